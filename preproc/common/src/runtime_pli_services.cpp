@@ -38,7 +38,7 @@ void RuntimePliServices::note(const PliCondition &condition) {
 }
 
 int32_t RuntimePliServices::ORXPBCCA(const char *a, int32_t al, const char *b, int32_t bl) {
-  return relayed([&] { return fallback_.ORXPBCCA(a, al, b, bl); });
+  return guarded("ORXPBCCA", [&] { return ::ORXPBCCA(a, al, b, bl); });
 }
 void RuntimePliServices::ORXPCCAA(const char *s, int32_t l, int32_t &t) {
   // CHARACTER(l) to FIXED BINARY(31,0).

@@ -5,6 +5,7 @@
 #include "macro_storage.h"
 
 #include <cstdint>
+#include <utility>
 
 extern "C" {
 
@@ -99,3 +100,17 @@ void ZAMKUDIC(DICT_REQUEST *request);
 int32_t ZAMKUHSH(const char *name, int32_t length);
 
 } // extern "C"
+
+namespace pp::macro {
+
+// Where a variable's status bytes lie: (storage table, offset). An EXTERNAL name of a procedure
+// keeps them in the global storage.
+std::pair<int16_t, int32_t> variableStorage(int16_t dictionary, int32_t entry);
+
+// The dictionary of the macro being processed (open code: the first pass's).
+int16_t currentDictionary();
+
+// Status byte marks of a variable, written from the SCAN and NOSCAN attributes.
+enum : uint8_t { VS_INACTIVE = 0x80, VS_NO_RESCAN = 0x20 };
+
+} // namespace pp::macro

@@ -100,6 +100,7 @@ struct MACRO_DRIVER_STATE {
   char compile_date[17];   // yyyymmddhhmmssttt
   int32_t procedure_limit; // 500
   int32_t rescan_limit;    // 4096
+  int32_t counter;         // of COUNTER
 
   // Message switches.
   uint8_t suppressed_open; // severity service answered 4
@@ -150,10 +151,17 @@ struct MACRO_DRIVER_STATE {
   uint8_t include_mid_record; // the statement ended inside its record
   uint8_t include_failed;
   uint8_t parser_state_bit;
-  int32_t include_position;   // source position of the statement
-  int32_t include_statement;  // its statement number
-  uint8_t restored_remainder; // the current record is the rest of such a record
-  int16_t mid_record_table;   // logical table of 100-character entries
+  int32_t include_position;        // source position of the statement
+  int32_t include_statement;       // its statement number
+  uint8_t restored_remainder;      // the current record is the rest of such a record
+  uint8_t include_no_fetch;        // open the member without making its first record current
+  uint8_t include_remainder_saved; // the rest of the record is saved already
+  uint8_t outer_kept;              // the current output slot holds an including record's columns
+  // Member names of %INCLUDE statements waiting to be read: entries of origin, length and a
+  // 256-character name; a marker (";") separates the statements.
+  int16_t include_stack_table;
+  int16_t include_stack_count;
+  int16_t mid_record_table; // logical table of 100-character entries
   int32_t mid_record_depth;
   int32_t cursor; // 0-based: one before the left margin
   int32_t end;    // 0-based exclusive: the right margin
@@ -168,6 +176,7 @@ struct MACRO_DRIVER_STATE {
   int32_t out_cursor;
   int32_t out_end;
   uint8_t outer_columns; // the scanners asked for the record's outer columns
+  uint8_t slot_started;  // the current slot took its position with its first character
 };
 
 // The one run of BMMACRO's body.
@@ -191,11 +200,10 @@ void ZAMKRDPT();
 void ZAMKREAD();
 void ZAMKIOIN();
 void ZAMKINC();
+// The open-code %INCLUDE statement (366, 342, 39) and the next member of one (999).
+void ZAMKEINC(int16_t action);
 void ZAMKWUT1();
 void ZAMKCRDO();
-
-// The open-code parser; runs until the primary source ends.
-void ZAMKEPAR();
 
 // Entries of later layers that this one calls.
 void ZAMKDEF();  // macro procedure definition
@@ -252,6 +260,10 @@ void gatherTwopass(SOURCE_HEADER &header);
 
 // Pops the rest of a record saved by a mid-record %INCLUDE into INTO (dropped when null).
 void popRemainder(char *into);
+
+// At the end of a member: opens the next member the same %INCLUDE statement names; false when
+// there is none or it could not be opened. MID_RECORD: the statement's record goes on after it.
+bool includeNextMember(bool mid_record);
 
 // ZAMKXREF's body; PROCEDURE: the table of a macro procedure.
 void listCrossReference(int16_t dictionary, bool procedure);

@@ -4,12 +4,14 @@
 #pragma once
 
 #include "macro_driver.h"
+#include "macro_parse_tables.h"
 #include "macro_scanner.h"
 #include "macro_statement.h"
 #include "pp_control_block.h"
 
 #include <cstdint>
 #include <exception>
+#include <string_view>
 
 namespace pp {
 class PliServices;
@@ -97,7 +99,7 @@ struct MACRO_RUN_STATE {
   int16_t auto_current;
   uint8_t growth_flag;
 
-  int16_t activation; // the current ACTIVATION_RECORD's table, 0: none
+  int16_t activation;          // the current ACTIVATION_RECORD's table, 0: none
   int16_t global_string_first; // the global string chain (ZAMKUCTT), 0: empty
   int16_t global_string_current;
 
@@ -118,6 +120,7 @@ struct MACRO_RUN_STATE {
   STMT_COMPILER_STATE statement;
   MACRO_DRIVER_STATE driver;
   OPEN_CODE_SCANNER scanner;
+  OPEN_CODE_PARSER parser;
 };
 
 // ZAMKERRS request: cleared and filled by the caller.
@@ -162,6 +165,10 @@ public:
 private:
   MACRO_RUN_STATE *previous_;
 };
+
+// Prints TEXT as one listing line through ZAMKPRNT (carriage control 1 single, 2 double, 3
+// triple).
+void printText(int16_t carriage_control, std::string_view text);
 
 // Reports MESSAGE through ZAMKERRS with an optional insert (at most 255 characters of it).
 void report(int32_t message, const char *insert = nullptr, int32_t length = 0);

@@ -5,6 +5,8 @@
 
 extern "C" {
 
+struct PARSE_TABLES;
+
 // Token codes the lexer makes beside the symbol codes 2 to 49 and 57.
 enum : int16_t {
   TK_END_OF_INPUT = 1,
@@ -36,6 +38,7 @@ struct OPEN_CODE_TOKEN {
 
 struct OPEN_CODE_SCANNER {
   OPEN_CODE_TOKEN token;
+  OPEN_CODE_TOKEN previous; // the token before it, for a reduction made after a look-ahead
   // Mode flags.
   uint8_t in_statement;
   uint8_t raw_mode;
@@ -55,7 +58,17 @@ struct OPEN_CODE_SCANNER {
   int32_t string_room;
   char *raw_buffer;
   int32_t raw_room;
-  // Codes recorded by ZAMKETAB.
+  // Replacement text still to be rescanned, last character first: the first 256 characters here,
+  // the rest in an overflow work table.
+  char rescan[256];
+  int32_t rescan_count;
+  int16_t rescan_overflow; // 0: none
+  int32_t rescan_overflow_room;
+  int32_t replacement_depth; // replacements pushed without the buffer running empty
+  uint8_t rescanning;
+  uint8_t open_text_unit; // set by the %IF compiler: open text ends the scan with token 54
+  // Installed by ZAMKETAB: the parse tables and the codes the lexer and the parser compare with.
+  const PARSE_TABLES *parse_tables;
   int16_t percent_code;
   int16_t plus_code;
   int16_t colon_code;
@@ -83,12 +96,24 @@ struct SymbolMatch {
 // and 18 two-character symbols.
 SymbolMatch lookupSymbol(int cls, const char *text, int32_t length);
 
+// The token of the rule being reduced: the current one, or the one before a look-ahead.
+const OPEN_CODE_TOKEN &shiftedToken();
+
 // The name of a symbol-table row (1-based), blanks dropped.
 const char *symbolName(int16_t row);
+// The name of the first row with a terminal code ("" for the lexer's own codes).
+const char *symbolNameOfCode(int16_t code);
 
-// The open-text scanner: copies source text to the output records until a % statement starts
-// (true; the cursor is on its %) or the input ends (false; the output ring is flushed).
-bool scanOpenText();
+enum class OpenTextEnd {
+  input,     // the input ended; the output ring is flushed
+  statement, // a % statement starts; the cursor is on its %
+  unit,      // open text stands where the %IF compiler waits for a unit (token 54)
+};
+// The open-text scanner: copies source text to the output records, replacing active variables.
+OpenTextEnd scanOpenText();
+// Puts TEXT in front of the input for rescanning; false when the replacement depth passed its
+// limit (9044: the text and the pending rescan text have been written out instead).
+bool pushForRescan(const char *text, int32_t length);
 // Passes on the output record of a source record that held statement text, when anything was
 // written to it; otherwise it is used again for the next record.
 void finishStatementRecord();

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 extern "C" {
 
@@ -14,10 +16,21 @@ enum : int32_t { SE_KIND = 0, SE_LENGTH = 2, SE_BELOW = 4, SE_HEADER = 6 };
 
 // Entry kinds the services read or write.
 enum : int16_t {
+  SE_NAME = 251,      // a name or keyword token: length +6, text +8 (100)
+  SE_ATTRIBUTE = 254, // a DECLARE attribute keyword (a retyped name entry)
+  SE_SIGN = 256,      // "+ " or "- " at +6
   SE_LABEL = 288,     // label prefix
   SE_REFERENCE = 325, // reference to a name
   SE_VALUE = 452,     // value (0x1C4)
+  SE_MULTIPLY = 458,  // "* " at +6
+  SE_DIVIDE = 444,    // "/ " or "//" at +6
+  SE_RELATION = 331,  // relational operator: "< ", "= ", "> ", "<=", ">=" or "^=" at +6
+  SE_IF = 353,        // %IF entry: +6 0x80 opened while skipping, 0x40 opened normally
+  SE_DO = 374,        // an open %DO group: its label in a name entry's fields (length 0: none)
+  SE_ACTIVATE_RESCAN = 504,    // an ACTIVATE item (a retyped name entry) with rescan
+  SE_ACTIVATE_NO_RESCAN = 506, // and without
 };
+enum : int32_t { SN_LENGTH = 6, SN_TEXT = 8, SN_SIZE = 108, SO_TEXT = 6, SO_SIZE = 8 };
 
 // Value entry: value kind +6, value +8.
 enum : int32_t { SV_KIND = 6, SV_VALUE = 8, SV_SIZE = 20 };
@@ -85,4 +98,46 @@ struct STMT_COMPILER_STATE {
   uint8_t scan_mode; // the language mode while a procedure reference runs
 };
 
+// Open-code statement compilers, each taking the reduced rule.
+void ZAMKEEXP(int16_t rule);
+void ZAMKEASG(int16_t rule);
+void ZAMKDCL(int16_t rule);
+// Relational and logical reductions.
+void ZAMKEREL(int16_t rule);
+// %THEN, %ELSE and the end of their clauses.
+void ZAMKEIF(int16_t rule);
+// Labels (290), %GOTO (318, 319), %DO (374) and %END (389 to 392).
+void ZAMKELBL(int16_t rule);
+void ZAMKEGO(int16_t rule);
+void ZAMKEEND(int16_t rule);
+// A constant of a REPLACE statement (261, 262): the target is declared with the constant's type
+// and assigned its value (a string keeps its quotes).
+void replaceWithConstant(int16_t rule);
+// The names of an activation statement (RESCAN, NOSCAN, DEACTIVATE, SCAN, ACTIVATE).
+void ZAMKESCN(int16_t rule);
+// Evaluates a built-in reference: the reference entry at REFERENCE with COUNT argument values
+// above it become one value entry.
+void ZAMKEBIF(uint8_t code, int32_t count, int32_t reference);
+
 } // extern "C"
+
+namespace pp::macro {
+
+// The semantic stack: pushes a zero-filled entry and answers its offset; the topmost entry's
+// offset (-1 when empty); pops it.
+int32_t pushEntry(int16_t kind, int32_t length);
+int32_t topEntry();
+void popEntry();
+uint8_t *entryAt(int32_t offset);
+int16_t entryKind(int32_t offset);
+// A value entry.
+int32_t pushValueEntry(uint8_t kind, int32_t value);
+// An entry holding a name (length +6, text +8, blank padded), and the name it holds.
+int32_t pushNameEntry(int16_t kind, std::string_view name);
+std::string entryName(int32_t offset);
+
+// A %DO statement opens its group; the end of a statement drops the labels it did not take.
+void openDoGroup();
+void dropLabels();
+
+} // namespace pp::macro

@@ -69,7 +69,7 @@ void ZAMKINC() {
         static_cast<uint8_t>((d.parser_state_bit ? 0x80 : 0) | (d.include_mid_record ? 0x40 : 0));
     in.origin.statement = static_cast<int16_t>(d.include_statement);
   }
-  if (d.include_mid_record)
+  if (d.include_mid_record && !d.include_remainder_saved)
     pushRemainder();
   const int32_t rc = callService(run().control->svc_input, &in);
   if (rc == 12 || rc == 13 || rc == 16) {
@@ -78,7 +78,7 @@ void ZAMKINC() {
     else
       report(rc == 12 ? 9002 : 9007, d.include_name, length);
     d.include_failed = 1;
-    if (d.include_mid_record) {
+    if (d.include_mid_record && !d.include_remainder_saved) {
       popRemainder(nullptr);
       --d.cursor;
       d.include_mid_record = 0;
@@ -88,7 +88,7 @@ void ZAMKINC() {
   d.parser_state_bit = 0;
   d.include_mid_record = 0;
   ZAMKIOIN();
-  if (!d.include_plain) {
+  if (!d.include_plain && !d.include_no_fetch) {
     ZAMKREAD();
     d.pending_record = 1;
   }

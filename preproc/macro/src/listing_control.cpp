@@ -349,6 +349,20 @@ void ZAMKRDPT() {
     }
     ZAMKREAD();
   }
+  if (d.end_of_input || d.end == 0)
+    return;
+  // The ordinary record's columns outside the margins: into this slot while nothing is written
+  // to it, else into the next one.
+  if (d.outer_kept) {
+    d.outer_kept = 0; // the slot keeps the including record's columns
+  } else if (!d.slot_started) {
+    char *slot = d.ring[d.ring_slot - 1];
+    std::memcpy(slot, d.current, static_cast<size_t>(d.left_margin - 1));
+    std::memcpy(slot + d.right_margin, d.current + d.right_margin,
+                static_cast<size_t>(RECORD_WIDTH - d.right_margin));
+  } else {
+    d.outer_columns = 1;
+  }
 }
 
 } // extern "C"

@@ -10,13 +10,7 @@ using namespace pp::macro;
 
 namespace {
 
-void line(int16_t carriage_control, std::string_view text) {
-  MACRO_RUN_STATE &r = *currentRun();
-  std::memset(r.print_line, ' ', sizeof r.print_line);
-  std::memcpy(r.print_line, text.data(), std::min(text.size(), sizeof r.print_line));
-  r.carriage_control = carriage_control;
-  ZAMKPRNT();
-}
+void line(int16_t carriage_control, std::string_view text) { printText(carriage_control, text); }
 
 // Puts text at a 1-based column of the line buffer.
 void at(char *buffer, int column, std::string_view text) {

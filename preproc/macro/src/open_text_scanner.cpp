@@ -1,13 +1,22 @@
-// ZAMKELEX's open-text half: source text outside % statements goes to the output records, and
-// the scan stops where a % statement begins.
+// ZAMKELEX's open-text half: source text outside % statements goes to the output records, active
+// variables are replaced by their values (CHARACTER values rescanned), and the scan stops where a
+// % statement begins.
+#include "macro_dictionary.h"
+#include "macro_numbers.h"
+#include "macro_procedures.h"
 #include "macro_run.h"
 #include "macro_scanner.h"
+#include "macro_storage.h"
+#include "macro_values.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace pp::macro {
 namespace {
+
+constexpr int NONE = -1;
+constexpr int32_t FIXED_PART = 256;
 
 enum Class : uint8_t {
   C_BLANK = 4,
@@ -19,17 +28,31 @@ enum Class : uint8_t {
   C_UNDERSCORE = 26,
 };
 
+MACRO_RUN_STATE &run() { return *currentRun(); }
 MACRO_DRIVER_STATE &drv() { return currentRun()->driver; }
 OPEN_CODE_SCANNER &scn() { return currentRun()->scanner; }
 
-uint8_t classOf(char c) {
+uint8_t classOf(int c) {
   const uint8_t *table = drv().char_tables[5];
   return table ? table[static_cast<uint8_t>(c)] : 3;
+}
+bool namePart(int c) {
+  const uint8_t k = classOf(c);
+  return k == C_LETTER || k == C_DIGIT || k == C_UNDERSCORE;
 }
 
 bool writing() { return !scn().no_output && !drv().label_search; }
 
 char *outputRecord() { return drv().ring[drv().ring_slot - 1]; }
+
+// The output record takes the position of the source record its first character comes from.
+void claimSlot() {
+  MACRO_DRIVER_STATE &d = drv();
+  if (!d.slot_started && writing()) {
+    d.ring_position[d.ring_slot - 1] = d.current_position;
+    d.slot_started = 1;
+  }
+}
 
 void put(char c) {
   if (!writing())
@@ -37,7 +60,12 @@ void put(char c) {
   MACRO_DRIVER_STATE &d = drv();
   if (d.out_cursor >= d.out_end)
     ZAMKCRDO();
+  claimSlot();
   outputRecord()[d.out_cursor++] = c;
+}
+void put(const char *text, int32_t length) {
+  for (int32_t i = 0; i < length; ++i)
+    put(text[i]);
 }
 
 // Blanks the rest of the output record and passes it on.
@@ -69,18 +97,242 @@ bool statementStartsRecord() {
 
 bool continuesRecord(char last) { return std::strchr("^|&:><-*", last) != nullptr; }
 
+// The rescan buffer: a stack whose top is the next character.
+char &rescanSlot(int32_t index) {
+  OPEN_CODE_SCANNER &s = scn();
+  if (index < FIXED_PART)
+    return s.rescan[index];
+  return *reinterpret_cast<char *>(ZAMKUTR(s.rescan_overflow, index - FIXED_PART));
+}
+
+void rescanPush(char c) {
+  OPEN_CODE_SCANNER &s = scn();
+  if (s.rescan_count >= FIXED_PART) {
+    const int32_t needed = s.rescan_count - FIXED_PART + 1;
+    if (s.rescan_overflow == 0) {
+      int32_t size = 1024;
+      s.rescan_overflow = ZAMKUALB(&size, 0, KIND_OTHER);
+      s.rescan_overflow_room = size;
+    } else if (needed > s.rescan_overflow_room) {
+      int32_t more = std::max(s.rescan_overflow_room, 1024);
+      ZAMKUEXT(s.rescan_overflow, &more);
+      s.rescan_overflow_room += more;
+    }
+  }
+  rescanSlot(s.rescan_count++) = c;
+}
+
+void releaseOverflow() {
+  OPEN_CODE_SCANNER &s = scn();
+  if (s.rescan_overflow != 0) {
+    const int16_t table = s.rescan_overflow;
+    s.rescan_overflow = 0;
+    s.rescan_overflow_room = 0;
+    ZAMKUFLB(table);
+  }
+}
+
+void emptyRescan() {
+  OPEN_CODE_SCANNER &s = scn();
+  s.rescan_count = 0;
+  s.rescanning = 0;
+  s.replacement_depth = 0;
+  releaseOverflow();
+}
+
+// The characters ahead of the scan: the rescan text while any is pending, else the record.
+bool fromRescan() { return scn().rescan_count > 0; }
+int peek(int32_t k) {
+  OPEN_CODE_SCANNER &s = scn();
+  if (s.rescan_count > 0)
+    return k < s.rescan_count ? static_cast<uint8_t>(rescanSlot(s.rescan_count - 1 - k)) : NONE;
+  MACRO_DRIVER_STATE &d = drv();
+  return d.cursor + k < d.end ? static_cast<uint8_t>(d.current[d.cursor + k]) : NONE;
+}
+void advance() {
+  OPEN_CODE_SCANNER &s = scn();
+  if (s.rescan_count > 0) {
+    --s.rescan_count; // the rescan ends when the scan next looks for a character
+    return;
+  }
+  ++drv().cursor;
+}
+
+// A FIXED value as replacement text: 8 positions with blanks in the normal DEFAULT mode under
+// FIXED(DECIMAL), else the bare digits.
+int32_t fixedText(int32_t value, char *field) {
+  MACRO_RUN_STATE &r = run();
+  const bool eight = r.language_mode == 0 && r.fixed_decimal;
+  r.cv_value = value;
+  r.cv_field = field;
+  r.cv_width = static_cast<int16_t>(eight ? 8 : 11);
+  ZAMKCVD();
+  int32_t from = 0;
+  if (!eight)
+    while (from < r.cv_width && field[from] == ' ')
+      ++from;
+  std::memmove(field, field + from, static_cast<size_t>(r.cv_width - from));
+  return r.cv_width - from;
+}
+
+// Replaces NAME when it is an active FIXED or CHARACTER variable; false to write it unchanged.
+bool replaced(const char *name, int32_t length) {
+  const int16_t dictionary = currentDictionary();
+  if (dictionary == 0)
+    return false;
+  DICT_REQUEST request{};
+  request.table = dictionary;
+  request.function = DF_LOOKUP_ONLY | DF_ATTRIBUTES;
+  request.name_length = length;
+  std::memcpy(request.name, name, static_cast<size_t>(length));
+  ZAMKUDIC(&request);
+  if (request.function & DF_NOT_FOUND)
+    return false;
+  const uint8_t kind = request.attributes[0];
+  if (kind & (DK_DIMENSION | DK_LABEL | DK_BUILTIN | DK_PARAMETER | DK_PROCEDURE) ||
+      !(kind & (DK_FIXED | DK_CHARACTER)))
+    return false;
+  const auto [table, status] = variableStorage(dictionary, request.entry);
+  if (table == 0)
+    return false;
+  const uint8_t marks = *ZAMKUTR(table, status);
+  if (marks & VS_INACTIVE)
+    return false;
+  if (kind & DK_FIXED) {
+    char field[24];
+    put(field, fixedText(load<int32_t>(ZAMKUTR(table, status + 2)), field));
+    return true;
+  }
+  MOVE_REQUEST move{};
+  move.options = MO_OWN_TABLE;
+  move.source_kind =
+      static_cast<uint8_t>(MS_VARIABLE | (table == run().static_storage ? MS_IN_STATIC : 0));
+  move.source = status + 2;
+  ZAMKUCTT(&move);
+  if (move.count <= 0)
+    return true; // an empty value replaces the name by nothing
+  const auto text_table = static_cast<int16_t>(move.target & 0xFFFF);
+  const char *text = reinterpret_cast<const char *>(ZAMKUTR(text_table, 0));
+  if (marks & VS_NO_RESCAN)
+    put(text, move.count);
+  else
+    pushForRescan(text, move.count);
+  ZAMKUFLB(text_table);
+  return true;
+}
+
+// A name from the current character on; replaced or written unchanged. A name of more than 100
+// characters is never replaced. A source name runs on into the next record; answers whether it
+// did.
+bool scanName() {
+  MACRO_DRIVER_STATE &d = drv();
+  char original[TOKEN_TEXT_WIDTH];
+  int32_t count = 0;
+  const bool rescanned = fromRescan();
+  bool crossed = false;
+  for (;;) {
+    int c = peek(0);
+    if (c == NONE && !rescanned && !d.end_of_input) {
+      if (count > 0)
+        claimSlot(); // the pending name belongs to this output record
+      ZAMKREAD();
+      ZAMKRDPT();
+      scn().statement_in_record = 0;
+      crossed = true;
+      if (d.end_of_input)
+        break;
+      c = peek(0);
+    }
+    if (c == NONE || !namePart(c) || fromRescan() != rescanned)
+      break;
+    if (count < TOKEN_TEXT_WIDTH) {
+      original[count] = static_cast<char>(c);
+    } else {
+      if (count == TOKEN_TEXT_WIDTH)
+        put(original, count);
+      put(static_cast<char>(c));
+    }
+    ++count;
+    advance();
+    if (rescanned && !fromRescan())
+      break;
+  }
+  if (count > TOKEN_TEXT_WIDTH)
+    return crossed;
+  char folded[TOKEN_TEXT_WIDTH];
+  ZAMKFOLD(folded, original, count);
+  if (drv().label_search || !replaced(folded, count))
+    put(original, count);
+  return crossed;
+}
+
+// The input ended while a forward %GOTO searched its label.
+void endLabelSearch() {
+  MACRO_DRIVER_STATE &d = drv();
+  if (!d.label_search)
+    return;
+  d.label_search = 0;
+  const OPEN_CODE_PARSER &p = currentRun()->parser;
+  report(9048, p.searched_label, p.searched_length);
+}
+
+enum class CommentEnd { same_record, later_record, input };
+
+// Copies a comment from its /* up to and including its */, across records when it is source text;
+// a comment in replacement text ends with that text.
+CommentEnd copyComment() {
+  MACRO_DRIVER_STATE &d = drv();
+  const bool rescanned = fromRescan();
+  bool later = false;
+  for (int previous = 0, n = 0;; ++n) {
+    const int x = peek(0);
+    if (x == NONE) {
+      if (rescanned)
+        return CommentEnd::same_record;
+      // The output record stays open: the comment goes on in the next record.
+      ZAMKREAD();
+      ZAMKRDPT();
+      scn().statement_in_record = 0;
+      if (d.end_of_input) {
+        finishStatementRecord();
+        report(9311);
+        flushRing();
+        return CommentEnd::input;
+      }
+      later = true;
+      continue;
+    }
+    put(static_cast<char>(x));
+    advance();
+    if (n >= 3 && previous == '*' && x == '/')
+      return later ? CommentEnd::later_record : CommentEnd::same_record;
+    previous = x;
+    if (rescanned && !fromRescan())
+      return CommentEnd::same_record;
+  }
+}
+
 // Open-text automaton states.
-enum State {
-  TEXT = 1,
-  NAME = 2,
-  APOS = 4,
-  APOS_SEEN = 5,
-  NUMBER = 6,
-  DQUOTE = 9,
-  DQUOTE_SEEN = 10
-};
+enum State { TEXT = 1, APOS = 4, APOS_SEEN = 5, NUMBER = 6, DQUOTE = 9, DQUOTE_SEEN = 10 };
 
 } // namespace
+
+bool pushForRescan(const char *text, int32_t length) {
+  OPEN_CODE_SCANNER &s = scn();
+  s.replacement_depth = s.rescanning ? s.replacement_depth + 1 : 1;
+  if (s.replacement_depth > drv().rescan_limit) {
+    report(9044);
+    put(text, length);
+    while (s.rescan_count > 0)
+      put(rescanSlot(--s.rescan_count));
+    emptyRescan();
+    return false;
+  }
+  for (int32_t i = length; i-- > 0;)
+    rescanPush(text[i]);
+  s.rescanning = s.rescan_count > 0;
+  return true;
+}
 
 void finishStatementRecord() {
   MACRO_DRIVER_STATE &d = drv();
@@ -88,36 +340,54 @@ void finishStatementRecord() {
   const int32_t from = d.left_margin - 1;
   const bool written = std::any_of(record + from, record + std::max(from, d.out_cursor),
                                    [](char c) { return c != ' '; });
-  if (written)
+  if (written) {
     passOn();
-  else
+  } else {
     d.out_cursor = d.left_margin - 1;
+    d.slot_started = 0;
+  }
 }
 
-bool scanOpenText() {
+OpenTextEnd scanOpenText() {
   OPEN_CODE_SCANNER &s = scn();
   MACRO_DRIVER_STATE &d = drv();
   if (d.end_of_input)
-    return false;
+    return OpenTextEnd::input;
+  emptyRescan();
   padTo(d.cursor);
   bool record_start = d.cursor <= d.left_margin - 1;
   State state = TEXT;
-  bool in_comment = false;
   for (;;) {
-    if (record_start && !in_comment && state != APOS && state != DQUOTE &&
-        statementStartsRecord()) {
-      padTo(d.cursor);
-      s.in_statement = 1;
-      s.statement_in_record = 1;
-      return true;
+    if (s.rescanning && s.rescan_count == 0) {
+      // Replacement text ending inside a string gets its closing quote.
+      if (state == APOS || state == DQUOTE) {
+        report(8759);
+        put(state == APOS ? '\'' : '"');
+      }
+      state = TEXT;
+      emptyRescan();
     }
-    record_start = false;
-    if (d.cursor >= d.end) {
+    const bool rescanned = fromRescan();
+    if (!rescanned) {
+      if (record_start && state != APOS && state != DQUOTE && statementStartsRecord()) {
+        padTo(d.cursor);
+        s.in_statement = 1;
+        s.statement_in_record = 1;
+        return OpenTextEnd::statement;
+      }
+      record_start = false;
+    }
+    if (peek(0) == NONE && d.end_of_input) { // a name ran into the end of the input
+      finishStatementRecord();
+      flushRing();
+      return OpenTextEnd::input;
+    }
+    if (peek(0) == NONE) {
       const char last = d.end > 0 ? d.current[d.end - 1] : ' ';
-      const bool open = in_comment || state == NAME || state == APOS || state == DQUOTE ||
-                        state == NUMBER || state == APOS_SEEN || state == DQUOTE_SEEN ||
-                        continuesRecord(last);
-      if (!open && s.statement_in_record)
+      const bool open = state == APOS || state == DQUOTE || state == NUMBER || state == APOS_SEEN ||
+                        state == DQUOTE_SEEN || continuesRecord(last);
+      // A record skipped whole makes no output record.
+      if (!open && (s.statement_in_record || !writing()))
         finishStatementRecord();
       else if (!open)
         passOn();
@@ -127,72 +397,55 @@ bool scanOpenText() {
       if (d.end_of_input) {
         if (open)
           finishStatementRecord();
-        if (in_comment)
-          report(9311);
-        else if (state == APOS || state == DQUOTE)
+        if (state == APOS || state == DQUOTE)
           report(9047);
         flushRing();
-        return false;
+        endLabelSearch();
+        return OpenTextEnd::input;
       }
       record_start = true;
       continue;
     }
-    const char c = d.current[d.cursor];
-    if (in_comment) {
-      put(c);
-      ++d.cursor;
-      if (c == '/' && d.cursor >= 2 && d.current[d.cursor - 2] == '*')
-        in_comment = false;
-      continue;
-    }
+    const int c = peek(0);
+    auto take = [&] {
+      put(static_cast<char>(c));
+      advance();
+    };
     const uint8_t k = classOf(c);
     const bool in_string = state == APOS || state == DQUOTE;
-    if (!in_string && c == '/' && d.cursor + 1 < d.end && d.current[d.cursor + 1] == '*') {
-      put(c);
-      put('*');
-      d.cursor += 2;
-      in_comment = true;
+    if (!in_string && c == '/' && peek(1) == '*') {
+      const CommentEnd end = copyComment();
+      if (end == CommentEnd::input)
+        return OpenTextEnd::input;
       state = TEXT;
+      record_start = end == CommentEnd::later_record;
       continue;
     }
     switch (state) {
     case APOS:
       state = k == C_APOSTROPHE ? APOS_SEEN : APOS;
-      put(c);
-      ++d.cursor;
+      take();
       continue;
     case DQUOTE:
       state = k == C_DQUOTE ? DQUOTE_SEEN : DQUOTE;
-      put(c);
-      ++d.cursor;
+      take();
       continue;
-    case NAME:
-      if (k == C_LETTER || k == C_DIGIT || k == C_UNDERSCORE) {
-        put(c);
-        ++d.cursor;
-        continue;
-      }
-      state = TEXT;
-      break;
     case NUMBER:
     case APOS_SEEN:
     case DQUOTE_SEEN:
       if (k == C_LETTER || k == C_DIGIT || (state == NUMBER && k == C_UNDERSCORE)) {
         state = NUMBER;
-        put(c);
-        ++d.cursor;
+        take();
         continue;
       }
       if (state == APOS_SEEN && k == C_APOSTROPHE) {
         state = APOS;
-        put(c);
-        ++d.cursor;
+        take();
         continue;
       }
       if (state == DQUOTE_SEEN && k == C_DQUOTE) {
         state = DQUOTE;
-        put(c);
-        ++d.cursor;
+        take();
         continue;
       }
       state = TEXT;
@@ -200,27 +453,36 @@ bool scanOpenText() {
     default:
       break;
     }
-    // State 1: text.
-    if (k == C_PERCENT) {
-      if (d.cursor + 1 < d.end && d.current[d.cursor + 1] == '%') {
-        d.cursor += 2;
+    // State 1: text. A % in replacement text is an ordinary character.
+    if (k == C_PERCENT && !rescanned) {
+      if (peek(1) == '%') {
+        advance();
+        advance();
         continue;
       }
       padTo(d.cursor);
       s.in_statement = 1;
       s.statement_in_record = 1;
-      return true;
+      return OpenTextEnd::statement;
     }
-    if (k == C_LETTER || k == C_UNDERSCORE)
-      state = NAME;
-    else if (k == C_DIGIT)
+    if (s.open_text_unit && k != C_BLANK && !rescanned)
+      return OpenTextEnd::unit;
+    if (k == C_LETTER || k == C_UNDERSCORE) {
+      record_start = scanName();
+      continue;
+    }
+    if (k == C_BLANK && !rescanned && d.out_cursor >= d.out_end &&
+        std::all_of(d.current + d.cursor, d.current + d.end, [](char x) { return x == ' '; })) {
+      d.cursor = d.end; // a run of blanks to the record's end does not start a new record
+      continue;
+    }
+    if (k == C_DIGIT)
       state = NUMBER;
     else if (k == C_APOSTROPHE)
       state = APOS;
     else if (k == C_DQUOTE)
       state = DQUOTE;
-    put(c);
-    ++d.cursor;
+    take();
   }
 }
 

@@ -56,7 +56,9 @@ extern "C" {
 
 void ZAMKWUT1() {
   MACRO_DRIVER_STATE &d = drv();
-  d.ring_position[d.ring_slot - 1] = d.current_position;
+  if (!d.slot_started)
+    d.ring_position[d.ring_slot - 1] = d.current_position;
+  d.slot_started = 0;
   d.ring_pending = static_cast<uint16_t>(d.ring_pending | (1u << (d.ring_slot - 1)));
   ++d.ring_started;
   d.ring_slot = d.ring_slot % RING_SLOTS + 1;
@@ -67,6 +69,7 @@ void ZAMKWUT1() {
     std::memcpy(slot, d.current, static_cast<size_t>(d.left_margin - 1));
     std::memcpy(slot + d.right_margin, d.current + d.right_margin,
                 static_cast<size_t>(RECORD_WIDTH - d.right_margin));
+    d.outer_columns = 0;
   }
   d.out_cursor = d.left_margin - 1;
   d.out_end = d.right_margin;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace pp::macro {
 namespace {
@@ -380,6 +381,22 @@ void runBmmacro(PP_CONTROL_BLOCK *control, MACRO_RUN_STATE &state, pp::PliServic
     releaseRunStorage();
   } catch (const pp::PliCondition &) {
     endAbruptly(true);
+  } catch (const std::exception &e) {
+    // A run-time service the binding cannot give: a terminating internal error naming it, and
+    // the compiler still gets control back.
+    std::string_view what = e.what();
+    if (const size_t colon = what.rfind(": "); colon != std::string_view::npos)
+      what.remove_prefix(colon + 2);
+    char insert[8];
+    const auto length = static_cast<int16_t>(std::min<size_t>(what.size(), sizeof insert));
+    std::memcpy(insert, what.data(), static_cast<size_t>(length));
+    try {
+      terminate(9399, insert, length);
+    } catch (const RunEnded &) {
+      releaseRunStorage();
+    } catch (...) {
+      endAbruptly(true);
+    }
   }
 }
 
@@ -391,7 +408,7 @@ extern "C" {
 
 void ZAMKCTL2(PP_CONTROL_BLOCK **argument) {
   startUp(*argument);
-  ZAMKEPAR();
+  ZAMKEPAR(1);
   endNormally();
 }
 

@@ -11,6 +11,14 @@ MACRO_RUN_STATE *current = nullptr;
 
 MACRO_RUN_STATE *currentRun() { return current; }
 
+void printText(int16_t carriage_control, std::string_view text) {
+  MACRO_RUN_STATE &r = *current;
+  std::memset(r.print_line, ' ', sizeof r.print_line);
+  std::memcpy(r.print_line, text.data(), std::min(text.size(), sizeof r.print_line));
+  r.carriage_control = carriage_control;
+  ZAMKPRNT();
+}
+
 RunBinding::RunBinding(MACRO_RUN_STATE &state) : previous_(current) { current = &state; }
 RunBinding::~RunBinding() { current = previous_; }
 

@@ -50,6 +50,8 @@ bool fetch() {
     }
     const bool mid_record = (header->including->origin[4] & 0x40) != 0;
     popMember();
+    if (includeNextMember(mid_record))
+      continue;
     // The rest of the record the statement ended in comes next.
     if (mid_record && d.mid_record_depth > 0) {
       popRemainder(d.fetched);

@@ -438,9 +438,17 @@ extern "C" void ZAMKELEX(int32_t limit) {
   s.limit_reached = 0;
   if (s.raw_mode && scanRaw())
     return;
-  if (!s.in_statement && limit == 0 && !scanOpenText()) {
-    t.code = TK_END_OF_INPUT;
-    return;
+  if (!s.in_statement && limit == 0) {
+    switch (scanOpenText()) {
+    case OpenTextEnd::input:
+      t.code = TK_END_OF_INPUT;
+      return;
+    case OpenTextEnd::unit:
+      t.code = TK_OPEN_TEXT;
+      return;
+    case OpenTextEnd::statement:
+      break;
+    }
   }
   for (;;) {
     int c = next(false);

@@ -1,5 +1,6 @@
 // ZAMKETAB and the open-code symbol table: keywords by length, then one- and two-character
 // symbols.
+#include "macro_parse_tables.h"
 #include "macro_run.h"
 #include "macro_scanner.h"
 
@@ -64,10 +65,18 @@ const char *symbolName(int16_t row) {
   return row >= 1 && row <= SYMBOL_ROWS ? rows[row - 1].name : "";
 }
 
+const char *symbolNameOfCode(int16_t code) {
+  for (const SymbolRow &r : rows)
+    if (r.code == code)
+      return r.name;
+  return "";
+}
+
 } // namespace pp::macro
 
 extern "C" void ZAMKETAB() {
   OPEN_CODE_SCANNER &s = pp::macro::currentRun()->scanner;
+  s.parse_tables = &OPEN_CODE_TABLES;
   s.percent_code = pp::macro::lookupSymbol(17, "%", 1).code;
   s.plus_code = pp::macro::lookupSymbol(17, "+", 1).code;
   s.colon_code = pp::macro::lookupSymbol(17, ":", 1).code;

@@ -12,6 +12,26 @@
 
 using namespace pp::macro;
 
+std::pair<int16_t, int32_t> pp::macro::variableStorage(int16_t dictionary, int32_t entry) {
+  MACRO_RUN_STATE &r = *currentRun();
+  const uint8_t *e = ZAMKUTR(dictionary, entry);
+  const int32_t location = load<int32_t>(e + DE_LOCATION);
+  if ((e[DE_ATTR1] & DA1_EXTERNAL) && dictionary != r.global_dictionary) {
+    const int32_t global = load<int32_t>(ZAMKUTR(r.global_dictionary, location + DE_LOCATION));
+    return {r.static_storage, global};
+  }
+  if (dictionary == r.global_dictionary)
+    return {r.static_storage, location};
+  return {r.activation_storage, location};
+}
+
+int16_t pp::macro::currentDictionary() {
+  MACRO_RUN_STATE &r = *currentRun();
+  if (r.pass_table == 0 || r.current_pass < 1)
+    return 0;
+  return load<int16_t>(ZAMKUTR(r.pass_table, (r.current_pass - 1) * PT_ENTRY_SIZE) + PT_DICTIONARY);
+}
+
 namespace {
 
 MACRO_RUN_STATE &run() { return *currentRun(); }
@@ -26,26 +46,7 @@ int16_t procedureDictionary() {
 bool switchOn() { return *record(AR_FLAGS1) & AR_VARIABLE_TRACE; }
 void switchOff() { *record(AR_FLAGS1) &= static_cast<uint8_t>(~AR_VARIABLE_TRACE); }
 
-// The variable's storage: (table, offset of its status bytes).
-std::pair<int16_t, int32_t> storageOf(int16_t dictionary, int32_t entry) {
-  const uint8_t *e = ZAMKUTR(dictionary, entry);
-  const int32_t location = load<int32_t>(e + DE_LOCATION);
-  if ((e[DE_ATTR1] & DA1_EXTERNAL) && dictionary != run().global_dictionary) {
-    const int32_t global = load<int32_t>(ZAMKUTR(run().global_dictionary, location + DE_LOCATION));
-    return {run().static_storage, global};
-  }
-  if (dictionary == run().global_dictionary)
-    return {run().static_storage, location};
-  return {run().activation_storage, location};
-}
-
-void printLine(std::string_view text) {
-  MACRO_RUN_STATE &r = run();
-  std::memset(r.print_line, ' ', sizeof r.print_line);
-  std::memcpy(r.print_line, text.data(), std::min(text.size(), sizeof r.print_line));
-  r.carriage_control = 1;
-  ZAMKPRNT();
-}
+void printLine(std::string_view text) { printText(1, text); }
 
 std::string number(int32_t value) {
   char digits[16];
@@ -97,7 +98,7 @@ void ZAMKUDVT() {
     }
     if (!switchOn())
       continue;
-    const auto [table, offset] = storageOf(dictionary, request.entry);
+    const auto [table, offset] = variableStorage(dictionary, request.entry);
     *ZAMKUTR(table, offset) |= 0x40;
   }
 }
@@ -127,7 +128,7 @@ void ZAMKUDVP(int32_t entry, int32_t phase, const int32_t *subscripts) {
     }
     printLine(header);
   }
-  const auto [table, status] = storageOf(dictionary, entry);
+  const auto [table, status] = variableStorage(dictionary, entry);
   const int32_t value_at = status + 2 + element * ((kind & DK_CHARACTER) ? 8 : 4);
   const std::string label = phase == 0 ? "   Old value was: '" : "   New value is:  '";
   if (!(kind & DK_CHARACTER)) {

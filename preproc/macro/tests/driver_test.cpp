@@ -329,6 +329,43 @@ TEST(StorageFailure, EveryGetRefusedInTurnEndsCleanly) {
     }
 }
 
+// The same over open-code statements, whose tables (parse and semantic stacks, temporaries,
+// dictionaries, character storage) are got as they are needed: one terminating message.
+TEST(StorageFailure, EveryGetRefusedInTurnEndsCleanlyWithStatements) {
+  pp::test::FakePliServices fake;
+  pp::RuntimePliServices pli{fake};
+  const std::vector<std::string> source = {
+      " %DCL (A, B) CHAR, N FIXED;",    " %A = 'B' || 'C';",   " %N = 2 * 3;", " X = A + N;",
+      " %IF N > 5 %THEN %DO; Y; %END;", " %B = SUBSTR(A, 1);", " Z = B;"};
+  int gets = 0;
+  {
+    PpTestCompiler probe;
+    probe.setSource(source);
+    MACRO_RUN_STATE state{};
+    pp::macro::runBmmacro(probe.control(), state, pli);
+    ASSERT_EQ(probe.control()->return_code, 0);
+    gets = probe.callCount(Service::Get);
+  }
+  ASSERT_GT(gets, 25);
+  for (int n = 1; n <= gets; ++n) {
+    SCOPED_TRACE("get " + std::to_string(n));
+    PpTestCompiler c;
+    c.setSource(source);
+    c.script(Service::Get, n, 8, 3);
+    MACRO_RUN_STATE state{};
+    pp::macro::runBmmacro(c.control(), state, pli);
+    c.finishRun();
+    EXPECT_EQ(c.control()->return_code, 16);
+    EXPECT_LE(c.callCount(Service::Term), 1);
+    EXPECT_EQ(c.blocksHeld(), 0u);
+    EXPECT_TRUE(c.findings().empty());
+    const auto ending = std::count_if(c.messages().begin(), c.messages().end(), [](const auto &m) {
+      return m.number == 9307 || m.number == 9304 || m.number == 9400;
+    });
+    EXPECT_EQ(ending, n > 4 ? 1 : 0);
+  }
+}
+
 TEST(Repeat, TwoRunsInOneProcessGiveIdenticalStreams) {
   pp::test::FakePliServices fake;
   pp::RuntimePliServices pli{fake};
@@ -353,15 +390,11 @@ namespace {
 
 // Seeded mutations of a corpus with listing-control statements: no crash, a return code the
 // run can give, nothing held.
-TEST(Robustness, MutatedSourcesEndCleanly) {
-  const std::vector<std::string> corpus = {" A = 1;",       " %PAGE('Title');",   " %SKIP(3);",
-                                           " %PUSH;",       " %NOPRINT;",         " B = 2;",
-                                           " %POP;",        " %CONTROL(FORMAT);", " %PAGE('T';",
-                                           " %SKIP(1000);", " /* comment */ C;"};
-  const std::string alphabet = "%();:'/* ABCPAGESKIPUSHOPRINT0123456789\"";
+void mutateAndRun(const std::vector<std::string> &corpus, const std::string &alphabet,
+                  uint32_t seed) {
   pp::test::FakePliServices fake;
   pp::RuntimePliServices pli{fake};
-  std::mt19937 random(69);
+  std::mt19937 random(seed);
   for (int i = 0; i < 2000; ++i) {
     std::vector<std::string> source = corpus;
     const int edits = 1 + static_cast<int>(random() % 4);
@@ -396,6 +429,21 @@ TEST(Robustness, MutatedSourcesEndCleanly) {
     ASSERT_TRUE(c.findings().empty()) << i;
     ASSERT_LE(c.callCount(Service::Term), 1);
   }
+}
+
+TEST(Robustness, MutatedSourcesEndCleanly) {
+  mutateAndRun({" A = 1;", " %PAGE('Title');", " %SKIP(3);", " %PUSH;", " %NOPRINT;", " B = 2;",
+                " %POP;", " %CONTROL(FORMAT);", " %PAGE('T';", " %SKIP(1000);",
+                " /* comment */ C;"},
+               "%();:'/* ABCPAGESKIPUSHOPRINT0123456789\"", 69);
+}
+
+TEST(Robustness, MutatedOpenCodeStatementsEndCleanly) {
+  mutateAndRun({" %DCL (A, B) CHAR, N FIXED;", " %A = 'B' || 'C';", " %N = 7 * (2 + -3) // 4;",
+                " X = A + N;", " %IF N > 0 & A = 'BC' %THEN %DO;", " Y;", " %END;",
+                " %ELSE %GOTO L;", " %ACT A NORESCAN, B;", " %L: ;", " %INCLUDE M1, M2;",
+                " %DEACTIVATE A;", " Z = 'A' /* A */;"},
+               "%();:,'|&^=<>+-*/ ABDCLNIFTHENDOGOTOELSE0123456789", 70);
 }
 
 } // namespace
@@ -462,7 +510,7 @@ std::string trimmed(std::string text) {
   return text;
 }
 
-// The record chain as open code sees it: the interim open-code pass writes it out in order.
+// The record chain as open code reads it, record by record.
 TEST_P(Twopass, GathersDefinitionsAndDeclarationsAtTheFront) {
   const TwopassCase &c = GetParam();
   PpTestCompiler compiler;
@@ -472,11 +520,21 @@ TEST_P(Twopass, GathersDefinitionsAndDeclarationsAtTheFront) {
   pp::test::FakePliServices fake;
   pp::RuntimePliServices pli{fake};
   MACRO_RUN_STATE state{};
-  pp::macro::runBmmacro(compiler.control(), state, pli);
-  compiler.finishRun();
   std::vector<std::string> chain;
-  for (const auto &o : compiler.outputs())
-    chain.push_back(trimmed(o.text));
+  {
+    pp::macro::RunBinding binding(state);
+    state.pli = &pli;
+    pp::macro::startUp(compiler.control());
+    for (;;) {
+      ZAMKREAD();
+      ZAMKRDPT();
+      if (state.driver.end_of_input)
+        break;
+      chain.push_back(trimmed(std::string(state.driver.current, RECORD_WIDTH)));
+    }
+    pp::macro::endNormally();
+  }
+  compiler.finishRun();
   EXPECT_EQ(chain, c.chain);
   std::vector<std::string> listed;
   for (const auto &line : compiler.listing())

@@ -1,11 +1,16 @@
 // The open-code statement lexer on statements read from the source through the real driver.
+#include "macro_dictionary.h"
+#include "macro_procedures.h"
 #include "macro_scanner.h"
+#include "macro_storage.h"
+#include "macro_values.h"
 #include "started_run.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -231,9 +236,13 @@ namespace {
 // Whole sources through ZAMKELEX: open text goes to the output, statements come as tokens.
 class OpenText : public pp::macro::test::StartedRun {
 protected:
-  std::vector<int> scan(std::vector<std::string> records) {
+  std::vector<int> scan(std::vector<std::string> records, const std::string &options = "",
+                        const std::function<void()> &prepare = {}) {
+    compiler_.setOptionString(options);
     compiler_.setSource(std::move(records));
     start();
+    if (prepare)
+      prepare();
     ZAMKREAD();
     ZAMKRDPT();
     std::vector<int> out;
@@ -293,6 +302,165 @@ TEST_F(OpenText, InputEndingInAStringGives9047) {
   scan({" S = 'OPEN"});
   EXPECT_EQ(numbers_, std::vector<int32_t>{9047});
   EXPECT_EQ(written(), (Lines{{1, " S = 'OPEN"}}));
+}
+
+} // namespace
+
+namespace {
+
+using pp::macro::load;
+using pp::macro::store;
+
+// Active variables in open text: declared in the open code's dictionary with their values.
+class Replacement : public OpenText {
+protected:
+  int32_t declare(const std::string &name, uint8_t kind, uint8_t attributes = 0) {
+    DICT_REQUEST r{};
+    r.table = load<int16_t>(ZAMKUTR(state_.pass_table, PT_DICTIONARY));
+    r.attributes[0] = kind;
+    r.attributes[1] = attributes;
+    r.name_length = static_cast<int32_t>(name.size());
+    std::memcpy(r.name, name.data(), name.size());
+    ZAMKUDIC(&r);
+    return load<int32_t>(ZAMKUTR(r.table, r.entry + DE_LOCATION));
+  }
+  void character(const std::string &name, const std::string &value, uint8_t attributes = 0) {
+    const int32_t at = declare(name, DK_CHARACTER, attributes);
+    MOVE_REQUEST move{};
+    move.options = MO_ADDRESS;
+    move.source_address = reinterpret_cast<const uint8_t *>(value.data());
+    move.source_length = static_cast<int32_t>(value.size());
+    move.target = at + 2;
+    ZAMKUCTV(&move);
+  }
+  void fixed(const std::string &name, int32_t value) {
+    const int32_t at = declare(name, DK_FIXED);
+    store<int32_t>(ZAMKUTR(state_.activation_storage, at + 2), value);
+  }
+  // All output text in one string, each record's columns 2 to 72.
+  std::string joined() const {
+    std::string out;
+    for (const auto &o : compiler_.outputs())
+      out += o.text.substr(1, 71);
+    return out;
+  }
+};
+
+TEST_F(Replacement, FixedValueTakesEightColumnsUnderFixedDecimal) {
+  scan({" X = N; Y = M;"}, "", [&] {
+    fixed("N", 42);
+    fixed("M", -7);
+  });
+  EXPECT_EQ(written(), (Lines{{1, " X =       42; Y =       -7;"}}));
+  EXPECT_TRUE(numbers_.empty());
+}
+
+class BareDigits : public Replacement, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(BareDigits, FixedValueIsBareDigitsOutsideTheNormalFixedDecimalMode) {
+  scan({" X = n; Y = M;"}, GetParam(), [&] {
+    fixed("N", 42);
+    fixed("M", -7);
+  });
+  EXPECT_EQ(written(), (Lines{{1, " X = 42; Y = -7;"}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, BareDigits, ::testing::Values("FIXED(BIN)", "DFT(KTW)"));
+
+TEST_F(Replacement, CharacterValueIsRescannedUnlessNoRescan) {
+  scan({" A; R; S; E[E]"}, "", [&] {
+    character("A", "B");
+    character("B", "C");
+    character("R", "B", 0x20); // SCAN: active, no rescan
+    character("S", "B", 0x10); // NOSCAN: inactive
+    character("E", "");
+  });
+  EXPECT_EQ(written(), (Lines{{1, " C; B; S; []"}}));
+  EXPECT_TRUE(numbers_.empty());
+}
+
+TEST_F(Replacement, NothingInsideStringsOrCommentsIsReplaced) {
+  scan({" 'A' \"A\" /* A */ A 'A"}, "", [&] { character("A", "Q"); });
+  EXPECT_EQ(written(), (Lines{{1, " 'A' \"A\" /* A */ Q 'A"}}));
+  EXPECT_EQ(numbers_, std::vector<int32_t>{9047});
+}
+
+TEST_F(Replacement, PercentInAValueIsText) {
+  scan({" A %X;"}, "", [&] { character("A", "B%C"); });
+  EXPECT_EQ(written(), (Lines{{1, " B%C"}}));
+}
+
+TEST_F(Replacement, ValueNamingItselfStopsAfter4096Replacements) {
+  scan({" X A Y"}, "", [&] { character("A", "A"); });
+  EXPECT_EQ(written(), (Lines{{1, " X A Y"}}));
+  EXPECT_EQ(numbers_, std::vector<int32_t>{9044});
+}
+
+TEST_F(Replacement, ChainOfReplacementsEndsWithItsPendingText) {
+  // A gives "A B": every rescan of A pushes again before B is reached; at the limit the text and
+  // the pending " B" of each level are written out.
+  scan({" A"}, "", [&] { character("A", "A."); });
+  const std::string text = joined();
+  EXPECT_EQ(numbers_, std::vector<int32_t>{9044});
+  EXPECT_EQ(text.substr(0, 3), "A..");
+  EXPECT_EQ(std::count(text.begin(), text.end(), '.'), 4097);
+}
+
+TEST_F(Replacement, LongValueUsesTheOverflowTable) {
+  std::string value;
+  for (int i = 0; i < 150; ++i)
+    value += "B ";
+  scan({" A"}, "", [&] {
+    character("A", value);
+    character("B", "C");
+  });
+  const std::string text = joined();
+  EXPECT_EQ(std::count(text.begin(), text.end(), 'C'), 150);
+  EXPECT_EQ(text.find('B'), std::string::npos);
+  EXPECT_EQ(state_.scanner.rescan_overflow, 0);
+}
+
+TEST_F(Replacement, UnclosedStringInAValueGetsItsQuote) {
+  scan({" A B"}, "", [&] {
+    character("A", "'X");
+    character("B", "Y");
+  });
+  EXPECT_EQ(written(), (Lines{{1, " 'X' Y"}}));
+  EXPECT_EQ(numbers_, std::vector<int32_t>{8759});
+}
+
+TEST_F(Replacement, NamesRunOnAcrossRecordsAndOverHundredAreNeverReplaced) {
+  // Margins 2 to 72: a name at the end of a record goes on in the next one.
+  const std::string hundred(100, 'N');
+  scan({" " + std::string(71, 'N'), " " + std::string(29, 'N') + " X", " " + std::string(71, 'N'),
+        " " + std::string(30, 'N') + " X"},
+       "FIXED(BIN)", [&] { fixed(hundred, 5); });
+  // Each output record has the line its first character comes from.
+  EXPECT_EQ(written(), (Lines{{1, " 5 X"},
+                              {3, " " + std::string(71, 'N')},
+                              {4, " " + std::string(30, 'N') + " X"}}));
+}
+
+TEST_F(Replacement, OpenTextUnitEndsTheScanOnItsFirstCharacter) {
+  compiler_.setSource({" %X;  Y = 1;"});
+  start();
+  ZAMKREAD();
+  ZAMKRDPT();
+  std::vector<int> tokens;
+  for (int n = 0; n < 3; ++n) {
+    ZAMKELEX(0);
+    tokens.push_back(state_.scanner.token.code);
+  }
+  state_.scanner.open_text_unit = 1;
+  ZAMKELEX(0);
+  tokens.push_back(state_.scanner.token.code);
+  EXPECT_EQ(tokens, (std::vector<int>{23, 50, 15, TK_OPEN_TEXT}));
+  EXPECT_EQ(state_.driver.current[state_.driver.cursor], 'Y');
+  state_.scanner.open_text_unit = 0;
+  ZAMKELEX(0);
+  EXPECT_EQ(state_.scanner.token.code, TK_END_OF_INPUT);
+  finish();
+  EXPECT_EQ(written(), (Lines{{1, "      Y = 1;"}}));
 }
 
 } // namespace

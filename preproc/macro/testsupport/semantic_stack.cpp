@@ -21,24 +21,7 @@ SemanticStack::SemanticStack() {
   s.stack_pointer = ZAMKUTR(s.stack_table, 0);
 }
 
-int32_t SemanticStack::push(int16_t kind, int32_t length) {
-  STMT_COMPILER_STATE &s = compiler();
-  if (s.stack_top + length > s.stack_size) {
-    int32_t extension = 256;
-    ZAMKUEXT(s.stack_table, &extension);
-    s.stack_size += extension;
-  }
-  const int32_t offset = s.stack_top;
-  uint8_t *e = ZAMKUTR(s.stack_table, offset);
-  std::memset(e, 0, static_cast<size_t>(length));
-  store<int16_t>(e + SE_KIND, kind);
-  store<int16_t>(e + SE_LENGTH, static_cast<int16_t>(length));
-  store<int16_t>(e + SE_BELOW, s.stack_top_length);
-  s.stack_top += length;
-  s.stack_top_length = static_cast<int16_t>(length);
-  s.stack_pointer = ZAMKUTR(s.stack_table, s.stack_top);
-  return offset;
-}
+int32_t SemanticStack::push(int16_t kind, int32_t length) { return pushEntry(kind, length); }
 
 int32_t SemanticStack::pushValue(VALUE_DESCRIPTOR value) {
   const int32_t offset = push(SE_VALUE, SV_SIZE);

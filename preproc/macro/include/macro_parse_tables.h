@@ -1,0 +1,213 @@
+// The parse tables of the open-code and procedure grammars, as the generator writes them, and
+// the parse step that walks them.
+//
+// States are numbered from 1 in three kinds:
+//   read states   1 .. first_goto-1: first action index; number of actions; default (-a: on any
+//                 other lookahead go to apply state a; 0 or more: no default)
+//   goto states   first_goto .. first_apply-1, one per nonterminal: base of its row in the comb
+//                 vector; unused; default successor
+//   apply states  first_apply .. state_count: rule number (0: none); length of the right side;
+//                 successor (a goto state)
+// Actions (symbol, target), indexes 1 .. action_count. In a read state's list symbol 0 is a
+// link: the scan goes on at index target. Otherwise a positive target shifts and goes to that
+// state; -s goes to state s without taking the lookahead. For goto state g and exposed state q
+// the successor is the target at i = base(g) + q when comb_first <= i <= action_count and the
+// symbol at i is g - first_goto + 1; otherwise it is g's default.
+// State 1's first action leads to the state the parse starts in.
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+
+struct PARSE_TABLES {
+  int16_t first_goto;
+  int16_t first_apply;
+  int16_t comb_first;
+  int16_t action_count;
+  int16_t state_count;
+  int16_t error_symbol;        // code of the error symbol
+  const int16_t (*states)[3];  // states[s - 1]
+  const int16_t (*actions)[2]; // actions[i - 1]
+};
+
+// The open-code grammar's tables.
+extern const PARSE_TABLES OPEN_CODE_TABLES;
+
+// The open-code parser's state: its stack, recovery and token push-back, and the dispatcher's
+// modes.
+struct OPEN_CODE_PARSER {
+  int16_t stack_table; // entries of 6 bytes from position 1
+  int32_t stack_room;  // entries
+  uint8_t recovery;    // 0 to 3
+  uint8_t need_token;
+  uint8_t stop_after_statement;
+  uint8_t raw_closed; // a missing ";" was inserted in raw-text mode
+  // The token that caused the last error, kept for the error productions' messages.
+  int16_t offending_code;
+  int32_t offending_length;
+  char offending_text[100];
+  // Tokens asked to be read next, taken last in first out: code and variant.
+  int16_t pushback_table;
+  int32_t pushback_count;
+  int32_t pushback_room;
+  uint8_t lookahead_read; // the current token was read after the last shifted one
+  // Dispatcher modes.
+  uint8_t statement_in_error;
+  uint8_t replace_mode;  // a REPLACE statement is parsed
+  uint8_t replace_minus; // its value was written with a minus sign
+  uint8_t false_branch;  // the skip state: a false %IF clause is parsed, not executed
+  uint8_t unit_flag;     // the clause being handled is a single unit
+  int16_t skipped_ifs;   // %IF statements met while skipping whose clauses are open
+  uint16_t do_depth;     // open %DO groups
+  uint16_t search_dos;   // %DO groups opened during a label search
+  int32_t searched_length;
+  char searched_label[100]; // the target of a pending forward %GOTO
+};
+
+// The open-code parser: parses from START_STATE (1: the grammar's start) to the end of the input.
+void ZAMKEPAR(int16_t start_state);
+// The semantic dispatch of one reduced rule.
+void ZAMKESEM(int16_t rule);
+
+} // extern "C"
+
+namespace pp::macro {
+
+// Asks the parser to read CODE (with VARIANT) before the lexer's next token.
+void pushParserToken(int16_t code, int16_t variant);
+
+// One entry of a parse stack.
+struct ParseEntry {
+  int16_t state;
+  int16_t variant;
+  int16_t code;
+};
+
+// The parse step of the table format, over any stack of ParseEntry (position 1 is the bottom).
+// STACK must offer `ParseEntry &at(int32_t position)` and `void reserve(int32_t position)`;
+// LEXER `void next(int16_t &code, int16_t &variant)`; REDUCE `void reduce(int16_t rule)`.
+enum class StepResult { complete, error, shiftable };
+
+class ParseWalker {
+public:
+  explicit ParseWalker(const PARSE_TABLES &tables) : t_(tables) {}
+
+  int16_t startState() const { return action(t_.states[0][0])[1]; }
+
+  // Where the lookahead CODE leads from read state STATE: 0 when it has no action.
+  int16_t actionFor(int16_t state, int16_t code) const {
+    const int16_t *row = t_.states[state - 1];
+    int32_t i = row[0];
+    for (int32_t n = row[1]; n > 0 && i >= 1 && i <= t_.action_count; --n) {
+      const int16_t *a = action(i);
+      if (a[0] == 0) {
+        i = a[1];
+        continue;
+      }
+      if (a[0] == code)
+        return a[1];
+      ++i;
+    }
+    return 0;
+  }
+
+  int16_t successor(int16_t goto_state, int16_t exposed) const {
+    const int32_t i = t_.states[goto_state - 1][0] + exposed;
+    if (i >= t_.comb_first && i <= t_.action_count &&
+        action(i)[0] == goto_state - t_.first_goto + 1)
+      return action(i)[1];
+    return t_.states[goto_state - 1][2];
+  }
+
+  // Runs from STATE with the stack top at POSITION until the parse completes, an error occurs,
+  // or (TRIAL) the lookahead could be shifted. NEED_TOKEN: read a token first; CODE and VARIANT
+  // hold the lookahead. In trial mode nothing is written to the stack below its top, no rule is
+  // reduced and STATE and POSITION are restored.
+  template <class Stack, class Lexer, class Reduce>
+  StepResult step(int16_t &state, int32_t &position, Stack &stack, bool &need_token, int16_t &code,
+                  int16_t &variant, Lexer &&lexer, Reduce &&reduce, bool trial = false) const {
+    const int16_t saved_state = state;
+    const int32_t saved_position = position;
+    // Trial mode works on a shadow of the entries it would write.
+    struct Shadow {
+      int32_t position = 0;
+      ParseEntry entry{};
+    } shadow[64];
+    int shadows = 0;
+    auto stateAt = [&](int32_t p) -> int16_t {
+      for (int k = shadows; k-- > 0;)
+        if (shadow[k].position == p)
+          return shadow[k].entry.state;
+      return stack.at(p).state;
+    };
+    auto write = [&](int32_t p, ParseEntry e) {
+      if (!trial) {
+        stack.reserve(p);
+        stack.at(p) = e;
+        return;
+      }
+      for (int k = 0; k < shadows; ++k)
+        if (shadow[k].position == p) {
+          shadow[k].entry = e;
+          return;
+        }
+      if (shadows < 64)
+        shadow[shadows++] = {p, e};
+    };
+    auto finish = [&](StepResult r) {
+      if (trial) {
+        state = saved_state;
+        position = saved_position;
+      }
+      return r;
+    };
+    for (int guard = 0; guard < 1000000; ++guard) {
+      if (state < t_.first_goto) {
+        if (need_token) {
+          lexer.next(code, variant);
+          need_token = false;
+        }
+        ++position;
+        write(position, {state, variant, code});
+        const int16_t target = actionFor(state, code);
+        if (target > 0) {
+          if (trial)
+            return finish(StepResult::shiftable);
+          need_token = true;
+          state = target;
+          continue;
+        }
+        --position;
+        if (target < 0) {
+          state = static_cast<int16_t>(-target);
+          continue;
+        }
+        const int16_t fallback = t_.states[state - 1][2];
+        if (fallback < 0) {
+          state = static_cast<int16_t>(-fallback);
+          continue;
+        }
+        return finish(StepResult::error);
+      }
+      if (state < t_.first_apply) {
+        state = successor(state, stateAt(position));
+        continue;
+      }
+      const int16_t *apply = t_.states[state - 1];
+      position -= apply[1] - 1;
+      if (position < 2)
+        return finish(trial ? StepResult::error : StepResult::complete);
+      state = apply[2];
+      if (apply[0] != 0 && !trial)
+        reduce(apply[0]);
+    }
+    return finish(StepResult::error);
+  }
+
+private:
+  const int16_t *action(int32_t i) const { return t_.actions[i - 1]; }
+  const PARSE_TABLES &t_;
+};
+
+} // namespace pp::macro

@@ -1,0 +1,875 @@
+// Open code's %DECLARE of scalar variables, its expressions (constants, variable references,
+// signs, FIXED arithmetic, concatenation) and its assignment, evaluated as they are parsed.
+#include "macro_builtins.h"
+#include "macro_dictionary.h"
+#include "macro_numbers.h"
+#include "macro_parse_tables.h"
+#include "macro_procedures.h"
+#include "macro_run.h"
+#include "macro_scanner.h"
+#include "macro_statement.h"
+#include "macro_storage.h"
+#include "macro_text.h"
+#include "macro_values.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pp::macro {
+namespace {
+
+MACRO_RUN_STATE &run() { return *currentRun(); }
+
+struct Value {
+  uint8_t kind;
+  int32_t word;
+};
+
+Value popValue() {
+  const int32_t top = topEntry();
+  if (entryKind(top) != SE_VALUE)
+    return {0x42, 0};
+  const uint8_t *e = entryAt(top);
+  const Value v{e[SV_KIND], load<int32_t>(e + SV_VALUE)};
+  popEntry();
+  return v;
+}
+
+void pushValue(Value v) { pushValueEntry(v.kind, v.word); }
+
+// A FIXED operand: FIXED as it is, CHARACTER converted; false for a logical value or a text
+// that is no number.
+bool fixedOperand(Value &v) {
+  if (v.kind & VD_FIXED)
+    return true;
+  if (v.kind & VD_CHARACTER) {
+    const VALUE_DESCRIPTOR source{v.word, v.kind};
+    VALUE_DESCRIPTOR target{0, 0};
+    if (ZAMKUC2F(&source, &target, 0) == 0) {
+      v = {target.flags, target.word};
+      return true;
+    }
+  }
+  v = {0x82, 1};
+  return false;
+}
+
+// A CHARACTER operand: FIXED converted into a temporary; false for a logical value.
+bool characterOperand(Value &v) {
+  if (v.kind & VD_CHARACTER)
+    return true;
+  if (v.kind & VD_FIXED) {
+    const VALUE_DESCRIPTOR source{v.word, v.kind};
+    VALUE_DESCRIPTOR target{0, 0};
+    ZAMKUF2C(&source, &target, 0);
+    v = {target.flags, target.word};
+    return true;
+  }
+  v = {0x42, 0};
+  return false;
+}
+
+// The text of a CHARACTER value.
+std::string textOf(Value v) {
+  if ((v.kind & VD_IMMEDIATE) || !(v.kind & VD_CHARACTER))
+    return "";
+  MOVE_REQUEST move{};
+  move.options = MO_OWN_TABLE;
+  move.source_kind = static_cast<uint8_t>(MS_VARIABLE | ((v.kind & VD_STATIC) ? MS_IN_STATIC : 0));
+  move.source = v.word;
+  ZAMKUCTT(&move);
+  if (move.count <= 0)
+    return "";
+  const auto table = static_cast<int16_t>(move.target & 0xFFFF);
+  std::string text(reinterpret_cast<const char *>(ZAMKUTR(table, 0)),
+                   static_cast<size_t>(move.count));
+  ZAMKUFLB(table);
+  return text;
+}
+
+// Assigns TEXT to the CHARACTER slot at OFFSET (in static storage when STATIC).
+void assignText(int32_t offset, bool is_static, std::string_view text) {
+  MOVE_REQUEST move{};
+  move.options = static_cast<uint8_t>(MO_ADDRESS | (is_static ? MO_TARGET_STATIC : 0));
+  move.source_address = reinterpret_cast<const uint8_t *>(text.data());
+  move.source_length = static_cast<int32_t>(text.size());
+  move.target = offset;
+  ZAMKUCTV(&move);
+}
+
+Value textTemporary(std::string_view text) {
+  int32_t temporary = 0;
+  ZAMKUTMP(1, &temporary);
+  assignText(temporary, false, text);
+  return {0x48, temporary};
+}
+
+// FIXED arithmetic with the overflow, zero-divide and limit rules.
+int32_t arithmetic(int32_t l, char op, char op2, int32_t r) {
+  const int64_t a = l, b = r;
+  int64_t exact;
+  switch (op) {
+  case '+':
+    exact = a + b;
+    break;
+  case '-':
+    exact = a - b;
+    break;
+  case '*':
+    exact = a * b;
+    break;
+  default:
+    if (b == 0) {
+      report(8676);
+      return 0;
+    }
+    exact = op2 == '/' ? a % b : a / b;
+    break;
+  }
+  if (exact > INT32_MAX || exact < -int64_t{INT32_MAX}) {
+    report(8676);
+    return 0;
+  }
+  const int64_t limit = run().fixed_limit;
+  if (std::llabs(exact) > limit) {
+    report(8659);
+    exact %= limit + 1;
+  }
+  return static_cast<int32_t>(exact);
+}
+
+// Reference look-up: the name entry on top becomes a reference entry.
+void lookUpReference() {
+  const int32_t top = topEntry();
+  if (entryKind(top) != SE_NAME)
+    return;
+  const uint8_t *n = entryAt(top);
+  const int32_t length = std::clamp<int32_t>(load<int16_t>(n + SN_LENGTH), 0, 100);
+  char name[100];
+  std::memcpy(name, n + SN_TEXT, static_cast<size_t>(length));
+  popEntry();
+  DICT_REQUEST request{};
+  request.table = currentDictionary();
+  request.function = DF_LOOKUP_ONLY | DF_ATTRIBUTES;
+  request.name_length = length;
+  std::memcpy(request.name, name, static_cast<size_t>(length));
+  ZAMKUDIC(&request);
+  if (request.function & DF_NOT_FOUND) {
+    MACRO_RUN_STATE &r = run();
+    std::memcpy(r.current_name, name, static_cast<size_t>(length));
+    r.current_name_length = length;
+    uint8_t code = 0;
+    ZAMKCBIF(&code);
+    DICT_REQUEST add{};
+    add.table = request.table;
+    add.name_length = length;
+    std::memcpy(add.name, name, static_cast<size_t>(length));
+    if (code != 0) {
+      add.attributes[0] = DK_BUILTIN;
+      add.builtin = code;
+    } else {
+      add.attributes[0] = DK_CHARACTER;
+      add.attributes[1] = 0x40; // declared implicitly
+      if (run().language_mode == 0)
+        report(8317, name, length);
+    }
+    add.function = DF_ATTRIBUTES;
+    ZAMKUDIC(&add);
+    request = add;
+  }
+  const int32_t at = pushEntry(SE_REFERENCE, SR_SIZE);
+  uint8_t *e = entryAt(at);
+  store<int16_t>(e + SR_NAME_LENGTH, static_cast<int16_t>(length));
+  std::memset(e + SR_NAME, ' ', 100);
+  std::memcpy(e + SR_NAME, name, static_cast<size_t>(length));
+  e[SR_BUILTIN] = request.builtin;
+  std::memcpy(e + SR_ATTRIBUTES, request.attributes, 4);
+  store<int32_t>(e + SR_ENTRY, request.entry);
+}
+
+struct Reference {
+  std::string name;
+  uint8_t attributes[4];
+  int32_t entry;
+  uint8_t builtin;
+};
+
+// Pops the entries above the reference entry and the reference itself.
+Reference popReference(int32_t &arguments) {
+  arguments = 0;
+  while (topEntry() >= 0 && entryKind(topEntry()) != SE_REFERENCE) {
+    ++arguments;
+    popEntry();
+  }
+  Reference ref{};
+  const int32_t top = topEntry();
+  if (top < 0)
+    return ref;
+  const uint8_t *e = entryAt(top);
+  const int32_t length = std::clamp<int32_t>(load<int16_t>(e + SR_NAME_LENGTH) & 0x7FFF, 0, 100);
+  ref.name.assign(reinterpret_cast<const char *>(e + SR_NAME), static_cast<size_t>(length));
+  std::memcpy(ref.attributes, e + SR_ATTRIBUTES, 4);
+  ref.entry = load<int32_t>(e + SR_ENTRY);
+  ref.builtin = e[SR_BUILTIN];
+  popEntry();
+  return ref;
+}
+
+// The entry below the one at AT.
+int32_t below(int32_t at) { return at - load<int16_t>(entryAt(at) + SE_BELOW); }
+
+void evaluateReference() {
+  // A built-in keeps its arguments on the stack for the argument check and its evaluation.
+  int32_t reference = topEntry();
+  int32_t count = 0;
+  while (reference > 0 && entryKind(reference) != SE_REFERENCE) {
+    ++count;
+    reference = below(reference);
+  }
+  if (reference >= 0 && entryKind(reference) == SE_REFERENCE &&
+      (entryAt(reference)[SR_ATTRIBUTES] & DK_BUILTIN)) {
+    const uint8_t code = entryAt(reference)[SR_BUILTIN];
+    uint8_t error = 0;
+    ZAMKSBIF(code, 0, count, &error);
+    if (!error)
+      ZAMKEBIF(code, count, reference);
+    return;
+  }
+  int32_t arguments = 0;
+  const Reference ref = popReference(arguments);
+  const uint8_t kind = ref.attributes[0];
+  if (arguments > 0 && !(kind & DK_DIMENSION) && (kind & (DK_FIXED | DK_CHARACTER)))
+    report(8357, ref.name.data(), static_cast<int32_t>(ref.name.size()));
+  if ((kind & (DK_FIXED | DK_CHARACTER)) && !(kind & DK_DIMENSION)) {
+    const auto [table, status] = variableStorage(currentDictionary(), ref.entry);
+    if (kind & DK_FIXED) {
+      pushValue({0x82, load<int32_t>(ZAMKUTR(table, status + 2))});
+    } else {
+      pushValue({static_cast<uint8_t>(table == run().static_storage ? 0x41 : 0x44), status + 2});
+    }
+    return;
+  }
+  report(8645, ref.name.data(), static_cast<int32_t>(ref.name.size()));
+  pushValue({0x42, 0});
+}
+
+} // namespace
+} // namespace pp::macro
+
+using namespace pp::macro;
+
+extern "C" {
+
+void ZAMKEEXP(int16_t rule) {
+  switch (rule) {
+  case 261:
+    pushValue({0x82, shiftedToken().value});
+    break;
+  case 262: {
+    const OPEN_CODE_TOKEN &t = shiftedToken();
+    pushValue(textTemporary(std::string_view(t.string_text ? t.string_text : "",
+                                             static_cast<size_t>(t.string_length))));
+    break;
+  }
+  case 264: {
+    Value v = popValue();
+    const bool ok = fixedOperand(v);
+    const int32_t sign = topEntry();
+    const bool minus = entryKind(sign) == SE_SIGN && entryAt(sign)[SO_TEXT] == '-';
+    if (entryKind(sign) == SE_SIGN)
+      popEntry();
+    if (!ok) {
+      report(8720);
+      pushValue({0x82, 1});
+    } else {
+      pushValue({0x82, minus ? arithmetic(0, '-', ' ', v.word) : v.word});
+    }
+    break;
+  }
+  case 452:
+  case 456: {
+    Value right = popValue();
+    const int32_t op = topEntry();
+    const char c1 = static_cast<char>(entryAt(op)[SO_TEXT]);
+    const char c2 = static_cast<char>(entryAt(op)[SO_TEXT + 1]);
+    popEntry();
+    Value left = popValue();
+    const bool ok = fixedOperand(left) & fixedOperand(right);
+    if (!ok) {
+      report(8720);
+      pushValue({0x82, 1});
+    } else {
+      pushValue({0x82, arithmetic(left.word, c1, c2, right.word)});
+    }
+    break;
+  }
+  case 454: {
+    Value right = popValue();
+    Value left = popValue();
+    const bool ok = characterOperand(left) & characterOperand(right);
+    if (!ok) {
+      report(8721);
+      pushValue({0x42, 0});
+    } else {
+      pushValue(textTemporary(textOf(left) + textOf(right)));
+    }
+    break;
+  }
+  case 458: {
+    const int32_t at = pushEntry(SE_MULTIPLY, SO_SIZE);
+    std::memcpy(entryAt(at) + SO_TEXT, "* ", 2);
+    break;
+  }
+  case 459: {
+    const int32_t at = pushEntry(SE_DIVIDE, SO_SIZE);
+    std::memcpy(entryAt(at) + SO_TEXT, shiftedToken().variant == 1 ? "//" : "/ ", 2);
+    break;
+  }
+  case 325:
+    lookUpReference();
+    break;
+  case 460:
+    evaluateReference();
+    break;
+  default:
+    break;
+  }
+}
+
+void ZAMKEASG(int16_t) {
+  Value source = popValue();
+  int32_t subscripts = 0;
+  const Reference target = popReference(subscripts);
+  const auto name = target.name.data();
+  const auto length = static_cast<int32_t>(target.name.size());
+  const uint8_t kind = target.attributes[0];
+  if (target.attributes[1] & 0x01) {
+    report(8621, "A CONSTANT", 10);
+    return;
+  }
+  if (kind & (DK_BUILTIN | DK_PARAMETER)) {
+    report(8626, name, length);
+    return;
+  }
+  if (subscripts > 0 && ((target.attributes[1] & 0x40) || !(kind & DK_DIMENSION))) {
+    report(8628, name, length);
+    return;
+  }
+  if (!(kind & (DK_FIXED | DK_CHARACTER)) || (kind & DK_DIMENSION)) {
+    report(8645, name, length);
+    return;
+  }
+  const auto [table, status] = variableStorage(currentDictionary(), target.entry);
+  if (kind & DK_FIXED) {
+    if (!(source.kind & (VD_FIXED | VD_CHARACTER)) || !fixedOperand(source)) {
+      report(8650, name, length);
+      return;
+    }
+    store<int32_t>(ZAMKUTR(table, status + 2), source.word);
+    return;
+  }
+  if (!characterOperand(source)) {
+    report(8649, name, length);
+    return;
+  }
+  assignText(status + 2, table == run().static_storage, textOf(source));
+}
+
+void ZAMKDCL(int16_t rule) {
+  if (rule == 254) {
+    const int32_t top = topEntry();
+    if (entryKind(top) == SE_NAME)
+      store<int16_t>(entryAt(top) + SE_KIND, SE_ATTRIBUTE);
+    return;
+  }
+  if (rule != 259)
+    return;
+  // One declared item: its attribute keywords on top, its names below them.
+  uint8_t kind = 0, scan = 0;
+  while (entryKind(topEntry()) == SE_ATTRIBUTE) {
+    const std::string word = entryName(topEntry());
+    if (word == "CHAR" || word == "CHARACTER")
+      kind = DK_CHARACTER;
+    else if (word == "FIXED")
+      kind = DK_FIXED;
+    else if (word == "NOSCAN")
+      scan = 0x10;
+    else if (word == "SCAN")
+      scan = 0x20;
+    else if (word == "RESCAN")
+      scan = 0;
+    popEntry();
+  }
+  std::vector<std::string> names;
+  while (entryKind(topEntry()) == SE_NAME) {
+    names.push_back(entryName(topEntry()));
+    popEntry();
+  }
+  std::reverse(names.begin(), names.end());
+  for (const std::string &name : names) {
+    DICT_REQUEST request{};
+    request.table = currentDictionary();
+    request.attributes[0] = kind ? kind : static_cast<uint8_t>(DK_CHARACTER);
+    request.attributes[1] = scan;
+    request.attributes[2] = 0x01; // declared explicitly
+    request.function = DF_ATTRIBUTES;
+    request.name_length = static_cast<int32_t>(name.size());
+    std::memcpy(request.name, name.data(), name.size());
+    ZAMKUDIC(&request);
+  }
+}
+
+void ZAMKESCN(int16_t rule) {
+  // The statement's names, first to last; an ACTIVATE item carries its own mode.
+  struct Item {
+    std::string name;
+    int16_t kind;
+  };
+  std::vector<Item> items;
+  for (;;) {
+    const int16_t k = entryKind(topEntry());
+    if (k != SE_NAME && k != SE_ACTIVATE_RESCAN && k != SE_ACTIVATE_NO_RESCAN)
+      break;
+    items.push_back({entryName(topEntry()), k});
+    popEntry();
+  }
+  std::reverse(items.begin(), items.end());
+  const int16_t statement = rule == 26   ? 316
+                            : rule == 22 ? 306
+                            : rule == 50 ? 463
+                            : rule == 57 ? 502
+                                         : rule;
+  for (const Item &item : items) {
+    // Marks: NOSCAN and DEACTIVATE inactive; SCAN active without rescan; RESCAN active.
+    uint8_t marks = 0;
+    if (statement == 316)
+      marks = 0x10;
+    else if (statement == 463 || item.kind == SE_ACTIVATE_NO_RESCAN)
+      marks = 0x20;
+    const auto length = static_cast<int32_t>(item.name.size());
+    DICT_REQUEST request{};
+    request.table = currentDictionary();
+    request.function = DF_LOOKUP_ONLY | DF_ATTRIBUTES;
+    request.name_length = length;
+    std::memcpy(request.name, item.name.data(), item.name.size());
+    ZAMKUDIC(&request);
+    if (request.function & DF_NOT_FOUND) {
+      report(8317, item.name.data(), length);
+      DICT_REQUEST add{};
+      add.table = currentDictionary();
+      add.attributes[0] = DK_CHARACTER;
+      add.attributes[1] = static_cast<uint8_t>(0x40 | marks);
+      add.function = DF_ATTRIBUTES;
+      add.name_length = length;
+      std::memcpy(add.name, item.name.data(), item.name.size());
+      ZAMKUDIC(&add);
+      continue;
+    }
+    const uint8_t kind = request.attributes[0];
+    const bool variable = (kind & (DK_FIXED | DK_CHARACTER)) && !(kind & DK_LABEL);
+    const bool builtin = statement == 502 && (kind & DK_BUILTIN);
+    if (!(kind & DK_PROCEDURE) && !variable && !builtin) {
+      report(8706, item.name.data(), length);
+      continue;
+    }
+    DICT_REQUEST update = request;
+    update.function = DF_UPDATE;
+    update.selector = 0x80;
+    update.attributes[1] = static_cast<uint8_t>((request.attributes[1] & ~0x30) | marks);
+    ZAMKUDIC(&update);
+  }
+}
+
+void ZAMKEREL(int16_t rule) {
+  switch (rule) {
+  case 322:
+  case 364: {
+    Value right = popValue();
+    Value left = popValue();
+    bool failed = false;
+    for (Value *v : {&left, &right})
+      if ((v->kind & VD_CHARACTER) && !fixedOperand(*v)) {
+        report(8726);
+        failed = true;
+      }
+    int32_t result = 0;
+    if (!failed)
+      result = rule == 364 ? (left.word > 0 && right.word > 0) : (left.word > 0 || right.word > 0);
+    pushValue({0x20, result});
+    break;
+  }
+  case 329: {
+    Value v = popValue();
+    int32_t result = 0;
+    if ((v.kind & VD_CHARACTER) && !fixedOperand(v))
+      report(8726);
+    else
+      result = v.word == 0;
+    pushValue({0x20, result});
+    break;
+  }
+  case 330:
+  case 331: {
+    static constexpr const char *texts[] = {"< ", "> ", "<=", ">=", "^=", ">=", "<=", "<=", ">="};
+    const int16_t variant = shiftedToken().variant;
+    const char *text = rule == 330 ? "= " : texts[std::clamp<int16_t>(variant, 0, 8)];
+    const int32_t at = pushEntry(SE_RELATION, SO_SIZE);
+    std::memcpy(entryAt(at) + SO_TEXT, text, 2);
+    break;
+  }
+  case 327: {
+    Value right = popValue();
+    const int32_t op = topEntry();
+    char text[2] = {'=', ' '};
+    if (entryKind(op) == SE_RELATION) {
+      std::memcpy(text, entryAt(op) + SO_TEXT, 2);
+      popEntry();
+    }
+    Value left = popValue();
+    const bool lc = left.kind & VD_CHARACTER, rc = right.kind & VD_CHARACTER;
+    if (lc != rc) {
+      Value &c = lc ? left : right;
+      Value converted = c;
+      if (fixedOperand(converted))
+        c = converted; // a failed conversion leaves it CHARACTER
+    }
+    int32_t order = 0;
+    bool ok = true;
+    if (left.kind & VD_FIXED) {
+      ok = (right.kind & VD_FIXED) != 0;
+      order = left.word < right.word ? -1 : left.word > right.word ? 1 : 0;
+    } else if (left.kind & VD_CHARACTER) {
+      ok = (right.kind & VD_CHARACTER) != 0;
+      if (ok) {
+        const std::string a = textOf(left), b = textOf(right);
+        order = ZAMKCOMP(a.data(), static_cast<int32_t>(a.size()), b.data(),
+                         static_cast<int32_t>(b.size()));
+      }
+    } else {
+      ok = false;
+    }
+    if (!ok) {
+      report(8725);
+      pushValue({0x22, 0});
+      break;
+    }
+    bool holds;
+    if (text[0] == '<' && text[1] == ' ')
+      holds = order < 0;
+    else if (text[0] == '>' && text[1] == ' ')
+      holds = order > 0;
+    else if (text[0] == '=')
+      holds = order == 0;
+    else if (text[0] == '^')
+      holds = order != 0;
+    else if (text[0] == '<')
+      holds = order <= 0;
+    else
+      holds = order >= 0;
+    pushValue({0x22, holds ? 1 : 0});
+    break;
+  }
+  default:
+    break;
+  }
+}
+
+void ZAMKEIF(int16_t rule) {
+  OPEN_CODE_PARSER &p = run().parser;
+  switch (rule) {
+  case 353:
+    if (p.false_branch) {
+      const int32_t at = pushEntry(SE_IF, 10);
+      entryAt(at)[6] = 0x80;
+      ++p.skipped_ifs;
+    } else if (p.statement_in_error) {
+      const int32_t at = pushEntry(SE_IF, 10);
+      entryAt(at)[6] = 0x40;
+      p.statement_in_error = 0;
+    } else {
+      Value v = popValue();
+      bool skip = false;
+      if (v.kind & VD_CHARACTER) {
+        if (!fixedOperand(v))
+          report(8726); // counts as true
+        else
+          skip = v.word == 0;
+      } else {
+        skip = v.word == 0;
+      }
+      p.false_branch = skip;
+    }
+    break;
+  case 354:
+    if (entryKind(topEntry()) != SE_IF)
+      p.false_branch = !p.false_branch;
+    p.unit_flag = 0;
+    break;
+  case 321:
+    p.unit_flag = 1;
+    break;
+  case 320:
+  case 350:
+  case 352:
+    if (topEntry() < 0) {
+      p.false_branch = 0;
+    } else if (entryKind(topEntry()) == SE_IF) {
+      if (entryAt(topEntry())[6] & 0x80)
+        --p.skipped_ifs;
+      popEntry();
+    } else {
+      p.false_branch = 0;
+    }
+    p.unit_flag = 0;
+    break;
+  default:
+    break;
+  }
+  // Output is suppressed while a clause is skipped, but for the text after a skipped unit.
+  run().scanner.no_output = p.false_branch && (!p.unit_flag || p.skipped_ifs > 0);
+  run().scanner.false_branch = p.false_branch;
+}
+
+void replaceWithConstant(int16_t rule) {
+  OPEN_CODE_PARSER &p = run().parser;
+  if (entryKind(topEntry()) != SE_NAME)
+    return; // only the value's first constant
+  const std::string target = entryName(topEntry());
+  popEntry();
+  const OPEN_CODE_TOKEN t = shiftedToken();
+  pushNameEntry(SE_NAME, target);
+  const int32_t attribute = pushNameEntry(SE_NAME, rule == 261 ? "FIXED" : "CHARACTER");
+  store<int16_t>(entryAt(attribute) + SE_KIND, SE_ATTRIBUTE);
+  ZAMKDCL(259);
+  pushNameEntry(SE_NAME, target);
+  ZAMKEEXP(325);
+  if (rule == 261) {
+    pushValue({0x82, p.replace_minus ? -t.value : t.value});
+  } else {
+    std::string quoted = "'";
+    for (int32_t i = 0; i < t.string_length; ++i) {
+      quoted += t.string_text[i];
+      if (t.string_text[i] == '\'')
+        quoted += '\'';
+    }
+    quoted += '\'';
+    pushValue(textTemporary(quoted));
+  }
+  ZAMKEASG(451);
+}
+
+void ZAMKEBIF(uint8_t code, int32_t count, int32_t reference) {
+  MACRO_RUN_STATE &r = run();
+  MACRO_DRIVER_STATE &d = r.driver;
+  const uint8_t *ref = entryAt(reference);
+  const std::string name(reinterpret_cast<const char *>(ref + SR_NAME),
+                         static_cast<size_t>(std::clamp<int32_t>(
+                             load<int16_t>(ref + SR_NAME_LENGTH) & 0x7FFF, 0, 100)));
+  // The arguments, first one first.
+  std::vector<Value> args;
+  args.reserve(static_cast<size_t>(std::max(count, 0)));
+  for (int32_t at = topEntry(); at > reference; at = below(at)) {
+    const uint8_t *e = entryAt(at);
+    args.push_back({e[SV_KIND], load<int32_t>(e + SV_VALUE)});
+  }
+  std::reverse(args.begin(), args.end());
+  auto fixedArg = [&](size_t i, int32_t absent) {
+    if (i >= args.size())
+      return absent;
+    Value v = args[i];
+    if (!(v.kind & (VD_FIXED | VD_CHARACTER)) || !fixedOperand(v)) {
+      report(8656);
+      return 1;
+    }
+    return v.word;
+  };
+  auto textArg = [&](size_t i) {
+    if (i >= args.size())
+      return std::string();
+    Value v = args[i];
+    if (!characterOperand(v)) {
+      report(8654);
+      return std::string();
+    }
+    return textOf(v);
+  };
+  const auto insert = [&] { return std::pair(name.data(), static_cast<int32_t>(name.size())); };
+  bool fixed = false, computed = true;
+  int32_t number = 0;
+  std::string text;
+  switch (code) {
+  case 181: // LENGTH
+    fixed = true;
+    number = static_cast<int32_t>(textArg(0).size());
+    break;
+  case 190: { // FIXED
+    fixed = true;
+    Value v = args.empty() ? Value{0x42, 0} : args[0];
+    if (characterOperand(v) && !fixedOperand(v)) {
+      report(8667);
+      number = 0;
+    } else {
+      number = v.word;
+    }
+    break;
+  }
+  case 186: { // QUOTE
+    text = "'";
+    for (char c : textArg(0))
+      text += c == '\'' ? std::string("''") : std::string(1, c);
+    text += "'";
+    break;
+  }
+  case 187: { // COMMENT
+    std::string body = textArg(0);
+    for (size_t i = 1; i + 1 < body.size(); ++i)
+      if (body[i] == '*') {
+        if (body[i - 1] == '/')
+          body[i] = '>';
+        else if (body[i + 1] == '/')
+          body[i] = '<';
+      }
+    text = "/*" + body + "*/";
+    break;
+  }
+  case 188: { // REPEAT
+    const std::string base = textArg(0);
+    int64_t n = fixedArg(1, 0);
+    if (n < 0) {
+      report(8301, insert().first, insert().second);
+      n = 0;
+    }
+    if (static_cast<int64_t>(base.size()) * (n + 1) > INT32_MAX)
+      terminate(9400);
+    for (int64_t k = 0; k <= n; ++k)
+      text += base;
+    break;
+  }
+  case 162: { // SUBSTR
+    const std::string base = textArg(0);
+    const int64_t length = static_cast<int64_t>(base.size());
+    const int64_t i = fixedArg(1, 1);
+    const int64_t j = args.size() > 2 ? fixedArg(2, 0) : length - i + 1;
+    if (j == 0)
+      break;
+    const int32_t error = i <= 0               ? 8634
+                          : i > length         ? 8635
+                          : j < 0              ? 8636
+                          : i + j - 1 > length ? 8638
+                                               : 0;
+    if (error) {
+      report(error);
+      break;
+    }
+    text = base.substr(static_cast<size_t>(i - 1), static_cast<size_t>(j));
+    break;
+  }
+  case 195:   // INDEX
+  case 208: { // VERIFY
+    fixed = true;
+    const std::string base = textArg(0), other = textArg(1);
+    const int64_t i = fixedArg(2, 1);
+    if (i < 1 || i > static_cast<int64_t>(base.size()) + 1) {
+      report(8302);
+      break;
+    }
+    const size_t from = static_cast<size_t>(i - 1);
+    const size_t at = code == 195 ? base.find(other, from) : base.find_first_not_of(other, from);
+    number = at == std::string::npos || from >= base.size() + (code == 195 ? 1 : 0)
+                 ? 0
+                 : static_cast<int32_t>(at + 1);
+    break;
+  }
+  case 206:   // MIN
+  case 207: { // MAX
+    fixed = true;
+    number = fixedArg(0, 0);
+    for (size_t k = 1; k < args.size(); ++k) {
+      const int32_t v = fixedArg(k, 0);
+      if (code == 207 ? v > number : v < number)
+        number = v;
+    }
+    break;
+  }
+  case 189: { // CHAR
+    const int32_t v = fixedArg(0, 0);
+    char field[24];
+    r.cv_value = v;
+    r.cv_field = field;
+    r.cv_width = 15;
+    const int32_t w = args.size() > 1 ? fixedArg(1, 0) : -1;
+    const bool width = args.size() > 1 && w >= 0 && w <= 15;
+    if (args.size() > 1 && !width)
+      report(8301, insert().first, insert().second);
+    if (width && w == 0)
+      break;
+    r.cv_zero_fill = width ? 1 : 0;
+    ZAMKCVD();
+    std::string all(field, static_cast<size_t>(r.cv_width));
+    if (width)
+      text = all.substr(all.size() - static_cast<size_t>(w));
+    else
+      text = all.substr(std::min(all.find_first_not_of(' '), all.size()));
+    if (!text.empty() && text[0] == '-')
+      text.erase(0, 1); // the result shows the magnitude
+    break;
+  }
+  case 163: { // COUNTER
+    if (d.counter == 99999) {
+      d.counter = 0;
+      report(8666);
+    } else {
+      ++d.counter;
+    }
+    char digits[6];
+    std::snprintf(digits, sizeof digits, "%05d", static_cast<int>(d.counter));
+    text = digits;
+    break;
+  }
+  case 164: { // COMPILETIME
+    static constexpr const char *months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                             "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+    const char *t = d.compile_date;
+    const int month = std::clamp((t[4] - '0') * 10 + (t[5] - '0'), 1, 12);
+    text = std::string(1, t[6] == '0' ? ' ' : t[6]) + t[7] + "." + months[month - 1] + "." + t[2] +
+           t[3] + " " + t[8] + t[9] + ":" + t[10] + t[11] + ":" + t[12] + t[13];
+    break;
+  }
+  case 116: // COMPILEDATE
+    text.assign(d.compile_date, 17);
+    break;
+  case 182: // MACDATE
+    text.assign(d.compile_date, 8);
+    break;
+  case 183: // MACTIME
+    text.assign(d.compile_date + 8, 6);
+    break;
+  case 197: // SYSPARM, MACPARM
+    text.assign(d.sysparm, static_cast<size_t>(std::clamp<int16_t>(d.sysparm_length, 0, 64)));
+    break;
+  case 194: // MACCONC
+    text = "%";
+    break;
+  case 199: // SYSVERSION
+    text = std::string(d.version, sizeof d.version) + std::string(9, ' ');
+    break;
+  default:
+    computed = false; // a function of macro invocations, or one not evaluated in open code
+    break;
+  }
+  while (topEntry() >= reference)
+    popEntry();
+  if (!computed)
+    pushValue({0, 0});
+  else if (fixed)
+    pushValue({0x82, number});
+  else
+    pushValue(textTemporary(text));
+}
+
+} // extern "C"

@@ -1,0 +1,450 @@
+// The open-code parser in whole runs: reductions listed under DEBUGMA, the error productions'
+// messages and the recovery's insertion, deletion and end-of-input handling.
+#include "fake_pli_services.hpp"
+#include "macro_driver.h"
+#include "macro_run.h"
+#include "pp_runtime_services.hpp"
+#include "pp_test_compiler.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using pp::test::PpTestCompiler;
+
+struct Outcome {
+  std::vector<int32_t> numbers;
+  std::vector<std::string> inserts; // first insert of each message
+  std::vector<int> rules;           // DEBUGMA lines
+  std::vector<std::string> output;
+  int return_code = 0;
+};
+
+Outcome run(std::vector<std::string> source, const std::string &options = "DEBUGMA") {
+  PpTestCompiler compiler;
+  compiler.options().flags = PP_OPT_SOURCE;
+  compiler.setOptionString(options);
+  compiler.setSource(std::move(source));
+  pp::test::FakePliServices fake;
+  pp::RuntimePliServices pli{fake};
+  MACRO_RUN_STATE state{};
+  pp::macro::runBmmacro(compiler.control(), state, pli);
+  compiler.finishRun();
+  Outcome r;
+  for (const auto &m : compiler.messages()) {
+    r.numbers.push_back(m.number);
+    r.inserts.push_back(m.inserts.empty() ? "" : m.inserts[0]);
+  }
+  // A DEBUGMA line is the rule number right-aligned in 20 columns and nothing else.
+  for (const std::string &line : compiler.listing()) {
+    const size_t first = line.find_first_not_of(' ');
+    if (first == std::string::npos || line.rfind("<page>", 0) == 0)
+      continue;
+    const std::string text = line.substr(first, line.find_last_not_of(' ') + 1 - first);
+    if (!text.empty() && text.size() <= 3 && std::all_of(text.begin(), text.end(), ::isdigit) &&
+        first + text.size() == 20)
+      r.rules.push_back(std::stoi(text));
+  }
+  for (const auto &o : compiler.outputs()) {
+    std::string t = o.text;
+    t.erase(t.find_last_not_of(' ') + 1);
+    r.output.push_back(t);
+  }
+  r.return_code = compiler.control()->return_code;
+  EXPECT_EQ(compiler.blocksHeld(), 0u);
+  return r;
+}
+
+std::vector<int> only(const std::vector<int> &all, std::initializer_list<int> keep) {
+  std::vector<int> out;
+  for (int r : all)
+    if (std::find(keep.begin(), keep.end(), r) != keep.end())
+      out.push_back(r);
+  return out;
+}
+
+bool has(const std::vector<int32_t> &numbers, int32_t n) {
+  return std::find(numbers.begin(), numbers.end(), n) != numbers.end();
+}
+
+TEST(OpenCodeParser, DebugmaListsTheReducedRulesInOrder) {
+  const Outcome r = run({" %DCL X FIXED;", " %L: DO;", " %X = 1;", " %END L;", " TEXT;"});
+  EXPECT_EQ(only(r.rules, {290, 291, 374, 351, 451, 392, 348, 288, 301}),
+            (std::vector<int>{301, 290, 291, 374, 351, 451, 301, 392, 348, 288}));
+  EXPECT_TRUE(r.numbers.empty());
+  EXPECT_EQ(r.output, std::vector<std::string>{" TEXT;"});
+}
+
+TEST(OpenCodeParser, ActivateListItems) {
+  const Outcome r = run({" %ACT A, B NORESCAN;"});
+  EXPECT_EQ(only(r.rules, {503, 504, 505, 506}), (std::vector<int>{503, 506}));
+}
+
+TEST(OpenCodeParser, ElseWithoutPercentIsReportedAndAccepted) {
+  // A ";" ends statement mode, so a plain ELSE reaches the parser only inside a statement.
+  const Outcome r = run({" %DCL (X, Y) FIXED;", " %IF 1 %THEN %X = 1 ELSE %Y = 2;"});
+  EXPECT_EQ(r.numbers, (std::vector<int32_t>{8351, 8307}));
+  EXPECT_EQ(only(r.rules, {35, 352}), (std::vector<int>{35, 352}));
+}
+
+TEST(OpenCodeParser, SelectIsRejectedInOpenCode) {
+  for (const char *text : {" %SELECT;", " %SELECT (X);", " %WHEN (1) %X = 2;"}) {
+    const Outcome r = run({text}, "");
+    EXPECT_EQ(r.numbers, std::vector<int32_t>{8703}) << text;
+  }
+}
+
+TEST(OpenCodeParser, MissingSemicolonBeforeTheNextStatementIsInserted) {
+  const Outcome r = run({" %DCL (X, Y) FIXED;", " %X = 1 %Y = 2;"}, "");
+  EXPECT_EQ(r.numbers, std::vector<int32_t>{8351});
+  EXPECT_EQ(r.inserts, std::vector<std::string>{"1='';''"});
+}
+
+TEST(OpenCodeParser, StrayParenthesisIsDropped) {
+  const Outcome r = run({" %DCL (X, Y) FIXED;", " %X = (1 + 2));", " %Y = 3;"}, "");
+  EXPECT_EQ(r.numbers, std::vector<int32_t>{8315});
+}
+
+TEST(OpenCodeParser, DeepParenthesesNeedNoMessage) {
+  // 150 levels over records (column 1 is outside the margins).
+  const Outcome deeper =
+      run({" %DCL X FIXED;", " %X = " + std::string(60, '('), " " + std::string(70, '('),
+           " " + std::string(20, '(') + "1", " " + std::string(70, ')'), " " + std::string(70, ')'),
+           " " + std::string(10, ')') + ";"},
+          "");
+  EXPECT_TRUE(deeper.numbers.empty());
+}
+
+TEST(OpenCodeParser, SyntaxErrorAtEndOfInputEndsTheRun) {
+  const Outcome r = run({" A = 1;", " %X = "}, "");
+  EXPECT_TRUE(has(r.numbers, 9301));
+  EXPECT_EQ(r.return_code, 16);
+}
+
+TEST(OpenCodeParser, ReplaceValueIsNoOuterConcatenation) {
+  EXPECT_FALSE(run({" %REPLACE A WITH 'X' || 'Y';"}, "").numbers.empty());
+  EXPECT_TRUE(run({" %REPLACE A WITH ('X' || 'Y');"}, "").numbers.empty());
+}
+
+TEST(OpenCodeParser, SomeKeywordsServeAsVariableNames) {
+  EXPECT_TRUE(run({" %DCL (FIXED, TRACE) FIXED;", " %FIXED = 1; %TRACE = 2;"}, "").numbers.empty());
+  EXPECT_FALSE(run({" %DO = 1;"}, "").numbers.empty());
+}
+
+TEST(OpenCodeParser, ErrorProductionsReportTheirMessages) {
+  struct Case {
+    const char *text;
+    int32_t message;
+    const char *insert;
+  } cases[] = {
+      {" %DCL;", 8723, ""},     {" %GOTO;", 8602, ""},
+      {" %INCLUDE;", 8733, ""}, {" %X;", 8715, ""},
+      {" %X = ;", 8630, ""},    {" %IF 1;", 8637, ""},
+      {" %RESCAN;", 8709, ""},  {" %DO X;", 8605, ""},
+      {" %END;", 8683, ""},     {" %A = 1 + DO;", 8645, "1=''DO''"},
+  };
+  for (const Case &c : cases) {
+    const Outcome r = run({c.text}, "");
+    if (c.message == 0) {
+      EXPECT_TRUE(r.numbers.empty()) << c.text;
+      continue;
+    }
+    ASSERT_FALSE(r.numbers.empty()) << c.text;
+    EXPECT_TRUE(has(r.numbers, c.message)) << c.text << " gave " << r.numbers[0];
+    if (*c.insert) {
+      const auto at = std::find(r.numbers.begin(), r.numbers.end(), c.message) - r.numbers.begin();
+      EXPECT_EQ(r.inserts[static_cast<size_t>(at)], c.insert) << c.text;
+    }
+  }
+}
+
+TEST(OpenCodeParser, StatementsLeaveTheOutputAndTextStays) {
+  const Outcome r = run({" A = 1; %X = 2; B = 3;", " %Y = 4;", " C = 5;"}, "");
+  EXPECT_EQ(r.output, (std::vector<std::string>{" A = 1;         B = 3;", " C = 5;"}));
+}
+
+} // namespace
+
+namespace {
+
+// Declared variables, assignments and their replacement in open text.
+TEST(OpenCodeStatements, DeclaredVariablesAreAssignedAndReplaced) {
+  const Outcome r = run({" %DCL A CHAR, B CHAR, N FIXED;", " %B = 'C';", " %A = 'B';",
+                         " %N = 6 * 7 - 2;", " X = A + N;", " %DEACT A;", " Y = A;"},
+                        "FIXED(BIN)");
+  EXPECT_TRUE(r.numbers.empty());
+  EXPECT_EQ(r.output, (std::vector<std::string>{" X = C + 40;", " Y = A;"}));
+}
+
+TEST(OpenCodeStatements, FixedValuesTakeEightColumnsUnderFixedDecimal) {
+  const Outcome r = run({" %DCL N FIXED;", " %N = -5;", " X = N;"}, "");
+  EXPECT_EQ(r.output, (std::vector<std::string>{" X =       -5;"}));
+}
+
+TEST(OpenCodeStatements, ScanAttributesSetTheActivationMarks) {
+  const Outcome r = run(
+      {" %DCL (A, B) CHAR SCAN, C CHAR NOSCAN;", " %A = 'B';", " %B = 'Q';", " %C = 'Q';", " A C"},
+      "");
+  EXPECT_TRUE(r.numbers.empty());
+  EXPECT_EQ(r.output, (std::vector<std::string>{" B C"}));
+}
+
+struct ArithmeticCase {
+  const char *expression;
+  const char *options;
+  int32_t value;
+  std::vector<int32_t> messages;
+};
+
+TEST(OpenCodeStatements, FixedArithmeticFollowsItsLimits) {
+  const ArithmeticCase cases[] = {
+      {"2147483647 + 1", "FIXED(BIN)", 0, {8676}},
+      {"99999 + 1", "", 0, {8659}},
+      {"-99999 - 2", "", -1, {8659}},
+      {"7 / 0", "FIXED(BIN)", 0, {8676}},
+      {"7 // 0", "FIXED(BIN)", 0, {8676}},
+      {"-7 / 2", "FIXED(BIN)", -3, {}},
+      {"-7 // 2", "FIXED(BIN)", -1, {}},
+      {"'0FFX' + 0", "FIXED(BIN)", 255, {}},
+      {"'1 2' + 0", "FIXED(BIN)", 1, {8658, 8720}},
+      {"(1 + 2) * 3", "FIXED(BIN)", 9, {}},
+  };
+  for (const ArithmeticCase &c : cases) {
+    const Outcome r =
+        run({" %DCL N FIXED;", std::string(" %N = ") + c.expression + ";", " X = N;"}, c.options);
+    EXPECT_EQ(r.numbers, c.messages) << c.expression;
+    ASSERT_EQ(r.output.size(), 1u) << c.expression;
+    const std::string shown = r.output[0].substr(5, r.output[0].size() - 6);
+    EXPECT_EQ(std::stoi(shown), c.value) << c.expression << " gave " << r.output[0];
+  }
+}
+
+TEST(OpenCodeStatements, ConcatenationJoinsTextsAndNumbers) {
+  const Outcome r = run({" %DCL S CHAR;", " %S = 'A' || 1 || ('B' || 'C');", " S"}, "FIXED(BIN)");
+  EXPECT_TRUE(r.numbers.empty());
+  EXPECT_EQ(r.output, (std::vector<std::string>{" A1BC"}));
+}
+
+TEST(OpenCodeStatements, UndeclaredNameIsDeclaredCharacterOnce) {
+  const Outcome r = run({" %U = 'V';", " %U = 'W';", " U"}, "");
+  EXPECT_EQ(r.numbers, std::vector<int32_t>{8317});
+  EXPECT_EQ(r.output, (std::vector<std::string>{" W"}));
+}
+
+TEST(OpenCodeStatements, AssignmentTargetsAreChecked) {
+  EXPECT_EQ(run({" %DCL N FIXED;", " %N = 'X';"}, "").numbers, (std::vector<int32_t>{8658, 8650}));
+  EXPECT_EQ(run({" %DCL N FIXED;", " %N(1) = 2;"}, "").numbers, std::vector<int32_t>{8628});
+}
+
+} // namespace
+
+namespace {
+
+struct IfCase {
+  const char *name;
+  std::vector<std::string> source;
+  std::vector<std::string> output;
+  std::vector<int32_t> messages;
+};
+
+class OpenCodeIf : public ::testing::TestWithParam<IfCase> {};
+
+TEST_P(OpenCodeIf, ClausesAreTakenOrSkipped) {
+  const IfCase &c = GetParam();
+  const Outcome r = run(c.source, "FIXED(BIN)");
+  EXPECT_EQ(r.output, c.output);
+  EXPECT_EQ(r.numbers, c.messages);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Conditions, OpenCodeIf,
+    ::testing::Values(
+        IfCase{"ZeroSkips", {" %IF 0 %THEN %DO;", " SKIPPED", " %END;", " AFTER"}, {" AFTER"}, {}},
+        IfCase{"BlankZeroTextSkips",
+               {" %IF ' 0' %THEN %DO; SKIPPED %END; AFTER"},
+               {std::string(35, ' ') + "AFTER"},
+               {}},
+        IfCase{"TextThatIsNoNumberIsTrue",
+               {" %IF 'A' %THEN %DO; TAKEN %END;"},
+               {std::string(20, ' ') + "TAKEN"},
+               {8658, 8726}},
+        IfCase{"ElseTakesTheOtherClause",
+               {" %IF 1 = 2 %THEN %DO; A %END;", " %ELSE %DO; B %END;"},
+               {std::string(12, ' ') + "B"},
+               {}},
+        IfCase{"InnerIfOfASkippedClauseIsNotEvaluated",
+               {" %IF 0 %THEN %DO;", " %IF 'X' %THEN %DO; A %END; %ELSE %DO; B %END;", " %END;",
+                " %ELSE %DO; C %END;"},
+               {std::string(12, ' ') + "C"},
+               {}},
+        IfCase{"AssignmentOfASkippedClauseIsNotPerformed",
+               {" %DCL N FIXED;", " %N = 1;", " %IF 0 %THEN %N = 2;", " X N"},
+               {" X 1"},
+               {}},
+        IfCase{"TextComparisonPadsWithBlanks",
+               {" %IF 'AB' = 'AB  ' & 'AB' < 'ABC' %THEN %DO; T %END;"},
+               {"                                             T"},
+               {}},
+        IfCase{"NumberAgainstTextThatIsNoNumber",
+               {" %IF 1 = 'A' %THEN %DO; T %END;"},
+               {},
+               {8658, 8725}},
+        IfCase{"NotAndAnd",
+               {" %IF ^'0' %THEN %DO; T1 %END;", " %IF -5 & 1 %THEN %DO; T2 %END;"},
+               {"                     T1"},
+               {}},
+        IfCase{"ComparisonUsedAsANumber",
+               {" %IF (1 = 1) + 1 %THEN %DO; T %END;"},
+               {std::string(28, ' ') + "T"},
+               {8720}}),
+    [](const ::testing::TestParamInfo<IfCase> &info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+INSTANTIATE_TEST_SUITE_P(
+    Flow, OpenCodeIf,
+    ::testing::Values(
+        IfCase{"ForwardGotoSkipsToItsLabel",
+               {" A;", " %GOTO L;", " SKIPPED; %X = 1;", " %L: ;", " B;"},
+               {" A;", " B;"},
+               {}},
+        IfCase{
+            "BackwardGotoIsRefused", {" %L: ;", " A;", " %GOTO L;", " B;"}, {" A;", " B;"}, {8669}},
+        IfCase{"ReservedWordsAreNoLabels",
+               {" %END: ; %X: ELSE: ; %DEACTIVATE: ; %NOTE: ; %LABEL: ;", " A;"},
+               {" A;"},
+               {8305, 8305, 8305, 8305}},
+        IfCase{"EndWithoutDo", {" %END;", " A;"}, {" A;"}, {8683}},
+        IfCase{"EndNamingAnOuterLabel",
+               {" %M: DO;", " %N: DO;", " %END M;", " %END M;", " A;"},
+               {" A;"},
+               {8689}},
+        IfCase{"LabelledGroupClosedByItsLabel",
+               {" %M: DO;", " %N: DO;", " X;", " %END N;", " %END M;"},
+               {" X;"},
+               {}},
+        IfCase{"InputEndsDuringTheLabelSearch", {" %GOTO NOWHERE;", " A;"}, {}, {9048}}),
+    [](const ::testing::TestParamInfo<IfCase> &info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+TEST(OpenCodeStatements, ReplaceDeclaresAndAssignsItsConstant) {
+  const Outcome r = run({" %REPLACE T WITH 'IT''S';", " %REPLACE N BY -5;", " %REPLACE M WITH 7;",
+                         " X = T; Y = N + M;"},
+                        "FIXED(BIN)");
+  EXPECT_TRUE(r.numbers.empty());
+  EXPECT_EQ(r.output, (std::vector<std::string>{" X = 'IT''S'; Y = -5 + 7;"}));
+}
+
+} // namespace
+
+namespace {
+
+struct BuiltinCase {
+  const char *expression;
+  const char *options;
+  const char *value; // as the text shows it
+  std::vector<int32_t> messages;
+};
+
+TEST(OpenCodeBuiltins, ComputeTheirValues) {
+  const BuiltinCase cases[] = {
+      {"LENGTH('ABC')", "FIXED(BIN)", "3", {}},
+      {"LENGTH(5)", "", "       8", {}},
+      {"LENGTH(5)", "FIXED(BIN)", "1", {}},
+      {"SUBSTR('ABCDE', 2, 3)", "", "BCD", {}},
+      {"SUBSTR('ABCDE', 4)", "", "DE", {}},
+      {"SUBSTR('ABCDE', 0, 1)", "", "", {8634}},
+      {"SUBSTR('ABCDE', 6, 1)", "", "", {8635}},
+      {"SUBSTR('ABCDE', 2, 5)", "", "", {8638}},
+      {"SUBSTR('ABCDE')", "", "", {8728}},
+      {"INDEX('ABCABC', 'CA')", "FIXED(BIN)", "3", {}},
+      {"INDEX('ABCABC', 'C', 4)", "FIXED(BIN)", "6", {}},
+      {"INDEX('ABC', 'C', 5)", "FIXED(BIN)", "0", {8302}},
+      {"VERIFY('AABX', 'AB')", "FIXED(BIN)", "4", {}},
+      {"REPEAT('AB', 2)", "", "ABABAB", {}},
+      {"QUOTE('IT''S')", "", "'IT''S'", {}},
+      {"MAX(3, 9, 4)", "FIXED(BIN)", "9", {}},
+      {"MIN(3, 9, -4)", "FIXED(BIN)", "-4", {}},
+      {"MAX(3)", "FIXED(BIN)", "3", {8366}},
+      {"FIXED('12')", "FIXED(BIN)", "12", {}},
+      {"COUNTER()", "", "00001", {}},
+      {"CHAR(42, 5)", "DFT(KTW)", "00042", {}},
+      {"CHAR(-42)", "DFT(KTW)", "42", {}},
+      {"CHAR(42, 16)", "DFT(KTW)", "42", {8301}},
+  };
+  for (const BuiltinCase &c : cases) {
+    const Outcome r =
+        run({" %DCL S CHAR SCAN;", std::string(" %S = ") + c.expression + ";", " <S>"}, c.options);
+    EXPECT_EQ(r.numbers, c.messages) << c.expression;
+    ASSERT_EQ(r.output.size(), 1u) << c.expression;
+    EXPECT_EQ(r.output[0], std::string(" <") + c.value + ">") << c.expression;
+  }
+}
+
+} // namespace
+
+namespace {
+
+TEST(OpenCodeBuiltins, CompileTimeFromTheOptionBlock) {
+  PpTestCompiler compiler;
+  PP_OPTION_BLOCK &o = compiler.options();
+  std::memcpy(o.date_year, "2026", 4);
+  std::memcpy(o.date_month, "01", 2);
+  std::memcpy(o.date_day, "05", 2);
+  std::memcpy(o.time_hour, "10", 2);
+  std::memcpy(o.time_minute, "07", 2);
+  std::memcpy(o.time_second, "09", 2);
+  std::memcpy(o.time_thousandths, "123", 3);
+  compiler.setSource(
+      {" %DCL (T, D) CHAR SCAN;", " %T = COMPILETIME(); %D = COMPILEDATE();", " <T> <D>"});
+  pp::test::FakePliServices fake;
+  pp::RuntimePliServices pli{fake};
+  MACRO_RUN_STATE state{};
+  pp::macro::runBmmacro(compiler.control(), state, pli);
+  compiler.finishRun();
+  ASSERT_EQ(compiler.outputs().size(), 1u);
+  const std::string text = compiler.outputs()[0].text;
+  EXPECT_EQ(text.substr(0, text.find_last_not_of(' ') + 1),
+            " < 5.JAN.26 10:07:09> <20260105100709123>");
+  EXPECT_TRUE(compiler.messages().empty());
+}
+
+} // namespace
+
+namespace {
+
+// A binding that has no string compare yet, as the fallback binding of a plug-in.
+class NoCompare : public pp::test::FakePliServices {
+public:
+  int32_t ORXPBCCA(const char *, int32_t, const char *, int32_t) override {
+    throw std::logic_error("PL/I run-time entry not available: ORXPBCCA");
+  }
+};
+
+TEST(OpenCodeStatements, MissingRunTimeEntryEndsTheRunWith9399) {
+  PpTestCompiler compiler;
+  compiler.setSource({" %DCL A CHAR;", " %A = 'X';", " A"});
+  NoCompare pli;
+  MACRO_RUN_STATE state{};
+  pp::macro::runBmmacro(compiler.control(), state, pli);
+  compiler.finishRun();
+  EXPECT_EQ(compiler.control()->return_code, 16);
+  ASSERT_EQ(compiler.messages().size(), 1u);
+  EXPECT_EQ(compiler.messages()[0].number, 9399);
+  EXPECT_EQ(compiler.messages()[0].inserts[0], "1='ORXPBCCA'");
+  EXPECT_EQ(compiler.callCount(pp::test::Service::Term), 1);
+  EXPECT_EQ(compiler.blocksHeld(), 0u);
+}
+
+} // namespace
