@@ -9,7 +9,7 @@
 //   SELECT ... INTO ... FROM ...     24  0, 3:inputs, 4:outputs, 8:24, 10           24
 //   INSERT / UPDATE / DELETE         24  0, 3:inputs, 8:24, 10                       24
 //   DECLARE c CURSOR FOR select     120  (none: the cursor is kept)                  -
-//   OPEN c                           26  0, 3:inputs of the cursor, 8:26, 10         26
+//   OPEN c                           26  0, 8:26, 10                                 26
 //   FETCH c INTO ...                 25  0, 4:outputs, 8:25, 10                      25
 //   CLOSE c                          20  0, 8:20, 10                                 20
 //   COMMIT / ROLLBACK                30  0, 8:21 / 8:28, 10                          21, 28

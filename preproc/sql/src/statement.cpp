@@ -62,7 +62,7 @@ private:
     w_.name_completed = false;
     w_.held_name.clear();
     sqlda_seen_ = false;
-    s_.name_buffer = " ";
+    s_.name_buffer.assign(1, ' ');
   }
 
   // DECLARE ... TABLE and DECLARE ... STATEMENT are not compiled: a look ahead that leaves the
