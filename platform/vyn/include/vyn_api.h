@@ -114,8 +114,8 @@ int16_t sqlainit(int16_t *program_length, const char *program, int16_t *database
                  int16_t *bind_length, const char *bind, VYN_OPTION_ARRAY *options,
                  VYN_PROGRAM_ID *pid, void *reserved, VYN_SQLCA *sqlca);
 int16_t sqlacmpl(uint16_t *text_position, const char *text, int16_t *line, VYN_TASK_ARRAY *tasks,
-                 VYN_TOKEN_LIST *tokens, int16_t *section, int16_t *type, char *area3,
-                 char *area2, char *area1, void *flagger, VYN_SQLCA *sqlca);
+                 VYN_TOKEN_LIST *tokens, int16_t *section, int16_t *type, char *area3, char *area2,
+                 char *area1, void *flagger, VYN_SQLCA *sqlca);
 int16_t sqlaalhv(int16_t *name_length, const char *name, int16_t *type, int32_t *length,
                  int32_t *number, int16_t *kind, void *reserved, VYN_SQLCA *sqlca);
 int16_t sqlafini(int16_t *finish, void *reserved, VYN_SQLCA *sqlca);

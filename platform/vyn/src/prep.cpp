@@ -235,8 +235,8 @@ size_t wordAt(const std::vector<Word> &words, const char *text, size_t from = 0)
 }
 
 // The precompiler's rule table (vyn_api.h).
-void compile(const std::string &text, VYN_TASK_ARRAY *tasks, VYN_TOKEN_LIST *tokens,
-             int16_t *type, VYN_SQLCA *sqlca, std::string &checked) {
+void compile(const std::string &text, VYN_TASK_ARRAY *tasks, VYN_TOKEN_LIST *tokens, int16_t *type,
+             VYN_SQLCA *sqlca, std::string &checked) {
   Precompiler &p = state();
   std::vector<Word> words;
   std::vector<Group> groups;
@@ -383,8 +383,8 @@ int16_t sqlainit(int16_t *program_length, const char *program, int16_t *database
       line += " " + std::to_string(o.type) + ":";
       if (o.type >= 31 && o.type <= 34) {
         const auto *text = reinterpret_cast<const int16_t *>(o.value);
-        line += "'" + (text ? std::string(reinterpret_cast<const char *>(text + 1), *text) : "") +
-                "'";
+        line +=
+            "'" + (text ? std::string(reinterpret_cast<const char *>(text + 1), *text) : "") + "'";
       } else {
         line += std::to_string(o.value);
       }
@@ -429,9 +429,8 @@ int16_t sqlacmpl(uint16_t *text_position, const char *text, int16_t *line, VYN_T
   for (int i = 0; i < tokens->used; ++i)
     trace_line += (i ? "," : " ") + std::to_string(tokens->tokens[i].token) + ":" +
                   std::to_string(tokens->tokens[i].use);
-  trace_line += " -> sqlcode=" + std::to_string(sqlca->sqlcode) + " type=" +
-                std::to_string(*type) + " section=" + std::to_string(*section) +
-                " tasks=" + tasksText(tasks);
+  trace_line += " -> sqlcode=" + std::to_string(sqlca->sqlcode) + " type=" + std::to_string(*type) +
+                " section=" + std::to_string(*section) + " tasks=" + tasksText(tasks);
   vyn::trace(trace_line);
   return 0;
 }

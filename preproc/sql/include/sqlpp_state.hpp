@@ -70,10 +70,9 @@ struct SQLPP_TOKEN {
   bool identifier() const { return kind == TK_IDENT || kind == TK_IDENT_MIXED; }
 };
 
-
 struct SQLPP_OPTIONS {
-  std::string program_default, program, database, bind_file, user, password, table_qualifier, qualifier, owner,
-      collection, version;
+  std::string program_default, program, database, bind_file, user, password, table_qualifier,
+      qualifier, owner, collection, version;
   uint8_t datetime = 0, isolation = 1, blocking = 0, insert = 0, flagger = 4, connect = 1,
           sqlrules = 1, disconnect = 1, syncpoint = 1, validate = 0, stdsql = 0;
   int16_t flagger_version = 0;
@@ -85,8 +84,8 @@ struct SQLPP_OPTIONS {
   bool g_datetime = false, g_isolation = false, g_block = false, g_stdsql = false,
        g_sqlflag = false, g_connect = false, g_sqlrules = false, g_disconnect = false,
        g_syncpoint = false, g_collection = false, g_version = false, g_owner = false,
-       g_insert = false, g_tbqual = false, g_validate = false, g_qualifier = false,
-       g_dbuid = false, g_dbpwd = false;
+       g_insert = false, g_tbqual = false, g_validate = false, g_qualifier = false, g_dbuid = false,
+       g_dbpwd = false;
   bool dbcs = false, ebcdic = false, nonnative = false, nonieee = false;
 };
 
@@ -136,9 +135,9 @@ struct SectionEntry {
 };
 
 struct SQL_STATEMENT_WORK {
-  std::string text;        // the SQL text; its size + 1 is the text position
-  uint8_t flags = 0;       // 0x80 sections waiting, 0x40 host variable follows, 0x20 blank mode,
-                           // 0x10 compiled, 0x08 declare section, 0x04 SQLDA, 0x02 no compile
+  std::string text;  // the SQL text; its size + 1 is the text position
+  uint8_t flags = 0; // 0x80 sections waiting, 0x40 host variable follows, 0x20 blank mode,
+                     // 0x10 compiled, 0x08 declare section, 0x04 SQLDA, 0x02 no compile
   VYN_TASK_ARRAY tasks{};
   std::unique_ptr<VYN_TOKEN_LIST> token_list = std::make_unique<VYN_TOKEN_LIST>();
   std::vector<Reference> references; // per token-list entry, in order

@@ -171,8 +171,8 @@ uint16_t initPrecompiler(SQLPP_STATE &s) {
     if (c == '\\')
       c = '/';
   const int16_t rc = sqlainit(&program_length, o.program.c_str(), &database_length,
-                              o.database.c_str(), &password_length, "", &bind_length,
-                              bind.c_str(), &s.option_array, &s.pid, nullptr, &s.sqlca);
+                              o.database.c_str(), &password_length, "", &bind_length, bind.c_str(),
+                              &s.option_array, &s.pid, nullptr, &s.sqlca);
   s.pending_code = rc;
   if (rc == 0) {
     if (s.sqlca.sqlcode != 0) {

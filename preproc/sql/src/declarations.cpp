@@ -25,15 +25,15 @@ struct Keyword {
 };
 
 constexpr Keyword kKeywords[] = {
-    {"CHAR", 1},     {"CHARACTER", 1}, {"G", 2},         {"GRAPHIC", 2},  {"FIXED", 3},
-    {"FLOAT", 4},    {"BIN", 5},       {"BINARY", 5},    {"DEC", 6},      {"DECIMAL", 6},
-    {"VAR", 7},      {"VARYING", 7},   {"BITDATA", 8},   {"BLOB", 9},     {"CLOB", 10},
-    {"DBCLOB", 11},  {"FILE", 12},     {"LOCATOR", 13},  {"LARGE", 14},   {"ALIGNED", 0},
-    {"UNAL", 0},     {"UNALIGNED", 0}, {"INT", 0},       {"INTERNAL", 0}, {"AUTO", 0},
-    {"AUTOMATIC", 0}, {"STATIC", 0},   {"CTL", 0},       {"CONTROLLED", 0}, {"AS", 0},
-    {"BASED", 128},  {"DEF", 129},     {"DEFINED", 129}, {"POS", 130},    {"POSITION", 130},
-    {"INIT", 131},   {"INITIAL", 131}, {"REAL", 132},    {"EXT", 133},    {"EXTERNAL", 133},
-    {"SQL", 134},    {"OBJECT", 136},
+    {"CHAR", 1},      {"CHARACTER", 1}, {"G", 2},         {"GRAPHIC", 2},    {"FIXED", 3},
+    {"FLOAT", 4},     {"BIN", 5},       {"BINARY", 5},    {"DEC", 6},        {"DECIMAL", 6},
+    {"VAR", 7},       {"VARYING", 7},   {"BITDATA", 8},   {"BLOB", 9},       {"CLOB", 10},
+    {"DBCLOB", 11},   {"FILE", 12},     {"LOCATOR", 13},  {"LARGE", 14},     {"ALIGNED", 0},
+    {"UNAL", 0},      {"UNALIGNED", 0}, {"INT", 0},       {"INTERNAL", 0},   {"AUTO", 0},
+    {"AUTOMATIC", 0}, {"STATIC", 0},    {"CTL", 0},       {"CONTROLLED", 0}, {"AS", 0},
+    {"BASED", 128},   {"DEF", 129},     {"DEFINED", 129}, {"POS", 130},      {"POSITION", 130},
+    {"INIT", 131},    {"INITIAL", 131}, {"REAL", 132},    {"EXT", 133},      {"EXTERNAL", 133},
+    {"SQL", 134},     {"OBJECT", 136},
 };
 
 int keywordCode(const std::string &upper) {

@@ -9,8 +9,8 @@ namespace sqlpp {
 
 namespace {
 
-constexpr int16_t kSevere[] = {-10, -23, -24, -26, -32, -35, -36, -51, -82, -83, -107, -308,
-                               -902, -958, -964, -968, -4004, -4916, -4994};
+constexpr int16_t kSevere[] = {-10,  -23,  -24,  -26,  -32,  -35,  -36,   -51,   -82,  -83,
+                               -107, -308, -902, -958, -964, -968, -4004, -4916, -4994};
 
 int16_t ownSeverity(uint16_t number, int16_t fallback) {
   switch (number) {
@@ -89,8 +89,8 @@ uint16_t recordMessage(SQLPP_STATE &s, bool own, uint16_t number, int16_t severi
       s.flags |= RUN_MESSAGE_STORAGE_GONE;
       return 12;
     }
-    s.own_messages.push_back({line, file, static_cast<int16_t>(number), severity,
-                              maskPasswords(s.insert), block, 274});
+    s.own_messages.push_back(
+        {line, file, static_cast<int16_t>(number), severity, maskPasswords(s.insert), block, 274});
   }
   if (s.sqlca.sqlcode == 0)
     return result;
@@ -247,10 +247,7 @@ void listMessages(SQLPP_STATE &s) {
   for (const MessageRecord &m : s.own_messages)
     send(m, m.number);
   for (const MessageRecord &m : s.precompiler_messages)
-    send(m, m.severity == 4    ? 7041
-            : m.severity == 12 ? 7043
-            : m.severity == 16 ? 7044
-                               : 7040);
+    send(m, m.severity == 4 ? 7041 : m.severity == 12 ? 7043 : m.severity == 16 ? 7044 : 7040);
   releaseMessages(s);
 }
 

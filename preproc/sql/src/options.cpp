@@ -15,20 +15,62 @@ struct OptionName {
 };
 
 constexpr OptionName kOptions[] = {
-    {"DB", 1},          {"DBNAME", 1},       {"PLAN", 3},        {"NOPLAN", -3},
-    {"NOPLANSYNTAX", -8}, {"BIND", 2},       {"NOBIND", -2},     {"DT", 11},
-    {"DATETIME", 11},   {"ISOL", 12},        {"ISOLATION", 12},  {"BLK", 13},
-    {"BLOCK", 13},      {"PRINT", 4},        {"NOPRINT", -4},    {"D", 5},
-    {"DECK", 5},        {"ND", -5},          {"NODECK", -5},     {"S", 6},
-    {"SOURCE", 6},      {"NS", -6},          {"NOSOURCE", -6},   {"OUTSOURCE", 14},
-    {"STDSQL", 15},     {"ONEPASS", 16},     {"ON", 16},         {"TWOPASS", 17},
-    {"TW", 17},         {"QUALIFIER", 18},   {"QUAL", 18},       {"TBQUAL", 21},
-    {"OPT", 7},         {"OPTIMIZE", 7},     {"NOPT", -7},       {"NOOPTIMIZE", -7},
-    {"SQLFLAG", 19},    {"INS", 20},         {"INSERT", 20},     {"CONNECT", 22},
-    {"CON", 22},        {"SQLRULES", 23},    {"SQLR", 23},       {"DISCONNECT", 24},
-    {"DISC", 24},       {"SYNCPOINT", 25},   {"SYNC", 25},       {"OWNER", 27},
-    {"VERSION", 28},    {"COLLECTION", 26},  {"COL", 26},        {"VYNLOGON", 29},
-    {"DBUID", 30},      {"DBPWD", 31},       {"VALIDATE", 32},   {"VAL", 32},
+    {"DB", 1},
+    {"DBNAME", 1},
+    {"PLAN", 3},
+    {"NOPLAN", -3},
+    {"NOPLANSYNTAX", -8},
+    {"BIND", 2},
+    {"NOBIND", -2},
+    {"DT", 11},
+    {"DATETIME", 11},
+    {"ISOL", 12},
+    {"ISOLATION", 12},
+    {"BLK", 13},
+    {"BLOCK", 13},
+    {"PRINT", 4},
+    {"NOPRINT", -4},
+    {"D", 5},
+    {"DECK", 5},
+    {"ND", -5},
+    {"NODECK", -5},
+    {"S", 6},
+    {"SOURCE", 6},
+    {"NS", -6},
+    {"NOSOURCE", -6},
+    {"OUTSOURCE", 14},
+    {"STDSQL", 15},
+    {"ONEPASS", 16},
+    {"ON", 16},
+    {"TWOPASS", 17},
+    {"TW", 17},
+    {"QUALIFIER", 18},
+    {"QUAL", 18},
+    {"TBQUAL", 21},
+    {"OPT", 7},
+    {"OPTIMIZE", 7},
+    {"NOPT", -7},
+    {"NOOPTIMIZE", -7},
+    {"SQLFLAG", 19},
+    {"INS", 20},
+    {"INSERT", 20},
+    {"CONNECT", 22},
+    {"CON", 22},
+    {"SQLRULES", 23},
+    {"SQLR", 23},
+    {"DISCONNECT", 24},
+    {"DISC", 24},
+    {"SYNCPOINT", 25},
+    {"SYNC", 25},
+    {"OWNER", 27},
+    {"VERSION", 28},
+    {"COLLECTION", 26},
+    {"COL", 26},
+    {"VYNLOGON", 29},
+    {"DBUID", 30},
+    {"DBPWD", 31},
+    {"VALIDATE", 32},
+    {"VAL", 32},
 };
 
 int16_t lookup(std::string_view upper) {
@@ -168,8 +210,8 @@ private:
   }
 
   // A text option: answers whether the token read after it is the next option's name.
-  bool text(const char *full, std::string &field, size_t limit, bool clear_on_missing,
-            bool *given, bool given_on_store, bool upper) {
+  bool text(const char *full, std::string &field, size_t limit, bool clear_on_missing, bool *given,
+            bool given_on_store, bool upper) {
     nextToken(s_);
     if (s_.token.kind != TK_LPAREN) {
       if (clear_on_missing) {
@@ -277,8 +319,7 @@ private:
       return keyword("DATETIME", {"DEF", "USA", "EUR", "ISO", "JIS", "LOC"}, 0, o_.datetime, 0,
                      &o_.g_datetime, false);
     case 12:
-      return keyword("ISOLATION", {"RR", "CS", "UR"}, 0, o_.isolation, 1, &o_.g_isolation,
-                     false);
+      return keyword("ISOLATION", {"RR", "CS", "UR"}, 0, o_.isolation, 1, &o_.g_isolation, false);
     case 13:
       return keyword("BLOCK", {"UNAMBIG", "ALL", "NO"}, 0, o_.blocking, 0, &o_.g_block, false);
     case 4:
@@ -329,8 +370,8 @@ private:
     }
     case 19: {
       appendType(8);
-      const bool carry = keyword("SQLFLAG", {"ZOQVYNV23", "ZOQVYNV31", "ZOQVYNV41"}, 4,
-                                 o_.flagger, 4, &o_.g_sqlflag, true);
+      const bool carry = keyword("SQLFLAG", {"ZOQVYNV23", "ZOQVYNV31", "ZOQVYNV41"}, 4, o_.flagger,
+                                 4, &o_.g_sqlflag, true);
       o_.flagger_version = 1;
       return carry;
     }

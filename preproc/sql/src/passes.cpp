@@ -234,8 +234,7 @@ uint16_t translatePass(SQLPP_STATE &s) {
       procedureHook(s, upperCase(s.token.view()));
       continue;
     }
-    if ((word(s, "DECLARE") || word(s, "DCL")) && o.onepass && o.stdsql == 0 &&
-        !s.declare_section)
+    if ((word(s, "DECLARE") || word(s, "DCL")) && o.onepass && o.stdsql == 0 && !s.declare_section)
       scanDeclaration(s, false);
   }
   if (s.highest < 16 || !(s.flags & RUN_TERMINATED))

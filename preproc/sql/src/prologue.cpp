@@ -75,8 +75,7 @@ void writeGlobalPart(SQLPP_STATE &s) {
   };
   t += "    2 sqluser char(8)\r\n                init('" + field(p.sqluser);
   t += "    2 sql_planname char(8)\r\n                 init('" + field(p.sql_planname);
-  t += "    2 sql_contoken char(8)\r\n                 init('" + hex(p.sql_contoken) +
-       "'X),\r\n";
+  t += "    2 sql_contoken char(8)\r\n                 init('" + hex(p.sql_contoken) + "'X),\r\n";
   t += "    2 sql_buffer char(8)\r\n               init('" + hex(p.sql_buffer) + "'X);\r\n\r\n";
   const char *const fb15 = "       fixed binary(15) native byvalue, \r\n";
   const char *const ptr = "       pointer native byvalue) \r\n";

@@ -76,8 +76,10 @@ void nextToken(SQLPP_STATE &s) {
             take(s);
           continue;
         }
-        store(s, !quoted && !s.in_comment && !(s.flags & (RUN_OPTION_SCANNING | RUN_INSIDE_EXEC)) && fold ? static_cast<char>(fold[static_cast<uint8_t>(d)])
-                                                  : d);
+        store(s, !quoted && !s.in_comment && !(s.flags & (RUN_OPTION_SCANNING | RUN_INSIDE_EXEC)) &&
+                         fold
+                     ? static_cast<char>(fold[static_cast<uint8_t>(d)])
+                     : d);
         advance(s);
       }
       if (t.count == 2 && classOf(s, t.text[0]) == 3)

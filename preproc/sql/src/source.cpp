@@ -109,7 +109,8 @@ void advance(SQLPP_STATE &s) {
   else
     s.flags |= RUN_END_OF_INPUT;
   // An empty record counts as read; the next one follows at once.
-  while (!atEnd(s) && !(s.flags & RUN_OPTION_SCANNING) && s.cursor >= s.record_start + s.record_length) {
+  while (!atEnd(s) && !(s.flags & RUN_OPTION_SCANNING) &&
+         s.cursor >= s.record_start + s.record_length) {
     if (s.flags & RUN_PRESCAN_READING)
       readRecord(s);
     else

@@ -125,9 +125,8 @@ private:
   }
 
   std::string qualified(const std::string &name) const {
-    std::string out = s_.options.table_qualifier.empty()
-                          ? name
-                          : s_.options.table_qualifier + "." + name;
+    std::string out =
+        s_.options.table_qualifier.empty() ? name : s_.options.table_qualifier + "." + name;
     if (out.size() > 63)
       out.resize(63);
     return out;
@@ -185,12 +184,11 @@ private:
         w_.select_seen = w_.delete_seen = false;
       }
     } else if (w_.table_context) {
-      static const char *const kEnders[] = {"FOR",    "GROUP",    "HAVING", "AS",
-                                            "ORDER",  "OPTIMIZE", "SELECT", "SET",
-                                            "VALUES", "WHERE"};
-      const bool ender =
-          std::find_if(std::begin(kEnders), std::end(kEnders),
-                       [&](const char *e) { return word == e; }) != std::end(kEnders);
+      static const char *const kEnders[] = {"FOR",      "GROUP",  "HAVING", "AS",     "ORDER",
+                                            "OPTIMIZE", "SELECT", "SET",    "VALUES", "WHERE"};
+      const bool ender = std::find_if(std::begin(kEnders), std::end(kEnders), [&](const char *e) {
+                           return word == e;
+                         }) != std::end(kEnders);
       if (!w_.name_held && !w_.name_completed && !w_.held_qualified) {
         if (ender)
           return false;
@@ -427,8 +425,8 @@ private:
     for (const auto &[kind, text] : {std::pair<int16_t, const std::string *>{1, &r.locator},
                                      std::pair<int16_t, const std::string *>{2, &r.subscript}})
       if (!text->empty()) {
-        w_.sections.push_back({r.variable ? r.variable->number : 0, w_.host_count, 0, kind, 0,
-                               text->substr(0, 63)});
+        w_.sections.push_back(
+            {r.variable ? r.variable->number : 0, w_.host_count, 0, kind, 0, text->substr(0, 63)});
         w_.flags |= 0x80;
       }
     ++w_.host_count;
@@ -502,9 +500,9 @@ private:
     w_.token_list->used = w_.host_count;
     uint16_t position = static_cast<uint16_t>(w_.text.size() + 1);
     int16_t line = static_cast<int16_t>(s_.exec_line);
-    const int16_t rc = sqlacmpl(&position, w_.text.data(), &line, &w_.tasks, w_.token_list.get(),
-                                &w_.section, &w_.type, w_.area3, w_.area2, w_.area1, nullptr,
-                                &s_.sqlca);
+    const int16_t rc =
+        sqlacmpl(&position, w_.text.data(), &line, &w_.tasks, w_.token_list.get(), &w_.section,
+                 &w_.type, w_.area3, w_.area2, w_.area1, nullptr, &s_.sqlca);
     s_.pending_code = rc;
     if (s_.sqlca.sqlcode < 0) {
       w_.flags &= ~0x10;

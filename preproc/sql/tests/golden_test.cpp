@@ -14,7 +14,9 @@ namespace {
 using pp::test::shellQuoted;
 
 fs::path goldenFolder() { return sourceDir() / "tests/golden"; }
-std::string bin(const std::string &name) { return std::string(std::getenv("ORX_BIN_DIR")) + "/" + name; }
+std::string bin(const std::string &name) {
+  return std::string(std::getenv("ORX_BIN_DIR")) + "/" + name;
+}
 
 const char *kArgs = "--lib sqlprep.so --entry ORXMSQL --profile strict";
 
@@ -38,8 +40,8 @@ TEST_P(Golden, StreamsAndTraceEqualTheGoldenFiles) {
                          databaseFolder());
   // Every output: no record past the right margin, %PUSH;/%POP; and Do;/End; balanced.
   const std::string text = readFile(goldenFolder() / (GetParam() + ".txt"));
-  const std::string output = text.substr(text.find("== output\n"), text.find("== listing\n") -
-                                                                       text.find("== output\n"));
+  const std::string output =
+      text.substr(text.find("== output\n"), text.find("== listing\n") - text.find("== output\n"));
   std::istringstream lines(output);
   std::string line;
   int push = 0, open = 0;
@@ -61,8 +63,7 @@ TEST_P(Golden, StreamsAndTraceEqualTheGoldenFiles) {
   fs::remove(trace);
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, Golden,
-                         ::testing::ValuesIn(pp::test::goldenCases(goldenFolder())),
+INSTANTIATE_TEST_SUITE_P(Corpus, Golden, ::testing::ValuesIn(pp::test::goldenCases(goldenFolder())),
                          [](const auto &info) { return info.param; });
 
 std::string capture(const std::string &command) {
@@ -96,8 +97,9 @@ TEST(Robustness, RefusedStorage) {
   const fs::path work = databaseFolder() / "refused";
   fs::create_directories(work);
   const fs::path source = work / "s.pli";
-  std::ofstream(source) << " P: PROC OPTIONS(MAIN);\n   DCL HV1 CHAR(10);\n   DCL K FIXED BIN(31);\n"
-                           "   EXEC SQL SELECT C1 INTO :HV1 FROM T WHERE K = :K;\n END P;\n";
+  std::ofstream(source)
+      << " P: PROC OPTIONS(MAIN);\n   DCL HV1 CHAR(10);\n   DCL K FIXED BIN(31);\n"
+         "   EXEC SQL SELECT C1 INTO :HV1 FROM T WHERE K = :K;\n END P;\n";
   for (int n = 1; n <= 40; ++n) {
     for (const int reason : {0, 3}) {
       std::string script;

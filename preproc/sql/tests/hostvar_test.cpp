@@ -7,7 +7,6 @@ namespace {
 
 using HostVariables = SqlRun;
 
-
 struct TypeCase {
   const char *attributes;
   const char *registration; // the sqlaalhv line's type and length, or "" for an error
@@ -36,19 +35,17 @@ TEST_P(TypeTable, DeclarationGivesTheSqlType) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, TypeTable,
-    ::testing::Values(TypeCase{"CHAR", "type=452 length=1"},
-                      TypeCase{"CHAR(254)", "type=452 length=254"}, TypeCase{"CHAR(255)", ""},
-                      TypeCase{"CHAR(300) VARYING", "type=448 length=300"},
-                      TypeCase{"CHAR(4001) VAR", "type=456 length=4001"},
-                      TypeCase{"FIXED BIN(15)", "type=500 length=2"},
-                      TypeCase{"FIXED BIN(7)", "type=500 length=2"},
-                      TypeCase{"BIN(31)", "type=480 length=8"},
-                      TypeCase{"BIN(31,0)", "type=496 length=4"},
-                      TypeCase{"FIXED DEC(7,2)", "type=484 length=519"},
-                      TypeCase{"FIXED DEC(3,5)", ""}, TypeCase{"DEC(5)", ""},
-                      TypeCase{"FLOAT DEC(5)", "type=480 length=8"},
-                      TypeCase{"CHAR(8) /* %ATTR FOR BIT DATA */", "type=452 length=8"},
-                      TypeCase{"POINTER", ""}));
+    ::testing::Values(
+        TypeCase{"CHAR", "type=452 length=1"}, TypeCase{"CHAR(254)", "type=452 length=254"},
+        TypeCase{"CHAR(255)", ""}, TypeCase{"CHAR(300) VARYING", "type=448 length=300"},
+        TypeCase{"CHAR(4001) VAR", "type=456 length=4001"},
+        TypeCase{"FIXED BIN(15)", "type=500 length=2"},
+        TypeCase{"FIXED BIN(7)", "type=500 length=2"}, TypeCase{"BIN(31)", "type=480 length=8"},
+        TypeCase{"BIN(31,0)", "type=496 length=4"},
+        TypeCase{"FIXED DEC(7,2)", "type=484 length=519"}, TypeCase{"FIXED DEC(3,5)", ""},
+        TypeCase{"DEC(5)", ""}, TypeCase{"FLOAT DEC(5)", "type=480 length=8"},
+        TypeCase{"CHAR(8) /* %ATTR FOR BIT DATA */", "type=452 length=8"},
+        TypeCase{"POINTER", ""}));
 
 TEST_F(HostVariables, StructureExpandsIntoItsMembers) {
   run("DB(SAMPLE)", {" P: PROC;", "   DCL 1 S,", "         2 A FIXED BIN(31),",
@@ -72,8 +69,9 @@ TEST_F(HostVariables, QualifiedMemberAndLevels) {
 }
 
 TEST_F(HostVariables, AmbiguousMemberIs7028) {
-  run("DB(SAMPLE)", {" P: PROC;", "   DCL 1 R, 2 Y FIXED BIN(31);", "   DCL 1 W, 2 Y FIXED BIN(15);",
-                     "   EXEC SQL UPDATE T SET K = :Y;", " END P;"});
+  run("DB(SAMPLE)",
+      {" P: PROC;", "   DCL 1 R, 2 Y FIXED BIN(31);", "   DCL 1 W, 2 Y FIXED BIN(15);",
+       "   EXEC SQL UPDATE T SET K = :Y;", " END P;"});
   int n = 0;
   for (const auto &line : compiler_.calls())
     n += line.rfind("SEVERITY SQL -306 proposed=4", 0) == 0;
@@ -98,11 +96,10 @@ TEST_F(HostVariables, TwentyOneLevelsIsInternalError105) {
 
 TEST_F(HostVariables, LongNamesKeepThirtyCharacters) {
   const std::string name26(26, 'N'), name28(28, 'M'), name30(30, 'L');
-  run("DB(SAMPLE)", {" P: PROC;", "   DCL " + name26 + " FIXED BIN(31);",
-                     "   DCL " + name28 + " FIXED BIN(31);", "   DCL " + name30 + " FIXED BIN(31);",
-                     "   EXEC SQL UPDATE T SET K = :" + name26 + ",", "     N = :" + name28 + ",",
-                     "     F = :" + name30 + ";",
-                     " END P;"});
+  run("DB(SAMPLE)",
+      {" P: PROC;", "   DCL " + name26 + " FIXED BIN(31);", "   DCL " + name28 + " FIXED BIN(31);",
+       "   DCL " + name30 + " FIXED BIN(31);", "   EXEC SQL UPDATE T SET K = :" + name26 + ",",
+       "     N = :" + name28 + ",", "     F = :" + name30 + ";", " END P;"});
   const std::string t = trace();
   EXPECT_NE(t.find("name='" + name26 + "0001'"), std::string::npos) << t;
   EXPECT_NE(t.find("name='" + name28 + "02'"), std::string::npos) << t;
@@ -113,8 +110,7 @@ TEST_F(HostVariables, UnknownNameIsAnSqldaThenMinus306) {
   run("DB(SAMPLE)", {" P: PROC;", "   DCL K FIXED BIN(31);",
                      "   EXEC SQL UPDATE T SET K = :K WHERE N = :NOPE AND F = :NADA;", " END P;"});
   const std::string t = trace();
-  EXPECT_NE(t.find("sqlaalhv name='NOPE' type=0 length=0 number=2 kind=1"), std::string::npos)
-      << t;
+  EXPECT_NE(t.find("sqlaalhv name='NOPE' type=0 length=0 number=2 kind=1"), std::string::npos) << t;
   int n = 0;
   for (const auto &line : compiler_.calls())
     n += line.rfind("SEVERITY SQL -306 proposed=12", 0) == 0;

@@ -49,7 +49,8 @@ TEST_F(Messages, OwnMessageWithoutCode) {
 TEST_F(Messages, OwnSqlCodedDiagnostic) {
   EXPECT_EQ(issueCode(s_, -314, "X"), 12);
   ASSERT_EQ(s_.precompiler_messages.size(), 1u);
-  EXPECT_EQ(s_.precompiler_messages[0].text, "SQL0314N  The host variable \"X\" is declared incorrectly.");
+  EXPECT_EQ(s_.precompiler_messages[0].text,
+            "SQL0314N  The host variable \"X\" is declared incorrectly.");
   listMessages(s_);
   EXPECT_TRUE(called("MESSAGE number=7043 severity=3"));
 }
@@ -70,9 +71,16 @@ TEST_F(Messages, OwnNumberNotListedKeepsTheCodeSeverity) {
 }
 
 TEST_F(Messages, SeverityTable) {
-  for (const auto &[code, severity] : std::vector<std::pair<int16_t, int16_t>>{
-           {-10, 16}, {-83, 16}, {-4916, 16}, {-92, 0}, {-95, 0}, {0, 0}, {-307, 4}, {53, 4},
-           {-204, 12}, {-1013, 12}})
+  for (const auto &[code, severity] : std::vector<std::pair<int16_t, int16_t>>{{-10, 16},
+                                                                               {-83, 16},
+                                                                               {-4916, 16},
+                                                                               {-92, 0},
+                                                                               {-95, 0},
+                                                                               {0, 0},
+                                                                               {-307, 4},
+                                                                               {53, 4},
+                                                                               {-204, 12},
+                                                                               {-1013, 12}})
     EXPECT_EQ(codeSeverity(code), severity) << code;
 }
 

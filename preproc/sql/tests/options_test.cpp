@@ -33,9 +33,9 @@ TEST_F(Options, ListingOfARunWithoutOptions) {
   run("", mainRoad());
   EXPECT_EQ(rc(), 0);
   const std::vector<std::string> expected = {
-      "NOBIND",         "  BLOCK(UNAMBIG)", "  DATETIME(DEF)", "  DBNAME(SAMPLE)",
-      "NODECK",         "  ISOLATION(CS)",  "NOOPTIMIZE",      "  PLAN(MAIN.PLI)",
-      "NOPRINT",        "NOSOURCE",         "  ONEPASS",       "  STDSQL(NO)"};
+      "NOBIND",  "  BLOCK(UNAMBIG)", "  DATETIME(DEF)", "  DBNAME(SAMPLE)",
+      "NODECK",  "  ISOLATION(CS)",  "NOOPTIMIZE",      "  PLAN(MAIN.PLI)",
+      "NOPRINT", "NOSOURCE",         "  ONEPASS",       "  STDSQL(NO)"};
   EXPECT_EQ(optionRows(listingLines()), expected);
 }
 
@@ -69,9 +69,9 @@ TEST_P(OptionTable, ValueRowAndMessage) {
   }
   if (*c.report) {
     const auto r = reports();
-    EXPECT_TRUE(std::any_of(r.begin(), r.end(),
-                            [&](const std::string &t) { return t.find(c.report) != t.npos; }))
-        << compiler_.callLog();
+    EXPECT_TRUE(std::any_of(r.begin(), r.end(), [&](const std::string &t) {
+      return t.find(c.report) != t.npos;
+    })) << compiler_.callLog();
   }
 }
 
@@ -129,8 +129,9 @@ TEST_F(Options, OverlongValueIsCutAndReported) {
 
 // The password never appears: not in the listing, a message, the calls or the trace.
 TEST_F(Options, PasswordIsNeverShown) {
-  for (const char *options : {"DB(SAMPLE) DBUID(me) DBPWD(secret)", "DB(SAMPLE) DBPW(secret)",
-                              "DB(SAMPLE) dbpwd(secret) DBPWD(", "DB(SAMPLE) DBPWD(secret6789012345678)"}) {
+  for (const char *options :
+       {"DB(SAMPLE) DBUID(me) DBPWD(secret)", "DB(SAMPLE) DBPW(secret)",
+        "DB(SAMPLE) dbpwd(secret) DBPWD(", "DB(SAMPLE) DBPWD(secret6789012345678)"}) {
     SCOPED_TRACE(options);
     pp::test::PpTestCompiler fresh;
     fresh.setProfile(pp::test::Profile::Strict);

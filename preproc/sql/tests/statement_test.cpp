@@ -50,7 +50,7 @@ std::vector<Compiled> compiled(const std::string &trace) {
 }
 
 std::vector<std::string> program(const std::vector<std::string> &statements) {
-  std::vector<std::string> p = {" P: PROC OPTIONS(MAIN);",  "   DCL HV1 CHAR(10);",
+  std::vector<std::string> p = {" P: PROC OPTIONS(MAIN);",   "   DCL HV1 CHAR(10);",
                                 "   DCL IND FIXED BIN(15);", "   DCL K FIXED BIN(31);",
                                 "   DCL N FIXED BIN(15);",   "   DCL F FLOAT BIN(53);"};
   for (const auto &s : statements)
@@ -75,9 +75,9 @@ const std::vector<std::string> kCorpus = {
 // Prepares text on SAMPLE.db with SAMPLE.Q.db attached as Q.
 void expectAccepted(const Compiled &c) {
   sqlite3 *db = nullptr;
-  ASSERT_EQ(sqlite3_open_v2((databaseFolder() / "SAMPLE.db").c_str(), &db, SQLITE_OPEN_READONLY,
-                            nullptr),
-            SQLITE_OK);
+  ASSERT_EQ(
+      sqlite3_open_v2((databaseFolder() / "SAMPLE.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr),
+      SQLITE_OK);
   sqlite3_stmt *attach = nullptr;
   sqlite3_prepare_v2(db, "ATTACH ?1 AS Q", -1, &attach, nullptr);
   sqlite3_bind_text(attach, 1, (databaseFolder() / "SAMPLE.Q.db").c_str(), -1, SQLITE_TRANSIENT);
@@ -117,7 +117,8 @@ TEST_P(Corpus, EveryTextIsAcceptedBySqlite) {
   EXPECT_EQ(checked, 7);
 }
 
-INSTANTIATE_TEST_SUITE_P(Qualifier, Corpus, ::testing::Values("DB(SAMPLE)", "DB(SAMPLE) TBQUAL(Q)"));
+INSTANTIATE_TEST_SUITE_P(Qualifier, Corpus,
+                         ::testing::Values("DB(SAMPLE)", "DB(SAMPLE) TBQUAL(Q)"));
 
 using Text = SqlRun;
 
@@ -128,9 +129,9 @@ std::string onlyText(const std::string &trace) {
 
 // The text with each run of blanks made one.
 std::string squeezed(std::string text) {
-  text.erase(std::unique(text.begin(), text.end(),
-                         [](char a, char b) { return a == ' ' && b == ' '; }),
-             text.end());
+  text.erase(
+      std::unique(text.begin(), text.end(), [](char a, char b) { return a == ' ' && b == ' '; }),
+      text.end());
   return text;
 }
 
