@@ -66,21 +66,9 @@ TEST_P(Golden, StreamsAndTraceEqualTheGoldenFiles) {
 INSTANTIATE_TEST_SUITE_P(Corpus, Golden, ::testing::ValuesIn(pp::test::goldenCases(goldenFolder())),
                          [](const auto &info) { return info.param; });
 
-std::string capture(const std::string &command) {
-  std::string out;
-  FILE *pipe = ::popen(command.c_str(), "r");
-  if (!pipe)
-    return out;
-  char buffer[4096];
-  size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-    out.append(buffer, n);
-  ::pclose(pipe);
-  return out;
-}
-
 TEST(Exports, OrxmsqlAlone) {
-  std::istringstream lines(capture("nm -D --defined-only " + shellQuoted(bin("sqlprep.so"))));
+  std::istringstream lines(
+      pp::test::commandOutput("nm -D --defined-only " + shellQuoted(bin("sqlprep.so"))));
   std::vector<std::string> names;
   std::string address, type, name;
   while (lines >> address >> type >> name)
@@ -106,9 +94,10 @@ TEST(Robustness, RefusedStorage) {
       for (int k = n; k <= 400; k += n)
         script += (script.empty() ? "" : ",") + std::string("get:") + std::to_string(k) + ":" +
                   (reason ? "8:3" : "4");
-      const std::string out = capture(bin("ppdrive") + " " + kArgs + " --options 'DB(SAMPLE)' " +
-                                      "--source " + shellQuoted(source.string()) + " --script " +
-                                      script + " --log " + shellQuoted((work / "log").string()));
+      const std::string out =
+          pp::test::commandOutput(bin("ppdrive") + " " + kArgs + " --options 'DB(SAMPLE)' " +
+                                  "--source " + shellQuoted(source.string()) + " --script " +
+                                  script + " --log " + shellQuoted((work / "log").string()));
       SCOPED_TRACE(std::to_string(n) + " " + out);
       EXPECT_EQ(out.find("finding:"), std::string::npos);
       const std::string log = readFile(work / "log");
