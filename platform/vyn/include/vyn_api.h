@@ -13,7 +13,7 @@
 //   FETCH c INTO ...                 25  0, 4:outputs, 8:25, 10                      25
 //   CLOSE c                          20  0, 8:20, 10                                 20
 //   COMMIT / ROLLBACK                30  0, 8:21 / 8:28, 10                          21, 28
-//   BEGIN / END DECLARE SECTION     115  1:0 / 1:1                                   -
+//   BEGIN / END DECLARE SECTION      33  1:0 / 1:1                                   -
 //   INCLUDE SQLCA / SQLDA           115  2:10 / 2:0                                  -
 //   WHENEVER cond action            115  (none: the state is kept)                   -
 //   any other                         -  sqlcode -104

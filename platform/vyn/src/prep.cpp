@@ -340,7 +340,7 @@ void compile(const std::string &text, VYN_TASK_ARRAY *tasks, VYN_TOKEN_LIST *tok
     return;
   }
   if ((first == "BEGIN" || first == "END") && second == "DECLARE") {
-    *type = 115;
+    *type = 33;
     addTask(tasks, 1, first == "BEGIN" ? 0 : 1);
     return;
   }

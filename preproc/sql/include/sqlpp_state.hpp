@@ -292,6 +292,23 @@ HostVariable *addDeclared(SQLPP_STATE &s, const HostVariable &item);
 int resolveReference(SQLPP_STATE &s, std::string_view dotted, HostVariable *&found);
 int32_t hostNumber(SQLPP_STATE &s, HostVariable *variable);
 void scanDeclaration(SQLPP_STATE &s, bool diagnostics);
+// The declarations of a declare section, up to EXEC SQL END DECLARE SECTION.
+void scanSection(SQLPP_STATE &s);
+
+// Where the scanner stands, for a look ahead that leaves it there.
+struct ScanPosition {
+  SQLPP_TOKEN token;
+  std::string name_buffer;
+  const char *cursor, *record_start;
+  int16_t record_length;
+  SourceRecord *reading;
+  bool stored_started;
+  int32_t line, file;
+  uint32_t flags;
+  bool in_comment, in_squote, in_dquote;
+};
+ScanPosition savePosition(const SQLPP_STATE &s);
+void restorePosition(SQLPP_STATE &s, const ScanPosition &p);
 
 // ---- Statements and generated code (statement.cpp, generate.cpp, prologue.cpp)
 void compileStatement(SQLPP_STATE &s);

@@ -50,7 +50,8 @@ int classify(SQLPP_STATE &s) {
   return 0;
 }
 
-// Declarations up to EXEC SQL END DECLARE SECTION.
+} // namespace
+
 void scanSection(SQLPP_STATE &s) {
   while (!atEnd(s)) {
     nextSignificant(s);
@@ -72,6 +73,8 @@ void scanSection(SQLPP_STATE &s) {
   }
   issueCode(s, -317);
 }
+
+namespace {
 
 void procedureHook(SQLPP_STATE &s, const std::string &keyword) {
   if (s.token.previous != TK_COLON)
@@ -120,6 +123,14 @@ void replaceStatement(SQLPP_STATE &s) {
     writeHead(s, last, s.cursor);
   writeText(s, blanks + "*/\r\n");
   const SQL_STATEMENT_WORK &w = s.work;
+  // In one pass, BEGIN DECLARE SECTION has its declarations read now, ahead of the scanner.
+  if (s.options.onepass && w.tasks.used > 0 && w.tasks.tasks[0].code == 1 &&
+      w.tasks.tasks[0].value == 0 && !s.declare_section) {
+    const ScanPosition here = savePosition(s);
+    s.flags &= ~RUN_INSIDE_EXEC;
+    scanSection(s);
+    restorePosition(s, here);
+  }
   if (w.tasks.used > 0 && w.type != 115 && (w.flags & 0x10)) {
     s.indentation = indent;
     generateStatement(s);

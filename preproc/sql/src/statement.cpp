@@ -68,47 +68,13 @@ private:
   // DECLARE ... TABLE and DECLARE ... STATEMENT are not compiled: a look ahead that leaves the
   // scanner where it was.
   void lookAtDeclare() {
-    const SQLPP_STATE saved_scan = scanPosition();
+    const ScanPosition saved = savePosition(s_);
     nextSignificant(s_);
     const bool declare = s_.token.identifier() && s_.name_buffer == "DECLARE";
     if (declare)
       declareCheck(s_);
-    restore(saved_scan);
+    restorePosition(s_, saved);
   }
-  SQLPP_STATE scanPosition() const {
-    SQLPP_STATE copy;
-    copy.token = s_.token;
-    copy.name_buffer = s_.name_buffer;
-    copy.cursor = s_.cursor;
-    copy.record_start = s_.record_start;
-    copy.record_length = s_.record_length;
-    copy.reading = s_.reading;
-    copy.stored_started = s_.stored_started;
-    copy.line = s_.line;
-    copy.file = s_.file;
-    copy.flags = s_.flags;
-    copy.in_comment = s_.in_comment;
-    copy.in_squote = s_.in_squote;
-    copy.in_dquote = s_.in_dquote;
-    return copy;
-  }
-  void restore(const SQLPP_STATE &c) {
-    s_.token = c.token;
-    s_.name_buffer = c.name_buffer;
-    s_.cursor = c.cursor;
-    s_.record_start = c.record_start;
-    s_.record_length = c.record_length;
-    s_.reading = c.reading;
-    s_.stored_started = c.stored_started;
-    s_.line = c.line;
-    s_.file = c.file;
-    const uint32_t kept = RUN_END_OF_INPUT | RUN_END_OF_MEMBER;
-    s_.flags = (s_.flags & ~kept) | (c.flags & kept);
-    s_.in_comment = c.in_comment;
-    s_.in_squote = c.in_squote;
-    s_.in_dquote = c.in_dquote;
-  }
-
   bool blankMode() const { return (w_.flags & 0x20) != 0; }
   void blank(bool on) { w_.flags = static_cast<uint8_t>(on ? w_.flags | 0x20 : w_.flags & ~0x20); }
 
@@ -535,6 +501,29 @@ private:
 } // namespace
 
 void compileStatement(SQLPP_STATE &s) { Statement(s).run(); }
+
+ScanPosition savePosition(const SQLPP_STATE &s) {
+  return {s.token,      s.name_buffer,    s.cursor,   s.record_start, s.record_length,
+          s.reading,    s.stored_started, s.line,     s.file,         s.flags,
+          s.in_comment, s.in_squote,      s.in_dquote};
+}
+
+void restorePosition(SQLPP_STATE &s, const ScanPosition &p) {
+  s.token = p.token;
+  s.name_buffer = p.name_buffer;
+  s.cursor = p.cursor;
+  s.record_start = p.record_start;
+  s.record_length = p.record_length;
+  s.reading = p.reading;
+  s.stored_started = p.stored_started;
+  s.line = p.line;
+  s.file = p.file;
+  const uint32_t kept = RUN_END_OF_INPUT | RUN_END_OF_MEMBER;
+  s.flags = (s.flags & ~kept) | (p.flags & kept);
+  s.in_comment = p.in_comment;
+  s.in_squote = p.in_squote;
+  s.in_dquote = p.in_dquote;
+}
 
 void nextSignificant(SQLPP_STATE &s) {
   nextToken(s);

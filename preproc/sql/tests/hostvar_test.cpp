@@ -2,6 +2,8 @@
 // levels and the registered names.
 #include "sql_fixture.hpp"
 
+#include <algorithm>
+
 namespace sqlpp::test {
 namespace {
 
@@ -115,6 +117,35 @@ TEST_F(HostVariables, UnknownNameIsAnSqldaThenMinus306) {
   for (const auto &line : compiler_.calls())
     n += line.rfind("SEVERITY SQL -306 proposed=12", 0) == 0;
   EXPECT_EQ(n, 1);
+}
+
+} // namespace
+} // namespace sqlpp::test
+
+namespace sqlpp::test {
+namespace {
+
+TEST_F(HostVariables, DeclareSectionInOnePass) {
+  run("DB(SAMPLE)", {" P: PROC;", "   EXEC SQL BEGIN DECLARE SECTION;", "   DCL K FIXED BIN(31);",
+                     "   DCL BAD CHAR(255);", "   EXEC SQL END DECLARE SECTION;",
+                     "   EXEC SQL UPDATE T SET K = :K;", " END P;"});
+  const std::string t = trace();
+  EXPECT_NE(t.find("sqlaalhv name='K0001' type=496 length=4"), std::string::npos) << t;
+  // Inside a section an error is reported: -314 with the name.
+  const auto r = reports();
+  EXPECT_TRUE(std::any_of(r.begin(), r.end(), [](const std::string &x) {
+    return x.find("SQL0314N") != std::string::npos && x.find("\"BAD\"") != std::string::npos;
+  })) << compiler_.callLog();
+  EXPECT_EQ(rc(), 12);
+}
+
+TEST_F(HostVariables, StatementInsideASectionIs317) {
+  run("DB(SAMPLE)", {" P: PROC;", "   EXEC SQL BEGIN DECLARE SECTION;", "   DCL K FIXED BIN(31);",
+                     "   EXEC SQL COMMIT;", "   EXEC SQL END DECLARE SECTION;", " END P;"});
+  int n = 0;
+  for (const auto &line : compiler_.calls())
+    n += line.rfind("SEVERITY SQL -317 ", 0) == 0;
+  EXPECT_GE(n, 1) << compiler_.callLog();
 }
 
 } // namespace
