@@ -15,7 +15,7 @@
 //   COMMIT / ROLLBACK                30  0, 8:21 / 8:28, 10                          21, 28
 //   BEGIN / END DECLARE SECTION      33  1:0 / 1:1                                   -
 //   INCLUDE SQLCA / SQLDA           115  2:10 / 2:0                                  -
-//   WHENEVER cond action            115  (none: the state is kept)                   -
+//   WHENEVER cond GOTO l / CONTINUE 115  (none: the label is kept)                   -
 //   any other                         -  sqlcode -104
 //
 // A statement that SQLite can check (SELECT, INSERT, UPDATE, DELETE and a cursor's SELECT) is
@@ -23,6 +23,9 @@
 // negative code (-204 no such table, -206 no such column, -104 any other) and the host
 // variables must match its parameters and columns (-313). Nothing is executed. Section numbers
 // count the statements that got tasks, from 1.
+//
+// A statement with a call also gets tasks 11, 12 and 13 (before its 10) for WHENEVER SQLERROR,
+// SQLWARNING and NOT FOUND with a label; the labels are in result areas 1, 2 and 3.
 //
 // Usage codes in the host-variable token list: 0 input, 1 input with an indicator, 2 output,
 // 3 output with an indicator, 9 the indicator itself (consumed with its variable).

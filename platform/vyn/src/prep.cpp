@@ -29,6 +29,7 @@ struct Precompiler {
   std::string bind_file;
   std::map<std::string, Cursor> cursors;
   std::map<int32_t, std::string> variables;
+  std::string labels[3]; // WHENEVER SQLERROR, SQLWARNING, NOT FOUND: the GOTO label or none
 };
 
 Precompiler &state() {
@@ -236,7 +237,7 @@ size_t wordAt(const std::vector<Word> &words, const char *text, size_t from = 0)
 
 // The precompiler's rule table (vyn_api.h).
 void compile(const std::string &text, VYN_TASK_ARRAY *tasks, VYN_TOKEN_LIST *tokens, int16_t *type,
-             VYN_SQLCA *sqlca, std::string &checked) {
+             VYN_SQLCA *sqlca, std::string &checked, char *areas[3]) {
   Precompiler &p = state();
   std::vector<Word> words;
   std::vector<Group> groups;
@@ -260,6 +261,14 @@ void compile(const std::string &text, VYN_TASK_ARRAY *tasks, VYN_TOKEN_LIST *tok
     if (outputs > 0)
       addTask(tasks, 4, outputs);
     addTask(tasks, 8, call);
+    // The WHENEVER branches of the conditions that have a label, their labels in the areas.
+    for (int i = 0; i < 3; ++i) {
+      if (p.labels[i].empty())
+        continue;
+      addTask(tasks, 11 + i, 0);
+      std::memset(areas[i], 0, 128);
+      std::memcpy(areas[i], p.labels[i].data(), std::min<size_t>(p.labels[i].size(), 127));
+    }
     addTask(tasks, 10, 0);
   };
   if (first == "SELECT" || first == "INSERT" || first == "UPDATE" || first == "DELETE" ||
@@ -350,6 +359,29 @@ void compile(const std::string &text, VYN_TASK_ARRAY *tasks, VYN_TOKEN_LIST *tok
     return;
   }
   if (first == "WHENEVER") {
+    size_t at = 1;
+    int condition = -1;
+    if (second == "SQLERROR")
+      condition = 0;
+    else if (second == "SQLWARNING")
+      condition = 1;
+    else if (second == "NOT" && words.size() > 2 && words[2].text == "FOUND")
+      condition = 2, ++at;
+    ++at;
+    if (condition < 0 || at >= words.size()) {
+      setCode(sqlca, -104, second);
+      return;
+    }
+    std::string label;
+    if (words[at].text == "GOTO" && at + 1 < words.size())
+      label = text.substr(words[at + 1].begin, words[at + 1].end - words[at + 1].begin);
+    else if (words[at].text == "GO" && at + 2 < words.size() && words[at + 1].text == "TO")
+      label = text.substr(words[at + 2].begin, words[at + 2].end - words[at + 2].begin);
+    else if (words[at].text != "CONTINUE") {
+      setCode(sqlca, -104, words[at].text);
+      return;
+    }
+    p.labels[condition] = label;
     *type = 115;
     return;
   }
@@ -414,13 +446,14 @@ int16_t sqlainit(int16_t *program_length, const char *program, int16_t *database
 }
 
 int16_t sqlacmpl(uint16_t *text_position, const char *text, int16_t *line, VYN_TASK_ARRAY *tasks,
-                 VYN_TOKEN_LIST *tokens, int16_t *section, int16_t *type, char *, char *, char *,
-                 void *, VYN_SQLCA *sqlca) {
+                 VYN_TOKEN_LIST *tokens, int16_t *section, int16_t *type, char *area3, char *area2,
+                 char *area1, void *, VYN_SQLCA *sqlca) {
   const size_t length = *text_position > 0 ? *text_position - 1u : 0u;
   const std::string statement(text, length);
   setCode(sqlca, 0, "");
   std::string checked;
-  compile(statement, tasks, tokens, type, sqlca, checked);
+  char *areas[3] = {area1, area2, area3};
+  compile(statement, tasks, tokens, type, sqlca, checked, areas);
   *section = tasks->used > 0 && sqlca->sqlcode >= 0 ? ++state().section : 0;
   std::string trace_line = "sqlacmpl line=" + std::to_string(*line) + " text='" + statement + "'";
   if (!checked.empty())

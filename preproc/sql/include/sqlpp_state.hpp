@@ -316,6 +316,11 @@ void nextSignificant(SQLPP_STATE &s);
 void declareCheck(SQLPP_STATE &s);
 void generateStatement(SQLPP_STATE &s);
 void writeGlobalPart(SQLPP_STATE &s);
+void writeSqlcaDeclaration(SQLPP_STATE &s, const std::string &name, const std::string &code);
+void writeSqldaDeclaration(SQLPP_STATE &s);
+void writeSqlcaFollowUp(SQLPP_STATE &s);
+// condition 0 SQLERROR, 1 SQLWARNING, 2 NOT FOUND.
+void writeWhenever(SQLPP_STATE &s, int condition);
 void writeProcedurePart(SQLPP_STATE &s);
 
 // ---- Passes (passes.cpp)

@@ -66,11 +66,25 @@ public:
           write("  sql_rc = Sqlgstop(Null());\r\n");
         write("End;\r\n");
         break;
+      case 2:
+        if (task.value == 10) {
+          if (s_.options.stdsql != 1)
+            writeSqlcaDeclaration(s_, "sqlca", "sqlcode");
+        } else {
+          writeSqldaDeclaration(s_);
+        }
+        break;
+      case 11:
+      case 12:
+      case 13:
+        writeWhenever(s_, task.code - 11);
+        break;
       case 15:
         write("  sql_rc = SQLESTPD_API(addr(" + sqlca() + "));\r\n");
+        writeSqlcaFollowUp(s_);
         break;
       default:
-        break; // INCLUDE declarations, user SQLDAs, WHENEVER and connect are not generated here
+        break; // user SQLDAs, statement-text registration and connect are not generated here
       }
     }
     if (frame)
@@ -142,6 +156,7 @@ private:
           ",\r\n                    Null());\r\n");
     s_.stop_done = true;
     write("  sql_rc = Sqlgstop(Null());\r\n");
+    writeSqlcaFollowUp(s_);
   }
 
   SQLPP_STATE &s_;

@@ -114,6 +114,11 @@ void writeGlobalPart(SQLPP_STATE &s) {
 void writeProcedurePart(SQLPP_STATE &s) {
   start(s);
   frameOpen(s);
+  const SQLPP_OPTIONS &o = s.options;
+  if (o.stdsql == 0 && (o.ebcdic || o.nonnative))
+    writeSqlcaDeclaration(s, "orxsqlca", "sqlcode");
+  else if (o.stdsql == 1)
+    writeSqlcaDeclaration(s, "sqlca", "sqlcade");
   std::string t;
   t += "Dcl orxsqldaptr ptr native system;\r\n\r\n";
   t += "Dcl orxsqldactr fixed bin (15);\r\n\r\n";
