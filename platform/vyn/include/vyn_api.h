@@ -14,7 +14,8 @@
 //   CLOSE c                          20  0, 8:20, 10                                 20
 //   COMMIT / ROLLBACK                30  0, 8:21 / 8:28, 10                          21, 28
 //   BEGIN / END DECLARE SECTION      33  1:0 / 1:1                                   -
-//   INCLUDE SQLCA / SQLDA           115  2:10 / 2:0                                  -
+//   INCLUDE SQLCA / SQLDA            36  2:10 / 2:0                                  -
+//   INCLUDE member                  115  (none)                                       -
 //   WHENEVER cond GOTO l / CONTINUE 115  (none: the label is kept)                   -
 //   any other                         -  sqlcode -104
 //

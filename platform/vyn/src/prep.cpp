@@ -354,8 +354,12 @@ void compile(const std::string &text, VYN_TASK_ARRAY *tasks, VYN_TOKEN_LIST *tok
     return;
   }
   if (first == "INCLUDE") {
+    // A member is the preprocessor's to read; SQLCA and SQLDA are declared by the program.
     *type = 115;
-    addTask(tasks, 2, second == "SQLCA" ? 10 : 0);
+    if (second == "SQLCA" || second == "SQLDA") {
+      *type = 36;
+      addTask(tasks, 2, second == "SQLCA" ? 10 : 0);
+    }
     return;
   }
   if (first == "WHENEVER") {
