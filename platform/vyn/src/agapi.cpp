@@ -110,6 +110,7 @@ constexpr MessageText kTexts[] = {
     {-11, "The comment is not terminated."},
     {-23, "The database name \"&1\" is too long."},
     {-24, "No database name was given."},
+    {-31, "The member \"&1\" cannot be opened."},
     {-32, "The compiler's input or output service failed."},
     {-51, "Too many SQL statements."},
     {-83, "Storage was refused."},

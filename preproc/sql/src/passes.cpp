@@ -3,7 +3,10 @@
 // procedure statements, each EXEC SQL statement commented out and replaced).
 #include "sqlpp_state.hpp"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
+#include <vector>
 
 namespace sqlpp {
 
@@ -142,6 +145,65 @@ void replaceStatement(SQLPP_STATE &s) {
   s.flags &= ~RUN_INSIDE_EXEC;
 }
 
+// Where the pre-scan stood in the including source.
+struct IncludeLevel {
+  const char *record_start, *cursor;
+  int16_t record_length;
+  SourceRecord *reading;
+};
+
+// Opens a member; its records follow at the next read.
+bool openMember(SQLPP_STATE &s, const std::string &name) {
+  s.input.function = PP_INPUT_INCLUDE;
+  s.input.member_name = name.data();
+  s.input.significant_length = static_cast<int16_t>(name.size());
+  s.input.file = s.file;
+  s.input.line = s.line;
+  int32_t rc = 0, reason = 0;
+  pp::callService(s.control, s.control->svc_input, &s.input, rc, reason);
+  s.input.function = PP_INPUT_NEXT;
+  s.input.member_name = nullptr;
+  if (rc != 0) {
+    issueCode(s, -31, name);
+    return false;
+  }
+  // The rest of the INCLUDE record waits: the member's first record is read now.
+  s.cursor = s.record_start + s.record_length - 1;
+  advance(s);
+  return true;
+}
+
+// After the member: the rest of the INCLUDE record becomes a record of its own behind the
+// member's records, and the scan goes on there.
+void popInclude(SQLPP_STATE &s, const IncludeLevel &level) {
+  s.flags &= ~RUN_END_OF_MEMBER;
+  SourceRecord *r = level.reading;
+  const int16_t width = r->length;
+  const auto offset = static_cast<int16_t>(level.cursor - r->text);
+  auto *copy = static_cast<char *>(getStorage(s, width));
+  void *block = copy ? getStorage(s, sizeof(SourceRecord)) : nullptr;
+  if (!block) {
+    freeStorage(s, copy, width);
+    s.flags |= RUN_END_OF_INPUT;
+    issueCode(s, -83);
+    return;
+  }
+  std::memcpy(copy, r->text, width);
+  std::memset(copy + s.left_less_one, ' ', std::max(0, offset - s.left_less_one));
+  std::memset(r->text + offset, ' ', width - offset);
+  auto *rest = new (block) SourceRecord(*r);
+  rest->next = nullptr;
+  rest->text = copy;
+  s.last->next = rest;
+  s.last = rest;
+  s.reading = rest;
+  s.record_start = copy + (level.record_start - r->text);
+  s.cursor = copy + offset;
+  s.record_length = level.record_length;
+  s.line = r->line;
+  s.file = r->file;
+}
+
 } // namespace
 
 uint16_t prescanPass(SQLPP_STATE &s) {
@@ -162,14 +224,33 @@ uint16_t prescanPass(SQLPP_STATE &s) {
   if (!procedure)
     issueNumber(s, 7021, {}, -82);
   int16_t counted = 0;
-  while (!atEnd(s) && s.highest < 16) {
-    switch (classify(s)) {
-    case 3:
-      nextSignificant(s);
-      if (word(s, "SQLCA") && s.options.stdsql == 1)
-        issueNumber(s, 7033);
-      skipStatement(s);
+  std::vector<IncludeLevel> levels;
+  for (;;) {
+    if ((s.flags & RUN_END_OF_MEMBER) && !levels.empty()) {
+      popInclude(s, levels.back());
+      levels.pop_back();
+      continue;
+    }
+    if (atEnd(s) || s.highest >= 16)
       break;
+    switch (classify(s)) {
+    case 3: {
+      nextSignificant(s);
+      const std::string name(s.token.view());
+      if (word(s, "SQLCA") || word(s, "SQLDA")) {
+        if (word(s, "SQLCA") && s.options.stdsql == 1)
+          issueNumber(s, 7033);
+        skipStatement(s);
+        break;
+      }
+      skipStatement(s);
+      if (atEnd(s))
+        break;
+      IncludeLevel level{s.record_start, s.cursor, s.record_length, s.reading};
+      if (openMember(s, name))
+        levels.push_back(level);
+      break;
+    }
     case 4:
       if (s.options.twopass)
         scanDeclaration(s, false);

@@ -60,7 +60,9 @@ void readRecord(SQLPP_STATE &s) {
   s.last = record;
   s.record_start = copy + s.left_less_one;
   s.cursor = s.record_start;
-  const int16_t significant = std::min<int16_t>(record->significant, width);
+  // One blank past the significant text, so that the statement end of a record is read before
+  // the next record is.
+  const int16_t significant = std::min<int16_t>(record->significant + 1, width);
   s.record_length = static_cast<int16_t>(std::max(0, significant - s.left_less_one));
   s.line = record->line;
   s.file = record->file;
