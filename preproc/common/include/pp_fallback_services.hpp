@@ -34,4 +34,12 @@ public:
   }
 };
 
+// A plug-in's fallback that also answers the blank-padded comparison itself.
+class PluginFallbackPliServices : public DisplayingFallbackPliServices {
+public:
+  int32_t ORXPBCCA(const char *a, int32_t al, const char *b, int32_t bl) override {
+    return comparePadded(a, al, b, bl);
+  }
+};
+
 } // namespace pp

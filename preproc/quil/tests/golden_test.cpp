@@ -41,23 +41,11 @@ INSTANTIATE_TEST_SUITE_P(Corpus, GoldenTest,
                          ::testing::ValuesIn(pp::test::goldenCases(goldenFolder())),
                          [](const auto &info) { return info.param; });
 
-std::string capture(const std::string &command) {
-  std::string out;
-  FILE *pipe = ::popen(command.c_str(), "r");
-  if (!pipe)
-    return out;
-  char buffer[4096];
-  size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-    out.append(buffer, n);
-  ::pclose(pipe);
-  return out;
-}
-
 // The defined dynamic symbols of a library, without the linker's own.
 std::vector<std::string> exports(const std::string &library) {
   std::vector<std::string> names;
-  std::istringstream lines(capture("nm -D --defined-only " + shellQuoted(bin(library))));
+  std::istringstream lines(
+      pp::test::commandOutput("nm -D --defined-only " + shellQuoted(bin(library))));
   std::string address, type, name;
   while (lines >> address >> type >> name)
     if (type == "T" || type == "D" || type == "B" || type == "W")
@@ -82,7 +70,7 @@ TEST(Robustness, RefusedStorage) {
     std::string script;
     for (int k = n; k <= 400; k += n)
       script += (script.empty() ? "get:" : ",get:") + std::to_string(k) + ":4";
-    const std::string run = capture(base + " --script " + script + " 2>&1");
+    const std::string run = pp::test::commandOutput(base + " --script " + script + " 2>&1");
     EXPECT_EQ(run.find("finding:"), std::string::npos) << n << "\n" << run;
     const std::string messages = slurp(work / "messages");
     if (run.find("return code 0") != std::string::npos)

@@ -1,0 +1,12 @@
+// The library's one export.
+#include "pp_fallback_services.hpp"
+#include "pp_runtime_services.hpp"
+#include "sqlpp_state.hpp"
+
+// Entries the run time does not provide yet: DISPLAY goes to the standard output, string
+// comparison is the blank-padded one, the others fail clearly.
+extern "C" __attribute__((visibility("default"))) void ORXMSQL(PP_CONTROL_BLOCK *control) {
+  static pp::PluginFallbackPliServices fallback;
+  static pp::RuntimePliServices services(fallback);
+  sqlpp::runSql(control, services);
+}

@@ -1,0 +1,97 @@
+// The SQLCA and SQLDA declarations, the SQLCA follow-up after each database call, and the
+// WHENEVER branches.
+#include "sqlpp_state.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace sqlpp {
+
+void writeSqlcaDeclaration(SQLPP_STATE &s, const std::string &name, const std::string &code) {
+  const bool emulated = name == "orxsqlca";
+  const bool native = s.options.stdsql == 1 || emulated;
+  std::string t;
+  if (native)
+    t += "\r\n%PUSH;\r\n%OPTION LANGLVL(KUB2);\r\n";
+  t += "Dcl\r\n  1 " + name + (native ? " native" : std::string(7, ' ')) + " ,\r\n";
+  const std::string y = emulated ? "y" : "";
+  const auto field = [&](const std::string &f, int width, const char *type) {
+    std::string named = f + y;
+    named.resize(std::max<size_t>(named.size() + 1, static_cast<size_t>(width)), ' ');
+    return "    2 " + named + type + "\r\n";
+  };
+  t += field("sqlcaid", 12, "char(8) aligned,");
+  t += field("sqlcabc", 12, "fixed bin(31) aligned,");
+  t += "    2 " + code + y + "     fixed binary(31) aligned,\r\n";
+  t += field("sqlerrm", 12, "char(70) var aligned,");
+  t += field("sqlerrp", 12, "char(8) aligned,");
+  t += "    2 sqlerrd" + y + "(6)  fixed bin(31) aligned,\r\n";
+  t += "    2 sqlwarn" + y + ",\r\n";
+  for (const char c : std::string("01234567"))
+    t += std::string("      3 sqlwarn") + c + y + "  char(1) aligned,\r\n";
+  t += "    2 sqlext" + y + ",\r\n";
+  for (const char c : std::string("89a"))
+    t += std::string("      3 sqlwarn") + c + y + "  char(1) aligned,\r\n";
+  t += "      3 sqlstate" + y + "  char(5) aligned;\r\n";
+  if (native)
+    t += "\r\n%POP;\r\n";
+  writeText(s, t);
+}
+
+void writeSqldaDeclaration(SQLPP_STATE &s) {
+  writeText(s, "Dcl\r\n"
+               "  1 Sqlda based(Sqldaptr),\r\n"
+               "    2 sqldaid      char(8),\r\n"
+               "    2 sqldabc      fixed binary(31),\r\n"
+               "    2 sqln        fixed binary(15),\r\n"
+               "    2 sqld        fixed binary(15),\r\n"
+               "    2 sqlvar(Sqlsize refer(sqln)),\r\n"
+               "      3 sqltype   fixed binary(15),\r\n"
+               "      3 sqllen    fixed binary(15),\r\n"
+               "      3 sqldata   pointer native,\r\n"
+               "      3 sqlind    pointer native,\r\n"
+               "      3 sqlname char(30) var;\r\n"
+               "Dcl Sqlsize   fixed binary(15);\r\n"
+               "Dcl Sqldaptr  pointer native;\r\n");
+}
+
+void writeSqlcaFollowUp(SQLPP_STATE &s) {
+  const VYN_TASK_ARRAY &tasks = s.work.tasks;
+  if (tasks.used == 0 || tasks.tasks[0].code == 2 || tasks.tasks[0].code == 17)
+    return;
+  if (s.options.stdsql == 1) {
+    writeText(s, "  sqlcode = sqlca.sqlcade;\r\n");
+    return;
+  }
+  if (!s.emulation)
+    return;
+  writeText(s, "  sqlca.sqlcabc = orxsqlca.sqlcabcy;\r\n"
+               "  sqlca.sqlcode = orxsqlca.sqlcodey;\r\n"
+               "  sqlca.sqlerrd = orxsqlca.sqlerrdy;\r\n"
+               "  sqlca.sqlcaid = orxsqlca.sqlcaidy;\r\n"
+               "  sqlca.sqlerrm = orxsqlca.sqlerrmy;\r\n"
+               "  sqlca.sqlerrp = orxsqlca.sqlerrpy;\r\n"
+               "  sqlca.sqlwarn = orxsqlca.sqlwarny;\r\n"
+               "  sqlca.sqlext.sqlstate = orxsqlca.sqlstatey;\r\n");
+}
+
+void writeWhenever(SQLPP_STATE &s, int condition) {
+  const std::string n = s.sqlca_name;
+  const std::string c = s.sqlcode_name;
+  const std::string w = s.emulation ? "sqlwarn0y" : "sqlwarn0 ";
+  const char *labels[3] = {s.work.area1, s.work.area2, s.work.area3};
+  std::string label(labels[condition], strnlen(labels[condition], 128));
+  std::string t;
+  if (condition == 0)
+    t = "  If " + n + "." + c + " < 0 then\r\n";
+  else if (condition == 2)
+    t = "  If " + n + "." + c + " = 100 then\r\n";
+  else
+    t = "  If (" + n + "." + c + " > 0\r\n   &  " + n + "." + c + " " + s.not_char +
+        "= 100)\r\n   " + s.or_char + " (" + n + "." + c + " = 0\r\n   &  " + n + "." + w +
+        " = '57'X) then\r\n";
+  t += "    Do;\r\n      Goto " + label + ";\r\n    End;\r\n  Else;\r\n";
+  writeText(s, t);
+}
+
+} // namespace sqlpp

@@ -1,0 +1,135 @@
+// End to end: ppdrive runs sqlprep.so on each source of the golden corpus against SAMPLE.db; the
+// return code, streams and call log must equal NAME.txt and the stand-in's trace NAME.trace
+// (ORX_UPDATE_GOLDEN=1 writes the files instead). Also the export list, refused storage and two
+// runs in one process.
+#include "pp_golden.hpp"
+#include "sql_fixture.hpp"
+
+#include <cstdio>
+#include <regex>
+
+namespace sqlpp::test {
+namespace {
+
+using pp::test::shellQuoted;
+
+fs::path goldenFolder() { return sourceDir() / "tests/golden"; }
+std::string bin(const std::string &name) {
+  return std::string(std::getenv("ORX_BIN_DIR")) + "/" + name;
+}
+
+const char *kArgs = "--lib sqlprep.so --entry ORXMSQL --profile strict";
+
+// The trace without what differs between machines (the folder of the databases).
+std::string portable(std::string text) {
+  const std::string folder = databaseFolder().string();
+  for (size_t at = text.find(folder); at != std::string::npos; at = text.find(folder, at))
+    text.replace(at, folder.size(), "$VYNDBDIR");
+  return text;
+}
+
+class Golden : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(Golden, StreamsAndTraceEqualTheGoldenFiles) {
+  const fs::path trace = databaseFolder() / ("golden_" + GetParam() + ".trace");
+  fs::remove(trace);
+  ::setenv("VYNDBDIR", databaseFolder().c_str(), 1);
+  ::setenv("VYNTRACE", trace.c_str(), 1);
+  pp::test::expectGoldenCase(goldenFolder(), GetParam(), kArgs);
+  pp::test::expectGolden(portable(readFile(trace)), goldenFolder() / (GetParam() + ".trace"),
+                         databaseFolder());
+  // Every output: no record past the right margin, %PUSH;/%POP; and Do;/End; balanced.
+  const std::string text = readFile(goldenFolder() / (GetParam() + ".txt"));
+  const std::string output =
+      text.substr(text.find("== output\n"), text.find("== listing\n") - text.find("== output\n"));
+  std::istringstream lines(output);
+  std::string line;
+  int push = 0, open = 0;
+  while (std::getline(lines, line)) {
+    const size_t bar = line.find(" | ");
+    if (bar == std::string::npos)
+      continue;
+    const std::string record = line.substr(bar + 3, line.size() - bar - 4);
+    EXPECT_LE(record.size(), 72u) << record;
+    push += record.find("%PUSH;") != std::string::npos;
+    push -= record.find("%POP;") != std::string::npos;
+    open += std::regex_search(record, std::regex(R"(^\s*Do;\s*$)"));
+    open -= std::regex_search(record, std::regex(R"(^\s*End;\s*$)"));
+    EXPECT_GE(push, 0);
+    EXPECT_GE(open, 0);
+  }
+  EXPECT_EQ(push, 0);
+  EXPECT_EQ(open, 0);
+  fs::remove(trace);
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, Golden, ::testing::ValuesIn(pp::test::goldenCases(goldenFolder())),
+                         [](const auto &info) { return info.param; });
+
+TEST(Exports, OrxmsqlAlone) {
+  std::istringstream lines(
+      pp::test::commandOutput("nm -D --defined-only " + shellQuoted(bin("sqlprep.so"))));
+  std::vector<std::string> names;
+  std::string address, type, name;
+  while (lines >> address >> type >> name)
+    if (type == "T" || type == "D" || type == "B" || type == "W")
+      names.push_back(name);
+  EXPECT_EQ(names, std::vector<std::string>{"ORXMSQL"});
+}
+
+// Every n-th storage request refused: the run ends with a message, at most one TERM, and
+// nothing is left held.
+TEST(Robustness, RefusedStorage) {
+  ::setenv("VYNDBDIR", databaseFolder().c_str(), 1);
+  ::unsetenv("VYNTRACE");
+  const fs::path work = databaseFolder() / "refused";
+  fs::create_directories(work);
+  const fs::path source = work / "s.pli";
+  std::ofstream(source)
+      << " P: PROC OPTIONS(MAIN);\n   DCL HV1 CHAR(10);\n   DCL K FIXED BIN(31);\n"
+         "   EXEC SQL SELECT C1 INTO :HV1 FROM T WHERE K = :K;\n END P;\n";
+  for (int n = 1; n <= 40; ++n) {
+    for (const int reason : {0, 3}) {
+      std::string script;
+      for (int k = n; k <= 400; k += n)
+        script += (script.empty() ? "" : ",") + std::string("get:") + std::to_string(k) + ":" +
+                  (reason ? "8:3" : "4");
+      const std::string out =
+          pp::test::commandOutput(bin("ppdrive") + " " + kArgs + " --options 'DB(SAMPLE)' " +
+                                  "--source " + shellQuoted(source.string()) + " --script " +
+                                  script + " --log " + shellQuoted((work / "log").string()));
+      SCOPED_TRACE(std::to_string(n) + " " + out);
+      EXPECT_EQ(out.find("finding:"), std::string::npos);
+      const std::string log = readFile(work / "log");
+      size_t terms = 0;
+      for (size_t at = log.find("TERM "); at != std::string::npos; at = log.find("TERM ", at + 1))
+        ++terms;
+      EXPECT_LE(terms, 1u);
+    }
+  }
+  fs::remove_all(work);
+}
+
+TEST(Robustness, TwoRunsInOneProcessGiveTheSameStreams) {
+  ::setenv("VYNDBDIR", databaseFolder().c_str(), 1);
+  ::unsetenv("VYNTRACE");
+  std::string first;
+  for (int i = 0; i < 2; ++i) {
+    pp::test::PpTestCompiler compiler;
+    compiler.setProfile(pp::test::Profile::Strict);
+    compiler.setOptionString("DB(SAMPLE)");
+    compiler.setSource(mainRoad());
+    static pp::test::FakePliServices pli;
+    compiler.run([](PP_CONTROL_BLOCK *control) { runSql(control, pli); });
+    const std::string all = compiler.callLog() + compiler.outputStream() +
+                            compiler.listingStream() + compiler.messageStream();
+    EXPECT_TRUE(compiler.findings().empty());
+    if (i == 0)
+      first = all;
+    else
+      EXPECT_EQ(all, first);
+  }
+}
+
+} // namespace
+} // namespace sqlpp::test

@@ -1,0 +1,125 @@
+// The SQL preprocessor's test fixture: a temporary folder with SAMPLE.db and SAMPLE.Q.db built by
+// the sqlite3 program, named in VYNDBDIR, a trace file in VYNTRACE, and whole runs of ORXMSQL in
+// process through PpTestCompiler and the fake run time.
+#pragma once
+
+#include "fake_pli_services.hpp"
+#include "pp_test_compiler.hpp"
+#include "sqlpp_state.hpp"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace sqlpp::test {
+
+namespace fs = std::filesystem;
+
+inline std::string readFile(const fs::path &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+inline fs::path sourceDir() { return fs::path(std::getenv("ORX_SOURCE_DIR")) / "preproc/sql"; }
+
+// The databases of one test program, built once.
+inline const fs::path &databaseFolder() {
+  static const fs::path folder = [] {
+    const fs::path dir = fs::temp_directory_path() / ("sqlpp_db_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path data = sourceDir() / "tests/data";
+    const std::string make = "sqlite3 -bail '" + (dir / "SAMPLE.db").string() + "' < '" +
+                             (data / "sample.sql").string() + "' && sqlite3 -bail '" +
+                             (dir / "SAMPLE.Q.db").string() + "' < '" +
+                             (data / "sample_q.sql").string() + "'";
+    if (std::system(make.c_str()) != 0)
+      ADD_FAILURE() << "cannot build the test databases";
+    return dir;
+  }();
+  return folder;
+}
+
+class SqlRun : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ::setenv("VYNDBDIR", databaseFolder().c_str(), 1);
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (char &c : name)
+      if (c == '/')
+        c = '_';
+    trace_ = databaseFolder() / ("trace_" + name);
+    fs::remove(trace_);
+    ::setenv("VYNTRACE", trace_.c_str(), 1);
+    ::unsetenv("VYNENV");
+    ::unsetenv("VYNDBDFT");
+    ::unsetenv("ORX.BIND");
+    ::unsetenv("VYNSCRIPT");
+    compiler_.setProfile(pp::test::Profile::Strict);
+  }
+  void TearDown() override { fs::remove(trace_); }
+
+  // One run of ORXMSQL over the records with the option string.
+  void run(const std::string &options, std::vector<std::string> source) {
+    compiler_.setOptionString(options);
+    compiler_.setSource(std::move(source));
+    compiler_.run([](PP_CONTROL_BLOCK *control) { runSql(control, *current()); });
+    EXPECT_TRUE(compiler_.findings().empty()) << compiler_.findings().front();
+  }
+  std::string trace() const { return readFile(trace_); }
+  std::string everything() const {
+    return compiler_.callLog() + compiler_.outputStream() + compiler_.listingStream() +
+           compiler_.messageStream() + trace();
+  }
+  std::vector<int32_t> messageNumbers() const {
+    std::vector<int32_t> out;
+    for (const auto &m : compiler_.messages())
+      out.push_back(m.number);
+    return out;
+  }
+  // The inserts of the message listing's REPORT calls, in order.
+  std::vector<std::string> reports() const {
+    std::vector<std::string> out;
+    for (const auto &line : compiler_.calls())
+      if (line.rfind("REPORT", 0) == 0)
+        out.push_back(line.substr(line.find('\''), line.rfind('\'') - line.find('\'') + 1));
+    return out;
+  }
+  std::vector<std::string> listingLines() const {
+    std::vector<std::string> out;
+    std::istringstream lines(compiler_.listingStream());
+    std::string line;
+    while (std::getline(lines, line))
+      out.push_back(line);
+    return out;
+  }
+  int32_t rc() { return compiler_.control()->return_code; }
+
+  static pp::test::FakePliServices *&current() {
+    static pp::test::FakePliServices *services = nullptr;
+    return services;
+  }
+
+  pp::test::PpTestCompiler compiler_;
+  pp::test::FakePliServices pli_;
+  fs::path trace_;
+
+public:
+  SqlRun() { current() = &pli_; }
+};
+
+// The main-road program: a SELECT INTO with two host variables.
+inline std::vector<std::string> mainRoad(const std::string &table = "T") {
+  return {" P: PROC OPTIONS(MAIN);", "   DCL HV1 CHAR(10);", "   DCL K FIXED BIN(31);",
+          "   EXEC SQL SELECT C1 INTO :HV1 FROM " + table + " WHERE K = :K;", " END P;"};
+}
+
+} // namespace sqlpp::test
