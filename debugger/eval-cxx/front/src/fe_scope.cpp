@@ -158,6 +158,14 @@ FeHidingMemberBinding::~FeHidingMemberBinding() {
   }
 }
 
+FeMemberFunctionBinding::~FeMemberFunctionBinding() {
+  for (FeBinding **list : {&records_, &hidden_})
+    while (FeBinding *b = *list) {
+      *list = b->link;
+      std::unique_ptr<FeBinding> gone(b);
+    }
+}
+
 uint32_t FeVirtualBaseMemberBinding::offset() const {
   if (kind == kFeBindViaVirtualBase && virtualBase_ && ident)
     if (FeBinding *b = ident->findOrdinary(virtualBase_))

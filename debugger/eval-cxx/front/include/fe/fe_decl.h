@@ -13,6 +13,7 @@ namespace orx::fe {
 
 struct FeIdent;
 struct FeSymbol;
+struct FeXrefEntry;
 class FeBinding;
 class FeScope;
 class FeType;
@@ -64,6 +65,9 @@ public:
   virtual uint32_t memberOffset() const { return 0; }
   virtual void setMemberOffset(uint32_t) {}
   virtual FeDecl *nextToComplete() const { return nullptr; }
+  // The overloads of a declaration, from the first.
+  virtual const FeDecl *firstDecl() const { return this; }
+  virtual FeDecl *nextDecl() const { return nullptr; }
   virtual bool declinesPending() const { return false; }
   virtual uint8_t storageClass() const { return 0; }
   virtual uint8_t access() const { return 0; }
@@ -78,7 +82,7 @@ public:
   uint32_t flags = 0;
   FeIdent *ident;
   FeType *type = nullptr;
-  void *xref = nullptr;
+  FeXrefEntry *xref = nullptr;
   uintptr_t userWord = 0;
   FeSymbol *symbol = nullptr;
   FeSrcPos position;
@@ -95,6 +99,7 @@ public:
   FeVarDecl(FeIdent *ident, FeScope *scope);
   // A copy that is not completed (the cross-reference entry is not shared).
   FeVarDecl(const FeVarDecl &other);
+  ~FeVarDecl() override;
 
   bool hasInternalLinkage() const override;
   uint8_t storageClass() const override { return storage; }
@@ -141,6 +146,7 @@ private:
 class FeTypeDecl : public FeDecl {
 public:
   FeTypeDecl(FeIdent *ident, FeScope *scope);
+  ~FeTypeDecl() override;
   uint8_t access() const override { return access_; }
 
   uintptr_t word0 = 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "fe/fe_scope.h"
+#include "fe/fe_src_pos.h"
 
 #include <cstdint>
 #include <functional>
@@ -99,6 +100,12 @@ public:
   bool notedInFile = false;  // a file's dependency records name it
   // Reports the pure virtual functions that make the class abstract.
   virtual void reportAbstract() {}
+  // The direct base through which BASE is reached, or null when BASE is not a base of this class;
+  // VIRTUALPATH tells whether the way goes through a virtual base, AMBIGUOUS whether BASE is
+  // reached along more than one way (reported at POSITION unless QUIET).
+  const FeBaseEntry *findBasePath(const FeClassType *base, const FeSrcPos *position = nullptr,
+                                  bool *virtualPath = nullptr, bool *ambiguous = nullptr,
+                                  bool quiet = true) const;
 };
 
 // An enumeration type.
