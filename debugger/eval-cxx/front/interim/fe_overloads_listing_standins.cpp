@@ -1,6 +1,7 @@
 // Least stand-ins until "C++ front end: overloads, assignments, class completion, templates,
 // listing, files and the option parser" builds cross-reference entries: an entry names its
-// subject, stands at the front of the list and is marked finished when its declaration goes.
+// subject, stands at the front of the list and is marked finished when its declaration goes; an
+// unused declaration goes to an installable recorder.
 #include "fe/fe_xref.h"
 
 #include "fe/fe_decl.h"
@@ -52,6 +53,16 @@ void feXrefEndObject(FeDecl *decl, uint8_t) {
 void feXrefEndType(FeDecl *decl, uint8_t) {
   if (decl && decl->xref)
     finish(decl->xref);
+}
+
+std::function<void(FeDecl *, bool)> &feXrefUnusedRecorder() {
+  static std::function<void(FeDecl *, bool)> recorder;
+  return recorder;
+}
+
+void feXrefRecordUnused(FeDecl *decl, bool tag) {
+  if (const auto &r = feXrefUnusedRecorder())
+    r(decl, tag);
 }
 
 } // namespace orx::fe

@@ -24,6 +24,8 @@ std::string FeDecl::printDecl() const {
   return ident ? std::string(FeType::fullName(ident->text)) : std::string("?");
 }
 
+bool FeDecl::wasUsed() const { return xref && xref->references; }
+
 const char *FeDecl::externalName() const { return ident ? ident->text : ""; }
 
 void FeDecl::complete() {

@@ -71,6 +71,8 @@ public:
   virtual bool declinesPending() const { return false; }
   virtual uint8_t storageClass() const { return 0; }
   virtual uint8_t access() const { return 0; }
+  // Whether the declaration was referred to (its cross-reference entry holds a reference).
+  virtual bool wasUsed() const;
   virtual bool isCompleted() const { return completed_; }
   virtual void markCompleted() { completed_ = true; }
 

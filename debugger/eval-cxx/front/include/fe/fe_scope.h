@@ -72,6 +72,7 @@ enum : uint8_t {
   kFeBindViaNonVirtualBases = 3,
 };
 enum : uint8_t {
+  kFeBindRebound = 0x01, // moved into its home scope when its own block closed
   kFeBindAmbiguous = 0x04,
   kFeBindNoInheritTagTest = 0x08,
   kFeBindNoInheritTest = 0x10,
@@ -108,6 +109,12 @@ public:
   // the binding is an inherited one (the declaring scope's binding owns it) or another binding of
   // the identifier declares it too.
   void unbind(bool destroy);
+  // Moves the binding into HOME (the list of its name space there and the front of its
+  // identifier's list), with the rebound mark when MARK is set.
+  void rebind(FeScope *home, bool mark);
+  // A rebound binding goes back to being its scope's own.
+  void restore() { flags &= static_cast<uint8_t>(~kFeBindRebound); }
+  bool isRebound() const { return flags & kFeBindRebound; }
 
   FeBinding *link = nullptr; // next on the scope's list
   FeDecl *decl = nullptr;

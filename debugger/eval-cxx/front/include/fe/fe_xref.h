@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 namespace orx::fe {
 
@@ -26,5 +27,9 @@ FeXrefEntry *feXrefListHead();
 // A declaration goes away: its entry is finished (without texts when QUIET is nonzero).
 void feXrefEndObject(FeDecl *decl, uint8_t quiet);
 void feXrefEndType(FeDecl *decl, uint8_t quiet);
+// What feXrefRecordUnused hands the listing until the listing is built; none: nothing.
+std::function<void(FeDecl *decl, bool tag)> &feXrefUnusedRecorder();
+// Records a declaration of a closing block that was never used (TAG: one of the tag name space).
+void feXrefRecordUnused(FeDecl *decl, bool tag);
 
 } // namespace orx::fe
