@@ -7,6 +7,10 @@
 #include <optional>
 #include <string>
 
+namespace orx::pp {
+struct PpDiagnostic;
+}
+
 namespace orx::fe {
 
 // Severity that means "the message's own severity from the catalog".
@@ -29,7 +33,13 @@ struct FeDiagnostic {
   uint32_t level = 0;                 // the severity the message was reported with
   int32_t column1 = 0;                // one-based column; 0 for none
   std::string line;                   // the formatted message line
+  bool fromPreprocessor = false;
+  int ppNumber = 0; // the preprocessor's own number of the message
 };
+
+// Reports a preprocessor message with the severity of its front-end number; its file name is
+// entered in the file table.
+void feReportPpDiagnostic(const orx::pp::PpDiagnostic &d);
 
 // Receives every report. It may throw (a severity of 16 or more ends the
 // compilation).
