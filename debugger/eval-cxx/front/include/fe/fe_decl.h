@@ -76,6 +76,14 @@ public:
   virtual bool isCompleted() const { return completed_; }
   virtual void markCompleted() { completed_ = true; }
 
+  // The printable name: qualified when CONTEXT is not the declaration's scope, with the parameter
+  // list of a function type when PARAMS is set and the width of a bit-field; in the "name" arena.
+  const char *printName(bool params = false, FeScope *context = nullptr) const;
+  // The text of the declaration's type with NAME at the declarator's place.
+  const char *declText(const char *name = nullptr, FeScope *context = nullptr) const;
+  // A bit-field's width, else -1.
+  virtual int32_t bitWidth() const { return -1; }
+
   // Completes the declaration once; chained declarations go on to the next one.
   void complete();
   FeScope *scope() const { return scope_; }
