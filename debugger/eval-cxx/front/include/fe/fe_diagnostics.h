@@ -13,6 +13,9 @@ struct PpDiagnostic;
 
 namespace orx::fe {
 
+class FeToken;
+struct FeTokenList;
+
 // Severity that means "the message's own severity from the catalog".
 inline constexpr uint32_t kFeOwnSeverity = 0x7fffffff;
 
@@ -36,6 +39,13 @@ struct FeDiagnostic {
   bool fromPreprocessor = false;
   int ppNumber = 0; // the preprocessor's own number of the message
 };
+
+// The text of the tokens from FIRST up to (not including) LAST, the list's current token moving
+// along (more tokens are fetched at the end of the list). Only tokens of a real line are taken
+// unless ALL is set; a blank stands where a token had white space before it. MARKOFFSET (when
+// given) receives the length of the text before the token at column MARK, else -1.
+std::string feTokenRangeText(FeTokenList &list, FeToken *first, const FeToken *last, bool all,
+                             int32_t mark, int32_t *markOffset);
 
 // Reports a preprocessor message with the severity of its front-end number; its file name is
 // entered in the file table.
