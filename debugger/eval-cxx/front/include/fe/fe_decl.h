@@ -74,6 +74,9 @@ public:
   // Whether the declaration was referred to (its cross-reference entry holds a reference).
   virtual bool wasUsed() const;
   virtual bool isCompleted() const { return completed_; }
+  // The second of the declaration's two value pairs (0 unless a declaration class keeps one).
+  virtual uintptr_t secondValue() const { return 0; }
+  virtual void setSecondValue(uintptr_t) {}
   virtual void markCompleted() { completed_ = true; }
 
   // The printable name: qualified when CONTEXT is not the declaration's scope, with the parameter
