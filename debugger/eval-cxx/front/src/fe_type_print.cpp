@@ -269,7 +269,7 @@ void fePrintClass(const FeClassType &cls, FeStrBuf &prefix) {
         prefix.append(name);
         return;
       }
-  if (cls.namingTypedef && cls.namingTypedef->ident) {
+  if (cls.namingTypedef && cls.namingTypedef->ident && !fePrintSwitches().expand) {
     prefix.append(cls.namingTypedef->ident->text);
     return;
   }

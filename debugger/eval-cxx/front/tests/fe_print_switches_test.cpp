@@ -98,6 +98,8 @@ TEST_F(PrintSwitchesTest, TypedefNamesUnlessExpanded) {
   EXPECT_STREQ(unnamed.declText(), "struct {...}");
   FeTypeDecl naming(id("Point"), nullptr);
   unnamed.namingTypedef = &naming;
+  EXPECT_STREQ(unnamed.declText(), "struct {...}"); // expanded
+  feSetExpandSwitch(false);
   EXPECT_STREQ(unnamed.declText(), "Point");
 }
 
