@@ -5,10 +5,20 @@
 #include "fe/fe_function_decl.h"
 #include "fe/fe_scope.h"
 
+#include <memory>
+
 namespace orx::fe {
 
 FeFunctionDecl::FeFunctionDecl(FeIdent *ident, FeScope *scope) : FeVarDecl(ident, scope) {
   flags |= kFeDeclFunction;
+}
+
+FeFunctionDecl::~FeFunctionDecl() {
+  while (FeFunctionDecl *next = nextOverload) {
+    nextOverload = next->nextOverload;
+    next->nextOverload = nullptr;
+    std::unique_ptr<FeFunctionDecl> gone(next);
+  }
 }
 
 void feAddToOverloadSet(FeBinding *binding, FeDecl *decl) {

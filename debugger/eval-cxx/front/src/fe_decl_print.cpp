@@ -30,7 +30,8 @@ const char *FeDecl::printName(bool params, FeScope *context) const {
     if (!own) {
       if (ident && boundElsewhere(*ident))
         b.append("::");
-    } else if (own->isClassScope()) {
+    } else if (own->isClassScope() && !(ident && std::strcmp(ident->text, "__ct") == 0)) {
+      // A constructor's printable name is qualified already.
       feScopePrefix(b, own);
     }
   }

@@ -133,11 +133,7 @@ TEST_F(MemberFunctionTest, OverloadSetsChainFromTheBinding) {
   EXPECT_EQ(chain, (std::vector<const FeDecl *>{early, one, two}));
   EXPECT_EQ(b->members.head, binding); // one binding for the set
   EXPECT_EQ(b->members.tail, binding);
-  // The class destroys the binding's declaration; the rest of the set is the test's.
-  binding->decl = one;
-  early->nextOverload = nullptr;
-  one->nextOverload = nullptr;
-  std::unique_ptr<FeDecl> a(early), c(two);
+  // The class destroys the binding's declaration, which takes the rest of the set along.
 }
 
 TEST_F(MemberFunctionTest, FunctionsMakeNoMemberOrderRecords) {

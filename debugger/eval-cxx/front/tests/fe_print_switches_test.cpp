@@ -149,6 +149,10 @@ TEST_F(PrintSwitchesTest, PrintNameQualifiesOutsideItsScope) {
   EXPECT_STREQ(m.printName(false, &k), "m");
   FeMemberVarDecl op(id("__apl"), &k);
   EXPECT_STREQ(op.printName(false, nullptr), "Outer::K::operator+=");
+  FeMemberVarDecl ctor(id("__ct"), &k), dtor(id("__dt"), &k);
+  EXPECT_STREQ(ctor.printName(false, nullptr), "Outer::K::K");
+  EXPECT_STREQ(ctor.printName(false, &k), "K::K");
+  EXPECT_STREQ(dtor.printName(false, nullptr), "Outer::K::~K");
   BitField bits(id("b"), &k);
   EXPECT_STREQ(bits.printName(false, &k), "b:3");
 

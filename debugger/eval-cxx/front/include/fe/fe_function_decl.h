@@ -9,6 +9,8 @@ namespace orx::fe {
 class FeFunctionDecl : public FeVarDecl {
 public:
   FeFunctionDecl(FeIdent *ident, FeScope *scope);
+  // The first declaration of an overload set owns the rest of it.
+  ~FeFunctionDecl() override;
 
   FeDecl *nextDecl() const override { return nextOverload; }
 
