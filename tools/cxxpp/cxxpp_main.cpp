@@ -1,6 +1,7 @@
 // cxxpp: runs the evaluator's preprocessor on C source, through the driver as
 // the evaluator does, and prints its expansion or its tokens.
 #include "fe/fe_diagnostics.h"
+#include "fe/fe_file_table.h"
 #include "fe/fe_option_receiver.h"
 #include "fe/fe_options.h"
 #include "fe/fe_token.h"
@@ -41,26 +42,24 @@ void printText(const std::string &text) {
   std::fputc('\n', stderr);
 }
 
-void printDiagnostic(const orx::pp::PpDiagnostic &d) {
-  std::fprintf(stderr, "%s:%u:%u: %d (pp %d)", d.fileName.c_str(), d.line, d.column, d.message,
-               d.ppNumber);
-  for (const std::string &s : d.inserts)
-    std::fprintf(stderr, " [%s]", s.c_str());
-  if (orx::fe::feMessageSeverity(d.message) >= 8)
-    gErrorSeen = true;
-  printText(
-      messageText(d.message, d.inserts[0].c_str(), d.inserts[1].c_str(), d.inserts[2].c_str()));
-}
-
-// Front-end messages (options and the like): number, inserts and text.
+// Every message comes through the front end's diagnostics: preprocessor messages as
+// "file:line:column: number (pp n) [inserts]: text", the others as "cxxpp: number [inserts]: text".
 void printFeDiagnostic(const orx::fe::FeDiagnostic &d) {
-  std::fprintf(stderr, "cxxpp: %d", d.number);
   const char *inserts[3] = {nullptr, nullptr, nullptr};
   for (int i = 0; i < 3; ++i)
-    if (d.inserts[i]) {
-      std::fprintf(stderr, " [%s]", d.inserts[i]->c_str());
+    if (d.inserts[i])
       inserts[i] = d.inserts[i]->c_str();
-    }
+  if (d.fromPreprocessor) {
+    std::fprintf(stderr, "%s:%u:%u: %d (pp %d)", orx::fe::feFileName(d.position.fileIndex),
+                 d.position.line, d.position.column, d.number, d.ppNumber);
+    for (const char *insert : inserts)
+      std::fprintf(stderr, " [%s]", insert ? insert : "");
+  } else {
+    std::fprintf(stderr, "cxxpp: %d", d.number);
+    for (const char *insert : inserts)
+      if (insert)
+        std::fprintf(stderr, " [%s]", insert);
+  }
   if (d.level >= 8)
     gErrorSeen = true;
   printText(messageText(d.number, inserts[0], inserts[1], inserts[2]));
@@ -199,7 +198,6 @@ int run(int argc, char **argv) {
   orx::fe::feOptionsDone(s);
 
   FeDriverHooks &hooks = feDriverHooks();
-  hooks.diagnostics = printDiagnostic;
   hooks.expansionSink = [](std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
   };
@@ -221,6 +219,9 @@ int main(int argc, char **argv) {
     int rc = run(argc, argv);
     orx::pp::ppTerminate();
     return rc;
+  } catch (const orx::fe::FeStopException &) {
+    std::fprintf(stderr, "cxxpp: stopped after an unrecoverable message\n");
+    return 1;
   } catch (const FeFatalStop &stop) {
     std::fprintf(stderr, "cxxpp: stopped (%d)\n", stop.reason());
     return FeFatalStop::code();

@@ -10,6 +10,7 @@ namespace orx::fe {
 class FeDecl;
 class FeScope;
 class FeStrBuf;
+class FeType;
 } // namespace orx::fe
 
 // True when NAME is one of the code generator's built-in function names (whole names compared).
@@ -62,3 +63,7 @@ std::function<FeScopeEntry *(orx::fe::FeScope *scope)> &feScopeEntryLookup();
 // The entry of DECL's scope (the global one with flag bit 22), numbered from 1 on first use;
 // null with flag bit 25.
 FeScopeEntry *numberedScopeEntry(const orx::fe::FeDecl &decl);
+// The global scope's entry for a declaration that asks for one (its second value), else null.
+FeScopeEntry *globalScopeEntry(const orx::fe::FeDecl &decl);
+// A type of at most 8 bytes that is not a class with object-model data.
+bool isSmallKind(orx::fe::FeType &type);

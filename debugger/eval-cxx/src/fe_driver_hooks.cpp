@@ -1,6 +1,7 @@
 // The driver's hook table and its defaults.
 #include "fe_driver.h"
 
+#include "fe/fe_diagnostics.h"
 #include "fe/fe_keywords.h"
 #include "fe/fe_token.h"
 
@@ -12,7 +13,7 @@ FeDriverHooks defaults() {
   h.includeCandidates = [](const std::string &name, bool quoted) {
     return feIncludeCandidates(name.data(), name.size(), quoted);
   };
-  h.diagnostics = [](const orx::pp::PpDiagnostic &) {};
+  h.diagnostics = orx::fe::feReportPpDiagnostic;
   h.listingSink = [](const char *line) { return line; };
   h.pragmaGate = [] { return false; };
   h.setLanguageLevelMacros = [](int) {};

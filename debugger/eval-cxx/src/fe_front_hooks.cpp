@@ -3,6 +3,8 @@
 
 #include "fe/fe_decl.h"
 #include "fe/fe_strbuf.h"
+#include "fe/fe_tov.h"
+#include "fe/fe_type.h"
 
 #include <algorithm>
 #include <cstring>
@@ -113,4 +115,18 @@ FeScopeEntry *numberedScopeEntry(const orx::fe::FeDecl &decl) {
   if (entry && entry->number == 0)
     entry->number = ++counter;
   return entry;
+}
+
+FeScopeEntry *globalScopeEntry(const orx::fe::FeDecl &decl) {
+  if (!decl.secondValue())
+    return nullptr;
+  const auto &lookup = feScopeEntryLookup();
+  return lookup ? lookup(nullptr) : nullptr;
+}
+
+bool isSmallKind(orx::fe::FeType &type) {
+  if (const orx::fe::FeClassType *cls = type.asClass())
+    if (orx::fe::feTovClassData(*cls))
+      return false;
+  return type.size() <= 8;
 }

@@ -88,3 +88,46 @@ TEST(FeFrontHooks, NumberedScopeEntriesAreNumberedOnceFromOne) {
   EXPECT_EQ(numberedScopeEntry(member), nullptr);
   feScopeEntryLookup() = nullptr;
 }
+
+namespace {
+
+// A declaration that keeps its second value.
+class ValueDecl final : public orx::fe::FeVarDecl {
+public:
+  using orx::fe::FeVarDecl::FeVarDecl;
+  uintptr_t secondValue() const override { return value; }
+  void setSecondValue(uintptr_t v) override { value = v; }
+  uintptr_t value = 0;
+};
+
+struct SizedType final : orx::fe::FeType {
+  explicit SizedType(uint32_t n) { size_ = n; }
+};
+
+} // namespace
+
+TEST(FeFrontHooks, GlobalScopeEntryOnlyForDeclarationsThatAsk) {
+  orx::fe::testing::ScopedIdentTables tables;
+  orx::fe::FeClassType cls(orx::fe::identLookup("C", -1, true));
+  std::map<orx::fe::FeScope *, FeScopeEntry> entries;
+  feScopeEntryLookup() = [&](orx::fe::FeScope *s) { return &entries[s]; };
+  ValueDecl member(orx::fe::identLookup("m", -1, true), &cls);
+  EXPECT_EQ(globalScopeEntry(member), nullptr);
+  member.setSecondValue(1);
+  EXPECT_EQ(globalScopeEntry(member), &entries[nullptr]); // the global scope, not the class's
+  EXPECT_EQ(entries[nullptr].number, 0u);                 // and not numbered
+  feScopeEntryLookup() = nullptr;
+  EXPECT_EQ(globalScopeEntry(member), nullptr);
+}
+
+TEST(FeFrontHooks, SmallKindsAreAtMostEightBytes) {
+  for (const auto &[size, small] :
+       {std::pair{0u, true}, std::pair{8u, true}, std::pair{9u, false}, std::pair{16u, false}}) {
+    SizedType t(size);
+    EXPECT_EQ(isSmallKind(t), small) << size;
+  }
+  orx::fe::testing::ScopedIdentTables tables;
+  orx::fe::FeClassType cls(orx::fe::identLookup("C", -1, true));
+  cls.size_ = 4; // without object-model data a small class is small
+  EXPECT_TRUE(isSmallKind(cls));
+}

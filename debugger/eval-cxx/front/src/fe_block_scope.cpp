@@ -3,6 +3,7 @@
 
 #include "fe/fe_decl.h"
 #include "fe/fe_ident.h"
+#include "fe/fe_xref.h"
 
 #include <memory>
 
@@ -64,26 +65,28 @@ void feCloseBlockScope(FeBlockScope &s) {
     }
   }
   const bool ownHome = s.home == &s;
+  const bool xref = feScopeSettings().crossReference;
   while (FeBinding *b = s.bindings.head) {
     s.bindings.remove(b);
-    auto *nb = static_cast<FeNameBinding *>(b);
+    if (xref && !b->isRebound() && b->decl && !b->decl->wasUsed())
+      feXrefRecordUnused(b->decl, false);
     if (ownHome) {
       dropScopeLink(b->decl, &s);
+      if (b->isRebound())
+        b->restore();
       b->unbind(true);
       std::unique_ptr<FeBinding> gone(b);
       continue;
     }
     // Re-bound in the home scope, which takes the declaration.
-    b->unbind(false);
-    if (nb->ident)
-      nb->pushOn(nb->ident->ordinaryBindings);
-    s.home->bindings.append(b);
-    b->setScope(s.home);
+    b->rebind(s.home, true);
     if (b->decl && b->decl->scope() == &s)
       b->decl->setScope(s.home);
   }
   while (FeBinding *b = s.tagBindings.head) {
     s.tagBindings.remove(b);
+    if (xref && !b->isRebound() && b->decl)
+      feXrefRecordUnused(b->decl, true);
     if (ownHome) {
       b->unlink();
       FeDecl *decl = b->kind < 2 && b->decl && !b->decl->isQueued() ? b->decl : nullptr;
@@ -92,8 +95,7 @@ void feCloseBlockScope(FeBlockScope &s) {
       std::unique_ptr<FeBinding> gone(b);
       continue;
     }
-    s.home->tagBindings.append(b);
-    b->setScope(s.home);
+    b->rebind(s.home, true);
     if (b->decl && b->decl->scope() == &s)
       b->decl->setScope(s.home);
   }

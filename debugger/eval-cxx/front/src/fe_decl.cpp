@@ -3,8 +3,11 @@
 
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_ident.h"
+#include "fe/fe_parser_context.h"
 #include "fe/fe_scope.h"
+#include "fe/fe_token_kinds.h"
 #include "fe/fe_type.h"
+#include "fe/fe_xref.h"
 
 #include <cstdio>
 #include <cstring>
@@ -20,6 +23,8 @@ void FeDecl::setScope(FeScope *scope) { feStoreCounted(scope_, scope); }
 std::string FeDecl::printDecl() const {
   return ident ? std::string(FeType::fullName(ident->text)) : std::string("?");
 }
+
+bool FeDecl::wasUsed() const { return xref && xref->references; }
 
 const char *FeDecl::externalName() const { return ident ? ident->text : ""; }
 
@@ -48,6 +53,13 @@ FeVarDecl::FeVarDecl(const FeVarDecl &other) : FeDecl(other.ident, other.scope()
   access_ = other.access_;
   word16 = other.word16;
   state = other.state & ~3u; // not completed
+  if (other.xref)
+    xref = feXrefNewEntry(this, nullptr);
+}
+
+FeVarDecl::~FeVarDecl() {
+  if (xref && xref->object == this && feScopeSettings().crossReference)
+    feXrefEndObject(this, 0);
 }
 
 bool FeVarDecl::hasInternalLinkage() const {
@@ -71,6 +83,11 @@ const char *FeExtNameVarDecl::externalName() const {
 }
 
 FeTypeDecl::FeTypeDecl(FeIdent *i, FeScope *scope) : FeDecl(i, scope) { flags |= kFeDeclTypeName; }
+
+FeTypeDecl::~FeTypeDecl() {
+  if (xref && feScopeSettings().crossReference)
+    feXrefEndType(this, 0);
+}
 
 FeBinding *feDeclareVariable(FeIdent *ident, FeType *type, FeScope *scope, bool externalName,
                              bool define) {
@@ -111,7 +128,8 @@ FeBinding *feDeclareTemporary(FeType *type, FeScope *scope, const FeSrcPos &posi
   feReport(3350, position.file, line, column);
   FeType *plain = type ? type->unqualified() : nullptr;
   FeClassType *cls = plain ? plain->asClass() : nullptr;
-  if (cls && cls->abstractMark) {
+  const bool abstract = cls && cls->abstractMark;
+  if (abstract) {
     const char *name = cls->name ? cls->name->text : "";
     feReport(3321, position.file, line, column, name, name);
     cls->reportAbstract();
@@ -136,6 +154,11 @@ FeBinding *feDeclareTemporary(FeType *type, FeScope *scope, const FeSrcPos &posi
   FeBinding *b = feEnterDecl(d, scope, false, kFeBindDeclared);
   d->flags |= kFeDeclBit13;
   d->complete();
+  if (position.line > 0 && feParserContext().classContextMarked && !abstract) {
+    const uint8_t storage = d->storageClass();
+    const std::string spelling(storage ? tokenSpelling(storage, false) : std::string_view());
+    feReport(3151, position.file, line, column, spelling.c_str(), type ? type->declText() : "");
+  }
   return b;
 }
 

@@ -7,6 +7,7 @@
 #include "fe/fe_src_pos.h"
 #include "fe/fe_token.h"
 #include "fe/fe_type.h"
+#include "pp/pp_messages.h"
 
 #include <cstring>
 #include <string>
@@ -188,7 +189,7 @@ bool overLimit(uint32_t severity) {
 }
 
 void report(int n, FeSourcePosition pos, bool hasColumn, const char *i1, const char *i2,
-            const char *i3, uint32_t given) {
+            const char *i3, uint32_t given, const orx::pp::PpDiagnostic *fromPp = nullptr) {
   uint32_t severity = given == kFeOwnSeverity ? feMessageSeverity(n) : given;
   if (!count(severity, true))
     return;
@@ -225,6 +226,10 @@ void report(int n, FeSourcePosition pos, bool hasColumn, const char *i1, const c
       d.level = severity;
       d.column1 = column1;
       d.line = line;
+      if (fromPp) {
+        d.fromPreprocessor = true;
+        d.ppNumber = fromPp->ppNumber;
+      }
       sink()(d);
     }
     if (toListing && svc.listingMode) {
@@ -354,6 +359,12 @@ FeSourcePosition feCurrentPpPosition() {
 void feReport(int number, uint32_t fileIndex, uint32_t line, uint32_t column, const char *insert1,
               const char *insert2, const char *insert3, uint32_t severity) {
   report(number, {fileIndex, line, column}, true, insert1, insert2, insert3, severity);
+}
+
+void feReportPpDiagnostic(const orx::pp::PpDiagnostic &d) {
+  const int32_t file = feFileIndex(d.fileName.c_str(), true);
+  report(d.message, {static_cast<uint32_t>(file < 0 ? 0 : file), d.line, d.column}, true,
+         d.inserts[0].c_str(), d.inserts[1].c_str(), d.inserts[2].c_str(), kFeOwnSeverity, &d);
 }
 
 void feReportAtLine(int number, uint32_t fileIndex, uint32_t line, const char *insert1,

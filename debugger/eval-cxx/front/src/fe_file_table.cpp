@@ -4,6 +4,7 @@
 #include "fe/fe_decl.h"
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_type.h"
+#include "fe/fe_type_print.h"
 #include "pp/pp_input.h"
 
 #include <cstring>
@@ -203,6 +204,29 @@ void feAddFileDependency(uint32_t file, uint32_t other) {
   appendRecord(e, std::move(r));
 }
 
+void feReplaceDependencyEntity(const void *entity, uint32_t file) {
+  Table &t = table();
+  if (file >= t.count)
+    return;
+  const uint16_t d = t.entries[file].dependencyIndex;
+  if (d == 0)
+    return;
+  for (uint32_t i = 1; i < t.count; ++i) {
+    FeFileEntry &e = t.entries[i];
+    for (FeDependencyRecord *r = e.dependencies.get(); r; r = r->link.get()) {
+      if (r->entity != entity)
+        continue;
+      bool already = false;
+      for (const FeDependencyRecord *o = e.dependencies.get(); o; o = o->link.get())
+        already = already || o->dependencyIndex == d;
+      r->text.reset();
+      r->length = 0;
+      r->entity = nullptr;
+      r->dependencyIndex = already ? 0 : d;
+    }
+  }
+}
+
 void feNoteClassUse(uint32_t file, FeClassType &cls) {
   Table &t = table();
   if (file >= t.count)
@@ -223,7 +247,12 @@ void feNoteClassUse(uint32_t file, FeClassType &cls) {
     r->entity = &cls;
     appendRecord(e, std::move(r));
   } else {
-    appendText(e, std::string("class ") + cls.declText() + ";", &cls);
+    // The class as it is, not through typedef names.
+    const bool expand = fePrintSwitches().expand;
+    fePrintSwitches().expand = true;
+    const std::string text = std::string("class ") + cls.declText() + ";";
+    fePrintSwitches().expand = expand;
+    appendText(e, text, &cls);
   }
   cls.notedInFile = true;
 }

@@ -2,10 +2,13 @@
 // symbols, inherited members cached as bindings of the derived class.
 #include "fe/fe_decl.h"
 #include "fe/fe_diagnostics.h"
+#include "fe/fe_function_decl.h"
 #include "fe/fe_ident.h"
+#include "fe/fe_parser_context.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_symbol_source.h"
 #include "fe/fe_type.h"
+#include "fe/fe_xref.h"
 
 #include <memory>
 
@@ -55,6 +58,13 @@ void insertLocal(FeLocalScope &scope, FeBinding *b) {
 
 std::unique_ptr<FeBinding> newMemberBinding(const FeDecl *decl, const FeScope *scope, uint8_t kind,
                                             bool hiding) {
+  if (feIsFunctionDecl(decl)) {
+    if (kind == kFeBindViaVirtualBase)
+      return std::make_unique<FeVirtualBaseFunctionBinding>();
+    if (hiding)
+      return std::make_unique<FeMemberFunctionBinding>();
+    return std::make_unique<FeMemberBinding>();
+  }
   if (kind == kFeBindViaVirtualBase)
     return std::make_unique<FeVirtualBaseMemberBinding>();
   if (hiding)
@@ -70,6 +80,28 @@ void appendMemberOrder(FeClassType &cls, FeDecl *member, FeDecl *typeDecl, uint8
   r->typeDecl = typeDecl;
   r->kind = kind;
   feAppendMember(r.release(), &cls);
+}
+
+void pushFunctionRecord(FeBinding &to, FeDecl *decl, uint8_t kind) {
+  auto r = std::make_unique<FeFunctionRecord>();
+  r->decl = decl;
+  r->kind = kind;
+  r->link = to.functionRecords();
+  to.setFunctionRecords(r.release());
+}
+
+// A member function that hides inherited ones keeps what they knew of their functions and their
+// virtual overloads.
+void copyFunctionRecords(FeBinding &made, const FeBinding *hidden) {
+  for (const FeBinding *h = hidden; h; h = h->link) {
+    for (const FeBinding *r = h->functionRecords(); r; r = r->link)
+      pushFunctionRecord(made, r->decl, r->kind);
+    if (!h->decl)
+      continue;
+    for (const FeDecl *d = h->decl->firstDecl(); d; d = d->nextDecl())
+      if (d->flags & kFeDeclVirtual)
+        pushFunctionRecord(made, const_cast<FeDecl *>(d), h->kind);
+  }
 }
 
 FeBinding *makeNameBinding(FeDecl *decl, FeScope *scope, bool replace, uint8_t kind) {
@@ -107,8 +139,11 @@ FeBinding *makeNameBinding(FeDecl *decl, FeScope *scope, bool replace, uint8_t k
   made->decl = decl;
   made->kind = kind;
   made->setScope(scope);
-  if (hidden)
+  if (hidden) {
     made->setHiddenBindings(hidden);
+    if (feIsFunctionDecl(decl))
+      copyFunctionRecords(*made, hidden);
+  }
   auto *p = static_cast<FeNameBinding *>(made.release());
   pushOnIdent(p, ident->ordinaryBindings);
   cls.members.append(p);
@@ -255,6 +290,13 @@ FeBinding *implicitTag(FeIdent *ident, FeScope *scope) {
   return r.hit ? bindInherited(*scope->classType(), r, true) : nullptr;
 }
 
+// Entries are made for source declarations only, once, while cross-referencing is on.
+bool wantsXrefEntry(const FeDecl &decl) {
+  const FeScopeSettings &s = feScopeSettings();
+  return s.crossReference && !s.crossReferenceSuppressed && !(decl.flags & kFeDeclImplicit) &&
+         !decl.xref;
+}
+
 void reportAt(int n, const FeDecl &decl, const char *insert2 = nullptr) {
   const FeSrcPos &p = decl.position;
   feReport(n, p.file, p.line > 0 ? static_cast<uint32_t>(p.line) : 0, p.column ? p.column - 1u : 0u,
@@ -308,12 +350,46 @@ FeBinding *FeIdent::lookupTagOutward(FeScope *scope) {
   return findTag(nullptr);
 }
 
+bool feIsFunctionDecl(const FeDecl *decl) {
+  constexpr uint32_t kPlaceholderOrFunction = 0x01000000 | 0x02000000;
+  return decl && ((decl->flags & kFeDeclFunction) ||
+                  (decl->type && (decl->type->kindWord & kPlaceholderOrFunction)));
+}
+
+FeBinding *feEnterDecl(FeDecl *decl, FeBinding *binding, FeScope *scope, bool replace,
+                       uint8_t kind) {
+  if (binding)
+    feAddToOverloadSet(binding, decl);
+  else
+    binding = makeNameBinding(decl, scope, replace, kind);
+  const bool localFunction = feIsFunctionDecl(decl) && scope && !scope->isClassScope();
+  if (wantsXrefEntry(*decl) && !localFunction)
+    decl->xref = feXrefNewEntry(decl, nullptr);
+  return binding;
+}
+
 FeBinding *feEnterDecl(FeDecl *decl, FeScope *scope, bool replace, uint8_t kind) {
-  return makeNameBinding(decl, scope, replace, kind);
+  return feEnterDecl(decl, nullptr, scope, replace, kind);
 }
 
 FeBinding *feAddDeclBinding(FeDecl *decl, FeScope *scope, bool replace, uint8_t kind) {
-  return makeTagBinding(decl, scope, replace, kind);
+  FeBinding *b = makeTagBinding(decl, scope, replace, kind);
+  if (wantsXrefEntry(*decl))
+    decl->xref = feXrefNewEntry(nullptr, decl);
+  return b;
+}
+
+FeScope *feNamingClass(FeClassType *cls, const FeDecl *member, FeScope *scope) {
+  FeScope *own = member ? member->scope() : nullptr;
+  const bool ownIsClass = own && own->isClassScope();
+  if (cls)
+    return ownIsClass && own->classType() == cls ? nullptr : static_cast<FeScope *>(cls);
+  FeScope *nearest = scope;
+  while (nearest && !nearest->isClassScope())
+    nearest = nearest->enclosing;
+  if (nearest && ownIsClass && nearest->classType()->findBasePath(own->classType()))
+    return nearest;
+  return own;
 }
 
 void feAppendMember(FeMemberOrderRecord *record, FeScope *classScope) {
@@ -421,12 +497,27 @@ void feForgetUses(const FeScope *classScope) {
 }
 
 bool feCheckRedeclaration(FeDecl *decl, FeScope *scope) {
+  constexpr uint8_t kTemplatePattern = 104;
   FeScope *searched = scope;
-  if (feScopeSettings().redeclarationSearch)
-    while (searched && searched->isClassScope())
+  if (feScopeSettings().redeclarationSearch && scope && scope->isClassScope()) {
+    bool pattern = false;
+    while (searched && searched->isClassScope()) {
+      pattern = pattern || searched->classType()->classKey == kTemplatePattern;
       searched = searched->enclosing;
+    }
+    if (pattern)
+      searched = feParserContext().currentScope;
+  }
   int tag = 0;
   FeBinding *found = decl->ident->findInScope(searched, &tag);
+  if (!found && searched && searched->isClassScope() && searched->enclosing &&
+      searched->enclosing->isClassScope() &&
+      searched->enclosing->classType()->classKey == kTemplatePattern) {
+    // A class inside a template pattern meets the pattern's parameters.
+    found = decl->ident->findInScope(searched->enclosing, &tag);
+    if (found && !(tag == 1 && found->decl && (found->decl->flags & kFeDeclSharedType)))
+      found = nullptr;
+  }
   if (found && found->kind > 1) {
     if (found->flags & kFeBindNoInheritTagTest) {
       reportAt(3234, *decl);
@@ -435,13 +526,16 @@ bool feCheckRedeclaration(FeDecl *decl, FeScope *scope) {
     found = nullptr;
   }
   if (found) {
-    if (tag == 1 && found->decl && found->decl->type == decl->type)
+    if (tag == 1 && found->decl &&
+        (found->decl->type == decl->type || feConversionRank(found->decl->type, decl->type) != 0))
       return true;
     reportAt(3023, *decl);
     const std::string earlier = found->nameText();
     reportAt(3378, *decl, earlier.c_str());
     return false;
   }
+  if (searched != scope && feParserContext().classContextMarked)
+    reportAt(3116, *decl);
   if (searched && searched->isClassScope() && feIsListedIdentScope(decl->ident, searched))
     reportAt(3223, *decl);
   return true;

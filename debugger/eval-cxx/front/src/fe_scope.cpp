@@ -140,6 +140,22 @@ void FeBinding::unbind(bool destroy) {
   decl = nullptr;
 }
 
+void FeBinding::rebind(FeScope *home, bool mark) {
+  auto *self = dynamic_cast<FeNameBinding *>(this);
+  if (!self || !self->ident)
+    return;
+  const bool tag = isTag();
+  FeNameBinding *&head = tag ? self->ident->tagBindings : self->ident->ordinaryBindings;
+  self->takeOff(head);
+  self->pushOn(head);
+  link = nullptr;
+  if (auto *local = dynamic_cast<FeLocalScope *>(home))
+    (tag ? local->tagBindings : local->bindings).append(this);
+  setScope(home);
+  if (mark)
+    flags |= kFeBindRebound;
+}
+
 FeNameBinding::~FeNameBinding() { setScope(nullptr); }
 
 bool FeMemberTagBinding::isInherited() const {
@@ -156,6 +172,14 @@ FeHidingMemberBinding::~FeHidingMemberBinding() {
     hidden_ = b->link;
     std::unique_ptr<FeBinding> gone(b);
   }
+}
+
+FeMemberFunctionBinding::~FeMemberFunctionBinding() {
+  for (FeBinding **list : {&records_, &hidden_})
+    while (FeBinding *b = *list) {
+      *list = b->link;
+      std::unique_ptr<FeBinding> gone(b);
+    }
 }
 
 uint32_t FeVirtualBaseMemberBinding::offset() const {

@@ -33,6 +33,8 @@ FeToken::FeToken(int k, const orx::pp::PpTok &from) : FeToken(k) {
   line = from.line;
   column = static_cast<uint16_t>(from.column - 1);
   lastColumn = static_cast<uint16_t>(from.column + from.text.size() - 1);
+  if (from.ws)
+    flags |= kSpaceBefore;
 }
 
 std::unique_ptr<FeToken> FeToken::clone() const { return copyOf(*this); }

@@ -2,10 +2,12 @@
 #include "fe/fe_type_print.h"
 
 #include "fe/fe_arena.h"
+#include "fe/fe_decl.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_message_text.h"
 #include "fe/fe_strbuf.h"
 #include "fe/fe_token_kinds.h"
+#include "fe/fe_tov.h"
 #include "fe/fe_type.h"
 
 #include <cstring>
@@ -28,11 +30,11 @@ void appendWord(FeStrBuf &b, const char *word) {
 // The parenthesis rule of pointers, references and member pointers: a marker blank in the suffix
 // becomes ")" (with "(" in the prefix) when the base put something right of the name.
 template <class Step>
-void withParentheses(FeType &base, FeStrBuf &prefix, FeStrBuf &suffix, FeScope *context,
-                     Step step) {
+void withParentheses(FeType &base, const FeDecl *baseTypedef, FeStrBuf &prefix, FeStrBuf &suffix,
+                     FeScope *context, Step step) {
   const uint32_t marker = suffix.length();
   suffix.appendChar(' ');
-  base.printParts(prefix, suffix, context);
+  fePrintBase(base, baseTypedef, prefix, suffix, context);
   if (suffix.length() > marker + 1) {
     prefix.appendChar('(');
     std::string rest(suffix.view().substr(marker + 1));
@@ -45,7 +47,74 @@ void withParentheses(FeType &base, FeStrBuf &prefix, FeStrBuf &suffix, FeScope *
   step();
 }
 
+const char *inNameArena(const std::string &text) {
+  auto *out = static_cast<char *>(feNameArena().alloc(text.size() + 1));
+  std::memcpy(out, text.c_str(), text.size() + 1);
+  return out;
+}
+
+// "(" the parameters ")" and the qualifiers of a function.
+template <class Param>
+void appendParamList(FeStrBuf &b, size_t count, Param param, bool varargs, uint8_t qualifiers,
+                     FeScope *context) {
+  b.appendChar('(');
+  for (size_t i = 0; i < count; ++i) {
+    if (i)
+      b.appendChar(',');
+    const FeParamEntry p = param(i);
+    if (p.typedefName && !fePrintSwitches().expand)
+      b.append(p.typedefName->printName(false, context));
+    else if (p.type)
+      b.append(p.type->declText(nullptr, context));
+    if (p.defaultText && fePrintSwitches().defaultArgs) {
+      b.append(" = ");
+      b.append(p.defaultText);
+    }
+  }
+  if (varargs)
+    b.append(count ? ",..." : "...");
+  b.appendChar(')');
+  for (const auto &[bit, word] :
+       {std::pair{kFeQualConst, " const"}, std::pair{kFeQualVolatile, " volatile"},
+        std::pair{kFeQualUnaligned, " __unaligned"}})
+    if (qualifiers & bit)
+      b.append(word);
+}
+
 } // namespace
+
+FePrintSwitches &fePrintSwitches() {
+  static FePrintSwitches s;
+  return s;
+}
+void feSetExpandSwitch(bool on) { fePrintSwitches().expand = on; }
+void feSetLinkageTextSwitch(bool on) { fePrintSwitches().linkageText = on; }
+void feSetDefaultArgSwitch(bool on) { fePrintSwitches().defaultArgs = on; }
+
+void fePrintBase(FeType &base, const FeDecl *typedefName, FeStrBuf &prefix, FeStrBuf &suffix,
+                 FeScope *context) {
+  if (typedefName && !fePrintSwitches().expand) {
+    prefix.append(typedefName->printName(false, context));
+    return;
+  }
+  base.printParts(prefix, suffix, context);
+}
+
+void FeFunctionType::printParts(FeStrBuf &prefix, FeStrBuf &suffix, FeScope *context) {
+  suffix.append(feParamListText(*this, nullptr, context));
+  if (result)
+    fePrintBase(*result, resultTypedef, prefix, suffix, context);
+}
+
+const char *feParamListText(const FeFunctionType &type, const char *leading, FeScope *context) {
+  FeStrBuf b;
+  if (leading)
+    b.append(leading);
+  appendParamList(
+      b, type.params.size(), [&](size_t i) { return type.params[i]; }, type.varargs,
+      type.qualifiers, context);
+  return inNameArena(std::string(b.view()));
+}
 
 void FeType::printParts(FeStrBuf &prefix, FeStrBuf &, FeScope *) { fePrintPlaceholder(prefix); }
 
@@ -56,6 +125,10 @@ void FeClassType::printParts(FeStrBuf &prefix, FeStrBuf &, FeScope *) {
 void FeEnumType::printParts(FeStrBuf &prefix, FeStrBuf &, FeScope *) { fePrintEnum(*this, prefix); }
 
 const char *FeType::declText(const char *name, FeScope *context) {
+  const bool named = name && *name;
+  const bool ownContext = context == enclosingScope() && !fePrintSwitches().expand;
+  if (!named && ownContext && cachedText)
+    return cachedText;
   FeStrBuf prefix, suffix;
   printParts(prefix, suffix, context);
   std::string text(prefix.view());
@@ -66,8 +139,9 @@ const char *FeType::declText(const char *name, FeScope *context) {
     text += name;
   }
   text.append(suffix.view());
-  auto *out = static_cast<char *>(feNameArena().alloc(text.size() + 1));
-  std::memcpy(out, text.c_str(), text.size() + 1);
+  const char *out = inNameArena(text);
+  if (!named && ownContext)
+    cachedText = out;
   return out;
 }
 
@@ -80,22 +154,23 @@ void feQualifierText(FeStrBuf &b, uint8_t q) {
     appendWord(b, "__unaligned");
 }
 
-void fePrintPointer(FeType &base, FeStrBuf &prefix, FeStrBuf &suffix, FeScope *context,
-                    bool seg16) {
-  withParentheses(base, prefix, suffix, context, [&] {
+void fePrintPointer(FeType &base, FeStrBuf &prefix, FeStrBuf &suffix, FeScope *context, bool seg16,
+                    const FeDecl *baseTypedef) {
+  withParentheses(base, baseTypedef, prefix, suffix, context, [&] {
     prefix.appendChar('*');
     if (seg16)
       prefix.append("_Seg16");
   });
 }
 
-void fePrintReference(FeType &base, FeStrBuf &prefix, FeStrBuf &suffix, FeScope *context) {
-  withParentheses(base, prefix, suffix, context, [&] { prefix.appendChar('&'); });
+void fePrintReference(FeType &base, FeStrBuf &prefix, FeStrBuf &suffix, FeScope *context,
+                      const FeDecl *baseTypedef) {
+  withParentheses(base, baseTypedef, prefix, suffix, context, [&] { prefix.appendChar('&'); });
 }
 
 void fePrintMemberPointer(FeType &base, const FeClassType &cls, FeStrBuf &prefix, FeStrBuf &suffix,
-                          FeScope *context) {
-  withParentheses(base, prefix, suffix, context, [&] {
+                          FeScope *context, const FeDecl *baseTypedef) {
+  withParentheses(base, baseTypedef, prefix, suffix, context, [&] {
     if (!prefix.empty() && prefix.back() != '(')
       prefix.appendChar(' ');
     fePrintClass(cls, prefix);
@@ -104,38 +179,28 @@ void fePrintMemberPointer(FeType &base, const FeClassType &cls, FeStrBuf &prefix
 }
 
 void fePrintArray(FeType &element, int64_t bound, FeStrBuf &prefix, FeStrBuf &suffix,
-                  FeScope *context) {
+                  FeScope *context, const FeDecl *elementTypedef) {
   suffix.appendChar('[');
   if (bound >= 0)
     suffix.append(std::to_string(bound).c_str());
   suffix.appendChar(']');
-  element.printParts(prefix, suffix, context);
+  fePrintBase(element, elementTypedef, prefix, suffix, context);
 }
 
 void fePrintFunction(FeType &result, const std::vector<FeType *> &params, bool varargs,
                      uint8_t qualifiers, FeStrBuf &prefix, FeStrBuf &suffix, FeScope *context) {
-  suffix.appendChar('(');
-  for (size_t i = 0; i < params.size(); ++i) {
-    if (i)
-      suffix.appendChar(',');
-    suffix.append(params[i]->declText(nullptr, context));
-  }
-  if (varargs)
-    suffix.append(params.empty() ? "..." : ",...");
-  suffix.appendChar(')');
-  for (const auto &[bit, word] :
-       {std::pair{kFeQualConst, " const"}, std::pair{kFeQualVolatile, " volatile"},
-        std::pair{kFeQualUnaligned, " __unaligned"}})
-    if (qualifiers & bit)
-      suffix.append(word);
+  appendParamList(
+      suffix, params.size(), [&](size_t i) { return FeParamEntry{params[i]}; }, varargs, qualifiers,
+      context);
   result.printParts(prefix, suffix, context);
 }
 
 void fePrintQualified(FeType &base, uint8_t qualifiers, FeStrBuf &prefix, FeStrBuf &suffix,
-                      FeScope *context) {
+                      FeScope *context, const FeDecl *baseTypedef) {
   const FeTypeForm f = base.form();
+  const bool typedefShown = baseTypedef && !fePrintSwitches().expand;
   const bool after = !base.isVoidOrArithmetic() && f != FeTypeForm::Class &&
-                     f != FeTypeForm::Enum && f != FeTypeForm::Builtin;
+                     f != FeTypeForm::Enum && f != FeTypeForm::Builtin && !typedefShown;
   if (after) {
     base.printParts(prefix, suffix, context);
     const bool pointerLike =
@@ -145,7 +210,7 @@ void fePrintQualified(FeType &base, uint8_t qualifiers, FeStrBuf &prefix, FeStrB
   }
   feQualifierText(prefix, qualifiers);
   prefix.appendChar(' ');
-  base.printParts(prefix, suffix, context);
+  fePrintBase(base, baseTypedef, prefix, suffix, context);
 }
 
 void fePrintBuiltin(char letter, uint8_t modifier, FeStrBuf &prefix) {
@@ -198,6 +263,16 @@ void fePrintBuiltin(char letter, uint8_t modifier, FeStrBuf &prefix) {
 }
 
 void fePrintClass(const FeClassType &cls, FeStrBuf &prefix) {
+  if (fePrintSwitches().tovNames)
+    if (const FeTovClassData *tov = feTovClassData(cls))
+      if (const char *name = feTovClassName(*tov)) {
+        prefix.append(name);
+        return;
+      }
+  if (cls.namingTypedef && cls.namingTypedef->ident && !fePrintSwitches().expand) {
+    prefix.append(cls.namingTypedef->ident->text);
+    return;
+  }
   if (cls.name && cls.name->length) {
     prefix.append(FeType::fullName(cls.name->text));
     return;

@@ -4,6 +4,7 @@
 #include "fe/fe_decl.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_type.h"
+#include "fe/fe_xref.h"
 
 #include <gtest/gtest.h>
 
@@ -155,6 +156,56 @@ TEST_F(BlockTest, AnotherHomeTakesBindingsAndLocals) {
   home->close();
   EXPECT_EQ(gLog, (std::vector<std::string>{"moved", "local", "homeLocal"}));
   feRelease(home);
+}
+
+TEST_F(BlockTest, UnusedDeclarationsAreRecordedOnceAndMovedBindingsAreMarked) {
+  feScopeSettings().crossReference = true;
+  std::vector<std::string> unused;
+  feXrefUnusedRecorder() = [&](FeDecl *d, bool tag) {
+    unused.push_back(std::string(tag ? "tag " : "") + d->ident->text);
+  };
+  FeBlockScope *home = block(nullptr);
+  FeBlockScope *inner = block(home);
+  inner->home = home;
+  feEnterDecl(std::make_unique<RecordedDecl>(id("idle"), inner, "idle").release(), inner, false, 0);
+  FeBinding *used = feEnterDecl(std::make_unique<RecordedDecl>(id("used"), inner, "used").release(),
+                                inner, false, 0);
+  int reference = 0;
+  used->decl->xref->references = &reference; // referred to once
+  FeBinding *tag =
+      feAddDeclBinding(std::make_unique<FeTypeDecl>(id("T"), inner).release(), inner, false, 0);
+  feCloseBlockScope(*inner);
+  EXPECT_EQ(unused, (std::vector<std::string>{"idle", "tag T"}));
+  for (FeBinding *b = home->bindings.head; b; b = b->link)
+    EXPECT_TRUE(b->isRebound());
+  EXPECT_EQ(home->tagBindings.head, tag);
+  EXPECT_TRUE(tag->isRebound());
+  EXPECT_EQ(tag->scope(), home);
+  EXPECT_EQ(id("T")->findTag(home), tag);
+  feRelease(inner);
+
+  // The home reports only what it declared itself; the moved bindings were reported already.
+  unused.clear();
+  feEnterDecl(std::make_unique<RecordedDecl>(id("own"), home, "own").release(), home, false, 0);
+  home->close();
+  EXPECT_EQ(unused, std::vector<std::string>{"own"});
+  EXPECT_EQ(id("idle")->findOrdinary(home), nullptr);
+  EXPECT_EQ(id("T")->findTag(home), nullptr);
+  feRelease(home);
+  feXrefUnusedRecorder() = nullptr;
+  feScopeSettings() = FeScopeSettings{};
+}
+
+TEST_F(BlockTest, WithoutCrossReferencingNothingIsAskedOrRecorded) {
+  bool recorded = false;
+  feXrefUnusedRecorder() = [&](FeDecl *, bool) { recorded = true; };
+  FeBlockScope *s = block(nullptr);
+  feEnterDecl(std::make_unique<RecordedDecl>(id("idle"), s, "idle").release(), s, false, 0);
+  s->close();
+  EXPECT_FALSE(recorded);
+  EXPECT_EQ(gLog, std::vector<std::string>{"idle"});
+  feRelease(s);
+  feXrefUnusedRecorder() = nullptr;
 }
 
 } // namespace

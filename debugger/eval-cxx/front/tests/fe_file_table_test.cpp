@@ -131,5 +131,38 @@ TEST_F(FileTable, DependencyRecordsAreKeptOnce) {
   feRelease(block);
 }
 
+TEST_F(FileTable, ReplacedEntityBecomesAFileDependency) {
+  orx::fe::testing::ScopedIdentTables tables;
+  for (const char *name : {"a.c", "b.h", "c.h", "d.h"})
+    feAddFile(name, 3, nullptr, 0, false);
+  FeClassType cls(identLookup("K", -1, true));
+  FeClassType other(identLookup("L", -1, true));
+  for (uint32_t file : {0u, 1u, 2u})
+    feNoteClassUse(file, cls);
+  feNoteClassUse(1, other);
+  feAddFileDependency(2, 3);          // c.h already depends on d.h
+  feReplaceDependencyEntity(&cls, 0); // entry 0 has no dependency index: nothing
+  EXPECT_EQ(texts(1), (std::vector<std::string>{"class K;", "class L;"}));
+  feReplaceDependencyEntity(&cls, 3);
+  EXPECT_EQ(texts(0), std::vector<std::string>{"class K;"}); // entry 0 is left alone
+  EXPECT_EQ(texts(1), (std::vector<std::string>{"#3", "class L;"}));
+  EXPECT_EQ(texts(2), (std::vector<std::string>{"#0", "#3"}));
+  const FeDependencyRecord *r = feFileDependencies(1);
+  EXPECT_EQ(r->entity, nullptr);
+  EXPECT_EQ(r->length, 0u);
+  EXPECT_EQ(r->link->entity, &other);
+}
+
+TEST_F(FileTable, ClassRecordsSpellTheClassNotItsTypedef) {
+  orx::fe::testing::ScopedIdentTables tables;
+  feAddFile("a.c", 3, nullptr, 0, false);
+  FeClassType unnamed(nullptr, 76);
+  FeTypeDecl naming(identLookup("Point", -1, true), nullptr);
+  unnamed.namingTypedef = &naming;
+  feNoteClassUse(0, unnamed);
+  EXPECT_EQ(texts(0), std::vector<std::string>{"class struct {...};"});
+  EXPECT_STREQ(unnamed.declText(), "Point"); // the switch is back as it was
+}
+
 } // namespace
 } // namespace orx::fe

@@ -13,6 +13,7 @@ namespace orx::fe {
 
 struct FeIdent;
 struct FeSymbol;
+struct FeXrefEntry;
 class FeBinding;
 class FeScope;
 class FeType;
@@ -64,11 +65,27 @@ public:
   virtual uint32_t memberOffset() const { return 0; }
   virtual void setMemberOffset(uint32_t) {}
   virtual FeDecl *nextToComplete() const { return nullptr; }
+  // The overloads of a declaration, from the first.
+  virtual const FeDecl *firstDecl() const { return this; }
+  virtual FeDecl *nextDecl() const { return nullptr; }
   virtual bool declinesPending() const { return false; }
   virtual uint8_t storageClass() const { return 0; }
   virtual uint8_t access() const { return 0; }
+  // Whether the declaration was referred to (its cross-reference entry holds a reference).
+  virtual bool wasUsed() const;
   virtual bool isCompleted() const { return completed_; }
+  // The second of the declaration's two value pairs (0 unless a declaration class keeps one).
+  virtual uintptr_t secondValue() const { return 0; }
+  virtual void setSecondValue(uintptr_t) {}
   virtual void markCompleted() { completed_ = true; }
+
+  // The printable name: qualified when CONTEXT is not the declaration's scope, with the parameter
+  // list of a function type when PARAMS is set and the width of a bit-field; in the "name" arena.
+  const char *printName(bool params = false, FeScope *context = nullptr) const;
+  // The text of the declaration's type with NAME at the declarator's place.
+  const char *declText(const char *name = nullptr, FeScope *context = nullptr) const;
+  // A bit-field's width, else -1.
+  virtual int32_t bitWidth() const { return -1; }
 
   // Completes the declaration once; chained declarations go on to the next one.
   void complete();
@@ -78,7 +95,7 @@ public:
   uint32_t flags = 0;
   FeIdent *ident;
   FeType *type = nullptr;
-  void *xref = nullptr;
+  FeXrefEntry *xref = nullptr;
   uintptr_t userWord = 0;
   FeSymbol *symbol = nullptr;
   FeSrcPos position;
@@ -95,6 +112,7 @@ public:
   FeVarDecl(FeIdent *ident, FeScope *scope);
   // A copy that is not completed (the cross-reference entry is not shared).
   FeVarDecl(const FeVarDecl &other);
+  ~FeVarDecl() override;
 
   bool hasInternalLinkage() const override;
   uint8_t storageClass() const override { return storage; }
@@ -141,6 +159,7 @@ private:
 class FeTypeDecl : public FeDecl {
 public:
   FeTypeDecl(FeIdent *ident, FeScope *scope);
+  ~FeTypeDecl() override;
   uint8_t access() const override { return access_; }
 
   uintptr_t word0 = 0;

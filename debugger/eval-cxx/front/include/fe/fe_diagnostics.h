@@ -7,7 +7,14 @@
 #include <optional>
 #include <string>
 
+namespace orx::pp {
+struct PpDiagnostic;
+}
+
 namespace orx::fe {
+
+class FeToken;
+struct FeTokenList;
 
 // Severity that means "the message's own severity from the catalog".
 inline constexpr uint32_t kFeOwnSeverity = 0x7fffffff;
@@ -29,7 +36,20 @@ struct FeDiagnostic {
   uint32_t level = 0;                 // the severity the message was reported with
   int32_t column1 = 0;                // one-based column; 0 for none
   std::string line;                   // the formatted message line
+  bool fromPreprocessor = false;
+  int ppNumber = 0; // the preprocessor's own number of the message
 };
+
+// The text of the tokens from FIRST up to (not including) LAST, the list's current token moving
+// along (more tokens are fetched at the end of the list). Only tokens of a real line are taken
+// unless ALL is set; a blank stands where a token had white space before it. MARKOFFSET (when
+// given) receives the length of the text before the token at column MARK, else -1.
+std::string feTokenRangeText(FeTokenList &list, FeToken *first, const FeToken *last, bool all,
+                             int32_t mark, int32_t *markOffset);
+
+// Reports a preprocessor message with the severity of its front-end number; its file name is
+// entered in the file table.
+void feReportPpDiagnostic(const orx::pp::PpDiagnostic &d);
 
 // Receives every report. It may throw (a severity of 16 or more ends the
 // compilation).

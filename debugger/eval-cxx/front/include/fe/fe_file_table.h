@@ -63,6 +63,9 @@ void feSetFileWord(uint32_t index, uint32_t value);
 
 // Records that FILE depends on OTHER (through OTHER's dependency index).
 void feAddFileDependency(uint32_t file, uint32_t other);
+// Every entry's records that declare ENTITY become records of FILE's dependency instead (empty
+// ones where the entry already depends on that file); nothing without a dependency index.
+void feReplaceDependencyEntity(const void *entity, uint32_t file);
 // Records a use in FILE of a file-level declaration ("extern ...;") or of a class ("class ...;").
 void feNoteDeclUse(uint32_t file, const FeDecl &decl);
 void feNoteClassUse(uint32_t file, FeClassType &cls);

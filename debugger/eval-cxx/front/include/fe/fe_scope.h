@@ -72,6 +72,7 @@ enum : uint8_t {
   kFeBindViaNonVirtualBases = 3,
 };
 enum : uint8_t {
+  kFeBindRebound = 0x01, // moved into its home scope when its own block closed
   kFeBindAmbiguous = 0x04,
   kFeBindNoInheritTagTest = 0x08,
   kFeBindNoInheritTest = 0x10,
@@ -87,6 +88,8 @@ public:
   virtual bool isInherited() const { return false; }
   virtual FeScope *scope() const { return nullptr; }
   virtual void setScope(FeScope *) {}
+  virtual FeBinding *functionRecords() const { return nullptr; }
+  virtual void setFunctionRecords(FeBinding *) {}
   virtual FeBinding *hiddenBindings() const { return nullptr; }
   virtual void setHiddenBindings(FeBinding *) {}
   virtual FeClassType *virtualBase() const { return nullptr; }
@@ -106,6 +109,12 @@ public:
   // the binding is an inherited one (the declaring scope's binding owns it) or another binding of
   // the identifier declares it too.
   void unbind(bool destroy);
+  // Moves the binding into HOME (the list of its name space there and the front of its
+  // identifier's list), with the rebound mark when MARK is set.
+  void rebind(FeScope *home, bool mark);
+  // A rebound binding goes back to being its scope's own.
+  void restore() { flags &= static_cast<uint8_t>(~kFeBindRebound); }
+  bool isRebound() const { return flags & kFeBindRebound; }
 
   FeBinding *link = nullptr; // next on the scope's list
   FeDecl *decl = nullptr;
@@ -204,6 +213,40 @@ private:
   FeClassType *virtualBase_ = nullptr;
 };
 
+// A member function or overload set of a class; its offset is the slot word.
+class FeMemberFunctionBinding : public FeMemberBinding {
+public:
+  ~FeMemberFunctionBinding() override;
+  FeBinding *functionRecords() const override { return records_; }
+  void setFunctionRecords(FeBinding *b) override { records_ = b; }
+  FeBinding *hiddenBindings() const override { return hidden_; }
+  void setHiddenBindings(FeBinding *b) override { hidden_ = b; }
+  uint32_t offset() const override { return slot; }
+  void setOffset(uint32_t o) override { slot = static_cast<uint16_t>(o); }
+
+private:
+  FeBinding *records_ = nullptr;
+  FeBinding *hidden_ = nullptr;
+};
+
+class FeVirtualBaseFunctionBinding final : public FeMemberFunctionBinding {
+public:
+  FeClassType *virtualBase() const override { return virtualBase_; }
+  void setVirtualBase(FeClassType *c) override { virtualBase_ = c; }
+
+private:
+  FeClassType *virtualBase_ = nullptr;
+};
+
+// A function a member-function binding has to know of (one it hides, or a virtual overload of
+// one it hides).
+class FeFunctionRecord final : public FeBinding {
+public:
+  bool isOrdinary() const override { return false; }
+  bool isTag() const override { return false; }
+  bool isMember() const override { return false; }
+};
+
 // A record of a declaration that an owner (a local scope or the pending list) destroys.
 class FePendingRecord final : public FeBinding {
 public:
@@ -256,11 +299,18 @@ struct FeScopeSettings {
   bool redeclarationSearch = false;
   bool deferred = true;
   uint32_t nameLength = 0; // 0: external names are not shortened
+  bool crossReference = false;
+  bool crossReferenceSuppressed = false;
 };
 FeScopeSettings &feScopeSettings();
 
-// Binds DECL in the ordinary name space of SCOPE (null: the file level).
+// Binds DECL in the ordinary name space of SCOPE (null: the file level). With BINDING the
+// declaration joins that binding's overload set instead.
+FeBinding *feEnterDecl(FeDecl *decl, FeBinding *binding, FeScope *scope, bool replace,
+                       uint8_t kind);
 FeBinding *feEnterDecl(FeDecl *decl, FeScope *scope, bool replace, uint8_t kind);
+// A function or an overload set.
+bool feIsFunctionDecl(const FeDecl *decl);
 // Binds DECL in the tag name space.
 FeBinding *feAddDeclBinding(FeDecl *decl, FeScope *scope, bool replace, uint8_t kind);
 
@@ -269,6 +319,11 @@ void feAppendMember(FeMemberOrderRecord *record, FeScope *classScope);
 // The nearest class scope from SCOPE outward when IDENT names that class itself or finds (as a
 // tag with TAG, else as an ordinary name) a type name of that class; else null.
 FeScope *feEnclosingClassOf(FeIdent *ident, FeScope *scope, bool tag);
+
+// The class scope that names MEMBER: CLS's scope when given (null when MEMBER is declared in CLS
+// itself); else MEMBER's scope, or the nearest class scope from SCOPE outward when MEMBER's class
+// is one of its bases.
+FeScope *feNamingClass(FeClassType *cls, const FeDecl *member, FeScope *scope);
 
 void feMarkAmbiguous(FeBinding *binding, FeClassType *secondClass, FeDecl *secondDecl);
 void feClearAmbiguous(FeBinding *binding);

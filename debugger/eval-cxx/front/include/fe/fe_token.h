@@ -19,7 +19,7 @@ struct FeTokenList;
 class FeToken {
 public:
   enum : uint8_t { kGenerated = 0x80 };
-  enum : uint8_t { kStartsLine = 0x01, kPascal = 0x02, kAltSpelling = 0x10 };
+  enum : uint8_t { kStartsLine = 0x01, kPascal = 0x02, kSpaceBefore = 0x04, kAltSpelling = 0x10 };
 
   explicit FeToken(int kind);
   FeToken(int kind, const orx::pp::PpTok &from);

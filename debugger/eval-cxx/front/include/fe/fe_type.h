@@ -3,6 +3,7 @@
 #pragma once
 
 #include "fe/fe_scope.h"
+#include "fe/fe_src_pos.h"
 
 #include <cstdint>
 #include <functional>
@@ -62,7 +63,10 @@ public:
   virtual FeType *arrayElement() { return nullptr; }
   // The pointer type to this type.
   virtual FeType *pointerTo() { return nullptr; }
+  // The scope the type belongs to; also the context of its cached text.
+  virtual FeScope *enclosingScope() const { return nullptr; }
 
+  const char *cachedText = nullptr; // the type printed without a name in its own context
   uint32_t kindWord = 0;
   uint32_t size_ = 0;
 };
@@ -88,8 +92,9 @@ public:
   FeIdent *name;
   uint8_t classKey; // token kind of the class key; 104 marks a template pattern
   FeTypeDecl *typeNameDecl = nullptr;
-  FeBindingList members;    // ordinary member bindings
-  FeBindingList tagMembers; // tag bindings
+  const FeDecl *namingTypedef = nullptr; // the typedef that names an unnamed class
+  FeBindingList members;                 // ordinary member bindings
+  FeBindingList tagMembers;              // tag bindings
   std::vector<FeBaseEntry> bases;
   FeBasePath *basePaths = nullptr; // the base tree's records (owned)
   FeMemberOrderRecord *memberOrder = nullptr;
@@ -99,6 +104,32 @@ public:
   bool notedInFile = false;  // a file's dependency records name it
   // Reports the pure virtual functions that make the class abstract.
   virtual void reportAbstract() {}
+  // The direct base through which BASE is reached, or null when BASE is not a base of this class;
+  // VIRTUALPATH tells whether the way goes through a virtual base, AMBIGUOUS whether BASE is
+  // reached along more than one way (reported at POSITION unless QUIET).
+  const FeBaseEntry *findBasePath(const FeClassType *base, const FeSrcPos *position = nullptr,
+                                  bool *virtualPath = nullptr, bool *ambiguous = nullptr,
+                                  bool quiet = true) const;
+};
+
+// A parameter of a function type.
+struct FeParamEntry {
+  FeType *type = nullptr;
+  const FeDecl *typedefName = nullptr; // the type was written with it
+  const char *defaultText = nullptr;   // the default argument's text
+};
+
+// A function type.
+class FeFunctionType : public FeType {
+public:
+  FeTypeForm form() const override { return FeTypeForm::Function; }
+  void printParts(FeStrBuf &prefix, FeStrBuf &suffix, FeScope *context) override;
+
+  FeType *result = nullptr;
+  const FeDecl *resultTypedef = nullptr;
+  std::vector<FeParamEntry> params;
+  bool varargs = false;
+  uint8_t qualifiers = 0;
 };
 
 // An enumeration type.

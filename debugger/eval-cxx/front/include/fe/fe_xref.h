@@ -1,0 +1,35 @@
+// Cross-reference entries: every declaration from the source gets one while a cross-reference or
+// attribute listing is asked for. The entries outlive their declarations; the listing reads them.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace orx::fe {
+
+class FeDecl;
+
+struct FeXrefEntry {
+  FeXrefEntry *link = nullptr; // next older entry
+  uint32_t word1 = 0;
+  void *references = nullptr;
+  uint32_t word3 = 0;
+  FeDecl *object = nullptr;   // ordinary name space subject; cleared when finished
+  FeDecl *typeName = nullptr; // tag name space subject; cleared when finished
+  void *third = nullptr;
+  uint8_t marks = 0; // bit 2: finished
+};
+
+// A new entry for exactly one subject, at the front of the entry list.
+FeXrefEntry *feXrefNewEntry(FeDecl *object, FeDecl *typeName);
+// The newest entry.
+FeXrefEntry *feXrefListHead();
+// A declaration goes away: its entry is finished (without texts when QUIET is nonzero).
+void feXrefEndObject(FeDecl *decl, uint8_t quiet);
+void feXrefEndType(FeDecl *decl, uint8_t quiet);
+// What feXrefRecordUnused hands the listing until the listing is built; none: nothing.
+std::function<void(FeDecl *decl, bool tag)> &feXrefUnusedRecorder();
+// Records a declaration of a closing block that was never used (TAG: one of the tag name space).
+void feXrefRecordUnused(FeDecl *decl, bool tag);
+
+} // namespace orx::fe
