@@ -182,4 +182,12 @@ TEST_F(StmtRulesE2e, NarrowOperationsGiveWhatCGives) {
     EXPECT_GE(byte_compares("narrow_ops", level, "no_schar"), 5) << level;
 }
 
+// y = x++ shapes (the step waits for the next read of x, a call, a store
+// through a pointer to x, or the block's end) print what C prints at every
+// level.
+TEST_F(StmtRulesE2e, StepsAfterACopyOfTheOldValueGiveWhatCGives) {
+  for (int level : {1, 2, 3})
+    EXPECT_EQ(opttest::run_corpus("sinking", level, default_phases), "") << level;
+}
+
 } // namespace
