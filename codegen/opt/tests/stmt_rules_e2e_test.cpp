@@ -178,4 +178,21 @@ TEST_F(StmtRulesE2e, StepsAfterACopyOfTheOldValueGiveWhatCGives) {
     EXPECT_EQ(opttest::run_corpus("sinking", level, default_phases), "") << level;
 }
 
+// Quotients, remainders and right shifts of widened unsigned chars and shorts
+// by constants print what C prints at every level; from level 2 on the
+// division by 8 and the shift are logical shifts (no sign fix-up, no idiv
+// for them).
+TEST_F(StmtRulesE2e, UnsignedQuotientsOfNarrowValuesGiveWhatCGives) {
+  for (int level : {1, 2, 3})
+    EXPECT_EQ(opttest::run_corpus("unsigned_quotients", level, default_phases), "") << level;
+  for (int level : {2, 3}) {
+    EXPECT_EQ(
+        opttest::count_in_procedure("unsigned_quotients", level, "unsigned_quotients", "idiv"), 0)
+        << level;
+    EXPECT_EQ(
+        opttest::count_in_procedure("unsigned_quotients", level, "unsigned_quotients", "\tsar "), 0)
+        << level;
+  }
+}
+
 } // namespace
