@@ -201,20 +201,6 @@ struct Cleaner {
     return false;
   }
 
-  // Whether the statement names `label` as a target or otherwise.
-  static bool names_label(const IlNode *s, const IlSymbol *label) {
-    if (s->symbol == label && s->opcode != 33 && s->opcode != 63)
-      return true;
-    if (s->opcode == 118 && s->attach_kind == ATTACH_CASE_LIST)
-      for (auto *k = static_cast<const CaseRecord *>(s->attach); k != nullptr; k = k->link)
-        if (k->label == label)
-          return true;
-    for (int i = 0; i < s->operand_count; ++i)
-      if (s->operands[i] != nullptr && names_label(s->operands[i], label))
-        return true;
-    return false;
-  }
-
   // The block that the block starting with `label` shall follow: the last
   // block ending with a jump to it, when every reference is such a jump (the
   // label table agreeing); null otherwise.
@@ -228,7 +214,7 @@ struct Cleaner {
     for (IlBlock *b = first(); b != nullptr; b = b->next) {
       IlNode *last = flow_last_real(b);
       for (IlNode *s = b->first; s != nullptr; s = s->next) {
-        if (!names_label(s, label))
+        if (s->opcode == 33 || s->opcode == 63 || !flow_names_label(s, label))
           continue;
         if (s != last || s->opcode != 10)
           return nullptr;

@@ -219,9 +219,10 @@ namespace {
 
 // The flow-graph clean-up of the walks after the loop phases: before them a
 // merged block would give a loop's preheader the back edge of the loop
-// before it, and the loop phases would not know the loop's shape.
+// before it, and the loop phases would not know the loop's shape. Not in the
+// inlining pre-pass either: the procedure's own loop phases are still to come.
 IlBlock *clean_flow_after_loops(IlBlock *first) {
-  if (!(opt_state.pass_flags & OPT_AFTER_LOOPS))
+  if ((opt_state.pass_flags & (OPT_AFTER_LOOPS | OPT_INLINE_PREPASS)) != OPT_AFTER_LOOPS)
     return first;
   return walk_clean_flow_graph(first);
 }
