@@ -424,28 +424,12 @@ bool branch_to_select(IlNode *b) {
   return true;
 }
 
-// True when a node of the tree `n` names `label`.
-bool tree_names_label(const IlNode *n, const IlSymbol *label) {
-  if (n == nullptr)
-    return false;
-  if (n->symbol == label || (n->opcode == 78 && (n->link == label || n->result == label)))
-    return true;
-  if (n->attach_kind == ATTACH_CASE_LIST)
-    for (auto *k = static_cast<const CaseRecord *>(n->attach); k != nullptr; k = k->link)
-      if (k->label == label)
-        return true;
-  for (int i = 0; i < n->operand_count; ++i)
-    if (tree_names_label(n->operands[i], label))
-      return true;
-  return false;
-}
-
 // True when a statement of the procedure other than `own` and `except` names
 // `label` (a branch, a switch case, its address).
 bool label_named_elsewhere(const IlSymbol *label, const IlNode *own, const IlNode *except) {
   for (IlBlock *b = walk_first_block(); b != nullptr; b = b->next)
     for (IlNode *s = b->first; s != nullptr; s = s->next)
-      if (s != own && s != except && tree_names_label(s, label))
+      if (s != own && s != except && flow_names_label(s, label))
         return true;
   return false;
 }

@@ -2,6 +2,7 @@
 #include "opt/walk.h"
 
 #include "il/il.h"
+#include "opt/flow_rules.h"
 #include "opt/label_table.h"
 #include "opt/lists.h"
 
@@ -61,8 +62,10 @@ void forget_store(const IlNode *store) {
 
 void update_bookkeeping(const IlNode *node, bool freed, bool quiet) {
   // A store cell must never outlive its store, quiet or not.
-  if (freed && is_store(node))
+  if (freed && is_store(node)) {
     forget_store(node);
+    walk_forget_pending(node);
+  }
   if (quiet) {
     walk_state.counted_reads.erase(node);
     walk_state.counted_refs.erase(node);

@@ -24,6 +24,23 @@ inline IlNode *flow_last_real(const IlBlock *block) {
   }
 }
 
+// True when a node of the tree `n` names `label`: a branch, a switch case,
+// its address, or the label statement itself.
+inline bool flow_names_label(const IlNode *n, const IlSymbol *label) {
+  if (n == nullptr)
+    return false;
+  if (n->symbol == label || (n->opcode == 78 && (n->link == label || n->result == label)))
+    return true;
+  if (n->attach_kind == ATTACH_CASE_LIST)
+    for (auto *k = static_cast<const CaseRecord *>(n->attach); k != nullptr; k = k->link)
+      if (k->label == label)
+        return true;
+  for (int i = 0; i < n->operand_count; ++i)
+    if (flow_names_label(n->operands[i], label))
+      return true;
+  return false;
+}
+
 inline uint32_t flow_label_flags(const IlSymbol *label) {
   LabelExt *l = label != nullptr ? label->label() : nullptr;
   return l != nullptr ? l->label_flags : 0;

@@ -201,6 +201,128 @@ struct Cleaner {
     return false;
   }
 
+  // The block that the block starting with `label` shall follow: the last
+  // block ending with a jump to it, when every reference is such a jump (the
+  // label table agreeing); null otherwise.
+  IlBlock *only_jumpers(IlSymbol *label) {
+    int32_t refs = 0;
+    int32_t jumps = 0;
+    if (!label_table_counts(label, &refs, &jumps))
+      return nullptr;
+    IlBlock *d = nullptr;
+    int32_t found = 0;
+    for (IlBlock *b = first(); b != nullptr; b = b->next) {
+      IlNode *last = flow_last_real(b);
+      for (IlNode *s = b->first; s != nullptr; s = s->next) {
+        if (s->opcode == 33 || s->opcode == 63 || !flow_names_label(s, label))
+          continue;
+        if (s != last || s->opcode != 10)
+          return nullptr;
+        ++found;
+        d = b;
+      }
+    }
+    return found == refs ? d : nullptr;
+  }
+
+  // A block that never falls through, entered only by jumps, goes behind the
+  // (last) block that jumps to it, whose jump then falls into it.
+  bool move_blocks() {
+    if (!counts_complete)
+      return false;
+    uint8_t f = opt_state.pass_flags;
+    bool after_loops = (f & OPT_AFTER_LOOPS) && !(f & OPT_INLINE_PREPASS);
+    for (IlBlock *b = first(); b != nullptr; b = b->next) {
+      IlNode *j = flow_last_real(b);
+      if (j == nullptr || j->opcode != 10 || j->symbol == nullptr)
+        continue;
+      IlSymbol *l = j->symbol;
+      if ((!after_loops && (l->flags & SYM_LABEL_MET_EARLY)) || pinned.count(l) != 0 ||
+          (flow_label_flags(l) & (LABEL_FIXED | LABEL_BLOCKS_LANDING | LABEL_NEEDS_LABEL)))
+        continue;
+      IlBlock *t = block_of(l);
+      if (t == nullptr || t == first() || t == b || t->first->opcode != 33)
+        continue;
+      IlNode *e = flow_last_real(t);
+      if (e == nullptr || (e->opcode != 10 && e->opcode != 31))
+        continue;
+      bool alone = true; // E is T's one transfer, and T holds no region markers
+      for (IlNode *s = t->first->next; s != nullptr && s != e; s = s->next)
+        if ((il_attr_table[s->opcode].attributes & IL_CLOSES_CALLS) || s->opcode == 66 ||
+            s->opcode == 67)
+          alone = false;
+      for (IlNode *s = e->next; s != nullptr; s = s->next)
+        if (s->opcode == 66 || s->opcode == 67)
+          alone = false;
+      if (!alone)
+        continue;
+      if (e->opcode == 31) {
+        IlNode *after = t->next != nullptr ? il_first_real_stmt(t->next->first) : nullptr;
+        if (after == nullptr || after->opcode != 35)
+          continue;
+      }
+      IlNode *before_t = flow_last_real(t->prev);
+      if (before_t != nullptr && !flow_no_fallthrough(before_t))
+        continue; // T is entered by falling in too
+      IlBlock *d = only_jumpers(l);
+      if (d == nullptr || d == t || d->next == t)
+        continue;
+      if (IlBlock *n = d->next; n != nullptr && n->first != nullptr &&
+                                (n->first->opcode == 33 || n->first->opcode == 63) &&
+                                (flow_label_flags(n->first->symbol) & LABEL_NEEDS_LABEL))
+        continue;
+      unlink_block(t);
+      t->next = d->next;
+      t->prev = d;
+      if (d->next != nullptr)
+        d->next->prev = t;
+      else
+        first()->prev = t;
+      d->next = t;
+      return true;
+    }
+    return false;
+  }
+
+  // B: ...; if (c) goto N; return; N: ... with a later block L: return:
+  // if (!c) goto L, and B falls into N.
+  bool branch_to_later_return(IlBlock *b) {
+    IlNode *r = flow_last_real(b);
+    if (r == nullptr || r->opcode != 31 || b->next == nullptr || r == b->first)
+      return false;
+    IlNode *k = r->prev;
+    if (k->next != r || (k->opcode != 8 && k->opcode != 9) || k->symbol == nullptr ||
+        k == b->first || k->prev->opcode == 77)
+      return false;
+    IlNode *head = b->next->first;
+    if (head == nullptr || head->opcode != 33 || head->symbol != k->symbol)
+      return false;
+    for (IlBlock *t = b->next->next; t != nullptr; t = t->next) {
+      IlNode *l = t->first;
+      if (l == nullptr || l->opcode != 33 || l->symbol == nullptr || l->next == nullptr ||
+          l->next->opcode != 31 || l->next->value1 != r->value1 || pinned.count(l->symbol) != 0)
+        continue;
+      k->opcode = k->opcode == 8 ? 9 : 8;
+      label_table_drop_ref(k->symbol, 1);
+      label_table_add(k->symbol, nullptr, 1, 0);
+      k->symbol = l->symbol;
+      label_table_add(l->symbol, nullptr, 1, 1);
+      opt_delete_tree(r, true, true);
+      return true;
+    }
+    return false;
+  }
+
+  // Takes the block out of the chain without freeing it.
+  void unlink_block(IlBlock *t) {
+    t->prev->next = t->next;
+    if (t->next != nullptr)
+      t->next->prev = t->prev;
+    else
+      first()->prev = t->prev;
+    t->next = t->prev = nullptr;
+  }
+
   bool pass() {
     bool changed = false;
     renumber();
@@ -257,6 +379,8 @@ struct Cleaner {
     }
     if (changed)
       return true;
+    if (move_blocks())
+      return true;
     for (IlBlock *b = first(); b != nullptr; b = b->next) {
       IlNode *j = flow_last_real(b);
       if (j == nullptr || j->opcode != 10 || b->next == nullptr)
@@ -281,6 +405,9 @@ struct Cleaner {
       label_table_add(head->symbol, nullptr, 1, 0);
       return true;
     }
+    for (IlBlock *b = first(); b != nullptr; b = b->next)
+      if (branch_to_later_return(b))
+        return true;
     return false;
   }
 };

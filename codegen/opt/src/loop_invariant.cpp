@@ -5,6 +5,7 @@
 #include "driver/timer.h"
 #include "il/il.h"
 #include "opt/lists.h"
+#include "opt/rules.h"
 #include "opt/tree_utils.h"
 #include "opt/walk.h"
 #include "symbols/frame.h"
@@ -43,9 +44,9 @@ struct Round {
   LoopRecord *loop = nullptr;
   std::vector<std::unique_ptr<Candidate>> all;
   std::unordered_map<IlNode *, Candidate *> table;
-  std::unordered_set<const IlSymbol *> stored;  // private variables stored so far
+  std::unordered_set<const IlSymbol *> stored;                   // private variables stored so far
   const std::unordered_set<const IlSymbol *> *exposed = nullptr; // address taken somewhere
-  bool memory_written = false;                  // a call, an indirect or a shared store met so far
+  bool memory_written = false; // a call, an indirect or a shared store met so far
   bool past_exit = false;
   bool guarded = false;
   bool exposed_locals = false; // the procedure's locals are seen by callees
@@ -407,6 +408,70 @@ void hoist(Round &r, Candidate *c) {
   r.moved = true;
 }
 
+// An operation whose operands re-associate freely: an integer addition,
+// multiplication, and, or or exclusive or without an overflow check.
+bool reassociates(const IlNode *n) {
+  return (n->opcode == 13 || n->opcode == 16 || n->opcode == 44 || n->opcode == 45 ||
+          n->opcode == 46) &&
+         n->operand_count == 2 && opt_is_int_type(n->data_type) &&
+         n->attach_kind != ATTACH_OVERFLOW;
+}
+
+// Whether `op` continues the chain of `top` below `n`.
+bool continues_chain(Round &r, IlNode *op, const IlNode *top) {
+  return op->opcode == top->opcode && op->use_count == 1 && reassociates(op) &&
+         op->data_type == top->data_type && op->size == top->size && lookup(r, op) == nullptr;
+}
+
+// Follows the chain of one operation down from `n`; at its bottom a varying
+// operand changes places with the nearest invariant one met on the way, so
+// that the invariant operands come together in the lowest node:
+// ((x + i1) + i2) becomes ((i2 + i1) + x). True when a tree changed.
+bool reassociate(Round &r, IlNode *n, std::unordered_set<const IlNode *> &seen) {
+  if (!seen.insert(n).second)
+    return false;
+  if (n->use_count != 1 || lookup(r, n) != nullptr || !reassociates(n)) {
+    bool changed = false;
+    for (int i = 0; i < n->operand_count; ++i)
+      if (n->operands[i] != nullptr)
+        changed |= reassociate(r, n->operands[i], seen);
+    return changed;
+  }
+  std::vector<IlNode *> chain{n};
+  std::vector<std::pair<IlNode *, int>> invariant; // (holder, slot), top first
+  bool changed = false;
+  for (IlNode *cur = n;;) {
+    int next = continues_chain(r, cur->operands[0], n)   ? 0
+               : continues_chain(r, cur->operands[1], n) ? 1
+                                                         : -1;
+    if (next < 0)
+      break;
+    IlNode *leaf = cur->operands[1 - next];
+    if (lookup(r, leaf) != nullptr)
+      invariant.emplace_back(cur, 1 - next);
+    else
+      changed |= reassociate(r, leaf, seen);
+    cur = cur->operands[next];
+    chain.push_back(cur);
+  }
+  IlNode *bottom = chain.back();
+  bool inv0 = lookup(r, bottom->operands[0]) != nullptr;
+  bool inv1 = lookup(r, bottom->operands[1]) != nullptr;
+  // A value with an effect keeps its place among the other operands.
+  if (inv0 != inv1 && !invariant.empty() &&
+      !opt_tree_has_side_effect(bottom->operands[inv0 ? 1 : 0])) {
+    auto [holder, slot] = invariant.back();
+    std::swap(bottom->operands[inv0 ? 1 : 0], holder->operands[slot]);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+      il_compute_height(*it);
+    return true;
+  }
+  for (int i = 0; i < 2; ++i)
+    if (lookup(r, bottom->operands[i]) == nullptr)
+      changed |= reassociate(r, bottom->operands[i], seen);
+  return changed;
+}
+
 } // namespace
 
 void pass_invariant(OptLoop *base, int) {
@@ -418,19 +483,36 @@ void pass_invariant(OptLoop *base, int) {
     timer_phase_end(&phase_timer, PHASE_INVARIANT);
     return;
   }
-  Round r;
-  r.loop = loop;
-  r.guarded = loop->flags & LOOP_IN_GUARDED_REGION;
-  if (ProcExt *p = opt_state.proc_symbol != nullptr ? opt_state.proc_symbol->proc() : nullptr)
-    r.exposed_locals = p->flag_bytes[0] & PROC_HAS_EXPOSED_LOCALS;
-  r.exposed = &loop_address_taken();
-  ++opt_pass_number;
-  loop_each_stmt(loop, [&](IlNode *s, IlBlock *b) {
-    if (s->opcode == 33 || transparent(s))
-      return;
-    r.block = b;
-    scan(r, s, true);
-  });
+  // Rounds of scanning and re-association, until the invariant operands of
+  // every chain stand together; then the last scan's candidates move.
+  std::unique_ptr<Round> round;
+  for (int rounds = 0;; ++rounds) {
+    round = std::make_unique<Round>();
+    Round &r = *round;
+    r.loop = loop;
+    r.guarded = loop->flags & LOOP_IN_GUARDED_REGION;
+    if (ProcExt *p = opt_state.proc_symbol != nullptr ? opt_state.proc_symbol->proc() : nullptr)
+      r.exposed_locals = p->flag_bytes[0] & PROC_HAS_EXPOSED_LOCALS;
+    r.exposed = &loop_address_taken();
+    ++opt_pass_number;
+    loop_each_stmt(loop, [&](IlNode *s, IlBlock *b) {
+      if (s->opcode == 33 || transparent(s))
+        return;
+      r.block = b;
+      scan(r, s, true);
+    });
+    if (rounds == 16)
+      break;
+    bool changed = false;
+    std::unordered_set<const IlNode *> seen;
+    loop_each_stmt(loop, [&](IlNode *s, IlBlock *) {
+      if (!transparent(s))
+        changed |= reassociate(r, s, seen);
+    });
+    if (!changed)
+      break;
+  }
+  Round &r = *round;
   std::vector<Candidate *> work;
   for (auto &c : r.all)
     work.push_back(c.get());

@@ -6,7 +6,8 @@
 // Only the operations whose low result bits depend on the low operand bits
 // alone are narrowed (addition, subtraction, multiplication, and, or,
 // exclusive or, left shifts) and the comparisons; right shifts, division and
-// remainder keep their width.
+// remainder keep their width, except a signed one of a widened unsigned value
+// by a constant that is not negative, which is the unsigned one.
 #include "narrow_binary.h"
 
 #include "opt/expr_rules.h"
@@ -189,6 +190,43 @@ IlNode *narrow_with_constant(IlNode *node) {
   return finish(node, old_type, old_size);
 }
 
+// A signed quotient, remainder or right shift of a value widened from an
+// unsigned one by a constant that is not negative: the dividend is not
+// negative, so the operation is the unsigned one in the value's own width.
+IlNode *narrow_unsigned_quotient(IlNode *node) {
+  IlNode *c = node->operands[0];
+  IlNode *conv = node->operands[1];
+  IlNode *a = converted(conv);
+  // Only a value read from memory: the selection widens a narrow load before
+  // it divides or shifts it, but shifts a narrow value already in a register
+  // (a call's result) with whatever its upper bits hold.
+  if (a == nullptr || (a->opcode != 30 && a->opcode != 6) || node->data_type != 5 ||
+      conv->data_type != 5 || (a->data_type != 6 && a->data_type != 4 && a->data_type != 2) ||
+      a->size > conv->size || node->size != conv->size)
+    return nullptr;
+  if (!opt_walk_is_late() && a->size != conv->size)
+    return nullptr;
+  const int64_t k = opt_const_value(c);
+  if (k <= 0 || !value_fits_size(c->value1, c->value2, 0, a, false))
+    return nullptr;
+  if (node->opcode == 49 && k >= 8 * a->size)
+    return nullptr;
+  // At the same width the value must not have the sign bit of the signed view.
+  if (a->size == conv->size && !il_high_bits_zero(a, 1))
+    return nullptr;
+  if (!opt_may_drop_conversion(conv, node, 1))
+    return nullptr;
+  const uint8_t old_type = node->data_type;
+  const int32_t old_size = node->size;
+  IlNode *narrow_k = opt_new_const(a->data_type, a->size, k);
+  opt_set_operand(node, 0, narrow_k);
+  il_release_node(narrow_k, false);
+  opt_set_operand(node, 1, a);
+  if (node->opcode == 49)
+    node->opcode = 51;
+  return finish(node, old_type, old_size);
+}
+
 } // namespace
 
 IlNode *opt_narrow_add_immediate(IlNode *node) {
@@ -249,6 +287,10 @@ IlNode *opt_narrow_under_conversion(IlNode *node) {
 }
 
 IlNode *opt_narrow_binary(IlNode *node) {
+  if ((node->opcode == 14 || node->opcode == 15 || node->opcode == 49) && node->use_count == 1 &&
+      node->operands[0]->opcode == 27 && is_conv(node->operands[1]) &&
+      opt_is_int_type(node->operands[0]->data_type))
+    return narrow_unsigned_quotient(node);
   if (!narrowable_code(node->opcode))
     return nullptr;
   if (!is_relational(node) && node->use_count != 1)

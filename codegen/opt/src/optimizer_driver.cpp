@@ -7,6 +7,7 @@
 #include "il/lli_lower.h"
 #include "opt/const_pool.h"
 #include "opt/cse.h"
+#include "opt/flow_rules.h"
 #include "opt/global_walk.h"
 #include "opt/induction.h"
 #include "opt/loop_registers.h"
@@ -214,9 +215,24 @@ bool opt_in_noopt_list(const char *name) {
   }
 }
 
+namespace {
+
+// The flow-graph clean-up of the walks after the loop phases: before them a
+// merged block would give a loop's preheader the back edge of the loop
+// before it, and the loop phases would not know the loop's shape. Not in the
+// inlining pre-pass either: the procedure's own loop phases are still to come.
+IlBlock *clean_flow_after_loops(IlBlock *first) {
+  if ((opt_state.pass_flags & (OPT_AFTER_LOOPS | OPT_INLINE_PREPASS)) != OPT_AFTER_LOOPS)
+    return first;
+  return walk_clean_flow_graph(first);
+}
+
+} // namespace
+
 void optimizer_install_phases() {
   walk_install_rules();
   walk_install_integer_rules();
+  opt_rule_hooks.clean_flow_graph = clean_flow_after_loops;
   cse_install();
   adjust_trees_install();
   tail_recursion_install();

@@ -16,6 +16,7 @@
 #include "symbols/symbol.h"
 
 #include <cstring>
+#include <unordered_set>
 
 namespace {
 
@@ -263,6 +264,64 @@ void restore_from_increment(IlNode *s, const IlBlock *block) {
   }
 }
 
+// Sinking: x = L + k right after a statement that read L (the load of x it
+// steps, shared by the two) waits on pending_stmts and goes down to just
+// before the next statement that may read or write x, or to the block's end.
+bool sink_candidate(const IlNode *s) {
+  if (opt_state.level < 3 || !walk_state.tracking_on || s->opcode != 12 || pinned(s) ||
+      (s->flags & 0x30) || s->symbol == nullptr || (s->symbol->storage_attributes & SYM_VOLATILE) ||
+      !integer_type(s->data_type))
+    return false;
+  const IlNode *v = s->operands[0];
+  if (v->opcode != 5 || v->use_count != 1 || v->operand_count != 1 ||
+      v->attach_kind == ATTACH_OVERFLOW || !integer_type(v->data_type))
+    return false;
+  const IlNode *load = v->operands[0];
+  if (load->opcode != 30 || load->use_count != 2 || load->symbol != s->symbol ||
+      load->value2 != s->value2 || load->size != s->size)
+    return false;
+  const IlNode *p = s->prev;
+  return p != nullptr && p->next == s && p->operand_count > 0 && p->operands[0] == load;
+}
+
+bool movable_past(const IlNode *t) {
+  return t->opcode == 12 || t->opcode == 26 || t->opcode == 52 || t->opcode == 131 ||
+         t->opcode == 37;
+}
+
+// Whether the tree may read or write what the pending store S writes, or
+// does something S must not pass (a call: it may read any variable).
+bool conflicts(const IlNode *n, const IlNode *s, std::unordered_set<const IlNode *> &seen) {
+  if (!seen.insert(n).second)
+    return false;
+  switch (n->opcode) {
+  case 39:
+  case 41:
+  case 74:
+  case 98:
+    return true;
+  case 6:
+  case 29:
+  case 30:
+  case 130:
+    if (n == s->operands[0]->operands[0] || may_read(s, n))
+      return true;
+    break;
+  case 12:
+  case 26:
+  case 131:
+    if (n->symbol == s->symbol || may_overwrite(s, n) || may_overwrite(n, s))
+      return true;
+    break;
+  default:
+    break;
+  }
+  for (int i = 0; i < n->operand_count; ++i)
+    if (n->operands[i] != nullptr && conflicts(n->operands[i], s, seen))
+      return true;
+  return false;
+}
+
 IlNode *store_rules(IlNode *s) {
   if (s->opcode == 26)
     s = opt_fold_store_address(s);
@@ -298,6 +357,8 @@ IlNode *store_rules(IlNode *s) {
   cell->key = 0;
   cell->aux = reinterpret_cast<uintptr_t>(walk_state.cur_block);
   cell->cellflags = 0;
+  if (sink_candidate(s) && dlist_find(s, walk_state.pending_stmts) == nullptr)
+    dlist_prepend(s, &walk_state.pending_stmts);
   return s;
 }
 
@@ -584,6 +645,45 @@ void walk_remove_stores_at_exit(bool at_exit) {
     dlist_free(walk_state.kept_stores);
     walk_state.kept_stores = nullptr;
   }
+}
+
+void walk_flush_pending(IlNode *stmt, bool all, bool after) {
+  WalkState &ws = walk_state;
+  if (ws.pending_stmts == nullptr || stmt == nullptr)
+    return;
+  bool barrier = all || !movable_past(stmt);
+  // Oldest first, so that the moved statements keep their order.
+  for (LinkCell *c = ws.pending_stmts->prev;;) {
+    LinkCell *older = c == ws.pending_stmts ? nullptr : c->prev;
+    auto *s = static_cast<IlNode *>(c->value);
+    std::unordered_set<const IlNode *> seen;
+    if (s != stmt && (barrier || conflicts(stmt, s, seen))) {
+      dlist_remove(c, &ws.pending_stmts);
+      IlBlock *first = opt_state.current_proc ? opt_state.current_proc : ws.cur_block;
+      il_unlink_stmt(s, first);
+      if (after)
+        il_insert_after(s, stmt);
+      else
+        il_insert_before(s, stmt);
+      if (after)
+        stmt = s;
+    }
+    if (older == nullptr)
+      break;
+    c = older;
+  }
+}
+
+void walk_flush_pending_at_end(IlBlock *block) {
+  if (walk_state.pending_stmts == nullptr || block == nullptr || block->first == nullptr)
+    return;
+  IlNode *last = block->first->prev;
+  walk_flush_pending(last, true, movable_past(last));
+}
+
+void walk_forget_pending(const IlNode *stmt) {
+  if (LinkCell *c = dlist_find(const_cast<IlNode *>(stmt), walk_state.pending_stmts))
+    dlist_remove(c, &walk_state.pending_stmts);
 }
 
 void walk_mark_stores_passed() {

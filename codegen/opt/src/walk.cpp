@@ -7,6 +7,7 @@
 #include "driver/options.h"
 #include "driver/timer.h"
 #include "il/il.h"
+#include "opt/flow_rules.h"
 #include "opt/label_table.h"
 #include "opt/lists.h"
 
@@ -227,6 +228,7 @@ void walk_block(IlBlock *block) {
   for (IlNode *s = block->first; s != nullptr;) {
     ws.cur_line = s->line;
     ws.cur_stmt = s;
+    walk_flush_pending(s, false, false);
     if ((il_attr_table[s->opcode].attributes & IL_DEBUG) || s->pass_stamp >= opt_pass_number) {
       s = s->next;
       continue;
@@ -250,6 +252,8 @@ void walk_block(IlBlock *block) {
     s = result->next;
   }
   free_cells(visited);
+  walk_flush_pending_at_end(block);
+  free_cells(ws.pending_stmts);
   if (opt_state.level >= 3) {
     for (LinkCell *c = ws.conv_uses; c != nullptr; c = c->next) {
       auto *conv = static_cast<IlNode *>(c->value);

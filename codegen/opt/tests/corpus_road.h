@@ -55,6 +55,18 @@ inline std::vector<std::pair<unsigned long, std::string>> procedure_code(const s
   return code;
 }
 
+// The instructions of PROC in the object of corpus NAME built at LEVEL (by
+// run_corpus) that contain WHAT.
+inline int count_in_procedure(const std::string &name, int level, const std::string &proc,
+                              const std::string &what) {
+  std::string object =
+      cgtest::temp_dir() + "/opt_e2e/" + name + "_" + std::to_string(level) + "/u.o";
+  int n = 0;
+  for (const auto &[address, line] : procedure_code(object, proc))
+    n += line.find(what) != std::string::npos;
+  return n;
+}
+
 // Runs corpus NAME at W-code level LEVEL after INSTALL has set up the phases
 // under test; empty on success, else what failed. EDIT, when given, may
 // change the unit's text (options, declarations) before it is assembled.

@@ -101,6 +101,62 @@ TEST_F(FlowRules, JumpChainsShortenAndTheirBlocksGo) {
             "entry[proc]\nstore[x](const#1)\nret\n--\n");
 }
 
+// A block that only a jump enters and that never falls through moves behind
+// the jump, which then falls into it; a conditional branch to it keeps it
+// where it is.
+TEST_F(FlowRules, ABlockEnteredByOneJumpMovesBehindIt) {
+  for (bool also_branched : {false, true}) {
+    SCOPED_TRACE(also_branched ? "also branched to" : "one jump");
+    TearDown();
+    SetUp();
+    first_ = nullptr;
+    IlSymbol *la = label(), *lt = label(), *le = label();
+    block({entry(), branch(9, load("c"), la), store("x", k(1)), jump(lt)});
+    block({label_stmt(la), store("x", k(2)),
+           also_branched ? branch(8, load("d"), lt) : store("w", k(4)), store("v", k(6))});
+    block({label_stmt(le), store("z", k(7)), ret()});
+    block({label_stmt(lt), store("y", k(5)), jump(le)});
+    std::string out = show(walk(), {{la, "LA"}, {lt, "LT"}, {le, "LE"}});
+    const std::string tail = "label[LE]\nstore[z](const#7)\nret\n--\n";
+    if (also_branched)
+      EXPECT_EQ(out, "entry[proc]\njt[LA](load[c])\nstore[x](const#1)\njmp[LT]\n--\n"
+                     "label[LA]\nstore[x](const#2)\njf[LT](load[d])\nstore[v](const#6)\n--\n" +
+                         tail + "label[LT]\nstore[y](const#5)\njmp[LE]\n--\n");
+    else
+      EXPECT_EQ(out, "entry[proc]\njt[LA](load[c])\nstore[x](const#1)\nstore[y](const#5)\n"
+                     "jmp[LE]\n--\nlabel[LA]\nstore[x](const#2)\nstore[w](const#4)\n"
+                     "store[v](const#6)\n--\n" +
+                         tail);
+  }
+}
+
+// if (c) goto N; return; N: ... with a later block that only returns: the
+// branch goes there when c does not hold, and the block falls into N. With no
+// such block the return stays.
+TEST_F(FlowRules, ABranchAroundAReturnGoesToALaterReturn) {
+  for (bool later_return : {true, false}) {
+    SCOPED_TRACE(later_return ? "a later return" : "none");
+    TearDown();
+    SetUp();
+    first_ = nullptr;
+    IlSymbol *n = label(), *l = label();
+    block({entry(), branch(9, load("c"), n), ret()});
+    block({label_stmt(n), store("x", k(1)), branch(9, load("d"), l), store("y", k(2))});
+    if (later_return)
+      block({label_stmt(l), ret()});
+    else
+      block({label_stmt(l), store("z", k(3)), ret()});
+    std::string out = show(walk(), {{n, "N"}, {l, "L"}});
+    if (later_return)
+      EXPECT_EQ(out, "entry[proc]\njf[L](load[c])\nstore[x](const#1)\njt[L](load[d])\n"
+                     "store[y](const#2)\n--\nlabel[L]\nret\n--\n");
+    else
+      EXPECT_EQ(out,
+                "entry[proc]\njt[N](load[c])\nret\n--\nlabel[N]\nstore[x](const#1)\n"
+                "jt[L](load[d])\nstore[y](const#2)\n--\nlabel[L]\nstore[z](const#3)\nret\n--\n");
+  }
+}
+
 TEST_F(FlowRules, AJumpCycleEnds) {
   IlSymbol *l1 = label(), *l2 = label();
   block({entry(), branch(9, load("c"), l1), ret()});

@@ -309,6 +309,27 @@ TEST_F(RuleTable, NarrowingOfConvertedOperands) {
       {"a masked short equal to -1 stays",
        [&] { return node(18, 5, 4, cst(-1, 5, 2), masked("x", 0xFFFF)); },
        "eq(const#-1,cvt5.2(and(const#65535,load[x])))"},
+      // A widened unsigned value is not negative: a signed quotient,
+      // remainder or right shift of it by a constant that is not negative
+      // is the unsigned one in its own width.
+      {"an unsigned char divided by 8", [&] { return node(14, 5, 4, cst(8), w("v", 6, 1)); },
+       "cvt5.4(lshr(const#3,load[v]))"},
+      {"an unsigned char divided by 3", [&] { return node(14, 5, 4, cst(3), w("v", 6, 1)); },
+       "cvt5.4(div(const#3,load[v]))"},
+      {"an unsigned short rem 16", [&] { return node(15, 5, 4, cst(16), w("g", 6, 2)); },
+       "cvt5.4(and(const#15,load[g]))"},
+      {"an unsigned short shifted right by 3", [&] { return node(49, 5, 4, cst(3), w("g", 6, 2)); },
+       "cvt5.4(lshr(const#3,load[g]))"},
+      {"a signed char divided by 8 stays", [&] { return node(14, 5, 4, cst(8), w("c", 5, 1)); },
+       "div(const#8,cvt5.4(load[c]))"},
+      {"an unsigned char divided by -2 is a negated division, not narrowed",
+       [&] { return node(14, 5, 4, cst(-2), w("v", 6, 1)); }, "neg(div(const#2,cvt5.4(load[v])))"},
+      {"an unsigned char divided by 300 stays",
+       [&] { return node(14, 5, 4, cst(300), w("v", 6, 1)); }, "div(const#300,cvt5.4(load[v]))"},
+      {"an unsigned char shifted right by 9 stays",
+       [&] { return node(49, 5, 4, cst(9), w("v", 6, 1)); }, "shr(const#9,cvt5.4(load[v]))"},
+      {"an unsigned int seen signed divided by 4 stays",
+       [&] { return node(14, 5, 4, cst(4), w("u", 6, 4)); }, "div(const#4,cvt5.4(load[u]))"},
   };
   run(rows, opt_simplify_binary);
   // Under a narrowing conversion only the narrow bits are read: those stay.

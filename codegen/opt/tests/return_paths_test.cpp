@@ -330,23 +330,43 @@ TEST_F(ReturnPathsE2e, EmptyCountingLoopsLeaveTheirFinalValue) {
 
 // The jumps (jmp) of PROC in corpus NAME built at LEVEL.
 int plain_jumps(const std::string &name, int level, const std::string &proc) {
-  std::string object =
-      cgtest::temp_dir() + "/opt_e2e/" + name + "_" + std::to_string(level) + "/u.o";
-  int n = 0;
-  for (const auto &[address, line] : opttest::procedure_code(object, proc))
-    n += line.find("\tjmp ") != std::string::npos;
-  return n;
+  return opttest::count_in_procedure(name, level, proc, "\tjmp ");
 }
 
 // Inner loops leaving for an outer loop's label print what C prints at every
 // level; at level 3 the exit of the loop closed by a conditional branch goes
 // through a landing block of its own (its jump), after a jump that keeps the
-// loop's fall-through out of it: two jumps more than at level 2.
+// loop's fall-through out of it: two jumps more than at level 2 without the
+// flow-graph clean-up. After the loop phases the clean-up takes the landing
+// block's jump out again: no more jumps than at level 2.
 TEST_F(ReturnPathsE2e, LoopExitsToOuterLabelsLand) {
   for (int level : {1, 2, 3})
     EXPECT_EQ(opttest::run_corpus("exit_landing", level, optimizer_install_phases), "") << level;
+  EXPECT_LE(plain_jumps("exit_landing", 3, "el_cond"), plain_jumps("exit_landing", 2, "el_cond"));
+  auto without_clean_up = [] {
+    optimizer_install_phases();
+    opt_rule_hooks.clean_flow_graph = nullptr;
+  };
+  for (int level : {2, 3})
+    EXPECT_EQ(opttest::run_corpus("exit_landing", level, without_clean_up), "") << level;
   EXPECT_EQ(plain_jumps("exit_landing", 3, "el_cond"),
             plain_jumps("exit_landing", 2, "el_cond") + 2);
+}
+
+// Blocks entered by one jump that end with a jump print what C prints at
+// every level; after the loop phases (levels 2 and 3) the block that the jump
+// to L2 enters follows that jump, whose jmp goes.
+TEST_F(ReturnPathsE2e, BlocksMovedBehindTheirJumpRunRight) {
+  for (int level : {1, 2, 3})
+    EXPECT_EQ(opttest::run_corpus("block_moves", level, optimizer_install_phases), "") << level;
+  EXPECT_EQ(plain_jumps("block_moves", 1, "block_moves"), 3);
+  for (int level : {2, 3})
+    EXPECT_EQ(plain_jumps("block_moves", level, "block_moves"), 2) << level;
+  // The branch around early_return's first return goes to its last one.
+  EXPECT_EQ(opttest::count_in_procedure("block_moves", 1, "early_return", "\tret"), 2);
+  for (int level : {2, 3})
+    EXPECT_EQ(opttest::count_in_procedure("block_moves", level, "early_return", "\tret"), 1)
+        << level;
 }
 
 } // namespace

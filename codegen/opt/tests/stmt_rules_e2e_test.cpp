@@ -127,18 +127,6 @@ TEST_F(StmtRulesE2e, ChainedStringCallsGiveWhatCGives) {
     EXPECT_EQ(run(level), "") << level;
 }
 
-// Instructions of PROC in the object of corpus NAME built at LEVEL that
-// contain WHAT.
-int count_in_procedure(const std::string &name, int level, const std::string &proc,
-                       const std::string &what) {
-  std::string object =
-      cgtest::temp_dir() + "/opt_e2e/" + name + "_" + std::to_string(level) + "/u.o";
-  int n = 0;
-  for (const auto &[address, line] : opttest::procedure_code(object, proc))
-    n += line.find(what) != std::string::npos;
-  return n;
-}
-
 // Read-modify-writes of 1- and 2-byte variables print what C prints at every
 // level. At level 2 each of nr_char's three steps runs in c's own width (the
 // narrowing of its conversion): c is widened once, for the result; at level 3
@@ -146,11 +134,11 @@ int count_in_procedure(const std::string &name, int level, const std::string &pr
 TEST_F(StmtRulesE2e, NarrowReadModifyWritesGiveWhatCGives) {
   for (int level : {1, 2, 3})
     EXPECT_EQ(opttest::run_corpus("narrow_rmw", level, default_phases), "") << level;
-  EXPECT_LE(count_in_procedure("narrow_rmw", 2, "nr_char", "movsx"), 2);
-  EXPECT_EQ(count_in_procedure("narrow_rmw", 2, "nr_char", "\tadd "), 2);
-  EXPECT_LE(count_in_procedure("narrow_rmw", 3, "nr_char", "movsx"), 2);
-  EXPECT_EQ(count_in_procedure("narrow_rmw", 3, "nr_char", "\tadd "), 1);
-  EXPECT_EQ(count_in_procedure("narrow_rmw", 3, "nr_char", "\tsub "), 1); // the frame only
+  EXPECT_LE(opttest::count_in_procedure("narrow_rmw", 2, "nr_char", "movsx"), 2);
+  EXPECT_EQ(opttest::count_in_procedure("narrow_rmw", 2, "nr_char", "\tadd "), 2);
+  EXPECT_LE(opttest::count_in_procedure("narrow_rmw", 3, "nr_char", "movsx"), 2);
+  EXPECT_EQ(opttest::count_in_procedure("narrow_rmw", 3, "nr_char", "\tadd "), 1);
+  EXPECT_EQ(opttest::count_in_procedure("narrow_rmw", 3, "nr_char", "\tsub "), 1); // the frame only
 }
 
 // Compares in PROC of corpus NAME built at LEVEL whose first operand is a
@@ -180,6 +168,31 @@ TEST_F(StmtRulesE2e, NarrowOperationsGiveWhatCGives) {
     EXPECT_EQ(opttest::run_corpus("narrow_ops", level, default_phases), "") << level;
   for (int level : {2, 3})
     EXPECT_GE(byte_compares("narrow_ops", level, "no_schar"), 5) << level;
+}
+
+// y = x++ shapes (the step waits for the next read of x, a call, a store
+// through a pointer to x, or the block's end) print what C prints at every
+// level.
+TEST_F(StmtRulesE2e, StepsAfterACopyOfTheOldValueGiveWhatCGives) {
+  for (int level : {1, 2, 3})
+    EXPECT_EQ(opttest::run_corpus("sinking", level, default_phases), "") << level;
+}
+
+// Quotients, remainders and right shifts of widened unsigned chars and shorts
+// by constants print what C prints at every level; from level 2 on the
+// division by 8 and the shift are logical shifts (no sign fix-up, no idiv
+// for them).
+TEST_F(StmtRulesE2e, UnsignedQuotientsOfNarrowValuesGiveWhatCGives) {
+  for (int level : {1, 2, 3})
+    EXPECT_EQ(opttest::run_corpus("unsigned_quotients", level, default_phases), "") << level;
+  for (int level : {2, 3}) {
+    EXPECT_EQ(
+        opttest::count_in_procedure("unsigned_quotients", level, "unsigned_quotients", "idiv"), 0)
+        << level;
+    EXPECT_EQ(
+        opttest::count_in_procedure("unsigned_quotients", level, "unsigned_quotients", "\tsar "), 0)
+        << level;
+  }
 }
 
 } // namespace

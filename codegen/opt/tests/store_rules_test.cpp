@@ -313,4 +313,64 @@ TEST_F(StoreRules, ARegisterPutBackAfterItsStepIsSteppedBack) {
   }
 }
 
+// y = x; x = x + 1 with the load of x shared (y = x++): the step waits and
+// goes down to just before the next statement that may read or write x, that
+// calls or leaves the block, or to the block's end; at level 2, or for a
+// volatile x, it stays where it is.
+TEST_F(StoreRules, AStepAfterACopyOfItsOldValueSinksToTheNextReadOfTheVariable) {
+  struct Row {
+    const char *what;
+    uint8_t level;
+    bool is_volatile;
+    const char *middle; // the statements after the step: z = 3 and one of
+                        // "w=y", "w=x", "call", "istore", "wstore"
+    const char *expected;
+  };
+  const char *head = "entry[proc]\nstore[y](load[x])\n";
+  const Row rows[] = {
+      {"to the block's end", 3, false, "w=y",
+       "store[z](const#3)\nstore[w](load[y])\nstore[x](addi#1(load[x]))\nret\n"},
+      {"to a read of x", 3, false, "w=x",
+       "store[z](const#3)\nstore[x](addi#1(load[x]))\nstore[w](load[x])\nret\n"},
+      {"to a call", 3, false, "call",
+       "store[z](const#3)\nstore[x](addi#1(load[x]))\neval(call[g])\nret\n"},
+      {"to an indirect store", 3, false, "istore",
+       "store[z](const#3)\nstore[x](addi#1(load[x]))\nistore(const#5,load[p])\nret\n"},
+      {"to a store of x", 3, false, "wstore", "store[z](const#3)\nstore[x](const#8)\nret\n"},
+      {"level 2", 2, false, "w=y",
+       "store[x](addi#1(load[x]))\nstore[z](const#3)\nstore[w](load[y])\nret\n"},
+      {"volatile", 3, true, "w=y",
+       "store[x](addi#1(load[x]))\nstore[z](const#3)\nstore[w](load[y])\nret\n"},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.what);
+    first_ = nullptr;
+    opt_state.level = row.level;
+    backend_options.opt_level = row.level;
+    IlSymbol *x = var_of("x", 5);
+    IlSymbol *y = var_of("y", 5);
+    if (row.is_volatile)
+      x->storage_attributes |= 0x08000000;
+    IlNode *old = load_of(x);
+    IlNode *step = cgtest::il_node(5, 5, 4, {old});
+    step->value1 = 1;
+    std::vector<IlNode *> statements{entry(), store_to(y, old), store_to(x, step),
+                                     store_to(var_of("z", 5), k(3))};
+    std::string middle = row.middle;
+    if (middle == "w=y" || middle == "w=x")
+      statements.push_back(store_to(var_of("w", 5), load_of(middle == "w=y" ? y : x)));
+    else if (middle == "call")
+      statements.push_back(eval(call("g")));
+    else if (middle == "istore")
+      statements.push_back(stmt(cgtest::il_node(26, 5, 4, {k(5), load("p", 4)})));
+    else
+      statements.push_back(store_to(x, k(8)));
+    statements.push_back(ret());
+    IlBlock *b = block({});
+    for (IlNode *st : statements)
+      il_append_stmt(&b->first, st);
+    EXPECT_EQ(print(walk()), std::string(head) + row.expected + "--\n");
+  }
+}
+
 } // namespace

@@ -41,3 +41,10 @@ void walk_install_store_rules();
 void walk_remove_stores_at_exit(bool at_exit);
 // Marks the available stores as passed by a branch out of the block.
 void walk_mark_stores_passed();
+// Moves the pending (sinking) stores that `stmt` may observe to just before
+// it (`after`: behind it); with `all`, every pending store.
+void walk_flush_pending(IlNode *stmt, bool all, bool after);
+// At the end of a block's walk: the pending stores go to its end.
+void walk_flush_pending_at_end(IlBlock *block);
+// The statement is gone: it no longer waits on the pending list.
+void walk_forget_pending(const IlNode *stmt);

@@ -258,6 +258,55 @@ TEST_F(Invariant, AnArrayElementMovesOnlyWhenNothingWritesMemory) {
   }
 }
 
+// ((i + a) + b) and ((a + i) * b) * c with i stored in the loop: the invariant
+// operands come together, and their sum or product moves; i + a alone, a
+// subtraction and an overflow-checked sum have nothing to gather.
+TEST_F(Invariant, InvariantOperandsOfAChainComeTogetherAndMove) {
+  struct Row {
+    const char *what;
+    std::function<IlNode *(Invariant &)> expression;
+    const char *moved; // the value stored in the preheader (of a, b, c), or null
+  };
+  const Row rows[] = {
+      {"(i + a) + b",
+       [](Invariant &t) { return t.op(13, t.op(13, t.load("i"), t.load("a")), t.load("b")); },
+       "add(load[#0],load[#0])"},
+      {"b + (a + i)",
+       [](Invariant &t) { return t.op(13, t.load("b"), t.op(13, t.load("a"), t.load("i"))); },
+       "add(load[#0],load[#0])"},
+      {"((a * i) * b) * c",
+       [](Invariant &t) {
+         return t.op(16, t.op(16, t.op(16, t.load("a"), t.load("i")), t.load("b")), t.load("c"));
+       },
+       "mul(mul(load[#0],load[#0]),load[#0])"},
+      {"i + a", [](Invariant &t) { return t.op(13, t.load("i"), t.load("a")); }, nullptr},
+      {"(i - a) - b",
+       [](Invariant &t) { return t.op(17, t.op(17, t.load("i"), t.load("a")), t.load("b")); },
+       nullptr},
+      {"(i + a) + b, checked",
+       [](Invariant &t) {
+         IlNode *inner = t.op(13, t.load("i"), t.load("a"));
+         inner->attach_kind = ATTACH_OVERFLOW;
+         return t.op(13, inner, t.load("b"));
+       },
+       nullptr},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.what);
+    TearDown();
+    SetUp();
+    first_ = nullptr;
+    locals_.clear();
+    IlBlock *first = loop({store("y", row.expression(*this)), store("i", op(13, load("i"), k(1)))});
+    std::string after = run(first);
+    std::string pre = cgtest::il_print_list(first->first);
+    if (row.moved != nullptr)
+      EXPECT_NE(pre.find(std::string("](") + row.moved + ")\n"), std::string::npos) << after;
+    else
+      EXPECT_EQ(pre, "entry[proc]\nstore[#0](const#0)\n") << after;
+  }
+}
+
 TEST_F(Invariant, ALoopWithNothingInvariantIsLeftAlone) {
   IlBlock *first = loop({store("i", op(13, load("i"), k(1)))});
   std::string before = print(first);
