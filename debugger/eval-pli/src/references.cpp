@@ -3,6 +3,7 @@
 // the debuggee is checked against what was read.
 #include "references.hpp"
 
+#include "builtin_table.hpp"
 #include "runtime_snapshot.hpp"
 
 #include "orxws20.h"
@@ -658,8 +659,21 @@ void EVAL_REFERENCE(TXT_NODE *node) {
   const uint32_t locator = node->ref.qualifier != nullptr ? qualifierLocator(node) : 0;
   RESOLVED_NAME name;
   RESOLVE_NAME(node, evalContext(), name);
-  if (name.kind != 1)
-    fail(1002);
+  if (name.kind != 1) {
+    // Only a single name without a locator may name a built-in.
+    const TXT_LIST *names = node->ref.names;
+    uint16_t code = 0;
+    if (node->ref.qualifier == nullptr && names != nullptr && names->count == 1) {
+      const auto *text = static_cast<const uint8_t *>(names->entries[0]);
+      code = BUILTIN_CODE_OF(
+          std::string_view(reinterpret_cast<const char *>(text + 2), textLength(text)));
+    }
+    if (code == 0)
+      fail(1002);
+    ARG_LIST_INDEX(node);
+    EVAL_BUILTIN_CALL(node, code);
+    return;
+  }
   ARG_LIST_INDEX(node);
   PUSH_REFERENCE(node, name, locator);
 }
