@@ -38,9 +38,10 @@ void EVAL_BUILTIN_CALL(const TXT_NODE *node, uint16_t code) {
   case 8:  // condition built-ins
   case 16: // ordinal built-ins
     fail(0);
-  case 5:  // mathematical built-ins: not evaluated yet
-  case 14: // string search built-ins: not evaluated yet
+  case 5: // mathematical built-ins: not evaluated yet
     fail(0);
+  case 14:
+    return EVAL_STRING_SEARCH(call);
   default:
     EVAL_BUILTIN(call);
   }

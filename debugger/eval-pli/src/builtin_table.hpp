@@ -51,6 +51,15 @@ void EVAL_BUILTIN_CALL(const TXT_NODE *node, uint16_t code);
 // The locator, bit, bound and hexadecimal built-ins (and the refusals of the
 // classes routed with them).
 void EVAL_BUILTIN(const BuiltinCall &call);
+// The string search built-ins (class 14), LENGTH and MAXLENGTH.
+void EVAL_STRING_SEARCH(const BuiltinCall &call);
+// The search of one string kind: function is the class-14 index.
+void ORXQEVC(uint8_t function, const uint8_t *s, uint32_t s_length, const uint8_t *t,
+             uint32_t t_length, int32_t start, int32_t *result);
+void ORXQEVB(uint8_t function, const uint8_t *s, uint32_t s_length, const uint8_t *t,
+             uint32_t t_length, int32_t start, int32_t *result);
+void ORXQEVG(uint8_t function, const uint8_t *s, uint32_t s_length, const uint8_t *t,
+             uint32_t t_length, int32_t start, int32_t *result);
 // The argument i (1 = first) of the call.
 EXP_OPERAND *builtinArgument(const BuiltinCall &call, uint32_t i);
 [[noreturn]] void failBuiltin(const BuiltinCall &call, int number);

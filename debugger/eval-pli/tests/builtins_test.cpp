@@ -66,18 +66,8 @@ TEST(BuiltinTable, CountsFlagsAndHandlers) {
     EXPECT_EQ(BUILTIN_AGGREGATE_OK(BUILTIN_CODE_OF(name)), 1) << name;
 }
 
-class Builtins : public Formatting {
+class BuiltinCalls : public Formatting {
 protected:
-  void SetUp() override {
-    Formatting::SetUp();
-    load("DCL I FIXED BIN(31); DCL V(5:14) FIXED BIN(15); DCL M(2,3) FIXED BIN(15);"
-         " DCL P POINTER; DCL Q POINTER NONNATIVE; DCL O OFFSET; DCL AR AREA(100);"
-         " DCL C CHAR(2); DCL C5 CHAR(5); DCL D FIXED DEC(5,2); DCL 1 S, 2 X FIXED BIN(15);");
-    poke("I", {0x01, 0x00, 0x00, 0x00});
-    poke("C", {'A', 'B'});
-    poke("C5", {'A', 'B', 'C', 'D', 'E'});
-    poke("D", {0x12, 0x34, 0x5C});
-  }
   // The failure number of an evaluation that must fail, -1 when it did not.
   int failure(const std::string &text) {
     clearMessageLog();
@@ -97,6 +87,22 @@ protected:
     char text[32];
     std::snprintf(text, sizeof text, "PTRVALUE('%08X'xn)", v);
     return text;
+  }
+};
+
+// One program for every call.
+class Builtins : public BuiltinCalls {
+protected:
+  void SetUp() override {
+    BuiltinCalls::SetUp();
+    load("DCL I FIXED BIN(31); DCL V(5:14) FIXED BIN(15); DCL M(2,3) FIXED BIN(15);"
+         " DCL P POINTER; DCL Q POINTER NONNATIVE; DCL O OFFSET; DCL AR AREA(100);"
+         " DCL C CHAR(2); DCL C5 CHAR(5); DCL D FIXED DEC(5,2); DCL 1 S, 2 X FIXED BIN(15);"
+         " DCL CV CHAR(10) VARYING; DCL B BIT(8); DCL G GRAPHIC(3);");
+    poke("I", {0x01, 0x00, 0x00, 0x00});
+    poke("C", {'A', 'B'});
+    poke("C5", {'A', 'B', 'C', 'D', 'E'});
+    poke("D", {0x12, 0x34, 0x5C});
   }
 };
 
@@ -126,11 +132,11 @@ TEST_F(Builtins, AggregateArguments) {
   EXPECT_EQ(number("HBOUND(V)"), "14");
 }
 
-TEST_F(Builtins, NamesOfVariablesHideBuiltins) {
+TEST_F(BuiltinCalls, NamesOfVariablesHideBuiltins) {
   load("DCL NULL FIXED BIN(31);");
   poke("NULL", {0x07, 0x00, 0x00, 0x00});
   EXPECT_EQ(number("NULL"), "7");
-  EXPECT_EQ(failure("S.NULL"), 1002); // a qualified name is no built-in
+  EXPECT_EQ(failure("NULL.NULL"), 1002); // a qualified name is no built-in
   EXPECT_EQ(failure("NOSUCH(1)"), 1002);
 }
 
@@ -240,6 +246,58 @@ TEST_F(Builtins, Hex) {
   EXPECT_EQ(evaluate("HEXIMAGE(ADDR(C5), -1)"), 33);
   EXPECT_EQ(evaluate("HEXIMAGE(I, 1)"), 33);
   EXPECT_EQ(evaluate("HEXIMAGE(ADDR(C5), 1, 'ab')"), 33);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Builtins, StringSearch) {
+  poke("CV", {0x03, 0x00, 'A', 'B', 'C'});
+  poke("B", {0x2C}); // 00101100
+  poke("G", {'A', 0, 'B', 0, 'A', 0});
+  const std::pair<const char *, const char *> cases[] = {
+      {"INDEX('ABCABC', 'C')", "3"},
+      {"INDEX('ABCABC', 'C', 4)", "6"},
+      {"INDEX('ABC', 'X')", "0"},
+      {"SEARCHR('ABCABC', 'A')", "4"},
+      {"SEARCH('ABCABC', 'CB')", "2"},
+      {"SEARCH('ABCABC', 'C', 4)", "6"},
+      {"VERIFY('AAB', 'A')", "3"},
+      {"VERIFY('AAA', 'A')", "0"},
+      {"VERIFYR('ABB', 'B')", "1"},
+      {"TALLY('ABABA', 'ABA')", "2"},
+      {"LENGTH(CV)", "3"},
+      {"MAXLENGTH(CV)", "10"},
+      {"LENGTH('ABCD')", "4"},
+      {"INDEX(CV, 'C')", "3"},
+      {"INDEX(B, '11'B)", "5"},
+      {"VERIFY(B, '0'B)", "3"},
+      {"LENGTH(B)", "8"},
+      {"INDEX(G, G)", "1"},
+      {"LENGTH(G)", "3"},
+  };
+  for (auto [text, value] : cases)
+    EXPECT_EQ(number(text), value) << text;
+  const std::pair<const char *, int> failures[] = {
+      {"LENGTH(D)", 1130},     {"MAXLENGTH(1)", 1130},  {"TRIM('  A ')", 1104},
+      {"INDEX(P, 'A')", 1081}, {"INDEX('A', P)", 1082}, {"INDEX('A', 'A', P)", 1091},
+      {"LENGTH(P)", 1076},     {"INDEX('A')", 1086},    {"TALLY('A', 'A', 1)", 1087}};
+  for (auto [text, number] : failures)
+    EXPECT_EQ(failure(text), number) << text;
+  failure("INDEX('A', 'A', P)");
+  EXPECT_EQ(insertText(1), "INDEX");
+  EXPECT_EQ(insertText(2), "3");
+}
+
+TEST_F(Builtins, SearchRoutinesRefuseOtherFunctions) {
+  int32_t result = 0;
+  const uint8_t s[] = {'A'};
+  EXPECT_FALSE(entry([&] { ORXQEVC(7, s, 1, s, 1, 1, &result); }));
+  EXPECT_FALSE(entry([&] { ORXQEVB(2, s, 8, s, 8, 1, &result); }));
+  EXPECT_FALSE(entry([&] { ORXQEVG(0, s, 0, s, 0, 1, &result); }));
+  EXPECT_TRUE(entry([&] { ORXQEVC(1, s, 1, s, 1, 1, &result); }));
+  EXPECT_EQ(result, 1);
 }
 
 } // namespace
