@@ -38,8 +38,8 @@ void EVAL_BUILTIN_CALL(const TXT_NODE *node, uint16_t code) {
   case 8:  // condition built-ins
   case 16: // ordinal built-ins
     fail(0);
-  case 5: // mathematical built-ins: not evaluated yet
-    fail(0);
+  case 5:
+    return EVAL_MATH(call);
   case 14:
     return EVAL_STRING_SEARCH(call);
   default:

@@ -51,6 +51,8 @@ void EVAL_BUILTIN_CALL(const TXT_NODE *node, uint16_t code);
 // The locator, bit, bound and hexadecimal built-ins (and the refusals of the
 // classes routed with them).
 void EVAL_BUILTIN(const BuiltinCall &call);
+// The mathematical built-ins (class 5).
+void EVAL_MATH(const BuiltinCall &call);
 // The string search built-ins (class 14), LENGTH and MAXLENGTH.
 void EVAL_STRING_SEARCH(const BuiltinCall &call);
 // The search of one string kind: function is the class-14 index.
