@@ -220,3 +220,42 @@ TEST_F(Loaded, FailureThenSuccess) {
 }
 
 } // namespace
+
+namespace {
+
+// Built-in calls as conditions, through the table only.
+TEST_F(Loaded, BuiltinsAsConditions) {
+  DbgEvaluatorTable table{};
+  DbgInitializeEntry initialize = main_(&table);
+  plifake::FakeServices engine;
+  const DbgContext context = plifake::FakeServices::context(1);
+  engine.stack = {{context, 0x401000, 0x00120000}};
+  plisym::RuntimeImage image;
+  for (auto &segment : plisym::layout(image))
+    engine.map(segment.address, segment.bytes);
+  engine.symbol("_SFI", image.sfi_offset, {context});
+  DbgExprServiceTable services = engine.table();
+  ASSERT_EQ(initialize(&table, &services), 0);
+  const std::pair<const char *, uint16_t> cases[] = {
+      {"ISLL(1, 33) = 2", 8},
+      {"ISRL(-1, 28) = 15", 8},
+      {"HEX(INOT(-2)) = '00000001'", 8},
+      {"INDEX('ABCABC', 'C', 4) = 6", 8},
+      {"SQRT(4E0) = 2", 8},
+      {"ATAND(1E0, 1E0) = 45", 8},
+      {"PTRVALUE(16) = NULL", 9},
+      {"ABS(1, 2) = 1", 11},
+      {"ADD(1, 2) = 1", 11},
+      {"POS(1, 2) = 1", 11},
+      {"ISLL(1, -1) = 0", 11},
+  };
+  for (auto [text, code] : cases) {
+    ExprIntRep rep = nullptr;
+    ASSERT_EQ(table.DbgBuildExprIntRep(text, context, 0, 0, &rep), 0) << text;
+    EXPECT_EQ(table.DbgTestExpr(rep, context), code) << text;
+    table.DbgFreeExprIntRep(rep);
+  }
+  table.DbgTerminate();
+}
+
+} // namespace
