@@ -89,72 +89,64 @@ int32_t currentLength(const EXP_OPERAND *o, bool maximum) {
 
 } // namespace
 
-void ORXQEVC(uint8_t function, const uint8_t *s, uint32_t s_length, const uint8_t *t,
-             uint32_t t_length, int32_t start, int32_t *result) {
-  const auto ls = static_cast<int32_t>(s_length % 32768),
-             lt = static_cast<int32_t>(t_length % 32768);
-  uint8_t table[256];
+namespace {
+
+// One function code to the run-time routine of one string kind.
+template <class Index, class Tally, class Verify>
+void searchBy(uint8_t function, const char *routine, int32_t *result, Index index, Tally tally,
+              Verify verify) {
   switch (function) {
   case f_index:
-    *result = ORXPBCIN(s, ls, t, lt, start);
+    *result = index();
     return;
   case f_tally:
-    *result = ORXPBCTY(s, ls, t, lt);
+    *result = tally();
     return;
   case f_verify:
   case f_search:
   case f_searchr:
   case f_verifyr:
-    membership(t, lt, function == f_search || function == f_searchr, table);
-    *result = ORXPBCVE(s, ls, table, start, modeOf(function));
+    *result = verify(modeOf(function));
     return;
   default:
-    unmatched("ORXQEVC");
+    unmatched(routine);
   }
+}
+
+} // namespace
+
+void ORXQEVC(uint8_t function, const uint8_t *s, uint32_t s_length, const uint8_t *t,
+             uint32_t t_length, int32_t start, int32_t *result) {
+  const auto ls = static_cast<int32_t>(s_length % 32768);
+  const auto lt = static_cast<int32_t>(t_length % 32768);
+  searchBy(
+      function, "ORXQEVC", result, [&] { return ORXPBCIN(s, ls, t, lt, start); },
+      [&] { return ORXPBCTY(s, ls, t, lt); },
+      [&](int8_t mode) {
+        uint8_t table[256];
+        membership(t, lt, function == f_search || function == f_searchr, table);
+        return ORXPBCVE(s, ls, table, start, mode);
+      });
 }
 
 void ORXQEVB(uint8_t function, const uint8_t *s, uint32_t s_length, const uint8_t *t,
              uint32_t t_length, int32_t start, int32_t *result) {
-  const auto ls = static_cast<int32_t>(s_length % 32768),
-             lt = static_cast<int32_t>(t_length % 32768);
-  switch (function) {
-  case f_index:
-    *result = ORXPBBIN(s, ls, 0, t, lt, 0, start);
-    return;
-  case f_tally:
-    *result = ORXPBBTY(s, ls, 0, t, lt, 0);
-    return;
-  case f_verify:
-  case f_search:
-  case f_searchr:
-  case f_verifyr:
-    *result = ORXPBBVE(s, ls, 0, t, lt, 0, start, modeOf(function));
-    return;
-  default:
-    unmatched("ORXQEVB");
-  }
+  const auto ls = static_cast<int32_t>(s_length % 32768);
+  const auto lt = static_cast<int32_t>(t_length % 32768);
+  searchBy(
+      function, "ORXQEVB", result, [&] { return ORXPBBIN(s, ls, 0, t, lt, 0, start); },
+      [&] { return ORXPBBTY(s, ls, 0, t, lt, 0); },
+      [&](int8_t mode) { return ORXPBBVE(s, ls, 0, t, lt, 0, start, mode); });
 }
 
 void ORXQEVG(uint8_t function, const uint8_t *s, uint32_t s_length, const uint8_t *t,
              uint32_t t_length, int32_t start, int32_t *result) {
-  const auto ls = static_cast<int32_t>(s_length % 16384),
-             lt = static_cast<int32_t>(t_length % 16384);
-  switch (function) {
-  case f_index:
-    *result = ORXPBGIN(s, ls, t, lt, start);
-    return;
-  case f_tally:
-    *result = ORXPBGTY(s, ls, t, lt);
-    return;
-  case f_verify:
-  case f_search:
-  case f_searchr:
-  case f_verifyr:
-    *result = ORXPBGVE(s, ls, t, lt, start, modeOf(function));
-    return;
-  default:
-    unmatched("ORXQEVG");
-  }
+  const auto ls = static_cast<int32_t>(s_length % 16384);
+  const auto lt = static_cast<int32_t>(t_length % 16384);
+  searchBy(
+      function, "ORXQEVG", result, [&] { return ORXPBGIN(s, ls, t, lt, start); },
+      [&] { return ORXPBGTY(s, ls, t, lt); },
+      [&](int8_t mode) { return ORXPBGVE(s, ls, t, lt, start, mode); });
 }
 
 void EVAL_STRING_SEARCH(const BuiltinCall &call) {

@@ -78,6 +78,21 @@ protected:
     return reinterpret_cast<T *>(reinterpret_cast<void *>(GetProcAddress(module_, name)));
   }
   HMODULE module_ = nullptr;
+  // main and DBGINITIALIZE over a fake engine holding one procedure's run-time
+  // blocks, visible in context.
+  bool initializeOver(DbgEvaluatorTable &table, plifake::FakeServices &engine, DbgContext context,
+                      DbgExprServiceTable &services) {
+    DbgInitializeEntry initialize = main_(&table);
+    engine.stack = {{context, 0x401000, 0x00120000}};
+    plisym::RuntimeImage image;
+    image.option8 = 0x20;
+    image.option10 = 31;
+    for (auto &segment : plisym::layout(image))
+      engine.map(segment.address, segment.bytes);
+    engine.symbol("_SFI", image.sfi_offset, {context});
+    services = engine.table();
+    return initialize(&table, &services) == 0;
+  }
   DbgEvaluatorMainEntry main_ = nullptr;
 };
 
@@ -175,18 +190,10 @@ TEST_F(Loaded, InitializeSetsCellsAndDefaults) {
 // the next one works; the run time's state is as it was.
 TEST_F(Loaded, FailureThenSuccess) {
   DbgEvaluatorTable table{};
-  DbgInitializeEntry initialize = main_(&table);
   plifake::FakeServices engine;
   const DbgContext context = plifake::FakeServices::context(1);
-  engine.stack = {{context, 0x401000, 0x00120000}};
-  plisym::RuntimeImage image;
-  image.option8 = 0x20;
-  image.option10 = 31;
-  for (auto &segment : plisym::layout(image))
-    engine.map(segment.address, segment.bytes);
-  engine.symbol("_SFI", image.sfi_offset, {context});
-  DbgExprServiceTable services = engine.table();
-  ASSERT_EQ(initialize(&table, &services), 0);
+  DbgExprServiceTable services{};
+  ASSERT_TRUE(initializeOver(table, engine, context, services));
 
   auto evaluate = [&](const char *text, std::string *bytes) {
     ExprIntRep rep = nullptr;
@@ -226,16 +233,10 @@ namespace {
 // Built-in calls as conditions, through the table only.
 TEST_F(Loaded, BuiltinsAsConditions) {
   DbgEvaluatorTable table{};
-  DbgInitializeEntry initialize = main_(&table);
   plifake::FakeServices engine;
   const DbgContext context = plifake::FakeServices::context(1);
-  engine.stack = {{context, 0x401000, 0x00120000}};
-  plisym::RuntimeImage image;
-  for (auto &segment : plisym::layout(image))
-    engine.map(segment.address, segment.bytes);
-  engine.symbol("_SFI", image.sfi_offset, {context});
-  DbgExprServiceTable services = engine.table();
-  ASSERT_EQ(initialize(&table, &services), 0);
+  DbgExprServiceTable services{};
+  ASSERT_TRUE(initializeOver(table, engine, context, services));
   const std::pair<const char *, uint16_t> cases[] = {
       {"ISLL(1, 33) = 2", 8},
       {"ISRL(-1, 28) = 15", 8},
