@@ -56,6 +56,7 @@ DbgInitializeEntry plieval_fill_table(DbgEvaluatorTable *table) {
   table->DbgBuildRootNodeInfo = &DBGBUILDROOTNODEINFO;
   table->DbgFreeTreeNodeInfo = &DBGFREETREENODEINFO;
   table->DbgQueryStructInfo = &DBGQUERYSTRUCTINFO;
+  table->DbgQueryStructElementInfo = &DBGQUERYSTRUCTELEMENTINFO;
   table->DbgQueryArrayInfo = &DBGQUERYARRAYINFO;
   table->DbgQueryArrayElementInfo = &DBGQUERYARRAYELEMENTINFO;
   table->DbgArrayElementFullName = &DBGARRAYELEMENTFULLNAME;

@@ -1,6 +1,7 @@
 // The tree-node entries of arrays: the root node, the element count, element
 // nodes and their display names.
 #include "expression_entries.hpp"
+#include "references.hpp"
 
 #include "orxws20.h"
 
@@ -71,6 +72,20 @@ uint16_t DBGQUERYSTRUCTINFO(TypeResultInfo, TreeNodeInfo handle, uint32_t *count
       return 19;
     *count = node->member_count;
     return 18;
+  });
+}
+
+uint16_t DBGQUERYSTRUCTELEMENTINFO(TypeResultInfo info, TreeNodeInfo handle, uint32_t index,
+                                   TreeNodeInfo *element, const char **name) {
+  return guarded("DBGQUERYSTRUCTELEMENTINFO", uint16_t{25}, [&]() -> uint16_t {
+    const EXP_OPERAND *node = nodeOf(handle);
+    const EXPR_RESULT *result = resultOf(info);
+    if (node == nullptr || result == nullptr || node->kind != 2 || node->member_count == 0)
+      return 25;
+    PINITIALCONTEXT = result->context;
+    POPERANDCONTEXT = result->context;
+    *element = reinterpret_cast<TreeNodeInfo>(STRUCT_MEMBER(node, result->snapshot, index, name));
+    return 24;
   });
 }
 

@@ -314,3 +314,89 @@ TEST_F(Formatting, EbcdicCharacters) {
 }
 
 } // namespace
+
+namespace {
+
+// The members of a structure node, walked in order.
+TEST_F(Formatting, StructureMembers) {
+  load("DCL 1 S, 2 A FIXED BIN(15), 2 B, 3 C FIXED BIN(15), 3 D CHAR(2), 2 E FIXED BIN(31),"
+       " 2 F(2) FIXED BIN(15); DCL X FIXED BIN(15);");
+  poke("S.A", {0x07, 0x00});
+  poke("S.B.C", {0x08, 0x00});
+  poke("S.B.D", {'h', 'i'});
+  poke("S.E", {0x09, 0x00, 0x00, 0x00});
+  ExprIntRep rep = nullptr;
+  ASSERT_EQ(DBGBUILDEXPRINTREP("S", kInner, 0, 0, &rep), 0);
+  EvalResultInfo result = nullptr;
+  const char *message = nullptr;
+  ASSERT_EQ(DBGEVALUATEEXPR(rep, kInner, &result, &message), 32);
+  auto info = reinterpret_cast<TypeResultInfo>(result);
+  TreeNodeInfo root = nullptr;
+  ASSERT_EQ(DBGBUILDROOTNODEINFO(info, &root), 14);
+  uint32_t count = 0;
+  ASSERT_EQ(DBGQUERYSTRUCTINFO(info, root, &count), 18);
+  EXPECT_EQ(count, 4u);
+  struct Member {
+    std::string name;
+    uint8_t kind;
+    uint32_t members;
+    std::string value;
+  };
+  auto member = [&](TreeNodeInfo parent, uint32_t index) {
+    TreeNodeInfo node = nullptr;
+    const char *name = nullptr;
+    Member m{"code " + std::to_string(DBGQUERYSTRUCTELEMENTINFO(info, parent, index, &node, &name)),
+             0, 0, ""};
+    if (node == nullptr)
+      return std::pair{m, node};
+    m.name = name;
+    m.kind = nodeOf(node)->kind;
+    m.members = nodeOf(node)->member_count;
+    if (m.kind == 1) {
+      const char *text = nullptr;
+      if (DBGFORMATTREEVALUE(node, 0, result, &text) == 38)
+        m.value = text;
+    }
+    return std::pair{m, node};
+  };
+  auto [a, an] = member(root, 1);
+  EXPECT_EQ(a.name, "A");
+  EXPECT_EQ(a.kind, 1);
+  EXPECT_EQ(a.value.substr(a.value.find_first_not_of(' ')), "7");
+  auto [b, bn] = member(root, 2);
+  EXPECT_EQ(b.name, "B"); // its own name, not S.B
+  EXPECT_EQ(b.kind, 2);
+  EXPECT_EQ(b.members, 2u);
+  auto [e, en] = member(root, 3); // C and D are B's
+  EXPECT_EQ(e.name, "E");
+  EXPECT_EQ(e.value.substr(e.value.find_first_not_of(' ')), "9");
+  auto [f, fn] = member(root, 4);
+  EXPECT_EQ(f.name, "F");
+  EXPECT_EQ(f.kind, 2); // an array member
+  uint32_t elements = 0, first = 0;
+  EXPECT_EQ(DBGQUERYARRAYINFO(info, fn, &elements, &first), 20);
+  EXPECT_EQ(elements, 2u);
+  // No member past the last one: X follows S but is none of its members.
+  auto [past, pn] = member(root, 5);
+  EXPECT_EQ(past.name, "code 25");
+  // B's members, then a restart with index 1.
+  auto [c, cn] = member(bn, 1);
+  EXPECT_EQ(c.name, "C");
+  EXPECT_EQ(c.value.substr(c.value.find_first_not_of(' ')), "8");
+  auto [d, dn] = member(bn, 2);
+  EXPECT_EQ(d.name, "D");
+  EXPECT_EQ(d.value, "'hi'");
+  auto [again, agn] = member(root, 1);
+  EXPECT_EQ(again.name, "A");
+  // A scalar has no members.
+  TreeNodeInfo none = nullptr;
+  const char *name = nullptr;
+  EXPECT_EQ(DBGQUERYSTRUCTELEMENTINFO(info, an, 1, &none, &name), 25);
+  for (TreeNodeInfo n : {an, bn, en, fn, cn, dn, agn})
+    DBGFREETREENODEINFO(n);
+  DBGFREEEVALRESULTINFO(result);
+  DBGFREEEXPRINTREP(rep);
+  EXPECT_EQ(poolUsedBytes(keep_pool), poolKeptBytes());
+}
+
+} // namespace
