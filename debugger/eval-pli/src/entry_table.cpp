@@ -64,6 +64,7 @@ DbgInitializeEntry plieval_fill_table(DbgEvaluatorTable *table) {
   table->DbgEvaluateExpr = &DBGEVALUATEEXPR;
   table->DbgFreeEvalResultInfo = &DBGFREEEVALRESULTINFO;
   table->DbgFormatTreeValue = &DBGFORMATTREEVALUE;
+  table->DbgUpdateTreeValue = &DBGUPDATETREEVALUE;
   table->DbgCalcStackItemAddress = &DBGCALCSTACKITEMADDRESS;
   table->DbgResultAddressPossible = &DBGRESULTADDRESSPOSSIBLE;
   table->DbgResultAddress = &DBGRESULTADDRESS;

@@ -400,3 +400,85 @@ TEST_F(Formatting, StructureMembers) {
 }
 
 } // namespace
+
+namespace {
+
+// New values typed for a node, converted into its type and written back.
+class Update : public Names {
+protected:
+  // DBGUPDATETREEVALUE of text into the result of target; the node's bytes after it.
+  uint16_t update(const std::string &target, const char *text,
+                  plisym::Bytes *node_bytes = nullptr) {
+    ExprIntRep rep = nullptr;
+    if (DBGBUILDEXPRINTREP(target.c_str(), kInner, 0, 0, &rep) != 0)
+      return 1;
+    EvalResultInfo result = nullptr;
+    const char *message = nullptr;
+    uint16_t code = 2;
+    if (DBGEVALUATEEXPR(rep, kInner, &result, &message) == 32) {
+      TreeNodeInfo root = nullptr;
+      DBGBUILDROOTNODEINFO(reinterpret_cast<TypeResultInfo>(result), &root);
+      code = DBGUPDATETREEVALUE(kInner, result, root, 0, text);
+      const EXP_OPERAND *node = nodeOf(root);
+      if (node_bytes != nullptr && node->data != nullptr) {
+        const auto *data = static_cast<const uint8_t *>(node->data);
+        node_bytes->assign(data, data + node->data_size);
+      }
+      DBGFREEEVALRESULTINFO(result);
+    }
+    DBGFREEEXPRINTREP(rep);
+    return code;
+  }
+  plisym::Bytes debuggee(const std::string &name, uint32_t length) {
+    return engine_.peek(program_->symbol(name).data, length);
+  }
+};
+
+TEST_F(Update, ValuesAreConvertedAndWritten) {
+  load("DCL D FIXED DEC(5,2); DCL F FLOAT BIN(53) COMPLEX; DCL P POINTER;"
+       " DCL Q POINTER NONNATIVE; DCL C CHAR(4); DCL 1 S, 2 A FIXED BIN(15);");
+  plisym::Bytes bytes;
+  EXPECT_EQ(update("D", "12.5", &bytes), 46);
+  // The packed bytes of 12.50, as Python's decimal packs them.
+  const plisym::Bytes packed = {0x01, 0x25, 0x0C};
+  EXPECT_EQ(debuggee("D", 3), packed);
+  EXPECT_EQ(bytes, packed);
+  EXPECT_EQ(update("F", "5"), 46);
+  const plisym::Bytes f = debuggee("F", 16);
+  double parts[2];
+  std::memcpy(parts, f.data(), 16);
+  EXPECT_EQ(parts[0], 5.0);
+  EXPECT_EQ(parts[1], 0.0);
+  poke("P", {0x00, 0x10, 0x00, 0x00});
+  EXPECT_EQ(update("Q", "P"), 46);
+  EXPECT_EQ(debuggee("Q", 4), (plisym::Bytes{0x00, 0x00, 0x10, 0x00})); // byte-reversed
+  EXPECT_EQ(update("C", "'ab'"), 46);
+  EXPECT_EQ(debuggee("C", 4), (plisym::Bytes{'a', 'b', ' ', ' '}));
+  EXPECT_EQ(update("S", "1"), 66);      // a structure node
+  EXPECT_EQ(update("1", "2"), 66);      // a constant
+  EXPECT_EQ(update("D", "1 +"), 47);    // unparsable
+  EXPECT_EQ(update("D", "NOSUCH"), 47); // does not evaluate
+  EXPECT_EQ(update("D", "S"), 49);      // an aggregate value
+  EXPECT_EQ(update("D", "P"), 48);      // a pointer is no number
+  EXPECT_EQ(poolUsedBytes(keep_pool), poolKeptBytes());
+}
+
+TEST_F(Update, FailuresLeaveNodeAndDebuggeeAsTheyWere) {
+  load("DCL D FIXED DEC(5,2);");
+  poke("D", {0x00, 0x10, 0x0C}); // 1.00
+  plisym::Bytes bytes;
+  EXPECT_EQ(update("D", "'x'", &bytes), 48); // CONVERSION
+  EXPECT_EQ(bytes, (plisym::Bytes{0x00, 0x10, 0x0C}));
+  EXPECT_EQ(debuggee("D", 3), (plisym::Bytes{0x00, 0x10, 0x0C}));
+  EXPECT_EQ(update("D", "123456"), 48); // SIZE
+  EXPECT_EQ(debuggee("D", 3), (plisym::Bytes{0x00, 0x10, 0x0C}));
+  engine_.fail[plifake::w_write_memory] = 1;
+  EXPECT_EQ(update("D", "2", &bytes), 48); // the write fails
+  EXPECT_EQ(bytes, (plisym::Bytes{0x00, 0x10, 0x0C}));
+  engine_.fail.clear();
+  EXPECT_EQ(update("D", "2"), 46);
+  EXPECT_EQ(debuggee("D", 3), (plisym::Bytes{0x00, 0x20, 0x0C}));
+  EXPECT_EQ(poolUsedBytes(keep_pool), poolKeptBytes());
+}
+
+} // namespace

@@ -104,8 +104,8 @@ TEST_F(Loaded, MainFillsItsSlots) {
   DbgInitializeEntry initialize = main_(reinterpret_cast<DbgEvaluatorTable *>(slots));
   ASSERT_NE(initialize, nullptr);
   // The entries built so far; every other slot up to 33 reads 0 (not offered).
-  const std::set<int> filled = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 12,
-                                13, 16, 17, 18, 23, 26, 27, 28, 29, 31, 32, 33};
+  const std::set<int> filled = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 12, 13,
+                                16, 17, 18, 19, 23, 26, 27, 28, 29, 31, 32, 33};
   for (int i = 0; i < 36; ++i) {
     if (i >= 34)
       EXPECT_EQ(slots[i], reinterpret_cast<void *>(static_cast<uintptr_t>(0x5100 + i))) << i;
