@@ -76,11 +76,6 @@ protected:
       return -1;
     return lastMessage();
   }
-  // The value's text without the list form's leading blanks.
-  std::string number(const std::string &text) {
-    const std::string s = format(text);
-    return s.substr(std::min(s.find_first_not_of(' '), s.size()));
-  }
   std::string quoted(const std::string &s) { return "'" + s + "'"; }
   uint32_t address(const std::string &name) { return program_->symbol(name).data; }
   std::string pointerText(uint32_t v) {

@@ -30,10 +30,6 @@ protected:
     kbrSetMathCounting(0);
     Formatting::TearDown();
   }
-  std::string number(const std::string &text) {
-    const std::string s = format(text);
-    return s.substr(std::min(s.find_first_not_of(' '), s.size()));
-  }
   int failure(const std::string &text) {
     clearMessageLog();
     return evaluate(text) == 33 ? lastMessage() : -1;

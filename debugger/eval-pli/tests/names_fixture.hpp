@@ -6,6 +6,7 @@
 #include "expression_entries.hpp"
 #include "plisym_program.hpp"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -75,5 +76,10 @@ protected:
     }
     DBGFREEEXPRINTREP(rep);
     return out;
+  }
+  // The value's text without the list form's leading blanks.
+  std::string number(const std::string &text) {
+    const std::string s = format(text);
+    return s.substr(std::min(s.find_first_not_of(' '), s.size()));
   }
 };
