@@ -56,6 +56,7 @@ DbgInitializeEntry plieval_fill_table(DbgEvaluatorTable *table) {
   table->DbgBuildRootNodeInfo = &DBGBUILDROOTNODEINFO;
   table->DbgFreeTreeNodeInfo = &DBGFREETREENODEINFO;
   table->DbgQueryStructInfo = &DBGQUERYSTRUCTINFO;
+  table->DbgQueryStructElementInfo = &DBGQUERYSTRUCTELEMENTINFO;
   table->DbgQueryArrayInfo = &DBGQUERYARRAYINFO;
   table->DbgQueryArrayElementInfo = &DBGQUERYARRAYELEMENTINFO;
   table->DbgArrayElementFullName = &DBGARRAYELEMENTFULLNAME;
@@ -63,6 +64,7 @@ DbgInitializeEntry plieval_fill_table(DbgEvaluatorTable *table) {
   table->DbgEvaluateExpr = &DBGEVALUATEEXPR;
   table->DbgFreeEvalResultInfo = &DBGFREEEVALRESULTINFO;
   table->DbgFormatTreeValue = &DBGFORMATTREEVALUE;
+  table->DbgUpdateTreeValue = &DBGUPDATETREEVALUE;
   table->DbgCalcStackItemAddress = &DBGCALCSTACKITEMADDRESS;
   table->DbgResultAddressPossible = &DBGRESULTADDRESSPOSSIBLE;
   table->DbgResultAddress = &DBGRESULTADDRESS;

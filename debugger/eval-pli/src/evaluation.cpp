@@ -416,6 +416,11 @@ void DROP_MOVED_TOP() {
     --top;
 }
 
+void SET_EVAL_CONTEXT(const CURRENT_BLK *block) {
+  context = block;
+  SET_EVAL_OPTIONS();
+}
+
 void SET_EVAL_OPTIONS() {
   ArithmeticRules &rules = arithmeticRules();
   rules = ArithmeticRules{};

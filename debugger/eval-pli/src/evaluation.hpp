@@ -82,6 +82,10 @@ void ABANDON_OPERANDS();
 void ORXQEXPE(TXT_NODE *tree, const CURRENT_BLK *block, EXP_OPERAND **result, uint16_t *code);
 void WALK_TEXT(const TXT_NODE *first);
 void SET_EVAL_OPTIONS();
+// The snapshot an assignment outside an evaluation works with, and its options.
+void SET_EVAL_CONTEXT(const CURRENT_BLK *block);
+// Converts value into target's local bytes: 0 assigned, 1 refused or failed.
+uint32_t ORXQEXPF(EXP_OPERAND *target, const EXP_OPERAND *value, const CURRENT_BLK *snapshot);
 
 // ---- Conversions and value records
 void CONVERT_OPERAND(const EXP_OPERAND *operand, void *target, const PLI_DESCRIPTOR *target_type,

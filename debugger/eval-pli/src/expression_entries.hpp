@@ -33,6 +33,10 @@ void DBGFREEEVALRESULTINFO(EvalResultInfo result);
 void DBGFREETREENODEINFO(TreeNodeInfo node);
 uint16_t DBGBUILDROOTNODEINFO(TypeResultInfo info, TreeNodeInfo *root);
 uint16_t DBGQUERYSTRUCTINFO(TypeResultInfo, TreeNodeInfo node, uint32_t *count);
+uint16_t DBGUPDATETREEVALUE(DbgContext context, EvalResultInfo result, TreeNodeInfo node,
+                            uint16_t representation, const char *text);
+uint16_t DBGQUERYSTRUCTELEMENTINFO(TypeResultInfo info, TreeNodeInfo node, uint32_t index,
+                                   TreeNodeInfo *element, const char **name);
 uint16_t DBGQUERYARRAYINFO(TypeResultInfo, TreeNodeInfo node, uint32_t *count,
                            uint32_t *first_index);
 uint16_t DBGQUERYARRAYELEMENTINFO(TypeResultInfo, TreeNodeInfo node, uint32_t number,

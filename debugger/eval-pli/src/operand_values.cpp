@@ -337,6 +337,7 @@ EXP_OPERAND *PUSH_STRING_VALUE(uint8_t code, uint8_t flags, const void *data, ui
   const size_t size = code == t_bit       ? (size_t{length} + 7) / 8
                       : code == t_graphic ? 2 * size_t{length}
                                           : length;
+  operand->data = operand->value; // an empty string has a value too
   if (size == 0)
     return operand;
   if (size > sizeof operand->value) {

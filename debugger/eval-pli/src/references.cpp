@@ -3,6 +3,7 @@
 // the debuggee is checked against what was read.
 #include "references.hpp"
 
+#include "builtin_table.hpp"
 #include "runtime_snapshot.hpp"
 
 #include "orxws20.h"
@@ -646,7 +647,100 @@ uint32_t qualifierLocator(TXT_NODE *node) {
   return v;
 }
 
+uint32_t levelOf(const BlockTables &t, uint32_t i) {
+  std::vector<std::pair<const uint8_t *, uint16_t>> levels;
+  return i < t.count && entryNames(t, i, levels) ? static_cast<uint32_t>(levels.size()) : 0;
+}
+
+char memberName[256];
+
 } // namespace
+
+EXP_OPERAND *STRUCT_MEMBER(const EXP_OPERAND *parent, const CURRENT_BLK *snapshot, uint32_t index,
+                           const char **name_out) {
+  const CURRENT_BLK *block = parent->block != nullptr ? parent->block : snapshot;
+  const BlockTables t = tablesOf(block);
+  if (t.count == 0 || parent->ref.symbol == nullptr || parent->ref.slot < t.slot_table ||
+      parent->ref.slot_table != t.slot_table)
+    fail(0);
+  const uint32_t parent_index = (parent->ref.slot - t.slot_table) / 4;
+  const uint32_t parent_level = levelOf(t, parent_index);
+  if (parent_level == 0)
+    fail(0);
+  // The walk goes on from the member last returned; index 1 starts it again.
+  uint32_t at = parent_index + 1;
+  if (index != 1) {
+    const auto *current = static_cast<const uint32_t *>(EXP_CTL_OPA);
+    if (current <= t.offsets + parent_index || current >= t.offsets + t.count)
+      fail(0);
+    const uint32_t level = levelOf(t, static_cast<uint32_t>(current - t.offsets));
+    at = static_cast<uint32_t>(current - t.offsets) + 1;
+    while (at < t.count && levelOf(t, at) > level)
+      ++at;
+  }
+  // Never past the parent's own members.
+  if (at >= t.count || levelOf(t, at) != parent_level + 1)
+    fail(0);
+  EXP_CTL_OPA = const_cast<uint32_t *>(t.offsets + at);
+  const uint32_t level = parent_level + 1;
+  RESOLVED_NAME name;
+  const uint32_t slot = t.slot_table + 4 * at;
+  name.symbol = reinterpret_cast<SYMBOL_RECORD *>(readCopy(read32(slot), sizeof(SYMBOL_RECORD)));
+  if (name.symbol == nullptr || symbolDims(name.symbol) > kMaxDimensions) {
+    freeResolved(name);
+    fail(0);
+  }
+  name.kind = 1;
+  name.type = TYPE_INFO_OF(name.symbol, &name.type_size);
+  if (name.type == nullptr) {
+    freeResolved(name);
+    fail(0);
+  }
+  for (uint32_t j = at + 1; j < t.count; ++j) {
+    const uint32_t l = levelOf(t, j);
+    if (l <= level)
+      break;
+    if (l == level + 1)
+      ++name.member_count;
+  }
+  if (name.member_count == 0 && !soundType(name.type)) {
+    freeResolved(name);
+    fail(0);
+  }
+  name.block = block;
+  name.slot = slot;
+  name.slot_table = t.slot_table;
+  name.context = parent->context;
+  LOCATE_SYMBOL(name, block);
+  // The member lies where the parent lies, at the distance of their offsets
+  // within the outermost structure.
+  uint32_t parent_offset = 0;
+  if (symbolFlags(parent->ref.symbol) & 0x80) {
+    RESOLVED_NAME own;
+    own.symbol = parent->ref.symbol;
+    own.type = parent->type;
+    LOCATE_SYMBOL(own, block);
+    parent_offset = own.member_offset;
+    FREE_STG(own.descriptor, own.descriptor_size);
+  }
+  name.data_address = parent->address + (name.member_offset - parent_offset);
+  std::vector<std::pair<const uint8_t *, uint16_t>> levels;
+  entryNames(t, at, levels);
+  const size_t length = std::min<size_t>(levels[0].second, sizeof memberName - 1);
+  std::memcpy(memberName, levels[0].first, length);
+  memberName[length] = '\0';
+  TXT_NODE node{};
+  node.kind = TXT_RFRNC;
+  node.flags = TXT_ARGS_BUILT;
+  PUSH_REFERENCE(&node, name, 0);
+  EXP_OPERAND *pushed = OPERAND_AT(0);
+  pushed->ref.node = nullptr;
+  auto *copy = static_cast<EXP_OPERAND *>(GET_STG(sizeof(EXP_OPERAND), keep_pool));
+  COPY_OVER_EXP(copy, pushed);
+  DROP_MOVED_TOP(); // the copy owns what the entry held
+  *name_out = memberName;
+  return copy;
+}
 
 void WALK_TEXT_ONE(const TXT_NODE *node) {
   TXT_NODE alone = *node;
@@ -658,8 +752,21 @@ void EVAL_REFERENCE(TXT_NODE *node) {
   const uint32_t locator = node->ref.qualifier != nullptr ? qualifierLocator(node) : 0;
   RESOLVED_NAME name;
   RESOLVE_NAME(node, evalContext(), name);
-  if (name.kind != 1)
-    fail(1002);
+  if (name.kind != 1) {
+    // Only a single name without a locator may name a built-in.
+    const TXT_LIST *names = node->ref.names;
+    uint16_t code = 0;
+    if (node->ref.qualifier == nullptr && names != nullptr && names->count == 1) {
+      const auto *text = static_cast<const uint8_t *>(names->entries[0]);
+      code = BUILTIN_CODE_OF(
+          std::string_view(reinterpret_cast<const char *>(text + 2), textLength(text)));
+    }
+    if (code == 0)
+      fail(1002);
+    ARG_LIST_INDEX(node);
+    EVAL_BUILTIN_CALL(node, code);
+    return;
+  }
   ARG_LIST_INDEX(node);
   PUSH_REFERENCE(node, name, locator);
 }

@@ -1,6 +1,7 @@
 // The tree-node entries of arrays: the root node, the element count, element
 // nodes and their display names.
 #include "expression_entries.hpp"
+#include "references.hpp"
 
 #include "orxws20.h"
 
@@ -71,6 +72,64 @@ uint16_t DBGQUERYSTRUCTINFO(TypeResultInfo, TreeNodeInfo handle, uint32_t *count
       return 19;
     *count = node->member_count;
     return 18;
+  });
+}
+
+uint16_t DBGQUERYSTRUCTELEMENTINFO(TypeResultInfo info, TreeNodeInfo handle, uint32_t index,
+                                   TreeNodeInfo *element, const char **name) {
+  return guarded("DBGQUERYSTRUCTELEMENTINFO", uint16_t{25}, [&]() -> uint16_t {
+    const EXP_OPERAND *node = nodeOf(handle);
+    const EXPR_RESULT *result = resultOf(info);
+    if (node == nullptr || result == nullptr || node->kind != 2 || node->member_count == 0)
+      return 25;
+    PINITIALCONTEXT = result->context;
+    POPERANDCONTEXT = result->context;
+    *element = reinterpret_cast<TreeNodeInfo>(STRUCT_MEMBER(node, result->snapshot, index, name));
+    return 24;
+  });
+}
+
+uint16_t DBGUPDATETREEVALUE(DbgContext context, EvalResultInfo info, TreeNodeInfo handle, uint16_t,
+                            const char *text) {
+  return guarded("DBGUPDATETREEVALUE", uint16_t{48}, [&]() -> uint16_t {
+    EXP_OPERAND *node = nodeOf(handle);
+    const EXPR_RESULT *result = resultOf(info);
+    if (node == nullptr || result == nullptr ||
+        !(node->kind == 4 || (node->kind == 1 && node->storage_class != 9)))
+      return 66;
+    ExprIntRep rep = nullptr;
+    if (text == nullptr || DBGBUILDEXPRINTREP(text, context, 0, 0, &rep) != 0)
+      return 47;
+    TypeResultInfo valued = nullptr;
+    if (DBGVALIDATEEXPR(rep, context, &valued) != 2 || valued == nullptr) {
+      DBGFREEEXPRINTREP(rep);
+      return 47;
+    }
+    const EXP_OPERAND *value = resultOf(valued)->operand;
+    uint16_t code = 46;
+    if (value->kind == 2) {
+      code = 49;
+    } else if (value->kind == 0 || node->data == nullptr || node->data_size == 0) {
+      code = value->kind == 0 ? 47 : 48;
+    } else {
+      // The new value goes into a copy first: the node and the debuggee keep
+      // their bytes unless the conversion and the write both succeed.
+      auto *bytes = static_cast<uint8_t *>(GET_STG(node->data_size, keep_pool));
+      std::memcpy(bytes, node->data, node->data_size);
+      EXP_OPERAND target = *node;
+      target.data = bytes;
+      uint32_t written = 0;
+      if (ORXQEXPF(&target, value, result->snapshot) != 0 || DBGEXPRWRITEMEMORY == nullptr ||
+          DBGEXPRWRITEMEMORY(node->context, node->address, node->data_size, bytes, &written) != 0 ||
+          written != node->data_size)
+        code = 48;
+      else
+        std::memcpy(node->data, bytes, node->data_size);
+      FREE_STG(bytes, node->data_size);
+    }
+    DBGFREETYPERESULTINFO(valued);
+    DBGFREEEXPRINTREP(rep);
+    return code;
   });
 }
 

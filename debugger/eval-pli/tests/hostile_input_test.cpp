@@ -43,7 +43,20 @@ const char *const kTexts[] = {"A.B(2) > 100",
                               "(1+2)*3 ^= 9",
                               "1.5E+123456",
                               "'C1C2'GX",
-                              "X = 5;"};
+                              "X = 5;",
+                              "ISLL(1, 33) = 2",
+                              "HBOUND(M, 2)",
+                              "HEX(A.B(2), '-')",
+                              "HEXIMAGE(ADDR(S), 5, ' ')",
+                              "PTRADD(P, 4) -> N",
+                              "OFFSET(P, S)",
+                              "IAND(M(1,1), 7, C)",
+                              "INDEX(V, 'xy', 2)",
+                              "SEARCHR(S, 'a')",
+                              "LENGTH(V) + MAXLENGTH(V)",
+                              "ATAN(1E0, C)",
+                              "SQRT(A.B(3))",
+                              "DIM(M)"};
 
 class Hostile : public EvalFixture {
 protected:

@@ -1,8 +1,6 @@
 // Names found in the program's symbol tables and evaluated over images that
 // tools/plisym writes from declarations.
-#include "eval_fixture.hpp"
-#include "expression_entries.hpp"
-#include "plisym_program.hpp"
+#include "names_fixture.hpp"
 
 #include "orxws20.h"
 
@@ -12,52 +10,6 @@
 namespace {
 
 using namespace plieval;
-
-class Names : public EvalFixture {
-protected:
-  void load(const std::string &declarations) {
-    program_ = std::make_unique<plisym::Program>(declarations);
-    engine_.stack = {{kInner, 0x401000, 0x00120000}};
-    plisym::RuntimeImage image;
-    image.option8 = 0x20;
-    image.option10 = 31;
-    plisym::Table classes{};
-    classes['|'] = 1;
-    classes['^'] = 2;
-    image.classes = classes;
-    for (auto &segment : program_->layout(image))
-      engine_.map(segment.address, segment.bytes);
-    engine_.symbol("_SFI", image.sfi_offset, {kInner});
-  }
-  void poke(const std::string &name, const plisym::Bytes &bytes, uint32_t offset = 0) {
-    ASSERT_TRUE(engine_.poke(program_->symbol(name).data + offset, bytes)) << name;
-  }
-  // The code of DBGEVALUATEEXPR, and the operand of the result.
-  uint16_t evaluate(const std::string &text, EXP_OPERAND *copy = nullptr) {
-    ExprIntRep rep = nullptr;
-    if (DBGBUILDEXPRINTREP(text.c_str(), kInner, 0, 0, &rep) != 0)
-      return 1;
-    EvalResultInfo result = nullptr;
-    const char *message = nullptr;
-    const uint16_t code = DBGEVALUATEEXPR(rep, kInner, &result, &message);
-    if (code == 32) {
-      if (copy != nullptr)
-        *copy = *resultOf(result)->operand;
-      DBGFREEEVALRESULTINFO(result);
-    }
-    DBGFREEEXPRINTREP(rep);
-    return code;
-  }
-  uint16_t test(const std::string &text) {
-    ExprIntRep rep = nullptr;
-    if (DBGBUILDEXPRINTREP(text.c_str(), kInner, 0, 0, &rep) != 0)
-      return 1;
-    const uint16_t code = DBGTESTEXPR(rep, kInner);
-    DBGFREEEXPRINTREP(rep);
-    return code;
-  }
-  std::unique_ptr<plisym::Program> program_;
-};
 
 TEST_F(Names, SubscriptedMemberComparedWithConstant) {
   load("DCL 1 A, 2 X FIXED BIN(15), 2 B(2:3) FIXED DEC(7,2);");
@@ -312,27 +264,6 @@ TEST_F(ArrayNodes, CrossSectionElements) {
 
 namespace {
 
-class Formatting : public Names {
-protected:
-  // The text DBGFORMATTREEVALUE gives the value of text, or "code N".
-  std::string format(const std::string &text, uint16_t representation = 0) {
-    ExprIntRep rep = nullptr;
-    if (DBGBUILDEXPRINTREP(text.c_str(), kInner, 0, 0, &rep) != 0)
-      return "not built";
-    EvalResultInfo result = nullptr;
-    const char *message = nullptr;
-    std::string out = "not evaluated";
-    if (DBGEVALUATEEXPR(rep, kInner, &result, &message) == 32) {
-      const char *value = nullptr;
-      const uint16_t code = DBGFORMATTREEVALUE(nullptr, representation, result, &value);
-      out = code == 38 ? std::string(value) : "code " + std::to_string(code);
-      DBGFREEEVALRESULTINFO(result);
-    }
-    DBGFREEEXPRINTREP(rep);
-    return out;
-  }
-};
-
 TEST_F(Formatting, Values) {
   load("DCL P POINTER; DCL Q POINTER NONNATIVE; DCL O OFFSET; DCL D FIXED DEC(5,2);"
        " DCL B BIT(4); DCL C CHAR(2); DCL L LABEL; DCL G GRAPHIC(2); DCL F FLOAT BIN(53);");
@@ -380,6 +311,174 @@ TEST_F(Formatting, EbcdicCharacters) {
   EXPECT_EQ(format("C"), "'AB'");
   EXPECT_EQ(format("C", 1), "'C1C2'X");
   EXPECT_EQ(format("'AB'"), "'AB'"); // an EBCDIC constant shows in ASCII again
+}
+
+} // namespace
+
+namespace {
+
+// The members of a structure node, walked in order.
+TEST_F(Formatting, StructureMembers) {
+  load("DCL 1 S, 2 A FIXED BIN(15), 2 B, 3 C FIXED BIN(15), 3 D CHAR(2), 2 E FIXED BIN(31),"
+       " 2 F(2) FIXED BIN(15); DCL X FIXED BIN(15);");
+  poke("S.A", {0x07, 0x00});
+  poke("S.B.C", {0x08, 0x00});
+  poke("S.B.D", {'h', 'i'});
+  poke("S.E", {0x09, 0x00, 0x00, 0x00});
+  ExprIntRep rep = nullptr;
+  ASSERT_EQ(DBGBUILDEXPRINTREP("S", kInner, 0, 0, &rep), 0);
+  EvalResultInfo result = nullptr;
+  const char *message = nullptr;
+  ASSERT_EQ(DBGEVALUATEEXPR(rep, kInner, &result, &message), 32);
+  auto info = reinterpret_cast<TypeResultInfo>(result);
+  TreeNodeInfo root = nullptr;
+  ASSERT_EQ(DBGBUILDROOTNODEINFO(info, &root), 14);
+  uint32_t count = 0;
+  ASSERT_EQ(DBGQUERYSTRUCTINFO(info, root, &count), 18);
+  EXPECT_EQ(count, 4u);
+  struct Member {
+    std::string name;
+    uint8_t kind;
+    uint32_t members;
+    std::string value;
+  };
+  auto member = [&](TreeNodeInfo parent, uint32_t index) {
+    TreeNodeInfo node = nullptr;
+    const char *name = nullptr;
+    Member m{"code " + std::to_string(DBGQUERYSTRUCTELEMENTINFO(info, parent, index, &node, &name)),
+             0, 0, ""};
+    if (node == nullptr)
+      return std::pair{m, node};
+    m.name = name;
+    m.kind = nodeOf(node)->kind;
+    m.members = nodeOf(node)->member_count;
+    if (m.kind == 1) {
+      const char *text = nullptr;
+      if (DBGFORMATTREEVALUE(node, 0, result, &text) == 38)
+        m.value = text;
+    }
+    return std::pair{m, node};
+  };
+  auto [a, an] = member(root, 1);
+  EXPECT_EQ(a.name, "A");
+  EXPECT_EQ(a.kind, 1);
+  EXPECT_EQ(a.value.substr(a.value.find_first_not_of(' ')), "7");
+  auto [b, bn] = member(root, 2);
+  EXPECT_EQ(b.name, "B"); // its own name, not S.B
+  EXPECT_EQ(b.kind, 2);
+  EXPECT_EQ(b.members, 2u);
+  auto [e, en] = member(root, 3); // C and D are B's
+  EXPECT_EQ(e.name, "E");
+  EXPECT_EQ(e.value.substr(e.value.find_first_not_of(' ')), "9");
+  auto [f, fn] = member(root, 4);
+  EXPECT_EQ(f.name, "F");
+  EXPECT_EQ(f.kind, 2); // an array member
+  uint32_t elements = 0, first = 0;
+  EXPECT_EQ(DBGQUERYARRAYINFO(info, fn, &elements, &first), 20);
+  EXPECT_EQ(elements, 2u);
+  // No member past the last one: X follows S but is none of its members.
+  auto [past, pn] = member(root, 5);
+  EXPECT_EQ(past.name, "code 25");
+  // B's members, then a restart with index 1.
+  auto [c, cn] = member(bn, 1);
+  EXPECT_EQ(c.name, "C");
+  EXPECT_EQ(c.value.substr(c.value.find_first_not_of(' ')), "8");
+  auto [d, dn] = member(bn, 2);
+  EXPECT_EQ(d.name, "D");
+  EXPECT_EQ(d.value, "'hi'");
+  auto [again, agn] = member(root, 1);
+  EXPECT_EQ(again.name, "A");
+  // A scalar has no members.
+  TreeNodeInfo none = nullptr;
+  const char *name = nullptr;
+  EXPECT_EQ(DBGQUERYSTRUCTELEMENTINFO(info, an, 1, &none, &name), 25);
+  for (TreeNodeInfo n : {an, bn, en, fn, cn, dn, agn})
+    DBGFREETREENODEINFO(n);
+  DBGFREEEVALRESULTINFO(result);
+  DBGFREEEXPRINTREP(rep);
+  EXPECT_EQ(poolUsedBytes(keep_pool), poolKeptBytes());
+}
+
+} // namespace
+
+namespace {
+
+// New values typed for a node, converted into its type and written back.
+class Update : public Names {
+protected:
+  // DBGUPDATETREEVALUE of text into the result of target; the node's bytes after it.
+  uint16_t update(const std::string &target, const char *text,
+                  plisym::Bytes *node_bytes = nullptr) {
+    ExprIntRep rep = nullptr;
+    if (DBGBUILDEXPRINTREP(target.c_str(), kInner, 0, 0, &rep) != 0)
+      return 1;
+    EvalResultInfo result = nullptr;
+    const char *message = nullptr;
+    uint16_t code = 2;
+    if (DBGEVALUATEEXPR(rep, kInner, &result, &message) == 32) {
+      TreeNodeInfo root = nullptr;
+      DBGBUILDROOTNODEINFO(reinterpret_cast<TypeResultInfo>(result), &root);
+      code = DBGUPDATETREEVALUE(kInner, result, root, 0, text);
+      const EXP_OPERAND *node = nodeOf(root);
+      if (node_bytes != nullptr && node->data != nullptr) {
+        const auto *data = static_cast<const uint8_t *>(node->data);
+        node_bytes->assign(data, data + node->data_size);
+      }
+      DBGFREEEVALRESULTINFO(result);
+    }
+    DBGFREEEXPRINTREP(rep);
+    return code;
+  }
+  plisym::Bytes debuggee(const std::string &name, uint32_t length) {
+    return engine_.peek(program_->symbol(name).data, length);
+  }
+};
+
+TEST_F(Update, ValuesAreConvertedAndWritten) {
+  load("DCL D FIXED DEC(5,2); DCL F FLOAT BIN(53) COMPLEX; DCL P POINTER;"
+       " DCL Q POINTER NONNATIVE; DCL C CHAR(4); DCL 1 S, 2 A FIXED BIN(15);");
+  plisym::Bytes bytes;
+  EXPECT_EQ(update("D", "12.5", &bytes), 46);
+  // The packed bytes of 12.50, as Python's decimal packs them.
+  const plisym::Bytes packed = {0x01, 0x25, 0x0C};
+  EXPECT_EQ(debuggee("D", 3), packed);
+  EXPECT_EQ(bytes, packed);
+  EXPECT_EQ(update("F", "5"), 46);
+  const plisym::Bytes f = debuggee("F", 16);
+  double parts[2];
+  std::memcpy(parts, f.data(), 16);
+  EXPECT_EQ(parts[0], 5.0);
+  EXPECT_EQ(parts[1], 0.0);
+  poke("P", {0x00, 0x10, 0x00, 0x00});
+  EXPECT_EQ(update("Q", "P"), 46);
+  EXPECT_EQ(debuggee("Q", 4), (plisym::Bytes{0x00, 0x00, 0x10, 0x00})); // byte-reversed
+  EXPECT_EQ(update("C", "'ab'"), 46);
+  EXPECT_EQ(debuggee("C", 4), (plisym::Bytes{'a', 'b', ' ', ' '}));
+  EXPECT_EQ(update("S", "1"), 66);      // a structure node
+  EXPECT_EQ(update("1", "2"), 66);      // a constant
+  EXPECT_EQ(update("D", "1 +"), 47);    // unparsable
+  EXPECT_EQ(update("D", "NOSUCH"), 47); // does not evaluate
+  EXPECT_EQ(update("D", "S"), 49);      // an aggregate value
+  EXPECT_EQ(update("D", "P"), 48);      // a pointer is no number
+  EXPECT_EQ(poolUsedBytes(keep_pool), poolKeptBytes());
+}
+
+TEST_F(Update, FailuresLeaveNodeAndDebuggeeAsTheyWere) {
+  load("DCL D FIXED DEC(5,2);");
+  poke("D", {0x00, 0x10, 0x0C}); // 1.00
+  plisym::Bytes bytes;
+  EXPECT_EQ(update("D", "'x'", &bytes), 48); // CONVERSION
+  EXPECT_EQ(bytes, (plisym::Bytes{0x00, 0x10, 0x0C}));
+  EXPECT_EQ(debuggee("D", 3), (plisym::Bytes{0x00, 0x10, 0x0C}));
+  EXPECT_EQ(update("D", "123456"), 48); // SIZE
+  EXPECT_EQ(debuggee("D", 3), (plisym::Bytes{0x00, 0x10, 0x0C}));
+  engine_.fail[plifake::w_write_memory] = 1;
+  EXPECT_EQ(update("D", "2", &bytes), 48); // the write fails
+  EXPECT_EQ(bytes, (plisym::Bytes{0x00, 0x10, 0x0C}));
+  engine_.fail.clear();
+  EXPECT_EQ(update("D", "2"), 46);
+  EXPECT_EQ(debuggee("D", 3), (plisym::Bytes{0x00, 0x20, 0x0C}));
+  EXPECT_EQ(poolUsedBytes(keep_pool), poolKeptBytes());
 }
 
 } // namespace

@@ -78,6 +78,21 @@ protected:
     return reinterpret_cast<T *>(reinterpret_cast<void *>(GetProcAddress(module_, name)));
   }
   HMODULE module_ = nullptr;
+  // main and DBGINITIALIZE over a fake engine holding one procedure's run-time
+  // blocks, visible in context.
+  bool initializeOver(DbgEvaluatorTable &table, plifake::FakeServices &engine, DbgContext context,
+                      DbgExprServiceTable &services) {
+    DbgInitializeEntry initialize = main_(&table);
+    engine.stack = {{context, 0x401000, 0x00120000}};
+    plisym::RuntimeImage image;
+    image.option8 = 0x20;
+    image.option10 = 31;
+    for (auto &segment : plisym::layout(image))
+      engine.map(segment.address, segment.bytes);
+    engine.symbol("_SFI", image.sfi_offset, {context});
+    services = engine.table();
+    return initialize(&table, &services) == 0;
+  }
   DbgEvaluatorMainEntry main_ = nullptr;
 };
 
@@ -89,8 +104,8 @@ TEST_F(Loaded, MainFillsItsSlots) {
   DbgInitializeEntry initialize = main_(reinterpret_cast<DbgEvaluatorTable *>(slots));
   ASSERT_NE(initialize, nullptr);
   // The entries built so far; every other slot up to 33 reads 0 (not offered).
-  const std::set<int> filled = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 13,
-                                16, 17, 18, 23, 26, 27, 28, 29, 31, 32, 33};
+  const std::set<int> filled = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 12, 13,
+                                16, 17, 18, 19, 23, 26, 27, 28, 29, 31, 32, 33};
   for (int i = 0; i < 36; ++i) {
     if (i >= 34)
       EXPECT_EQ(slots[i], reinterpret_cast<void *>(static_cast<uintptr_t>(0x5100 + i))) << i;
@@ -175,18 +190,10 @@ TEST_F(Loaded, InitializeSetsCellsAndDefaults) {
 // the next one works; the run time's state is as it was.
 TEST_F(Loaded, FailureThenSuccess) {
   DbgEvaluatorTable table{};
-  DbgInitializeEntry initialize = main_(&table);
   plifake::FakeServices engine;
   const DbgContext context = plifake::FakeServices::context(1);
-  engine.stack = {{context, 0x401000, 0x00120000}};
-  plisym::RuntimeImage image;
-  image.option8 = 0x20;
-  image.option10 = 31;
-  for (auto &segment : plisym::layout(image))
-    engine.map(segment.address, segment.bytes);
-  engine.symbol("_SFI", image.sfi_offset, {context});
-  DbgExprServiceTable services = engine.table();
-  ASSERT_EQ(initialize(&table, &services), 0);
+  DbgExprServiceTable services{};
+  ASSERT_TRUE(initializeOver(table, engine, context, services));
 
   auto evaluate = [&](const char *text, std::string *bytes) {
     ExprIntRep rep = nullptr;
@@ -216,6 +223,39 @@ TEST_F(Loaded, FailureThenSuccess) {
   ASSERT_EQ(table.DbgBuildExprIntRep("1+2 > 3", context, 0, 0, &rep), 0);
   EXPECT_EQ(table.DbgTestExpr(rep, context), 9);
   table.DbgFreeExprIntRep(rep);
+  table.DbgTerminate();
+}
+
+} // namespace
+
+namespace {
+
+// Built-in calls as conditions, through the table only.
+TEST_F(Loaded, BuiltinsAsConditions) {
+  DbgEvaluatorTable table{};
+  plifake::FakeServices engine;
+  const DbgContext context = plifake::FakeServices::context(1);
+  DbgExprServiceTable services{};
+  ASSERT_TRUE(initializeOver(table, engine, context, services));
+  const std::pair<const char *, uint16_t> cases[] = {
+      {"ISLL(1, 33) = 2", 8},
+      {"ISRL(-1, 28) = 15", 8},
+      {"HEX(INOT(-2)) = '00000001'", 8},
+      {"INDEX('ABCABC', 'C', 4) = 6", 8},
+      {"SQRT(4E0) = 2", 8},
+      {"ATAND(1E0, 1E0) = 45", 8},
+      {"PTRVALUE(16) = NULL", 9},
+      {"ABS(1, 2) = 1", 11},
+      {"ADD(1, 2) = 1", 11},
+      {"POS(1, 2) = 1", 11},
+      {"ISLL(1, -1) = 0", 11},
+  };
+  for (auto [text, code] : cases) {
+    ExprIntRep rep = nullptr;
+    ASSERT_EQ(table.DbgBuildExprIntRep(text, context, 0, 0, &rep), 0) << text;
+    EXPECT_EQ(table.DbgTestExpr(rep, context), code) << text;
+    table.DbgFreeExprIntRep(rep);
+  }
   table.DbgTerminate();
 }
 

@@ -187,6 +187,16 @@ Program::Program(const std::string &declarations) {
           d.type[3] = 0;
           d.size = a == "LABEL" ? 12 : a == "ENTRY" ? 8 : 4;
           have_type = true;
+        } else if (a == "AREA") {
+          int n = 1000;
+          if (r.accept('(')) {
+            n = r.number();
+            r.expect(')');
+          }
+          d.type[0] = 34;
+          d.type[3] = 0;
+          d.size = static_cast<uint32_t>(n) + 16; // the area's control part first
+          have_type = true;
         } else if (a == "NONNATIVE") {
           d.type[1] |= 0x20;
         } else if (a == "UNSIGNED") {

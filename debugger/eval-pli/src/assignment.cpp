@@ -1,0 +1,107 @@
+// Assignment of a value operand to a target operand's local bytes: the run
+// time's conversions for computational targets, copies for program-control data.
+#include "evaluation.hpp"
+
+#include "orxws20.h"
+#include "pli_guarded_frame.h"
+
+#include <cstring>
+
+namespace plieval {
+
+namespace {
+
+// The word after the descriptor fields names an ORDINAL's, HANDLE's or typed
+// structure's definition.
+bool sameDefinition(const EXP_OPERAND *a, const EXP_OPERAND *b) {
+  if (a->type_size < 8 || b->type_size < 8)
+    return false;
+  return word(a->type, 1) == word(b->type, 1);
+}
+
+bool nonnative(const EXP_OPERAND *o) { return (o->type->arith.flags & f_nonnative) != 0; }
+
+void copyBytes(EXP_OPERAND *target, const EXP_OPERAND *value, size_t n) {
+  if (target->data == nullptr || value->data == nullptr)
+    fail(0);
+  std::memmove(target->data, value->data, n);
+}
+
+void assignProgramControl(EXP_OPERAND *target, const EXP_OPERAND *value) {
+  const uint8_t to = target->type->arith.type, from = value->type->arith.type;
+  if (isComputational(from))
+    fail(0);
+  if (from != to) {
+    if (from == t_file_constant && to == t_file)
+      return copyBytes(target, value, 4);
+    fail(0); // LABEL and ENTRY constants need the program's entry records
+  }
+  switch (to) {
+  case t_label:
+    return copyBytes(target, value, 12);
+  case t_entry: {
+    const bool target_short = (target->type->arith.flags & f_complex) != 0;
+    const bool value_short = (value->type->arith.flags & f_complex) != 0;
+    if (target_short != value_short)
+      fail(0); // an 8-byte entry does not fit 4 bytes; widening is not offered
+    return copyBytes(target, value, target_short ? 4 : 8);
+  }
+  case t_area:
+    if (target->data == nullptr || value->data == nullptr)
+      fail(0);
+    ORXPPAMC(value->data, value->type, target->data, target->type);
+    return;
+  case t_task:
+    return copyBytes(target, value, 16);
+  case t_offset:
+  case t_pointer: {
+    uint32_t v;
+    if (target->data == nullptr || value->data == nullptr)
+      fail(0);
+    std::memcpy(&v, value->data, 4);
+    if (nonnative(target) != nonnative(value))
+      v = __builtin_bswap32(v);
+    std::memcpy(target->data, &v, 4);
+    return;
+  }
+  case t_file:
+    return copyBytes(target, value, 4);
+  case t_handle:
+    if (!sameDefinition(target, value))
+      fail(0);
+    return copyBytes(target, value, 4);
+  case 43:
+    return copyBytes(target, value, 8);
+  default:
+    fail(0); // ORDINAL and typed structures need their definitions
+  }
+}
+
+} // namespace
+
+uint32_t ORXQEXPF(EXP_OPERAND *target, const EXP_OPERAND *value, const CURRENT_BLK *snapshot) {
+  PliGuardedFrame frame("ORXQEXPF");
+  const int code = frame.run([&] {
+    SET_EVAL_CONTEXT(snapshot);
+    if (target->type == nullptr || value->type == nullptr || target->data == nullptr)
+      fail(0);
+    if (isComputational(target->type->arith.type)) {
+      if (!isComputational(value->type->arith.type))
+        fail(0);
+      CONVERT_OPERAND(value, target->data, target->type, target->extent);
+    } else {
+      assignProgramControl(target, value);
+    }
+    if (target->kind == 4) {
+      if (target->builtin == 67)
+        ORXPEOUC();
+      else if (target->builtin == 73)
+        ORXPEOUS();
+      else if (target->builtin == 159)
+        ORXPEOUG();
+    }
+  });
+  return code == 0 ? 0 : 1;
+}
+
+} // namespace plieval
