@@ -223,7 +223,100 @@ Reference popReference(int32_t &arguments) {
 // The entry below the one at AT.
 int32_t below(int32_t at) { return at - load<int16_t>(entryAt(at) + SE_BELOW); }
 
+// A text cut by a substring qualifier (start, length); a range beyond the text gives 8722 with
+// NAME and leaves it whole.
+std::string cut(std::string text, const int32_t *substring, const std::string &name) {
+  if (substring == nullptr)
+    return text;
+  const int64_t start = substring[0], length = substring[1];
+  if (static_cast<int64_t>(text.size()) < start + length - 1) {
+    report(8722, name.data(), static_cast<int32_t>(name.size()));
+    return text;
+  }
+  return text.substr(static_cast<size_t>(start - 1), static_cast<size_t>(length));
+}
+
+// The target-system words of SYSENVLIST and SYSTEM, each after a blank, and a final blank.
+std::string systemWords(int16_t system) {
+  static constexpr const char *words[] = {"VOR", "VORTPL", "ZOQ",     "QAD",  "QUIL",
+                                          "HIX", "KAVOS",  "LIBRARY", "LUNE", "WIN"};
+  std::string text;
+  if (system >= 1 && system <= 10)
+    text = std::string(" ") + words[system - 1];
+  return text + " ";
+}
+
+// A new logical table holding TEXT; 0 for none.
+int16_t tableHolding(const std::string &text) {
+  int32_t size = std::max<int32_t>(static_cast<int32_t>(text.size()), 1);
+  const int16_t table = ZAMKUALB(&size, 0, KIND_OTHER);
+  std::memcpy(ZAMKUTR(table, 0), text.data(), text.size());
+  return table;
+}
+
+// The nearest reference entry at or below the top.
+int32_t nearestReference() {
+  int32_t at = topEntry();
+  while (at > 0 && entryKind(at) != SE_REFERENCE)
+    at = below(at);
+  return at >= 0 && entryKind(at) == SE_REFERENCE ? at : -1;
+}
+
+// An empty argument position (312) or a "*" argument (324).
+void emptyArgument(int16_t rule) {
+  const int32_t reference = nearestReference();
+  // "()" is an empty argument list, not one empty argument.
+  if (rule == 312 && reference >= 0 && reference == topEntry() && run().scanner.token.code == 13)
+    return;
+  const uint8_t kind = reference >= 0 ? entryAt(reference)[SR_ATTRIBUTES] : 0;
+  if (kind & DK_BUILTIN) {
+    if (rule == 312)
+      ++entryAt(reference)[SR_COUNT];
+    pushValue({0x42, 0});
+  } else if (kind & DK_PROCEDURE) {
+    pushValue({0x40, 0});
+  } else {
+    report(8375);
+    pushValue({0x42, 0});
+  }
+}
+
+// A substring qualifier: start and end (314) or start and length (315).
+void substringQualifier(int16_t rule) {
+  Value second = popValue();
+  Value first = popValue();
+  const bool ok = fixedOperand(first) & fixedOperand(second);
+  const int64_t start = first.word;
+  const int64_t length = rule == 314 ? int64_t{second.word} - start + 1 : second.word;
+  if (!ok || start < 1 || length < 1 || length > INT32_MAX) {
+    const int32_t reference = nearestReference();
+    if (reference >= 0) {
+      const uint8_t *e = entryAt(reference);
+      report(8718, reinterpret_cast<const char *>(e + SR_NAME),
+             std::clamp<int32_t>(load<int16_t>(e + SR_NAME_LENGTH) & 0x7FFF, 0, 100));
+    } else {
+      report(8718);
+    }
+    return;
+  }
+  const int32_t at = pushEntry(SE_SUBSTRING, SS_SIZE);
+  uint8_t *e = entryAt(at);
+  store<int32_t>(e + SS_LENGTH, static_cast<int32_t>(length));
+  e[SS_LENGTH_KIND] = 0x82;
+  store<int32_t>(e + SS_START, static_cast<int32_t>(start));
+  e[SS_START_KIND] = 0x82;
+}
+
 void evaluateReference() {
+  int32_t substring[2] = {0, 0};
+  bool qualified = false;
+  if (topEntry() >= 0 && entryKind(topEntry()) == SE_SUBSTRING) {
+    const uint8_t *e = entryAt(topEntry());
+    substring[0] = load<int32_t>(e + SS_START);
+    substring[1] = load<int32_t>(e + SS_LENGTH);
+    qualified = true;
+    popEntry();
+  }
   // A built-in keeps its arguments on the stack for the argument check and its evaluation.
   int32_t reference = topEntry();
   int32_t count = 0;
@@ -235,9 +328,9 @@ void evaluateReference() {
       (entryAt(reference)[SR_ATTRIBUTES] & DK_BUILTIN)) {
     const uint8_t code = entryAt(reference)[SR_BUILTIN];
     uint8_t error = 0;
-    ZAMKSBIF(code, 0, count, &error);
+    ZAMKSBIF(code, qualified ? 0x80 : 0, count, &error);
     if (!error)
-      ZAMKEBIF(code, count, reference);
+      ZAMKEBIF(code, count, reference, qualified ? substring : nullptr);
     return;
   }
   int32_t arguments = 0;
@@ -247,8 +340,13 @@ void evaluateReference() {
     report(8357, ref.name.data(), static_cast<int32_t>(ref.name.size()));
   if ((kind & (DK_FIXED | DK_CHARACTER)) && !(kind & DK_DIMENSION)) {
     const auto [table, status] = variableStorage(currentDictionary(), ref.entry);
+    if ((kind & DK_FIXED) && qualified)
+      report(8722, ref.name.data(), static_cast<int32_t>(ref.name.size()));
     if (kind & DK_FIXED) {
       pushValue({0x82, load<int32_t>(ZAMKUTR(table, status + 2))});
+    } else if (qualified) {
+      const uint8_t form = table == run().static_storage ? 0x41 : 0x44;
+      pushValue(textTemporary(cut(textOf({form, status + 2}), substring, ref.name)));
     } else {
       pushValue({static_cast<uint8_t>(table == run().static_storage ? 0x41 : 0x44), status + 2});
     }
@@ -330,6 +428,14 @@ void ZAMKEEXP(int16_t rule) {
     std::memcpy(entryAt(at) + SO_TEXT, shiftedToken().variant == 1 ? "//" : "/ ", 2);
     break;
   }
+  case 312:
+  case 324:
+    emptyArgument(rule);
+    break;
+  case 314:
+  case 315:
+    substringQualifier(rule);
+    break;
   case 325:
     lookUpReference();
     break;
@@ -663,7 +769,7 @@ void replaceWithConstant(int16_t rule) {
   ZAMKEASG(451);
 }
 
-void ZAMKEBIF(uint8_t code, int32_t count, int32_t reference) {
+void ZAMKEBIF(uint8_t code, int32_t count, int32_t reference, const int32_t *substring) {
   MACRO_RUN_STATE &r = run();
   MACRO_DRIVER_STATE &d = r.driver;
   const uint8_t *ref = entryAt(reference);
@@ -858,6 +964,56 @@ void ZAMKEBIF(uint8_t code, int32_t count, int32_t reference) {
   case 199: // SYSVERSION
     text = std::string(d.version, sizeof d.version) + std::string(9, ' ');
     break;
+  case 200: // SYSRULESMOD
+    break;
+  case 201: // SYSENVLIST, SYSTEM
+    text = systemWords(d.system);
+    break;
+  case 202: { // SYSENVQUERY
+    fixed = true;
+    std::string word = textArg(0);
+    if (word.size() >= 2 && word.size() <= 8) {
+      for (char &c : word)
+        if (c >= 'a' && c <= 'z')
+          c = static_cast<char>(c - 'a' + 'A');
+      number = systemWords(d.system).find(" " + word + " ") != std::string::npos ? 1 : 0;
+    }
+    break;
+  }
+  case 161: // COLLATE
+    if (d.collating_sequence != nullptr)
+      text.assign(reinterpret_cast<const char *>(d.collating_sequence), 256);
+    else
+      for (int k = 0; k < 256; ++k)
+        text += static_cast<char>(k);
+    break;
+  case 209: { // TRANSLATE, TRANS
+    text = textArg(0);
+    const std::string to = textArg(1), from = args.size() > 2 ? textArg(2) : std::string();
+    const int16_t string = tableHolding(text), to_table = tableHolding(to),
+                  from_table = args.size() > 2 ? tableHolding(from) : int16_t{0};
+    ZAMKTRNS(static_cast<uint8_t>(std::min<size_t>(args.size(), 3)), string,
+             static_cast<int32_t>(text.size()), to_table, static_cast<int32_t>(to.size()),
+             from_table, static_cast<int32_t>(from.size()));
+    text.assign(reinterpret_cast<const char *>(ZAMKUTR(string, 0)), text.size());
+    for (int16_t t : {string, to_table, from_table})
+      if (t != 0)
+        ZAMKUFLB(t);
+    break;
+  }
+  case 203:   // DIM
+  case 204:   // LBOUND
+  case 205: { // HBOUND
+    fixed = true;
+    number = 1;
+    if (args.empty() || !(args[0].kind & VD_NAME)) {
+      report(8748, insert().first, insert().second);
+      break;
+    }
+    // No array is declared in open code yet, so a name operand names no array.
+    report(8748, insert().first, insert().second);
+    break;
+  }
   default:
     computed = false; // a function of macro invocations, or one not evaluated in open code
     break;
@@ -869,7 +1025,7 @@ void ZAMKEBIF(uint8_t code, int32_t count, int32_t reference) {
   else if (fixed)
     pushValue({0x82, number});
   else
-    pushValue(textTemporary(text));
+    pushValue(textTemporary(cut(std::move(text), substring, name)));
 }
 
 } // extern "C"

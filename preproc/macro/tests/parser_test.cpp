@@ -448,3 +448,90 @@ TEST(OpenCodeStatements, MissingRunTimeEntryEndsTheRunWith9399) {
 }
 
 } // namespace
+
+namespace {
+
+struct QualifiedCase {
+  const char *options; // SYSENVLIST and DIM are built-ins only under DEFAULT(KTW) and (KTWREG)
+  const char *expression;
+  const char *value;
+  std::vector<int32_t> messages;
+};
+
+TEST(OpenCodeBuiltins, TranslationTargetSystemAndSubstringsOfResults) {
+  const QualifiedCase cases[] = {
+      {"FIXED(BIN)", "TRANSLATE('ABCA', 'xy', 'AB')", "xyCx", {}},
+      {"FIXED(BIN)", "TRANS('ABC', 'x', 'AB')", "x C", {}}, // the replacement padded with blanks
+      {"FIXED(BIN)", "TRANSLATE('ABA', 'xz', 'AA')", "xBx", {}}, // the first occurrence counts
+      {"FIXED(BIN)", "TRANSLATE('A' || 'B', 'AB')", "  ", {}},   // every byte value is a position
+      {"FIXED(BIN)", "SUBSTR(COLLATE(), 66, 3)", "ABC", {}},
+      {"FIXED(BIN)", "LENGTH(COLLATE())", "256", {}},
+      {"FIXED(BIN)", "SYSRULESMOD()", "", {}},
+      {"DFT(KTW)", "SYSENVLIST()", " WIN ", {}},
+      {"FIXED(BIN)", "SYSTEM()", " WIN ", {}},
+      {"FIXED(BIN)", "SYSENVQUERY('win')", "1", {}},
+      {"FIXED(BIN)", "SYSENVQUERY('WI')", "0", {}},
+      {"FIXED(BIN)", "SYSENVQUERY('w')", "0", {}},
+      {"FIXED(BIN)", "SYSENVQUERY(' WIN')", "0", {}},
+      {"DFT(KTW)", "DIM('A')", "1", {8748}},
+      {"FIXED(BIN)", "HBOUND(T, 1)", "1", {8748}},
+      {"DFT(KTW)", "SYSENVLIST(2:4)", "WIN", {}},
+      {"DFT(KTW)", "SYSENVLIST(2::2)", "WI", {}},
+      {"DFT(KTW)", "SYSENVLIST(3::4)", " WIN ", {8722}},
+      {"FIXED(BIN)", "COMPILETIME(4::3)", "JAN", {}},
+      {"FIXED(BIN)", "SUBSTR('ABC', 1, 2:3)", "", {8728}},
+      {"FIXED(BIN)", "T(2:3)", "EL", {}},
+      {"FIXED(BIN)", "T(2::3)", "ELL", {}},
+      {"FIXED(BIN)", "T(4::5)", "HELLO", {8722}},
+      {"FIXED(BIN)", "T(0:1)", "HELLO", {8718}},
+      {"FIXED(BIN)", "T(3:2)", "HELLO", {8718}},
+      {"FIXED(BIN)", "N(1:2)", "12", {8722}},
+      {"FIXED(BIN)", "REPEAT('AB', )", "AB", {}},
+      {"FIXED(BIN)", "MAX(1, , 3)", "3", {}},
+  };
+  for (const QualifiedCase &c : cases) {
+    PpTestCompiler compiler;
+    compiler.setOptionString(c.options);
+    std::memcpy(compiler.options().date_month, "01", 2);
+    compiler.setSource({" %DCL (S, T) CHAR SCAN, N FIXED;", " %T = 'HELLO'; %N = 12;",
+                        std::string(" %S = ") + c.expression + ";", " <S>"});
+    pp::test::FakePliServices fake;
+    pp::RuntimePliServices pli{fake};
+    MACRO_RUN_STATE state{};
+    pp::macro::runBmmacro(compiler.control(), state, pli);
+    compiler.finishRun();
+    EXPECT_EQ(compiler.blocksHeld(), 0u);
+    std::vector<int32_t> numbers;
+    for (const auto &m : compiler.messages())
+      numbers.push_back(m.number);
+    EXPECT_EQ(numbers, c.messages) << c.expression;
+    ASSERT_EQ(compiler.outputs().size(), 1u) << c.expression;
+    std::string text = compiler.outputs()[0].text;
+    text.erase(text.find_last_not_of(' ') + 1);
+    EXPECT_EQ(text, std::string(" <") + c.value + ">") << c.expression;
+  }
+}
+
+TEST(OpenCodeBuiltins, TargetSystemCodeSelectsTheSystemWord) {
+  const std::pair<int16_t, const char *> cases[] = {
+      {0, " <0, >"}, {11, " <0, >"}, {1, " <0, VOR >"}, {2, " <1, VORTPL >"}, {10, " <0, WIN >"}};
+  for (const auto &[system, expected] : cases) {
+    PpTestCompiler compiler;
+    compiler.setOptionString("FIXED(BIN)");
+    compiler.options().target_system = system;
+    compiler.setSource(
+        {" %DCL (S, Q) CHAR SCAN;", " %S = SYSTEM(); %Q = SYSENVQUERY('vortpl');", " <Q,S>"});
+    pp::test::FakePliServices fake;
+    pp::RuntimePliServices pli{fake};
+    MACRO_RUN_STATE state{};
+    pp::macro::runBmmacro(compiler.control(), state, pli);
+    compiler.finishRun();
+    EXPECT_TRUE(compiler.messages().empty()) << system;
+    ASSERT_EQ(compiler.outputs().size(), 1u);
+    std::string text = compiler.outputs()[0].text;
+    text.erase(text.find_last_not_of(' ') + 1);
+    EXPECT_EQ(text, expected) << system;
+  }
+}
+
+} // namespace
