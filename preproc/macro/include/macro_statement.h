@@ -22,6 +22,9 @@ enum : int16_t {
   SE_LABEL = 288,     // label prefix
   SE_REFERENCE = 325, // reference to a name
   SE_SUBSTRING = 314, // substring qualifier: length +8 (its kind +12), start +16 (its kind +20)
+  SE_BOUND = 257,     // a bound of a declared dimension: i32 +8
+  SE_DIMENSION = 252, // a declared dimension: lower +8, upper +12, +6 0x80 a bound was out of range
+  SE_STAR = 255,      // a dimension written "*"
   SE_VALUE = 452,     // value (0x1C4)
   SE_MULTIPLY = 458,  // "* " at +6
   SE_DIVIDE = 444,    // "/ " or "//" at +6

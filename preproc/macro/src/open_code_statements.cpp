@@ -223,6 +223,48 @@ Reference popReference(int32_t &arguments) {
 // The entry below the one at AT.
 int32_t below(int32_t at) { return at - load<int16_t>(entryAt(at) + SE_BELOW); }
 
+// Checks the subscripts given for the array NAME at ENTRY and gives the element's byte offset
+// from the first element's slot; a missing, unconvertible or out-of-range subscript is the
+// lower bound.
+int32_t elementOffset(int32_t entry, const std::string &name, std::vector<Value> subscripts,
+                      uint8_t kind) {
+  const ArrayShape shape = arrayShape(currentDictionary(), entry);
+  const auto insert = std::pair(name.data(), static_cast<int32_t>(name.size()));
+  if (shape.star) {
+    report(8724, insert.first, insert.second);
+    return 0;
+  }
+  if (static_cast<int32_t>(subscripts.size()) > shape.count)
+    report(8359, insert.first, insert.second);
+  else if (static_cast<int32_t>(subscripts.size()) < shape.count)
+    report(8730, insert.first, insert.second);
+  int64_t element = 0;
+  for (int32_t i = 0; i < shape.count; ++i) {
+    int64_t value = shape.lower[i];
+    if (i < static_cast<int32_t>(subscripts.size())) {
+      Value v = subscripts[static_cast<size_t>(i)];
+      if (!(v.kind & (VD_FIXED | VD_CHARACTER)) || !fixedOperand(v) || v.word < shape.lower[i] ||
+          v.word > shape.upper[i])
+        report(8730, insert.first, insert.second);
+      else
+        value = v.word;
+    }
+    element += value * shape.multiplier[i];
+  }
+  return static_cast<int32_t>((element - shape.first) * ((kind & DK_CHARACTER) ? 8 : 4));
+}
+
+// The values above the entry at AT, first one first.
+std::vector<Value> valuesAbove(int32_t at) {
+  std::vector<Value> values;
+  for (int32_t k = topEntry(); k > at; k = below(k)) {
+    const uint8_t *e = entryAt(k);
+    values.push_back({e[SV_KIND], load<int32_t>(e + SV_VALUE)});
+  }
+  std::reverse(values.begin(), values.end());
+  return values;
+}
+
 // A text cut by a substring qualifier (start, length); a range beyond the text gives 8722 with
 // NAME and leaves it whole.
 std::string cut(std::string text, const int32_t *substring, const std::string &name) {
@@ -333,9 +375,43 @@ void evaluateReference() {
       ZAMKEBIF(code, count, reference, qualified ? substring : nullptr);
     return;
   }
+  // The first argument of DIM, LBOUND, HBOUND or MACKEY is the name itself.
+  if (reference > 0 && entryKind(reference) == SE_REFERENCE &&
+      entryKind(below(reference)) == SE_REFERENCE) {
+    const uint8_t *outer = entryAt(below(reference));
+    const uint8_t code = outer[SR_BUILTIN];
+    if ((outer[SR_ATTRIBUTES] & DK_BUILTIN) && ((code >= 203 && code <= 205) || code == 212)) {
+      int32_t arguments = 0;
+      const Reference ref = popReference(arguments);
+      if (arguments > 0)
+        report(8758, ref.name.data(), static_cast<int32_t>(ref.name.size()));
+      if (qualified)
+        report(8722, ref.name.data(), static_cast<int32_t>(ref.name.size()));
+      pushValue({VD_NAME, ref.entry});
+      return;
+    }
+  }
+  std::vector<Value> subscripts;
+  if (reference >= 0 && entryKind(reference) == SE_REFERENCE)
+    subscripts = valuesAbove(reference);
   int32_t arguments = 0;
   const Reference ref = popReference(arguments);
   const uint8_t kind = ref.attributes[0];
+  if ((kind & DK_DIMENSION) && (kind & (DK_FIXED | DK_CHARACTER))) {
+    const auto [table, status] = variableStorage(currentDictionary(), ref.entry);
+    const int32_t at = status + 2 + elementOffset(ref.entry, ref.name, subscripts, kind);
+    const uint8_t form = table == run().static_storage ? 0x41 : 0x44;
+    if (kind & DK_FIXED) {
+      if (qualified)
+        report(8722, ref.name.data(), static_cast<int32_t>(ref.name.size()));
+      pushValue({0x82, load<int32_t>(ZAMKUTR(table, at))});
+    } else if (qualified) {
+      pushValue(textTemporary(cut(textOf({form, at}), substring, ref.name)));
+    } else {
+      pushValue({form, at});
+    }
+    return;
+  }
   if (arguments > 0 && !(kind & DK_DIMENSION) && (kind & (DK_FIXED | DK_CHARACTER)))
     report(8357, ref.name.data(), static_cast<int32_t>(ref.name.size()));
   if ((kind & (DK_FIXED | DK_CHARACTER)) && !(kind & DK_DIMENSION)) {
@@ -450,6 +526,10 @@ void ZAMKEEXP(int16_t rule) {
 void ZAMKEASG(int16_t) {
   Value source = popValue();
   int32_t subscripts = 0;
+  const int32_t reference = nearestReference();
+  std::vector<Value> given;
+  if (reference >= 0)
+    given = valuesAbove(reference);
   const Reference target = popReference(subscripts);
   const auto name = target.name.data();
   const auto length = static_cast<int32_t>(target.name.size());
@@ -466,24 +546,27 @@ void ZAMKEASG(int16_t) {
     report(8628, name, length);
     return;
   }
-  if (!(kind & (DK_FIXED | DK_CHARACTER)) || (kind & DK_DIMENSION)) {
+  if (!(kind & (DK_FIXED | DK_CHARACTER))) {
     report(8645, name, length);
     return;
   }
   const auto [table, status] = variableStorage(currentDictionary(), target.entry);
+  const int32_t at =
+      status + 2 +
+      ((kind & DK_DIMENSION) ? elementOffset(target.entry, target.name, given, kind) : 0);
   if (kind & DK_FIXED) {
     if (!(source.kind & (VD_FIXED | VD_CHARACTER)) || !fixedOperand(source)) {
       report(8650, name, length);
       return;
     }
-    store<int32_t>(ZAMKUTR(table, status + 2), source.word);
+    store<int32_t>(ZAMKUTR(table, at), source.word);
     return;
   }
   if (!characterOperand(source)) {
     report(8649, name, length);
     return;
   }
-  assignText(status + 2, table == run().static_storage, textOf(source));
+  assignText(at, table == run().static_storage, textOf(source));
 }
 
 void ZAMKDCL(int16_t rule) {
@@ -493,10 +576,69 @@ void ZAMKDCL(int16_t rule) {
       store<int16_t>(entryAt(top) + SE_KIND, SE_ATTRIBUTE);
     return;
   }
+  if (rule == 257 || rule == 258) {
+    int32_t value = shiftedToken().value;
+    if (rule == 258) {
+      const bool minus = entryKind(topEntry()) == SE_SIGN && entryAt(topEntry())[SO_TEXT] == '-';
+      if (entryKind(topEntry()) == SE_SIGN)
+        popEntry();
+      value = minus ? -value : value;
+    }
+    const int32_t at = pushEntry(SE_BOUND, 12);
+    store<int32_t>(entryAt(at) + 8, value);
+    return;
+  }
+  if (rule == 252 || rule == 253) {
+    int64_t upper = 0, lower = 1;
+    if (entryKind(topEntry()) == SE_BOUND) {
+      upper = load<int32_t>(entryAt(topEntry()) + 8);
+      popEntry();
+    }
+    if (rule == 252 && entryKind(topEntry()) == SE_BOUND) {
+      lower = load<int32_t>(entryAt(topEntry()) + 8);
+      popEntry();
+    }
+    bool flag = false;
+    if (rule == 253) {
+      if (upper < 1 || upper > 32767) {
+        upper = 1;
+        flag = true;
+      }
+    } else {
+      if (upper > 32767) {
+        upper = 1;
+        flag = true;
+      }
+      if (lower < -32768) {
+        lower = 1;
+        flag = true;
+      }
+      if (lower > 32767) {
+        lower = upper = 1;
+        flag = true;
+      }
+      if (upper < -32768 || upper < lower) {
+        upper = lower;
+        flag = true;
+      }
+    }
+    const int32_t at = pushEntry(SE_DIMENSION, 16);
+    entryAt(at)[6] = flag ? 0x80 : 0;
+    store<int32_t>(entryAt(at) + 8, static_cast<int32_t>(lower));
+    store<int32_t>(entryAt(at) + 12, static_cast<int32_t>(upper));
+    return;
+  }
+  if (rule == 255) {
+    const int32_t at = pushEntry(SE_STAR, SO_SIZE);
+    std::memcpy(entryAt(at) + SO_TEXT, "* ", 2);
+    return;
+  }
   if (rule != 259)
     return;
-  // One declared item: its attribute keywords on top, its names below them.
+  // One declared item: its attribute keywords on top, its names (each with its dimensions above
+  // it) below them.
   uint8_t kind = 0, scan = 0;
+  bool scan_given = false;
   while (entryKind(topEntry()) == SE_ATTRIBUTE) {
     const std::string word = entryName(topEntry());
     if (word == "CHAR" || word == "CHARACTER")
@@ -509,21 +651,78 @@ void ZAMKDCL(int16_t rule) {
       scan = 0x20;
     else if (word == "RESCAN")
       scan = 0;
+    if (word == "NOSCAN" || word == "SCAN" || word == "RESCAN")
+      scan_given = true;
     popEntry();
   }
-  std::vector<std::string> names;
-  while (entryKind(topEntry()) == SE_NAME) {
-    names.push_back(entryName(topEntry()));
+  struct Declared {
+    std::string name;
+    std::vector<std::pair<int32_t, int32_t>> bounds; // in source order
+    bool star = false, out_of_range = false;
+  };
+  std::vector<Declared> names;
+  std::vector<std::pair<int32_t, int32_t>> pending;
+  bool star = false, out_of_range = false;
+  for (int16_t k = entryKind(topEntry()); k == SE_NAME || k == SE_DIMENSION || k == SE_STAR;
+       k = entryKind(topEntry())) {
+    const uint8_t *e = entryAt(topEntry());
+    if (k == SE_NAME) {
+      std::reverse(pending.begin(), pending.end());
+      names.push_back({entryName(topEntry()), pending, star, out_of_range});
+      pending.clear();
+      star = out_of_range = false;
+    } else if (k == SE_STAR) {
+      pending.emplace_back(1, 1);
+      star = true;
+    } else {
+      pending.emplace_back(load<int32_t>(e + 8), load<int32_t>(e + 12));
+      out_of_range = out_of_range || (e[6] & 0x80);
+    }
     popEntry();
   }
   std::reverse(names.begin(), names.end());
-  for (const std::string &name : names) {
+  for (Declared &item : names) {
+    const std::string &name = item.name;
+    const auto insert = std::pair(name.data(), static_cast<int32_t>(name.size()));
     DICT_REQUEST request{};
     request.table = currentDictionary();
     request.attributes[0] = kind ? kind : static_cast<uint8_t>(DK_CHARACTER);
     request.attributes[1] = scan;
     request.attributes[2] = 0x01; // declared explicitly
     request.function = DF_ATTRIBUTES;
+    if (!item.bounds.empty()) {
+      if (item.bounds.size() > 15) {
+        report(8700, insert.first, insert.second);
+        item.bounds.resize(15);
+      }
+      if (item.out_of_range)
+        report(8711, insert.first, insert.second);
+      if (scan_given) {
+        report(8706, insert.first, insert.second);
+        request.attributes[1] = 0;
+      }
+      if (!item.star) {
+        int64_t product = 1;
+        for (const auto &[lower, upper] : item.bounds) {
+          const int64_t size = int64_t{upper} - lower + 1;
+          if (262143875 / size < product) {
+            report(8699, insert.first, insert.second);
+            for (auto &b : item.bounds)
+              b = {1, 1};
+            break;
+          }
+          product *= size;
+        }
+      }
+      request.attributes[0] |= DK_DIMENSION;
+      request.dimension_count = static_cast<int32_t>(item.bounds.size());
+      for (size_t i = 0; i < item.bounds.size(); ++i) {
+        request.bounds[i][0] = static_cast<int16_t>(item.bounds[i].first);
+        request.bounds[i][1] = static_cast<int16_t>(item.bounds[i].second);
+      }
+      if (item.star)
+        request.function |= DF_STAR;
+    }
     request.name_length = static_cast<int32_t>(name.size());
     std::memcpy(request.name, name.data(), name.size());
     ZAMKUDIC(&request);
@@ -1010,8 +1209,24 @@ void ZAMKEBIF(uint8_t code, int32_t count, int32_t reference, const int32_t *sub
       report(8748, insert().first, insert().second);
       break;
     }
-    // No array is declared in open code yet, so a name operand names no array.
-    report(8748, insert().first, insert().second);
+    const uint8_t *e = ZAMKUTR(currentDictionary(), args[0].word);
+    if (!(e[DE_KIND] & DK_DIMENSION)) {
+      report(8748, insert().first, insert().second);
+      break;
+    }
+    const ArrayShape shape = arrayShape(currentDictionary(), args[0].word);
+    if (shape.star) {
+      const std::string array(reinterpret_cast<const char *>(e + DE_NAME), e[DE_NAME_LENGTH]);
+      report(8724, array.data(), static_cast<int32_t>(array.size()));
+      break;
+    }
+    int32_t dimension = args.size() > 1 ? fixedArg(1, 1) : 1;
+    if (dimension < 1 || dimension > shape.count) {
+      report(8750, insert().first, insert().second);
+      dimension = 1;
+    }
+    const int32_t lower = shape.lower[dimension - 1], upper = shape.upper[dimension - 1];
+    number = code == 203 ? upper - lower + 1 : code == 204 ? lower : upper;
     break;
   }
   default:

@@ -535,3 +535,86 @@ TEST(OpenCodeBuiltins, TargetSystemCodeSelectsTheSystemWord) {
 }
 
 } // namespace
+
+namespace {
+
+struct ArrayCase {
+  const char *statements; // after the declarations
+  const char *shown;      // the open text " <S>" as written out
+  std::vector<int32_t> messages;
+};
+
+TEST(OpenCodeArrays, ElementsAreDeclaredSubscriptedAndAssigned) {
+  const ArrayCase cases[] = {
+      {"%A(2) = 7; %S = A(2) + A(1);", "7", {}},
+      {"%M(1, 3) = 5; %M(2, 1) = 6; %S = M(1, 3) || M(2, 1) || M(1, 1);", "560", {}},
+      {"%C(0) = 'X'; %C(3) = 'Y'; %S = C(0) || C(3);", "XY", {}},
+      {"%C(1) = 'HELLO'; %S = C(1, 2::3);", "ELL", {}},
+      {"%A(1) = 4; %A(3) = 9; %S = A(4);", "4", {8730}},       // beyond: the lower bound
+      {"%A(1) = 4; %S = A('3') + A('B');", "4", {8658, 8730}}, // '3' is 0, 'B' the lower bound
+      {"%M(2, 1) = 3; %S = M(2);", "3", {8730}},               // the second: its lower bound
+      {"%A(1) = 2; %S = A(1, 1);", "2", {8359}},
+      {"%A(1) = 2; %S = A;", "2", {8730}},
+      {"%S = DIM(M, 2) || LBOUND(C) || HBOUND(C, 1) || DIM(C);", "3034", {}},
+      {"%S = HBOUND(M, 3);", "2", {8750}},
+      {"%S = DIM(S);", "1", {8748}},
+      {"%S = DIM(A(1));", "3", {8758}},
+      {"%S = LBOUND(N);", "-2", {}},
+  };
+  for (const ArrayCase &c : cases) {
+    PpTestCompiler compiler;
+    compiler.setOptionString("DFT(KTW)");
+    compiler.setSource({" %DCL S CHAR SCAN, A(3) FIXED, M(2, 3) FIXED, C(0:3) CHAR, N(-2:2);",
+                        std::string(" ") + c.statements, " <S>"});
+    pp::test::FakePliServices fake;
+    pp::RuntimePliServices pli{fake};
+    MACRO_RUN_STATE state{};
+    pp::macro::runBmmacro(compiler.control(), state, pli);
+    compiler.finishRun();
+    EXPECT_EQ(compiler.blocksHeld(), 0u);
+    std::vector<int32_t> numbers;
+    for (const auto &m : compiler.messages())
+      numbers.push_back(m.number);
+    EXPECT_EQ(numbers, c.messages) << c.statements;
+    ASSERT_EQ(compiler.outputs().size(), 1u) << c.statements;
+    std::string text = compiler.outputs()[0].text;
+    text.erase(text.find_last_not_of(' ') + 1);
+    EXPECT_EQ(text, std::string(" <") + c.shown + ">") << c.statements;
+  }
+}
+
+TEST(OpenCodeArrays, DeclaredBoundsAreChecked) {
+  const std::pair<const char *, std::vector<int32_t>> cases[] = {
+      {"%DCL A(0:3) FIXED; %S = DIM(A);", {}},        // four elements
+      {"%DCL A(3:0) FIXED; %S = DIM(A);", {8711}},    // (3, 3)
+      {"%DCL A(0) FIXED; %S = DIM(A);", {8711}},      // (1, 1)
+      {"%DCL A(40000) FIXED; %S = DIM(A);", {8711}},  // (1, 1)
+      {"%DCL A(3) FIXED SCAN; %S = DIM(A);", {8706}}, // no scan mode for an array
+      {"%DCL A(16000, 16000, 2) FIXED; %S = DIM(A);", {8699}},
+      {"%DCL A(1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1) FIXED; %S = DIM(A);", {8700}},
+      {"%DCL A(*) FIXED; %S = DIM(A);", {8724}},
+  };
+  const char *dims[] = {"4", "1", "1", "1", "3", "1", "1", "1"};
+  size_t k = 0;
+  for (const auto &[statements, messages] : cases) {
+    PpTestCompiler compiler;
+    compiler.setOptionString("DFT(KTW)");
+    compiler.setSource({" %DCL S CHAR SCAN;", std::string(" ") + statements, " <S>"});
+    pp::test::FakePliServices fake;
+    pp::RuntimePliServices pli{fake};
+    MACRO_RUN_STATE state{};
+    pp::macro::runBmmacro(compiler.control(), state, pli);
+    compiler.finishRun();
+    EXPECT_EQ(compiler.blocksHeld(), 0u);
+    std::vector<int32_t> numbers;
+    for (const auto &m : compiler.messages())
+      numbers.push_back(m.number);
+    EXPECT_EQ(numbers, messages) << statements;
+    ASSERT_EQ(compiler.outputs().size(), 1u) << statements;
+    std::string text = compiler.outputs()[0].text;
+    text.erase(text.find_last_not_of(' ') + 1);
+    EXPECT_EQ(text, std::string(" <") + dims[k++] + ">") << statements;
+  }
+}
+
+} // namespace
