@@ -525,6 +525,15 @@ void ZAMKEEXP(int16_t rule) {
 
 void ZAMKEASG(int16_t) {
   Value source = popValue();
+  int32_t substring[2] = {0, 0};
+  bool qualified = false;
+  if (topEntry() >= 0 && entryKind(topEntry()) == SE_SUBSTRING) {
+    const uint8_t *e = entryAt(topEntry());
+    substring[0] = load<int32_t>(e + SS_START);
+    substring[1] = load<int32_t>(e + SS_LENGTH);
+    qualified = true;
+    popEntry();
+  }
   int32_t subscripts = 0;
   const int32_t reference = nearestReference();
   std::vector<Value> given;
@@ -542,7 +551,8 @@ void ZAMKEASG(int16_t) {
     report(8626, name, length);
     return;
   }
-  if (subscripts > 0 && ((target.attributes[1] & 0x40) || !(kind & DK_DIMENSION))) {
+  const bool not_array = subscripts > 0 && !(kind & DK_DIMENSION);
+  if (subscripts > 0 && (target.attributes[1] & 0x40)) {
     report(8628, name, length);
     return;
   }
@@ -550,23 +560,63 @@ void ZAMKEASG(int16_t) {
     report(8645, name, length);
     return;
   }
+  // The set, for the cross reference (the dictionary keeps it only when it is listed).
+  const auto recordSet = [&] {
+    DICT_REQUEST request{};
+    request.table = currentDictionary();
+    request.function = DF_LOOKUP_ONLY | DF_SETS;
+    request.name_length = length;
+    std::memcpy(request.name, name, static_cast<size_t>(length));
+    ZAMKUDIC(&request);
+  };
   const auto [table, status] = variableStorage(currentDictionary(), target.entry);
-  const int32_t at =
-      status + 2 +
-      ((kind & DK_DIMENSION) ? elementOffset(target.entry, target.name, given, kind) : 0);
+  const auto element = [&] {
+    return status + 2 +
+           ((kind & DK_DIMENSION) ? elementOffset(target.entry, target.name, given, kind) : 0);
+  };
   if (kind & DK_FIXED) {
+    recordSet();
+    if (qualified) {
+      report(8608, name, length);
+      return;
+    }
+    if (not_array) {
+      report(8628, name, length);
+      return;
+    }
     if (!(source.kind & (VD_FIXED | VD_CHARACTER)) || !fixedOperand(source)) {
       report(8650, name, length);
       return;
     }
-    store<int32_t>(ZAMKUTR(table, at), source.word);
+    store<int32_t>(ZAMKUTR(table, element()), source.word);
     return;
   }
   if (!characterOperand(source)) {
     report(8649, name, length);
     return;
   }
-  assignText(at, table == run().static_storage, textOf(source));
+  if (not_array) {
+    report(8628, name, length);
+    return;
+  }
+  recordSet();
+  const int32_t at = element();
+  const bool is_static = table == run().static_storage;
+  if (!qualified) {
+    assignText(at, is_static, textOf(source));
+    return;
+  }
+  // The substring positions take the source, cut or padded with blanks to their length; a
+  // value shorter than the positions is first padded with blanks.
+  std::string text = textOf({static_cast<uint8_t>(is_static ? 0x41 : 0x44), at});
+  const size_t start = static_cast<size_t>(substring[0] - 1);
+  const size_t count = static_cast<size_t>(substring[1]);
+  if (text.size() < start + count)
+    text.resize(start + count, ' ');
+  std::string part = textOf(source);
+  part.resize(count, ' ');
+  text.replace(start, count, part);
+  assignText(at, is_static, text);
 }
 
 void ZAMKDCL(int16_t rule) {

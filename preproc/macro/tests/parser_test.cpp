@@ -618,3 +618,65 @@ TEST(OpenCodeArrays, DeclaredBoundsAreChecked) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(OpenCodeAssignment, SubstringsAndSubscriptsOfTargets) {
+  const ArrayCase cases[] = {
+      {"%T = 'ABCDE'; %T(2::3) = 'xy'; %S = T;", "Axy E", {}},
+      {"%T = 'AB'; %T(3:4) = 'CD'; %S = T;", "ABCD", {}},
+      {"%C(2) = 'HELLO'; %C(2, 1::1) = 'J'; %S = C(2);", "JELLO", {}},
+      {"%N = 1; %N(1::1) = 2; %S = N;", "1", {8608}},
+      {"%T = 'A'; %T(1) = 'B'; %S = T;", "A", {8628}},
+      {"%A(9) = 7; %S = A(1);", "7", {8730}}, // out of bounds: the lower bound
+      {"%U(1) = 'X'; %S = 'Z';", "Z", {8628}},
+  };
+  for (const ArrayCase &c : cases) {
+    PpTestCompiler compiler;
+    compiler.setOptionString("DFT(KTW)");
+    compiler.setSource({" %DCL (S, T) CHAR SCAN, A(3) FIXED, C(0:3) CHAR, N FIXED;",
+                        std::string(" ") + c.statements, " <S>"});
+    pp::test::FakePliServices fake;
+    pp::RuntimePliServices pli{fake};
+    MACRO_RUN_STATE state{};
+    pp::macro::runBmmacro(compiler.control(), state, pli);
+    compiler.finishRun();
+    EXPECT_EQ(compiler.blocksHeld(), 0u);
+    std::vector<int32_t> numbers;
+    for (const auto &m : compiler.messages())
+      numbers.push_back(m.number);
+    EXPECT_EQ(numbers, c.messages) << c.statements;
+    ASSERT_EQ(compiler.outputs().size(), 1u) << c.statements;
+    std::string text = compiler.outputs()[0].text;
+    text.erase(text.find_last_not_of(' ') + 1);
+    EXPECT_EQ(text, std::string(" <") + c.shown + ">") << c.statements;
+  }
+}
+
+} // namespace
+
+namespace {
+
+TEST(OpenCodeAssignment, AnAssignedOnlyVariableIsListedWithOneSet) {
+  PpTestCompiler compiler;
+  compiler.options().flags = PP_OPT_SOURCE;
+  compiler.setOptionString("XREF");
+  compiler.setSource({" %DCL V CHAR;", " %V = 'A';", " X"});
+  pp::test::FakePliServices fake;
+  pp::RuntimePliServices pli{fake};
+  MACRO_RUN_STATE state{};
+  pp::macro::runBmmacro(compiler.control(), state, pli);
+  compiler.finishRun();
+  std::vector<std::string> lines;
+  bool table = false;
+  for (std::string line : compiler.listing()) {
+    line.erase(line.find_last_not_of(' ') + 1);
+    table = table || line.find("Attrib/Xref Table") != std::string::npos;
+    if (table &&
+        (line.find("Refs:") != std::string::npos || line.find("Sets:") != std::string::npos))
+      lines.push_back(line.substr(line.find_first_not_of(' ')));
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"Refs:", "Sets: 2"}));
+}
+
+} // namespace
