@@ -687,24 +687,43 @@ void ZAMKDCL(int16_t rule) {
     return;
   // One declared item: its attribute keywords on top, its names (each with its dimensions above
   // it) below them.
-  uint8_t kind = 0, scan = 0;
-  bool scan_given = false;
+  // The attribute keywords in source order, each accepted when neither its bit nor one of its
+  // conflicts is set yet.
+  std::vector<std::string> words;
   while (entryKind(topEntry()) == SE_ATTRIBUTE) {
-    const std::string word = entryName(topEntry());
-    if (word == "CHAR" || word == "CHARACTER")
-      kind = DK_CHARACTER;
-    else if (word == "FIXED")
-      kind = DK_FIXED;
-    else if (word == "NOSCAN")
-      scan = 0x10;
-    else if (word == "SCAN")
-      scan = 0x20;
-    else if (word == "RESCAN")
-      scan = 0;
-    if (word == "NOSCAN" || word == "SCAN" || word == "RESCAN")
-      scan_given = true;
+    words.push_back(entryName(topEntry()));
     popEntry();
   }
+  std::reverse(words.begin(), words.end());
+  struct Keyword {
+    const char *word, *abbreviation;
+    uint16_t bit, conflicts;
+  };
+  static constexpr Keyword keywords[] = {
+      {"CHARACTER", "CHAR", 0x0040, 0x6080},  {"FIXED", "FIXED", 0x0080, 0x6040},
+      {"EXTERNAL", "EXT", 0x0010, 0x6020},    {"INTERNAL", "INT", 0x0020, 0x6010},
+      {"NOSCAN", "NOSCAN", 0x0001, 0xE00A},   {"SCAN", "SCAN", 0x8000, 0x600F},
+      {"RESCAN", "RESCAN", 0x0002, 0xE005},   {"ENTRY", "ENTRY", 0x4000, 0xA0FF},
+      {"BUILTIN", "BUILTIN", 0x2000, 0xC0FF},
+  };
+  uint16_t declared = 0;
+  for (const std::string &word : words) {
+    const Keyword *k =
+        std::find_if(std::begin(keywords), std::end(keywords),
+                     [&](const Keyword &w) { return word == w.word || word == w.abbreviation; });
+    if (k == std::end(keywords) || (declared & (k->bit | k->conflicts))) {
+      report(8712, word.data(), static_cast<int32_t>(word.size()));
+      continue;
+    }
+    declared = static_cast<uint16_t>(declared | k->bit);
+  }
+  const uint8_t kind = (declared & 0x0080) ? DK_FIXED : DK_CHARACTER;
+  const uint8_t scan = (declared & 0x0001) ? 0x10 : (declared & 0x8000) ? 0x20 : 0;
+  const bool scan_given = declared & 0x8003;
+  // Scope: external by default in the default dialect unless SCOPE(INTERNAL) or INTERNAL.
+  const bool external =
+      (declared & 0x0010) ||
+      (run().language_mode == 0 && !run().driver.scope_internal && !(declared & 0x0020));
   struct Declared {
     std::string name;
     std::vector<std::pair<int32_t, int32_t>> bounds; // in source order
@@ -734,9 +753,48 @@ void ZAMKDCL(int16_t rule) {
   for (Declared &item : names) {
     const std::string &name = item.name;
     const auto insert = std::pair(name.data(), static_cast<int32_t>(name.size()));
+    if (declared & 0x6000) { // BUILTIN or ENTRY: no variable
+      DICT_REQUEST known{};
+      known.table = currentDictionary();
+      known.function = DF_LOOKUP_ONLY | DF_ATTRIBUTES | DF_NO_XREF;
+      known.name_length = static_cast<int32_t>(name.size());
+      std::memcpy(known.name, name.data(), name.size());
+      ZAMKUDIC(&known);
+      const bool found = !(known.function & DF_NOT_FOUND);
+      if (declared & 0x4000) {
+        if (!found || !(known.attributes[0] & DK_PROCEDURE))
+          report(8347, insert.first, insert.second);
+        continue;
+      }
+      if (found && !(known.attributes[0] & DK_BUILTIN)) {
+        report((known.attributes[0] & DK_PARAMETER) ? 8640 : 8347, insert.first, insert.second);
+        continue;
+      }
+      MACRO_RUN_STATE &r = run();
+      std::memcpy(r.current_name, name.data(), name.size());
+      r.current_name_length = static_cast<int32_t>(name.size());
+      uint8_t code = 0;
+      ZAMKCBIF(&code);
+      if (code == 0) {
+        report(8640, insert.first, insert.second);
+        continue;
+      }
+      if (!found) {
+        DICT_REQUEST add{};
+        add.table = currentDictionary();
+        add.function = DF_ATTRIBUTES;
+        add.attributes[0] = DK_BUILTIN;
+        add.attributes[3] = 0x80; // declared BUILTIN
+        add.builtin = code;
+        add.name_length = known.name_length;
+        std::memcpy(add.name, name.data(), name.size());
+        ZAMKUDIC(&add);
+      }
+      continue;
+    }
     DICT_REQUEST request{};
     request.table = currentDictionary();
-    request.attributes[0] = kind ? kind : static_cast<uint8_t>(DK_CHARACTER);
+    request.attributes[0] = kind;
     request.attributes[1] = scan;
     request.attributes[2] = 0x01; // declared explicitly
     request.function = DF_ATTRIBUTES;
@@ -775,6 +833,29 @@ void ZAMKDCL(int16_t rule) {
     }
     request.name_length = static_cast<int32_t>(name.size());
     std::memcpy(request.name, name.data(), name.size());
+    // An earlier declaration must agree; an internal name is declared once.
+    DICT_REQUEST earlier{};
+    earlier.table = request.table;
+    earlier.function = DF_LOOKUP_ONLY | DF_ATTRIBUTES | DF_NO_XREF;
+    earlier.name_length = request.name_length;
+    std::memcpy(earlier.name, request.name, sizeof request.name);
+    ZAMKUDIC(&earlier);
+    if (!(earlier.function & DF_NOT_FOUND)) {
+      constexpr uint8_t type = DK_FIXED | DK_CHARACTER;
+      const bool array = request.attributes[0] & DK_DIMENSION;
+      bool same_bounds = earlier.dimension_count == request.dimension_count;
+      for (int32_t i = 0; same_bounds && array && i < request.dimension_count; ++i)
+        same_bounds = earlier.bounds[i][0] == request.bounds[i][0] &&
+                      earlier.bounds[i][1] == request.bounds[i][1];
+      if (bool(earlier.attributes[0] & DK_DIMENSION) != array ||
+          (earlier.attributes[0] & type) != (request.attributes[0] & type))
+        report(8606, insert.first, insert.second);
+      else if (array && !same_bounds)
+        report(8732, insert.first, insert.second);
+      else if (!external)
+        report(8347, insert.first, insert.second);
+      continue;
+    }
     ZAMKUDIC(&request);
   }
 }

@@ -680,3 +680,49 @@ TEST(OpenCodeAssignment, AnAssignedOnlyVariableIsListedWithOneSet) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(OpenCodeDeclare, AttributesConflictAndRedeclarationsAreChecked) {
+  const struct {
+    const char *options;
+    const char *statements;
+    std::vector<int32_t> messages;
+  } cases[] = {
+      {"", "%DCL A FIXED CHAR;", {8712}},
+      {"", "%DCL A FIXED FIXED;", {8712}},
+      {"", "%DCL A SCAN NOSCAN;", {8712}},
+      {"", "%DCL A EXT INT;", {8712}},
+      {"", "%DCL A ENTRY FIXED;", {8712, 8347}}, // an ENTRY of an unknown name
+      {"", "%DCL A FIXED EXT SCAN;", {}},
+      {"", "%DCL A FIXED; %DCL A CHAR;", {8606}},
+      {"", "%DCL A(2) FIXED; %DCL A FIXED;", {8606}},
+      {"", "%DCL A(2) FIXED; %DCL A(3) FIXED;", {8732}},
+      {"", "%DCL A(2) FIXED; %DCL A(2) FIXED;", {}}, // external by default
+      {"", "%DCL A FIXED INT; %DCL A FIXED INT;", {8347}},
+      {"SCOPE(INTERNAL)", "%DCL A FIXED; %DCL A FIXED;", {8347}},
+      {"DFT(KTW)", "%DCL A FIXED; %DCL A FIXED;", {8347}}, // internal outside the default dialect
+      {"", "%DCL INDEX BUILTIN; %DCL N FIXED; %N = INDEX('AB', 'B');", {}},
+      {"", "%DCL FOO BUILTIN;", {8640}},
+      {"", "%DCL N FIXED; %DCL N BUILTIN;", {8347}},
+      {"", "%DCL Q ENTRY;", {8347}},
+      {"", "%DCL N FIXED; %DCL N ENTRY;", {8347}},
+  };
+  for (const auto &c : cases) {
+    PpTestCompiler compiler;
+    compiler.setOptionString(c.options);
+    compiler.setSource({std::string(" ") + c.statements, " X"});
+    pp::test::FakePliServices fake;
+    pp::RuntimePliServices pli{fake};
+    MACRO_RUN_STATE state{};
+    pp::macro::runBmmacro(compiler.control(), state, pli);
+    compiler.finishRun();
+    EXPECT_EQ(compiler.blocksHeld(), 0u);
+    std::vector<int32_t> numbers;
+    for (const auto &m : compiler.messages())
+      numbers.push_back(m.number);
+    EXPECT_EQ(numbers, c.messages) << c.options << ": " << c.statements;
+  }
+}
+
+} // namespace
