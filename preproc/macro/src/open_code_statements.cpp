@@ -296,6 +296,17 @@ int16_t tableHolding(const std::string &text) {
   return table;
 }
 
+// Takes a substring entry off the top into SUBSTRING (start, length); false when there is none.
+bool popSubstring(int32_t substring[2]) {
+  if (topEntry() < 0 || entryKind(topEntry()) != SE_SUBSTRING)
+    return false;
+  const uint8_t *e = entryAt(topEntry());
+  substring[0] = load<int32_t>(e + SS_START);
+  substring[1] = load<int32_t>(e + SS_LENGTH);
+  popEntry();
+  return true;
+}
+
 // The nearest reference entry at or below the top.
 int32_t nearestReference() {
   int32_t at = topEntry();
@@ -351,14 +362,7 @@ void substringQualifier(int16_t rule) {
 
 void evaluateReference() {
   int32_t substring[2] = {0, 0};
-  bool qualified = false;
-  if (topEntry() >= 0 && entryKind(topEntry()) == SE_SUBSTRING) {
-    const uint8_t *e = entryAt(topEntry());
-    substring[0] = load<int32_t>(e + SS_START);
-    substring[1] = load<int32_t>(e + SS_LENGTH);
-    qualified = true;
-    popEntry();
-  }
+  const bool qualified = popSubstring(substring);
   // A built-in keeps its arguments on the stack for the argument check and its evaluation.
   int32_t reference = topEntry();
   int32_t count = 0;
@@ -526,14 +530,7 @@ void ZAMKEEXP(int16_t rule) {
 void ZAMKEASG(int16_t) {
   Value source = popValue();
   int32_t substring[2] = {0, 0};
-  bool qualified = false;
-  if (topEntry() >= 0 && entryKind(topEntry()) == SE_SUBSTRING) {
-    const uint8_t *e = entryAt(topEntry());
-    substring[0] = load<int32_t>(e + SS_START);
-    substring[1] = load<int32_t>(e + SS_LENGTH);
-    qualified = true;
-    popEntry();
-  }
+  const bool qualified = popSubstring(substring);
   int32_t subscripts = 0;
   const int32_t reference = nearestReference();
   std::vector<Value> given;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -26,10 +27,13 @@ struct Outcome {
   int return_code = 0;
 };
 
-Outcome run(std::vector<std::string> source, const std::string &options = "DEBUGMA") {
+Outcome run(std::vector<std::string> source, const std::string &options = "DEBUGMA",
+            const std::function<void(PpTestCompiler &)> &setup = {}) {
   PpTestCompiler compiler;
   compiler.options().flags = PP_OPT_SOURCE;
   compiler.setOptionString(options);
+  if (setup)
+    setup(compiler);
   compiler.setSource(std::move(source));
   pp::test::FakePliServices fake;
   pp::RuntimePliServices pli{fake};
@@ -490,25 +494,14 @@ TEST(OpenCodeBuiltins, TranslationTargetSystemAndSubstringsOfResults) {
       {"FIXED(BIN)", "MAX(1, , 3)", "3", {}},
   };
   for (const QualifiedCase &c : cases) {
-    PpTestCompiler compiler;
-    compiler.setOptionString(c.options);
-    std::memcpy(compiler.options().date_month, "01", 2);
-    compiler.setSource({" %DCL (S, T) CHAR SCAN, N FIXED;", " %T = 'HELLO'; %N = 12;",
-                        std::string(" %S = ") + c.expression + ";", " <S>"});
-    pp::test::FakePliServices fake;
-    pp::RuntimePliServices pli{fake};
-    MACRO_RUN_STATE state{};
-    pp::macro::runBmmacro(compiler.control(), state, pli);
-    compiler.finishRun();
-    EXPECT_EQ(compiler.blocksHeld(), 0u);
-    std::vector<int32_t> numbers;
-    for (const auto &m : compiler.messages())
-      numbers.push_back(m.number);
-    EXPECT_EQ(numbers, c.messages) << c.expression;
-    ASSERT_EQ(compiler.outputs().size(), 1u) << c.expression;
-    std::string text = compiler.outputs()[0].text;
-    text.erase(text.find_last_not_of(' ') + 1);
-    EXPECT_EQ(text, std::string(" <") + c.value + ">") << c.expression;
+    const Outcome r = run({" %DCL (S, T) CHAR SCAN, N FIXED;", " %T = 'HELLO'; %N = 12;",
+                           std::string(" %S = ") + c.expression + ";", " <S>"},
+                          c.options, [](PpTestCompiler &compiler) {
+                            std::memcpy(compiler.options().date_month, "01", 2);
+                          });
+    EXPECT_EQ(r.numbers, c.messages) << c.expression;
+    EXPECT_EQ(r.output, std::vector<std::string>{std::string(" <") + c.value + ">"})
+        << c.expression;
   }
 }
 
@@ -516,21 +509,13 @@ TEST(OpenCodeBuiltins, TargetSystemCodeSelectsTheSystemWord) {
   const std::pair<int16_t, const char *> cases[] = {
       {0, " <0, >"}, {11, " <0, >"}, {1, " <0, VOR >"}, {2, " <1, VORTPL >"}, {10, " <0, WIN >"}};
   for (const auto &[system, expected] : cases) {
-    PpTestCompiler compiler;
-    compiler.setOptionString("FIXED(BIN)");
-    compiler.options().target_system = system;
-    compiler.setSource(
-        {" %DCL (S, Q) CHAR SCAN;", " %S = SYSTEM(); %Q = SYSENVQUERY('vortpl');", " <Q,S>"});
-    pp::test::FakePliServices fake;
-    pp::RuntimePliServices pli{fake};
-    MACRO_RUN_STATE state{};
-    pp::macro::runBmmacro(compiler.control(), state, pli);
-    compiler.finishRun();
-    EXPECT_TRUE(compiler.messages().empty()) << system;
-    ASSERT_EQ(compiler.outputs().size(), 1u);
-    std::string text = compiler.outputs()[0].text;
-    text.erase(text.find_last_not_of(' ') + 1);
-    EXPECT_EQ(text, expected) << system;
+    const Outcome r =
+        run({" %DCL (S, Q) CHAR SCAN;", " %S = SYSTEM(); %Q = SYSENVQUERY('vortpl');", " <Q,S>"},
+            "FIXED(BIN)", [system = system](PpTestCompiler &compiler) {
+              compiler.options().target_system = system;
+            });
+    EXPECT_TRUE(r.numbers.empty()) << system;
+    EXPECT_EQ(r.output, std::vector<std::string>{expected}) << system;
   }
 }
 
@@ -562,24 +547,12 @@ TEST(OpenCodeArrays, ElementsAreDeclaredSubscriptedAndAssigned) {
       {"%S = LBOUND(N);", "-2", {}},
   };
   for (const ArrayCase &c : cases) {
-    PpTestCompiler compiler;
-    compiler.setOptionString("DFT(KTW)");
-    compiler.setSource({" %DCL S CHAR SCAN, A(3) FIXED, M(2, 3) FIXED, C(0:3) CHAR, N(-2:2);",
-                        std::string(" ") + c.statements, " <S>"});
-    pp::test::FakePliServices fake;
-    pp::RuntimePliServices pli{fake};
-    MACRO_RUN_STATE state{};
-    pp::macro::runBmmacro(compiler.control(), state, pli);
-    compiler.finishRun();
-    EXPECT_EQ(compiler.blocksHeld(), 0u);
-    std::vector<int32_t> numbers;
-    for (const auto &m : compiler.messages())
-      numbers.push_back(m.number);
-    EXPECT_EQ(numbers, c.messages) << c.statements;
-    ASSERT_EQ(compiler.outputs().size(), 1u) << c.statements;
-    std::string text = compiler.outputs()[0].text;
-    text.erase(text.find_last_not_of(' ') + 1);
-    EXPECT_EQ(text, std::string(" <") + c.shown + ">") << c.statements;
+    const Outcome r = run({" %DCL S CHAR SCAN, A(3) FIXED, M(2, 3) FIXED, C(0:3) CHAR, N(-2:2);",
+                           std::string(" ") + c.statements, " <S>"},
+                          "DFT(KTW)");
+    EXPECT_EQ(r.numbers, c.messages) << c.statements;
+    EXPECT_EQ(r.output, std::vector<std::string>{std::string(" <") + c.shown + ">"})
+        << c.statements;
   }
 }
 
@@ -597,23 +570,11 @@ TEST(OpenCodeArrays, DeclaredBoundsAreChecked) {
   const char *dims[] = {"4", "1", "1", "1", "3", "1", "1", "1"};
   size_t k = 0;
   for (const auto &[statements, messages] : cases) {
-    PpTestCompiler compiler;
-    compiler.setOptionString("DFT(KTW)");
-    compiler.setSource({" %DCL S CHAR SCAN;", std::string(" ") + statements, " <S>"});
-    pp::test::FakePliServices fake;
-    pp::RuntimePliServices pli{fake};
-    MACRO_RUN_STATE state{};
-    pp::macro::runBmmacro(compiler.control(), state, pli);
-    compiler.finishRun();
-    EXPECT_EQ(compiler.blocksHeld(), 0u);
-    std::vector<int32_t> numbers;
-    for (const auto &m : compiler.messages())
-      numbers.push_back(m.number);
-    EXPECT_EQ(numbers, messages) << statements;
-    ASSERT_EQ(compiler.outputs().size(), 1u) << statements;
-    std::string text = compiler.outputs()[0].text;
-    text.erase(text.find_last_not_of(' ') + 1);
-    EXPECT_EQ(text, std::string(" <") + dims[k++] + ">") << statements;
+    const Outcome r =
+        run({" %DCL S CHAR SCAN;", std::string(" ") + statements, " <S>"}, "DFT(KTW)");
+    EXPECT_EQ(r.numbers, messages) << statements;
+    EXPECT_EQ(r.output, std::vector<std::string>{std::string(" <") + dims[k++] + ">"})
+        << statements;
   }
 }
 
@@ -632,24 +593,12 @@ TEST(OpenCodeAssignment, SubstringsAndSubscriptsOfTargets) {
       {"%U(1) = 'X'; %S = 'Z';", "Z", {8628}},
   };
   for (const ArrayCase &c : cases) {
-    PpTestCompiler compiler;
-    compiler.setOptionString("DFT(KTW)");
-    compiler.setSource({" %DCL (S, T) CHAR SCAN, A(3) FIXED, C(0:3) CHAR, N FIXED;",
-                        std::string(" ") + c.statements, " <S>"});
-    pp::test::FakePliServices fake;
-    pp::RuntimePliServices pli{fake};
-    MACRO_RUN_STATE state{};
-    pp::macro::runBmmacro(compiler.control(), state, pli);
-    compiler.finishRun();
-    EXPECT_EQ(compiler.blocksHeld(), 0u);
-    std::vector<int32_t> numbers;
-    for (const auto &m : compiler.messages())
-      numbers.push_back(m.number);
-    EXPECT_EQ(numbers, c.messages) << c.statements;
-    ASSERT_EQ(compiler.outputs().size(), 1u) << c.statements;
-    std::string text = compiler.outputs()[0].text;
-    text.erase(text.find_last_not_of(' ') + 1);
-    EXPECT_EQ(text, std::string(" <") + c.shown + ">") << c.statements;
+    const Outcome r = run({" %DCL (S, T) CHAR SCAN, A(3) FIXED, C(0:3) CHAR, N FIXED;",
+                           std::string(" ") + c.statements, " <S>"},
+                          "DFT(KTW)");
+    EXPECT_EQ(r.numbers, c.messages) << c.statements;
+    EXPECT_EQ(r.output, std::vector<std::string>{std::string(" <") + c.shown + ">"})
+        << c.statements;
   }
 }
 
@@ -709,19 +658,8 @@ TEST(OpenCodeDeclare, AttributesConflictAndRedeclarationsAreChecked) {
       {"", "%DCL N FIXED; %DCL N ENTRY;", {8347}},
   };
   for (const auto &c : cases) {
-    PpTestCompiler compiler;
-    compiler.setOptionString(c.options);
-    compiler.setSource({std::string(" ") + c.statements, " X"});
-    pp::test::FakePliServices fake;
-    pp::RuntimePliServices pli{fake};
-    MACRO_RUN_STATE state{};
-    pp::macro::runBmmacro(compiler.control(), state, pli);
-    compiler.finishRun();
-    EXPECT_EQ(compiler.blocksHeld(), 0u);
-    std::vector<int32_t> numbers;
-    for (const auto &m : compiler.messages())
-      numbers.push_back(m.number);
-    EXPECT_EQ(numbers, c.messages) << c.options << ": " << c.statements;
+    const Outcome r = run({std::string(" ") + c.statements, " X"}, c.options);
+    EXPECT_EQ(r.numbers, c.messages) << c.options << ": " << c.statements;
   }
 }
 
