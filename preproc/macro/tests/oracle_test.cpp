@@ -24,8 +24,8 @@ std::vector<std::vector<std::string>> modelCases(const std::string &script, int 
   const char *dir = std::getenv("MACRO_ORACLE_DIR");
   if (dir == nullptr)
     ADD_FAILURE() << "MACRO_ORACLE_DIR is not set";
-  const std::string command = std::string("/usr/bin/python3 ") + (dir ? dir : ".") + "/" + script +
-                              " --seed " + std::to_string(seed) + " --count " +
+  const std::string command = std::string("/usr/bin/python3 -B ") + (dir ? dir : ".") + "/" +
+                              script + " --seed " + std::to_string(seed) + " --count " +
                               std::to_string(count);
   std::unique_ptr<FILE, int (*)(FILE *)> pipe(popen(command.c_str(), "r"), pclose);
   std::vector<std::vector<std::string>> cases;

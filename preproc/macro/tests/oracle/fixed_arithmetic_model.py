@@ -7,8 +7,7 @@ conversion; small ones also as numeric literals. A text whose magnitude is beyon
 limit is no number to the conversion (8658), and an operator with such an operand gives 8720
 and the value 1.
 """
-import argparse
-import random
+import seeded_cases
 
 MAX31 = 2**31 - 1
 # Option strings and the FIXED limit each gives.
@@ -70,19 +69,13 @@ def spelled(v, limit, rng):
     return f"'{v}'"
 
 
-def main():
-    p = argparse.ArgumentParser(description=__doc__)
-    p.add_argument("--seed", type=int, required=True)
-    p.add_argument("--count", type=int, required=True)
-    a = p.parse_args()
-    rng = random.Random(a.seed)
-    for _ in range(a.count):
-        mode, limit = rng.choice(MODES)
-        left, right, op = operand(rng, limit), operand(rng, limit), rng.choice(OPERATORS)
-        shown = spelled(left, limit, rng), spelled(right, limit, rng)
-        value, messages = evaluate(left, op, right, limit, [t.startswith("'") for t in shown])
-        print("\t".join([mode, shown[0], op, shown[1], str(value), ",".join(map(str, messages))]))
+def case(rng):
+    mode, limit = rng.choice(MODES)
+    left, right, op = operand(rng, limit), operand(rng, limit), rng.choice(OPERATORS)
+    shown = spelled(left, limit, rng), spelled(right, limit, rng)
+    value, messages = evaluate(left, op, right, limit, [t.startswith("'") for t in shown])
+    return [mode, shown[0], op, shown[1], str(value), ",".join(map(str, messages))]
 
 
 if __name__ == "__main__":
-    main()
+    seeded_cases.run(__doc__, case)

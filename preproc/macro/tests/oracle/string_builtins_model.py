@@ -4,8 +4,7 @@
 Each line: expression<TAB>result text<TAB>messages (comma separated), under FIXED(BIN) so
 that FIXED results are their bare digits.
 """
-import argparse
-import random
+import seeded_cases
 
 ALPHABET = "AB C"
 
@@ -51,33 +50,27 @@ def repeat(s, n):
     return s * (n + 1), []
 
 
-def main():
-    p = argparse.ArgumentParser(description=__doc__)
-    p.add_argument("--seed", type=int, required=True)
-    p.add_argument("--count", type=int, required=True)
-    a = p.parse_args()
-    rng = random.Random(a.seed)
-    for _ in range(a.count):
-        s, t = text(rng), text(rng)
-        i, j = rng.randint(-1, len(s) + 2), rng.randint(-1, len(s) + 2)
-        third = rng.random() < 0.7
-        q = lambda x: "'" + x + "'"
-        function = rng.choice(["SUBSTR", "INDEX", "VERIFY", "REPEAT"])
-        if function == "SUBSTR":
-            expression = f"SUBSTR({q(s)}, {i}, {j})" if third else f"SUBSTR({q(s)}, {i})"
-            result = substr(s, i, j if third else None)
-        elif function == "INDEX":
-            expression = f"INDEX({q(s)}, {q(t)}, {i})" if third else f"INDEX({q(s)}, {q(t)})"
-            result = index(s, t, i if third else 1)
-        elif function == "VERIFY":
-            expression = f"VERIFY({q(s)}, {q(t)}, {i})" if third else f"VERIFY({q(s)}, {q(t)})"
-            result = verify(s, t, i if third else 1)
-        else:
-            n = rng.randint(-1, 3)
-            expression = f"REPEAT({q(s)}, {n})" if third else f"REPEAT({q(s)})"
-            result = repeat(s, n if third else 0)
-        print("\t".join([expression, result[0], ",".join(map(str, result[1]))]))
+def case(rng):
+    s, t = text(rng), text(rng)
+    i, j = rng.randint(-1, len(s) + 2), rng.randint(-1, len(s) + 2)
+    third = rng.random() < 0.7
+    q = lambda x: "'" + x + "'"
+    function = rng.choice(["SUBSTR", "INDEX", "VERIFY", "REPEAT"])
+    if function == "SUBSTR":
+        expression = f"SUBSTR({q(s)}, {i}, {j})" if third else f"SUBSTR({q(s)}, {i})"
+        result = substr(s, i, j if third else None)
+    elif function == "INDEX":
+        expression = f"INDEX({q(s)}, {q(t)}, {i})" if third else f"INDEX({q(s)}, {q(t)})"
+        result = index(s, t, i if third else 1)
+    elif function == "VERIFY":
+        expression = f"VERIFY({q(s)}, {q(t)}, {i})" if third else f"VERIFY({q(s)}, {q(t)})"
+        result = verify(s, t, i if third else 1)
+    else:
+        n = rng.randint(-1, 3)
+        expression = f"REPEAT({q(s)}, {n})" if third else f"REPEAT({q(s)})"
+        result = repeat(s, n if third else 0)
+    return [expression, result[0], ",".join(map(str, result[1]))]
 
 
 if __name__ == "__main__":
-    main()
+    seeded_cases.run(__doc__, case)
