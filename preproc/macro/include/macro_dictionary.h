@@ -107,6 +107,16 @@ namespace pp::macro {
 // keeps them in the global storage.
 std::pair<int16_t, int32_t> variableStorage(int16_t dictionary, int32_t entry);
 
+// The dimension descriptor of the array at ENTRY: its dimensions, whether the bounds are not
+// fixed yet ("*"), and the element numbering (element = sum of subscript x multiplier - first).
+struct ArrayShape {
+  int32_t count;
+  bool star;
+  int32_t first;
+  int32_t lower[15], upper[15], multiplier[15];
+};
+ArrayShape arrayShape(int16_t dictionary, int32_t entry);
+
 // The dictionary of the macro being processed (open code: the first pass's).
 int16_t currentDictionary();
 

@@ -213,7 +213,10 @@ void ZAMKMTRC(); // macro trace listing
 void ZAMKICOS(); // join two texts into the result temporary
 void ZAMKINDX(); // INDEX
 void ZAMKITEM(); // ITEM and ITEMCOUNT
-void ZAMKTRNS(); // TRANSLATE
+// TRANSLATE in place: COUNT 1 upper-cases, 2 and 3 replace the characters of FROM (all 256
+// byte values for 2) by those of TO padded with blanks; a table given as 0 is absent.
+void ZAMKTRNS(uint8_t count, int16_t string, int32_t string_length, int16_t to, int32_t to_length,
+              int16_t from, int32_t from_length);
 void ZAMKNOTE(); // %NOTE
 
 } // extern "C"

@@ -76,6 +76,8 @@ namespace pp::macro {
 
 // Asks the parser to read CODE (with VARIANT) before the lexer's next token.
 void pushParserToken(int16_t code, int16_t variant);
+// The parser's next token: the last one pushed back, else the lexer's.
+void nextParserToken(int16_t &code, int16_t &variant);
 
 // One entry of a parse stack.
 struct ParseEntry {

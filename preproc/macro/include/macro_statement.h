@@ -21,6 +21,10 @@ enum : int16_t {
   SE_SIGN = 256,      // "+ " or "- " at +6
   SE_LABEL = 288,     // label prefix
   SE_REFERENCE = 325, // reference to a name
+  SE_SUBSTRING = 314, // substring qualifier: length +8 (its kind +12), start +16 (its kind +20)
+  SE_BOUND = 257,     // a bound of a declared dimension: i32 +8
+  SE_DIMENSION = 252, // a declared dimension: lower +8, upper +12, +6 0x80 a bound was out of range
+  SE_STAR = 255,      // a dimension written "*"
   SE_VALUE = 452,     // value (0x1C4)
   SE_MULTIPLY = 458,  // "* " at +6
   SE_DIVIDE = 444,    // "/ " or "//" at +6
@@ -34,6 +38,13 @@ enum : int32_t { SN_LENGTH = 6, SN_TEXT = 8, SN_SIZE = 108, SO_TEXT = 6, SO_SIZE
 
 // Value entry: value kind +6, value +8.
 enum : int32_t { SV_KIND = 6, SV_VALUE = 8, SV_SIZE = 20 };
+enum : int32_t {
+  SS_LENGTH = 8,
+  SS_LENGTH_KIND = 12,
+  SS_START = 16,
+  SS_START_KIND = 20,
+  SS_SIZE = 22
+};
 
 // Reference entry: name length +6 (bit 15 is not part of it), argument count +8, name +10 (blank
 // padded), built-in code +111, attribute word +115, dictionary entry +119.
@@ -117,7 +128,8 @@ void replaceWithConstant(int16_t rule);
 void ZAMKESCN(int16_t rule);
 // Evaluates a built-in reference: the reference entry at REFERENCE with COUNT argument values
 // above it become one value entry.
-void ZAMKEBIF(uint8_t code, int32_t count, int32_t reference);
+// SUBSTRING, when not null, is the qualifier's start and length that cut a CHARACTER result.
+void ZAMKEBIF(uint8_t code, int32_t count, int32_t reference, const int32_t *substring);
 
 } // extern "C"
 

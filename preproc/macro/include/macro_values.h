@@ -8,6 +8,7 @@ extern "C" {
 enum : uint8_t {
   VD_FIXED = 0x80,
   VD_CHARACTER = 0x40,
+  VD_NAME = 0x10, // an array or key name passed to DIM, LBOUND, HBOUND or MACKEY
   VD_IMMEDIATE = 0x02,
   VD_TEMPORARY = 0x08,
   VD_AUTOMATIC = 0x04,

@@ -515,3 +515,18 @@ void ZAMKUDIC(DICT_REQUEST *request) {
 }
 
 } // extern "C"
+
+pp::macro::ArrayShape pp::macro::arrayShape(int16_t dictionary, int32_t entry) {
+  Dictionary d(dictionary);
+  const uint8_t *p = d.at(descriptorOf(d, entry));
+  ArrayShape shape{};
+  shape.count = std::clamp<int32_t>(p[0], 0, 15);
+  shape.star = p[1] & 0x80;
+  shape.first = load<int32_t>(p + 2);
+  for (int32_t i = 0; i < shape.count; ++i) {
+    shape.lower[i] = load<int32_t>(p + 6 + 12 * i);
+    shape.upper[i] = load<int32_t>(p + 10 + 12 * i);
+    shape.multiplier[i] = load<int32_t>(p + 14 + 12 * i);
+  }
+  return shape;
+}

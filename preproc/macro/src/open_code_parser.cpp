@@ -35,30 +35,8 @@ struct TableStack {
   }
 };
 
-// Tokens from the push-back queue first, then from the lexer.
 struct Lexer {
-  void next(int16_t &code, int16_t &variant) {
-    OPEN_CODE_PARSER &p = prs();
-    OPEN_CODE_TOKEN &t = scn().token;
-    scn().previous = t;
-    if (p.pushback_count > 0) {
-      const uint8_t *e = ZAMKUTR(p.pushback_table, (--p.pushback_count) * 4);
-      std::memcpy(&t.code, e, 2);
-      std::memcpy(&t.variant, e + 2, 2);
-      if (p.pushback_count == 0) {
-        const int16_t table = p.pushback_table;
-        p.pushback_table = 0;
-        p.pushback_room = 0;
-        ZAMKUFLB(table);
-      }
-    } else {
-      ZAMKELEX(0);
-    }
-    code = t.code;
-    variant = t.variant;
-    if (p.recovery > 0)
-      --p.recovery;
-  }
+  void next(int16_t &code, int16_t &variant) { nextParserToken(code, variant); }
 };
 
 // Tells the statement code whether the token of the reduced rule is the current one or the one
@@ -121,6 +99,29 @@ bool insertable(int16_t code) {
 const OPEN_CODE_TOKEN &shiftedToken() {
   const MACRO_RUN_STATE &r = run();
   return r.parser.lookahead_read ? r.scanner.previous : r.scanner.token;
+}
+
+void nextParserToken(int16_t &code, int16_t &variant) {
+  OPEN_CODE_PARSER &p = prs();
+  OPEN_CODE_TOKEN &t = scn().token;
+  scn().previous = t;
+  if (p.pushback_count > 0) {
+    const uint8_t *e = ZAMKUTR(p.pushback_table, (--p.pushback_count) * 4);
+    std::memcpy(&t.code, e, 2);
+    std::memcpy(&t.variant, e + 2, 2);
+    if (p.pushback_count == 0) {
+      const int16_t table = p.pushback_table;
+      p.pushback_table = 0;
+      p.pushback_room = 0;
+      ZAMKUFLB(table);
+    }
+  } else {
+    ZAMKELEX(0);
+  }
+  code = t.code;
+  variant = t.variant;
+  if (p.recovery > 0)
+    --p.recovery;
 }
 
 void pushParserToken(int16_t code, int16_t variant) {

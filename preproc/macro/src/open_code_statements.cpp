@@ -223,7 +223,146 @@ Reference popReference(int32_t &arguments) {
 // The entry below the one at AT.
 int32_t below(int32_t at) { return at - load<int16_t>(entryAt(at) + SE_BELOW); }
 
+// Checks the subscripts given for the array NAME at ENTRY and gives the element's byte offset
+// from the first element's slot; a missing, unconvertible or out-of-range subscript is the
+// lower bound.
+int32_t elementOffset(int32_t entry, const std::string &name, std::vector<Value> subscripts,
+                      uint8_t kind) {
+  const ArrayShape shape = arrayShape(currentDictionary(), entry);
+  const auto insert = std::pair(name.data(), static_cast<int32_t>(name.size()));
+  if (shape.star) {
+    report(8724, insert.first, insert.second);
+    return 0;
+  }
+  if (static_cast<int32_t>(subscripts.size()) > shape.count)
+    report(8359, insert.first, insert.second);
+  else if (static_cast<int32_t>(subscripts.size()) < shape.count)
+    report(8730, insert.first, insert.second);
+  int64_t element = 0;
+  for (int32_t i = 0; i < shape.count; ++i) {
+    int64_t value = shape.lower[i];
+    if (i < static_cast<int32_t>(subscripts.size())) {
+      Value v = subscripts[static_cast<size_t>(i)];
+      if (!(v.kind & (VD_FIXED | VD_CHARACTER)) || !fixedOperand(v) || v.word < shape.lower[i] ||
+          v.word > shape.upper[i])
+        report(8730, insert.first, insert.second);
+      else
+        value = v.word;
+    }
+    element += value * shape.multiplier[i];
+  }
+  return static_cast<int32_t>((element - shape.first) * ((kind & DK_CHARACTER) ? 8 : 4));
+}
+
+// The values above the entry at AT, first one first.
+std::vector<Value> valuesAbove(int32_t at) {
+  std::vector<Value> values;
+  for (int32_t k = topEntry(); k > at; k = below(k)) {
+    const uint8_t *e = entryAt(k);
+    values.push_back({e[SV_KIND], load<int32_t>(e + SV_VALUE)});
+  }
+  std::reverse(values.begin(), values.end());
+  return values;
+}
+
+// A text cut by a substring qualifier (start, length); a range beyond the text gives 8722 with
+// NAME and leaves it whole.
+std::string cut(std::string text, const int32_t *substring, const std::string &name) {
+  if (substring == nullptr)
+    return text;
+  const int64_t start = substring[0], length = substring[1];
+  if (static_cast<int64_t>(text.size()) < start + length - 1) {
+    report(8722, name.data(), static_cast<int32_t>(name.size()));
+    return text;
+  }
+  return text.substr(static_cast<size_t>(start - 1), static_cast<size_t>(length));
+}
+
+// The target-system words of SYSENVLIST and SYSTEM, each after a blank, and a final blank.
+std::string systemWords(int16_t system) {
+  static constexpr const char *words[] = {"VOR", "VORTPL", "ZOQ",     "QAD",  "QUIL",
+                                          "HIX", "KAVOS",  "LIBRARY", "LUNE", "WIN"};
+  std::string text;
+  if (system >= 1 && system <= 10)
+    text = std::string(" ") + words[system - 1];
+  return text + " ";
+}
+
+// A new logical table holding TEXT; 0 for none.
+int16_t tableHolding(const std::string &text) {
+  int32_t size = std::max<int32_t>(static_cast<int32_t>(text.size()), 1);
+  const int16_t table = ZAMKUALB(&size, 0, KIND_OTHER);
+  std::memcpy(ZAMKUTR(table, 0), text.data(), text.size());
+  return table;
+}
+
+// Takes a substring entry off the top into SUBSTRING (start, length); false when there is none.
+bool popSubstring(int32_t substring[2]) {
+  if (topEntry() < 0 || entryKind(topEntry()) != SE_SUBSTRING)
+    return false;
+  const uint8_t *e = entryAt(topEntry());
+  substring[0] = load<int32_t>(e + SS_START);
+  substring[1] = load<int32_t>(e + SS_LENGTH);
+  popEntry();
+  return true;
+}
+
+// The nearest reference entry at or below the top.
+int32_t nearestReference() {
+  int32_t at = topEntry();
+  while (at > 0 && entryKind(at) != SE_REFERENCE)
+    at = below(at);
+  return at >= 0 && entryKind(at) == SE_REFERENCE ? at : -1;
+}
+
+// An empty argument position (312) or a "*" argument (324).
+void emptyArgument(int16_t rule) {
+  const int32_t reference = nearestReference();
+  // "()" is an empty argument list, not one empty argument.
+  if (rule == 312 && reference >= 0 && reference == topEntry() && run().scanner.token.code == 13)
+    return;
+  const uint8_t kind = reference >= 0 ? entryAt(reference)[SR_ATTRIBUTES] : 0;
+  if (kind & DK_BUILTIN) {
+    if (rule == 312)
+      ++entryAt(reference)[SR_COUNT];
+    pushValue({0x42, 0});
+  } else if (kind & DK_PROCEDURE) {
+    pushValue({0x40, 0});
+  } else {
+    report(8375);
+    pushValue({0x42, 0});
+  }
+}
+
+// A substring qualifier: start and end (314) or start and length (315).
+void substringQualifier(int16_t rule) {
+  Value second = popValue();
+  Value first = popValue();
+  const bool ok = fixedOperand(first) & fixedOperand(second);
+  const int64_t start = first.word;
+  const int64_t length = rule == 314 ? int64_t{second.word} - start + 1 : second.word;
+  if (!ok || start < 1 || length < 1 || length > INT32_MAX) {
+    const int32_t reference = nearestReference();
+    if (reference >= 0) {
+      const uint8_t *e = entryAt(reference);
+      report(8718, reinterpret_cast<const char *>(e + SR_NAME),
+             std::clamp<int32_t>(load<int16_t>(e + SR_NAME_LENGTH) & 0x7FFF, 0, 100));
+    } else {
+      report(8718);
+    }
+    return;
+  }
+  const int32_t at = pushEntry(SE_SUBSTRING, SS_SIZE);
+  uint8_t *e = entryAt(at);
+  store<int32_t>(e + SS_LENGTH, static_cast<int32_t>(length));
+  e[SS_LENGTH_KIND] = 0x82;
+  store<int32_t>(e + SS_START, static_cast<int32_t>(start));
+  e[SS_START_KIND] = 0x82;
+}
+
 void evaluateReference() {
+  int32_t substring[2] = {0, 0};
+  const bool qualified = popSubstring(substring);
   // A built-in keeps its arguments on the stack for the argument check and its evaluation.
   int32_t reference = topEntry();
   int32_t count = 0;
@@ -235,20 +374,59 @@ void evaluateReference() {
       (entryAt(reference)[SR_ATTRIBUTES] & DK_BUILTIN)) {
     const uint8_t code = entryAt(reference)[SR_BUILTIN];
     uint8_t error = 0;
-    ZAMKSBIF(code, 0, count, &error);
+    ZAMKSBIF(code, qualified ? 0x80 : 0, count, &error);
     if (!error)
-      ZAMKEBIF(code, count, reference);
+      ZAMKEBIF(code, count, reference, qualified ? substring : nullptr);
     return;
   }
+  // The first argument of DIM, LBOUND, HBOUND or MACKEY is the name itself.
+  if (reference > 0 && entryKind(reference) == SE_REFERENCE &&
+      entryKind(below(reference)) == SE_REFERENCE) {
+    const uint8_t *outer = entryAt(below(reference));
+    const uint8_t code = outer[SR_BUILTIN];
+    if ((outer[SR_ATTRIBUTES] & DK_BUILTIN) && ((code >= 203 && code <= 205) || code == 212)) {
+      int32_t arguments = 0;
+      const Reference ref = popReference(arguments);
+      if (arguments > 0)
+        report(8758, ref.name.data(), static_cast<int32_t>(ref.name.size()));
+      if (qualified)
+        report(8722, ref.name.data(), static_cast<int32_t>(ref.name.size()));
+      pushValue({VD_NAME, ref.entry});
+      return;
+    }
+  }
+  std::vector<Value> subscripts;
+  if (reference >= 0 && entryKind(reference) == SE_REFERENCE)
+    subscripts = valuesAbove(reference);
   int32_t arguments = 0;
   const Reference ref = popReference(arguments);
   const uint8_t kind = ref.attributes[0];
+  if ((kind & DK_DIMENSION) && (kind & (DK_FIXED | DK_CHARACTER))) {
+    const auto [table, status] = variableStorage(currentDictionary(), ref.entry);
+    const int32_t at = status + 2 + elementOffset(ref.entry, ref.name, subscripts, kind);
+    const uint8_t form = table == run().static_storage ? 0x41 : 0x44;
+    if (kind & DK_FIXED) {
+      if (qualified)
+        report(8722, ref.name.data(), static_cast<int32_t>(ref.name.size()));
+      pushValue({0x82, load<int32_t>(ZAMKUTR(table, at))});
+    } else if (qualified) {
+      pushValue(textTemporary(cut(textOf({form, at}), substring, ref.name)));
+    } else {
+      pushValue({form, at});
+    }
+    return;
+  }
   if (arguments > 0 && !(kind & DK_DIMENSION) && (kind & (DK_FIXED | DK_CHARACTER)))
     report(8357, ref.name.data(), static_cast<int32_t>(ref.name.size()));
   if ((kind & (DK_FIXED | DK_CHARACTER)) && !(kind & DK_DIMENSION)) {
     const auto [table, status] = variableStorage(currentDictionary(), ref.entry);
+    if ((kind & DK_FIXED) && qualified)
+      report(8722, ref.name.data(), static_cast<int32_t>(ref.name.size()));
     if (kind & DK_FIXED) {
       pushValue({0x82, load<int32_t>(ZAMKUTR(table, status + 2))});
+    } else if (qualified) {
+      const uint8_t form = table == run().static_storage ? 0x41 : 0x44;
+      pushValue(textTemporary(cut(textOf({form, status + 2}), substring, ref.name)));
     } else {
       pushValue({static_cast<uint8_t>(table == run().static_storage ? 0x41 : 0x44), status + 2});
     }
@@ -330,6 +508,14 @@ void ZAMKEEXP(int16_t rule) {
     std::memcpy(entryAt(at) + SO_TEXT, shiftedToken().variant == 1 ? "//" : "/ ", 2);
     break;
   }
+  case 312:
+  case 324:
+    emptyArgument(rule);
+    break;
+  case 314:
+  case 315:
+    substringQualifier(rule);
+    break;
   case 325:
     lookUpReference();
     break;
@@ -343,7 +529,13 @@ void ZAMKEEXP(int16_t rule) {
 
 void ZAMKEASG(int16_t) {
   Value source = popValue();
+  int32_t substring[2] = {0, 0};
+  const bool qualified = popSubstring(substring);
   int32_t subscripts = 0;
+  const int32_t reference = nearestReference();
+  std::vector<Value> given;
+  if (reference >= 0)
+    given = valuesAbove(reference);
   const Reference target = popReference(subscripts);
   const auto name = target.name.data();
   const auto length = static_cast<int32_t>(target.name.size());
@@ -356,28 +548,72 @@ void ZAMKEASG(int16_t) {
     report(8626, name, length);
     return;
   }
-  if (subscripts > 0 && ((target.attributes[1] & 0x40) || !(kind & DK_DIMENSION))) {
+  const bool not_array = subscripts > 0 && !(kind & DK_DIMENSION);
+  if (subscripts > 0 && (target.attributes[1] & 0x40)) {
     report(8628, name, length);
     return;
   }
-  if (!(kind & (DK_FIXED | DK_CHARACTER)) || (kind & DK_DIMENSION)) {
+  if (!(kind & (DK_FIXED | DK_CHARACTER))) {
     report(8645, name, length);
     return;
   }
+  // The set, for the cross reference (the dictionary keeps it only when it is listed).
+  const auto recordSet = [&] {
+    DICT_REQUEST request{};
+    request.table = currentDictionary();
+    request.function = DF_LOOKUP_ONLY | DF_SETS;
+    request.name_length = length;
+    std::memcpy(request.name, name, static_cast<size_t>(length));
+    ZAMKUDIC(&request);
+  };
   const auto [table, status] = variableStorage(currentDictionary(), target.entry);
+  const auto element = [&] {
+    return status + 2 +
+           ((kind & DK_DIMENSION) ? elementOffset(target.entry, target.name, given, kind) : 0);
+  };
   if (kind & DK_FIXED) {
+    recordSet();
+    if (qualified) {
+      report(8608, name, length);
+      return;
+    }
+    if (not_array) {
+      report(8628, name, length);
+      return;
+    }
     if (!(source.kind & (VD_FIXED | VD_CHARACTER)) || !fixedOperand(source)) {
       report(8650, name, length);
       return;
     }
-    store<int32_t>(ZAMKUTR(table, status + 2), source.word);
+    store<int32_t>(ZAMKUTR(table, element()), source.word);
     return;
   }
   if (!characterOperand(source)) {
     report(8649, name, length);
     return;
   }
-  assignText(status + 2, table == run().static_storage, textOf(source));
+  if (not_array) {
+    report(8628, name, length);
+    return;
+  }
+  recordSet();
+  const int32_t at = element();
+  const bool is_static = table == run().static_storage;
+  if (!qualified) {
+    assignText(at, is_static, textOf(source));
+    return;
+  }
+  // The substring positions take the source, cut or padded with blanks to their length; a
+  // value shorter than the positions is first padded with blanks.
+  std::string text = textOf({static_cast<uint8_t>(is_static ? 0x41 : 0x44), at});
+  const size_t start = static_cast<size_t>(substring[0] - 1);
+  const size_t count = static_cast<size_t>(substring[1]);
+  if (text.size() < start + count)
+    text.resize(start + count, ' ');
+  std::string part = textOf(source);
+  part.resize(count, ' ');
+  text.replace(start, count, part);
+  assignText(at, is_static, text);
 }
 
 void ZAMKDCL(int16_t rule) {
@@ -387,39 +623,236 @@ void ZAMKDCL(int16_t rule) {
       store<int16_t>(entryAt(top) + SE_KIND, SE_ATTRIBUTE);
     return;
   }
+  if (rule == 257 || rule == 258) {
+    int32_t value = shiftedToken().value;
+    if (rule == 258) {
+      const bool minus = entryKind(topEntry()) == SE_SIGN && entryAt(topEntry())[SO_TEXT] == '-';
+      if (entryKind(topEntry()) == SE_SIGN)
+        popEntry();
+      value = minus ? -value : value;
+    }
+    const int32_t at = pushEntry(SE_BOUND, 12);
+    store<int32_t>(entryAt(at) + 8, value);
+    return;
+  }
+  if (rule == 252 || rule == 253) {
+    int64_t upper = 0, lower = 1;
+    if (entryKind(topEntry()) == SE_BOUND) {
+      upper = load<int32_t>(entryAt(topEntry()) + 8);
+      popEntry();
+    }
+    if (rule == 252 && entryKind(topEntry()) == SE_BOUND) {
+      lower = load<int32_t>(entryAt(topEntry()) + 8);
+      popEntry();
+    }
+    bool flag = false;
+    if (rule == 253) {
+      if (upper < 1 || upper > 32767) {
+        upper = 1;
+        flag = true;
+      }
+    } else {
+      if (upper > 32767) {
+        upper = 1;
+        flag = true;
+      }
+      if (lower < -32768) {
+        lower = 1;
+        flag = true;
+      }
+      if (lower > 32767) {
+        lower = upper = 1;
+        flag = true;
+      }
+      if (upper < -32768 || upper < lower) {
+        upper = lower;
+        flag = true;
+      }
+    }
+    const int32_t at = pushEntry(SE_DIMENSION, 16);
+    entryAt(at)[6] = flag ? 0x80 : 0;
+    store<int32_t>(entryAt(at) + 8, static_cast<int32_t>(lower));
+    store<int32_t>(entryAt(at) + 12, static_cast<int32_t>(upper));
+    return;
+  }
+  if (rule == 255) {
+    const int32_t at = pushEntry(SE_STAR, SO_SIZE);
+    std::memcpy(entryAt(at) + SO_TEXT, "* ", 2);
+    return;
+  }
   if (rule != 259)
     return;
-  // One declared item: its attribute keywords on top, its names below them.
-  uint8_t kind = 0, scan = 0;
+  // One declared item: its attribute keywords on top, its names (each with its dimensions above
+  // it) below them.
+  // The attribute keywords in source order, each accepted when neither its bit nor one of its
+  // conflicts is set yet.
+  std::vector<std::string> words;
   while (entryKind(topEntry()) == SE_ATTRIBUTE) {
-    const std::string word = entryName(topEntry());
-    if (word == "CHAR" || word == "CHARACTER")
-      kind = DK_CHARACTER;
-    else if (word == "FIXED")
-      kind = DK_FIXED;
-    else if (word == "NOSCAN")
-      scan = 0x10;
-    else if (word == "SCAN")
-      scan = 0x20;
-    else if (word == "RESCAN")
-      scan = 0;
+    words.push_back(entryName(topEntry()));
     popEntry();
   }
-  std::vector<std::string> names;
-  while (entryKind(topEntry()) == SE_NAME) {
-    names.push_back(entryName(topEntry()));
+  std::reverse(words.begin(), words.end());
+  struct Keyword {
+    const char *word, *abbreviation;
+    uint16_t bit, conflicts;
+  };
+  static constexpr Keyword keywords[] = {
+      {"CHARACTER", "CHAR", 0x0040, 0x6080},  {"FIXED", "FIXED", 0x0080, 0x6040},
+      {"EXTERNAL", "EXT", 0x0010, 0x6020},    {"INTERNAL", "INT", 0x0020, 0x6010},
+      {"NOSCAN", "NOSCAN", 0x0001, 0xE00A},   {"SCAN", "SCAN", 0x8000, 0x600F},
+      {"RESCAN", "RESCAN", 0x0002, 0xE005},   {"ENTRY", "ENTRY", 0x4000, 0xA0FF},
+      {"BUILTIN", "BUILTIN", 0x2000, 0xC0FF},
+  };
+  uint16_t declared = 0;
+  for (const std::string &word : words) {
+    const Keyword *k =
+        std::find_if(std::begin(keywords), std::end(keywords),
+                     [&](const Keyword &w) { return word == w.word || word == w.abbreviation; });
+    if (k == std::end(keywords) || (declared & (k->bit | k->conflicts))) {
+      report(8712, word.data(), static_cast<int32_t>(word.size()));
+      continue;
+    }
+    declared = static_cast<uint16_t>(declared | k->bit);
+  }
+  const uint8_t kind = (declared & 0x0080) ? DK_FIXED : DK_CHARACTER;
+  const uint8_t scan = (declared & 0x0001) ? 0x10 : (declared & 0x8000) ? 0x20 : 0;
+  const bool scan_given = declared & 0x8003;
+  // Scope: external by default in the default dialect unless SCOPE(INTERNAL) or INTERNAL.
+  const bool external =
+      (declared & 0x0010) ||
+      (run().language_mode == 0 && !run().driver.scope_internal && !(declared & 0x0020));
+  struct Declared {
+    std::string name;
+    std::vector<std::pair<int32_t, int32_t>> bounds; // in source order
+    bool star = false, out_of_range = false;
+  };
+  std::vector<Declared> names;
+  std::vector<std::pair<int32_t, int32_t>> pending;
+  bool star = false, out_of_range = false;
+  for (int16_t k = entryKind(topEntry()); k == SE_NAME || k == SE_DIMENSION || k == SE_STAR;
+       k = entryKind(topEntry())) {
+    const uint8_t *e = entryAt(topEntry());
+    if (k == SE_NAME) {
+      std::reverse(pending.begin(), pending.end());
+      names.push_back({entryName(topEntry()), pending, star, out_of_range});
+      pending.clear();
+      star = out_of_range = false;
+    } else if (k == SE_STAR) {
+      pending.emplace_back(1, 1);
+      star = true;
+    } else {
+      pending.emplace_back(load<int32_t>(e + 8), load<int32_t>(e + 12));
+      out_of_range = out_of_range || (e[6] & 0x80);
+    }
     popEntry();
   }
   std::reverse(names.begin(), names.end());
-  for (const std::string &name : names) {
+  for (Declared &item : names) {
+    const std::string &name = item.name;
+    const auto insert = std::pair(name.data(), static_cast<int32_t>(name.size()));
+    if (declared & 0x6000) { // BUILTIN or ENTRY: no variable
+      DICT_REQUEST known{};
+      known.table = currentDictionary();
+      known.function = DF_LOOKUP_ONLY | DF_ATTRIBUTES | DF_NO_XREF;
+      known.name_length = static_cast<int32_t>(name.size());
+      std::memcpy(known.name, name.data(), name.size());
+      ZAMKUDIC(&known);
+      const bool found = !(known.function & DF_NOT_FOUND);
+      if (declared & 0x4000) {
+        if (!found || !(known.attributes[0] & DK_PROCEDURE))
+          report(8347, insert.first, insert.second);
+        continue;
+      }
+      if (found && !(known.attributes[0] & DK_BUILTIN)) {
+        report((known.attributes[0] & DK_PARAMETER) ? 8640 : 8347, insert.first, insert.second);
+        continue;
+      }
+      MACRO_RUN_STATE &r = run();
+      std::memcpy(r.current_name, name.data(), name.size());
+      r.current_name_length = static_cast<int32_t>(name.size());
+      uint8_t code = 0;
+      ZAMKCBIF(&code);
+      if (code == 0) {
+        report(8640, insert.first, insert.second);
+        continue;
+      }
+      if (!found) {
+        DICT_REQUEST add{};
+        add.table = currentDictionary();
+        add.function = DF_ATTRIBUTES;
+        add.attributes[0] = DK_BUILTIN;
+        add.attributes[3] = 0x80; // declared BUILTIN
+        add.builtin = code;
+        add.name_length = known.name_length;
+        std::memcpy(add.name, name.data(), name.size());
+        ZAMKUDIC(&add);
+      }
+      continue;
+    }
     DICT_REQUEST request{};
     request.table = currentDictionary();
-    request.attributes[0] = kind ? kind : static_cast<uint8_t>(DK_CHARACTER);
+    request.attributes[0] = kind;
     request.attributes[1] = scan;
     request.attributes[2] = 0x01; // declared explicitly
     request.function = DF_ATTRIBUTES;
+    if (!item.bounds.empty()) {
+      if (item.bounds.size() > 15) {
+        report(8700, insert.first, insert.second);
+        item.bounds.resize(15);
+      }
+      if (item.out_of_range)
+        report(8711, insert.first, insert.second);
+      if (scan_given) {
+        report(8706, insert.first, insert.second);
+        request.attributes[1] = 0;
+      }
+      if (!item.star) {
+        int64_t product = 1;
+        for (const auto &[lower, upper] : item.bounds) {
+          const int64_t size = int64_t{upper} - lower + 1;
+          if (262143875 / size < product) {
+            report(8699, insert.first, insert.second);
+            for (auto &b : item.bounds)
+              b = {1, 1};
+            break;
+          }
+          product *= size;
+        }
+      }
+      request.attributes[0] |= DK_DIMENSION;
+      request.dimension_count = static_cast<int32_t>(item.bounds.size());
+      for (size_t i = 0; i < item.bounds.size(); ++i) {
+        request.bounds[i][0] = static_cast<int16_t>(item.bounds[i].first);
+        request.bounds[i][1] = static_cast<int16_t>(item.bounds[i].second);
+      }
+      if (item.star)
+        request.function |= DF_STAR;
+    }
     request.name_length = static_cast<int32_t>(name.size());
     std::memcpy(request.name, name.data(), name.size());
+    // An earlier declaration must agree; an internal name is declared once.
+    DICT_REQUEST earlier{};
+    earlier.table = request.table;
+    earlier.function = DF_LOOKUP_ONLY | DF_ATTRIBUTES | DF_NO_XREF;
+    earlier.name_length = request.name_length;
+    std::memcpy(earlier.name, request.name, sizeof request.name);
+    ZAMKUDIC(&earlier);
+    if (!(earlier.function & DF_NOT_FOUND)) {
+      constexpr uint8_t type = DK_FIXED | DK_CHARACTER;
+      const bool array = request.attributes[0] & DK_DIMENSION;
+      bool same_bounds = earlier.dimension_count == request.dimension_count;
+      for (int32_t i = 0; same_bounds && array && i < request.dimension_count; ++i)
+        same_bounds = earlier.bounds[i][0] == request.bounds[i][0] &&
+                      earlier.bounds[i][1] == request.bounds[i][1];
+      if (bool(earlier.attributes[0] & DK_DIMENSION) != array ||
+          (earlier.attributes[0] & type) != (request.attributes[0] & type))
+        report(8606, insert.first, insert.second);
+      else if (array && !same_bounds)
+        report(8732, insert.first, insert.second);
+      else if (!external)
+        report(8347, insert.first, insert.second);
+      continue;
+    }
     ZAMKUDIC(&request);
   }
 }
@@ -663,7 +1096,7 @@ void replaceWithConstant(int16_t rule) {
   ZAMKEASG(451);
 }
 
-void ZAMKEBIF(uint8_t code, int32_t count, int32_t reference) {
+void ZAMKEBIF(uint8_t code, int32_t count, int32_t reference, const int32_t *substring) {
   MACRO_RUN_STATE &r = run();
   MACRO_DRIVER_STATE &d = r.driver;
   const uint8_t *ref = entryAt(reference);
@@ -858,6 +1291,72 @@ void ZAMKEBIF(uint8_t code, int32_t count, int32_t reference) {
   case 199: // SYSVERSION
     text = std::string(d.version, sizeof d.version) + std::string(9, ' ');
     break;
+  case 200: // SYSRULESMOD
+    break;
+  case 201: // SYSENVLIST, SYSTEM
+    text = systemWords(d.system);
+    break;
+  case 202: { // SYSENVQUERY
+    fixed = true;
+    std::string word = textArg(0);
+    if (word.size() >= 2 && word.size() <= 8) {
+      for (char &c : word)
+        if (c >= 'a' && c <= 'z')
+          c = static_cast<char>(c - 'a' + 'A');
+      number = systemWords(d.system).find(" " + word + " ") != std::string::npos ? 1 : 0;
+    }
+    break;
+  }
+  case 161: // COLLATE
+    if (d.collating_sequence != nullptr)
+      text.assign(reinterpret_cast<const char *>(d.collating_sequence), 256);
+    else
+      for (int k = 0; k < 256; ++k)
+        text += static_cast<char>(k);
+    break;
+  case 209: { // TRANSLATE, TRANS
+    text = textArg(0);
+    const std::string to = textArg(1), from = args.size() > 2 ? textArg(2) : std::string();
+    const int16_t string = tableHolding(text), to_table = tableHolding(to),
+                  from_table = args.size() > 2 ? tableHolding(from) : int16_t{0};
+    ZAMKTRNS(static_cast<uint8_t>(std::min<size_t>(args.size(), 3)), string,
+             static_cast<int32_t>(text.size()), to_table, static_cast<int32_t>(to.size()),
+             from_table, static_cast<int32_t>(from.size()));
+    text.assign(reinterpret_cast<const char *>(ZAMKUTR(string, 0)), text.size());
+    for (int16_t t : {string, to_table, from_table})
+      if (t != 0)
+        ZAMKUFLB(t);
+    break;
+  }
+  case 203:   // DIM
+  case 204:   // LBOUND
+  case 205: { // HBOUND
+    fixed = true;
+    number = 1;
+    if (args.empty() || !(args[0].kind & VD_NAME)) {
+      report(8748, insert().first, insert().second);
+      break;
+    }
+    const uint8_t *e = ZAMKUTR(currentDictionary(), args[0].word);
+    if (!(e[DE_KIND] & DK_DIMENSION)) {
+      report(8748, insert().first, insert().second);
+      break;
+    }
+    const ArrayShape shape = arrayShape(currentDictionary(), args[0].word);
+    if (shape.star) {
+      const std::string array(reinterpret_cast<const char *>(e + DE_NAME), e[DE_NAME_LENGTH]);
+      report(8724, array.data(), static_cast<int32_t>(array.size()));
+      break;
+    }
+    int32_t dimension = args.size() > 1 ? fixedArg(1, 1) : 1;
+    if (dimension < 1 || dimension > shape.count) {
+      report(8750, insert().first, insert().second);
+      dimension = 1;
+    }
+    const int32_t lower = shape.lower[dimension - 1], upper = shape.upper[dimension - 1];
+    number = code == 203 ? upper - lower + 1 : code == 204 ? lower : upper;
+    break;
+  }
   default:
     computed = false; // a function of macro invocations, or one not evaluated in open code
     break;
@@ -869,7 +1368,7 @@ void ZAMKEBIF(uint8_t code, int32_t count, int32_t reference) {
   else if (fixed)
     pushValue({0x82, number});
   else
-    pushValue(textTemporary(text));
+    pushValue(textTemporary(cut(std::move(text), substring, name)));
 }
 
 } // extern "C"

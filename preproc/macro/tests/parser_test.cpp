@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -26,10 +27,13 @@ struct Outcome {
   int return_code = 0;
 };
 
-Outcome run(std::vector<std::string> source, const std::string &options = "DEBUGMA") {
+Outcome run(std::vector<std::string> source, const std::string &options = "DEBUGMA",
+            const std::function<void(PpTestCompiler &)> &setup = {}) {
   PpTestCompiler compiler;
   compiler.options().flags = PP_OPT_SOURCE;
   compiler.setOptionString(options);
+  if (setup)
+    setup(compiler);
   compiler.setSource(std::move(source));
   pp::test::FakePliServices fake;
   pp::RuntimePliServices pli{fake};
@@ -445,6 +449,218 @@ TEST(OpenCodeStatements, MissingRunTimeEntryEndsTheRunWith9399) {
   EXPECT_EQ(compiler.messages()[0].inserts[0], "1='ORXPBCCA'");
   EXPECT_EQ(compiler.callCount(pp::test::Service::Term), 1);
   EXPECT_EQ(compiler.blocksHeld(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+struct QualifiedCase {
+  const char *options; // SYSENVLIST and DIM are built-ins only under DEFAULT(KTW) and (KTWREG)
+  const char *expression;
+  const char *value;
+  std::vector<int32_t> messages;
+};
+
+TEST(OpenCodeBuiltins, TranslationTargetSystemAndSubstringsOfResults) {
+  const QualifiedCase cases[] = {
+      {"FIXED(BIN)", "TRANSLATE('ABCA', 'xy', 'AB')", "xyCx", {}},
+      {"FIXED(BIN)", "TRANS('ABC', 'x', 'AB')", "x C", {}}, // the replacement padded with blanks
+      {"FIXED(BIN)", "TRANSLATE('ABA', 'xz', 'AA')", "xBx", {}}, // the first occurrence counts
+      {"FIXED(BIN)", "TRANSLATE('A' || 'B', 'AB')", "  ", {}},   // every byte value is a position
+      {"FIXED(BIN)", "SUBSTR(COLLATE(), 66, 3)", "ABC", {}},
+      {"FIXED(BIN)", "LENGTH(COLLATE())", "256", {}},
+      {"FIXED(BIN)", "SYSRULESMOD()", "", {}},
+      {"DFT(KTW)", "SYSENVLIST()", " WIN ", {}},
+      {"FIXED(BIN)", "SYSTEM()", " WIN ", {}},
+      {"FIXED(BIN)", "SYSENVQUERY('win')", "1", {}},
+      {"FIXED(BIN)", "SYSENVQUERY('WI')", "0", {}},
+      {"FIXED(BIN)", "SYSENVQUERY('w')", "0", {}},
+      {"FIXED(BIN)", "SYSENVQUERY(' WIN')", "0", {}},
+      {"DFT(KTW)", "DIM('A')", "1", {8748}},
+      {"FIXED(BIN)", "HBOUND(T, 1)", "1", {8748}},
+      {"DFT(KTW)", "SYSENVLIST(2:4)", "WIN", {}},
+      {"DFT(KTW)", "SYSENVLIST(2::2)", "WI", {}},
+      {"DFT(KTW)", "SYSENVLIST(3::4)", " WIN ", {8722}},
+      {"FIXED(BIN)", "COMPILETIME(4::3)", "JAN", {}},
+      {"FIXED(BIN)", "SUBSTR('ABC', 1, 2:3)", "", {8728}},
+      {"FIXED(BIN)", "T(2:3)", "EL", {}},
+      {"FIXED(BIN)", "T(2::3)", "ELL", {}},
+      {"FIXED(BIN)", "T(4::5)", "HELLO", {8722}},
+      {"FIXED(BIN)", "T(0:1)", "HELLO", {8718}},
+      {"FIXED(BIN)", "T(3:2)", "HELLO", {8718}},
+      {"FIXED(BIN)", "N(1:2)", "12", {8722}},
+      {"FIXED(BIN)", "REPEAT('AB', )", "AB", {}},
+      {"FIXED(BIN)", "MAX(1, , 3)", "3", {}},
+  };
+  for (const QualifiedCase &c : cases) {
+    const Outcome r = run({" %DCL (S, T) CHAR SCAN, N FIXED;", " %T = 'HELLO'; %N = 12;",
+                           std::string(" %S = ") + c.expression + ";", " <S>"},
+                          c.options, [](PpTestCompiler &compiler) {
+                            std::memcpy(compiler.options().date_month, "01", 2);
+                          });
+    EXPECT_EQ(r.numbers, c.messages) << c.expression;
+    EXPECT_EQ(r.output, std::vector<std::string>{std::string(" <") + c.value + ">"})
+        << c.expression;
+  }
+}
+
+TEST(OpenCodeBuiltins, TargetSystemCodeSelectsTheSystemWord) {
+  const std::pair<int16_t, const char *> cases[] = {
+      {0, " <0, >"}, {11, " <0, >"}, {1, " <0, VOR >"}, {2, " <1, VORTPL >"}, {10, " <0, WIN >"}};
+  for (const auto &[system, expected] : cases) {
+    const Outcome r =
+        run({" %DCL (S, Q) CHAR SCAN;", " %S = SYSTEM(); %Q = SYSENVQUERY('vortpl');", " <Q,S>"},
+            "FIXED(BIN)", [system = system](PpTestCompiler &compiler) {
+              compiler.options().target_system = system;
+            });
+    EXPECT_TRUE(r.numbers.empty()) << system;
+    EXPECT_EQ(r.output, std::vector<std::string>{expected}) << system;
+  }
+}
+
+} // namespace
+
+namespace {
+
+struct ArrayCase {
+  const char *statements; // after the declarations
+  const char *shown;      // the open text " <S>" as written out
+  std::vector<int32_t> messages;
+};
+
+TEST(OpenCodeArrays, ElementsAreDeclaredSubscriptedAndAssigned) {
+  const ArrayCase cases[] = {
+      {"%A(2) = 7; %S = A(2) + A(1);", "7", {}},
+      {"%M(1, 3) = 5; %M(2, 1) = 6; %S = M(1, 3) || M(2, 1) || M(1, 1);", "560", {}},
+      {"%C(0) = 'X'; %C(3) = 'Y'; %S = C(0) || C(3);", "XY", {}},
+      {"%C(1) = 'HELLO'; %S = C(1, 2::3);", "ELL", {}},
+      {"%A(1) = 4; %A(3) = 9; %S = A(4);", "4", {8730}},       // beyond: the lower bound
+      {"%A(1) = 4; %S = A('3') + A('B');", "4", {8658, 8730}}, // '3' is 0, 'B' the lower bound
+      {"%M(2, 1) = 3; %S = M(2);", "3", {8730}},               // the second: its lower bound
+      {"%A(1) = 2; %S = A(1, 1);", "2", {8359}},
+      {"%A(1) = 2; %S = A;", "2", {8730}},
+      {"%S = DIM(M, 2) || LBOUND(C) || HBOUND(C, 1) || DIM(C);", "3034", {}},
+      {"%S = HBOUND(M, 3);", "2", {8750}},
+      {"%S = DIM(S);", "1", {8748}},
+      {"%S = DIM(A(1));", "3", {8758}},
+      {"%S = LBOUND(N);", "-2", {}},
+  };
+  for (const ArrayCase &c : cases) {
+    const Outcome r = run({" %DCL S CHAR SCAN, A(3) FIXED, M(2, 3) FIXED, C(0:3) CHAR, N(-2:2);",
+                           std::string(" ") + c.statements, " <S>"},
+                          "DFT(KTW)");
+    EXPECT_EQ(r.numbers, c.messages) << c.statements;
+    EXPECT_EQ(r.output, std::vector<std::string>{std::string(" <") + c.shown + ">"})
+        << c.statements;
+  }
+}
+
+TEST(OpenCodeArrays, DeclaredBoundsAreChecked) {
+  const std::pair<const char *, std::vector<int32_t>> cases[] = {
+      {"%DCL A(0:3) FIXED; %S = DIM(A);", {}},        // four elements
+      {"%DCL A(3:0) FIXED; %S = DIM(A);", {8711}},    // (3, 3)
+      {"%DCL A(0) FIXED; %S = DIM(A);", {8711}},      // (1, 1)
+      {"%DCL A(40000) FIXED; %S = DIM(A);", {8711}},  // (1, 1)
+      {"%DCL A(3) FIXED SCAN; %S = DIM(A);", {8706}}, // no scan mode for an array
+      {"%DCL A(16000, 16000, 2) FIXED; %S = DIM(A);", {8699}},
+      {"%DCL A(1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1) FIXED; %S = DIM(A);", {8700}},
+      {"%DCL A(*) FIXED; %S = DIM(A);", {8724}},
+  };
+  const char *dims[] = {"4", "1", "1", "1", "3", "1", "1", "1"};
+  size_t k = 0;
+  for (const auto &[statements, messages] : cases) {
+    const Outcome r =
+        run({" %DCL S CHAR SCAN;", std::string(" ") + statements, " <S>"}, "DFT(KTW)");
+    EXPECT_EQ(r.numbers, messages) << statements;
+    EXPECT_EQ(r.output, std::vector<std::string>{std::string(" <") + dims[k++] + ">"})
+        << statements;
+  }
+}
+
+} // namespace
+
+namespace {
+
+TEST(OpenCodeAssignment, SubstringsAndSubscriptsOfTargets) {
+  const ArrayCase cases[] = {
+      {"%T = 'ABCDE'; %T(2::3) = 'xy'; %S = T;", "Axy E", {}},
+      {"%T = 'AB'; %T(3:4) = 'CD'; %S = T;", "ABCD", {}},
+      {"%C(2) = 'HELLO'; %C(2, 1::1) = 'J'; %S = C(2);", "JELLO", {}},
+      {"%N = 1; %N(1::1) = 2; %S = N;", "1", {8608}},
+      {"%T = 'A'; %T(1) = 'B'; %S = T;", "A", {8628}},
+      {"%A(9) = 7; %S = A(1);", "7", {8730}}, // out of bounds: the lower bound
+      {"%U(1) = 'X'; %S = 'Z';", "Z", {8628}},
+  };
+  for (const ArrayCase &c : cases) {
+    const Outcome r = run({" %DCL (S, T) CHAR SCAN, A(3) FIXED, C(0:3) CHAR, N FIXED;",
+                           std::string(" ") + c.statements, " <S>"},
+                          "DFT(KTW)");
+    EXPECT_EQ(r.numbers, c.messages) << c.statements;
+    EXPECT_EQ(r.output, std::vector<std::string>{std::string(" <") + c.shown + ">"})
+        << c.statements;
+  }
+}
+
+} // namespace
+
+namespace {
+
+TEST(OpenCodeAssignment, AnAssignedOnlyVariableIsListedWithOneSet) {
+  PpTestCompiler compiler;
+  compiler.options().flags = PP_OPT_SOURCE;
+  compiler.setOptionString("XREF");
+  compiler.setSource({" %DCL V CHAR;", " %V = 'A';", " X"});
+  pp::test::FakePliServices fake;
+  pp::RuntimePliServices pli{fake};
+  MACRO_RUN_STATE state{};
+  pp::macro::runBmmacro(compiler.control(), state, pli);
+  compiler.finishRun();
+  std::vector<std::string> lines;
+  bool table = false;
+  for (std::string line : compiler.listing()) {
+    line.erase(line.find_last_not_of(' ') + 1);
+    table = table || line.find("Attrib/Xref Table") != std::string::npos;
+    if (table &&
+        (line.find("Refs:") != std::string::npos || line.find("Sets:") != std::string::npos))
+      lines.push_back(line.substr(line.find_first_not_of(' ')));
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"Refs:", "Sets: 2"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST(OpenCodeDeclare, AttributesConflictAndRedeclarationsAreChecked) {
+  const struct {
+    const char *options;
+    const char *statements;
+    std::vector<int32_t> messages;
+  } cases[] = {
+      {"", "%DCL A FIXED CHAR;", {8712}},
+      {"", "%DCL A FIXED FIXED;", {8712}},
+      {"", "%DCL A SCAN NOSCAN;", {8712}},
+      {"", "%DCL A EXT INT;", {8712}},
+      {"", "%DCL A ENTRY FIXED;", {8712, 8347}}, // an ENTRY of an unknown name
+      {"", "%DCL A FIXED EXT SCAN;", {}},
+      {"", "%DCL A FIXED; %DCL A CHAR;", {8606}},
+      {"", "%DCL A(2) FIXED; %DCL A FIXED;", {8606}},
+      {"", "%DCL A(2) FIXED; %DCL A(3) FIXED;", {8732}},
+      {"", "%DCL A(2) FIXED; %DCL A(2) FIXED;", {}}, // external by default
+      {"", "%DCL A FIXED INT; %DCL A FIXED INT;", {8347}},
+      {"SCOPE(INTERNAL)", "%DCL A FIXED; %DCL A FIXED;", {8347}},
+      {"DFT(KTW)", "%DCL A FIXED; %DCL A FIXED;", {8347}}, // internal outside the default dialect
+      {"", "%DCL INDEX BUILTIN; %DCL N FIXED; %N = INDEX('AB', 'B');", {}},
+      {"", "%DCL FOO BUILTIN;", {8640}},
+      {"", "%DCL N FIXED; %DCL N BUILTIN;", {8347}},
+      {"", "%DCL Q ENTRY;", {8347}},
+      {"", "%DCL N FIXED; %DCL N ENTRY;", {8347}},
+  };
+  for (const auto &c : cases) {
+    const Outcome r = run({std::string(" ") + c.statements, " X"}, c.options);
+    EXPECT_EQ(r.numbers, c.messages) << c.options << ": " << c.statements;
+  }
 }
 
 } // namespace

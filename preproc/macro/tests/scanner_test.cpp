@@ -1,5 +1,6 @@
 // The open-code statement lexer on statements read from the source through the real driver.
 #include "macro_dictionary.h"
+#include "macro_parse_tables.h"
 #include "macro_procedures.h"
 #include "macro_scanner.h"
 #include "macro_storage.h"
@@ -461,6 +462,43 @@ TEST_F(Replacement, OpenTextUnitEndsTheScanOnItsFirstCharacter) {
   EXPECT_EQ(state_.scanner.token.code, TK_END_OF_INPUT);
   finish();
   EXPECT_EQ(written(), (Lines{{1, "      Y = 1;"}}));
+}
+
+} // namespace
+
+namespace {
+
+class PushBack : public pp::macro::test::StartedRun {};
+
+// Tokens pushed back are read last in first out, before the lexer, across the queue's growth;
+// the emptied queue gives its table back.
+TEST_F(PushBack, TokensComeBackLastInFirstOut) {
+  start();
+  for (int16_t k = 1; k <= 40; ++k)
+    pp::macro::pushParserToken(k, static_cast<int16_t>(k * 2));
+  EXPECT_GE(state_.parser.pushback_room, 40);
+  std::vector<int16_t> codes;
+  for (int k = 0; k < 38; ++k) {
+    int16_t code = 0, variant = 0;
+    pp::macro::nextParserToken(code, variant);
+    EXPECT_EQ(variant, code * 2);
+    codes.push_back(code);
+  }
+  pp::macro::pushParserToken(99, 7); // pushed while two remain: read before them
+  for (int k = 0; k < 3; ++k) {
+    int16_t code = 0, variant = 0;
+    pp::macro::nextParserToken(code, variant);
+    codes.push_back(code);
+  }
+  std::vector<int16_t> expected;
+  for (int16_t k = 40; k >= 3; --k)
+    expected.push_back(k);
+  expected.insert(expected.end(), {99, 2, 1});
+  EXPECT_EQ(codes, expected);
+  EXPECT_EQ(state_.parser.pushback_count, 0);
+  EXPECT_EQ(state_.parser.pushback_table, 0);
+  EXPECT_EQ(state_.scanner.token.code, 1);
+  EXPECT_EQ(state_.scanner.previous.code, 2);
 }
 
 } // namespace
