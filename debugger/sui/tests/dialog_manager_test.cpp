@@ -202,3 +202,23 @@ TEST_F(Manager, ADeferredEventWaitingAsTheEntryDialogOpensComesAfterItClosed) {
   EXPECT_EQ(m.lParam, 77);
   EXPECT_EQ(manager_->topDialog(), startup);
 }
+
+TEST_F(Manager, CommandsAndTheDismissReachTheTopDialog) {
+  // Nothing on the stack: nothing to reach, nothing fails.
+  manager_->postCommandToTop(16013);
+  manager_->dismissTop(16002);
+  manager_->activateTopDialog();
+  ASSERT_EQ(manager_->openStartupDialog(), 1);
+  DebuggerDialog *startup = manager_->startupDialog();
+  manager_->postCommandToTop(16013);
+  EXPECT_TRUE(startupCommands.empty()); // posted, not sent
+  MSG m;
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+    DispatchMessageA(&m);
+  EXPECT_EQ(startupCommands, (std::vector<unsigned long>{16013}));
+  manager_->popDialog();
+  EXPECT_FALSE(startup->isVisible());
+  manager_->activateTopDialog();
+  EXPECT_TRUE(startup->isVisible());
+  EXPECT_TRUE(manager_->isModalDialogOpen());
+}
