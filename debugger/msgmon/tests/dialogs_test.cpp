@@ -51,6 +51,12 @@ protected:
     IApplication::current().setUserResourceLibrary("ORXDRQ1.DLL");
     setResourceLibrary(LoadLibraryA("ORXDRQ1"));
     loadMonitorSettings("/nonexistent/MQWA.DAT");
+    // The column table loads once per process, at the first queue window: an
+    // earlier test's window may have left its columns shown.
+    for (unsigned i = 0; i < MsgFieldCount(); ++i) {
+      MsgFieldEntry(i)->shown = static_cast<int32_t>(liveSettings().word(556 + 4 * i));
+      MsgFieldEntry(i)->changed = 0;
+    }
     frame_ = std::make_unique<MonitorMainFrame>(MonitorMainFrame::initialRectangle());
     frame_->processList()->setText("nobody (1)");
     SendMessageA(frame_->handle(), WM_COMMAND, 1112, 0);

@@ -79,6 +79,10 @@ private:
   int pushButtonCount_ = 0;
 };
 
+// The file-open dialog over OWNER (may be null), starting from FILTER such as
+// "*.DLL": 1 with FILENAME set to the chosen file, else 0 and FILENAME kept.
+int showFileOpenDialog(DebuggerDialog *owner, const std::string &filter, std::string &fileName);
+
 // The file-name patterns of the browse dialogs, fixed by the first dialog.
 const std::string &dllFileFilter();
 const std::string &exeFileFilter();

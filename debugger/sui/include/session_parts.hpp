@@ -3,33 +3,13 @@
 // integration with the project manager, and the start-up logo.
 #pragma once
 
+#include "dialog_manager.hpp"
 #include "engine_capabilities.hpp"
 #include "settings/settings_manager.hpp"
 
 #include <cstdint>
 #include <memory>
 #include <string>
-
-class DialogManager {
-public:
-  DialogManager();
-  ~DialogManager();
-  bool isModalDialogOpen() const;
-  void popDialog();
-  // The startup dialog, where the user names the program.
-  void openStartupDialog();
-  // Beeps and brings the open modal dialog forward.
-  void raiseModalDialog();
-  // Posts COMMAND to the dialog on top.
-  void postCommandToTop(unsigned long command);
-  // Dismisses the dialog on top with RESULT.
-  void dismissTop(unsigned long result);
-  // The stop dialogs, shown modally; each answers the button chosen (the
-  // option dialog whether its second option was chosen).
-  unsigned long showExceptionOccurredDialog(int reason, const std::string &message, int attachFlag);
-  unsigned long showStopReasonChoiceDialog();
-  bool showStopReasonOptionDialog(const std::string &program);
-};
 
 class DataRepresentations;
 

@@ -13,19 +13,6 @@ void ControlObjectWindow::openProcessAttachDialog() {}
 void createApplication() {}
 void destroyApplication() {}
 
-DialogManager::DialogManager() = default;
-DialogManager::~DialogManager() = default;
-bool DialogManager::isModalDialogOpen() const { return false; }
-void DialogManager::popDialog() {}
-void DialogManager::openStartupDialog() {}
-void DialogManager::raiseModalDialog() {}
-void DialogManager::postCommandToTop(unsigned long) {}
-void DialogManager::dismissTop(unsigned long) {}
-unsigned long DialogManager::showExceptionOccurredDialog(int, const std::string &, int) {
-  return 0;
-}
-unsigned long DialogManager::showStopReasonChoiceDialog() { return 0; }
-bool DialogManager::showStopReasonOptionDialog(const std::string &) { return false; }
 Integration::Integration() = default;
 Integration::~Integration() = default;
 bool Integration::isEnabled() const { return false; }

@@ -6,6 +6,7 @@
 #include "error_reporting.hpp"
 #include "session_parts.hpp"
 
+#include <istddlg.hpp>
 #include <windows.h>
 
 namespace {
@@ -36,6 +37,16 @@ void initFileFilters() {
                  : kind == kLanguageJava  ? "*.JAV"
                                           : "*.C*";
 }
+int showFileOpenDialog(DebuggerDialog *owner, const std::string &filter, std::string &fileName) {
+  IFileDialog::Settings settings;
+  settings.setFileName(filter);
+  IFileDialog dialog(IWindow::desktopWindow(), owner, settings);
+  if (!dialog.pressedOK())
+    return 0;
+  fileName = dialog.fileName();
+  return 1;
+}
+
 const std::string &dllFileFilter() { return dllFilter; }
 const std::string &exeFileFilter() { return exeFilter; }
 const std::string &sourceFileFilter() { return sourceFilter; }

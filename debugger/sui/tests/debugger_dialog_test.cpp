@@ -175,4 +175,39 @@ TEST_F(Dialog, TheFirstDialogFixesTheSourceFilter) {
   EXPECT_EQ(sourceFileFilter(), "*.CBL");
 }
 
+TEST_F(Dialog, FileOpenGivesTheChosenFileOrKeepsTheName) {
+  struct Reply {
+    int answer;
+    const char *file;
+  };
+  static std::vector<Reply> replies;
+  static std::vector<std::string> shown;
+  static std::vector<HWND> owners;
+  replies = {{1, "/tmp/ORXLIB.DLL"}, {2, "/tmp/ignored.dll"}};
+  shown.clear();
+  owners.clear();
+  OrxSetModalScript(
+      [](const ORX_MODAL_INFO *info, void *) -> int {
+        shown.emplace_back(info->text != nullptr ? info->text : "");
+        owners.push_back(info->owner);
+        const Reply reply = replies.front();
+        replies.erase(replies.begin());
+        OrxSetModalText(reply.file);
+        return reply.answer;
+      },
+      nullptr);
+  auto owner = dialog();
+  std::string name = "before";
+  EXPECT_EQ(showFileOpenDialog(owner.get(), dllFileFilter(), name), 1);
+  EXPECT_EQ(name, "/tmp/ORXLIB.DLL");
+  EXPECT_EQ(showFileOpenDialog(nullptr, exeFileFilter(), name), 0);
+  EXPECT_EQ(name, "/tmp/ORXLIB.DLL");
+  OrxSetModalScript(nullptr, nullptr);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_NE(shown[0].find("*.DLL"), std::string::npos) << shown[0];
+  EXPECT_NE(shown[1].find("*.EXE"), std::string::npos) << shown[1];
+  EXPECT_EQ(owners[0], owner->handle());
+  EXPECT_NE(owners[1], owner->handle());
+}
+
 } // namespace

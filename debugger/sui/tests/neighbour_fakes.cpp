@@ -114,33 +114,6 @@ void createApplication() {
   theControlObject->setApplication(fakes::ownedApplication().get());
 }
 
-DialogManager::DialogManager() = default;
-DialogManager::~DialogManager() { ++fakes::releases().dialogManager; }
-bool DialogManager::isModalDialogOpen() const { return fakes::settings().modalDialogOpen; }
-void DialogManager::openStartupDialog() { record("openStartupDialog()"); }
-void DialogManager::raiseModalDialog() { record("raiseModalDialog()"); }
-unsigned long DialogManager::showExceptionOccurredDialog(int reason, const std::string &message,
-                                                         int attachFlag) {
-  record("showExceptionOccurredDialog(" + std::to_string(reason) + "," + message + "," +
-         std::to_string(attachFlag) + ")");
-  fakes::settings().flagsDuringDialog = {theControlObject->requestPending,
-                                         theControlObject->inReplyDialog};
-  return fakes::settings().dialogAnswer;
-}
-unsigned long DialogManager::showStopReasonChoiceDialog() {
-  record("showStopReasonChoiceDialog()");
-  fakes::settings().flagsDuringDialog = {theControlObject->requestPending,
-                                         theControlObject->inReplyDialog};
-  return fakes::settings().dialogAnswer;
-}
-bool DialogManager::showStopReasonOptionDialog(const std::string &program) {
-  record("showStopReasonOptionDialog(" + program + ")");
-  return fakes::settings().dialogAnswer != 0;
-}
-void DialogManager::postCommandToTop(unsigned long command) {
-  record("postCommandToTop(" + std::to_string(command) + ")");
-}
-void DialogManager::popDialog() { record("popDialog()"); }
 DataRepresentations::DataRepresentations() { record("DataRepresentations()"); }
 DataRepresentations::~DataRepresentations() { ++fakes::releases().dataRepresentations; }
 Integration::Integration() = default;
@@ -380,6 +353,3 @@ void RecordingSessionWindow::focusWithProgramView() { record("focusWithProgramVi
 void RecordingSessionWindow::disableToolBarButtons() { record("disableToolBarButtons()"); }
 } // namespace fakes
 
-void DialogManager::dismissTop(unsigned long result) {
-  record("dismissTop(" + std::to_string(result) + ")");
-}

@@ -1,0 +1,103 @@
+// DialogManager: the stack of the session's open dialogs. At most one modal
+// dialog is shown at a time: an opener called while one is up brings it
+// forward with a beep and creates nothing.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+class DebuggerDialog;
+class IWindow;
+
+class DialogManager {
+public:
+  DialogManager();
+  // Deletes every dialog still on the stack, the startup dialog included.
+  ~DialogManager();
+  DialogManager(const DialogManager &) = delete;
+  DialogManager &operator=(const DialogManager &) = delete;
+
+  // The text last confirmed in the program views' find dialog.
+  std::string viewDialogText;
+  // 1 while the entry dialog of a program view opens.
+  int opening = 0;
+
+  // A dialog registers itself from its constructor, before it runs.
+  void pushDialog(DebuggerDialog *dialog);
+  DebuggerDialog *topDialog() const;
+  // Removes the top dialog and deletes it when the manager owns it; the
+  // startup dialog is hidden and stays on top.
+  void popDialog();
+  bool isModalDialogOpen() const;
+  // When a modal dialog is open: focuses it, beeps and answers true.
+  bool isModalDialogBusy();
+  // The top dialog, focused and shown.
+  void activateTopDialog();
+  // The control object's name for isModalDialogBusy.
+  void raiseModalDialog() { isModalDialogBusy(); }
+  // Posts COMMAND to the top dialog's frame.
+  void postCommandToTop(unsigned long command);
+  // Dismisses the top dialog's frame with RESULT.
+  void dismissTop(unsigned long result);
+  DebuggerDialog *startupDialog() const { return startupDialog_; }
+
+  // The openers' common steps: refused while a modal dialog is open;
+  // otherwise makes the dialog (which registers with the manager and, when
+  // modal, returns once closed) and pops it when POP is not 0. Answers 1 when
+  // made.
+  template <typename Dialog, typename... Args> int open(int pop, Args &&...args) {
+    if (isModalDialogBusy())
+      return 0;
+    adopt(std::make_unique<Dialog>(std::forward<Args>(args)..., *this));
+    if (pop != 0)
+      popDialog();
+    return 1;
+  }
+  // The program view's entry dialog, opened while another may be up: a
+  // deferred event waiting in the queue is held back until it has closed,
+  // then handed to the control object.
+  template <typename Dialog, typename... Args>
+  int openEntry(int pop, IWindow *parent, IWindow *owner, Args &&...args) {
+    opening = 1;
+    const Held held = holdDeferredEvent();
+    adopt(std::make_unique<Dialog>(parent, entryOwner(owner), std::forward<Args>(args)..., *this));
+    if (pop != 0)
+      popDialog();
+    if (held.taken)
+      deliverDeferredEvent(held);
+    opening = 0;
+    return 1;
+  }
+  // The owner of an entry dialog: the top dialog's frame while it is shown.
+  IWindow *entryOwner(IWindow *owner) const;
+
+  // Where the engine can load programs: shows the startup dialog again
+  // (command 16012) or makes it. Refused while a modal dialog is open.
+  int openStartupDialog();
+  // The stop dialogs, shown modally; each answers the button chosen (the
+  // option dialog whether its second option was chosen).
+  unsigned long showExceptionOccurredDialog(int reason, const std::string &message, int attachFlag);
+  unsigned long showStopReasonChoiceDialog();
+  bool showStopReasonOptionDialog(const std::string &program);
+
+private:
+  struct Held {
+    bool taken = false;
+    void *window = nullptr;
+    unsigned long parameter1 = 0, parameter2 = 0;
+  };
+  Held holdDeferredEvent();
+  void deliverDeferredEvent(const Held &held);
+  // Takes DIALOG when it registered; answers whether it did.
+  bool adopt(std::unique_ptr<DebuggerDialog> dialog);
+
+  std::vector<DebuggerDialog *> stack_;
+  std::vector<std::unique_ptr<DebuggerDialog>> owned_;
+  DebuggerDialog *startupDialog_ = nullptr;
+};
+
+// Makes the startup dialog, which registers with MANAGER and shows itself
+// without a modal loop.
+std::unique_ptr<DebuggerDialog> makeStartupDialog(DialogManager &manager);

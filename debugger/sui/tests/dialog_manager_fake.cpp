@@ -1,0 +1,29 @@
+// The control object's tests put this recording dialog manager in place of
+// the real one: the calls are recorded and an open dialog is a setting.
+#include "control_object.hpp"
+#include "debugger_dialog.hpp"
+#include "neighbour_fakes.hpp"
+#include "session_parts.hpp"
+
+using fakes::record;
+
+DialogManager::DialogManager() = default;
+DialogManager::~DialogManager() { ++fakes::releases().dialogManager; }
+bool DialogManager::isModalDialogOpen() const { return fakes::settings().modalDialogOpen; }
+int DialogManager::openStartupDialog() {
+  record("openStartupDialog()");
+  return 1;
+}
+bool DialogManager::isModalDialogBusy() {
+  if (!fakes::settings().modalDialogOpen)
+    return false;
+  record("raiseModalDialog()");
+  return true;
+}
+void DialogManager::postCommandToTop(unsigned long command) {
+  record("postCommandToTop(" + std::to_string(command) + ")");
+}
+void DialogManager::popDialog() { record("popDialog()"); }
+void DialogManager::dismissTop(unsigned long result) {
+  record("dismissTop(" + std::to_string(result) + ")");
+}
