@@ -34,8 +34,18 @@ inline fs::path sourceDir() { return fs::path(std::getenv("ORX_SOURCE_DIR")) / "
 // The databases of one test program, built once.
 inline const fs::path &databaseFolder() {
   static const fs::path folder = [] {
-    const fs::path dir = fs::temp_directory_path() / ("sqlpp_db_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    // A folder of its own: a process number is used again by later test programs.
+    std::string pattern = (fs::temp_directory_path() / "sqlpp_db_XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+      ADD_FAILURE() << "cannot make the database folder";
+    const fs::path dir = pattern;
+    static const struct Remove {
+      fs::path dir;
+      ~Remove() {
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+      }
+    } remove{dir};
     const fs::path data = sourceDir() / "tests/data";
     const std::string make = "sqlite3 -bail '" + (dir / "SAMPLE.db").string() + "' < '" +
                              (data / "sample.sql").string() + "' && sqlite3 -bail '" +
