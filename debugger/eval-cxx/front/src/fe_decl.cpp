@@ -1,6 +1,7 @@
 // Declarations, their completion, their owners and their external names.
 #include "fe/fe_decl.h"
 
+#include "fe/fe_counted.h"
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_parser_context.h"
@@ -81,6 +82,19 @@ FeParamDecl::FeParamDecl(FeIdent *i, FeScope *scope) : FeVarDecl(i, scope) {
 const char *FeExtNameVarDecl::externalName() const {
   return hasExternal_ ? external_.c_str() : FeVarDecl::externalName();
 }
+
+FeValueVarDecl::FeValueVarDecl(FeIdent *i, FeScope *scope) : FeVarDecl(i, scope) {
+  flags |= kFeDeclValue;
+}
+
+FeValueVarDecl::FeValueVarDecl(const FeValueVarDecl &other)
+    : FeVarDecl(other), extra{}, record_(other.record_) {
+  setInitializer(other.initializer_);
+}
+
+FeValueVarDecl::~FeValueVarDecl() { setInitializer(nullptr); }
+
+void FeValueVarDecl::setInitializer(FeCounted *node) { feStoreCounted(initializer_, node); }
 
 FeTypeDecl::FeTypeDecl(FeIdent *i, FeScope *scope) : FeDecl(i, scope) { flags |= kFeDeclTypeName; }
 
@@ -186,6 +200,42 @@ void feQueueDeclInOwner(FeDecl *decl, FeScope *scope) {
   if (!s && !decl->declinesPending())
     feAppendPendingDecl(decl);
 }
+
+FeDeferredList &feDeferredList() {
+  static FeDeferredList list;
+  return list;
+}
+
+void feQueueDeferred(FeDeferredItem *item) {
+  if (!item || !feScopeSettings().deferred)
+    return;
+  FeScope *s = item->deferredScope();
+  while (s && s->isClassScope())
+    s = s->enclosing;
+  if (s)
+    return;
+  FeDeferredList &list = feDeferredList();
+  item->setNextDeferred(nullptr);
+  if (list.tail)
+    list.tail->setNextDeferred(item);
+  else
+    list.head = item;
+  list.tail = item;
+}
+
+void feUnlinkDeferred(FeDeferredItem *previous, FeDeferredItem *item) {
+  FeDeferredList &list = feDeferredList();
+  FeDeferredItem *next = item->nextDeferred();
+  if (previous)
+    previous->setNextDeferred(next);
+  else
+    list.head = next;
+  if (list.tail == item)
+    list.tail = previous;
+  item->setNextDeferred(nullptr);
+}
+
+void feClearDeferred() { feDeferredList() = FeDeferredList{}; }
 
 std::string feLimitExternalName(const FeDecl &decl) {
   const std::string name = decl.externalName();
