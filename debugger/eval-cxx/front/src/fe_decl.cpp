@@ -7,6 +7,7 @@
 #include "fe/fe_parser_context.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_token_kinds.h"
+#include "fe/fe_tov.h"
 #include "fe/fe_type.h"
 #include "fe/fe_xref.h"
 
@@ -136,6 +137,27 @@ FeBinding *feDeclareTypeName(FeIdent *ident, FeType *type, FeScope *scope) {
   return feAddDeclBinding(decl.release(), scope, false, kFeBindDeclared);
 }
 
+namespace {
+
+// A temporary of a class with object-model data is registered and, unless the class asks for
+// registration only, constructed; class members are neither.
+void registerObjectModelTemporary(FeTovClassData &tov, FeDecl *temporary, FeScope *scope) {
+  if (scope && scope->isClassScope())
+    return;
+  FeCounted *call = nullptr;
+  if (!feTovRegistersOnly(tov)) {
+    call = tovBuildResolveCall(tov, temporary, scope);
+    feRetain(call);
+  }
+  if (scope)
+    tovRegisterLocalTemporary(tov, temporary, scope, call, true);
+  else
+    tovRegisterFileTemporary(tov, temporary, call);
+  feRelease(call);
+}
+
+} // namespace
+
 FeBinding *feDeclareTemporary(FeType *type, FeScope *scope, const FeSrcPos &position) {
   const uint32_t line = position.line > 0 ? static_cast<uint32_t>(position.line) : 0;
   const uint32_t column = position.column ? position.column - 1u : 0u;
@@ -168,6 +190,8 @@ FeBinding *feDeclareTemporary(FeType *type, FeScope *scope, const FeSrcPos &posi
   FeBinding *b = feEnterDecl(d, scope, false, kFeBindDeclared);
   d->flags |= kFeDeclBit13;
   d->complete();
+  if (FeTovClassData *tov = cls ? feTovClassData(*cls) : nullptr)
+    registerObjectModelTemporary(*tov, d, scope);
   if (position.line > 0 && feParserContext().classContextMarked && !abstract) {
     const uint8_t storage = d->storageClass();
     const std::string spelling(storage ? tokenSpelling(storage, false) : std::string_view());
