@@ -3,6 +3,8 @@
 
 #include "fe/fe_target.h"
 
+#include <variant>
+
 class FeGenSettings final : public orx::fe::FeGenSettingsBase {
 public:
   FeGenSettings();
@@ -13,8 +15,10 @@ public:
 
 // The one settings object (null before start-up).
 FeGenSettings *feGenSettings();
+// What feGenSettingsCreate answers: the new object, or the mode it was given when that was not 1.
+using FeGenSettingsCreated = std::variant<FeGenSettings *, int>;
 // With MODE 1 makes the settings object, keeps it in feGenSettings and answers it; any other
-// mode makes nothing and answers null.
-FeGenSettings *feGenSettingsCreate(int mode);
+// mode makes nothing, leaves feGenSettings alone and answers the mode.
+FeGenSettingsCreated feGenSettingsCreate(int mode);
 // Destroys the settings object.
 void feGenSettingsDestroy();

@@ -24,9 +24,9 @@ FeGenSettings::FeGenSettings() {
 
 FeGenSettings *feGenSettings() { return current().get(); }
 
-FeGenSettings *feGenSettingsCreate(int mode) {
+FeGenSettingsCreated feGenSettingsCreate(int mode) {
   if (mode != 1)
-    return nullptr;
+    return mode;
   current() = std::make_unique<FeGenSettings>();
   return current().get();
 }

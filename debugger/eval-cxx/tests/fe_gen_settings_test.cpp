@@ -3,13 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <variant>
 
 TEST(FeGenSettingsTest, DerivedFieldsAndTheBaseDefaults) {
   feGenSettingsDestroy();
-  EXPECT_EQ(feGenSettingsCreate(0), nullptr);
-  EXPECT_EQ(feGenSettingsCreate(2), nullptr);
-  EXPECT_EQ(feGenSettings(), nullptr);
-  FeGenSettings *s = feGenSettingsCreate(1);
+  // modes other than 1 make nothing and answer the mode itself
+  for (int mode : {0, 2}) {
+    const FeGenSettingsCreated r = feGenSettingsCreate(mode);
+    ASSERT_TRUE(std::holds_alternative<int>(r)) << mode;
+    EXPECT_EQ(std::get<int>(r), mode);
+    EXPECT_EQ(feGenSettings(), nullptr);
+  }
+  const FeGenSettingsCreated made = feGenSettingsCreate(1);
+  ASSERT_TRUE(std::holds_alternative<FeGenSettings *>(made));
+  FeGenSettings *s = std::get<FeGenSettings *>(made);
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(feGenSettings(), s);
   const orx::fe::FeCodeGenOptions base;
@@ -33,7 +40,9 @@ TEST(FeGenSettingsTest, DerivedFieldsAndTheBaseDefaults) {
   EXPECT_EQ(base.field(59), 1u);
   EXPECT_EQ(s->identityHook(nullptr, nullptr, nullptr), s);
   EXPECT_EQ(FeGenSettings::zeroHook(), 0);
-  EXPECT_EQ(feGenSettingsCreate(3), nullptr);
+  const FeGenSettingsCreated again = feGenSettingsCreate(2);
+  ASSERT_TRUE(std::holds_alternative<int>(again));
+  EXPECT_EQ(std::get<int>(again), 2);
   EXPECT_EQ(feGenSettings(), s); // left unchanged
   feGenSettingsDestroy();
 }

@@ -8,4 +8,12 @@ FeTovClassData *feTovClassData(const FeClassType &) { return nullptr; }
 
 const char *feTovClassName(const FeTovClassData &) { return nullptr; }
 
+bool feTovRegistersOnly(const FeTovClassData &) { return true; }
+
+FeCounted *tovBuildResolveCall(FeTovClassData &, FeDecl *, FeScope *) { return nullptr; }
+
+void tovRegisterLocalTemporary(FeTovClassData &, FeDecl *, FeScope *, FeCounted *, bool) {}
+
+void tovRegisterFileTemporary(FeTovClassData &, FeDecl *, FeCounted *) {}
+
 } // namespace orx::fe

@@ -1,11 +1,13 @@
 // Declarations, their completion, their owners and their external names.
 #include "fe/fe_decl.h"
 
+#include "fe/fe_counted.h"
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_parser_context.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_token_kinds.h"
+#include "fe/fe_tov.h"
 #include "fe/fe_type.h"
 #include "fe/fe_xref.h"
 
@@ -82,6 +84,19 @@ const char *FeExtNameVarDecl::externalName() const {
   return hasExternal_ ? external_.c_str() : FeVarDecl::externalName();
 }
 
+FeValueVarDecl::FeValueVarDecl(FeIdent *i, FeScope *scope) : FeVarDecl(i, scope) {
+  flags |= kFeDeclValue;
+}
+
+FeValueVarDecl::FeValueVarDecl(const FeValueVarDecl &other)
+    : FeVarDecl(other), extra{}, record_(other.record_) {
+  setInitializer(other.initializer_);
+}
+
+FeValueVarDecl::~FeValueVarDecl() { setInitializer(nullptr); }
+
+void FeValueVarDecl::setInitializer(FeCounted *node) { feStoreCounted(initializer_, node); }
+
 FeTypeDecl::FeTypeDecl(FeIdent *i, FeScope *scope) : FeDecl(i, scope) { flags |= kFeDeclTypeName; }
 
 FeTypeDecl::~FeTypeDecl() {
@@ -122,6 +137,27 @@ FeBinding *feDeclareTypeName(FeIdent *ident, FeType *type, FeScope *scope) {
   return feAddDeclBinding(decl.release(), scope, false, kFeBindDeclared);
 }
 
+namespace {
+
+// A temporary of a class with object-model data is registered and, unless the class asks for
+// registration only, constructed; class members are neither.
+void registerObjectModelTemporary(FeTovClassData &tov, FeDecl *temporary, FeScope *scope) {
+  if (scope && scope->isClassScope())
+    return;
+  FeCounted *call = nullptr;
+  if (!feTovRegistersOnly(tov)) {
+    call = tovBuildResolveCall(tov, temporary, scope);
+    feRetain(call);
+  }
+  if (scope)
+    tovRegisterLocalTemporary(tov, temporary, scope, call, true);
+  else
+    tovRegisterFileTemporary(tov, temporary, call);
+  feRelease(call);
+}
+
+} // namespace
+
 FeBinding *feDeclareTemporary(FeType *type, FeScope *scope, const FeSrcPos &position) {
   const uint32_t line = position.line > 0 ? static_cast<uint32_t>(position.line) : 0;
   const uint32_t column = position.column ? position.column - 1u : 0u;
@@ -154,6 +190,8 @@ FeBinding *feDeclareTemporary(FeType *type, FeScope *scope, const FeSrcPos &posi
   FeBinding *b = feEnterDecl(d, scope, false, kFeBindDeclared);
   d->flags |= kFeDeclBit13;
   d->complete();
+  if (FeTovClassData *tov = cls ? feTovClassData(*cls) : nullptr)
+    registerObjectModelTemporary(*tov, d, scope);
   if (position.line > 0 && feParserContext().classContextMarked && !abstract) {
     const uint8_t storage = d->storageClass();
     const std::string spelling(storage ? tokenSpelling(storage, false) : std::string_view());
@@ -186,6 +224,42 @@ void feQueueDeclInOwner(FeDecl *decl, FeScope *scope) {
   if (!s && !decl->declinesPending())
     feAppendPendingDecl(decl);
 }
+
+FeDeferredList &feDeferredList() {
+  static FeDeferredList list;
+  return list;
+}
+
+void feQueueDeferred(FeDeferredItem *item) {
+  if (!item || !feScopeSettings().deferred)
+    return;
+  FeScope *s = item->deferredScope();
+  while (s && s->isClassScope())
+    s = s->enclosing;
+  if (s)
+    return;
+  FeDeferredList &list = feDeferredList();
+  item->setNextDeferred(nullptr);
+  if (list.tail)
+    list.tail->setNextDeferred(item);
+  else
+    list.head = item;
+  list.tail = item;
+}
+
+void feUnlinkDeferred(FeDeferredItem *previous, FeDeferredItem *item) {
+  FeDeferredList &list = feDeferredList();
+  FeDeferredItem *next = item->nextDeferred();
+  if (previous)
+    previous->setNextDeferred(next);
+  else
+    list.head = next;
+  if (list.tail == item)
+    list.tail = previous;
+  item->setNextDeferred(nullptr);
+}
+
+void feClearDeferred() { feDeferredList() = FeDeferredList{}; }
 
 std::string feLimitExternalName(const FeDecl &decl) {
   const std::string name = decl.externalName();

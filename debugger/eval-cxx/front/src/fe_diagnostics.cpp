@@ -18,7 +18,12 @@ namespace orx::fe {
 namespace {
 
 constexpr size_t kLineBuffer = 1024;
-constexpr const char *kBuiltinFormat = "%1$s(%2$ld:%3$ld) :%4$s %5$s %6$.500s\n";
+// The message line, its severity names and the listing's column marker are built in: the
+// catalog's texts under the numbers that would name them are messages of their own (the
+// preprocessor's and the redeclaration check's), never formats.
+constexpr const char *kLineFormat = "%1$s(%2$ld:%3$ld) :%4$s %5$s %6$.500s\n";
+constexpr const char *kSeverityNames[5] = {"(I)", "(W)", "(E)", "(S)", "(U)"};
+constexpr const char *kColumnMarker = "^";
 
 FeDiagnosticSink &sink() {
   static FeDiagnosticSink s;
@@ -50,33 +55,6 @@ int classOf(uint32_t severity) {
 std::string serviceText(int n, const char *i1, const char *i2, const char *i3, bool withInserts) {
   const auto &text = feDiagnosticServices().messageText;
   return text ? text(n, i1, i2, i3, withInserts) : std::string();
-}
-
-std::vector<std::pair<int, std::string>> &textCache() {
-  static std::vector<std::pair<int, std::string>> cache;
-  return cache;
-}
-bool gFormatFetched = false;
-
-// Catalog texts fetched once (formats, severity names, the column marker).
-const std::string &cachedText(int n) {
-  auto &cache = textCache();
-  for (const auto &e : cache)
-    if (e.first == n)
-      return e.second;
-  cache.emplace_back(n, serviceText(n, nullptr, nullptr, nullptr, false));
-  return cache.back().second;
-}
-
-const std::string &lineFormat() {
-  static std::string format;
-  if (!gFormatFetched) {
-    gFormatFetched = true;
-    format = cachedText(3045).empty() ? kBuiltinFormat : cachedText(3069);
-    if (format.empty())
-      format = kBuiltinFormat;
-  }
-  return format;
 }
 
 // Fills the positional fields "%N$...s" and "%N$...ld" of FORMAT from VALUES; a precision cuts a
@@ -127,10 +105,7 @@ std::string formatLine(const std::string &format, const std::vector<std::string>
   return out;
 }
 
-std::string severityName(uint32_t severity) {
-  static const int kNames[5] = {3011, 3010, 3009, 3008, 3007};
-  return cachedText(kNames[classOf(severity)]);
-}
+const char *severityName(uint32_t severity) { return kSeverityNames[classOf(severity)]; }
 
 // Steps shared by both report forms up to the targets; false when the message goes no further.
 bool count(uint32_t &severity, bool raiseOnEqual) {
@@ -212,8 +187,8 @@ void report(int n, FeSourcePosition pos, bool hasColumn, const char *i1, const c
       column = -1;
     const int32_t column1 = column + 1;
     const std::string line = formatLine(
-        lineFormat(), {feFileName(pos.fileIndex), std::to_string(pos.line), std::to_string(column1),
-                       std::string(), severityName(severity), text});
+        kLineFormat, {feFileName(pos.fileIndex), std::to_string(pos.line), std::to_string(column1),
+                      std::string(), severityName(severity), text});
     if (toSink && sink()) {
       FeDiagnostic d;
       d.number = n;
@@ -234,12 +209,11 @@ void report(int n, FeSourcePosition pos, bool hasColumn, const char *i1, const c
     }
     if (toListing && svc.listingMode) {
       const int mode = svc.listingMode(pos.fileIndex, pos.line);
-      const std::string &marker = cachedText(3023);
-      if (mode > 0 && column1 >= 1 && column1 <= 120 && !marker.empty()) {
+      if (mode > 0 && column1 >= 1 && column1 <= 120) {
         if (mode == 2 && svc.listingWriteAtMode2)
-          svc.listingWriteAtMode2(marker.c_str(), column1 - 1);
+          svc.listingWriteAtMode2(kColumnMarker, column1 - 1);
         else if (mode == 1 && svc.listingWriteAt)
-          svc.listingWriteAt(marker.c_str(), column1 - 1);
+          svc.listingWriteAt(kColumnMarker, column1 - 1);
       }
       if (mode == 1 && svc.listingWrite)
         svc.listingWrite(line.c_str());
@@ -326,11 +300,6 @@ FeMessageGroups *&feMessageGroups() {
 FeMessageCounts &feMessageCounts() {
   static FeMessageCounts c;
   return c;
-}
-
-void feForgetMessageTexts() {
-  textCache().clear();
-  gFormatFetched = false;
 }
 
 void feResetMessageCounts() { feMessageCounts() = FeMessageCounts{}; }

@@ -569,6 +569,7 @@ void feTearDownFileLevel() {
     std::unique_ptr<FeAmbiguityRecord> gone(a);
   }
   f.usesExist = false;
+  feClearDeferred();
 }
 
 } // namespace orx::fe

@@ -1,6 +1,7 @@
 // Declarations: kinds, completion, owners and shortened external names.
 #include "fakes/fe_recording_diagnostics.h"
 #include "fakes/fe_test_tables.h"
+#include "fe/fe_counted.h"
 #include "fe/fe_decl.h"
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_ident.h"
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace orx::fe {
 namespace {
@@ -210,6 +212,99 @@ TEST_F(DeclTest, TemporariesAtFileLevel) {
   block->close();
   feRelease(block);
   feResetMessageCounts();
+}
+
+} // namespace
+} // namespace orx::fe
+
+namespace orx::fe {
+namespace {
+
+// An expression node stand-in that records its destruction.
+struct CountedNode final : FeCounted {
+  explicit CountedNode(bool &gone) : gone_(gone) {}
+  ~CountedNode() override { gone_ = true; }
+  bool &gone_;
+};
+
+TEST_F(DeclTest, ValueDeclarationsKeepTheirRecordAndInitializer) {
+  bool nodeGone = false;
+  auto *node = std::make_unique<CountedNode>(nodeGone).release();
+  FeLocalScope *block = makeLocal(nullptr);
+  {
+    FeValueVarDecl value(id("v"), block);
+    EXPECT_TRUE(value.flags & kFeDeclValue);
+    EXPECT_TRUE(value.flags & kFeDeclObject);
+    ASSERT_NE(value.valueRecord(), nullptr);
+    value.setFirstValue(0x1234);
+    EXPECT_EQ(value.valueRecord()->value, 0x1234u);
+    EXPECT_EQ(value.secondValue(), 0u);
+    value.setInitializer(node);
+    EXPECT_EQ(node->refCount, 1);
+    value.markCompleted();
+    {
+      FeValueVarDecl copy(value);
+      EXPECT_EQ(copy.initializer(), node);
+      EXPECT_EQ(node->refCount, 2);
+      EXPECT_EQ(copy.firstValue(), 0x1234u);
+      EXPECT_NE(copy.valueRecord(), value.valueRecord());
+      EXPECT_FALSE(copy.isCompleted());
+      EXPECT_EQ(copy.scope(), block);
+    }
+    EXPECT_EQ(node->refCount, 1);
+    EXPECT_FALSE(nodeGone);
+    FeVarDecl plain(id("p"), block);
+    EXPECT_EQ(plain.valueRecord(), nullptr);
+    EXPECT_EQ(plain.firstValue(), 0u);
+  }
+  EXPECT_TRUE(nodeGone); // the last holder released the initializer
+  block->close();
+  feRelease(block);
+}
+
+// A deferred item with a scope and its own link.
+struct Item final : FeDeferredItem {
+  explicit Item(FeScope *s) : scope(s) {}
+  FeScope *deferredScope() const override { return scope; }
+  FeDeferredItem *nextDeferred() const override { return next; }
+  void setNextDeferred(FeDeferredItem *n) override { next = n; }
+  FeScope *scope;
+  FeDeferredItem *next = nullptr;
+};
+
+std::vector<FeDeferredItem *> deferredItems() {
+  std::vector<FeDeferredItem *> out;
+  for (FeDeferredItem *i = feDeferredList().head; i; i = i->nextDeferred())
+    out.push_back(i);
+  return out;
+}
+
+TEST_F(DeclTest, DeferredListTakesFileLevelItemsInOrder) {
+  FeClassType c(id("C"));
+  FeLocalScope *block = makeLocal(nullptr);
+  Item a(nullptr), inClass(&c), local(block), b(nullptr);
+  for (Item *i : {&a, &inClass, &local, &b})
+    feQueueDeferred(i);
+  // a class at file level ends at file level; a block scope does not
+  EXPECT_EQ(deferredItems(), (std::vector<FeDeferredItem *>{&a, &inClass, &b}));
+  EXPECT_EQ(feDeferredList().tail, &b);
+
+  feUnlinkDeferred(&inClass, &b); // the tail: the previous item becomes the tail
+  EXPECT_EQ(feDeferredList().tail, &inClass);
+  feUnlinkDeferred(nullptr, &a); // the head
+  EXPECT_EQ(deferredItems(), (std::vector<FeDeferredItem *>{&inClass}));
+  feQueueDeferred(&a);
+  EXPECT_EQ(deferredItems(), (std::vector<FeDeferredItem *>{&inClass, &a}));
+
+  feScopeSettings().deferred = false;
+  feQueueDeferred(&b);
+  EXPECT_EQ(deferredItems().size(), 2u);
+
+  feTearDownFileLevel(); // the teardown empties the list and leaves the items alone
+  EXPECT_EQ(feDeferredList().head, nullptr);
+  EXPECT_EQ(feDeferredList().tail, nullptr);
+  block->close();
+  feRelease(block);
 }
 
 } // namespace

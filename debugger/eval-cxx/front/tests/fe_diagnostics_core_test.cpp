@@ -24,19 +24,12 @@ struct DiagFixture : ::testing::Test {
 
   void SetUp() override {
     feResetMessageCounts();
-    feForgetMessageTexts();
     feDiagnosticSettings() = FeDiagnosticSettings{};
     feMessageGroups() = nullptr;
     feCancelPendingMessage();
     FeDiagnosticServices &s = feDiagnosticServices();
     s = FeDiagnosticServices{};
     s.messageText = [](int n, const char *i1, const char *i2, const char *, bool with) {
-      if (n == 3023)
-        return std::string("^");
-      if (n == 3045 || n == 3069)
-        return std::string(); // the built-in line format
-      if (n >= 3007 && n <= 3011)
-        return "S" + std::to_string(n);
       std::string t = "m" + std::to_string(n);
       if (with && i1)
         t += std::string(" ") + i1;
@@ -55,7 +48,6 @@ struct DiagFixture : ::testing::Test {
   }
   void TearDown() override {
     feDiagnosticServices() = FeDiagnosticServices{};
-    feForgetMessageTexts();
     feDiagnosticSettings() = FeDiagnosticSettings{};
     feCancelPendingMessage();
     feResetMessageCounts();
@@ -80,7 +72,7 @@ TEST_F(DiagFixture, CountsByClassAndTheLineGoesToSinkAndListing) {
   const FeDiagnostic &d = rec.reports[0];
   EXPECT_EQ(d.level, 8u);
   EXPECT_EQ(d.column1, 3);
-  EXPECT_EQ(d.line, "main.c(4:3) : S3009 m3004 x\n");
+  EXPECT_EQ(d.line, "main.c(4:3) : (E) m3004 x\n");
   EXPECT_EQ(feMessageCounts().total, 1u);
   EXPECT_EQ(feMessageCounts().byClass[2], 1u);
   EXPECT_TRUE(listing.empty()); // the listing is closed
@@ -90,7 +82,7 @@ TEST_F(DiagFixture, CountsByClassAndTheLineGoesToSinkAndListing) {
   feDiagnosticSettings().listingOpen = true;
   feDiagnosticSettings().messagesToListing = true;
   feReport(3017, 0, 4, 2);
-  EXPECT_EQ(listing, (std::vector<std::string>{"@2^", "main.c(4:3) : S3010 m3017\n"}));
+  EXPECT_EQ(listing, (std::vector<std::string>{"@2^", "main.c(4:3) : (W) m3017\n"}));
   feFileTableReset();
 }
 
@@ -201,22 +193,39 @@ TEST_F(DiagFixture, ReportTextCopiesTheLineAndCutsIt) {
   EXPECT_EQ(rec.reports[1].line.back(), '\n');
 }
 
-TEST_F(DiagFixture, CatalogFormatFieldsAreFilledWithoutPrintf) {
-  // A catalog format whose fields ask for more than is passed never reads past the values.
+TEST_F(DiagFixture, CatalogTextsOfOtherMessagesNeverShapeTheLine) {
+  // The catalog's texts under 3007-3011, 3023, 3045 and 3069 are messages of their own (with
+  // printf-like fields); the line, its severity names and the marker stay the built-in ones.
   feDiagnosticServices().messageText = [](int n, const char *, const char *, const char *,
                                           bool) -> std::string {
-    if (n == 3045)
-      return "x";
-    if (n == 3069)
-      return "%1$s|%2$ld|%3$ld|%5$s|%6$.3s|%7$s|%n|%s|%%";
+    if ((n >= 3007 && n <= 3011) || n == 3023 || n == 3045 || n == 3069)
+      return "%1$s|%2$ld|%7$s|%n|%s|%%";
     return "message";
   };
-  feForgetMessageTexts();
+  feDiagnosticSettings().listingOpen = true;
+  feDiagnosticSettings().messagesToListing = true;
   feFileTableReset();
   feFileTableStart("f.c");
-  feReport(3004, 0, 1, 0);
-  ASSERT_EQ(rec.reports.size(), 1u);
-  EXPECT_EQ(rec.reports[0].line, "f.c|1|1|message|mes||%n|%s|%");
+  struct Case {
+    int n;
+    const char *line;
+  } cases[] = {{3002, "f.c(1:1) : (I) message\n"},
+               {3017, "f.c(1:1) : (W) message\n"},
+               {3004, "f.c(1:1) : (E) message\n"},
+               {3000, "f.c(1:1) : (S) message\n"},
+               {3379, "f.c(1:1) : (U) message\n"}};
+  for (const Case &c : cases) {
+    rec.clear();
+    listing.clear();
+    try {
+      feReport(c.n, 0, 1, 0);
+    } catch (const FeStopException &) {
+    }
+    ASSERT_EQ(rec.reports.size(), 1u) << c.n;
+    EXPECT_EQ(rec.reports[0].line, c.line);
+    ASSERT_EQ(listing.size(), 2u) << c.n;
+    EXPECT_EQ(listing[0], "@0^");
+  }
   feFileTableReset();
 }
 

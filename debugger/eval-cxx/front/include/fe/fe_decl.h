@@ -11,6 +11,7 @@
 
 namespace orx::fe {
 
+class FeCounted;
 struct FeIdent;
 struct FeSymbol;
 struct FeXrefEntry;
@@ -49,6 +50,8 @@ enum : uint8_t {
   kFePublic = 99,
 };
 
+struct FeValueRecord;
+
 class FeDecl {
 public:
   FeDecl(FeIdent *ident, FeScope *scope);
@@ -74,10 +77,13 @@ public:
   // Whether the declaration was referred to (its cross-reference entry holds a reference).
   virtual bool wasUsed() const;
   virtual bool isCompleted() const { return completed_; }
-  // The second of the declaration's two value pairs (0 unless a declaration class keeps one).
+  // The declaration's two value pairs (0 unless a declaration class keeps one).
+  virtual uintptr_t firstValue() const { return 0; }
+  virtual void setFirstValue(uintptr_t) {}
   virtual uintptr_t secondValue() const { return 0; }
   virtual void setSecondValue(uintptr_t) {}
   virtual void markCompleted() { completed_ = true; }
+  virtual FeValueRecord *valueRecord() { return nullptr; }
 
   // The printable name: qualified when CONTEXT is not the declaration's scope, with the parameter
   // list of a function type when PARAMS is set and the width of a bit-field; in the "name" arena.
@@ -156,6 +162,33 @@ private:
   bool hasExternal_ = false;
 };
 
+// What a value declaration keeps for the generation support.
+struct FeValueRecord {
+  uintptr_t value = 0;
+  uintptr_t words[3] = {};
+};
+
+// An object declaration that carries a value: an initializer and its value record.
+class FeValueVarDecl final : public FeVarDecl {
+public:
+  FeValueVarDecl(FeIdent *ident, FeScope *scope);
+  FeValueVarDecl(const FeValueVarDecl &other);
+  ~FeValueVarDecl() override;
+
+  FeValueRecord *valueRecord() override { return &record_; }
+  uintptr_t firstValue() const override { return record_.value; }
+  void setFirstValue(uintptr_t v) override { record_.value = v; }
+  // The initializer, an expression node (counted).
+  FeCounted *initializer() const { return initializer_; }
+  void setInitializer(FeCounted *node);
+
+  uintptr_t extra[2] = {};
+
+private:
+  FeCounted *initializer_ = nullptr;
+  FeValueRecord record_;
+};
+
 class FeTypeDecl : public FeDecl {
 public:
   FeTypeDecl(FeIdent *ident, FeScope *scope);
@@ -180,6 +213,28 @@ FeBinding *feDeclareTemporary(FeType *type, FeScope *scope, const FeSrcPos &posi
 // Ownership lists: the declaration is destroyed by its owner, not by its last binding.
 void feAppendPendingDecl(FeDecl *decl);
 void feQueueDeclInOwner(FeDecl *decl, FeScope *scope);
+
+// An item of the deferred list; the list links items through their own link.
+class FeDeferredItem {
+public:
+  virtual ~FeDeferredItem() = default;
+  virtual FeScope *deferredScope() const = 0;
+  virtual FeDeferredItem *nextDeferred() const = 0;
+  virtual void setNextDeferred(FeDeferredItem *next) = 0;
+};
+
+struct FeDeferredList {
+  FeDeferredItem *head = nullptr;
+  FeDeferredItem *tail = nullptr;
+};
+// The process-wide deferred list (the list does not own its items).
+FeDeferredList &feDeferredList();
+// Appends ITEM when deferred processing is on and its scope ends at file level past class scopes.
+void feQueueDeferred(FeDeferredItem *item);
+// Takes ITEM out of the deferred list; PREVIOUS is the item before it, null when it is the head.
+void feUnlinkDeferred(FeDeferredItem *previous, FeDeferredItem *item);
+// Empties the deferred list (the per-expression start and the teardown of a state).
+void feClearDeferred();
 
 // DECL's external name shortened to the name-length setting (the text lives as long as DECL).
 std::string feLimitExternalName(const FeDecl &decl);

@@ -145,9 +145,6 @@ struct FeDiagnosticServices {
   std::function<FeToken *()> currentToken;
 };
 FeDiagnosticServices &feDiagnosticServices();
-// Drops the catalog texts fetched so far (line formats, severity names, the marker); the next
-// report fetches them again from the installed service.
-void feForgetMessageTexts();
 
 // At a source position: its file, its line and its stored column minus one.
 void feReportAt(int number, const FeSrcPos &position, const char *insert1 = nullptr,

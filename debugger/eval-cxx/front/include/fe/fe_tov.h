@@ -5,11 +5,23 @@
 namespace orx::fe {
 
 class FeClassType;
+class FeCounted;
+class FeDecl;
+class FeScope;
 struct FeTovClassData;
 
 // The class's object-model data, or null.
 FeTovClassData *feTovClassData(const FeClassType &cls);
 // The object-model name of a class with object-model data (null when it has none).
 const char *feTovClassName(const FeTovClassData &data);
+// Whether temporaries of the class are registered without being constructed.
+bool feTovRegistersOnly(const FeTovClassData &data);
+// The call that constructs TEMPORARY in SCOPE (an expression node, counted; null when none).
+FeCounted *tovBuildResolveCall(FeTovClassData &data, FeDecl *temporary, FeScope *scope);
+// Registers a temporary of its local SCOPE; CALL (null: none) constructs it, at once with GENERATE.
+void tovRegisterLocalTemporary(FeTovClassData &data, FeDecl *temporary, FeScope *scope,
+                               FeCounted *call, bool generate);
+// Registers a file-level temporary; CALL (null: none) joins the file-level initialization.
+void tovRegisterFileTemporary(FeTovClassData &data, FeDecl *temporary, FeCounted *call);
 
 } // namespace orx::fe
