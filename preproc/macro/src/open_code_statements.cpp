@@ -854,6 +854,14 @@ void ZAMKDCL(int16_t rule) {
       continue;
     }
     ZAMKUDIC(&request);
+    // The declaration's own reference record: the cross reference lists the name as declared
+    // here and passes over this record among the references.
+    DICT_REQUEST declared{};
+    declared.table = request.table;
+    declared.function = DF_LOOKUP_ONLY | DF_ATTRIBUTES | DF_MARK;
+    declared.name_length = request.name_length;
+    std::memcpy(declared.name, request.name, sizeof request.name);
+    ZAMKUDIC(&declared);
   }
 }
 
