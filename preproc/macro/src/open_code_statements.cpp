@@ -831,12 +831,17 @@ void ZAMKDCL(int16_t rule) {
     request.name_length = static_cast<int32_t>(name.size());
     std::memcpy(request.name, name.data(), name.size());
     // An earlier declaration must agree; an internal name is declared once.
-    DICT_REQUEST earlier{};
-    earlier.table = request.table;
-    earlier.function = DF_LOOKUP_ONLY | DF_ATTRIBUTES | DF_NO_XREF;
-    earlier.name_length = request.name_length;
-    std::memcpy(earlier.name, request.name, sizeof request.name);
-    ZAMKUDIC(&earlier);
+    // A lookup of the declared name with its attributes.
+    const auto lookUp = [&request](uint8_t flags) {
+      DICT_REQUEST found{};
+      found.table = request.table;
+      found.function = static_cast<uint8_t>(DF_LOOKUP_ONLY | DF_ATTRIBUTES | flags);
+      found.name_length = request.name_length;
+      std::memcpy(found.name, request.name, sizeof request.name);
+      ZAMKUDIC(&found);
+      return found;
+    };
+    const DICT_REQUEST earlier = lookUp(DF_NO_XREF);
     if (!(earlier.function & DF_NOT_FOUND)) {
       constexpr uint8_t type = DK_FIXED | DK_CHARACTER;
       const bool array = request.attributes[0] & DK_DIMENSION;
@@ -854,6 +859,9 @@ void ZAMKDCL(int16_t rule) {
       continue;
     }
     ZAMKUDIC(&request);
+    // The declaration's own reference record: the cross reference lists the name as declared
+    // here and passes over this record among the references.
+    lookUp(DF_MARK);
   }
 }
 

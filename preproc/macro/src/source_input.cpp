@@ -23,6 +23,7 @@ void popMember() {
   freeStorage(header, sizeof(SOURCE_HEADER));
   std::memcpy(&d.input->origin, d.sources->origin, sizeof d.input->origin);
   d.current_position = d.input->origin.position;
+  run().source_line_file = d.current_position; // where the cross reference records a use
   d.parser_state_bit = (d.input->origin.flags & 0x80) != 0;
   run().statement_number = d.input->origin.statement;
 }
@@ -38,6 +39,7 @@ bool fetch() {
       header->next = rec->next;
       ++header->taken;
       d.current_position = rec->position;
+      run().source_line_file = rec->position;
       d.input->file = rec->position >> 20;
       d.input->line = rec->position & 0xFFFFF;
       std::memcpy(d.fetched, rec->text, RECORD_WIDTH);
