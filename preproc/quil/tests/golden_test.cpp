@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -61,8 +63,9 @@ TEST(Exports, OneEntryEach) {
 // Every n-th storage request refused (n, 2n, ...): the run ends with 16, the no-storage message
 // reaches the compiler (NO_MEMORY for a source record), nothing is left held and nothing crashes.
 TEST(Robustness, RefusedStorage) {
-  const fs::path work = fs::temp_directory_path() / ("quil_storage_" + std::to_string(::getpid()));
-  fs::create_directories(work);
+  std::string folder = (fs::temp_directory_path() / "quil_storage_XXXXXX").string();
+  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+  const fs::path work = folder;
   const std::string base = bin("ppdrive") + " " + kArgs + " --options 'SUBSYS(TEST)' --source " +
                            shellQuoted((goldenFolder() / "testepbe.pli").string()) +
                            " --messages " + shellQuoted((work / "messages").string());
@@ -70,6 +73,7 @@ TEST(Robustness, RefusedStorage) {
     std::string script;
     for (int k = n; k <= 400; k += n)
       script += (script.empty() ? "get:" : ",get:") + std::to_string(k) + ":4";
+    fs::remove(work / "messages"); // what an earlier run wrote is not this run's
     const std::string run = pp::test::commandOutput(base + " --script " + script + " 2>&1");
     EXPECT_EQ(run.find("finding:"), std::string::npos) << n << "\n" << run;
     const std::string messages = slurp(work / "messages");
