@@ -766,6 +766,14 @@ bool bi_defer_chained_call(IlNode *v, const IlNode *next) {
   return true;
 }
 
+void bi_copy_bytes_const(int32_t bytes, PseudoReg *edi, PseudoReg *esi) {
+  copy_const(bytes, edi, esi);
+}
+
+void bi_copy_bytes_rep(PseudoReg *ecx, PseudoReg *edi, PseudoReg *esi, PseudoReg *saved) {
+  copy_rep(ecx, edi, esi, saved, 1);
+}
+
 ScanResult bi_scan_string(PseudoReg *p) { return scan(p, 1); }
 ScanResult bi_scan_wide_string(PseudoReg *p) { return scan(p, 2); }
 
