@@ -3,6 +3,7 @@
 // stand last argument first: operand 1 (index 0) is the count, operand 2
 // the fill byte, operand 3 the destination.
 #include "builtin_call.h"
+#include "builtin_strings.h"
 #include "builtin_system.h"
 
 #include "driver/messages.h"
@@ -142,26 +143,7 @@ PseudoReg *short_fill(IlNode *call, int32_t n) {
     p.reg = vreg_new(0);
     mi_append_vreg_const(I_MOV, p.value, nullptr, p.reg);
   }
-  int32_t at = 0;
-  auto store = [&](uint8_t size) {
-    uint8_t kind = at != 0 ? K_BASE_DISP : K_BASE;
-    if (p.reg != nullptr)
-      mi_append_reg_mem(I_MOV, p.reg, 1, kind, nullptr, at, base)->size = size;
-    else
-      mi_append_const_mem(I_MOV,
-                          size == 4   ? p.value
-                          : size == 2 ? p.value & 0xFFFF
-                                      : p.value & 0xFF,
-                          nullptr, kind, nullptr, at, base)
-          ->size = size;
-    at += size;
-  };
-  for (int32_t i = 0; i < k; ++i)
-    store(4);
-  if (t > 1)
-    store(2);
-  if (t % 2 == 1)
-    store(1);
+  bi_store_pattern(n, base, p.reg, p.value);
   return base;
 }
 
