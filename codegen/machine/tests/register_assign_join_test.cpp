@@ -13,13 +13,6 @@ namespace {
 
 class RegisterAssignJoin : public PassTest {
 protected:
-  static PseudoReg *load(int32_t address, PseudoReg *r = nullptr) {
-    if (r == nullptr)
-      r = vreg_new(0);
-    rm(I_MOV, r, 0, address);
-    return r;
-  }
-  static void store(int32_t address, PseudoReg *r) { rm(I_MOV, r, 1, address); }
   static IlSymbol *new_label() { return sym_new_block_label(); }
   // k values loaded from 300, 304, ... and summed into one stored at 500:
   // they need k registers at once.
