@@ -25,6 +25,7 @@
 #include <iterator>
 #include <limits>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 int32_t assign_count[8];
@@ -135,6 +136,10 @@ public:
         consume_note(i);
         continue;
       }
+      if (m->op == I_LAB)
+        at_label(i);
+      else if (IlSymbol *l = jump_target(m); l != nullptr && label_index_.count(l))
+        at_jump(i, l);
       step(i);
       count_writes(m);
       if (region_store_ != nullptr && i > 0 && insns_[i - 1] == region_store_) {
@@ -173,6 +178,10 @@ private:
 
   void number() {
     for (MachInsn *m = list_head; m != nullptr; m = m->next) {
+      if (m->op == I_LAB && m->ref1 != nullptr)
+        label_index_[static_cast<IlSymbol *>(m->ref1)] = insns_.size();
+      if (IlSymbol *l = jump_target(m))
+        targets_.insert(l);
       insns_.push_back(m);
       mark_byte_operands(m);
       if (m == list_tail)
@@ -327,12 +336,13 @@ private:
     v->hw = 0;
   }
 
-  // Brings spilled `r` back into register hw before `at`.
-  void reload(PseudoReg *r, uint8_t hw, MachInsn *at) {
+  // Brings spilled `r` back into register hw before `at`; with
+  // `keep_flags` by moves only (a conditional jump may follow).
+  void reload(PseudoReg *r, uint8_t hw, MachInsn *at, bool keep_flags = false) {
     at = insert_point(at);
     State &s = state_[r];
     MachInsn *m;
-    if (s.known && s.value == 0 && mi_flags_dead_before(at)) {
+    if (s.known && s.value == 0 && !keep_flags && mi_flags_dead_before(at)) {
       m = mi_new_reg_reg(at->prev, I_XOR, hw, hw);
       ++g_stats.recreated;
     } else if (s.known) {
@@ -557,6 +567,15 @@ private:
     if (insn_is_call(m->op) || m->op == I_JMP_PROC)
       for (uint8_t hw : {HW_EAX, HW_ECX, HW_EDX})
         note(hw);
+    // A string instruction moves the registers of its slots, and under a
+    // repeat prefix counts ecx down, which the table's bare form does not say.
+    if ((info.flags >> 24) & 0x01) {
+      if (m->prefix != 0)
+        note(HW_ECX);
+      for (int n = 1; n <= 16 && m->extra != nullptr; ++n)
+        if (PseudoReg *r = mi_extra_vreg(m, n); r != nullptr && r->hw != 0)
+          note(r->hw);
+    }
   }
 
   bool defined_here(PseudoReg *r) const {
@@ -588,6 +607,225 @@ private:
         m->hw2 = static_cast<uint8_t>(m->hw2 + (HW_AH - HW_AL));
     }
   }
+
+  // Where the values live at a label of the block, fixed by the first path
+  // that reaches it (a jump to it or the fall into it): every other path
+  // puts its values there before it joins. A value in its slot has the
+  // slot current.
+  struct Loc {
+    PseudoReg *reg;
+    uint8_t hw; // 0: in its frame slot
+    bool slot_current;
+  };
+  using Snapshot = std::vector<Loc>;
+
+  static IlSymbol *jump_target(const MachInsn *m) {
+    if (!insn_is_jump(m->op) || m->kind2 != K_LABEL || m->mem == nullptr)
+      return nullptr;
+    return m->mem->sym;
+  }
+
+  bool in_register(PseudoReg *v) const { return v->hw != 0 && owner_[v->hw] == v; }
+  bool live_after(PseudoReg *v, size_t pos) { return next_ref(v, pos) != kNever; }
+
+  // The values live after `pos`, in registers or in their slots; a known
+  // constant out of its register is stored in its slot before `at` (the
+  // other paths may not know it).
+  Snapshot snapshot(size_t pos, MachInsn *at) {
+    Snapshot snap;
+    for (uint8_t hw = HW_EAX; hw <= HW_ESP; ++hw)
+      if (PseudoReg *v = owner_[hw]; v != nullptr && v->hw == hw && live_after(v, pos))
+        snap.push_back({v, hw, state_[v].slot_current});
+    std::vector<PseudoReg *> out;
+    for (auto &[v, s] : state_)
+      if (!in_register(v) && s.spilled && live_after(v, pos))
+        out.push_back(v);
+    std::sort(out.begin(), out.end(),
+              [](const PseudoReg *a, const PseudoReg *b) { return a->number < b->number; });
+    for (PseudoReg *v : out) {
+      store_current(v, at);
+      snap.push_back({v, 0, true});
+    }
+    return snap;
+  }
+
+  // Makes the slot of `v` hold its value, before `at`: from its register,
+  // or the constant it is known to be.
+  void store_current(PseudoReg *v, MachInsn *at) {
+    State &s = state_[v];
+    if (s.slot_current)
+      return;
+    if (s.slot == nullptr)
+      s.slot = take_slot();
+    MachInsn *m = mi_new(at->prev, I_MOV);
+    frame_operand(m, s.slot);
+    if (in_register(v)) {
+      m->kind1 = K_REG;
+      m->hw1 = v->hw;
+    } else {
+      if (!s.known)
+        msg_cannot_generate(); // out of its register with no copy anywhere
+      m->kind1 = K_IMM;
+      m->imm = s.value;
+    }
+    m->dest = 1;
+    s.slot_current = true;
+    ++g_stats.stores;
+  }
+
+  // Puts the values of `snap` live after `pos` where it has them, with
+  // moves, stores and loads before `at` (none of which changes the flags: a
+  // conditional jump may follow).
+  void conform(const Snapshot &snap, size_t pos, MachInsn *at) {
+    std::unordered_map<PseudoReg *, const Loc *> target;
+    bool wanted[9] = {};
+    for (const Loc &l : snap)
+      if (live_after(l.reg, pos)) {
+        target[l.reg] = &l;
+        wanted[l.hw] = l.hw != 0;
+      }
+    std::unordered_map<PseudoReg *, bool> slot_was;
+    for (auto &[v, l] : target)
+      slot_was[v] = state_[v].slot_current;
+    // Values the other paths do not have: out of the way, dead ones dropped.
+    for (uint8_t hw = HW_EAX; hw <= HW_ESP; ++hw) {
+      PseudoReg *v = owner_[hw];
+      if (v == nullptr || target.count(v))
+        continue;
+      if (!live_after(v, pos))
+        owner_[hw] = nullptr;
+      else if (wanted[hw])
+        spill_keeping_flags(v, at);
+    }
+    // Values wanted in their slots.
+    for (const Loc &l : snap)
+      if (target.count(l.reg) && l.hw == 0) {
+        store_current(l.reg, at);
+        if (in_register(l.reg))
+          owner_[l.reg->hw] = nullptr;
+        l.reg->hw = 0;
+      }
+    // Values wanted in another register: moves, a cycle broken through a
+    // free register or an exchange.
+    std::vector<const Loc *> moves;
+    for (const Loc &l : snap)
+      if (target.count(l.reg) && l.hw != 0 && in_register(l.reg) && l.reg->hw != l.hw)
+        moves.push_back(&l);
+    while (!moves.empty()) {
+      bool moved = false;
+      for (size_t k = 0; k < moves.size(); ++k) {
+        const Loc *l = moves[k];
+        if (owner_[l->hw] != nullptr)
+          continue;
+        move_to(l->reg, l->hw, at);
+        moves.erase(moves.begin() + static_cast<std::ptrdiff_t>(k));
+        moved = true;
+        break;
+      }
+      if (moved)
+        continue;
+      const Loc *l = moves.front();
+      uint8_t spare = 0;
+      for (int k = 0; k < register_count() && spare == 0; ++k)
+        if (owner_[kOrder[k]] == nullptr && !wanted[kOrder[k]])
+          spare = kOrder[k];
+      if (spare != 0) {
+        move_to(l->reg, spare, at);
+        continue;
+      }
+      PseudoReg *w = owner_[l->hw];
+      uint8_t from = l->reg->hw;
+      mi_new_reg_reg(at->prev, I_XCHG, l->hw, from)->size = 4;
+      owner_[from] = w;
+      w->hw = from;
+      give(l->reg, l->hw);
+      ++assign_count[from];
+      moves.erase(moves.begin());
+    }
+    // Values wanted in a register that are in their slots here.
+    for (const Loc &l : snap)
+      if (target.count(l.reg) && l.hw != 0 && !in_register(l.reg)) {
+        if (owner_[l.hw] != nullptr)
+          spill_keeping_flags(owner_[l.hw], at);
+        reload(l.reg, l.hw, at, true);
+      }
+    for (auto &[v, l] : target) {
+      State &s = state_[v];
+      s.spilled = l->hw == 0;
+      s.slot_current = l->hw == 0 || (l->slot_current && slot_was[v]);
+      s.known = false;
+    }
+  }
+
+  // The state of `snap` taken over where no path falls into the label.
+  void adopt(const Snapshot &snap) {
+    for (PseudoReg *&o : owner_)
+      o = nullptr;
+    for (const Loc &l : snap) {
+      State &s = state_[l.reg];
+      l.reg->hw = l.hw;
+      if (l.hw != 0)
+        owner_[l.hw] = l.reg;
+      s.spilled = l.hw == 0;
+      s.slot_current = l.slot_current;
+      s.known = false;
+    }
+  }
+
+  void move_to(PseudoReg *v, uint8_t hw, MachInsn *at) {
+    uint8_t from = v->hw;
+    mi_new_reg_reg(at->prev, I_MOV, hw, from)->size = 4;
+    owner_[from] = nullptr;
+    give(v, hw);
+  }
+
+  void spill_keeping_flags(PseudoReg *v, MachInsn *at) {
+    store_current(v, at);
+    owner_[v->hw] = nullptr;
+    v->hw = 0;
+    state_[v].spilled = true;
+  }
+
+  // A jump to a label of the block: the first fixes the label's state, the
+  // others (and backward jumps) bring theirs to it.
+  void at_jump(size_t i, IlSymbol *l) {
+    size_t pos = std::max(i, label_index_[l]);
+    auto it = label_state_.find(l);
+    if (it == label_state_.end())
+      label_state_.emplace(l, snapshot(pos, insns_[i]));
+    else
+      conform(it->second, pos, insns_[i]);
+  }
+
+  void at_label(size_t i) {
+    auto *l = static_cast<IlSymbol *>(insns_[i]->ref1);
+    if (l == nullptr || !targets_.count(l))
+      return;
+    auto it = label_state_.find(l);
+    if (it == label_state_.end()) {
+      label_state_.emplace(l, snapshot(i, insns_[i]));
+      return;
+    }
+    if (falls_into(i))
+      conform(it->second, i, insns_[i]);
+    else
+      adopt(it->second);
+  }
+
+  // Whether the instruction before the label can fall into it.
+  bool falls_into(size_t i) const {
+    for (size_t k = i; k-- > 0;) {
+      const MachInsn *p = insns_[k];
+      if (p->op == kRegdep || p->op == kRegloop || p->op == kRegspil)
+        continue;
+      return !(p->op == I_JMP || p->op == I_JMP_PROC || p->op == I_RET || p->op == I_RETF);
+    }
+    return true;
+  }
+
+  std::unordered_map<IlSymbol *, size_t> label_index_;
+  std::unordered_map<IlSymbol *, Snapshot> label_state_;
+  std::unordered_set<IlSymbol *> targets_; // labels jumped to from the block
 
   std::vector<MachInsn *> insns_;
   std::unordered_map<PseudoReg *, State> state_;

@@ -191,13 +191,14 @@ int slot_access(int op) {
   case 247:
   case 249:
     return s(R);
-  case 220: // scas, stos
+  case 220: // scas: eax, ecx, edi
   case 221:
   case 222:
-  case 255:
+    return s(R, B, B);
+  case 255: // stos: ecx (counted down under rep), edi, eax
   case 256:
   case 257:
-    return s(R, B, B);
+    return s(B, B, R);
   default:
     return -1;
   }

@@ -3,7 +3,9 @@
 // symbol; a call destroys eax, ecx and edx and returns the next of
 // `call_results` in eax. Registers start with garbage; a setcc finds its
 // condition true; the value in eax at a return is kept, and nothing may run
-// between the start of the epilogue and the return.
+// between the start of the epilogue and the return. Jumps to labels of the
+// list follow the zero flag of the last cmp, test, add, sub, inc or dec;
+// stosb stores single bytes at their addresses.
 #pragma once
 
 #include "machine/flags.h"
@@ -14,6 +16,7 @@
 
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <vector>
 
 class Machine {
@@ -24,20 +27,48 @@ public:
   int32_t returned = 0;
 
   void run() {
-    for (MachInsn *m = list_head; m != nullptr; m = m->next) {
+    int budget = 100000;
+    for (MachInsn *m = list_head; m != nullptr;) {
+      if (--budget == 0) {
+        ADD_FAILURE() << "the list runs forever";
+        return;
+      }
+      if (MachInsn *to = taken(m)) {
+        m = to;
+        continue;
+      }
       step(m);
       if (m == list_tail)
         break;
+      m = m->next;
     }
   }
 
 private:
   static constexpr int16_t kLastSet = 238;
+  static constexpr int16_t kStosb = 255;
 
   uint32_t regs_[9] = {0x5A5A5A5A, 0x5A5A5A5A, 0x5A5A5A5A, 0x5A5A5A5A, 0x5A5A5A5A,
                        0x5A5A5A5A, 0x5A5A5A5A, 0x5A5A5A5A, 0x5A5A5A5A};
   bool in_epilogue_ = false;
+  bool zero_ = false;
   size_t calls_ = 0;
+
+  // The label a jump goes to when it is taken, or null.
+  MachInsn *taken(const MachInsn *m) const {
+    if (!insn_is_jump(m->op) || m->kind2 != K_LABEL || m->mem == nullptr)
+      return nullptr;
+    bool go = m->op == I_JMP || (m->op == I_JE && zero_) || (m->op == I_JNE && !zero_);
+    if (m->op != I_JMP && m->op != I_JE && m->op != I_JNE)
+      ADD_FAILURE() << "jump " << m->op;
+    if (!go)
+      return nullptr;
+    for (MachInsn *l = list_head; l != nullptr; l = l->next)
+      if (l->op == I_LAB && l->ref1 == m->mem->sym)
+        return l;
+    ADD_FAILURE() << "no label for the jump";
+    return nullptr;
+  }
 
   uint32_t &place(const MachInsn *m) {
     if (m->kind2 == K_REG)
@@ -67,7 +98,7 @@ private:
       in_epilogue_ = false;
       return;
     }
-    if (insn_is_pseudo(m->op))
+    if (insn_is_pseudo(m->op) || insn_is_jump(m->op))
       return;
     if (m->op >= I_SETA && m->op <= kLastSet) {
       EXPECT_EQ(hw_class(m->hw2), 2);
@@ -89,8 +120,32 @@ private:
       regs_[HW_EDX] = static_cast<uint32_t>(product >> 32);
       return;
     }
+    if (m->op == kStosb) {
+      // One byte, or ecx of them under rep; ecx ends at 0.
+      for (bool once = true; m->prefix == 0 ? once : regs_[HW_ECX] != 0; once = false) {
+        memory[static_cast<int32_t>(regs_[HW_EDI]++)] = static_cast<int32_t>(regs_[HW_EAX] & 0xFF);
+        if (m->prefix != 0)
+          --regs_[HW_ECX];
+      }
+      return;
+    }
+    if (m->op == I_XCHG) {
+      EXPECT_EQ(m->kind2, K_REG);
+      std::swap(regs_[m->hw1], regs_[m->hw2]);
+      return;
+    }
+    if (m->op == I_INC || m->op == I_DEC) {
+      uint32_t &r = place(m);
+      r += m->op == I_INC ? 1u : ~0u;
+      zero_ = r == 0;
+      return;
+    }
     uint32_t &b = place(m);
     uint32_t a = m->kind1 == K_IMM ? static_cast<uint32_t>(m->imm) : regs_[m->hw1];
+    if (m->op == I_CMP || m->op == I_TEST) {
+      zero_ = m->op == I_CMP ? a == b : (a & b) == 0;
+      return;
+    }
     uint32_t &target = m->dest == 0 ? regs_[m->hw1] : b;
     uint32_t source = m->dest == 0 ? b : a;
     switch (m->op) {
@@ -99,6 +154,7 @@ private:
       break;
     case I_ADD:
       target += source;
+      zero_ = target == 0;
       break;
     case I_XOR:
       target ^= source;
@@ -106,6 +162,11 @@ private:
     case I_IMUL:
       target *= source;
       break;
+    case I_SUB:
+      target -= source;
+      zero_ = target == 0;
+      break;
+
     default:
       ADD_FAILURE() << "instruction " << m->op;
     }

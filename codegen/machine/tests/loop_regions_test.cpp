@@ -165,6 +165,34 @@ TEST_F(LoopRegions, StoredRegisterCarriesTheTemporary) {
   EXPECT_FALSE(temp_->flags & SYM_FRAME_DONE);
 }
 
+// The stored value is the count of a rep stosb between the store and the
+// load: the string store counts its register down to 0, so the temporary
+// may not stay in it (nor in edi, which the store moves).
+TEST_F(LoopRegions, CountOfARepeatedStoreDoesNotCarryTheTemporary) {
+  PseudoReg *x = load(100);
+  PseudoReg *count = reg(HW_ECX);
+  rr(I_MOV, count, x);
+  PseudoReg *edi = reg(HW_EDI);
+  ri(I_MOV, edi, 600);
+  PseudoReg *eax = reg(HW_EAX);
+  ri(I_MOV, eax, 0x41);
+  store_temp(count);
+  MachInsn *stos = mi_append(255);
+  stos->prefix = 0x01;
+  mi_set_extra_vreg(stos, count, 1);
+  mi_set_extra_vreg(stos, edi, 2);
+  mi_set_extra_vreg(stos, eax, 3);
+  store(300, load_temp());
+  ra_assign_block();
+  Machine machine;
+  machine.memory[100] = 3;
+  list_head = proc_head;
+  machine.run();
+  EXPECT_EQ(machine.memory[300], 3);
+  EXPECT_EQ(machine.memory[602], 0x41);
+  EXPECT_EQ(machine.memory.count(603), 0u);
+}
+
 // An immediate stored into the temporary: the load takes the immediate.
 TEST_F(LoopRegions, ImmediateStoreGoesToTheLoad) {
   store_temp_constant(7);

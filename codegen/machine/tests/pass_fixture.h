@@ -59,6 +59,14 @@ protected:
                       uint8_t size = 4) {
     return sized(mi_append_reg_mem(op, r, dest, K_BASE_DISP, nullptr, disp, base), size);
   }
+  // `r` (a new register when null) loaded from [address]; a store of one.
+  static PseudoReg *load(int32_t address, PseudoReg *r = nullptr) {
+    if (r == nullptr)
+      r = vreg_new(0);
+    rm(I_MOV, r, 0, address);
+    return r;
+  }
+  static void store(int32_t address, PseudoReg *r) { rm(I_MOV, r, 1, address); }
   static MachInsn *jump(int16_t op, IlSymbol *label) {
     return mi_append_mem(op, K_LABEL, label, 0, nullptr);
   }

@@ -12,13 +12,6 @@ namespace {
 
 class RegisterAssignImplicit : public PassTest {
 protected:
-  static PseudoReg *load(int32_t address, PseudoReg *r = nullptr) {
-    if (r == nullptr)
-      r = vreg_new(0);
-    rm(I_MOV, r, 0, address);
-    return r;
-  }
-  static void store(int32_t address, PseudoReg *r) { rm(I_MOV, r, 1, address); }
   // `op src` with eax in `e` and edx in `h`.
   static void multiply(int16_t op, PseudoReg *src, PseudoReg *e, PseudoReg *h) {
     MachInsn *m = one(op, src);

@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr int16_t kCld = 14, kOut = 187, kOut8 = 188, kCmpsb = 35, kMovsd = 179, kSete = 227,
-                  kCdq = 12;
+constexpr int16_t kCld = 14, kOut = 187, kOut8 = 188, kCmpsb = 35, kMovsd = 179, kStosd = 257,
+                  kSete = 227, kCdq = 12;
 
 class SchedulingDeps : public AssignedTest {
 protected:
@@ -121,6 +121,23 @@ TEST_F(SchedulingDeps, DirectionFlagAndStringInstructions) {
   EXPECT_LT(at(o, before), at(o, movs));
   EXPECT_LT(at(o, movs), at(o, after));
   EXPECT_LT(at(o, work), at(o, cld)) << "cld still keeps its place";
+}
+
+// rep stosd counts ecx down (its slot 1) and stores eax (slot 3): a reader
+// of ecx stays after it, work on other registers may pass it.
+TEST_F(SchedulingDeps, RepeatedStoreWritesItsCount) {
+  MachInsn *stos = op(kStosd);
+  stos->prefix = 0x01;
+  slots(stos, {HW_ECX, HW_EDI, HW_EAX});
+  MachInsn *reader = rr(I_MOV, HW_EDX, HW_ECX);
+  MachInsn *m = rr(I_IMUL, HW_EDX, HW_EDX);
+  m->imm2 = 7;
+  m->flags_a |= MA_THREE_OPERAND;
+  store(HW_EDX, 0x108);
+  MachInsn *work = rr(I_IMUL, HW_EBP, HW_EBP);
+  std::vector<MachInsn *> o = order();
+  EXPECT_LT(at(o, stos), at(o, reader));
+  EXPECT_LT(at(o, work), at(o, reader));
 }
 
 // A repeated compare that runs no round leaves the flags of the writer

@@ -17,7 +17,6 @@ namespace {
 
 constexpr int16_t kCld = 14;
 constexpr int16_t kStd = 253;
-constexpr int16_t kStosb = 255;
 constexpr uint8_t kRep = 0x01;
 
 // The library routine of a built-in that is not expanded: its name without
@@ -125,12 +124,6 @@ bool sel_builtin_call(IlNode *call, void **result) {
   return false;
 }
 
-void *expand_memcpy(IlNode *call) {
-  Move m = move_registers(call);
-  string_op(I_MOVSB, m.ecx, m.edi, m.esi);
-  return m.result;
-}
-
 // Overlapping moves to a higher address copy from the end down.
 void *expand_memmove(IlNode *call) {
   Move m = move_registers(call);
@@ -150,14 +143,3 @@ void *expand_memmove(IlNode *call) {
   return m.result;
 }
 
-void *expand_memset(IlNode *call) {
-  evaluate_arguments(call);
-  PseudoReg *edi = bi_bound_value(call->operands[2], HW_EDI);
-  PseudoReg *result = vreg_new(0);
-  mi_append_vreg_vreg(I_MOV, result, edi);
-  PseudoReg *eax = bi_bound_value(call->operands[1], HW_EAX);
-  PseudoReg *ecx = bi_bound_value(call->operands[0], HW_ECX);
-  MachInsn *m = string_op(kStosb, ecx, edi, nullptr);
-  mi_set_extra_vreg(m, eax, 3);
-  return result;
-}

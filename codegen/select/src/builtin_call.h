@@ -25,6 +25,10 @@ bool sel_builtin_call(IlNode *call, void **result);
 struct BuiltinDesc;
 const BuiltinDesc *bi_in_line_builtin(const IlNode *n);
 
+// Whether an address is known to be a multiple of 4: a symbol address with
+// such an addend, plus a constant or an index that are multiples of 4.
+bool bi_addr_aligned4(const IlNode *a);
+
 // Expansions.
 void *expand_memcpy(IlNode *call);
 void *expand_memmove(IlNode *call);

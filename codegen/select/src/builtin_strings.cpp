@@ -216,20 +216,7 @@ bool fill_zero(int32_t bytes, PseudoReg *edi) {
     if (t % 2 == 1)
       z->flags |= VREG_BYTE_ONLY;
   }
-  int32_t at = 0;
-  auto store = [&](uint8_t size) {
-    uint8_t kind = at != 0 ? K_BASE_DISP : K_BASE;
-    MachInsn *m = z != nullptr ? mi_append_reg_mem(I_MOV, z, 1, kind, nullptr, at, edi)
-                               : mi_append_const_mem(I_MOV, 0, nullptr, kind, nullptr, at, edi);
-    m->size = size;
-    at += size;
-  };
-  for (int32_t i = 0; i < k; ++i)
-    store(4);
-  if (t > 1)
-    store(2);
-  if (t % 2 == 1)
-    store(1);
+  bi_store_pattern(bytes, edi, z, 0);
   return false;
 }
 int16_t cmps(uint8_t u) { return u == 1 ? kCmpsb : kCmpsw; }
@@ -764,6 +751,33 @@ bool bi_defer_chained_call(IlNode *v, const IlNode *next) {
     return false;
   sel_consume(v);
   return true;
+}
+
+void bi_store_pattern(int32_t bytes, PseudoReg *base, PseudoReg *reg, int32_t value) {
+  int32_t at = 0;
+  auto store = [&](uint8_t size) {
+    uint8_t kind = at != 0 ? K_BASE_DISP : K_BASE;
+    int32_t part = size == 4 ? value : size == 2 ? value & 0xFFFF : value & 0xFF;
+    MachInsn *m = reg != nullptr
+                      ? mi_append_reg_mem(I_MOV, reg, 1, kind, nullptr, at, base)
+                      : mi_append_const_mem(I_MOV, part, nullptr, kind, nullptr, at, base);
+    m->size = size;
+    at += size;
+  };
+  for (int32_t i = 0; i < bytes / 4; ++i)
+    store(4);
+  if (bytes % 4 > 1)
+    store(2);
+  if (bytes % 2 == 1)
+    store(1);
+}
+
+void bi_copy_bytes_const(int32_t bytes, PseudoReg *edi, PseudoReg *esi) {
+  copy_const(bytes, edi, esi);
+}
+
+void bi_copy_bytes_rep(PseudoReg *ecx, PseudoReg *edi, PseudoReg *esi, PseudoReg *saved) {
+  copy_rep(ecx, edi, esi, saved, 1);
 }
 
 ScanResult bi_scan_string(PseudoReg *p) { return scan(p, 1); }

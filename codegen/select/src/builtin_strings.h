@@ -19,6 +19,18 @@ PseudoReg *bi_fresh_copy(IlNode *n, bool also_preferred);
 // translates it to end where it wrote and appends there without a scan.
 bool bi_defer_chained_call(IlNode *v, const IlNode *next);
 
+// Stores `bytes` bytes at offsets from `base`, which stays: doublewords,
+// then a word and a byte of the tail, from `reg`, or of the constant `value`
+// when `reg` is null.
+void bi_store_pattern(int32_t bytes, PseudoReg *base, PseudoReg *reg, int32_t value);
+// Copies `bytes` bytes from esi to edi with movsd (rep movsd from 3
+// doublewords on), movsw and movsb; both registers end past the copy.
+void bi_copy_bytes_const(int32_t bytes, PseudoReg *edi, PseudoReg *esi);
+// Copies the `ecx` bytes (a register bound to ecx, changed) from esi to edi:
+// rep movsd of the doublewords, then rep movsb of the rest of `saved`, a
+// copy of the count.
+void bi_copy_bytes_rep(PseudoReg *ecx, PseudoReg *edi, PseudoReg *esi, PseudoReg *saved);
+
 struct ScanResult {
   PseudoReg *count; // bytes scanned, the terminator included
   PseudoReg *zero;  // a register known to be zero

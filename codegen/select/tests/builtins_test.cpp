@@ -70,14 +70,61 @@ TEST(Builtins, CallsWithoutOptimisation) {
                    "store/sym sym=$y\n",
                    {"\tpush\tdword ptr p", "\tpush\tdword ptr x", "\tcall\tstrcat ; SCO",
                     "\tadd\tesp,08h", "\tmov\tdword ptr y,eax"}},
-                  {"__memcpy(p, x, 8) is rep movsb",
+                  {"__memcpy(p, x, 8) expanded: on target S its routine memcpy",
                    "const/value v1=8 dtype=5 size=4\nload/sym sym=$x\nload/sym sym=$p\n"
                    "call/call callee=$memcpy args=3\nstore/sym sym=$y\n",
-                   {"\tpush\tesi", "\tpush\tedi", "\tmov\tedi,dword ptr p", "\tmov\teax,edi",
-                    "\tmov\tesi,dword ptr x", "\tmov\tecx,08h", "\trep\tmovsb\t",
-                    "\tmov\tdword ptr y,eax", "\tpop\tedi", "\tpop\tesi"}},
+                   {"\tpush\t08h", "\tpush\tdword ptr x", "\tpush\tdword ptr p",
+                    "\tcall\tmemcpy ; SCO", "\tadd\tesp,0ch", "\tmov\tdword ptr y,eax"}},
               },
               kBuiltinUnit);
+}
+
+// "__memcpy" of a known count at level 3 moves through registers: 7 bytes as
+// doublewords at 0 and 3, 15 at 0, 4, 8 and 11, 33 in a loop of 8 bytes a
+// round (k from -4 to 0) and one byte; between symbols whose addresses are
+// multiples of 4, and with the value not used.
+TEST(Builtins, MemcpyMovesThroughRegisters) {
+  const std::string unit =
+      unit_text(6, R"(declare sym=$memcpy class=11 dtype=14 attr=64 name="__memcpy"
+declare sym=$a class=4 dtype=13 size=64 align=4 name="a"
+declare sym=$b class=4 dtype=13 size=64 align=4 name="b"
+type type=&p4 size=4 dtype=4
+entry sym=$memcpy linkage=31 type=&p4
+)",
+                3);
+  auto copy = [](int n) {
+    return "const/value v1=" + std::to_string(n) +
+           " dtype=5 size=4\naddr/sym sym=$b\naddr/sym sym=$a\n"
+           "call/call callee=$memcpy args=3\neval/plain\n";
+  };
+  const std::string c7 = copy(7), c15 = copy(15), c33 = copy(33), c3 = copy(3);
+  check_cases(
+      "builtins_memcpy_moves",
+      {
+          {"7 bytes",
+           c7.c_str(),
+           {"\tmov\teax,offset FLAT:a", "\tmov\tedx,offset FLAT:b", "\tmov\tecx,[edx]",
+            "\tmov\tedx,[edx+03h]", "\tmov\t[eax],ecx", "\tmov\t[eax+03h],edx"}},
+          {"15 bytes",
+           c15.c_str(),
+           {"\tpush\tebx", "\tmov\teax,offset FLAT:a", "\tmov\tedx,offset FLAT:b",
+            "\tmov\tecx,[edx]", "\tmov\tebx,[edx+04h]", "\tmov\t[eax],ecx", "\tmov\t[eax+04h],ebx",
+            "\tmov\tebx,[edx+08h]", "\tmov\tecx,[edx+0bh]", "\tmov\t[eax+08h],ebx",
+            "\tmov\t[eax+0bh],ecx", "\tpop\tebx"}},
+          {"33 bytes",
+           c33.c_str(),
+           {"\tpush\tebx", "\tpush\tesi", "\tmov\teax,offset FLAT:a", "\tmov\tedx,offset FLAT:b",
+            "\tmov\tecx,0fffffffch", "\talign 010h",
+            "@BLBL0:", "\tmov\tebx,dword ptr [edx+ecx*08h+020h]",
+            "\tmov\tesi,dword ptr [edx+ecx*08h+024h]", "\tmov\tdword ptr [eax+ecx*08h+020h],ebx",
+            "\tmov\tdword ptr [eax+ecx*08h+024h],esi", "\tinc\tecx", "\tjne\t@BLBL0",
+            "\tmov\tdl,[edx+020h]", "\tmov\t[eax+020h],dl", "\tpop\tesi", "\tpop\tebx"}},
+          {"3 bytes: a word and a byte",
+           c3.c_str(),
+           {"\tmov\teax,offset FLAT:a", "\tmov\tedx,offset FLAT:b", "\tmov\tcx,[edx]",
+            "\tmov\t[eax],cx", "\tmov\tcl,[edx+02h]", "\tmov\t[eax+02h],cl"}},
+      },
+      unit);
 }
 
 const std::string kLongUnit =

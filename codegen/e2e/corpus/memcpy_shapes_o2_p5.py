@@ -1,0 +1,9 @@
+#!/usr/bin/python3
+"""The __memcpy shapes corpus at W-code level 3 on processor byte 6."""
+import os
+import subprocess
+import sys
+
+here = os.path.dirname(os.path.abspath(__file__))
+sys.exit(subprocess.call([sys.executable, os.path.join(here, "memcpy_shapes.py"), "3", "6"] +
+                         sys.argv[1:]))

@@ -1,0 +1,3 @@
+/* __memset of every shape against the C library. */
+#include "twin.h"
+#include "memset_shapes_check.h"
