@@ -193,7 +193,10 @@ void pliSaveReturnCode() {
   g_saved_pending = true;
 }
 
-int32_t ORXPEXIT() { return raise_condition(PLI_FINISH, 13, 160, nullptr, 0); }
+int32_t ORXPEXIT() {
+  pli::leave_thread_if_started();
+  return raise_condition(PLI_FINISH, 13, 160, nullptr, 0);
+}
 int32_t ORXPESTP() { return raise_condition(PLI_FINISH, 13, 128, nullptr, 0); }
 
 void ORXPSTER() {

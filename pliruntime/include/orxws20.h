@@ -667,6 +667,9 @@ struct PLI_TIA {
   void *getenv_buffer;
 };
 extern PLI_TIA ORX_TIA;
+// The calling thread's condition anchor: ORX_TIA in the single-thread library,
+// the thread's anchor in the multithread one.
+PLI_TIA *pliThreadTia();
 extern uint8_t ORXPPTCA[644];
 extern PLI_OPTIONS_BLOCK JOKOPTCB;
 extern uint8_t JOK2EXSB[8];
