@@ -103,6 +103,17 @@ private:
   [[maybe_unused]] void *handle_ = nullptr;
 };
 
+// The bookkeeping of the program heap and of tracked blocks: shared by the
+// threads of the multithread library as the allocator under it is, so held
+// under one lock there; nothing in the single-thread library.
+class AllocatorGuard {
+public:
+  AllocatorGuard();
+  ~AllocatorGuard();
+  AllocatorGuard(const AllocatorGuard &) = delete;
+  AllocatorGuard &operator=(const AllocatorGuard &) = delete;
+};
+
 // The current thread's exit point (the label its thread body leaves by), or
 // null in the main thread and in threads the run time did not start.
 const PLI_THREAD_EXIT *thread_exit_point();

@@ -9,6 +9,7 @@
 #include "win32/sync.h"
 
 #include <cstdlib>
+#include <mutex>
 #endif
 
 namespace {
@@ -52,9 +53,18 @@ LockGuard::~LockGuard() {
   if (handle_ != nullptr)
     ReleaseMutex(handle_);
 }
+
+std::recursive_mutex &allocator_mutex() {
+  static std::recursive_mutex mutex;
+  return mutex;
+}
+AllocatorGuard::AllocatorGuard() { allocator_mutex().lock(); }
+AllocatorGuard::~AllocatorGuard() { allocator_mutex().unlock(); }
 #else
 LockGuard::LockGuard(RunTimeLock) {}
 LockGuard::~LockGuard() = default;
+AllocatorGuard::AllocatorGuard() = default;
+AllocatorGuard::~AllocatorGuard() = default;
 #endif
 
 } // namespace pli

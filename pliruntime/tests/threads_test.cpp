@@ -17,6 +17,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -87,6 +88,59 @@ TEST(Threads, TwoThreadsRaisingConversionSeeTheirOwnOncodeAndOnchar) {
   EXPECT_EQ(g_second_wrong.load(), 0);
   // The main thread's chain is untouched by theirs.
   EXPECT_EQ(convert(kFirstText, kFirstTarget), g_first_expected);
+}
+
+std::atomic<int> g_getenv_wrong{0};
+void getenv_rounds(const char *name, const char *value) {
+  for (int i = 0; i < kRounds; ++i) {
+    const char *got = ORXPBGTE(name);
+    if (got == nullptr || std::string(got) != value)
+      ++g_getenv_wrong;
+  }
+}
+void getenv_first() { getenv_rounds("PLIMT_FIRST", "one value"); }
+void getenv_second() { getenv_rounds("PLIMT_SECOND", "another, longer value"); }
+
+TEST(Threads, EachThreadKeepsItsOwnEnvironmentValueBuffer) {
+  plitest::ScopedEnv first("PLIMT_FIRST", "one value");
+  plitest::ScopedEnv second("PLIMT_SECOND", "another, longer value");
+  PLI_TASK a{}, b{};
+  ASSERT_EQ(start(getenv_first, &a), 0);
+  ASSERT_EQ(start(getenv_second, &b), 0);
+  ORXPTWAI(&a);
+  ORXPTWAI(&b);
+  EXPECT_EQ(g_getenv_wrong.load(), 0);
+}
+
+std::atomic<int> g_storage_errors{0};
+void storage_rounds() {
+  // Tracked blocks and program-heap blocks from both threads at once.
+  std::vector<void *> tracked, program;
+  for (int round = 0; round < 20; ++round) {
+    for (int i = 0; i < 200; ++i) {
+      tracked.push_back(ORXPPGDM(static_cast<uint32_t>(8 + i)));
+      program.push_back(ORXPPGDC(static_cast<uint32_t>(8 + i)));
+    }
+    for (void *&block : tracked) {
+      if (ORXPPGDZ(block) != 0)
+        ++g_storage_errors;
+      ORXPPGDN(0, &block);
+    }
+    for (void *&block : program)
+      ORXPPGDL(0, &block);
+    tracked.clear();
+    program.clear();
+  }
+}
+
+TEST(Threads, TrackedAndProgramHeapBlocksFromTwoThreadsStayConsistent) {
+  PLI_TASK a{}, b{};
+  ASSERT_EQ(start(storage_rounds, &a), 0);
+  ASSERT_EQ(start(storage_rounds, &b), 0);
+  ORXPTWAI(&a);
+  ORXPTWAI(&b);
+  EXPECT_EQ(g_storage_errors.load(), 0);
+  EXPECT_EQ(ORXPPGDP(nullptr), 1);
 }
 
 size_t g_stack = 0;
