@@ -101,6 +101,8 @@ const char *message_language() {
   return (ORXPPTCA[0] & 0x02) ? "JPN" : "ENU";
 }
 
+void install_default_tabs() { pliTabTable = kDefaultTabs; }
+
 int32_t return_code() { return g_return_code; }
 void set_return_code(int32_t code) { g_return_code = code; }
 

@@ -77,6 +77,15 @@ void run_body(void *raw, bool generic, const char *name) {
   {
     BodyFrame frame(name);
     pliGetThreadAnchor();
+    // The thread signals its own copy of the end event: ORXPTDET closes the
+    // task variable's handle while the thread runs on, and a handle closed
+    // there may name a newer object by the time the thread ends.
+    if (body.start.end_event != nullptr) {
+      HANDLE own = nullptr;
+      if (DuplicateHandle(GetCurrentProcess(), body.start.end_event, GetCurrentProcess(), &own, 0,
+                          FALSE, DUPLICATE_SAME_ACCESS))
+        body.start.end_event = own;
+    }
     SetEvent(body.start.start_event); // the creator's start block is gone from here on
     PLI_CONDITION_RECORD records[2]{};
     records[1].next = &records[0];
@@ -87,10 +96,15 @@ void run_body(void *raw, bool generic, const char *name) {
   }
   // The records died with the frame; nothing else refers to the anchor.
   pliDropThreadAnchor();
-  if (value == -2)
+  if (value == -2) {
+    if (body.start.end_event != nullptr)
+      CloseHandle(body.start.end_event);
     return;
-  if (body.start.end_event != nullptr)
+  }
+  if (body.start.end_event != nullptr) {
     SetEvent(body.start.end_event);
+    CloseHandle(body.start.end_event);
+  }
 }
 
 void *make_event() {

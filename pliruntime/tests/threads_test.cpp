@@ -160,15 +160,15 @@ TEST(Threads, StackSizeDefaultsToAMillionBytes) {
     PLI_TASK task{};
     ASSERT_EQ(start(note_stack, &task, asked), 0);
     ORXPTWAI(&task);
-    // The system's stack cache may hand over a larger stack, never the
-    // system's default of 8 MB.
-    EXPECT_GE(g_stack, 1000000u) << asked;
+    // The system keeps part of a page for itself and its stack cache may hand
+    // over a larger stack, never the system's default of 8 MB.
+    EXPECT_GE(g_stack, 1000000u - page) << asked;
     EXPECT_LT(g_stack, 8u << 20) << asked;
   }
   PLI_TASK task{};
   ASSERT_EQ(start(note_stack, &task, 300000), 0);
   ORXPTWAI(&task);
-  EXPECT_GE(g_stack, 300000u);
+  EXPECT_GE(g_stack, 300000u - page);
   EXPECT_LT(g_stack, 1000000u + 2 * page);
   EXPECT_NE(g_thread_id, ORXPBTID());
 }
@@ -227,8 +227,9 @@ TEST(Threads, NoTaskVariableAndDetach) {
   ASSERT_EQ(start(no_argument, nullptr), 0);
   while (g_calls.load() < 3)
     sched_yield();
-  // A detached end event is gone: detaching again fails with ONCODE 3501.
-  EXPECT_EQ(plitest::errorOncode([&] { ORXPTDET(&task); }), 3501);
+  // A task variable without end event cannot be detached: ONCODE 3501.
+  PLI_TASK empty{};
+  EXPECT_EQ(plitest::errorOncode([&] { ORXPTDET(&empty); }), 3501);
 }
 
 std::string g_fetch_path;
