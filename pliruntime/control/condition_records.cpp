@@ -138,7 +138,11 @@ PLI_CONDITION_RECORD *ORXPERNG() {
 }
 
 PLI_CONDITION_RECORD *ORXPERNS(PLI_CONDITION_RECORD *record) {
+#ifdef PLI_MULTITHREAD
+  pliGetThreadAnchor()->tia.current = record; // a thread body's first records
+#else
   pliThreadTia()->current = record;
+#endif
   return record;
 }
 

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <unordered_set>
 #endif
 
 namespace {
@@ -26,6 +27,16 @@ DWORD anchor_slot() {
     return g_anchor_slot;
   }();
   return slot;
+}
+
+// Every thread's anchor, kept until its thread body ends or the process does.
+std::mutex &anchors_mutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+std::unordered_set<void *> &live_anchors() {
+  static auto *anchors = new std::unordered_set<void *>();
+  return *anchors;
 }
 
 HANDLE lock_handle(pli::RunTimeLock lock) {
@@ -81,6 +92,8 @@ PLI_THREAD_ANCHOR *pliGetThreadAnchor() {
     if (anchor == nullptr)
       std::abort();
     TlsSetValue(slot, anchor);
+    std::lock_guard<std::mutex> guard(anchors_mutex());
+    live_anchors().insert(anchor);
   }
   return anchor;
 }
@@ -89,6 +102,16 @@ void pliDropThreadAnchor() {
   DWORD slot = anchor_slot();
   void *anchor = TlsGetValue(slot);
   TlsSetValue(slot, nullptr);
+  if (anchor != nullptr) {
+    // The environment-value buffer belongs to the thread alone.
+    auto *own = static_cast<PLI_THREAD_ANCHOR *>(anchor);
+    if (own->tia.getenv_buffer != nullptr)
+      ORXPPGDB(-1, &own->tia.getenv_buffer);
+  }
+  {
+    std::lock_guard<std::mutex> guard(anchors_mutex());
+    live_anchors().erase(anchor);
+  }
   std::free(anchor);
 }
 

@@ -44,6 +44,8 @@ int main(int argc, char **argv) {
   void *parameter = nullptr;
   int32_t length = 0;
   ORXINIT(0, &parameter, &length);
+  if (length > 0)
+    ORXPPGDB(-1, &parameter);
   const std::string scenario = argc > 1 ? argv[1] : "";
   if (scenario == "thread-error")
     return started(raise_error);
