@@ -31,7 +31,7 @@ struct GetenvBlock {
 };
 
 // One block for the run time; the multithread build keeps it per thread.
-void *&getenv_block() { return ORX_TIA.getenv_buffer; }
+void *&getenv_block() { return pliThreadTia()->getenv_buffer; }
 
 } // namespace
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+struct PLI_THREAD_EXIT;
+
 namespace pli {
 
 inline int packed_length(int precision) { return precision / 2 + 1; }
@@ -85,5 +87,37 @@ private:
 // ASCII and EBCDIC translation tables.
 extern const uint8_t *const kAsciiToEbcdic;
 extern const uint8_t *const kEbcdicToAscii;
+
+// The multithread library's process-wide locks, held for a scope (a GO TO that
+// unwinds through the scope gives the lock back). The single-thread library
+// takes none.
+enum class RunTimeLock { Fetch, StorageFile, Display, Dump };
+class LockGuard {
+public:
+  explicit LockGuard(RunTimeLock lock);
+  ~LockGuard();
+  LockGuard(const LockGuard &) = delete;
+  LockGuard &operator=(const LockGuard &) = delete;
+
+private:
+  [[maybe_unused]] void *handle_ = nullptr;
+};
+
+// The bookkeeping of the program heap and of tracked blocks: shared by the
+// threads of the multithread library as the allocator under it is, so held
+// under one lock there; nothing in the single-thread library.
+class AllocatorGuard {
+public:
+  AllocatorGuard();
+  ~AllocatorGuard();
+  AllocatorGuard(const AllocatorGuard &) = delete;
+  AllocatorGuard &operator=(const AllocatorGuard &) = delete;
+};
+
+// The current thread's exit point (the label its thread body leaves by), or
+// null in the main thread and in threads the run time did not start.
+const PLI_THREAD_EXIT *thread_exit_point();
+// GO TO the thread's exit point when it is set; otherwise returns.
+void leave_thread_if_started();
 
 } // namespace pli

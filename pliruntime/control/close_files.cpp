@@ -1,7 +1,7 @@
 // CLOSE: pending output completed, the access method's file closed, the
 // control block and its buffers freed, and the file record put back into the
 // file's cell (or, in release mode, discarded).
-#include "orxws20.h"
+#include "internal.h"
 #include "pli_files.h"
 
 #include <unistd.h>
@@ -82,6 +82,7 @@ intptr_t pliCloseList(void *first_request) {
   auto *first = static_cast<PLI_OPEN_REQUEST *>(first_request);
   if (first == nullptr)
     return 0;
+  pli::LockGuard lock(pli::RunTimeLock::StorageFile);
   const bool release_mode = first->options != nullptr;
   std::vector<CloseEntry> entries;
   for (PLI_OPEN_REQUEST *r = first; r != nullptr; r = r->next) {

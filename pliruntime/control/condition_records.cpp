@@ -1,5 +1,8 @@
 // The thread's chain of condition records and the condition built-ins.
 #include "control.h"
+#include "pli_threads.h"
+
+#include <cstdlib>
 
 using namespace pli;
 
@@ -30,7 +33,8 @@ void mark(PLI_CONDITION_RECORD *r) {
 // The first record after the current one whose test holds; the bottom record
 // always answers.
 template <class Test> PLI_CONDITION_RECORD *find_record(Test test) {
-  PLI_CONDITION_RECORD *r = ORX_TIA.current != nullptr ? ORX_TIA.current->next : nullptr;
+  PLI_CONDITION_RECORD *r =
+      pliThreadTia()->current != nullptr ? pliThreadTia()->current->next : nullptr;
   for (; r != nullptr; r = r->next)
     if (r->next == nullptr || test(r))
       return r;
@@ -41,16 +45,43 @@ template <class Test> PLI_CONDITION_RECORD *find_record(Test test) {
 
 namespace pli {
 
-PLI_CONDITION_RECORD *bottom_record() { return &g_bottom; }
+PLI_CONDITION_RECORD *bottom_record() {
+  // A started thread's bottom record lives in its thread body.
+  PLI_CONDITION_RECORD *r = pliThreadTia()->current;
+  if (r == nullptr)
+    return &g_bottom;
+  while (r->next != nullptr)
+    r = r->next;
+  return r;
+}
+
+const PLI_THREAD_EXIT *thread_exit_point() {
+  if (pliThreadTia()->current == nullptr)
+    return nullptr;
+  return reinterpret_cast<const PLI_THREAD_EXIT *>(bottom_record()->exit_point);
+}
+
+void leave_thread_if_started() {
+  if (const PLI_THREAD_EXIT *exit = thread_exit_point(); exit != nullptr)
+    KBRLJMP(exit->buffer, exit->value);
+}
 
 void runtime_state_init() {
   g_default_onchar = ' ';
+#ifdef PLI_MULTITHREAD
+  // The data word stays for compiled code; no routine reads it here. The
+  // static records serve the thread that starts the library.
   ORX_TIA.current = nullptr;
   ORX_TIA.getenv_buffer = nullptr;
+  PLI_TIA *tia = &pliGetThreadAnchor()->tia;
+#else
+  PLI_TIA *tia = &ORX_TIA;
+#endif
+  tia->getenv_buffer = nullptr;
   std::memset(&g_bottom, 0, sizeof g_bottom);
   std::memset(&g_first, 0, sizeof g_first);
   g_first.next = &g_bottom;
-  ORX_TIA.current = &g_first;
+  tia->current = &g_first;
   ORXPPOCA(&g_bottom, &g_first);
 }
 
@@ -87,10 +118,31 @@ void complete_condition_record(PLI_CONDITION_RECORD *r) {
 
 extern "C" {
 
-PLI_CONDITION_RECORD *ORXPERNG() { return ORX_TIA.current; }
+PLI_CONDITION_RECORD *ORXPERNG() {
+#ifdef PLI_MULTITHREAD
+  PLI_TIA *tia = &pliGetThreadAnchor()->tia;
+  if (tia->current == nullptr) {
+    // A thread without records gets a bottom and a current one, kept for the
+    // life of the process.
+    auto *pair = static_cast<PLI_CONDITION_RECORD *>(std::calloc(2, sizeof(PLI_CONDITION_RECORD)));
+    if (pair == nullptr)
+      std::abort();
+    pair[1].next = &pair[0];
+    ORXPPOCA(&pair[0], &pair[1]);
+    tia->current = &pair[1];
+  }
+  return tia->current;
+#else
+  return pliThreadTia()->current;
+#endif
+}
 
 PLI_CONDITION_RECORD *ORXPERNS(PLI_CONDITION_RECORD *record) {
-  ORX_TIA.current = record;
+#ifdef PLI_MULTITHREAD
+  pliGetThreadAnchor()->tia.current = record; // a thread body's first records
+#else
+  pliThreadTia()->current = record;
+#endif
   return record;
 }
 
@@ -110,18 +162,18 @@ void ORXPPOCA(PLI_CONDITION_RECORD *bottom, PLI_CONDITION_RECORD *current) {
 void pliPushConditionRecord(PLI_CONDITION_RECORD *record) {
   std::memset(record, 0, sizeof *record);
   mark(record);
-  record->next = ORX_TIA.current;
-  ORX_TIA.current = record;
+  record->next = pliThreadTia()->current;
+  pliThreadTia()->current = record;
 }
 
 void pliPopConditionRecord() {
-  if (ORX_TIA.current != nullptr && ORX_TIA.current->next != nullptr)
-    ORX_TIA.current = ORX_TIA.current->next;
+  if (pliThreadTia()->current != nullptr && pliThreadTia()->current->next != nullptr)
+    pliThreadTia()->current = pliThreadTia()->current->next;
 }
 
 PLI_CONDITION_RECORD *pliPopAndResetRecord() {
   pliPopConditionRecord();
-  PLI_CONDITION_RECORD *r = ORX_TIA.current;
+  PLI_CONDITION_RECORD *r = pliThreadTia()->current;
   if (!(r->state_flags & PLI_STATE_RESIGNALLED)) {
     r->qualifier = nullptr;
     r->oncode = 0;
@@ -192,14 +244,15 @@ int32_t ORXPEOSC() {
 }
 
 int32_t ORXPERNI() {
-  PLI_CONDITION_RECORD *r = ORX_TIA.current != nullptr ? ORX_TIA.current->next : nullptr;
+  PLI_CONDITION_RECORD *r =
+      pliThreadTia()->current != nullptr ? pliThreadTia()->current->next : nullptr;
   if (r == nullptr)
     return 0;
   return condition_alpha_id(r->code);
 }
 
 void ORXPERNC(const char **address, int16_t *length) {
-  for (PLI_CONDITION_RECORD *r = ORX_TIA.current; r != nullptr; r = r->next) {
+  for (PLI_CONDITION_RECORD *r = pliThreadTia()->current; r != nullptr; r = r->next) {
     if (r->code != PLI_CONDITION || r->qualifier == nullptr)
       continue;
     const void *name = *static_cast<void *const *>(r->qualifier);

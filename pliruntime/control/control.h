@@ -7,6 +7,9 @@
 
 namespace pli {
 
+// The built-in tab table becomes the current one.
+void install_default_tabs();
+
 // Condition attributes.
 enum : uint8_t {
   kAttrMessage = 0x40,

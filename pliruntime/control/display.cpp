@@ -189,6 +189,7 @@ void ORXPJDSA(const void *message, const PLI_DESCRIPTOR *descriptor, void *reply
     ORXPERRC(PLI_ERROR, 12, 5);
     return;
   }
+  pli::LockGuard lock(pli::RunTimeLock::Display);
   if (display_to_program_manager(text))
     return;
   switch (destination()) {

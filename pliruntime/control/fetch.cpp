@@ -114,6 +114,8 @@ void *ORXPFRN(PLI_FETCH_CONTROL *control, const char *name, int32_t length) {
     module = LoadLibraryA(library.c_str());
   if (module == nullptr)
     return nullptr;
+  // The chain and the use counts are shared by the threads.
+  pli::LockGuard lock(pli::RunTimeLock::Fetch);
   PLI_FETCH_LIBRARY *record = library_record(module);
   control->library = record;
   FARPROC found = nullptr;
@@ -154,6 +156,7 @@ void ORXPFRR(PLI_FETCH_CONTROL *control) {
   PLI_FETCH_LIBRARY *library = control->library;
   if (library == nullptr)
     return;
+  pli::LockGuard lock(pli::RunTimeLock::Fetch);
   if (--library->use_count <= 0)
     unlink_and_free(library);
 }

@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kMaxNestedCalls = 35;
 
-PLI_CONDITION_RECORD *current() { return ORX_TIA.current; }
+PLI_CONDITION_RECORD *current() { return pliThreadTia()->current; }
 
 void set_token_number(KBR_CONDITION_INFO *info, uint16_t number) {
   if (info != nullptr)
@@ -70,6 +70,8 @@ int32_t normal_return_rule(PLI_CONDITION_RECORD *r, KBR_CONDITION_INFO *info) {
     return KBR_PROMOTE;
   case PLI_ERROR:
     write_error_message(r, info);
+    // An ERROR nobody ended ends only the thread that raised it.
+    leave_thread_if_started();
     promote(r, info, PLI_FINISH, 13, 192);
     return KBR_PROMOTE;
   case PLI_FINISH:
@@ -85,6 +87,8 @@ int32_t system_action(PLI_CONDITION_RECORD *r, KBR_CONDITION_INFO *info) {
   switch (r->code) {
   case PLI_ERROR:
     write_error_message(r, info);
+    // An ERROR nobody ended ends only the thread that raised it.
+    leave_thread_if_started();
     promote(r, info, PLI_FINISH, 13, 192);
     return KBR_PROMOTE;
   case PLI_FINISH:
@@ -419,7 +423,7 @@ void ORXBEBOP(int32_t event, KBR_CONDITION_INFO *info, int32_t *result,
 
 void ORXPEJMP(PLI_FRAME_RECORD *target_frame, intptr_t label) {
   for (;;) {
-    PLI_CONDITION_RECORD *r = ORX_TIA.current;
+    PLI_CONDITION_RECORD *r = pliThreadTia()->current;
     if (r->next == nullptr || r->next->next == nullptr)
       break;
     if (reinterpret_cast<uintptr_t>(r) >= reinterpret_cast<uintptr_t>(target_frame))
@@ -431,11 +435,12 @@ void ORXPEJMP(PLI_FRAME_RECORD *target_frame, intptr_t label) {
 }
 
 void ORXPERSL() {
-  for (PLI_CONDITION_RECORD *r = ORX_TIA.current; r != nullptr && r->next != nullptr; r = r->next) {
+  for (PLI_CONDITION_RECORD *r = pliThreadTia()->current; r != nullptr && r->next != nullptr;
+       r = r->next) {
     if (!(r->state_flags & PLI_STATE_HANDLING))
       continue;
     r->state_flags |= PLI_STATE_RESIGNALLED;
-    ORX_TIA.current = r;
+    pliThreadTia()->current = r;
     KBRLJMP(r->resume_buffer, 1);
   }
 }

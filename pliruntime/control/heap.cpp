@@ -28,18 +28,21 @@ int32_t nesting_level() { return g_nesting_level; }
 void set_nesting_level(int32_t level) { g_nesting_level = level; }
 
 void *save_program_heap() {
+  pli::AllocatorGuard guard;
   BlockSet *saved = current_blocks().release();
   current_blocks() = std::make_unique<BlockSet>();
   return saved;
 }
 
 void free_program_heap() {
+  pli::AllocatorGuard guard;
   for (void *block : program_blocks())
     std::free(block);
   program_blocks().clear();
 }
 
 void restore_program_heap(void *saved) {
+  pli::AllocatorGuard guard;
   pli::free_program_heap();
   if (saved != nullptr)
     current_blocks().reset(static_cast<BlockSet *>(saved));
@@ -66,6 +69,7 @@ void *ORXPPGDC(uint32_t size) {
     ORXPERRC(PLI_STORAGE, 23, 33);
     return nullptr;
   }
+  pli::AllocatorGuard guard;
   program_blocks().insert(block);
   return block;
 }
@@ -73,6 +77,7 @@ void *ORXPPGDC(uint32_t size) {
 void ORXPPGDL(int32_t, void **block) {
   if (block == nullptr)
     return;
+  pli::AllocatorGuard guard;
   program_blocks().erase(*block);
   std::free(*block);
   *block = nullptr;

@@ -41,7 +41,7 @@ bool accepted(int32_t code, std::initializer_list<int32_t> accepted) {
   for (int32_t c : accepted)
     if (c == code)
       return true;
-  ORX_TIA.current->insert_value = code;
+  pliThreadTia()->current->insert_value = code;
   ORXPERRC(PLI_ERROR, kGroup, 7);
   return false;
 }

@@ -481,8 +481,8 @@ void pliOpenNative(PLI_OPEN_CONTEXT *c) {
         if (append_output) {
           c->subcode = 108;
         } else {
-          ORX_TIA.current->subcode_value = 53;
-          ORX_TIA.current->subcode_detail = 0;
+          pliThreadTia()->current->subcode_value = 53;
+          pliThreadTia()->current->subcode_detail = 0;
           c->subcode = 45;
         }
         return;

@@ -1,7 +1,7 @@
 // OPEN: attributes merged, the control block made, the access method's
 // opener called and the file linked to its new block; every failure ends in
 // UNDEFINEDFILE for the file.
-#include "orxws20.h"
+#include "internal.h"
 #include "pli_files.h"
 
 #include <cstring>
@@ -246,8 +246,8 @@ void call_opener(PLI_OPEN_CONTEXT &c) {
     break;
   default:
     // The outside record managers have no opener here.
-    ORX_TIA.current->subcode_value = 72;
-    ORX_TIA.current->subcode_detail = 0;
+    pliThreadTia()->current->subcode_value = 72;
+    pliThreadTia()->current->subcode_detail = 0;
     c.subcode = 45;
     break;
   }
@@ -389,6 +389,7 @@ void open_one(PLI_OPEN_REQUEST *request) {
 } // namespace
 
 extern "C" intptr_t pliOpenFiles(void *first_request) {
+  pli::LockGuard lock(pli::RunTimeLock::StorageFile);
   for (auto *r = static_cast<PLI_OPEN_REQUEST *>(first_request); r != nullptr; r = r->next)
     open_one(r);
   return 0;

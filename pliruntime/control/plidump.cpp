@@ -322,38 +322,44 @@ void pliDumpOptions(const char *text, int32_t length, uint8_t *flags) {
 void ORXPDUMP(const void *options, const void *title, const PLI_DESCRIPTOR *options_descriptor,
               const PLI_DESCRIPTOR *title_descriptor) {
   std::fflush(nullptr);
-  PLI_OPEN_OPTIONS open{};
-  open.attributes = PLI_ATTR_STREAM | PLI_ATTR_OUTPUT | PLI_ATTR_PRINT | PLI_ATTR_LINESIZE_GIVEN;
-  open.line_size = kLineSize;
-  PLI_OPEN_REQUEST request{nullptr, &g_dump.dcl, &open};
-  pliOpenFiles(&request);
-  if (pliFileBlock(&g_dump.dcl)->self == pliFileBlock(&g_dump.dcl)->owner)
-    return; // the dump file could not be opened (UNDEFINEDFILE was raised)
-  g_dump.page = 1;
-  char date[6], time[9];
-  ORXPBDDA(date);
-  ORXPBDTI(time);
-  std::string heading =
-      "* * * PLIDUMP * * *  Date = " + std::string(date, 6) + "  Time = " + std::string(time, 9);
-  heading.resize(71, ' ');
-  put_line(heading + page_text(g_dump.page));
-  const std::string title_text = pli::operand_ascii(title, title_descriptor);
-  if (!title_text.empty()) {
-    put_line("     User identifier: " + title_text);
-    put_line("");
+  Options o;
+  {
+    pli::LockGuard lock(pli::RunTimeLock::Dump);
+    PLI_OPEN_OPTIONS open{};
+    open.attributes = PLI_ATTR_STREAM | PLI_ATTR_OUTPUT | PLI_ATTR_PRINT | PLI_ATTR_LINESIZE_GIVEN;
+    open.line_size = kLineSize;
+    PLI_OPEN_REQUEST request{nullptr, &g_dump.dcl, &open};
+    pliOpenFiles(&request);
+    if (pliFileBlock(&g_dump.dcl)->self == pliFileBlock(&g_dump.dcl)->owner)
+      return; // the dump file could not be opened (UNDEFINEDFILE was raised)
+    g_dump.page = 1;
+    char date[6], time[9];
+    ORXPBDDA(date);
+    ORXPBDTI(time);
+    std::string heading =
+        "* * * PLIDUMP * * *  Date = " + std::string(date, 6) + "  Time = " + std::string(time, 9);
+    heading.resize(71, ' ');
+    put_line(heading + page_text(g_dump.page));
+    const std::string title_text = pli::operand_ascii(title, title_descriptor);
+    if (!title_text.empty()) {
+      put_line("     User identifier: " + title_text);
+      put_line("");
+    }
+    std::string option_text = pli::operand_ascii(options, options_descriptor);
+    if (option_text.empty())
+      option_text = "TFCANHNB";
+    o = parse_options(option_text);
+    if (o.trace)
+      print_traceback();
+    if (o.files)
+      dump_files();
+    put_line(centred(38, "* * * End of Dump * * *"));
+    // CLOSE ends the last line.
+    PLI_OPEN_REQUEST close{nullptr, &g_dump.dcl, nullptr};
+    pliCloseList(&close);
   }
-  std::string option_text = pli::operand_ascii(options, options_descriptor);
-  if (option_text.empty())
-    option_text = "TFCANHNB";
-  const Options o = parse_options(option_text);
-  if (o.trace)
-    print_traceback();
-  if (o.files)
-    dump_files();
-  put_line(centred(38, "* * * End of Dump * * *"));
-  // CLOSE ends the last line.
-  PLI_OPEN_REQUEST close{nullptr, &g_dump.dcl, nullptr};
-  pliCloseList(&close);
+  if (o.exit && !(ORXPPTCA[0] & 0x01))
+    pli::leave_thread_if_started();
   if (o.stop || o.exit)
     ORXTERM();
 }

@@ -10,7 +10,7 @@ uint8_t JOK2EXSB[8] = {};
 namespace {
 
 PLI_CONDITION_RECORD *fill(int code, int group, int subcode, void *qualifier, uint8_t slot_flags) {
-  PLI_CONDITION_RECORD *r = ORX_TIA.current;
+  PLI_CONDITION_RECORD *r = pliThreadTia()->current;
   std::memcpy(r->eyecatcher, "OCA", 3);
   r->marker = 255;
   r->code = static_cast<uint8_t>(code);

@@ -101,6 +101,8 @@ const char *message_language() {
   return (ORXPPTCA[0] & 0x02) ? "JPN" : "ENU";
 }
 
+void install_default_tabs() { pliTabTable = kDefaultTabs; }
+
 int32_t return_code() { return g_return_code; }
 void set_return_code(int32_t code) { g_return_code = code; }
 
@@ -193,7 +195,10 @@ void pliSaveReturnCode() {
   g_saved_pending = true;
 }
 
-int32_t ORXPEXIT() { return raise_condition(PLI_FINISH, 13, 160, nullptr, 0); }
+int32_t ORXPEXIT() {
+  pli::leave_thread_if_started();
+  return raise_condition(PLI_FINISH, 13, 160, nullptr, 0);
+}
 int32_t ORXPESTP() { return raise_condition(PLI_FINISH, 13, 128, nullptr, 0); }
 
 void ORXPSTER() {

@@ -67,6 +67,7 @@ void *ORXPPGDM(uint32_t size) {
   auto *header = static_cast<TrackedHeader *>(memory);
   header->size = size;
   std::memset(area_of(header) + size, 0xFF, kGuard);
+  pli::AllocatorGuard guard;
   TrackedHeader *&head = g_buckets[bucket_of(area_of(header))];
   header->next = head;
   head = header;
@@ -74,25 +75,35 @@ void *ORXPPGDM(uint32_t size) {
 }
 
 void ORXPPGDN(int32_t, void **block) {
-  TrackedHeader **link = nullptr;
-  TrackedHeader *header = block != nullptr ? find(*block, &link) : nullptr;
+  TrackedHeader *header = nullptr;
+  {
+    pli::AllocatorGuard guard;
+    TrackedHeader **link = nullptr;
+    header = block != nullptr ? find(*block, &link) : nullptr;
+    if (header != nullptr)
+      *link = header->next;
+  }
   if (header == nullptr) {
     ORXPERRC(PLI_ERROR, 199, 2);
     return;
   }
-  *link = header->next;
   std::free(header);
   *block = nullptr;
 }
 
-int32_t ORXPPGDZ(const void *address) { return find(address) != nullptr ? 0 : 1; }
+int32_t ORXPPGDZ(const void *address) {
+  pli::AllocatorGuard guard;
+  return find(address) != nullptr ? 0 : 1;
+}
 
 uint32_t ORXPPGDS(const void *address) {
+  pli::AllocatorGuard guard;
   const TrackedHeader *header = find(address);
   return header != nullptr ? header->size : 0;
 }
 
 int32_t ORXPPGDP(const void *address) {
+  pli::AllocatorGuard guard;
   if (address != nullptr) {
     // Only a tracked block has guard bytes to read.
     TrackedHeader *header = find(address);
@@ -107,6 +118,7 @@ int32_t ORXPPGDP(const void *address) {
 
 void ORXPPGDO() {
   pliClearAnchors();
+  pli::AllocatorGuard guard;
   for (TrackedHeader *&head : g_buckets) {
     while (head != nullptr) {
       TrackedHeader *next = head->next;

@@ -114,7 +114,10 @@ void char_to_graphic(const void *s, const PLI_DESCRIPTOR *sd, void *t, const PLI
     out[2 * n] = 0;
     out[2 * n + 1] = 0;
   }
-  if (tk && tk->kind == 13)
+  // Only a fixed-length target is padded: a VARYING one ends at its length.
+  const bool varying =
+      td->str.form == PLI_FORM_GRAPHIC_VARYING || td->str.form == PLI_FORM_GRAPHIC_VARYINGZ;
+  if (tk && tk->kind == 13 && !varying)
     for (; n < max; ++n) {
       out[2 * n] = pliDbcsEnvironment->double_blank[0];
       out[2 * n + 1] = pliDbcsEnvironment->double_blank[1];

@@ -631,6 +631,22 @@ void _ORX_PPM_INIT(void *host_word);
 // the fetched libraries.
 void _ORX_PPM_TERM();
 void _ORX_PPM_CANCEL();
+// GO TO the finish target that JOK2RFIN stored in the current level.
+void _ORX_PPM_EXIT();
+// Back to the ORXMCPPN driver's resumption point (its termination step).
+void _ORX_PPM_BACK();
+void _ORX_PPM_ABND();
+// JOK2RFIN keeps (value, label, frame) as the level's finish target; JOK2GFIN
+// goes there. Both clear the outside flag.
+void JOK2RFIN(const uintptr_t *target);
+void JOK2GFIN();
+// Runs one main program under a program manager: the user exit "JOKFXITA"
+// is fetched and called with function 1 before and 2 after it.
+typedef void (*PLI_PM_MAIN)(void *first, void *second);
+typedef void (*PLI_PM_ABEND)(PLI_PM_EXIT_BLOCK *exit_block, int32_t *work_word);
+void ORXMCPPN(void *first, void *second, PLI_PM_MAIN main_entry, PLI_PM_ABEND abend,
+              void *host_word);
+void ORXMCUSR(void *first, void *second, PLI_PM_MAIN main_entry);
 PLI_PM_BLOCK *pliProgramManagerBlock();
 int32_t pliProgramManagerNesting();
 void JOK2MEND(const uintptr_t *block);
@@ -667,6 +683,9 @@ struct PLI_TIA {
   void *getenv_buffer;
 };
 extern PLI_TIA ORX_TIA;
+// The calling thread's condition anchor: ORX_TIA in the single-thread library,
+// the thread's anchor in the multithread one.
+PLI_TIA *pliThreadTia();
 extern uint8_t ORXPPTCA[644];
 extern PLI_OPTIONS_BLOCK JOKOPTCB;
 extern uint8_t JOK2EXSB[8];

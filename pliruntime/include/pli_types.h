@@ -253,6 +253,18 @@ struct PLI_PM_BLOCK {
   uintptr_t finish_target[3];
 };
 
+// What ORXMCPPN hands its user exit "JOKFXITA" (76 bytes): function 1 before
+// the main program, 2 after it with the result word set to PLIRETV.
+struct PLI_PM_EXIT_BLOCK {
+  int32_t length;
+  int32_t function;
+  int32_t result;
+  void *first;
+  void *second;
+  uint8_t reserved[48];
+};
+typedef void (*PLI_PM_USER_EXIT)(PLI_PM_EXIT_BLOCK *exit_block);
+
 // A host's service routine (the host word of a program-manager level): a
 // 4-character request code, its text and length, and a result word.
 typedef void (*PLI_PM_SERVICE)(const char code[4], const char *text, int32_t length,

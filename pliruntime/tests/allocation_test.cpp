@@ -182,7 +182,7 @@ TEST(Allocation, MathServicesAndEvaluatorArithmeticUseNoHeap) {
   for (int i = 0; i < 20; ++i) {
     acc += JOKTDSIN(0.5) + JOKTQLGM(3.5L) + JOKTSGMA(4.5f) + JOKTEATN(0.5, 0.25).re;
     acc += JOKTRCOS(1, 2).im + JOKTDXPD(2, 0.5) + JOKTTXPT(1, 1, 2, 0).re + JOKTDSND(30);
-    acc += ORXPMDRR(0.625, 2) + ORXPMQSR(1) + ORXPMEAP(x, 2, 16).re;
+    acc += ORXPMDRR(0.625, 2) + ORXPMQSR(1) + ORXPMEAP(x, 1, 16).re; // x holds one complex element
     ORXPZFPI(out, &flc, x, &flc, 4, y, &flc);
     ORXPZFPI(out, &fl, x, &fl, 5, y, &fl);
     ORXPZXBI(pr, &b31c, p, &b31c, 4, q, &b31c, 0);

@@ -1,5 +1,6 @@
 // Program-manager levels: a nested level's storage goes at its TERM, fetched
 // libraries only with the outermost one; JOK2OPTX.
+#include "fakes/jokfxita.h"
 #include "orxws20.h"
 #include "pli_child.h"
 #include "pli_file_builder.h"
@@ -158,6 +159,146 @@ TEST(ProgramManager, FinishRecordsItsReason) {
   }
   _ORX_PPM_TERM();
   JOK2EXSB[4] &= 0x7F;
+}
+
+} // namespace
+
+namespace {
+
+using plitest::PliTestFrame;
+
+// ---- ORXMCPPN with the user exit stand-in
+int g_main_calls = 0;
+int g_after_jump = 0;
+int32_t g_abend_work = -1;
+int32_t g_abend_function = 0;
+
+void main_stops(void *, void *) {
+  ++g_main_calls;
+  ORXPBRCS(3);
+  ORXPESTP();
+  ++g_after_jump;
+}
+
+void main_stops_in_onunit(void *, void *) {
+  ++g_main_calls;
+  PliTestFrame frame;
+  frame.on(PLI_ZERODIVIDE, [] { ORXPESTP(); });
+  frame.run([] { ORXPERZD(); });
+  ++g_after_jump;
+}
+
+void main_returns(void *, void *) {
+  ++g_main_calls;
+  ORXPBRCS(5);
+}
+
+void main_goes_back(void *, void *) {
+  ++g_main_calls;
+  _ORX_PPM_BACK();
+  ++g_after_jump;
+}
+
+intptr_t g_finish_label = 0;
+void main_finishes_through_target(void *, void *) {
+  ++g_main_calls;
+  PliTestFrame frame;
+  g_finish_label = frame.run([&] {
+    const uintptr_t target[3] = {1, 5, reinterpret_cast<uintptr_t>(frame.record())};
+    JOK2EXSB[4] |= 0x80;
+    JOK2RFIN(target);
+    EXPECT_EQ(JOK2EXSB[4] & 0x80, 0);
+    JOK2GFIN();
+    ++g_after_jump;
+  });
+}
+
+void abend_callback(PLI_PM_EXIT_BLOCK *exit_block, int32_t *work_word) {
+  g_abend_function = exit_block->function;
+  g_abend_work = *work_word;
+}
+
+struct DriverRun {
+  PmExitTrace trace;
+  int second = 0;
+  void run(PLI_PM_MAIN main_entry) {
+    g_main_calls = g_after_jump = 0;
+    g_abend_function = 0;
+    int host = 0;
+    ORXMCPPN(&trace, &second, main_entry, abend_callback, &host);
+  }
+};
+
+TEST(ProgramManagerDriver, StopRecordsReason24AndTheLevelEnds) {
+  ORXPBRCS(9);
+  DriverRun d;
+  d.run(main_stops);
+  EXPECT_EQ(g_main_calls, 1);
+  EXPECT_EQ(g_after_jump, 0);
+  EXPECT_EQ(d.trace.calls, 2);
+  EXPECT_EQ(d.trace.functions[0], 1);
+  EXPECT_EQ(d.trace.functions[1], 2);
+  EXPECT_EQ(d.trace.finish_reason, 24);
+  EXPECT_EQ(d.trace.retv_at_end, 3);
+  EXPECT_EQ(d.trace.nesting_at_end, 1);
+  EXPECT_EQ(pliProgramManagerNesting(), 0);
+  EXPECT_EQ(ORXPPTCA[0] & 0x01, 0);
+  EXPECT_EQ(ORXPBRCG(), 9); // the code kept at entry
+  EXPECT_EQ(JOK2EXSB[4] & 0x80, 0x80);
+  EXPECT_FALSE(plitest::fixtureLoaded("JOKFXITA.so"));
+  ORXPBRCS(0);
+}
+
+TEST(ProgramManagerDriver, StopInsideAnotherOnUnitRecordsReason4) {
+  DriverRun d;
+  d.run(main_stops_in_onunit);
+  EXPECT_EQ(g_after_jump, 0);
+  EXPECT_EQ(d.trace.finish_reason, 4);
+}
+
+TEST(ProgramManagerDriver, NormalEndResetsTheOptionsAndReportsPliretv) {
+  JOKOPTCB.pm_options[0] = 7;
+  JOKOPTCB.pm_options[1] = 7;
+  JOKOPTCB.pm_options[2] = 7;
+  DriverRun d;
+  d.run(main_returns);
+  EXPECT_EQ(g_main_calls, 1);
+  EXPECT_EQ(d.trace.retv_at_end, 5);
+  EXPECT_EQ(d.trace.finish_reason, 0);
+  EXPECT_EQ(JOKOPTCB.pm_options[0], 0);
+  EXPECT_EQ(JOKOPTCB.pm_options[1], 1);
+  EXPECT_EQ(JOKOPTCB.pm_options[2], 1);
+  EXPECT_EQ(g_abend_function, 0);
+  ORXPBRCS(0);
+}
+
+TEST(ProgramManagerDriver, ExitRefusingTheStartCallsTheAbendCallbackInstead) {
+  DriverRun d;
+  d.trace.answer_first = 8;
+  d.run(main_returns);
+  EXPECT_EQ(g_main_calls, 0);
+  EXPECT_EQ(g_abend_function, 1);
+  EXPECT_EQ(g_abend_work, 0);
+  EXPECT_EQ(d.trace.calls, 2); // termination still calls the exit
+}
+
+TEST(ProgramManagerDriver, BackLeavesTheMainProgramForTheTermination) {
+  DriverRun d;
+  d.run(main_goes_back);
+  EXPECT_EQ(g_main_calls, 1);
+  EXPECT_EQ(g_after_jump, 0);
+  EXPECT_EQ(d.trace.calls, 2);
+  EXPECT_EQ(pliProgramManagerNesting(), 0);
+}
+
+TEST(ProgramManagerDriver, FinishTargetOfJok2rfinIsWhereJok2gfinGoes) {
+  DriverRun d;
+  d.run(main_finishes_through_target);
+  EXPECT_EQ(g_finish_label, 5);
+  EXPECT_EQ(g_after_jump, 0);
+  // Without a level there is no target: nothing happens.
+  _ORX_PPM_EXIT();
+  _ORX_PPM_BACK();
 }
 
 } // namespace

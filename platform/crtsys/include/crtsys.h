@@ -1,6 +1,8 @@
 // System services of the C run time that the front ends call.
 #pragma once
 
+#include <stdint.h>
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -65,6 +67,11 @@ int _SysFreeMem(void *block, unsigned long size);
 // status (128 + the signal when one ended it; -1 when it could not start).
 // The caller's signal handling is left alone.
 int _SysRunCommand(const char *command);
+
+// Thread start: runs ENTRY(ARGUMENT) on a new detached thread whose stack holds
+// STACK_SIZE bytes (0: the system's default). Answers the thread's handle, or
+// -1 when it cannot start. The thread ends when ENTRY returns.
+intptr_t _beginthread(void (*entry)(void *), unsigned stack_size, void *argument);
 
 #ifdef __cplusplus
 }
