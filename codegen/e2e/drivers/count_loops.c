@@ -3,12 +3,15 @@
 
 int cl_i;
 int cl_j;
+char cl_buf[32];
+char *cl_p;
 void cl_up(void);
 void cl_le(void);
 void cl_down(void);
 void cl_once(void);
 void cl_ne(void);
 void cl_from(void);
+void cl_addr(void);
 
 static int bad;
 
@@ -47,6 +50,12 @@ int main(void) {
     i = cl_j;
     do ++i; while (i < 10);
     check("from", cl_i, i);
+  }
+  cl_addr();
+  {
+    char *p = cl_buf + 2;
+    do ++p; while (p < cl_buf + 16);
+    check("addr", cl_p - cl_buf, p - cl_buf);
   }
   return bad;
 }

@@ -27,18 +27,6 @@ bool final_walk() {
   return (f & (OPT_FINAL_WALK | OPT_RERUN_WALK)) && !(f & OPT_INLINE_PREPASS);
 }
 
-// A copy of a symbol address with its own counts and alias list.
-IlNode *copy_address(const IlNode *addr) {
-  IlNode *c = il_new_node(29, 2);
-  il_copy_node(c, addr);
-  c->next = c->prev = nullptr;
-  c->operand_count = 0;
-  c->use_count = c->ref_count = 1;
-  c->pass_stamp = opt_pass_number;
-  c->height = 1;
-  return c;
-}
-
 bool same_size_sign_change(const IlNode *n) {
   return n->opcode == 65 && n->operand_count == 1 &&
          ((n->data_type == 5 && n->operands[0]->data_type == 6) ||
@@ -258,7 +246,7 @@ IlNode *opt_simplify_add_immediate(IlNode *node) {
     return node;
   }
   if (v->opcode == 29) {
-    IlNode *addr = copy_address(v);
+    IlNode *addr = rb_copy_address(v);
     addr->value2 =
         static_cast<int32_t>(static_cast<uint32_t>(addr->value2) + static_cast<uint32_t>(i));
     return rb_replace_owned(node, addr);

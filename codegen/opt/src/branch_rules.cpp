@@ -319,6 +319,14 @@ bool plain_int_store(const IlNode *s) {
   return !(s->symbol->storage_attributes & (0x02000000 | 0x08000000));
 }
 
+// A store of an address into a 4-byte variable that may count through it.
+bool address_counter_store(const IlNode *s) {
+  if (s->opcode != 12 || s->operand_count != 1 || s->symbol == nullptr || s->size != 4 ||
+      s->data_type != 4 || (s->flags & NODE_PINNED_STORE))
+    return false;
+  return !(s->symbol->storage_attributes & (0x02000000 | 0x08000000));
+}
+
 bool same_location(const IlNode *a, const IlNode *b) {
   return a->symbol == b->symbol && a->value2 == b->value2 && a->size == b->size &&
          a->data_type == b->data_type;
@@ -445,7 +453,8 @@ int counter_step(const IlNode *step) {
   if (v->opcode == 5 && v->operand_count == 1 && counter_load(v->operands[0], step) &&
       (v->value1 == 1 || v->value1 == -1))
     return v->value1;
-  if (v->opcode == 13 && v->operand_count == 2)
+  // Before the Walk reaches it, a pointer's step is still an address add.
+  if ((v->opcode == 13 || (v->opcode == 94 && step->data_type == 4)) && v->operand_count == 2)
     for (int k = 0; k < 2; ++k) {
       const IlNode *c = v->operands[k];
       if (c->opcode == 27 && counter_load(v->operands[1 - k], step) &&
@@ -475,23 +484,50 @@ bool relation_holds(uint8_t op, int64_t x, int64_t y) {
 
 // L: i = i +- 1; if (i rel K) goto L; after i = V: the value i leaves the
 // loop with, when the loop surely ends without wrapping around.
-bool empty_loop_final(const IlNode *t, const IlNode *step, int s, int64_t v, int64_t *final) {
+// With `base`, the counter holds addresses of that symbol and V, K and the
+// final value are offsets from it.
+bool empty_loop_final(const IlNode *t, const IlNode *step, int s, int64_t v, const IlSymbol *base,
+                      int64_t *final) {
   const IlNode *cond = t->operands[0];
   if (!(il_attr_table[cond->opcode].attributes & IL_RELATIONAL) || cond->opcode < 18 ||
       cond->opcode > 23 || cond->operand_count != 2)
     return false;
+  // The bound's offset from `base`: an address of it, or still an address add
+  // of a constant to one.
+  int64_t offset = 0;
+  auto bound = [&](const IlNode *n) {
+    if (base == nullptr)
+      return n->opcode == 27 && n->data_type == step->data_type;
+    auto is_base = [&](const IlNode *a) {
+      return a->opcode == 29 && a->operand_count == 0 && a->symbol == base &&
+             a->data_type == step->data_type;
+    };
+    if (is_base(n)) {
+      offset = n->value2;
+      return true;
+    }
+    if (n->opcode != 94 || n->operand_count != 2)
+      return false;
+    for (int k = 0; k < 2; ++k)
+      if (n->operands[k]->opcode == 27 && is_base(n->operands[1 - k])) {
+        offset = int64_t{n->operands[1 - k]->value2} + opt_const_value(n->operands[k]);
+        return true;
+      }
+    return false;
+  };
   int counter = -1;
   for (int k = 0; k < 2; ++k)
-    if (counter_load(cond->operands[k], step) && cond->operands[1 - k]->opcode == 27 &&
-        cond->operands[1 - k]->data_type == step->data_type)
+    if (counter_load(cond->operands[k], step) && bound(cond->operands[1 - k]))
       counter = k;
   if (counter < 0)
     return false;
-  const bool is_signed = step->data_type == 5;
+  // Offsets within one object compare as signed numbers do.
+  const bool is_signed = step->data_type == 5 || base != nullptr;
   const int bits = 8 * step->size;
   const int64_t lo = is_signed ? -(int64_t{1} << (bits - 1)) : 0;
   const int64_t hi = is_signed ? (int64_t{1} << (bits - 1)) - 1 : (int64_t{1} << bits) - 1;
-  int64_t k = opt_const_value(cond->operands[1 - counter]);
+  const IlNode *kn = cond->operands[1 - counter];
+  int64_t k = base != nullptr ? offset : opt_const_value(kn);
   if (!is_signed)
     k &= hi;
   if (k < lo || k > hi)
@@ -535,8 +571,8 @@ void walk_empty_count_loop(IlNode *label_stmt) {
     return;
   IlNode *step = body[0];
   IlNode *t = body[1];
-  if ((t->opcode != 8 && t->opcode != 9) || t->symbol != label || !plain_int_store(step) ||
-      step->size > 4)
+  if ((t->opcode != 8 && t->opcode != 9) || t->symbol != label ||
+      !(plain_int_store(step) || address_counter_store(step)) || step->size > 4)
     return;
   const int s = counter_step(step);
   if (s == 0)
@@ -549,19 +585,37 @@ void walk_empty_count_loop(IlNode *label_stmt) {
       return;
     start = flow_last_real(head->prev);
   }
-  if (start == nullptr || !plain_int_store(start) || !same_location(start, step) ||
-      start->operands[0]->opcode != 27)
+  if (start == nullptr || start->opcode != 12 || start->operand_count != 1 ||
+      !same_location(start, step))
+    return;
+  IlNode *from = start->operands[0];
+  const IlSymbol *base = nullptr;
+  if (from->opcode == 29 && from->operand_count == 0 && from->symbol != nullptr &&
+      address_counter_store(step))
+    base = from->symbol;
+  else if (from->opcode != 27 || !plain_int_store(step))
     return;
   // Nothing but the fall-through may enter the loop or its head.
   if (label_named_elsewhere(label, label_stmt, t) ||
       label_named_elsewhere(head->first->symbol, head->first, nullptr))
     return;
   int64_t final = 0;
-  if (!empty_loop_final(t, step, s, opt_const_value(start->operands[0]), &final))
+  const int64_t v = base != nullptr ? from->value2 : opt_const_value(from);
+  if (!empty_loop_final(t, step, s, v, base, &final))
     return;
-  IlNode *value = opt_new_const(start->data_type, start->size, final);
-  opt_set_operand(start, 0, value);
-  il_release_node(value, false);
+  if (base != nullptr) {
+    IlNode *addr = from;
+    if (addr->use_count > 1) {
+      addr = rb_copy_address(from);
+      opt_set_operand(start, 0, addr);
+      il_release_node(addr, false);
+    }
+    addr->value2 = static_cast<int32_t>(final);
+  } else {
+    IlNode *value = opt_new_const(start->data_type, start->size, final);
+    opt_set_operand(start, 0, value);
+    il_release_node(value, false);
+  }
   opt_delete_tree(t, true, false);
   opt_delete_tree(step, true, false);
 }

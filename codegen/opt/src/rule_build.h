@@ -28,3 +28,15 @@ inline IlNode *rb_take(IlNode *node) {
   ++node->ref_count;
   return node;
 }
+
+// A copy of a symbol address (IL 29) with its own counts and alias list.
+inline IlNode *rb_copy_address(const IlNode *addr) {
+  IlNode *c = il_new_node(29, 2);
+  il_copy_node(c, addr);
+  c->next = c->prev = nullptr;
+  c->operand_count = 0;
+  c->use_count = c->ref_count = 1;
+  c->pass_stamp = opt_pass_number;
+  c->height = 1;
+  return c;
+}

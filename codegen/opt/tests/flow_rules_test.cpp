@@ -34,6 +34,24 @@ protected:
     return b;
   }
   IlNode *ret() { return stmt(cgtest::il_node(31, 16, 0)); }
+  // A new empty procedure at level 3 and a loop's head and continue labels.
+  std::pair<IlSymbol *, IlSymbol *> fresh_loop_labels() {
+    TearDown();
+    SetUp();
+    first_ = nullptr;
+    opt_state.level = 3;
+    IlSymbol *head = label(), *cont = label();
+    head->label()->label_flags |= LABEL_LOOP_HEAD;
+    cont->label()->label_flags |= LABEL_LOOP_CONTINUE;
+    return {head, cont};
+  }
+  // The address of the 4-byte object `name` plus `offset`.
+  IlNode *addr(const char *name, int64_t offset) {
+    IlNode *a = cgtest::il_node(29, 4, 4, {}, sym(name));
+    a->value2 = static_cast<int32_t>(offset);
+    return a;
+  }
+
   std::string name(const IlSymbol *l) const { return "#" + std::to_string(l->number); }
   // Walks the procedure as the final walk of level 2.
   IlBlock *walk(uint8_t flags = OPT_FINAL_WALK | OPT_STAGE_TWO) {
@@ -68,25 +86,52 @@ TEST_F(FlowRules, EmptyCountingLoopsLeaveTheirFinalValue) {
       {12, 1, 22, 9, 10, 13},        {-4, 1, 23, 9, 6, 6},    {7, 1, 23, 9, 3, -1},
       {0, 1, 20, 8, 2147483647, -1}, {10, -1, 21, 9, 20, -1},
   };
-  for (const Row &r : rows) {
-    TearDown();
-    SetUp();
-    first_ = nullptr;
-    opt_state.level = 3;
-    IlSymbol *head = label(), *cont = label();
-    head->label()->label_flags |= LABEL_LOOP_HEAD;
-    cont->label()->label_flags |= LABEL_LOOP_CONTINUE;
-    block({entry(), store("i", k(r.start))});
-    block({label_stmt(head)});
-    block({label_stmt(cont), store("i", op(13, k(r.step), load("i"))),
-           branch(r.branch, op(r.relation, k(r.k), load("i")), cont), ret()});
-    std::string out = show(walk(0), {{head, "H"}, {cont, "C"}});
-    const bool gone = out.find("load[i]") == std::string::npos;
-    EXPECT_EQ(gone, r.final != -1) << r.start << " " << int(r.relation) << "\n" << out;
-    if (r.final != -1) {
-      EXPECT_NE(out.find("store[i](const#" + std::to_string(r.final) + ")"), std::string::npos)
-          << out;
+  // The counter either counts integers or walks the addresses of one object,
+  // whose start and bound are offsets from it.
+  for (bool address : {false, true})
+    for (const Row &r : rows) {
+      SCOPED_TRACE(address ? "address" : "integer");
+      auto [head, cont] = fresh_loop_labels();
+      const uint8_t type = address ? 4 : 5;
+      auto value = [&](int64_t v) { return address ? addr("a", v) : k(v); };
+      IlNode *start = store("i", value(r.start));
+      block({entry(), start});
+      block({label_stmt(head)});
+      block({label_stmt(cont), store("i", op(13, k(r.step, type), load("i", type), type)),
+             branch(r.branch, op(r.relation, value(r.k), load("i", type)), cont), ret()});
+      std::string out = show(walk(0), {{head, "H"}, {cont, "C"}});
+      const bool gone = out.find("load[i]") == std::string::npos;
+      EXPECT_EQ(gone, r.final != -1) << r.start << " " << int(r.relation) << "\n" << out;
+      if (r.final != -1 && !address) {
+        EXPECT_NE(out.find("store[i](const#" + std::to_string(r.final) + ")"), std::string::npos)
+            << out;
+      }
+      // The printer does not show an address's offset: the start store, which
+      // stays, is read instead.
+      if (r.final != -1 && address) {
+        ASSERT_EQ(start->operands[0]->opcode, 29) << out;
+        EXPECT_EQ(start->operands[0]->value2, r.final) << out;
+      }
     }
+}
+
+// Before the Walk reaches them, a pointer's step and bound are still address
+// adds (IL 94): p = &a + 2; do p = p + 1; while (p < &B + 16). Over one
+// object the loop goes and p starts at &a + 16; over two objects it stays.
+TEST_F(FlowRules, EmptyAddressLoopsInTheFrontEndsShape) {
+  for (const char *bound : {"a", "b"}) {
+    SCOPED_TRACE(bound);
+    auto [head, cont] = fresh_loop_labels();
+    IlNode *start = store("i", addr("a", 2));
+    block({entry(), start});
+    block({label_stmt(head)});
+    block({label_stmt(cont), store("i", op(94, k(1), load("i", 4), 4)),
+           branch(9, op(22, op(94, k(16), addr(bound, 0), 4), load("i", 4)), cont), ret()});
+    std::string out = show(walk(0), {{head, "H"}, {cont, "C"}});
+    const bool same = std::string(bound) == "a";
+    EXPECT_EQ(out.find("load[i]") == std::string::npos, same) << out;
+    ASSERT_EQ(start->operands[0]->opcode, 29) << out;
+    EXPECT_EQ(start->operands[0]->value2, same ? 16 : 2) << out;
   }
 }
 

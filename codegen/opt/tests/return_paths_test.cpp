@@ -316,12 +316,13 @@ TEST_F(ReturnPathsE2e, SelectionsAndStepsGiveWhatCGives) {
 }
 
 // Empty counting loops under front-end loop labels leave only their final
-// value at level 3 and print what C prints at every level; a loop whose
-// counter starts at an unknown value stays.
+// value at level 3 and print what C prints at every level, also when the
+// counter walks the addresses of an array; a loop whose counter starts at an
+// unknown value stays.
 TEST_F(ReturnPathsE2e, EmptyCountingLoopsLeaveTheirFinalValue) {
   for (int level : {1, 2, 3})
     EXPECT_EQ(opttest::run_corpus("count_loops", level, optimizer_install_phases), "") << level;
-  for (const char *proc : {"cl_up", "cl_le", "cl_down", "cl_once", "cl_ne"}) {
+  for (const char *proc : {"cl_up", "cl_le", "cl_down", "cl_once", "cl_ne", "cl_addr"}) {
     EXPECT_GE(conditional_jumps("count_loops", 2, proc), 1) << proc;
     EXPECT_EQ(conditional_jumps("count_loops", 3, proc), 0) << proc;
   }
