@@ -134,6 +134,19 @@ struct SectionEntry {
   std::string text;
 };
 
+// One converted host variable (SQL_CONVERSION_RECORD): what the code after the call must undo or
+// assign back. A list runs newest first.
+struct SQL_CONVERSION_RECORD {
+  int32_t usage = 0;
+  int16_t sql_type = 0; // 101: the length prefix of a VARCHAR
+  int32_t length = 0;
+  bool bit_data = false;
+  std::string temporary = "0";
+  std::string reference;
+  void *block = nullptr; // the compiler storage that accounts for the record
+};
+constexpr int32_t kConversionRecordSize = 293;
+
 struct SQL_STATEMENT_WORK {
   std::string text;  // the SQL text; its size + 1 is the text position
   uint8_t flags = 0; // 0x80 sections waiting, 0x40 host variable follows, 0x20 blank mode,
@@ -146,6 +159,7 @@ struct SQL_STATEMENT_WORK {
   int16_t section = 0;
   char area1[128] = {}, area2[128] = {}, area3[128] = {};
   std::vector<SectionEntry> sections;
+  std::vector<SQL_CONVERSION_RECORD> input_conversions, output_conversions; // newest first
   // Table-qualifier state of one statement.
   bool select_seen = false, insert_seen = false, delete_seen = false, create_seen = false,
        for_seen = false, connect_context = false, table_context = false, name_held = false,
@@ -233,6 +247,7 @@ struct SQLPP_STATE {
   std::string sqlca_name = "sqlca", sqlcode_name = "sqlcode ";
   char input_id = '0', output_id = '0', last_id = '0';
   bool stop_done = false, declare_section = false, emulation = false;
+  int16_t temporaries = 0; // the last conversion temporary's number
   SQL_STATEMENT_WORK work;
 };
 
@@ -322,6 +337,22 @@ void writeSqlcaFollowUp(SQLPP_STATE &s);
 // condition 0 SQLERROR, 1 SQLWARNING, 2 NOT FOUND.
 void writeWhenever(SQLPP_STATE &s, int condition);
 void writeProcedurePart(SQLPP_STATE &s);
+
+// ---- Host-variable conversions (conversions.cpp)
+// The input list's conversions before the input registrations.
+void convertInputs(SQLPP_STATE &s);
+// For the registration of token i: the name of a temporary that stands for the variable (empty
+// when none) and the name of the temporary holding its measured length (empty when none).
+struct Registration {
+  std::string value, length;
+};
+Registration prepareRegistration(SQLPP_STATE &s, int i, bool input);
+// After the call: the input variables restored, the output variables converted.
+void restoreInputs(SQLPP_STATE &s);
+void convertOutputs(SQLPP_STATE &s);
+void releaseConversions(SQLPP_STATE &s);
+// The translation of a character field; varying skips the length prefix.
+std::string translation(bool to_ascii, bool varying, const std::string &reference);
 
 // ---- Passes (passes.cpp)
 uint16_t prescanPass(SQLPP_STATE &s);

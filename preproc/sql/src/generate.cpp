@@ -109,6 +109,8 @@ private:
     write(std::string("  sql_rc = Sqlgaloc(") + s_.last_id + ",\r\n                    " +
           trimmed(count) + ",\r\n                    " + trimmed(s_.statement_number) +
           ",\r\n                    Null());\r\n");
+    if (input)
+      convertInputs(s_);
     const bool optimize = s_.options.optimize;
     if (optimize)
       write("  If " + sqlca() + "." + s_.sqlcode_name + " = 0 then\r\n    Do;\r\n");
@@ -123,18 +125,22 @@ private:
       const HostVariable *v = r.variable;
       const int16_t base = v ? v->sql_type : 0;
       const bool indicator = use == 1 || use == 3;
+      const Registration prepared = prepareRegistration(s_, i, input);
       std::string length;
       if (base == 480 || base == 481)
         length = "        8";
       else if (base == 500 || base == 501)
         length = "   2";
+      else if (!prepared.length.empty())
+        length = prepared.length;
       else
         length = padded(v ? v->length : 0);
+      const std::string value = prepared.value.empty() ? reference(r) : prepared.value;
       std::string text = std::string("      sql_rc = Sqlgstlv(") + s_.last_id +
                          ",\r\n                        " + padded(index) +
                          ",\r\n                        " + padded(base + (indicator ? 1 : 0)) +
                          ",\r\n                        " + length +
-                         ",\r\n                        addr(" + reference(r) + "),\r\n";
+                         ",\r\n                        addr(" + value + "),\r\n";
       if (indicator && i + 1 < static_cast<int>(w_.references.size())) {
         text += "                        addr(" + reference(w_.references[i + 1]) + "),\r\n";
         ++i;
@@ -156,6 +162,9 @@ private:
           ",\r\n                    Null());\r\n");
     s_.stop_done = true;
     write("  sql_rc = Sqlgstop(Null());\r\n");
+    restoreInputs(s_);
+    convertOutputs(s_);
+    releaseConversions(s_);
     writeSqlcaFollowUp(s_);
   }
 

@@ -59,20 +59,36 @@ void writeSqlcaFollowUp(SQLPP_STATE &s) {
   const VYN_TASK_ARRAY &tasks = s.work.tasks;
   if (tasks.used == 0 || tasks.tasks[0].code == 2 || tasks.tasks[0].code == 17)
     return;
+  // The character fields go back to EBCDIC; sqlerrm is varying.
+  struct Field {
+    const char *target, *source;
+    bool varying;
+  };
+  static const Field fields[] = {{"sqlca.sqlcaid", "orxsqlca.sqlcaidy", false},
+                                 {"sqlca.sqlerrm", "orxsqlca.sqlerrmy", true},
+                                 {"sqlca.sqlerrp", "orxsqlca.sqlerrpy", false},
+                                 {"sqlca.sqlwarn", "orxsqlca.sqlwarny", false},
+                                 {"sqlca.sqlext.sqlstate", "orxsqlca.sqlstatey", false}};
+  const bool ebcdic = s.options.ebcdic;
   if (s.options.stdsql == 1) {
-    writeText(s, "  sqlcode = sqlca.sqlcade;\r\n");
+    std::string t = "  sqlcode = sqlca.sqlcade;\r\n";
+    if (ebcdic)
+      for (const Field &f : fields)
+        t += translation(false, f.varying, f.target);
+    writeText(s, t);
     return;
   }
   if (!s.emulation)
     return;
-  writeText(s, "  sqlca.sqlcabc = orxsqlca.sqlcabcy;\r\n"
-               "  sqlca.sqlcode = orxsqlca.sqlcodey;\r\n"
-               "  sqlca.sqlerrd = orxsqlca.sqlerrdy;\r\n"
-               "  sqlca.sqlcaid = orxsqlca.sqlcaidy;\r\n"
-               "  sqlca.sqlerrm = orxsqlca.sqlerrmy;\r\n"
-               "  sqlca.sqlerrp = orxsqlca.sqlerrpy;\r\n"
-               "  sqlca.sqlwarn = orxsqlca.sqlwarny;\r\n"
-               "  sqlca.sqlext.sqlstate = orxsqlca.sqlstatey;\r\n");
+  std::string t = "  sqlca.sqlcabc = orxsqlca.sqlcabcy;\r\n"
+                  "  sqlca.sqlcode = orxsqlca.sqlcodey;\r\n"
+                  "  sqlca.sqlerrd = orxsqlca.sqlerrdy;\r\n";
+  for (const Field &f : fields) {
+    t += std::string("  ") + f.target + " = " + f.source + ";\r\n";
+    if (ebcdic)
+      t += translation(false, f.varying, f.target);
+  }
+  writeText(s, t);
 }
 
 void writeWhenever(SQLPP_STATE &s, int condition) {
