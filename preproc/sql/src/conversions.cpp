@@ -38,8 +38,8 @@ bool holds(const std::vector<SQL_CONVERSION_RECORD> &list, const std::string &re
   return false;
 }
 
-void record(SQLPP_STATE &s, std::vector<SQL_CONVERSION_RECORD> &list, int32_t usage,
-            int16_t type, const HostVariable &v, const std::string &reference,
+void record(SQLPP_STATE &s, std::vector<SQL_CONVERSION_RECORD> &list, int32_t usage, int16_t type,
+            const HostVariable &v, const std::string &reference,
             const std::string &temporary = "0") {
   void *block = getStorage(s, kConversionRecordSize);
   if (!block) {
@@ -173,9 +173,8 @@ Registration prepareRegistration(SQLPP_STATE &s, int i, bool input) {
     // The length passed is that of the text before the first blank.
     const std::string n = newTemporary(s);
     writeText(s, fixedDeclaration(n) + "      if index(" + r + ", '20'x)-1=-1 then\r\n" +
-                     "        orxsql_fixed_" + n + " = length(" + r + ");\r\n" +
-                     "      else\r\n" + "        orxsql_fixed_" + n + " = index(" + r +
-                     ", '20'x)-1;\r\n");
+                     "        orxsql_fixed_" + n + " = length(" + r + ");\r\n" + "      else\r\n" +
+                     "        orxsql_fixed_" + n + " = index(" + r + ", '20'x)-1;\r\n");
     out.length = "orxsql_fixed_" + n;
   }
   return out;
