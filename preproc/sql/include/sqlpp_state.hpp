@@ -165,6 +165,7 @@ struct SQL_STATEMENT_WORK {
        for_seen = false, connect_context = false, table_context = false, name_held = false,
        held_qualified = false, name_completed = false;
   std::string held_name;
+  std::string name_field; // a name taken from the statement text (tasks 17, 14 and 16)
 };
 
 struct MessageRecord {
@@ -248,6 +249,9 @@ struct SQLPP_STATE {
   char input_id = '0', output_id = '0', last_id = '0';
   bool stop_done = false, declare_section = false, emulation = false;
   int16_t temporaries = 0; // the last conversion temporary's number
+  // A user SQLDA copied into its native twin, to be copied back after the call.
+  bool sqlda_copied = false;
+  std::string sqlda_reference, sqlda_name;
   SQL_STATEMENT_WORK work;
 };
 

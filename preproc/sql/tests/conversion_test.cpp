@@ -6,40 +6,7 @@
 namespace sqlpp::test {
 namespace {
 
-class SqlConversions : public SqlRun {
-protected:
-  void script(const std::string &lines) {
-    script_ =
-        databaseFolder() /
-        ("script_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::ofstream(script_) << lines;
-    ::setenv("VYNSCRIPT", script_.c_str(), 1);
-  }
-  void TearDown() override {
-    SqlRun::TearDown();
-    if (!script_.empty())
-      fs::remove(script_);
-  }
-  // The output records, one a line, without their trailing blanks.
-  std::string output() const {
-    std::string text = compiler_.outputStream(), out;
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-      // "(line,file) flags | record|"
-      const size_t bar = line.find(" | ");
-      if (bar == std::string::npos)
-        continue;
-      line = line.substr(bar + 3);
-      if (!line.empty() && line.back() == '|')
-        line.pop_back();
-      line.erase(line.find_last_not_of(" \r") + 1);
-      out += line + "\n";
-    }
-    return out;
-  }
-  fs::path script_;
-};
+using SqlConversions = SqlRun;
 
 TEST_F(SqlConversions, CharIsMeasuredUpToTheFirstBlankForLowStatementTypes) {
   script("INSERT tasks=0:0,3:1,8:24,10:0 type=5\n");

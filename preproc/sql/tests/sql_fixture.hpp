@@ -35,6 +35,8 @@ inline fs::path sourceDir() { return fs::path(std::getenv("ORX_SOURCE_DIR")) / "
 inline const fs::path &databaseFolder() {
   static const fs::path folder = [] {
     const fs::path dir = fs::temp_directory_path() / ("sqlpp_db_" + std::to_string(::getpid()));
+    // A folder left by an earlier process with the same id would make the build fail.
+    fs::remove_all(dir);
     fs::create_directories(dir);
     const fs::path data = sourceDir() / "tests/data";
     const std::string make = "sqlite3 -bail '" + (dir / "SAMPLE.db").string() + "' < '" +
@@ -65,7 +67,35 @@ protected:
     ::unsetenv("VYNSCRIPT");
     compiler_.setProfile(pp::test::Profile::Strict);
   }
-  void TearDown() override { fs::remove(trace_); }
+  void TearDown() override {
+    fs::remove(trace_);
+    if (!script_.empty())
+      fs::remove(script_);
+  }
+  // Canned precompiler answers for this test (VYNSCRIPT).
+  void script(const std::string &lines) {
+    script_ = trace_.string() + ".script";
+    std::ofstream(script_) << lines;
+    ::setenv("VYNSCRIPT", script_.c_str(), 1);
+  }
+  // The output records, one a line, without their trailing blanks.
+  std::string output() const { return records(compiler_.outputStream()); }
+  static std::string records(const std::string &stream) {
+    std::istringstream lines(stream);
+    std::string line, out;
+    while (std::getline(lines, line)) {
+      // "(line,file) flags | record|"
+      const size_t bar = line.find(" | ");
+      if (bar == std::string::npos)
+        continue;
+      line = line.substr(bar + 3);
+      if (!line.empty() && line.back() == '|')
+        line.pop_back();
+      line.erase(line.find_last_not_of(" \r") + 1);
+      out += line + "\n";
+    }
+    return out;
+  }
 
   // One run of ORXMSQL over the records with the option string.
   void run(const std::string &options, std::vector<std::string> source) {
@@ -110,7 +140,7 @@ protected:
 
   pp::test::PpTestCompiler compiler_;
   pp::test::FakePliServices pli_;
-  fs::path trace_;
+  fs::path trace_, script_;
 
 public:
   SqlRun() { current() = &pli_; }
