@@ -361,5 +361,7 @@ std::string translation(bool to_ascii, bool varying, const std::string &referenc
 // ---- Passes (passes.cpp)
 uint16_t prescanPass(SQLPP_STATE &s);
 uint16_t translatePass(SQLPP_STATE &s);
+// After a statement: the section-list entries of older uses of its section made unfindable.
+void resetSectionUses(SQLPP_STATE &s);
 
 } // namespace sqlpp
