@@ -1,0 +1,66 @@
+// Host-variable references after a colon: the texts that address the variable at run time and
+// the malformed references.
+#include "sql_fixture.hpp"
+
+namespace sqlpp::test {
+namespace {
+
+using References = SqlRun;
+
+int severityCalls(const pp::test::PpTestCompiler &compiler, const std::string &code) {
+  int n = 0;
+  for (const auto &line : compiler.calls())
+    n += line.rfind("SEVERITY SQL " + code + " ", 0) == 0;
+  return n;
+}
+
+TEST_F(References, PointerQualifiedSubscriptedMember) {
+  run("DB(SAMPLE)", {" P: PROC;", "   DCL Q POINTER;", "   DCL 1 S BASED(Q), 2 A(5) FIXED BIN(31);",
+                     "   EXEC SQL DELETE FROM T WHERE K = :Q -> S.A(1);", " END P;"});
+  EXPECT_NE(compiler_.outputStream().find("addr(Q->S.A(1))"), std::string::npos)
+      << compiler_.outputStream();
+  EXPECT_EQ(severityCalls(compiler_, "-104"), 0);
+  EXPECT_NE(trace().find("sqlaalhv name='A0001' type=496"), std::string::npos) << trace();
+}
+
+TEST_F(References, SubscriptWithTwoItemsStaysWhole) {
+  run("DB(SAMPLE)", {" P: PROC;", "   DCL M(3,4) FIXED BIN(31);",
+                     "   EXEC SQL DELETE FROM T WHERE K = :M(2, 3);", " END P;"});
+  EXPECT_NE(compiler_.outputStream().find("addr(M(2,3))"), std::string::npos)
+      << compiler_.outputStream();
+  EXPECT_EQ(severityCalls(compiler_, "-104"), 0);
+}
+
+TEST_F(References, ClosingParenthesisEndsAReferenceInsideParentheses) {
+  run("DB(SAMPLE)", {" P: PROC;", "   DCL K FIXED BIN(31);",
+                     "   EXEC SQL DELETE FROM T WHERE K IN (:K);", " END P;"});
+  EXPECT_NE(trace().find("IN (:      )"), std::string::npos) << trace();
+  EXPECT_EQ(rc(), 0) << compiler_.messageStream();
+}
+
+TEST_F(References, MalformedReferencesAreMinus104AndReadingGoesOn) {
+  const struct {
+    const char *reference;
+    const char *insert;
+  } cases[] = {
+      {":R..Y", "token \".\" was found"},
+      {":R.(Y", "token \"(\" was found"},
+      {":K 5", "token \"5\" was found"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.reference);
+    pp::test::PpTestCompiler fresh;
+    fresh.setProfile(pp::test::Profile::Strict);
+    fresh.setOptionString("DB(SAMPLE)");
+    fresh.setSource({" P: PROC;", "   DCL K FIXED BIN(31);", "   DCL 1 R, 2 Y FIXED BIN(31);",
+                     std::string("   EXEC SQL DELETE FROM T WHERE K = ") + c.reference + ";",
+                     " END P;"});
+    fresh.run([](PP_CONTROL_BLOCK *control) { runSql(control, *current()); });
+    EXPECT_EQ(severityCalls(fresh, "-104"), 1) << fresh.callLog();
+    EXPECT_NE(fresh.messageStream().find(c.insert), std::string::npos) << fresh.messageStream();
+    EXPECT_GE(fresh.control()->return_code, 12);
+  }
+}
+
+} // namespace
+} // namespace sqlpp::test
