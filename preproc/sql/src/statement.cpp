@@ -504,7 +504,22 @@ private:
   void structure(const Reference &variable, const Reference &indicator, bool indicator_ok) {
     w_.text.pop_back(); // the colon
     const HostVariable *record = variable.variable;
+    // How many members get an element of the indicator.
+    int32_t elements = 0;
+    const HostVariable *ind = indicator.present && indicator_ok ? indicator.variable : nullptr;
+    if (ind && !ind->dimensioned) {
+      elements = 1;
+    } else if (ind && !ind->elementary) {
+      issueNumber(s_, 7030,
+                  (indicator.locator + indicator.name + indicator.subscript).substr(0, 256));
+    } else if (ind) {
+      elements = ind->bound;
+      for (const HostVariable *a = ind->parent; elements == 0 && a; a = a->parent)
+        if (a->dimensioned)
+          elements = a->bound;
+    }
     bool comma = false;
+    int32_t position = 0;
     for (HostVariable *m = record->next; m && m->level > record->level; m = m->next) {
       if (!m->elementary) {
         issueNumber(s_, 7029, record->name);
@@ -520,8 +535,18 @@ private:
       blank(true);
       append(m->name);
       addToken(member);
-      (void)indicator;
-      (void)indicator_ok;
+      if (++position <= elements) {
+        Reference element = indicator;
+        if (ind->dimensioned) {
+          std::string number = std::to_string(position);
+          element.subscript += "(" + std::string(10 - number.size(), ' ') + number + ")";
+        }
+        blank(false);
+        append(":");
+        blank(true);
+        append(indicator.name);
+        addToken(element);
+      }
       blank(false);
       append(",");
       comma = true;

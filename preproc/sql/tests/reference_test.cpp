@@ -64,3 +64,43 @@ TEST_F(References, MalformedReferencesAreMinus104AndReadingGoesOn) {
 
 } // namespace
 } // namespace sqlpp::test
+
+namespace sqlpp::test {
+namespace {
+
+using StructureIndicators = SqlRun;
+
+// A structure with an indicator: a scalar indicator goes with the first member only, an array
+// gives one element per member up to its bound.
+TEST_F(StructureIndicators, ScalarAndArrayIndicators) {
+  const struct {
+    const char *declaration, *tokens;
+  } cases[] = {
+      {"DCL IND FIXED BIN(15);", "tokens=4 2:1,1:9,3:0,4:0"},
+      {"DCL IND(2) FIXED BIN(15);", "tokens=5 2:1,1:9,3:1,1:9,4:0"},
+      {"DCL IND(5) FIXED BIN(15);", "tokens=6 2:1,1:9,3:1,1:9,4:1,1:9"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.declaration);
+    fs::remove(trace_);
+    pp::test::PpTestCompiler fresh;
+    fresh.setProfile(pp::test::Profile::Strict);
+    fresh.setOptionString("DB(SAMPLE)");
+    fresh.setSource({" P: PROC;", "   DCL 1 S,", "         2 A FIXED BIN(31),",
+                     "         2 B CHAR(10),", "         2 C FIXED BIN(15);",
+                     std::string("   ") + c.declaration,
+                     "   EXEC SQL INSERT INTO T (K, C1, N) VALUES (:S:IND);", " END P;"});
+    fresh.run([](PP_CONTROL_BLOCK *control) { runSql(control, *current()); });
+    EXPECT_NE(trace().find(c.tokens), std::string::npos) << trace();
+    EXPECT_EQ(fresh.control()->return_code, 0) << fresh.messageStream();
+    if (std::string(c.declaration).find("(2)") != std::string::npos) {
+      // Each member's element is addressed on its own.
+      const std::string out = fresh.outputStream();
+      EXPECT_NE(out.find("addr(IND(         1))"), std::string::npos) << out;
+      EXPECT_NE(out.find("addr(IND(         2))"), std::string::npos) << out;
+    }
+  }
+}
+
+} // namespace
+} // namespace sqlpp::test
