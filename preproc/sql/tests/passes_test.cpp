@@ -33,11 +33,7 @@ TEST_F(Passes, The1536thStatementIsAcceptedThe1537thIsNot) {
   EXPECT_EQ(rc(), 0);
 
   pp::test::PpTestCompiler over;
-  over.setProfile(pp::test::Profile::Strict);
-  over.setOptionString("DB(SAMPLE)");
-  over.setSource(commits(1537));
-  over.run([](PP_CONTROL_BLOCK *control) { runSql(control, *current()); });
-  EXPECT_TRUE(over.findings().empty());
+  runIn(over, "DB(SAMPLE)", commits(1537));
   EXPECT_EQ(limitMessages(over, line), 1u);
   EXPECT_EQ(line, 1538); // the 1537th statement, after the PROCEDURE record
   EXPECT_EQ(over.control()->return_code, 16);

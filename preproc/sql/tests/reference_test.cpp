@@ -50,12 +50,9 @@ TEST_F(References, MalformedReferencesAreMinus104AndReadingGoesOn) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.reference);
     pp::test::PpTestCompiler fresh;
-    fresh.setProfile(pp::test::Profile::Strict);
-    fresh.setOptionString("DB(SAMPLE)");
-    fresh.setSource({" P: PROC;", "   DCL K FIXED BIN(31);", "   DCL 1 R, 2 Y FIXED BIN(31);",
-                     std::string("   EXEC SQL DELETE FROM T WHERE K = ") + c.reference + ";",
-                     " END P;"});
-    fresh.run([](PP_CONTROL_BLOCK *control) { runSql(control, *current()); });
+    runIn(fresh, "DB(SAMPLE)",
+          {" P: PROC;", "   DCL K FIXED BIN(31);", "   DCL 1 R, 2 Y FIXED BIN(31);",
+           std::string("   EXEC SQL DELETE FROM T WHERE K = ") + c.reference + ";", " END P;"});
     EXPECT_EQ(severityCalls(fresh, "-104"), 1) << fresh.callLog();
     EXPECT_NE(fresh.messageStream().find(c.insert), std::string::npos) << fresh.messageStream();
     EXPECT_GE(fresh.control()->return_code, 12);
@@ -84,13 +81,10 @@ TEST_F(StructureIndicators, ScalarAndArrayIndicators) {
     SCOPED_TRACE(c.declaration);
     fs::remove(trace_);
     pp::test::PpTestCompiler fresh;
-    fresh.setProfile(pp::test::Profile::Strict);
-    fresh.setOptionString("DB(SAMPLE)");
-    fresh.setSource({" P: PROC;", "   DCL 1 S,", "         2 A FIXED BIN(31),",
-                     "         2 B CHAR(10),", "         2 C FIXED BIN(15);",
-                     std::string("   ") + c.declaration,
-                     "   EXEC SQL INSERT INTO T (K, C1, N) VALUES (:S:IND);", " END P;"});
-    fresh.run([](PP_CONTROL_BLOCK *control) { runSql(control, *current()); });
+    runIn(fresh, "DB(SAMPLE)",
+          {" P: PROC;", "   DCL 1 S,", "         2 A FIXED BIN(31),", "         2 B CHAR(10),",
+           "         2 C FIXED BIN(15);", std::string("   ") + c.declaration,
+           "   EXEC SQL INSERT INTO T (K, C1, N) VALUES (:S:IND);", " END P;"});
     EXPECT_NE(trace().find(c.tokens), std::string::npos) << trace();
     EXPECT_EQ(fresh.control()->return_code, 0) << fresh.messageStream();
     if (std::string(c.declaration).find("(2)") != std::string::npos) {

@@ -104,6 +104,16 @@ protected:
     compiler_.run([](PP_CONTROL_BLOCK *control) { runSql(control, *current()); });
     EXPECT_TRUE(compiler_.findings().empty()) << compiler_.findings().front();
   }
+  // One run in a compiler of its own, for a table of cases in one test.
+  static void runIn(pp::test::PpTestCompiler &compiler, const std::string &options,
+                    std::vector<std::string> source, uint8_t data_flags = 0) {
+    compiler.setProfile(pp::test::Profile::Strict);
+    compiler.options().data_flags = data_flags;
+    compiler.setOptionString(options);
+    compiler.setSource(std::move(source));
+    compiler.run([](PP_CONTROL_BLOCK *control) { runSql(control, *current()); });
+    EXPECT_TRUE(compiler.findings().empty()) << compiler.findings().front();
+  }
   std::string trace() const { return readFile(trace_); }
   std::string everything() const {
     return compiler_.callLog() + compiler_.outputStream() + compiler_.listingStream() +

@@ -57,19 +57,15 @@ TEST_F(Tasks, StatementTextRegistration) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.declaration);
     pp::test::PpTestCompiler fresh;
-    fresh.setProfile(pp::test::Profile::Strict);
-    fresh.options().data_flags = c.flags;
     script("PREPARE tasks=0:0,5:1,8:7,10:0 type=30\n");
-    fresh.setOptionString("DB(SAMPLE)");
-    fresh.setSource(program({c.declaration}, "PREPARE S1 FROM :STMT"));
-    fresh.run([](PP_CONTROL_BLOCK *control) { runSql(control, *current()); });
-    EXPECT_TRUE(fresh.findings().empty());
+    runIn(fresh, "DB(SAMPLE)", program({c.declaration}, "PREPARE S1 FROM :STMT"), c.flags);
     const std::string out = flat(records(fresh.outputStream()));
     EXPECT_NE(out.find(flat(c.expected)), std::string::npos) << out;
-    if (c.flags & PP_DATA_EBCDIC) // translated back after the call
+    if (c.flags & PP_DATA_EBCDIC) { // translated back after the call
       EXPECT_NE(out.find("CALL ORXPBA2E (ADDR(STMT)+2,ADDR(STMT)+2,", out.find("Sqlgstop(")),
                 std::string::npos)
           << out;
+    }
     EXPECT_EQ(fresh.control()->return_code, 0);
   }
 }
@@ -125,12 +121,8 @@ TEST_F(Tasks, ConnectToALiteral) {
   for (const bool ebcdic : {false, true}) {
     SCOPED_TRACE(ebcdic);
     pp::test::PpTestCompiler fresh;
-    fresh.setProfile(pp::test::Profile::Strict);
-    fresh.options().data_flags = ebcdic ? PP_DATA_EBCDIC : 0;
     script("CONNECT tasks=0:0,14:" + std::to_string(part(statement, "SAMPLE")) + ",10:0 type=30\n");
-    fresh.setOptionString("DB(SAMPLE)");
-    fresh.setSource(program({}, statement));
-    fresh.run([](PP_CONTROL_BLOCK *control) { runSql(control, *current()); });
+    runIn(fresh, "DB(SAMPLE)", program({}, statement), ebcdic ? PP_DATA_EBCDIC : 0);
     const std::string out = flat(records(fresh.outputStream()));
     const std::string name = ebcdic ? "'53414D504C45'X" : "'SAMPLE'";
     const std::string sqlca = ebcdic ? "orxsqlca" : "sqlca";
