@@ -310,6 +310,10 @@ void resetTable(SQLPP_STATE &s);
 HostVariable *addDeclared(SQLPP_STATE &s, const HostVariable &item);
 int resolveReference(SQLPP_STATE &s, std::string_view dotted, HostVariable *&found);
 int32_t hostNumber(SQLPP_STATE &s, HostVariable *variable);
+// The first record of its name with this number, or none.
+HostVariable *findByNumber(SQLPP_STATE &s, int32_t number);
+// The structure names down to the record with this number, joined by "." (empty when none).
+std::string qualifiedName(const SQLPP_STATE &s, int32_t number, HostVariable *&found);
 void scanDeclaration(SQLPP_STATE &s, bool diagnostics);
 // The declarations of a declare section, up to EXEC SQL END DECLARE SECTION.
 void scanSection(SQLPP_STATE &s);

@@ -241,7 +241,10 @@ private:
     if (!r)
       return;
     const std::string &p = r->locator, &q = r->subscript, &name = r->variable->name;
-    const std::string whole = reference(*r);
+    // The structure the SQLDA belongs to, as the table names it.
+    HostVariable *record = nullptr;
+    const std::string qualified = qualifiedName(s_, number, record);
+    const std::string whole = qualified.empty() ? reference(*r) : p + qualified + q;
     std::string t;
     if (s_.emulation) {
       const std::string twin = "orxsqldaptr->" + name;
