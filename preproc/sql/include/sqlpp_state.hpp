@@ -134,6 +134,19 @@ struct SectionEntry {
   std::string text;
 };
 
+// One converted host variable (SQL_CONVERSION_RECORD): what the code after the call must undo or
+// assign back. A list runs newest first.
+struct SQL_CONVERSION_RECORD {
+  int32_t usage = 0;
+  int16_t sql_type = 0; // 101: the length prefix of a VARCHAR
+  int32_t length = 0;
+  bool bit_data = false;
+  std::string temporary = "0";
+  std::string reference;
+  void *block = nullptr; // the compiler storage that accounts for the record
+};
+constexpr int32_t kConversionRecordSize = 293;
+
 struct SQL_STATEMENT_WORK {
   std::string text;  // the SQL text; its size + 1 is the text position
   uint8_t flags = 0; // 0x80 sections waiting, 0x40 host variable follows, 0x20 blank mode,
@@ -146,11 +159,13 @@ struct SQL_STATEMENT_WORK {
   int16_t section = 0;
   char area1[128] = {}, area2[128] = {}, area3[128] = {};
   std::vector<SectionEntry> sections;
+  std::vector<SQL_CONVERSION_RECORD> input_conversions, output_conversions; // newest first
   // Table-qualifier state of one statement.
   bool select_seen = false, insert_seen = false, delete_seen = false, create_seen = false,
        for_seen = false, connect_context = false, table_context = false, name_held = false,
        held_qualified = false, name_completed = false;
   std::string held_name;
+  std::string name_field; // a name taken from the statement text (tasks 17, 14 and 16)
 };
 
 struct MessageRecord {
@@ -233,6 +248,10 @@ struct SQLPP_STATE {
   std::string sqlca_name = "sqlca", sqlcode_name = "sqlcode ";
   char input_id = '0', output_id = '0', last_id = '0';
   bool stop_done = false, declare_section = false, emulation = false;
+  int16_t temporaries = 0; // the last conversion temporary's number
+  // A user SQLDA copied into its native twin, to be copied back after the call.
+  bool sqlda_copied = false;
+  std::string sqlda_reference, sqlda_name;
   SQL_STATEMENT_WORK work;
 };
 
@@ -291,6 +310,10 @@ void resetTable(SQLPP_STATE &s);
 HostVariable *addDeclared(SQLPP_STATE &s, const HostVariable &item);
 int resolveReference(SQLPP_STATE &s, std::string_view dotted, HostVariable *&found);
 int32_t hostNumber(SQLPP_STATE &s, HostVariable *variable);
+// The first record of its name with this number, or none.
+HostVariable *findByNumber(SQLPP_STATE &s, int32_t number);
+// The structure names down to the record with this number, joined by "." (empty when none).
+std::string qualifiedName(const SQLPP_STATE &s, int32_t number, HostVariable *&found);
 void scanDeclaration(SQLPP_STATE &s, bool diagnostics);
 // The declarations of a declare section, up to EXEC SQL END DECLARE SECTION.
 void scanSection(SQLPP_STATE &s);
@@ -323,8 +346,26 @@ void writeSqlcaFollowUp(SQLPP_STATE &s);
 void writeWhenever(SQLPP_STATE &s, int condition);
 void writeProcedurePart(SQLPP_STATE &s);
 
+// ---- Host-variable conversions (conversions.cpp)
+// The input list's conversions before the input registrations.
+void convertInputs(SQLPP_STATE &s);
+// For the registration of token i: the name of a temporary that stands for the variable (empty
+// when none) and the name of the temporary holding its measured length (empty when none).
+struct Registration {
+  std::string value, length;
+};
+Registration prepareRegistration(SQLPP_STATE &s, int i, bool input);
+// After the call: the input variables restored, the output variables converted.
+void restoreInputs(SQLPP_STATE &s);
+void convertOutputs(SQLPP_STATE &s);
+void releaseConversions(SQLPP_STATE &s);
+// The translation of a character field; varying skips the length prefix.
+std::string translation(bool to_ascii, bool varying, const std::string &reference);
+
 // ---- Passes (passes.cpp)
 uint16_t prescanPass(SQLPP_STATE &s);
 uint16_t translatePass(SQLPP_STATE &s);
+// After a statement: the section-list entries of older uses of its section made unfindable.
+void resetSectionUses(SQLPP_STATE &s);
 
 } // namespace sqlpp

@@ -152,6 +152,7 @@ void runSql(PP_CONTROL_BLOCK *control, pp::PliServices &services) {
     disconnect(s);
   }
   releaseMessages(s);
+  releaseConversions(s);
   freeSource(s);
   freeOutput(s);
   rc = reason = 0;

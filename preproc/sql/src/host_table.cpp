@@ -183,4 +183,26 @@ int resolveReference(SQLPP_STATE &s, std::string_view dotted, HostVariable *&fou
   return 0;
 }
 
+HostVariable *findByNumber(SQLPP_STATE &s, int32_t number) {
+  for (auto it = s.by_name.begin(); it != s.by_name.end(); it = s.by_name.upper_bound(it->first))
+    if (it->second->number == number)
+      return it->second;
+  return nullptr;
+}
+
+std::string qualifiedName(const SQLPP_STATE &s, int32_t number, HostVariable *&found) {
+  found = nullptr;
+  for (const auto &v : s.variables)
+    if (v->level >= 0 && v->number == number) {
+      found = v.get();
+      break;
+    }
+  if (!found)
+    return {};
+  std::string name = found->name;
+  for (const HostVariable *p = found->parent; p && p->level > 0; p = p->parent)
+    name = p->name + "." + name;
+  return name;
+}
+
 } // namespace sqlpp

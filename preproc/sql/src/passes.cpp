@@ -141,6 +141,8 @@ void replaceStatement(SQLPP_STATE &s) {
     std::memset(s.buffer, ' ', sizeof s.buffer);
     s.at = 0;
   }
+  if ((w.flags & 0x80) && w.type != 30 && w.type != 120)
+    resetSectionUses(s);
   s.replacing = false;
   s.flags &= ~RUN_INSIDE_EXEC;
 }
@@ -205,6 +207,14 @@ void popInclude(SQLPP_STATE &s, const IncludeLevel &level) {
 }
 
 } // namespace
+
+void resetSectionUses(SQLPP_STATE &s) {
+  // Older references of a reused section are no longer found; a cursor's stay.
+  for (SectionEntry &e : s.work.sections)
+    if (e.section >= 0 && e.section == s.work.section && e.statement_type != 120 &&
+        e.statement_type != 30)
+      e.section = -1;
+}
 
 uint16_t prescanPass(SQLPP_STATE &s) {
   s.flags &= ~(RUN_END_OF_INPUT | RUN_END_OF_MEMBER);

@@ -55,25 +55,71 @@ void writeSqldaDeclaration(SQLPP_STATE &s) {
                "Dcl Sqldaptr  pointer native;\r\n");
 }
 
+namespace {
+
+// A user SQLDA copied into its native twin goes back to the program after the call, once.
+void sqldaCopyBack(SQLPP_STATE &s) {
+  if (!s.sqlda_copied || !s.emulation)
+    return;
+  const std::string &r = s.sqlda_reference;
+  std::string t = "  " + r + "=orxsqldaptr->" + s.sqlda_name + ";\r\n";
+  if (s.options.ebcdic)
+    t += translation(false, false, r + ".sqldaid");
+  t += "  Do orxsqldactr = 1 to " + r + ".sqln;\r\n";
+  if (s.options.ebcdic)
+    t += translation(false, true, r + ".sqlname(orxsqldactr)");
+  t += "  End;\r\n  End;\r\n";
+  writeText(s, t);
+  s.sqlda_copied = false;
+}
+
+void sqlcaCopy(SQLPP_STATE &s);
+
+} // namespace
+
 void writeSqlcaFollowUp(SQLPP_STATE &s) {
   const VYN_TASK_ARRAY &tasks = s.work.tasks;
-  if (tasks.used == 0 || tasks.tasks[0].code == 2 || tasks.tasks[0].code == 17)
-    return;
+  if (tasks.used != 0 && tasks.tasks[0].code != 2 && tasks.tasks[0].code != 17)
+    sqlcaCopy(s);
+  sqldaCopyBack(s);
+}
+
+namespace {
+
+void sqlcaCopy(SQLPP_STATE &s) {
+  // The character fields go back to EBCDIC; sqlerrm is varying.
+  struct Field {
+    const char *target, *source;
+    bool varying;
+  };
+  static const Field fields[] = {{"sqlca.sqlcaid", "orxsqlca.sqlcaidy", false},
+                                 {"sqlca.sqlerrm", "orxsqlca.sqlerrmy", true},
+                                 {"sqlca.sqlerrp", "orxsqlca.sqlerrpy", false},
+                                 {"sqlca.sqlwarn", "orxsqlca.sqlwarny", false},
+                                 {"sqlca.sqlext.sqlstate", "orxsqlca.sqlstatey", false}};
+  const bool ebcdic = s.options.ebcdic;
   if (s.options.stdsql == 1) {
-    writeText(s, "  sqlcode = sqlca.sqlcade;\r\n");
+    std::string t = "  sqlcode = sqlca.sqlcade;\r\n";
+    if (ebcdic)
+      for (const Field &f : fields)
+        t += translation(false, f.varying, f.target);
+    writeText(s, t);
     return;
   }
   if (!s.emulation)
     return;
-  writeText(s, "  sqlca.sqlcabc = orxsqlca.sqlcabcy;\r\n"
-               "  sqlca.sqlcode = orxsqlca.sqlcodey;\r\n"
-               "  sqlca.sqlerrd = orxsqlca.sqlerrdy;\r\n"
-               "  sqlca.sqlcaid = orxsqlca.sqlcaidy;\r\n"
-               "  sqlca.sqlerrm = orxsqlca.sqlerrmy;\r\n"
-               "  sqlca.sqlerrp = orxsqlca.sqlerrpy;\r\n"
-               "  sqlca.sqlwarn = orxsqlca.sqlwarny;\r\n"
-               "  sqlca.sqlext.sqlstate = orxsqlca.sqlstatey;\r\n");
+  std::string t = "  sqlca.sqlcabc = orxsqlca.sqlcabcy;\r\n"
+                  "  sqlca.sqlcode = orxsqlca.sqlcodey;\r\n"
+                  "  sqlca.sqlerrd = orxsqlca.sqlerrdy;\r\n";
+  for (const Field &f : fields) {
+    t += std::string("  ") + f.target + " = " + f.source + ";\r\n";
+    if (ebcdic)
+      t += translation(false, f.varying, f.target);
+  }
+  writeText(s, t);
 }
+
+} // namespace
 
 void writeWhenever(SQLPP_STATE &s, int condition) {
   const std::string n = s.sqlca_name;

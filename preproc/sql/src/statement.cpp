@@ -282,51 +282,121 @@ private:
 
   // Reads one reference after its colon: the dotted name, a locator before "->" and a
   // subscript list; leaves the ending token current.
+  // Reads the reference after a colon by its states: 1 expecting a name, 2 after a point that
+  // follows a name, 3 locator continuation, 4 after a name or subscript item, 5 just inside a
+  // subscript. The token that ends it stays current.
   Reference readReference() {
     Reference r;
     r.present = true;
     nextToken(s_);
-    while (s_.token.kind == TK_BLANKS)
-      nextToken(s_);
-    int depth = 0;
-    bool after_name = false;
+    int state = 1, depth = 0;
+    const auto malformed = [&](const std::string &first, const std::string &second,
+                               const char *third) {
+      issueCode(s_, -104, first + "\xFF" + second + "\xFF" + third);
+    };
     for (;;) {
       const SQLPP_TOKEN &t = s_.token;
-      if (t.identifier() && !after_name) {
-        if (!r.name.empty() && r.name.back() != '.')
-          break;
-        r.name += upperCase(t.view());
-        after_name = true;
-      } else if (t.kind == TK_POINT && after_name) {
-        r.name += '.';
-        after_name = false;
-      } else if (t.kind == TK_POINT) {
-        issueCode(s_, -104, std::string(".") + "\xFF" + "." + "\xFF" + "host variable");
-      } else if (t.kind == TK_ARROW && after_name) {
-        r.locator += r.name + r.subscript + "->";
-        r.name.clear();
-        r.subscript.clear();
-        after_name = false;
-      } else if (t.kind == TK_LPAREN && after_name) {
-        depth = 1;
-        r.subscript += "(";
-        while (depth > 0) {
+      const uint8_t kind = t.kind;
+      if (kind == TK_END)
+        break;
+      if (kind == TK_BLANKS || kind == TK_CONTROL) {
+        nextToken(s_);
+        continue;
+      }
+      if (kind == TK_COMMENT_OPEN) {
+        markStored(-1, '>');
+        while (!atEnd(s_)) {
           nextToken(s_);
-          if (s_.token.kind == TK_END)
+          if (s_.token.kind == TK_COMMENT_CLOSE) {
+            markStored(-2, '<');
             break;
-          if (s_.token.kind == TK_LPAREN)
-            ++depth;
-          if (s_.token.kind == TK_RPAREN)
-            --depth;
-          if (s_.token.kind != TK_BLANKS)
-            r.subscript += s_.token.view();
+          }
         }
-      } else {
+        s_.in_comment = false;
+        nextToken(s_);
+        continue;
+      }
+      // A comma inside a subscript separates its items.
+      if (kind == TK_COMMA && depth > 0 && (state == 4 || state == 5)) {
+        r.subscript += ",";
+        state = 5;
+        nextToken(s_);
+        continue;
+      }
+      if (kind == TK_COMMA || kind == TK_COLON || kind == TK_SEMICOLON || kind == TK_LINE_COMMENT ||
+          kind == TK_OPERATOR || kind == TK_NOT || kind == TK_MINUS)
+        break;
+      if (kind == TK_LPAREN)
+        ++depth;
+      if (kind == TK_RPAREN)
+        --depth;
+      const std::string text(t.view());
+      const bool name = t.identifier(), point = kind == TK_POINT, arrow = kind == TK_ARROW,
+                 number = kind == TK_NUMBER;
+      if (state == 2 && !name) {
+        malformed(point || arrow || kind == TK_LPAREN || kind == TK_RPAREN ? text.substr(0, 1)
+                                                                           : text,
+                  ".", "host variable");
+        nextToken(s_);
+        continue;
+      }
+      bool end = false;
+      switch (state) {
+      case 1:
+        if (name) {
+          r.name = upperCase(text);
+          state = 4;
+        } else {
+          r.locator += text;
+          if (point)
+            state = 3;
+        }
+        break;
+      case 2:
+        r.name += upperCase(text);
+        state = 4;
+        break;
+      case 3:
+        r.locator += text;
+        if (name || arrow)
+          state = 1;
+        break;
+      case 4:
+        if (name) {
+          end = true;
+        } else if (point) {
+          r.name += ".";
+          state = 2;
+        } else if (kind == TK_LPAREN) {
+          r.subscript += "(";
+          state = 5;
+        } else if (kind == TK_RPAREN) {
+          if (depth < 0)
+            end = true;
+          else
+            r.subscript += ")";
+        } else if (number) {
+          malformed(text, r.name, "STMNT END");
+        } else if (arrow) {
+          r.locator += r.name + r.subscript + "->";
+          r.name.clear();
+          r.subscript.clear();
+          state = 1;
+        } else {
+          r.locator += r.name + text;
+          r.name.clear();
+          state = 3;
+        }
+        break;
+      default: // 5
+        r.subscript += text;
+        if (name || number || arrow)
+          state = 4;
         break;
       }
-      nextToken(s_);
-      if (s_.token.kind == TK_END)
+      if (end)
         break;
+      nextToken(s_);
     }
     if (!r.name.empty() && r.name.back() == '.')
       r.name.pop_back();
@@ -434,7 +504,22 @@ private:
   void structure(const Reference &variable, const Reference &indicator, bool indicator_ok) {
     w_.text.pop_back(); // the colon
     const HostVariable *record = variable.variable;
+    // How many members get an element of the indicator.
+    int32_t elements = 0;
+    const HostVariable *ind = indicator.present && indicator_ok ? indicator.variable : nullptr;
+    if (ind && !ind->dimensioned) {
+      elements = 1;
+    } else if (ind && !ind->elementary) {
+      issueNumber(s_, 7030,
+                  (indicator.locator + indicator.name + indicator.subscript).substr(0, 256));
+    } else if (ind) {
+      elements = ind->bound;
+      for (const HostVariable *a = ind->parent; elements == 0 && a; a = a->parent)
+        if (a->dimensioned)
+          elements = a->bound;
+    }
     bool comma = false;
+    int32_t position = 0;
     for (HostVariable *m = record->next; m && m->level > record->level; m = m->next) {
       if (!m->elementary) {
         issueNumber(s_, 7029, record->name);
@@ -450,8 +535,18 @@ private:
       blank(true);
       append(m->name);
       addToken(member);
-      (void)indicator;
-      (void)indicator_ok;
+      if (++position <= elements) {
+        Reference element = indicator;
+        if (ind->dimensioned) {
+          std::string number = std::to_string(position);
+          element.subscript += "(" + std::string(10 - number.size(), ' ') + number + ")";
+        }
+        blank(false);
+        append(":");
+        blank(true);
+        append(indicator.name);
+        addToken(element);
+      }
       blank(false);
       append(",");
       comma = true;

@@ -53,7 +53,8 @@ TEST_P(Golden, StreamsAndTraceEqualTheGoldenFiles) {
     EXPECT_LE(record.size(), 72u) << record;
     push += record.find("%PUSH;") != std::string::npos;
     push -= record.find("%POP;") != std::string::npos;
-    open += std::regex_search(record, std::regex(R"(^\s*Do;\s*$)"));
+    // Do; and Begin blocks and Do loops all close with End;.
+    open += std::regex_search(record, std::regex(R"(^\s*(Do|Begin)\b[^;]*;\s*$)"));
     open -= std::regex_search(record, std::regex(R"(^\s*End;\s*$)"));
     EXPECT_GE(push, 0);
     EXPECT_GE(open, 0);

@@ -150,3 +150,35 @@ TEST_F(HostVariables, StatementInsideASectionIs317) {
 
 } // namespace
 } // namespace sqlpp::test
+
+namespace sqlpp::test {
+namespace {
+
+// Lookups by number: the first record of its name, and the qualified name down a structure.
+TEST(HostTable, FindByNumberAndQualifiedName) {
+  SQLPP_STATE s;
+  resetTable(s);
+  const std::pair<const char *, int16_t> items[] = {{"R", 1}, {"X", 2}, {"Y", 3},
+                                                    {"Z", 2}, {"W", 1}, {"Y", 2}};
+  std::vector<HostVariable *> records;
+  for (const auto &[name, level] : items) {
+    HostVariable item;
+    item.name = name;
+    item.level = level;
+    records.push_back(addDeclared(s, item));
+  }
+  for (size_t i = 0; i < records.size(); ++i)
+    records[i]->number = static_cast<int32_t>(i + 1);
+  HostVariable *found = nullptr;
+  EXPECT_EQ(qualifiedName(s, 3, found), "R.X.Y");
+  EXPECT_EQ(found, records[2]);
+  EXPECT_EQ(qualifiedName(s, 6, found), "W.Y"); // the second Y, through its same-name chain
+  EXPECT_EQ(qualifiedName(s, 4, found), "R.Z");
+  EXPECT_EQ(qualifiedName(s, 99, found), "");
+  EXPECT_EQ(found, nullptr);
+  EXPECT_EQ(findByNumber(s, 4), records[3]);
+  EXPECT_EQ(findByNumber(s, 99), nullptr);
+}
+
+} // namespace
+} // namespace sqlpp::test

@@ -75,7 +75,35 @@ protected:
     ::unsetenv("VYNSCRIPT");
     compiler_.setProfile(pp::test::Profile::Strict);
   }
-  void TearDown() override { fs::remove(trace_); }
+  void TearDown() override {
+    fs::remove(trace_);
+    if (!script_.empty())
+      fs::remove(script_);
+  }
+  // Canned precompiler answers for this test (VYNSCRIPT).
+  void script(const std::string &lines) {
+    script_ = trace_.string() + ".script";
+    std::ofstream(script_) << lines;
+    ::setenv("VYNSCRIPT", script_.c_str(), 1);
+  }
+  // The output records, one a line, without their trailing blanks.
+  std::string output() const { return records(compiler_.outputStream()); }
+  static std::string records(const std::string &stream) {
+    std::istringstream lines(stream);
+    std::string line, out;
+    while (std::getline(lines, line)) {
+      // "(line,file) flags | record|"
+      const size_t bar = line.find(" | ");
+      if (bar == std::string::npos)
+        continue;
+      line = line.substr(bar + 3);
+      if (!line.empty() && line.back() == '|')
+        line.pop_back();
+      line.erase(line.find_last_not_of(" \r") + 1);
+      out += line + "\n";
+    }
+    return out;
+  }
 
   // One run of ORXMSQL over the records with the option string.
   void run(const std::string &options, std::vector<std::string> source) {
@@ -83,6 +111,16 @@ protected:
     compiler_.setSource(std::move(source));
     compiler_.run([](PP_CONTROL_BLOCK *control) { runSql(control, *current()); });
     EXPECT_TRUE(compiler_.findings().empty()) << compiler_.findings().front();
+  }
+  // One run in a compiler of its own, for a table of cases in one test.
+  static void runIn(pp::test::PpTestCompiler &compiler, const std::string &options,
+                    std::vector<std::string> source, uint8_t data_flags = 0) {
+    compiler.setProfile(pp::test::Profile::Strict);
+    compiler.options().data_flags = data_flags;
+    compiler.setOptionString(options);
+    compiler.setSource(std::move(source));
+    compiler.run([](PP_CONTROL_BLOCK *control) { runSql(control, *current()); });
+    EXPECT_TRUE(compiler.findings().empty()) << compiler.findings().front();
   }
   std::string trace() const { return readFile(trace_); }
   std::string everything() const {
@@ -120,7 +158,7 @@ protected:
 
   pp::test::PpTestCompiler compiler_;
   pp::test::FakePliServices pli_;
-  fs::path trace_;
+  fs::path trace_, script_;
 
 public:
   SqlRun() { current() = &pli_; }

@@ -216,7 +216,7 @@ TEST_F(Text, OverlongStatementDropsPieces) {
 
 TEST_F(Text, HostVariablesAsColonAndBlanks) {
   run("DB(SAMPLE)", mainRoad());
-  EXPECT_NE(trace().find("text=' SELECT C1 INTO :         FROM  T WHERE K = :           '"),
+  EXPECT_NE(trace().find("text=' SELECT C1 INTO :        FROM  T WHERE K = :           '"),
             std::string::npos)
       << trace();
   EXPECT_NE(trace().find("sqlaalhv name='HV10001' type=452 length=10 number=1 kind=0"),
