@@ -96,18 +96,8 @@ std::vector<std::string> stepHeld(ControlObjectWindow &control, unsigned delay,
   EXPECT_TRUE(tkfake::loadScript("call dba_step after=" + std::to_string(delay)));
   WatchedApplication application;
   application.keepProgram = 1;
-  std::thread clock([&application, delay] {
-    tkfake::waitForLog("dba_step(");
-    if (delay > 2000) {
-      OrxClockAdvance(2000);
-      // The step timer's effect comes before the reply is due.
-      while (application.runningDisplays == 0)
-        std::this_thread::yield();
-      OrxClockAdvance(delay - 2000);
-    } else {
-      OrxClockAdvance(delay);
-    }
-  });
+  std::thread clock = driveClockOnce("dba_step(", delay,
+                                     [&application] { return application.runningDisplays != 0; });
   IEvent event(&control, UIEV_STEP_KIND2, 7, 3);
   control.dispatchHandlers(event);
   clock.join();
