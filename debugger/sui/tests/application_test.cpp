@@ -1,6 +1,7 @@
 // The Application on the real control object and the fake toolkit: its
 // registration, the stop at its end and the step's timing on the clock.
 #include "application.hpp"
+#include "capability_script.hpp"
 #include "sui_fixture.hpp"
 #include "thread_tk.hpp"
 #include "ui_events.hpp"
@@ -79,6 +80,22 @@ TEST_F(ApplicationTest, AKeptProgramOrAPendingRequestIsNotStopped) {
     EXPECT_EQ(toolkitCount("dba_stop("), 0u) << row.keep << row.pending;
     EXPECT_EQ(control_->application(), nullptr);
   }
+}
+
+// RUNOPTIONS the engine's run capabilities; answers the interrupts sent.
+size_t haltsWith(uint32_t runOptions) {
+  EXPECT_TRUE(tkfake::loadScript(capabilityWords({{"cms_fct_run_options", runOptions}})));
+  DebuggeeApplication application;
+  application.keepProgram = 1;
+  application.halt();
+  return toolkitCount("dbx_interrupt_pgm(");
+}
+
+TEST_F(ApplicationTest, HaltWithoutTheHaltCapabilitySendsNothing) { EXPECT_EQ(haltsWith(0), 0u); }
+
+TEST_F(ApplicationTest, HaltInterruptsAnEngineThatCanHaltAtOnce) {
+  EXPECT_EQ(haltsWith(1u << 24), 1u);
+  EXPECT_EQ(toolkitCount("dbx_interrupt_pgm(handle=0, value=0)"), 1u);
 }
 
 TEST_F(ApplicationTest, RunIsAStepOfKindFiveOnThreadZero) {
