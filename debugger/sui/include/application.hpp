@@ -3,6 +3,11 @@
 // itself with the control object (setApplication).
 #pragma once
 
+#include <memory>
+
+class InfoTK;
+class ThreadTK;
+
 class Application {
 public:
   virtual ~Application() = default;
@@ -37,6 +42,42 @@ public:
   virtual void storageChanged() = 0;
   virtual void breakpointsChanged() = 0;
   virtual void registersChanged() = 0;
+};
+
+// The Application of a session: registers with the control object while it
+// lives and runs the program through the thread and information bindings.
+class DebuggeeApplication : public Application {
+public:
+  DebuggeeApplication();
+  ~DebuggeeApplication() override;
+  DebuggeeApplication(const DebuggeeApplication &) = delete;
+  DebuggeeApplication &operator=(const DebuggeeApplication &) = delete;
+
+  void step(int stepKind, unsigned long threadId, unsigned long viewNumber, int flags) override;
+  void run() override;
+  void runToLocation(unsigned long threadId, unsigned long view) override;
+  void startProgram() override;
+  // Interrupts the program when the engine can halt; sends no request.
+  void halt();
+
+  void beginExecution(int generalOption, int runFlag) override;
+  void endExecution(int windowFlag, int stoppedFlag) override;
+  void applyExceptionChoice(unsigned eventNumber) override;
+  void runAllThreads(unsigned long value) override;
+  void showRunningDisplay(int flag) override;
+  bool showCurrentLocation() override;
+  void setCurrentThread(unsigned long threadId) override;
+  void threadsChanged() override;
+  void walkChangedModules() override;
+  void walkChangedParts() override;
+  void stacksChanged() override;
+  void storageChanged() override;
+  void breakpointsChanged() override;
+  void registersChanged() override;
+
+private:
+  std::unique_ptr<ThreadTK> threadTK_;
+  std::unique_ptr<InfoTK> infoTK_;
 };
 
 // Creates the Application after the first successful prepare or attach.

@@ -1,6 +1,5 @@
 // Least bodies of the session start, reply processing, run control and the
 // parts the control object owns, until their own issues build them.
-#include "application.hpp"
 #include "control_object.hpp"
 #include "engine_tk.hpp"
 #include "neighbour_tks.hpp"
@@ -9,9 +8,6 @@
 #include "window_services.hpp"
 
 void ControlObjectWindow::openProcessAttachDialog() {}
-
-void createApplication() {}
-void destroyApplication() {}
 
 Integration::Integration() = default;
 Integration::~Integration() = default;

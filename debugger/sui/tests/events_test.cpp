@@ -118,18 +118,8 @@ void stepWith(ControlObjectWindow &control, unsigned delay) {
     dba_determine_EPDC_level(0, REQ_EXECUTE);
     control.waitForEngineReply(REQ_EXECUTE, nullptr, 1, 1, 1);
   };
-  std::thread clock([delay] {
-    tkfake::waitForLog("dba_determine_EPDC_level(");
-    if (delay > 2000) {
-      OrxClockAdvance(2000);
-      // The step timer's effect comes before the completion is due.
-      while (fakes::runningDisplays() == 0)
-        std::this_thread::yield();
-      OrxClockAdvance(delay - 2000);
-    } else {
-      OrxClockAdvance(delay);
-    }
-  });
+  std::thread clock = driveClockOnce("dba_determine_EPDC_level(", delay,
+                                     [] { return fakes::runningDisplays() != 0; });
   IEvent event(&control, UIEV_STEP_KIND2, 1, 2);
   control.dispatchHandlers(event);
   clock.join();

@@ -16,15 +16,35 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 // A path of this test's own in the test program's temporary folder.
 inline std::filesystem::path testPath(const std::string &prefix) {
   return std::filesystem::path(std::getenv("ORX_TEST_TMPDIR")) /
          (prefix + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+}
+
+// Drives the clock DELAY ms once the toolkit logged PREFIX; past the 2000 ms
+// step timer it waits for TIMERSEEN, so the timer's effect comes before a
+// reply due later.
+inline std::thread driveClockOnce(std::string prefix, unsigned delay,
+                                  std::function<bool()> timerSeen) {
+  return std::thread([prefix = std::move(prefix), delay, timerSeen = std::move(timerSeen)] {
+    tkfake::waitForLog(prefix);
+    if (delay > 2000) {
+      OrxClockAdvance(2000);
+      while (!timerSeen())
+        std::this_thread::yield();
+      OrxClockAdvance(delay - 2000);
+    } else {
+      OrxClockAdvance(delay);
+    }
+  });
 }
 
 inline std::vector<unsigned char> fileBytes(const std::filesystem::path &file) {

@@ -1,0 +1,66 @@
+// The Application: registration with the control object, running the
+// program and stopping it when the session ends.
+#include "application.hpp"
+
+#include "control_object.hpp"
+#include "engine_capabilities.hpp"
+#include "error_reporting.hpp"
+#include "info_tk.hpp"
+#include "thread_tk.hpp"
+#include "ui_events.hpp"
+
+#include <orxdftk1.h>
+
+namespace {
+constexpr uint32_t HALT_NOW = 0;
+constexpr uint8_t STEP_RUN = 5;
+} // namespace
+
+DebuggeeApplication::DebuggeeApplication()
+    : threadTK_(std::make_unique<ThreadTK>()), infoTK_(std::make_unique<InfoTK>()) {
+  keepProgram = 0;
+  longRunning = 0;
+  theControlObject->setApplication(this);
+  messageBoxOpen = 0;
+}
+
+DebuggeeApplication::~DebuggeeApplication() {
+  if (theControlObject == nullptr)
+    return;
+  // A stop sent while another request is outstanding would overtake it; a
+  // restarted program is kept on purpose.
+  if (!theControlObject->isRequestPending() && keepProgram == 0)
+    infoTK_->stopProgram();
+  if (theControlObject->application() == this)
+    theControlObject->setApplication(nullptr);
+}
+
+void DebuggeeApplication::step(int stepKind, unsigned long threadId, unsigned long viewNumber,
+                               int flags) {
+  longRunning = 0;
+  beginExecution(0, 0);
+  threadTK_->step(threadId, static_cast<uint16_t>(viewNumber), static_cast<uint8_t>(stepKind),
+                  flags);
+  // The control object's step timer set longRunning if the step outlasted it.
+  endExecution(0, longRunning);
+}
+
+void DebuggeeApplication::run() { threadTK_->step(0, 0, STEP_RUN, 1); }
+
+void DebuggeeApplication::runToLocation(unsigned long threadId, unsigned long view) {
+  threadTK_->runToLocation(threadId, view);
+}
+
+void DebuggeeApplication::startProgram() {
+  if (dba_start_program(theControlObject->toolkitHandle(), REQ_START_PROGRAM) != 0)
+    reportToolkitFailure("T1.4");
+  if (theControlObject->waitForEngineReply(REQ_START_PROGRAM, nullptr, 1, 1, 0) != 0)
+    reportToolkitFailure("T1.5");
+}
+
+void DebuggeeApplication::halt() {
+  if (EngineCapabilities().canHalt() == 0)
+    return;
+  if (dbx_interrupt_pgm(theControlObject->toolkitHandle(), HALT_NOW) != 0)
+    reportToolkitFailure("T1.11");
+}

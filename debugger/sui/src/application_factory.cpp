@@ -1,0 +1,29 @@
+// The control object's one Application: made after a prepare or attach
+// reply, destroyed before the session starts again.
+#include "application.hpp"
+
+#include "control_object.hpp"
+
+#include <memory>
+
+namespace {
+struct Holder {
+  std::unique_ptr<DebuggeeApplication> application;
+  // At the process's end the control object and its connection are gone:
+  // the Application then neither stops the program nor deregisters.
+  ~Holder() { theControlObject = nullptr; }
+};
+Holder &holder() {
+  static Holder held;
+  return held;
+}
+} // namespace
+
+void createApplication() {
+  destroyApplication();
+  // The Application registers itself with the control object.
+  holder().application = std::make_unique<DebuggeeApplication>();
+}
+
+// The destructor stops the program (unless kept) and deregisters.
+void destroyApplication() { holder().application.reset(); }
