@@ -2,7 +2,10 @@
 // cells DBGINITIALIZE sets and the entries reached through the table.
 #include "expression_entries.hpp"
 #include "fake_services.hpp"
+#include "kbrws20.h"
+#include "orxws20.h"
 #include "plisym.hpp"
+#include "plisym_program.hpp"
 
 #include <windows.h>
 
@@ -80,15 +83,15 @@ protected:
   }
   HMODULE module_ = nullptr;
   // main and DBGINITIALIZE over a fake engine holding one procedure's run-time
-  // blocks, visible in context.
+  // blocks (and the program's symbol tables when given), visible in context.
   bool initializeOver(DbgEvaluatorTable &table, plifake::FakeServices &engine, DbgContext context,
-                      DbgExprServiceTable &services) {
+                      DbgExprServiceTable &services, plisym::Program *program = nullptr) {
     DbgInitializeEntry initialize = main_(&table);
     engine.stack = {{context, 0x401000, 0x00120000}};
     plisym::RuntimeImage image;
     image.option8 = 0x20;
     image.option10 = 31;
-    for (auto &segment : plisym::layout(image))
+    for (auto &segment : program != nullptr ? program->layout(image) : plisym::layout(image))
       engine.map(segment.address, segment.bytes);
     engine.symbol("_SFI", image.sfi_offset, {context});
     services = engine.table();
@@ -262,10 +265,6 @@ TEST_F(Loaded, BuiltinsAsConditions) {
 
 } // namespace
 
-#include "kbrws20.h"
-#include "orxws20.h"
-#include "plisym_program.hpp"
-
 namespace {
 
 // A condition raised inside the body of each guarded entry, through the table
@@ -273,25 +272,25 @@ namespace {
 // frame registrations are as before, and the next evaluation works.
 TEST_F(Loaded, ConditionInEveryGuardedEntry) {
   DbgEvaluatorTable table{};
-  DbgInitializeEntry initialize = main_(&table);
   plifake::FakeServices engine;
   const DbgContext context = plifake::FakeServices::context(1);
   plisym::Program program("DCL X FIXED DEC(3); DCL C CHAR(3);");
-  engine.stack = {{context, 0x401000, 0x00120000}};
-  plisym::RuntimeImage image;
-  image.option8 = 0x20;
-  image.option10 = 31;
-  for (auto &segment : program.layout(image))
-    engine.map(segment.address, segment.bytes);
-  engine.symbol("_SFI", image.sfi_offset, {context});
+  DbgExprServiceTable services{};
+  ASSERT_TRUE(initializeOver(table, engine, context, services, &program));
   ASSERT_TRUE(engine.poke(program.symbol("C").data, {'1', '2', 'x'}));
-  DbgExprServiceTable services = engine.table();
-  ASSERT_EQ(initialize(&table, &services), 0);
 
   auto build = [&](const char *text) {
     ExprIntRep rep = nullptr;
     EXPECT_EQ(table.DbgBuildExprIntRep(text, context, 0, 0, &rep), 0) << text;
     return rep;
+  };
+  auto evaluateCode = [&](const char *text) -> uint32_t {
+    ExprIntRep rep = build(text);
+    EvalResultInfo result = nullptr;
+    const char *message = nullptr;
+    const uint16_t code = table.DbgEvaluateExpr(rep, context, &result, &message);
+    table.DbgFreeExprIntRep(rep);
+    return code;
   };
   // Evaluates text and hands its result and root node to use; answers use's code.
   auto withResult = [&](const char *text, auto use) -> uint32_t {
@@ -313,26 +312,8 @@ TEST_F(Loaded, ConditionInEveryGuardedEntry) {
     std::function<uint32_t()> call;
     uint32_t failure;
   } cases[] = {
-      {"DBGEVALUATEEXPR zerodivide",
-       [&]() -> uint32_t {
-         ExprIntRep rep = build("1/0");
-         EvalResultInfo result = nullptr;
-         const char *message = nullptr;
-         const uint16_t code = table.DbgEvaluateExpr(rep, context, &result, &message);
-         table.DbgFreeExprIntRep(rep);
-         return code;
-       },
-       33},
-      {"DBGEVALUATEEXPR conversion",
-       [&]() -> uint32_t {
-         ExprIntRep rep = build("C + 1");
-         EvalResultInfo result = nullptr;
-         const char *message = nullptr;
-         const uint16_t code = table.DbgEvaluateExpr(rep, context, &result, &message);
-         table.DbgFreeExprIntRep(rep);
-         return code;
-       },
-       33},
+      {"DBGEVALUATEEXPR zerodivide", [&] { return evaluateCode("1/0"); }, 33},
+      {"DBGEVALUATEEXPR conversion", [&] { return evaluateCode("C + 1"); }, 33},
       {"DBGTESTEXPR",
        [&]() -> uint32_t {
          ExprIntRep rep = build("1/0 = 1");
