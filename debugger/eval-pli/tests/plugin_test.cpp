@@ -2,7 +2,10 @@
 // cells DBGINITIALIZE sets and the entries reached through the table.
 #include "expression_entries.hpp"
 #include "fake_services.hpp"
+#include "kbrws20.h"
+#include "orxws20.h"
 #include "plisym.hpp"
+#include "plisym_program.hpp"
 
 #include <windows.h>
 
@@ -10,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -79,15 +83,15 @@ protected:
   }
   HMODULE module_ = nullptr;
   // main and DBGINITIALIZE over a fake engine holding one procedure's run-time
-  // blocks, visible in context.
+  // blocks (and the program's symbol tables when given), visible in context.
   bool initializeOver(DbgEvaluatorTable &table, plifake::FakeServices &engine, DbgContext context,
-                      DbgExprServiceTable &services) {
+                      DbgExprServiceTable &services, plisym::Program *program = nullptr) {
     DbgInitializeEntry initialize = main_(&table);
     engine.stack = {{context, 0x401000, 0x00120000}};
     plisym::RuntimeImage image;
     image.option8 = 0x20;
     image.option10 = 31;
-    for (auto &segment : plisym::layout(image))
+    for (auto &segment : program != nullptr ? program->layout(image) : plisym::layout(image))
       engine.map(segment.address, segment.bytes);
     engine.symbol("_SFI", image.sfi_offset, {context});
     services = engine.table();
@@ -256,6 +260,111 @@ TEST_F(Loaded, BuiltinsAsConditions) {
     EXPECT_EQ(table.DbgTestExpr(rep, context), code) << text;
     table.DbgFreeExprIntRep(rep);
   }
+  table.DbgTerminate();
+}
+
+} // namespace
+
+namespace {
+
+// A condition raised inside the body of each guarded entry, through the table
+// only: the entry answers its failure code, the thread's condition chain and
+// frame registrations are as before, and the next evaluation works.
+TEST_F(Loaded, ConditionInEveryGuardedEntry) {
+  DbgEvaluatorTable table{};
+  plifake::FakeServices engine;
+  const DbgContext context = plifake::FakeServices::context(1);
+  plisym::Program program("DCL X FIXED DEC(3); DCL C CHAR(3);");
+  DbgExprServiceTable services{};
+  ASSERT_TRUE(initializeOver(table, engine, context, services, &program));
+  ASSERT_TRUE(engine.poke(program.symbol("C").data, {'1', '2', 'x'}));
+
+  auto build = [&](const char *text) {
+    ExprIntRep rep = nullptr;
+    EXPECT_EQ(table.DbgBuildExprIntRep(text, context, 0, 0, &rep), 0) << text;
+    return rep;
+  };
+  auto evaluateCode = [&](const char *text) -> uint32_t {
+    ExprIntRep rep = build(text);
+    EvalResultInfo result = nullptr;
+    const char *message = nullptr;
+    const uint16_t code = table.DbgEvaluateExpr(rep, context, &result, &message);
+    table.DbgFreeExprIntRep(rep);
+    return code;
+  };
+  // Evaluates text and hands its result and root node to use; answers use's code.
+  auto withResult = [&](const char *text, auto use) -> uint32_t {
+    ExprIntRep rep = build(text);
+    EvalResultInfo result = nullptr;
+    const char *message = nullptr;
+    uint32_t code = 9999;
+    if (table.DbgEvaluateExpr(rep, context, &result, &message) == 32) {
+      TreeNodeInfo root = nullptr;
+      EXPECT_EQ(table.DbgBuildRootNodeInfo(reinterpret_cast<TypeResultInfo>(result), &root), 14);
+      code = use(result, root);
+      table.DbgFreeEvalResultInfo(result); // the root node goes with its result
+    }
+    table.DbgFreeExprIntRep(rep);
+    return code;
+  };
+  const struct {
+    const char *entry;
+    std::function<uint32_t()> call;
+    uint32_t failure;
+  } cases[] = {
+      {"DBGEVALUATEEXPR zerodivide", [&] { return evaluateCode("1/0"); }, 33},
+      {"DBGEVALUATEEXPR conversion", [&] { return evaluateCode("C + 1"); }, 33},
+      {"DBGTESTEXPR",
+       [&]() -> uint32_t {
+         ExprIntRep rep = build("1/0 = 1");
+         const uint16_t code = table.DbgTestExpr(rep, context);
+         table.DbgFreeExprIntRep(rep);
+         return code;
+       },
+       11},
+      {"DBGRESULTADDRESS",
+       [&]() -> uint32_t {
+         ExprIntRep rep = build("X + 1/0");
+         uint32_t address = 7;
+         const uint16_t code = table.DbgResultAddress(rep, context, &address);
+         table.DbgFreeExprIntRep(rep);
+         return code;
+       },
+       63},
+      {"DBGRESULTADDRESSPOSSIBLE",
+       [&]() -> uint32_t {
+         ExprIntRep rep = build("X + 1/0");
+         const uint32_t code = table.DbgResultAddressPossible(rep, context);
+         table.DbgFreeExprIntRep(rep);
+         return code;
+       },
+       0},
+      {"DBGUPDATETREEVALUE",
+       [&]() -> uint32_t {
+         return withResult("X", [&](EvalResultInfo result, TreeNodeInfo root) {
+           return table.DbgUpdateTreeValue(context, result, root, 0, "C");
+         });
+       },
+       48},
+  };
+  for (const auto &c : cases) {
+    PLI_CONDITION_RECORD *const record = ORXPERNG();
+    const int32_t depth = kbrCondHandRecursionCountQuery();
+    KBR_REGISTRATION *const registration = KBRGRR();
+    EXPECT_EQ(c.call(), c.failure) << c.entry;
+    EXPECT_EQ(ORXPERNG(), record) << c.entry;
+    EXPECT_EQ(kbrCondHandRecursionCountQuery(), depth) << c.entry;
+    EXPECT_EQ(KBRGRR(), registration) << c.entry;
+    // The next call works.
+    const uint32_t three = withResult("1+2", [&](EvalResultInfo result, TreeNodeInfo) {
+      const EXP_OPERAND *operand = reinterpret_cast<const EXPR_RESULT *>(result)->operand;
+      const auto *data = static_cast<const uint8_t *>(operand->data);
+      return std::string(data, data + 2) == std::string("\x00\x3C", 2) ? 3u : 0u;
+    });
+    EXPECT_EQ(three, 3u) << c.entry;
+  }
+  // The debuggee's X was not written by the failed update.
+  EXPECT_EQ(engine.peek(program.symbol("X").data, 2), (plifake::Bytes{0, 0}));
   table.DbgTerminate();
 }
 
