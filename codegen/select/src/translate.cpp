@@ -1068,6 +1068,26 @@ void shift_back_check(const Overflow &o, PseudoReg *result, PseudoReg *value, in
   overflow_branch(o, I_JE);
 }
 
+// A register holds a 1- or 2-byte value in its low bytes only, and a right
+// shift moves the bits above them in: they are made the value's sign (an
+// arithmetic shift of a signed value) or zeros (any other) first, unless the
+// value is a load that extends it so on the way. Null when nothing is needed.
+PseudoReg *extended_for_right_shift(const IlNode *n, IlNode *value, int16_t family) {
+  int32_t size = n->size;
+  bool sign = family == I_SAR && n->data_type == 5;
+  if (family == I_SHL || (size != 1 && size != 2))
+    return nullptr;
+  if (value->result == nullptr && (value->opcode == 30 || value->opcode == 6) &&
+      value->size == size && (value->data_type == 5) == sign)
+    return nullptr;
+  PseudoReg *v = sel_register(value);
+  if (size == 1)
+    v->flags |= VREG_BYTE_ONLY;
+  PseudoReg *r = vreg_new(0);
+  mi_append_vreg_vreg(sign ? I_MOVSX : I_MOVZX, r, v)->size = static_cast<uint8_t>(size);
+  return r;
+}
+
 void *h_shift(IlNode *n) {
   IlNode *value = n->operands[1];
   IlNode *count = n->operands[0];
@@ -1101,7 +1121,10 @@ void *h_shift(IlNode *n) {
       return done(n, x);
     }
     value->pref_reg = n->pref_reg;
-    PseudoReg *x = sel_fetch_operand(value);
+    bool moves_bits_in = k != 0 && (family == I_SAR || (k > 0 && k <= 31));
+    PseudoReg *x = moves_bits_in ? extended_for_right_shift(n, value, family) : nullptr;
+    if (x == nullptr)
+      x = sel_fetch_operand(value);
     if (k > 31 || k < 0) {
       if (family == I_SAR)
         mi_append_vreg_const(I_SAR, 31, nullptr, x);
@@ -1120,6 +1143,8 @@ void *h_shift(IlNode *n) {
   PseudoReg *x;
   PseudoReg *v = nullptr;
   auto take_value = [&] {
+    if (PseudoReg *wide = extended_for_right_shift(n, value, family))
+      return wide;
     if (!o.checked)
       return sel_fetch_copy(value);
     v = sel_register(value);

@@ -275,6 +275,53 @@ TEST(Selection, GoldenLinesOfReadModifyWrite) {
               checked);
 }
 
+// A right shift at 2 or 1 bytes shifts the whole register: the bits above
+// the value are its sign or zeros first. A call's value and a narrowed
+// register hold anything there; a signed load holds the sign.
+TEST(Selection, GoldenLinesOfNarrowRightShifts) {
+  std::string unit = unit_text(5, R"(declare sym=$h class=4 dtype=5 size=2 align=2 name="h"
+declare sym=$k class=4 dtype=5 size=2 align=2 name="k"
+declare sym=$b class=4 dtype=6 size=1 align=1 name="b"
+declare sym=$g class=11 dtype=14 name="g"
+type type=&t4 size=4 dtype=5
+entry sym=$g linkage=31 type=&t4
+)");
+  check_cases(
+      "selection_narrow_shift",
+      {{"a call's value narrowed to 2 bytes, shifted right logically",
+        "call/call callee=$g args=0\ncvt/convert word=2 byte=6\n"
+        "const/value v1=4 dtype=5 size=2\nop51/plain\nstore/sym sym=$k\n",
+        {"\tcall\tg ; SCO", "\tmovzx\teax,ax", "\tshr\teax,04h", "\tmov\tword ptr k,ax"}},
+       {"a call's value narrowed to 2 bytes, shifted right arithmetically",
+        "call/call callee=$g args=0\ncvt/convert word=2 byte=5\n"
+        "const/value v1=4 dtype=5 size=2\nop49/plain\nstore/sym sym=$k\n",
+        {"\tcall\tg ; SCO", "\tmovsx\teax,ax", "\tsar\teax,04h", "\tmov\tword ptr k,ax"}},
+       {"a signed 2-byte load shifted right logically",
+        "load/sym sym=$h\nconst/value v1=4 dtype=5 size=2\nop51/plain\nstore/sym sym=$k\n",
+        {"\tmovsx\teax,word ptr h", "\tmovzx\teax,ax", "\tshr\teax,04h", "\tmov\tword ptr k,ax"}},
+       {"a signed 2-byte load shifted right arithmetically needs nothing",
+        "load/sym sym=$h\nconst/value v1=4 dtype=5 size=2\nop49/plain\nstore/sym sym=$k\n",
+        {"\tmovsx\teax,word ptr h", "\tsar\teax,04h", "\tmov\tword ptr k,ax"}},
+       {"a narrowed value shifted right logically by a variable count",
+        "load/sym sym=$x\nload/sym sym=$y\nadd/plain\ncvt/convert word=2 byte=6\n"
+        "load/sym sym=$h\nop51/plain\nstore/sym sym=$k\n",
+        {"\tmov\teax,dword ptr y", "\tadd\teax,dword ptr x", "\tmovzx\teax,ax",
+         "\tmovsx\tedx,word ptr h", "\tmov\tecx,edx", "\txor\tedx,edx", "\tcmp\tecx,01fh",
+         "\tsetg\tdl", "\tdec\tedx", "\tand\teax,edx", "\tshr\teax,cl", "\tmov\tword ptr k,ax"}},
+       {"a call's value narrowed to 1 byte, shifted right logically",
+        "call/call callee=$g args=0\ncvt/convert word=1 byte=6\n"
+        "const/value v1=3 dtype=6 size=1\nop51/plain\nstore/sym sym=$b\n",
+        {"\tcall\tg ; SCO", "\tmovzx\teax,al", "\tshr\teax,03h", "\tmov\tbyte ptr b,al"}},
+       {"an unsigned 1-byte load shifted right logically needs nothing",
+        "load/sym sym=$b\nconst/value v1=3 dtype=6 size=1\nop51/plain\nstore/sym sym=$b\n",
+        {"\tmovzx\teax,byte ptr b", "\tshr\teax,03h", "\tmov\tbyte ptr b,al"}},
+       {"a shift left of a call's narrowed value needs nothing",
+        "call/call callee=$g args=0\ncvt/convert word=2 byte=6\n"
+        "const/value v1=4 dtype=5 size=2\nop48/plain\nstore/sym sym=$k\n",
+        {"\tcall\tg ; SCO", "\tshl\teax,04h", "\tmov\tword ptr k,ax"}}},
+      unit);
+}
+
 // and or or with a constant that changes one low byte works on that byte
 // register: at size 2 everywhere, at size 4 on processor code 4 alone.
 TEST(Selection, GoldenLinesOfByteLogic) {
