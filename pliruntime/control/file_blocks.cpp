@@ -3,6 +3,7 @@
 #include "control.h"
 #include "orxws20.h"
 #include "pli_files.h"
+#include "stream.h"
 
 #include <sys/stat.h>
 
@@ -123,8 +124,11 @@ intptr_t stream_start(void *argument) {
   auto *args = static_cast<PLI_STREAM_ARGUMENTS *>(argument);
   PLI_STREAM_REQUEST *request = args->request;
   const bool get = (request->flags & PLI_STREAM_GET) != 0;
-  if (request->flags & PLI_STREAM_STRING)
+  if (request->flags & PLI_STREAM_STRING) {
+    request->fcb = nullptr; // a block of an earlier run of the statement is not this one's
+    pli::StringStatementGuard guard(request);
     return pliFileCall(string_block(request), PLI_OP_STREAM, argument);
+  }
   PLI_FILE_BLOCK *block =
       get ? open_implicitly(args->file, PLI_ATTR_STREAM | PLI_ATTR_INPUT, 0xFFFF7F0D)
           : open_implicitly(args->file, PLI_ATTR_STREAM | PLI_ATTR_OUTPUT, 0xFFBFBF0D);

@@ -4,11 +4,13 @@
 #include "control.h"
 #include "orxws20.h"
 #include "pli_files.h"
+#include "stream.h"
 
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <string>
 
 namespace {
@@ -91,6 +93,25 @@ void skip_plain(PLI_STREAM_REQUEST *request, PLI_FCB *fcb, int32_t n, bool from_
 }
 
 } // namespace
+
+namespace pli {
+
+StringStatementGuard::StringStatementGuard(PLI_STREAM_REQUEST *request)
+    : request_(request), unwinding_(std::uncaught_exceptions()) {}
+
+StringStatementGuard::~StringStatementGuard() {
+  if (std::uncaught_exceptions() <= unwinding_)
+    return;
+  PLI_FCB *block = request_->fcb;
+  if (block == nullptr || !(request_->flags & PLI_STREAM_STRING) || !is_string(block))
+    return;
+  request_->fcb = nullptr;
+  request_->active = 0;
+  void *b = block;
+  ORXPPGDL(0, &b);
+}
+
+} // namespace pli
 
 extern "C" {
 
@@ -309,6 +330,7 @@ intptr_t pliGetStart(void *argument) {
 intptr_t pliStreamItem(void *argument) {
   auto *args = static_cast<PLI_STREAM_ARGUMENTS *>(argument);
   PLI_STREAM_REQUEST *request = args->request;
+  pli::StringStatementGuard guard(request);
   PLI_FCB *fcb = request->fcb;
   const bool ending = (request->call_flags & 0x01) != 0;
   const bool edit = !(request->flags & (PLI_STREAM_LIST | PLI_STREAM_DATA));

@@ -434,6 +434,41 @@ TEST(StreamFiles, NumbersIntoCharacterAndBitTargetsKeepTheirConstantAttributes) 
   EXPECT_EQ(oncode, 612);
 }
 
+// String statements run inside an ON-unit of another one: an inner statement that completes, and
+// one a GO TO abandons, leave the outer statement's block alone; the outer one is then abandoned
+// too. The sanitizer build checks that each block is freed exactly once.
+TEST(StreamFiles, NestedStringStatementsInsideAnOnUnit) {
+  char bad[] = "12X";
+  PLI_DESCRIPTOR bd = plitest::stringDesc(PLI_FORM_CHAR, 3);
+  std::string target(4, '#'), inner(6, '#'), small(2, '#');
+  PLI_DESCRIPTOR id = plitest::stringDesc(PLI_FORM_CHAR, 6);
+  PLI_DESCRIPTOR sd = plitest::stringDesc(PLI_FORM_CHAR, 2);
+  std::string text = "ABC", long_text = "ABCDEF";
+  int32_t outer_code = 0, inner_code = 0;
+  PliTestFrame outer;
+  outer.on(PLI_CONVERSION, [&] {
+    outer_code = ORXPEOCD();
+    plitest::putString(inner.data(), id, {characterItem(text)});
+    PliTestFrame nested;
+    nested.on(PLI_ERROR, [&] {
+      inner_code = ORXPEOCD();
+      nested.goTo(3);
+    });
+    nested.run([&] { plitest::putString(small.data(), sd, {characterItem(long_text)}); });
+    outer.goTo(2);
+  });
+  outer.run([&] { plitest::getString(bad, bd, {characterItem(target)}); });
+  EXPECT_EQ(outer_code, 612);
+  EXPECT_EQ(inner, "'ABC' ");
+  EXPECT_EQ(inner_code, 1002);
+  // The same statement runs again to its end after being abandoned.
+  char good[] = "7";
+  PLI_DESCRIPTOR gd = plitest::stringDesc(PLI_FORM_CHAR, 1);
+  int32_t value = 0;
+  plitest::getString(good, gd, {plitest::arithmeticItem(&value, fixedBin(31))});
+  EXPECT_EQ(value, 7);
+}
+
 } // namespace
 
 namespace {
