@@ -74,10 +74,25 @@ bool same_bytes(const std::string &path, const std::string &expected) {
   return std::system(command.c_str()) == 0;
 }
 
-// The parse of one option string given as DD:T.
+// The parse of one option string given as DD:T. The options point file_name into their own
+// field, so a copy re-points it at the copy's field.
 struct Parsed {
   int32_t ok;
   PLI_TITLE_OPTIONS o;
+  Parsed(int32_t result, const PLI_TITLE_OPTIONS &options) : ok(result), o(options) {}
+  Parsed(const Parsed &other) : ok(other.ok), o(other.o) { repoint(other); }
+  Parsed &operator=(const Parsed &other) {
+    ok = other.ok;
+    o = other.o;
+    repoint(other);
+    return *this;
+  }
+
+private:
+  void repoint(const Parsed &other) {
+    if (other.o.file_name == other.o.file_name_field)
+      o.file_name = o.file_name_field;
+  }
 };
 Parsed parse(const std::string &value) {
   ScopedEnv dd("DD:T", value);
