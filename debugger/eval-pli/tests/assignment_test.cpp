@@ -48,7 +48,7 @@ protected:
       EXP_OPERAND *t = OPERAND_AT(-1);
       STORE_OPERAND(t, OPERAND_AT(0));
       const auto *data = static_cast<const uint8_t *>(t->data);
-      out = hex(data, OPERAND_BYTE_SIZE(t));
+      out = hexOf(data, OPERAND_BYTE_SIZE(t));
       POP_OPERANDS(2);
     });
     if (!ok) {
@@ -56,16 +56,6 @@ protected:
       entry([] { POP_OPERANDS(stackDepth()); });
     }
     return out;
-  }
-
-  static std::string hex(const uint8_t *data, size_t n) {
-    std::string s;
-    char b[3];
-    for (size_t i = 0; i < n; ++i) {
-      std::snprintf(b, sizeof b, "%02X", data[i]);
-      s += b;
-    }
-    return s;
   }
 
   CURRENT_BLK *block_ = nullptr;
