@@ -30,21 +30,25 @@ void copyBytes(EXP_OPERAND *target, const EXP_OPERAND *value, size_t n) {
 void assignProgramControl(EXP_OPERAND *target, const EXP_OPERAND *value) {
   const uint8_t to = target->type->arith.type, from = value->type->arith.type;
   if (isComputational(from))
-    fail(0);
+    fail(1064);
   if (from != to) {
     if (from == t_file_constant && to == t_file)
       return copyBytes(target, value, 4);
-    fail(0); // LABEL and ENTRY constants need the program's entry records
+    if ((from == t_label_constant && to == t_label) || (from == t_entry_constant && to == t_entry))
+      fail(0); // label and entry constants need the program's entry records
+    fail(1113);
   }
   switch (to) {
   case t_label:
     return copyBytes(target, value, 12);
   case t_entry: {
-    const bool target_short = (target->type->arith.flags & f_complex) != 0;
-    const bool value_short = (value->type->arith.flags & f_complex) != 0;
-    if (target_short != value_short)
-      fail(0); // an 8-byte entry does not fit 4 bytes; widening is not offered
-    return copyBytes(target, value, target_short ? 4 : 8);
+    const bool target_limited = (target->type->arith.flags & f_complex) != 0;
+    const bool value_limited = (value->type->arith.flags & f_complex) != 0;
+    if (target_limited && !value_limited)
+      fail(1127);
+    if (!target_limited && value_limited)
+      fail(0); // widening needs the entry's environment
+    return copyBytes(target, value, target_limited ? 4 : 8);
   }
   case t_area:
     if (target->data == nullptr || value->data == nullptr)
@@ -66,14 +70,40 @@ void assignProgramControl(EXP_OPERAND *target, const EXP_OPERAND *value) {
   }
   case t_file:
     return copyBytes(target, value, 4);
+  case t_ordinal:
   case t_handle:
+  case t_typed:
     if (!sameDefinition(target, value))
-      fail(0);
-    return copyBytes(target, value, 4);
-  case 43:
+      fail(1112);
+    if (to == t_handle)
+      return copyBytes(target, value, 4);
+    fail(0); // ORDINAL and typed structures need their definitions
+  case t_control:
     return copyBytes(target, value, 8);
   default:
-    fail(0); // ORDINAL and typed structures need their definitions
+    fail(1065);
+  }
+}
+
+// Converts or copies value into target's bytes, then tells the run time when
+// a condition's source was replaced.
+void storeValue(EXP_OPERAND *target, const EXP_OPERAND *value) {
+  if (target->type == nullptr || value->type == nullptr || target->data == nullptr)
+    fail(0);
+  if (isComputational(target->type->arith.type)) {
+    if (!isComputational(value->type->arith.type))
+      fail(1063);
+    CONVERT_OPERAND(value, target->data, target->type, target->extent);
+  } else {
+    assignProgramControl(target, value);
+  }
+  if (target->kind == 4) {
+    if (target->builtin == 67)
+      ORXPEOUC();
+    else if (target->builtin == 73)
+      ORXPEOUS();
+    else if (target->builtin == 159)
+      ORXPEOUG();
   }
 }
 
@@ -83,25 +113,36 @@ uint32_t ORXQEXPF(EXP_OPERAND *target, const EXP_OPERAND *value, const CURRENT_B
   PliGuardedFrame frame("ORXQEXPF");
   const int code = frame.run([&] {
     SET_EVAL_CONTEXT(snapshot);
-    if (target->type == nullptr || value->type == nullptr || target->data == nullptr)
-      fail(0);
-    if (isComputational(target->type->arith.type)) {
-      if (!isComputational(value->type->arith.type))
-        fail(0);
-      CONVERT_OPERAND(value, target->data, target->type, target->extent);
-    } else {
-      assignProgramControl(target, value);
-    }
-    if (target->kind == 4) {
-      if (target->builtin == 67)
-        ORXPEOUC();
-      else if (target->builtin == 73)
-        ORXPEOUS();
-      else if (target->builtin == 159)
-        ORXPEOUG();
-    }
+    storeValue(target, value);
   });
   return code == 0 ? 0 : 1;
+}
+
+void STORE_OPERAND(EXP_OPERAND *target, const EXP_OPERAND *value) {
+  switch (target->kind) {
+  case 1:
+    if (target->storage_class == 9)
+      fail(1106);
+    // Bit 0x02 of the symbol record's first byte: the program may not change the item.
+    if (target->ref.symbol != nullptr &&
+        (reinterpret_cast<const uint8_t *>(target->ref.symbol)[0] & 0x02) != 0)
+      fail(1117);
+    break;
+  case 2:
+    fail(1105);
+  case 4:
+    break;
+  default:
+    fail(1042);
+  }
+  if (value->kind == 2)
+    fail(1042);
+  storeValue(target, value);
+}
+
+void ASSIGN_OPERAND() {
+  STORE_OPERAND(OPERAND_AT(-1), OPERAND_AT(0));
+  POP_OPERANDS(2);
 }
 
 } // namespace plieval

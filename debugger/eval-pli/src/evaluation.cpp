@@ -435,6 +435,55 @@ void SET_EVAL_OPTIONS() {
     rules.fixed_decimal_limit = unit[10];
 }
 
+namespace {
+
+// The operator a compound assignment applies before it stores.
+uint16_t baseOperator(uint16_t token) {
+  switch (token) {
+  case LEX_PLUS_EQUALS:
+    return LEX_PLUS;
+  case LEX_MINUS_EQUALS:
+    return LEX_MINUS;
+  case LEX_STAR_EQUALS:
+    return LEX_STAR;
+  case LEX_SLASH_EQUALS:
+    return LEX_SLASH;
+  case LEX_VRULE_EQUALS:
+    return LEX_VRULE;
+  case LEX_AND_EQUALS:
+    return LEX_AND;
+  case LEX_DBL_VRULE_EQUALS:
+    return LEX_DBL_VRULE;
+  case LEX_NE:
+    return LEX_NOT;
+  default:
+    return token; // already rewritten by an earlier evaluation
+  }
+}
+
+} // namespace
+
+void COMBINE_COMPOUND(TXT_NODE *node) {
+  if (node->token.kind != LEX_EQUALS) {
+    EXP_OPERAND *value = OPERAND_AT(0);
+    COPY_OVER_EXP(PUSH_OPERAND(), value);
+    EXP_OPERAND *slot = OPERAND_AT(-1);
+    COPY_OVER_EXP(slot, OPERAND_AT(-2));
+    slot->flags |= o_shared; // the target entry still owns the storage
+    node->token.kind = baseOperator(node->token.kind);
+    evalInfix(node);
+  }
+}
+
+namespace {
+
+void evalAssignment(TXT_NODE *node) {
+  COMBINE_COMPOUND(node);
+  ASSIGN_OPERAND();
+}
+
+} // namespace
+
 void WALK_TEXT(const TXT_NODE *first) {
   for (const TXT_NODE *node = first; node != nullptr; node = node->next) {
     switch (node->kind) {
@@ -454,8 +503,10 @@ void WALK_TEXT(const TXT_NODE *first) {
       evalInfix(node);
       break;
     case TXT_ASSIGN_OP:
+      evalAssignment(const_cast<TXT_NODE *>(node));
+      break;
     case TXT_TYPE_FUN:
-      // The assignment operator and the type functions are not evaluated yet.
+      // The type functions are not evaluated yet.
       ORXPERNP("WALK_TEXT", 9);
       break;
     default:

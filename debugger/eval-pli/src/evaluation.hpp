@@ -86,6 +86,13 @@ void SET_EVAL_OPTIONS();
 void SET_EVAL_CONTEXT(const CURRENT_BLK *block);
 // Converts value into target's local bytes: 0 assigned, 1 refused or failed.
 uint32_t ORXQEXPF(EXP_OPERAND *target, const EXP_OPERAND *value, const CURRENT_BLK *snapshot);
+// Stores value into target's local bytes (never the debuggee); refusals fail.
+void STORE_OPERAND(EXP_OPERAND *target, const EXP_OPERAND *value);
+// Stores the top entry into the one beneath it and pops both.
+void ASSIGN_OPERAND();
+// Target and value on the stack: a compound assignment node replaces the value
+// by target op value (the node keeps its base operator); "=" leaves both.
+void COMBINE_COMPOUND(TXT_NODE *node);
 
 // ---- Conversions and value records
 void CONVERT_OPERAND(const EXP_OPERAND *operand, void *target, const PLI_DESCRIPTOR *target_type,

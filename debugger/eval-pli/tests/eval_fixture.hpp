@@ -8,6 +8,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
+// Bytes as upper-case hexadecimal digit pairs, in storage order.
+inline std::string hexOf(const void *data, size_t n) {
+  std::string out;
+  char b[3];
+  for (size_t i = 0; i < n; ++i) {
+    std::snprintf(b, sizeof b, "%02X", static_cast<const uint8_t *>(data)[i]);
+    out += b;
+  }
+  return out;
+}
+
 class EvalFixture : public ::testing::Test {
 protected:
   const DbgContext kInner = plifake::FakeServices::context(1);

@@ -12,16 +12,6 @@ namespace {
 
 using namespace plieval;
 
-std::string hexOf(const void *data, size_t n) {
-  std::string out;
-  char b[3];
-  for (size_t i = 0; i < n; ++i) {
-    std::snprintf(b, sizeof b, "%02X", static_cast<const uint8_t *>(data)[i]);
-    out += b;
-  }
-  return out;
-}
-
 class Evaluate : public EvalFixture {
 protected:
   void SetUp() override {

@@ -97,6 +97,24 @@ protected:
     services = engine.table();
     return initialize(&table, &services) == 0;
   }
+  // Evaluates text and hands its result and root node to use; answers use's code.
+  template <class Use>
+  static uint32_t evaluateWith(DbgEvaluatorTable &table, DbgContext context, const char *text,
+                               Use use) {
+    ExprIntRep rep = nullptr;
+    EXPECT_EQ(table.DbgBuildExprIntRep(text, context, 0, 0, &rep), 0) << text;
+    EvalResultInfo result = nullptr;
+    const char *message = nullptr;
+    uint32_t code = 9999;
+    if (table.DbgEvaluateExpr(rep, context, &result, &message) == 32) {
+      TreeNodeInfo root = nullptr;
+      EXPECT_EQ(table.DbgBuildRootNodeInfo(reinterpret_cast<TypeResultInfo>(result), &root), 14);
+      code = use(result, root);
+      table.DbgFreeEvalResultInfo(result); // the root node goes with its result
+    }
+    table.DbgFreeExprIntRep(rep);
+    return code;
+  }
   DbgEvaluatorMainEntry main_ = nullptr;
 };
 
@@ -292,20 +310,8 @@ TEST_F(Loaded, ConditionInEveryGuardedEntry) {
     table.DbgFreeExprIntRep(rep);
     return code;
   };
-  // Evaluates text and hands its result and root node to use; answers use's code.
   auto withResult = [&](const char *text, auto use) -> uint32_t {
-    ExprIntRep rep = build(text);
-    EvalResultInfo result = nullptr;
-    const char *message = nullptr;
-    uint32_t code = 9999;
-    if (table.DbgEvaluateExpr(rep, context, &result, &message) == 32) {
-      TreeNodeInfo root = nullptr;
-      EXPECT_EQ(table.DbgBuildRootNodeInfo(reinterpret_cast<TypeResultInfo>(result), &root), 14);
-      code = use(result, root);
-      table.DbgFreeEvalResultInfo(result); // the root node goes with its result
-    }
-    table.DbgFreeExprIntRep(rep);
-    return code;
+    return evaluateWith(table, context, text, use);
   };
   const struct {
     const char *entry;
@@ -365,6 +371,34 @@ TEST_F(Loaded, ConditionInEveryGuardedEntry) {
   }
   // The debuggee's X was not written by the failed update.
   EXPECT_EQ(engine.peek(program.symbol("X").data, 2), (plifake::Bytes{0, 0}));
+  table.DbgTerminate();
+}
+
+// The store of the assignment operator, reached through the update slot: the
+// value is converted or copied by the target's type, refusals write nothing.
+TEST_F(Loaded, UpdateStoresAsAssignmentDoes) {
+  DbgEvaluatorTable table{};
+  plifake::FakeServices engine;
+  const DbgContext context = plifake::FakeServices::context(1);
+  plisym::Program program("DCL X FIXED BIN(31); DCL P POINTER; DCL Q POINTER NONNATIVE;"
+                          " DCL C CHAR(5);");
+  DbgExprServiceTable services{};
+  ASSERT_TRUE(initializeOver(table, engine, context, services, &program));
+  ASSERT_TRUE(engine.poke(program.symbol("P").data, {0x00, 0x10, 0x00, 0x00}));
+  ASSERT_TRUE(engine.poke(program.symbol("X").data, {7, 0, 0, 0}));
+  auto update = [&](const char *target, const char *text) -> uint32_t {
+    return evaluateWith(table, context, target, [&](EvalResultInfo result, TreeNodeInfo root) {
+      return table.DbgUpdateTreeValue(context, result, root, 0, text);
+    });
+  };
+  EXPECT_EQ(update("Q", "P"), 46u);
+  EXPECT_EQ(engine.peek(program.symbol("Q").data, 4), (plifake::Bytes{0x00, 0x00, 0x10, 0x00}));
+  EXPECT_EQ(update("C", "'abc'"), 46u);
+  EXPECT_EQ(engine.peek(program.symbol("C").data, 5), (plifake::Bytes{'a', 'b', 'c', ' ', ' '}));
+  EXPECT_EQ(update("X", "P"), 48u); // a locator into a number
+  EXPECT_EQ(update("P", "X"), 48u); // a number into a locator
+  EXPECT_EQ(engine.peek(program.symbol("X").data, 4), (plifake::Bytes{7, 0, 0, 0}));
+  EXPECT_EQ(engine.peek(program.symbol("P").data, 4), (plifake::Bytes{0x00, 0x10, 0x00, 0x00}));
   table.DbgTerminate();
 }
 
