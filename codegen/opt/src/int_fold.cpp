@@ -128,7 +128,8 @@ bool fold64(IlNode *node, uint64_t a, uint64_t b, bool cmp_signed, int64_t *out)
   case 51: {
     bool in_range = false;
     unsigned c = shift_count(&in_range);
-    bool arithmetic = node->opcode == 49 && signed_node;
+    // 49 fills with the sign bit whatever the node's type, as `sar` does.
+    bool arithmetic = node->opcode == 49;
     if (in_range)
       r = arithmetic ? static_cast<uint64_t>(sb >> c) : b >> c;
     else
@@ -233,7 +234,8 @@ bool fold32(IlNode *node, uint32_t a, uint32_t b, bool cmp_signed, int64_t *out)
   case 51: {
     bool in_range = false;
     unsigned c = shift_count(&in_range);
-    bool arithmetic = node->opcode == 49 && signed_node;
+    // 49 fills with the sign bit whatever the node's type, as `sar` does.
+    bool arithmetic = node->opcode == 49;
     if (in_range)
       r = arithmetic ? static_cast<uint32_t>(sb >> c) : b >> c;
     else

@@ -81,8 +81,11 @@ template <typename T> bool native(uint8_t opcode, T a, T b, int64_t *out) {
   case 50: // count a below the width of the wider of T and int
     r = static_cast<T>(static_cast<uint64_t>(static_cast<W>(b)) << a);
     break;
-  case 49:
-    r = static_cast<T>(static_cast<W>(b) >> a);
+  case 49: // arithmetic in the register's width: narrow values arrive extended for their type
+    if constexpr (sizeof(T) >= 4)
+      r = static_cast<T>(static_cast<std::make_signed_t<T>>(b) >> a);
+    else
+      r = static_cast<T>(static_cast<W>(b) >> a);
     break;
   default:
     return false;
@@ -221,6 +224,15 @@ TEST_F(IntFold, ShiftCounts) {
   EXPECT_EQ(r, -1);
   ASSERT_TRUE(fold(50, 6, 8, 64, 1, &r));
   EXPECT_EQ(r, 0);
+  // 49 on an unsigned node still fills with the top bit, as its translation does.
+  ASSERT_TRUE(fold(49, 6, 4, 4, 0x80000000LL, &r));
+  EXPECT_EQ(r, 0xF8000000LL);
+  ASSERT_TRUE(fold(49, 6, 4, 40, 0x80000000LL, &r));
+  EXPECT_EQ(r, 0xFFFFFFFFLL);
+  ASSERT_TRUE(fold(49, 6, 8, 60, INT64_MIN, &r));
+  EXPECT_EQ(r, -8);
+  ASSERT_TRUE(fold(51, 6, 4, 4, 0x80000000LL, &r));
+  EXPECT_EQ(r, 0x08000000LL);
   backend_options.shift_count_wraps = true;
   ASSERT_TRUE(fold(50, 6, 4, 32, 1, &r));
   EXPECT_EQ(r, 1);
