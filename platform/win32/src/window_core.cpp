@@ -88,8 +88,9 @@ extern "C" HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR
   }
   HWND handle = window->handle;
   if (!window->messageOnly) {
-    publish_window(handle, window->parent, window->thread, cls->name);
+    // Listen first: another process may post to the window as soon as it is listed.
     remote_listen_process();
+    publish_window(handle, window->parent, window->thread, cls->name);
   }
   // A top-level window gets its class menu before it hears of its creation.
   if (!child && !window->messageOnly && !menu && (cls->menuId || !cls->menuName.empty())) {
