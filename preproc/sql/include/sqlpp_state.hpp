@@ -8,6 +8,7 @@
 #include "vyn_api.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <string>
@@ -168,6 +169,26 @@ struct SQL_STATEMENT_WORK {
   std::string name_field; // a name taken from the statement text (tasks 17, 14 and 16)
 };
 
+// One LOB type of the run: its structure is in the LOB include file.
+struct LobType {
+  std::string name;     // the type name, blank padded
+  std::string variable; // the first host variable declared with it
+  std::string length;   // the data length in decimal digits
+  void *block;          // the compiler storage that accounts for the record
+};
+constexpr int32_t kLobTypeSize = 79;
+
+// The alias and file structures generated at most once per run.
+enum LobAlias : uint8_t {
+  LOB_BLOB_LOCATOR,
+  LOB_CLOB_LOCATOR,
+  LOB_DBCLOB_LOCATOR,
+  LOB_BLOB_FILE,
+  LOB_CLOB_FILE,
+  LOB_DBCLOB_FILE,
+  LOB_ALIASES
+};
+
 struct MessageRecord {
   int32_t line, file;
   int16_t number; // own number; 0 for a precompiler message
@@ -223,6 +244,9 @@ struct SQLPP_STATE {
   bool stored_started = false;
   const char *exec_cursor = nullptr;
   SourceRecord *exec_record = nullptr;
+  // Where the current token began.
+  const char *token_cursor = nullptr;
+  SourceRecord *token_record = nullptr;
   int32_t exec_line = 0, exec_file = 0;
   bool exec_saved = false;
 
@@ -241,6 +265,14 @@ struct SQLPP_STATE {
   std::multimap<std::string, HostVariable *> by_name;
   std::vector<std::pair<int16_t, HostVariable *>> nesting;
   int32_t registered = 0, last_number = 0;
+  // LOB types: the list, the aliases pending and done, and the include file being written.
+  std::vector<LobType> lob_types;
+  bool lob_pending[LOB_ALIASES] = {}, lob_done[LOB_ALIASES] = {};
+  FILE *lob_file = nullptr;
+  std::string lob_temporary;
+  bool lob_failed = false;
+  // Declarations read ahead of the translation (a declare section in one pass).
+  bool declaration_lookahead = false;
 
   // Passes and generation.
   int16_t statements = 0;
@@ -315,6 +347,16 @@ HostVariable *findByNumber(SQLPP_STATE &s, int32_t number);
 // The structure names down to the record with this number, joined by "." (empty when none).
 std::string qualifiedName(const SQLPP_STATE &s, int32_t number, HostVariable *&found);
 void scanDeclaration(SQLPP_STATE &s, bool diagnostics);
+
+// ---- LOB types (lob_types.cpp)
+// The structure of a BLOB, CLOB or DBCLOB type (kind 0, 1, 2; -1 none) in the include file and
+// the pending aliases in the output.
+void generateLobTypes(SQLPP_STATE &s, int kind, const std::string &type_name,
+                      const std::string &variable, const std::string &length);
+// The include file put in place and the LOB type list released.
+void finishLobTypes(SQLPP_STATE &s);
+// The name the generated text includes.
+constexpr const char *kLobInclude = "orxsqlob.inc";
 // The declarations of a declare section, up to EXEC SQL END DECLARE SECTION.
 void scanSection(SQLPP_STATE &s);
 

@@ -47,6 +47,7 @@ void setupRequests(SQLPP_STATE &s) {
   s.get.length = PP_LEN_STORAGE;
   s.release.length = PP_LEN_STORAGE;
   s.term = {0, 0x40200000};
+  std::memset(s.buffer, ' ', sizeof s.buffer);
 }
 
 std::string hex2(unsigned char c) {
@@ -141,6 +142,7 @@ void runSql(PP_CONTROL_BLOCK *control, pp::PliServices &services) {
   } catch (const pp::PliCondition &condition) {
     onCondition(s, condition);
   }
+  finishLobTypes(s);
   try {
     terminate(s);
   } catch (const pp::PliCondition &condition) {

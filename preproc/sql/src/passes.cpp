@@ -131,7 +131,9 @@ void replaceStatement(SQLPP_STATE &s) {
       w.tasks.tasks[0].value == 0 && !s.declare_section) {
     const ScanPosition here = savePosition(s);
     s.flags &= ~RUN_INSIDE_EXEC;
+    s.declaration_lookahead = true;
     scanSection(s);
+    s.declaration_lookahead = false;
     restorePosition(s, here);
   }
   if (w.tasks.used > 0 && w.type != 115 && (w.flags & 0x10)) {

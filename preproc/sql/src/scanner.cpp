@@ -49,6 +49,8 @@ void nextToken(SQLPP_STATE &s) {
     t.kind = TK_END;
     if (atEnd(s))
       return;
+    s.token_cursor = s.cursor;
+    s.token_record = s.reading;
     const char c = current(s);
     const bool quoted = s.in_squote || s.in_dquote;
     if (letter(c) || c == '_' || classOf(s, c) == 3 ||

@@ -13,14 +13,14 @@ TEST_F(SqlConversions, CharIsMeasuredUpToTheFirstBlankForLowStatementTypes) {
   run("DB(SAMPLE)", {" P: PROC OPTIONS(MAIN);", "   DCL HV1 CHAR(10);",
                      "   EXEC SQL INSERT INTO T (C1) VALUES (:HV1);", " END P;"});
   const std::string out = output();
-  EXPECT_NE(out.find("        if index(HV1, '20'x)-1=-1 then\n"
-                     "          orxsql_fixed_1 = length(HV1);\n"
-                     "        else\n"
-                     "          orxsql_fixed_1 = index(HV1, '20'x)-1;\n"),
+  EXPECT_NE(out.find("         if index(HV1, '20'x)-1=-1 then\n"
+                     "           orxsql_fixed_1 = length(HV1);\n"
+                     "         else\n"
+                     "           orxsql_fixed_1 = index(HV1, '20'x)-1;\n"),
             std::string::npos)
       << out;
   // The measured length is what the registration passes.
-  EXPECT_NE(out.find("orxsql_fixed_1,\n                          addr(HV1)"), std::string::npos)
+  EXPECT_NE(out.find("orxsql_fixed_1,\n                           addr(HV1)"), std::string::npos)
       << out;
   EXPECT_EQ(rc(), 0);
 }
@@ -47,11 +47,11 @@ TEST_F(SqlConversions, OutputIndicatorAloneGivesAnEmptyGuard) {
   run("DB(SAMPLE)", {" P: PROC OPTIONS(MAIN);", "   DCL HV1 CHAR(10);", "   DCL IND FIXED BIN(15);",
                      "   DCL K FIXED BIN(31);",
                      "   EXEC SQL SELECT C1 INTO :HV1:IND FROM T WHERE K = :K;", " END P;"});
-  EXPECT_NE(output().find("  sql_rc = Sqlgstop(Null());\n"
-                          "    If sqlca.sqlcode  = 0 then\n"
-                          "      Do;\n"
-                          "      End;\n"
-                          "    Else;\n"),
+  EXPECT_NE(output().find("   sql_rc = Sqlgstop(Null());\n"
+                          "     If sqlca.sqlcode  = 0 then\n"
+                          "       Do;\n"
+                          "       End;\n"
+                          "     Else;\n"),
             std::string::npos)
       << output();
   EXPECT_EQ(output().find("If IND >= 0"), std::string::npos) << output();

@@ -46,10 +46,10 @@ TEST_P(Golden, StreamsAndTraceEqualTheGoldenFiles) {
   std::string line;
   int push = 0, open = 0;
   while (std::getline(lines, line)) {
-    const size_t bar = line.find(" | ");
+    const size_t bar = line.find(" |");
     if (bar == std::string::npos)
       continue;
-    const std::string record = line.substr(bar + 3, line.size() - bar - 4);
+    const std::string record = line.substr(bar + 2, line.size() - bar - 3);
     EXPECT_LE(record.size(), 72u) << record;
     push += record.find("%PUSH;") != std::string::npos;
     push -= record.find("%POP;") != std::string::npos;

@@ -46,8 +46,26 @@ INSTANTIATE_TEST_SUITE_P(
         TypeCase{"BIN(31,0)", "type=496 length=4"},
         TypeCase{"FIXED DEC(7,2)", "type=484 length=519"}, TypeCase{"FIXED DEC(3,5)", ""},
         TypeCase{"DEC(5)", ""}, TypeCase{"FLOAT DEC(5)", "type=480 length=8"},
-        TypeCase{"CHAR(8) /* %ATTR FOR BIT DATA */", "type=452 length=8"},
-        TypeCase{"POINTER", ""}));
+        TypeCase{"CHAR(8) /* %ATTR FOR BIT DATA */", "type=452 length=8"}, TypeCase{"POINTER", ""},
+        TypeCase{"CHAR(10K)", ""}, TypeCase{"EXTERNAL('X') FIXED BIN(31)", ""},
+        TypeCase{"FIXED BIN(31) EXTERNAL STATIC", "type=496 length=4"},
+        TypeCase{"SQL TYPE IS BLOB(1M)", "type=404 length=1048580"},
+        TypeCase{"SQL TYPE IS CLOB(2K)", "type=408 length=2052"},
+        TypeCase{"SQL TYPE IS DBCLOB(1048576K)", "type=412 length=1073741824"},
+        TypeCase{"SQL TYPE IS DBCLOB(1048577K)", ""},
+        TypeCase{"SQL TYPE IS BLOB(2G)", "type=404 length=2147483644"},
+        TypeCase{"SQL TYPE IS BLOB(2048M)", "type=404 length=2147483644"},
+        TypeCase{"SQL TYPE IS BLOB(2049M)", ""},
+        TypeCase{"SQL TYPE IS BLOB(2147483640)", "type=404 length=2147483644"},
+        TypeCase{"SQL TYPE IS BLOB(2147483641)", ""}, TypeCase{"SQL TYPE IS BLOB(12345678901)", ""},
+        TypeCase{"SQL TYPE IS CLOB(3G)", ""}, TypeCase{"SQL TYPE IS DBCLOB(2G)", ""},
+        TypeCase{"SQL TYPE IS DBCLOB(1G)", "type=412 length=1073741824"},
+        TypeCase{"BINARY LARGE OBJECT(10)", "type=404 length=14"},
+        TypeCase{"CHARACTER LARGE OBJECT(1K)", "type=408 length=1028"},
+        TypeCase{"SQL TYPE IS BLOB_FILE", ""},
+        TypeCase{"SQL TYPE IS CLOB FILE", "type=808 length=267"},
+        TypeCase{"SQL TYPE IS DBCLOB LOCATOR", "type=968 length=4"},
+        TypeCase{"SQL TYPE IS CHAR(10)", ""}, TypeCase{"SQL TYPES IS BLOB(1K)", ""}));
 
 TEST_F(HostVariables, StructureExpandsIntoItsMembers) {
   run("DB(SAMPLE)", {" P: PROC;", "   DCL 1 S,", "         2 A FIXED BIN(31),",
@@ -178,6 +196,143 @@ TEST(HostTable, FindByNumberAndQualifiedName) {
   EXPECT_EQ(found, nullptr);
   EXPECT_EQ(findByNumber(s, 4), records[3]);
   EXPECT_EQ(findByNumber(s, 99), nullptr);
+}
+
+} // namespace
+} // namespace sqlpp::test
+
+namespace sqlpp::test {
+namespace {
+
+using LobTypes = SqlRun;
+
+int occurrences(const std::string &text, const std::string &part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++n;
+  return n;
+}
+
+// One structure per type in the include file, the include once, the clause rewritten in place.
+TEST_F(LobTypes, BlobTypeGoesIntoTheIncludeFileOnce) {
+  run("DB(SAMPLE)", {" P: PROC;", "   DCL B1 SQL TYPE IS BLOB(1M);",
+                     "   DCL B2 SQL TYPE IS BLOB(1M), D SQL TYPE IS DBCLOB(10);",
+                     "   EXEC SQL UPDATE T SET C1 = :B1, N = :B2, F = :D;", " END P;"});
+  EXPECT_EQ(rc(), 0) << compiler_.messageStream();
+  const std::string out = output();
+  EXPECT_EQ(occurrences(out, "%include orxsqlob;"), 1) << out;
+  // The clause keeps its length: "SQL TYPE IS BLOB(1M)" is twenty characters.
+  EXPECT_NE(out.find("\n   DCL B1  Type BLOB_1M       ;\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\n   DCL B2  Type BLOB_1M       , D  Type DBCLOB_10       ;\n"),
+            std::string::npos)
+      << out;
+  // The include comes before the declarations that use it.
+  EXPECT_LT(out.find("%include orxsqlob;"), out.find("DCL B1"));
+  EXPECT_EQ(readFile(kLobInclude), " Define structure \n"
+                                   "  1 BLOB_1M,\n"
+                                   "    2 Length unsigned fixed bin(32),\n"
+                                   "    2 data(1048576) char(1);\n"
+                                   " Define structure \n"
+                                   "  1 DBCLOB_10,\n"
+                                   "    2 Length unsigned fixed bin(32),\n"
+                                   "    2 data(10) type wchar_t;\n");
+  // Nothing is left beside it.
+  int files = 0;
+  for ([[maybe_unused]] const auto &entry : fs::directory_iterator(fs::current_path()))
+    ++files;
+  EXPECT_EQ(files, 1);
+  const std::string t = trace();
+  EXPECT_NE(t.find("name='B10001' type=404 length=1048580"), std::string::npos) << t;
+  EXPECT_NE(t.find("name='D0003' type=412 length=14"), std::string::npos) << t;
+}
+
+TEST_F(LobTypes, LocatorsAndFilesGiveOneAliasEach) {
+  run("DB(SAMPLE)", {" P: PROC;", "   DCL L1 SQL TYPE IS BLOB LOCATOR;",
+                     "   DCL L2 SQL TYPE IS BLOB LOCATOR;", "   DCL F1 SQL TYPE IS CLOB FILE;",
+                     "   EXEC SQL UPDATE T SET K = :L1, N = :L2;", " END P;"});
+  EXPECT_EQ(rc(), 0) << compiler_.messageStream();
+  const std::string out = output();
+  EXPECT_EQ(occurrences(out, "Define alias BLOB_Locator fixed bin(32) unsigned;"), 1) << out;
+  EXPECT_NE(out.find("\n Define structure 1 CLOB_File,\n"
+                     "               2 Name_Length unsigned fixed bin(32),\n"
+                     "               2 Data_Length unsigned fixed bin(32),\n"
+                     "               2 File_Options unsigned fixed bin(32),\n"
+                     "               2 Name Char(255);\n\n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("\n   DCL L1  Type BLOB_LOCATOR      ;\n"), std::string::npos) << out;
+  // Locators need no include file.
+  EXPECT_EQ(out.find("%include"), std::string::npos) << out;
+  EXPECT_FALSE(fs::exists(kLobInclude));
+  EXPECT_NE(trace().find("name='L10001' type=960 length=4"), std::string::npos) << trace();
+}
+
+// A clause that runs on into the next record: the type name goes where the clause began, the
+// rest of the clause is blanked.
+TEST_F(LobTypes, ClauseOverTwoRecords) {
+  run("DB(SAMPLE)", {" P: PROC;", "   DCL B SQL TYPE", "         IS CLOB(4K);",
+                     "   EXEC SQL UPDATE T SET C1 = :B;", " END P;"});
+  EXPECT_EQ(rc(), 0) << compiler_.messageStream();
+  const std::string out = output();
+  EXPECT_NE(out.find("\n   DCL B  Type CLOB_4K\n                    ;\n"), std::string::npos)
+      << out;
+}
+
+// In two passes the declarations are read by the pre-scan: the types come first in the output.
+TEST_F(LobTypes, TwoPassesWriteTheTypesFirst) {
+  run("DB(SAMPLE) TWOPASS", {" P: PROC;", "   EXEC SQL UPDATE T SET C1 = :B;",
+                             "   DCL B SQL TYPE IS BLOB(100);", " END P;"});
+  EXPECT_EQ(rc(), 0) << compiler_.messageStream();
+  const std::string out = output();
+  EXPECT_EQ(out.rfind(" %include orxsqlob;\n", 0), 0u) << out;
+  EXPECT_NE(out.find("\n   DCL B  Type BLOB_100       ;\n"), std::string::npos) << out;
+  EXPECT_NE(readFile(kLobInclude).find("2 data(100) char(1);"), std::string::npos);
+}
+
+// Inside a declare section errors are reported: CLOB(3G) is too long.
+TEST_F(LobTypes, TooLongInsideASectionIs314) {
+  run("DB(SAMPLE)",
+      {" P: PROC;", "   EXEC SQL BEGIN DECLARE SECTION;", "   DCL C SQL TYPE IS CLOB(3G);",
+       "   DCL B SQL TYPE IS BLOB(2K);", "   EXEC SQL END DECLARE SECTION;",
+       "   EXEC SQL UPDATE T SET C1 = :B;", " END P;"});
+  const auto r = reports();
+  EXPECT_TRUE(std::any_of(r.begin(), r.end(), [](const std::string &x) {
+    return x.find("SQL0314N") != std::string::npos && x.find("\"C\"") != std::string::npos;
+  })) << compiler_.callLog();
+  const std::string out = output();
+  EXPECT_NE(out.find("\n   DCL C SQL TYPE IS CLOB(3G);\n"), std::string::npos)
+      << compiler_.outputStream();
+  EXPECT_NE(out.find("\n   DCL B  Type BLOB_2K       ;\n"), std::string::npos) << out;
+  EXPECT_NE(trace().find("name='B0001' type=404 length=2052"), std::string::npos) << trace();
+}
+
+// A factored list: the attributes apply to every name, each with its own dimension.
+TEST_F(HostVariables, FactoredListEntersEveryName) {
+  run("DB(SAMPLE)", {" P: PROC;", "   DCL (A, B(3), ORXBAD) FIXED BIN(31), C CHAR(4);",
+                     "   DCL 1 S, 2 (X, Y) CHAR(2);",
+                     "   EXEC SQL UPDATE T SET K = :A, N = :B(I), C1 = :C, F = :S.Y;", " END P;"});
+  // B has a dimension of its own: its reference draws the warning 7034.
+  EXPECT_EQ(messageNumbers(), (std::vector<int32_t>{7013, 7011, 7012, 7034}));
+  EXPECT_EQ(rc(), 4) << compiler_.messageStream();
+  const std::string t = trace();
+  EXPECT_NE(t.find("sqlaalhv name='A0001' type=496 length=4"), std::string::npos) << t;
+  EXPECT_NE(t.find("sqlaalhv name='B0002' type=496 length=4"), std::string::npos) << t;
+  EXPECT_NE(t.find("sqlaalhv name='C0003' type=452 length=4"), std::string::npos) << t;
+  EXPECT_NE(t.find("sqlaalhv name='Y0004' type=452 length=2"), std::string::npos) << t;
+  // The subscript of the dimensioned member reaches the generated address.
+  EXPECT_NE(output().find("B(I)"), std::string::npos) << output();
+}
+
+TEST_F(HostVariables, FactoredListInErrorInsideASection) {
+  run("DB(SAMPLE)",
+      {" P: PROC;", "   EXEC SQL BEGIN DECLARE SECTION;", "   DCL (A, B) FIXED DEC(3,5);",
+       "   EXEC SQL END DECLARE SECTION;", "   EXEC SQL UPDATE T SET K = :A;", " END P;"});
+  const auto r = reports();
+  EXPECT_TRUE(std::any_of(r.begin(), r.end(), [](const std::string &x) {
+    return x.find("SQL0314N") != std::string::npos && x.find("\"A\"") != std::string::npos;
+  })) << compiler_.callLog();
+  // Not declared: A is taken for an SQLDA name, with no number of its own.
+  EXPECT_EQ(trace().find("sqlaalhv name='A0"), std::string::npos) << trace();
 }
 
 } // namespace

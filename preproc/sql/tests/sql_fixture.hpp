@@ -68,6 +68,11 @@ protected:
         c = '_';
     trace_ = databaseFolder() / ("trace_" + name);
     fs::remove(trace_);
+    // The LOB include file is written in the current folder: one of its own per test.
+    work_ = databaseFolder() / ("work_" + name);
+    fs::create_directories(work_);
+    home_ = fs::current_path();
+    fs::current_path(work_);
     ::setenv("VYNTRACE", trace_.c_str(), 1);
     ::unsetenv("VYNENV");
     ::unsetenv("VYNDBDFT");
@@ -76,6 +81,8 @@ protected:
     compiler_.setProfile(pp::test::Profile::Strict);
   }
   void TearDown() override {
+    fs::current_path(home_);
+    fs::remove_all(work_);
     fs::remove(trace_);
     if (!script_.empty())
       fs::remove(script_);
@@ -93,10 +100,10 @@ protected:
     std::string line, out;
     while (std::getline(lines, line)) {
       // "(line,file) flags | record|"
-      const size_t bar = line.find(" | ");
+      const size_t bar = line.find(" |");
       if (bar == std::string::npos)
         continue;
-      line = line.substr(bar + 3);
+      line = line.substr(bar + 2);
       if (!line.empty() && line.back() == '|')
         line.pop_back();
       line.erase(line.find_last_not_of(" \r") + 1);
@@ -158,7 +165,7 @@ protected:
 
   pp::test::PpTestCompiler compiler_;
   pp::test::FakePliServices pli_;
-  fs::path trace_, script_;
+  fs::path trace_, script_, work_, home_;
 
 public:
   SqlRun() { current() = &pli_; }
