@@ -33,9 +33,12 @@
 //
 // Test settings: VYNENV the environment code SQLGXSYS answers (default 0); VYNTRACE a file that
 // gets one line per call with its decoded arguments (never a password); VYNSCRIPT a file of
-// canned answers, lines "KEYWORD tasks=c:v,c:v type=T" that replace the rule table's row.
+// canned answers, lines "KEYWORD tasks=c:v,c:v type=T flag=CODE:TEXT ..." that replace the
+// rule table's row; each flag item (underscores in TEXT stand for blanks) becomes a flagger
+// entry when the flagger record's version word is set.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 extern "C" {
@@ -94,6 +97,24 @@ struct VYN_PROGRAM_ID {
   char sql_buffer[8];
 };
 
+// The flagger record sqlacmpl fills when the version word is set: the deviations found.
+struct VYN_FLAGGER_ENTRY {
+  int32_t code;
+  int16_t length;
+  char text[130];
+};
+static_assert(sizeof(VYN_FLAGGER_ENTRY) == 136, "the flagger entry layout");
+constexpr int kVynFlaggerEntries = 16;
+struct VYN_FLAGGER {
+  int16_t version;
+  int16_t reserved;
+  int16_t count;
+  char reserved2[14];
+  VYN_FLAGGER_ENTRY entries[kVynFlaggerEntries];
+};
+static_assert(offsetof(VYN_FLAGGER, count) == 4 && offsetof(VYN_FLAGGER, entries) == 20,
+              "the flagger record layout");
+
 struct VYN_ENV_QUERY {
   int16_t request; // 101
   int16_t reserved;
@@ -119,7 +140,7 @@ int16_t sqlainit(int16_t *program_length, const char *program, int16_t *database
                  VYN_PROGRAM_ID *pid, void *reserved, VYN_SQLCA *sqlca);
 int16_t sqlacmpl(uint16_t *text_position, const char *text, int16_t *line, VYN_TASK_ARRAY *tasks,
                  VYN_TOKEN_LIST *tokens, int16_t *section, int16_t *type, char *area3, char *area2,
-                 char *area1, void *flagger, VYN_SQLCA *sqlca);
+                 char *area1, VYN_FLAGGER *flagger, VYN_SQLCA *sqlca);
 int16_t sqlaalhv(int16_t *name_length, const char *name, int16_t *type, int32_t *length,
                  int32_t *number, int16_t *kind, void *reserved, VYN_SQLCA *sqlca);
 int16_t sqlafini(int16_t *finish, void *reserved, VYN_SQLCA *sqlca);

@@ -197,7 +197,8 @@ std::string tasksText(const VYN_TASK_ARRAY *tasks) {
 }
 
 // A canned answer of VYNSCRIPT for the statement's first keyword, when there is one.
-bool scripted(const std::string &keyword, VYN_TASK_ARRAY *tasks, int16_t *type) {
+bool scripted(const std::string &keyword, VYN_TASK_ARRAY *tasks, int16_t *type,
+              VYN_FLAGGER *flagger) {
   const char *file = std::getenv("VYNSCRIPT");
   if (!file || !*file)
     return false;
@@ -221,6 +222,15 @@ bool scripted(const std::string &keyword, VYN_TASK_ARRAY *tasks, int16_t *type) 
         }
       } else if (item.rfind("type=", 0) == 0) {
         *type = static_cast<int16_t>(std::atoi(item.substr(5).c_str()));
+      } else if (item.rfind("flag=", 0) == 0 && flagger && flagger->version != 0 &&
+                 flagger->count >= 0 && flagger->count < kVynFlaggerEntries) {
+        const size_t colon = item.find(':');
+        std::string text = colon == std::string::npos ? "" : item.substr(colon + 1);
+        std::replace(text.begin(), text.end(), '_', ' ');
+        VYN_FLAGGER_ENTRY &e = flagger->entries[flagger->count++];
+        e.code = std::atoi(item.substr(5, colon - 5).c_str());
+        e.length = static_cast<int16_t>(std::min<size_t>(text.size(), sizeof e.text));
+        std::memcpy(e.text, text.data(), static_cast<size_t>(e.length));
       }
     }
     return true;
@@ -237,7 +247,7 @@ size_t wordAt(const std::vector<Word> &words, const char *text, size_t from = 0)
 
 // The precompiler's rule table (vyn_api.h).
 void compile(const std::string &text, VYN_TASK_ARRAY *tasks, VYN_TOKEN_LIST *tokens, int16_t *type,
-             VYN_SQLCA *sqlca, std::string &checked, char *areas[3]) {
+             VYN_SQLCA *sqlca, std::string &checked, char *areas[3], VYN_FLAGGER *flagger) {
   Precompiler &p = state();
   std::vector<Word> words;
   std::vector<Group> groups;
@@ -250,7 +260,7 @@ void compile(const std::string &text, VYN_TASK_ARRAY *tasks, VYN_TOKEN_LIST *tok
   }
   const std::string &first = words[0].text;
   const std::string second = words.size() > 1 ? words[1].text : "";
-  if (scripted(first, tasks, type)) {
+  if (scripted(first, tasks, type, flagger)) {
     markUses(tokens, groups, false);
     return;
   }
@@ -451,13 +461,15 @@ int16_t sqlainit(int16_t *program_length, const char *program, int16_t *database
 
 int16_t sqlacmpl(uint16_t *text_position, const char *text, int16_t *line, VYN_TASK_ARRAY *tasks,
                  VYN_TOKEN_LIST *tokens, int16_t *section, int16_t *type, char *area3, char *area2,
-                 char *area1, void *, VYN_SQLCA *sqlca) {
+                 char *area1, VYN_FLAGGER *flagger, VYN_SQLCA *sqlca) {
   const size_t length = *text_position > 0 ? *text_position - 1u : 0u;
   const std::string statement(text, length);
   setCode(sqlca, 0, "");
   std::string checked;
   char *areas[3] = {area1, area2, area3};
-  compile(statement, tasks, tokens, type, sqlca, checked, areas);
+  if (flagger)
+    flagger->count = 0;
+  compile(statement, tasks, tokens, type, sqlca, checked, areas, flagger);
   *section = tasks->used > 0 && sqlca->sqlcode >= 0 ? ++state().section : 0;
   std::string trace_line = "sqlacmpl line=" + std::to_string(*line) + " text='" + statement + "'";
   if (!checked.empty())
@@ -468,6 +480,9 @@ int16_t sqlacmpl(uint16_t *text_position, const char *text, int16_t *line, VYN_T
                   std::to_string(tokens->tokens[i].use);
   trace_line += " -> sqlcode=" + std::to_string(sqlca->sqlcode) + " type=" + std::to_string(*type) +
                 " section=" + std::to_string(*section) + " tasks=" + tasksText(tasks);
+  if (flagger && flagger->version != 0)
+    trace_line +=
+        " flagger=" + std::to_string(flagger->version) + "/" + std::to_string(flagger->count);
   vyn::trace(trace_line);
   return 0;
 }

@@ -217,6 +217,7 @@ struct SQLPP_STATE {
   SQLPP_OPTIONS options;
   VYN_PROGRAM_ID pid{};
   VYN_OPTION_ARRAY option_array{};
+  VYN_FLAGGER flagger{};
 
   PP_LOADMSG_REQUEST loadmsg{};
   PP_SEVERITY_REQUEST severity{};

@@ -561,9 +561,10 @@ private:
     w_.token_list->used = w_.host_count;
     uint16_t position = static_cast<uint16_t>(w_.text.size() + 1);
     int16_t line = static_cast<int16_t>(s_.exec_line);
+    s_.flagger.version = s_.options.flagger_version;
     const int16_t rc =
         sqlacmpl(&position, w_.text.data(), &line, &w_.tasks, w_.token_list.get(), &w_.section,
-                 &w_.type, w_.area3, w_.area2, w_.area1, nullptr, &s_.sqlca);
+                 &w_.type, w_.area3, w_.area2, w_.area1, &s_.flagger, &s_.sqlca);
     s_.pending_code = rc;
     if (s_.sqlca.sqlcode < 0) {
       w_.flags &= ~0x10;
@@ -575,6 +576,15 @@ private:
       w_.flags |= 0x10;
       if (rc != 0)
         issueMessage(s_);
+      // The precompiler's entries come in pairs: the first of each pair is reported.
+      const int16_t count = std::min<int16_t>(s_.flagger.count, kVynFlaggerEntries);
+      for (int i = 0; i < count; i += 2) {
+        const VYN_FLAGGER_ENTRY &e = s_.flagger.entries[i];
+        s_.insert.assign(e.text, static_cast<size_t>(std::clamp<int16_t>(e.length, 0, 130)));
+        s_.pending_code = static_cast<int16_t>(e.code);
+        issueMessage(s_);
+      }
+      s_.flagger.count = 0;
     }
     if (w_.flags & 0x80) {
       for (SectionEntry &e : w_.sections)

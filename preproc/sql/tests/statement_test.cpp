@@ -225,5 +225,29 @@ TEST_F(Text, HostVariablesAsColonAndBlanks) {
             std::string::npos);
 }
 
+// SQLFLAG: the precompiler's flagger entries come in pairs; the first of each pair is reported
+// with its text, and only when the option set the flagger's version.
+TEST_F(Text, FlaggerEntriesReportTheFirstOfEachPair) {
+  for (const bool flagged : {true, false}) {
+    SCOPED_TRACE(flagged);
+    pp::test::PpTestCompiler compiler;
+    script("UPDATE tasks=0:0,3:1,8:24,10:0 type=24 flag=4300:NOT_IN_LEVEL flag=4301:PAIR "
+           "flag=4302:ALSO_NOT\n");
+    fs::remove(trace_);
+    runIn(compiler, flagged ? "DB(SAMPLE) SQLFLAG(ZOQVYNV23)" : "DB(SAMPLE)",
+          {" P: PROC;", "   DCL K FIXED BIN(31);", "   EXEC SQL UPDATE T SET K = :K;", " END P;"});
+    std::vector<std::string> flags;
+    for (const auto &line : compiler.calls())
+      if (line.rfind("SEVERITY SQL 43", 0) == 0)
+        flags.push_back(line.substr(13, 4));
+    EXPECT_EQ(flags,
+              flagged ? (std::vector<std::string>{"4300", "4302"}) : std::vector<std::string>{});
+    const std::string messages = compiler.messageStream();
+    EXPECT_EQ(messages.find("ALSO NOT") != std::string::npos, flagged) << messages;
+    EXPECT_EQ(messages.find("PAIR"), std::string::npos) << messages;
+    EXPECT_EQ(trace().find("flagger=1/3") != std::string::npos, flagged) << trace();
+  }
+}
+
 } // namespace
 } // namespace sqlpp::test
