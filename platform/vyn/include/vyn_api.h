@@ -33,9 +33,12 @@
 //
 // Test settings: VYNENV the environment code SQLGXSYS answers (default 0); VYNTRACE a file that
 // gets one line per call with its decoded arguments (never a password); VYNSCRIPT a file of
-// canned answers, lines "KEYWORD tasks=c:v,c:v type=T flag=CODE:TEXT ..." that replace the
-// rule table's row; each flag item (underscores in TEXT stand for blanks) becomes a flagger
-// entry when the flagger record's version word is set.
+// canned answers, lines "KEYWORD tasks=c:v,c:v type=T uses=u,u literal=OFFSET:LENGTH
+// flag=CODE:TEXT ..." that replace the rule table's row: uses gives the usage codes of the first
+// token-list entries; each literal (a piece of the statement text used as input) is added behind
+// the host variables as an entry of usage 8 whose number holds the offset (from 0) in its low
+// and the length in its high 16 bits; each flag item (underscores in TEXT stand for blanks)
+// becomes a flagger entry when the flagger record's version word is set.
 #pragma once
 
 #include <cstddef>

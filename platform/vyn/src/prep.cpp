@@ -196,9 +196,15 @@ std::string tasksText(const VYN_TASK_ARRAY *tasks) {
   return out;
 }
 
+// What a canned answer says of the token list: the usage codes of its first entries, and the
+// literals of the statement text (offset and length) used as input, added behind them.
+struct ScriptedTokens {
+  std::vector<int32_t> uses, literals;
+};
+
 // A canned answer of VYNSCRIPT for the statement's first keyword, when there is one.
 bool scripted(const std::string &keyword, VYN_TASK_ARRAY *tasks, int16_t *type,
-              VYN_FLAGGER *flagger) {
+              VYN_FLAGGER *flagger, ScriptedTokens &scripted_tokens) {
   const char *file = std::getenv("VYNSCRIPT");
   if (!file || !*file)
     return false;
@@ -222,6 +228,18 @@ bool scripted(const std::string &keyword, VYN_TASK_ARRAY *tasks, int16_t *type,
         }
       } else if (item.rfind("type=", 0) == 0) {
         *type = static_cast<int16_t>(std::atoi(item.substr(5).c_str()));
+      } else if (item.rfind("uses=", 0) == 0 || item.rfind("literal=", 0) == 0) {
+        const bool literal = item[0] == 'l';
+        std::istringstream list(item.substr(literal ? 8 : 5));
+        std::string one;
+        while (std::getline(list, one, ',')) {
+          const size_t colon = one.find(':');
+          if (!literal)
+            scripted_tokens.uses.push_back(std::atoi(one.c_str()));
+          else if (colon != std::string::npos)
+            scripted_tokens.literals.push_back(std::atoi(one.substr(0, colon).c_str()) |
+                                               std::atoi(one.substr(colon + 1).c_str()) << 16);
+        }
       } else if (item.rfind("flag=", 0) == 0 && flagger && flagger->version != 0 &&
                  flagger->count >= 0 && flagger->count < kVynFlaggerEntries) {
         const size_t colon = item.find(':');
@@ -260,8 +278,15 @@ void compile(const std::string &text, VYN_TASK_ARRAY *tasks, VYN_TOKEN_LIST *tok
   }
   const std::string &first = words[0].text;
   const std::string second = words.size() > 1 ? words[1].text : "";
-  if (scripted(first, tasks, type, flagger)) {
+  ScriptedTokens scripted_tokens;
+  if (scripted(first, tasks, type, flagger, scripted_tokens)) {
     markUses(tokens, groups, false);
+    for (size_t i = 0; i < scripted_tokens.uses.size() && i < static_cast<size_t>(tokens->used);
+         ++i)
+      tokens->tokens[i].use = scripted_tokens.uses[i];
+    for (const int32_t literal : scripted_tokens.literals)
+      if (tokens->used < tokens->allocated)
+        tokens->tokens[tokens->used++] = {literal, 8};
     return;
   }
   const auto callSequence = [&](int32_t inputs, int32_t outputs, int32_t call) {

@@ -398,6 +398,9 @@ struct Registration {
   std::string value, length;
 };
 Registration prepareRegistration(SQLPP_STATE &s, int i, bool input);
+// For a literal of the statement text used as input (usage 8): the CHAR temporary that holds it
+// and its length.
+Registration prepareLiteral(SQLPP_STATE &s, int i);
 // After the call: the input variables restored, the output variables converted.
 void restoreInputs(SQLPP_STATE &s);
 void convertOutputs(SQLPP_STATE &s);

@@ -131,6 +131,21 @@ void convertInputs(SQLPP_STATE &s) {
   }
 }
 
+Registration prepareLiteral(SQLPP_STATE &s, int i) {
+  const SQL_STATEMENT_WORK &w = s.work;
+  const auto number = static_cast<uint32_t>(w.token_list->tokens[i].token);
+  const size_t offset = number & 0xFFFF, length = number >> 16;
+  // A piece outside the text is taken as far as the text goes.
+  const std::string text = offset < w.text.size() ? w.text.substr(offset, length) : std::string();
+  const std::string n = newTemporary(s);
+  const std::string name = "orxsql_char_" + n;
+  writeText(s, "      Dcl " + name + " char(" + std::to_string(text.size()) + ");\r\n\r\n" +
+                   "      " + name + " = '" + text + "';\r\n");
+  if (s.options.ebcdic)
+    writeText(s, translation(true, false, name));
+  return {name, std::to_string(text.size())};
+}
+
 Registration prepareRegistration(SQLPP_STATE &s, int i, bool input) {
   SQL_STATEMENT_WORK &w = s.work;
   const SQLPP_OPTIONS &o = s.options;

@@ -1,6 +1,8 @@
 // The PL/I text that replaces one compiled EXEC SQL statement, task by task.
 #include "sqlpp_state.hpp"
 
+#include <cstdlib>
+
 namespace sqlpp {
 
 namespace {
@@ -134,6 +136,10 @@ private:
     for (int i = 0; i < list.used && index < count; ++i) {
       const int32_t use = list.tokens[i].use;
       const bool wanted = input ? (use == 0 || use == 1 || use == 8) : (use == 2 || use == 3);
+      if (wanted && use == 8) {
+        literal(i, index++);
+        continue;
+      }
       if (!wanted || i >= static_cast<int>(w_.references.size()))
         continue;
       const Reference &r = w_.references[i];
@@ -168,6 +174,16 @@ private:
     }
     if (optimize)
       write("    End;\r\n  Else;\r\n");
+  }
+
+  // A literal input: registered as CHAR through the temporary that holds it.
+  void literal(int i, int32_t index) {
+    const Registration prepared = prepareLiteral(s_, i);
+    write(std::string("      sql_rc = Sqlgstlv(") + s_.last_id + ",\r\n                        " +
+          padded(index) + ",\r\n                        " + padded(452) +
+          ",\r\n                        " + padded(std::atoi(prepared.length.c_str())) +
+          ",\r\n                        addr(" + prepared.value +
+          "),\r\n                        Null(),\r\n                        Null());\r\n");
   }
 
   void call(int32_t type) {

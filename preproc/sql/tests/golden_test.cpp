@@ -1,6 +1,7 @@
 // End to end: ppdrive runs sqlprep.so on each source of the golden corpus against SAMPLE.db; the
 // return code, streams and call log must equal NAME.txt and the stand-in's trace NAME.trace
-// (ORX_UPDATE_GOLDEN=1 writes the files instead). Also the export list, refused storage and two
+// (ORX_UPDATE_GOLDEN=1 writes the files instead); NAME.script holds the stand-in's canned
+// answers for a case. Also the export list, refused storage and two
 // runs in one process.
 #include "pp_golden.hpp"
 #include "sql_fixture.hpp"
@@ -35,6 +36,12 @@ TEST_P(Golden, StreamsAndTraceEqualTheGoldenFiles) {
   fs::remove(trace);
   ::setenv("VYNDBDIR", databaseFolder().c_str(), 1);
   ::setenv("VYNTRACE", trace.c_str(), 1);
+  // NAME.script: canned precompiler answers for the case.
+  const fs::path script = goldenFolder() / (GetParam() + ".script");
+  if (fs::exists(script))
+    ::setenv("VYNSCRIPT", script.c_str(), 1);
+  else
+    ::unsetenv("VYNSCRIPT");
   pp::test::expectGoldenCase(goldenFolder(), GetParam(), kArgs);
   pp::test::expectGolden(portable(readFile(trace)), goldenFolder() / (GetParam() + ".trace"),
                          databaseFolder());
