@@ -281,7 +281,8 @@ struct SQLPP_STATE {
   std::string sqlca_name = "sqlca", sqlcode_name = "sqlcode ";
   char input_id = '0', output_id = '0', last_id = '0';
   bool stop_done = false, declare_section = false, emulation = false;
-  int16_t temporaries = 0; // the last conversion temporary's number
+  int16_t temporaries = 0;   // the last conversion temporary's number
+  int16_t sqlda_counter = 0; // the SQLDA names of our own given in the pass
   // A user SQLDA copied into its native twin, to be copied back after the call.
   bool sqlda_copied = false;
   std::string sqlda_reference, sqlda_name;

@@ -301,6 +301,7 @@ uint16_t translatePass(SQLPP_STATE &s) {
   s.sqlcode_name = o.stdsql == 1 ? "sqlcade " : s.emulation ? "sqlcodey" : "sqlcode ";
   s.input_id = s.output_id = s.last_id = '0';
   s.declare_section = false;
+  s.sqlda_counter = 0;
   s.last_line = s.last_file = 1;
   s.at = 0;
   s.indentation = 0;

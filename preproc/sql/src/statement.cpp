@@ -440,13 +440,22 @@ private:
     if (!v)
       return nullptr;
     v->number = ++s_.last_number;
+    // With EBCDIC data or non-native integers the precompiler gets a name of our own, under a
+    // further number, for the native twin the generated code copies the SQLDA into.
+    std::string registered = name;
+    if (s_.options.ebcdic || s_.options.nonnative) {
+      registered = "orxsqlda" + std::to_string(++s_.sqlda_counter);
+      v->number = ++s_.last_number;
+    }
     if (s_.flags & RUN_PRECOMPILER_STARTED) {
-      int16_t length16 = static_cast<int16_t>(name.size());
+      int16_t length16 = static_cast<int16_t>(registered.size());
       int16_t type = 0, kind = 1;
       int32_t length = 0, number = v->number;
-      sqlaalhv(&length16, name.data(), &type, &length, &number, &kind, nullptr, &s_.sqlca);
-      if (s_.sqlca.sqlcode != 0)
+      sqlaalhv(&length16, registered.data(), &type, &length, &number, &kind, nullptr, &s_.sqlca);
+      if (s_.sqlca.sqlcode != 0) {
+        s_.insert = name;
         issueMessage(s_);
+      }
     }
     return v;
   }

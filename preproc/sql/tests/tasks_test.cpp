@@ -88,7 +88,8 @@ TEST_F(Tasks, UserSqldaNative) {
 
 TEST_F(Tasks, UserSqldaCopiedToANativeTwinAndBackInEmulation) {
   compiler_.options().data_flags = PP_DATA_EBCDIC;
-  script("DESCRIBE tasks=0:0,7:1,8:25,10:0 type=30\n");
+  // The SQLDA has number 2 here (below).
+  script("DESCRIBE tasks=0:0,7:2,8:25,10:0 type=30\n");
   std::vector<std::string> source = program({}, "DESCRIBE S1 INTO :MYDA");
   source.insert(source.end() - 1, "   EXEC SQL COMMIT;");
   run("DB(SAMPLE)", source);
@@ -111,6 +112,11 @@ TEST_F(Tasks, UserSqldaCopiedToANativeTwinAndBackInEmulation) {
       std::string::npos)
       << out;
   EXPECT_GT(back, out.find(flat("Sqlgcall(")));
+  // The precompiler knows the SQLDA under a name of our own and a further number.
+  EXPECT_NE(trace().find("sqlaalhv name='orxsqlda1' type=0 length=0 number=2 kind=1"),
+            std::string::npos)
+      << trace();
+  EXPECT_NE(trace().find("tokens=1 2:"), std::string::npos) << trace();
   // Written once: a later statement does not copy back again.
   EXPECT_NE(out.find("Sqlgcall(21 ,", back), std::string::npos) << out;
   EXPECT_EQ(out.find("=orxsqldaptr->", back + 6), std::string::npos) << out;
