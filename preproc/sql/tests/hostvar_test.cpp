@@ -337,3 +337,44 @@ TEST_F(HostVariables, FactoredListInErrorInsideASection) {
 
 } // namespace
 } // namespace sqlpp::test
+
+namespace sqlpp::test {
+namespace {
+
+// Levels 1, 2, 2, 3, 2: the members hang under the right structures.
+TEST_F(HostVariables, LevelsOneTwoTwoThreeTwo) {
+  run("DB(SAMPLE)",
+      {" P: PROC;", "   DCL 1 S, 2 A FIXED BIN(31), 2 B, 3 C CHAR(2), 2 D FIXED BIN(15);",
+       "   EXEC SQL UPDATE T SET K = :S.A, C1 = :S.B.C, N = :S.D;", " END P;"});
+  EXPECT_EQ(rc(), 0) << compiler_.messageStream();
+  const std::string t = trace();
+  EXPECT_NE(t.find("name='A0001' type=496"), std::string::npos) << t;
+  EXPECT_NE(t.find("name='C0002' type=452 length=2"), std::string::npos) << t;
+  EXPECT_NE(t.find("name='D0003' type=500"), std::string::npos) << t;
+}
+
+// A name declared twice at level 0 is no host variable: -306.
+TEST_F(HostVariables, NameTwiceAtLevelZeroIsMinus306) {
+  run("DB(SAMPLE)", {" P: PROC;", "   DCL X FIXED BIN(31);", "   DCL X FIXED BIN(31);",
+                     "   EXEC SQL UPDATE T SET K = :X;", " END P;"});
+  int n = 0;
+  for (const auto &line : compiler_.calls())
+    n += line.rfind("SEVERITY SQL -306 proposed=12", 0) == 0;
+  EXPECT_EQ(n, 1) << compiler_.callLog();
+  EXPECT_EQ(trace().find("name='X0"), std::string::npos) << trace();
+}
+
+// A structure holding SQLDAID is the program's SQLDA: not a host variable, but the name of a
+// descriptor (kind 1).
+TEST_F(HostVariables, SqldaidMarksTheStructureAsAnSqlda) {
+  script("DESCRIBE tasks=0:0,7:1,8:25,10:0 type=30\n");
+  run("DB(SAMPLE)", {" P: PROC;", "   DCL 1 MYDA, 2 SQLDAID CHAR(8), 2 SQLN FIXED BIN(15);",
+                     "   EXEC SQL DESCRIBE S1 INTO :MYDA;", " END P;"});
+  const std::string t = trace();
+  EXPECT_NE(t.find("sqlaalhv name='MYDA' type=0 length=0 number=1 kind=1"), std::string::npos) << t;
+  EXPECT_EQ(t.find("name='SQLN"), std::string::npos) << t;
+  EXPECT_EQ(rc(), 0) << compiler_.messageStream();
+}
+
+} // namespace
+} // namespace sqlpp::test
