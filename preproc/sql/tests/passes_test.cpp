@@ -39,6 +39,26 @@ TEST_F(Passes, The1536thStatementIsAcceptedThe1537thIsNot) {
   EXPECT_EQ(over.control()->return_code, 16);
 }
 
+// After a PACKAGE statement the global part alone; each labelled procedure in it then gets the
+// per-procedure part, and the global part is not written again.
+TEST_F(Passes, PackageGetsTheGlobalPartItsProceduresTheirOwn) {
+  run("DB(SAMPLE)", {" PK: PACKAGE;", " P: PROC;", "   EXEC SQL COMMIT;", " END P;", " R: PROC;",
+                     "   EXEC SQL COMMIT;", " END R;", " END PK;"});
+  EXPECT_EQ(rc(), 0) << compiler_.messageStream();
+  const std::string out = output();
+  const auto count = [&out](const std::string &part) {
+    size_t n = 0;
+    for (size_t at = out.find(part); at != std::string::npos; at = out.find(part, at + 1))
+      ++n;
+    return n;
+  };
+  EXPECT_EQ(count("orxsql_emul UNION"), 1u) << out;
+  EXPECT_EQ(count("Dcl sql_rc fixed bin(15) native;"), 2u) << out;
+  EXPECT_LT(out.find(" PK: PACKAGE;"), out.find("orxsql_emul UNION"));
+  EXPECT_LT(out.find("orxsql_emul UNION"), out.find(" P: PROC;"));
+  EXPECT_LT(out.find(" P: PROC;"), out.find("Dcl sql_rc fixed bin(15) native;"));
+}
+
 TEST(SectionUses, OlderUsesOfTheSectionAreNoLongerFound) {
   SQLPP_STATE s;
   s.work.section = 3;
