@@ -104,7 +104,9 @@ struct ItemName {
 
 class Declaration {
 public:
-  Declaration(SQLPP_STATE &s, bool diagnostics) : s_(s), diagnostics_(diagnostics) {}
+  // The current token is DCL or DECLARE.
+  Declaration(SQLPP_STATE &s, bool diagnostics)
+      : s_(s), diagnostics_(diagnostics), statement_record_(s.token_record) {}
 
   void run() {
     for (;;) {
@@ -431,14 +433,14 @@ private:
   }
 
   // The SQL TYPE clause becomes "Type" and the type name in the stored record, after the
-  // structures and aliases it needs went out.
+  // structures and aliases it needs went out just before the declaration. (A look ahead hands
+  // nothing over: its lines go out where the translation stands.)
   void rewriteClause(const Attributes &a, const std::string &variable) {
+    if ((s_.flags & RUN_STORED_READING) && !s_.declaration_lookahead && statement_record_)
+      s_.pending = passRecords(s_, s_.pending, statement_record_);
     generateLobTypes(s_, a.lob, a.type_name, variable, a.data_length);
     if (s_.token.kind == TK_END || !a.clause_record || s_.highest >= 16)
       return;
-    // Records already handed over cannot change; a look ahead hands nothing over.
-    if ((s_.flags & RUN_STORED_READING) && !s_.declaration_lookahead)
-      s_.pending = passRecords(s_, s_.pending, a.clause_record);
     const std::string replacement = " Type " + a.type_name;
     SourceRecord *end_record = s_.token_record;
     const char *end = s_.token_cursor;
@@ -483,6 +485,7 @@ private:
 
   SQLPP_STATE &s_;
   bool diagnostics_;
+  SourceRecord *statement_record_;
 };
 
 } // namespace

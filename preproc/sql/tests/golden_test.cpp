@@ -1,8 +1,8 @@
 // End to end: ppdrive runs sqlprep.so on each source of the golden corpus against SAMPLE.db; the
 // return code, streams and call log must equal NAME.txt and the stand-in's trace NAME.trace
 // (ORX_UPDATE_GOLDEN=1 writes the files instead); NAME.script holds the stand-in's canned
-// answers for a case. Also the export list, refused storage and two
-// runs in one process.
+// answers for a case and NAME.inc the LOB include file it writes. Also the export list, refused
+// storage and two runs in one process.
 #include "pp_golden.hpp"
 #include "sql_fixture.hpp"
 
@@ -42,9 +42,20 @@ TEST_P(Golden, StreamsAndTraceEqualTheGoldenFiles) {
     ::setenv("VYNSCRIPT", script.c_str(), 1);
   else
     ::unsetenv("VYNSCRIPT");
+  // The LOB include file is written in the current folder: NAME.inc holds what it must be.
+  const fs::path home = fs::current_path(), work = databaseFolder() / ("golden_" + GetParam());
+  fs::create_directories(work);
+  fs::current_path(work);
   pp::test::expectGoldenCase(goldenFolder(), GetParam(), kArgs);
+  fs::current_path(home);
   pp::test::expectGolden(portable(readFile(trace)), goldenFolder() / (GetParam() + ".trace"),
                          databaseFolder());
+  const fs::path include = work / kLobInclude;
+  EXPECT_EQ(fs::exists(include), fs::exists(goldenFolder() / (GetParam() + ".inc")));
+  if (fs::exists(include))
+    pp::test::expectGolden(readFile(include), goldenFolder() / (GetParam() + ".inc"),
+                           databaseFolder());
+  fs::remove_all(work);
   // Every output: no record past the right margin, %PUSH;/%POP; and Do;/End; balanced.
   const std::string text = readFile(goldenFolder() / (GetParam() + ".txt"));
   const std::string output =
