@@ -23,7 +23,9 @@
 // prepared with each host variable as "?" and the INTO list removed; the prepare's error is the
 // negative code (-204 no such table, -206 no such column, -104 any other) and the host
 // variables must match its parameters and columns (-313). Nothing is executed. Section numbers
-// count the statements that got tasks, from 1.
+// count the statements that got tasks, from 1. sqlafini with a finish option other than 1 makes
+// neither package nor bind file and says so with "0" in sqlwarn6 and, when a bind file was
+// named, in sqlwarn7.
 //
 // A statement with a call also gets tasks 11, 12 and 13 (before its 10) for WHENEVER SQLERROR,
 // SQLWARNING and NOT FOUND with a label; the labels are in result areas 1, 2 and 3.

@@ -528,9 +528,16 @@ int16_t sqlafini(int16_t *finish, void *, VYN_SQLCA *sqlca) {
   vyn::trace("sqlafini finish=" + std::to_string(*finish));
   setCode(sqlca, 0, "");
   std::memset(sqlca->sqlwarn, ' ', sizeof sqlca->sqlwarn);
-  // A bind file is written only when asked to finish with one.
-  if (*finish == 1 && !p.bind_file.empty() && p.bind_file != " ")
+  // A package and a bind file are made only when asked to finish with them; otherwise
+  // sqlwarn6 and sqlwarn7 say "0": none was made.
+  const bool bind = !p.bind_file.empty() && p.bind_file != " ";
+  if (*finish == 1 && bind)
     std::ofstream(p.bind_file) << "VYN BIND " << p.section << " sections\n";
+  if (*finish != 1) {
+    sqlca->sqlwarn[6] = '0';
+    if (bind)
+      sqlca->sqlwarn[7] = '0';
+  }
   p.started = false;
   return 0;
 }

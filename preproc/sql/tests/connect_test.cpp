@@ -111,5 +111,34 @@ TEST_F(Connect, FinishOptionFollowsTheSeverity) {
   EXPECT_TRUE(traced(trace(), "sqlafini finish=0")) << trace();
 }
 
+// Finished without package or bind file: -92 under PLAN, -95 under BIND, both informational.
+TEST_F(Connect, NoPackageAndNoBindFileAreReported) {
+  ::setenv("ORX.BIND", work_.c_str(), 1);
+  const auto codes = [](const pp::test::PpTestCompiler &c) {
+    std::vector<std::string> out;
+    for (const auto &line : c.calls())
+      if (line.rfind("SEVERITY SQL -9", 0) == 0)
+        out.push_back(line.substr(0, line.find(" ->")));
+    return out;
+  };
+  struct Case {
+    const char *options, *source_table;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"DB(SAMPLE) BIND", "NOSUCH", {"SEVERITY SQL -92 proposed=0", "SEVERITY SQL -95 proposed=0"}},
+      {"DB(SAMPLE) NOPLAN BIND", "NOSUCH", {"SEVERITY SQL -95 proposed=0"}},
+      {"DB(SAMPLE)", "NOSUCH", {"SEVERITY SQL -92 proposed=0"}},
+      {"DB(SAMPLE) BIND", "T", {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.options + std::string(" ") + c.source_table);
+    pp::test::PpTestCompiler compiler;
+    runIn(compiler, c.options, mainRoad(c.source_table));
+    EXPECT_EQ(codes(compiler), c.expected) << compiler.callLog();
+    EXPECT_EQ(compiler.control()->return_code, c.expected.empty() ? 0 : 12);
+  }
+}
+
 } // namespace
 } // namespace sqlpp::test
