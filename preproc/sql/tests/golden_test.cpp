@@ -106,7 +106,11 @@ TEST(Robustness, RefusedStorage) {
   const fs::path source = work / "s.pli";
   std::ofstream(source)
       << " P: PROC OPTIONS(MAIN);\n   DCL HV1 CHAR(10);\n   DCL K FIXED BIN(31);\n"
+         "   DCL (B1, B2) SQL TYPE IS BLOB(1K);\n"
          "   EXEC SQL SELECT C1 INTO :HV1 FROM T WHERE K = :K;\n END P;\n";
+  // The LOB include file goes into the current folder.
+  const fs::path home = fs::current_path();
+  fs::current_path(work);
   for (int n = 1; n <= 40; ++n) {
     for (const int reason : {0, 3}) {
       std::string script;
@@ -126,6 +130,7 @@ TEST(Robustness, RefusedStorage) {
       EXPECT_LE(terms, 1u);
     }
   }
+  fs::current_path(home);
   fs::remove_all(work);
 }
 
