@@ -1,6 +1,7 @@
 // The record transmission step machine: the dispatcher, the steps every
 // access method shares, the condition table and the raising of the
 // conditions a statement recorded.
+#include "keyed.h"
 #include "orxws20.h"
 #include "pli_files.h"
 #include "transmit.h"
@@ -65,8 +66,8 @@ const PLI_TRANSMIT_CONDITION PLI_TRANSMIT_CONDITIONS[50] = {
 };
 
 const PLI_TRANSMIT_STEPS pliTransmitSteps = {{pli::kRegionalSteps, pli::kConsecutiveSteps, nullptr,
-                                              nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                              nullptr}};
+                                              nullptr, nullptr, pli::kKeyedSteps, pli::kKeyedSteps,
+                                              nullptr, nullptr, nullptr}};
 
 void pliTransmitRecord(PLI_TRANSMIT_NODE *node, uint8_t code) {
   node->flags |= 0x40;
@@ -260,22 +261,35 @@ extern "C" intptr_t pliRaiseTransmitConditions(void *argument) {
     if ((c.slot_flags & 0x10) && !(fcb->state_flags & 0x40)) {
       // ONKEY: blanks of the organization's key length, or the statement's key.
       const uint8_t org = fcb->organization;
-      size_t blanks = (org == 0 || org == 128) ? 4
-                      : (org == 16 || org == 32)
-                          ? 10
-                          : static_cast<size_t>(std::max<int16_t>(0, fcb->key_length));
+      const bool isam = fcb->access_method == 0x30, keyed = isam || fcb->access_method == 0x2C;
+      const size_t own = static_cast<size_t>(std::max<int16_t>(0, fcb->key_length));
+      size_t blanks = (org == 0 || org == 128)   ? (isam ? 7 : 4)
+                      : (org == 16 || org == 32) ? (keyed && !isam ? own : 10)
+                                                 : own;
       entry.key.assign(blanks, ' ');
       if (node != nullptr && node->key_record != nullptr && code != 10) {
         int32_t first;
         std::memcpy(&first, node->key_record, 4);
         if (org == 0 || org == 128)
-          entry.key.assign(node->key_record, 4);
+          entry.key.assign(node->key_record + (keyed ? 4 : 0), isam ? 7 : 4);
         else if (org == 16 && first >= 4)
+          entry.key.assign(node->key_record + 4, static_cast<size_t>(first - 4));
+        else if (keyed && first >= 4)
           entry.key.assign(node->key_record + 4, static_cast<size_t>(first - 4));
       }
     }
     entries.push_back(std::move(entry));
   }
+  // A SEQUENTIAL INDEXED file continues after a key that was not found.
+  const bool keyed = fcb->access_method == 0x30 || fcb->access_method == 0x2C;
+  if (keyed && node != nullptr && fcb->organization == 64 &&
+      (fcb->attributes & PLI_ATTR_SEQUENTIAL))
+    for (const Entry &e : entries)
+      if (e.code == 11) {
+        if (const uint8_t more = pli::reposition_keyed(fcb, node))
+          entries.push_back(Entry{more, {}});
+        break;
+      }
   fcb->state_flags &= static_cast<uint8_t>(~0x20);
   for (size_t i = 0; i < entries.size(); ++i) {
     const PLI_TRANSMIT_CONDITION &c = PLI_TRANSMIT_CONDITIONS[entries[i].code];

@@ -245,4 +245,33 @@ ScopedEnv::~ScopedEnv() {
     unsetenv(name_.c_str());
 }
 
+FileWatch::FileWatch(PliFile &file) {
+  for (uint8_t code : {PLI_ENDFILE, PLI_RECORD, PLI_KEY, PLI_TRANSMIT})
+    frame.onQualified(code, file.dcl(), [this] {
+      codes.push_back(ORXPEOCD());
+      counts.push_back(ORXPEOCT());
+      void *address;
+      PLI_DESCRIPTOR *d;
+      uint8_t index = 4;
+      ORXPEOST(&index, &address, &d);
+      onkeys.emplace_back(static_cast<char *>(address), d->str.length);
+    });
+  frame.onQualified(PLI_UNDEFINEDFILE, file.dcl(), [this] {
+    codes.push_back(ORXPEOCD());
+    subcode_value = ORXPEOSC();
+  });
+  frame.on(PLI_ERROR, [this] {
+    codes.push_back(ORXPEOCD());
+    frame.goTo(9);
+  });
+}
+
+std::vector<int32_t> FileWatch::run(const std::function<void()> &body) {
+  codes.clear();
+  counts.clear();
+  onkeys.clear();
+  frame.run(body);
+  return codes;
+}
+
 } // namespace plitest

@@ -3,8 +3,10 @@
 #pragma once
 
 #include "pli_files.h"
+#include "pli_test_support.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -94,6 +96,19 @@ private:
   std::string title_;
   PLI_DESCRIPTOR title_descriptor_{};
   PLI_OPEN_OPTIONS options_{};
+};
+
+// ON-units for a file's conditions that note the ONCODE (ONCOUNT, ONKEY) and
+// return, and an ERROR unit that notes it and leaves the statement with GO TO.
+struct FileWatch {
+  PliTestFrame frame;
+  std::vector<int32_t> codes;
+  std::vector<int32_t> counts;
+  std::vector<std::string> onkeys;
+  int32_t subcode_value = 0;
+  explicit FileWatch(PliFile &file);
+  // Runs body; answers the ONCODEs seen (and clears them).
+  std::vector<int32_t> run(const std::function<void()> &body);
 };
 
 // A path for name in the test program's temporary folder.
