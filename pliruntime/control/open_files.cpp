@@ -244,6 +244,9 @@ void call_opener(PLI_OPEN_CONTEXT &c) {
   case 4:
     pliOpenNative(&c);
     break;
+  case 8:
+    pliOpenRdx(&c);
+    break;
   case 28:
     pliOpenBtrieve(&c);
     break;

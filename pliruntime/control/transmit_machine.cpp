@@ -4,6 +4,7 @@
 #include "keyed.h"
 #include "orxws20.h"
 #include "pli_files.h"
+#include "rdx.h"
 #include "transmit.h"
 
 #include <cstring>
@@ -65,9 +66,9 @@ const PLI_TRANSMIT_CONDITION PLI_TRANSMIT_CONDITIONS[50] = {
     {PLI_RECORD, 201, 1, 0x86},
 };
 
-const PLI_TRANSMIT_STEPS pliTransmitSteps = {{pli::kRegionalSteps, pli::kConsecutiveSteps, nullptr,
-                                              nullptr, nullptr, pli::kKeyedSteps, pli::kKeyedSteps,
-                                              nullptr, nullptr, nullptr}};
+const PLI_TRANSMIT_STEPS pliTransmitSteps = {
+    {pli::kRegionalSteps, pli::kConsecutiveSteps, pli::kRdxDirectSteps, pli::kRdxSequentialSteps,
+     pli::kRdxKeyedSteps, pli::kKeyedSteps, pli::kKeyedSteps, nullptr, nullptr, nullptr}};
 
 void pliTransmitRecord(PLI_TRANSMIT_NODE *node, uint8_t code) {
   node->flags |= 0x40;
@@ -276,6 +277,8 @@ extern "C" intptr_t pliRaiseTransmitConditions(void *argument) {
           entry.key.assign(node->key_record + 4, static_cast<size_t>(first - 4));
         else if (keyed && first >= 4)
           entry.key.assign(node->key_record + 4, static_cast<size_t>(first - 4));
+        else if (!keyed && first >= 6)
+          entry.key.assign(node->key_record + 6, static_cast<size_t>(first - 6));
       }
     }
     entries.push_back(std::move(entry));

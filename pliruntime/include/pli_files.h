@@ -298,6 +298,11 @@ void pliFillFullName(PLI_FCB *fcb, const PLI_TITLE_OPTIONS *options);
 void pliOpenIsam(PLI_OPEN_CONTEXT *context);
 void pliOpenBtrieve(PLI_OPEN_CONTEXT *context);
 void pliCloseKeyed(PLI_FCB *fcb);
+// RDX: binds the entry table to the library "rdxsvc" and marks RDX enabled
+// (1), or leaves it disabled (0); the opener and the close of RDX files.
+int32_t pliEnableRdx();
+void pliOpenRdx(PLI_OPEN_CONTEXT *context);
+void pliCloseRdx(PLI_FCB *fcb);
 
 // File built-ins: attributes and options by keyword (ERROR 1010 when the
 // file is not open or the keyword does not apply), the byte built-ins of
@@ -417,6 +422,9 @@ intptr_t pliTransmitConsecutive(void *request);
 intptr_t pliTransmitRegional(void *request);
 intptr_t pliTransmitBtrieve(void *request);
 intptr_t pliTransmitIsam(void *request);
+intptr_t pliTransmitRdxDirect(void *request);
+intptr_t pliTransmitRdxSequential(void *request);
+intptr_t pliTransmitRdxKeyed(void *request);
 intptr_t pliRaiseTransmitConditions(void *request);
 // Records a condition code in the node (first free slot).
 void pliTransmitRecord(PLI_TRANSMIT_NODE *node, uint8_t code);
