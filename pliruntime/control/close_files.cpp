@@ -66,6 +66,8 @@ void complete_and_close(PLI_FCB *fcb, PLI_FILE_DCL *file, bool release_mode) {
     pliCloseKeyed(fcb);
   } else if (fcb->access_method == 0x24) {
     pliCloseRdx(fcb);
+  } else if (fcb->access_method == 0x38) {
+    pliCloseKvx(fcb);
   }
   if (a & PLI_ATTR_STREAM) {
     release(fcb->io_area);

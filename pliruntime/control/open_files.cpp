@@ -253,8 +253,11 @@ void call_opener(PLI_OPEN_CONTEXT &c) {
   case 32:
     pliOpenIsam(&c);
     break;
+  case 36:
+    pliOpenKvx(&c);
+    break;
   default:
-    // The outside record managers have no opener here.
+    // An access-method code without an opener.
     pliThreadTia()->current->subcode_value = 72;
     pliThreadTia()->current->subcode_detail = 0;
     c.subcode = 45;

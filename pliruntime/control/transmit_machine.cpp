@@ -2,6 +2,7 @@
 // access method shares, the condition table and the raising of the
 // conditions a statement recorded.
 #include "keyed.h"
+#include "kvx.h"
 #include "orxws20.h"
 #include "pli_files.h"
 #include "rdx.h"
@@ -68,7 +69,8 @@ const PLI_TRANSMIT_CONDITION PLI_TRANSMIT_CONDITIONS[50] = {
 
 const PLI_TRANSMIT_STEPS pliTransmitSteps = {
     {pli::kRegionalSteps, pli::kConsecutiveSteps, pli::kRdxDirectSteps, pli::kRdxSequentialSteps,
-     pli::kRdxKeyedSteps, pli::kKeyedSteps, pli::kKeyedSteps, nullptr, nullptr, nullptr}};
+     pli::kRdxKeyedSteps, pli::kKeyedSteps, pli::kKeyedSteps, nullptr, pli::kKvxConsecutiveSteps,
+     nullptr}};
 
 void pliTransmitRecord(PLI_TRANSMIT_NODE *node, uint8_t code) {
   node->flags |= 0x40;

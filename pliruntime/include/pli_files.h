@@ -303,6 +303,10 @@ void pliCloseKeyed(PLI_FCB *fcb);
 int32_t pliEnableRdx();
 void pliOpenRdx(PLI_OPEN_CONTEXT *context);
 void pliCloseRdx(PLI_FCB *fcb);
+// KVX: the loader of the client libraries, the opener and the close.
+void pliLoadKvx(PLI_OPEN_CONTEXT *context);
+void pliOpenKvx(PLI_OPEN_CONTEXT *context);
+void pliCloseKvx(PLI_FCB *fcb);
 
 // File built-ins: attributes and options by keyword (ERROR 1010 when the
 // file is not open or the keyword does not apply), the byte built-ins of
@@ -425,6 +429,9 @@ intptr_t pliTransmitIsam(void *request);
 intptr_t pliTransmitRdxDirect(void *request);
 intptr_t pliTransmitRdxSequential(void *request);
 intptr_t pliTransmitRdxKeyed(void *request);
+intptr_t pliTransmitKvxRelative(void *request);
+intptr_t pliTransmitKvxConsecutive(void *request);
+intptr_t pliTransmitKvxIndexed(void *request);
 intptr_t pliRaiseTransmitConditions(void *request);
 // Records a condition code in the node (first free slot).
 void pliTransmitRecord(PLI_TRANSMIT_NODE *node, uint8_t code);

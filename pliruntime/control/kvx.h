@@ -1,0 +1,57 @@
+// Private interfaces of the KVX access method: the entry table, the node's
+// added fields and where a KVX file keeps its work.
+#pragma once
+
+#include "pli_files.h"
+#include "pli_kvx.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace pli {
+
+enum KvxEntry : int {
+  kKvxCloseOfd = 0,
+  kKvxDeleteCurrent = 4,
+  kKvxGetEsn = 7,
+  kKvxGetFileInfo = 8,
+  kKvxInsert = 11,
+  kKvxOpenFile = 12,
+  kKvxRead = 13,
+  kKvxReadByKey = 14,
+  kKvxSelectKeyRange = 15,
+  kKvxUpdateCurrent = 18,
+  kTranInit = 19,
+  kTranReady = 20,
+  kTrpcInit = 21,
+  kTranStandardEnvironment = 22,
+};
+constexpr int kKvxEntries = 23;
+void *kvx_entry(KvxEntry entry);
+template <class T> T kvx(KvxEntry entry) { return reinterpret_cast<T>(kvx_entry(entry)); }
+
+// The second I/O flag byte of the task area: 0x08 loaded, 0x10 the load failed.
+constexpr int kKvxFlags = 10;
+
+// The transmission node with the fields the KVX tables add.
+struct KvxNode {
+  PLI_TRANSMIT_NODE node;
+  char *key_area;
+  int32_t esn;
+  int32_t rsn;
+  char *work;
+  int32_t layout;
+};
+constexpr size_t kKvxRecordOffset = (sizeof(KvxNode) + 15) / 16 * 16;
+inline KvxNode *kvx_node(PLI_TRANSMIT_NODE *node) { return reinterpret_cast<KvxNode *>(node); }
+inline KVX_BUFFER *record_descriptor(PLI_TRANSMIT_NODE *node) {
+  return reinterpret_cast<KVX_BUFFER *>(node->record_buffer);
+}
+inline char *record_data(PLI_TRANSMIT_NODE *node) { return node->record_buffer + KVX_RECORD_HEAD; }
+inline KVX_FILE_INFO *file_info(const PLI_FCB *fcb) {
+  return reinterpret_cast<KVX_FILE_INFO *>(fcb->position_word1);
+}
+
+extern const PLI_TRANSMIT_STEP kKvxConsecutiveSteps[24];
+
+} // namespace pli

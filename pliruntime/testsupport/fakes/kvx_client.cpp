@@ -1,0 +1,252 @@
+// Stand-ins of the KVX server's client libraries for tests. Built as
+// libTarKvx (the kvx_ entries, with entry-sequenced files in memory, a
+// trace and statuses a test can force), as libTarrock (the transaction
+// environment) and as libdce (nothing the run time calls).
+#include "pli_kvx.h"
+
+#include <cstring>
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string g_trace;
+[[maybe_unused]] void note(const std::string &line) { g_trace += line + "\n"; }
+
+} // namespace
+
+extern "C" const char *fakeKvxTrace() { return g_trace.c_str(); }
+extern "C" void fakeKvxClearTrace() { g_trace.clear(); }
+
+#if defined(KVX_TARROCK)
+
+extern "C" {
+int32_t tran_StandardEnvironment() {
+  note("tran_StandardEnvironment");
+  return 0;
+}
+int32_t tran_Init(int32_t) {
+  note("tran_Init");
+  return 0;
+}
+int32_t trpc_Init(int32_t) {
+  note("trpc_Init");
+  return 0;
+}
+int32_t tran_Ready(int32_t) {
+  note("tran_Ready");
+  return 0;
+}
+}
+
+#elif defined(KVX_CLIENT)
+
+namespace {
+
+constexpr uint32_t kNotFound = 0x7715A00D, kBadCall = 0x7715A0FF, kNoFile = 0x7715A020;
+
+struct File {
+  int32_t organization = 0;
+  std::vector<std::string> records; // entry sequence number = index + 1
+  std::vector<bool> deleted;
+  KVX_FIELD field{"DATA", 0, 0, 0};
+  KVX_INDEX index{"DATA", 0};
+};
+
+struct Ofd {
+  std::shared_ptr<File> file;
+  long current = 0; // entry sequence number of the current record, 0 before the first
+};
+
+std::map<std::string, std::shared_ptr<File>> g_files;
+std::vector<Ofd> g_ofds;
+std::map<std::string, std::deque<uint32_t>> g_forced;
+
+int32_t forced(const char *entry) {
+  auto f = g_forced.find(entry);
+  if (f == g_forced.end() || f->second.empty())
+    return 0;
+  const uint32_t status = f->second.front();
+  f->second.pop_front();
+  return static_cast<int32_t>(status);
+}
+
+Ofd *ofd_of(intptr_t ofd) {
+  return ofd >= 1 && static_cast<size_t>(ofd) <= g_ofds.size() ? &g_ofds[ofd - 1] : nullptr;
+}
+
+int32_t deliver(Ofd &o, long esn, KVX_BUFFER *record) {
+  const std::string &data = o.file->records[static_cast<size_t>(esn - 1)];
+  o.current = esn;
+  const auto n = std::min<size_t>(data.size(), static_cast<size_t>(record->capacity));
+  std::memcpy(record->data, data.data(), n);
+  record->length = static_cast<int32_t>(n);
+  return 0;
+}
+
+bool live(const File &f, long esn) {
+  return esn >= 1 && static_cast<size_t>(esn) <= f.records.size() &&
+         !f.deleted[static_cast<size_t>(esn - 1)];
+}
+
+#define GUARD(name)                                                                                \
+  note(name);                                                                                      \
+  if (const int32_t status = forced(name))                                                         \
+  return status
+
+} // namespace
+
+extern "C" {
+
+int32_t kvx_OpenFile(const char *name, const int32_t *options, int32_t, intptr_t *ofd) {
+  note(std::string("kvx_OpenFile ") + name + " " + std::to_string(options[1]));
+  if (const int32_t status = forced("kvx_OpenFile"))
+    return status;
+  auto found = g_files.find(name);
+  if (found == g_files.end())
+    return static_cast<int32_t>(kNoFile);
+  g_ofds.push_back(Ofd{found->second, 0});
+  *ofd = static_cast<intptr_t>(g_ofds.size());
+  return 0;
+}
+
+int32_t kvx_GetFileInfo(intptr_t ofd, KVX_FILE_INFO *info) {
+  GUARD("kvx_GetFileInfo");
+  Ofd *o = ofd_of(ofd);
+  if (o == nullptr)
+    return static_cast<int32_t>(kBadCall);
+  info->organization = o->file->organization;
+  info->field_count = 1;
+  info->fields = &o->file->field;
+  info->primary_index = 1;
+  info->primary = &o->file->index;
+  return 0;
+}
+
+int32_t kvx_SelectKeyRange(intptr_t ofd, int32_t, int32_t, const void *, int32_t, const void *,
+                           int32_t direction) {
+  note("kvx_SelectKeyRange " + std::to_string(direction));
+  Ofd *o = ofd_of(ofd);
+  if (o == nullptr)
+    return static_cast<int32_t>(kBadCall);
+  o->current = direction == 1 ? static_cast<long>(o->file->records.size()) + 1 : 0;
+  return 0;
+}
+
+int32_t kvx_CloseOfd(intptr_t ofd) {
+  note("kvx_CloseOfd");
+  return ofd_of(ofd) != nullptr ? 0 : static_cast<int32_t>(kBadCall);
+}
+
+int32_t kvx_Read(intptr_t ofd, int32_t direction, int32_t, KVX_BUFFER *record) {
+  GUARD("kvx_Read");
+  Ofd *o = ofd_of(ofd);
+  if (o == nullptr)
+    return static_cast<int32_t>(kBadCall);
+  const long step = direction == 2 ? -1 : 1;
+  for (long esn = o->current + step; esn >= 1 && esn <= static_cast<long>(o->file->records.size());
+       esn += step)
+    if (live(*o->file, esn))
+      return deliver(*o, esn, record);
+  return static_cast<int32_t>(KVX_END);
+}
+
+int32_t kvx_ReadByKey(intptr_t ofd, int32_t, const void *key, int32_t, KVX_BUFFER *record) {
+  int32_t esn;
+  std::memcpy(&esn, key, 4);
+  note("kvx_ReadByKey " + std::to_string(esn));
+  if (const int32_t status = forced("kvx_ReadByKey"))
+    return status;
+  Ofd *o = ofd_of(ofd);
+  if (o == nullptr)
+    return static_cast<int32_t>(kBadCall);
+  return live(*o->file, esn) ? deliver(*o, esn, record) : static_cast<int32_t>(kNotFound);
+}
+
+int32_t kvx_Insert(intptr_t ofd, KVX_BUFFER *record) {
+  note("kvx_Insert " +
+       std::string(static_cast<const char *>(record->data), static_cast<size_t>(record->length)));
+  if (const int32_t status = forced("kvx_Insert"))
+    return status;
+  Ofd *o = ofd_of(ofd);
+  if (o == nullptr)
+    return static_cast<int32_t>(kBadCall);
+  o->file->records.emplace_back(static_cast<const char *>(record->data),
+                                static_cast<size_t>(record->length));
+  o->file->deleted.push_back(false);
+  o->current = static_cast<long>(o->file->records.size());
+  return 0;
+}
+
+int32_t kvx_UpdateCurrent(intptr_t ofd, KVX_BUFFER *record) {
+  note("kvx_UpdateCurrent " +
+       std::string(static_cast<const char *>(record->data), static_cast<size_t>(record->length)));
+  if (const int32_t status = forced("kvx_UpdateCurrent"))
+    return status;
+  Ofd *o = ofd_of(ofd);
+  if (o == nullptr || !live(*o->file, o->current))
+    return static_cast<int32_t>(kNotFound);
+  o->file->records[static_cast<size_t>(o->current - 1)].assign(
+      static_cast<const char *>(record->data), static_cast<size_t>(record->length));
+  return 0;
+}
+
+int32_t kvx_DeleteCurrent(intptr_t ofd) {
+  GUARD("kvx_DeleteCurrent");
+  Ofd *o = ofd_of(ofd);
+  if (o == nullptr || !live(*o->file, o->current))
+    return static_cast<int32_t>(kNotFound);
+  o->file->deleted[static_cast<size_t>(o->current - 1)] = true;
+  return 0;
+}
+
+int32_t kvx_GetEsn(intptr_t ofd, int32_t *esn) {
+  Ofd *o = ofd_of(ofd);
+  if (o == nullptr)
+    return static_cast<int32_t>(kBadCall);
+  *esn = static_cast<int32_t>(o->current);
+  return 0;
+}
+
+// Entries the run time binds but CONSECUTIVE files do not call.
+#define UNUSED_ENTRY(name)                                                                         \
+  int32_t name() { return static_cast<int32_t>(kBadCall); }
+UNUSED_ENTRY(kvx_CompareKeyEqual)
+UNUSED_ENTRY(kvx_CreateFile)
+UNUSED_ENTRY(kvx_DeleteByKey)
+UNUSED_ENTRY(kvx_ExtractKey)
+UNUSED_ENTRY(kvx_GetAttribute)
+UNUSED_ENTRY(kvx_GetOfdInfo)
+UNUSED_ENTRY(kvx_GetRsn)
+UNUSED_ENTRY(kvx_SelectPosition)
+UNUSED_ENTRY(kvx_UpdateByKey)
+
+// Test controls: a server file of an organization (0 entry-sequenced,
+// 1 relative, 2 keyed), statuses forced on an entry, the records.
+void fakeKvxDefine(const char *name, int32_t organization) {
+  auto f = std::make_shared<File>();
+  f->organization = organization;
+  g_files[name] = f;
+}
+void fakeKvxForce(const char *entry, uint32_t status) { g_forced[entry].push_back(status); }
+void fakeKvxClear() {
+  g_trace.clear();
+  g_forced.clear();
+}
+const char *fakeKvxRecords(const char *name) {
+  static std::string text;
+  text.clear();
+  auto found = g_files.find(name);
+  if (found != g_files.end())
+    for (size_t i = 0; i < found->second->records.size(); ++i)
+      if (!found->second->deleted[i])
+        text += found->second->records[i] + "\n";
+  return text.c_str();
+}
+
+} // extern "C"
+
+#endif
