@@ -103,18 +103,6 @@ int32_t get16(const char *at) {
   return u;
 }
 
-void set_entry(PLI_FCB *fcb, int32_t code, PLI_FILE_ENTRY entry) {
-  fcb->head.operations[(code - PLI_OP_INVALID) / 4] = entry;
-}
-
-void fail(PLI_OPEN_CONTEXT *c, uint8_t subcode, int32_t value = 0, uint32_t detail = 0) {
-  if (value != 0) {
-    pliThreadTia()->current->subcode_value = value;
-    pliThreadTia()->current->subcode_detail = detail;
-  }
-  c->subcode = subcode;
-}
-
 struct Opener {
   PLI_OPEN_CONTEXT *c;
   const KeyedManager &m;
@@ -136,7 +124,7 @@ struct Opener {
     const uint32_t a = c->attributes;
     entry = pli::keyed_entry(m);
     if (entry == nullptr) {
-      fail(c, 51, m.not_loaded);
+      pli::open_failure(c, 51, m.not_loaded);
       return false;
     }
     struct stat st {};
@@ -146,15 +134,15 @@ struct Opener {
         ::unlink(name());
     } else if (errno == ENOENT) {
       if (a & PLI_ATTR_INPUT) {
-        fail(c, 45, m.input_missing, static_cast<uint32_t>(errno));
+        pli::open_failure(c, 45, m.input_missing, static_cast<uint32_t>(errno));
         return false;
       }
       if (a & PLI_ATTR_UPDATE) {
-        fail(c, 4);
+        pli::open_failure(c, 4);
         return false;
       }
     } else {
-      fail(c, 51, m.test_failed, static_cast<uint32_t>(errno));
+      pli::open_failure(c, 51, m.test_failed, static_cast<uint32_t>(errno));
       return false;
     }
     if (exists)
@@ -162,12 +150,12 @@ struct Opener {
     if (f->logical_length <= 0 && (o.option3 & 0x10))
       f->logical_length = o.lrecl;
     if (!exists && f->logical_length <= 0) {
-      fail(c, 3);
+      pli::open_failure(c, 3);
       return false;
     }
     f->physical_length = f->logical_length;
     if (f->physical_length > kMaxRecord) {
-      fail(c, 7);
+      pli::open_failure(c, 7);
       return false;
     }
     const uint8_t org = f->organization;
@@ -185,11 +173,11 @@ struct Opener {
         f->format_flags |= 0x04;
       }
       if (!exists && f->key_length <= 0) {
-        fail(c, 35);
+        pli::open_failure(c, 35);
         return false;
       }
       if (!exists && f->key_position < ((f->format_flags & 0x20) ? 0 : 2)) {
-        fail(c, 38);
+        pli::open_failure(c, 38);
         return false;
       }
     }
@@ -222,7 +210,7 @@ struct Opener {
     spec[m.key_type_at] = 0;
     const int16_t status = call(m.create, spec, PLI_KEYED_SPECIFICATION, name());
     if (status != 0) {
-      fail(c, 51, m.create_failed, static_cast<uint32_t>(status));
+      pli::open_failure(c, 51, m.create_failed, static_cast<uint32_t>(status));
       return false;
     }
     return true;
@@ -246,9 +234,9 @@ struct Opener {
         ORXPJDLY(f->delay);
     }
     if (status == m.not_available)
-      fail(c, 17);
+      pli::open_failure(c, 17);
     else
-      fail(c, 45, m.open_failed, static_cast<uint32_t>(status));
+      pli::open_failure(c, 45, m.open_failed, static_cast<uint32_t>(status));
     return false;
   }
 
@@ -290,7 +278,6 @@ struct Opener {
   void finish() {
     PLI_FCB *f = fcb();
     const PLI_TITLE_OPTIONS &o = *c->title;
-    const uint32_t a = f->attributes;
     const uint8_t org = f->organization;
     if (o.option5 & 0x07) {
       const uint8_t share = (o.option5 & 0x01) ? 3 : (o.option5 & 0x02) ? 1 : 0;
@@ -319,7 +306,7 @@ struct Opener {
       const int32_t length = get16(spec + m.key_length_at);
       if (((f->format_flags & 0x02) && f->key_length != length) ||
           ((f->format_flags & 0x04) && f->key_position != position)) {
-        fail(c, 43);
+        pli::open_failure(c, 43);
         return;
       }
       f->key_length = static_cast<int16_t>(length);
@@ -330,24 +317,8 @@ struct Opener {
     else
       f->record_flags &= static_cast<uint8_t>(~0x80);
     pliFillFullName(f, &o);
-    const bool keyed_org = org == 32 || org == 64;
-    f->options_allowed = 0x7FC07E00u;
-    if (!keyed_org) {
-      f->options_allowed &= ~0x20000000u;
-      if (a & PLI_ATTR_KEYED)
-        f->options_allowed &= ~0x1000u;
-    }
-    if ((a & PLI_ATTR_SEQUENTIAL) && !(a & PLI_ATTR_INPUT) && org == 64)
-      f->statement_forms[1] |= 0x2000;
-    if (a & PLI_ATTR_DIRECT) {
-      f->statement_forms[0] |= 0x1000;
-      if (!(a & PLI_ATTR_INPUT) && org == 64)
-        f->statement_forms[1] |= 0x2000;
-    }
-    set_entry(f, PLI_OP_TRANSMIT_CONDITIONS, pliRaiseTransmitConditions);
-    const PLI_FILE_ENTRY driver = &m == &pli::kBtrieve ? pliTransmitBtrieve : pliTransmitIsam;
-    for (int32_t code : {PLI_OP_LOCATE, PLI_OP_WRITE, PLI_OP_REWRITE, PLI_OP_DELETE, PLI_OP_READ})
-      set_entry(f, code, driver);
+    pli::install_record_driver(f, &m == &pli::kBtrieve ? pliTransmitBtrieve : pliTransmitIsam,
+                               org == 32 || org == 64, org == 64);
     // The I/O area: the node, the record buffer, the key record (its length
     // word, then the key buffer), a work key and the file's last key.
     const auto k = static_cast<size_t>(std::max<int16_t>(f->key_length, 0));
@@ -392,7 +363,7 @@ struct Opener {
       if (f->physical_length >= kRelativeKey + 2)
         std::memcpy(record + kRelativeKey, "FF", 2);
       if (call(m.insert, record, f->physical_length, pli::key_buffer(f)) != 0) {
-        fail(c, 51, m.create_failed);
+        pli::open_failure(c, 51, m.create_failed);
         return false;
       }
     }
@@ -415,7 +386,7 @@ struct Opener {
     else
       bad = true;
     if (bad)
-      fail(c, 34);
+      pli::open_failure(c, 34);
     return !bad;
   }
 
@@ -431,9 +402,9 @@ struct Opener {
     if (status == 0 || status == 9)
       return;
     if ((a & PLI_ATTR_RECORD) && (f->format_flags & 0x10))
-      fail(c, 204);
+      pli::open_failure(c, 204);
     else
-      fail(c, 51, m.position_failed, static_cast<uint32_t>(status));
+      pli::open_failure(c, 51, m.position_failed, static_cast<uint32_t>(status));
   }
 
   void run() {

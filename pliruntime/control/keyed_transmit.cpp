@@ -437,10 +437,6 @@ void step_read(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t step) {
       return;
 }
 
-void step_to_18(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t) { set_step(fcb, 18); }
-void step_to_19(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t) { set_step(fcb, 19); }
-void step_to_23(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t) { set_step(fcb, 23); }
-
 bool among(int16_t status, std::initializer_list<int16_t> list) {
   return std::find(list.begin(), list.end(), status) != list.end();
 }
@@ -515,32 +511,8 @@ void step_keyto(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t) {
   const bool write = (node->operation & 0xFF) == PLI_OP_WRITE;
   const char *key = write ? work_key(node) : record_key(fcb, node);
   const auto capacity = static_cast<int32_t>(node->key.kind >> 16);
-  const int32_t n = std::min(capacity, static_cast<int32_t>(key_length(fcb)));
-  const uint8_t flags = static_cast<uint8_t>(node->key.kind);
-  auto *target = static_cast<char *>(node->key.key);
-  if (flags & 0x80) {
-    const auto u = static_cast<uint32_t>(n);
-    target[(flags & 0x10) ? 0 : 1] = static_cast<char>(u >> 8);
-    target[(flags & 0x10) ? 1 : 0] = static_cast<char>(u);
-    std::memcpy(target + 2, key, static_cast<size_t>(n));
-    return;
-  }
-  std::memcpy(target, key, static_cast<size_t>(n));
-  if (flags & 0x20)
-    target[n] = 0;
-  else if (capacity > n)
-    std::memset(target + n, ' ', static_cast<size_t>(capacity - n));
+  pli::store_keyto(node, key, std::min(capacity, static_cast<int32_t>(key_length(fcb))), true);
 }
-
-void step_check(PLI_STATEMENT_REQUEST *request, PLI_FCB *fcb, int32_t step) {
-  pli::step_state_check(request, fcb, step, false);
-}
-
-void step_node(PLI_STATEMENT_REQUEST *request, PLI_FCB *fcb, int32_t step) {
-  pli::step_take_node(request, fcb, step, true);
-}
-
-void step_to_5(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t) { set_step(fcb, 5); }
 
 } // namespace
 
@@ -548,10 +520,11 @@ namespace pli {
 
 // Tables 5 and 6: one design over the two managers.
 extern const PLI_TRANSMIT_STEP kKeyedSteps[24] = {
-    nullptr,          step_option_check, step_check,  step_node,  step_to_5,   step_located,
-    step_key,         pli::step_choose,  step_delete, step_write, step_locate, step_rewrite,
-    step_read_choose, step_read,         step_read,   step_read,  step_to_18,  step_to_18,
-    step_to_19,       step_status,       step_into,   step_set,   step_to_23,  step_keyto,
+    nullptr,      step_option_check, step_check_keyed, step_node_keyed, step_to_5,
+    step_located, step_key,          step_choose,      step_delete,     step_write,
+    step_locate,  step_rewrite,      step_read_choose, step_read,       step_read,
+    step_read,    step_to_18,        step_to_18,       step_to_19,      step_status,
+    step_into,    step_set,          step_to_23,       step_keyto,
 };
 
 uint8_t reposition_keyed(PLI_FCB *fcb, PLI_TRANSMIT_NODE *node) {

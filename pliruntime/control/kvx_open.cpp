@@ -48,24 +48,12 @@ constexpr int32_t kBlockSize = 32767;
 
 bool consecutive(uint8_t organization) { return organization == 0 || organization == 128; }
 
-void set_entry(PLI_FCB *fcb, int32_t code, PLI_FILE_ENTRY entry) {
-  fcb->head.operations[(code - PLI_OP_INVALID) / 4] = entry;
-}
-
-void fail(PLI_OPEN_CONTEXT *c, uint8_t subcode, int32_t value = 0) {
-  if (value != 0) {
-    pliThreadTia()->current->subcode_value = value;
-    pliThreadTia()->current->subcode_detail = 0;
-  }
-  c->subcode = subcode;
-}
-
 // A CONSECUTIVE file goes to the native access method without the libraries.
 void without_libraries(PLI_OPEN_CONTEXT *c, int32_t value) {
   if (consecutive(c->fcb->organization))
     c->access_code = 4;
   else
-    fail(c, 51, value);
+    pli::open_failure(c, 51, value);
 }
 
 } // namespace
@@ -98,12 +86,12 @@ void pliLoadKvx(PLI_OPEN_CONTEXT *c) {
   // The whole libraries stay loaded for the process.
   if (LoadLibraryA("libTarrock") == nullptr) {
     flags |= 0x10;
-    fail(c, 51, 73);
+    pli::open_failure(c, 51, 73);
     return;
   }
   if (LoadLibraryA("libdce") == nullptr) {
     flags |= 0x10;
-    fail(c, 51, 74);
+    pli::open_failure(c, 51, 74);
     return;
   }
   flags |= 0x08;
@@ -130,11 +118,11 @@ void pliOpenKvx(PLI_OPEN_CONTEXT *c) {
   if (f->logical_length <= 0 && (o.option3 & 0x10))
     f->logical_length = o.lrecl;
   if (f->logical_length <= 0) {
-    fail(c, 3);
+    pli::open_failure(c, 3);
     return;
   }
   if (f->logical_length > kBlockSize) {
-    fail(c, 7);
+    pli::open_failure(c, 7);
     return;
   }
   auto take_key_options = [&] {
@@ -172,9 +160,9 @@ void pliOpenKvx(PLI_OPEN_CONTEXT *c) {
   }
   if (status != 0) {
     if (static_cast<uint32_t>(status) == KVX_NOT_AVAILABLE)
-      fail(c, 17);
+      pli::open_failure(c, 17);
     else
-      fail(c, 45, 76);
+      pli::open_failure(c, 45, 76);
     return;
   }
   f->handle = ofd;
@@ -184,7 +172,7 @@ void pliOpenKvx(PLI_OPEN_CONTEXT *c) {
   c->flags |= PLI_OPEN_OPENED; // from here CLOSE gives the server's file back
   pli::kvx<KVX_GET_FILE_INFO>(pli::kKvxGetFileInfo)(ofd, info);
   if (info->organization < 0 || info->organization > 2) {
-    fail(c, 45);
+    pli::open_failure(c, 45);
     return;
   }
   static constexpr uint8_t kOrganizations[] = {128, 32, 64};
@@ -205,26 +193,11 @@ void pliOpenKvx(PLI_OPEN_CONTEXT *c) {
   else
     f->record_flags &= static_cast<uint8_t>(~0x80);
   const uint8_t org = f->organization;
-  const bool keyed_org = org == 32 || org == 64;
-  f->options_allowed = 0x7FC07E00u;
-  if (!keyed_org) {
-    f->options_allowed &= ~0x20000000u;
-    if (a & PLI_ATTR_KEYED)
-      f->options_allowed &= ~0x1000u;
-  }
-  if ((a & PLI_ATTR_SEQUENTIAL) && !(a & PLI_ATTR_INPUT) && org == 64)
-    f->statement_forms[1] |= 0x2000;
-  if (a & PLI_ATTR_DIRECT) {
-    f->statement_forms[0] |= 0x1000;
-    if (!(a & PLI_ATTR_INPUT) && org == 64)
-      f->statement_forms[1] |= 0x2000;
-  }
-  set_entry(f, PLI_OP_TRANSMIT_CONDITIONS, pliRaiseTransmitConditions);
-  const PLI_FILE_ENTRY driver = org == 32   ? pliTransmitKvxRelative
-                                : org == 64 ? pliTransmitKvxIndexed
-                                            : pliTransmitKvxConsecutive;
-  for (int32_t code : {PLI_OP_LOCATE, PLI_OP_WRITE, PLI_OP_REWRITE, PLI_OP_DELETE, PLI_OP_READ})
-    set_entry(f, code, driver);
+  pli::install_record_driver(f,
+                             org == 32   ? pliTransmitKvxRelative
+                             : org == 64 ? pliTransmitKvxIndexed
+                                         : pliTransmitKvxConsecutive,
+                             org == 32 || org == 64, org == 64);
   // 7. The I/O area: the node, the record descriptor and its data, then the
   // key descriptor and its data, a key-length work area and the last key.
   const auto k = static_cast<size_t>(std::max<int16_t>(f->key_length, 0));
@@ -256,7 +229,7 @@ void pliOpenKvx(PLI_OPEN_CONTEXT *c) {
   else
     bad = (a & PLI_ATTR_DIRECT) && genkey;
   if (bad) {
-    fail(c, 34);
+    pli::open_failure(c, 34);
     return;
   }
   // 11. Positioning of a SEQUENTIAL file.
@@ -271,9 +244,9 @@ void pliOpenKvx(PLI_OPEN_CONTEXT *c) {
     return;
   if (result != 0 && static_cast<uint32_t>(result) != KVX_END) {
     if ((a & PLI_ATTR_RECORD) && bkwd)
-      fail(c, 204);
+      pli::open_failure(c, 204);
     else
-      fail(c, 51, 77);
+      pli::open_failure(c, 51, 77);
   }
 }
 

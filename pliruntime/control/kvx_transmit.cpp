@@ -251,10 +251,6 @@ void step_read(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t step) {
       return;
 }
 
-void step_to_18(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t) { set_step(fcb, 18); }
-void step_to_19(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t) { set_step(fcb, 19); }
-void step_to_5(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t) { set_step(fcb, 5); }
-
 bool among(uint32_t status, std::initializer_list<uint32_t> list) {
   return std::find(list.begin(), list.end(), status) != list.end();
 }
@@ -333,13 +329,6 @@ void step_keyto(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t) {
   if (!(node->options & PLI_STMT_KEYTO) || node->key.key == nullptr)
     return;
   const auto n = std::min<uint32_t>(node->key.kind >> 16, 4);
-  const uint8_t flags = static_cast<uint8_t>(node->key.kind);
-  auto *target = static_cast<char *>(node->key.key);
-  if (flags & 0x80) {
-    target[(flags & 0x10) ? 0 : 1] = static_cast<char>(n >> 8);
-    target[(flags & 0x10) ? 1 : 0] = static_cast<char>(n);
-    target += 2;
-  }
   // The entry sequence number as FIXED BINARY(31) converted to CHARACTER: its
   // rightmost n characters (the left ones of a conversion straight to
   // CHARACTER(n) would be blanks).
@@ -353,17 +342,7 @@ void step_keyto(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t) {
   uint32_t end = kWidth;
   while (end > n && text[end - 1] == ' ')
     --end;
-  std::memcpy(target, text + end - n, n);
-  if (!(flags & 0x80) && (flags & 0x20))
-    target[n] = 0;
-}
-
-void step_check(PLI_STATEMENT_REQUEST *request, PLI_FCB *fcb, int32_t step) {
-  pli::step_state_check(request, fcb, step, false);
-}
-
-void step_node(PLI_STATEMENT_REQUEST *request, PLI_FCB *fcb, int32_t step) {
-  pli::step_take_node(request, fcb, step, true);
+  pli::store_keyto(node, text + end - n, static_cast<int32_t>(n), false);
 }
 
 } // namespace
@@ -372,10 +351,11 @@ namespace pli {
 
 // Table 8: KVX CONSECUTIVE files.
 extern const PLI_TRANSMIT_STEP kKvxConsecutiveSteps[24] = {
-    nullptr,          step_option_check, step_check,  step_node,  step_to_5,    step_located,
-    step_key,         pli::step_choose,  step_delete, step_write, step_locate,  step_rewrite,
-    step_read_choose, step_read,         step_read,   step_read,  step_to_18,   step_to_18,
-    step_to_19,       step_status,       step_into,   step_set,   step_written, step_keyto,
+    nullptr,      step_option_check, step_check_keyed, step_node_keyed, step_to_5,
+    step_located, step_key,          step_choose,      step_delete,     step_write,
+    step_locate,  step_rewrite,      step_read_choose, step_read,       step_read,
+    step_read,    step_to_18,        step_to_18,       step_to_19,      step_status,
+    step_into,    step_set,          step_written,     step_keyto,
 };
 
 } // namespace pli

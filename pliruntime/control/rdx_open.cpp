@@ -55,18 +55,6 @@ enum : uint16_t { kEmpty = 4645, kInformation = 61975 };
 
 bool consecutive(uint8_t organization) { return organization == 0 || organization == 128; }
 
-void set_entry(PLI_FCB *fcb, int32_t code, PLI_FILE_ENTRY entry) {
-  fcb->head.operations[(code - PLI_OP_INVALID) / 4] = entry;
-}
-
-void fail(PLI_OPEN_CONTEXT *c, uint8_t subcode, int32_t value = 0, uint32_t detail = 0) {
-  if (value != 0) {
-    pliThreadTia()->current->subcode_value = value;
-    pliThreadTia()->current->subcode_detail = detail;
-  }
-  c->subcode = subcode;
-}
-
 struct Opener {
   PLI_OPEN_CONTEXT *c;
   PLI_RDX_ATTRIBUTE list[PLI_RDX_ATTRIBUTES] = {};
@@ -102,12 +90,12 @@ struct Opener {
     const uint16_t code = drain();
     if (code == kNotFoundAtQuery) {
       if (!(a & PLI_ATTR_OUTPUT) && !(c->title->f1 & 0x01)) {
-        fail(c, 4);
+        pli::open_failure(c, 4);
         return false;
       }
       return true;
     }
-    fail(c, 51, 24, code);
+    pli::open_failure(c, 51, 24, code);
     return false;
   }
 
@@ -116,7 +104,7 @@ struct Opener {
     PLI_FCB *f = fcb();
     const uint32_t a = c->attributes;
     if (!present(kFileClass)) {
-      fail(c, 51, f->organization == 224 ? 25 : 26);
+      pli::open_failure(c, 51, f->organization == 224 ? 25 : 26);
       return false;
     }
     file_class = value(kFileClass);
@@ -134,7 +122,7 @@ struct Opener {
       ok = capable(kGetCapability) && capable(kInsertCapability) && capable(kModifyCapability) &&
            capable(kDeleteCapability);
     if (!ok) {
-      fail(c, 130);
+      pli::open_failure(c, 130);
       return false;
     }
     const uint8_t org = f->organization;
@@ -142,7 +130,7 @@ struct Opener {
                          (org == 32 && file_class == PLI_RDX_RELATIVE) ||
                          (org == 64 && file_class == PLI_RDX_KEYED);
     if (!matches || ((a & PLI_ATTR_KEYED) && org == 64 && !present(kKeyDefinition))) {
-      fail(c, 34);
+      pli::open_failure(c, 34);
       return false;
     }
     if (present(kKeyDuplicates) && value(kKeyDuplicates) == PLI_RDX_DUPLICATES)
@@ -163,12 +151,12 @@ struct Opener {
       if (f->logical_length <= 0)
         f->logical_length = value(kRecordLength);
       else if (f->logical_length != value(kRecordLength)) {
-        fail(c, 43);
+        pli::open_failure(c, 43);
         return false;
       }
     }
     if (f->logical_length <= 0) {
-      fail(c, 3);
+      pli::open_failure(c, 3);
       return false;
     }
     f->physical_length = f->logical_length;
@@ -182,7 +170,7 @@ struct Opener {
         f->key_position = value(kKeyDefinition, 1) - 1;
       }
       if ((c->attributes & PLI_ATTR_KEYED) && f->key_length <= 0) {
-        fail(c, 51, 27);
+        pli::open_failure(c, 51, 27);
         return false;
       }
     }
@@ -202,7 +190,7 @@ struct Opener {
         name(), 116, f->logical_length, f->type == 5 ? PLI_RDX_FIXED : PLI_RDX_VARIABLE,
         org == 64 ? key : nullptr, 0, initial, 5209, 42, initial, 0, file_class, 0);
     if (result != 0) {
-      fail(c, 51, 29, drain());
+      pli::open_failure(c, 51, 29, drain());
       return false;
     }
     return true;
@@ -232,38 +220,23 @@ struct Opener {
       ORXPJDLY(f->delay);
     }
     if (code == kNotFoundAtOpen)
-      fail(c, 108);
+      pli::open_failure(c, 108);
     else if (code != kInformation)
-      fail(c, 45, 58, code);
+      pli::open_failure(c, 45, 58, code);
     return false;
   }
 
   void finish() {
     PLI_FCB *f = fcb();
-    const uint32_t a = f->attributes;
     f->access_method = 0x24;
     pliFillFullName(f, c->title);
     const bool sequential_class = file_class == PLI_RDX_SEQUENTIAL;
     const bool keyed_class = file_class == PLI_RDX_KEYED;
-    f->options_allowed = 0x7FC07E00u;
-    if (sequential_class) {
-      f->options_allowed &= ~0x20000000u;
-      if (a & PLI_ATTR_KEYED)
-        f->options_allowed &= ~0x1000u;
-    }
-    if ((a & PLI_ATTR_SEQUENTIAL) && !(a & PLI_ATTR_INPUT) && keyed_class)
-      f->statement_forms[1] |= 0x2000;
-    if (a & PLI_ATTR_DIRECT) {
-      f->statement_forms[0] |= 0x1000;
-      if (!(a & PLI_ATTR_INPUT) && keyed_class)
-        f->statement_forms[1] |= 0x2000;
-    }
-    set_entry(f, PLI_OP_TRANSMIT_CONDITIONS, pliRaiseTransmitConditions);
-    const PLI_FILE_ENTRY driver = sequential_class ? pliTransmitRdxSequential
-                                  : keyed_class    ? pliTransmitRdxKeyed
-                                                   : pliTransmitRdxDirect;
-    for (int32_t code : {PLI_OP_LOCATE, PLI_OP_WRITE, PLI_OP_REWRITE, PLI_OP_DELETE, PLI_OP_READ})
-      set_entry(f, code, driver);
+    pli::install_record_driver(f,
+                               sequential_class ? pliTransmitRdxSequential
+                               : keyed_class    ? pliTransmitRdxKeyed
+                                                : pliTransmitRdxDirect,
+                               !sequential_class, keyed_class);
     // The I/O area: the node, the record buffer (a record-number object and
     // a record object), the reply area, the key object, then the current
     // record number or the key buffer and the last key.
@@ -336,9 +309,9 @@ struct Opener {
     if (code == kEmpty)
       return;
     if ((c->attributes & PLI_ATTR_RECORD) && (fcb()->format_flags & 0x10))
-      fail(c, 204);
+      pli::open_failure(c, 204);
     else
-      fail(c, 51, 31, code);
+      pli::open_failure(c, 51, 31, code);
   }
 
   void run() {
@@ -350,7 +323,7 @@ struct Opener {
       if (consecutive(f->organization))
         c->access_code = 4;
       else
-        fail(c, 51, 21);
+        pli::open_failure(c, 51, 21);
       return;
     }
     if (!query())

@@ -469,10 +469,6 @@ void step_read(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t step) {
       return;
 }
 
-void step_to_18(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t) { set_step(fcb, 18); }
-void step_to_19(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t) { set_step(fcb, 19); }
-void step_to_5(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t) { set_step(fcb, 5); }
-
 bool transmission_error(uint16_t code) {
   for (uint16_t c : {0x1215, 0x1233, 0x1245, 0x1249, 0x126F, 0xF207, 0xF210})
     if (code == c)
@@ -592,7 +588,6 @@ void step_keyto(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t) {
   if (!(node->options & PLI_STMT_KEYTO) || node->key.key == nullptr)
     return;
   const auto capacity = static_cast<int32_t>(node->key.kind >> 16);
-  const uint8_t flags = static_cast<uint8_t>(node->key.kind);
   char text[24];
   const char *key;
   int32_t n;
@@ -610,27 +605,7 @@ void step_keyto(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t) {
     n = std::min(capacity, static_cast<int32_t>(key_length(fcb)));
     key = pli::rdx_cell(fcb);
   }
-  auto *target = static_cast<char *>(node->key.key);
-  if (flags & 0x80) {
-    const auto u = static_cast<uint32_t>(n);
-    target[(flags & 0x10) ? 0 : 1] = static_cast<char>(u >> 8);
-    target[(flags & 0x10) ? 1 : 0] = static_cast<char>(u);
-    std::memcpy(target + 2, key, static_cast<size_t>(n));
-    return;
-  }
-  std::memcpy(target, key, static_cast<size_t>(n));
-  if (flags & 0x20)
-    target[n] = 0;
-  else if (cls == kKeyed && capacity > n)
-    std::memset(target + n, ' ', static_cast<size_t>(capacity - n));
-}
-
-void step_check(PLI_STATEMENT_REQUEST *request, PLI_FCB *fcb, int32_t step) {
-  pli::step_state_check(request, fcb, step, false);
-}
-
-void step_node(PLI_STATEMENT_REQUEST *request, PLI_FCB *fcb, int32_t step) {
-  pli::step_take_node(request, fcb, step, true);
+  pli::store_keyto(node, key, n, cls == kKeyed);
 }
 
 } // namespace
@@ -640,10 +615,10 @@ namespace pli {
 // Tables 2, 3 and 4 share their routines; the file class tells them apart.
 #define RDX_STEPS                                                                                  \
   {                                                                                                \
-    nullptr, step_option_check, step_check, step_node, step_to_5, step_located, step_key,          \
-        pli::step_choose, step_delete, step_write, step_locate, step_rewrite, step_read_choose,    \
-        step_read, step_read, step_read, step_to_18, step_to_18, step_to_19, step_status,          \
-        step_into, step_set, step_store_number, step_keyto                                         \
+    nullptr, step_option_check, step_check_keyed, step_node_keyed, step_to_5, step_located,        \
+        step_key, step_choose, step_delete, step_write, step_locate, step_rewrite,                 \
+        step_read_choose, step_read, step_read, step_read, step_to_18, step_to_18, step_to_19,     \
+        step_status, step_into, step_set, step_store_number, step_keyto                            \
   }
 extern const PLI_TRANSMIT_STEP kRdxDirectSteps[24] = RDX_STEPS;
 extern const PLI_TRANSMIT_STEP kRdxSequentialSteps[24] = RDX_STEPS;

@@ -35,6 +35,28 @@ void store_prefix(PLI_RECORD_OPERAND &record, int32_t length);
 // prefix or NUL set; the bytes moved, or -1 for a negative length.
 int32_t move_into_variable(PLI_TRANSMIT_NODE *node, const char *record, int32_t length, bool fixed);
 
+// Steps the keyed tables share: the state check of every statement, the
+// node with its key operand, and the steps that only pass on.
+void step_check_keyed(PLI_STATEMENT_REQUEST *request, PLI_FCB *fcb, int32_t step);
+void step_node_keyed(PLI_STATEMENT_REQUEST *request, PLI_FCB *fcb, int32_t step);
+void step_to_5(PLI_STATEMENT_REQUEST *request, PLI_FCB *fcb, int32_t step);
+void step_to_18(PLI_STATEMENT_REQUEST *request, PLI_FCB *fcb, int32_t step);
+void step_to_19(PLI_STATEMENT_REQUEST *request, PLI_FCB *fcb, int32_t step);
+void step_to_23(PLI_STATEMENT_REQUEST *request, PLI_FCB *fcb, int32_t step);
+// KEYTO: n characters of key into the statement's KEYTO target (a VARYING
+// one gets its prefix, a NUL-terminated one a NUL; with pad a plain one is
+// filled up with blanks).
+void store_keyto(PLI_TRANSMIT_NODE *node, const char *key, int32_t n, bool pad);
+
+// What the outside record managers' openers share: a failure with its
+// subcode value, an entry of the block's table, and the statement masks and
+// record entries of an opened record file (keyfrom: KEYFROM is allowed;
+// indexed: WRITE and LOCATE need KEYFROM).
+void open_failure(PLI_OPEN_CONTEXT *context, uint8_t subcode, int32_t value = 0,
+                  uint32_t detail = 0);
+void set_file_entry(PLI_FCB *fcb, int32_t code, PLI_FILE_ENTRY entry);
+void install_record_driver(PLI_FCB *fcb, PLI_FILE_ENTRY driver, bool keyfrom, bool indexed);
+
 // The access methods' step tables.
 extern const PLI_TRANSMIT_STEP kRegionalSteps[24];
 extern const PLI_TRANSMIT_STEP kConsecutiveSteps[24];

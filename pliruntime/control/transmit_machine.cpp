@@ -195,6 +195,67 @@ void step_choose(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t) {
 
 void step_end(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t) { set_step(fcb, 24); }
 
+void step_check_keyed(PLI_STATEMENT_REQUEST *request, PLI_FCB *fcb, int32_t step) {
+  step_state_check(request, fcb, step, false);
+}
+void step_node_keyed(PLI_STATEMENT_REQUEST *request, PLI_FCB *fcb, int32_t step) {
+  step_take_node(request, fcb, step, true);
+}
+void step_to_5(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t) { set_step(fcb, 5); }
+void step_to_18(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t) { set_step(fcb, 18); }
+void step_to_19(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t) { set_step(fcb, 19); }
+void step_to_23(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t) { set_step(fcb, 23); }
+
+void store_keyto(PLI_TRANSMIT_NODE *node, const char *key, int32_t n, bool pad) {
+  const auto capacity = static_cast<int32_t>(node->key.kind >> 16);
+  const uint8_t flags = static_cast<uint8_t>(node->key.kind);
+  auto *target = static_cast<char *>(node->key.key);
+  if (flags & 0x80) {
+    const auto u = static_cast<uint32_t>(n);
+    target[(flags & 0x10) ? 0 : 1] = static_cast<char>(u >> 8);
+    target[(flags & 0x10) ? 1 : 0] = static_cast<char>(u);
+    std::memcpy(target + 2, key, static_cast<size_t>(n));
+    return;
+  }
+  std::memcpy(target, key, static_cast<size_t>(n));
+  if (flags & 0x20)
+    target[n] = 0;
+  else if (pad && capacity > n)
+    std::memset(target + n, ' ', static_cast<size_t>(capacity - n));
+}
+
+void open_failure(PLI_OPEN_CONTEXT *c, uint8_t subcode, int32_t value, uint32_t detail) {
+  if (value != 0) {
+    pliThreadTia()->current->subcode_value = value;
+    pliThreadTia()->current->subcode_detail = detail;
+  }
+  c->subcode = subcode;
+}
+
+void set_file_entry(PLI_FCB *fcb, int32_t code, PLI_FILE_ENTRY entry) {
+  fcb->head.operations[(code - PLI_OP_INVALID) / 4] = entry;
+}
+
+void install_record_driver(PLI_FCB *fcb, PLI_FILE_ENTRY driver, bool keyfrom, bool indexed) {
+  const uint32_t a = fcb->attributes;
+  fcb->options_allowed = 0x7FC07E00u;
+  if (!keyfrom) {
+    fcb->options_allowed &= ~0x20000000u;
+    if (a & PLI_ATTR_KEYED)
+      fcb->options_allowed &= ~0x1000u;
+  }
+  if ((a & PLI_ATTR_SEQUENTIAL) && !(a & PLI_ATTR_INPUT) && indexed)
+    fcb->statement_forms[1] |= 0x2000;
+  if (a & PLI_ATTR_DIRECT) {
+    fcb->statement_forms[0] |= 0x1000;
+    if (!(a & PLI_ATTR_INPUT) && indexed)
+      fcb->statement_forms[1] |= 0x2000;
+  }
+  set_file_entry(fcb, PLI_OP_TRANSMIT_CONDITIONS, pliRaiseTransmitConditions);
+  for (int32_t code : {PLI_OP_LOCATE, PLI_OP_WRITE, PLI_OP_REWRITE, PLI_OP_DELETE, PLI_OP_READ})
+    set_file_entry(fcb, code, driver);
+}
+
 void run_transmission(PLI_STATEMENT_REQUEST *request, int table) {
   PLI_FCB *fcb = transmit_fcb(request);
   fcb->current = nullptr;
