@@ -201,7 +201,8 @@ void pliOpenKvx(PLI_OPEN_CONTEXT *c) {
   // 7. The I/O area: the node, the record descriptor and its data, then the
   // key descriptor and its data, a key-length work area and the last key.
   const auto k = static_cast<size_t>(std::max<int16_t>(f->key_length, 0));
-  const size_t record = static_cast<size_t>(f->logical_length) + KVX_RECORD_HEAD;
+  // The key descriptor after the record keeps its words aligned.
+  const size_t record = (static_cast<size_t>(f->logical_length) + KVX_RECORD_HEAD + 7) / 8 * 8;
   const size_t size = pli::kKvxRecordOffset + record + KVX_KEY_HEAD + 3 * k + 64;
   auto *area = static_cast<char *>(ORXPPGDA(static_cast<uint32_t>(size)));
   std::memset(area, 0, size);

@@ -199,7 +199,8 @@ TEST(RecordFiles, WriteCloseReadThroughImplicitOpenThenEndfile) {
   PLI_QUERY_REQUEST q{0, f.dcl(), &eof, 1};
   pliFileCall(f.block(), PLI_OP_QUERY, &q);
   EXPECT_EQ(eof, 1);
-  f.close();
+  // Released: the record must not outlive this file constant.
+  f.close(true);
 }
 
 struct ReadCase {
