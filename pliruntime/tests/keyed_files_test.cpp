@@ -10,8 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -34,24 +32,13 @@ constexpr uint32_t kDeleteKey = 0x800 | PLI_STMT_KEY;
 using Codes = std::vector<int32_t>;
 
 // The stand-in manager of one access method, already loaded by the run time.
-struct Manager {
-  const char *path;
-  void *handle = nullptr;
-  explicit Manager(const char *library) : path(library) {}
-  template <class T> T get(const char *name) {
-    if (handle == nullptr)
-      handle = dlopen(path, RTLD_NOW | RTLD_NOLOAD);
-    return handle != nullptr ? reinterpret_cast<T>(dlsym(handle, name)) : nullptr;
-  }
+struct Manager : plitest::FakeLibrary {
+  using FakeLibrary::FakeLibrary;
   std::string trace() { return get<const char *(*)()>("fakeKeyedTrace")(); }
   void clear() { get<void (*)()>("fakeKeyedClear")(); }
   void force(int op, int16_t status) { get<void (*)(int, int16_t)>("fakeKeyedForce")(op, status); }
   std::string records(const std::string &file) {
     return get<const char *(*)(const char *)>("fakeKeyedRecords")(file.c_str());
-  }
-  ~Manager() {
-    if (handle != nullptr)
-      dlclose(handle);
   }
 };
 

@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -39,9 +37,8 @@ PliEnvironment organization(uint8_t org) {
 
 // The client library stand-in, loaded from its folder before the run time
 // binds it (the same library then).
-struct Client {
-  void *handle = dlopen(KVX_DIR "/libTarKvx.so", RTLD_NOW);
-  template <class T> T get(const char *name) { return reinterpret_cast<T>(dlsym(handle, name)); }
+struct Client : plitest::FakeLibrary {
+  Client() : FakeLibrary(KVX_DIR "/libTarKvx.so", true) {}
   std::string trace() { return get<const char *(*)()>("fakeKvxTrace")(); }
   void clear() { get<void (*)()>("fakeKvxClear")(); }
   void define(const char *name, int32_t org) {
@@ -53,7 +50,6 @@ struct Client {
   std::string records(const char *name) {
     return get<const char *(*)(const char *)>("fakeKvxRecords")(name);
   }
-  ~Client() { dlclose(handle); }
 };
 
 TEST(KvxFilesDeathTest, AFailedLoadIsRemembered) {

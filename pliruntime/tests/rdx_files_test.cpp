@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -34,13 +32,8 @@ constexpr uint32_t kWriteFrom = 0x200 | PLI_STMT_FROM;
 constexpr uint32_t kKeyFrom = kWriteFrom | PLI_STMT_KEYFROM;
 using Codes = std::vector<int32_t>;
 
-struct Rdx {
-  void *handle = nullptr;
-  template <class T> T get(const char *name) {
-    if (handle == nullptr)
-      handle = dlopen(RDX_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
-    return handle != nullptr ? reinterpret_cast<T>(dlsym(handle, name)) : nullptr;
-  }
+struct Rdx : plitest::FakeLibrary {
+  Rdx() : FakeLibrary(RDX_LIBRARY) {}
   std::string trace() { return get<const char *(*)()>("fakeRdxTrace")(); }
   void clear() { get<void (*)()>("fakeRdxClear")(); }
   void force(const char *entry, uint16_t code) {
@@ -48,10 +41,6 @@ struct Rdx {
   }
   std::string records(const std::string &name) {
     return get<const char *(*)(const char *)>("fakeRdxRecords")(name.c_str());
-  }
-  ~Rdx() {
-    if (handle != nullptr)
-      dlclose(handle);
   }
 };
 

@@ -1,6 +1,8 @@
 // File constants and record statements built as compiled code builds them.
 #include "pli_file_builder.h"
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -272,6 +274,17 @@ std::vector<int32_t> FileWatch::run(const std::function<void()> &body) {
   onkeys.clear();
   frame.run(body);
   return codes;
+}
+
+void *FakeLibrary::symbol(const char *name) {
+  if (handle_ == nullptr)
+    handle_ = dlopen(path_, RTLD_NOW | (load_ ? 0 : RTLD_NOLOAD));
+  return handle_ != nullptr ? dlsym(handle_, name) : nullptr;
+}
+
+FakeLibrary::~FakeLibrary() {
+  if (handle_ != nullptr)
+    dlclose(handle_);
 }
 
 } // namespace plitest

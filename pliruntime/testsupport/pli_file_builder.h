@@ -111,6 +111,24 @@ struct FileWatch {
   std::vector<int32_t> run(const std::function<void()> &body);
 };
 
+// A stand-in library the run time loads by name, reached by its path for its
+// test controls (RTLD_NOLOAD: only once the run time has loaded it, unless
+// load is set).
+class FakeLibrary {
+public:
+  explicit FakeLibrary(const char *path, bool load = false) : path_(path), load_(load) {}
+  ~FakeLibrary();
+  FakeLibrary(const FakeLibrary &) = delete;
+  FakeLibrary &operator=(const FakeLibrary &) = delete;
+  template <class T> T get(const char *name) { return reinterpret_cast<T>(symbol(name)); }
+
+private:
+  void *symbol(const char *name);
+  const char *path_;
+  bool load_;
+  void *handle_ = nullptr;
+};
+
 // A path for name in the test program's temporary folder.
 std::string tempPath(const std::string &name);
 std::string readFile(const std::string &path);
