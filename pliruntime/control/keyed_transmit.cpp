@@ -437,10 +437,6 @@ void step_read(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t step) {
       return;
 }
 
-bool among(int16_t status, std::initializer_list<int16_t> list) {
-  return std::find(list.begin(), list.end(), status) != list.end();
-}
-
 void step_status(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t) {
   PLI_TRANSMIT_NODE *node = current_node(fcb);
   set_step(fcb, node->continuation);
@@ -462,7 +458,7 @@ void step_status(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t) {
     record(node, kKeyNotFound);
   } else if (status == kStatusDuplicate) {
     record(node, kSameKey);
-  } else if (among(status, m.outside)) {
+  } else if (pli::among(status, m.outside)) {
     record(node, kOutsideFile);
   } else if (status == 2) {
     record(node, kFileError);
@@ -470,7 +466,7 @@ void step_status(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t) {
     record(node, kNoSpace);
   } else if (status == 29) {
     record(node, kKeyLength);
-  } else if (among(status, m.transmission)) {
+  } else if (pli::among(status, m.transmission)) {
     if (read) {
       record(node, kTransmitRead);
     } else {

@@ -251,10 +251,6 @@ void step_read(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t step) {
       return;
 }
 
-bool among(uint32_t status, std::initializer_list<uint32_t> list) {
-  return std::find(list.begin(), list.end(), status) != list.end();
-}
-
 void step_status(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t) {
   PLI_TRANSMIT_NODE *node = current_node(fcb);
   set_step(fcb, node->continuation);
@@ -263,17 +259,17 @@ void step_status(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t) {
     return;
   node->flags |= 0x40;
   set_step(fcb, 24);
-  if (among(status, {0x7715A00D, 0x7715A034, 0x7715A035})) {
+  if (pli::among(status, {0x7715A00D, 0x7715A034, 0x7715A035})) {
     record(node, kKeyNotFound);
-  } else if (among(status, {0x7715A011, 0x7715A013, 0x7715A014, 0x7715A015, 0x7715A046, 0x7715A04E,
-                            0x7715A07E})) {
+  } else if (pli::among(status, {0x7715A011, 0x7715A013, 0x7715A014, 0x7715A015, 0x7715A046,
+                                 0x7715A04E, 0x7715A07E})) {
     if ((node->operation & 0xFF) == PLI_OP_READ) {
       record(node, kTransmitRead);
     } else {
       record(node, kTransmitOther);
       fcb->state_flags |= 0x02;
     }
-  } else if (among(status, {0x7715A016, 0x7715A01E, 0x7715A01F, 0x7715A057})) {
+  } else if (pli::among(status, {0x7715A016, 0x7715A01E, 0x7715A01F, 0x7715A057})) {
     record(node, kSameKey);
   } else if (status == KVX_END) {
     if (has_key(node)) {
@@ -284,11 +280,11 @@ void step_status(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t) {
     }
   } else if (status == 0x7715A01B) {
     record(node, kFileError);
-  } else if (among(status, {0x7715A020, 0x7715A022, 0x7715A062})) {
+  } else if (pli::among(status, {0x7715A020, 0x7715A022, 0x7715A062})) {
     record(node, kOutsideFile);
-  } else if (among(status, {0x7715A044, 0x7715A048, 0x7715A0A5})) {
+  } else if (pli::among(status, {0x7715A044, 0x7715A048, 0x7715A0A5})) {
     record(node, kNoSpace);
-  } else if (among(status, {0x7715A04A, 0x7715A053})) {
+  } else if (pli::among(status, {0x7715A04A, 0x7715A053})) {
     record(node, kKeyLength);
   } else {
     record(node, kOtherStatus);

@@ -4,7 +4,10 @@
 
 #include "pli_files.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <initializer_list>
+#include <type_traits>
 
 namespace pli {
 
@@ -56,6 +59,11 @@ void open_failure(PLI_OPEN_CONTEXT *context, uint8_t subcode, int32_t value = 0,
                   uint32_t detail = 0);
 void set_file_entry(PLI_FCB *fcb, int32_t code, PLI_FILE_ENTRY entry);
 void install_record_driver(PLI_FCB *fcb, PLI_FILE_ENTRY driver, bool keyfrom, bool indexed);
+
+// Whether a status is one of a table's row.
+template <class T> bool among(T value, std::type_identity_t<std::initializer_list<T>> list) {
+  return std::find(list.begin(), list.end(), value) != list.end();
+}
 
 // The access methods' step tables.
 extern const PLI_TRANSMIT_STEP kRegionalSteps[24];
