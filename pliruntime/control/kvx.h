@@ -12,6 +12,7 @@ namespace pli {
 
 enum KvxEntry : int {
   kKvxCloseOfd = 0,
+  kKvxDeleteByKey = 3,
   kKvxDeleteCurrent = 4,
   kKvxGetEsn = 7,
   kKvxGetFileInfo = 8,
@@ -20,6 +21,8 @@ enum KvxEntry : int {
   kKvxRead = 13,
   kKvxReadByKey = 14,
   kKvxSelectKeyRange = 15,
+  kKvxSelectPosition = 16,
+  kKvxUpdateByKey = 17,
   kKvxUpdateCurrent = 18,
   kTranInit = 19,
   kTranReady = 20,
@@ -37,6 +40,7 @@ constexpr int kKvxFlags = 10;
 struct KvxNode {
   PLI_TRANSMIT_NODE node;
   char *key_area;
+  KVX_BUFFER *key_descriptor;
   int32_t esn;
   int32_t rsn;
   char *work;
@@ -52,6 +56,10 @@ inline KVX_FILE_INFO *file_info(const PLI_FCB *fcb) {
   return reinterpret_cast<KVX_FILE_INFO *>(fcb->position_word1);
 }
 
+// The file's key save area (INDEXED files).
+inline char *key_save(const PLI_FCB *fcb) { return static_cast<char *>(fcb->record_cell); }
+
 extern const PLI_TRANSMIT_STEP kKvxConsecutiveSteps[24];
+extern const PLI_TRANSMIT_STEP kKvxIndexedSteps[24];
 
 } // namespace pli

@@ -214,11 +214,14 @@ void pliOpenKvx(PLI_OPEN_CONTEXT *c) {
   KVX_BUFFER *descriptor = pli::record_descriptor(node);
   descriptor->data = pli::record_data(node);
   descriptor->capacity = f->logical_length;
+  // The key descriptor's data, then the key area (at least the 4 bytes of an
+  // entry sequence number) and the key save area.
   auto *key = reinterpret_cast<KVX_BUFFER *>(node->record_buffer + record);
   key->data = reinterpret_cast<char *>(key) + KVX_KEY_HEAD;
-  key->capacity = static_cast<int32_t>(k + 36);
-  pli::kvx_node(node)->key_area = static_cast<char *>(key->data);
-  f->record_cell = static_cast<char *>(key->data) + k + 4 + k;
+  key->capacity = static_cast<int32_t>(k);
+  pli::kvx_node(node)->key_descriptor = key;
+  pli::kvx_node(node)->key_area = static_cast<char *>(key->data) + k + 4;
+  f->record_cell = pli::kvx_node(node)->key_area + std::max<size_t>(k, 4);
   // 10. Organization checks.
   const bool genkey = (f->format_flags & 0x80) != 0;
   const bool key_given = f->key_length > 0 || (f->format_flags & 0x04);

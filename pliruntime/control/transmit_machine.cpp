@@ -70,7 +70,7 @@ const PLI_TRANSMIT_CONDITION PLI_TRANSMIT_CONDITIONS[50] = {
 const PLI_TRANSMIT_STEPS pliTransmitSteps = {
     {pli::kRegionalSteps, pli::kConsecutiveSteps, pli::kRdxDirectSteps, pli::kRdxSequentialSteps,
      pli::kRdxKeyedSteps, pli::kKeyedSteps, pli::kKeyedSteps, nullptr, pli::kKvxConsecutiveSteps,
-     nullptr}};
+     pli::kKvxIndexedSteps}};
 
 void pliTransmitRecord(PLI_TRANSMIT_NODE *node, uint8_t code) {
   node->flags |= 0x40;
@@ -338,6 +338,11 @@ extern "C" intptr_t pliRaiseTransmitConditions(void *argument) {
           entry.key.assign(node->key_record + (keyed ? 4 : 0), isam ? 7 : 4);
         else if (org == 16 && first >= 4)
           entry.key.assign(node->key_record + 4, static_cast<size_t>(first - 4));
+        else if (fcb->access_method == 0x38 && org == 64)
+          entry.key.assign(
+              static_cast<const char *>(
+                  reinterpret_cast<const KVX_BUFFER *>(node->key_record)->data),
+              static_cast<size_t>(reinterpret_cast<const KVX_BUFFER *>(node->key_record)->length));
         else if (keyed && first >= 4)
           entry.key.assign(node->key_record + 4, static_cast<size_t>(first - 4));
         else if (!keyed && first >= 6)

@@ -54,6 +54,10 @@ using KVX_OPEN_FILE = int32_t (*)(const char *name, const int32_t *options, int3
 using KVX_GET_FILE_INFO = int32_t (*)(intptr_t ofd, KVX_FILE_INFO *info);
 using KVX_SELECT_KEY_RANGE = int32_t (*)(intptr_t ofd, int32_t index, int32_t, const void *,
                                          int32_t, const void *, int32_t direction);
+using KVX_SELECT_POSITION = int32_t (*)(intptr_t ofd, int32_t index, int32_t, const void *key);
+using KVX_DELETE_BY_KEY = int32_t (*)(intptr_t ofd, int32_t index, const void *key);
+using KVX_UPDATE_BY_KEY = int32_t (*)(intptr_t ofd, int32_t index, const void *key,
+                                      KVX_BUFFER *record);
 using KVX_OFD_CALL = int32_t (*)(intptr_t ofd);
 using KVX_READ = int32_t (*)(intptr_t ofd, int32_t direction, int32_t, KVX_BUFFER *record);
 using KVX_READ_BY_KEY = int32_t (*)(intptr_t ofd, int32_t index, const void *key, int32_t,

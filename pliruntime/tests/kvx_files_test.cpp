@@ -44,6 +44,9 @@ struct Client : plitest::FakeLibrary {
   void define(const char *name, int32_t org) {
     get<void (*)(const char *, int32_t)>("fakeKvxDefine")(name, org);
   }
+  void define_keyed(const char *name, int32_t position, int32_t length) {
+    get<void (*)(const char *, int32_t, int32_t)>("fakeKvxDefineKeyed")(name, position, length);
+  }
   void force(const char *entry, uint32_t status) {
     get<void (*)(const char *, uint32_t)>("fakeKvxForce")(entry, status);
   }
@@ -102,7 +105,7 @@ TEST_F(KvxFiles, ConsecutiveFilesThroughTheServer) {
   }),
             (Codes{22}));
   f.close();
-  EXPECT_EQ(client.trace(), "kvx_OpenFile ESDS1 114\nkvx_GetFileInfo\nkvx_SelectKeyRange 0\n"
+  EXPECT_EQ(client.trace(), "kvx_OpenFile ESDS1 114\nkvx_GetFileInfo\nkvx_SelectKeyRange 0 0\n"
                             "kvx_Insert ONE\nkvx_Insert TWO\nkvx_Insert THREE\n"
                             "kvx_Insert TOO-LONG\nkvx_CloseOfd\n");
   // KEYTO: the entry sequence number converted to character, its rightmost
@@ -125,7 +128,7 @@ TEST_F(KvxFiles, ConsecutiveFilesThroughTheServer) {
   }),
             (Codes{55, 51}));
   EXPECT_EQ(into.substr(0, 3), "TWO");
-  EXPECT_EQ(client.trace(), "kvx_OpenFile ESDS1 95\nkvx_GetFileInfo\nkvx_SelectKeyRange 0\n"
+  EXPECT_EQ(client.trace(), "kvx_OpenFile ESDS1 95\nkvx_GetFileInfo\nkvx_SelectKeyRange 0 0\n"
                             "kvx_ReadByKey 2\nkvx_UpdateCurrent CHANGED\nkvx_ReadByKey 9\n");
   f.close();
   EXPECT_EQ(client.records("ESDS1"), "ONE\nCHANGED\nTHREE\nTOO-LONG\n");
@@ -214,6 +217,82 @@ TEST_F(KvxFiles, StatusesBecomeConditions) {
     }
     f.close(true);
   }
+}
+
+TEST_F(KvxFiles, IndexedFilesByKey) {
+  client.clear();
+  client.define_keyed("KSDS", 1, 3);
+  constexpr uint32_t kKeyFrom = kWriteFrom | PLI_STMT_KEYFROM;
+  constexpr uint32_t kKeyInto = kInto | PLI_STMT_KEY;
+  {
+    ScopedEnv dd("DD:KX", "KSDS,amthd(kvx),recsize(8),keylength(3),keyloc(2)");
+    PliFile out("KX", kSequentialKeyed, organization(64));
+    FileWatch watch(out);
+    out.open(PLI_ATTR_OUTPUT);
+    ASSERT_NE(out.fcb(), nullptr);
+    std::string a = "AAA", c = "CCC", b = "BBB", r = "-xxx-one", tiny = "-x";
+    EXPECT_EQ(watch.run([&] {
+      out.keyed(PLI_OP_WRITE, a, &r, kKeyFrom);
+      out.keyed(PLI_OP_WRITE, c, &r, kKeyFrom);
+      out.keyed(PLI_OP_WRITE, b, &r, kKeyFrom);    // lower than the last key
+      out.keyed(PLI_OP_WRITE, c, &r, kKeyFrom);    // the server has it
+      out.keyed(PLI_OP_WRITE, c, &tiny, kKeyFrom); // shorter than the key's end
+    }),
+              (Codes{53, 52, 23}));
+    EXPECT_EQ(watch.onkeys, (std::vector<std::string>{"BBB", "CCC", "CCC"}));
+    out.close(true);
+  }
+  // KEYFROM goes into the record at the key position.
+  EXPECT_EQ(client.records("KSDS"), "-AAA-one\n-CCC-one\n");
+  EXPECT_EQ(client.trace(), "kvx_OpenFile KSDS 114\nkvx_GetFileInfo\nkvx_SelectKeyRange 0 0\n"
+                            "kvx_SelectKeyRange 0 0\nkvx_Insert -AAA-one\nkvx_Insert -CCC-one\n"
+                            "kvx_Insert -CCC-one\nkvx_CloseOfd\n");
+
+  ScopedEnv dd("DD:KX", "KSDS,amthd(kvx),recsize(8),keylength(3),keyloc(2)");
+  PliFile f("KX", PLI_ATTR_RECORD | PLI_ATTR_DIRECT | PLI_ATTR_KEYED, organization(64));
+  FileWatch watch(f);
+  f.open(PLI_ATTR_UPDATE);
+  ASSERT_NE(f.fcb(), nullptr);
+  client.clear();
+  std::string c = "CCC", z = "ZZZ", a = "AAA", into(8, '.'), changed = "-ZZZ-two";
+  EXPECT_EQ(watch.run([&] {
+    f.keyed(PLI_OP_READ, c, &into, kKeyInto);
+    f.keyed(PLI_OP_REWRITE, c, &changed, 0x400 | PLI_STMT_FROM | PLI_STMT_KEY); // keeps the key
+    f.keyed(PLI_OP_READ, z, &into, kKeyInto);
+    f.keyed(PLI_OP_DELETE, a, nullptr, 0x800 | PLI_STMT_KEY);
+  }),
+            (Codes{51}));
+  EXPECT_EQ(into, "-CCC-one");
+  EXPECT_EQ(client.trace(), "kvx_SelectPosition CCC\nkvx_ReadByKey CCC\n"
+                            "kvx_UpdateByKey CCC -CCC-two\nkvx_SelectPosition ZZZ\n"
+                            "kvx_ReadByKey ZZZ\nkvx_DeleteByKey AAA\n");
+  EXPECT_EQ(client.records("KSDS"), "-CCC-two\n");
+  f.close(true);
+
+  // Generic keys select the first record that begins with them.
+  PliEnvironment e = organization(64);
+  e.flags[1] = 0x20; // GENKEY
+  PliFile g("KX", kSequentialKeyed, e);
+  FileWatch g_watch(g);
+  g.open(PLI_ATTR_INPUT);
+  ASSERT_NE(g.fcb(), nullptr);
+  client.clear();
+  std::string cc = "CC", bb = "B", keyto(5, '#');
+  EXPECT_EQ(g_watch.run([&] {
+    g.keyed(PLI_OP_READ, cc, &into, kKeyInto);
+    g.keyed(PLI_OP_READ, bb, &into, kKeyInto);
+  }),
+            (Codes{51}));
+  EXPECT_EQ(client.trace(), "kvx_SelectKeyRange 3 CC 0\nkvx_Read\nkvx_SelectKeyRange 3 B 0\n"
+                            "kvx_Read\n");
+  EXPECT_EQ(g_watch.run([&] {
+    g.close();
+    g.open(PLI_ATTR_INPUT);
+    g.keyed(PLI_OP_READ, keyto, &into, kInto | PLI_STMT_KEYTO);
+  }),
+            (Codes{}));
+  EXPECT_EQ(keyto, "CCC  "); // the record's key, blank-filled
+  g.close(true);
 }
 
 } // namespace

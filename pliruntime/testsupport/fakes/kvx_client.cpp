@@ -52,6 +52,8 @@ struct File {
   int32_t organization = 0;
   std::vector<std::string> records; // entry sequence number = index + 1
   std::vector<bool> deleted;
+  std::map<std::string, std::string> keyed; // keyed files, by key
+  size_t key_position = 0, key_length = 0;
   KVX_FIELD field{"DATA", 0, 0, 0};
   KVX_INDEX index{"DATA", 0};
 };
@@ -59,7 +61,48 @@ struct File {
 struct Ofd {
   std::shared_ptr<File> file;
   long current = 0; // entry sequence number of the current record, 0 before the first
+  // Keyed files: before the first, at the key (its record is current), before
+  // the key (the next read returns the first key not below it), after the last.
+  enum { kStart, kAt, kBefore, kEnd } where = kStart;
+  std::string key;
 };
+
+bool keyed(const Ofd &o) { return o.file->organization == 2; }
+std::string key_of(const File &f, const std::string &record) {
+  return record.size() >= f.key_position + f.key_length
+             ? record.substr(f.key_position, f.key_length)
+             : std::string();
+}
+std::string key_text(const void *descriptor) {
+  const auto *kd = static_cast<const KVX_BUFFER *>(descriptor);
+  return std::string(static_cast<const char *>(kd->data), static_cast<size_t>(kd->length));
+}
+int32_t deliver_keyed(Ofd &o, std::map<std::string, std::string>::iterator it, KVX_BUFFER *record) {
+  if (it == o.file->keyed.end())
+    return static_cast<int32_t>(KVX_END);
+  o.where = Ofd::kAt;
+  o.key = it->first;
+  const auto n = std::min<size_t>(it->second.size(), static_cast<size_t>(record->capacity));
+  std::memcpy(record->data, it->second.data(), n);
+  record->length = static_cast<int32_t>(n);
+  return 0;
+}
+int32_t read_keyed(Ofd &o, int32_t direction, KVX_BUFFER *record) {
+  auto &records = o.file->keyed;
+  if (direction != 2) {
+    auto it = o.where == Ofd::kStart    ? records.begin()
+              : o.where == Ofd::kAt     ? records.upper_bound(o.key)
+              : o.where == Ofd::kBefore ? records.lower_bound(o.key)
+                                        : records.end();
+    return deliver_keyed(o, it, record);
+  }
+  auto it = o.where == Ofd::kEnd     ? records.end()
+            : o.where == Ofd::kStart ? records.begin()
+                                     : records.lower_bound(o.key);
+  if (it == records.begin())
+    return static_cast<int32_t>(KVX_END);
+  return deliver_keyed(o, std::prev(it), record);
+}
 
 std::map<std::string, std::shared_ptr<File>> g_files;
 std::vector<Ofd> g_ofds;
@@ -108,7 +151,9 @@ int32_t kvx_OpenFile(const char *name, const int32_t *options, int32_t, intptr_t
   auto found = g_files.find(name);
   if (found == g_files.end())
     return static_cast<int32_t>(kNoFile);
-  g_ofds.push_back(Ofd{found->second, 0});
+  Ofd o;
+  o.file = found->second;
+  g_ofds.push_back(o);
   *ofd = static_cast<intptr_t>(g_ofds.size());
   return 0;
 }
@@ -126,12 +171,22 @@ int32_t kvx_GetFileInfo(intptr_t ofd, KVX_FILE_INFO *info) {
   return 0;
 }
 
-int32_t kvx_SelectKeyRange(intptr_t ofd, int32_t, int32_t, const void *, int32_t, const void *,
-                           int32_t direction) {
-  note("kvx_SelectKeyRange " + std::to_string(direction));
+int32_t kvx_SelectKeyRange(intptr_t ofd, int32_t, int32_t first, const void *key, int32_t,
+                           const void *, int32_t direction) {
+  note("kvx_SelectKeyRange " + std::to_string(first) + " " +
+       (key != nullptr ? key_text(key) + " " : std::string()) + std::to_string(direction));
   Ofd *o = ofd_of(ofd);
   if (o == nullptr)
     return static_cast<int32_t>(kBadCall);
+  if (keyed(*o)) {
+    if (first == 3) {
+      o->where = Ofd::kBefore;
+      o->key = key_text(key);
+      return 0;
+    }
+    o->where = direction == 1 ? Ofd::kEnd : Ofd::kStart;
+    return o->file->keyed.empty() ? static_cast<int32_t>(KVX_END) : 0;
+  }
   o->current = direction == 1 ? static_cast<long>(o->file->records.size()) + 1 : 0;
   return 0;
 }
@@ -146,6 +201,8 @@ int32_t kvx_Read(intptr_t ofd, int32_t direction, int32_t, KVX_BUFFER *record) {
   Ofd *o = ofd_of(ofd);
   if (o == nullptr)
     return static_cast<int32_t>(kBadCall);
+  if (keyed(*o))
+    return read_keyed(*o, direction, record);
   const long step = direction == 2 ? -1 : 1;
   for (long esn = o->current + step; esn >= 1 && esn <= static_cast<long>(o->file->records.size());
        esn += step)
@@ -155,6 +212,15 @@ int32_t kvx_Read(intptr_t ofd, int32_t direction, int32_t, KVX_BUFFER *record) {
 }
 
 int32_t kvx_ReadByKey(intptr_t ofd, int32_t, const void *key, int32_t, KVX_BUFFER *record) {
+  Ofd *k = ofd_of(ofd);
+  if (k != nullptr && keyed(*k)) {
+    note("kvx_ReadByKey " + key_text(key));
+    if (const int32_t status = forced("kvx_ReadByKey"))
+      return status;
+    auto it = k->file->keyed.find(key_text(key));
+    return it == k->file->keyed.end() ? static_cast<int32_t>(kNotFound)
+                                      : deliver_keyed(*k, it, record);
+  }
   int32_t esn;
   std::memcpy(&esn, key, 4);
   note("kvx_ReadByKey " + std::to_string(esn));
@@ -174,6 +240,18 @@ int32_t kvx_Insert(intptr_t ofd, KVX_BUFFER *record) {
   Ofd *o = ofd_of(ofd);
   if (o == nullptr)
     return static_cast<int32_t>(kBadCall);
+  if (keyed(*o)) {
+    const std::string data(static_cast<const char *>(record->data),
+                           static_cast<size_t>(record->length));
+    const std::string key = key_of(*o->file, data);
+    if (key.empty())
+      return 0x7715A04A;
+    if (!o->file->keyed.emplace(key, data).second)
+      return static_cast<int32_t>(0x7715A016);
+    o->where = Ofd::kAt;
+    o->key = key;
+    return 0;
+  }
   o->file->records.emplace_back(static_cast<const char *>(record->data),
                                 static_cast<size_t>(record->length));
   o->file->deleted.push_back(false);
@@ -187,6 +265,15 @@ int32_t kvx_UpdateCurrent(intptr_t ofd, KVX_BUFFER *record) {
   if (const int32_t status = forced("kvx_UpdateCurrent"))
     return status;
   Ofd *o = ofd_of(ofd);
+  if (o != nullptr && keyed(*o)) {
+    const std::string data(static_cast<const char *>(record->data),
+                           static_cast<size_t>(record->length));
+    if (o->where != Ofd::kAt || key_of(*o->file, data) != o->key ||
+        o->file->keyed.count(o->key) == 0)
+      return static_cast<int32_t>(kNotFound);
+    o->file->keyed[o->key] = data;
+    return 0;
+  }
   if (o == nullptr || !live(*o->file, o->current))
     return static_cast<int32_t>(kNotFound);
   o->file->records[static_cast<size_t>(o->current - 1)].assign(
@@ -197,6 +284,10 @@ int32_t kvx_UpdateCurrent(intptr_t ofd, KVX_BUFFER *record) {
 int32_t kvx_DeleteCurrent(intptr_t ofd) {
   GUARD("kvx_DeleteCurrent");
   Ofd *o = ofd_of(ofd);
+  if (o != nullptr && keyed(*o))
+    return o->where == Ofd::kAt && o->file->keyed.erase(o->key) != 0
+               ? 0
+               : static_cast<int32_t>(kNotFound);
   if (o == nullptr || !live(*o->file, o->current))
     return static_cast<int32_t>(kNotFound);
   o->file->deleted[static_cast<size_t>(o->current - 1)] = true;
@@ -216,19 +307,55 @@ int32_t kvx_GetEsn(intptr_t ofd, int32_t *esn) {
   int32_t name() { return static_cast<int32_t>(kBadCall); }
 UNUSED_ENTRY(kvx_CompareKeyEqual)
 UNUSED_ENTRY(kvx_CreateFile)
-UNUSED_ENTRY(kvx_DeleteByKey)
 UNUSED_ENTRY(kvx_ExtractKey)
 UNUSED_ENTRY(kvx_GetAttribute)
 UNUSED_ENTRY(kvx_GetOfdInfo)
 UNUSED_ENTRY(kvx_GetRsn)
-UNUSED_ENTRY(kvx_SelectPosition)
-UNUSED_ENTRY(kvx_UpdateByKey)
+
+int32_t kvx_SelectPosition(intptr_t ofd, int32_t, int32_t, const void *key) {
+  note("kvx_SelectPosition " + key_text(key));
+  Ofd *o = ofd_of(ofd);
+  if (o == nullptr)
+    return static_cast<int32_t>(kBadCall);
+  o->where = Ofd::kBefore;
+  o->key = key_text(key);
+  return 0;
+}
+
+int32_t kvx_DeleteByKey(intptr_t ofd, int32_t, const void *key) {
+  note("kvx_DeleteByKey " + key_text(key));
+  Ofd *o = ofd_of(ofd);
+  if (o == nullptr)
+    return static_cast<int32_t>(kBadCall);
+  return o->file->keyed.erase(key_text(key)) != 0 ? 0 : static_cast<int32_t>(kNotFound);
+}
+
+int32_t kvx_UpdateByKey(intptr_t ofd, int32_t, const void *key, KVX_BUFFER *record) {
+  const std::string data(static_cast<const char *>(record->data),
+                         static_cast<size_t>(record->length));
+  note("kvx_UpdateByKey " + key_text(key) + " " + data);
+  Ofd *o = ofd_of(ofd);
+  if (o == nullptr)
+    return static_cast<int32_t>(kBadCall);
+  auto it = o->file->keyed.find(key_text(key));
+  if (it == o->file->keyed.end() || key_of(*o->file, data) != it->first)
+    return static_cast<int32_t>(kNotFound);
+  it->second = data;
+  return 0;
+}
 
 // Test controls: a server file of an organization (0 entry-sequenced,
 // 1 relative, 2 keyed), statuses forced on an entry, the records.
 void fakeKvxDefine(const char *name, int32_t organization) {
   auto f = std::make_shared<File>();
   f->organization = organization;
+  g_files[name] = f;
+}
+void fakeKvxDefineKeyed(const char *name, int32_t key_position, int32_t key_length) {
+  auto f = std::make_shared<File>();
+  f->organization = 2;
+  f->key_position = static_cast<size_t>(key_position);
+  f->key_length = static_cast<size_t>(key_length);
   g_files[name] = f;
 }
 void fakeKvxForce(const char *entry, uint32_t status) { g_forced[entry].push_back(status); }
@@ -244,6 +371,9 @@ const char *fakeKvxRecords(const char *name) {
     for (size_t i = 0; i < found->second->records.size(); ++i)
       if (!found->second->deleted[i])
         text += found->second->records[i] + "\n";
+  if (found != g_files.end())
+    for (const auto &[key, record] : found->second->keyed)
+      text += record + "\n";
   return text.c_str();
 }
 
