@@ -2,6 +2,7 @@
 // added fields and where a KVX file keeps its work.
 #pragma once
 
+#include "orxws20.h"
 #include "pli_files.h"
 #include "pli_kvx.h"
 
@@ -55,6 +56,30 @@ inline char *record_data(PLI_TRANSMIT_NODE *node) { return node->record_buffer +
 inline KVX_FILE_INFO *file_info(const PLI_FCB *fcb) {
   return reinterpret_cast<KVX_FILE_INFO *>(fcb->position_word1);
 }
+
+// The record descriptor reset to the record buffer.
+inline void reset_descriptor(PLI_FCB *fcb, PLI_TRANSMIT_NODE *node) {
+  KVX_BUFFER *d = record_descriptor(node);
+  d->flags = 0;
+  d->data = record_data(node);
+  d->capacity = fcb->physical_length - KVX_RECORD_HEAD;
+  d->length = fcb->logical_length;
+}
+
+// A library call with the busy retry; the last status is the node's.
+template <class Call> bool kvx_call(PLI_FCB *fcb, PLI_TRANSMIT_NODE *node, Call &&entry) {
+  int32_t status = entry();
+  for (int32_t retries = 0; static_cast<uint32_t>(status) == KVX_BUSY && retries < fcb->retry_count;
+       ++retries) {
+    ORXPJDLY(fcb->delay);
+    status = entry();
+  }
+  node->status = status;
+  return status == 0;
+}
+
+// The status step's table: a failure status recorded as its condition.
+void kvx_record_status(PLI_FCB *fcb, PLI_TRANSMIT_NODE *node);
 
 // The file's key save area (INDEXED files).
 inline char *key_save(const PLI_FCB *fcb) { return static_cast<char *>(fcb->record_cell); }

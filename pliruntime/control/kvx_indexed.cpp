@@ -19,7 +19,6 @@ using pli::set_step;
 
 enum : uint8_t {
   kEndfile = 1,
-  kTransmitRead = 2,
   kTransmitOther = 3,
   kZeroLength = 4,
   kLongerVariable = 6,
@@ -27,11 +26,7 @@ enum : uint8_t {
   kLowerKey = 9,
   kEmptyKey = 10,
   kKeyNotFound = 11,
-  kFileError = 17,
-  kOutsideFile = 19,
-  kOtherStatus = 20,
   kKeyLength = 33,
-  kNoSpace = 36,
 };
 
 int32_t recsize(const PLI_FCB *fcb) { return fcb->logical_length; }
@@ -53,24 +48,10 @@ int32_t direction(const PLI_FCB *fcb) {
   return ((fcb->format_flags & 0x10) != 0) != descending(fcb) ? 2 : 1;
 }
 
-void reset_descriptor(PLI_FCB *fcb, PLI_TRANSMIT_NODE *node) {
-  KVX_BUFFER *d = pli::record_descriptor(node);
-  d->flags = 0;
-  d->data = pli::record_data(node);
-  d->capacity = fcb->physical_length - KVX_RECORD_HEAD;
-  d->length = recsize(fcb);
-}
+using pli::reset_descriptor;
 
-// Calls with the busy retry; the last status is the node's.
 template <class Call> bool call(PLI_FCB *fcb, PLI_TRANSMIT_NODE *node, Call &&entry) {
-  int32_t status = entry();
-  for (int32_t retries = 0; static_cast<uint32_t>(status) == KVX_BUSY && retries < fcb->retry_count;
-       ++retries) {
-    ORXPJDLY(fcb->delay);
-    status = entry();
-  }
-  node->status = status;
-  return status == 0;
+  return pli::kvx_call(fcb, node, entry);
 }
 
 bool read_next(PLI_FCB *fcb, PLI_TRANSMIT_NODE *node) {
@@ -350,41 +331,11 @@ void step_read(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t step) {
 void step_status(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t) {
   PLI_TRANSMIT_NODE *node = current_node(fcb);
   set_step(fcb, node->continuation);
-  const auto status = static_cast<uint32_t>(node->status);
-  if ((node->flags & 0x40) || status == 0)
+  // This table maps a status only when no condition is recorded yet.
+  if ((node->flags & 0x40) || node->status == 0)
     return;
-  node->flags |= 0x40;
   set_step(fcb, 24);
-  if (pli::among(status, {0x7715A00D, 0x7715A034, 0x7715A035})) {
-    record(node, kKeyNotFound);
-  } else if (pli::among(status, {0x7715A011, 0x7715A013, 0x7715A014, 0x7715A015, 0x7715A046,
-                                 0x7715A04E, 0x7715A07E})) {
-    if ((node->operation & 0xFF) == PLI_OP_READ) {
-      record(node, kTransmitRead);
-    } else {
-      record(node, kTransmitOther);
-      fcb->state_flags |= 0x02;
-    }
-  } else if (pli::among(status, {0x7715A016, 0x7715A01E, 0x7715A01F, 0x7715A057})) {
-    record(node, kSameKey);
-  } else if (status == KVX_END) {
-    if (has_key(node)) {
-      record(node, kKeyNotFound);
-    } else {
-      fcb->state_flags |= 0x40;
-      record(node, kEndfile);
-    }
-  } else if (status == 0x7715A01B) {
-    record(node, kFileError);
-  } else if (pli::among(status, {0x7715A020, 0x7715A022, 0x7715A062})) {
-    record(node, kOutsideFile);
-  } else if (pli::among(status, {0x7715A044, 0x7715A048, 0x7715A0A5})) {
-    record(node, kNoSpace);
-  } else if (pli::among(status, {0x7715A04A, 0x7715A053})) {
-    record(node, kKeyLength);
-  } else {
-    record(node, kOtherStatus);
-  }
+  pli::kvx_record_status(fcb, node);
 }
 
 void step_into(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t) {
