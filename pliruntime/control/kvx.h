@@ -17,6 +17,7 @@ enum KvxEntry : int {
   kKvxDeleteCurrent = 4,
   kKvxGetEsn = 7,
   kKvxGetFileInfo = 8,
+  kKvxGetRsn = 10,
   kKvxInsert = 11,
   kKvxOpenFile = 12,
   kKvxRead = 13,
@@ -46,6 +47,11 @@ struct KvxNode {
   int32_t rsn;
   char *work;
   int32_t layout;
+  // RELATIVE files: the number field's offset among the data, the
+  // statement's relative record number and the file's current one.
+  int32_t number_offset;
+  int32_t statement;
+  int32_t current;
 };
 constexpr size_t kKvxRecordOffset = (sizeof(KvxNode) + 15) / 16 * 16;
 inline KvxNode *kvx_node(PLI_TRANSMIT_NODE *node) { return reinterpret_cast<KvxNode *>(node); }
@@ -86,5 +92,6 @@ inline char *key_save(const PLI_FCB *fcb) { return static_cast<char *>(fcb->reco
 
 extern const PLI_TRANSMIT_STEP kKvxConsecutiveSteps[24];
 extern const PLI_TRANSMIT_STEP kKvxIndexedSteps[24];
+extern const PLI_TRANSMIT_STEP kKvxRelativeSteps[24];
 
 } // namespace pli

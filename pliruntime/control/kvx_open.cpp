@@ -222,6 +222,25 @@ void pliOpenKvx(PLI_OPEN_CONTEXT *c) {
   pli::kvx_node(node)->key_descriptor = key;
   pli::kvx_node(node)->key_area = static_cast<char *>(key->data) + k + 4;
   f->record_cell = pli::kvx_node(node)->key_area + std::max<size_t>(k, 4);
+  // 9. RELATIVE files: where the record number lies among the fields, and a
+  // work buffer for the record image.
+  if (org == 32) {
+    pli::KvxNode *kn = pli::kvx_node(node);
+    const char *key_field = info->primary != nullptr ? info->primary->key_field : nullptr;
+    int32_t offset = 0, at = 0;
+    for (; at < info->field_count; ++at) {
+      const KVX_FIELD &field = info->fields[at];
+      if (key_field != nullptr && field.name != nullptr && std::strcmp(field.name, key_field) == 0)
+        break;
+      offset += field.length;
+    }
+    kn->number_offset = offset;
+    kn->layout = at == 0 ? 1 : at == info->field_count - 1 ? 2 : 3;
+    const auto work = static_cast<uint32_t>(f->logical_length + 4);
+    kn->work = static_cast<char *>(ORXPPGDA(work));
+    std::memset(kn->work, 0, work);
+    f->record_cell = &kn->current;
+  }
   // 10. Organization checks.
   const bool genkey = (f->format_flags & 0x80) != 0;
   const bool key_given = f->key_length > 0 || (f->format_flags & 0x04);
@@ -257,6 +276,11 @@ void pliOpenKvx(PLI_OPEN_CONTEXT *c) {
 void pliCloseKvx(PLI_FCB *fcb) {
   if (auto close = pli::kvx<KVX_OFD_CALL>(pli::kKvxCloseOfd))
     close(fcb->handle);
+  if (fcb->io_area != nullptr) {
+    void *work = pli::kvx_node(static_cast<PLI_TRANSMIT_NODE *>(fcb->io_area))->work;
+    if (work != nullptr)
+      ORXPPGDL(0, &work);
+  }
   void *info = reinterpret_cast<void *>(fcb->position_word1);
   if (info != nullptr)
     ORXPPGDL(0, &info);

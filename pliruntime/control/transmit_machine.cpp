@@ -69,8 +69,8 @@ const PLI_TRANSMIT_CONDITION PLI_TRANSMIT_CONDITIONS[50] = {
 
 const PLI_TRANSMIT_STEPS pliTransmitSteps = {
     {pli::kRegionalSteps, pli::kConsecutiveSteps, pli::kRdxDirectSteps, pli::kRdxSequentialSteps,
-     pli::kRdxKeyedSteps, pli::kKeyedSteps, pli::kKeyedSteps, nullptr, pli::kKvxConsecutiveSteps,
-     pli::kKvxIndexedSteps}};
+     pli::kRdxKeyedSteps, pli::kKeyedSteps, pli::kKeyedSteps, pli::kKvxRelativeSteps,
+     pli::kKvxConsecutiveSteps, pli::kKvxIndexedSteps}};
 
 void pliTransmitRecord(PLI_TRANSMIT_NODE *node, uint8_t code) {
   node->flags |= 0x40;

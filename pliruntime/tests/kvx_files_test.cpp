@@ -47,6 +47,13 @@ struct Client : plitest::FakeLibrary {
   void define_keyed(const char *name, int32_t position, int32_t length) {
     get<void (*)(const char *, int32_t, int32_t)>("fakeKvxDefineKeyed")(name, position, length);
   }
+  void define_relative(const char *name, int32_t size, int32_t layout, int32_t head = 0) {
+    get<void (*)(const char *, int32_t, int32_t, int32_t)>("fakeKvxDefineRelative")(name, size,
+                                                                                    layout, head);
+  }
+  std::string images(const char *name) {
+    return get<const char *(*)(const char *)>("fakeKvxImages")(name);
+  }
   void force(const char *entry, uint32_t status) {
     get<void (*)(const char *, uint32_t)>("fakeKvxForce")(entry, status);
   }
@@ -293,6 +300,54 @@ TEST_F(KvxFiles, IndexedFilesByKey) {
             (Codes{}));
   EXPECT_EQ(keyto, "CCC  "); // the record's key, blank-filled
   g.close(true);
+}
+
+TEST_F(KvxFiles, RelativeFilesByRecordNumber) {
+  client.clear();
+  client.define_relative("RRDS", 6, 3, 2); // the number after a first field of 2 bytes
+  constexpr uint32_t kKeyFrom = kWriteFrom | PLI_STMT_KEYFROM;
+  constexpr uint32_t kKeyInto = kInto | PLI_STMT_KEY;
+  ScopedEnv dd("DD:KR", "RRDS,amthd(kvx),recsize(6)");
+  PliFile f("KR", PLI_ATTR_RECORD | PLI_ATTR_DIRECT | PLI_ATTR_KEYED, organization(32));
+  FileWatch watch(f);
+  f.open(PLI_ATTR_UPDATE);
+  ASSERT_NE(f.fcb(), nullptr);
+  std::string seven = "7", twelve = "  12", twelve_x = "12 x", bad = "1x", blank = "   ", none,
+              data = "SEVEN!", shorter = "TWELVE", into(6, '.'), keyto(4, '#');
+  EXPECT_EQ(watch.run([&] {
+    f.keyed(PLI_OP_WRITE, seven, &data, kKeyFrom);
+    f.keyed(PLI_OP_WRITE, twelve, &shorter, kKeyFrom);
+    f.keyed(PLI_OP_WRITE, seven, &data, kKeyFrom); // the server has it
+    f.keyed(PLI_OP_READ, bad, &into, kKeyInto);
+    f.keyed(PLI_OP_READ, blank, &into, kKeyInto);
+    f.keyed(PLI_OP_READ, none, &into, kKeyInto);
+  }),
+            (Codes{52, 54, 54, 55}));
+  // The number lies between the data parts.
+  EXPECT_EQ(client.images("RRDS"), "7 SE|VEN!\n12 TW|ELVE\n");
+  EXPECT_TRUE(watch
+                  .run([&] {
+                    f.keyed(PLI_OP_READ, twelve_x, &into, kKeyInto); // the scan stops at the blank
+                  })
+                  .empty());
+  EXPECT_EQ(into, "TWELVE");
+  f.close(true);
+
+  // Sequential: after a READ of record 7 a WRITE writes record 8.
+  PliFile s("KR", kSequentialKeyed, organization(32));
+  FileWatch s_watch(s);
+  s.open(PLI_ATTR_UPDATE);
+  ASSERT_NE(s.fcb(), nullptr);
+  std::string eight = "EIGHT8";
+  EXPECT_TRUE(s_watch
+                  .run([&] {
+                    s.keyed(PLI_OP_READ, keyto, &into, kInto | PLI_STMT_KEYTO);
+                    s.keyed(PLI_OP_WRITE, keyto, &eight, kWriteFrom | PLI_STMT_KEYTO);
+                  })
+                  .empty());
+  EXPECT_EQ(keyto, "   8");
+  EXPECT_EQ(client.images("RRDS"), "7 SE|VEN!\n8 EI|GHT8\n12 TW|ELVE\n");
+  s.close(true);
 }
 
 } // namespace

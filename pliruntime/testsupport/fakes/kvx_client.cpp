@@ -54,6 +54,9 @@ struct File {
   std::vector<bool> deleted;
   std::map<std::string, std::string> keyed; // keyed files, by key
   size_t key_position = 0, key_length = 0;
+  std::map<int32_t, std::string> relative; // relative files: images by record number
+  size_t number_at = 0;
+  std::vector<KVX_FIELD> fields;
   KVX_FIELD field{"DATA", 0, 0, 0};
   KVX_INDEX index{"DATA", 0};
 };
@@ -68,6 +71,27 @@ struct Ofd {
 };
 
 bool keyed(const Ofd &o) { return o.file->organization == 2; }
+bool relative(const Ofd &o) { return o.file->organization == 1; }
+int32_t number_of(const File &f, const std::string &image) {
+  int32_t n = 0;
+  if (image.size() >= f.number_at + 4)
+    std::memcpy(&n, image.data() + f.number_at, 4);
+  return n;
+}
+int32_t number_key(const void *descriptor) {
+  int32_t n;
+  std::memcpy(&n, static_cast<const KVX_BUFFER *>(descriptor)->data, 4);
+  return n;
+}
+int32_t deliver_image(Ofd &o, std::map<int32_t, std::string>::iterator it, KVX_BUFFER *record) {
+  if (it == o.file->relative.end())
+    return static_cast<int32_t>(KVX_END);
+  o.current = it->first;
+  const auto n = std::min<size_t>(it->second.size(), static_cast<size_t>(record->capacity));
+  std::memcpy(record->data, it->second.data(), n);
+  record->length = static_cast<int32_t>(n);
+  return 0;
+}
 std::string key_of(const File &f, const std::string &record) {
   return record.size() >= f.key_position + f.key_length
              ? record.substr(f.key_position, f.key_length)
@@ -166,6 +190,10 @@ int32_t kvx_GetFileInfo(intptr_t ofd, KVX_FILE_INFO *info) {
   info->organization = o->file->organization;
   info->field_count = 1;
   info->fields = &o->file->field;
+  if (relative(*o)) {
+    info->field_count = static_cast<int32_t>(o->file->fields.size());
+    info->fields = o->file->fields.data();
+  }
   info->primary_index = 1;
   info->primary = &o->file->index;
   return 0;
@@ -203,6 +231,16 @@ int32_t kvx_Read(intptr_t ofd, int32_t direction, int32_t, KVX_BUFFER *record) {
     return static_cast<int32_t>(kBadCall);
   if (keyed(*o))
     return read_keyed(*o, direction, record);
+  if (relative(*o)) {
+    auto &images = o->file->relative;
+    if (direction == 2) {
+      auto it =
+          o->current == 0 ? images.end() : images.lower_bound(static_cast<int32_t>(o->current));
+      return it == images.begin() ? static_cast<int32_t>(KVX_END)
+                                  : deliver_image(*o, std::prev(it), record);
+    }
+    return deliver_image(*o, images.upper_bound(static_cast<int32_t>(o->current)), record);
+  }
   const long step = direction == 2 ? -1 : 1;
   for (long esn = o->current + step; esn >= 1 && esn <= static_cast<long>(o->file->records.size());
        esn += step)
@@ -213,6 +251,14 @@ int32_t kvx_Read(intptr_t ofd, int32_t direction, int32_t, KVX_BUFFER *record) {
 
 int32_t kvx_ReadByKey(intptr_t ofd, int32_t, const void *key, int32_t, KVX_BUFFER *record) {
   Ofd *k = ofd_of(ofd);
+  if (k != nullptr && relative(*k)) {
+    note("kvx_ReadByKey " + std::to_string(number_key(key)));
+    if (const int32_t status = forced("kvx_ReadByKey"))
+      return status;
+    auto it = k->file->relative.find(number_key(key));
+    return it == k->file->relative.end() ? static_cast<int32_t>(kNotFound)
+                                         : deliver_image(*k, it, record);
+  }
   if (k != nullptr && keyed(*k)) {
     note("kvx_ReadByKey " + key_text(key));
     if (const int32_t status = forced("kvx_ReadByKey"))
@@ -240,6 +286,15 @@ int32_t kvx_Insert(intptr_t ofd, KVX_BUFFER *record) {
   Ofd *o = ofd_of(ofd);
   if (o == nullptr)
     return static_cast<int32_t>(kBadCall);
+  if (relative(*o)) {
+    const std::string image(static_cast<const char *>(record->data),
+                            static_cast<size_t>(record->length));
+    const int32_t n = number_of(*o->file, image);
+    if (!o->file->relative.emplace(n, image).second)
+      return static_cast<int32_t>(0x7715A03E);
+    o->current = n;
+    return 0;
+  }
   if (keyed(*o)) {
     const std::string data(static_cast<const char *>(record->data),
                            static_cast<size_t>(record->length));
@@ -274,6 +329,15 @@ int32_t kvx_UpdateCurrent(intptr_t ofd, KVX_BUFFER *record) {
     o->file->keyed[o->key] = data;
     return 0;
   }
+  if (o != nullptr && relative(*o)) {
+    const std::string data(static_cast<const char *>(record->data),
+                           static_cast<size_t>(record->length));
+    auto it = o->file->relative.find(static_cast<int32_t>(o->current));
+    if (it == o->file->relative.end() || number_of(*o->file, data) != it->first)
+      return static_cast<int32_t>(kNotFound);
+    it->second = data;
+    return 0;
+  }
   if (o == nullptr || !live(*o->file, o->current))
     return static_cast<int32_t>(kNotFound);
   o->file->records[static_cast<size_t>(o->current - 1)].assign(
@@ -284,6 +348,10 @@ int32_t kvx_UpdateCurrent(intptr_t ofd, KVX_BUFFER *record) {
 int32_t kvx_DeleteCurrent(intptr_t ofd) {
   GUARD("kvx_DeleteCurrent");
   Ofd *o = ofd_of(ofd);
+  if (o != nullptr && relative(*o))
+    return o->file->relative.erase(static_cast<int32_t>(o->current)) != 0
+               ? 0
+               : static_cast<int32_t>(kNotFound);
   if (o != nullptr && keyed(*o))
     return o->where == Ofd::kAt && o->file->keyed.erase(o->key) != 0
                ? 0
@@ -291,6 +359,14 @@ int32_t kvx_DeleteCurrent(intptr_t ofd) {
   if (o == nullptr || !live(*o->file, o->current))
     return static_cast<int32_t>(kNotFound);
   o->file->deleted[static_cast<size_t>(o->current - 1)] = true;
+  return 0;
+}
+
+int32_t kvx_GetRsn(intptr_t ofd, int32_t *rsn) {
+  Ofd *o = ofd_of(ofd);
+  if (o == nullptr)
+    return static_cast<int32_t>(kBadCall);
+  *rsn = static_cast<int32_t>(o->current);
   return 0;
 }
 
@@ -310,7 +386,6 @@ UNUSED_ENTRY(kvx_CreateFile)
 UNUSED_ENTRY(kvx_ExtractKey)
 UNUSED_ENTRY(kvx_GetAttribute)
 UNUSED_ENTRY(kvx_GetOfdInfo)
-UNUSED_ENTRY(kvx_GetRsn)
 
 int32_t kvx_SelectPosition(intptr_t ofd, int32_t, int32_t, const void *key) {
   note("kvx_SelectPosition " + key_text(key));
@@ -323,8 +398,12 @@ int32_t kvx_SelectPosition(intptr_t ofd, int32_t, int32_t, const void *key) {
 }
 
 int32_t kvx_DeleteByKey(intptr_t ofd, int32_t, const void *key) {
-  note("kvx_DeleteByKey " + key_text(key));
   Ofd *o = ofd_of(ofd);
+  if (o != nullptr && relative(*o)) {
+    note("kvx_DeleteByKey " + std::to_string(number_key(key)));
+    return o->file->relative.erase(number_key(key)) != 0 ? 0 : static_cast<int32_t>(kNotFound);
+  }
+  note("kvx_DeleteByKey " + key_text(key));
   if (o == nullptr)
     return static_cast<int32_t>(kBadCall);
   return o->file->keyed.erase(key_text(key)) != 0 ? 0 : static_cast<int32_t>(kNotFound);
@@ -333,8 +412,17 @@ int32_t kvx_DeleteByKey(intptr_t ofd, int32_t, const void *key) {
 int32_t kvx_UpdateByKey(intptr_t ofd, int32_t, const void *key, KVX_BUFFER *record) {
   const std::string data(static_cast<const char *>(record->data),
                          static_cast<size_t>(record->length));
-  note("kvx_UpdateByKey " + key_text(key) + " " + data);
   Ofd *o = ofd_of(ofd);
+  if (o != nullptr && relative(*o)) {
+    const int32_t n = number_key(key);
+    note("kvx_UpdateByKey " + std::to_string(n));
+    auto it = o->file->relative.find(n);
+    if (it == o->file->relative.end() || number_of(*o->file, data) != n)
+      return static_cast<int32_t>(kNotFound);
+    it->second = data;
+    return 0;
+  }
+  note("kvx_UpdateByKey " + key_text(key) + " " + data);
   if (o == nullptr)
     return static_cast<int32_t>(kBadCall);
   auto it = o->file->keyed.find(key_text(key));
@@ -357,6 +445,38 @@ void fakeKvxDefineKeyed(const char *name, int32_t key_position, int32_t key_leng
   f->key_position = static_cast<size_t>(key_position);
   f->key_length = static_cast<size_t>(key_length);
   g_files[name] = f;
+}
+// A relative file whose record number field is the first (layout 1), the
+// last (2) or follows a first field of `head` bytes (3).
+void fakeKvxDefineRelative(const char *name, int32_t record_size, int32_t layout, int32_t head) {
+  auto f = std::make_shared<File>();
+  f->organization = 1;
+  const auto size = static_cast<size_t>(record_size);
+  static const char *const kNumber = "RRN";
+  if (layout == 1) {
+    f->fields = {{kNumber, 0, 4, 0}, {"DATA", 0, record_size, 0}};
+  } else if (layout == 2) {
+    f->fields = {{"DATA", 0, record_size, 0}, {kNumber, 0, 4, 0}};
+    f->number_at = size;
+  } else {
+    f->fields = {{"HEAD", 0, head, 0}, {kNumber, 0, 4, 0}, {"TAIL", 0, record_size - head, 0}};
+    f->number_at = static_cast<size_t>(head);
+  }
+  f->index.key_field = kNumber;
+  g_files[name] = f;
+}
+// The stored images of a relative file: the number, then the data parts.
+const char *fakeKvxImages(const char *name) {
+  static std::string text;
+  text.clear();
+  auto found = g_files.find(name);
+  if (found == g_files.end())
+    return text.c_str();
+  const File &f = *found->second;
+  for (const auto &[n, image] : f.relative)
+    text += std::to_string(n) + " " + image.substr(0, f.number_at) + "|" +
+            image.substr(f.number_at + 4) + "\n";
+  return text.c_str();
 }
 void fakeKvxForce(const char *entry, uint32_t status) { g_forced[entry].push_back(status); }
 void fakeKvxClear() {
