@@ -52,6 +52,9 @@ struct KvxNode {
   int32_t number_offset;
   int32_t statement;
   int32_t current;
+  // TYPE CRLF files: the fixed part's length and the variable rest's.
+  int32_t fixed_part;
+  int32_t variable_rest;
 };
 constexpr size_t kKvxRecordOffset = (sizeof(KvxNode) + 15) / 16 * 16;
 inline KvxNode *kvx_node(PLI_TRANSMIT_NODE *node) { return reinterpret_cast<KvxNode *>(node); }

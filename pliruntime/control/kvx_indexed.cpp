@@ -54,16 +54,70 @@ template <class Call> bool call(PLI_FCB *fcb, PLI_TRANSMIT_NODE *node, Call &&en
   return pli::kvx_call(fcb, node, entry);
 }
 
-bool read_next(PLI_FCB *fcb, PLI_TRANSMIT_NODE *node) {
+// TYPE CRLF records travel as an image: the fixed part, a 4-byte length
+// field, then the variable rest.
+bool crlf(const PLI_FCB *fcb) { return fcb->type == 3; }
+
+void prepare_read(PLI_FCB *fcb, PLI_TRANSMIT_NODE *node) {
   reset_descriptor(fcb, node);
+  if (!crlf(fcb))
+    return;
+  KVX_BUFFER *d = pli::record_descriptor(node);
+  d->data = pli::kvx_node(node)->work;
+  d->capacity = d->length = recsize(fcb) + 4;
+}
+
+void unpack(PLI_FCB *fcb, PLI_TRANSMIT_NODE *node) {
+  if (!crlf(fcb))
+    return;
+  KVX_BUFFER *d = pli::record_descriptor(node);
+  const int32_t length = d->length;
+  const pli::KvxNode *kn = pli::kvx_node(node);
+  const int32_t f = kn->fixed_part;
+  int32_t rest;
+  std::memcpy(&rest, kn->work + f, 4);
+  rest = std::clamp(rest, 0, kn->variable_rest);
+  std::memcpy(pli::record_data(node), kn->work, static_cast<size_t>(f));
+  std::memcpy(pli::record_data(node) + f, kn->work + f + 4, static_cast<size_t>(rest));
+  reset_descriptor(fcb, node);
+  d->length = length;
+}
+
+// Points the descriptor at the image of the record buffer's `length` bytes.
+void build_image(PLI_FCB *fcb, PLI_TRANSMIT_NODE *node) {
+  if (!crlf(fcb))
+    return;
+  KVX_BUFFER *d = pli::record_descriptor(node);
+  const int32_t length = d->length;
+  pli::KvxNode *kn = pli::kvx_node(node);
+  const int32_t f = kn->fixed_part, v = kn->variable_rest;
+  char *image = kn->work;
+  const char *data = pli::record_data(node);
+  std::memset(image, ' ', static_cast<size_t>(f + 4 + v));
+  const int32_t fixed = std::min(length, f);
+  std::memcpy(image, data, static_cast<size_t>(fixed));
+  const int32_t rest = std::clamp(length - f, 0, v);
+  std::memcpy(image + f, &rest, 4);
+  std::memcpy(image + f + 4, data + fixed, static_cast<size_t>(rest));
+  image[f + 4 + rest] = 0;
+  d->data = image;
+  // A record shorter than the fixed part still sends the whole fixed part.
+  d->length = f + 4 + rest;
+}
+
+bool read_next(PLI_FCB *fcb, PLI_TRANSMIT_NODE *node) {
+  prepare_read(fcb, node);
   const auto read = kvx<KVX_READ>(pli::kKvxRead);
-  return call(fcb, node,
-              [&] { return read(fcb->handle, direction(fcb), 0, pli::record_descriptor(node)); });
+  if (!call(fcb, node,
+            [&] { return read(fcb->handle, direction(fcb), 0, pli::record_descriptor(node)); }))
+    return false;
+  unpack(fcb, node);
+  return true;
 }
 
 // Read by key: a generic key selects the range that begins with it.
 bool read_by_key(PLI_FCB *fcb, PLI_TRANSMIT_NODE *node) {
-  reset_descriptor(fcb, node);
+  prepare_read(fcb, node);
   KVX_BUFFER *kd = key_descriptor(node);
   KVX_BUFFER *rd = pli::record_descriptor(node);
   const int32_t index = index_of(fcb);
@@ -76,6 +130,7 @@ bool read_by_key(PLI_FCB *fcb, PLI_TRANSMIT_NODE *node) {
           return status != 0 ? status : read(fcb->handle, 1, 0, rd);
         }))
       return false;
+    unpack(fcb, node);
     if (std::memcmp(record_key(fcb, node), key_data(node), n) != 0) {
       record(node, kKeyNotFound);
       node->continuation = 24;
@@ -86,12 +141,20 @@ bool read_by_key(PLI_FCB *fcb, PLI_TRANSMIT_NODE *node) {
   const auto position = kvx<KVX_SELECT_POSITION>(pli::kKvxSelectPosition);
   const auto read = kvx<KVX_READ_BY_KEY>(pli::kKvxReadByKey);
   position(fcb->handle, index, 0, kd);
-  return call(fcb, node, [&] { return read(fcb->handle, index, kd, 0, rd); });
+  if (!call(fcb, node, [&] { return read(fcb->handle, index, kd, 0, rd); }))
+    return false;
+  unpack(fcb, node);
+  return true;
 }
 
 bool write(PLI_FCB *fcb, PLI_TRANSMIT_NODE *node) {
+  build_image(fcb, node);
   const auto insert = kvx<KVX_RECORD_CALL>(pli::kKvxInsert);
-  return call(fcb, node, [&] { return insert(fcb->handle, pli::record_descriptor(node)); });
+  const bool ok =
+      call(fcb, node, [&] { return insert(fcb->handle, pli::record_descriptor(node)); });
+  if (crlf(fcb))
+    reset_descriptor(fcb, node);
+  return ok;
 }
 
 void to_status(PLI_FCB *fcb, PLI_TRANSMIT_NODE *node, int32_t continuation) {
@@ -269,7 +332,7 @@ void step_rewrite(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t) {
   if (node->options & PLI_STMT_FROM) {
     pli::prepare_operand(fcb, node, false);
     const bool keyed = (node->options & PLI_STMT_KEY) != 0;
-    const int32_t old = keyed ? rd->length : fcb->last_length;
+    const int32_t old = keyed ? rd->length - (crlf(fcb) ? 4 : 0) : fcb->last_length;
     const int32_t l = std::max(node->record.length, 0);
     const int32_t checked = checked_length(fcb, node);
     std::memcpy(pli::record_data(node), node->record.data,
@@ -277,6 +340,7 @@ void step_rewrite(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t) {
     if (!(node->flags & 0x40)) {
       rd->data = pli::record_data(node);
       rd->length = checked == recsize(fcb) ? checked : old;
+      build_image(fcb, node);
       if (keyed) {
         std::memcpy(record_key(fcb, node), pli::kvx_node(node)->key_area, key_length(fcb));
         const auto by_key = kvx<KVX_UPDATE_BY_KEY>(pli::kKvxUpdateByKey);
@@ -287,8 +351,11 @@ void step_rewrite(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t) {
       }
     }
   } else if (fcb->statement_flags & 0x40) {
+    build_image(fcb, node);
     call(fcb, node, [&] { return current(fcb->handle, rd); });
   }
+  if (crlf(fcb))
+    reset_descriptor(fcb, node);
   fcb->statement_flags &= static_cast<uint8_t>(~0x40);
 }
 
@@ -343,7 +410,7 @@ void step_into(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t) {
   set_step(fcb, 23);
   fcb->statement_flags |= 0x80;
   save_key(fcb, record_key(fcb, node));
-  const int32_t r = pli::record_descriptor(node)->length;
+  const int32_t r = pli::record_descriptor(node)->length - (crlf(fcb) ? 4 : 0);
   pli::move_into_variable(node, pli::record_data(node), r, false);
   fcb->last_length = std::max(r, 0);
 }
@@ -355,7 +422,7 @@ void step_set(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t) {
   save_key(fcb, record_key(fcb, node));
   if (node->record.data != nullptr)
     *static_cast<void **>(node->record.data) = pli::record_data(node);
-  fcb->last_length = pli::record_descriptor(node)->length;
+  fcb->last_length = pli::record_descriptor(node)->length - (crlf(fcb) ? 4 : 0);
 }
 
 void step_written(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t) {

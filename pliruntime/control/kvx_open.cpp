@@ -222,6 +222,18 @@ void pliOpenKvx(PLI_OPEN_CONTEXT *c) {
   pli::kvx_node(node)->key_descriptor = key;
   pli::kvx_node(node)->key_area = static_cast<char *>(key->data) + k + 4;
   f->record_cell = pli::kvx_node(node)->key_area + std::max<size_t>(k, 4);
+  // 8. TYPE CRLF: a fixed part (all fields but the last) and a variable rest,
+  // built in a work buffer.
+  if (f->type == 3 && org != 32) {
+    pli::KvxNode *kn = pli::kvx_node(node);
+    for (int32_t i = 0; i + 1 < info->field_count; ++i)
+      kn->fixed_part += info->fields[i].length;
+    kn->fixed_part = std::min(kn->fixed_part, f->logical_length);
+    kn->variable_rest = f->logical_length - kn->fixed_part;
+    const auto work = static_cast<uint32_t>(f->logical_length + 8);
+    kn->work = static_cast<char *>(ORXPPGDA(work));
+    std::memset(kn->work, 0, work);
+  }
   // 9. RELATIVE files: where the record number lies among the fields, and a
   // work buffer for the record image.
   if (org == 32) {

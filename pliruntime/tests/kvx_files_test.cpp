@@ -51,6 +51,10 @@ struct Client : plitest::FakeLibrary {
     get<void (*)(const char *, int32_t, int32_t, int32_t)>("fakeKvxDefineRelative")(name, size,
                                                                                     layout, head);
   }
+  void define_parts(const char *name, int32_t position, int32_t length, int32_t fixed) {
+    get<void (*)(const char *, int32_t, int32_t, int32_t)>("fakeKvxDefineKeyedParts")(
+        name, position, length, fixed);
+  }
   std::string images(const char *name) {
     return get<const char *(*)(const char *)>("fakeKvxImages")(name);
   }
@@ -348,6 +352,30 @@ TEST_F(KvxFiles, RelativeFilesByRecordNumber) {
   EXPECT_EQ(keyto, "   8");
   EXPECT_EQ(client.images("RRDS"), "7 SE|VEN!\n8 EI|GHT8\n12 TW|ELVE\n");
   s.close(true);
+}
+
+TEST_F(KvxFiles, VariableRecordsTravelAsAFixedPartAndARest) {
+  client.clear();
+  client.define_parts("PARTS", 0, 3, 5);
+  ScopedEnv dd("DD:KP", "PARTS,amthd(kvx),recsize(10),type(crlf),keylength(3),keyloc(1)");
+  PliFile f("KP", PLI_ATTR_RECORD | PLI_ATTR_DIRECT | PLI_ATTR_KEYED, organization(64));
+  FileWatch watch(f);
+  f.open(PLI_ATTR_UPDATE);
+  ASSERT_NE(f.fcb(), nullptr);
+  std::string abc = "ABC", xyz = "XYZ", long_record = "ABC12xyz", short_record = "XYZ9",
+              into(10, '.');
+  EXPECT_TRUE(watch
+                  .run([&] {
+                    f.keyed(PLI_OP_WRITE, abc, &long_record, kWriteFrom | PLI_STMT_KEYFROM);
+                    f.keyed(PLI_OP_WRITE, xyz, &short_record, kWriteFrom | PLI_STMT_KEYFROM);
+                  })
+                  .empty());
+  // The image: the fixed part (blank-filled), the rest's length, the rest.
+  EXPECT_EQ(client.records("PARTS"), "ABC12\\x03\\x00\\x00\\x00xyz\nXYZ9 \\x00\\x00\\x00\\x00\n");
+  EXPECT_TRUE(watch.run([&] { f.keyed(PLI_OP_READ, abc, &into, kInto | PLI_STMT_KEY); }).empty());
+  EXPECT_EQ(into, "ABC12xyz..");
+  EXPECT_EQ(f.fcb()->last_length, 8);
+  f.close(true);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // environment) and as libdce (nothing the run time calls).
 #include "pli_kvx.h"
 
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -190,7 +191,7 @@ int32_t kvx_GetFileInfo(intptr_t ofd, KVX_FILE_INFO *info) {
   info->organization = o->file->organization;
   info->field_count = 1;
   info->fields = &o->file->field;
-  if (relative(*o)) {
+  if (!o->file->fields.empty()) {
     info->field_count = static_cast<int32_t>(o->file->fields.size());
     info->fields = o->file->fields.data();
   }
@@ -446,6 +447,12 @@ void fakeKvxDefineKeyed(const char *name, int32_t key_position, int32_t key_leng
   f->key_length = static_cast<size_t>(key_length);
   g_files[name] = f;
 }
+// A keyed file of records with a fixed part of `fixed` bytes and a variable rest.
+void fakeKvxDefineKeyedParts(const char *name, int32_t key_position, int32_t key_length,
+                             int32_t fixed) {
+  fakeKvxDefineKeyed(name, key_position, key_length);
+  g_files[name]->fields = {{"FIXED", 0, fixed, 0}, {"REST", 0, 0, 0}};
+}
 // A relative file whose record number field is the first (layout 1), the
 // last (2) or follows a first field of `head` bytes (3).
 void fakeKvxDefineRelative(const char *name, int32_t record_size, int32_t layout, int32_t head) {
@@ -492,8 +499,14 @@ const char *fakeKvxRecords(const char *name) {
       if (!found->second->deleted[i])
         text += found->second->records[i] + "\n";
   if (found != g_files.end())
-    for (const auto &[key, record] : found->second->keyed)
-      text += record + "\n";
+    for (const auto &[key, record] : found->second->keyed) {
+      for (unsigned char c : record) {
+        char hex[5];
+        std::snprintf(hex, sizeof hex, "\\x%02X", c);
+        text += c >= 0x20 && c < 0x7F ? std::string(1, static_cast<char>(c)) : std::string(hex);
+      }
+      text += "\n";
+    }
   return text.c_str();
 }
 
