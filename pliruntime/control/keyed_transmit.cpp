@@ -17,23 +17,7 @@ using pli::current_node;
 using pli::KeyedManager;
 using pli::set_step;
 
-enum : uint8_t {
-  kEndfile = 1,
-  kTransmitRead = 2,
-  kTransmitOther = 3,
-  kZeroLength = 4,
-  kShorterVariable = 5,
-  kLongerVariable = 6,
-  kSameKey = 8,
-  kLowerKey = 9,
-  kKeyNotFound = 11,
-  kFileError = 17,
-  kOutsideFile = 19,
-  kOtherStatus = 20,
-  kKeyLength = 33,
-  kNoSpace = 36,
-  kReposition = 40,
-};
+using namespace pli::transmit_code;
 
 enum : int16_t { kStatusNotFound = 4, kStatusDuplicate = 5, kStatusEnd = 9 };
 

@@ -17,17 +17,7 @@ using pli::current_node;
 using pli::kvx;
 using pli::set_step;
 
-enum : uint8_t {
-  kEndfile = 1,
-  kTransmitOther = 3,
-  kZeroLength = 4,
-  kLongerVariable = 6,
-  kSameKey = 8,
-  kLowerKey = 9,
-  kEmptyKey = 10,
-  kKeyNotFound = 11,
-  kKeyLength = 33,
-};
+using namespace pli::transmit_code;
 
 int32_t recsize(const PLI_FCB *fcb) { return fcb->logical_length; }
 size_t key_length(const PLI_FCB *fcb) {
@@ -359,19 +349,6 @@ void step_rewrite(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t) {
   fcb->statement_flags &= static_cast<uint8_t>(~0x40);
 }
 
-void step_read_choose(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t) {
-  PLI_TRANSMIT_NODE *node = current_node(fcb);
-  fcb->statement_flags &= static_cast<uint8_t>(~0x40);
-  if ((fcb->state_flags & 0x40) && !has_key(node)) {
-    record(node, kEndfile);
-    to_status(fcb, node, 24);
-    return;
-  }
-  fcb->state_flags &= static_cast<uint8_t>(~0x40);
-  const uint32_t o = node->options;
-  set_step(fcb, (o & PLI_STMT_INTO) ? 13 : (o & PLI_STMT_SET) ? 14 : 15);
-}
-
 void step_read(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t step) {
   PLI_TRANSMIT_NODE *node = current_node(fcb);
   set_step(fcb, 16);
@@ -446,11 +423,30 @@ namespace pli {
 
 // Table 9: KVX INDEXED files.
 extern const PLI_TRANSMIT_STEP kKvxIndexedSteps[24] = {
-    nullptr,      step_option_check, step_check_keyed, step_node_keyed, step_to_5,
-    step_located, step_key,          step_choose,      step_delete,     step_write,
-    step_locate,  step_rewrite,      step_read_choose, step_read,       step_read,
-    step_read,    step_to_18,        step_to_18,       step_to_19,      step_status,
-    step_into,    step_set,          step_written,     step_keyto,
+    nullptr,
+    step_option_check,
+    step_check_keyed,
+    step_node_keyed,
+    step_to_5,
+    step_located,
+    step_key,
+    step_choose,
+    step_delete,
+    step_write,
+    step_locate,
+    step_rewrite,
+    step_read_choose_keyed,
+    step_read,
+    step_read,
+    step_read,
+    step_to_18,
+    step_to_18,
+    step_to_19,
+    step_status,
+    step_into,
+    step_set,
+    step_written,
+    step_keyto,
 };
 
 } // namespace pli

@@ -20,14 +20,7 @@ using pli::KvxNode;
 using pli::reset_descriptor;
 using pli::set_step;
 
-enum : uint8_t {
-  kEndfile = 1,
-  kZeroLength = 4,
-  kLongerVariable = 6,
-  kBadKey = 7,
-  kSameKey = 8,
-  kEmptyKey = 10,
-};
+using namespace pli::transmit_code;
 
 constexpr int32_t kDigits = 10;
 
@@ -329,19 +322,6 @@ void step_rewrite(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t) {
   fcb->statement_flags &= static_cast<uint8_t>(~0x40);
 }
 
-void step_read_choose(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t) {
-  PLI_TRANSMIT_NODE *node = current_node(fcb);
-  fcb->statement_flags &= static_cast<uint8_t>(~0x40);
-  if ((fcb->state_flags & 0x40) && !(node->options & PLI_STMT_KEY)) {
-    record(node, kEndfile);
-    to_status(fcb, node, 24);
-    return;
-  }
-  fcb->state_flags &= static_cast<uint8_t>(~0x40);
-  const uint32_t o = node->options;
-  set_step(fcb, (o & PLI_STMT_INTO) ? 13 : (o & PLI_STMT_SET) ? 14 : 15);
-}
-
 void step_read(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t step) {
   PLI_TRANSMIT_NODE *node = current_node(fcb);
   set_step(fcb, 16);
@@ -422,10 +402,30 @@ namespace pli {
 
 // Table 7: KVX RELATIVE files.
 extern const PLI_TRANSMIT_STEP kKvxRelativeSteps[24] = {
-    nullptr,          step_option_check, step_check_keyed, step_node,  step_to_5,    step_located,
-    step_key,         step_choose,       step_delete,      step_write, step_locate,  step_rewrite,
-    step_read_choose, step_read,         step_read,        step_read,  step_to_18,   step_to_18,
-    step_to_19,       step_status,       step_into,        step_set,   step_written, step_keyto,
+    nullptr,
+    step_option_check,
+    step_check_keyed,
+    step_node,
+    step_to_5,
+    step_located,
+    step_key,
+    step_choose,
+    step_delete,
+    step_write,
+    step_locate,
+    step_rewrite,
+    step_read_choose_keyed,
+    step_read,
+    step_read,
+    step_read,
+    step_to_18,
+    step_to_18,
+    step_to_19,
+    step_status,
+    step_into,
+    step_set,
+    step_written,
+    step_keyto,
 };
 
 } // namespace pli

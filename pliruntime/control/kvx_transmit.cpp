@@ -16,22 +16,7 @@ using pli::current_node;
 using pli::kvx;
 using pli::set_step;
 
-enum : uint8_t {
-  kEndfile = 1,
-  kTransmitRead = 2,
-  kTransmitOther = 3,
-  kZeroLength = 4,
-  kShorterVariable = 5,
-  kLongerVariable = 6,
-  kSameKey = 8,
-  kEmptyKey = 10,
-  kKeyNotFound = 11,
-  kFileError = 17,
-  kOutsideFile = 19,
-  kOtherStatus = 20,
-  kKeyLength = 33,
-  kNoSpace = 36,
-};
+using namespace pli::transmit_code;
 
 int32_t recsize(const PLI_FCB *fcb) { return fcb->logical_length; }
 bool has_key(const PLI_TRANSMIT_NODE *node) { return (node->options & PLI_STMT_KEY) != 0; }

@@ -18,26 +18,7 @@ using pli::current_node;
 using pli::rdx;
 using pli::set_step;
 
-enum : uint8_t {
-  kEndfile = 1,
-  kTransmitRead = 2,
-  kTransmitOther = 3,
-  kZeroLength = 4,
-  kLongerVariable = 6,
-  kBadKey = 7,
-  kSameKey = 8,
-  kLowerKey = 9,
-  kEmptyKey = 10,
-  kKeyNotFound = 11,
-  kFileError = 17,
-  kOutsideFile = 19,
-  kOtherStatus = 20,
-  kLocked = 21,
-  kDuplicateKey = 22,
-  kKeyLength = 33,
-  kNoSpace = 36,
-  kNoSpaceSequential = 47,
-};
+using namespace pli::transmit_code;
 
 enum : uint16_t { kInUse = 4621, kEmpty = 4645, kNothingFound = 4668 };
 enum Class { kDirect, kSequential, kKeyed };
@@ -419,18 +400,6 @@ void step_rewrite(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t) {
   call(fcb, node, [&] { return modify(fcb->handle, option, node->record_buffer); });
 }
 
-void step_read_choose(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t) {
-  PLI_TRANSMIT_NODE *node = current_node(fcb);
-  fcb->statement_flags &= static_cast<uint8_t>(~0x40);
-  if ((fcb->state_flags & 0x40) && !has_key(node)) {
-    record(node, kEndfile);
-    to_status(fcb, node, 24);
-    return;
-  }
-  const uint32_t o = node->options;
-  set_step(fcb, (o & PLI_STMT_INTO) ? 13 : (o & PLI_STMT_SET) ? 14 : 15);
-}
-
 void step_read(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t step) {
   PLI_TRANSMIT_NODE *node = current_node(fcb);
   set_step(fcb, 16);
@@ -617,8 +586,8 @@ namespace pli {
   {                                                                                                \
     nullptr, step_option_check, step_check_keyed, step_node_keyed, step_to_5, step_located,        \
         step_key, step_choose, step_delete, step_write, step_locate, step_rewrite,                 \
-        step_read_choose, step_read, step_read, step_read, step_to_18, step_to_18, step_to_19,     \
-        step_status, step_into, step_set, step_store_number, step_keyto                            \
+        step_read_choose_keyed, step_read, step_read, step_read, step_to_18, step_to_18,           \
+        step_to_19, step_status, step_into, step_set, step_store_number, step_keyto                \
   }
 extern const PLI_TRANSMIT_STEP kRdxDirectSteps[24] = RDX_STEPS;
 extern const PLI_TRANSMIT_STEP kRdxSequentialSteps[24] = RDX_STEPS;

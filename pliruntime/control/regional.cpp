@@ -15,19 +15,8 @@ namespace {
 using pli::current_node;
 using pli::set_step;
 
-enum : uint8_t {
-  kEndfile = 1,
-  kZeroLength = 4,
-  kShorterVariable = 5,
-  kLongerVariable = 6,
-  kBadKey = 7,
-  kSameKey = 8,
-  kLowerKey = 9,
-  kEmptyKey = 10,
-  kOutsideExtent = 19,
-  kStreamError = 20,
-  kIncompleteWrite = 46,
-};
+using namespace pli::transmit_code;
+enum : uint8_t { kOutsideExtent = kOutsideFile, kStreamError = kOtherStatus };
 
 constexpr int32_t kKeyDigits = 10;
 

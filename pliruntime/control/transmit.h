@@ -11,6 +11,33 @@
 
 namespace pli {
 
+// Condition codes of the transmission condition table that steps record.
+namespace transmit_code {
+enum : uint8_t {
+  kEndfile = 1,
+  kTransmitRead = 2,
+  kTransmitOther = 3,
+  kZeroLength = 4,
+  kShorterVariable = 5,
+  kLongerVariable = 6,
+  kBadKey = 7,
+  kSameKey = 8,
+  kLowerKey = 9,
+  kEmptyKey = 10,
+  kKeyNotFound = 11,
+  kFileError = 17,
+  kOutsideFile = 19,
+  kOtherStatus = 20,
+  kLocked = 21,
+  kDuplicateKey = 22,
+  kKeyLength = 33,
+  kNoSpace = 36,
+  kReposition = 40,
+  kIncompleteWrite = 46,
+  kNoSpaceSequential = 47,
+};
+} // namespace transmit_code
+
 PLI_FCB *transmit_fcb(const PLI_STATEMENT_REQUEST *request);
 PLI_TRANSMIT_NODE *current_node(PLI_FCB *fcb);
 // The next step of the statement (kept in the block).
@@ -37,6 +64,10 @@ void store_prefix(PLI_RECORD_OPERAND &record, int32_t length);
 // RECORD checks (a shorter record of a FIXED file raises RECORD 22), its
 // prefix or NUL set; the bytes moved, or -1 for a negative length.
 int32_t move_into_variable(PLI_TRANSMIT_NODE *node, const char *record, int32_t length, bool fixed);
+
+// Step 12 of the keyed tables: at end of file without KEY, ENDFILE without a
+// call; otherwise the end-of-file flag is cleared and the READ form chosen.
+void step_read_choose_keyed(PLI_STATEMENT_REQUEST *request, PLI_FCB *fcb, int32_t step);
 
 // Steps the keyed tables share: the state check of every statement, the
 // node with its key operand, and the steps that only pass on.

@@ -195,6 +195,20 @@ void step_choose(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t) {
 
 void step_end(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t) { set_step(fcb, 24); }
 
+void step_read_choose_keyed(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t) {
+  PLI_TRANSMIT_NODE *node = current_node(fcb);
+  fcb->statement_flags &= static_cast<uint8_t>(~0x40);
+  if ((fcb->state_flags & 0x40) && !(node->options & PLI_STMT_KEY)) {
+    pliTransmitRecord(node, transmit_code::kEndfile);
+    node->continuation = 24;
+    set_step(fcb, 16);
+    return;
+  }
+  fcb->state_flags &= static_cast<uint8_t>(~0x40);
+  const uint32_t o = node->options;
+  set_step(fcb, (o & PLI_STMT_INTO) ? 13 : (o & PLI_STMT_SET) ? 14 : 15);
+}
+
 void step_check_keyed(PLI_STATEMENT_REQUEST *request, PLI_FCB *fcb, int32_t step) {
   step_state_check(request, fcb, step, false);
 }
