@@ -410,6 +410,11 @@ struct Opener {
   void run() {
     PLI_FCB *f = fcb();
     c->flags &= static_cast<uint8_t>(~PLI_OPEN_OPENED);
+    // The keyed managers keep record files only.
+    if (c->attributes & PLI_ATTR_STREAM) {
+      pli::open_failure(c, 2);
+      return;
+    }
     if (!prepare())
       return;
     const auto key_space = static_cast<size_t>(std::max<int16_t>(f->key_length, 0)) + 256;

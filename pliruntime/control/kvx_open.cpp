@@ -112,7 +112,11 @@ void pliOpenKvx(PLI_OPEN_CONTEXT *c) {
     if (c->subcode != 0 || c->access_code != 36)
       return;
   }
-  // 2-3.
+  // 2-3. The server keeps record files only.
+  if (a & PLI_ATTR_STREAM) {
+    pli::open_failure(c, 2);
+    return;
+  }
   c->title->f1 |= 0x80;
   f->type = o.type != 0 ? o.type : 5;
   if (f->logical_length <= 0 && (o.option3 & 0x10))

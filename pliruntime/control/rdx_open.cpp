@@ -326,6 +326,11 @@ struct Opener {
         pli::open_failure(c, 51, 21);
       return;
     }
+    // Stream files on RDX data sets are not supported here.
+    if (c->attributes & PLI_ATTR_STREAM) {
+      pli::open_failure(c, 2);
+      return;
+    }
     if (!query())
       return;
     if (exists && !check_existing())

@@ -307,6 +307,7 @@ TEST(KeyedFiles, OpenerChecks) {
       {",amthd(isam),recsize(8)", 64, kSequential, PLI_ATTR_OUTPUT, {83}}, // no key length
       {",amthd(isam),recsize(8),keylength(2)", 64, kKeyedDirect, PLI_ATTR_OUTPUT, {}},
       {",amthd(btrieve),recsize(8)", 0, kKeyedDirect, PLI_ATTR_OUTPUT, {82}}, // DIRECT CONSECUTIVE
+      {",amthd(isam),recsize(8)", 0, PLI_ATTR_STREAM, PLI_ATTR_OUTPUT, {82}}, // a stream file
   };
   int n = 0;
   for (const Case &c : cases) {

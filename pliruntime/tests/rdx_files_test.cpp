@@ -147,6 +147,7 @@ TEST(RdxFiles, AnExistingFileMustMatchTheDeclaration) {
       {",recsize(9)", 0, kSequential, {91}}, // another record length
       {"", 64, kDirect, {82}},               // not a keyed file
       {"", 32, kDirect, {82}},               // not a relative file
+      {"", 0, PLI_ATTR_STREAM, {82}},        // stream files are not kept here
   };
   for (const Case &c : cases) {
     ScopedEnv dd("DD:RM", std::string("MATCH.DAT,amthd(rdx)") + c.options);
