@@ -62,6 +62,12 @@ void complete_and_close(PLI_FCB *fcb, PLI_FILE_DCL *file, bool release_mode) {
     // Standard input, output and error stay open.
     if (fd > 2)
       close(fd);
+  } else if (fcb->access_method == 0x30 || fcb->access_method == 0x2C) {
+    pliCloseKeyed(fcb);
+  } else if (fcb->access_method == 0x24) {
+    pliCloseRdx(fcb);
+  } else if (fcb->access_method == 0x38) {
+    pliCloseKvx(fcb);
   }
   if (a & PLI_ATTR_STREAM) {
     release(fcb->io_area);

@@ -114,7 +114,10 @@ bool device_allowed(uint8_t device, uint32_t a) {
   }
 }
 
-void fill_full_name(PLI_FCB *fcb, const PLI_TITLE_OPTIONS &o) {
+} // namespace
+
+extern "C" void pliFillFullName(PLI_FCB *fcb, const PLI_TITLE_OPTIONS *options) {
+  const PLI_TITLE_OPTIONS &o = *options;
   auto *name = static_cast<char *>(ORXPPGDA(kFullNameSize + 1));
   std::memset(name, ' ', kFullNameSize);
   name[kFullNameSize] = 0;
@@ -134,8 +137,6 @@ void fill_full_name(PLI_FCB *fcb, const PLI_TITLE_OPTIONS &o) {
   std::memcpy(name, full.data(), std::min<size_t>(full.size(), kFullNameSize));
   set_entry(fcb, PLI_OP_FULL_NAME, reinterpret_cast<PLI_FILE_ENTRY>(name));
 }
-
-} // namespace
 
 extern "C" {
 
@@ -317,7 +318,7 @@ void pliFinishNativeOpen(PLI_OPEN_CONTEXT *c) {
     fcb->sharing_flags = static_cast<uint8_t>((fcb->sharing_flags & ~0x0C) | (share << 2));
   }
   // 3. Full file name.
-  fill_full_name(fcb, o);
+  pliFillFullName(fcb, &o);
   if (has(a, PLI_ATTR_STREAM)) {
     // 4. Stream files: the record routine, buffers and options.
     const auto record_size = static_cast<size_t>(fcb->physical_length + 4);

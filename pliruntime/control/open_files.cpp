@@ -244,8 +244,20 @@ void call_opener(PLI_OPEN_CONTEXT &c) {
   case 4:
     pliOpenNative(&c);
     break;
+  case 8:
+    pliOpenRdx(&c);
+    break;
+  case 28:
+    pliOpenBtrieve(&c);
+    break;
+  case 32:
+    pliOpenIsam(&c);
+    break;
+  case 36:
+    pliOpenKvx(&c);
+    break;
   default:
-    // The outside record managers have no opener here.
+    // An access-method code without an opener.
     pliThreadTia()->current->subcode_value = 72;
     pliThreadTia()->current->subcode_detail = 0;
     c.subcode = 45;
@@ -364,6 +376,9 @@ void open_one(PLI_OPEN_REQUEST *request) {
   }
   link_file(c);
   if (c.subcode != 0) {
+    // CLOSE closes only open blocks: this one counts as open until it is closed.
+    PLI_STATE_REQUEST opened{&c.fcb->head, 0};
+    pliFileCall(&c.fcb->head, PLI_OP_SET_STATE, &opened);
     const int32_t subcode = c.subcode;
     close_file(c.file);
     c.subcode = static_cast<uint8_t>(subcode);

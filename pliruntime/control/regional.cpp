@@ -15,19 +15,8 @@ namespace {
 using pli::current_node;
 using pli::set_step;
 
-enum : uint8_t {
-  kEndfile = 1,
-  kZeroLength = 4,
-  kShorterVariable = 5,
-  kLongerVariable = 6,
-  kBadKey = 7,
-  kSameKey = 8,
-  kLowerKey = 9,
-  kEmptyKey = 10,
-  kOutsideExtent = 19,
-  kStreamError = 20,
-  kIncompleteWrite = 46,
-};
+using namespace pli::transmit_code;
+enum : uint8_t { kOutsideExtent = kOutsideFile, kStreamError = kOtherStatus };
 
 constexpr int32_t kKeyDigits = 10;
 
@@ -426,24 +415,7 @@ void step_keyto(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t) {
   number_text(n, (flags & 0x08) != 0, text);
   const auto capacity = static_cast<int32_t>(node->key.kind >> 16);
   const int32_t count = std::min(kKeyDigits, capacity);
-  auto *target = static_cast<char *>(node->key.key);
-  if (flags & 0x80) {
-    const auto u = static_cast<uint32_t>(count);
-    target[(flags & 0x10) ? 0 : 1] = static_cast<char>(u >> 8);
-    target[(flags & 0x10) ? 1 : 0] = static_cast<char>(u);
-    target += 2;
-  }
-  std::memcpy(target, text + kKeyDigits - count, static_cast<size_t>(count));
-  if (flags & 0x20)
-    target[count] = 0;
-}
-
-void step_check(PLI_STATEMENT_REQUEST *request, PLI_FCB *fcb, int32_t step) {
-  pli::step_state_check(request, fcb, step, false);
-}
-
-void step_node(PLI_STATEMENT_REQUEST *request, PLI_FCB *fcb, int32_t step) {
-  pli::step_take_node(request, fcb, step, true);
+  pli::store_keyto(node, text + kKeyDigits - count, count, false);
 }
 
 } // namespace
@@ -452,10 +424,11 @@ namespace pli {
 
 // Table 0: native REGIONAL(1) files.
 extern const PLI_TRANSMIT_STEP kRegionalSteps[24] = {
-    nullptr,          step_option_check, step_check,  step_node,  step_located,      step_located,
-    step_key,         pli::step_choose,  step_delete, step_write, step_locate,       step_rewrite,
-    step_read_choose, step_read,         step_read,   step_read,  step_status,       step_finish,
-    step_finish,      step_finish,       step_into,   step_set,   step_store_number, step_keyto,
+    nullptr,      step_option_check, step_check_keyed,  step_node_keyed, step_located,
+    step_located, step_key,          step_choose,       step_delete,     step_write,
+    step_locate,  step_rewrite,      step_read_choose,  step_read,       step_read,
+    step_read,    step_status,       step_finish,       step_finish,     step_finish,
+    step_into,    step_set,          step_store_number, step_keyto,
 };
 
 } // namespace pli

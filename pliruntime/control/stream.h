@@ -18,9 +18,10 @@ std::string list_item_text(const PLI_STREAM_REQUEST *request);
 // The list-directed field width of a coded arithmetic item.
 int32_t list_arithmetic_width(const PLI_DESCRIPTOR &descriptor);
 
-// Held across a run-time call of a GET/PUT STRING statement: when the call is left by an unwind
-// (a GO TO out of an ON-unit), the statement is abandoned and its string block is freed. A call
-// that returns, also after a resumed ON-unit, keeps the block for the rest of the statement.
+// Held across a run-time call of a stream statement: when the call is left by an unwind (a GO TO
+// out of an ON-unit), the statement is abandoned: its pushed format frames and, for GET/PUT
+// STRING, its string block are freed. A call that returns, also after a resumed ON-unit, keeps
+// them for the rest of the statement.
 class StringStatementGuard {
 public:
   explicit StringStatementGuard(PLI_STREAM_REQUEST *request);

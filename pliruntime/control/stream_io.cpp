@@ -102,6 +102,12 @@ StringStatementGuard::StringStatementGuard(PLI_STREAM_REQUEST *request)
 StringStatementGuard::~StringStatementGuard() {
   if (std::uncaught_exceptions() <= unwinding_)
     return;
+  // An abandoned edit-directed statement gives back its pushed format frames.
+  if (!(request_->flags & (PLI_STREAM_LIST | PLI_STREAM_DATA)) &&
+      request_->format_stack != nullptr) {
+    pliFreeFormatFrames(request_);
+    request_->format_stack = nullptr;
+  }
   PLI_FCB *block = request_->fcb;
   if (block == nullptr || !(request_->flags & PLI_STREAM_STRING) || !is_string(block))
     return;

@@ -1,8 +1,11 @@
 // The record transmission step machine: the dispatcher, the steps every
 // access method shares, the condition table and the raising of the
 // conditions a statement recorded.
+#include "keyed.h"
+#include "kvx.h"
 #include "orxws20.h"
 #include "pli_files.h"
+#include "rdx.h"
 #include "transmit.h"
 
 #include <cstring>
@@ -64,9 +67,10 @@ const PLI_TRANSMIT_CONDITION PLI_TRANSMIT_CONDITIONS[50] = {
     {PLI_RECORD, 201, 1, 0x86},
 };
 
-const PLI_TRANSMIT_STEPS pliTransmitSteps = {{pli::kRegionalSteps, pli::kConsecutiveSteps, nullptr,
-                                              nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                              nullptr}};
+const PLI_TRANSMIT_STEPS pliTransmitSteps = {
+    {pli::kRegionalSteps, pli::kConsecutiveSteps, pli::kRdxDirectSteps, pli::kRdxSequentialSteps,
+     pli::kRdxKeyedSteps, pli::kKeyedSteps, pli::kKeyedSteps, pli::kKvxRelativeSteps,
+     pli::kKvxConsecutiveSteps, pli::kKvxIndexedSteps}};
 
 void pliTransmitRecord(PLI_TRANSMIT_NODE *node, uint8_t code) {
   node->flags |= 0x40;
@@ -191,6 +195,81 @@ void step_choose(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t) {
 
 void step_end(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t) { set_step(fcb, 24); }
 
+void step_read_choose_keyed(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t) {
+  PLI_TRANSMIT_NODE *node = current_node(fcb);
+  fcb->statement_flags &= static_cast<uint8_t>(~0x40);
+  if ((fcb->state_flags & 0x40) && !(node->options & PLI_STMT_KEY)) {
+    pliTransmitRecord(node, transmit_code::kEndfile);
+    node->continuation = 24;
+    set_step(fcb, 16);
+    return;
+  }
+  fcb->state_flags &= static_cast<uint8_t>(~0x40);
+  const uint32_t o = node->options;
+  set_step(fcb, (o & PLI_STMT_INTO) ? 13 : (o & PLI_STMT_SET) ? 14 : 15);
+}
+
+void step_check_keyed(PLI_STATEMENT_REQUEST *request, PLI_FCB *fcb, int32_t step) {
+  step_state_check(request, fcb, step, false);
+}
+void step_node_keyed(PLI_STATEMENT_REQUEST *request, PLI_FCB *fcb, int32_t step) {
+  step_take_node(request, fcb, step, true);
+}
+void step_to_5(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t) { set_step(fcb, 5); }
+void step_to_18(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t) { set_step(fcb, 18); }
+void step_to_19(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t) { set_step(fcb, 19); }
+void step_to_23(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t) { set_step(fcb, 23); }
+
+void store_keyto(PLI_TRANSMIT_NODE *node, const char *key, int32_t n, bool pad) {
+  const auto capacity = static_cast<int32_t>(node->key.kind >> 16);
+  const uint8_t flags = static_cast<uint8_t>(node->key.kind);
+  auto *target = static_cast<char *>(node->key.key);
+  if (flags & 0x80) {
+    const auto u = static_cast<uint32_t>(n);
+    target[(flags & 0x10) ? 0 : 1] = static_cast<char>(u >> 8);
+    target[(flags & 0x10) ? 1 : 0] = static_cast<char>(u);
+    std::memcpy(target + 2, key, static_cast<size_t>(n));
+    return;
+  }
+  std::memcpy(target, key, static_cast<size_t>(n));
+  if (flags & 0x20)
+    target[n] = 0;
+  else if (pad && capacity > n)
+    std::memset(target + n, ' ', static_cast<size_t>(capacity - n));
+}
+
+void open_failure(PLI_OPEN_CONTEXT *c, uint8_t subcode, int32_t value, uint32_t detail) {
+  if (value != 0) {
+    pliThreadTia()->current->subcode_value = value;
+    pliThreadTia()->current->subcode_detail = detail;
+  }
+  c->subcode = subcode;
+}
+
+void set_file_entry(PLI_FCB *fcb, int32_t code, PLI_FILE_ENTRY entry) {
+  fcb->head.operations[(code - PLI_OP_INVALID) / 4] = entry;
+}
+
+void install_record_driver(PLI_FCB *fcb, PLI_FILE_ENTRY driver, bool keyfrom, bool indexed) {
+  const uint32_t a = fcb->attributes;
+  fcb->options_allowed = 0x7FC07E00u;
+  if (!keyfrom) {
+    fcb->options_allowed &= ~0x20000000u;
+    if (a & PLI_ATTR_KEYED)
+      fcb->options_allowed &= ~0x1000u;
+  }
+  if ((a & PLI_ATTR_SEQUENTIAL) && !(a & PLI_ATTR_INPUT) && indexed)
+    fcb->statement_forms[1] |= 0x2000;
+  if (a & PLI_ATTR_DIRECT) {
+    fcb->statement_forms[0] |= 0x1000;
+    if (!(a & PLI_ATTR_INPUT) && indexed)
+      fcb->statement_forms[1] |= 0x2000;
+  }
+  set_file_entry(fcb, PLI_OP_TRANSMIT_CONDITIONS, pliRaiseTransmitConditions);
+  for (int32_t code : {PLI_OP_LOCATE, PLI_OP_WRITE, PLI_OP_REWRITE, PLI_OP_DELETE, PLI_OP_READ})
+    set_file_entry(fcb, code, driver);
+}
+
 void run_transmission(PLI_STATEMENT_REQUEST *request, int table) {
   PLI_FCB *fcb = transmit_fcb(request);
   fcb->current = nullptr;
@@ -260,22 +339,42 @@ extern "C" intptr_t pliRaiseTransmitConditions(void *argument) {
     if ((c.slot_flags & 0x10) && !(fcb->state_flags & 0x40)) {
       // ONKEY: blanks of the organization's key length, or the statement's key.
       const uint8_t org = fcb->organization;
-      size_t blanks = (org == 0 || org == 128) ? 4
-                      : (org == 16 || org == 32)
-                          ? 10
-                          : static_cast<size_t>(std::max<int16_t>(0, fcb->key_length));
+      const bool isam = fcb->access_method == 0x30, keyed = isam || fcb->access_method == 0x2C;
+      const size_t own = static_cast<size_t>(std::max<int16_t>(0, fcb->key_length));
+      size_t blanks = (org == 0 || org == 128)   ? (isam ? 7 : 4)
+                      : (org == 16 || org == 32) ? (keyed && !isam ? own : 10)
+                                                 : own;
       entry.key.assign(blanks, ' ');
       if (node != nullptr && node->key_record != nullptr && code != 10) {
         int32_t first;
         std::memcpy(&first, node->key_record, 4);
         if (org == 0 || org == 128)
-          entry.key.assign(node->key_record, 4);
+          entry.key.assign(node->key_record + (keyed ? 4 : 0), isam ? 7 : 4);
         else if (org == 16 && first >= 4)
           entry.key.assign(node->key_record + 4, static_cast<size_t>(first - 4));
+        else if (fcb->access_method == 0x38 && org == 64)
+          entry.key.assign(
+              static_cast<const char *>(
+                  reinterpret_cast<const KVX_BUFFER *>(node->key_record)->data),
+              static_cast<size_t>(reinterpret_cast<const KVX_BUFFER *>(node->key_record)->length));
+        else if (keyed && first >= 4)
+          entry.key.assign(node->key_record + 4, static_cast<size_t>(first - 4));
+        else if (!keyed && first >= 6)
+          entry.key.assign(node->key_record + 6, static_cast<size_t>(first - 6));
       }
     }
     entries.push_back(std::move(entry));
   }
+  // A SEQUENTIAL INDEXED file continues after a key that was not found.
+  const bool keyed = fcb->access_method == 0x30 || fcb->access_method == 0x2C;
+  if (keyed && node != nullptr && fcb->organization == 64 &&
+      (fcb->attributes & PLI_ATTR_SEQUENTIAL))
+    for (const Entry &e : entries)
+      if (e.code == 11) {
+        if (const uint8_t more = pli::reposition_keyed(fcb, node))
+          entries.push_back(Entry{more, {}});
+        break;
+      }
   fcb->state_flags &= static_cast<uint8_t>(~0x20);
   for (size_t i = 0; i < entries.size(); ++i) {
     const PLI_TRANSMIT_CONDITION &c = PLI_TRANSMIT_CONDITIONS[entries[i].code];

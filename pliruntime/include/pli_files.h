@@ -103,7 +103,8 @@ struct PLI_FCB {
   char *buffer;
   int32_t reserved3;
   uint8_t pending_conditions[2];
-  uint8_t reserved4[2];
+  uint8_t restart_flags; // keyed managers: 0x80 the next sequential READ starts at an end
+  uint8_t reserved4;
   uint8_t organization;
   uint8_t format_flags;
   uint8_t type;
@@ -289,6 +290,23 @@ void pliBuildOpenMode(PLI_FCB *fcb, const PLI_TITLE_OPTIONS *options, char *mode
 void pliFinishNativeOpen(PLI_OPEN_CONTEXT *context);
 void pliPreformatRegional(PLI_OPEN_CONTEXT *context);
 void pliPositionForAppend(PLI_OPEN_CONTEXT *context);
+// The block's full-name entry: the file name made absolute, 256 characters.
+void pliFillFullName(PLI_FCB *fcb, const PLI_TITLE_OPTIONS *options);
+
+// The keyed record managers' openers (ISAM and Btrieve), and the close of
+// such a file's manager file.
+void pliOpenIsam(PLI_OPEN_CONTEXT *context);
+void pliOpenBtrieve(PLI_OPEN_CONTEXT *context);
+void pliCloseKeyed(PLI_FCB *fcb);
+// RDX: binds the entry table to the library "rdxsvc" and marks RDX enabled
+// (1), or leaves it disabled (0); the opener and the close of RDX files.
+int32_t pliEnableRdx();
+void pliOpenRdx(PLI_OPEN_CONTEXT *context);
+void pliCloseRdx(PLI_FCB *fcb);
+// KVX: the loader of the client libraries, the opener and the close.
+void pliLoadKvx(PLI_OPEN_CONTEXT *context);
+void pliOpenKvx(PLI_OPEN_CONTEXT *context);
+void pliCloseKvx(PLI_FCB *fcb);
 
 // File built-ins: attributes and options by keyword (ERROR 1010 when the
 // file is not open or the keyword does not apply), the byte built-ins of
@@ -406,6 +424,14 @@ extern const PLI_TRANSMIT_CONDITION PLI_TRANSMIT_CONDITIONS[50]; // indexed 1-49
 
 intptr_t pliTransmitConsecutive(void *request);
 intptr_t pliTransmitRegional(void *request);
+intptr_t pliTransmitBtrieve(void *request);
+intptr_t pliTransmitIsam(void *request);
+intptr_t pliTransmitRdxDirect(void *request);
+intptr_t pliTransmitRdxSequential(void *request);
+intptr_t pliTransmitRdxKeyed(void *request);
+intptr_t pliTransmitKvxRelative(void *request);
+intptr_t pliTransmitKvxConsecutive(void *request);
+intptr_t pliTransmitKvxIndexed(void *request);
 intptr_t pliRaiseTransmitConditions(void *request);
 // Records a condition code in the node (first free slot).
 void pliTransmitRecord(PLI_TRANSMIT_NODE *node, uint8_t code);

@@ -115,6 +115,36 @@ TEST(EditFiles, TheFormatListIsReusedAndGroupsRepeat) {
             " 1  2 AB 3  ");
 }
 
+TEST(EditFiles, AGoToOutOfAnItemFreesTheStatementsFormatFrames) {
+  const std::string path = tempPath("edit_goto.txt");
+  writeFile(path, " 1XX 3 4\n");
+  ScopedEnv dd("DD:EG", path);
+  PliFile f("EG", kIn);
+  int32_t a = 0, b = 0;
+  FormatList group;
+  group.repeat(2).repeat(2).F(2).end().end();
+  PLI_STREAM_REQUEST request{};
+  request.flags = PLI_STREAM_GET;
+  request.format_list = group.list();
+  PliTestFrame frame;
+  int32_t code = 0;
+  frame.on(PLI_CONVERSION, [&] {
+    code = ORXPEOCD();
+    frame.goTo(2);
+  });
+  const std::vector<StreamItem> items = {plitest::arithmeticItem(&a, fixedBin(31)),
+                                         plitest::arithmeticItem(&b, fixedBin(31))};
+  frame.run([&] { plitest::runStream(f.dcl(), request, items); });
+  EXPECT_NE(code, 0);
+  EXPECT_EQ(a, 1);
+  // The two group frames went with the statement (the sanitizer build sees the blocks).
+  EXPECT_EQ(request.format_stack, nullptr);
+  // The statement runs again to its end from a fresh format list.
+  plitest::runStream(f.dcl(), request, items);
+  EXPECT_EQ(a * 10 + b, 34);
+  f.close(true);
+}
+
 TEST(EditFiles, ControlItemsAfterTheLastDataItemAreNotRun) {
   const std::string path = tempPath("edit.txt");
   ScopedEnv dd("DD:E", path + ",type(lf),append(n)");

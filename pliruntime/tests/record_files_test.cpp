@@ -29,43 +29,7 @@ constexpr uint32_t kInput = PLI_ATTR_RECORD | PLI_ATTR_INPUT;
 constexpr uint32_t kOutput = PLI_ATTR_RECORD | PLI_ATTR_OUTPUT;
 constexpr uint32_t kUpdate = PLI_ATTR_RECORD | PLI_ATTR_UPDATE;
 
-// ON-units for the file's conditions that note the ONCODE and return, and an
-// ERROR unit that notes it and leaves the statement with GO TO 9.
-struct Watch {
-  PliTestFrame frame;
-  std::vector<int32_t> codes;
-  std::vector<int32_t> counts;
-  std::vector<std::string> onkeys;
-  int32_t subcode_value = 0;
-  explicit Watch(PliFile &file) {
-    for (uint8_t code : {PLI_ENDFILE, PLI_RECORD, PLI_KEY, PLI_TRANSMIT})
-      frame.onQualified(code, file.dcl(), [this] {
-        codes.push_back(ORXPEOCD());
-        counts.push_back(ORXPEOCT());
-        void *address;
-        PLI_DESCRIPTOR *d;
-        uint8_t index = 4;
-        ORXPEOST(&index, &address, &d);
-        onkeys.emplace_back(static_cast<char *>(address), d->str.length);
-      });
-    frame.onQualified(PLI_UNDEFINEDFILE, file.dcl(), [this] {
-      codes.push_back(ORXPEOCD());
-      subcode_value = ORXPEOSC();
-    });
-    frame.on(PLI_ERROR, [this] {
-      codes.push_back(ORXPEOCD());
-      frame.goTo(9);
-    });
-  }
-  // Runs body; answers the ONCODEs seen (and clears them).
-  std::vector<int32_t> run(const std::function<void()> &body) {
-    codes.clear();
-    counts.clear();
-    onkeys.clear();
-    frame.run(body);
-    return codes;
-  }
-};
+using Watch = plitest::FileWatch;
 
 bool same_bytes(const std::string &path, const std::string &expected) {
   const std::string reference = path + ".expected";
@@ -235,7 +199,8 @@ TEST(RecordFiles, WriteCloseReadThroughImplicitOpenThenEndfile) {
   PLI_QUERY_REQUEST q{0, f.dcl(), &eof, 1};
   pliFileCall(f.block(), PLI_OP_QUERY, &q);
   EXPECT_EQ(eof, 1);
-  f.close();
+  // Released: the record must not outlive this file constant.
+  f.close(true);
 }
 
 struct ReadCase {

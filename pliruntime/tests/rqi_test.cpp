@@ -2,12 +2,11 @@
 // checks, the forwarded calls and the PCB and TERM calls under a program
 // manager.
 #include "orxws20.h"
+#include "pli_file_builder.h"
 #include "pli_rqi.h"
 #include "pli_test_support.h"
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 #include <string>
 
@@ -15,21 +14,12 @@ namespace {
 
 using plitest::PliTestFrame;
 
-struct Fake {
-  void *handle = nullptr;
-  template <class T> T get(const char *name) {
-    if (handle == nullptr)
-      handle = dlopen(RQI_FAKE, RTLD_NOW | RTLD_NOLOAD);
-    return handle != nullptr ? reinterpret_cast<T>(dlsym(handle, name)) : nullptr;
-  }
+struct Fake : plitest::FakeLibrary {
+  Fake() : FakeLibrary(RQI_FAKE) {}
   std::string trace() { return get<const char *(*)()>("fakeRqiTrace")(); }
   void clear() { get<void (*)()>("fakeRqiClear")(); }
   void result(int slot, int32_t value) {
     get<void (*)(int, int32_t)>("fakeRqiSetResult")(slot, value);
-  }
-  ~Fake() {
-    if (handle != nullptr)
-      dlclose(handle);
   }
 };
 

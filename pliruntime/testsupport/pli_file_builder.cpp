@@ -1,6 +1,8 @@
 // File constants and record statements built as compiled code builds them.
 #include "pli_file_builder.h"
 
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -243,6 +245,46 @@ ScopedEnv::~ScopedEnv() {
     setenv(name_.c_str(), old_.c_str(), 1);
   else
     unsetenv(name_.c_str());
+}
+
+FileWatch::FileWatch(PliFile &file) {
+  for (uint8_t code : {PLI_ENDFILE, PLI_RECORD, PLI_KEY, PLI_TRANSMIT})
+    frame.onQualified(code, file.dcl(), [this] {
+      codes.push_back(ORXPEOCD());
+      counts.push_back(ORXPEOCT());
+      void *address;
+      PLI_DESCRIPTOR *d;
+      uint8_t index = 4;
+      ORXPEOST(&index, &address, &d);
+      onkeys.emplace_back(static_cast<char *>(address), d->str.length);
+    });
+  frame.onQualified(PLI_UNDEFINEDFILE, file.dcl(), [this] {
+    codes.push_back(ORXPEOCD());
+    subcode_value = ORXPEOSC();
+  });
+  frame.on(PLI_ERROR, [this] {
+    codes.push_back(ORXPEOCD());
+    frame.goTo(9);
+  });
+}
+
+std::vector<int32_t> FileWatch::run(const std::function<void()> &body) {
+  codes.clear();
+  counts.clear();
+  onkeys.clear();
+  frame.run(body);
+  return codes;
+}
+
+void *FakeLibrary::symbol(const char *name) {
+  if (handle_ == nullptr)
+    handle_ = dlopen(path_, RTLD_NOW | (load_ ? 0 : RTLD_NOLOAD));
+  return handle_ != nullptr ? dlsym(handle_, name) : nullptr;
+}
+
+FakeLibrary::~FakeLibrary() {
+  if (handle_ != nullptr)
+    dlclose(handle_);
 }
 
 } // namespace plitest

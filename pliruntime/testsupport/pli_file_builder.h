@@ -3,8 +3,10 @@
 #pragma once
 
 #include "pli_files.h"
+#include "pli_test_support.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -94,6 +96,37 @@ private:
   std::string title_;
   PLI_DESCRIPTOR title_descriptor_{};
   PLI_OPEN_OPTIONS options_{};
+};
+
+// ON-units for a file's conditions that note the ONCODE (ONCOUNT, ONKEY) and
+// return, and an ERROR unit that notes it and leaves the statement with GO TO.
+struct FileWatch {
+  PliTestFrame frame;
+  std::vector<int32_t> codes;
+  std::vector<int32_t> counts;
+  std::vector<std::string> onkeys;
+  int32_t subcode_value = 0;
+  explicit FileWatch(PliFile &file);
+  // Runs body; answers the ONCODEs seen (and clears them).
+  std::vector<int32_t> run(const std::function<void()> &body);
+};
+
+// A stand-in library the run time loads by name, reached by its path for its
+// test controls (RTLD_NOLOAD: only once the run time has loaded it, unless
+// load is set).
+class FakeLibrary {
+public:
+  explicit FakeLibrary(const char *path, bool load = false) : path_(path), load_(load) {}
+  ~FakeLibrary();
+  FakeLibrary(const FakeLibrary &) = delete;
+  FakeLibrary &operator=(const FakeLibrary &) = delete;
+  template <class T> T get(const char *name) { return reinterpret_cast<T>(symbol(name)); }
+
+private:
+  void *symbol(const char *name);
+  const char *path_;
+  bool load_;
+  void *handle_ = nullptr;
 };
 
 // A path for name in the test program's temporary folder.
