@@ -600,6 +600,9 @@ private:
       m->hw2 = m->ref2 != nullptr ? m->ref2->hw : 0;
     if (operand_kind_attr[m->kind2] & KA_INDEX)
       m->hw_index = m->index != nullptr ? m->index->hw : 0;
+    if ((m->flags_d & MD_HIGH_BYTE_SECOND) && size == 1 && m->kind2 == K_REG &&
+        hw_class(m->hw2) == 2)
+      m->hw2 = static_cast<uint8_t>(m->hw2 + (HW_AH - HW_AL));
     if ((m->flags_d & MD_HIGH_BYTE) && size == 1) {
       if (m->kind1 == K_REG && hw_class(m->hw1) == 2)
         m->hw1 = static_cast<uint8_t>(m->hw1 + (HW_AH - HW_AL));
@@ -850,6 +853,46 @@ bool ebp_may_be_given(const IlSymbol *proc) {
   return !(linkage_info(proc).flags & (LK_FAR16 | LK_FAR_RETURN)) && linkage_of(proc) != 14;
 }
 
+// A change of register class becomes the instruction that carries it out:
+// an extension (movsx/movzx at the size of the class the value comes from),
+// a copy into another register, or nothing when the value stays where it is.
+// The scan below then treats it as any other instruction.
+void ra_pseudo_regrsz(MachInsn *m) {
+  auto *d = static_cast<PseudoReg *>(m->ref1);
+  PseudoReg *s = m->ref2;
+  int32_t code = m->mem != nullptr ? m->mem->disp : 0;
+  int from = code & 3;
+  bool extend = (code & 0x0c) != 0;
+  if (d == s && !extend) {
+    d->uses -= 2;
+    d->uses_left -= 2;
+    mi_delete(m);
+    return;
+  }
+  mi_release_mem(m);
+  m->kind2 = K_REG;
+  m->dest = 0;
+  m->index = nullptr;
+  if (extend && from != 0) {
+    m->op = (code & 0x08) ? I_MOVSX : I_MOVZX;
+    m->size = static_cast<uint8_t>(from == 2 ? 1 : 2);
+    if (from == 2)
+      s->flags |= VREG_BYTE_ONLY;
+  } else {
+    m->op = I_MOV;
+    m->size = 4; // the whole register: the bits above a narrow value mean nothing
+  }
+}
+
+void perform_resizes() {
+  for (MachInsn *m = list_head; m != nullptr;) {
+    MachInsn *next = m == list_tail ? nullptr : m->next;
+    if (m->op == I_REGRSZ && m->kind1 == K_REG && m->ref1 != nullptr && m->ref2 != nullptr)
+      ra_pseudo_regrsz(m);
+    m = next;
+  }
+}
+
 // A move between two pseudo-registers that got the same register moves nothing.
 void drop_self_moves() {
   for (MachInsn *m = list_head; m != nullptr;) {
@@ -867,6 +910,9 @@ void ra_assign_block() {
   if (list_head == nullptr)
     return;
   g_ebp_allowed = ebp_may_be_given(sel_current_proc);
+  perform_resizes();
+  if (list_head == nullptr)
+    return;
   ra_x87_pass();
   if (backend_options.opt_level >= 3)
     ra_pre_pass();
