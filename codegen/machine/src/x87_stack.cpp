@@ -6,9 +6,11 @@
 #include "machine/x87_stack.h"
 
 #include "driver/messages.h"
+#include "driver/options.h"
 #include "insn_refs.h"
 #include "machine/vreg.h"
 #include "opt/lists.h"
+#include "select/float_relation.h"
 #include "select/insn.h"
 #include "select/processor.h"
 #include "select/translate.h"
@@ -1038,6 +1040,13 @@ private:
     use(r1);
   }
 
+  // Equality is symmetric; an ordering relation is mirrored after the compare.
+  static bool swappable(MachInsn *m) {
+    if (m->imm == 18 || m->imm == 23)
+      return true;
+    return m->op == I_FUCOMI ? cg_fix_float_relation_set(m) : cg_fix_float_relation_test(m);
+  }
+
   // fucom or fucomi of r1 (at st(0)) with r2; an operand that dies here is
   // popped by the compare when it can be.
   void compare(MachInsn *m, PseudoReg *r1, PseudoReg *r2) {
@@ -1064,6 +1073,12 @@ private:
       }
       return;
     }
+    // With r2 on top, or dying where r1 is not and stays live, the compare
+    // goes the other way round, the relation after it mirrored: no
+    // exchange and no copy.
+    if (backend_options.opt_level >= 3 &&
+        (top() == r2 || (r2->uses_left == 0 && top() != r1 && r1->uses_left > 0)) && swappable(m))
+      std::swap(r1, r2);
     bool r1_dies = r1->uses_left == 0;
     if (top() == r1 || full() || r1_dies || prefers_exchange()) {
       exchange(r1);
