@@ -497,6 +497,13 @@ private:
       settle_sources(m, nullptr, nullptr);
       return;
     }
+    if (loads_left_ > 0) {
+      --loads_left_;
+    } else if (backend_options.opt_level >= 3 && is_load_class(m->op)) {
+      m = order_loads(m);
+      r1 = float_ref1(m);
+      r2 = float_ref2(m);
+    }
     lock1_ = r1;
     lock2_ = r2;
     bool handled = true;
@@ -1047,6 +1054,60 @@ private:
     return m->op == I_FUCOMI ? cg_fix_float_relation_set(m) : cg_fix_float_relation_test(m);
   }
 
+  static bool is_load_class(int16_t op) {
+    return op == I_FLD || op == I_FILD || op == kFbld || (op >= 87 && op <= 93);
+  }
+  static bool run_member(const MachInsn *m) {
+    return m->op == I_FLD || m->op == I_FILD || m->op == 92; // fldz
+  }
+  static PseudoReg *loaded(const MachInsn *m) {
+    PseudoReg *r = float_ref1(m);
+    return r != nullptr ? r : float_ref2(m);
+  }
+
+  // A run of loads starting at m (at most 8) is put in the order of their
+  // values' next uses, the value needed last loaded first so that it lies
+  // deepest; a copy is never moved above the load of its source. Answers the
+  // run's new first member, where the walk goes on.
+  MachInsn *order_loads(MachInsn *m) {
+    std::vector<MachInsn *> run{m};
+    for (MachInsn *x = m; x != list_tail && run.size() < 8 && run_member(x->next); x = x->next)
+      run.push_back(x->next);
+    if (run.size() < 2 || m == list_head)
+      return m;
+    std::vector<int> distance;
+    MachInsn *saved = cur_;
+    cur_ = run.back(); // uses are counted after the run
+    for (MachInsn *x : run)
+      distance.push_back(next_use(loaded(x), true));
+    cur_ = saved;
+    std::vector<MachInsn *> order = run;
+    for (bool moved = true; moved;) {
+      moved = false;
+      for (size_t k = 0; k + 1 < order.size(); ++k) {
+        size_t a = static_cast<size_t>(std::find(run.begin(), run.end(), order[k]) - run.begin());
+        size_t b =
+            static_cast<size_t>(std::find(run.begin(), run.end(), order[k + 1]) - run.begin());
+        if (distance[b] > distance[a] && float_ref2(order[k + 1]) != loaded(order[k])) {
+          std::swap(order[k], order[k + 1]);
+          moved = true;
+        }
+      }
+    }
+    loads_left_ = static_cast<int>(run.size()) - 1;
+    if (order == run)
+      return m;
+    MachInsn *at = m->prev;
+    for (MachInsn *x : run)
+      mi_unlink(x);
+    for (MachInsn *x : order) {
+      mi_link_after(x, at);
+      at = x;
+    }
+    cur_ = order.front();
+    return cur_;
+  }
+
   // fucom or fucomi of r1 (at st(0)) with r2; an operand that dies here is
   // popped by the compare when it can be.
   void compare(MachInsn *m, PseudoReg *r1, PseudoReg *r2) {
@@ -1110,6 +1171,7 @@ private:
   std::unordered_map<PseudoReg *, Source> pending_; // dropped, to be read again
   PseudoReg *lock1_ = nullptr;
   PseudoReg *lock2_ = nullptr;
+  int loads_left_ = 0; // members of a reordered run of loads still to come
 };
 
 } // namespace

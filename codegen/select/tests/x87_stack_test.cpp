@@ -122,7 +122,8 @@ TEST(X87Stack, DroppedValueIsStoredByACopyOfItsBytes) {
         "mov	dword ptr _f+04h,eax"}},
       {10,
        {"mov	eax,dword ptr _e", "mov	dword ptr _f,eax", "mov	eax,dword ptr _e+04h",
-        "mov	dword ptr _f+04h,eax", "mov	ax,word ptr _e+08h", "mov	word ptr _f+08h,ax"}},
+        "mov	dword ptr _f+04h,eax", "mov	ax,word ptr _e+08h",
+        "mov	word ptr _f+08h,ax"}},
   };
   for (const Case &c : cases) {
     lst_reset();
@@ -363,6 +364,52 @@ TEST(X87Stack, RegasfpAcrossALabel) {
     if (l.rfind("je\t", 0) == 0 || l.rfind("jmp\t", 0) == 0)
       l = l.substr(0, l.find('\t'));
   EXPECT_EQ(lines, want);
+}
+
+// At the highest level a run of loads is put in the order of their values'
+// next uses, the one needed last loaded first: no exchange is needed. A
+// copy stays below the load of its source; below that level nothing moves.
+TEST(X87Stack, LoadsOrderedByTheirNextUse) {
+  struct Case {
+    const char *name;
+    uint8_t level;
+    bool copy; // the second load copies the first value
+    std::vector<std::string> want;
+  } cases[] = {
+      {"level 3: the value stored last is loaded first",
+       3,
+       false,
+       {"fld\tdword ptr _b", "fld\tdword ptr _a", "fstp\tdword ptr _c", "fstp\tdword ptr _d"}},
+      {"level 2: in their own order, then exchanged",
+       2,
+       false,
+       {"fld\tdword ptr _a", "fld\tdword ptr _b", "fxch\tst(1)", "fstp\tdword ptr _c",
+        "fstp\tdword ptr _d"}},
+      {"level 3: a copy stays after its source",
+       3,
+       true,
+       {"fld\tdword ptr _a", "fld\tst(0)", "fxch\tst(1)", "fstp\tdword ptr _c",
+        "fstp\tdword ptr _d"}},
+  };
+  for (const Case &c : cases) {
+    std::vector<std::string> lines = body_lines([&] {
+      backend_options.opt_level = c.level;
+      IlSymbol *a = declare_symbol("a", 4, 11);
+      IlSymbol *b = declare_symbol("b", 4, 11);
+      IlSymbol *cc = declare_symbol("c", 4, 11);
+      IlSymbol *d = declare_symbol("d", 4, 11);
+      PseudoReg *x = vreg_new(3);
+      PseudoReg *y = vreg_new(3);
+      load(x, a);
+      if (c.copy)
+        mi_append_vreg_vreg(I_FLD, y, x);
+      else
+        load(y, b);
+      store(x, cc); // x is needed first
+      store(y, d);
+    });
+    EXPECT_EQ(lines, c.want) << c.name;
+  }
 }
 
 } // namespace
