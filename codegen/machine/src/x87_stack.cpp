@@ -503,6 +503,12 @@ private:
       m = order_loads(m);
       r1 = float_ref1(m);
       r2 = float_ref2(m);
+    } else if (stores_left_ > 0 && run_store(m)) {
+      --stores_left_;
+    } else if (backend_options.opt_level >= 3 && (m->op == I_FST || m->op == I_FIST)) {
+      m = order_stores(m);
+      r1 = float_ref1(m);
+      r2 = float_ref2(m);
     }
     lock1_ = r1;
     lock2_ = r2;
@@ -1095,9 +1101,15 @@ private:
       }
     }
     loads_left_ = static_cast<int>(run.size()) - 1;
+    return relink(run, order);
+  }
+
+  // The consecutive instructions of `run` in the order of `order`; the walk
+  // goes on at the first.
+  MachInsn *relink(const std::vector<MachInsn *> &run, const std::vector<MachInsn *> &order) {
     if (order == run)
-      return m;
-    MachInsn *at = m->prev;
+      return run.front();
+    MachInsn *at = run.front()->prev;
     for (MachInsn *x : run)
       mi_unlink(x);
     for (MachInsn *x : order) {
@@ -1106,6 +1118,49 @@ private:
     }
     cur_ = order.front();
     return cur_;
+  }
+
+  static bool run_store(const MachInsn *m) {
+    return (m->op == I_FST || m->op == I_FIST) && mref::is_memory(m->kind2);
+  }
+
+  // A run of stores starting at m (at most 8) into distinct variables that
+  // cannot overlap is put in the order of the stored values' places, the
+  // top first, so that the values leave the stack without exchanges.
+  MachInsn *order_stores(MachInsn *m) {
+    if ((m->op == I_FST && m->size == 10) || (m->op == I_FIST && m->size == 8))
+      return m; // only the popping form stores that size
+    std::vector<MachInsn *> run{m};
+    for (MachInsn *x = m; x != list_tail && run.size() < 8 && run_store(x->next); x = x->next)
+      run.push_back(x->next);
+    if (run.size() < 2 || m == list_head)
+      return m;
+    stores_left_ = static_cast<int>(run.size()) - 1;
+    std::vector<IlSymbol *> targets;
+    for (MachInsn *x : run) {
+      IlSymbol *v = named_variable(x);
+      if (v == nullptr)
+        return m;
+      for (IlSymbol *w : targets)
+        if (w == v || sym_may_alias(v, w) || sym_may_alias(w, v))
+          return m;
+      targets.push_back(v);
+    }
+    auto place = [&](const MachInsn *x) {
+      int p = position(float_ref1(x));
+      return p < 0 ? static_cast<int>(kDepth) : p; // not on the stack: loaded when stored
+    };
+    std::vector<MachInsn *> order = run;
+    for (size_t k = 0; k + 1 < order.size(); ++k) {
+      size_t best = k;
+      for (size_t j = k + 1; j < order.size(); ++j)
+        if (place(order[j]) < place(order[best]))
+          best = j;
+      std::rotate(order.begin() + static_cast<std::ptrdiff_t>(k),
+                  order.begin() + static_cast<std::ptrdiff_t>(best),
+                  order.begin() + static_cast<std::ptrdiff_t>(best) + 1);
+    }
+    return relink(run, order);
   }
 
   // fucom or fucomi of r1 (at st(0)) with r2; an operand that dies here is
@@ -1171,7 +1226,8 @@ private:
   std::unordered_map<PseudoReg *, Source> pending_; // dropped, to be read again
   PseudoReg *lock1_ = nullptr;
   PseudoReg *lock2_ = nullptr;
-  int loads_left_ = 0; // members of a reordered run of loads still to come
+  int loads_left_ = 0;  // members of a reordered run of loads still to come
+  int stores_left_ = 0; // likewise of stores
 };
 
 } // namespace
