@@ -10,6 +10,7 @@
 
 #include "driver/messages.h"
 #include "driver/options.h"
+#include "machine/const_multiply.h"
 #include "machine/flags.h"
 #include "machine/loop_regions.h"
 #include "machine/register_pre_pass.h"
@@ -70,8 +71,10 @@ void refs_of(MachInsn *m, std::vector<Ref> &out) {
     return; // notes for the assigner, consumed where they stand
   const InsnInfo &info = insn_table[m->op];
   bool writes = (info.flags & 0x100000) != 0;
-  bool pure_write = m->op == I_MOV || m->op == I_LEA || m->op == I_MOVSX || m->op == I_MOVZX ||
-                    ((info.flags >> 16) & 0x08) || m->op == I_POP;
+  bool pure_write =
+      m->op == I_MOV || m->op == I_LEA || m->op == I_MOVSX || m->op == I_MOVZX ||
+      ((info.flags >> 16) & 0x08) || m->op == I_POP ||
+      (m->op == I_IMUL && (m->flags_a & MA_THREE_OPERAND) && m->ref1 != m->ref2); // d = s * k
   auto add = [&](PseudoReg *r, bool def, bool write, bool slot = false) {
     if (r == nullptr || (r->flags & VREG_FIXED))
       return;
@@ -884,11 +887,14 @@ void ra_pseudo_regrsz(MachInsn *m) {
   }
 }
 
-void perform_resizes() {
+// The markers of class changes and multiplications become instructions.
+void perform_markers() {
   for (MachInsn *m = list_head; m != nullptr;) {
     MachInsn *next = m == list_tail ? nullptr : m->next;
     if (m->op == I_REGRSZ && m->kind1 == K_REG && m->ref1 != nullptr && m->ref2 != nullptr)
       ra_pseudo_regrsz(m);
+    else if (m->op == I_REGCMUL && m->kind1 == K_REG && m->kind2 == K_REG)
+      ra_regcmul(m);
     m = next;
   }
 }
@@ -910,7 +916,7 @@ void ra_assign_block() {
   if (list_head == nullptr)
     return;
   g_ebp_allowed = ebp_may_be_given(sel_current_proc);
-  perform_resizes();
+  perform_markers();
   if (list_head == nullptr)
     return;
   ra_x87_pass();

@@ -938,6 +938,18 @@ void *h_binop(IlNode *n) {
       return done(n, t);
     }
     x = sel_fetch_copy(l);
+  } else if (op == I_IMUL && !o.checked && n->size == 4 && r->opcode == 27 &&
+             r->result == nullptr && r->operand_count == 0) {
+    // d = s times a constant: register assignment chooses imul or a
+    // sequence; the source stays when it is used again.
+    PseudoReg *s = sel_register(l);
+    PseudoReg *d = l->use_count <= 1 && !sel_is_loop_register(s) ? s : vreg_new(0);
+    MachInsn *m = mi_append_vreg_vreg(I_REGCMUL, d, s);
+    m->imm2 = r->value1;
+    m->size = 4;
+    sel_consume(l);
+    sel_consume(r);
+    return done(n, d);
   } else {
     x = sel_fetch_copy(l);
     y = sel_operand(r);
