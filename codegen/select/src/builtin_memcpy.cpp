@@ -86,7 +86,9 @@ void label(IlSymbol *l, bool loop_head) {
 // Loads into scratch registers, then stores: 8 bytes a round in a loop from
 // 17 bytes on, then doublewords (7 bytes as two that overlap by one), a
 // word and a byte.
-PseudoReg *moves(IlNode *call, int32_t n) {
+// The source and destination pointers of the call in registers, the taller
+// tree first; the count, source and destination are consumed.
+std::pair<PseudoReg *, PseudoReg *> pointers(IlNode *call) {
   IlNode *src = call->operands[1];
   IlNode *dst = call->operands[2];
   PseudoReg *s, *d;
@@ -100,6 +102,11 @@ PseudoReg *moves(IlNode *call, int32_t n) {
   sel_consume(call->operands[0]);
   sel_consume(src);
   sel_consume(dst);
+  return {s, d};
+}
+
+PseudoReg *moves(IlNode *call, int32_t n) {
+  auto [s, d] = pointers(call);
   PseudoReg *t1 = vreg_new(0);
   PseudoReg *t2 = n > 6 ? vreg_new(0) : nullptr;
   int32_t at = 0;
@@ -164,19 +171,7 @@ PseudoReg *overlapping_moves(IlNode *call, int32_t n) {
       {{0, 0}, {0, 0}}, {{0, 1}, {0, 0}}, {{0, 2}, {0, 0}}, {{0, 2}, {2, 1}}, {{0, 4}, {0, 0}},
       {{0, 4}, {4, 1}}, {{0, 4}, {4, 2}}, {{0, 4}, {3, 4}}, {{0, 4}, {4, 4}},
   };
-  IlNode *src = call->operands[1];
-  IlNode *dst = call->operands[2];
-  PseudoReg *s, *d;
-  if (src->height > dst->height) {
-    s = sel_register(src);
-    d = sel_register(dst);
-  } else {
-    d = sel_register(dst);
-    s = sel_register(src);
-  }
-  sel_consume(call->operands[0]);
-  sel_consume(src);
-  sel_consume(dst);
+  auto [s, d] = pointers(call);
   const Piece *p = kPieces[n];
   PseudoReg *t[2] = {vreg_new(0), p[1].size != 0 ? vreg_new(0) : nullptr};
   for (int i = 0; i < 2 && p[i].size != 0; ++i)

@@ -76,17 +76,7 @@ MachInsn *new_byte_op(MachInsn *at, int16_t op, PseudoReg *r, PseudoReg *s) {
   count(s, 1);
   return m;
 }
-MachInsn *new_status_op(MachInsn *at, int16_t op, int32_t value, PseudoReg *a) {
-  MachInsn *m = mi_new(at, op);
-  m->kind1 = K_IMM;
-  m->imm = value;
-  m->kind2 = K_REG;
-  m->ref2 = a;
-  m->dest = 1;
-  m->size = 4;
-  count(a, 1);
-  return m;
-}
+// op a (neg) on the status word register.
 MachInsn *new_neg(MachInsn *at, PseudoReg *a) {
   MachInsn *m = mi_new(at, I_NEG);
   m->kind2 = K_REG;
@@ -94,6 +84,14 @@ MachInsn *new_neg(MachInsn *at, PseudoReg *a) {
   m->dest = 1;
   m->size = 4;
   count(a, 1);
+  return m;
+}
+// op a, value (test, and, cmp) on the status word register.
+MachInsn *new_status_op(MachInsn *at, int16_t op, int32_t value, PseudoReg *a) {
+  MachInsn *m = new_neg(at, a);
+  m->op = op;
+  m->kind1 = K_IMM;
+  m->imm = value;
   return m;
 }
 void drop(MachInsn *m) {
