@@ -270,9 +270,13 @@ bool cmul_plan(int32_t k, uint8_t processor, bool small_code, CmulPlan &plan) {
   plan = CmulPlan{};
   bool negative = k < 0;
   uint32_t a = negative ? 0u - static_cast<uint32_t>(k) : static_cast<uint32_t>(k);
+  const uint8_t *costs = costs_for(processor);
+  if (negative && a == 1) {
+    plan.cost = costs[C_NEG]; // the negation alone
+    return true;
+  }
   if (a < 2)
     return false;
-  const uint8_t *costs = costs_for(processor);
   int budget = budget_for(a, processor, small_code) - 1;
   if (negative)
     budget -= costs[C_NEG];
@@ -285,6 +289,31 @@ bool cmul_plan(int32_t k, uint8_t processor, bool small_code, CmulPlan &plan) {
   }
   Search search(costs, budget + 1);
   return search.run(a, plan);
+}
+
+void ra_regcmul(MachInsn *m) {
+  auto *d = static_cast<PseudoReg *>(m->ref1);
+  PseudoReg *s = m->ref2;
+  int32_t k = m->imm2;
+  // imul d, s, k unless a cheaper sequence is found.
+  m->op = I_IMUL;
+  m->flags_a |= MA_THREE_OPERAND;
+  CmulPlan plan;
+  if (backend_options.opt_level < 2 || d == nullptr || s == nullptr || d->cls != 0 ||
+      m->size == 1 || m->size == 2 ||
+      !cmul_plan(k, backend_options.processor_model, backend_options.unit_opt_08000000, plan))
+    return;
+  if (d != s) {
+    // The source stays: a copy into the destination is multiplied in place.
+    m->op = I_MOV;
+    m->flags_a &= static_cast<uint8_t>(~MA_THREE_OPERAND);
+    m->imm2 = 0;
+    MachInsn *x = emit_rr(m, I_IMUL, d, d);
+    x->imm2 = k;
+    x->flags_a |= MA_THREE_OPERAND;
+    m = x;
+  }
+  expand(m, plan, k < 0);
 }
 
 void cmul_expand_block() {

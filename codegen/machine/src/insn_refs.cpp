@@ -30,6 +30,8 @@ void count_down(const MachInsn *m) {
 }
 
 PseudoReg *written_reg(const MachInsn *m) {
+  if ((m->op == kRegrsz || m->op == I_REGCMUL) && m->kind1 == K_REG)
+    return static_cast<PseudoReg *>(m->ref1); // the value in its new class, the product
   if (!(insn_table[m->op].flags & 0x100000))
     return nullptr;
   if (m->dest == 0 && m->kind1 == K_REG)

@@ -9,7 +9,7 @@ namespace mref {
 
 // Pseudo-instructions without a name in the shared header.
 constexpr int16_t kRegdep = 286;
-constexpr int16_t kRegrsz = 289;
+constexpr int16_t kRegrsz = I_REGRSZ;
 constexpr int16_t kRegspil = 290;
 
 inline bool has_base(uint8_t kind) { return operand_kind_attr[kind] & KA_BASE; }

@@ -10,6 +10,7 @@
 
 #include "driver/messages.h"
 #include "driver/options.h"
+#include "machine/const_multiply.h"
 #include "machine/flags.h"
 #include "machine/loop_regions.h"
 #include "machine/register_pre_pass.h"
@@ -70,8 +71,10 @@ void refs_of(MachInsn *m, std::vector<Ref> &out) {
     return; // notes for the assigner, consumed where they stand
   const InsnInfo &info = insn_table[m->op];
   bool writes = (info.flags & 0x100000) != 0;
-  bool pure_write = m->op == I_MOV || m->op == I_LEA || m->op == I_MOVSX || m->op == I_MOVZX ||
-                    ((info.flags >> 16) & 0x08) || m->op == I_POP;
+  bool pure_write =
+      m->op == I_MOV || m->op == I_LEA || m->op == I_MOVSX || m->op == I_MOVZX ||
+      ((info.flags >> 16) & 0x08) || m->op == I_POP ||
+      (m->op == I_IMUL && (m->flags_a & MA_THREE_OPERAND) && m->ref1 != m->ref2); // d = s * k
   auto add = [&](PseudoReg *r, bool def, bool write, bool slot = false) {
     if (r == nullptr || (r->flags & VREG_FIXED))
       return;
@@ -600,6 +603,9 @@ private:
       m->hw2 = m->ref2 != nullptr ? m->ref2->hw : 0;
     if (operand_kind_attr[m->kind2] & KA_INDEX)
       m->hw_index = m->index != nullptr ? m->index->hw : 0;
+    if ((m->flags_d & MD_HIGH_BYTE_SECOND) && size == 1 && m->kind2 == K_REG &&
+        hw_class(m->hw2) == 2)
+      m->hw2 = static_cast<uint8_t>(m->hw2 + (HW_AH - HW_AL));
     if ((m->flags_d & MD_HIGH_BYTE) && size == 1) {
       if (m->kind1 == K_REG && hw_class(m->hw1) == 2)
         m->hw1 = static_cast<uint8_t>(m->hw1 + (HW_AH - HW_AL));
@@ -850,6 +856,49 @@ bool ebp_may_be_given(const IlSymbol *proc) {
   return !(linkage_info(proc).flags & (LK_FAR16 | LK_FAR_RETURN)) && linkage_of(proc) != 14;
 }
 
+// A change of register class becomes the instruction that carries it out:
+// an extension (movsx/movzx at the size of the class the value comes from),
+// a copy into another register, or nothing when the value stays where it is.
+// The scan below then treats it as any other instruction.
+void ra_pseudo_regrsz(MachInsn *m) {
+  auto *d = static_cast<PseudoReg *>(m->ref1);
+  PseudoReg *s = m->ref2;
+  int32_t code = m->mem != nullptr ? m->mem->disp : 0;
+  int from = code & 3;
+  bool extend = (code & 0x0c) != 0;
+  if (d == s && !extend) {
+    d->uses -= 2;
+    d->uses_left -= 2;
+    mi_delete(m);
+    return;
+  }
+  mi_release_mem(m);
+  m->kind2 = K_REG;
+  m->dest = 0;
+  m->index = nullptr;
+  if (extend && from != 0) {
+    m->op = (code & 0x08) ? I_MOVSX : I_MOVZX;
+    m->size = static_cast<uint8_t>(from == 2 ? 1 : 2);
+    if (from == 2)
+      s->flags |= VREG_BYTE_ONLY;
+  } else {
+    m->op = I_MOV;
+    m->size = 4; // the whole register: the bits above a narrow value mean nothing
+  }
+}
+
+// The markers of class changes and multiplications become instructions.
+void perform_markers() {
+  for (MachInsn *m = list_head; m != nullptr;) {
+    MachInsn *next = m == list_tail ? nullptr : m->next;
+    if (m->op == I_REGRSZ && m->kind1 == K_REG && m->ref1 != nullptr && m->ref2 != nullptr)
+      ra_pseudo_regrsz(m);
+    else if (m->op == I_REGCMUL && m->kind1 == K_REG && m->kind2 == K_REG)
+      ra_regcmul(m);
+    m = next;
+  }
+}
+
 // A move between two pseudo-registers that got the same register moves nothing.
 void drop_self_moves() {
   for (MachInsn *m = list_head; m != nullptr;) {
@@ -867,6 +916,9 @@ void ra_assign_block() {
   if (list_head == nullptr)
     return;
   g_ebp_allowed = ebp_may_be_given(sel_current_proc);
+  perform_markers();
+  if (list_head == nullptr)
+    return;
   ra_x87_pass();
   if (backend_options.opt_level >= 3)
     ra_pre_pass();

@@ -6,9 +6,11 @@
 #include "machine/x87_stack.h"
 
 #include "driver/messages.h"
+#include "driver/options.h"
 #include "insn_refs.h"
 #include "machine/vreg.h"
 #include "opt/lists.h"
+#include "select/float_relation.h"
 #include "select/insn.h"
 #include "select/processor.h"
 #include "select/translate.h"
@@ -494,6 +496,19 @@ private:
     if (!is_x87(m->op) || (r1 == nullptr && r2 == nullptr)) {
       settle_sources(m, nullptr, nullptr);
       return;
+    }
+    if (loads_left_ > 0) {
+      --loads_left_;
+    } else if (backend_options.opt_level >= 3 && is_load_class(m->op)) {
+      m = order_loads(m);
+      r1 = float_ref1(m);
+      r2 = float_ref2(m);
+    } else if (stores_left_ > 0 && run_store(m)) {
+      --stores_left_;
+    } else if (backend_options.opt_level >= 3 && (m->op == I_FST || m->op == I_FIST)) {
+      m = order_stores(m);
+      r1 = float_ref1(m);
+      r2 = float_ref2(m);
     }
     lock1_ = r1;
     lock2_ = r2;
@@ -1038,6 +1053,116 @@ private:
     use(r1);
   }
 
+  // Equality is symmetric; an ordering relation is mirrored after the compare.
+  static bool swappable(MachInsn *m) {
+    if (m->imm == 18 || m->imm == 23)
+      return true;
+    return m->op == I_FUCOMI ? cg_fix_float_relation_set(m) : cg_fix_float_relation_test(m);
+  }
+
+  static bool is_load_class(int16_t op) {
+    return op == I_FLD || op == I_FILD || op == kFbld || (op >= 87 && op <= 93);
+  }
+  static bool run_member(const MachInsn *m) {
+    return m->op == I_FLD || m->op == I_FILD || m->op == 92; // fldz
+  }
+  static PseudoReg *loaded(const MachInsn *m) {
+    PseudoReg *r = float_ref1(m);
+    return r != nullptr ? r : float_ref2(m);
+  }
+
+  // A run of loads starting at m (at most 8) is put in the order of their
+  // values' next uses, the value needed last loaded first so that it lies
+  // deepest; a copy is never moved above the load of its source. Answers the
+  // run's new first member, where the walk goes on.
+  MachInsn *order_loads(MachInsn *m) {
+    std::vector<MachInsn *> run{m};
+    for (MachInsn *x = m; x != list_tail && run.size() < 8 && run_member(x->next); x = x->next)
+      run.push_back(x->next);
+    if (run.size() < 2 || m == list_head)
+      return m;
+    std::vector<int> distance;
+    MachInsn *saved = cur_;
+    cur_ = run.back(); // uses are counted after the run
+    for (MachInsn *x : run)
+      distance.push_back(next_use(loaded(x), true));
+    cur_ = saved;
+    std::vector<MachInsn *> order = run;
+    for (bool moved = true; moved;) {
+      moved = false;
+      for (size_t k = 0; k + 1 < order.size(); ++k) {
+        size_t a = static_cast<size_t>(std::find(run.begin(), run.end(), order[k]) - run.begin());
+        size_t b =
+            static_cast<size_t>(std::find(run.begin(), run.end(), order[k + 1]) - run.begin());
+        if (distance[b] > distance[a] && float_ref2(order[k + 1]) != loaded(order[k])) {
+          std::swap(order[k], order[k + 1]);
+          moved = true;
+        }
+      }
+    }
+    loads_left_ = static_cast<int>(run.size()) - 1;
+    return relink(run, order);
+  }
+
+  // The consecutive instructions of `run` in the order of `order`; the walk
+  // goes on at the first.
+  MachInsn *relink(const std::vector<MachInsn *> &run, const std::vector<MachInsn *> &order) {
+    if (order == run)
+      return run.front();
+    MachInsn *at = run.front()->prev;
+    for (MachInsn *x : run)
+      mi_unlink(x);
+    for (MachInsn *x : order) {
+      mi_link_after(x, at);
+      at = x;
+    }
+    cur_ = order.front();
+    return cur_;
+  }
+
+  static bool run_store(const MachInsn *m) {
+    return (m->op == I_FST || m->op == I_FIST) && mref::is_memory(m->kind2);
+  }
+
+  // A run of stores starting at m (at most 8) into distinct variables that
+  // cannot overlap is put in the order of the stored values' places, the
+  // top first, so that the values leave the stack without exchanges.
+  MachInsn *order_stores(MachInsn *m) {
+    if ((m->op == I_FST && m->size == 10) || (m->op == I_FIST && m->size == 8))
+      return m; // only the popping form stores that size
+    std::vector<MachInsn *> run{m};
+    for (MachInsn *x = m; x != list_tail && run.size() < 8 && run_store(x->next); x = x->next)
+      run.push_back(x->next);
+    if (run.size() < 2 || m == list_head)
+      return m;
+    stores_left_ = static_cast<int>(run.size()) - 1;
+    std::vector<IlSymbol *> targets;
+    for (MachInsn *x : run) {
+      IlSymbol *v = named_variable(x);
+      if (v == nullptr)
+        return m;
+      for (IlSymbol *w : targets)
+        if (w == v || sym_may_alias(v, w) || sym_may_alias(w, v))
+          return m;
+      targets.push_back(v);
+    }
+    auto place = [&](const MachInsn *x) {
+      int p = position(float_ref1(x));
+      return p < 0 ? static_cast<int>(kDepth) : p; // not on the stack: loaded when stored
+    };
+    std::vector<MachInsn *> order = run;
+    for (size_t k = 0; k + 1 < order.size(); ++k) {
+      size_t best = k;
+      for (size_t j = k + 1; j < order.size(); ++j)
+        if (place(order[j]) < place(order[best]))
+          best = j;
+      std::rotate(order.begin() + static_cast<std::ptrdiff_t>(k),
+                  order.begin() + static_cast<std::ptrdiff_t>(best),
+                  order.begin() + static_cast<std::ptrdiff_t>(best) + 1);
+    }
+    return relink(run, order);
+  }
+
   // fucom or fucomi of r1 (at st(0)) with r2; an operand that dies here is
   // popped by the compare when it can be.
   void compare(MachInsn *m, PseudoReg *r1, PseudoReg *r2) {
@@ -1064,6 +1189,12 @@ private:
       }
       return;
     }
+    // With r2 on top, or dying where r1 is not and stays live, the compare
+    // goes the other way round, the relation after it mirrored: no
+    // exchange and no copy.
+    if (backend_options.opt_level >= 3 &&
+        (top() == r2 || (r2->uses_left == 0 && top() != r1 && r1->uses_left > 0)) && swappable(m))
+      std::swap(r1, r2);
     bool r1_dies = r1->uses_left == 0;
     if (top() == r1 || full() || r1_dies || prefers_exchange()) {
       exchange(r1);
@@ -1095,6 +1226,8 @@ private:
   std::unordered_map<PseudoReg *, Source> pending_; // dropped, to be read again
   PseudoReg *lock1_ = nullptr;
   PseudoReg *lock2_ = nullptr;
+  int loads_left_ = 0;  // members of a reordered run of loads still to come
+  int stores_left_ = 0; // likewise of stores
 };
 
 } // namespace

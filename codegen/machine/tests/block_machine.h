@@ -5,7 +5,8 @@
 // condition true; the value in eax at a return is kept, and nothing may run
 // between the start of the epilogue and the return. Jumps to labels of the
 // list follow the zero flag of the last cmp, test, add, sub, inc or dec;
-// stosb stores single bytes at their addresses.
+// stosb stores single bytes at their addresses; registers are read and
+// written at the width of their codes by xchg, movsx and movzx.
 #pragma once
 
 #include "machine/flags.h"
@@ -53,6 +54,25 @@ private:
   bool in_epilogue_ = false;
   bool zero_ = false;
   size_t calls_ = 0;
+
+  // A register read at the width of its code (ah..dh the second byte).
+  uint32_t view(uint8_t hw) const {
+    uint32_t r = regs_[hw_full(hw)];
+    if (hw >= HW_AH)
+      return (r >> 8) & 0xFF;
+    return hw_class(hw) == 2 ? r & 0xFF : hw_class(hw) == 1 ? r & 0xFFFF : r;
+  }
+  void set_view(uint8_t hw, uint32_t v) {
+    uint32_t &r = regs_[hw_full(hw)];
+    if (hw >= HW_AH)
+      r = (r & ~0xFF00u) | (v & 0xFF) << 8;
+    else if (hw_class(hw) == 2)
+      r = (r & ~0xFFu) | (v & 0xFF);
+    else if (hw_class(hw) == 1)
+      r = (r & ~0xFFFFu) | (v & 0xFFFF);
+    else
+      r = v;
+  }
 
   // The label a jump goes to when it is taken, or null.
   MachInsn *taken(const MachInsn *m) const {
@@ -131,7 +151,22 @@ private:
     }
     if (m->op == I_XCHG) {
       EXPECT_EQ(m->kind2, K_REG);
-      std::swap(regs_[m->hw1], regs_[m->hw2]);
+      uint32_t a = view(m->hw1), b = view(m->hw2);
+      set_view(m->hw1, b);
+      set_view(m->hw2, a);
+      return;
+    }
+    if (m->op == I_MOVSX || m->op == I_MOVZX) {
+      EXPECT_TRUE(m->size == 1 || m->size == 2);
+      EXPECT_EQ(hw_class(m->hw1), 0);
+      uint32_t v = m->kind2 == K_REG ? view(m->hw2) : place(m);
+      if (m->kind2 == K_REG)
+        EXPECT_EQ(hw_class(m->hw2), m->size == 1 ? 2 : 1);
+      uint32_t bits = m->size * 8u, mask = (1u << bits) - 1;
+      v &= mask;
+      if (m->op == I_MOVSX && (v >> (bits - 1)) != 0)
+        v |= ~mask;
+      regs_[m->hw1] = v;
       return;
     }
     if (m->op == I_INC || m->op == I_DEC) {
@@ -141,7 +176,8 @@ private:
       return;
     }
     uint32_t &b = place(m);
-    uint32_t a = m->kind1 == K_IMM ? static_cast<uint32_t>(m->imm) : regs_[m->hw1];
+    uint32_t a = m->kind1 == K_IMM ? static_cast<uint32_t>(m->imm) : view(m->hw1);
+    EXPECT_TRUE(m->kind1 == K_IMM || m->dest == 1 || hw_class(m->hw1) == 0);
     if (m->op == I_CMP || m->op == I_TEST) {
       zero_ = m->op == I_CMP ? a == b : (a & b) == 0;
       return;

@@ -35,17 +35,20 @@ protected:
     m->flags_a |= MA_THREE_OPERAND;
     rm(I_MOV, r, 1, 0x104);
   }
-  // Runs the assigned block over x: the value stored at 0x104.
-  static uint32_t evaluate(uint32_t x) {
+  // Runs the assigned block over x: the value stored at 0x104 (every
+  // store into `stores` when given).
+  static uint32_t evaluate(uint32_t x, std::map<int32_t, uint32_t> *stores = nullptr) {
     std::map<uint8_t, uint32_t> regs;
     uint32_t stored = 0;
     for (MachInsn *m = list_head; m != nullptr; m = m->next) {
       auto src = [&]() { return regs[m->hw2]; };
       switch (m->op) {
       case I_MOV:
-        if (m->kind2 == K_ABS)
+        if (m->kind2 == K_ABS) {
           m->dest == 0 ? void(regs[m->hw1] = x) : void(stored = regs[m->hw1]);
-        else
+          if (m->dest == 1 && stores != nullptr)
+            (*stores)[m->mem->disp] = regs[m->hw1];
+        } else
           regs[m->hw1] = src();
         break;
       case I_ADD:
@@ -128,6 +131,47 @@ TEST_F(ConstMultiply, SequencesComputeTheWrappedProduct) {
       for (uint32_t x : xs)
         ASSERT_EQ(evaluate(x), x * static_cast<uint32_t>(k))
             << x << " * " << k << " model " << int(model);
+      TearDown();
+    }
+  }
+}
+
+// regcmul d, s: register assignment turns it into the sequence (on a copy
+// of s when d is another register) or into imul d, s, k; the source keeps
+// its value for a later use.
+TEST_F(ConstMultiply, RegcmulWithTheSourceLiveElsewhere) {
+  const uint32_t xs[] = {0, 1, 7, 0x80000000, 0xFFFFFFFF, 123456789};
+  for (uint8_t level : {1, 2}) {
+    for (int32_t k : {10, -8, 7, 45, 1000003, 3, -1, 0x40000000}) {
+      SetUp();
+      backend_options.opt_level = level;
+      backend_options.processor_model = 4;
+      PseudoReg *s = vreg_new(0);
+      rm(I_MOV, s, 0, 0x100);
+      PseudoReg *d = vreg_new(0);
+      MachInsn *m = rr(static_cast<int16_t>(I_REGCMUL), d, s);
+      m->imm2 = k;
+      rm(I_MOV, d, 1, 0x104);
+      rm(I_MOV, s, 1, 0x108); // s read again after the product
+      ra_assign_block();
+      int imuls = 0;
+      for (MachInsn *x = list_head; x != nullptr; x = x == list_tail ? nullptr : x->next) {
+        EXPECT_NE(x->op, I_REGCMUL);
+        imuls += x->op == I_IMUL;
+      }
+      // At level 1 always imul d, s, k; above it the planned sequence (the
+      // large prime has none).
+      CmulPlan plan;
+      bool sequence = level == 2 && cmul_plan(k, 4, false, plan);
+      EXPECT_EQ(sequence, level == 2 && k != 1000003) << k;
+      EXPECT_EQ(imuls, sequence ? 0 : 1) << k << " at level " << int(level);
+      for (uint32_t x : xs) {
+        std::map<int32_t, uint32_t> stores;
+        evaluate(x, &stores);
+        EXPECT_EQ(stores[0x104], x * static_cast<uint32_t>(k)) << x << " * " << k;
+        EXPECT_EQ(stores[0x108], x) << "the source after " << x << " * " << k;
+      }
+      backend_options.opt_level = 1;
       TearDown();
     }
   }

@@ -50,11 +50,23 @@ bool bsr_in_line() {
   return p == 1 || p == 5 || p == 6;
 }
 
+// xchg al, ah on `a` (bound to eax) of class `cls`, seen as a byte register
+// around the exchange.
+void exchange_low_bytes(PseudoReg *a, uint8_t cls) {
+  sel_resize_in_place(cls, 2, 0, a);
+  MachInsn *x = mi_append_vreg_vreg(I_XCHG, a, a);
+  x->size = 1;
+  x->flags_d |= MD_HIGH_BYTE_SECOND;
+  sel_resize_in_place(2, cls, 0, a);
+}
+
 // The bytes of a copy of the value of `n` reversed (the copy, so that
 // nothing takes the register for a known value): bswap, or on the 386
 // instruction set, which lacks it, the two low bytes exchanged, the halves
-// exchanged and the two low bytes exchanged again.
+// exchanged and the two low bytes exchanged again, in eax.
 PseudoReg *swapped(IlNode *n) {
+  if (backend_options.fp_model == 1)
+    n->pref_reg = HW_EAX;
   PseudoReg *v = sel_fetch_operand(n);
   PseudoReg *r = vreg_new(0);
   mi_append_vreg_vreg(I_MOV, r, v);
@@ -62,10 +74,11 @@ PseudoReg *swapped(IlNode *n) {
     mi_append_vreg(kBswap, r);
     return r;
   }
-  mi_append_vreg_const(kRol, 8, nullptr, r)->size = 2;
-  mi_append_vreg_const(kRor, 16, nullptr, r);
-  mi_append_vreg_const(kRol, 8, nullptr, r)->size = 2;
-  return r;
+  PseudoReg *a = vreg_bind(r, HW_EAX);
+  exchange_low_bytes(a, 0);
+  mi_append_vreg_const(kRor, 16, nullptr, a);
+  exchange_low_bytes(a, 0);
+  return a;
 }
 
 } // namespace
@@ -207,14 +220,14 @@ void *expand_reverse2(IlNode *call) {
     auto r = static_cast<uint16_t>(v << 8 | v >> 8);
     return constant(call, call->data_type == 6 ? r : static_cast<int16_t>(r));
   }
-  PseudoReg *v = sel_fetch_operand(x);
-  mi_append_vreg_const(kRol, 8, nullptr, v)->size = 2;
-  if (call->data_type != 6)
-    mi_append_vreg_vreg(I_MOVSX, v, v)->size = 2;
-  else
-    mi_append_vreg_vreg(I_MOVZX, v, v)->size = 2;
+  x->pref_reg = HW_EAX;
+  PseudoReg *a = vreg_bind(sel_fetch_operand(x), HW_EAX);
+  exchange_low_bytes(a, 1);
+  // Extended as the result's type says: a store into a wider variable
+  // takes the whole register.
+  sel_resize_in_place(1, 0, call->data_type == 6 ? 6 : 5, a);
   sel_consume(x);
-  return v;
+  return a;
 }
 
 void *expand_reverse4(IlNode *call) {

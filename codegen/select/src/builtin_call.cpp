@@ -125,7 +125,7 @@ bool sel_builtin_call(IlNode *call, void **result) {
 }
 
 // Overlapping moves to a higher address copy from the end down.
-void *expand_memmove(IlNode *call) {
+void *bi_directed_move(IlNode *call) {
   Move m = move_registers(call);
   IlSymbol *forward = sym_new_block_label();
   IlSymbol *done = sym_new_block_label();
@@ -142,4 +142,3 @@ void *expand_memmove(IlNode *call) {
   mi_append(I_LAB)->ref1 = done;
   return m.result;
 }
-

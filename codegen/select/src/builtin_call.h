@@ -32,6 +32,9 @@ bool bi_addr_aligned4(const IlNode *a);
 // Expansions.
 void *expand_memcpy(IlNode *call);
 void *expand_memmove(IlNode *call);
+// memmove by bytes in the direction the overlap needs (rep movsb, backwards
+// under std when the destination lies above the source).
+void *bi_directed_move(IlNode *call);
 void *expand_memset(IlNode *call);
 void *expand_cntlz4(IlNode *call);
 void *expand_cnttz4(IlNode *call);

@@ -1,5 +1,6 @@
-// "__memcpy": moves through registers for a known count at level 3, string
-// instructions with a separate stack segment, otherwise the library routine.
+// "__memcpy" and "__memmove": moves through registers for a known count at
+// level 3, string instructions with a separate stack segment (memcpy),
+// otherwise the library routine.
 // Operands stand last argument first: operand 1 (index 0) is the count,
 // operand 2 the source, operand 3 the destination.
 #include "builtin_call.h"
@@ -85,7 +86,9 @@ void label(IlSymbol *l, bool loop_head) {
 // Loads into scratch registers, then stores: 8 bytes a round in a loop from
 // 17 bytes on, then doublewords (7 bytes as two that overlap by one), a
 // word and a byte.
-PseudoReg *moves(IlNode *call, int32_t n) {
+// The source and destination pointers of the call in registers, the taller
+// tree first; the count, source and destination are consumed.
+std::pair<PseudoReg *, PseudoReg *> pointers(IlNode *call) {
   IlNode *src = call->operands[1];
   IlNode *dst = call->operands[2];
   PseudoReg *s, *d;
@@ -99,6 +102,11 @@ PseudoReg *moves(IlNode *call, int32_t n) {
   sel_consume(call->operands[0]);
   sel_consume(src);
   sel_consume(dst);
+  return {s, d};
+}
+
+PseudoReg *moves(IlNode *call, int32_t n) {
+  auto [s, d] = pointers(call);
   PseudoReg *t1 = vreg_new(0);
   PseudoReg *t2 = n > 6 ? vreg_new(0) : nullptr;
   int32_t at = 0;
@@ -149,6 +157,27 @@ PseudoReg *moves(IlNode *call, int32_t n) {
     move(t1, false, s, nullptr, at, 1);
     move(t1, true, d, nullptr, at, 1);
   }
+  return d;
+}
+
+// Up to 8 bytes that may overlap: at most two pieces, both loaded before
+// either is stored.
+PseudoReg *overlapping_moves(IlNode *call, int32_t n) {
+  struct Piece {
+    int32_t at;
+    uint8_t size;
+  };
+  static const Piece kPieces[9][2] = {
+      {{0, 0}, {0, 0}}, {{0, 1}, {0, 0}}, {{0, 2}, {0, 0}}, {{0, 2}, {2, 1}}, {{0, 4}, {0, 0}},
+      {{0, 4}, {4, 1}}, {{0, 4}, {4, 2}}, {{0, 4}, {3, 4}}, {{0, 4}, {4, 4}},
+  };
+  auto [s, d] = pointers(call);
+  const Piece *p = kPieces[n];
+  PseudoReg *t[2] = {vreg_new(0), p[1].size != 0 ? vreg_new(0) : nullptr};
+  for (int i = 0; i < 2 && p[i].size != 0; ++i)
+    move(t[i], false, s, nullptr, p[i].at, p[i].size);
+  for (int i = 0; i < 2 && p[i].size != 0; ++i)
+    move(t[i], true, d, nullptr, p[i].at, p[i].size);
   return d;
 }
 
@@ -212,4 +241,20 @@ void *expand_memcpy(IlNode *call) {
   // The run-time choice through the routine pointer needs a call through a
   // pointer, which 32-bit calls do not take here: string instructions.
   return string_moves(call, value_needed);
+}
+
+void *expand_memmove(IlNode *call) {
+  if (call->operand_count != 3)
+    msg_cannot_generate();
+  IlNode *count = call->operands[0];
+  if (backend_options.opt_level >= 3 && !small_code() && is_constant(count) && count->value1 >= 1 &&
+      count->value1 <= 8)
+    return overlapping_moves(call, count->value1);
+  if (backend_options.target == 3)
+    return routine(call, "memmove", 31);
+  if (backend_options.fp_model == 5 || backend_options.fp_model == 6)
+    return routine(call, "_p6memmove", 1);
+  // As for memcpy, no call through the routine pointer: a copy in the
+  // direction the overlap needs.
+  return bi_directed_move(call);
 }

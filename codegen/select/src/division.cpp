@@ -382,14 +382,14 @@ OperandDesc divisor_operand(IlNode *divisor) {
 
 // edx:eax = the dividend extended, then div or idiv.
 Divided divide(IlNode *dividend, const OperandDesc &s, bool is_signed) {
-  PseudoReg *a = vreg_bind(nullptr, HW_EAX);
+  PseudoReg *a;
   if (dividend->size < 4) {
     PseudoReg *v = sel_register(dividend);
-    if (dividend->size == 1)
-      v->flags |= VREG_BYTE_ONLY;
-    mi_append_vreg_vreg(dividend->data_type == 5 ? I_MOVSX : I_MOVZX, a, v)->size =
-        static_cast<uint8_t>(dividend->size);
+    a = vreg_bind(
+        sel_resize_new(sel_class_of_size(dividend->size), 0, dividend->data_type == 5 ? 5 : 6, v),
+        HW_EAX);
   } else {
+    a = vreg_bind(nullptr, HW_EAX);
     OperandDesc v = sel_operand(dividend);
     if (v.kind == K_IMM || v.kind == K_SYMADDR)
       mi_append_vreg_const(I_MOV, v.disp, v.sym, a);

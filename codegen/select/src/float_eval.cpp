@@ -336,7 +336,7 @@ uint8_t emit_float_compare(IlNode *rel) {
     std::swap(lr, rr);
     relation = relation == 21 ? 19 : 20;
   }
-  mi_append_vreg_vreg(I_FUCOMI, lr, rr);
+  mi_append_vreg_vreg(I_FUCOMI, lr, rr)->imm = relation;
   sel_consume(rel->operands[1]);
   sel_consume(rel->operands[0]);
   return relation;

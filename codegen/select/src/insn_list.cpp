@@ -231,6 +231,12 @@ MachInsn *mi_delete(MachInsn *insn) {
   return pred;
 }
 
+void mi_release_mem(MachInsn *insn) {
+  if (insn->mem != nullptr)
+    g_mems.give(insn->mem);
+  insn->mem = nullptr;
+}
+
 void mi_list_free() {
   for (MachInsn *m = proc_head; m != nullptr;) {
     MachInsn *next = m->next;

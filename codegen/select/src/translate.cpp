@@ -15,9 +15,9 @@
 #include "far16_calls.h"
 #include "far16_entry.h"
 #include "float_eval.h"
-#include "register_parameters.h"
 #include "il/il.h"
 #include "machine/vreg.h"
+#include "register_parameters.h"
 #include "select/debug_operators.h"
 #include "select/decimal.h"
 #include "select/insn.h"
@@ -594,10 +594,7 @@ void *h_convert(IlNode *n) {
     v->size = narrow;
   } else if (from < to && !is_relation(v)) {
     PseudoReg *x = sel_register(v);
-    if (from == 1)
-      x->flags |= VREG_BYTE_ONLY;
-    r = vreg_new(0);
-    mi_append_vreg_vreg(source_signed ? I_MOVSX : I_MOVZX, r, x)->size = static_cast<uint8_t>(from);
+    r = sel_resize_new(sel_class_of_size(from), 0, source_signed ? 5 : 6, x);
   } else {
     r = sel_fetch_operand(v); // a copy when the value is used again
   }
@@ -941,6 +938,18 @@ void *h_binop(IlNode *n) {
       return done(n, t);
     }
     x = sel_fetch_copy(l);
+  } else if (op == I_IMUL && !o.checked && n->size == 4 && r->opcode == 27 &&
+             r->result == nullptr && r->operand_count == 0) {
+    // d = s times a constant: register assignment chooses imul or a
+    // sequence; the source stays when it is used again.
+    PseudoReg *s = sel_register(l);
+    PseudoReg *d = l->use_count <= 1 && !sel_is_loop_register(s) ? s : vreg_new(0);
+    MachInsn *m = mi_append_vreg_vreg(I_REGCMUL, d, s);
+    m->imm2 = r->value1;
+    m->size = 4;
+    sel_consume(l);
+    sel_consume(r);
+    return done(n, d);
   } else {
     x = sel_fetch_copy(l);
     y = sel_operand(r);
@@ -1081,11 +1090,7 @@ PseudoReg *extended_for_right_shift(const IlNode *n, IlNode *value, int16_t fami
       value->size == size && (value->data_type == 5) == sign)
     return nullptr;
   PseudoReg *v = sel_register(value);
-  if (size == 1)
-    v->flags |= VREG_BYTE_ONLY;
-  PseudoReg *r = vreg_new(0);
-  mi_append_vreg_vreg(sign ? I_MOVSX : I_MOVZX, r, v)->size = static_cast<uint8_t>(size);
-  return r;
+  return sel_resize_new(sel_class_of_size(size), 0, sign ? 5 : 6, v);
 }
 
 void *h_shift(IlNode *n) {
@@ -2296,14 +2301,37 @@ PseudoReg *sel_register(IlNode *node) {
   return static_cast<PseudoReg *>(node->result);
 }
 
+uint8_t sel_class_of_size(int32_t size) { return size == 1 ? 2 : size == 2 ? 1 : 0; }
+
+namespace {
+
+void append_resize(PseudoReg *d, uint8_t from, uint8_t type, PseudoReg *s) {
+  int32_t code = from | (type == 5 ? 0x08 : type == 6 ? 0x04 : 0);
+  mi_append_reg_mem(I_REGRSZ, d, 0, K_BASE_DISP, nullptr, code, s);
+  if (from == 2)
+    s->flags |= VREG_BYTE_ONLY;
+}
+
+} // namespace
+
+PseudoReg *sel_resize_new(uint8_t from, uint8_t cls, uint8_t type, PseudoReg *reg) {
+  PseudoReg *r = vreg_new(cls);
+  if (cls == 2)
+    r->flags |= VREG_BYTE_ONLY;
+  append_resize(r, from, type, reg);
+  return r;
+}
+
+void sel_resize_in_place(uint8_t from, uint8_t cls, uint8_t type, PseudoReg *reg) {
+  append_resize(reg, from, type, reg);
+  reg->cls = cls;
+  if (cls == 2)
+    reg->flags |= VREG_BYTE_ONLY;
+}
+
 PseudoReg *sel_widened(IlNode *node) {
   PseudoReg *x = sel_register(node);
-  if (node->size == 1)
-    x->flags |= VREG_BYTE_ONLY;
-  PseudoReg *r = vreg_new(0);
-  mi_append_vreg_vreg(node->data_type == 5 ? I_MOVSX : I_MOVZX, r, x)->size =
-      static_cast<uint8_t>(node->size);
-  return r;
+  return sel_resize_new(sel_class_of_size(node->size), 0, node->data_type == 5 ? 5 : 6, x);
 }
 
 PseudoReg *sel_fetch_copy(IlNode *node) {

@@ -251,10 +251,14 @@ const std::string kBits8Unit =
     unit_text(5, R"(declare sym=$rev8 class=11 dtype=14 attr=64 name="__reverse8"
 declare sym=$clz8 class=11 dtype=14 attr=64 name="__cntlz8"
 declare sym=$rotl class=11 dtype=14 attr=64 name="__llrotl"
+declare sym=$rev2 class=11 dtype=14 attr=64 name="_I2REV"
 declare sym=$b class=4 dtype=6 size=8 align=8 name="b"
 declare sym=$r class=4 dtype=6 size=8 align=8 name="r"
+declare sym=$h class=4 dtype=5 size=2 align=2 name="h"
 type type=&u8 size=8 dtype=6
 type type=&t4 size=4 dtype=5
+type type=&s2 size=2 dtype=5
+entry sym=$rev2 linkage=31 type=&s2
 entry sym=$rev8 linkage=31 type=&u8
 entry sym=$clz8 linkage=31 type=&t4
 entry sym=$rotl linkage=31 type=&u8
@@ -281,16 +285,21 @@ TEST(Builtins, SixtyFourBitReverseCountAndRotate) {
 }
 
 // Without bswap (the 386 instruction set, the unit's default) each word's
-// two low bytes are exchanged around a rotation of its halves; with it, one
-// bswap per word.
+// two low bytes are exchanged in eax (xchg al, ah) around a rotation of its
+// halves; with it, one bswap per word.
 TEST(Builtins, ByteReverseWithAndWithoutBswap) {
   const char *code = "load/sym sym=$b\ncall/call callee=$rev8 args=1\nstore/sym sym=$r\n";
   check_cases("builtins_reverse_386",
               {{"__reverse8(b) on the 386 set",
                 code,
-                {"\tmov\teax,dword ptr b+04h", "\trol\tax,08h", "\tror\teax,010h", "\trol\tax,08h",
-                 "\tmov\tedx,dword ptr b", "\trol\tdx,08h", "\tror\tedx,010h", "\trol\tdx,08h",
-                 "\tmov\tdword ptr r,eax", "\tmov\tdword ptr r+04h,edx"}}},
+                {"\tmov\teax,dword ptr b+04h", "\txchg\tal,ah", "\tror\teax,010h", "\txchg\tal,ah",
+                 "\tmov\tedx,eax", "\tmov\teax,dword ptr b", "\txchg\tal,ah", "\tror\teax,010h",
+                 "\txchg\tal,ah", "\tmov\tdword ptr r,edx", "\tmov\tdword ptr r+04h,eax"}},
+               {"_I2REV(h) widened to 4 bytes",
+                "load/sym sym=$h\ncall/call callee=$rev2 args=1\n"
+                "cvt/convert word=4 byte=5\nstore/sym sym=$y\n",
+                {"\tmovsx\teax,word ptr h", "\txchg\tal,ah", "\tmovsx\teax,ax", "\tmovsx\teax,ax",
+                 "\tmov\tdword ptr y,eax"}}},
               kBits8Unit);
   std::string with_bswap = kBits8Unit;
   with_bswap.replace(with_bswap.find(" level=2"), 8, " level=2 fp=3");

@@ -365,4 +365,100 @@ TEST(X87Stack, RegasfpAcrossALabel) {
   EXPECT_EQ(lines, want);
 }
 
+// At the highest level a run of loads is put in the order of their values'
+// next uses, the one needed last loaded first: no exchange is needed. A
+// copy stays below the load of its source; below that level nothing moves.
+TEST(X87Stack, LoadsOrderedByTheirNextUse) {
+  struct Case {
+    const char *name;
+    uint8_t level;
+    bool copy; // the second load copies the first value
+    std::vector<std::string> want;
+  } cases[] = {
+      {"level 3: the value stored last is loaded first",
+       3,
+       false,
+       {"fld\tdword ptr _b", "fld\tdword ptr _a", "fstp\tdword ptr _c", "fstp\tdword ptr _d"}},
+      {"level 2: in their own order, then exchanged",
+       2,
+       false,
+       {"fld\tdword ptr _a", "fld\tdword ptr _b", "fxch\tst(1)", "fstp\tdword ptr _c",
+        "fstp\tdword ptr _d"}},
+      {"level 3: a copy stays after its source",
+       3,
+       true,
+       {"fld\tdword ptr _a", "fld\tst(0)", "fxch\tst(1)", "fstp\tdword ptr _c",
+        "fstp\tdword ptr _c"}},
+  };
+  for (const Case &c : cases) {
+    std::vector<std::string> lines = body_lines([&] {
+      backend_options.opt_level = c.level;
+      IlSymbol *a = declare_symbol("a", 4, 11);
+      IlSymbol *b = declare_symbol("b", 4, 11);
+      IlSymbol *cc = declare_symbol("c", 4, 11);
+      IlSymbol *d = declare_symbol("d", 4, 11);
+      PseudoReg *x = vreg_new(3);
+      PseudoReg *y = vreg_new(3);
+      load(x, a);
+      if (c.copy)
+        mi_append_vreg_vreg(I_FLD, y, x);
+      else
+        load(y, b);
+      store(x, cc);              // x is needed first
+      store(y, c.copy ? cc : d); // both into c: the stores keep their order
+    });
+    EXPECT_EQ(lines, c.want) << c.name;
+  }
+}
+
+// At the highest level consecutive stores into distinct variables go in the
+// order of the stored values' places, the top first; stores into one
+// variable or through a pointer keep their order.
+TEST(X87Stack, StoresOrderedByTheirPlaces) {
+  struct Case {
+    const char *name;
+    uint8_t level;
+    int second; // 0 d, 1 c again, 2 through a pointer
+    std::vector<std::string> want;
+  } cases[] = {
+      {"level 3: the top value stored first", 3, 0, {"fstp\tdword ptr _d", "fstp\tdword ptr _c"}},
+      {"level 2: in their own order",
+       2,
+       0,
+       {"fxch\tst(1)", "fstp\tdword ptr _c", "fstp\tdword ptr _d"}},
+      {"level 3: one variable", 3, 1, {"fxch\tst(1)", "fstp\tdword ptr _c", "fstp\tdword ptr _c"}},
+      {"level 3: through a pointer",
+       3,
+       2,
+       {"fxch\tst(1)", "fstp\tdword ptr _c", "fstp\tdword ptr [eax]"}},
+  };
+  for (const Case &c : cases) {
+    std::vector<std::string> lines = body_lines([&] {
+      backend_options.opt_level = c.level;
+      IlSymbol *a = declare_symbol("a", 4, 11);
+      IlSymbol *cc = declare_symbol("c", 4, 11);
+      IlSymbol *d = declare_symbol("d", 4, 11);
+      IlSymbol *p = declare_symbol("p", 4, 4);
+      PseudoReg *x = vreg_new(3);
+      PseudoReg *y = vreg_new(3);
+      PseudoReg *q = vreg_new(0);
+      mi_append_reg_mem(I_MOV, q, 0, K_ABS, p, 0, nullptr)->size = 4;
+      load(x, a);
+      mi_append_vreg(I_FCHS, x);
+      load(y, a);
+      mi_append_vreg(I_FABS, y); // y on top, x below it
+      store(x, cc);
+      if (c.second == 2)
+        mi_append_reg_mem(I_FST, y, 1, K_BASE, nullptr, 0, q)->size = 4;
+      else
+        store(y, c.second == 1 ? cc : d);
+    });
+    // The stores, after the loads and the two operations.
+    ASSERT_GE(lines.size(), c.want.size()) << c.name;
+    std::vector<std::string> tail(lines.end() - static_cast<std::ptrdiff_t>(c.want.size()),
+                                  lines.end());
+    EXPECT_EQ(tail, c.want) << c.name;
+  }
+}
+
 } // namespace

@@ -21,3 +21,8 @@ bool cmul_plan(int32_t k, uint8_t processor, bool small_code, CmulPlan &plan);
 // Replaces every `imul r, r, k` of the block whose flags are not read with
 // the planned sequence (new pseudo-registers for a kept copy of r).
 void cmul_expand_block();
+
+// Register assignment's handler of `regcmul d, s` (d = s times `imm2`): the
+// planned sequence above the optimisation level 1 when there is one (on a
+// copy of s when d is another register), else `imul d, s, imm2`.
+void ra_regcmul(MachInsn *m);

@@ -177,6 +177,7 @@ enum InsnOp : int16_t {
   I_REGASFP = 284,
   I_REGASGP = 285,
   I_REGCMUL = 287,
+  I_REGRSZ = 289,
   INSN_COUNT = 291,
 };
 
@@ -245,7 +246,8 @@ enum : uint8_t {
 };
 // flags_d bits declared once for the encoder.
 enum : uint8_t {
-  MD_HIGH_BYTE = 0x02, // the byte register operand is its high byte (ah, bh, ch, dh)
+  MD_HIGH_BYTE = 0x02,        // the byte register operand is its high byte (ah, bh, ch, dh)
+  MD_HIGH_BYTE_SECOND = 0x04, // only the second operand is the high byte (xchg al, ah)
   MD_SEG_RELATIVE = 0x10,
   MD_ADDRESS_CONST = 0x20,
   MD_PTR16 = 0x40,
@@ -313,6 +315,8 @@ void mi_list_reset();
 MachInsn *mi_link_after(MachInsn *insn, MachInsn *after);
 MachInsn *mi_unlink(MachInsn *insn);
 MachInsn *mi_delete(MachInsn *insn);
+// Gives back the memory operand of an instruction whose operand became a register.
+void mi_release_mem(MachInsn *insn);
 void mi_list_free();
 // The instruction before `insn` in the procedure (walking from proc_head
 // when `insn` opens a block).

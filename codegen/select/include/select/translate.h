@@ -41,6 +41,16 @@ PseudoReg *sel_fetch_copy(IlNode *node);
 // A new 32-bit register holding the 1- or 2-byte value, extended with its sign
 // for type 5.
 PseudoReg *sel_widened(IlNode *node);
+// Register class of a value of `size` bytes: 0 dword, 1 word, 2 byte.
+uint8_t sel_class_of_size(int32_t size);
+// A change of register class (regrsz) that register assignment carries out:
+// `reg`'s value, of class `from`, sign-extended for type 5, zero-extended for
+// type 6, reinterpreted for any other type.
+// Into a new register of class `cls`:
+PseudoReg *sel_resize_new(uint8_t from, uint8_t cls, uint8_t type, PseudoReg *reg);
+// In `reg` itself, which has class `cls` afterwards (needing a byte form for
+// class 2):
+void sel_resize_in_place(uint8_t from, uint8_t cls, uint8_t type, PseudoReg *reg);
 // Drops one use of a translated operand.
 void sel_consume(IlNode *node);
 // The memory operand of a variable plus `disp`.

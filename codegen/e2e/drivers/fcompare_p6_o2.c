@@ -1,0 +1,1 @@
+#include "fcompare_check.h"
