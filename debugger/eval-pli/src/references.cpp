@@ -383,12 +383,77 @@ void LOCATE_SYMBOL(RESOLVED_NAME &name, const CURRENT_BLK *block) {
   SYMBOL_RECORD container{};
   if (!readDebuggee(symbolWord(symbol, 8), sizeof container.raw, container.raw))
     fail(0);
-  if (symbolDims(&container) != 0)
-    fail(0); // dimensions inherited from a containing structure are not combined here
-  if (!fits(name.cursor, 16 + 12 * size_t{symbolDims(symbol)}))
-    fail(0);
-  name.array_descriptor = name.cursor;
-  name.cursor += 16 + 12 * size_t{symbolDims(symbol)};
+  if (symbolDims(&container) == 0) {
+    if (!fits(name.cursor, 16 + 12 * size_t{symbolDims(symbol)}))
+      fail(0);
+    name.array_descriptor = name.cursor;
+    name.cursor += 16 + 12 * size_t{symbolDims(symbol)};
+    return;
+  }
+  // Dimensions declared on containing structures too: one descriptor of all of
+  // them, the outermost first.
+  const uint32_t total = symbolDims(symbol);
+  const bool bit_unaligned =
+      name.type != nullptr && name.type->arith.type == t_bit && (name.type->arith.flags & 0x01);
+  uint8_t combined[16 + 12 * kMaxDimensions] = {};
+  uint32_t free = total;
+  SYMBOL_RECORD level = *symbol;
+  bool own_level = true;
+  uint32_t own_count = 0;
+  for (int depth = 0; free > 0; ++depth) {
+    if (depth > 64)
+      fail(0);
+    // Climb to the level that declared the next dimensions.
+    SYMBOL_RECORD above{};
+    bool member = (symbolFlags(&level) & 0x80) != 0;
+    if (member && !readDebuggee(symbolWord(&level, 8), sizeof above.raw, above.raw))
+      fail(0);
+    while (member && symbolDims(&above) == symbolDims(&level)) {
+      level = above;
+      own_level = false;
+      member = (symbolFlags(&level) & 0x80) != 0;
+      if (member && !readDebuggee(symbolWord(&level, 8), sizeof above.raw, above.raw))
+        fail(0);
+      if (++depth > 64)
+        fail(0);
+    }
+    const uint32_t declared = symbolDims(&level) - (member ? symbolDims(&above) : 0);
+    if (declared == 0 || declared > free || symbolDims(&level) != free)
+      fail(0);
+    const uint8_t *part = name.descriptor;
+    if (member) {
+      const uint32_t at = symbolWord(&level, 12);
+      if (at > name.descriptor_size - 4)
+        fail(0);
+      part = name.descriptor + at + 4;
+    }
+    if (!fits(part, 16 + 12 * size_t{declared}))
+      fail(0);
+    free -= declared;
+    for (uint32_t k = 0; k < declared; ++k) {
+      uint8_t *entry = combined + 16 + 12 * (free + k);
+      std::memcpy(entry, part + 16 + 12 * k, 12);
+      if (bit_unaligned && !own_level)
+        setWord(entry, 2, word(entry, 2) * 8);
+    }
+    std::memcpy(combined, part, 4);
+    if (own_level)
+      own_count = declared;
+    if (free > 0 && !member)
+      fail(0);
+    level = above;
+    own_level = false;
+  }
+  int64_t origin = 0;
+  for (uint32_t k = 0; k < total; ++k) {
+    const uint8_t *entry = combined + 16 + 12 * k;
+    origin += int64_t{static_cast<int32_t>(word(entry, 0))} * static_cast<int32_t>(word(entry, 2));
+  }
+  setWord(combined, 2, total);
+  setWord(combined, 3, static_cast<uint32_t>(origin));
+  name.array_descriptor = TXT_INTERN(combined, 16 + 12 * size_t{total}) + 2;
+  if (own_count != 0)
+    name.cursor += 16 + 12 * size_t{own_count};
 }
 
 // A type record the evaluator can hold values of: arithmetic precisions

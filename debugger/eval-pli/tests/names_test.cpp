@@ -69,6 +69,41 @@ TEST_F(Names, ArraysAndCrossSections) {
   EXPECT_EQ(lastMessage(), 1044);
 }
 
+TEST_F(Names, MembersOfAnArrayOfStructures) {
+  // An element of S is 2 + 3 x 5 bytes: A FIXED BIN(15), then C(3) CHAR(5).
+  load("DCL 1 S(2), 2 A FIXED BIN(15), 2 C(3) CHAR(5); DCL 1 T(0:1), 2 U(2), 3 V FIXED BIN(7);");
+  poke("S", {11, 0}, 0);
+  poke("S", {22, 0}, 17);
+  poke("S", {'x', 'y', 'z', ' ', ' '}, 17 + 2 + 2 * 5); // S(2).C(3)
+  poke("T", {1, 2, 3, 4});
+  EXPECT_EQ(test("S(1).A = 11"), 8);
+  EXPECT_EQ(test("S(2).A = 22"), 8);
+  EXPECT_EQ(test("S.A(2) = 22"), 8); // the subscripts may follow the whole name
+  EXPECT_EQ(test("S(2).C(3) = 'xyz'"), 8);
+  EXPECT_EQ(test("C(2,3) = 'xyz'"), 8);
+  EXPECT_EQ(test("T(1).U(1).V = 3"), 8);
+  EXPECT_EQ(test("V(0,2) = 2"), 8);
+  EXP_OPERAND result{};
+  ASSERT_EQ(evaluate("S(2).A", &result), 32);
+  EXPECT_EQ(result.address, program_->symbol("S").data + 17);
+  ASSERT_EQ(evaluate("S.C", &result), 32);
+  EXPECT_EQ(result.kind, 2);
+  const auto *d = static_cast<const uint8_t *>(result.array_descriptor);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(word(d, 2), 2u);               // two dimensions, S's first
+  EXPECT_EQ(word(d, 6), 17u);              // stride of S
+  EXPECT_EQ(word(d, 9), 5u);               // stride of C
+  EXPECT_EQ(word(d, 3), 17u + 5u);         // the origin: the lower bounds times the strides
+  ASSERT_EQ(evaluate("S.A", &result), 32); // the same descriptor twice shares one copy
+  const void *first = result.array_descriptor;
+  ASSERT_EQ(evaluate("S.A", &result), 32);
+  EXPECT_EQ(result.array_descriptor, first);
+  EXPECT_EQ(evaluate("S(3).A"), 33);
+  EXPECT_EQ(lastMessage(), 1047);
+  EXPECT_EQ(evaluate("S(1).C"), 33); // two dimensions want two subscripts
+  EXPECT_EQ(lastMessage(), 1044);
+}
+
 TEST_F(Names, StringsAndPointers) {
   load("DCL S CHAR(5); DCL V CHAR(8) VAR; DCL P POINTER; DCL N FIXED BIN(31) BASED(P);"
        " DCL T(3) FIXED BIN(31) STATIC;");

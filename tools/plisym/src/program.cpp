@@ -421,8 +421,12 @@ std::vector<Segment> Program::layout(RuntimeImage image) {
   segments.push_back({type_records, type_bytes});
   if (!texts.empty())
     segments.push_back({name_texts, texts});
-  if (!descriptors.empty())
+  // A member's descriptor is read with room for all its dimensions, also the
+  // ones its structures declared; the last one's must lie inside the segment.
+  if (!descriptors.empty()) {
+    descriptors.resize(descriptors.size() + 16 + 12 * 15, 0);
     segments.push_back({descriptor_base, descriptors});
+  }
   if (static_used != 0)
     segments.push_back({statics, Bytes(static_used, 0)});
   return segments;
