@@ -69,6 +69,30 @@ TEST_F(Names, ArraysAndCrossSections) {
   EXPECT_EQ(lastMessage(), 1044);
 }
 
+TEST_F(Names, InnerBlocksHideOuterOnes) {
+  load("DCL X FIXED BIN(15); DCL 1 R, 2 Y FIXED BIN(15); DCL Z FIXED BIN(15) STATIC;"
+       " BEGIN; DCL X CHAR(2); DCL W FIXED BIN(15);"
+       " BEGIN; DCL Y FIXED BIN(15); DCL 1 Q, 2 X FIXED BIN(15);");
+  ASSERT_TRUE(engine_.poke(program_->symbol("X", 0).data, {1, 0}));
+  ASSERT_TRUE(engine_.poke(program_->symbol("R.Y", 0).data, {2, 0}));
+  ASSERT_TRUE(engine_.poke(program_->symbol("Z", 0).data, {3, 0}));
+  ASSERT_TRUE(engine_.poke(program_->symbol("X", 1).data, {'a', 'b'}));
+  ASSERT_TRUE(engine_.poke(program_->symbol("W", 1).data, {4, 0}));
+  ASSERT_TRUE(engine_.poke(program_->symbol("Y", 2).data, {5, 0}));
+  ASSERT_TRUE(engine_.poke(program_->symbol("Q.X", 2).data, {6, 0}));
+  EXPECT_NE(program_->symbol("W", 1).data & 0xFFFF0000, program_->symbol("Y", 2).data & 0xFFFF0000);
+  EXPECT_EQ(test("Y = 5"), 8);   // the innermost block's own
+  EXPECT_EQ(test("R.Y = 2"), 8); // qualified: only the outermost block has it
+  EXPECT_EQ(test("W = 4"), 8);   // the middle block's, in its own frame
+  EXPECT_EQ(test("Z = 3"), 8);   // static in the outermost block
+  EXPECT_EQ(test("Q.X = 6"), 8);
+  // X: a partial match (Q.X) in the innermost block is found before the
+  // middle block's complete one.
+  EXPECT_EQ(test("X = 6"), 8);
+  EXPECT_EQ(evaluate("Q.Y"), 33);
+  EXPECT_EQ(lastMessage(), 1002);
+}
+
 TEST_F(Names, MembersOfAnArrayOfStructures) {
   // An element of S is 2 + 3 x 5 bytes: A FIXED BIN(15), then C(3) CHAR(5).
   load("DCL 1 S(2), 2 A FIXED BIN(15), 2 C(3) CHAR(5); DCL 1 T(0:1), 2 U(2), 3 V FIXED BIN(7);");

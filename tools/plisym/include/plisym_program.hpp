@@ -4,7 +4,9 @@
 // and run-time descriptors the debugger reads, with the variables' storage.
 // Level-1 variables are automatic (in the frame) unless declared STATIC, or
 // BASED; members are mapped one after the other without padding. A string
-// declared EBCDIC carries the EBCDIC flag in its descriptor.
+// declared EBCDIC carries the EBCDIC flag in its descriptor. "BEGIN;" starts
+// a block inside the one before it; the last block is the one stopped in, and
+// the others' frames lie below its own.
 #pragma once
 
 #include "plisym.hpp"
@@ -27,6 +29,7 @@ struct Symbol {
   uint8_t type[8] = {};  // its type record
   std::vector<Dimension> dimensions;
   bool structure = false;
+  int block = 0; // 0 the outermost
 };
 
 class Program {
@@ -37,12 +40,16 @@ public:
   // The segments of the image: the run-time blocks of image, the tables and
   // the storage. Storage is zero; write values with poke.
   std::vector<Segment> layout(RuntimeImage image = {});
+  // The one the innermost block sees, or the one of the given block.
   const Symbol &symbol(const std::string &qualified) const;
+  const Symbol &symbol(const std::string &qualified, int block) const;
   const std::vector<Symbol> &symbols() const { return symbols_; }
 
   // Where the tables and records go, below the run-time blocks.
   uint32_t tables = 0x00500000;
   uint32_t statics = 0x00600000;
+  uint32_t outer_frames = 0x00130000; // one 0x1000 apart, the outermost first
+  uint32_t outer_tables = 0x005F0000; // the enclosing blocks' symbol index records
 
 private:
   struct Decl {
@@ -55,7 +62,9 @@ private:
     uint8_t form = 0;    // strings: run-time form
     bool string = false, is_static = false, based = false, ebcdic = false;
     int parent = -1;
+    int block = 0;
   };
+  int blocks_ = 1;
   std::vector<Decl> decls_;
   std::vector<Symbol> symbols_;
 };

@@ -79,10 +79,16 @@ Program::Program(const std::string &declarations) {
   Reader r(declarations);
   while (!r.done()) {
     const std::string keyword = r.word();
+    if (keyword == "BEGIN") {
+      r.expect(';');
+      ++blocks_;
+      continue;
+    }
     if (keyword != "DCL" && keyword != "DECLARE")
       throw std::invalid_argument("expected DCL, not '" + keyword + "'");
     for (;;) {
       Decl d;
+      d.block = blocks_ - 1;
       d.level = r.isNumber() ? r.number() : 1;
       if (d.level < 1 || d.level > 15)
         throw std::invalid_argument("bad level");
@@ -93,7 +99,7 @@ Program::Program(const std::string &declarations) {
         int p = static_cast<int>(decls_.size()) - 1;
         while (p >= 0 && decls_[p].level >= d.level)
           p = decls_[p].parent;
-        if (p < 0)
+        if (p < 0 || decls_[p].block != d.block)
           throw std::invalid_argument("member without a structure: " + d.name);
         d.parent = p;
       }
@@ -247,10 +253,18 @@ Program::Program(const std::string &declarations) {
 }
 
 const Symbol &Program::symbol(const std::string &qualified) const {
-  for (const Symbol &s : symbols_)
-    if (s.qualified == qualified)
-      return s;
+  for (int b = blocks_ - 1; b >= 0; --b)
+    for (const Symbol &s : symbols_)
+      if (s.block == b && s.qualified == qualified)
+        return s;
   throw std::invalid_argument("no symbol " + qualified);
+}
+
+const Symbol &Program::symbol(const std::string &qualified, int block) const {
+  for (const Symbol &s : symbols_)
+    if (s.block == block && s.qualified == qualified)
+      return s;
+  throw std::invalid_argument("no symbol " + qualified + " in block " + std::to_string(block));
 }
 
 std::vector<Segment> Program::layout(RuntimeImage image) {
@@ -273,18 +287,39 @@ std::vector<Segment> Program::layout(RuntimeImage image) {
       qualified += (qualified.empty() ? "" : ".") + levels[k - 1];
     symbols_[i].qualified = qualified;
   }
+  // Each block's slot table: its records in name-table order, a zero word and
+  // the enclosing block's slot table.
+  const int current = blocks_ - 1;
+  std::vector<std::vector<size_t>> in_block(blocks_);
+  for (size_t i = 0; i < n; ++i)
+    in_block[decls_[i].block].push_back(i);
+  std::vector<uint32_t> slot_table(blocks_);
+  std::vector<Bytes> slots(blocks_);
+  std::vector<uint32_t> slot_of(n);
+  uint32_t next_table = tables;
+  for (int b = 0; b < blocks_; ++b) {
+    slot_table[b] = next_table;
+    slots[b].assign(4 * in_block[b].size() + 8, 0);
+    if (b > 0)
+      writeWord(slots[b], 4 * in_block[b].size() + 4, slot_table[b - 1]);
+    for (size_t k = 0; k < in_block[b].size(); ++k)
+      slot_of[in_block[b][k]] = static_cast<uint32_t>(4 * k);
+    next_table += static_cast<uint32_t>(slots[b].size());
+  }
+  auto frameBase = [&](int b) {
+    return b == current ? image.frame_base : outer_frames + 0x1000 * static_cast<uint32_t>(b);
+  };
   // Addresses of the tables.
-  const uint32_t slot_table = tables;
-  const uint32_t records = slot_table + static_cast<uint32_t>(4 * n + 8);
+  const uint32_t records = next_table;
   const uint32_t type_records = records + static_cast<uint32_t>(28 * n);
   const uint32_t name_texts = type_records + static_cast<uint32_t>(8 * n);
-  Bytes slots(4 * n + 8, 0), record_bytes(28 * n, 0), type_bytes(8 * n, 0), texts;
+  Bytes record_bytes(28 * n, 0), type_bytes(8 * n, 0), texts;
   // Descriptors: one per level-1 variable; a structure's holds a segment per
   // member (its offset word, its array part, its length part).
   Bytes descriptors;
   const uint32_t descriptor_base = name_texts + 0x1000;
   std::vector<uint32_t> descriptor_of(n, 0), member_entry(n, 0), member_offset(n, 0);
-  uint32_t frame_used = image.sfi_offset + 24;
+  std::vector<uint32_t> frame_used(blocks_, image.sfi_offset + 24);
   uint32_t static_used = 0;
   std::vector<uint32_t> base_w1(n, 0);
   std::vector<uint8_t> address_class(n, 0);
@@ -338,10 +373,11 @@ std::vector<Segment> Program::layout(RuntimeImage image) {
         static_used += (bytes + 7) & ~7u;
       } else {
         address_class[i] = 4;
-        frame_used = (frame_used + 7) & ~7u;
-        base_w1[i] = frame_used;
-        symbols_[i].data = image.frame_base + frame_used;
-        frame_used += bytes;
+        uint32_t &used = frame_used[d.block];
+        used = (used + 7) & ~7u;
+        base_w1[i] = used;
+        symbols_[i].data = frameBase(d.block) + used;
+        used += bytes;
       }
     } else {
       int root = static_cast<int>(i);
@@ -371,6 +407,7 @@ std::vector<Segment> Program::layout(RuntimeImage image) {
       symbols_[i].data = symbols_[root].data == 0 ? 0 : symbols_[root].data + offset;
     }
     symbols_[i].size = d.size;
+    symbols_[i].block = d.block;
     symbols_[i].dimensions = d.dims;
     symbols_[i].structure = i + 1 < n && decls_[i + 1].parent == static_cast<int>(i);
     std::memcpy(symbols_[i].type, d.type, 8);
@@ -380,7 +417,7 @@ std::vector<Segment> Program::layout(RuntimeImage image) {
     const Decl &d = decls_[i];
     const uint32_t record = records + static_cast<uint32_t>(28 * i);
     symbols_[i].record = record;
-    writeWord(slots, 4 * i, record);
+    writeWord(slots[d.block], slot_of[i], record);
     uint8_t *r = record_bytes.data() + 28 * i;
     const bool member = d.parent >= 0;
     int dims = 0;
@@ -390,7 +427,7 @@ std::vector<Segment> Program::layout(RuntimeImage image) {
     r[1] = static_cast<uint8_t>(dims);
     // Members take their descriptor from the outermost structure (class 2 there).
     r[2] = static_cast<uint8_t>(address_class[i] | (member ? 0 : 2) << 4);
-    r[3] = address_class[i] == 4 ? 1 : 0;
+    r[3] = address_class[i] == 4 ? static_cast<uint8_t>(d.block + 1) : 0;
     Bytes word(4);
     auto put = [&](size_t at, uint32_t v) {
       writeWord(word, 0, v);
@@ -410,13 +447,39 @@ std::vector<Segment> Program::layout(RuntimeImage image) {
     r[27] = static_cast<uint8_t>(d.name.size());
     std::memcpy(type_bytes.data() + 8 * i, d.type, 8);
   }
-  image.word_table = offsets;
+  image.word_table.clear();
+  for (size_t i : in_block[current])
+    image.word_table.push_back(offsets[i]);
   image.byte_area = names.empty() ? Bytes(1, 0) : names;
-  image.block1_word4 = slot_table;
-  if (image.frame_size < frame_used)
-    image.frame_size = (frame_used + 15) & ~15u;
-  std::vector<Segment> segments = plisym::layout(image);
-  segments.push_back({slot_table, slots});
+  image.block1_word4 = slot_table[current];
+  if (image.frame_size < frame_used[current])
+    image.frame_size = (frame_used[current] + 15) & ~15u;
+  if (current > 0)
+    image.enclosing_sfi = frameBase(current - 1) + image.sfi_offset;
+  Placement where;
+  std::vector<Segment> segments = plisym::layout(image, &where);
+  // The enclosing blocks: a frame with its _SFI, a symbol index record and its
+  // word table each.
+  uint32_t index_at = outer_tables;
+  for (int b = 0; b < current; ++b) {
+    Bytes frame(std::max<uint32_t>((frame_used[b] + 15) & ~15u, 0x100), 0);
+    writeWord(frame, image.sfi_offset + 12, frameBase(b));
+    writeWord(frame, image.sfi_offset + 16, b > 0 ? frameBase(b - 1) + image.sfi_offset : 0);
+    writeWord(frame, image.sfi_offset + 20, index_at);
+    segments.push_back({frameBase(b), std::move(frame)});
+    Bytes index(52 + 4 * in_block[b].size(), 0);
+    writeWord(index, 16, slot_table[b]);
+    writeWord(index, 20, where.block2);
+    writeWord(index, 44, static_cast<uint32_t>(in_block[b].size()));
+    writeWord(index, 48, index_at + 52);
+    for (size_t k = 0; k < in_block[b].size(); ++k)
+      writeWord(index, 52 + 4 * k, offsets[in_block[b][k]]);
+    const uint32_t size = static_cast<uint32_t>(index.size());
+    segments.push_back({index_at, std::move(index)});
+    index_at += (size + 15) & ~15u;
+  }
+  for (int b = 0; b < blocks_; ++b)
+    segments.push_back({slot_table[b], slots[b]});
   segments.push_back({records, record_bytes});
   segments.push_back({type_records, type_bytes});
   if (!texts.empty())

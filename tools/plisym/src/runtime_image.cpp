@@ -52,6 +52,7 @@ std::vector<Segment> layout(const RuntimeImage &image, Placement *placement) {
   Bytes frame(image.frame_size, 0);
   if (image.sfi_offset + kSfiSize <= frame.size()) {
     writeWord(frame, image.sfi_offset + 12, image.sfi_frame_word.value_or(image.frame_base));
+    writeWord(frame, image.sfi_offset + 16, image.enclosing_sfi);
     writeWord(frame, image.sfi_offset + 20, where.block1);
   }
   segments.push_back({image.frame_base, std::move(frame)});
