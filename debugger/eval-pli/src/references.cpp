@@ -170,7 +170,10 @@ int64_t MATCH_QUALIFIED_NAME(const TXT_LIST *names, const BlockTables &t, uint32
   return found;
 }
 
+// Made once per snapshot and kept with it (not with the entry that made it).
 CURRENT_BLK *ENCLOSING_BLOCK(const CURRENT_BLK *block) {
+  if (block->enclosing != nullptr)
+    return block->enclosing;
   const uint32_t outer = word(block->sfi->raw, 4);
   if (outer == 0)
     return nullptr;
@@ -198,6 +201,11 @@ CURRENT_BLK *ENCLOSING_BLOCK(const CURRENT_BLK *block) {
   enclosing->frame_base = word(sfi->raw, 3);
   enclosing->block1_word4 = word(index->raw, 4);
   enclosing->sfi = sfi;
+  for (void *kept :
+       {static_cast<void *>(sfi), static_cast<void *>(index),
+        const_cast<void *>(static_cast<const void *>(offsets)), static_cast<void *>(enclosing)})
+    journalForget(kept);
+  const_cast<CURRENT_BLK *>(block)->enclosing = enclosing;
   return enclosing;
 }
 

@@ -69,6 +69,40 @@ TEST_F(Names, ArraysAndCrossSections) {
   EXPECT_EQ(lastMessage(), 1044);
 }
 
+// Failures after the body took keep-pool blocks (copies of records,
+// descriptors and values) give every one of them back.
+TEST_F(Names, TenThousandFailuresKeepThePoolSize) {
+  load("DCL 1 S(2), 2 A FIXED DEC(5), 2 C CHAR(3) VAR; DCL P POINTER;"
+       " DCL N FIXED BIN(31) BASED(P); DCL X FIXED BIN(15); BEGIN; DCL Y CHAR(2);");
+  poke("S", {3, 0, 'a', 'b', 'c'}, 3);
+  poke("Y", {'1', 'x'});
+  const char *const failing[] = {"S(1).A + S(2).C", "S(3).A", "S.A(1) / (X - X)",
+                                 "P -> N + 1",      "Y * 2",  "X + S.C(2) + Q",
+                                 "S(2).C || Y + 1", "X(1)"};
+  // Interned texts and descriptors are kept for good; nothing else stays.
+  const size_t used = poolUsedBytes(keep_pool) - poolKeptBytes();
+  const size_t areas = poolAreaBytes(keep_pool);
+  for (int i = 0; i < 10000; ++i)
+    ASSERT_EQ(evaluate(failing[i % std::size(failing)]), 33) << failing[i % std::size(failing)];
+  EXPECT_EQ(poolUsedBytes(keep_pool) - poolKeptBytes(), used);
+  EXPECT_EQ(poolAreaBytes(keep_pool), areas);
+}
+
+// A representation found in an enclosing block keeps one snapshot of that block.
+TEST_F(Names, OuterNamesOnEveryTestTakeNoMoreStorage) {
+  load("DCL X FIXED BIN(15); BEGIN; DCL Y FIXED BIN(15);");
+  poke("X", {7, 0});
+  ExprIntRep rep = nullptr;
+  ASSERT_EQ(DBGBUILDEXPRINTREP("X = 7", kInner, 0, 0, &rep), 0);
+  ASSERT_EQ(DBGTESTEXPR(rep, kInner), 8);
+  const size_t used = poolUsedBytes(keep_pool);
+  for (int i = 0; i < 10000; ++i)
+    ASSERT_EQ(DBGTESTEXPR(rep, kInner), 8);
+  EXPECT_EQ(poolUsedBytes(keep_pool), used);
+  DBGFREEEXPRINTREP(rep);
+  EXPECT_EQ(poolUsedBytes(keep_pool), poolKeptBytes()); // the chain went with the snapshot
+}
+
 TEST_F(Names, InnerBlocksHideOuterOnes) {
   load("DCL X FIXED BIN(15); DCL 1 R, 2 Y FIXED BIN(15); DCL Z FIXED BIN(15) STATIC;"
        " BEGIN; DCL X CHAR(2); DCL W FIXED BIN(15);"
