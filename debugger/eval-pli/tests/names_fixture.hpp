@@ -14,11 +14,12 @@ using namespace plieval;
 
 class Names : public EvalFixture {
 protected:
-  void load(const std::string &declarations) {
+  // option8: the compilation unit's options (0x20 binary rules, 0x80 EBCDIC).
+  void load(const std::string &declarations, uint8_t option8 = 0x20) {
     program_ = std::make_unique<plisym::Program>(declarations);
     engine_.stack = {{kInner, 0x401000, 0x00120000}};
     plisym::RuntimeImage image;
-    image.option8 = 0x20;
+    image.option8 = option8;
     image.option10 = 31;
     plisym::Table classes{};
     classes['|'] = 1;
