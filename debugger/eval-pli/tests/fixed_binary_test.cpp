@@ -134,6 +134,11 @@ TEST_F(FixedBinary, Comparisons) {
   EXPECT_EQ(BIN_COMPARE(&two, &s1, &one, &s0), 0);       // 1.0 = 1
   EXPECT_EQ(BIN_COMPARE(&minus3, &s1, &minus2, &s0), 1); // -1.5 > -2
   EXPECT_EQ(BIN_COMPARE(&one, &s0, &two, &s0), -1);
+  // A difference of scales of 31 and more: the low 31 bits decide equality.
+  const PLI_DESCRIPTOR s40 = binary(31, 40);
+  const int32_t low = 5, none = 0;
+  EXPECT_EQ(BIN_COMPARE(&low, &s40, &none, &s0), 1);
+  EXPECT_EQ(BIN_COMPARE(&none, &s40, &none, &s0), 0);
   const PLI_DESCRIPTOR c0 = binary(31, 0, f_complex);
   const int32_t z[2] = {1, 0}, w[2] = {1, 1};
   EXPECT_EQ(BIN_COMPARE(z, &c0, &one, &s0), 0);
