@@ -14,7 +14,10 @@ namespace {
 // The word after the descriptor fields names an ORDINAL's, HANDLE's or typed
 // structure's definition.
 bool sameDefinition(const EXP_OPERAND *a, const EXP_OPERAND *b) {
-  if (a->type_size < 8 || b->type_size < 8)
+  auto size = [](const EXP_OPERAND *o) {
+    return o->type == &o->inline_type ? uint32_t{sizeof o->inline_type} : o->type_size;
+  };
+  if (size(a) < 8 || size(b) < 8)
     return false;
   return word(a->type, 1) == word(b->type, 1);
 }
@@ -108,6 +111,51 @@ void storeValue(EXP_OPERAND *target, const EXP_OPERAND *value) {
 }
 
 } // namespace
+
+uint32_t ORDINAL_SIZE(const PLI_DESCRIPTOR *type) {
+  const uint8_t p = type->arith.precision;
+  if (type->arith.flags & f_unsigned)
+    return p <= 8 ? 1 : p <= 16 ? 2 : 4;
+  return p <= 7 ? 1 : p <= 15 ? 2 : 4;
+}
+
+int32_t FETCH_ORDINAL(const void *data, const PLI_DESCRIPTOR *type) {
+  const auto *b = static_cast<const uint8_t *>(data);
+  const bool is_unsigned = (type->arith.flags & f_unsigned) != 0;
+  const bool swapped = (type->arith.flags & f_nonnative) != 0;
+  switch (ORDINAL_SIZE(type)) {
+  case 1:
+    return is_unsigned ? int32_t{b[0]} : int32_t{static_cast<int8_t>(b[0])};
+  case 2: {
+    const auto v = static_cast<uint16_t>(swapped ? b[0] << 8 | b[1] : b[1] << 8 | b[0]);
+    return is_unsigned ? int32_t{v} : int32_t{static_cast<int16_t>(v)};
+  }
+  default: {
+    uint32_t v;
+    std::memcpy(&v, b, 4);
+    return static_cast<int32_t>(swapped ? __builtin_bswap32(v) : v);
+  }
+  }
+}
+
+void STORE_ORDINAL(int32_t value, void *data, const PLI_DESCRIPTOR *type) {
+  auto *b = static_cast<uint8_t *>(data);
+  const bool swapped = (type->arith.flags & f_nonnative) != 0;
+  const auto u = static_cast<uint32_t>(value);
+  switch (ORDINAL_SIZE(type)) {
+  case 1:
+    b[0] = static_cast<uint8_t>(u);
+    return;
+  case 2:
+    b[swapped ? 1 : 0] = static_cast<uint8_t>(u);
+    b[swapped ? 0 : 1] = static_cast<uint8_t>(u >> 8);
+    return;
+  default: {
+    const uint32_t v = swapped ? __builtin_bswap32(u) : u;
+    std::memcpy(b, &v, 4);
+  }
+  }
+}
 
 uint32_t ORXQEXPF(EXP_OPERAND *target, const EXP_OPERAND *value, const CURRENT_BLK *snapshot) {
   PliGuardedFrame frame("ORXQEXPF");

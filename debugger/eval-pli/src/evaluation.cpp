@@ -506,8 +506,7 @@ void WALK_TEXT(const TXT_NODE *first) {
       evalAssignment(const_cast<TXT_NODE *>(node));
       break;
     case TXT_TYPE_FUN:
-      // The type functions are not evaluated yet.
-      ORXPERNP("WALK_TEXT", 9);
+      EVAL_TYPE_FUNCTION(node);
       break;
     default:
       break;

@@ -131,6 +131,15 @@ void BIN_NEGATE(void *result, const PLI_DESCRIPTOR *type, const void *operand);
 int BIN_COMPARE(const void *left, const PLI_DESCRIPTOR *left_type, const void *right,
                 const PLI_DESCRIPTOR *right_type);
 
+// ---- Type functions
+// FIRST, LAST, SIZE or BIND of a defined type: pushes its value.
+void EVAL_TYPE_FUNCTION(const TXT_NODE *node);
+// An ORDINAL's integer by a FIXED BINARY-like descriptor (precision,
+// signedness, byte order), and its store by such a descriptor.
+int32_t FETCH_ORDINAL(const void *data, const PLI_DESCRIPTOR *type);
+void STORE_ORDINAL(int32_t value, void *data, const PLI_DESCRIPTOR *type);
+uint32_t ORDINAL_SIZE(const PLI_DESCRIPTOR *type);
+
 // ---- Comparisons
 uint8_t RELATION_HOLDS(uint16_t token, int result);
 void PUSH_COMPARE_RESULT(uint16_t token, int result);

@@ -69,6 +69,51 @@ TEST_F(Names, ArraysAndCrossSections) {
   EXPECT_EQ(lastMessage(), 1044);
 }
 
+TEST_F(Names, TypeFunctions) {
+  load("DEFINE ORDINAL color (red, green VALUE(5), blue) PREC(15);"
+       " DEFINE STRUCTURE 1 node, 2 a FIXED BIN(31), 2 b CHAR(3);"
+       " DEFINE STRUCTURE 1 flags, 2 x BIT(4), 2 y BIT(5);"
+       " DCL P POINTER; DCL Q OFFSET; DCL K ORDINAL color;");
+  poke("P", {0x00, 0x20, 0x00, 0x00});
+  EXP_OPERAND result{};
+  ASSERT_EQ(evaluate("LAST(:color:)", &result), 32);
+  EXPECT_EQ(result.kind, 3);
+  EXPECT_EQ(result.type->arith.type, t_ordinal);
+  EXPECT_EQ(word(result.type, 1), program_->typeWord("COLOR")); // the ordinal's definition
+  EXPECT_EQ(hexOf(result.data, 2), "0600");                     // FIXED BIN(15)-sized
+  ASSERT_EQ(evaluate("FIRST(:color:)", &result), 32);
+  EXPECT_EQ(hexOf(result.data, 2), "0000");
+  EXPECT_EQ(test("SIZE(:node:) = 7"), 8);
+  EXPECT_EQ(test("SIZE(:flags:) = 2"), 8); // 9 bits
+  ASSERT_EQ(evaluate("BIND(:node, P:)", &result), 32);
+  EXPECT_EQ(result.type->arith.type, t_handle);
+  EXPECT_EQ(word(result.type, 1), program_->typeWord("NODE"));
+  EXPECT_EQ(hexOf(result.data, 4), "00200000");
+  const struct {
+    const char *text;
+    int failure;
+    const char *insert1, *insert2;
+  } refused[] = {
+      {"BIND(:node, Q:)", 1156, nullptr, nullptr},  {"BIND(:node, P, P:)", 1152, "BIND", nullptr},
+      {"BIND(:node:)", 1151, "BIND", nullptr},      {"BIND(:color, P:)", 1157, "BIND", "COLOR"},
+      {"NEW(:node:)", 1154, "NEW", nullptr},        {"CAST(:node:)", 1153, "CAST", nullptr},
+      {"TYPE(:node:)", 1153, "TYPE", nullptr},      {"FIRST(:node:)", 1158, "FIRST", "NODE"},
+      {"LAST(:color, P:)", 1152, "LAST", nullptr},  {"SIZE(:color:)", 1157, "SIZE", "COLOR"},
+      {"SIZE(:nod:)", 1155, "NOD", nullptr}, // names are compared exactly
+      {"FIRST(:colors:)", 1155, "COLORS", nullptr},
+  };
+  for (const auto &r : refused) {
+    EXPECT_EQ(evaluate(r.text), 33) << r.text;
+    EXPECT_EQ(lastMessage(), r.failure) << r.text;
+    if (r.insert1 != nullptr) {
+      EXPECT_EQ(insertText(1), r.insert1) << r.text;
+    }
+    if (r.insert2 != nullptr) {
+      EXPECT_EQ(insertText(2), r.insert2) << r.text;
+    }
+  }
+}
+
 // Failures after the body took keep-pool blocks (copies of records,
 // descriptors and values) give every one of them back.
 TEST_F(Names, TenThousandFailuresKeepThePoolSize) {

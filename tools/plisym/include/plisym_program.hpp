@@ -6,7 +6,10 @@
 // BASED; members are mapped one after the other without padding. A string
 // declared EBCDIC carries the EBCDIC flag in its descriptor. "BEGIN;" starts
 // a block inside the one before it; the last block is the one stopped in, and
-// the others' frames lie below its own.
+// the others' frames lie below its own. "DEFINE ORDINAL color (red, green
+// VALUE(5)) PREC(15) UNSIGNED;" and "DEFINE STRUCTURE 1 node, 2 ...;" add to
+// the program's type definitions, which "ORDINAL color", "HANDLE(node)" and
+// "TYPE node" then name.
 #pragma once
 
 #include "plisym.hpp"
@@ -50,6 +53,11 @@ public:
   uint32_t statics = 0x00600000;
   uint32_t outer_frames = 0x00130000; // one 0x1000 apart, the outermost first
   uint32_t outer_tables = 0x005F0000; // the enclosing blocks' symbol index records
+  uint32_t type_tables = 0x005E0000;  // the type definitions
+  // Where layout() put a type's definition entry, and the word its variables'
+  // type records carry (the ordinal definition, or the structure definition).
+  uint32_t typeEntry(const std::string &name) const;
+  uint32_t typeWord(const std::string &name) const;
 
 private:
   struct Decl {
@@ -63,7 +71,19 @@ private:
     bool string = false, is_static = false, based = false, ebcdic = false;
     int parent = -1;
     int block = 0;
+    std::string type_ref; // ORDINAL, HANDLE or TYPE: the type definition
   };
+  struct TypeDef {
+    std::string name;
+    bool ordinal = false, is_unsigned = false, in_bits = false;
+    int precision = 7;
+    std::vector<int32_t> values;
+    uint32_t size = 0;            // structure: bytes, or bits when in_bits
+    uint32_t entry = 0, word = 0; // set by layout
+  };
+  void sumSizes(size_t from);
+  const TypeDef &typeDef(const std::string &name) const;
+  std::vector<TypeDef> types_;
   int blocks_ = 1;
   std::vector<Decl> decls_;
   std::vector<Symbol> symbols_;

@@ -84,8 +84,50 @@ Program::Program(const std::string &declarations) {
       ++blocks_;
       continue;
     }
-    if (keyword != "DCL" && keyword != "DECLARE")
+    size_t structure_start = decls_.size();
+    bool defining = false;
+    if (keyword == "DEFINE") {
+      const std::string what = r.word();
+      if (what == "ORDINAL") {
+        TypeDef t;
+        t.ordinal = true;
+        t.name = r.word();
+        r.expect('(');
+        int32_t next = 0;
+        do {
+          r.word();
+          if (r.peek() == 'V' || r.peek() == 'v') {
+            if (r.word() != "VALUE")
+              throw std::invalid_argument("expected VALUE");
+            r.expect('(');
+            next = r.number();
+            r.expect(')');
+          }
+          t.values.push_back(next++);
+        } while (r.accept(','));
+        r.expect(')');
+        while (r.peek() != ';' && !r.done()) {
+          const std::string a = r.word();
+          if (a == "UNSIGNED") {
+            t.is_unsigned = true;
+          } else if (a == "PREC" || a == "PRECISION") {
+            r.expect('(');
+            t.precision = r.number();
+            r.expect(')');
+          } else {
+            throw std::invalid_argument("unknown ordinal attribute " + a);
+          }
+        }
+        r.expect(';');
+        types_.push_back(t);
+        continue;
+      }
+      if (what != "STRUCTURE" && what != "STRUCT")
+        throw std::invalid_argument("DEFINE ORDINAL or STRUCTURE, not '" + what + "'");
+      defining = true;
+    } else if (keyword != "DCL" && keyword != "DECLARE") {
       throw std::invalid_argument("expected DCL, not '" + keyword + "'");
+    }
     for (;;) {
       Decl d;
       d.block = blocks_ - 1;
@@ -182,6 +224,34 @@ Program::Program(const std::string &declarations) {
                     : d.type[0] == 15 ? 2 * d.length
                                       : d.length) +
                    2;
+        } else if (a == "ORDINAL") {
+          const TypeDef &t = typeDef(r.word());
+          d.type_ref = t.name;
+          d.type[0] = 40;
+          d.type[1] = t.is_unsigned ? 0x10 : 0;
+          d.type[2] = static_cast<uint8_t>(t.precision);
+          d.type[3] = 128;
+          d.size = t.is_unsigned ? (t.precision <= 8    ? 1
+                                    : t.precision <= 16 ? 2
+                                                        : 4)
+                                 : binarySize(t.precision);
+          have_type = true;
+        } else if (a == "TYPE") {
+          const TypeDef &t = typeDef(r.word());
+          if (t.ordinal)
+            throw std::invalid_argument("TYPE of an ordinal: use ORDINAL");
+          d.type_ref = t.name;
+          d.type[0] = 42;
+          d.type[3] = 0;
+          d.size = t.in_bits ? (t.size + 7) / 8 : t.size;
+          have_type = true;
+        } else if (a == "HANDLE" && r.accept('(')) {
+          d.type_ref = typeDef(r.word()).name;
+          r.expect(')');
+          d.type[0] = 41;
+          d.type[3] = 0;
+          d.size = 4;
+          have_type = true;
         } else if (a == "POINTER" || a == "PTR" || a == "OFFSET" || a == "LABEL" || a == "ENTRY" ||
                    a == "FILE" || a == "HANDLE") {
           d.type[0] = a == "OFFSET"   ? 36
@@ -232,9 +302,42 @@ Program::Program(const std::string &declarations) {
         break;
       r.expect(',');
     }
+    if (defining) {
+      // A structure type: only its size is kept; all-BIT members count in bits.
+      sumSizes(structure_start);
+      TypeDef t;
+      t.name = decls_[structure_start].name;
+      t.size = decls_[structure_start].size;
+      bool bits = decls_.size() > structure_start + 1;
+      uint32_t total_bits = 0;
+      for (size_t k = structure_start + 1; k < decls_.size(); ++k) {
+        const Decl &m = decls_[k];
+        const bool leaf = k + 1 >= decls_.size() || decls_[k + 1].parent != static_cast<int>(k);
+        if (!leaf)
+          continue;
+        if (m.type[0] != 9) {
+          bits = false;
+          break;
+        }
+        uint32_t elements = 1;
+        for (const Dimension &dim : m.dims)
+          elements *= static_cast<uint32_t>(dim.extent);
+        total_bits += m.length * elements;
+      }
+      if (bits) {
+        t.in_bits = true;
+        t.size = total_bits;
+      }
+      decls_.resize(structure_start);
+      types_.push_back(t);
+    }
   }
-  // Members follow their structure: sizes are summed upwards.
-  for (size_t i = decls_.size(); i > 0; --i) {
+  sumSizes(0);
+}
+
+// Members follow their structure: sizes are summed upwards.
+void Program::sumSizes(size_t from) {
+  for (size_t i = decls_.size(); i > from; --i) {
     Decl &d = decls_[i - 1];
     const bool has_members = i < decls_.size() && decls_[i].parent == static_cast<int>(i - 1);
     if (has_members) {
@@ -251,6 +354,16 @@ Program::Program(const std::string &declarations) {
     }
   }
 }
+
+const Program::TypeDef &Program::typeDef(const std::string &name) const {
+  for (const TypeDef &t : types_)
+    if (t.name == name)
+      return t;
+  throw std::invalid_argument("no type " + name);
+}
+
+uint32_t Program::typeEntry(const std::string &name) const { return typeDef(name).entry; }
+uint32_t Program::typeWord(const std::string &name) const { return typeDef(name).word; }
 
 const Symbol &Program::symbol(const std::string &qualified) const {
   for (int b = blocks_ - 1; b >= 0; --b)
@@ -270,6 +383,64 @@ const Symbol &Program::symbol(const std::string &qualified, int block) const {
 std::vector<Segment> Program::layout(RuntimeImage image) {
   const size_t n = decls_.size();
   symbols_.assign(n, Symbol{});
+  // The type definitions: one table of entry addresses (a zero word, then no
+  // next table), each entry with its name and definition after it.
+  Bytes types;
+  if (!types_.empty()) {
+    auto put = [&](uint32_t v) {
+      types.resize(types.size() + 4);
+      writeWord(types, types.size() - 4, v);
+    };
+    auto here = [&] { return type_tables + static_cast<uint32_t>(types.size()); };
+    types.resize(4 * types_.size() + 8, 0);
+    for (size_t k = 0; k < types_.size(); ++k) {
+      TypeDef &t = types_[k];
+      t.entry = here();
+      writeWord(types, 4 * k, t.entry);
+      const uint32_t name_at = t.entry + 16;
+      const uint32_t definition = (name_at + 2 + static_cast<uint32_t>(t.name.size()) + 3) & ~3u;
+      put(name_at);
+      put(t.ordinal ? 1 : 2);
+      if (t.ordinal) {
+        types.push_back(40);
+        types.push_back(t.is_unsigned ? 0x10 : 0);
+        types.push_back(static_cast<uint8_t>(t.precision));
+        types.push_back(128);
+      } else {
+        put(definition);
+      }
+      put(definition);
+      putText(types, t.name);
+      types.resize(definition - type_tables, 0);
+      t.word = definition;
+      if (t.ordinal) {
+        put(static_cast<uint32_t>(t.values.size()));
+        put(0);
+        put(definition + 12);
+        for (int32_t v : t.values)
+          put(static_cast<uint32_t>(v));
+      } else {
+        put(definition + 4); // S: word 0 addresses a record whose word 2 is the extent
+        put(0);
+        put(0);
+        put(definition + 16);
+        types.push_back(0);
+        types.push_back(t.in_bits ? 6 : 0);
+        types.push_back(0);
+        types.push_back(0);
+        put(t.size);
+      }
+    }
+    image.type_table = type_tables;
+  }
+  // Their variables' type records name the definition after the descriptor fields.
+  for (Decl &d : decls_) {
+    if (d.type_ref.empty())
+      continue;
+    const uint32_t w = typeDef(d.type_ref).word;
+    for (int k = 0; k < 4; ++k)
+      d.type[4 + k] = static_cast<uint8_t>(w >> (8 * k));
+  }
   // Names: own name first, then the containers outwards.
   Bytes names;
   std::vector<uint32_t> offsets;
@@ -492,6 +663,8 @@ std::vector<Segment> Program::layout(RuntimeImage image) {
   }
   if (static_used != 0)
     segments.push_back({statics, Bytes(static_used, 0)});
+  if (!types.empty())
+    segments.push_back({type_tables, types});
   return segments;
 }
 
