@@ -37,8 +37,25 @@ void assignProgramControl(EXP_OPERAND *target, const EXP_OPERAND *value) {
   if (from != to) {
     if (from == t_file_constant && to == t_file)
       return copyBytes(target, value, 4);
-    if ((from == t_label_constant && to == t_label) || (from == t_entry_constant && to == t_entry))
-      fail(0); // label and entry constants need the program's entry records
+    if (from == t_label_constant && to == t_label) {
+      if (target->data == nullptr)
+        fail(0);
+      MAKE_LABEL_VALUE(static_cast<uint8_t *>(target->data), value);
+      return;
+    }
+    if (from == t_entry_constant && to == t_entry) {
+      if (target->data == nullptr)
+        fail(0);
+      const bool target_limited = (target->type->arith.flags & f_complex) != 0;
+      if (!target_limited) {
+        MAKE_ENTRY_VALUE(static_cast<uint8_t *>(target->data), value);
+        return;
+      }
+      if (!(value->type->arith.flags & f_complex))
+        fail(1127);
+      setWord(target->data, 0, value->address);
+      return;
+    }
     fail(1113);
   }
   switch (to) {
@@ -49,8 +66,12 @@ void assignProgramControl(EXP_OPERAND *target, const EXP_OPERAND *value) {
     const bool value_limited = (value->type->arith.flags & f_complex) != 0;
     if (target_limited && !value_limited)
       fail(1127);
-    if (!target_limited && value_limited)
-      fail(0); // widening needs the entry's environment
+    if (!target_limited && value_limited) {
+      if (target->data == nullptr)
+        fail(0);
+      MAKE_ENTRY_VALUE(static_cast<uint8_t *>(target->data), value); // environment 0
+      return;
+    }
     return copyBytes(target, value, target_limited ? 4 : 8);
   }
   case t_area:
@@ -80,7 +101,23 @@ void assignProgramControl(EXP_OPERAND *target, const EXP_OPERAND *value) {
       fail(1112);
     if (to == t_handle)
       return copyBytes(target, value, 4);
-    fail(0); // ORDINAL and typed structures need their definitions
+    if (to == t_ordinal) {
+      if (target->data == nullptr || value->data == nullptr)
+        fail(0);
+      STORE_ORDINAL(FETCH_ORDINAL(value->data, value->type), target->data, target->type);
+      return;
+    }
+    {
+      // A typed structure: the size its definition gives, never past either copy.
+      const uint32_t size = TYPED_SIZE(target->type);
+      auto holds = [&](const EXP_OPERAND *o) {
+        return o->data_size != 0 ? o->data_size >= size
+                                 : o->data == o->value && size <= sizeof o->value;
+      };
+      if (!holds(target) || !holds(value))
+        fail(0);
+      return copyBytes(target, value, size);
+    }
   case t_control:
     return copyBytes(target, value, 8);
   default:

@@ -358,20 +358,7 @@ void evalInfix(const TXT_NODE *node) {
   }
   if (lcomp != rcomp)
     fail(1114);
-  if (lc != rc)
-    fail(1115);
-  switch (lc) {
-  case t_offset:
-    return COMPARE_LOCATORS(node, false);
-  case t_pointer:
-    return COMPARE_LOCATORS(node, true);
-  case t_area:
-    fail(1118);
-  case t_task:
-    fail(1133);
-  default:
-    fail(1062);
-  }
+  COMPARE_PROGRAM_CONTROL(node);
 }
 
 } // namespace

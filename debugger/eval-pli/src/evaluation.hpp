@@ -139,6 +139,9 @@ void EVAL_TYPE_FUNCTION(const TXT_NODE *node);
 int32_t FETCH_ORDINAL(const void *data, const PLI_DESCRIPTOR *type);
 void STORE_ORDINAL(int32_t value, void *data, const PLI_DESCRIPTOR *type);
 uint32_t ORDINAL_SIZE(const PLI_DESCRIPTOR *type);
+// The bytes of a value of a defined structure type (code 42), by its
+// definition in the debuggee; bits are rounded up.
+uint32_t TYPED_SIZE(const PLI_DESCRIPTOR *type);
 
 // ---- Comparisons
 uint8_t RELATION_HOLDS(uint16_t token, int result);
@@ -146,5 +149,12 @@ void PUSH_COMPARE_RESULT(uint16_t token, int result);
 void COMPARE_ARITHMETIC(const TXT_NODE *node);
 void COMPARE_STRINGS(const TXT_NODE *node);
 void COMPARE_LOCATORS(const TXT_NODE *node, bool is_unsigned);
+// Two program-control operands: labels, entries, files, locators, handles,
+// ordinals and code 43 by their own rules; AREA and TASK refuse.
+void COMPARE_PROGRAM_CONTROL(const TXT_NODE *node);
+// The 12-byte value of a LABEL constant, the 8-byte value of an ENTRY
+// constant or variable.
+void MAKE_LABEL_VALUE(uint8_t out[12], const EXP_OPERAND *operand);
+void MAKE_ENTRY_VALUE(uint8_t out[8], const EXP_OPERAND *operand);
 
 } // namespace plieval

@@ -685,7 +685,10 @@ void PUSH_REFERENCE(TXT_NODE *node, RESOLVED_NAME &name, uint32_t locator) {
   }
   operand->address = address;
   if (operand->kind == 1) {
-    const uint32_t size = OPERAND_BYTE_SIZE(operand);
+    // A typed structure's bytes are as many as its definition gives.
+    const uint32_t size = operand->type->arith.type == t_typed && operand->type_size >= 8
+                              ? TYPED_SIZE(operand->type)
+                              : OPERAND_BYTE_SIZE(operand);
     if (size == 0 || size > kMaxDebuggeeCopy)
       return;
     auto *buffer = static_cast<uint8_t *>(GET_STG(size, keep_pool));

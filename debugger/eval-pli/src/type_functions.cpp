@@ -114,14 +114,10 @@ void ordinalValue(const TXT_NODE *node, bool last) {
   PUSH_INLINE_VALUE(type, stored, ORDINAL_SIZE(&type));
 }
 
-void structureSize(const TXT_NODE *node) {
-  if (node->type_fun.arguments != nullptr)
-    failNamed(1152, node->type_fun.function);
-  const TypeDef def = findOrFail(node);
-  if (def.kind != kStructureType)
-    failNamed(1157, node->type_fun.function, node->type_fun.type_name);
+// The size of a structure definition S in bytes.
+uint32_t definitionSize(uint32_t S) {
   bool ok = false;
-  const uint32_t record = read32(word(def.words, 0), &ok);
+  const uint32_t record = read32(S, &ok);
   const uint32_t extent = ok ? read32(record + 8, &ok) : 0;
   uint8_t bytes[8];
   if (!ok || !readDebuggee(extent, sizeof bytes, bytes))
@@ -129,6 +125,16 @@ void structureSize(const TXT_NODE *node) {
   uint32_t size = word(bytes, 1);
   if (bytes[1] == 6)
     size = static_cast<uint32_t>((uint64_t{size} + 7) / 8);
+  return size;
+}
+
+void structureSize(const TXT_NODE *node) {
+  if (node->type_fun.arguments != nullptr)
+    failNamed(1152, node->type_fun.function);
+  const TypeDef def = findOrFail(node);
+  if (def.kind != kStructureType)
+    failNamed(1157, node->type_fun.function, node->type_fun.type_name);
+  uint32_t size = definitionSize(word(def.words, 0));
   const PLI_DESCRIPTOR type = arithType(t_fixed_bin, 0, 31, 0);
   PUSH_INLINE_VALUE(type, &size, 4);
 }
@@ -158,6 +164,8 @@ void bindHandle(const TXT_NODE *node) {
 }
 
 } // namespace
+
+uint32_t TYPED_SIZE(const PLI_DESCRIPTOR *type) { return definitionSize(word(type, 1)); }
 
 void EVAL_TYPE_FUNCTION(const TXT_NODE *node) {
   const std::string_view function = textOf(node->type_fun.function);

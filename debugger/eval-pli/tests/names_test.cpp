@@ -114,6 +114,60 @@ TEST_F(Names, TypeFunctions) {
   }
 }
 
+TEST_F(Names, ProgramControlComparisons) {
+  load("DEFINE ORDINAL color (red, green, blue); DEFINE ORDINAL size (small, big);"
+       " DEFINE STRUCTURE 1 node, 2 a FIXED BIN(31);"
+       " DCL C1 ORDINAL color; DCL C2 ORDINAL color; DCL Z ORDINAL size; DCL H HANDLE(node);"
+       " DCL T TYPE node; DCL L1 LABEL; DCL L2 LABEL; DCL E1 ENTRY; DCL E2 ENTRY;"
+       " DCL F1 FILE; DCL F2 FILE; DCL P POINTER; DCL Q POINTER; DCL O OFFSET; DCL R OFFSET;"
+       " DCL A AREA(10);");
+  poke("C1", {1});
+  poke("C2", {2});
+  poke("L1", {1, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0});
+  poke("L2", {1, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0});
+  poke("E1", {0, 0x50, 0x40, 0, 1, 0, 0, 0});
+  poke("E2", {0, 0x50, 0x40, 0, 2, 0, 0, 0}); // the environments are not compared
+  poke("F1", {0x10, 0, 0, 0});
+  poke("F2", {0x20, 0, 0, 0});
+  poke("P", {0, 0, 0, 0x80});
+  poke("Q", {1, 0, 0, 0});
+  poke("O", {0, 0, 0, 0x80});
+  poke("R", {1, 0, 0, 0});
+  poke("H", {1, 0, 0, 0});
+  const struct {
+    const char *text;
+    uint16_t code;
+    int failure;
+  } cases[] = {
+      {"C1 < C2", 8, 0},
+      {"C2 = LAST(:color:)", 8, 0},
+      {"C1 = Z", 11, 1111},
+      {"L1 = L2", 8, 0},
+      {"L1 > L2", 11, 1116},
+      {"E1 = E2", 8, 0},
+      {"E1 ^= E2", 9, 0},
+      {"E1 < E2", 11, 1116},
+      {"F1 = F2", 9, 0},
+      {"F1 = F1", 8, 0},
+      {"F1 = P", 11, 1115},
+      {"L1 = E1", 11, 1115},
+      {"P > Q", 8, 0}, // unsigned
+      {"O < R", 8, 0}, // signed
+      {"H = BIND(:node, Q:)", 8, 0},
+      {"H = Q", 11, 1115},
+      {"T = T", 11, 1062},
+      {"A = A", 11, 1118},
+      {"P = 1", 11, 1114},
+  };
+  for (const auto &c : cases) {
+    clearMessageLog();
+    EXPECT_EQ(test(c.text), c.code) << c.text;
+    if (c.failure != 0) {
+      EXPECT_EQ(lastMessage(), c.failure) << c.text;
+    }
+  }
+}
+
 // Failures after the body took keep-pool blocks (copies of records,
 // descriptors and values) give every one of them back.
 TEST_F(Names, TenThousandFailuresKeepThePoolSize) {
