@@ -5,6 +5,8 @@
 #include "expression_tree.hpp"
 #include "pli_eval.hpp"
 
+#include <string>
+
 #include <cstdint>
 
 struct CURRENT_BLK;
@@ -142,6 +144,9 @@ uint32_t ORDINAL_SIZE(const PLI_DESCRIPTOR *type);
 // The bytes of a value of a defined structure type (code 42), by its
 // definition in the debuggee; bits are rounded up.
 uint32_t TYPED_SIZE(const PLI_DESCRIPTOR *type);
+// The name of the structure type whose definition is S, from the type
+// definitions the block sees; false when none has it.
+bool STRUCTURE_TYPE_NAME(uint32_t S, const CURRENT_BLK *block, std::string *name);
 
 // ---- Comparisons
 uint8_t RELATION_HOLDS(uint16_t token, int result);

@@ -577,6 +577,11 @@ void PUSH_REFERENCE(TXT_NODE *node, RESOLVED_NAME &name, uint32_t locator) {
   // Subscripts first (they are evaluated onto the stack and popped again).
   int64_t offset = 0;
   uint32_t cross = 0;
+  // Unaligned BIT arrays count their strides in bits from the extent's bit offset.
+  const bool packed_bits = name.type->arith.type == t_bit && (name.type->arith.flags & 0x01) &&
+                           dims != 0 && name.cursor != nullptr &&
+                           name.cursor + 8 <= name.descriptor + name.descriptor_size;
+  int64_t bit_position = packed_bits ? name.cursor[2] : 0;
   std::vector<uint32_t> kept;
   if (arguments != nullptr) {
     if (dims == 0 || name.array_descriptor == nullptr) {
@@ -625,6 +630,7 @@ void PUSH_REFERENCE(TXT_NODE *node, RESOLVED_NAME &name, uint32_t locator) {
         fail(1047);
       }
       offset += int64_t{v} * stride;
+      bit_position += (int64_t{v} - lower) * stride;
     }
   }
   EXP_OPERAND *operand = PUSH_OPERAND();
@@ -659,6 +665,14 @@ void PUSH_REFERENCE(TXT_NODE *node, RESOLVED_NAME &name, uint32_t locator) {
     } else {
       operand->kind = 1;
     }
+  } else if (packed_bits) {
+    if (cross != 0)
+      fail(0); // cross-sections of bits that are not on byte boundaries are not taken
+    address = static_cast<uint32_t>(int64_t{address} + bit_position / 8);
+    std::memcpy(&operand->inline_extent, name.cursor, 8);
+    operand->inline_extent.str.bit_offset = static_cast<uint8_t>(bit_position % 8);
+    operand->extent = &operand->inline_extent;
+    operand->kind = 1;
   } else {
     const int64_t origin = static_cast<int32_t>(word(name.array_descriptor, 3));
     address = static_cast<uint32_t>(int64_t{address} + offset - origin);
@@ -685,10 +699,14 @@ void PUSH_REFERENCE(TXT_NODE *node, RESOLVED_NAME &name, uint32_t locator) {
   }
   operand->address = address;
   if (operand->kind == 1) {
-    // A typed structure's bytes are as many as its definition gives.
-    const uint32_t size = operand->type->arith.type == t_typed && operand->type_size >= 8
-                              ? TYPED_SIZE(operand->type)
-                              : OPERAND_BYTE_SIZE(operand);
+    // A typed structure's bytes are as many as its definition gives; bits off
+    // a byte boundary reach into one more byte.
+    uint32_t size = OPERAND_BYTE_SIZE(operand);
+    if (operand->type->arith.type == t_typed && operand->type_size >= 8)
+      size = TYPED_SIZE(operand->type);
+    else if (operand->extent == &operand->inline_extent &&
+             operand->inline_extent.str.bit_offset != 0)
+      size = (operand->inline_extent.str.bit_offset + operand->inline_extent.str.length + 7) / 8;
     if (size == 0 || size > kMaxDebuggeeCopy)
       return;
     auto *buffer = static_cast<uint8_t *>(GET_STG(size, keep_pool));

@@ -33,8 +33,10 @@ std::string_view textOf(const uint8_t *varying) {
   return {reinterpret_cast<const char *>(varying + 2), textLength(varying)};
 }
 
-// A failed read ends the chain.
-bool FIND_TYPE_DEF(std::string_view name, const CURRENT_BLK *block, TypeDef *found) {
+// A failed read ends the chain. With an empty name, the entry whose
+// structure definition is S.
+bool FIND_TYPE_DEF(std::string_view name, const CURRENT_BLK *block, TypeDef *found, uint32_t S = 0,
+                   std::string *name_out = nullptr) {
   if (block == nullptr || block->block1 == nullptr)
     return false;
   uint32_t table = word(block->block1->raw, 6);
@@ -57,13 +59,15 @@ bool FIND_TYPE_DEF(std::string_view name, const CURRENT_BLK *block, TypeDef *fou
       if (!readDebuggee(word(head, 0), 2, length))
         return false;
       const uint32_t n = uint32_t{length[0]} | uint32_t{length[1]} << 8;
-      if (n != name.size())
+      if (S != 0 ? word(head, 1) != kStructureType || word(head, 2) != S : n != name.size())
         continue;
       char text[256];
       if (n > sizeof text || !readDebuggee(word(head, 0) + 2, n, text))
         return false;
-      if (std::memcmp(text, name.data(), n) != 0)
+      if (S == 0 && std::memcmp(text, name.data(), n) != 0)
         continue;
+      if (name_out != nullptr)
+        name_out->assign(text, n);
       found->kind = word(head, 1);
       std::memcpy(found->words, head + 8, 8);
       return true;
@@ -166,6 +170,11 @@ void bindHandle(const TXT_NODE *node) {
 } // namespace
 
 uint32_t TYPED_SIZE(const PLI_DESCRIPTOR *type) { return definitionSize(word(type, 1)); }
+
+bool STRUCTURE_TYPE_NAME(uint32_t S, const CURRENT_BLK *block, std::string *name) {
+  TypeDef def;
+  return S != 0 && FIND_TYPE_DEF({}, block, &def, S, name);
+}
 
 void EVAL_TYPE_FUNCTION(const TXT_NODE *node) {
   const std::string_view function = textOf(node->type_fun.function);

@@ -261,6 +261,26 @@ TEST_F(Names, MembersOfAnArrayOfStructures) {
   EXPECT_EQ(lastMessage(), 1044);
 }
 
+TEST_F(Names, UnalignedBitArrays) {
+  // Five 3-bit elements bit after bit: 101 011 110 000 111 (then a pad bit).
+  load("DCL B(5) BIT(3) UNALIGNED; DCL A(2) BIT(3);");
+  poke("B", {0b10101111, 0b00001110});
+  EXPECT_EQ(test("B(1) = '101'B"), 8);
+  EXPECT_EQ(test("B(2) = '011'B"), 8);
+  EXPECT_EQ(test("B(3) = '110'B"), 8); // across the byte boundary
+  EXPECT_EQ(test("B(4) = '000'B"), 8);
+  EXPECT_EQ(test("B(5) = '111'B"), 8);
+  EXP_OPERAND result{};
+  ASSERT_EQ(evaluate("B(5)", &result), 32);
+  EXPECT_EQ(result.address, program_->symbol("B").data + 1);
+  EXPECT_EQ(result.extent->str.bit_offset, 4);
+  EXPECT_EQ(evaluate("B(6)"), 33);
+  EXPECT_EQ(lastMessage(), 1047);
+  // Aligned BIT arrays keep a byte per element.
+  poke("A", {0b01000000, 0b11000000});
+  EXPECT_EQ(test("A(2) = '110'B"), 8);
+}
+
 TEST_F(Names, StringsAndPointers) {
   load("DCL S CHAR(5); DCL V CHAR(8) VAR; DCL P POINTER; DCL N FIXED BIN(31) BASED(P);"
        " DCL T(3) FIXED BIN(31) STATIC;");
@@ -488,6 +508,22 @@ TEST_F(Formatting, Values) {
   EXPECT_EQ(format("D"), std::string(reinterpret_cast<char *>(text + 2), text[0] | text[1] << 8));
   EXPECT_EQ(format("D", 1), "12345C");
   EXPECT_EQ(poolUsedBytes(keep_pool), poolKeptBytes());
+}
+
+TEST_F(Formatting, HandlesAndUnalignedBits) {
+  load("DEFINE STRUCTURE 1 node, 2 a FIXED BIN(31); DEFINE STRUCTURE 1 leaf, 2 b CHAR(1);"
+       " DCL H HANDLE(node); DCL K HANDLE(leaf); DCL P POINTER; DCL B(3) BIT(3) UNALIGNED;");
+  poke("H", {0x00, 0x20, 0x00, 0x00});
+  poke("K", {0x10, 0x00, 0x00, 0x00});
+  poke("P", {0x00, 0x30, 0x00, 0x00});
+  poke("B", {0b00010110, 0b00000000});
+  const std::string h = format("H");
+  EXPECT_EQ(h, "BIND(: NODE, PTRVALUE('00002000'xn) :)");
+  EXPECT_EQ(h.size(), 4 + 34u);
+  EXPECT_EQ(format("K"), "BIND(: LEAF, PTRVALUE('00000010'xn) :)");
+  EXPECT_EQ(format("BIND(:node, P:)"), "BIND(: NODE, PTRVALUE('00003000'xn) :)");
+  EXPECT_EQ(format("B(2)"), "'101'B"); // bits 3 to 5
+  EXPECT_EQ(format("B(3)"), "'100'B"); // across the byte boundary
 }
 
 TEST_F(Formatting, EbcdicCharacters) {

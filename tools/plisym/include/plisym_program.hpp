@@ -4,7 +4,8 @@
 // and run-time descriptors the debugger reads, with the variables' storage.
 // Level-1 variables are automatic (in the frame) unless declared STATIC, or
 // BASED; members are mapped one after the other without padding. A string
-// declared EBCDIC carries the EBCDIC flag in its descriptor. "BEGIN;" starts
+// declared EBCDIC carries the EBCDIC flag in its descriptor; a level-1 BIT
+// array declared UNALIGNED has its elements bit after bit, strides in bits. "BEGIN;" starts
 // a block inside the one before it; the last block is the one stopped in, and
 // the others' frames lie below its own. "DEFINE ORDINAL color (red, green
 // VALUE(5)) PREC(15) UNSIGNED;" and "DEFINE STRUCTURE 1 node, 2 ...;" add to

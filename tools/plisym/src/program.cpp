@@ -288,6 +288,10 @@ Program::Program(const std::string &declarations) {
             r.word();
             r.expect(')');
           }
+        } else if (a == "UNALIGNED" || a == "UNAL") {
+          // BIT only: the elements of an array follow bit after bit.
+          if (d.type[0] == 9)
+            d.type[1] |= 0x01;
         } else if (a == "EBCDIC") {
           d.ebcdic = true;
         } else if (a == "AUTOMATIC" || a == "AUTO") {
@@ -500,7 +504,8 @@ std::vector<Segment> Program::layout(RuntimeImage image) {
       if (x.dims.empty())
         return;
       // Row-major strides.
-      int32_t stride = static_cast<int32_t>(x.size);
+      const bool packed_bits = x.type[0] == 9 && (x.type[1] & 0x01);
+      int32_t stride = static_cast<int32_t>(packed_bits ? x.length : x.size);
       for (size_t k = x.dims.size(); k > 0; --k) {
         x.dims[k - 1].stride = stride;
         stride *= x.dims[k - 1].extent;
@@ -534,7 +539,9 @@ std::vector<Segment> Program::layout(RuntimeImage image) {
       uint32_t elements = 1;
       for (const Dimension &dim : d.dims)
         elements *= static_cast<uint32_t>(dim.extent);
-      const uint32_t bytes = d.size * elements;
+      const uint32_t bytes = d.type[0] == 9 && (d.type[1] & 0x01)
+                                 ? (d.length * elements + 7) / 8
+                                 : d.size * elements;
       if (d.based) {
         address_class[i] = 0;
       } else if (d.is_static) {
