@@ -336,7 +336,51 @@ uint32_t DESCRIPTOR_SIZE(const SYMBOL_RECORD *symbol, const PLI_DESCRIPTOR *type
   return size;
 }
 
-void LOCATE_SYMBOL(RESOLVED_NAME &name, const CURRENT_BLK *block) {
+void LOCATE_SYMBOL(RESOLVED_NAME &name, const CURRENT_BLK *block, int defined_depth = 0);
+void freeResolved(RESOLVED_NAME &name);
+
+// Bases defined on bases: a chain this long is taken as a loop.
+constexpr int kMaxDefinedDepth = 16;
+
+// A variable defined on another: the base is located in its own block (the
+// enclosing one its level names), then the offset of the defined storage,
+// held by the outermost containing structure, is added. 0 when unknown.
+uint32_t DEFINED_ADDRESS(const SYMBOL_RECORD *symbol, const CURRENT_BLK *block, int depth) {
+  if (depth >= kMaxDefinedDepth)
+    return 0;
+  SYMBOL_RECORD outermost = *symbol;
+  for (int up = 0; outermost.raw[26] > 1 && (symbolFlags(&outermost) & 0x80); ++up) {
+    if (up > 16 || !readDebuggee(symbolWord(&outermost, 8), sizeof outermost.raw, outermost.raw))
+      return 0;
+  }
+  RESOLVED_NAME base;
+  base.symbol =
+      reinterpret_cast<SYMBOL_RECORD *>(readCopy(symbolWord(symbol, 4), sizeof(SYMBOL_RECORD)));
+  if (base.symbol == nullptr || symbolDims(base.symbol) > kMaxDimensions) {
+    freeResolved(base);
+    return 0;
+  }
+  base.type = TYPE_INFO_OF(base.symbol, &base.type_size);
+  const uint8_t own_level = symbol->raw[3], base_level = base.symbol->raw[3];
+  const CURRENT_BLK *base_block = block;
+  if (base_level != 0 && base_level < own_level) {
+    for (int up = own_level - base_level; up > 0 && base_block != nullptr; --up)
+      base_block = base_block->sfi != nullptr && word(base_block->sfi->raw, 4) != 0
+                       ? ENCLOSING_BLOCK(base_block)
+                       : nullptr;
+  } else if (base_level > own_level) {
+    base_block = nullptr; // an inner block's variable is not there to see
+  }
+  uint32_t address = 0;
+  if (base_block != nullptr || base_level == 0) {
+    LOCATE_SYMBOL(base, base_block, depth + 1);
+    address = base.data_address;
+  }
+  freeResolved(base);
+  return address == 0 ? 0 : address + symbolWord(&outermost, 12);
+}
+
+void LOCATE_SYMBOL(RESOLVED_NAME &name, const CURRENT_BLK *block, int defined_depth) {
   const SYMBOL_RECORD *symbol = name.symbol;
   const uint32_t F = block != nullptr && symbol->raw[3] != 0 ? block->frame_base : 0;
   name.frame_base = F;
@@ -362,7 +406,9 @@ void LOCATE_SYMBOL(RESOLVED_NAME &name, const CURRENT_BLK *block) {
     if (name.descriptor == nullptr)
       name.descriptor_size = 0;
   }
-  const uint32_t A = locate(symbol->raw[2] & 0x0F, symbolWord(symbol, 4), F);
+  const uint32_t A = (symbol->raw[2] & 0x0F) == 9
+                         ? DEFINED_ADDRESS(symbol, block, defined_depth)
+                         : locate(symbol->raw[2] & 0x0F, symbolWord(symbol, 4), F);
   const uint8_t *end = name.descriptor + name.descriptor_size;
   auto fits = [&](const uint8_t *p, size_t n) {
     return name.descriptor != nullptr && p >= name.descriptor && size_t(end - p) >= n;

@@ -226,6 +226,28 @@ TEST_F(Names, InnerBlocksHideOuterOnes) {
   EXPECT_EQ(lastMessage(), 1002);
 }
 
+TEST_F(Names, DefinedVariables) {
+  load("DCL S CHAR(8); DCL T CHAR(3) DEFINED(S) POSITION(4);"
+       " DCL 1 R DEFINED(S), 2 A CHAR(2), 2 B CHAR(2);"
+       " BEGIN; DCL U CHAR(2) DEFINED(S) POS(7); DCL V CHAR(2) DEFINED(T);");
+  ASSERT_TRUE(engine_.poke(program_->symbol("S").data, {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'}));
+  EXPECT_EQ(test("T = 'def'"), 8);
+  EXPECT_EQ(test("R.A = 'ab'"), 8);
+  EXPECT_EQ(test("B = 'cd'"), 8);
+  EXPECT_EQ(test("U = 'gh'"), 8); // its base in the enclosing block's frame
+  EXPECT_EQ(test("V = 'de'"), 8); // defined on a defined variable
+  EXP_OPERAND result{};
+  ASSERT_EQ(evaluate("U", &result), 32);
+  EXPECT_EQ(result.address, program_->symbol("S").data + 6);
+  // A base that names itself ends without an address.
+  const uint32_t t = program_->symbol("T").record;
+  ASSERT_TRUE(engine_.poke(t + 4, {static_cast<uint8_t>(t), static_cast<uint8_t>(t >> 8),
+                                   static_cast<uint8_t>(t >> 16), static_cast<uint8_t>(t >> 24)}));
+  EXPECT_EQ(evaluate("T"), 33);
+  EXPECT_EQ(evaluate("V"), 33);
+  EXPECT_EQ(test("U = 'gh'"), 8);
+}
+
 TEST_F(Names, MembersOfAnArrayOfStructures) {
   // An element of S is 2 + 3 x 5 bytes: A FIXED BIN(15), then C(3) CHAR(5).
   load("DCL 1 S(2), 2 A FIXED BIN(15), 2 C(3) CHAR(5); DCL 1 T(0:1), 2 U(2), 3 V FIXED BIN(7);");

@@ -5,7 +5,9 @@
 // Level-1 variables are automatic (in the frame) unless declared STATIC, or
 // BASED; members are mapped one after the other without padding. A string
 // declared EBCDIC carries the EBCDIC flag in its descriptor; a level-1 BIT
-// array declared UNALIGNED has its elements bit after bit, strides in bits. "BEGIN;" starts
+// array declared UNALIGNED has its elements bit after bit, strides in bits.
+// "DEFINED(base) POSITION(n)" overlays a level-1 variable on an earlier one
+// from byte n. "BEGIN;" starts
 // a block inside the one before it; the last block is the one stopped in, and
 // the others' frames lie below its own. "DEFINE ORDINAL color (red, green
 // VALUE(5)) PREC(15) UNSIGNED;" and "DEFINE STRUCTURE 1 node, 2 ...;" add to
@@ -72,7 +74,9 @@ private:
     bool string = false, is_static = false, based = false, ebcdic = false;
     int parent = -1;
     int block = 0;
-    std::string type_ref; // ORDINAL, HANDLE or TYPE: the type definition
+    std::string type_ref;   // ORDINAL, HANDLE or TYPE: the type definition
+    std::string defined_on; // DEFINED: the base variable
+    uint32_t position = 0;  // POSITION - 1: the defined storage's offset in the base
   };
   struct TypeDef {
     std::string name;

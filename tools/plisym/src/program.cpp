@@ -282,6 +282,14 @@ Program::Program(const std::string &declarations) {
           d.size *= 2;
         } else if (a == "STATIC") {
           d.is_static = true;
+        } else if (a == "DEFINED" || a == "DEF") {
+          r.expect('(');
+          d.defined_on = r.word();
+          r.expect(')');
+        } else if (a == "POSITION" || a == "POS") {
+          r.expect('(');
+          d.position = static_cast<uint32_t>(r.number() - 1);
+          r.expect(')');
         } else if (a == "BASED") {
           d.based = true;
           if (r.accept('(')) {
@@ -539,10 +547,21 @@ std::vector<Segment> Program::layout(RuntimeImage image) {
       uint32_t elements = 1;
       for (const Dimension &dim : d.dims)
         elements *= static_cast<uint32_t>(dim.extent);
-      const uint32_t bytes = d.type[0] == 9 && (d.type[1] & 0x01)
-                                 ? (d.length * elements + 7) / 8
-                                 : d.size * elements;
-      if (d.based) {
+      const uint32_t bytes =
+          d.type[0] == 9 && (d.type[1] & 0x01) ? (d.length * elements + 7) / 8 : d.size * elements;
+      if (!d.defined_on.empty()) {
+        // Defined on an earlier level-1 variable this block or an enclosing one sees.
+        int base = static_cast<int>(i) - 1;
+        while (base >= 0 && (decls_[base].parent >= 0 || decls_[base].name != d.defined_on ||
+                             decls_[base].block > d.block))
+          --base;
+        if (base < 0)
+          throw std::invalid_argument("DEFINED on an unknown variable " + d.defined_on);
+        address_class[i] = 9;
+        base_w1[i] = records + static_cast<uint32_t>(28 * base);
+        member_entry[i] = d.position;
+        symbols_[i].data = symbols_[base].data == 0 ? 0 : symbols_[base].data + d.position;
+      } else if (d.based) {
         address_class[i] = 0;
       } else if (d.is_static) {
         address_class[i] = 2;
@@ -605,7 +624,7 @@ std::vector<Segment> Program::layout(RuntimeImage image) {
     r[1] = static_cast<uint8_t>(dims);
     // Members take their descriptor from the outermost structure (class 2 there).
     r[2] = static_cast<uint8_t>(address_class[i] | (member ? 0 : 2) << 4);
-    r[3] = address_class[i] == 4 ? static_cast<uint8_t>(d.block + 1) : 0;
+    r[3] = address_class[i] == 4 || address_class[i] == 9 ? static_cast<uint8_t>(d.block + 1) : 0;
     Bytes word(4);
     auto put = [&](size_t at, uint32_t v) {
       writeWord(word, 0, v);
