@@ -168,6 +168,29 @@ TEST_F(Names, ProgramControlComparisons) {
   }
 }
 
+TEST_F(Names, ComparisonEdges) {
+  load("DCL I FIXED BIN(31); DCL J FIXED BIN(31,2);");
+  poke("I", {2, 0, 0, 0});
+  poke("J", {9, 0, 0, 0}); // 2.25
+  const struct {
+    const char *text;
+    uint16_t code;
+    int failure;
+  } cases[] = {
+      {"I < J", 8, 0}, // the larger scale goes first and the result is turned round
+      {"J > I", 8, 0},          {"I = J", 9, 0},        {"'abc' = 'abc  '", 8, 0},
+      {"'101'B < '11'B", 8, 0}, {"'1'B = '1'", 8, 0}, // a BIT operand taken as CHARACTER
+      {"1+2I = 1+2I", 8, 0},    {"1+2I ^= 1+3I", 8, 0}, {"1+2I < 2", 11, 1110},
+  };
+  for (const auto &c : cases) {
+    clearMessageLog();
+    EXPECT_EQ(test(c.text), c.code) << c.text;
+    if (c.failure != 0) {
+      EXPECT_EQ(lastMessage(), c.failure) << c.text;
+    }
+  }
+}
+
 // Failures after the body took keep-pool blocks (copies of records,
 // descriptors and values) give every one of them back.
 TEST_F(Names, TenThousandFailuresKeepThePoolSize) {
