@@ -11,11 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <random>
 #include <set>
+#include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -85,11 +89,12 @@ protected:
   // main and DBGINITIALIZE over a fake engine holding one procedure's run-time
   // blocks (and the program's symbol tables when given), visible in context.
   bool initializeOver(DbgEvaluatorTable &table, plifake::FakeServices &engine, DbgContext context,
-                      DbgExprServiceTable &services, plisym::Program *program = nullptr) {
+                      DbgExprServiceTable &services, plisym::Program *program = nullptr,
+                      uint8_t option8 = 0x20) {
     DbgInitializeEntry initialize = main_(&table);
     engine.stack = {{context, 0x401000, 0x00120000}};
     plisym::RuntimeImage image;
-    image.option8 = 0x20;
+    image.option8 = option8;
     image.option10 = 31;
     for (auto &segment : program != nullptr ? program->layout(image) : plisym::layout(image))
       engine.map(segment.address, segment.bytes);
@@ -400,6 +405,185 @@ TEST_F(Loaded, UpdateStoresAsAssignmentDoes) {
   EXPECT_EQ(engine.peek(program.symbol("X").data, 4), (plifake::Bytes{7, 0, 0, 0}));
   EXPECT_EQ(engine.peek(program.symbol("P").data, 4), (plifake::Bytes{0x00, 0x10, 0x00, 0x00}));
   table.DbgTerminate();
+}
+
+} // namespace
+
+namespace {
+
+// Lines of a Python model's answers to input.
+std::vector<std::string> modelLines(const char *script, const std::string &input) {
+  std::vector<std::string> out;
+  char path[] = "/tmp/plugin_oracle_XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0)
+    return out;
+  const ssize_t written = write(fd, input.data(), input.size());
+  close(fd);
+  if (written == static_cast<ssize_t>(input.size())) {
+    std::istringstream lines(run(std::string("/usr/bin/python3 ") + script + " < " + path));
+    for (std::string line; std::getline(lines, line);)
+      out.push_back(line);
+  }
+  std::remove(path);
+  return out;
+}
+
+plifake::Bytes storedBytes(long long v, bool decimal, int p) {
+  if (!decimal) {
+    plifake::Bytes out(p <= 7 ? 1 : p <= 15 ? 2 : 4);
+    for (size_t i = 0; i < out.size(); ++i)
+      out[i] = static_cast<uint8_t>(static_cast<unsigned long long>(v) >> (8 * i));
+    return out;
+  }
+  plifake::Bytes out(static_cast<size_t>(std::max(p, 1) + 2) / 2, 0);
+  unsigned long long m = v < 0 ? -static_cast<unsigned long long>(v) : v;
+  out[out.size() - 1] = v < 0 ? 0x0D : 0x0C;
+  for (size_t nibble = 1; nibble < out.size() * 2; ++nibble, m /= 10)
+    out[out.size() - 1 - nibble / 2] |= static_cast<uint8_t>((m % 10) << (nibble % 2 ? 4 : 0));
+  return out;
+}
+
+std::string storedValue(const uint8_t *b, bool decimal, int p) {
+  if (!decimal) {
+    const size_t n = p <= 7 ? 1 : p <= 15 ? 2 : 4;
+    uint32_t u = 0;
+    for (size_t i = 0; i < n; ++i)
+      u |= uint32_t{b[i]} << (8 * i);
+    return std::to_string(n == 1   ? int64_t{static_cast<int8_t>(u)}
+                          : n == 2 ? int64_t{static_cast<int16_t>(u)}
+                                   : int64_t{static_cast<int32_t>(u)});
+  }
+  const size_t n = static_cast<size_t>(p + 2) / 2;
+  std::string digits;
+  for (size_t i = 0; i < n; ++i) {
+    digits += static_cast<char>('0' + (b[i] >> 4));
+    if (i + 1 < n)
+      digits += static_cast<char>('0' + (b[i] & 15));
+  }
+  const size_t first = digits.find_first_not_of('0');
+  if (first == std::string::npos)
+    return "0";
+  return ((b[n - 1] & 15) == 0x0D ? "-" : "") + digits.substr(first);
+}
+
+// Seeded FIXED DECIMAL and FIXED BINARY pairs through the loaded plug-in only:
+// the result's attributes as the derivation model gives them, its value as
+// the exact model truncates it, failures where the model finds none fits.
+TEST_F(Loaded, ArithmeticAgainstTheModels) {
+  std::mt19937 random(68u);
+  const char *ops[] = {"+", "-", "*", "/"};
+  struct Pair {
+    std::string declarations, line;
+    int op, rule, kind[2];
+  };
+  std::vector<Pair> pairs;
+  std::ostringstream derive_input;
+  std::vector<plifake::Bytes> values;
+  while (pairs.size() < 600) {
+    Pair pair;
+    std::string attrs[2], fields[2];
+    long long v[2];
+    int kind[2], p[2], q[2];
+    for (int k = 0; k < 2; ++k) {
+      kind[k] = static_cast<int>(random() % 2); // 1 decimal
+      p[k] = 1 + static_cast<int>(random() % (kind[k] ? 15 : 31));
+      q[k] = static_cast<int>(random() % (std::min(p[k], 15) + 1));
+      const unsigned long long limit =
+          kind[k] ? static_cast<unsigned long long>(std::pow(10.0, p[k])) : 1ull << p[k];
+      v[k] = static_cast<long long>(random() % limit) * (random() % 2 ? -1 : 1);
+      attrs[k] = std::string(kind[k] ? "FIXED DEC(" : "FIXED BIN(") + std::to_string(p[k]) + "," +
+                 std::to_string(q[k]) + ")";
+      fields[k] = std::to_string(kind[k]) + " " +
+                  std::to_string(kind[k]     ? 4
+                                 : p[k] > 15 ? 2
+                                             : 0) +
+                  " " + std::to_string(p[k]) + " " + std::to_string(q[k]);
+    }
+    pair.kind[0] = kind[0];
+    pair.kind[1] = kind[1];
+    pair.rule = static_cast<int>(random() % 2);
+    pair.op = 1 + static_cast<int>(random() % 4);
+    pair.declarations = "DCL A " + attrs[0] + "; DCL B " + attrs[1] + ";";
+    pair.line = std::to_string(kind[0]) + " " + std::to_string(v[0]) + " " + std::to_string(q[0]) +
+                " " + std::to_string(kind[1]) + " " + std::to_string(v[1]) + " " +
+                std::to_string(q[1]) + " " + std::to_string(pair.op);
+    derive_input << pair.rule << " " << fields[0] << " " << fields[1] << " " << pair.op << "\n";
+    values.push_back(storedBytes(v[0], kind[0], p[0]));
+    values.push_back(storedBytes(v[1], kind[1], p[1]));
+    pairs.push_back(pair);
+  }
+  const std::vector<std::string> derived = modelLines(DERIVE_ORACLE, derive_input.str());
+  ASSERT_EQ(derived.size(), pairs.size());
+  std::ostringstream value_input;
+  std::vector<std::string> ours, attributes;
+  std::vector<bool> used(pairs.size(), false);
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    // Each of the three descriptors as "code,flags,precision,scale".
+    int d[3][4];
+    std::istringstream in(derived[i]);
+    for (auto &desc : d) {
+      char comma;
+      in >> desc[0] >> comma >> desc[1] >> comma >> desc[2] >> comma >> desc[3];
+    }
+    // FIXED BINARY to FIXED DECIMAL goes through the run time's extended float:
+    // past 18 digits it is not exact.
+    const bool inexact = (pairs[i].kind[0] == 0 && d[0][0] == 1 && d[0][2] > 18) ||
+                         (pairs[i].kind[1] == 0 && d[1][0] == 1 && d[1][2] > 18);
+    if (inexact)
+      continue;
+    used[i] = true;
+    DbgEvaluatorTable table{};
+    plifake::FakeServices engine;
+    const DbgContext context = plifake::FakeServices::context(1);
+    DbgExprServiceTable services{};
+    plisym::Program program(pairs[i].declarations);
+    ASSERT_TRUE(
+        initializeOver(table, engine, context, services, &program, pairs[i].rule ? 0x20 : 0x00));
+    ASSERT_TRUE(engine.poke(program.symbol("A").data, values[2 * i]));
+    ASSERT_TRUE(engine.poke(program.symbol("B").data, values[2 * i + 1]));
+    const std::string text = std::string("A ") + ops[pairs[i].op - 1] + " B";
+    std::string value = "code 33", attrs = "none";
+    evaluateWith(table, context, text.c_str(), [&](EvalResultInfo result, TreeNodeInfo) {
+      const EXP_OPERAND *o = reinterpret_cast<const EXPR_RESULT *>(result)->operand;
+      attrs = std::to_string(o->type->arith.type) + "," + std::to_string(o->type->arith.flags) +
+              "," + std::to_string(o->type->arith.precision) + "," +
+              std::to_string(int(o->type->arith.scale) - 128);
+      value = storedValue(static_cast<const uint8_t *>(o->data), o->type->arith.type == 1,
+                          o->type->arith.precision);
+      return 0u;
+    });
+    table.DbgTerminate();
+    ours.push_back(pairs[i].declarations + " " + text + ": " + value);
+    attributes.push_back(attrs);
+    value_input << pairs[i].line << " " << d[2][0] << " " << d[2][2] << " " << d[2][3] << " "
+                << d[0][0] << " " << d[0][3] << " " << d[0][2] << " " << d[1][0] << " " << d[1][3]
+                << " " << d[1][2] << "\n";
+  }
+  const std::vector<std::string> expected = modelLines(VALUE_ORACLE, value_input.str());
+  ASSERT_EQ(expected.size(), ours.size());
+  ASSERT_GT(ours.size(), 400u);
+  int mismatches = 0, failures = 0;
+  size_t k = 0;
+  for (size_t i = 0; i < pairs.size() && mismatches < 10; ++i) {
+    if (!used[i])
+      continue;
+    const std::string model =
+        expected[k] == "overflow" || expected[k] == "zerodivide" ? "code 33" : expected[k];
+    failures += model == "code 33";
+    const std::string mine = ours[k].substr(ours[k].rfind(": ") + 2);
+    if (mine != model) {
+      ++mismatches;
+      ADD_FAILURE() << ours[k] << ", model " << model;
+    }
+    const std::string result_attrs = derived[i].substr(derived[i].rfind(' ') + 1);
+    if (attributes[k] != "none" && attributes[k] != result_attrs) {
+      ++mismatches;
+      ADD_FAILURE() << ours[k] << ": attributes " << attributes[k] << ", model " << result_attrs;
+    }
+    ++k;
+  }
+  EXPECT_NE(failures, 0);
 }
 
 } // namespace
