@@ -41,6 +41,9 @@ struct RESOLVED_NAME {
   uint32_t slot_table = 0;
   uint32_t member_count = 0;
   DbgContext context = nullptr;
+  // A member of one element of an array of structures: the dimensions its
+  // structures declared are already subscripted.
+  uint32_t subscripted_dims = 0;
 };
 
 uint8_t symbolFlags(const SYMBOL_RECORD *s) { return s->raw[0]; }
@@ -619,7 +622,7 @@ void PUSH_REFERENCE(TXT_NODE *node, RESOLVED_NAME &name, uint32_t locator) {
   }
   const bool is_structure = name.member_count != 0;
   const TXT_LIST *arguments = node->ref.arguments;
-  const uint32_t dims = symbolDims(symbol);
+  const uint32_t dims = symbolDims(symbol) - name.subscripted_dims;
   // Subscripts first (they are evaluated onto the stack and popped again).
   int64_t offset = 0;
   uint32_t cross = 0;
@@ -864,6 +867,28 @@ EXP_OPERAND *STRUCT_MEMBER(const EXP_OPERAND *parent, const CURRENT_BLK *snapsho
     FREE_STG(own.descriptor, own.descriptor_size);
   }
   name.data_address = parent->address + (name.member_offset - parent_offset);
+  // A member of one element of an array of structures: only its own
+  // dimensions are left, described by its own array part.
+  if (parent->kind == 2 && parent->array_descriptor == nullptr && parent->ref.symbol != nullptr &&
+      symbolDims(parent->ref.symbol) != 0) {
+    const uint32_t inherited = symbolDims(parent->ref.symbol);
+    if (symbolDims(name.symbol) < inherited) {
+      freeResolved(name);
+      fail(0);
+    }
+    name.subscripted_dims = inherited;
+    name.array_descriptor = nullptr;
+    const uint32_t own = symbolDims(name.symbol) - inherited;
+    const uint32_t entry = symbolWord(name.symbol, 12);
+    if (own != 0) {
+      if (name.descriptor == nullptr || entry > name.descriptor_size ||
+          name.descriptor_size - entry < 4 + 16 + 12 * own) {
+        freeResolved(name);
+        fail(0);
+      }
+      name.array_descriptor = name.descriptor + entry + 4;
+    }
+  }
   std::vector<std::pair<const uint8_t *, uint16_t>> levels;
   entryNames(t, at, levels);
   const size_t length = std::min<size_t>(levels[0].second, sizeof memberName - 1);

@@ -492,6 +492,35 @@ TEST_F(ArrayNodes, StructureMemberCount) {
   EXPECT_EQ(count, 3u);
 }
 
+TEST_F(ArrayNodes, MembersOfAnElementOfAnArrayOfStructures) {
+  load("DCL 1 S(2), 2 A FIXED BIN(15), 2 C(3) CHAR(1);");
+  poke("S", {22, 0, 'x', 'y', 'z'}, 5); // S(2)
+  open("S(2)");
+  uint32_t count = 0;
+  ASSERT_EQ(DBGQUERYSTRUCTINFO(nullptr, root_, &count), 18);
+  EXPECT_EQ(count, 2u);
+  TreeNodeInfo a = nullptr, c = nullptr;
+  const char *name = nullptr;
+  const auto info = reinterpret_cast<TypeResultInfo>(result_);
+  ASSERT_EQ(DBGQUERYSTRUCTELEMENTINFO(info, root_, 1, &a, &name), 24);
+  EXPECT_STREQ(name, "A");
+  EXPECT_EQ(nodeOf(a)->kind, 1); // S(2).A is one value
+  ASSERT_NE(nodeOf(a)->data, nullptr);
+  EXPECT_EQ(static_cast<const uint8_t *>(nodeOf(a)->data)[0], 22);
+  ASSERT_EQ(DBGQUERYSTRUCTELEMENTINFO(info, root_, 2, &c, &name), 24);
+  EXPECT_STREQ(name, "C");
+  EXPECT_EQ(nodeOf(c)->kind, 2); // S(2).C has its own three elements
+  uint32_t first = 0;
+  ASSERT_EQ(DBGQUERYARRAYINFO(nullptr, c, &count, &first), 20);
+  EXPECT_EQ(count, 3u);
+  TreeNodeInfo element = nullptr;
+  ASSERT_EQ(DBGQUERYARRAYELEMENTINFO(nullptr, c, 3, &element), 26);
+  EXPECT_EQ(static_cast<const uint8_t *>(nodeOf(element)->data)[0], 'z');
+  DBGFREETREENODEINFO(element);
+  DBGFREETREENODEINFO(c);
+  DBGFREETREENODEINFO(a);
+}
+
 TEST_F(ArrayNodes, NegativeBoundsAreWrittenInTheirWidth) {
   load("DCL V(-5:5) FIXED BIN(15);");
   poke("V", {99, 0}, 10); // V(0)
