@@ -587,3 +587,134 @@ TEST_F(Loaded, ArithmeticAgainstTheModels) {
 }
 
 } // namespace
+
+namespace {
+
+// Result trees and their texts through the table only.
+TEST_F(Loaded, TreesAndTexts) {
+  DbgEvaluatorTable table{};
+  plifake::FakeServices engine;
+  const DbgContext context = plifake::FakeServices::context(1);
+  plisym::Program program(
+      "DEFINE STRUCTURE 1 node, 2 x FIXED BIN(31);"
+      " DCL 1 S, 2 A FIXED BIN(15), 2 B, 3 C FIXED BIN(15), 3 D FIXED BIN(15), 2 E CHAR(2);"
+      " DCL 1 T(2), 2 U FIXED BIN(15), 2 W CHAR(1); DCL M(2,3) FIXED BIN(31);"
+      " DCL V(-5:5) FIXED BIN(15); DCL K FIXED DEC(5,2); DCL P POINTER; DCL Q POINTER NONNATIVE;"
+      " DCL O OFFSET; DCL H HANDLE(node); DCL L LABEL; DCL G CHAR(2); DCL 1 R, 2 RL LABEL;");
+  DbgExprServiceTable services{};
+  ASSERT_TRUE(initializeOver(table, engine, context, services, &program));
+  auto poke = [&](const char *name, const plifake::Bytes &bytes, uint32_t offset = 0) {
+    ASSERT_TRUE(engine.poke(program.symbol(name).data + offset, bytes)) << name;
+  };
+  poke("T", {7, 0, 'q', 8, 0, 'r'});
+  poke("M", {40, 0, 0, 0}, 12);
+  poke("V", {99, 0}, 10);
+  poke("K", {0x12, 0x34, 0x5C});
+  poke("P", {0x00, 0x10, 0x00, 0x00});
+  poke("Q", {0x00, 0x00, 0x10, 0x00});
+  poke("O", {0x10, 0x00, 0x00, 0x00});
+  poke("H", {0x00, 0x20, 0x00, 0x00});
+  poke("G", {'A', 'B'});
+  // Direct members in order; B has two.
+  std::vector<std::string> members;
+  uint32_t b_count = 0;
+  evaluateWith(table, context, "S", [&](EvalResultInfo result, TreeNodeInfo root) {
+    auto info = reinterpret_cast<TypeResultInfo>(result);
+    uint32_t count = 0;
+    EXPECT_EQ(table.DbgQueryStructInfo(info, root, &count), 18);
+    for (uint32_t i = 1; i <= count; ++i) {
+      TreeNodeInfo member = nullptr;
+      const char *name = nullptr;
+      if (table.DbgQueryStructElementInfo(info, root, i, &member, &name) != 24)
+        continue;
+      members.push_back(name);
+      if (members.back() == "B")
+        table.DbgQueryStructInfo(info, member, &b_count);
+      table.DbgFreeTreeNodeInfo(member);
+    }
+    return 0u;
+  });
+  EXPECT_EQ(members, (std::vector<std::string>{"A", "B", "E"}));
+  EXPECT_EQ(b_count, 2u);
+  // T(2).U is the second element's member.
+  EXPECT_EQ(evaluateWith(table, context, "T(2).U",
+                         [&](EvalResultInfo result, TreeNodeInfo) {
+                           const EXP_OPERAND *o =
+                               reinterpret_cast<const EXPR_RESULT *>(result)->operand;
+                           return uint32_t{static_cast<const uint8_t *>(o->data)[0]};
+                         }),
+            8u);
+  // Element 4 of a 2 x 3 array is M(2,1); element numbers outside give 27.
+  std::string name;
+  uint32_t value = 0;
+  evaluateWith(table, context, "M", [&](EvalResultInfo result, TreeNodeInfo root) {
+    auto info = reinterpret_cast<TypeResultInfo>(result);
+    TreeNodeInfo element = nullptr;
+    EXPECT_EQ(table.DbgQueryArrayElementInfo(info, root, 0, &element), 27);
+    EXPECT_EQ(table.DbgQueryArrayElementInfo(info, root, 7, &element), 27);
+    if (table.DbgQueryArrayElementInfo(info, root, 4, &element) == 26) {
+      value = static_cast<const uint8_t *>(reinterpret_cast<const EXP_OPERAND *>(element)->data)[0];
+      const char *full = table.DbgArrayElementFullName(info, root, "M", 0);
+      name = full != nullptr ? full : "";
+      table.DbgFreeTreeNodeInfo(element);
+    }
+    return 0u;
+  });
+  EXPECT_EQ(value, 40u);
+  EXPECT_EQ(name, "M(2,1)");
+  evaluateWith(table, context, "V", [&](EvalResultInfo result, TreeNodeInfo root) {
+    auto info = reinterpret_cast<TypeResultInfo>(result);
+    TreeNodeInfo element = nullptr;
+    if (table.DbgQueryArrayElementInfo(info, root, 6, &element) == 26) {
+      const char *full = table.DbgArrayElementFullName(info, root, "V", 0);
+      name = full != nullptr ? full : "";
+      table.DbgFreeTreeNodeInfo(element);
+    }
+    return 0u;
+  });
+  EXPECT_EQ(name, "V( 0)");
+  // Texts, as the run time writes the same bytes.
+  auto text = [&](const char *expression, uint16_t representation = 0) {
+    std::string out = "none";
+    evaluateWith(table, context, expression, [&](EvalResultInfo result, TreeNodeInfo root) {
+      const char *v = nullptr;
+      const uint16_t code = table.DbgFormatTreeValue(root, representation, result, &v);
+      out = code == 38 ? std::string(v) : "code " + std::to_string(code);
+      return 0u;
+    });
+    return out;
+  };
+  const uint8_t packed[3] = {0x12, 0x34, 0x5C};
+  PLI_DESCRIPTOR type{};
+  type.arith = {1, 0x04, 5, 130};
+  uint8_t chars[2 + 64] = {};
+  PLI_DESCRIPTOR target{};
+  target.str = {2, PLI_FORM_CHAR_VARYING, 0, 0, 64};
+  const PLI_KIND_RECORD kind{10, 0, 0, 0, 0};
+  ORXINITX();
+  ORXPCACA(packed, &type, chars, &kind, &target);
+  EXPECT_EQ(text("K"), std::string(reinterpret_cast<char *>(chars + 2), chars[0] | chars[1] << 8));
+  EXPECT_EQ(text("G", 1), "'4142'X");
+  EXPECT_EQ(text("P"), "PTRVALUE('00001000'xn)");
+  EXPECT_EQ(text("Q"), "PTRVALUE('00001000'xn)");
+  EXPECT_EQ(text("O"), "OFFSETVALUE('00000010'xn)");
+  EXPECT_EQ(text("H"), "BIND(: NODE, PTRVALUE('00002000'xn) :)");
+  EXPECT_EQ(text("'1010'B", 1), "'A0'BX");
+  EXPECT_EQ(text("L"), "none"); // a LABEL has no value to show
+  uint32_t label = 0;
+  evaluateWith(table, context, "R", [&](EvalResultInfo result, TreeNodeInfo root) {
+    TreeNodeInfo member = nullptr;
+    const char *member_name = nullptr;
+    if (table.DbgQueryStructElementInfo(reinterpret_cast<TypeResultInfo>(result), root, 1, &member,
+                                        &member_name) == 24) {
+      const char *v = nullptr;
+      label = table.DbgFormatTreeValue(member, 0, result, &v);
+      table.DbgFreeTreeNodeInfo(member);
+    }
+    return 0u;
+  });
+  EXPECT_EQ(label, 41u);
+  table.DbgTerminate();
+}
+
+} // namespace
