@@ -48,6 +48,21 @@ protected:
     DBGFREEEXPRINTREP(rep);
     return code;
   }
+  // The code of DBGTESTEXPR, and the failure number when there is one (0: none expected).
+  struct TestCase {
+    const char *text;
+    uint16_t code;
+    int failure;
+  };
+  template <size_t N> void expectTests(const TestCase (&cases)[N]) {
+    for (const auto &c : cases) {
+      clearMessageLog();
+      EXPECT_EQ(test(c.text), c.code) << c.text;
+      if (c.failure != 0) {
+        EXPECT_EQ(lastMessage(), c.failure) << c.text;
+      }
+    }
+  }
   uint16_t test(const std::string &text) {
     ExprIntRep rep = nullptr;
     if (DBGBUILDEXPRINTREP(text.c_str(), kInner, 0, 0, &rep) != 0)

@@ -1,6 +1,7 @@
 // Names found in the program's symbol tables and evaluated over images that
 // tools/plisym writes from declarations.
 #include "names_fixture.hpp"
+#include "stored_values.hpp"
 
 #include "orxws20.h"
 
@@ -134,11 +135,7 @@ TEST_F(Names, ProgramControlComparisons) {
   poke("O", {0, 0, 0, 0x80});
   poke("R", {1, 0, 0, 0});
   poke("H", {1, 0, 0, 0});
-  const struct {
-    const char *text;
-    uint16_t code;
-    int failure;
-  } cases[] = {
+  const TestCase cases[] = {
       {"C1 < C2", 8, 0},
       {"C2 = LAST(:color:)", 8, 0},
       {"C1 = Z", 11, 1111},
@@ -159,36 +156,20 @@ TEST_F(Names, ProgramControlComparisons) {
       {"A = A", 11, 1118},
       {"P = 1", 11, 1114},
   };
-  for (const auto &c : cases) {
-    clearMessageLog();
-    EXPECT_EQ(test(c.text), c.code) << c.text;
-    if (c.failure != 0) {
-      EXPECT_EQ(lastMessage(), c.failure) << c.text;
-    }
-  }
+  expectTests(cases);
 }
 
 TEST_F(Names, ComparisonEdges) {
   load("DCL I FIXED BIN(31); DCL J FIXED BIN(31,2);");
   poke("I", {2, 0, 0, 0});
   poke("J", {9, 0, 0, 0}); // 2.25
-  const struct {
-    const char *text;
-    uint16_t code;
-    int failure;
-  } cases[] = {
+  const TestCase cases[] = {
       {"I < J", 8, 0}, // the larger scale goes first and the result is turned round
       {"J > I", 8, 0},          {"I = J", 9, 0},        {"'abc' = 'abc  '", 8, 0},
       {"'101'B < '11'B", 8, 0}, {"'1'B = '1'", 8, 0}, // a BIT operand taken as CHARACTER
       {"1+2I = 1+2I", 8, 0},    {"1+2I ^= 1+3I", 8, 0}, {"1+2I < 2", 11, 1110},
   };
-  for (const auto &c : cases) {
-    clearMessageLog();
-    EXPECT_EQ(test(c.text), c.code) << c.text;
-    if (c.failure != 0) {
-      EXPECT_EQ(lastMessage(), c.failure) << c.text;
-    }
-  }
+  expectTests(cases);
 }
 
 // Failures after the body took keep-pool blocks (copies of records,
@@ -571,15 +552,7 @@ TEST_F(Formatting, Values) {
   EXPECT_EQ(format("L"), "not evaluated"); // a LABEL value has no text
   // Computational values read as the run time's character form of the same bytes.
   const uint8_t packed[3] = {0x12, 0x34, 0x5C};
-  PLI_DESCRIPTOR type{};
-  type.arith = {1, 0x04, 5, 130};
-  uint8_t text[2 + 64] = {};
-  PLI_DESCRIPTOR target{};
-  target.str = {2, PLI_FORM_CHAR_VARYING, 0, 0, 64};
-  const PLI_KIND_RECORD kind{10, 0, 0, 0, 0};
-  ORXINITX();
-  ORXPCACA(packed, &type, text, &kind, &target);
-  EXPECT_EQ(format("D"), std::string(reinterpret_cast<char *>(text + 2), text[0] | text[1] << 8));
+  EXPECT_EQ(format("D"), storedvalues::runTimeText(packed, 5, 2));
   EXPECT_EQ(format("D", 1), "12345C");
   EXPECT_EQ(poolUsedBytes(keep_pool), poolKeptBytes());
 }

@@ -6,6 +6,7 @@
 #include "orxws20.h"
 #include "plisym.hpp"
 #include "plisym_program.hpp"
+#include "stored_values.hpp"
 
 #include <windows.h>
 
@@ -430,41 +431,11 @@ std::vector<std::string> modelLines(const char *script, const std::string &input
 }
 
 plifake::Bytes storedBytes(long long v, bool decimal, int p) {
-  if (!decimal) {
-    plifake::Bytes out(p <= 7 ? 1 : p <= 15 ? 2 : 4);
-    for (size_t i = 0; i < out.size(); ++i)
-      out[i] = static_cast<uint8_t>(static_cast<unsigned long long>(v) >> (8 * i));
-    return out;
-  }
-  plifake::Bytes out(static_cast<size_t>(std::max(p, 1) + 2) / 2, 0);
-  unsigned long long m = v < 0 ? -static_cast<unsigned long long>(v) : v;
-  out[out.size() - 1] = v < 0 ? 0x0D : 0x0C;
-  for (size_t nibble = 1; nibble < out.size() * 2; ++nibble, m /= 10)
-    out[out.size() - 1 - nibble / 2] |= static_cast<uint8_t>((m % 10) << (nibble % 2 ? 4 : 0));
-  return out;
+  return decimal ? storedvalues::packed(v, p) : storedvalues::binaryBytes(v, p);
 }
 
 std::string storedValue(const uint8_t *b, bool decimal, int p) {
-  if (!decimal) {
-    const size_t n = p <= 7 ? 1 : p <= 15 ? 2 : 4;
-    uint32_t u = 0;
-    for (size_t i = 0; i < n; ++i)
-      u |= uint32_t{b[i]} << (8 * i);
-    return std::to_string(n == 1   ? int64_t{static_cast<int8_t>(u)}
-                          : n == 2 ? int64_t{static_cast<int16_t>(u)}
-                                   : int64_t{static_cast<int32_t>(u)});
-  }
-  const size_t n = static_cast<size_t>(p + 2) / 2;
-  std::string digits;
-  for (size_t i = 0; i < n; ++i) {
-    digits += static_cast<char>('0' + (b[i] >> 4));
-    if (i + 1 < n)
-      digits += static_cast<char>('0' + (b[i] & 15));
-  }
-  const size_t first = digits.find_first_not_of('0');
-  if (first == std::string::npos)
-    return "0";
-  return ((b[n - 1] & 15) == 0x0D ? "-" : "") + digits.substr(first);
+  return decimal ? storedvalues::unpacked(b, p) : storedvalues::binaryValue(b, p);
 }
 
 // Seeded FIXED DECIMAL and FIXED BINARY pairs through the loaded plug-in only:
@@ -685,15 +656,7 @@ TEST_F(Loaded, TreesAndTexts) {
     return out;
   };
   const uint8_t packed[3] = {0x12, 0x34, 0x5C};
-  PLI_DESCRIPTOR type{};
-  type.arith = {1, 0x04, 5, 130};
-  uint8_t chars[2 + 64] = {};
-  PLI_DESCRIPTOR target{};
-  target.str = {2, PLI_FORM_CHAR_VARYING, 0, 0, 64};
-  const PLI_KIND_RECORD kind{10, 0, 0, 0, 0};
-  ORXINITX();
-  ORXPCACA(packed, &type, chars, &kind, &target);
-  EXPECT_EQ(text("K"), std::string(reinterpret_cast<char *>(chars + 2), chars[0] | chars[1] << 8));
+  EXPECT_EQ(text("K"), storedvalues::runTimeText(packed, 5, 2));
   EXPECT_EQ(text("G", 1), "'4142'X");
   EXPECT_EQ(text("P"), "PTRVALUE('00001000'xn)");
   EXPECT_EQ(text("Q"), "PTRVALUE('00001000'xn)");

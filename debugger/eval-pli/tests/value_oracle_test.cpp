@@ -5,6 +5,7 @@
 // as the exact values compare.
 #include "names_fixture.hpp"
 #include "result_types.hpp"
+#include "stored_values.hpp"
 
 #include <cmath>
 #include <cstdio>
@@ -17,51 +18,10 @@
 
 namespace {
 
-plisym::Bytes packed(long long v, int p) {
-  const size_t n = static_cast<size_t>(p + 2) / 2;
-  plisym::Bytes out(n, 0);
-  unsigned long long m = v < 0 ? -static_cast<unsigned long long>(v) : v;
-  out[n - 1] = v < 0 ? 0x0D : 0x0C;
-  for (size_t nibble = 1; nibble < out.size() * 2; ++nibble, m /= 10) {
-    const size_t byte = out.size() - 1 - nibble / 2;
-    out[byte] |= static_cast<uint8_t>((m % 10) << (nibble % 2 == 0 ? 0 : 4));
-  }
-  return out;
-}
-
-std::string unpacked(const uint8_t *bytes, int p) {
-  const size_t n = static_cast<size_t>(p + 2) / 2;
-  std::string digits;
-  for (size_t i = 0; i < n; ++i) {
-    digits += static_cast<char>('0' + (bytes[i] >> 4));
-    if (i + 1 < n)
-      digits += static_cast<char>('0' + (bytes[i] & 15));
-  }
-  const bool negative = (bytes[n - 1] & 15) == 0x0D || (bytes[n - 1] & 15) == 0x0B;
-  const size_t first = digits.find_first_not_of('0');
-  if (first == std::string::npos)
-    return "0";
-  return (negative ? "-" : "") + digits.substr(first);
-}
-
-std::string binaryValue(const uint8_t *bytes, int p) {
-  const size_t n = p <= 7 ? 1 : p <= 15 ? 2 : 4;
-  uint32_t u = 0;
-  for (size_t i = 0; i < n; ++i)
-    u |= uint32_t{bytes[i]} << (8 * i);
-  const int64_t v = n == 1   ? int64_t{static_cast<int8_t>(u)}
-                    : n == 2 ? int64_t{static_cast<int16_t>(u)}
-                             : int64_t{static_cast<int32_t>(u)};
-  return std::to_string(v);
-}
-
-plisym::Bytes binaryBytes(long long v, int p) {
-  const size_t n = p <= 7 ? 1 : p <= 15 ? 2 : 4;
-  plisym::Bytes out(n);
-  for (size_t i = 0; i < n; ++i)
-    out[i] = static_cast<uint8_t>(static_cast<unsigned long long>(v) >> (8 * i));
-  return out;
-}
+using storedvalues::binaryBytes;
+using storedvalues::binaryValue;
+using storedvalues::packed;
+using storedvalues::unpacked;
 
 // Runs the model over its input lines; "code 33" for the failures it names.
 std::vector<std::string> model(const std::string &input) {
