@@ -539,6 +539,52 @@ void freeResolved(RESOLVED_NAME &name) {
   name = RESOLVED_NAME{};
 }
 
+// The member table of a structure type: its definition's first word addresses
+// a record shaped like a block snapshot, whose symbol index record leads to
+// the member names, records and descriptor. Null when it cannot be read.
+CURRENT_BLK *MEMBER_TABLE(uint32_t definition) {
+  uint8_t record[20];
+  const uint32_t table = read32(definition);
+  if (table == 0 || !readDebuggee(table, sizeof record, record) || word(record, 1) == 0)
+    return nullptr;
+  auto *sfi = static_cast<SFI_RECORD *>(GET_STG_ZERO(sizeof(SFI_RECORD)));
+  setWord(sfi->raw, 5, word(record, 1));
+  return BUILD_CURRENT_BLK(sfi);
+}
+
+// One lookup in a member table: no enclosing tables, no built-ins; the
+// members are located without a frame.
+void RESOLVE_IN_TABLE(const TXT_NODE *node, const CURRENT_BLK *table, RESOLVED_NAME &name) {
+  name = RESOLVED_NAME{};
+  uint32_t members = 0;
+  const BlockTables t = tablesOf(table);
+  const int64_t found = MATCH_QUALIFIED_NAME(node->ref.names, t, &members);
+  if (found < 0)
+    return;
+  const uint32_t slot = t.slot_table + 4 * static_cast<uint32_t>(found);
+  const uint32_t record = read32(slot);
+  if (record == 0)
+    return;
+  auto *symbol = reinterpret_cast<SYMBOL_RECORD *>(readCopy(record, sizeof(SYMBOL_RECORD)));
+  if (symbol == nullptr)
+    return;
+  if (symbolDims(symbol) > kMaxDimensions) {
+    FREE_STG(symbol, sizeof(SYMBOL_RECORD));
+    return;
+  }
+  name.kind = 1;
+  name.symbol = symbol;
+  name.type = TYPE_INFO_OF(symbol, &name.type_size);
+  if (name.type == nullptr || (members == 0 && !soundType(name.type))) {
+    freeResolved(name);
+    return;
+  }
+  name.slot = slot;
+  name.slot_table = t.slot_table;
+  name.member_count = members;
+  LOCATE_SYMBOL(name, nullptr);
+}
+
 void RESOLVE_NAME(const TXT_NODE *node, const CURRENT_BLK *current, RESOLVED_NAME &name) {
   POPERANDCONTEXT = PINITIALCONTEXT;
   name = RESOLVED_NAME{};
@@ -768,7 +814,8 @@ void PUSH_REFERENCE(TXT_NODE *node, RESOLVED_NAME &name, uint32_t locator) {
   }
 }
 
-uint32_t qualifierLocator(TXT_NODE *node) {
+// The qualifier's locator; for a handle also its structure definition.
+uint32_t qualifierLocator(TXT_NODE *node, uint32_t *definition) {
   WALK_TEXT_ONE(node->ref.qualifier);
   EXP_OPERAND *q = OPERAND_AT(0);
   if (q->kind == 2)
@@ -776,10 +823,10 @@ uint32_t qualifierLocator(TXT_NODE *node) {
   if (node->locator == LEX_EQUALS_GT) {
     if (q->type->arith.type != t_handle)
       fail(1142);
-    fail(1142); // handles need the type definitions, which are not read here
-  }
-  if (q->type->arith.type != t_pointer)
+    *definition = word(q->type, 1);
+  } else if (q->type->arith.type != t_pointer) {
     fail(1060);
+  }
   if (q->data == nullptr)
     fail(0);
   uint32_t v;
@@ -914,7 +961,24 @@ void WALK_TEXT_ONE(const TXT_NODE *node) {
 }
 
 void EVAL_REFERENCE(TXT_NODE *node) {
-  const uint32_t locator = node->ref.qualifier != nullptr ? qualifierLocator(node) : 0;
+  uint32_t definition = 0;
+  const uint32_t locator = node->ref.qualifier != nullptr ? qualifierLocator(node, &definition) : 0;
+  if (node->locator == LEX_EQUALS_GT) {
+    // A member of the handle's structure type, found in the type's own table.
+    CURRENT_BLK *table = MEMBER_TABLE(definition);
+    if (table == nullptr)
+      fail(0);
+    RESOLVED_NAME name;
+    RESOLVE_IN_TABLE(node, table, name);
+    if (name.kind != 1) {
+      FREE_CURRENT_BLK(table);
+      fail(1002);
+    }
+    ARG_LIST_INDEX(node);
+    PUSH_REFERENCE(node, name, locator);
+    FREE_CURRENT_BLK(table);
+    return;
+  }
   RESOLVED_NAME name;
   RESOLVE_NAME(node, evalContext(), name);
   if (name.kind != 1) {

@@ -115,6 +115,35 @@ TEST_F(Names, TypeFunctions) {
   }
 }
 
+TEST_F(Names, HandleQualifiedMembers) {
+  load("DEFINE STRUCTURE 1 node, 2 a FIXED BIN(31), 2 b CHAR(3), 2 c, 3 d FIXED BIN(15);"
+       " DCL 1 N STATIC, 2 a FIXED BIN(31), 2 b CHAR(3), 2 c, 3 d FIXED BIN(15);"
+       " DCL H HANDLE(node); DCL P POINTER; DCL d FIXED BIN(15);");
+  const uint32_t n = program_->symbol("N").data;
+  ASSERT_TRUE(engine_.poke(n, {5, 0, 0, 0, 'x', 'y', 'z', 7, 0}));
+  poke("H", {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n >> 16),
+             static_cast<uint8_t>(n >> 24)});
+  poke("D", {9, 0});
+  const TestCase cases[] = {
+      {"H => a = 5", 8, 0},
+      {"H => b = 'xyz'", 8, 0},
+      {"H => c.d = 7", 8, 0},
+      {"H => d = 7", 8, 0}, // partially qualified in the type's members only
+      {"d = 9", 8, 0},      // the block's own d
+      {"H => q = 1", 11, 1002},
+      {"P => a = 1", 11, 1142},
+      {"BIND(:node, P:) => a = 5", 11, 0}, // a null pointer has nothing to read
+  };
+  expectTests(cases);
+  poke("P", {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n >> 16),
+             static_cast<uint8_t>(n >> 24)});
+  EXPECT_EQ(test("BIND(:node, P:) => a = 5"), 8);
+  EXP_OPERAND result{};
+  ASSERT_EQ(evaluate("H => b", &result), 32);
+  EXPECT_EQ(result.address, n + 4);
+  EXPECT_EQ(poolUsedBytes(keep_pool), poolKeptBytes()); // the member table went again
+}
+
 TEST_F(Names, ProgramControlComparisons) {
   load("DEFINE ORDINAL color (red, green, blue); DEFINE ORDINAL size (small, big);"
        " DEFINE STRUCTURE 1 node, 2 a FIXED BIN(31);"

@@ -45,7 +45,7 @@ public:
 
   // The segments of the image: the run-time blocks of image, the tables and
   // the storage. Storage is zero; write values with poke.
-  std::vector<Segment> layout(RuntimeImage image = {});
+  std::vector<Segment> layout(RuntimeImage image = {}, Placement *placement = nullptr);
   // The one the innermost block sees, or the one of the given block.
   const Symbol &symbol(const std::string &qualified) const;
   const Symbol &symbol(const std::string &qualified, int block) const;
@@ -84,6 +84,8 @@ private:
     int precision = 7;
     std::vector<int32_t> values;
     uint32_t size = 0;            // structure: bytes, or bits when in_bits
+    std::string members;          // structure: its declaration, "1 node, 2 a ..."
+    uint32_t member_table = 0;    // set by layout
     uint32_t entry = 0, word = 0; // set by layout
   };
   void sumSizes(size_t from);

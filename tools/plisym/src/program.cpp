@@ -14,6 +14,8 @@ namespace {
 class Reader {
 public:
   explicit Reader(const std::string &text) : text_(text) {}
+  size_t position() const { return pos_; }
+  std::string text(size_t from, size_t to) const { return text_.substr(from, to - from); }
   void skip() {
     while (pos_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[pos_])))
       ++pos_;
@@ -84,7 +86,7 @@ Program::Program(const std::string &declarations) {
       ++blocks_;
       continue;
     }
-    size_t structure_start = decls_.size();
+    size_t structure_start = decls_.size(), body_start = 0;
     bool defining = false;
     if (keyword == "DEFINE") {
       const std::string what = r.word();
@@ -125,6 +127,7 @@ Program::Program(const std::string &declarations) {
       if (what != "STRUCTURE" && what != "STRUCT")
         throw std::invalid_argument("DEFINE ORDINAL or STRUCTURE, not '" + what + "'");
       defining = true;
+      body_start = r.position();
     } else if (keyword != "DCL" && keyword != "DECLARE") {
       throw std::invalid_argument("expected DCL, not '" + keyword + "'");
     }
@@ -318,6 +321,7 @@ Program::Program(const std::string &declarations) {
       // A structure type: only its size is kept; all-BIT members count in bits.
       sumSizes(structure_start);
       TypeDef t;
+      t.members = r.text(body_start, r.position() - 1);
       t.name = decls_[structure_start].name;
       t.size = decls_[structure_start].size;
       bool bits = decls_.size() > structure_start + 1;
@@ -392,12 +396,13 @@ const Symbol &Program::symbol(const std::string &qualified, int block) const {
   throw std::invalid_argument("no symbol " + qualified + " in block " + std::to_string(block));
 }
 
-std::vector<Segment> Program::layout(RuntimeImage image) {
+std::vector<Segment> Program::layout(RuntimeImage image, Placement *placement) {
   const size_t n = decls_.size();
   symbols_.assign(n, Symbol{});
   // The type definitions: one table of entry addresses (a zero word, then no
   // next table), each entry with its name and definition after it.
   Bytes types;
+  std::vector<Segment> member_segments;
   if (!types_.empty()) {
     auto put = [&](uint32_t v) {
       types.resize(types.size() + 4);
@@ -432,10 +437,26 @@ std::vector<Segment> Program::layout(RuntimeImage image) {
         for (int32_t v : t.values)
           put(static_cast<uint32_t>(v));
       } else {
-        put(definition + 4); // S: word 0 addresses a record whose word 2 is the extent
+        // S: word 0 addresses the member table, shaped like a block snapshot
+        // (the unit record with the member names, the symbol index record,
+        // the extent, the slot table); the members are BASED.
+        Program members("DCL " + t.members + ";");
+        members.decls_[0].based = true;
+        members.tables = type_tables + 0x10000 * static_cast<uint32_t>(k + 1);
+        members.statics = members.tables + 0x8000;
+        RuntimeImage table;
+        table.frame_base = members.tables + 0xC000;
+        table.blocks = members.tables + 0xD000;
+        Placement at;
+        for (Segment &segment : members.layout(table, &at))
+          member_segments.push_back(std::move(segment));
+        t.member_table = definition + 4;
+        put(definition + 4);
+        put(at.block2);
+        put(at.block1);
+        put(definition + 24);
+        put(members.tables); // its one block's slot table
         put(0);
-        put(0);
-        put(definition + 16);
         types.push_back(0);
         types.push_back(t.in_bits ? 6 : 0);
         types.push_back(0);
@@ -636,7 +657,10 @@ std::vector<Segment> Program::layout(RuntimeImage image) {
     put(16, type_records + static_cast<uint32_t>(8 * i));
     put(20, name_texts + static_cast<uint32_t>(texts.size()));
     putText(texts, symbols_[i].qualified);
-    r[25] = d.based ? 4 : d.is_static ? 3 : 1;
+    int root = static_cast<int>(i);
+    while (decls_[root].parent >= 0)
+      root = decls_[root].parent;
+    r[25] = decls_[root].based ? 4 : decls_[root].is_static ? 3 : 1;
     int level = 1;
     for (int k = d.parent; k >= 0; k = decls_[k].parent)
       ++level;
@@ -655,6 +679,8 @@ std::vector<Segment> Program::layout(RuntimeImage image) {
     image.enclosing_sfi = frameBase(current - 1) + image.sfi_offset;
   Placement where;
   std::vector<Segment> segments = plisym::layout(image, &where);
+  if (placement != nullptr)
+    *placement = where;
   // The enclosing blocks: a frame with its _SFI, a symbol index record and its
   // word table each.
   uint32_t index_at = outer_tables;
@@ -691,6 +717,8 @@ std::vector<Segment> Program::layout(RuntimeImage image) {
     segments.push_back({statics, Bytes(static_used, 0)});
   if (!types.empty())
     segments.push_back({type_tables, types});
+  for (Segment &segment : member_segments)
+    segments.push_back(std::move(segment));
   return segments;
 }
 
