@@ -824,6 +824,14 @@ uint32_t qualifierLocator(TXT_NODE *node, uint32_t *definition) {
     if (q->type->arith.type != t_handle)
       fail(1142);
     *definition = word(q->type, 1);
+  } else if (node->locator == LEX_DBL_PERIOD) {
+    // A typed structure: its members lie from its own debuggee address.
+    if (q->type->arith.type != t_typed)
+      fail(1060);
+    *definition = word(q->type, 1);
+    const uint32_t address = q->address;
+    POP_OPERANDS(1);
+    return address;
   } else if (q->type->arith.type != t_pointer) {
     fail(1060);
   }
@@ -954,6 +962,76 @@ EXP_OPERAND *STRUCT_MEMBER(const EXP_OPERAND *parent, const CURRENT_BLK *snapsho
   return copy;
 }
 
+bool NAME_IS_UNIQUE(const uint8_t *name, uint32_t chain) {
+  constexpr int kMaxTables = 64, kMaxRecords = 65536;
+  const size_t length = textLength(name);
+  int records = 0;
+  for (int tables = 0; chain != 0 && tables < kMaxTables; ++tables) {
+    int matches = 0;
+    uint32_t at = chain;
+    for (;; at += 4) {
+      const uint32_t address = read32(at);
+      if (address == 0)
+        break;
+      if (++records > kMaxRecords)
+        return false;
+      SYMBOL_RECORD record;
+      if (!readDebuggee(address, sizeof record.raw, record.raw))
+        return false;
+      if (record.raw[27] != length)
+        continue;
+      uint8_t text[2 + 512];
+      const uint32_t text_at = symbolWord(&record, 20);
+      if (!readDebuggee(text_at, 2, text))
+        continue;
+      const uint32_t n = uint32_t{text[0]} | uint32_t{text[1]} << 8;
+      if (n < length || n > 512 || !readDebuggee(text_at + 2, n, text + 2) ||
+          std::memcmp(text + 2 + n - length, name + 2, length) != 0)
+        continue;
+      if (record.raw[26] == 1)
+        return true;
+      ++matches;
+    }
+    if (matches != 0)
+      return matches == 1;
+    chain = read32(at + 4);
+  }
+  return false;
+}
+
+bool SPLIT_QUALIFIER(TXT_NODE *node) {
+  TXT_LIST *names = node->ref.names;
+  // The first name with its subscripts goes to the qualifier; the rest of the
+  // spelling, after the first period, stays.
+  TXT_NODE *last = nullptr, *period = node->ref.sublist;
+  while (period != nullptr && !(period->kind == TXT_LEXEME && period->token.kind == LEX_PERIOD)) {
+    last = period;
+    period = period->next;
+  }
+  if (period == nullptr || last == nullptr || names->count < 2)
+    return false;
+  auto *q = static_cast<TXT_NODE *>(GET_SCRATCH_ZERO(sizeof(TXT_NODE)));
+  q->kind = TXT_RFRNC;
+  q->ref.names = static_cast<TXT_LIST *>(GET_SCRATCH_ZERO(sizeof(TXT_LIST)));
+  q->ref.names->count = 1;
+  q->ref.names->entries[0] = names->entries[0];
+  q->ref.sublist = node->ref.sublist;
+  last->next = nullptr;
+  q->locator = node->locator;
+  q->ref.qualifier = node->ref.qualifier;
+  auto *rest = static_cast<TXT_LIST *>(GET_SCRATCH_ZERO(sizeof(TXT_LIST)));
+  rest->count = names->count - 1;
+  for (uint32_t i = 1; i < names->count; ++i)
+    rest->entries[i - 1] = names->entries[i];
+  node->ref.names = rest;
+  node->ref.sublist = period->next;
+  node->ref.qualifier = q;
+  node->locator = LEX_DBL_PERIOD;
+  node->ref.arguments = nullptr;
+  node->flags &= static_cast<uint8_t>(~(TXT_ARGS_BUILT | TXT_MUST_SUBSCRIPT));
+  return true;
+}
+
 void WALK_TEXT_ONE(const TXT_NODE *node) {
   TXT_NODE alone = *node;
   alone.next = nullptr;
@@ -963,8 +1041,9 @@ void WALK_TEXT_ONE(const TXT_NODE *node) {
 void EVAL_REFERENCE(TXT_NODE *node) {
   uint32_t definition = 0;
   const uint32_t locator = node->ref.qualifier != nullptr ? qualifierLocator(node, &definition) : 0;
-  if (node->locator == LEX_EQUALS_GT) {
-    // A member of the handle's structure type, found in the type's own table.
+  if (node->locator == LEX_EQUALS_GT || node->locator == LEX_DBL_PERIOD) {
+    // A member of the handle's or typed structure's type, found in the type's
+    // own table.
     CURRENT_BLK *table = MEMBER_TABLE(definition);
     if (table == nullptr)
       fail(0);
@@ -981,6 +1060,13 @@ void EVAL_REFERENCE(TXT_NODE *node) {
   }
   RESOLVED_NAME name;
   RESOLVE_NAME(node, evalContext(), name);
+  // a(2).b with a of a structure type: b is the type's member of the element a(2).
+  if (name.kind != 1 && node->ref.names != nullptr && node->ref.names->count > 1 &&
+      evalContext() != nullptr &&
+      NAME_IS_UNIQUE(static_cast<const uint8_t *>(node->ref.names->entries[0]),
+                     evalContext()->block1_word4) &&
+      SPLIT_QUALIFIER(node))
+    return EVAL_REFERENCE(node);
   if (name.kind != 1) {
     // Only a single name without a locator may name a built-in.
     const TXT_LIST *names = node->ref.names;

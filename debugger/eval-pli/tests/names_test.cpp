@@ -144,6 +144,26 @@ TEST_F(Names, HandleQualifiedMembers) {
   EXPECT_EQ(poolUsedBytes(keep_pool), poolKeptBytes()); // the member table went again
 }
 
+TEST_F(Names, MembersOfTypedStructures) {
+  // An element of node is 6 bytes: a FIXED BIN(31), then b CHAR(2).
+  load("DEFINE STRUCTURE 1 node, 2 a FIXED BIN(31), 2 b CHAR(2);"
+       " DCL T TYPE node; DCL R(3) TYPE node; DCL 1 X, 2 T FIXED BIN(15); DCL 1 Y, 2 T CHAR(1);");
+  poke("T", {5, 0, 0, 0, 'h', 'i'});
+  poke("R", {7, 0, 0, 0, 'o', 'k'}, 6); // R(2)
+  const TestCase cases[] = {
+      {"T.a = 5", 8, 0}, // T alone names one level-1 item: its members come from its type
+      {"T.b = 'hi'", 8, 0},  {"R(2).a = 7", 8, 0},  {"R(2).b = 'ok'", 8, 0},
+      {"T.a = 5", 8, 0},                            // the rewritten reference again
+      {"T.q = 1", 11, 1002}, {"X.q = 1", 11, 1059}, // X is taken as the qualifier, and it is a
+                                                    // structure
+      {"Q.a = 1", 11, 1002},                        // Q names nothing
+  };
+  expectTests(cases);
+  EXP_OPERAND result{};
+  ASSERT_EQ(evaluate("R(2).b", &result), 32);
+  EXPECT_EQ(result.address, program_->symbol("R").data + 6 + 4);
+}
+
 TEST_F(Names, ProgramControlComparisons) {
   load("DEFINE ORDINAL color (red, green, blue); DEFINE ORDINAL size (small, big);"
        " DEFINE STRUCTURE 1 node, 2 a FIXED BIN(31);"
@@ -255,8 +275,12 @@ TEST_F(Names, InnerBlocksHideOuterOnes) {
   // X: a partial match (Q.X) in the innermost block is found before the
   // middle block's complete one.
   EXPECT_EQ(test("X = 6"), 8);
+  // Q.Y is no qualified name of the tables: Q, a structure, is taken as the
+  // qualifier of a typed structure's member.
   EXPECT_EQ(evaluate("Q.Y"), 33);
-  EXPECT_EQ(lastMessage(), 1002);
+  EXPECT_EQ(lastMessage(), 1059);
+  EXPECT_EQ(evaluate("Q.X.Y"), 33);
+  EXPECT_EQ(lastMessage(), 1059);
 }
 
 TEST_F(Names, DefinedVariables) {
