@@ -115,6 +115,9 @@ void BINARY_CONSTANT(const uint8_t *text, void *target, const PLI_DESCRIPTOR *ty
 void DECIMAL_CONSTANT(const uint8_t *text, void *target, const PLI_DESCRIPTOR *type);
 void ORXQPSF(const uint8_t *text, void *target, const PLI_DESCRIPTOR *type);
 EXP_OPERAND *PUSH_INLINE_VALUE(const PLI_DESCRIPTOR &type, const void *data, size_t size);
+// Converts the operand where it lies on the stack: its value becomes the
+// converted one, held inline with the given type (kind 3); what it owned is released.
+void CONVERT_OPERAND_INLINE(EXP_OPERAND *operand, const PLI_DESCRIPTOR &type);
 EXP_OPERAND *PUSH_STRING_VALUE(uint8_t code, uint8_t flags, const void *data, uint32_t length);
 uint32_t OPERAND_BYTE_SIZE(const EXP_OPERAND *operand);
 

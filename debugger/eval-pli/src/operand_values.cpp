@@ -307,6 +307,26 @@ void ORXQPSF(const uint8_t *text, void *target, const PLI_DESCRIPTOR *type) {
   fail(0);
 }
 
+void CONVERT_OPERAND_INLINE(EXP_OPERAND *operand, const PLI_DESCRIPTOR &type) {
+  const uint32_t size = ELEMENT_SIZE(&type) * ((type.arith.flags & f_complex) ? 2 : 1);
+  alignas(16) uint8_t converted[sizeof operand->value] = {};
+  if (size > sizeof converted)
+    fail(0);
+  CONVERT_OPERAND(operand, converted, &type);
+  RELEASE_OPERAND(operand);
+  operand->kind = 3;
+  operand->inline_type = type;
+  operand->type = &operand->inline_type;
+  operand->type_size = 0;
+  operand->extent = nullptr;
+  operand->array_descriptor = nullptr;
+  operand->descriptor = nullptr;
+  operand->descriptor_size = 0;
+  std::memcpy(operand->value, converted, sizeof converted);
+  operand->data = operand->value;
+  operand->data_size = 0;
+}
+
 EXP_OPERAND *PUSH_INLINE_VALUE(const PLI_DESCRIPTOR &type, const void *data, size_t size) {
   EXP_OPERAND *operand = PUSH_OPERAND();
   operand->kind = 3;

@@ -145,6 +145,36 @@ TEST_F(Assign, OrdinalsTypedStructuresAndHandles) {
   EXPECT_EQ(bytes, "0102030478797A");
 }
 
+// The same layer converts an operand where it lies: a variable's value
+// becomes an inline value and its copies go back to the pool.
+TEST_F(Assign, OperandConvertedInPlace) {
+  load("DCL D FIXED DEC(5,2); DCL C CHAR(3);");
+  poke("D", {0x12, 0x34, 0x5C}); // 123.45
+  poke("C", {' ', '4', '2'});
+  CURRENT_BLK *block = snapshot();
+  const size_t before = poolUsedBytes(keep_pool) - poolKeptBytes(); // names are interned for good
+  std::string d, c;
+  ASSERT_TRUE(entry([&] {
+    SET_EVAL_CONTEXT(block);
+    for (auto [text, out] : {std::pair{"D", &d}, std::pair{"C", &c}}) {
+      TXT_NODE *root = TXT_PARSE_EXP(text, 1, block);
+      ASSERT_NE(root, nullptr);
+      WALK_TEXT(root);
+      EXP_OPERAND *o = OPERAND_AT(0);
+      ASSERT_EQ(o->kind, 1);
+      CONVERT_OPERAND_INLINE(o, arithType(t_fixed_bin, 0, 31, 0));
+      EXPECT_EQ(o->kind, 3);
+      EXPECT_EQ(o->data, o->value);
+      EXPECT_EQ(o->type->arith.type, t_fixed_bin);
+      *out = hexOf(o->data, 4);
+      POP_OPERANDS(1);
+    }
+  }));
+  EXPECT_EQ(d, "7B000000"); // 123
+  EXPECT_EQ(c, "2A000000"); // 42
+  EXPECT_EQ(poolUsedBytes(keep_pool) - poolKeptBytes(), before);
+}
+
 TEST_F(Assign, MarkedSymbolRefuses) {
   load("DCL X FIXED BIN(31);");
   const uint32_t record = program_->symbol("X").record;
