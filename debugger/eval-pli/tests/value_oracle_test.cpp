@@ -23,8 +23,8 @@ using storedvalues::binaryValue;
 using storedvalues::packed;
 using storedvalues::unpacked;
 
-// Runs the model over its input lines; "code 33" for the failures it names.
-std::vector<std::string> model(const std::string &input) {
+// Runs a model over its input lines; "code 33" for the failures it names.
+std::vector<std::string> model(const std::string &input, const char *script = VALUE_ORACLE) {
   std::vector<std::string> out;
   char path[] = "/tmp/value_oracle_XXXXXX";
   const int fd = mkstemp(path);
@@ -32,7 +32,7 @@ std::vector<std::string> model(const std::string &input) {
     return out;
   close(fd);
   std::ofstream(path) << input;
-  const std::string command = "/usr/bin/python3 " VALUE_ORACLE " < " + std::string(path);
+  const std::string command = std::string("/usr/bin/python3 ") + script + " < " + path;
   FILE *pipe = popen(command.c_str(), "r");
   if (pipe != nullptr) {
     char line[256];
@@ -175,5 +175,60 @@ TEST_F(ValueOracle, FixedDecimalPairs) { run(1500, 1, 1); }
 TEST_F(ValueOracle, FixedBinaryPairs) { run(2000, 0, 0); }
 
 TEST_F(ValueOracle, MixedPairs) { run(1500, -1, -1); }
+
+// FLOAT BINARY(53) operands: the result is the IEEE double Python computes.
+// The run time's floating arithmetic raises no OVERFLOW: an out-of-range
+// result is the infinity the processor gives.
+TEST_F(ValueOracle, FloatLongPairs) {
+  load("DCL A FLOAT BIN(53); DCL B FLOAT BIN(53);");
+  const char *ops[] = {"+", "-", "*", "/"};
+  std::ostringstream input;
+  std::vector<std::string> ours, texts;
+  auto seeded = [&] {
+    // Any sign and mantissa; exponents that reach overflow now and then.
+    const uint64_t bits = (uint64_t{random_()} << 32 | random_()) & 0x800FFFFFFFFFFFFFull;
+    const uint64_t exponent =
+        random_() % 8 == 0 ? 1023 + 1000 + random_() % 23 : 1023 - 60 + random_() % 120;
+    uint64_t v = bits | exponent << 52;
+    if (random_() % 12 == 0)
+      v = 0;
+    plisym::Bytes b(8);
+    for (int i = 0; i < 8; ++i)
+      b[i] = static_cast<uint8_t>(v >> (8 * i));
+    return b;
+  };
+  for (int i = 0; i < 1000; ++i) {
+    const plisym::Bytes a = seeded();
+    plisym::Bytes b = seeded();
+    const int op = 1 + static_cast<int>(random_() % 4);
+    // A zero divisor is the processor's to answer (no ZERODIVIDE from the run time).
+    while (op == 4 && b == plisym::Bytes(8, 0))
+      b = seeded();
+    poke("A", a);
+    poke("B", b);
+    EXP_OPERAND result{};
+    const uint16_t code = evaluate(std::string("A ") + ops[op - 1] + " B", &result);
+    if (code != 32)
+      ours.push_back("code " + std::to_string(code));
+    else if (result.type->arith.type != t_float || result.type->arith.flags != 0x02)
+      ours.push_back("another result type");
+    else
+      ours.push_back(hexOf(result.data, 8));
+    texts.push_back(hexOf(a.data(), 8) + " " + ops[op - 1] + " " + hexOf(b.data(), 8));
+    input << hexOf(a.data(), 8) << " " << hexOf(b.data(), 8) << " " << op << "\n";
+  }
+  const std::vector<std::string> expected = model(input.str(), FLOAT_ORACLE);
+  ASSERT_EQ(expected.size(), ours.size());
+  // Results out of range occur among the seeded pairs.
+  EXPECT_NE(std::count(expected.begin(), expected.end(), "000000000000F07F") +
+                std::count(expected.begin(), expected.end(), "000000000000F0FF"),
+            0);
+  int mismatches = 0;
+  for (size_t i = 0; i < ours.size() && mismatches < 10; ++i)
+    if (ours[i] != expected[i]) {
+      ++mismatches;
+      ADD_FAILURE() << texts[i] << ": ours " << ours[i] << ", model " << expected[i];
+    }
+}
 
 } // namespace
