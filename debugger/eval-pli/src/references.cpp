@@ -552,6 +552,38 @@ CURRENT_BLK *MEMBER_TABLE(uint32_t definition) {
   return BUILD_CURRENT_BLK(sfi);
 }
 
+// The symbol of slot found of table t: its record and type copied, the rest
+// located (in block, or without a frame when there is none). False when the
+// slot or record cannot be had (kind stays 0).
+bool resolveSlot(const BlockTables &t, int64_t found, uint32_t members, const CURRENT_BLK *block,
+                 RESOLVED_NAME &name) {
+  const uint32_t slot = t.slot_table + 4 * static_cast<uint32_t>(found);
+  const uint32_t record = read32(slot);
+  if (record == 0)
+    return false;
+  auto *symbol = reinterpret_cast<SYMBOL_RECORD *>(readCopy(record, sizeof(SYMBOL_RECORD)));
+  if (symbol == nullptr)
+    return false;
+  if (symbolDims(symbol) > kMaxDimensions) {
+    FREE_STG(symbol, sizeof(SYMBOL_RECORD));
+    return false;
+  }
+  name.kind = 1;
+  name.symbol = symbol;
+  name.type = TYPE_INFO_OF(symbol, &name.type_size);
+  // A structure's own type record describes no value.
+  if (name.type == nullptr || (members == 0 && !soundType(name.type))) {
+    freeResolved(name);
+    return false;
+  }
+  name.block = block;
+  name.slot = slot;
+  name.slot_table = t.slot_table;
+  name.member_count = members;
+  LOCATE_SYMBOL(name, block);
+  return true;
+}
+
 // One lookup in a member table: no enclosing tables, no built-ins; the
 // members are located without a frame.
 void RESOLVE_IN_TABLE(const TXT_NODE *node, const CURRENT_BLK *table, RESOLVED_NAME &name) {
@@ -559,30 +591,8 @@ void RESOLVE_IN_TABLE(const TXT_NODE *node, const CURRENT_BLK *table, RESOLVED_N
   uint32_t members = 0;
   const BlockTables t = tablesOf(table);
   const int64_t found = MATCH_QUALIFIED_NAME(node->ref.names, t, &members);
-  if (found < 0)
-    return;
-  const uint32_t slot = t.slot_table + 4 * static_cast<uint32_t>(found);
-  const uint32_t record = read32(slot);
-  if (record == 0)
-    return;
-  auto *symbol = reinterpret_cast<SYMBOL_RECORD *>(readCopy(record, sizeof(SYMBOL_RECORD)));
-  if (symbol == nullptr)
-    return;
-  if (symbolDims(symbol) > kMaxDimensions) {
-    FREE_STG(symbol, sizeof(SYMBOL_RECORD));
-    return;
-  }
-  name.kind = 1;
-  name.symbol = symbol;
-  name.type = TYPE_INFO_OF(symbol, &name.type_size);
-  if (name.type == nullptr || (members == 0 && !soundType(name.type))) {
-    freeResolved(name);
-    return;
-  }
-  name.slot = slot;
-  name.slot_table = t.slot_table;
-  name.member_count = members;
-  LOCATE_SYMBOL(name, nullptr);
+  if (found >= 0)
+    resolveSlot(t, found, members, nullptr, name);
 }
 
 void RESOLVE_NAME(const TXT_NODE *node, const CURRENT_BLK *current, RESOLVED_NAME &name) {
@@ -599,32 +609,8 @@ void RESOLVE_NAME(const TXT_NODE *node, const CURRENT_BLK *current, RESOLVED_NAM
   }
   if (found < 0 || block == nullptr)
     return; // built-in functions are looked up by their own table, not built here
-  const BlockTables t = tablesOf(block);
-  const uint32_t slot = t.slot_table + 4 * static_cast<uint32_t>(found);
-  const uint32_t record = read32(slot);
-  if (record == 0)
-    return;
-  auto *symbol = reinterpret_cast<SYMBOL_RECORD *>(readCopy(record, sizeof(SYMBOL_RECORD)));
-  if (symbol == nullptr)
-    return;
-  if (symbolDims(symbol) > kMaxDimensions) {
-    FREE_STG(symbol, sizeof(SYMBOL_RECORD));
-    return;
-  }
-  name.kind = 1;
-  name.symbol = symbol;
-  name.type = TYPE_INFO_OF(symbol, &name.type_size);
-  // A structure's own type record describes no value.
-  if (name.type == nullptr || (members == 0 && !soundType(name.type))) {
-    freeResolved(name);
-    return;
-  }
-  name.block = block;
-  name.slot = slot;
-  name.slot_table = t.slot_table;
-  name.member_count = members;
   name.context = POPERANDCONTEXT;
-  LOCATE_SYMBOL(name, block);
+  resolveSlot(tablesOf(block), found, members, block, name);
 }
 
 // The node's arguments, once: every argument expression of its lists in order,
