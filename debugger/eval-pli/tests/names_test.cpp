@@ -152,11 +152,14 @@ TEST_F(Names, MembersOfTypedStructures) {
   poke("R", {7, 0, 0, 0, 'o', 'k'}, 6); // R(2)
   const TestCase cases[] = {
       {"T.a = 5", 8, 0}, // T alone names one level-1 item: its members come from its type
-      {"T.b = 'hi'", 8, 0},  {"R(2).a = 7", 8, 0},  {"R(2).b = 'ok'", 8, 0},
-      {"T.a = 5", 8, 0},                            // the rewritten reference again
-      {"T.q = 1", 11, 1002}, {"X.q = 1", 11, 1059}, // X is taken as the qualifier, and it is a
-                                                    // structure
-      {"Q.a = 1", 11, 1002},                        // Q names nothing
+      {"T.b = 'hi'", 8, 0},
+      {"R(2).a = 7", 8, 0},
+      {"R(2).b = 'ok'", 8, 0},
+      {"T.a = 5", 8, 0}, // the rewritten reference again
+      {"T.q = 1", 11, 1002},
+      {"X.q = 1", 11, 1059}, // X is taken as the qualifier, and it is a
+                             // structure
+      {"Q.a = 1", 11, 1002}, // Q names nothing
   };
   expectTests(cases);
   EXP_OPERAND result{};
@@ -761,6 +764,40 @@ protected:
     return engine_.peek(program_->symbol(name).data, length);
   }
 };
+
+TEST_F(Update, OrdinalMembersTakeOnlyTheirOwnType) {
+  load("DEFINE ORDINAL color (red, green, blue); DEFINE ORDINAL size (small, big) PREC(15);"
+       " DCL 1 R, 2 C ORDINAL color; DCL C2 ORDINAL color;");
+  poke("C2", {2});
+  auto updateMember = [&](const char *text) {
+    ExprIntRep rep = nullptr;
+    EXPECT_EQ(DBGBUILDEXPRINTREP("R", kInner, 0, 0, &rep), 0);
+    EvalResultInfo result = nullptr;
+    const char *message = nullptr;
+    uint16_t code = 2;
+    if (DBGEVALUATEEXPR(rep, kInner, &result, &message) == 32) {
+      auto info = reinterpret_cast<TypeResultInfo>(result);
+      TreeNodeInfo root = nullptr, member = nullptr;
+      const char *name = nullptr;
+      DBGBUILDROOTNODEINFO(info, &root);
+      if (DBGQUERYSTRUCTELEMENTINFO(info, root, 1, &member, &name) == 24) {
+        code = DBGUPDATETREEVALUE(kInner, result, member, 0, text);
+        DBGFREETREENODEINFO(member);
+      }
+      DBGFREEEVALRESULTINFO(result);
+    }
+    DBGFREEEXPRINTREP(rep);
+    return code;
+  };
+  EXPECT_EQ(updateMember("LAST(:color:)"), 46);
+  EXPECT_EQ(debuggee("R.C", 1), (plisym::Bytes{2}));
+  EXPECT_EQ(updateMember("FIRST(:size:)"), 48); // an ORDINAL of another type
+  EXPECT_EQ(debuggee("R.C", 1), (plisym::Bytes{2}));
+  EXPECT_EQ(updateMember("FIRST(:color:)"), 46);
+  EXPECT_EQ(debuggee("R.C", 1), (plisym::Bytes{0}));
+  // A variable of a program-control type has no value to give.
+  EXPECT_EQ(updateMember("C2"), 47);
+}
 
 TEST_F(Update, ValuesAreConvertedAndWritten) {
   load("DCL D FIXED DEC(5,2); DCL F FLOAT BIN(53) COMPLEX; DCL P POINTER;"
