@@ -165,7 +165,11 @@ void BIT_OPERAND(const EXP_OPERAND *operand, uint8_t *work, const uint8_t **data
       *data = bytes;
       return;
     }
-    // Realigned to the start of the work buffer.
+    // Realigned to the start of the work buffer, never past it nor past the value.
+    if (*length > 8 * uint64_t{kWorkBuffer - 2} ||
+        (operand->data_size != 0 &&
+         (uint64_t{operand->extent->str.bit_offset} + *length + 7) / 8 > operand->data_size))
+      fail(0);
     const PLI_KIND_RECORD kind = kindOf(operand->type);
     EXP_EXTENT target = *operand->extent;
     target.str.bit_offset = 0;

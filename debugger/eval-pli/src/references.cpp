@@ -730,9 +730,15 @@ void PUSH_REFERENCE(TXT_NODE *node, RESOLVED_NAME &name, uint32_t locator) {
   operand->member_count = name.member_count;
   operand->block = name.block;
   operand->descriptor = name.descriptor;
-  if (isString(name.type->arith.type) && name.cursor != nullptr &&
-      name.cursor + 8 <= name.descriptor + name.descriptor_size)
-    operand->extent = reinterpret_cast<EXP_EXTENT *>(const_cast<uint8_t *>(name.cursor));
+  // A string's length part, copied (in the descriptor it need not be aligned);
+  // a string without one cannot be read.
+  if (isString(name.type->arith.type) && !is_structure) {
+    if (name.cursor == nullptr || name.cursor < name.descriptor ||
+        name.cursor + 8 > name.descriptor + name.descriptor_size)
+      fail(0);
+    std::memcpy(&operand->inline_extent, name.cursor, 8);
+    operand->extent = &operand->inline_extent;
+  }
   if (arguments == nullptr) {
     if (dims != 0 && name.array_descriptor == nullptr) {
       fail(0); // its descriptor could not be read

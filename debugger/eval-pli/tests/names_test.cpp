@@ -345,7 +345,7 @@ TEST_F(Names, MembersOfAnArrayOfStructures) {
 
 TEST_F(Names, UnalignedBitArrays) {
   // Five 3-bit elements bit after bit: 101 011 110 000 111 (then a pad bit).
-  load("DCL B(5) BIT(3) UNALIGNED; DCL A(2) BIT(3);");
+  load("DCL B(5) BIT(3) UNALIGNED STATIC; DCL PAD CHAR(40000) STATIC; DCL A(2) BIT(3);");
   poke("B", {0b10101111, 0b00001110});
   EXPECT_EQ(test("B(1) = '101'B"), 8);
   EXPECT_EQ(test("B(2) = '011'B"), 8);
@@ -358,6 +358,14 @@ TEST_F(Names, UnalignedBitArrays) {
   EXPECT_EQ(result.extent->str.bit_offset, 4);
   EXPECT_EQ(evaluate("B(6)"), 33);
   EXPECT_EQ(lastMessage(), 1047);
+  // A length part claiming more bits than were read is refused, not copied.
+  const uint32_t record = program_->symbol("B").record;
+  const plisym::Bytes r = engine_.peek(record, 28);
+  const uint32_t descriptor = plisym::readWord(r, 8);
+  ASSERT_TRUE(engine_.poke(descriptor + 16 + 12 + 4, {0x08, 0x00, 0x04, 0x00})); // 32769 bytes
+  EXPECT_EQ(test("B(3) = '110'B"), 11);
+  ASSERT_TRUE(engine_.poke(descriptor + 16 + 12 + 4, {3, 0, 0, 0}));
+  EXPECT_EQ(test("B(3) = '110'B"), 8);
   // Aligned BIT arrays keep a byte per element.
   poke("A", {0b01000000, 0b11000000});
   EXPECT_EQ(test("A(2) = '110'B"), 8);
