@@ -14,7 +14,10 @@ namespace {
 // The word after the descriptor fields names an ORDINAL's, HANDLE's or typed
 // structure's definition.
 bool sameDefinition(const EXP_OPERAND *a, const EXP_OPERAND *b) {
-  if (a->type_size < 8 || b->type_size < 8)
+  auto size = [](const EXP_OPERAND *o) {
+    return o->type == &o->inline_type ? uint32_t{sizeof o->inline_type} : o->type_size;
+  };
+  if (size(a) < 8 || size(b) < 8)
     return false;
   return word(a->type, 1) == word(b->type, 1);
 }
@@ -34,8 +37,25 @@ void assignProgramControl(EXP_OPERAND *target, const EXP_OPERAND *value) {
   if (from != to) {
     if (from == t_file_constant && to == t_file)
       return copyBytes(target, value, 4);
-    if ((from == t_label_constant && to == t_label) || (from == t_entry_constant && to == t_entry))
-      fail(0); // label and entry constants need the program's entry records
+    if (from == t_label_constant && to == t_label) {
+      if (target->data == nullptr)
+        fail(0);
+      MAKE_LABEL_VALUE(static_cast<uint8_t *>(target->data), value);
+      return;
+    }
+    if (from == t_entry_constant && to == t_entry) {
+      if (target->data == nullptr)
+        fail(0);
+      const bool target_limited = (target->type->arith.flags & f_complex) != 0;
+      if (!target_limited) {
+        MAKE_ENTRY_VALUE(static_cast<uint8_t *>(target->data), value);
+        return;
+      }
+      if (!(value->type->arith.flags & f_complex))
+        fail(1127);
+      setWord(target->data, 0, value->address);
+      return;
+    }
     fail(1113);
   }
   switch (to) {
@@ -46,8 +66,12 @@ void assignProgramControl(EXP_OPERAND *target, const EXP_OPERAND *value) {
     const bool value_limited = (value->type->arith.flags & f_complex) != 0;
     if (target_limited && !value_limited)
       fail(1127);
-    if (!target_limited && value_limited)
-      fail(0); // widening needs the entry's environment
+    if (!target_limited && value_limited) {
+      if (target->data == nullptr)
+        fail(0);
+      MAKE_ENTRY_VALUE(static_cast<uint8_t *>(target->data), value); // environment 0
+      return;
+    }
     return copyBytes(target, value, target_limited ? 4 : 8);
   }
   case t_area:
@@ -77,7 +101,23 @@ void assignProgramControl(EXP_OPERAND *target, const EXP_OPERAND *value) {
       fail(1112);
     if (to == t_handle)
       return copyBytes(target, value, 4);
-    fail(0); // ORDINAL and typed structures need their definitions
+    if (to == t_ordinal) {
+      if (target->data == nullptr || value->data == nullptr)
+        fail(0);
+      STORE_ORDINAL(FETCH_ORDINAL(value->data, value->type), target->data, target->type);
+      return;
+    }
+    {
+      // A typed structure: the size its definition gives, never past either copy.
+      const uint32_t size = TYPED_SIZE(target->type);
+      auto holds = [&](const EXP_OPERAND *o) {
+        return o->data_size != 0 ? o->data_size >= size
+                                 : o->data == o->value && size <= sizeof o->value;
+      };
+      if (!holds(target) || !holds(value))
+        fail(0);
+      return copyBytes(target, value, size);
+    }
   case t_control:
     return copyBytes(target, value, 8);
   default:
@@ -108,6 +148,51 @@ void storeValue(EXP_OPERAND *target, const EXP_OPERAND *value) {
 }
 
 } // namespace
+
+uint32_t ORDINAL_SIZE(const PLI_DESCRIPTOR *type) {
+  const uint8_t p = type->arith.precision;
+  if (type->arith.flags & f_unsigned)
+    return p <= 8 ? 1 : p <= 16 ? 2 : 4;
+  return p <= 7 ? 1 : p <= 15 ? 2 : 4;
+}
+
+int32_t FETCH_ORDINAL(const void *data, const PLI_DESCRIPTOR *type) {
+  const auto *b = static_cast<const uint8_t *>(data);
+  const bool is_unsigned = (type->arith.flags & f_unsigned) != 0;
+  const bool swapped = (type->arith.flags & f_nonnative) != 0;
+  switch (ORDINAL_SIZE(type)) {
+  case 1:
+    return is_unsigned ? int32_t{b[0]} : int32_t{static_cast<int8_t>(b[0])};
+  case 2: {
+    const auto v = static_cast<uint16_t>(swapped ? b[0] << 8 | b[1] : b[1] << 8 | b[0]);
+    return is_unsigned ? int32_t{v} : int32_t{static_cast<int16_t>(v)};
+  }
+  default: {
+    uint32_t v;
+    std::memcpy(&v, b, 4);
+    return static_cast<int32_t>(swapped ? __builtin_bswap32(v) : v);
+  }
+  }
+}
+
+void STORE_ORDINAL(int32_t value, void *data, const PLI_DESCRIPTOR *type) {
+  auto *b = static_cast<uint8_t *>(data);
+  const bool swapped = (type->arith.flags & f_nonnative) != 0;
+  const auto u = static_cast<uint32_t>(value);
+  switch (ORDINAL_SIZE(type)) {
+  case 1:
+    b[0] = static_cast<uint8_t>(u);
+    return;
+  case 2:
+    b[swapped ? 1 : 0] = static_cast<uint8_t>(u);
+    b[swapped ? 0 : 1] = static_cast<uint8_t>(u >> 8);
+    return;
+  default: {
+    const uint32_t v = swapped ? __builtin_bswap32(u) : u;
+    std::memcpy(b, &v, 4);
+  }
+  }
+}
 
 uint32_t ORXQEXPF(EXP_OPERAND *target, const EXP_OPERAND *value, const CURRENT_BLK *snapshot) {
   PliGuardedFrame frame("ORXQEXPF");

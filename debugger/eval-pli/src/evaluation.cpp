@@ -358,20 +358,7 @@ void evalInfix(const TXT_NODE *node) {
   }
   if (lcomp != rcomp)
     fail(1114);
-  if (lc != rc)
-    fail(1115);
-  switch (lc) {
-  case t_offset:
-    return COMPARE_LOCATORS(node, false);
-  case t_pointer:
-    return COMPARE_LOCATORS(node, true);
-  case t_area:
-    fail(1118);
-  case t_task:
-    fail(1133);
-  default:
-    fail(1062);
-  }
+  COMPARE_PROGRAM_CONTROL(node);
 }
 
 } // namespace
@@ -506,8 +493,7 @@ void WALK_TEXT(const TXT_NODE *first) {
       evalAssignment(const_cast<TXT_NODE *>(node));
       break;
     case TXT_TYPE_FUN:
-      // The type functions are not evaluated yet.
-      ORXPERNP("WALK_TEXT", 9);
+      EVAL_TYPE_FUNCTION(node);
       break;
     default:
       break;

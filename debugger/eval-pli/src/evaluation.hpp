@@ -5,6 +5,8 @@
 #include "expression_tree.hpp"
 #include "pli_eval.hpp"
 
+#include <string>
+
 #include <cstdint>
 
 struct CURRENT_BLK;
@@ -113,6 +115,9 @@ void BINARY_CONSTANT(const uint8_t *text, void *target, const PLI_DESCRIPTOR *ty
 void DECIMAL_CONSTANT(const uint8_t *text, void *target, const PLI_DESCRIPTOR *type);
 void ORXQPSF(const uint8_t *text, void *target, const PLI_DESCRIPTOR *type);
 EXP_OPERAND *PUSH_INLINE_VALUE(const PLI_DESCRIPTOR &type, const void *data, size_t size);
+// Converts the operand where it lies on the stack: its value becomes the
+// converted one, held inline with the given type (kind 3); what it owned is released.
+void CONVERT_OPERAND_INLINE(EXP_OPERAND *operand, const PLI_DESCRIPTOR &type);
 EXP_OPERAND *PUSH_STRING_VALUE(uint8_t code, uint8_t flags, const void *data, uint32_t length);
 uint32_t OPERAND_BYTE_SIZE(const EXP_OPERAND *operand);
 
@@ -131,11 +136,33 @@ void BIN_NEGATE(void *result, const PLI_DESCRIPTOR *type, const void *operand);
 int BIN_COMPARE(const void *left, const PLI_DESCRIPTOR *left_type, const void *right,
                 const PLI_DESCRIPTOR *right_type);
 
+// ---- Type functions
+// FIRST, LAST, SIZE or BIND of a defined type: pushes its value.
+void EVAL_TYPE_FUNCTION(const TXT_NODE *node);
+// An ORDINAL's integer by a FIXED BINARY-like descriptor (precision,
+// signedness, byte order), and its store by such a descriptor.
+int32_t FETCH_ORDINAL(const void *data, const PLI_DESCRIPTOR *type);
+void STORE_ORDINAL(int32_t value, void *data, const PLI_DESCRIPTOR *type);
+uint32_t ORDINAL_SIZE(const PLI_DESCRIPTOR *type);
+// The bytes of a value of a defined structure type (code 42), by its
+// definition in the debuggee; bits are rounded up.
+uint32_t TYPED_SIZE(const PLI_DESCRIPTOR *type);
+// The name of the structure type whose definition is S, from the type
+// definitions the block sees; false when none has it.
+bool STRUCTURE_TYPE_NAME(uint32_t S, const CURRENT_BLK *block, std::string *name);
+
 // ---- Comparisons
 uint8_t RELATION_HOLDS(uint16_t token, int result);
 void PUSH_COMPARE_RESULT(uint16_t token, int result);
 void COMPARE_ARITHMETIC(const TXT_NODE *node);
 void COMPARE_STRINGS(const TXT_NODE *node);
 void COMPARE_LOCATORS(const TXT_NODE *node, bool is_unsigned);
+// Two program-control operands: labels, entries, files, locators, handles,
+// ordinals and code 43 by their own rules; AREA and TASK refuse.
+void COMPARE_PROGRAM_CONTROL(const TXT_NODE *node);
+// The 12-byte value of a LABEL constant, the 8-byte value of an ENTRY
+// constant or variable.
+void MAKE_LABEL_VALUE(uint8_t out[12], const EXP_OPERAND *operand);
+void MAKE_ENTRY_VALUE(uint8_t out[8], const EXP_OPERAND *operand);
 
 } // namespace plieval

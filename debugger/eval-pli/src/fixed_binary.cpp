@@ -212,7 +212,7 @@ int BIN_COMPARE(const void *left, const PLI_DESCRIPTOR *lt, const void *right,
     const int32_t shifted = l >> d;
     if (shifted != r)
       return shifted < r ? -1 : 1;
-    return (l & ((int32_t{1} << d) - 1)) != 0 ? 1 : 0;
+    return (static_cast<uint32_t>(l) & ((uint32_t{1} << d) - 1)) != 0 ? 1 : 0;
   };
   const bool lc = isComplex(lt), rc = isComplex(rgt);
   const int real = part(BIN_LOAD_REAL(left, lt), BIN_LOAD_REAL(right, rgt));

@@ -60,15 +60,15 @@ template <class T> void setPart(uint8_t *value, int i, T v) {
 }
 
 void evalOne(const BuiltinCall &call, const MathRoutines &routines) {
-  const EXP_OPERAND *x = builtinArgument(call, 1);
+  EXP_OPERAND *x = builtinArgument(call, 1);
   if (!isComputational(x->type->arith.type))
     failBuiltin(call, 1076);
   if (isComplexArithmetic(x) && routines.t == nullptr)
     failBuiltin(call, 1077);
   PLI_DESCRIPTOR t{};
   FLOAT_TYPE_OF(&t, x->type);
-  alignas(16) uint8_t value[32] = {};
-  CONVERT_OPERAND(x, value, &t);
+  CONVERT_OPERAND_INLINE(x, t);
+  const uint8_t *value = x->value;
   alignas(16) uint8_t result[32] = {};
   size_t size = 0;
   const bool complex = (t.arith.flags & f_complex) != 0;
@@ -113,7 +113,7 @@ void evalOne(const BuiltinCall &call, const MathRoutines &routines) {
 
 // ATAN(y, x) and ATAND(y, x): the angle of y/x.
 void evalTwo(const BuiltinCall &call) {
-  const EXP_OPERAND *y = builtinArgument(call, 1), *x = builtinArgument(call, 2);
+  EXP_OPERAND *y = builtinArgument(call, 1), *x = builtinArgument(call, 2);
   if (!isComputational(y->type->arith.type))
     failBuiltin(call, 1081);
   if (isComplexArithmetic(y))
@@ -127,9 +127,10 @@ void evalTwo(const BuiltinCall &call) {
   FLOAT_TYPE_OF(&fy, &dy);
   FLOAT_TYPE_OF(&fx, &dx);
   const PLI_DESCRIPTOR t = fy.arith.precision > fx.arith.precision ? fy : fx;
-  alignas(16) uint8_t vy[16] = {}, vx[16] = {}, result[16] = {};
-  CONVERT_OPERAND(y, vy, &t);
-  CONVERT_OPERAND(x, vx, &t);
+  alignas(16) uint8_t result[16] = {};
+  CONVERT_OPERAND_INLINE(y, t);
+  CONVERT_OPERAND_INLINE(x, t);
+  const uint8_t *vy = y->value, *vx = x->value;
   const bool radians = call.index == 3;
   size_t size = 0;
   switch (formatOf(t)) {

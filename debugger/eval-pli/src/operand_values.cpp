@@ -165,7 +165,11 @@ void BIT_OPERAND(const EXP_OPERAND *operand, uint8_t *work, const uint8_t **data
       *data = bytes;
       return;
     }
-    // Realigned to the start of the work buffer.
+    // Realigned to the start of the work buffer, never past it nor past the value.
+    if (*length > 8 * uint64_t{kWorkBuffer - 2} ||
+        (operand->data_size != 0 &&
+         (uint64_t{operand->extent->str.bit_offset} + *length + 7) / 8 > operand->data_size))
+      fail(0);
     const PLI_KIND_RECORD kind = kindOf(operand->type);
     EXP_EXTENT target = *operand->extent;
     target.str.bit_offset = 0;
@@ -305,6 +309,26 @@ void ORXQPSF(const uint8_t *text, void *target, const PLI_DESCRIPTOR *type) {
     return;
   }
   fail(0);
+}
+
+void CONVERT_OPERAND_INLINE(EXP_OPERAND *operand, const PLI_DESCRIPTOR &type) {
+  const uint32_t size = ELEMENT_SIZE(&type) * ((type.arith.flags & f_complex) ? 2 : 1);
+  alignas(16) uint8_t converted[sizeof operand->value] = {};
+  if (size > sizeof converted)
+    fail(0);
+  CONVERT_OPERAND(operand, converted, &type);
+  RELEASE_OPERAND(operand);
+  operand->kind = 3;
+  operand->inline_type = type;
+  operand->type = &operand->inline_type;
+  operand->type_size = 0;
+  operand->extent = nullptr;
+  operand->array_descriptor = nullptr;
+  operand->descriptor = nullptr;
+  operand->descriptor_size = 0;
+  std::memcpy(operand->value, converted, sizeof converted);
+  operand->data = operand->value;
+  operand->data_size = 0;
 }
 
 EXP_OPERAND *PUSH_INLINE_VALUE(const PLI_DESCRIPTOR &type, const void *data, size_t size) {

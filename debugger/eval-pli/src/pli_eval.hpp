@@ -104,6 +104,9 @@ void setHeapLimit(size_t bytes);
 size_t journalMark();
 void journalCommit(size_t mark);
 void journalRollback(size_t mark);
+// A block the current entry links into lasting state: it stays taken however
+// the entry ends.
+void journalForget(void *block);
 
 // ---- Failures
 // The message hook: keeps the last number for the tests; nothing reaches the engine.

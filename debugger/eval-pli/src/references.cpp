@@ -41,6 +41,9 @@ struct RESOLVED_NAME {
   uint32_t slot_table = 0;
   uint32_t member_count = 0;
   DbgContext context = nullptr;
+  // A member of one element of an array of structures: the dimensions its
+  // structures declared are already subscripted.
+  uint32_t subscripted_dims = 0;
 };
 
 uint8_t symbolFlags(const SYMBOL_RECORD *s) { return s->raw[0]; }
@@ -170,7 +173,10 @@ int64_t MATCH_QUALIFIED_NAME(const TXT_LIST *names, const BlockTables &t, uint32
   return found;
 }
 
+// Made once per snapshot and kept with it (not with the entry that made it).
 CURRENT_BLK *ENCLOSING_BLOCK(const CURRENT_BLK *block) {
+  if (block->enclosing != nullptr)
+    return block->enclosing;
   const uint32_t outer = word(block->sfi->raw, 4);
   if (outer == 0)
     return nullptr;
@@ -198,6 +204,11 @@ CURRENT_BLK *ENCLOSING_BLOCK(const CURRENT_BLK *block) {
   enclosing->frame_base = word(sfi->raw, 3);
   enclosing->block1_word4 = word(index->raw, 4);
   enclosing->sfi = sfi;
+  for (void *kept :
+       {static_cast<void *>(sfi), static_cast<void *>(index),
+        const_cast<void *>(static_cast<const void *>(offsets)), static_cast<void *>(enclosing)})
+    journalForget(kept);
+  const_cast<CURRENT_BLK *>(block)->enclosing = enclosing;
   return enclosing;
 }
 
@@ -328,7 +339,51 @@ uint32_t DESCRIPTOR_SIZE(const SYMBOL_RECORD *symbol, const PLI_DESCRIPTOR *type
   return size;
 }
 
-void LOCATE_SYMBOL(RESOLVED_NAME &name, const CURRENT_BLK *block) {
+void LOCATE_SYMBOL(RESOLVED_NAME &name, const CURRENT_BLK *block, int defined_depth = 0);
+void freeResolved(RESOLVED_NAME &name);
+
+// Bases defined on bases: a chain this long is taken as a loop.
+constexpr int kMaxDefinedDepth = 16;
+
+// A variable defined on another: the base is located in its own block (the
+// enclosing one its level names), then the offset of the defined storage,
+// held by the outermost containing structure, is added. 0 when unknown.
+uint32_t DEFINED_ADDRESS(const SYMBOL_RECORD *symbol, const CURRENT_BLK *block, int depth) {
+  if (depth >= kMaxDefinedDepth)
+    return 0;
+  SYMBOL_RECORD outermost = *symbol;
+  for (int up = 0; outermost.raw[26] > 1 && (symbolFlags(&outermost) & 0x80); ++up) {
+    if (up > 16 || !readDebuggee(symbolWord(&outermost, 8), sizeof outermost.raw, outermost.raw))
+      return 0;
+  }
+  RESOLVED_NAME base;
+  base.symbol =
+      reinterpret_cast<SYMBOL_RECORD *>(readCopy(symbolWord(symbol, 4), sizeof(SYMBOL_RECORD)));
+  if (base.symbol == nullptr || symbolDims(base.symbol) > kMaxDimensions) {
+    freeResolved(base);
+    return 0;
+  }
+  base.type = TYPE_INFO_OF(base.symbol, &base.type_size);
+  const uint8_t own_level = symbol->raw[3], base_level = base.symbol->raw[3];
+  const CURRENT_BLK *base_block = block;
+  if (base_level != 0 && base_level < own_level) {
+    for (int up = own_level - base_level; up > 0 && base_block != nullptr; --up)
+      base_block = base_block->sfi != nullptr && word(base_block->sfi->raw, 4) != 0
+                       ? ENCLOSING_BLOCK(base_block)
+                       : nullptr;
+  } else if (base_level > own_level) {
+    base_block = nullptr; // an inner block's variable is not there to see
+  }
+  uint32_t address = 0;
+  if (base_block != nullptr || base_level == 0) {
+    LOCATE_SYMBOL(base, base_block, depth + 1);
+    address = base.data_address;
+  }
+  freeResolved(base);
+  return address == 0 ? 0 : address + symbolWord(&outermost, 12);
+}
+
+void LOCATE_SYMBOL(RESOLVED_NAME &name, const CURRENT_BLK *block, int defined_depth) {
   const SYMBOL_RECORD *symbol = name.symbol;
   const uint32_t F = block != nullptr && symbol->raw[3] != 0 ? block->frame_base : 0;
   name.frame_base = F;
@@ -354,7 +409,9 @@ void LOCATE_SYMBOL(RESOLVED_NAME &name, const CURRENT_BLK *block) {
     if (name.descriptor == nullptr)
       name.descriptor_size = 0;
   }
-  const uint32_t A = locate(symbol->raw[2] & 0x0F, symbolWord(symbol, 4), F);
+  const uint32_t A = (symbol->raw[2] & 0x0F) == 9
+                         ? DEFINED_ADDRESS(symbol, block, defined_depth)
+                         : locate(symbol->raw[2] & 0x0F, symbolWord(symbol, 4), F);
   const uint8_t *end = name.descriptor + name.descriptor_size;
   auto fits = [&](const uint8_t *p, size_t n) {
     return name.descriptor != nullptr && p >= name.descriptor && size_t(end - p) >= n;
@@ -383,12 +440,77 @@ void LOCATE_SYMBOL(RESOLVED_NAME &name, const CURRENT_BLK *block) {
   SYMBOL_RECORD container{};
   if (!readDebuggee(symbolWord(symbol, 8), sizeof container.raw, container.raw))
     fail(0);
-  if (symbolDims(&container) != 0)
-    fail(0); // dimensions inherited from a containing structure are not combined here
-  if (!fits(name.cursor, 16 + 12 * size_t{symbolDims(symbol)}))
-    fail(0);
-  name.array_descriptor = name.cursor;
-  name.cursor += 16 + 12 * size_t{symbolDims(symbol)};
+  if (symbolDims(&container) == 0) {
+    if (!fits(name.cursor, 16 + 12 * size_t{symbolDims(symbol)}))
+      fail(0);
+    name.array_descriptor = name.cursor;
+    name.cursor += 16 + 12 * size_t{symbolDims(symbol)};
+    return;
+  }
+  // Dimensions declared on containing structures too: one descriptor of all of
+  // them, the outermost first.
+  const uint32_t total = symbolDims(symbol);
+  const bool bit_unaligned =
+      name.type != nullptr && name.type->arith.type == t_bit && (name.type->arith.flags & 0x01);
+  uint8_t combined[16 + 12 * kMaxDimensions] = {};
+  uint32_t free = total;
+  SYMBOL_RECORD level = *symbol;
+  bool own_level = true;
+  uint32_t own_count = 0;
+  for (int depth = 0; free > 0; ++depth) {
+    if (depth > 64)
+      fail(0);
+    // Climb to the level that declared the next dimensions.
+    SYMBOL_RECORD above{};
+    bool member = (symbolFlags(&level) & 0x80) != 0;
+    if (member && !readDebuggee(symbolWord(&level, 8), sizeof above.raw, above.raw))
+      fail(0);
+    while (member && symbolDims(&above) == symbolDims(&level)) {
+      level = above;
+      own_level = false;
+      member = (symbolFlags(&level) & 0x80) != 0;
+      if (member && !readDebuggee(symbolWord(&level, 8), sizeof above.raw, above.raw))
+        fail(0);
+      if (++depth > 64)
+        fail(0);
+    }
+    const uint32_t declared = symbolDims(&level) - (member ? symbolDims(&above) : 0);
+    if (declared == 0 || declared > free || symbolDims(&level) != free)
+      fail(0);
+    const uint8_t *part = name.descriptor;
+    if (member) {
+      const uint32_t at = symbolWord(&level, 12);
+      if (at > name.descriptor_size - 4)
+        fail(0);
+      part = name.descriptor + at + 4;
+    }
+    if (!fits(part, 16 + 12 * size_t{declared}))
+      fail(0);
+    free -= declared;
+    for (uint32_t k = 0; k < declared; ++k) {
+      uint8_t *entry = combined + 16 + 12 * (free + k);
+      std::memcpy(entry, part + 16 + 12 * k, 12);
+      if (bit_unaligned && !own_level)
+        setWord(entry, 2, word(entry, 2) * 8);
+    }
+    std::memcpy(combined, part, 4);
+    if (own_level)
+      own_count = declared;
+    if (free > 0 && !member)
+      fail(0);
+    level = above;
+    own_level = false;
+  }
+  int64_t origin = 0;
+  for (uint32_t k = 0; k < total; ++k) {
+    const uint8_t *entry = combined + 16 + 12 * k;
+    origin += int64_t{static_cast<int32_t>(word(entry, 0))} * static_cast<int32_t>(word(entry, 2));
+  }
+  setWord(combined, 2, total);
+  setWord(combined, 3, static_cast<uint32_t>(origin));
+  name.array_descriptor = TXT_INTERN(combined, 16 + 12 * size_t{total}) + 2;
+  if (own_count != 0)
+    name.cursor += 16 + 12 * size_t{own_count};
 }
 
 // A type record the evaluator can hold values of: arithmetic precisions
@@ -417,6 +539,62 @@ void freeResolved(RESOLVED_NAME &name) {
   name = RESOLVED_NAME{};
 }
 
+// The member table of a structure type: its definition's first word addresses
+// a record shaped like a block snapshot, whose symbol index record leads to
+// the member names, records and descriptor. Null when it cannot be read.
+CURRENT_BLK *MEMBER_TABLE(uint32_t definition) {
+  uint8_t record[20];
+  const uint32_t table = read32(definition);
+  if (table == 0 || !readDebuggee(table, sizeof record, record) || word(record, 1) == 0)
+    return nullptr;
+  auto *sfi = static_cast<SFI_RECORD *>(GET_STG_ZERO(sizeof(SFI_RECORD)));
+  setWord(sfi->raw, 5, word(record, 1));
+  return BUILD_CURRENT_BLK(sfi);
+}
+
+// The symbol of slot found of table t: its record and type copied, the rest
+// located (in block, or without a frame when there is none). False when the
+// slot or record cannot be had (kind stays 0).
+bool resolveSlot(const BlockTables &t, int64_t found, uint32_t members, const CURRENT_BLK *block,
+                 RESOLVED_NAME &name) {
+  const uint32_t slot = t.slot_table + 4 * static_cast<uint32_t>(found);
+  const uint32_t record = read32(slot);
+  if (record == 0)
+    return false;
+  auto *symbol = reinterpret_cast<SYMBOL_RECORD *>(readCopy(record, sizeof(SYMBOL_RECORD)));
+  if (symbol == nullptr)
+    return false;
+  if (symbolDims(symbol) > kMaxDimensions) {
+    FREE_STG(symbol, sizeof(SYMBOL_RECORD));
+    return false;
+  }
+  name.kind = 1;
+  name.symbol = symbol;
+  name.type = TYPE_INFO_OF(symbol, &name.type_size);
+  // A structure's own type record describes no value.
+  if (name.type == nullptr || (members == 0 && !soundType(name.type))) {
+    freeResolved(name);
+    return false;
+  }
+  name.block = block;
+  name.slot = slot;
+  name.slot_table = t.slot_table;
+  name.member_count = members;
+  LOCATE_SYMBOL(name, block);
+  return true;
+}
+
+// One lookup in a member table: no enclosing tables, no built-ins; the
+// members are located without a frame.
+void RESOLVE_IN_TABLE(const TXT_NODE *node, const CURRENT_BLK *table, RESOLVED_NAME &name) {
+  name = RESOLVED_NAME{};
+  uint32_t members = 0;
+  const BlockTables t = tablesOf(table);
+  const int64_t found = MATCH_QUALIFIED_NAME(node->ref.names, t, &members);
+  if (found >= 0)
+    resolveSlot(t, found, members, nullptr, name);
+}
+
 void RESOLVE_NAME(const TXT_NODE *node, const CURRENT_BLK *current, RESOLVED_NAME &name) {
   POPERANDCONTEXT = PINITIALCONTEXT;
   name = RESOLVED_NAME{};
@@ -431,32 +609,8 @@ void RESOLVE_NAME(const TXT_NODE *node, const CURRENT_BLK *current, RESOLVED_NAM
   }
   if (found < 0 || block == nullptr)
     return; // built-in functions are looked up by their own table, not built here
-  const BlockTables t = tablesOf(block);
-  const uint32_t slot = t.slot_table + 4 * static_cast<uint32_t>(found);
-  const uint32_t record = read32(slot);
-  if (record == 0)
-    return;
-  auto *symbol = reinterpret_cast<SYMBOL_RECORD *>(readCopy(record, sizeof(SYMBOL_RECORD)));
-  if (symbol == nullptr)
-    return;
-  if (symbolDims(symbol) > kMaxDimensions) {
-    FREE_STG(symbol, sizeof(SYMBOL_RECORD));
-    return;
-  }
-  name.kind = 1;
-  name.symbol = symbol;
-  name.type = TYPE_INFO_OF(symbol, &name.type_size);
-  // A structure's own type record describes no value.
-  if (name.type == nullptr || (members == 0 && !soundType(name.type))) {
-    freeResolved(name);
-    return;
-  }
-  name.block = block;
-  name.slot = slot;
-  name.slot_table = t.slot_table;
-  name.member_count = members;
   name.context = POPERANDCONTEXT;
-  LOCATE_SYMBOL(name, block);
+  resolveSlot(tablesOf(block), found, members, block, name);
 }
 
 // The node's arguments, once: every argument expression of its lists in order,
@@ -500,10 +654,15 @@ void PUSH_REFERENCE(TXT_NODE *node, RESOLVED_NAME &name, uint32_t locator) {
   }
   const bool is_structure = name.member_count != 0;
   const TXT_LIST *arguments = node->ref.arguments;
-  const uint32_t dims = symbolDims(symbol);
+  const uint32_t dims = symbolDims(symbol) - name.subscripted_dims;
   // Subscripts first (they are evaluated onto the stack and popped again).
   int64_t offset = 0;
   uint32_t cross = 0;
+  // Unaligned BIT arrays count their strides in bits from the extent's bit offset.
+  const bool packed_bits = name.type->arith.type == t_bit && (name.type->arith.flags & 0x01) &&
+                           dims != 0 && name.cursor != nullptr &&
+                           name.cursor + 8 <= name.descriptor + name.descriptor_size;
+  int64_t bit_position = packed_bits ? name.cursor[2] : 0;
   std::vector<uint32_t> kept;
   if (arguments != nullptr) {
     if (dims == 0 || name.array_descriptor == nullptr) {
@@ -552,6 +711,7 @@ void PUSH_REFERENCE(TXT_NODE *node, RESOLVED_NAME &name, uint32_t locator) {
         fail(1047);
       }
       offset += int64_t{v} * stride;
+      bit_position += (int64_t{v} - lower) * stride;
     }
   }
   EXP_OPERAND *operand = PUSH_OPERAND();
@@ -570,9 +730,15 @@ void PUSH_REFERENCE(TXT_NODE *node, RESOLVED_NAME &name, uint32_t locator) {
   operand->member_count = name.member_count;
   operand->block = name.block;
   operand->descriptor = name.descriptor;
-  if (isString(name.type->arith.type) && name.cursor != nullptr &&
-      name.cursor + 8 <= name.descriptor + name.descriptor_size)
-    operand->extent = reinterpret_cast<EXP_EXTENT *>(const_cast<uint8_t *>(name.cursor));
+  // A string's length part, copied (in the descriptor it need not be aligned);
+  // a string without one cannot be read.
+  if (isString(name.type->arith.type) && !is_structure) {
+    if (name.cursor == nullptr || name.cursor < name.descriptor ||
+        name.cursor + 8 > name.descriptor + name.descriptor_size)
+      fail(0);
+    std::memcpy(&operand->inline_extent, name.cursor, 8);
+    operand->extent = &operand->inline_extent;
+  }
   if (arguments == nullptr) {
     if (dims != 0 && name.array_descriptor == nullptr) {
       fail(0); // its descriptor could not be read
@@ -586,6 +752,14 @@ void PUSH_REFERENCE(TXT_NODE *node, RESOLVED_NAME &name, uint32_t locator) {
     } else {
       operand->kind = 1;
     }
+  } else if (packed_bits) {
+    if (cross != 0)
+      fail(0); // cross-sections of bits that are not on byte boundaries are not taken
+    address = static_cast<uint32_t>(int64_t{address} + bit_position / 8);
+    std::memcpy(&operand->inline_extent, name.cursor, 8);
+    operand->inline_extent.str.bit_offset = static_cast<uint8_t>(bit_position % 8);
+    operand->extent = &operand->inline_extent;
+    operand->kind = 1;
   } else {
     const int64_t origin = static_cast<int32_t>(word(name.array_descriptor, 3));
     address = static_cast<uint32_t>(int64_t{address} + offset - origin);
@@ -612,7 +786,14 @@ void PUSH_REFERENCE(TXT_NODE *node, RESOLVED_NAME &name, uint32_t locator) {
   }
   operand->address = address;
   if (operand->kind == 1) {
-    const uint32_t size = OPERAND_BYTE_SIZE(operand);
+    // A typed structure's bytes are as many as its definition gives; bits off
+    // a byte boundary reach into one more byte.
+    uint32_t size = OPERAND_BYTE_SIZE(operand);
+    if (operand->type->arith.type == t_typed && operand->type_size >= 8)
+      size = TYPED_SIZE(operand->type);
+    else if (operand->extent == &operand->inline_extent &&
+             operand->inline_extent.str.bit_offset != 0)
+      size = (operand->inline_extent.str.bit_offset + operand->inline_extent.str.length + 7) / 8;
     if (size == 0 || size > kMaxDebuggeeCopy)
       return;
     auto *buffer = static_cast<uint8_t *>(GET_STG(size, keep_pool));
@@ -625,7 +806,8 @@ void PUSH_REFERENCE(TXT_NODE *node, RESOLVED_NAME &name, uint32_t locator) {
   }
 }
 
-uint32_t qualifierLocator(TXT_NODE *node) {
+// The qualifier's locator; for a handle also its structure definition.
+uint32_t qualifierLocator(TXT_NODE *node, uint32_t *definition) {
   WALK_TEXT_ONE(node->ref.qualifier);
   EXP_OPERAND *q = OPERAND_AT(0);
   if (q->kind == 2)
@@ -633,10 +815,18 @@ uint32_t qualifierLocator(TXT_NODE *node) {
   if (node->locator == LEX_EQUALS_GT) {
     if (q->type->arith.type != t_handle)
       fail(1142);
-    fail(1142); // handles need the type definitions, which are not read here
-  }
-  if (q->type->arith.type != t_pointer)
+    *definition = word(q->type, 1);
+  } else if (node->locator == LEX_DBL_PERIOD) {
+    // A typed structure: its members lie from its own debuggee address.
+    if (q->type->arith.type != t_typed)
+      fail(1060);
+    *definition = word(q->type, 1);
+    const uint32_t address = q->address;
+    POP_OPERANDS(1);
+    return address;
+  } else if (q->type->arith.type != t_pointer) {
     fail(1060);
+  }
   if (q->data == nullptr)
     fail(0);
   uint32_t v;
@@ -724,6 +914,28 @@ EXP_OPERAND *STRUCT_MEMBER(const EXP_OPERAND *parent, const CURRENT_BLK *snapsho
     FREE_STG(own.descriptor, own.descriptor_size);
   }
   name.data_address = parent->address + (name.member_offset - parent_offset);
+  // A member of one element of an array of structures: only its own
+  // dimensions are left, described by its own array part.
+  if (parent->kind == 2 && parent->array_descriptor == nullptr && parent->ref.symbol != nullptr &&
+      symbolDims(parent->ref.symbol) != 0) {
+    const uint32_t inherited = symbolDims(parent->ref.symbol);
+    if (symbolDims(name.symbol) < inherited) {
+      freeResolved(name);
+      fail(0);
+    }
+    name.subscripted_dims = inherited;
+    name.array_descriptor = nullptr;
+    const uint32_t own = symbolDims(name.symbol) - inherited;
+    const uint32_t entry = symbolWord(name.symbol, 12);
+    if (own != 0) {
+      if (name.descriptor == nullptr || entry > name.descriptor_size ||
+          name.descriptor_size - entry < 4 + 16 + 12 * own) {
+        freeResolved(name);
+        fail(0);
+      }
+      name.array_descriptor = name.descriptor + entry + 4;
+    }
+  }
   std::vector<std::pair<const uint8_t *, uint16_t>> levels;
   entryNames(t, at, levels);
   const size_t length = std::min<size_t>(levels[0].second, sizeof memberName - 1);
@@ -742,6 +954,76 @@ EXP_OPERAND *STRUCT_MEMBER(const EXP_OPERAND *parent, const CURRENT_BLK *snapsho
   return copy;
 }
 
+bool NAME_IS_UNIQUE(const uint8_t *name, uint32_t chain) {
+  constexpr int kMaxTables = 64, kMaxRecords = 65536;
+  const size_t length = textLength(name);
+  int records = 0;
+  for (int tables = 0; chain != 0 && tables < kMaxTables; ++tables) {
+    int matches = 0;
+    uint32_t at = chain;
+    for (;; at += 4) {
+      const uint32_t address = read32(at);
+      if (address == 0)
+        break;
+      if (++records > kMaxRecords)
+        return false;
+      SYMBOL_RECORD record;
+      if (!readDebuggee(address, sizeof record.raw, record.raw))
+        return false;
+      if (record.raw[27] != length)
+        continue;
+      uint8_t text[2 + 512];
+      const uint32_t text_at = symbolWord(&record, 20);
+      if (!readDebuggee(text_at, 2, text))
+        continue;
+      const uint32_t n = uint32_t{text[0]} | uint32_t{text[1]} << 8;
+      if (n < length || n > 512 || !readDebuggee(text_at + 2, n, text + 2) ||
+          std::memcmp(text + 2 + n - length, name + 2, length) != 0)
+        continue;
+      if (record.raw[26] == 1)
+        return true;
+      ++matches;
+    }
+    if (matches != 0)
+      return matches == 1;
+    chain = read32(at + 4);
+  }
+  return false;
+}
+
+bool SPLIT_QUALIFIER(TXT_NODE *node) {
+  TXT_LIST *names = node->ref.names;
+  // The first name with its subscripts goes to the qualifier; the rest of the
+  // spelling, after the first period, stays.
+  TXT_NODE *last = nullptr, *period = node->ref.sublist;
+  while (period != nullptr && !(period->kind == TXT_LEXEME && period->token.kind == LEX_PERIOD)) {
+    last = period;
+    period = period->next;
+  }
+  if (period == nullptr || last == nullptr || names->count < 2)
+    return false;
+  auto *q = static_cast<TXT_NODE *>(GET_SCRATCH_ZERO(sizeof(TXT_NODE)));
+  q->kind = TXT_RFRNC;
+  q->ref.names = static_cast<TXT_LIST *>(GET_SCRATCH_ZERO(sizeof(TXT_LIST)));
+  q->ref.names->count = 1;
+  q->ref.names->entries[0] = names->entries[0];
+  q->ref.sublist = node->ref.sublist;
+  last->next = nullptr;
+  q->locator = node->locator;
+  q->ref.qualifier = node->ref.qualifier;
+  auto *rest = static_cast<TXT_LIST *>(GET_SCRATCH_ZERO(sizeof(TXT_LIST)));
+  rest->count = names->count - 1;
+  for (uint32_t i = 1; i < names->count; ++i)
+    rest->entries[i - 1] = names->entries[i];
+  node->ref.names = rest;
+  node->ref.sublist = period->next;
+  node->ref.qualifier = q;
+  node->locator = LEX_DBL_PERIOD;
+  node->ref.arguments = nullptr;
+  node->flags &= static_cast<uint8_t>(~(TXT_ARGS_BUILT | TXT_MUST_SUBSCRIPT));
+  return true;
+}
+
 void WALK_TEXT_ONE(const TXT_NODE *node) {
   TXT_NODE alone = *node;
   alone.next = nullptr;
@@ -749,9 +1031,34 @@ void WALK_TEXT_ONE(const TXT_NODE *node) {
 }
 
 void EVAL_REFERENCE(TXT_NODE *node) {
-  const uint32_t locator = node->ref.qualifier != nullptr ? qualifierLocator(node) : 0;
+  uint32_t definition = 0;
+  const uint32_t locator = node->ref.qualifier != nullptr ? qualifierLocator(node, &definition) : 0;
+  if (node->locator == LEX_EQUALS_GT || node->locator == LEX_DBL_PERIOD) {
+    // A member of the handle's or typed structure's type, found in the type's
+    // own table.
+    CURRENT_BLK *table = MEMBER_TABLE(definition);
+    if (table == nullptr)
+      fail(0);
+    RESOLVED_NAME name;
+    RESOLVE_IN_TABLE(node, table, name);
+    if (name.kind != 1) {
+      FREE_CURRENT_BLK(table);
+      fail(1002);
+    }
+    ARG_LIST_INDEX(node);
+    PUSH_REFERENCE(node, name, locator);
+    FREE_CURRENT_BLK(table);
+    return;
+  }
   RESOLVED_NAME name;
   RESOLVE_NAME(node, evalContext(), name);
+  // a(2).b with a of a structure type: b is the type's member of the element a(2).
+  if (name.kind != 1 && node->ref.names != nullptr && node->ref.names->count > 1 &&
+      evalContext() != nullptr &&
+      NAME_IS_UNIQUE(static_cast<const uint8_t *>(node->ref.names->entries[0]),
+                     evalContext()->block1_word4) &&
+      SPLIT_QUALIFIER(node))
+    return EVAL_REFERENCE(node);
   if (name.kind != 1) {
     // Only a single name without a locator may name a built-in.
     const TXT_LIST *names = node->ref.names;

@@ -136,9 +136,26 @@ uint16_t GET_SFI_PTR(SFI_RECORD **result) {
   return 0;
 }
 
+// Enclosing snapshots share the compilation unit's block with the current one.
+void freeEnclosing(CURRENT_BLK *chain) {
+  while (chain != nullptr) {
+    CURRENT_BLK *const next = chain->enclosing;
+    freeBlock1(chain->block1);
+    FREE_STG(chain->sfi, sizeof(SFI_RECORD));
+    FREE_STG(chain, sizeof(CURRENT_BLK));
+    chain = next;
+  }
+}
+
 void FREE_CURRENT_BLK(CURRENT_BLK *block) {
   if (block == nullptr)
     return;
+  freeEnclosing(block->enclosing);
+  for (CURRENT_BLK *r = block->retired; r != nullptr;) {
+    CURRENT_BLK *const next = r->retired;
+    freeEnclosing(r);
+    r = next;
+  }
   freeBlock2(block->block2);
   freeBlock1(block->block1);
   FREE_STG(block->sfi, sizeof(SFI_RECORD));
@@ -173,6 +190,13 @@ CURRENT_BLK *BUILD_CURRENT_BLK(SFI_RECORD *sfi) {
 }
 
 void REFRESH_CURRENT_BLK(CURRENT_BLK *block, SFI_RECORD *sfi) {
+  // Another enclosing block: results made before may still point at the old
+  // chain, so it goes only with the snapshot.
+  if (block->enclosing != nullptr && word(sfi->raw, 4) != word(block->sfi->raw, 4)) {
+    block->enclosing->retired = block->retired;
+    block->retired = block->enclosing;
+    block->enclosing = nullptr;
+  }
   FREE_STG(block->sfi, sizeof(SFI_RECORD));
   block->sfi = sfi;
   block->frame_base = word(sfi->raw, 3);

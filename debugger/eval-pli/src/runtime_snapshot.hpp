@@ -35,6 +35,11 @@ struct CURRENT_BLK {
   uint32_t frame_base;   // SFI record word 3
   uint32_t block1_word4; // SFI_BLOCK_1 word 4
   SFI_RECORD *sfi;
+  // The enclosing blocks' snapshots, made when a name is first looked for
+  // there and kept with this one; chains of an earlier SFI record are retired
+  // here until this snapshot goes.
+  CURRENT_BLK *enclosing;
+  CURRENT_BLK *retired;
 };
 }
 

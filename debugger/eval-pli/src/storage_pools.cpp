@@ -309,6 +309,11 @@ void journalCommit(size_t mark) {
     (void)mark;
 }
 
+void journalForget(void *block) {
+  if (journalDepth != 0)
+    forget(block);
+}
+
 void journalRollback(size_t mark) {
   std::vector<std::pair<void *, size_t>> taken(journal.begin() + static_cast<std::ptrdiff_t>(mark),
                                                journal.end());

@@ -14,6 +14,10 @@ using namespace plieval;
 
 namespace {
 
+// The snapshot whose type definitions name a handle's structure type, while
+// a result is formatted.
+const CURRENT_BLK *formatBlock = nullptr;
+
 constexpr uint32_t kMaxText = 32767;
 uint8_t formatText[2 + kMaxText];
 char valueText[32768];
@@ -114,9 +118,16 @@ void FORMAT_VALUE_TEXT(const void *data, const EXP_EXTENT *extent, const PLI_DES
     setText(text.data(), text.size());
     return;
   }
+  case t_handle: {
+    std::string name;
+    if (!STRUCTURE_TYPE_NAME(word(type, 1), formatBlock, &name))
+      fail(0);
+    const std::string text =
+        "BIND(: " + name + ", PTRVALUE('" + hexOfLocator(data, type) + "'xn) :)";
+    setText(text.data(), text.size());
+    return;
+  }
   default:
-    // A handle needs its structure type's name, which is not read here.
-    REPORT_MESSAGE(1000);
     fail(0);
   }
 }
@@ -180,7 +191,10 @@ extern "C" uint16_t DBGFORMATTREEVALUE(TreeNodeInfo handle, uint16_t representat
       if (!readDebuggee(operand->address, operand->data_size, operand->data))
         return 41;
     }
+    formatBlock = result->snapshot;
+    POPERANDCONTEXT = result->context;
     const uint8_t *text = ORXQEXPL(operand);
+    formatBlock = nullptr;
     if (text == nullptr)
       return 41;
     std::string out(reinterpret_cast<const char *>(text + 2), text[0] | text[1] << 8);

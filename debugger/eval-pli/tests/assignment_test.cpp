@@ -108,6 +108,73 @@ TEST_F(Assign, ValuesConvertIntoTheTargetsCopy) {
   EXPECT_EQ(engine_.peek(program_->symbol("C").data, 5), (plisym::Bytes{'v', 'w', 'x', 'y', 'z'}));
 }
 
+TEST_F(Assign, OrdinalsTypedStructuresAndHandles) {
+  load("DEFINE ORDINAL color (red, green, blue); DEFINE ORDINAL size (small, big) PREC(15);"
+       " DEFINE STRUCTURE 1 node, 2 a FIXED BIN(31), 2 b CHAR(3);"
+       " DCL C1 ORDINAL color; DCL C2 ORDINAL color; DCL Z ORDINAL size; DCL W ORDINAL size;"
+       " DCL T1 TYPE node; DCL T2 TYPE node; DCL H HANDLE(node); DCL P POINTER;");
+  poke("C2", {2});
+  poke("W", {1, 0});
+  poke("T2", {1, 2, 3, 4, 'x', 'y', 'z'});
+  poke("P", {0x00, 0x30, 0x00, 0x00});
+  const struct {
+    const char *text, *result;
+  } cases[] = {
+      {"C1 = C2", "02"},
+      {"C1 = LAST(:color:)", "02"},
+      {"Z = W", "0100"}, // loaded by one type, stored by the other
+      {"C1 = Z", "failure 1112"},
+      {"C1 = 1", "failure 1064"},
+      {"H = BIND(:node, P:)", "00300000"},
+      {"T1 = T2", "01020304"},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(assign(c.text), c.result) << c.text;
+  // A typed structure's value is as long as its definition.
+  CURRENT_BLK *block = snapshot();
+  std::string bytes;
+  ASSERT_TRUE(entry([&] {
+    TXT_NODE *root = TXT_PARSE_EXP("T2", 2, block);
+    ASSERT_NE(root, nullptr);
+    SET_EVAL_CONTEXT(block);
+    WALK_TEXT(root);
+    const EXP_OPERAND *t2 = OPERAND_AT(0);
+    bytes = hexOf(t2->data, t2->data_size);
+    POP_OPERANDS(1);
+  }));
+  EXPECT_EQ(bytes, "0102030478797A");
+}
+
+// The same layer converts an operand where it lies: a variable's value
+// becomes an inline value and its copies go back to the pool.
+TEST_F(Assign, OperandConvertedInPlace) {
+  load("DCL D FIXED DEC(5,2); DCL C CHAR(3);");
+  poke("D", {0x12, 0x34, 0x5C}); // 123.45
+  poke("C", {' ', '4', '2'});
+  CURRENT_BLK *block = snapshot();
+  const size_t before = poolUsedBytes(keep_pool) - poolKeptBytes(); // names are interned for good
+  std::string d, c;
+  ASSERT_TRUE(entry([&] {
+    SET_EVAL_CONTEXT(block);
+    for (auto [text, out] : {std::pair{"D", &d}, std::pair{"C", &c}}) {
+      TXT_NODE *root = TXT_PARSE_EXP(text, 1, block);
+      ASSERT_NE(root, nullptr);
+      WALK_TEXT(root);
+      EXP_OPERAND *o = OPERAND_AT(0);
+      ASSERT_EQ(o->kind, 1);
+      CONVERT_OPERAND_INLINE(o, arithType(t_fixed_bin, 0, 31, 0));
+      EXPECT_EQ(o->kind, 3);
+      EXPECT_EQ(o->data, o->value);
+      EXPECT_EQ(o->type->arith.type, t_fixed_bin);
+      *out = hexOf(o->data, 4);
+      POP_OPERANDS(1);
+    }
+  }));
+  EXPECT_EQ(d, "7B000000"); // 123
+  EXPECT_EQ(c, "2A000000"); // 42
+  EXPECT_EQ(poolUsedBytes(keep_pool) - poolKeptBytes(), before);
+}
+
 TEST_F(Assign, MarkedSymbolRefuses) {
   load("DCL X FIXED BIN(31);");
   const uint32_t record = program_->symbol("X").record;
@@ -228,6 +295,48 @@ TEST_F(StoreOperand, CopiesTheTypesLength) {
       ++copied;
     EXPECT_EQ(copied, c.length) << int(c.code);
   }
+}
+
+TEST_F(StoreOperand, LabelAndEntryConstants) {
+  Item t, v;
+  // A LABEL constant: the code address from its reference, the frame from its
+  // address.
+  make(t, 1, t_label);
+  make(v, 1, t_label_constant);
+  v.op.ref.frame_base = 0x00401234;
+  v.op.address = 0x00120000;
+  EXPECT_EQ(store(t, v), -1);
+  EXPECT_EQ(hexOf(t.bytes, 12), "341240000000120000000000");
+  // An ENTRY constant: its address and environment; into a LIMITED variable
+  // only when it is LIMITED, its address alone.
+  const struct {
+    uint8_t target_flags, value_flags;
+    int failure;
+    const char *bytes;
+  } entries[] = {
+      {0, 0, -1, "0050400000001200"},
+      {0, f_complex, -1, "0050400000000000"},
+      {f_complex, 0, 1127, "0000000000000000"},
+      {f_complex, f_complex, -1, "0050400000000000"},
+  };
+  for (const auto &e : entries) {
+    t = Item{};
+    v = Item{};
+    make(t, 1, t_entry, e.target_flags);
+    make(v, 1, t_entry_constant, e.value_flags);
+    v.op.address = 0x00405000;
+    v.op.ref.frame_base = 0x00120000;
+    EXPECT_EQ(store(t, v), e.failure) << int(e.target_flags) << int(e.value_flags);
+    EXPECT_EQ(hexOf(t.bytes, 8), e.bytes) << int(e.target_flags) << int(e.value_flags);
+  }
+  // A LIMITED variable into a plain one: environment 0.
+  t = Item{};
+  v = Item{};
+  make(t, 1, t_entry);
+  make(v, 1, t_entry, f_complex);
+  std::memcpy(v.bytes, "\x00\x60\x40\x00", 4);
+  EXPECT_EQ(store(t, v), -1);
+  EXPECT_EQ(hexOf(t.bytes, 8), "0060400000000000");
 }
 
 TEST_F(StoreOperand, ConstantTargetRefuses) {

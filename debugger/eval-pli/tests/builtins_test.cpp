@@ -131,7 +131,10 @@ TEST_F(BuiltinCalls, NamesOfVariablesHideBuiltins) {
   load("DCL NULL FIXED BIN(31);");
   poke("NULL", {0x07, 0x00, 0x00, 0x00});
   EXPECT_EQ(number("NULL"), "7");
-  EXPECT_EQ(failure("NULL.NULL"), 1002); // a qualified name is no built-in
+  // A qualified name is no built-in: NULL.NULL is taken as a member of a typed
+  // structure NULL, which it is not.
+  EXPECT_EQ(failure("NULL.NULL"), 1060);
+  EXPECT_EQ(failure("NOSUCH.NULL"), 1002);
   EXPECT_EQ(failure("NOSUCH(1)"), 1002);
 }
 

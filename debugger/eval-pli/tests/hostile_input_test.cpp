@@ -62,9 +62,11 @@ class Hostile : public EvalFixture {
 protected:
   void SetUp() override {
     EvalFixture::SetUp();
-    program_ = std::make_unique<plisym::Program>(
-        "DCL 1 A, 2 B(2:3) FIXED DEC(7,2), 2 C FIXED BIN(15); DCL M(2,3) FIXED BIN(31);"
-        " DCL S CHAR(5); DCL V CHAR(8) VAR; DCL P POINTER; DCL N FIXED BIN(31) BASED(P);");
+    build("DCL 1 A, 2 B(2:3) FIXED DEC(7,2), 2 C FIXED BIN(15); DCL M(2,3) FIXED BIN(31);"
+          " DCL S CHAR(5); DCL V CHAR(8) VAR; DCL P POINTER; DCL N FIXED BIN(31) BASED(P);");
+  }
+  void build(const std::string &declarations) {
+    program_ = std::make_unique<plisym::Program>(declarations);
     plisym::RuntimeImage image;
     image.option8 = 0x20;
     image.option10 = 31;
@@ -99,6 +101,43 @@ protected:
     if (DBGVALIDATEEXPR(rep, kInner, &info) == 2)
       DBGFREETYPERESULTINFO(info);
     DBGFREEEXPRINTREP(rep);
+  }
+  // rounds runs of one to three edits of the tables (everything but the
+  // storage of the variables), each followed by one of texts.
+  void mutateTables(unsigned seed, int rounds, const char *const *texts, size_t count,
+                    const char *last) {
+    std::mt19937 random(seed);
+    std::vector<size_t> tables;
+    for (size_t i = 0; i < segments_.size(); ++i)
+      if (segments_[i].address != 0x00120000)
+        tables.push_back(i);
+    for (int i = 0; i < rounds; ++i) {
+      restore();
+      const int edits = 1 + static_cast<int>(random() % 3);
+      for (int e = 0; e < edits; ++e) {
+        const plisym::Segment &segment = segments_[tables[random() % tables.size()]];
+        plisym::Bytes bytes =
+            engine_.peek(segment.address, static_cast<uint32_t>(segment.bytes.size()));
+        const size_t at = random() % bytes.size();
+        switch (random() % 3) {
+        case 0:
+          bytes[at] = static_cast<uint8_t>(random());
+          break;
+        case 1: // a count or offset word made large
+          for (size_t k = at & ~size_t{3}; k < std::min(bytes.size(), (at & ~size_t{3}) + 4); ++k)
+            bytes[k] = 0xFF;
+          break;
+        default:
+          bytes[at] ^= static_cast<uint8_t>(1u << (random() % 8));
+          break;
+        }
+        engine_.poke(segment.address, bytes);
+      }
+      run(texts[random() % 4 == 0 ? 0 : random() % count]);
+    }
+    restore();
+    run(last);
+    EXPECT_EQ(poolUsedBytes(keep_pool), poolKeptBytes());
   }
   std::unique_ptr<plisym::Program> program_;
   std::vector<plisym::Segment> segments_;
@@ -140,39 +179,37 @@ TEST_F(Hostile, MutatedTexts) {
 }
 
 TEST_F(Hostile, MutatedTables) {
-  std::mt19937 random(seed() + 1);
-  // The tables: everything but the storage of the variables.
-  std::vector<size_t> tables;
-  for (size_t i = 0; i < segments_.size(); ++i)
-    if (segments_[i].address != 0x00120000)
-      tables.push_back(i);
-  for (int i = 0; i < 10000; ++i) {
-    restore();
-    const int edits = 1 + static_cast<int>(random() % 3);
-    for (int e = 0; e < edits; ++e) {
-      const plisym::Segment &segment = segments_[tables[random() % tables.size()]];
-      plisym::Bytes bytes =
-          engine_.peek(segment.address, static_cast<uint32_t>(segment.bytes.size()));
-      const size_t at = random() % bytes.size();
-      switch (random() % 3) {
-      case 0:
-        bytes[at] = static_cast<uint8_t>(random());
-        break;
-      case 1: // a count or offset word made large
-        for (size_t k = at & ~size_t{3}; k < std::min(bytes.size(), (at & ~size_t{3}) + 4); ++k)
-          bytes[k] = 0xFF;
-        break;
-      default:
-        bytes[at] ^= static_cast<uint8_t>(1u << (random() % 8));
-        break;
-      }
-      engine_.poke(segment.address, bytes);
-    }
-    run(kTexts[random() % 4 == 0 ? 0 : random() % std::size(kTexts)]);
-  }
+  mutateTables(seed() + 1, 10000, kTexts, std::size(kTexts), "A.B(2) > 100");
+}
+
+// Blocks inside blocks, overlays, type definitions and member tables.
+TEST_F(Hostile, MutatedBlocksTypesAndOverlays) {
+  build("DEFINE ORDINAL color (red, green, blue); DEFINE STRUCTURE 1 node, 2 a FIXED BIN(31),"
+        " 2 b CHAR(2); DCL S CHAR(8); DCL 1 T(2), 2 U FIXED BIN(15), 2 W(2) CHAR(1);"
+        " DCL H HANDLE(node); DCL R(2) TYPE node; DCL K ORDINAL color;"
+        " BEGIN; DCL D CHAR(3) DEFINED(S) POSITION(2); DCL B(4) BIT(3) UNALIGNED;");
+  const char *const texts[] = {"D = 'bcd'",         "T(2).W(1) = 'x'", "H => a = 1",
+                               "R(2).b = 'ok'",     "B(3) = '1'B",     "S || D",
+                               "LAST(:color:) = K", "SIZE(:node:)",    "BIND(:node, ADDR(S):) => b",
+                               "T.U(1) + 1"};
+  // H points at S.
+  const uint32_t h = program_->symbol("H").data, target = program_->symbol("S").data;
+  for (auto &segment : segments_)
+    if (segment.address <= h && h + 4 <= segment.address + segment.bytes.size())
+      plisym::writeWord(segment.bytes, h - segment.address, target);
   restore();
-  run("A.B(2) > 100");
-  EXPECT_EQ(poolUsedBytes(keep_pool), poolKeptBytes());
+  // On the intact image every text evaluates.
+  for (const char *text : texts) {
+    ExprIntRep rep = nullptr;
+    ASSERT_EQ(DBGBUILDEXPRINTREP(text, kInner, 0, 0, &rep), 0) << text;
+    EvalResultInfo result = nullptr;
+    const char *message = nullptr;
+    EXPECT_EQ(DBGEVALUATEEXPR(rep, kInner, &result, &message), 32) << text;
+    if (result != nullptr)
+      DBGFREEEVALRESULTINFO(result);
+    DBGFREEEXPRINTREP(rep);
+  }
+  mutateTables(seed() + 2, 5000, texts, std::size(texts), "D = D");
 }
 
 } // namespace

@@ -14,11 +14,12 @@ using namespace plieval;
 
 class Names : public EvalFixture {
 protected:
-  void load(const std::string &declarations) {
+  // option8: the compilation unit's options (0x20 binary rules, 0x80 EBCDIC).
+  void load(const std::string &declarations, uint8_t option8 = 0x20) {
     program_ = std::make_unique<plisym::Program>(declarations);
     engine_.stack = {{kInner, 0x401000, 0x00120000}};
     plisym::RuntimeImage image;
-    image.option8 = 0x20;
+    image.option8 = option8;
     image.option10 = 31;
     plisym::Table classes{};
     classes['|'] = 1;
@@ -46,6 +47,21 @@ protected:
     }
     DBGFREEEXPRINTREP(rep);
     return code;
+  }
+  // The code of DBGTESTEXPR, and the failure number when there is one (0: none expected).
+  struct TestCase {
+    const char *text;
+    uint16_t code;
+    int failure;
+  };
+  template <size_t N> void expectTests(const TestCase (&cases)[N]) {
+    for (const auto &c : cases) {
+      clearMessageLog();
+      EXPECT_EQ(test(c.text), c.code) << c.text;
+      if (c.failure != 0) {
+        EXPECT_EQ(lastMessage(), c.failure) << c.text;
+      }
+    }
   }
   uint16_t test(const std::string &text) {
     ExprIntRep rep = nullptr;

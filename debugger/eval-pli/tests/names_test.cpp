@@ -1,6 +1,7 @@
 // Names found in the program's symbol tables and evaluated over images that
 // tools/plisym writes from declarations.
 #include "names_fixture.hpp"
+#include "stored_values.hpp"
 
 #include "orxws20.h"
 
@@ -67,6 +68,307 @@ TEST_F(Names, ArraysAndCrossSections) {
   EXPECT_EQ(word(d, 6), 12u); // stride of the first dimension
   EXPECT_EQ(evaluate("M(1)"), 33);
   EXPECT_EQ(lastMessage(), 1044);
+}
+
+TEST_F(Names, TypeFunctions) {
+  load("DEFINE ORDINAL color (red, green VALUE(5), blue) PREC(15);"
+       " DEFINE STRUCTURE 1 node, 2 a FIXED BIN(31), 2 b CHAR(3);"
+       " DEFINE STRUCTURE 1 flags, 2 x BIT(4), 2 y BIT(5);"
+       " DCL P POINTER; DCL Q OFFSET; DCL K ORDINAL color;");
+  poke("P", {0x00, 0x20, 0x00, 0x00});
+  EXP_OPERAND result{};
+  ASSERT_EQ(evaluate("LAST(:color:)", &result), 32);
+  EXPECT_EQ(result.kind, 3);
+  EXPECT_EQ(result.type->arith.type, t_ordinal);
+  EXPECT_EQ(word(result.type, 1), program_->typeWord("COLOR")); // the ordinal's definition
+  EXPECT_EQ(hexOf(result.data, 2), "0600");                     // FIXED BIN(15)-sized
+  ASSERT_EQ(evaluate("FIRST(:color:)", &result), 32);
+  EXPECT_EQ(hexOf(result.data, 2), "0000");
+  EXPECT_EQ(test("SIZE(:node:) = 7"), 8);
+  EXPECT_EQ(test("SIZE(:flags:) = 2"), 8); // 9 bits
+  ASSERT_EQ(evaluate("BIND(:node, P:)", &result), 32);
+  EXPECT_EQ(result.type->arith.type, t_handle);
+  EXPECT_EQ(word(result.type, 1), program_->typeWord("NODE"));
+  EXPECT_EQ(hexOf(result.data, 4), "00200000");
+  const struct {
+    const char *text;
+    int failure;
+    const char *insert1, *insert2;
+  } refused[] = {
+      {"BIND(:node, Q:)", 1156, nullptr, nullptr},  {"BIND(:node, P, P:)", 1152, "BIND", nullptr},
+      {"BIND(:node:)", 1151, "BIND", nullptr},      {"BIND(:color, P:)", 1157, "BIND", "COLOR"},
+      {"NEW(:node:)", 1154, "NEW", nullptr},        {"CAST(:node:)", 1153, "CAST", nullptr},
+      {"TYPE(:node:)", 1153, "TYPE", nullptr},      {"FIRST(:node:)", 1158, "FIRST", "NODE"},
+      {"LAST(:color, P:)", 1152, "LAST", nullptr},  {"SIZE(:color:)", 1157, "SIZE", "COLOR"},
+      {"SIZE(:nod:)", 1155, "NOD", nullptr}, // names are compared exactly
+      {"FIRST(:colors:)", 1155, "COLORS", nullptr},
+  };
+  for (const auto &r : refused) {
+    EXPECT_EQ(evaluate(r.text), 33) << r.text;
+    EXPECT_EQ(lastMessage(), r.failure) << r.text;
+    if (r.insert1 != nullptr) {
+      EXPECT_EQ(insertText(1), r.insert1) << r.text;
+    }
+    if (r.insert2 != nullptr) {
+      EXPECT_EQ(insertText(2), r.insert2) << r.text;
+    }
+  }
+}
+
+TEST_F(Names, HandleQualifiedMembers) {
+  load("DEFINE STRUCTURE 1 node, 2 a FIXED BIN(31), 2 b CHAR(3), 2 c, 3 d FIXED BIN(15);"
+       " DCL 1 N STATIC, 2 a FIXED BIN(31), 2 b CHAR(3), 2 c, 3 d FIXED BIN(15);"
+       " DCL H HANDLE(node); DCL P POINTER; DCL d FIXED BIN(15);");
+  const uint32_t n = program_->symbol("N").data;
+  ASSERT_TRUE(engine_.poke(n, {5, 0, 0, 0, 'x', 'y', 'z', 7, 0}));
+  poke("H", {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n >> 16),
+             static_cast<uint8_t>(n >> 24)});
+  poke("D", {9, 0});
+  const TestCase cases[] = {
+      {"H => a = 5", 8, 0},
+      {"H => b = 'xyz'", 8, 0},
+      {"H => c.d = 7", 8, 0},
+      {"H => d = 7", 8, 0}, // partially qualified in the type's members only
+      {"d = 9", 8, 0},      // the block's own d
+      {"H => q = 1", 11, 1002},
+      {"P => a = 1", 11, 1142},
+      {"BIND(:node, P:) => a = 5", 11, 0}, // a null pointer has nothing to read
+  };
+  expectTests(cases);
+  poke("P", {static_cast<uint8_t>(n), static_cast<uint8_t>(n >> 8), static_cast<uint8_t>(n >> 16),
+             static_cast<uint8_t>(n >> 24)});
+  EXPECT_EQ(test("BIND(:node, P:) => a = 5"), 8);
+  EXP_OPERAND result{};
+  ASSERT_EQ(evaluate("H => b", &result), 32);
+  EXPECT_EQ(result.address, n + 4);
+  EXPECT_EQ(poolUsedBytes(keep_pool), poolKeptBytes()); // the member table went again
+}
+
+TEST_F(Names, MembersOfTypedStructures) {
+  // An element of node is 6 bytes: a FIXED BIN(31), then b CHAR(2).
+  load("DEFINE STRUCTURE 1 node, 2 a FIXED BIN(31), 2 b CHAR(2);"
+       " DCL T TYPE node; DCL R(3) TYPE node; DCL 1 X, 2 T FIXED BIN(15); DCL 1 Y, 2 T CHAR(1);");
+  poke("T", {5, 0, 0, 0, 'h', 'i'});
+  poke("R", {7, 0, 0, 0, 'o', 'k'}, 6); // R(2)
+  const TestCase cases[] = {
+      {"T.a = 5", 8, 0}, // T alone names one level-1 item: its members come from its type
+      {"T.b = 'hi'", 8, 0},
+      {"R(2).a = 7", 8, 0},
+      {"R(2).b = 'ok'", 8, 0},
+      {"T.a = 5", 8, 0}, // the rewritten reference again
+      {"T.q = 1", 11, 1002},
+      {"X.q = 1", 11, 1059}, // X is taken as the qualifier, and it is a
+                             // structure
+      {"Q.a = 1", 11, 1002}, // Q names nothing
+  };
+  expectTests(cases);
+  EXP_OPERAND result{};
+  ASSERT_EQ(evaluate("R(2).b", &result), 32);
+  EXPECT_EQ(result.address, program_->symbol("R").data + 6 + 4);
+}
+
+TEST_F(Names, ProgramControlComparisons) {
+  load("DEFINE ORDINAL color (red, green, blue); DEFINE ORDINAL size (small, big);"
+       " DEFINE STRUCTURE 1 node, 2 a FIXED BIN(31);"
+       " DCL C1 ORDINAL color; DCL C2 ORDINAL color; DCL Z ORDINAL size; DCL H HANDLE(node);"
+       " DCL T TYPE node; DCL L1 LABEL; DCL L2 LABEL; DCL E1 ENTRY; DCL E2 ENTRY;"
+       " DCL F1 FILE; DCL F2 FILE; DCL P POINTER; DCL Q POINTER; DCL O OFFSET; DCL R OFFSET;"
+       " DCL A AREA(10);");
+  poke("C1", {1});
+  poke("C2", {2});
+  poke("L1", {1, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0});
+  poke("L2", {1, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0});
+  poke("E1", {0, 0x50, 0x40, 0, 1, 0, 0, 0});
+  poke("E2", {0, 0x50, 0x40, 0, 2, 0, 0, 0}); // the environments are not compared
+  poke("F1", {0x10, 0, 0, 0});
+  poke("F2", {0x20, 0, 0, 0});
+  poke("P", {0, 0, 0, 0x80});
+  poke("Q", {1, 0, 0, 0});
+  poke("O", {0, 0, 0, 0x80});
+  poke("R", {1, 0, 0, 0});
+  poke("H", {1, 0, 0, 0});
+  const TestCase cases[] = {
+      {"C1 < C2", 8, 0},
+      {"C2 = LAST(:color:)", 8, 0},
+      {"C1 = Z", 11, 1111},
+      {"L1 = L2", 8, 0},
+      {"L1 > L2", 11, 1116},
+      {"E1 = E2", 8, 0},
+      {"E1 ^= E2", 9, 0},
+      {"E1 < E2", 11, 1116},
+      {"F1 = F2", 9, 0},
+      {"F1 = F1", 8, 0},
+      {"F1 = P", 11, 1115},
+      {"L1 = E1", 11, 1115},
+      {"P > Q", 8, 0}, // unsigned
+      {"O < R", 8, 0}, // signed
+      {"H = BIND(:node, Q:)", 8, 0},
+      {"H = Q", 11, 1115},
+      {"T = T", 11, 1062},
+      {"A = A", 11, 1118},
+      {"P = 1", 11, 1114},
+  };
+  expectTests(cases);
+}
+
+TEST_F(Names, ComparisonEdges) {
+  load("DCL I FIXED BIN(31); DCL J FIXED BIN(31,2);");
+  poke("I", {2, 0, 0, 0});
+  poke("J", {9, 0, 0, 0}); // 2.25
+  const TestCase cases[] = {
+      {"I < J", 8, 0}, // the larger scale goes first and the result is turned round
+      {"J > I", 8, 0},          {"I = J", 9, 0},        {"'abc' = 'abc  '", 8, 0},
+      {"'101'B < '11'B", 8, 0}, {"'1'B = '1'", 8, 0}, // a BIT operand taken as CHARACTER
+      {"1+2I = 1+2I", 8, 0},    {"1+2I ^= 1+3I", 8, 0}, {"1+2I < 2", 11, 1110},
+  };
+  expectTests(cases);
+}
+
+// Failures after the body took keep-pool blocks (copies of records,
+// descriptors and values) give every one of them back.
+TEST_F(Names, TenThousandFailuresKeepThePoolSize) {
+  load("DCL 1 S(2), 2 A FIXED DEC(5), 2 C CHAR(3) VAR; DCL P POINTER;"
+       " DCL N FIXED BIN(31) BASED(P); DCL X FIXED BIN(15); BEGIN; DCL Y CHAR(2);");
+  poke("S", {3, 0, 'a', 'b', 'c'}, 3);
+  poke("Y", {'1', 'x'});
+  const char *const failing[] = {"S(1).A + S(2).C", "S(3).A", "S.A(1) / (X - X)",
+                                 "P -> N + 1",      "Y * 2",  "X + S.C(2) + Q",
+                                 "S(2).C || Y + 1", "X(1)"};
+  // Interned texts and descriptors are kept for good; nothing else stays.
+  const size_t used = poolUsedBytes(keep_pool) - poolKeptBytes();
+  const size_t areas = poolAreaBytes(keep_pool);
+  for (int i = 0; i < 10000; ++i)
+    ASSERT_EQ(evaluate(failing[i % std::size(failing)]), 33) << failing[i % std::size(failing)];
+  EXPECT_EQ(poolUsedBytes(keep_pool) - poolKeptBytes(), used);
+  EXPECT_EQ(poolAreaBytes(keep_pool), areas);
+}
+
+// A representation found in an enclosing block keeps one snapshot of that block.
+TEST_F(Names, OuterNamesOnEveryTestTakeNoMoreStorage) {
+  load("DCL X FIXED BIN(15); BEGIN; DCL Y FIXED BIN(15);");
+  poke("X", {7, 0});
+  ExprIntRep rep = nullptr;
+  ASSERT_EQ(DBGBUILDEXPRINTREP("X = 7", kInner, 0, 0, &rep), 0);
+  ASSERT_EQ(DBGTESTEXPR(rep, kInner), 8);
+  const size_t used = poolUsedBytes(keep_pool);
+  for (int i = 0; i < 10000; ++i)
+    ASSERT_EQ(DBGTESTEXPR(rep, kInner), 8);
+  EXPECT_EQ(poolUsedBytes(keep_pool), used);
+  DBGFREEEXPRINTREP(rep);
+  EXPECT_EQ(poolUsedBytes(keep_pool), poolKeptBytes()); // the chain went with the snapshot
+}
+
+TEST_F(Names, InnerBlocksHideOuterOnes) {
+  load("DCL X FIXED BIN(15); DCL 1 R, 2 Y FIXED BIN(15); DCL Z FIXED BIN(15) STATIC;"
+       " BEGIN; DCL X CHAR(2); DCL W FIXED BIN(15);"
+       " BEGIN; DCL Y FIXED BIN(15); DCL 1 Q, 2 X FIXED BIN(15);");
+  ASSERT_TRUE(engine_.poke(program_->symbol("X", 0).data, {1, 0}));
+  ASSERT_TRUE(engine_.poke(program_->symbol("R.Y", 0).data, {2, 0}));
+  ASSERT_TRUE(engine_.poke(program_->symbol("Z", 0).data, {3, 0}));
+  ASSERT_TRUE(engine_.poke(program_->symbol("X", 1).data, {'a', 'b'}));
+  ASSERT_TRUE(engine_.poke(program_->symbol("W", 1).data, {4, 0}));
+  ASSERT_TRUE(engine_.poke(program_->symbol("Y", 2).data, {5, 0}));
+  ASSERT_TRUE(engine_.poke(program_->symbol("Q.X", 2).data, {6, 0}));
+  EXPECT_NE(program_->symbol("W", 1).data & 0xFFFF0000, program_->symbol("Y", 2).data & 0xFFFF0000);
+  EXPECT_EQ(test("Y = 5"), 8);   // the innermost block's own
+  EXPECT_EQ(test("R.Y = 2"), 8); // qualified: only the outermost block has it
+  EXPECT_EQ(test("W = 4"), 8);   // the middle block's, in its own frame
+  EXPECT_EQ(test("Z = 3"), 8);   // static in the outermost block
+  EXPECT_EQ(test("Q.X = 6"), 8);
+  // X: a partial match (Q.X) in the innermost block is found before the
+  // middle block's complete one.
+  EXPECT_EQ(test("X = 6"), 8);
+  // Q.Y is no qualified name of the tables: Q, a structure, is taken as the
+  // qualifier of a typed structure's member.
+  EXPECT_EQ(evaluate("Q.Y"), 33);
+  EXPECT_EQ(lastMessage(), 1059);
+  EXPECT_EQ(evaluate("Q.X.Y"), 33);
+  EXPECT_EQ(lastMessage(), 1059);
+}
+
+TEST_F(Names, DefinedVariables) {
+  load("DCL S CHAR(8); DCL T CHAR(3) DEFINED(S) POSITION(4);"
+       " DCL 1 R DEFINED(S), 2 A CHAR(2), 2 B CHAR(2);"
+       " BEGIN; DCL U CHAR(2) DEFINED(S) POS(7); DCL V CHAR(2) DEFINED(T);");
+  ASSERT_TRUE(engine_.poke(program_->symbol("S").data, {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h'}));
+  EXPECT_EQ(test("T = 'def'"), 8);
+  EXPECT_EQ(test("R.A = 'ab'"), 8);
+  EXPECT_EQ(test("B = 'cd'"), 8);
+  EXPECT_EQ(test("U = 'gh'"), 8); // its base in the enclosing block's frame
+  EXPECT_EQ(test("V = 'de'"), 8); // defined on a defined variable
+  EXP_OPERAND result{};
+  ASSERT_EQ(evaluate("U", &result), 32);
+  EXPECT_EQ(result.address, program_->symbol("S").data + 6);
+  // A base that names itself ends without an address.
+  const uint32_t t = program_->symbol("T").record;
+  ASSERT_TRUE(engine_.poke(t + 4, {static_cast<uint8_t>(t), static_cast<uint8_t>(t >> 8),
+                                   static_cast<uint8_t>(t >> 16), static_cast<uint8_t>(t >> 24)}));
+  EXPECT_EQ(evaluate("T"), 33);
+  EXPECT_EQ(evaluate("V"), 33);
+  EXPECT_EQ(test("U = 'gh'"), 8);
+}
+
+TEST_F(Names, MembersOfAnArrayOfStructures) {
+  // An element of S is 2 + 3 x 5 bytes: A FIXED BIN(15), then C(3) CHAR(5).
+  load("DCL 1 S(2), 2 A FIXED BIN(15), 2 C(3) CHAR(5); DCL 1 T(0:1), 2 U(2), 3 V FIXED BIN(7);");
+  poke("S", {11, 0}, 0);
+  poke("S", {22, 0}, 17);
+  poke("S", {'x', 'y', 'z', ' ', ' '}, 17 + 2 + 2 * 5); // S(2).C(3)
+  poke("T", {1, 2, 3, 4});
+  EXPECT_EQ(test("S(1).A = 11"), 8);
+  EXPECT_EQ(test("S(2).A = 22"), 8);
+  EXPECT_EQ(test("S.A(2) = 22"), 8); // the subscripts may follow the whole name
+  EXPECT_EQ(test("S(2).C(3) = 'xyz'"), 8);
+  EXPECT_EQ(test("C(2,3) = 'xyz'"), 8);
+  EXPECT_EQ(test("T(1).U(1).V = 3"), 8);
+  EXPECT_EQ(test("V(0,2) = 2"), 8);
+  EXP_OPERAND result{};
+  ASSERT_EQ(evaluate("S(2).A", &result), 32);
+  EXPECT_EQ(result.address, program_->symbol("S").data + 17);
+  ASSERT_EQ(evaluate("S.C", &result), 32);
+  EXPECT_EQ(result.kind, 2);
+  const auto *d = static_cast<const uint8_t *>(result.array_descriptor);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(word(d, 2), 2u);               // two dimensions, S's first
+  EXPECT_EQ(word(d, 6), 17u);              // stride of S
+  EXPECT_EQ(word(d, 9), 5u);               // stride of C
+  EXPECT_EQ(word(d, 3), 17u + 5u);         // the origin: the lower bounds times the strides
+  ASSERT_EQ(evaluate("S.A", &result), 32); // the same descriptor twice shares one copy
+  const void *first = result.array_descriptor;
+  ASSERT_EQ(evaluate("S.A", &result), 32);
+  EXPECT_EQ(result.array_descriptor, first);
+  EXPECT_EQ(evaluate("S(3).A"), 33);
+  EXPECT_EQ(lastMessage(), 1047);
+  EXPECT_EQ(evaluate("S(1).C"), 33); // two dimensions want two subscripts
+  EXPECT_EQ(lastMessage(), 1044);
+}
+
+TEST_F(Names, UnalignedBitArrays) {
+  // Five 3-bit elements bit after bit: 101 011 110 000 111 (then a pad bit).
+  load("DCL B(5) BIT(3) UNALIGNED STATIC; DCL PAD CHAR(40000) STATIC; DCL A(2) BIT(3);");
+  poke("B", {0b10101111, 0b00001110});
+  EXPECT_EQ(test("B(1) = '101'B"), 8);
+  EXPECT_EQ(test("B(2) = '011'B"), 8);
+  EXPECT_EQ(test("B(3) = '110'B"), 8); // across the byte boundary
+  EXPECT_EQ(test("B(4) = '000'B"), 8);
+  EXPECT_EQ(test("B(5) = '111'B"), 8);
+  EXP_OPERAND result{};
+  ASSERT_EQ(evaluate("B(5)", &result), 32);
+  EXPECT_EQ(result.address, program_->symbol("B").data + 1);
+  EXPECT_EQ(result.extent->str.bit_offset, 4);
+  EXPECT_EQ(evaluate("B(6)"), 33);
+  EXPECT_EQ(lastMessage(), 1047);
+  // A length part claiming more bits than were read is refused, not copied.
+  const uint32_t record = program_->symbol("B").record;
+  const plisym::Bytes r = engine_.peek(record, 28);
+  const uint32_t descriptor = plisym::readWord(r, 8);
+  ASSERT_TRUE(engine_.poke(descriptor + 16 + 12 + 4, {0x08, 0x00, 0x04, 0x00})); // 32769 bytes
+  EXPECT_EQ(test("B(3) = '110'B"), 11);
+  ASSERT_TRUE(engine_.poke(descriptor + 16 + 12 + 4, {3, 0, 0, 0}));
+  EXPECT_EQ(test("B(3) = '110'B"), 8);
+  // Aligned BIT arrays keep a byte per element.
+  poke("A", {0b01000000, 0b11000000});
+  EXPECT_EQ(test("A(2) = '110'B"), 8);
 }
 
 TEST_F(Names, StringsAndPointers) {
@@ -235,6 +537,35 @@ TEST_F(ArrayNodes, StructureMemberCount) {
   EXPECT_EQ(count, 3u);
 }
 
+TEST_F(ArrayNodes, MembersOfAnElementOfAnArrayOfStructures) {
+  load("DCL 1 S(2), 2 A FIXED BIN(15), 2 C(3) CHAR(1);");
+  poke("S", {22, 0, 'x', 'y', 'z'}, 5); // S(2)
+  open("S(2)");
+  uint32_t count = 0;
+  ASSERT_EQ(DBGQUERYSTRUCTINFO(nullptr, root_, &count), 18);
+  EXPECT_EQ(count, 2u);
+  TreeNodeInfo a = nullptr, c = nullptr;
+  const char *name = nullptr;
+  const auto info = reinterpret_cast<TypeResultInfo>(result_);
+  ASSERT_EQ(DBGQUERYSTRUCTELEMENTINFO(info, root_, 1, &a, &name), 24);
+  EXPECT_STREQ(name, "A");
+  EXPECT_EQ(nodeOf(a)->kind, 1); // S(2).A is one value
+  ASSERT_NE(nodeOf(a)->data, nullptr);
+  EXPECT_EQ(static_cast<const uint8_t *>(nodeOf(a)->data)[0], 22);
+  ASSERT_EQ(DBGQUERYSTRUCTELEMENTINFO(info, root_, 2, &c, &name), 24);
+  EXPECT_STREQ(name, "C");
+  EXPECT_EQ(nodeOf(c)->kind, 2); // S(2).C has its own three elements
+  uint32_t first = 0;
+  ASSERT_EQ(DBGQUERYARRAYINFO(nullptr, c, &count, &first), 20);
+  EXPECT_EQ(count, 3u);
+  TreeNodeInfo element = nullptr;
+  ASSERT_EQ(DBGQUERYARRAYELEMENTINFO(nullptr, c, 3, &element), 26);
+  EXPECT_EQ(static_cast<const uint8_t *>(nodeOf(element)->data)[0], 'z');
+  DBGFREETREENODEINFO(element);
+  DBGFREETREENODEINFO(c);
+  DBGFREETREENODEINFO(a);
+}
+
 TEST_F(ArrayNodes, NegativeBoundsAreWrittenInTheirWidth) {
   load("DCL V(-5:5) FIXED BIN(15);");
   poke("V", {99, 0}, 10); // V(0)
@@ -285,17 +616,25 @@ TEST_F(Formatting, Values) {
   EXPECT_EQ(format("L"), "not evaluated"); // a LABEL value has no text
   // Computational values read as the run time's character form of the same bytes.
   const uint8_t packed[3] = {0x12, 0x34, 0x5C};
-  PLI_DESCRIPTOR type{};
-  type.arith = {1, 0x04, 5, 130};
-  uint8_t text[2 + 64] = {};
-  PLI_DESCRIPTOR target{};
-  target.str = {2, PLI_FORM_CHAR_VARYING, 0, 0, 64};
-  const PLI_KIND_RECORD kind{10, 0, 0, 0, 0};
-  ORXINITX();
-  ORXPCACA(packed, &type, text, &kind, &target);
-  EXPECT_EQ(format("D"), std::string(reinterpret_cast<char *>(text + 2), text[0] | text[1] << 8));
+  EXPECT_EQ(format("D"), storedvalues::runTimeText(packed, 5, 2));
   EXPECT_EQ(format("D", 1), "12345C");
   EXPECT_EQ(poolUsedBytes(keep_pool), poolKeptBytes());
+}
+
+TEST_F(Formatting, HandlesAndUnalignedBits) {
+  load("DEFINE STRUCTURE 1 node, 2 a FIXED BIN(31); DEFINE STRUCTURE 1 leaf, 2 b CHAR(1);"
+       " DCL H HANDLE(node); DCL K HANDLE(leaf); DCL P POINTER; DCL B(3) BIT(3) UNALIGNED;");
+  poke("H", {0x00, 0x20, 0x00, 0x00});
+  poke("K", {0x10, 0x00, 0x00, 0x00});
+  poke("P", {0x00, 0x30, 0x00, 0x00});
+  poke("B", {0b00010110, 0b00000000});
+  const std::string h = format("H");
+  EXPECT_EQ(h, "BIND(: NODE, PTRVALUE('00002000'xn) :)");
+  EXPECT_EQ(h.size(), 4 + 34u);
+  EXPECT_EQ(format("K"), "BIND(: LEAF, PTRVALUE('00000010'xn) :)");
+  EXPECT_EQ(format("BIND(:node, P:)"), "BIND(: NODE, PTRVALUE('00003000'xn) :)");
+  EXPECT_EQ(format("B(2)"), "'101'B"); // bits 3 to 5
+  EXPECT_EQ(format("B(3)"), "'100'B"); // across the byte boundary
 }
 
 TEST_F(Formatting, EbcdicCharacters) {
@@ -433,6 +772,40 @@ protected:
     return engine_.peek(program_->symbol(name).data, length);
   }
 };
+
+TEST_F(Update, OrdinalMembersTakeOnlyTheirOwnType) {
+  load("DEFINE ORDINAL color (red, green, blue); DEFINE ORDINAL size (small, big) PREC(15);"
+       " DCL 1 R, 2 C ORDINAL color; DCL C2 ORDINAL color;");
+  poke("C2", {2});
+  auto updateMember = [&](const char *text) {
+    ExprIntRep rep = nullptr;
+    EXPECT_EQ(DBGBUILDEXPRINTREP("R", kInner, 0, 0, &rep), 0);
+    EvalResultInfo result = nullptr;
+    const char *message = nullptr;
+    uint16_t code = 2;
+    if (DBGEVALUATEEXPR(rep, kInner, &result, &message) == 32) {
+      auto info = reinterpret_cast<TypeResultInfo>(result);
+      TreeNodeInfo root = nullptr, member = nullptr;
+      const char *name = nullptr;
+      DBGBUILDROOTNODEINFO(info, &root);
+      if (DBGQUERYSTRUCTELEMENTINFO(info, root, 1, &member, &name) == 24) {
+        code = DBGUPDATETREEVALUE(kInner, result, member, 0, text);
+        DBGFREETREENODEINFO(member);
+      }
+      DBGFREEEVALRESULTINFO(result);
+    }
+    DBGFREEEXPRINTREP(rep);
+    return code;
+  };
+  EXPECT_EQ(updateMember("LAST(:color:)"), 46);
+  EXPECT_EQ(debuggee("R.C", 1), (plisym::Bytes{2}));
+  EXPECT_EQ(updateMember("FIRST(:size:)"), 48); // an ORDINAL of another type
+  EXPECT_EQ(debuggee("R.C", 1), (plisym::Bytes{2}));
+  EXPECT_EQ(updateMember("FIRST(:color:)"), 46);
+  EXPECT_EQ(debuggee("R.C", 1), (plisym::Bytes{0}));
+  // A variable of a program-control type has no value to give.
+  EXPECT_EQ(updateMember("C2"), 47);
+}
 
 TEST_F(Update, ValuesAreConvertedAndWritten) {
   load("DCL D FIXED DEC(5,2); DCL F FLOAT BIN(53) COMPLEX; DCL P POINTER;"

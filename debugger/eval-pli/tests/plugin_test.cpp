@@ -6,16 +6,21 @@
 #include "orxws20.h"
 #include "plisym.hpp"
 #include "plisym_program.hpp"
+#include "stored_values.hpp"
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <random>
 #include <set>
+#include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -85,11 +90,12 @@ protected:
   // main and DBGINITIALIZE over a fake engine holding one procedure's run-time
   // blocks (and the program's symbol tables when given), visible in context.
   bool initializeOver(DbgEvaluatorTable &table, plifake::FakeServices &engine, DbgContext context,
-                      DbgExprServiceTable &services, plisym::Program *program = nullptr) {
+                      DbgExprServiceTable &services, plisym::Program *program = nullptr,
+                      uint8_t option8 = 0x20) {
     DbgInitializeEntry initialize = main_(&table);
     engine.stack = {{context, 0x401000, 0x00120000}};
     plisym::RuntimeImage image;
-    image.option8 = 0x20;
+    image.option8 = option8;
     image.option10 = 31;
     for (auto &segment : program != nullptr ? program->layout(image) : plisym::layout(image))
       engine.map(segment.address, segment.bytes);
@@ -399,6 +405,278 @@ TEST_F(Loaded, UpdateStoresAsAssignmentDoes) {
   EXPECT_EQ(update("P", "X"), 48u); // a number into a locator
   EXPECT_EQ(engine.peek(program.symbol("X").data, 4), (plifake::Bytes{7, 0, 0, 0}));
   EXPECT_EQ(engine.peek(program.symbol("P").data, 4), (plifake::Bytes{0x00, 0x10, 0x00, 0x00}));
+  table.DbgTerminate();
+}
+
+} // namespace
+
+namespace {
+
+// Lines of a Python model's answers to input.
+std::vector<std::string> modelLines(const char *script, const std::string &input) {
+  std::vector<std::string> out;
+  char path[] = "/tmp/plugin_oracle_XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0)
+    return out;
+  const ssize_t written = write(fd, input.data(), input.size());
+  close(fd);
+  if (written == static_cast<ssize_t>(input.size())) {
+    std::istringstream lines(run(std::string("/usr/bin/python3 ") + script + " < " + path));
+    for (std::string line; std::getline(lines, line);)
+      out.push_back(line);
+  }
+  std::remove(path);
+  return out;
+}
+
+plifake::Bytes storedBytes(long long v, bool decimal, int p) {
+  return decimal ? storedvalues::packed(v, p) : storedvalues::binaryBytes(v, p);
+}
+
+std::string storedValue(const uint8_t *b, bool decimal, int p) {
+  return decimal ? storedvalues::unpacked(b, p) : storedvalues::binaryValue(b, p);
+}
+
+// Seeded FIXED DECIMAL and FIXED BINARY pairs through the loaded plug-in only:
+// the result's attributes as the derivation model gives them, its value as
+// the exact model truncates it, failures where the model finds none fits.
+TEST_F(Loaded, ArithmeticAgainstTheModels) {
+  std::mt19937 random(68u);
+  const char *ops[] = {"+", "-", "*", "/"};
+  struct Pair {
+    std::string declarations, line;
+    int op, rule, kind[2];
+  };
+  std::vector<Pair> pairs;
+  std::ostringstream derive_input;
+  std::vector<plifake::Bytes> values;
+  while (pairs.size() < 600) {
+    Pair pair;
+    std::string attrs[2], fields[2];
+    long long v[2];
+    int kind[2], p[2], q[2];
+    for (int k = 0; k < 2; ++k) {
+      kind[k] = static_cast<int>(random() % 2); // 1 decimal
+      p[k] = 1 + static_cast<int>(random() % (kind[k] ? 15 : 31));
+      q[k] = static_cast<int>(random() % (std::min(p[k], 15) + 1));
+      const unsigned long long limit =
+          kind[k] ? static_cast<unsigned long long>(std::pow(10.0, p[k])) : 1ull << p[k];
+      v[k] = static_cast<long long>(random() % limit) * (random() % 2 ? -1 : 1);
+      attrs[k] = std::string(kind[k] ? "FIXED DEC(" : "FIXED BIN(") + std::to_string(p[k]) + "," +
+                 std::to_string(q[k]) + ")";
+      fields[k] = std::to_string(kind[k]) + " " +
+                  std::to_string(kind[k]     ? 4
+                                 : p[k] > 15 ? 2
+                                             : 0) +
+                  " " + std::to_string(p[k]) + " " + std::to_string(q[k]);
+    }
+    pair.kind[0] = kind[0];
+    pair.kind[1] = kind[1];
+    pair.rule = static_cast<int>(random() % 2);
+    pair.op = 1 + static_cast<int>(random() % 4);
+    pair.declarations = "DCL A " + attrs[0] + "; DCL B " + attrs[1] + ";";
+    pair.line = std::to_string(kind[0]) + " " + std::to_string(v[0]) + " " + std::to_string(q[0]) +
+                " " + std::to_string(kind[1]) + " " + std::to_string(v[1]) + " " +
+                std::to_string(q[1]) + " " + std::to_string(pair.op);
+    derive_input << pair.rule << " " << fields[0] << " " << fields[1] << " " << pair.op << "\n";
+    values.push_back(storedBytes(v[0], kind[0], p[0]));
+    values.push_back(storedBytes(v[1], kind[1], p[1]));
+    pairs.push_back(pair);
+  }
+  const std::vector<std::string> derived = modelLines(DERIVE_ORACLE, derive_input.str());
+  ASSERT_EQ(derived.size(), pairs.size());
+  std::ostringstream value_input;
+  std::vector<std::string> ours, attributes;
+  std::vector<bool> used(pairs.size(), false);
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    // Each of the three descriptors as "code,flags,precision,scale".
+    int d[3][4];
+    std::istringstream in(derived[i]);
+    for (auto &desc : d) {
+      char comma;
+      in >> desc[0] >> comma >> desc[1] >> comma >> desc[2] >> comma >> desc[3];
+    }
+    // FIXED BINARY to FIXED DECIMAL goes through the run time's extended float:
+    // past 18 digits it is not exact.
+    const bool inexact = (pairs[i].kind[0] == 0 && d[0][0] == 1 && d[0][2] > 18) ||
+                         (pairs[i].kind[1] == 0 && d[1][0] == 1 && d[1][2] > 18);
+    if (inexact)
+      continue;
+    used[i] = true;
+    DbgEvaluatorTable table{};
+    plifake::FakeServices engine;
+    const DbgContext context = plifake::FakeServices::context(1);
+    DbgExprServiceTable services{};
+    plisym::Program program(pairs[i].declarations);
+    ASSERT_TRUE(
+        initializeOver(table, engine, context, services, &program, pairs[i].rule ? 0x20 : 0x00));
+    ASSERT_TRUE(engine.poke(program.symbol("A").data, values[2 * i]));
+    ASSERT_TRUE(engine.poke(program.symbol("B").data, values[2 * i + 1]));
+    const std::string text = std::string("A ") + ops[pairs[i].op - 1] + " B";
+    std::string value = "code 33", attrs = "none";
+    evaluateWith(table, context, text.c_str(), [&](EvalResultInfo result, TreeNodeInfo) {
+      const EXP_OPERAND *o = reinterpret_cast<const EXPR_RESULT *>(result)->operand;
+      attrs = std::to_string(o->type->arith.type) + "," + std::to_string(o->type->arith.flags) +
+              "," + std::to_string(o->type->arith.precision) + "," +
+              std::to_string(int(o->type->arith.scale) - 128);
+      value = storedValue(static_cast<const uint8_t *>(o->data), o->type->arith.type == 1,
+                          o->type->arith.precision);
+      return 0u;
+    });
+    table.DbgTerminate();
+    ours.push_back(pairs[i].declarations + " " + text + ": " + value);
+    attributes.push_back(attrs);
+    value_input << pairs[i].line << " " << d[2][0] << " " << d[2][2] << " " << d[2][3] << " "
+                << d[0][0] << " " << d[0][3] << " " << d[0][2] << " " << d[1][0] << " " << d[1][3]
+                << " " << d[1][2] << "\n";
+  }
+  const std::vector<std::string> expected = modelLines(VALUE_ORACLE, value_input.str());
+  ASSERT_EQ(expected.size(), ours.size());
+  ASSERT_GT(ours.size(), 400u);
+  int mismatches = 0, failures = 0;
+  size_t k = 0;
+  for (size_t i = 0; i < pairs.size() && mismatches < 10; ++i) {
+    if (!used[i])
+      continue;
+    const std::string model =
+        expected[k] == "overflow" || expected[k] == "zerodivide" ? "code 33" : expected[k];
+    failures += model == "code 33";
+    const std::string mine = ours[k].substr(ours[k].rfind(": ") + 2);
+    if (mine != model) {
+      ++mismatches;
+      ADD_FAILURE() << ours[k] << ", model " << model;
+    }
+    const std::string result_attrs = derived[i].substr(derived[i].rfind(' ') + 1);
+    if (attributes[k] != "none" && attributes[k] != result_attrs) {
+      ++mismatches;
+      ADD_FAILURE() << ours[k] << ": attributes " << attributes[k] << ", model " << result_attrs;
+    }
+    ++k;
+  }
+  EXPECT_NE(failures, 0);
+}
+
+} // namespace
+
+namespace {
+
+// Result trees and their texts through the table only.
+TEST_F(Loaded, TreesAndTexts) {
+  DbgEvaluatorTable table{};
+  plifake::FakeServices engine;
+  const DbgContext context = plifake::FakeServices::context(1);
+  plisym::Program program(
+      "DEFINE STRUCTURE 1 node, 2 x FIXED BIN(31);"
+      " DCL 1 S, 2 A FIXED BIN(15), 2 B, 3 C FIXED BIN(15), 3 D FIXED BIN(15), 2 E CHAR(2);"
+      " DCL 1 T(2), 2 U FIXED BIN(15), 2 W CHAR(1); DCL M(2,3) FIXED BIN(31);"
+      " DCL V(-5:5) FIXED BIN(15); DCL K FIXED DEC(5,2); DCL P POINTER; DCL Q POINTER NONNATIVE;"
+      " DCL O OFFSET; DCL H HANDLE(node); DCL L LABEL; DCL G CHAR(2); DCL 1 R, 2 RL LABEL;");
+  DbgExprServiceTable services{};
+  ASSERT_TRUE(initializeOver(table, engine, context, services, &program));
+  auto poke = [&](const char *name, const plifake::Bytes &bytes, uint32_t offset = 0) {
+    ASSERT_TRUE(engine.poke(program.symbol(name).data + offset, bytes)) << name;
+  };
+  poke("T", {7, 0, 'q', 8, 0, 'r'});
+  poke("M", {40, 0, 0, 0}, 12);
+  poke("V", {99, 0}, 10);
+  poke("K", {0x12, 0x34, 0x5C});
+  poke("P", {0x00, 0x10, 0x00, 0x00});
+  poke("Q", {0x00, 0x00, 0x10, 0x00});
+  poke("O", {0x10, 0x00, 0x00, 0x00});
+  poke("H", {0x00, 0x20, 0x00, 0x00});
+  poke("G", {'A', 'B'});
+  // Direct members in order; B has two.
+  std::vector<std::string> members;
+  uint32_t b_count = 0;
+  evaluateWith(table, context, "S", [&](EvalResultInfo result, TreeNodeInfo root) {
+    auto info = reinterpret_cast<TypeResultInfo>(result);
+    uint32_t count = 0;
+    EXPECT_EQ(table.DbgQueryStructInfo(info, root, &count), 18);
+    for (uint32_t i = 1; i <= count; ++i) {
+      TreeNodeInfo member = nullptr;
+      const char *name = nullptr;
+      if (table.DbgQueryStructElementInfo(info, root, i, &member, &name) != 24)
+        continue;
+      members.push_back(name);
+      if (members.back() == "B")
+        table.DbgQueryStructInfo(info, member, &b_count);
+      table.DbgFreeTreeNodeInfo(member);
+    }
+    return 0u;
+  });
+  EXPECT_EQ(members, (std::vector<std::string>{"A", "B", "E"}));
+  EXPECT_EQ(b_count, 2u);
+  // T(2).U is the second element's member.
+  EXPECT_EQ(evaluateWith(table, context, "T(2).U",
+                         [&](EvalResultInfo result, TreeNodeInfo) {
+                           const EXP_OPERAND *o =
+                               reinterpret_cast<const EXPR_RESULT *>(result)->operand;
+                           return uint32_t{static_cast<const uint8_t *>(o->data)[0]};
+                         }),
+            8u);
+  // Element 4 of a 2 x 3 array is M(2,1); element numbers outside give 27.
+  std::string name;
+  uint32_t value = 0;
+  evaluateWith(table, context, "M", [&](EvalResultInfo result, TreeNodeInfo root) {
+    auto info = reinterpret_cast<TypeResultInfo>(result);
+    TreeNodeInfo element = nullptr;
+    EXPECT_EQ(table.DbgQueryArrayElementInfo(info, root, 0, &element), 27);
+    EXPECT_EQ(table.DbgQueryArrayElementInfo(info, root, 7, &element), 27);
+    if (table.DbgQueryArrayElementInfo(info, root, 4, &element) == 26) {
+      value = static_cast<const uint8_t *>(reinterpret_cast<const EXP_OPERAND *>(element)->data)[0];
+      const char *full = table.DbgArrayElementFullName(info, root, "M", 0);
+      name = full != nullptr ? full : "";
+      table.DbgFreeTreeNodeInfo(element);
+    }
+    return 0u;
+  });
+  EXPECT_EQ(value, 40u);
+  EXPECT_EQ(name, "M(2,1)");
+  evaluateWith(table, context, "V", [&](EvalResultInfo result, TreeNodeInfo root) {
+    auto info = reinterpret_cast<TypeResultInfo>(result);
+    TreeNodeInfo element = nullptr;
+    if (table.DbgQueryArrayElementInfo(info, root, 6, &element) == 26) {
+      const char *full = table.DbgArrayElementFullName(info, root, "V", 0);
+      name = full != nullptr ? full : "";
+      table.DbgFreeTreeNodeInfo(element);
+    }
+    return 0u;
+  });
+  EXPECT_EQ(name, "V( 0)");
+  // Texts, as the run time writes the same bytes.
+  auto text = [&](const char *expression, uint16_t representation = 0) {
+    std::string out = "none";
+    evaluateWith(table, context, expression, [&](EvalResultInfo result, TreeNodeInfo root) {
+      const char *v = nullptr;
+      const uint16_t code = table.DbgFormatTreeValue(root, representation, result, &v);
+      out = code == 38 ? std::string(v) : "code " + std::to_string(code);
+      return 0u;
+    });
+    return out;
+  };
+  const uint8_t packed[3] = {0x12, 0x34, 0x5C};
+  EXPECT_EQ(text("K"), storedvalues::runTimeText(packed, 5, 2));
+  EXPECT_EQ(text("G", 1), "'4142'X");
+  EXPECT_EQ(text("P"), "PTRVALUE('00001000'xn)");
+  EXPECT_EQ(text("Q"), "PTRVALUE('00001000'xn)");
+  EXPECT_EQ(text("O"), "OFFSETVALUE('00000010'xn)");
+  EXPECT_EQ(text("H"), "BIND(: NODE, PTRVALUE('00002000'xn) :)");
+  EXPECT_EQ(text("'1010'B", 1), "'A0'BX");
+  EXPECT_EQ(text("L"), "none"); // a LABEL has no value to show
+  uint32_t label = 0;
+  evaluateWith(table, context, "R", [&](EvalResultInfo result, TreeNodeInfo root) {
+    TreeNodeInfo member = nullptr;
+    const char *member_name = nullptr;
+    if (table.DbgQueryStructElementInfo(reinterpret_cast<TypeResultInfo>(result), root, 1, &member,
+                                        &member_name) == 24) {
+      const char *v = nullptr;
+      label = table.DbgFormatTreeValue(member, 0, result, &v);
+      table.DbgFreeTreeNodeInfo(member);
+    }
+    return 0u;
+  });
+  EXPECT_EQ(label, 41u);
   table.DbgTerminate();
 }
 

@@ -32,6 +32,8 @@ struct RuntimeImage {
   std::optional<Table> classes;     // absent: address 0
   uint32_t block2_word0 = 0;
   uint8_t option8 = 0, option10 = 0; // bytes 8 and 10 of SFI_BLOCK_2
+  uint32_t enclosing_sfi = 0;        // the enclosing block's _SFI record
+  uint32_t type_table = 0;           // SFI_BLOCK_1 word 6: the type definitions
   // Overrides, for corrupt images: the SFI record's word 3, and the counts the
   // blocks claim (the data laid out stays as given).
   std::optional<uint32_t> sfi_frame_word;

@@ -4,7 +4,15 @@
 // and run-time descriptors the debugger reads, with the variables' storage.
 // Level-1 variables are automatic (in the frame) unless declared STATIC, or
 // BASED; members are mapped one after the other without padding. A string
-// declared EBCDIC carries the EBCDIC flag in its descriptor.
+// declared EBCDIC carries the EBCDIC flag in its descriptor; a level-1 BIT
+// array declared UNALIGNED has its elements bit after bit, strides in bits.
+// "DEFINED(base) POSITION(n)" overlays a level-1 variable on an earlier one
+// from byte n. "BEGIN;" starts
+// a block inside the one before it; the last block is the one stopped in, and
+// the others' frames lie below its own. "DEFINE ORDINAL color (red, green
+// VALUE(5)) PREC(15) UNSIGNED;" and "DEFINE STRUCTURE 1 node, 2 ...;" add to
+// the program's type definitions, which "ORDINAL color", "HANDLE(node)" and
+// "TYPE node" then name.
 #pragma once
 
 #include "plisym.hpp"
@@ -27,6 +35,7 @@ struct Symbol {
   uint8_t type[8] = {};  // its type record
   std::vector<Dimension> dimensions;
   bool structure = false;
+  int block = 0; // 0 the outermost
 };
 
 class Program {
@@ -36,13 +45,22 @@ public:
 
   // The segments of the image: the run-time blocks of image, the tables and
   // the storage. Storage is zero; write values with poke.
-  std::vector<Segment> layout(RuntimeImage image = {});
+  std::vector<Segment> layout(RuntimeImage image = {}, Placement *placement = nullptr);
+  // The one the innermost block sees, or the one of the given block.
   const Symbol &symbol(const std::string &qualified) const;
+  const Symbol &symbol(const std::string &qualified, int block) const;
   const std::vector<Symbol> &symbols() const { return symbols_; }
 
   // Where the tables and records go, below the run-time blocks.
   uint32_t tables = 0x00500000;
   uint32_t statics = 0x00600000;
+  uint32_t outer_frames = 0x00130000; // one 0x1000 apart, the outermost first
+  uint32_t outer_tables = 0x005F0000; // the enclosing blocks' symbol index records
+  uint32_t type_tables = 0x005E0000;  // the type definitions
+  // Where layout() put a type's definition entry, and the word its variables'
+  // type records carry (the ordinal definition, or the structure definition).
+  uint32_t typeEntry(const std::string &name) const;
+  uint32_t typeWord(const std::string &name) const;
 
 private:
   struct Decl {
@@ -55,7 +73,25 @@ private:
     uint8_t form = 0;    // strings: run-time form
     bool string = false, is_static = false, based = false, ebcdic = false;
     int parent = -1;
+    int block = 0;
+    std::string type_ref;   // ORDINAL, HANDLE or TYPE: the type definition
+    std::string defined_on; // DEFINED: the base variable
+    uint32_t position = 0;  // POSITION - 1: the defined storage's offset in the base
   };
+  struct TypeDef {
+    std::string name;
+    bool ordinal = false, is_unsigned = false, in_bits = false;
+    int precision = 7;
+    std::vector<int32_t> values;
+    uint32_t size = 0;            // structure: bytes, or bits when in_bits
+    std::string members;          // structure: its declaration, "1 node, 2 a ..."
+    uint32_t member_table = 0;    // set by layout
+    uint32_t entry = 0, word = 0; // set by layout
+  };
+  void sumSizes(size_t from);
+  const TypeDef &typeDef(const std::string &name) const;
+  std::vector<TypeDef> types_;
+  int blocks_ = 1;
   std::vector<Decl> decls_;
   std::vector<Symbol> symbols_;
 };

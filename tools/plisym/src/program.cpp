@@ -14,6 +14,8 @@ namespace {
 class Reader {
 public:
   explicit Reader(const std::string &text) : text_(text) {}
+  size_t position() const { return pos_; }
+  std::string text(size_t from, size_t to) const { return text_.substr(from, to - from); }
   void skip() {
     while (pos_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[pos_])))
       ++pos_;
@@ -79,10 +81,59 @@ Program::Program(const std::string &declarations) {
   Reader r(declarations);
   while (!r.done()) {
     const std::string keyword = r.word();
-    if (keyword != "DCL" && keyword != "DECLARE")
+    if (keyword == "BEGIN") {
+      r.expect(';');
+      ++blocks_;
+      continue;
+    }
+    size_t structure_start = decls_.size(), body_start = 0;
+    bool defining = false;
+    if (keyword == "DEFINE") {
+      const std::string what = r.word();
+      if (what == "ORDINAL") {
+        TypeDef t;
+        t.ordinal = true;
+        t.name = r.word();
+        r.expect('(');
+        int32_t next = 0;
+        do {
+          r.word();
+          if (r.peek() == 'V' || r.peek() == 'v') {
+            if (r.word() != "VALUE")
+              throw std::invalid_argument("expected VALUE");
+            r.expect('(');
+            next = r.number();
+            r.expect(')');
+          }
+          t.values.push_back(next++);
+        } while (r.accept(','));
+        r.expect(')');
+        while (r.peek() != ';' && !r.done()) {
+          const std::string a = r.word();
+          if (a == "UNSIGNED") {
+            t.is_unsigned = true;
+          } else if (a == "PREC" || a == "PRECISION") {
+            r.expect('(');
+            t.precision = r.number();
+            r.expect(')');
+          } else {
+            throw std::invalid_argument("unknown ordinal attribute " + a);
+          }
+        }
+        r.expect(';');
+        types_.push_back(t);
+        continue;
+      }
+      if (what != "STRUCTURE" && what != "STRUCT")
+        throw std::invalid_argument("DEFINE ORDINAL or STRUCTURE, not '" + what + "'");
+      defining = true;
+      body_start = r.position();
+    } else if (keyword != "DCL" && keyword != "DECLARE") {
       throw std::invalid_argument("expected DCL, not '" + keyword + "'");
+    }
     for (;;) {
       Decl d;
+      d.block = blocks_ - 1;
       d.level = r.isNumber() ? r.number() : 1;
       if (d.level < 1 || d.level > 15)
         throw std::invalid_argument("bad level");
@@ -93,7 +144,7 @@ Program::Program(const std::string &declarations) {
         int p = static_cast<int>(decls_.size()) - 1;
         while (p >= 0 && decls_[p].level >= d.level)
           p = decls_[p].parent;
-        if (p < 0)
+        if (p < 0 || decls_[p].block != d.block)
           throw std::invalid_argument("member without a structure: " + d.name);
         d.parent = p;
       }
@@ -176,6 +227,34 @@ Program::Program(const std::string &declarations) {
                     : d.type[0] == 15 ? 2 * d.length
                                       : d.length) +
                    2;
+        } else if (a == "ORDINAL") {
+          const TypeDef &t = typeDef(r.word());
+          d.type_ref = t.name;
+          d.type[0] = 40;
+          d.type[1] = t.is_unsigned ? 0x10 : 0;
+          d.type[2] = static_cast<uint8_t>(t.precision);
+          d.type[3] = 128;
+          d.size = t.is_unsigned ? (t.precision <= 8    ? 1
+                                    : t.precision <= 16 ? 2
+                                                        : 4)
+                                 : binarySize(t.precision);
+          have_type = true;
+        } else if (a == "TYPE") {
+          const TypeDef &t = typeDef(r.word());
+          if (t.ordinal)
+            throw std::invalid_argument("TYPE of an ordinal: use ORDINAL");
+          d.type_ref = t.name;
+          d.type[0] = 42;
+          d.type[3] = 0;
+          d.size = t.in_bits ? (t.size + 7) / 8 : t.size;
+          have_type = true;
+        } else if (a == "HANDLE" && r.accept('(')) {
+          d.type_ref = typeDef(r.word()).name;
+          r.expect(')');
+          d.type[0] = 41;
+          d.type[3] = 0;
+          d.size = 4;
+          have_type = true;
         } else if (a == "POINTER" || a == "PTR" || a == "OFFSET" || a == "LABEL" || a == "ENTRY" ||
                    a == "FILE" || a == "HANDLE") {
           d.type[0] = a == "OFFSET"   ? 36
@@ -206,12 +285,24 @@ Program::Program(const std::string &declarations) {
           d.size *= 2;
         } else if (a == "STATIC") {
           d.is_static = true;
+        } else if (a == "DEFINED" || a == "DEF") {
+          r.expect('(');
+          d.defined_on = r.word();
+          r.expect(')');
+        } else if (a == "POSITION" || a == "POS") {
+          r.expect('(');
+          d.position = static_cast<uint32_t>(r.number() - 1);
+          r.expect(')');
         } else if (a == "BASED") {
           d.based = true;
           if (r.accept('(')) {
             r.word();
             r.expect(')');
           }
+        } else if (a == "UNALIGNED" || a == "UNAL") {
+          // BIT only: the elements of an array follow bit after bit.
+          if (d.type[0] == 9)
+            d.type[1] |= 0x01;
         } else if (a == "EBCDIC") {
           d.ebcdic = true;
         } else if (a == "AUTOMATIC" || a == "AUTO") {
@@ -226,9 +317,43 @@ Program::Program(const std::string &declarations) {
         break;
       r.expect(',');
     }
+    if (defining) {
+      // A structure type: only its size is kept; all-BIT members count in bits.
+      sumSizes(structure_start);
+      TypeDef t;
+      t.members = r.text(body_start, r.position() - 1);
+      t.name = decls_[structure_start].name;
+      t.size = decls_[structure_start].size;
+      bool bits = decls_.size() > structure_start + 1;
+      uint32_t total_bits = 0;
+      for (size_t k = structure_start + 1; k < decls_.size(); ++k) {
+        const Decl &m = decls_[k];
+        const bool leaf = k + 1 >= decls_.size() || decls_[k + 1].parent != static_cast<int>(k);
+        if (!leaf)
+          continue;
+        if (m.type[0] != 9) {
+          bits = false;
+          break;
+        }
+        uint32_t elements = 1;
+        for (const Dimension &dim : m.dims)
+          elements *= static_cast<uint32_t>(dim.extent);
+        total_bits += m.length * elements;
+      }
+      if (bits) {
+        t.in_bits = true;
+        t.size = total_bits;
+      }
+      decls_.resize(structure_start);
+      types_.push_back(t);
+    }
   }
-  // Members follow their structure: sizes are summed upwards.
-  for (size_t i = decls_.size(); i > 0; --i) {
+  sumSizes(0);
+}
+
+// Members follow their structure: sizes are summed upwards.
+void Program::sumSizes(size_t from) {
+  for (size_t i = decls_.size(); i > from; --i) {
     Decl &d = decls_[i - 1];
     const bool has_members = i < decls_.size() && decls_[i].parent == static_cast<int>(i - 1);
     if (has_members) {
@@ -246,16 +371,109 @@ Program::Program(const std::string &declarations) {
   }
 }
 
+const Program::TypeDef &Program::typeDef(const std::string &name) const {
+  for (const TypeDef &t : types_)
+    if (t.name == name)
+      return t;
+  throw std::invalid_argument("no type " + name);
+}
+
+uint32_t Program::typeEntry(const std::string &name) const { return typeDef(name).entry; }
+uint32_t Program::typeWord(const std::string &name) const { return typeDef(name).word; }
+
 const Symbol &Program::symbol(const std::string &qualified) const {
-  for (const Symbol &s : symbols_)
-    if (s.qualified == qualified)
-      return s;
+  for (int b = blocks_ - 1; b >= 0; --b)
+    for (const Symbol &s : symbols_)
+      if (s.block == b && s.qualified == qualified)
+        return s;
   throw std::invalid_argument("no symbol " + qualified);
 }
 
-std::vector<Segment> Program::layout(RuntimeImage image) {
+const Symbol &Program::symbol(const std::string &qualified, int block) const {
+  for (const Symbol &s : symbols_)
+    if (s.block == block && s.qualified == qualified)
+      return s;
+  throw std::invalid_argument("no symbol " + qualified + " in block " + std::to_string(block));
+}
+
+std::vector<Segment> Program::layout(RuntimeImage image, Placement *placement) {
   const size_t n = decls_.size();
   symbols_.assign(n, Symbol{});
+  // The type definitions: one table of entry addresses (a zero word, then no
+  // next table), each entry with its name and definition after it.
+  Bytes types;
+  std::vector<Segment> member_segments;
+  if (!types_.empty()) {
+    auto put = [&](uint32_t v) {
+      types.resize(types.size() + 4);
+      writeWord(types, types.size() - 4, v);
+    };
+    auto here = [&] { return type_tables + static_cast<uint32_t>(types.size()); };
+    types.resize(4 * types_.size() + 8, 0);
+    for (size_t k = 0; k < types_.size(); ++k) {
+      TypeDef &t = types_[k];
+      t.entry = here();
+      writeWord(types, 4 * k, t.entry);
+      const uint32_t name_at = t.entry + 16;
+      const uint32_t definition = (name_at + 2 + static_cast<uint32_t>(t.name.size()) + 3) & ~3u;
+      put(name_at);
+      put(t.ordinal ? 1 : 2);
+      if (t.ordinal) {
+        types.push_back(40);
+        types.push_back(t.is_unsigned ? 0x10 : 0);
+        types.push_back(static_cast<uint8_t>(t.precision));
+        types.push_back(128);
+      } else {
+        put(definition);
+      }
+      put(definition);
+      putText(types, t.name);
+      types.resize(definition - type_tables, 0);
+      t.word = definition;
+      if (t.ordinal) {
+        put(static_cast<uint32_t>(t.values.size()));
+        put(0);
+        put(definition + 12);
+        for (int32_t v : t.values)
+          put(static_cast<uint32_t>(v));
+      } else {
+        // S: word 0 addresses the member table, shaped like a block snapshot
+        // (the unit record with the member names, the symbol index record,
+        // the extent, the slot table); the members are BASED.
+        Program members("DCL " + t.members + ";");
+        members.decls_[0].based = true;
+        members.tables = type_tables + 0x10000 * static_cast<uint32_t>(k + 1);
+        members.statics = members.tables + 0x8000;
+        RuntimeImage table;
+        table.frame_base = members.tables + 0xC000;
+        table.blocks = members.tables + 0xD000;
+        Placement at;
+        for (Segment &segment : members.layout(table, &at))
+          member_segments.push_back(std::move(segment));
+        t.member_table = definition + 4;
+        put(definition + 4);
+        put(at.block2);
+        put(at.block1);
+        put(definition + 24);
+        put(members.tables); // its one block's slot table
+        put(0);
+        types.push_back(0);
+        types.push_back(t.in_bits ? 6 : 0);
+        types.push_back(0);
+        types.push_back(0);
+        put(t.size);
+      }
+    }
+    image.type_table = type_tables;
+  }
+  // Their variables' type records name the definition after the descriptor fields.
+  for (Decl &d : decls_) {
+    if (d.type_ref.empty())
+      continue;
+    const uint32_t w = typeDef(d.type_ref).word;
+    for (int k = 0; k < 4; ++k)
+      d.type[4 + k] = static_cast<uint8_t>(w >> (8 * k));
+  }
   // Names: own name first, then the containers outwards.
   Bytes names;
   std::vector<uint32_t> offsets;
@@ -273,18 +491,39 @@ std::vector<Segment> Program::layout(RuntimeImage image) {
       qualified += (qualified.empty() ? "" : ".") + levels[k - 1];
     symbols_[i].qualified = qualified;
   }
+  // Each block's slot table: its records in name-table order, a zero word and
+  // the enclosing block's slot table.
+  const int current = blocks_ - 1;
+  std::vector<std::vector<size_t>> in_block(blocks_);
+  for (size_t i = 0; i < n; ++i)
+    in_block[decls_[i].block].push_back(i);
+  std::vector<uint32_t> slot_table(blocks_);
+  std::vector<Bytes> slots(blocks_);
+  std::vector<uint32_t> slot_of(n);
+  uint32_t next_table = tables;
+  for (int b = 0; b < blocks_; ++b) {
+    slot_table[b] = next_table;
+    slots[b].assign(4 * in_block[b].size() + 8, 0);
+    if (b > 0)
+      writeWord(slots[b], 4 * in_block[b].size() + 4, slot_table[b - 1]);
+    for (size_t k = 0; k < in_block[b].size(); ++k)
+      slot_of[in_block[b][k]] = static_cast<uint32_t>(4 * k);
+    next_table += static_cast<uint32_t>(slots[b].size());
+  }
+  auto frameBase = [&](int b) {
+    return b == current ? image.frame_base : outer_frames + 0x1000 * static_cast<uint32_t>(b);
+  };
   // Addresses of the tables.
-  const uint32_t slot_table = tables;
-  const uint32_t records = slot_table + static_cast<uint32_t>(4 * n + 8);
+  const uint32_t records = next_table;
   const uint32_t type_records = records + static_cast<uint32_t>(28 * n);
   const uint32_t name_texts = type_records + static_cast<uint32_t>(8 * n);
-  Bytes slots(4 * n + 8, 0), record_bytes(28 * n, 0), type_bytes(8 * n, 0), texts;
+  Bytes record_bytes(28 * n, 0), type_bytes(8 * n, 0), texts;
   // Descriptors: one per level-1 variable; a structure's holds a segment per
   // member (its offset word, its array part, its length part).
   Bytes descriptors;
   const uint32_t descriptor_base = name_texts + 0x1000;
   std::vector<uint32_t> descriptor_of(n, 0), member_entry(n, 0), member_offset(n, 0);
-  uint32_t frame_used = image.sfi_offset + 24;
+  std::vector<uint32_t> frame_used(blocks_, image.sfi_offset + 24);
   uint32_t static_used = 0;
   std::vector<uint32_t> base_w1(n, 0);
   std::vector<uint8_t> address_class(n, 0);
@@ -294,7 +533,8 @@ std::vector<Segment> Program::layout(RuntimeImage image) {
       if (x.dims.empty())
         return;
       // Row-major strides.
-      int32_t stride = static_cast<int32_t>(x.size);
+      const bool packed_bits = x.type[0] == 9 && (x.type[1] & 0x01);
+      int32_t stride = static_cast<int32_t>(packed_bits ? x.length : x.size);
       for (size_t k = x.dims.size(); k > 0; --k) {
         x.dims[k - 1].stride = stride;
         stride *= x.dims[k - 1].extent;
@@ -328,8 +568,21 @@ std::vector<Segment> Program::layout(RuntimeImage image) {
       uint32_t elements = 1;
       for (const Dimension &dim : d.dims)
         elements *= static_cast<uint32_t>(dim.extent);
-      const uint32_t bytes = d.size * elements;
-      if (d.based) {
+      const uint32_t bytes =
+          d.type[0] == 9 && (d.type[1] & 0x01) ? (d.length * elements + 7) / 8 : d.size * elements;
+      if (!d.defined_on.empty()) {
+        // Defined on an earlier level-1 variable this block or an enclosing one sees.
+        int base = static_cast<int>(i) - 1;
+        while (base >= 0 && (decls_[base].parent >= 0 || decls_[base].name != d.defined_on ||
+                             decls_[base].block > d.block))
+          --base;
+        if (base < 0)
+          throw std::invalid_argument("DEFINED on an unknown variable " + d.defined_on);
+        address_class[i] = 9;
+        base_w1[i] = records + static_cast<uint32_t>(28 * base);
+        member_entry[i] = d.position;
+        symbols_[i].data = symbols_[base].data == 0 ? 0 : symbols_[base].data + d.position;
+      } else if (d.based) {
         address_class[i] = 0;
       } else if (d.is_static) {
         address_class[i] = 2;
@@ -338,10 +591,11 @@ std::vector<Segment> Program::layout(RuntimeImage image) {
         static_used += (bytes + 7) & ~7u;
       } else {
         address_class[i] = 4;
-        frame_used = (frame_used + 7) & ~7u;
-        base_w1[i] = frame_used;
-        symbols_[i].data = image.frame_base + frame_used;
-        frame_used += bytes;
+        uint32_t &used = frame_used[d.block];
+        used = (used + 7) & ~7u;
+        base_w1[i] = used;
+        symbols_[i].data = frameBase(d.block) + used;
+        used += bytes;
       }
     } else {
       int root = static_cast<int>(i);
@@ -371,6 +625,7 @@ std::vector<Segment> Program::layout(RuntimeImage image) {
       symbols_[i].data = symbols_[root].data == 0 ? 0 : symbols_[root].data + offset;
     }
     symbols_[i].size = d.size;
+    symbols_[i].block = d.block;
     symbols_[i].dimensions = d.dims;
     symbols_[i].structure = i + 1 < n && decls_[i + 1].parent == static_cast<int>(i);
     std::memcpy(symbols_[i].type, d.type, 8);
@@ -380,7 +635,7 @@ std::vector<Segment> Program::layout(RuntimeImage image) {
     const Decl &d = decls_[i];
     const uint32_t record = records + static_cast<uint32_t>(28 * i);
     symbols_[i].record = record;
-    writeWord(slots, 4 * i, record);
+    writeWord(slots[d.block], slot_of[i], record);
     uint8_t *r = record_bytes.data() + 28 * i;
     const bool member = d.parent >= 0;
     int dims = 0;
@@ -390,7 +645,7 @@ std::vector<Segment> Program::layout(RuntimeImage image) {
     r[1] = static_cast<uint8_t>(dims);
     // Members take their descriptor from the outermost structure (class 2 there).
     r[2] = static_cast<uint8_t>(address_class[i] | (member ? 0 : 2) << 4);
-    r[3] = address_class[i] == 4 ? 1 : 0;
+    r[3] = address_class[i] == 4 || address_class[i] == 9 ? static_cast<uint8_t>(d.block + 1) : 0;
     Bytes word(4);
     auto put = [&](size_t at, uint32_t v) {
       writeWord(word, 0, v);
@@ -402,7 +657,10 @@ std::vector<Segment> Program::layout(RuntimeImage image) {
     put(16, type_records + static_cast<uint32_t>(8 * i));
     put(20, name_texts + static_cast<uint32_t>(texts.size()));
     putText(texts, symbols_[i].qualified);
-    r[25] = d.based ? 4 : d.is_static ? 3 : 1;
+    int root = static_cast<int>(i);
+    while (decls_[root].parent >= 0)
+      root = decls_[root].parent;
+    r[25] = decls_[root].based ? 4 : decls_[root].is_static ? 3 : 1;
     int level = 1;
     for (int k = d.parent; k >= 0; k = decls_[k].parent)
       ++level;
@@ -410,21 +668,57 @@ std::vector<Segment> Program::layout(RuntimeImage image) {
     r[27] = static_cast<uint8_t>(d.name.size());
     std::memcpy(type_bytes.data() + 8 * i, d.type, 8);
   }
-  image.word_table = offsets;
+  image.word_table.clear();
+  for (size_t i : in_block[current])
+    image.word_table.push_back(offsets[i]);
   image.byte_area = names.empty() ? Bytes(1, 0) : names;
-  image.block1_word4 = slot_table;
-  if (image.frame_size < frame_used)
-    image.frame_size = (frame_used + 15) & ~15u;
-  std::vector<Segment> segments = plisym::layout(image);
-  segments.push_back({slot_table, slots});
+  image.block1_word4 = slot_table[current];
+  if (image.frame_size < frame_used[current])
+    image.frame_size = (frame_used[current] + 15) & ~15u;
+  if (current > 0)
+    image.enclosing_sfi = frameBase(current - 1) + image.sfi_offset;
+  Placement where;
+  std::vector<Segment> segments = plisym::layout(image, &where);
+  if (placement != nullptr)
+    *placement = where;
+  // The enclosing blocks: a frame with its _SFI, a symbol index record and its
+  // word table each.
+  uint32_t index_at = outer_tables;
+  for (int b = 0; b < current; ++b) {
+    Bytes frame(std::max<uint32_t>((frame_used[b] + 15) & ~15u, 0x100), 0);
+    writeWord(frame, image.sfi_offset + 12, frameBase(b));
+    writeWord(frame, image.sfi_offset + 16, b > 0 ? frameBase(b - 1) + image.sfi_offset : 0);
+    writeWord(frame, image.sfi_offset + 20, index_at);
+    segments.push_back({frameBase(b), std::move(frame)});
+    Bytes index(52 + 4 * in_block[b].size(), 0);
+    writeWord(index, 16, slot_table[b]);
+    writeWord(index, 20, where.block2);
+    writeWord(index, 44, static_cast<uint32_t>(in_block[b].size()));
+    writeWord(index, 48, index_at + 52);
+    for (size_t k = 0; k < in_block[b].size(); ++k)
+      writeWord(index, 52 + 4 * k, offsets[in_block[b][k]]);
+    const uint32_t size = static_cast<uint32_t>(index.size());
+    segments.push_back({index_at, std::move(index)});
+    index_at += (size + 15) & ~15u;
+  }
+  for (int b = 0; b < blocks_; ++b)
+    segments.push_back({slot_table[b], slots[b]});
   segments.push_back({records, record_bytes});
   segments.push_back({type_records, type_bytes});
   if (!texts.empty())
     segments.push_back({name_texts, texts});
-  if (!descriptors.empty())
+  // A member's descriptor is read with room for all its dimensions, also the
+  // ones its structures declared; the last one's must lie inside the segment.
+  if (!descriptors.empty()) {
+    descriptors.resize(descriptors.size() + 16 + 12 * 15, 0);
     segments.push_back({descriptor_base, descriptors});
+  }
   if (static_used != 0)
     segments.push_back({statics, Bytes(static_used, 0)});
+  if (!types.empty())
+    segments.push_back({type_tables, types});
+  for (Segment &segment : member_segments)
+    segments.push_back(std::move(segment));
   return segments;
 }
 

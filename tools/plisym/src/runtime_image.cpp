@@ -52,6 +52,7 @@ std::vector<Segment> layout(const RuntimeImage &image, Placement *placement) {
   Bytes frame(image.frame_size, 0);
   if (image.sfi_offset + kSfiSize <= frame.size()) {
     writeWord(frame, image.sfi_offset + 12, image.sfi_frame_word.value_or(image.frame_base));
+    writeWord(frame, image.sfi_offset + 16, image.enclosing_sfi);
     writeWord(frame, image.sfi_offset + 20, where.block1);
   }
   segments.push_back({image.frame_base, std::move(frame)});
@@ -60,6 +61,7 @@ std::vector<Segment> layout(const RuntimeImage &image, Placement *placement) {
   writeWord(block1, 12, where.translation);
   writeWord(block1, 16, image.block1_word4);
   writeWord(block1, 20, where.block2);
+  writeWord(block1, 24, image.type_table);
   writeWord(block1, 44,
             image.claimed_word_count.value_or(static_cast<uint32_t>(image.word_table.size())));
   writeWord(block1, 48, where.word_table);
