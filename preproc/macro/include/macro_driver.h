@@ -208,7 +208,7 @@ void ZAMKCRDO();
 // Entries of later layers that this one calls.
 void ZAMKDEF();  // macro procedure definition
 void ZAMKDTAB(); // the procedure statement tables
-void ZAMKCSLB(); // compile a macro from the library
+uint8_t ZAMKCSLB(); // compile a macro from the library; 0x80: not available
 void ZAMKMTRC(); // macro trace listing
 void ZAMKICOS(); // join two texts into the result temporary
 void ZAMKINDX(); // INDEX

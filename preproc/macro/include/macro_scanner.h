@@ -67,6 +67,14 @@ struct OPEN_CODE_SCANNER {
   int32_t replacement_depth; // replacements pushed without the buffer running empty
   uint8_t rescanning;
   uint8_t open_text_unit; // set by the %IF compiler: open text ends the scan with token 54
+  // The invocation being collected (0: none): text written here instead of the output. The
+  // outermost one's line and name are kept for 9004.
+  int16_t collector;
+  int32_t collector_length;
+  int32_t collector_room;
+  int32_t invocation_line;
+  char invocation_name[TOKEN_TEXT_WIDTH];
+  int32_t invocation_name_length;
   // Installed by ZAMKETAB: the parse tables and the codes the lexer and the parser compare with.
   const PARSE_TABLES *parse_tables;
   int16_t percent_code;

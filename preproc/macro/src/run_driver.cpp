@@ -185,6 +185,7 @@ void startUp(PP_CONTROL_BLOCK *control) {
   std::memset(open_code + PT_NAME, ' ', 100);
   open_code[PT_NAME] = '%';
   run().pass_count = 1;
+  run().pass_room = 100;
   run().current_pass = 1;
 
   size = AR_OPEN_CODE_SIZE;

@@ -1,0 +1,234 @@
+// Macro invocations in open text: the scanner collects each one and hands it to the interpreter
+// (here the fake, which records the text and answers a result a test sets).
+#include "macro_dictionary.h"
+#include "macro_driver.h"
+#include "macro_parse_tables.h"
+#include "macro_procedures.h"
+#include "macro_run_fixture.hpp"
+#include "macro_scanner.h"
+#include "macro_storage.h"
+#include "macro_values.h"
+#include "started_run.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using pp::macro::InvocationForm;
+using pp::macro::load;
+using pp::macro::test::statementCompilerFake;
+
+constexpr InvocationForm kReference{false, false};
+constexpr InvocationForm kStatement{true, false};
+constexpr InvocationForm kNoParameters{false, true};
+
+class Invocation : public pp::macro::test::StartedRun {
+protected:
+  void SetUp() override {
+    statementCompilerFake() = pp::macro::test::StatementCompilerFake{};
+    statementCompilerFake().next_fixed = false;
+    statementCompilerFake().next_text = "R";
+  }
+  // Runs RECORDS through the open-code parser to the end of the input.
+  void scan(std::vector<std::string> records, const std::function<void()> &prepare = {},
+            const std::string &options = "") {
+    compiler_.setOptionString(options);
+    compiler_.setSource(std::move(records));
+    start();
+    if (prepare)
+      prepare();
+    try {
+      ZAMKEPAR(1);
+      ZAMKERPT();
+    } catch (const pp::macro::RunEnded &ended) {
+      ended_ = ended.message();
+      pp::macro::endAbruptly(true);
+      binding_.reset();
+    }
+    for (const auto &m : compiler_.messages())
+      messages_.push_back(m);
+  }
+  // A procedure defined in the directory under NAME, as its definition leaves it.
+  void procedure(const std::string &name, InvocationForm form) {
+    pp::macro::newProcedure();
+    ASSERT_TRUE(pp::macro::defineEntryName(name.data(), static_cast<int32_t>(name.size()), form));
+    state_.current_pass = 1;
+  }
+  // Marks NAME in the global dictionary as ACTIVATE and DEACTIVATE do.
+  void marks(const std::string &name, uint8_t marks) {
+    DICT_REQUEST r{};
+    r.table = state_.global_dictionary;
+    r.function = DF_LOOKUP_ONLY | DF_ATTRIBUTES;
+    r.name_length = static_cast<int32_t>(name.size());
+    std::memcpy(r.name, name.data(), name.size());
+    ZAMKUDIC(&r);
+    ASSERT_FALSE(r.function & DF_NOT_FOUND);
+    DICT_REQUEST u = r;
+    u.function = DF_UPDATE | DF_NO_XREF;
+    u.selector = 0x80;
+    u.attributes[1] = marks;
+    ZAMKUDIC(&u);
+  }
+  void character(const std::string &name, const std::string &value) {
+    DICT_REQUEST r{};
+    r.table = load<int16_t>(ZAMKUTR(state_.pass_table, PT_DICTIONARY));
+    r.attributes[0] = DK_CHARACTER;
+    r.name_length = static_cast<int32_t>(name.size());
+    std::memcpy(r.name, name.data(), name.size());
+    ZAMKUDIC(&r);
+    MOVE_REQUEST move{};
+    move.options = MO_ADDRESS;
+    move.source_address = reinterpret_cast<const uint8_t *>(value.data());
+    move.source_length = static_cast<int32_t>(value.size());
+    move.target = load<int32_t>(ZAMKUTR(r.table, r.entry + DE_LOCATION)) + 2;
+    ZAMKUCTV(&move);
+  }
+  std::vector<std::string> written() const {
+    std::vector<std::string> out;
+    for (const auto &o : compiler_.outputs()) {
+      std::string text = o.text;
+      text.erase(text.find_last_not_of(' ') + 1);
+      out.push_back(text);
+    }
+    return out;
+  }
+  std::vector<int32_t> numbers() const {
+    std::vector<int32_t> out;
+    for (const auto &m : messages_)
+      out.push_back(m.number);
+    return out;
+  }
+  const std::vector<std::string> &texts() const { return statementCompilerFake().invocations; }
+  const std::vector<int32_t> &leads() const { return statementCompilerFake().lead_lengths; }
+
+  std::vector<pp::test::IssuedMessage> messages_;
+  int32_t ended_ = 0;
+};
+
+using Texts = std::vector<std::string>;
+
+TEST_F(Invocation, StatementFormRunsToTheNextSemicolonOutsideParentheses) {
+  scan({" P A, (B;C) 'X;' /* ; */ D; Y"}, [&] { procedure("P", kStatement); });
+  EXPECT_EQ(texts(), (Texts{" P A, (B;C) 'X;' /* ; */ D;"}));
+  EXPECT_EQ(leads(), std::vector<int32_t>{-1});
+  EXPECT_EQ(written(), (Texts{" R Y"}));
+  EXPECT_TRUE(numbers().empty());
+}
+
+TEST_F(Invocation, StatementFormPassesTheOffsetOfAnOpeningParenthesis) {
+  scan({" P (A) B;"}, [&] { procedure("P", kStatement); });
+  EXPECT_EQ(texts(), (Texts{" P (A) B;"}));
+  EXPECT_EQ(leads(), std::vector<int32_t>{3});
+}
+
+TEST_F(Invocation, ReferenceFormTakesBlanksACommentAndTheArgumentList) {
+  scan({" Z = P /* c */ (A, ')', (B)) + 1;"}, [&] { procedure("P", kReference); });
+  const std::string text = " P /* c */ (A, ')', (B));";
+  EXPECT_EQ(texts(), Texts{text});
+  EXPECT_EQ(leads(), std::vector<int32_t>{static_cast<int32_t>(text.find('('))});
+  EXPECT_EQ(written(), (Texts{" Z = R + 1;"}));
+}
+
+TEST_F(Invocation, AnyOtherCharacterAfterTheNameIsGivenBack) {
+  scan({" Z = P  + 1; Q  ", " /* c */ ;"}, [&] {
+    procedure("P", kReference);
+    procedure("Q", kReference);
+  });
+  EXPECT_EQ(texts(), (Texts{" P;", " Q;"}));
+  EXPECT_EQ(leads(), (std::vector<int32_t>{-1, -1}));
+  EXPECT_EQ(written(), (Texts{" Z = R  + 1; R/* c */ ;"}));
+}
+
+TEST_F(Invocation, WithoutParametersTheNameAloneIsTheInvocation) {
+  scan({" P(1) P;"}, [&] { procedure("P", kNoParameters); });
+  EXPECT_EQ(texts(), (Texts{" P;", " P;"}));
+  EXPECT_EQ(written(), (Texts{" R(1) R;"}));
+}
+
+TEST_F(Invocation, NamesInTheArgumentsAreReplacedAndInvokedFirst) {
+  scan({" P(A, Q(1)) S A (A);"}, [&] {
+    procedure("P", kReference);
+    procedure("Q", kReference);
+    procedure("S", kStatement);
+    character("A", "B");
+  });
+  // Outside the statement form's parentheses names are its own words.
+  EXPECT_EQ(texts(), (Texts{" Q(1);", " P(B, R);", " S A (B);"}));
+  EXPECT_EQ(written(), (Texts{" R R"}));
+}
+
+TEST_F(Invocation, CharacterResultIsRescanned) {
+  scan({" X = P;"}, [&] {
+    procedure("P", kNoParameters);
+    character("R", "V");
+  });
+  EXPECT_EQ(written(), (Texts{" X = V;"}));
+}
+
+TEST_F(Invocation, FixedResultIsConvertedAsAFixedVariable) {
+  statementCompilerFake().next_fixed = true;
+  statementCompilerFake().next_value = 42;
+  scan({" X = P;"}, [&] { procedure("P", kNoParameters); });
+  EXPECT_EQ(written(), (Texts{" X =       42;"}));
+}
+
+TEST_F(Invocation, InactiveProcedureIsTextUnlessInvokedWithQuestionMark) {
+  scan({" P(1); ?P(2) X;"}, [&] {
+    procedure("P", kReference);
+    marks("P", 0x10);
+  });
+  EXPECT_EQ(texts(), (Texts{"?P(2) X;"}));
+  EXPECT_EQ(written(), (Texts{" P(1); R"}));
+}
+
+TEST_F(Invocation, QuestionMarkBeforeAnyOtherNameStaysText) {
+  scan({" ?A ?P;"}, [&] { procedure("P", kNoParameters); });
+  EXPECT_EQ(texts(), (Texts{"?P;"}));
+  EXPECT_EQ(written(), (Texts{" ?A R"}));
+}
+
+TEST_F(Invocation, NoProcedureIsInvokedUnderDefaultKtwreg) {
+  scan(
+      {" P(1) ?P;"}, [&] { procedure("P", kReference); }, "DEFAULT(KTWREG)");
+  EXPECT_TRUE(texts().empty());
+  EXPECT_EQ(written(), (Texts{" P(1) ?P;"}));
+}
+
+TEST_F(Invocation, ArgumentsRunOnAcrossRecords) {
+  scan({" Z = P(A,", " B); C"}, [&] { procedure("P", kReference); });
+  ASSERT_EQ(texts().size(), 1u);
+  EXPECT_EQ(texts()[0], " P(A," + std::string(63, ' ') + "B);");
+  EXPECT_EQ(written(), (Texts{" Z = R; C"}));
+}
+
+TEST_F(Invocation, InputEndingInTheArgumentsGives9004And9301) {
+  scan({" X", " Z = P(A,"}, [&] { procedure("P", kReference); });
+  EXPECT_TRUE(texts().empty());
+  ASSERT_GE(messages_.size(), 2u);
+  EXPECT_EQ(messages_[0].number, 9004);
+  EXPECT_EQ(messages_[0].inserts,
+            (std::vector<std::string>{"1=''2''", "2=''P''", "3='.'", "4=' '"}));
+  EXPECT_EQ(messages_[1].number, 9301);
+  EXPECT_EQ(compiler_.blocksHeld(), 0u);
+}
+
+TEST_F(Invocation, InputEndingAfterTheNameCompletesTheInvocation) {
+  scan({" Z = P  "}, [&] { procedure("P", kReference); });
+  EXPECT_EQ(texts(), (Texts{" P;"}));
+  EXPECT_TRUE(numbers().empty());
+  EXPECT_EQ(written(), (Texts{" Z = R"}));
+}
+
+TEST_F(Invocation, NothingIsInvokedInsideStringsCommentsOrSkippedText) {
+  scan({" 'P(1)' /* P(1) */", " %GOTO L; P ?P;", " %L:; P"},
+       [&] { procedure("P", kNoParameters); });
+  EXPECT_EQ(texts(), (Texts{" P;"}));
+  EXPECT_EQ(written(), (Texts{" 'P(1)' /* P(1) */", "      R"}));
+}
+
+} // namespace
