@@ -616,6 +616,59 @@ void ZAMKEASG(int16_t) {
   assignText(at, is_static, text);
 }
 
+// %DCL name ENTRY in open code: a macro procedure's name, marked declared ENTRY in the current
+// and the global dictionary; found only in the global one, it enters the current one as an
+// external procedure. KNOWN is the lookup in the current dictionary.
+static void declareEntry(const DICT_REQUEST &known, const std::string &name) {
+  MACRO_RUN_STATE &r = run();
+  const auto length = static_cast<int32_t>(name.size());
+  if (r.current_pass != 1) {
+    report(8327, name.data(), length);
+    return;
+  }
+  const bool found = !(known.function & DF_NOT_FOUND);
+  DICT_REQUEST global{};
+  global.function = DF_NOT_FOUND;
+  if (r.global_dictionary != 0) {
+    global.table = r.global_dictionary;
+    global.function = DF_LOOKUP_ONLY | DF_ATTRIBUTES | DF_NO_XREF;
+    global.name_length = length;
+    std::memcpy(global.name, name.data(), name.size());
+    ZAMKUDIC(&global);
+  }
+  const bool in_global = !(global.function & DF_NOT_FOUND) && (global.attributes[0] & DK_PROCEDURE);
+  if (found ? !(known.attributes[0] & DK_PROCEDURE) : !in_global) {
+    report(8347, name.data(), length);
+    return;
+  }
+  const DICT_REQUEST &entry = found ? known : global;
+  const uint8_t kind = r.driver.fetched_kind; // 1: a TWOPASS copy, 2: the record copied
+  if (entry.attributes[2] & 0x10)
+    report(8004);
+  else if ((entry.attributes[3] & DA3_ENTRY) && kind != 2)
+    report(8005);
+  DICT_REQUEST local = known;
+  if (!found) {
+    local = DICT_REQUEST{};
+    local.table = currentDictionary();
+    local.function = DF_ATTRIBUTES;
+    local.attributes[0] = DK_PROCEDURE;
+    local.attributes[1] = DA1_EXTERNAL;
+    local.attributes[2] = global.attributes[2];
+    local.name_length = length;
+    std::memcpy(local.name, name.data(), name.size());
+    ZAMKUDIC(&local);
+  }
+  auto mark = [kind](int16_t table, int32_t at) {
+    uint8_t *e = ZAMKUTR(table, at);
+    e[DE_ATTR3] |= DA3_ENTRY;
+    e[DE_ATTR1] = static_cast<uint8_t>((e[DE_ATTR1] & ~0x20) | (kind == 1 ? 0x10 : 0));
+  };
+  mark(currentDictionary(), found ? known.entry : local.entry);
+  if (in_global)
+    mark(r.global_dictionary, global.entry);
+}
+
 void ZAMKDCL(int16_t rule) {
   if (rule == 254) {
     const int32_t top = topEntry();
@@ -759,8 +812,7 @@ void ZAMKDCL(int16_t rule) {
       ZAMKUDIC(&known);
       const bool found = !(known.function & DF_NOT_FOUND);
       if (declared & 0x4000) {
-        if (!found || !(known.attributes[0] & DK_PROCEDURE))
-          report(8347, insert.first, insert.second);
+        declareEntry(known, name);
         continue;
       }
       if (found && !(known.attributes[0] & DK_BUILTIN)) {

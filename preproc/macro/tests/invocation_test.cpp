@@ -231,4 +231,80 @@ TEST_F(Invocation, NothingIsInvokedInsideStringsCommentsOrSkippedText) {
   EXPECT_EQ(written(), (Texts{" 'P(1)' /* P(1) */", "      R"}));
 }
 
+// %DCL ENTRY names a macro procedure.
+class EntryDeclaration : public Invocation {
+protected:
+  DICT_REQUEST entry(int16_t dictionary, const std::string &name) {
+    DICT_REQUEST r{};
+    r.table = dictionary;
+    r.function = DF_LOOKUP_ONLY | DF_ATTRIBUTES | DF_NO_XREF;
+    r.name_length = static_cast<int32_t>(name.size());
+    std::memcpy(r.name, name.data(), name.size());
+    ZAMKUDIC(&r);
+    return r;
+  }
+  int16_t openCode() const { return load<int16_t>(ZAMKUTR(state_.pass_table, PT_DICTIONARY)); }
+};
+
+TEST_F(EntryDeclaration, ProcedureIsMarkedInBothDictionaries) {
+  uint8_t local_kind = 0, local_marks = 0, global_marks = 0;
+  compiler_.setOptionString("");
+  compiler_.setSource({" %DCL P ENTRY;"});
+  start();
+  procedure("P", kReference);
+  ZAMKEPAR(1);
+  const DICT_REQUEST local = entry(openCode(), "P");
+  ASSERT_FALSE(local.function & DF_NOT_FOUND);
+  local_kind = local.attributes[0];
+  local_marks = ZAMKUTR(openCode(), local.entry)[DE_ATTR1];
+  global_marks = entry(state_.global_dictionary, "P").attributes[3];
+  ZAMKERPT();
+  EXPECT_TRUE(compiler_.messages().empty());
+  EXPECT_EQ(local_kind, DK_PROCEDURE);
+  EXPECT_TRUE(local_marks & DA1_EXTERNAL);
+  EXPECT_TRUE(global_marks & DA3_ENTRY);
+}
+
+struct EntryCase {
+  const char *name;
+  std::vector<std::string> source;
+  std::vector<int32_t> messages;
+};
+
+class EntryMessages : public Invocation, public ::testing::WithParamInterface<EntryCase> {};
+
+TEST_P(EntryMessages, AreIssued) {
+  scan(GetParam().source, [&] { procedure("P", kReference); });
+  EXPECT_EQ(numbers(), GetParam().messages);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Open, EntryMessages,
+    ::testing::Values(EntryCase{"Once", {" %DCL P ENTRY;"}, {}},
+                      EntryCase{"Twice", {" %DCL P ENTRY;", " %DCL P ENTRY;"}, {8005}},
+                      EntryCase{"UnknownName", {" %DCL Q ENTRY;"}, {8347}},
+                      EntryCase{"Variable", {" %DCL V CHAR;", " %DCL V ENTRY;"}, {8347}}),
+    [](const ::testing::TestParamInfo<EntryCase> &info) { return std::string(info.param.name); });
+
+TEST_F(EntryDeclaration, NameWithTheThirdByteMarkGives8004) {
+  scan({" %DCL P ENTRY;"}, [&] {
+    procedure("P", kReference);
+    ZAMKUTR(state_.global_dictionary, entry(state_.global_dictionary, "P").entry)[DE_ATTR2] |= 0x10;
+  });
+  EXPECT_EQ(numbers(), std::vector<int32_t>{8004});
+}
+
+TEST_F(EntryDeclaration, InsideAProcedureGives8327) {
+  scan({" %DCL P ENTRY;"}, [&] {
+    procedure("P", kReference);
+    DICT_CONTROL control{0x08 | 0x02, 0, 0, 0};
+    ZAMKUDAL(&control);
+    pp::macro::store<int16_t>(ZAMKUTR(state_.pass_table, PT_ENTRY_SIZE) + PT_DICTIONARY,
+                              control.dictionary);
+    state_.current_pass = 2;
+  });
+  ASSERT_EQ(numbers(), std::vector<int32_t>{8327});
+  EXPECT_EQ(messages_[0].inserts.front(), "1=''P''");
+}
+
 } // namespace
