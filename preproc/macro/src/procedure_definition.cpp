@@ -3,6 +3,7 @@
 #include "macro_procedures.h"
 #include "macro_run.h"
 #include "macro_storage.h"
+#include "macro_text.h"
 
 #include <cstring>
 
@@ -18,6 +19,12 @@ int32_t newProcedure() {
     int32_t more = PT_GROWTH * PT_ENTRY_SIZE;
     ZAMKUEXT(r.pass_table, &more);
     r.pass_room += PT_GROWTH;
+  }
+  if (r.item_buffer == nullptr) {
+    // Compiled code begins with the first procedure: the buffer its items are built in, a table
+    // that is never extended, so its address holds until the run ends.
+    int32_t size = TT_DATA_SIZE;
+    r.item_buffer = ZAMKUTR(ZAMKUALB(&size, 0, KIND_OTHER), 0);
   }
   const int32_t number = ++r.pass_count;
   std::memset(procedureEntry(number), 0, PT_ENTRY_SIZE);

@@ -7,6 +7,7 @@
 #include "macro_run_fixture.hpp"
 #include "macro_scanner.h"
 #include "macro_storage.h"
+#include "macro_text.h"
 #include "macro_values.h"
 #include "started_run.hpp"
 
@@ -262,7 +263,7 @@ TEST_F(EntryDeclaration, ProcedureIsMarkedInBothDictionaries) {
   EXPECT_TRUE(compiler_.messages().empty());
   EXPECT_EQ(local_kind, DK_PROCEDURE);
   EXPECT_TRUE(local_marks & DA1_EXTERNAL);
-  EXPECT_TRUE(global_marks & DA3_ENTRY);
+  EXPECT_TRUE(global_marks & DA3_DECLARED);
 }
 
 struct EntryCase {
@@ -306,5 +307,118 @@ TEST_F(EntryDeclaration, InsideAProcedureGives8327) {
   ASSERT_EQ(numbers(), std::vector<int32_t>{8327});
   EXPECT_EQ(messages_[0].inserts.front(), "1=''P''");
 }
+
+// %DCL in a procedure's context (as its parser will compile it): the scan mode and the
+// parameter types are set when the procedure runs, by the items the declaration emits.
+class ProcedureDeclare : public Invocation {
+protected:
+  struct Item {
+    int opcode;
+    int32_t entry;     // the dictionary entry it names
+    int extra;         // 250/242/251: count; 132: type byte
+    int32_t temporary; // 132
+  };
+  // Compiles RECORDS with procedure P (parameter X) current; answers its code's items.
+  std::vector<Item> compile(std::vector<std::string> records) {
+    compiler_.setOptionString("");
+    compiler_.setSource(std::move(records));
+    start();
+    procedure("P", kReference);
+    DICT_CONTROL control{0x08 | 0x02, 0, 0, 0};
+    ZAMKUDAL(&control);
+    dictionary_ = control.dictionary;
+    uint8_t *p = ZAMKUTR(state_.pass_table, PT_ENTRY_SIZE);
+    pp::macro::store<int16_t>(p + PT_DICTIONARY, dictionary_);
+    DICT_REQUEST x{};
+    x.table = dictionary_;
+    x.attributes[0] = DK_PARAMETER | DK_CHARACTER;
+    x.position = 1;
+    x.name_length = 1;
+    x.name[0] = 'X';
+    ZAMKUDIC(&x);
+    state_.current_pass = 2;
+    ZAMKEPAR(1);
+    std::vector<Item> items;
+    for (int16_t t = load<int16_t>(ZAMKUTR(state_.pass_table, PT_ENTRY_SIZE) + PT_FIRST_CODE_TABLE);
+         t != 0; t = load<int16_t>(ZAMKUTR(t, TT_NEXT)))
+      for (int32_t at = TT_ITEMS; at < load<int16_t>(ZAMKUTR(t, TT_USED));) {
+        const uint8_t *i = ZAMKUTR(t, at);
+        if (i[0] != OP_LINE_MARKER)
+          items.push_back({i[0], load<int32_t>(i + (i[0] == 132 ? 7 : 8)),
+                           i[0] == 132 ? i[11] : i[7], i[0] == 132 ? load<int32_t>(i + 12) : 0});
+        at += load<int16_t>(i + 1);
+      }
+    state_.current_pass = 1;
+    ZAMKERPT();
+    for (const auto &m : compiler_.messages())
+      messages_.push_back(m);
+    return items;
+  }
+  int32_t entryOf(const std::string &name) {
+    DICT_REQUEST r{};
+    r.table = dictionary_;
+    r.function = DF_LOOKUP_ONLY | DF_ATTRIBUTES | DF_NO_XREF;
+    r.name_length = static_cast<int32_t>(name.size());
+    std::memcpy(r.name, name.data(), name.size());
+    ZAMKUDIC(&r);
+    return r.function & DF_NOT_FOUND ? -1 : r.entry;
+  }
+  uint8_t kindOf(const std::string &name) { return ZAMKUTR(dictionary_, entryOf(name))[DE_KIND]; }
+  int16_t dictionary_ = 0;
+};
+
+TEST_F(ProcedureDeclare, EachNameGetsItsScanModeItemAndAParameterItsType) {
+  const auto items = compile({" %DCL A CHAR, B FIXED SCAN, C NOSCAN, X FIXED, Y ENTRY;"});
+  EXPECT_EQ(numbers(), std::vector<int32_t>{8327});
+  ASSERT_EQ(items.size(), 5u);
+  // In the order written; a parameter's type item comes before its scan-mode item.
+  std::vector<int> opcodes;
+  for (const Item &i : items)
+    opcodes.push_back(i.opcode);
+  const std::vector<int> in_order = {250, 242, 251, 132, 250};
+  EXPECT_EQ(opcodes, in_order);
+  EXPECT_EQ(items[0].entry, entryOf("A"));
+  EXPECT_EQ(items[1].entry, entryOf("B"));
+  EXPECT_EQ(items[2].entry, entryOf("C"));
+  for (int k = 0; k < 3; ++k)
+    EXPECT_EQ(items[k].extra, 1);
+  EXPECT_EQ(items[3].entry, entryOf("X"));
+  EXPECT_EQ(items[3].extra, 0x80);
+  EXPECT_GT(items[3].temporary, 0);
+  EXPECT_EQ(items[4].entry, entryOf("X"));
+  EXPECT_EQ(kindOf("X") & (DK_FIXED | DK_CHARACTER), DK_FIXED);
+  EXPECT_EQ(kindOf("B") & DK_FIXED, DK_FIXED);
+}
+
+struct ParameterCase {
+  const char *name;
+  std::vector<std::string> source;
+  std::vector<int32_t> messages;
+  std::vector<int> opcodes;
+};
+
+class ProcedureDeclareMessages : public ProcedureDeclare,
+                                 public ::testing::WithParamInterface<ParameterCase> {};
+
+TEST_P(ProcedureDeclareMessages, LeaveNoScanModeItem) {
+  std::vector<int> opcodes;
+  for (const Item &i : compile(GetParam().source))
+    opcodes.push_back(i.opcode);
+  EXPECT_EQ(numbers(), GetParam().messages);
+  EXPECT_EQ(opcodes, GetParam().opcodes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Declarations, ProcedureDeclareMessages,
+    ::testing::Values(
+        ParameterCase{"ParameterTwice", {" %DCL X CHAR;", " %DCL X FIXED;"}, {8347}, {132, 250}},
+        ParameterCase{"ParameterScope", {" %DCL X EXT;"}, {8373}, {132}},
+        ParameterCase{"ParameterDimensions", {" %DCL X(3);"}, {8374}, {132}},
+        ParameterCase{"InternalTwice", {" %DCL A;", " %DCL A;"}, {8347}, {250}},
+        ParameterCase{"InternalStarArray", {" %DCL A(*);"}, {8346}, {}},
+        ParameterCase{"ExternalOtherType", {" %DCL E EXT;", " %DCL E EXT FIXED;"}, {8644}, {250}}),
+    [](const ::testing::TestParamInfo<ParameterCase> &info) {
+      return std::string(info.param.name);
+    });
 
 } // namespace

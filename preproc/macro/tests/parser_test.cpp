@@ -565,7 +565,7 @@ TEST(OpenCodeArrays, DeclaredBoundsAreChecked) {
       {"%DCL A(3) FIXED SCAN; %S = DIM(A);", {8706}}, // no scan mode for an array
       {"%DCL A(16000, 16000, 2) FIXED; %S = DIM(A);", {8699}},
       {"%DCL A(1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1) FIXED; %S = DIM(A);", {8700}},
-      {"%DCL A(*) FIXED; %S = DIM(A);", {8724}},
+      {"%DCL A(*) FIXED; %S = DIM(A);", {8346, 8724}}, // internal under DFT(KTW)
   };
   const char *dims[] = {"4", "1", "1", "1", "3", "1", "1", "1"};
   size_t k = 0;
