@@ -241,6 +241,17 @@ TEST(OpenCodeStatements, UndeclaredNameIsDeclaredCharacterOnce) {
   EXPECT_EQ(r.output, (std::vector<std::string>{" W"}));
 }
 
+TEST(OpenCodeStatements, TwopassCopyOfADeclarationIsNoscanUntilItsOwnRecord) {
+  const Outcome r = run({" A", " %DCL A CHAR;", " %A = 'X';", " A"}, "DFT(TWOPASS)");
+  EXPECT_TRUE(r.numbers.empty());
+  EXPECT_EQ(r.output, (std::vector<std::string>{" A", " X"}));
+  // An internal name's copy and its own record are one declaration.
+  const Outcome internal =
+      run({" A", " %DCL A CHAR INTERNAL;", " %A = 'X';", " A"}, "DFT(TWOPASS)");
+  EXPECT_TRUE(internal.numbers.empty());
+  EXPECT_EQ(internal.output.front(), " A");
+}
+
 TEST(OpenCodeStatements, AssignmentTargetsAreChecked) {
   EXPECT_EQ(run({" %DCL N FIXED;", " %N = 'X';"}, "").numbers, (std::vector<int32_t>{8658, 8650}));
   EXPECT_EQ(run({" %DCL N FIXED;", " %N(1) = 2;"}, "").numbers, std::vector<int32_t>{8628});
