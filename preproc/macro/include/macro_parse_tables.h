@@ -16,6 +16,8 @@
 // State 1's first action leads to the state the parse starts in.
 #pragma once
 
+#include "macro_scanner.h"
+
 #include <cstdint>
 
 extern "C" {
@@ -52,6 +54,12 @@ struct OPEN_CODE_PARSER {
   int32_t pushback_count;
   int32_t pushback_room;
   uint8_t lookahead_read; // the current token was read after the last shifted one
+  // A searched label met inside a statement: the tokens fed to the parser next, in order, so that
+  // the label starts a statement of its own.
+  OPEN_CODE_TOKEN feed[4];
+  int32_t feed_count;
+  int32_t feed_next;
+  int16_t last_code; // of the token delivered last
   // Dispatcher modes.
   uint8_t statement_in_error;
   uint8_t replace_mode;  // a REPLACE statement is parsed
