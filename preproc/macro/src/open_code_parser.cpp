@@ -259,9 +259,21 @@ extern "C" void ZAMKEPAR(int16_t start_state) {
         need = false;
         if (!p.statement_in_error) {
           const char *name = symbolNameOfCode(only);
+          const bool in_if = p.construct_count > 0 && p.construct_count <= OPEN_CONSTRUCTS &&
+                             p.constructs[p.construct_count - 1].kind == 'I';
           if (only == scn().semicolon_code && scn().raw_mode) {
             p.raw_closed = 1;
             report(8707, name, static_cast<int32_t>(std::strlen(name)));
+          } else if (only == scn().semicolon_code && in_if) {
+            // Reported at the %IF.
+            MACRO_RUN_STATE &r = run();
+            const OPEN_CONSTRUCT &c = p.constructs[p.construct_count - 1];
+            const int32_t position = r.driver.current_position, statement = r.statement_number;
+            r.driver.current_position = c.position;
+            r.statement_number = c.statement;
+            report(8627, name, static_cast<int32_t>(std::strlen(name)));
+            r.driver.current_position = position;
+            r.statement_number = statement;
           } else {
             report(8351, name, static_cast<int32_t>(std::strlen(name)));
           }

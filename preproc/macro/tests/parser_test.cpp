@@ -22,6 +22,7 @@ using pp::test::PpTestCompiler;
 struct Outcome {
   std::vector<int32_t> numbers;
   std::vector<std::string> inserts; // first insert of each message
+  std::vector<int32_t> lines;       // of each message
   std::vector<int> rules;           // DEBUGMA lines
   std::vector<std::string> output;
   int return_code = 0;
@@ -44,6 +45,7 @@ Outcome run(std::vector<std::string> source, const std::string &options = "DEBUG
   for (const auto &m : compiler.messages()) {
     r.numbers.push_back(m.number);
     r.inserts.push_back(m.inserts.empty() ? "" : m.inserts[0]);
+    r.lines.push_back(m.line);
   }
   // A DEBUGMA line is the rule number right-aligned in 20 columns and nothing else.
   for (const std::string &line : compiler.listing()) {
@@ -93,8 +95,20 @@ TEST(OpenCodeParser, ActivateListItems) {
 TEST(OpenCodeParser, ElseWithoutPercentIsReportedAndAccepted) {
   // A ";" ends statement mode, so a plain ELSE reaches the parser only inside a statement.
   const Outcome r = run({" %DCL (X, Y) FIXED;", " %IF 1 %THEN %X = 1 ELSE %Y = 2;"});
-  EXPECT_EQ(r.numbers, (std::vector<int32_t>{8351, 8307}));
+  EXPECT_EQ(r.numbers, (std::vector<int32_t>{8627, 8307}));
   EXPECT_EQ(only(r.rules, {35, 352}), (std::vector<int>{35, 352}));
+}
+
+TEST(OpenCodeParser, SemicolonMissingAfterAnIfUnitIsReportedAtTheIf) {
+  const Outcome r = run({" %DCL (X, Y) FIXED;", " %IF 1 %THEN", " %X = 1", " %Y = 2;", " Y"}, "");
+  EXPECT_EQ(r.numbers, std::vector<int32_t>{8627});
+  EXPECT_EQ(r.lines, std::vector<int32_t>{2});
+  EXPECT_EQ(r.output, std::vector<std::string>{"        2"}); // Y in eight columns
+  // Inside a %DO group of the clause the group is the open construct; after the %IF it is none.
+  EXPECT_EQ(run({" %DCL X FIXED;", " %IF 1 %THEN %DO; %X = 1 %X = 2; %END;"}, "").numbers,
+            std::vector<int32_t>{8351});
+  EXPECT_EQ(run({" %DCL X FIXED;", " %IF 1 %THEN %X = 1;", " %X = 2 %X = 3;"}, "").numbers,
+            std::vector<int32_t>{8351});
 }
 
 TEST(OpenCodeParser, SelectIsRejectedInOpenCode) {
