@@ -291,8 +291,11 @@ bool scanName(bool question) {
     if (count < TOKEN_TEXT_WIDTH) {
       original[count] = static_cast<char>(c);
     } else {
-      if (count == TOKEN_TEXT_WIDTH)
+      if (count == TOKEN_TEXT_WIDTH) {
+        if (question)
+          put('?');
         put(original, count);
+      }
       put(static_cast<char>(c));
     }
     ++count;

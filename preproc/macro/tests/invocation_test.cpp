@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -188,9 +189,18 @@ TEST_F(Invocation, InactiveProcedureIsTextUnlessInvokedWithQuestionMark) {
 }
 
 TEST_F(Invocation, QuestionMarkBeforeAnyOtherNameStaysText) {
-  scan({" ?A ?P;"}, [&] { procedure("P", kNoParameters); });
+  // A name of more than 100 characters, running on into the next record, is never looked up.
+  scan({" ?A ?P;", " ?" + std::string(70, 'L'), " " + std::string(31, 'L')},
+       [&] { procedure("P", kNoParameters); });
   EXPECT_EQ(texts(), (Texts{"?P;"}));
-  EXPECT_EQ(written(), (Texts{" ?A R"}));
+  std::string all;
+  for (const std::string &record : written())
+    all += record;
+  all.erase(std::remove(all.begin(), all.end(), ' '), all.end());
+  EXPECT_EQ(all, "?A"
+                 "R"
+                 "?" +
+                     std::string(101, 'L'));
 }
 
 TEST_F(Invocation, NoProcedureIsInvokedUnderDefaultKtwreg) {
