@@ -5,6 +5,7 @@
 
 #include "macro_driver.h"
 #include "macro_parse_tables.h"
+#include "macro_procedure_tokens.h"
 #include "macro_scanner.h"
 #include "macro_statement.h"
 #include "pp_control_block.h"
@@ -123,6 +124,7 @@ struct MACRO_RUN_STATE {
   MACRO_DRIVER_STATE driver;
   OPEN_CODE_SCANNER scanner;
   OPEN_CODE_PARSER parser;
+  PROCEDURE_TOKEN procedure_token;
 };
 
 // ZAMKERRS request: cleared and filled by the caller.
