@@ -84,4 +84,8 @@ struct InvocationForm {
 // procedure, or in the global dictionary as something else; false then.
 bool defineEntryName(const char *name, int32_t length, InvocationForm form);
 
+// The start of a definition: a new current directory entry with its dictionary, and its code
+// begun with an empty parameter list. Answers the procedure's number.
+int32_t startProcedureDefinition();
+
 } // namespace pp::macro

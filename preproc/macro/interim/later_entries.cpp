@@ -12,7 +12,7 @@ namespace {
 
 extern "C" {
 void ZAMKDTAB() {}
-void ZAMKDEF() { unavailable("ZAMKDEF "); }
+void ZAMKDPAR() { unavailable("ZAMKDPAR"); }
 uint8_t ZAMKCSLB() { unavailable("ZAMKCSLB"); }
 void ZAMKMTRC() { unavailable("ZAMKMTRC"); }
 void ZAMKICOS() { unavailable("ZAMKICOS"); }

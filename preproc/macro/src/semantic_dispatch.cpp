@@ -189,7 +189,7 @@ extern "C" void ZAMKESEM(int16_t rule) {
         --p.search_dos;
       break;
     case 341:
-      ZAMKDEF();
+      ZAMKDEF(341);
       break;
     default:
       break;
@@ -363,7 +363,7 @@ extern "C" void ZAMKESEM(int16_t rule) {
     ZAMKUTMP(0, nullptr);
     break;
   case 341: // a procedure definition follows
-    ZAMKDEF();
+    ZAMKDEF(341);
     break;
   default:
     break;

@@ -431,4 +431,153 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.name);
     });
 
+// The %PROCEDURE statement's actions as its parser will pass them.
+class ProcedureStatement : public Invocation {
+protected:
+  void SetUp() override {
+    Invocation::SetUp();
+    compiler_.setOptionString("");
+    compiler_.setSource({" X"});
+    start();
+    number_ = pp::macro::startProcedureDefinition();
+    dictionary_ = load<int16_t>(entry() + PT_DICTIONARY);
+  }
+  void TearDown() override {
+    state_.current_pass = 1;
+    Invocation::TearDown();
+  }
+  uint8_t *entry() { return ZAMKUTR(state_.pass_table, (number_ - 1) * PT_ENTRY_SIZE); }
+  void labels(const std::vector<std::string> &names) {
+    for (const std::string &n : names)
+      pp::macro::pushNameEntry(SE_LABEL, n);
+    state_.statement.procedure_base = state_.statement.stack_top;
+  }
+  void name(const std::string &n, int16_t action = 0) {
+    pp::macro::pushNameEntry(SE_NAME, n);
+    if (action)
+      ZAMKDEF(action);
+  }
+  // The items of the procedure's code: opcode, then the 240's flags and offsets or the 132's
+  // parameter and type.
+  std::vector<std::vector<int32_t>> items() {
+    std::vector<std::vector<int32_t>> out;
+    for (int16_t t = load<int16_t>(entry() + PT_FIRST_CODE_TABLE); t != 0;
+         t = load<int16_t>(ZAMKUTR(t, TT_NEXT)))
+      for (int32_t at = TT_ITEMS; at < load<int16_t>(ZAMKUTR(t, TT_USED));) {
+        const uint8_t *i = ZAMKUTR(t, at);
+        std::vector<int32_t> item{i[0]};
+        if (i[0] == 240) {
+          item.push_back(i[7]);
+          for (int16_t k = 0; k < load<int16_t>(i + 8); ++k)
+            item.push_back(load<int32_t>(i + 10 + 4 * k));
+        } else if (i[0] == 132) {
+          item.push_back(load<int32_t>(i + 7));
+          item.push_back(i[11]);
+        }
+        out.push_back(item);
+        at += load<int16_t>(i + 1);
+      }
+    return out;
+  }
+  int32_t entryOf(const std::string &n, int16_t dictionary = 0) {
+    DICT_REQUEST r{};
+    r.table = dictionary ? dictionary : dictionary_;
+    r.function = DF_LOOKUP_ONLY | DF_ATTRIBUTES | DF_NO_XREF;
+    r.name_length = static_cast<int32_t>(n.size());
+    std::memcpy(r.name, n.data(), n.size());
+    ZAMKUDIC(&r);
+    return r.function & DF_NOT_FOUND ? -1 : r.entry;
+  }
+  std::vector<int32_t> issued() {
+    ZAMKERPT();
+    std::vector<int32_t> out;
+    for (const auto &m : compiler_.messages())
+      out.push_back(m.number);
+    return out;
+  }
+  int32_t number_ = 0;
+  int16_t dictionary_ = 0;
+};
+
+TEST_F(ProcedureStatement, TwoEntryNamesTwoParametersReturningFixed) {
+  labels({"A", "B"});
+  name("X", 486);
+  name("Y", 486);
+  ZAMKDEF(485);
+  ZAMKDEF(435);
+  const int32_t x = entryOf("X"), y = entryOf("Y");
+  EXPECT_EQ(items(),
+            (std::vector<std::vector<int32_t>>{{240, 0, x, y}, {132, x, 0x40}, {132, y, 0x40}}));
+  EXPECT_EQ(load<int32_t>(entry() + PT_FIRST_KEYWORD), x);
+  EXPECT_EQ(load<int16_t>(entry() + PT_KEYWORD_COUNT), 2);
+  EXPECT_TRUE(entry()[PT_STATE1] & PS1_FIXED);
+  EXPECT_TRUE(entry()[PT_STATE2] & PS2_RETURNS);
+  // Positional parameters, chained in their order, in function form.
+  EXPECT_EQ(load<int32_t>(ZAMKUTR(dictionary_, x + DE_LINK)), y);
+  EXPECT_EQ(load<int16_t>(ZAMKUTR(dictionary_, y + DE_POSITION)), 2);
+  for (const char *label : {"A", "B"}) {
+    const int32_t at = entryOf(label, state_.global_dictionary);
+    ASSERT_GE(at, 0) << label;
+    const uint8_t *e = ZAMKUTR(state_.global_dictionary, at);
+    EXPECT_EQ(e[DE_KIND], DK_PROCEDURE);
+    EXPECT_EQ(e[DE_ATTR2], 0);
+  }
+  EXPECT_EQ(state_.statement.stack_top, 0); // cut back to below the labels
+  EXPECT_TRUE(issued().empty());
+}
+
+TEST_F(ProcedureStatement, MoreThan127ParametersContinueInASecondList) {
+  labels({"P"});
+  for (int k = 1; k <= 128; ++k)
+    name("P" + std::to_string(k), 486);
+  ZAMKDEF(440); // TRACE
+  ZAMKDEF(435);
+  const auto code = items();
+  ASSERT_EQ(code.size(), 2u + 128u);
+  EXPECT_EQ(code[0][0], 240);
+  EXPECT_EQ(code[0][1], 0x40);
+  EXPECT_EQ(code[0].size(), 2u + 127u);
+  EXPECT_EQ(code[1], (std::vector<int32_t>{240, 0x80, entryOf("P128")}));
+  EXPECT_EQ(code[2], (std::vector<int32_t>{132, entryOf("P1"), 0x40}));
+  EXPECT_TRUE(state_.statement.traced_items);
+}
+
+TEST_F(ProcedureStatement, KeysGiveTheStatementFormAndDefaults) {
+  labels({"K"});
+  ZAMKDEF(441);
+  name("OPT");
+  ZAMKDEF(281); // OPT(*)
+  ZAMKDEF(438);
+  ZAMKDEF(435);
+  const int32_t opt = entryOf("OPT");
+  ASSERT_GE(opt, 0);
+  EXPECT_TRUE(ZAMKUTR(dictionary_, opt)[DE_KIND] & DK_PARAMETER);
+  EXPECT_TRUE(ZAMKUTR(dictionary_, opt)[DE_ATTR1] & 0x08);
+  EXPECT_TRUE(entry()[PT_STATE1] & PS1_DEFAULTS);
+  const int32_t k = entryOf("K", state_.global_dictionary);
+  ASSERT_GE(k, 0);
+  EXPECT_EQ(ZAMKUTR(state_.global_dictionary, k)[DE_ATTR2], DA2_STATEMENT_FORM | DA2_NO_PARAMETERS);
+  EXPECT_EQ(items(), (std::vector<std::vector<int32_t>>{{240, 0, opt}, {132, opt, 0x40}}));
+  EXPECT_FALSE(state_.statement.option_keys);
+}
+
+TEST_F(ProcedureStatement, NamesTwiceAndEntryNamesChecked) {
+  std::vector<std::string> many;
+  for (int k = 0; k < 17; ++k)
+    many.push_back("L" + std::to_string(k));
+  labels(many);
+  name("X", 486);
+  name("X", 486);
+  ZAMKDEF(435);
+  EXPECT_EQ(issued(), (std::vector<int32_t>{8347, 8313}));
+  EXPECT_GE(entryOf("L15", state_.global_dictionary), 0);
+  EXPECT_LT(entryOf("L16", state_.global_dictionary), 0);
+}
+
+TEST_F(ProcedureStatement, NoEntryNameGives8618) {
+  labels({});
+  ZAMKDEF(435);
+  EXPECT_EQ(issued(), std::vector<int32_t>{8618});
+}
+
 } // namespace

@@ -1,0 +1,309 @@
+// ZAMKDEF: a macro procedure's definition and the actions of its %PROCEDURE statement.
+#include "macro_dictionary.h"
+#include "macro_driver.h"
+#include "macro_procedures.h"
+#include "macro_run.h"
+#include "macro_statement.h"
+#include "macro_storage.h"
+#include "macro_text.h"
+#include "macro_values.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace pp::macro {
+namespace {
+
+// Header entries of the statement's parameter and key lists.
+enum : int16_t {
+  PE_NAME = 251,
+  PE_POSITIONAL = 486,
+  PE_DEFAULT_STRING = 280,
+  PE_DEFAULT_STAR = 281,
+  PE_DEFAULT_NAME = 279,
+  PE_POSITION = 437,
+  PE_KEY_END = 438,
+  PE_GROUP_END = 443,
+};
+// Item 240: flags +7 (0x80 TRACE, 0x40 continued), count +8 (16-bit), offsets from +10.
+enum : int32_t { PL_FLAGS = 7, PL_COUNT = 8, PL_OFFSETS = 10, PL_MAX = 127 };
+enum : uint8_t { PL_TRACE = 0x80, PL_CONTINUED = 0x40 };
+
+MACRO_RUN_STATE &run() { return *currentRun(); }
+STMT_COMPILER_STATE &stm() { return currentRun()->statement; }
+uint8_t *current() { return procedureEntry(run().current_pass); }
+
+void beginParameterList() {
+  uint8_t *item = run().item_buffer;
+  std::memset(item, 0, PL_OFFSETS);
+  item[0] = 240;
+}
+int16_t listCount() { return load<int16_t>(run().item_buffer + PL_COUNT); }
+void storeParameterList(uint8_t flags) {
+  uint8_t *item = run().item_buffer;
+  item[PL_FLAGS] = flags;
+  ZAMKUTXT(PL_OFFSETS + 4 * listCount());
+}
+
+// The entry below the one at AT, -1 for the bottom one.
+int32_t entryBelow(int32_t at) {
+  const int16_t down = load<int16_t>(entryAt(at) + SE_BELOW);
+  return down > 0 ? at - down : -1;
+}
+
+// The statement's entries from its base to the top, in order.
+std::vector<int32_t> statementEntries() {
+  std::vector<int32_t> out;
+  for (int32_t at = topEntry(); at >= 0 && at >= stm().procedure_base; at = entryBelow(at))
+    out.insert(out.begin(), at);
+  return out;
+}
+
+// The label entries directly below the statement's base, first to last; FIRST becomes the
+// offset of the first one (the base when there are none).
+std::vector<std::string> statementLabels(int32_t &first) {
+  const STMT_COMPILER_STATE &s = stm();
+  std::vector<std::string> labels;
+  first = s.procedure_base;
+  int32_t at = s.procedure_base < s.stack_top ? entryBelow(s.procedure_base) : topEntry();
+  for (; at >= 0 && entryKind(at) == SE_LABEL; at = entryBelow(at)) {
+    labels.insert(labels.begin(), entryName(at));
+    first = at;
+  }
+  return labels;
+}
+
+struct Parameter {
+  std::string name;
+  bool keyword;
+  int16_t default_kind; // 0 none, or the default entry's kind
+  int32_t default_at;
+};
+
+// Enters one parameter; false when it is not a new parameter.
+bool enterParameter(const Parameter &p, int16_t number, int32_t previous, int32_t &entry) {
+  const int16_t dictionary = load<int16_t>(current() + PT_DICTIONARY);
+  const bool statement = stm().option_statement;
+  DICT_REQUEST found{};
+  found.table = dictionary;
+  found.function = DF_LOOKUP_ONLY | DF_ATTRIBUTES | DF_NO_XREF;
+  found.name_length = static_cast<int32_t>(p.name.size());
+  std::memcpy(found.name, p.name.data(), p.name.size());
+  ZAMKUDIC(&found);
+  if (!(found.function & DF_NOT_FOUND)) {
+    const bool was_keyword = found.attributes[0] & DK_PARAMETER;
+    const bool was_positional = found.attributes[2] & DA2_STMT_PARAMETER;
+    if ((was_keyword && p.keyword) || (was_positional && !p.keyword) ||
+        (!was_keyword && !was_positional)) {
+      report(8347, p.name.data(), static_cast<int32_t>(p.name.size()));
+      return false;
+    }
+    // A key and a positional parameter of one name: one entry in both roles.
+    uint8_t *e = ZAMKUTR(dictionary, found.entry);
+    if (p.keyword)
+      e[DE_KIND] |= DK_PARAMETER;
+    else
+      e[DE_ATTR2] |= DA2_STMT_PARAMETER;
+    return false;
+  }
+  DICT_REQUEST add = found;
+  add.function = DF_ATTRIBUTES | DF_NO_XREF;
+  add.attributes[0] =
+      static_cast<uint8_t>(DK_CHARACTER | ((p.keyword || statement) ? DK_PARAMETER : 0));
+  add.attributes[1] = 0;
+  add.attributes[2] = p.keyword ? 0 : DA2_STMT_PARAMETER;
+  add.attributes[3] = 0;
+  add.position = number;
+  add.previous_parameter = previous;
+  if (p.default_kind != 0) {
+    add.attributes[1] |= 0x08;
+    const uint8_t *d = entryAt(p.default_at);
+    if (p.default_kind == PE_DEFAULT_STRING) {
+      add.selector = 0x01;
+      add.default_part32 = load<int16_t>(d + 8);
+      add.default_part16 = load<int16_t>(d + 10);
+    } else if (p.default_kind == PE_DEFAULT_STAR) {
+      add.selector = 0x02;
+    } else {
+      add.selector = 0x04;
+      const std::string name = entryName(p.default_at);
+      add.default_length = static_cast<int32_t>(name.size());
+      std::memcpy(add.default_text, name.data(), name.size());
+    }
+    current()[PT_STATE1] |= PS1_DEFAULTS;
+  }
+  ZAMKUDIC(&add);
+  entry = add.entry;
+  return true;
+}
+
+// Action 435: the parameters, their items and the entry names.
+void statementEnd() {
+  MACRO_RUN_STATE &r = run();
+  STMT_COMPILER_STATE &s = stm();
+  if (r.current_pass <= 1 || r.item_buffer == nullptr)
+    return; // no definition started
+  if (r.item_buffer[0] != 240)
+    beginParameterList();
+  const std::vector<int32_t> entries = statementEntries();
+  std::vector<Parameter> parameters;
+  // Keys first, then the positional parameters.
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const int16_t kind = entryKind(entries[i]);
+    if (kind != PE_NAME && kind != PE_DEFAULT_NAME)
+      continue;
+    Parameter p{entryName(entries[i]), true, 0, 0};
+    if (i + 1 < entries.size()) {
+      const int16_t next = entryKind(entries[i + 1]);
+      if (next == PE_DEFAULT_STRING || next == PE_DEFAULT_STAR || next == PE_DEFAULT_NAME) {
+        p.default_kind = next;
+        p.default_at = entries[i + 1];
+        ++i;
+      }
+    }
+    parameters.push_back(p);
+  }
+  for (const int32_t at : entries)
+    if (entryKind(at) == PE_POSITIONAL)
+      parameters.push_back({entryName(at), false, 0, 0});
+
+  std::vector<int32_t> kept;
+  bool positional = false, just_continued = false, too_many = false;
+  int32_t previous = 0;
+  for (const Parameter &p : parameters) {
+    if (too_many)
+      break;
+    int32_t entry = 0;
+    if (!enterParameter(p, static_cast<int16_t>(kept.size() + 1), previous, entry))
+      continue;
+    positional = positional || !p.keyword;
+    if (kept.size() >= 32767) {
+      report(8754);
+      too_many = true;
+      break;
+    }
+    if (kept.empty())
+      store<int32_t>(current() + PT_FIRST_KEYWORD, entry);
+    if (listCount() == PL_MAX) {
+      storeParameterList(PL_CONTINUED);
+      beginParameterList();
+      just_continued = true;
+    }
+    uint8_t *item = r.item_buffer;
+    store<int32_t>(item + PL_OFFSETS + 4 * listCount(), entry);
+    store<int16_t>(item + PL_COUNT, static_cast<int16_t>(listCount() + 1));
+    just_continued = false;
+    kept.push_back(entry);
+    previous = entry;
+  }
+  store<int16_t>(current() + PT_KEYWORD_COUNT, static_cast<int16_t>(kept.size()));
+  if (!(listCount() == 0 && just_continued))
+    storeParameterList(s.option_trace ? PL_TRACE : 0);
+  for (const int32_t entry : kept) {
+    int32_t temporary = 0;
+    ZAMKUTMP(1, &temporary);
+    ZAMKUTMP(2, &temporary);
+    uint8_t *item = r.item_buffer;
+    std::memset(item, 0, 17);
+    item[0] = 132;
+    store<int32_t>(item + 7, entry);
+    item[11] = 0x40;
+    store<int32_t>(item + 12, temporary);
+    ZAMKUTXT(17);
+  }
+
+  // Entry names.
+  int32_t first_label = s.procedure_base;
+  std::vector<std::string> labels = statementLabels(first_label);
+  if (labels.size() > 16) {
+    report(8313);
+    labels.resize(16);
+  }
+  const InvocationForm form{s.option_statement || s.option_keys || r.language_mode != 0,
+                            !positional};
+  bool defined = false;
+  for (const std::string &name : labels)
+    defined |= defineEntryName(name.data(), static_cast<int32_t>(name.size()), form);
+  if (!defined)
+    report(8618);
+
+  s.option_statement = s.option_keys = 0;
+  while (topEntry() >= first_label && topEntry() >= 0 && s.stack_top > first_label)
+    popEntry();
+  s.procedure_base = s.stack_top;
+  if (s.option_trace) {
+    s.option_trace = 0;
+    s.traced_items = 1;
+  }
+}
+
+void relabelTop(int16_t kind) {
+  if (topEntry() >= 0)
+    store<int16_t>(entryAt(topEntry()), kind);
+}
+
+} // namespace
+
+int32_t startProcedureDefinition() {
+  MACRO_RUN_STATE &r = run();
+  const int32_t number = newProcedure();
+  DICT_CONTROL control{static_cast<uint8_t>(0x08 | 0x02 | (r.xref_on ? 0x04 : 0)), 0, 0, 0};
+  ZAMKUDAL(&control);
+  store<int16_t>(current() + PT_DICTIONARY, control.dictionary);
+  beginParameterList();
+  return number;
+}
+
+} // namespace pp::macro
+
+using namespace pp::macro;
+
+extern "C" void ZAMKDEF(int16_t action) {
+  STMT_COMPILER_STATE &s = stm();
+  switch (action) {
+  case 341:
+    // The procedure parser compiles the definition, or passes over it while open code skips.
+    if (!run().driver.label_search && !run().parser.false_branch)
+      startProcedureDefinition();
+    s.procedure_base = s.stack_top;
+    ZAMKDPAR();
+    break;
+  case 486:
+  case 279:
+    relabelTop(action);
+    break;
+  case 487:
+    current()[PT_STATE2] |= PS2_STAR;
+    break;
+  case 438:
+  case 443:
+  case 281:
+    pushEntry(action, 6);
+    break;
+  case 440:
+    s.option_trace = 1;
+    break;
+  case 441:
+    s.option_keys = 1;
+    break;
+  case 483:
+    s.option_statement = 1;
+    break;
+  case 484:
+    current()[PT_STATE2] |= PS2_RETURNS;
+    break;
+  case 485:
+    current()[PT_STATE2] |= PS2_RETURNS;
+    current()[PT_STATE1] |= PS1_FIXED;
+    break;
+  case 435:
+    statementEnd();
+    break;
+  case 73:
+    report(8694);
+    break;
+  default:
+    break;
+  }
+}
