@@ -8,6 +8,7 @@
 #include "macro_text.h"
 #include "macro_values.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -238,6 +239,37 @@ void statementEnd() {
   }
 }
 
+// Action 280: the default string of a key, its parentheses balanced; a CHARACTER constant.
+void defaultString() {
+  const PROCEDURE_TOKEN &t = run().procedure_token;
+  const char *text =
+      t.string_table ? reinterpret_cast<const char *>(ZAMKUTR(t.string_table, 0)) : nullptr;
+  const int32_t length = text ? t.string_length : 0;
+  int64_t depth = 0;
+  for (int32_t i = 0; i < length; ++i)
+    depth += text[i] == '(' ? 1 : text[i] == ')' ? -1 : 0;
+  if (depth != 0) {
+    const std::string key = topEntry() >= 0 ? entryName(topEntry()) : std::string();
+    ZAMK_ERROR_REQUEST request{};
+    request.number = 8756;
+    request.inserts[0] = depth > 0 ? ")" : "(";
+    request.lengths[0] = 1;
+    request.inserts[1] = key.data();
+    request.lengths[1] = static_cast<uint8_t>(std::min<size_t>(key.size(), 100));
+    ZAMKERRS(&request);
+    return;
+  }
+  MOVE_REQUEST move{};
+  move.options = MO_ADDRESS;
+  move.source_address = reinterpret_cast<const uint8_t *>(text);
+  move.source_length = length;
+  ZAMKUCTC(&move);
+  uint8_t *e = entryAt(pushEntry(PE_DEFAULT_STRING, 20));
+  store<int16_t>(e + 8, static_cast<int16_t>(move.target & 0xFFFF));
+  store<int16_t>(e + 10, static_cast<int16_t>((move.target >> 16) & 0xFFFF));
+  store<int32_t>(e + 12, length);
+}
+
 void relabelTop(int16_t kind) {
   if (topEntry() >= 0)
     store<int16_t>(entryAt(topEntry()), kind);
@@ -275,6 +307,9 @@ extern "C" void ZAMKDEF(int16_t action) {
     break;
   case 487:
     current()[PT_STATE2] |= PS2_STAR;
+    break;
+  case 280:
+    defaultString();
     break;
   case 438:
   case 443:

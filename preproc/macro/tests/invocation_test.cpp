@@ -580,4 +580,37 @@ TEST_F(ProcedureStatement, NoEntryNameGives8618) {
   EXPECT_EQ(issued(), std::vector<int32_t>{8618});
 }
 
+class DefaultStrings : public ProcedureStatement {
+protected:
+  // The tokenizer's last string constant.
+  void string(const std::string &text) {
+    PROCEDURE_TOKEN &t = state_.procedure_token;
+    int32_t size = std::max<int32_t>(static_cast<int32_t>(text.size()), 1);
+    t.string_table = ZAMKUALB(&size, 0, KIND_OTHER);
+    std::memcpy(ZAMKUTR(t.string_table, 0), text.data(), text.size());
+    t.string_length = static_cast<int32_t>(text.size());
+  }
+};
+
+TEST_F(DefaultStrings, BalancedTextIsKeptUnbalancedGives8756) {
+  labels({"K"});
+  ZAMKDEF(441);
+  name("GOOD");
+  string("F(1, (2))");
+  ZAMKDEF(280);
+  ZAMKDEF(438);
+  name("BAD");
+  string("F((1)");
+  ZAMKDEF(280);
+  ZAMKDEF(438);
+  ZAMKDEF(435);
+  ZAMKERPT();
+  ASSERT_EQ(compiler_.messages().size(), 1u);
+  EXPECT_EQ(compiler_.messages()[0].number, 8756);
+  EXPECT_EQ(compiler_.messages()[0].inserts[0], "1='')''");
+  EXPECT_EQ(compiler_.messages()[0].inserts[1], "2=''BAD''");
+  EXPECT_TRUE(ZAMKUTR(dictionary_, entryOf("GOOD"))[DE_ATTR1] & 0x08);
+  EXPECT_FALSE(ZAMKUTR(dictionary_, entryOf("BAD"))[DE_ATTR1] & 0x08);
+}
+
 } // namespace
