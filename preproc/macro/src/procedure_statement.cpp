@@ -80,7 +80,29 @@ struct Parameter {
   bool keyword;
   int16_t default_kind; // 0 none, or the default entry's kind
   int32_t default_at;
+  int32_t group_size; // the first name of an accepted position group: its names
 };
+
+// 8736 for a bound of a position group that does not fit its names.
+void badBound(int32_t bound, const std::vector<std::string> &names) {
+  char field[12];
+  decimalField(bound, field, 11);
+  int32_t from = 0;
+  while (from < 10 && field[from] == ' ')
+    ++from;
+  std::string which = names.empty() ? std::string() : names[0];
+  if (names.size() >= 2)
+    which += "," + names[1];
+  if (names.size() > 2)
+    which += ",..";
+  ZAMK_ERROR_REQUEST request{};
+  request.number = 8736;
+  request.inserts[0] = field + from;
+  request.lengths[0] = static_cast<uint8_t>(11 - from);
+  request.inserts[1] = which.data();
+  request.lengths[1] = static_cast<uint8_t>(std::min<size_t>(which.size(), 255));
+  ZAMKERRS(&request);
+}
 
 // Enters one parameter; false when it is not a new parameter.
 bool enterParameter(const Parameter &p, int16_t number, int32_t previous, int32_t &entry) {
@@ -117,6 +139,13 @@ bool enterParameter(const Parameter &p, int16_t number, int32_t previous, int32_
   add.attributes[3] = 0;
   add.position = number;
   add.previous_parameter = previous;
+  if (p.group_size > 0) {
+    // The group's first and last parameter numbers.
+    add.attributes[1] |= 0x04;
+    add.link_block = 0;
+    add.values[0] = number;
+    add.values[1] = static_cast<int16_t>(number + p.group_size - 1);
+  }
   if (p.default_kind != 0) {
     add.attributes[1] |= 0x08;
     const uint8_t *d = entryAt(p.default_at);
@@ -149,12 +178,44 @@ void statementEnd() {
     beginParameterList();
   const std::vector<int32_t> entries = statementEntries();
   std::vector<Parameter> parameters;
-  // Keys first, then the positional parameters.
+  // Keys first, then the positional parameters. A position group: n or n:m, its names, its end.
+  bool in_group = false;
+  int32_t lower = 0, upper = 0;
+  size_t group_first = 0;
   for (size_t i = 0; i < entries.size(); ++i) {
     const int16_t kind = entryKind(entries[i]);
+    if (kind == PE_POSITION) {
+      const int32_t value = load<int32_t>(entryAt(entries[i]) + 8);
+      if (i > 0 && entryKind(entries[i - 1]) == PE_POSITION) {
+        upper = value;
+      } else {
+        in_group = true;
+        lower = value;
+        upper = 0;
+        group_first = parameters.size();
+      }
+      current()[PT_STATE1] |= PS1_GROUPS;
+      continue;
+    }
+    if (kind == PE_GROUP_END && in_group) {
+      in_group = false;
+      const auto k = static_cast<int32_t>(parameters.size() - group_first);
+      std::vector<std::string> names;
+      for (size_t g = group_first; g < parameters.size(); ++g)
+        names.push_back(parameters[g].name);
+      if (upper >= lower && k >= lower && k >= upper && k > 0) {
+        parameters[group_first].group_size = k;
+      } else {
+        if (upper < lower || lower > 32767 || k < lower)
+          badBound(lower, names);
+        if (k < upper || upper > 32767)
+          badBound(upper, names);
+      }
+      continue;
+    }
     if (kind != PE_NAME && kind != PE_DEFAULT_NAME)
       continue;
-    Parameter p{entryName(entries[i]), true, 0, 0};
+    Parameter p{entryName(entries[i]), true, 0, 0, 0};
     if (i + 1 < entries.size()) {
       const int16_t next = entryKind(entries[i + 1]);
       if (next == PE_DEFAULT_STRING || next == PE_DEFAULT_STAR || next == PE_DEFAULT_NAME) {
@@ -167,7 +228,7 @@ void statementEnd() {
   }
   for (const int32_t at : entries)
     if (entryKind(at) == PE_POSITIONAL)
-      parameters.push_back({entryName(at), false, 0, 0});
+      parameters.push_back({entryName(at), false, 0, 0, 0});
 
   std::vector<int32_t> kept;
   bool positional = false, just_continued = false, too_many = false;
@@ -310,6 +371,9 @@ extern "C" void ZAMKDEF(int16_t action) {
     break;
   case 280:
     defaultString();
+    break;
+  case 437:
+    store<int32_t>(entryAt(pushEntry(PE_POSITION, 12)) + 8, run().procedure_token.value);
     break;
   case 438:
   case 443:

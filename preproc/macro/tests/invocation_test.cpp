@@ -613,4 +613,49 @@ TEST_F(DefaultStrings, BalancedTextIsKeptUnbalancedGives8756) {
   EXPECT_FALSE(ZAMKUTR(dictionary_, entryOf("BAD"))[DE_ATTR1] & 0x08);
 }
 
+struct GroupCase {
+  const char *name;
+  std::vector<int32_t> bounds; // n, or n and m
+  int names;
+  std::vector<std::string> inserts; // of each 8736, bound then names
+};
+
+class PositionGroups : public ProcedureStatement,
+                       public ::testing::WithParamInterface<GroupCase> {};
+
+TEST_P(PositionGroups, BoundsAreCheckedAgainstTheNames) {
+  const GroupCase &c = GetParam();
+  labels({"G"});
+  ZAMKDEF(441);
+  for (const int32_t bound : c.bounds) {
+    state_.procedure_token.value = bound;
+    ZAMKDEF(437);
+  }
+  for (int k = 1; k <= c.names; ++k) {
+    name("N" + std::to_string(k));
+    ZAMKDEF(438);
+  }
+  ZAMKDEF(443);
+  ZAMKDEF(435);
+  ZAMKERPT();
+  std::vector<std::string> inserts;
+  for (const auto &m : compiler_.messages()) {
+    EXPECT_EQ(m.number, 8736);
+    inserts.push_back(m.inserts.at(0) + " " + m.inserts.at(1));
+  }
+  EXPECT_EQ(inserts, c.inserts);
+  EXPECT_TRUE(entry()[PT_STATE1] & PS1_GROUPS);
+  // An accepted group records its first and last parameter numbers with its first name.
+  EXPECT_EQ(bool(ZAMKUTR(dictionary_, entryOf("N1"))[DE_ATTR1] & 0x04), c.inserts.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, PositionGroups,
+    ::testing::Values(GroupCase{"Fits", {1, 2}, 3, {}}, GroupCase{"SingleZero", {0}, 1, {}},
+                      GroupCase{"SingleNumber", {2}, 3, {"1=''2'' 2=''N1,N2,..''"}},
+                      GroupCase{"UpperBelowLower", {3, 1}, 3, {"1=''3'' 2=''N1,N2,..''"}},
+                      GroupCase{"TooFewNames", {1, 3}, 2, {"1=''3'' 2=''N1,N2''"}},
+                      GroupCase{"BothBounds", {2, 3}, 1, {"1=''2'' 2=''N1''", "1=''3'' 2=''N1''"}}),
+    [](const ::testing::TestParamInfo<GroupCase> &info) { return std::string(info.param.name); });
+
 } // namespace
