@@ -73,6 +73,10 @@ uint8_t *procedureEntry(int32_t number);
 // the current one. Answers its number.
 int32_t newProcedure();
 
+// ZAMKUDIR over NAME, the statement compiler's current name kept: the procedure's number, 0 when
+// none; mode 1 registers NAME with the current procedure when none has it.
+int32_t findProcedure(const char *name, int32_t length, int32_t mode = 0);
+
 // How a procedure is invoked from open text.
 struct InvocationForm {
   bool statement;     // to the next ";" outside parentheses

@@ -529,6 +529,28 @@ void takeResult(const INVOCATION_RESULT &result, bool no_rescan) {
   ZAMKUFLB(result.table);
 }
 
+// An invocation's collector; the one it was collected into is kept and given back.
+struct Collector {
+  int16_t table;
+  int32_t length;
+  int32_t room;
+};
+Collector openCollector() {
+  OPEN_CODE_SCANNER &s = scn();
+  const Collector outer{s.collector, s.collector_length, s.collector_room};
+  int32_t size = 244;
+  s.collector = ZAMKUALB(&size, 0, KIND_OTHER);
+  s.collector_room = size;
+  s.collector_length = 0;
+  return outer;
+}
+void closeCollector(const Collector &outer) {
+  OPEN_CODE_SCANNER &s = scn();
+  s.collector = outer.table;
+  s.collector_length = outer.length;
+  s.collector_room = outer.room;
+}
+
 // Collects the invocation of the procedure NAME (the cursor after it), runs it through the
 // interpreter and puts its result in its place. CROSSED is set when it read on into another
 // record.
@@ -538,34 +560,14 @@ void invoke(const char *name, int32_t length, bool question, const DICT_REQUEST 
   OPEN_CODE_SCANNER &s = scn();
   MACRO_DRIVER_STATE &d = drv();
   const bool nested = s.collector != 0;
-  // Known only by name: the library may have it.
-  {
-    char saved[100];
-    std::memcpy(saved, r.current_name, sizeof saved);
-    const int32_t saved_length = r.current_name_length;
-    std::memset(r.current_name, ' ', sizeof r.current_name);
-    std::memcpy(r.current_name, name, static_cast<size_t>(length));
-    r.current_name_length = length;
-    int32_t number = 0;
-    ZAMKUDIR(&number, 0);
-    const bool available = number != 0 || !(ZAMKCSLB() & 0x80);
-    std::memcpy(r.current_name, saved, sizeof saved);
-    r.current_name_length = saved_length;
-    if (!available) {
-      // The name and the text up to its ";" are dropped.
-      const int16_t outer = s.collector;
-      const int32_t outer_length = s.collector_length, outer_room = s.collector_room;
-      int32_t size = 244;
-      s.collector = ZAMKUALB(&size, 0, KIND_OTHER);
-      s.collector_room = size;
-      s.collector_length = 0;
-      collectArguments(true, crossed);
-      ZAMKUFLB(s.collector);
-      s.collector = outer;
-      s.collector_length = outer_length;
-      s.collector_room = outer_room;
-      return;
-    }
+  // Known only by name: the library may have it. If not, the name and the text up to its ";"
+  // are dropped.
+  if (findProcedure(name, length) == 0 && (ZAMKCSLB() & 0x80)) {
+    const Collector outer = openCollector();
+    collectArguments(true, crossed);
+    ZAMKUFLB(s.collector);
+    closeCollector(outer);
+    return;
   }
   if (nested) {
     r.nesting_level += 2;
@@ -579,16 +581,9 @@ void invoke(const char *name, int32_t length, bool question, const DICT_REQUEST 
     std::memcpy(s.invocation_name, name, static_cast<size_t>(length));
     s.invocation_name_length = length;
   }
-  const int16_t outer = s.collector;
-  const int32_t outer_length = s.collector_length, outer_room = s.collector_room;
-  int32_t size = 244;
-  s.collector = ZAMKUALB(&size, 0, KIND_OTHER);
-  s.collector_room = size;
-  s.collector_length = 0;
+  const Collector outer = openCollector();
   auto close = [&] {
-    s.collector = outer;
-    s.collector_length = outer_length;
-    s.collector_room = outer_room;
+    closeCollector(outer);
     if (nested)
       r.nesting_level -= 2;
   };
@@ -616,15 +611,11 @@ void invoke(const char *name, int32_t length, bool question, const DICT_REQUEST 
       const int16_t table = s.collector;
       close();
       ZAMKUFLB(table);
-      char line[12];
-      decimalField(scn().invocation_line, line, 11);
-      int32_t from = 0;
-      while (from < 10 && line[from] == ' ')
-        ++from;
+      const std::string line = std::to_string(scn().invocation_line);
       ZAMK_ERROR_REQUEST request{};
       request.number = 9004;
-      request.inserts[0] = line + from;
-      request.lengths[0] = static_cast<uint8_t>(11 - from);
+      request.inserts[0] = line.data();
+      request.lengths[0] = static_cast<uint8_t>(line.size());
       request.inserts[1] = scn().invocation_name;
       request.lengths[1] = static_cast<uint8_t>(scn().invocation_name_length);
       ZAMKERRS(&request);

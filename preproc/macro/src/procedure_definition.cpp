@@ -32,10 +32,7 @@ int32_t newProcedure() {
   return number;
 }
 
-namespace {
-
-// ZAMKUDIR over NAME, keeping the statement compiler's current name.
-int32_t directory(const char *name, int32_t length, int32_t mode) {
+int32_t findProcedure(const char *name, int32_t length, int32_t mode) {
   MACRO_RUN_STATE &r = *currentRun();
   char saved[100];
   std::memcpy(saved, r.current_name, sizeof saved);
@@ -50,11 +47,9 @@ int32_t directory(const char *name, int32_t length, int32_t mode) {
   return result;
 }
 
-} // namespace
-
 bool defineEntryName(const char *name, int32_t length, InvocationForm form) {
   MACRO_RUN_STATE &r = *currentRun();
-  if (directory(name, length, 0) != 0) {
+  if (findProcedure(name, length) != 0) {
     report(8347, name, length);
     return false;
   }
@@ -77,7 +72,7 @@ bool defineEntryName(const char *name, int32_t length, InvocationForm form) {
     e[DE_ATTR2] = static_cast<uint8_t>((e[DE_ATTR2] & ~(DA2_STATEMENT_FORM | DA2_NO_PARAMETERS)) |
                                        request.attributes[2]);
   }
-  directory(name, length, 1);
+  findProcedure(name, length, 1);
   return true;
 }
 

@@ -85,11 +85,7 @@ struct Parameter {
 
 // 8736 for a bound of a position group that does not fit its names.
 void badBound(int32_t bound, const std::vector<std::string> &names) {
-  char field[12];
-  decimalField(bound, field, 11);
-  int32_t from = 0;
-  while (from < 10 && field[from] == ' ')
-    ++from;
+  const std::string text = std::to_string(bound);
   std::string which = names.empty() ? std::string() : names[0];
   if (names.size() >= 2)
     which += "," + names[1];
@@ -97,8 +93,8 @@ void badBound(int32_t bound, const std::vector<std::string> &names) {
     which += ",..";
   ZAMK_ERROR_REQUEST request{};
   request.number = 8736;
-  request.inserts[0] = field + from;
-  request.lengths[0] = static_cast<uint8_t>(11 - from);
+  request.inserts[0] = text.data();
+  request.lengths[0] = static_cast<uint8_t>(text.size());
   request.inserts[1] = which.data();
   request.lengths[1] = static_cast<uint8_t>(std::min<size_t>(which.size(), 255));
   ZAMKERRS(&request);
