@@ -126,6 +126,9 @@ bool pushForRescan(const char *text, int32_t length);
 // written to it; otherwise it is used again for the next record.
 void finishStatementRecord();
 
+// The compiler's OR character reads as "|" and (NOT_TOO) its NOT character as "^".
+int compilerSymbol(int c, bool not_too);
+
 // Gives back the scanner's buffers.
 void releaseScannerStorage();
 

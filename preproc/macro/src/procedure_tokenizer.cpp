@@ -2,6 +2,7 @@
 #include "macro_numbers.h"
 #include "macro_procedure_tokens.h"
 #include "macro_run.h"
+#include "macro_scanner.h"
 #include "macro_storage.h"
 
 #include <algorithm>
@@ -245,18 +246,9 @@ bool string(int quote, bool &ended) {
   return true;
 }
 
-// The compiler's OR character reads as "|", its NOT character as "^".
-int normalised(int c, bool not_too) {
-  const PP_OPTION_BLOCK *o = run().control ? run().control->option_block : nullptr;
-  if (c < 0 || !o || !o->class_table)
-    return c;
-  const uint8_t low = o->class_table[static_cast<uint8_t>(c)] & 7;
-  return low == 1 ? '|' : (low == 2 && not_too) ? '^' : c;
-}
-
 // False when the character is no symbol of the table (9309).
 bool symbol(int c) {
-  const char first = static_cast<char>(normalised(c, true));
+  const char first = static_cast<char>(compilerSymbol(c, true));
   const int16_t one = lookupProcedureToken(17, &first, 1);
   if (one == 0) {
     say(9309, &first, 1);
@@ -264,7 +256,7 @@ bool symbol(int c) {
   }
   const int next = get();
   if (next >= 0 && next != ' ' && next != '\t') {
-    const char pair[2] = {first, static_cast<char>(normalised(next, false))};
+    const char pair[2] = {first, static_cast<char>(compilerSymbol(next, false))};
     if (const int16_t two = lookupProcedureToken(18, pair, 2)) {
       deliver(0, 2);
       deliverEntry(two);
