@@ -20,6 +20,8 @@ enum : uint8_t {
   DK_CHARACTER = 0x40,
 };
 enum : uint8_t { DA1_EXTERNAL = 0x80, DA1_NO_XREF = 0x40, DA2_STMT_PARAMETER = 0x80 };
+// Attribute byte 4: declared ENTRY (a procedure), or EXTERNAL inside a procedure.
+enum : uint8_t { DA3_DECLARED = 0x20 };
 
 // Function bits of DICT_REQUEST.
 enum : uint8_t {

@@ -206,13 +206,14 @@ void ZAMKWUT1();
 void ZAMKCRDO();
 
 // Entries of later layers that this one calls.
-void ZAMKDEF();  // macro procedure definition
-void ZAMKDTAB(); // the procedure statement tables
-void ZAMKCSLB(); // compile a macro from the library
-void ZAMKMTRC(); // macro trace listing
-void ZAMKICOS(); // join two texts into the result temporary
-void ZAMKINDX(); // INDEX
-void ZAMKITEM(); // ITEM and ITEMCOUNT
+void ZAMKDEF(int16_t action); // macro procedure definition and its statement's actions
+void ZAMKDPAR();              // the procedure parser
+void ZAMKDTAB();              // the procedure statement tables
+uint8_t ZAMKCSLB();           // compile a macro from the library; 0x80: not available
+void ZAMKMTRC();              // macro trace listing
+void ZAMKICOS();              // join two texts into the result temporary
+void ZAMKINDX();              // INDEX
+void ZAMKITEM();              // ITEM and ITEMCOUNT
 // TRANSLATE in place: COUNT 1 upper-cases, 2 and 3 replace the characters of FROM (all 256
 // byte values for 2) by those of TO padded with blanks; a table given as 0 is absent.
 void ZAMKTRNS(uint8_t count, int16_t string, int32_t string_length, int16_t to, int32_t to_length,

@@ -16,6 +16,8 @@
 // State 1's first action leads to the state the parse starts in.
 #pragma once
 
+#include "macro_scanner.h"
+
 #include <cstdint>
 
 extern "C" {
@@ -33,6 +35,15 @@ struct PARSE_TABLES {
 
 // The open-code grammar's tables.
 extern const PARSE_TABLES OPEN_CODE_TABLES;
+
+// An open %DO group ('D') or %IF clause ('I') being parsed, innermost last; an %IF's position
+// and statement number for the messages that point at it.
+struct OPEN_CONSTRUCT {
+  uint8_t kind;
+  int32_t position;
+  int32_t statement;
+};
+enum : int32_t { OPEN_CONSTRUCTS = 256 };
 
 // The open-code parser's state: its stack, recovery and token push-back, and the dispatcher's
 // modes.
@@ -52,6 +63,15 @@ struct OPEN_CODE_PARSER {
   int32_t pushback_count;
   int32_t pushback_room;
   uint8_t lookahead_read; // the current token was read after the last shifted one
+  // A searched label met inside a statement: the tokens fed to the parser next, in order, so that
+  // the label starts a statement of its own.
+  OPEN_CODE_TOKEN feed[4];
+  int32_t feed_count;
+  int32_t feed_next;
+  int16_t last_code; // of the token delivered last
+  OPEN_CONSTRUCT constructs[OPEN_CONSTRUCTS];
+  int32_t construct_count;   // may pass the room: the deeper ones are counted only
+  OPEN_CONSTRUCT pending_if; // the %IF whose clauses come next
   // Dispatcher modes.
   uint8_t statement_in_error;
   uint8_t replace_mode;  // a REPLACE statement is parsed

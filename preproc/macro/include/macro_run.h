@@ -5,6 +5,7 @@
 
 #include "macro_driver.h"
 #include "macro_parse_tables.h"
+#include "macro_procedure_tokens.h"
 #include "macro_scanner.h"
 #include "macro_statement.h"
 #include "pp_control_block.h"
@@ -76,6 +77,7 @@ struct MACRO_RUN_STATE {
   // Passes: the pass table (PROCEDURE_TABLE_ENTRY records, numbered from 1).
   int16_t pass_table;
   int32_t pass_count;
+  int32_t pass_room; // entries the pass table has room for
   int32_t current_pass;
   char current_name[100]; // the statement compiler's current name
   int32_t current_name_length;
@@ -108,6 +110,7 @@ struct MACRO_RUN_STATE {
   int32_t invocation_text_length;
   int32_t invocation_lead_length; // "?" and the name, or -1 without arguments
   uint8_t running_reference;
+  int32_t nesting_level; // nested runs and nested open-text scans; 9315 above 3000
   struct INVOCATION_RESULT *result;
 
   // Shared conversion fields of ZAMKCVB and ZAMKCVD.
@@ -121,6 +124,7 @@ struct MACRO_RUN_STATE {
   MACRO_DRIVER_STATE driver;
   OPEN_CODE_SCANNER scanner;
   OPEN_CODE_PARSER parser;
+  PROCEDURE_TOKEN procedure_token;
 };
 
 // ZAMKERRS request: cleared and filled by the caller.

@@ -67,6 +67,14 @@ struct OPEN_CODE_SCANNER {
   int32_t replacement_depth; // replacements pushed without the buffer running empty
   uint8_t rescanning;
   uint8_t open_text_unit; // set by the %IF compiler: open text ends the scan with token 54
+  // The invocation being collected (0: none): text written here instead of the output. The
+  // outermost one's line and name are kept for 9004.
+  int16_t collector;
+  int32_t collector_length;
+  int32_t collector_room;
+  int32_t invocation_line;
+  char invocation_name[TOKEN_TEXT_WIDTH];
+  int32_t invocation_name_length;
   // Installed by ZAMKETAB: the parse tables and the codes the lexer and the parser compare with.
   const PARSE_TABLES *parse_tables;
   int16_t percent_code;
@@ -117,6 +125,9 @@ bool pushForRescan(const char *text, int32_t length);
 // Passes on the output record of a source record that held statement text, when anything was
 // written to it; otherwise it is used again for the next record.
 void finishStatementRecord();
+
+// The compiler's OR character reads as "|" and (NOT_TOO) its NOT character as "^".
+int compilerSymbol(int c, bool not_too);
 
 // Gives back the scanner's buffers.
 void releaseScannerStorage();

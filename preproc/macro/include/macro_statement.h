@@ -107,6 +107,14 @@ struct STMT_COMPILER_STATE {
 
   uint8_t scan_state;
   uint8_t scan_mode; // the language mode while a procedure reference runs
+
+  // The %PROCEDURE statement being compiled: where its entries begin on the stack, and its
+  // options (cleared after each statement).
+  int32_t procedure_base;
+  uint8_t option_trace;
+  uint8_t option_statement;
+  uint8_t option_keys;
+  uint8_t traced_items; // the items after the statement carry statement numbers
 };
 
 // Open-code statement compilers, each taking the reduced rule.

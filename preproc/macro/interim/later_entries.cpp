@@ -12,8 +12,8 @@ namespace {
 
 extern "C" {
 void ZAMKDTAB() {}
-void ZAMKDEF() { unavailable("ZAMKDEF "); }
-void ZAMKCSLB() { unavailable("ZAMKCSLB"); }
+void ZAMKDPAR() { unavailable("ZAMKDPAR"); }
+uint8_t ZAMKCSLB() { unavailable("ZAMKCSLB"); }
 void ZAMKMTRC() { unavailable("ZAMKMTRC"); }
 void ZAMKICOS() { unavailable("ZAMKICOS"); }
 void ZAMKINDX() { unavailable("ZAMKINDX"); }
@@ -56,5 +56,4 @@ void ZAMKTRNS(uint8_t count, int16_t string, int32_t string_length, int16_t to, 
     text[k] = table[text[k]];
 }
 void ZAMKNOTE() { unavailable("ZAMKNOTE"); }
-void ZAMKINT() { unavailable("ZAMKINT "); }
 }

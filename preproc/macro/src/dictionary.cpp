@@ -363,7 +363,11 @@ int32_t enter(Dictionary &d, DICT_REQUEST &r, const Search &s) {
 
 void update(Dictionary &d, DICT_REQUEST &r) {
   uint8_t *e = d.at(r.entry);
-  if (r.selector & 0x80) {
+  if ((r.selector & 0x80) && (e[DE_KIND] & DK_PROCEDURE) &&
+      !(e[DE_KIND] & (DK_FIXED | DK_CHARACTER))) {
+    // A procedure has no storage: its activation marks stay in the entry.
+    e[DE_ATTR1] = static_cast<uint8_t>((e[DE_ATTR1] & ~0x30) | (r.attributes[1] & 0x30));
+  } else if (r.selector & 0x80) {
     // An EXTERNAL name of a procedure keeps its value in the global storage.
     const bool external = !isGlobal(d) && (e[DE_ATTR1] & DA1_EXTERNAL);
     std::optional<Dictionary> global;

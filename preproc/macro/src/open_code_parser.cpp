@@ -101,11 +101,52 @@ const OPEN_CODE_TOKEN &shiftedToken() {
   return r.parser.lookahead_read ? r.scanner.previous : r.scanner.token;
 }
 
+namespace {
+
+bool isSearchedLabel(const OPEN_CODE_TOKEN &t) {
+  const OPEN_CODE_PARSER &p = prs();
+  return t.code == TK_IDENTIFIER && t.length == p.searched_length &&
+         std::memcmp(t.text, p.searched_label, static_cast<size_t>(t.length)) == 0;
+}
+
+// During a label search, "%" label ":" inside a statement: the statement is ended with ";" and
+// the label fed again as the prefix of the next one. Otherwise the tokens read ahead come next.
+void watchForLabel(OPEN_CODE_TOKEN &t) {
+  OPEN_CODE_PARSER &p = prs();
+  const OPEN_CODE_SCANNER &s = scn();
+  p.feed_count = p.feed_next = 0;
+  p.feed[p.feed_count++] = t;
+  ZAMKELEX(0);
+  if (isSearchedLabel(t)) {
+    p.feed[p.feed_count++] = t;
+    ZAMKELEX(0);
+    if (t.code == s.colon_code) {
+      p.feed[p.feed_count++] = t;
+      OPEN_CODE_TOKEN end = t;
+      end.code = s.semicolon_code;
+      end.variant = 0;
+      end.length = 1;
+      end.text[0] = ';';
+      t = end;
+      return;
+    }
+  }
+  // No label: the tokens come in the order read, this one last.
+  p.feed[p.feed_count++] = t;
+  t = p.feed[p.feed_next++];
+}
+
+} // namespace
+
 void nextParserToken(int16_t &code, int16_t &variant) {
   OPEN_CODE_PARSER &p = prs();
   OPEN_CODE_TOKEN &t = scn().token;
   scn().previous = t;
-  if (p.pushback_count > 0) {
+  if (p.feed_next < p.feed_count) {
+    t = p.feed[p.feed_next++];
+    if (p.feed_next == p.feed_count)
+      p.feed_count = p.feed_next = 0;
+  } else if (p.pushback_count > 0) {
     const uint8_t *e = ZAMKUTR(p.pushback_table, (--p.pushback_count) * 4);
     std::memcpy(&t.code, e, 2);
     std::memcpy(&t.variant, e + 2, 2);
@@ -117,9 +158,14 @@ void nextParserToken(int16_t &code, int16_t &variant) {
     }
   } else {
     ZAMKELEX(0);
+    const OPEN_CODE_SCANNER &s = scn();
+    if (run().driver.label_search && t.code == s.percent_code && p.last_code != 0 &&
+        p.last_code != s.semicolon_code)
+      watchForLabel(t);
   }
   code = t.code;
   variant = t.variant;
+  p.last_code = code;
   if (p.recovery > 0)
     --p.recovery;
 }
@@ -213,9 +259,21 @@ extern "C" void ZAMKEPAR(int16_t start_state) {
         need = false;
         if (!p.statement_in_error) {
           const char *name = symbolNameOfCode(only);
+          const bool in_if = p.construct_count > 0 && p.construct_count <= OPEN_CONSTRUCTS &&
+                             p.constructs[p.construct_count - 1].kind == 'I';
           if (only == scn().semicolon_code && scn().raw_mode) {
             p.raw_closed = 1;
             report(8707, name, static_cast<int32_t>(std::strlen(name)));
+          } else if (only == scn().semicolon_code && in_if) {
+            // Reported at the %IF.
+            MACRO_RUN_STATE &r = run();
+            const OPEN_CONSTRUCT &c = p.constructs[p.construct_count - 1];
+            const int32_t position = r.driver.current_position, statement = r.statement_number;
+            r.driver.current_position = c.position;
+            r.statement_number = c.statement;
+            report(8627, name, static_cast<int32_t>(std::strlen(name)));
+            r.driver.current_position = position;
+            r.statement_number = statement;
           } else {
             report(8351, name, static_cast<int32_t>(std::strlen(name)));
           }

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -616,6 +617,109 @@ void ZAMKEASG(int16_t) {
   assignText(at, is_static, text);
 }
 
+// A scan-mode item of a declared variable: 250 RESCAN, 242 SCAN, 251 NOSCAN.
+static void emitScanMode(uint8_t opcode, int32_t entry) {
+  uint8_t *item = run().item_buffer;
+  std::memset(item, 0, 12);
+  item[0] = opcode;
+  item[7] = 1;
+  store<int32_t>(item + 8, entry);
+  ZAMKUTXT(12);
+}
+
+// The activation marks of a variable's storage, as ACTIVATE and SCAN set them.
+static void setScanMode(const DICT_REQUEST &found, uint8_t marks) {
+  DICT_REQUEST update = found;
+  update.function = DF_UPDATE | DF_NO_XREF;
+  update.selector = 0x80;
+  update.attributes[1] = static_cast<uint8_t>((found.attributes[1] & ~0x30) | (marks & 0x30));
+  ZAMKUDIC(&update);
+}
+
+// %DCL of a parameter of the procedure being compiled: its type (FIXED replaces CHARACTER),
+// set at run time by an item 132, and its scan mode.
+static void declareParameter(const DICT_REQUEST &found, uint16_t declared, bool dimensions,
+                             const std::function<void(int32_t)> &say) {
+  if (declared & 0x0030)
+    say(8373);
+  if (dimensions)
+    say(8374);
+  if (declared & 0x8001)
+    setScanMode(found, (declared & 0x0001) ? 0x10 : 0x20);
+  if (found.attributes[2] & 0x01) {
+    say(8347);
+    return;
+  }
+  uint8_t *e = ZAMKUTR(found.table, found.entry);
+  const bool fixed = declared & 0x0080;
+  if (fixed)
+    e[DE_KIND] = static_cast<uint8_t>((e[DE_KIND] & ~DK_CHARACTER) | DK_FIXED);
+  e[DE_ATTR2] |= 0x01; // declared explicitly
+  int32_t temporary = 0;
+  ZAMKUTMP(1, &temporary);
+  ZAMKUTMP(2, &temporary); // released with the statement
+  uint8_t *item = run().item_buffer;
+  std::memset(item, 0, 17);
+  item[0] = 132;
+  store<int32_t>(item + 7, found.entry);
+  item[11] = fixed ? 0x80 : 0x40;
+  store<int32_t>(item + 12, temporary);
+  ZAMKUTXT(17);
+}
+
+// %DCL name ENTRY in open code: a macro procedure's name, marked declared ENTRY in the current
+// and the global dictionary; found only in the global one, it enters the current one as an
+// external procedure. KNOWN is the lookup in the current dictionary.
+static void declareEntry(const DICT_REQUEST &known, const std::string &name) {
+  MACRO_RUN_STATE &r = run();
+  const auto length = static_cast<int32_t>(name.size());
+  if (r.current_pass != 1) {
+    report(8327, name.data(), length);
+    return;
+  }
+  const bool found = !(known.function & DF_NOT_FOUND);
+  DICT_REQUEST global{};
+  global.function = DF_NOT_FOUND;
+  if (r.global_dictionary != 0) {
+    global.table = r.global_dictionary;
+    global.function = DF_LOOKUP_ONLY | DF_ATTRIBUTES | DF_NO_XREF;
+    global.name_length = length;
+    std::memcpy(global.name, name.data(), name.size());
+    ZAMKUDIC(&global);
+  }
+  const bool in_global = !(global.function & DF_NOT_FOUND) && (global.attributes[0] & DK_PROCEDURE);
+  if (found ? !(known.attributes[0] & DK_PROCEDURE) : !in_global) {
+    report(8347, name.data(), length);
+    return;
+  }
+  const DICT_REQUEST &entry = found ? known : global;
+  const uint8_t kind = r.driver.fetched_kind; // 1: a TWOPASS copy, 2: the record copied
+  if (entry.attributes[2] & 0x10)
+    report(8004);
+  else if ((entry.attributes[3] & DA3_DECLARED) && kind != 2)
+    report(8005);
+  DICT_REQUEST local = known;
+  if (!found) {
+    local = DICT_REQUEST{};
+    local.table = currentDictionary();
+    local.function = DF_ATTRIBUTES;
+    local.attributes[0] = DK_PROCEDURE;
+    local.attributes[1] = DA1_EXTERNAL;
+    local.attributes[2] = global.attributes[2];
+    local.name_length = length;
+    std::memcpy(local.name, name.data(), name.size());
+    ZAMKUDIC(&local);
+  }
+  auto mark = [kind](int16_t table, int32_t at) {
+    uint8_t *e = ZAMKUTR(table, at);
+    e[DE_ATTR3] |= DA3_DECLARED;
+    e[DE_ATTR1] = static_cast<uint8_t>((e[DE_ATTR1] & ~0x20) | (kind == 1 ? 0x10 : 0));
+  };
+  mark(currentDictionary(), found ? known.entry : local.entry);
+  if (in_global)
+    mark(r.global_dictionary, global.entry);
+}
+
 void ZAMKDCL(int16_t rule) {
   if (rule == 254) {
     const int32_t top = topEntry();
@@ -715,12 +819,19 @@ void ZAMKDCL(int16_t rule) {
     declared = static_cast<uint16_t>(declared | k->bit);
   }
   const uint8_t kind = (declared & 0x0080) ? DK_FIXED : DK_CHARACTER;
-  const uint8_t scan = (declared & 0x0001) ? 0x10 : (declared & 0x8000) ? 0x20 : 0;
+  const bool in_procedure = run().current_pass != 1;
+  // A TWOPASS copy of a declaration is NOSCAN until its own record declares it again.
+  const bool twopass_copy = run().driver.fetched_kind == 1;
+  const uint8_t scan = ((declared & 0x0001) || twopass_copy) ? 0x10
+                       : (declared & 0x8000)                 ? 0x20
+                                                             : 0;
   const bool scan_given = declared & 0x8003;
-  // Scope: external by default in the default dialect unless SCOPE(INTERNAL) or INTERNAL.
+  // Scope: external by default in open code in the default dialect unless SCOPE(INTERNAL) or
+  // INTERNAL; inside a procedure only when declared.
   const bool external =
-      (declared & 0x0010) ||
-      (run().language_mode == 0 && !run().driver.scope_internal && !(declared & 0x0020));
+      (declared & 0x0010) || (!in_procedure && run().language_mode == 0 &&
+                              !run().driver.scope_internal && !(declared & 0x0020));
+  const uint8_t scan_opcode = (declared & 0x0001) ? 251 : (declared & 0x8000) ? 242 : 250;
   struct Declared {
     std::string name;
     std::vector<std::pair<int32_t, int32_t>> bounds; // in source order
@@ -759,8 +870,7 @@ void ZAMKDCL(int16_t rule) {
       ZAMKUDIC(&known);
       const bool found = !(known.function & DF_NOT_FOUND);
       if (declared & 0x4000) {
-        if (!found || !(known.attributes[0] & DK_PROCEDURE))
-          report(8347, insert.first, insert.second);
+        declareEntry(known, name);
         continue;
       }
       if (found && !(known.attributes[0] & DK_BUILTIN)) {
@@ -789,29 +899,45 @@ void ZAMKDCL(int16_t rule) {
       }
       continue;
     }
+    bool flagged = false; // a message was issued for the name
+    const auto say = [&](int32_t number) {
+      report(number, insert.first, insert.second);
+      flagged = true;
+    };
     DICT_REQUEST request{};
     request.table = currentDictionary();
     request.attributes[0] = kind;
     request.attributes[1] = scan;
     request.attributes[2] = 0x01; // declared explicitly
     request.function = DF_ATTRIBUTES;
+    if (in_procedure && external) {
+      request.attributes[1] |= DA1_EXTERNAL;
+      request.attributes[3] |= DA3_DECLARED;
+    }
     if (!item.bounds.empty()) {
+      if (!external && item.star) {
+        say(8346);
+        // Open code keeps no scope in its dictionary yet; a procedure's array binds to the
+        // global one.
+        if (in_procedure)
+          request.attributes[1] |= DA1_EXTERNAL;
+      }
       if (item.bounds.size() > 15) {
-        report(8700, insert.first, insert.second);
+        say(8700);
         item.bounds.resize(15);
       }
       if (item.out_of_range)
-        report(8711, insert.first, insert.second);
+        say(8711);
       if (scan_given) {
-        report(8706, insert.first, insert.second);
-        request.attributes[1] = 0;
+        say(8706);
+        request.attributes[1] = static_cast<uint8_t>(request.attributes[1] & ~0x30);
       }
       if (!item.star) {
         int64_t product = 1;
         for (const auto &[lower, upper] : item.bounds) {
           const int64_t size = int64_t{upper} - lower + 1;
           if (262143875 / size < product) {
-            report(8699, insert.first, insert.second);
+            say(8699);
             for (auto &b : item.bounds)
               b = {1, 1};
             break;
@@ -842,6 +968,14 @@ void ZAMKDCL(int16_t rule) {
       return found;
     };
     const DICT_REQUEST earlier = lookUp(DF_NO_XREF);
+    const bool parameter =
+        (earlier.attributes[0] & DK_PARAMETER) || (earlier.attributes[2] & DA2_STMT_PARAMETER);
+    if (!(earlier.function & DF_NOT_FOUND) && in_procedure && parameter) {
+      declareParameter(earlier, declared, !item.bounds.empty(), say);
+      if (!flagged)
+        emitScanMode(scan_opcode, earlier.entry);
+      continue;
+    }
     if (!(earlier.function & DF_NOT_FOUND)) {
       constexpr uint8_t type = DK_FIXED | DK_CHARACTER;
       const bool array = request.attributes[0] & DK_DIMENSION;
@@ -849,19 +983,41 @@ void ZAMKDCL(int16_t rule) {
       for (int32_t i = 0; same_bounds && array && i < request.dimension_count; ++i)
         same_bounds = earlier.bounds[i][0] == request.bounds[i][0] &&
                       earlier.bounds[i][1] == request.bounds[i][1];
-      if (bool(earlier.attributes[0] & DK_DIMENSION) != array ||
-          (earlier.attributes[0] & type) != (request.attributes[0] & type))
-        report(8606, insert.first, insert.second);
+      const bool both_external = (earlier.attributes[1] & DA1_EXTERNAL) &&
+                                 (external || (request.attributes[1] & DA1_EXTERNAL));
+      if (bool(earlier.attributes[0] & DK_DIMENSION) != array)
+        say(8606);
+      else if ((earlier.attributes[0] & type) != (request.attributes[0] & type))
+        say(both_external ? 8644 : 8606);
       else if (array && !same_bounds)
-        report(8732, insert.first, insert.second);
-      else if (!external)
-        report(8347, insert.first, insert.second);
+        say(8732);
+      else if (!external && run().driver.fetched_kind != 2)
+        say(8347);
+      else if (external && !array && !in_procedure)
+        setScanMode(earlier, request.attributes[1]);
       continue;
     }
     ZAMKUDIC(&request);
     // The declaration's own reference record: the cross reference lists the name as declared
     // here and passes over this record among the references.
-    lookUp(DF_MARK);
+    const DICT_REQUEST entered = lookUp(DF_MARK);
+    if (!in_procedure || flagged)
+      continue;
+    emitScanMode(scan_opcode, entered.entry);
+    // An external variable of a procedure is known to open code too.
+    if (run().language_mode == 0 && (request.attributes[1] & DA1_EXTERNAL)) {
+      DICT_REQUEST open = request;
+      open.table = load<int16_t>(ZAMKUTR(run().pass_table, PT_DICTIONARY));
+      open.function = DF_LOOKUP_ONLY | DF_NO_XREF;
+      ZAMKUDIC(&open);
+      if (open.function & DF_NOT_FOUND) {
+        open = request;
+        open.table = load<int16_t>(ZAMKUTR(run().pass_table, PT_DICTIONARY));
+        open.attributes[3] = static_cast<uint8_t>(open.attributes[3] & ~DA3_DECLARED);
+        open.function = DF_ATTRIBUTES | DF_NO_XREF;
+        ZAMKUDIC(&open);
+      }
+    }
   }
 }
 

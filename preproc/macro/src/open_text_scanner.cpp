@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace pp::macro {
 namespace {
@@ -54,7 +55,22 @@ void claimSlot() {
   }
 }
 
+// Text of an invocation being collected goes to its collector.
+void collect(char c) {
+  OPEN_CODE_SCANNER &s = scn();
+  if (s.collector_length >= s.collector_room) {
+    int32_t more = 256;
+    ZAMKUEXT(s.collector, &more);
+    s.collector_room += more;
+  }
+  *reinterpret_cast<char *>(ZAMKUTR(s.collector, s.collector_length++)) = c;
+}
+
 void put(char c) {
+  if (scn().collector != 0) {
+    collect(c);
+    return;
+  }
   if (!writing())
     return;
   MACRO_DRIVER_STATE &d = drv();
@@ -175,20 +191,47 @@ int32_t fixedText(int32_t value, char *field) {
   return r.cv_width - from;
 }
 
-// Replaces NAME when it is an active FIXED or CHARACTER variable; false to write it unchanged.
-bool replaced(const char *name, int32_t length) {
-  const int16_t dictionary = currentDictionary();
-  if (dictionary == 0)
-    return false;
+DICT_REQUEST lookUpName(int16_t dictionary, const char *name, int32_t length) {
   DICT_REQUEST request{};
   request.table = dictionary;
   request.function = DF_LOOKUP_ONLY | DF_ATTRIBUTES;
   request.name_length = length;
   std::memcpy(request.name, name, static_cast<size_t>(length));
   ZAMKUDIC(&request);
+  return request;
+}
+
+bool scanName(bool question = false);
+void invoke(const char *name, int32_t length, bool question, const DICT_REQUEST &found,
+            bool &crossed);
+
+// Replaces NAME when it is an active FIXED or CHARACTER variable, or runs it when it names an
+// active macro procedure (after "?" also an inactive one); false to write it unchanged.
+bool replaced(const char *name, int32_t length, bool question, bool &crossed) {
+  const int16_t dictionary = question ? run().global_dictionary : currentDictionary();
+  if (dictionary == 0)
+    return false;
+  DICT_REQUEST request = lookUpName(dictionary, name, length);
+  // A macro procedure's name lives in the global dictionary until open code refers to it.
+  if ((request.function & DF_NOT_FOUND) && dictionary != run().global_dictionary &&
+      run().global_dictionary != 0) {
+    const DICT_REQUEST global = lookUpName(run().global_dictionary, name, length);
+    if (!(global.function & DF_NOT_FOUND) && (global.attributes[0] & DK_PROCEDURE))
+      request = global;
+  }
   if (request.function & DF_NOT_FOUND)
     return false;
   const uint8_t kind = request.attributes[0];
+  if ((kind & DK_PROCEDURE) && !(kind & (DK_FIXED | DK_CHARACTER))) {
+    if (run().language_mode == 2 || !writing() || scn().open_text_unit)
+      return false;
+    if (!question && (request.attributes[1] & 0x10))
+      return false; // inactive
+    invoke(name, length, question, request, crossed);
+    return true;
+  }
+  if (question)
+    return false;
   if (kind & (DK_DIMENSION | DK_LABEL | DK_BUILTIN | DK_PARAMETER | DK_PROCEDURE) ||
       !(kind & (DK_FIXED | DK_CHARACTER)))
     return false;
@@ -224,7 +267,7 @@ bool replaced(const char *name, int32_t length) {
 // A name from the current character on; replaced or written unchanged. A name of more than 100
 // characters is never replaced. A source name runs on into the next record; answers whether it
 // did.
-bool scanName() {
+bool scanName(bool question) {
   MACRO_DRIVER_STATE &d = drv();
   char original[TOKEN_TEXT_WIDTH];
   int32_t count = 0;
@@ -248,8 +291,11 @@ bool scanName() {
     if (count < TOKEN_TEXT_WIDTH) {
       original[count] = static_cast<char>(c);
     } else {
-      if (count == TOKEN_TEXT_WIDTH)
+      if (count == TOKEN_TEXT_WIDTH) {
+        if (question)
+          put('?');
         put(original, count);
+      }
       put(static_cast<char>(c));
     }
     ++count;
@@ -261,8 +307,11 @@ bool scanName() {
     return crossed;
   char folded[TOKEN_TEXT_WIDTH];
   ZAMKFOLD(folded, original, count);
-  if (drv().label_search || !replaced(folded, count))
+  if (drv().label_search || !replaced(folded, count, question, crossed)) {
+    if (question)
+      put('?');
     put(original, count);
+  }
   return crossed;
 }
 
@@ -310,6 +359,295 @@ CommentEnd copyComment() {
     if (rescanned && !fromRescan())
       return CommentEnd::same_record;
   }
+}
+
+// The next character of an invocation, reading on into the next record (the output record stays
+// open); NONE at the end of the input.
+int invocationChar(bool &crossed) {
+  MACRO_DRIVER_STATE &d = drv();
+  for (;;) {
+    const int c = peek(0);
+    if (c != NONE || d.end_of_input)
+      return c;
+    ZAMKREAD();
+    ZAMKRDPT();
+    scn().statement_in_record = 0;
+    crossed = true;
+  }
+}
+
+// Copies a string from its opening quote, unchanged; false when the input ends inside it.
+bool collectString(bool &crossed) {
+  const int quote = peek(0);
+  put(static_cast<char>(quote));
+  advance();
+  for (;;) {
+    const int c = invocationChar(crossed);
+    if (c == NONE) {
+      report(9047);
+      return false;
+    }
+    put(static_cast<char>(c));
+    advance();
+    if (c == quote) {
+      if (peek(0) != quote)
+        return true;
+      put(static_cast<char>(c));
+      advance();
+    }
+  }
+}
+
+// Collects the name at the cursor as text, not looked up.
+void collectNameText(bool &crossed) {
+  for (int c = invocationChar(crossed); c != NONE && namePart(c); c = invocationChar(crossed)) {
+    put(static_cast<char>(c));
+    advance();
+  }
+}
+
+enum class Collected { complete, name_alone, input };
+
+// Collects up to the ")" that closes the list at the cursor (STATEMENT: up to the next ";"
+// outside parentheses, which is consumed). Names inside parentheses are replaced and invoked.
+Collected collectArguments(bool statement, bool &crossed) {
+  int depth = 0;
+  for (;;) {
+    const int c = invocationChar(crossed);
+    if (c == NONE)
+      return Collected::input;
+    if (statement && c == ';' && depth == 0) {
+      advance();
+      return Collected::complete;
+    }
+    const uint8_t k = classOf(c);
+    if (k == C_APOSTROPHE || k == C_DQUOTE) {
+      if (!collectString(crossed))
+        return Collected::input;
+      continue;
+    }
+    if (c == '/' && peek(1) == '*') {
+      if (copyComment() == CommentEnd::input)
+        return Collected::input;
+      continue;
+    }
+    if (k == C_LETTER || k == C_UNDERSCORE) {
+      if (depth > 0)
+        crossed |= scanName();
+      else
+        collectNameText(crossed);
+      continue;
+    }
+    if (c == '?' && depth > 0 &&
+        (classOf(peek(1)) == C_LETTER || classOf(peek(1)) == C_UNDERSCORE)) {
+      advance();
+      crossed |= scanName(true);
+      continue;
+    }
+    if (k == C_DIGIT) { // a number and the letters after it are no name
+      while (invocationChar(crossed) != NONE && namePart(peek(0))) {
+        put(static_cast<char>(peek(0)));
+        advance();
+      }
+      continue;
+    }
+    put(static_cast<char>(c));
+    advance();
+    if (c == '(')
+      ++depth;
+    else if (c == ')' && depth > 0 && --depth == 0 && !statement)
+      return Collected::complete;
+  }
+}
+
+// After the name of a procedure with parameters: blanks and comments, then "(" opens the list.
+// Any other character ends the invocation at its name; what followed the name goes back.
+Collected collectReference(int32_t &open_at, bool &crossed) {
+  MACRO_DRIVER_STATE &d = drv();
+  OPEN_CODE_SCANNER &s = scn();
+  const int32_t after_name = s.collector_length;
+  const bool from_rescan = fromRescan();
+  const int32_t cursor = d.cursor;
+  for (;;) {
+    const int c = invocationChar(crossed);
+    if (c == NONE)
+      break;
+    if (c == '/' && peek(1) == '*') {
+      if (copyComment() == CommentEnd::input)
+        return Collected::input;
+      continue;
+    }
+    if (classOf(c) == C_BLANK) {
+      if (!fromRescan() &&
+          std::all_of(d.current + d.cursor, d.current + d.end, [](char x) { return x == ' '; })) {
+        d.cursor = d.end; // the blanks that end a record are not given back
+        continue;
+      }
+      put(static_cast<char>(c));
+      advance();
+      continue;
+    }
+    if (c == '(') {
+      open_at = s.collector_length;
+      return collectArguments(false, crossed);
+    }
+    break;
+  }
+  // Given back: within the same source record the cursor goes back; otherwise the blanks and
+  // comments are written out as open text writes them.
+  const int32_t given = s.collector_length - after_name;
+  s.collector_length = after_name;
+  if (given == 0)
+    return Collected::name_alone;
+  const char *text = reinterpret_cast<const char *>(ZAMKUTR(s.collector, after_name));
+  if (!crossed && !from_rescan && !fromRescan()) {
+    d.cursor = cursor;
+  } else {
+    // Read again after the result, which goes on top of it.
+    for (int32_t i = given; i-- > 0;)
+      rescanPush(text[i]);
+  }
+  return Collected::name_alone;
+}
+
+void takeResult(const INVOCATION_RESULT &result, bool no_rescan) {
+  if (result.fixed) {
+    char field[24];
+    const int32_t n = fixedText(result.value, field);
+    pushForRescan(field, n);
+    return;
+  }
+  if (result.table == 0)
+    return;
+  const char *text = reinterpret_cast<const char *>(ZAMKUTR(result.table, 0));
+  if (result.length > 0) {
+    if (no_rescan)
+      put(text, result.length);
+    else
+      pushForRescan(text, result.length);
+  }
+  ZAMKUFLB(result.table);
+}
+
+// An invocation's collector; the one it was collected into is kept and given back.
+struct Collector {
+  int16_t table;
+  int32_t length;
+  int32_t room;
+};
+Collector openCollector() {
+  OPEN_CODE_SCANNER &s = scn();
+  const Collector outer{s.collector, s.collector_length, s.collector_room};
+  int32_t size = 244;
+  s.collector = ZAMKUALB(&size, 0, KIND_OTHER);
+  s.collector_room = size;
+  s.collector_length = 0;
+  return outer;
+}
+void closeCollector(const Collector &outer) {
+  OPEN_CODE_SCANNER &s = scn();
+  s.collector = outer.table;
+  s.collector_length = outer.length;
+  s.collector_room = outer.room;
+}
+
+// Collects the invocation of the procedure NAME (the cursor after it), runs it through the
+// interpreter and puts its result in its place. CROSSED is set when it read on into another
+// record.
+void invoke(const char *name, int32_t length, bool question, const DICT_REQUEST &found,
+            bool &crossed) {
+  MACRO_RUN_STATE &r = run();
+  OPEN_CODE_SCANNER &s = scn();
+  MACRO_DRIVER_STATE &d = drv();
+  const bool nested = s.collector != 0;
+  // Known only by name: the library may have it. If not, the name and the text up to its ";"
+  // are dropped.
+  if (findProcedure(name, length) == 0 && (ZAMKCSLB() & 0x80)) {
+    const Collector outer = openCollector();
+    collectArguments(true, crossed);
+    ZAMKUFLB(s.collector);
+    closeCollector(outer);
+    return;
+  }
+  if (nested) {
+    r.nesting_level += 2;
+    if (r.nesting_level > 3000) {
+      r.nesting_level -= 2;
+      report(9315);
+      return;
+    }
+  } else {
+    s.invocation_line = d.current_position & 0xFFFFF;
+    std::memcpy(s.invocation_name, name, static_cast<size_t>(length));
+    s.invocation_name_length = length;
+  }
+  const Collector outer = openCollector();
+  auto close = [&] {
+    closeCollector(outer);
+    if (nested)
+      r.nesting_level -= 2;
+  };
+  collect(question ? '?' : ' ');
+  for (int32_t i = 0; i < length; ++i)
+    collect(name[i]);
+  const bool statement = question || (found.attributes[2] & DA2_STATEMENT_FORM);
+  int32_t open_at = -1;
+  Collected end = Collected::name_alone;
+  if (statement) {
+    end = collectArguments(true, crossed);
+    const char *text = reinterpret_cast<const char *>(ZAMKUTR(s.collector, 0));
+    for (int32_t i = 1 + length; i < s.collector_length && end == Collected::complete; ++i)
+      if (text[i] != ' ') {
+        if (text[i] == '(')
+          open_at = i;
+        break;
+      }
+  } else if (!(found.attributes[2] & DA2_NO_PARAMETERS)) {
+    end = collectReference(open_at, crossed);
+  }
+  if (end == Collected::input) {
+    const bool name_only = s.collector_length == 1 + length;
+    if (!name_only) {
+      const int16_t table = s.collector;
+      close();
+      ZAMKUFLB(table);
+      const std::string line = std::to_string(scn().invocation_line);
+      ZAMK_ERROR_REQUEST request{};
+      request.number = 9004;
+      request.inserts[0] = line.data();
+      request.lengths[0] = static_cast<uint8_t>(line.size());
+      request.inserts[1] = scn().invocation_name;
+      request.lengths[1] = static_cast<uint8_t>(scn().invocation_name_length);
+      ZAMKERRS(&request);
+      report(9301);
+      return;
+    }
+  }
+  collect(';');
+  int32_t cut = s.collector_length;
+  ZAMKUTRC(s.collector, &cut);
+  const int16_t table = s.collector;
+  const int32_t text_length = s.collector_length;
+  close();
+  INVOCATION_RESULT result{};
+  INVOCATION_RESULT *const previous = r.result;
+  r.result = &result;
+  r.invocation_text_table = table;
+  r.invocation_text_length = text_length;
+  r.invocation_lead_length = open_at;
+  try {
+    ZAMKINT();
+  } catch (...) {
+    r.result = previous;
+    throw;
+  }
+  r.result = previous;
+  // The invocation step frees the text and clears the field; free it here only when it did not.
+  if (r.invocation_text_table == table) {
+    r.invocation_text_table = 0;
+    ZAMKUFLB(table);
+  }
+  takeResult(result, found.attributes[1] & 0x20);
 }
 
 // Open-text automaton states.
@@ -469,6 +807,12 @@ OpenTextEnd scanOpenText() {
       return OpenTextEnd::unit;
     if (k == C_LETTER || k == C_UNDERSCORE) {
       record_start = scanName();
+      continue;
+    }
+    if (c == '?' && writing() &&
+        (classOf(peek(1)) == C_LETTER || classOf(peek(1)) == C_UNDERSCORE)) {
+      advance();
+      record_start = scanName(true);
       continue;
     }
     if (k == C_BLANK && !rescanned && d.out_cursor >= d.out_end &&

@@ -17,8 +17,9 @@ namespace {
 MACRO_RUN_STATE &run() { return *currentRun(); }
 MACRO_DRIVER_STATE &drv() { return currentRun()->driver; }
 
-// Built-in values of character tables 1 and 2 (listing-control tokens) and 5 and 6 (open-code
-// scanner); the other tables start empty here and are filled by the scanners that read them.
+// Built-in values of character tables 1 and 2 (listing-control tokens), 5 and 6 (open-code
+// scanner), 7 and 8 (procedure tokenizer); the other tables start empty here and are filled by
+// the scanners that read them.
 void initialTable(int n, uint8_t *table) {
   std::memset(table, 0, 256);
   if (n == 1) {
@@ -49,6 +50,28 @@ void initialTable(int n, uint8_t *table) {
       table[0] = 17;
       table[static_cast<uint8_t>('%')] = 18;
     }
+  } else if (n == 7) {
+    // The procedure tokenizer's character classes.
+    std::memset(table, 11, 256);
+    for (int c = 0; c < 256; ++c)
+      if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
+        table[c] = 2;
+      else if (c >= '0' && c <= '9')
+        table[c] = 6;
+    table[static_cast<uint8_t>('_')] = 26;
+    for (const char c : {' ', '"', '\'', '%', '&', '(', ')', '*', '+', ',', '-', '.', '/', ':', ';',
+                         '<', '=', '>', '?'})
+      table[static_cast<uint8_t>(c)] = 25;
+  } else if (n == 8) {
+    // Its constant suffix classes.
+    std::memset(table, 11, 256);
+    for (int c = '0'; c <= '9'; ++c)
+      table[c] = 6;
+    for (const char c : {'G', 'K', 'M', 'g', 'k', 'm'})
+      table[static_cast<uint8_t>(c)] = 8;
+    for (const char c : {'A', 'B', 'C', 'D', 'E', 'F', 'a', 'b', 'c', 'd', 'e', 'f'})
+      table[static_cast<uint8_t>(c)] = 9;
+    table[static_cast<uint8_t>('X')] = table[static_cast<uint8_t>('x')] = 10;
   } else if (n == 2) {
     std::memset(table, 6, 256);
     for (int c = 0; c < 256; ++c)
@@ -185,6 +208,7 @@ void startUp(PP_CONTROL_BLOCK *control) {
   std::memset(open_code + PT_NAME, ' ', 100);
   open_code[PT_NAME] = '%';
   run().pass_count = 1;
+  run().pass_room = 100;
   run().current_pass = 1;
 
   size = AR_OPEN_CODE_SIZE;

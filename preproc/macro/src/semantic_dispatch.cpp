@@ -116,9 +116,57 @@ bool ifRule(int16_t rule) {
 
 using namespace pp::macro;
 
+namespace {
+
+// The innermost open %DO group or %IF clause, in every mode: the parser's recovery asks it.
+void followConstructs(int16_t rule) {
+  MACRO_RUN_STATE &r = *currentRun();
+  OPEN_CODE_PARSER &p = r.parser;
+  auto open = [&p](OPEN_CONSTRUCT c) {
+    if (p.construct_count < OPEN_CONSTRUCTS)
+      p.constructs[p.construct_count] = c;
+    ++p.construct_count;
+  };
+  auto close = [&p](uint8_t kind) {
+    if (p.construct_count > 0 &&
+        (p.construct_count > OPEN_CONSTRUCTS || p.constructs[p.construct_count - 1].kind == kind))
+      --p.construct_count;
+  };
+  switch (rule) {
+  case 373: // %IF
+    p.pending_if = {'I', r.driver.current_position, r.statement_number};
+    break;
+  case 353: // %THEN, %ELSE: a clause follows
+  case 354:
+  case 35:
+    open(p.pending_if);
+    break;
+  case 321: // the clause's unit
+  case 38:
+  case 54:
+    if (p.construct_count > 0 && p.construct_count <= OPEN_CONSTRUCTS &&
+        p.constructs[p.construct_count - 1].kind == 'I')
+      p.pending_if = p.constructs[p.construct_count - 1]; // its %ELSE belongs to it
+    close('I');
+    break;
+  case 374: // %DO
+    open({'D', 0, 0});
+    break;
+  case 348:
+  case 349:
+    close('D');
+    break;
+  default:
+    break;
+  }
+}
+
+} // namespace
+
 extern "C" void ZAMKESEM(int16_t rule) {
   MACRO_RUN_STATE &r = *currentRun();
   OPEN_CODE_PARSER &p = r.parser;
+  followConstructs(rule);
   if (r.driver.debugma) {
     char field[20];
     decimalField(rule, field, 20);
@@ -141,7 +189,7 @@ extern "C" void ZAMKESEM(int16_t rule) {
         --p.search_dos;
       break;
     case 341:
-      ZAMKDEF();
+      ZAMKDEF(341);
       break;
     default:
       break;
@@ -315,7 +363,7 @@ extern "C" void ZAMKESEM(int16_t rule) {
     ZAMKUTMP(0, nullptr);
     break;
   case 341: // a procedure definition follows
-    ZAMKDEF();
+    ZAMKDEF(341);
     break;
   default:
     break;

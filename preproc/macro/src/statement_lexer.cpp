@@ -43,19 +43,6 @@ char upper(int c) {
   return out;
 }
 
-// The compiler's OR and NOT symbols read as | and ^.
-int attributeSymbol(int c, bool not_too) {
-  const PP_OPTION_BLOCK *o = run().control ? run().control->option_block : nullptr;
-  if (c == END || !o || !o->class_table)
-    return c;
-  const uint8_t low = o->class_table[static_cast<uint8_t>(c)] & 7;
-  if (low == 1)
-    return '|';
-  if (low == 2 && not_too)
-    return '^';
-  return c;
-}
-
 bool quiet() { return scn().false_branch != 0; }
 
 // The next character of the record or of the limited text; END at the end of input.
@@ -310,11 +297,11 @@ bool percentElse() {
 bool scanSpecial(int c) {
   OPEN_CODE_SCANNER &s = scn();
   OPEN_CODE_TOKEN &t = s.token;
-  const int first = attributeSymbol(c, true);
+  const int first = compilerSymbol(c, true);
   int second = END;
   if (first != ';') {
     second = next(false);
-    const int mapped = attributeSymbol(second, false);
+    const int mapped = compilerSymbol(second, false);
     if (mapped != END) {
       const char pair[2] = {static_cast<char>(first), static_cast<char>(mapped)};
       const SymbolMatch m = lookupSymbol(18, pair, 2);
@@ -419,6 +406,18 @@ void releaseScannerStorage() {
   }
   s.string_room = 0;
   s.raw_room = 0;
+}
+
+int compilerSymbol(int c, bool not_too) {
+  const PP_OPTION_BLOCK *o = currentRun()->control ? currentRun()->control->option_block : nullptr;
+  if (c < 0 || !o || !o->class_table)
+    return c;
+  const uint8_t low = o->class_table[static_cast<uint8_t>(c)] & 7;
+  if (low == 1)
+    return '|';
+  if (low == 2 && not_too)
+    return '^';
+  return c;
 }
 
 } // namespace pp::macro

@@ -22,6 +22,7 @@ using pp::test::PpTestCompiler;
 struct Outcome {
   std::vector<int32_t> numbers;
   std::vector<std::string> inserts; // first insert of each message
+  std::vector<int32_t> lines;       // of each message
   std::vector<int> rules;           // DEBUGMA lines
   std::vector<std::string> output;
   int return_code = 0;
@@ -44,6 +45,7 @@ Outcome run(std::vector<std::string> source, const std::string &options = "DEBUG
   for (const auto &m : compiler.messages()) {
     r.numbers.push_back(m.number);
     r.inserts.push_back(m.inserts.empty() ? "" : m.inserts[0]);
+    r.lines.push_back(m.line);
   }
   // A DEBUGMA line is the rule number right-aligned in 20 columns and nothing else.
   for (const std::string &line : compiler.listing()) {
@@ -93,8 +95,20 @@ TEST(OpenCodeParser, ActivateListItems) {
 TEST(OpenCodeParser, ElseWithoutPercentIsReportedAndAccepted) {
   // A ";" ends statement mode, so a plain ELSE reaches the parser only inside a statement.
   const Outcome r = run({" %DCL (X, Y) FIXED;", " %IF 1 %THEN %X = 1 ELSE %Y = 2;"});
-  EXPECT_EQ(r.numbers, (std::vector<int32_t>{8351, 8307}));
+  EXPECT_EQ(r.numbers, (std::vector<int32_t>{8627, 8307}));
   EXPECT_EQ(only(r.rules, {35, 352}), (std::vector<int>{35, 352}));
+}
+
+TEST(OpenCodeParser, SemicolonMissingAfterAnIfUnitIsReportedAtTheIf) {
+  const Outcome r = run({" %DCL (X, Y) FIXED;", " %IF 1 %THEN", " %X = 1", " %Y = 2;", " Y"}, "");
+  EXPECT_EQ(r.numbers, std::vector<int32_t>{8627});
+  EXPECT_EQ(r.lines, std::vector<int32_t>{2});
+  EXPECT_EQ(r.output, std::vector<std::string>{"        2"}); // Y in eight columns
+  // Inside a %DO group of the clause the group is the open construct; after the %IF it is none.
+  EXPECT_EQ(run({" %DCL X FIXED;", " %IF 1 %THEN %DO; %X = 1 %X = 2; %END;"}, "").numbers,
+            std::vector<int32_t>{8351});
+  EXPECT_EQ(run({" %DCL X FIXED;", " %IF 1 %THEN %X = 1;", " %X = 2 %X = 3;"}, "").numbers,
+            std::vector<int32_t>{8351});
 }
 
 TEST(OpenCodeParser, SelectIsRejectedInOpenCode) {
@@ -241,6 +255,17 @@ TEST(OpenCodeStatements, UndeclaredNameIsDeclaredCharacterOnce) {
   EXPECT_EQ(r.output, (std::vector<std::string>{" W"}));
 }
 
+TEST(OpenCodeStatements, TwopassCopyOfADeclarationIsNoscanUntilItsOwnRecord) {
+  const Outcome r = run({" A", " %DCL A CHAR;", " %A = 'X';", " A"}, "DFT(TWOPASS)");
+  EXPECT_TRUE(r.numbers.empty());
+  EXPECT_EQ(r.output, (std::vector<std::string>{" A", " X"}));
+  // An internal name's copy and its own record are one declaration.
+  const Outcome internal =
+      run({" A", " %DCL A CHAR INTERNAL;", " %A = 'X';", " A"}, "DFT(TWOPASS)");
+  EXPECT_TRUE(internal.numbers.empty());
+  EXPECT_EQ(internal.output.front(), " A");
+}
+
 TEST(OpenCodeStatements, AssignmentTargetsAreChecked) {
   EXPECT_EQ(run({" %DCL N FIXED;", " %N = 'X';"}, "").numbers, (std::vector<int32_t>{8658, 8650}));
   EXPECT_EQ(run({" %DCL N FIXED;", " %N(1) = 2;"}, "").numbers, std::vector<int32_t>{8628});
@@ -318,6 +343,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         IfCase{"ForwardGotoSkipsToItsLabel",
                {" A;", " %GOTO L;", " SKIPPED; %X = 1;", " %L: ;", " B;"},
+               {" A;", " B;"},
+               {}},
+        IfCase{"LabelInsideASkippedStatementEndsIt",
+               {" A;", " %GOTO L;", " %X = 1 %L: ;", " B;"},
+               {" A;", " B;"},
+               {}},
+        IfCase{"LabelAfterAnOperatorInASkippedStatement",
+               {" A;", " %GOTO L;", " %X = %L: ;", " B;"},
+               {" A;", " B;"},
+               {}},
+        IfCase{"LabelInASkippedDeclaration",
+               {" A;", " %GOTO L;", " %DCL (X %L: ;", " B;"},
                {" A;", " B;"},
                {}},
         IfCase{
@@ -565,7 +602,7 @@ TEST(OpenCodeArrays, DeclaredBoundsAreChecked) {
       {"%DCL A(3) FIXED SCAN; %S = DIM(A);", {8706}}, // no scan mode for an array
       {"%DCL A(16000, 16000, 2) FIXED; %S = DIM(A);", {8699}},
       {"%DCL A(1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1) FIXED; %S = DIM(A);", {8700}},
-      {"%DCL A(*) FIXED; %S = DIM(A);", {8724}},
+      {"%DCL A(*) FIXED; %S = DIM(A);", {8346, 8724}}, // internal under DFT(KTW)
   };
   const char *dims[] = {"4", "1", "1", "1", "3", "1", "1", "1"};
   size_t k = 0;

@@ -1,4 +1,5 @@
 // The procedure directory: primary and secondary names.
+#include "macro_dictionary.h"
 #include "macro_procedures.h"
 #include "macro_run_fixture.hpp"
 
@@ -46,6 +47,80 @@ TEST_F(Directory, FortySecondaryNamesAllFound) {
   EXPECT_EQ(find("MAIN ", 0), 0);
   EXPECT_EQ(find("UNKNOWN", 0), 0);
   EXPECT_EQ(find("UNKNOWN", 0), 0); // mode 0 registers nothing
+}
+
+class Definition : public MacroRunFixture {
+protected:
+  void SetUp() override {
+    MacroRunFixture::SetUp();
+    driverSetUp();
+  }
+  bool define(const std::string &name, pp::macro::InvocationForm form = {}) {
+    return pp::macro::defineEntryName(name.data(), static_cast<int32_t>(name.size()), form);
+  }
+  DICT_REQUEST global(const std::string &name) {
+    DICT_REQUEST r{};
+    r.table = state_.global_dictionary;
+    r.function = DF_LOOKUP_ONLY | DF_ATTRIBUTES | DF_NO_XREF;
+    r.name_length = static_cast<int32_t>(name.size());
+    std::memcpy(r.name, name.data(), name.size());
+    ZAMKUDIC(&r);
+    return r;
+  }
+  std::vector<int32_t> numbers() const {
+    std::vector<int32_t> out;
+    for (const auto &m : pp::macro::test::statementCompilerFake().messages)
+      out.push_back(m.number);
+    return out;
+  }
+};
+
+TEST_F(Definition, DirectoryGrowsByTwentyClearedEntries) {
+  makePassTable(2);
+  state_.pass_count = 1;
+  ZAMKUTR(state_.pass_table, PT_ENTRY_SIZE)[PT_STATE1] = 0xFF; // left over in the room
+  EXPECT_EQ(pp::macro::newProcedure(), 2);
+  EXPECT_EQ(ZAMKUTR(state_.pass_table, PT_ENTRY_SIZE)[PT_STATE1], 0);
+  EXPECT_EQ(state_.pass_room, 2);
+  EXPECT_EQ(pp::macro::newProcedure(), 3);
+  EXPECT_EQ(state_.pass_room, 22);
+  EXPECT_EQ(state_.current_pass, 3);
+  for (int n = 4; n <= 23; ++n)
+    EXPECT_EQ(pp::macro::newProcedure(), n);
+  EXPECT_EQ(state_.pass_room, 42);
+  EXPECT_GE(pp::macro::tableEntry(state_.pass_table).size - BLOCK_HEADER, 42 * PT_ENTRY_SIZE);
+}
+
+TEST_F(Definition, EntryNamesGoToTheGlobalDictionaryWithTheirFormAndToTheDirectory) {
+  const int32_t number = pp::macro::newProcedure();
+  ASSERT_TRUE(define("A"));
+  ASSERT_TRUE(define("B", {true, true}));
+  const DICT_REQUEST a = global("A"), b = global("B");
+  EXPECT_EQ(a.attributes[0], DK_PROCEDURE);
+  EXPECT_EQ(a.attributes[2], 0);
+  EXPECT_EQ(b.attributes[2], DA2_STATEMENT_FORM | DA2_NO_PARAMETERS);
+  std::memcpy(state_.current_name, "B", 1);
+  state_.current_name_length = 1;
+  int32_t found = 0;
+  ZAMKUDIR(&found, 0);
+  EXPECT_EQ(found, number);
+  EXPECT_TRUE(numbers().empty());
+}
+
+TEST_F(Definition, NameDefinedTwiceOrOfAnotherKindGives8347) {
+  pp::macro::newProcedure();
+  ASSERT_TRUE(define("A"));
+  pp::macro::newProcedure();
+  EXPECT_FALSE(define("A"));
+  DICT_REQUEST v{};
+  v.table = state_.global_dictionary;
+  v.attributes[0] = DK_CHARACTER;
+  v.name_length = 1;
+  v.name[0] = 'V';
+  ZAMKUDIC(&v);
+  EXPECT_FALSE(define("V"));
+  EXPECT_EQ(numbers(), (std::vector<int32_t>{8347, 8347}));
+  EXPECT_EQ(global("V").attributes[0], DK_CHARACTER);
 }
 
 } // namespace

@@ -10,11 +10,6 @@
 
 namespace pp::macro::test {
 
-StatementCompilerFake &statementCompilerFake() {
-  static StatementCompilerFake fake;
-  return fake;
-}
-
 void MacroRunFixture::startRun() {
   statementCompilerFake() = StatementCompilerFake{};
   compiler_ = std::make_unique<pp::test::PpTestCompiler>();
@@ -81,6 +76,7 @@ void anchorOn(TABLE_ANCHOR &anchor, int16_t table) {
 void MacroRunFixture::makePassTable(int entries) {
   int32_t size = entries * PT_ENTRY_SIZE;
   state_.pass_table = ZAMKUALB(&size, 0x80, KIND_DIR);
+  state_.pass_room = entries;
   std::memset(ZAMKUTR(state_.pass_table, 0), 0, static_cast<size_t>(size));
 }
 
@@ -172,43 +168,6 @@ void ZAMKDERR() {
   fake.messages.push_back({run->error_number, 16, {fake.ended_insert}});
   run->control->return_code = 16;
   throw pp::macro::RunEnded(run->error_number);
-}
-
-void ZAMKINT() {
-  auto &fake = statementCompilerFake();
-  MACRO_RUN_STATE *run = pp::macro::currentRun();
-  fake.invocations.emplace_back(
-      reinterpret_cast<const char *>(ZAMKUTR(run->invocation_text_table, 0)),
-      static_cast<size_t>(run->invocation_text_length));
-  fake.lead_lengths.push_back(run->invocation_lead_length);
-  fake.scan_states.push_back(run->statement.scan_state);
-  fake.scan_modes.push_back(run->statement.scan_mode);
-  fake.running_reference.push_back(run->running_reference);
-  fake.activation_flags.push_back(run->activation ? *ZAMKUTR(run->activation, AR_FLAGS1) : -1);
-  // The invocation step sets the current macro name and frees the invocation text.
-  const std::string &text = fake.invocations.back();
-  const size_t name_end = std::min(text.find_first_of("(;"), text.size());
-  std::memset(run->current_name, ' ', sizeof run->current_name);
-  std::memcpy(run->current_name, text.data() + 1, std::min<size_t>(name_end - 1, 100));
-  run->current_name_length = static_cast<int32_t>(std::min<size_t>(name_end - 1, 100));
-  ZAMKUFLB(run->invocation_text_table);
-  run->invocation_text_table = 0;
-  if (fake.end_run_with != 0)
-    pp::macro::terminate(fake.end_run_with);
-  INVOCATION_RESULT &result = *run->result;
-  result = INVOCATION_RESULT{};
-  if (fake.next_fixed) {
-    result.value = fake.next_value;
-    result.fixed = 1;
-    return;
-  }
-  if (fake.next_text.empty())
-    return;
-  int32_t size = static_cast<int32_t>(fake.next_text.size());
-  result.table = ZAMKUALB(&size, 0, KIND_STR);
-  std::memcpy(ZAMKUTR(result.table, 0), fake.next_text.data(), fake.next_text.size());
-  result.length = static_cast<int32_t>(fake.next_text.size());
-  fake.last_result_table = result.table;
 }
 
 } // extern "C"
