@@ -46,13 +46,13 @@ std::vector<std::string> unit(bool sorted) {
   return records;
 }
 
-void run(benchmark::State &state, bool sorted) {
+void run(benchmark::State &state, PP_ENTRY run_entry, pp::test::Profile profile, bool sorted) {
   const std::vector<std::string> records = unit(sorted);
   for (auto _ : state) {
     pp::test::PpTestCompiler compiler;
-    compiler.setProfile(pp::test::Profile::Nmacro);
+    compiler.setProfile(profile);
     compiler.setSource(records);
-    compiler.run(entry);
+    compiler.run(run_entry);
     if (compiler.control()->return_code != 0 || compiler.outputs().size() < 90000)
       state.SkipWithError("the unit did not run cleanly");
     benchmark::DoNotOptimize(compiler.outputs().data());
@@ -70,17 +70,7 @@ void runLibrary(benchmark::State &state, const char *library, const char *entry_
     state.SkipWithError("the library cannot be loaded");
     return;
   }
-  const std::vector<std::string> records = unit(sorted);
-  for (auto _ : state) {
-    pp::test::PpTestCompiler compiler;
-    compiler.setProfile(profile);
-    compiler.setSource(records);
-    compiler.run(library_entry);
-    if (compiler.control()->return_code != 0 || compiler.outputs().size() < 90000)
-      state.SkipWithError("the unit did not run cleanly");
-    benchmark::DoNotOptimize(compiler.outputs().data());
-  }
-  state.SetItemsProcessed(state.iterations() * kLines);
+  run(state, library_entry, profile, sorted);
   dlclose(handle);
 }
 
@@ -91,8 +81,12 @@ void BM_Macro(benchmark::State &state) {
   runLibrary(state, "macro.so", "BMMACRO", pp::test::Profile::Macro, state.range(0) != 0);
 }
 
-void BM_ActiveVariables(benchmark::State &state) { run(state, false); }
-void BM_ActiveVariablesSortedNames(benchmark::State &state) { run(state, true); }
+void BM_ActiveVariables(benchmark::State &state) {
+  run(state, entry, pp::test::Profile::Nmacro, false);
+}
+void BM_ActiveVariablesSortedNames(benchmark::State &state) {
+  run(state, entry, pp::test::Profile::Nmacro, true);
+}
 
 BENCHMARK(BM_ActiveVariables)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ActiveVariablesSortedNames)->Unit(benchmark::kMillisecond);
