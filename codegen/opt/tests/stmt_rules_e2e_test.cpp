@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 
 namespace {
@@ -192,6 +193,38 @@ TEST_F(StmtRulesE2e, UnsignedQuotientsOfNarrowValuesGiveWhatCGives) {
     EXPECT_EQ(
         opttest::count_in_procedure("unsigned_quotients", level, "unsigned_quotients", "\tsar "), 0)
         << level;
+  }
+}
+
+} // namespace
+
+namespace {
+
+// Jumps of PROC in value_tables at LEVEL: through a table, and all.
+std::pair<int, int> jumps(int level, const std::string &proc) {
+  std::string object = cgtest::temp_dir() + "/opt_e2e/value_tables_" + std::to_string(level) + "/u.o";
+  int through_table = 0;
+  int all = 0;
+  for (const auto &[address, line] : opttest::procedure_code(object, proc)) {
+    through_table += line.find("jmp    DWORD PTR") != std::string::npos;
+    all += std::regex_search(line, std::regex("\\tj[a-z]+ "));
+  }
+  return {through_table, all};
+}
+
+// Selects whose alternatives store constants and leave one way print what
+// C's switch statements give at every level. From level 2 on such a select
+// loads the constants from tables: no jump through a table and no jumps to
+// the alternatives are left, only the range check. A select with holes and
+// no otherwise alternative keeps its jump table.
+TEST_F(StmtRulesE2e, SelectsOfConstantsGiveWhatCGives) {
+  EXPECT_EQ(opttest::run_corpus("value_tables", 1, default_phases), "");
+  for (int level : {2, 3}) {
+    ASSERT_EQ(opttest::run_corpus("value_tables", level, default_phases), "") << level;
+    for (const char *proc : {"vt_dense", "vt_gaps", "vt_two", "vt_short", "vt_char", "vt_signed",
+                             "vt_selfsel", "vt_ranges", "vt_ret"})
+      EXPECT_EQ(jumps(level, proc), std::make_pair(0, 1)) << proc << " " << level;
+    EXPECT_EQ(jumps(level, "vt_nodefault").first, 1) << level;
   }
 }
 
