@@ -308,7 +308,8 @@ TEST_F(FlowRules, ASwitchOnAConstantPicksItsCase) {
 class SwitchDefaults : public FlowRules {
 protected:
   IlSymbol *a = nullptr, *b = nullptr, *d = nullptr;
-  // A switch over cases 0-1 (A) and 4-5 (B) with default D, and the blocks.
+  // A switch over cases 0-1 (A) and 4-5 (B) with default D, and the blocks;
+  // B stores into another variable, so the cases make no table.
   void build(IlNode *selector) {
     a = label();
     b = label();
@@ -318,7 +319,7 @@ protected:
     opttest::attach_cases(w, {{0, 1, a}, {4, 5, b}});
     block({entry(), w});
     block({label_stmt(a), store("y", k(1)), ret()});
-    block({label_stmt(b), store("y", k(2)), ret()});
+    block({label_stmt(b), store("z", k(2)), ret()});
     block({label_stmt(d), store("y", k(3)), ret()});
   }
 };
@@ -358,6 +359,54 @@ TEST_F(FlowRules, AnIndirectJumpStopsTheCleanUp) {
             "entry[proc]\njt[L1](load[c])\nijmp(load[t])\n--\nlabel[L1]\njmp[L2]\n--\n"
             "label[L2]\nret\n--\n");
   EXPECT_FALSE(opt_state.has_loops);
+}
+
+} // namespace
+
+namespace {
+
+// Cases 0-1 (A), 3 (B) and the default D for the holes store y and return:
+// y takes a load from a table at the selector, then the switch's place
+// returns. The table holds 1, 1, 3, 2, 3, 3 (index 2 and 4-5 are holes).
+TEST_F(SwitchDefaults, CasesOfConstantsBecomeATableLoad) {
+  IlSymbol *la = label(), *lb = label(), *ld = label();
+  IlNode *w = stmt(cgtest::il_node(118, 16, 0, {load("s")}, ld));
+  w->value1 = 5;
+  opttest::attach_cases(w, {{0, 1, la}, {3, 3, lb}});
+  block({entry(), w});
+  block({label_stmt(la), store("y", k(1)), ret()});
+  block({label_stmt(lb), store("y", k(2)), ret()});
+  block({label_stmt(ld), store("y", k(3)), ret()});
+  IlBlock *out = walk();
+  std::string text = show(out, {{la, "A"}, {lb, "B"}, {ld, "D"}});
+  std::string head = text.substr(0, text.find("--"));
+  ASSERT_EQ(head.rfind("entry[proc]\nstore[y](iload", 0), 0u) << text;
+  EXPECT_NE(head.find("load[s]"), std::string::npos) << text;
+  EXPECT_EQ(head.substr(head.size() - 4), "ret\n") << text;
+  IlNode *st = out->first->next;
+  ASSERT_EQ(st->opcode, 12);
+  IlNode *address = st->operands[0]->operands[0];
+  ASSERT_EQ(address->opcode, 94);
+  IlSymbol *table = address->operands[1]->symbol;
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->size, 24);
+  EXPECT_NE(table->flags & SYM_VALUE_TABLE, 0u);
+}
+
+// One case storing a variable's value instead of a constant: no table.
+TEST_F(SwitchDefaults, ACaseStoringAVariableKeepsTheSwitch) {
+  IlSymbol *la = label(), *lb = label(), *ld = label();
+  IlNode *w = stmt(cgtest::il_node(118, 16, 0, {load("s")}, ld));
+  w->value1 = 1;
+  opttest::attach_cases(w, {{0, 0, la}, {1, 1, lb}});
+  block({entry(), w});
+  block({label_stmt(la), store("y", k(1)), ret()});
+  block({label_stmt(lb), store("y", load("t")), ret()});
+  block({label_stmt(ld), store("y", k(3)), ret()});
+  IlBlock *out = walk();
+  std::string text = show(out, {{la, "A"}, {lb, "B"}, {ld, "D"}});
+  EXPECT_NE(text.find("label[A]"), std::string::npos) << text;
+  EXPECT_EQ(text.find("iload"), std::string::npos) << text;
 }
 
 } // namespace
