@@ -202,7 +202,8 @@ namespace {
 
 // Jumps of PROC in value_tables at LEVEL: through a table, and all.
 std::pair<int, int> jumps(int level, const std::string &proc) {
-  std::string object = cgtest::temp_dir() + "/opt_e2e/value_tables_" + std::to_string(level) + "/u.o";
+  std::string object =
+      cgtest::temp_dir() + "/opt_e2e/value_tables_" + std::to_string(level) + "/u.o";
   int through_table = 0;
   int all = 0;
   for (const auto &[address, line] : opttest::procedure_code(object, proc)) {
@@ -226,6 +227,22 @@ TEST_F(StmtRulesE2e, SelectsOfConstantsGiveWhatCGives) {
       EXPECT_EQ(jumps(level, proc), std::make_pair(0, 1)) << proc << " " << level;
     EXPECT_EQ(jumps(level, "vt_nodefault").first, 1) << level;
   }
+}
+
+} // namespace
+
+namespace {
+
+// Locals marked address-taken print what C gives at every level whether
+// their address stays in loads and stores or goes to a routine or a
+// pointer; at level 3 the local that only loads and stores reach is no
+// longer kept in the frame across the call: its value is known.
+TEST_F(StmtRulesE2e, LocalsWhoseAddressStaysInLoadsAndStores) {
+  for (int level : {1, 2, 3})
+    EXPECT_EQ(opttest::run_corpus("escaping_locals", level, default_phases), "") << level;
+  EXPECT_EQ(opttest::count_in_procedure("escaping_locals", 3, "el_direct", "[ebp-"), 0);
+  EXPECT_GE(opttest::count_in_procedure("escaping_locals", 2, "el_direct", "[ebp-"), 1);
+  EXPECT_GE(opttest::count_in_procedure("escaping_locals", 3, "el_passed", "[ebp-"), 1);
 }
 
 } // namespace
