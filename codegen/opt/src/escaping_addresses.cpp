@@ -6,7 +6,6 @@
 #include "opt/walk.h"
 #include "symbols/symbol.h"
 
-#include <cstddef>
 #include <unordered_set>
 #include <vector>
 
@@ -49,23 +48,16 @@ struct Scan {
 };
 
 // Whether the address `n`, the operand `slots.back()` of `parents.back()`,
-// goes anywhere but into the address of a load or store.
+// goes anywhere but straight into the address of a load or store: those
+// the address rules turn into direct accesses of the local. Through address
+// arithmetic the access may be one the local's registers would not see, so
+// that counts as escaping too.
 bool escapes(const Scan &scan, const IlNode *n) {
-  if (n->use_count > 1)
+  if (n->use_count > 1 || scan.parents.empty())
     return true;
-  for (std::size_t k = scan.parents.size(); k-- > 0;) {
-    const IlNode *p = scan.parents[k];
-    int slot = scan.slots[k];
-    if (p->opcode == 6 && slot == 0)
-      return false;
-    if (p->opcode == 26 && slot == 1)
-      return false;
-    if (p->opcode == 12 || p->opcode == 39 || p->opcode == 41)
-      return true;
-    if (p->use_count > 1 || k == 0)
-      return true;
-  }
-  return true;
+  const IlNode *p = scan.parents.back();
+  int slot = scan.slots.back();
+  return !((p->opcode == 6 && slot == 0) || (p->opcode == 26 && slot == 1));
 }
 
 void visit(Scan &scan, IlNode *n) {

@@ -43,8 +43,7 @@ protected:
 
 TEST_F(EscapingAddresses, LoadsAndStoresThroughTheAddressRelease) {
   EXPECT_FALSE(kept([&](IlSymbol *a) {
-    return std::vector<IlNode *>{store("r", iload(address(a))), istore(k(3), address(a)),
-                                 store("r", iload(op(94, k(4), address(a), 4)))};
+    return std::vector<IlNode *>{store("r", iload(address(a))), istore(k(3), address(a))};
   }));
 }
 
@@ -61,6 +60,10 @@ TEST_F(EscapingAddresses, AnyOtherUseKeepsTheMark) {
        [this](IlSymbol *a) { return std::vector<IlNode *>{store("p", address(a))}; }},
       {"stored through a pointer",
        [this](IlSymbol *a) { return std::vector<IlNode *>{istore(address(a), load("p", 4))}; }},
+      {"offset by address arithmetic",
+       [this](IlSymbol *a) {
+         return std::vector<IlNode *>{store("r", iload(op(94, k(4), address(a), 4)))};
+       }},
       {"compared",
        [this](IlSymbol *a) {
          return std::vector<IlNode *>{store("r", op(18, k(0, 4), address(a)))};
