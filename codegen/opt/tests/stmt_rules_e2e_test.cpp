@@ -246,3 +246,29 @@ TEST_F(StmtRulesE2e, LocalsWhoseAddressStaysInLoadsAndStores) {
 }
 
 } // namespace
+
+namespace {
+
+// Stores into globals in PROC of join_stores at LEVEL.
+int global_stores(int level, const std::string &proc) {
+  std::string object =
+      cgtest::temp_dir() + "/opt_e2e/join_stores_" + std::to_string(level) + "/u.o";
+  int n = 0;
+  for (const auto &[address, line] : opttest::procedure_code(object, proc))
+    n += std::regex_search(line, std::regex("\\tmov +[A-Z]+ PTR ds:0x0,"));
+  return n;
+}
+
+// Ways that meet after storing into one variable print what C gives at
+// every level; at level 3 each of the if-else, the three ways and the byte
+// variable stores once after the ways meet, plus the store after it.
+TEST_F(StmtRulesE2e, WaysThatStoreIntoOneVariableStoreOnceWhereTheyMeet) {
+  for (int level : {1, 2, 3})
+    EXPECT_EQ(opttest::run_corpus("join_stores", level, default_phases), "") << level;
+  for (const char *proc : {"js_ifelse", "js_three", "js_byte"}) {
+    EXPECT_EQ(global_stores(3, proc), 2) << proc;
+    EXPECT_GT(global_stores(2, proc), 2) << proc;
+  }
+}
+
+} // namespace
