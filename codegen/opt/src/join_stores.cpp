@@ -7,6 +7,7 @@
 #include "opt/flow_rules.h"
 #include "opt/lists.h"
 #include "opt/loop_registers.h"
+#include "opt/register_bindings.h"
 #include "opt/walk.h"
 #include "symbols/symbol.h"
 
@@ -97,17 +98,8 @@ uint8_t free_register(uint16_t used, int32_t size) {
 }
 
 IlNode *register_load(const IlNode *like, uint8_t reg) {
-  IlNode *n = il_new_node(130, 2);
-  n->symbol = like->symbol;
-  n->sym_class = like->sym_class;
-  n->value1 = reg;
-  n->value2 = like->value2;
-  n->data_type = like->data_type;
-  n->size = like->size;
-  n->use_count = n->ref_count = 1;
-  n->height = 1;
+  IlNode *n = opt_new_register_load(like, reg);
   n->pass_stamp = opt_pass_number;
-  n->line = like->line;
   ListCell *cell = list_new_cell(like->symbol);
   cell->flags = ALIAS_READ;
   n->attach = cell;

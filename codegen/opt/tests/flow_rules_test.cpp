@@ -309,8 +309,9 @@ class SwitchDefaults : public FlowRules {
 protected:
   IlSymbol *a = nullptr, *b = nullptr, *d = nullptr;
   // A switch over cases 0-1 (A) and 4-5 (B) with default D, and the blocks;
-  // B stores into another variable, so the cases make no table.
-  void build(IlNode *selector) {
+  // B stores into another variable unless B_STORE says what B does, so the
+  // cases make no table.
+  void build(IlNode *selector, IlNode *b_store = nullptr) {
     a = label();
     b = label();
     d = label();
@@ -319,7 +320,7 @@ protected:
     opttest::attach_cases(w, {{0, 1, a}, {4, 5, b}});
     block({entry(), w});
     block({label_stmt(a), store("y", k(1)), ret()});
-    block({label_stmt(b), store("z", k(2)), ret()});
+    block({label_stmt(b), b_store != nullptr ? b_store : store("z", k(2)), ret()});
     block({label_stmt(d), store("y", k(3)), ret()});
   }
 };
@@ -365,20 +366,13 @@ TEST_F(FlowRules, AnIndirectJumpStopsTheCleanUp) {
 
 namespace {
 
-// Cases 0-1 (A), 3 (B) and the default D for the holes store y and return:
-// y takes a load from a table at the selector, then the switch's place
-// returns. The table holds 1, 1, 3, 2, 3, 3 (index 2 and 4-5 are holes).
+// Cases 0-1 (A), 4-5 (B) and the default D for the holes store y and
+// return: y takes a load from a table at the selector, then the switch's
+// place returns. The table holds 1, 1, 3, 3, 2, 2.
 TEST_F(SwitchDefaults, CasesOfConstantsBecomeATableLoad) {
-  IlSymbol *la = label(), *lb = label(), *ld = label();
-  IlNode *w = stmt(cgtest::il_node(118, 16, 0, {load("s")}, ld));
-  w->value1 = 5;
-  opttest::attach_cases(w, {{0, 1, la}, {3, 3, lb}});
-  block({entry(), w});
-  block({label_stmt(la), store("y", k(1)), ret()});
-  block({label_stmt(lb), store("y", k(2)), ret()});
-  block({label_stmt(ld), store("y", k(3)), ret()});
+  build(load("s"), store("y", k(2)));
   IlBlock *out = walk();
-  std::string text = show(out, {{la, "A"}, {lb, "B"}, {ld, "D"}});
+  std::string text = show(out, {{a, "A"}, {b, "B"}, {d, "D"}});
   std::string head = text.substr(0, text.find("--"));
   ASSERT_EQ(head.rfind("entry[proc]\nstore[y](iload", 0), 0u) << text;
   EXPECT_NE(head.find("load[s]"), std::string::npos) << text;
@@ -395,16 +389,9 @@ TEST_F(SwitchDefaults, CasesOfConstantsBecomeATableLoad) {
 
 // One case storing a variable's value instead of a constant: no table.
 TEST_F(SwitchDefaults, ACaseStoringAVariableKeepsTheSwitch) {
-  IlSymbol *la = label(), *lb = label(), *ld = label();
-  IlNode *w = stmt(cgtest::il_node(118, 16, 0, {load("s")}, ld));
-  w->value1 = 1;
-  opttest::attach_cases(w, {{0, 0, la}, {1, 1, lb}});
-  block({entry(), w});
-  block({label_stmt(la), store("y", k(1)), ret()});
-  block({label_stmt(lb), store("y", load("t")), ret()});
-  block({label_stmt(ld), store("y", k(3)), ret()});
+  build(load("s"), store("y", load("t")));
   IlBlock *out = walk();
-  std::string text = show(out, {{la, "A"}, {lb, "B"}, {ld, "D"}});
+  std::string text = show(out, {{a, "A"}, {b, "B"}, {d, "D"}});
   EXPECT_NE(text.find("label[A]"), std::string::npos) << text;
   EXPECT_EQ(text.find("iload"), std::string::npos) << text;
 }
