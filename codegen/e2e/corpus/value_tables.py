@@ -5,6 +5,9 @@ With --twin: the same selects in C, one function per select that gives what
 each variable holds afterwards."""
 import sys
 
+sys.dont_write_bytecode = True  # the source tree stays as it is
+from jump_tables import case_line  # noqa: E402
+
 # Variables: name -> (dtype, size, C type).
 VARIABLES = {
     "x": (6, 4, "unsigned"),
@@ -68,13 +71,7 @@ def unit():
         size = VARIABLES[sel][1]
         out += ["entry/sym sym=$%s" % name, "load/sym sym=$%s" % sel, "select/plain"]
         for cases, stores in alternatives:
-            for case in cases:
-                if case == "otherwise":
-                    out.append("case/value dtype=1 size=%d" % size)
-                elif isinstance(case, tuple):
-                    out.append("case/value v1=%d v2=%d dtype=3 size=%d" % (case + (size,)))
-                else:
-                    out.append("case/value v1=%d dtype=2 size=%d" % (case, size))
+            out += [case_line(case, size) for case in cases]
             for var, value in stores:
                 if var == "return":
                     out += ["const/value v1=%d dtype=5 size=4" % value,

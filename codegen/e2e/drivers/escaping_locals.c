@@ -16,15 +16,7 @@ void el_passed(void);
 void el_stored(void);
 void el_loop(void);
 
-static int bad = 0;
-
-static void check(const char *what, long long got, long long want) {
-  printf("%s = %lld\n", what, got);
-  if (got != want) {
-    printf("MISMATCH %s: want %lld\n", what, want);
-    bad = 1;
-  }
-}
+#include "expect_value.h"
 
 int main(void) {
   el_direct();

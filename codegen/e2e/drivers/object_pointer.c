@@ -21,15 +21,7 @@ METHOD(op_sum);
 METHOD(op_put);
 METHOD(op_twice);
 
-static int bad = 0;
-
-static void check(const char *what, long long got, long long want) {
-  printf("%s = %lld\n", what, got);
-  if (got != want) {
-    printf("MISMATCH %s: want %lld\n", what, want);
-    bad = 1;
-  }
-}
+#include "expect_value.h"
 
 int main(void) {
   struct object o = {17, 25}, p = {-4, 1000};
