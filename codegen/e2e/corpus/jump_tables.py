@@ -29,6 +29,15 @@ SELECTS = [
 MULTIWAYS = ["mw1", "mw2"]
 
 
+def case_line(case, size):
+    """The W-code case line of a value, a (low, high) range or "otherwise"."""
+    if case == "otherwise":
+        return "case/value dtype=1 size=%d" % size
+    if isinstance(case, tuple):
+        return "case/value v1=%d v2=%d dtype=3 size=%d" % (case + (size,))
+    return "case/value v1=%d dtype=2 size=%d" % (case, size)
+
+
 def unit():
     out = ["options lang=4 level=2"]
     for name in [s[0] for s in SELECTS] + MULTIWAYS:
@@ -43,13 +52,7 @@ def unit():
         size = 4 if sel == "x" else 2
         out += ["entry/sym sym=$%s" % name, "load/sym sym=$%s" % sel, "select/plain"]
         for cases, value in alternatives:
-            for case in cases:
-                if case == "otherwise":
-                    out.append("case/value dtype=1 size=%d" % size)
-                elif isinstance(case, tuple):
-                    out.append("case/value v1=%d v2=%d dtype=3 size=%d" % (case + (size,)))
-                else:
-                    out.append("case/value v1=%d dtype=2 size=%d" % (case, size))
+            out += [case_line(case, size) for case in cases]
             if value is not None:
                 out += ["const/value v1=%d dtype=5 size=4" % value, "store/sym sym=$r"]
             out.append("op91/plain")

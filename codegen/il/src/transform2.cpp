@@ -1,5 +1,6 @@
-// Transform #2: thread-storage holder filled once per entry, and the code
-// leading to a never-returning call moved behind the last block.
+// Transform #2: the object pointer and the thread-storage address kept in
+// holders filled once per entry, and the code leading to a never-returning
+// call moved behind the last block.
 #include "il/transform2.h"
 
 #include "driver/options.h"
@@ -9,6 +10,7 @@
 #include "il/transforms.h"
 #include "il/unshare.h"
 #include "opt/lists.h"
+#include "opt/register_bindings.h"
 #include "symbols/frame.h"
 #include "symbols/symbol.h"
 
@@ -25,7 +27,16 @@ bool names(const IlSymbol *s, const char *name) {
   return s != nullptr && s->name_length == n && std::memcmp(s->name, name, n) == 0;
 }
 
-bool transparent(const IlNode *s) { return (il_attr_table[s->opcode].attributes & IL_TRANSPARENT) != 0; }
+// A direct call of the routine `name`: its class byte is 0, or the class of
+// the routine as the W-code declared it.
+bool plain_call_of(const IlNode *t, const char *name) {
+  return t->opcode == 39 && t->symbol != nullptr &&
+         (t->sym_class == 0 || t->sym_class == t->symbol->storage_class) && names(t->symbol, name);
+}
+
+bool transparent(const IlNode *s) {
+  return (il_attr_table[s->opcode].attributes & IL_TRANSPARENT) != 0;
+}
 
 IlNode *next_real(IlNode *s) {
   for (s = s->next; s != nullptr && transparent(s); s = s->next) {
@@ -175,8 +186,21 @@ IlNode *tls_value() {
   return c;
 }
 
-// Fills the holder once at every entry of the procedure.
-void fill_at_entries(IlBlock *first, IlSymbol *holder) {
+// The object pointer as it arrives, in edx.
+constexpr uint8_t kObjectRegister = 4;
+
+IlNode *object_pointer(IlSymbol *holder) {
+  IlNode *r = xf_new(130, 0, 4, 4);
+  r->symbol = holder;
+  r->sym_class = holder->storage_class;
+  r->value1 = kObjectRegister;
+  r->height = 1;
+  xf_alias(r, holder, ALIAS_READ);
+  return r;
+}
+
+// Fills the holders once at every entry of the procedure.
+void fill_at_entries(IlBlock *first, IlSymbol *object_holder, IlSymbol *tls_holder) {
   for (IlBlock *b = first; b != nullptr; b = b->next) {
     IlNode *e = il_first_real_stmt(b->first);
     if (e == nullptr || (e->opcode != 40 && e->opcode != 129))
@@ -184,14 +208,21 @@ void fill_at_entries(IlBlock *first, IlSymbol *holder) {
     IlNode *point = e;
     for (IlNode *t = e->next; t != nullptr && (t->opcode == 37 || t->opcode == 11); t = t->next)
       point = t;
-    il_insert_after(store_into(holder, tls_value()), point);
+    if (tls_holder != nullptr)
+      il_insert_after(store_into(tls_holder, tls_value()), point);
+    if (object_holder != nullptr) {
+      il_insert_after(store_into(object_holder, object_pointer(object_holder)), point);
+      opt_record_register_binding(point, object_holder, 0, b, 0, kObjectRegister);
+    }
   }
 }
 
 class Transform2Services final : public TransformServices {
 public:
   explicit Transform2Services(TransformServices *rest) : rest_(rest) {}
-  void lift_calls(IlNode *statement, IlBlock *block) override { rest_->lift_calls(statement, block); }
+  void lift_calls(IlNode *statement, IlBlock *block) override {
+    rest_->lift_calls(statement, block);
+  }
   void pass_transform1(IlBlock *first) override { rest_->pass_transform1(first); }
   void pass_transform2(IlBlock *first) override { il_transform2(first); }
   KeptProc *pass_inlining() override { return rest_->pass_inlining(); }
@@ -208,6 +239,7 @@ void il_transform2(IlBlock *first) {
   if (first == nullptr)
     return;
   timer_phase_begin(&phase_timer, PHASE_TRANSFORM2);
+  IlSymbol *object_holder = nullptr;
   IlSymbol *tls_holder = nullptr;
   IlBlock *block = first;
   while (block != nullptr) {
@@ -215,7 +247,11 @@ void il_transform2(IlBlock *first) {
     for (IlNode *s = block->first; s != nullptr;) {
       IlNode *next = s->next;
       IlNode *t = s->opcode == 52 && s->operand_count > 0 ? s->operands[0] : s;
-      if (t->opcode == 39 && t->sym_class == 0 && names(t->symbol, "__getTLSindex")) {
+      if (plain_call_of(t, "__tovThis")) {
+        if (object_holder == nullptr)
+          object_holder = frame_services().sym_new_temporary(cur_proc, 4, 4);
+        turn_into_holder_load(t, object_holder);
+      } else if (plain_call_of(t, "__getTLSindex")) {
         if (tls_holder == nullptr)
           tls_holder = frame_services().sym_new_temporary(cur_proc, 5, 4);
         turn_into_holder_load(t, tls_holder);
@@ -245,8 +281,8 @@ void il_transform2(IlBlock *first) {
     }
     block = next_block;
   }
-  if (tls_holder != nullptr)
-    fill_at_entries(first, tls_holder);
+  if (object_holder != nullptr || tls_holder != nullptr)
+    fill_at_entries(first, object_holder, tls_holder);
   timer_phase_end(&phase_timer, PHASE_TRANSFORM2);
 }
 
@@ -258,6 +294,4 @@ void transform2_install() {
   set_transform_services(installed);
 }
 
-void transform2_reset() {
-  g_tlss_index = g_imp_tls_get_value = g_tls_get_value = nullptr;
-}
+void transform2_reset() { g_tlss_index = g_imp_tls_get_value = g_tls_get_value = nullptr; }

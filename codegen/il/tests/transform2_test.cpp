@@ -164,6 +164,56 @@ TEST_F(Transform2, ThreadStorageHolderFilledOncePerEntry) {
   EXPECT_EQ(c1->use_count, 2); // both uses now read the holder
 }
 
+// The object pointer arrives in edx (register code 4): each entry lists
+// the register as holding the holder and stores it there, before the
+// thread-storage holder is filled; every call reads the one holder.
+TEST_F(Transform2, ObjectPointerHolderFilledFromItsRegisterAtEveryEntry) {
+  IlSymbol *tov = routine("__tovThis", 4, 4, 66);
+  add_block();
+  entry();
+  stmt(n(11, 5, 4, {}, var("q")));
+  IlNode *o1 = call(tov, 4, 4);
+  eval(o1);
+  store("a", o1);
+  IlNode *t1 = tls_call();
+  eval(t1);
+  add_block();
+  entry(129);
+  IlNode *o2 = call(tov, 4, 4);
+  eval(o2);
+  run();
+  IlSymbol *holder = o1->symbol;
+  ASSERT_NE(holder, tov);
+  EXPECT_EQ(holder->data_type, 4);
+  EXPECT_EQ(holder->size, 4);
+  EXPECT_NE(holder, t1->symbol);
+  for (IlNode *o : {o1, o2}) {
+    EXPECT_EQ(o->opcode, 30);
+    EXPECT_EQ(o->symbol, holder);
+  }
+  for (IlBlock *b = first_; b != nullptr; b = b->next) {
+    IlNode *s = b == first_ ? b->first->next->next : b->first->next;
+    ASSERT_EQ(s->opcode, 132);
+    EXPECT_EQ(s->symbol, holder);
+    EXPECT_EQ(s->value1, 4);
+    EXPECT_EQ(s->operand_count, 0); // one item
+    IlNode *fill = s->next;
+    ASSERT_EQ(fill->opcode, 12);
+    EXPECT_EQ(fill->symbol, holder);
+    IlNode *read = fill->operands[0];
+    EXPECT_EQ(read->opcode, 130);
+    EXPECT_EQ(read->value1, 4);
+    EXPECT_EQ(read->data_type, 4);
+    EXPECT_EQ(read->size, 4);
+    EXPECT_EQ(fill->height, 2);
+    // The thread-storage holder only where a call asked for it: in both
+    // entries, since the procedure asked once.
+    ASSERT_NE(fill->next, nullptr);
+    EXPECT_EQ(fill->next->opcode, 12);
+    EXPECT_EQ(fill->next->symbol, t1->symbol);
+  }
+}
+
 TEST_F(Transform2, HolderFilledThroughTheImportWhenTheUnitAsks) {
   backend_options.unit_opt_00000020 = true;
   add_block();

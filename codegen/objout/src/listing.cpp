@@ -347,6 +347,12 @@ void lst_end_segment() {
 }
 
 void lst_code_columns(uint32_t offset, int count, const uint8_t *bytes, const MachInsn *m) {
+  // Static data listed behind the procedure before closed the code segment:
+  // it opens again ahead of this procedure's columns.
+  if (m->op == I_PROC && g_segment != 0) {
+    lst_end_segment();
+    lst_begin_segment(0);
+  }
   static const char digits[] = "0123456789abcdef";
   auto hex8 = [&](uint32_t v) {
     std::string s;

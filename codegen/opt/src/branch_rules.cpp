@@ -782,7 +782,11 @@ IlNode *walk_switch_rules(IlNode *w) {
       sel->operands[0]->data_type == sel->data_type)
     opt_set_operand(w, 0, sel->operands[0]);
   sel = w->operands[0];
-  if (sel->opcode != 27 || w->attach_kind != ATTACH_CASE_LIST)
+  if (sel->opcode != 27) {
+    IlNode *table = walk_switch_to_table(w);
+    return table != nullptr ? table : w;
+  }
+  if (w->attach_kind != ATTACH_CASE_LIST)
     return w;
   int64_t c = opt_const_value(sel);
   if (c < 0 || c > w->value1)
@@ -828,7 +832,12 @@ IlNode *walk_branch_rules(IlNode *s) {
     if (s == nullptr)
       return nullptr;
   } else if (s->opcode == 118) {
+    IlNode *w = s;
     s = walk_switch_rules(s);
+    // A jump or the way out after table loads took the switch's place: the
+    // new statement goes through these rules from their start.
+    if (s != w)
+      return walk_branch_rules(s);
   }
   uint8_t op = s->opcode;
   if ((opt_state.pass_flags & OPT_STAGE_TWO) && (op == 8 || op == 9))

@@ -7,6 +7,7 @@
 #include "global_support.h"
 
 #include "opt/driver.h"
+#include "opt/register_bindings.h"
 #include "opt/register_parms.h"
 #include "opt/rules.h"
 #include "opt/walk.h"
@@ -302,16 +303,7 @@ void settle_record(RefTable &table, VarRecord &r) {
 // A register parameter's home gets the arriving register: the homing store
 // follows the entry's declarations and register binding lists.
 IlNode *home_store(const IlNode *decl, uint8_t register_code, bool floating) {
-  IlNode *reg = il_new_node(130, 2);
-  reg->symbol = decl->symbol;
-  reg->sym_class = decl->symbol->storage_class;
-  reg->value1 = register_code;
-  reg->value2 = decl->value2;
-  reg->data_type = decl->data_type;
-  reg->size = decl->size;
-  reg->use_count = reg->ref_count = 1;
-  reg->height = 1;
-  reg->line = decl->line;
+  IlNode *reg = opt_new_register_load(decl, register_code);
   if (floating)
     reg->flags |= 0x80;
   IlNode *store = il_new_node(12, 2);

@@ -612,6 +612,10 @@ void walk_late_opts(IlBlock *first) {
     walk_join_points(first);
   bool last_walk =
       ((flags & OPT_FINAL_WALK) && !opt_state.rerun_requested) || (flags & OPT_RERUN_WALK);
+  // Only when no walk follows that would treat the register stores again.
+  if (!(flags & (OPT_INLINE_PREPASS | OPT_RERUN_WALK)) && (flags & OPT_FINAL_WALK) &&
+      !opt_state.rerun_requested)
+    walk_join_stores(first);
   if (!(flags & OPT_INLINE_PREPASS) && last_walk && walk_state.no_indirect_jump)
     mark_single_reference_labels();
 }

@@ -69,6 +69,20 @@ bool opt_is_floating_register(uint8_t register_code) {
   return register_code >= HW_ST0 && register_code < HW_ST0 + 8;
 }
 
+IlNode *opt_new_register_load(const IlNode *like, uint8_t register_code) {
+  IlNode *reg = il_new_node(130, 2);
+  reg->symbol = like->symbol;
+  reg->sym_class = like->symbol != nullptr ? like->symbol->storage_class : 0;
+  reg->value1 = register_code;
+  reg->value2 = like->value2;
+  reg->data_type = like->data_type;
+  reg->size = like->size;
+  reg->use_count = reg->ref_count = 1;
+  reg->height = 1;
+  reg->line = like->line;
+  return reg;
+}
+
 uint32_t opt_binding_flag(const IlNode *item) { return static_cast<uint32_t>(il_value3(item)); }
 
 IlNode *opt_record_register_binding(IlNode *position, IlSymbol *symbol, int32_t offset,

@@ -343,6 +343,9 @@ IlBlock *pass_walk(IlBlock *first) {
       unlink_block(b);
     b = next;
   }
+  if (opt_state.level >= 3 &&
+      !(opt_state.pass_flags & (OPT_FINAL_WALK | OPT_RERUN_WALK | OPT_INLINE_PREPASS)))
+    walk_release_unescaped_addresses(opt_state.current_proc);
   free_cells(ws.avail_stores);
   free_cells(ws.kept_stores);
   ws.counted_reads.clear();

@@ -308,8 +308,10 @@ TEST_F(FlowRules, ASwitchOnAConstantPicksItsCase) {
 class SwitchDefaults : public FlowRules {
 protected:
   IlSymbol *a = nullptr, *b = nullptr, *d = nullptr;
-  // A switch over cases 0-1 (A) and 4-5 (B) with default D, and the blocks.
-  void build(IlNode *selector) {
+  // A switch over cases 0-1 (A) and 4-5 (B) with default D, and the blocks;
+  // B stores into another variable unless B_STORE says what B does, so the
+  // cases make no table.
+  void build(IlNode *selector, IlNode *b_store = nullptr) {
     a = label();
     b = label();
     d = label();
@@ -318,7 +320,7 @@ protected:
     opttest::attach_cases(w, {{0, 1, a}, {4, 5, b}});
     block({entry(), w});
     block({label_stmt(a), store("y", k(1)), ret()});
-    block({label_stmt(b), store("y", k(2)), ret()});
+    block({label_stmt(b), b_store != nullptr ? b_store : store("z", k(2)), ret()});
     block({label_stmt(d), store("y", k(3)), ret()});
   }
 };
@@ -358,6 +360,40 @@ TEST_F(FlowRules, AnIndirectJumpStopsTheCleanUp) {
             "entry[proc]\njt[L1](load[c])\nijmp(load[t])\n--\nlabel[L1]\njmp[L2]\n--\n"
             "label[L2]\nret\n--\n");
   EXPECT_FALSE(opt_state.has_loops);
+}
+
+} // namespace
+
+namespace {
+
+// Cases 0-1 (A), 4-5 (B) and the default D for the holes store y and
+// return: y takes a load from a table at the selector, then the switch's
+// place returns. The table holds 1, 1, 3, 3, 2, 2.
+TEST_F(SwitchDefaults, CasesOfConstantsBecomeATableLoad) {
+  build(load("s"), store("y", k(2)));
+  IlBlock *out = walk();
+  std::string text = show(out, {{a, "A"}, {b, "B"}, {d, "D"}});
+  std::string head = text.substr(0, text.find("--"));
+  ASSERT_EQ(head.rfind("entry[proc]\nstore[y](iload", 0), 0u) << text;
+  EXPECT_NE(head.find("load[s]"), std::string::npos) << text;
+  EXPECT_EQ(head.substr(head.size() - 4), "ret\n") << text;
+  IlNode *st = out->first->next;
+  ASSERT_EQ(st->opcode, 12);
+  IlNode *address = st->operands[0]->operands[0];
+  ASSERT_EQ(address->opcode, 94);
+  IlSymbol *table = address->operands[1]->symbol;
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->size, 24);
+  EXPECT_NE(table->flags & SYM_VALUE_TABLE, 0u);
+}
+
+// One case storing a variable's value instead of a constant: no table.
+TEST_F(SwitchDefaults, ACaseStoringAVariableKeepsTheSwitch) {
+  build(load("s"), store("y", load("t")));
+  IlBlock *out = walk();
+  std::string text = show(out, {{a, "A"}, {b, "B"}, {d, "D"}});
+  EXPECT_NE(text.find("label[A]"), std::string::npos) << text;
+  EXPECT_EQ(text.find("iload"), std::string::npos) << text;
 }
 
 } // namespace

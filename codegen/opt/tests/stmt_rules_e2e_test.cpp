@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 
 namespace {
@@ -192,6 +193,81 @@ TEST_F(StmtRulesE2e, UnsignedQuotientsOfNarrowValuesGiveWhatCGives) {
     EXPECT_EQ(
         opttest::count_in_procedure("unsigned_quotients", level, "unsigned_quotients", "\tsar "), 0)
         << level;
+  }
+}
+
+} // namespace
+
+namespace {
+
+// Jumps of PROC in value_tables at LEVEL: through a table, and all.
+std::pair<int, int> jumps(int level, const std::string &proc) {
+  std::string object =
+      cgtest::temp_dir() + "/opt_e2e/value_tables_" + std::to_string(level) + "/u.o";
+  int through_table = 0;
+  int all = 0;
+  for (const auto &[address, line] : opttest::procedure_code(object, proc)) {
+    through_table += line.find("jmp    DWORD PTR") != std::string::npos;
+    all += std::regex_search(line, std::regex("\\tj[a-z]+ "));
+  }
+  return {through_table, all};
+}
+
+// Selects whose alternatives store constants and leave one way print what
+// C's switch statements give at every level. From level 2 on such a select
+// loads the constants from tables: no jump through a table and no jumps to
+// the alternatives are left, only the range check. A select with holes and
+// no otherwise alternative keeps its jump table.
+TEST_F(StmtRulesE2e, SelectsOfConstantsGiveWhatCGives) {
+  EXPECT_EQ(opttest::run_corpus("value_tables", 1, default_phases), "");
+  for (int level : {2, 3}) {
+    ASSERT_EQ(opttest::run_corpus("value_tables", level, default_phases), "") << level;
+    for (const char *proc : {"vt_dense", "vt_gaps", "vt_two", "vt_short", "vt_char", "vt_signed",
+                             "vt_selfsel", "vt_ranges", "vt_ret"})
+      EXPECT_EQ(jumps(level, proc), std::make_pair(0, 1)) << proc << " " << level;
+    EXPECT_EQ(jumps(level, "vt_nodefault").first, 1) << level;
+  }
+}
+
+} // namespace
+
+namespace {
+
+// Locals marked address-taken print what C gives at every level whether
+// their address stays in loads and stores or goes to a routine or a
+// pointer; at level 3 the local that only loads and stores reach is no
+// longer kept in the frame across the call: its value is known.
+TEST_F(StmtRulesE2e, LocalsWhoseAddressStaysInLoadsAndStores) {
+  for (int level : {1, 2, 3})
+    EXPECT_EQ(opttest::run_corpus("escaping_locals", level, default_phases), "") << level;
+  EXPECT_EQ(opttest::count_in_procedure("escaping_locals", 3, "el_direct", "[ebp-"), 0);
+  EXPECT_GE(opttest::count_in_procedure("escaping_locals", 2, "el_direct", "[ebp-"), 1);
+  EXPECT_GE(opttest::count_in_procedure("escaping_locals", 3, "el_passed", "[ebp-"), 1);
+}
+
+} // namespace
+
+namespace {
+
+// Stores into globals in PROC of join_stores at LEVEL.
+int global_stores(int level, const std::string &proc) {
+  std::string object =
+      cgtest::temp_dir() + "/opt_e2e/join_stores_" + std::to_string(level) + "/u.o";
+  int n = 0;
+  for (const auto &[address, line] : opttest::procedure_code(object, proc))
+    n += std::regex_search(line, std::regex("\\tmov +[A-Z]+ PTR ds:0x0,"));
+  return n;
+}
+
+// Ways that meet after storing into one variable print what C gives at
+// every level; at level 3 each of the if-else, the three ways and the byte
+// variable stores once after the ways meet, plus the store after it.
+TEST_F(StmtRulesE2e, WaysThatStoreIntoOneVariableStoreOnceWhereTheyMeet) {
+  for (int level : {1, 2, 3})
+    EXPECT_EQ(opttest::run_corpus("join_stores", level, default_phases), "") << level;
+  for (const char *proc : {"js_ifelse", "js_three", "js_byte"}) {
+    EXPECT_EQ(global_stores(3, proc), 2) << proc;
+    EXPECT_GT(global_stores(2, proc), 2) << proc;
   }
 }
 

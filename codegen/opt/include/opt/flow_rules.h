@@ -17,6 +17,10 @@ IlNode *walk_label_rules(IlNode *statement);
 // branch is never taken (the caller deletes it).
 IlNode *walk_simplify_branch(IlNode *branch);
 IlNode *walk_switch_rules(IlNode *switch_stmt);
+// A switch whose cases all store constants into the same places and leave
+// the same way: the stores of table loads at the selector and that way out,
+// which replaces the switch; null when the cases differ.
+IlNode *walk_switch_to_table(IlNode *switch_stmt);
 IlBlock *walk_clean_flow_graph(IlBlock *first);
 
 // Label flags (the label record's flag word).
@@ -33,6 +37,8 @@ constexpr uint32_t SYM_LABEL_MET_EARLY = 0x00000008;
 // Symbol flag of a label reached one way only (one jump, or falling in), set
 // by the last walk of a procedure.
 constexpr uint32_t SYM_LABEL_SINGLE_REF = 0x00800000;
+// Symbol flag of a table of constants made from a switch's cases.
+constexpr uint32_t SYM_VALUE_TABLE = 0x00400000;
 
 // Store, load and call rules.
 void walk_install_store_rules();

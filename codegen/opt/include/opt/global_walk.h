@@ -26,6 +26,10 @@ IlNode *walk_insert_fact(IlNode *variable, int32_t low, int32_t high, IlBlock *b
 // Forks and joins: expressions computed at the start of both paths of a
 // fork are computed once before the branch; answers true when blocks changed.
 bool walk_join_points(IlBlock *first);
+// In the last walk: where every way into a label ends by storing into one
+// variable, the ways put the value into one free register and the label
+// stores it; answers how many labels changed.
+int walk_join_stores(IlBlock *first);
 // One fork: the branch statement of `fork_block` and the block of its label.
 // Answers the number of expressions hoisted.
 int walk_hoist_common(IlBlock *fork_block, IlNode *branch, IlBlock *target_block);

@@ -24,5 +24,9 @@ IlNode *opt_record_register_binding(IlNode *position, IlSymbol *symbol, int32_t 
 // is not the symbol's (nothing removed then).
 bool il_unbind_register(IlSymbol *symbol, int32_t offset, IlNode *list, IlBlock *block);
 
+// A register load (IL 130) of `register_code` standing for the variable
+// that `like` names (its symbol, offset, type and size), used once.
+IlNode *opt_new_register_load(const IlNode *like, uint8_t register_code);
+
 // The flag cell of a binding item.
 uint32_t opt_binding_flag(const IlNode *item);

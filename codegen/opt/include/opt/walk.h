@@ -196,6 +196,9 @@ IlBlock *walk_first_block();
 // Puts `replacement` (a new statement) where `old_stmt` is and deletes the old
 // one; a statement rule returns the replacement after this.
 void walk_replace_stmt(IlNode *old_stmt, IlNode *replacement);
+// Clears the address-taken flag of the procedure's locals whose address
+// only ever forms the address of loads and stores (level 3, early walks).
+void walk_release_unescaped_addresses(IlBlock *first);
 // Appends the block's statements to the previous block and drops the block.
 void walk_merge_block(IlBlock *block);
 // Forgets the Walk's lists and state (between procedures in tests).

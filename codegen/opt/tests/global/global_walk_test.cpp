@@ -631,3 +631,61 @@ TEST_F(GlobalWalk, AtLevelTwoThePassesChangeNothing) {
 }
 
 } // namespace
+
+namespace {
+
+class JoinStores : public GlobalWalk {
+protected:
+  IlSymbol *y = nullptr;
+  IlNode *first_store = nullptr, *second_store = nullptr;
+  // c ? y = 1 : y = SECOND; then z = y. The second way falls into E.
+  void build(IlNode *second, IlSymbol *second_target = nullptr) {
+    first_ = nullptr;
+    IlSymbol *l = label("L"), *e = label("E");
+    IlNode *en = entry();
+    y = sym("y");
+    first_store = st(y, k(1));
+    block({en, jt(l, load("c")), first_store, jmp(e)});
+    second_store = st(second_target != nullptr ? second_target : y, second);
+    block({lab(l), second_store});
+    block({lab(e), st(sym("z"), ld(y)), ret()});
+    walk_state.no_indirect_jump = true;
+  }
+};
+
+TEST_F(JoinStores, BothWaysStoreIntoOneRegisterAndTheLabelStoresIt) {
+  build(k(2));
+  EXPECT_EQ(walk_join_stores(first_), 1);
+  EXPECT_EQ(first_store->opcode, 131);
+  EXPECT_EQ(second_store->opcode, 131);
+  EXPECT_EQ(first_store->value1, 1);
+  EXPECT_EQ(second_store->value1, 1);
+  IlNode *join = first_->prev->first->next;
+  ASSERT_EQ(join->opcode, 12);
+  EXPECT_EQ(join->symbol, y);
+  ASSERT_EQ(join->operands[0]->opcode, 130);
+  EXPECT_EQ(join->operands[0]->value1, 1);
+  EXPECT_EQ(join->next->operands[0]->opcode, 30); // z = y reads memory again
+}
+
+TEST_F(JoinStores, ARegisterHeldElsewhereIsNotChosen) {
+  build(k(2));
+  IlNode *held = cgtest::il_node(130, 5, 4, {}, sym("w"));
+  held->value1 = 1;
+  il_insert_before(stmt(st(sym("v"), held)), first_->first->next);
+  EXPECT_EQ(walk_join_stores(first_), 1);
+  EXPECT_EQ(first_store->value1, 2);
+}
+
+TEST_F(JoinStores, WaysThatDifferStayAsTheyAre) {
+  build(k(2), sym("other"));
+  EXPECT_EQ(walk_join_stores(first_), 0);
+  EXPECT_EQ(first_store->opcode, 12);
+  build(ld(sym("q")));
+  // A conditional branch to the label is a third way in without a store.
+  il_insert_before(jt(first_->prev->first->symbol, load("d")), first_->first->next);
+  EXPECT_EQ(walk_join_stores(first_), 0);
+  EXPECT_EQ(second_store->opcode, 12);
+}
+
+} // namespace

@@ -35,4 +35,12 @@ TEST_F(Transform2E2e, CorporaWithCallsAndParametersRunRight) {
       EXPECT_EQ(opttest::run_corpus(name, level, install_all), "") << name << " at level " << level;
 }
 
+// Procedures that ask for their object pointer several times, across
+// calls that change edx and around a loop, read the object it arrived with
+// at every level.
+TEST_F(Transform2E2e, ObjectPointerHeldFromTheEntry) {
+  for (int level : {1, 2, 3})
+    EXPECT_EQ(opttest::run_corpus("object_pointer", level, install_all), "") << level;
+}
+
 } // namespace
