@@ -22,9 +22,3 @@ public:
 std::unique_ptr<DebuggerDialog> makeStartupDialog(DialogManager &manager) {
   return std::make_unique<LeastStartupDialog>(manager);
 }
-
-unsigned long DialogManager::showExceptionOccurredDialog(int, const std::string &, int) {
-  return 0;
-}
-unsigned long DialogManager::showStopReasonChoiceDialog() { return 0; }
-bool DialogManager::showStopReasonOptionDialog(const std::string &) { return false; }

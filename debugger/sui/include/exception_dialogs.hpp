@@ -1,0 +1,48 @@
+// The dialog shown when the program stops for an exception: the engine's
+// message and up to three answers, each a button with its explanation.
+#pragma once
+
+#include "debugger_dialog.hpp"
+
+#include <array>
+#include <memory>
+#include <string>
+
+class IEntryField;
+class IStaticText;
+
+class ExceptionOccurredDialog : public DebuggerDialog {
+public:
+  static constexpr unsigned long dialogId = 16150, answerAId = 16154, answerBId = 16156,
+                                 answerCId = 16158;
+  static constexpr int answerCanvasId = 16153;
+  // REASON is the stop reason (5 to 8); ATTACHFLAG 1 when the session was
+  // started to attach at an exception. Runs modally; the caller reads
+  // result() and destroys it. Not registered with the dialog manager.
+  ExceptionOccurredDialog(IWindow *owner, unsigned char reason, int attachFlag,
+                          const std::string &message);
+  ~ExceptionOccurredDialog() override;
+
+  int result() const { return result_; }
+  int answerButtonCount() const { return answerButtonCount_; }
+  IPushButton *answerButton(int index) const { return answerButtons_[index].get(); }
+  IMultiCellCanvas &answerCanvas() { return *answerCanvas_; }
+  IEntryField &messageField() { return *messageField_; }
+  int answered = 0;
+
+  // The close hook: the dialog stays open until answered.
+  bool refuseClose() const { return answered == 0; }
+
+protected:
+  bool command(ICommandEvent &event) override;
+  bool closed(IFrameEvent &event) override;
+
+private:
+  std::unique_ptr<IStaticText> messageLabel_;
+  std::unique_ptr<IEntryField> messageField_;
+  std::unique_ptr<IMultiCellCanvas> answerCanvas_;
+  std::array<std::unique_ptr<IStaticText>, 3> answerTexts_;
+  std::array<std::unique_ptr<IPushButton>, 4> answerButtons_;
+  int answerButtonCount_ = 0;
+  int result_ = 0;
+};
