@@ -5,6 +5,7 @@
 #pragma once
 
 #include "dialog_client.hpp"
+#include "help_support.hpp"
 
 #include <icanvas.hpp>
 #include <icontrol.hpp>
@@ -72,6 +73,7 @@ protected:
 private:
   void moveFrameTo(const IPoint &origin);
 
+  HelpSupportHandler help_{this};
   std::unique_ptr<IMultiCellCanvas> clientCanvas_;
   std::unique_ptr<DebuggerDialogClient> client_;
   std::unique_ptr<ISetCanvas> buttonCanvas_;

@@ -77,8 +77,8 @@ protected:
     ControlTest::TearDown();
   }
   void engine(uint32_t exceptionOptions) {
-    ASSERT_TRUE(
-        tkfake::loadScript(capabilityWords({{"cms_fct_exception_options", exceptionOptions}})));
+    ASSERT_TRUE(tkfake::loadScript(
+        capabilityWords({{"cms_fct_exception_options", exceptionOptions}}) + helpFileAnswer()));
     control_->engineFeatures_ = std::make_unique<EngineFeatures>();
   }
   std::unique_ptr<DialogManager> manager_ = std::make_unique<DialogManager>();
