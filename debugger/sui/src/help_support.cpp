@@ -17,8 +17,13 @@ namespace {
 
 constexpr unsigned kHelpTable = 15200, kHelpTitle = 15151;
 
-// The help manager lives until the process ends.
-std::unique_ptr<HelpBinding> binding;
+// The help manager lives until the process ends. The holder is made only
+// after the first help manager, so it goes before what that one uses.
+bool made = false;
+std::unique_ptr<HelpBinding> &holder() {
+  static std::unique_ptr<HelpBinding> binding;
+  return binding;
+}
 int helpLibrariesLoaded = 0;
 
 const IDynamicLinkLibrary &resources() {
@@ -30,14 +35,16 @@ const IDynamicLinkLibrary &resources() {
 } // namespace
 
 HelpBinding &helpSupport(IFrameWindow *frame) {
-  if (binding == nullptr) {
-    binding = std::make_unique<HelpBinding>();
+  if (!made || holder() == nullptr) {
+    auto binding = std::make_unique<HelpBinding>();
     binding->manager_ = std::make_unique<HelpManager>(frame, resources(), kHelpTable, kHelpTitle);
-    loadHelpLibraries(*binding);
+    holder() = std::move(binding);
+    made = true;
+    loadHelpLibraries(*holder());
   } else {
-    binding->manager_->setAssociatedWindow(frame);
+    holder()->manager_->setAssociatedWindow(frame);
   }
-  return *binding;
+  return *holder();
 }
 
 void loadHelpLibraries(HelpBinding &help) {
@@ -54,7 +61,8 @@ void loadHelpLibraries(HelpBinding &help) {
 }
 
 void forgetHelpSupport() {
-  binding.reset();
+  if (made)
+    holder().reset();
   helpLibrariesLoaded = 0;
 }
 
