@@ -2,7 +2,7 @@
 // message and up to three answers, each a button with its explanation.
 #pragma once
 
-#include "debugger_dialog.hpp"
+#include "answered_dialog.hpp"
 
 #include <array>
 #include <memory>
@@ -11,7 +11,7 @@
 class IEntryField;
 class IStaticText;
 
-class ExceptionOccurredDialog : public DebuggerDialog {
+class ExceptionOccurredDialog : public AnsweredDialog {
 public:
   static constexpr unsigned long dialogId = 16150, answerAId = 16154, answerBId = 16156,
                                  answerCId = 16158;
@@ -23,19 +23,13 @@ public:
                           const std::string &message);
   ~ExceptionOccurredDialog() override;
 
-  int result() const { return result_; }
   int answerButtonCount() const { return answerButtonCount_; }
   IPushButton *answerButton(int index) const { return answerButtons_[index].get(); }
   IMultiCellCanvas &answerCanvas() { return *answerCanvas_; }
   IEntryField &messageField() { return *messageField_; }
-  int answered = 0;
-
-  // The close hook: the dialog stays open until answered.
-  bool refuseClose() const { return answered == 0; }
 
 protected:
   bool command(ICommandEvent &event) override;
-  bool closed(IFrameEvent &event) override;
 
 private:
   std::unique_ptr<IStaticText> messageLabel_;
@@ -44,5 +38,4 @@ private:
   std::array<std::unique_ptr<IStaticText>, 3> answerTexts_;
   std::array<std::unique_ptr<IPushButton>, 4> answerButtons_;
   int answerButtonCount_ = 0;
-  int result_ = 0;
 };

@@ -4,7 +4,7 @@
 // constructors and can only be left by answering.
 #pragma once
 
-#include "debugger_dialog.hpp"
+#include "answered_dialog.hpp"
 
 #include <memory>
 #include <string>
@@ -14,47 +14,35 @@ class IEntryField;
 class IRadioButton;
 class IStaticText;
 
-class StopReasonChoiceDialog : public DebuggerDialog {
+class StopReasonChoiceDialog : public AnsweredDialog {
 public:
   static constexpr unsigned long dialogId = 17840, firstAnswerId = 17846, secondAnswerId = 17847;
   // Registers with MANAGER when given; returns once answered, the frame's
   // result being the answer's id.
   StopReasonChoiceDialog(IWindow *owner, IWindow *parent, DialogManager *manager);
   ~StopReasonChoiceDialog() override;
-  int result() const { return result_; }
-  int answered = 0;
-
-  // The close hook: the dialog stays open until answered.
-  bool refuseClose() const { return answered == 0; }
 
 protected:
   bool command(ICommandEvent &event) override;
-  bool closed(IFrameEvent &event) override;
 
 private:
   std::unique_ptr<IStaticText> explanation_, firstText_, secondText_;
   std::unique_ptr<IPushButton> first_, second_, help_;
-  int result_ = 0;
 };
 
-class StopReasonOptionDialog : public DebuggerDialog {
+class StopReasonOptionDialog : public AnsweredDialog {
 public:
   static constexpr unsigned long dialogId = 17850, firstOptionId = 17853, secondOptionId = 17854,
                                  resetId = 16005;
   StopReasonOptionDialog(IWindow *owner, IWindow *parent, const std::string &program,
                          DialogManager *manager);
   ~StopReasonOptionDialog() override;
-  int result() const { return result_; }
-  int answered = 0;
   // What was selected when OK was pressed.
   int firstOptionChosen = 0;
   int secondOptionChosen = 0;
 
-  bool refuseClose() const { return answered == 0; }
-
 protected:
   bool command(ICommandEvent &event) override;
-  bool closed(IFrameEvent &event) override;
 
 private:
   std::unique_ptr<IMultiCellCanvas> buttons_;
@@ -62,5 +50,4 @@ private:
   std::unique_ptr<IStaticText> explanation_;
   std::unique_ptr<IRadioButton> firstOption_, secondOption_;
   std::unique_ptr<IPushButton> ok_, reset_, help_;
-  int result_ = 0;
 };

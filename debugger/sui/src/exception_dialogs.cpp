@@ -58,7 +58,7 @@ std::vector<unsigned long> disabledBy(unsigned char reason, int attachFlag) {
 
 ExceptionOccurredDialog::ExceptionOccurredDialog(IWindow *owner, unsigned char reason,
                                                  int attachFlag, const std::string &message)
-    : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId, kDialogStyle) {
+    : AnsweredDialog(dialogId, IWindow::desktopWindow(), owner, dialogId, kDialogStyle) {
   DebuggerDialogClient &grid = client();
   messageLabel_ = std::make_unique<IStaticText>(16151, &grid, &grid);
   messageField_ = std::make_unique<IEntryField>(16152, &grid, &grid);
@@ -122,11 +122,7 @@ ExceptionOccurredDialog::~ExceptionOccurredDialog() {
 
 bool ExceptionOccurredDialog::command(ICommandEvent &event) {
   const unsigned long id = event.commandId();
-  if (id != kCancel) {
-    answered = 1;
-    dismiss(static_cast<int>(id));
-  }
+  if (id != kCancel)
+    answer(id);
   return true;
 }
-
-bool ExceptionOccurredDialog::closed(IFrameEvent &) { return refuseClose(); }

@@ -34,7 +34,7 @@ int runModally(DebuggerDialog &dialog, IWindow *owner) {
 
 StopReasonChoiceDialog::StopReasonChoiceDialog(IWindow *owner, IWindow *parent,
                                                DialogManager *manager)
-    : DebuggerDialog(dialogId, parent, owner, dialogId, kDialogStyle) {
+    : AnsweredDialog(dialogId, parent, owner, dialogId, kDialogStyle) {
   DebuggerDialogClient &grid = client();
   explanation_ = std::make_unique<IStaticText>(17841, &grid, &grid);
   firstText_ = std::make_unique<IStaticText>(17842, &grid, &grid);
@@ -69,18 +69,14 @@ StopReasonChoiceDialog::~StopReasonChoiceDialog() = default;
 
 bool StopReasonChoiceDialog::command(ICommandEvent &event) {
   const unsigned long id = event.commandId();
-  if (id != kCancel) {
-    answered = 1;
-    dismiss(static_cast<int>(id));
-  }
+  if (id != kCancel)
+    answer(id);
   return true;
 }
 
-bool StopReasonChoiceDialog::closed(IFrameEvent &) { return refuseClose(); }
-
 StopReasonOptionDialog::StopReasonOptionDialog(IWindow *owner, IWindow *parent,
                                                const std::string &program, DialogManager *manager)
-    : DebuggerDialog(dialogId, parent, owner, dialogId, kDialogStyle) {
+    : AnsweredDialog(dialogId, parent, owner, dialogId, kDialogStyle) {
   DebuggerDialogClient &grid = client();
   buttons_ = std::make_unique<IMultiCellCanvas>(17855, &grid, &grid);
   name_ = std::make_unique<IEntryField>(17852, &grid, &grid);
@@ -135,10 +131,7 @@ bool StopReasonOptionDialog::command(ICommandEvent &event) {
   } else if (id == okId) {
     firstOptionChosen = firstOption_->isSelected() ? 1 : 0;
     secondOptionChosen = secondOption_->isSelected() ? 1 : 0;
-    answered = 1;
-    dismiss(static_cast<int>(okId));
+    answer(okId);
   }
   return true;
 }
-
-bool StopReasonOptionDialog::closed(IFrameEvent &) { return refuseClose(); }
