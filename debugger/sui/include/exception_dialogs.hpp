@@ -1,15 +1,53 @@
-// The dialog shown when the program stops for an exception: the engine's
-// message and up to three answers, each a button with its explanation.
+// The exception dialogs: the list of the engine's exceptions whose selection
+// sets their statuses, and the dialog shown when the program stops for an
+// exception (the engine's message and up to three answers, each a button
+// with its explanation).
 #pragma once
 
 #include "answered_dialog.hpp"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+class DialogListContainer;
+class DialogManager;
+class ExceptionSettings;
+class IContainerObject;
 class IEntryField;
+class IGroupBox;
 class IStaticText;
+
+class ExceptionHandlingDialog : public DebuggerDialog {
+public:
+  static constexpr unsigned long dialogId = 16140, listId = 16142, groupId = 16141;
+  static constexpr uint32_t maximumCount = 1024;
+  // Registers with MANAGER; runs modally until closed.
+  ExceptionHandlingDialog(IWindow *parent, IWindow *owner, DialogManager &manager);
+  ~ExceptionHandlingDialog() override;
+
+  // One list object per exception of the engine, in its order.
+  void fillList();
+  // Selects the exceptions whose status in RECORD is not 0.
+  void showStatuses(const ExceptionSettings &record);
+  // Sends the selection as statuses and keeps it in the stored record.
+  void applyStatuses();
+
+  uint32_t exceptionCount = 0;
+  std::array<uint32_t, maximumCount> statuses{};
+  DialogListContainer &exceptionList() { return *exceptionList_; }
+  IContainerObject *listObject(uint32_t index) const { return listObjects_[index]; }
+
+protected:
+  bool command(ICommandEvent &event) override;
+
+private:
+  std::unique_ptr<DialogListContainer> exceptionList_;
+  std::unique_ptr<IGroupBox> group_;
+  std::vector<IContainerObject *> listObjects_;
+};
 
 class ExceptionOccurredDialog : public AnsweredDialog {
 public:

@@ -4,9 +4,14 @@
 
 #include "control_object.hpp"
 #include "engine_capabilities.hpp"
+#include "engine_option_tks.hpp"
 #include "error_reporting.hpp"
+#include "list_container_base.hpp"
 #include "session_parts.hpp"
+#include "settings/engine_option_settings.hpp"
+#include "settings/settings_manager.hpp"
 
+#include <icnrobj.hpp>
 #include <isysmenu.hpp>
 
 #include <algorithm>
@@ -125,4 +130,87 @@ bool ExceptionOccurredDialog::command(ICommandEvent &event) {
   if (id != kCancel)
     answer(id);
   return true;
+}
+
+namespace {
+
+ExceptionSettings &storedExceptionSettings() {
+  return theControlObject->settingsManager->exceptionSettings(true);
+}
+
+} // namespace
+
+ExceptionHandlingDialog::ExceptionHandlingDialog(IWindow *parent, IWindow *owner,
+                                                 DialogManager &manager)
+    : DebuggerDialog(dialogId, parent, owner, dialogId) {
+  DebuggerDialogClient &grid = client();
+  exceptionList_ = std::make_unique<DialogListContainer>(listId, &grid, &grid, IRectangle(),
+                                                         IContainerControl::tabStop |
+                                                             IContainerControl::multipleSelection);
+  group_ = std::make_unique<IGroupBox>(groupId, &grid, &grid);
+  manager.pushDialog(this);
+  addExtendedButtons();
+  group_->setText(resourceText(static_cast<int>(groupId)).c_str());
+  grid.addToCell(group_.get(), 2, 2, 40, 25);
+  exceptionList_->showTreeView();
+  grid.addToCell(exceptionList_.get(), 3, 4, 37, 21);
+  fillList();
+  grid.setColumnWidth(5, IMultiCellCanvas::defaultCell().width(), false);
+  showStatuses(storedExceptionSettings());
+  positionOverOwner(clientCanvas(), owner, 0);
+  setFocus();
+  showModally();
+}
+
+ExceptionHandlingDialog::~ExceptionHandlingDialog() {
+  // The list owns its objects.
+  listObjects_.clear();
+  group_.reset();
+  exceptionList_.reset();
+}
+
+void ExceptionHandlingDialog::fillList() {
+  storedExceptionSettings();
+  const std::vector<ExceptionTK::Exception> exceptions = ExceptionTK().exceptions();
+  exceptionCount = static_cast<uint32_t>(std::min<std::size_t>(exceptions.size(), maximumCount));
+  listObjects_.assign(exceptionCount, nullptr);
+  for (uint32_t i = 0; i < exceptionCount; ++i)
+    listObjects_[i] = exceptionList_->addObject(
+        std::make_unique<IContainerObject>(static_cast<const char *>(exceptions[i].name)));
+}
+
+void ExceptionHandlingDialog::showStatuses(const ExceptionSettings &record) {
+  for (uint32_t i = 0; i < exceptionCount; ++i)
+    exceptionList_->setSelected(listObjects_[i], record.statuses[i] != 0);
+}
+
+void ExceptionHandlingDialog::applyStatuses() {
+  for (uint32_t i = 0; i < exceptionCount; ++i)
+    statuses[i] = exceptionList_->isSelected(listObjects_[i]) ? 1 : 0;
+  ExceptionTK().changeExceptionStatus(exceptionCount, statuses.data());
+  storedExceptionSettings().fillFromDialog(exceptionCount, statuses.data());
+}
+
+bool ExceptionHandlingDialog::command(ICommandEvent &event) {
+  switch (event.commandId()) {
+  case kCancel:
+    dismiss(static_cast<int>(kCancel));
+    return true;
+  case thirdId: { // the engine's defaults, shown only
+    const ExceptionSettings defaults(true);
+    showStatuses(defaults);
+    return true;
+  }
+  case secondId:
+    showStatuses(storedExceptionSettings());
+    return true;
+  case okId:
+    disableButtonsExceptHelp();
+    applyStatuses();
+    enableButtons();
+    dismiss(static_cast<int>(okId));
+    return true;
+  default:
+    return false;
+  }
 }

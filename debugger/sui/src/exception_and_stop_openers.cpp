@@ -1,5 +1,6 @@
-// The dialog manager's openers of the stop dialogs: each shows its dialog
-// modally over the session control window and answers what was chosen.
+// The dialog manager's openers of the exception and stop dialogs: each stop
+// dialog is shown modally over the session control window and answers what
+// was chosen.
 #include "dialog_manager.hpp"
 
 #include "control_object.hpp"
@@ -16,6 +17,10 @@ IWindow *sessionFrame() {
 }
 
 } // namespace
+
+int DialogManager::openExceptionDialog(IWindow *parent, IWindow *owner, int pop) {
+  return open<ExceptionHandlingDialog>(pop, parent, owner);
+}
 
 unsigned long DialogManager::showExceptionOccurredDialog(int reason, const std::string &message,
                                                          int attachFlag) {
