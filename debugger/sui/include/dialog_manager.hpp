@@ -76,6 +76,8 @@ public:
   // Where the engine can load programs: shows the startup dialog again
   // (command 16012) or makes it. Refused while a modal dialog is open.
   int openStartupDialog();
+  // The debuggee's environment texts.
+  int openEnvironmentDialog(IWindow *parent, IWindow *owner, int pop = 1);
   // The list of the engine's exceptions and their statuses.
   int openExceptionDialog(IWindow *parent, IWindow *owner, int pop = 1);
   // The stop dialogs, shown modally; each answers the button chosen (the

@@ -1,9 +1,10 @@
-// The dialog manager's openers of the exception and stop dialogs: each stop
+// The dialog manager's openers of the dialogs built so far; each stop
 // dialog is shown modally over the session control window and answers what
 // was chosen.
 #include "dialog_manager.hpp"
 
 #include "control_object.hpp"
+#include "environment_dialog.hpp"
 #include "exception_dialogs.hpp"
 #include "session_control_window.hpp"
 #include "stop_reason_dialogs.hpp"
@@ -17,6 +18,10 @@ IWindow *sessionFrame() {
 }
 
 } // namespace
+
+int DialogManager::openEnvironmentDialog(IWindow *parent, IWindow *owner, int pop) {
+  return open<EnvironmentDialog>(pop, parent, owner);
+}
 
 int DialogManager::openExceptionDialog(IWindow *parent, IWindow *owner, int pop) {
   return open<ExceptionHandlingDialog>(pop, parent, owner);
