@@ -78,6 +78,8 @@ public:
   int openStartupDialog();
   // The debuggee's environment texts.
   int openEnvironmentDialog(IWindow *parent, IWindow *owner, int pop = 1);
+  // The engine's message-queue debugging mode.
+  int openVJDebuggingDialog(IWindow *parent, IWindow *owner, int pop = 1);
   // The list of the engine's exceptions and their statuses.
   int openExceptionDialog(IWindow *parent, IWindow *owner, int pop = 1);
   // The stop dialogs, shown modally; each answers the button chosen (the

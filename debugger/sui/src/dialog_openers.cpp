@@ -6,6 +6,7 @@
 #include "control_object.hpp"
 #include "environment_dialog.hpp"
 #include "exception_dialogs.hpp"
+#include "message_queue_dialog.hpp"
 #include "session_control_window.hpp"
 #include "stop_reason_dialogs.hpp"
 
@@ -21,6 +22,10 @@ IWindow *sessionFrame() {
 
 int DialogManager::openEnvironmentDialog(IWindow *parent, IWindow *owner, int pop) {
   return open<EnvironmentDialog>(pop, parent, owner);
+}
+
+int DialogManager::openVJDebuggingDialog(IWindow *parent, IWindow *owner, int pop) {
+  return open<VJDebuggingDialog>(pop, parent, owner);
 }
 
 int DialogManager::openExceptionDialog(IWindow *parent, IWindow *owner, int pop) {
