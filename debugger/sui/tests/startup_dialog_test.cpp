@@ -30,6 +30,9 @@ protected:
   }
   void engine(std::vector<std::string> args, uint32_t startup, uint32_t general = 0,
               int platform = 1) {
+    dialog_.reset(); // before the control object it belongs to
+    if (control_)
+      posted();
     make(std::move(args));
     connect();
     ASSERT_TRUE(tkfake::loadScript(
@@ -180,6 +183,28 @@ TEST_F(Startup, TheChildBrowseReplacesTheFieldWithANameAndABlank) {
   command(16015);
   OrxSetModalScript(nullptr, nullptr);
   EXPECT_EQ(d.childField()->text(), "C:\\kid.exe ");
+}
+
+TEST_F(Startup, TheExternalBrowserChoosesTheProgramWhenTheEngineAsksForIt) {
+  engine({"prog"}, 1u << 21, 1u << 28);
+  StartupDialog &d = open();
+  command(16006);
+  EXPECT_EQ(d.programList()->text(), "C:\\PICKED.EXE");
+  // Without the bit the platform's file dialog chooses, for executables.
+  engine({"prog"}, 0, 1u << 28);
+  StartupDialog &plain = open();
+  std::string filter;
+  OrxSetModalScript(
+      [](const ORX_MODAL_INFO *info, void *seen) -> int {
+        *static_cast<std::string *>(seen) = info->text != nullptr ? info->text : "";
+        OrxSetModalText("C:\\B.EXE");
+        return 1;
+      },
+      &filter);
+  command(16006);
+  OrxSetModalScript(nullptr, nullptr);
+  EXPECT_EQ(plain.programList()->text(), "C:\\B.EXE");
+  EXPECT_NE(filter.find("*.EXE"), std::string::npos) << filter;
 }
 
 TEST_F(Startup, TheBrowseLibraryNameIsSizedFromThePrefix) {
