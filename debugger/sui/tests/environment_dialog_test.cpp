@@ -4,6 +4,7 @@
 #include "capability_script.hpp"
 #include "dialog_manager.hpp"
 #include "environment_dialog.hpp"
+#include "modal_driver.hpp"
 #include "settings/engine_option_settings.hpp"
 #include "settings/settings_manager.hpp"
 #include "sui_fixture.hpp"
@@ -14,19 +15,7 @@
 
 namespace {
 
-std::function<int(HWND)> whileModal;
-
-int CALLBACK script(const ORX_MODAL_INFO *info, void *) {
-  const std::function<int(HWND)> drive = std::move(whileModal);
-  whileModal = nullptr;
-  return drive ? drive(info->window) : 2;
-}
-
-void command(HWND window, unsigned long id) { SendMessageA(window, WM_COMMAND, id, 0); }
-
-EnvironmentDialog &dialogOf(HWND window) {
-  return dynamic_cast<EnvironmentDialog &>(*IWindow::windowWithHandle(window));
-}
+EnvironmentDialog &dialogOf(HWND window) { return modal::dialogOf<EnvironmentDialog>(window); }
 
 std::vector<std::string> texts(EnvironmentDialog &dialog) {
   std::vector<std::string> all;
@@ -35,31 +24,18 @@ std::vector<std::string> texts(EnvironmentDialog &dialog) {
   return all;
 }
 
-// The row of the grid CHILD's top is at, from 1.
-unsigned long rowOf(IMultiCellCanvas &grid, IWindow &child) {
-  const std::vector<long> heights = grid.rowHeights();
-  const long top = child.rect().minPoint().y();
-  long y = 0;
-  for (std::size_t i = 0; i < heights.size(); ++i) {
-    if (y == top && heights[i] > 0)
-      return i + 1;
-    y += heights[i];
-  }
-  return 0;
-}
-
 class Environment : public ControlTest {
 protected:
   void SetUp() override {
     ControlTest::SetUp();
-    whileModal = nullptr;
+    modal::driver() = nullptr;
     make({});
     connect();
-    OrxSetModalScript(script, nullptr);
+    modal::start();
   }
   void TearDown() override {
     manager_.reset();
-    whileModal = nullptr;
+    modal::driver() = nullptr;
     control_->settingsManager.reset();
     control_->engineFeatures_.reset();
     ControlTest::TearDown();
@@ -97,16 +73,16 @@ TEST_F(Environment, EachEntryTakesThreeRowsAndOpensWithTheStoredTexts) {
   std::vector<unsigned long> labelRows, fieldRows;
   std::vector<std::string> names, shown;
   unsigned long limit = 0;
-  whileModal = [&](HWND window) {
+  modal::driver() = [&](HWND window) {
     EnvironmentDialog &dialog = dialogOf(window);
     for (int i = 0; i < static_cast<int>(dialog.entryCount); ++i) {
-      labelRows.push_back(rowOf(dialog.client(), *dialog.label(i)));
-      fieldRows.push_back(rowOf(dialog.client(), *dialog.valueField(i)));
+      labelRows.push_back(modal::rowOf(dialog.client(), *dialog.label(i)));
+      fieldRows.push_back(modal::rowOf(dialog.client(), *dialog.valueField(i)));
       names.push_back(dialog.label(i)->text());
     }
     shown = texts(dialog);
     limit = dialog.valueField(0)->limit();
-    command(window, 2);
+    modal::command(window, 2);
     return ORX_MODAL_PENDING;
   };
   EXPECT_EQ(open(), 1);
@@ -122,10 +98,10 @@ TEST_F(Environment, EachEntryTakesThreeRowsAndOpensWithTheStoredTexts) {
 
 TEST_F(Environment, AcceptedTextsStoreWhatTheEngineNowHolds) {
   engine("\"C1\" \"c2-normalised\" \"C3\"");
-  whileModal = [&](HWND window) {
+  modal::driver() = [&](HWND window) {
     EnvironmentDialog &dialog = dialogOf(window);
     dialog.valueField(1)->setText("typed");
-    command(window, 16010);
+    modal::command(window, 16010);
     return ORX_MODAL_PENDING;
   };
   EXPECT_EQ(open(), 1);
@@ -144,13 +120,13 @@ TEST_F(Environment, ARefusedTextKeepsTheDialogWithTheFocusOnIt) {
   engine("\"C1\" \"C2\" \"C3\"", 0,
          "call dbd_environment_set done=5\nanswer dbs_environment_set_error 0 2\n");
   bool focused = false, open_ = false;
-  whileModal = [&](HWND window) {
+  modal::driver() = [&](HWND window) {
     EnvironmentDialog &dialog = dialogOf(window);
     dialog.valueField(1)->setText("bad");
-    command(window, 16010);
+    modal::command(window, 16010);
     focused = dialog.valueField(1)->hasFocus();
     open_ = IsWindowVisible(window) != FALSE;
-    command(window, 2);
+    modal::command(window, 2);
     return ORX_MODAL_PENDING;
   };
   EXPECT_EQ(open(), 1);
@@ -162,14 +138,14 @@ TEST_F(Environment, ARefusedTextKeepsTheDialogWithTheFocusOnIt) {
 TEST_F(Environment, DefaultsAndStoredTextsAreOnlyShown) {
   engine("\"C1\" \"C2\" \"C3\"");
   std::vector<std::string> defaults, restored;
-  whileModal = [&](HWND window) {
+  modal::driver() = [&](HWND window) {
     EnvironmentDialog &dialog = dialogOf(window);
-    command(window, 16005);
+    modal::command(window, 16005);
     defaults = texts(dialog);
     dialog.valueField(0)->setText("edited");
-    command(window, 16013);
+    modal::command(window, 16013);
     restored = texts(dialog);
-    command(window, 2);
+    modal::command(window, 2);
     return ORX_MODAL_PENDING;
   };
   EXPECT_EQ(open(), 1);

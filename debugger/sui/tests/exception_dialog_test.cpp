@@ -5,6 +5,7 @@
 #include "dialog_manager.hpp"
 #include "exception_dialogs.hpp"
 #include "list_container_base.hpp"
+#include "modal_driver.hpp"
 #include "settings/engine_option_settings.hpp"
 #include "settings/settings_manager.hpp"
 #include "sui_fixture.hpp"
@@ -15,18 +16,8 @@
 
 namespace {
 
-std::function<int(HWND)> whileModal;
-
-int CALLBACK script(const ORX_MODAL_INFO *info, void *) {
-  const std::function<int(HWND)> drive = std::move(whileModal);
-  whileModal = nullptr;
-  return drive ? drive(info->window) : 2;
-}
-
-void command(HWND window, unsigned long id) { SendMessageA(window, WM_COMMAND, id, 0); }
-
 ExceptionHandlingDialog &dialogOf(HWND window) {
-  return dynamic_cast<ExceptionHandlingDialog &>(*IWindow::windowWithHandle(window));
+  return modal::dialogOf<ExceptionHandlingDialog>(window);
 }
 
 std::vector<int> selection(ExceptionHandlingDialog &dialog) {
@@ -40,14 +31,14 @@ class Exceptions : public ControlTest {
 protected:
   void SetUp() override {
     ControlTest::SetUp();
-    whileModal = nullptr;
+    modal::driver() = nullptr;
     make({});
     connect();
-    OrxSetModalScript(script, nullptr);
+    modal::start();
   }
   void TearDown() override {
     manager_.reset();
-    whileModal = nullptr;
+    modal::driver() = nullptr;
     control_->settingsManager.reset();
     control_->engineFeatures_.reset();
     ControlTest::TearDown();
@@ -83,13 +74,13 @@ TEST_F(Exceptions, StoredStatusesAreShownAndOkSendsOneForEachSelected) {
   engine({"Zero divide", "Overflow", "Access"}, {0, 0, 1}, {5, 0, 0});
   std::vector<int> shown;
   std::vector<std::string> names;
-  whileModal = [&](HWND window) {
+  modal::driver() = [&](HWND window) {
     ExceptionHandlingDialog &dialog = dialogOf(window);
     shown = selection(dialog);
     for (uint32_t i = 0; i < dialog.exceptionCount; ++i)
       names.push_back(dialog.listObject(i)->iconText());
     dialog.exceptionList().setSelected(dialog.listObject(2));
-    command(window, 16010);
+    modal::command(window, 16010);
     return ORX_MODAL_PENDING;
   };
   EXPECT_EQ(open(), 1);
@@ -106,14 +97,14 @@ TEST_F(Exceptions, StoredStatusesAreShownAndOkSendsOneForEachSelected) {
 TEST_F(Exceptions, DefaultsAndStoredStatusesAreOnlyShownAndCancelKeepsEverything) {
   engine({"Zero divide", "Overflow", "Access"}, {0, 0, 1}, {5, 0, 0});
   std::vector<int> afterDefaults, afterStored;
-  whileModal = [&](HWND window) {
+  modal::driver() = [&](HWND window) {
     ExceptionHandlingDialog &dialog = dialogOf(window);
-    command(window, 16005);
+    modal::command(window, 16005);
     afterDefaults = selection(dialog);
-    command(window, 16013);
+    modal::command(window, 16013);
     afterStored = selection(dialog);
-    command(window, 16005);
-    command(window, 2);
+    modal::command(window, 16005);
+    modal::command(window, 2);
     return ORX_MODAL_PENDING;
   };
   EXPECT_EQ(open(), 1);
@@ -126,9 +117,9 @@ TEST_F(Exceptions, DefaultsAndStoredStatusesAreOnlyShownAndCancelKeepsEverything
 
 TEST_F(Exceptions, WithoutExceptionsTheListIsEmptyAndOkSendsACountOfZero) {
   engine({}, {}, {});
-  whileModal = [&](HWND window) {
+  modal::driver() = [&](HWND window) {
     EXPECT_EQ(dialogOf(window).exceptionList().objectCount(), 0u);
-    command(window, 16010);
+    modal::command(window, 16010);
     return ORX_MODAL_PENDING;
   };
   EXPECT_EQ(open(), 1);
@@ -138,9 +129,9 @@ TEST_F(Exceptions, WithoutExceptionsTheListIsEmptyAndOkSendsACountOfZero) {
 TEST_F(Exceptions, OpeningWhileAnotherDialogIsUpBeepsAndCreatesNothing) {
   engine({"Zero divide"}, {0}, {0});
   int inner = -1;
-  whileModal = [&](HWND window) {
+  modal::driver() = [&](HWND window) {
     inner = open();
-    command(window, 2);
+    modal::command(window, 2);
     return ORX_MODAL_PENDING;
   };
   EXPECT_EQ(open(), 1);

@@ -5,6 +5,7 @@
 #include "dialog_manager.hpp"
 #include "help_notice_dialog.hpp"
 #include "help_support.hpp"
+#include "modal_driver.hpp"
 #include "sui_fixture.hpp"
 
 #include <helpmgr.hpp>
@@ -16,14 +17,6 @@
 
 namespace {
 
-std::function<int(HWND)> whileModal;
-
-int CALLBACK script(const ORX_MODAL_INFO *info, void *) {
-  const std::function<int(HWND)> drive = std::move(whileModal);
-  whileModal = nullptr;
-  return drive ? drive(info->window) : 2;
-}
-
 class Help : public ControlTest {
 protected:
   void SetUp() override {
@@ -34,12 +27,12 @@ protected:
     ::unsetenv("HELP");
     make({});
     connect();
-    OrxSetModalScript(script, nullptr);
+    modal::start();
   }
   void TearDown() override {
     forgetHelpSupport();
     ::unsetenv("HELP");
-    whileModal = nullptr;
+    modal::driver() = nullptr;
     ControlTest::TearDown();
   }
   void helpFile(const std::string &name) {
@@ -132,7 +125,7 @@ TEST_F(Help, HelpWithNothingBehindItShowsTheNoticeOverTheWindow) {
     std::string tree;
     bool onTheStack = true;
     IWindow *owner = nullptr;
-    whileModal = [&](HWND window) {
+    modal::driver() = [&](HWND window) {
       tree = OrxDumpWindowTree(window);
       onTheStack = manager.topDialog() != &below;
       owner = IWindow::windowWithHandle(GetWindow(window, GW_OWNER));
@@ -141,7 +134,7 @@ TEST_F(Help, HelpWithNothingBehindItShowsTheNoticeOverTheWindow) {
     };
     const LRESULT handled = SendMessageA(below.handle(), IHELP_UNDEFINED, 0, 0);
     EXPECT_EQ(handled, 0);
-    EXPECT_TRUE(whileModal == nullptr) << "no modal loop ran";
+    EXPECT_TRUE(modal::driver() == nullptr) << "no modal loop ran";
     EXPECT_FALSE(onTheStack);
     EXPECT_EQ(owner, &below);
     // The group of four lines and the two buttons, no Help.
@@ -158,7 +151,7 @@ TEST_F(Help, HelpWithNothingBehindItShowsTheNoticeOverTheWindow) {
 TEST_F(Help, TheNoticeClosesOnlyOnItsTwoCommands) {
   helpFile("");
   std::vector<bool> handled;
-  whileModal = [&](HWND window) {
+  modal::driver() = [&](HWND window) {
     for (unsigned long id : {16010ul, 16007ul})
       SendMessageA(window, WM_COMMAND, id, 0);
     handled.push_back(IsWindowVisible(window) != FALSE);

@@ -3,6 +3,7 @@
 #include "capability_script.hpp"
 #include "dialog_manager.hpp"
 #include "message_queue_dialog.hpp"
+#include "modal_driver.hpp"
 #include "settings/engine_option_settings.hpp"
 #include "settings/settings_manager.hpp"
 #include "sui_fixture.hpp"
@@ -13,21 +14,10 @@
 
 namespace {
 
-std::function<int(HWND)> whileModal;
-
-int CALLBACK script(const ORX_MODAL_INFO *info, void *) {
-  const std::function<int(HWND)> drive = std::move(whileModal);
-  whileModal = nullptr;
-  return drive ? drive(info->window) : 2;
-}
-
-void command(HWND window, unsigned long id) { SendMessageA(window, WM_COMMAND, id, 0); }
 // As the user's click: selects it and tells its handlers.
 void click(IWindow &button) { SendMessageA(button.handle(), WM_LBUTTONUP, 0, 0); }
 
-VJDebuggingDialog &dialogOf(HWND window) {
-  return dynamic_cast<VJDebuggingDialog &>(*IWindow::windowWithHandle(window));
-}
+VJDebuggingDialog &dialogOf(HWND window) { return modal::dialogOf<VJDebuggingDialog>(window); }
 
 struct Shown {
   int switchOn = -1, mode = -1, row = -1;
@@ -53,10 +43,10 @@ class MessageQueue : public ControlTest {
 protected:
   void SetUp() override {
     ControlTest::SetUp();
-    whileModal = nullptr;
+    modal::driver() = nullptr;
     make({});
     connect();
-    OrxSetModalScript(script, nullptr);
+    modal::start();
     ASSERT_TRUE(tkfake::loadScript(capabilityWords({{"cms_fct_general_functions", 1u << 29}}) +
                                    helpFileAnswer() +
                                    "answer dbs_vjdebugging_query_mode 0 2 5 0\n"
@@ -66,7 +56,7 @@ protected:
   }
   void TearDown() override {
     manager_.reset();
-    whileModal = nullptr;
+    modal::driver() = nullptr;
     control_->settingsManager.reset();
     control_->engineFeatures_.reset();
     ControlTest::TearDown();
@@ -83,9 +73,9 @@ protected:
 
 TEST_F(MessageQueue, TheCurrentTripleIsShownWithoutTheSwitchedModes) {
   Shown atStart;
-  whileModal = [&](HWND window) {
+  modal::driver() = [&](HWND window) {
     atStart = shown(dialogOf(window));
-    command(window, 2);
+    modal::command(window, 2);
     return ORX_MODAL_PENDING;
   };
   EXPECT_EQ(open(), 1);
@@ -96,14 +86,14 @@ TEST_F(MessageQueue, TheCurrentTripleIsShownWithoutTheSwitchedModes) {
 
 TEST_F(MessageQueue, SwitchingOffMovesALostModeToTheFirst) {
   Shown on, off;
-  whileModal = [&](HWND window) {
+  modal::driver() = [&](HWND window) {
     VJDebuggingDialog &d = dialogOf(window);
     click(d.switchButton(1));
     click(d.modeButton(2));
     on = shown(d);
     click(d.switchButton(0));
     off = shown(d);
-    command(window, 2);
+    modal::command(window, 2);
     return ORX_MODAL_PENDING;
   };
   EXPECT_EQ(open(), 1);
@@ -113,14 +103,14 @@ TEST_F(MessageQueue, SwitchingOffMovesALostModeToTheFirst) {
 
 TEST_F(MessageQueue, TheDefaultsAreShownAndOkSendsAndKeepsTheChoice) {
   Shown defaults;
-  whileModal = [&](HWND window) {
+  modal::driver() = [&](HWND window) {
     VJDebuggingDialog &d = dialogOf(window);
-    command(window, 16005);
+    modal::command(window, 16005);
     defaults = shown(d);
     EXPECT_EQ(setLine(), "") << "nothing is sent before OK";
     click(d.modeButton(3));
     d.list().setSelected(d.row(4));
-    command(window, 16010);
+    modal::command(window, 16010);
     return ORX_MODAL_PENDING;
   };
   EXPECT_EQ(open(), 1);
@@ -133,10 +123,10 @@ TEST_F(MessageQueue, TheDefaultsAreShownAndOkSendsAndKeepsTheChoice) {
 }
 
 TEST_F(MessageQueue, NoRowSelectedSendsTheRowCount) {
-  whileModal = [&](HWND window) {
+  modal::driver() = [&](HWND window) {
     VJDebuggingDialog &d = dialogOf(window);
     d.list().setSelected(d.row(5), false);
-    command(window, 16010);
+    modal::command(window, 16010);
     return ORX_MODAL_PENDING;
   };
   EXPECT_EQ(open(), 1);

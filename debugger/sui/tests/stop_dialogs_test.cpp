@@ -4,6 +4,7 @@
 #include "capability_script.hpp"
 #include "dialog_manager.hpp"
 #include "exception_dialogs.hpp"
+#include "modal_driver.hpp"
 #include "stop_reason_dialogs.hpp"
 #include "sui_fixture.hpp"
 
@@ -18,44 +19,14 @@ namespace {
 constexpr UINT kSysCommand = 0x0112;
 constexpr uint32_t kA = 1u << 30, kB = 1u << 29, kC = 1u << 28;
 
-// Runs inside the dialog's modal loop, once.
-std::function<int(HWND)> whileModal;
-int loops = 0;
-
-int CALLBACK script(const ORX_MODAL_INFO *info, void *) {
-  ++loops;
-  const std::function<int(HWND)> drive = std::move(whileModal);
-  whileModal = nullptr;
-  return drive ? drive(info->window) : ORX_MODAL_PENDING;
-}
-
-void command(HWND window, unsigned long id) { SendMessageA(window, WM_COMMAND, id, 0); }
-
-template <typename Dialog> Dialog &dialogOf(HWND window) {
-  return dynamic_cast<Dialog &>(*IWindow::windowWithHandle(window));
-}
-
-// The row of CANVAS whose top CHILD's top is at, from 1.
-unsigned long rowOf(IMultiCellCanvas &canvas, IWindow &child) {
-  const std::vector<long> heights = canvas.rowHeights();
-  const long top = child.rect().minPoint().y();
-  long y = 0;
-  for (std::size_t i = 0; i < heights.size(); ++i) {
-    if (y == top && heights[i] > 0)
-      return i + 1;
-    y += heights[i];
-  }
-  return 0;
-}
-
 // Answers the refused ways out first: the cancel command, the frame's close
 // request, the system menu's Close and Help; then ANSWER.
 int refuseThenAnswer(HWND window, unsigned long answer, const std::function<void()> &stillOpen) {
-  command(window, 2);
+  modal::command(window, 2);
   SendMessageA(window, WM_CLOSE, 0, 0);
   SendMessageA(window, kSysCommand, ISystemMenu::idClose, 0);
   stillOpen();
-  command(window, answer);
+  modal::command(window, answer);
   return ORX_MODAL_PENDING;
 }
 
@@ -63,16 +34,14 @@ class StopDialogs : public ControlTest {
 protected:
   void SetUp() override {
     ControlTest::SetUp();
-    whileModal = nullptr;
-    loops = 0;
     make({});
     connect();
     engine(kA | kB | kC);
-    OrxSetModalScript(script, nullptr);
+    modal::start();
   }
   void TearDown() override {
     manager_.reset();
-    whileModal = nullptr;
+    modal::driver() = nullptr;
     control_->engineFeatures_.reset();
     ControlTest::TearDown();
   }
@@ -102,18 +71,18 @@ TEST_F(StopDialogs, TheOfferedAnswersSitInEveryOtherRowWithHelpLast) {
     std::vector<unsigned long> ids, rows;
     std::vector<std::pair<unsigned long, unsigned long>> texts;
     std::string tree;
-    whileModal = [&](HWND window) {
-      auto &dialog = dialogOf<ExceptionOccurredDialog>(window);
+    modal::driver() = [&](HWND window) {
+      auto &dialog = modal::dialogOf<ExceptionOccurredDialog>(window);
       IMultiCellCanvas &canvas = dialog.answerCanvas();
       for (int i = 0; i < dialog.answerButtonCount(); ++i) {
         ids.push_back(dialog.answerButton(i)->id());
-        rows.push_back(rowOf(canvas, *dialog.answerButton(i)));
+        rows.push_back(modal::rowOf(canvas, *dialog.answerButton(i)));
       }
       for (IWindow *child : canvas.children())
         if (dynamic_cast<IStaticText *>(child) != nullptr && child->isVisible())
-          texts.emplace_back(child->id(), rowOf(canvas, *child));
+          texts.emplace_back(child->id(), modal::rowOf(canvas, *child));
       tree = OrxDumpWindowTree(window);
-      command(window, ids.front());
+      modal::command(window, ids.front());
       return ORX_MODAL_PENDING;
     };
     ExceptionOccurredDialog dialog(nullptr, 5, 0, "Divide by zero");
@@ -144,12 +113,12 @@ TEST_F(StopDialogs, TheStopReasonRulesOutAnswers) {
   for (const Case &c : cases) {
     SCOPED_TRACE(static_cast<int>(c.reason) * 10 + c.attachFlag);
     std::vector<unsigned long> enabled;
-    whileModal = [&](HWND window) {
-      auto &dialog = dialogOf<ExceptionOccurredDialog>(window);
+    modal::driver() = [&](HWND window) {
+      auto &dialog = modal::dialogOf<ExceptionOccurredDialog>(window);
       for (int i = 0; i < dialog.answerButtonCount(); ++i)
         if (dialog.answerButton(i)->isEnabled())
           enabled.push_back(dialog.answerButton(i)->id());
-      command(window, enabled.front());
+      modal::command(window, enabled.front());
       return ORX_MODAL_PENDING;
     };
     ExceptionOccurredDialog dialog(nullptr, c.reason, c.attachFlag, "");
@@ -161,8 +130,8 @@ TEST_F(StopDialogs, TheExceptionDialogEndsOnlyWithAnAnswer) {
   for (unsigned long answer : {16154ul, 16156ul, 16158ul}) {
     int answeredMeanwhile = -1;
     bool visibleMeanwhile = false, closeOffered = true;
-    whileModal = [&](HWND window) {
-      auto &dialog = dialogOf<ExceptionOccurredDialog>(window);
+    modal::driver() = [&](HWND window) {
+      auto &dialog = modal::dialogOf<ExceptionOccurredDialog>(window);
       dialog.answerButton(dialog.answerButtonCount() - 1)->click(); // Help
       return refuseThenAnswer(window, answer, [&] {
         answeredMeanwhile = dialog.answered;
@@ -183,8 +152,8 @@ TEST_F(StopDialogs, TheChoiceDialogAnswersTheButtonPressedAndLeavesTheStack) {
   for (unsigned long answer : {17846ul, 17847ul}) {
     int answeredMeanwhile = -1;
     bool onTheStack = false, visibleMeanwhile = false;
-    whileModal = [&](HWND window) {
-      auto &dialog = dialogOf<StopReasonChoiceDialog>(window);
+    modal::driver() = [&](HWND window) {
+      auto &dialog = modal::dialogOf<StopReasonChoiceDialog>(window);
       onTheStack = manager_->topDialog() == &dialog;
       return refuseThenAnswer(window, answer, [&] {
         answeredMeanwhile = dialog.answered;
@@ -209,15 +178,15 @@ TEST_F(StopDialogs, TheOptionDialogRecordsTheOptionSelectedAtOk) {
     SCOPED_TRACE(c.clicks.size());
     std::string field;
     bool visibleBeforeOk = false;
-    whileModal = [&](HWND window) {
-      auto &dialog = dialogOf<StopReasonOptionDialog>(window);
+    modal::driver() = [&](HWND window) {
+      auto &dialog = modal::dialogOf<StopReasonOptionDialog>(window);
       for (unsigned long id : c.clicks) {
         if (id == 17854) {
           for (IWindow *child : dialog.client().children())
             if (child->id() == 17854)
               dynamic_cast<IRadioButton &>(*child).select();
         } else {
-          command(window, id);
+          modal::command(window, id);
         }
       }
       SendMessageA(window, WM_CLOSE, 0, 0);
@@ -225,7 +194,7 @@ TEST_F(StopDialogs, TheOptionDialogRecordsTheOptionSelectedAtOk) {
       for (IWindow *child : dialog.client().children())
         if (child->id() == 17852)
           field = dynamic_cast<IEntryField &>(*child).text();
-      command(window, 16010);
+      modal::command(window, 16010);
       return ORX_MODAL_PENDING;
     };
     EXPECT_EQ(manager_->showStopReasonOptionDialog("prog.exe"), c.second);
@@ -239,17 +208,17 @@ TEST_F(StopDialogs, NoStopDialogIsMadeWhileAModalDialogIsUp) {
   // A modal dialog of the stack: the choice dialog, kept up by its loop.
   unsigned long inner = 1;
   bool innerOption = true;
-  whileModal = [&](HWND window) {
-    whileModal = [](HWND) { return 2; }; // a second loop would be answered
+  modal::driver() = [&](HWND window) {
+    modal::driver() = [](HWND) { return 2; }; // a second loop would be answered
     inner = manager_->showStopReasonChoiceDialog();
     innerOption = manager_->showStopReasonOptionDialog("p");
-    command(window, 17846);
+    modal::command(window, 17846);
     return ORX_MODAL_PENDING;
   };
   EXPECT_EQ(manager_->showStopReasonChoiceDialog(), 17846u);
   EXPECT_EQ(inner, 0u);
   EXPECT_FALSE(innerOption);
-  EXPECT_EQ(loops, 1);
+  EXPECT_EQ(modal::loops(), 1);
 }
 
 } // namespace
