@@ -81,6 +81,11 @@ private:
   int pushButtonCount_ = 0;
 };
 
+// Gives the static text, check box or radio button TEXT the room of its text
+// in its font (and its box), so a grid cell sized by it shows all of it;
+// answers TEXT.
+IControl &fitToText(IControl &text);
+
 // The file-open dialog over OWNER (may be null), starting from FILTER such as
 // "*.DLL": 1 with FILENAME set to the chosen file, else 0 and FILENAME kept.
 int showFileOpenDialog(DebuggerDialog *owner, const std::string &filter, std::string &fileName);

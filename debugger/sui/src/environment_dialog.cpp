@@ -35,7 +35,7 @@ EnvironmentDialog::EnvironmentDialog(IWindow *parent, IWindow *owner, DialogMana
   DebuggerDialogClient &grid = client();
   for (uint32_t i = 0; i < entryCount && i < maximumEntries; ++i) {
     labels_[i] = std::make_unique<IStaticText>(firstLabelId + i, &grid, &grid);
-    labels_[i]->setText(static_cast<const char *>(names[i]));
+    fitToText(labels_[i]->setText(static_cast<const char *>(names[i])));
     grid.addToCell(labels_[i].get(), 2, 2 + 3 * i, 3, 1);
     valueFields_[i] = std::make_unique<IEntryField>(firstFieldId + i, &grid, &grid);
     valueFields_[i]->setLimit(textLimit);

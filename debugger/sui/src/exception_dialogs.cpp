@@ -75,7 +75,7 @@ ExceptionOccurredDialog::ExceptionOccurredDialog(IWindow *owner, unsigned char r
   grid.addToCell(messageLabel_.get(), 2, 2);
   grid.addToCell(messageField_.get(), 4, 2);
   grid.addToCell(answerCanvas_.get(), 2, 4, 3, 1);
-  messageLabel_->setText(resourceText(16151).c_str());
+  fitToText(messageLabel_->setText(resourceText(16151).c_str()));
   messageField_->setLimit(kMessageLimit);
   messageField_->setForegroundColor(IColor(IColor::blue));
   messageField_->setReadOnly();
@@ -88,7 +88,7 @@ ExceptionOccurredDialog::ExceptionOccurredDialog(IWindow *owner, unsigned char r
     if (!offered(kAnswers[i].offered))
       continue;
     list.push_back(kAnswers[i].button);
-    answerTexts_[i]->setText(resourceText(static_cast<int>(kAnswers[i].text)).c_str());
+    fitToText(answerTexts_[i]->setText(resourceText(static_cast<int>(kAnswers[i].text)).c_str()));
     answerCanvas_->addToCell(answerTexts_[i].get(), 3, row);
     row += 2;
   }

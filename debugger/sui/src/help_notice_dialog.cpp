@@ -26,7 +26,7 @@ HelpNoticeDialog::HelpNoticeDialog(IWindow *owner, DialogManager *manager)
   // The canvases paint in the system's colours; the lines keep the
   // controls' text colour on them.
   for (std::size_t i = 0; i < lines_.size(); ++i)
-    lines_[i]->setText(resourceText(static_cast<int>(kFirstLine + i)).c_str());
+    fitToText(lines_[i]->setText(resourceText(static_cast<int>(kFirstLine + i)).c_str()));
   client().addToCell(group_.get(), 4, 2);
   positionOverOwner(clientCanvas(), owner, 0);
   setFocus();

@@ -47,12 +47,12 @@ VJDebuggingDialog::VJDebuggingDialog(IWindow *parent, IWindow *owner, DialogMana
   for (ISetCanvas *group : {switchGroup_.get(), modeGroup_.get()})
     group->setText(text(group->id()).c_str());
   for (IRadioButton *button : {switchOff_.get(), switchOn_.get()}) {
-    button->setText(text(button->id()).c_str());
+    fitToText(button->setText(text(button->id()).c_str()));
     switchHandler_.handleEventsFor(button);
   }
   for (auto &button : modes_)
-    button->setText(text(button->id()).c_str());
-  listText_->setText(text(kListText).c_str());
+    fitToText(button->setText(text(button->id()).c_str()));
+  fitToText(listText_->setText(text(kListText).c_str()));
   grid.addToCell(switchGroup_.get(), 2, 2, 2, 1);
   grid.addToCell(modeGroup_.get(), 2, 4, 2, 1);
   const ISize unit = IMultiCellCanvas::defaultCell();

@@ -18,6 +18,7 @@
 #include <orxdunf1.h>
 
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -41,6 +42,8 @@ std::string text(unsigned long id) { return resourceText(static_cast<int>(id)); 
 template <typename Control> std::unique_ptr<Control> made(unsigned long id, IWindow *grid) {
   auto control = std::make_unique<Control>(id, grid, grid);
   control->setText(text(id).c_str());
+  if constexpr (!std::is_same_v<Control, IPushButton>)
+    fitToText(*control); // a push button sizes itself
   return control;
 }
 
@@ -102,7 +105,7 @@ StartupDialog::StartupDialog(ControlObjectWindow &control, DialogManager *manage
       modeButtons_[threadMode] = std::make_unique<ThreadModeButton>(16509, group, group);
     for (auto &button : modeButtons_)
       if (button)
-        button->setText(text(button->id()).c_str());
+        fitToText(button->setText(text(button->id()).c_str()));
     place(modeGroup_.get(), 2, r, 1, 1);
     r += 2;
   }

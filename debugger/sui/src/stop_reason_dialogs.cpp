@@ -17,8 +17,9 @@ constexpr unsigned long kCancel = 2;
 
 std::string text(unsigned long number) { return resourceText(static_cast<int>(number)); }
 
-template <typename Control> void setText(Control &control, unsigned long number) {
+template <typename Control> Control &setText(Control &control, unsigned long number) {
   control.setText(text(number).c_str());
+  return control;
 }
 
 // The last steps of both: placed over the owner, no Close in the system
@@ -62,6 +63,8 @@ StopReasonChoiceDialog::StopReasonChoiceDialog(IWindow *owner, IWindow *parent,
   setText(*help_, helpId);
   setText(*firstText_, 17842);
   setText(*secondText_, 17843);
+  fitToText(*firstText_);
+  fitToText(*secondText_);
   result_ = runModally(*this, owner);
 }
 
@@ -108,12 +111,13 @@ StopReasonOptionDialog::StopReasonOptionDialog(IWindow *owner, IWindow *parent,
   buttons_->setColumnWidth(7, cell.width(), false);
   buttons_->setRowHeight(3, cell.height(), false);
   setText(*explanation_, 17851);
+  fitToText(*explanation_);
   name_->setLimit(1024);
   name_->setText(program.c_str());
   name_->setReadOnly();
   name_->setMinimumSize(ISize(262, 20));
   firstOption_->select();
-  setText(*firstOption_, 17856);
+  fitToText(setText(*firstOption_, 17856));
   setText(*secondOption_, 17857);
   setText(*ok_, okId);
   setText(*reset_, resetId);
