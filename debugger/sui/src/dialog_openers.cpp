@@ -40,24 +40,40 @@ unsigned long DialogManager::showExceptionOccurredDialog(int reason, const std::
   return static_cast<unsigned long>(dialog.result());
 }
 
-unsigned long DialogManager::showStopReasonChoiceDialog() {
+int DialogManager::openStopReasonChoiceDialog(IWindow *owner, IWindow *parent, int pop) {
   if (isModalDialogBusy())
     return 0;
-  auto made =
-      std::make_unique<StopReasonChoiceDialog>(sessionFrame(), IWindow::desktopWindow(), this);
-  const unsigned long answer = static_cast<unsigned long>(made->result());
-  if (adopt(std::move(made)))
+  adopt(std::make_unique<StopReasonChoiceDialog>(owner, parent, this));
+  if (pop != 0)
     popDialog();
+  return 1;
+}
+
+int DialogManager::openStopReasonOptionDialog(IWindow *owner, IWindow *parent,
+                                              const std::string &program, int pop) {
+  if (isModalDialogBusy())
+    return 0;
+  adopt(std::make_unique<StopReasonOptionDialog>(owner, parent, program, this));
+  if (pop != 0)
+    popDialog();
+  return 1;
+}
+
+unsigned long DialogManager::showStopReasonChoiceDialog() {
+  if (openStopReasonChoiceDialog(sessionFrame(), IWindow::desktopWindow(), 0) == 0)
+    return 0;
+  const auto *answered = dynamic_cast<const StopReasonChoiceDialog *>(topDialog());
+  const unsigned long answer =
+      answered != nullptr ? static_cast<unsigned long>(answered->result()) : 0;
+  popDialog();
   return answer;
 }
 
 bool DialogManager::showStopReasonOptionDialog(const std::string &program) {
-  if (isModalDialogBusy())
+  if (openStopReasonOptionDialog(sessionFrame(), IWindow::desktopWindow(), program, 0) == 0)
     return false;
-  auto made = std::make_unique<StopReasonOptionDialog>(sessionFrame(), IWindow::desktopWindow(),
-                                                       program, this);
-  const bool second = made->secondOptionChosen == 1;
-  if (adopt(std::move(made)))
-    popDialog();
+  const auto *answered = dynamic_cast<const StopReasonOptionDialog *>(topDialog());
+  const bool second = answered != nullptr && answered->secondOptionChosen == 1;
+  popDialog();
   return second;
 }

@@ -222,3 +222,28 @@ TEST_F(StopDialogs, NoStopDialogIsMadeWhileAModalDialogIsUp) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(StopDialogs, OpenedWithPopZeroTheAnsweredDialogStaysOnTopForItsCaller) {
+  modal::driver() = [](HWND window) {
+    modal::command(window, 17847);
+    return ORX_MODAL_PENDING;
+  };
+  ASSERT_EQ(manager_->openStopReasonChoiceDialog(nullptr, IWindow::desktopWindow(), 0), 1);
+  const auto *choice = dynamic_cast<StopReasonChoiceDialog *>(manager_->topDialog());
+  ASSERT_NE(choice, nullptr);
+  EXPECT_EQ(choice->result(), 17847);
+  EXPECT_FALSE(manager_->isModalDialogOpen()); // answered and hidden
+  manager_->popDialog();
+  EXPECT_EQ(manager_->topDialog(), nullptr);
+  // With pop 1 nothing is left.
+  modal::driver() = [](HWND window) {
+    modal::command(window, 16010);
+    return ORX_MODAL_PENDING;
+  };
+  ASSERT_EQ(manager_->openStopReasonOptionDialog(nullptr, IWindow::desktopWindow(), "p", 1), 1);
+  EXPECT_EQ(manager_->topDialog(), nullptr);
+}
+
+} // namespace
