@@ -2,6 +2,7 @@
 // default and current texts, a text the engine refuses, and the names asked
 // of the engine only while the toolkit does not hold them.
 #include "capability_script.hpp"
+#include "dialog_fixture.hpp"
 #include "dialog_manager.hpp"
 #include "environment_dialog.hpp"
 #include "modal_driver.hpp"
@@ -24,35 +25,18 @@ std::vector<std::string> texts(EnvironmentDialog &dialog) {
   return all;
 }
 
-class Environment : public ControlTest {
+class Environment : public DialogTest {
 protected:
-  void SetUp() override {
-    ControlTest::SetUp();
-    modal::driver() = nullptr;
-    make({});
-    connect();
-    modal::start();
-  }
-  void TearDown() override {
-    manager_.reset();
-    modal::driver() = nullptr;
-    control_->settingsManager.reset();
-    control_->engineFeatures_.reset();
-    ControlTest::TearDown();
-  }
   // Three entries whose defaults are D1..D3 and current texts CURRENT; the
   // toolkit holds the names when HELD.
   void engine(const std::string &current, int held = 0, const std::string &more = "") {
-    ASSERT_TRUE(tkfake::loadScript(
-        capabilityWords({{"cms_fct_general_functions", 1u << 25}}) + helpFileAnswer() +
-        "answer dbs_environment_details_intk 0 " + std::to_string(held) +
-        "\n"
-        "answer dbs_environment_details_sync 0 \"PATH\" \"LIB\" \"TMP\"\n"
-        "answer dbs_environment_get_defaults 0 \"D1\" \"D2\" \"D3\"\n"
-        "answer dbs_environment_get_currents 0 " +
-        current + "\n" + more));
-    control_->engineFeatures_ = std::make_unique<EngineFeatures>();
-    control_->settingsManager = std::make_unique<SettingsManager>(*control_->engineFeatures_);
+    DialogTest::engine(capabilityWords({{"cms_fct_general_functions", 1u << 25}}) +
+                       "answer dbs_environment_details_intk 0 " + std::to_string(held) +
+                       "\n"
+                       "answer dbs_environment_details_sync 0 \"PATH\" \"LIB\" \"TMP\"\n"
+                       "answer dbs_environment_get_defaults 0 \"D1\" \"D2\" \"D3\"\n"
+                       "answer dbs_environment_get_currents 0 " +
+                       current + "\n" + more);
     EnvironmentSettings &stored = stored_();
     for (int i = 0; i < 3; ++i)
       stored.setEntry(i, ("S" + std::to_string(i + 1)).c_str());
@@ -65,7 +49,6 @@ protected:
     return all;
   }
   int open() { return manager_->openEnvironmentDialog(IWindow::desktopWindow(), nullptr); }
-  std::unique_ptr<DialogManager> manager_ = std::make_unique<DialogManager>();
 };
 
 TEST_F(Environment, EachEntryTakesThreeRowsAndOpensWithTheStoredTexts) {

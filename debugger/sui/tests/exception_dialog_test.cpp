@@ -2,6 +2,7 @@
 // by the stored statuses, and what OK, the defaults, the stored statuses and
 // Cancel send and keep.
 #include "capability_script.hpp"
+#include "dialog_fixture.hpp"
 #include "dialog_manager.hpp"
 #include "exception_dialogs.hpp"
 #include "list_container_base.hpp"
@@ -27,22 +28,8 @@ std::vector<int> selection(ExceptionHandlingDialog &dialog) {
   return on;
 }
 
-class Exceptions : public ControlTest {
+class Exceptions : public DialogTest {
 protected:
-  void SetUp() override {
-    ControlTest::SetUp();
-    modal::driver() = nullptr;
-    make({});
-    connect();
-    modal::start();
-  }
-  void TearDown() override {
-    manager_.reset();
-    modal::driver() = nullptr;
-    control_->settingsManager.reset();
-    control_->engineFeatures_.reset();
-    ControlTest::TearDown();
-  }
   // An engine with NAMES, whose default statuses are DEFAULTS; the stored
   // record holds STORED.
   void engine(const std::vector<std::string> &names, const std::vector<uint32_t> &defaults,
@@ -53,10 +40,8 @@ protected:
       list += " 0 \"" + name + "\"";
     for (uint32_t status : defaults)
       initial += " " + std::to_string(status);
-    ASSERT_TRUE(tkfake::loadScript(capabilityWords({{"cms_fct_exception_options", 1u << 31}}) +
-                                   helpFileAnswer() + list + "\n" + initial + "\n"));
-    control_->engineFeatures_ = std::make_unique<EngineFeatures>();
-    control_->settingsManager = std::make_unique<SettingsManager>(*control_->engineFeatures_);
+    DialogTest::engine(capabilityWords({{"cms_fct_exception_options", 1u << 31}}) + list + "\n" +
+                       initial + "\n");
     stored_().fillFromDialog(static_cast<uint32_t>(stored.size()), stored.data());
   }
   ExceptionSettings &stored_() { return control_->settingsManager->exceptionSettings(true); }
@@ -67,7 +52,6 @@ protected:
     return "";
   }
   int open() { return manager_->openExceptionDialog(IWindow::desktopWindow(), nullptr); }
-  std::unique_ptr<DialogManager> manager_ = std::make_unique<DialogManager>();
 };
 
 TEST_F(Exceptions, StoredStatusesAreShownAndOkSendsOneForEachSelected) {

@@ -1,6 +1,7 @@
 // The message-queue debugging dialog: the triple shown, the switch taking
 // two modes away, the engine's defaults, and what OK sends and keeps.
 #include "capability_script.hpp"
+#include "dialog_fixture.hpp"
 #include "dialog_manager.hpp"
 #include "message_queue_dialog.hpp"
 #include "modal_driver.hpp"
@@ -39,27 +40,13 @@ Shown shown(VJDebuggingDialog &d) {
   return s;
 }
 
-class MessageQueue : public ControlTest {
+class MessageQueue : public DialogTest {
 protected:
   void SetUp() override {
-    ControlTest::SetUp();
-    modal::driver() = nullptr;
-    make({});
-    connect();
-    modal::start();
-    ASSERT_TRUE(tkfake::loadScript(capabilityWords({{"cms_fct_general_functions", 1u << 29}}) +
-                                   helpFileAnswer() +
-                                   "answer dbs_vjdebugging_query_mode 0 2 5 0\n"
-                                   "answer dbs_vjdebugging_query_defaults 0 0 0 1\n"));
-    control_->engineFeatures_ = std::make_unique<EngineFeatures>();
-    control_->settingsManager = std::make_unique<SettingsManager>(*control_->engineFeatures_);
-  }
-  void TearDown() override {
-    manager_.reset();
-    modal::driver() = nullptr;
-    control_->settingsManager.reset();
-    control_->engineFeatures_.reset();
-    ControlTest::TearDown();
+    DialogTest::SetUp();
+    engine(capabilityWords({{"cms_fct_general_functions", 1u << 29}}) +
+           "answer dbs_vjdebugging_query_mode 0 2 5 0\n"
+           "answer dbs_vjdebugging_query_defaults 0 0 0 1\n");
   }
   static std::string setLine() {
     for (const std::string &line : tkfake::calls())
@@ -68,7 +55,6 @@ protected:
     return "";
   }
   int open() { return manager_->openVJDebuggingDialog(IWindow::desktopWindow(), nullptr); }
-  std::unique_ptr<DialogManager> manager_ = std::make_unique<DialogManager>();
 };
 
 TEST_F(MessageQueue, TheCurrentTripleIsShownWithoutTheSwitchedModes) {

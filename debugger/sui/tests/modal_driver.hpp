@@ -3,11 +3,13 @@
 // without a driver is answered Cancel.
 #pragma once
 
+#include "icanvas.hpp"
 #include "iwindow.hpp"
 
 #include <windows.h>
 
 #include <functional>
+#include <vector>
 
 namespace modal {
 
