@@ -9,6 +9,7 @@
 
 class DebuggeeProcess;
 class DebuggeeThread;
+class IFont;
 class InfoTK;
 class ThreadTK;
 
@@ -89,6 +90,9 @@ public:
   void startProgram() override;
   // Interrupts the program when the engine can halt; sends no request.
   void halt();
+  // Every process's windows take FONT; every window saves its position.
+  void setFontForAllWindows(const IFont &font);
+  void saveAllPositions();
 
   void beginExecution(int generalOption, int runFlag) override;
   void endExecution(int windowFlag, int stoppedFlag) override;

@@ -54,6 +54,14 @@ void Application::removeProcess(DebuggeeProcess *process) {
   processes_.erase(process->processId());
 }
 
+void DebuggeeApplication::setFontForAllWindows(const IFont &font) {
+  for (const auto &[id, each] : processes())
+    each->setWindowFont(font);
+}
+void DebuggeeApplication::saveAllPositions() {
+  for (const auto &[id, each] : processes())
+    each->savePositions();
+}
 void DebuggeeApplication::beginExecution(int windowOption, int runFlag) {
   for (const auto &[id, each] : processes())
     each->beginExecution(windowOption, runFlag);

@@ -6,6 +6,8 @@
 #include "module_part_tks.hpp"
 #include "sui_fixture.hpp"
 
+#include <ifont.hpp>
+
 #include <deque>
 
 namespace {
@@ -145,10 +147,12 @@ TEST_F(Processes, BroadcastsReachEveryProcess) {
   application.applyExceptionChoice(1031);
   application.showRunningDisplay(0);
   application.threadsChanged();
-  EXPECT_EQ(seen, (std::vector<std::string>{"1 current 7", "2 current 7", "1 breakpoints",
-                                            "2 breakpoints", "1 runAll 13", "2 runAll 13",
-                                            "1 choice 1031", "2 choice 1031", "1 running 0",
-                                            "2 running 0", "1 threads", "2 threads"}));
+  application.saveAllPositions();
+  application.setFontForAllWindows(IFont());
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      "1 current 7", "2 current 7", "1 breakpoints", "2 breakpoints", "1 runAll 13",
+                      "2 runAll 13", "1 choice 1031", "2 choice 1031", "1 running 0", "2 running 0",
+                      "1 threads", "2 threads", "1 positions", "2 positions", "1 font", "2 font"}));
   seen.clear();
 }
 
