@@ -3,12 +3,11 @@
 #include "iapp.hpp"
 #include "idll.hpp"
 #include "monitor_startup.hpp"
+#include "path_search.hpp"
 
 #include <windows.h>
 
-#include <cstdlib>
 #include <string>
-#include <sys/stat.h>
 
 namespace {
 std::unique_ptr<HelpBinding> binding;
@@ -16,28 +15,6 @@ IFrameWindow *modalDialog = nullptr;
 
 long desktopHeight() { return IWindow::desktopWindow()->size().height(); }
 
-// The name along the folders of the environment variable VARIABLE.
-bool foundOnPath(const char *variable, const std::string &name) {
-  const char *path = std::getenv(variable);
-  if (!path)
-    return false;
-  std::string folders = path;
-  size_t start = 0;
-  while (start <= folders.size()) {
-    size_t end = folders.find_first_of(":;", start);
-    if (end == std::string::npos)
-      end = folders.size();
-    std::string folder = folders.substr(start, end - start);
-    if (!folder.empty()) {
-      const std::string file = folder + "/" + name;
-      struct stat info {};
-      if (file.size() < 260 && ::stat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode))
-        return true;
-    }
-    start = end + 1;
-  }
-  return false;
-}
 } // namespace
 
 std::string monitorText(unsigned long id) {

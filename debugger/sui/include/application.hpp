@@ -3,15 +3,43 @@
 // itself with the control object (setApplication).
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <memory>
 
+class DebuggeeProcess;
+class DebuggeeThread;
+class IFont;
 class InfoTK;
 class ThreadTK;
 
 class Application {
 public:
-  virtual ~Application() = default;
+  Application() = default;
+  // Destroys the processes still held, the first one left each time.
+  virtual ~Application();
+  Application(const Application &) = delete;
+  Application &operator=(const Application &) = delete;
 
+  // The process PROCESSID; for 0 or an id without a process the first one.
+  // None held: fatal "Application 1.0 " with the id.
+  DebuggeeProcess *process(int32_t processId) const;
+  // Whether PROCESSID is held; for 0 or an id without a process, whether
+  // any is.
+  bool hasProcess(int32_t processId) const;
+  // The first process's thread THREADID; none: fatal "Application 1.1 ".
+  DebuggeeThread *findThread(uint32_t threadId) const;
+  // Called by a process when it is made and when it goes.
+  void addProcess(DebuggeeProcess *process);
+  void removeProcess(DebuggeeProcess *process);
+  const std::map<int32_t, DebuggeeProcess *> &processes() const { return processes_; }
+
+protected:
+  // The first step of the end: every process goes, before the program is
+  // stopped.
+  void destroyProcesses();
+
+public:
   // 1 while a fatal or detached box is on the screen.
   int messageBoxOpen = 0;
   // 1 once an execution request has lasted longer than the step timer.
@@ -42,6 +70,9 @@ public:
   virtual void storageChanged() = 0;
   virtual void breakpointsChanged() = 0;
   virtual void registersChanged() = 0;
+
+private:
+  std::map<int32_t, DebuggeeProcess *> processes_;
 };
 
 // The Application of a session: registers with the control object while it
@@ -59,6 +90,9 @@ public:
   void startProgram() override;
   // Interrupts the program when the engine can halt; sends no request.
   void halt();
+  // Every process's windows take FONT; every window saves its position.
+  void setFontForAllWindows(const IFont &font);
+  void saveAllPositions();
 
   void beginExecution(int generalOption, int runFlag) override;
   void endExecution(int windowFlag, int stoppedFlag) override;

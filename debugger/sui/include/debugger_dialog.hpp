@@ -5,6 +5,7 @@
 #pragma once
 
 #include "dialog_client.hpp"
+#include "help_support.hpp"
 
 #include <icanvas.hpp>
 #include <icontrol.hpp>
@@ -72,12 +73,18 @@ protected:
 private:
   void moveFrameTo(const IPoint &origin);
 
+  HelpSupportHandler help_{this};
   std::unique_ptr<IMultiCellCanvas> clientCanvas_;
   std::unique_ptr<DebuggerDialogClient> client_;
   std::unique_ptr<ISetCanvas> buttonCanvas_;
   std::array<std::unique_ptr<IPushButton>, maximumButtons> pushButtons_;
   int pushButtonCount_ = 0;
 };
+
+// Gives the static text, check box or radio button TEXT the room of its text
+// in its font (and its box), so a grid cell sized by it shows all of it;
+// answers TEXT.
+IControl &fitToText(IControl &text);
 
 // The file-open dialog over OWNER (may be null), starting from FILTER such as
 // "*.DLL": 1 with FILENAME set to the chosen file, else 0 and FILENAME kept.

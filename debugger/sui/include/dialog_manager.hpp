@@ -76,6 +76,17 @@ public:
   // Where the engine can load programs: shows the startup dialog again
   // (command 16012) or makes it. Refused while a modal dialog is open.
   int openStartupDialog();
+  // The debuggee's environment texts.
+  int openEnvironmentDialog(IWindow *parent, IWindow *owner, int pop = 1);
+  // The engine's message-queue debugging mode.
+  int openVJDebuggingDialog(IWindow *parent, IWindow *owner, int pop = 1);
+  // The list of the engine's exceptions and their statuses.
+  int openExceptionDialog(IWindow *parent, IWindow *owner, int pop = 1);
+  // The stop-reason dialogs (pop 0 leaves the answered dialog on top for
+  // its caller to read and pop).
+  int openStopReasonChoiceDialog(IWindow *owner, IWindow *parent, int pop = 0);
+  int openStopReasonOptionDialog(IWindow *owner, IWindow *parent, const std::string &program,
+                                 int pop = 0);
   // The stop dialogs, shown modally; each answers the button chosen (the
   // option dialog whether its second option was chosen).
   unsigned long showExceptionOccurredDialog(int reason, const std::string &message, int attachFlag);

@@ -31,3 +31,9 @@ private:
   HelpHandler handler_;
   unsigned long attributes_;
 };
+
+// The list of a dialog.
+class DialogListContainer : public ListContainerBase {
+public:
+  using ListContainerBase::ListContainerBase;
+};

@@ -5,6 +5,8 @@
 
 #include <string>
 
+class IWindow;
+
 class SessionControlWindow {
 public:
   virtual ~SessionControlWindow() = default;
@@ -34,6 +36,8 @@ public:
   virtual void resetStatus() = 0;
   // The program the window shows.
   virtual void takeProgramName(const std::string &program) = 0;
+  // The window's frame, the owner of the dialogs the stop handling shows.
+  virtual IWindow *frameWindow() { return nullptr; }
 };
 
 // Makes the session control window; it registers itself.

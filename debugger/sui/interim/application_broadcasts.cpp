@@ -1,18 +1,5 @@
-// Least bodies of the Application's walks over its processes, until the
-// debuggee model's processes and threads exist: no process is kept yet.
+// Least body of the Application's current location, until the debuggee
+// model's threads exist: no process shows a location yet.
 #include "application.hpp"
 
-void DebuggeeApplication::beginExecution(int, int) {}
-void DebuggeeApplication::endExecution(int, int) {}
-void DebuggeeApplication::applyExceptionChoice(unsigned) {}
-void DebuggeeApplication::runAllThreads(unsigned long) {}
-void DebuggeeApplication::showRunningDisplay(int) {}
 bool DebuggeeApplication::showCurrentLocation() { return false; }
-void DebuggeeApplication::setCurrentThread(unsigned long) {}
-void DebuggeeApplication::threadsChanged() {}
-void DebuggeeApplication::walkChangedModules() {}
-void DebuggeeApplication::walkChangedParts() {}
-void DebuggeeApplication::stacksChanged() {}
-void DebuggeeApplication::storageChanged() {}
-void DebuggeeApplication::breakpointsChanged() {}
-void DebuggeeApplication::registersChanged() {}

@@ -25,6 +25,7 @@ DebuggeeApplication::DebuggeeApplication()
 }
 
 DebuggeeApplication::~DebuggeeApplication() {
+  destroyProcesses();
   if (theControlObject == nullptr)
     return;
   // A stop sent while another request is outstanding would overtake it; a

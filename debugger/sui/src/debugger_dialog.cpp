@@ -37,6 +37,17 @@ void initFileFilters() {
                  : kind == kLanguageJava  ? "*.JAV"
                                           : "*.C*";
 }
+IControl &fitToText(IControl &text) {
+  constexpr long kRoom = 4; // the ink beyond the advance, and a line's gap
+  const IFont font = text.font();
+  // A check box or radio button draws its box before the text.
+  const bool boxed =
+      dynamic_cast<ICheckBox *>(&text) != nullptr || dynamic_cast<IRadioButton *>(&text) != nullptr;
+  const long box = boxed ? ICheckBox::boxSize + 2 * kRoom : 0;
+  text.setMinimumSize(ISize(box + font.textWidth(text.text()) + kRoom, font.charHeight() + kRoom));
+  return text;
+}
+
 int showFileOpenDialog(DebuggerDialog *owner, const std::string &filter, std::string &fileName) {
   IFileDialog::Settings settings;
   settings.setFileName(filter);

@@ -20,3 +20,8 @@ inline std::string capabilityWords(const std::map<std::string, uint32_t> &set = 
   }
   return script;
 }
+
+// The engine's help file: none (windows that get the focus ask for it).
+inline std::string helpFileAnswer(const std::string &name = "") {
+  return "answer dbs_get_help_filename 0 \"" + name + "\"\n";
+}

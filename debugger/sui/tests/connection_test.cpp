@@ -1,5 +1,6 @@
 #include "connection_wait_window.hpp"
 #include "engine_tk.hpp"
+#include "reference_image.hpp"
 #include "sui_fixture.hpp"
 #include "ui_events.hpp"
 
@@ -343,45 +344,6 @@ TEST_F(Connection, QueriesAnswerTheToolkitsValuesOrReportTheirLocations) {
 
 namespace {
 
-// Pillow reads the window's image back.
-std::vector<std::string> pillow(const std::string &png, const std::vector<std::string> &lines) {
-  std::string script = "from PIL import Image\nim = Image.open('" + png + "').convert('RGB')\n";
-  for (const std::string &line : lines)
-    script += "print(" + line + ")\n";
-  const std::string path = png + ".py";
-  if (FILE *file = std::fopen(path.c_str(), "w")) {
-    std::fputs(script.c_str(), file);
-    std::fclose(file);
-  }
-  std::vector<std::string> out;
-  FILE *pipe = ::popen(("/usr/bin/python3 " + path).c_str(), "r");
-  if (pipe == nullptr)
-    return out;
-  char buffer[256];
-  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-    std::string line(buffer);
-    if (!line.empty() && line.back() == '\n')
-      line.pop_back();
-    out.push_back(line);
-  }
-  ::pclose(pipe);
-  return out;
-}
-
-std::string run(const std::string &command) {
-  std::string out;
-  FILE *pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr)
-    return "popen failed";
-  char buffer[256];
-  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
-    out += buffer;
-  const int status = ::pclose(pipe);
-  if (status != 0)
-    out += "exit " + std::to_string(status);
-  return out;
-}
-
 // The box of TEXT's glyphs in WINDOW's image: one line as the client's
 // static text lays it out (from the left, centred vertically), in its font,
 // with two pixels around for the ink beyond the advance.
@@ -408,23 +370,6 @@ RECT glyphBox(const IFrameWindow &window, const std::string &text) {
   ScreenToClient(window.handle(), &origin);
   const LONG top = origin.y + (placed.bottom - placed.top - extent.cy) / 2;
   return RECT{origin.x, top - 2, origin.x + extent.cx + 2, top + extent.cy + 2};
-}
-
-// Compares PNG with the reference NAME beside these tests (exact but in the
-// glyph BOXES) through the drawing library's own comparison; writes the
-// reference instead when ORX_SUI_REGENERATE is set.
-std::string compareWithReference(const std::string &png, const std::string &name,
-                                 const std::vector<RECT> &boxes) {
-  const std::string source = std::getenv("ORX_SOURCE_DIR");
-  const std::string reference = source + "/debugger/sui/tests/" + name;
-  if (std::getenv("ORX_SUI_REGENERATE") != nullptr)
-    return run("cp " + png + " " + reference);
-  std::string command = "/usr/bin/python3 " + source +
-                        "/platform/win32/tests/gdi/compare_png.py compare " + png + " " + reference;
-  for (const RECT &b : boxes)
-    command += " " + std::to_string(b.left) + "," + std::to_string(b.top) + "," +
-               std::to_string(b.right) + "," + std::to_string(b.bottom);
-  return run(command);
 }
 
 TEST_F(Connection, TheWaitWindowIsDrawnWithItsTitleAndText) {

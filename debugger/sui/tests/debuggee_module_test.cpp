@@ -11,7 +11,7 @@ namespace {
 class Module : public ::testing::Test {
 protected:
   void SetUp() override { fakes::reset(); }
-  DebuggeeProcess process;
+  TestProcess process;
 };
 
 TEST_F(Module, AModuleJoinsItsProcessUnderItsDesignation) {

@@ -81,7 +81,7 @@ protected:
     ControlTest::TearDown();
   }
   void engine(const std::map<std::string, uint32_t> &words) {
-    ASSERT_TRUE(tkfake::loadScript(capabilityWords(words)));
+    ASSERT_TRUE(tkfake::loadScript(capabilityWords(words) + helpFileAnswer()));
     control_->engineFeatures_ = std::make_unique<EngineFeatures>();
   }
   int openProbe(int pop) {

@@ -239,10 +239,10 @@ DebuggeePart *makeDebuggeePart(DebuggeeModule &module, uint16_t partId) {
 }
 void destroyDebuggeePart(DebuggeePart *part) { delete part; }
 void addModuleToProcess(DebuggeeProcess &process, DebuggeeModule &module) {
-  process.modules[module.moduleId()] = &module;
+  static_cast<TestProcess &>(process).modules[module.moduleId()] = &module;
 }
 void removeModuleEntryFromProcess(DebuggeeProcess &process, uint32_t moduleId) {
-  process.modules.erase(moduleId);
+  static_cast<TestProcess &>(process).modules.erase(moduleId);
 }
 std::string moduleDesignation(uint32_t moduleId) { return "MOD" + std::to_string(moduleId); }
 
@@ -352,4 +352,3 @@ void RecordingSessionWindow::minimize() { record("minimize()"); }
 void RecordingSessionWindow::focusWithProgramView() { record("focusWithProgramView()"); }
 void RecordingSessionWindow::disableToolBarButtons() { record("disableToolBarButtons()"); }
 } // namespace fakes
-

@@ -157,14 +157,34 @@ int &destroyedProfileRecords();
 } // namespace fakes
 
 #include "debuggee_module.hpp"
+#include "debuggee_process.hpp"
 
 #include <map>
 
-// The debuggee process and part of the tests: a process keeps its modules,
-// a part adds itself to its module and leaves it when destroyed.
-class DebuggeeProcess {
+// The debuggee process and part of the tests: a process keeps its modules
+// and takes every broadcast without doing anything, a part adds itself to
+// its module and leaves it when destroyed.
+class TestProcess : public DebuggeeProcess {
 public:
   std::map<uint32_t, DebuggeeModule *> modules;
+  int32_t processId() const override { return 1; }
+  uint32_t currentThreadId() const override { return 0; }
+  DebuggeeThread *findThread(uint32_t) override { return nullptr; }
+  void setWindowFont(const IFont &) override {}
+  void setCurrentThread(uint32_t) override {}
+  void runAllThreads(unsigned long) override {}
+  void applyExceptionChoice(unsigned) override {}
+  void breakpointsChanged() override {}
+  void savePositions() override {}
+  void showRunningDisplay(int) override {}
+  void beginExecution(int, int) override {}
+  void endExecution(int, int) override {}
+  void storageChanged() override {}
+  void registersChanged() override {}
+  void stacksChanged() override {}
+  void threadsChanged() override {}
+  void removeModule(uint32_t) override {}
+  void removePart(uint16_t) override {}
 };
 
 class DebuggeePart {

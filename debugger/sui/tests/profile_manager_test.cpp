@@ -92,7 +92,7 @@ TEST_F(Profile, WhatIsWrittenReadsBackAndRestoresLowestCodeFirst) {
   EXPECT_EQ(held(manager),
             (std::vector<std::pair<uint16_t, uint32_t>>{{42241, 8}, {42260, 9}, {42262, 7}}));
   fakes::reset();
-  DebuggeeProcess process;
+  TestProcess process;
   manager.restoreRecords(process);
   EXPECT_EQ(fakes::calls(),
             (std::vector<std::string>{"restore(42241,8)", "restore(42260,9)", "restore(42262,7)"}));

@@ -17,6 +17,9 @@
 //     what the real toolkit hands over (plain char * texts, the ambiguous
 //     context ids, the location and text of a context from an address),
 //     which the caller frees. The fake always fetches a part's entries.
+//   once NAME VALUE...
+//     One answer of the query NAME, used by its next call before any answer
+//     line; lines of one NAME are used in order.
 //
 // The log has one line per call and per posted completion, in order:
 // "NAME(arg=value, ...)" or "post(message=N, param1=0x...)", then a tab and

@@ -45,6 +45,8 @@ struct State {
   bool scriptFileRead = false;
   std::map<std::string, std::deque<Plan>> plans;
   std::map<std::string, Answer> answers;
+  // Answers used once each, in order, before the lasting one.
+  std::map<std::string, std::deque<Answer>> onceAnswers;
   std::vector<std::string> log;
   std::vector<int> threads;
   std::map<std::thread::id, int> threadNumbers;
@@ -287,7 +289,7 @@ bool parseLineLocked(State &s, const std::string &raw, std::string &error) {
     s.plans[name].push_back(plan);
     return true;
   }
-  if (verb == "answer") {
+  if (verb == "answer" || verb == "once") {
     Answer answer;
     for (at = line.find_first_not_of(" \t", at); at != std::string::npos && at < line.size();
          at = line.find_first_not_of(" \t", at)) {
@@ -296,7 +298,10 @@ bool parseLineLocked(State &s, const std::string &raw, std::string &error) {
         return false;
       answer.push_back(std::move(value));
     }
-    s.answers[name] = std::move(answer);
+    if (verb == "once")
+      s.onceAnswers[name].push_back(std::move(answer));
+    else
+      s.answers[name] = std::move(answer);
     return true;
   }
   error = "unknown line: " + line;
@@ -353,6 +358,13 @@ bool query(const char *name, const std::string &arguments, Answer &answer) {
   State &s = state();
   std::lock_guard lock(s.mutex);
   readScriptFileLocked(s);
+  auto once = s.onceAnswers.find(name);
+  if (once != s.onceAnswers.end() && !once->second.empty()) {
+    appendLogLocked(s, std::string(name) + "(" + arguments + ")");
+    answer = std::move(once->second.front());
+    once->second.pop_front();
+    return true;
+  }
   auto it = s.answers.find(name);
   if (it == s.answers.end()) {
     ++s.unscripted;
@@ -413,6 +425,7 @@ void reset() {
   s.scriptFileRead = true; // a test that resets gives its own script
   s.plans.clear();
   s.answers.clear();
+  s.onceAnswers.clear();
   s.log.clear();
   s.threads.clear();
   s.threadNumbers.clear();
@@ -448,6 +461,9 @@ bool loadScript(std::string_view text, std::string *error) {
       s.plans[name].push_back(plan);
   for (auto &[name, answer] : scratch.answers)
     s.answers[name] = answer;
+  for (auto &[name, answers] : scratch.onceAnswers)
+    for (auto &answer : answers)
+      s.onceAnswers[name].push_back(answer);
   return true;
 }
 

@@ -118,6 +118,24 @@ TEST_F(TkFake, HeldCompletionIsPostedWhenReleased) {
   EXPECT_EQ(m.wParam, 4u);
 }
 
+TEST_F(TkFake, OnceAnswersComeFirstInOrderThenTheLastingAnswer) {
+  ASSERT_TRUE(tkfake::loadScript("once dbs_mod_get_next_changed 0 5 32 0\n"
+                                 "answer dbs_mod_get_next_changed 0 0 0 0\n"
+                                 "once dbs_mod_get_next_changed 0 9 1 7\n"));
+  std::vector<uint32_t> walked;
+  uint32_t next = 0, word = 0;
+  uint8_t flags = 0;
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_EQ(dbs_mod_get_next_changed(0, next, &next, &flags, &word), 0);
+    walked.push_back(next * 1000 + flags);
+  }
+  EXPECT_EQ(walked, (std::vector<uint32_t>{5032, 9001, 0, 0}));
+  tkfake::reset();
+  ASSERT_TRUE(tkfake::loadScript("once dbs_mod_get_next_changed 0 5 32 0\n"));
+  tkfake::reset(); // forgotten with the rest
+  EXPECT_EQ(dbs_mod_get_next_changed(0, 0, &next, &flags, &word), 99);
+}
+
 TEST_F(TkFake, QueriesAnswerFromTheScriptAndUnscriptedOnesAreMarked) {
   ASSERT_TRUE(tkfake::loadScript("answer dbs_get_msg 0 \"engine \\\"says\\\" hi\"\n"
                                  "answer dbs_get_status 0 1 0x40\n"

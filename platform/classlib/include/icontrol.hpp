@@ -94,9 +94,14 @@ public:
   // button the help request (message 83) instead.
   IPushButton &click();
   bool handleDefault(IEvent &event) override;
+  // Room around the text of a button sized from it.
+  static constexpr long textMarginX = 12, textMarginY = 6;
 
 protected:
   void paintWindow(HDC__ *dc) override;
+  // Its text in its font with the margins on every side; 0 by 0 without a
+  // text.
+  ISize calcMinimumSize() const override;
 
 private:
   bool pressed_ = false;

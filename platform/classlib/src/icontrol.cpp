@@ -232,6 +232,14 @@ void IPushButton::paintWindow(HDC dc) {
   draw_text(dc, all, text(), font(), foregroundColor().asRGBLong(), DT_CENTER | DT_VCENTER);
 }
 
+ISize IPushButton::calcMinimumSize() const {
+  const std::string label = text();
+  if (label.empty())
+    return ISize();
+  const IFont shown = font();
+  return ISize(shown.textWidth(label) + 2 * textMarginX, shown.charHeight() + 2 * textMarginY);
+}
+
 ICheckBox &ICheckBox::select(bool selected) {
   selected_ = selected;
   refresh();

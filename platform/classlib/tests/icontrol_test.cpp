@@ -2,6 +2,7 @@
 // help request), check boxes and radio groups, static texts, entry fields
 // typed into up to their limit, Tab through the enabled tab stops with the
 // focus messages, and the presentation-change event of colours and fonts.
+#include "icanvas.hpp"
 #include "icontrol.hpp"
 #include "iframe.hpp"
 #include "ilistctl.hpp"
@@ -71,6 +72,30 @@ TEST_F(Controls, PushButtonsClickEnterAndHelp) {
   cancel.disable();
   click(frame, cancel); // a disabled button gives nothing
   EXPECT_EQ(seen.events, (std::vector<std::string>{"command 2", "help", "command 16010"}));
+}
+
+TEST_F(Controls, APushButtonIsAtLeastAsLargeAsItsTextInItsFont) {
+  ISetCanvas row(5137, &frame, &frame, rect(0, 0, 400, 60));
+  IPushButton plain(1, &row, &row), wide(2, &row, &row), sized(3, &row, &row);
+  EXPECT_EQ(plain.minimumSize(), ISize()); // no text yet
+  plain.setText("OK");
+  wide.setText("Cancel the whole run");
+  sized.setText("OK");
+  sized.setMinimumSize(ISize(80, 24)); // one set keeps its place
+  const IFont font = plain.font();
+  const ISize ok = plain.minimumSize();
+  EXPECT_EQ(ok, ISize(font.textWidth("OK") + 2 * IPushButton::textMarginX,
+                      font.charHeight() + 2 * IPushButton::textMarginY));
+  EXPECT_GT(wide.minimumSize().width(), ok.width());
+  EXPECT_EQ(sized.minimumSize(), ISize(80, 24));
+  IFont large = font;
+  large.setPointSize(font.pointSize() * 2);
+  plain.setFont(large);
+  EXPECT_GT(plain.minimumSize().height(), ok.height());
+  // The row lays them out at those sizes, side by side.
+  row.layout();
+  EXPECT_EQ(placed(wide).size(), wide.minimumSize());
+  EXPECT_GT(placed(wide).minPoint().x(), placed(plain).maxPoint().x() - 1);
 }
 
 TEST_F(Controls, CheckBoxesAndRadioGroups) {

@@ -1,0 +1,28 @@
+// HelpNoticeDialog: four fixed lines in a framed group, shown when the help
+// system has no help for a request. Runs modally in its constructor.
+#pragma once
+
+#include "debugger_dialog.hpp"
+
+#include <array>
+#include <memory>
+
+class DialogManager;
+class IStaticText;
+
+class HelpNoticeDialog : public DebuggerDialog {
+public:
+  static constexpr unsigned long dialogId = 16513, closeId = 16004;
+  // Entered in MANAGER's stack only when one is given.
+  explicit HelpNoticeDialog(IWindow *owner, DialogManager *manager = nullptr);
+  ~HelpNoticeDialog() override;
+  int result() const { return result_; }
+
+protected:
+  bool command(ICommandEvent &event) override;
+
+private:
+  std::unique_ptr<ISetCanvas> group_;
+  std::array<std::unique_ptr<IStaticText>, 4> lines_;
+  int result_ = 0;
+};

@@ -1,0 +1,47 @@
+// The binding of every window and dialog to the one help manager of the
+// process: made with the first frame that needs help, pointed at the frame
+// the user works in, loaded once with the engine's help file.
+#pragma once
+
+#include <ihelp.hpp>
+
+#include <memory>
+
+class HelpManager;
+class IFrameWindow;
+
+class HelpBinding {
+public:
+  HelpManager &helpManager() { return *manager_; }
+
+private:
+  friend HelpBinding &helpSupport(IFrameWindow *frame);
+  std::unique_ptr<HelpManager> manager_;
+};
+
+// The binding: made on the first call for FRAME (then the help file is
+// loaded); every later call associates the help manager with FRAME.
+HelpBinding &helpSupport(IFrameWindow *frame);
+// Adds the engine's help file once: an engine without a name is asked again
+// next time; a name not on the HELP path (without HTML help) is given up.
+void loadHelpLibraries(HelpBinding &binding);
+// A new session in the same process (tests): no binding, nothing loaded.
+void forgetHelpSupport();
+
+// Carried by every frame and dialog: an activation or a help request keeps
+// the help manager on the window; help the help system has nothing for is
+// answered with the help notice dialog.
+class HelpSupportHandler : public IHelpHandler {
+public:
+  explicit HelpSupportHandler(IFrameWindow *frame);
+  ~HelpSupportHandler() override;
+  HelpSupportHandler(const HelpSupportHandler &) = delete;
+  HelpSupportHandler &operator=(const HelpSupportHandler &) = delete;
+  bool dispatchHandlerEvent(IEvent &event) override;
+
+protected:
+  bool helpUndefined(IEvent &event) override;
+
+private:
+  IFrameWindow *frame_;
+};

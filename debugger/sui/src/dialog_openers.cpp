@@ -1,0 +1,79 @@
+// The dialog manager's openers of the dialogs built so far; each stop
+// dialog is shown modally over the session control window and answers what
+// was chosen.
+#include "dialog_manager.hpp"
+
+#include "control_object.hpp"
+#include "environment_dialog.hpp"
+#include "exception_dialogs.hpp"
+#include "message_queue_dialog.hpp"
+#include "session_control_window.hpp"
+#include "stop_reason_dialogs.hpp"
+
+namespace {
+
+IWindow *sessionFrame() {
+  if (theControlObject == nullptr || theControlObject->sessionWindow == nullptr)
+    return nullptr;
+  return theControlObject->sessionWindow->frameWindow();
+}
+
+} // namespace
+
+int DialogManager::openEnvironmentDialog(IWindow *parent, IWindow *owner, int pop) {
+  return open<EnvironmentDialog>(pop, parent, owner);
+}
+
+int DialogManager::openVJDebuggingDialog(IWindow *parent, IWindow *owner, int pop) {
+  return open<VJDebuggingDialog>(pop, parent, owner);
+}
+
+int DialogManager::openExceptionDialog(IWindow *parent, IWindow *owner, int pop) {
+  return open<ExceptionHandlingDialog>(pop, parent, owner);
+}
+
+unsigned long DialogManager::showExceptionOccurredDialog(int reason, const std::string &message,
+                                                         int attachFlag) {
+  // Lives for this one stop; the stack does not hold it.
+  ExceptionOccurredDialog dialog(sessionFrame(), static_cast<unsigned char>(reason), attachFlag,
+                                 message);
+  return static_cast<unsigned long>(dialog.result());
+}
+
+int DialogManager::openStopReasonChoiceDialog(IWindow *owner, IWindow *parent, int pop) {
+  if (isModalDialogBusy())
+    return 0;
+  adopt(std::make_unique<StopReasonChoiceDialog>(owner, parent, this));
+  if (pop != 0)
+    popDialog();
+  return 1;
+}
+
+int DialogManager::openStopReasonOptionDialog(IWindow *owner, IWindow *parent,
+                                              const std::string &program, int pop) {
+  if (isModalDialogBusy())
+    return 0;
+  adopt(std::make_unique<StopReasonOptionDialog>(owner, parent, program, this));
+  if (pop != 0)
+    popDialog();
+  return 1;
+}
+
+unsigned long DialogManager::showStopReasonChoiceDialog() {
+  if (openStopReasonChoiceDialog(sessionFrame(), IWindow::desktopWindow(), 0) == 0)
+    return 0;
+  const auto *answered = dynamic_cast<const StopReasonChoiceDialog *>(topDialog());
+  const unsigned long answer =
+      answered != nullptr ? static_cast<unsigned long>(answered->result()) : 0;
+  popDialog();
+  return answer;
+}
+
+bool DialogManager::showStopReasonOptionDialog(const std::string &program) {
+  if (openStopReasonOptionDialog(sessionFrame(), IWindow::desktopWindow(), program, 0) == 0)
+    return false;
+  const auto *answered = dynamic_cast<const StopReasonOptionDialog *>(topDialog());
+  const bool second = answered != nullptr && answered->secondOptionChosen == 1;
+  popDialog();
+  return second;
+}

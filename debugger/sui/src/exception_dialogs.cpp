@@ -1,0 +1,216 @@
+// The exception-occurred dialog: the answers the engine offers, some
+// disabled by the stop reason, and no way out but an answer.
+#include "exception_dialogs.hpp"
+
+#include "control_object.hpp"
+#include "engine_capabilities.hpp"
+#include "engine_option_tks.hpp"
+#include "error_reporting.hpp"
+#include "list_container_base.hpp"
+#include "session_parts.hpp"
+#include "settings/engine_option_settings.hpp"
+#include "settings/settings_manager.hpp"
+
+#include <icnrobj.hpp>
+#include <isysmenu.hpp>
+
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
+namespace {
+
+constexpr unsigned long kDialogStyle =
+    IFrameWindow::titleBar | IFrameWindow::systemMenu | IFrameWindow::dialogBorder;
+constexpr unsigned long kOkStyle = IPushButton::defaultButton | IControl::tabStop | IControl::group;
+constexpr unsigned long kHelpStyle = IPushButton::helpButton | IControl::tabStop;
+constexpr unsigned long kPlainStyle = IControl::tabStop;
+constexpr unsigned long kCancel = 2;
+constexpr unsigned long kMessageLimit = 256;
+
+struct Answer {
+  unsigned long button, text;
+  int (EngineCapabilities::*offered)() const;
+};
+const Answer kAnswers[] = {
+    {ExceptionOccurredDialog::answerAId, 16155, &EngineCapabilities::hasExceptionOption30},
+    {ExceptionOccurredDialog::answerBId, 16157, &EngineCapabilities::hasExceptionOption29},
+    {ExceptionOccurredDialog::answerCId, 16159, &EngineCapabilities::hasExceptionOption28}};
+
+bool offered(int (EngineCapabilities::*query)() const) {
+  const EngineFeatures *features =
+      theControlObject != nullptr ? theControlObject->engineFeatures() : nullptr;
+  return features != nullptr ? (features->*query)() != 0 : (EngineCapabilities().*query)() != 0;
+}
+
+// The answers the stop reason rules out.
+std::vector<unsigned long> disabledBy(unsigned char reason, int attachFlag) {
+  using D = ExceptionOccurredDialog;
+  switch (reason) {
+  case 6:
+    return {D::answerBId};
+  case 7:
+    return {D::answerAId};
+  case 8:
+    return {D::answerAId, D::answerBId};
+  default:
+    return attachFlag == 1 ? std::vector<unsigned long>{D::answerBId, D::answerCId}
+                           : std::vector<unsigned long>{};
+  }
+}
+
+} // namespace
+
+ExceptionOccurredDialog::ExceptionOccurredDialog(IWindow *owner, unsigned char reason,
+                                                 int attachFlag, const std::string &message)
+    : AnsweredDialog(dialogId, IWindow::desktopWindow(), owner, dialogId, kDialogStyle) {
+  DebuggerDialogClient &grid = client();
+  messageLabel_ = std::make_unique<IStaticText>(16151, &grid, &grid);
+  messageField_ = std::make_unique<IEntryField>(16152, &grid, &grid);
+  answerCanvas_ = std::make_unique<IMultiCellCanvas>(answerCanvasId, &grid, &grid);
+  const unsigned long textIds[] = {16155, 16157, 16159};
+  for (std::size_t i = 0; i < answerTexts_.size(); ++i)
+    answerTexts_[i] =
+        std::make_unique<IStaticText>(textIds[i], answerCanvas_.get(), answerCanvas_.get());
+  grid.addToCell(messageLabel_.get(), 2, 2);
+  grid.addToCell(messageField_.get(), 4, 2);
+  grid.addToCell(answerCanvas_.get(), 2, 4, 3, 1);
+  fitToText(messageLabel_->setText(resourceText(16151).c_str()));
+  messageField_->setLimit(kMessageLimit);
+  messageField_->setForegroundColor(IColor(IColor::blue));
+  messageField_->setReadOnly();
+  messageField_->setMinimumSize(ISize(300, 20));
+  messageField_->setText(message.c_str());
+
+  std::vector<unsigned long> list;
+  unsigned long row = 1;
+  for (std::size_t i = 0; i < std::size(kAnswers); ++i) {
+    if (!offered(kAnswers[i].offered))
+      continue;
+    list.push_back(kAnswers[i].button);
+    fitToText(answerTexts_[i]->setText(resourceText(static_cast<int>(kAnswers[i].text)).c_str()));
+    answerCanvas_->addToCell(answerTexts_[i].get(), 3, row);
+    row += 2;
+  }
+  for (std::size_t i = 0; i < answerTexts_.size(); ++i)
+    if (std::find(list.begin(), list.end(), kAnswers[i].button) == list.end())
+      answerTexts_[i]->hide();
+  if (list.empty())
+    list.push_back(okId);
+  list.push_back(helpId);
+  for (std::size_t l = 0; l < list.size(); ++l) {
+    const unsigned long id = list[l];
+    const unsigned long style = l == 0 ? kOkStyle : id == helpId ? kHelpStyle : kPlainStyle;
+    auto button = std::make_unique<IPushButton>(id, answerCanvas_.get(), answerCanvas_.get(),
+                                                IRectangle(), style);
+    button->setText(resourceText(static_cast<int>(id)).c_str());
+    answerCanvas_->addToCell(button.get(), 1, static_cast<unsigned long>(2 * l + 1));
+    answerButtons_[answerButtonCount_++] = std::move(button);
+  }
+  const ISize cell = IMultiCellCanvas::defaultCell();
+  grid.setRowHeight(5, cell.height(), false);
+  for (unsigned long id : disabledBy(reason, attachFlag))
+    for (int i = 0; i < answerButtonCount_; ++i)
+      if (answerButtons_[i]->id() == id)
+        answerButtons_[i]->disable();
+  grid.setColumnWidth(5, cell.width(), false);
+  positionOverOwner(clientCanvas(), owner, 0);
+  ISystemMenu(this).disableItem(ISystemMenu::idClose);
+  setFocus();
+  result_ = showModally();
+}
+
+ExceptionOccurredDialog::~ExceptionOccurredDialog() {
+  for (auto &button : answerButtons_)
+    button.reset();
+}
+
+bool ExceptionOccurredDialog::command(ICommandEvent &event) {
+  const unsigned long id = event.commandId();
+  if (id != kCancel)
+    answer(id);
+  return true;
+}
+
+namespace {
+
+ExceptionSettings &storedExceptionSettings() {
+  return theControlObject->settingsManager->exceptionSettings(true);
+}
+
+} // namespace
+
+ExceptionHandlingDialog::ExceptionHandlingDialog(IWindow *parent, IWindow *owner,
+                                                 DialogManager &manager)
+    : DebuggerDialog(dialogId, parent, owner, dialogId) {
+  DebuggerDialogClient &grid = client();
+  exceptionList_ = std::make_unique<DialogListContainer>(listId, &grid, &grid, IRectangle(),
+                                                         IContainerControl::tabStop |
+                                                             IContainerControl::multipleSelection);
+  group_ = std::make_unique<IGroupBox>(groupId, &grid, &grid);
+  manager.pushDialog(this);
+  addExtendedButtons();
+  group_->setText(resourceText(static_cast<int>(groupId)).c_str());
+  grid.addToCell(group_.get(), 2, 2, 40, 25);
+  exceptionList_->showTreeView();
+  grid.addToCell(exceptionList_.get(), 3, 4, 37, 21);
+  fillList();
+  grid.setColumnWidth(5, IMultiCellCanvas::defaultCell().width(), false);
+  showStatuses(storedExceptionSettings());
+  positionOverOwner(clientCanvas(), owner, 0);
+  setFocus();
+  showModally();
+}
+
+ExceptionHandlingDialog::~ExceptionHandlingDialog() {
+  // The list owns its objects.
+  listObjects_.clear();
+  group_.reset();
+  exceptionList_.reset();
+}
+
+void ExceptionHandlingDialog::fillList() {
+  storedExceptionSettings();
+  const std::vector<ExceptionTK::Exception> exceptions = ExceptionTK().exceptions();
+  exceptionCount = static_cast<uint32_t>(std::min<std::size_t>(exceptions.size(), maximumCount));
+  listObjects_.assign(exceptionCount, nullptr);
+  for (uint32_t i = 0; i < exceptionCount; ++i)
+    listObjects_[i] = exceptionList_->addObject(
+        std::make_unique<IContainerObject>(static_cast<const char *>(exceptions[i].name)));
+}
+
+void ExceptionHandlingDialog::showStatuses(const ExceptionSettings &record) {
+  for (uint32_t i = 0; i < exceptionCount; ++i)
+    exceptionList_->setSelected(listObjects_[i], record.statuses[i] != 0);
+}
+
+void ExceptionHandlingDialog::applyStatuses() {
+  for (uint32_t i = 0; i < exceptionCount; ++i)
+    statuses[i] = exceptionList_->isSelected(listObjects_[i]) ? 1 : 0;
+  ExceptionTK().changeExceptionStatus(exceptionCount, statuses.data());
+  storedExceptionSettings().fillFromDialog(exceptionCount, statuses.data());
+}
+
+bool ExceptionHandlingDialog::command(ICommandEvent &event) {
+  switch (event.commandId()) {
+  case kCancel:
+    dismiss(static_cast<int>(kCancel));
+    return true;
+  case thirdId: { // the engine's defaults, shown only
+    const ExceptionSettings defaults(true);
+    showStatuses(defaults);
+    return true;
+  }
+  case secondId:
+    showStatuses(storedExceptionSettings());
+    return true;
+  case okId:
+    disableButtonsExceptHelp();
+    applyStatuses();
+    enableButtons();
+    dismiss(static_cast<int>(okId));
+    return true;
+  default:
+    return false;
+  }
+}

@@ -1,0 +1,122 @@
+// The message-queue debugging dialog: the triple shown, the switch taking
+// two modes away, the engine's defaults, and what OK sends and keeps.
+#include "capability_script.hpp"
+#include "dialog_fixture.hpp"
+#include "dialog_manager.hpp"
+#include "message_queue_dialog.hpp"
+#include "modal_driver.hpp"
+#include "settings/engine_option_settings.hpp"
+#include "settings/settings_manager.hpp"
+#include "sui_fixture.hpp"
+
+#include <icontrol.hpp>
+
+#include <functional>
+
+namespace {
+
+// As the user's click: selects it and tells its handlers.
+void click(IWindow &button) { SendMessageA(button.handle(), WM_LBUTTONUP, 0, 0); }
+
+VJDebuggingDialog &dialogOf(HWND window) { return modal::dialogOf<VJDebuggingDialog>(window); }
+
+struct Shown {
+  int switchOn = -1, mode = -1, row = -1;
+  bool mode1Enabled = false, mode2Enabled = false;
+  bool operator==(const Shown &) const = default;
+};
+
+Shown shown(VJDebuggingDialog &d) {
+  Shown s;
+  s.switchOn = d.switchButton(1).isSelected() ? 1 : d.switchButton(0).isSelected() ? 0 : -1;
+  for (int i = 0; i < 4; ++i)
+    if (d.modeButton(i).isSelected())
+      s.mode = i;
+  for (int i = 0; i < VJDebuggingDialog::rowCount; ++i)
+    if (d.list().isSelected(d.row(i)))
+      s.row = i;
+  s.mode1Enabled = d.modeButton(1).isEnabled();
+  s.mode2Enabled = d.modeButton(2).isEnabled();
+  return s;
+}
+
+class MessageQueue : public DialogTest {
+protected:
+  void SetUp() override {
+    DialogTest::SetUp();
+    engine(capabilityWords({{"cms_fct_general_functions", 1u << 29}}) +
+           "answer dbs_vjdebugging_query_mode 0 2 5 0\n"
+           "answer dbs_vjdebugging_query_defaults 0 0 0 1\n");
+  }
+  static std::string setLine() {
+    for (const std::string &line : tkfake::calls())
+      if (line.rfind("dbd_vjdebugging_set_mode", 0) == 0)
+        return line;
+    return "";
+  }
+  int open() { return manager_->openVJDebuggingDialog(IWindow::desktopWindow(), nullptr); }
+};
+
+TEST_F(MessageQueue, TheCurrentTripleIsShownWithoutTheSwitchedModes) {
+  Shown atStart;
+  modal::driver() = [&](HWND window) {
+    atStart = shown(dialogOf(window));
+    modal::command(window, 2);
+    return ORX_MODAL_PENDING;
+  };
+  EXPECT_EQ(open(), 1);
+  // Mode 2 without the switch counts as 0.
+  EXPECT_EQ(atStart, (Shown{0, 0, 5, false, false}));
+  EXPECT_EQ(setLine(), "");
+}
+
+TEST_F(MessageQueue, SwitchingOffMovesALostModeToTheFirst) {
+  Shown on, off;
+  modal::driver() = [&](HWND window) {
+    VJDebuggingDialog &d = dialogOf(window);
+    click(d.switchButton(1));
+    click(d.modeButton(2));
+    on = shown(d);
+    click(d.switchButton(0));
+    off = shown(d);
+    modal::command(window, 2);
+    return ORX_MODAL_PENDING;
+  };
+  EXPECT_EQ(open(), 1);
+  EXPECT_EQ(on, (Shown{1, 2, 5, true, true}));
+  EXPECT_EQ(off, (Shown{0, 0, 5, false, false}));
+}
+
+TEST_F(MessageQueue, TheDefaultsAreShownAndOkSendsAndKeepsTheChoice) {
+  Shown defaults;
+  modal::driver() = [&](HWND window) {
+    VJDebuggingDialog &d = dialogOf(window);
+    modal::command(window, 16005);
+    defaults = shown(d);
+    EXPECT_EQ(setLine(), "") << "nothing is sent before OK";
+    click(d.modeButton(3));
+    d.list().setSelected(d.row(4));
+    modal::command(window, 16010);
+    return ORX_MODAL_PENDING;
+  };
+  EXPECT_EQ(open(), 1);
+  EXPECT_EQ(defaults, (Shown{1, 0, 0, true, true}));
+  EXPECT_NE(setLine().find("mode1=3, mode2=4, mode3=1"), std::string::npos) << setLine();
+  const MessageQueueSettings &kept = control_->settingsManager->messageQueueSettings(false);
+  EXPECT_EQ(kept.queueMode, 3);
+  EXPECT_EQ(kept.entryIndex, 4);
+  EXPECT_EQ(kept.queueSwitch, 1);
+}
+
+TEST_F(MessageQueue, NoRowSelectedSendsTheRowCount) {
+  modal::driver() = [&](HWND window) {
+    VJDebuggingDialog &d = dialogOf(window);
+    d.list().setSelected(d.row(5), false);
+    modal::command(window, 16010);
+    return ORX_MODAL_PENDING;
+  };
+  EXPECT_EQ(open(), 1);
+  EXPECT_NE(setLine().find("mode2=15"), std::string::npos) << setLine();
+}
+
+} // namespace

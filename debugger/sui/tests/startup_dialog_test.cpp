@@ -1,0 +1,215 @@
+// The startup dialog: the fields and modes the engine offers, the history,
+// OK copying the fields out and asking for the start, and the browse
+// commands.
+#include "capability_script.hpp"
+#include "dialog_manager.hpp"
+#include "settings/settings_manager.hpp"
+#include "settings/startup_settings.hpp"
+#include "startup_dialog.hpp"
+#include "sui_fixture.hpp"
+#include "ui_events.hpp"
+
+#include <icontrol.hpp>
+#include <ilistctl.hpp>
+
+namespace {
+
+constexpr uint32_t kJava = 1u << 24, kThread = 1u << 25;
+
+class Startup : public ControlTest {
+protected:
+  void SetUp() override { ControlTest::SetUp(); }
+  void TearDown() override {
+    dialog_.reset();
+    if (control_) {
+      posted(); // the start asked for is not run
+      control_->settingsManager.reset();
+      control_->engineFeatures_.reset();
+    }
+    ControlTest::TearDown();
+  }
+  void engine(std::vector<std::string> args, uint32_t startup, uint32_t general = 0,
+              int platform = 1) {
+    dialog_.reset(); // before the control object it belongs to
+    if (control_)
+      posted();
+    make(std::move(args));
+    connect();
+    ASSERT_TRUE(tkfake::loadScript(
+        capabilityWords({{"cms_fct_startup", startup}, {"cms_fct_general_functions", general}}) +
+        helpFileAnswer() + "answer dbs_get_debug_engine_platform 0 " + std::to_string(platform) +
+        "\n"));
+    control_->engineFeatures_ = std::make_unique<EngineFeatures>();
+    control_->settingsManager = std::make_unique<SettingsManager>(*control_->engineFeatures_);
+  }
+  StartupDialog &open() {
+    dialog_ = std::make_unique<StartupDialog>(*control_, nullptr);
+    return *dialog_;
+  }
+  void command(unsigned long id) { SendMessageA(dialog_->handle(), WM_COMMAND, id, 0); }
+  std::vector<std::string> posted() {
+    std::vector<std::string> events;
+    MSG message;
+    while (PeekMessageA(&message, control_->handle(), UIEV_FIRST, UIEV_SHUTDOWN, PM_REMOVE))
+      events.push_back(std::to_string(message.message));
+    return events;
+  }
+  StartupSettings &stored() { return control_->settingsManager->startupSettings(true); }
+  std::unique_ptr<StartupDialog> dialog_;
+};
+
+TEST_F(Startup, WithoutModeBitsThereIsNoGroupAndOkKeepsTheMode) {
+  struct Case {
+    int platform;
+    bool parametersEnabled;
+  };
+  for (const Case &c : {Case{4, false}, Case{1, true}}) {
+    SCOPED_TRACE(c.platform);
+    engine({"-mt", "prog"}, 0, 0, c.platform);
+    StartupDialog &d = open();
+    EXPECT_EQ(d.modeGroup(), nullptr);
+    EXPECT_EQ(d.parametersField()->isEnabled(), c.parametersEnabled);
+    EXPECT_EQ(d.jobField(), nullptr);
+    command(16010);
+    EXPECT_EQ(control_->startupMode, 1);
+    EXPECT_EQ(posted(), std::vector<std::string>{std::to_string(UIEV_PREPARE_AND_START)});
+    EXPECT_FALSE(d.isVisible());
+    dialog_.reset();
+  }
+}
+
+TEST_F(Startup, AModeWithoutItsButtonBecomesTheDefault) {
+  struct Case {
+    const char *option;
+    uint32_t bits;
+    int mode;
+  };
+  for (const Case &c : {Case{"-mj", kThread, 0}, Case{"-mt", kJava, 0}, Case{"-mj", kJava, 2},
+                        Case{"-mt", kThread | kJava, 1}}) {
+    SCOPED_TRACE(std::string(c.option) + std::to_string(c.bits));
+    engine({c.option, "prog"}, c.bits);
+    StartupDialog &d = open();
+    ASSERT_NE(d.modeGroup(), nullptr);
+    EXPECT_EQ(control_->startupMode, c.mode);
+    // The default mode takes the parameters away; the others give them.
+    EXPECT_EQ(d.parametersField()->isEnabled(), c.mode != 0);
+    dialog_.reset();
+  }
+}
+
+TEST_F(Startup, TheThreadButtonChosenAndOkSetTheMode) {
+  engine({"prog"}, kThread);
+  StartupDialog &d = open();
+  EXPECT_EQ(control_->startupMode, 0);
+  SendMessageA(d.modeButton(StartupDialog::threadMode)->handle(), WM_LBUTTONUP, 0, 0);
+  EXPECT_TRUE(d.parametersField()->isEnabled());
+  d.parametersField()->setText("x y");
+  command(16010);
+  EXPECT_EQ(control_->startupMode, 1);
+  EXPECT_EQ(control_->debuggeeParameters, "x y");
+  EXPECT_EQ(control_->debuggeeProgram, "prog");
+}
+
+TEST_F(Startup, AnEmptyFirstHistoryEntryIsNotListedAndTheFirstChoiceFillsItsParameters) {
+  engine({}, kThread);
+  stored().programHistory = {"", "P1", "", "P3", "P4"};
+  stored().parameterHistory = {"p0", "p1", "p2", "p3", "p4"};
+  SendMessageA(control_->handle(), WM_NULL, 0, 0);
+  StartupDialog &d = open();
+  ASSERT_EQ(d.programList()->count(), 3u);
+  EXPECT_EQ(d.programList()->itemText(0), "P1");
+  EXPECT_EQ(d.programList()->itemText(2), "P4");
+  // The empty program selected the first listed one.
+  EXPECT_EQ(d.parametersField()->text(), "p1");
+  d.programList()->select(1);
+  EXPECT_EQ(d.parametersField()->text(), "p3");
+}
+
+TEST_F(Startup, OkCopiesOnlyUsableFieldsAndTheCheckBoxes) {
+  engine({"-mt", "prog"}, kThread | (1u << 29) | (1u << 30) | (1u << 27), (1u << 27) | (1u << 28));
+  control_->jobOption.clear();
+  stored().jobText = "LASTJOB";
+  StartupDialog &d = open();
+  EXPECT_EQ(d.jobField()->text(), "LASTJOB");
+  EXPECT_FALSE(d.jobField()->isEnabled()); // thread mode
+  EXPECT_FALSE(d.childField()->isEnabled());
+  d.childField()->setText("kid.exe");
+  d.extraField()->setText("extra");
+  d.initialStopBox()->select(true);
+  d.restoreBox()->select(false);
+  command(16010);
+  EXPECT_EQ(control_->childProgramsOption, ""); // the switch is off
+  EXPECT_EQ(control_->jobOption, "");
+  EXPECT_EQ(control_->extraPrepareText, "extra");
+  EXPECT_EQ(stored().initialStop, 1);
+  EXPECT_EQ(stored().restoreProfile, 0);
+  // The switch gives the child programs; reset and defaults refill.
+  SendMessageA(d.childSwitch()->handle(), WM_LBUTTONUP, 0, 0);
+  EXPECT_TRUE(d.childField()->isEnabled());
+  command(16005);
+  EXPECT_TRUE(d.restoreBox()->isSelected());
+  EXPECT_FALSE(d.initialStopBox()->isSelected());
+  EXPECT_FALSE(d.childField()->isEnabled());
+  EXPECT_EQ(d.jobField()->text(), ""); // no fallback to the last job
+  EXPECT_EQ(control_->startupMode, 1);
+}
+
+TEST_F(Startup, CancelAndTheAttachButtonAskTheControlObject) {
+  engine({"prog"}, 0);
+  StartupDialog &d = open();
+  command(2);
+  command(16011);
+  EXPECT_EQ(posted(), (std::vector<std::string>{std::to_string(UIEV_DIALOG_DONE),
+                                                std::to_string(UIEV_OPEN_ATTACH_DIALOG)}));
+  // Closing the frame leaves it open.
+  SendMessageA(d.handle(), WM_CLOSE, 0, 0);
+  EXPECT_TRUE(d.isVisible());
+  d.hide();
+  command(16012);
+  EXPECT_TRUE(d.isVisible());
+}
+
+TEST_F(Startup, TheChildBrowseReplacesTheFieldWithANameAndABlank) {
+  engine({"prog"}, 0, (1u << 27) | (1u << 28));
+  StartupDialog &d = open();
+  SendMessageA(d.childSwitch()->handle(), WM_LBUTTONUP, 0, 0);
+  d.childField()->setText("old.exe");
+  OrxSetModalScript(
+      [](const ORX_MODAL_INFO *, void *) -> int {
+        OrxSetModalText("C:\\kid.exe");
+        return 1;
+      },
+      nullptr);
+  command(16015);
+  OrxSetModalScript(nullptr, nullptr);
+  EXPECT_EQ(d.childField()->text(), "C:\\kid.exe ");
+}
+
+TEST_F(Startup, TheExternalBrowserChoosesTheProgramWhenTheEngineAsksForIt) {
+  engine({"prog"}, 1u << 21, 1u << 28);
+  StartupDialog &d = open();
+  command(16006);
+  EXPECT_EQ(d.programList()->text(), "C:\\PICKED.EXE");
+  // Without the bit the platform's file dialog chooses, for executables.
+  engine({"prog"}, 0, 1u << 28);
+  StartupDialog &plain = open();
+  std::string filter;
+  OrxSetModalScript(
+      [](const ORX_MODAL_INFO *info, void *seen) -> int {
+        *static_cast<std::string *>(seen) = info->text != nullptr ? info->text : "";
+        OrxSetModalText("C:\\B.EXE");
+        return 1;
+      },
+      &filter);
+  command(16006);
+  OrxSetModalScript(nullptr, nullptr);
+  EXPECT_EQ(plain.programList()->text(), "C:\\B.EXE");
+  EXPECT_NE(filter.find("*.EXE"), std::string::npos) << filter;
+}
+
+TEST_F(Startup, TheBrowseLibraryNameIsSizedFromThePrefix) {
+  EXPECT_EQ(LibraryEntryPoint::libraryName("dfbr"), "ORXDFBR1");
+  EXPECT_EQ(LibraryEntryPoint::libraryName("dfop"), "ORXDFOP1");
+}
+
+} // namespace
