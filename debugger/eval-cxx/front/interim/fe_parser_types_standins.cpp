@@ -32,7 +32,18 @@ FeParserContext &feParserContext() {
   return context;
 }
 
-int feConversionRank(FeType *from, FeType *to) { return from && from == to ? 18 : 0; }
+// The implicit-conversion rank until the conversion checks are built: an exact match, an
+// arithmetic conversion or nothing.
+int feImplicitRank(FeType *target, FeType *source) {
+  if (!target || !source)
+    return 0;
+  if (feConversionRank(target, source) == 18)
+    return 18;
+  return target->isVoidOrArithmetic() && source->isVoidOrArithmetic() && !target->isVoid() &&
+                 !source->isVoid()
+             ? 10
+             : 0;
+}
 
 namespace {
 
