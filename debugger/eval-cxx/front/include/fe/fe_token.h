@@ -151,6 +151,9 @@ struct FeTokenSource {
   // Closes all input and frees the preprocessor's storage.
   std::function<void()> terminate;
   bool started = false;
+  // A token read ahead while C++'s `::`, `.*` and `->*` were formed from the preprocessor's
+  // single punctuators.
+  std::vector<orx::pp::PpTok> held;
 };
 
 struct FeTokenList {

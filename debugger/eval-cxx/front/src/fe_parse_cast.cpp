@@ -1,0 +1,133 @@
+// Casts, `sizeof(T)` and functional casts over the type-ids of built-in types.
+#include "fe/fe_parse.h"
+
+#include "fe/fe_diagnostics.h"
+#include "fe/fe_parser_context.h"
+#include "fe/fe_token.h"
+#include "fe/fe_type.h"
+
+#include <memory>
+
+namespace orx::fe {
+namespace {
+
+bool isTypeKeyword(int k) { return (k >= 54 && k <= 65 && k != 62) || k == 69 || k == 80; }
+
+// Built-in type specifiers and cv-qualifiers; null when none.
+FeType *parseSpecifiers() {
+  int typeKind = 0, sizeKind = 0, signKind = 0, longs = 0;
+  bool isConst = false, isVolatile = false, any = false;
+  for (;;) {
+    const int k = feCurrentToken()->kind;
+    if (!isTypeKeyword(k))
+      break;
+    any = true;
+    if (k == 69)
+      isConst = true;
+    else if (k == 80)
+      isVolatile = true;
+    else if (k == 58)
+      sizeKind = ++longs == 2 ? 59 : 58;
+    else if (k == 59 || k == 60)
+      sizeKind = k;
+    else if (k == 63 || k == 64)
+      signKind = k;
+    else
+      typeKind = k;
+    feAdvanceToken();
+  }
+  if (!any || (!typeKind && !sizeKind && !signKind))
+    return nullptr;
+  FeType *t = feBuiltinTypeForSpecifiers(typeKind, sizeKind, signKind);
+  if (isConst || isVolatile)
+    t = FeType::qualifiedVariant(isConst, isVolatile, t);
+  return t;
+}
+
+} // namespace
+
+FeType *feParseTypeId() {
+  FeToken *start = feCurrentToken();
+  FeType *t = parseSpecifiers();
+  if (!t) {
+    feSetCurrentToken(start);
+    return nullptr;
+  }
+  for (;;) {
+    const int k = feCurrentToken()->kind;
+    if (k == 163) {
+      t = FeType::pointerTo(t, nullptr);
+    } else if (k == 170) {
+      if (t->isReference())
+        break;
+      t = FeType::referenceTo(t);
+    } else if ((k == 69 || k == 80) && t->isPointer()) {
+      t = FeType::qualifiedVariant(k == 69, k == 80, t);
+    } else {
+      break;
+    }
+    feAdvanceToken();
+  }
+  return t;
+}
+
+FeExpr *feParseCast() {
+  FeToken *open = feCurrentToken();
+  feAdvanceToken();
+  FeType *type = feParseTypeId();
+  if (!type || feCurrentToken()->kind != 201) {
+    feSetCurrentToken(open);
+    return nullptr;
+  }
+  feAdvanceToken();
+  FeExpr *operand = feParseExpression(3);
+  if (!operand) {
+    feSetCurrentToken(open);
+    return nullptr;
+  }
+  auto n = std::make_unique<FeCastExpr>(feParserContext().currentScope, feTokenPosition(*open));
+  n->target = type;
+  feStoreExpr(n->operand, operand);
+  return n.release();
+}
+
+FeExpr *feParseSizeofType() {
+  FeToken *kw = feCurrentToken();
+  feAdvanceToken();
+  if (feCurrentToken()->kind != 200) {
+    feSetCurrentToken(kw);
+    return nullptr;
+  }
+  feAdvanceToken();
+  FeType *type = feParseTypeId();
+  if (!type || feCurrentToken()->kind != 201) {
+    feSetCurrentToken(kw);
+    return nullptr;
+  }
+  feAdvanceToken();
+  auto n = std::make_unique<FeSizeofTypeExpr>(feParserContext().currentScope, feTokenPosition(*kw));
+  n->operandType = type;
+  return n.release();
+}
+
+FeExpr *feParseFunctionalCast() {
+  FeToken *start = feCurrentToken();
+  const int k = start->kind;
+  if (!isTypeKeyword(k) || k == 69 || k == 80)
+    return nullptr;
+  feAdvanceToken();
+  if (feCurrentToken()->kind != 200) {
+    feSetCurrentToken(start);
+    return nullptr;
+  }
+  auto n = std::make_unique<FeFunctionalCastExpr>(feParserContext().currentScope,
+                                                  feTokenPosition(*start));
+  n->target = feBuiltinTypeForToken(k);
+  if (!feParseArgumentList(n->args, 201)) {
+    feSetCurrentToken(start);
+    return nullptr;
+  }
+  return n.release();
+}
+
+} // namespace orx::fe
