@@ -59,7 +59,7 @@ std::string parenText(const FeExpr *n) {
   if (const auto *c = dynamic_cast<const FeIntConstExpr *>(n))
     return c->spelling ? c->spelling : std::to_string(c->value);
   if (const auto *f = dynamic_cast<const FeFloatConstExpr *>(n))
-    return floatText(f->value);
+    return f->spelling ? f->spelling : floatText(f->value);
   if (const auto *name = dynamic_cast<const FeNameExpr *>(n))
     return name->spelling ? name->spelling : name->ident ? name->ident->text : "?";
   if (k == 49)

@@ -263,6 +263,8 @@ FeNameExpr *parseName(const FeToken *tokenBitFrom) {
 }
 
 const char *tokenText(const FeToken &t) {
+  if (t.spelling)
+    return t.spelling;
   const std::string s = t.text();
   return feTextLookup(s.data(), static_cast<int32_t>(s.size()), true)->text;
 }
@@ -275,7 +277,7 @@ FeExpr *parseLiteral(FeToken &t, const FeSrcPos &p) {
     std::string spelling;
     for (FeToken *s = &t; s && (s->kind == k || (k != kFeWideString && s->kind == kFeString));
          s = s->next)
-      spelling += (spelling.empty() ? "" : " ") + s->text();
+      spelling += (spelling.empty() ? "" : " ") + (s->spelling ? s->spelling : s->text());
     n->spelling = feTextLookup(spelling.data(), static_cast<int32_t>(spelling.size()), true)->text;
     FeJoinContext context;
     n->text = feJoinStringLiterals(*feParserContext().tokens, context);
@@ -442,6 +444,7 @@ FeExpr *feParseExpression(uint8_t mode) {
   FeParserContext &c = feParserContext();
   Stacks st;
   bool operandExpected = true, error = false, done = false;
+  int prefixes = 0;
   while (!done && !error) {
     FeToken *t = feCurrentToken();
     const FeSrcPos pos = feTokenPosition(*t);
@@ -554,6 +557,15 @@ FeExpr *feParseExpression(uint8_t mode) {
       } else if (k == 100 && (operand = feParseSizeofType())) {
         // sizeof(T)
       } else if (FeExpr *pre = makePrefix(k, c.currentScope, pos, precedence)) {
+        // Prefix operators nest like parentheses: past the limit the operand is unreadable.
+        if (gDepth >= kFeMaxParseDepth) {
+          Stacks::destroy(pre);
+          fePendMessage(3090, 3002);
+          error = true;
+          continue;
+        }
+        ++gDepth;
+        ++prefixes;
         markGenerated(pre, *t);
         st.operators.push_back({static_cast<uint8_t>(k), precedence, pre});
         feAdvanceToken();
@@ -597,7 +609,7 @@ FeExpr *feParseExpression(uint8_t mode) {
   } else {
     feSetCurrentToken(start);
   }
-  --gDepth;
+  gDepth -= prefixes + 1;
   return result;
 }
 

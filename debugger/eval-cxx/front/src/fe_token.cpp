@@ -369,6 +369,9 @@ FeToken *feTokenFromPp(FeTokenList &list) {
       }
     }
     reportAll(src, msgs, t);
+    if (out &&
+        (t.kind == PpTokKind::Number || t.kind == PpTokKind::Char || t.kind == PpTokKind::String))
+      out->spelling = feTextLookup(t.text.data(), static_cast<int32_t>(t.text.size()), true)->text;
     if (out)
       return out.release();
   }
