@@ -10,6 +10,7 @@
 #include "fe/fe_options.h"
 #include "fe/fe_parse.h"
 #include "fe/fe_parser_context.h"
+#include "fe/fe_scope.h"
 #include "fe/fe_token.h"
 #include "fe/fe_type.h"
 #include "fe_driver.h"
@@ -141,6 +142,8 @@ int run(int argc, char **argv) {
     std::fflush(stdout);
   }
   orx::fe::feFreeTokenList(list);
+  orx::fe::feTearDownFileLevel();
+  orx::fe::feDebugTypesClear();
   orx::fe::feBuiltinTypeCacheClear();
   orx::fe::feParserContext().tokens = nullptr;
   orx::fe::feDiagnosticServices().currentToken = nullptr;

@@ -1,6 +1,5 @@
 // Least stand-ins until "C++ front end: the expression parser, type-ids, types and conversions"
-// builds types from debug information (an installable decoder that answers null while none is
-// installed), unique identifiers (a running number), the parser's context (a plain record), the
+// unique identifiers (a running number), the parser's context (a plain record), the
 // type correspondence (18 for one type object, else 0) and base paths (a walk of the direct bases
 // that reports nothing).
 #include "fe/fe_ident.h"
@@ -10,16 +9,6 @@
 #include <string>
 
 namespace orx::fe {
-
-std::function<FeType *(const char *)> &feTypeDecoder() {
-  static std::function<FeType *(const char *)> decoder;
-  return decoder;
-}
-
-FeType *feTypeFromEncoding(const char *encoded) {
-  const auto &d = feTypeDecoder();
-  return d ? d(encoded) : nullptr;
-}
 
 FeIdent *feUniqueIdent() {
   static unsigned next = 0;

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <cctype>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -178,9 +178,9 @@ protected:
     std::string w;
     std::istringstream in(text);
     while (in >> w) {
-      const PpTokKind k = std::isdigit(static_cast<unsigned char>(w[0])) ? PpTokKind::Number
+      const PpTokKind k = std::isdigit(static_cast<unsigned char>(w[0]))   ? PpTokKind::Number
                           : std::isalpha(static_cast<unsigned char>(w[0])) ? PpTokKind::Ident
-                                                                            : PpTokKind::Punct;
+                                                                           : PpTokKind::Punct;
       feed.add(k, w, 1, col);
       col += static_cast<uint32_t>(w.size()) + 1;
     }
@@ -197,7 +197,7 @@ TEST_F(Parser, ModesStopWhereTheirLevelEnds) {
     const char *stopsAt; // the current token's text afterwards
   };
   const Case cases[] = {
-      {"a , b", 1, ","},        {"a = b , c", 1, ","}, {"a = b", 2, "="},
+      {"a , b", 1, ","},         {"a = b , c", 1, ","}, {"a = b", 2, "="},
       {"a ? b : c , d", 2, ","}, {"a + b", 3, "+"},     {"a . b [ 1 ] + c", 3, "+"},
       {"a + b ) c", 0, ")"},
   };

@@ -354,7 +354,19 @@ public:
 void feScopePrefix(FeStrBuf &buffer, FeScope *scope);
 
 // The type of an encoded type text of the debug information (null when it cannot be decoded).
-FeType *feTypeFromEncoding(const char *encoded);
+FeType *feTypeFromEncoding(const char *encoded, FeScope *scope = nullptr);
+// Decodes one type at CURSOR (which moves past what was read, never past the text's end); names
+// are looked up in SCOPE's symbol tree only with SEARCHSCOPEONLY, else in the global tree. Null
+// for what cannot be decoded, and past a nesting of 256 levels.
+FeType *feDecodeType(const char *&cursor, FeScope *scope = nullptr, bool searchScopeOnly = false,
+                     uint8_t signModifier = 0);
+struct FeSymbol;
+// The class or enumeration of a type symbol, made once; SCOPE is where it is declared (null:
+// file level).
+FeClassType *feClassTypeFromSymbol(FeSymbol *symbol, FeScope *scope = nullptr);
+FeEnumType *feEnumTypeFromSymbol(FeSymbol *symbol, FeScope *scope = nullptr);
+// Destroys the classes and enumerations made from debug information.
+void feDebugTypesClear();
 // The decoder behind feTypeFromEncoding until the types from debug information are built.
 std::function<FeType *(const char *encoded)> &feTypeDecoder();
 
