@@ -329,6 +329,11 @@ FeEnumType *feEnumTypeFromSymbol(FeSymbol *symbol, FeScope *scope) {
   return e;
 }
 
-void feDebugTypesClear() { madeTypes().clear(); }
+void feDebugTypesClear() {
+  // Newest first: a nested class holds its enclosing class.
+  auto &types = madeTypes();
+  while (!types.empty())
+    types.pop_back();
+}
 
 } // namespace orx::fe

@@ -338,6 +338,11 @@ FeExpr *parseLiteral(FeToken &t, const FeSrcPos &p) {
 
 } // namespace
 
+FeParserContext &feParserContext() {
+  static FeParserContext context;
+  return context;
+}
+
 FeToken *feCurrentToken() { return feParserContext().tokens->cursor; }
 
 void feAdvanceToken() {

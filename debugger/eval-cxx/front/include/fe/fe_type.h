@@ -295,10 +295,25 @@ public:
   // The direct base through which BASE is reached, or null when BASE is not a base of this class;
   // VIRTUALPATH tells whether the way goes through a virtual base, AMBIGUOUS whether BASE is
   // reached along more than one way (reported at POSITION unless QUIET).
+  // NEARESTVIRTUAL (when given) receives the base class at which the way last went through a
+  // virtual derivation, or null.
   const FeBaseEntry *findBasePath(const FeClassType *base, const FeSrcPos *position = nullptr,
                                   bool *virtualPath = nullptr, bool *ambiguous = nullptr,
-                                  bool quiet = true) const;
+                                  bool quiet = true,
+                                  const FeClassType **nearestVirtual = nullptr) const;
+  // Every virtual base, direct or indirect, in the order first met.
+  std::vector<const FeBaseEntry *> virtualBases() const;
+  // The byte offset of BASE inside this class: along non-virtual bases first, else through a
+  // virtual base (THROUGHVIRTUAL set, VIRTUALOFFSET the virtual base's own offset). False when
+  // BASE is not a base.
+  bool baseOffset(const FeClassType *base, uint32_t &offset, uint32_t &virtualOffset,
+                  bool &throughVirtual) const;
 };
+
+// The class of a type, of the type a reference refers to, or (classOrPointedClass) of the type a
+// pointer points to; null for other types.
+FeClassType *feClassOrReferredClass(FeType *type);
+FeClassType *feClassOrPointedClass(FeType *type);
 
 // A parameter of a function type.
 struct FeParamEntry {
