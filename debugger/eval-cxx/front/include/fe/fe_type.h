@@ -142,6 +142,10 @@ public:
   uint32_t kindWord = 0;
   uint32_t size_ = 0;
   FeDerivedType *derived = nullptr; // the types built from this one, reusable ones first
+  // The type's code in external names (FORM 1: the form that writes every enclosing level and
+  // marks local classes); built on the first request and kept.
+  const char *encodedName(int form = 0);
+  const char *encodedForms[2] = {nullptr, nullptr};
 };
 
 // A type built from another: pointer, reference, qualified variant, array, member pointer.
@@ -325,6 +329,7 @@ struct FeParamEntry {
 // A function type.
 class FeFunctionType : public FeType {
 public:
+  FeFunctionType() { kindWord = kFeKindFunction; }
   FeTypeForm form() const override { return FeTypeForm::Function; }
   void printParts(FeStrBuf &prefix, FeStrBuf &suffix, FeScope *context) override;
 
@@ -364,6 +369,17 @@ public:
   uint16_t bitCount = 0;
   FeBuiltinType *underlying = nullptr;
 };
+
+// The encoded external name of NAME: a member of CLS (may be null), with the parameters of
+// FUNCTION (may be null), the return type RESULT (may be null) and template number TEMPLATENUMBER
+// (0: none). The text lives in the text table.
+const char *feEncodeName(const char *name, FeClassType *cls, FeFunctionType *function,
+                         FeType *result = nullptr, int templateNumber = 0);
+// The case-folded encoded name of an object-model method.
+const char *feEncodeNameFolded(const char *name, FeFunctionType *function);
+// The parameter codes of FUNCTION with repeat codes.
+void feEncodeParams(FeStrBuf &buffer, FeFunctionType &function);
+void feEncodeParamsFolded(FeStrBuf &buffer, FeFunctionType &function);
 
 // Appends the names of SCOPE's classes, outermost first, each followed by "::".
 void feScopePrefix(FeStrBuf &buffer, FeScope *scope);
