@@ -165,7 +165,37 @@ FE_FIELDS_CLONE(FeNewExpr, copyList(placement, c->placement),
 FE_FIELDS_CLONE(FeSizeofTypeExpr, c->operandType = operandType)
 FE_FIELDS_CLONE(FeNameExpr, feStoreCounted(c->qualifyingScope, qualifyingScope), c->ident = ident,
                 c->decl = decl, c->spelling = spelling)
-FE_FIELDS_CLONE(FeStringExpr, c->text = text, c->wide = wide, c->spelling = spelling)
+FE_FIELDS_CLONE(FeStringExpr, c->text = text, c->spelling = spelling)
+FE_FIELDS_CLONE(FeWideStringExpr, c->text = text, c->spelling = spelling)
+FeExpr *FeAddressOfBaseExpr::clone() const {
+  auto c = std::make_unique<FeAddressOfBaseExpr>(scope, position, value);
+  copyInto(*c);
+  feStoreExpr(c->operand, operand);
+  return c.release();
+}
+FE_FIELDS_CLONE(FeTempLeafExpr, feStoreCounted(c->record, record))
+FE_FIELDS_CLONE(FeTempLeafBExpr, feStoreCounted(c->record, record), c->word = word)
+FE_FIELDS_CLONE(FeTypedLeafExpr, feStoreExpr(c->operand, operand), c->word = word)
+FE_OPERAND_CLONE(FeTypedOperandExpr)
+FE_FIELDS_CLONE(FeBasePathConvertExpr, feStoreExpr(c->operand, operand), c->word = word,
+                c->path = path)
+FE_FIELDS_CLONE(FeReversePathConvertExpr, feStoreExpr(c->operand, operand), c->word = word)
+FE_FIELDS_CLONE(FeValueLeafExpr, c->word = word)
+FE_FIELDS_CLONE(FeValueLeafBExpr, c->word = word)
+FE_FIELDS_CLONE(FeTypedValueLeafExpr, c->word = word)
+FE_FIELDS_CLONE(FeMarkerLeafExpr, c->word = word)
+FE_FIELDS_CLONE(FeSentinelLeafExpr, c->word = word)
+FE_FIELDS_CLONE(FeValuePairLeafExpr, c->first = first, c->second = second)
+FE_FIELDS_CLONE(FeRecordLeafExpr, feStoreExpr(c->node, node), c->declaration = declaration)
+FE_FIELDS_CLONE(FeVaStartExpr, feStoreExpr(c->operand, operand))
+FE_FIELDS_CLONE(FeVaArgExpr, feStoreExpr(c->operand, operand))
+FE_FIELDS_CLONE(FeTypeidExpr, feStoreExpr(c->operand, operand), c->typeOperand = typeOperand)
+FE_FIELDS_CLONE(FeDynamicCastExpr, feStoreExpr(c->operand, operand), c->target = target)
+FE_FIELDS_CLONE(FeIsQvdClassExpr, feStoreExpr(c->operand, operand), c->typeOperand = typeOperand)
+FE_FIELDS_CLONE(FeLogicalAndPosExpr, feStoreExpr(c->left, left), feStoreExpr(c->right, right),
+                c->second = second)
+FE_FIELDS_CLONE(FeLogicalOrPosExpr, feStoreExpr(c->left, left), feStoreExpr(c->right, right),
+                c->second = second)
 FE_FIELDS_CLONE(FeIntConstExpr, c->value = value, c->spelling = spelling)
 FE_FIELDS_CLONE(FeFloatConstExpr, c->value = value, c->spelling = spelling)
 FE_FIELDS_CLONE(FeThisExpr, (void)0)

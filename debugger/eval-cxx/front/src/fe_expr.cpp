@@ -264,4 +264,35 @@ namespace orx::fe {
 
 FeExpr *FeAssignExpr::makePlainOperator(FeScope *, const FeSrcPos &) const { return nullptr; }
 
+FeLeafValueRecord::~FeLeafValueRecord() {
+  feStoreCounted(object, static_cast<FeCounted *>(nullptr));
+  feStoreCounted(next, static_cast<FeLeafValueRecord *>(nullptr));
+}
+
+FeTempLeafExpr::FeTempLeafExpr(FeScope *s, const FeSrcPos &p) : FeLeafExpr(s, p) {
+  flags |= 0x000008C0;
+}
+
+FeTempLeafExpr::~FeTempLeafExpr() {
+  feStoreCounted(record, static_cast<FeLeafValueRecord *>(nullptr));
+}
+
+FeTempLeafBExpr::FeTempLeafBExpr(FeScope *s, const FeSrcPos &p) : FeTempLeafExpr(s, p) {
+  flags = (flags & ~0x000008C0u) | 0x00000008;
+}
+
+FeRecordLeafExpr::~FeRecordLeafExpr() { feStoreExpr(node, nullptr); }
+
+void FeBasePathConvertExpr::setOperandFlag(bool on) {
+  flags = on ? flags | 0x01000000 : flags & ~0x01000000u;
+  if (operand)
+    operand->setOperandFlag(on);
+}
+
+void FeReversePathConvertExpr::setOperandFlag(bool on) {
+  flags = on ? flags | 0x01000000 : flags & ~0x01000000u;
+  if (operand)
+    operand->setOperandFlag(on);
+}
+
 } // namespace orx::fe

@@ -272,8 +272,11 @@ const char *tokenText(const FeToken &t) {
 FeExpr *parseLiteral(FeToken &t, const FeSrcPos &p) {
   const int k = t.kind;
   if (k == kFeString || k == 129 || k == kFeWideString) {
-    auto n = std::make_unique<FeStringExpr>(currentScope(), p);
-    n->wide = k == kFeWideString;
+    std::unique_ptr<FeStringExpr> n;
+    if (k == kFeWideString)
+      n = std::make_unique<FeWideStringExpr>(currentScope(), p);
+    else
+      n = std::make_unique<FeStringExpr>(currentScope(), p);
     std::string spelling;
     for (FeToken *s = &t; s && (s->kind == k || (k != kFeWideString && s->kind == kFeString));
          s = s->next)

@@ -14,6 +14,7 @@ class FeDecl;
 struct FeIdent;
 struct FeTextEntry;
 struct FeOperandDesc;
+struct FeBasePath;
 
 // Flag word masks.
 enum : uint32_t {
@@ -359,6 +360,14 @@ FE_EXPR_CONCRETE(FeThrowExpr, FeUnaryExpr, 29, 0);
 FE_EXPR_CONCRETE(FeIndirectExpr, FeOperandExpr, 30, 163);
 FE_EXPR_CONCRETE(FeAddressOfExpr, FeOperandExpr, 31, 170);
 
+class FeAddressOfBaseExpr : public FeAddressOfExpr {
+public:
+  FeAddressOfBaseExpr(FeScope *scope, const FeSrcPos &position, uint32_t value = 0)
+      : FeAddressOfExpr(scope, position), value(value) {}
+  FeExpr *clone() const override;
+  uint32_t value;
+};
+
 class FePreIncDecExpr : public FeWrapExpr {
 public:
   using FeWrapExpr::FeWrapExpr;
@@ -431,12 +440,18 @@ FE_EXPR_CONCRETE(FeDotExpr, FeMemberAccessExpr, 44, 212);
 class FeStringExpr : public FeLeafSubExpr {
 public:
   using FeLeafSubExpr::FeLeafSubExpr;
-  uint8_t kindCode() const override { return wide ? 46 : 45; }
+  uint8_t kindCode() const override { return 45; }
   bool check(uint32_t mode, FeExpr *&holder) override;
   FeExpr *clone() const override;
   const FeTextEntry *text = nullptr;
-  bool wide = false;
   const char *spelling = nullptr; // as written
+};
+
+class FeWideStringExpr : public FeStringExpr {
+public:
+  using FeStringExpr::FeStringExpr;
+  uint8_t kindCode() const override { return 46; }
+  FeExpr *clone() const override;
 };
 
 class FeIntConstExpr : public FeLeafExpr {
@@ -462,7 +477,108 @@ public:
 };
 
 FE_EXPR_CONCRETE(FeThisExpr, FeLeafExpr, 49, 0);
+
+// A copied value record of the temporary leaves (counted).
+struct FeLeafValueRecord : FeCounted {
+  ~FeLeafValueRecord() override;
+  uint32_t word0 = 0;
+  FeLeafValueRecord *next = nullptr; // counted
+  uint32_t word1 = 0;
+  FeCounted *object = nullptr; // counted
+  uint32_t word2 = 0;
+};
+
+class FeTempLeafExpr : public FeLeafExpr {
+public:
+  FeTempLeafExpr(FeScope *scope, const FeSrcPos &position);
+  ~FeTempLeafExpr() override;
+  uint8_t kindCode() const override { return 50; }
+  bool check(uint32_t mode, FeExpr *&holder) override;
+  FeExpr *clone() const override;
+  FeLeafValueRecord *record = nullptr; // counted
+};
+
+class FeTempLeafBExpr : public FeTempLeafExpr {
+public:
+  FeTempLeafBExpr(FeScope *scope, const FeSrcPos &position);
+  uint8_t kindCode() const override { return 51; }
+  FeExpr *clone() const override;
+  uint32_t word = 0;
+};
+
+class FeTypedLeafExpr : public FeUnaryExpr {
+public:
+  using FeUnaryExpr::FeUnaryExpr;
+  uint8_t kindCode() const override { return 52; }
+  bool check(uint32_t mode, FeExpr *&holder) override;
+  FeExpr *clone() const override;
+  uint32_t word = 0;
+};
+
+FE_EXPR_CONCRETE(FeTypedOperandExpr, FeOperandExpr, 53, 0);
 FE_EXPR_CONCRETE(FeConvertExpr, FeOperandExpr, 54, 0);
+
+class FeBasePathConvertExpr : public FeOperandExpr {
+public:
+  using FeOperandExpr::FeOperandExpr;
+  uint8_t kindCode() const override { return 55; }
+  bool check(uint32_t mode, FeExpr *&holder) override;
+  FeExpr *clone() const override;
+  void setOperandFlag(bool on) override;
+  uint32_t word = 0;
+  const FeBasePath *path = nullptr;
+};
+
+class FeReversePathConvertExpr : public FeOperandExpr {
+public:
+  using FeOperandExpr::FeOperandExpr;
+  uint8_t kindCode() const override { return 56; }
+  bool check(uint32_t mode, FeExpr *&holder) override;
+  FeExpr *clone() const override;
+  void setOperandFlag(bool on) override;
+  uint32_t word = 0;
+};
+
+// Leaves of the checks: one value word each (the pair two, typed long).
+#define FE_EXPR_WORD_LEAF(Name, Kind, Initial)                                                     \
+  class Name : public FeLeafExpr {                                                                 \
+  public:                                                                                          \
+    using FeLeafExpr::FeLeafExpr;                                                                  \
+    uint8_t kindCode() const override { return Kind; }                                             \
+    bool check(uint32_t mode, FeExpr *&holder) override;                                           \
+    FeExpr *clone() const override;                                                                \
+    uint32_t word = Initial;                                                                       \
+  }
+FE_EXPR_WORD_LEAF(FeValueLeafExpr, 61, 0);
+FE_EXPR_WORD_LEAF(FeValueLeafBExpr, 72, 0);
+FE_EXPR_WORD_LEAF(FeTypedValueLeafExpr, 74, 0);
+FE_EXPR_WORD_LEAF(FeMarkerLeafExpr, 77, 0);
+FE_EXPR_WORD_LEAF(FeSentinelLeafExpr, 78, 0xFFFFFFFFu);
+#undef FE_EXPR_WORD_LEAF
+
+class FeValuePairLeafExpr : public FeLeafExpr {
+public:
+  using FeLeafExpr::FeLeafExpr;
+  uint8_t kindCode() const override { return 73; }
+  bool check(uint32_t mode, FeExpr *&holder) override;
+  FeExpr *clone() const override;
+  uint32_t first = 0;
+  uint32_t second = 0;
+};
+
+class FeRecordLeafExpr : public FeLeafExpr {
+public:
+  using FeLeafExpr::FeLeafExpr;
+  ~FeRecordLeafExpr() override;
+  uint8_t kindCode() const override { return 60; }
+  bool check(uint32_t mode, FeExpr *&holder) override;
+  FeExpr *clone() const override;
+  uint32_t words[5] = {0, 0, 0, 0, 0};
+  FeExpr *node = nullptr; // counted
+  uintptr_t more[4] = {0, 0, 0, 0};
+  const FeDecl *declaration = nullptr;
+  uint8_t byte = 0;
+};
 
 FE_EXPR_CONCRETE(FeAddAssignExpr, FeAssignExpr, 62, 192);
 FE_EXPR_CONCRETE(FeSubtractAssignExpr, FeAssignExpr, 63, 193);
@@ -485,7 +601,54 @@ public:
   const FeDecl *typeRecord = nullptr;
 };
 
+FE_EXPR_CONCRETE(FeVaStartExpr, FeOperandExpr, 76, 0);
+FE_EXPR_CONCRETE(FeVaArgExpr, FeOperandExpr, 79, 0);
+
+class FeTypeidExpr : public FeUnaryExpr {
+public:
+  using FeUnaryExpr::FeUnaryExpr;
+  uint8_t kindCode() const override { return 80; }
+  bool check(uint32_t mode, FeExpr *&holder) override;
+  FeExpr *clone() const override;
+  FeType *typeOperand = nullptr;
+  uint32_t word = 0;
+  uint8_t byte = 0;
+};
+
+class FeDynamicCastExpr : public FeCastBaseExpr {
+public:
+  using FeCastBaseExpr::FeCastBaseExpr;
+  uint8_t kindCode() const override { return 81; }
+  bool check(uint32_t mode, FeExpr *&holder) override;
+  FeExpr *clone() const override;
+  uint32_t words[2] = {0, 0};
+  uint8_t byte = 0;
+};
+
+class FeIsQvdClassExpr : public FeUnaryExpr {
+public:
+  using FeUnaryExpr::FeUnaryExpr;
+  uint8_t kindCode() const override { return 85; }
+  bool check(uint32_t mode, FeExpr *&holder) override;
+  FeExpr *clone() const override;
+  FeType *typeOperand = nullptr;
+};
+
 FE_EXPR_CONCRETE(FeColonExpr, FeBinaryExpr, 86, 0);
+
+// The conditional and the logical operators with further source positions.
+class FeLogicalAndPosExpr : public FeLogicalAndExpr {
+public:
+  using FeLogicalAndExpr::FeLogicalAndExpr;
+  FeExpr *clone() const override;
+  FeSrcPos second;
+};
+class FeLogicalOrPosExpr : public FeLogicalOrExpr {
+public:
+  using FeLogicalOrExpr::FeLogicalOrExpr;
+  FeExpr *clone() const override;
+  FeSrcPos second;
+};
 
 #undef FE_EXPR_CONCRETE
 
