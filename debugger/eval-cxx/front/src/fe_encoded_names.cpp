@@ -62,22 +62,34 @@ void nestedCode(FeStrBuf &b, FeScope *enclosing, const char *ownName, bool isEnu
   appendLengthAndName(b, ownName);
 }
 
-void functionPart(FeStrBuf &b, FeFunctionType &f, int form) {
+// The function's qualifiers and "F" (folded: "x", "zv", "zn" and "f").
+void functionHead(FeStrBuf &b, const FeFunctionType &f, bool folded) {
   if (f.qualifiers & kFeQualConst)
-    b.append("C");
+    b.append(folded ? "x" : "C");
   if (f.qualifiers & kFeQualVolatile)
-    b.append("V");
+    b.append(folded ? "zv" : "V");
   if (f.qualifiers & kFeQualUnaligned)
-    b.append("N");
-  b.append("F");
+    b.append(folded ? "zn" : "N");
+  b.append(folded ? "f" : "F");
+}
+
+// The parameter codes, "v" for none, "e" for a variable argument list.
+void functionParams(FeStrBuf &b, FeFunctionType &f, bool folded) {
   if (f.params.empty()) {
     b.append(f.varargs ? "e" : "v");
     return;
   }
-  (void)form; // parameters are written in the first form
-  feEncodeParams(b, f);
+  if (folded)
+    feEncodeParamsFolded(b, f);
+  else
+    feEncodeParams(b, f);
   if (f.varargs)
     b.append("e");
+}
+
+void functionPart(FeStrBuf &b, FeFunctionType &f) {
+  functionHead(b, f, false);
+  functionParams(b, f, false);
 }
 
 void code(FeStrBuf &b, FeType *t, int form) {
@@ -114,7 +126,7 @@ void code(FeStrBuf &b, FeType *t, int form) {
     appendLengthAndName(b, m->cls->name ? m->cls->name->text : "");
     b.append(m->base->encodedName(form));
   } else if (auto *f = dynamic_cast<FeFunctionType *>(t)) {
-    functionPart(b, *f, form);
+    functionPart(b, *f);
     b.append("_");
     if (f->result)
       b.append(f->result->encodedName(form));
@@ -227,13 +239,7 @@ const char *feEncodeName(const char *name, FeClassType *cls, FeFunctionType *fun
     b.append(cls->encodedName(0));
   }
   if (function) {
-    if (function->qualifiers & kFeQualConst)
-      b.append("C");
-    if (function->qualifiers & kFeQualVolatile)
-      b.append("V");
-    if (function->qualifiers & kFeQualUnaligned)
-      b.append("N");
-    b.append("F");
+    functionHead(b, *function, false);
     if (result) {
       b.append("__r");
       b.append(result->encodedName(0));
@@ -245,13 +251,7 @@ const char *feEncodeName(const char *name, FeClassType *cls, FeFunctionType *fun
       appendNumber(b, static_cast<uint64_t>(templateNumber < 0 ? -templateNumber : templateNumber));
       b.append("_");
     }
-    if (function->params.empty())
-      b.append(function->varargs ? "e" : "v");
-    else {
-      feEncodeParams(b, *function);
-      if (function->varargs)
-        b.append("e");
-    }
+    functionParams(b, *function, false);
   }
   return intern(b);
 }
@@ -264,20 +264,8 @@ const char *feEncodeNameFolded(const char *name, FeFunctionType *function) {
   b.caseEncode();
   if (function) {
     b.append("__");
-    if (function->qualifiers & kFeQualConst)
-      b.append("x");
-    if (function->qualifiers & kFeQualVolatile)
-      b.append("zv");
-    if (function->qualifiers & kFeQualUnaligned)
-      b.append("zn");
-    b.append("f");
-    if (function->params.empty())
-      b.append(function->varargs ? "e" : "v");
-    else {
-      feEncodeParamsFolded(b, *function);
-      if (function->varargs)
-        b.append("e");
-    }
+    functionHead(b, *function, true);
+    functionParams(b, *function, true);
   }
   return intern(b);
 }

@@ -1,5 +1,6 @@
 // Built-in types, the usual arithmetic conversions and constant conversions, against clang.
 #include "fakes/fe_test_tables.h"
+#include "fakes/fe_test_text.h"
 #include "fe/fe_parser_context.h"
 #include "fe/fe_src_pos.h"
 #include "fe/fe_type.h"
@@ -15,13 +16,7 @@
 namespace orx::fe {
 namespace {
 
-std::string noBlanks(const std::string &s) {
-  std::string out;
-  for (char c : s)
-    if (c != ' ')
-      out += c;
-  return out;
-}
+using orx::fe::testing::noBlanks;
 
 struct Arith {
   const char *spelling;

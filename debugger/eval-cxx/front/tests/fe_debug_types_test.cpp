@@ -1,6 +1,7 @@
 // Types decoded from the debug information's encoded type texts.
 #include "fakes/fe_fixture_symbols.h"
 #include "fakes/fe_test_tables.h"
+#include "fakes/fe_test_text.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_type.h"
 
@@ -13,13 +14,7 @@
 namespace orx::fe {
 namespace {
 
-std::string noBlanks(const std::string &s) {
-  std::string out;
-  for (char c : s)
-    if (c != ' ')
-      out += c;
-  return out;
-}
+using orx::fe::testing::noBlanks;
 
 class DebugTypes : public ::testing::Test {
 protected:

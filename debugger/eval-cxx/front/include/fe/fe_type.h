@@ -239,6 +239,10 @@ private:
   uint8_t modifier_;
 };
 
+// Whether the value of the constant NODE can be represented in the built-in TARGET; with ADJUST an
+// integer constant that does not fit is cut to the target's width in place.
+bool feConstantFits(FeExpr *node, FeType *target, bool adjust);
+
 // Releases a counted expression node (types hold bound expressions).
 void feReleaseExpr(FeExpr *node);
 
