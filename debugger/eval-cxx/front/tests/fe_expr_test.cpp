@@ -2,13 +2,17 @@
 #include "fakes/fe_token_feed.h"
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_expr.h"
+#include "fe/fe_keywords.h"
 #include "fe/fe_parse.h"
 #include "fe/fe_parser_context.h"
 #include "fe/fe_type.h"
+#include "pp/pp_input.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -258,6 +262,50 @@ TEST_F(Parser, CheckVisitsEachNodeOnce) {
   auto *add = static_cast<FeBinaryExpr *>(e);
   EXPECT_TRUE(add->right->flags & kFeExprChecked);
   feStoreExpr(e, nullptr);
+}
+
+// The whole corpus in one process, read by the preprocessor: every tree is released again, also
+// after failed parses.
+TEST_F(Parser, CorpusLeavesNoNodeAlive) {
+  const char *dir = std::getenv("FE_PARSE_DIR");
+  ASSERT_NE(dir, nullptr);
+  std::ifstream in(std::string(dir) + "/corpus.txt");
+  ASSERT_TRUE(in);
+  ASSERT_TRUE(orx::pp::ppStartInput("corpus.txt", ""));
+  FeTokenSource source;
+  source.next = [] { return orx::pp::ppGetToken(); };
+  source.settings.cplusplus = true;
+  source.settings.keywords = &feKeywordTable();
+  FeTokenList list;
+  list.source = &source;
+  feParserContext().tokens = &list;
+  feDiagnosticServices().currentToken = [&list] { return list.cursor; };
+  int parsed = 0, lines = 0;
+  for (std::string line; std::getline(in, line); ++lines) {
+    // As the evaluator reads an expression: the text, then a line feed.
+    orx::pp::ppInsertText("\n");
+    orx::pp::ppInsertText(line.c_str());
+    feFreeTokenList(list);
+    feFetchTokens(list);
+    FeExpr *e = nullptr;
+    feStoreExpr(e, feParseExpression(0));
+    if (e) {
+      ++parsed;
+      e->check(0, e);
+    }
+    feStoreExpr(e, nullptr);
+    feCancelPendingMessage();
+    EXPECT_EQ(feLiveExprCount(), live_) << line;
+    while (list.cursor->kind != kFeEndOfInput) {
+      list.cursor = list.tail;
+      if (list.cursor->kind != kFeEndOfInput)
+        feFetchTokens(list);
+    }
+  }
+  feFreeTokenList(list);
+  feParserContext().tokens = &feed.list;
+  orx::pp::ppTerminate();
+  EXPECT_GT(parsed, lines / 2);
 }
 
 } // namespace
