@@ -86,7 +86,8 @@ int compareWithClang(const std::string &exprs) {
             0);
   const Output theirs = capture("/usr/bin/python3 " + tools() + "/ast_paren.py " + cpp);
   EXPECT_EQ(theirs.status, 0);
-  const Output ours = capture(cxxparse() + " --syntax < " + in + " 2>/dev/null");
+  const Output ours =
+      capture(cxxparse() + " --syntax --fixture " + fixture() + " < " + in + " 2>/dev/null");
   const std::vector<std::string> oursLines = splitLines(ours.text);
   const std::vector<std::string> exprLines = splitLines(exprs);
   EXPECT_EQ(oursLines.size(), exprLines.size());
@@ -170,6 +171,9 @@ TEST(CxxparseSyntax, DialectFormsArePinned) {
   EXPECT_EQ(run("c ? p : 10", "--syntax", &messages).text, "(c ? p : 10)\n");
   EXPECT_EQ(run("(int) a.b[1]", "--syntax", &messages).text, "((int) ((a.b)[1]))\n");
   EXPECT_EQ(run("::x", "--syntax", &messages).text, "::x\n");
+  const std::string withFixture = "--syntax --fixture " + fixture();
+  EXPECT_EQ(run("(struct Foo *) ps", withFixture, &messages).text, "((Foo*) ps)\n");
+  EXPECT_EQ(run("(a) * p", withFixture, &messages).text, "(a * p)\n"); // a names a variable
   EXPECT_TRUE(messages.empty()) << messages;
 }
 

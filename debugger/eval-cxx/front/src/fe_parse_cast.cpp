@@ -1,8 +1,11 @@
 // Casts, `sizeof(T)` and functional casts over the type-ids of built-in types.
 #include "fe/fe_parse.h"
 
+#include "fe/fe_decl.h"
 #include "fe/fe_diagnostics.h"
+#include "fe/fe_ident.h"
 #include "fe/fe_parser_context.h"
+#include "fe/fe_scope.h"
 #include "fe/fe_token.h"
 #include "fe/fe_type.h"
 
@@ -13,12 +16,38 @@ namespace {
 
 bool isTypeKeyword(int k) { return (k >= 54 && k <= 65 && k != 62) || k == 69 || k == 80; }
 
-// Built-in type specifiers and cv-qualifiers; null when none.
+// The class or enumeration type NAME names from the current scope outward; with ELABORATED
+// (after `struct`, `class`, `union` or `enum`) an ordinary name does not hide it.
+FeType *namedType(const FeToken &name, bool elaborated) {
+  if (name.kind != kFeIdentifier)
+    return nullptr;
+  FeIdent *ident = static_cast<const FeIdentToken &>(name).ident();
+  FeScope *scope = feParserContext().currentScope;
+  if (!elaborated && ident->lookupOrdinaryOutward(scope))
+    return nullptr; // a variable or function of that name
+  FeBinding *b = ident->lookupTagOutward(scope);
+  FeType *t = b && b->decl ? b->decl->type : nullptr;
+  return t && (t->isClass() || t->isEnum()) ? t : nullptr;
+}
+
+// Built-in type specifiers and cv-qualifiers, or a class or enumeration name; null when none.
 FeType *parseSpecifiers() {
   int typeKind = 0, sizeKind = 0, signKind = 0, longs = 0;
   bool isConst = false, isVolatile = false, any = false;
+  FeType *named = nullptr;
   for (;;) {
     const int k = feCurrentToken()->kind;
+    if (!named && !typeKind && !sizeKind && !signKind) {
+      const bool elaborated = k == 68 || k == 70 || k == 76 || k == 78;
+      FeToken *nameToken = elaborated ? feCurrentToken()->next : feCurrentToken();
+      if (nameToken && (named = namedType(*nameToken, elaborated))) {
+        if (elaborated)
+          feAdvanceToken();
+        feAdvanceToken();
+        any = true;
+        continue;
+      }
+    }
     if (!isTypeKeyword(k))
       break;
     any = true;
@@ -36,9 +65,11 @@ FeType *parseSpecifiers() {
       typeKind = k;
     feAdvanceToken();
   }
-  if (!any || (!typeKind && !sizeKind && !signKind))
+  if (!any || (!named && !typeKind && !sizeKind && !signKind))
     return nullptr;
-  FeType *t = feBuiltinTypeForSpecifiers(typeKind, sizeKind, signKind);
+  if (named && (typeKind || sizeKind || signKind))
+    return nullptr; // a class name with built-in specifiers is no type
+  FeType *t = named ? named : feBuiltinTypeForSpecifiers(typeKind, sizeKind, signKind);
   if (isConst || isVolatile)
     t = FeType::qualifiedVariant(isConst, isVolatile, t);
   return t;
