@@ -53,6 +53,17 @@ class Paren:
                                  node['name'])
         if kind in ('CallExpr', 'CXXMemberCallExpr'):
             return '(%s(%s))' % (self.form(inner[0]), ','.join(self.form(n) for n in inner[1:]))
+        if kind == 'CXXDeleteExpr':
+            return '(%sdelete%s %s)' % ('::' if node.get('isGlobal') else '',
+                                        '[]' if node.get('isArrayAsWritten') else '',
+                                        self.form(inner[0]))
+        if kind == 'CXXNewExpr':
+            # the implicit construction of a class object is not written
+            inner = [n for n in inner if n['kind'] != 'CXXConstructExpr' or n.get('inner')]
+        if kind == 'CXXNewExpr' and not inner:
+            allocated = node['type']['qualType']
+            allocated = allocated[:-1].rstrip() if allocated.endswith('*') else allocated
+            return '(%snew %s)' % ('::' if node.get('isGlobal') else '', allocated)
         if kind == 'CXXThisExpr':
             return 'this'
         if kind in ('DeclRefExpr', 'IntegerLiteral', 'CharacterLiteral', 'StringLiteral',

@@ -85,6 +85,18 @@ std::string parenText(const FeExpr *n) {
     return "(sizeof(" + typeText(st->operandType) + "))";
   if (const auto *so = dynamic_cast<const FeSizeofExpr *>(n))
     return "(sizeof " + parenText(so->operand) + ")";
+  if (const auto *nw = dynamic_cast<const FeNewExpr *>(n)) {
+    std::string out = (nw->flags & kFeGlobalForm) ? "(::new " : "(new ";
+    if (nw->placement.first)
+      out += "(" + listText(nw->placement) + ") ";
+    out += typeText(nw->allocated);
+    if (nw->hasInitializer)
+      out += "(" + listText(nw->initializers) + ")";
+    return out + ")";
+  }
+  if (const auto *del = dynamic_cast<const FeDeleteExpr *>(n))
+    return std::string((del->flags & kFeGlobalForm) ? "(::delete" : "(delete") +
+           ((del->flags & kFeDeleteArray) ? "[] " : " ") + parenText(del->operand) + ")";
   if (const auto *post = dynamic_cast<const FePostIncDecExpr *>(n))
     return "(" + parenText(post->operand) + n->operatorSpelling() + ")";
   if (const auto *u = dynamic_cast<const FeOperandExpr *>(n))

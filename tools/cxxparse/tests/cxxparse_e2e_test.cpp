@@ -155,6 +155,7 @@ TEST(CxxparseSyntax, FailuresReportTheFurthestCandidate) {
       {"(a", "3090 [)] [end of input]"},
       {"a +", "3090 [expression] [end of input]"},
       {"static_cast<int>(a)", "3090 [expression] [static_cast]"},
+      {"new () int", "3673 [int]"},
   };
   for (const Case &c : cases) {
     std::string messages;
@@ -174,6 +175,10 @@ TEST(CxxparseSyntax, DialectFormsArePinned) {
   const std::string withFixture = "--syntax --fixture " + fixture();
   EXPECT_EQ(run("(struct Foo *) ps", withFixture, &messages).text, "((Foo*) ps)\n");
   EXPECT_EQ(run("(a) * p", withFixture, &messages).text, "(a * p)\n"); // a names a variable
+  // At the compatibility level the old array-size form of delete drops its count.
+  EXPECT_EQ(run("delete [n] p", "--syntax", &messages).text, "(delete[] p)\n");
+  EXPECT_EQ(run("new (p) int(3)", "--syntax", &messages).text, "(new (p) int(3))\n");
+  EXPECT_EQ(run("new (int)", "--syntax", &messages).text, "(new int)\n");
   EXPECT_TRUE(messages.empty()) << messages;
 }
 

@@ -161,4 +161,97 @@ FeExpr *feParseFunctionalCast() {
   return n.release();
 }
 
+FeExpr *feParseNew(bool global) {
+  FeToken *kw = feCurrentToken();
+  feAdvanceToken();
+  FeToken *typeStart = feCurrentToken();
+  auto n = std::make_unique<FeNewExpr>(feParserContext().currentScope, feTokenPosition(*kw));
+  bool placed = false;
+  if (feCurrentToken()->kind == 200) {
+    if (feParseArgumentList(n->placement, 201)) {
+      if (!n->placement.first) {
+        fePendMessage(3673, 0);
+        feSetCurrentToken(kw);
+        return nullptr;
+      }
+      placed = true;
+    } else {
+      feSetCurrentToken(typeStart);
+    }
+  }
+  FeType *type = nullptr;
+  for (int attempt = 0; attempt < 2 && !type; ++attempt) {
+    if (feCurrentToken()->kind == 200) {
+      FeToken *open = feCurrentToken();
+      feAdvanceToken();
+      type = feParseTypeId();
+      if (type && feCurrentToken()->kind == 201) {
+        feAdvanceToken();
+      } else {
+        if (type)
+          fePendMessageText(3090, tokenSpelling(201, false).data());
+        type = nullptr;
+        feSetCurrentToken(open);
+      }
+    } else {
+      type = feParseTypeId();
+    }
+    if (!type && placed && attempt == 0) {
+      // The parenthesis held the type, not a placement.
+      n->placement.clear();
+      feSetCurrentToken(typeStart);
+      placed = false;
+      continue;
+    }
+    break;
+  }
+  if (!type) {
+    fePendMessage(3090, 3006);
+    feSetCurrentToken(kw);
+    return nullptr;
+  }
+  n->allocated = type;
+  if (global)
+    n->flags |= kFeGlobalForm;
+  if (feCurrentToken()->kind == 200) {
+    n->hasInitializer = true;
+    if (!feParseArgumentList(n->initializers, 201)) {
+      feSetCurrentToken(kw);
+      return nullptr;
+    }
+  }
+  return n.release();
+}
+
+FeExpr *feParseDelete(bool global) {
+  FeToken *kw = feCurrentToken();
+  feAdvanceToken();
+  bool array = false;
+  if (feCurrentToken()->kind == 204) {
+    FeToken *open = feCurrentToken();
+    feAdvanceToken();
+    if (feCurrentToken()->kind != 205) {
+      // The old array-size form: the count is read and dropped.
+      FeExpr *count = nullptr;
+      feStoreExpr(count, feParseExpression(1));
+      feStoreExpr(count, nullptr);
+    }
+    if (feCurrentToken()->kind == 205) {
+      feAdvanceToken();
+      array = true;
+    } else {
+      fePendMessageText(3090, tokenSpelling(205, false).data());
+      feSetCurrentToken(open);
+    }
+  }
+  auto n = std::make_unique<FeDeleteExpr>(feParserContext().currentScope, feTokenPosition(*kw));
+  if (array)
+    n->flags |= kFeDeleteArray;
+  if (global)
+    n->flags |= kFeGlobalForm;
+  if (feCurrentToken()->mark & FeToken::kGenerated)
+    n->flags |= kFeExprGenerated;
+  return n.release();
+}
+
 } // namespace orx::fe

@@ -562,6 +562,27 @@ FeExpr *feParseExpression(uint8_t mode) {
         operand = std::make_unique<FeThisExpr>(c.currentScope, pos).release();
         markGenerated(operand, *t);
         feAdvanceToken();
+      } else if (k == 87 || (k == 214 && t->next && t->next->kind == 87)) {
+        if (k == 214)
+          feAdvanceToken();
+        operand = feParseNew(k == 214);
+        if (!operand) {
+          feSetCurrentToken(t);
+          error = true;
+          continue;
+        }
+      } else if (k == 85 || (k == 214 && t->next && t->next->kind == 85)) {
+        if (gDepth >= kFeMaxParseDepth) {
+          fePendMessage(3090, 3002);
+          error = true;
+          continue;
+        }
+        if (k == 214)
+          feAdvanceToken();
+        ++gDepth;
+        ++prefixes;
+        st.operators.push_back({85, 150, feParseDelete(k == 214)});
+        continue;
       } else if (k == 100 && (operand = feParseSizeofType())) {
         // sizeof(T)
       } else if (FeExpr *pre = makePrefix(k, c.currentScope, pos, precedence)) {

@@ -29,6 +29,11 @@ FeExpr *feParseCast();
 FeExpr *feParseFunctionalCast();
 // `sizeof(T)` at `sizeof`: null when no parenthesised type-id follows.
 FeExpr *feParseSizeofType();
+// `new` at `new` (GLOBAL after `::`): null, with the current token on `new`, when it fails.
+FeExpr *feParseNew(bool global);
+// `delete` or `delete []` at `delete`: the node without its operand (never null).
+FeExpr *feParseDelete(bool global);
+
 // A type-id at the current token: built-in type specifiers with `const` and `volatile`, then
 // `*`, `&` and qualifiers; null (current token unchanged) when none starts here.
 FeType *feParseTypeId();
