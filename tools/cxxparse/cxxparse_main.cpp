@@ -144,6 +144,7 @@ int run(int argc, char **argv) {
   orx::fe::feFreeTokenList(list);
   orx::fe::feTearDownFileLevel();
   orx::fe::feDebugTypesClear();
+  orx::fe::feFunctionTypesClear();
   orx::fe::feBuiltinTypeCacheClear();
   orx::fe::feParserContext().tokens = nullptr;
   orx::fe::feDiagnosticServices().currentToken = nullptr;

@@ -8,8 +8,10 @@
 #include "fe/fe_scope.h"
 #include "fe/fe_token.h"
 #include "fe/fe_type.h"
+#include "fe/fe_type_print.h"
 
 #include <memory>
+#include <vector>
 
 namespace orx::fe {
 namespace {
@@ -77,28 +79,152 @@ FeType *parseSpecifiers() {
 
 } // namespace
 
-FeType *feParseTypeId() {
-  FeToken *start = feCurrentToken();
-  FeType *t = parseSpecifiers();
-  if (!t) {
-    feSetCurrentToken(start);
-    return nullptr;
+namespace {
+
+FeType *parseAbstract(FeType *base, int depth, bool newTypeId = false);
+
+// `[N]` with a literal bound or `[]`, and `(parameters)` with cv-qualifiers, applied right to
+// left (int[2][3] is an array of 2 arrays of 3).
+bool parseSuffixes(FeType *&type, int depth, bool newTypeId) {
+  struct Suffix {
+    bool array;
+    int32_t bound;
+    std::vector<FeType *> params;
+    bool varargs;
+    uint8_t qualifiers;
+  };
+  std::vector<Suffix> suffixes;
+  for (;;) {
+    const int k = feCurrentToken()->kind;
+    if (k == 204) {
+      feAdvanceToken();
+      int32_t bound = -1;
+      const int lk = feCurrentToken()->kind;
+      if (lk == kFeInt || lk == kFeUnsignedInt || lk == kFeLong || lk == kFeUnsignedLong) {
+        const int64_t v = feCurrentToken()->intValue();
+        if (v < 0 || v > INT32_MAX)
+          return false;
+        bound = static_cast<int32_t>(v);
+        feAdvanceToken();
+      }
+      if (feCurrentToken()->kind != 205)
+        return false;
+      feAdvanceToken();
+      suffixes.push_back({true, bound, {}, false, 0});
+    } else if (k == 200 && !newTypeId) {
+      feAdvanceToken();
+      Suffix f{false, -1, {}, false, 0};
+      if (feCurrentToken()->kind == 65 && feCurrentToken()->next &&
+          feCurrentToken()->next->kind == 201) {
+        feAdvanceToken(); // (void)
+      } else {
+        while (feCurrentToken()->kind != 201) {
+          if (feCurrentToken()->kind == 215) {
+            f.varargs = true;
+            feAdvanceToken();
+            break;
+          }
+          FeType *p = parseSpecifiers();
+          if (!p || !(p = parseAbstract(p, depth + 1)))
+            return false;
+          f.params.push_back(p);
+          if (feCurrentToken()->kind != 177)
+            break;
+          feAdvanceToken();
+        }
+      }
+      if (feCurrentToken()->kind != 201)
+        return false;
+      feAdvanceToken();
+      for (int q = feCurrentToken()->kind; q == 69 || q == 80; q = feCurrentToken()->kind) {
+        f.qualifiers |= q == 69 ? kFeQualConst : kFeQualVolatile;
+        feAdvanceToken();
+      }
+      suffixes.push_back(std::move(f));
+    } else {
+      break;
+    }
   }
+  for (auto it = suffixes.rbegin(); it != suffixes.rend(); ++it) {
+    if (it->array) {
+      if (type->isFunction() || type->isReference())
+        return false;
+      FeArrayType *a = FeType::arrayOf(type);
+      a->bound = it->bound;
+      type = a;
+    } else {
+      if (type->isFunction() || type->isArray())
+        return false;
+      FeFunctionType *f = feNewFunctionType(type);
+      for (FeType *p : it->params)
+        f->params.push_back(FeParamEntry{p, nullptr, nullptr});
+      f->varargs = it->varargs;
+      f->qualifiers = it->qualifiers;
+      type = f;
+    }
+  }
+  return true;
+}
+
+// The abstract declarator after the specifiers: `*` and `&` with their qualifiers, then a
+// parenthesised inner declarator or the suffixes. Null when it cannot be read.
+FeType *parseAbstract(FeType *base, int depth, bool newTypeId) {
+  if (depth > kFeMaxParseDepth)
+    return nullptr;
   for (;;) {
     const int k = feCurrentToken()->kind;
     if (k == 163) {
-      t = FeType::pointerTo(t, nullptr);
+      base = FeType::pointerTo(base, nullptr);
     } else if (k == 170) {
-      if (t->isReference())
-        break;
-      t = FeType::referenceTo(t);
-    } else if ((k == 69 || k == 80) && t->isPointer()) {
-      t = FeType::qualifiedVariant(k == 69, k == 80, t);
+      if (base->isReference())
+        return nullptr;
+      base = FeType::referenceTo(base);
+    } else if ((k == 69 || k == 80) && base->isPointer()) {
+      base = FeType::qualifiedVariant(k == 69, k == 80, base);
     } else {
       break;
     }
     feAdvanceToken();
   }
+  FeToken *open = feCurrentToken();
+  const int after = open->next ? open->next->kind : 0;
+  if (!newTypeId && open->kind == 200 && (after == 163 || after == 170 || after == 200)) {
+    // (inner): the suffixes behind it apply first, the inner declarator to their result.
+    int level = 0;
+    FeToken *t = open;
+    for (; t && t->kind != kFeEndOfInput; t = t->next) {
+      if (t->kind == 200)
+        ++level;
+      else if (t->kind == 201 && --level == 0)
+        break;
+    }
+    if (!t || t->kind != 201)
+      return nullptr;
+    feSetCurrentToken(t);
+    feAdvanceToken();
+    if (!parseSuffixes(base, depth, false))
+      return nullptr;
+    FeToken *resume = feCurrentToken();
+    feSetCurrentToken(open);
+    feAdvanceToken();
+    FeType *inner = parseAbstract(base, depth + 1);
+    if (!inner || feCurrentToken() != t)
+      return nullptr;
+    feSetCurrentToken(resume);
+    return inner;
+  }
+  return parseSuffixes(base, depth, newTypeId) ? base : nullptr;
+}
+
+} // namespace
+
+FeType *feParseTypeId(bool newTypeId) {
+  FeToken *start = feCurrentToken();
+  FeType *t = parseSpecifiers();
+  if (t)
+    t = parseAbstract(t, 0, newTypeId);
+  if (!t)
+    feSetCurrentToken(start);
   return t;
 }
 
@@ -194,7 +320,7 @@ FeExpr *feParseNew(bool global) {
         feSetCurrentToken(open);
       }
     } else {
-      type = feParseTypeId();
+      type = feParseTypeId(true);
     }
     if (!type && placed && attempt == 0) {
       // The parenthesis held the type, not a placement.

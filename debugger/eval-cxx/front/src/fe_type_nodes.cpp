@@ -4,6 +4,7 @@
 #include "fe/fe_type_print.h"
 
 #include <memory>
+#include <vector>
 
 namespace orx::fe {
 namespace {
@@ -138,5 +139,24 @@ FeMemberPointerType *FeType::memberPointerTo(FeType *member, const FeDecl *td, F
 FeArrayType *FeType::arrayOf(FeType *element, const FeDecl *td) {
   return element ? std::make_unique<FeArrayType>(element, td).release() : nullptr;
 }
+
+namespace {
+
+std::vector<std::unique_ptr<FeFunctionType>> &functionTypes() {
+  static std::vector<std::unique_ptr<FeFunctionType>> types;
+  return types;
+}
+
+} // namespace
+
+FeFunctionType *feNewFunctionType(FeType *result, const FeDecl *resultTypedef) {
+  functionTypes().push_back(std::make_unique<FeFunctionType>());
+  FeFunctionType *f = functionTypes().back().get();
+  f->result = result;
+  f->resultTypedef = resultTypedef;
+  return f;
+}
+
+void feFunctionTypesClear() { functionTypes().clear(); }
 
 } // namespace orx::fe

@@ -36,7 +36,9 @@ FeExpr *feParseDelete(bool global);
 
 // A type-id at the current token: built-in type specifiers with `const` and `volatile`, then
 // `*`, `&` and qualifiers; null (current token unchanged) when none starts here.
-FeType *feParseTypeId();
+// A new-type-id (NEWTYPEID) has no function or parenthesised declarators: a `(` after it starts
+// the initializer.
+FeType *feParseTypeId(bool newTypeId = false);
 
 // Deeper nesting than this fails as an unreadable operand.
 inline constexpr int kFeMaxParseDepth = 256;

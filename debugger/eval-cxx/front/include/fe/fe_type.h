@@ -16,6 +16,7 @@ class FeDecl;
 class FeStrBuf;
 class FeTypeDecl;
 class FeDerivedType;
+class FeFunctionType;
 class FePointerType;
 class FeReferenceType;
 class FeQualifiedType;
@@ -242,6 +243,11 @@ private:
 // Whether the value of the constant NODE can be represented in the built-in TARGET; with ADJUST an
 // integer constant that does not fit is cut to the target's width in place.
 bool feConstantFits(FeExpr *node, FeType *target, bool adjust);
+
+// A new function type returning RESULT with no parameters; function types live until
+// feFunctionTypesClear.
+FeFunctionType *feNewFunctionType(FeType *result, const FeDecl *resultTypedef = nullptr);
+void feFunctionTypesClear();
 
 // Releases a counted expression node (types hold bound expressions).
 void feReleaseExpr(FeExpr *node);
