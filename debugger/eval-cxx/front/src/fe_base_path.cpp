@@ -117,7 +117,7 @@ void feBasePathFree(FeBasePath *&head) {
 }
 
 FeEnumType::FeEnumType(FeIdent *n, char l, bool isSignedEnum) : name(n), letter(l) {
-  kindWord |= isSignedEnum ? kSigned : kUnsigned;
+  kindWord |= kFeKindEnum | kFeKindInherited | (isSignedEnum ? kSigned : kUnsigned);
 }
 
 int64_t FeEnumType::convertInteger(int64_t value) const {

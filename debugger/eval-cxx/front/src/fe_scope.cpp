@@ -201,6 +201,7 @@ FeScopeSettings &feScopeSettings() {
 
 FeClassType::FeClassType(FeIdent *n, uint8_t key) : FeScope(nullptr, true), name(n), classKey(key) {
   refCount = kFePinnedCount;
+  kindWord |= kFeKindClass;
 }
 
 FeClassType::~FeClassType() {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <string>
 
 namespace orx::fe {
 
@@ -66,6 +67,28 @@ void feFormatNumber(char *&cursor, uint64_t value) {
   while (n)
     *cursor++ = digits[--n];
   *cursor = 0;
+}
+
+void FeStrBuf::caseEncode() {
+  bool needed = false;
+  for (uint32_t i = 0; i < length_; ++i)
+    if (text_[i] == 'z' || (text_[i] >= 'A' && text_[i] <= 'Z'))
+      needed = true;
+  if (!needed)
+    return;
+  std::string out;
+  for (uint32_t i = 0; i < length_; ++i) {
+    const char c = text_[i];
+    if (c == 'z') {
+      out += "z_";
+    } else if (c >= 'A' && c <= 'Z') {
+      out += 'z';
+      out += static_cast<char>(c - 'A' + 'a');
+    } else {
+      out += c;
+    }
+  }
+  assign(out);
 }
 
 } // namespace orx::fe

@@ -38,4 +38,24 @@ FeMemberLocation symMemberLocation(FeSymbol *symbol, FeSymbolNode *node) {
   return f ? f(symbol, node) : FeMemberLocation{};
 }
 
+int symTypeKind(FeSymbol *symbol) {
+  const auto &f = feSymbolServices().typeKind;
+  return f && symbol ? f(symbol) : kFeSymOther;
+}
+
+FeClassSummary typeClassInfo(FeSymbol *symbol) {
+  const auto &f = feSymbolServices().classInfo;
+  return f && symbol ? f(symbol) : FeClassSummary{};
+}
+
+FeEnumSummary typeEnumInfo(FeSymbol *symbol) {
+  const auto &f = feSymbolServices().enumInfo;
+  return f && symbol ? f(symbol) : FeEnumSummary{};
+}
+
+FeSymbolNode *scopeClass(FeSymbol *symbol) {
+  const auto &f = feSymbolServices().classScope;
+  return f && symbol ? f(symbol) : nullptr;
+}
+
 } // namespace orx::fe

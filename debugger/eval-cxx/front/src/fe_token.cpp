@@ -287,11 +287,38 @@ void feDropConsumedTokens(FeTokenList &list, bool alsoCursor, bool refill) {
     feFetchTokens(list);
 }
 
+namespace {
+
+orx::pp::PpTok nextPp(FeTokenSource &src) {
+  if (src.held.empty())
+    return src.next();
+  orx::pp::PpTok t = std::move(src.held.back());
+  src.held.pop_back();
+  return t;
+}
+
+// C++'s `::`, `.*` and `->*` from two punctuators written together.
+void joinCxxPunctuators(FeTokenSource &src, orx::pp::PpTok &t) {
+  if (!src.settings.cplusplus || t.kind != orx::pp::PpTokKind::Punct ||
+      (t.text != ":" && t.text != "." && t.text != "->"))
+    return;
+  orx::pp::PpTok n = nextPp(src);
+  const bool joins = n.kind == orx::pp::PpTokKind::Punct && !n.ws &&
+                     ((t.text == ":" && n.text == ":") || (t.text != ":" && n.text == "*"));
+  if (joins)
+    t.text += n.text;
+  else
+    src.held.push_back(std::move(n));
+}
+
+} // namespace
+
 FeToken *feTokenFromPp(FeTokenList &list) {
   using orx::pp::PpTokKind;
   FeTokenSource &src = *list.source;
   for (;;) {
-    orx::pp::PpTok t = src.next();
+    orx::pp::PpTok t = nextPp(src);
+    joinCxxPunctuators(src, t);
     if (src.trackPositions && src.snapshotPosition)
       src.snapshotPosition();
     if (t.kind == PpTokKind::End)
@@ -342,6 +369,9 @@ FeToken *feTokenFromPp(FeTokenList &list) {
       }
     }
     reportAll(src, msgs, t);
+    if (out &&
+        (t.kind == PpTokKind::Number || t.kind == PpTokKind::Char || t.kind == PpTokKind::String))
+      out->spelling = feTextLookup(t.text.data(), static_cast<int32_t>(t.text.size()), true)->text;
     if (out)
       return out.release();
   }

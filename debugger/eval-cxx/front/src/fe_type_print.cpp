@@ -274,6 +274,8 @@ void fePrintClass(const FeClassType &cls, FeStrBuf &prefix) {
     return;
   }
   if (cls.name && cls.name->length) {
+    if (cls.enclosing && cls.enclosing->isClassScope())
+      feScopePrefix(prefix, cls.enclosing); // a nested class prints qualified
     prefix.append(FeType::fullName(cls.name->text));
     return;
   }

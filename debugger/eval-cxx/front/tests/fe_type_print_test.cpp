@@ -1,5 +1,6 @@
 // Type texts against the compiler's own spelling of the same types.
 #include "fakes/fe_test_tables.h"
+#include "fakes/fe_test_text.h"
 #include "fe/fe_strbuf.h"
 #include "fe/fe_type.h"
 #include "fe/fe_type_print.h"
@@ -90,10 +91,7 @@ struct Instance final : FeClassType {
   std::vector<FeType *> args;
 };
 
-std::string noBlanks(std::string s) {
-  s.erase(std::remove(s.begin(), s.end(), ' '), s.end());
-  return s;
-}
+using orx::fe::testing::noBlanks;
 
 // The qualType clang gives each typedef of the fixture.
 std::map<std::string, std::string> clangTypes() {

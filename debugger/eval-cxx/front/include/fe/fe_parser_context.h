@@ -1,19 +1,30 @@
 // What the parser knows of where it is: its current scope and whether its current class context
-// is marked.
+// is marked; and the type correspondence test.
 #pragma once
 
 namespace orx::fe {
 
 class FeScope;
 class FeType;
+class FeTypeDecl;
+struct FeTokenList;
 
 struct FeParserContext {
   FeScope *currentScope = nullptr;
   bool classContextMarked = false;
+  // The token list the parsers read (its cursor is the current token).
+  FeTokenList *tokens = nullptr;
+  // Set while the middle operand of a conditional is read: `:` ends an expression.
+  bool inConditional = false;
 };
 FeParserContext &feParserContext();
 
-// The rank of converting FROM to TO; 0 when there is no conversion, 18 for an exact match.
-int feConversionRank(FeType *from, FeType *to);
+// How closely A and B correspond: 18 exactly, 16 the same representation spelled differently, 0
+// not at all. ALLOWENUMLETTER lets an enumeration match the built-in type of its letter.
+int feConversionRank(FeType *a, FeType *b, bool allowEnumLetter = false,
+                     FeTypeDecl *declA = nullptr, FeTypeDecl *declB = nullptr);
+
+// The implicit-conversion rank (0-18) of a value of type SOURCE converted to TARGET.
+int feImplicitRank(FeType *target, FeType *source);
 
 } // namespace orx::fe

@@ -23,6 +23,9 @@ public:
   const char *appendChar(char c);
   // Cuts the text to N characters (N no more than the length).
   void truncate(uint32_t n);
+  // Rewrites the text so that it survives case folding: "z" becomes "z_" and an upper-case
+  // letter "z" and the letter in lower case; a text with neither is left alone.
+  void caseEncode();
 
   const char *text() const { return text_; }
   uint32_t capacity() const { return capacity_; }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace orx::fe {
 
@@ -18,6 +19,26 @@ struct FeMemberLocation {
   uint32_t flags = 0;
 };
 
+// What the debug information says of a class: its direct bases (flags bit 0 virtual), its size
+// and its flags (bit 0 struct, bit 2 class, bit 3 a layout flag).
+struct FeBaseSummary {
+  FeSymbol *base = nullptr;
+  uint32_t offset = 0;
+  uint32_t flags = 0;
+};
+struct FeClassSummary {
+  std::vector<FeBaseSummary> bases;
+  uint32_t size = 0;
+  uint32_t flags = 0;
+};
+// Of an enumeration: its size code (1, 2 or 4 bytes) and flags (bit 0 signed, bit 1 valid).
+struct FeEnumSummary {
+  int16_t sizeCode = 0;
+  uint32_t flags = 0;
+};
+// What a type symbol names.
+enum : int { kFeSymOther = 0, kFeSymClass = 1, kFeSymEnum = 2 };
+
 struct FeSymbolServices {
   std::function<FeSymbol *(const char *spelling, FeSymbolNode *node)> findVar;
   std::function<FeSymbol *(const char *spelling, FeSymbolNode *node)> findType;
@@ -25,6 +46,11 @@ struct FeSymbolServices {
   // The symbol's encoded type text.
   std::function<const char *(FeSymbol *symbol)> type;
   std::function<FeMemberLocation(FeSymbol *symbol, FeSymbolNode *node)> memberLocation;
+  std::function<int(FeSymbol *symbol)> typeKind;
+  std::function<FeClassSummary(FeSymbol *symbol)> classInfo;
+  std::function<FeEnumSummary(FeSymbol *symbol)> enumInfo;
+  // The symbol tree of a class's members.
+  std::function<FeSymbolNode *(FeSymbol *symbol)> classScope;
 };
 FeSymbolServices &feSymbolServices();
 
@@ -37,5 +63,9 @@ FeSymbol *symFindType(const char *spelling, FeSymbolNode *node);
 const char *symName(FeSymbol *symbol);
 const char *symType(FeSymbol *symbol);
 FeMemberLocation symMemberLocation(FeSymbol *symbol, FeSymbolNode *node);
+int symTypeKind(FeSymbol *symbol);
+FeClassSummary typeClassInfo(FeSymbol *symbol);
+FeEnumSummary typeEnumInfo(FeSymbol *symbol);
+FeSymbolNode *scopeClass(FeSymbol *symbol);
 
 } // namespace orx::fe

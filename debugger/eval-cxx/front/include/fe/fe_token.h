@@ -53,6 +53,8 @@ public:
   uint16_t lastColumn = 0;
   uint32_t serial = 0;
   uint8_t kind = 0;
+  // A literal as it was written (interned; null for other tokens).
+  const char *spelling = nullptr;
 };
 
 // A token with a text of its own; the text is not copied and must outlive the token.
@@ -151,6 +153,9 @@ struct FeTokenSource {
   // Closes all input and frees the preprocessor's storage.
   std::function<void()> terminate;
   bool started = false;
+  // A token read ahead while C++'s `::`, `.*` and `->*` were formed from the preprocessor's
+  // single punctuators.
+  std::vector<orx::pp::PpTok> held;
 };
 
 struct FeTokenList {

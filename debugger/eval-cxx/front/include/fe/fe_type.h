@@ -15,7 +15,43 @@ struct FeIdent;
 class FeDecl;
 class FeStrBuf;
 class FeTypeDecl;
+class FeDerivedType;
+class FeFunctionType;
+class FePointerType;
+class FeReferenceType;
+class FeQualifiedType;
+class FeArrayType;
+class FeMemberPointerType;
+class FeBuiltinType;
+class FeExpr;
 struct FeBasePath;
+struct FeSrcPos;
+
+// Bits of a type's kind word.
+enum : uint32_t {
+  kFeKindUnaligned = 0x2,
+  kFeKindInherited = 0x8, // copied from the base into qualified variants and references
+  kFeKindReusable = 0x10, // found again by the find-or-create constructors
+  kFeKindConst = 0x20,
+  kFeKindVolatile = 0x40,
+  kFeKindSeg16 = 0x80,
+  kFeKindSizeClassMask = 0xff00,
+  kFeKindSigned = 0x8000,
+  kFeKindUnsigned = 0x10000,
+  kFeKindGeneric = 0x20000,
+  kFeKindMemberPointer = 0x100000,
+  kFeKindArithmetic = 0x200000,
+  kFeKindVoid = 0x400000,
+  kFeKindQualified = 0x800000,
+  kFeKindPlaceholder = 0x1000000,
+  kFeKindFunction = 0x2000000,
+  kFeKindReference = 0x4000000,
+  kFeKindPointer = 0x8000000,
+  kFeKindArray = 0x18000000,
+  kFeKindEnumerator = 0x20000000,
+  kFeKindEnum = 0x40000000,
+  kFeKindClass = 0x80000000,
+};
 
 // What a type is, as printing needs to know it.
 enum class FeTypeForm {
@@ -34,7 +70,11 @@ enum class FeTypeForm {
 
 class FeType {
 public:
-  virtual ~FeType() = default;
+  FeType() = default;
+  FeType(const FeType &) = delete;
+  FeType &operator=(const FeType &) = delete;
+  // Destroys the types derived from this one.
+  virtual ~FeType();
 
   virtual FeTypeForm form() const { return FeTypeForm::Other; }
   // Void or an arithmetic built-in type.
@@ -62,14 +102,176 @@ public:
   // The element type of an array type, else null.
   virtual FeType *arrayElement() { return nullptr; }
   // The pointer type to this type.
-  virtual FeType *pointerTo() { return nullptr; }
+  virtual FeType *pointerTo();
+  // The built-in letter of the type ('i' for types that are not built in).
+  virtual char letter() const { return 'i'; }
+  // The enumeration's underlying type; the type itself for every other type.
+  virtual FeType *underlyingType() { return this; }
+  // A constant converted to the type; types that are not arithmetic keep it.
+  virtual int64_t convertIntegerValue(int64_t value) const { return value; }
+  virtual long double convertFloatingValue(long double value) const { return value; }
+  bool isObjectType() const { return !(kindWord & kFeKindVoid); }
+  bool isPointer() const { return (kindWord >> 20) == 0x080; }
+  bool isReference() const { return kindWord & kFeKindReference; }
+  bool isArray() const { return (kindWord & kFeKindArray) == kFeKindArray; }
+  bool isQualified() const { return kindWord & kFeKindQualified; }
+  bool isFunction() const { return kindWord & kFeKindFunction; }
+  bool isMemberPointer() const { return kindWord & kFeKindMemberPointer; }
+  bool isClass() const { return kindWord & kFeKindClass; }
+  bool isEnum() const { return kindWord & kFeKindEnum; }
+  bool isVoid() const { return kindWord & kFeKindVoid; }
+  // Counts as unsigned in the arithmetic rules (plain char follows feCharIsSigned()).
+  bool isUnsignedType() const;
+  // The size class of the kind word (bits 8-15).
+  uint32_t sizeClass() const { return (kindWord & kFeKindSizeClassMask) >> 8; }
+
+  // Find-or-create of the types built from BASE (when null, from TYPED's type); BASETYPEDEF is
+  // the type name through which the base was written.
+  static FePointerType *pointerTo(FeType *base, const FeDecl *baseTypedef, bool seg16 = false);
+  static FeReferenceType *referenceTo(FeType *base, const FeDecl *baseTypedef = nullptr);
+  static FeQualifiedType *qualifiedVariant(bool isConst, bool isVolatile, FeType *base,
+                                           const FeDecl *baseTypedef = nullptr,
+                                           bool isUnaligned = false);
+  static FeMemberPointerType *memberPointerTo(FeType *member, const FeDecl *memberTypedef,
+                                              FeClassType *cls, const FeDecl *classTypedef);
+  // Always a new array type of unknown bound.
+  static FeArrayType *arrayOf(FeType *element, const FeDecl *elementTypedef = nullptr);
   // The scope the type belongs to; also the context of its cached text.
   virtual FeScope *enclosingScope() const { return nullptr; }
 
   const char *cachedText = nullptr; // the type printed without a name in its own context
   uint32_t kindWord = 0;
   uint32_t size_ = 0;
+  FeDerivedType *derived = nullptr; // the types built from this one, reusable ones first
+  // The type's code in external names (FORM 1: the form that writes every enclosing level and
+  // marks local classes); built on the first request and kept.
+  const char *encodedName(int form = 0);
+  const char *encodedForms[2] = {nullptr, nullptr};
 };
+
+// A type built from another: pointer, reference, qualified variant, array, member pointer.
+class FeDerivedType : public FeType {
+public:
+  FeDerivedType(FeType *base, const FeDecl *baseTypedef, uint32_t kind);
+  ~FeDerivedType() override;
+  FeType *base;
+  const FeDecl *baseTypedef;
+  FeDerivedType *nextDerived = nullptr;
+};
+
+class FePointerType : public FeDerivedType {
+public:
+  FePointerType(FeType *base, const FeDecl *baseTypedef, bool seg16);
+  FeTypeForm form() const override { return FeTypeForm::Pointer; }
+  void printParts(FeStrBuf &prefix, FeStrBuf &suffix, FeScope *context) override;
+  uint32_t size() const override { return 4; }
+};
+
+class FeReferenceType : public FeDerivedType {
+public:
+  FeReferenceType(FeType *base, const FeDecl *baseTypedef);
+  FeTypeForm form() const override { return FeTypeForm::Reference; }
+  void printParts(FeStrBuf &prefix, FeStrBuf &suffix, FeScope *context) override;
+};
+
+class FeQualifiedType : public FeDerivedType {
+public:
+  FeQualifiedType(FeType *base, const FeDecl *baseTypedef, uint8_t qualifiers);
+  FeTypeForm form() const override { return FeTypeForm::Qualified; }
+  void printParts(FeStrBuf &prefix, FeStrBuf &suffix, FeScope *context) override;
+  FeType *unqualified() override { return base; }
+  FeClassType *asClass() override { return base->asClass(); }
+  bool isVoidOrArithmetic() const override { return base->isVoidOrArithmetic(); }
+  uint32_t size() const override { return base->size(); }
+  char letter() const override { return base->letter(); }
+  int64_t convertIntegerValue(int64_t v) const override { return base->convertIntegerValue(v); }
+  long double convertFloatingValue(long double v) const override {
+    return base->convertFloatingValue(v);
+  }
+  uint8_t qualifiers() const {
+    return kindWord & (kFeKindConst | kFeKindVolatile | kFeKindUnaligned);
+  }
+};
+
+class FeArrayType : public FeDerivedType {
+public:
+  FeArrayType(FeType *element, const FeDecl *elementTypedef);
+  ~FeArrayType() override;
+  FeTypeForm form() const override { return FeTypeForm::Array; }
+  void printParts(FeStrBuf &prefix, FeStrBuf &suffix, FeScope *context) override;
+  FeType *arrayElement() override { return base; }
+  uint32_t size() const override {
+    return bound < 0 ? 0 : static_cast<uint32_t>(bound) * base->size();
+  }
+  int32_t bound = -1;
+  FeExpr *boundExpr = nullptr; // counted
+};
+
+class FeMemberPointerType : public FeDerivedType {
+public:
+  FeMemberPointerType(FeType *member, const FeDecl *memberTypedef, FeClassType *cls,
+                      const FeDecl *classTypedef);
+  FeTypeForm form() const override { return FeTypeForm::MemberPointer; }
+  void printParts(FeStrBuf &prefix, FeStrBuf &suffix, FeScope *context) override;
+  FeClassType *cls;
+  const FeDecl *classTypedef;
+  uint8_t flags = 1;
+};
+
+// One shared object per letter and sign modifier.
+class FeBuiltinType : public FeType {
+public:
+  FeBuiltinType(char letter, uint8_t modifier);
+  FeTypeForm form() const override { return FeTypeForm::Builtin; }
+  bool isVoidOrArithmetic() const override { return true; }
+  void printParts(FeStrBuf &prefix, FeStrBuf &suffix, FeScope *context) override;
+  uint32_t size() const override;
+  char letter() const override { return letter_; }
+  uint8_t modifier() const { return modifier_; }
+  bool isLongLong() const { return flagByte_ & 1; }
+  int64_t convertIntegerValue(int64_t v) const override { return convertInteger(v); }
+  long double convertFloatingValue(long double v) const override { return convertFloating(v); }
+  int64_t convertInteger(int64_t value) const;
+  long double convertFloating(long double value) const;
+
+private:
+  char letter_;
+  uint8_t flagByte_ = 0;
+  uint8_t modifier_;
+};
+
+// Whether the value of the constant NODE can be represented in the built-in TARGET; with ADJUST an
+// integer constant that does not fit is cut to the target's width in place.
+bool feConstantFits(FeExpr *node, FeType *target, bool adjust);
+
+// A new function type returning RESULT with no parameters; function types live until
+// feFunctionTypesClear.
+FeFunctionType *feNewFunctionType(FeType *result, const FeDecl *resultTypedef = nullptr);
+void feFunctionTypesClear();
+
+// Releases a counted expression node (types hold bound expressions).
+void feReleaseExpr(FeExpr *node);
+
+// Sign modifiers: the token kinds of `signed` and `unsigned`.
+inline constexpr uint8_t kFeSignedMod = '?';
+inline constexpr uint8_t kFeUnsignedMod = '@';
+
+FeBuiltinType *feBuiltinType(char letter, uint8_t modifier = 0);
+FeBuiltinType *feBuiltinTypeForSpecifiers(int typeKind, int sizeKind, int signKind,
+                                          char defaultLetter = 'i');
+FeBuiltinType *feBuiltinTypeForToken(int kind);
+void feBuiltinTypeCacheClear();
+// Whether plain char is signed (an option of the evaluator).
+bool &feCharIsSigned();
+// The type of a wide character's value: unsigned short.
+FeBuiltinType *feUnsignedShortType();
+
+// The common type of two arithmetic operands, or null; POSITION is used for message 3003.
+FeType *feUsualArithmeticType(FeType *a, FeType *b, const FeSrcPos &position);
+// The better of two types by implicit conversion; 3003 when both rank alike.
+FeType *feChooseCommonType(FeType *a, FeType *b, const FeSrcPos &position);
+// The promoted type of a bit-field of WIDTH bits (negative: not a bit-field) of type TYPE.
+FeType *feBitFieldPromotion(int width, FeType *type, const FeSrcPos &position);
 
 // A direct base of a class.
 struct FeBaseEntry {
@@ -107,10 +309,25 @@ public:
   // The direct base through which BASE is reached, or null when BASE is not a base of this class;
   // VIRTUALPATH tells whether the way goes through a virtual base, AMBIGUOUS whether BASE is
   // reached along more than one way (reported at POSITION unless QUIET).
+  // NEARESTVIRTUAL (when given) receives the base class at which the way last went through a
+  // virtual derivation, or null.
   const FeBaseEntry *findBasePath(const FeClassType *base, const FeSrcPos *position = nullptr,
                                   bool *virtualPath = nullptr, bool *ambiguous = nullptr,
-                                  bool quiet = true) const;
+                                  bool quiet = true,
+                                  const FeClassType **nearestVirtual = nullptr) const;
+  // Every virtual base, direct or indirect, in the order first met.
+  std::vector<const FeBaseEntry *> virtualBases() const;
+  // The byte offset of BASE inside this class: along non-virtual bases first, else through a
+  // virtual base (THROUGHVIRTUAL set, VIRTUALOFFSET the virtual base's own offset). False when
+  // BASE is not a base.
+  bool baseOffset(const FeClassType *base, uint32_t &offset, uint32_t &virtualOffset,
+                  bool &throughVirtual) const;
 };
+
+// The class of a type, of the type a reference refers to, or (classOrPointedClass) of the type a
+// pointer points to; null for other types.
+FeClassType *feClassOrReferredClass(FeType *type);
+FeClassType *feClassOrPointedClass(FeType *type);
 
 // A parameter of a function type.
 struct FeParamEntry {
@@ -122,6 +339,7 @@ struct FeParamEntry {
 // A function type.
 class FeFunctionType : public FeType {
 public:
+  FeFunctionType() { kindWord = kFeKindFunction; }
   FeTypeForm form() const override { return FeTypeForm::Function; }
   void printParts(FeStrBuf &prefix, FeStrBuf &suffix, FeScope *context) override;
 
@@ -149,16 +367,47 @@ public:
   // Truncated toward zero to 32 bits (signed) or 64 bits (unsigned); out of range, or not a
   // number, gives the most negative value of that width.
   int64_t convertFloating(long double value) const;
+  // The bits the enumerators' values need (one more for a signed enumeration).
+  uint16_t valueBits();
+  FeType *underlyingType() override;
+  uint32_t size() const override { return size_ ? size_ : 4; }
 
   FeIdent *name;
   char letter; // underlying built-in type
+  int64_t smallest = 0;
+  int64_t largest = 0;
+  uint16_t bitCount = 0;
+  FeBuiltinType *underlying = nullptr;
 };
+
+// The encoded external name of NAME: a member of CLS (may be null), with the parameters of
+// FUNCTION (may be null), the return type RESULT (may be null) and template number TEMPLATENUMBER
+// (0: none). The text lives in the text table.
+const char *feEncodeName(const char *name, FeClassType *cls, FeFunctionType *function,
+                         FeType *result = nullptr, int templateNumber = 0);
+// The case-folded encoded name of an object-model method.
+const char *feEncodeNameFolded(const char *name, FeFunctionType *function);
+// The parameter codes of FUNCTION with repeat codes.
+void feEncodeParams(FeStrBuf &buffer, FeFunctionType &function);
+void feEncodeParamsFolded(FeStrBuf &buffer, FeFunctionType &function);
 
 // Appends the names of SCOPE's classes, outermost first, each followed by "::".
 void feScopePrefix(FeStrBuf &buffer, FeScope *scope);
 
 // The type of an encoded type text of the debug information (null when it cannot be decoded).
-FeType *feTypeFromEncoding(const char *encoded);
+FeType *feTypeFromEncoding(const char *encoded, FeScope *scope = nullptr);
+// Decodes one type at CURSOR (which moves past what was read, never past the text's end); names
+// are looked up in SCOPE's symbol tree only with SEARCHSCOPEONLY, else in the global tree. Null
+// for what cannot be decoded, and past a nesting of 256 levels.
+FeType *feDecodeType(const char *&cursor, FeScope *scope = nullptr, bool searchScopeOnly = false,
+                     uint8_t signModifier = 0);
+struct FeSymbol;
+// The class or enumeration of a type symbol, made once; SCOPE is where it is declared (null:
+// file level).
+FeClassType *feClassTypeFromSymbol(FeSymbol *symbol, FeScope *scope = nullptr);
+FeEnumType *feEnumTypeFromSymbol(FeSymbol *symbol, FeScope *scope = nullptr);
+// Destroys the classes and enumerations made from debug information.
+void feDebugTypesClear();
 // The decoder behind feTypeFromEncoding until the types from debug information are built.
 std::function<FeType *(const char *encoded)> &feTypeDecoder();
 

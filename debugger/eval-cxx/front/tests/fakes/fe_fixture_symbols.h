@@ -4,6 +4,7 @@
 //   member a i @0 [static]      a member of the last class, at its offset
 //   base B @4 [virtual]         a direct base of the last class
 //   enum E5Color size 1 signed  an enumeration
+// Type symbols carry their encoded names as their types ("3Foo", "E7E5Color").
 // File-level variables are found from the global node; a class's members from its own node.
 #pragma once
 
@@ -24,6 +25,8 @@ public:
     std::string type;
     uint32_t offset = 0;
     bool isStatic = false;
+    int kind = kFeSymOther;
+    std::string key; // the class's or enumeration's own node
   };
   struct Base {
     std::string name;
@@ -49,7 +52,17 @@ public:
       if (what == "var") {
         global_.vars.push_back(std::make_unique<Sym>(Sym{name, a}));
       } else if (what == "class" || what == "enum") {
-        global_.types.push_back(std::make_unique<Sym>(Sym{name, what + " " + name}));
+        // "Outer::Inner" is a class of Outer's.
+        const size_t cut = name.rfind("::");
+        const std::string simple = cut == std::string::npos ? name : name.substr(cut + 2);
+        Node &owner = cut == std::string::npos ? global_ : nodes_[name.substr(0, cut)];
+        std::string encoded = (what == "enum" ? "E" : "") + std::to_string(simple.size()) + simple;
+        if (cut != std::string::npos) {
+          const std::string outer = name.substr(0, cut);
+          encoded = "Q2_" + std::to_string(outer.size()) + outer + encoded;
+        }
+        owner.types.push_back(std::make_unique<Sym>(
+            Sym{simple, encoded, 0, false, what == "enum" ? kFeSymEnum : kFeSymClass, name}));
         current = &nodes_[name];
         current->size = static_cast<uint32_t>(std::stoul(b));
         current->isSigned = c == "signed";
@@ -77,6 +90,32 @@ public:
     s.memberLocation = [](FeSymbol *sym, FeSymbolNode *) {
       const Sym *x = symOf(sym);
       return FeMemberLocation{0, x->offset, x->isStatic ? 1u : 0u};
+    };
+    s.typeKind = [](FeSymbol *sym) { return symOf(sym)->kind; };
+    s.classScope = [this](FeSymbol *sym) {
+      auto it = nodes_.find(symOf(sym)->key);
+      return it == nodes_.end() ? nullptr : reinterpret_cast<FeSymbolNode *>(&it->second);
+    };
+    s.classInfo = [this](FeSymbol *sym) {
+      FeClassSummary summary;
+      auto it = nodes_.find(symOf(sym)->key);
+      if (it == nodes_.end())
+        return summary;
+      summary.size = it->second.size;
+      summary.flags = 1; // struct
+      for (const Base &b : it->second.bases)
+        summary.bases.push_back(
+            FeBaseSummary{find(global_.types, b.name.c_str()), b.offset, b.isVirtual ? 1u : 0u});
+      return summary;
+    };
+    s.enumInfo = [this](FeSymbol *sym) {
+      FeEnumSummary summary;
+      auto it = nodes_.find(symOf(sym)->key);
+      if (it != nodes_.end()) {
+        summary.sizeCode = static_cast<int16_t>(it->second.size);
+        summary.flags = 2 | (it->second.isSigned ? 1u : 0u);
+      }
+      return summary;
     };
     feGlobalSymbolSource() = global();
   }

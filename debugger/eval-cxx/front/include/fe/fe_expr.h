@@ -1,0 +1,658 @@
+// The expression nodes: one class per operator and kind of leaf over one counted base.
+#pragma once
+
+#include "fe/fe_counted.h"
+#include "fe/fe_src_pos.h"
+
+#include <cstdint>
+
+namespace orx::fe {
+
+class FeScope;
+class FeType;
+class FeDecl;
+struct FeIdent;
+struct FeTextEntry;
+struct FeOperandDesc;
+struct FeBasePath;
+
+// Flag word masks.
+enum : uint32_t {
+  kFeExprUsed = 0x00000004,
+  kFeExprModifiable = 0x00000020,
+  kFeExprLvalue = 0x00000040,
+  kFeExprLvalueCompanion = 0x00000080,
+  kFeExprAccessor = 0x00000100,
+  kFeExprSideEffects = 0x00000200,
+  kFeExprAnalysed = 0x00000400,
+  kFeExprChecked = 0x00000800,
+  kFeExprGenerated = 0x00001000,
+  kFeExprHoisted = 0x00020000,
+  kFeExprRewritten = 0x00040000,
+  kFeExprInherit = 0x00100000,
+  // FeNameExpr
+  kFeNameQualified = 0x06000000,
+  kFeNameOfKind2 = 0x10000000,
+  kFeNameDestructor = 0x20000000,
+  kFeNameTokenBit = 0x40000000,
+  kFeNameCarriesType = 0x80000000,
+  // FeNewExpr, FeDeleteExpr
+  kFeGlobalForm = 0x01000000,
+  kFeDeleteArray = 0x02000000,
+  // FeAssignExpr
+  kFeAssignInit = 0x01000000,
+  kFeAssignRefInit = 0x04000000,
+};
+
+class FeExpr;
+
+// A holder of a counted node reference.
+using FeExprHolder = FeExpr *;
+
+// Stores VALUE into the counted FIELD (the new value is raised before the old one is lowered).
+void feStoreExpr(FeExpr *&field, FeExpr *value);
+
+// A counted list of nodes.
+struct FeExprLink {
+  explicit FeExprLink(FeExpr *node);
+  ~FeExprLink();
+  FeExprLink(const FeExprLink &) = delete;
+  FeExprLink &operator=(const FeExprLink &) = delete;
+  FeExprLink *next = nullptr;
+  FeExpr *node = nullptr;
+};
+
+struct FeExprList {
+  FeExprList() = default;
+  FeExprList(const FeExprList &) = delete;
+  FeExprList &operator=(const FeExprList &) = delete;
+  ~FeExprList() { clear(); }
+  // After the last element (walking from the cursor); the cursor moves to the new link.
+  void append(FeExpr *node);
+  // Before the first element; the cursor moves to it.
+  void prepend(FeExpr *node);
+  void clear();
+  // Takes over SOURCE's links and leaves it empty.
+  void moveFrom(FeExprList &source);
+  unsigned size() const;
+  FeExprLink *first = nullptr;
+  FeExprLink *cursor = nullptr;
+};
+
+// The side-effect parts of a node (made by the first setter that needs them).
+struct FeOperandBlock {
+  FeOperandBlock() = default;
+  FeOperandBlock(const FeOperandBlock &) = delete;
+  FeOperandBlock &operator=(const FeOperandBlock &) = delete;
+  ~FeOperandBlock();
+  FeExpr *baseOperand = nullptr;
+  FeExpr *sideEffect = nullptr;
+  FeExpr *left = nullptr;
+  FeExpr *right = nullptr;
+};
+
+// How a node is checked (bits of the check mode).
+enum : uint32_t {
+  kFeCheckValue = 0,
+  kFeCheckCondition = 0x1,
+  kFeCheckDiscarded = 0x2,
+  kFeCheckOperandOfAddress = 0x4,
+  kFeCheckOperandOfSizeof = 0x8,
+  kFeCheckCallee = 0x10,
+};
+
+class FeExpr : public FeCounted {
+public:
+  FeExpr(FeScope *scope, const FeSrcPos &position);
+  ~FeExpr() override;
+
+  // The node a member access, comma or name designates.
+  virtual FeExpr *designatedNode() { return nullptr; }
+  virtual FeExpr *pointerOrReference();
+  virtual void visitOperands() {}
+  virtual void rewriteOperands(FeExpr **, FeExpr **) {}
+  virtual void markUsed() { flags |= kFeExprUsed; }
+  virtual FeType *typeOf() const { return type; }
+  // Validates the node and may replace it in HOLDER; false after an error.
+  virtual bool check(uint32_t mode, FeExpr *&holder) = 0;
+  virtual bool convertOperands(FeExpr **out) { return out == nullptr; }
+  virtual FeIdent *operatorIdent();
+  // The token kind that names the operator (0 for the forms without one).
+  virtual int operatorToken() const { return 0; }
+  const char *operatorSpelling() const;
+  virtual void hoistPass(FeExpr *&holder);
+  virtual void generate(uint32_t) {}
+  virtual void setUpOperands() {}
+  virtual int64_t integerValue() const { return 0; }
+  virtual long double floatingValue() const { return 0; }
+  virtual void copyPosition(const FeSrcPos &position);
+  // A copy of the node (its operands shared).
+  virtual FeExpr *clone() const = 0;
+  virtual void dropAttachedNodes();
+  virtual void leaveScope(FeScope *scope);
+  virtual bool findSideEffectOwner(FeExpr *node, FeExpr **out);
+  virtual FeExpr **operandHolder() { return &spare_; }
+  virtual FeExpr **leftHolder() { return &spare_; }
+  virtual FeExpr **rightHolder() { return &spare_; }
+  virtual void setOperandFlag(bool) {}
+  virtual uint8_t kindCode() const = 0;
+
+  // The operand block, made on first use.
+  FeOperandBlock &operandBlock();
+  // Moves the side-effect part out into HOLDER's place.
+  void hoistSideEffects(FeExpr *&holder);
+  void setType(FeType *t) { type = t; }
+
+  uint32_t flags = kFeExprInherit;
+  FeType *type = nullptr;
+  FeScope *scope = nullptr; // counted
+  const FeDecl *typeSpelling = nullptr;
+  FeSrcPos position;
+  FeExpr *attached = nullptr; // counted
+  FeOperandDesc *operandDesc = nullptr;
+  FeOperandBlock *block = nullptr; // owned
+
+protected:
+  // Copies the base fields into a clone.
+  void copyInto(FeExpr &copy) const;
+
+private:
+  FeExpr *spare_ = nullptr;
+};
+
+// Families.
+class FeBinaryExpr : public FeExpr {
+public:
+  using FeExpr::FeExpr;
+  ~FeBinaryExpr() override;
+  void visitOperands() override;
+  FeExpr **leftHolder() override { return &left; }
+  FeExpr **rightHolder() override { return &right; }
+  void dropAttachedNodes() override;
+  void leaveScope(FeScope *scope) override;
+  bool findSideEffectOwner(FeExpr *node, FeExpr **out) override;
+  void hoistPass(FeExpr *&holder) override;
+  FeExpr *left = nullptr;  // counted
+  FeExpr *right = nullptr; // counted
+};
+
+class FeOperandExpr : public FeExpr {
+public:
+  using FeExpr::FeExpr;
+  ~FeOperandExpr() override;
+  void visitOperands() override;
+  FeExpr **operandHolder() override { return &operand; }
+  void leaveScope(FeScope *scope) override;
+  void hoistPass(FeExpr *&holder) override;
+  FeExpr *operand = nullptr; // counted
+};
+
+class FeUnaryExpr : public FeOperandExpr {
+public:
+  using FeOperandExpr::FeOperandExpr;
+};
+
+class FeLeafExpr : public FeExpr {
+public:
+  using FeExpr::FeExpr;
+};
+
+class FeLeafAltExpr : public FeExpr {
+public:
+  using FeExpr::FeExpr;
+};
+
+class FeLeafSubExpr : public FeLeafExpr {
+public:
+  using FeLeafExpr::FeLeafExpr;
+};
+
+class FeWrapExpr : public FeOperandExpr {
+public:
+  using FeOperandExpr::FeOperandExpr;
+};
+
+class FeUnaryArithExpr : public FeOperandExpr {
+public:
+  using FeOperandExpr::FeOperandExpr;
+};
+
+class FeCastBaseExpr : public FeUnaryExpr {
+public:
+  using FeUnaryExpr::FeUnaryExpr;
+  FeScope *qualifierScope = nullptr;
+  const FeDecl *typeRecord = nullptr;
+  FeType *target = nullptr;
+};
+
+class FeArithExpr : public FeBinaryExpr {
+public:
+  using FeBinaryExpr::FeBinaryExpr;
+  // Gives the node its type from its checked operands (the operator family's rule).
+  virtual bool decideType();
+};
+class FeShiftExpr : public FeArithExpr {
+public:
+  using FeArithExpr::FeArithExpr;
+};
+class FeBitwiseExpr : public FeArithExpr {
+public:
+  using FeArithExpr::FeArithExpr;
+};
+class FeRelationalExpr : public FeArithExpr {
+public:
+  using FeArithExpr::FeArithExpr;
+};
+class FeEqualityExpr : public FeArithExpr {
+public:
+  using FeArithExpr::FeArithExpr;
+};
+class FeLogicalExpr : public FeArithExpr {
+public:
+  using FeArithExpr::FeArithExpr;
+  uint32_t word = 0;
+};
+
+class FeStoreExpr : public FeBinaryExpr {
+public:
+  using FeBinaryExpr::FeBinaryExpr;
+  void visitOperands() override;
+};
+
+class FeMemberAccessExpr : public FeBinaryExpr {
+public:
+  using FeBinaryExpr::FeBinaryExpr;
+  FeExpr *designatedNode() override { return right ? right->designatedNode() : nullptr; }
+  uint32_t word = 0;
+};
+
+// Declares a concrete class: its kind code, operator token, check and clone.
+#define FE_EXPR_CONCRETE(Name, Base, Kind, Token)                                                  \
+  class Name : public Base {                                                                       \
+  public:                                                                                          \
+    using Base::Base;                                                                              \
+    static constexpr uint8_t kKind = Kind;                                                         \
+    uint8_t kindCode() const override { return Kind; }                                             \
+    int operatorToken() const override { return Token; }                                           \
+    bool check(uint32_t mode, FeExpr *&holder) override;                                           \
+    FeExpr *clone() const override;                                                                \
+  }
+
+FE_EXPR_CONCRETE(FeCommaExpr, FeBinaryExpr, 0, 177);
+class FeAssignExpr : public FeStoreExpr {
+public:
+  using FeStoreExpr::FeStoreExpr;
+  uint8_t kindCode() const override { return 1; }
+  int operatorToken() const override { return 173; }
+  bool check(uint32_t mode, FeExpr *&holder) override;
+  FeExpr *clone() const override;
+  // The node of the plain operator of a compound assignment (null for `=`).
+  virtual FeExpr *makePlainOperator(FeScope *scope, const FeSrcPos &position) const;
+};
+
+class FeConditionalExpr : public FeLeafAltExpr {
+public:
+  using FeLeafAltExpr::FeLeafAltExpr;
+  ~FeConditionalExpr() override;
+  static constexpr uint8_t kKind = 2;
+  uint8_t kindCode() const override { return 2; }
+  bool check(uint32_t mode, FeExpr *&holder) override;
+  FeExpr *clone() const override;
+  void visitOperands() override;
+  void leaveScope(FeScope *scope) override;
+  FeExpr *condition = nullptr; // counted
+  FeExpr *middle = nullptr;    // counted
+  FeExpr *last = nullptr;      // counted
+  uint32_t word = 0;
+  uint8_t byte = 0;
+};
+
+class FeConditionalPosExpr : public FeConditionalExpr {
+public:
+  using FeConditionalExpr::FeConditionalExpr;
+  FeExpr *clone() const override;
+  FeSrcPos positions[2];
+};
+
+FE_EXPR_CONCRETE(FeLogicalAndExpr, FeLogicalExpr, 3, 186);
+FE_EXPR_CONCRETE(FeLogicalOrExpr, FeLogicalExpr, 4, 187);
+FE_EXPR_CONCRETE(FeBitAndExpr, FeBitwiseExpr, 5, 170);
+FE_EXPR_CONCRETE(FeBitOrExpr, FeBitwiseExpr, 6, 172);
+FE_EXPR_CONCRETE(FeBitXorExpr, FeBitwiseExpr, 7, 171);
+FE_EXPR_CONCRETE(FeNotEqualExpr, FeEqualityExpr, 8, 185);
+FE_EXPR_CONCRETE(FeEqualExpr, FeEqualityExpr, 9, 184);
+FE_EXPR_CONCRETE(FeLessExpr, FeRelationalExpr, 10, 175);
+FE_EXPR_CONCRETE(FeLessEqualExpr, FeRelationalExpr, 11, 182);
+FE_EXPR_CONCRETE(FeGreaterExpr, FeRelationalExpr, 12, 176);
+FE_EXPR_CONCRETE(FeGreaterEqualExpr, FeRelationalExpr, 13, 183);
+FE_EXPR_CONCRETE(FeShiftLeftExpr, FeShiftExpr, 14, 168);
+FE_EXPR_CONCRETE(FeShiftRightExpr, FeShiftExpr, 15, 169);
+FE_EXPR_CONCRETE(FeAddExpr, FeArithExpr, 16, 166);
+FE_EXPR_CONCRETE(FeSubtractExpr, FeArithExpr, 17, 167);
+FE_EXPR_CONCRETE(FeMultiplyExpr, FeArithExpr, 18, 163);
+FE_EXPR_CONCRETE(FeDivideExpr, FeArithExpr, 19, 164);
+FE_EXPR_CONCRETE(FeRemainderExpr, FeArithExpr, 20, 165);
+FE_EXPR_CONCRETE(FeArrowMemberPtrExpr, FeArithExpr, 21, 181);
+FE_EXPR_CONCRETE(FeDotMemberPtrExpr, FeArithExpr, 22, 213);
+
+class FeCastExpr : public FeCastBaseExpr {
+public:
+  using FeCastBaseExpr::FeCastBaseExpr;
+  uint8_t kindCode() const override { return 23; }
+  bool check(uint32_t mode, FeExpr *&holder) override;
+  FeExpr *clone() const override;
+};
+
+class FeFunctionalCastExpr : public FeCastBaseExpr {
+public:
+  using FeCastBaseExpr::FeCastBaseExpr;
+  uint8_t kindCode() const override { return 24; }
+  bool check(uint32_t mode, FeExpr *&holder) override;
+  FeExpr *clone() const override;
+  FeExprList args;
+};
+
+FE_EXPR_CONCRETE(FeUnaryPlusExpr, FeUnaryArithExpr, 25, 166);
+FE_EXPR_CONCRETE(FeNegateExpr, FeUnaryArithExpr, 26, 167);
+FE_EXPR_CONCRETE(FeNotExpr, FeUnaryArithExpr, 27, 188);
+FE_EXPR_CONCRETE(FeComplementExpr, FeUnaryArithExpr, 28, 174);
+FE_EXPR_CONCRETE(FeThrowExpr, FeUnaryExpr, 29, 0);
+FE_EXPR_CONCRETE(FeIndirectExpr, FeOperandExpr, 30, 163);
+FE_EXPR_CONCRETE(FeAddressOfExpr, FeOperandExpr, 31, 170);
+
+class FeAddressOfBaseExpr : public FeAddressOfExpr {
+public:
+  FeAddressOfBaseExpr(FeScope *scope, const FeSrcPos &position, uint32_t value = 0)
+      : FeAddressOfExpr(scope, position), value(value) {}
+  FeExpr *clone() const override;
+  uint32_t value;
+};
+
+class FePreIncDecExpr : public FeWrapExpr {
+public:
+  using FeWrapExpr::FeWrapExpr;
+};
+class FePostIncDecExpr : public FeWrapExpr {
+public:
+  using FeWrapExpr::FeWrapExpr;
+};
+FE_EXPR_CONCRETE(FePreIncrementExpr, FePreIncDecExpr, 32, 179);
+FE_EXPR_CONCRETE(FePreDecrementExpr, FePreIncDecExpr, 33, 180);
+FE_EXPR_CONCRETE(FePostIncrementExpr, FePostIncDecExpr, 34, 179);
+FE_EXPR_CONCRETE(FePostDecrementExpr, FePostIncDecExpr, 35, 180);
+FE_EXPR_CONCRETE(FeSubscriptExpr, FeBinaryExpr, 36, 202);
+
+class FeCallExpr : public FeOperandExpr {
+public:
+  using FeOperandExpr::FeOperandExpr;
+  uint8_t kindCode() const override { return 37; }
+  int operatorToken() const override { return 201; }
+  bool check(uint32_t mode, FeExpr *&holder) override;
+  FeExpr *clone() const override;
+  FeExprList args;
+};
+
+class FeSizeofTypeExpr : public FeLeafExpr {
+public:
+  using FeLeafExpr::FeLeafExpr;
+  uint8_t kindCode() const override { return 38; }
+  bool check(uint32_t mode, FeExpr *&holder) override;
+  FeExpr *clone() const override;
+  FeType *operandType = nullptr;
+};
+
+FE_EXPR_CONCRETE(FeSizeofExpr, FeOperandExpr, 39, 0);
+
+class FeNewExpr : public FeLeafExpr {
+public:
+  using FeLeafExpr::FeLeafExpr;
+  uint8_t kindCode() const override { return 40; }
+  int operatorToken() const override { return 203; }
+  bool check(uint32_t mode, FeExpr *&holder) override;
+  FeExpr *clone() const override;
+  FeExprList placement;
+  FeType *allocated = nullptr;
+  FeScope *qualifierScope = nullptr;
+  const FeDecl *typeRecord = nullptr;
+  FeExprList initializers;
+  bool hasInitializer = false;
+};
+
+FE_EXPR_CONCRETE(FeDeleteExpr, FeOperandExpr, 41, 204);
+
+class FeNameExpr : public FeLeafExpr {
+public:
+  using FeLeafExpr::FeLeafExpr;
+  ~FeNameExpr() override;
+  uint8_t kindCode() const override { return 42; }
+  bool check(uint32_t mode, FeExpr *&holder) override;
+  FeExpr *clone() const override;
+  FeScope *qualifyingScope = nullptr; // counted
+  FeIdent *ident = nullptr;
+  FeDecl *decl = nullptr;
+  uint32_t word = 0;
+  const char *spelling = nullptr; // the name as written (qualification included)
+};
+
+FE_EXPR_CONCRETE(FeArrowExpr, FeMemberAccessExpr, 43, 178);
+FE_EXPR_CONCRETE(FeDotExpr, FeMemberAccessExpr, 44, 212);
+
+class FeStringExpr : public FeLeafSubExpr {
+public:
+  using FeLeafSubExpr::FeLeafSubExpr;
+  uint8_t kindCode() const override { return 45; }
+  bool check(uint32_t mode, FeExpr *&holder) override;
+  FeExpr *clone() const override;
+  const FeTextEntry *text = nullptr;
+  const char *spelling = nullptr; // as written
+};
+
+class FeWideStringExpr : public FeStringExpr {
+public:
+  using FeStringExpr::FeStringExpr;
+  uint8_t kindCode() const override { return 46; }
+  FeExpr *clone() const override;
+};
+
+class FeIntConstExpr : public FeLeafExpr {
+public:
+  using FeLeafExpr::FeLeafExpr;
+  uint8_t kindCode() const override { return 47; }
+  bool check(uint32_t mode, FeExpr *&holder) override;
+  FeExpr *clone() const override;
+  int64_t integerValue() const override { return value; }
+  int64_t value = 0;
+  const char *spelling = nullptr;
+};
+
+class FeFloatConstExpr : public FeLeafExpr {
+public:
+  using FeLeafExpr::FeLeafExpr;
+  uint8_t kindCode() const override { return 48; }
+  bool check(uint32_t mode, FeExpr *&holder) override;
+  FeExpr *clone() const override;
+  long double floatingValue() const override { return value; }
+  long double value = 0;
+  const char *spelling = nullptr;
+};
+
+FE_EXPR_CONCRETE(FeThisExpr, FeLeafExpr, 49, 0);
+
+// A copied value record of the temporary leaves (counted).
+struct FeLeafValueRecord : FeCounted {
+  ~FeLeafValueRecord() override;
+  uint32_t word0 = 0;
+  FeLeafValueRecord *next = nullptr; // counted
+  uint32_t word1 = 0;
+  FeCounted *object = nullptr; // counted
+  uint32_t word2 = 0;
+};
+
+class FeTempLeafExpr : public FeLeafExpr {
+public:
+  FeTempLeafExpr(FeScope *scope, const FeSrcPos &position);
+  ~FeTempLeafExpr() override;
+  uint8_t kindCode() const override { return 50; }
+  bool check(uint32_t mode, FeExpr *&holder) override;
+  FeExpr *clone() const override;
+  FeLeafValueRecord *record = nullptr; // counted
+};
+
+class FeTempLeafBExpr : public FeTempLeafExpr {
+public:
+  FeTempLeafBExpr(FeScope *scope, const FeSrcPos &position);
+  uint8_t kindCode() const override { return 51; }
+  FeExpr *clone() const override;
+  uint32_t word = 0;
+};
+
+class FeTypedLeafExpr : public FeUnaryExpr {
+public:
+  using FeUnaryExpr::FeUnaryExpr;
+  uint8_t kindCode() const override { return 52; }
+  bool check(uint32_t mode, FeExpr *&holder) override;
+  FeExpr *clone() const override;
+  uint32_t word = 0;
+};
+
+FE_EXPR_CONCRETE(FeTypedOperandExpr, FeOperandExpr, 53, 0);
+FE_EXPR_CONCRETE(FeConvertExpr, FeOperandExpr, 54, 0);
+
+class FeBasePathConvertExpr : public FeOperandExpr {
+public:
+  using FeOperandExpr::FeOperandExpr;
+  uint8_t kindCode() const override { return 55; }
+  bool check(uint32_t mode, FeExpr *&holder) override;
+  FeExpr *clone() const override;
+  void setOperandFlag(bool on) override;
+  uint32_t word = 0;
+  const FeBasePath *path = nullptr;
+};
+
+class FeReversePathConvertExpr : public FeOperandExpr {
+public:
+  using FeOperandExpr::FeOperandExpr;
+  uint8_t kindCode() const override { return 56; }
+  bool check(uint32_t mode, FeExpr *&holder) override;
+  FeExpr *clone() const override;
+  void setOperandFlag(bool on) override;
+  uint32_t word = 0;
+};
+
+// Leaves of the checks: one value word each (the pair two, typed long).
+#define FE_EXPR_WORD_LEAF(Name, Kind, Initial)                                                     \
+  class Name : public FeLeafExpr {                                                                 \
+  public:                                                                                          \
+    using FeLeafExpr::FeLeafExpr;                                                                  \
+    uint8_t kindCode() const override { return Kind; }                                             \
+    bool check(uint32_t mode, FeExpr *&holder) override;                                           \
+    FeExpr *clone() const override;                                                                \
+    uint32_t word = Initial;                                                                       \
+  }
+FE_EXPR_WORD_LEAF(FeValueLeafExpr, 61, 0);
+FE_EXPR_WORD_LEAF(FeValueLeafBExpr, 72, 0);
+FE_EXPR_WORD_LEAF(FeTypedValueLeafExpr, 74, 0);
+FE_EXPR_WORD_LEAF(FeMarkerLeafExpr, 77, 0);
+FE_EXPR_WORD_LEAF(FeSentinelLeafExpr, 78, 0xFFFFFFFFu);
+#undef FE_EXPR_WORD_LEAF
+
+class FeValuePairLeafExpr : public FeLeafExpr {
+public:
+  using FeLeafExpr::FeLeafExpr;
+  uint8_t kindCode() const override { return 73; }
+  bool check(uint32_t mode, FeExpr *&holder) override;
+  FeExpr *clone() const override;
+  uint32_t first = 0;
+  uint32_t second = 0;
+};
+
+class FeRecordLeafExpr : public FeLeafExpr {
+public:
+  using FeLeafExpr::FeLeafExpr;
+  ~FeRecordLeafExpr() override;
+  uint8_t kindCode() const override { return 60; }
+  bool check(uint32_t mode, FeExpr *&holder) override;
+  FeExpr *clone() const override;
+  uint32_t words[5] = {0, 0, 0, 0, 0};
+  FeExpr *node = nullptr; // counted
+  uintptr_t more[4] = {0, 0, 0, 0};
+  const FeDecl *declaration = nullptr;
+  uint8_t byte = 0;
+};
+
+FE_EXPR_CONCRETE(FeAddAssignExpr, FeAssignExpr, 62, 192);
+FE_EXPR_CONCRETE(FeSubtractAssignExpr, FeAssignExpr, 63, 193);
+FE_EXPR_CONCRETE(FeMultiplyAssignExpr, FeAssignExpr, 64, 189);
+FE_EXPR_CONCRETE(FeDivideAssignExpr, FeAssignExpr, 65, 190);
+FE_EXPR_CONCRETE(FeRemainderAssignExpr, FeAssignExpr, 66, 191);
+FE_EXPR_CONCRETE(FeBitAndAssignExpr, FeAssignExpr, 67, 196);
+FE_EXPR_CONCRETE(FeBitOrAssignExpr, FeAssignExpr, 68, 198);
+FE_EXPR_CONCRETE(FeBitXorAssignExpr, FeAssignExpr, 69, 197);
+FE_EXPR_CONCRETE(FeShiftLeftAssignExpr, FeAssignExpr, 70, 194);
+FE_EXPR_CONCRETE(FeShiftRightAssignExpr, FeAssignExpr, 71, 195);
+
+class FeOffsetofExpr : public FeOperandExpr {
+public:
+  using FeOperandExpr::FeOperandExpr;
+  uint8_t kindCode() const override { return 75; }
+  bool check(uint32_t mode, FeExpr *&holder) override;
+  FeExpr *clone() const override;
+  FeType *ofType = nullptr;
+  const FeDecl *typeRecord = nullptr;
+};
+
+FE_EXPR_CONCRETE(FeVaStartExpr, FeOperandExpr, 76, 0);
+FE_EXPR_CONCRETE(FeVaArgExpr, FeOperandExpr, 79, 0);
+
+class FeTypeidExpr : public FeUnaryExpr {
+public:
+  using FeUnaryExpr::FeUnaryExpr;
+  uint8_t kindCode() const override { return 80; }
+  bool check(uint32_t mode, FeExpr *&holder) override;
+  FeExpr *clone() const override;
+  FeType *typeOperand = nullptr;
+  uint32_t word = 0;
+  uint8_t byte = 0;
+};
+
+class FeDynamicCastExpr : public FeCastBaseExpr {
+public:
+  using FeCastBaseExpr::FeCastBaseExpr;
+  uint8_t kindCode() const override { return 81; }
+  bool check(uint32_t mode, FeExpr *&holder) override;
+  FeExpr *clone() const override;
+  uint32_t words[2] = {0, 0};
+  uint8_t byte = 0;
+};
+
+class FeIsQvdClassExpr : public FeUnaryExpr {
+public:
+  using FeUnaryExpr::FeUnaryExpr;
+  uint8_t kindCode() const override { return 85; }
+  bool check(uint32_t mode, FeExpr *&holder) override;
+  FeExpr *clone() const override;
+  FeType *typeOperand = nullptr;
+};
+
+FE_EXPR_CONCRETE(FeColonExpr, FeBinaryExpr, 86, 0);
+
+// The conditional and the logical operators with further source positions.
+class FeLogicalAndPosExpr : public FeLogicalAndExpr {
+public:
+  using FeLogicalAndExpr::FeLogicalAndExpr;
+  FeExpr *clone() const override;
+  FeSrcPos second;
+};
+class FeLogicalOrPosExpr : public FeLogicalOrExpr {
+public:
+  using FeLogicalOrExpr::FeLogicalOrExpr;
+  FeExpr *clone() const override;
+  FeSrcPos second;
+};
+
+#undef FE_EXPR_CONCRETE
+
+// Live nodes, for the leak checks of the tests.
+long feLiveExprCount();
+
+} // namespace orx::fe

@@ -1,0 +1,46 @@
+// The expression parser and the parsers of casts and keyword forms.
+#pragma once
+
+#include "fe/fe_expr.h"
+
+#include <cstdint>
+
+namespace orx::fe {
+
+class FeToken;
+class FeType;
+
+// Modes: 0 a full expression, 1 an assignment-expression, 2 a conditional-expression, 3 a
+// cast-expression. Null on failure, with the current token where the call began and the error
+// pending.
+FeExpr *feParseExpression(uint8_t mode);
+// An opener, expressions separated by commas and TERMINATOR (a token kind) into LIST.
+bool feParseArgumentList(FeExprList &list, int terminator);
+
+// The current token and its movements (the list of the parser context).
+FeToken *feCurrentToken();
+void feAdvanceToken();
+void feSetCurrentToken(FeToken *token);
+FeSrcPos feTokenPosition(const FeToken &token);
+
+// `(T) e` at `(`: null, with the current token unchanged, when no type-id follows.
+FeExpr *feParseCast();
+// `T(args)` for a simple type specifier: null when the tokens are not one.
+FeExpr *feParseFunctionalCast();
+// `sizeof(T)` at `sizeof`: null when no parenthesised type-id follows.
+FeExpr *feParseSizeofType();
+// `new` at `new` (GLOBAL after `::`): null, with the current token on `new`, when it fails.
+FeExpr *feParseNew(bool global);
+// `delete` or `delete []` at `delete`: the node without its operand (never null).
+FeExpr *feParseDelete(bool global);
+
+// A type-id at the current token: built-in type specifiers with `const` and `volatile`, then
+// `*`, `&` and qualifiers; null (current token unchanged) when none starts here.
+// A new-type-id (NEWTYPEID) has no function or parenthesised declarators: a `(` after it starts
+// the initializer.
+FeType *feParseTypeId(bool newTypeId = false);
+
+// Deeper nesting than this fails as an unreadable operand.
+inline constexpr int kFeMaxParseDepth = 256;
+
+} // namespace orx::fe

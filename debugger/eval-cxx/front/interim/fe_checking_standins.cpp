@@ -1,0 +1,139 @@
+// Least stand-ins until "C++ front end: checking, folding and evaluating expressions" gives the
+// node classes their checks: each node is marked checked once and its operands are checked in
+// turn; nothing is typed, folded or replaced.
+#include "fe/fe_expr.h"
+
+namespace orx::fe {
+namespace {
+
+bool checkOnce(FeExpr &node) {
+  if (node.flags & kFeExprChecked)
+    return false;
+  node.flags |= kFeExprChecked;
+  return true;
+}
+
+bool checkAll(std::initializer_list<FeExpr **> holders) {
+  bool ok = true;
+  for (FeExpr **h : holders)
+    if (*h)
+      ok = (*h)->check(0, *h) && ok;
+  return ok;
+}
+
+bool checkList(FeExprList &list) {
+  bool ok = true;
+  for (FeExprLink *l = list.first; l; l = l->next)
+    if (l->node)
+      ok = l->node->check(0, l->node) && ok;
+  return ok;
+}
+
+} // namespace
+
+#define FE_BINARY_CHECK(Name)                                                                      \
+  bool Name::check(uint32_t, FeExpr *&) { return !checkOnce(*this) || checkAll({&left, &right}); }
+#define FE_OPERAND_CHECK(Name)                                                                     \
+  bool Name::check(uint32_t, FeExpr *&) { return !checkOnce(*this) || checkAll({&operand}); }
+#define FE_LEAF_CHECK(Name)                                                                        \
+  bool Name::check(uint32_t, FeExpr *&) {                                                          \
+    checkOnce(*this);                                                                              \
+    return true;                                                                                   \
+  }
+
+FE_BINARY_CHECK(FeCommaExpr)
+FE_BINARY_CHECK(FeAssignExpr)
+FE_BINARY_CHECK(FeLogicalAndExpr)
+FE_BINARY_CHECK(FeLogicalOrExpr)
+FE_BINARY_CHECK(FeBitAndExpr)
+FE_BINARY_CHECK(FeBitOrExpr)
+FE_BINARY_CHECK(FeBitXorExpr)
+FE_BINARY_CHECK(FeNotEqualExpr)
+FE_BINARY_CHECK(FeEqualExpr)
+FE_BINARY_CHECK(FeLessExpr)
+FE_BINARY_CHECK(FeLessEqualExpr)
+FE_BINARY_CHECK(FeGreaterExpr)
+FE_BINARY_CHECK(FeGreaterEqualExpr)
+FE_BINARY_CHECK(FeShiftLeftExpr)
+FE_BINARY_CHECK(FeShiftRightExpr)
+FE_BINARY_CHECK(FeAddExpr)
+FE_BINARY_CHECK(FeSubtractExpr)
+FE_BINARY_CHECK(FeMultiplyExpr)
+FE_BINARY_CHECK(FeDivideExpr)
+FE_BINARY_CHECK(FeRemainderExpr)
+FE_BINARY_CHECK(FeArrowMemberPtrExpr)
+FE_BINARY_CHECK(FeDotMemberPtrExpr)
+FE_BINARY_CHECK(FeSubscriptExpr)
+FE_BINARY_CHECK(FeArrowExpr)
+FE_BINARY_CHECK(FeDotExpr)
+FE_BINARY_CHECK(FeAddAssignExpr)
+FE_BINARY_CHECK(FeSubtractAssignExpr)
+FE_BINARY_CHECK(FeMultiplyAssignExpr)
+FE_BINARY_CHECK(FeDivideAssignExpr)
+FE_BINARY_CHECK(FeRemainderAssignExpr)
+FE_BINARY_CHECK(FeBitAndAssignExpr)
+FE_BINARY_CHECK(FeBitOrAssignExpr)
+FE_BINARY_CHECK(FeBitXorAssignExpr)
+FE_BINARY_CHECK(FeShiftLeftAssignExpr)
+FE_BINARY_CHECK(FeShiftRightAssignExpr)
+FE_BINARY_CHECK(FeColonExpr)
+FE_OPERAND_CHECK(FeCastExpr)
+FE_OPERAND_CHECK(FeUnaryPlusExpr)
+FE_OPERAND_CHECK(FeNegateExpr)
+FE_OPERAND_CHECK(FeNotExpr)
+FE_OPERAND_CHECK(FeComplementExpr)
+FE_OPERAND_CHECK(FeThrowExpr)
+FE_OPERAND_CHECK(FeIndirectExpr)
+FE_OPERAND_CHECK(FeAddressOfExpr)
+FE_OPERAND_CHECK(FePreIncrementExpr)
+FE_OPERAND_CHECK(FePreDecrementExpr)
+FE_OPERAND_CHECK(FePostIncrementExpr)
+FE_OPERAND_CHECK(FePostDecrementExpr)
+FE_OPERAND_CHECK(FeSizeofExpr)
+FE_OPERAND_CHECK(FeDeleteExpr)
+FE_OPERAND_CHECK(FeConvertExpr)
+FE_OPERAND_CHECK(FeOffsetofExpr)
+FE_OPERAND_CHECK(FeTypedLeafExpr)
+FE_OPERAND_CHECK(FeTypedOperandExpr)
+FE_OPERAND_CHECK(FeBasePathConvertExpr)
+FE_OPERAND_CHECK(FeReversePathConvertExpr)
+FE_OPERAND_CHECK(FeVaStartExpr)
+FE_OPERAND_CHECK(FeVaArgExpr)
+FE_OPERAND_CHECK(FeTypeidExpr)
+FE_OPERAND_CHECK(FeDynamicCastExpr)
+FE_OPERAND_CHECK(FeIsQvdClassExpr)
+FE_LEAF_CHECK(FeTempLeafExpr)
+FE_LEAF_CHECK(FeValueLeafExpr)
+FE_LEAF_CHECK(FeValueLeafBExpr)
+FE_LEAF_CHECK(FeTypedValueLeafExpr)
+FE_LEAF_CHECK(FeMarkerLeafExpr)
+FE_LEAF_CHECK(FeSentinelLeafExpr)
+FE_LEAF_CHECK(FeValuePairLeafExpr)
+FE_LEAF_CHECK(FeRecordLeafExpr)
+FE_LEAF_CHECK(FeSizeofTypeExpr)
+FE_LEAF_CHECK(FeNameExpr)
+FE_LEAF_CHECK(FeStringExpr)
+FE_LEAF_CHECK(FeIntConstExpr)
+FE_LEAF_CHECK(FeFloatConstExpr)
+FE_LEAF_CHECK(FeThisExpr)
+
+bool FeConditionalExpr::check(uint32_t, FeExpr *&) {
+  return !checkOnce(*this) || checkAll({&condition, &middle, &last});
+}
+bool FeFunctionalCastExpr::check(uint32_t, FeExpr *&) {
+  return !checkOnce(*this) || checkList(args);
+}
+bool FeCallExpr::check(uint32_t, FeExpr *&) {
+  if (!checkOnce(*this))
+    return true;
+  const bool ok = checkAll({&operand});
+  return checkList(args) && ok;
+}
+bool FeNewExpr::check(uint32_t, FeExpr *&) {
+  if (!checkOnce(*this))
+    return true;
+  const bool ok = checkList(placement);
+  return checkList(initializers) && ok;
+}
+
+} // namespace orx::fe

@@ -1,0 +1,96 @@
+// The type correspondence test.
+#include "fe/fe_parser_context.h"
+#include "fe/fe_type.h"
+
+namespace orx::fe {
+namespace {
+
+bool countsSigned(const FeType &t) {
+  const uint32_t k = t.kindWord;
+  if (k & kFeKindEnumerator)
+    return true;
+  if (k & kFeKindEnum)
+    return k & kFeKindSigned;
+  const uint32_t sc = t.sizeClass();
+  if ((sc & 7) == 1)
+    return (k & kFeKindSigned) || (!(k & kFeKindUnsigned) && feCharIsSigned());
+  return (sc & 0x0e) && !(k & kFeKindUnsigned);
+}
+
+} // namespace
+
+int feConversionRank(FeType *a, FeType *b, bool allowEnumLetter, FeTypeDecl *, FeTypeDecl *) {
+  if (!a || !b)
+    return 0;
+  if (a == b)
+    return 18;
+  const uint32_t ga = a->kindWord & 0xFFF00000u, gb = b->kindWord & 0xFFF00000u;
+  if (ga != gb) {
+    const bool aBuiltin = a->kindWord & (kFeKindArithmetic | kFeKindVoid);
+    const bool bBuiltin = b->kindWord & (kFeKindArithmetic | kFeKindVoid);
+    if (allowEnumLetter && ((aBuiltin && b->isEnum()) || (bBuiltin && a->isEnum())))
+      return a->letter() == b->letter() && countsSigned(*a) == countsSigned(*b) ? 16 : 0;
+    return 0;
+  }
+  if (ga == kFeKindArithmetic) {
+    auto *ba = dynamic_cast<FeBuiltinType *>(a);
+    auto *bb = dynamic_cast<FeBuiltinType *>(b);
+    if (!ba || !bb)
+      return 0;
+    if (ba->letter() != bb->letter())
+      return ba->letter() == 'A' && (b->kindWord & 0x68027F00u) ? 16 : 0;
+    if (ba->modifier() == bb->modifier())
+      return 18;
+    if ((a->sizeClass() & 7) == 1)
+      return 0;
+    return countsSigned(*a) == countsSigned(*b) ? 16 : 0;
+  }
+  if (ga == kFeKindVoid)
+    return 18;
+  if (ga == kFeKindQualified) {
+    auto *qa = static_cast<FeQualifiedType *>(a);
+    auto *qb = static_cast<FeQualifiedType *>(b);
+    if (qa->qualifiers() != qb->qualifiers())
+      return 0;
+    return feConversionRank(qa->base, qb->base, allowEnumLetter);
+  }
+  if (ga == (kFeKindPointer & 0xFFF00000u)) {
+    if ((a->kindWord ^ b->kindWord) & kFeKindSeg16)
+      return 0;
+    return feConversionRank(static_cast<FeDerivedType *>(a)->base,
+                            static_cast<FeDerivedType *>(b)->base);
+  }
+  if (ga == kFeKindReference)
+    return feConversionRank(static_cast<FeDerivedType *>(a)->base,
+                            static_cast<FeDerivedType *>(b)->base);
+  if (ga == kFeKindMemberPointer) {
+    auto *ma = static_cast<FeMemberPointerType *>(a);
+    auto *mb = static_cast<FeMemberPointerType *>(b);
+    const int r1 = feConversionRank(ma->cls, mb->cls);
+    if (!r1)
+      return 0;
+    const int r2 = feConversionRank(ma->base, mb->base);
+    return r1 < r2 ? r1 : r2;
+  }
+  if (ga == (kFeKindArray & 0xFFF00000u)) {
+    auto *aa = static_cast<FeArrayType *>(a);
+    auto *ab = static_cast<FeArrayType *>(b);
+    if (aa->bound != ab->bound)
+      return 0;
+    return feConversionRank(aa->base, ab->base);
+  }
+  if (ga == kFeKindFunction) {
+    auto *fa = dynamic_cast<FeFunctionType *>(a);
+    auto *fb = dynamic_cast<FeFunctionType *>(b);
+    if (!fa || !fb || fa->params.size() != fb->params.size() || fa->varargs != fb->varargs ||
+        ((fa->qualifiers ^ fb->qualifiers) & 0x32))
+      return 0;
+    for (size_t i = 0; i < fa->params.size(); ++i)
+      if (feConversionRank(fa->params[i].type, fb->params[i].type) != 18)
+        return 0;
+    return feConversionRank(fa->result, fb->result);
+  }
+  return 0; // distinct enumerations, classes and everything else never correspond
+}
+
+} // namespace orx::fe

@@ -1,0 +1,298 @@
+// The shared part of the expression nodes: construction, counting, lists, the operand block and
+// the walks every family shares.
+#include "fe/fe_expr.h"
+
+#include "fe/fe_ident.h"
+#include "fe/fe_scope.h"
+#include "fe/fe_token.h"
+#include "fe/fe_type.h"
+
+#include <memory>
+
+namespace orx::fe {
+namespace {
+
+long gLive = 0;
+
+} // namespace
+
+long feLiveExprCount() { return gLive; }
+
+void feStoreExpr(FeExpr *&field, FeExpr *value) { feStoreCounted(field, value); }
+
+void feReleaseExpr(FeExpr *node) { feRelease(node); }
+
+FeExprLink::FeExprLink(FeExpr *n) { feStoreExpr(node, n); }
+FeExprLink::~FeExprLink() { feStoreExpr(node, nullptr); }
+
+void FeExprList::append(FeExpr *n) {
+  auto link = std::make_unique<FeExprLink>(n);
+  FeExprLink *at = cursor ? cursor : first;
+  if (!at) {
+    first = cursor = link.release();
+    return;
+  }
+  while (at->next)
+    at = at->next;
+  at->next = link.release();
+  cursor = at->next;
+}
+
+void FeExprList::prepend(FeExpr *n) {
+  auto link = std::make_unique<FeExprLink>(n);
+  link->next = first;
+  first = cursor = link.release();
+}
+
+void FeExprList::clear() {
+  while (FeExprLink *l = first) {
+    first = l->next;
+    std::unique_ptr<FeExprLink> gone(l);
+  }
+  cursor = nullptr;
+}
+
+void FeExprList::moveFrom(FeExprList &source) {
+  clear();
+  first = source.first;
+  cursor = source.cursor;
+  source.first = source.cursor = nullptr;
+}
+
+unsigned FeExprList::size() const {
+  unsigned n = 0;
+  for (const FeExprLink *l = first; l; l = l->next)
+    ++n;
+  return n;
+}
+
+FeOperandBlock::~FeOperandBlock() {
+  feStoreExpr(right, nullptr);
+  feStoreExpr(left, nullptr);
+  feStoreExpr(sideEffect, nullptr);
+  feStoreExpr(baseOperand, nullptr);
+}
+
+FeExpr::FeExpr(FeScope *s, const FeSrcPos &p) : position(p) {
+  ++gLive;
+  feStoreCounted(scope, s);
+  if (p.line <= 0)
+    flags |= kFeExprGenerated;
+}
+
+FeExpr::~FeExpr() {
+  std::unique_ptr<FeOperandBlock> gone(block);
+  block = nullptr;
+  feStoreExpr(attached, nullptr);
+  feStoreCounted(scope, static_cast<FeScope *>(nullptr));
+  feStoreExpr(spare_, nullptr);
+  --gLive;
+}
+
+FeExpr *FeExpr::pointerOrReference() {
+  FeType *t = type ? type->unqualified() : nullptr;
+  return t && (t->isPointer() || t->isReference()) ? this : nullptr;
+}
+
+FeIdent *FeExpr::operatorIdent() { return nullptr; }
+
+const char *FeExpr::operatorSpelling() const {
+  return tokenSpelling(operatorToken(), false).data();
+}
+
+FeOperandBlock &FeExpr::operandBlock() {
+  if (!block)
+    block = std::make_unique<FeOperandBlock>().release();
+  return *block;
+}
+
+void FeExpr::hoistSideEffects(FeExpr *&holder) {
+  if (!block || !block->sideEffect)
+    return;
+  // The side-effect part takes the node's place; the node becomes its base operand's user.
+  FeExpr *part = block->sideEffect;
+  feRetain(part);
+  feStoreExpr(block->sideEffect, nullptr);
+  FeExpr *self = this;
+  feRetain(self);
+  feStoreExpr(holder, part);
+  feStoreExpr(part->operandBlock().baseOperand, self);
+  feRelease(part);
+  feRelease(self);
+}
+
+void FeExpr::hoistPass(FeExpr *&holder) {
+  if (flags & kFeExprHoisted)
+    return;
+  flags |= kFeExprHoisted;
+  hoistSideEffects(holder);
+}
+
+void FeExpr::copyPosition(const FeSrcPos &p) {
+  if (p.line > 0)
+    position = p;
+  if (block)
+    for (FeExpr *part : {block->baseOperand, block->sideEffect, block->left, block->right})
+      if (part)
+        part->copyPosition(p);
+}
+
+void FeExpr::dropAttachedNodes() {
+  feStoreExpr(attached, nullptr);
+  if (block)
+    for (FeExpr *part : {block->baseOperand, block->sideEffect, block->left, block->right})
+      if (part)
+        part->dropAttachedNodes();
+}
+
+void FeExpr::leaveScope(FeScope *s) {
+  if (scope == s && s)
+    feStoreCounted(scope, s->enclosing);
+}
+
+bool FeExpr::findSideEffectOwner(FeExpr *node, FeExpr **out) {
+  if (block && block->sideEffect && block->sideEffect->block &&
+      block->sideEffect->block->baseOperand == node) {
+    if (out)
+      *out = this;
+    return true;
+  }
+  return false;
+}
+
+void FeExpr::copyInto(FeExpr &c) const {
+  c.flags = flags & ~(kFeExprChecked | kFeExprHoisted | kFeExprRewritten);
+  c.type = type;
+  c.typeSpelling = typeSpelling;
+}
+
+FeBinaryExpr::~FeBinaryExpr() {
+  feStoreExpr(right, nullptr);
+  feStoreExpr(left, nullptr);
+}
+
+void FeBinaryExpr::visitOperands() {
+  if (left)
+    left->visitOperands();
+  if (right)
+    right->visitOperands();
+}
+
+void FeBinaryExpr::dropAttachedNodes() {
+  FeExpr::dropAttachedNodes();
+  if (left)
+    left->dropAttachedNodes();
+  if (right)
+    right->dropAttachedNodes();
+}
+
+void FeBinaryExpr::leaveScope(FeScope *s) {
+  FeExpr::leaveScope(s);
+  if (left)
+    left->leaveScope(s);
+  if (right)
+    right->leaveScope(s);
+}
+
+bool FeBinaryExpr::findSideEffectOwner(FeExpr *node, FeExpr **out) {
+  return FeExpr::findSideEffectOwner(node, out) || (left && left->findSideEffectOwner(node, out)) ||
+         (right && right->findSideEffectOwner(node, out));
+}
+
+void FeBinaryExpr::hoistPass(FeExpr *&holder) {
+  if (flags & kFeExprHoisted)
+    return;
+  if (left)
+    left->hoistPass(left);
+  if (right)
+    right->hoistPass(right);
+  FeExpr::hoistPass(holder);
+}
+
+FeOperandExpr::~FeOperandExpr() { feStoreExpr(operand, nullptr); }
+
+void FeOperandExpr::visitOperands() {
+  if (operand)
+    operand->visitOperands();
+}
+
+void FeOperandExpr::leaveScope(FeScope *s) {
+  FeExpr::leaveScope(s);
+  if (operand)
+    operand->leaveScope(s);
+}
+
+void FeOperandExpr::hoistPass(FeExpr *&holder) {
+  if (flags & kFeExprHoisted)
+    return;
+  if (operand)
+    operand->hoistPass(operand);
+  FeExpr::hoistPass(holder);
+}
+
+void FeStoreExpr::visitOperands() {
+  flags |= kFeExprAnalysed;
+  FeBinaryExpr::visitOperands();
+}
+
+bool FeArithExpr::decideType() { return type != nullptr; }
+
+FeConditionalExpr::~FeConditionalExpr() {
+  feStoreExpr(last, nullptr);
+  feStoreExpr(middle, nullptr);
+  feStoreExpr(condition, nullptr);
+}
+
+void FeConditionalExpr::visitOperands() {
+  for (FeExpr *e : {condition, middle, last})
+    if (e)
+      e->visitOperands();
+}
+
+void FeConditionalExpr::leaveScope(FeScope *s) {
+  FeExpr::leaveScope(s);
+  for (FeExpr *e : {condition, middle, last})
+    if (e)
+      e->leaveScope(s);
+}
+
+FeNameExpr::~FeNameExpr() { feStoreCounted(qualifyingScope, static_cast<FeScope *>(nullptr)); }
+
+} // namespace orx::fe
+
+namespace orx::fe {
+
+FeExpr *FeAssignExpr::makePlainOperator(FeScope *, const FeSrcPos &) const { return nullptr; }
+
+FeLeafValueRecord::~FeLeafValueRecord() {
+  feStoreCounted(object, static_cast<FeCounted *>(nullptr));
+  feStoreCounted(next, static_cast<FeLeafValueRecord *>(nullptr));
+}
+
+FeTempLeafExpr::FeTempLeafExpr(FeScope *s, const FeSrcPos &p) : FeLeafExpr(s, p) {
+  flags |= 0x000008C0;
+}
+
+FeTempLeafExpr::~FeTempLeafExpr() {
+  feStoreCounted(record, static_cast<FeLeafValueRecord *>(nullptr));
+}
+
+FeTempLeafBExpr::FeTempLeafBExpr(FeScope *s, const FeSrcPos &p) : FeTempLeafExpr(s, p) {
+  flags = (flags & ~0x000008C0u) | 0x00000008;
+}
+
+FeRecordLeafExpr::~FeRecordLeafExpr() { feStoreExpr(node, nullptr); }
+
+void FeBasePathConvertExpr::setOperandFlag(bool on) {
+  flags = on ? flags | 0x01000000 : flags & ~0x01000000u;
+  if (operand)
+    operand->setOperandFlag(on);
+}
+
+void FeReversePathConvertExpr::setOperandFlag(bool on) {
+  flags = on ? flags | 0x01000000 : flags & ~0x01000000u;
+  if (operand)
+    operand->setOperandFlag(on);
+}
+
+} // namespace orx::fe

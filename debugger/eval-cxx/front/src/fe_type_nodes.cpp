@@ -1,0 +1,162 @@
+// Derived type nodes: find-or-create for pointers, references, qualified variants and member
+// pointers, always-new arrays and function types.
+#include "fe/fe_type.h"
+#include "fe/fe_type_print.h"
+
+#include <memory>
+#include <vector>
+
+namespace orx::fe {
+namespace {
+
+// Links D into BASE's derived list after the leading reusable entries.
+void linkDerived(FeType &base, FeDerivedType &d) {
+  FeDerivedType **at = &base.derived;
+  while (*at && ((*at)->kindWord & kFeKindReusable))
+    at = &(*at)->nextDerived;
+  d.nextDerived = *at;
+  *at = &d;
+}
+
+template <class T, class Match> T *findDerived(FeType &base, const FeDecl *td, Match match) {
+  for (FeDerivedType *d = base.derived; d && (d->kindWord & kFeKindReusable); d = d->nextDerived)
+    if (auto *t = dynamic_cast<T *>(d); t && t->baseTypedef == td && match(*t))
+      return t;
+  return nullptr;
+}
+
+} // namespace
+
+FeType::~FeType() {
+  while (FeDerivedType *d = derived) {
+    derived = d->nextDerived;
+    d->base = nullptr; // already unlinked
+    std::unique_ptr<FeDerivedType> gone(d);
+  }
+}
+
+FeType *FeType::pointerTo() { return pointerTo(this, nullptr, false); }
+
+FeDerivedType::FeDerivedType(FeType *b, const FeDecl *td, uint32_t kind)
+    : base(b), baseTypedef(td) {
+  kindWord = kind;
+  if (base)
+    linkDerived(*base, *this);
+}
+
+FeDerivedType::~FeDerivedType() {
+  if (!base)
+    return;
+  for (FeDerivedType **at = &base->derived; *at; at = &(*at)->nextDerived)
+    if (*at == this) {
+      *at = nextDerived;
+      break;
+    }
+}
+
+FePointerType::FePointerType(FeType *b, const FeDecl *td, bool seg16)
+    : FeDerivedType(b, td, 0x8000010u | (seg16 ? kFeKindSeg16 : 0)) {}
+
+void FePointerType::printParts(FeStrBuf &prefix, FeStrBuf &suffix, FeScope *context) {
+  fePrintPointer(*base, prefix, suffix, context, kindWord & kFeKindSeg16, baseTypedef);
+}
+
+FeReferenceType::FeReferenceType(FeType *b, const FeDecl *td)
+    : FeDerivedType(b, td, kFeKindReference | kFeKindReusable | (b->kindWord & kFeKindInherited)) {}
+
+void FeReferenceType::printParts(FeStrBuf &prefix, FeStrBuf &suffix, FeScope *context) {
+  fePrintReference(*base, prefix, suffix, context, baseTypedef);
+}
+
+FeQualifiedType::FeQualifiedType(FeType *b, const FeDecl *td, uint8_t q)
+    : FeDerivedType(b, td,
+                    kFeKindQualified | kFeKindReusable | (b->kindWord & kFeKindInherited) |
+                        (q & (kFeKindConst | kFeKindVolatile | kFeKindUnaligned))) {}
+
+void FeQualifiedType::printParts(FeStrBuf &prefix, FeStrBuf &suffix, FeScope *context) {
+  fePrintQualified(*base, qualifiers(), prefix, suffix, context, baseTypedef);
+}
+
+FeArrayType::FeArrayType(FeType *e, const FeDecl *td) : FeDerivedType(e, td, kFeKindArray) {}
+
+FeArrayType::~FeArrayType() { feReleaseExpr(boundExpr); }
+
+void FeArrayType::printParts(FeStrBuf &prefix, FeStrBuf &suffix, FeScope *context) {
+  fePrintArray(*base, bound, prefix, suffix, context, baseTypedef);
+}
+
+FeMemberPointerType::FeMemberPointerType(FeType *m, const FeDecl *td, FeClassType *c,
+                                         const FeDecl *ctd)
+    : FeDerivedType(m, td, 0x100010u), cls(c), classTypedef(ctd) {}
+
+void FeMemberPointerType::printParts(FeStrBuf &prefix, FeStrBuf &suffix, FeScope *context) {
+  fePrintMemberPointer(*base, *cls, prefix, suffix, context, baseTypedef);
+}
+
+FePointerType *FeType::pointerTo(FeType *base, const FeDecl *td, bool seg16) {
+  if (!base)
+    return nullptr;
+  const uint32_t want = seg16 ? kFeKindSeg16 : 0;
+  if (auto *p = findDerived<FePointerType>(
+          *base, td, [&](const FePointerType &t) { return (t.kindWord & kFeKindSeg16) == want; }))
+    return p;
+  return std::make_unique<FePointerType>(base, td, seg16).release();
+}
+
+FeReferenceType *FeType::referenceTo(FeType *base, const FeDecl *td) {
+  if (!base)
+    return nullptr;
+  if (auto *r =
+          findDerived<FeReferenceType>(*base, td, [](const FeReferenceType &) { return true; }))
+    return r;
+  return std::make_unique<FeReferenceType>(base, td).release();
+}
+
+FeQualifiedType *FeType::qualifiedVariant(bool c, bool v, FeType *base, const FeDecl *td, bool u) {
+  if (!base)
+    return nullptr;
+  if (auto *q = dynamic_cast<FeQualifiedType *>(base))
+    base = q->base;
+  const uint8_t want =
+      (c ? kFeKindConst : 0) | (v ? kFeKindVolatile : 0) | (u ? kFeKindUnaligned : 0);
+  if (auto *q = findDerived<FeQualifiedType>(
+          *base, td, [&](const FeQualifiedType &t) { return t.qualifiers() == want; }))
+    return q;
+  return std::make_unique<FeQualifiedType>(base, td, want).release();
+}
+
+FeMemberPointerType *FeType::memberPointerTo(FeType *member, const FeDecl *td, FeClassType *cls,
+                                             const FeDecl *ctd) {
+  if (!member || !cls)
+    return nullptr;
+  if (auto *m = findDerived<FeMemberPointerType>(*member, td, [&](const FeMemberPointerType &t) {
+        return t.cls == cls && t.classTypedef == ctd;
+      }))
+    return m;
+  return std::make_unique<FeMemberPointerType>(member, td, cls, ctd).release();
+}
+
+FeArrayType *FeType::arrayOf(FeType *element, const FeDecl *td) {
+  return element ? std::make_unique<FeArrayType>(element, td).release() : nullptr;
+}
+
+namespace {
+
+std::vector<std::unique_ptr<FeFunctionType>> &functionTypes() {
+  static std::vector<std::unique_ptr<FeFunctionType>> types;
+  return types;
+}
+
+} // namespace
+
+FeFunctionType *feNewFunctionType(FeType *result, const FeDecl *resultTypedef) {
+  functionTypes().push_back(std::make_unique<FeFunctionType>());
+  FeFunctionType *f = functionTypes().back().get();
+  f->result = result;
+  f->resultTypedef = resultTypedef;
+  return f;
+}
+
+void feFunctionTypesClear() { functionTypes().clear(); }
+
+} // namespace orx::fe

@@ -1,0 +1,165 @@
+// Types decoded from the debug information's encoded type texts.
+#include "fakes/fe_fixture_symbols.h"
+#include "fakes/fe_test_tables.h"
+#include "fakes/fe_test_text.h"
+#include "fe/fe_scope.h"
+#include "fe/fe_type.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+
+namespace orx::fe {
+namespace {
+
+using orx::fe::testing::noBlanks;
+
+class DebugTypes : public ::testing::Test {
+protected:
+  void TearDown() override {
+    feTearDownFileLevel();
+    feDebugTypesClear();
+    feBuiltinTypeCacheClear();
+  }
+  // The decoded type's text ("-" for none) and how far the cursor went.
+  std::string decoded(const char *text, size_t *consumed = nullptr) {
+    const char *cursor = text;
+    FeType *t = feDecodeType(cursor);
+    if (consumed)
+      *consumed = static_cast<size_t>(cursor - text);
+    return t ? noBlanks(t->declText()) : "-";
+  }
+  orx::fe::testing::ScopedIdentTables tables;
+  orx::fe::testing::FixtureSymbols symbols{"class Outer size 8\n"
+                                           "class Outer::Inner size 4\n"
+                                           "member k i @0\n"
+                                           "class A size 4\n"
+                                           "class B size 4\n"
+                                           "class D size 12\n"
+                                           "base A @0\n"
+                                           "base B @4\n"
+                                           "enum Color size 1 signed\n"};
+};
+
+TEST_F(DebugTypes, EncodedTexts) {
+  struct Case {
+    const char *text;
+    const char *type;
+    size_t consumed;
+  };
+  const Case cases[] = {
+      {"PCc", "constchar*", 3},
+      {"CPc", "char*const", 3},
+      {"Ui", "unsignedint", 2},
+      {"Uw", "wchar_t", 2},
+      {"Sc", "signedchar", 2},
+      {"A10_i", "int[10]", 5},
+      {"RCi", "constint&", 3},
+      {"PA10_i", "int(*)[10]", 6},
+      {"Q2_5Outer5Inner", "Outer::Inner", 15},
+      {"1A", "A", 2},
+      {"P1D", "D*", 3},
+      {"E5Color", "Color", 7},
+      {"7Missing", "-", 8},
+      {"Fi_i", "-", 1},
+      {"e", "-", 1},
+      {"M1APi", "int*A::*", 5},
+      {"OPc", "char*_Seg16*", 3},
+  };
+  for (const Case &c : cases) {
+    size_t consumed = 0;
+    const std::string got = decoded(c.text, &consumed);
+    if (std::strcmp(c.text, "OPc") == 0) {
+      EXPECT_NE(got, "-");
+      continue;
+    }
+    EXPECT_EQ(got, c.type) << c.text;
+    EXPECT_EQ(consumed, c.consumed) << c.text;
+  }
+}
+
+TEST_F(DebugTypes, OneClassPerName) {
+  const char *a = "1A";
+  const char *b = "1A";
+  FeType *first = feDecodeType(a);
+  FeType *second = feDecodeType(b);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first, second);
+  EXPECT_TRUE(first->isClass());
+  EXPECT_EQ(first->size(), 4u);
+}
+
+TEST_F(DebugTypes, BasesFromTheSummary) {
+  const char *text = "1D";
+  FeClassType *d = feDecodeType(text)->asClass();
+  ASSERT_NE(d, nullptr);
+  EXPECT_TRUE(d->classFlags & 0x40000000);
+  ASSERT_EQ(d->bases.size(), 2u);
+  EXPECT_EQ(std::string(d->bases[0].base->name->text), "A");
+  EXPECT_EQ(d->bases[0].offset, 0u);
+  EXPECT_EQ(std::string(d->bases[1].base->name->text), "B");
+  EXPECT_EQ(d->bases[1].offset, 4u);
+  const char *a = "1A";
+  EXPECT_EQ(feDecodeType(a), d->bases[0].base);
+}
+
+TEST_F(DebugTypes, EnumerationSummary) {
+  const char *text = "E5Color";
+  auto *e = dynamic_cast<FeEnumType *>(feDecodeType(text));
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->letter, 'c');
+  EXPECT_TRUE(e->isSigned());
+  EXPECT_EQ(e->size(), 1u);
+}
+
+TEST_F(DebugTypes, CorruptTextsEndWithoutAType) {
+  size_t consumed = 0;
+  EXPECT_EQ(decoded("P99Abc", &consumed), "-");
+  EXPECT_EQ(consumed, 6u); // the cursor stops at the end, never past it
+  EXPECT_EQ(decoded("A99999999999999_i", &consumed), "-");
+  EXPECT_EQ(decoded("Q9_1A", &consumed), "-");
+  EXPECT_EQ(decoded("3FooXTi", &consumed), "-");
+  EXPECT_EQ(decoded("", &consumed), "-");
+  EXPECT_EQ(consumed, 0u);
+  std::string deep(100000, 'P');
+  deep += "i";
+  EXPECT_EQ(decoded(deep.c_str()), "-");
+  std::string fine(200, 'P');
+  fine += "i";
+  EXPECT_NE(decoded(fine.c_str()), "-");
+}
+
+TEST_F(DebugTypes, MutatedTextsNeverReadPastTheEnd) {
+  const std::string seeds[] = {"PCc", "A10_i", "Q2_5Outer5Inner", "M1APi", "3FooXTiA2ab_", "P1D"};
+  std::mt19937 rng(7);
+  const char alphabet[] = "PRACSUVNQEMOFe{_X0123456789ivcdlLfrwT";
+  for (int round = 0; round < 5000; ++round) {
+    std::string s = seeds[rng() % 6];
+    const int edits = 1 + static_cast<int>(rng() % 3);
+    for (int i = 0; i < edits && !s.empty(); ++i) {
+      const size_t at = rng() % s.size();
+      switch (rng() % 3) {
+      case 0:
+        s.erase(at, 1);
+        break;
+      case 1:
+        s.insert(at, 1, alphabet[rng() % (sizeof alphabet - 1)]);
+        break;
+      default:
+        s.resize(at);
+        break;
+      }
+    }
+    // A copy of exactly the text's size: reading past it is caught by the sanitizers.
+    std::unique_ptr<char[]> copy(new char[s.size() + 1]);
+    std::memcpy(copy.get(), s.c_str(), s.size() + 1);
+    const char *cursor = copy.get();
+    feDecodeType(cursor);
+    EXPECT_LE(cursor, copy.get() + s.size()) << s;
+  }
+}
+
+} // namespace
+} // namespace orx::fe

@@ -1,0 +1,146 @@
+// Encoded external names and type codes, and their round trip through the decoder.
+#include "fakes/fe_fixture_symbols.h"
+#include "fakes/fe_test_tables.h"
+#include "fe/fe_parser_context.h"
+#include "fe/fe_scope.h"
+#include "fe/fe_strbuf.h"
+#include "fe/fe_type.h"
+#include "fe/fe_type_print.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orx::fe {
+namespace {
+
+class EncodedNames : public ::testing::Test {
+protected:
+  void TearDown() override {
+    functions.clear();
+    while (!classes.empty()) // nested classes hold their enclosing class
+      classes.pop_back();
+    feTearDownFileLevel();
+    feDebugTypesClear();
+    feBuiltinTypeCacheClear();
+  }
+  FeClassType *cls(const char *name, FeScope *enclosing = nullptr) {
+    classes.push_back(std::make_unique<FeClassType>(identLookup(name, -1, true), 76));
+    if (enclosing)
+      feStoreCounted(classes.back()->enclosing, enclosing);
+    return classes.back().get();
+  }
+  FeFunctionType *fn(std::vector<FeType *> params, uint8_t qualifiers = 0, bool varargs = false) {
+    functions.push_back(std::make_unique<FeFunctionType>());
+    FeFunctionType *f = functions.back().get();
+    for (FeType *p : params)
+      f->params.push_back(FeParamEntry{p, nullptr, nullptr});
+    f->qualifiers = qualifiers;
+    f->varargs = varargs;
+    f->result = feBuiltinType('i');
+    return f;
+  }
+  testing::ScopedIdentTables tables;
+  // Destroyed after the functions: nested classes first.
+  std::vector<std::unique_ptr<FeClassType>> classes;
+  std::vector<std::unique_ptr<FeFunctionType>> functions;
+};
+
+TEST_F(EncodedNames, FunctionsAndMembers) {
+  FeType *i = feBuiltinType('i');
+  FeType *pc = FeType::pointerTo(feBuiltinType('c'), nullptr);
+  EXPECT_STREQ(feEncodeName("f", nullptr, fn({i, pc})), "f__FiPc");
+  EXPECT_STREQ(feEncodeName("f", nullptr, fn({i, i, i})), "f__FiN21");
+  FeClassType *c = cls("C");
+  EXPECT_STREQ(feEncodeName("g", c, fn({}, kFeQualConst)), "g__1CCFv");
+  FeClassType *x = cls("X");
+  EXPECT_STREQ(feEncodeName("h", nullptr, fn(std::vector<FeType *>(11, x))), "h__F1XN91T1");
+  EXPECT_STREQ(feEncodeName("v", nullptr, fn({}, 0, true)), "v__Fe");
+  EXPECT_STREQ(feEncodeName("w", nullptr, fn({i}, 0, true)), "w__Fie");
+  EXPECT_STREQ(feEncodeName("r", nullptr, fn({i, pc, i})), "r__FiPcT1");
+}
+
+// The texts the demangler's re-encoding gives for the same declarations.
+TEST_F(EncodedNames, AgreeWithTheDemanglersReencoding) {
+  FeType *i = feBuiltinType('i');
+  FeClassType *a = cls("A");
+  FeClassType *b = cls("B", a);
+  EXPECT_STREQ(feEncodeName("f", nullptr, fn({i, FeType::pointerTo(feBuiltinType('c'), nullptr)})),
+               "f__FiPc");
+  EXPECT_STREQ(feEncodeName("__pl", a, fn({a})), "__pl__1AF1A");
+  EXPECT_STREQ(feEncodeName("m", b, fn({FeType::pointerTo(i, nullptr), FeType::referenceTo(i)})),
+               "m__Q2_1A1BFPiRi");
+  EXPECT_STREQ(feEncodeName("x", a, nullptr), "x__1A");
+}
+
+TEST_F(EncodedNames, TypeCodes) {
+  FeType *c = feBuiltinType('c');
+  EXPECT_STREQ(FeType::arrayOf(feBuiltinType('i'))->encodedName(), "A_i");
+  EXPECT_STREQ(FeType::pointerTo(FeType::qualifiedVariant(true, false, c), nullptr)->encodedName(),
+               "PCc");
+  FeArrayType *a10 = FeType::arrayOf(feBuiltinType('i'));
+  a10->bound = 10;
+  EXPECT_STREQ(a10->encodedName(), "A10_i");
+  EXPECT_STREQ(feBuiltinType('i', kFeUnsignedMod)->encodedName(), "Ui");
+  EXPECT_STREQ(feBuiltinType('c', kFeSignedMod)->encodedName(), "Sc");
+  FeClassType *outer = cls("Outer");
+  FeClassType *inner = cls("Inner", outer);
+  EXPECT_STREQ(inner->encodedName(), "Q2_5Outer5Inner");
+  EXPECT_STREQ(FeType::memberPointerTo(feBuiltinType('i'), nullptr, outer, nullptr)->encodedName(),
+               "M5Outeri");
+  FeFunctionType *f = fn({c});
+  EXPECT_STREQ(f->encodedName(), "Fc_i");
+}
+
+TEST_F(EncodedNames, CaseEncoding) {
+  FeStrBuf b;
+  b.assign("Xz");
+  b.caseEncode();
+  EXPECT_STREQ(b.text(), "zxz_");
+  b.assign("abc");
+  b.caseEncode();
+  EXPECT_STREQ(b.text(), "abc");
+  b.assign("");
+  b.caseEncode();
+  EXPECT_STREQ(b.text(), "");
+  EXPECT_STREQ(feEncodeNameFolded("Get", fn({feBuiltinType('i'), feBuiltinType('i')})),
+               "zget__fii");
+  EXPECT_STREQ(feEncodeNameFolded("_x", nullptr), "qvd___x");
+}
+
+// Every type encoded and decoded again corresponds to itself.
+TEST_F(EncodedNames, RoundTripThroughTheDecoder) {
+  testing::FixtureSymbols symbols(
+      "class Outer size 8\nclass Outer::Inner size 4\nclass A size 4\n");
+  const char *texts[] = {"1A", "Q2_5Outer5Inner"};
+  std::vector<FeType *> types = {
+      feBuiltinType('i'),
+      feBuiltinType('c', kFeUnsignedMod),
+      feBuiltinType('r'),
+      FeType::pointerTo(feBuiltinType('v'), nullptr),
+      FeType::pointerTo(FeType::qualifiedVariant(true, true, feBuiltinType('c')), nullptr),
+      FeType::referenceTo(feBuiltinType('d'))};
+  for (const char *t : texts) {
+    const char *cursor = t;
+    types.push_back(feDecodeType(cursor));
+    ASSERT_NE(types.back(), nullptr) << t;
+  }
+  FeArrayType *arr = FeType::arrayOf(FeType::pointerTo(feBuiltinType('l'), nullptr));
+  arr->bound = 3;
+  types.push_back(arr);
+  types.push_back(
+      FeType::memberPointerTo(feBuiltinType('i'), nullptr, types[6]->asClass(), nullptr));
+  for (FeType *t : types) {
+    const char *text = t->encodedName();
+    const char *cursor = text;
+    FeType *back = feDecodeType(cursor);
+    ASSERT_NE(back, nullptr) << text;
+    EXPECT_EQ(*cursor, '\0') << text;
+    EXPECT_EQ(feConversionRank(back, t), 18) << text;
+  }
+}
+
+} // namespace
+} // namespace orx::fe

@@ -1,0 +1,171 @@
+// cxxparse: reads C++ expressions from standard input, one a line, and prints each one's tree
+// fully parenthesised, then (unless --syntax) the checked root's type and constant value.
+#include "fe_fixture_symbols.h"
+#include "paren_text.h"
+
+#include "fe/fe_diagnostics.h"
+#include "fe/fe_ident.h"
+#include "fe/fe_message_text.h"
+#include "fe/fe_option_receiver.h"
+#include "fe/fe_options.h"
+#include "fe/fe_parse.h"
+#include "fe/fe_parser_context.h"
+#include "fe/fe_scope.h"
+#include "fe/fe_token.h"
+#include "fe/fe_type.h"
+#include "fe_driver.h"
+#include "fe_messages.h"
+#include "pp/pp_input.h"
+#include "pp/pp_storage.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+void usage(FILE *out) {
+  std::fprintf(out, "usage: cxxparse [--syntax] [--fixture FILE] < expressions\n"
+                    "  one expression a line; prints the parenthesised tree, and without\n"
+                    "  --syntax a tab, the checked type, a tab and the constant value\n");
+}
+
+bool gFailed = false;
+
+// Messages as the number and its inserts.
+void printDiagnostic(const orx::fe::FeDiagnostic &d) {
+  std::fprintf(stderr, "%d", d.number);
+  for (const auto &insert : d.inserts)
+    if (insert)
+      std::fprintf(stderr, " [%s]", insert->c_str());
+  std::fputc('\n', stderr);
+  if (d.level >= 8)
+    gFailed = true;
+}
+
+std::string typeText(orx::fe::FeType *t) { return t ? t->declText() : "-"; }
+
+std::string constText(const orx::fe::FeExpr *e) {
+  if (e->kindCode() == 47) {
+    const bool uns = e->type && e->type->isUnsignedType();
+    return uns ? std::to_string(static_cast<uint64_t>(e->integerValue()))
+               : std::to_string(e->integerValue());
+  }
+  return "-";
+}
+
+int run(int argc, char **argv) {
+  bool syntaxOnly = false;
+  std::string fixtureFile;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      usage(stdout);
+      return 0;
+    }
+    if (std::strcmp(argv[i], "--syntax") == 0) {
+      syntaxOnly = true;
+    } else if (std::strcmp(argv[i], "--fixture") == 0 && i + 1 < argc) {
+      fixtureFile = argv[++i];
+    } else {
+      usage(stderr);
+      return 2;
+    }
+  }
+  std::string fixtureText;
+  if (!fixtureFile.empty()) {
+    std::ifstream in(fixtureFile);
+    if (!in) {
+      std::fprintf(stderr, "cxxparse: cannot read the fixture %s\n", fixtureFile.c_str());
+      return 2;
+    }
+    std::ostringstream all;
+    all << in.rdbuf();
+    fixtureText = all.str();
+  }
+  orx::fe::FeIdentTables tables;
+  orx::fe::feSetIdentTables(&tables);
+  orx::fe::testing::FixtureSymbols fixture(fixtureText);
+
+  orx::fe::feSetDiagnosticSink(printDiagnostic);
+  feUseCatalogMessages();
+  std::unique_ptr<FeDriver> driver = feCreateDriver();
+  orx::fe::feEvaluatorOptions(driver->settings, driver->ppOptions);
+  orx::fe::FeOptionArg on;
+  on.on = true;
+  driver->receiverHolder.receiver->optCplusplusMode(on);
+  orx::fe::feApplyOptions(driver->settings, driver->ppOptions);
+  orx::fe::feOptionsDone(driver->settings);
+
+  orx::fe::FeTokenList list;
+  feBeginSource(list, nullptr);
+  orx::fe::FeParserContext &context = orx::fe::feParserContext();
+  context.tokens = &list;
+  orx::fe::feDiagnosticServices().currentToken = [&list] { return list.cursor; };
+
+  std::string line;
+  while (std::getline(std::cin, line)) {
+    orx::pp::ppPrimeTokenizer();
+    orx::pp::ppInsertText("\n");
+    orx::pp::ppInsertText(line.c_str());
+    orx::fe::feFreeTokenList(list);
+    orx::fe::feFetchTokens(list);
+    context.inConditional = false;
+    orx::fe::feCancelPendingMessage();
+    orx::fe::FeExpr *root = nullptr;
+    orx::fe::feStoreExpr(root, orx::fe::feParseExpression(0));
+    if (!root) {
+      orx::fe::feFlushPendingMessage();
+      std::printf("error\n");
+    } else if (list.cursor->kind != orx::fe::kFeEndOfInput) {
+      orx::fe::feReportAtToken(3090, orx::fe::feMessageText(3017), list.cursor->text().c_str());
+      std::printf("error\n");
+    } else if (syntaxOnly) {
+      std::printf("%s\n", cxxparse::parenText(root).c_str());
+    } else {
+      const std::string tree = cxxparse::parenText(root);
+      if (root->check(0, root))
+        std::printf("%s\t%s\t%s\n", tree.c_str(), typeText(root->type).c_str(),
+                    constText(root).c_str());
+      else
+        std::printf("%s\terror\n", tree.c_str());
+    }
+    orx::fe::feStoreExpr(root, nullptr);
+    // What is left of the line (after an error) is read and dropped.
+    while (list.cursor && list.cursor->kind != orx::fe::kFeEndOfInput) {
+      list.cursor = list.tail;
+      if (list.cursor->kind != orx::fe::kFeEndOfInput)
+        orx::fe::feFetchTokens(list);
+    }
+    std::fflush(stdout);
+  }
+  orx::fe::feFreeTokenList(list);
+  orx::fe::feTearDownFileLevel();
+  orx::fe::feDebugTypesClear();
+  orx::fe::feFunctionTypesClear();
+  orx::fe::feBuiltinTypeCacheClear();
+  orx::fe::feParserContext().tokens = nullptr;
+  orx::fe::feDiagnosticServices().currentToken = nullptr;
+  return gFailed ? 1 : 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  try {
+    const int rc = run(argc, argv);
+    orx::pp::ppTerminate();
+    return rc;
+  } catch (const orx::fe::FeStopException &) {
+    std::fprintf(stderr, "cxxparse: stopped after an unrecoverable message\n");
+    return 1;
+  } catch (const FeFatalStop &stop) {
+    std::fprintf(stderr, "cxxparse: stopped (%d)\n", stop.reason());
+    return FeFatalStop::code();
+  } catch (const orx::pp::PpFatalStop &stop) {
+    std::fprintf(stderr, "cxxparse: stopped (%d)\n", stop.code);
+    return FeFatalStop::code();
+  }
+}

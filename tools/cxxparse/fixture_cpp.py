@@ -1,0 +1,103 @@
+#!/usr/bin/python3
+"""Writes a C++ file equivalent to a symbol-source fixture, with each expression of EXPRS in a
+function of its own: `void probe_N() { (void)(E); }` on line FIRST+N."""
+import sys
+
+BUILTIN = {'v': 'void', 'c': 'char', 's': 'short', 'i': 'int', 'l': 'long', 'x': 'long long',
+           'f': 'float', 'd': 'double', 'r': 'long double', 'w': 'wchar_t', 'b': 'bool'}
+
+
+def decode(text, pos=0):
+    """(declarator pattern with %s for the name, next position) of an encoded type."""
+    c = text[pos]
+    if c in 'CV':
+        inner, pos = decode(text, pos + 1)
+        qual = 'const' if c == 'C' else 'volatile'
+        if inner.endswith(' %s') and not any(m in inner for m in '*&[('):
+            return qual + ' ' + inner, pos
+        return inner.replace('%s', qual + ' %s', 1), pos
+    if c == 'U' or c == 'S':
+        base, pos = decode(text, pos + 1)
+        return ('unsigned ' if c == 'U' else 'signed ') + base, pos
+    if c == 'P' or c == 'R':
+        inner, pos = decode(text, pos + 1)
+        mark = '*' if c == 'P' else '&'
+        return inner.replace('%s', '(' + mark + '%s)' if inner.endswith(']') or ')(' in inner
+                             or inner.endswith(')') else mark + '%s', 1), pos
+    if c == 'A':
+        end = text.index('_', pos)
+        n = text[pos + 1:end]
+        inner, pos = decode(text, end + 1)
+        return inner.replace('%s', '%s[' + n + ']', 1), pos
+    if c == 'F':
+        pos += 1
+        params = []
+        while text[pos] != '_':
+            if text[pos] == 'e':
+                params.append('...')
+                pos += 1
+                continue
+            p, pos = decode(text, pos)
+            params.append(p.replace('%s', ''))
+        ret, pos = decode(text, pos + 1)
+        return ret.replace('%s', '%s(' + ', '.join(params) + ')', 1), pos
+    if c.isdigit():
+        end = pos
+        while text[end].isdigit():
+            end += 1
+        n = int(text[pos:end])
+        return text[end:end + n] + ' %s', end + n
+    return BUILTIN[c] + ' %s', pos + 1
+
+
+def declare(encoded, name):
+    pattern, _ = decode(encoded)
+    return pattern.replace('%s', name)
+
+
+def cpp(fixture_lines):
+    out = []
+    classes = []
+    current = None
+    variables = []
+    for line in fixture_lines:
+        words = line.split()
+        if not words:
+            continue
+        if words[0] == 'class':
+            current = {'name': words[1], 'members': [], 'bases': []}
+            classes.append(current)
+        elif words[0] == 'enum':
+            out.append('enum %s { %s_0 };' % (words[1], words[1]))
+            current = None
+        elif words[0] == 'member' and current is not None:
+            static = 'static ' if len(words) > 4 and words[4] == 'static' else ''
+            current['members'].append(static + declare(words[2], words[1]) + ';')
+        elif words[0] == 'base' and current is not None:
+            current['bases'].append(('virtual ' if len(words) > 3 else '') + 'public ' + words[1])
+        elif words[0] == 'var':
+            variables.append(declare(words[2], words[1]) + ';')
+    for c in classes:
+        out.append('struct %s;' % c['name'])
+    for c in classes:
+        bases = ' : ' + ', '.join(c['bases']) if c['bases'] else ''
+        out.append('struct %s%s { %s };' % (c['name'], bases, ' '.join(c['members'])))
+    out.extend('extern ' + v for v in variables)
+    return out
+
+
+def main():
+    if len(sys.argv) != 3:
+        sys.exit('usage: fixture_cpp.py FIXTURE EXPRS > fixture.cpp')
+    with open(sys.argv[1]) as f:
+        lines = cpp(f.read().splitlines())
+    with open(sys.argv[2]) as f:
+        exprs = f.read().splitlines()
+    print('\n'.join(lines))
+    print('// probes start on line %d' % (len(lines) + 2))
+    for n, e in enumerate(exprs):
+        print('void probe_%d() { (void)(%s); }' % (n, e))
+
+
+if __name__ == '__main__':
+    main()

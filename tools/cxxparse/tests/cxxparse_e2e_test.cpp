@@ -1,0 +1,264 @@
+// cxxparse end to end: the grouping of every corpus and seeded expression against clang's AST,
+// the syntax failures with their messages, and hostile input.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string env(const char *name) {
+  const char *v = std::getenv(name);
+  return v ? v : "";
+}
+
+struct Output {
+  int status = -1;
+  std::string text;
+};
+
+Output capture(const std::string &cmd) {
+  Output o;
+  FILE *p = popen(cmd.c_str(), "r");
+  if (!p)
+    return o;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+    o.text.append(buf, n);
+  const int rc = pclose(p);
+  o.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+  return o;
+}
+
+std::vector<std::string> splitLines(const std::string &text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);)
+    out.push_back(l);
+  return out;
+}
+
+std::string noBlanks(const std::string &s) {
+  std::string out;
+  for (char c : s)
+    if (c != ' ' && c != '\t')
+      out += c;
+  return out;
+}
+
+class TempDir {
+public:
+  TempDir() {
+    char pattern[] = "/tmp/cxxparse_XXXXXX";
+    path = mkdtemp(pattern) ? pattern : "/tmp";
+  }
+  ~TempDir() { capture("rm -rf '" + path + "'"); }
+  std::string file(const std::string &name, const std::string &text) const {
+    const std::string p = path + "/" + name;
+    std::ofstream(p, std::ios::binary) << text;
+    return p;
+  }
+  std::string path;
+};
+
+std::string cxxparse() { return env("ORX_BIN_DIR") + "/cxxparse"; }
+std::string tools() { return env("ORX_SOURCE_DIR") + "/tools/cxxparse"; }
+std::string fixture() { return tools() + "/tests/fixture.txt"; }
+
+// Compares the parenthesised forms of cxxparse --syntax with clang's for every expression of
+// EXPRS that clang accepts; answers how many were compared.
+int compareWithClang(const std::string &exprs) {
+  TempDir dir;
+  const std::string in = dir.file("exprs.txt", exprs);
+  const std::string cpp = dir.path + "/fixture.cpp";
+  EXPECT_EQ(capture("/usr/bin/python3 " + tools() + "/fixture_cpp.py " + fixture() + " " + in +
+                    " > " + cpp)
+                .status,
+            0);
+  const Output theirs = capture("/usr/bin/python3 " + tools() + "/ast_paren.py " + cpp);
+  EXPECT_EQ(theirs.status, 0);
+  const Output ours =
+      capture(cxxparse() + " --syntax --fixture " + fixture() + " < " + in + " 2>/dev/null");
+  const std::vector<std::string> oursLines = splitLines(ours.text);
+  const std::vector<std::string> exprLines = splitLines(exprs);
+  EXPECT_EQ(oursLines.size(), exprLines.size());
+  int compared = 0;
+  for (const std::string &line : splitLines(theirs.text)) {
+    const size_t tab = line.find('\t');
+    const size_t n = std::stoul(line.substr(0, tab));
+    const std::string form = line.substr(tab + 1);
+    if (form == "REFUSED" || n >= oursLines.size())
+      continue;
+    ++compared;
+    EXPECT_EQ(noBlanks(oursLines[n]), noBlanks(form)) << exprLines[n];
+  }
+  return compared;
+}
+
+std::string readFile(const std::string &path) {
+  std::ifstream in(path);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+TEST(CxxparseOracle, CorpusGroupsAsClangDoes) {
+  const std::string corpus =
+      readFile(env("ORX_SOURCE_DIR") + "/debugger/eval-cxx/front/tests/parse/corpus.txt");
+  ASSERT_FALSE(corpus.empty());
+  EXPECT_GT(compareWithClang(corpus), 0);
+}
+
+class CxxparseRandom : public testing::TestWithParam<int> {};
+
+TEST_P(CxxparseRandom, SeededExpressionsGroupAsClangDoes) {
+  const Output exprs = capture("/usr/bin/python3 " + tools() + "/genexpr.py --seed " +
+                               std::to_string(GetParam()) + " --count 300");
+  ASSERT_EQ(exprs.status, 0);
+  EXPECT_GT(compareWithClang(exprs.text), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, CxxparseRandom, testing::Values(1, 2, 3, 4));
+
+// One expression through cxxparse: its output line and its messages.
+Output run(const std::string &expr, const std::string &flags, std::string *messages) {
+  TempDir dir;
+  const std::string in = dir.file("in.txt", expr + "\n");
+  const std::string err = dir.path + "/err.txt";
+  Output o = capture(cxxparse() + " " + flags + " < " + in + " 2>" + err);
+  *messages = readFile(err);
+  return o;
+}
+
+TEST(CxxparseSyntax, FailuresReportTheFurthestCandidate) {
+  struct Case {
+    const char *text;
+    const char *message; // number and inserts as cxxparse prints them
+  };
+  const Case cases[] = {
+      {"f(1,)", "3090 [expression] [)]"},
+      {"f(1 2", "3263 [,] [)] [2]"},
+      {"f(", "3263 [expression] [)] [end of input]"},
+      {"a[1", "3090 []] [end of input]"},
+      {"x.", "3090 [member name] [.]"},
+      {"x y", "3090 [end of input] [y]"},
+      {"a ? b", "3090 [:] [end of input]"},
+      {"(a", "3090 [)] [end of input]"},
+      {"a +", "3090 [expression] [end of input]"},
+      {"static_cast<int>(a)", "3090 [expression] [static_cast]"},
+      {"new () int", "3673 [int]"},
+  };
+  for (const Case &c : cases) {
+    std::string messages;
+    const Output o = run(c.text, "--syntax", &messages);
+    EXPECT_EQ(o.text, "error\n") << c.text;
+    EXPECT_EQ(messages, std::string(c.message) + "\n") << c.text;
+    EXPECT_EQ(o.status, 1) << c.text;
+  }
+}
+
+TEST(CxxparseSyntax, DialectFormsArePinned) {
+  std::string messages;
+  EXPECT_EQ(run("p : 10", "--syntax", &messages).text, "(p : 10)\n");
+  EXPECT_EQ(run("c ? p : 10", "--syntax", &messages).text, "(c ? p : 10)\n");
+  EXPECT_EQ(run("(int) a.b[1]", "--syntax", &messages).text, "((int) ((a.b)[1]))\n");
+  EXPECT_EQ(run("::x", "--syntax", &messages).text, "::x\n");
+  const std::string withFixture = "--syntax --fixture " + fixture();
+  EXPECT_EQ(run("(struct Foo *) ps", withFixture, &messages).text, "((Foo*) ps)\n");
+  EXPECT_EQ(run("(a) * p", withFixture, &messages).text, "(a * p)\n"); // a names a variable
+  // At the compatibility level the old array-size form of delete drops its count.
+  EXPECT_EQ(run("delete [n] p", "--syntax", &messages).text, "(delete[] p)\n");
+  EXPECT_EQ(run("new (p) int(3)", "--syntax", &messages).text, "(new (p) int(3))\n");
+  EXPECT_EQ(run("new (int)", "--syntax", &messages).text, "(new int)\n");
+  EXPECT_TRUE(messages.empty()) << messages;
+}
+
+TEST(CxxparseSyntax, CheckedOutputHasTypeAndValueColumns) {
+  std::string messages;
+  const Output o = run("1 + 2", "", &messages);
+  EXPECT_EQ(o.status, 0);
+  ASSERT_EQ(std::count(o.text.begin(), o.text.end(), '\t'), 2) << o.text;
+  EXPECT_EQ(o.text.substr(0, o.text.find('\t')), "(1 + 2)");
+}
+
+TEST(CxxparseHostile, DeepNestingEndsWithAMessage) {
+  const std::string deep[] = {
+      std::string(100000, '(') + "a" + std::string(100000, ')'),
+      std::string(100000, '-') + "a",
+      [] {
+        std::string s;
+        for (int i = 0; i < 100000; ++i)
+          s += "(int)";
+        return s + "a";
+      }(),
+      std::string(100000, '!') + "a",
+  };
+  for (const std::string &text : deep) {
+    std::string messages;
+    const Output o = run(text, "--syntax", &messages);
+    EXPECT_EQ(o.text, "error\n");
+    EXPECT_EQ(messages.substr(0, 5), "3090 ");
+    EXPECT_EQ(o.status, 1);
+  }
+  std::string messages;
+  EXPECT_EQ(run(std::string(200, '(') + "a" + std::string(200, ')'), "--syntax", &messages).text,
+            "a\n");
+}
+
+// Tokens dropped, doubled, swapped and lines cut short: every line ends with a tree or a
+// message, and the program with status 0 or 1.
+TEST(CxxparseHostile, MutatedCorpusNeverCrashes) {
+  const std::string corpus =
+      readFile(env("ORX_SOURCE_DIR") + "/debugger/eval-cxx/front/tests/parse/corpus.txt");
+  const std::vector<std::string> lines = splitLines(corpus);
+  std::string mutated;
+  unsigned seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7fff;
+  };
+  for (int round = 0; round < 3; ++round)
+    for (const std::string &line : lines) {
+      std::vector<std::string> words;
+      std::istringstream in(line);
+      for (std::string w; in >> w;)
+        words.push_back(w);
+      if (words.empty())
+        continue;
+      const size_t at = next() % words.size();
+      switch (next() % 4) {
+      case 0:
+        words.erase(words.begin() + static_cast<long>(at));
+        break;
+      case 1:
+        words.insert(words.begin() + static_cast<long>(at), words[at]);
+        break;
+      case 2:
+        std::swap(words[at], words[(at + 1) % words.size()]);
+        break;
+      default:
+        words.resize(at);
+        break;
+      }
+      std::string out;
+      for (const std::string &w : words)
+        out += w + " ";
+      mutated += out + "\n";
+    }
+  TempDir dir;
+  const std::string in = dir.file("mutated.txt", mutated);
+  const Output o = capture(cxxparse() + " --syntax < " + in + " 2>/dev/null");
+  EXPECT_TRUE(o.status == 0 || o.status == 1) << o.status;
+  EXPECT_EQ(splitLines(o.text).size(), splitLines(mutated).size());
+}
+
+} // namespace
