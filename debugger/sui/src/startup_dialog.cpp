@@ -60,7 +60,6 @@ template <typename Control> void enableIf(const std::unique_ptr<Control> &contro
     control->enable(on);
 }
 
-bool isOn(const std::unique_ptr<ICheckBox> &box) { return box && box->isSelected(); }
 bool usable(const std::unique_ptr<IEntryField> &f) { return f && f->isEnabled(); }
 
 } // namespace

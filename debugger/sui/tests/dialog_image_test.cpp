@@ -13,7 +13,7 @@
 namespace {
 
 // WINDOW's rectangle in FRAME's image, less INSET on every side.
-RECT inImage(HWND frame, HWND window, long inset) {
+RECT inImage(HWND frame, HWND window, LONG inset) {
   RECT r{};
   GetWindowRect(window, &r);
   POINT a{r.left, r.top}, b{r.right, r.bottom};
@@ -27,7 +27,8 @@ RECT inImage(HWND frame, HWND window, long inset) {
 std::vector<RECT> textBoxes(IFrameWindow &frame) {
   std::vector<RECT> boxes;
   const IRectangle client = frame.clientRect();
-  boxes.push_back(RECT{0, 0, frame.size().width(), client.minPoint().y()});
+  boxes.push_back(RECT{0, 0, static_cast<LONG>(frame.size().width()),
+                       static_cast<LONG>(client.minPoint().y())});
   std::vector<IWindow *> pending = frame.children();
   while (!pending.empty()) {
     IWindow *window = pending.back();
