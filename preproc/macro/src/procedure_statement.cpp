@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pp::macro {
@@ -280,8 +281,24 @@ void statementEnd() {
   }
   const InvocationForm form{s.option_statement || s.option_keys || r.language_mode != 0,
                             !positional};
+  // The label a forward %GOTO searched for cannot name the procedure.
+  std::string searched;
+  if (const int32_t found = r.parser.found_label - 1;
+      found >= first_label && found >= 0 && found < s.stack_top && entryKind(found) == SE_LABEL) {
+    searched = entryName(found);
+    if (searched ==
+        std::string_view(r.parser.searched_label, static_cast<size_t>(r.parser.searched_length)))
+      report(8677, searched.data(), static_cast<int32_t>(searched.size()));
+    else
+      searched.clear();
+  }
+  r.parser.found_label = 0;
   bool defined = false;
   for (const std::string &name : labels) {
+    if (!searched.empty() && name == searched) {
+      searched.clear();
+      continue;
+    }
     if (!defineEntryName(name.data(), static_cast<int32_t>(name.size()), form))
       continue;
     defined = true;

@@ -581,6 +581,35 @@ TEST_F(ProcedureStatement, NoEntryNameGives8618) {
   EXPECT_EQ(issued(), std::vector<int32_t>{8618});
 }
 
+TEST_F(ProcedureStatement, TheLabelThatEndedAGotoSearchGives8677AndNamesNothing) {
+  pp::macro::pushNameEntry(SE_LABEL, "A");
+  const int32_t b = pp::macro::pushNameEntry(SE_LABEL, "B");
+  state_.statement.procedure_base = state_.statement.stack_top;
+  state_.parser.found_label = b + 1;
+  std::memcpy(state_.parser.searched_label, "B", 1);
+  state_.parser.searched_length = 1;
+  ZAMKDEF(435);
+  ZAMKERPT();
+  ASSERT_EQ(compiler_.messages().size(), 1u);
+  EXPECT_EQ(compiler_.messages()[0].number, 8677);
+  EXPECT_EQ(compiler_.messages()[0].inserts[0], "1=''B''");
+  EXPECT_GE(entryOf("A", state_.global_dictionary), 0);
+  EXPECT_LT(entryOf("B", state_.global_dictionary), 0);
+  EXPECT_EQ(state_.parser.found_label, 0);
+}
+
+TEST_F(ProcedureStatement, AnOlderSearchsLabelAtTheSameOffsetIsNoMatch) {
+  const int32_t a = pp::macro::pushNameEntry(SE_LABEL, "A");
+  state_.statement.procedure_base = state_.statement.stack_top;
+  state_.parser.found_label = a + 1;
+  std::memcpy(state_.parser.searched_label, "Z", 1);
+  state_.parser.searched_length = 1;
+  ZAMKDEF(435);
+  ZAMKERPT();
+  EXPECT_TRUE(compiler_.messages().empty());
+  EXPECT_GE(entryOf("A", state_.global_dictionary), 0);
+}
+
 TEST_F(ProcedureStatement, UnderKtwregTheEntryNameIsAlsoInTheProceduresDictionary) {
   state_.language_mode = 2;
   labels({"P"});
