@@ -458,6 +458,8 @@ using namespace pp::macro;
 
 extern "C" void ZAMKDEF(int16_t action) {
   STMT_COMPILER_STATE &s = stm();
+  if (action != 341 && !(run().compiling_procedure && run().current_pass > 1))
+    return; // a definition passed over in skipped open code records nothing
   switch (action) {
   case 341: {
     // The procedure parser compiles the definition, or passes over it while open code skips.

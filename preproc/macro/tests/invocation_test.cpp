@@ -610,6 +610,24 @@ TEST_F(ProcedureStatement, AnOlderSearchsLabelAtTheSameOffsetIsNoMatch) {
   EXPECT_GE(entryOf("A", state_.global_dictionary), 0);
 }
 
+TEST_F(ProcedureStatement, APassedOverDefinitionRecordsNothing) {
+  // As in skipped open code: no definition is current.
+  state_.current_pass = 1;
+  state_.compiling_procedure = 0;
+  uint8_t *open = ZAMKUTR(state_.pass_table, 0);
+  const uint8_t state1 = open[PT_STATE1], state2 = open[PT_STATE2];
+  const int32_t top = state_.statement.stack_top;
+  state_.procedure_token.value = 2;
+  for (const int16_t action : {485, 487, 437, 438, 281, 440, 70, 73, 435})
+    ZAMKDEF(action);
+  EXPECT_EQ(open[PT_STATE1], state1);
+  EXPECT_EQ(open[PT_STATE2], state2);
+  EXPECT_EQ(state_.statement.stack_top, top);
+  EXPECT_FALSE(state_.statement.option_trace);
+  ZAMKERPT();
+  EXPECT_TRUE(compiler_.messages().empty());
+}
+
 TEST_F(ProcedureStatement, UnderKtwregTheEntryNameIsAlsoInTheProceduresDictionary) {
   state_.language_mode = 2;
   labels({"P"});
