@@ -496,6 +496,21 @@ protected:
       out.push_back(m.number);
     return out;
   }
+  // The statement's labels, the one at FOUND having ended a forward %GOTO's search for SEARCHED;
+  // then the statement's end and the report.
+  void endSearchAt(const std::vector<std::string> &names, size_t found,
+                   const std::string &searched) {
+    for (size_t k = 0; k < names.size(); ++k) {
+      const int32_t at = pp::macro::pushNameEntry(SE_LABEL, names[k]);
+      if (k == found)
+        state_.parser.found_label = at + 1;
+    }
+    state_.statement.procedure_base = state_.statement.stack_top;
+    std::memcpy(state_.parser.searched_label, searched.data(), searched.size());
+    state_.parser.searched_length = static_cast<int32_t>(searched.size());
+    ZAMKDEF(435);
+    ZAMKERPT();
+  }
   int32_t number_ = 0;
   int16_t dictionary_ = 0;
 };
@@ -582,14 +597,7 @@ TEST_F(ProcedureStatement, NoEntryNameGives8618) {
 }
 
 TEST_F(ProcedureStatement, TheLabelThatEndedAGotoSearchGives8677AndNamesNothing) {
-  pp::macro::pushNameEntry(SE_LABEL, "A");
-  const int32_t b = pp::macro::pushNameEntry(SE_LABEL, "B");
-  state_.statement.procedure_base = state_.statement.stack_top;
-  state_.parser.found_label = b + 1;
-  std::memcpy(state_.parser.searched_label, "B", 1);
-  state_.parser.searched_length = 1;
-  ZAMKDEF(435);
-  ZAMKERPT();
+  endSearchAt({"A", "B"}, 1, "B");
   ASSERT_EQ(compiler_.messages().size(), 1u);
   EXPECT_EQ(compiler_.messages()[0].number, 8677);
   EXPECT_EQ(compiler_.messages()[0].inserts[0], "1=''B''");
@@ -599,13 +607,7 @@ TEST_F(ProcedureStatement, TheLabelThatEndedAGotoSearchGives8677AndNamesNothing)
 }
 
 TEST_F(ProcedureStatement, AnOlderSearchsLabelAtTheSameOffsetIsNoMatch) {
-  const int32_t a = pp::macro::pushNameEntry(SE_LABEL, "A");
-  state_.statement.procedure_base = state_.statement.stack_top;
-  state_.parser.found_label = a + 1;
-  std::memcpy(state_.parser.searched_label, "Z", 1);
-  state_.parser.searched_length = 1;
-  ZAMKDEF(435);
-  ZAMKERPT();
+  endSearchAt({"A"}, 0, "Z");
   EXPECT_TRUE(compiler_.messages().empty());
   EXPECT_GE(entryOf("A", state_.global_dictionary), 0);
 }
