@@ -83,6 +83,7 @@ struct OPEN_CODE_PARSER {
   uint16_t search_dos;   // %DO groups opened during a label search
   int32_t searched_length;
   char searched_label[100]; // the target of a pending forward %GOTO
+  int32_t found_label;      // 1 + stack offset of the label entry that ended a search, 0: none
 };
 
 // The open-code parser: parses from START_STATE (1: the grammar's start) to the end of the input.

@@ -92,4 +92,8 @@ bool defineEntryName(const char *name, int32_t length, InvocationForm form);
 // begun with an empty parameter list. Answers the procedure's number.
 int32_t startProcedureDefinition();
 
+// After the procedure parser: lists, checks and reports procedure NUMBER, discards it when it was
+// compiled with an error, and makes open code current again.
+void finishProcedureDefinition(int32_t number);
+
 } // namespace pp::macro

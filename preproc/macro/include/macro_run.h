@@ -79,7 +79,9 @@ struct MACRO_RUN_STATE {
   int32_t pass_count;
   int32_t pass_room; // entries the pass table has room for
   int32_t current_pass;
-  char current_name[100]; // the statement compiler's current name
+  uint8_t procedure_available; // a procedure was defined without error
+  uint8_t compiling_procedure; // a definition is being compiled into the current entry
+  char current_name[100];      // the statement compiler's current name
   int32_t current_name_length;
 
   // Text tables and temporaries.

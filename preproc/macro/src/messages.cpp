@@ -1,6 +1,7 @@
 // Recording messages with their severities, the message queue of open code, immediate messages
 // and the message report.
 #include "macro_activation.h"
+#include "macro_procedures.h"
 #include "macro_storage.h"
 
 #include <algorithm>
@@ -194,6 +195,15 @@ void ZAMKERRS(ZAMK_ERROR_REQUEST *request) {
     r.highest_return_code = 16;
     break;
   }
+  }
+  if (r.compiling_procedure && r.current_pass > 1) {
+    // A procedure being compiled counts its messages; an error discards it at its end.
+    uint8_t *procedure = procedureEntry(r.current_pass);
+    store<int16_t>(procedure + PT_MESSAGE_COUNT,
+                   static_cast<int16_t>(std::min<int32_t>(
+                       load<int16_t>(procedure + PT_MESSAGE_COUNT) + 1, INT16_MAX)));
+    if (severity >= 2)
+      procedure[PT_STATE1] |= PS1_ERROR;
   }
   if (r.activation)
     enqueue(*request, severity);

@@ -70,6 +70,7 @@ void ZAMKELBL(int16_t rule) {
   OPEN_CODE_PARSER &p = prs();
   MACRO_DRIVER_STATE &d = run().driver;
   const std::string name = labelToken();
+  const bool found = d.label_search;
   if (d.label_search) {
     if (name != std::string_view(p.searched_label, static_cast<size_t>(p.searched_length)))
       return;
@@ -77,7 +78,9 @@ void ZAMKELBL(int16_t rule) {
     p.search_dos = 0;
   }
   defineLabel(name);
-  pushNameEntry(SE_LABEL, name);
+  const int32_t at = pushNameEntry(SE_LABEL, name);
+  if (found)
+    p.found_label = at + 1; // a procedure's entry name cannot be a %GOTO target
 }
 
 void ZAMKEGO(int16_t) {

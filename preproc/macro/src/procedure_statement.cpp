@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pp::macro {
@@ -280,9 +281,40 @@ void statementEnd() {
   }
   const InvocationForm form{s.option_statement || s.option_keys || r.language_mode != 0,
                             !positional};
+  // The label a forward %GOTO searched for cannot name the procedure.
+  std::string searched;
+  if (const int32_t found = r.parser.found_label - 1;
+      found >= first_label && found >= 0 && found < s.stack_top && entryKind(found) == SE_LABEL) {
+    searched = entryName(found);
+    if (searched ==
+        std::string_view(r.parser.searched_label, static_cast<size_t>(r.parser.searched_length)))
+      report(8677, searched.data(), static_cast<int32_t>(searched.size()));
+    else
+      searched.clear();
+  }
+  r.parser.found_label = 0;
   bool defined = false;
-  for (const std::string &name : labels)
-    defined |= defineEntryName(name.data(), static_cast<int32_t>(name.size()), form);
+  for (const std::string &name : labels) {
+    if (!searched.empty() && name == searched) {
+      searched.clear();
+      continue;
+    }
+    if (!defineEntryName(name.data(), static_cast<int32_t>(name.size()), form))
+      continue;
+    defined = true;
+    if (r.language_mode == 2) {
+      // Under DEFAULT(KTWREG) the procedure knows its own names.
+      DICT_REQUEST own{};
+      own.table = load<int16_t>(current() + PT_DICTIONARY);
+      own.function = DF_ATTRIBUTES | DF_NO_XREF;
+      own.attributes[0] = DK_PROCEDURE;
+      own.attributes[2] = static_cast<uint8_t>((form.statement ? DA2_STATEMENT_FORM : 0) |
+                                               (form.no_parameters ? DA2_NO_PARAMETERS : 0));
+      own.name_length = static_cast<int32_t>(name.size());
+      std::memcpy(own.name, name.data(), name.size());
+      ZAMKUDIC(&own);
+    }
+  }
   if (!defined)
     report(8618);
 
@@ -327,6 +359,50 @@ void defaultString() {
   store<int32_t>(e + 12, length);
 }
 
+// 8693 or 8698 naming the key whose default or continuation is in error; 8696 with no key.
+void keyError(int32_t message) {
+  const int32_t at = topEntry();
+  if (at >= 0 && at >= stm().procedure_base &&
+      (entryKind(at) == PE_NAME || entryKind(at) == PE_DEFAULT_NAME)) {
+    const std::string key = entryName(at);
+    report(message, key.data(), static_cast<int32_t>(key.size()));
+  } else {
+    report(8696);
+  }
+}
+
+// Frees a chain of text tables linked through their headers.
+void freeChain(int16_t table) {
+  while (table != 0) {
+    const int16_t next = load<int16_t>(ZAMKUTR(table, TT_NEXT));
+    ZAMKUFLB(table);
+    table = next;
+  }
+}
+
+// A procedure compiled with errors: its code, texts, temporaries, data and dictionary go; the
+// entry stays, marked in error.
+void discardProcedure(uint8_t *e) {
+  freeChain(load<int16_t>(e + PT_FIRST_CODE_TABLE));
+  freeChain(load<int16_t>(e + PT_CHAIN_FIRST));
+  for (const int32_t field : {PT_TEMPORARY_SLOTS, PT_DATA_TABLE})
+    if (const int16_t t = load<int16_t>(e + field); t != 0)
+      ZAMKUFLB(t);
+  if (const int16_t d = load<int16_t>(e + PT_DICTIONARY); d != 0) {
+    const uint8_t *h = ZAMKUTR(d, 0);
+    const int16_t xref = load<int16_t>(h + DH_XREF_TABLE);
+    const int16_t storage = load<int16_t>(h + DH_STORAGE_TABLE);
+    if (xref != 0)
+      ZAMKUFLB(xref);
+    if (storage != 0)
+      ZAMKUFLB(storage);
+    ZAMKUFLB(d);
+  }
+  for (const int32_t field : {PT_FIRST_CODE_TABLE, PT_CHAIN_FIRST, PT_CHAIN_CURRENT,
+                              PT_TEMPORARY_SLOTS, PT_DATA_TABLE, PT_DICTIONARY})
+    store<int16_t>(e + field, 0);
+}
+
 void relabelTop(int16_t kind) {
   if (topEntry() >= 0)
     store<int16_t>(entryAt(topEntry()), kind);
@@ -341,7 +417,39 @@ int32_t startProcedureDefinition() {
   ZAMKUDAL(&control);
   store<int16_t>(current() + PT_DICTIONARY, control.dictionary);
   beginParameterList();
+  r.compiling_procedure = 1;
   return number;
+}
+
+void finishProcedureDefinition(int32_t number) {
+  MACRO_RUN_STATE &r = run();
+  STMT_COMPILER_STATE &s = stm();
+  while (s.stack_top > s.procedure_base && topEntry() >= 0)
+    popEntry();
+  if (r.xref_on)
+    ZAMKXREF(load<int16_t>(procedureEntry(number) + PT_DICTIONARY));
+  if (r.language_mode == 0) {
+    const uint8_t flags = procedureEntry(number)[PT_STATE2];
+    if (flags & PS2_RETURNS) {
+      if (flags & PS2_ANSWER)
+        report(8607);
+      if (!(flags & PS2_RETURN))
+        report(8324);
+    } else if (flags & PS2_RETURN_VALUE) {
+      report(8652);
+      if (flags & PS2_ANSWER)
+        report(8607);
+    }
+  }
+  if (load<int16_t>(procedureEntry(number) + PT_MESSAGE_COUNT) > 0)
+    ZAMKERPT();
+  uint8_t *e = procedureEntry(number);
+  if (e[PT_STATE1] & PS1_ERROR)
+    discardProcedure(e);
+  else
+    r.procedure_available = 1;
+  r.compiling_procedure = 0;
+  r.current_pass = 1;
 }
 
 } // namespace pp::macro
@@ -350,14 +458,19 @@ using namespace pp::macro;
 
 extern "C" void ZAMKDEF(int16_t action) {
   STMT_COMPILER_STATE &s = stm();
+  if (action != 341 && !(run().compiling_procedure && run().current_pass > 1))
+    return; // a definition passed over in skipped open code records nothing
   switch (action) {
-  case 341:
+  case 341: {
     // The procedure parser compiles the definition, or passes over it while open code skips.
-    if (!run().driver.label_search && !run().parser.false_branch)
-      startProcedureDefinition();
+    const bool define = !run().driver.label_search && !run().parser.false_branch;
+    const int32_t number = define ? startProcedureDefinition() : 0;
     s.procedure_base = s.stack_top;
     ZAMKDPAR();
+    if (define)
+      finishProcedureDefinition(number);
     break;
+  }
   case 486:
   case 279:
     relabelTop(action);
@@ -397,6 +510,18 @@ extern "C" void ZAMKDEF(int16_t action) {
     break;
   case 73:
     report(8694);
+    break;
+  case 70:
+    report(8695); // an element of the key list
+    break;
+  case 71:
+    report(8751); // a key or position group
+    break;
+  case 72:
+    keyError(8693); // a key's default
+    break;
+  case 74:
+    keyError(8698); // something unexpected after a key's name
     break;
   default:
     break;

@@ -444,6 +444,7 @@ protected:
   }
   void TearDown() override {
     state_.current_pass = 1;
+    state_.compiling_procedure = 0;
     Invocation::TearDown();
   }
   uint8_t *entry() { return ZAMKUTR(state_.pass_table, (number_ - 1) * PT_ENTRY_SIZE); }
@@ -494,6 +495,21 @@ protected:
     for (const auto &m : compiler_.messages())
       out.push_back(m.number);
     return out;
+  }
+  // The statement's labels, the one at FOUND having ended a forward %GOTO's search for SEARCHED;
+  // then the statement's end and the report.
+  void endSearchAt(const std::vector<std::string> &names, size_t found,
+                   const std::string &searched) {
+    for (size_t k = 0; k < names.size(); ++k) {
+      const int32_t at = pp::macro::pushNameEntry(SE_LABEL, names[k]);
+      if (k == found)
+        state_.parser.found_label = at + 1;
+    }
+    state_.statement.procedure_base = state_.statement.stack_top;
+    std::memcpy(state_.parser.searched_label, searched.data(), searched.size());
+    state_.parser.searched_length = static_cast<int32_t>(searched.size());
+    ZAMKDEF(435);
+    ZAMKERPT();
   }
   int32_t number_ = 0;
   int16_t dictionary_ = 0;
@@ -578,6 +594,160 @@ TEST_F(ProcedureStatement, NoEntryNameGives8618) {
   labels({});
   ZAMKDEF(435);
   EXPECT_EQ(issued(), std::vector<int32_t>{8618});
+}
+
+TEST_F(ProcedureStatement, TheLabelThatEndedAGotoSearchGives8677AndNamesNothing) {
+  endSearchAt({"A", "B"}, 1, "B");
+  ASSERT_EQ(compiler_.messages().size(), 1u);
+  EXPECT_EQ(compiler_.messages()[0].number, 8677);
+  EXPECT_EQ(compiler_.messages()[0].inserts[0], "1=''B''");
+  EXPECT_GE(entryOf("A", state_.global_dictionary), 0);
+  EXPECT_LT(entryOf("B", state_.global_dictionary), 0);
+  EXPECT_EQ(state_.parser.found_label, 0);
+}
+
+TEST_F(ProcedureStatement, AnOlderSearchsLabelAtTheSameOffsetIsNoMatch) {
+  endSearchAt({"A"}, 0, "Z");
+  EXPECT_TRUE(compiler_.messages().empty());
+  EXPECT_GE(entryOf("A", state_.global_dictionary), 0);
+}
+
+TEST_F(ProcedureStatement, APassedOverDefinitionRecordsNothing) {
+  // As in skipped open code: no definition is current.
+  state_.current_pass = 1;
+  state_.compiling_procedure = 0;
+  uint8_t *open = ZAMKUTR(state_.pass_table, 0);
+  const uint8_t state1 = open[PT_STATE1], state2 = open[PT_STATE2];
+  const int32_t top = state_.statement.stack_top;
+  state_.procedure_token.value = 2;
+  for (const int16_t action : {485, 487, 437, 438, 281, 440, 70, 73, 435})
+    ZAMKDEF(action);
+  EXPECT_EQ(open[PT_STATE1], state1);
+  EXPECT_EQ(open[PT_STATE2], state2);
+  EXPECT_EQ(state_.statement.stack_top, top);
+  EXPECT_FALSE(state_.statement.option_trace);
+  ZAMKERPT();
+  EXPECT_TRUE(compiler_.messages().empty());
+}
+
+TEST_F(ProcedureStatement, UnderKtwregTheEntryNameIsAlsoInTheProceduresDictionary) {
+  state_.language_mode = 2;
+  labels({"P"});
+  ZAMKDEF(435);
+  const int32_t own = entryOf("P");
+  ASSERT_GE(own, 0);
+  EXPECT_TRUE(ZAMKUTR(dictionary_, own)[DE_KIND] & DK_PROCEDURE);
+  EXPECT_GE(entryOf("P", state_.global_dictionary), 0);
+}
+
+TEST_F(ProcedureStatement, InTheNormalModeTheEntryNameIsNotInTheProceduresDictionary) {
+  labels({"P"});
+  ZAMKDEF(435);
+  EXPECT_LT(entryOf("P"), 0);
+}
+
+struct KeyErrorCase {
+  const char *name;
+  int16_t action;
+  const char *key; // on the stack before the error, "" none
+  int32_t number;
+  std::string insert;
+};
+
+class KeyErrors : public ProcedureStatement, public ::testing::WithParamInterface<KeyErrorCase> {};
+
+TEST_P(KeyErrors, AreReported) {
+  const KeyErrorCase &c = GetParam();
+  labels({"K"});
+  ZAMKDEF(441);
+  if (*c.key)
+    name(c.key);
+  ZAMKDEF(c.action);
+  ZAMKERPT();
+  ASSERT_EQ(compiler_.messages().size(), 1u);
+  EXPECT_EQ(compiler_.messages()[0].number, c.number);
+  const auto &inserts = compiler_.messages()[0].inserts;
+  EXPECT_EQ(inserts.empty() ? std::string() : inserts[0], c.insert);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyErrors,
+    ::testing::Values(KeyErrorCase{"ListElement", 70, "", 8695, "1='.'"},
+                      KeyErrorCase{"KeyOrGroup", 71, "", 8751, "1='.'"},
+                      KeyErrorCase{"DefaultOfAKey", 72, "OPT", 8693, "1=''OPT''"},
+                      KeyErrorCase{"DefaultWithoutKey", 72, "", 8696, "1='.'"},
+                      KeyErrorCase{"AfterAKeyName", 74, "OPT", 8698, "1=''OPT''"},
+                      KeyErrorCase{"AfterNoKeyName", 74, "", 8696, "1='.'"},
+                      KeyErrorCase{"Statement", 73, "", 8694, "1='.'"}),
+    [](const ::testing::TestParamInfo<KeyErrorCase> &info) {
+      return std::string(info.param.name);
+    });
+
+struct FinishCase {
+  const char *name;
+  int16_t mode;
+  uint8_t flags; // the second state byte the body left
+  std::vector<int32_t> messages;
+};
+
+class DefinitionEnd : public ProcedureStatement,
+                      public ::testing::WithParamInterface<FinishCase> {};
+
+TEST_P(DefinitionEnd, ChecksReturnsAgainstTheBody) {
+  const FinishCase &c = GetParam();
+  state_.language_mode = c.mode;
+  labels({"P"});
+  ZAMKDEF(435);
+  entry()[PT_STATE2] |= c.flags;
+  pp::macro::finishProcedureDefinition(number_);
+  std::vector<int32_t> numbers;
+  for (const auto &m : compiler_.messages())
+    numbers.push_back(m.number);
+  EXPECT_EQ(numbers, c.messages);
+  // A warning (8324) keeps the procedure, an error (86xx) discards it; open code is current.
+  const bool kept =
+      std::all_of(c.messages.begin(), c.messages.end(), [](int32_t n) { return n < 8600; });
+  EXPECT_EQ(state_.current_pass, 1);
+  EXPECT_EQ(bool(state_.procedure_available), kept);
+  EXPECT_EQ(load<int16_t>(entry() + PT_DICTIONARY), kept ? dictionary_ : 0);
+  EXPECT_EQ(pp::macro::tableEntry(dictionary_).block != nullptr, kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Returns, DefinitionEnd,
+    ::testing::Values(FinishCase{"ReturnsWithoutReturn", 0, PS2_RETURNS, {8324}},
+                      FinishCase{"ReturnsWithReturn", 0, PS2_RETURNS | PS2_RETURN, {}},
+                      FinishCase{
+                          "ReturnsWithAnswer", 0, PS2_RETURNS | PS2_RETURN | PS2_ANSWER, {8607}},
+                      FinishCase{"ValueWithoutReturns", 0, PS2_RETURN | PS2_RETURN_VALUE, {8652}},
+                      FinishCase{"ValueAndAnswerWithoutReturns",
+                                 0,
+                                 PS2_RETURN | PS2_RETURN_VALUE | PS2_ANSWER,
+                                 {8652, 8607}},
+                      FinishCase{"AnswerAloneWithoutReturns", 0, PS2_ANSWER, {}},
+                      FinishCase{"PlainReturnWithoutReturns", 0, PS2_RETURN, {}},
+                      FinishCase{"KtwChecksNothing", 1, PS2_RETURNS, {}}),
+    [](const ::testing::TestParamInfo<FinishCase> &info) { return std::string(info.param.name); });
+
+TEST_F(ProcedureStatement, AnErrorDiscardsTheProcedureAndKeepsItsEntry) {
+  labels({"P"});
+  name("X", 486);
+  ZAMKDEF(73); // 8694: an error
+  ZAMKDEF(435);
+  const int16_t code = load<int16_t>(entry() + PT_FIRST_CODE_TABLE);
+  ASSERT_NE(code, 0);
+  EXPECT_TRUE(entry()[PT_STATE1] & PS1_ERROR);
+  EXPECT_EQ(load<int16_t>(entry() + PT_MESSAGE_COUNT), 1);
+  pp::macro::finishProcedureDefinition(number_);
+  ASSERT_EQ(compiler_.messages().size(), 1u); // reported at the procedure's end
+  EXPECT_EQ(compiler_.messages()[0].number, 8694);
+  EXPECT_EQ(state_.current_pass, 1);
+  EXPECT_FALSE(state_.procedure_available);
+  EXPECT_EQ(pp::macro::tableEntry(dictionary_).block, nullptr);
+  EXPECT_EQ(pp::macro::tableEntry(code).block, nullptr);
+  EXPECT_EQ(load<int16_t>(entry() + PT_DICTIONARY), 0);
+  EXPECT_EQ(load<int16_t>(entry() + PT_FIRST_CODE_TABLE), 0);
+  EXPECT_EQ(state_.pass_count, number_);
 }
 
 class DefaultStrings : public ProcedureStatement {
