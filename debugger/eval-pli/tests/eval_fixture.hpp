@@ -2,6 +2,10 @@
 // run-time blocks in its memory.
 #pragma once
 
+#ifdef EVALPLI_LOADED
+#include "loaded_fixture.hpp"
+#else
+
 #include "fake_services.hpp"
 #include "pli_eval.hpp"
 #include "plisym.hpp"
@@ -59,3 +63,10 @@ protected:
   plifake::FakeServices engine_;
   DbgExprServiceTable services_{};
 };
+
+// What only the module shows: its failure numbers, message inserts and pools.
+#define EXPECT_FAILURE(n) EXPECT_EQ(plieval::lastMessage(), n)
+#define EXPECT_INSERT(n, text) EXPECT_EQ(plieval::insertText(n), text)
+#define EXPECT_POOL_EQ(a, b) EXPECT_EQ(a, b)
+
+#endif
