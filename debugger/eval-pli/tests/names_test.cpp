@@ -224,6 +224,21 @@ TEST_F(Names, ComparisonEdges) {
   expectTests(cases);
 }
 
+// The shorter GRAPHIC operand is padded with the run time's double-byte blank
+// (0x8140), not with zeros nor with single-byte blanks.
+TEST_F(Names, GraphicComparisonsPadWithTheDoubleByteBlank) {
+  load("DCL G GRAPHIC(2); DCL H GRAPHIC(2); DCL K GRAPHIC(2);");
+  poke("G", {0x82, 0x60, 0x81, 0x40});
+  poke("H", {0x82, 0x60, 0x81, 0x3F});
+  poke("K", {0x82, 0x60, 0x81, 0x41});
+  const TestCase cases[] = {
+      {"G = '8260'GX", 8, 0},     {"'8260'GX = G", 8, 0},       {"H < '8260'GX", 8, 0},
+      {"K > '8260'GX", 8, 0},     {"H = '8260'GX", 9, 0},       {"'8260'GX < K", 8, 0},
+      {"G = '82608140'GX", 8, 0}, {"G ^= '8260'GX || H", 8, 0},
+  };
+  expectTests(cases);
+}
+
 #ifndef EVALPLI_LOADED // the module's pools
 // Failures after the body took keep-pool blocks (copies of records,
 // descriptors and values) give every one of them back.
