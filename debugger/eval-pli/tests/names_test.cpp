@@ -239,6 +239,23 @@ TEST_F(Names, GraphicComparisonsPadWithTheDoubleByteBlank) {
   expectTests(cases);
 }
 
+// A concatenation longer than 32,767 characters is refused; one of 32,766 is made.
+TEST_F(Names, ConcatenationLengthLimit) {
+  load("DCL A CHAR(16384); DCL B CHAR(16384); DCL C CHAR(16383); DCL D CHAR(16383);");
+  poke("C", plisym::Bytes(16383, 'c'));
+  poke("D", plisym::Bytes(16383, 'd'));
+  EXPECT_EQ(evaluate("A || B"), 33);
+  EXPECT_FAILURE(1124);
+  EXP_OPERAND result{};
+  ASSERT_EQ(evaluate("C || D", &result), 32);
+  ASSERT_NE(result.extent, nullptr);
+  EXPECT_EQ(result.extent->str.length, 32766u);
+  const auto *data = static_cast<const uint8_t *>(result.data);
+  EXPECT_EQ(data[16382], 'c');
+  EXPECT_EQ(data[16383], 'd');
+  EXPECT_EQ(test("C || D = C || D"), 8);
+}
+
 #ifndef EVALPLI_LOADED // the module's pools
 // Failures after the body took keep-pool blocks (copies of records,
 // descriptors and values) give every one of them back.
