@@ -239,6 +239,35 @@ TEST_F(Names, GraphicComparisonsPadWithTheDoubleByteBlank) {
   expectTests(cases);
 }
 
+// Constants: bit operators, a character string as a number, EBCDIC texts.
+TEST_F(Names, ConstantOperands) {
+  const struct {
+    const char *text;
+    uint8_t option8;
+    const char *bytes;
+  } cases[] = {
+      {"'0101'B & '11'B", 0x20, "40"}, {"-'12'", 0x20, "000000000000012D"}, // FIXED DECIMAL(15)
+      {"'AB'", 0x20, "4142"},          {"'AB'", 0xA0, "C1C2"},
+      {"'C1C2'X", 0xA0, "C1C2"},       {"'a' || 'b'", 0xA0, "8182"},
+  };
+  for (const auto &c : cases) {
+    load("DCL X FIXED BIN(15);", c.option8);
+    ExprIntRep rep = nullptr;
+    ASSERT_EQ(DBGBUILDEXPRINTREP(c.text, kInner, 0, 0, &rep), 0) << c.text;
+    EvalResultInfo result = nullptr;
+    const char *message = nullptr;
+    ASSERT_EQ(DBGEVALUATEEXPR(rep, kInner, &result, &message), 32) << c.text;
+    EXPECT_EQ(hexOf(resultOf(result)->operand->data, std::strlen(c.bytes) / 2), c.bytes) << c.text;
+    DBGFREEEVALRESULTINFO(result);
+    DBGFREEEXPRINTREP(rep);
+    TearDown();
+    SetUp();
+  }
+  load("DCL X FIXED BIN(15);", 0xA0);
+  EXPECT_EQ(test("'AB' = 'C1C2'X"), 8);
+  EXPECT_EQ(test("'AB' > 'ab'"), 8); // EBCDIC order: capitals after small letters
+}
+
 // A concatenation longer than 32,767 characters is refused; one of 32,766 is made.
 TEST_F(Names, ConcatenationLengthLimit) {
   load("DCL A CHAR(16384); DCL B CHAR(16384); DCL C CHAR(16383); DCL D CHAR(16383);");
@@ -246,13 +275,17 @@ TEST_F(Names, ConcatenationLengthLimit) {
   poke("D", plisym::Bytes(16383, 'd'));
   EXPECT_EQ(evaluate("A || B"), 33);
   EXPECT_FAILURE(1124);
-  EXP_OPERAND result{};
-  ASSERT_EQ(evaluate("C || D", &result), 32);
-  ASSERT_NE(result.extent, nullptr);
-  EXPECT_EQ(result.extent->str.length, 32766u);
-  const auto *data = static_cast<const uint8_t *>(result.data);
-  EXPECT_EQ(data[16382], 'c');
-  EXPECT_EQ(data[16383], 'd');
+  ExprIntRep rep = nullptr;
+  ASSERT_EQ(DBGBUILDEXPRINTREP("C || D", kInner, 0, 0, &rep), 0);
+  EvalResultInfo result = nullptr;
+  const char *message = nullptr;
+  ASSERT_EQ(DBGEVALUATEEXPR(rep, kInner, &result, &message), 32);
+  const EXP_OPERAND *operand = resultOf(result)->operand;
+  EXPECT_EQ(operand->extent->str.length, 32766u);
+  const auto *data = static_cast<const uint8_t *>(operand->data);
+  EXPECT_EQ(std::string(data, data + 32766), std::string(16383, 'c') + std::string(16383, 'd'));
+  DBGFREEEVALRESULTINFO(result);
+  DBGFREEEXPRINTREP(rep);
   EXPECT_EQ(test("C || D = C || D"), 8);
 }
 
