@@ -48,6 +48,10 @@ TEST_F(Names, PartialQualification) {
   EXPECT_EQ(evaluate("C"), 33);
   EXPECT_EQ(evaluate("Q"), 33);
   EXPECT_FAILURE(1002);
+  // A built-in is looked for only under a single name.
+  EXPECT_EQ(test("LENGTH('abc') = 3"), 8);
+  EXPECT_EQ(evaluate("A.LENGTH('abc')"), 33); // A, a structure, taken as a qualifier
+  EXPECT_FAILURE(1059);
 }
 
 TEST_F(Names, ArraysAndCrossSections) {
