@@ -6,37 +6,16 @@
 #pragma once
 
 #include "expression_entries.hpp"
-#include "fake_services.hpp"
-#include "pli_eval.hpp"
-#include "plisym.hpp"
 
 #include <windows.h>
-
-#include <gtest/gtest.h>
-
-#include <cstdio>
-#include <string>
-
-inline std::string hexOf(const void *data, size_t n) {
-  std::string out;
-  char b[3];
-  for (size_t i = 0; i < n; ++i) {
-    std::snprintf(b, sizeof b, "%02X", static_cast<const uint8_t *>(data)[i]);
-    out += b;
-  }
-  return out;
-}
 
 inline DbgEvaluatorTable &loadedTable() {
   static DbgEvaluatorTable table{};
   return table;
 }
 
-class EvalFixture : public ::testing::Test {
+class EvalFixture : public FakeEngineFixture {
 protected:
-  const DbgContext kInner = plifake::FakeServices::context(1);
-  const DbgContext kOuter = plifake::FakeServices::context(2);
-
   void SetUp() override {
     module_ = LoadLibraryA("ORXDXPL1");
     ASSERT_NE(module_, nullptr);
@@ -58,19 +37,7 @@ protected:
       FreeLibrary(module_);
   }
 
-  plisym::Placement install(const plisym::RuntimeImage &image, DbgContext visible = nullptr) {
-    if (visible == nullptr)
-      visible = kInner;
-    plisym::Placement where;
-    for (auto &segment : plisym::layout(image, &where))
-      engine_.map(segment.address, segment.bytes);
-    engine_.symbol("_SFI", image.sfi_offset, {visible});
-    return where;
-  }
-
   HMODULE module_ = nullptr;
-  plifake::FakeServices engine_;
-  DbgExprServiceTable services_{};
 };
 
 // Only the module sees its failure numbers, message inserts and pools.
