@@ -45,11 +45,12 @@ function(orx_add_all_subdirs)
   endforeach()
 endfunction()
 
-# orx_gtest(NAME LABEL family SOURCES ... LIBS ... [ENV VAR=VALUE ...])
-# A GoogleTest executable registered with CTest. Each test gets its own
+# orx_gtest(NAME LABEL family SOURCES ... LIBS ... [ENV VAR=VALUE ...] [TEST_PREFIX p])
+# A GoogleTest executable registered with CTest (TEST_PREFIX tells apart the
+# tests of one source built into two executables). Each test gets its own
 # configuration folder, named-object namespace and a fixed time zone and locale.
 function(orx_gtest name)
-  cmake_parse_arguments(T "" "LABEL;WORKING_DIRECTORY" "SOURCES;LIBS;ENV;INCLUDES" ${ARGN})
+  cmake_parse_arguments(T "" "LABEL;WORKING_DIRECTORY;TEST_PREFIX" "SOURCES;LIBS;ENV;INCLUDES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} orx_test_main GTest::gtest GTest::gmock Threads::Threads)
   if(T_INCLUDES)
@@ -78,6 +79,7 @@ function(orx_gtest name)
   file(CONFIGURE OUTPUT ${env_source} CONTENT "${body}" @ONLY)
   target_sources(${name} PRIVATE ${env_source})
   gtest_discover_tests(${name}
+    TEST_PREFIX "${T_TEST_PREFIX}"
     WORKING_DIRECTORY ${T_WORKING_DIRECTORY}
     PROPERTIES LABELS "${T_LABEL}"
     DISCOVERY_TIMEOUT 60)

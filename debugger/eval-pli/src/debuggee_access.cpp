@@ -5,12 +5,6 @@
 
 namespace plieval {
 
-uint32_t word(const void *bytes, size_t index) {
-  uint8_t b[4];
-  std::memcpy(b, static_cast<const uint8_t *>(bytes) + 4 * index, 4);
-  return uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24;
-}
-
 void setWord(void *bytes, size_t index, uint32_t value) {
   const uint8_t b[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
                         static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -151,7 +152,11 @@ template <class R, class Fn> R guarded(std::string_view name, R failure, Fn &&fn
 }
 
 // ---- Debuggee access (little-endian 32-bit words of copied debuggee data)
-uint32_t word(const void *bytes, size_t index);
+inline uint32_t word(const void *bytes, size_t index) {
+  uint8_t b[4];
+  std::memcpy(b, static_cast<const uint8_t *>(bytes) + 4 * index, 4);
+  return uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24;
+}
 void setWord(void *bytes, size_t index, uint32_t value);
 // Reads length bytes at address with POPERANDCONTEXT; false when the read failed or was short.
 bool readDebuggee(uint32_t address, uint32_t length, void *buffer, uint16_t *code = nullptr);

@@ -22,21 +22,11 @@ inline std::string hexOf(const void *data, size_t n) {
   return out;
 }
 
-class EvalFixture : public ::testing::Test {
+// The fake engine and the images it holds, whichever way the evaluator is reached.
+class FakeEngineFixture : public ::testing::Test {
 protected:
   const DbgContext kInner = plifake::FakeServices::context(1);
   const DbgContext kOuter = plifake::FakeServices::context(2);
-
-  void SetUp() override {
-    services_ = engine_.table();
-    plieval::FREE_ALL_STG();
-    DBGINITIALIZE(nullptr, &services_);
-    POPERANDCONTEXT = kInner;
-  }
-  void TearDown() override {
-    DBGTERMINATE();
-    plieval::setHeapLimit(0);
-  }
 
   // Maps image's segments and the _SFI symbol, visible in context visible.
   plisym::Placement install(const plisym::RuntimeImage &image, DbgContext visible = nullptr) {
@@ -49,13 +39,38 @@ protected:
     return where;
   }
 
+  plifake::FakeServices engine_;
+  DbgExprServiceTable services_{};
+};
+
+#ifdef EVALPLI_LOADED
+#include "loaded_fixture.hpp"
+#else
+
+class EvalFixture : public FakeEngineFixture {
+protected:
+  void SetUp() override {
+    services_ = engine_.table();
+    plieval::FREE_ALL_STG();
+    DBGINITIALIZE(nullptr, &services_);
+    POPERANDCONTEXT = kInner;
+  }
+  void TearDown() override {
+    DBGTERMINATE();
+    plieval::setHeapLimit(0);
+  }
+
   template <class Fn> bool entry(Fn &&fn) {
     return plieval::guarded("TEST", false, [&] {
       fn();
       return true;
     });
   }
-
-  plifake::FakeServices engine_;
-  DbgExprServiceTable services_{};
 };
+
+// What only the module shows: its failure numbers, message inserts and pools.
+#define EXPECT_FAILURE(n) EXPECT_EQ(plieval::lastMessage(), n)
+#define EXPECT_INSERT(n, text) EXPECT_EQ(plieval::insertText(n), text)
+#define EXPECT_POOL_EQ(a, b) EXPECT_EQ(a, b)
+
+#endif

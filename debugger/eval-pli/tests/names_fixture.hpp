@@ -59,7 +59,7 @@ protected:
       clearMessageLog();
       EXPECT_EQ(test(c.text), c.code) << c.text;
       if (c.failure != 0) {
-        EXPECT_EQ(lastMessage(), c.failure) << c.text;
+        EXPECT_FAILURE(c.failure) << c.text;
       }
     }
   }

@@ -21,18 +21,18 @@ TEST_F(Names, SubscriptedMemberComparedWithConstant) {
   EXPECT_EQ(test("B(3) = 50"), 8); // partially qualified
   EXPECT_EQ(test("A.B(2) + A.B(3) = 200"), 8);
   EXPECT_EQ(test("A.B(2) > 100"), 8); // again: nothing of the first call is left over
-  EXPECT_EQ(poolUsedBytes(keep_pool), poolKeptBytes());
+  EXPECT_POOL_EQ(poolUsedBytes(keep_pool), poolKeptBytes());
 }
 
 TEST_F(Names, SubscriptBounds) {
   load("DCL 1 A, 2 B(2:3) FIXED DEC(7,2);");
   EXPECT_EQ(evaluate("A.B(3)"), 32);
   EXPECT_EQ(evaluate("A.B(4)"), 33);
-  EXPECT_EQ(lastMessage(), 1047);
+  EXPECT_FAILURE(1047);
   EXPECT_EQ(evaluate("A.B(1)"), 33);
-  EXPECT_EQ(lastMessage(), 1046);
+  EXPECT_FAILURE(1046);
   EXPECT_EQ(evaluate("A.B(2,1)"), 33);
-  EXPECT_EQ(lastMessage(), 1045);
+  EXPECT_FAILURE(1045);
   EXPECT_EQ(evaluate("A.B('x')"), 33); // CONVERSION of the subscript
 }
 
@@ -44,10 +44,14 @@ TEST_F(Names, PartialQualification) {
   EXPECT_EQ(test("A.C = 7"), 8);
   EXPECT_EQ(test("X.C = 9"), 8);
   EXPECT_EQ(evaluate("B.C"), 33); // ambiguous
-  EXPECT_EQ(lastMessage(), 1002);
+  EXPECT_FAILURE(1002);
   EXPECT_EQ(evaluate("C"), 33);
   EXPECT_EQ(evaluate("Q"), 33);
-  EXPECT_EQ(lastMessage(), 1002);
+  EXPECT_FAILURE(1002);
+  // A built-in is looked for only under a single name.
+  EXPECT_EQ(test("LENGTH('abc') = 3"), 8);
+  EXPECT_EQ(evaluate("A.LENGTH('abc')"), 33); // A, a structure, taken as a qualifier
+  EXPECT_FAILURE(1059);
 }
 
 TEST_F(Names, ArraysAndCrossSections) {
@@ -67,7 +71,7 @@ TEST_F(Names, ArraysAndCrossSections) {
   EXPECT_EQ(word(d, 5), 2u);  // extent
   EXPECT_EQ(word(d, 6), 12u); // stride of the first dimension
   EXPECT_EQ(evaluate("M(1)"), 33);
-  EXPECT_EQ(lastMessage(), 1044);
+  EXPECT_FAILURE(1044);
 }
 
 TEST_F(Names, TypeFunctions) {
@@ -105,12 +109,12 @@ TEST_F(Names, TypeFunctions) {
   };
   for (const auto &r : refused) {
     EXPECT_EQ(evaluate(r.text), 33) << r.text;
-    EXPECT_EQ(lastMessage(), r.failure) << r.text;
+    EXPECT_FAILURE(r.failure) << r.text;
     if (r.insert1 != nullptr) {
-      EXPECT_EQ(insertText(1), r.insert1) << r.text;
+      EXPECT_INSERT(1, r.insert1) << r.text;
     }
     if (r.insert2 != nullptr) {
-      EXPECT_EQ(insertText(2), r.insert2) << r.text;
+      EXPECT_INSERT(2, r.insert2) << r.text;
     }
   }
 }
@@ -141,7 +145,7 @@ TEST_F(Names, HandleQualifiedMembers) {
   EXP_OPERAND result{};
   ASSERT_EQ(evaluate("H => b", &result), 32);
   EXPECT_EQ(result.address, n + 4);
-  EXPECT_EQ(poolUsedBytes(keep_pool), poolKeptBytes()); // the member table went again
+  EXPECT_POOL_EQ(poolUsedBytes(keep_pool), poolKeptBytes()); // the member table went again
 }
 
 TEST_F(Names, MembersOfTypedStructures) {
@@ -224,6 +228,72 @@ TEST_F(Names, ComparisonEdges) {
   expectTests(cases);
 }
 
+// The shorter GRAPHIC operand is padded with the run time's double-byte blank
+// (0x8140), not with zeros nor with single-byte blanks.
+TEST_F(Names, GraphicComparisonsPadWithTheDoubleByteBlank) {
+  load("DCL G GRAPHIC(2); DCL H GRAPHIC(2); DCL K GRAPHIC(2);");
+  poke("G", {0x82, 0x60, 0x81, 0x40});
+  poke("H", {0x82, 0x60, 0x81, 0x3F});
+  poke("K", {0x82, 0x60, 0x81, 0x41});
+  const TestCase cases[] = {
+      {"G = '8260'GX", 8, 0},     {"'8260'GX = G", 8, 0},       {"H < '8260'GX", 8, 0},
+      {"K > '8260'GX", 8, 0},     {"H = '8260'GX", 9, 0},       {"'8260'GX < K", 8, 0},
+      {"G = '82608140'GX", 8, 0}, {"G ^= '8260'GX || H", 8, 0},
+  };
+  expectTests(cases);
+}
+
+// Constants: bit operators, a character string as a number, EBCDIC texts.
+TEST_F(Names, ConstantOperands) {
+  const struct {
+    const char *text;
+    uint8_t option8;
+    const char *bytes;
+  } cases[] = {
+      {"'0101'B & '11'B", 0x20, "40"}, {"-'12'", 0x20, "000000000000012D"}, // FIXED DECIMAL(15)
+      {"'AB'", 0x20, "4142"},          {"'AB'", 0xA0, "C1C2"},
+      {"'C1C2'X", 0xA0, "C1C2"},       {"'a' || 'b'", 0xA0, "8182"},
+  };
+  for (const auto &c : cases) {
+    load("DCL X FIXED BIN(15);", c.option8);
+    ExprIntRep rep = nullptr;
+    ASSERT_EQ(DBGBUILDEXPRINTREP(c.text, kInner, 0, 0, &rep), 0) << c.text;
+    EvalResultInfo result = nullptr;
+    const char *message = nullptr;
+    ASSERT_EQ(DBGEVALUATEEXPR(rep, kInner, &result, &message), 32) << c.text;
+    EXPECT_EQ(hexOf(resultOf(result)->operand->data, std::strlen(c.bytes) / 2), c.bytes) << c.text;
+    DBGFREEEVALRESULTINFO(result);
+    DBGFREEEXPRINTREP(rep);
+    TearDown();
+    SetUp();
+  }
+  load("DCL X FIXED BIN(15);", 0xA0);
+  EXPECT_EQ(test("'AB' = 'C1C2'X"), 8);
+  EXPECT_EQ(test("'AB' > 'ab'"), 8); // EBCDIC order: capitals after small letters
+}
+
+// A concatenation longer than 32,767 characters is refused; one of 32,766 is made.
+TEST_F(Names, ConcatenationLengthLimit) {
+  load("DCL A CHAR(16384); DCL B CHAR(16384); DCL C CHAR(16383); DCL D CHAR(16383);");
+  poke("C", plisym::Bytes(16383, 'c'));
+  poke("D", plisym::Bytes(16383, 'd'));
+  EXPECT_EQ(evaluate("A || B"), 33);
+  EXPECT_FAILURE(1124);
+  ExprIntRep rep = nullptr;
+  ASSERT_EQ(DBGBUILDEXPRINTREP("C || D", kInner, 0, 0, &rep), 0);
+  EvalResultInfo result = nullptr;
+  const char *message = nullptr;
+  ASSERT_EQ(DBGEVALUATEEXPR(rep, kInner, &result, &message), 32);
+  const EXP_OPERAND *operand = resultOf(result)->operand;
+  EXPECT_EQ(operand->extent->str.length, 32766u);
+  const auto *data = static_cast<const uint8_t *>(operand->data);
+  EXPECT_EQ(std::string(data, data + 32766), std::string(16383, 'c') + std::string(16383, 'd'));
+  DBGFREEEVALRESULTINFO(result);
+  DBGFREEEXPRINTREP(rep);
+  EXPECT_EQ(test("C || D = C || D"), 8);
+}
+
+#ifndef EVALPLI_LOADED // the module's pools
 // Failures after the body took keep-pool blocks (copies of records,
 // descriptors and values) give every one of them back.
 TEST_F(Names, TenThousandFailuresKeepThePoolSize) {
@@ -255,8 +325,9 @@ TEST_F(Names, OuterNamesOnEveryTestTakeNoMoreStorage) {
     ASSERT_EQ(DBGTESTEXPR(rep, kInner), 8);
   EXPECT_EQ(poolUsedBytes(keep_pool), used);
   DBGFREEEXPRINTREP(rep);
-  EXPECT_EQ(poolUsedBytes(keep_pool), poolKeptBytes()); // the chain went with the snapshot
+  EXPECT_POOL_EQ(poolUsedBytes(keep_pool), poolKeptBytes()); // the chain went with the snapshot
 }
+#endif
 
 TEST_F(Names, InnerBlocksHideOuterOnes) {
   load("DCL X FIXED BIN(15); DCL 1 R, 2 Y FIXED BIN(15); DCL Z FIXED BIN(15) STATIC;"
@@ -281,9 +352,9 @@ TEST_F(Names, InnerBlocksHideOuterOnes) {
   // Q.Y is no qualified name of the tables: Q, a structure, is taken as the
   // qualifier of a typed structure's member.
   EXPECT_EQ(evaluate("Q.Y"), 33);
-  EXPECT_EQ(lastMessage(), 1059);
+  EXPECT_FAILURE(1059);
   EXPECT_EQ(evaluate("Q.X.Y"), 33);
-  EXPECT_EQ(lastMessage(), 1059);
+  EXPECT_FAILURE(1059);
 }
 
 TEST_F(Names, DefinedVariables) {
@@ -338,9 +409,9 @@ TEST_F(Names, MembersOfAnArrayOfStructures) {
   ASSERT_EQ(evaluate("S.A", &result), 32);
   EXPECT_EQ(result.array_descriptor, first);
   EXPECT_EQ(evaluate("S(3).A"), 33);
-  EXPECT_EQ(lastMessage(), 1047);
+  EXPECT_FAILURE(1047);
   EXPECT_EQ(evaluate("S(1).C"), 33); // two dimensions want two subscripts
-  EXPECT_EQ(lastMessage(), 1044);
+  EXPECT_FAILURE(1044);
 }
 
 TEST_F(Names, UnalignedBitArrays) {
@@ -357,7 +428,7 @@ TEST_F(Names, UnalignedBitArrays) {
   EXPECT_EQ(result.address, program_->symbol("B").data + 1);
   EXPECT_EQ(result.extent->str.bit_offset, 4);
   EXPECT_EQ(evaluate("B(6)"), 33);
-  EXPECT_EQ(lastMessage(), 1047);
+  EXPECT_FAILURE(1047);
   // A length part claiming more bits than were read is refused, not copied.
   const uint32_t record = program_->symbol("B").record;
   const plisym::Bytes r = engine_.peek(record, 28);
@@ -389,9 +460,9 @@ TEST_F(Names, StringsAndPointers) {
   poke("P", {0, 0, 0, 0});
   EXPECT_EQ(evaluate("P -> N"), 33); // a null pointer
   EXPECT_EQ(evaluate("S -> N"), 33);
-  EXPECT_EQ(lastMessage(), 1060);
+  EXPECT_FAILURE(1060);
   EXPECT_EQ(evaluate("P -> S"), 33);
-  EXPECT_EQ(lastMessage(), 1061);
+  EXPECT_FAILURE(1061);
 }
 
 TEST_F(Names, ResultAddressOfAPointerVariable) {
@@ -430,7 +501,7 @@ TEST_F(Names, TooManyDimensionsAreRefused) {
   const uint32_t record = program_->symbol("M").record;
   ASSERT_TRUE(engine_.poke(record + 1, {16}));
   EXPECT_EQ(evaluate("M(1)"), 33);
-  EXPECT_EQ(lastMessage(), 1002);
+  EXPECT_FAILURE(1002);
 }
 
 } // namespace
@@ -498,7 +569,7 @@ protected:
       DBGFREEEVALRESULTINFO(result_);
     if (rep_ != nullptr)
       DBGFREEEXPRINTREP(rep_);
-    EXPECT_EQ(poolUsedBytes(keep_pool), poolKeptBytes());
+    EXPECT_POOL_EQ(poolUsedBytes(keep_pool), poolKeptBytes());
     Names::TearDown();
   }
 };
@@ -618,7 +689,7 @@ TEST_F(Formatting, Values) {
   const uint8_t packed[3] = {0x12, 0x34, 0x5C};
   EXPECT_EQ(format("D"), storedvalues::runTimeText(packed, 5, 2));
   EXPECT_EQ(format("D", 1), "12345C");
-  EXPECT_EQ(poolUsedBytes(keep_pool), poolKeptBytes());
+  EXPECT_POOL_EQ(poolUsedBytes(keep_pool), poolKeptBytes());
 }
 
 TEST_F(Formatting, HandlesAndUnalignedBits) {
@@ -735,7 +806,7 @@ TEST_F(Formatting, StructureMembers) {
     DBGFREETREENODEINFO(n);
   DBGFREEEVALRESULTINFO(result);
   DBGFREEEXPRINTREP(rep);
-  EXPECT_EQ(poolUsedBytes(keep_pool), poolKeptBytes());
+  EXPECT_POOL_EQ(poolUsedBytes(keep_pool), poolKeptBytes());
 }
 
 } // namespace
@@ -833,7 +904,7 @@ TEST_F(Update, ValuesAreConvertedAndWritten) {
   EXPECT_EQ(update("D", "NOSUCH"), 47); // does not evaluate
   EXPECT_EQ(update("D", "S"), 49);      // an aggregate value
   EXPECT_EQ(update("D", "P"), 48);      // a pointer is no number
-  EXPECT_EQ(poolUsedBytes(keep_pool), poolKeptBytes());
+  EXPECT_POOL_EQ(poolUsedBytes(keep_pool), poolKeptBytes());
 }
 
 TEST_F(Update, FailuresLeaveNodeAndDebuggeeAsTheyWere) {
@@ -851,7 +922,7 @@ TEST_F(Update, FailuresLeaveNodeAndDebuggeeAsTheyWere) {
   engine_.fail.clear();
   EXPECT_EQ(update("D", "2"), 46);
   EXPECT_EQ(debuggee("D", 3), (plisym::Bytes{0x00, 0x20, 0x0C}));
-  EXPECT_EQ(poolUsedBytes(keep_pool), poolKeptBytes());
+  EXPECT_POOL_EQ(poolUsedBytes(keep_pool), poolKeptBytes());
 }
 
 } // namespace

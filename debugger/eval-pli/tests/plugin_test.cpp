@@ -97,6 +97,10 @@ protected:
     plisym::RuntimeImage image;
     image.option8 = option8;
     image.option10 = 31;
+    plisym::Table classes{}; // the program's "or" and "not" characters
+    classes['|'] = 1;
+    classes['^'] = 2;
+    image.classes = classes;
     for (auto &segment : program != nullptr ? program->layout(image) : plisym::layout(image))
       engine.map(segment.address, segment.bytes);
     engine.symbol("_SFI", image.sfi_offset, {context});
@@ -445,8 +449,8 @@ TEST_F(Loaded, ArithmeticAgainstTheModels) {
   std::mt19937 random(68u);
   const char *ops[] = {"+", "-", "*", "/"};
   struct Pair {
-    std::string declarations, line;
-    int op, rule, kind[2];
+    std::string declarations, operands;
+    int op, rel, rule, kind[2];
   };
   std::vector<Pair> pairs;
   std::ostringstream derive_input;
@@ -475,10 +479,11 @@ TEST_F(Loaded, ArithmeticAgainstTheModels) {
     pair.kind[1] = kind[1];
     pair.rule = static_cast<int>(random() % 2);
     pair.op = 1 + static_cast<int>(random() % 4);
+    pair.rel = static_cast<int>(random() % 6);
     pair.declarations = "DCL A " + attrs[0] + "; DCL B " + attrs[1] + ";";
-    pair.line = std::to_string(kind[0]) + " " + std::to_string(v[0]) + " " + std::to_string(q[0]) +
-                " " + std::to_string(kind[1]) + " " + std::to_string(v[1]) + " " +
-                std::to_string(q[1]) + " " + std::to_string(pair.op);
+    pair.operands = std::to_string(kind[0]) + " " + std::to_string(v[0]) + " " +
+                    std::to_string(q[0]) + " " + std::to_string(kind[1]) + " " +
+                    std::to_string(v[1]) + " " + std::to_string(q[1]);
     derive_input << pair.rule << " " << fields[0] << " " << fields[1] << " " << pair.op << "\n";
     values.push_back(storedBytes(v[0], kind[0], p[0]));
     values.push_back(storedBytes(v[1], kind[1], p[1]));
@@ -487,7 +492,9 @@ TEST_F(Loaded, ArithmeticAgainstTheModels) {
   const std::vector<std::string> derived = modelLines(DERIVE_ORACLE, derive_input.str());
   ASSERT_EQ(derived.size(), pairs.size());
   std::ostringstream value_input;
+  const char *relations[] = {"=", "^=", "<", ">", "<=", ">="};
   std::vector<std::string> ours, attributes;
+  std::vector<uint16_t> holds;
   std::vector<bool> used(pairs.size(), false);
   for (size_t i = 0; i < pairs.size(); ++i) {
     // Each of the three descriptors as "code,flags,precision,scale".
@@ -524,23 +531,45 @@ TEST_F(Loaded, ArithmeticAgainstTheModels) {
                           o->type->arith.precision);
       return 0u;
     });
+    // A relation of the same pair: the model answers the exact difference.
+    ExprIntRep rep = nullptr;
+    const std::string relation = std::string("A ") + relations[pairs[i].rel] + " B";
+    EXPECT_EQ(table.DbgBuildExprIntRep(relation.c_str(), context, 0, 0, &rep), 0);
+    holds.push_back(table.DbgTestExpr(rep, context));
+    table.DbgFreeExprIntRep(rep);
     table.DbgTerminate();
     ours.push_back(pairs[i].declarations + " " + text + ": " + value);
     attributes.push_back(attrs);
-    value_input << pairs[i].line << " " << d[2][0] << " " << d[2][2] << " " << d[2][3] << " "
-                << d[0][0] << " " << d[0][3] << " " << d[0][2] << " " << d[1][0] << " " << d[1][3]
-                << " " << d[1][2] << "\n";
+    std::ostringstream converted;
+    converted << d[0][0] << " " << d[0][3] << " " << d[0][2] << " " << d[1][0] << " " << d[1][3]
+              << " " << d[1][2] << "\n";
+    value_input << pairs[i].operands << " " << pairs[i].op << " " << d[2][0] << " " << d[2][2]
+                << " " << d[2][3] << " " << converted.str();
+    value_input << pairs[i].operands << " 2 1 80 40 " << converted.str();
   }
   const std::vector<std::string> expected = modelLines(VALUE_ORACLE, value_input.str());
-  ASSERT_EQ(expected.size(), ours.size());
+  ASSERT_EQ(expected.size(), 2 * ours.size());
   ASSERT_GT(ours.size(), 400u);
   int mismatches = 0, failures = 0;
   size_t k = 0;
   for (size_t i = 0; i < pairs.size() && mismatches < 10; ++i) {
     if (!used[i])
       continue;
+    const std::string &arithmetic = expected[2 * k], &difference = expected[2 * k + 1];
     const std::string model =
-        expected[k] == "overflow" || expected[k] == "zerodivide" ? "code 33" : expected[k];
+        arithmetic == "overflow" || arithmetic == "zerodivide" ? "code 33" : arithmetic;
+    // A comparison whose operands do not convert is a failed test (11).
+    uint16_t relation_model = 11;
+    if (difference != "overflow") {
+      const int sign = difference == "0" ? 0 : difference[0] == '-' ? -1 : 1;
+      const bool truth[] = {sign == 0, sign != 0, sign<0, sign> 0, sign <= 0, sign >= 0};
+      relation_model = truth[pairs[i].rel] ? 8 : 9;
+    }
+    if (holds[k] != relation_model) {
+      ++mismatches;
+      ADD_FAILURE() << pairs[i].declarations << " A " << relations[pairs[i].rel] << " B with "
+                    << pairs[i].operands << ": " << holds[k] << ", model " << relation_model;
+    }
     failures += model == "code 33";
     const std::string mine = ours[k].substr(ours[k].rfind(": ") + 2);
     if (mine != model) {
