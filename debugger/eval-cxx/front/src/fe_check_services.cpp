@@ -2,6 +2,7 @@
 
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_expr.h"
+#include "fe/fe_expr_factories.h"
 
 namespace orx::fe {
 
@@ -18,6 +19,12 @@ bool &feAllowNonIntegralConstants() {
 void feReportAtNode(const FeExpr &node, int number, const char *insert1, const char *insert2,
                     const char *insert3) {
   feReportAt(number, node.position, insert1, insert2, insert3);
+}
+
+bool feIndirectInPlace(uint32_t mode, FeExpr *&holder) {
+  FeExpr *node = holder;
+  feStoreExpr(holder, makeIndirectExpr(node->scope, node->position, node));
+  return holder->check((mode & kFeModeContextMask) | kFeModeFetched, holder);
 }
 
 } // namespace orx::fe

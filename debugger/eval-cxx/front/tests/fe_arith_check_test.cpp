@@ -265,5 +265,17 @@ TEST_F(ArithCheck, SideEffectsAndInherit) {
   EXPECT_FALSE(op2->flags & (kFeExprInherit | kFeExprSideEffects));
 }
 
+TEST_F(ArithCheck, IndirectionInPlaceIsCheckedAsAValue) {
+  Leaf *target = variable();
+  feStoreExpr(root, target);
+  EXPECT_TRUE(feIndirectInPlace(0xffffffff, root));
+  ASSERT_NE(root, target);
+  EXPECT_EQ(root->kindCode(), FeIndirectExpr::kKind);
+  EXPECT_EQ(*root->operandHolder(), target);
+  EXPECT_EQ(root->position.line, target->position.line);
+  EXPECT_TRUE(root->flags & kFeExprChecked);
+  EXPECT_EQ(target->checks, 1);
+}
+
 } // namespace
 } // namespace orx::fe

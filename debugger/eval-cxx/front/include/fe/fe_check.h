@@ -17,6 +17,10 @@ bool &feAllowNonIntegralConstants();
 void feReportAtNode(const FeExpr &node, int number, const char *insert1 = nullptr,
                     const char *insert2 = nullptr, const char *insert3 = nullptr);
 
+// Replaces the node in HOLDER by an indirection over it (the referent of a reference) and checks
+// the new node as a fetched value; false after an error.
+bool feIndirectInPlace(uint32_t mode, FeExpr *&holder);
+
 // Offers a binary operator to the user's operator functions (the left operand as the object, the
 // right as the only argument); true when HOLDER now holds the checked call.
 bool feResolveAssignOperator(FeExpr *&holder, FeExpr *&left, FeExpr *&right);
