@@ -285,29 +285,23 @@ public:
   uint32_t word = 0;
 };
 
-// Declares a concrete class: its kind code, operator token, check and clone.
+// Declares a concrete class: its kind code, operator token, clone and OPERATION (its check, or
+// for the operators that FeArithExpr::check checks, the typing rule).
+#define FE_EXPR_CLASS(Name, Base, Kind, Token, Operation)                                          \
+  class Name : public Base {                                                                       \
+  public:                                                                                          \
+    using Base::Base;                                                                              \
+    static constexpr uint8_t kKind = Kind;                                                         \
+    uint8_t kindCode() const override { return Kind; }                                             \
+    int operatorToken() const override { return Token; }                                           \
+    Operation override;                                                                            \
+    FeExpr *clone() const override;                                                                \
+  }
 #define FE_EXPR_CONCRETE(Name, Base, Kind, Token)                                                  \
-  class Name : public Base {                                                                       \
-  public:                                                                                          \
-    using Base::Base;                                                                              \
-    static constexpr uint8_t kKind = Kind;                                                         \
-    uint8_t kindCode() const override { return Kind; }                                             \
-    int operatorToken() const override { return Token; }                                           \
-    bool check(uint32_t mode, FeExpr *&holder) override;                                           \
-    FeExpr *clone() const override;                                                                \
-  }
-
-// A concrete class of the operator family checked by FeArithExpr::check.
+  FE_EXPR_CLASS(Name, Base, Kind, Token, bool check(uint32_t mode, FeExpr *&holder))
 #define FE_EXPR_ARITH(Name, Base, Kind, Token)                                                     \
-  class Name : public Base {                                                                       \
-  public:                                                                                          \
-    using Base::Base;                                                                              \
-    static constexpr uint8_t kKind = Kind;                                                         \
-    uint8_t kindCode() const override { return Kind; }                                             \
-    int operatorToken() const override { return Token; }                                           \
-    void decideType(FeExpr *&result, uint32_t mode, FeType *left, FeType *right) override;         \
-    FeExpr *clone() const override;                                                                \
-  }
+  FE_EXPR_CLASS(Name, Base, Kind, Token,                                                           \
+                void decideType(FeExpr *&result, uint32_t mode, FeType *left, FeType *right))
 
 FE_EXPR_CONCRETE(FeCommaExpr, FeBinaryExpr, 0, 177);
 class FeAssignExpr : public FeStoreExpr {
@@ -683,6 +677,7 @@ public:
 
 #undef FE_EXPR_CONCRETE
 #undef FE_EXPR_ARITH
+#undef FE_EXPR_CLASS
 
 // Live nodes, for the leak checks of the tests.
 long feLiveExprCount();
