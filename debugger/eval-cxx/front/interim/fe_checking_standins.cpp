@@ -1,7 +1,9 @@
 // Least stand-ins until "C++ front end: checking, folding and evaluating expressions" gives the
 // node classes their checks: each node is marked checked once and its operands are checked in
-// turn; nothing is typed, folded or replaced.
+// turn; nothing is folded or replaced. The binary operators' typing rules give only the result
+// type of their table (no operand conversion, no message).
 #include "fe/fe_expr.h"
+#include "fe/fe_type.h"
 
 namespace orx::fe {
 namespace {
@@ -29,7 +31,59 @@ bool checkList(FeExprList &list) {
   return ok;
 }
 
+FeType *resultOf(uint8_t kind, FeType *l, FeType *r, const FeSrcPos &at) {
+  switch (kind) {
+  case 3:
+  case 4:
+  case 8:
+  case 9:
+  case 10:
+  case 11:
+  case 12:
+  case 13:
+    return feBuiltinType('i');
+  case 14:
+  case 15:
+    return feUsualArithmeticType(l, l, at);
+  case 16:
+  case 17:
+    if (kind == 17 && l->isPointer() && r->isPointer())
+      return feBuiltinType('i');
+    if (l->isPointer() || l->isArray())
+      return l->isArray() ? FeType::pointerTo(l->arrayElement(), nullptr) : l;
+    if (kind == 16 && (r->isPointer() || r->isArray()))
+      return r->isArray() ? FeType::pointerTo(r->arrayElement(), nullptr) : r;
+    return feUsualArithmeticType(l, r, at);
+  default:
+    return feUsualArithmeticType(l, r, at);
+  }
+}
+
 } // namespace
+
+#define FE_ARITH_TYPING(Name)                                                                      \
+  void Name::decideType(FeExpr *&result, uint32_t, FeType *l, FeType *r) {                         \
+    result->setType(resultOf(kKind, l, r, position));                                              \
+  }
+
+FE_ARITH_TYPING(FeLogicalAndExpr)
+FE_ARITH_TYPING(FeLogicalOrExpr)
+FE_ARITH_TYPING(FeBitAndExpr)
+FE_ARITH_TYPING(FeBitOrExpr)
+FE_ARITH_TYPING(FeBitXorExpr)
+FE_ARITH_TYPING(FeNotEqualExpr)
+FE_ARITH_TYPING(FeEqualExpr)
+FE_ARITH_TYPING(FeLessExpr)
+FE_ARITH_TYPING(FeLessEqualExpr)
+FE_ARITH_TYPING(FeGreaterExpr)
+FE_ARITH_TYPING(FeGreaterEqualExpr)
+FE_ARITH_TYPING(FeShiftLeftExpr)
+FE_ARITH_TYPING(FeShiftRightExpr)
+FE_ARITH_TYPING(FeAddExpr)
+FE_ARITH_TYPING(FeSubtractExpr)
+FE_ARITH_TYPING(FeMultiplyExpr)
+FE_ARITH_TYPING(FeDivideExpr)
+FE_ARITH_TYPING(FeRemainderExpr)
 
 #define FE_BINARY_CHECK(Name)                                                                      \
   bool Name::check(uint32_t, FeExpr *&) { return !checkOnce(*this) || checkAll({&left, &right}); }
@@ -43,24 +97,6 @@ bool checkList(FeExprList &list) {
 
 FE_BINARY_CHECK(FeCommaExpr)
 FE_BINARY_CHECK(FeAssignExpr)
-FE_BINARY_CHECK(FeLogicalAndExpr)
-FE_BINARY_CHECK(FeLogicalOrExpr)
-FE_BINARY_CHECK(FeBitAndExpr)
-FE_BINARY_CHECK(FeBitOrExpr)
-FE_BINARY_CHECK(FeBitXorExpr)
-FE_BINARY_CHECK(FeNotEqualExpr)
-FE_BINARY_CHECK(FeEqualExpr)
-FE_BINARY_CHECK(FeLessExpr)
-FE_BINARY_CHECK(FeLessEqualExpr)
-FE_BINARY_CHECK(FeGreaterExpr)
-FE_BINARY_CHECK(FeGreaterEqualExpr)
-FE_BINARY_CHECK(FeShiftLeftExpr)
-FE_BINARY_CHECK(FeShiftRightExpr)
-FE_BINARY_CHECK(FeAddExpr)
-FE_BINARY_CHECK(FeSubtractExpr)
-FE_BINARY_CHECK(FeMultiplyExpr)
-FE_BINARY_CHECK(FeDivideExpr)
-FE_BINARY_CHECK(FeRemainderExpr)
 FE_BINARY_CHECK(FeArrowMemberPtrExpr)
 FE_BINARY_CHECK(FeDotMemberPtrExpr)
 FE_BINARY_CHECK(FeSubscriptExpr)

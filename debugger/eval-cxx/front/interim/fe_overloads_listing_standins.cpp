@@ -4,6 +4,8 @@
 // unused declaration goes to an installable recorder.
 #include "fe/fe_xref.h"
 
+#include "fe/fe_check.h"
+
 #include "fe/fe_decl.h"
 
 #include <memory>
@@ -64,5 +66,12 @@ void feXrefRecordUnused(FeDecl *decl, bool tag) {
   if (const auto &r = feXrefUnusedRecorder())
     r(decl, tag);
 }
+
+} // namespace orx::fe
+
+namespace orx::fe {
+
+// No operator function is ever a candidate here.
+bool feResolveAssignOperator(FeExpr *&, FeExpr *&, FeExpr *&) { return false; }
 
 } // namespace orx::fe

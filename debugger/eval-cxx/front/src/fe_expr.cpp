@@ -235,7 +235,7 @@ void FeStoreExpr::visitOperands() {
   FeBinaryExpr::visitOperands();
 }
 
-bool FeArithExpr::decideType() { return type != nullptr; }
+void FeArithExpr::decideType(FeExpr *&, uint32_t, FeType *, FeType *) {}
 
 FeConditionalExpr::~FeConditionalExpr() {
   feStoreExpr(last, nullptr);

@@ -18,7 +18,10 @@ struct FeBasePath;
 
 // Flag word masks.
 enum : uint32_t {
+  kFeExprConstant = 0x00000001,
+  kFeExprNotConstantExpr = 0x00000002, // known value, but not a constant expression
   kFeExprUsed = 0x00000004,
+  kFeExprZero = 0x00000008,
   kFeExprModifiable = 0x00000020,
   kFeExprLvalue = 0x00000040,
   kFeExprLvalueCompanion = 0x00000080,
@@ -99,6 +102,18 @@ enum : uint32_t {
   kFeCheckOperandOfAddress = 0x4,
   kFeCheckOperandOfSizeof = 0x8,
   kFeCheckCallee = 0x10,
+};
+
+// Bits of the mode word that a parent passes to an operand's check.
+enum : uint32_t {
+  kFeModeContextMask = 0x001ba003, // carried down through operators unchanged
+  kFeModeInitialized = 0x00000010,
+  kFeModeStored = 0x00000040,
+  kFeModeFetched = 0x00000080,
+  kFeModeBoundToReference = 0x00000100,
+  kFeModeReadWritten = 0x00000400,
+  kFeModeCondition = 0x00000800,
+  kFeModeNotEvaluated = 0x00002000, // no folding, no value diagnostics
 };
 
 class FeExpr : public FeCounted {
@@ -228,8 +243,12 @@ public:
 class FeArithExpr : public FeBinaryExpr {
 public:
   using FeBinaryExpr::FeBinaryExpr;
-  // Gives the node its type from its checked operands (the operator family's rule).
-  virtual bool decideType();
+  // The shared check of the binary arithmetic, shift, bitwise, relational, equality and
+  // logical operators.
+  bool check(uint32_t mode, FeExpr *&holder) override;
+  // The operator family's rule: gives RESULT a type from the normalised operand types and
+  // converts the operands, or reports and leaves it without one. May replace RESULT.
+  virtual void decideType(FeExpr *&result, uint32_t mode, FeType *left, FeType *right);
 };
 class FeShiftExpr : public FeArithExpr {
 public:
@@ -266,17 +285,23 @@ public:
   uint32_t word = 0;
 };
 
-// Declares a concrete class: its kind code, operator token, check and clone.
-#define FE_EXPR_CONCRETE(Name, Base, Kind, Token)                                                  \
+// Declares a concrete class: its kind code, operator token, clone and OPERATION (its check, or
+// for the operators that FeArithExpr::check checks, the typing rule).
+#define FE_EXPR_CLASS(Name, Base, Kind, Token, Operation)                                          \
   class Name : public Base {                                                                       \
   public:                                                                                          \
     using Base::Base;                                                                              \
     static constexpr uint8_t kKind = Kind;                                                         \
     uint8_t kindCode() const override { return Kind; }                                             \
     int operatorToken() const override { return Token; }                                           \
-    bool check(uint32_t mode, FeExpr *&holder) override;                                           \
+    Operation override;                                                                            \
     FeExpr *clone() const override;                                                                \
   }
+#define FE_EXPR_CONCRETE(Name, Base, Kind, Token)                                                  \
+  FE_EXPR_CLASS(Name, Base, Kind, Token, bool check(uint32_t mode, FeExpr *&holder))
+#define FE_EXPR_ARITH(Name, Base, Kind, Token)                                                     \
+  FE_EXPR_CLASS(Name, Base, Kind, Token,                                                           \
+                void decideType(FeExpr *&result, uint32_t mode, FeType *left, FeType *right))
 
 FE_EXPR_CONCRETE(FeCommaExpr, FeBinaryExpr, 0, 177);
 class FeAssignExpr : public FeStoreExpr {
@@ -314,24 +339,24 @@ public:
   FeSrcPos positions[2];
 };
 
-FE_EXPR_CONCRETE(FeLogicalAndExpr, FeLogicalExpr, 3, 186);
-FE_EXPR_CONCRETE(FeLogicalOrExpr, FeLogicalExpr, 4, 187);
-FE_EXPR_CONCRETE(FeBitAndExpr, FeBitwiseExpr, 5, 170);
-FE_EXPR_CONCRETE(FeBitOrExpr, FeBitwiseExpr, 6, 172);
-FE_EXPR_CONCRETE(FeBitXorExpr, FeBitwiseExpr, 7, 171);
-FE_EXPR_CONCRETE(FeNotEqualExpr, FeEqualityExpr, 8, 185);
-FE_EXPR_CONCRETE(FeEqualExpr, FeEqualityExpr, 9, 184);
-FE_EXPR_CONCRETE(FeLessExpr, FeRelationalExpr, 10, 175);
-FE_EXPR_CONCRETE(FeLessEqualExpr, FeRelationalExpr, 11, 182);
-FE_EXPR_CONCRETE(FeGreaterExpr, FeRelationalExpr, 12, 176);
-FE_EXPR_CONCRETE(FeGreaterEqualExpr, FeRelationalExpr, 13, 183);
-FE_EXPR_CONCRETE(FeShiftLeftExpr, FeShiftExpr, 14, 168);
-FE_EXPR_CONCRETE(FeShiftRightExpr, FeShiftExpr, 15, 169);
-FE_EXPR_CONCRETE(FeAddExpr, FeArithExpr, 16, 166);
-FE_EXPR_CONCRETE(FeSubtractExpr, FeArithExpr, 17, 167);
-FE_EXPR_CONCRETE(FeMultiplyExpr, FeArithExpr, 18, 163);
-FE_EXPR_CONCRETE(FeDivideExpr, FeArithExpr, 19, 164);
-FE_EXPR_CONCRETE(FeRemainderExpr, FeArithExpr, 20, 165);
+FE_EXPR_ARITH(FeLogicalAndExpr, FeLogicalExpr, 3, 186);
+FE_EXPR_ARITH(FeLogicalOrExpr, FeLogicalExpr, 4, 187);
+FE_EXPR_ARITH(FeBitAndExpr, FeBitwiseExpr, 5, 170);
+FE_EXPR_ARITH(FeBitOrExpr, FeBitwiseExpr, 6, 172);
+FE_EXPR_ARITH(FeBitXorExpr, FeBitwiseExpr, 7, 171);
+FE_EXPR_ARITH(FeNotEqualExpr, FeEqualityExpr, 8, 185);
+FE_EXPR_ARITH(FeEqualExpr, FeEqualityExpr, 9, 184);
+FE_EXPR_ARITH(FeLessExpr, FeRelationalExpr, 10, 175);
+FE_EXPR_ARITH(FeLessEqualExpr, FeRelationalExpr, 11, 182);
+FE_EXPR_ARITH(FeGreaterExpr, FeRelationalExpr, 12, 176);
+FE_EXPR_ARITH(FeGreaterEqualExpr, FeRelationalExpr, 13, 183);
+FE_EXPR_ARITH(FeShiftLeftExpr, FeShiftExpr, 14, 168);
+FE_EXPR_ARITH(FeShiftRightExpr, FeShiftExpr, 15, 169);
+FE_EXPR_ARITH(FeAddExpr, FeArithExpr, 16, 166);
+FE_EXPR_ARITH(FeSubtractExpr, FeArithExpr, 17, 167);
+FE_EXPR_ARITH(FeMultiplyExpr, FeArithExpr, 18, 163);
+FE_EXPR_ARITH(FeDivideExpr, FeArithExpr, 19, 164);
+FE_EXPR_ARITH(FeRemainderExpr, FeArithExpr, 20, 165);
 FE_EXPR_CONCRETE(FeArrowMemberPtrExpr, FeArithExpr, 21, 181);
 FE_EXPR_CONCRETE(FeDotMemberPtrExpr, FeArithExpr, 22, 213);
 
@@ -651,6 +676,8 @@ public:
 };
 
 #undef FE_EXPR_CONCRETE
+#undef FE_EXPR_ARITH
+#undef FE_EXPR_CLASS
 
 // Live nodes, for the leak checks of the tests.
 long feLiveExprCount();

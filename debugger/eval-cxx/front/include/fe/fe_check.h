@@ -1,0 +1,28 @@
+// Services every node check shares, and the evaluator's switches that checks read.
+#pragma once
+
+#include <cstdint>
+
+namespace orx::fe {
+
+class FeExpr;
+
+// While on, operators that change memory are refused (the evaluator only reads the debuggee).
+// Set before each expression; cleared by the first error message and by a syntax-only check.
+bool &generateEnabled();
+// Constant folding of operands that are not integral (on unless the options turn it off).
+bool &feAllowNonIntegralConstants();
+
+// Reports N at NODE's position with the message's own severity.
+void feReportAtNode(const FeExpr &node, int number, const char *insert1 = nullptr,
+                    const char *insert2 = nullptr, const char *insert3 = nullptr);
+
+// Replaces the node in HOLDER by an indirection over it (the referent of a reference) and checks
+// the new node as a fetched value; false after an error.
+bool feIndirectInPlace(uint32_t mode, FeExpr *&holder);
+
+// Offers a binary operator to the user's operator functions (the left operand as the object, the
+// right as the only argument); true when HOLDER now holds the checked call.
+bool feResolveAssignOperator(FeExpr *&holder, FeExpr *&left, FeExpr *&right);
+
+} // namespace orx::fe

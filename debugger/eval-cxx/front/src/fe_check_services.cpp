@@ -1,0 +1,30 @@
+#include "fe/fe_check.h"
+
+#include "fe/fe_diagnostics.h"
+#include "fe/fe_expr.h"
+#include "fe/fe_expr_factories.h"
+
+namespace orx::fe {
+
+bool &generateEnabled() {
+  static bool on = false;
+  return on;
+}
+
+bool &feAllowNonIntegralConstants() {
+  static bool on = true;
+  return on;
+}
+
+void feReportAtNode(const FeExpr &node, int number, const char *insert1, const char *insert2,
+                    const char *insert3) {
+  feReportAt(number, node.position, insert1, insert2, insert3);
+}
+
+bool feIndirectInPlace(uint32_t mode, FeExpr *&holder) {
+  FeExpr *node = holder;
+  feStoreExpr(holder, makeIndirectExpr(node->scope, node->position, node));
+  return holder->check((mode & kFeModeContextMask) | kFeModeFetched, holder);
+}
+
+} // namespace orx::fe
