@@ -4,6 +4,7 @@
 #include "control.h"
 #include "orxws20.h"
 #include "pli_files.h"
+#include "rdx.h"
 #include "stream.h"
 
 #include <unistd.h>
@@ -609,6 +610,85 @@ int32_t pliReadStreamRecord(PLI_FCB *fcb) {
   fcb->current = record;
   fcb->line_word = n;
   fcb->position = 1;
+  return 0;
+}
+
+int32_t pliReadRdxRecord(PLI_FCB *fcb) {
+  clear_fresh(fcb);
+  fcb->stream_flags &= ~0x08u;
+  if (fcb->state_flags & 0x40)
+    return -1;
+  char *buffer = fcb->record_buffer;
+  char result[16] = {};
+  const auto next = pli::rdx<PLI_RDX_NEXT>(pli::kRdxSetNextRec);
+  if (next(fcb->handle, 0x40, buffer, fcb->physical_length + PLI_RDX_HEADER, 1, result) != 0) {
+    constexpr uint16_t kEnd = 0x120B;
+    if (pli::rdx_drain_replies(pli::rdx_reply(fcb)) == kEnd) {
+      fcb->state_flags |= 0x40;
+      return -1;
+    }
+    fcb->state_flags |= 0x02;
+    ORXPERRF(PLI_TRANSMIT, 20, 2, fcb->file);
+    error(fcb, 3);
+    return -1;
+  }
+  // The record follows the object's head.
+  int32_t length = 0;
+  std::memcpy(&length, buffer, 4);
+  fcb->current = buffer + PLI_RDX_HEADER;
+  fcb->line_word = std::clamp(length - PLI_RDX_HEADER, 0, fcb->physical_length);
+  fcb->position = 1;
+  return 0;
+}
+
+int32_t pliWriteRdxLine(PLI_FCB *fcb) {
+  if (fcb->state_flags & 0x02) {
+    if (!(fcb->state_flags & 0x10)) {
+      ORXPERRF(PLI_TRANSMIT, 20, 1, fcb->file);
+      error(fcb, 3);
+    }
+    fcb->state_flags &= static_cast<uint8_t>(~0x02);
+    return 0;
+  }
+  char *data = line(fcb);
+  int32_t n = fcb->position;
+  if (n == 0)
+    data[n++] = ' ';
+  const bool print = is_print(fcb);
+  char *object = data - PLI_RDX_HEADER;
+  if (print) {
+    // The control character is the record's first byte.
+    object -= 1;
+    n += 1;
+    if (fcb->sharing_flags & 0x40) {
+      static const char kAsa[] = " 01-+";
+      static const unsigned char kEbcdic[] = {0x40, 0xF0, 0xF1, 0x60, 0x4E};
+      const char *at = data[-1] != 0 ? std::strchr(kAsa, data[-1]) : nullptr;
+      data[-1] = static_cast<char>(at != nullptr ? kEbcdic[at - kAsa] : 0x40);
+    }
+    if (fcb->line_number != 0)
+      ++fcb->line_number;
+  }
+  const int32_t length = n + PLI_RDX_HEADER;
+  const uint16_t code_point = PLI_RDX_RECORD;
+  std::memcpy(object, &length, 4);
+  std::memcpy(object + 4, &code_point, 2);
+  const auto insert = pli::rdx<PLI_RDX_INSERT_EOF>(pli::kRdxInsertRecEOF);
+  const bool failed = insert(fcb->handle, 0, object, 1, nullptr, 0) != 0;
+  set_asa(fcb, ' ');
+  fcb->position = 0;
+  fcb->sharing_flags &= static_cast<uint8_t>(~0x20);
+  clear_fresh(fcb);
+  if (failed) {
+    pli::rdx_drain_replies(pli::rdx_reply(fcb));
+    fcb->state_flags |= 0x02;
+    ORXPERRF(PLI_TRANSMIT, 20, 1, fcb->file);
+    error(fcb, 3);
+    return 0;
+  }
+  if (print && !(fcb->stream_flags & 0x80) && !(fcb->state_flags & 0x20) &&
+      fcb->line_number > fcb->page_size)
+    raise_endpage(fcb);
   return 0;
 }
 

@@ -147,7 +147,7 @@ TEST(RdxFiles, AnExistingFileMustMatchTheDeclaration) {
       {",recsize(9)", 0, kSequential, {91}}, // another record length
       {"", 64, kDirect, {82}},               // not a keyed file
       {"", 32, kDirect, {82}},               // not a relative file
-      {"", 0, PLI_ATTR_STREAM, {82}},        // stream files are not kept here
+      {"", 0, PLI_ATTR_STREAM, {}},          // stream files read the records
   };
   for (const Case &c : cases) {
     ScopedEnv dd("DD:RM", std::string("MATCH.DAT,amthd(rdx)") + c.options);
@@ -344,6 +344,99 @@ TEST(RdxFiles, ReplyCodesBecomeConditions) {
     f.close(true);
     rdx.clear();
   }
+}
+
+} // namespace
+
+namespace {
+
+constexpr uint32_t kStreamOut = PLI_ATTR_STREAM | PLI_ATTR_OUTPUT;
+constexpr uint32_t kStreamIn = PLI_ATTR_STREAM | PLI_ATTR_INPUT;
+
+void putWords(PliFile &f, std::vector<std::string> words, uint16_t flags = 0, int32_t count = 0) {
+  std::vector<plitest::StreamItem> items;
+  for (auto &w : words)
+    items.push_back(plitest::characterItem(w));
+  plitest::putList(f.dcl(), items, flags, count);
+}
+
+TEST(RdxFiles, StreamLinesAreRecordObjectsAndReadBack) {
+  ASSERT_EQ(pliEnableRdx(), 1);
+  Rdx rdx;
+  rdx.clear();
+  ScopedEnv dd("DD:RT", "TEXT.DAT,amthd(rdx),recsize(20),append(n)");
+  {
+    PliFile out("RT", kStreamOut);
+    putWords(out, {"AB", "CD"}, PLI_STREAM_SKIP, 1); // the first line of the file
+    putWords(out, {"EF"}, PLI_STREAM_SKIP, 1);
+    putWords(out, {""}, PLI_STREAM_SKIP, 1);
+    out.close(true);
+  }
+  EXPECT_EQ(rdx.trace(), "RDXDelete TEXT.DAT\nRDXQueryPathInfo TEXT.DAT\n"
+                         "RDXCreateRecFile TEXT.DAT 5179 20 5169 0\n"
+                         "RDXOpen TEXT.DAT 0x1407 0x42 1\nRDXInsertRecEOF 0 'AB' 'CD' \n"
+                         "RDXInsertRecEOF 0 'EF' \nRDXInsertRecEOF 0 '' \nRDXClose\n");
+  EXPECT_EQ(rdx.records("TEXT.DAT"), "1 'AB' 'CD' \n2 'EF' \n3 '' \n");
+
+  rdx.clear();
+  PliFile in("RT", kStreamIn);
+  FileWatch watch(in);
+  std::string a(3, '#'), b(3, '#'), c(3, '#'), d(1, '#');
+  EXPECT_TRUE(watch
+                  .run([&] {
+                    plitest::getList(in.dcl(),
+                                     {plitest::characterItem(a), plitest::characterItem(b),
+                                      plitest::characterItem(c), plitest::characterItem(d)});
+                  })
+                  .empty());
+  EXPECT_EQ(a + b + c + d, "AB CD EF  ");
+  EXPECT_EQ(watch.run([&] { plitest::getList(in.dcl(), {plitest::characterItem(a)}); }),
+            (Codes{70}));
+  in.close(true);
+  EXPECT_EQ(rdx.trace(), "RDXQueryPathInfo TEXT.DAT\nRDXOpen TEXT.DAT 0x1407 0x41 1\n"
+                         "RDXSetNextRec 0x40\nRDXSetNextRec 0x40\nRDXSetNextRec 0x40\n"
+                         "RDXSetNextRec 0x40\nRDXClose\n"); // three records, then the end
+}
+
+TEST(RdxFiles, StreamPrintRecordsKeepTheControlCharacter) {
+  ASSERT_EQ(pliEnableRdx(), 1);
+  Rdx rdx;
+  rdx.clear();
+  ScopedEnv dd("DD:RP", "PRINT.DAT,amthd(rdx),recsize(30),asa(y),append(n)");
+  PliFile out("RP", kStreamOut | PLI_ATTR_PRINT_DECLARED);
+  putWords(out, {"A"});
+  putWords(out, {"B"}, PLI_STREAM_SKIP, 2);
+  putWords(out, {"C"}, PLI_STREAM_PAGE);
+  ASSERT_NE(out.fcb(), nullptr);
+  EXPECT_EQ(out.fcb()->line_size, 29); // the control character takes a byte
+  out.close(true);
+  // A PRINT file starts on a new page.
+  EXPECT_EQ(rdx.records("PRINT.DAT"), "1 1A \n2 0B \n3 1C \n");
+}
+
+TEST(RdxFiles, StreamTransmissionFailuresRaiseTransmitThenError) {
+  ASSERT_EQ(pliEnableRdx(), 1);
+  Rdx rdx;
+  rdx.clear();
+  ScopedEnv dd("DD:RF", "FAIL.DAT,amthd(rdx),recsize(20),append(n)");
+  {
+    PliFile out("RF", kStreamOut);
+    FileWatch watch(out);
+    EXPECT_TRUE(watch.run([&] { putWords(out, {"X"}, PLI_STREAM_SKIP, 1); }).empty());
+    rdx.force("RDXInsertRecEOF", 0x1259);
+    EXPECT_EQ(watch.run([&] { putWords(out, {"Y"}, PLI_STREAM_SKIP, 1); }), (Codes{41, 1003}));
+    // The recorded error stops every later statement at its start.
+    EXPECT_EQ(watch.run([&] { putWords(out, {"Z"}, PLI_STREAM_SKIP, 1); }), (Codes{1003}));
+    EXPECT_TRUE(watch.run([&] { out.close(true); }).empty());
+  }
+  EXPECT_EQ(rdx.records("FAIL.DAT"), "");
+  PliFile in("RF", kStreamIn);
+  FileWatch watch(in);
+  rdx.force("RDXSetNextRec", 0x1259);
+  std::string a(2, '#');
+  EXPECT_EQ(watch.run([&] { plitest::getList(in.dcl(), {plitest::characterItem(a)}); }),
+            (Codes{42, 1003}));
+  in.close(true);
 }
 
 } // namespace

@@ -115,12 +115,12 @@ std::string key_of(const File &f, const std::string &record) {
 }
 
 // Steps through numbered records that exist.
-int32_t step_numbered(Open &o, int direction, void *buffer) {
+int32_t step_numbered(Open &o, int direction, void *buffer, bool with_number = true) {
   const auto &records = o.file->numbered;
   long n = o.positioned ? o.position : (direction > 0 ? 0 : static_cast<long>(records.size()) + 1);
   for (n += direction; n >= 1 && n <= static_cast<long>(records.size()); n += direction)
     if (records[static_cast<size_t>(n - 1)])
-      return deliver_number(o, n, buffer, true);
+      return deliver_number(o, n, buffer, with_number);
   o.position = n;
   o.positioned = true;
   return failing(kEnd);
@@ -240,11 +240,12 @@ int32_t RDXSetLast(intptr_t handle, int32_t, void *buffer, int32_t) {
   return r == 0 ? 0 : (g_replies.back() = kEmpty, r);
 }
 
-int32_t RDXSetNextRec(intptr_t handle, int32_t, void *buffer, int32_t, int32_t, void *) {
-  note("RDXSetNextRec");
+// Option 0x40 asks for the record object alone.
+int32_t RDXSetNextRec(intptr_t handle, int32_t option, void *buffer, int32_t, int32_t, void *) {
+  note(option == 0x40 ? "RDXSetNextRec 0x40" : "RDXSetNextRec");
   GUARD("RDXSetNextRec");
   Open *o = open_of(handle);
-  return o != nullptr ? step_numbered(*o, 1, buffer) : failing(kBadCall);
+  return o != nullptr ? step_numbered(*o, 1, buffer, option != 0x40) : failing(kBadCall);
 }
 
 int32_t RDXSetPrevious(intptr_t handle, int32_t, void *buffer, int32_t, int32_t, void *) {
