@@ -76,10 +76,12 @@ template <class Call> bool call(PLI_FCB *fcb, PLI_TRANSMIT_NODE *node, Call &&en
 }
 
 // Reads a record without KEY: a record-number object leads on direct and
-// sequential files.
-bool read_next(PLI_FCB *fcb, PLI_TRANSMIT_NODE *node) {
+// sequential files. A record that READ IGNORE skips on a direct file
+// brings only its 10-character number.
+bool read_next(PLI_FCB *fcb, PLI_TRANSMIT_NODE *node, bool skip = false) {
   const bool back = (fcb->format_flags & 0x10) != 0;
-  const int32_t option = update(fcb) ? 3 : 2;
+  skip = skip && class_of(fcb) == kDirect;
+  const int32_t option = (update(fcb) ? 3 : 2) | (skip ? 0x20 : 0);
   char *feedback = pli::rdx_reply(fcb) + 200;
   if (class_of(fcb) == kKeyed) {
     const bool previous = back != ((fcb->translation_flags & 0x80) != 0);
@@ -93,15 +95,16 @@ bool read_next(PLI_FCB *fcb, PLI_TRANSMIT_NODE *node) {
   }
   const auto entry = rdx<PLI_RDX_NEXT>(back ? pli::kRdxSetPrevious : pli::kRdxSetNextRec);
   if (!call(fcb, node, [&] {
-        return entry(fcb->handle, option, node->record_buffer, buffer_length(fcb), 1, feedback);
+        return entry(fcb->handle, option, node->record_buffer, skip ? kDigits : buffer_length(fcb),
+                     1, feedback);
       }))
     return false;
   // The record-number object: its number as 10 characters.
   char digits[kDigits + 1] = {};
-  std::memcpy(digits, node->record_buffer + PLI_RDX_HEADER, kDigits);
+  std::memcpy(digits, node->record_buffer + (skip ? 0 : PLI_RDX_HEADER), kDigits);
   set_current_number(fcb, std::atoi(digits));
   set_statement_number(fcb, current_number(fcb));
-  node->access_word = get32(node->record_buffer);
+  node->access_word = skip ? 0 : get32(node->record_buffer);
   return true;
 }
 
@@ -434,7 +437,7 @@ void step_read(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t step) {
       count = given;
   }
   for (intptr_t i = 0; i < count; ++i)
-    if (!read_next(fcb, node))
+    if (!read_next(fcb, node, step == 15))
       return;
 }
 

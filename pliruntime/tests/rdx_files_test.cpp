@@ -198,6 +198,41 @@ TEST(RdxFiles, DirectFilesByRecordNumber) {
   f.close(true);
 }
 
+TEST(RdxFiles, ReadIgnoreOnADirectFileSkipsByNumberOnly) {
+  ASSERT_EQ(pliEnableRdx(), 1);
+  Rdx rdx;
+  rdx.clear();
+  ScopedEnv dd("DD:RI", "SKIP.DAT,amthd(rdx),recsize(4),reccount(5),type(fixed),append(n)");
+  {
+    PliFile out("RI", kDirect, organization(32));
+    out.open(PLI_ATTR_OUTPUT);
+    for (std::string key : {"1", "2", "4", "5"}) {
+      std::string data = "R" + key;
+      out.keyed(PLI_OP_WRITE, key, &data, kKeyFrom);
+    }
+    out.close(true);
+  }
+  for (bool update : {false, true}) {
+    PliFile f("RI", kSequentialKeyed, organization(32));
+    FileWatch watch(f);
+    f.open(update ? PLI_ATTR_UPDATE : PLI_ATTR_INPUT);
+    rdx.clear();
+    std::string number(10, '#'), into(4, '#');
+    EXPECT_EQ(watch.run([&] {
+      f.ignore(2); // records 1 and 2; 3 does not exist
+      f.keyed(PLI_OP_READ, number, &into, kInto | PLI_STMT_KEYTO);
+    }),
+              (Codes{22})); // a record shorter than the variable
+    EXPECT_EQ(into.substr(0, 2), "R4");
+    EXPECT_EQ(number, "         4");
+    const std::string skip = update ? "RDXSetNextRec 35\n" : "RDXSetNextRec 34\n";
+    EXPECT_EQ(rdx.trace(), skip + skip + "RDXSetNextRec\n") << update;
+    // Past the last record: ENDFILE, and the file is at its end.
+    EXPECT_EQ(watch.run([&] { f.ignore(3); }), (Codes{70})) << update;
+    f.close(true);
+  }
+}
+
 TEST(RdxFiles, KeyedFilesKeepTheirKeys) {
   ASSERT_EQ(pliEnableRdx(), 1);
   Rdx rdx;

@@ -94,6 +94,11 @@ void PliFile::statement(int32_t op, uint32_t options, PLI_RECORD_OPERAND *record
   pliFileCall(block(), op, &request);
 }
 
+void PliFile::ignore(intptr_t count, uint32_t options) {
+  PLI_RECORD_OPERAND r{reinterpret_cast<void *>(count), 0, 0, {}, 0};
+  statement(PLI_OP_READ, options, &r);
+}
+
 void PliFile::write(const std::string &data, uint32_t options, uint8_t kind) {
   std::string copy = data;
   PLI_RECORD_OPERAND r{copy.data(), kind, 0, {}, static_cast<int32_t>(copy.size())};

@@ -79,6 +79,8 @@ public:
   void rewrite(const std::string &data, uint32_t options = 0x400 | PLI_STMT_FROM);
   // READ SET: the pointer the statement sets.
   char *readSet(uint32_t options = 0x2000 | PLI_STMT_SET);
+  // READ IGNORE(count).
+  void ignore(intptr_t count, uint32_t options = 0x2000 | PLI_STMT_COUNT);
   // LOCATE of a based variable of `length` bytes: its buffer.
   char *locate(int32_t length, uint32_t options = 0x1000 | PLI_STMT_SET);
   // A statement of operation op with the key operand `key` (KEY, KEYFROM, or
