@@ -155,12 +155,11 @@ struct Opener {
         return false;
       }
     }
-    if (c->attributes & PLI_ATTR_STREAM) {
-      const bool print = (c->attributes & PLI_ATTR_PRINT) != 0;
-      const int32_t k = pli::control_length(c, print);
-      if ((c->attributes & PLI_ATTR_OUTPUT) && !pli::settle_line_size(c, k, print, f->type != 5))
-        return false;
-    }
+    const bool print = (c->attributes & PLI_ATTR_PRINT) != 0;
+    const int32_t k = pli::control_length(c, print);
+    if ((c->attributes & PLI_ATTR_STREAM) && (c->attributes & PLI_ATTR_OUTPUT) &&
+        !pli::settle_line_size(c, k, print, f->type != 5))
+      return false;
     if (f->logical_length <= 0) {
       pli::open_failure(c, 3);
       return false;

@@ -149,6 +149,26 @@ int32_t build_record(PLI_FCB *fcb, PLI_TRANSMIT_NODE *node) {
   return n;
 }
 
+// A sequential record's print control character becomes the line ends it
+// stands for (a page eject is always a form feed here).
+void apply_print_control(PLI_FCB *fcb, PLI_TRANSMIT_NODE *node) {
+  if (!(fcb->format_flags & 0x08) || !(fcb->line_flags & 0x80))
+    return;
+  const int32_t n = record_length(node);
+  if (n <= 0)
+    return;
+  char *data = record_data(node);
+  const char *prefix = data[0] == ' '   ? "\r\n"
+                       : data[0] == '+' ? "\r"
+                       : data[0] == '0' ? "\r\n\n"
+                       : data[0] == '1' ? "\f"
+                                        : "\r\n\n\n";
+  const auto p = static_cast<int32_t>(std::strlen(prefix));
+  std::memmove(data + p, data + 1, static_cast<size_t>(n - 1));
+  std::memcpy(data, prefix, static_cast<size_t>(p));
+  put32(object(node), n - 1 + p + PLI_RDX_HEADER);
+}
+
 bool insert(PLI_FCB *fcb, PLI_TRANSMIT_NODE *node) {
   const Class cls = class_of(fcb);
   if (cls == kDirect) {
@@ -159,6 +179,7 @@ bool insert(PLI_FCB *fcb, PLI_TRANSMIT_NODE *node) {
     });
   }
   if (cls == kSequential) {
+    apply_print_control(fcb, node);
     const auto entry = rdx<PLI_RDX_INSERT_EOF>(pli::kRdxInsertRecEOF);
     char *feedback = pli::rdx_reply(fcb) + 200;
     std::memset(feedback, 0, 12);

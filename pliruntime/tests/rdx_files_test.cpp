@@ -233,6 +233,29 @@ TEST(RdxFiles, ReadIgnoreOnADirectFileSkipsByNumberOnly) {
   }
 }
 
+TEST(RdxFiles, SequentialPrintControlCharactersBecomeLineEnds) {
+  ASSERT_EQ(pliEnableRdx(), 1);
+  Rdx rdx;
+  PliEnvironment e = organization(0);
+  e.flags[0] = 0x04; // CTLASA
+  for (bool kept : {false, true}) {
+    rdx.clear();
+    ScopedEnv dd("DD:RC",
+                 std::string("CTL.DAT,amthd(rdx),recsize(12),append(n)") + (kept ? ",asa(y)" : ""));
+    PliFile f("RC", kSequential, e);
+    f.open(PLI_ATTR_OUTPUT);
+    ASSERT_NE(f.fcb(), nullptr);
+    for (const char *r : {"1PAGE", " LINE", "+OVER", "0TWO", "-THREE", "XODD"})
+      f.write(r);
+    f.close(true);
+    EXPECT_EQ(rdx.records("CTL.DAT"),
+              kept ? "1 1PAGE\n2  LINE\n3 +OVER\n4 0TWO\n5 -THREE\n6 XODD\n"
+                   : "1 \fPAGE\n2 \r\nLINE\n3 \rOVER\n4 \r\n\nTWO\n5 \r\n\n\nTHREE\n"
+                     "6 \r\n\n\nODD\n")
+        << kept;
+  }
+}
+
 TEST(RdxFiles, KeyedFilesKeepTheirKeys) {
   ASSERT_EQ(pliEnableRdx(), 1);
   Rdx rdx;
