@@ -354,9 +354,20 @@ void ORXPDUMP(const void *options, const void *title, const PLI_DESCRIPTOR *opti
     if (o.files)
       dump_files();
     put_line(centred(38, "* * * End of Dump * * *"));
+    const auto *fcb = reinterpret_cast<const PLI_FCB *>(pliFileBlock(&g_dump.dcl)->self);
+    const bool device = fcb->device_code != 0;
     // CLOSE ends the last line.
     PLI_OPEN_REQUEST close{nullptr, &g_dump.dcl, nullptr};
     pliCloseList(&close);
+    if (device) {
+      // The dump went to a device, not to a file the user could look at later.
+      static const char kShown[] = "Dump is available for viewing";
+      PLI_DESCRIPTOR d{};
+      d.str.cls = 2;
+      d.str.form = PLI_FORM_CHAR;
+      d.str.length = sizeof kShown - 1;
+      ORXPJDSA(kShown, &d, nullptr, nullptr);
+    }
   }
   if (o.exit && !(ORXPPTCA[0] & 0x01))
     pli::leave_thread_if_started();

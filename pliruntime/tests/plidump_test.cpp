@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -90,6 +93,46 @@ TEST(Plidump, DefaultOptionsTraceWithoutOpenFiles) {
   EXPECT_TRUE(named);
   EXPECT_TRUE(ended);
   EXPECT_FALSE(files); // the dump file itself is not listed
+}
+
+// Standard output into a file while the object lives.
+struct CapturedStdout {
+  std::string path;
+  int saved;
+  explicit CapturedStdout(const std::string &file) : path(file), saved(dup(1)) {
+    std::fflush(stdout);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(fd, 1);
+    close(fd);
+  }
+  std::string text() {
+    std::fflush(stdout);
+    return readFile(path);
+  }
+  ~CapturedStdout() {
+    std::fflush(stdout);
+    dup2(saved, 1);
+    close(saved);
+  }
+};
+
+TEST(Plidump, ADumpOnADeviceSaysItCanBeViewed) {
+  plitest::PliTestFrame frame("DUMPER");
+  {
+    CapturedStdout out(tempPath("dump_stdout.txt"));
+    ScopedEnv dd("DD:PLIDUMP", "STDOUT:,asa(y)");
+    frame.run([] { dump("NT", "ON A DEVICE"); });
+    const std::string text = out.text();
+    EXPECT_NE(text.find("User identifier: ON A DEVICE"), std::string::npos) << text;
+    const std::string shown = "Dump is available for viewing\n";
+    ASSERT_GE(text.size(), shown.size());
+    EXPECT_EQ(text.substr(text.size() - shown.size()), shown) << text;
+  }
+  CapturedStdout out(tempPath("dump_stdout2.txt"));
+  const std::string path = tempPath("dump_file.txt");
+  ScopedEnv dd("DD:PLIDUMP", path + ",asa(y),append(n)");
+  frame.run([] { dump("NT", "ON A FILE"); });
+  EXPECT_EQ(out.text(), ""); // a dump file needs no notice
 }
 
 TEST(PlidumpDeathTest, StopEndsTheProgramWithTheReturnCode) {
