@@ -18,6 +18,10 @@ namespace {
 
 constexpr const char kAsaByLines[] = "+ 0-";
 
+// The last console output line ended with ':' (it stands for the prompt).
+bool g_console_prompted = false;
+bool sameline() { return (ORXPPTCA[1] & 0x02) != 0; }
+
 bool has(uint32_t a, uint32_t bit) { return (a & bit) != 0; }
 bool is_print(const PLI_FCB *fcb) { return has(fcb->attributes, PLI_ATTR_PRINT); }
 bool is_string(const PLI_FCB *fcb) { return has(fcb->attributes, PLI_ATTR_STRING); }
@@ -453,6 +457,8 @@ int32_t pliWriteStreamLine(PLI_FCB *fcb) {
   }
   if (print && fcb->line_number != 0)
     ++fcb->line_number;
+  if (fcb->line_flags & 0x01)
+    g_console_prompted = (n >= 1 && data[n - 1] == ':') || (n >= 2 && data[n - 2] == ':');
   const ssize_t written = write(static_cast<int>(fcb->handle), out.data(), out.size());
   set_asa(fcb, ' ');
   fcb->position = 0;
@@ -513,10 +519,11 @@ int32_t pliReadConsoleRecord(PLI_FCB *fcb) {
   if (fcb->state_flags & 0x40)
     return -1;
   const int fd = static_cast<int>(fcb->handle);
-  if (fcb->line_flags & 0x20) {
+  if ((fcb->line_flags & 0x20) && !g_console_prompted) {
     static const char kPrompt[] = ":\n";
-    [[maybe_unused]] const ssize_t shown = write(1, kPrompt, sizeof kPrompt - 1);
+    [[maybe_unused]] const ssize_t shown = write(1, kPrompt, sameline() ? 1 : 2);
   }
+  g_console_prompted = false;
   char *record = fcb->record_buffer;
   const int32_t max = fcb->logical_length;
   int32_t n = 0;

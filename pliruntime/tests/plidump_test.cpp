@@ -9,14 +9,13 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
+using plitest::CapturedStdout;
 using plitest::PliFile;
 using plitest::readFile;
 using plitest::ScopedEnv;
@@ -123,27 +122,6 @@ TEST(Plidump, ANewPageStartsWithTheDumpHeading) {
   EXPECT_NE(raw[headings[0] + 1].find("78787878"), std::string::npos);
   EXPECT_EQ(raw.back().substr(1), std::string(38, ' ') + "* * * End of Dump * * *");
 }
-
-// Standard output into a file while the object lives.
-struct CapturedStdout {
-  std::string path;
-  int saved;
-  explicit CapturedStdout(const std::string &file) : path(file), saved(dup(1)) {
-    std::fflush(stdout);
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(fd, 1);
-    close(fd);
-  }
-  std::string text() {
-    std::fflush(stdout);
-    return readFile(path);
-  }
-  ~CapturedStdout() {
-    std::fflush(stdout);
-    dup2(saved, 1);
-    close(saved);
-  }
-};
 
 TEST(Plidump, ADumpOnADeviceSaysItCanBeViewed) {
   plitest::PliTestFrame frame("DUMPER");

@@ -2,7 +2,10 @@
 #include "pli_file_builder.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -231,6 +234,24 @@ std::string readFile(const std::string &path) {
   std::ostringstream out;
   out << in.rdbuf();
   return out.str();
+}
+
+CapturedStdout::CapturedStdout(const std::string &path) : path_(path), saved_(dup(1)) {
+  std::fflush(stdout);
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  dup2(fd, 1);
+  close(fd);
+}
+
+CapturedStdout::~CapturedStdout() {
+  std::fflush(stdout);
+  dup2(saved_, 1);
+  close(saved_);
+}
+
+std::string CapturedStdout::text() {
+  std::fflush(stdout);
+  return readFile(path_);
 }
 
 void writeFile(const std::string &path, const std::string &bytes) {

@@ -136,6 +136,21 @@ std::string tempPath(const std::string &name);
 std::string readFile(const std::string &path);
 void writeFile(const std::string &path, const std::string &bytes);
 
+// Standard output (descriptor 1) goes to the file at path while alive.
+class CapturedStdout {
+public:
+  explicit CapturedStdout(const std::string &path);
+  ~CapturedStdout();
+  CapturedStdout(const CapturedStdout &) = delete;
+  CapturedStdout &operator=(const CapturedStdout &) = delete;
+  // What was written so far.
+  std::string text();
+
+private:
+  std::string path_;
+  int saved_;
+};
+
 // Sets an environment variable while alive (restores the old value).
 class ScopedEnv {
 public:
