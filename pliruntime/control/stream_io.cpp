@@ -62,6 +62,32 @@ void raise_endpage(PLI_FCB *fcb) {
   }
 }
 
+// A transmission error recorded on an output stream file: raised again
+// (only cleared while CLOSE releases the file); true when one was.
+bool raised_again(PLI_FCB *fcb) {
+  if (!(fcb->state_flags & 0x02))
+    return false;
+  if (!(fcb->state_flags & 0x10)) {
+    ORXPERRF(PLI_TRANSMIT, 20, 1, fcb->file);
+    error(fcb, 3);
+  }
+  fcb->state_flags &= static_cast<uint8_t>(~0x02);
+  return true;
+}
+
+void write_failed(PLI_FCB *fcb) {
+  fcb->state_flags |= 0x02;
+  ORXPERRF(PLI_TRANSMIT, 20, 1, fcb->file);
+  error(fcb, 3);
+}
+
+// ENDPAGE after a line of a PRINT file is written.
+void endpage_test(PLI_FCB *fcb, bool print) {
+  if (print && !(fcb->stream_flags & 0x80) && !(fcb->state_flags & 0x20) &&
+      fcb->line_number > fcb->page_size)
+    raise_endpage(fcb);
+}
+
 // Writes the current line with LINENO 0, so that it neither counts nor
 // raises ENDPAGE.
 void write_uncounted(PLI_FCB *fcb) {
@@ -407,14 +433,8 @@ void pliStringEnd(PLI_STREAM_REQUEST *request) {
 }
 
 int32_t pliWriteStreamLine(PLI_FCB *fcb) {
-  if (fcb->state_flags & 0x02) {
-    if (!(fcb->state_flags & 0x10)) {
-      ORXPERRF(PLI_TRANSMIT, 20, 1, fcb->file);
-      error(fcb, 3);
-    }
-    fcb->state_flags &= static_cast<uint8_t>(~0x02);
+  if (raised_again(fcb))
     return 0;
-  }
   char *data = line(fcb);
   int32_t n = fcb->position;
   const bool print = is_print(fcb);
@@ -465,14 +485,10 @@ int32_t pliWriteStreamLine(PLI_FCB *fcb) {
   fcb->sharing_flags &= static_cast<uint8_t>(~0x20);
   clear_fresh(fcb);
   if (written != static_cast<ssize_t>(out.size())) {
-    fcb->state_flags |= 0x02;
-    ORXPERRF(PLI_TRANSMIT, 20, 1, fcb->file);
-    error(fcb, 3);
+    write_failed(fcb);
     return 0;
   }
-  if (print && !(fcb->stream_flags & 0x80) && !(fcb->state_flags & 0x20) &&
-      fcb->line_number > fcb->page_size)
-    raise_endpage(fcb);
+  endpage_test(fcb, print);
   return 0;
 }
 
@@ -649,14 +665,8 @@ int32_t pliReadRdxRecord(PLI_FCB *fcb) {
 }
 
 int32_t pliWriteRdxLine(PLI_FCB *fcb) {
-  if (fcb->state_flags & 0x02) {
-    if (!(fcb->state_flags & 0x10)) {
-      ORXPERRF(PLI_TRANSMIT, 20, 1, fcb->file);
-      error(fcb, 3);
-    }
-    fcb->state_flags &= static_cast<uint8_t>(~0x02);
+  if (raised_again(fcb))
     return 0;
-  }
   char *data = line(fcb);
   int32_t n = fcb->position;
   if (n == 0)
@@ -688,14 +698,10 @@ int32_t pliWriteRdxLine(PLI_FCB *fcb) {
   clear_fresh(fcb);
   if (failed) {
     pli::rdx_drain_replies(pli::rdx_reply(fcb));
-    fcb->state_flags |= 0x02;
-    ORXPERRF(PLI_TRANSMIT, 20, 1, fcb->file);
-    error(fcb, 3);
+    write_failed(fcb);
     return 0;
   }
-  if (print && !(fcb->stream_flags & 0x80) && !(fcb->state_flags & 0x20) &&
-      fcb->line_number > fcb->page_size)
-    raise_endpage(fcb);
+  endpage_test(fcb, print);
   return 0;
 }
 
