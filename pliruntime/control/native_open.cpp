@@ -138,6 +138,91 @@ extern "C" void pliFillFullName(PLI_FCB *fcb, const PLI_TITLE_OPTIONS *options) 
   set_entry(fcb, PLI_OP_FULL_NAME, reinterpret_cast<PLI_FILE_ENTRY>(name));
 }
 
+namespace pli {
+
+int32_t control_length(PLI_OPEN_CONTEXT *c, bool print) {
+  PLI_FCB *fcb = c->fcb;
+  if (!print && !(fcb->format_flags & 0x08))
+    return 0;
+  const bool asa = (c->title->option4 & 0x04) != 0;
+  if (asa)
+    fcb->line_flags &= static_cast<uint8_t>(~0x80);
+  else
+    fcb->line_flags |= 0x80;
+  return asa ? (print ? 1 : 0) : (print ? 4 : 3);
+}
+
+bool settle_line_size(PLI_OPEN_CONTEXT *c, int32_t k, bool print, bool unbounded) {
+  PLI_FCB *fcb = c->fcb;
+  int32_t line = fcb->line_size;
+  if (line == 0) {
+    if (fcb->logical_length > 0)
+      line = fcb->logical_length - k;
+    else if (print && pliTabTable != nullptr)
+      line = static_cast<int16_t>(pliTabTable[2]);
+    else if (unbounded)
+      line = 1024;
+  }
+  if (line == 0) {
+    c->subcode = 3;
+    return false;
+  }
+  if (line < 0 || line > 32000) {
+    c->subcode = 6;
+    return false;
+  }
+  fcb->line_size = static_cast<int16_t>(line);
+  fcb->logical_length = line + k;
+  return true;
+}
+
+void set_up_stream_file(PLI_OPEN_CONTEXT *c, PLI_STREAM_RECORD_ROUTINE routine, int32_t head,
+                        int32_t buffer_size) {
+  PLI_FCB *fcb = c->fcb;
+  const PLI_TITLE_OPTIONS &o = *c->title;
+  const uint32_t a = fcb->attributes;
+  const auto record_size = static_cast<size_t>(fcb->physical_length + 4 + head);
+  fcb->record_buffer = static_cast<char *>(ORXPPGDA(static_cast<uint32_t>(record_size)));
+  std::memset(fcb->record_buffer, ' ', record_size);
+  fcb->nodes_used = reinterpret_cast<void *>(routine);
+  if (has(a, PLI_ATTR_INPUT)) {
+    fcb->value1 = fcb->logical_length + 60;
+    fcb->io_area = ORXPPGDA(static_cast<uint32_t>(fcb->value1));
+    std::memset(fcb->io_area, 0, static_cast<size_t>(fcb->value1));
+    fcb->node_list = static_cast<char *>(fcb->io_area) + fcb->logical_length + 3;
+    fcb->current = fcb->record_buffer + head;
+    fcb->position = 1; // past the end of no record: the first GET reads one
+  } else {
+    fcb->line_word = fcb->line_size;
+    // The line follows its carriage-control character.
+    fcb->current = fcb->record_buffer + head + 1;
+  }
+  // The reader's block buffer, or the access method's reply area.
+  if (buffer_size > 0) {
+    fcb->buffer_size = buffer_size;
+    fcb->buffer = static_cast<char *>(ORXPPGDA(static_cast<uint32_t>(buffer_size)));
+    std::memset(fcb->buffer, 0, static_cast<size_t>(buffer_size));
+  }
+  fcb->current_record = fcb->record_buffer;
+  fcb->tab_table = const_cast<uint16_t *>(pliTabTable);
+  if (o.option5 & 0x80)
+    fcb->stream_flags |= 0x20;
+  if (o.option1 & 0x20)
+    fcb->line_flags |= 0x20;
+  if (o.option1 & 0x01)
+    ORXPPTCA[1] |= 0x02;
+  if (o.option2 & 0x80)
+    fcb->line_flags |= 0x04;
+  if (o.option2 & 0x40)
+    fcb->sharing_flags |= 0x01;
+  if (o.option2 & 0x20)
+    fcb->statement_flags |= 0x02;
+  if (o.option5 & 0x10)
+    fcb->sharing_flags |= 0x40;
+}
+
+} // namespace pli
+
 extern "C" {
 
 void pliSettleRecordFormat(PLI_OPEN_CONTEXT *c) {
@@ -157,39 +242,14 @@ void pliSettleRecordFormat(PLI_OPEN_CONTEXT *c) {
     fcb->type = o.type != 0 ? o.type : 3;
   }
   // 2. Control length.
-  int32_t k = 0;
-  if (print || (fcb->format_flags & 0x08)) {
-    const bool asa = (o.option4 & 0x04) != 0;
-    if (asa)
-      fcb->line_flags &= static_cast<uint8_t>(~0x80);
-    else
-      fcb->line_flags |= 0x80;
-    k = asa ? (print ? 1 : 0) : (print ? 4 : 3);
-  }
+  const int32_t k = pli::control_length(c, print);
   // 3. Logical record length.
   if (fcb->logical_length == 0 && o.lrecl > 0)
     fcb->logical_length = o.lrecl;
   if (stream && has(a, PLI_ATTR_OUTPUT)) {
     // 4. Line size of a stream output file.
-    int32_t line = fcb->line_size;
-    if (line == 0) {
-      if (fcb->logical_length > 0)
-        line = fcb->logical_length - k;
-      else if (print && pliTabTable != nullptr)
-        line = static_cast<int16_t>(pliTabTable[2]);
-      else if (!(o.device < 4 && fcb->type == 5))
-        line = 1024;
-    }
-    if (line == 0) {
-      c->subcode = 3;
+    if (!pli::settle_line_size(c, k, print, !(o.device < 4 && fcb->type == 5)))
       return;
-    }
-    if (line < 0 || line > 32000) {
-      c->subcode = 6;
-      return;
-    }
-    fcb->line_size = static_cast<int16_t>(line);
-    fcb->logical_length = line + k;
   } else if (fcb->logical_length <= 0) {
     // 5. Other files.
     if (o.device < 4 && fcb->type == 5) {
@@ -321,45 +381,16 @@ void pliFinishNativeOpen(PLI_OPEN_CONTEXT *c) {
   pliFillFullName(fcb, &o);
   if (has(a, PLI_ATTR_STREAM)) {
     // 4. Stream files: the record routine, buffers and options.
-    const auto record_size = static_cast<size_t>(fcb->physical_length + 4);
-    fcb->record_buffer = static_cast<char *>(ORXPPGDA(static_cast<uint32_t>(record_size)));
-    std::memset(fcb->record_buffer, ' ', record_size);
-    if (has(a, PLI_ATTR_INPUT)) {
-      fcb->nodes_used = reinterpret_cast<void *>(fcb->reader_selector == 64 ? pliReadConsoleRecord
-                                                                            : pliReadStreamRecord);
-      fcb->value1 = fcb->logical_length + 60;
-      fcb->io_area = ORXPPGDA(static_cast<uint32_t>(fcb->value1));
-      std::memset(fcb->io_area, 0, static_cast<size_t>(fcb->value1));
-      fcb->node_list = static_cast<char *>(fcb->io_area) + fcb->logical_length + 3;
-      // The reader's block buffer.
-      if (fcb->buffer_size <= 0)
-        fcb->buffer_size = 4096;
-      fcb->buffer = static_cast<char *>(ORXPPGDA(static_cast<uint32_t>(fcb->buffer_size)));
-      fcb->current = fcb->record_buffer;
-      fcb->position = 1; // past the end of no record: the first GET reads one
-    } else {
-      fcb->nodes_used =
-          reinterpret_cast<void *>((ORXPPTCA[0] & 0x01) ? pliPmStreamOutput : pliWriteStreamLine);
-      fcb->line_word = fcb->line_size;
-      // The line follows its carriage-control character.
-      fcb->current = fcb->record_buffer + 1;
-    }
-    fcb->current_record = fcb->record_buffer;
-    fcb->tab_table = const_cast<uint16_t *>(pliTabTable);
-    if (o.option5 & 0x80)
-      fcb->stream_flags |= 0x20;
-    if (o.option1 & 0x20)
-      fcb->line_flags |= 0x20;
-    if (o.option1 & 0x01)
-      ORXPPTCA[1] |= 0x02;
-    if (o.option2 & 0x80)
-      fcb->line_flags |= 0x04;
-    if (o.option2 & 0x40)
-      fcb->sharing_flags |= 0x01;
-    if (o.option2 & 0x20)
-      fcb->statement_flags |= 0x02;
-    if (o.option5 & 0x10)
-      fcb->sharing_flags |= 0x40;
+    const bool input = has(a, PLI_ATTR_INPUT);
+    pli::set_up_stream_file(
+        c,
+        input ? (fcb->reader_selector == 64 ? pliReadConsoleRecord : pliReadStreamRecord)
+        : (ORXPPTCA[0] & 0x01) ? pliPmStreamOutput
+                               : pliWriteStreamLine,
+        0,
+        !input                 ? 0
+        : fcb->buffer_size > 0 ? fcb->buffer_size
+                               : 4096);
     return;
   }
   // 5. Record files.

@@ -45,10 +45,10 @@ std::string page_text(int32_t page) {
   return text;
 }
 
-// One PUT EDIT of the text, on a new line when asked.
-void put(const std::string &text, bool new_line) {
+// One PUT EDIT of the text, on a new line or a new page when asked.
+void put(const std::string &text, bool new_line, bool new_page = false) {
   PLI_STREAM_REQUEST request{};
-  request.flags = new_line ? PLI_STREAM_SKIP : 0;
+  request.flags = new_page ? PLI_STREAM_PAGE : new_line ? PLI_STREAM_SKIP : 0;
   request.option_count = 1;
   PLI_FORMAT_ELEMENT a{};
   a.kind = 1;
@@ -66,21 +66,59 @@ void put(const std::string &text, bool new_line) {
   PLI_FCB *fcb = request.fcb;
   if (fcb == nullptr)
     return;
-  const int32_t page = fcb->page_number;
   if (!text.empty()) {
     request.source = {const_cast<char *>(text.data()), &type, &string};
     pliFileCall(&fcb->head, PLI_OP_PUT_ITEM, &args);
   }
   request.call_flags |= 0x01;
   pliFileCall(&fcb->head, PLI_OP_PUT_ITEM, &args);
-  if (fcb->page_number != page) {
-    // A new page began: its heading first.
+}
+
+// The dump's own block: ENDPAGE of the dump file starts the next page with
+// its heading; ERROR returns normally, so an error inside the dump ends the
+// program by the ERROR rules instead of reaching the program's own ON-units.
+class DumpFrame {
+public:
+  DumpFrame() {
+    static const uint8_t kName[] = {7, 0, 'P', 'L', 'I', 'D', 'U', 'M', 'P'};
+    block_.frame_offset = static_cast<int32_t>(reinterpret_cast<uint8_t *>(&record_) -
+                                               reinterpret_cast<uint8_t *>(this));
+    block_.flags = PLI_BLOCK_HAS_ONUNITS;
+    block_.name = kName;
+    const auto bit = static_cast<uint8_t>(0x80 >> (PLI_ERROR % 8));
+    block_.onunit_mask[PLI_ERROR / 8] = bit;
+    record_.onunit_mask[PLI_ERROR / 8] = bit;
+    record_.plain_offset = static_cast<uint16_t>(reinterpret_cast<uint8_t *>(units_) -
+                                                 reinterpret_cast<uint8_t *>(&record_));
+    units_[0] = {PLI_ERROR, PLI_ONUNIT_ESTABLISHED, &DumpFrame::on_error, this};
+    endpage_.entry = {PLI_ENDPAGE, PLI_ONUNIT_ESTABLISHED, &DumpFrame::on_endpage, this};
+    endpage_.qualifier = &g_dump.dcl;
+    record_.qualified = &endpage_;
+    registration_.descriptor = &ORX_HANDLER_DESCRIPTOR;
+    registration_.frame_base = this;
+    registration_.block_info = &block_;
+    kbrRegisterFrame(&registration_);
+  }
+  ~DumpFrame() { kbrUnregisterFrame(&registration_); }
+  DumpFrame(const DumpFrame &) = delete;
+  DumpFrame &operator=(const DumpFrame &) = delete;
+
+private:
+  static void on_error(const PLI_ONUNIT_ENTRY *, void *) {}
+  static void on_endpage(const PLI_ONUNIT_ENTRY *, void *) {
     ++g_dump.page;
     std::string heading = "* * * Dump * * *";
     heading.resize(71, ' ');
-    put(heading + page_text(g_dump.page), false);
+    put(heading + page_text(g_dump.page), false, true);
+    put("", true); // the interrupted line goes on below the heading
   }
-}
+
+  KBR_REGISTRATION registration_{};
+  PLI_BLOCK_INFO block_{};
+  PLI_FRAME_RECORD record_{};
+  PLI_ONUNIT_ENTRY units_[2]{};
+  PLI_QUALIFIED_ONUNIT endpage_{};
+};
 
 void put_line(const std::string &text) { put(text, true); }
 
@@ -325,6 +363,7 @@ void ORXPDUMP(const void *options, const void *title, const PLI_DESCRIPTOR *opti
   Options o;
   {
     pli::LockGuard lock(pli::RunTimeLock::Dump);
+    DumpFrame frame;
     PLI_OPEN_OPTIONS open{};
     open.attributes = PLI_ATTR_STREAM | PLI_ATTR_OUTPUT | PLI_ATTR_PRINT | PLI_ATTR_LINESIZE_GIVEN;
     open.line_size = kLineSize;
@@ -354,9 +393,20 @@ void ORXPDUMP(const void *options, const void *title, const PLI_DESCRIPTOR *opti
     if (o.files)
       dump_files();
     put_line(centred(38, "* * * End of Dump * * *"));
+    const auto *fcb = reinterpret_cast<const PLI_FCB *>(pliFileBlock(&g_dump.dcl)->self);
+    const bool device = fcb->device_code != 0;
     // CLOSE ends the last line.
     PLI_OPEN_REQUEST close{nullptr, &g_dump.dcl, nullptr};
     pliCloseList(&close);
+    if (device) {
+      // The dump went to a device, not to a file the user could look at later.
+      static const char kShown[] = "Dump is available for viewing";
+      PLI_DESCRIPTOR d{};
+      d.str.cls = 2;
+      d.str.form = PLI_FORM_CHAR;
+      d.str.length = sizeof kShown - 1;
+      ORXPJDSA(kShown, &d, nullptr, nullptr);
+    }
   }
   if (o.exit && !(ORXPPTCA[0] & 0x01))
     pli::leave_thread_if_started();

@@ -155,6 +155,11 @@ struct Opener {
         return false;
       }
     }
+    const bool print = (c->attributes & PLI_ATTR_PRINT) != 0;
+    const int32_t k = pli::control_length(c, print);
+    if ((c->attributes & PLI_ATTR_STREAM) && (c->attributes & PLI_ATTR_OUTPUT) &&
+        !pli::settle_line_size(c, k, print, f->type != 5))
+      return false;
     if (f->logical_length <= 0) {
       pli::open_failure(c, 3);
       return false;
@@ -230,6 +235,14 @@ struct Opener {
     PLI_FCB *f = fcb();
     f->access_method = 0x24;
     pliFillFullName(f, c->title);
+    if (c->attributes & PLI_ATTR_STREAM) {
+      // Records travel as record objects; the second buffer takes the replies.
+      pli::set_up_stream_file(c,
+                              (c->attributes & PLI_ATTR_INPUT) ? pliReadRdxRecord : pliWriteRdxLine,
+                              PLI_RDX_HEADER, pli::kRdxReplyLength);
+      f->position_word1 = reinterpret_cast<intptr_t>(f->buffer);
+      return;
+    }
     const bool sequential_class = file_class == PLI_RDX_SEQUENTIAL;
     const bool keyed_class = file_class == PLI_RDX_KEYED;
     pli::install_record_driver(f,
@@ -324,11 +337,6 @@ struct Opener {
         c->access_code = 4;
       else
         pli::open_failure(c, 51, 21);
-      return;
-    }
-    // Stream files on RDX data sets are not supported here.
-    if (c->attributes & PLI_ATTR_STREAM) {
-      pli::open_failure(c, 2);
       return;
     }
     if (!query())

@@ -76,10 +76,12 @@ template <class Call> bool call(PLI_FCB *fcb, PLI_TRANSMIT_NODE *node, Call &&en
 }
 
 // Reads a record without KEY: a record-number object leads on direct and
-// sequential files.
-bool read_next(PLI_FCB *fcb, PLI_TRANSMIT_NODE *node) {
+// sequential files. A record that READ IGNORE skips on a direct file
+// brings only its 10-character number.
+bool read_next(PLI_FCB *fcb, PLI_TRANSMIT_NODE *node, bool skip = false) {
   const bool back = (fcb->format_flags & 0x10) != 0;
-  const int32_t option = update(fcb) ? 3 : 2;
+  skip = skip && class_of(fcb) == kDirect;
+  const int32_t option = (update(fcb) ? 3 : 2) | (skip ? 0x20 : 0);
   char *feedback = pli::rdx_reply(fcb) + 200;
   if (class_of(fcb) == kKeyed) {
     const bool previous = back != ((fcb->translation_flags & 0x80) != 0);
@@ -93,15 +95,16 @@ bool read_next(PLI_FCB *fcb, PLI_TRANSMIT_NODE *node) {
   }
   const auto entry = rdx<PLI_RDX_NEXT>(back ? pli::kRdxSetPrevious : pli::kRdxSetNextRec);
   if (!call(fcb, node, [&] {
-        return entry(fcb->handle, option, node->record_buffer, buffer_length(fcb), 1, feedback);
+        return entry(fcb->handle, option, node->record_buffer, skip ? kDigits : buffer_length(fcb),
+                     1, feedback);
       }))
     return false;
   // The record-number object: its number as 10 characters.
   char digits[kDigits + 1] = {};
-  std::memcpy(digits, node->record_buffer + PLI_RDX_HEADER, kDigits);
+  std::memcpy(digits, node->record_buffer + (skip ? 0 : PLI_RDX_HEADER), kDigits);
   set_current_number(fcb, std::atoi(digits));
   set_statement_number(fcb, current_number(fcb));
-  node->access_word = get32(node->record_buffer);
+  node->access_word = skip ? 0 : get32(node->record_buffer);
   return true;
 }
 
@@ -146,6 +149,26 @@ int32_t build_record(PLI_FCB *fcb, PLI_TRANSMIT_NODE *node) {
   return n;
 }
 
+// A sequential record's print control character becomes the line ends it
+// stands for (a page eject is always a form feed here).
+void apply_print_control(PLI_FCB *fcb, PLI_TRANSMIT_NODE *node) {
+  if (!(fcb->format_flags & 0x08) || !(fcb->line_flags & 0x80))
+    return;
+  const int32_t n = record_length(node);
+  if (n <= 0)
+    return;
+  char *data = record_data(node);
+  const char *prefix = data[0] == ' '   ? "\r\n"
+                       : data[0] == '+' ? "\r"
+                       : data[0] == '0' ? "\r\n\n"
+                       : data[0] == '1' ? "\f"
+                                        : "\r\n\n\n";
+  const auto p = static_cast<int32_t>(std::strlen(prefix));
+  std::memmove(data + p, data + 1, static_cast<size_t>(n - 1));
+  std::memcpy(data, prefix, static_cast<size_t>(p));
+  put32(object(node), n - 1 + p + PLI_RDX_HEADER);
+}
+
 bool insert(PLI_FCB *fcb, PLI_TRANSMIT_NODE *node) {
   const Class cls = class_of(fcb);
   if (cls == kDirect) {
@@ -156,6 +179,7 @@ bool insert(PLI_FCB *fcb, PLI_TRANSMIT_NODE *node) {
     });
   }
   if (cls == kSequential) {
+    apply_print_control(fcb, node);
     const auto entry = rdx<PLI_RDX_INSERT_EOF>(pli::kRdxInsertRecEOF);
     char *feedback = pli::rdx_reply(fcb) + 200;
     std::memset(feedback, 0, 12);
@@ -434,7 +458,7 @@ void step_read(PLI_STATEMENT_REQUEST *, PLI_FCB *fcb, int32_t step) {
       count = given;
   }
   for (intptr_t i = 0; i < count; ++i)
-    if (!read_next(fcb, node))
+    if (!read_next(fcb, node, step == 15))
       return;
 }
 

@@ -4,6 +4,7 @@
 #include "control.h"
 #include "orxws20.h"
 #include "pli_files.h"
+#include "rdx.h"
 #include "stream.h"
 
 #include <unistd.h>
@@ -16,6 +17,10 @@
 namespace {
 
 constexpr const char kAsaByLines[] = "+ 0-";
+
+// The last console output line ended with ':' (it stands for the prompt).
+bool g_console_prompted = false;
+bool sameline() { return (ORXPPTCA[1] & 0x02) != 0; }
 
 bool has(uint32_t a, uint32_t bit) { return (a & bit) != 0; }
 bool is_print(const PLI_FCB *fcb) { return has(fcb->attributes, PLI_ATTR_PRINT); }
@@ -55,6 +60,32 @@ void raise_endpage(PLI_FCB *fcb) {
     fcb->line_number = 1;
     set_asa(fcb, '1');
   }
+}
+
+// A transmission error recorded on an output stream file: raised again
+// (only cleared while CLOSE releases the file); true when one was.
+bool raised_again(PLI_FCB *fcb) {
+  if (!(fcb->state_flags & 0x02))
+    return false;
+  if (!(fcb->state_flags & 0x10)) {
+    ORXPERRF(PLI_TRANSMIT, 20, 1, fcb->file);
+    error(fcb, 3);
+  }
+  fcb->state_flags &= static_cast<uint8_t>(~0x02);
+  return true;
+}
+
+void write_failed(PLI_FCB *fcb) {
+  fcb->state_flags |= 0x02;
+  ORXPERRF(PLI_TRANSMIT, 20, 1, fcb->file);
+  error(fcb, 3);
+}
+
+// ENDPAGE after a line of a PRINT file is written.
+void endpage_test(PLI_FCB *fcb, bool print) {
+  if (print && !(fcb->stream_flags & 0x80) && !(fcb->state_flags & 0x20) &&
+      fcb->line_number > fcb->page_size)
+    raise_endpage(fcb);
 }
 
 // Writes the current line with LINENO 0, so that it neither counts nor
@@ -402,14 +433,8 @@ void pliStringEnd(PLI_STREAM_REQUEST *request) {
 }
 
 int32_t pliWriteStreamLine(PLI_FCB *fcb) {
-  if (fcb->state_flags & 0x02) {
-    if (!(fcb->state_flags & 0x10)) {
-      ORXPERRF(PLI_TRANSMIT, 20, 1, fcb->file);
-      error(fcb, 3);
-    }
-    fcb->state_flags &= static_cast<uint8_t>(~0x02);
+  if (raised_again(fcb))
     return 0;
-  }
   char *data = line(fcb);
   int32_t n = fcb->position;
   const bool print = is_print(fcb);
@@ -452,20 +477,18 @@ int32_t pliWriteStreamLine(PLI_FCB *fcb) {
   }
   if (print && fcb->line_number != 0)
     ++fcb->line_number;
+  if (fcb->line_flags & 0x01)
+    g_console_prompted = (n >= 1 && data[n - 1] == ':') || (n >= 2 && data[n - 2] == ':');
   const ssize_t written = write(static_cast<int>(fcb->handle), out.data(), out.size());
   set_asa(fcb, ' ');
   fcb->position = 0;
   fcb->sharing_flags &= static_cast<uint8_t>(~0x20);
   clear_fresh(fcb);
   if (written != static_cast<ssize_t>(out.size())) {
-    fcb->state_flags |= 0x02;
-    ORXPERRF(PLI_TRANSMIT, 20, 1, fcb->file);
-    error(fcb, 3);
+    write_failed(fcb);
     return 0;
   }
-  if (print && !(fcb->stream_flags & 0x80) && !(fcb->state_flags & 0x20) &&
-      fcb->line_number > fcb->page_size)
-    raise_endpage(fcb);
+  endpage_test(fcb, print);
   return 0;
 }
 
@@ -512,10 +535,11 @@ int32_t pliReadConsoleRecord(PLI_FCB *fcb) {
   if (fcb->state_flags & 0x40)
     return -1;
   const int fd = static_cast<int>(fcb->handle);
-  if (fcb->line_flags & 0x20) {
+  if ((fcb->line_flags & 0x20) && !g_console_prompted) {
     static const char kPrompt[] = ":\n";
-    [[maybe_unused]] const ssize_t shown = write(1, kPrompt, sizeof kPrompt - 1);
+    [[maybe_unused]] const ssize_t shown = write(1, kPrompt, sameline() ? 1 : 2);
   }
+  g_console_prompted = false;
   char *record = fcb->record_buffer;
   const int32_t max = fcb->logical_length;
   int32_t n = 0;
@@ -609,6 +633,75 @@ int32_t pliReadStreamRecord(PLI_FCB *fcb) {
   fcb->current = record;
   fcb->line_word = n;
   fcb->position = 1;
+  return 0;
+}
+
+int32_t pliReadRdxRecord(PLI_FCB *fcb) {
+  clear_fresh(fcb);
+  fcb->stream_flags &= ~0x08u;
+  if (fcb->state_flags & 0x40)
+    return -1;
+  char *buffer = fcb->record_buffer;
+  char result[16] = {};
+  const auto next = pli::rdx<PLI_RDX_NEXT>(pli::kRdxSetNextRec);
+  if (next(fcb->handle, 0x40, buffer, fcb->physical_length + PLI_RDX_HEADER, 1, result) != 0) {
+    constexpr uint16_t kEnd = 0x120B;
+    if (pli::rdx_drain_replies(pli::rdx_reply(fcb)) == kEnd) {
+      fcb->state_flags |= 0x40;
+      return -1;
+    }
+    fcb->state_flags |= 0x02;
+    ORXPERRF(PLI_TRANSMIT, 20, 2, fcb->file);
+    error(fcb, 3);
+    return -1;
+  }
+  // The record follows the object's head.
+  int32_t length = 0;
+  std::memcpy(&length, buffer, 4);
+  fcb->current = buffer + PLI_RDX_HEADER;
+  fcb->line_word = std::clamp(length - PLI_RDX_HEADER, 0, fcb->physical_length);
+  fcb->position = 1;
+  return 0;
+}
+
+int32_t pliWriteRdxLine(PLI_FCB *fcb) {
+  if (raised_again(fcb))
+    return 0;
+  char *data = line(fcb);
+  int32_t n = fcb->position;
+  if (n == 0)
+    data[n++] = ' ';
+  const bool print = is_print(fcb);
+  char *object = data - PLI_RDX_HEADER;
+  if (print) {
+    // The control character is the record's first byte.
+    object -= 1;
+    n += 1;
+    if (fcb->sharing_flags & 0x40) {
+      static const char kAsa[] = " 01-+";
+      static const unsigned char kEbcdic[] = {0x40, 0xF0, 0xF1, 0x60, 0x4E};
+      const char *at = data[-1] != 0 ? std::strchr(kAsa, data[-1]) : nullptr;
+      data[-1] = static_cast<char>(at != nullptr ? kEbcdic[at - kAsa] : 0x40);
+    }
+    if (fcb->line_number != 0)
+      ++fcb->line_number;
+  }
+  const int32_t length = n + PLI_RDX_HEADER;
+  const uint16_t code_point = PLI_RDX_RECORD;
+  std::memcpy(object, &length, 4);
+  std::memcpy(object + 4, &code_point, 2);
+  const auto insert = pli::rdx<PLI_RDX_INSERT_EOF>(pli::kRdxInsertRecEOF);
+  const bool failed = insert(fcb->handle, 0, object, 1, nullptr, 0) != 0;
+  set_asa(fcb, ' ');
+  fcb->position = 0;
+  fcb->sharing_flags &= static_cast<uint8_t>(~0x20);
+  clear_fresh(fcb);
+  if (failed) {
+    pli::rdx_drain_replies(pli::rdx_reply(fcb));
+    write_failed(fcb);
+    return 0;
+  }
+  endpage_test(fcb, print);
   return 0;
 }
 

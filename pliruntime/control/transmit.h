@@ -90,6 +90,16 @@ void open_failure(PLI_OPEN_CONTEXT *context, uint8_t subcode, int32_t value = 0,
                   uint32_t detail = 0);
 void set_file_entry(PLI_FCB *fcb, int32_t code, PLI_FILE_ENTRY entry);
 void install_record_driver(PLI_FCB *fcb, PLI_FILE_ENTRY driver, bool keyfrom, bool indexed);
+// Open steps shared by the stream openers: the control length of PRINT
+// files and ASA records, and the line size of a stream output file (a
+// subcode and false when it cannot be settled).
+int32_t control_length(PLI_OPEN_CONTEXT *c, bool print);
+bool settle_line_size(PLI_OPEN_CONTEXT *c, int32_t k, bool print, bool unbounded);
+// A stream file's line or record buffer (head bytes before the record the
+// routine reads or the line's control character), its record routine, a
+// second buffer of buffer_size bytes when nonzero, and the title's stream options.
+void set_up_stream_file(PLI_OPEN_CONTEXT *c, PLI_STREAM_RECORD_ROUTINE routine, int32_t head,
+                        int32_t buffer_size);
 
 // Whether a status is one of a table's row.
 template <class T> bool among(T value, std::type_identity_t<std::initializer_list<T>> list) {

@@ -677,6 +677,28 @@ void pliObjectDefaultRelease(void **object);
 void pliObjectDefaultFirst();
 void pliObjectDefaultSecond();
 
+// ---- Class objects of the object extension, in native words (W bytes):
+// parent class, a word not set, level count, the class object's size, the
+// parent's size, the instance size, the parent's instance size, the method
+// count, then one method-table offset per level and the method tables.
+struct PLI_CLASS_OVERRIDE {
+  int32_t level;
+  int32_t slot;
+  void *method;
+};
+struct PLI_CLASS_DEFINITION {
+  int32_t method_count;
+  int32_t data_size;
+  void *const *methods;
+  int32_t override_count;
+  const PLI_CLASS_OVERRIDE *overrides;
+};
+// The root class: the three default operations.
+intptr_t *_pliObjectNewClass(void *, void *);
+// A class derived from parent with the definition's new methods and overrides.
+intptr_t *_pliBuildClass(const intptr_t *parent, const PLI_CLASS_DEFINITION *definition, void *,
+                         void *);
+
 // ---- Condition records and raising
 struct PLI_TIA {
   PLI_CONDITION_RECORD *current;

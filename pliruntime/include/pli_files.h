@@ -571,6 +571,10 @@ int32_t pliReadStreamRecord(PLI_FCB *fcb);
 // line ending in '-' goes on in the next one.
 int32_t pliReadConsoleRecord(PLI_FCB *fcb);
 int32_t pliWriteStreamLine(PLI_FCB *fcb);
+// The record routines of stream files on RDX data sets: each record is one
+// record object of the file.
+int32_t pliReadRdxRecord(PLI_FCB *fcb);
+int32_t pliWriteRdxLine(PLI_FCB *fcb);
 // Line building on the request's block.
 void pliPutChars(PLI_STREAM_REQUEST *request, const char *text, int32_t count);
 void pliPutBlanks(PLI_STREAM_REQUEST *request, int32_t count);

@@ -152,6 +152,18 @@ TEST(Fetch, FailureRaisesError9250WithTheName) {
   EXPECT_EQ(pair.entry, nullptr);
 }
 
+TEST(FetchDeathTest, AnUnhandledFailureWritesMessage590) {
+  EXPECT_EXIT(
+      {
+        PliTestFrame frame;
+        PLI_FETCH_CONTROL pair{};
+        const auto desc = plitest::stringDesc(PLI_FORM_CHAR, 12);
+        frame.run([&] { ORXPFRF(&pair, "NOSUCH/ENTRY", &desc); });
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(2000 & 0xFF), "ORX0590");
+}
+
 TEST(Fetch, TrimAndFind) {
   const char *start = nullptr;
   int32_t length = -1;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -14,6 +15,7 @@
 
 namespace {
 
+using plitest::CapturedStdout;
 using plitest::PliFile;
 using plitest::readFile;
 using plitest::ScopedEnv;
@@ -92,6 +94,54 @@ TEST(Plidump, DefaultOptionsTraceWithoutOpenFiles) {
   EXPECT_FALSE(files); // the dump file itself is not listed
 }
 
+TEST(Plidump, ANewPageStartsWithTheDumpHeading) {
+  const std::string path = tempPath("dump_pages.txt");
+  ScopedEnv dd("DD:PLIDUMP", path + ",asa(y),append(n)");
+  const std::string data = tempPath("dumped_long.txt");
+  writeFile(data, std::string(1500, 'x') + "\r\n"); // about 94 buffer lines
+  ScopedEnv ddr("DD:R", data + ",recsize(2000)");
+  PliFile r("R", PLI_ATTR_RECORD | PLI_ATTR_INPUT);
+  EXPECT_EQ(r.read(2000).size(), 1500u);
+  dump("nt", "");
+  r.close(true);
+  std::vector<std::string> raw;
+  std::istringstream in(readFile(path));
+  for (std::string line; std::getline(in, line);)
+    raw.push_back(line.substr(0, line.size() - 1)); // without CR
+  std::vector<size_t> headings;
+  for (size_t i = 0; i < raw.size(); ++i)
+    if (raw[i].compare(1, 16, "* * * Dump * * *") == 0)
+      headings.push_back(i);
+  ASSERT_EQ(headings.size(), 1u);
+  const std::string &heading = raw[headings[0]];
+  EXPECT_EQ(heading[0], '1'); // a page eject
+  EXPECT_EQ(heading.substr(72), "Page 0002");
+  EXPECT_EQ(headings[0], 60u); // after the 60 lines of the first page
+  // The buffer line the page end interrupted follows the heading.
+  EXPECT_EQ(raw[headings[0] + 1][0], ' ');
+  EXPECT_NE(raw[headings[0] + 1].find("78787878"), std::string::npos);
+  EXPECT_EQ(raw.back().substr(1), std::string(38, ' ') + "* * * End of Dump * * *");
+}
+
+TEST(Plidump, ADumpOnADeviceSaysItCanBeViewed) {
+  plitest::PliTestFrame frame("DUMPER");
+  {
+    CapturedStdout out(tempPath("dump_stdout.txt"));
+    ScopedEnv dd("DD:PLIDUMP", "STDOUT:,asa(y)");
+    frame.run([] { dump("NT", "ON A DEVICE"); });
+    const std::string text = out.text();
+    EXPECT_NE(text.find("User identifier: ON A DEVICE"), std::string::npos) << text;
+    const std::string shown = "Dump is available for viewing\n";
+    ASSERT_GE(text.size(), shown.size());
+    EXPECT_EQ(text.substr(text.size() - shown.size()), shown) << text;
+  }
+  CapturedStdout out(tempPath("dump_stdout2.txt"));
+  const std::string path = tempPath("dump_file.txt");
+  ScopedEnv dd("DD:PLIDUMP", path + ",asa(y),append(n)");
+  frame.run([] { dump("NT", "ON A FILE"); });
+  EXPECT_EQ(out.text(), ""); // a dump file needs no notice
+}
+
 TEST(PlidumpDeathTest, StopEndsTheProgramWithTheReturnCode) {
   const std::string path = tempPath("dump3.txt");
   ScopedEnv dd("DD:PLIDUMP", path + ",asa(y),append(n)");
@@ -115,6 +165,27 @@ TEST(Plidump, OptionLetters) {
     pliDumpOptions(c.text, static_cast<int32_t>(std::strlen(c.text)), &flags);
     EXPECT_EQ(flags, c.flags) << c.text;
   }
+}
+
+} // namespace
+
+namespace {
+
+// An error inside the dump is the dump's own: the program's ERROR ON-unit,
+// which would leave the dump half written with a GO TO, never sees it.
+TEST(PlidumpDeathTest, AnErrorInsideTheDumpEndsTheProgram) {
+  ScopedEnv dd("DD:PLIDUMP", "/dev/full,asa(y),append(n)");
+  EXPECT_EXIT(
+      {
+        plitest::PliTestFrame frame("MAIN");
+        frame.on(PLI_ERROR, [&] {
+          std::fprintf(stderr, "program unit\n");
+          frame.goTo(1);
+        });
+        frame.run([] { dump("NT", "FULL"); });
+        std::_Exit(0); // the program's unit left the dump, or the dump returned
+      },
+      ::testing::ExitedWithCode(2000 & 0xFF), "TRANSMIT condition was raised on file PLIDUMP");
 }
 
 } // namespace

@@ -147,7 +147,7 @@ TEST(RdxFiles, AnExistingFileMustMatchTheDeclaration) {
       {",recsize(9)", 0, kSequential, {91}}, // another record length
       {"", 64, kDirect, {82}},               // not a keyed file
       {"", 32, kDirect, {82}},               // not a relative file
-      {"", 0, PLI_ATTR_STREAM, {82}},        // stream files are not kept here
+      {"", 0, PLI_ATTR_STREAM, {}},          // stream files read the records
   };
   for (const Case &c : cases) {
     ScopedEnv dd("DD:RM", std::string("MATCH.DAT,amthd(rdx)") + c.options);
@@ -196,6 +196,64 @@ TEST(RdxFiles, DirectFilesByRecordNumber) {
                          "RDXSetRecNum 257 3\nRDXSetRecNum 33 3\nRDXDeleteRec\n"
                          "RDXSetRecNum 257 3\nRDXSetRecNum 257 9\n");
   f.close(true);
+}
+
+TEST(RdxFiles, ReadIgnoreOnADirectFileSkipsByNumberOnly) {
+  ASSERT_EQ(pliEnableRdx(), 1);
+  Rdx rdx;
+  rdx.clear();
+  ScopedEnv dd("DD:RI", "SKIP.DAT,amthd(rdx),recsize(4),reccount(5),type(fixed),append(n)");
+  {
+    PliFile out("RI", kDirect, organization(32));
+    out.open(PLI_ATTR_OUTPUT);
+    for (std::string key : {"1", "2", "4", "5"}) {
+      std::string data = "R" + key;
+      out.keyed(PLI_OP_WRITE, key, &data, kKeyFrom);
+    }
+    out.close(true);
+  }
+  for (bool update : {false, true}) {
+    PliFile f("RI", kSequentialKeyed, organization(32));
+    FileWatch watch(f);
+    f.open(update ? PLI_ATTR_UPDATE : PLI_ATTR_INPUT);
+    rdx.clear();
+    std::string number(10, '#'), into(4, '#');
+    EXPECT_EQ(watch.run([&] {
+      f.ignore(2); // records 1 and 2; 3 does not exist
+      f.keyed(PLI_OP_READ, number, &into, kInto | PLI_STMT_KEYTO);
+    }),
+              (Codes{22})); // a record shorter than the variable
+    EXPECT_EQ(into.substr(0, 2), "R4");
+    EXPECT_EQ(number, "         4");
+    const std::string skip = update ? "RDXSetNextRec 35\n" : "RDXSetNextRec 34\n";
+    EXPECT_EQ(rdx.trace(), skip + skip + "RDXSetNextRec\n") << update;
+    // Past the last record: ENDFILE, and the file is at its end.
+    EXPECT_EQ(watch.run([&] { f.ignore(3); }), (Codes{70})) << update;
+    f.close(true);
+  }
+}
+
+TEST(RdxFiles, SequentialPrintControlCharactersBecomeLineEnds) {
+  ASSERT_EQ(pliEnableRdx(), 1);
+  Rdx rdx;
+  PliEnvironment e = organization(0);
+  e.flags[0] = 0x04; // CTLASA
+  for (bool kept : {false, true}) {
+    rdx.clear();
+    ScopedEnv dd("DD:RC",
+                 std::string("CTL.DAT,amthd(rdx),recsize(12),append(n)") + (kept ? ",asa(y)" : ""));
+    PliFile f("RC", kSequential, e);
+    f.open(PLI_ATTR_OUTPUT);
+    ASSERT_NE(f.fcb(), nullptr);
+    for (const char *r : {"1PAGE", " LINE", "+OVER", "0TWO", "-THREE", "XODD"})
+      f.write(r);
+    f.close(true);
+    EXPECT_EQ(rdx.records("CTL.DAT"),
+              kept ? "1 1PAGE\n2  LINE\n3 +OVER\n4 0TWO\n5 -THREE\n6 XODD\n"
+                   : "1 \fPAGE\n2 \r\nLINE\n3 \rOVER\n4 \r\n\nTWO\n5 \r\n\n\nTHREE\n"
+                     "6 \r\n\n\nODD\n")
+        << kept;
+  }
 }
 
 TEST(RdxFiles, KeyedFilesKeepTheirKeys) {
@@ -344,6 +402,99 @@ TEST(RdxFiles, ReplyCodesBecomeConditions) {
     f.close(true);
     rdx.clear();
   }
+}
+
+} // namespace
+
+namespace {
+
+constexpr uint32_t kStreamOut = PLI_ATTR_STREAM | PLI_ATTR_OUTPUT;
+constexpr uint32_t kStreamIn = PLI_ATTR_STREAM | PLI_ATTR_INPUT;
+
+void putWords(PliFile &f, std::vector<std::string> words, uint16_t flags = 0, int32_t count = 0) {
+  std::vector<plitest::StreamItem> items;
+  for (auto &w : words)
+    items.push_back(plitest::characterItem(w));
+  plitest::putList(f.dcl(), items, flags, count);
+}
+
+TEST(RdxFiles, StreamLinesAreRecordObjectsAndReadBack) {
+  ASSERT_EQ(pliEnableRdx(), 1);
+  Rdx rdx;
+  rdx.clear();
+  ScopedEnv dd("DD:RT", "TEXT.DAT,amthd(rdx),recsize(20),append(n)");
+  {
+    PliFile out("RT", kStreamOut);
+    putWords(out, {"AB", "CD"}, PLI_STREAM_SKIP, 1); // the first line of the file
+    putWords(out, {"EF"}, PLI_STREAM_SKIP, 1);
+    putWords(out, {""}, PLI_STREAM_SKIP, 1);
+    out.close(true);
+  }
+  EXPECT_EQ(rdx.trace(), "RDXDelete TEXT.DAT\nRDXQueryPathInfo TEXT.DAT\n"
+                         "RDXCreateRecFile TEXT.DAT 5179 20 5169 0\n"
+                         "RDXOpen TEXT.DAT 0x1407 0x42 1\nRDXInsertRecEOF 0 'AB' 'CD' \n"
+                         "RDXInsertRecEOF 0 'EF' \nRDXInsertRecEOF 0 '' \nRDXClose\n");
+  EXPECT_EQ(rdx.records("TEXT.DAT"), "1 'AB' 'CD' \n2 'EF' \n3 '' \n");
+
+  rdx.clear();
+  PliFile in("RT", kStreamIn);
+  FileWatch watch(in);
+  std::string a(3, '#'), b(3, '#'), c(3, '#'), d(1, '#');
+  EXPECT_TRUE(watch
+                  .run([&] {
+                    plitest::getList(in.dcl(),
+                                     {plitest::characterItem(a), plitest::characterItem(b),
+                                      plitest::characterItem(c), plitest::characterItem(d)});
+                  })
+                  .empty());
+  EXPECT_EQ(a + b + c + d, "AB CD EF  ");
+  EXPECT_EQ(watch.run([&] { plitest::getList(in.dcl(), {plitest::characterItem(a)}); }),
+            (Codes{70}));
+  in.close(true);
+  EXPECT_EQ(rdx.trace(), "RDXQueryPathInfo TEXT.DAT\nRDXOpen TEXT.DAT 0x1407 0x41 1\n"
+                         "RDXSetNextRec 0x40\nRDXSetNextRec 0x40\nRDXSetNextRec 0x40\n"
+                         "RDXSetNextRec 0x40\nRDXClose\n"); // three records, then the end
+}
+
+TEST(RdxFiles, StreamPrintRecordsKeepTheControlCharacter) {
+  ASSERT_EQ(pliEnableRdx(), 1);
+  Rdx rdx;
+  rdx.clear();
+  ScopedEnv dd("DD:RP", "PRINT.DAT,amthd(rdx),recsize(30),asa(y),append(n)");
+  PliFile out("RP", kStreamOut | PLI_ATTR_PRINT_DECLARED);
+  putWords(out, {"A"});
+  putWords(out, {"B"}, PLI_STREAM_SKIP, 2);
+  putWords(out, {"C"}, PLI_STREAM_PAGE);
+  ASSERT_NE(out.fcb(), nullptr);
+  EXPECT_EQ(out.fcb()->line_size, 29); // the control character takes a byte
+  out.close(true);
+  // A PRINT file starts on a new page.
+  EXPECT_EQ(rdx.records("PRINT.DAT"), "1 1A \n2 0B \n3 1C \n");
+}
+
+TEST(RdxFiles, StreamTransmissionFailuresRaiseTransmitThenError) {
+  ASSERT_EQ(pliEnableRdx(), 1);
+  Rdx rdx;
+  rdx.clear();
+  ScopedEnv dd("DD:RF", "FAIL.DAT,amthd(rdx),recsize(20),append(n)");
+  {
+    PliFile out("RF", kStreamOut);
+    FileWatch watch(out);
+    EXPECT_TRUE(watch.run([&] { putWords(out, {"X"}, PLI_STREAM_SKIP, 1); }).empty());
+    rdx.force("RDXInsertRecEOF", 0x1259);
+    EXPECT_EQ(watch.run([&] { putWords(out, {"Y"}, PLI_STREAM_SKIP, 1); }), (Codes{41, 1003}));
+    // The recorded error stops every later statement at its start.
+    EXPECT_EQ(watch.run([&] { putWords(out, {"Z"}, PLI_STREAM_SKIP, 1); }), (Codes{1003}));
+    EXPECT_TRUE(watch.run([&] { out.close(true); }).empty());
+  }
+  EXPECT_EQ(rdx.records("FAIL.DAT"), "");
+  PliFile in("RF", kStreamIn);
+  FileWatch watch(in);
+  rdx.force("RDXSetNextRec", 0x1259);
+  std::string a(2, '#');
+  EXPECT_EQ(watch.run([&] { plitest::getList(in.dcl(), {plitest::characterItem(a)}); }),
+            (Codes{42, 1003}));
+  in.close(true);
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <string>
 
 namespace {
@@ -122,6 +124,58 @@ TEST(System, AnswersTheCommandsStatus) {
   EXPECT_EQ(ORXPBSYS("exit 3", 6), 3);
   EXPECT_EQ(ORXPBSYS("true; exit 3", 4), 0); // only LENGTH characters
   EXPECT_EQ(ORXPBSYS("kill -9 $$", 10), 128 + 9);
+}
+
+void firstNew() {}
+void secondNew() {}
+void overriding() {}
+
+intptr_t address(void (*f)()) { return reinterpret_cast<intptr_t>(f); }
+
+TEST(ObjectClass, ADerivedClassExtendsTheOffsetAndMethodTables) {
+  constexpr intptr_t W = sizeof(intptr_t); // the class words are native words
+  intptr_t *root = _pliObjectNewClass(nullptr, nullptr);
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root[0], 0);
+  EXPECT_EQ(root[2], 0);      // levels
+  EXPECT_EQ(root[3], 12 * W); // 48 bytes with 4-byte words
+  EXPECT_EQ(root[5], 4);      // instance size
+  EXPECT_EQ(root[7], 3);
+  EXPECT_EQ(root[8], 9 * W); // the method table at 36
+  EXPECT_EQ(root[9], reinterpret_cast<intptr_t>(&pliObjectDefaultRelease));
+  EXPECT_EQ(root[10], address(&pliObjectDefaultFirst));
+  EXPECT_EQ(root[11], address(&pliObjectDefaultSecond));
+
+  void *const methods[] = {reinterpret_cast<void *>(&firstNew),
+                           reinterpret_cast<void *>(&secondNew)};
+  const PLI_CLASS_OVERRIDE overrides[] = {{0, 1, reinterpret_cast<void *>(&overriding)},
+                                          {0, 3, reinterpret_cast<void *>(&overriding)},
+                                          {2, 0, reinterpret_cast<void *>(&overriding)}};
+  const PLI_CLASS_DEFINITION definition{2, 12, methods, 3, overrides};
+  intptr_t *derived = _pliBuildClass(root, &definition, nullptr, nullptr);
+  ASSERT_NE(derived, nullptr);
+  const std::vector<intptr_t> words(derived, derived + 15);
+  const std::vector<intptr_t> expected = {
+      reinterpret_cast<intptr_t>(root),
+      0,
+      1,
+      15 * W,
+      12 * W,
+      16,
+      4,
+      5,
+      10 * W,
+      13 * W, // one offset per level
+      reinterpret_cast<intptr_t>(&pliObjectDefaultRelease),
+      address(&overriding),
+      address(&pliObjectDefaultSecond), // slot 3 of level 0 and level 2 do not exist
+      address(&firstNew),
+      address(&secondNew)};
+  EXPECT_EQ(words, expected);
+  EXPECT_EQ(root[10], address(&pliObjectDefaultFirst)); // the parent is unchanged
+  void *d = derived, *r = root;
+  ORXPPGDL(0, &d);
+  ORXPPGDL(0, &r);
 }
 
 } // namespace

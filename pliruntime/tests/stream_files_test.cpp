@@ -541,4 +541,37 @@ TEST(StreamFiles, ConsoleLinesEndItemsAndSlashStarEndsTheFile) {
   sysin.close(true);
 }
 
+TEST(StreamFiles, TheConsolePromptIsLeftOutAfterALineEndingInAColon) {
+  std::string text, sameline_text;
+  int32_t a = 0, b = 0, c = 0;
+  {
+    // Failures are reported once standard output is back.
+    plitest::CapturedStdout out(tempPath("prompt_stdout.txt"));
+    PipedStdin in("7\n8\n9\n");
+    ScopedEnv dd_out("DD:ASK", "STDOUT:,asa(y)");
+    ScopedEnv dd_in("DD:SYSIN", "STDIN:,prompt(y)");
+    PliFile ask("ASK", kPrint);
+    PliFile sysin("SYSIN", kIn);
+    putText(ask, "Number:");
+    putText(ask, "", PLI_STREAM_SKIP, 1); // ends the line "Number: "
+    getList(sysin.dcl(), {plitest::arithmeticItem(&a, fixedBin(31))});
+    getList(sysin.dcl(), {plitest::arithmeticItem(&b, fixedBin(31))});
+    text = out.text();
+    // SAMELINE: the prompt stays on the reply's line.
+    ScopedEnv dd_same("DD:SYSIN", "STDIN:,prompt(y),sameline(y)");
+    sysin.close(true);
+    getList(sysin.dcl(), {plitest::arithmeticItem(&c, fixedBin(31))});
+    sameline_text = out.text().substr(text.size());
+    ORXPPTCA[1] &= static_cast<uint8_t>(~0x02); // the setting is process-wide
+    sysin.close(true);
+    ask.close(true);
+  }
+  EXPECT_EQ(a * 100 + b * 10 + c, 789);
+  // The line ending in ':' stood for the first prompt; the second was shown.
+  EXPECT_NE(text.find("Number:"), std::string::npos) << text;
+  ASSERT_GE(text.size(), 2u);
+  EXPECT_EQ(text.find(":\n"), text.size() - 2) << text;
+  EXPECT_EQ(sameline_text, ":");
+}
+
 } // namespace

@@ -2,7 +2,10 @@
 #include "pli_file_builder.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -92,6 +95,11 @@ void PliFile::statement(int32_t op, uint32_t options, PLI_RECORD_OPERAND *record
   PLI_RECORD_STATEMENT s{static_cast<uint32_t>(op), options, record, key, nullptr, &indicator};
   PLI_STATEMENT_REQUEST request{0, &dcl_, &s};
   pliFileCall(block(), op, &request);
+}
+
+void PliFile::ignore(intptr_t count, uint32_t options) {
+  PLI_RECORD_OPERAND r{reinterpret_cast<void *>(count), 0, 0, {}, 0};
+  statement(PLI_OP_READ, options, &r);
 }
 
 void PliFile::write(const std::string &data, uint32_t options, uint8_t kind) {
@@ -226,6 +234,24 @@ std::string readFile(const std::string &path) {
   std::ostringstream out;
   out << in.rdbuf();
   return out.str();
+}
+
+CapturedStdout::CapturedStdout(const std::string &path) : path_(path), saved_(dup(1)) {
+  std::fflush(stdout);
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  dup2(fd, 1);
+  close(fd);
+}
+
+CapturedStdout::~CapturedStdout() {
+  std::fflush(stdout);
+  dup2(saved_, 1);
+  close(saved_);
+}
+
+std::string CapturedStdout::text() {
+  std::fflush(stdout);
+  return readFile(path_);
 }
 
 void writeFile(const std::string &path, const std::string &bytes) {

@@ -79,6 +79,8 @@ public:
   void rewrite(const std::string &data, uint32_t options = 0x400 | PLI_STMT_FROM);
   // READ SET: the pointer the statement sets.
   char *readSet(uint32_t options = 0x2000 | PLI_STMT_SET);
+  // READ IGNORE(count).
+  void ignore(intptr_t count, uint32_t options = 0x2000 | PLI_STMT_COUNT);
   // LOCATE of a based variable of `length` bytes: its buffer.
   char *locate(int32_t length, uint32_t options = 0x1000 | PLI_STMT_SET);
   // A statement of operation op with the key operand `key` (KEY, KEYFROM, or
@@ -133,6 +135,21 @@ private:
 std::string tempPath(const std::string &name);
 std::string readFile(const std::string &path);
 void writeFile(const std::string &path, const std::string &bytes);
+
+// Standard output (descriptor 1) goes to the file at path while alive.
+class CapturedStdout {
+public:
+  explicit CapturedStdout(const std::string &path);
+  ~CapturedStdout();
+  CapturedStdout(const CapturedStdout &) = delete;
+  CapturedStdout &operator=(const CapturedStdout &) = delete;
+  // What was written so far.
+  std::string text();
+
+private:
+  std::string path_;
+  int saved_;
+};
 
 // Sets an environment variable while alive (restores the old value).
 class ScopedEnv {

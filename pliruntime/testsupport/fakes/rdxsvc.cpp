@@ -85,11 +85,20 @@ std::string object_data(const void *object) {
                      static_cast<size_t>(length > PLI_RDX_HEADER ? length - PLI_RDX_HEADER : 0));
 }
 
-// Delivers numbered record n: with the record-number object first when asked.
-int32_t deliver_number(Open &o, long n, void *buffer, bool with_number) {
+enum Delivery { kRecord, kNumberAndRecord, kDigitsOnly };
+// Delivers numbered record n: with the record-number object first when asked,
+// or only the number's 10 characters.
+int32_t deliver_number(Open &o, long n, void *buffer, Delivery delivery) {
   o.position = n;
   o.positioned = true;
   char *at = static_cast<char *>(buffer);
+  const bool with_number = delivery == kNumberAndRecord;
+  if (delivery == kDigitsOnly) {
+    char digits[24];
+    std::snprintf(digits, sizeof digits, "%10ld", n);
+    std::memcpy(at, digits, 10);
+    return 0;
+  }
   if (with_number) {
     char digits[24];
     std::snprintf(digits, sizeof digits, "%10ld", n);
@@ -115,12 +124,12 @@ std::string key_of(const File &f, const std::string &record) {
 }
 
 // Steps through numbered records that exist.
-int32_t step_numbered(Open &o, int direction, void *buffer) {
+int32_t step_numbered(Open &o, int direction, void *buffer, Delivery delivery) {
   const auto &records = o.file->numbered;
   long n = o.positioned ? o.position : (direction > 0 ? 0 : static_cast<long>(records.size()) + 1);
   for (n += direction; n >= 1 && n <= static_cast<long>(records.size()); n += direction)
     if (records[static_cast<size_t>(n - 1)])
-      return deliver_number(o, n, buffer, true);
+      return deliver_number(o, n, buffer, delivery);
   o.position = n;
   o.positioned = true;
   return failing(kEnd);
@@ -236,22 +245,39 @@ int32_t RDXSetLast(intptr_t handle, int32_t, void *buffer, int32_t) {
   if (o == nullptr)
     return failing(kBadCall);
   o->positioned = false;
-  const int32_t r = step_numbered(*o, -1, buffer);
+  const int32_t r = step_numbered(*o, -1, buffer, kNumberAndRecord);
   return r == 0 ? 0 : (g_replies.back() = kEmpty, r);
 }
 
-int32_t RDXSetNextRec(intptr_t handle, int32_t, void *buffer, int32_t, int32_t, void *) {
-  note("RDXSetNextRec");
-  GUARD("RDXSetNextRec");
-  Open *o = open_of(handle);
-  return o != nullptr ? step_numbered(*o, 1, buffer) : failing(kBadCall);
+// Option 0x40 asks for the record object alone, 0x20 (skipping, a buffer of
+// 10 bytes) for the record's number only.
+Delivery delivery_of(int32_t option, int32_t length) {
+  if (option == 0x40)
+    return kRecord;
+  return (option & 0x20) && length == 10 ? kDigitsOnly : kNumberAndRecord;
+}
+std::string option_note(const char *entry, int32_t option) {
+  if (option == 0x40)
+    return std::string(entry) + " 0x40";
+  return (option & 0x20) ? std::string(entry) + " " + std::to_string(option) : entry;
 }
 
-int32_t RDXSetPrevious(intptr_t handle, int32_t, void *buffer, int32_t, int32_t, void *) {
-  note("RDXSetPrevious");
+int32_t RDXSetNextRec(intptr_t handle, int32_t option, void *buffer, int32_t length, int32_t,
+                      void *) {
+  note(option_note("RDXSetNextRec", option));
+  GUARD("RDXSetNextRec");
+  Open *o = open_of(handle);
+  return o != nullptr ? step_numbered(*o, 1, buffer, delivery_of(option, length))
+                      : failing(kBadCall);
+}
+
+int32_t RDXSetPrevious(intptr_t handle, int32_t option, void *buffer, int32_t length, int32_t,
+                       void *) {
+  note(option_note("RDXSetPrevious", option));
   GUARD("RDXSetPrevious");
   Open *o = open_of(handle);
-  return o != nullptr ? step_numbered(*o, -1, buffer) : failing(kBadCall);
+  return o != nullptr ? step_numbered(*o, -1, buffer, delivery_of(option, length))
+                      : failing(kBadCall);
 }
 
 int32_t RDXSetRecNum(intptr_t handle, int32_t option, int32_t number, void *buffer, int32_t) {
@@ -264,7 +290,7 @@ int32_t RDXSetRecNum(intptr_t handle, int32_t option, int32_t number, void *buff
   if (number < 1 || static_cast<size_t>(number) > records.size() ||
       !records[static_cast<size_t>(number - 1)])
     return failing(kNoRecord);
-  return deliver_number(*o, number, buffer, false);
+  return deliver_number(*o, number, buffer, kRecord);
 }
 
 int32_t RDXInsertRecNum(intptr_t handle, int32_t, void *buffer, void *, int32_t, int32_t number,
