@@ -24,6 +24,9 @@ struct RegValue {
   uint8_t kind = V_NONE;
   uint32_t value = 0;
   const MachInsn *jump = nullptr; // V_ZERO_TEST: the je/jne that decides it
+  // V_KNOWN: which lanes of value are known (1 bits 0-7, 2 bits 8-15,
+  // 4 bits 16-31); the bits outside them are 0.
+  uint8_t lanes = 7;
 };
 using State = std::array<RegValue, 9>; // register index 1..8
 
@@ -54,10 +57,38 @@ const MachInsn *next_flag_user(const MachInsn *m) {
   return nullptr;
 }
 
+constexpr uint32_t lane_mask(unsigned lanes) {
+  return (lanes & 1 ? 0xFFu : 0u) | (lanes & 2 ? 0xFF00u : 0u) | (lanes & 4 ? 0xFFFF0000u : 0u);
+}
+// The lanes in which every bit of b is 0 (ones false) or 1 (ones true).
+uint8_t uniform_lanes(uint32_t b, bool ones) {
+  uint8_t lanes = 0;
+  for (unsigned l : {1u, 2u, 4u})
+    if ((b & lane_mask(l)) == (ones ? lane_mask(l) : 0u))
+      lanes |= static_cast<uint8_t>(l);
+  return lanes;
+}
+
+// Two known entries keep the lanes both know and agree on.
 void merge(State &into, const State &from) {
-  for (size_t i = 1; i < into.size(); ++i)
-    if (!(into[i].kind == V_KNOWN && from[i].kind == V_KNOWN && into[i].value == from[i].value))
-      into[i] = RegValue{};
+  for (size_t i = 1; i < into.size(); ++i) {
+    RegValue &a = into[i];
+    const RegValue &b = from[i];
+    if (a.kind != V_KNOWN || b.kind != V_KNOWN) {
+      a = RegValue{};
+      continue;
+    }
+    uint8_t lanes = a.lanes & b.lanes;
+    for (unsigned l : {1u, 2u, 4u})
+      if ((a.value ^ b.value) & lane_mask(l))
+        lanes &= static_cast<uint8_t>(~l);
+    if (lanes == 0) {
+      a = RegValue{};
+      continue;
+    }
+    a.lanes = lanes;
+    a.value &= lane_mask(lanes);
+  }
 }
 
 class Walk {
@@ -99,10 +130,38 @@ private:
     reachable_ = true;
   }
   bool known(uint8_t hw, uint32_t &v) {
-    if (!is_full(hw) || cur_[hw].kind != V_KNOWN)
+    if (!is_full(hw) || cur_[hw].kind != V_KNOWN || cur_[hw].lanes != 7)
       return false;
     v = cur_[hw].value;
     return true;
+  }
+  // Bit 31 of a register, when known.
+  bool sign_known(uint8_t hw, bool &negative) {
+    if (!is_full(hw) || cur_[hw].kind != V_KNOWN || !(cur_[hw].lanes & 4))
+      return false;
+    negative = (cur_[hw].value & 0x80000000u) != 0;
+    return true;
+  }
+  void set_lanes(uint8_t hw, uint32_t v, uint8_t lanes) {
+    cur_[hw] = lanes == 0 ? RegValue{} : RegValue{V_KNOWN, v & lane_mask(lanes), nullptr, lanes};
+  }
+  // A write of a register part: the known lanes outside it stay known, and
+  // a known value written makes the part's lanes known too.
+  void write_part(uint8_t hw, bool value_known, uint32_t v) {
+    uint8_t lanes = part_lanes(hw), f = hw_full(hw);
+    if (lanes == 0 || !is_full(f)) {
+      unknown(hw);
+      return;
+    }
+    const RegValue &e = cur_[f];
+    uint8_t kept = e.kind == V_KNOWN ? static_cast<uint8_t>(e.lanes & ~lanes) : 0;
+    uint32_t old = e.kind == V_KNOWN ? e.value & lane_mask(kept) : 0;
+    if (!value_known) {
+      set_lanes(f, old, kept);
+      return;
+    }
+    uint32_t placed = lanes == 2 ? (v & 0xFF) << 8 : v & lane_mask(lanes);
+    set_lanes(f, old | placed, static_cast<uint8_t>(kept | lanes));
   }
   void unknown(uint8_t hw) {
     uint8_t f = hw_full(hw);
@@ -159,11 +218,26 @@ private:
     reachable_ = true;
   }
 
+  // The lanes a register code names: 7 the whole register, 3 its low word,
+  // 1 its low byte, 2 bits 8-15; 0 a code of no general register part.
+  static uint8_t part_lanes(uint8_t hw) {
+    if (is_full(hw))
+      return 7;
+    if (hw >= HW_AX && hw < HW_AL)
+      return 3;
+    if (hw >= HW_AL && hw <= HW_DL)
+      return 1;
+    if (hw >= HW_AH && hw <= HW_DH)
+      return 2;
+    return 0;
+  }
   // The value of a register part (32-bit, 16-bit, low or high byte code)
-  // when its whole register is known.
+  // when the lanes under it are known.
   bool part_known(uint8_t hw, uint32_t &v) {
-    if (!known(hw_full(hw), v))
+    uint8_t lanes = part_lanes(hw), f = hw_full(hw);
+    if (lanes == 0 || !is_full(f) || cur_[f].kind != V_KNOWN || (cur_[f].lanes & lanes) != lanes)
       return false;
+    v = cur_[f].value;
     if (hw >= HW_AX && hw < HW_AL)
       v &= 0xFFFF;
     else if (hw >= HW_AL && hw < HW_AH)
@@ -304,7 +378,7 @@ private:
         !(m->kind2 == K_REG && m->hw2 == HW_EAX && m->op != I_MOV && m->imm >= -128 &&
           m->imm <= 127)) {
       for (uint8_t r = HW_EAX; r <= HW_ESI; ++r)
-        if (cur_[r].kind == V_KNOWN && cur_[r].value == static_cast<uint32_t>(m->imm) &&
+        if (known(r, v) && v == static_cast<uint32_t>(m->imm) &&
             !(m->kind2 == K_REG && m->hw2 == r)) {
           m->kind1 = K_REG;
           m->hw1 = r;
@@ -397,8 +471,9 @@ private:
         m->hw2 == HW_AX && m->size == 2) {
       to_no_operands(m, 42); // cwde
     }
-    if (m->op == I_CDQ && !small_code() && known(HW_EAX, v) && flags_free_after(m)) {
-      if (v & 0x80000000u)
+    bool negative = false;
+    if (m->op == I_CDQ && !small_code() && sign_known(HW_EAX, negative) && flags_free_after(m)) {
+      if (negative)
         to_reg_imm(m, I_OR, HW_EDX, -1);
       else
         to_reg_reg(m, I_XOR, HW_EDX, HW_EDX);
@@ -544,9 +619,13 @@ private:
     }
     zero_test(m);
     const InsnInfo &info = insn_table[m->op];
+    bool negative = false;
+    bool sign = m->op == I_CDQ && sign_known(HW_EAX, negative);
     for (uint8_t r = 1; r <= 8; ++r)
       if (info.implicit_regs & (2u << (2 * (r - 1))))
         unknown(r);
+    if (sign)
+      set_known(HW_EDX, negative ? 0xFFFFFFFFu : 0u);
     if (m->extra != nullptr)
       for (uint8_t r = 1; r <= 8; ++r)
         unknown(r);
@@ -560,13 +639,21 @@ private:
     uint8_t d = written(m);
     if (d == 0)
       return;
-    if (!is_full(d)) {
-      unknown(d);
-      return;
-    }
     uint8_t s = m->dest == 0 ? m->hw2 : m->hw1;
     bool reg_source = m->kind1 == K_REG && m->kind2 == K_REG;
     bool imm_source = m->kind1 == K_IMM && m->ref1 == nullptr && m->dest == 1;
+    if (!is_full(d)) {
+      uint32_t v = 0;
+      if ((m->op == I_XOR || m->op == I_SUB) && reg_source && m->hw1 == m->hw2)
+        write_part(d, true, 0);
+      else if (m->op == I_MOV && imm_source)
+        write_part(d, true, static_cast<uint32_t>(m->imm));
+      else if (m->op == I_MOV && reg_source && part_known(s, v))
+        write_part(d, true, v);
+      else
+        write_part(d, false, 0);
+      return;
+    }
     uint32_t x = 0, y = 0;
     bool have_d = known(d, x);
     bool have_s = imm_source ? (y = static_cast<uint32_t>(m->imm), true)
@@ -576,6 +663,18 @@ private:
       return;
     }
     switch (m->op) {
+    case I_MOVZX:
+      // The bits above the source are 0 whatever it held.
+      if (m->size == 1 || m->size == 2) {
+        uint32_t v = 0;
+        if (reg_source && part_known(s, v))
+          set_known(d, v);
+        else
+          set_lanes(d, 0, m->size == 1 ? 6 : 4);
+      } else {
+        unknown(d);
+      }
+      return;
     case I_MOV:
       if (reg_source && is_full(s))
         cur_[d] = cur_[s].kind == V_KNOWN ? cur_[s] : RegValue{};
@@ -597,11 +696,11 @@ private:
         set_known(d, y);
         return;
       }
-      if (!have_d || !have_s) {
-        unknown(d);
+      if (have_d && have_s) {
+        set_known(d, fold(m->op, x, y));
         return;
       }
-      set_known(d, fold(m->op, x, y));
+      known_bits(m, d, have_s, y);
       return;
     case I_INC:
     case I_DEC:
@@ -616,6 +715,39 @@ private:
     default:
       unknown(d);
     }
+  }
+
+  // What an and, an or or a shift by a known amount tells of d's bits when
+  // d is not fully known: the lanes the and clears or the or sets, the
+  // lanes shifted in as zeros.
+  void known_bits(const MachInsn *m, uint8_t d, bool have_s, uint32_t b) {
+    RegValue before = cur_[d];
+    bool was_known = before.kind == V_KNOWN;
+    uint8_t old_lanes = was_known ? before.lanes : 0;
+    uint32_t old = was_known ? before.value : 0;
+    if (have_s && (m->op == I_AND || m->op == I_OR)) {
+      uint8_t decided = uniform_lanes(b, m->op == I_OR);
+      // Lanes known before keep their bits combined with b.
+      uint32_t v = m->op == I_AND ? old & b : old | b;
+      set_lanes(d, (v & ~lane_mask(decided)) | (m->op == I_OR ? lane_mask(decided) : 0u),
+                static_cast<uint8_t>(old_lanes | decided));
+      return;
+    }
+    if (imm_source_count(m) && (m->op == I_SHL || m->op == I_SHR)) {
+      unsigned n = static_cast<unsigned>(m->imm) & 31;
+      uint8_t zeros = m->op == I_SHL ? (n >= 16  ? 3
+                                        : n >= 8 ? 1
+                                                 : 0)
+                                     : (n >= 24   ? 6
+                                        : n >= 16 ? 4
+                                                  : 0);
+      set_lanes(d, 0, zeros);
+      return;
+    }
+    unknown(d);
+  }
+  static bool imm_source_count(const MachInsn *m) {
+    return m->kind1 == K_IMM && m->ref1 == nullptr && m->dest == 1;
   }
 
   static uint32_t fold(int op, uint32_t x, uint32_t y) {
@@ -651,7 +783,7 @@ private:
                m->size == 4) {
       r = m->hw2;
     }
-    if (!general(r) || cur_[r].kind == V_KNOWN)
+    if (!general(r) || (cur_[r].kind == V_KNOWN && cur_[r].lanes == 7))
       return;
     const MachInsn *j = next_flag_user(m);
     if (j == nullptr || (j->op != I_JE && j->op != I_JNE) || target_of(j) == nullptr)

@@ -81,6 +81,37 @@ TEST_F(ValueTracking, LabelWithAnotherPredecessorKnowsNothing) {
   EXPECT_EQ(got[4], "xor\tecx,ecx");
 }
 
+// At a join the known bits are those both paths know alike: a byte and a
+// word both leave bits 16-31 zero; a word and all ones agree on nothing.
+TEST_F(ValueTracking, JoinKeepsTheLanesBothPathsAgreeOn) {
+  struct Case {
+    std::function<void()> other;
+    const char *cdq;
+  } cases[] = {
+      {[] { mem(I_MOVZX, HW_EAX, 0, 0x204, 2); }, "xor\tedx,edx"},
+      {[] { ri(I_MOV, HW_EAX, 0x1234); }, "xor\tedx,edx"},
+      {[] { ri(I_MOV, HW_EAX, -1); }, "cdq\t"},
+      {[] { load(HW_EAX, 0x204); }, "cdq\t"},
+  };
+  for (const Case &c : cases) {
+    SetUp();
+    IlSymbol *l = sym_new_label();
+    load(HW_ECX, 0x100);
+    mem(I_MOVZX, HW_EAX, 0, 0x200, 1);
+    ri(I_CMP, HW_ECX, 0);
+    jump(I_JE, l);
+    c.other();
+    label(l);
+    mi_new(list_tail, I_CDQ);
+    store(HW_EDX, 0x108);
+    ret();
+    Lines got = run();
+    ASSERT_GE(got.size(), 3u);
+    EXPECT_EQ(got[got.size() - 3], c.cdq);
+    TearDown();
+  }
+}
+
 TEST_F(ValueTracking, KnownConstantReplacesAnImmediate) {
   struct Case {
     uint8_t target;
@@ -304,6 +335,124 @@ TEST_F(ValueTracking, OneInstructionRewrites) {
        },
        false,
        {"mov\tecx,0180h", "movsx\teax,cl"}},
+      // Bits known zero above a byte or word: eax is not negative.
+      {"cdq after movzx of a byte from memory clears edx",
+       [] {
+         mem(I_MOVZX, HW_EAX, 0, 0x200, 1);
+         mi_new(list_tail, I_CDQ);
+       },
+       false,
+       {"movzx\teax,byte ptr [0200h]", "xor\tedx,edx"}},
+      {"cdq after movzx of a word register clears edx",
+       [] {
+         sized(mi_new_reg_reg(list_tail, I_MOVZX, HW_EAX, uint8_t(HW_AX + 2)), 2);
+         mi_new(list_tail, I_CDQ);
+       },
+       false,
+       {"movzx\teax,cx", "xor\tedx,edx"}},
+      {"cdq after movsx stays",
+       [] {
+         mem(I_MOVSX, HW_EAX, 0, 0x200, 1);
+         mi_new(list_tail, I_CDQ);
+       },
+       false,
+       {"movsx\teax,byte ptr [0200h]", "cdq\t"}},
+      {"cdq after and with 0x7fffffff stays (bits 16-31 are not all decided)",
+       [] {
+         ri(I_AND, HW_EAX, 0x7FFFFFFF);
+         mi_new(list_tail, I_CDQ);
+       },
+       false,
+       {"and\teax,07fffffffh", "cdq\t"}},
+      {"cdq after and with 0xffff clears edx",
+       [] {
+         ri(I_AND, HW_EAX, 0xFFFF);
+         mi_new(list_tail, I_CDQ);
+       },
+       false,
+       {"and\teax,0ffffh", "xor\tedx,edx"}},
+      {"cdq after or with 0x80000000 stays",
+       [] {
+         ri(I_OR, HW_EAX, static_cast<int32_t>(0x80000000u));
+         mi_new(list_tail, I_CDQ);
+       },
+       false,
+       {"or\teax,080000000h", "cdq\t"}},
+      {"cdq after or with 0xffff0000 sets edx",
+       [] {
+         ri(I_OR, HW_EAX, static_cast<int32_t>(0xFFFF0000u));
+         mi_new(list_tail, I_CDQ);
+       },
+       false,
+       {"or\teax,0ffff0000h", "or\tedx,0ffffffffh"}},
+      {"cdq after shr 16 clears edx, after shr 15 stays",
+       [] {
+         ri(I_SHR, HW_EAX, 16);
+         mi_new(list_tail, I_CDQ);
+         load(HW_EAX, 0x100);
+         ri(I_SHR, HW_EAX, 15);
+         mi_new(list_tail, I_CDQ);
+       },
+       false,
+       {"shr\teax,010h", "xor\tedx,edx", "mov\teax,dword ptr [0100h]", "shr\teax,0fh", "cdq\t"}},
+      {"an add after movzx forgets the zero bits",
+       [] {
+         mem(I_MOVZX, HW_EAX, 0, 0x200, 1);
+         ri(I_ADD, HW_EAX, -1);
+         mi_new(list_tail, I_CDQ);
+       },
+       false,
+       {"movzx\teax,byte ptr [0200h]", "add\teax,0ffffffffh", "cdq\t"}},
+      // Writes of register parts keep what is known of the rest.
+      {"a byte loaded into a zero-extended register keeps bits 8-31 zero",
+       [] {
+         mem(I_MOVZX, HW_EAX, 0, 0x200, 1);
+         mem(I_MOV, HW_AL, 0, 0x204, 1);
+         mi_new(list_tail, I_CDQ);
+       },
+       false,
+       {"movzx\teax,byte ptr [0200h]", "mov\tal,byte ptr [0204h]", "xor\tedx,edx"}},
+      {"a word loaded into a known register keeps bits 16-31",
+       [] {
+         ri(I_MOV, HW_EAX, 0x12345678);
+         mem(I_MOV, HW_AX, 0, 0x204, 2);
+         mi_new(list_tail, I_CDQ);
+         ri(I_MOV, HW_ECX, 0x12345678);
+       },
+       false,
+       {"mov\teax,012345678h", "mov\tax,word ptr [0204h]", "xor\tedx,edx", "mov\tecx,012345678h"}},
+      {"a known byte into a known register: the whole value is known",
+       [] {
+         ri(I_MOV, HW_EAX, 0x100);
+         sized(mi_new_reg_const(list_tail, I_MOV, HW_AL, 5), 1);
+         ri(I_MOV, HW_ECX, 0x105);
+       },
+       false,
+       {"mov\teax,0100h", "mov\tal,05h", "mov\tecx,eax"}},
+      {"a known high byte replaces bits 8-15 only",
+       [] {
+         ri(I_MOV, HW_EAX, 0x1234);
+         sized(mi_new_reg_const(list_tail, I_MOV, HW_AH, 0), 1);
+         ri(I_MOV, HW_ECX, 0x34);
+       },
+       false,
+       {"mov\teax,01234h", "mov\tah,0h", "mov\tecx,eax"}},
+      {"a byte of unknown value makes the register unknown for a full compare",
+       [] {
+         ri(I_MOV, HW_EAX, 0x100);
+         mem(I_MOV, HW_AL, 0, 0x204, 1);
+         ri(I_MOV, HW_ECX, 0x100);
+       },
+       false,
+       {"mov\teax,0100h", "mov\tal,byte ptr [0204h]", "mov\tecx,0100h"}},
+      {"the edx a known cdq leaves is known",
+       [] {
+         mem(I_MOVZX, HW_EAX, 0, 0x200, 1);
+         mi_new(list_tail, I_CDQ);
+         ri(I_MOV, HW_ECX, 0);
+       },
+       false,
+       {"movzx\teax,byte ptr [0200h]", "xor\tedx,edx", "mov\tecx,edx"}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
