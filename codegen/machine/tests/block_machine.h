@@ -160,8 +160,9 @@ private:
       EXPECT_TRUE(m->size == 1 || m->size == 2);
       EXPECT_EQ(hw_class(m->hw1), 0);
       uint32_t v = m->kind2 == K_REG ? view(m->hw2) : place(m);
-      if (m->kind2 == K_REG)
+      if (m->kind2 == K_REG) {
         EXPECT_EQ(hw_class(m->hw2), m->size == 1 ? 2 : 1);
+      }
       uint32_t bits = m->size * 8u, mask = (1u << bits) - 1;
       v &= mask;
       if (m->op == I_MOVSX && (v >> (bits - 1)) != 0)

@@ -41,8 +41,6 @@ uint32_t sizeClassOf(char letter) {
   }
 }
 
-bool isFloatingLetter(char l) { return l == 'f' || l == 'd' || l == 'r'; }
-
 } // namespace
 
 bool &feCharIsSigned() {

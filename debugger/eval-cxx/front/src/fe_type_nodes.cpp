@@ -55,7 +55,7 @@ FeDerivedType::~FeDerivedType() {
 }
 
 FePointerType::FePointerType(FeType *b, const FeDecl *td, bool seg16)
-    : FeDerivedType(b, td, 0x8000010u | (seg16 ? kFeKindSeg16 : 0)) {}
+    : FeDerivedType(b, td, 0x8000010u | (seg16 ? uint32_t{kFeKindSeg16} : 0u)) {}
 
 void FePointerType::printParts(FeStrBuf &prefix, FeStrBuf &suffix, FeScope *context) {
   fePrintPointer(*base, prefix, suffix, context, kindWord & kFeKindSeg16, baseTypedef);
@@ -96,7 +96,7 @@ void FeMemberPointerType::printParts(FeStrBuf &prefix, FeStrBuf &suffix, FeScope
 FePointerType *FeType::pointerTo(FeType *base, const FeDecl *td, bool seg16) {
   if (!base)
     return nullptr;
-  const uint32_t want = seg16 ? kFeKindSeg16 : 0;
+  const uint32_t want = seg16 ? uint32_t{kFeKindSeg16} : 0u;
   if (auto *p = findDerived<FePointerType>(
           *base, td, [&](const FePointerType &t) { return (t.kindWord & kFeKindSeg16) == want; }))
     return p;
@@ -118,7 +118,8 @@ FeQualifiedType *FeType::qualifiedVariant(bool c, bool v, FeType *base, const Fe
   if (auto *q = dynamic_cast<FeQualifiedType *>(base))
     base = q->base;
   const uint8_t want =
-      (c ? kFeKindConst : 0) | (v ? kFeKindVolatile : 0) | (u ? kFeKindUnaligned : 0);
+      (c ? uint8_t{kFeKindConst} : 0) | (v ? uint8_t{kFeKindVolatile} : 0) |
+      (u ? uint8_t{kFeKindUnaligned} : 0);
   if (auto *q = findDerived<FeQualifiedType>(
           *base, td, [&](const FeQualifiedType &t) { return t.qualifiers() == want; }))
     return q;

@@ -50,7 +50,7 @@ public:
       std::string what, name, a, b, c;
       words >> what >> name >> a >> b >> c;
       if (what == "var") {
-        global_.vars.push_back(std::make_unique<Sym>(Sym{name, a}));
+        global_.vars.push_back(std::make_unique<Sym>(Sym{name, a, 0, false, kFeSymOther, {}}));
       } else if (what == "class" || what == "enum") {
         // "Outer::Inner" is a class of Outer's.
         const size_t cut = name.rfind("::");
@@ -68,7 +68,8 @@ public:
         current->isSigned = c == "signed";
       } else if (what == "member") {
         current->vars.push_back(std::make_unique<Sym>(
-            Sym{name, a, static_cast<uint32_t>(std::stoul(b.substr(1))), c == "static"}));
+            Sym{name, a, static_cast<uint32_t>(std::stoul(b.substr(1))), c == "static",
+                kFeSymOther, {}}));
       } else if (what == "base") {
         current->bases.push_back(
             Base{name, static_cast<uint32_t>(std::stoul(a.substr(1))), b == "virtual"});
