@@ -386,7 +386,8 @@ enum : int {
   RETURNS = 55,
   ID = 60,
   NUM = 61,
-  STR = 62
+  STR = 62,
+  ERR = 63
 };
 
 std::vector<int16_t> rules(std::vector<int> tokens) {
@@ -411,7 +412,7 @@ TEST(ProcedureTables, ShapeAndConflictsOfTheGrammar) {
                 "on ELSE: shift over reducing if-statement : if-keyword condition then-keyword "
                 "unit @320",
                 "on RPAREN: shift over reducing bare-expression : expression @328"}));
-  EXPECT_EQ(PROCEDURE_TABLES.state_count, 736);
+  EXPECT_EQ(PROCEDURE_TABLES.state_count, 804);
   EXPECT_EQ(PROCEDURE_TABLES.error_symbol, 63);
 }
 
@@ -467,6 +468,34 @@ TEST(ProcedureTables, FinalEndTakesAnyWordButInnerEndOnlyNames) {
   // A statement keyword as a label is the error production of its message.
   EXPECT_EQ(only(rules({PROC, SEMI, DO, COLON, SEMI, PCT, END, SEMI}), {20, 290}),
             (std::vector<int16_t>{20}));
+}
+
+// A malformed token the tokenizer reported reaches the statement's error production.
+TEST(ProcedureTables, ErrorTokenReducesTheStatementsErrorProduction) {
+  const struct {
+    std::vector<int> statement;
+    int16_t action;
+  } cases[] = {
+      {{42, ID, ERR, SEMI}, 33},                          // GOTO L error;
+      {{42, ERR, SEMI}, 34},                              // GOTO error;
+      {{IF, ERR, SEMI}, 37},                              // IF error;
+      {{IF, ID, ERR, SEMI}, 36},                          // IF A error;
+      {{DO, ERR, SEMI, END, SEMI}, 43},                   // DO error; END;
+      {{RETURN, ERR, SEMI}, 49},                          // RETURN error;
+      {{ID, EQ, ERR, SEMI}, 24},                          // X = error;
+      {{ID, ERR, SEMI}, 23},                              // X error;
+      {{ERR, SEMI}, 21},                                  // error;
+      {{SELECT, LP, ERR, SEMI, 12, SEMI, END, SEMI}, 58}, // SELECT ( error; OTHER; END;
+      {{7, ID, COMMA, LP, ERR, SEMI}, 29},                // DCL A, ( error;
+  };
+  for (const auto &c : cases) {
+    std::vector<int> tokens{PROC, SEMI};
+    tokens.insert(tokens.end(), c.statement.begin(), c.statement.end());
+    tokens.insert(tokens.end(), {PCT, END, SEMI});
+    SCOPED_TRACE(c.action);
+    const auto r = rules(tokens);
+    EXPECT_NE(std::find(r.begin(), r.end(), c.action), r.end());
+  }
 }
 
 } // namespace proc
