@@ -35,6 +35,8 @@ struct PARSE_TABLES {
 
 // The open-code grammar's tables.
 extern const PARSE_TABLES OPEN_CODE_TABLES;
+// The procedure statements' tables.
+extern const PARSE_TABLES PROCEDURE_TABLES;
 
 // An open %DO group ('D') or %IF clause ('I') being parsed, innermost last; an %IF's position
 // and statement number for the messages that point at it.

@@ -1,6 +1,7 @@
 // The generated open-code parse tables: the parse step accepts exactly what a bison parser of the
 // same grammar (less its error productions) accepts, over seeded sentences and their mutations.
 #include "grammar.hpp"
+#include "lalr.hpp"
 #include "macro_parse_tables.h"
 
 #include <gtest/gtest.h>
@@ -37,8 +38,8 @@ struct Outcome {
 };
 
 // The parse step with recovery off: an error rejects.
-Outcome parse(const std::vector<int> &tokens) {
-  const ParseWalker walker(OPEN_CODE_TABLES);
+Outcome parse(const std::vector<int> &tokens, const PARSE_TABLES &tables = OPEN_CODE_TABLES) {
+  const ParseWalker walker(tables);
   VectorStack stack;
   int16_t state = walker.startState();
   int32_t position = 1;
@@ -65,8 +66,8 @@ std::string source(const char *relative) {
   return std::string(root ? root : ".") + "/" + relative;
 }
 
-lrgen::Grammar openCodeGrammar() {
-  std::ifstream in(source("preproc/macro/grammar/open_code.grammar"));
+lrgen::Grammar grammarFile(const char *relative) {
+  std::ifstream in(source(relative));
   return lrgen::readGrammar(in);
 }
 
@@ -137,7 +138,8 @@ private:
 };
 
 // The bison parser's verdict on each line of token codes.
-std::vector<bool> referenceVerdicts(const std::vector<std::vector<int>> &sentences) {
+std::vector<bool> referenceVerdicts(const std::vector<std::vector<int>> &sentences,
+                                    const char *parser_variable) {
   char input[] = "/tmp/open_code_ref_XXXXXX";
   const int fd = mkstemp(input);
   EXPECT_GE(fd, 0);
@@ -152,7 +154,7 @@ std::vector<bool> referenceVerdicts(const std::vector<std::vector<int>> &sentenc
     EXPECT_EQ(write(fd, all.data(), all.size()), static_cast<ssize_t>(all.size()));
     close(fd);
   }
-  const char *parser = std::getenv("OPEN_CODE_REF_PARSER");
+  const char *parser = std::getenv(parser_variable);
   EXPECT_NE(parser, nullptr);
   const std::string command = std::string(parser ? parser : "false") + " < " + input;
   FILE *pipe = popen(command.c_str(), "r");
@@ -165,8 +167,11 @@ std::vector<bool> referenceVerdicts(const std::vector<std::vector<int>> &sentenc
   return verdicts;
 }
 
-TEST(OpenCodeTables, AcceptExactlyWhatTheReferenceParserAccepts) {
-  const lrgen::Grammar g = openCodeGrammar();
+// Our tables and the bison parser of the same grammar agree on 10,000 seeded sentences and
+// 10,000 single-token mutations of them.
+void expectSameVerdictsAsReference(const char *grammar, const PARSE_TABLES &tables,
+                                   const char *parser_variable) {
+  const lrgen::Grammar g = grammarFile(grammar);
   SentenceMaker maker(g);
   std::mt19937 random(20260105);
   std::vector<std::vector<int>> sentences;
@@ -201,11 +206,11 @@ TEST(OpenCodeTables, AcceptExactlyWhatTheReferenceParserAccepts) {
     }
     sentences.push_back(s);
   }
-  const std::vector<bool> reference = referenceVerdicts(sentences);
+  const std::vector<bool> reference = referenceVerdicts(sentences, parser_variable);
   ASSERT_EQ(reference.size(), sentences.size());
   int accepted = 0, rejected = 0, differing = 0;
   for (size_t i = 0; i < sentences.size(); ++i) {
-    const bool ours = parse(sentences[i]).accepted;
+    const bool ours = parse(sentences[i], tables).accepted;
     ours ? ++accepted : ++rejected;
     if (ours != reference[i] && ++differing <= 5) {
       std::string text;
@@ -220,9 +225,14 @@ TEST(OpenCodeTables, AcceptExactlyWhatTheReferenceParserAccepts) {
   EXPECT_GE(rejected, 5000);
 }
 
-std::vector<int16_t> rules(std::vector<int> tokens) {
+TEST(OpenCodeTables, AcceptExactlyWhatTheReferenceParserAccepts) {
+  expectSameVerdictsAsReference("preproc/macro/grammar/open_code.grammar", OPEN_CODE_TABLES,
+                                "OPEN_CODE_REF_PARSER");
+}
+
+std::vector<int16_t> rules(std::vector<int> tokens, const PARSE_TABLES &tables = OPEN_CODE_TABLES) {
   tokens.push_back(1);
-  const Outcome o = parse(tokens);
+  const Outcome o = parse(tokens, tables);
   EXPECT_TRUE(o.accepted);
   return o.rules;
 }
@@ -347,5 +357,147 @@ TEST(OpenCodeTables, TrialStepRestoresStateAndPosition) {
   EXPECT_EQ(state, before);
   EXPECT_EQ(stack.entries.size(), 1u);
 }
+
+// The procedure statements' tables.
+namespace proc {
+
+enum : int {
+  CHAR = 6,
+  PROC = 15,
+  RP = 18,
+  LP = 19,
+  SEMI = 20,
+  COMMA = 21,
+  COLON = 22,
+  EQ = 23,
+  PCT = 28,
+  CONCAT = 29,
+  DO = 31,
+  RETURN = 34,
+  ELSE = 36,
+  IF = 37,
+  THEN = 38,
+  TO = 41,
+  END = 43,
+  WHILE = 44,
+  SELECT = 51,
+  WHEN = 52,
+  KEYS = 54,
+  RETURNS = 55,
+  ID = 60,
+  NUM = 61,
+  STR = 62,
+  ERR = 63
+};
+
+std::vector<int16_t> rules(std::vector<int> tokens) {
+  return ::rules(std::move(tokens), PROCEDURE_TABLES);
+}
+
+bool accepts(std::vector<int> tokens) {
+  tokens.push_back(1);
+  return parse(tokens, PROCEDURE_TABLES).accepted;
+}
+
+TEST(ProcedureTables, AcceptExactlyWhatTheReferenceParserAccepts) {
+  expectSameVerdictsAsReference("preproc/macro/grammar/procedure.grammar", PROCEDURE_TABLES,
+                                "PROCEDURE_REF_PARSER");
+}
+
+TEST(ProcedureTables, ShapeAndConflictsOfTheGrammar) {
+  const lrgen::Grammar g = grammarFile("preproc/macro/grammar/procedure.grammar");
+  const lrgen::Automaton a = lrgen::buildLalr(g);
+  EXPECT_EQ(a.conflicts,
+            (std::vector<std::string>{
+                "on ELSE: shift over reducing if-statement : if-keyword condition then-keyword "
+                "unit @320",
+                "on RPAREN: shift over reducing bare-expression : expression @328"}));
+  EXPECT_EQ(PROCEDURE_TABLES.state_count, 804);
+  EXPECT_EQ(PROCEDURE_TABLES.error_symbol, 63);
+}
+
+TEST(ProcedureTables, ReturnsCharacterProcedureReducesInOrder) {
+  // PROC(X) RETURNS(CHAR); RETURN('A' || X); %END;
+  const auto r = rules({PROC, LP, ID, RP, RETURNS, LP, CHAR, RP, SEMI, RETURN, LP, STR, CONCAT, ID,
+                        RP, SEMI, PCT, END, SEMI});
+  EXPECT_EQ(
+      only(r, {486, 484, 435, 393, 262, 454, 402, 305, 289, 287, 480, 388, 285}),
+      (std::vector<int16_t>{486, 484, 435, 393, 262, 454, 402, 305, 289, 287, 480, 388, 285}));
+}
+
+TEST(ProcedureTables, KeysListTakesPositionsAndDefaults) {
+  // PROC KEYS(A, 2(B('X'))); %END;
+  const auto r =
+      rules({PROC, KEYS, LP, ID, COMMA, NUM, LP, ID, LP, STR, RP, RP, RP, SEMI, PCT, END, SEMI});
+  EXPECT_EQ(
+      only(r, {441, 278, 448, 438, 442, 437, 445, 280, 277, 459, 443, 435}),
+      (std::vector<int16_t>{441, 278, 448, 438, 442, 437, 445, 278, 280, 277, 459, 443, 442, 435}));
+}
+
+TEST(ProcedureTables, DoHeadEndsItsExpressionsAtTo) {
+  // PROC; DO I = 1 TO N; END; %END;
+  const auto r = rules({PROC, SEMI, DO, ID, EQ, NUM, TO, ID, SEMI, END, SEMI, PCT, END, SEMI});
+  EXPECT_EQ(only(r, {374, 450, 493, 491, 386, 362, 355, 350, 390, 482, 349}),
+            (std::vector<int16_t>{374, 450, 493, 491, 386, 362, 355, 350, 390, 482, 349}));
+  // TO is a name outside a DO head, but ends the expression inside one.
+  EXPECT_TRUE(accepts({PROC, SEMI, TO, EQ, NUM, SEMI, PCT, END, SEMI}));
+  EXPECT_FALSE(accepts({PROC, SEMI, DO, ID, EQ, TO, TO, NUM, SEMI, END, SEMI, PCT, END, SEMI}));
+  EXPECT_TRUE(
+      accepts({PROC, SEMI, DO, ID, EQ, NUM, WHILE, LP, ID, RP, SEMI, END, SEMI, PCT, END, SEMI}));
+}
+
+TEST(ProcedureTables, ElseBindsToTheInnerIf) {
+  // PROC; IF A THEN IF B THEN ; ELSE ; %END;
+  const auto r = rules({PROC, SEMI, IF, ID, THEN, IF, ID, THEN, SEMI, ELSE, SEMI, PCT, END, SEMI});
+  EXPECT_EQ(only(r, {320, 432}), (std::vector<int16_t>{432, 320}));
+}
+
+TEST(ProcedureTables, SelectRangeIsTwoComparisonsJoined) {
+  // PROC; SELECT(X); WHEN(1:3) ; END; %END;
+  const auto r = rules({PROC, SEMI, SELECT, LP, ID, RP, SEMI, WHEN, LP, NUM, COLON, NUM, RP, SEMI,
+                        END, SEMI, PCT, END, SEMI});
+  EXPECT_EQ(only(r, {424, 406, 425, 419, 327, 365, 420, 364, 418, 416, 415, 414, 481, 61, 304}),
+            (std::vector<int16_t>{424, 406, 425, 419, 327, 365, 420, 327, 364, 418, 416, 415, 414,
+                                  481, 61, 304}));
+}
+
+TEST(ProcedureTables, FinalEndTakesAnyWordButInnerEndOnlyNames) {
+  EXPECT_TRUE(accepts({PROC, SEMI, PCT, END, SELECT, SEMI}));
+  EXPECT_FALSE(accepts({PROC, SEMI, DO, SEMI, END, SELECT, SEMI, PCT, END, SEMI}));
+  EXPECT_TRUE(accepts({PROC, SEMI, DO, SEMI, END, ID, SEMI, PCT, END, SEMI}));
+  // A statement keyword as a label is the error production of its message.
+  EXPECT_EQ(only(rules({PROC, SEMI, DO, COLON, SEMI, PCT, END, SEMI}), {20, 290}),
+            (std::vector<int16_t>{20}));
+}
+
+// A malformed token the tokenizer reported reaches the statement's error production.
+TEST(ProcedureTables, ErrorTokenReducesTheStatementsErrorProduction) {
+  const struct {
+    std::vector<int> statement;
+    int16_t action;
+  } cases[] = {
+      {{42, ID, ERR, SEMI}, 33},                          // GOTO L error;
+      {{42, ERR, SEMI}, 34},                              // GOTO error;
+      {{IF, ERR, SEMI}, 37},                              // IF error;
+      {{IF, ID, ERR, SEMI}, 36},                          // IF A error;
+      {{DO, ERR, SEMI, END, SEMI}, 43},                   // DO error; END;
+      {{RETURN, ERR, SEMI}, 49},                          // RETURN error;
+      {{ID, EQ, ERR, SEMI}, 24},                          // X = error;
+      {{ID, ERR, SEMI}, 23},                              // X error;
+      {{ERR, SEMI}, 21},                                  // error;
+      {{SELECT, LP, ERR, SEMI, 12, SEMI, END, SEMI}, 58}, // SELECT ( error; OTHER; END;
+      {{7, ID, COMMA, LP, ERR, SEMI}, 29},                // DCL A, ( error;
+  };
+  for (const auto &c : cases) {
+    std::vector<int> tokens{PROC, SEMI};
+    tokens.insert(tokens.end(), c.statement.begin(), c.statement.end());
+    tokens.insert(tokens.end(), {PCT, END, SEMI});
+    SCOPED_TRACE(c.action);
+    const auto r = rules(tokens);
+    EXPECT_NE(std::find(r.begin(), r.end(), c.action), r.end());
+  }
+}
+
+} // namespace proc
 
 } // namespace
