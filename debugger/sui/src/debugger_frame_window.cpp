@@ -325,8 +325,9 @@ void DebuggerFrameWindow::showUsingHelp() { helpSupport(this).helpManager().show
 
 void DebuggerFrameWindow::chooseFont(IWindow *owner, IFont &font, int allWindows,
                                      unsigned long dialogStyle) {
+  // Reopened on the refused choice; the font changes only when accepted.
+  IFont chosen = font;
   for (;;) {
-    IFont chosen = font;
     IFontDialog dialog(IWindow::desktopWindow(), owner, chosen, dialogStyle);
     if (!dialog.pressedOK())
       return;

@@ -288,4 +288,46 @@ TEST_F(Frames, WithoutHtmlHelpTheMenuStays) {
   EXPECT_EQ(menu.itemIds(80), std::vector<unsigned long>{9600});
 }
 
+struct FontScript {
+  std::vector<std::pair<int, std::string>> replies;
+  std::vector<std::string> shown;
+  static int CALLBACK run(const ORX_MODAL_INFO *info, void *context) {
+    auto *self = static_cast<FontScript *>(context);
+    self->shown.push_back(info->text);
+    const auto reply = self->replies.front();
+    self->replies.erase(self->replies.begin());
+    OrxSetModalText(reply.second.c_str());
+    return reply.first;
+  }
+};
+
+TEST_F(Frames, AFontAbove72PointsBeepsAndReopens) {
+  TestFrame frame(cascade);
+  FontScript script;
+  script.replies = {{1, "Courier\t73\t0\t0\t0\t0\t0"}, {1, "Courier\t72\t0\t0\t0\t0\t0"}};
+  OrxSetModalScript(FontScript::run, &script);
+  IFont font("Courier", 10);
+  const DWORD beeps = OrxMessageBeepCount();
+  frame.chooseFont(&frame, font, 0, 0);
+  EXPECT_EQ(script.shown.size(), 2u);
+  EXPECT_EQ(script.shown[1].rfind("Courier\t73", 0), 0u) << script.shown[1];
+  EXPECT_EQ(OrxMessageBeepCount(), beeps + 1);
+  EXPECT_EQ(frame.fonts, std::vector<long>{72});
+  EXPECT_EQ(font.pointSize(), 72);
+
+  // Cancelled after a refusal: nothing changes.
+  script.replies = {{1, "Courier\t80\t0\t0\t0\t0\t0"}, {2, ""}};
+  frame.chooseFont(&frame, font, 1, 0);
+  EXPECT_EQ(font.pointSize(), 72);
+  EXPECT_EQ(frame.fonts.size(), 1u);
+  EXPECT_FALSE(fakes::called("setFontForAllWindows(80)"));
+
+  // For all windows: the Application and the settings take it.
+  script.replies = {{1, "Courier\t12\t0\t0\t0\t0\t0"}};
+  frame.chooseFont(&frame, font, 1, 0);
+  EXPECT_TRUE(fakes::called("setFontForAllWindows(12)"));
+  EXPECT_EQ(frame.fonts.size(), 1u);
+  OrxSetModalScript(nullptr, nullptr);
+}
+
 } // namespace
