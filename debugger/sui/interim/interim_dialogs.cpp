@@ -16,3 +16,10 @@ ProductInformationDialog::ProductInformationDialog(IWindow *owner, DialogManager
   manager.pushDialog(this);
   dismiss(2);
 }
+
+ParentOwnerDialog::ParentOwnerDialog(unsigned long dialogId, IWindow *parent, IWindow *owner,
+                                     DialogManager &manager)
+    : DebuggerDialog(dialogId, parent, owner, dialogId) {
+  manager.pushDialog(this);
+  dismiss(2);
+}
