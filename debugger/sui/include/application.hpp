@@ -54,6 +54,10 @@ public:
   virtual void showRunningDisplay(int flag) = 0;
   virtual void endExecution(int windowFlag, int stoppedFlag) = 0;
   virtual void run() = 0;
+  // Interrupts the program when the engine can halt; sends no request.
+  virtual void halt() = 0;
+  // Every process's windows take FONT.
+  virtual void setFontForAllWindows(const IFont &font) = 0;
   // To the location that the program view VIEW gives.
   virtual void runToLocation(unsigned long threadId, unsigned long view) = 0;
   // Starts the prepared program and waits for the reply.
@@ -88,10 +92,9 @@ public:
   void run() override;
   void runToLocation(unsigned long threadId, unsigned long view) override;
   void startProgram() override;
-  // Interrupts the program when the engine can halt; sends no request.
-  void halt();
-  // Every process's windows take FONT; every window saves its position.
-  void setFontForAllWindows(const IFont &font);
+  void halt() override;
+  void setFontForAllWindows(const IFont &font) override;
+  // Every process's windows save their positions.
   void saveAllPositions();
 
   void beginExecution(int generalOption, int runFlag) override;

@@ -24,6 +24,9 @@ class DialogManager;
 class EngineFeatures;
 class Integration;
 class IWindow;
+class DebuggerFrameWindow;
+class IFont;
+class IMenu;
 
 // The record of UIEV_DETACH_PROCESS.
 struct DetachRecord {
@@ -100,6 +103,30 @@ public:
 
   // ---- Session ----
   void shutDownSession();
+
+  // ---- The window list and the commands every window's menu carries ----
+  void registerWindow(DebuggerFrameWindow *window);
+  void unregisterWindow(DebuggerFrameWindow *window);
+  void showToolBarInAllWindows(unsigned long style);
+  void hideToolBarInAllWindows(unsigned long style);
+  void enableFlyOverHelpInAllWindows();
+  void disableFlyOverHelpInAllWindows();
+  void showInfoAreaInAllWindows();
+  void hideInfoAreaInAllWindows();
+  void haltProgram();
+  void runProgram();
+  void restartProgram();
+  void exitDebugger();
+  void activateSessionWindow();
+  void setFontForAllWindows(const IFont &font);
+  // The Windows menu: one item 926 + index per window, the first 20.
+  void addWindowMenuItems(IMenu &menu, unsigned long submenuId);
+  void removeWindowMenuItems(IMenu &menu, unsigned long submenuId);
+  void activateWindowByIndex(int index);
+  // The data-representation dialog of language INDEX; beeps while a request
+  // is outstanding.
+  void chooseLanguage(int index, IWindow *owner);
+  void openProductInformation(IWindow *owner, int flag);
 
   // ---- Built by the session start, reply processing and run control ----
   void startSession();
@@ -208,7 +235,7 @@ public:
   int requestPending = 0;
   int inReplyDialog = 0;
   std::vector<PendingRequest> requestStack;
-  std::vector<IWindow *> windowList;
+  std::vector<DebuggerFrameWindow *> windowList;
   int connectionClosed = 0;
   int programRunning = 0;
   int startingUp = 1;

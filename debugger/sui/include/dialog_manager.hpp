@@ -78,6 +78,14 @@ public:
   int openStartupDialog();
   // The debuggee's environment texts.
   int openEnvironmentDialog(IWindow *parent, IWindow *owner, int pop = 1);
+  // The representations of the data-representation language INDEX.
+  int openDataRepresentationDialog(int languageIndex, IWindow *owner, int pop = 1);
+  int openProductInformation(IWindow *owner, int pop = 1);
+  int openSourceFilePathDialog(IWindow *parent, IWindow *owner, int pop = 1);
+  int openCommandLogDialog(IWindow *parent, IWindow *owner, int pop = 0);
+  int openRegisterDisplayStyleDialog(IWindow *parent, IWindow *owner, int pop = 0);
+  int openAddModuleDialog(IWindow *parent, IWindow *owner, int pop = 1);
+  int openMonitorDialog(IWindow *parent, IWindow *owner, int pop = 1);
   // The engine's message-queue debugging mode.
   int openVJDebuggingDialog(IWindow *parent, IWindow *owner, int pop = 1);
   // The list of the engine's exceptions and their statuses.

@@ -37,3 +37,7 @@ class DialogListContainer : public ListContainerBase {
 public:
   using ListContainerBase::ListContainerBase;
 };
+
+// The column alignment of an engine's alignment code: 0 left, 2 right, any
+// other code centred.
+IContainerColumn::Alignment columnAlignmentStyle(int code);

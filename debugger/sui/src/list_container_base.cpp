@@ -25,3 +25,14 @@ bool ListContainerBase::HelpHandler::help(ICnrEvent &) {
   SendMessageA(owner->handle(), WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
   return true;
 }
+
+IContainerColumn::Alignment columnAlignmentStyle(int code) {
+  switch (code) {
+  case 0:
+    return IContainerColumn::alignLeft;
+  case 2:
+    return IContainerColumn::alignRight;
+  default:
+    return IContainerColumn::alignCentered;
+  }
+}

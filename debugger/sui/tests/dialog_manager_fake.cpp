@@ -28,3 +28,12 @@ void DialogManager::pushDialog(DebuggerDialog *) { record("pushDialog()"); }
 void DialogManager::dismissTop(unsigned long result) {
   record("dismissTop(" + std::to_string(result) + ")");
 }
+int DialogManager::openDataRepresentationDialog(int languageIndex, IWindow *, int pop) {
+  record("openDataRepresentationDialog(" + std::to_string(languageIndex) + "," +
+         std::to_string(pop) + ")");
+  return 1;
+}
+int DialogManager::openProductInformation(IWindow *, int pop) {
+  record("openProductInformation(" + std::to_string(pop) + ")");
+  return 1;
+}

@@ -222,3 +222,30 @@ TEST_F(Manager, CommandsAndTheDismissReachTheTopDialog) {
   EXPECT_TRUE(startup->isVisible());
   EXPECT_TRUE(manager_->isModalDialogOpen());
 }
+
+TEST_F(Manager, NamedOpenersMakeTheirDialogAndPopAsTheirCallersAsk) {
+  IWindow *desk = IWindow::desktopWindow();
+  IWindow *owner = control_.get();
+  struct Row {
+    std::function<int()> open;
+    unsigned long id; // left on top (pop 0), or 0
+  };
+  const std::vector<Row> rows = {
+      {[&] { return manager_->openSourceFilePathDialog(desk, owner); }, 0},
+      {[&] { return manager_->openCommandLogDialog(desk, owner); }, 16550},
+      {[&] { return manager_->openRegisterDisplayStyleDialog(desk, owner); }, 16350},
+      {[&] { return manager_->openAddModuleDialog(desk, owner); }, 0},
+      {[&] { return manager_->openMonitorDialog(desk, owner); }, 0},
+      {[&] { return manager_->openDataRepresentationDialog(2, owner); }, 0},
+      {[&] { return manager_->openProductInformation(owner, 0); }, 16440}};
+  for (const Row &row : rows) {
+    EXPECT_EQ(row.open(), 1);
+    if (row.id == 0) {
+      EXPECT_EQ(manager_->topDialog(), nullptr);
+    } else {
+      ASSERT_NE(manager_->topDialog(), nullptr);
+      EXPECT_EQ(manager_->topDialog()->id(), row.id);
+      manager_->popDialog();
+    }
+  }
+}

@@ -6,6 +6,7 @@
 #include "ui_events.hpp"
 
 #include "neighbour_tks.hpp"
+#include <ifont.hpp>
 #include "profile_stream.hpp"
 #include "session_parts.hpp"
 #include "window_services.hpp"
@@ -338,6 +339,10 @@ FORWARD(runOn, (unsigned long t, unsigned long v), (t, v),
 namespace fakes {
 void RecordingApplication::endExecution(int windowFlag, int stoppedFlag) {
   record("endExecution(" + std::to_string(windowFlag) + "," + std::to_string(stoppedFlag) + ")");
+}
+void RecordingApplication::halt() { record("halt()"); }
+void RecordingApplication::setFontForAllWindows(const IFont &font) {
+  record("setFontForAllWindows(" + n(font.pointSize()) + ")");
 }
 void RecordingApplication::run() {
   record("run()");

@@ -33,6 +33,8 @@ public:
   bool showCurrentLocation() override;
   void endExecution(int windowFlag, int stoppedFlag) override;
   void run() override;
+  void halt() override;
+  void setFontForAllWindows(const IFont &font) override;
   void runToLocation(unsigned long threadId, unsigned long view) override;
   void setCurrentThread(unsigned long threadId) override;
   void threadsChanged() override;

@@ -1,0 +1,44 @@
+// The dialogs other window kinds bring, behind the dialog manager's openers
+// until they land: each registers with the manager and is dismissed.
+#pragma once
+
+#include "debugger_dialog.hpp"
+
+class DialogManager;
+
+class DataRepresentationDialog : public DebuggerDialog {
+public:
+  static constexpr unsigned long dialogId = 16120;
+  DataRepresentationDialog(int languageIndex, IWindow *owner, DialogManager &manager);
+  int languageIndex() const { return languageIndex_; }
+
+private:
+  int languageIndex_;
+};
+
+class ProductInformationDialog : public DebuggerDialog {
+public:
+  static constexpr unsigned long dialogId = 16440;
+  ProductInformationDialog(IWindow *owner, DialogManager &manager);
+};
+
+// The dialogs opened with a parent and an owner only.
+class ParentOwnerDialog : public DebuggerDialog {
+public:
+  ParentOwnerDialog(unsigned long dialogId, IWindow *parent, IWindow *owner,
+                    DialogManager &manager);
+};
+
+#define ORX_PARENT_OWNER_DIALOG(Name, id)                                                          \
+  class Name : public ParentOwnerDialog {                                                          \
+  public:                                                                                          \
+    static constexpr unsigned long dialogId = id;                                                  \
+    Name(IWindow *parent, IWindow *owner, DialogManager &manager)                                  \
+        : ParentOwnerDialog(dialogId, parent, owner, manager) {}                                   \
+  };
+ORX_PARENT_OWNER_DIALOG(SourceFilePathDialog, 16680)
+ORX_PARENT_OWNER_DIALOG(CommandLogDialog, 16550)
+ORX_PARENT_OWNER_DIALOG(RegisterDisplayStyleDialog, 16350)
+ORX_PARENT_OWNER_DIALOG(AddModuleDialog, 16113)
+ORX_PARENT_OWNER_DIALOG(MonitorDialog, 16220)
+#undef ORX_PARENT_OWNER_DIALOG

@@ -1,0 +1,25 @@
+// Least bodies of dialogs built with their own window kinds.
+#include "interim_dialogs.hpp"
+
+#include "dialog_manager.hpp"
+
+DataRepresentationDialog::DataRepresentationDialog(int languageIndex, IWindow *owner,
+                                                   DialogManager &manager)
+    : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId),
+      languageIndex_(languageIndex) {
+  manager.pushDialog(this);
+  dismiss(2);
+}
+
+ProductInformationDialog::ProductInformationDialog(IWindow *owner, DialogManager &manager)
+    : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId) {
+  manager.pushDialog(this);
+  dismiss(2);
+}
+
+ParentOwnerDialog::ParentOwnerDialog(unsigned long dialogId, IWindow *parent, IWindow *owner,
+                                     DialogManager &manager)
+    : DebuggerDialog(dialogId, parent, owner, dialogId) {
+  manager.pushDialog(this);
+  dismiss(2);
+}

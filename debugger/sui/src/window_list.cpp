@@ -1,0 +1,148 @@
+// The control object's list of the debugger's primary windows, the
+// operations it applies to all of them, and the commands every window's
+// menu carries in the same form.
+#include "control_object.hpp"
+
+#include "application.hpp"
+#include "debugger_frame_window.hpp"
+#include "dialog_manager.hpp"
+#include "error_reporting.hpp"
+#include "session_control_window.hpp"
+#include "settings/general_settings.hpp"
+#include "settings/settings_manager.hpp"
+#include "ui_events.hpp"
+
+#include <imenu.hpp>
+
+#include <algorithm>
+
+namespace {
+
+constexpr unsigned long kFirstWindowItem = 926;
+constexpr std::size_t kWindowItems = 20;
+
+} // namespace
+
+void ControlObjectWindow::registerWindow(DebuggerFrameWindow *window) {
+  windowList.push_back(window);
+}
+
+void ControlObjectWindow::unregisterWindow(DebuggerFrameWindow *window) {
+  auto found = std::find(windowList.begin(), windowList.end(), window);
+  if (found != windowList.end())
+    windowList.erase(found);
+}
+
+void ControlObjectWindow::showToolBarInAllWindows(unsigned long style) {
+  for (DebuggerFrameWindow *window : windowList)
+    window->showToolBar(style);
+}
+
+void ControlObjectWindow::hideToolBarInAllWindows(unsigned long style) {
+  for (DebuggerFrameWindow *window : windowList)
+    window->hideToolBar(style, 1);
+}
+
+void ControlObjectWindow::enableFlyOverHelpInAllWindows() {
+  for (DebuggerFrameWindow *window : windowList)
+    window->turnFlyOverHelpOn();
+}
+
+void ControlObjectWindow::disableFlyOverHelpInAllWindows() {
+  for (DebuggerFrameWindow *window : windowList)
+    window->turnFlyOverHelpOff(1);
+}
+
+void ControlObjectWindow::showInfoAreaInAllWindows() {
+  for (DebuggerFrameWindow *window : windowList)
+    window->turnInfoAreaOn();
+}
+
+void ControlObjectWindow::hideInfoAreaInAllWindows() {
+  for (DebuggerFrameWindow *window : windowList)
+    window->turnInfoAreaOff(1);
+}
+
+void ControlObjectWindow::haltProgram() {
+  // The tool bars go even when the engine cannot halt.
+  for (DebuggerFrameWindow *window : windowList)
+    if (window->toolBar() != nullptr)
+      window->disableAllToolBarButtons();
+  if (application_ != nullptr)
+    application_->halt();
+}
+
+void ControlObjectWindow::runProgram() { runAtStartOrBeep(); }
+
+void ControlObjectWindow::restartProgram() {
+  if (requestPending != 0) {
+    beep();
+    return;
+  }
+  if (dialogManager_ && dialogManager_->isModalDialogOpen()) {
+    dialogManager_->raiseModalDialog();
+    return;
+  }
+  sendEvent(UIEV_PREPARE_AND_START);
+}
+
+void ControlObjectWindow::exitDebugger() { sendEvent(UIEV_EXIT); }
+
+void ControlObjectWindow::activateSessionWindow() {
+  if (sessionWindow == nullptr)
+    return;
+  sessionWindow->restoreFromMinimized();
+  if (IWindow *frame = sessionWindow->frameWindow()) {
+    frame->setFocus();
+    frame->show();
+  }
+}
+
+void ControlObjectWindow::setFontForAllWindows(const IFont &font) {
+  if (application_ != nullptr)
+    application_->setFontForAllWindows(font);
+  if (settingsManager)
+    settingsManager->setFontForAllWindows(font);
+}
+
+void ControlObjectWindow::addWindowMenuItems(IMenu &menu, unsigned long submenuId) {
+  const bool outOfTheWay = programRunning != 0 && settingsManager &&
+                           settingsManager->generalSettings(true).option01() != 0;
+  const std::size_t count = std::min(windowList.size(), kWindowItems);
+  for (std::size_t i = 0; i < count; ++i) {
+    const unsigned long item = kFirstWindowItem + i;
+    menu.addText(item, windowList[i]->windowMenuText().c_str(), submenuId);
+    if (outOfTheWay)
+      menu.disableItem(item);
+  }
+}
+
+void ControlObjectWindow::removeWindowMenuItems(IMenu &menu, unsigned long submenuId) {
+  const std::size_t count = menu.itemIds(submenuId).size();
+  for (std::size_t i = 0; i < count; ++i)
+    if (menu.hasItem(kFirstWindowItem + i))
+      menu.deleteItem(kFirstWindowItem + i);
+}
+
+void ControlObjectWindow::activateWindowByIndex(int index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= windowList.size())
+    return;
+  DebuggerFrameWindow *window = windowList[static_cast<std::size_t>(index)];
+  if (window->isMinimized())
+    window->restore();
+  window->setFocus();
+}
+
+void ControlObjectWindow::chooseLanguage(int index, IWindow *owner) {
+  if (requestPending != 0) {
+    beep();
+    return;
+  }
+  if (dialogManager_)
+    dialogManager_->openDataRepresentationDialog(index, owner);
+}
+
+void ControlObjectWindow::openProductInformation(IWindow *owner, int flag) {
+  if (dialogManager_)
+    dialogManager_->openProductInformation(owner, flag);
+}

@@ -1,0 +1,333 @@
+#include "capability_script.hpp"
+#include "debugger_frame_window.hpp"
+#include "dialog_manager.hpp"
+#include "engine_capabilities.hpp"
+#include "settings/general_settings.hpp"
+#include "settings/settings_manager.hpp"
+#include "sui_fixture.hpp"
+
+#include <helpmgr.hpp>
+#include <iflyover.hpp>
+#include <iinfoarea.hpp>
+#include <imenu.hpp>
+#include <itoolbar.hpp>
+
+namespace {
+
+class TestFrame : public DebuggerFrameWindow {
+public:
+  TestFrame(CascadeRecord &cascade, const IRectangle *rect = nullptr)
+      : DebuggerFrameWindow(4000, rect, IFrameWindow::defaultStyle, 0, cascade, 77,
+                            DebuggerFrameWindow::noMenuId, nullptr) {}
+  void setWindowFont(const IFont &font) override { fonts.push_back(font.pointSize()); }
+  std::vector<long> fonts;
+};
+
+class Frames : public ControlTest {
+protected:
+  void SetUp() override {
+    ControlTest::SetUp();
+    forgetHelpSupport();
+    HelpManager::resetAnswers();
+    HelpManager::callLog().clear();
+    make({});
+    connect();
+    ASSERT_TRUE(tkfake::loadScript(capabilityWords() + helpFileAnswer("dbg.hlp") +
+                                   "answer dbs_get_debug_engine_platform 0 6\n" +
+                                   "answer dbs_get_default_settings 0 0\n"));
+    control_->engineFeatures_ = std::make_unique<EngineFeatures>();
+    control_->settingsManager = std::make_unique<SettingsManager>(*control_->engineFeatures());
+    control_->dialogManager_ = std::make_unique<DialogManager>();
+    createApplication();
+    fakes::calls().clear();
+    cascade.x1 = 10;
+    cascade.y1 = 20;
+    cascade.x2 = 310;
+    cascade.y2 = 220;
+    cascade.horizontalStep = 25;
+    cascade.verticalStep = 30;
+  }
+  void TearDown() override {
+    forgetHelpSupport();
+    ControlTest::TearDown();
+  }
+  GeneralSettings &general() { return control_->settingsManager->generalSettings(true); }
+  static bool enabled(IWindow *w) { return IsWindowEnabled(w->handle()) != FALSE; }
+  CascadeRecord cascade;
+};
+
+TEST_F(Frames, RunningStateReachesHaltButOnlyCommandIdsReachOthers) {
+  TestFrame frame(cascade);
+  frame.addToolBarButton(2950, 0, 3000, DebuggerFrameWindow::runBitmap, 3001,
+                         DebuggerFrameWindow::haltBitmap);
+  frame.addToolBarButton(2950, 0, 3002, 26002);
+  frame.addToolBarButton(2950, 0, 3003, 26003);
+  ASSERT_NE(frame.runButton, nullptr);
+  ASSERT_NE(frame.haltButton, nullptr);
+  EXPECT_EQ(frame.toolBarButtons.size(), 2u);
+  EXPECT_FALSE(enabled(frame.haltButton));
+  EXPECT_EQ(frame.toolBar()->buttons().size(), 4u);
+  EXPECT_EQ(frame.runButton->bitmapId(), 26100u);
+  EXPECT_EQ(frame.toolBarButtons[1]->bitmapId(), 26003u);
+
+  frame.setToolBarRunning(1);
+  EXPECT_TRUE(enabled(frame.haltButton));
+  EXPECT_FALSE(enabled(frame.runButton));
+  for (IToolBarButton *b : frame.toolBarButtons)
+    EXPECT_FALSE(enabled(b));
+
+  frame.setToolBarStopped(1);
+  EXPECT_FALSE(enabled(frame.haltButton));
+  EXPECT_TRUE(enabled(frame.runButton));
+
+  frame.disableToolBarButton(3000);
+  frame.disableToolBarButton(3001);
+  EXPECT_TRUE(enabled(frame.runButton));
+  frame.enableToolBarButton(3001);
+  EXPECT_FALSE(enabled(frame.haltButton));
+  frame.disableToolBarButton(3003);
+  EXPECT_FALSE(enabled(frame.toolBarButtons[1]));
+  EXPECT_TRUE(enabled(frame.toolBarButtons[0]));
+}
+
+TEST_F(Frames, BitmapIds) {
+  const std::vector<std::pair<unsigned long, unsigned long>> rows = {
+      {26000, 26100}, {26001, 26001}, {26014, 26114}, {26016, 26016},
+      {26035, 26135}, {26029, 26029}, {26036, 26036}, {5, 5}};
+  for (const auto &[id, expected] : rows)
+    EXPECT_EQ(DebuggerFrameWindow::toolBarBitmapId(id), expected) << id;
+}
+
+TEST_F(Frames, AToolBarStyleBuildsAndRemovesNothing) {
+  TestFrame frame(cascade);
+  frame.addToolBarButton(2950, GeneralSettings::toolBarStyleBit, 3002, 26002);
+  EXPECT_EQ(frame.toolBar(), nullptr);
+  frame.addToolBarButton(2950, 0, 3002, 26002);
+  frame.removeToolBar(GeneralSettings::toolBarStyleBit);
+  EXPECT_NE(frame.toolBar(), nullptr);
+  frame.removeToolBar(0);
+  EXPECT_EQ(frame.toolBar(), nullptr);
+  EXPECT_TRUE(frame.toolBarButtons.empty());
+  EXPECT_EQ(frame.runButton, nullptr);
+}
+
+TEST_F(Frames, FlyOverHelpWaitsForTheFirstButtonAndSurvivesTheToolBar) {
+  TestFrame frame(cascade);
+  frame.enableFlyOverHelp(4010);
+  EXPECT_EQ(frame.flyOverHandler(), nullptr);
+  EXPECT_EQ(frame.flyOverHelpWanted, 1);
+  frame.addToolBarButton(2950, 0, 3002, 26002);
+  ASSERT_NE(frame.flyOverHandler(), nullptr);
+  EXPECT_EQ(frame.flyOverHandler()->flyText(), frame.flyText());
+  EXPECT_EQ(frame.flyText()->id(), 4010u);
+  frame.removeToolBar(0);
+  EXPECT_EQ(frame.flyOverHandler(), nullptr);
+  EXPECT_EQ(frame.flyOverHelpWanted, 1);
+  frame.addToolBarButton(2950, 0, 3002, 26002);
+  EXPECT_NE(frame.flyOverHandler(), nullptr);
+  frame.disableFlyOverHelp(1);
+  EXPECT_EQ(frame.flyOverHelpWanted, 0);
+  EXPECT_EQ(frame.flyText(), nullptr);
+}
+
+TEST_F(Frames, InfoAreaTakesTheLongTextOffsetAndRebuildsFlyOver) {
+  TestFrame frame(cascade);
+  frame.addToolBarButton(2950, 0, 3002, 26002);
+  frame.enableFlyOverHelp(4010);
+  frame.showInfoArea(4020);
+  ASSERT_NE(frame.infoArea(), nullptr);
+  EXPECT_EQ(frame.infoArea()->stringTableOffset(), 45000u);
+  EXPECT_EQ(frame.infoArea()->inactiveText(), "");
+  EXPECT_EQ(frame.infoAreaId, 4020u);
+  EXPECT_NE(frame.flyOverHandler(), nullptr);
+  frame.hideInfoArea();
+  EXPECT_EQ(frame.infoArea(), nullptr);
+  EXPECT_NE(frame.flyOverHandler(), nullptr);
+}
+
+TEST_F(Frames, CascadeSlots) {
+  general().setOption04(true);
+  std::vector<std::unique_ptr<TestFrame>> frames;
+  for (int i = 0; i < 3; ++i) {
+    frames.push_back(std::make_unique<TestFrame>(cascade));
+    EXPECT_EQ(frames.back()->cascadeSlot(), i);
+  }
+  EXPECT_EQ(frames[2]->rect().minPoint().x(), 10 + 2 * 25);
+  EXPECT_EQ(frames[2]->rect().minPoint().y(), 20 + 2 * 30);
+  frames.pop_back(); // slot 2 is free again
+  // Slot 3's rectangle is at x1 = 85, y2 = 310.
+  struct Row {
+    long dx, dy;
+    int slot;
+  };
+  for (const Row &row : {Row{19, 0, 3}, Row{10, -9, 3}, Row{20, 0, -1}, Row{0, 20, -1}}) {
+    const IRectangle r(IPoint(85 + row.dx, 110), IPoint(385, 310 + row.dy));
+    TestFrame restored(cascade, &r);
+    EXPECT_EQ(restored.cascadeSlot(), row.slot) << row.dx << "," << row.dy;
+  }
+  // Every slot taken: the next window takes slot 15.
+  for (int i = 0; i < 14; ++i)
+    frames.push_back(std::make_unique<TestFrame>(cascade));
+  TestFrame last(cascade);
+  EXPECT_EQ(last.cascadeSlot(), 15);
+  general().setOption04(false);
+  TestFrame plain(cascade);
+  EXPECT_EQ(plain.cascadeSlot(), -1);
+  EXPECT_EQ(plain.rect().minPoint().x(), 10);
+}
+
+TEST_F(Frames, SharedCommands) {
+  TestFrame frame(cascade);
+  struct Row {
+    unsigned long id;
+    int handled;
+    std::string call;
+  };
+  const std::vector<Row> rows = {{926, 1, ""},
+                                 {945, 1, ""},
+                                 {901, 1, "openDataRepresentationDialog(0,1)"},
+                                 {911, 1, "openDataRepresentationDialog(10,1)"},
+                                 {9510, 1, "openProductInformation(1)"},
+                                 {9501, 1, ""},
+                                 {9509, 1, ""},
+                                 {900, 0, ""},
+                                 {912, 0, ""},
+                                 {925, 0, ""},
+                                 {946, 0, ""},
+                                 {9500, 0, ""},
+                                 {9511, 0, ""}};
+  for (const Row &row : rows) {
+    fakes::calls().clear();
+    HelpManager::callLog().clear();
+    EXPECT_EQ(frame.handleSharedCommand(row.id), row.handled) << row.id;
+    if (!row.call.empty()) {
+      EXPECT_TRUE(fakes::called(row.call)) << row.id;
+    }
+    const bool helpShown = std::find(HelpManager::callLog().begin(), HelpManager::callLog().end(),
+                                     "show " + std::to_string(row.id) + " " +
+                                         std::string(control_->resourceLibrary()->name())) !=
+                           HelpManager::callLog().end();
+    EXPECT_EQ(helpShown, row.id >= 9501 && row.id <= 9509) << row.id;
+  }
+  control_->requestPending = 1;
+  fakes::calls().clear();
+  frame.handleSharedCommand(903);
+  EXPECT_EQ(fakes::count("openDataRepresentationDialog"), 0u);
+  control_->requestPending = 0;
+}
+
+TEST_F(Frames, WindowsMenuShowsTheFirstTwentyWithTheirTitleParts) {
+  std::vector<std::unique_ptr<TestFrame>> frames;
+  for (int i = 0; i < 25; ++i)
+    frames.push_back(std::make_unique<TestFrame>(cascade));
+  frames[0]->setTitleParts("prog.c", "Source", "2");
+  frames[1]->setTitleParts("prog.c", "", "3");
+  frames[2]->setTitleParts("prog.c", "Listing", "0");
+  frames[3]->setTitleParts("Stack");
+  EXPECT_EQ(control_->windowList.size(), 25u);
+  IPopUpMenu menu(frames[0].get());
+  menu.addSubmenu(77, "Windows");
+  frames[0]->fillDynamicMenu(menu, 77);
+  std::vector<unsigned long> expected;
+  for (unsigned long id = 926; id <= 945; ++id)
+    expected.push_back(id);
+  EXPECT_EQ(menu.itemIds(77), expected);
+  EXPECT_EQ(menu.itemText(926), "prog.c - Source : 2");
+  EXPECT_EQ(menu.itemText(927), "prog.c : 3");
+  EXPECT_EQ(menu.itemText(928), "prog.c - Listing");
+  EXPECT_EQ(menu.itemText(929), "Stack");
+  EXPECT_TRUE(menu.isItemEnabled(926));
+  EXPECT_EQ(frames[0]->fillDynamicMenu(menu, 78), 0);
+  frames[0]->clearDynamicMenu(menu, 77);
+  EXPECT_TRUE(menu.itemIds(77).empty());
+  // Out of the way while the program runs.
+  general().setOption01(true);
+  control_->programRunning = 1;
+  frames[0]->fillDynamicMenu(menu, 77);
+  EXPECT_FALSE(menu.isItemEnabled(930));
+  control_->programRunning = 0;
+  frames.clear();
+  EXPECT_TRUE(control_->windowList.empty());
+}
+
+TEST_F(Frames, HaltDisablesEveryToolBar) {
+  TestFrame a(cascade), b(cascade), c(cascade);
+  a.addToolBarButton(2950, 0, 3000, DebuggerFrameWindow::runBitmap, 3001,
+                     DebuggerFrameWindow::haltBitmap);
+  b.addToolBarButton(2950, 0, 3002, 26002);
+  control_->haltProgram();
+  EXPECT_FALSE(enabled(a.runButton));
+  EXPECT_FALSE(enabled(b.toolBarButtons[0]));
+  EXPECT_TRUE(fakes::called("halt()"));
+}
+
+TEST_F(Frames, HelpMenuDropsTheProductItemsUnlessThePrefixAsksForThem) {
+  HelpManager::setHtmlHelp(true);
+  HelpManager::setPageMissing(9502, true);
+  TestFrame frame(cascade);
+  HMENU handle = CreatePopupMenu();
+  ISubmenu menu(handle, control_->resourceLibrary());
+  menu.addSubmenu(80, "Help");
+  frame.buildHelpMenu(menu, 80);
+  EXPECT_EQ(menu.itemIds().size(), 1u);
+  // The prefix of the tests' common library is not "ZJV".
+  EXPECT_FALSE(menu.hasItem(9505));
+  EXPECT_FALSE(menu.hasItem(9508));
+  EXPECT_FALSE(menu.hasItem(9502));
+  EXPECT_TRUE(menu.hasItem(9501));
+  EXPECT_TRUE(menu.hasItem(9510));
+  DestroyMenu(handle);
+}
+
+TEST_F(Frames, WithoutHtmlHelpTheMenuStays) {
+  TestFrame frame(cascade);
+  IPopUpMenu menu(&frame);
+  menu.addSubmenu(80, "Help");
+  menu.addText(9600, "Mine", 80);
+  frame.buildHelpMenu(menu, 80);
+  EXPECT_EQ(menu.itemIds(80), std::vector<unsigned long>{9600});
+}
+
+struct FontScript {
+  std::vector<std::pair<int, std::string>> replies;
+  std::vector<std::string> shown;
+  static int CALLBACK run(const ORX_MODAL_INFO *info, void *context) {
+    auto *self = static_cast<FontScript *>(context);
+    self->shown.push_back(info->text);
+    const auto reply = self->replies.front();
+    self->replies.erase(self->replies.begin());
+    OrxSetModalText(reply.second.c_str());
+    return reply.first;
+  }
+};
+
+TEST_F(Frames, AFontAbove72PointsBeepsAndReopens) {
+  TestFrame frame(cascade);
+  FontScript script;
+  script.replies = {{1, "Courier\t73\t0\t0\t0\t0\t0"}, {1, "Courier\t72\t0\t0\t0\t0\t0"}};
+  OrxSetModalScript(FontScript::run, &script);
+  IFont font("Courier", 10);
+  const DWORD beeps = OrxMessageBeepCount();
+  frame.chooseFont(&frame, font, 0, 0);
+  EXPECT_EQ(script.shown.size(), 2u);
+  EXPECT_EQ(script.shown[1].rfind("Courier\t73", 0), 0u) << script.shown[1];
+  EXPECT_EQ(OrxMessageBeepCount(), beeps + 1);
+  EXPECT_EQ(frame.fonts, std::vector<long>{72});
+  EXPECT_EQ(font.pointSize(), 72);
+
+  // Cancelled after a refusal: nothing changes.
+  script.replies = {{1, "Courier\t80\t0\t0\t0\t0\t0"}, {2, ""}};
+  frame.chooseFont(&frame, font, 1, 0);
+  EXPECT_EQ(font.pointSize(), 72);
+  EXPECT_EQ(frame.fonts.size(), 1u);
+  EXPECT_FALSE(fakes::called("setFontForAllWindows(80)"));
+
+  // For all windows: the Application and the settings take it.
+  script.replies = {{1, "Courier\t12\t0\t0\t0\t0\t0"}};
+  frame.chooseFont(&frame, font, 1, 0);
+  EXPECT_TRUE(fakes::called("setFontForAllWindows(12)"));
+  EXPECT_EQ(frame.fonts.size(), 1u);
+  OrxSetModalScript(nullptr, nullptr);
+}
+
+} // namespace
