@@ -120,6 +120,61 @@ TEST_F(Builtins, ArgumentCounts) {
   EXPECT_EQ(evaluate(many + ",0)"), 1); // the parse refuses the text
 }
 
+// The arithmetic functions and the precision-controlled operations are not
+// evaluated here: with their argument counts right they end the evaluation
+// without a number; with them wrong the count check still answers first.
+TEST_F(Builtins, ArithmeticFunctionsEndWithoutNumber) {
+  const char *escaping[] = {
+      "ABS(-1)",           "ABS(I)",          "CEIL(1.5)",         "FLOOR(1.5)",
+      "MAX(1, 2)",         "MIN(1, 2)",       "MOD(5, 3)",         "REM(5, 3)",
+      "SIGN(-2)",          "TRUNC(1.5)",      "ROUND(D, 1)",       "REAL(1)",
+      "IMAG(1)",           "CONJG(1)",        "COMPLEX(1, 2)",     "CPLX(1, 2)",
+      "ADD(1, 2, 5)",      "ADD(1, 2, 5, 0)", "MULTIPLY(1, 2, 5)", "DIVIDE(1, 2, 5)",
+      "SUBTRACT(1, 2, 5)", "BINARY(I)",       "PREC(D, 3)"};
+  for (const char *text : escaping) {
+    clearMessageLog();
+    EXPECT_EQ(evaluate(text), 33) << text;
+    EXPECT_TRUE(messageLog().empty()) << text;
+    EXPECT_EQ(evaluate("1+2"), 32) << "after " << text;
+  }
+  const std::pair<const char *, int> counts[] = {
+      {"ABS(1, 2)", 1087},          {"ABS", 1086},         {"ADD(1, 2)", 1086},
+      {"ADD(1, 2, 3, 4, 5)", 1087}, {"MAX(1)", 1086},      {"MIN(1)", 1086},
+      {"MOD(1, 2, 3)", 1087},       {"FLOOR(1, 2)", 1087}, {"POSITION(1)", 1087}};
+  for (auto [text, number] : counts) {
+    EXPECT_EQ(failure(text), number) << text;
+    EXPECT_EQ(insertText(1), std::string(text).substr(0, std::string(text).find('('))) << text;
+  }
+  // The most arguments a list holds passes MAX's count check.
+  std::string many = "MAX(1";
+  for (int i = 2; i <= 15; ++i)
+    many += ",2";
+  clearMessageLog();
+  EXPECT_EQ(evaluate(many + ")"), 33);
+  EXPECT_TRUE(messageLog().empty());
+}
+
+// Arguments wait on the operand stack until their call: nested MAX calls of
+// fifteen arguments fill its 512 entries before any MAX is reached.
+TEST_F(Builtins, FiveHundredThirteenthOperand) {
+  // 36 levels hold 14 waiting arguments each (504 entries); the innermost
+  // call then holds the rest.
+  auto nested = [](int innermost) {
+    std::string text;
+    for (int level = 0; level < 36; ++level)
+      text += "MAX(1,1,1,1,1,1,1,1,1,1,1,1,1,1,";
+    text += "MAX(1";
+    for (int i = 1; i < innermost; ++i)
+      text += ",1";
+    return text + std::string(37, ')');
+  };
+  clearMessageLog();
+  EXPECT_EQ(evaluate(nested(8)), 33); // 512 entries: MAX is reached
+  EXPECT_TRUE(messageLog().empty());
+  EXPECT_EQ(failure(nested(9)), 1041);
+  EXPECT_EQ(evaluate("1+2"), 32);
+}
+
 TEST_F(Builtins, AggregateArguments) {
   EXPECT_EQ(failure("ISLL(V, 1)"), 1042); // ISLL takes no array
   EXPECT_EQ(failure("IAND(1, V)"), 1042); // a later argument never may be one

@@ -281,13 +281,42 @@ TEST_F(Loaded, BuiltinsAsConditions) {
       {"ADD(1, 2) = 1", 11},
       {"POS(1, 2) = 1", 11},
       {"ISLL(1, -1) = 0", 11},
+      // The arithmetic functions are not evaluated here: they end the test.
+      {"ABS(-1) = 1", 11},
+      {"MAX(1, 2) = 2", 11},
+      {"MIN(1, 2) = 1", 11},
+      {"MOD(5, 3) = 2", 11},
+      {"FLOOR(1.5) = 1", 11},
+      {"CEIL(1.5) = 2", 11},
+      {"SIGN(-2) = -1", 11},
+      {"TRUNC(1.5) = 1", 11},
+      {"ADD(1, 2, 5) = 3", 11},
+      {"MAX(1,2,3,4,5,6,7,8,9,10,11,12,13,14,15) = 15", 11},
+      {"INDEX('ABC', 'C') = 3", 8}, // and the next test works
   };
-  for (auto [text, code] : cases) {
+  auto test = [&](const std::string &text) {
     ExprIntRep rep = nullptr;
-    ASSERT_EQ(table.DbgBuildExprIntRep(text, context, 0, 0, &rep), 0) << text;
-    EXPECT_EQ(table.DbgTestExpr(rep, context), code) << text;
+    EXPECT_EQ(table.DbgBuildExprIntRep(text.c_str(), context, 0, 0, &rep), 0) << text;
+    const uint16_t code = table.DbgTestExpr(rep, context);
     table.DbgFreeExprIntRep(rep);
-  }
+    return code;
+  };
+  for (auto [text, code] : cases)
+    EXPECT_EQ(test(text), code) << text;
+  // Arguments wait on the operand stack until their call: 36 nested IOR calls
+  // hold 14 each (504 entries), the innermost the rest; 512 are the most.
+  auto nested = [](int innermost) {
+    std::string text;
+    for (int level = 0; level < 36; ++level)
+      text += "IOR(0,0,0,0,0,0,0,0,0,0,0,0,0,0,";
+    text += "IOR(1";
+    for (int i = 1; i < innermost; ++i)
+      text += ",0";
+    return text + std::string(37, ')') + " = 1";
+  };
+  EXPECT_EQ(test(nested(8)), 8);
+  EXPECT_EQ(test(nested(9)), 11);
+  EXPECT_EQ(test("1+2 = 3"), 8);
   table.DbgTerminate();
 }
 
