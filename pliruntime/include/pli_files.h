@@ -591,6 +591,48 @@ void pliStringEnd(PLI_STREAM_REQUEST *request);
 void pliPutData(PLI_STREAM_REQUEST *request);
 void pliPutDataEnd(PLI_STREAM_REQUEST *request);
 void pliGetData(PLI_STREAM_REQUEST *request);
+// The scanning copy of a stream input record: characters outside quoted
+// strings go through the code-page set's table, quoted strings are copied
+// unchanged, and a string that runs past the record end resumes at the next.
+typedef struct PLI_SCAN_TRANSLATION {
+  const uint8_t *lead_bytes; // 256 entries: nonzero = first byte of a double-byte character
+  uint8_t quote;             // the single-byte quote
+  uint16_t dbcs_quote;       // the double-byte quote (first byte in the high half)
+  const uint8_t *source;     // the record
+  int32_t source_length;
+  uint8_t *target;              // room for the record plus one blank
+  int32_t target_length;        // result: bytes stored
+  int32_t copy_length;          // bytes copied in verbatim mode
+  const uint8_t *single_table;  // 256-entry translation
+  const uint8_t *double_table;  // 65536 entries by the two bytes; 0 = no single-byte form
+  uint8_t flags;                // PLI_SCAN_*
+  uint8_t continuation;         // PLI_SCAN_CONT_*
+  uint8_t saved_state;          // 0 = none, else the state to resume with
+  uint8_t last_char;            // last character stored from the previous record
+  uint8_t flags2;               // PLI_SCAN2_*
+  uint8_t keep_trailing_blanks; // nonzero: a final blank is stored like the others
+} PLI_SCAN_TRANSLATION;
+enum {
+  PLI_SCAN_VERBATIM = 0x10,
+  PLI_SCAN_BINARY_ONLY = 0x20,
+  PLI_SCAN_HEX_ONLY = 0x40,
+  PLI_SCAN_DOUBLE_BYTE = 0x80,
+  PLI_SCAN_CONT_STOP = 0x80,
+  PLI_SCAN_CONT_SPLIT_CHAR = 0x20,
+  PLI_SCAN2_GRAPHIC = 0x80,
+  PLI_SCAN2_IN_STRING = 0x10,
+};
+enum {
+  PLI_SCAN_DECIDE = 1,
+  PLI_SCAN_DONE = 2,
+  PLI_SCAN_OUTSIDE = 3,
+  PLI_SCAN_COPY = 4,
+  PLI_SCAN_GRAPHIC_STRING = 5,
+  PLI_SCAN_ALL = 6,
+  PLI_SCAN_QUOTED = 7,
+  PLI_SCAN_QUOTED_DBCS = 8,
+};
+int pliTranslateScanRecord(PLI_SCAN_TRANSLATION *request);
 // GET ... COPY: writes the characters consumed since the copy mark to the
 // COPY file as a line and moves the mark.
 void pliCopyInputEcho(PLI_FCB *in);
