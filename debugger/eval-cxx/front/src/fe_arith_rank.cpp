@@ -5,8 +5,6 @@
 namespace orx::fe {
 namespace {
 
-constexpr uint32_t kArithmeticOrEnum = 0x60027F00;
-constexpr uint32_t kIntegral = 0x60000F00;
 constexpr uint32_t kSizeFloat = 0x1000;
 constexpr uint32_t kSizeDouble = 0x2000;
 
@@ -42,8 +40,11 @@ int builtinRank(FeBuiltinType *target, FeType *source, bool explicitCast, int *m
     return 18;
   if (target->isVoid())
     return 8;
-  if (!(source->kindWord & kArithmeticOrEnum) || source->isPointer() || source->isFunction())
-    return (target->kindWord & kIntegral) ? addressRank(target, source, explicitCast, message) : 0;
+  if (!(source->kindWord & kFeKindArithmeticOrEnumMask) || source->isPointer() ||
+      source->isFunction())
+    return (target->kindWord & kFeKindIntegralMask)
+               ? addressRank(target, source, explicitCast, message)
+               : 0;
   if (const int r = feConversionRank(source, target))
     return r;
   if (source->isEnum()) {
@@ -52,7 +53,7 @@ int builtinRank(FeBuiltinType *target, FeType *source, bool explicitCast, int *m
   }
   if (source->letter() == 'w' && target == feUnsignedShortType())
     return 14;
-  if ((source->kindWord & kIntegral) && (target->kindWord & kIntegral))
+  if ((source->kindWord & kFeKindIntegralMask) && (target->kindWord & kFeKindIntegralMask))
     return feUsualArithmeticType(source, feBuiltinType('i'), FeSrcPos{}) == target ? 14 : 8;
   if (sizeBits(target) == kSizeDouble && sizeBits(source) == kSizeFloat)
     return 14;
@@ -63,7 +64,8 @@ int enumRank(FeEnumType *target, FeType *source, bool explicitCast, int *message
   if (source == target)
     return 18;
   // Pointers and functions carry none of the arithmetic bits but may share size-class bits.
-  if (!source->isPointer() && !source->isFunction() && (source->kindWord & kArithmeticOrEnum))
+  if (!source->isPointer() && !source->isFunction() &&
+      (source->kindWord & kFeKindArithmeticOrEnumMask))
     return explicitCast ? 16 : 0;
   return addressRank(target, source, explicitCast, message);
 }

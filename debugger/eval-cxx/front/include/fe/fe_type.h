@@ -51,6 +51,9 @@ enum : uint32_t {
   kFeKindEnumerator = 0x20000000,
   kFeKindEnum = 0x40000000,
   kFeKindClass = 0x80000000,
+  // Integral types (enumerations and enumerators too), and arithmetic or enumeration types.
+  kFeKindIntegralMask = 0x60000F00,
+  kFeKindArithmeticOrEnumMask = 0x60027F00,
 };
 
 // What a type is, as printing needs to know it.
