@@ -20,6 +20,8 @@ FeIdent *feUniqueIdent() {
 int feImplicitRank(FeType *target, FeType *source) {
   if (!target || !source)
     return 0;
+  if (const int rank = feArithmeticRank(target, source); rank >= 0)
+    return rank;
   if (feConversionRank(target, source) == 18)
     return 18;
   return target->isVoidOrArithmetic() && source->isVoidOrArithmetic() && !target->isVoid() &&

@@ -10,14 +10,13 @@
 namespace orx::fe {
 namespace {
 
-constexpr uint32_t kIntegralMask = 0x60000F00;
 constexpr uint32_t kFloatingMask = 0x00007000;
 constexpr uint8_t kLogicalAnd = 3;
 constexpr uint8_t kLogicalOr = 4;
 constexpr int kEnumMixSwitch = 6;
 
 FeType *stripped(FeType *t) { return t->isQualified() ? t->unqualified() : t; }
-bool integral(FeType *t) { return stripped(t)->kindWord & kIntegralMask; }
+bool integral(FeType *t) { return stripped(t)->kindWord & kFeKindIntegralMask; }
 bool floating(FeType *t) { return stripped(t)->kindWord & kFloatingMask; }
 bool floatingConstant(const FeExpr *e) { return (e->flags & kFeExprConstant) && floating(e->type); }
 

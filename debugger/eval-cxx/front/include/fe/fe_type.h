@@ -51,6 +51,9 @@ enum : uint32_t {
   kFeKindEnumerator = 0x20000000,
   kFeKindEnum = 0x40000000,
   kFeKindClass = 0x80000000,
+  // Integral types (enumerations and enumerators too), and arithmetic or enumeration types.
+  kFeKindIntegralMask = 0x60000F00,
+  kFeKindArithmeticOrEnumMask = 0x60027F00,
 };
 
 // What a type is, as printing needs to know it.
@@ -268,6 +271,11 @@ FeBuiltinType *feUnsignedShortType();
 
 // The common type of two arithmetic operands, or null; POSITION is used for message 3003.
 FeType *feUsualArithmeticType(FeType *a, FeType *b, const FeSrcPos &position);
+// The rank (0-18) of a value of type SOURCE converted to the built-in (void too) or enumeration
+// TARGET, by the types alone; EXPLICITCAST for a cast. MESSAGE (may be null) receives 3225 when a
+// pointer is cast to a type too small for it. -1 when TARGET is of another kind.
+int feArithmeticRank(FeType *target, FeType *source, bool explicitCast = false,
+                     int *message = nullptr);
 // The better of two types by implicit conversion; 3003 when both rank alike.
 FeType *feChooseCommonType(FeType *a, FeType *b, const FeSrcPos &position);
 // The promoted type of a bit-field of WIDTH bits (negative: not a bit-field) of type TYPE.
