@@ -2,13 +2,16 @@
 """__memmove of known counts from 0 to 40 bytes and of a count known at run
 time, between pointers into one buffer that overlap either way, its value
 used: moves through two registers (both loaded before either is stored) at
-level 3 for counts up to 8, the library routine otherwise.
-memmove_shapes.py LEVEL; --twin prints the driver's table of the
+level 3 for counts up to 8, the library routine otherwise; with a separate
+stack segment (BITS 128) known counts above 8 move by string instructions in
+the direction the overlap needs.
+memmove_shapes.py LEVEL [BITS]; --twin prints the driver's table of the
 procedures."""
 import sys
 
 args = [a for a in sys.argv[1:] if not a.startswith("--")]
 level = int(args[0]) if args else 1
+bits = int(args[1]) if len(args) > 1 else None
 LENGTHS = list(range(41))
 
 if "--twin" in sys.argv:
@@ -20,7 +23,10 @@ if "--twin" in sys.argv:
     sys.exit(0)
 
 procs = ["km_%d" % n for n in LENGTHS] + ["var"]
-out = ["options lang=6 level=%d" % level, "type type=&p4 size=4 dtype=4"]
+options = "options lang=6 level=%d" % level
+if bits is not None:
+    options += " bits=%d" % bits
+out = [options, "type type=&p4 size=4 dtype=4"]
 for p in procs:
     out.append('declare sym=$%s class=10 dtype=14 name="%s"' % (p, p))
 out.append('declare sym=$memmove class=11 dtype=14 attr=64 name="__memmove"')

@@ -209,6 +209,34 @@ PseudoReg *string_moves(IlNode *call, bool value_needed) {
   return edi;
 }
 
+// A known count above 8 with string instructions, in the direction the
+// overlap needs: from the end down under std when the destination lies
+// above the source. The value is edi.
+PseudoReg *directed_string_moves(IlNode *call, bool value_needed) {
+  constexpr int16_t kCld = 14;
+  constexpr int16_t kStd = 253;
+  int32_t n = call->operands[0]->value1;
+  auto [s, d] = pointers(call);
+  PseudoReg *esi = vreg_bind(nullptr, HW_ESI);
+  mi_append_vreg_vreg(I_MOV, esi, s);
+  PseudoReg *edi = vreg_bind(nullptr, HW_EDI);
+  mi_append_vreg_vreg(I_MOV, edi, d);
+  IlSymbol *forward = sym_new_block_label();
+  IlSymbol *done = sym_new_block_label();
+  mi_append_vreg_vreg(I_CMP, edi, esi);
+  mi_append_mem(I_JBE, K_LABEL, forward, 0, nullptr);
+  mi_append(kStd);
+  bi_copy_bytes_down(n, edi, esi, value_needed);
+  mi_append(kCld);
+  mi_append_mem(I_JMP, K_LABEL, done, 0, nullptr);
+  mi_append(I_LAB)->ref1 = forward;
+  bi_copy_bytes_const(n, edi, esi);
+  if (value_needed)
+    mi_append_vreg_const(I_SUB, n, nullptr, edi);
+  mi_append(I_LAB)->ref1 = done;
+  return edi;
+}
+
 } // namespace
 
 bool bi_addr_aligned4(const IlNode *a) {
@@ -247,9 +275,13 @@ void *expand_memmove(IlNode *call) {
   if (call->operand_count != 3)
     msg_cannot_generate();
   IlNode *count = call->operands[0];
-  if (backend_options.opt_level >= 3 && !small_code() && is_constant(count) && count->value1 >= 1 &&
-      count->value1 <= 8)
-    return overlapping_moves(call, count->value1);
+  if (backend_options.opt_level >= 3 && !small_code() && is_constant(count) && count->value1 >= 1) {
+    if (count->value1 <= 8)
+      return overlapping_moves(call, count->value1);
+    if (backend_options.unit_opt_00000080)
+      return directed_string_moves(
+          call, !(call->use_count == 1 && sel_result_use(call) != RESULT_NEEDED));
+  }
   if (backend_options.target == 3)
     return routine(call, "memmove", 31);
   if (backend_options.fp_model == 5 || backend_options.fp_model == 6)

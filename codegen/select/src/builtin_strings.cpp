@@ -776,6 +776,44 @@ void bi_copy_bytes_const(int32_t bytes, PseudoReg *edi, PseudoReg *esi) {
   copy_const(bytes, edi, esi);
 }
 
+void bi_copy_bytes_down(int32_t bytes, PseudoReg *edi, PseudoReg *esi, bool value_needed) {
+  int32_t k = bytes / 4;
+  int32_t t = bytes % 4;
+  int32_t first = k > 0 ? bytes - 4 : bytes - (t / 2 + 1);
+  mi_append_vreg_const(I_ADD, first, nullptr, esi);
+  mi_append_vreg_const(I_ADD, first, nullptr, edi);
+  if (k < 3) {
+    for (int32_t i = 0; i < k; ++i)
+      single(I_MOVSD, edi, esi);
+  } else {
+    string_insn(I_MOVSD, kRep, {loaded(k, HW_ECX), edi, esi});
+  }
+  // From below the last doubleword to the tail's highest piece.
+  if (k > 0 && t > 0) {
+    mi_append_vreg_const(I_ADD, 3 - t / 2, nullptr, esi);
+    mi_append_vreg_const(I_ADD, 3 - t / 2, nullptr, edi);
+  }
+  int32_t last = 4;
+  if (t > 1) {
+    single(I_MOVSW, edi, esi);
+    last = 2;
+  }
+  if (t == 3) {
+    mi_append_vreg(I_INC, esi);
+    mi_append_vreg(I_INC, edi);
+  }
+  if (t % 2 == 1) {
+    single(I_MOVSB, edi, esi);
+    last = 1;
+  }
+  if (!value_needed)
+    return;
+  if (last == 1)
+    mi_append_vreg(I_INC, edi);
+  else
+    mi_append_vreg_const(I_ADD, last, nullptr, edi);
+}
+
 void bi_copy_bytes_rep(PseudoReg *ecx, PseudoReg *edi, PseudoReg *esi, PseudoReg *saved) {
   copy_rep(ecx, edi, esi, saved, 1);
 }

@@ -26,6 +26,10 @@ void bi_store_pattern(int32_t bytes, PseudoReg *base, PseudoReg *reg, int32_t va
 // Copies `bytes` bytes from esi to edi with movsd (rep movsd from 3
 // doublewords on), movsw and movsb; both registers end past the copy.
 void bi_copy_bytes_const(int32_t bytes, PseudoReg *edi, PseudoReg *esi);
+// The same copy from the end down, for the direction flag set: both
+// registers start at the first byte and end below it, edi back at the
+// first byte when `value_needed`.
+void bi_copy_bytes_down(int32_t bytes, PseudoReg *edi, PseudoReg *esi, bool value_needed);
 // Copies the `ecx` bytes (a register bound to ecx, changed) from esi to edi:
 // rep movsd of the doublewords, then rep movsb of the rest of `saved`, a
 // copy of the count.

@@ -1,0 +1,3 @@
+/* __memmove of every shape against the C library. */
+#include "twin.h"
+#include "memmove_shapes_check.h"
