@@ -76,8 +76,9 @@ TEST_F(RegisterAssignResize, WideningIntoANewRegisterExtends) {
             << what;
       else
         EXPECT_EQ(got, c.want) << what;
-      if (others < 4) // no value leaves its register
+      if (others < 4) { // no value leaves its register
         EXPECT_EQ(count(c.op), c.op == I_MOV ? 3 + 2 * others + 1 : 1) << what;
+      }
       TearDown();
     }
   }
@@ -96,8 +97,9 @@ TEST_F(RegisterAssignResize, InPlaceExtendsOrVanishes) {
   EXPECT_EQ(count(I_MOVSX), 1);
   EXPECT_EQ(x->uses, 4); // the load, the extension's two operands, the store
   for (MachInsn *m = list_head; m != nullptr; m = m == list_tail ? nullptr : m->next)
-    if (m->op == I_MOVSX)
+    if (m->op == I_MOVSX) {
       EXPECT_EQ(hw_full(m->hw1), hw_full(m->hw2));
+    }
   EXPECT_EQ(run(0x00018000), -32768);
 }
 

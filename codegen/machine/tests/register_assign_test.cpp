@@ -359,8 +359,9 @@ TEST_F(RegisterAssign, ByteValuesGetByteRegisters) {
       EXPECT_TRUE(b->hw == HW_EAX || b->hw == HW_EBX || b->hw == HW_ECX || b->hw == HW_EDX)
           << what << ": " << int(b->hw);
       EXPECT_EQ(hw_class(use->hw1), 2) << what;
-      if (u.test)
+      if (u.test) {
         EXPECT_EQ(hw_class(use->hw2), 2) << what;
+      }
       TearDown();
     }
 }
@@ -416,8 +417,9 @@ TEST_F(RegisterAssign, BindInPlaceOrThroughACopy) {
     PseudoReg *v = load(100);
     if (c.byte_only)
       v->flags |= VREG_BYTE_ONLY;
-    if (c.first != 0)
+    if (c.first != 0) {
       ASSERT_EQ(vreg_bind(v, c.first), v) << c.name;
+    }
     int before = count_insns();
     PseudoReg *w = vreg_bind(v, c.hw);
     EXPECT_EQ(w != v, c.copied) << c.name;
