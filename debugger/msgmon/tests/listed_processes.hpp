@@ -39,10 +39,8 @@ inline ProcessSnapshot takeProcessSnapshot() {
   return out;
 }
 
-// For each process ps shows unchanged before and after the listing, but
-// OWN: its entries "name (pid)" with the lister's name before or after (a
-// process that ends meanwhile is named by its command name once its program
-// cannot be read).
+// For each process ps shows unchanged before and after the listing, and the
+// lister names alike both times, but OWN: its entry "name (pid)".
 inline std::vector<std::set<std::string>>
 expectedEntries(const ProcessSnapshot &before, const ProcessSnapshot &after, uint32_t own) {
   std::vector<std::set<std::string>> out;
@@ -52,12 +50,14 @@ expectedEntries(const ProcessSnapshot &before, const ProcessSnapshot &after, uin
     if (pid == own || later == after.ps.end() || later->second != comm ||
         comm.rfind("kworker/", 0) == 0)
       continue;
-    std::set<std::string> names;
-    for (const ProcessSnapshot *at : {&before, &after})
-      if (at->named.count(pid))
-        names.insert(at->named.at(pid) + " (" + std::to_string(pid) + ")");
-    if (!names.empty())
-      out.push_back(names);
+    // A process the lister names apart before and after (it ran exec or
+    // its program could not be read for a moment) may be missing from a
+    // listing taken between the two; only steady ones are expected.
+    const auto named_before = before.named.find(pid), named_after = after.named.find(pid);
+    if (named_before == before.named.end() || named_after == after.named.end() ||
+        named_before->second != named_after->second)
+      continue;
+    out.push_back({named_before->second + " (" + std::to_string(pid) + ")"});
   }
   return out;
 }
