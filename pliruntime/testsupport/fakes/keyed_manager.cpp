@@ -91,7 +91,7 @@ void parse_specification(File &f) {
   f.key_length = get16(f.specification + kKeyLengthAt);
 }
 
-// File layout: the specification, then per record a 4-byte length and the bytes.
+// File layout: the file-specification block, then per record a 4-byte length and the bytes.
 void save(const std::string &path, const File &f) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(f.specification, sizeof f.specification);
