@@ -32,8 +32,14 @@ protected:
   void poke(const std::string &name, const plisym::Bytes &bytes, uint32_t offset = 0) {
     ASSERT_TRUE(engine_.poke(program_->symbol(name).data + offset, bytes)) << name;
   }
-  // The code of DBGEVALUATEEXPR, and the operand of the result.
+  void TearDown() override {
+    releaseResult();
+    EvalFixture::TearDown();
+  }
+  // The code of DBGEVALUATEEXPR, and the operand of the result. The operand
+  // points into the result, which is kept until the next evaluation.
   uint16_t evaluate(const std::string &text, EXP_OPERAND *copy = nullptr) {
+    releaseResult();
     ExprIntRep rep = nullptr;
     if (DBGBUILDEXPRINTREP(text.c_str(), kInner, 0, 0, &rep) != 0)
       return 1;
@@ -43,10 +49,15 @@ protected:
     if (code == 32) {
       if (copy != nullptr)
         *copy = *resultOf(result)->operand;
-      DBGFREEEVALRESULTINFO(result);
+      kept_ = result;
     }
     DBGFREEEXPRINTREP(rep);
     return code;
+  }
+  void releaseResult() {
+    if (kept_ != nullptr)
+      DBGFREEEVALRESULTINFO(kept_);
+    kept_ = nullptr;
   }
   // The code of DBGTESTEXPR, and the failure number when there is one (0: none expected).
   struct TestCase {
@@ -72,6 +83,7 @@ protected:
     return code;
   }
   std::unique_ptr<plisym::Program> program_;
+  EvalResultInfo kept_ = nullptr;
 };
 
 class Formatting : public Names {

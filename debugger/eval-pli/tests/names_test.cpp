@@ -145,6 +145,7 @@ TEST_F(Names, HandleQualifiedMembers) {
   EXP_OPERAND result{};
   ASSERT_EQ(evaluate("H => b", &result), 32);
   EXPECT_EQ(result.address, n + 4);
+  releaseResult();
   EXPECT_POOL_EQ(poolUsedBytes(keep_pool), poolKeptBytes()); // the member table went again
 }
 
@@ -565,6 +566,7 @@ protected:
     ASSERT_EQ(DBGBUILDROOTNODEINFO(reinterpret_cast<TypeResultInfo>(result_), &root_), 14);
   }
   void TearDown() override {
+    releaseResult();
     if (result_ != nullptr)
       DBGFREEEVALRESULTINFO(result_);
     if (rep_ != nullptr)
