@@ -149,7 +149,12 @@ FE_LEAF_CHECK(FeRecordLeafExpr)
 FE_LEAF_CHECK(FeSizeofTypeExpr)
 FE_LEAF_CHECK(FeNameExpr)
 FE_LEAF_CHECK(FeStringExpr)
-FE_LEAF_CHECK(FeIntConstExpr)
+// An integer literal is a constant of its type (array bounds and enumerator values need it).
+bool FeIntConstExpr::check(uint32_t, FeExpr *&) {
+  if (checkOnce(*this) && type)
+    flags |= kFeExprConstant | (value == 0 ? uint32_t{kFeExprZero} : 0u);
+  return true;
+}
 FE_LEAF_CHECK(FeFloatConstExpr)
 FE_LEAF_CHECK(FeThisExpr)
 

@@ -1,6 +1,5 @@
-// Least stand-ins until the enumerations and the conversion checks of "C++ front end: the
-// expression parser, type-ids, types and conversions" are built: unique identifiers (a running
-// number) and the implicit-conversion rank (exact, arithmetic or nothing).
+// Least stand-in until the conversion checks of "C++ front end: the expression parser, type-ids,
+// types and conversions" are built: the implicit-conversion rank (exact, arithmetic or nothing).
 #include "fe/fe_ident.h"
 #include "fe/fe_parser_context.h"
 #include "fe/fe_type.h"
@@ -8,12 +7,6 @@
 #include <string>
 
 namespace orx::fe {
-
-FeIdent *feUniqueIdent() {
-  static unsigned next = 0;
-  const std::string name = "__" + std::to_string(next++);
-  return identLookup(name.c_str(), static_cast<int32_t>(name.size()), true);
-}
 
 // The implicit-conversion rank until the conversion checks are built: an exact match, an
 // arithmetic conversion or nothing.

@@ -329,6 +329,11 @@ FeEnumType *feEnumTypeFromSymbol(FeSymbol *symbol, FeScope *scope) {
   return e;
 }
 
+FeType *feKeepMadeType(std::unique_ptr<FeType> type) {
+  madeTypes().push_back(std::move(type));
+  return madeTypes().back().get();
+}
+
 void feDebugTypesClear() {
   // Newest first: a nested class holds its enclosing class.
   auto &types = madeTypes();

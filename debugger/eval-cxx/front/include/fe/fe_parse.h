@@ -34,8 +34,8 @@ FeExpr *feParseNew(bool global);
 // `delete` or `delete []` at `delete`: the node without its operand (never null).
 FeExpr *feParseDelete(bool global);
 
-// A type-id at the current token: built-in type specifiers with `const` and `volatile`, then
-// `*`, `&` and qualifiers; null (current token unchanged) when none starts here.
+// A type-id at the current token: type specifiers and an abstract declarator; null (current
+// token unchanged) when none starts here.
 // A new-type-id (NEWTYPEID) has no function or parenthesised declarators: a `(` after it starts
 // the initializer.
 FeType *feParseTypeId(bool newTypeId = false);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace orx::fe {
@@ -23,6 +24,7 @@ class FeQualifiedType;
 class FeArrayType;
 class FeMemberPointerType;
 class FeBuiltinType;
+class FeEnumeratorType;
 class FeExpr;
 struct FeBasePath;
 struct FeSrcPos;
@@ -386,6 +388,24 @@ public:
   int64_t largest = 0;
   uint16_t bitCount = 0;
   FeBuiltinType *underlying = nullptr;
+  // What a definition in the source sets: the enclosing scope, the enumerators in order, the
+  // file of the definition, and whether the body was read and the name was made up.
+  FeScope *enclosing = nullptr;
+  std::vector<FeEnumeratorType *> enumerators; // owned
+  uint16_t fileIndex = 0;
+  bool defined = false;
+  bool anonymous = false;
+  FeScope *enclosingScope() const override { return enclosing; }
+  ~FeEnumType() override;
+};
+
+// The type of one enumerator: its name, its enumeration's declaration and its value.
+class FeEnumeratorType : public FeType {
+public:
+  explicit FeEnumeratorType(FeIdent *ident) : ident(ident) { kindWord = kFeKindEnumerator; }
+  FeIdent *ident;
+  FeTypeDecl *enumDecl = nullptr;
+  int64_t value = 0;
 };
 
 // The encoded external name of NAME: a member of CLS (may be null), with the parameters of
@@ -414,8 +434,10 @@ struct FeSymbol;
 // file level).
 FeClassType *feClassTypeFromSymbol(FeSymbol *symbol, FeScope *scope = nullptr);
 FeEnumType *feEnumTypeFromSymbol(FeSymbol *symbol, FeScope *scope = nullptr);
-// Destroys the classes and enumerations made from debug information.
+// Destroys the classes and enumerations made from debug information and by declarations.
 void feDebugTypesClear();
+// Keeps TYPE (a class or enumeration a declaration made) until feDebugTypesClear.
+FeType *feKeepMadeType(std::unique_ptr<FeType> type);
 // The decoder behind feTypeFromEncoding until the types from debug information are built.
 std::function<FeType *(const char *encoded)> &feTypeDecoder();
 

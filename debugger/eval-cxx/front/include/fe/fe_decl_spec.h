@@ -1,0 +1,140 @@
+// The declaration-specifier record and the parsers of specifier sequences: storage classes,
+// function specifiers, `__declspec`, type specifiers, type names, class heads and enumerations.
+#pragma once
+
+#include "fe/fe_counted.h"
+#include "fe/fe_src_pos.h"
+
+#include <cstdint>
+
+namespace orx::fe {
+
+class FeBinding;
+class FeClassType;
+class FeDecl;
+class FeEnumType;
+struct FeIdent;
+class FeScope;
+class FeToken;
+class FeType;
+class FeTypeDecl;
+
+// Bits of a specifier record's flag word.
+enum : uint32_t {
+  kFeSpecBit0 = 1u << 0,
+  kFeSpecNonbaseClass = 1u << 2, // the class head found a class of flag 0x200
+  kFeSpecInline = 1u << 3,
+  kFeSpecVirtual = 1u << 4,
+  kFeSpecFriend = 1u << 5,
+  kFeSpecTypedef = 1u << 6,
+  kFeSpecConst = 1u << 7,
+  kFeSpecVolatile = 1u << 8,
+  kFeSpecChecked = 1u << 9,
+  kFeSpecClassSpecifier = 1u << 10,
+  kFeSpecOverload = 1u << 11,
+  kFeSpecSeg16Bit13 = 1u << 13,
+  kFeSpecTypeFlag80000 = 1u << 14, // the type name's declaration has flag 0x80000
+  kFeSpecTypeDefined = 1u << 15,   // the last specifier defined a type (enum body, type token)
+  kFeSpecPacked = 1u << 16,
+  kFeSpecUnion = 1u << 17,
+  kFeSpecClassHead = 1u << 18,
+  kFeSpecEnum = 1u << 19,
+  kFeSpecThread = 1u << 21,
+  kFeSpecUnaligned = 1u << 22,
+  kFeSpecExport = 1u << 23,
+  kFeSpecImport = 1u << 24,
+  kFeSpecNoEffect = 1u << 25, // also `_Seg16` accepted and ignored
+  kFeSpecClassDone = 1u << 26,
+};
+
+// Token mark bits the declaration parsers set as memos, so that a backtracking parse does not
+// repeat a failed attempt or a message at the same token.
+enum : uint8_t {
+  kFeTokNoNestedName = 0x01,
+  kFeTokNoTypeName = 0x02,
+  kFeTokNoTypeSpecifier = 0x04,
+  kFeTokReported = 0x40,
+};
+
+// What the specifiers of one declaration said (counted).
+class FeDeclSpec : public FeCounted {
+public:
+  FeDeclSpec() { clear(); }
+  // Every field zero, the count too.
+  void clear();
+
+  uint32_t flags;
+  uint8_t storageClass;         // 67 auto, 71 extern, 74 register, 75 static
+  uint8_t signKeyword;          // 63 signed, 64 unsigned
+  uint8_t sizeKeyword;          // 58 long, 59 long long, 60 short, 62 __int32
+  uint8_t baseKeyword;          // 54 char, 55 double, 56 float, 57 int, 61 wchar_t, 65 void
+  FeClassType *qualifyingClass; // the class named before `::` in a qualified type name
+  FeDecl *namingDecl;           // the declaration through which the type was named
+  FeType *type;
+  FeDecl *typedefDecl; // the naming declaration when it is a typedef (the second word)
+  FeSrcPos position;
+  FeBinding *diagnoseEntry; // an ambiguous binding met on the way (message 3111)
+};
+
+// A specifier record for *RECORD when there is none yet (counted by the holder).
+FeDeclSpec *feEnsureDeclSpec(FeDeclSpec **record);
+// Drops the holder's count of *RECORD and clears it.
+void feReleaseDeclSpec(FeDeclSpec **record);
+
+// Flags of the specifier parsers.
+enum : uint16_t {
+  kFeSpecFlagSequence = 0x1,   // read a sequence, not one specifier
+  kFeSpecFlagNoNewClass = 0x2, // an undeclared class name is an error
+  kFeSpecFlagParameter = 0x4,  // no class or enumeration definitions
+  kFeSpecFlagSecondTry = 0x8,  // no class heads, names are not types
+};
+
+// Storage-class and function specifiers, `__declspec` and type specifiers at the current token
+// into *RECORD (made on the first specifier). MESSAGENO names what was expected (3006 in
+// parameter lists, 0 when the caller reports itself): with no specifier it leaves 3090 pending.
+bool feParseDeclSpecifiers(FeDeclSpec **record, uint8_t access, uint8_t objectModel, uint16_t flags,
+                           int messageNo);
+// `__declspec ( ... )` at `__declspec`; always true.
+bool feParseDeclspec(FeDeclSpec **record);
+
+// Type specifiers: true when at least one was consumed.
+bool feParseTypeSpecifiers(uint8_t access, FeDeclSpec **record, uint8_t objectModel, uint16_t flags,
+                           int messageNo);
+// One keyword type specifier, type token or type name.
+bool feParseSimpleTypeSpecifier(FeDeclSpec **record, uint16_t flags, int messageNo);
+// Whether a specifier of NEWTEXT (filling the keyword byte SLOT, may be null) may follow what
+// RECORD holds; on a conflict the current token goes back to MARK, and with REPAIR a `;` is
+// inserted after a type body (MARK then names it).
+bool feCheckTypeSpecifierConflict(FeDeclSpec *record, const uint8_t *slot, const char *newText,
+                                  FeToken *&mark, bool repair);
+
+// A possibly qualified type name at the current token (TAGMODE after a class key or `enum`):
+// its binding or null. DIAGNOSE receives the first ambiguous binding met, QUALIFIER the class
+// named by the qualifier chain.
+FeBinding *feParseTypeName(bool tagMode, FeBinding **diagnose, FeClassType **qualifier,
+                           int expectMessage);
+// `A::B::` at the current token: the type-name declaration of the innermost class, with the
+// current token after the last `::`, or null with the token unchanged. GLOBAL: a leading `::`
+// was already consumed.
+FeTypeDecl *feParseNestedNameSpecifier(FeBinding **diagnose, bool global);
+
+// A class head at a class key or `#pragma nonbase`; FOUNDCLASS is unused here (null).
+bool feParseClassHead(FeDeclSpec **record, uint8_t access, FeClassType *foundClass,
+                      uint8_t objectModel, uint16_t flags);
+// Merges the virtual bases and flags of CLASS's direct bases into it.
+void feCompleteDirectBases(FeClassType *cls);
+bool feAllBasesAccepted(FeClassType *cls);
+
+// `enum` at the current token: a definition or a reference to an enumeration declared before.
+bool feParseEnumSpecifier(FeDeclSpec **record, uint8_t access, uint16_t flags);
+
+// The language level the declaration parsers follow (compatibility unless set otherwise), and
+// whether two `long` keywords make `long long`.
+int &feDeclLanguageLevel();
+bool &feLongLongAllowed();
+
+// The type the checked specifiers give (the built-in type of the keywords, a named type, with
+// the qualifiers), also stored in RECORD's type; null when they give none.
+FeType *feCheckDeclSpecifiers(FeDeclSpec *record, FeScope *scope, const FeSrcPos &position);
+
+} // namespace orx::fe

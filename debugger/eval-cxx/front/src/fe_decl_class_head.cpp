@@ -1,0 +1,250 @@
+// Class heads: the class a `class`, `struct` or `union` specifier names or declares, and the
+// completion of a class's direct bases.
+#include "fe/fe_decl_spec.h"
+
+#include "fe/fe_decl.h"
+#include "fe/fe_diagnostics.h"
+#include "fe/fe_keywords.h"
+#include "fe/fe_message_text.h"
+#include "fe/fe_parse.h"
+#include "fe/fe_parser_context.h"
+#include "fe/fe_scope.h"
+#include "fe/fe_strbuf.h"
+#include "fe/fe_token.h"
+#include "fe/fe_type.h"
+
+#include <memory>
+#include <string>
+
+namespace orx::fe {
+namespace {
+
+std::string spelling(int kind) { return std::string(tokenSpelling(kind, false)); }
+
+bool compat() { return feDeclLanguageLevel() == kFeLevelCompat; }
+
+bool keysAgree(int a, int b) {
+  const auto classLike = [](int k) { return k == 68 || k == 76 || k == 104; };
+  return a == b || (classLike(a) && classLike(b));
+}
+
+// The prototype scope of a parameter list being read (flag 0x200) stands for its enclosing scope.
+FeScope *outsideParameterList(FeScope *scope) {
+  if (scope && !scope->isClassScope())
+    if (auto *local = dynamic_cast<FeLocalScope *>(scope); local && (local->flags & 0x200))
+      return scope->enclosing;
+  return scope;
+}
+
+} // namespace
+
+bool feParseClassHead(FeDeclSpec **record, uint8_t access, FeClassType *, uint8_t, uint16_t flags) {
+  FeParserContext &c = feParserContext();
+  FeToken *start = feCurrentToken();
+  FeScope *entryScope = c.currentScope;
+  const auto fail = [&]() {
+    c.currentScope = entryScope;
+    feSetCurrentToken(start);
+    return false;
+  };
+  bool nonbase = false;
+  if (start->kind == 94) {
+    nonbase = true;
+    feAdvanceToken();
+    const int k = feCurrentToken()->kind;
+    if (k != 68 && k != 76 && k != 78) {
+      fePendMessageText(3090, spelling(68).c_str());
+      return fail();
+    }
+  }
+  const int key = feCurrentToken()->kind;
+  if (*record) {
+    FeToken *mark = start;
+    if (!feCheckTypeSpecifierConflict(*record, nullptr, spelling(key).c_str(), mark, true))
+      return false;
+  }
+  feAdvanceToken();
+  // The export and import marks have no place on a class here: they are read and dropped.
+  if (feCurrentToken()->kind == 133)
+    feParseDeclspec(record);
+  if (feCurrentToken()->kind == 127 || feCurrentToken()->kind == 128)
+    feAdvanceToken();
+  bool global = false;
+  if (feCurrentToken()->kind == 214) {
+    global = true;
+    feAdvanceToken();
+  }
+  FeToken *nameToken = feCurrentToken();
+  const FeSrcPos namePos = feTokenPosition(*nameToken);
+  FeIdent *name = nullptr;
+  if (nameToken->kind == kFeIdentifier) {
+    name = static_cast<FeIdentToken *>(nameToken)->ident();
+    feAdvanceToken();
+    if (feCurrentToken()->kind == 175)
+      return fail(); // template-ids of classes are not read here
+  }
+  const int next = feCurrentToken()->kind;
+  const bool definition = next == 209 || next == 202 || next == 4;
+  const bool packed = *record && ((*record)->flags & kFeSpecPacked);
+  const bool friendSpec = *record && ((*record)->flags & kFeSpecFriend);
+  if (!definition && packed)
+    feReportAtToken(3479);
+  FeScope *declScope = entryScope;
+  bool elsewhere = false;
+  if (!definition && name && (next != 207 || friendSpec)) {
+    declScope = outsideParameterList(declScope);
+    while (declScope && declScope->isClassScope())
+      declScope = declScope->enclosing;
+  } else if (compat() && name && entryScope && entryScope->isClassScope()) {
+    FeScope *s = entryScope;
+    while (s && s->isClassScope() && s->classType()->classKey != 104)
+      s = s->enclosing;
+    declScope = s && s->isClassScope() ? entryScope : s;
+    elsewhere = declScope != entryScope;
+  }
+  const std::string shownName = name ? name->text : spelling(key);
+  if (definition && (flags & kFeSpecFlagParameter)) {
+    fePendMessageText(3143, shownName.c_str());
+    return fail();
+  }
+  if (definition && !global) {
+    feReport(3143, namePos.file, static_cast<uint32_t>(namePos.line), namePos.second,
+             shownName.c_str());
+    return fail();
+  }
+  if (global)
+    c.currentScope = nullptr;
+  if (global && definition)
+    declScope = nullptr;
+  bool qualified = false;
+  FeBinding *diagnose = nullptr;
+  if (name) {
+    feSetCurrentToken(nameToken);
+    fePushPendingMessage();
+    FeTypeDecl *q = feParseNestedNameSpecifier(&diagnose, global);
+    fePopPendingMessage();
+    if (q && q->type && q->type->unqualified()->isClass()) {
+      qualified = true;
+      c.currentScope = q->type->unqualified()->asClass();
+      nameToken = feCurrentToken();
+      name = nameToken->kind == kFeIdentifier ? static_cast<FeIdentToken *>(nameToken)->ident()
+                                              : nullptr;
+      if (name)
+        feAdvanceToken();
+    } else {
+      feSetCurrentToken(nameToken);
+      feAdvanceToken();
+    }
+  }
+  if (!name || nonbase) {
+    if (!name)
+      fePendMessage(3090, 3005);
+    else
+      fePendMessageText(3090, spelling(202).c_str());
+    return fail();
+  }
+  // Lookup.
+  FeBinding *b = nullptr;
+  bool hides = false;
+  const bool atSemicolon = feCurrentToken()->kind == 207;
+  if (atSemicolon && !qualified && entryScope && entryScope->isClassScope() &&
+      entryScope->classType()->name == name && !friendSpec && !compat()) {
+    feReport(3039, namePos.file, static_cast<uint32_t>(namePos.line), namePos.second, name->text);
+  }
+  if (atSemicolon && !qualified && !(flags & kFeSpecFlagNoNewClass) && !friendSpec) {
+    b = name->findTag(entryScope);
+    if (b && b->kind > 1) {
+      b = nullptr;
+      hides = true;
+    }
+  } else if (qualified && !compat()) {
+    b = name->findTag(c.currentScope);
+  } else {
+    b = name->lookupTagOutward(c.currentScope);
+    if (b && (b->flags & kFeBindAmbiguous) && *record && !(*record)->diagnoseEntry)
+      diagnose = b;
+  }
+  FeDecl *found = b ? b->decl : nullptr;
+  FeClassType *cls = nullptr;
+  bool viaTypedef = false;
+  if (found) {
+    FeType *t = found->type;
+    const uint32_t f = found->flags;
+    if (!(f & kFeDeclSharedType) && (!(f & 0x4000) || (f & 0x40000)) && !(f & 0x200000) && t &&
+        t->isClass()) {
+      if (keysAgree(t->asClass()->classKey, key)) {
+        cls = t->asClass();
+      } else {
+        feSetCurrentToken(nameToken);
+        fePendMessageText(3022, t->declText(nullptr, c.currentScope),
+                          spelling(t->asClass()->classKey).c_str());
+        return fail();
+      }
+    } else if ((f & kFeDeclSharedType) && t && t->unqualified()->isClass() && key == 68) {
+      cls = t->unqualified()->asClass();
+      viaTypedef = true;
+    } else {
+      feSetCurrentToken(nameToken);
+      const char *what = !t                        ? ""
+                         : (f & kFeDeclSharedType) ? feMessageText(3077)
+                         : t->isClass()            ? "typedef"
+                         : t->isEnum()             ? "enum"
+                                                   : t->declText(nullptr, c.currentScope);
+      fePendMessageText(3022, name->text, what);
+      return fail();
+    }
+  } else if ((flags & kFeSpecFlagNoNewClass) || qualified) {
+    feSetCurrentToken(nameToken);
+    FeStrBuf text;
+    feScopePrefix(text, c.currentScope);
+    std::string full = std::string(text.text()) + name->text;
+    fePendMessageText(3103, full.c_str());
+    return fail();
+  } else {
+    if (elsewhere)
+      feReport(3116, namePos.file, static_cast<uint32_t>(namePos.line), namePos.second, name->text);
+    auto made = std::make_unique<FeClassType>(name, static_cast<uint8_t>(key));
+    cls = static_cast<FeClassType *>(feKeepMadeType(std::move(made)));
+    cls->enclosing = declScope;
+    feRetain(declScope);
+    auto *decl = new FeTypeDecl(name, declScope);
+    decl->access_ = access;
+    decl->type = cls;
+    decl->position = namePos;
+    if ((nameToken->mark & FeToken::kGenerated) || namePos.line == 0) {
+      decl->flags |= kFeDeclImplicit;
+      cls->classFlags |= 0x100;
+    }
+    cls->typeNameDecl = decl;
+    found = decl;
+    feAddDeclBinding(decl, declScope, hides, kFeBindDeclared);
+  }
+  if (!viaTypedef) {
+  }
+  c.currentScope = entryScope;
+  FeDeclSpec *r = feEnsureDeclSpec(record);
+  r->type = cls;
+  r->namingDecl = found;
+  if (!cls->typeNameDecl)
+    cls->typeNameDecl = static_cast<FeTypeDecl *>(found);
+  r->position = namePos;
+  r->diagnoseEntry = r->diagnoseEntry ? r->diagnoseEntry : diagnose;
+  r->flags |= kFeSpecClassHead | kFeSpecClassDone;
+  r->flags &= ~(kFeSpecBit0 | kFeSpecTypeDefined | kFeSpecNonbaseClass);
+  if (cls->classFlags & 0x200)
+    r->flags |= kFeSpecNonbaseClass;
+  if (key == 78)
+    r->flags |= kFeSpecUnion;
+  else
+    r->flags &= ~kFeSpecUnion;
+  return true;
+}
+
+bool feAllBasesAccepted(FeClassType *) { return true; }
+
+void feCompleteDirectBases(FeClassType *cls) {
+  if (cls->bases.size() > 1)
+    cls->classFlags |= 0x40000000;
+}
+
+} // namespace orx::fe

@@ -1,0 +1,168 @@
+// The declaration-specifier record, the specifier-sequence loop and `__declspec`.
+#include "fe/fe_decl_spec.h"
+
+#include "fe/fe_diagnostics.h"
+#include "fe/fe_ident.h"
+#include "fe/fe_message_text.h"
+#include "fe/fe_parse.h"
+#include "fe/fe_token.h"
+
+#include <string>
+
+namespace orx::fe {
+
+void FeDeclSpec::clear() {
+  flags = 0;
+  refCount = 0;
+  storageClass = signKeyword = sizeKeyword = baseKeyword = 0;
+  qualifyingClass = nullptr;
+  namingDecl = nullptr;
+  type = nullptr;
+  typedefDecl = nullptr;
+  position = FeSrcPos{};
+  diagnoseEntry = nullptr;
+}
+
+FeDeclSpec *feEnsureDeclSpec(FeDeclSpec **record) {
+  if (!*record)
+    feStoreCounted(*record, new FeDeclSpec);
+  return *record;
+}
+
+void feReleaseDeclSpec(FeDeclSpec **record) {
+  feStoreCounted(*record, static_cast<FeDeclSpec *>(nullptr));
+}
+
+namespace {
+
+std::string spelling(int kind) { return std::string(tokenSpelling(kind, false)); }
+
+// Reports 3153 with TEXT at the current token unless the token already carries it.
+void reportRepeatOnce(const std::string &text) {
+  FeToken *t = feCurrentToken();
+  if (t->mark & kFeTokReported)
+    return;
+  t->mark |= kFeTokReported;
+  feReportAtToken(3153, text.c_str());
+}
+
+uint32_t functionSpecifierBit(int kind) {
+  switch (kind) {
+  case 72:
+    return kFeSpecFriend;
+  case 73:
+    return kFeSpecInline;
+  case 77:
+    return kFeSpecTypedef;
+  case 79:
+    return kFeSpecVirtual;
+  case 89:
+    return kFeSpecOverload;
+  case 132:
+    return kFeSpecThread;
+  default:
+    return 0;
+  }
+}
+
+} // namespace
+
+bool feParseDeclSpecifiers(FeDeclSpec **record, uint8_t access, uint8_t objectModel, uint16_t flags,
+                           int messageNo) {
+  bool tryTypes = true;
+  for (;;) {
+    for (;;) {
+      const int k = feCurrentToken()->kind;
+      if (k == 67 || k == 71 || k == 74 || k == 75) {
+        FeDeclSpec *r = feEnsureDeclSpec(record);
+        if (r->storageClass)
+          feReportAtToken(3235, spelling(k).c_str(), spelling(r->storageClass).c_str());
+        else
+          r->storageClass = static_cast<uint8_t>(k);
+        r->flags &= ~kFeSpecTypeDefined;
+        feAdvanceToken();
+        tryTypes = true;
+      } else if (const uint32_t bit = functionSpecifierBit(k)) {
+        FeDeclSpec *r = feEnsureDeclSpec(record);
+        if (r->flags & bit)
+          reportRepeatOnce(spelling(k));
+        r->flags = (r->flags | bit) & ~kFeSpecTypeDefined;
+        feAdvanceToken();
+        tryTypes = true;
+      } else if (k == 133) {
+        feParseDeclspec(record);
+        (*record)->flags &= ~kFeSpecTypeDefined;
+        tryTypes = true;
+      } else {
+        break;
+      }
+    }
+    if (!tryTypes)
+      break;
+    if (feParseTypeSpecifiers(access, record, objectModel, flags | kFeSpecFlagSequence,
+                              messageNo)) {
+      tryTypes = false;
+      continue;
+    }
+    messageNo = 0;
+    break;
+  }
+  if (!*record && messageNo)
+    fePendMessage(3090, messageNo);
+  return *record != nullptr;
+}
+
+bool feParseDeclspec(FeDeclSpec **record) {
+  static FeIdent *dllexport = nullptr, *dllimport = nullptr, *thread = nullptr, *naked = nullptr;
+  static bool threadWarned = false;
+  if (!dllexport) {
+    dllexport = identLookup("dllexport", -1, true);
+    dllimport = identLookup("dllimport", -1, true);
+    thread = identLookup("thread", -1, true);
+    naked = identLookup("naked", -1, true);
+  }
+  FeDeclSpec *r = feEnsureDeclSpec(record);
+  feAdvanceToken();
+  if (feCurrentToken()->kind != 200)
+    feReportAtToken(3230, spelling(200).c_str(), feCurrentToken()->text().c_str());
+  feAdvanceToken();
+  if (feCurrentToken()->kind == 201)
+    r->flags |= kFeSpecNoEffect;
+  while (feCurrentToken()->kind == kFeIdentifier) {
+    FeIdent *id = static_cast<FeIdentToken *>(feCurrentToken())->ident();
+    auto once = [&](uint32_t bit) {
+      if (r->flags & bit)
+        reportRepeatOnce(id->text);
+      r->flags |= bit;
+    };
+    if (id == dllexport) {
+      once(kFeSpecExport);
+    } else if (id == dllimport) {
+      once(kFeSpecImport);
+    } else if (id == thread) {
+      if (!threadWarned) {
+        threadWarned = true;
+        feReportAtToken(3700, id->text, nullptr, nullptr, 8);
+        r->flags |= kFeSpecThread;
+      } else {
+        once(kFeSpecThread);
+      }
+    } else if (id == naked) {
+      feReportAtToken(3756, id->text);
+      r->flags |= kFeSpecNoEffect;
+    } else {
+      feReportAtToken(3263, spelling(201).c_str(), feMessageText(3146),
+                      feCurrentToken()->text().c_str());
+    }
+    feAdvanceToken();
+    if (feCurrentToken()->kind == 177)
+      feAdvanceToken();
+  }
+  if (feCurrentToken()->kind == 201)
+    feAdvanceToken();
+  else
+    feReportAtToken(3230, spelling(201).c_str(), feCurrentToken()->text().c_str());
+  return true;
+}
+
+} // namespace orx::fe

@@ -1,0 +1,215 @@
+// Type names and nested-name-specifiers: the declaration a possibly qualified name denotes.
+#include "fe/fe_decl_spec.h"
+
+#include "fe/fe_decl.h"
+#include "fe/fe_diagnostics.h"
+#include "fe/fe_keywords.h"
+#include "fe/fe_parse.h"
+#include "fe/fe_parser_context.h"
+#include "fe/fe_scope.h"
+#include "fe/fe_token.h"
+#include "fe/fe_type.h"
+
+#include <string>
+
+namespace orx::fe {
+
+int &feDeclLanguageLevel() {
+  static int level = kFeLevelCompat;
+  return level;
+}
+
+namespace {
+
+bool compat() { return feDeclLanguageLevel() == kFeLevelCompat; }
+
+std::string spelling(int kind) { return std::string(tokenSpelling(kind, false)); }
+
+FeClassType *classOf(FeDecl *d) {
+  if (!d || !d->type)
+    return nullptr;
+  FeType *t = d->type->unqualified();
+  return t->isClass() ? t->asClass() : nullptr;
+}
+
+// Restores the parser's current scope when it goes out of reach.
+struct ScopeGuard {
+  FeScope *saved = feParserContext().currentScope;
+  ~ScopeGuard() { feParserContext().currentScope = saved; }
+};
+
+} // namespace
+
+FeTypeDecl *feParseNestedNameSpecifier(FeBinding **diagnose, bool global) {
+  if (diagnose)
+    *diagnose = nullptr;
+  FeToken *start = feCurrentToken();
+  if (start->mark & kFeTokNoNestedName)
+    return nullptr;
+  ScopeGuard guard;
+  FeParserContext &c = feParserContext();
+  FeToken *m = start;
+  if (start->kind == 214) {
+    feAdvanceToken();
+    c.currentScope = nullptr;
+    global = true;
+  }
+  FeTypeDecl *last = nullptr;
+  bool failed = false;
+  for (;;) {
+    FeToken *name = feCurrentToken();
+    const FeToken *after = name->next;
+    if (name->kind != kFeIdentifier || !after || (after->kind != 214 && after->kind != 175))
+      break;
+    FeIdent *ident = static_cast<FeIdentToken *>(name)->ident();
+    FeBinding *b = global && !compat() ? ident->findTag(c.currentScope)
+                                       : ident->lookupTagOutward(c.currentScope);
+    FeDecl *d = b ? b->decl : nullptr;
+    feAdvanceToken();
+    if (feCurrentToken()->kind != 214) {
+      if (classOf(d))
+        fePendMessageText(3090, spelling(214).c_str());
+      feSetCurrentToken(name);
+      failed = !last && !d;
+      break;
+    }
+    feSetCurrentToken(name);
+    if (!d) {
+      failed = true;
+      break;
+    }
+    if ((d->flags & 0x8000) && !(name->mark & FeToken::kGenerated)) {
+      feAdvanceToken();
+      fePendMessageText(3090, spelling(175).c_str());
+      feAdvancePendingMark();
+      feSetCurrentToken(name);
+      break;
+    }
+    FeClassType *k = classOf(d);
+    if (!k) {
+      failed = true;
+      break;
+    }
+    if (last && c.currentScope == k && !(d->flags & 0x4000)) {
+      failed = true;
+      break;
+    }
+    if (diagnose && b && (b->flags & kFeBindAmbiguous) && !*diagnose)
+      *diagnose = b;
+    last = k->typeNameDecl ? k->typeNameDecl : static_cast<FeTypeDecl *>(d);
+    global = true;
+    feAdvanceToken();
+    feAdvanceToken();
+    m = feCurrentToken();
+    c.currentScope = k;
+  }
+  if (failed && !last) {
+    FeToken *t = feCurrentToken();
+    const std::string text = t->text();
+    feAdvanceToken();
+    fePendMessageText(3205, text.c_str(),
+                      spelling(feCurrentToken()->kind == 214 ? 68 : 104).c_str());
+  }
+  feSetCurrentToken(m);
+  if (!last)
+    m->mark |= kFeTokNoNestedName;
+  return last;
+}
+
+FeBinding *feParseTypeName(bool tagMode, FeBinding **diagnose, FeClassType **qualifier,
+                           int expectMessage) {
+  FeToken *start = feCurrentToken();
+  if (qualifier)
+    *qualifier = nullptr;
+  if (start->mark & kFeTokNoTypeName) {
+    if (diagnose)
+      *diagnose = nullptr;
+    if (expectMessage)
+      fePendMessage(3090, expectMessage);
+    return nullptr;
+  }
+  if (start->kind != kFeIdentifier && start->kind != 214) {
+    if (diagnose)
+      *diagnose = nullptr;
+    start->mark |= kFeTokNoTypeName;
+    if (expectMessage)
+      fePendMessage(3090, expectMessage);
+    return nullptr;
+  }
+  ScopeGuard guard;
+  FeParserContext &c = feParserContext();
+  bool qualified = false;
+  if (start->kind == 214) {
+    feAdvanceToken();
+    c.currentScope = nullptr;
+    qualified = true;
+  }
+  FeBinding *nestedDiagnose = nullptr;
+  FeClassType *qual = nullptr;
+  if (FeTypeDecl *d = feParseNestedNameSpecifier(&nestedDiagnose, qualified)) {
+    qual = classOf(d);
+    c.currentScope = qual;
+    qualified = true;
+  }
+  if (diagnose)
+    *diagnose = nestedDiagnose;
+  if (qualifier)
+    *qualifier = qual;
+  FeBinding *b = nullptr;
+  FeToken *nameToken = feCurrentToken();
+  if (nameToken->kind == kFeIdentifier) {
+    FeIdent *ident = static_cast<FeIdentToken *>(nameToken)->ident();
+    if (tagMode) {
+      b = qualified && !compat() ? ident->findTag(c.currentScope)
+                                 : ident->lookupTagOutward(c.currentScope);
+    } else {
+      int tag = 0;
+      b = qualified && !compat() ? ident->findInScope(c.currentScope, &tag)
+                                 : ident->lookupOutward(c.currentScope, &tag);
+      if (b && !tag && (b->flags & kFeBindRebound) && !b->scope()) {
+        b = ident->findTag(nullptr);
+        tag = 1;
+      }
+      if (!tag)
+        b = nullptr;
+    }
+    if (!b && expectMessage) {
+      feAdvanceToken();
+      if (feCurrentToken()->kind == 175)
+        fePendMessageText(3205, ident->text, spelling(104).c_str(), spelling(175).c_str());
+      else
+        fePendMessage(3090, expectMessage);
+      feSetCurrentToken(nameToken);
+      expectMessage = 0;
+    }
+  }
+  if (b && b->decl) {
+    FeDecl *d = b->decl;
+    if (d->flags & 0x8000) {
+      feAdvanceToken();
+      fePendMessageText(3090, spelling(175).c_str());
+      feAdvancePendingMark();
+      b = nullptr;
+    } else if (qual && c.currentScope && c.currentScope->isClassScope() &&
+               c.currentScope->classType()->name == d->ident) {
+      b = nullptr; // the class's constructor, not a type
+    } else {
+      if (diagnose && (b->flags & kFeBindAmbiguous) && !*diagnose)
+        *diagnose = b;
+      feAdvanceToken();
+    }
+  } else {
+    b = nullptr;
+  }
+  if (!b) {
+    if (expectMessage)
+      fePendMessage(3090, expectMessage);
+    if (diagnose)
+      *diagnose = nullptr;
+    feSetCurrentToken(start);
+    start->mark |= kFeTokNoTypeName;
+  }
+  return b;
+}
+
+} // namespace orx::fe

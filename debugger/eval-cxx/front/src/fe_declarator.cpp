@@ -1,0 +1,432 @@
+// Declarators: pointer, reference and member-pointer operators, calling conventions, the name,
+// and the function and array suffixes, read into a chain of parts.
+#include "fe/fe_declarator.h"
+
+#include "fe/fe_decl.h"
+#include "fe/fe_decl_spec.h"
+#include "fe/fe_diagnostics.h"
+#include "fe/fe_expr.h"
+#include "fe/fe_parse.h"
+#include "fe/fe_parser_context.h"
+#include "fe/fe_scope.h"
+#include "fe/fe_token.h"
+#include "fe/fe_type.h"
+
+#include <string>
+
+namespace orx::fe {
+
+FeAbstract::~FeAbstract() { feRelease(inner); }
+
+FeArrayPart::~FeArrayPart() { feStoreExpr(bound, nullptr); }
+
+FeFunctionPart::FeFunctionPart(const FeSrcPos &p, uint8_t objectModelByte)
+    : FeAbstract(p), objectModel(objectModelByte) {
+  flags |= kFePartFunction;
+}
+
+FeFunctionPart::~FeFunctionPart() {
+  for (FeDeclarator *d : params)
+    feRelease(d);
+  feRelease(prototypeScope);
+}
+
+FeNamePart::~FeNamePart() { feRelease(scope); }
+
+FeDeclarator::~FeDeclarator() {
+  feStoreExpr(defaultArgument, nullptr);
+  feRelease(declarator);
+  feRelease(specifiers);
+}
+
+namespace {
+
+std::string spelling(int kind) { return std::string(tokenSpelling(kind, false)); }
+
+// Nesting of declarators (each prefix and parenthesis recurses).
+int gDepth = 0;
+
+struct DepthGuard {
+  DepthGuard() { ++gDepth; }
+  ~DepthGuard() { --gDepth; }
+};
+
+void markGenerated(FeAbstract *part, const FeToken &t) {
+  if (t.mark & FeToken::kGenerated)
+    part->flags |= kFePartGenerated;
+}
+
+bool isConventionKind(int k) {
+  return (k >= 116 && k <= 120) || k == 122 || k == 127 || k == 128 || k == 130 || k == 131;
+}
+
+// Whether `( name )` after a declarator's start is a parameter list: the name is a type name.
+bool parenthesisedTypeName(const FeToken &t) {
+  if (t.kind != kFeIdentifier)
+    return false;
+  FeIdent *ident = static_cast<const FeIdentToken &>(t).ident();
+  int tag = 0;
+  FeBinding *b = ident->lookupOutward(feParserContext().currentScope, &tag);
+  if (b && tag)
+    return true;
+  return b && !tag && (b->flags & kFeBindRebound) && !b->scope() && ident->findTag(nullptr);
+}
+
+// Whether BOUND, checked, is an integral constant.
+bool constantIntegral(FeExpr *bound) {
+  if (!bound || !bound->type)
+    return false;
+  FeType *t = bound->type->unqualified();
+  return (bound->flags & kFeExprConstant) && !(bound->flags & kFeExprNotConstantExpr) &&
+         (t->kindWord & kFeKindIntegralMask);
+}
+
+// One suffix at `(` or `[`; false (token and *OUT unchanged) when it cannot be read.
+bool parseSuffix(FeAbstract **out, uint8_t mode, uint8_t objectModel, bool &stop) {
+  FeParserContext &c = feParserContext();
+  FeToken *open = feCurrentToken();
+  if (open->kind == 200) {
+    if (mode == 3) {
+      stop = true;
+      return true;
+    }
+    auto *fn = new FeFunctionPart(feTokenPosition(*open), objectModel);
+    feRetain(fn);
+    markGenerated(fn, *open);
+    auto *proto = new FeLocalScope(10, c.currentScope);
+    feStoreCounted(fn->prototypeScope, proto);
+    proto->flags |= 0x200;
+    feAdvanceToken();
+    bool ok = true;
+    if (feCurrentToken()->kind != 201) {
+      FeScope *saved = c.currentScope;
+      c.currentScope = proto;
+      ok = feParseParameterList(fn, objectModel);
+      c.currentScope = saved;
+    }
+    proto->flags &= ~0x200u;
+    if (ok && feCurrentToken()->kind != 201) {
+      fePendMessageText(3090, spelling(201).c_str());
+      ok = false;
+    }
+    if (ok) {
+      feStoreCounted(fn->inner, *out);
+      if (*out && (*out)->callingConvention && !((*out)->flags & kFePartFunction)) {
+        fn->callingConvention = (*out)->callingConvention;
+        (*out)->callingConvention = 0;
+      }
+      feAdvanceToken();
+      feParseCvQualifiers(fn, false);
+      if (feCurrentToken()->kind == 47)
+        ok = feParseExceptionSpec(fn);
+    }
+    if (ok)
+      feStoreCounted(*out, static_cast<FeAbstract *>(fn));
+    else
+      feSetCurrentToken(open);
+    feRelease(fn);
+    return ok;
+  }
+  // `[`
+  auto *arr = new FeArrayPart(feTokenPosition(*open));
+  feRetain(arr);
+  feAdvanceToken();
+  bool ok = true;
+  if (feCurrentToken()->kind != 205) {
+    feStoreExpr(arr->bound, feParseExpression(mode == 3 ? 0 : 2));
+    if (!arr->bound) {
+      ok = false;
+    } else if (mode != 3 && mode != 5 && feCurrentToken()->kind == 205) {
+      arr->bound->check(0, arr->bound);
+      if (!constantIntegral(arr->bound)) {
+        fePendMessage(3038, 0);
+        ok = false;
+      }
+    }
+  }
+  if (ok && feCurrentToken()->kind != 205) {
+    fePendMessageText(3090, spelling(205).c_str());
+    ok = false;
+  }
+  if (ok) {
+    feStoreCounted(arr->inner, *out);
+    feStoreCounted(*out, static_cast<FeAbstract *>(arr));
+    feAdvanceToken();
+  } else {
+    feSetCurrentToken(open);
+  }
+  feRelease(arr);
+  return ok;
+}
+
+// Stores the new PART in *OUT, which holds its only count.
+void take(FeAbstract **out, FeAbstract *part) { feStoreCounted(*out, part); }
+
+} // namespace
+
+void feParseCvQualifiers(FeAbstract *part, bool allowSeg16) {
+  for (;;) {
+    FeToken *t = feCurrentToken();
+    const int k = t->kind;
+    const uint32_t bit = k == 69   ? uint32_t{kFePartConst}
+                         : k == 80 ? uint32_t{kFePartVolatile}
+                         : k == 81 ? uint32_t{kFePartUnaligned}
+                                   : 0u;
+    if (bit) {
+      if ((part->flags & bit) && !(t->mark & kFeTokReported)) {
+        t->mark |= kFeTokReported;
+        feReportAtToken(3153, spelling(k).c_str());
+      }
+      part->flags |= bit;
+      feAdvanceToken();
+    } else if (k == 126 && allowSeg16) {
+      feAdvanceToken();
+    } else {
+      return;
+    }
+  }
+}
+
+bool feParseCallingConvention(uint8_t *convention, uint8_t *linkage) {
+  const int k = feCurrentToken()->kind;
+  auto keep = [&](uint8_t *slot) {
+    if (*slot == 0)
+      *slot = static_cast<uint8_t>(k);
+    else if (*slot != k)
+      feReportAtToken(3025, spelling(*slot).c_str(), spelling(k).c_str());
+    feAdvanceToken();
+    return false;
+  };
+  switch (k) {
+  case 116:
+  case 117:
+  case 118:
+  case 130:
+  case 131:
+    return keep(convention);
+  case 127:
+  case 128:
+    return keep(linkage);
+  case 122:
+    feAdvanceToken();
+    return false;
+  case 119:
+    if (*convention)
+      return true;
+    feAdvanceToken();
+    if (const int n = feCurrentToken()->kind; n == 121 || n == 122 || n == 125)
+      feAdvanceToken();
+    return false;
+  default: // 120 `_Far32` and anything else end the prefix
+    return true;
+  }
+}
+
+bool feParseExceptionSpec(FeFunctionPart *part) {
+  feAdvanceToken();
+  if (feCurrentToken()->kind != 200) {
+    fePendMessageText(3090, spelling(200).c_str());
+    return false;
+  }
+  feAdvanceToken();
+  part->hasExceptionSpec = true;
+  part->exceptionSpec.clear();
+  if (feCurrentToken()->kind == 201) {
+    part->exceptionSpec.push_back({});
+    feAdvanceToken();
+    return true;
+  }
+  for (;;) {
+    FeExceptionSpecItem item;
+    item.position = feTokenPosition(*feCurrentToken());
+    feParseTypeIdFull(&item.type, 0, false, false, false, true, 3006, &item.namingDecl);
+    if (!item.type)
+      return false;
+    part->exceptionSpec.push_back(item);
+    if (feCurrentToken()->kind != 177)
+      break;
+    feAdvanceToken();
+  }
+  if (feCurrentToken()->kind != 201) {
+    fePendMessageText(3090, spelling(201).c_str());
+    return false;
+  }
+  feAdvanceToken();
+  return true;
+}
+
+bool feParseDeclarator(FeAbstract **out, uint8_t mode, FeNamePart **nameOut, uint8_t objectModel) {
+  FeParserContext &c = feParserContext();
+  FeToken *start = feCurrentToken();
+  feStoreCounted(*out, static_cast<FeAbstract *>(nullptr));
+  if (nameOut)
+    feStoreCounted(*nameOut, static_cast<FeNamePart *>(nullptr));
+  if (gDepth >= kFeMaxParseDepth) {
+    fePendMessage(3090, 3012);
+    return false;
+  }
+  DepthGuard depth;
+  FeScope *entryScope = c.currentScope;
+  FeScope *resultScope = nullptr;
+  uint8_t convention = 0, linkage = 0;
+  bool haveDeclarator = false;
+  bool failed = false;
+  // The prefix: one operator with the declarator inside it, a name, or a parenthesis.
+  for (;;) {
+    FeToken *t = feCurrentToken();
+    const FeSrcPos here = feTokenPosition(*t);
+    const int k = t->kind;
+    if (isConventionKind(k) || k == 119) {
+      if (feParseCallingConvention(&convention, &linkage))
+        break;
+      continue;
+    }
+    if (k == 163) {
+      auto *p = new FePointerPart(here);
+      markGenerated(p, *t);
+      take(out, p);
+      feAdvanceToken();
+      p->linkage = linkage;
+      feParseCvQualifiers(p, true);
+      feParseDeclarator(&p->inner, mode, nameOut, objectModel);
+      if (FeAbstract *in = p->inner) {
+        if (linkage && (in->flags & kFePartFunction))
+          feReportAt(3167, here, spelling(linkage).c_str(), "*");
+        else if (linkage && in->linkage && in->linkage != linkage)
+          feReportAt(3025, here, spelling(linkage).c_str(), spelling(in->linkage).c_str());
+        if (!(in->flags & kFePartFunction) && in->callingConvention) {
+          p->callingConvention = in->callingConvention;
+          in->callingConvention = 0;
+        } else {
+          p->callingConvention = convention;
+        }
+      } else {
+        p->callingConvention = convention;
+        if (mode == 0)
+          feStoreCounted(*out, static_cast<FeAbstract *>(nullptr));
+        else if (isConventionKind(feCurrentToken()->kind))
+          feParseCallingConvention(&p->callingConvention, &p->linkage);
+      }
+      convention = linkage = 0;
+      haveDeclarator = *out != nullptr;
+      resultScope = c.currentScope;
+      break;
+    }
+    if (k == 170) {
+      if (mode == 3 || convention)
+        break;
+      auto *r = new FeReferencePart(here);
+      markGenerated(r, *t);
+      take(out, r);
+      feAdvanceToken();
+      r->linkage = linkage;
+      linkage = 0;
+      feParseCvQualifiers(r, false);
+      feParseDeclarator(&r->inner, mode, nameOut, objectModel);
+      if (mode == 0 && !r->inner)
+        feStoreCounted(*out, static_cast<FeAbstract *>(nullptr));
+      haveDeclarator = *out != nullptr;
+      resultScope = c.currentScope;
+      break;
+    }
+    bool tryMemberPointer = k == kFeIdentifier || k == 6 || k == 214;
+    if ((k == kFeIdentifier || k == 6 || k == 88 || k == 174) && mode <= 1) {
+      FeNamePart *name = nullptr;
+      feParseDeclaratorName(&name);
+      if (name) {
+        name->objectModel = objectModel;
+        name->callingConvention = convention;
+        name->linkage = linkage;
+        convention = linkage = 0;
+        feStoreCounted(*out, static_cast<FeAbstract *>(name));
+        if (nameOut)
+          feStoreCounted(*nameOut, name);
+        if (name->scope)
+          c.currentScope = name->scope;
+        resultScope = c.currentScope;
+        feRelease(name);
+        haveDeclarator = true;
+        break;
+      }
+    }
+    if (tryMemberPointer) {
+      FeBinding *via = nullptr;
+      FeToken *before = feCurrentToken();
+      FeTypeDecl *cls = feParseNestedNameSpecifier(&via, false);
+      if (!cls || feCurrentToken()->kind != 163) {
+        feSetCurrentToken(before);
+        break;
+      }
+      FeToken *star = feCurrentToken();
+      auto *m = new FeMemberPointerPart(feTokenPosition(*star), cls);
+      m->lookupEntry = via;
+      markGenerated(m, *star);
+      take(out, m);
+      feAdvanceToken();
+      m->callingConvention = convention;
+      m->linkage = linkage;
+      convention = linkage = 0;
+      feParseCvQualifiers(m, false);
+      feParseDeclarator(&m->inner, mode, nameOut, objectModel);
+      if (mode == 0 && !m->inner)
+        feStoreCounted(*out, static_cast<FeAbstract *>(nullptr));
+      haveDeclarator = *out != nullptr;
+      resultScope = c.currentScope;
+      break;
+    }
+    if (k == 200) {
+      if (mode == 3 || mode == 4 || convention)
+        break;
+      FeToken *inside = t->next;
+      if (mode != 0 && inside && inside->next && inside->next->kind == 201 &&
+          (inside->kind == 6 || parenthesisedTypeName(*inside)))
+        break;
+      feAdvanceToken();
+      FeAbstract *part = nullptr;
+      feParseDeclarator(&part, mode, nameOut, objectModel);
+      if (part && feCurrentToken()->kind == 201) {
+        feStoreCounted(*out, part);
+        feAdvanceToken();
+        if (!part->linkage)
+          part->linkage = linkage;
+        linkage = 0;
+        haveDeclarator = true;
+        resultScope = c.currentScope;
+      } else {
+        if (part)
+          fePendMessageText(3090, spelling(201).c_str());
+        feSetCurrentToken(t);
+      }
+      feRelease(part);
+      break;
+    }
+    break;
+  }
+  if (convention) {
+    fePendMessage(3090, 3005);
+    feStoreCounted(*out, static_cast<FeAbstract *>(nullptr));
+    failed = true;
+  }
+  if (!*out) {
+    feSetCurrentToken(start);
+    if (failed || mode == 0) {
+      if (!failed)
+        fePendMessage(3090, 3012);
+      haveDeclarator = false;
+    } else {
+      haveDeclarator = true;
+    }
+  }
+  if (mode == 4)
+    haveDeclarator = false;
+  while (haveDeclarator && (feCurrentToken()->kind == 200 || feCurrentToken()->kind == 204)) {
+    bool stop = false;
+    if (!parseSuffix(out, mode, objectModel, stop) || stop)
+      break;
+  }
+  c.currentScope = entryScope;
+  (void)resultScope;
+  return *out != nullptr;
+}
+
+} // namespace orx::fe
