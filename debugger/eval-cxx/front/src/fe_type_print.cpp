@@ -28,14 +28,23 @@ void appendWord(FeStrBuf &b, const char *word) {
 }
 
 // The parenthesis rule of pointers, references and member pointers: a marker blank in the suffix
-// becomes ")" (with "(" in the prefix) when the base put something right of the name.
+// becomes ")" (with "(" in the prefix) when the base, a function or an array, put something right
+// of the name.
 template <class Step>
 void withParentheses(FeType &base, const FeDecl *baseTypedef, FeStrBuf &prefix, FeStrBuf &suffix,
                      FeScope *context, Step step) {
   const uint32_t marker = suffix.length();
   suffix.appendChar(' ');
   fePrintBase(base, baseTypedef, prefix, suffix, context);
-  if (suffix.length() > marker + 1) {
+  // Only a function or array base binds tighter than the operator; a pointer to a pointer to a
+  // function needs one pair of parentheses, not two.
+  const FeTypeForm baseForm = base.unqualified()->form();
+  const bool binds = baseForm == FeTypeForm::Function || baseForm == FeTypeForm::Array;
+  if (suffix.length() > marker + 1 && !binds) {
+    std::string rest(suffix.view().substr(marker + 1));
+    suffix.truncate(marker);
+    suffix.appendBytes(rest.data(), rest.size());
+  } else if (suffix.length() > marker + 1) {
     prefix.appendChar('(');
     std::string rest(suffix.view().substr(marker + 1));
     suffix.truncate(marker);
