@@ -115,7 +115,6 @@ FE_BINARY_CHECK(FeShiftRightAssignExpr)
 FE_BINARY_CHECK(FeColonExpr)
 FE_OPERAND_CHECK(FeCastExpr)
 FE_OPERAND_CHECK(FeUnaryPlusExpr)
-FE_OPERAND_CHECK(FeNegateExpr)
 FE_OPERAND_CHECK(FeNotExpr)
 FE_OPERAND_CHECK(FeComplementExpr)
 FE_OPERAND_CHECK(FeThrowExpr)
@@ -149,6 +148,24 @@ FE_LEAF_CHECK(FeRecordLeafExpr)
 FE_LEAF_CHECK(FeSizeofTypeExpr)
 FE_LEAF_CHECK(FeNameExpr)
 FE_LEAF_CHECK(FeStringExpr)
+// A negated integer constant is folded into a constant node (enumerator values need it).
+bool FeNegateExpr::check(uint32_t, FeExpr *&holder) {
+  if (!checkOnce(*this))
+    return true;
+  if (!checkAll({&operand}))
+    return false;
+  if (!operand || operand->kindCode() != 47 || !(operand->flags & kFeExprConstant) ||
+      !operand->type)
+    return true;
+  FeType *t = operand->type;
+  auto *folded = new FeIntConstExpr(scope, position);
+  folded->type = t;
+  folded->value = t->convertIntegerValue(-operand->integerValue());
+  folded->flags |= kFeExprConstant | (folded->value == 0 ? uint32_t{kFeExprZero} : 0u);
+  feStoreExpr(holder, folded); // may destroy this node: nothing of it is used after
+  return true;
+}
+
 // An integer literal is a constant of its type (array bounds and enumerator values need it).
 bool FeIntConstExpr::check(uint32_t, FeExpr *&) {
   if (checkOnce(*this) && type)

@@ -1,0 +1,465 @@
+// Declaration parsers: specifiers, declarators, parameters, type-ids, class heads, enumerations
+// and simple declarations read from source text, with their messages and types.
+#include "fakes/fe_fixture_symbols.h"
+
+#include "fe/fe_decl.h"
+#include "fe/fe_decl_spec.h"
+#include "fe/fe_declarator.h"
+#include "fe/fe_diagnostics.h"
+#include "fe/fe_ident.h"
+#include "fe/fe_message_text.h"
+#include "fe/fe_option_receiver.h"
+#include "fe/fe_options.h"
+#include "fe/fe_parse.h"
+#include "fe/fe_parser_context.h"
+#include "fe/fe_scope.h"
+#include "fe/fe_token.h"
+#include "fe/fe_type.h"
+#include "fe_driver.h"
+#include "fe_messages.h"
+#include "pp/pp_input.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orx::fe {
+namespace {
+
+const char *kFixture = "var a i\n"
+                       "var p Pi\n"
+                       "class Bar size 4\n"
+                       "member k i @0\n"
+                       "class Foo size 12\n"
+                       "member m i @0\n"
+                       "enum Color size 4 signed\n";
+
+struct Message {
+  int number;
+  std::vector<std::string> inserts;
+};
+
+// Reads one text at a time through the evaluator's token path.
+class DeclParse : public ::testing::Test {
+protected:
+  void SetUp() override {
+    feSetIdentTables(&tables_);
+    fixture_ = std::make_unique<testing::FixtureSymbols>(kFixture);
+    previousSink_ = feSetDiagnosticSink([this](const FeDiagnostic &d) {
+      Message m{d.number, {}};
+      for (const auto &i : d.inserts)
+        if (i)
+          m.inserts.push_back(*i);
+      messages.push_back(m);
+    });
+    feUseCatalogMessages();
+    driver_ = feCreateDriver();
+    feEvaluatorOptions(driver_->settings, driver_->ppOptions);
+    FeOptionArg on;
+    on.on = true;
+    driver_->receiverHolder.receiver->optCplusplusMode(on);
+    feApplyOptions(driver_->settings, driver_->ppOptions);
+    feOptionsDone(driver_->settings);
+    feBeginSource(list_, nullptr);
+    feParserContext().tokens = &list_;
+    feDiagnosticServices().currentToken = [this] { return list_.cursor; };
+  }
+  void TearDown() override {
+    feFreeTokenList(list_);
+    feTearDownFileLevel();
+    feDebugTypesClear();
+    feFunctionTypesClear();
+    feBuiltinTypeCacheClear();
+    feParserContext().tokens = nullptr;
+    feParserContext().currentScope = nullptr;
+    feDiagnosticServices().currentToken = nullptr;
+    feSetDiagnosticSink(previousSink_);
+    orx::pp::ppTerminate();
+    feSetIdentTables(nullptr);
+  }
+  void feed(const std::string &text) {
+    orx::pp::ppPrimeTokenizer();
+    orx::pp::ppInsertText("\n");
+    orx::pp::ppInsertText(text.c_str());
+    feFreeTokenList(list_);
+    feFetchTokens(list_);
+    feCancelPendingMessage();
+    messages.clear();
+  }
+  // The type-id of TEXT printed, or "-" (the pending message reported then).
+  std::string typeId(const std::string &text) {
+    feed(text);
+    FeType *t = feParseTypeId();
+    if (!t) {
+      feFlushPendingMessage();
+      return "-";
+    }
+    return t->declText();
+  }
+  std::string rest() {
+    return list_.cursor && list_.cursor->kind != kFeEndOfInput ? list_.cursor->text() : "";
+  }
+  std::vector<int> numbers() const {
+    std::vector<int> out;
+    for (const Message &m : messages)
+      out.push_back(m.number);
+    return out;
+  }
+
+  std::vector<Message> messages;
+  FeTokenList list_;
+
+protected:
+  FeIdentTables tables_;
+  std::unique_ptr<testing::FixtureSymbols> fixture_;
+  FeDiagnosticSink previousSink_;
+  std::unique_ptr<FeDriver> driver_;
+};
+
+TEST_F(DeclParse, TypeIdsGiveTheTypesTheyWrite) {
+  const struct {
+    const char *text;
+    const char *type;
+  } cases[] = {
+      {"int", "int"},
+      {"unsigned long long", "unsigned long long"},
+      {"long int", "long"},
+      {"double long", "long double"},
+      {"const volatile char *volatile *", "const volatile char* volatile*"},
+      {"int (*)(char)", "int(*)(char)"},
+      {"int (*(*)[3])(char)", "int(*(*)[3])(char)"},
+      {"int (**)(char)", "int(**)(char)"},
+      {"char (&)[4]", "char(&)[4]"},
+      {"int Foo::*", "int Foo::*"},
+      {"void (Foo::*)(int) const", "void(Foo::*)(int) const"},
+      {"int (*)(char[3], void (*)())", "int(*)(char*,void(*)())"},
+      {"void (*)(...)", "void(*)(...)"},
+      {"int (*)(int, ...)", "int(*)(int,...)"},
+      {"void (*)(void)", "void(*)()"},
+      {"struct Foo *", "Foo*"},
+      {"class Bar &", "Bar&"},
+      {"enum Color", "Color"},
+      {"int ()", "int()"},
+      {"int [2][3]", "int[2][3]"},
+      {"int () throw(int, char)", "int()"},
+  };
+  for (const auto &c : cases) {
+    std::string got = typeId(c.text);
+    got.erase(std::remove(got.begin(), got.end(), ' '), got.end());
+    std::string want = c.type;
+    want.erase(std::remove(want.begin(), want.end(), ' '), want.end());
+    EXPECT_EQ(got, want) << c.text;
+    EXPECT_EQ(rest(), "") << c.text;
+  }
+}
+
+TEST_F(DeclParse, ATypeIdStopsWhereItsDeclaratorEnds) {
+  // A new-type-id leaves `(` for the initializer and keeps `[n]`.
+  feed("int(3)");
+  FeType *t = feParseTypeId(true);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(rest(), "(");
+  feed("int*[a]");
+  t = feParseTypeId(true);
+  ASSERT_NE(t, nullptr);
+  EXPECT_TRUE(t->isArray());
+  EXPECT_EQ(rest(), "");
+  // A variable is not a type: nothing is consumed.
+  feed("a");
+  EXPECT_EQ(feParseTypeId(), nullptr);
+  EXPECT_EQ(rest(), "a");
+}
+
+TEST_F(DeclParse, SpecifierConflictsAndRepeats) {
+  feed("const const int");
+  FeType *t = feParseTypeId();
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(numbers(), std::vector<int>{3153});
+  EXPECT_EQ(messages[0].inserts, std::vector<std::string>{"const"});
+  // The same tokens read again report nothing more.
+  list_.cursor = list_.cursor->prev->prev->prev;
+  messages.clear();
+  feParseTypeId();
+  EXPECT_TRUE(messages.empty());
+
+  // A conflicting keyword ends the type-id before it, with 3235 pending.
+  const struct {
+    const char *text;
+    const char *type;
+    const char *rest;
+    std::vector<std::string> inserts;
+  } conflicts[] = {
+      {"long double long", "long double", "long", {"long", "long"}},
+      {"int Foo", "int", "Foo", {"Foo", "int"}},
+      {"unsigned signed", "unsigned int", "signed", {"signed", "unsigned"}},
+  };
+  for (const auto &c : conflicts) {
+    EXPECT_EQ(typeId(c.text), c.type) << c.text;
+    EXPECT_EQ(rest(), c.rest) << c.text;
+    feFlushPendingMessage();
+    ASSERT_EQ(numbers(), std::vector<int>{3235}) << c.text;
+    // The new specifier, the one already there, then the token the message stands at.
+    EXPECT_EQ(messages[0].inserts, (std::vector<std::string>{c.inserts[0], c.inserts[1], c.rest}))
+        << c.text;
+  }
+}
+
+TEST_F(DeclParse, StorageClassesAndDeclspec) {
+  FeDeclSpec *spec = nullptr;
+  feed("static extern int");
+  ASSERT_TRUE(feParseDeclSpecifiers(&spec, 0, 0, 0, 0));
+  EXPECT_EQ(spec->storageClass, kFeStatic);
+  ASSERT_EQ(numbers(), std::vector<int>{3235});
+  EXPECT_EQ(messages[0].inserts, (std::vector<std::string>{"extern", "static"}));
+  feReleaseDeclSpec(&spec);
+
+  feed("typedef typedef int");
+  FeToken *start = list_.cursor;
+  feParseDeclSpecifiers(&spec, 0, 0, 0, 0);
+  feReleaseDeclSpec(&spec);
+  list_.cursor = start;
+  feParseDeclSpecifiers(&spec, 0, 0, 0, 0);
+  EXPECT_EQ(numbers(), std::vector<int>{3153});
+  EXPECT_TRUE(spec->flags & kFeSpecTypedef);
+  feReleaseDeclSpec(&spec);
+
+  feed("_declspec() int");
+  feParseDeclSpecifiers(&spec, 0, 0, 0, 0);
+  EXPECT_EQ(spec->flags & (kFeSpecNoEffect | kFeSpecExport | kFeSpecImport), kFeSpecNoEffect);
+  feReleaseDeclSpec(&spec);
+
+  feed("_declspec(dllexport, dllimport) int");
+  feParseDeclSpecifiers(&spec, 0, 0, 0, 0);
+  EXPECT_EQ(spec->flags & (kFeSpecExport | kFeSpecImport), kFeSpecExport | kFeSpecImport);
+  EXPECT_TRUE(messages.empty());
+  feReleaseDeclSpec(&spec);
+
+  feed("_declspec(foo) int");
+  feParseDeclSpecifiers(&spec, 0, 0, 0, 0);
+  ASSERT_EQ(numbers(), std::vector<int>{3263});
+  EXPECT_EQ(messages[0].inserts, (std::vector<std::string>{")", feMessageText(3146), "foo"}));
+  EXPECT_EQ(spec->baseKeyword, 57);
+  feReleaseDeclSpec(&spec);
+
+  feed("_declspec dllexport int");
+  feParseDeclSpecifiers(&spec, 0, 0, 0, 0);
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages[0].number, 3230);
+  EXPECT_EQ(messages[0].inserts, (std::vector<std::string>{"(", "dllexport"}));
+  EXPECT_FALSE(spec->flags & kFeSpecExport);
+  feReleaseDeclSpec(&spec);
+
+  feed(")");
+  EXPECT_FALSE(feParseDeclSpecifiers(&spec, 0, 0, 0, 3006));
+  EXPECT_EQ(fePendingNumber(), 3090);
+}
+
+TEST_F(DeclParse, DeclaratorKeywordsAndNames) {
+  FeDeclSpec *spec = nullptr;
+  FeAbstract *d = nullptr;
+  FeNamePart *name = nullptr;
+  feed("* const volatile q");
+  ASSERT_TRUE(feParseDeclarator(&d, 0, &name, 0));
+  EXPECT_EQ(d->flags & 3, 3u);
+  ASSERT_NE(name, nullptr);
+  EXPECT_STREQ(name->ident->text, "q");
+  EXPECT_EQ(d->inner, name);
+
+  feed("(_cdecl *f)(int)");
+  ASSERT_TRUE(feParseDeclarator(&d, 0, &name, 0));
+  // The keyword goes to the pointer, and from it to the function the pointer points to.
+  ASSERT_TRUE(d->flags & kFePartFunction);
+  EXPECT_EQ(d->callingConvention, 130);
+  EXPECT_EQ(d->inner->callingConvention, 0);
+
+  feed("_cdecl _stdcall f()");
+  feParseDeclarator(&d, 0, &name, 0);
+  ASSERT_EQ(numbers(), std::vector<int>{3025});
+  EXPECT_EQ(messages[0].inserts, (std::vector<std::string>{"__cdecl", "__stdcall"}));
+
+  // A bound that is no constant fails a named declarator with 3038 pending.
+  feed("v[a]");
+  EXPECT_FALSE(feParseDeclarator(&d, 0, &name, 0) && d->inner);
+  EXPECT_EQ(fePendingNumber(), 3038);
+
+  feed("f(int x, ...)");
+  ASSERT_TRUE(feParseDeclarator(&d, 0, &name, 0));
+  auto *fn = static_cast<FeFunctionPart *>(d);
+  EXPECT_EQ(fn->params.size(), 1u);
+  EXPECT_TRUE(fn->flags & kFePartEllipsis);
+
+  feed("f() throw(int, char)");
+  ASSERT_TRUE(feParseDeclarator(&d, 0, &name, 0));
+  fn = static_cast<FeFunctionPart *>(d);
+  ASSERT_EQ(fn->exceptionSpec.size(), 2u);
+  EXPECT_EQ(fn->exceptionSpec[0].type->declText(), std::string("int"));
+
+  feed("operator new[]");
+  ASSERT_TRUE(feParseDeclarator(&d, 0, &name, 0));
+  EXPECT_EQ(name->operatorCode, 215);
+  feed("operator int*");
+  ASSERT_TRUE(feParseDeclarator(&d, 0, &name, 0));
+  EXPECT_EQ(name->operatorCode, 217);
+  EXPECT_EQ(name->operatorType->declText(), std::string("int*"));
+  feRelease(d);
+  feRelease(name);
+  feReleaseDeclSpec(&spec);
+}
+
+TEST_F(DeclParse, ParametersOfVoidAndDefaults) {
+  FeAbstract *d = nullptr;
+  const struct {
+    const char *text;
+    size_t params;
+  } cases[] = {{"f(void)", 0}, {"f(const void)", 1}, {"f()", 0}, {"f(int a = 1, char *b = 0)", 2}};
+  for (const auto &c : cases) {
+    feed(c.text);
+    ASSERT_TRUE(feParseDeclarator(&d, 0, nullptr, 0)) << c.text;
+    EXPECT_EQ(static_cast<FeFunctionPart *>(d)->params.size(), c.params) << c.text;
+    EXPECT_EQ(rest(), "") << c.text;
+  }
+  // The default argument ends at the first comma outside parentheses.
+  feed("f(int a = (1, 2), int b)");
+  ASSERT_TRUE(feParseDeclarator(&d, 0, nullptr, 0));
+  EXPECT_EQ(static_cast<FeFunctionPart *>(d)->params.size(), 2u);
+  feRelease(d);
+}
+
+TEST_F(DeclParse, ClassHeads) {
+  // The fixture's classes are structures.
+  EXPECT_EQ(typeId("class Foo"), "Foo");
+  EXPECT_EQ(typeId("union Foo"), "-");
+  ASSERT_EQ(numbers(), std::vector<int>{3022});
+  EXPECT_EQ(messages[0].inserts[0], "Foo");
+  EXPECT_EQ(messages[0].inserts[1], "struct");
+
+  EXPECT_EQ(typeId("struct Foo::Nothing"), "-");
+  ASSERT_EQ(numbers(), std::vector<int>{3103});
+  EXPECT_EQ(messages[0].inserts[0], "Foo::Nothing");
+
+  FeDeclSpec *spec = nullptr;
+  feed("class X { }");
+  EXPECT_FALSE(feParseTypeSpecifiers(0, &spec, 0, 1, 0));
+  ASSERT_EQ(numbers(), std::vector<int>{3143});
+  EXPECT_EQ(messages[0].inserts[0], "X");
+
+  // A `::` definition declares the class at file scope; the body is not read here.
+  feed("class ::Y { }");
+  ASSERT_TRUE(feParseTypeSpecifiers(0, &spec, 0, 1, 0));
+  ASSERT_TRUE(spec->type && spec->type->isClass());
+  EXPECT_EQ(rest(), "{");
+  EXPECT_NE(identLookup("Y", -1, true)->findTag(nullptr), nullptr);
+  feReleaseDeclSpec(&spec);
+
+  // An undeclared name after a class key declares the class.
+  EXPECT_EQ(typeId("struct Fresh *"), "Fresh*");
+  EXPECT_EQ(typeId("Fresh *"), "Fresh*");
+}
+
+TEST_F(DeclParse, EnumerationsTakeTheirValues) {
+  FeDeclSpec *spec = nullptr;
+  feed("enum { a1, b1 = 5, c1 }");
+  ASSERT_TRUE(feParseTypeSpecifiers(0, &spec, 0, 1, 0));
+  auto *e = static_cast<FeEnumType *>(spec->type);
+  ASSERT_EQ(e->enumerators.size(), 3u);
+  EXPECT_EQ(e->enumerators[0]->value, 0);
+  EXPECT_EQ(e->enumerators[1]->value, 5);
+  EXPECT_EQ(e->enumerators[2]->value, 6);
+  EXPECT_TRUE(e->anonymous);
+  EXPECT_EQ(std::string(e->name->text).rfind("__", 0), 0u);
+  EXPECT_FALSE(e->isSigned());
+  EXPECT_EQ(e->largest, 6);
+  EXPECT_TRUE(messages.empty());
+  feReleaseDeclSpec(&spec);
+
+  feed("enum { a2 = -1, b2 = 0x7FFFFFFF, c2 }");
+  feParseTypeSpecifiers(0, &spec, 0, 1, 0);
+  ASSERT_EQ(numbers(), std::vector<int>{3123});
+  EXPECT_EQ(messages[0].inserts[0], "c2");
+  EXPECT_EQ(static_cast<FeEnumType *>(spec->type)->enumerators[2]->value, 0);
+  feReleaseDeclSpec(&spec);
+
+  feed("enum { a3 = 0x7FFFFFFF, b3 }");
+  feParseTypeSpecifiers(0, &spec, 0, 1, 0);
+  e = static_cast<FeEnumType *>(spec->type);
+  EXPECT_EQ(e->enumerators[1]->value, 0x80000000LL);
+  EXPECT_FALSE(e->isSigned());
+  EXPECT_TRUE(messages.empty());
+  feReleaseDeclSpec(&spec);
+
+  feed("enum { a4 = 0xFFFFFFFFu, b4 = -1 }");
+  feParseTypeSpecifiers(0, &spec, 0, 1, 0);
+  ASSERT_EQ(numbers(), std::vector<int>{3417});
+  EXPECT_EQ(messages[0].inserts[0], "unnamed enum");
+  feReleaseDeclSpec(&spec);
+
+  feed("enum E5 { x5 }");
+  feParseTypeSpecifiers(0, &spec, 0, 1, 0);
+  feReleaseDeclSpec(&spec);
+  feed("enum E5 { y5 }");
+  feParseTypeSpecifiers(0, &spec, 0, 1, 0);
+  // Typed text has no line, so the "declared at" line 3377 would give is left out.
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages[0].number, 3023);
+  EXPECT_EQ(messages[0].inserts[0], "E5");
+  // The second body still declares its enumeration.
+  EXPECT_EQ(static_cast<FeEnumType *>(spec->type)->enumerators.size(), 1u);
+  EXPECT_STREQ(static_cast<FeEnumType *>(spec->type)->enumerators[0]->ident->text, "y5");
+  feReleaseDeclSpec(&spec);
+
+  // An enumerator names its value in a later cast.
+  EXPECT_EQ(typeId("enum E5"), "E5");
+  EXPECT_EQ(typeId("enum Unknown"), "-");
+  EXPECT_EQ(numbers(), std::vector<int>{3013});
+}
+
+TEST_F(DeclParse, UniqueIdentifiersCountUp) {
+  FeIdent *first = feUniqueIdent();
+  FeIdent *second = feUniqueIdent();
+  const std::string a = first->text, b = second->text;
+  ASSERT_EQ(a.rfind("__", 0), 0u);
+  EXPECT_EQ(std::stoull(b.substr(2)), std::stoull(a.substr(2)) + 1);
+}
+
+TEST_F(DeclParse, SimpleDeclarations) {
+  FeDeclSpec *spec = nullptr;
+  feed("int x1, *y1;");
+  FeDeclItem *item = feParseSimpleDeclaration(&spec, false, 0, false);
+  ASSERT_NE(item, nullptr);
+  item->declare();
+  ASSERT_EQ(item->declaredList.size(), 2u);
+  EXPECT_STREQ(item->declaredList[0].name->text, "x1");
+  EXPECT_STREQ(item->declaredList[1].name->text, "y1");
+  EXPECT_EQ(item->declaredList[1].type->declText(), std::string("int*"));
+  feRelease(item);
+  feReleaseDeclSpec(&spec);
+
+  feed("typedef unsigned short wchar_t;");
+  item = feParseSimpleDeclaration(&spec, false, 0, false);
+  ASSERT_NE(item, nullptr);
+  EXPECT_TRUE(item->itemFlags & FeDeclItem::kIgnoredWcharTypedef);
+  feRelease(item);
+  feReleaseDeclSpec(&spec);
+
+  FeLocalScope *block = new FeLocalScope(2, nullptr);
+  feRetain(block);
+  feParserContext().currentScope = block;
+  feed("Unknown v;");
+  EXPECT_EQ(feParseSimpleDeclaration(&spec, false, 0, false), nullptr);
+  EXPECT_EQ(fePendingNumber(), 3320);
+  feParserContext().currentScope = nullptr;
+  feRelease(block);
+
+  feed("z : 3");
+  FeAbstract *part = nullptr;
+  feParseMemberDeclarator(&part, nullptr, 0);
+  ASSERT_NE(part, nullptr);
+  EXPECT_EQ(static_cast<FeBitFieldPart *>(part)->width, 3);
+  feRelease(part);
+}
+
+} // namespace
+} // namespace orx::fe
