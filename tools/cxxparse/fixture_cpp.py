@@ -46,8 +46,47 @@ def decode(text, pos=0):
         while text[end].isdigit():
             end += 1
         n = int(text[pos:end])
+        if text[end + n:end + n + 1] == 'X':
+            close = text.index('_', end + n)
+            return spelled(text[pos:close + 1]) + ' %s', close + 1
         return text[end:end + n] + ' %s', end + n
     return BUILTIN[c] + ' %s', pos + 1
+
+
+def instance(name):
+    """(template name, [parameter kind], [argument text]) of an instance name such as
+    3BoxXTi_ or 3BufXSP10_, or None for other names."""
+    end = 0
+    while end < len(name) and name[end].isdigit():
+        end += 1
+    if end == 0 or not name.endswith('_'):
+        return None
+    n = int(name[:end])
+    if name[end + n:end + n + 1] != 'X':
+        return None
+    template, pos = name[end:end + n], end + n + 1
+    kinds, args = [], []
+    while name[pos] != '_':
+        if name[pos] == 'T':
+            pattern, pos = decode(name, pos + 1)
+            kinds.append('class')
+            args.append(pattern.replace('%s', '').strip())
+        elif name[pos:pos + 2] in ('SP', 'SN', 'SM'):
+            sign, pos = name[pos:pos + 2], pos + 2
+            digits = ''
+            while name[pos].isdigit():
+                digits, pos = digits + name[pos], pos + 1
+            kinds.append('int')
+            args.append({'SP': digits, 'SN': '-' + digits, 'SM': '(-2147483647 - 1)'}[sign])
+        else:
+            return None
+    return template, kinds, args
+
+
+def spelled(name):
+    """The C++ spelling of a class name (an instance name as Template<args>)."""
+    parts = instance(name)
+    return '%s<%s>' % (parts[0], ', '.join(parts[2])) if parts else name
 
 
 def declare(encoded, name):
@@ -77,11 +116,19 @@ def cpp(fixture_lines):
             current['bases'].append(('virtual ' if len(words) > 3 else '') + 'public ' + words[1])
         elif words[0] == 'var':
             variables.append(declare(words[2], words[1]) + ';')
+    templates = {}
     for c in classes:
-        out.append('struct %s;' % c['name'])
+        parts = instance(c['name'])
+        if parts and parts[0] not in templates:
+            templates[parts[0]] = parts[1]
+            params = ', '.join('%s P%d' % (k, i) for i, k in enumerate(parts[1]))
+            out.append('template <%s> struct %s;' % (params, parts[0]))
+        elif not parts:
+            out.append('struct %s;' % c['name'])
     for c in classes:
         bases = ' : ' + ', '.join(c['bases']) if c['bases'] else ''
-        out.append('struct %s%s { %s };' % (c['name'], bases, ' '.join(c['members'])))
+        head = ('template <> struct ' if instance(c['name']) else 'struct ') + spelled(c['name'])
+        out.append('%s%s { %s };' % (head, bases, ' '.join(c['members'])))
     out.extend('extern ' + v for v in variables)
     return out
 

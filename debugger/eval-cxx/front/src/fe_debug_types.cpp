@@ -86,6 +86,7 @@ bool skipTemplateArgs(Reader &r, FeScope *scope, int depth) {
 FeType *decodeName(Reader &r, FeScope *scope, bool scopeOnly, bool outward, bool isEnum,
                    int depth) {
   size_t n = 0;
+  const char *digits = r.at;
   if (!r.number(n))
     return nullptr;
   const size_t left = static_cast<size_t>(r.end - r.at);
@@ -96,6 +97,8 @@ FeType *decodeName(Reader &r, FeScope *scope, bool scopeOnly, bool outward, bool
   const char *start = r.at;
   r.at += n;
   if (!isEnum && r.peek() == 'X') {
+    // An instance of a template is named by its whole code, length and arguments included.
+    start = digits;
     ++r.at;
     if (!skipTemplateArgs(r, scope, depth))
       return nullptr;

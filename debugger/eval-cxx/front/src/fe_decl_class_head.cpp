@@ -77,11 +77,16 @@ bool feParseClassHead(FeDeclSpec **record, uint8_t access, FeClassType *, uint8_
   FeToken *nameToken = feCurrentToken();
   const FeSrcPos namePos = feTokenPosition(*nameToken);
   FeIdent *name = nullptr;
+  FeBinding *templateId = nullptr;
   if (nameToken->kind == kFeIdentifier) {
     name = static_cast<FeIdentToken *>(nameToken)->ident();
     feAdvanceToken();
-    if (feCurrentToken()->kind == 175)
-      return fail(); // template-ids of classes are not read here
+    if (feCurrentToken()->kind == 175) {
+      feSetCurrentToken(nameToken);
+      templateId = feParseTemplateId();
+      if (!templateId)
+        return fail();
+    }
   }
   const int next = feCurrentToken()->kind;
   const bool definition = next == 209 || next == 202 || next == 4;
@@ -118,7 +123,7 @@ bool feParseClassHead(FeDeclSpec **record, uint8_t access, FeClassType *, uint8_
     declScope = nullptr;
   bool qualified = false;
   FeBinding *diagnose = nullptr;
-  if (name) {
+  if (name && !templateId) {
     feSetCurrentToken(nameToken);
     fePushPendingMessage();
     FeTypeDecl *q = feParseNestedNameSpecifier(&diagnose, global);
@@ -151,7 +156,9 @@ bool feParseClassHead(FeDeclSpec **record, uint8_t access, FeClassType *, uint8_
       entryScope->classType()->name == name && !friendSpec && !compat()) {
     feReport(3039, namePos.file, static_cast<uint32_t>(namePos.line), namePos.second, name->text);
   }
-  if (atSemicolon && !qualified && !(flags & kFeSpecFlagNoNewClass) && !friendSpec) {
+  if (templateId) {
+    b = templateId;
+  } else if (atSemicolon && !qualified && !(flags & kFeSpecFlagNoNewClass) && !friendSpec) {
     b = name->findTag(entryScope);
     if (b && b->kind > 1) {
       b = nullptr;

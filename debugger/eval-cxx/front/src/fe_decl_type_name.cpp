@@ -66,6 +66,14 @@ FeTypeDecl *feParseNestedNameSpecifier(FeBinding **diagnose, bool global) {
                                        : ident->lookupTagOutward(c.currentScope);
     FeDecl *d = b ? b->decl : nullptr;
     feAdvanceToken();
+    if (!d && feCurrentToken()->kind == 175 && !last) {
+      // Only the first name of the chain may be a template-id.
+      feSetCurrentToken(name);
+      if ((b = feParseTemplateId()))
+        d = b->decl;
+      else
+        feAdvanceToken();
+    }
     if (feCurrentToken()->kind != 214) {
       if (classOf(d))
         fePendMessageText(3090, spelling(214).c_str());
@@ -73,6 +81,7 @@ FeTypeDecl *feParseNestedNameSpecifier(FeBinding **diagnose, bool global) {
       failed = !last && !d;
       break;
     }
+    FeToken *colons = feCurrentToken();
     feSetCurrentToken(name);
     if (!d) {
       failed = true;
@@ -98,7 +107,7 @@ FeTypeDecl *feParseNestedNameSpecifier(FeBinding **diagnose, bool global) {
       *diagnose = b;
     last = k->typeNameDecl ? k->typeNameDecl : static_cast<FeTypeDecl *>(d);
     global = true;
-    feAdvanceToken();
+    feSetCurrentToken(colons);
     feAdvanceToken();
     m = feCurrentToken();
     c.currentScope = k;
@@ -172,6 +181,14 @@ FeBinding *feParseTypeName(bool tagMode, FeBinding **diagnose, FeClassType **qua
       }
       if (!tag)
         b = nullptr;
+    }
+    if (!b && !qual && nameToken->next && nameToken->next->kind == 175)
+      b = feParseTemplateId();
+    if (b && nameToken != feCurrentToken()) {
+      // A template-id: the instance's binding, the current token already past `>`.
+      if (diagnose && (b->flags & kFeBindAmbiguous) && !*diagnose)
+        *diagnose = b;
+      return b;
     }
     if (!b && expectMessage) {
       feAdvanceToken();

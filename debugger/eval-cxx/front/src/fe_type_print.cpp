@@ -1,6 +1,8 @@
 // Printing types as declarators.
 #include "fe/fe_type_print.h"
 
+#include "fe/fe_decl_spec.h"
+
 #include "fe/fe_arena.h"
 #include "fe/fe_decl.h"
 #include "fe/fe_ident.h"
@@ -285,7 +287,10 @@ void fePrintClass(const FeClassType &cls, FeStrBuf &prefix) {
   if (cls.name && cls.name->length) {
     if (cls.enclosing && cls.enclosing->isClassScope())
       feScopePrefix(prefix, cls.enclosing); // a nested class prints qualified
-    prefix.append(FeType::fullName(cls.name->text));
+    if (const char *instance = feTemplateInstanceText(cls.name->text, cls.enclosing))
+      prefix.append(instance); // an instance prints with its template arguments
+    else
+      prefix.append(FeType::fullName(cls.name->text));
     return;
   }
   appendSpelling(prefix, cls.classKey);

@@ -13,6 +13,7 @@ class FeBinding;
 class FeClassType;
 class FeDecl;
 class FeEnumType;
+class FeExpr;
 struct FeIdent;
 class FeScope;
 class FeToken;
@@ -127,6 +128,41 @@ bool feAllBasesAccepted(FeClassType *cls);
 
 // `enum` at the current token: a definition or a reference to an enumeration declared before.
 bool feParseEnumSpecifier(FeDeclSpec **record, uint8_t access, uint16_t flags);
+
+// One argument of a template-id or of an instance's argument list.
+struct FeTemplateArg {
+  FeTemplateArg() { clear(); }
+  ~FeTemplateArg();
+  FeTemplateArg(const FeTemplateArg &) = delete;
+  FeTemplateArg &operator=(const FeTemplateArg &) = delete;
+  // Zeroes every field (without releasing).
+  void clear();
+  FeTemplateArg *next;
+  uint32_t typeArgument; // non-zero for a type argument of an instance's list
+  FeDecl *decl;          // with flag 0x08000000 a bad argument is not reported
+  FeType *defaultType;
+  FeType *type; // the argument's type
+  FeDecl *namingDecl;
+  FeExpr *expr;      // counted
+  FeExpr *converted; // counted
+  FeToken *firstToken;
+  const char *text; // an instance list's printable argument
+};
+
+// A template-id at the current token (a name followed by `<`): the file-level tag binding of the
+// instance it names, with the current token after `>`, or null with the token unchanged.
+FeBinding *feParseTemplateId(bool allowStar = false);
+// Where the template argument at the current token ends (`>` re-kinded to 219 unless TOEND), or
+// null; the current token is left where it was.
+FeToken *feScanTemplateArgument(bool toEnd);
+// Whether TYPE involves a template parameter.
+bool feTypeDependsOnParameter(FeType *type, const FeDecl *namingDecl);
+// Whether two argument lists name the same instance.
+bool feTemplateArgListsEqual(const FeTemplateArg *first, const FeTemplateArg *second);
+bool feTemplateArgsEqual(const FeTemplateArg *a, const FeTemplateArg *b);
+// The source form `Name<args>` of an instance name (`4NameX...` with its encoded arguments), or
+// null when NAME is no instance name; the text lives in the "name" arena.
+const char *feTemplateInstanceText(const char *name, FeScope *context = nullptr);
 
 // The language level the declaration parsers follow (compatibility unless set otherwise), and
 // whether two `long` keywords make `long long`.

@@ -10,6 +10,7 @@
 
 #include "fe/fe_symbol_source.h"
 
+#include <cctype>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -56,7 +57,12 @@ public:
         const size_t cut = name.rfind("::");
         const std::string simple = cut == std::string::npos ? name : name.substr(cut + 2);
         Node &owner = cut == std::string::npos ? global_ : nodes_[name.substr(0, cut)];
-        std::string encoded = (what == "enum" ? "E" : "") + std::to_string(simple.size()) + simple;
+        // An instance name ("3BoxXTi_") is its own code.
+        const bool instance =
+            !simple.empty() && std::isdigit(static_cast<unsigned char>(simple[0]));
+        std::string encoded =
+            instance ? simple
+                     : (what == "enum" ? "E" : "") + std::to_string(simple.size()) + simple;
         if (cut != std::string::npos) {
           const std::string outer = name.substr(0, cut);
           encoded = "Q2_" + std::to_string(outer.size()) + outer + encoded;
@@ -67,9 +73,13 @@ public:
         current->size = static_cast<uint32_t>(std::stoul(b));
         current->isSigned = c == "signed";
       } else if (what == "member") {
-        current->vars.push_back(std::make_unique<Sym>(
-            Sym{name, a, static_cast<uint32_t>(std::stoul(b.substr(1))), c == "static",
-                kFeSymOther, {}}));
+        current->vars.push_back(
+            std::make_unique<Sym>(Sym{name,
+                                      a,
+                                      static_cast<uint32_t>(std::stoul(b.substr(1))),
+                                      c == "static",
+                                      kFeSymOther,
+                                      {}}));
       } else if (what == "base") {
         current->bases.push_back(
             Base{name, static_cast<uint32_t>(std::stoul(a.substr(1))), b == "virtual"});
