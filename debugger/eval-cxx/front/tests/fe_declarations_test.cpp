@@ -35,7 +35,13 @@ const char *kFixture = "var a i\n"
                        "member k i @0\n"
                        "class Foo size 12\n"
                        "member m i @0\n"
-                       "enum Color size 4 signed\n";
+                       "enum Color size 4 signed\n"
+                       "class 5StackXTi_ size 4\n"
+                       "class 3BufXSP10_ size 4\n"
+                       "class 3BufXSN3_ size 4\n"
+                       "class 3BufXSM_ size 4\n"
+                       "class 3BufXA1a_ size 4\n"
+                       "class 3BufXE_ size 4\n";
 
 struct Message {
   int number;
@@ -459,6 +465,92 @@ TEST_F(DeclParse, SimpleDeclarations) {
   ASSERT_NE(part, nullptr);
   EXPECT_EQ(static_cast<FeBitFieldPart *>(part)->width, 3);
   feRelease(part);
+}
+
+TEST_F(DeclParse, TemplateIdsFindInstancesByTheirEncodedNames) {
+  const struct {
+    const char *text;
+    const char *instance;
+  } cases[] = {
+      {"Stack<int>", "5StackXTi_"}, {"Buf<10>", "3BufXSP10_"},   {"Buf<-3>", "3BufXSN3_"},
+      {"Buf<&a>", "3BufXA1a_"},     {"Buf<(10)>", "3BufXSP10_"},
+  };
+  for (const auto &c : cases) {
+    feed(c.text);
+    FeBinding *b = feParseTemplateId();
+    ASSERT_NE(b, nullptr) << c.text;
+    ASSERT_NE(b->decl, nullptr) << c.text;
+    EXPECT_STREQ(b->decl->ident->text, c.instance) << c.text;
+    EXPECT_EQ(rest(), "") << c.text;
+    EXPECT_TRUE(messages.empty()) << c.text;
+  }
+  // A type-id through a template-id prints with its arguments.
+  EXPECT_EQ(typeId("Stack<int> *"), "Stack<int>*");
+}
+
+TEST_F(DeclParse, BadTemplateArguments) {
+  // The address of a static object has no linkage: 3178 with the argument's number, `E`.
+  auto *sv = new FeVarDecl(identLookup("sv", -1, true), nullptr);
+  sv->storage = kFeStatic;
+  sv->type = feBuiltinType('i');
+  feEnterDecl(sv, nullptr, false, kFeBindDeclared);
+  feed("Buf<&sv>");
+  FeBinding *b = feParseTemplateId();
+  ASSERT_EQ(numbers(), std::vector<int>{3178});
+  EXPECT_EQ(messages[0].inserts[0], "1");
+  ASSERT_NE(b, nullptr);
+  EXPECT_STREQ(b->decl->ident->text, "3BufXE_");
+  // The bad argument is reported once per token.
+  list_.cursor = list_.cursor->prev;
+  while (list_.cursor->prev && list_.cursor->kind != kFeIdentifier)
+    list_.cursor = list_.cursor->prev;
+  list_.cursor = list_.cursor->prev->prev;
+  messages.clear();
+  feParseTemplateId();
+  EXPECT_TRUE(messages.empty());
+
+  // A `>` inside parentheses does not end the list.
+  feed("Buf<(10 > 3)>");
+  FeToken *start = list_.cursor;
+  feParseTemplateId();
+  EXPECT_NE(list_.cursor, start->next); // the argument was read past the inner `>`
+
+  // A class that is no template: 3205 pending, not tried again at that token.
+  feed("Foo<int>");
+  start = list_.cursor;
+  EXPECT_EQ(feParseTemplateId(), nullptr);
+  EXPECT_EQ(fePendingNumber(), 3205);
+  EXPECT_EQ(list_.cursor, start);
+  feCancelPendingMessage();
+  EXPECT_EQ(feParseTemplateId(), nullptr);
+  EXPECT_EQ(fePendingNumber(), 0);
+
+  // No instance of that name: 3090 with `>` pending.
+  feed("Stack<char>");
+  EXPECT_EQ(feParseTemplateId(), nullptr);
+  EXPECT_EQ(fePendingNumber(), 3090);
+}
+
+TEST_F(DeclParse, InstanceNamesPrintAsSource) {
+  const struct {
+    const char *name;
+    const char *text;
+  } cases[] = {
+      {"5StackXTi_", "Stack<int>"},
+      {"3BufXSP10_", "Buf<10>"},
+      {"3BufXSN3_", "Buf<-3>"},
+      {"3BufXSM_", "Buf<-2147483648>"},
+      {"3BufXA1a_", "Buf<&a>"},
+      {"3MapXTiTPc_", "Map<int, char*>"},
+      {"3OutXT5StackXTi__", "Out<Stack<int> >"},
+  };
+  for (const auto &c : cases) {
+    const char *t = feTemplateInstanceText(c.name);
+    ASSERT_NE(t, nullptr) << c.name;
+    EXPECT_STREQ(t, c.text) << c.name;
+  }
+  for (const char *notInstance : {"Foo", "3Foo", "3FooXTi", "99FooX_", "3FooXQ_"})
+    EXPECT_EQ(feTemplateInstanceText(notInstance), nullptr) << notInstance;
 }
 
 } // namespace
