@@ -75,10 +75,15 @@ bool FeArithExpr::check(uint32_t mode, FeExpr *&holder) {
       return ok;
   }
 
+  // An incomplete class or enumeration is reported at the operand; the answer is not used.
+  left->checkComplete();
+  right->checkComplete();
   if ((left->flags | right->flags) & kFeExprSideEffects)
     flags |= kFeExprSideEffects;
   if (!(left->flags & right->flags & kFeExprInherit))
     flags &= ~kFeExprInherit;
+  left->clearPendingCheck();
+  right->clearPendingCheck();
 
   ok = widenSeg16(left) && ok;
   ok = widenSeg16(right) && ok;

@@ -290,6 +290,7 @@ FeClassType *feClassTypeFromSymbol(FeSymbol *symbol, FeScope *scope) {
     b->decl->symbol = symbol;
     b->decl->flags |= kFeDeclDebuggee;
   }
+  cls->defined = true; // the debug information gives its members and layout
   if (summary.size > 0) {
     cls->classFlags |= 0x1;
     cls->kindWord |= 0x80000;

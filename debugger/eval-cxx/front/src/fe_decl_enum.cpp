@@ -290,6 +290,7 @@ bool feParseEnumSpecifier(FeDeclSpec **record, uint8_t access, uint16_t flags) {
       auto made = std::make_unique<FeEnumType>(name);
       made->kindWord &= ~(FeEnumType::kSigned | FeEnumType::kUnsigned);
       e = static_cast<FeEnumType *>(feKeepMadeType(std::move(made)));
+      e->defined = false;
       e->enclosing = target;
       e->anonymous = anonymous;
       typeDecl = new FeTypeDecl(name, target);

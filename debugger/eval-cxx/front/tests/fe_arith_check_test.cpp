@@ -3,6 +3,7 @@
 #include "fakes/fe_recording_diagnostics.h"
 #include "fakes/fe_test_tables.h"
 #include "fe/fe_check.h"
+#include "fe/fe_decl.h"
 #include "fe/fe_expr.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_type.h"
@@ -211,6 +212,7 @@ TEST_F(ArithCheck, CheckedOnceAndOperandErrorsAreSilent) {
 
 TEST_F(ArithCheck, Rejections) {
   FeClassType cls(identLookup("Cls", -1, true));
+  cls.defined = true;
   auto *withClass = check<FeAddExpr>(variable(&cls), variable());
   ASSERT_EQ(diags.numbers(), std::vector<int>{3054});
   EXPECT_EQ(diags.insert(0, 0), "+");
@@ -275,6 +277,77 @@ TEST_F(ArithCheck, IndirectionInPlaceIsCheckedAsAValue) {
   EXPECT_EQ(root->position.line, target->position.line);
   EXPECT_TRUE(root->flags & kFeExprChecked);
   EXPECT_EQ(target->checks, 1);
+}
+
+} // namespace
+} // namespace orx::fe
+
+namespace orx::fe {
+namespace {
+
+TEST_F(ArithCheck, IncompleteClassReportedAtTheFirstUseOnly) {
+  FeClassType declared(identLookup("Declared", -1, true));
+  check<FeAddExpr>(variable(&declared), variable());
+  check<FeSubtractExpr>(variable(&declared), variable());
+  // 3013 at the first use only, then the operator's own refusal each time.
+  EXPECT_EQ(diags.numbers(), (std::vector<int>{3013, 3054, 3054}));
+  EXPECT_EQ(diags.insert(0, 0), "Declared");
+
+  // A class still being defined counts as incomplete; the caller may take the message.
+  FeClassType open(identLookup("Open", -1, true));
+  open.defined = open.beingDefined = true;
+  Leaf *probe = variable(&open);
+  feStoreExpr(root, probe);
+  int message = -1;
+  EXPECT_FALSE(probe->checkComplete(nullptr, &message));
+  EXPECT_EQ(message, 3013);
+  open.beingDefined = false;
+  EXPECT_TRUE(probe->checkComplete(FeType::qualifiedVariant(true, false, &open)));
+
+  // An enumeration whose body is being read is incomplete, except for its own enumerators.
+  FeEnumType reading(identLookup("Reading", -1, true));
+  reading.defined = false;
+  diags.clear();
+  EXPECT_FALSE(probe->checkComplete(&reading));
+  EXPECT_FALSE(probe->checkComplete(&reading));
+  EXPECT_EQ(diags.numbers(), (std::vector<int>{3013, 3013}));
+  EXPECT_TRUE(probe->checkComplete(feBuiltinType('i')));
+}
+
+TEST_F(ArithCheck, UseBeforeSetReportedOncePerVariable) {
+  groups.switches[5] = 1;
+  FeVarDecl var(identLookup("v", -1, true), nullptr);
+  var.type = feBuiltinType('i');
+  const auto nameOf = [&]() {
+    auto *n = new FeNameExpr(nullptr, FeSrcPos{1, 0, 1, 1});
+    n->decl = &var;
+    n->type = var.type;
+    n->flags |= kFeExprUsePending;
+    return n;
+  };
+  FeExpr *first = nullptr, *second = nullptr;
+  feStoreExpr(first, nameOf());
+  feStoreExpr(second, nameOf());
+  first->clearPendingCheck();
+  second->clearPendingCheck();
+  EXPECT_EQ(diags.numbers(), std::vector<int>{3101});
+  EXPECT_EQ(diags.insert(0, 0), "v");
+  EXPECT_FALSE(first->flags & kFeExprUsePending);
+  EXPECT_FALSE(second->flags & kFeExprUsePending);
+  // A variable given a value first is never reported.
+  FeVarDecl set(identLookup("w", -1, true), nullptr);
+  set.state |= FeVarDecl::kStateSet;
+  auto *n = new FeNameExpr(nullptr, FeSrcPos{1, 0, 1, 1});
+  n->decl = &set;
+  n->flags |= kFeExprUsePending;
+  FeExpr *third = nullptr;
+  feStoreExpr(third, n);
+  diags.clear();
+  third->clearPendingCheck();
+  EXPECT_TRUE(diags.reports.empty());
+  feStoreExpr(first, nullptr);
+  feStoreExpr(second, nullptr);
+  feStoreExpr(third, nullptr);
 }
 
 } // namespace

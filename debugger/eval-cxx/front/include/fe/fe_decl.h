@@ -131,7 +131,10 @@ public:
   uint8_t storage = 0;
   uint8_t access_ = 0;
   uint16_t word16 = 0;
-  uint32_t state = 0x78u << 16; // bit 0 temporary kind, bit 1 completed
+  // Bit 0 temporary kind, bit 1 completed, bit 2 given a value, bit 3 a use before that reported.
+  uint32_t state = 0x78u << 16;
+  static constexpr uint32_t kStateSet = 0x4;
+  static constexpr uint32_t kStateUseReported = 0x8;
 };
 
 class FeMemberVarDecl : public FeVarDecl {

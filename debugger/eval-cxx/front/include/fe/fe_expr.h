@@ -22,6 +22,7 @@ enum : uint32_t {
   kFeExprNotConstantExpr = 0x00000002, // known value, but not a constant expression
   kFeExprUsed = 0x00000004,
   kFeExprZero = 0x00000008,
+  kFeExprUsePending = 0x00000010, // a variable's first use still has to be checked
   kFeExprModifiable = 0x00000020,
   kFeExprLvalue = 0x00000040,
   kFeExprLvalueCompanion = 0x00000080,
@@ -151,6 +152,12 @@ public:
   virtual FeExpr **rightHolder() { return &spare_; }
   virtual void setOperandFlag(bool) {}
   virtual uint8_t kindCode() const = 0;
+
+  // Whether TYPE (the node's own type when null) is complete enough to be used; an incomplete
+  // class is reported with 3013 once (into MSGOUT instead when given).
+  bool checkComplete(FeType *type = nullptr, int *msgOut = nullptr);
+  // The deferred first-use check of a variable the node refers to (3101 once per variable).
+  void clearPendingCheck();
 
   // The operand block, made on first use.
   FeOperandBlock &operandBlock();

@@ -313,7 +313,12 @@ public:
   FeMemberOrderRecord *memberOrderTail = nullptr;
   bool abstractMark = false; // cleared once the class's pure functions were reported
   uint32_t classFlags = 0;   // bit 0: the class comes from another file's definition
-  bool notedInFile = false;  // a file's dependency records name it
+  // The class's members are known (its body was read or it came with its layout), the body is
+  // being read, and an incomplete use was reported.
+  bool defined = false;
+  bool beingDefined = false;
+  bool incompleteReported = false;
+  bool notedInFile = false; // a file's dependency records name it
   // Reports the pure virtual functions that make the class abstract.
   virtual void reportAbstract() {}
   // The direct base through which BASE is reached, or null when BASE is not a base of this class;
@@ -393,7 +398,7 @@ public:
   FeScope *enclosing = nullptr;
   std::vector<FeEnumeratorType *> enumerators; // owned
   uint16_t fileIndex = 0;
-  bool defined = false;
+  bool defined = true; // false while a definition's body is read
   bool anonymous = false;
   FeScope *enclosingScope() const override { return enclosing; }
   ~FeEnumType() override;
