@@ -52,6 +52,18 @@ bool isEnumTypeDecl(const FeDecl *d) {
 }
 
 // Whether an integral type counts as unsigned for the range rules.
+// Stands in front of an enumeration's body once it was read: a parse of the same tokens again
+// takes the enumeration from it and goes on after the body.
+class FeDeclToken final : public FeToken {
+public:
+  FeDeclToken(FeTypeDecl *decl, FeToken *resume) : FeToken(5), decl(decl), resume(resume) {}
+  std::unique_ptr<FeToken> clone() const override {
+    return std::make_unique<FeDeclToken>(decl, resume);
+  }
+  FeTypeDecl *decl;
+  FeToken *resume;
+};
+
 bool unsignedForRange(FeType *t) {
   if (t->isEnum())
     return !static_cast<FeEnumType *>(t)->isSigned();
@@ -235,6 +247,7 @@ bool feParseEnumSpecifier(FeDeclSpec **record, uint8_t access, uint16_t flags) {
     name = static_cast<FeIdentToken *>(nameToken)->ident();
     feAdvanceToken();
   }
+  const bool reread = feCurrentToken()->kind == 5;
   const bool body = feCurrentToken()->kind == 202 && !qualified;
   if (body && (flags & kFeSpecFlagParameter)) {
     fePendMessageText(3143, name ? name->text : spelling(70).c_str());
@@ -305,8 +318,16 @@ bool feParseEnumSpecifier(FeDeclSpec **record, uint8_t access, uint16_t flags) {
         c.currentScope->classType()->name == name && !compat())
       reportAt(3039, namePos, name->text);
     e->fileIndex = namePos.file;
+    FeToken *open = feCurrentToken();
     feAdvanceToken(); // into the body
     readEnumerators(e, typeDecl, access);
+    feInsertTokenBefore(open, new FeDeclToken(typeDecl, feCurrentToken()));
+  } else if (feCurrentToken()->kind == 5) {
+    // The body was read before: the enumeration is the one it defined.
+    auto *t = static_cast<FeDeclToken *>(feCurrentToken());
+    typeDecl = t->decl;
+    e = static_cast<FeEnumType *>(typeDecl->type);
+    feSetCurrentToken(t->resume);
   } else {
     FeScope *saved = c.currentScope;
     if (qualified)
@@ -368,7 +389,7 @@ bool feParseEnumSpecifier(FeDeclSpec **record, uint8_t access, uint16_t flags) {
   r->namingDecl = typeDecl;
   r->position = namePos;
   r->flags |= kFeSpecEnum;
-  if (body)
+  if (body || reread)
     r->flags |= 0x2 | kFeSpecTypeDefined;
   else
     r->flags &= ~(0x2u | kFeSpecTypeDefined);

@@ -13,6 +13,16 @@
 
 namespace orx::fe {
 
+FeToken *feInsertTokenBefore(FeToken *at, FeToken *token) {
+  token->prev = at->prev;
+  token->next = at;
+  if (at->prev)
+    at->prev->next = token;
+  at->prev = token;
+  token->mark |= FeToken::kGenerated;
+  return token;
+}
+
 bool &feLongLongAllowed() {
   static bool allowed = true;
   return allowed;
@@ -35,32 +45,6 @@ uint32_t qualifierBit(int kind) {
   default:
     return 0;
   }
-}
-
-// Inserts a `;` made by the parser before the current token and makes it current.
-FeToken *insertSemicolon() {
-  FeTokenList &list = *feParserContext().tokens;
-  FeToken *at = list.cursor;
-  FeToken *semi = feCreateToken(list, 207, nullptr, false);
-  // feCreateToken appends at the tail; move it in front of AT.
-  if (semi->prev)
-    semi->prev->next = semi->next;
-  if (semi->next)
-    semi->next->prev = semi->prev;
-  if (list.tail == semi)
-    list.tail = semi->prev;
-  semi->prev = at->prev;
-  semi->next = at;
-  if (at->prev)
-    at->prev->next = semi;
-  at->prev = semi;
-  semi->line = at->line;
-  semi->file = at->file;
-  semi->column = at->column;
-  semi->lastColumn = at->column;
-  semi->mark |= FeToken::kGenerated;
-  list.cursor = semi;
-  return semi;
 }
 
 } // namespace
@@ -87,7 +71,9 @@ bool feCheckTypeSpecifierConflict(FeDeclSpec *record, const uint8_t *slot, const
   feSetCurrentToken(mark);
   if ((record->flags & kFeSpecTypeDefined) && repair) {
     feReportAtToken(3230, spelling(207).c_str(), mark->text().c_str());
-    mark = insertSemicolon();
+    FeTokenList &list = *feParserContext().tokens;
+    mark = feInsertTokenBefore(list.cursor, feCreateToken(list, 207, nullptr, false));
+    list.cursor = mark;
   } else {
     fePendMessageText(3235, newText, existing.c_str());
   }

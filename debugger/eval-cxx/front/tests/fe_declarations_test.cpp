@@ -553,5 +553,75 @@ TEST_F(DeclParse, InstanceNamesPrintAsSource) {
     EXPECT_EQ(feTemplateInstanceText(notInstance), nullptr) << notInstance;
 }
 
+TEST_F(DeclParse, AnEnumerationIsDefinedOnceWhenReadAgain) {
+  FeDeclSpec *spec = nullptr;
+  feed("enum E6 { x6 } v6;");
+  FeToken *start = list_.cursor;
+  FeDeclItem *item = feParseSimpleDeclaration(&spec, false, 0, false);
+  ASSERT_NE(item, nullptr);
+  FeType *first = spec->type;
+  feRelease(item);
+  feReleaseDeclSpec(&spec);
+  // The same tokens again: no second definition, no message, the same type.
+  list_.cursor = start;
+  item = feParseSimpleDeclaration(&spec, false, 0, false);
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(spec->type, first);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(rest(), ";");
+  feRelease(item);
+  feReleaseDeclSpec(&spec);
+}
+
+TEST_F(DeclParse, TrailingCommaOfAnEnumerationByLevel) {
+  FeDeclSpec *spec = nullptr;
+  const int saved = feDeclLanguageLevel();
+  feDeclLanguageLevel() = kFeLevelAnsi;
+  feed("enum { t1, }");
+  ASSERT_TRUE(feParseTypeSpecifiers(0, &spec, 0, 1, 0));
+  EXPECT_EQ(numbers(), std::vector<int>{3090});
+  feReleaseDeclSpec(&spec);
+  feDeclLanguageLevel() = kFeLevelCompat;
+  feed("enum { t2, }");
+  ASSERT_TRUE(feParseTypeSpecifiers(0, &spec, 0, 1, 0));
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(rest(), "");
+  feReleaseDeclSpec(&spec);
+  feDeclLanguageLevel() = saved;
+}
+
+TEST_F(DeclParse, ClassHeadsInAClassAndThroughTypedefs) {
+  // A typedef of a class may follow `class`, not `struct`.
+  auto *td = new FeTypeDecl(identLookup("FooT", -1, true), nullptr);
+  td->flags |= kFeDeclSharedType;
+  FeBinding *foo = identLookup("Foo", -1, true)->findTag(nullptr);
+  ASSERT_NE(foo, nullptr);
+  td->type = foo->decl->type;
+  feAddDeclBinding(td, nullptr, false, kFeBindDeclared);
+  EXPECT_EQ(typeId("class FooT"), "Foo");
+  EXPECT_EQ(typeId("struct FooT"), "-");
+  EXPECT_EQ(numbers(), std::vector<int>{3022});
+
+  // `class X;` inside X names the class itself (not at the compatibility level).
+  const int saved = feDeclLanguageLevel();
+  feDeclLanguageLevel() = kFeLevelExtended;
+  FeScope *cls = static_cast<FeClassType *>(foo->decl->type);
+  feParserContext().currentScope = cls;
+  FeDeclSpec *spec = nullptr;
+  feed("class Foo;");
+  FeDeclItem *item = feParseSimpleDeclaration(&spec, false, 0, false);
+  EXPECT_EQ(numbers(), std::vector<int>{3039});
+  feRelease(item);
+  feReleaseDeclSpec(&spec);
+  feParserContext().currentScope = nullptr;
+  feDeclLanguageLevel() = saved;
+
+  // A definition in a parameter list is refused with 3143 pending.
+  feed("class Z { }");
+  EXPECT_FALSE(feParseTypeSpecifiers(0, &spec, 0, 1 | kFeSpecFlagParameter, 0));
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(fePendingNumber(), 3143);
+}
+
 } // namespace
 } // namespace orx::fe

@@ -164,6 +164,9 @@ bool feTemplateArgsEqual(const FeTemplateArg *a, const FeTemplateArg *b);
 // null when NAME is no instance name; the text lives in the "name" arena.
 const char *feTemplateInstanceText(const char *name, FeScope *context = nullptr);
 
+// Links TOKEN (made by the parser) into the token list in front of AT; answers TOKEN.
+FeToken *feInsertTokenBefore(FeToken *at, FeToken *token);
+
 // The language level the declaration parsers follow (compatibility unless set otherwise), and
 // whether two `long` keywords make `long long`.
 int &feDeclLanguageLevel();
