@@ -19,10 +19,6 @@
 namespace orx::fe {
 namespace {
 
-std::string spelling(int kind) { return std::string(tokenSpelling(kind, false)); }
-
-bool compat() { return feDeclLanguageLevel() == kFeLevelCompat; }
-
 bool keysAgree(int a, int b) {
   const auto classLike = [](int k) { return k == 68 || k == 76 || k == 104; };
   return a == b || (classLike(a) && classLike(b));
@@ -53,14 +49,14 @@ bool feParseClassHead(FeDeclSpec **record, uint8_t access, FeClassType *, uint8_
     feAdvanceToken();
     const int k = feCurrentToken()->kind;
     if (k != 68 && k != 76 && k != 78) {
-      fePendMessageText(3090, spelling(68).c_str());
+      fePendMessageText(3090, feKindSpelling(68).c_str());
       return fail();
     }
   }
   const int key = feCurrentToken()->kind;
   if (*record) {
     FeToken *mark = start;
-    if (!feCheckTypeSpecifierConflict(*record, nullptr, spelling(key).c_str(), mark, true))
+    if (!feCheckTypeSpecifierConflict(*record, nullptr, feKindSpelling(key).c_str(), mark, true))
       return false;
   }
   feAdvanceToken();
@@ -100,14 +96,14 @@ bool feParseClassHead(FeDeclSpec **record, uint8_t access, FeClassType *, uint8_
     declScope = outsideParameterList(declScope);
     while (declScope && declScope->isClassScope())
       declScope = declScope->enclosing;
-  } else if (compat() && name && entryScope && entryScope->isClassScope()) {
+  } else if (feDeclCompat() && name && entryScope && entryScope->isClassScope()) {
     FeScope *s = entryScope;
     while (s && s->isClassScope() && s->classType()->classKey != 104)
       s = s->enclosing;
     declScope = s && s->isClassScope() ? entryScope : s;
     elsewhere = declScope != entryScope;
   }
-  const std::string shownName = name ? name->text : spelling(key);
+  const std::string shownName = name ? name->text : feKindSpelling(key);
   if (definition && (flags & kFeSpecFlagParameter)) {
     fePendMessageText(3143, shownName.c_str());
     return fail();
@@ -145,7 +141,7 @@ bool feParseClassHead(FeDeclSpec **record, uint8_t access, FeClassType *, uint8_
     if (!name)
       fePendMessage(3090, 3005);
     else
-      fePendMessageText(3090, spelling(202).c_str());
+      fePendMessageText(3090, feKindSpelling(202).c_str());
     return fail();
   }
   // Lookup.
@@ -153,7 +149,7 @@ bool feParseClassHead(FeDeclSpec **record, uint8_t access, FeClassType *, uint8_
   bool hides = false;
   const bool atSemicolon = feCurrentToken()->kind == 207;
   if (atSemicolon && !qualified && entryScope && entryScope->isClassScope() &&
-      entryScope->classType()->name == name && !friendSpec && !compat()) {
+      entryScope->classType()->name == name && !friendSpec && !feDeclCompat()) {
     feReport(3039, namePos.file, static_cast<uint32_t>(namePos.line), namePos.second, name->text);
   }
   if (templateId) {
@@ -164,7 +160,7 @@ bool feParseClassHead(FeDeclSpec **record, uint8_t access, FeClassType *, uint8_
       b = nullptr;
       hides = true;
     }
-  } else if (qualified && !compat()) {
+  } else if (qualified && !feDeclCompat()) {
     b = name->findTag(c.currentScope);
   } else {
     b = name->lookupTagOutward(c.currentScope);
@@ -184,7 +180,7 @@ bool feParseClassHead(FeDeclSpec **record, uint8_t access, FeClassType *, uint8_
       } else {
         feSetCurrentToken(nameToken);
         fePendMessageText(3022, t->declText(nullptr, c.currentScope),
-                          spelling(t->asClass()->classKey).c_str());
+                          feKindSpelling(t->asClass()->classKey).c_str());
         return fail();
       }
     } else if ((f & kFeDeclSharedType) && t && t->unqualified()->isClass() && key == 68) {

@@ -37,10 +37,6 @@ FeIdent *feUniqueIdent() {
 
 namespace {
 
-std::string spelling(int kind) { return std::string(tokenSpelling(kind, false)); }
-
-bool compat() { return feDeclLanguageLevel() == kFeLevelCompat; }
-
 void reportAt(int number, const FeSrcPos &p, const char *i1 = nullptr, const char *i2 = nullptr) {
   feReportAt(number, p, i1, i2);
 }
@@ -203,7 +199,7 @@ void readEnumerators(FeEnumType *e, FeTypeDecl *typeDecl, uint8_t access) {
     } else if (k == 203) {
       break;
     } else {
-      fePendMessageText(3263, spelling(177).c_str(), spelling(203).c_str());
+      fePendMessageText(3263, feKindSpelling(177).c_str(), feKindSpelling(203).c_str());
       break;
     }
   }
@@ -231,7 +227,7 @@ bool feParseEnumSpecifier(FeDeclSpec **record, uint8_t access, uint16_t flags) {
   FeToken *start = feCurrentToken();
   if (*record) {
     FeToken *mark = start;
-    if (!feCheckTypeSpecifierConflict(*record, nullptr, spelling(70).c_str(), mark, true))
+    if (!feCheckTypeSpecifierConflict(*record, nullptr, feKindSpelling(70).c_str(), mark, true))
       return false;
   }
   feAdvanceToken();
@@ -250,7 +246,7 @@ bool feParseEnumSpecifier(FeDeclSpec **record, uint8_t access, uint16_t flags) {
   const bool reread = feCurrentToken()->kind == 5;
   const bool body = feCurrentToken()->kind == 202 && !qualified;
   if (body && (flags & kFeSpecFlagParameter)) {
-    fePendMessageText(3143, name ? name->text : spelling(70).c_str());
+    fePendMessageText(3143, name ? name->text : feKindSpelling(70).c_str());
     feSetCurrentToken(start);
     return false;
   }
@@ -273,7 +269,7 @@ bool feParseEnumSpecifier(FeDeclSpec **record, uint8_t access, uint16_t flags) {
           typeDecl->position = namePos;
         }
       } else if (d->type && d->type->isClass()) {
-        reportAt(3022, namePos, name->text, spelling(d->type->asClass()->classKey).c_str());
+        reportAt(3022, namePos, name->text, feKindSpelling(d->type->asClass()->classKey).c_str());
         feReportWithDeclaredAt(3377, namePos, name->text, d);
       } else {
         reportAt(3022, namePos, name->text,
@@ -283,7 +279,7 @@ bool feParseEnumSpecifier(FeDeclSpec **record, uint8_t access, uint16_t flags) {
     }
     if (!e) {
       FeScope *target = c.currentScope;
-      if (compat() && name) {
+      if (feDeclCompat() && name) {
         if (auto *local = dynamic_cast<FeLocalScope *>(target); local && (local->flags & 0x200))
           target = target->enclosing;
         while (target && target->isClassScope()) {
@@ -315,7 +311,7 @@ bool feParseEnumSpecifier(FeDeclSpec **record, uint8_t access, uint16_t flags) {
       feAddDeclBinding(typeDecl, target, replace, kFeBindDeclared);
     }
     if (c.currentScope && c.currentScope->isClassScope() &&
-        c.currentScope->classType()->name == name && !compat())
+        c.currentScope->classType()->name == name && !feDeclCompat())
       reportAt(3039, namePos, name->text);
     e->fileIndex = namePos.file;
     FeToken *open = feCurrentToken();
@@ -346,8 +342,8 @@ bool feParseEnumSpecifier(FeDeclSpec **record, uint8_t access, uint16_t flags) {
         feAdvanceToken();
     }
     if (name) {
-      FeBinding *b =
-          q && !compat() ? name->findTag(c.currentScope) : name->lookupTagOutward(c.currentScope);
+      FeBinding *b = q && !feDeclCompat() ? name->findTag(c.currentScope)
+                                          : name->lookupTagOutward(c.currentScope);
       if (b && (b->flags & kFeBindAmbiguous) && !diagnose)
         diagnose = b;
       FeDecl *d = b ? b->decl : nullptr;
@@ -357,7 +353,7 @@ bool feParseEnumSpecifier(FeDeclSpec **record, uint8_t access, uint16_t flags) {
       } else if (d) {
         fePendMessageText(3022, name->text,
                           d->type && d->type->isClass()
-                              ? spelling(d->type->asClass()->classKey).c_str()
+                              ? feKindSpelling(d->type->asClass()->classKey).c_str()
                               : (d->type ? d->type->declText(nullptr, c.currentScope) : ""));
       } else if (feCurrentToken()->kind == 207) {
         FeStrBuf text;

@@ -18,8 +18,6 @@
 namespace orx::fe {
 namespace {
 
-std::string spelling(int kind) { return std::string(tokenSpelling(kind, false)); }
-
 void takePosition(FeQualifiedName &r, const FeToken &t) {
   r.position = feTokenPosition(t);
   r.tokenOrdinal = t.serial;
@@ -37,7 +35,7 @@ uint8_t feParseOperatorFunctionId(FeType **operatorType, FeDecl **operatorDecl,
   const int k = feCurrentToken()->kind;
   auto closing = [](int close, uint8_t code) -> uint8_t {
     if (feCurrentToken()->kind != close) {
-      fePendMessageText(3090, spelling(close).c_str());
+      fePendMessageText(3090, feKindSpelling(close).c_str());
       return 0;
     }
     feAdvanceToken();
@@ -45,7 +43,7 @@ uint8_t feParseOperatorFunctionId(FeType **operatorType, FeDecl **operatorDecl,
   };
   if (k >= 163 && k <= 198) {
     if (k == 211 || k == 212 || k == 213) {
-      fePendMessageText(3154, spelling(k).c_str());
+      fePendMessageText(3154, feKindSpelling(k).c_str());
       return 0;
     }
     feAdvanceToken();
@@ -69,7 +67,7 @@ uint8_t feParseOperatorFunctionId(FeType **operatorType, FeDecl **operatorDecl,
   case 211:
   case 212:
   case 213:
-    fePendMessageText(3154, spelling(k).c_str());
+    fePendMessageText(3154, feKindSpelling(k).c_str());
     return 0;
   default:
     break;

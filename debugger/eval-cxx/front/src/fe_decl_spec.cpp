@@ -35,8 +35,6 @@ void feReleaseDeclSpec(FeDeclSpec **record) {
 
 namespace {
 
-std::string spelling(int kind) { return std::string(tokenSpelling(kind, false)); }
-
 // Reports 3153 with TEXT at the current token unless the token already carries it.
 void reportRepeatOnce(const std::string &text) {
   FeToken *t = feCurrentToken();
@@ -76,7 +74,7 @@ bool feParseDeclSpecifiers(FeDeclSpec **record, uint8_t access, uint8_t objectMo
       if (k == 67 || k == 71 || k == 74 || k == 75) {
         FeDeclSpec *r = feEnsureDeclSpec(record);
         if (r->storageClass)
-          feReportAtToken(3235, spelling(k).c_str(), spelling(r->storageClass).c_str());
+          feReportAtToken(3235, feKindSpelling(k).c_str(), feKindSpelling(r->storageClass).c_str());
         else
           r->storageClass = static_cast<uint8_t>(k);
         r->flags &= ~kFeSpecTypeDefined;
@@ -85,7 +83,7 @@ bool feParseDeclSpecifiers(FeDeclSpec **record, uint8_t access, uint8_t objectMo
       } else if (const uint32_t bit = functionSpecifierBit(k)) {
         FeDeclSpec *r = feEnsureDeclSpec(record);
         if (r->flags & bit)
-          reportRepeatOnce(spelling(k));
+          reportRepeatOnce(feKindSpelling(k));
         r->flags = (r->flags | bit) & ~kFeSpecTypeDefined;
         feAdvanceToken();
         tryTypes = true;
@@ -124,7 +122,7 @@ bool feParseDeclspec(FeDeclSpec **record) {
   FeDeclSpec *r = feEnsureDeclSpec(record);
   feAdvanceToken();
   if (feCurrentToken()->kind != 200)
-    feReportAtToken(3230, spelling(200).c_str(), feCurrentToken()->text().c_str());
+    feReportAtToken(3230, feKindSpelling(200).c_str(), feCurrentToken()->text().c_str());
   feAdvanceToken();
   if (feCurrentToken()->kind == 201)
     r->flags |= kFeSpecNoEffect;
@@ -151,7 +149,7 @@ bool feParseDeclspec(FeDeclSpec **record) {
       feReportAtToken(3756, id->text);
       r->flags |= kFeSpecNoEffect;
     } else {
-      feReportAtToken(3263, spelling(201).c_str(), feMessageText(3146),
+      feReportAtToken(3263, feKindSpelling(201).c_str(), feMessageText(3146),
                       feCurrentToken()->text().c_str());
     }
     feAdvanceToken();
@@ -161,7 +159,7 @@ bool feParseDeclspec(FeDeclSpec **record) {
   if (feCurrentToken()->kind == 201)
     feAdvanceToken();
   else
-    feReportAtToken(3230, spelling(201).c_str(), feCurrentToken()->text().c_str());
+    feReportAtToken(3230, feKindSpelling(201).c_str(), feCurrentToken()->text().c_str());
   return true;
 }
 

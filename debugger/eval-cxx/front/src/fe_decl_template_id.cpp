@@ -46,8 +46,6 @@ constexpr uint8_t kNoTemplateId = 0x08;
 constexpr uint8_t kBadArgumentReported = 0x20;
 constexpr int kAltGreater = 219;
 
-std::string spelling(int kind) { return std::string(tokenSpelling(kind, false)); }
-
 std::string decimal(uint64_t v) {
   char digits[24];
   char *cursor = digits;
@@ -192,7 +190,7 @@ FeBinding *feParseTemplateId(bool) {
   FeIdent *name = static_cast<FeIdentToken *>(m)->ident();
   feAdvanceToken();
   if (name->findTag(nullptr)) {
-    fePendMessageText(3205, name->text, spelling(104).c_str(), spelling(175).c_str());
+    fePendMessageText(3205, name->text, feKindSpelling(104).c_str(), feKindSpelling(175).c_str());
     feAdvancePendingMark();
     return giveUp(m);
   }
@@ -211,7 +209,7 @@ FeBinding *feParseTemplateId(bool) {
         s = s->classType()->enclosing;
       if (s) {
         feSetCurrentToken(a->firstToken);
-        fePendMessageText(3168, a->type->declText(), spelling(104).c_str());
+        fePendMessageText(3168, a->type->declText(), feKindSpelling(104).c_str());
         return giveUp(m);
       }
     } else {
@@ -234,7 +232,7 @@ FeBinding *feParseTemplateId(bool) {
       feAdvanceToken();
       break;
     }
-    fePendMessageText(3090, spelling(176).c_str());
+    fePendMessageText(3090, feKindSpelling(176).c_str());
     return giveUp(m);
   }
   FeToken *after = feCurrentToken();
@@ -271,7 +269,7 @@ FeBinding *feParseTemplateId(bool) {
                 : identLookup(encoded.c_str(), static_cast<int32_t>(encoded.size()), true);
   FeBinding *b = instance->findTag(nullptr);
   if (!b) {
-    fePendMessageText(3090, spelling(176).c_str());
+    fePendMessageText(3090, feKindSpelling(176).c_str());
     return giveUp(m);
   }
   if (anyBad) {

@@ -19,11 +19,11 @@ int &feDeclLanguageLevel() {
   return level;
 }
 
+bool feDeclCompat() { return feDeclLanguageLevel() == kFeLevelCompat; }
+
+std::string feKindSpelling(int kind) { return std::string(tokenSpelling(kind, false)); }
+
 namespace {
-
-bool compat() { return feDeclLanguageLevel() == kFeLevelCompat; }
-
-std::string spelling(int kind) { return std::string(tokenSpelling(kind, false)); }
 
 FeClassType *classOf(FeDecl *d) {
   if (!d || !d->type)
@@ -62,8 +62,8 @@ FeTypeDecl *feParseNestedNameSpecifier(FeBinding **diagnose, bool global) {
     if (name->kind != kFeIdentifier || !after || (after->kind != 214 && after->kind != 175))
       break;
     FeIdent *ident = static_cast<FeIdentToken *>(name)->ident();
-    FeBinding *b = global && !compat() ? ident->findTag(c.currentScope)
-                                       : ident->lookupTagOutward(c.currentScope);
+    FeBinding *b = global && !feDeclCompat() ? ident->findTag(c.currentScope)
+                                             : ident->lookupTagOutward(c.currentScope);
     FeDecl *d = b ? b->decl : nullptr;
     feAdvanceToken();
     if (!d && feCurrentToken()->kind == 175 && !last) {
@@ -76,7 +76,7 @@ FeTypeDecl *feParseNestedNameSpecifier(FeBinding **diagnose, bool global) {
     }
     if (feCurrentToken()->kind != 214) {
       if (classOf(d))
-        fePendMessageText(3090, spelling(214).c_str());
+        fePendMessageText(3090, feKindSpelling(214).c_str());
       feSetCurrentToken(name);
       failed = !last && !d;
       break;
@@ -89,7 +89,7 @@ FeTypeDecl *feParseNestedNameSpecifier(FeBinding **diagnose, bool global) {
     }
     if ((d->flags & 0x8000) && !(name->mark & FeToken::kGenerated)) {
       feAdvanceToken();
-      fePendMessageText(3090, spelling(175).c_str());
+      fePendMessageText(3090, feKindSpelling(175).c_str());
       feAdvancePendingMark();
       feSetCurrentToken(name);
       break;
@@ -117,7 +117,7 @@ FeTypeDecl *feParseNestedNameSpecifier(FeBinding **diagnose, bool global) {
     const std::string text = t->text();
     feAdvanceToken();
     fePendMessageText(3205, text.c_str(),
-                      spelling(feCurrentToken()->kind == 214 ? 68 : 104).c_str());
+                      feKindSpelling(feCurrentToken()->kind == 214 ? 68 : 104).c_str());
   }
   feSetCurrentToken(m);
   if (!last)
@@ -169,12 +169,12 @@ FeBinding *feParseTypeName(bool tagMode, FeBinding **diagnose, FeClassType **qua
   if (nameToken->kind == kFeIdentifier) {
     FeIdent *ident = static_cast<FeIdentToken *>(nameToken)->ident();
     if (tagMode) {
-      b = qualified && !compat() ? ident->findTag(c.currentScope)
-                                 : ident->lookupTagOutward(c.currentScope);
+      b = qualified && !feDeclCompat() ? ident->findTag(c.currentScope)
+                                       : ident->lookupTagOutward(c.currentScope);
     } else {
       int tag = 0;
-      b = qualified && !compat() ? ident->findInScope(c.currentScope, &tag)
-                                 : ident->lookupOutward(c.currentScope, &tag);
+      b = qualified && !feDeclCompat() ? ident->findInScope(c.currentScope, &tag)
+                                       : ident->lookupOutward(c.currentScope, &tag);
       if (b && !tag && (b->flags & kFeBindRebound) && !b->scope()) {
         b = ident->findTag(nullptr);
         tag = 1;
@@ -193,7 +193,8 @@ FeBinding *feParseTypeName(bool tagMode, FeBinding **diagnose, FeClassType **qua
     if (!b && expectMessage) {
       feAdvanceToken();
       if (feCurrentToken()->kind == 175)
-        fePendMessageText(3205, ident->text, spelling(104).c_str(), spelling(175).c_str());
+        fePendMessageText(3205, ident->text, feKindSpelling(104).c_str(),
+                          feKindSpelling(175).c_str());
       else
         fePendMessage(3090, expectMessage);
       feSetCurrentToken(nameToken);
@@ -204,7 +205,7 @@ FeBinding *feParseTypeName(bool tagMode, FeBinding **diagnose, FeClassType **qua
     FeDecl *d = b->decl;
     if (d->flags & 0x8000) {
       feAdvanceToken();
-      fePendMessageText(3090, spelling(175).c_str());
+      fePendMessageText(3090, feKindSpelling(175).c_str());
       feAdvancePendingMark();
       b = nullptr;
     } else if (qual && c.currentScope && c.currentScope->isClassScope() &&

@@ -30,8 +30,6 @@ bool &feLongLongAllowed() {
 
 namespace {
 
-std::string spelling(int kind) { return std::string(tokenSpelling(kind, false)); }
-
 uint32_t qualifierBit(int kind) {
   switch (kind) {
   case 69:
@@ -58,19 +56,19 @@ bool feCheckTypeSpecifierConflict(FeDeclSpec *record, const uint8_t *slot, const
                                    : record->type->declText(nullptr, scope);
   } else if (slot) {
     if (*slot)
-      existing = spelling(*slot);
+      existing = feKindSpelling(*slot);
   } else {
     const uint8_t first = record->baseKeyword   ? record->baseKeyword
                           : record->sizeKeyword ? record->sizeKeyword
                                                 : record->signKeyword;
     if (first)
-      existing = spelling(first);
+      existing = feKindSpelling(first);
   }
   if (existing.empty())
     return true;
   feSetCurrentToken(mark);
   if ((record->flags & kFeSpecTypeDefined) && repair) {
-    feReportAtToken(3230, spelling(207).c_str(), mark->text().c_str());
+    feReportAtToken(3230, feKindSpelling(207).c_str(), mark->text().c_str());
     FeTokenList &list = *feParserContext().tokens;
     mark = feInsertTokenBefore(list.cursor, feCreateToken(list, 207, nullptr, false));
     list.cursor = mark;
@@ -95,7 +93,8 @@ bool feParseSimpleTypeSpecifier(FeDeclSpec **record, uint16_t flags, int message
   const bool wcharTypedefName = k == 61 && r && (r->flags & kFeSpecTypedef) &&
                                 (r->baseKeyword || r->sizeKeyword || r->signKeyword);
   if ((k == 54 || k == 55 || k == 56 || k == 57 || k == 65 || k == 61) && !wcharTypedefName) {
-    if (!r || feCheckTypeSpecifierConflict(r, &r->baseKeyword, spelling(k).c_str(), mark, true)) {
+    if (!r ||
+        feCheckTypeSpecifierConflict(r, &r->baseKeyword, feKindSpelling(k).c_str(), mark, true)) {
       r = feEnsureDeclSpec(record);
       r->flags &= ~kFeSpecTypeDefined;
       r->baseKeyword = static_cast<uint8_t>(k);
@@ -108,7 +107,7 @@ bool feParseSimpleTypeSpecifier(FeDeclSpec **record, uint16_t flags, int message
                           (r->baseKeyword == 0 || r->baseKeyword == 57);
     if (twoLongs)
       copy = 0;
-    if (!r || feCheckTypeSpecifierConflict(r, &copy, spelling(k).c_str(), mark, true)) {
+    if (!r || feCheckTypeSpecifierConflict(r, &copy, feKindSpelling(k).c_str(), mark, true)) {
       r = feEnsureDeclSpec(record);
       r->sizeKeyword = twoLongs ? 59 : static_cast<uint8_t>(k);
       r->flags &= ~kFeSpecTypeDefined;
@@ -116,7 +115,8 @@ bool feParseSimpleTypeSpecifier(FeDeclSpec **record, uint16_t flags, int message
       accepted = true;
     }
   } else if (k == 63 || k == 64) {
-    if (!r || feCheckTypeSpecifierConflict(r, &r->signKeyword, spelling(k).c_str(), mark, true)) {
+    if (!r ||
+        feCheckTypeSpecifierConflict(r, &r->signKeyword, feKindSpelling(k).c_str(), mark, true)) {
       r = feEnsureDeclSpec(record);
       r->signKeyword = static_cast<uint8_t>(k);
       r->flags &= ~kFeSpecTypeDefined;
@@ -140,7 +140,8 @@ bool feParseSimpleTypeSpecifier(FeDeclSpec **record, uint16_t flags, int message
     if (b && feCurrentToken()->kind == 214) {
       FeToken *name = feCurrentToken()->prev;
       const std::string text = name ? name->text() : std::string();
-      fePendMessageText(3205, text.c_str(), spelling(68).c_str(), spelling(214).c_str());
+      fePendMessageText(3205, text.c_str(), feKindSpelling(68).c_str(),
+                        feKindSpelling(214).c_str());
       b = nullptr;
       feSetCurrentToken(nameStart);
     }
@@ -192,7 +193,7 @@ bool feParseTypeSpecifiers(uint8_t access, FeDeclSpec **record, uint8_t objectMo
       FeToken *t = feCurrentToken();
       if ((r->flags & bit) && !(t->mark & kFeTokReported)) {
         t->mark |= kFeTokReported;
-        feReportAtToken(3153, spelling(k).c_str());
+        feReportAtToken(3153, feKindSpelling(k).c_str());
       }
       r->flags = (r->flags | bit) & ~kFeSpecTypeDefined;
       feAdvanceToken();

@@ -41,8 +41,6 @@ FeDeclarator::~FeDeclarator() {
 
 namespace {
 
-std::string spelling(int kind) { return std::string(tokenSpelling(kind, false)); }
-
 // Nesting of declarators (each prefix and parenthesis recurses).
 int gDepth = 0;
 
@@ -106,7 +104,7 @@ bool parseSuffix(FeAbstract **out, uint8_t mode, uint8_t objectModel, bool &stop
     }
     proto->flags &= ~0x200u;
     if (ok && feCurrentToken()->kind != 201) {
-      fePendMessageText(3090, spelling(201).c_str());
+      fePendMessageText(3090, feKindSpelling(201).c_str());
       ok = false;
     }
     if (ok) {
@@ -145,7 +143,7 @@ bool parseSuffix(FeAbstract **out, uint8_t mode, uint8_t objectModel, bool &stop
     }
   }
   if (ok && feCurrentToken()->kind != 205) {
-    fePendMessageText(3090, spelling(205).c_str());
+    fePendMessageText(3090, feKindSpelling(205).c_str());
     ok = false;
   }
   if (ok) {
@@ -175,7 +173,7 @@ void feParseCvQualifiers(FeAbstract *part, bool allowSeg16) {
     if (bit) {
       if ((part->flags & bit) && !(t->mark & kFeTokReported)) {
         t->mark |= kFeTokReported;
-        feReportAtToken(3153, spelling(k).c_str());
+        feReportAtToken(3153, feKindSpelling(k).c_str());
       }
       part->flags |= bit;
       feAdvanceToken();
@@ -193,7 +191,7 @@ bool feParseCallingConvention(uint8_t *convention, uint8_t *linkage) {
     if (*slot == 0)
       *slot = static_cast<uint8_t>(k);
     else if (*slot != k)
-      feReportAtToken(3025, spelling(*slot).c_str(), spelling(k).c_str());
+      feReportAtToken(3025, feKindSpelling(*slot).c_str(), feKindSpelling(k).c_str());
     feAdvanceToken();
     return false;
   };
@@ -225,7 +223,7 @@ bool feParseCallingConvention(uint8_t *convention, uint8_t *linkage) {
 bool feParseExceptionSpec(FeFunctionPart *part) {
   feAdvanceToken();
   if (feCurrentToken()->kind != 200) {
-    fePendMessageText(3090, spelling(200).c_str());
+    fePendMessageText(3090, feKindSpelling(200).c_str());
     return false;
   }
   feAdvanceToken();
@@ -248,7 +246,7 @@ bool feParseExceptionSpec(FeFunctionPart *part) {
     feAdvanceToken();
   }
   if (feCurrentToken()->kind != 201) {
-    fePendMessageText(3090, spelling(201).c_str());
+    fePendMessageText(3090, feKindSpelling(201).c_str());
     return false;
   }
   feAdvanceToken();
@@ -291,9 +289,10 @@ bool feParseDeclarator(FeAbstract **out, uint8_t mode, FeNamePart **nameOut, uin
       feParseDeclarator(&p->inner, mode, nameOut, objectModel);
       if (FeAbstract *in = p->inner) {
         if (linkage && (in->flags & kFePartFunction))
-          feReportAt(3167, here, spelling(linkage).c_str(), "*");
+          feReportAt(3167, here, feKindSpelling(linkage).c_str(), "*");
         else if (linkage && in->linkage && in->linkage != linkage)
-          feReportAt(3025, here, spelling(linkage).c_str(), spelling(in->linkage).c_str());
+          feReportAt(3025, here, feKindSpelling(linkage).c_str(),
+                     feKindSpelling(in->linkage).c_str());
         if (!(in->flags & kFePartFunction) && in->callingConvention) {
           p->callingConvention = in->callingConvention;
           in->callingConvention = 0;
@@ -394,7 +393,7 @@ bool feParseDeclarator(FeAbstract **out, uint8_t mode, FeNamePart **nameOut, uin
         resultScope = c.currentScope;
       } else {
         if (part)
-          fePendMessageText(3090, spelling(201).c_str());
+          fePendMessageText(3090, feKindSpelling(201).c_str());
         feSetCurrentToken(t);
       }
       feRelease(part);

@@ -6,6 +6,7 @@
 #include "fe/fe_src_pos.h"
 
 #include <cstdint>
+#include <string>
 
 namespace orx::fe {
 
@@ -170,6 +171,9 @@ FeToken *feInsertTokenBefore(FeToken *at, FeToken *token);
 // The language level the declaration parsers follow (compatibility unless set otherwise), and
 // whether two `long` keywords make `long long`.
 int &feDeclLanguageLevel();
+bool feDeclCompat();
+// The spelling of a token kind, for message inserts.
+std::string feKindSpelling(int kind);
 bool &feLongLongAllowed();
 
 // The type the checked specifiers give (the built-in type of the keywords, a named type, with
