@@ -201,6 +201,21 @@ TEST(CxxparseHostile, DeepNestingEndsWithAMessage) {
         return s + "a";
       }(),
       std::string(100000, '!') + "a",
+      // Declarators and template arguments nest too.
+      "(int" + std::string(100000, '*') + ")p",
+      "sizeof(int" + std::string(100000, '(') + "*" + std::string(100000, ')') + ")",
+      [] {
+        std::string s = "(Box<";
+        for (int i = 0; i < 100000; ++i)
+          s += "Box<";
+        return s + "int" + std::string(100001, '>') + " *)p";
+      }(),
+      [] {
+        std::string s = "(int (*)(";
+        for (int i = 0; i < 100000; ++i)
+          s += "int (*)(";
+        return s + std::string(100001, ')') + ")p";
+      }(),
   };
   for (const std::string &text : deep) {
     std::string messages;

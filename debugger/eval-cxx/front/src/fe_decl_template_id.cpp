@@ -187,6 +187,23 @@ FeBinding *feParseTemplateId(bool) {
   FeToken *m = feCurrentToken();
   if ((m->mark & kNoTemplateId) || m->kind != kFeIdentifier || !m->next || m->next->kind != 175)
     return nullptr;
+  // Template-ids nest through their type arguments: past the limit the argument is unreadable.
+  // Once the limit is met, every enclosing template-id gives up at once rather than reading its
+  // arguments again as expressions.
+  static int depth = 0;
+  static bool exhausted = false;
+  if (depth >= kFeMaxParseDepth) {
+    exhausted = true;
+    fePendMessage(3090, 3006);
+    return nullptr;
+  }
+  struct Nesting {
+    Nesting() { ++depth; }
+    ~Nesting() {
+      if (--depth == 0)
+        exhausted = false;
+    }
+  } nesting;
   FeIdent *name = static_cast<FeIdentToken *>(m)->ident();
   feAdvanceToken();
   if (name->findTag(nullptr)) {
@@ -212,6 +229,8 @@ FeBinding *feParseTemplateId(bool) {
         fePendMessageText(3168, a->type->declText(), feKindSpelling(104).c_str());
         return giveUp(m);
       }
+    } else if (exhausted) {
+      return giveUp(m);
     } else {
       FeToken *end = feScanTemplateArgument(false);
       feStoreExpr(a->expr, feParseExpression(1));
