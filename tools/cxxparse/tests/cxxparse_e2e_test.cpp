@@ -201,6 +201,13 @@ TEST(CxxparseHostile, DeepNestingEndsWithAMessage) {
         return s + "a";
       }(),
       std::string(100000, '!') + "a",
+      // A long operator chain that fails is freed without a recursion as deep as the chain.
+      [] {
+        std::string s = "a";
+        for (int i = 0; i < 200000; ++i)
+          s += " < a";
+        return s + " )";
+      }(),
       // Declarators and template arguments nest too.
       "(int" + std::string(100000, '*') + ")p",
       "sizeof(int" + std::string(100000, '(') + "*" + std::string(100000, ')') + ")",

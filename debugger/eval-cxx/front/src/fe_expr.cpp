@@ -8,6 +8,7 @@
 #include "fe/fe_type.h"
 
 #include <memory>
+#include <vector>
 
 namespace orx::fe {
 namespace {
@@ -18,7 +19,37 @@ long gLive = 0;
 
 long feLiveExprCount() { return gLive; }
 
-void feStoreExpr(FeExpr *&field, FeExpr *value) { feStoreCounted(field, value); }
+namespace {
+
+// Nodes whose count reached 0 while another node was being destroyed: a long operator chain is
+// freed one node after the other, not by a recursion as deep as the chain.
+std::vector<FeExpr *> gDoomed;
+bool gDestroying = false;
+
+void destroyNode(FeExpr *node) {
+  gDoomed.push_back(node);
+  if (gDestroying)
+    return;
+  gDestroying = true;
+  while (!gDoomed.empty()) {
+    FeExpr *next = gDoomed.back();
+    gDoomed.pop_back();
+    std::unique_ptr<FeCounted> gone(next);
+  }
+  gDestroying = false;
+}
+
+} // namespace
+
+void feStoreExpr(FeExpr *&field, FeExpr *value) {
+  feRetain(value);
+  FeExpr *old = field;
+  field = value;
+  if (old && --old->refCount == 0) {
+    old->refCount = -1;
+    destroyNode(old);
+  }
+}
 
 void feReleaseExpr(FeExpr *node) { feRelease(node); }
 
