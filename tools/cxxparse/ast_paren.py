@@ -12,6 +12,11 @@ DROP = {'ImplicitCastExpr', 'ParenExpr', 'ExprWithCleanups', 'MaterializeTempora
         'CXXBindTemporaryExpr', 'ConstantExpr'}
 
 
+def qual(t):
+    """A type as clang prints it, without the elaborating keyword (`struct S` is `S`)."""
+    return re.sub(r'\b(struct|class|union|enum) ', '', t['qualType'])
+
+
 class Paren:
     def __init__(self, source):
         self.source = source
@@ -39,12 +44,12 @@ class Paren:
         if kind == 'ConditionalOperator':
             return '(%s ? %s : %s)' % tuple(self.form(n) for n in inner)
         if kind == 'CStyleCastExpr':
-            return '((%s) %s)' % (node['type']['qualType'], self.form(inner[0]))
+            return '((%s) %s)' % (qual(node['type']), self.form(inner[0]))
         if kind == 'CXXFunctionalCastExpr':
-            return '(%s(%s))' % (node['type']['qualType'], self.form(inner[0]))
+            return '(%s(%s))' % (qual(node['type']), self.form(inner[0]))
         if kind == 'UnaryExprOrTypeTraitExpr':
             if 'argType' in node:
-                return '(%s(%s))' % (node['name'], node['argType']['qualType'])
+                return '(%s(%s))' % (node['name'], qual(node['argType']))
             return '(%s %s)' % (node['name'], self.form(inner[0]))
         if kind == 'ArraySubscriptExpr':
             return '(%s[%s])' % (self.form(inner[0]), self.form(inner[1]))
@@ -61,7 +66,7 @@ class Paren:
             # the implicit construction of a class object is not written
             inner = [n for n in inner if n['kind'] != 'CXXConstructExpr' or n.get('inner')]
         if kind == 'CXXNewExpr' and not inner:
-            allocated = node['type']['qualType']
+            allocated = qual(node['type'])
             allocated = allocated[:-1].rstrip() if allocated.endswith('*') else allocated
             return '(%snew %s)' % ('::' if node.get('isGlobal') else '', allocated)
         if kind == 'CXXThisExpr':
