@@ -623,5 +623,80 @@ TEST_F(DeclParse, ClassHeadsInAClassAndThroughTypedefs) {
   EXPECT_EQ(fePendingNumber(), 3143);
 }
 
+TEST_F(DeclParse, DeclspecThreadAndNaked) {
+  FeDeclSpec *spec = nullptr;
+  feed("_declspec(thread) int");
+  feParseDeclSpecifiers(&spec, 0, 0, 0, 0);
+  ASSERT_EQ(numbers(), std::vector<int>{3700});
+  EXPECT_EQ(messages[0].inserts[0], "thread");
+  EXPECT_TRUE(spec->flags & kFeSpecThread);
+  feReleaseDeclSpec(&spec);
+  // Only the first `thread` since the library was loaded is reported.
+  feed("_declspec(thread) int");
+  feParseDeclSpecifiers(&spec, 0, 0, 0, 0);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(spec->flags & kFeSpecThread);
+  feReleaseDeclSpec(&spec);
+
+  feed("_declspec(naked) int");
+  feParseDeclSpecifiers(&spec, 0, 0, 0, 0);
+  EXPECT_EQ(numbers(), std::vector<int>{3756});
+  EXPECT_TRUE(spec->flags & kFeSpecNoEffect);
+  feReleaseDeclSpec(&spec);
+}
+
+TEST_F(DeclParse, QualifiedAndSpecialNames) {
+  FeQualifiedName r;
+  feed("Foo::m");
+  ASSERT_TRUE(feParseQualifiedName(r, true, false));
+  EXPECT_STREQ(r.ident->text, "m");
+  EXPECT_TRUE(r.flags & FeQualifiedName::kQualified);
+  FeBinding *foo = identLookup("Foo", -1, true)->findTag(nullptr);
+  ASSERT_NE(foo, nullptr);
+  EXPECT_EQ(r.scope, static_cast<FeScope *>(foo->decl->type->asClass()));
+
+  feed("int::~int");
+  ASSERT_TRUE(feParseQualifiedName(r, true, false));
+  EXPECT_EQ(r.ident, nullptr);
+  EXPECT_EQ(r.type, feBuiltinType('i'));
+  EXPECT_EQ(rest(), "");
+
+  feed("operator new (");
+  ASSERT_TRUE(feParseQualifiedName(r, true, false));
+  EXPECT_EQ(r.operatorCode, 203);
+  EXPECT_EQ(rest(), "(");
+  feed("operator delete[]");
+  ASSERT_TRUE(feParseQualifiedName(r, true, false));
+  EXPECT_EQ(r.operatorCode, 216);
+  feed("operator ()");
+  ASSERT_TRUE(feParseQualifiedName(r, true, false));
+  EXPECT_EQ(r.operatorCode, 201);
+  feed("operator ?");
+  FeToken *start = list_.cursor;
+  EXPECT_FALSE(feParseQualifiedName(r, true, false));
+  EXPECT_EQ(fePendingNumber(), 3154);
+  EXPECT_EQ(list_.cursor, start);
+
+  // Destructor names resolve against the enclosing classes.
+  FeClassType *cls = foo->decl->type->asClass();
+  feParserContext().currentScope = cls;
+  FeNamePart *name = nullptr;
+  feed("~Foo");
+  feParseDeclaratorName(&name);
+  ASSERT_NE(name, nullptr);
+  EXPECT_STREQ(name->ident->text, "__dt");
+  EXPECT_EQ(name->scope, static_cast<FeScope *>(cls));
+  EXPECT_FALSE(name->flags & kFePartQualified);
+  feed("~Other");
+  feParseDeclaratorName(&name);
+  EXPECT_EQ(name, nullptr);
+  EXPECT_EQ(fePendingNumber(), 3090);
+  feFlushPendingMessage();
+  ASSERT_FALSE(messages.empty());
+  EXPECT_EQ(messages[0].inserts[0], "Foo");
+  feParserContext().currentScope = nullptr;
+  feRelease(name);
+}
+
 } // namespace
 } // namespace orx::fe
