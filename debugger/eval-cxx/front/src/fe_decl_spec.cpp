@@ -8,6 +8,7 @@
 #include "fe/fe_token.h"
 
 #include <string>
+#include <string_view>
 
 namespace orx::fe {
 
@@ -111,14 +112,9 @@ bool feParseDeclSpecifiers(FeDeclSpec **record, uint8_t access, uint8_t objectMo
 }
 
 bool feParseDeclspec(FeDeclSpec **record) {
-  static FeIdent *dllexport = nullptr, *dllimport = nullptr, *thread = nullptr, *naked = nullptr;
+  // The attribute names are compared by spelling: identifier tables are exchanged between
+  // evaluations, so an entry kept from an earlier one could be stale.
   static bool threadWarned = false;
-  if (!dllexport) {
-    dllexport = identLookup("dllexport", -1, true);
-    dllimport = identLookup("dllimport", -1, true);
-    thread = identLookup("thread", -1, true);
-    naked = identLookup("naked", -1, true);
-  }
   FeDeclSpec *r = feEnsureDeclSpec(record);
   feAdvanceToken();
   if (feCurrentToken()->kind != 200)
@@ -128,16 +124,17 @@ bool feParseDeclspec(FeDeclSpec **record) {
     r->flags |= kFeSpecNoEffect;
   while (feCurrentToken()->kind == kFeIdentifier) {
     FeIdent *id = static_cast<FeIdentToken *>(feCurrentToken())->ident();
+    const std::string_view word = id->spelling();
     auto once = [&](uint32_t bit) {
       if (r->flags & bit)
         reportRepeatOnce(id->text);
       r->flags |= bit;
     };
-    if (id == dllexport) {
+    if (word == "dllexport") {
       once(kFeSpecExport);
-    } else if (id == dllimport) {
+    } else if (word == "dllimport") {
       once(kFeSpecImport);
-    } else if (id == thread) {
+    } else if (word == "thread") {
       if (!threadWarned) {
         threadWarned = true;
         feReportAtToken(3700, id->text, nullptr, nullptr, 8);
@@ -145,7 +142,7 @@ bool feParseDeclspec(FeDeclSpec **record) {
       } else {
         once(kFeSpecThread);
       }
-    } else if (id == naked) {
+    } else if (word == "naked") {
       feReportAtToken(3756, id->text);
       r->flags |= kFeSpecNoEffect;
     } else {
