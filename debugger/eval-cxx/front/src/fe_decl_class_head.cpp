@@ -246,6 +246,34 @@ bool feParseClassHead(FeDeclSpec **record, uint8_t access, FeClassType *, uint8_
 bool feAllBasesAccepted(FeClassType *) { return true; }
 
 void feCompleteDirectBases(FeClassType *cls) {
+  // The virtual bases of the bases are the class's own through virtualBases(); what is merged
+  // here are the flags a class takes from its bases.
+  const bool compatLevel = feDeclCompat();
+  for (const FeBaseEntry &e : cls->bases) {
+    const FeClassType *base = e.base;
+    if (!base)
+      continue;
+    const uint32_t b = base->classFlags;
+    uint32_t &f = cls->classFlags;
+    if (e.isVirtual()) {
+      f |= 0x1000 | 0x4000 | 0x8000;
+      if (b & 0x1000000)
+        f |= 0x2000000;
+    } else if (b & 0x1000000) {
+      f |= 0x4000;
+    }
+    f |= b & 0x53001000;
+    if (b & 0x10000)
+      f |= 0x1000;
+    if (b & 0x80000)
+      f |= 0x2000;
+    if (!compatLevel && !(b & (0x400000 | 0x4000)))
+      f |= b & 0xC000000;
+    if ((b & 0x400000) || (!compatLevel && (b & 0x4000)))
+      f |= 0x4000;
+    if (((b & 0x100000) && !(b & 0x200000)) || (b & 0x8000))
+      f |= 0x8000;
+  }
   if (cls->bases.size() > 1)
     cls->classFlags |= 0x40000000;
 }

@@ -4,14 +4,41 @@
 #include "fe/fe_decl_spec.h"
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_expr.h"
+#include "fe/fe_message_text.h"
 #include "fe/fe_parse.h"
 #include "fe/fe_parser_context.h"
+#include "fe/fe_scope.h"
 #include "fe/fe_token.h"
 #include "fe/fe_type.h"
 
 #include <string>
 
 namespace orx::fe {
+
+namespace {
+
+// Cuts the default argument after EQ out of the token list into D: the saved chain ends with a
+// copy of the token that ended it, and the list reads `=` and that token.
+void deferDefaultArgument(FeDeclarator &d, FeToken *eq) {
+  FeParserContext &c = feParserContext();
+  FeToken *first = feCurrentToken();
+  FeToken *last = feSkipDefaultArgument();
+  if (!last)
+    return; // nothing to save
+  FeToken *end = feCurrentToken();
+  feStoreCounted(d.parseScope, c.currentScope);
+  feStoreCounted(d.outerScope, c.currentScope ? c.currentScope->enclosing : nullptr);
+  FeToken *copy = end->clone().release();
+  first->prev = nullptr;
+  last->next = copy;
+  copy->prev = last;
+  copy->next = nullptr;
+  eq->next = end;
+  end->prev = eq;
+  d.savedTokens = first;
+}
+
+} // namespace
 
 bool feParseParameterList(FeFunctionPart *part, uint8_t objectModel) {
   uint16_t index = 0;
@@ -40,12 +67,23 @@ bool feParseParameterList(FeFunctionPart *part, uint8_t objectModel) {
     d->index = ++index;
     d->position = feTokenPosition(*feCurrentToken());
     if (feCurrentToken()->kind == 173) {
+      FeScope *proto = feParserContext().currentScope;
+      FeScope *outside = proto ? proto->enclosing : nullptr;
+      FeClassType *cls = outside && outside->isClassScope() ? outside->classType() : nullptr;
+      if (cls && cls->classKey == 104 && !(cls->classFlags & 0x20)) {
+        feReportAtToken(3159, feMessageText(3127));
+        cls->classFlags |= 0x20;
+      }
       FeToken *eq = feCurrentToken();
       feAdvanceToken();
-      d->defaultText = feParseDefaultArgument(&d->defaultArgument, false);
-      if (!d->defaultArgument) {
-        feSetCurrentToken(eq);
-        return false;
+      if (cls) {
+        deferDefaultArgument(*d, eq);
+      } else {
+        d->defaultText = feParseDefaultArgument(&d->defaultArgument, false);
+        if (!d->defaultArgument) {
+          feSetCurrentToken(eq);
+          return false;
+        }
       }
     }
     if (feCurrentToken()->kind == 215) {

@@ -34,6 +34,9 @@ FeFunctionPart::~FeFunctionPart() {
 FeNamePart::~FeNamePart() { feRelease(scope); }
 
 FeDeclarator::~FeDeclarator() {
+  feFreeTokenChain(savedTokens);
+  feRelease(outerScope);
+  feRelease(parseScope);
   feStoreExpr(defaultArgument, nullptr);
   feRelease(declarator);
   feRelease(specifiers);

@@ -698,5 +698,63 @@ TEST_F(DeclParse, QualifiedAndSpecialNames) {
   feRelease(name);
 }
 
+// The texts of a token chain, blank-separated.
+std::string chainText(const FeToken *t, const FeToken *stop = nullptr) {
+  std::string out;
+  for (; t && t != stop && t->kind != kFeEndOfInput; t = t->next)
+    out += (out.empty() ? "" : " ") + t->text();
+  return out;
+}
+
+TEST_F(DeclParse, DefaultArgumentsInAClassAreKeptForLater) {
+  FeBinding *foo = identLookup("Foo", -1, true)->findTag(nullptr);
+  ASSERT_NE(foo, nullptr);
+  feParserContext().currentScope = foo->decl->type->asClass();
+  feed("g(int a = h(1, 2), int b = 3)");
+  FeToken *start = list_.cursor;
+  FeAbstract *d = nullptr;
+  ASSERT_TRUE(feParseDeclarator(&d, 0, nullptr, 0));
+  feParserContext().currentScope = nullptr;
+  auto *fn = static_cast<FeFunctionPart *>(d);
+  ASSERT_EQ(fn->params.size(), 2u);
+  EXPECT_EQ(chainText(fn->params[0]->savedTokens), "h ( 1 , 2 ) ,");
+  EXPECT_EQ(chainText(fn->params[1]->savedTokens), "3 )");
+  EXPECT_EQ(fn->params[0]->defaultArgument, nullptr);
+  EXPECT_EQ(chainText(start), "g ( int a = , int b = )");
+  feRelease(d);
+
+  // At file scope they are read at once.
+  feed("g(int a = h(1, 2), int b = 3)");
+  ASSERT_TRUE(feParseDeclarator(&d, 0, nullptr, 0));
+  fn = static_cast<FeFunctionPart *>(d);
+  ASSERT_EQ(fn->params.size(), 2u);
+  EXPECT_NE(fn->params[0]->defaultArgument, nullptr);
+  EXPECT_EQ(fn->params[0]->savedTokens, nullptr);
+  feRelease(d);
+}
+
+TEST_F(DeclParse, DirectBasesGiveTheirFlags) {
+  FeClassType a(identLookup("A", -1, true)), b(identLookup("B", -1, true)),
+      c(identLookup("C", -1, true));
+  a.classFlags = 0x10000 | 0x1000000;       // a constructor, a table pointer
+  b.classFlags = 0x80000 | 0x40000000;      // a destructor, several bases of its own
+  c.bases.push_back(FeBaseEntry{&a, 0, 1}); // virtual
+  c.bases.push_back(FeBaseEntry{&b, 4, 0});
+  feCompleteDirectBases(&c);
+  const uint32_t f = c.classFlags;
+  EXPECT_EQ(f & 0x1000, 0x1000u);         // from the virtual base and from A's constructor
+  EXPECT_EQ(f & 0xC000, 0xC000u);         // a virtual base
+  EXPECT_EQ(f & 0x2000000, 0x2000000u);   // a virtual base with a table pointer
+  EXPECT_EQ(f & 0x1000000, 0x1000000u);   // copied through the mask
+  EXPECT_EQ(f & 0x2000, 0x2000u);         // B's destructor
+  EXPECT_EQ(f & 0x40000000, 0x40000000u); // two direct bases
+  EXPECT_TRUE(feAllBasesAccepted(&c));
+
+  FeClassType d(identLookup("D", -1, true));
+  d.bases.push_back(FeBaseEntry{&b, 0, 0});
+  feCompleteDirectBases(&d);
+  EXPECT_EQ(d.classFlags & 0xC000, 0u); // no virtual base, no table pointer
+}
+
 } // namespace
 } // namespace orx::fe

@@ -160,6 +160,11 @@ public:
   FeDeclSpec *specifiers = nullptr;  // counted
   FeAbstract *declarator = nullptr;  // counted; null for a bare type
   FeExpr *defaultArgument = nullptr; // counted
+  // A default argument read later (in a class body): its tokens, ending with a copy of the token
+  // that ended it (owned), the scope to read them in and that scope's enclosing scope (counted).
+  FeToken *savedTokens = nullptr;
+  FeScope *parseScope = nullptr;
+  FeScope *outerScope = nullptr;
   const char *defaultText = nullptr;
   uint16_t index = 0;
   FeSrcPos position;
