@@ -1,19 +1,13 @@
 // The completeness test of an operand's type and the deferred first-use check of a variable.
 #include "fe/fe_check.h"
 #include "fe/fe_decl.h"
+#include "fe/fe_decl_spec.h"
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_expr.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_type.h"
 
 namespace orx::fe {
-namespace {
-
-// The message-group switch of message 3101 (a variable used before it was given a value).
-constexpr int kUseBeforeSetSwitch = 5;
-
-} // namespace
-
 bool FeExpr::checkComplete(FeType *t, int *msgOut) {
   if (msgOut)
     *msgOut = 0;
@@ -60,8 +54,7 @@ void FeExpr::clearPendingCheck() {
   auto *var = dynamic_cast<FeVarDecl *>(static_cast<FeNameExpr *>(this)->decl);
   if (!var || (var->state & (FeVarDecl::kStateSet | FeVarDecl::kStateUseReported)))
     return;
-  FeMessageGroups *groups = feMessageGroups();
-  if (groups && groups->switches[kUseBeforeSetSwitch])
+  if (feInfoSwitch(kFeSwitchUseBeforeSet))
     feReportAtNode(*this, 3101, var->ident ? var->ident->text : "");
   var->state |= FeVarDecl::kStateUseReported;
 }

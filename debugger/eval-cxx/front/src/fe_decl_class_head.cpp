@@ -204,8 +204,10 @@ bool feParseClassHead(FeDeclSpec **record, uint8_t access, FeClassType *, uint8_
     fePendMessageText(3103, full.c_str());
     return fail();
   } else {
-    if (elsewhere)
+    if (elsewhere && feInfoSwitch(kFeSwitchEnclosingScope))
       feReport(3116, namePos.file, static_cast<uint32_t>(namePos.line), namePos.second, name->text);
+    if (declScope && declScope->isClassScope() && feIsListedIdentScope(name, declScope))
+      feReport(3223, namePos.file, static_cast<uint32_t>(namePos.line), namePos.second, name->text);
     auto made = std::make_unique<FeClassType>(name, static_cast<uint8_t>(key));
     cls = static_cast<FeClassType *>(feKeepMadeType(std::move(made)));
     cls->enclosing = declScope;

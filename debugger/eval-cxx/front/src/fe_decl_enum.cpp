@@ -122,6 +122,9 @@ void readEnumerators(FeEnumType *e, FeTypeDecl *typeDecl, uint8_t access) {
       refused = true;
     }
     FeVarDecl *d = decl.get();
+    if (!refused && c.currentScope && c.currentScope->isClassScope() &&
+        feIsListedIdentScope(ident, c.currentScope))
+      reportAt(3223, here, ident->text);
     if (!refused)
       feEnterDecl(decl.release(), c.currentScope, false, kFeBindDeclared);
     FeSrcPos valuePos = here;
@@ -278,6 +281,9 @@ bool feParseEnumSpecifier(FeDeclSpec **record, uint8_t access, uint16_t flags) {
       }
     }
     if (!e) {
+      if (name && c.currentScope && c.currentScope->isClassScope() &&
+          feIsListedIdentScope(name, c.currentScope))
+        reportAt(3223, namePos, name->text);
       FeScope *target = c.currentScope;
       if (feDeclCompat() && name) {
         if (auto *local = dynamic_cast<FeLocalScope *>(target); local && (local->flags & 0x200))
@@ -289,6 +295,8 @@ bool feParseEnumSpecifier(FeDeclSpec **record, uint8_t access, uint16_t flags) {
           }
           target = target->enclosing;
         }
+        if (target != c.currentScope && feInfoSwitch(kFeSwitchEnclosingScope))
+          reportAt(3116, namePos, name->text);
       }
       bool anonymous = false;
       if (!name) {

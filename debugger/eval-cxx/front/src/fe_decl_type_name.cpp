@@ -19,6 +19,11 @@ int &feDeclLanguageLevel() {
   return level;
 }
 
+bool feInfoSwitch(int n) {
+  FeMessageGroups *groups = feMessageGroups();
+  return groups && n >= 0 && n < static_cast<int>(sizeof groups->switches) && groups->switches[n];
+}
+
 bool feDeclCompat() { return feDeclLanguageLevel() == kFeLevelCompat; }
 
 std::string feKindSpelling(int kind) { return std::string(tokenSpelling(kind, false)); }
@@ -228,6 +233,22 @@ FeBinding *feParseTypeName(bool tagMode, FeBinding **diagnose, FeClassType **qua
     start->mark |= kFeTokNoTypeName;
   }
   return b;
+}
+
+void feNoteClassScopeUse(FeBinding *binding, FeScope *scope) {
+  if (!binding || !scope)
+    return;
+  if (scope->isClassScope()) {
+    if (binding->scope() != scope)
+      feRecordUse(binding, scope);
+    return;
+  }
+  // A parameter list being read belongs to the class around it.
+  auto *local = dynamic_cast<FeLocalScope *>(scope);
+  FeScope *outer = scope->enclosing;
+  if (local && (local->flags & 0x200) && outer && outer->isClassScope() &&
+      binding->scope() != outer)
+    feRecordUse(binding, outer);
 }
 
 } // namespace orx::fe

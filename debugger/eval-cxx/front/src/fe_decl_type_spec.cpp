@@ -168,9 +168,10 @@ bool feParseSimpleTypeSpecifier(FeDeclSpec **record, uint16_t flags, int message
         r->flags &= ~kFeSpecTypeDefined;
         r->diagnoseEntry = diagnose;
         accepted = true;
+        if (!qualifier && !global)
+          feNoteClassScopeUse(b, scope);
       }
     }
-    (void)global;
   }
   if (!accepted) {
     if (messageNo)
@@ -200,6 +201,8 @@ bool feParseTypeSpecifiers(uint8_t access, FeDeclSpec **record, uint8_t objectMo
       ok = true;
     } else if (k == 126) {
       FeDeclSpec *r = feEnsureDeclSpec(record);
+      if (feInfoSwitch(kFeSwitchRedundantKeyword))
+        feReportAtToken(3700, "_Seg16", nullptr, nullptr, 0);
       r->flags = (r->flags | kFeSpecNoEffect) & ~kFeSpecTypeDefined;
       feAdvanceToken();
       ok = true;

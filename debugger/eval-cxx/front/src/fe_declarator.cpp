@@ -181,6 +181,8 @@ void feParseCvQualifiers(FeAbstract *part, bool allowSeg16) {
       part->flags |= bit;
       feAdvanceToken();
     } else if (k == 126 && allowSeg16) {
+      if (feInfoSwitch(kFeSwitchRedundantKeyword))
+        feReportAtToken(3700, "_Seg16", nullptr, nullptr, 0);
       feAdvanceToken();
     } else {
       return;
@@ -195,8 +197,15 @@ bool feParseCallingConvention(uint8_t *convention, uint8_t *linkage) {
       *slot = static_cast<uint8_t>(k);
     else if (*slot != k)
       feReportAtToken(3025, feKindSpelling(*slot).c_str(), feKindSpelling(k).c_str());
+    else if (feInfoSwitch(kFeSwitchRedundantKeyword))
+      feReportAtToken(3153, feKindSpelling(k).c_str());
     feAdvanceToken();
     return false;
+  };
+  // Keywords accepted and ignored are named only when asked for.
+  const auto ignored = [](const char *text) {
+    if (feInfoSwitch(kFeSwitchRedundantKeyword))
+      feReportAtToken(3700, text, nullptr, nullptr, 0);
   };
   switch (k) {
   case 116:
@@ -209,12 +218,14 @@ bool feParseCallingConvention(uint8_t *convention, uint8_t *linkage) {
   case 128:
     return keep(linkage);
   case 122:
+    ignored("_Pascal");
     feAdvanceToken();
     return false;
   case 119:
     if (*convention)
       return true;
     feAdvanceToken();
+    ignored("_Far16");
     if (const int n = feCurrentToken()->kind; n == 121 || n == 122 || n == 125)
       feAdvanceToken();
     return false;
@@ -296,6 +307,11 @@ bool feParseDeclarator(FeAbstract **out, uint8_t mode, FeNamePart **nameOut, uin
         else if (linkage && in->linkage && in->linkage != linkage)
           feReportAt(3025, here, feKindSpelling(linkage).c_str(),
                      feKindSpelling(in->linkage).c_str());
+        else if (linkage && in->linkage == linkage && feInfoSwitch(kFeSwitchRedundantKeyword))
+          feReportAt(3153, here, feKindSpelling(linkage).c_str());
+        if (convention && in->callingConvention == convention &&
+            feInfoSwitch(kFeSwitchRedundantKeyword))
+          feReportAt(3153, here, feKindSpelling(convention).c_str());
         if (!(in->flags & kFePartFunction) && in->callingConvention) {
           p->callingConvention = in->callingConvention;
           in->callingConvention = 0;

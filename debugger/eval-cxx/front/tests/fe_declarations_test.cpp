@@ -756,5 +756,53 @@ TEST_F(DeclParse, DirectBasesGiveTheirFlags) {
   EXPECT_EQ(d.classFlags & 0xC000, 0u); // no virtual base, no table pointer
 }
 
+TEST_F(DeclParse, ANameUsedInAClassCannotBeDeclaredThereAfterwards) {
+  const int saved = feDeclLanguageLevel();
+  feDeclLanguageLevel() = kFeLevelExtended;
+  FeBinding *foo = identLookup("Foo", -1, true)->findTag(nullptr);
+  ASSERT_NE(foo, nullptr);
+  feParserContext().currentScope = foo->decl->type->asClass();
+  EXPECT_EQ(typeId("Bar *"), "Bar*");
+  EXPECT_TRUE(messages.empty());
+  FeDeclSpec *spec = nullptr;
+  feed("class Bar;");
+  FeDeclItem *item = feParseSimpleDeclaration(&spec, false, 0, false);
+  EXPECT_EQ(numbers(), std::vector<int>{3223});
+  EXPECT_EQ(messages[0].inserts[0], "Bar");
+  feRelease(item);
+  feReleaseDeclSpec(&spec);
+  // An enumerator of that name is refused the same way.
+  feed("enum { Bar }");
+  feParseTypeSpecifiers(0, &spec, 0, 1, 0);
+  EXPECT_EQ(numbers(), std::vector<int>{3223});
+  feReleaseDeclSpec(&spec);
+  feParserContext().currentScope = nullptr;
+  feDeclLanguageLevel() = saved;
+}
+
+TEST_F(DeclParse, AtTheCompatibilityLevelATypeInAClassGoesOutward) {
+  FeMessageGroups groups;
+  FeMessageGroups *savedGroups = feMessageGroups();
+  feMessageGroups() = &groups;
+  FeBinding *foo = identLookup("Foo", -1, true)->findTag(nullptr);
+  ASSERT_NE(foo, nullptr);
+  feParserContext().currentScope = foo->decl->type->asClass();
+  FeDeclSpec *spec = nullptr;
+  // Silent unless the enclosing-scope switch is on.
+  feed("enum Outward1 { o1 }");
+  ASSERT_TRUE(feParseTypeSpecifiers(0, &spec, 0, 1, 0));
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(static_cast<FeEnumType *>(spec->type)->enclosing, nullptr);
+  feReleaseDeclSpec(&spec);
+  groups.switches[kFeSwitchEnclosingScope] = 1;
+  feed("enum Outward2 { o2 }");
+  feParseTypeSpecifiers(0, &spec, 0, 1, 0);
+  EXPECT_EQ(numbers(), std::vector<int>{3116});
+  feReleaseDeclSpec(&spec);
+  EXPECT_NE(identLookup("Outward2", -1, true)->findTag(nullptr), nullptr);
+  feParserContext().currentScope = nullptr;
+  feMessageGroups() = savedGroups;
+}
+
 } // namespace
 } // namespace orx::fe

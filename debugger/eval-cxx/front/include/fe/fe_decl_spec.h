@@ -120,6 +120,10 @@ FeBinding *feParseTypeName(bool tagMode, FeBinding **diagnose, FeClassType **qua
 // was already consumed.
 FeTypeDecl *feParseNestedNameSpecifier(FeBinding **diagnose, bool global);
 
+// Notes that the class around SCOPE used the name BINDING binds from outside it (a later
+// declaration of the name in the class is then refused with 3223).
+void feNoteClassScopeUse(FeBinding *binding, FeScope *scope);
+
 // A class head at a class key or `#pragma nonbase`; FOUNDCLASS is unused here (null).
 bool feParseClassHead(FeDeclSpec **record, uint8_t access, FeClassType *foundClass,
                       uint8_t objectModel, uint16_t flags);
@@ -167,6 +171,15 @@ const char *feTemplateInstanceText(const char *name, FeScope *context = nullptr)
 
 // Links TOKEN (made by the parser) into the token list in front of AT; answers TOKEN.
 FeToken *feInsertTokenBefore(FeToken *at, FeToken *token);
+
+// The `#pragma info` switches (message groups) the declaration parsers read.
+enum : int {
+  kFeSwitchUseBeforeSet = 5,     // 3101
+  kFeSwitchRedundantKeyword = 8, // 3153 for repeated conventions and linkages, 3700
+  kFeSwitchEnclosingScope = 9,   // 3116
+};
+// Whether switch N of the current message-group record is on (off without a record).
+bool feInfoSwitch(int n);
 
 // The language level the declaration parsers follow (compatibility unless set otherwise), and
 // whether two `long` keywords make `long long`.
