@@ -804,5 +804,21 @@ TEST_F(DeclParse, AtTheCompatibilityLevelATypeInAClassGoesOutward) {
   feMessageGroups() = savedGroups;
 }
 
+TEST_F(DeclParse, InstanceClassesEncodeUnderTheirOwnNames) {
+  feed("Stack<int>");
+  FeBinding *b = feParseTemplateId();
+  ASSERT_NE(b, nullptr);
+  FeClassType *stack = b->decl->type->asClass();
+  ASSERT_NE(stack, nullptr);
+  // The instance name already holds the arguments: no length goes before it.
+  EXPECT_STREQ(stack->encodedName(), "5StackXTi_");
+  EXPECT_STREQ(FeType::memberPointerTo(feBuiltinType('i'), nullptr, stack, nullptr)->encodedName(),
+               "M5StackXTi_i");
+  FeFunctionType *f = feNewFunctionType(feBuiltinType('v'));
+  EXPECT_STREQ(feEncodeName("push", stack, f), "push__5StackXTi_Fv");
+  // The decoder finds the same class from the same text.
+  EXPECT_EQ(feTypeFromEncoding("5StackXTi_"), stack);
+}
+
 } // namespace
 } // namespace orx::fe
