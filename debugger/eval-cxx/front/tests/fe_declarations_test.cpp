@@ -721,7 +721,6 @@ TEST_F(DeclParse, DefaultArgumentsInAClassAreKeptForLater) {
   EXPECT_EQ(chainText(fn->params[1]->savedTokens), "3 )");
   EXPECT_EQ(fn->params[0]->defaultArgument, nullptr);
   EXPECT_EQ(chainText(start), "g ( int a = , int b = )");
-  feRelease(d);
 
   // At file scope they are read at once.
   feed("g(int a = h(1, 2), int b = 3)");
