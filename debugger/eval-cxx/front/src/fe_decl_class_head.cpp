@@ -90,6 +90,13 @@ bool feParseClassHead(FeDeclSpec **record, uint8_t access, FeClassType *, uint8_
   const bool friendSpec = *record && ((*record)->flags & kFeSpecFriend);
   if (!definition && packed)
     feReportAtToken(3479);
+  // An instance is defined only inside the template it belongs to.
+  if (templateId && definition && entryScope &&
+      !(entryScope->isClassScope() && entryScope->classType()->classKey == 104)) {
+    FeType *t = templateId->decl ? templateId->decl->type : nullptr;
+    fePendMessageText(3489, t ? t->declText(nullptr, entryScope) : name->text);
+    return fail();
+  }
   FeScope *declScope = entryScope;
   bool elsewhere = false;
   if (!definition && name && (next != 207 || friendSpec)) {
