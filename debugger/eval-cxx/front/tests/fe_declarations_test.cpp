@@ -819,5 +819,25 @@ TEST_F(DeclParse, InstanceClassesEncodeUnderTheirOwnNames) {
   EXPECT_EQ(feTypeFromEncoding("5StackXTi_"), stack);
 }
 
+TEST_F(DeclParse, AnInstanceIsNotDefinedOutsideItsTemplate) {
+  FeLocalScope *block = new FeLocalScope(2, nullptr);
+  feRetain(block);
+  feParserContext().currentScope = block;
+  FeDeclSpec *spec = nullptr;
+  feed("class Stack<int> { }");
+  EXPECT_FALSE(feParseTypeSpecifiers(0, &spec, 0, 1, 0));
+  EXPECT_EQ(fePendingNumber(), 3489);
+  feFlushPendingMessage();
+  ASSERT_EQ(numbers(), std::vector<int>{3489});
+  EXPECT_EQ(messages[0].inserts[0], "Stack<int>");
+  // Named without a body it is the instance.
+  feed("class Stack<int> *");
+  EXPECT_TRUE(feParseTypeSpecifiers(0, &spec, 0, 1, 0));
+  EXPECT_EQ(spec->type->declText(), std::string("Stack<int>"));
+  feReleaseDeclSpec(&spec);
+  feParserContext().currentScope = nullptr;
+  feRelease(block);
+}
+
 } // namespace
 } // namespace orx::fe
