@@ -10,6 +10,7 @@
 #include "fe/fe_token.h"
 #include "fe/fe_type.h"
 
+#include <memory>
 #include <string>
 
 namespace orx::fe {
@@ -27,6 +28,34 @@ bool feInfoSwitch(int n) {
 bool feDeclCompat() { return feDeclLanguageLevel() == kFeLevelCompat; }
 
 std::string feKindSpelling(int kind) { return std::string(tokenSpelling(kind, false)); }
+
+// A type written into the token list by the parser.
+class FeTypeToken final : public FeToken {
+public:
+  explicit FeTypeToken(FeType *t) : FeToken(6), type(t) {}
+  std::unique_ptr<FeToken> clone() const override { return std::make_unique<FeTypeToken>(type); }
+  FeType *type;
+};
+
+FeType *feTypeTokenValue(const FeToken *token) {
+  auto *t = token && token->kind == 6 ? dynamic_cast<const FeTypeToken *>(token) : nullptr;
+  return t ? t->type : nullptr;
+}
+
+FeToken *feInsertClassScopeToken(FeClassType *k) {
+  FeToken *at = feCurrentToken();
+  if (feTypeTokenValue(at) == k)
+    return at;
+  FeTokenList &list = *feParserContext().tokens;
+  FeToken *colons = feInsertTokenBefore(at, feCreateToken(list, 214, nullptr, false));
+  auto *type = new FeTypeToken(k);
+  type->line = at->line;
+  type->file = at->file;
+  type->column = at->column;
+  type->lastColumn = at->lastColumn;
+  feInsertTokenBefore(colons, type);
+  return at;
+}
 
 namespace {
 
@@ -64,14 +93,24 @@ FeTypeDecl *feParseNestedNameSpecifier(FeBinding **diagnose, bool global) {
   for (;;) {
     FeToken *name = feCurrentToken();
     const FeToken *after = name->next;
-    if (name->kind != kFeIdentifier || !after || (after->kind != 214 && after->kind != 175))
+    if ((name->kind != kFeIdentifier && name->kind != 6) || !after ||
+        (after->kind != 214 && after->kind != 175))
       break;
-    FeIdent *ident = static_cast<FeIdentToken *>(name)->ident();
-    FeBinding *b = global && !feDeclCompat() ? ident->findTag(c.currentScope)
-                                             : ident->lookupTagOutward(c.currentScope);
-    FeDecl *d = b ? b->decl : nullptr;
+    FeBinding *b = nullptr;
+    FeDecl *d = nullptr;
+    if (name->kind == 6) {
+      FeType *t = feTypeTokenValue(name);
+      if (!t || !t->isClass())
+        break;
+      d = t->asClass()->typeNameDecl;
+    } else {
+      FeIdent *ident = static_cast<FeIdentToken *>(name)->ident();
+      b = global && !feDeclCompat() ? ident->findTag(c.currentScope)
+                                    : ident->lookupTagOutward(c.currentScope);
+      d = b ? b->decl : nullptr;
+    }
     feAdvanceToken();
-    if (!d && feCurrentToken()->kind == 175 && !last) {
+    if (!d && feCurrentToken()->kind == 175 && !last && name->kind == kFeIdentifier) {
       // Only the first name of the chain may be a template-id.
       feSetCurrentToken(name);
       if ((b = feParseTemplateId()))
@@ -110,6 +149,11 @@ FeTypeDecl *feParseNestedNameSpecifier(FeBinding **diagnose, bool global) {
     }
     if (diagnose && b && (b->flags & kFeBindAmbiguous) && !*diagnose)
       *diagnose = b;
+    if ((d->flags & 0x200) && !last && d->scope() && d->scope()->isClassScope()) {
+      // A name used as if qualified by the class that declares it: write the qualifier.
+      feSetCurrentToken(name);
+      feInsertClassScopeToken(d->scope()->classType());
+    }
     last = k->typeNameDecl ? k->typeNameDecl : static_cast<FeTypeDecl *>(d);
     global = true;
     feSetCurrentToken(colons);
@@ -142,7 +186,7 @@ FeBinding *feParseTypeName(bool tagMode, FeBinding **diagnose, FeClassType **qua
       fePendMessage(3090, expectMessage);
     return nullptr;
   }
-  if (start->kind != kFeIdentifier && start->kind != 214) {
+  if (start->kind != kFeIdentifier && start->kind != 6 && start->kind != 214) {
     if (diagnose)
       *diagnose = nullptr;
     start->mark |= kFeTokNoTypeName;
@@ -213,6 +257,11 @@ FeBinding *feParseTypeName(bool tagMode, FeBinding **diagnose, FeClassType **qua
       fePendMessageText(3090, feKindSpelling(175).c_str());
       feAdvancePendingMark();
       b = nullptr;
+    } else if ((d->flags & 0x200) && !qual && b->scope() && b->scope()->isClassScope()) {
+      feInsertClassScopeToken(b->scope()->classType());
+      if (diagnose && (b->flags & kFeBindAmbiguous) && !*diagnose)
+        *diagnose = b;
+      feAdvanceToken();
     } else if (qual && c.currentScope && c.currentScope->isClassScope() &&
                c.currentScope->classType()->name == d->ident) {
       b = nullptr; // the class's constructor, not a type

@@ -123,6 +123,16 @@ bool feParseSimpleTypeSpecifier(FeDeclSpec **record, uint16_t flags, int message
       feAdvanceToken();
       accepted = true;
     }
+  } else if (k == 6 && mark->next && mark->next->kind == 214) {
+    typeNamePath = true; // the type token qualifies the name after it
+  } else if (k == 6) {
+    r = feEnsureDeclSpec(record);
+    r->type = feTypeTokenValue(mark);
+    r->flags |= kFeSpecTypeDefined;
+    if (r->type && r->type->isClass())
+      r->position = feTokenPosition(*mark);
+    feAdvanceToken();
+    accepted = r->type != nullptr;
   } else if (k == 214) {
     global = true;
     typeNamePath = true;

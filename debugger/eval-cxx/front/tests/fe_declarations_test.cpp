@@ -41,7 +41,8 @@ const char *kFixture = "var a i\n"
                        "class 3BufXSN3_ size 4\n"
                        "class 3BufXSM_ size 4\n"
                        "class 3BufXA1a_ size 4\n"
-                       "class 3BufXE_ size 4\n";
+                       "class 3BufXE_ size 4\n"
+                       "class Foo::Inner size 4\n";
 
 struct Message {
   int number;
@@ -837,6 +838,40 @@ TEST_F(DeclParse, AnInstanceIsNotDefinedOutsideItsTemplate) {
   feReleaseDeclSpec(&spec);
   feParserContext().currentScope = nullptr;
   feRelease(block);
+}
+
+TEST_F(DeclParse, QualifyOnUseWritesTheClassIntoTheTokens) {
+  FeBinding *foo = identLookup("Foo", -1, true)->findTag(nullptr);
+  ASSERT_NE(foo, nullptr);
+  FeClassType *cls = foo->decl->type->asClass();
+  FeBinding *inner = identLookup("Inner", -1, true)->findTag(cls);
+  ASSERT_NE(inner, nullptr);
+  inner->decl->flags |= 0x200;
+  feParserContext().currentScope = cls;
+  feed("Inner *");
+  FeToken *name = list_.cursor;
+  FeType *t = feParseTypeId();
+  ASSERT_NE(t, nullptr);
+  EXPECT_TRUE(t->isPointer());
+  // The list now reads Foo :: Inner *, the class as a type token.
+  ASSERT_NE(name->prev, nullptr);
+  EXPECT_EQ(name->prev->kind, 214);
+  ASSERT_NE(name->prev->prev, nullptr);
+  EXPECT_EQ(feTypeTokenValue(name->prev->prev), cls);
+  // Read again from the type token, the name is qualified and gives the same type.
+  feParserContext().currentScope = nullptr;
+  list_.cursor = name->prev->prev;
+  EXPECT_EQ(feParseTypeId(), t);
+  EXPECT_EQ(rest(), "");
+  // A type token alone is a type specifier.
+  list_.cursor = name->prev->prev;
+  FeDeclSpec *spec = nullptr;
+  FeToken *typeToken = list_.cursor;
+  typeToken->next->kind = 207; // `Foo ;`
+  EXPECT_TRUE(feParseSimpleTypeSpecifier(&spec, 0, 0));
+  EXPECT_EQ(spec->type, cls);
+  EXPECT_TRUE(spec->flags & kFeSpecTypeDefined);
+  feReleaseDeclSpec(&spec);
 }
 
 } // namespace

@@ -169,6 +169,14 @@ bool feTemplateArgsEqual(const FeTemplateArg *a, const FeTemplateArg *b);
 // null when NAME is no instance name; the text lives in the "name" arena.
 const char *feTemplateInstanceText(const char *name, FeScope *context = nullptr);
 
+// A token the parser puts into the list to name a type (kind 6).
+class FeTypeToken;
+// Writes the class K as an explicit qualifier (a type token and `::`) in front of the current
+// token, unless it already stands there; answers the current token.
+FeToken *feInsertClassScopeToken(FeClassType *k);
+// The type a type token names (null for other tokens).
+FeType *feTypeTokenValue(const FeToken *token);
+
 // Links TOKEN (made by the parser) into the token list in front of AT; answers TOKEN.
 FeToken *feInsertTokenBefore(FeToken *at, FeToken *token);
 
