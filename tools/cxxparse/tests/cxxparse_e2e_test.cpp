@@ -129,6 +129,19 @@ TEST_P(CxxparseRandom, SeededExpressionsGroupAsClangDoes) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, CxxparseRandom, testing::Values(1, 2, 3, 4));
 
+// Casts and sizeof over seeded random type-ids: pointers, member pointers, arrays and functions
+// nested in every order, over built-in, class and instance types.
+class CxxparseRandomTypes : public testing::TestWithParam<int> {};
+
+TEST_P(CxxparseRandomTypes, SeededTypeIdsReadAsClangReadsThem) {
+  const Output forms = capture("/usr/bin/python3 " + tools() + "/genexpr.py --types --seed " +
+                               std::to_string(GetParam()) + " --count 200");
+  ASSERT_EQ(forms.status, 0);
+  EXPECT_GT(compareWithClang(forms.text), 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, CxxparseRandomTypes, testing::Values(1, 2, 3));
+
 // One expression through cxxparse: its output line and its messages.
 Output run(const std::string &expr, const std::string &flags, std::string *messages) {
   TempDir dir;
