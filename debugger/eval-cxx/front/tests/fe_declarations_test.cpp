@@ -874,5 +874,37 @@ TEST_F(DeclParse, QualifyOnUseWritesTheClassIntoTheTokens) {
   feReleaseDeclSpec(&spec);
 }
 
+TEST_F(DeclParse, ParenthesesInParameterDeclarators) {
+  FeAbstract *d = nullptr;
+  FeNamePart *name = nullptr;
+  // `(T)` with T a type is an abstract function declarator taking a T.
+  feed("(Foo)");
+  ASSERT_TRUE(feParseDeclarator(&d, 1, &name, 0));
+  ASSERT_TRUE(d->flags & kFePartFunction);
+  EXPECT_EQ(static_cast<FeFunctionPart *>(d)->params.size(), 1u);
+  EXPECT_EQ(name, nullptr);
+  // `(x)` with an unknown x is a parenthesised name.
+  feed("(zz)");
+  ASSERT_TRUE(feParseDeclarator(&d, 1, &name, 0));
+  ASSERT_NE(name, nullptr);
+  EXPECT_STREQ(name->ident->text, "zz");
+  EXPECT_EQ(d, name);
+  // `throw()` is one item without a type.
+  feed("f() throw()");
+  ASSERT_TRUE(feParseDeclarator(&d, 0, &name, 0));
+  auto *fn = static_cast<FeFunctionPart *>(d);
+  ASSERT_EQ(fn->exceptionSpec.size(), 1u);
+  EXPECT_EQ(fn->exceptionSpec[0].type, nullptr);
+  // In mode 5 a bound that is no constant is kept unchecked.
+  feed("[a]");
+  ASSERT_TRUE(feParseDeclarator(&d, 5, nullptr, 0));
+  ASSERT_NE(static_cast<FeArrayPart *>(d)->bound, nullptr);
+  feed("[a]");
+  EXPECT_FALSE(feParseDeclarator(&d, 2, nullptr, 0));
+  EXPECT_EQ(fePendingNumber(), 3038);
+  feRelease(d);
+  feRelease(name);
+}
+
 } // namespace
 } // namespace orx::fe
