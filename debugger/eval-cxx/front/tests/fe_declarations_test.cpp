@@ -906,5 +906,27 @@ TEST_F(DeclParse, ParenthesesInParameterDeclarators) {
   feRelease(name);
 }
 
+TEST_F(DeclParse, AMissingSemicolonAfterAnEnumerationBodyIsRepaired) {
+  FeDeclSpec *spec = nullptr;
+  feed("enum E7 { a7 } int x7;");
+  FeDeclItem *item = feParseSimpleDeclaration(&spec, false, 0, false);
+  ASSERT_NE(item, nullptr);
+  ASSERT_EQ(numbers(), std::vector<int>{3230});
+  EXPECT_EQ(messages[0].inserts, (std::vector<std::string>{";", "int"}));
+  EXPECT_TRUE(spec->type->isEnum());
+  EXPECT_EQ(rest(), ";");
+  feRelease(item);
+  feReleaseDeclSpec(&spec);
+  // The inserted `;` ends the first declaration; `int x7;` is one of its own.
+  feAdvanceToken();
+  item = feParseSimpleDeclaration(&spec, false, 0, false);
+  ASSERT_NE(item, nullptr);
+  item->declare();
+  ASSERT_EQ(item->declaredList.size(), 1u);
+  EXPECT_STREQ(item->declaredList[0].name->text, "x7");
+  feRelease(item);
+  feReleaseDeclSpec(&spec);
+}
+
 } // namespace
 } // namespace orx::fe
