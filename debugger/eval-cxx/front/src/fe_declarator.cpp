@@ -283,6 +283,16 @@ bool feParseDeclarator(FeAbstract **out, uint8_t mode, FeNamePart **nameOut, uin
   uint8_t convention = 0, linkage = 0;
   bool haveDeclarator = false;
   bool failed = false;
+  // The qualifiers and the declarator inside a reference or member-pointer operator; a named
+  // declarator needs one.
+  const auto readInner = [&](FeAbstract *part) {
+    feParseCvQualifiers(part, false);
+    feParseDeclarator(&part->inner, mode, nameOut, objectModel);
+    if (mode == 0 && !part->inner)
+      feStoreCounted(*out, static_cast<FeAbstract *>(nullptr));
+    haveDeclarator = *out != nullptr;
+    resultScope = c.currentScope;
+  };
   // The prefix: one operator with the declarator inside it, a name, or a parenthesis.
   for (;;) {
     FeToken *t = feCurrentToken();
@@ -339,12 +349,7 @@ bool feParseDeclarator(FeAbstract **out, uint8_t mode, FeNamePart **nameOut, uin
       feAdvanceToken();
       r->linkage = linkage;
       linkage = 0;
-      feParseCvQualifiers(r, false);
-      feParseDeclarator(&r->inner, mode, nameOut, objectModel);
-      if (mode == 0 && !r->inner)
-        feStoreCounted(*out, static_cast<FeAbstract *>(nullptr));
-      haveDeclarator = *out != nullptr;
-      resultScope = c.currentScope;
+      readInner(r);
       break;
     }
     bool tryMemberPointer = k == kFeIdentifier || k == 6 || k == 214;
@@ -384,12 +389,7 @@ bool feParseDeclarator(FeAbstract **out, uint8_t mode, FeNamePart **nameOut, uin
       m->callingConvention = convention;
       m->linkage = linkage;
       convention = linkage = 0;
-      feParseCvQualifiers(m, false);
-      feParseDeclarator(&m->inner, mode, nameOut, objectModel);
-      if (mode == 0 && !m->inner)
-        feStoreCounted(*out, static_cast<FeAbstract *>(nullptr));
-      haveDeclarator = *out != nullptr;
-      resultScope = c.currentScope;
+      readInner(m);
       break;
     }
     if (k == 200) {
