@@ -308,6 +308,11 @@ bool feParseEnumSpecifier(FeDeclSpec **record, uint8_t access, uint16_t flags) {
       made->kindWord &= ~(FeEnumType::kSigned | FeEnumType::kUnsigned);
       e = static_cast<FeEnumType *>(feKeepMadeType(std::move(made)));
       e->defined = false;
+      if (target != c.currentScope) {
+        // Bound outside its class, it keeps the encoding it has inside it.
+        e->enclosing = c.currentScope;
+        e->encodedName();
+      }
       e->enclosing = target;
       e->anonymous = anonymous;
       typeDecl = new FeTypeDecl(name, target);

@@ -799,7 +799,10 @@ TEST_F(DeclParse, AtTheCompatibilityLevelATypeInAClassGoesOutward) {
   feParseTypeSpecifiers(0, &spec, 0, 1, 0);
   EXPECT_EQ(numbers(), std::vector<int>{3116});
   feReleaseDeclSpec(&spec);
-  EXPECT_NE(identLookup("Outward2", -1, true)->findTag(nullptr), nullptr);
+  FeBinding *outward = identLookup("Outward2", -1, true)->findTag(nullptr);
+  ASSERT_NE(outward, nullptr);
+  // Bound at file level, it keeps the encoding of a member of the class.
+  EXPECT_STREQ(outward->decl->type->encodedName(), "Q2_3Foo8Outward2");
   feParserContext().currentScope = nullptr;
   feMessageGroups() = savedGroups;
 }
