@@ -228,13 +228,13 @@ bool feParseTypeSpecifiers(uint8_t access, FeDeclSpec **record, uint8_t objectMo
       ok = feParseSimpleTypeSpecifier(record, flags, messageNo);
       if (ok && *record && ((*record)->flags & kFeSpecPacked))
         feReportAtToken(3479);
+      if (!ok)
+        messageNo = 0; // the simple specifier offered it already
     }
     if (ok) {
       messageNo = 0;
       consumed = true;
       again = flags & kFeSpecFlagSequence;
-    } else {
-      messageNo = 0;
     }
   }
   if (!consumed && messageNo)
