@@ -1,9 +1,6 @@
-// Least stand-ins until the enumerations and the conversion checks of "C++ front end: the
-// expression parser, type-ids, types and conversions" are built: unique identifiers (a running
-// number) and the implicit-conversion rank (exact, arithmetic or nothing).
+// Least stand-in until the enumerations of "C++ front end: the expression parser, type-ids, types
+// and conversions" are built: unique identifiers (a running number).
 #include "fe/fe_ident.h"
-#include "fe/fe_parser_context.h"
-#include "fe/fe_type.h"
 
 #include <string>
 
@@ -13,21 +10,6 @@ FeIdent *feUniqueIdent() {
   static unsigned next = 0;
   const std::string name = "__" + std::to_string(next++);
   return identLookup(name.c_str(), static_cast<int32_t>(name.size()), true);
-}
-
-// The implicit-conversion rank until the conversion checks are built: an exact match, an
-// arithmetic conversion or nothing.
-int feImplicitRank(FeType *target, FeType *source) {
-  if (!target || !source)
-    return 0;
-  if (const int rank = feArithmeticRank(target, source); rank >= 0)
-    return rank;
-  if (feConversionRank(target, source) == 18)
-    return 18;
-  return target->isVoidOrArithmetic() && source->isVoidOrArithmetic() && !target->isVoid() &&
-                 !source->isVoid()
-             ? 10
-             : 0;
 }
 
 } // namespace orx::fe

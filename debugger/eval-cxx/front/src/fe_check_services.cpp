@@ -11,6 +11,11 @@ bool &generateEnabled() {
   return on;
 }
 
+bool &feCompatLevel() {
+  static bool on = true;
+  return on;
+}
+
 bool &feAllowNonIntegralConstants() {
   static bool on = true;
   return on;

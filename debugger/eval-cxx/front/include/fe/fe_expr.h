@@ -10,6 +10,7 @@ namespace orx::fe {
 
 class FeScope;
 class FeType;
+class FeClassType;
 class FeDecl;
 struct FeIdent;
 struct FeTextEntry;
@@ -235,6 +236,9 @@ public:
 class FeCastBaseExpr : public FeUnaryExpr {
 public:
   using FeUnaryExpr::FeUnaryExpr;
+  // Converts the operand to the target and puts the result in HOLDER (this node's holder); false
+  // when the conversion failed.
+  bool applyExplicitConversion(uint32_t mode, FeExpr *&holder);
   FeScope *qualifierScope = nullptr;
   const FeDecl *typeRecord = nullptr;
   FeType *target = nullptr;
@@ -366,6 +370,8 @@ public:
   uint8_t kindCode() const override { return 23; }
   bool check(uint32_t mode, FeExpr *&holder) override;
   FeExpr *clone() const override;
+  // The first half of the cast's check: the operand, its marks, then the conversion.
+  bool checkOperand(uint32_t mode, FeExpr *&holder);
 };
 
 class FeFunctionalCastExpr : public FeCastBaseExpr {
@@ -647,7 +653,10 @@ public:
   bool check(uint32_t mode, FeExpr *&holder) override;
   FeExpr *clone() const override;
   uint32_t words[2] = {0, 0};
-  uint8_t byte = 0;
+  uint8_t byte = 0; // the result is the most-derived object
+  // Of a cast checked at run time.
+  FeClassType *sourceClass = nullptr;
+  FeClassType *targetClass = nullptr;
 };
 
 class FeIsQvdClassExpr : public FeUnaryExpr {

@@ -24,7 +24,4 @@ FeParserContext &feParserContext();
 int feConversionRank(FeType *a, FeType *b, bool allowEnumLetter = false,
                      FeTypeDecl *declA = nullptr, FeTypeDecl *declB = nullptr);
 
-// The implicit-conversion rank (0-18) of a value of type SOURCE converted to TARGET.
-int feImplicitRank(FeType *target, FeType *source);
-
 } // namespace orx::fe

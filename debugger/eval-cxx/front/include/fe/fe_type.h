@@ -26,6 +26,8 @@ class FeBuiltinType;
 class FeExpr;
 struct FeBasePath;
 struct FeSrcPos;
+struct FeConvCandidates;
+class FeDynamicCastExpr;
 
 // Bits of a type's kind word.
 enum : uint32_t {
@@ -113,6 +115,28 @@ public:
   // A constant converted to the type; types that are not arithmetic keep it.
   virtual int64_t convertIntegerValue(int64_t value) const { return value; }
   virtual long double convertFloatingValue(long double value) const { return value; }
+  // How well the expression in EXPR converts to this type (a rank of 0-18, 0: not at all); with
+  // APPLY it is converted (retyped or replaced in EXPR). FLAGS are the conversion flags of
+  // fe_conversion.h; MESSAGE (may be null) receives a better message than the caller's for a 0;
+  // CANDIDATES (may be null) the tied conversion functions.
+  virtual int implicitRank(uint32_t flags, FeExpr *&expr, const FeDecl *targetTypedef, bool apply,
+                           int *message = nullptr, FeConvCandidates *candidates = nullptr);
+  // Asked by a target's implicitRank when the source (this type) has rules of its own; TARGET is
+  // null for a request of a kind of type. AMBIGUOUS (may be null) tells that a search tied.
+  virtual int implicitRankFrom(uint32_t flags, FeExpr *&expr, FeType *target,
+                               const FeDecl *targetTypedef, bool apply,
+                               FeConvCandidates *candidates, int *message, bool *ambiguous);
+  // The dynamic cast questions, asked of the types in turn: each answers the node that is the
+  // result (without a type after a message).
+  virtual FeExpr *dynCastTo(FeType *source, FeDynamicCastExpr &node, uint32_t mode);
+  virtual FeExpr *dynCastFromPointer(FeType *target, FeDynamicCastExpr &node, uint32_t mode);
+  virtual FeExpr *dynCastFromReference(FeType *target, FeDynamicCastExpr &node, uint32_t mode);
+  virtual FeExpr *dynCastPointee(FeType *sourcePointee, FeDynamicCastExpr &node, uint32_t mode);
+  virtual FeExpr *dynCastFromClass(FeType *targetClass, FeDynamicCastExpr &node, uint32_t mode);
+  virtual FeExpr *dynCastToVoid(FeType *targetVoid, FeDynamicCastExpr &node, uint32_t mode);
+  virtual FeExpr *dynCastRefTarget(FeType *source, FeDynamicCastExpr &node, uint32_t mode);
+  virtual FeExpr *dynCastRefFromClass(FeType *targetClass, FeDynamicCastExpr &node,
+                                      uint32_t mode);
   bool isObjectType() const { return !(kindWord & kFeKindVoid); }
   bool isPointer() const { return (kindWord >> 20) == 0x080; }
   bool isReference() const { return kindWord & kFeKindReference; }
@@ -168,6 +192,10 @@ public:
   FeTypeForm form() const override { return FeTypeForm::Pointer; }
   void printParts(FeStrBuf &prefix, FeStrBuf &suffix, FeScope *context) override;
   uint32_t size() const override { return 4; }
+  int implicitRank(uint32_t flags, FeExpr *&expr, const FeDecl *targetTypedef, bool apply,
+                   int *message = nullptr, FeConvCandidates *candidates = nullptr) override;
+  FeExpr *dynCastTo(FeType *source, FeDynamicCastExpr &node, uint32_t mode) override;
+  FeExpr *dynCastFromPointer(FeType *target, FeDynamicCastExpr &node, uint32_t mode) override;
 };
 
 class FeReferenceType : public FeDerivedType {
@@ -175,6 +203,13 @@ public:
   FeReferenceType(FeType *base, const FeDecl *baseTypedef);
   FeTypeForm form() const override { return FeTypeForm::Reference; }
   void printParts(FeStrBuf &prefix, FeStrBuf &suffix, FeScope *context) override;
+  FeExpr *dynCastTo(FeType *source, FeDynamicCastExpr &node, uint32_t mode) override;
+  FeExpr *dynCastFromReference(FeType *target, FeDynamicCastExpr &node, uint32_t mode) override;
+  int implicitRank(uint32_t flags, FeExpr *&expr, const FeDecl *targetTypedef, bool apply,
+                   int *message = nullptr, FeConvCandidates *candidates = nullptr) override;
+  int implicitRankFrom(uint32_t flags, FeExpr *&expr, FeType *target, const FeDecl *targetTypedef,
+                       bool apply, FeConvCandidates *candidates, int *message,
+                       bool *ambiguous) override;
 };
 
 class FeQualifiedType : public FeDerivedType {
@@ -182,6 +217,18 @@ public:
   FeQualifiedType(FeType *base, const FeDecl *baseTypedef, uint8_t qualifiers);
   FeTypeForm form() const override { return FeTypeForm::Qualified; }
   void printParts(FeStrBuf &prefix, FeStrBuf &suffix, FeScope *context) override;
+  FeExpr *dynCastTo(FeType *source, FeDynamicCastExpr &node, uint32_t mode) override;
+  FeExpr *dynCastFromPointer(FeType *target, FeDynamicCastExpr &node, uint32_t mode) override;
+  FeExpr *dynCastPointee(FeType *sourcePointee, FeDynamicCastExpr &node, uint32_t mode) override;
+  FeExpr *dynCastRefTarget(FeType *source, FeDynamicCastExpr &node, uint32_t mode) override;
+  FeExpr *dynCastFromClass(FeType *targetClass, FeDynamicCastExpr &node, uint32_t mode) override;
+  FeExpr *dynCastToVoid(FeType *targetVoid, FeDynamicCastExpr &node, uint32_t mode) override;
+  FeExpr *dynCastRefFromClass(FeType *targetClass, FeDynamicCastExpr &node, uint32_t mode) override;
+  int implicitRank(uint32_t flags, FeExpr *&expr, const FeDecl *targetTypedef, bool apply,
+                   int *message = nullptr, FeConvCandidates *candidates = nullptr) override;
+  int implicitRankFrom(uint32_t flags, FeExpr *&expr, FeType *target, const FeDecl *targetTypedef,
+                       bool apply, FeConvCandidates *candidates, int *message,
+                       bool *ambiguous) override;
   FeType *unqualified() override { return base; }
   FeClassType *asClass() override { return base->asClass(); }
   bool isVoidOrArithmetic() const override { return base->isVoidOrArithmetic(); }
@@ -202,6 +249,10 @@ public:
   ~FeArrayType() override;
   FeTypeForm form() const override { return FeTypeForm::Array; }
   void printParts(FeStrBuf &prefix, FeStrBuf &suffix, FeScope *context) override;
+  FeExpr *dynCastTo(FeType *source, FeDynamicCastExpr &node, uint32_t mode) override;
+  FeExpr *dynCastFromPointer(FeType *target, FeDynamicCastExpr &node, uint32_t mode) override;
+  int implicitRank(uint32_t flags, FeExpr *&expr, const FeDecl *targetTypedef, bool apply,
+                   int *message = nullptr, FeConvCandidates *candidates = nullptr) override;
   FeType *arrayElement() override { return base; }
   uint32_t size() const override {
     return bound < 0 ? 0 : static_cast<uint32_t>(bound) * base->size();
@@ -216,6 +267,8 @@ public:
                       const FeDecl *classTypedef);
   FeTypeForm form() const override { return FeTypeForm::MemberPointer; }
   void printParts(FeStrBuf &prefix, FeStrBuf &suffix, FeScope *context) override;
+  int implicitRank(uint32_t flags, FeExpr *&expr, const FeDecl *targetTypedef, bool apply,
+                   int *message = nullptr, FeConvCandidates *candidates = nullptr) override;
   FeClassType *cls;
   const FeDecl *classTypedef;
   uint8_t flags = 1;
@@ -228,6 +281,9 @@ public:
   FeTypeForm form() const override { return FeTypeForm::Builtin; }
   bool isVoidOrArithmetic() const override { return true; }
   void printParts(FeStrBuf &prefix, FeStrBuf &suffix, FeScope *context) override;
+  FeExpr *dynCastPointee(FeType *sourcePointee, FeDynamicCastExpr &node, uint32_t mode) override;
+  int implicitRank(uint32_t flags, FeExpr *&expr, const FeDecl *targetTypedef, bool apply,
+                   int *message = nullptr, FeConvCandidates *candidates = nullptr) override;
   uint32_t size() const override;
   char letter() const override { return letter_; }
   uint8_t modifier() const { return modifier_; }
@@ -298,6 +354,22 @@ public:
   FeClassType *asClass() override { return this; }
   FeTypeForm form() const override { return FeTypeForm::Class; }
   void printParts(FeStrBuf &prefix, FeStrBuf &suffix, FeScope *context) override;
+  FeExpr *dynCastPointee(FeType *sourcePointee, FeDynamicCastExpr &node, uint32_t mode) override;
+  FeExpr *dynCastRefTarget(FeType *source, FeDynamicCastExpr &node, uint32_t mode) override;
+  FeExpr *dynCastFromClass(FeType *targetClass, FeDynamicCastExpr &node, uint32_t mode) override;
+  FeExpr *dynCastToVoid(FeType *targetVoid, FeDynamicCastExpr &node, uint32_t mode) override;
+  FeExpr *dynCastRefFromClass(FeType *targetClass, FeDynamicCastExpr &node, uint32_t mode) override;
+  int implicitRank(uint32_t flags, FeExpr *&expr, const FeDecl *targetTypedef, bool apply,
+                   int *message = nullptr, FeConvCandidates *candidates = nullptr) override;
+  int implicitRankFrom(uint32_t flags, FeExpr *&expr, FeType *target, const FeDecl *targetTypedef,
+                       bool apply, FeConvCandidates *candidates, int *message,
+                       bool *ambiguous) override;
+  // The search among the class's conversion functions for one to TARGET (or, with TARGET null,
+  // to the kind of type FLAGS request): 6, 4 (the result needs a further conversion below 15)
+  // or 0. BESTRANK (may be null) receives the best candidate's rank.
+  int findConversionFunction(uint32_t flags, FeExpr *&expr, FeType *target,
+                             const FeDecl *targetTypedef, bool apply, bool *ambiguous,
+                             FeConvCandidates *candidates, int *bestRank);
 
   FeIdent *name;
   uint8_t classKey; // token kind of the class key; 104 marks a template pattern
@@ -368,6 +440,8 @@ public:
 
   FeTypeForm form() const override { return FeTypeForm::Enum; }
   void printParts(FeStrBuf &prefix, FeStrBuf &suffix, FeScope *context) override;
+  int implicitRank(uint32_t flags, FeExpr *&expr, const FeDecl *targetTypedef, bool apply,
+                   int *message = nullptr, FeConvCandidates *candidates = nullptr) override;
   bool isSigned() const { return kindWord & kSigned; }
   // A constant converted to the underlying type: cut to 8, 16 or 32 bits for 'c', 's', 'i' and
   // 't' (sign-extended when signed); other letters keep the value.
