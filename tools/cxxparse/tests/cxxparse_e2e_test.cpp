@@ -190,6 +190,27 @@ TEST(CxxparseSyntax, CheckedOutputHasTypeAndValueColumns) {
   EXPECT_EQ(o.text.substr(0, o.text.find('\t')), "(1 + 2)");
 }
 
+TEST(CxxparseChecked, CastsOfConstantsFoldIntoTheConstant) {
+  struct Case {
+    const char *text;
+    const char *line;
+    const char *messages;
+  } cases[] = {
+      {"(int)3.9", "((int) 3.9)\tint\t3\n", ""},
+      {"(char)300", "((char) 300)\tchar\t44\n", ""},
+      {"(unsigned long long)4294967295u",
+       "((unsigned long long) 4294967295u)\tunsigned long long\t4294967295\n", ""},
+      {"int(2.5)", "(int(2.5))\tint\t2\n", ""},
+      {"(char *)0", "((char*) 0)\tchar*\t-\n", ""},
+      {"int(1, 2)", "(int(1,2))\terror\n", "3080 [int]\n"},
+  };
+  for (const Case &c : cases) {
+    std::string messages;
+    EXPECT_EQ(run(c.text, "", &messages).text, c.line) << c.text;
+    EXPECT_EQ(messages, c.messages) << c.text;
+  }
+}
+
 TEST(CxxparseHostile, DeepNestingEndsWithAMessage) {
   const std::string deep[] = {
       std::string(100000, '(') + "a" + std::string(100000, ')'),
