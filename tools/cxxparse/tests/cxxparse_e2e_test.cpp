@@ -182,6 +182,31 @@ TEST(CxxparseSyntax, DialectFormsArePinned) {
   EXPECT_TRUE(messages.empty()) << messages;
 }
 
+TEST(CxxparseSyntax, KeywordForms) {
+  struct Case {
+    const char *text;
+    const char *out;
+    const char *messages;
+  } cases[] = {
+      {"__offsetof(Foo, t.k)", "(offsetof(Foo, ((__offsetof.t).k)))\n", ""},
+      {"__offsetof(Foo, r[2])", "(offsetof(Foo, ((__offsetof.r)[2])))\n", ""},
+      {"__offsetof(Foo, 3)", "error\n", "3090 [member name] [3]\n"},
+      {"__offsetof(Foo, m + 1)", "error\n", "3396 [m]\n"},
+      {"__offsetof(Foo m)", "error\n", "3090 [,] [m]\n"},
+      {"dynamic_cast<Foo *>(ps)", "(dynamic_cast<Foo*>(ps))\n", ""},
+      {"dynamic_cast<Foo *>ps", "error\n", "3090 [(] [ps]\n"},
+      {"typeid(int)", "(typeid(int))\n", ""},
+      {"typeid(a + 1)", "(typeid((a + 1)))\n", ""},
+      {"throw", "(throw)\n", ""},
+  };
+  const std::string withFixture = "--syntax --fixture " + fixture();
+  for (const Case &c : cases) {
+    std::string messages;
+    EXPECT_EQ(run(c.text, withFixture, &messages).text, c.out) << c.text;
+    EXPECT_EQ(messages, c.messages) << c.text;
+  }
+}
+
 TEST(CxxparseSyntax, CheckedOutputHasTypeAndValueColumns) {
   std::string messages;
   const Output o = run("1 + 2", "", &messages);
