@@ -16,6 +16,11 @@ bool &feCompatLevel() {
   return on;
 }
 
+bool &feCovariantReturns() {
+  static bool on = true;
+  return on;
+}
+
 bool &feAllowNonIntegralConstants() {
   static bool on = true;
   return on;

@@ -13,6 +13,9 @@ bool &generateEnabled();
 // The compatibility language level, with its cast, `delete` and lookup rules (on in the
 // evaluator).
 bool &feCompatLevel();
+// Overriding functions may return a pointer or reference to a class derived from the one the
+// overridden function returns (on unless the options turn it off).
+bool &feCovariantReturns();
 // Constant folding of operands that are not integral (on unless the options turn it off).
 bool &feAllowNonIntegralConstants();
 

@@ -7,6 +7,8 @@ namespace orx::fe {
 class FeScope;
 class FeType;
 class FeTypeDecl;
+class FeFunctionType;
+struct FeSrcPos;
 struct FeTokenList;
 
 struct FeParserContext {
@@ -23,5 +25,11 @@ FeParserContext &feParserContext();
 // not at all. ALLOWENUMLETTER lets an enumeration match the built-in type of its letter.
 int feConversionRank(FeType *a, FeType *b, bool allowEnumLetter = false,
                      FeTypeDecl *declA = nullptr, FeTypeDecl *declB = nullptr);
+
+// 18 when the member function of type F may override one of type G (parameters compared only
+// with COMPAREPARAMETERS; a result may be a pointer or reference to a class derived from G's),
+// else 0.
+int feMatchOverrideSignature(FeFunctionType *f, FeFunctionType *g, int ignored = 0,
+                             const FeSrcPos *position = nullptr, bool compareParameters = true);
 
 } // namespace orx::fe
