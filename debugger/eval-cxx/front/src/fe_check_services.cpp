@@ -16,6 +16,11 @@ bool &feCompatLevel() {
   return on;
 }
 
+bool &feLinkageInNames() {
+  static bool on = false;
+  return on;
+}
+
 bool &feCovariantReturns() {
   static bool on = true;
   return on;

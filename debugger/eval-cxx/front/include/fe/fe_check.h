@@ -16,6 +16,8 @@ bool &feCompatLevel();
 // Overriding functions may return a pointer or reference to a class derived from the one the
 // overridden function returns (on unless the options turn it off).
 bool &feCovariantReturns();
+// The target writes every function's linkage into its encoded name.
+bool &feLinkageInNames();
 // Constant folding of operands that are not integral (on unless the options turn it off).
 bool &feAllowNonIntegralConstants();
 

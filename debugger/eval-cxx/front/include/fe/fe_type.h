@@ -428,6 +428,8 @@ public:
   std::vector<FeParamEntry> params;
   bool varargs = false;
   uint8_t qualifiers = 0;
+  uint8_t linkage = 0;        // the calling convention (0 and 1: the default)
+  uint32_t functionFlags = 0; // 0x8: the linkage is part of encoded names
 };
 
 // An enumeration type.
