@@ -153,9 +153,33 @@ std::vector<std::unique_ptr<FeFunctionType>> &functionTypes() {
 FeFunctionType *feNewFunctionType(FeType *result, const FeDecl *resultTypedef) {
   functionTypes().push_back(std::make_unique<FeFunctionType>());
   FeFunctionType *f = functionTypes().back().get();
-  f->result = result;
-  f->resultTypedef = resultTypedef;
+  f->setReturnType(result, resultTypedef);
   return f;
+}
+
+FeFunctionType *feCopyFunctionType(const FeFunctionType &function) {
+  FeFunctionType *f = feNewFunctionType(function.result, function.resultTypedef);
+  f->kindWord = function.kindWord;
+  f->params = function.params;
+  f->varargs = function.varargs;
+  f->qualifiers = function.qualifiers;
+  f->linkage = function.linkage;
+  f->functionFlags = function.functionFlags;
+  return f;
+}
+
+void FeFunctionType::setReturnType(FeType *type, const FeDecl *typedefName) {
+  result = type;
+  resultTypedef = typedefName;
+  valueType = type && type->isReference()
+                  ? FeType::pointerTo(static_cast<FeDerivedType *>(type)->base, nullptr)
+                  : type;
+}
+
+FeType *feNullNode() {
+  static FeType placeholder;
+  placeholder.kindWord = kFeKindPlaceholder;
+  return &placeholder;
 }
 
 void feFunctionTypesClear() { functionTypes().clear(); }

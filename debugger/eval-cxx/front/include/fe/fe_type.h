@@ -306,6 +306,10 @@ bool feConstantFits(FeExpr *node, FeType *target, bool adjust);
 // A new function type returning RESULT with no parameters; function types live until
 // feFunctionTypesClear.
 FeFunctionType *feNewFunctionType(FeType *result, const FeDecl *resultTypedef = nullptr);
+// A new function type with the same result, qualifiers, linkage, flags and parameters.
+FeFunctionType *feCopyFunctionType(const FeFunctionType &function);
+// The placeholder type: the type of an overloaded name and of declarations not typed yet.
+FeType *feNullNode();
 void feFunctionTypesClear();
 
 // Releases a counted expression node (types hold bound expressions).
@@ -423,8 +427,17 @@ public:
   FeTypeForm form() const override { return FeTypeForm::Function; }
   void printParts(FeStrBuf &prefix, FeStrBuf &suffix, FeScope *context) override;
 
+  // Changes the return type; the value type follows it.
+  void setReturnType(FeType *type, const FeDecl *typedefName);
+  // Takes the default arguments of this (a redeclaration's) type into DECL's type; the first
+  // declaration (no DECL, or DECL not declared yet) makes this its type. 3149 for a parameter
+  // without a default after one with a default; 3069 for a default given twice (unless
+  // REDECLARATION and DECL allows it).
+  void mergeDefaultArguments(FeDecl *decl, const FeSrcPos &position, bool redeclaration);
+
   FeType *result = nullptr;
   const FeDecl *resultTypedef = nullptr;
+  FeType *valueType = nullptr; // a returned reference is a pointer to the referent
   std::vector<FeParamEntry> params;
   bool varargs = false;
   uint8_t qualifiers = 0;
