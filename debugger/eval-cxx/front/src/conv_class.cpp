@@ -17,6 +17,19 @@ namespace {
 
 constexpr size_t kCacheSearched = 50;
 
+// Class flags that decide how objects are copied.
+constexpr uint32_t kClassComplete = 0x1;
+constexpr uint32_t kClassCopyAssigned = 0x8000;
+constexpr uint32_t kClassDestructor = 0x80000;
+constexpr uint32_t kClassCopyConstructed = 0x100000;
+constexpr uint32_t kClassCopyTrivial = 0x200000;
+
+// A copy of the class needs a constructor.
+bool notPlainlyCopyable(const FeClassType &c) {
+  return ((c.classFlags & kClassCopyConstructed) && !(c.classFlags & kClassCopyTrivial)) ||
+         (c.classFlags & kClassCopyAssigned);
+}
+
 std::list<FeConversionCacheEntry> &cache() {
   static std::list<FeConversionCacheEntry> entries;
   return entries;
@@ -213,6 +226,18 @@ void feConversionCacheForget(const FeType *cls) {
   cache().remove_if([cls](const FeConversionCacheEntry &e) { return e.source == cls; });
 }
 
+bool FeClassType::isBitwiseCopyable() {
+  if (!(classFlags & kClassComplete))
+    return true;
+  if (!bitwiseCopyable) {
+    const bool copyable =
+        !(((classFlags & kClassCopyConstructed) && !(classFlags & kClassCopyTrivial)) ||
+          (classFlags & (kClassCopyAssigned | kClassDestructor)));
+    bitwiseCopyable = copyable ? 2 : 1;
+  }
+  return bitwiseCopyable == 2;
+}
+
 int FeClassType::findConversionFunction(uint32_t flags, FeExpr *&expr, FeType *target,
                                         const FeDecl *targetTypedef, bool apply, bool *ambiguous,
                                         FeConvCandidates *candidates, int *bestRank) {
@@ -286,6 +311,12 @@ int FeClassType::implicitRank(uint32_t flags, FeExpr *&expr, const FeDecl *targe
   int rank = 0;
   if (sourceClass && feConversionRank(sourceClass, this) == 18) {
     // A copy of the same class: without constructors it is a copy of the storage.
+    if (!isBitwiseCopyable() && notPlainlyCopyable(*this)) {
+      // The copy must go through a constructor, and the class has none here.
+      if (message)
+        *message = 3227;
+      return 0;
+    }
     rank = 18;
     if (apply) {
       FeExpr *temp = makeTypedLeafExpr(e->scope, e->position, this);

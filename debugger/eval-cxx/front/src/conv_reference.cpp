@@ -2,6 +2,7 @@
 // reinterpretation, or to a temporary that holds the converted value.
 #include "fe/fe_check.h"
 #include "fe/fe_conversion.h"
+#include "fe/fe_decl.h"
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_expr_factories.h"
 #include "fe/fe_parser_context.h"
@@ -97,6 +98,40 @@ int FeReferenceType::implicitRank(uint32_t flags, FeExpr *&expr, const FeDecl *t
     direct = possible ? direct - penalty : 0;
   }
 
+  // A conversion function that returns a reference binds directly to its result.
+  if (!explicitCast && !direct && classOf(source1)) {
+    uint32_t searchFlags = flags;
+    if (!source->isQualified())
+      searchFlags &= ~kFeConvSourceQualifiers;
+    FeConvCandidates found;
+    bool ambiguous = false;
+    int best = 0;
+    int r;
+    {
+      FeTemporaryRetype retype(e, source1, source1Typedef);
+      r = classOf(source1)->findConversionFunction(searchFlags, expr, this, targetTypedef, false,
+                                                   &ambiguous, &found, &best);
+    }
+    const auto *fn = found.decls.empty()
+                         ? nullptr
+                         : dynamic_cast<const FeFunctionType *>(found.decls.front()->type);
+    if (r && fn && fn->result && fn->result->isReference() && best > 14 && best % 2 == 0) {
+      if (candidates)
+        *candidates = found;
+      if (apply) {
+        if (ambiguous) {
+          feReportAtNode(*e, 3112, feTypeTextVia(source, e->typeSpelling),
+                         feTypeTextVia(this, targetTypedef));
+        } else {
+          FeTemporaryRetype retype(e, source1, source1Typedef);
+          retype.keep();
+          classOf(source1)->findConversionFunction(searchFlags, expr, this, targetTypedef, true,
+                                                   nullptr, nullptr, nullptr);
+        }
+      }
+      return feFinishConversion(6, flags, expr, this, targetTypedef, apply, false);
+    }
+  }
   if (explicitCast && !source->isVoid())
     return feFinishConversion(16, flags, expr, this, targetTypedef, apply, false);
   if (direct)

@@ -406,6 +406,53 @@ TEST_F(Conversions, ConversionFunctions) {
   EXPECT_EQ(h.node->type, nullptr);
 }
 
+TEST_F(Conversions, AConversionFunctionReturningAReferenceBindsToIt) {
+  FeType *i = feBuiltinType('i');
+  FeType *ri = FeType::referenceTo(i);
+  FeClassType *holder = make("Holder");
+  conversionFunction(holder, ri);
+  Held h(value(holder));
+  FeConvCandidates found;
+  EXPECT_EQ(ri->implicitRank(kFeConvReferenceInit, h.node, nullptr, false, nullptr, &found), 6);
+  EXPECT_EQ(found.decls.size(), 1u);
+  EXPECT_EQ(h.node->type, holder);
+  EXPECT_EQ(ri->implicitRank(kFeConvReferenceInit, h.node, nullptr, true), 6);
+  EXPECT_EQ(h.node->kindCode(), 37);
+  EXPECT_EQ(h.node->type, ri);
+  EXPECT_TRUE(diagnostics.reports.empty());
+}
+
+TEST_F(Conversions, CopiesOfClassesThatNeedAConstructor) {
+  FeClassType *plain = make("Plain");
+  plain->classFlags |= 0x1;
+  EXPECT_TRUE(plain->isBitwiseCopyable());
+  FeClassType *assigned = make("Assigned");
+  EXPECT_TRUE(assigned->isBitwiseCopyable()); // not complete yet
+  assigned->classFlags |= 0x1 | 0x8000;
+  assigned->bitwiseCopyable = 0;
+  EXPECT_FALSE(assigned->isBitwiseCopyable());
+  assigned->classFlags &= ~0x8000u;
+  EXPECT_FALSE(assigned->isBitwiseCopyable()); // computed once
+  FeClassType *copied = make("Copied");
+  copied->classFlags |= 0x1 | 0x100000;
+  Held h(value(copied));
+  int message = 0;
+  EXPECT_EQ(copied->implicitRank(0, h.node, nullptr, false, &message), 0);
+  EXPECT_EQ(message, 3227);
+  copied->classFlags |= 0x200000; // a trivial copy constructor
+  copied->bitwiseCopyable = 0;
+  EXPECT_EQ(copied->implicitRank(0, h.node, nullptr, true), 18);
+  EXPECT_EQ(h.node->kindCode(), 1); // copied into a temporary
+}
+
+TEST_F(Conversions, CallWithOneArgument) {
+  FeType *i = feBuiltinType('i');
+  Held call(makeCallWithArgument(value(feNewFunctionType(i)), value(i)));
+  EXPECT_EQ(static_cast<FeCallExpr *>(call.node)->args.size(), 1u);
+  Held none(makeCallWithArgument(value(feNewFunctionType(i)), nullptr));
+  EXPECT_EQ(static_cast<FeCallExpr *>(none.node)->args.size(), 0u);
+}
+
 TEST_F(Conversions, TheCacheKeepsFiftyQueries) {
   FeClassType *cls = make("C");
   conversionFunction(cls, feBuiltinType('i'));

@@ -374,6 +374,10 @@ public:
   int findConversionFunction(uint32_t flags, FeExpr *&expr, FeType *target,
                              const FeDecl *targetTypedef, bool apply, bool *ambiguous,
                              FeConvCandidates *candidates, int *bestRank);
+  // Whether objects of the class are copied as raw storage (true while it is not complete);
+  // computed once from the class flags.
+  bool isBitwiseCopyable();
+  uint8_t bitwiseCopyable = 0; // 0: not computed, else the answer + 1
 
   FeIdent *name;
   uint8_t classKey; // token kind of the class key; 104 marks a template pattern
