@@ -227,6 +227,7 @@ TEST(CxxparseChecked, CastsOfConstantsFoldIntoTheConstant) {
        "((unsigned long long) 4294967295u)\tunsigned long long\t4294967295\n", ""},
       {"int(2.5)", "(int(2.5))\tint\t2\n", ""},
       {"(char *)0", "((char*) 0)\tchar*\t-\n", ""},
+      {"(void)1", "((void) 1)\tvoid\t-\n", ""},
       {"int(1, 2)", "(int(1,2))\terror\n", "3080 [int]\n"},
   };
   for (const Case &c : cases) {
