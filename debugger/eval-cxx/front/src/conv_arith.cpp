@@ -140,15 +140,49 @@ int addressConversion(FeType *target, uint32_t flags, FeExpr *&expr, const FeDec
 
 } // namespace
 
-int FeBuiltinType::implicitRank(uint32_t flags, FeExpr *&expr, const FeDecl *targetTypedef,
-                                bool apply, int *message, FeConvCandidates *candidates) {
+namespace {
+
+// The steps built-in and enumeration targets share: the same type, qualified and reference
+// sources, and under casts pointers and functions; SOURCESTEP decides arithmetic sources (false
+// when it has no answer).
+template <class SourceStep>
+int arithmeticTarget(FeType *target, uint32_t flags, FeExpr *&expr, const FeDecl *targetTypedef,
+                     bool apply, int *message, FeConvCandidates *candidates, bool addressesToo,
+                     SourceStep sourceStep) {
   FeExpr *e = expr;
   if (!e || !e->type)
     return 0;
   FeType *source = e->type;
-  if (source == this)
-    return feFinishConversion(18, flags, expr, this, targetTypedef, apply, false);
-  if (isVoid()) {
+  if (source == target)
+    return feFinishConversion(18, flags, expr, target, targetTypedef, apply, false);
+  if (source->isQualified() || source->isReference())
+    return source->implicitRankFrom(flags, expr, target, targetTypedef, apply, candidates, message,
+                                    nullptr);
+  const bool explicitCast = flags & kFeConvExplicit;
+  bool replaced = false;
+  int rank = 0;
+  if (sourceStep(source, explicitCast, rank, replaced)) {
+    // decided by the target's own rule
+  } else if (explicitCast && addressesToo && (source->isPointer() || source->isFunction())) {
+    rank =
+        addressConversion(target, flags, expr, targetTypedef, apply, message, candidates, replaced);
+    if (source->isFunction())
+      return rank; // converted (and retyped) through the address
+  } else {
+    // Other sources convert only by rules of their own (a class's conversion functions).
+    return source->implicitRankFrom(flags, expr, target, targetTypedef, apply, candidates, message,
+                                    nullptr);
+  }
+  return feFinishConversion(rank, flags, expr, target, targetTypedef, apply, replaced);
+}
+
+} // namespace
+
+int FeBuiltinType::implicitRank(uint32_t flags, FeExpr *&expr, const FeDecl *targetTypedef,
+                                bool apply, int *message, FeConvCandidates *candidates) {
+  FeExpr *e = expr;
+  if (e && e->type && e->type != this && isVoid()) {
+    FeType *source = e->type;
     int rank = 8;
     if (FeClassType *cls = source->form() == FeTypeForm::Class ? source->asClass() : nullptr) {
       int best = 0;
@@ -161,79 +195,52 @@ int FeBuiltinType::implicitRank(uint32_t flags, FeExpr *&expr, const FeDecl *tar
     }
     return feFinishConversion(rank, flags, expr, this, targetTypedef, apply, false);
   }
-  if (source->isQualified() || source->isReference())
-    return source->implicitRankFrom(flags, expr, this, targetTypedef, apply, candidates, message,
-                                    nullptr);
-  const bool explicitCast = flags & kFeConvExplicit;
-  bool replaced = false;
-  int rank = 0;
-  if (arithmeticOrEnum(source)) {
-    rank = feArithmeticRank(this, source, explicitCast, nullptr);
-    if (apply && rank && !feConversionRank(source, this)) {
-      warnNarrowing(*e, source, this, targetTypedef, flags);
-      replaced = foldOrConvert(expr, source, this, targetTypedef, flags);
-    }
-  } else if (explicitCast && integral(this) && (source->isPointer() || source->isFunction())) {
-    if (source->isFunction())
-      return addressConversion(this, flags, expr, targetTypedef, apply, message, candidates,
-                               replaced);
-    rank =
-        addressConversion(this, flags, expr, targetTypedef, apply, message, candidates, replaced);
-  } else {
-    return source->implicitRankFrom(flags, expr, this, targetTypedef, apply, candidates, message,
-                                    nullptr);
-  }
-  return feFinishConversion(rank, flags, expr, this, targetTypedef, apply, replaced);
+  return arithmeticTarget(this, flags, expr, targetTypedef, apply, message, candidates,
+                          integral(this),
+                          [&](FeType *source, bool explicitCast, int &rank, bool &replaced) {
+                            if (!arithmeticOrEnum(source))
+                              return false;
+                            rank = feArithmeticRank(this, source, explicitCast, nullptr);
+                            if (apply && rank && !feConversionRank(source, this)) {
+                              warnNarrowing(*expr, source, this, targetTypedef, flags);
+                              replaced = foldOrConvert(expr, source, this, targetTypedef, flags);
+                            }
+                            return true;
+                          });
 }
 
 int FeEnumType::implicitRank(uint32_t flags, FeExpr *&expr, const FeDecl *targetTypedef, bool apply,
                              int *message, FeConvCandidates *candidates) {
-  FeExpr *e = expr;
-  if (!e || !e->type)
-    return 0;
-  FeType *source = e->type;
-  if (source == this)
-    return feFinishConversion(18, flags, expr, this, targetTypedef, apply, false);
-  if (source->isQualified() || source->isReference())
-    return source->implicitRankFrom(flags, expr, this, targetTypedef, apply, candidates, message,
-                                    nullptr);
-  const bool explicitCast = flags & kFeConvExplicit;
-  bool replaced = false;
-  int rank = 0;
-  if (explicitCast && arithmeticOrEnum(source)) {
-    rank = 16;
-    if (apply && !feConversionRank(source, this, true)) {
-      if (e->kindCode() == 47) {
-        auto *c = static_cast<FeIntConstExpr *>(e);
-        c->value = convertInteger(c->value);
-      } else if (e->kindCode() == 48) {
-        FeExpr *i =
-            makeIntConstExpr(e->scope, e->position, 0, 0, feBuiltinType('l', kFeUnsignedMod));
-        static_cast<FeIntConstExpr *>(i)->value =
-            static_cast<uint32_t>(truncatedBits(static_cast<FeFloatConstExpr *>(e)->value));
-        replaced = replaceConstant(expr, i);
-      } else {
-        FeExpr *n = makeConvertExpr(e, this, targetTypedef, flags);
-        if ((e->flags & kFeExprConstant) || isConstantLeaf(e))
-          n->flags |= kFeExprConstant | (e->flags & kFeExprZero);
-        if (!integral(source))
-          n->flags |= kFeExprNotConstantExpr;
-        feStoreExpr(expr, n);
-        replaced = true;
-      }
-    }
-  } else if (explicitCast && (source->isPointer() || source->isFunction())) {
-    if (source->isFunction())
-      return addressConversion(this, flags, expr, targetTypedef, apply, message, candidates,
-                               replaced);
-    rank =
-        addressConversion(this, flags, expr, targetTypedef, apply, message, candidates, replaced);
-  } else {
-    // Plain integers convert to an enumeration only through a source rule of their own.
-    return source->implicitRankFrom(flags, expr, this, targetTypedef, apply, candidates, message,
-                                    nullptr);
-  }
-  return feFinishConversion(rank, flags, expr, this, targetTypedef, apply, replaced);
+  return arithmeticTarget(this, flags, expr, targetTypedef, apply, message, candidates, true,
+                          [&](FeType *source, bool explicitCast, int &rank, bool &replaced) {
+                            // Plain integers convert to an enumeration only through a source rule
+                            // of their own.
+                            if (!explicitCast || !arithmeticOrEnum(source))
+                              return false;
+                            rank = 16;
+                            if (!apply || feConversionRank(source, this, true))
+                              return true;
+                            FeExpr *e = expr;
+                            if (e->kindCode() == 47) {
+                              auto *c = static_cast<FeIntConstExpr *>(e);
+                              c->value = convertInteger(c->value);
+                            } else if (e->kindCode() == 48) {
+                              FeExpr *i = makeIntConstExpr(e->scope, e->position, 0, 0,
+                                                           feBuiltinType('l', kFeUnsignedMod));
+                              static_cast<FeIntConstExpr *>(i)->value = static_cast<uint32_t>(
+                                  truncatedBits(static_cast<FeFloatConstExpr *>(e)->value));
+                              replaced = replaceConstant(expr, i);
+                            } else {
+                              FeExpr *n = makeConvertExpr(e, this, targetTypedef, flags);
+                              if ((e->flags & kFeExprConstant) || isConstantLeaf(e))
+                                n->flags |= kFeExprConstant | (e->flags & kFeExprZero);
+                              if (!integral(source))
+                                n->flags |= kFeExprNotConstantExpr;
+                              feStoreExpr(expr, n);
+                              replaced = true;
+                            }
+                            return true;
+                          });
 }
 
 } // namespace orx::fe

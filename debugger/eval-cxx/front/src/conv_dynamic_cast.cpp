@@ -29,33 +29,13 @@ FeType *baseOf(FeType *t) { return static_cast<FeDerivedType *>(t)->base; }
 
 bool polymorphic(const FeClassType &c) { return c.classFlags & kClassPolymorphic; }
 
-// Keeps the node counted while a step may replace it; answers what the step left.
-class Holder {
-public:
-  explicit Holder(FeExpr *node) { feStoreExpr(held_, node); }
-  ~Holder() { feStoreExpr(held_, nullptr); }
-  Holder(const Holder &) = delete;
-  Holder &operator=(const Holder &) = delete;
-  FeExpr *&slot() { return held_; }
-  // Gives the node up without destroying it: the caller's store counts it again.
-  FeExpr *take() {
-    FeExpr *node = held_;
-    held_ = nullptr;
-    --node->refCount;
-    return node;
-  }
-
-private:
-  FeExpr *held_ = nullptr;
-};
-
 FeExpr *classToClass(FeClassType &target, FeClassType &source, FeDynamicCastExpr &node,
                      uint32_t mode) {
   FeExpr *operand = node.operand;
   if (&target == &source) {
-    Holder cast(makeCastExpr(operand->scope, operand->position, node.target, operand));
-    cast.slot()->flags &= ~kFeExprGenerated;
-    cast.slot()->check(mode, cast.slot());
+    FeExprRef cast(makeCastExpr(operand->scope, operand->position, node.target, operand));
+    cast.node->flags &= ~kFeExprGenerated;
+    cast.node->check(mode, cast.node);
     return cast.take();
   }
   const bool targetTov = feTovClassData(target) != nullptr;
@@ -68,8 +48,8 @@ FeExpr *classToClass(FeClassType &target, FeClassType &source, FeDynamicCastExpr
     if (ambiguous)
       return fail(node, 3117, source.declText(), target.declText());
     // An upcast is an ordinary conversion.
-    Holder result(&node);
-    node.applyExplicitConversion(mode, result.slot());
+    FeExprRef result(&node);
+    node.applyExplicitConversion(mode, result.node);
     return result.take();
   }
   if (!polymorphic(source))
@@ -203,10 +183,10 @@ FeExpr *FeClassType::dynCastRefFromClass(FeType *targetClass, FeDynamicCastExpr 
   node.type = node.target;
   if (mode & kFeModeInitialized)
     return &node;
-  Holder result(&node);
-  feIndirectInPlace(mode, result.slot());
-  result.slot()->type = baseOf(node.target);
-  result.slot()->flags |= kFeExprLvalue;
+  FeExprRef result(&node);
+  feIndirectInPlace(mode, result.node);
+  result.node->type = baseOf(node.target);
+  result.node->flags |= kFeExprLvalue;
   return result.take();
 }
 

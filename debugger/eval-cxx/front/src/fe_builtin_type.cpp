@@ -377,12 +377,10 @@ FeType *feUsualArithmeticType(FeType *a, FeType *b, const FeSrcPos &position) {
 
 FeType *feChooseCommonType(FeType *a, FeType *b, const FeSrcPos &position) {
   // A stand-alone lvalue of each type in turn is ranked against the other type.
-  FeExpr *probe = nullptr;
-  feStoreExpr(probe, makeTypedLeafExpr(nullptr, position, b, 0x18C0));
-  const int rankA = a->implicitRank(kFeConvNoOverloadPick, probe, nullptr, false);
-  probe->type = a;
-  const int rankB = b->implicitRank(kFeConvNoOverloadPick, probe, nullptr, false);
-  feStoreExpr(probe, nullptr);
+  FeExprRef probe(makeTypedLeafExpr(nullptr, position, b, 0x18C0));
+  const int rankA = a->implicitRank(kFeConvNoOverloadPick, probe.node, nullptr, false);
+  probe.node->type = a;
+  const int rankB = b->implicitRank(kFeConvNoOverloadPick, probe.node, nullptr, false);
   if (rankB > rankA)
     return b;
   if (rankA > rankB)

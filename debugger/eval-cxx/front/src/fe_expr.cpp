@@ -295,4 +295,12 @@ void FeReversePathConvertExpr::setOperandFlag(bool on) {
     operand->setOperandFlag(on);
 }
 
+FeExpr *FeExprRef::take() {
+  FeExpr *n = node;
+  node = nullptr;
+  if (n)
+    --n->refCount;
+  return n;
+}
+
 } // namespace orx::fe

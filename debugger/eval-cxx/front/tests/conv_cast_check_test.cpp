@@ -16,14 +16,6 @@
 namespace orx::fe {
 namespace {
 
-struct Held {
-  explicit Held(FeExpr *e) { feStoreExpr(node, e); }
-  ~Held() { feStoreExpr(node, nullptr); }
-  Held(const Held &) = delete;
-  Held &operator=(const Held &) = delete;
-  FeExpr *node = nullptr;
-};
-
 class CastChecks : public ::testing::Test {
 protected:
   void SetUp() override { feResetMessageCounts(); }
@@ -66,7 +58,7 @@ protected:
 TEST_F(CastChecks, AFoldedConstantTakesTheCastsPlace) {
   FeExpr *f = makeFloatConstExpr(nullptr, FeSrcPos{}, 3.9L);
   f->type = feBuiltinType('d');
-  Held h(cast(feBuiltinType('i'), f));
+  FeExprRef h(cast(feBuiltinType('i'), f));
   EXPECT_TRUE(h.node->check(0, h.node));
   ASSERT_EQ(h.node->kindCode(), 47);
   EXPECT_EQ(h.node->integerValue(), 3);
@@ -78,7 +70,7 @@ TEST_F(CastChecks, AFoldedConstantTakesTheCastsPlace) {
 TEST_F(CastChecks, FailedCastsReportTheBestMessage) {
   FeType *pi = FeType::pointerTo(feBuiltinType('i'), nullptr);
   {
-    Held h(cast(feBuiltinType('c'), value(pi)));
+    FeExprRef h(cast(feBuiltinType('c'), value(pi)));
     EXPECT_FALSE(h.node->check(0, h.node));
     EXPECT_EQ(h.node->kindCode(), 23); // the node stays, without a type
     EXPECT_EQ(h.node->type, nullptr);
@@ -89,7 +81,7 @@ TEST_F(CastChecks, FailedCastsReportTheBestMessage) {
   diagnostics.clear();
   {
     FeClassType *s = make("S");
-    Held h(cast(feBuiltinType('i'), value(s)));
+    FeExprRef h(cast(feBuiltinType('i'), value(s)));
     EXPECT_FALSE(h.node->check(0, h.node));
     ASSERT_EQ(diagnostics.numbers(), std::vector<int>{3055});
     EXPECT_EQ(diagnostics.insert(0, 1), "S");
@@ -98,7 +90,7 @@ TEST_F(CastChecks, FailedCastsReportTheBestMessage) {
 
 TEST_F(CastChecks, CastsToReferencesGiveLvalues) {
   FeType *i = feBuiltinType('i');
-  Held h(cast(FeType::referenceTo(i), value(feBuiltinType('l'), kFeExprLvalue)));
+  FeExprRef h(cast(FeType::referenceTo(i), value(feBuiltinType('l'), kFeExprLvalue)));
   EXPECT_TRUE(h.node->check(0, h.node));
   EXPECT_TRUE(h.node->flags & kFeExprLvalue);
   EXPECT_TRUE(h.node->flags & kFeExprModifiable);
@@ -107,7 +99,7 @@ TEST_F(CastChecks, CastsToReferencesGiveLvalues) {
 TEST_F(CastChecks, AbstractClassesAreListedOnce) {
   FeClassType *a = make("Abstract");
   a->abstractMark = true;
-  Held first(cast(a, value(a)));
+  FeExprRef first(cast(a, value(a)));
   EXPECT_FALSE(first.node->check(0, first.node));
   EXPECT_EQ(diagnostics.numbers(), std::vector<int>{3175});
   EXPECT_FALSE(a->abstractMark);
@@ -118,7 +110,7 @@ TEST_F(CastChecks, FunctionalCasts) {
   {
     auto *n = std::make_unique<FeFunctionalCastExpr>(nullptr, FeSrcPos{1, 0, 1, 1}).release();
     n->target = i;
-    Held h(n);
+    FeExprRef h(n);
     EXPECT_TRUE(h.node->check(0, h.node));
     EXPECT_EQ(h.node->kindCode(), 52); // a temporary of int
     EXPECT_EQ(h.node->type, i);
@@ -128,7 +120,7 @@ TEST_F(CastChecks, FunctionalCasts) {
     n->target = i;
     n->args.append(makeIntConstExpr(nullptr, FeSrcPos{}, 1, 0, i));
     n->args.append(makeIntConstExpr(nullptr, FeSrcPos{}, 2, 0, i));
-    Held h(n);
+    FeExprRef h(n);
     EXPECT_FALSE(h.node->check(0, h.node));
     ASSERT_EQ(diagnostics.numbers(), std::vector<int>{3080});
     EXPECT_EQ(diagnostics.insert(0, 0), "int");
@@ -173,7 +165,7 @@ TEST_F(CastChecks, DynamicCasts) {
   };
   for (const Case &k : cases) {
     diagnostics.clear();
-    Held h(dynamicCast(k.target, value(k.source, k.marks)));
+    FeExprRef h(dynamicCast(k.target, value(k.source, k.marks)));
     auto *node = static_cast<FeDynamicCastExpr *>(h.node);
     feRetain(node); // inspected after the holder may have replaced it
     const bool ok = h.node->check(0, h.node);
@@ -190,7 +182,7 @@ TEST_F(CastChecks, DynamicCasts) {
     feRelease(gone);
   }
   // The most-derived mark of a cast to void*.
-  Held h(dynamicCast(ptr(feBuiltinType('v')), value(ptr(poly))));
+  FeExprRef h(dynamicCast(ptr(feBuiltinType('v')), value(ptr(poly))));
   h.node->check(0, h.node);
   EXPECT_EQ(static_cast<FeDynamicCastExpr *>(h.node)->byte, 1);
 }

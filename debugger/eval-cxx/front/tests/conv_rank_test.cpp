@@ -19,13 +19,6 @@ namespace orx::fe {
 namespace {
 
 // A counted holder of one expression for the length of a test.
-struct Held {
-  explicit Held(FeExpr *e) { feStoreExpr(node, e); }
-  ~Held() { feStoreExpr(node, nullptr); }
-  Held(const Held &) = delete;
-  Held &operator=(const Held &) = delete;
-  FeExpr *node = nullptr;
-};
 
 class Conversions : public ::testing::Test {
 protected:
@@ -159,7 +152,7 @@ TEST_F(Conversions, RanksLeaveTheExpressionAsItWas) {
       {base, 0, derived, 0, 0, 0},  {pc, 0, feBuiltinType('v'), 0, 8, 0},
   };
   for (const Case &k : cases) {
-    Held h(value(k.source, k.marks));
+    FeExprRef h(value(k.source, k.marks));
     FeExpr *before = h.node;
     const uint32_t flagsBefore = before->flags;
     int message = 0;
@@ -178,7 +171,7 @@ TEST_F(Conversions, TypedefIsKeptOrReplacedByTheTarget) {
   FeType *i = feBuiltinType('i');
   FeType *ci = FeType::qualifiedVariant(true, false, i);
   FeTypeDecl spelled(identLookup("CI", -1, true), nullptr);
-  Held h(value(ci));
+  FeExprRef h(value(ci));
   h.node->typeSpelling = &spelled;
   EXPECT_EQ(ci->implicitRank(0, h.node, &spelled, true), 18);
   EXPECT_EQ(h.node->type, ci);
@@ -189,7 +182,7 @@ TEST_F(Conversions, TypedefIsKeptOrReplacedByTheTarget) {
 }
 
 TEST_F(Conversions, NoTypeConvertsToNothing) {
-  Held h(value(nullptr));
+  FeExprRef h(value(nullptr));
   EXPECT_EQ(feBuiltinType('i')->implicitRank(kFeConvExplicit, h.node, nullptr, true), 0);
   EXPECT_EQ(h.node->type, nullptr);
 }
@@ -200,19 +193,19 @@ TEST_F(Conversions, ConstantsAreFoldedInPlace) {
   FeType *ull = feBuiltinType('L', kFeUnsignedMod);
   FeType *ll = feBuiltinType('L', kFeSignedMod);
   {
-    Held h(intConstant(-1, i));
+    FeExprRef h(intConstant(-1, i));
     EXPECT_EQ(ull->implicitRank(0, h.node, nullptr, true), 8);
     EXPECT_EQ(h.node->kindCode(), 47);
     EXPECT_EQ(static_cast<uint64_t>(h.node->integerValue()), 0xFFFFFFFFFFFFFFFFull);
     EXPECT_EQ(h.node->type, ull);
   }
   {
-    Held h(intConstant(0xFFFFFFFFll, ui));
+    FeExprRef h(intConstant(0xFFFFFFFFll, ui));
     EXPECT_EQ(ll->implicitRank(0, h.node, nullptr, true), 8);
     EXPECT_EQ(h.node->integerValue(), 0xFFFFFFFFll);
   }
   for (const auto &[v, want] : {std::pair{2.7L, 2}, {-2.7L, -2}, {3.9L, 3}}) {
-    Held h(floatConstant(v));
+    FeExprRef h(floatConstant(v));
     EXPECT_EQ(i->implicitRank(kFeConvExplicit, h.node, nullptr, true), 8);
     ASSERT_EQ(h.node->kindCode(), 47);
     EXPECT_EQ(h.node->integerValue(), want);
@@ -220,13 +213,13 @@ TEST_F(Conversions, ConstantsAreFoldedInPlace) {
   }
   diagnostics.clear(); // -1 does not fit an unsigned type: warned
   {
-    Held h(intConstant(300, i));
+    FeExprRef h(intConstant(300, i));
     EXPECT_EQ(feBuiltinType('c', kFeUnsignedMod)->implicitRank(0, h.node, nullptr, true), 8);
     EXPECT_EQ(h.node->integerValue(), 44);
     EXPECT_EQ(diagnostics.numbers(), std::vector<int>{3108});
   }
   {
-    Held h(intConstant(7, i));
+    FeExprRef h(intConstant(7, i));
     EXPECT_EQ(feBuiltinType('d')->implicitRank(0, h.node, nullptr, true), 8);
     ASSERT_EQ(h.node->kindCode(), 48);
     EXPECT_EQ(h.node->floatingValue(), 7.0L);
@@ -253,7 +246,7 @@ TEST_F(Conversions, NarrowingIsWarnedByTheSwitches) {
   for (const Case &k : cases) {
     groups.switches[11] = k.sameSizeSwitch;
     diagnostics.clear();
-    Held h(value(k.source));
+    FeExprRef h(value(k.source));
     EXPECT_NE(k.target->implicitRank(0, h.node, nullptr, true), 0);
     EXPECT_EQ(diagnostics.numbers(), k.warned ? std::vector<int>{3108} : std::vector<int>{})
         << k.source->declText() << " -> " << k.target->declText();
@@ -261,7 +254,7 @@ TEST_F(Conversions, NarrowingIsWarnedByTheSwitches) {
   }
   groups.switches[15] = 0;
   diagnostics.clear();
-  Held h(value(i));
+  FeExprRef h(value(i));
   c->implicitRank(0, h.node, nullptr, true);
   EXPECT_TRUE(diagnostics.reports.empty());
 }
@@ -270,7 +263,7 @@ TEST_F(Conversions, NullPointerConstantsBecomeTypedNulls) {
   FeType *i = feBuiltinType('i');
   FeType *pc = FeType::pointerTo(feBuiltinType('c'), nullptr);
   {
-    Held h(intConstant(0, i));
+    FeExprRef h(intConstant(0, i));
     EXPECT_EQ(pc->implicitRank(0, h.node, nullptr, true), 8);
     ASSERT_EQ(h.node->kindCode(), 54);
     EXPECT_EQ(h.node->type, pc);
@@ -278,12 +271,12 @@ TEST_F(Conversions, NullPointerConstantsBecomeTypedNulls) {
   }
   {
     // (f(), 0): a value of zero that is no constant keeps its side effects.
-    Held h(makeCommaExpr(nullptr, FeSrcPos{}, value(i), intConstant(0, i)));
+    FeExprRef h(makeCommaExpr(nullptr, FeSrcPos{}, value(i), intConstant(0, i)));
     h.node->type = i;
     EXPECT_EQ(pc->implicitRank(0, h.node, nullptr, false), 0);
   }
   {
-    Held h(intConstant(1, i));
+    FeExprRef h(intConstant(1, i));
     EXPECT_EQ(pc->implicitRank(0, h.node, nullptr, false), 0);
   }
 }
@@ -296,25 +289,25 @@ TEST_F(Conversions, ApplyingBuildsTheConversionNodes) {
   FeArrayType *arr = FeType::arrayOf(i);
   arr->bound = 3;
   {
-    Held h(value(FeType::pointerTo(derived, nullptr)));
+    FeExprRef h(value(FeType::pointerTo(derived, nullptr)));
     EXPECT_EQ(pb->implicitRank(0, h.node, nullptr, true), 10);
     EXPECT_EQ(h.node->kindCode(), 55);
     EXPECT_EQ(h.node->type, pb);
   }
   {
-    Held h(value(pb));
+    FeExprRef h(value(pb));
     EXPECT_EQ(
         FeType::pointerTo(derived, nullptr)->implicitRank(kFeConvExplicit, h.node, nullptr, true),
         16);
     EXPECT_EQ(h.node->kindCode(), 56);
   }
   {
-    Held h(value(arr));
+    FeExprRef h(value(arr));
     EXPECT_EQ(FeType::pointerTo(i, nullptr)->implicitRank(0, h.node, nullptr, true), 18);
     EXPECT_EQ(h.node->kindCode(), 54);
   }
   {
-    Held h(value(derived, kFeExprLvalue));
+    FeExprRef h(value(derived, kFeExprLvalue));
     EXPECT_EQ(base->implicitRank(0, h.node, nullptr, true), 10);
     EXPECT_EQ(h.node->kindCode(), 30); // the base subobject
     EXPECT_EQ(h.node->type, base);
@@ -326,7 +319,7 @@ TEST_F(Conversions, AmbiguousBaseLeavesNoType) {
   FeClassType *b1 = make("B1", {{a, 0, 0}});
   FeClassType *b2 = make("B2", {{a, 0, 0}});
   FeClassType *d = make("D", {{b1, 0, 0}, {b2, 4, 0}});
-  Held h(value(FeType::pointerTo(d, nullptr)));
+  FeExprRef h(value(FeType::pointerTo(d, nullptr)));
   EXPECT_EQ(FeType::pointerTo(a, nullptr)->implicitRank(0, h.node, nullptr, true), 0);
   EXPECT_EQ(h.node->type, nullptr);
   EXPECT_EQ(diagnostics.numbers(), std::vector<int>{3117});
@@ -337,14 +330,14 @@ TEST_F(Conversions, ReferencesBindDirectlyOrToATemporary) {
   FeType *ri = FeType::referenceTo(i);
   FeType *rci = FeType::referenceTo(FeType::qualifiedVariant(true, false, i));
   {
-    Held h(value(i, kFeExprLvalue | kFeExprModifiable));
+    FeExprRef h(value(i, kFeExprLvalue | kFeExprModifiable));
     FeExpr *before = h.node;
     EXPECT_EQ(ri->implicitRank(kFeConvReferenceInit, h.node, nullptr, true), 18);
     EXPECT_EQ(h.node, before);
     EXPECT_EQ(h.node->type, ri);
   }
   {
-    Held h(intConstant(5, i));
+    FeExprRef h(intConstant(5, i));
     EXPECT_EQ(rci->implicitRank(kFeConvReferenceInit, h.node, nullptr, true), 18);
     EXPECT_EQ(h.node->kindCode(), 30); // *((temp = 5), &temp)
     EXPECT_EQ(h.node->type, rci);
@@ -353,11 +346,11 @@ TEST_F(Conversions, ReferencesBindDirectlyOrToATemporary) {
   feCompatLevel() = false;
   {
     // Without the compatibility level a const object binds to no plain reference.
-    Held h(value(FeType::qualifiedVariant(true, false, i), kFeExprLvalue));
+    FeExprRef h(value(FeType::qualifiedVariant(true, false, i), kFeExprLvalue));
     EXPECT_EQ(ri->implicitRank(kFeConvReferenceInit, h.node, nullptr, false), 0);
   }
   {
-    Held h(intConstant(5, i));
+    FeExprRef h(intConstant(5, i));
     EXPECT_EQ(ri->implicitRank(kFeConvReferenceInit, h.node, nullptr, true), 18);
     ASSERT_EQ(diagnostics.numbers(), std::vector<int>{3284});
     EXPECT_EQ(diagnostics.insert(0, 0), "int");
@@ -366,7 +359,7 @@ TEST_F(Conversions, ReferencesBindDirectlyOrToATemporary) {
   diagnostics.clear();
   feCompatLevel() = true;
   {
-    Held h(intConstant(5, i));
+    FeExprRef h(intConstant(5, i));
     EXPECT_EQ(ri->implicitRank(kFeConvReferenceInit, h.node, nullptr, true), 17);
     EXPECT_EQ(diagnostics.numbers(), std::vector<int>{3224});
     EXPECT_EQ(h.node->kindCode(), 30);
@@ -380,7 +373,7 @@ TEST_F(Conversions, ConversionFunctions) {
   FeClassType *one = make("One");
   conversionFunction(one, i);
   {
-    Held h(value(one));
+    FeExprRef h(value(one));
     EXPECT_EQ(l->implicitRank(0, h.node, nullptr, false), 4);
     EXPECT_EQ(i->implicitRank(0, h.node, nullptr, false), 6);
     EXPECT_EQ(i->implicitRank(0, h.node, nullptr, true), 6);
@@ -389,13 +382,13 @@ TEST_F(Conversions, ConversionFunctions) {
   }
   {
     // A const object needs a const conversion function.
-    Held h(value(FeType::qualifiedVariant(true, false, one)));
+    FeExprRef h(value(FeType::qualifiedVariant(true, false, one)));
     EXPECT_EQ(i->implicitRank(0, h.node, nullptr, false), 0);
   }
   FeClassType *two = make("Two");
   conversionFunction(two, i);
   conversionFunction(two, l);
-  Held h(value(two));
+  FeExprRef h(value(two));
   FeConvCandidates ties;
   EXPECT_EQ(d->implicitRank(0, h.node, nullptr, false, nullptr, &ties), 4);
   EXPECT_EQ(ties.decls.size(), 2u);
@@ -411,7 +404,7 @@ TEST_F(Conversions, AConversionFunctionReturningAReferenceBindsToIt) {
   FeType *ri = FeType::referenceTo(i);
   FeClassType *holder = make("Holder");
   conversionFunction(holder, ri);
-  Held h(value(holder));
+  FeExprRef h(value(holder));
   FeConvCandidates found;
   EXPECT_EQ(ri->implicitRank(kFeConvReferenceInit, h.node, nullptr, false, nullptr, &found), 6);
   EXPECT_EQ(found.decls.size(), 1u);
@@ -435,7 +428,7 @@ TEST_F(Conversions, CopiesOfClassesThatNeedAConstructor) {
   EXPECT_FALSE(assigned->isBitwiseCopyable()); // computed once
   FeClassType *copied = make("Copied");
   copied->classFlags |= 0x1 | 0x100000;
-  Held h(value(copied));
+  FeExprRef h(value(copied));
   int message = 0;
   EXPECT_EQ(copied->implicitRank(0, h.node, nullptr, false, &message), 0);
   EXPECT_EQ(message, 3227);
@@ -447,9 +440,9 @@ TEST_F(Conversions, CopiesOfClassesThatNeedAConstructor) {
 
 TEST_F(Conversions, CallWithOneArgument) {
   FeType *i = feBuiltinType('i');
-  Held call(makeCallWithArgument(value(feNewFunctionType(i)), value(i)));
+  FeExprRef call(makeCallWithArgument(value(feNewFunctionType(i)), value(i)));
   EXPECT_EQ(static_cast<FeCallExpr *>(call.node)->args.size(), 1u);
-  Held none(makeCallWithArgument(value(feNewFunctionType(i)), nullptr));
+  FeExprRef none(makeCallWithArgument(value(feNewFunctionType(i)), nullptr));
   EXPECT_EQ(static_cast<FeCallExpr *>(none.node)->args.size(), 0u);
 }
 

@@ -56,6 +56,19 @@ using FeExprHolder = FeExpr *;
 // Stores VALUE into the counted FIELD (the new value is raised before the old one is lowered).
 void feStoreExpr(FeExpr *&field, FeExpr *value);
 
+// One counted reference to a node for the length of a scope.
+class FeExprRef {
+public:
+  explicit FeExprRef(FeExpr *e = nullptr) { feStoreExpr(node, e); }
+  ~FeExprRef() { feStoreExpr(node, nullptr); }
+  FeExprRef(const FeExprRef &) = delete;
+  FeExprRef &operator=(const FeExprRef &) = delete;
+  // Gives the node up without destroying it (a count of 0 is a new node's): the next store
+  // counts it again.
+  FeExpr *take();
+  FeExpr *node = nullptr;
+};
+
 // A counted list of nodes.
 struct FeExprLink {
   explicit FeExprLink(FeExpr *node);
