@@ -1,5 +1,5 @@
 // Brace initializer lists.
-#include "fakes/fe_token_feed.h"
+#include "fakes/fe_parser_feed.h"
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_expr.h"
 #include "fe/fe_parse.h"
@@ -8,41 +8,17 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
-#include <sstream>
 #include <string>
 
 namespace orx::fe {
 namespace {
 
-using orx::pp::PpTokKind;
-
-class InitializerLists : public ::testing::Test {
+class InitializerLists : public testing::ParserFeedTest {
 protected:
-  void SetUp() override {
-    feParserContext().tokens = &feed.list;
-    feDiagnosticServices().currentToken = [this] { return feed.list.cursor; };
-    feCancelPendingMessage();
-  }
-  void TearDown() override {
-    feCancelPendingMessage();
-    feParserContext().tokens = nullptr;
-    feDiagnosticServices().currentToken = nullptr;
-    feBuiltinTypeCacheClear();
-    EXPECT_EQ(feLiveExprCount(), live);
-  }
   // The words of TEXT as tokens, from the first one after `{`.
   void feedWords(const std::string &text) {
     feFreeTokenList(feed.list);
-    std::istringstream in(text);
-    uint32_t col = 1;
-    for (std::string w; in >> w; col += static_cast<uint32_t>(w.size()) + 1) {
-      const PpTokKind k = std::isdigit(static_cast<unsigned char>(w[0]))   ? PpTokKind::Number
-                          : std::isalpha(static_cast<unsigned char>(w[0])) ? PpTokKind::Ident
-                                                                           : PpTokKind::Punct;
-      feed.add(k, w, 1, col);
-    }
-    feFetchTokens(feed.list);
+    feed_(text);
   }
   static size_t count(const FeLinkTree *t) {
     size_t n = 0;
@@ -50,8 +26,6 @@ protected:
       ++n;
     return n;
   }
-  testing::Feed feed;
-  long live = feLiveExprCount();
 };
 
 TEST_F(InitializerLists, ElementsAndNestedLists) {
