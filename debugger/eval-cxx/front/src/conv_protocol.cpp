@@ -9,6 +9,8 @@
 #include "fe/fe_parser_context.h"
 #include "fe/fe_type.h"
 
+#include <memory>
+
 namespace orx::fe {
 namespace {
 
@@ -252,6 +254,64 @@ int FeReferenceType::implicitRankFrom(uint32_t flags, FeExpr *&expr, FeType *tar
   if (!(qualifierBits(base) & kFeKindConst))
     expr->flags |= kFeExprModifiable;
   return target->implicitRank(flags, expr, targetTypedef, true, message, candidates);
+}
+
+int FePlaceholderType::implicitRankFrom(uint32_t flags, FeExpr *&expr, FeType *target,
+                                        const FeDecl *targetTypedef, bool apply,
+                                        FeConvCandidates *candidates, int *, bool *ambiguous) {
+  if (ambiguous)
+    *ambiguous = false;
+  if (!target || (flags & kFeConvNoOverloadPick))
+    return 0;
+  // The function type the target designates.
+  FeType *wanted = target;
+  bool memberPointer = false;
+  for (int level = 0; wanted && level < kMaxLevels; ++level) {
+    if (wanted->isQualified() || wanted->isPointer() || wanted->isReference()) {
+      wanted = baseOf(wanted);
+    } else if (wanted->isMemberPointer()) {
+      memberPointer = true;
+      wanted = baseOf(wanted);
+    } else {
+      break;
+    }
+  }
+  auto *name = dynamic_cast<FeNameExpr *>(expr);
+  if (!wanted || !wanted->isFunction() || !name || !name->decl)
+    return 0;
+  FeDecl *selected = nullptr;
+  for (FeDecl *d = const_cast<FeDecl *>(name->decl->firstDecl()); d; d = d->nextDecl()) {
+    if (!d->type || feConversionRank(d->type, wanted) != 18)
+      continue;
+    if (selected)
+      return 0; // ambiguous
+    selected = d;
+  }
+  if (!selected)
+    return 0;
+  auto n = std::make_unique<FeNameExpr>(name->scope, name->position);
+  n->flags = (n->flags & ~kFeExprGenerated) | (name->flags & kFeExprGenerated) |
+             (name->flags & kFeNameQualified);
+  n->ident = name->ident;
+  n->spelling = name->spelling;
+  feStoreCounted(n->qualifyingScope, name->qualifyingScope);
+  n->decl = selected;
+  n->type = selected->type;
+  FeExprRef chosen(n.release());
+  if (memberPointer) {
+    const uint32_t generated = chosen.node->flags & kFeExprGenerated;
+    FeExpr *address = makeAddressOfExpr(chosen.node->scope, chosen.node->position, chosen.node);
+    address->flags = (address->flags & ~kFeExprGenerated) | generated;
+    feStoreExpr(chosen.node, address);
+  }
+  chosen.node->check(kFeModeFetched, chosen.node);
+  if (memberPointer && !chosen.node->type)
+    chosen.node->type = target;
+  const int rank =
+      target->implicitRank(flags, chosen.node, targetTypedef, apply, nullptr, candidates);
+  if (apply && rank)
+    feStoreExpr(expr, chosen.node);
+  return rank;
 }
 
 } // namespace orx::fe

@@ -117,9 +117,8 @@ FeQualifiedType *FeType::qualifiedVariant(bool c, bool v, FeType *base, const Fe
     return nullptr;
   if (auto *q = dynamic_cast<FeQualifiedType *>(base))
     base = q->base;
-  const uint8_t want =
-      (c ? uint8_t{kFeKindConst} : 0) | (v ? uint8_t{kFeKindVolatile} : 0) |
-      (u ? uint8_t{kFeKindUnaligned} : 0);
+  const uint8_t want = (c ? uint8_t{kFeKindConst} : 0) | (v ? uint8_t{kFeKindVolatile} : 0) |
+                       (u ? uint8_t{kFeKindUnaligned} : 0);
   if (auto *q = findDerived<FeQualifiedType>(
           *base, td, [&](const FeQualifiedType &t) { return t.qualifiers() == want; }))
     return q;
@@ -177,8 +176,7 @@ void FeFunctionType::setReturnType(FeType *type, const FeDecl *typedefName) {
 }
 
 FeType *feNullNode() {
-  static FeType placeholder;
-  placeholder.kindWord = kFeKindPlaceholder;
+  static FePlaceholderType placeholder;
   return &placeholder;
 }
 

@@ -7,6 +7,7 @@
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_expr.h"
 #include "fe/fe_expr_factories.h"
+#include "fe/fe_function_decl.h"
 #include "fe/fe_type.h"
 
 #include <gtest/gtest.h>
@@ -444,6 +445,42 @@ TEST_F(Conversions, CallWithOneArgument) {
   EXPECT_EQ(static_cast<FeCallExpr *>(call.node)->args.size(), 1u);
   FeExprRef none(makeCallWithArgument(value(feNewFunctionType(i)), nullptr));
   EXPECT_EQ(static_cast<FeCallExpr *>(none.node)->args.size(), 0u);
+}
+
+TEST_F(Conversions, AnOverloadedNameSelectsTheFunctionOfTheTargetType) {
+  FeType *i = feBuiltinType('i');
+  FeFunctionType *ofInt = feNewFunctionType(i);
+  ofInt->params.push_back(FeParamEntry{i});
+  FeFunctionType *ofChar = feNewFunctionType(i);
+  ofChar->params.push_back(FeParamEntry{feBuiltinType('c')});
+  FeFunctionType *ofLong = feNewFunctionType(i);
+  ofLong->params.push_back(FeParamEntry{feBuiltinType('l')});
+  FeIdent *f = identLookup("f", -1, true);
+  FeFunctionDecl first(f, nullptr);
+  first.type = ofInt;
+  first.nextOverload = std::make_unique<FeFunctionDecl>(f, nullptr).release();
+  first.nextOverload->type = ofChar;
+  auto name = [&] {
+    auto *n = std::make_unique<FeNameExpr>(nullptr, FeSrcPos{1, 0, 1, 1}).release();
+    n->ident = f;
+    n->decl = &first;
+    n->type = feNullNode();
+    return n;
+  };
+  FeType *pointer = FeType::pointerTo(ofChar, nullptr);
+  {
+    FeExprRef h(name());
+    EXPECT_EQ(pointer->implicitRank(0, h.node, nullptr, false), 18);
+    EXPECT_EQ(h.node->type, feNullNode());
+    EXPECT_EQ(pointer->implicitRank(kFeConvNoOverloadPick, h.node, nullptr, false), 0);
+    EXPECT_EQ(FeType::pointerTo(ofLong, nullptr)->implicitRank(0, h.node, nullptr, false), 0);
+    EXPECT_EQ(pointer->implicitRank(0, h.node, nullptr, true), 18);
+    ASSERT_EQ(h.node->kindCode(), 31); // the address of the selected function
+    EXPECT_EQ(static_cast<FeAddressOfExpr *>(h.node)->operand->kindCode(), 42);
+    EXPECT_EQ(static_cast<FeNameExpr *>(static_cast<FeAddressOfExpr *>(h.node)->operand)->decl,
+              first.nextOverload);
+    EXPECT_EQ(h.node->type, pointer);
+  }
 }
 
 TEST_F(Conversions, TheCacheKeepsFiftyQueries) {

@@ -306,6 +306,18 @@ bool feConstantFits(FeExpr *node, FeType *target, bool adjust);
 // A new function type returning RESULT with no parameters; function types live until
 // feFunctionTypesClear.
 FeFunctionType *feNewFunctionType(FeType *result, const FeDecl *resultTypedef = nullptr);
+// The type of an overloaded function's name (and of declarations not typed yet); converting such
+// a name to a pointer to (or reference to, or member pointer to) a function type selects the
+// overload of that type.
+class FePlaceholderType : public FeType {
+public:
+  FePlaceholderType() { kindWord = kFeKindPlaceholder; }
+  FeTypeForm form() const override { return FeTypeForm::Placeholder; }
+  int implicitRankFrom(uint32_t flags, FeExpr *&expr, FeType *target, const FeDecl *targetTypedef,
+                       bool apply, FeConvCandidates *candidates, int *message,
+                       bool *ambiguous) override;
+};
+
 // A new function type with the same result, qualifiers, linkage, flags and parameters.
 FeFunctionType *feCopyFunctionType(const FeFunctionType &function);
 // The placeholder type: the type of an overloaded name and of declarations not typed yet.
