@@ -163,7 +163,8 @@ int arithmeticTarget(FeType *target, uint32_t flags, FeExpr *&expr, const FeDecl
   int rank = 0;
   if (sourceStep(source, explicitCast, rank, replaced)) {
     // decided by the target's own rule
-  } else if (explicitCast && addressesToo && (source->isPointer() || source->isFunction())) {
+  } else if (explicitCast && addressesToo &&
+             (source->isPointer() || feFunctionConvertsToAddress(source, *e, false))) {
     rank =
         addressConversion(target, flags, expr, targetTypedef, apply, message, candidates, replaced);
     if (source->isFunction())

@@ -155,7 +155,7 @@ int pointerTargetRank(FeDerivedType *target, uint32_t flags, FeExpr *&expr,
         wrap(expr, target, targetTypedef, flags, replaced);
     }
   }
-  if (!rank && source->isFunction()) {
+  if (!rank && feFunctionConvertsToAddress(source, *e, true)) {
     FePointerType *pointer = FeType::pointerTo(source, e->typeSpelling);
     if (!apply) {
       FeTemporaryRetype retype(e, pointer, nullptr);

@@ -72,6 +72,13 @@ bool feWarningOn(int n) {
   return groups && n >= 0 && n < 64 && groups->switches[n];
 }
 
+bool feFunctionConvertsToAddress(const FeType *type, const FeExpr &expr, bool generatedToo) {
+  constexpr uint32_t kLinkageInName = 0x8;
+  const auto *f = dynamic_cast<const FeFunctionType *>(type);
+  return f && (!(f->functionFlags & kLinkageInName) ||
+               (generatedToo && (expr.flags & kFeExprGenerated)));
+}
+
 FeType *feOneQualification(FeType *type, const FeDecl **typedefName) {
   if (type && type->isQualified()) {
     if (typedefName)

@@ -168,6 +168,17 @@ TEST_F(Conversions, RanksLeaveTheExpressionAsItWas) {
   EXPECT_TRUE(diagnostics.reports.empty());
 }
 
+TEST_F(Conversions, FunctionsWhoseLinkageIsInTheirNameKeepTheirAddress) {
+  FeFunctionType *fn = feNewFunctionType(feBuiltinType('i'));
+  fn->functionFlags = 0x8;
+  FeType *pfn = FeType::pointerTo(fn, nullptr);
+  FeExprRef user(value(fn));
+  EXPECT_EQ(pfn->implicitRank(0, user.node, nullptr, false), 0);
+  EXPECT_EQ(feBuiltinType('l')->implicitRank(kFeConvExplicit, user.node, nullptr, false), 0);
+  FeExprRef made(value(fn, kFeExprGenerated));
+  EXPECT_EQ(pfn->implicitRank(0, made.node, nullptr, false), 18);
+}
+
 TEST_F(Conversions, TypedefIsKeptOrReplacedByTheTarget) {
   FeType *i = feBuiltinType('i');
   FeType *ci = FeType::qualifiedVariant(true, false, i);

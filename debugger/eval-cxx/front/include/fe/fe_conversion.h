@@ -74,6 +74,10 @@ const char *feTypeTextVia(FeType *type, const FeDecl *typedefName);
 // Whether warning switch N of the current warning-switch record is on.
 bool feWarningOn(int n);
 
+// A function whose address a conversion may take: not one whose linkage goes into its encoded
+// name (unless, with GENERATEDTOO, the front end made the expression).
+bool feFunctionConvertsToAddress(const FeType *type, const FeExpr &expr, bool generatedToo);
+
 // The type through one level of qualification.
 FeType *feOneQualification(FeType *type, const FeDecl **typedefName = nullptr);
 
