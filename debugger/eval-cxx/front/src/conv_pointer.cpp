@@ -233,6 +233,20 @@ int FeMemberPointerType::implicitRank(uint32_t flags, FeExpr *&expr, const FeDec
       rank = 0;
     }
   }
+  constexpr uint32_t kMemberFunction = 0x8;
+  if (!rank && source->isFunction() &&
+      (static_cast<FeFunctionType *>(source)->functionFlags & kMemberFunction) &&
+      feConversionRank(source, base) == 18) {
+    // A member function named without `&`.
+    rank = 18;
+    if (apply) {
+      FeExpr *address = makeAddressOfExpr(e->scope, e->position, e);
+      address->flags = (address->flags & ~kFeExprGenerated) | (e->flags & kFeExprGenerated);
+      address->type = this;
+      feStoreExpr(expr, address);
+      replaced = true;
+    }
+  }
   if (!rank && nullPointerConstant(e)) {
     rank = 8;
     if (apply) {

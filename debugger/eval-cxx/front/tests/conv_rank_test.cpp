@@ -179,6 +179,25 @@ TEST_F(Conversions, FunctionsWhoseLinkageIsInTheirNameKeepTheirAddress) {
   EXPECT_EQ(pfn->implicitRank(0, made.node, nullptr, false), 18);
 }
 
+TEST_F(Conversions, MemberFunctionsAndNullMemberPointers) {
+  FeClassType *cls = make("C");
+  FeFunctionType *fn = feNewFunctionType(feBuiltinType('i'));
+  fn->functionFlags = 0x8;
+  FeType *mp = FeType::memberPointerTo(fn, nullptr, cls, nullptr);
+  {
+    FeExprRef h(value(fn));
+    EXPECT_EQ(mp->implicitRank(0, h.node, nullptr, true), 18);
+    EXPECT_EQ(h.node->kindCode(), 31);
+    EXPECT_EQ(h.node->type, mp);
+  }
+  {
+    FeExprRef h(intConstant(0, feBuiltinType('i')));
+    EXPECT_EQ(mp->implicitRank(0, h.node, nullptr, true), 8);
+    EXPECT_EQ(h.node->kindCode(), 54);
+    EXPECT_EQ(h.node->type, mp);
+  }
+}
+
 TEST_F(Conversions, TypedefIsKeptOrReplacedByTheTarget) {
   FeType *i = feBuiltinType('i');
   FeType *ci = FeType::qualifiedVariant(true, false, i);
