@@ -248,6 +248,18 @@ TEST(CxxparseHostile, DeepNestingEndsWithAMessage) {
         return s + "a";
       }(),
       std::string(100000, '!') + "a",
+      [] {
+        std::string s;
+        for (int i = 0; i < 100000; ++i)
+          s += "throw ";
+        return s + "a";
+      }(),
+      [] {
+        std::string s;
+        for (int i = 0; i < 50000; ++i)
+          s += "typeid(dynamic_cast<int*>(";
+        return s + "a";
+      }(),
   };
   for (const std::string &text : deep) {
     std::string messages;
