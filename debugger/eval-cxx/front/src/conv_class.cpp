@@ -244,7 +244,7 @@ int FeClassType::findConversionFunction(uint32_t flags, FeExpr *&expr, FeType *t
   if (ambiguous)
     *ambiguous = false;
   FeExpr *e = expr;
-  if (!e)
+  if (!e || (!target && !(flags & kFeConvKindMask)))
     return 0;
   FeConversionCacheEntry *entry = nullptr;
   if (!feConversionCacheLookup(this, target, flags, apply, entry))

@@ -416,6 +416,20 @@ TEST_F(Conversions, ConversionFunctions) {
     FeExprRef h(value(FeType::qualifiedVariant(true, false, one)));
     EXPECT_EQ(i->implicitRank(0, h.node, nullptr, false), 0);
   }
+  {
+    // Without a target only a request of a kind of type is searched for.
+    FeExprRef h(value(one));
+    EXPECT_EQ(one->implicitRankFrom(0, h.node, nullptr, nullptr, false, nullptr, nullptr, nullptr),
+              0);
+    int best = 0;
+    EXPECT_EQ(one->findConversionFunction(kFeConvWantIntegral, h.node, nullptr, nullptr, false,
+                                          nullptr, nullptr, &best),
+              6);
+    EXPECT_EQ(best, 16);
+    EXPECT_EQ(one->findConversionFunction(kFeConvWantPointer, h.node, nullptr, nullptr, false,
+                                          nullptr, nullptr, nullptr),
+              0);
+  }
   FeClassType *two = make("Two");
   conversionFunction(two, i);
   conversionFunction(two, l);
