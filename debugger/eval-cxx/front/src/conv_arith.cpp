@@ -149,12 +149,10 @@ template <class SourceStep>
 int arithmeticTarget(FeType *target, uint32_t flags, FeExpr *&expr, const FeDecl *targetTypedef,
                      bool apply, int *message, FeConvCandidates *candidates, bool addressesToo,
                      SourceStep sourceStep) {
+  if (const int r = feIdentityRank(target, flags, expr, targetTypedef, apply); r >= 0)
+    return r;
   FeExpr *e = expr;
-  if (!e || !e->type)
-    return 0;
   FeType *source = e->type;
-  if (source == target)
-    return feFinishConversion(18, flags, expr, target, targetTypedef, apply, false);
   if (source->isQualified() || source->isReference())
     return source->implicitRankFrom(flags, expr, target, targetTypedef, apply, candidates, message,
                                     nullptr);

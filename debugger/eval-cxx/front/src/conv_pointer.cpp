@@ -81,12 +81,10 @@ int classPointeeRank(FeType *target, FeClassType *sp, FeClassType *tp, uint32_t 
 int pointerTargetRank(FeDerivedType *target, uint32_t flags, FeExpr *&expr,
                       const FeDecl *targetTypedef, bool apply, int *message,
                       FeConvCandidates *candidates) {
+  if (const int r = feIdentityRank(target, flags, expr, targetTypedef, apply); r >= 0)
+    return r;
   FeExpr *e = expr;
-  if (!e || !e->type)
-    return 0;
   FeType *source = e->type;
-  if (source == target)
-    return feFinishConversion(18, flags, expr, target, targetTypedef, apply, false);
   const bool explicitCast = flags & kFeConvExplicit;
   bool replaced = false;
   int rank = 0;

@@ -134,6 +134,15 @@ FeExpr *feCheckAndConvert(FeType *type, FeExpr *&expr) {
   return expr;
 }
 
+int feIdentityRank(FeType *target, uint32_t flags, FeExpr *&expr, const FeDecl *targetTypedef,
+                   bool apply) {
+  if (!expr || !expr->type)
+    return 0;
+  if (expr->type == target)
+    return feFinishConversion(18, flags, expr, target, targetTypedef, apply, false);
+  return -1;
+}
+
 int feFinishConversion(int rank, uint32_t flags, FeExpr *&expr, FeType *target,
                        const FeDecl *targetTypedef, bool apply, bool replaced) {
   if (!apply || !expr)

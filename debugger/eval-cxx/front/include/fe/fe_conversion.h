@@ -81,6 +81,11 @@ bool feFunctionConvertsToAddress(const FeType *type, const FeExpr &expr, bool ge
 // The type through one level of qualification.
 FeType *feOneQualification(FeType *type, const FeDecl **typedefName = nullptr);
 
+// The protocol's first steps: 0 without a source type, 18 (retyped when applying) for the target
+// itself; -1 when the target kind's own rules decide.
+int feIdentityRank(FeType *target, uint32_t flags, FeExpr *&expr, const FeDecl *targetTypedef,
+                   bool apply);
+
 // The protocol's last steps: a replaced expression is checked again as a fetched value; with a
 // rank the expression takes TARGET (and its typedef), and an explicit conversion clears the
 // lvalue marks.
