@@ -237,6 +237,44 @@ TEST(CxxparseChecked, CastsOfConstantsFoldIntoTheConstant) {
   }
 }
 
+// Casts of constants fold to what a 32-bit program built with g++ computes. Plain char (unsigned
+// on the debuggee's target) and wchar_t (two bytes there) are the target's own.
+TEST(CxxparseChecked, FoldedCastsMatchACompiledProgram) {
+  const struct {
+    const char *type;
+    bool isUnsigned;
+  } types[] = {{"signed char", false}, {"unsigned char", true},
+               {"short", false},       {"unsigned short", true},
+               {"int", false},         {"unsigned int", true},
+               {"long", false},        {"unsigned long", true},
+               {"long long", false},   {"unsigned long long", true}};
+  const char *literals[] = {"300", "70000", "4294967295u", "0x7FFFFFFF", "'a'",
+                            "3.9", "65.5",  "100.25",      "1e2",        "2147483648u"};
+  std::string exprs, program = "#include <stdio.h>\nint main() {\n";
+  for (const auto &t : types)
+    for (const char *l : literals) {
+      const std::string e = std::string("(") + t.type + ")" + l;
+      exprs += e + "\n";
+      program += t.isUnsigned ? "  printf(\"%llu\\n\", (unsigned long long)(" + e + "));\n"
+                              : "  printf(\"%lld\\n\", (long long)(" + e + "));\n";
+    }
+  program += "  return 0;\n}\n";
+  TempDir dir;
+  const std::string src = dir.file("consts.cpp", program);
+  const std::string exe = dir.path + "/consts";
+  ASSERT_EQ(capture("g++ -m32 -std=c++98 -w -o " + exe + " " + src + " 2>&1").status, 0);
+  const std::vector<std::string> want = splitLines(capture("qemu-i386 " + exe).text);
+  exprs.pop_back(); // run ends the text with a line feed
+  std::string messages;
+  const std::vector<std::string> got = splitLines(run(exprs, "", &messages).text);
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < got.size(); ++i) {
+    const std::string value = got[i].substr(got[i].rfind('\t') + 1);
+    EXPECT_EQ(value, want[i]) << got[i];
+  }
+  EXPECT_TRUE(messages.empty()) << messages;
+}
+
 TEST(CxxparseHostile, DeepNestingEndsWithAMessage) {
   const std::string deep[] = {
       std::string(100000, '(') + "a" + std::string(100000, ')'),
