@@ -345,16 +345,26 @@ int FeClassType::implicitRank(uint32_t flags, FeExpr *&expr, const FeDecl *targe
       }
       rank = 10;
       if (apply) {
-        // The base subobject: the object's address converted along the path, dereferenced.
-        FeExpr *address = makeAddressOfExpr(e->scope, e->position, e);
+        // The base subobject: the object's address converted along the path, dereferenced. An
+        // object with side effects is first stored in a temporary, so that it is made once.
+        FeExpr *object = e;
+        if (e->flags & kFeExprSideEffects) {
+          FeExpr *temp = makeTypedLeafExpr(e->scope, e->position, sourceClass);
+          FeExpr *init = makeAssignExpr(e->scope, e->position, temp, e, kFeAssignInit);
+          init->type = sourceClass;
+          object = makeCommaExpr(e->scope, e->position, init, temp);
+          object->type = sourceClass;
+          object->flags |= kFeExprLvalue | kFeExprSideEffects;
+        }
+        FeExpr *address = makeAddressOfExpr(e->scope, e->position, object);
         address->type = pointerTo(sourceClass, e->typeSpelling);
         FeExpr *path = makeBasePathConvertExpr(e->scope, e->position, pointerTo(this, nullptr),
                                                address, 0, nullptr);
         static_cast<FeBasePathConvertExpr *>(path)->word = throughVirtual ? 1 : 0;
-        FeExpr *object = makeIndirectExpr(e->scope, e->position, path);
-        object->type = this;
-        object->flags |= e->flags & (kFeExprLvalue | kFeExprModifiable);
-        feStoreExpr(expr, object);
+        FeExpr *base = makeIndirectExpr(e->scope, e->position, path);
+        base->type = this;
+        base->flags |= e->flags & (kFeExprLvalue | kFeExprModifiable | kFeExprSideEffects);
+        feStoreExpr(expr, base);
         replaced = true;
       }
     }

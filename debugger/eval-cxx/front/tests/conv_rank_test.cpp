@@ -343,6 +343,18 @@ TEST_F(Conversions, ApplyingBuildsTheConversionNodes) {
     EXPECT_EQ(h.node->kindCode(), 30); // the base subobject
     EXPECT_EQ(h.node->type, base);
   }
+  {
+    // An object with side effects is made once, in a temporary: *(Base *)&((t = f()), t).
+    FeExprRef h(value(derived, kFeExprSideEffects));
+    EXPECT_EQ(base->implicitRank(0, h.node, nullptr, true), 10);
+    ASSERT_EQ(h.node->kindCode(), 30);
+    FeExpr *path = static_cast<FeIndirectExpr *>(h.node)->operand;
+    ASSERT_EQ(path->kindCode(), 55);
+    FeExpr *address = static_cast<FeBasePathConvertExpr *>(path)->operand;
+    ASSERT_EQ(address->kindCode(), 31);
+    EXPECT_EQ(static_cast<FeAddressOfExpr *>(address)->operand->kindCode(), 0);
+    EXPECT_TRUE(h.node->flags & kFeExprSideEffects);
+  }
 }
 
 TEST_F(Conversions, AmbiguousBaseLeavesNoType) {
