@@ -318,8 +318,7 @@ void *expand_memmove(IlNode *call) {
   // Stack addresses in their own segment are not for the library's
   // routines: string instructions in the direction the overlap needs.
   if (backend_options.unit_opt_00000080)
-    return bi_directed_move(
-        call, !(call->use_count == 1 && sel_result_use(call) != RESULT_NEEDED));
+    return bi_directed_move(call, !(call->use_count == 1 && sel_result_use(call) != RESULT_NEEDED));
   if (backend_options.fp_model == 5 || backend_options.fp_model == 6)
     return routine(call, "_p6memmove", 1);
   return through_pointer(call, "_pfmemmove", "memmove");

@@ -41,9 +41,9 @@ bool sel_stack_allocated = false;
 namespace {
 
 PseudoReg g_frame_base{};
-PseudoReg *g_return_reg = nullptr;   // the value a set-return-value statement left in eax
-PseudoReg *g_return_reg2 = nullptr;  // the high word of a 64-bit result, left in edx
-PseudoReg *g_float_return = nullptr; // a floating result, handed back in st(0)
+PseudoReg *g_return_reg = nullptr;    // the value a set-return-value statement left in eax
+PseudoReg *g_return_reg2 = nullptr;   // the high word of a 64-bit result, left in edx
+PseudoReg *g_float_return = nullptr;  // a floating result, handed back in st(0)
 PseudoReg *g_float_return2 = nullptr; // the second half of a floating pair, in st(1)
 
 [[noreturn]] void reject() { msg_cannot_generate(); }
@@ -2050,7 +2050,7 @@ void *h_call(IlNode *n) {
     bound.push_back({b, a.index});
   }
   MachInsn *call = target != nullptr ? call_through(n, target)
-                                      : mi_append_mem(I_CALL, K_LABEL, callee, 0, nullptr);
+                                     : mi_append_mem(I_CALL, K_LABEL, callee, 0, nullptr);
   if ((l.flags & LK_PARM_DESCRIPTOR) && (callee->entry_flags() & 0x28) == 0x20)
     call->imm2 = plan.descriptor;
   PseudoReg *eax = vreg_bind(nullptr, HW_EAX);
