@@ -952,6 +952,9 @@ private:
     }
     if (!general(r) || (cur_[r].kind == V_KNOWN && cur_[r].lanes == 7))
       return;
+    // A copy stays one unless the test is against 0.
+    if (cur_[r].kind == V_COPY && v != 0)
+      return;
     const MachInsn *j = next_flag_user(m);
     if (j == nullptr || (j->op != I_JE && j->op != I_JNE) || target_of(j) == nullptr)
       return;

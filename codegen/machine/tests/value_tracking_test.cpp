@@ -602,11 +602,14 @@ TEST_F(ValueCopies, ALabelKeepsTheCopyAllPathsBring) {
       at(I_MOV, HW_ECX, 1, h_, 0);
     label(l);
     at(I_MOV, HW_EDX, 0, g_, 0);
+    at(I_ADD, HW_EDX, 0, h_, 0);
     at(I_MOV, HW_EDX, 1, h_, 0);
     ret();
     Lines got = run();
-    ASSERT_GE(got.size(), 4u);
-    EXPECT_EQ(got[got.size() - 3], other_path_writes ? "mov\tedx,dword ptr _g" : "mov\tedx,eax");
+    ASSERT_GE(got.size(), 5u);
+    EXPECT_EQ(got[got.size() - 4], other_path_writes ? "mov\tedx,dword ptr _g" : "mov\tedx,eax");
+    // ecx, compared with 5 (not 0), still holds h on both paths.
+    EXPECT_EQ(got[got.size() - 3], "add\tedx,ecx");
     TearDown();
   }
 }
