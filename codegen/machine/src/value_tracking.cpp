@@ -729,12 +729,7 @@ private:
       mi_delete(m);
       return nullptr;
     }
-    m->kind2 = K_REG;
-    m->hw2 = r;
-    m->ref2 = nullptr;
-    m->index = nullptr;
-    m->hw_index = 0;
-    m->scale = 0;
+    to_reg_reg(m, m->op, m->hw1, r);
     m->mem = nullptr;
     m->size = 4;
     return m;
