@@ -611,10 +611,10 @@ private:
         (m->size != 4 && m->size != 0) || !is_full(m->hw1))
       return false;
     const IlSymbol *s = m->mem->sym;
-    // Static items only (a frame item's bytes may be another's after
-    // layout); none whose loads and stores must stay as written.
-    if ((s->storage_class != 4 && s->storage_class != 6 && s->storage_class != 7) ||
-        (s->attributes & 0x8000000))
+    // Static and external items only (a frame item's bytes may be
+    // another's after layout); none whose loads and stores must stay as
+    // written.
+    if ((s->storage_class != 4 && s->storage_class != 6) || (s->attributes & 0x8000000))
       return false;
     sym = s;
     offset = m->mem->disp;
@@ -644,8 +644,7 @@ private:
       bytes = m->size != 0 ? m->size : 4;
       bool store = m->op == I_FST || m->op == I_FSTP || m->op == I_FIST || m->op == I_FISTP ||
                    ((insn_table[m->op].flags & 0x100000) && m->dest == 1);
-      named = store && plain_static(ws) &&
-              (ws->storage_class == 4 || ws->storage_class == 6 || ws->storage_class == 7);
+      named = store && plain_static(ws) && (ws->storage_class == 4 || ws->storage_class == 6);
     }
     for (RegValue &e : cur_) {
       if (e.kind != V_COPY)
