@@ -10,7 +10,8 @@
 typedef int(LINKAGE *combine)(int, int);
 combine fp, table[4];
 int a, b, i, r;
-void via_var(void), via_table(void), nested(void);
+void via_var(void), via_table(void), nested(void), picked(void);
+combine pick(int k) { return table[k]; }
 
 static int LINKAGE first(int x, int y) { return x * 3 - y; }
 static int LINKAGE second(int x, int y) { return x - y * 5; }
@@ -36,7 +37,9 @@ int main(void) {
         bad += r != table[i](a, b);
         nested();
         bad += r != fp(a, table[i](b, a));
-        checks += 3;
+        picked();
+        bad += r != table[i](a, b);
+        checks += 4;
       }
   if (bad)
     printf("MISMATCH %d of %d calls through pointers\n", bad, checks);

@@ -1948,12 +1948,22 @@ void *h_call(IlNode *n) {
     return done(n, f.result);
   }
   // Through a pointer: operand 0 is the target, the arguments follow it;
-  // the argument passes below see only the arguments.
+  // the argument passes below see only the arguments. A target to compute
+  // is computed first, before argument registers are taken and calls among
+  // the arguments are made.
   IlNode *target = nullptr;
   if (n->opcode == 41) {
     if (n->operand_count == 0)
       reject();
     target = n->operands[0];
+    // Through memory the address is what is computed.
+    IlNode *early = target->result == nullptr && target->opcode == 6 ? target->operands[0] : target;
+    if (!is_simple(early) && early->result == nullptr) {
+      bool defer_allowed = g_defer_allowed;
+      g_defer_allowed = false;
+      sel_register(early);
+      g_defer_allowed = defer_allowed;
+    }
     ++n->operands;
     --n->operand_count;
   }
