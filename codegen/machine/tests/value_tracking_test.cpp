@@ -532,7 +532,6 @@ TEST_F(ValueCopies, AStoreMakesItsRegisterTheCopy) {
 // mov eax, [g]; X; mov ecx, [g]: the second read is the register's only
 // when X leaves the word and eax alone.
 TEST_F(ValueCopies, WhatEndsACopy) {
-  IlSymbol *callee = cgtest::declare_procedure("f", 31);
   const struct {
     const char *name;
     std::function<void(ValueCopies *)> x;
@@ -562,10 +561,10 @@ TEST_F(ValueCopies, WhatEndsACopy) {
        },
        "mov\tecx,dword ptr _g"},
       {"a call",
-       [callee](ValueCopies *) {
+       [](ValueCopies *) {
          MachInsn *m = mi_new(list_tail, I_CALL);
          m->kind2 = K_LABEL;
-         m->mem = mi_new_mem_operand(callee, 0);
+         m->mem = mi_new_mem_operand(cgtest::declare_procedure("f", 31), 0);
        },
        "mov\tecx,dword ptr _g"},
       {"a write of the holder", [](ValueCopies *) { rr(I_MOV, HW_EAX, HW_EBX); },
