@@ -706,21 +706,8 @@ private:
       }
       return m;
     }
-    if (m->dest != 0)
+    if (m->dest != 0 || !mref::source_swappable(m->op))
       return m;
-    switch (m->op) {
-    case I_MOV:
-    case I_ADD:
-    case I_SUB:
-    case I_AND:
-    case I_OR:
-    case I_XOR:
-    case I_CMP:
-    case I_TEST:
-      break;
-    default:
-      return m;
-    }
     uint8_t r = copy_holder(sym, offset);
     if (r == 0)
       return m;
