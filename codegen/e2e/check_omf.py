@@ -21,7 +21,7 @@ import subprocess
 import sys
 import tempfile
 
-HERE = os.path.dirname(os.path.abspath(__file__))
+HERE = os.path.dirname(os.path.realpath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tools", "omfdump"))
 sys.path.insert(0, HERE)
 import omfdump  # noqa: E402
@@ -130,6 +130,10 @@ def check_same_code(omf_obj, elf_obj, cod):
     # The listed bytes run through the segment in order; a field whose
     # target comes later is listed before its patch, as zero.
     stream = bytearray(b"".join(rec["bytes"] for rec in listed))
+    # The segment may end in zero bytes that pad it to its alignment.
+    if len(stream) < len(image) and not any(image[len(stream):]):
+        image = image[:len(stream)]
+        omf_fields = [f for f in omf_fields if f[0] + f[1] <= len(image)]
     if len(stream) != len(image):
         fail("the listing holds %d bytes, CODE32 %d" % (len(stream), len(image)))
     for at, size in omf_fields:

@@ -25,17 +25,38 @@ fi
 # The unit's level picks the back end's: level=2 runs with -I 1.
 opt=$(sed -n 's/^options.* level=\([0-9]\).*/\1/p' u.txt | head -1)
 opt=$((${opt:-1} > 1 ? ${opt:-1} - 1 : 0))
-"$bin/backend" -F u -S u.pli -T S -I $opt -O u.o -A u.asm -C u.cod >backend.out 2>&1
+# A corpus may name another target (corpus/NAME.target: O or W): its OMF
+# object is judged by check_omf.py and runs converted to ELF.
+target=S
+[ -f "$here/corpus/$name.target" ] && target=$(cat "$here/corpus/$name.target")
+object=u.o
+[ $target = S ] || object=u.obj
+"$bin/backend" -F u -S u.pli -T $target -I $opt -O $object -A u.asm -C u.cod >backend.out 2>&1
 rc=$?
 cat backend.out
 [ $rc -eq 0 ] || fail "backend exit $rc"
-gcc -m32 -no-pie -mstackrealign -Wl,-z,noexecstack -I. -o t "$here/drivers/$name.c" u.o -lm || fail "link"
+if [ $target != S ]; then
+  /usr/bin/python3 "$here/check_omf.py" module u.obj || fail "OMF module"
+  /usr/bin/python3 "$here/omf_elf.py" u.obj u.o || fail "OMF to ELF"
+  /usr/bin/python3 "$here/check_omf.py" same-code u.obj u.o u.cod || fail "listing against object"
+fi
+# The driver may expect what the back end's level makes (UNIT_LEVEL: its -I).
+gcc -m32 -no-pie -mstackrealign -Wl,-z,noexecstack -I. -DUNIT_LEVEL=$opt -o t "$here/drivers/$name.c" u.o \
+  -lm || fail "link"
 qemu-i386 ./t >run.out
 rc=$?
 cat run.out
 [ $rc -eq 0 ] || fail "program exit $rc"
 grep -q MISMATCH run.out && fail "results differ from the C twin"
 [ -s run.out ] || fail "no output"
+[ $target = S ] || {
+  # The object judged by the corpus is the OMF module's code as ELF.
+  if [ -x "$here/corpus/$name.check" ]; then
+    "$here/corpus/$name.check" u.o || fail "$name.check"
+  fi
+  echo "PASS ($name)"
+  exit 0
+}
 /usr/bin/python3 "$here/check_object.py" u.o u.cod u.asm || fail "listing against object"
 lint=$(eu-elflint --gnu-ld u.o 2>&1)
 [ "$lint" = "No errors" ] || fail "eu-elflint: $lint"

@@ -12,7 +12,7 @@ processors=("$@")
 here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$work" && mkdir -p "$work/corpus" || exit 1
 ln -s "$here/drivers" "$work/drivers"
-for f in run_corpus.sh check_object.py; do
+for f in run_corpus.sh check_object.py check_omf.py omf_elf.py; do
   ln -s "$here/$f" "$work/$f"
 done
 # The options line at level 3 without the bit that turns scheduling off.
@@ -43,6 +43,10 @@ for driver in "$here"/drivers/*.c; do
     proc=("${processors[turn % ${#processors[@]}]}")
     extra=", \"${proc[0]}\""
     turn=$((turn + 1))
+  fi
+  # A corpus for another target keeps it.
+  if [ -f "$here/corpus/$name.target" ]; then
+    cp "$here/corpus/$name.target" "$work/corpus/$name.target"
   fi
   if [ -f "$here/corpus/$name.py" ]; then
     cat >"$work/corpus/$name.py" <<PY

@@ -69,6 +69,10 @@ class Paren:
             allocated = qual(node['type'])
             allocated = allocated[:-1].rstrip() if allocated.endswith('*') else allocated
             return '(%snew %s)' % ('::' if node.get('isGlobal') else '', allocated)
+        if kind == 'CXXThrowExpr':
+            return '(throw %s)' % self.form(inner[0]) if inner else '(throw)'
+        if kind == 'CXXDynamicCastExpr':
+            return '(dynamic_cast<%s>(%s))' % (node['type']['qualType'], self.form(inner[0]))
         if kind == 'CXXThisExpr':
             return 'this'
         if kind in ('DeclRefExpr', 'IntegerLiteral', 'CharacterLiteral', 'StringLiteral',

@@ -49,7 +49,8 @@ void printDiagnostic(const orx::fe::FeDiagnostic &d) {
 std::string typeText(orx::fe::FeType *t) { return t ? t->declText() : "-"; }
 
 std::string constText(const orx::fe::FeExpr *e) {
-  if (e->kindCode() == 47) {
+  // A constant converted to void has no value.
+  if (e->kindCode() == 47 && !(e->type && e->type->isVoid())) {
     const bool uns = e->type && e->type->isUnsignedType();
     return uns ? std::to_string(static_cast<uint64_t>(e->integerValue()))
                : std::to_string(e->integerValue());

@@ -97,6 +97,22 @@ std::string parenText(const FeExpr *n) {
   if (const auto *del = dynamic_cast<const FeDeleteExpr *>(n))
     return std::string((del->flags & kFeGlobalForm) ? "(::delete" : "(delete") +
            ((del->flags & kFeDeleteArray) ? "[] " : " ") + parenText(del->operand) + ")";
+  if (const auto *off = dynamic_cast<const FeOffsetofExpr *>(n))
+    return "(offsetof(" + typeText(off->ofType) + ", " + parenText(off->operand) + "))";
+  if (const auto *dc = dynamic_cast<const FeDynamicCastExpr *>(n))
+    return "(dynamic_cast<" + typeText(dc->target) + ">(" + parenText(dc->operand) + "))";
+  if (const auto *ti = dynamic_cast<const FeTypeidExpr *>(n))
+    return "(typeid(" + (ti->typeOperand ? typeText(ti->typeOperand) : parenText(ti->operand)) +
+           "))";
+  if (const auto *qvd = dynamic_cast<const FeIsQvdClassExpr *>(n))
+    return "(__isQVDClass(" +
+           (qvd->typeOperand ? typeText(qvd->typeOperand) : parenText(qvd->operand)) + "))";
+  if (const auto *th = dynamic_cast<const FeThrowExpr *>(n))
+    return th->operand ? "(throw " + parenText(th->operand) + ")" : "(throw)";
+  if (const auto *va = dynamic_cast<const FeVaStartExpr *>(n))
+    return "(va_start(" + parenText(va->operand) + "))";
+  if (const auto *va = dynamic_cast<const FeVaArgExpr *>(n))
+    return "(va_arg(" + parenText(va->operand) + "))";
   if (const auto *post = dynamic_cast<const FePostIncDecExpr *>(n))
     return "(" + parenText(post->operand) + n->operatorSpelling() + ")";
   if (const auto *u = dynamic_cast<const FeOperandExpr *>(n))

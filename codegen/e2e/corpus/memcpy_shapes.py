@@ -4,11 +4,12 @@
 or not, and of a count known at run time: moves through registers at level
 3 where the processor and the alignment allow, string instructions with a
 separate stack segment (BITS 128), the library routine otherwise.
-memcpy_shapes.py LEVEL [PROCESSOR [BITS]]; --twin prints the driver's
+memcpy_shapes.py LEVEL [PROCESSOR [BITS]] [fp=N]; --twin prints the driver's
 table of the procedures."""
 import sys
 
-args = [a for a in sys.argv[1:] if not a.startswith("--")]
+args = [a for a in sys.argv[1:] if not a.startswith("--") and not a.startswith("fp=")]
+fp = [a for a in sys.argv[1:] if a.startswith("fp=")]
 level = int(args[0]) if args else 1
 processor = int(args[1]) if len(args) > 1 else None
 bits = int(args[2]) if len(args) > 2 else None
@@ -31,6 +32,7 @@ if processor is not None:
     options += " proc=%d" % processor
 if bits is not None:
     options += " bits=%d" % bits
+options += "".join(" " + a for a in fp)
 procs = ["ka_%d" % n for n in LENGTHS] + ["kp_%d" % n for n in LENGTHS] + ["var", "var_unused"]
 out = [options, "type type=&p4 size=4 dtype=4"]
 for p in procs:

@@ -5,13 +5,14 @@ used: moves through two registers (both loaded before either is stored) at
 level 3 for counts up to 8, the library routine otherwise; with a separate
 stack segment (BITS 128) known counts above 8 move by string instructions in
 the direction the overlap needs.
-memmove_shapes.py LEVEL [BITS]; --twin prints the driver's table of the
+memmove_shapes.py LEVEL [BITS] [fp=N]; --twin prints the driver's table of the
 procedures."""
 import sys
 
-args = [a for a in sys.argv[1:] if not a.startswith("--")]
+args = [a for a in sys.argv[1:] if not a.startswith("--") and not a.startswith("fp=")]
 level = int(args[0]) if args else 1
 bits = int(args[1]) if len(args) > 1 else None
+fp = [a for a in sys.argv[1:] if a.startswith("fp=")]
 LENGTHS = list(range(41))
 
 if "--twin" in sys.argv:
@@ -26,6 +27,7 @@ procs = ["km_%d" % n for n in LENGTHS] + ["var"]
 options = "options lang=6 level=%d" % level
 if bits is not None:
     options += " bits=%d" % bits
+options += "".join(" " + a for a in fp)
 out = [options, "type type=&p4 size=4 dtype=4"]
 for p in procs:
     out.append('declare sym=$%s class=10 dtype=14 name="%s"' % (p, p))

@@ -41,6 +41,7 @@ enum : int {
   C_SHL = 6,
   C_LEA_T2 = 7, // r = t + r*2; 8 and 9 for *4 and *8
   C_ADD_T = 17,
+  C_ADD_T2 = 18, // r = r + t*2; 19 and 20 for *4 and *8
   C_SUB_T = 21,
   C_MOV = 22,
   C_NEG = 26,
@@ -152,6 +153,14 @@ private:
       step(a - 1, "+", cost + c_[C_ADD_T], depth);
       if (a + 1 != 0)
         step(a + 1, "-", cost + c_[C_SUB_T], depth);
+    } else {
+      // An even multiple from a smaller one plus the source doubled,
+      // quadrupled or times 8 in one lea.
+      static const char *names[] = {"", "B2", "B4", "B8"};
+      static const uint32_t above[] = {0, 3, 5, 9};
+      for (int j = 1; j <= 3; ++j)
+        if (a > above[j])
+          step(a - (1u << j), names[j], cost + c_[C_ADD_T2 + j - 1], depth);
     }
   }
 };
@@ -250,6 +259,9 @@ void expand(MachInsn *imul, const CmulPlan &plan, bool negate) {
       break;
     case 'A':
       at = emit_lea(at, r, t, r, static_cast<uint8_t>(std::atoi(s + 1)));
+      break;
+    case 'B':
+      at = emit_lea(at, r, r, t, static_cast<uint8_t>(std::atoi(s + 1)));
       break;
     case '+':
       at = emit_rr(at, I_ADD, r, t);

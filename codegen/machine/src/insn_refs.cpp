@@ -73,6 +73,24 @@ bool reads_flags(int op) {
   return ((cc[0] | cc[1] | cc[2] | cc[3]) & 0x01) != 0;
 }
 
+bool source_swappable(int op) {
+  switch (op) {
+  case I_MOV:
+  case I_ADD:
+  case I_SUB:
+  case I_AND:
+  case I_OR:
+  case I_XOR:
+  case I_CMP:
+  case I_ADC:
+  case I_SBB:
+  case I_TEST:
+    return true;
+  default:
+    return false;
+  }
+}
+
 bool writes_memory(const MachInsn *m) {
   if (insn_is_call(m->op) || m->extra != nullptr)
     return true;

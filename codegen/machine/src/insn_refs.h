@@ -53,6 +53,9 @@ bool writes_vreg(const MachInsn *m, const PseudoReg *r);
 bool writes_flags(int op);
 bool reads_flags(int op);
 bool writes_memory(const MachInsn *m);
+// Two-operand instructions whose source may be an immediate, a register or
+// memory alike.
+bool source_swappable(int op);
 // Whether the two second operands are the same.
 bool same_second_operand(const MachInsn *a, const MachInsn *b);
 // Whether the memory operands of a and b may be the same storage.

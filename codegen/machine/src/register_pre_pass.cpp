@@ -313,24 +313,6 @@ bool fits_size(int32_t c, uint8_t size) {
 }
 
 bool takes_immediate(int op) { return (insn_table[op].flags & 0x0400) != 0; }
-// Two-operand instructions whose source may be an immediate.
-bool source_swappable(int op) {
-  switch (op) {
-  case I_MOV:
-  case I_ADD:
-  case I_SUB:
-  case I_AND:
-  case I_OR:
-  case I_XOR:
-  case I_CMP:
-  case I_ADC:
-  case I_SBB:
-  case I_TEST:
-    return true;
-  default:
-    return false;
-  }
-}
 uint8_t folded_base_kind(uint8_t kind) {
   switch (kind) {
   case K_BASE:

@@ -15,10 +15,11 @@
 #include <unordered_set>
 
 using mref::flags_free_after;
+using mref::is_memory;
 
 namespace {
 
-enum : uint8_t { V_NONE = 0, V_ZERO_TEST = 4, V_KNOWN = 5 };
+enum : uint8_t { V_NONE = 0, V_COPY = 3, V_ZERO_TEST = 4, V_KNOWN = 5 };
 
 struct RegValue {
   uint8_t kind = V_NONE;
@@ -27,6 +28,10 @@ struct RegValue {
   // V_KNOWN: which lanes of value are known (1 bits 0-7, 2 bits 8-15,
   // 4 bits 16-31); the bits outside them are 0.
   uint8_t lanes = 7;
+  // V_COPY: the register holds the doubleword of static storage at sym +
+  // offset, as memory holds it now.
+  const IlSymbol *sym = nullptr;
+  int32_t offset = 0;
 };
 using State = std::array<RegValue, 9>; // register index 1..8
 
@@ -74,6 +79,8 @@ void merge(State &into, const State &from) {
   for (size_t i = 1; i < into.size(); ++i) {
     RegValue &a = into[i];
     const RegValue &b = from[i];
+    if (a.kind == V_COPY && b.kind == V_COPY && a.sym == b.sym && a.offset == b.offset)
+      continue;
     if (a.kind != V_KNOWN || b.kind != V_KNOWN) {
       a = RegValue{};
       continue;
@@ -284,6 +291,9 @@ private:
   }
 
   MachInsn *rewrite(MachInsn *m) {
+    m = copy_rule(m);
+    if (m == nullptr)
+      return nullptr;
     lea_rule(m);
     // sar edx, 31 after mov edx, eax: cdq.
     if (m->op == I_SAR && m->kind1 == K_IMM && m->imm == 31 && m->kind2 == K_REG &&
@@ -587,6 +597,130 @@ private:
     return 0;
   }
 
+  static RegValue copy_of(const IlSymbol *sym, int32_t offset) {
+    RegValue v;
+    v.kind = V_COPY;
+    v.sym = sym;
+    v.offset = offset;
+    return v;
+  }
+  // The doubleword of static storage an absolute operand names, when a
+  // register may stand for it: the symbol and offset.
+  static bool static_word(const MachInsn *m, const IlSymbol *&sym, int32_t &offset) {
+    if (m->kind2 != K_ABS || m->mem == nullptr || m->mem->sym == nullptr ||
+        (m->size != 4 && m->size != 0) || !is_full(m->hw1))
+      return false;
+    const IlSymbol *s = m->mem->sym;
+    // Static and external items only (a frame item's bytes may be
+    // another's after layout); none whose loads and stores must stay as
+    // written.
+    if ((s->storage_class != 4 && s->storage_class != 6) || (s->attributes & 0x8000000))
+      return false;
+    sym = s;
+    offset = m->mem->disp;
+    return true;
+  }
+  // The general register that holds a copy of sym + offset, or 0.
+  uint8_t copy_holder(const IlSymbol *sym, int32_t offset) const {
+    for (uint8_t r = HW_EAX; r <= HW_ESI; ++r)
+      if (cur_[r].kind == V_COPY && cur_[r].sym == sym && cur_[r].offset == offset)
+        return r;
+    return 0;
+  }
+  // A static item that shares no byte with another item.
+  static bool plain_static(const IlSymbol *s) {
+    return !(s->flags & (SYM_MEMBER | SYM_ALIAS_BY_SETS | SYM_COMMUNAL));
+  }
+  // The copies m may change go: for a store that names its static bytes,
+  // those of its item that overlap them; else all.
+  void forget_copies(const MachInsn *m) {
+    const IlSymbol *ws = nullptr;
+    int32_t at = 0, bytes = 0;
+    bool named = m->kind2 == K_ABS && m->mem != nullptr && m->mem->sym != nullptr &&
+                 m->extra == nullptr && !is_memory(m->kind1) && !insn_is_call(m->op);
+    if (named) {
+      ws = m->mem->sym;
+      at = m->mem->disp;
+      bytes = m->size != 0 ? m->size : 4;
+      bool store = m->op == I_FST || m->op == I_FSTP || m->op == I_FIST || m->op == I_FISTP ||
+                   ((insn_table[m->op].flags & 0x100000) && m->dest == 1);
+      named = store && plain_static(ws) && (ws->storage_class == 4 || ws->storage_class == 6);
+    }
+    for (RegValue &e : cur_) {
+      if (e.kind != V_COPY)
+        continue;
+      bool apart = named && plain_static(e.sym) &&
+                   (e.sym != ws || e.offset >= at + bytes || at >= e.offset + 4);
+      if (!apart)
+        e = RegValue{};
+    }
+  }
+  // Reads of memory that change no memory.
+  static bool plain_read(const MachInsn *m) {
+    switch (m->op) {
+    case I_CMP:
+    case I_TEST:
+    case I_PUSH:
+      return !is_memory(m->kind1);
+    case I_MOV:
+    case I_MOVSX:
+    case I_MOVZX:
+    case I_ADD:
+    case I_SUB:
+    case I_AND:
+    case I_OR:
+    case I_XOR:
+    case I_LEA:
+      return m->dest == 0 && m->kind1 != K_NONE && !is_memory(m->kind1);
+    default:
+      return false;
+    }
+  }
+  // Whether m may change memory a copy came from: every instruction with a
+  // memory operand but the plain reads and the x87 loads and operations,
+  // and those that reach memory through implicit registers.
+  static bool may_change_memory(const MachInsn *m) {
+    if (mref::writes_memory(m) || m->extra != nullptr)
+      return true;
+    if (!is_memory(m->kind1) && !is_memory(m->kind2))
+      return false;
+    if (insn_table[m->op].flags & 0x40)
+      return false; // an x87 load or operation: writes_memory names the stores
+    return !plain_read(m);
+  }
+
+  // A read of static storage that a register holds a copy of reads the
+  // register; a load into the holder itself goes. The instruction that
+  // stands in m's place, or null when m went.
+  MachInsn *copy_rule(MachInsn *m) {
+    const IlSymbol *sym = nullptr;
+    int32_t offset = 0;
+    if (m->kind1 != K_REG || !static_word(m, sym, offset))
+      return m;
+    // A store of what the memory holds already.
+    if (m->op == I_MOV && m->dest == 1) {
+      const RegValue &e = cur_[hw_full(m->hw1)];
+      if (general(m->hw1) && e.kind == V_COPY && e.sym == sym && e.offset == offset) {
+        mi_delete(m);
+        return nullptr;
+      }
+      return m;
+    }
+    if (m->dest != 0 || !mref::source_swappable(m->op))
+      return m;
+    uint8_t r = copy_holder(sym, offset);
+    if (r == 0)
+      return m;
+    if (m->op == I_MOV && r == m->hw1) {
+      mi_delete(m);
+      return nullptr;
+    }
+    to_reg_reg(m, m->op, m->hw1, r);
+    m->mem = nullptr;
+    m->size = 4;
+    return m;
+  }
+
   void note_writers(MachInsn *m) {
     if (insn_is_call(m->op) || insn_is_jump(m->op) || m->extra != nullptr) {
       writer_ = {};
@@ -611,6 +745,18 @@ private:
     note_writers(m);
     if (insn_is_call(m->op)) {
       cur_ = State{};
+      return;
+    }
+    if (may_change_memory(m))
+      forget_copies(m);
+    const IlSymbol *sym = nullptr;
+    int32_t offset = 0;
+    bool word =
+        m->op == I_MOV && m->kind1 == K_REG && general(m->hw1) && static_word(m, sym, offset);
+    if (word && m->dest == 1) {
+      // A store: its register now holds what the memory holds.
+      if (cur_[m->hw1].kind == V_NONE || cur_[m->hw1].kind == V_COPY)
+        cur_[m->hw1] = copy_of(sym, offset);
       return;
     }
     if (insn_is_jump(m->op) || ends_flow(m)) {
@@ -677,9 +823,11 @@ private:
       return;
     case I_MOV:
       if (reg_source && is_full(s))
-        cur_[d] = cur_[s].kind == V_KNOWN ? cur_[s] : RegValue{};
+        cur_[d] = cur_[s].kind == V_KNOWN || cur_[s].kind == V_COPY ? cur_[s] : RegValue{};
       else if (imm_source)
         set_known(d, y);
+      else if (word && m->dest == 0)
+        cur_[d] = copy_of(sym, offset);
       else
         unknown(d);
       return;
@@ -784,6 +932,9 @@ private:
       r = m->hw2;
     }
     if (!general(r) || (cur_[r].kind == V_KNOWN && cur_[r].lanes == 7))
+      return;
+    // A copy stays one unless the test is against 0.
+    if (cur_[r].kind == V_COPY && v != 0)
       return;
     const MachInsn *j = next_flag_user(m);
     if (j == nullptr || (j->op != I_JE && j->op != I_JNE) || target_of(j) == nullptr)

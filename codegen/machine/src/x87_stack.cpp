@@ -691,36 +691,50 @@ private:
 
   // The callee owns the whole stack: live values wait in memory, the
   // floating arguments go in st(0), st(1), ... and die there. A floating
-  // result comes back in st(0).
+  // result comes back in st(0), the second half of a pair in st(1).
   void call(MachInsn *m) {
     pass_arguments(m);
-    if (PseudoReg *r = mi_extra_vreg(m, 7); is_float(r)) {
-      push(r);
-      use(r);
-      mi_set_extra(m, 0, 7);
+    bool any = false;
+    for (int n : {8, 7})
+      if (PseudoReg *r = mi_extra_vreg(m, n); is_float(r)) {
+        push(r);
+        use(r);
+        mi_set_extra(m, 0, n);
+        any = true;
+      }
+    if (any)
       pop_dead();
-    }
   }
 
-  // The result stays in st(0) for the caller, alone on the stack: whatever
-  // else is there goes.
+  // The result stays in st(0) for the caller (the second half of a pair in
+  // st(1)), alone on the stack: whatever else is there goes.
   void give_result(MachInsn *m) {
     PseudoReg *r = mi_extra_vreg(m, 7);
+    PseudoReg *r2 = is_float(mi_extra_vreg(m, 8)) ? mi_extra_vreg(m, 8) : nullptr;
+    if (r2 == r)
+      msg_cannot_generate(); // one value for both halves
     lock1_ = r;
+    lock2_ = r2;
     for (;;) {
-      auto other =
-          std::find_if(stack_.rbegin(), stack_.rend(), [&](PseudoReg *x) { return x != r; });
+      auto other = std::find_if(stack_.rbegin(), stack_.rend(),
+                                [&](PseudoReg *x) { return x != r && x != r2; });
       if (other == stack_.rend())
         break;
       set_st(before(I_FSTP), 2, static_cast<int>(other - stack_.rbegin()));
       *other = stack_.back();
       stack_.pop_back();
     }
+    if (r2 != nullptr)
+      load(r2);
     load(r);
-    lock1_ = nullptr;
+    exchange(r);
+    lock1_ = lock2_ = nullptr;
     use(r);
+    use(r2);
     stack_.clear();
     mi_set_extra(m, 0, 7);
+    if (r2 != nullptr)
+      mi_set_extra(m, 0, 8);
   }
 
   // Slots 9.. of a call: its floating arguments, the first for st(0).

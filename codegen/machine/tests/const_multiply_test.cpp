@@ -86,9 +86,19 @@ TEST_F(ConstMultiply, PlansPerProcessor) {
     bool small;
     const char *plan; // empty: imul
   } cases[] = {
-      {10, 4, false, "5 a"},  {8, 4, false, "s3"},     {2, 1, false, "a"},
-      {-8, 4, false, "s3"},   {45, 4, false, "5 9"},   {1000003, 1, true, ""},
-      {1000003, 4, true, ""}, {7, 1, false, "c 3 A2"}, {1, 4, false, ""},
+      {10, 4, false, "5 a"},
+      {8, 4, false, "s3"},
+      {2, 1, false, "a"},
+      {-8, 4, false, "s3"},
+      {45, 4, false, "5 9"},
+      {1000003, 1, true, ""},
+      {1000003, 4, true, ""},
+      {7, 1, false, "c 3 A2"},
+      {1, 4, false, ""},
+      // an even multiple plus the source times 2, 4 or 8 in one lea
+      {34, 1, false, "c s5 B2"},
+      {68, 1, false, "c s6 B4"},
+      {136, 1, false, "c s7 B8"},
   };
   for (const Case &c : cases) {
     CmulPlan p;

@@ -2,6 +2,7 @@
 #include "machine/value_tracking.h"
 #include "pass_fixture.h"
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -471,6 +472,143 @@ TEST_F(ValueTracking, OneInstructionRewrites) {
       want.push_back("adc\teax,0h");
     want.insert(want.end(), {"mov\tdword ptr [0108h],eax", "mov\tdword ptr [010ch],ecx", "ret\t"});
     EXPECT_EQ(run(), want);
+    TearDown();
+  }
+}
+
+// Registers that hold a copy of a static word: a later read of the word
+// reads the register, unless something between may have changed the word
+// or the register.
+class ValueCopies : public ValueTracking {
+protected:
+  void SetUp() override {
+    ValueTracking::SetUp();
+    g_ = item("g", 8);
+    h_ = item("h", 4);
+  }
+  static IlSymbol *item(const char *name, int32_t size) {
+    SymDeclaration d;
+    d.name = name;
+    d.name_length = static_cast<uint16_t>(std::strlen(name));
+    d.storage_class = 6;
+    d.data_type = 5;
+    d.size = size;
+    d.alignment = 4;
+    return sym_declare(d);
+  }
+  // op hw, [s + disp] (dest 0) or op [s + disp], hw (dest 1).
+  static MachInsn *at(int16_t op, uint8_t hw, uint8_t dest, IlSymbol *s, int32_t disp,
+                      uint8_t size = 4) {
+    MachInsn *m = mem(op, hw, dest, disp, size);
+    m->mem->sym = s;
+    return m;
+  }
+
+public:
+  IlSymbol *g_ = nullptr, *h_ = nullptr;
+};
+
+TEST_F(ValueCopies, ReadsOfAHeldWordReadTheRegister) {
+  at(I_MOV, HW_EAX, 0, g_, 0);
+  at(I_MOV, HW_ECX, 0, h_, 0);
+  at(I_ADD, HW_ECX, 0, g_, 0);
+  at(I_MOV, HW_EAX, 0, g_, 0); // into the holder: goes
+  at(I_MOV, HW_ECX, 1, h_, 0);
+  at(I_MOV, HW_EAX, 1, g_, 0); // what the word holds already: goes
+  ret();
+  EXPECT_EQ(run(), (Lines{"mov\teax,dword ptr _g", "mov\tecx,dword ptr _h", "add\tecx,eax",
+                          "mov\tdword ptr _h,ecx", "ret\t"}));
+}
+
+TEST_F(ValueCopies, AStoreMakesItsRegisterTheCopy) {
+  at(I_MOV, HW_ECX, 1, g_, 4);
+  at(I_MOV, HW_EDX, 0, g_, 4);
+  at(I_MOV, HW_EDX, 1, h_, 0);
+  ret();
+  EXPECT_EQ(run(),
+            (Lines{"mov\tdword ptr _g+04h,ecx", "mov\tedx,ecx", "mov\tdword ptr _h,edx", "ret\t"}));
+}
+
+// mov eax, [g]; X; mov ecx, [g]: the second read is the register's only
+// when X leaves the word and eax alone.
+TEST_F(ValueCopies, WhatEndsACopy) {
+  const struct {
+    const char *name;
+    std::function<void(ValueCopies *)> x;
+    const char *second; // the second read
+  } cases[] = {
+      {"a store to another item", [](ValueCopies *t) { at(I_MOV, HW_EDX, 1, t->h_, 0); },
+       "mov\tecx,eax"},
+      {"a store to other bytes of the item", [](ValueCopies *t) { at(I_MOV, HW_EDX, 1, t->g_, 4); },
+       "mov\tecx,eax"},
+      {"a byte store into the word", [](ValueCopies *t) { at(I_MOV, HW_DL, 1, t->g_, 1, 1); },
+       "mov\tecx,dword ptr _g"},
+      {"a store to the word (its register the copy now)",
+       [](ValueCopies *t) { at(I_MOV, HW_EDX, 1, t->g_, 0); }, "mov\tecx,edx"},
+      {"an increment of the word",
+       [](ValueCopies *t) {
+         MachInsn *m = at(I_INC, HW_EAX, 1, t->g_, 0);
+         m->kind1 = K_NONE;
+         m->hw1 = 0;
+       },
+       "mov\tecx,dword ptr _g"},
+      {"a store through a register",
+       [](ValueCopies *) {
+         MachInsn *m = rr(I_MOV, HW_EDX, HW_EBX);
+         m->kind2 = K_BASE;
+         m->dest = 1;
+         m->mem = mi_new_mem_operand(nullptr, 0);
+       },
+       "mov\tecx,dword ptr _g"},
+      {"a call",
+       [](ValueCopies *) {
+         MachInsn *m = mi_new(list_tail, I_CALL);
+         m->kind2 = K_LABEL;
+         m->mem = mi_new_mem_operand(cgtest::declare_procedure("f", 31), 0);
+       },
+       "mov\tecx,dword ptr _g"},
+      {"a write of the holder", [](ValueCopies *) { rr(I_MOV, HW_EAX, HW_EBX); },
+       "mov\tecx,dword ptr _g"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    at(I_MOV, HW_EAX, 0, g_, 0);
+    c.x(this);
+    at(I_MOV, HW_ECX, 0, g_, 0);
+    at(I_MOV, HW_ECX, 1, h_, 0);
+    ret();
+    Lines got = run();
+    ASSERT_GE(got.size(), 4u);
+    EXPECT_EQ(got[got.size() - 3], c.second);
+    TearDown();
+  }
+}
+
+// At a label the copy stays when every path into it brings it.
+TEST_F(ValueCopies, ALabelKeepsTheCopyAllPathsBring) {
+  for (bool other_path_writes : {false, true}) {
+    SCOPED_TRACE(other_path_writes);
+    SetUp();
+    IlSymbol *l = sym_new_label();
+    at(I_MOV, HW_EAX, 0, g_, 0);
+    at(I_MOV, HW_ECX, 0, h_, 0);
+    ri(I_CMP, HW_ECX, 5);
+    jump(I_JE, l);
+    if (other_path_writes)
+      ri(I_ADD, HW_EAX, 1);
+    else
+      at(I_MOV, HW_ECX, 1, h_, 0);
+    label(l);
+    at(I_MOV, HW_EDX, 0, g_, 0);
+    at(I_ADD, HW_EDX, 0, h_, 0);
+    at(I_MOV, HW_EDX, 1, h_, 0);
+    ret();
+    Lines got = run();
+    ASSERT_GE(got.size(), 5u);
+    EXPECT_EQ(got[got.size() - 4], other_path_writes ? "mov\tedx,dword ptr _g" : "mov\tedx,eax");
+    // ecx, compared with 5 (not 0), still holds h on both paths.
+    EXPECT_EQ(got[got.size() - 3], "add\tedx,ecx");
     TearDown();
   }
 }

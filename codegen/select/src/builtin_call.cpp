@@ -77,23 +77,6 @@ MachInsn *string_op(int16_t op, PseudoReg *ecx, PseudoReg *edi, PseudoReg *esi) 
   return m;
 }
 
-// dest, src and count in edi, esi and ecx, and a copy of dest for the
-// result.
-struct Move {
-  PseudoReg *edi, *esi, *ecx, *result;
-};
-
-Move move_registers(IlNode *call) {
-  evaluate_arguments(call);
-  Move m{};
-  m.edi = bi_bound_value(call->operands[2], HW_EDI);
-  m.result = vreg_new(0);
-  mi_append_vreg_vreg(I_MOV, m.result, m.edi);
-  m.esi = bi_bound_value(call->operands[1], HW_ESI);
-  m.ecx = bi_bound_value(call->operands[0], HW_ECX);
-  return m;
-}
-
 } // namespace
 
 const BuiltinDesc *bi_in_line_builtin(const IlNode *n) {
@@ -124,21 +107,47 @@ bool sel_builtin_call(IlNode *call, void **result) {
   return false;
 }
 
-// Overlapping moves to a higher address copy from the end down.
-void *bi_directed_move(IlNode *call) {
-  Move m = move_registers(call);
+// A count known at run time, in the direction the overlap needs:
+// doublewords by rep movsd, then the rest bytewise, from the end down under
+// std when the destination lies above the source. The value is edi.
+void *bi_directed_move(IlNode *call, bool value_needed) {
+  evaluate_arguments(call);
+  PseudoReg *edi = bi_bound_value(call->operands[2], HW_EDI);
+  PseudoReg *esi = bi_bound_value(call->operands[1], HW_ESI);
+  PseudoReg *ecx = bi_bound_value(call->operands[0], HW_ECX);
+  PseudoReg *saved = vreg_new(0);
+  mi_append_vreg_vreg(I_MOV, saved, ecx);
+  mi_append_vreg_const(I_SHR, 2, nullptr, ecx);
   IlSymbol *forward = sym_new_block_label();
   IlSymbol *done = sym_new_block_label();
-  mi_append_vreg_vreg(I_CMP, m.edi, m.esi);
+  // The rest's count in ecx too: one register, so that the forward path
+  // still finds the doubleword count there.
+  PseudoReg *rest = ecx;
+  auto bytes = [&] {
+    mi_append_vreg_vreg(I_MOV, rest, saved);
+    mi_append_vreg_const(I_AND, 3, nullptr, rest);
+    string_op(I_MOVSB, rest, edi, esi);
+  };
+  mi_append_vreg_vreg(I_CMP, edi, esi);
   mi_append_mem(I_JBE, K_LABEL, forward, 0, nullptr);
-  mi_append_reg_mem(I_LEA, m.esi, 0, K_BASE_INDEX_DISP, nullptr, -1, m.esi, m.ecx);
-  mi_append_reg_mem(I_LEA, m.edi, 0, K_BASE_INDEX_DISP, nullptr, -1, m.edi, m.ecx);
   mi_append(kStd);
-  string_op(I_MOVSB, m.ecx, m.edi, m.esi);
+  mi_append_reg_mem(I_LEA, esi, 0, K_BASE_INDEX_DISP, nullptr, -4, esi, saved);
+  mi_append_reg_mem(I_LEA, edi, 0, K_BASE_INDEX_DISP, nullptr, -4, edi, saved);
+  string_op(I_MOVSD, ecx, edi, esi);
+  // From below the lowest doubleword moved to the highest byte left.
+  mi_append_vreg_const(I_ADD, 3, nullptr, esi);
+  mi_append_vreg_const(I_ADD, 3, nullptr, edi);
+  bytes();
   mi_append(kCld);
+  if (value_needed)
+    mi_append_vreg(I_INC, edi);
   mi_append_mem(I_JMP, K_LABEL, done, 0, nullptr);
   mi_append(I_LAB)->ref1 = forward;
-  string_op(I_MOVSB, m.ecx, m.edi, m.esi);
+  string_op(I_MOVSD, ecx, edi, esi);
+  bytes();
+  if (value_needed)
+    mi_append_vreg_vreg(I_SUB, edi, saved);
   mi_append(I_LAB)->ref1 = done;
-  return m.result;
+  mi_append_slots(I_REGASGP, {rest, edi, esi, saved});
+  return edi;
 }

@@ -32,9 +32,10 @@ bool bi_addr_aligned4(const IlNode *a);
 // Expansions.
 void *expand_memcpy(IlNode *call);
 void *expand_memmove(IlNode *call);
-// memmove by bytes in the direction the overlap needs (rep movsb, backwards
-// under std when the destination lies above the source).
-void *bi_directed_move(IlNode *call);
+// memmove of a run-time count in the direction the overlap needs (rep movsd
+// and rep movsb, backwards under std when the destination lies above the
+// source); the value is edi, the destination when `value_needed`.
+void *bi_directed_move(IlNode *call, bool value_needed);
 void *expand_memset(IlNode *call);
 void *expand_cntlz4(IlNode *call);
 void *expand_cnttz4(IlNode *call);

@@ -53,6 +53,39 @@ void *routine(IlNode *call, const char *name, uint8_t linkage) {
   return il_translate_table[39](call);
 }
 
+// The call through the routine pointer `pointer`, which the run time sets
+// to the copy that suits the processor: a call node through a load of the
+// pointer, with the built-in's arguments, the routine `callee` giving its
+// linkage. The new nodes go once translated.
+void *through_pointer(IlNode *call, const char *pointer, const char *callee) {
+  bool w = backend_options.target == 2;
+  std::string p = std::string(w ? "_" : "") + pointer;
+  std::string c = std::string(w ? "?" : "") + callee;
+  IlNode *load = il_new_node(30, 0);
+  load->symbol = sym_find_or_add_external(p.data(), static_cast<uint16_t>(p.size()), 6, 0, 4, 2);
+  load->sym_class = load->symbol->storage_class;
+  load->data_type = 2;
+  load->size = 4;
+  load->height = 1;
+  load->line = call->line;
+  load->use_count = load->ref_count = 1;
+  IlNode *n = il_new_node(41, 4);
+  n->data_type = 4;
+  n->size = 4;
+  n->line = call->line;
+  n->symbol = sym_find_or_add_external(c.data(), static_cast<uint16_t>(c.size()), 11, 1, 4, 4);
+  n->operand_count = 4;
+  n->operands[0] = load;
+  for (int i = 0; i < 3; ++i)
+    n->operands[i + 1] = call->operands[i];
+  n->use_count = n->ref_count = 1;
+  il_compute_height(n);
+  void *r = il_translate_table[41](n);
+  il_release_node(load, false);
+  il_release_node(n, false);
+  return r;
+}
+
 // Whether the count allows moves through registers on this processor.
 bool unrolled_moves(int32_t n, bool sa, bool da) {
   if (backend_options.opt_level < 3 || small_code() || n < 0)
@@ -266,9 +299,7 @@ void *expand_memcpy(IlNode *call) {
     return routine(call, "memcpy", 31);
   if (backend_options.fp_model == 5 || backend_options.fp_model == 6)
     return routine(call, "_p6memcpy", 1);
-  // The run-time choice through the routine pointer needs a call through a
-  // pointer, which 32-bit calls do not take here: string instructions.
-  return string_moves(call, value_needed);
+  return through_pointer(call, "_pfmemcpy", "memcpy");
 }
 
 void *expand_memmove(IlNode *call) {
@@ -284,9 +315,11 @@ void *expand_memmove(IlNode *call) {
   }
   if (backend_options.target == 3)
     return routine(call, "memmove", 31);
+  // Stack addresses in their own segment are not for the library's
+  // routines: string instructions in the direction the overlap needs.
+  if (backend_options.unit_opt_00000080)
+    return bi_directed_move(call, !(call->use_count == 1 && sel_result_use(call) != RESULT_NEEDED));
   if (backend_options.fp_model == 5 || backend_options.fp_model == 6)
     return routine(call, "_p6memmove", 1);
-  // As for memcpy, no call through the routine pointer: a copy in the
-  // direction the overlap needs.
-  return bi_directed_move(call);
+  return through_pointer(call, "_pfmemmove", "memmove");
 }

@@ -447,6 +447,8 @@ void *sel_float(IlNode *n) {
     return h_arith(n);
   case 65:
     return h_convert_to_float(n);
+  case 128: // the second half of a floating pair: the partner's translation sets it
+    return il_translate_table[128](n);
   case 122:
     return h_power(n);
   case 39:

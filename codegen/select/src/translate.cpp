@@ -41,9 +41,10 @@ bool sel_stack_allocated = false;
 namespace {
 
 PseudoReg g_frame_base{};
-PseudoReg *g_return_reg = nullptr;   // the value a set-return-value statement left in eax
-PseudoReg *g_return_reg2 = nullptr;  // the high word of a 64-bit result, left in edx
-PseudoReg *g_float_return = nullptr; // a floating result, handed back in st(0)
+PseudoReg *g_return_reg = nullptr;    // the value a set-return-value statement left in eax
+PseudoReg *g_return_reg2 = nullptr;   // the high word of a 64-bit result, left in edx
+PseudoReg *g_float_return = nullptr;  // a floating result, handed back in st(0)
+PseudoReg *g_float_return2 = nullptr; // the second half of a floating pair, in st(1)
 
 [[noreturn]] void reject() { msg_cannot_generate(); }
 
@@ -1688,7 +1689,9 @@ void *h_return(IlNode *) {
     mi_set_extra_vreg(ret, g_return_reg2, 2);
   if (g_float_return != nullptr)
     mi_set_extra_vreg(ret, g_float_return, 7);
-  g_return_reg = g_return_reg2 = g_float_return = nullptr;
+  if (g_float_return2 != nullptr)
+    mi_set_extra_vreg(ret, g_float_return2, 8);
+  g_return_reg = g_return_reg2 = g_float_return = g_float_return2 = nullptr;
   return nullptr;
 }
 
@@ -1749,6 +1752,16 @@ void *h_set_return(IlNode *s) {
     // Left by the first transform without a hidden result parameter to
     // write through.
   case ResultRoute::kLater:
+    if (s->operand_count >= 2 && s->operands[1] != nullptr && s->operands[1]->opcode == 128 &&
+        v->data_type == 11 && (v->size == 4 || v->size == 8)) {
+      // A floating pair: both halves on the stack, the first on top.
+      IlNode *high = s->operands[1];
+      g_float_return = float_result(v);
+      g_float_return2 = float_result(high);
+      sel_consume(v);
+      sel_consume(high);
+      return nullptr;
+    }
     if (v->data_type == 11 && (v->size == 4 || v->size == 8) &&
         (s->data_type == 0 || s->data_type == 11)) {
       g_float_return = float_result(v);
@@ -1897,6 +1910,28 @@ void push_argument(IlNode *arg) {
   sel_consume(arg);
 }
 
+// call target: a symbol address calls the symbol, a variable or what a
+// pointer addresses is called through memory, anything else through a
+// register. Gives the arguments' operand back to the call node.
+MachInsn *call_through(IlNode *n, IlNode *target) {
+  --n->operands;
+  ++n->operand_count;
+  bool defer_allowed = g_defer_allowed;
+  g_defer_allowed = false;
+  OperandDesc d = sel_operand(target);
+  g_defer_allowed = defer_allowed;
+  MachInsn *call;
+  if (d.kind == K_SYMADDR && d.disp == 0)
+    call = mi_append_mem(I_CALL, K_LABEL, d.sym, 0, nullptr);
+  else if (d.kind == K_REG || d.kind == K_IMM || d.kind == K_SYMADDR || d.size != 4)
+    call = mi_append_vreg(I_CALL, d.kind == K_REG ? d.base : load_desc(d));
+  else
+    call = mi_append_mem(I_CALL, d.kind, d.sym, d.disp, d.base, d.index, d.scale);
+  call->size = 4;
+  sel_consume(target);
+  return call;
+}
+
 void *h_call(IlNode *n) {
   if (void *r = nullptr; n->opcode == 39 && sel_builtin_call(n, &r))
     return done(n, static_cast<PseudoReg *>(r));
@@ -1904,8 +1939,6 @@ void *h_call(IlNode *n) {
   if (callee == nullptr)
     reject();
   const LinkageInfo &l = linkage_info(callee);
-  if (n->opcode != 39 && !(l.flags & LK_FAR16))
-    reject(); // calls through a pointer reach only 16-bit routines here
   if (l.flags & LK_FAR16) {
     bool defer_allowed = g_defer_allowed;
     g_defer_allowed = false;
@@ -1913,6 +1946,26 @@ void *h_call(IlNode *n) {
     g_defer_allowed = defer_allowed;
     clean_up(f.call, f.cleanup);
     return done(n, f.result);
+  }
+  // Through a pointer: operand 0 is the target, the arguments follow it;
+  // the argument passes below see only the arguments. A target to compute
+  // is computed first, before argument registers are taken and calls among
+  // the arguments are made.
+  IlNode *target = nullptr;
+  if (n->opcode == 41) {
+    if (n->operand_count == 0)
+      reject();
+    target = n->operands[0];
+    // Through memory the address is what is computed.
+    IlNode *early = target->result == nullptr && target->opcode == 6 ? target->operands[0] : target;
+    if (!is_simple(early) && early->result == nullptr) {
+      bool defer_allowed = g_defer_allowed;
+      g_defer_allowed = false;
+      sel_register(early);
+      g_defer_allowed = defer_allowed;
+    }
+    ++n->operands;
+    --n->operand_count;
   }
   MachInsn *align = mi_append_const(I_PARMALIGN, 0, nullptr);
   // A nested callee gets the frame base of the procedure it is declared in,
@@ -2006,16 +2059,18 @@ void *h_call(IlNode *n) {
       emit_reg_desc(I_MOV, b, a.value, 0)->size = 4;
     bound.push_back({b, a.index});
   }
-  MachInsn *call = mi_append_mem(I_CALL, K_LABEL, callee, 0, nullptr);
+  MachInsn *call = target != nullptr ? call_through(n, target)
+                                     : mi_append_mem(I_CALL, K_LABEL, callee, 0, nullptr);
   if ((l.flags & LK_PARM_DESCRIPTOR) && (callee->entry_flags() & 0x28) == 0x20)
     call->imm2 = plan.descriptor;
   PseudoReg *eax = vreg_bind(nullptr, HW_EAX);
   mi_set_extra_vreg(call, eax, 1);
-  // A 64-bit result: the high word comes back in edx.
+  // A 64-bit result: the high word comes back in edx; the second half of a
+  // floating pair in st(1).
   if (IlNode *high = n->prev; high != nullptr && high->opcode == 128 && high->prev == n) {
-    PseudoReg *edx = vreg_bind(nullptr, HW_EDX);
-    mi_set_extra_vreg(call, edx, 2);
-    high->result = edx;
+    PseudoReg *second = n->data_type == 11 ? vreg_new(3) : vreg_bind(nullptr, HW_EDX);
+    mi_set_extra_vreg(call, second, n->data_type == 11 ? 8 : 2);
+    high->result = second;
   }
   PseudoReg *st0 = nullptr;
   if (n->data_type == 11) {
@@ -2270,7 +2325,7 @@ void sel_reset_procedure() {
   g_deferred_cleanup = 0;
   g_last_call = g_last_cleaned_call = nullptr;
   g_defer_allowed = true;
-  g_return_reg = g_return_reg2 = g_float_return = nullptr;
+  g_return_reg = g_return_reg2 = g_float_return = g_float_return2 = nullptr;
   sel_current_proc = nullptr;
   current_line_index = 0;
   dec_reset_procedure();

@@ -195,12 +195,97 @@ TEST(CxxparseSyntax, DialectFormsArePinned) {
   EXPECT_TRUE(messages.empty()) << messages;
 }
 
+TEST(CxxparseSyntax, KeywordForms) {
+  struct Case {
+    const char *text;
+    const char *out;
+    const char *messages;
+  } cases[] = {
+      {"__offsetof(Foo, t.k)", "(offsetof(Foo, ((__offsetof.t).k)))\n", ""},
+      {"__offsetof(Foo, r[2])", "(offsetof(Foo, ((__offsetof.r)[2])))\n", ""},
+      {"__offsetof(Foo, 3)", "error\n", "3090 [member name] [3]\n"},
+      {"__offsetof(Foo, m + 1)", "error\n", "3396 [m]\n"},
+      {"__offsetof(Foo m)", "error\n", "3090 [,] [m]\n"},
+      {"dynamic_cast<Foo *>(ps)", "(dynamic_cast<Foo*>(ps))\n", ""},
+      {"dynamic_cast<Foo *>ps", "error\n", "3090 [(] [ps]\n"},
+      {"typeid(int)", "(typeid(int))\n", ""},
+      {"typeid(a + 1)", "(typeid((a + 1)))\n", ""},
+      {"throw", "(throw)\n", ""},
+  };
+  const std::string withFixture = "--syntax --fixture " + fixture();
+  for (const Case &c : cases) {
+    std::string messages;
+    EXPECT_EQ(run(c.text, withFixture, &messages).text, c.out) << c.text;
+    EXPECT_EQ(messages, c.messages) << c.text;
+  }
+}
+
 TEST(CxxparseSyntax, CheckedOutputHasTypeAndValueColumns) {
   std::string messages;
   const Output o = run("1 + 2", "", &messages);
   EXPECT_EQ(o.status, 0);
   ASSERT_EQ(std::count(o.text.begin(), o.text.end(), '\t'), 2) << o.text;
   EXPECT_EQ(o.text.substr(0, o.text.find('\t')), "(1 + 2)");
+}
+
+TEST(CxxparseChecked, CastsOfConstantsFoldIntoTheConstant) {
+  struct Case {
+    const char *text;
+    const char *line;
+    const char *messages;
+  } cases[] = {
+      {"(int)3.9", "((int) 3.9)\tint\t3\n", ""},
+      {"(char)300", "((char) 300)\tchar\t44\n", ""},
+      {"(unsigned long long)4294967295u",
+       "((unsigned long long) 4294967295u)\tunsigned long long\t4294967295\n", ""},
+      {"int(2.5)", "(int(2.5))\tint\t2\n", ""},
+      {"(char *)0", "((char*) 0)\tchar*\t-\n", ""},
+      {"(void)1", "((void) 1)\tvoid\t-\n", ""},
+      {"int(1, 2)", "(int(1,2))\terror\n", "3080 [int]\n"},
+  };
+  for (const Case &c : cases) {
+    std::string messages;
+    EXPECT_EQ(run(c.text, "", &messages).text, c.line) << c.text;
+    EXPECT_EQ(messages, c.messages) << c.text;
+  }
+}
+
+// Casts of constants fold to what a 32-bit program built with g++ computes. Plain char (unsigned
+// on the debuggee's target) and wchar_t (two bytes there) are the target's own.
+TEST(CxxparseChecked, FoldedCastsMatchACompiledProgram) {
+  const struct {
+    const char *type;
+    bool isUnsigned;
+  } types[] = {{"signed char", false}, {"unsigned char", true},
+               {"short", false},       {"unsigned short", true},
+               {"int", false},         {"unsigned int", true},
+               {"long", false},        {"unsigned long", true},
+               {"long long", false},   {"unsigned long long", true}};
+  const char *literals[] = {"300", "70000", "4294967295u", "0x7FFFFFFF", "'a'",
+                            "3.9", "65.5",  "100.25",      "1e2",        "2147483648u"};
+  std::string exprs, program = "#include <stdio.h>\nint main() {\n";
+  for (const auto &t : types)
+    for (const char *l : literals) {
+      const std::string e = std::string("(") + t.type + ")" + l;
+      exprs += e + "\n";
+      program += t.isUnsigned ? "  printf(\"%llu\\n\", (unsigned long long)(" + e + "));\n"
+                              : "  printf(\"%lld\\n\", (long long)(" + e + "));\n";
+    }
+  program += "  return 0;\n}\n";
+  TempDir dir;
+  const std::string src = dir.file("consts.cpp", program);
+  const std::string exe = dir.path + "/consts";
+  ASSERT_EQ(capture("g++ -m32 -std=c++98 -w -o " + exe + " " + src + " 2>&1").status, 0);
+  const std::vector<std::string> want = splitLines(capture("qemu-i386 " + exe).text);
+  exprs.pop_back(); // run ends the text with a line feed
+  std::string messages;
+  const std::vector<std::string> got = splitLines(run(exprs, "", &messages).text);
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < got.size(); ++i) {
+    const std::string value = got[i].substr(got[i].rfind('\t') + 1);
+    EXPECT_EQ(value, want[i]) << got[i];
+  }
+  EXPECT_TRUE(messages.empty()) << messages;
 }
 
 TEST(CxxparseHostile, DeepNestingEndsWithAMessage) {
@@ -235,6 +320,18 @@ TEST(CxxparseHostile, DeepNestingEndsWithAMessage) {
         for (int i = 0; i < 100000; ++i)
           s += "int (*)(";
         return s + std::string(100001, ')') + ")p";
+      }(),
+      [] {
+        std::string s;
+        for (int i = 0; i < 100000; ++i)
+          s += "throw ";
+        return s + "a";
+      }(),
+      [] {
+        std::string s;
+        for (int i = 0; i < 50000; ++i)
+          s += "typeid(dynamic_cast<int*>(";
+        return s + "a";
       }(),
   };
   for (const std::string &text : deep) {

@@ -113,7 +113,6 @@ FE_BINARY_CHECK(FeBitXorAssignExpr)
 FE_BINARY_CHECK(FeShiftLeftAssignExpr)
 FE_BINARY_CHECK(FeShiftRightAssignExpr)
 FE_BINARY_CHECK(FeColonExpr)
-FE_OPERAND_CHECK(FeCastExpr)
 FE_OPERAND_CHECK(FeUnaryPlusExpr)
 FE_OPERAND_CHECK(FeNotExpr)
 FE_OPERAND_CHECK(FeComplementExpr)
@@ -135,7 +134,6 @@ FE_OPERAND_CHECK(FeReversePathConvertExpr)
 FE_OPERAND_CHECK(FeVaStartExpr)
 FE_OPERAND_CHECK(FeVaArgExpr)
 FE_OPERAND_CHECK(FeTypeidExpr)
-FE_OPERAND_CHECK(FeDynamicCastExpr)
 FE_OPERAND_CHECK(FeIsQvdClassExpr)
 FE_LEAF_CHECK(FeTempLeafExpr)
 FE_LEAF_CHECK(FeValueLeafExpr)
@@ -177,9 +175,6 @@ FE_LEAF_CHECK(FeThisExpr)
 
 bool FeConditionalExpr::check(uint32_t, FeExpr *&) {
   return !checkOnce(*this) || checkAll({&condition, &middle, &last});
-}
-bool FeFunctionalCastExpr::check(uint32_t, FeExpr *&) {
-  return !checkOnce(*this) || checkList(args);
 }
 bool FeCallExpr::check(uint32_t, FeExpr *&) {
   if (!checkOnce(*this))

@@ -32,16 +32,6 @@ bool widenSeg16(FeExpr *&operand) {
   return operand->check(0, operand);
 }
 
-// Holds the provisional result from typing to the store into the holder (released on the way
-// out when a message ends the translation).
-struct ResultRef {
-  explicit ResultRef(FeExpr *e) { feStoreExpr(node, e); }
-  ~ResultRef() { feStoreExpr(node, nullptr); }
-  ResultRef(const ResultRef &) = delete;
-  ResultRef &operator=(const ResultRef &) = delete;
-  FeExpr *node = nullptr;
-};
-
 } // namespace
 
 bool FeArithExpr::check(uint32_t mode, FeExpr *&holder) {
@@ -92,7 +82,9 @@ bool FeArithExpr::check(uint32_t mode, FeExpr *&holder) {
 
   FeType *l = stripped(left->type);
   FeType *r = stripped(right->type);
-  ResultRef result(this);
+  // Holds the provisional result from typing to the store into the holder (released on the way
+  // out when a message ends the translation).
+  FeExprRef result(this);
   if ((l->kindWord | r->kindWord) & kFeKindPlaceholder) {
     feReportAtNode(*this, 3317);
   } else if (l->isClass() || r->isClass()) {

@@ -1,5 +1,7 @@
 // The shared built-in types, their constant conversions and the usual arithmetic conversions.
+#include "fe/fe_conversion.h"
 #include "fe/fe_diagnostics.h"
+#include "fe/fe_expr_factories.h"
 #include "fe/fe_parser_context.h"
 #include "fe/fe_src_pos.h"
 #include "fe/fe_type.h"
@@ -374,8 +376,11 @@ FeType *feUsualArithmeticType(FeType *a, FeType *b, const FeSrcPos &position) {
 }
 
 FeType *feChooseCommonType(FeType *a, FeType *b, const FeSrcPos &position) {
-  const int rankA = feImplicitRank(a, b);
-  const int rankB = feImplicitRank(b, a);
+  // A stand-alone lvalue of each type in turn is ranked against the other type.
+  FeExprRef probe(makeTypedLeafExpr(nullptr, position, b, 0x18C0));
+  const int rankA = a->implicitRank(kFeConvNoOverloadPick, probe.node, nullptr, false);
+  probe.node->type = a;
+  const int rankB = b->implicitRank(kFeConvNoOverloadPick, probe.node, nullptr, false);
   if (rankB > rankA)
     return b;
   if (rankA > rankB)

@@ -11,6 +11,21 @@ bool &generateEnabled() {
   return on;
 }
 
+bool &feCompatLevel() {
+  static bool on = true;
+  return on;
+}
+
+bool &feLinkageInNames() {
+  static bool on = false;
+  return on;
+}
+
+bool &feCovariantReturns() {
+  static bool on = true;
+  return on;
+}
+
 bool &feAllowNonIntegralConstants() {
   static bool on = true;
   return on;

@@ -1,9 +1,20 @@
 // The type correspondence test.
+#include "fe/fe_check.h"
 #include "fe/fe_parser_context.h"
 #include "fe/fe_type.h"
+#include "fe/fe_type_print.h"
 
 namespace orx::fe {
 namespace {
+
+// The qualifiers of a member function: const, volatile, __unaligned.
+constexpr uint8_t kMemberFunctionQualifiers = kFeQualConst | kFeQualVolatile | kFeQualUnaligned;
+
+FeType *stripOne(FeType *t) { return static_cast<FeDerivedType *>(t)->base; }
+bool sameQualifiers(const FeType *a, const FeType *b) {
+  constexpr uint32_t kBits = kFeKindConst | kFeKindVolatile | kFeKindUnaligned;
+  return (a->kindWord & kBits) == (b->kindWord & kBits);
+}
 
 bool countsSigned(const FeType &t) {
   const uint32_t k = t.kindWord;
@@ -83,7 +94,7 @@ int feConversionRank(FeType *a, FeType *b, bool allowEnumLetter, FeTypeDecl *, F
     auto *fa = dynamic_cast<FeFunctionType *>(a);
     auto *fb = dynamic_cast<FeFunctionType *>(b);
     if (!fa || !fb || fa->params.size() != fb->params.size() || fa->varargs != fb->varargs ||
-        ((fa->qualifiers ^ fb->qualifiers) & 0x32))
+        ((fa->qualifiers ^ fb->qualifiers) & kMemberFunctionQualifiers))
       return 0;
     for (size_t i = 0; i < fa->params.size(); ++i)
       if (feConversionRank(fa->params[i].type, fb->params[i].type) != 18)
@@ -91,6 +102,50 @@ int feConversionRank(FeType *a, FeType *b, bool allowEnumLetter, FeTypeDecl *, F
     return feConversionRank(fa->result, fb->result);
   }
   return 0; // distinct enumerations, classes and everything else never correspond
+}
+
+int feMatchOverrideSignature(FeFunctionType *f, FeFunctionType *g, int, const FeSrcPos *,
+                             bool compareParameters) {
+  if (!f || !g)
+    return 0;
+  if (compareParameters) {
+    if (f->params.size() != g->params.size())
+      return 0;
+    for (size_t i = 0; i < f->params.size(); ++i)
+      if (f->params[i].type != g->params[i].type &&
+          feConversionRank(f->params[i].type, g->params[i].type) != 18)
+        return 0;
+  }
+  if (f->varargs != g->varargs || ((f->qualifiers ^ g->qualifiers) & kMemberFunctionQualifiers))
+    return 0;
+  FeType *r = f->result;
+  FeType *s = g->result;
+  if (!r || !s)
+    return r == s ? 18 : 0;
+  if (r->isQualified() && s->isQualified() && sameQualifiers(r, s)) {
+    r = stripOne(r);
+    s = stripOne(s);
+  }
+  const bool pointers = r->isPointer() && s->isPointer();
+  if (!pointers && !(r->isReference() && s->isReference()))
+    return feConversionRank(r, s);
+  // A covariant result: pointers or references to a class and to one of its bases.
+  r = stripOne(r);
+  s = stripOne(s);
+  while (r->isQualified() && s->isQualified()) {
+    if (!sameQualifiers(r, s))
+      return 0;
+    r = stripOne(r);
+    s = stripOne(s);
+  }
+  FeClassType *rc = r->form() == FeTypeForm::Class ? r->asClass() : nullptr;
+  FeClassType *sc = s->form() == FeTypeForm::Class ? s->asClass() : nullptr;
+  if (rc && sc) {
+    if (rc == sc || feConversionRank(rc, sc) > 0)
+      return 18;
+    return feCovariantReturns() && rc->findBasePath(sc) ? 18 : 0;
+  }
+  return r == s ? 18 : feConversionRank(r, s);
 }
 
 } // namespace orx::fe

@@ -1,6 +1,7 @@
 // Type names and nested-name-specifiers: the declaration a possibly qualified name denotes.
 #include "fe/fe_decl_spec.h"
 
+#include "fe/fe_check.h"
 #include "fe/fe_decl.h"
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_keywords.h"
@@ -25,7 +26,7 @@ bool feInfoSwitch(int n) {
   return groups && n >= 0 && n < static_cast<int>(sizeof groups->switches) && groups->switches[n];
 }
 
-bool feDeclCompat() { return feDeclLanguageLevel() == kFeLevelCompat; }
+bool feDeclCompat() { return feCompatLevel(); }
 
 std::string feKindSpelling(int kind) { return std::string(tokenSpelling(kind, false)); }
 

@@ -1,4 +1,5 @@
 // Type codes and encoded external names.
+#include "fe/fe_check.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_parser_context.h"
 #include "fe/fe_scope.h"
@@ -240,6 +241,13 @@ const char *feEncodeName(const char *name, FeClassType *cls, FeFunctionType *fun
   }
   if (function) {
     functionHead(b, *function, false);
+    constexpr uint32_t kLinkageInName = 0x8;
+    if (function->linkage > 1 &&
+        ((function->functionFlags & kLinkageInName) || feLinkageInNames())) {
+      b.append("__l");
+      appendNumber(b, function->linkage);
+      b.append("_");
+    }
     if (result) {
       b.append("__r");
       b.append(result->encodedName(0));

@@ -326,4 +326,12 @@ void FeReversePathConvertExpr::setOperandFlag(bool on) {
     operand->setOperandFlag(on);
 }
 
+FeExpr *FeExprRef::take() {
+  FeExpr *n = node;
+  node = nullptr;
+  if (n)
+    --n->refCount;
+  return n;
+}
+
 } // namespace orx::fe

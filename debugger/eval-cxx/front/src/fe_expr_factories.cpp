@@ -172,6 +172,13 @@ FeExpr *makeCallExpr(FeScope *s, const FeSrcPos &p, FeExpr *function, FeExprList
   return n;
 }
 
+FeExpr *makeCallWithArgument(FeExpr *function, FeExpr *argument, uint32_t flags) {
+  FeExprList args;
+  if (argument)
+    args.append(argument);
+  return makeCallExpr(function->scope, function->position, function, &args, flags);
+}
+
 FeExpr *makeSubscriptExpr(FeScope *s, const FeSrcPos &p, FeExpr *array, FeExpr *index,
                           uint32_t flags) {
   return makeBinary<FeSubscriptExpr>(s, p, array, index, flags);

@@ -583,6 +583,12 @@ FeExpr *feParseExpression(uint8_t mode) {
         ++prefixes;
         st.operators.push_back({85, 150, feParseDelete(k == 214)});
         continue;
+      } else if (feIsKeywordFormStart(k)) {
+        operand = feParseKeywordForm();
+        if (!operand) {
+          error = true;
+          continue;
+        }
       } else if (k == 100 && (operand = feParseSizeofType())) {
         // sizeof(T)
       } else if (FeExpr *pre = makePrefix(k, c.currentScope, pos, precedence)) {

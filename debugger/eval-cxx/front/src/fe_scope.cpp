@@ -2,6 +2,7 @@
 #include "fe/fe_scope.h"
 
 #include "fe/fe_base_path.h"
+#include "fe/fe_conversion.h"
 #include "fe/fe_decl.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_type.h"
@@ -205,6 +206,7 @@ FeClassType::FeClassType(FeIdent *n, uint8_t key) : FeScope(nullptr, true), name
 }
 
 FeClassType::~FeClassType() {
+  feConversionCacheForget(this);
   while (FeBinding *b = members.head) {
     members.remove(b);
     b->unbind(true);

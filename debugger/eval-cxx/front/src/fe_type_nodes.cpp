@@ -117,9 +117,8 @@ FeQualifiedType *FeType::qualifiedVariant(bool c, bool v, FeType *base, const Fe
     return nullptr;
   if (auto *q = dynamic_cast<FeQualifiedType *>(base))
     base = q->base;
-  const uint8_t want =
-      (c ? uint8_t{kFeKindConst} : 0) | (v ? uint8_t{kFeKindVolatile} : 0) |
-      (u ? uint8_t{kFeKindUnaligned} : 0);
+  const uint8_t want = (c ? uint8_t{kFeKindConst} : 0) | (v ? uint8_t{kFeKindVolatile} : 0) |
+                       (u ? uint8_t{kFeKindUnaligned} : 0);
   if (auto *q = findDerived<FeQualifiedType>(
           *base, td, [&](const FeQualifiedType &t) { return t.qualifiers() == want; }))
     return q;
@@ -153,9 +152,32 @@ std::vector<std::unique_ptr<FeFunctionType>> &functionTypes() {
 FeFunctionType *feNewFunctionType(FeType *result, const FeDecl *resultTypedef) {
   functionTypes().push_back(std::make_unique<FeFunctionType>());
   FeFunctionType *f = functionTypes().back().get();
-  f->result = result;
-  f->resultTypedef = resultTypedef;
+  f->setReturnType(result, resultTypedef);
   return f;
+}
+
+FeFunctionType *feCopyFunctionType(const FeFunctionType &function) {
+  FeFunctionType *f = feNewFunctionType(function.result, function.resultTypedef);
+  f->kindWord = function.kindWord;
+  f->params = function.params;
+  f->varargs = function.varargs;
+  f->qualifiers = function.qualifiers;
+  f->linkage = function.linkage;
+  f->functionFlags = function.functionFlags;
+  return f;
+}
+
+void FeFunctionType::setReturnType(FeType *type, const FeDecl *typedefName) {
+  result = type;
+  resultTypedef = typedefName;
+  valueType = type && type->isReference()
+                  ? FeType::pointerTo(static_cast<FeDerivedType *>(type)->base, nullptr)
+                  : type;
+}
+
+FeType *feNullNode() {
+  static FePlaceholderType placeholder;
+  return &placeholder;
 }
 
 void feFunctionTypesClear() { functionTypes().clear(); }

@@ -2,6 +2,7 @@
 // and simple declarations read from source text, with their messages and types.
 #include "fakes/fe_fixture_symbols.h"
 
+#include "fe/fe_check.h"
 #include "fe/fe_decl.h"
 #include "fe/fe_decl_spec.h"
 #include "fe/fe_declarator.h"
@@ -28,6 +29,12 @@
 
 namespace orx::fe {
 namespace {
+
+// The level and the compatibility switch move together, as the level macros set them.
+void setLevel(int level) {
+  feDeclLanguageLevel() = level;
+  feCompatLevel() = level == kFeLevelCompat;
+}
 
 const char *kFixture = "var a i\n"
                        "var p Pi\n"
@@ -577,18 +584,20 @@ TEST_F(DeclParse, AnEnumerationIsDefinedOnceWhenReadAgain) {
 TEST_F(DeclParse, TrailingCommaOfAnEnumerationByLevel) {
   FeDeclSpec *spec = nullptr;
   const int saved = feDeclLanguageLevel();
-  feDeclLanguageLevel() = kFeLevelAnsi;
+  const bool savedCompat = feCompatLevel();
+  setLevel(kFeLevelAnsi);
   feed("enum { t1, }");
   ASSERT_TRUE(feParseTypeSpecifiers(0, &spec, 0, 1, 0));
   EXPECT_EQ(numbers(), std::vector<int>{3090});
   feReleaseDeclSpec(&spec);
-  feDeclLanguageLevel() = kFeLevelCompat;
+  setLevel(kFeLevelCompat);
   feed("enum { t2, }");
   ASSERT_TRUE(feParseTypeSpecifiers(0, &spec, 0, 1, 0));
   EXPECT_TRUE(messages.empty());
   EXPECT_EQ(rest(), "");
   feReleaseDeclSpec(&spec);
   feDeclLanguageLevel() = saved;
+  feCompatLevel() = savedCompat;
 }
 
 TEST_F(DeclParse, ClassHeadsInAClassAndThroughTypedefs) {
@@ -605,7 +614,8 @@ TEST_F(DeclParse, ClassHeadsInAClassAndThroughTypedefs) {
 
   // `class X;` inside X names the class itself (not at the compatibility level).
   const int saved = feDeclLanguageLevel();
-  feDeclLanguageLevel() = kFeLevelExtended;
+  const bool savedCompat = feCompatLevel();
+  setLevel(kFeLevelExtended);
   FeScope *cls = static_cast<FeClassType *>(foo->decl->type);
   feParserContext().currentScope = cls;
   FeDeclSpec *spec = nullptr;
@@ -616,6 +626,7 @@ TEST_F(DeclParse, ClassHeadsInAClassAndThroughTypedefs) {
   feReleaseDeclSpec(&spec);
   feParserContext().currentScope = nullptr;
   feDeclLanguageLevel() = saved;
+  feCompatLevel() = savedCompat;
 
   // A definition in a parameter list is refused with 3143 pending.
   feed("class Z { }");
@@ -758,7 +769,8 @@ TEST_F(DeclParse, DirectBasesGiveTheirFlags) {
 
 TEST_F(DeclParse, ANameUsedInAClassCannotBeDeclaredThereAfterwards) {
   const int saved = feDeclLanguageLevel();
-  feDeclLanguageLevel() = kFeLevelExtended;
+  const bool savedCompat = feCompatLevel();
+  setLevel(kFeLevelExtended);
   FeBinding *foo = identLookup("Foo", -1, true)->findTag(nullptr);
   ASSERT_NE(foo, nullptr);
   feParserContext().currentScope = foo->decl->type->asClass();
@@ -778,6 +790,7 @@ TEST_F(DeclParse, ANameUsedInAClassCannotBeDeclaredThereAfterwards) {
   feReleaseDeclSpec(&spec);
   feParserContext().currentScope = nullptr;
   feDeclLanguageLevel() = saved;
+  feCompatLevel() = savedCompat;
 }
 
 TEST_F(DeclParse, AtTheCompatibilityLevelATypeInAClassGoesOutward) {

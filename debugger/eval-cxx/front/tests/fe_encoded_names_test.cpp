@@ -1,6 +1,7 @@
 // Encoded external names and type codes, and their round trip through the decoder.
 #include "fakes/fe_fixture_symbols.h"
 #include "fakes/fe_test_tables.h"
+#include "fe/fe_check.h"
 #include "fe/fe_parser_context.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_strbuf.h"
@@ -60,6 +61,24 @@ TEST_F(EncodedNames, FunctionsAndMembers) {
   EXPECT_STREQ(feEncodeName("v", nullptr, fn({}, 0, true)), "v__Fe");
   EXPECT_STREQ(feEncodeName("w", nullptr, fn({i}, 0, true)), "w__Fie");
   EXPECT_STREQ(feEncodeName("r", nullptr, fn({i, pc, i})), "r__FiPcT1");
+}
+
+TEST_F(EncodedNames, LinkageOfFunctions) {
+  FeType *i = feBuiltinType('i');
+  FeFunctionType *f = fn({i});
+  f->linkage = 1; // the default linkage is never written
+  f->functionFlags = 0x8;
+  EXPECT_STREQ(feEncodeName("a", nullptr, f), "a__Fi");
+  FeFunctionType *g = fn({i});
+  g->linkage = 3;
+  EXPECT_STREQ(feEncodeName("b", nullptr, g), "b__Fi");
+  g->functionFlags = 0x8;
+  EXPECT_STREQ(feEncodeName("c", nullptr, g, feBuiltinType('l'), 2), "c__F__l3___rl__t02_i");
+  FeFunctionType *h = fn({});
+  h->linkage = 12;
+  feLinkageInNames() = true;
+  EXPECT_STREQ(feEncodeName("d", nullptr, h), "d__F__l12_v");
+  feLinkageInNames() = false;
 }
 
 // The texts the demangler's re-encoding gives for the same declarations.

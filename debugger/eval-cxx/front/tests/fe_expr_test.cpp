@@ -1,4 +1,5 @@
 // Expression nodes: counting, lists, the operand block and the parser's token positions.
+#include "fakes/fe_parser_feed.h"
 #include "fakes/fe_token_feed.h"
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_expr.h"
@@ -10,17 +11,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 namespace orx::fe {
 namespace {
-
-using orx::pp::PpTokKind;
 
 FeSrcPos at(int line) {
   FeSrcPos p;
@@ -162,37 +159,7 @@ TEST_F(ExprNodes, HoistingPutsTheSideEffectPartInTheNodesPlace) {
 }
 
 // The parser over a fed token list.
-class Parser : public ::testing::Test {
-protected:
-  void SetUp() override {
-    feParserContext().tokens = &feed.list;
-    feDiagnosticServices().currentToken = [this] { return feed.list.cursor; };
-    feCancelPendingMessage();
-  }
-  void TearDown() override {
-    feCancelPendingMessage();
-    feParserContext().tokens = nullptr;
-    feDiagnosticServices().currentToken = nullptr;
-    feBuiltinTypeCacheClear();
-    EXPECT_EQ(feLiveExprCount(), live_);
-  }
-  // Feeds the words of TEXT as tokens (identifiers, numbers and punctuators).
-  void feed_(const std::string &text) {
-    uint32_t col = 1;
-    std::string w;
-    std::istringstream in(text);
-    while (in >> w) {
-      const PpTokKind k = std::isdigit(static_cast<unsigned char>(w[0]))   ? PpTokKind::Number
-                          : std::isalpha(static_cast<unsigned char>(w[0])) ? PpTokKind::Ident
-                                                                           : PpTokKind::Punct;
-      feed.add(k, w, 1, col);
-      col += static_cast<uint32_t>(w.size()) + 1;
-    }
-    feFetchTokens(feed.list);
-  }
-  testing::Feed feed;
-  long live_ = feLiveExprCount();
-};
+class Parser : public testing::ParserFeedTest {};
 
 TEST_F(Parser, ModesStopWhereTheirLevelEnds) {
   struct Case {

@@ -10,6 +10,14 @@ class FeExpr;
 // While on, operators that change memory are refused (the evaluator only reads the debuggee).
 // Set before each expression; cleared by the first error message and by a syntax-only check.
 bool &generateEnabled();
+// The compatibility language level, with its cast, `delete` and lookup rules (on in the
+// evaluator).
+bool &feCompatLevel();
+// Overriding functions may return a pointer or reference to a class derived from the one the
+// overridden function returns (on unless the options turn it off).
+bool &feCovariantReturns();
+// The target writes every function's linkage into its encoded name.
+bool &feLinkageInNames();
 // Constant folding of operands that are not integral (on unless the options turn it off).
 bool &feAllowNonIntegralConstants();
 

@@ -190,7 +190,7 @@ enum : int {
 bool feInfoSwitch(int n);
 
 // The language level the declaration parsers follow (compatibility unless set otherwise), and
-// whether two `long` keywords make `long long`.
+// whether two `long` keywords make `long long`. Compatibility is the shared `feCompatLevel` switch.
 int &feDeclLanguageLevel();
 bool feDeclCompat();
 // The spelling of a token kind, for message inserts.

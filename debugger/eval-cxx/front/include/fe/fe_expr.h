@@ -10,6 +10,7 @@ namespace orx::fe {
 
 class FeScope;
 class FeType;
+class FeClassType;
 class FeDecl;
 struct FeIdent;
 struct FeTextEntry;
@@ -55,6 +56,19 @@ using FeExprHolder = FeExpr *;
 
 // Stores VALUE into the counted FIELD (the new value is raised before the old one is lowered).
 void feStoreExpr(FeExpr *&field, FeExpr *value);
+
+// One counted reference to a node for the length of a scope.
+class FeExprRef {
+public:
+  explicit FeExprRef(FeExpr *e = nullptr) { feStoreExpr(node, e); }
+  ~FeExprRef() { feStoreExpr(node, nullptr); }
+  FeExprRef(const FeExprRef &) = delete;
+  FeExprRef &operator=(const FeExprRef &) = delete;
+  // Gives the node up without destroying it (a count of 0 is a new node's): the next store
+  // counts it again.
+  FeExpr *take();
+  FeExpr *node = nullptr;
+};
 
 // A counted list of nodes.
 struct FeExprLink {
@@ -242,6 +256,9 @@ public:
 class FeCastBaseExpr : public FeUnaryExpr {
 public:
   using FeUnaryExpr::FeUnaryExpr;
+  // Converts the operand to the target and puts the result in HOLDER (this node's holder); false
+  // when the conversion failed.
+  bool applyExplicitConversion(uint32_t mode, FeExpr *&holder);
   FeScope *qualifierScope = nullptr;
   const FeDecl *typeRecord = nullptr;
   FeType *target = nullptr;
@@ -373,6 +390,8 @@ public:
   uint8_t kindCode() const override { return 23; }
   bool check(uint32_t mode, FeExpr *&holder) override;
   FeExpr *clone() const override;
+  // The first half of the cast's check: the operand, its marks, then the conversion.
+  bool checkOperand(uint32_t mode, FeExpr *&holder);
 };
 
 class FeFunctionalCastExpr : public FeCastBaseExpr {
@@ -654,7 +673,10 @@ public:
   bool check(uint32_t mode, FeExpr *&holder) override;
   FeExpr *clone() const override;
   uint32_t words[2] = {0, 0};
-  uint8_t byte = 0;
+  uint8_t byte = 0; // the result is the most-derived object
+  // Of a cast checked at run time.
+  FeClassType *sourceClass = nullptr;
+  FeClassType *targetClass = nullptr;
 };
 
 class FeIsQvdClassExpr : public FeUnaryExpr {

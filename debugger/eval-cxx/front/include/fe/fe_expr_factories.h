@@ -44,6 +44,9 @@ FeExpr *makeSizeofExpr(FeScope *s, const FeSrcPos &p, FeExpr *operand, uint32_t 
 FeExpr *makeSingleRefExpr(FeScope *s, const FeSrcPos &p, FeType *type, uint32_t flags = 0);
 FeExpr *makeCallExpr(FeScope *s, const FeSrcPos &p, FeExpr *function, FeExprList *args,
                      uint32_t flags = 0);
+// A call of FUNCTION with ARGUMENT (none when null) as its only argument, in FUNCTION's scope and
+// position.
+FeExpr *makeCallWithArgument(FeExpr *function, FeExpr *argument, uint32_t flags = 0);
 FeExpr *makeSubscriptExpr(FeScope *s, const FeSrcPos &p, FeExpr *array, FeExpr *index,
                           uint32_t flags = 0);
 FeExpr *makeAddressOfBaseExpr(FeScope *s, const FeSrcPos &p, FeExpr *operand, uint32_t flags,

@@ -40,6 +40,30 @@ FeExpr *feParseDelete(bool global);
 // the initializer.
 FeType *feParseTypeId(bool newTypeId = false);
 
+// The operands that begin with `offsetof`, `va_start`, `va_arg`, `throw`, `dynamic_cast`,
+// `typeid` or `__isQVDClass` (FEISKEYWORDFORMSTART tells those kinds): the node, or null with the
+// current token unchanged and the error pending.
+bool feIsKeywordFormStart(int kind);
+FeExpr *feParseKeywordForm();
+
+// One element of a brace initializer list: an expression, or a nested list.
+struct FeLinkTree {
+  FeLinkTree() = default;
+  ~FeLinkTree();
+  FeLinkTree(const FeLinkTree &) = delete;
+  FeLinkTree &operator=(const FeLinkTree &) = delete;
+  FeLinkTree *next = nullptr;
+  FeLinkTree *nested = nullptr; // owned
+  FeExprList expressions;
+  uint8_t byte = 0;
+  bool generated = false; // the element's first token was generated
+};
+// The elements after `{` up to (not including) the closing `}`; false, with HOLDER empty and the
+// current token unchanged, when they cannot be read.
+bool feParseInitializerList(FeLinkTree *&holder);
+// Frees TREE with its nested lists and their expressions; TREE is left null.
+void feFreeLinkTree(FeLinkTree *&tree);
+
 // Deeper nesting than this fails as an unreadable operand.
 inline constexpr int kFeMaxParseDepth = 256;
 

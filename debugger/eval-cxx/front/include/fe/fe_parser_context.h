@@ -7,6 +7,8 @@ namespace orx::fe {
 class FeScope;
 class FeType;
 class FeTypeDecl;
+class FeFunctionType;
+struct FeSrcPos;
 struct FeTokenList;
 
 struct FeParserContext {
@@ -24,7 +26,10 @@ FeParserContext &feParserContext();
 int feConversionRank(FeType *a, FeType *b, bool allowEnumLetter = false,
                      FeTypeDecl *declA = nullptr, FeTypeDecl *declB = nullptr);
 
-// The implicit-conversion rank (0-18) of a value of type SOURCE converted to TARGET.
-int feImplicitRank(FeType *target, FeType *source);
+// 18 when the member function of type F may override one of type G (parameters compared only
+// with COMPAREPARAMETERS; a result may be a pointer or reference to a class derived from G's),
+// else 0.
+int feMatchOverrideSignature(FeFunctionType *f, FeFunctionType *g, int ignored = 0,
+                             const FeSrcPos *position = nullptr, bool compareParameters = true);
 
 } // namespace orx::fe

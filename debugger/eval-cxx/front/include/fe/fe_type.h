@@ -28,6 +28,8 @@ class FeEnumeratorType;
 class FeExpr;
 struct FeBasePath;
 struct FeSrcPos;
+struct FeConvCandidates;
+class FeDynamicCastExpr;
 
 // Bits of a type's kind word.
 enum : uint32_t {
@@ -115,6 +117,28 @@ public:
   // A constant converted to the type; types that are not arithmetic keep it.
   virtual int64_t convertIntegerValue(int64_t value) const { return value; }
   virtual long double convertFloatingValue(long double value) const { return value; }
+  // How well the expression in EXPR converts to this type (a rank of 0-18, 0: not at all); with
+  // APPLY it is converted (retyped or replaced in EXPR). FLAGS are the conversion flags of
+  // fe_conversion.h; MESSAGE (may be null) receives a better message than the caller's for a 0;
+  // CANDIDATES (may be null) the tied conversion functions.
+  virtual int implicitRank(uint32_t flags, FeExpr *&expr, const FeDecl *targetTypedef, bool apply,
+                           int *message = nullptr, FeConvCandidates *candidates = nullptr);
+  // Asked by a target's implicitRank when the source (this type) has rules of its own; TARGET is
+  // null for a request of a kind of type. AMBIGUOUS (may be null) tells that a search tied.
+  virtual int implicitRankFrom(uint32_t flags, FeExpr *&expr, FeType *target,
+                               const FeDecl *targetTypedef, bool apply,
+                               FeConvCandidates *candidates, int *message, bool *ambiguous);
+  // The dynamic cast questions, asked of the types in turn: each answers the node that is the
+  // result (without a type after a message).
+  virtual FeExpr *dynCastTo(FeType *source, FeDynamicCastExpr &node, uint32_t mode);
+  virtual FeExpr *dynCastFromPointer(FeType *target, FeDynamicCastExpr &node, uint32_t mode);
+  virtual FeExpr *dynCastFromReference(FeType *target, FeDynamicCastExpr &node, uint32_t mode);
+  virtual FeExpr *dynCastPointee(FeType *sourcePointee, FeDynamicCastExpr &node, uint32_t mode);
+  virtual FeExpr *dynCastFromClass(FeType *targetClass, FeDynamicCastExpr &node, uint32_t mode);
+  virtual FeExpr *dynCastToVoid(FeType *targetVoid, FeDynamicCastExpr &node, uint32_t mode);
+  virtual FeExpr *dynCastRefTarget(FeType *source, FeDynamicCastExpr &node, uint32_t mode);
+  virtual FeExpr *dynCastRefFromClass(FeType *targetClass, FeDynamicCastExpr &node,
+                                      uint32_t mode);
   bool isObjectType() const { return !(kindWord & kFeKindVoid); }
   bool isPointer() const { return (kindWord >> 20) == 0x080; }
   bool isReference() const { return kindWord & kFeKindReference; }
@@ -170,6 +194,10 @@ public:
   FeTypeForm form() const override { return FeTypeForm::Pointer; }
   void printParts(FeStrBuf &prefix, FeStrBuf &suffix, FeScope *context) override;
   uint32_t size() const override { return 4; }
+  int implicitRank(uint32_t flags, FeExpr *&expr, const FeDecl *targetTypedef, bool apply,
+                   int *message = nullptr, FeConvCandidates *candidates = nullptr) override;
+  FeExpr *dynCastTo(FeType *source, FeDynamicCastExpr &node, uint32_t mode) override;
+  FeExpr *dynCastFromPointer(FeType *target, FeDynamicCastExpr &node, uint32_t mode) override;
 };
 
 class FeReferenceType : public FeDerivedType {
@@ -177,6 +205,13 @@ public:
   FeReferenceType(FeType *base, const FeDecl *baseTypedef);
   FeTypeForm form() const override { return FeTypeForm::Reference; }
   void printParts(FeStrBuf &prefix, FeStrBuf &suffix, FeScope *context) override;
+  FeExpr *dynCastTo(FeType *source, FeDynamicCastExpr &node, uint32_t mode) override;
+  FeExpr *dynCastFromReference(FeType *target, FeDynamicCastExpr &node, uint32_t mode) override;
+  int implicitRank(uint32_t flags, FeExpr *&expr, const FeDecl *targetTypedef, bool apply,
+                   int *message = nullptr, FeConvCandidates *candidates = nullptr) override;
+  int implicitRankFrom(uint32_t flags, FeExpr *&expr, FeType *target, const FeDecl *targetTypedef,
+                       bool apply, FeConvCandidates *candidates, int *message,
+                       bool *ambiguous) override;
 };
 
 class FeQualifiedType : public FeDerivedType {
@@ -184,6 +219,18 @@ public:
   FeQualifiedType(FeType *base, const FeDecl *baseTypedef, uint8_t qualifiers);
   FeTypeForm form() const override { return FeTypeForm::Qualified; }
   void printParts(FeStrBuf &prefix, FeStrBuf &suffix, FeScope *context) override;
+  FeExpr *dynCastTo(FeType *source, FeDynamicCastExpr &node, uint32_t mode) override;
+  FeExpr *dynCastFromPointer(FeType *target, FeDynamicCastExpr &node, uint32_t mode) override;
+  FeExpr *dynCastPointee(FeType *sourcePointee, FeDynamicCastExpr &node, uint32_t mode) override;
+  FeExpr *dynCastRefTarget(FeType *source, FeDynamicCastExpr &node, uint32_t mode) override;
+  FeExpr *dynCastFromClass(FeType *targetClass, FeDynamicCastExpr &node, uint32_t mode) override;
+  FeExpr *dynCastToVoid(FeType *targetVoid, FeDynamicCastExpr &node, uint32_t mode) override;
+  FeExpr *dynCastRefFromClass(FeType *targetClass, FeDynamicCastExpr &node, uint32_t mode) override;
+  int implicitRank(uint32_t flags, FeExpr *&expr, const FeDecl *targetTypedef, bool apply,
+                   int *message = nullptr, FeConvCandidates *candidates = nullptr) override;
+  int implicitRankFrom(uint32_t flags, FeExpr *&expr, FeType *target, const FeDecl *targetTypedef,
+                       bool apply, FeConvCandidates *candidates, int *message,
+                       bool *ambiguous) override;
   FeType *unqualified() override { return base; }
   FeClassType *asClass() override { return base->asClass(); }
   bool isVoidOrArithmetic() const override { return base->isVoidOrArithmetic(); }
@@ -204,6 +251,10 @@ public:
   ~FeArrayType() override;
   FeTypeForm form() const override { return FeTypeForm::Array; }
   void printParts(FeStrBuf &prefix, FeStrBuf &suffix, FeScope *context) override;
+  FeExpr *dynCastTo(FeType *source, FeDynamicCastExpr &node, uint32_t mode) override;
+  FeExpr *dynCastFromPointer(FeType *target, FeDynamicCastExpr &node, uint32_t mode) override;
+  int implicitRank(uint32_t flags, FeExpr *&expr, const FeDecl *targetTypedef, bool apply,
+                   int *message = nullptr, FeConvCandidates *candidates = nullptr) override;
   FeType *arrayElement() override { return base; }
   uint32_t size() const override {
     return bound < 0 ? 0 : static_cast<uint32_t>(bound) * base->size();
@@ -218,6 +269,8 @@ public:
                       const FeDecl *classTypedef);
   FeTypeForm form() const override { return FeTypeForm::MemberPointer; }
   void printParts(FeStrBuf &prefix, FeStrBuf &suffix, FeScope *context) override;
+  int implicitRank(uint32_t flags, FeExpr *&expr, const FeDecl *targetTypedef, bool apply,
+                   int *message = nullptr, FeConvCandidates *candidates = nullptr) override;
   FeClassType *cls;
   const FeDecl *classTypedef;
   uint8_t flags = 1;
@@ -230,6 +283,9 @@ public:
   FeTypeForm form() const override { return FeTypeForm::Builtin; }
   bool isVoidOrArithmetic() const override { return true; }
   void printParts(FeStrBuf &prefix, FeStrBuf &suffix, FeScope *context) override;
+  FeExpr *dynCastPointee(FeType *sourcePointee, FeDynamicCastExpr &node, uint32_t mode) override;
+  int implicitRank(uint32_t flags, FeExpr *&expr, const FeDecl *targetTypedef, bool apply,
+                   int *message = nullptr, FeConvCandidates *candidates = nullptr) override;
   uint32_t size() const override;
   char letter() const override { return letter_; }
   uint8_t modifier() const { return modifier_; }
@@ -252,6 +308,22 @@ bool feConstantFits(FeExpr *node, FeType *target, bool adjust);
 // A new function type returning RESULT with no parameters; function types live until
 // feFunctionTypesClear.
 FeFunctionType *feNewFunctionType(FeType *result, const FeDecl *resultTypedef = nullptr);
+// The type of an overloaded function's name (and of declarations not typed yet); converting such
+// a name to a pointer to (or reference to, or member pointer to) a function type selects the
+// overload of that type.
+class FePlaceholderType : public FeType {
+public:
+  FePlaceholderType() { kindWord = kFeKindPlaceholder; }
+  FeTypeForm form() const override { return FeTypeForm::Placeholder; }
+  int implicitRankFrom(uint32_t flags, FeExpr *&expr, FeType *target, const FeDecl *targetTypedef,
+                       bool apply, FeConvCandidates *candidates, int *message,
+                       bool *ambiguous) override;
+};
+
+// A new function type with the same result, qualifiers, linkage, flags and parameters.
+FeFunctionType *feCopyFunctionType(const FeFunctionType &function);
+// The placeholder type: the type of an overloaded name and of declarations not typed yet.
+FeType *feNullNode();
 void feFunctionTypesClear();
 
 // Releases a counted expression node (types hold bound expressions).
@@ -300,6 +372,26 @@ public:
   FeClassType *asClass() override { return this; }
   FeTypeForm form() const override { return FeTypeForm::Class; }
   void printParts(FeStrBuf &prefix, FeStrBuf &suffix, FeScope *context) override;
+  FeExpr *dynCastPointee(FeType *sourcePointee, FeDynamicCastExpr &node, uint32_t mode) override;
+  FeExpr *dynCastRefTarget(FeType *source, FeDynamicCastExpr &node, uint32_t mode) override;
+  FeExpr *dynCastFromClass(FeType *targetClass, FeDynamicCastExpr &node, uint32_t mode) override;
+  FeExpr *dynCastToVoid(FeType *targetVoid, FeDynamicCastExpr &node, uint32_t mode) override;
+  FeExpr *dynCastRefFromClass(FeType *targetClass, FeDynamicCastExpr &node, uint32_t mode) override;
+  int implicitRank(uint32_t flags, FeExpr *&expr, const FeDecl *targetTypedef, bool apply,
+                   int *message = nullptr, FeConvCandidates *candidates = nullptr) override;
+  int implicitRankFrom(uint32_t flags, FeExpr *&expr, FeType *target, const FeDecl *targetTypedef,
+                       bool apply, FeConvCandidates *candidates, int *message,
+                       bool *ambiguous) override;
+  // The search among the class's conversion functions for one to TARGET (or, with TARGET null,
+  // to the kind of type FLAGS request): 6, 4 (the result needs a further conversion below 15)
+  // or 0. BESTRANK (may be null) receives the best candidate's rank.
+  int findConversionFunction(uint32_t flags, FeExpr *&expr, FeType *target,
+                             const FeDecl *targetTypedef, bool apply, bool *ambiguous,
+                             FeConvCandidates *candidates, int *bestRank);
+  // Whether objects of the class are copied as raw storage (true while it is not complete);
+  // computed once from the class flags.
+  bool isBitwiseCopyable();
+  uint8_t bitwiseCopyable = 0; // 0: not computed, else the answer + 1
 
   FeIdent *name;
   uint8_t classKey; // token kind of the class key; 104 marks a template pattern
@@ -358,11 +450,22 @@ public:
   FeTypeForm form() const override { return FeTypeForm::Function; }
   void printParts(FeStrBuf &prefix, FeStrBuf &suffix, FeScope *context) override;
 
+  // Changes the return type; the value type follows it.
+  void setReturnType(FeType *type, const FeDecl *typedefName);
+  // Takes the default arguments of this (a redeclaration's) type into DECL's type; the first
+  // declaration (no DECL, or DECL not declared yet) makes this its type. 3149 for a parameter
+  // without a default after one with a default; 3069 for a default given twice (unless
+  // REDECLARATION and DECL allows it).
+  void mergeDefaultArguments(FeDecl *decl, const FeSrcPos &position, bool redeclaration);
+
   FeType *result = nullptr;
   const FeDecl *resultTypedef = nullptr;
+  FeType *valueType = nullptr; // a returned reference is a pointer to the referent
   std::vector<FeParamEntry> params;
   bool varargs = false;
   uint8_t qualifiers = 0;
+  uint8_t linkage = 0;        // the calling convention (0 and 1: the default)
+  uint32_t functionFlags = 0; // 0x8: the linkage is part of encoded names
 };
 
 // An enumeration type.
@@ -375,6 +478,8 @@ public:
 
   FeTypeForm form() const override { return FeTypeForm::Enum; }
   void printParts(FeStrBuf &prefix, FeStrBuf &suffix, FeScope *context) override;
+  int implicitRank(uint32_t flags, FeExpr *&expr, const FeDecl *targetTypedef, bool apply,
+                   int *message = nullptr, FeConvCandidates *candidates = nullptr) override;
   bool isSigned() const { return kindWord & kSigned; }
   // A constant converted to the underlying type: cut to 8, 16 or 32 bits for 'c', 's', 'i' and
   // 't' (sign-extended when signed); other letters keep the value.

@@ -1,0 +1,567 @@
+// Conversions of expressions to types: ranks, messages and the trees that applying leaves.
+#include "fakes/fe_recording_diagnostics.h"
+#include "fakes/fe_test_tables.h"
+#include "fe/fe_check.h"
+#include "fe/fe_conversion.h"
+#include "fe/fe_decl.h"
+#include "fe/fe_diagnostics.h"
+#include "fe/fe_expr.h"
+#include "fe/fe_expr_factories.h"
+#include "fe/fe_function_decl.h"
+#include "fe/fe_type.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orx::fe {
+namespace {
+
+// A counted holder of one expression for the length of a test.
+
+class Conversions : public ::testing::Test {
+protected:
+  void SetUp() override {
+    feResetMessageCounts();
+    feConversionCacheClear();
+    groups.switches[15] = 1;
+    previousGroups = feMessageGroups();
+    feMessageGroups() = &groups;
+    savedCompat = feCompatLevel();
+  }
+  void TearDown() override {
+    feCompatLevel() = savedCompat;
+    feMessageGroups() = previousGroups;
+    classes.clear();
+    feConversionCacheClear();
+    feResetMessageCounts();
+    feFunctionTypesClear();
+    feBuiltinTypeCacheClear();
+    EXPECT_EQ(feLiveExprCount(), liveAtStart);
+  }
+  FeClassType *make(const char *name, std::vector<FeBaseEntry> bases = {}) {
+    classes.push_back(std::make_unique<FeClassType>(identLookup(name, -1, true)));
+    classes.back()->bases = std::move(bases);
+    return classes.back().get();
+  }
+  // A value of TYPE made by the user (not by the front end).
+  static FeExpr *value(FeType *type, uint32_t marks = 0) {
+    FeExpr *e = makeTypedLeafExpr(nullptr, FeSrcPos{1, 0, 3, 4}, type);
+    e->flags = (e->flags & ~kFeExprGenerated) | marks | kFeExprChecked;
+    return e;
+  }
+  static FeExpr *intConstant(int64_t v, FeType *type) {
+    FeExpr *e = makeIntConstExpr(nullptr, FeSrcPos{1, 0, 3, 4}, 0, 0, type);
+    static_cast<FeIntConstExpr *>(e)->value = v;
+    e->flags = (e->flags & ~kFeExprGenerated) | kFeExprConstant | (v ? 0u : uint32_t{kFeExprZero});
+    return e;
+  }
+  static FeExpr *floatConstant(long double v) {
+    FeExpr *e = makeFloatConstExpr(nullptr, FeSrcPos{1, 0, 3, 4}, v);
+    e->type = feBuiltinType('d');
+    e->flags = (e->flags & ~kFeExprGenerated) | kFeExprConstant | kFeExprNotConstantExpr;
+    return e;
+  }
+  // A conversion function of CLS to RESULT.
+  void conversionFunction(FeClassType *cls, FeType *result, uint8_t qualifiers = 0) {
+    FeFunctionType *fn = feNewFunctionType(result);
+    fn->qualifiers = qualifiers;
+    const std::string name = std::string("__op") + result->encodedName();
+    feDeclareVariable(identLookup(name.c_str(), -1, true), fn, cls, false, false);
+  }
+
+  testing::ScopedIdentTables tables;
+  testing::RecordingDiagnostics diagnostics;
+  std::vector<std::unique_ptr<FeClassType>> classes;
+  FeMessageGroups groups;
+  FeMessageGroups *previousGroups = nullptr;
+  bool savedCompat = true;
+  long liveAtStart = feLiveExprCount();
+};
+
+TEST_F(Conversions, RanksLeaveTheExpressionAsItWas) {
+  FeType *c = feBuiltinType('c');
+  FeType *i = feBuiltinType('i');
+  FeType *l = feBuiltinType('l');
+  FeType *pc = FeType::pointerTo(c, nullptr);
+  FeType *cc = FeType::qualifiedVariant(true, false, c);
+  FeType *pcc = FeType::pointerTo(cc, nullptr);
+  FeType *ppc = FeType::pointerTo(pc, nullptr);
+  FeType *ppcc = FeType::pointerTo(pcc, nullptr);
+  FeType *pcpcc = FeType::pointerTo(FeType::qualifiedVariant(true, false, pcc), nullptr);
+  FeType *pv = FeType::pointerTo(feBuiltinType('v'), nullptr);
+  FeType *pcv =
+      FeType::pointerTo(FeType::qualifiedVariant(true, false, feBuiltinType('v')), nullptr);
+  FeType *seg = FeType::pointerTo(c, nullptr, true);
+  FeArrayType *arr = FeType::arrayOf(i);
+  arr->bound = 10;
+  FeType *pi = FeType::pointerTo(i, nullptr);
+  FeType *ci = FeType::qualifiedVariant(true, false, i);
+  FeType *ri = FeType::referenceTo(i);
+  FeType *rci = FeType::referenceTo(ci);
+  FeEnumType e(identLookup("E", -1, true));
+  FeClassType *base = make("Base");
+  FeClassType *derived = make("Derived", {{base, 0, 0}});
+  FeClassType *vbase = make("VBase");
+  FeClassType *vderived = make("VDerived", {{vbase, 0, 1}});
+  FeClassType *other = make("Other");
+  FeType *pb = FeType::pointerTo(base, nullptr);
+  FeType *pd = FeType::pointerTo(derived, nullptr);
+  FeType *pvb = FeType::pointerTo(vbase, nullptr);
+  FeType *pvd = FeType::pointerTo(vderived, nullptr);
+  FeType *po = FeType::pointerTo(other, nullptr);
+  FeType *rb = FeType::referenceTo(base);
+  FeType *mpb = FeType::memberPointerTo(i, nullptr, base, nullptr);
+  FeType *mpd = FeType::memberPointerTo(i, nullptr, derived, nullptr);
+  FeType *fn = feNewFunctionType(i);
+  FeType *pfn = FeType::pointerTo(fn, nullptr);
+  const uint32_t lv = kFeExprLvalue | kFeExprModifiable;
+  const uint32_t cast = kFeConvExplicit;
+  const uint32_t init = kFeConvReferenceInit;
+  struct Case {
+    FeType *source;
+    uint32_t marks;
+    FeType *target;
+    uint32_t flags;
+    int rank;
+    int message;
+  } cases[] = {
+      {pc, 0, pcc, 0, 18, 0},       {pcc, 0, pc, 0, 0, 0},
+      {pcc, 0, pc, cast, 16, 0},    {ppc, 0, ppcc, 0, 0, 0},
+      {ppc, 0, pcpcc, 0, 18, 0},    {pd, 0, pb, 0, 10, 0},
+      {pd, 0, pb, cast, 16, 0},     {pb, 0, pd, 0, 0, 0},
+      {pb, 0, pd, cast, 16, 0},     {pvb, 0, pvd, cast, 0, 3273},
+      {po, 0, pb, 0, 0, 0},         {po, 0, pb, cast, 16, 0},
+      {pc, 0, pv, 0, 8, 0},         {pcc, 0, pv, 0, 0, 0},
+      {pcc, 0, pcv, 0, 8, 0},       {pc, 0, seg, 0, 17, 0},
+      {arr, 0, pi, 0, 18, 0},       {i, 0, pc, 0, 0, 0},
+      {i, 0, pc, cast, 16, 0},      {pc, 0, c, cast, 0, 3225},
+      {pc, 0, l, cast, 8, 0},       {fn, 0, pfn, 0, 18, 0},
+      {fn, 0, l, cast, 8, 0},       {mpb, 0, mpd, 0, 10, 0},
+      {mpd, 0, mpb, 0, 0, 0},       {mpd, 0, mpb, cast, 16, 0},
+      {i, 0, &e, 0, 0, 0},          {i, 0, &e, cast, 16, 0},
+      {&e, 0, i, 0, 14, 0},         {c, 0, i, 0, 14, 0},
+      {i, 0, c, 0, 8, 0},           {ci, 0, ci, 0, 18, 0},
+      {ci, 0, i, 0, 18, 0},         {i, 0, ci, 0, 18, 0},
+      {ci, lv, l, 0, 8, 0},         {ri, lv, l, 0, 8, 0},
+      {i, lv, ri, 0, 0, 0},         {i, lv, ri, init, 18, 0},
+      {ci, lv, ri, init, 18, 0},    {i, 0, rci, init, 18, 0},
+      {i, 0, ri, cast, 16, 0},      {derived, lv, rb, init, 10, 0},
+      {derived, 0, base, 0, 10, 0}, {base, 0, base, 0, 18, 0},
+      {base, 0, derived, 0, 0, 0},  {pc, 0, feBuiltinType('v'), 0, 8, 0},
+  };
+  for (const Case &k : cases) {
+    FeExprRef h(value(k.source, k.marks));
+    FeExpr *before = h.node;
+    const uint32_t flagsBefore = before->flags;
+    int message = 0;
+    EXPECT_EQ(k.target->implicitRank(k.flags, h.node, nullptr, false, &message), k.rank)
+        << k.source->declText() << " -> " << k.target->declText() << " flags " << k.flags;
+    EXPECT_EQ(message, k.message) << k.source->declText() << " -> " << k.target->declText();
+    EXPECT_EQ(h.node, before);
+    EXPECT_EQ(h.node->type, k.source);
+    EXPECT_EQ(h.node->typeSpelling, nullptr);
+    EXPECT_EQ(h.node->flags, flagsBefore);
+  }
+  EXPECT_TRUE(diagnostics.reports.empty());
+}
+
+TEST_F(Conversions, FunctionsWhoseLinkageIsInTheirNameKeepTheirAddress) {
+  FeFunctionType *fn = feNewFunctionType(feBuiltinType('i'));
+  fn->functionFlags = 0x8;
+  FeType *pfn = FeType::pointerTo(fn, nullptr);
+  FeExprRef user(value(fn));
+  EXPECT_EQ(pfn->implicitRank(0, user.node, nullptr, false), 0);
+  EXPECT_EQ(feBuiltinType('l')->implicitRank(kFeConvExplicit, user.node, nullptr, false), 0);
+  FeExprRef made(value(fn, kFeExprGenerated));
+  EXPECT_EQ(pfn->implicitRank(0, made.node, nullptr, false), 18);
+}
+
+TEST_F(Conversions, MemberFunctionsAndNullMemberPointers) {
+  FeClassType *cls = make("C");
+  FeFunctionType *fn = feNewFunctionType(feBuiltinType('i'));
+  fn->functionFlags = 0x8;
+  FeType *mp = FeType::memberPointerTo(fn, nullptr, cls, nullptr);
+  {
+    FeExprRef h(value(fn));
+    EXPECT_EQ(mp->implicitRank(0, h.node, nullptr, true), 18);
+    EXPECT_EQ(h.node->kindCode(), 31);
+    EXPECT_EQ(h.node->type, mp);
+  }
+  {
+    FeExprRef h(intConstant(0, feBuiltinType('i')));
+    EXPECT_EQ(mp->implicitRank(0, h.node, nullptr, true), 8);
+    EXPECT_EQ(h.node->kindCode(), 54);
+    EXPECT_EQ(h.node->type, mp);
+  }
+}
+
+TEST_F(Conversions, TypedefIsKeptOrReplacedByTheTarget) {
+  FeType *i = feBuiltinType('i');
+  FeType *ci = FeType::qualifiedVariant(true, false, i);
+  FeTypeDecl spelled(identLookup("CI", -1, true), nullptr);
+  FeExprRef h(value(ci));
+  h.node->typeSpelling = &spelled;
+  EXPECT_EQ(ci->implicitRank(0, h.node, &spelled, true), 18);
+  EXPECT_EQ(h.node->type, ci);
+  EXPECT_EQ(h.node->typeSpelling, &spelled);
+  EXPECT_EQ(i->implicitRank(0, h.node, nullptr, true), 18);
+  EXPECT_EQ(h.node->type, i);
+  EXPECT_EQ(h.node->typeSpelling, nullptr);
+}
+
+TEST_F(Conversions, NoTypeConvertsToNothing) {
+  FeExprRef h(value(nullptr));
+  EXPECT_EQ(feBuiltinType('i')->implicitRank(kFeConvExplicit, h.node, nullptr, true), 0);
+  EXPECT_EQ(h.node->type, nullptr);
+}
+
+TEST_F(Conversions, ConstantsAreFoldedInPlace) {
+  FeType *i = feBuiltinType('i');
+  FeType *ui = feBuiltinType('i', kFeUnsignedMod);
+  FeType *ull = feBuiltinType('L', kFeUnsignedMod);
+  FeType *ll = feBuiltinType('L', kFeSignedMod);
+  {
+    FeExprRef h(intConstant(-1, i));
+    EXPECT_EQ(ull->implicitRank(0, h.node, nullptr, true), 8);
+    EXPECT_EQ(h.node->kindCode(), 47);
+    EXPECT_EQ(static_cast<uint64_t>(h.node->integerValue()), 0xFFFFFFFFFFFFFFFFull);
+    EXPECT_EQ(h.node->type, ull);
+  }
+  {
+    FeExprRef h(intConstant(0xFFFFFFFFll, ui));
+    EXPECT_EQ(ll->implicitRank(0, h.node, nullptr, true), 8);
+    EXPECT_EQ(h.node->integerValue(), 0xFFFFFFFFll);
+  }
+  for (const auto &[v, want] : {std::pair{2.7L, 2}, {-2.7L, -2}, {3.9L, 3}}) {
+    FeExprRef h(floatConstant(v));
+    EXPECT_EQ(i->implicitRank(kFeConvExplicit, h.node, nullptr, true), 8);
+    ASSERT_EQ(h.node->kindCode(), 47);
+    EXPECT_EQ(h.node->integerValue(), want);
+    EXPECT_EQ(h.node->type, i);
+  }
+  diagnostics.clear(); // -1 does not fit an unsigned type: warned
+  {
+    FeExprRef h(intConstant(300, i));
+    EXPECT_EQ(feBuiltinType('c', kFeUnsignedMod)->implicitRank(0, h.node, nullptr, true), 8);
+    EXPECT_EQ(h.node->integerValue(), 44);
+    EXPECT_EQ(diagnostics.numbers(), std::vector<int>{3108});
+  }
+  {
+    FeExprRef h(intConstant(7, i));
+    EXPECT_EQ(feBuiltinType('d')->implicitRank(0, h.node, nullptr, true), 8);
+    ASSERT_EQ(h.node->kindCode(), 48);
+    EXPECT_EQ(h.node->floatingValue(), 7.0L);
+    EXPECT_EQ(h.node->type, feBuiltinType('d'));
+  }
+}
+
+TEST_F(Conversions, NarrowingIsWarnedByTheSwitches) {
+  FeType *c = feBuiltinType('c');
+  FeType *i = feBuiltinType('i');
+  FeType *l = feBuiltinType('l');
+  struct Case {
+    FeType *source;
+    FeType *target;
+    bool sameSizeSwitch;
+    bool warned;
+  } cases[] = {
+      {i, c, false, true},
+      {c, i, false, false},
+      {l, i, false, false},
+      {l, i, true, true},
+      {feBuiltinType('d'), i, false, true},
+  };
+  for (const Case &k : cases) {
+    groups.switches[11] = k.sameSizeSwitch;
+    diagnostics.clear();
+    FeExprRef h(value(k.source));
+    EXPECT_NE(k.target->implicitRank(0, h.node, nullptr, true), 0);
+    EXPECT_EQ(diagnostics.numbers(), k.warned ? std::vector<int>{3108} : std::vector<int>{})
+        << k.source->declText() << " -> " << k.target->declText();
+    EXPECT_EQ(h.node->kindCode(), 54); // a conversion node
+  }
+  groups.switches[15] = 0;
+  diagnostics.clear();
+  FeExprRef h(value(i));
+  c->implicitRank(0, h.node, nullptr, true);
+  EXPECT_TRUE(diagnostics.reports.empty());
+}
+
+TEST_F(Conversions, NullPointerConstantsBecomeTypedNulls) {
+  FeType *i = feBuiltinType('i');
+  FeType *pc = FeType::pointerTo(feBuiltinType('c'), nullptr);
+  {
+    FeExprRef h(intConstant(0, i));
+    EXPECT_EQ(pc->implicitRank(0, h.node, nullptr, true), 8);
+    ASSERT_EQ(h.node->kindCode(), 54);
+    EXPECT_EQ(h.node->type, pc);
+    EXPECT_TRUE(h.node->flags & kFeExprZero);
+  }
+  {
+    // (f(), 0): a value of zero that is no constant keeps its side effects.
+    FeExprRef h(makeCommaExpr(nullptr, FeSrcPos{}, value(i), intConstant(0, i)));
+    h.node->type = i;
+    EXPECT_EQ(pc->implicitRank(0, h.node, nullptr, false), 0);
+  }
+  {
+    FeExprRef h(intConstant(1, i));
+    EXPECT_EQ(pc->implicitRank(0, h.node, nullptr, false), 0);
+  }
+}
+
+TEST_F(Conversions, ApplyingBuildsTheConversionNodes) {
+  FeType *i = feBuiltinType('i');
+  FeClassType *base = make("Base");
+  FeClassType *derived = make("Derived", {{base, 0, 0}});
+  FeType *pb = FeType::pointerTo(base, nullptr);
+  FeArrayType *arr = FeType::arrayOf(i);
+  arr->bound = 3;
+  {
+    FeExprRef h(value(FeType::pointerTo(derived, nullptr)));
+    EXPECT_EQ(pb->implicitRank(0, h.node, nullptr, true), 10);
+    EXPECT_EQ(h.node->kindCode(), 55);
+    EXPECT_EQ(h.node->type, pb);
+  }
+  {
+    FeExprRef h(value(pb));
+    EXPECT_EQ(
+        FeType::pointerTo(derived, nullptr)->implicitRank(kFeConvExplicit, h.node, nullptr, true),
+        16);
+    EXPECT_EQ(h.node->kindCode(), 56);
+  }
+  {
+    FeExprRef h(value(arr));
+    EXPECT_EQ(FeType::pointerTo(i, nullptr)->implicitRank(0, h.node, nullptr, true), 18);
+    EXPECT_EQ(h.node->kindCode(), 54);
+  }
+  {
+    FeExprRef h(value(derived, kFeExprLvalue));
+    EXPECT_EQ(base->implicitRank(0, h.node, nullptr, true), 10);
+    EXPECT_EQ(h.node->kindCode(), 30); // the base subobject
+    EXPECT_EQ(h.node->type, base);
+  }
+  {
+    // An object with side effects is made once, in a temporary: *(Base *)&((t = f()), t).
+    FeExprRef h(value(derived, kFeExprSideEffects));
+    EXPECT_EQ(base->implicitRank(0, h.node, nullptr, true), 10);
+    ASSERT_EQ(h.node->kindCode(), 30);
+    FeExpr *path = static_cast<FeIndirectExpr *>(h.node)->operand;
+    ASSERT_EQ(path->kindCode(), 55);
+    FeExpr *address = static_cast<FeBasePathConvertExpr *>(path)->operand;
+    ASSERT_EQ(address->kindCode(), 31);
+    EXPECT_EQ(static_cast<FeAddressOfExpr *>(address)->operand->kindCode(), 0);
+    EXPECT_TRUE(h.node->flags & kFeExprSideEffects);
+  }
+}
+
+TEST_F(Conversions, AmbiguousBaseLeavesNoType) {
+  FeClassType *a = make("A");
+  FeClassType *b1 = make("B1", {{a, 0, 0}});
+  FeClassType *b2 = make("B2", {{a, 0, 0}});
+  FeClassType *d = make("D", {{b1, 0, 0}, {b2, 4, 0}});
+  FeExprRef h(value(FeType::pointerTo(d, nullptr)));
+  EXPECT_EQ(FeType::pointerTo(a, nullptr)->implicitRank(0, h.node, nullptr, true), 0);
+  EXPECT_EQ(h.node->type, nullptr);
+  EXPECT_EQ(diagnostics.numbers(), std::vector<int>{3117});
+}
+
+TEST_F(Conversions, ReferencesBindDirectlyOrToATemporary) {
+  FeType *i = feBuiltinType('i');
+  FeType *ri = FeType::referenceTo(i);
+  FeType *rci = FeType::referenceTo(FeType::qualifiedVariant(true, false, i));
+  {
+    FeExprRef h(value(i, kFeExprLvalue | kFeExprModifiable));
+    FeExpr *before = h.node;
+    EXPECT_EQ(ri->implicitRank(kFeConvReferenceInit, h.node, nullptr, true), 18);
+    EXPECT_EQ(h.node, before);
+    EXPECT_EQ(h.node->type, ri);
+  }
+  {
+    FeExprRef h(intConstant(5, i));
+    EXPECT_EQ(rci->implicitRank(kFeConvReferenceInit, h.node, nullptr, true), 18);
+    EXPECT_EQ(h.node->kindCode(), 30); // *((temp = 5), &temp)
+    EXPECT_EQ(h.node->type, rci);
+    EXPECT_TRUE(diagnostics.reports.empty());
+  }
+  feCompatLevel() = false;
+  {
+    // Without the compatibility level a const object binds to no plain reference.
+    FeExprRef h(value(FeType::qualifiedVariant(true, false, i), kFeExprLvalue));
+    EXPECT_EQ(ri->implicitRank(kFeConvReferenceInit, h.node, nullptr, false), 0);
+  }
+  {
+    FeExprRef h(intConstant(5, i));
+    EXPECT_EQ(ri->implicitRank(kFeConvReferenceInit, h.node, nullptr, true), 18);
+    ASSERT_EQ(diagnostics.numbers(), std::vector<int>{3284});
+    EXPECT_EQ(diagnostics.insert(0, 0), "int");
+    EXPECT_EQ(diagnostics.insert(0, 1), "int&");
+  }
+  diagnostics.clear();
+  feCompatLevel() = true;
+  {
+    FeExprRef h(intConstant(5, i));
+    EXPECT_EQ(ri->implicitRank(kFeConvReferenceInit, h.node, nullptr, true), 17);
+    EXPECT_EQ(diagnostics.numbers(), std::vector<int>{3224});
+    EXPECT_EQ(h.node->kindCode(), 30);
+  }
+}
+
+TEST_F(Conversions, ConversionFunctions) {
+  FeType *i = feBuiltinType('i');
+  FeType *l = feBuiltinType('l');
+  FeType *d = feBuiltinType('d');
+  FeClassType *one = make("One");
+  conversionFunction(one, i);
+  {
+    FeExprRef h(value(one));
+    EXPECT_EQ(l->implicitRank(0, h.node, nullptr, false), 4);
+    EXPECT_EQ(i->implicitRank(0, h.node, nullptr, false), 6);
+    EXPECT_EQ(i->implicitRank(0, h.node, nullptr, true), 6);
+    EXPECT_EQ(h.node->kindCode(), 37); // the call of the conversion function
+    EXPECT_EQ(h.node->type, i);
+  }
+  {
+    // A const object needs a const conversion function.
+    FeExprRef h(value(FeType::qualifiedVariant(true, false, one)));
+    EXPECT_EQ(i->implicitRank(0, h.node, nullptr, false), 0);
+  }
+  {
+    // Without a target only a request of a kind of type is searched for.
+    FeExprRef h(value(one));
+    EXPECT_EQ(one->implicitRankFrom(0, h.node, nullptr, nullptr, false, nullptr, nullptr, nullptr),
+              0);
+    int best = 0;
+    EXPECT_EQ(one->findConversionFunction(kFeConvWantIntegral, h.node, nullptr, nullptr, false,
+                                          nullptr, nullptr, &best),
+              6);
+    EXPECT_EQ(best, 16);
+    EXPECT_EQ(one->findConversionFunction(kFeConvWantPointer, h.node, nullptr, nullptr, false,
+                                          nullptr, nullptr, nullptr),
+              0);
+  }
+  FeClassType *two = make("Two");
+  conversionFunction(two, i);
+  conversionFunction(two, l);
+  FeExprRef h(value(two));
+  FeConvCandidates ties;
+  EXPECT_EQ(d->implicitRank(0, h.node, nullptr, false, nullptr, &ties), 4);
+  EXPECT_EQ(ties.decls.size(), 2u);
+  EXPECT_EQ(d->implicitRank(0, h.node, nullptr, true), 0);
+  EXPECT_EQ(diagnostics.numbers(), (std::vector<int>{3271, 3111, 3111}));
+  EXPECT_EQ(diagnostics.insert(0, 0), "Two");
+  EXPECT_EQ(diagnostics.insert(0, 1), "double");
+  EXPECT_EQ(h.node->type, nullptr);
+}
+
+TEST_F(Conversions, AConversionFunctionReturningAReferenceBindsToIt) {
+  FeType *i = feBuiltinType('i');
+  FeType *ri = FeType::referenceTo(i);
+  FeClassType *holder = make("Holder");
+  conversionFunction(holder, ri);
+  FeExprRef h(value(holder));
+  FeConvCandidates found;
+  EXPECT_EQ(ri->implicitRank(kFeConvReferenceInit, h.node, nullptr, false, nullptr, &found), 6);
+  EXPECT_EQ(found.decls.size(), 1u);
+  EXPECT_EQ(h.node->type, holder);
+  EXPECT_EQ(ri->implicitRank(kFeConvReferenceInit, h.node, nullptr, true), 6);
+  EXPECT_EQ(h.node->kindCode(), 37);
+  EXPECT_EQ(h.node->type, ri);
+  EXPECT_TRUE(diagnostics.reports.empty());
+}
+
+TEST_F(Conversions, CopiesOfClassesThatNeedAConstructor) {
+  FeClassType *plain = make("Plain");
+  plain->classFlags |= 0x1;
+  EXPECT_TRUE(plain->isBitwiseCopyable());
+  FeClassType *assigned = make("Assigned");
+  EXPECT_TRUE(assigned->isBitwiseCopyable()); // not complete yet
+  assigned->classFlags |= 0x1 | 0x8000;
+  assigned->bitwiseCopyable = 0;
+  EXPECT_FALSE(assigned->isBitwiseCopyable());
+  assigned->classFlags &= ~0x8000u;
+  EXPECT_FALSE(assigned->isBitwiseCopyable()); // computed once
+  FeClassType *copied = make("Copied");
+  copied->classFlags |= 0x1 | 0x100000;
+  FeExprRef h(value(copied));
+  int message = 0;
+  EXPECT_EQ(copied->implicitRank(0, h.node, nullptr, false, &message), 0);
+  EXPECT_EQ(message, 3227);
+  copied->classFlags |= 0x200000; // a trivial copy constructor
+  copied->bitwiseCopyable = 0;
+  EXPECT_EQ(copied->implicitRank(0, h.node, nullptr, true), 18);
+  EXPECT_EQ(h.node->kindCode(), 1); // copied into a temporary
+}
+
+TEST_F(Conversions, CallWithOneArgument) {
+  FeType *i = feBuiltinType('i');
+  FeExprRef call(makeCallWithArgument(value(feNewFunctionType(i)), value(i)));
+  EXPECT_EQ(static_cast<FeCallExpr *>(call.node)->args.size(), 1u);
+  FeExprRef none(makeCallWithArgument(value(feNewFunctionType(i)), nullptr));
+  EXPECT_EQ(static_cast<FeCallExpr *>(none.node)->args.size(), 0u);
+}
+
+TEST_F(Conversions, AnOverloadedNameSelectsTheFunctionOfTheTargetType) {
+  FeType *i = feBuiltinType('i');
+  FeFunctionType *ofInt = feNewFunctionType(i);
+  ofInt->params.push_back(FeParamEntry{i});
+  FeFunctionType *ofChar = feNewFunctionType(i);
+  ofChar->params.push_back(FeParamEntry{feBuiltinType('c')});
+  FeFunctionType *ofLong = feNewFunctionType(i);
+  ofLong->params.push_back(FeParamEntry{feBuiltinType('l')});
+  FeIdent *f = identLookup("f", -1, true);
+  FeFunctionDecl first(f, nullptr);
+  first.type = ofInt;
+  first.nextOverload = std::make_unique<FeFunctionDecl>(f, nullptr).release();
+  first.nextOverload->type = ofChar;
+  auto name = [&] {
+    auto *n = std::make_unique<FeNameExpr>(nullptr, FeSrcPos{1, 0, 1, 1}).release();
+    n->ident = f;
+    n->decl = &first;
+    n->type = feNullNode();
+    return n;
+  };
+  FeType *pointer = FeType::pointerTo(ofChar, nullptr);
+  {
+    FeExprRef h(name());
+    EXPECT_EQ(pointer->implicitRank(0, h.node, nullptr, false), 18);
+    EXPECT_EQ(h.node->type, feNullNode());
+    EXPECT_EQ(pointer->implicitRank(kFeConvNoOverloadPick, h.node, nullptr, false), 0);
+    EXPECT_EQ(FeType::pointerTo(ofLong, nullptr)->implicitRank(0, h.node, nullptr, false), 0);
+    EXPECT_EQ(pointer->implicitRank(0, h.node, nullptr, true), 18);
+    ASSERT_EQ(h.node->kindCode(), 31); // the address of the selected function
+    EXPECT_EQ(static_cast<FeAddressOfExpr *>(h.node)->operand->kindCode(), 42);
+    EXPECT_EQ(static_cast<FeNameExpr *>(static_cast<FeAddressOfExpr *>(h.node)->operand)->decl,
+              first.nextOverload);
+    EXPECT_EQ(h.node->type, pointer);
+  }
+}
+
+TEST_F(Conversions, TheCacheKeepsFiftyQueries) {
+  FeClassType *cls = make("C");
+  conversionFunction(cls, feBuiltinType('i'));
+  std::vector<FeType *> targets;
+  for (int n = 1; n <= 51; ++n) {
+    FeArrayType *t = FeType::arrayOf(feBuiltinType('i'));
+    t->bound = n;
+    targets.push_back(FeType::pointerTo(t, nullptr));
+  }
+  FeConversionCacheEntry *entry = nullptr;
+  for (FeType *t : targets)
+    EXPECT_FALSE(feConversionCacheLookup(cls, t, 0, false, entry));
+  // The first query is the 51st most recent: no longer searched.
+  EXPECT_EQ(feConversionCacheSize(), 51u);
+  EXPECT_FALSE(feConversionCacheLookup(cls, targets[0], 0, false, entry));
+  EXPECT_EQ(feConversionCacheSize(), 51u); // the least recently used entry was reused
+  EXPECT_TRUE(feConversionCacheLookup(cls, targets[50], 0, false, entry));
+  EXPECT_EQ(entry->target, targets[50]);
+  EXPECT_TRUE(feConversionCacheLookup(cls, targets[0], 0, false, entry));
+  // A class that goes away takes its entries with it.
+  classes.clear();
+  EXPECT_EQ(feConversionCacheSize(), 0u);
+}
+
+} // namespace
+} // namespace orx::fe

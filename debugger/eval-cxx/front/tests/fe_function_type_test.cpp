@@ -1,0 +1,95 @@
+// Function types: copies, value types, the placeholder type and default arguments.
+#include "fakes/fe_recording_diagnostics.h"
+#include "fakes/fe_test_tables.h"
+#include "fe/fe_decl.h"
+#include "fe/fe_diagnostics.h"
+#include "fe/fe_type.h"
+
+#include <gtest/gtest.h>
+
+namespace orx::fe {
+namespace {
+
+class FunctionTypes : public ::testing::Test {
+protected:
+  void SetUp() override { feResetMessageCounts(); }
+  void TearDown() override {
+    feResetMessageCounts();
+    feFunctionTypesClear();
+    feBuiltinTypeCacheClear();
+  }
+  // A function of int parameters, DEFAULTS[i] the text of parameter i's default (or null).
+  static FeFunctionType *function(std::initializer_list<const char *> defaults) {
+    FeFunctionType *f = feNewFunctionType(feBuiltinType('v'));
+    for (const char *d : defaults)
+      f->params.push_back(FeParamEntry{feBuiltinType('i'), nullptr, d});
+    return f;
+  }
+  testing::ScopedIdentTables tables;
+  testing::RecordingDiagnostics diagnostics;
+  FeSrcPos where{1, 0, 4, 2};
+};
+
+TEST_F(FunctionTypes, CopiesAndValueTypes) {
+  FeType *i = feBuiltinType('i');
+  FeFunctionType *f = feNewFunctionType(FeType::referenceTo(i));
+  EXPECT_EQ(f->valueType, FeType::pointerTo(i, nullptr));
+  f->params.push_back(FeParamEntry{i});
+  f->qualifiers = 0x20;
+  f->linkage = 3;
+  FeFunctionType *copy = feCopyFunctionType(*f);
+  EXPECT_NE(copy, f);
+  EXPECT_EQ(copy->result, f->result);
+  EXPECT_EQ(copy->params.size(), 1u);
+  EXPECT_EQ(copy->linkage, 3);
+  EXPECT_EQ(copy->qualifiers, 0x20);
+  copy->setReturnType(i, nullptr);
+  EXPECT_EQ(copy->valueType, i);
+  EXPECT_EQ(f->result, FeType::referenceTo(i));
+  EXPECT_TRUE(feNullNode()->kindWord & kFeKindPlaceholder);
+  EXPECT_EQ(feNullNode(), feNullNode());
+}
+
+TEST_F(FunctionTypes, DefaultArgumentsAreMerged) {
+  FeVarDecl decl(identLookup("f", -1, true), nullptr);
+  decl.state &= ~0x40u;
+  FeFunctionType *first = function({nullptr, "2"});
+  first->mergeDefaultArguments(nullptr, where, false);
+  decl.type = first;
+  FeFunctionType *again = function({"1", nullptr});
+  again->mergeDefaultArguments(&decl, where, true);
+  EXPECT_STREQ(first->params[0].defaultText, "1");
+  EXPECT_STREQ(first->params[1].defaultText, "2");
+  EXPECT_EQ(again->params[0].defaultText, nullptr);
+  EXPECT_TRUE(diagnostics.reports.empty());
+  // The same default once more.
+  function({"1", nullptr})->mergeDefaultArguments(&decl, where, false);
+  ASSERT_EQ(diagnostics.numbers(), std::vector<int>{3069});
+  diagnostics.clear();
+  decl.flags |= 0x80000000u;
+  function({"1", nullptr})->mergeDefaultArguments(&decl, where, true);
+  EXPECT_TRUE(diagnostics.reports.empty());
+}
+
+TEST_F(FunctionTypes, DefaultsMustEndTheList) {
+  function({"1", nullptr})->mergeDefaultArguments(nullptr, where, false);
+  EXPECT_EQ(diagnostics.numbers(), std::vector<int>{3149});
+  diagnostics.clear();
+  // A first declaration takes its own type.
+  FeVarDecl decl(identLookup("g", -1, true), nullptr);
+  decl.state |= 0x40;
+  FeFunctionType *f = function({nullptr, "2"});
+  f->mergeDefaultArguments(&decl, where, false);
+  EXPECT_EQ(decl.type, f);
+  EXPECT_TRUE(diagnostics.reports.empty());
+  // A redeclaration that leaves a gap before the old default.
+  decl.state &= ~0x40u;
+  FeVarDecl other(identLookup("h", -1, true), nullptr);
+  other.state &= ~0x40u;
+  other.type = function({nullptr, nullptr, "3"});
+  function({"1", nullptr, nullptr})->mergeDefaultArguments(&other, where, false);
+  EXPECT_EQ(diagnostics.numbers(), std::vector<int>{3149});
+}
+
+} // namespace
+} // namespace orx::fe
