@@ -272,3 +272,19 @@ TEST_F(StmtRulesE2e, WaysThatStoreIntoOneVariableStoreOnceWhereTheyMeet) {
 }
 
 } // namespace
+
+namespace {
+
+// Ways into a join that end with the same statements print what C gives at
+// every level; at level 3 the multiplication that ends every way of the
+// if-else and of the three ways is done once after the ways meet.
+TEST_F(StmtRulesE2e, StatementsThatEndEveryWayIntoAJoinRunOnceAfterIt) {
+  for (int level : {1, 2, 3})
+    EXPECT_EQ(opttest::run_corpus("join_tails", level, default_phases), "") << level;
+  EXPECT_EQ(opttest::count_in_procedure("join_tails", 3, "jt_ifelse", "imul"), 1);
+  EXPECT_EQ(opttest::count_in_procedure("join_tails", 2, "jt_ifelse", "imul"), 2);
+  EXPECT_EQ(opttest::count_in_procedure("join_tails", 3, "jt_three", "imul"), 2);
+  EXPECT_EQ(opttest::count_in_procedure("join_tails", 2, "jt_three", "imul"), 6);
+}
+
+} // namespace
