@@ -288,3 +288,30 @@ TEST_F(StmtRulesE2e, StatementsThatEndEveryWayIntoAJoinRunOnceAfterIt) {
 }
 
 } // namespace
+
+namespace {
+
+// Conditional jumps in PROC of flag_threads at LEVEL.
+int conditional_jumps(int level, const std::string &proc) {
+  std::string object =
+      cgtest::temp_dir() + "/opt_e2e/flag_threads_" + std::to_string(level) + "/u.o";
+  int n = 0;
+  for (const auto &[address, line] : opttest::procedure_code(object, proc))
+    n += std::regex_search(line, std::regex("\\tj(?!mp)[a-z]+ "));
+  return n;
+}
+
+// Conditions computed into a flag temporary print what C gives at every
+// level; at level 3 the paths that set a temporary flag go where its test
+// would send them, so the test is gone, while a named flag keeps its test.
+TEST_F(StmtRulesE2e, PathsThatSetAFlagTemporaryGoWhereItsTestLeads) {
+  for (int level : {1, 2, 3})
+    EXPECT_EQ(opttest::run_corpus("flag_threads", level, default_phases), "") << level;
+  for (const char *proc : {"ft_and", "ft_or"}) {
+    EXPECT_EQ(conditional_jumps(3, proc), 2) << proc;
+    EXPECT_EQ(conditional_jumps(2, proc), 3) << proc;
+  }
+  EXPECT_EQ(conditional_jumps(3, "ft_named"), 3);
+}
+
+} // namespace
