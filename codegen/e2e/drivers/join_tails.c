@@ -1,6 +1,6 @@
 /* Ways into a join that end with the same statements, against the same
    code in C over a sweep of inputs. */
-#include <stdio.h>
+#include "expect_value.h"
 
 int a, b, c, r, t, u;
 
@@ -8,16 +8,6 @@ void jt_ifelse(void);
 void jt_three(void);
 void jt_loop(void);
 void jt_step(void);
-
-static int bad = 0;
-
-static void check(const char *what, int v, long long got, long long want) {
-  printf("%s(%d) = %lld\n", what, v, got);
-  if (got != want) {
-    printf("MISMATCH %s(%d): C gives %lld\n", what, v, want);
-    bad = 1;
-  }
-}
 
 int main(void) {
   static const int inputs[] = {-20, -3, -1, 0, 1, 2, 3, 4, 5, 6, 7, 10, 11, 12, 40};
@@ -30,15 +20,15 @@ int main(void) {
     jt_ifelse();
     int wr = v > 5 ? v - 1 : v + 7;
     int wt = wr * c;
-    check("jt_ifelse r", v, r, wr);
-    check("jt_ifelse t", v, t, wt);
-    check("jt_ifelse u", v, u, wt + wr);
+    check_at("jt_ifelse r", v, r, wr);
+    check_at("jt_ifelse t", v, t, wt);
+    check_at("jt_ifelse u", v, u, wt + wr);
     r = t = u = -99;
     jt_three();
     wr = v > 10 ? b : v > 0 ? v + b : -v;
-    check("jt_three r", v, r, wr);
-    check("jt_three t", v, t, wr * c);
-    check("jt_three u", v, u, v * c);
+    check_at("jt_three r", v, r, wr);
+    check_at("jt_three t", v, t, wr * c);
+    check_at("jt_three u", v, u, v * c);
     r = t = -99;
     jt_loop();
     int s = 100, i = 0, tt = 0;
@@ -53,13 +43,13 @@ int main(void) {
       s = s + tt;
       ++i;
     } while (i < v);
-    check("jt_loop r", v, r, s);
-    check("jt_loop t", v, t, tt);
+    check_at("jt_loop r", v, r, s);
+    check_at("jt_loop t", v, t, tt);
     int wb = v > 0 ? b + 1 : b - 2;
     jt_step();
-    check("jt_step b", v, b, wb);
-    check("jt_step r", v, r, wb);
-    check("jt_step u", v, u, wb + v);
+    check_at("jt_step b", v, b, wb);
+    check_at("jt_step r", v, r, wb);
+    check_at("jt_step u", v, u, wb + v);
   }
   return bad;
 }

@@ -95,13 +95,7 @@ IlSymbol *label_after(IlBlock *tb, IlNode *t) {
   } else {
     il_append_stmt(&nb->first, ls);
   }
-  nb->prev = tb;
-  nb->next = tb->next;
-  if (tb->next != nullptr)
-    tb->next->prev = nb;
-  else
-    walk_first_block()->prev = nb;
-  tb->next = nb;
+  flow_link_block_after(tb, nb, walk_first_block());
   if (walk_state.tracking_on)
     label_table_add(label, nb, 0, 0);
   return label;

@@ -251,12 +251,8 @@ namespace {
 
 // Stores into globals in PROC of join_stores at LEVEL.
 int global_stores(int level, const std::string &proc) {
-  std::string object =
-      cgtest::temp_dir() + "/opt_e2e/join_stores_" + std::to_string(level) + "/u.o";
-  int n = 0;
-  for (const auto &[address, line] : opttest::procedure_code(object, proc))
-    n += std::regex_search(line, std::regex("\\tmov +[A-Z]+ PTR ds:0x0,"));
-  return n;
+  return opttest::count_matching("join_stores", level, proc,
+                                 std::regex("\\tmov +[A-Z]+ PTR ds:0x0,"));
 }
 
 // Ways that meet after storing into one variable print what C gives at
@@ -293,12 +289,7 @@ namespace {
 
 // Conditional jumps in PROC of flag_threads at LEVEL.
 int conditional_jumps(int level, const std::string &proc) {
-  std::string object =
-      cgtest::temp_dir() + "/opt_e2e/flag_threads_" + std::to_string(level) + "/u.o";
-  int n = 0;
-  for (const auto &[address, line] : opttest::procedure_code(object, proc))
-    n += std::regex_search(line, std::regex("\\tj(?!mp)[a-z]+ "));
-  return n;
+  return opttest::count_matching("flag_threads", level, proc, std::regex("\\tj(?!mp)[a-z]+ "));
 }
 
 // Conditions computed into a flag temporary print what C gives at every
