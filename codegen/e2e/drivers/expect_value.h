@@ -11,3 +11,16 @@ static void check(const char *what, long long got, long long want) {
     bad = 1;
   }
 }
+
+/* The same for a result at one input value, or at a pair of them. */
+static void check_at(const char *what, int v, long long got, long long want) {
+  char name[96];
+  snprintf(name, sizeof name, "%s(%d)", what, v);
+  check(name, got, want);
+}
+
+static void check_at2(const char *what, int v, int w, long long got, long long want) {
+  char name[96];
+  snprintf(name, sizeof name, "%s(%d,%d)", what, v, w);
+  check(name, got, want);
+}

@@ -1,6 +1,6 @@
 /* Ways that meet after storing into one variable, against the same code in
    C over a sweep of inputs. */
-#include <stdio.h>
+#include "expect_value.h"
 
 int a, r, r2;
 signed char c, c2;
@@ -10,16 +10,6 @@ void js_three(void);
 void js_byte(void);
 void js_loop(void);
 
-static int bad = 0;
-
-static void check(const char *what, int v, long long got, long long want) {
-  printf("%s(%d) = %lld\n", what, v, got);
-  if (got != want) {
-    printf("MISMATCH %s(%d): C gives %lld\n", what, v, want);
-    bad = 1;
-  }
-}
-
 int main(void) {
   static const int inputs[] = {-20, -3, -1, 0, 1, 2, 3, 4, 5, 6, 7, 10, 11, 12, 40};
   for (unsigned k = 0; k < sizeof inputs / sizeof inputs[0]; ++k) {
@@ -28,19 +18,19 @@ int main(void) {
     r = r2 = -99;
     js_ifelse();
     int want = v > 5 ? v * 3 : v + 7;
-    check("js_ifelse r", v, r, want);
-    check("js_ifelse r2", v, r2, want + 1);
+    check_at("js_ifelse r", v, r, want);
+    check_at("js_ifelse r2", v, r2, want + 1);
     r = r2 = -99;
     js_three();
     want = v > 10 ? 1 : v > 0 ? v : -v;
-    check("js_three r", v, r, want);
-    check("js_three r2", v, r2, want + 1);
+    check_at("js_three r", v, r, want);
+    check_at("js_three r2", v, r2, want + 1);
     c = 0;
     c2 = (signed char)(v * 9);
     js_byte();
     want = v > 0 ? -5 : (signed char)(v * 9);
-    check("js_byte c", v, c, want);
-    check("js_byte c2", v, c2, want);
+    check_at("js_byte c", v, c, want);
+    check_at("js_byte c2", v, c2, want);
     r = -99;
     js_loop();
     int s = 100, i = 0;
@@ -48,7 +38,7 @@ int main(void) {
       s = i > 3 ? s + i : s - 1;
       ++i;
     } while (i < v);
-    check("js_loop", v, r, s);
+    check_at("js_loop", v, r, s);
   }
   return bad;
 }

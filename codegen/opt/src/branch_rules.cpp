@@ -694,13 +694,7 @@ void walk_loop_exit_landing(IlNode *b) {
       nb->loop_depth = cur->loop_depth;
       il_append_stmt(&nb->first, lstmt);
       il_append_stmt(&nb->first, jump);
-      nb->prev = after;
-      nb->next = after->next;
-      if (after->next != nullptr)
-        after->next->prev = nb;
-      else
-        walk_first_block()->prev = nb;
-      after->next = nb;
+      flow_link_block_after(after, nb, walk_first_block());
       after = nb;
       s->symbol = landing;
       // The walk has passed the new block: count what it holds here. The

@@ -41,6 +41,18 @@ inline bool flow_names_label(const IlNode *n, const IlSymbol *label) {
   return false;
 }
 
+// Links `nb` into the chain right after `after`; the previous link of the
+// chain's `first` block names the last block.
+inline void flow_link_block_after(IlBlock *after, IlBlock *nb, IlBlock *first) {
+  nb->prev = after;
+  nb->next = after->next;
+  if (after->next != nullptr)
+    after->next->prev = nb;
+  else
+    first->prev = nb;
+  after->next = nb;
+}
+
 inline uint32_t flow_label_flags(const IlSymbol *label) {
   LabelExt *l = label != nullptr ? label->label() : nullptr;
   return l != nullptr ? l->label_flags : 0;

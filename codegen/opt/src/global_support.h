@@ -7,6 +7,7 @@
 #include "symbols/symbol.h"
 
 #include <unordered_map>
+#include <vector>
 
 namespace gw {
 
@@ -66,6 +67,17 @@ inline bool nested_in_proc(const IlSymbol *s) {
   return false;
 }
 
+// One way into a join: a block that ends with a jump to the label, or
+// (jump null) the block that falls into it.
+struct JoinWay {
+  IlBlock *block;
+  IlNode *jump;
+};
+// Every way into the block `target`, which starts with a label named by
+// `references` statements: empty unless all of them are jumps that end
+// their blocks and the block before falls in plainly or not at all.
+std::vector<JoinWay> join_ways(IlBlock *first, IlBlock *target, int references);
+
 inline bool is_label_stmt(const IlNode *s) {
   return s->opcode == 33 || s->opcode == 63 || s->opcode == 40 || s->opcode == 129;
 }
@@ -75,7 +87,6 @@ inline void insert_before(IlBlock *block, IlNode *node, IlNode *existing) {
   if (block->first == existing)
     block->first = node;
 }
-
 
 inline void count_label_refs(const IlNode *n, bool root,
                              std::unordered_map<const IlSymbol *, int> &refs) {

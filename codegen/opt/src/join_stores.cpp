@@ -107,33 +107,12 @@ IlNode *register_load(const IlNode *like, uint8_t reg) {
   return n;
 }
 
-// The store that ends each way into the block that `label_stmt` starts,
-// when every way in ends with one into the same target.
+// The store that ends each way into the block that `target` starts, when
+// every way in ends with one into the same target.
 std::vector<IlNode *> join_stores(IlBlock *first, IlBlock *target, int references) {
-  IlSymbol *label = leading_label(target)->symbol;
   std::vector<IlNode *> stores;
-  int jumps = 0;
-  for (IlBlock *b = first; b != nullptr; b = b->next) {
-    IlNode *last = last_real(b);
-    if (last == nullptr || last->opcode != 10 || last->symbol != label)
-      continue;
-    ++jumps;
-    if (b == target)
-      return {};
-    stores.push_back(real_before(b, last));
-  }
-  if (jumps != references)
-    return {};
-  IlBlock *before = target->prev;
-  IlNode *tail = before != nullptr && target != first ? last_real(before) : nullptr;
-  if (tail == nullptr)
-    return {};
-  if (!flow_no_fallthrough(tail) &&
-      !(il_attr_table[tail->opcode].attributes & (IL_TRANSFERS | IL_CONDITIONAL))) {
-    stores.push_back(tail);
-  } else if (!flow_no_fallthrough(tail)) {
-    return {}; // a conditional branch falls in
-  }
+  for (const gw::JoinWay &w : gw::join_ways(first, target, references))
+    stores.push_back(w.jump != nullptr ? real_before(w.block, w.jump) : last_real(w.block));
   if (stores.size() < 2)
     return {};
   for (IlNode *s : stores)
@@ -143,6 +122,35 @@ std::vector<IlNode *> join_stores(IlBlock *first, IlBlock *target, int reference
 }
 
 } // namespace
+
+std::vector<gw::JoinWay> gw::join_ways(IlBlock *first, IlBlock *target, int references) {
+  IlNode *label_stmt = leading_label(target);
+  if (label_stmt == nullptr || target == first)
+    return {};
+  IlSymbol *label = label_stmt->symbol;
+  std::vector<JoinWay> ways;
+  int jumps = 0;
+  for (IlBlock *b = first; b != nullptr; b = b->next) {
+    IlNode *last = last_real(b);
+    if (last == nullptr || last->opcode != 10 || last->symbol != label)
+      continue;
+    ++jumps;
+    if (b == target)
+      return {};
+    ways.push_back(JoinWay{b, last});
+  }
+  if (jumps != references)
+    return {};
+  IlNode *tail = target->prev != nullptr ? last_real(target->prev) : nullptr;
+  if (tail == nullptr)
+    return {};
+  if (!flow_no_fallthrough(tail) &&
+      !(il_attr_table[tail->opcode].attributes & (IL_TRANSFERS | IL_CONDITIONAL)))
+    ways.push_back(JoinWay{target->prev, nullptr});
+  else if (!flow_no_fallthrough(tail))
+    return {}; // a conditional branch falls in
+  return ways;
+}
 
 int walk_join_stores(IlBlock *first) {
   if (first == nullptr || !walk_state.no_indirect_jump)

@@ -1,6 +1,7 @@
 // The Walk's passes across blocks after the Local Walk at level 3: value
-// facts that branches give to the paths they start, and expressions that
-// both paths of a fork compute, computed once before the branch.
+// facts that branches give to the paths they start, expressions that both
+// paths of a fork compute, computed once before the branch, and statements
+// that end every way into a join, run once after its label.
 #include "opt/global_walk.h"
 
 #include "flow_build.h"
@@ -9,6 +10,7 @@
 #include "opt/driver.h"
 #include "opt/flow_rules.h"
 #include "opt/label_table.h"
+#include "opt/loop_registers.h"
 #include "opt/walk.h"
 #include "symbols/frame.h"
 
@@ -431,7 +433,157 @@ void mark(std::vector<IlBlock *> &changed, IlBlock *b) {
 
 std::vector<IlBlock *> g_changed;
 
+// ---------------------------------------------------------------------------
+// Statements that end every way into a join.
+
+// A tree that a copy can compute again later: no call, register, label or
+// linked division. Shared nodes have their value fixed where first computed:
+// constants and addresses do not change, and shared plain loads go to
+// `shared` for the caller to check; anything else shared refuses.
+bool movable_tree(const IlNode *n, std::vector<const IlNode *> &shared) {
+  switch (n->opcode) {
+  case 14:
+  case 15:
+  case 39:
+  case 41:
+  case 74:
+  case 98:
+  case 128:
+  case 130:
+  case 131:
+  case 132:
+    return false;
+  default:
+    break;
+  }
+  bool fixed = (n->opcode == 27 || n->opcode == 29) && n->operand_count == 0;
+  if (n->use_count != 1 && !fixed) {
+    if (n->opcode != 30 || n->operand_count != 0 || n->symbol == nullptr ||
+        (n->symbol->storage_attributes & (gw::SYM_VOLATILE | gw::SYM_IN_REGIONS)))
+      return false;
+    shared.push_back(n);
+  }
+  if (n->symbol != nullptr && n->symbol->label() != nullptr)
+    return false;
+  if (n->attach_kind != ATTACH_NONE && n->attach_kind != ATTACH_ALIAS_LIST)
+    return false;
+  for (int i = 0; i < n->operand_count; ++i)
+    if (n->operands[i] == nullptr || !movable_tree(n->operands[i], shared))
+      return false;
+  return true;
+}
+
+// How often `n` is an operand below `tree` (not looking into `n` itself).
+int uses_below(const IlNode *tree, const IlNode *n) {
+  int count = 0;
+  for (int i = 0; i < tree->operand_count; ++i) {
+    const IlNode *op = tree->operands[i];
+    if (op == n)
+      ++count;
+    else if (op != nullptr)
+      count += uses_below(op, n);
+  }
+  return count;
+}
+
+// A load that `tail` shares with earlier statements of its block reads, when
+// loaded again after the jump, what it read where it was first computed:
+// all its uses lie in the block, and from the first of them on only variable
+// stores that cannot write what it reads come before `tail`.
+bool reload_same(IlBlock *block, IlNode *tail, const IlNode *load) {
+  int uses = uses_below(tail, load);
+  IlNode *earliest = tail;
+  for (IlNode *s = tail; s != block->first && uses < load->use_count;) {
+    s = s->prev;
+    if (int n = uses_below(s, load)) {
+      uses += n;
+      earliest = s;
+    }
+  }
+  if (uses != load->use_count)
+    return false;
+  std::vector<const IlNode *> written;
+  for (IlNode *s = earliest; s != tail; s = s->next) {
+    if (flow_is_transparent(s) || (il_attr_table[s->opcode].attributes & IL_DEBUG))
+      continue;
+    if (gw::has_effect(s) || (s->opcode != 12 && s->opcode != 52) ||
+        (s->opcode == 12 && (s->operand_count != 1 || s->symbol == nullptr)))
+      return false;
+    if (s->opcode == 12)
+      written.push_back(s);
+  }
+  return !reads_written(load, written);
+}
+
+bool sinkable(IlBlock *block, IlNode *s) {
+  if ((s->opcode != 12 && s->opcode != 26 && s->opcode != 52) ||
+      (s->flags & (NODE_PINNED_STORE | NODE_DOOMED)))
+    return false;
+  if (s->attach_kind != ATTACH_NONE && s->attach_kind != ATTACH_ALIAS_LIST)
+    return false;
+  std::vector<const IlNode *> shared;
+  for (int i = 0; i < s->operand_count; ++i)
+    if (s->operands[i] == nullptr || !movable_tree(s->operands[i], shared))
+      return false;
+  for (const IlNode *load : shared)
+    if (!reload_same(block, s, load))
+      return false;
+  return true;
+}
+
+// The last real statement of a way before its jump, or null.
+IlNode *way_tail(const gw::JoinWay &w) {
+  IlNode *tail = nullptr;
+  for (IlNode *s = w.block->first; s != nullptr && s != w.jump; s = s->next)
+    if (!flow_is_transparent(s) && !(il_attr_table[s->opcode].attributes & IL_DEBUG))
+      tail = s;
+  return tail;
+}
+
+// Where statements placed at the start of the block go: past its label and
+// the register bindings that follow it.
+IlNode *join_insert_point(IlBlock *target) {
+  IlNode *at = first_real_or_label(target->first);
+  while (at->next != nullptr && at->next->opcode == 132)
+    at = at->next;
+  return at;
+}
+
 } // namespace
+
+int walk_sink_common(IlBlock *first, IlBlock *target, int references) {
+  std::vector<gw::JoinWay> ways = gw::join_ways(first, target, references);
+  if (ways.size() < 2)
+    return 0;
+  for (const gw::JoinWay &w : ways)
+    if (loop_block_registers(w.block) != nullptr)
+      return 0; // a value held in a register inside a loop
+  if (loop_block_registers(target) != nullptr)
+    return 0;
+  int sunk = 0;
+  for (;;) {
+    std::vector<IlNode *> tails;
+    for (const gw::JoinWay &w : ways) {
+      IlNode *t = way_tail(w);
+      if (t == nullptr || gw::is_label_stmt(t) || !sinkable(w.block, t) ||
+          (!tails.empty() && !same_expr(t, tails.front())))
+        return sunk;
+      tails.push_back(t);
+    }
+    IlNode *copy = il_copy_tree(tails.front());
+    copy->next = copy->prev = nullptr;
+    copy->pass_stamp = opt_pass_number;
+    il_insert_after(copy, join_insert_point(target));
+    for (IlNode *t : tails) {
+      il_unlink_stmt(t, first);
+      opt_delete_tree(t, true, true);
+    }
+    for (const gw::JoinWay &w : ways)
+      mark(g_changed, w.block);
+    mark(g_changed, target);
+    ++sunk;
+  }
+}
 
 void walk_pointer_targets(IlBlock *first) {
   gw::set_proc(first);
@@ -573,6 +725,14 @@ bool walk_join_points(IlBlock *first) {
       if (IlBlock *target = jump_only_target(b, s->symbol))
         walk_hoist_common(b, s, target);
     }
+  for (IlBlock *t = first->next; t != nullptr; t = t->next) {
+    IlNode *label = first_real_or_label(t->first);
+    if (label == nullptr || label->opcode != 33 || label->symbol == nullptr ||
+        (flow_label_flags(label->symbol) & (LABEL_BLOCKS_LANDING | LABEL_FIXED)))
+      continue;
+    if (auto it = refs.find(label->symbol); it != refs.end() && it->second >= 1)
+      walk_sink_common(first, t, it->second);
+  }
   bool changed = !g_changed.empty();
   ++opt_pass_number;
   for (IlBlock *b : g_changed)

@@ -3,12 +3,18 @@
 #include "opt/rules.h"
 
 #include "driver/options.h"
+#include "flow_build.h"
+#include "global_support.h"
 #include "il/il.h"
+#include "opt/expr_rules.h"
 #include "opt/lists.h"
 #include "opt/tree_utils.h"
 #include "opt/walk.h"
 #include "select/select.h"
 #include "symbols/symbol.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -110,6 +116,103 @@ void place_own_call(IlNode *node, IlNode *stmt, IlBlock *block) {
     p->flags &= ~NODE_KEEP;
 }
 
+// A load that a statement between a shared node's old and new place of
+// evaluation may change.
+struct Load {
+  IlNode *node;
+  bool in_address; // inside the address of an indirect load listed before it
+  bool changed = false;
+};
+
+// The loads of `n` and its parts with side effects, shared nodes entered once.
+void collect_parts(IlNode *n, bool in_address, std::vector<Load> &loads,
+                   std::vector<IlNode *> &effects, std::vector<const IlNode *> &visited) {
+  if (opt_tree_has_side_effect(n)) {
+    effects.push_back(n);
+    return;
+  }
+  if (n->use_count > 1) {
+    if (std::find(visited.begin(), visited.end(), n) != visited.end())
+      return;
+    visited.push_back(n);
+  }
+  bool load = n->opcode == 6 || n->opcode == 130 || (n->opcode == 30 && !il_is_float_var_ref(n));
+  if (load && std::none_of(loads.begin(), loads.end(), [n](const Load &l) { return l.node == n; }))
+    loads.push_back(Load{n, in_address});
+  for (int i = 0; i < n->operand_count; ++i)
+    if (n->operands[i] != nullptr)
+      collect_parts(n->operands[i], in_address || n->opcode == 6, loads, effects, visited);
+}
+
+const IlSymbol *base_of(const IlSymbol *s) {
+  while (s != nullptr && s->parent != nullptr && s->parent->proc() == nullptr &&
+         s->parent->label() == nullptr && (s->flags & SYM_MEMBER))
+    s = s->parent;
+  return s;
+}
+
+// Whether statement `s` may change what `load` reads.
+bool changes(const IlNode *s, const IlNode *load) {
+  if (flow_is_transparent(s) || (il_attr_table[s->opcode].attributes & IL_DEBUG))
+    return false;
+  if ((s->opcode == 52 || s->opcode == 8 || s->opcode == 9) && !opt_tree_has_side_effect(s) &&
+      !gw::has_effect(s))
+    return false;
+  if (s->opcode == 131)
+    return load->opcode == 130 && load->value1 == s->value1;
+  if (s->opcode != 12 || s->symbol == nullptr || gw::has_effect(s))
+    return true; // calls, indirect stores and the rest: anything
+  if (load->opcode == 130)
+    return false;
+  if (load->opcode != 30 || load->symbol == nullptr)
+    return true;
+  auto *list = s->attach_kind == ATTACH_ALIAS_LIST ? static_cast<ListCell *>(s->attach) : nullptr;
+  return base_of(load->symbol) == base_of(s->symbol) || sym_may_alias(load->symbol, s->symbol) ||
+         (list != nullptr && opt_symbol_written_in(load->symbol, list));
+}
+
+// A shared node that no earlier statement evaluates and that has no side
+// effect: it is evaluated by its next user instead, when that one follows in
+// the block. Loads that a statement in between may change are evaluated here
+// (the whole node when such a load is its own), then the parts with effects.
+void spill_shared_parts(IlNode *node, IlNode *stmt, IlBlock *block) {
+  std::vector<Load> loads;
+  std::vector<IlNode *> effects;
+  std::vector<const IlNode *> visited;
+  collect_parts(node, false, loads, effects, visited);
+  // The statement itself stays, or its replacement takes its place.
+  for (Load &l : loads)
+    l.changed = changes(stmt, l.node);
+  bool found = false;
+  for (IlNode *s = stmt->next; s != nullptr && !found; s = s->next) {
+    if (holds(s, node)) {
+      found = true;
+      break;
+    }
+    for (Load &l : loads)
+      l.changed = l.changed || changes(s, l.node);
+  }
+  if (!found) {
+    opt_spill_tree(node, stmt, block);
+    return;
+  }
+  for (const Load &l : loads)
+    if (l.changed && l.node->use_count == 1) {
+      opt_spill_tree(node, stmt, block);
+      return;
+    }
+  for (size_t i = 0; i < loads.size(); ++i) {
+    if (!loads[i].changed)
+      continue;
+    opt_spill_tree(loads[i].node, stmt, block);
+    // The loads inside its address come with it.
+    while (i + 1 < loads.size() && loads[i + 1].in_address)
+      ++i;
+  }
+  for (IlNode *e : effects)
+    opt_spill_tree(e, stmt, block);
+}
+
 void place(IlNode *node, const IlNode *root, const IlNode *keep, IlNode *stmt, IlBlock *block) {
   if (node == nullptr || node == keep)
     return;
@@ -129,7 +232,10 @@ void place(IlNode *node, const IlNode *root, const IlNode *keep, IlNode *stmt, I
   }
   IlNode *p = prev_containing(stmt, node);
   if (p == nullptr) {
-    opt_spill_tree(node, stmt, block);
+    if (opt_tree_has_side_effect(node))
+      opt_spill_tree(node, stmt, block);
+    else
+      spill_shared_parts(node, stmt, block);
     return;
   }
   if (is_call(node) && p->opcode == 52 && p->operands[0] == node)

@@ -4,6 +4,7 @@
 // evaluations whose value nobody wants, string call chaining and integer
 // powers.
 #include "driver/options.h"
+#include "flow_build.h"
 #include "il/il.h"
 #include "opt/expr_rules.h"
 #include "opt/flow_rules.h"
@@ -322,6 +323,26 @@ bool conflicts(const IlNode *n, const IlNode *s, std::unordered_set<const IlNode
   return false;
 }
 
+// A store of 0 or 1 that a test of the variable follows: its path goes
+// where the test leads.
+void thread_flag_store(IlNode *s) {
+  if (opt_state.level < 3 || !walk_state.tracking_on || s->opcode != 12 || s->operand_count != 1 ||
+      !integer_type(s->data_type) || s->operands[0]->opcode != 27 || s->symbol == nullptr ||
+      !sym_is_register_candidate(s->symbol, false))
+    return;
+  int64_t c = opt_const_value(s->operands[0]);
+  if (c != 0 && c != 1)
+    return;
+  IlNode *next = s->next;
+  while (next != nullptr &&
+         (flow_is_transparent(next) || (il_attr_table[next->opcode].attributes & IL_DEBUG)))
+    next = next->next;
+  if (next == nullptr)
+    walk_thread_flag_store(s, c, walk_state.cur_block);
+  else if (next->opcode == 10)
+    walk_thread_flag_store_jump(s, c, next);
+}
+
 IlNode *store_rules(IlNode *s) {
   if (s->opcode == 26)
     s = opt_fold_store_address(s);
@@ -330,6 +351,7 @@ IlNode *store_rules(IlNode *s) {
   if (s->opcode == 131)
     restore_from_increment(s, walk_state.cur_block);
   narrow_read_modify_write(s);
+  thread_flag_store(s);
   if (!pinned(s) && self_assignment(s) && s->operands[0]->use_count == 1)
     return nullptr;
   if (opt_state.level < 3 || (s->opcode != 12 && s->opcode != 26) || (s->flags & 0x30))

@@ -56,15 +56,29 @@ inline std::vector<std::pair<unsigned long, std::string>> procedure_code(const s
 }
 
 // The instructions of PROC in the object of corpus NAME built at LEVEL (by
-// run_corpus) that contain WHAT.
-inline int count_in_procedure(const std::string &name, int level, const std::string &proc,
-                              const std::string &what) {
+// run_corpus) for which TAKE holds.
+inline int count_lines(const std::string &name, int level, const std::string &proc,
+                       const std::function<bool(const std::string &)> &take) {
   std::string object =
       cgtest::temp_dir() + "/opt_e2e/" + name + "_" + std::to_string(level) + "/u.o";
   int n = 0;
   for (const auto &[address, line] : procedure_code(object, proc))
-    n += line.find(what) != std::string::npos;
+    n += take(line);
   return n;
+}
+
+// Those that contain WHAT.
+inline int count_in_procedure(const std::string &name, int level, const std::string &proc,
+                              const std::string &what) {
+  return count_lines(name, level, proc,
+                     [&](const std::string &line) { return line.find(what) != std::string::npos; });
+}
+
+// Those that match PATTERN.
+inline int count_matching(const std::string &name, int level, const std::string &proc,
+                          const std::regex &pattern) {
+  return count_lines(name, level, proc,
+                     [&](const std::string &line) { return std::regex_search(line, pattern); });
 }
 
 // Runs corpus NAME at W-code level LEVEL after INSTALL has set up the phases
@@ -119,8 +133,8 @@ inline std::string run_corpus(const std::string &name, int level,
   if (be.exit_code != 0)
     return "backend exit " + std::to_string(be.exit_code) + ": " + be.out;
   cgtest::RunResult cc =
-      cgtest::run_program({"gcc", "-m32", "-no-pie", "-mstackrealign", "-Wl,-z,noexecstack",
-                           "-I.", "-o", "t", driver, "u.o", "-lm"},
+      cgtest::run_program({"gcc", "-m32", "-no-pie", "-mstackrealign", "-Wl,-z,noexecstack", "-I.",
+                           "-o", "t", driver, "u.o", "-lm"},
                           dir, {}, true, 60);
   if (cc.exit_code != 0)
     return "link: " + cc.out;

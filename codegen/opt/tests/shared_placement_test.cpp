@@ -77,3 +77,66 @@ TEST_F(SharedPlacement, ACallThatTheStatementItselfEvaluates) {
 }
 
 } // namespace
+
+namespace {
+
+enum class Between { Nothing, StoreToOther, StoreToItsVariable, Call, SharedLoadWritten };
+
+// A shared value that the going statement evaluates first and a later
+// statement uses again: it waits for that user unless a statement between
+// may change what it reads; then it is evaluated where the going one was
+// (only the load, when the load was computed before and is shared).
+TEST_F(SharedPlacement, AValueFirstEvaluatedByTheGoingStatement) {
+  struct Row {
+    const char *name;
+    Between between;
+    const char *block_after;
+  };
+  const Row rows[] = {
+      {"nothing between", Between::Nothing,
+       "eval(add(load[x],const#1))\nstore[y](add(load[x],const#1))\n"},
+      {"a store elsewhere", Between::StoreToOther,
+       "eval(add(load[x],const#1))\nstore[z](const#0)\nstore[y](add(load[x],const#1))\n"},
+      {"a store to its variable", Between::StoreToItsVariable,
+       "eval(add(load[x],const#1))\neval(add(load[x],const#1))\nstore[x](const#0)\n"
+       "store[y](add(load[x],const#1))\n"},
+      {"a call", Between::Call,
+       "eval(add(load[x],const#1))\neval(add(load[x],const#1))\neval(call[f])\n"
+       "store[y](add(load[x],const#1))\n"},
+      {"a shared load written", Between::SharedLoadWritten,
+       "store[w](load[x])\neval(load[x])\neval(add(load[x],const#1))\nstore[x](const#0)\n"
+       "store[y](add(load[x],const#1))\n"},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.name);
+    fresh();
+    IlNode *x = load("x");
+    IlNode *n = op(13, x, k(1));
+    IlNode *going = eval(n);
+    IlNode *mid = nullptr;
+    switch (row.between) {
+    case Between::Nothing:
+      break;
+    case Between::StoreToOther:
+      mid = store("z", k(0));
+      break;
+    case Between::StoreToItsVariable:
+    case Between::SharedLoadWritten:
+      mid = store("x", k(0));
+      break;
+    case Between::Call:
+      mid = eval(call());
+      break;
+    }
+    IlNode *user = store("y", n);
+    IlBlock *b = row.between == Between::SharedLoadWritten
+                     ? block({store("w", x), going, mid, user})
+                 : mid == nullptr ? block({going, user})
+                                  : block({going, mid, user});
+    opt_state.current_proc = first_;
+    opt_place_shared_subtrees(n, going, b);
+    EXPECT_EQ(cgtest::il_print_list(b->first), row.block_after);
+  }
+}
+
+} // namespace

@@ -204,14 +204,27 @@ TEST_F(SimplifyBinary, SharedLoadFirstUsedEarlierIsNotSpilled) {
   EXPECT_EQ(x->ref_count, 1);
 }
 
-TEST_F(SimplifyBinary, SharedLoadFirstUsedByTheDeletedTreeIsSpilled) {
-  IlNode *x = load("x");
-  first_ = nullptr;
-  IlBlock *b = block({store("y", op(17, x, x)), store("z", x)});
-  pass_walk(b);
-  EXPECT_EQ(cgtest::il_print_list(b->first),
-            "eval(load[x])\nstore[y](const#0)\nstore[z](load[x])\n");
-  EXPECT_EQ(x->use_count, 2);
+// x - x goes; the load of x that z = x shares waits for that user, unless
+// the statement in between writes x: then it is evaluated where it was.
+TEST_F(SimplifyBinary, SharedLoadFirstUsedByTheDeletedTree) {
+  struct Row {
+    const char *target;
+    const char *block_after;
+    int uses;
+  };
+  const Row rows[] = {
+      {"y", "store[y](const#0)\nstore[z](load[x])\n", 1},
+      {"x", "eval(load[x])\nstore[x](const#0)\nstore[z](load[x])\n", 2},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.target);
+    IlNode *x = load("x");
+    first_ = nullptr;
+    IlBlock *b = block({store(row.target, op(17, x, x)), store("z", x)});
+    pass_walk(b);
+    EXPECT_EQ(cgtest::il_print_list(b->first), row.block_after);
+    EXPECT_EQ(x->use_count, row.uses);
+  }
 }
 
 } // namespace

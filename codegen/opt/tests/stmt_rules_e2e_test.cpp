@@ -251,12 +251,8 @@ namespace {
 
 // Stores into globals in PROC of join_stores at LEVEL.
 int global_stores(int level, const std::string &proc) {
-  std::string object =
-      cgtest::temp_dir() + "/opt_e2e/join_stores_" + std::to_string(level) + "/u.o";
-  int n = 0;
-  for (const auto &[address, line] : opttest::procedure_code(object, proc))
-    n += std::regex_search(line, std::regex("\\tmov +[A-Z]+ PTR ds:0x0,"));
-  return n;
+  return opttest::count_matching("join_stores", level, proc,
+                                 std::regex("\\tmov +[A-Z]+ PTR ds:0x0,"));
 }
 
 // Ways that meet after storing into one variable print what C gives at
@@ -269,6 +265,44 @@ TEST_F(StmtRulesE2e, WaysThatStoreIntoOneVariableStoreOnceWhereTheyMeet) {
     EXPECT_EQ(global_stores(3, proc), 2) << proc;
     EXPECT_GT(global_stores(2, proc), 2) << proc;
   }
+}
+
+} // namespace
+
+namespace {
+
+// Ways into a join that end with the same statements print what C gives at
+// every level; at level 3 the multiplication that ends every way of the
+// if-else and of the three ways is done once after the ways meet.
+TEST_F(StmtRulesE2e, StatementsThatEndEveryWayIntoAJoinRunOnceAfterIt) {
+  for (int level : {1, 2, 3})
+    EXPECT_EQ(opttest::run_corpus("join_tails", level, default_phases), "") << level;
+  EXPECT_EQ(opttest::count_in_procedure("join_tails", 3, "jt_ifelse", "imul"), 1);
+  EXPECT_EQ(opttest::count_in_procedure("join_tails", 2, "jt_ifelse", "imul"), 2);
+  EXPECT_EQ(opttest::count_in_procedure("join_tails", 3, "jt_three", "imul"), 2);
+  EXPECT_EQ(opttest::count_in_procedure("join_tails", 2, "jt_three", "imul"), 6);
+}
+
+} // namespace
+
+namespace {
+
+// Conditional jumps in PROC of flag_threads at LEVEL.
+int conditional_jumps(int level, const std::string &proc) {
+  return opttest::count_matching("flag_threads", level, proc, std::regex("\\tj(?!mp)[a-z]+ "));
+}
+
+// Conditions computed into a flag temporary print what C gives at every
+// level; at level 3 the paths that set a temporary flag go where its test
+// would send them, so the test is gone, while a named flag keeps its test.
+TEST_F(StmtRulesE2e, PathsThatSetAFlagTemporaryGoWhereItsTestLeads) {
+  for (int level : {1, 2, 3})
+    EXPECT_EQ(opttest::run_corpus("flag_threads", level, default_phases), "") << level;
+  for (const char *proc : {"ft_and", "ft_or"}) {
+    EXPECT_EQ(conditional_jumps(3, proc), 2) << proc;
+    EXPECT_EQ(conditional_jumps(2, proc), 3) << proc;
+  }
+  EXPECT_EQ(conditional_jumps(3, "ft_named"), 3);
 }
 
 } // namespace

@@ -22,6 +22,12 @@ IlNode *walk_switch_rules(IlNode *switch_stmt);
 // which replaces the switch; null when the cases differ.
 IlNode *walk_switch_to_table(IlNode *switch_stmt);
 IlBlock *walk_clean_flow_graph(IlBlock *first);
+// A store `f` of `c` (0 or 1) into a compiler temporary that ends its block,
+// whose next block starts with a label and a test of that temporary: a jump
+// to where the test leads is put after `f`. With `jump`, the next statement
+// after `f`, the jump is retargeted instead. Both answer `f`.
+IlNode *walk_thread_flag_store(IlNode *f, int64_t c, IlBlock *block);
+IlNode *walk_thread_flag_store_jump(IlNode *f, int64_t c, IlNode *jump);
 
 // Label flags (the label record's flag word).
 enum : uint32_t {

@@ -24,7 +24,8 @@ void walk_branch_facts(IlBlock *first);
 IlNode *walk_insert_fact(IlNode *variable, int32_t low, int32_t high, IlBlock *block,
                          IlNode *before);
 // Forks and joins: expressions computed at the start of both paths of a
-// fork are computed once before the branch; answers true when blocks changed.
+// fork are computed once before the branch, statements that end every way
+// into a join once after it; answers true when blocks changed.
 bool walk_join_points(IlBlock *first);
 // In the last walk: where every way into a label ends by storing into one
 // variable, the ways put the value into one free register and the label
@@ -33,6 +34,12 @@ int walk_join_stores(IlBlock *first);
 // One fork: the branch statement of `fork_block` and the block of its label.
 // Answers the number of expressions hoisted.
 int walk_hoist_common(IlBlock *fork_block, IlNode *branch, IlBlock *target_block);
+
+// One join: the block `target`, whose label `references` statements name.
+// While every way in ends with the same statement (a store or an evaluation
+// without calls or shared values), that statement runs once after the label
+// instead; answers the number of statements moved.
+int walk_sink_common(IlBlock *first, IlBlock *target, int references);
 
 // The Late Opts sub-phase, by the walk's pass flags.
 void walk_late_opts(IlBlock *first);

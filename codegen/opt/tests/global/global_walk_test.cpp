@@ -689,3 +689,87 @@ TEST_F(JoinStores, WaysThatDifferStayAsTheyAre) {
 }
 
 } // namespace
+
+namespace {
+
+class SinkCommon : public GlobalWalk {
+protected:
+  IlSymbol *l = nullptr;
+  IlBlock *join = nullptr;
+  // c ? (a = 1; TAIL1) : (b = 2; TAIL2); label L; z = w. The second way
+  // falls into L.
+  void build(IlNode *tail1, IlNode *tail2) {
+    first_ = nullptr;
+    l = label("L");
+    IlSymbol *e = label("E");
+    block({entry(), jt(e, load("c")), st(sym("a"), k(1)), tail1, jmp(l)});
+    block({lab(e), st(sym("b"), k(2)), tail2});
+    join = block({lab(l), st(sym("z"), load("w")), ret()});
+    opt_state.current_proc = first_;
+  }
+  IlNode *product() { return st(sym("w"), op(16, load("x"), load("y"))); }
+};
+
+TEST_F(SinkCommon, TheStatementEndingEveryWayRunsOnceAfterTheLabel) {
+  build(product(), product());
+  EXPECT_EQ(walk_sink_common(first_, join, 1), 1);
+  EXPECT_EQ(print(first_), "entry[proc]\njt[E](load[c])\nstore[a](const#1)\njmp[L]\n--\n"
+                           "label[E]\nstore[b](const#2)\n--\n"
+                           "label[L]\nstore[w](mul(load[x],load[y]))\nstore[z](load[w])\nret\n"
+                           "--\n");
+  // Equal statements before those move too, one after another.
+  build(product(), product());
+  IlNode *t1 = first_->first->next->next->next;
+  il_insert_before(stmt(st(sym("v"), load("x"))), t1);
+  il_insert_before(stmt(st(sym("v"), load("x"))), first_->next->first->next->next);
+  EXPECT_EQ(walk_sink_common(first_, join, 1), 2);
+  EXPECT_EQ(print(join), "label[L]\nstore[v](load[x])\nstore[w](mul(load[x],load[y]))\n"
+                         "store[z](load[w])\nret\n--\n");
+}
+
+// A load the tail shares with an earlier statement that stores elsewhere is
+// loaded again after the label.
+TEST_F(SinkCommon, ALoadSharedWithAnEarlierStatementIsLoadedAgain) {
+  IlNode *x = load("x");
+  IlNode *tail = st(sym("w"), op(16, x, load("y")));
+  build(tail, product());
+  il_insert_before(stmt(st(sym("v"), op(13, x, k(1)))), tail);
+  EXPECT_EQ(walk_sink_common(first_, join, 1), 1);
+  EXPECT_EQ(x->use_count, 1);
+  EXPECT_EQ(print(join), "label[L]\nstore[w](mul(load[x],load[y]))\nstore[z](load[w])\nret\n--\n");
+}
+
+TEST_F(SinkCommon, WaysThatEndDifferentlyOrShareAValueKeepTheirStatements) {
+  struct Case {
+    const char *name;
+    std::function<void()> build;
+    int references;
+  };
+  std::vector<Case> cases = {
+      {"other values", [this] { build(product(), st(sym("w"), op(16, load("x"), load("q")))); }, 1},
+      {"a call", [this] { build(eval(call("f")), eval(call("f"))); }, 1},
+      {"a value read before an earlier store",
+       [this] {
+         // a = x; w = <that load of x>: a copy after the label would read x again.
+         IlNode *x = load("x");
+         IlNode *tail = st(sym("w"), x);
+         build(tail, product());
+         il_insert_before(stmt(st(sym("x"), op(13, x, k(1)))), tail);
+       },
+       1},
+      {"a branch into the label as well",
+       [this] {
+         build(product(), product());
+         il_insert_before(jt(l, load("d")), first_->first->next->next);
+       },
+       2},
+  };
+  for (const Case &c : cases) {
+    c.build();
+    std::string before = print(first_);
+    EXPECT_EQ(walk_sink_common(first_, join, c.references), 0) << c.name;
+    EXPECT_EQ(print(first_), before) << c.name;
+  }
+}
+
+} // namespace

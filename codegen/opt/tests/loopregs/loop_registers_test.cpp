@@ -234,7 +234,7 @@ TEST_F(LoopRegisters, ACounterAloneGetsRegisterThreeAndIsStoredBackAtTheExit) {
 // After binding, CSE and the Walk see the preheader and the exits again (not
 // the loop's blocks): the register starts from the constant stored before
 // it; after the loop g reads the register, and the store back of i, dead
-// before the return, leaves only the evaluation of the shared value.
+// before the return, goes: g's store evaluates the register load it shared.
 TEST_F(LoopRegisters, ThePreheaderAndTheExitsAreSimplifiedAgain) {
   cse_install();
   walk_install_integer_rules();
@@ -242,11 +242,10 @@ TEST_F(LoopRegisters, ThePreheaderAndTheExitsAreSimplifiedAgain) {
   block({entry(), st("i", k(0))});
   block({lab(top), inc("i"), jt(top, 22, ld("i"), k(100))});
   block({gst("g", ld("i")), ret()});
-  EXPECT_EQ(assign(first_),
-            "entry[proc]\nstore[i](const#0)\nop131:3[i](const#0)\n--\n"
-            "label[L]\nop132:3/1[i]\nop131:3[i](add(op130:3[i],const#1))\n"
-            "jt[L](gt(op130:3[i],const#100))\n--\n"
-            "label\nop132:3/0[i]\neval(op130:3[i])\nstore[g](op130:3[i])\nret\n--\n");
+  EXPECT_EQ(assign(first_), "entry[proc]\nstore[i](const#0)\nop131:3[i](const#0)\n--\n"
+                            "label[L]\nop132:3/1[i]\nop131:3[i](add(op130:3[i],const#1))\n"
+                            "jt[L](gt(op130:3[i],const#100))\n--\n"
+                            "label\nop132:3/0[i]\nstore[g](op130:3[i])\nret\n--\n");
 }
 
 // One loop body per row: i = i + 1 and n read in the closing test, plus the
