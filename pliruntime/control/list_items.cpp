@@ -100,7 +100,7 @@ void count_item(PLI_STREAM_REQUEST *request) {
 bool peek_char(PLI_FCB *fcb, char &c) {
   if (fcb->position > fcb->line_word)
     return false;
-  c = static_cast<char *>(fcb->current)[fcb->position - 1];
+  c = pli::scan_text(fcb)[fcb->position - 1];
   return true;
 }
 
@@ -161,10 +161,11 @@ bool stream_next_char(PLI_FCB *fcb, char &c) {
       fcb->state_flags |= 0x40;
       return false;
     }
+    scan_record(fcb);
     if (copying)
       fcb->record_cell = fcb->current; // the mark moves to the new record
   }
-  c = static_cast<char *>(fcb->current)[fcb->position - 1];
+  c = scan_text(fcb)[fcb->position - 1];
   ++fcb->position;
   return true;
 }
@@ -209,7 +210,7 @@ void pliGetList(PLI_STREAM_REQUEST *request) {
   bool quoted = false;
   bool ended_by_comma = false;
   bool cut = false;
-  if (c == '\'' || c == '"') {
+  if (pli::is_quote(fcb, c)) {
     quoted = true;
     const char quote = c;
     for (;;) {
@@ -278,6 +279,8 @@ void pliGetList(PLI_STREAM_REQUEST *request) {
   } else {
     std::string s = suffix;
     pliUppercase(s.data(), suffix.data(), static_cast<int32_t>(suffix.size()));
+    if (!s.empty() && (fcb->sharing_flags & 0x40))
+      pliEbcdicToAscii(item.data(), item.data(), static_cast<int32_t>(item.size())); // digits
     if (s == "B") {
       assign_bits(request, item);
     } else if (s == "X") {

@@ -11,6 +11,18 @@ namespace pli {
 // end-of-file flag is then set).
 bool stream_next_char(PLI_FCB *fcb, char &c);
 
+// The input cursor. scan_room is the size of the area a cursor over a record
+// of length characters needs; scan_attach places the cursor in such an area;
+// scan_record makes the scanning copy of the current record (after a record
+// routine read it); scan_text is what the scanner reads: the copy, or the
+// record itself on a block without a cursor.
+int32_t scan_room(int32_t length);
+void scan_attach(PLI_FCB *fcb, void *area, int32_t length);
+void scan_record(PLI_FCB *fcb);
+const char *scan_text(const PLI_FCB *fcb);
+// A character that opens a quoted string in the scanning copy.
+bool is_quote(const PLI_FCB *fcb, char c);
+
 // The text of the source item as PUT LIST and PUT DATA write it, strings
 // always quoted.
 std::string list_item_text(const PLI_STREAM_REQUEST *request);

@@ -118,6 +118,8 @@ void skip_plain(PLI_STREAM_REQUEST *request, PLI_FCB *fcb, int32_t n, bool from_
       request->active = 0;
       ORXPERRF(PLI_ENDFILE, 19, 32, fcb->file);
       return;
+    } else {
+      pli::scan_record(fcb);
     }
   }
   clear_fresh(fcb);

@@ -497,6 +497,51 @@ TEST(StreamFiles, GetCopyEchoesTheConsumedCharacters) {
   EXPECT_EQ(readFile(out), "1,2 \n3\n");
 }
 
+std::string ebcdic(const std::string &ascii) {
+  std::string out(ascii.size(), '\0');
+  pliAsciiToEbcdic(out.data(), ascii.data(), static_cast<int32_t>(ascii.size()));
+  return out;
+}
+
+// On an EBCDIC file the items are scanned in the run time's code page while
+// quoted strings keep the file's bytes; a string running past the record end
+// goes on unchanged in the next record.
+TEST(StreamFiles, EbcdicInputIsScannedThroughItsCopy) {
+  const std::string path = tempPath("ebcdic_in.txt");
+  writeFile(path, ebcdic("12 'C1C2'X 'AB' '101'B,") + "\n" + ebcdic("'AB") + "\n" +
+                      ebcdic("CD' 5") + "\n");
+  ScopedEnv dd("DD:E", path + ",charset(ebcdic)");
+  PliFile f("E", kIn);
+  int32_t n = 0, m = 0;
+  std::string hex(2, '#'), text(2, '#'), joined(4, '#');
+  uint8_t bits[1] = {0};
+  getList(f.dcl(), {plitest::arithmeticItem(&n, fixedBin(31)), characterItem(hex),
+                    characterItem(text), plitest::bitItem(bits, 3)});
+  EXPECT_EQ(n, 12);
+  EXPECT_EQ(hex, "\xC1\xC2");
+  EXPECT_EQ(text, ebcdic("AB"));
+  EXPECT_EQ(bits[0] & 0xE0, 0xA0);
+  getList(f.dcl(), {characterItem(joined), plitest::arithmeticItem(&m, fixedBin(31))});
+  EXPECT_EQ(joined, ebcdic("ABCD"));
+  EXPECT_EQ(m, 5);
+  f.close(true);
+}
+
+TEST(StreamFiles, GetStringFromAnEbcdicString) {
+  std::string source = ebcdic("7,'X' 8");
+  const PLI_DESCRIPTOR d =
+      plitest::stringDesc(PLI_FORM_CHAR, static_cast<uint32_t>(source.size()), PLI_STR_EBCDIC);
+  int32_t x = 0, y = 0;
+  std::string c(1, '#');
+  plitest::getString(source.data(), d,
+                     {plitest::arithmeticItem(&x, fixedBin(31)), characterItem(c),
+                      plitest::arithmeticItem(&y, fixedBin(31))});
+  EXPECT_EQ(x, 7);
+  EXPECT_EQ(c, ebcdic("X"));
+  EXPECT_EQ(y, 8);
+  EXPECT_EQ(source, ebcdic("7,'X' 8")); // GET STRING leaves the string
+}
+
 } // namespace
 
 namespace {
