@@ -527,6 +527,24 @@ TEST(StreamFiles, EbcdicInputIsScannedThroughItsCopy) {
   f.close(true);
 }
 
+// A GRAPHIC file: double-byte characters outside quotes that have a
+// single-byte form are scanned as it (full-width digits make a number);
+// inside quotes they stay as they are.
+TEST(StreamFiles, DoubleByteCharactersOnAGraphicFile) {
+  const std::string path = tempPath("graphic_in.txt");
+  writeFile(path, "\x82\x50\x82\x51 '\x82\x50'\n");
+  ScopedEnv dd("DD:G", path);
+  plitest::PliEnvironment graphic;
+  graphic.flags[0] = 0x01;
+  PliFile f("G", kIn, graphic);
+  int32_t n = 0;
+  std::string text(2, '#');
+  getList(f.dcl(), {plitest::arithmeticItem(&n, fixedBin(31)), characterItem(text)});
+  EXPECT_EQ(n, 12);
+  EXPECT_EQ(text, "\x82\x50");
+  f.close(true);
+}
+
 TEST(StreamFiles, GetStringFromAnEbcdicString) {
   std::string source = ebcdic("7,'X' 8");
   const PLI_DESCRIPTOR d =
