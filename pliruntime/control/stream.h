@@ -23,6 +23,9 @@ const char *scan_text(const PLI_FCB *fcb);
 // A character that opens a quoted string in the scanning copy.
 bool is_quote(const PLI_FCB *fcb, char c);
 
+// A file being closed is no longer the terminal pending-line file.
+void forget_console_line(const PLI_FCB *fcb);
+
 // The text of the source item as PUT LIST and PUT DATA write it, strings
 // always quoted.
 std::string list_item_text(const PLI_STREAM_REQUEST *request);

@@ -22,9 +22,16 @@ constexpr const char kAsaByLines[] = "+ 0-";
 bool g_console_prompted = false;
 bool sameline() { return (ORXPPTCA[1] & 0x02) != 0; }
 
+// The console file whose last PUT left a partial line; console GETs show it
+// before they read.
+PLI_FCB *g_pending_line_file = nullptr;
+
+constexpr int32_t kConsoleLineLimit = 32767;
+
 bool has(uint32_t a, uint32_t bit) { return (a & bit) != 0; }
 bool is_print(const PLI_FCB *fcb) { return has(fcb->attributes, PLI_ATTR_PRINT); }
 bool is_string(const PLI_FCB *fcb) { return has(fcb->attributes, PLI_ATTR_STRING); }
+bool is_console(const PLI_FCB *fcb) { return !is_string(fcb) && (fcb->line_flags & 0x01) != 0; }
 bool fresh(const PLI_FCB *fcb) { return (fcb->state_flags & 0x80) != 0; }
 void clear_fresh(PLI_FCB *fcb) { fcb->state_flags &= static_cast<uint8_t>(~0x80); }
 
@@ -102,7 +109,26 @@ void end_line_of(PLI_FCB *fcb) {
     error(fcb, 2);
     return;
   }
+  if (is_console(fcb)) {
+    // With SAMELINE the line end goes in front of the line.
+    if (sameline())
+      fcb->sharing_flags |= 0x02;
+    const bool flushed = (fcb->line_flags & 0x10) && fcb->position == 0;
+    fcb->line_flags &= static_cast<uint8_t>(~0x10);
+    if (flushed)
+      return; // the prompt flush wrote the line already
+  }
   record_routine(fcb)(fcb);
+}
+
+// Writes the partial line of the terminal pending-line file, so that a
+// prompt is shown before the reply is read.
+void end_pending_console_line() {
+  PLI_FCB *pending = g_pending_line_file;
+  if (pending == nullptr || pending->position == 0 || pending->nodes_used == nullptr)
+    return;
+  record_routine(pending)(pending);
+  pending->line_flags |= 0x10;
 }
 
 // SKIP(n) on a non-PRINT file: n line ends, or n records skipped on input.
@@ -128,6 +154,11 @@ void skip_plain(PLI_STREAM_REQUEST *request, PLI_FCB *fcb, int32_t n, bool from_
 } // namespace
 
 namespace pli {
+
+void forget_console_line(const PLI_FCB *fcb) {
+  if (g_pending_line_file == fcb)
+    g_pending_line_file = nullptr;
+}
 
 StringStatementGuard::StringStatementGuard(PLI_STREAM_REQUEST *request)
     : request_(request), unwinding_(std::uncaught_exceptions()) {}
@@ -326,8 +357,11 @@ intptr_t pliPutStart(void *argument) {
         request->flags = saved;
       }
     }
-    if (request->flags & PLI_STREAM_SKIP)
+    if (request->flags & PLI_STREAM_SKIP) {
+      if (is_console(fcb) && g_pending_line_file != fcb)
+        end_pending_console_line();
       pliStreamControl(request);
+    }
   }
   request->active = 1;
   return 0;
@@ -359,6 +393,10 @@ intptr_t pliGetStart(void *argument) {
     fcb->stream_flags |= 0x40;
     fcb->record_cell = line(fcb) + std::min(std::max(fcb->position - 1, 0), fcb->line_word);
   }
+  // Standard input while a program manager was attached at OPEN is read by
+  // the host, which shows no prompt.
+  if (is_console(fcb) && !(fcb->device_code == 6 && (fcb->line_flags & 0x02)))
+    end_pending_console_line();
   if ((request->flags & PLI_STREAM_SKIP) && !is_string(fcb)) {
     skip_plain(request, fcb, request->option_count, false);
     request->flags &= static_cast<uint16_t>(~PLI_STREAM_SKIP);
@@ -375,16 +413,21 @@ intptr_t pliStreamItem(void *argument) {
   const bool edit = !(request->flags & (PLI_STREAM_LIST | PLI_STREAM_DATA));
   const bool data = (request->flags & PLI_STREAM_DATA) != 0;
   if (ending) {
-    if ((request->flags & PLI_STREAM_GET) && !is_string(fcb) && (fcb->stream_flags & 0x40)) {
+    const bool get = (request->flags & PLI_STREAM_GET) != 0;
+    if (get && !is_string(fcb) && (fcb->stream_flags & 0x40)) {
       pliCopyInputEcho(fcb);
       fcb->stream_flags &= ~0x40u;
     }
     if (edit)
       pliFreeFormatFrames(request);
-    if (data && !(request->flags & PLI_STREAM_GET))
+    if (data && !get)
       pliPutDataEnd(request);
     if (is_string(fcb))
       pliStringEnd(request);
+    else if (get)
+      end_pending_console_line();
+    else if (is_console(fcb))
+      g_pending_line_file = fcb;
     return 0;
   }
   if (edit) {
@@ -470,8 +513,17 @@ int32_t pliWriteStreamLine(PLI_FCB *fcb) {
       break;
     }
   }
+  const bool console = is_console(fcb);
+  if (console)
+    n = std::min(n, kConsoleLineLimit);
+  // SAMELINE: console lines get no line end after them; a line ended as such
+  // gets CR LF in front of it instead.
+  const bool same_line = console && sameline() && !(fcb->line_flags & 0x02);
+  if (same_line && (fcb->sharing_flags & 0x02))
+    out.insert(0, "\r\n");
+  fcb->sharing_flags &= static_cast<uint8_t>(~0x02);
   out.append(data, static_cast<size_t>(std::max(n, 0)));
-  if (!translated && t != 5) {
+  if (!translated && t != 5 && !same_line) {
     if (t == 1 || t == 2)
       out += '\n';
     else
@@ -479,7 +531,7 @@ int32_t pliWriteStreamLine(PLI_FCB *fcb) {
   }
   if (print && fcb->line_number != 0)
     ++fcb->line_number;
-  if (fcb->line_flags & 0x01)
+  if (console)
     g_console_prompted = (n >= 1 && data[n - 1] == ':') || (n >= 2 && data[n - 2] == ':');
   const ssize_t written = write(static_cast<int>(fcb->handle), out.data(), out.size());
   set_asa(fcb, ' ');

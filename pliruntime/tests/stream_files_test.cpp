@@ -616,7 +616,7 @@ TEST(StreamFiles, TheConsolePromptIsLeftOutAfterALineEndingInAColon) {
     PliFile ask("ASK", kPrint);
     PliFile sysin("SYSIN", kIn);
     putText(ask, "Number:");
-    putText(ask, "", PLI_STREAM_SKIP, 1); // ends the line "Number: "
+    putList(ask.dcl(), {}, PLI_STREAM_SKIP, 1); // ends the line "Number: "
     getList(sysin.dcl(), {plitest::arithmeticItem(&a, fixedBin(31))});
     getList(sysin.dcl(), {plitest::arithmeticItem(&b, fixedBin(31))});
     text = out.text();
@@ -635,6 +635,43 @@ TEST(StreamFiles, TheConsolePromptIsLeftOutAfterALineEndingInAColon) {
   ASSERT_GE(text.size(), 2u);
   EXPECT_EQ(text.find(":\n"), text.size() - 2) << text;
   EXPECT_EQ(sameline_text, ":");
+}
+
+} // namespace
+
+namespace {
+
+// What a console dialogue writes to standard output: PUT LIST('NAME?') on a
+// console file, GET LIST from the console, then PUT SKIP LIST('X').
+std::string consoleDialogue(bool same_line, int32_t &reply) {
+  std::string text;
+  {
+    plitest::CapturedStdout out(tempPath(same_line ? "same_stdout.txt" : "dialogue_stdout.txt"));
+    PipedStdin in("42\n");
+    ScopedEnv dd_out("DD:TALK", "STDOUT:");
+    ScopedEnv dd_in("DD:SYSIN", same_line ? "STDIN:,sameline(y)" : "STDIN:");
+    PliFile talk("TALK", kOut);
+    PliFile sysin("SYSIN", kIn);
+    putText(talk, "NAME?");
+    getList(sysin.dcl(), {plitest::arithmeticItem(&reply, fixedBin(31))});
+    const std::string shown = out.text();
+    putText(talk, "X", PLI_STREAM_SKIP, 1);
+    talk.close(true);
+    sysin.close(true);
+    ORXPPTCA[1] &= static_cast<uint8_t>(~0x02); // the setting is process-wide
+    text = shown + "|" + out.text().substr(shown.size());
+  }
+  return text;
+}
+
+// The GET shows the pending prompt line before it reads; the SKIP that later
+// ends that line writes nothing more. With SAMELINE the line end goes in
+// front of the next line, so the reply is typed on the prompt's line.
+TEST(StreamFiles, AConsoleGetShowsThePendingLineFirst) {
+  int32_t a = 0, b = 0;
+  EXPECT_EQ(consoleDialogue(false, a), "'NAME?' \n|'X' \n");
+  EXPECT_EQ(consoleDialogue(true, b), "'NAME?' |\r\n'X' ");
+  EXPECT_EQ(a + b, 84);
 }
 
 } // namespace
