@@ -58,7 +58,7 @@ PLI_FCB *statement_block(PLI_STREAM_ARGUMENTS *args) {
 }
 
 // Raises ENDPAGE once; when no ON-unit was entered the new page starts.
-void raise_endpage(PLI_FCB *fcb) {
+bool raise_endpage(PLI_FCB *fcb) {
   fcb->stream_flags |= 0x80;
   fcb->line_number = fcb->page_size + 1;
   if (ORXPERRE(PLI_ENDPAGE, 22, 0, fcb->file) == 1) {
@@ -66,7 +66,34 @@ void raise_endpage(PLI_FCB *fcb) {
     fcb->stream_flags &= ~0x80u;
     fcb->line_number = 1;
     set_asa(fcb, '1');
+    return true;
   }
+  return false;
+}
+
+void end_line_of(PLI_FCB *fcb);
+
+// PAGELENGTH of the tab table in effect: the lines of a terminal page (0: the
+// terminal has no pages).
+int32_t page_length(const PLI_FCB *fcb) {
+  const auto *tabs = static_cast<const uint16_t *>(fcb->tab_table);
+  return tabs != nullptr ? tabs[3] : 0;
+}
+
+// While set, the record routine leaves LINENO alone: the console's line
+// control has counted the lines it writes.
+bool g_lines_counted = false;
+
+// Standard output has had its first line (LRMSKIP).
+bool g_stdout_started = false;
+
+// Writes n line ends on a console file, counted already.
+void console_line_ends(PLI_FCB *fcb, int32_t n) {
+  const bool saved = g_lines_counted;
+  g_lines_counted = true;
+  for (int32_t i = 0; i < n; ++i)
+    end_line_of(fcb);
+  g_lines_counted = saved;
 }
 
 // A transmission error recorded on an output stream file: raised again
@@ -88,11 +115,26 @@ void write_failed(PLI_FCB *fcb) {
   error(fcb, 3);
 }
 
-// ENDPAGE after a line of a PRINT file is written.
+// ENDPAGE after a line of a PRINT file is written. Without an ON-unit a
+// terminal page is filled up to its PAGELENGTH.
 void endpage_test(PLI_FCB *fcb, bool print) {
-  if (print && !(fcb->stream_flags & 0x80) && !(fcb->state_flags & 0x20) &&
-      fcb->line_number > fcb->page_size)
-    raise_endpage(fcb);
+  if (!print || (fcb->stream_flags & 0x80) || (fcb->state_flags & 0x20) ||
+      fcb->line_number <= fcb->page_size)
+    return;
+  if (raise_endpage(fcb) && is_console(fcb)) {
+    const int32_t extra = page_length(fcb) - fcb->page_size;
+    const char asa = line(fcb)[-1];
+    const int32_t position = fcb->position;
+    if (extra > 0 && position == 0) {
+      set_asa(fcb, ' ');
+      const bool saved = g_lines_counted;
+      g_lines_counted = true;
+      for (int32_t i = 0; i < extra; ++i)
+        record_routine(fcb)(fcb);
+      g_lines_counted = saved;
+      set_asa(fcb, asa);
+    }
+  }
 }
 
 // Writes the current line with LINENO 0, so that it neither counts nor
@@ -147,6 +189,94 @@ void skip_plain(PLI_STREAM_REQUEST *request, PLI_FCB *fcb, int32_t n, bool from_
     } else {
       pli::scan_record(fcb);
     }
+  }
+  clear_fresh(fcb);
+}
+
+enum class Control { kSkip, kLine, kPage };
+
+// SKIP, LINE and PAGE on a console file: terminal pages of PAGELENGTH lines.
+void console_control(PLI_STREAM_REQUEST *request, PLI_FCB *fcb, Control operation, int32_t n,
+                     bool from_skip) {
+  const bool print = is_print(fcb);
+  const bool input = has(fcb->attributes, PLI_ATTR_INPUT);
+  if (!print && operation != Control::kSkip) {
+    error(fcb, 4);
+    return;
+  }
+  const int32_t length = page_length(fcb);
+  const int32_t size = fcb->page_size;
+  const bool pending = (fcb->stream_flags & 0x80) != 0;
+  const bool skip0 = (fcb->line_flags & 0x40) != 0;
+  int32_t &lineno = fcb->line_number;
+  if (!print) {
+    n = input ? 1 : std::max(n, 1);
+    if (length == 0 && n > 3)
+      n = 3;
+  } else if (operation == Control::kPage) {
+    if (length == 0) {
+      n = 3;
+    } else if (lineno < 2 && fcb->position == 0) {
+      n = 0;
+      lineno = 1;
+    } else if (lineno % length == 0) {
+      n = 1;
+      lineno = 0;
+    } else if (!pending) {
+      n = size - lineno + 1;
+    } else {
+      n = length - lineno % length + 1;
+    }
+  } else if (operation == Control::kSkip) {
+    if (n < 1)
+      n = skip0 ? 0 : 1;
+    if (length == 0 && n > 3)
+      n = 3;
+    if (lineno + n > size && !pending)
+      n = size - lineno + 1;
+  } else if (length == 0) {
+    n = 3;
+  } else {
+    n -= lineno;
+    while (size > 0 && (n < 0 || (n == 0 && fcb->position > 0)))
+      n += size;
+  }
+  if (print && length > 0 && operation != Control::kPage && lineno + n > size && lineno <= size)
+    n = size - lineno + 1;
+  if (print)
+    lineno += n;
+  if (skip0) {
+    if (n < 1) {
+      fcb->stream_flags |= 0x04; // the terminal page end is emitted
+      fcb->position = 0;
+    } else {
+      fcb->stream_flags &= ~0x04u;
+    }
+  }
+  if ((fcb->line_flags & 0x04) && !input && fresh(fcb) && (request->flags & PLI_STREAM_COMPILED) &&
+      operation == Control::kSkip && from_skip) {
+    // LRMSKIP: the first line of standard output gets no line end before it.
+    if (!g_stdout_started)
+      n = std::max(n - 1, 0);
+    if (fcb->device_code == 7)
+      g_stdout_started = true;
+  }
+  if (input) {
+    for (int32_t i = 0; i < n; ++i) {
+      if (record_routine(fcb)(fcb) < 0) {
+        request->active = 0;
+        ORXPERRF(PLI_ENDFILE, 19, 32, fcb->file);
+        return;
+      }
+      pli::scan_record(fcb);
+    }
+  } else if (!(fcb->stream_flags & 0x04)) {
+    console_line_ends(fcb, n);
+  }
+  if (operation == Control::kPage) {
+    lineno = 1;
+    ++fcb->page_number;
+    fcb->stream_flags &= ~0x80u;
   }
   clear_fresh(fcb);
 }
@@ -284,6 +414,14 @@ void pliStreamControl(PLI_STREAM_REQUEST *request) {
     operation = kLine;
     from_skip = false;
   }
+  if (is_console(fcb)) {
+    console_control(request, fcb,
+                    operation == kSkip   ? Control::kSkip
+                    : operation == kLine ? Control::kLine
+                                         : Control::kPage,
+                    n, from_skip);
+    return;
+  }
   if (!is_print(fcb)) {
     if (operation != kSkip) {
       error(fcb, 4);
@@ -342,7 +480,8 @@ intptr_t pliPutStart(void *argument) {
     }
     if (is_print(fcb)) {
       if (fresh(fcb)) {
-        fcb->line_number = 1;
+        if (!is_console(fcb) || page_length(fcb) != 0)
+          fcb->line_number = 1;
         fcb->page_number = 1;
         set_asa(fcb,
                 (fcb->statement_flags & 0x02) || (request->flags & PLI_STREAM_PAGE) ? '1' : '+');
@@ -529,7 +668,10 @@ int32_t pliWriteStreamLine(PLI_FCB *fcb) {
     else
       out += "\r\n";
   }
-  if (print && fcb->line_number != 0)
+  // A console's lines are counted by its line control, or here when its
+  // terminal has pages.
+  if (print && fcb->line_number != 0 && !g_lines_counted &&
+      (!console || !translated || page_length(fcb) > 0))
     ++fcb->line_number;
   if (console)
     g_console_prompted = (n >= 1 && data[n - 1] == ':') || (n >= 2 && data[n - 2] == ':');

@@ -131,8 +131,10 @@ TEST(ProgramManager, StreamLinesAndMessagesReachTheHost) {
   });
   _ORX_PPM_TERM();
   EXPECT_EQ(written, "");
-  EXPECT_EQ(g_requests, (std::vector<std::string>{"CPLI:1A  (outside)", "CPLD: L1 (outside)",
-                                                  "CPLD:L2 (outside)"}));
+  // SYSPRINT is the terminal: without LRMSKIP its first SKIP ends the (empty)
+  // first line.
+  EXPECT_EQ(g_requests, (std::vector<std::string>{"CPLI:1 (outside)", "CPLI: A  (outside)",
+                                                  "CPLD: L1 (outside)", "CPLD:L2 (outside)"}));
 }
 
 } // namespace

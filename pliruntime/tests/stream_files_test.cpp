@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -672,6 +673,73 @@ TEST(StreamFiles, AConsoleGetShowsThePendingLineFirst) {
   EXPECT_EQ(consoleDialogue(false, a), "'NAME?' \n|'X' \n");
   EXPECT_EQ(consoleDialogue(true, b), "'NAME?' |\r\n'X' ");
   EXPECT_EQ(a + b, 84);
+}
+
+} // namespace
+
+namespace {
+
+// Runs body on a console output file TERM (standard output with the given
+// options); answers what reached standard output.
+std::string onConsole(const std::string &name, const std::string &options, uint32_t attributes,
+                      const std::function<void(PliFile &)> &body) {
+  std::string text;
+  {
+    plitest::CapturedStdout out(tempPath(name));
+    ScopedEnv dd("DD:TERM", "STDOUT:" + options);
+    PliFile term("TERM", attributes);
+    body(term);
+    term.close(true);
+    text = out.text();
+  }
+  return text;
+}
+
+// A terminal without pages: SKIP writes at most three line ends, the first
+// SKIP after OPEN ends the empty first line unless LRMSKIP is given.
+TEST(StreamFiles, ConsoleSkipAndPage) {
+  EXPECT_EQ(onConsole("console_skip5.txt", "", kOut,
+                      [](PliFile &t) {
+                        putText(t, "A");
+                        putList(t.dcl(), {}, PLI_STREAM_SKIP, 5);
+                        putText(t, "B");
+                      }),
+            "'A' \n\n\n'B' \n");
+  EXPECT_EQ(onConsole("console_first.txt", "", kOut,
+                      [](PliFile &t) { putText(t, "A", PLI_STREAM_SKIP, 1); }),
+            "\n'A' \n");
+  EXPECT_EQ(onConsole("console_lrmskip.txt", ",lrmskip(y)", kOut,
+                      [](PliFile &t) {
+                        putText(t, "A", PLI_STREAM_SKIP | PLI_STREAM_COMPILED, 1);
+                        putText(t, "B", PLI_STREAM_SKIP | PLI_STREAM_COMPILED, 1);
+                      }),
+            "'A' \n'B' \n");
+  // PAGE on a terminal without pages: three line ends.
+  EXPECT_EQ(onConsole("console_page.txt", ",asa(y)", kPrint,
+                      [](PliFile &t) {
+                        putText(t, "A");
+                        putText(t, "X", PLI_STREAM_PAGE);
+                      }),
+            "1A \n \n \n X \n");
+}
+
+// A terminal page of 5 lines holding 3 lines of text: at the end of the text
+// ENDPAGE without an ON-unit fills the terminal page with empty lines.
+TEST(StreamFiles, ConsolePagesAreFilledToThePageLength) {
+  static const uint16_t kTabs[] = {14, 60, 120, 5, 0, 0, 0, 5, 25, 49, 73, 97, 121};
+  int32_t page = 0;
+  EXPECT_EQ(onConsole("console_pages.txt", ",asa(y)", kPrint,
+                      [&](PliFile &t) {
+                        t.open(PLI_ATTR_PAGESIZE_GIVEN, "", 0, 3);
+                        ASSERT_NE(t.fcb(), nullptr);
+                        t.fcb()->tab_table = const_cast<uint16_t *>(kTabs);
+                        putText(t, "A");
+                        for (const char *text : {"B", "C", "D"})
+                          putText(t, text, PLI_STREAM_SKIP, 1);
+                        page = t.fcb()->page_number;
+                      }),
+            "1A \n B \n C \n \n \n1D \n");
+  EXPECT_EQ(page, 2);
 }
 
 } // namespace
