@@ -1,5 +1,5 @@
 // Edit-directed transmission: the walk of the compiled format list
-// (repetition groups, reuse of the list) and the A, B, F, E, X and COLUMN
+// (repetition groups, remote formats, reuse of the list) and the A, B, F, E, X and COLUMN
 // items of GET EDIT and PUT EDIT.
 #include "control.h"
 #include "orxws20.h"
@@ -193,9 +193,15 @@ const PLI_FORMAT_ITEM *pliNextFormatItem(PLI_STREAM_REQUEST *request) {
       continue;
     }
     if (kind == 4) {
-      // Remote formats (R) have no support here.
-      ORXPERRF(PLI_ERROR, 237, 9, request->fcb->file);
-      return nullptr;
+      // R: the remote list runs in a frame of its own; the outer list goes
+      // on after the R element.
+      ++top->current;
+      const auto *remote = reinterpret_cast<const PLI_FORMAT_REMOTE *>(
+          static_cast<char *>(top->environment) + e->count);
+      void *environment = nullptr;
+      const PLI_FORMAT_ELEMENT *const *list = remote->code(remote, remote->data, &environment);
+      push_frame(request, {nullptr, list, list, list, environment, 0, 0x20});
+      continue;
     }
     if (kind == 3) {
       const int32_t count = (e->flags & 0x80) ? e->count : evaluate(top->environment, e->varying.w);

@@ -463,7 +463,7 @@ struct PLI_FORMAT_ELEMENT {
   uint8_t flags; // 0x80 all values constant, 0x40 E item without s
   union {
     PLI_FORMAT_ITEM item; // constant items
-    int32_t count;        // constant repetition count
+    int32_t count;        // constant repetition count; remote format: closure offset
     struct {
       int16_t w, d, s; // expression indexes (-1: none) into the environment
       PLI_FORMAT_ITEM item;
@@ -474,6 +474,15 @@ struct PLI_FORMAT_ELEMENT {
 // An expression of a format list: called with itself and its data word.
 struct PLI_FORMAT_CLOSURE {
   int32_t (*code)(const PLI_FORMAT_CLOSURE *closure, void *data);
+  void *data;
+};
+
+// The closure of a remote format (R), held in the environment at the offset
+// the remote element gives: answers the format list and sets the environment
+// it runs with.
+struct PLI_FORMAT_REMOTE {
+  const PLI_FORMAT_ELEMENT *const *(*code)(const PLI_FORMAT_REMOTE *closure, void *data,
+                                           void **environment);
   void *data;
 };
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <random>
 #include <sstream>
 #include <string>
@@ -53,6 +54,14 @@ struct FormatList {
     e.kind = 3;
     e.flags = 0x80;
     e.count = count;
+    elements.push_back(e);
+    return *this;
+  }
+  // R: the remote closure sits at `offset` in the environment.
+  FormatList &remote(int32_t offset) {
+    PLI_FORMAT_ELEMENT e{};
+    e.kind = 4;
+    e.count = offset;
     elements.push_back(e);
     return *this;
   }
@@ -255,6 +264,53 @@ TEST(EditFiles, FFormatMatchesPythonDecimal) {
     ASSERT_EQ(line, expected[i]) << cases[i].value << " F(" << cases[i].w << "," << cases[i].d
                                  << ")";
   }
+}
+
+} // namespace
+
+namespace {
+
+struct RemoteEnvironment {
+  int64_t unused = 0;
+  PLI_FORMAT_REMOTE remote{};
+  FormatList *list = nullptr;
+  int calls = 0;
+};
+
+const PLI_FORMAT_ELEMENT *const *remoteList(const PLI_FORMAT_REMOTE *, void *data,
+                                            void **environment) {
+  auto *env = static_cast<RemoteEnvironment *>(data);
+  ++env->calls;
+  *environment = env;
+  return env->list->list();
+}
+
+// PUT EDIT (1, 2, 3) (A(1), R(G)) with G: (F(2), X(1)): each data item after the
+// first runs the remote list, which returns to the outer list; the list is
+// reused; the X after the last data item is not executed.
+TEST(EditFiles, RemoteFormatsRunTheirListAndReturn) {
+  RemoteEnvironment env;
+  FormatList g;
+  g.F(2).X(1);
+  env.list = &g;
+  env.remote = {remoteList, &env};
+  FormatList format;
+  format.A(1).remote(static_cast<int32_t>(offsetof(RemoteEnvironment, remote)));
+  std::string a = "a", b = "b";
+  int32_t one = 1, two = 2;
+  PLI_STREAM_REQUEST request{};
+  std::string target(12, '#');
+  PLI_DESCRIPTOR d = plitest::stringDesc(PLI_FORM_CHAR_VARYINGZ, 11);
+  request.flags = PLI_STREAM_STRING;
+  request.string = target.data();
+  request.string_descriptor = &d;
+  request.format_list = format.list();
+  request.format_environment = &env;
+  plitest::runStream(nullptr, request,
+                     {characterItem(a), plitest::arithmeticItem(&one, fixedBin(31)),
+                      characterItem(b), plitest::arithmeticItem(&two, fixedBin(31))});
+  EXPECT_STREQ(target.c_str(), "a 1 b 2");
+  EXPECT_EQ(env.calls, 2);
 }
 
 } // namespace
