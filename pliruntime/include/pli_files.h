@@ -549,16 +549,35 @@ struct PLI_SYMBOL_DESCRIPTOR {
   PLI_DESCRIPTOR string;
   PLI_SYMBOL_BOUND bounds[15];
 };
+// Storage modes (low four bits): 1, 5 `address` points to the word holding
+// the data's address; 2 `address` is the data; 4 frame + offset; 6 `address`
+// points to a pointer to the data; 7 the frame word at the offset points to
+// the data; 8 that word points to a pointer to the data; 9 member of the
+// parent entry; 10 that word points to a control block whose first word is
+// the data's address; 11-15 as 4, 7, 1, 6 and 8 with big-endian pointers.
+// The frame is that of the statement's active block whose level is `level`;
+// the offset is `address` taken as a number.
 struct PLI_SYMBOL_ENTRY {
   uint8_t flags;      // 0x80 member of a structure
   uint8_t dimensions; // 0: scalar
-  uint8_t mode;       // low four bits: 1 and 5 address word, 2 the data itself, 9 member
-  uint8_t level;
-  void *address; // by mode: the word holding the address, the data, or the parent entry
+  uint8_t mode;       // low four bits: the storage mode
+  uint8_t level;      // block level of automatic storage
+  void *address;      // by mode: a word, the data, a frame offset, or the parent entry
   const struct PLI_SYMBOL_ENTRY *parent;
   int32_t offset; // within the parent
   const PLI_SYMBOL_DESCRIPTOR *descriptor;
   const void *name; // 16-bit length, characters
+};
+
+// One record of a data-directed statement's block chain (request `blocks`):
+// the frame of an active block by its level.
+struct PLI_STREAM_BLOCK {
+  uint8_t level;
+  char *frame;
+  const PLI_STREAM_BLOCK *next;
+  // The module's 256-byte table applied to GET DATA names before they are
+  // looked up (null: names are upper-cased).
+  const uint8_t *name_translation;
 };
 
 // The argument list of every stream routine.

@@ -374,6 +374,87 @@ TEST(StreamFiles, PutDataWritesAssignmentsEndedBySemicolon) {
   EXPECT_EQ(readFile(path), "X=    12 A(1)=        1 A(2)=       -2 S='IT''S';\n");
 }
 
+// Automatic variables are found in the frame of the block whose level the
+// entry names: at an offset, through a frame word (also stored big-endian),
+// through a pointer to a pointer, and through a control block.
+TEST(StreamFiles, DataDirectedNamesInTheFramesOfActiveBlocks) {
+  int32_t x = 0, y = 2, z = 3, w = 4, c = 5, g = 0;
+  int32_t *z_pointer = &z;
+  int32_t *control[1] = {&c};
+  alignas(8) char frame[64] = {};
+  x = 1;
+  std::memcpy(frame + 8, &x, 4);
+  int32_t *y_address = &y, *const *z_address = &z_pointer, **control_address = control;
+  std::memcpy(frame + 16, &y_address, 8);
+  std::memcpy(frame + 24, &z_address, 8);
+  const uintptr_t big = __builtin_bswap64(reinterpret_cast<uintptr_t>(&w));
+  std::memcpy(frame + 32, &big, 8);
+  std::memcpy(frame + 40, &control_address, 8);
+  const PLI_STREAM_BLOCK outer{1, nullptr, nullptr, nullptr};
+  const PLI_STREAM_BLOCK inner{2, frame, &outer, nullptr};
+  auto at = [](Symbol &s, uint8_t mode, intptr_t offset) {
+    s.entry.mode = mode;
+    s.entry.level = 2;
+    s.entry.address = reinterpret_cast<void *>(offset);
+  };
+  Symbol sx("X", nullptr, fixedBin(31)), sy("Y", nullptr, fixedBin(31)),
+      sz("Z", nullptr, fixedBin(31)), sw("W", nullptr, fixedBin(31)),
+      sc("C", nullptr, fixedBin(31)), sg("G", &g, fixedBin(31));
+  at(sx, 4, 8);
+  at(sy, 7, 16);
+  at(sz, 8, 24);
+  at(sw, 12, 32);
+  at(sc, 10, 40);
+  std::vector<const PLI_SYMBOL_ENTRY *> table = {&sx.entry, &sy.entry, &sz.entry, &sw.entry,
+                                                 &sc.entry, &sg.entry, nullptr,   nullptr};
+  char out[2 + 120] = {};
+  PLI_DESCRIPTOR v = plitest::stringDesc(PLI_FORM_CHAR_VARYING, 120);
+  PLI_STREAM_REQUEST request{};
+  request.flags = PLI_STREAM_DATA | PLI_STREAM_STRING;
+  request.string = out;
+  request.string_descriptor = &v;
+  request.name_tables = table.data();
+  request.blocks = const_cast<PLI_STREAM_BLOCK *>(&inner);
+  plitest::runStream(nullptr, request, {StreamItem{nullptr, {}, {}}});
+  const std::string value(13, ' '); // FIXED BINARY(31): 14 characters
+  EXPECT_EQ(std::string(out + 2, static_cast<uint8_t>(out[0])),
+            "X=" + value + "1 Y=" + value + "2 Z=" + value + "3 W=" + value + "4 C=" + value +
+                "5 G=" + value + "0;");
+  // Nothing allocated behind the control block: ERROR 4003 for PUT STRING.
+  control[0] = nullptr;
+  PliTestFrame frame_unit;
+  int32_t oncode = 0;
+  frame_unit.on(PLI_ERROR, [&] {
+    oncode = ORXPEOCD();
+    frame_unit.goTo(3);
+  });
+  frame_unit.run([&] {
+    PLI_STREAM_REQUEST again = request;
+    again.flags = PLI_STREAM_DATA | PLI_STREAM_STRING; // the end of a statement clears STRING
+    plitest::runStream(nullptr, again, {StreamItem{nullptr, {}, {}}});
+  });
+  EXPECT_EQ(oncode, 4003);
+  // GET DATA finds the automatic variables too; the module's table maps
+  // the input names (here '#' stands for 'Y').
+  control[0] = &c;
+  uint8_t names[256];
+  for (int i = 0; i < 256; ++i)
+    names[i] = static_cast<uint8_t>(i >= 'a' && i <= 'z' ? i - 32 : i);
+  names['#'] = 'Y';
+  const PLI_STREAM_BLOCK translated{2, frame, &outer, names};
+  char in[] = "x=7 #=8 c=9;";
+  const PLI_DESCRIPTOR id = plitest::stringDesc(PLI_FORM_CHAR, sizeof in - 1);
+  PLI_STREAM_REQUEST get{};
+  get.flags = PLI_STREAM_DATA | PLI_STREAM_STRING | PLI_STREAM_GET;
+  get.string = in;
+  get.string_descriptor = &id;
+  get.name_tables = table.data();
+  get.blocks = const_cast<PLI_STREAM_BLOCK *>(&translated);
+  plitest::runStream(nullptr, get, {StreamItem{nullptr, {}, {}}});
+  std::memcpy(&x, frame + 8, 4);
+  EXPECT_EQ(x * 100 + y * 10 + c, 789);
+}
+
 TEST(StreamFiles, GetDataAssignsNamedVariablesAndRaisesName) {
   const std::string path = tempPath("getdata.txt");
   writeFile(path, "B=1, Z=1 C(3)=7;\nC=5;\nB=2");
