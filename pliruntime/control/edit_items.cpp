@@ -257,6 +257,9 @@ void pliPutEditItem(PLI_STREAM_REQUEST *request, const PLI_FORMAT_ITEM *item) {
     if (type <= 2)
       ORXPCACA(s.address, s.type, field.data(), reinterpret_cast<const PLI_KIND_RECORD *>(item),
                &target);
+    else if (type == 8) // a character value is read as an arithmetic constant
+      pliConstantToTarget(s.address, s.string, field.data(),
+                          reinterpret_cast<const PLI_DESCRIPTOR *>(item), &target);
   } else if (item->code == kCharacterItem) {
     const PLI_KIND_RECORD kind{type, 0, 0, 0, 0};
     if (type <= 2)
@@ -302,6 +305,10 @@ void pliGetEditItem(PLI_STREAM_REQUEST *request, const PLI_FORMAT_ITEM *item) {
       ORXPCCD(field.data(), kind, &source, t.address, t.type);
     else
       ORXPCTHF(field.data(), kind, &source, t.address, t.type);
+  } else if (item->code == kFixedFloat && type >= 8) {
+    // The field is an arithmetic constant scaled by the item's d.
+    pliConstantToTarget(field.data(), reinterpret_cast<const PLI_DESCRIPTOR *>(item), t.address,
+                        t.type, t.string);
   } else if (item->code == kCharacterItem && (item->flags & 0xC0) == 0x40) {
     const size_t first = field.find_first_not_of(' ');
     const std::string bits = first == std::string::npos

@@ -268,7 +268,7 @@ void pliGetList(PLI_STREAM_REQUEST *request) {
   if (!quoted) {
     item.erase(std::remove(item.begin(), item.end(), '_'), item.end());
     const uint8_t type = request->target.type->bytes[0];
-    if (type == 8 || type == 9 || type == 12) {
+    if (type == 8 || type == 9 || type == 12 || type == 13 || type == 15) {
       // An arithmetic constant: through its own attributes.
       const PLI_DESCRIPTOR source = pli::character_descriptor(static_cast<uint32_t>(item.size()));
       pliConstantToTarget(item.data(), &source, request->target.address, request->target.type,
@@ -288,9 +288,10 @@ void pliGetList(PLI_STREAM_REQUEST *request) {
         ORXPERRF(PLI_ERROR, 247, 15, fcb->file);
         return;
       }
-      std::string bytes;
-      for (size_t i = 0; i < item.size(); i += 2)
-        bytes += static_cast<char>(std::strtol(item.substr(i, 2).c_str(), nullptr, 16));
+      std::string bytes(item.size() / 2, '\0');
+      if (pliHexToBytes(item.data(), static_cast<int32_t>(item.size()),
+                        reinterpret_cast<uint8_t *>(bytes.data())) < 0)
+        return;
       assign_character(request, bytes);
     } else if (s == "BX" || s == "B4") {
       std::string digits;

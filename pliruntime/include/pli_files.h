@@ -666,8 +666,23 @@ int pliTranslateScanRecord(PLI_SCAN_TRANSLATION *request);
 void pliCopyInputEcho(PLI_FCB *in);
 // A number read from stream input, given the attributes of a written
 // constant, then converted to a CHARACTER, BIT or picture target.
+// The text descriptor may be an F or E format item (the field's text, its d
+// the scale) and the target type an F or E item of PUT EDIT (the value laid
+// out by the item). The E twin reads EBCDIC text and writes EBCDIC characters.
 void pliConstantToTarget(const void *text, const PLI_DESCRIPTOR *text_descriptor, void *target,
                          const PLI_DESCRIPTOR *target_type, const PLI_DESCRIPTOR *target_string);
+void pliConstantToTargetE(const void *text, const PLI_DESCRIPTOR *text_descriptor, void *target,
+                          const PLI_DESCRIPTOR *target_type, const PLI_DESCRIPTOR *target_string);
+// The CONVERSION subcode of a constant by the field or target it is read
+// for: F 3, E 6, pictures of type codes 5 and 7 24, others 12.
+int32_t pliConversionSubcode(const PLI_DESCRIPTOR *text_descriptor,
+                             const PLI_DESCRIPTOR *target_type);
+// Hexadecimal digits to bytes, the first digit of a pair high; an odd last
+// digit fills the high half of the last byte. A character that is no digit
+// raises CONVERSION 633 and the text is read again after the ON-unit; answers
+// the number of bytes, or -1 when the ON-unit left the text as it was.
+int32_t pliHexToBytes(char *text, int32_t length, uint8_t *bytes);
+int32_t pliHexToBytesE(char *text, int32_t length, uint8_t *bytes);
 // Edit-directed items: the format list walk up to the next data item (control
 // items on the way are executed), and the items themselves.
 const PLI_FORMAT_ITEM *pliNextFormatItem(PLI_STREAM_REQUEST *request);

@@ -314,3 +314,57 @@ TEST(EditFiles, RemoteFormatsRunTheirListAndReturn) {
 }
 
 } // namespace
+
+namespace {
+
+// GET EDIT from a string through the format list.
+void getEdit(std::string text, FormatList &format, std::vector<StreamItem> items) {
+  PLI_DESCRIPTOR d = plitest::stringDesc(PLI_FORM_CHAR, static_cast<uint32_t>(text.size()));
+  PLI_STREAM_REQUEST request{};
+  request.flags = PLI_STREAM_STRING | PLI_STREAM_GET;
+  request.string = text.data();
+  request.string_descriptor = &d;
+  request.format_list = format.list();
+  plitest::runStream(nullptr, request, std::move(items));
+}
+
+// F and E fields read into CHARACTER targets are arithmetic constants whose
+// scale is the field's d; a blank F field is 0, a blank E field and a bad
+// character raise CONVERSION with the field's subcode.
+TEST(EditFiles, FixedAndFloatFieldsAsConstants) {
+  std::string a(8, '#'), b(8, '#');
+  FormatList f52;
+  f52.F(5, 2).F(3, 0);
+  getEdit("12345   ", f52, {characterItem(a), characterItem(b)});
+  EXPECT_EQ(a, "  123.45");
+  EXPECT_EQ(b, "   0    "); // FIXED DECIMAL(1): 4 characters
+  struct Case {
+    const char *text;
+    bool e_form;
+    int32_t oncode;
+  } cases[] = {{"1X3", false, 603}, {"   ", true, 606}, {"1X3", true, 606}};
+  for (const Case &c : cases) {
+    FormatList format;
+    format.item(1, 80, 3, 0, 3, c.e_form ? 0x08 : 0);
+    PliTestFrame frame;
+    int32_t oncode = 0;
+    frame.on(PLI_CONVERSION, [&] {
+      oncode = ORXPEOCD();
+      frame.goTo(5);
+    });
+    std::string target(8, '#');
+    frame.run([&] { getEdit(c.text, format, {characterItem(target)}); });
+    EXPECT_EQ(oncode, c.oncode) << c.text;
+  }
+}
+
+// PUT EDIT of a character value through F(w,d): the value is read as a
+// constant and laid out by the item.
+TEST(EditFiles, CharacterValuesThroughAnFItem) {
+  std::string value = " 12.5";
+  FormatList format;
+  format.F(7, 2);
+  EXPECT_EQ(putEdit(format, {characterItem(value)}, 7), "  12.50");
+}
+
+} // namespace

@@ -516,6 +516,29 @@ TEST(StreamFiles, NumbersIntoCharacterAndBitTargetsKeepTheirConstantAttributes) 
   EXPECT_EQ(oncode, 612);
 }
 
+// Scale factors move the point: 12.5F1 is FIXED DECIMAL(3,0), 12.5F-2 FIXED
+// DECIMAL(3,3); a hexadecimal string with a character that is no digit raises
+// CONVERSION 633, and the text corrected by the ON-unit is read again.
+TEST(StreamFiles, ScaleFactorsAndHexadecimalStrings) {
+  char source[] = "12.5F1 12.5F-2 'C1G2'X";
+  PLI_DESCRIPTOR s = plitest::stringDesc(PLI_FORM_CHAR, sizeof source - 1);
+  std::string a(6, '#'), b(6, '#'), hex(2, '#');
+  PliTestFrame frame;
+  std::vector<int32_t> oncodes;
+  frame.on(PLI_CONVERSION, [&] {
+    oncodes.push_back(ORXPEOCD());
+    *ORXPEOCA() = 'C';
+    ORXPEOUC();
+  });
+  frame.run([&] {
+    plitest::getString(source, s, {characterItem(a), characterItem(b), characterItem(hex)});
+  });
+  EXPECT_EQ(a, "   125");
+  EXPECT_EQ(b, " 0.125");
+  EXPECT_EQ(hex, "\xC1\xC2");
+  EXPECT_EQ(oncodes, (std::vector<int32_t>{633}));
+}
+
 // String statements run inside an ON-unit of another one: an inner statement that completes, and
 // one a GO TO abandons, leave the outer statement's block alone; the outer one is then abandoned
 // too. The sanitizer build checks that each block is freed exactly once.
