@@ -539,6 +539,75 @@ TEST(StreamFiles, ScaleFactorsAndHexadecimalStrings) {
   EXPECT_EQ(oncodes, (std::vector<int32_t>{633}));
 }
 
+// PUT LIST of the other item types: a numeric picture at its length, VARYING
+// character and bit strings, GRAPHIC quoted with G, and program-control
+// values in hexadecimal.
+TEST(StreamFiles, ListItemsOfPicturesGraphicAndProgramControlValues) {
+  char picture[] = "012.5";
+  PLI_DESCRIPTOR pic{};
+  pic.bytes[0] = 4;
+  pic.bytes[5] = 5;
+  char varying[2 + 4] = {2, 0, 'A', 'B'};
+  PLI_DESCRIPTOR vtype{};
+  vtype.bytes[0] = 10;
+  const PLI_DESCRIPTOR vstring = plitest::stringDesc(PLI_FORM_CHAR_VARYING, 4);
+  char graphic[] = "\x82\x60\x82\x61";
+  PLI_DESCRIPTOR gtype{};
+  gtype.bytes[0] = 13;
+  const PLI_DESCRIPTOR gstring = plitest::stringDesc(PLI_FORM_GRAPHIC, 2);
+  uint32_t handle = 0x12345678;
+  PLI_DESCRIPTOR htype{};
+  htype.bytes[0] = 36;
+  char out[2 + 80] = {};
+  const PLI_DESCRIPTOR v = plitest::stringDesc(PLI_FORM_CHAR_VARYING, 80);
+  plitest::putString(out, v,
+                     {StreamItem{picture, pic, {}}, StreamItem{varying, vtype, vstring},
+                      StreamItem{graphic, gtype, gstring}, StreamItem{&handle, htype, {}}});
+  EXPECT_EQ(std::string(out + 2, static_cast<uint8_t>(out[0])),
+            "012.5 'AB' '\x82\x60\x82\x61'G '78563412'bx ");
+  // A file without double-byte support takes no GRAPHIC: ERROR 3797.
+  const std::string path = tempPath("graphic_out.txt");
+  ScopedEnv dd("DD:NG", path);
+  PliFile f("NG", kOut);
+  PliTestFrame frame;
+  int32_t oncode = 0;
+  frame.on(PLI_ERROR, [&] {
+    oncode = ORXPEOCD();
+    frame.goTo(6);
+  });
+  frame.run([&] { putList(f.dcl(), {StreamItem{graphic, gtype, gstring}}); });
+  EXPECT_EQ(oncode, 3797);
+  f.close(true);
+}
+
+// GET LIST of graphic constants ('...'G and '...'GX) and of a character
+// string into a GRAPHIC target.
+TEST(StreamFiles, GraphicConstantsInListInput) {
+  char source[] = "'\x82\x60\x82\x61'G '8260'GX 'AB' '826'GX";
+  const PLI_DESCRIPTOR s = plitest::stringDesc(PLI_FORM_CHAR, sizeof source - 1);
+  std::string c(2, '#');
+  char g1[2] = {}, g2[4] = {};
+  PLI_DESCRIPTOR gtype{};
+  gtype.bytes[0] = 13;
+  const PLI_DESCRIPTOR gs1 = plitest::stringDesc(PLI_FORM_GRAPHIC, 1),
+                       gs2 = plitest::stringDesc(PLI_FORM_GRAPHIC, 2);
+  PliTestFrame frame;
+  int32_t oncode = 0;
+  frame.on(PLI_ERROR, [&] {
+    oncode = ORXPEOCD();
+    frame.goTo(7);
+  });
+  frame.run([&] {
+    plitest::getString(source, s,
+                       {characterItem(c), StreamItem{g1, gtype, gs1}, StreamItem{g2, gtype, gs2},
+                        StreamItem{g1, gtype, gs1}});
+  });
+  EXPECT_EQ(c, "AB");
+  EXPECT_EQ(std::string(g1, 2), "\x82\x60");
+  EXPECT_EQ(std::string(g2, 4), "\x82\x60\x82\x61");
+  EXPECT_EQ(oncode, 3015); // an odd number of hexadecimal digits
+}
+
 // String statements run inside an ON-unit of another one: an inner statement that completes, and
 // one a GO TO abandons, leave the outer statement's block alone; the outer one is then abandoned
 // too. The sanitizer build checks that each block is freed exactly once.
