@@ -1,5 +1,5 @@
 // Edit-directed transmission: the walk of the compiled format list
-// (repetition groups, remote formats, reuse of the list) and the A, B, F, E, X and COLUMN
+// (repetition groups, remote formats, reuse of the list) and the A, B, F, E, P, X and COLUMN
 // items of GET EDIT and PUT EDIT.
 #include "control.h"
 #include "orxws20.h"
@@ -12,10 +12,17 @@
 
 namespace {
 
-constexpr uint8_t kFixedFloat = 80, kCharacterItem = 88, kSpaceItem = 96, kColumnItem = 100,
-                  kSkipItem = 104, kLineItem = 108, kPageItem = 112;
+constexpr uint8_t kFixedFloat = 80, kPictureItem = 84, kCharacterItem = 88, kSpaceItem = 96,
+                  kColumnItem = 100, kSkipItem = 104, kLineItem = 108, kPageItem = 112;
 constexpr PLI_KIND_RECORD kCharacterKind{8, 0, 0, 0, 0};
 constexpr PLI_KIND_RECORD kBitKind{9, 0, 0, 0, 0};
+
+// The compiled picture of a P item.
+const PLI_DESCRIPTOR *picture_of(const PLI_FORMAT_ITEM *item) {
+  return reinterpret_cast<const PLI_DESCRIPTOR *>(reinterpret_cast<const uint8_t *>(item) + 12);
+}
+int32_t picture_length(const PLI_DESCRIPTOR *picture) { return picture->bytes[5]; }
+bool numeric_picture(uint8_t type) { return type >= 4 && type <= 7; }
 
 bool is_string(const PLI_FCB *fcb) { return (fcb->attributes & PLI_ATTR_STRING) != 0; }
 bool is_get(const PLI_STREAM_REQUEST *request) { return (request->flags & PLI_STREAM_GET) != 0; }
@@ -238,10 +245,63 @@ const PLI_FORMAT_ITEM *pliNextFormatItem(PLI_STREAM_REQUEST *request) {
   return nullptr;
 }
 
+namespace {
+
+// PUT, P item: the value laid out by the picture.
+void put_picture(PLI_STREAM_REQUEST *request, const PLI_FORMAT_ITEM *item) {
+  const PLI_STREAM_SLOT &s = request->source;
+  const PLI_DESCRIPTOR *picture = picture_of(item);
+  const uint8_t type = s.type->bytes[0];
+  count_item(request);
+  std::string field(static_cast<size_t>(picture_length(picture)), ' ');
+  if (type == PLI_TYPE_FIXED_BIN) {
+    ORXPCHXP(s.address, s.type, field.data(), picture);
+  } else if (type == PLI_TYPE_FIXED_DEC) {
+    ORXPCODP(s.address, s.type, field.data(), picture);
+  } else if (type == PLI_TYPE_FLOAT) {
+    ORXPCHFP(s.address, s.type, field.data(), picture);
+  } else if (numeric_picture(type)) {
+    const auto size = static_cast<size_t>(8 + picture->bytes[4] + 1);
+    if (std::memcmp(s.type, picture, size) == 0)
+      field.assign(static_cast<const char *>(s.address), field.size()); // the same picture
+    else
+      ORXPCMPP(s.address, s.type, field.data(), picture);
+  } else {
+    const PLI_KIND_RECORD kind{type, 0, 0, 0, 0};
+    ORXPCCAA(s.address, &kind, s.string, field.data(), picture);
+  }
+  put_field(request, field);
+}
+
+// GET, P item: the field is a value of the picture, converted to the target.
+void get_picture(PLI_STREAM_REQUEST *request, const PLI_FORMAT_ITEM *item, std::string &field) {
+  const PLI_STREAM_SLOT &t = request->target;
+  const PLI_DESCRIPTOR *picture = picture_of(item);
+  const uint8_t type = t.type->bytes[0];
+  if (type == PLI_TYPE_FIXED_BIN) {
+    ORXPCMPX(field.data(), picture, t.address, t.type);
+  } else if (type == PLI_TYPE_FIXED_DEC) {
+    ORXPCMPD(field.data(), picture, t.address, t.type);
+  } else if (type == PLI_TYPE_FLOAT) {
+    ORXPCMPF(field.data(), picture, t.address, t.type);
+  } else if (numeric_picture(type)) {
+    ORXPCMPP(field.data(), picture, t.address, t.type);
+  } else {
+    const PLI_KIND_RECORD kind{type, 0, 0, 0, 0};
+    ORXPCACA(field.data(), picture, t.address, &kind, t.string);
+  }
+}
+
+} // namespace
+
 void pliPutEditItem(PLI_STREAM_REQUEST *request, const PLI_FORMAT_ITEM *item) {
   const PLI_STREAM_SLOT &s = request->source;
   const uint8_t type = s.type->bytes[0];
   int32_t w = item->width;
+  if (item->code == kPictureItem) {
+    put_picture(request, item);
+    return;
+  }
   if (item->flags & 0x01) {
     if (type <= 2)
       w = pli::list_arithmetic_width(*s.type);
@@ -274,7 +334,7 @@ void pliPutEditItem(PLI_STREAM_REQUEST *request, const PLI_FORMAT_ITEM *item) {
 
 void pliGetEditItem(PLI_STREAM_REQUEST *request, const PLI_FORMAT_ITEM *item) {
   PLI_FCB *fcb = request->fcb;
-  const int32_t w = item->width;
+  const int32_t w = item->code == kPictureItem ? picture_length(picture_of(item)) : item->width;
   if (w <= 0)
     return;
   std::string field;
@@ -297,7 +357,9 @@ void pliGetEditItem(PLI_STREAM_REQUEST *request, const PLI_FORMAT_ITEM *item) {
   const uint8_t type = t.type->bytes[0];
   const PLI_DESCRIPTOR source = pli::character_descriptor(static_cast<uint32_t>(w));
   const PLI_KIND_RECORD target_kind{type, 0, 0, 0, 0};
-  if (item->code == kFixedFloat && type <= 2) {
+  if (item->code == kPictureItem) {
+    get_picture(request, item, field);
+  } else if (item->code == kFixedFloat && type <= 2) {
     const auto *kind = reinterpret_cast<const PLI_KIND_RECORD *>(item);
     if (type == PLI_TYPE_FIXED_BIN)
       ORXPCCN(field.data(), kind, &source, t.address, t.type);

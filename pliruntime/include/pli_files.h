@@ -446,6 +446,9 @@ struct PLI_STREAM_SLOT {
 };
 
 // A format item; it doubles as the kind record of the field it describes.
+// A P item (code 84) goes on past these six bytes: the picture's length at
+// offset 8, the storage size of one part at 9, and from offset 12 the
+// compiled numeric picture (the descriptor of a PICTURE variable).
 struct PLI_FORMAT_ITEM {
   uint8_t code;  // 80 F/E, 84 P, 88 A/B/G, 92 complex, 96 X, 100 COLUMN, 104 SKIP,
                  // 108 LINE, 112 PAGE, 116 line item

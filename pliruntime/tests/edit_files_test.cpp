@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -32,7 +33,24 @@ constexpr uint32_t kIn = PLI_ATTR_STREAM | PLI_ATTR_INPUT;
 // A compiled format list: its elements and the pointer array ending in null.
 struct FormatList {
   std::vector<PLI_FORMAT_ELEMENT> elements;
+  // Elements longer than the structure (P items), by index.
+  std::map<size_t, std::vector<uint64_t>> long_elements;
   std::vector<const PLI_FORMAT_ELEMENT *> pointers;
+  // P'picture': the compiled picture follows the item.
+  FormatList &P(const std::string &picture) {
+    std::vector<uint64_t> storage(16 + 256 / 8, 0);
+    auto *e = reinterpret_cast<PLI_FORMAT_ELEMENT *>(storage.data());
+    e->kind = 1;
+    e->flags = 0x80;
+    auto *item = reinterpret_cast<uint8_t *>(&e->item);
+    ORXPBPIC(picture.data(), static_cast<int32_t>(picture.size()), item + 12, 31);
+    item[0] = 84;
+    item[8] = item[12 + 5];
+    e->size = static_cast<uint16_t>(item[8] + 12);
+    elements.push_back(*e);
+    long_elements[elements.size() - 1] = std::move(storage);
+    return *this;
+  }
   FormatList &item(uint8_t kind, uint8_t code, int16_t w, uint8_t d = 0, uint8_t s = 128,
                    uint8_t flags = 0) {
     PLI_FORMAT_ELEMENT e{};
@@ -73,8 +91,12 @@ struct FormatList {
   }
   const PLI_FORMAT_ELEMENT *const *list() {
     pointers.clear();
-    for (const PLI_FORMAT_ELEMENT &e : elements)
-      pointers.push_back(&e);
+    for (size_t i = 0; i < elements.size(); ++i) {
+      const auto found = long_elements.find(i);
+      pointers.push_back(found != long_elements.end()
+                             ? reinterpret_cast<const PLI_FORMAT_ELEMENT *>(found->second.data())
+                             : &elements[i]);
+    }
     pointers.push_back(nullptr);
     return pointers.data();
   }
@@ -365,6 +387,33 @@ TEST(EditFiles, CharacterValuesThroughAnFItem) {
   FormatList format;
   format.F(7, 2);
   EXPECT_EQ(putEdit(format, {characterItem(value)}, 7), "  12.50");
+}
+
+} // namespace
+
+namespace {
+
+// P items: PUT EDIT lays the value out by the picture; GET EDIT reads a
+// field of the picture's length and converts it to the target.
+TEST(EditFiles, PictureItems) {
+  plitest::Bytes value = plitest::pack("1250", 5); // 12.50 as FIXED DECIMAL(5,2)
+  int32_t whole = 7;
+  FormatList put;
+  put.P("ZZ9V.99").P("ZZ9V.99");
+  EXPECT_EQ(putEdit(put,
+                    {plitest::arithmeticItem(value.data(), fixedDec(5, 2)),
+                     plitest::arithmeticItem(&whole, fixedBin(31))},
+                    12),
+            " 12.50  7.00");
+  plitest::Bytes read(3, 0);
+  int32_t bin = 0;
+  FormatList get;
+  get.P("ZZ9V.99").P("ZZ9V.99");
+  getEdit("  3.25 41.00", get,
+          {plitest::arithmeticItem(read.data(), fixedDec(5, 2)),
+           plitest::arithmeticItem(&bin, fixedBin(31))});
+  EXPECT_EQ(plitest::hex(read), "00 32 5C");
+  EXPECT_EQ(bin, 41);
 }
 
 } // namespace
