@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -23,6 +24,20 @@ const PLI_DESCRIPTOR *picture_of(const PLI_FORMAT_ITEM *item) {
 }
 int32_t picture_length(const PLI_DESCRIPTOR *picture) { return picture->bytes[5]; }
 bool numeric_picture(uint8_t type) { return type >= 4 && type <= 7; }
+constexpr uint8_t kGraphicKind = 0xC0;
+
+// The integer bits of an arithmetic value, the width of a B item without
+// one: p - q, decimal digits taken as 3.32 bits each; at most 31.
+int32_t integer_bits(const PLI_DESCRIPTOR &d) {
+  const int32_t p = d.arith.precision;
+  const int32_t q = d.arith.type == PLI_TYPE_FLOAT ? 0 : d.arith.scale - 128;
+  const bool decimal = d.arith.type == PLI_TYPE_FIXED_DEC || (d.arith.flags & PLI_FLAG_DECIMAL) ||
+                       numeric_picture(d.arith.type);
+  int32_t n = p - q;
+  if (decimal)
+    n = (n * 332 + 99) / 100;
+  return std::clamp(n, 1, 31);
+}
 
 bool is_string(const PLI_FCB *fcb) { return (fcb->attributes & PLI_ATTR_STRING) != 0; }
 bool is_get(const PLI_STREAM_REQUEST *request) { return (request->flags & PLI_STREAM_GET) != 0; }
@@ -302,17 +317,26 @@ void pliPutEditItem(PLI_STREAM_REQUEST *request, const PLI_FORMAT_ITEM *item) {
     put_picture(request, item);
     return;
   }
+  const uint8_t kind88 = item->code == kCharacterItem ? (item->flags & 0xC0) : 0;
+  const bool bit_item = item->code == kCharacterItem && kind88 != 0 && kind88 != kGraphicKind;
+  const bool graphic_item = item->code == kCharacterItem && kind88 == kGraphicKind;
   if (item->flags & 0x01) {
-    if (type <= 2)
+    if (bit_item && type <= 2)
+      w = integer_bits(*s.type);
+    else if (type <= 2)
       w = pli::list_arithmetic_width(*s.type);
+    else if (type == 13 || type == 15)
+      w = static_cast<int32_t>(pli::string_operand_length(s.address, s.string) / 2);
     else
       w = static_cast<int32_t>(pli::string_operand_length(s.address, s.string));
   }
   count_item(request);
   if (w < 1)
     return;
-  std::string field(static_cast<size_t>(w), ' ');
+  const bool stringsize = (request->flags & PLI_STREAM_STRINGSIZE) != 0;
+  std::string field(static_cast<size_t>(graphic_item ? 2 * w : w), ' ');
   const PLI_DESCRIPTOR target = pli::character_descriptor(static_cast<uint32_t>(w));
+  const PLI_KIND_RECORD kind{type, 0, 0, 0, 0};
   if (item->code == kFixedFloat) {
     if (type <= 2)
       ORXPCACA(s.address, s.type, field.data(), reinterpret_cast<const PLI_KIND_RECORD *>(item),
@@ -320,12 +344,59 @@ void pliPutEditItem(PLI_STREAM_REQUEST *request, const PLI_FORMAT_ITEM *item) {
     else if (type == 8) // a character value is read as an arithmetic constant
       pliConstantToTarget(s.address, s.string, field.data(),
                           reinterpret_cast<const PLI_DESCRIPTOR *>(item), &target);
+  } else if (graphic_item) {
+    PLI_DESCRIPTOR g{};
+    g.str.cls = 2;
+    g.str.form = PLI_FORM_GRAPHIC;
+    g.str.length = static_cast<uint32_t>(w);
+    const PLI_KIND_RECORD graphic{13, 0, 0, 0, 0};
+    if (type <= 7)
+      ORXPCAGA(s.address, s.type, field.data(), &graphic, &g);
+    else if (type == 9 || type == 11)
+      ORXPCBGA(s.address, &kBitKind, s.string, field.data(), &graphic, &g);
+    else if (type == 13 || type == 15)
+      ORXPCGGA(s.address, &kind, s.string, field.data(), &graphic, &g);
+    else
+      ORXPCCGA(s.address, &kind, s.string, field.data(), &graphic, &g);
+  } else if (bit_item) {
+    // The value as a bit string, written as 0 and 1.
+    std::vector<uint8_t> bits;
+    PLI_DESCRIPTOR b{};
+    const void *address = s.address;
+    const PLI_DESCRIPTOR *bits_descriptor = s.string;
+    if (type != 9 && type != 11) {
+      const int32_t n = type <= 7 ? integer_bits(*s.type) : w;
+      bits.assign(static_cast<size_t>(n + 7) / 8 + 1, 0);
+      b.str.cls = 2;
+      b.str.form = PLI_FORM_BIT;
+      b.str.length = static_cast<uint32_t>(n);
+      if (type == PLI_TYPE_FIXED_BIN)
+        ORXPCRXB(s.address, s.type, bits.data(), &kBitKind, &b);
+      else if (type == PLI_TYPE_FIXED_DEC)
+        ORXPCEDB(s.address, s.type, bits.data(), &kBitKind, &b);
+      else if (type == PLI_TYPE_FLOAT)
+        ORXPCRFB(s.address, s.type, bits.data(), &kBitKind, &b);
+      else if (type <= 7)
+        ORXPCMPB(s.address, s.type, bits.data(), &kBitKind, &b);
+      else
+        ORXPCCBA(s.address, &kind, s.string, bits.data(), &kBitKind, &b);
+      address = bits.data();
+      bits_descriptor = &b;
+    }
+    if (stringsize &&
+        pli::string_operand_length(address, bits_descriptor) > static_cast<uint32_t>(w))
+      ORXPERSZ();
+    ORXPCBCA(address, &kBitKind, bits_descriptor, field.data(), &kCharacterKind, &target);
   } else if (item->code == kCharacterItem) {
-    const PLI_KIND_RECORD kind{type, 0, 0, 0, 0};
-    if (type <= 2)
+    if (stringsize && type > 7 &&
+        pli::string_operand_length(s.address, s.string) > static_cast<uint32_t>(w))
+      ORXPERSZ();
+    if (type <= 7)
       ORXPCACA(s.address, s.type, field.data(), &kCharacterKind, &target);
-    else if (type == 9)
+    else if (type == 9 || type == 11)
       ORXPCBCA(s.address, &kBitKind, s.string, field.data(), &kCharacterKind, &target);
+    else if (type == 13 || type == 15)
+      ORXPCGCA(s.address, &kind, s.string, field.data(), &kCharacterKind, &target);
     else
       ORXPCCCA(s.address, &kind, s.string, field.data(), &kCharacterKind, &target);
   }
@@ -334,7 +405,11 @@ void pliPutEditItem(PLI_STREAM_REQUEST *request, const PLI_FORMAT_ITEM *item) {
 
 void pliGetEditItem(PLI_STREAM_REQUEST *request, const PLI_FORMAT_ITEM *item) {
   PLI_FCB *fcb = request->fcb;
-  const int32_t w = item->code == kPictureItem ? picture_length(picture_of(item)) : item->width;
+  const bool graphic_item = item->code == kCharacterItem && (item->flags & 0xC0) == kGraphicKind;
+  // G fields hold two bytes a character.
+  const int32_t w = item->code == kPictureItem ? picture_length(picture_of(item))
+                    : graphic_item             ? 2 * item->width
+                                               : item->width;
   if (w <= 0)
     return;
   std::string field;
@@ -359,6 +434,22 @@ void pliGetEditItem(PLI_STREAM_REQUEST *request, const PLI_FORMAT_ITEM *item) {
   const PLI_KIND_RECORD target_kind{type, 0, 0, 0, 0};
   if (item->code == kPictureItem) {
     get_picture(request, item, field);
+  } else if (graphic_item) {
+    PLI_DESCRIPTOR g{};
+    g.str.cls = 2;
+    g.str.form = PLI_FORM_GRAPHIC;
+    g.str.length = static_cast<uint32_t>(item->width);
+    const PLI_KIND_RECORD graphic{13, 0, 0, 0, 0};
+    if (type <= 7)
+      ORXPCGAA(field.data(), &graphic, &g, t.address, t.type);
+    else if (type == 9 || type == 11)
+      ORXPCGBA(field.data(), &graphic, &g, t.address, &target_kind, t.string);
+    else if (type == 12)
+      ORXPCGQA(field.data(), &graphic, &g, t.address, &target_kind, t.string);
+    else if (type == 13 || type == 15)
+      ORXPCGGA(field.data(), &graphic, &g, t.address, &target_kind, t.string);
+    else
+      ORXPCGCA(field.data(), &graphic, &g, t.address, &target_kind, t.string);
   } else if (item->code == kFixedFloat && type <= 2) {
     const auto *kind = reinterpret_cast<const PLI_KIND_RECORD *>(item);
     if (type == PLI_TYPE_FIXED_BIN)

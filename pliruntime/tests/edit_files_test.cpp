@@ -64,6 +64,7 @@ struct FormatList {
   FormatList &F(int16_t w, uint8_t d = 0) { return item(1, 80, w, d); }
   FormatList &A(int16_t w) { return item(1, 88, w); }
   FormatList &B(int16_t w) { return item(1, 88, w, 0, 128, 0x40); }
+  FormatList &G(int16_t w) { return item(1, 88, w, 0, 128, 0xC0); }
   FormatList &X(int16_t w) { return item(2, 96, w); }
   FormatList &column(int16_t n) { return item(2, 100, n); }
   FormatList &skip(int16_t n) { return item(2, 104, n); }
@@ -414,6 +415,44 @@ TEST(EditFiles, PictureItems) {
            plitest::arithmeticItem(&bin, fixedBin(31))});
   EXPECT_EQ(plitest::hex(read), "00 32 5C");
   EXPECT_EQ(bin, 41);
+}
+
+} // namespace
+
+namespace {
+
+// B items write the value as a bit string (an arithmetic value with its
+// integer bits when no width is given); with STRINGSIZE enabled a longer bit
+// string raises STRINGSIZE. G items move double-byte characters both ways.
+TEST(EditFiles, BitAndGraphicItems) {
+  int16_t five = 5;
+  FormatList natural;
+  natural.item(1, 88, 0, 0, 128, 0x41); // B without a width
+  EXPECT_EQ(putEdit(natural, {plitest::arithmeticItem(&five, fixedBin(7))}, 7), "0000101");
+  FormatList narrow;
+  narrow.B(4);
+  PliTestFrame frame;
+  int32_t oncode = 0;
+  frame.on(PLI_STRINGSIZE, [&] { oncode = ORXPEOCD(); });
+  std::string target(4, '#');
+  PLI_DESCRIPTOR d = plitest::stringDesc(PLI_FORM_CHAR, 4);
+  PLI_STREAM_REQUEST request{};
+  request.flags = PLI_STREAM_STRING | PLI_STREAM_STRINGSIZE;
+  request.string = target.data();
+  request.string_descriptor = &d;
+  request.format_list = narrow.list();
+  frame.run(
+      [&] { plitest::runStream(nullptr, request, {plitest::arithmeticItem(&five, fixedBin(7))}); });
+  EXPECT_EQ(oncode, 150);
+  EXPECT_EQ(target, "0000");
+
+  std::string ab = "AB";
+  FormatList g;
+  g.G(2);
+  EXPECT_EQ(putEdit(g, {characterItem(ab)}, 4), "\x82\x60\x82\x61");
+  std::string back(2, '#');
+  getEdit("\x82\x60\x82\x61", g, {characterItem(back)});
+  EXPECT_EQ(back, "AB");
 }
 
 } // namespace
