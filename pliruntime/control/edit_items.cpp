@@ -14,7 +14,8 @@
 namespace {
 
 constexpr uint8_t kFixedFloat = 80, kPictureItem = 84, kCharacterItem = 88, kSpaceItem = 96,
-                  kColumnItem = 100, kSkipItem = 104, kLineItem = 108, kPageItem = 112;
+                  kColumnItem = 100, kSkipItem = 104, kLineItem = 108, kPageItem = 112,
+                  kWholeLineItem = 116;
 constexpr PLI_KIND_RECORD kCharacterKind{8, 0, 0, 0, 0};
 constexpr PLI_KIND_RECORD kBitKind{9, 0, 0, 0, 0};
 
@@ -317,6 +318,31 @@ void pliPutEditItem(PLI_STREAM_REQUEST *request, const PLI_FORMAT_ITEM *item) {
     put_picture(request, item);
     return;
   }
+  if (item->code == kWholeLineItem) {
+    // The value as a whole line, at its own length.
+    if (is_string(request->fcb)) {
+      ORXPERRF(PLI_ERROR, 237, 4, nullptr);
+      return;
+    }
+    const int32_t n = type <= 7
+                          ? pli::list_arithmetic_width(*s.type)
+                          : static_cast<int32_t>(pli::string_operand_length(s.address, s.string));
+    count_item(request);
+    if (n > 0) {
+      std::string field(static_cast<size_t>(n), ' ');
+      const PLI_DESCRIPTOR target = pli::character_descriptor(static_cast<uint32_t>(n));
+      const PLI_KIND_RECORD kind{type, 0, 0, 0, 0};
+      if (type <= 7)
+        ORXPCACA(s.address, s.type, field.data(), &kCharacterKind, &target);
+      else if (type == 9 || type == 11)
+        ORXPCBCA(s.address, &kBitKind, s.string, field.data(), &kCharacterKind, &target);
+      else
+        ORXPCCCA(s.address, &kind, s.string, field.data(), &kCharacterKind, &target);
+      put_field(request, field);
+    }
+    pliEndLine(request);
+    return;
+  }
   const uint8_t kind88 = item->code == kCharacterItem ? (item->flags & 0xC0) : 0;
   const bool bit_item = item->code == kCharacterItem && kind88 != 0 && kind88 != kGraphicKind;
   const bool graphic_item = item->code == kCharacterItem && kind88 == kGraphicKind;
@@ -403,8 +429,55 @@ void pliPutEditItem(PLI_STREAM_REQUEST *request, const PLI_FORMAT_ITEM *item) {
   put_field(request, field);
 }
 
+namespace {
+
+// GET, line item: the rest of the next record (of the current one right
+// after OPEN, at end of file and on the console) is the field.
+bool get_whole_line(PLI_STREAM_REQUEST *request, std::string &field) {
+  PLI_FCB *fcb = request->fcb;
+  if (is_string(fcb)) {
+    ORXPERRF(PLI_ERROR, 237, 4, nullptr);
+    return false;
+  }
+  if (!(fcb->stream_flags & 0x08) && !(fcb->state_flags & 0x40) && !(fcb->line_flags & 0x01))
+    fcb->position = fcb->line_word + 1;
+  char c;
+  if (!pli::stream_next_char(fcb, c)) {
+    request->active = 0;
+    if (!(fcb->stream_flags & 0x10)) {
+      fcb->stream_flags |= 0x10;
+      ORXPERRF(PLI_ENDFILE, 19, 32, fcb->file);
+    }
+    return false;
+  }
+  field.assign(1, c);
+  const char *text = pli::scan_text(fcb);
+  field.append(text + fcb->position - 1,
+               static_cast<size_t>(std::max(fcb->line_word - fcb->position + 1, 0)));
+  fcb->position = fcb->line_word + 1;
+  return true;
+}
+
+} // namespace
+
 void pliGetEditItem(PLI_STREAM_REQUEST *request, const PLI_FORMAT_ITEM *item) {
   PLI_FCB *fcb = request->fcb;
+  if (item->code == kWholeLineItem) {
+    std::string field;
+    if (!get_whole_line(request, field))
+      return;
+    const PLI_STREAM_SLOT &t = request->target;
+    const PLI_KIND_RECORD kind{t.type->bytes[0], 0, 0, 0, 0};
+    const PLI_DESCRIPTOR source = pli::character_descriptor(static_cast<uint32_t>(field.size()));
+    if (kind.kind <= 7)
+      ORXPCCAA(field.data(), &kCharacterKind, &source, t.address, t.type);
+    else if (kind.kind == 9 || kind.kind == 11)
+      ORXPCCBA(field.data(), &kCharacterKind, &source, t.address, &kind, t.string);
+    else
+      ORXPCCCA(field.data(), &kCharacterKind, &source, t.address, &kind, t.string);
+    count_item(request);
+    return;
+  }
   const bool graphic_item = item->code == kCharacterItem && (item->flags & 0xC0) == kGraphicKind;
   // G fields hold two bytes a character.
   const int32_t w = item->code == kPictureItem ? picture_length(picture_of(item))

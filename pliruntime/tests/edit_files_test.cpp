@@ -65,6 +65,7 @@ struct FormatList {
   FormatList &A(int16_t w) { return item(1, 88, w); }
   FormatList &B(int16_t w) { return item(1, 88, w, 0, 128, 0x40); }
   FormatList &G(int16_t w) { return item(1, 88, w, 0, 128, 0xC0); }
+  FormatList &line() { return item(1, 116, 0); }
   FormatList &X(int16_t w) { return item(2, 96, w); }
   FormatList &column(int16_t n) { return item(2, 100, n); }
   FormatList &skip(int16_t n) { return item(2, 104, n); }
@@ -453,6 +454,35 @@ TEST(EditFiles, BitAndGraphicItems) {
   std::string back(2, '#');
   getEdit("\x82\x60\x82\x61", g, {characterItem(back)});
   EXPECT_EQ(back, "AB");
+}
+
+} // namespace
+
+namespace {
+
+// The line item: on input the rest of the next record (the first record right
+// after OPEN), on output each value as a line of its own.
+TEST(EditFiles, LineItems) {
+  const std::string in = tempPath("line_in.txt"), out = tempPath("line_out.txt");
+  writeFile(in, "first\nsecond line\nthird\n");
+  ScopedEnv di("DD:LI", in);
+  ScopedEnv dout("DD:LO", out + ",type(lf),append(n)");
+  PliFile fi("LI", kIn), fo("LO", kOut);
+  std::string a(8, '#'), b(3, '#'), c(8, '#');
+  FormatList whole, three;
+  whole.line();
+  three.A(3);
+  edit(fi.dcl(), whole, {characterItem(a)}, PLI_STREAM_GET);
+  edit(fi.dcl(), three, {characterItem(b)}, PLI_STREAM_GET);
+  edit(fi.dcl(), whole, {characterItem(c)}, PLI_STREAM_GET);
+  EXPECT_EQ(a, "first   ");
+  EXPECT_EQ(b, "sec");
+  EXPECT_EQ(c, "third   ");
+  std::string x = "X", yz = "YZ";
+  edit(fo.dcl(), whole, {characterItem(x), characterItem(yz)});
+  fo.close(true);
+  fi.close(true);
+  EXPECT_EQ(readFile(out), "X\nYZ\n");
 }
 
 } // namespace
