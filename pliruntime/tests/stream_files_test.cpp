@@ -608,6 +608,28 @@ TEST(StreamFiles, GraphicConstantsInListInput) {
   EXPECT_EQ(oncode, 3015); // an odd number of hexadecimal digits
 }
 
+// CONVERSION during a list item: the ON-unit corrects ONCHAR and the item is
+// converted again from the corrected text.
+TEST(StreamFiles, AListItemCorrectedByTheConversionUnitIsReadAgain) {
+  char source[] = "1X3,4Y";
+  const PLI_DESCRIPTOR s = plitest::stringDesc(PLI_FORM_CHAR, sizeof source - 1);
+  int32_t a = 0;
+  std::string b(8, '#');
+  PliTestFrame frame;
+  std::vector<int32_t> oncodes;
+  frame.on(PLI_CONVERSION, [&] {
+    oncodes.push_back(ORXPEOCD());
+    *ORXPEOCA() = '2';
+    ORXPEOUC();
+  });
+  frame.run([&] {
+    plitest::getString(source, s, {plitest::arithmeticItem(&a, fixedBin(31)), characterItem(b)});
+  });
+  EXPECT_EQ(a, 123);
+  EXPECT_EQ(b, "   42   "); // through FIXED DECIMAL(2): 5 characters
+  EXPECT_EQ(oncodes, (std::vector<int32_t>{612, 612}));
+}
+
 // String statements run inside an ON-unit of another one: an inner statement that completes, and
 // one a GO TO abandons, leave the outer statement's block alone; the outer one is then abandoned
 // too. The sanitizer build checks that each block is freed exactly once.
