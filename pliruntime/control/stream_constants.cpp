@@ -137,6 +137,70 @@ bool scan(const std::string &text, int field_d, Constant &c, size_t *bad) {
   return true;
 }
 
+// Splits a constant with the imaginary suffix into its real text (empty for
+// an imaginary constant) and imaginary text (without the I); false when the
+// text has no suffix.
+bool split_complex(const std::string &text, std::string &real, std::string &imaginary) {
+  if (text.size() < 2 || upper(text.back()) != 'I')
+    return false;
+  size_t start = 0;
+  for (size_t j = text.size() - 2; j > 0; --j)
+    if ((text[j] == '+' || text[j] == '-') && !std::strchr("EeSsDdQqFf", text[j - 1])) {
+      start = j;
+      break;
+    }
+  real = text.substr(0, start);
+  imaginary = text.substr(start, text.size() - 1 - start);
+  return true;
+}
+
+// Common attributes of the two parts of a complex constant.
+PLI_DESCRIPTOR common_attributes(const PLI_DESCRIPTOR &a, const PLI_DESCRIPTOR &b) {
+  PLI_DESCRIPTOR d = a;
+  if (a.arith.type == PLI_TYPE_FLOAT || b.arith.type == PLI_TYPE_FLOAT) {
+    d = a.arith.type == PLI_TYPE_FLOAT ? a : b;
+    d.arith.precision = std::max(a.arith.type == PLI_TYPE_FLOAT ? a.arith.precision : 0,
+                                 b.arith.type == PLI_TYPE_FLOAT ? b.arith.precision : 0);
+    d.arith.scale = 128;
+  } else {
+    // A decimal part meeting a binary one counts 3.32 bits a digit.
+    const bool binary = a.arith.type == PLI_TYPE_FIXED_BIN || b.arith.type == PLI_TYPE_FIXED_BIN;
+    auto in_base = [&](const PLI_DESCRIPTOR &x, int v) {
+      return binary && x.arith.type == PLI_TYPE_FIXED_DEC ? (v * 332 + 99) / 100 : v;
+    };
+    const int qa = in_base(a, a.arith.scale - 128), qb = in_base(b, b.arith.scale - 128);
+    const int ia = in_base(a, a.arith.precision) - qa, ib = in_base(b, b.arith.precision) - qb;
+    const int q = std::clamp(std::max(qa, qb), -128, 127);
+    d.arith.type = binary ? PLI_TYPE_FIXED_BIN : PLI_TYPE_FIXED_DEC;
+    d.arith.precision = static_cast<uint8_t>(std::min(std::max(ia, ib) + q + 1, kFixedLimit));
+    d.arith.scale = static_cast<uint8_t>(q + 128);
+  }
+  d.arith.flags |= PLI_FLAG_COMPLEX;
+  return d;
+}
+
+// Scans a text that may carry the imaginary suffix (not in F, E or P fields).
+bool scan_constant(const std::string &text, int field_d, bool field, Constant &c, size_t *bad) {
+  std::string real, imaginary;
+  if (field || !split_complex(text, real, imaginary))
+    return scan(text, field_d, c, bad);
+  Constant r, i;
+  if (!scan(imaginary, -1, i, bad)) {
+    *bad += real.size();
+    return false;
+  }
+  if (real.empty()) {
+    r.type = i.type;
+    r.text = "0";
+  } else if (!scan(real, -1, r, bad)) {
+    return false;
+  }
+  c.type = common_attributes(r.type, i.type);
+  const char sign = i.text[0] == '-' || i.text[0] == '+' ? '\0' : '+';
+  c.text = r.text + (sign ? std::string(1, sign) : std::string()) + i.text + "I";
+  return true;
+}
+
 // One side of the conversion: ASCII text, or EBCDIC text through the H twins.
 struct Side {
   bool ebcdic;
@@ -178,7 +242,7 @@ void constant_to_target(const Side &side, const void *text, const PLI_DESCRIPTOR
         scan("0", -1, constant, &bad);
     } else {
       const std::string trimmed = ascii.substr(first, s.find_last_not_of(blank) - first + 1);
-      valid = scan(trimmed, field_d, constant, &bad);
+      valid = scan_constant(trimmed, field_d, is_format_item(text_descriptor), constant, &bad);
       bad += first;
     }
     if (!valid) {
@@ -189,7 +253,7 @@ void constant_to_target(const Side &side, const void *text, const PLI_DESCRIPTOR
       continue;
     }
     // The value in the constant's own type.
-    alignas(16) uint8_t work[32] = {};
+    alignas(16) uint8_t work[64] = {};
     const PLI_DESCRIPTOR source =
         pli::character_descriptor(static_cast<uint32_t>(constant.text.size()));
     ORXPCCAA(constant.text.data(), &kCharacterKind, &source, work, &constant.type);

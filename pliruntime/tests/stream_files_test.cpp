@@ -630,6 +630,18 @@ TEST(StreamFiles, AListItemCorrectedByTheConversionUnitIsReadAgain) {
   EXPECT_EQ(oncodes, (std::vector<int32_t>{612, 612}));
 }
 
+// A constant with the imaginary suffix is complex, its parts with common
+// attributes.
+TEST(StreamFiles, ComplexConstantsIntoCharacterTargets) {
+  char source[] = "3+4I 2.5-1.25I -7I";
+  const PLI_DESCRIPTOR s = plitest::stringDesc(PLI_FORM_CHAR, sizeof source - 1);
+  std::string a(16, '#'), b(16, '#'), c(16, '#');
+  plitest::getString(source, s, {characterItem(a), characterItem(b), characterItem(c)});
+  EXPECT_EQ(a, "    3+4I        "); // COMPLEX FIXED DECIMAL(2)
+  EXPECT_EQ(b, "   2.50-1.25I   "); // the larger scale for both parts: (4,2)
+  EXPECT_EQ(c, "    0-7I        "); // an imaginary constant: real part 0
+}
+
 // String statements run inside an ON-unit of another one: an inner statement that completes, and
 // one a GO TO abandons, leave the outer statement's block alone; the outer one is then abandoned
 // too. The sanitizer build checks that each block is freed exactly once.
