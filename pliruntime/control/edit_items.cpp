@@ -1,6 +1,7 @@
 // Edit-directed transmission: the walk of the compiled format list
 // (repetition groups, remote formats, reuse of the list) and the A, B, F, E, P, X and COLUMN
 // items of GET EDIT and PUT EDIT.
+#include "char_side.h"
 #include "control.h"
 #include "orxws20.h"
 #include "pli_files.h"
@@ -13,9 +14,9 @@
 
 namespace {
 
-constexpr uint8_t kFixedFloat = 80, kPictureItem = 84, kCharacterItem = 88, kSpaceItem = 96,
-                  kColumnItem = 100, kSkipItem = 104, kLineItem = 108, kPageItem = 112,
-                  kWholeLineItem = 116;
+constexpr uint8_t kFixedFloat = 80, kPictureItem = 84, kCharacterItem = 88, kComplexItem = 92,
+                  kSpaceItem = 96, kColumnItem = 100, kSkipItem = 104, kLineItem = 108,
+                  kPageItem = 112, kWholeLineItem = 116;
 constexpr PLI_KIND_RECORD kCharacterKind{8, 0, 0, 0, 0};
 constexpr PLI_KIND_RECORD kBitKind{9, 0, 0, 0, 0};
 
@@ -310,10 +311,54 @@ void get_picture(PLI_STREAM_REQUEST *request, const PLI_FORMAT_ITEM *item, std::
 
 } // namespace
 
+namespace {
+
+// The real item of a complex item C(item): after the item's 4-byte head.
+const PLI_FORMAT_ITEM *real_item(const PLI_FORMAT_ITEM *item) {
+  return reinterpret_cast<const PLI_FORMAT_ITEM *>(reinterpret_cast<const uint8_t *>(item) + 4);
+}
+
+// A complex item is two fields of its real item, the real and the imaginary
+// part; the pair counts as one item. `transmit` carries out one field.
+void complex_pair(PLI_STREAM_REQUEST *request, const PLI_FORMAT_ITEM *item, PLI_STREAM_SLOT &slot,
+                  void (*transmit)(PLI_STREAM_REQUEST *, const PLI_FORMAT_ITEM *)) {
+  const PLI_STREAM_SLOT saved = slot;
+  PLI_DESCRIPTOR part = *saved.type;
+  const bool complex = saved.type->bytes[0] <= 2 && (part.arith.flags & PLI_FLAG_COMPLEX);
+  part.arith.flags = static_cast<uint8_t>(part.arith.flags & ~PLI_FLAG_COMPLEX);
+  // A real value has the imaginary part 0; a real target drops it.
+  alignas(16) uint8_t other[64] = {};
+  PLI_DESCRIPTOR zero_type{};
+  zero_type.arith.type = PLI_TYPE_FIXED_BIN;
+  zero_type.arith.precision = 31;
+  zero_type.arith.scale = 128;
+  slot = {saved.address, complex ? &part : saved.type, saved.string};
+  transmit(request, real_item(item));
+  if (!request->active) {
+    slot = saved;
+    return; // the statement ended inside the first field
+  }
+  if (complex)
+    slot = {static_cast<uint8_t *>(saved.address) + pli::arith_part_size(&part), &part,
+            saved.string};
+  else
+    slot = {other, &zero_type, nullptr};
+  transmit(request, real_item(item));
+  slot = saved;
+  --request->item_count;
+  request->fcb->count = request->item_count;
+}
+
+} // namespace
+
 void pliPutEditItem(PLI_STREAM_REQUEST *request, const PLI_FORMAT_ITEM *item) {
   const PLI_STREAM_SLOT &s = request->source;
   const uint8_t type = s.type->bytes[0];
   int32_t w = item->width;
+  if (item->code == kComplexItem) {
+    complex_pair(request, item, request->source, pliPutEditItem);
+    return;
+  }
   if (item->code == kPictureItem) {
     put_picture(request, item);
     return;
@@ -462,6 +507,10 @@ bool get_whole_line(PLI_STREAM_REQUEST *request, std::string &field) {
 
 void pliGetEditItem(PLI_STREAM_REQUEST *request, const PLI_FORMAT_ITEM *item) {
   PLI_FCB *fcb = request->fcb;
+  if (item->code == kComplexItem) {
+    complex_pair(request, item, request->target, pliGetEditItem);
+    return;
+  }
   if (item->code == kWholeLineItem) {
     std::string field;
     if (!get_whole_line(request, field))

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstring>
 #include <map>
 #include <random>
 #include <sstream>
@@ -66,6 +67,20 @@ struct FormatList {
   FormatList &B(int16_t w) { return item(1, 88, w, 0, 128, 0x40); }
   FormatList &G(int16_t w) { return item(1, 88, w, 0, 128, 0xC0); }
   FormatList &line() { return item(1, 116, 0); }
+  // C(F(w,d)): the real item after the complex item's 4-byte head.
+  FormatList &complexF(int16_t w, uint8_t d) {
+    PLI_FORMAT_ELEMENT e{};
+    e.size = 16;
+    e.kind = 1;
+    e.flags = 0x80;
+    auto *bytes = reinterpret_cast<uint8_t *>(&e.item);
+    bytes[0] = 92;
+    const PLI_FORMAT_ITEM real{80, 0, w, d, 128};
+    static_assert(sizeof e - offsetof(PLI_FORMAT_ELEMENT, item) >= 4 + sizeof real);
+    std::memcpy(bytes + 4, &real, sizeof real);
+    elements.push_back(e);
+    return *this;
+  }
   FormatList &X(int16_t w) { return item(2, 96, w); }
   FormatList &column(int16_t n) { return item(2, 100, n); }
   FormatList &skip(int16_t n) { return item(2, 104, n); }
@@ -483,6 +498,39 @@ TEST(EditFiles, LineItems) {
   fo.close(true);
   fi.close(true);
   EXPECT_EQ(readFile(out), "X\nYZ\n");
+}
+
+} // namespace
+
+namespace {
+
+// C(F(5,1)): the real and the imaginary part in two fields, one item; a real
+// value writes 0 as its imaginary part.
+TEST(EditFiles, ComplexItems) {
+  plitest::Bytes value = plitest::pack("15", 3);
+  const plitest::Bytes imaginary = plitest::pack("20", 3);
+  value.insert(value.end(), imaginary.begin(), imaginary.end());
+  PLI_DESCRIPTOR complex = fixedDec(3, 1);
+  complex.arith.flags |= PLI_FLAG_COMPLEX;
+  int32_t seven = 7;
+  FormatList format;
+  format.complexF(5, 1);
+  EXPECT_EQ(putEdit(format,
+                    {plitest::arithmeticItem(value.data(), complex),
+                     plitest::arithmeticItem(&seven, fixedBin(31))},
+                    20),
+            "  1.5  2.0  7.0  0.0");
+  plitest::Bytes read(4, 0);
+  std::string text = "  1.5 -2.5";
+  PLI_DESCRIPTOR d = plitest::stringDesc(PLI_FORM_CHAR, static_cast<uint32_t>(text.size()));
+  PLI_STREAM_REQUEST request{};
+  request.flags = PLI_STREAM_STRING | PLI_STREAM_GET;
+  request.string = text.data();
+  request.string_descriptor = &d;
+  request.format_list = format.list();
+  plitest::runStream(nullptr, request, {plitest::arithmeticItem(read.data(), complex)});
+  EXPECT_EQ(plitest::hex(read), "01 5C 02 5D");
+  EXPECT_EQ(request.item_count, 1);
 }
 
 } // namespace
