@@ -126,7 +126,7 @@ void put_element(PLI_STREAM_REQUEST *request, const PLI_SYMBOL_ENTRY *e, const i
   PLI_FCB *fcb = request->fcb;
   if ((fcb->attributes & PLI_ATTR_PRINT) && !is_string(fcb))
     pliTabToNext(request);
-  pliPutChars(request, text.data(), static_cast<int32_t>(text.size()));
+  pli::put_item_text(request, text);
   pliPutBlanks(request, 1);
   ++request->item_count;
   fcb->count = request->item_count;

@@ -102,7 +102,7 @@ void skip_group(PLI_FORMAT_FRAME *frame) {
 }
 
 void put_field(PLI_STREAM_REQUEST *request, const std::string &field) {
-  pliPutChars(request, field.data(), static_cast<int32_t>(field.size()));
+  pli::put_item_text(request, field);
 }
 
 void spacing(PLI_STREAM_REQUEST *request, const PLI_FORMAT_ITEM *item) {
@@ -429,6 +429,8 @@ void pliPutEditItem(PLI_STREAM_REQUEST *request, const PLI_FORMAT_ITEM *item) {
       ORXPCGGA(s.address, &kind, s.string, field.data(), &graphic, &g);
     else
       ORXPCCGA(s.address, &kind, s.string, field.data(), &graphic, &g);
+    pliPutChars(request, field.data(), static_cast<int32_t>(field.size()));
+    return;
   } else if (bit_item) {
     // The value as a bit string, written as 0 and 1.
     std::vector<uint8_t> bits;

@@ -265,7 +265,11 @@ void pliPutListItem(PLI_STREAM_REQUEST *request) {
   const std::string text = list_text(request, fcb, !(request->flags & PLI_STREAM_DATA));
   if (is_print(fcb) && !is_string(fcb))
     pliTabToNext(request);
-  pliPutChars(request, text.data(), static_cast<int32_t>(text.size()));
+  const bool graphic = request->source.type->bytes[0] == 13 || request->source.type->bytes[0] == 15;
+  if (graphic)
+    pliPutChars(request, text.data(), static_cast<int32_t>(text.size()));
+  else
+    pli::put_item_text(request, text);
   pliPutBlanks(request, 1);
   count_item(request);
 }
@@ -357,8 +361,12 @@ void pliGetList(PLI_STREAM_REQUEST *request) {
   } else {
     std::string s = suffix;
     pliUppercase(s.data(), suffix.data(), static_cast<int32_t>(suffix.size()));
-    if (!s.empty() && (fcb->sharing_flags & 0x40))
-      pliEbcdicToAscii(item.data(), item.data(), static_cast<int32_t>(item.size())); // digits
+    // Strings of an EBCDIC file reach a program with ASCII data in ASCII;
+    // digits of bit and hexadecimal strings are read in ASCII either way.
+    const bool ebcdic_file = (fcb->sharing_flags & 0x40) && !(fcb->line_flags & 0x01);
+    if (ebcdic_file && (!s.empty() || !(request->flags & PLI_STREAM_EBCDIC)) && s != "G" &&
+        s != "GX")
+      pliEbcdicToAscii(item.data(), item.data(), static_cast<int32_t>(item.size()));
     if (s == "B") {
       assign_bits(request, item);
     } else if (s == "G" || s == "GX") {

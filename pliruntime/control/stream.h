@@ -26,6 +26,10 @@ bool is_quote(const PLI_FCB *fcb, char c);
 // A file being closed is no longer the terminal pending-line file.
 void forget_console_line(const PLI_FCB *fcb);
 
+// Places an item's text, built in ASCII, translated to EBCDIC when the file
+// (or the STRING target) holds EBCDIC and the program's data are ASCII.
+void put_item_text(PLI_STREAM_REQUEST *request, std::string text);
+
 // The text of the source item as PUT LIST and PUT DATA write it, strings
 // always quoted.
 std::string list_item_text(const PLI_STREAM_REQUEST *request);

@@ -285,6 +285,13 @@ void console_control(PLI_STREAM_REQUEST *request, PLI_FCB *fcb, Control operatio
 
 namespace pli {
 
+void put_item_text(PLI_STREAM_REQUEST *request, std::string text) {
+  const PLI_FCB *fcb = request->fcb;
+  if ((fcb->sharing_flags & 0x40) && !is_console(fcb) && !(request->flags & PLI_STREAM_EBCDIC))
+    pliAsciiToEbcdic(text.data(), text.data(), static_cast<int32_t>(text.size()));
+  pliPutChars(request, text.data(), static_cast<int32_t>(text.size()));
+}
+
 void forget_console_line(const PLI_FCB *fcb) {
   if (g_pending_line_file == fcb)
     g_pending_line_file = nullptr;

@@ -712,8 +712,9 @@ std::string ebcdic(const std::string &ascii) {
 }
 
 // On an EBCDIC file the items are scanned in the run time's code page while
-// quoted strings keep the file's bytes; a string running past the record end
-// goes on unchanged in the next record.
+// quoted strings keep the file's bytes in the scanning copy (a string running
+// past the record end goes on unchanged in the next record) and reach a
+// program whose data are ASCII translated once.
 TEST(StreamFiles, EbcdicInputIsScannedThroughItsCopy) {
   const std::string path = tempPath("ebcdic_in.txt");
   writeFile(path, ebcdic("12 'C1C2'X 'AB' '101'B,") + "\n" + ebcdic("'AB") + "\n" +
@@ -727,10 +728,10 @@ TEST(StreamFiles, EbcdicInputIsScannedThroughItsCopy) {
                     characterItem(text), plitest::bitItem(bits, 3)});
   EXPECT_EQ(n, 12);
   EXPECT_EQ(hex, "\xC1\xC2");
-  EXPECT_EQ(text, ebcdic("AB"));
+  EXPECT_EQ(text, "AB"); // the program's data are ASCII
   EXPECT_EQ(bits[0] & 0xE0, 0xA0);
   getList(f.dcl(), {characterItem(joined), plitest::arithmeticItem(&m, fixedBin(31))});
-  EXPECT_EQ(joined, ebcdic("ABCD"));
+  EXPECT_EQ(joined, "ABCD");
   EXPECT_EQ(m, 5);
   f.close(true);
 }
@@ -753,6 +754,25 @@ TEST(StreamFiles, DoubleByteCharactersOnAGraphicFile) {
   f.close(true);
 }
 
+// PUT LIST to an EBCDIC file writes the same text as to an ASCII file, in
+// EBCDIC.
+TEST(StreamFiles, ListOutputIsTranslatedForAnEbcdicFile) {
+  const std::string ascii = tempPath("list_ascii.txt"), e = tempPath("list_ebcdic.txt");
+  ScopedEnv da("DD:LA", ascii + ",type(lf),append(n)");
+  ScopedEnv de("DD:LE", e + ",type(lf),append(n),charset(ebcdic)");
+  PliFile fa("LA", kOut), fe("LE", kOut);
+  int32_t n = -12;
+  std::string text = "AB";
+  for (PliFile *f : {&fa, &fe})
+    putList(f->dcl(), {plitest::arithmeticItem(&n, fixedBin(31)), characterItem(text)});
+  fa.close(true);
+  fe.close(true);
+  std::string expected = readFile(ascii);
+  ASSERT_EQ(expected, "           -12 'AB' \n");
+  expected.pop_back();
+  EXPECT_EQ(readFile(e), ebcdic(expected) + "\n");
+}
+
 TEST(StreamFiles, GetStringFromAnEbcdicString) {
   std::string source = ebcdic("7,'X' 8");
   const PLI_DESCRIPTOR d =
@@ -763,7 +783,7 @@ TEST(StreamFiles, GetStringFromAnEbcdicString) {
                      {plitest::arithmeticItem(&x, fixedBin(31)), characterItem(c),
                       plitest::arithmeticItem(&y, fixedBin(31))});
   EXPECT_EQ(x, 7);
-  EXPECT_EQ(c, ebcdic("X"));
+  EXPECT_EQ(c, "X"); // the program's data are ASCII
   EXPECT_EQ(y, 8);
   EXPECT_EQ(source, ebcdic("7,'X' 8")); // GET STRING leaves the string
 }
