@@ -324,13 +324,19 @@ extern "C" {
 
 void pliPutChars(PLI_STREAM_REQUEST *request, const char *text, int32_t count) {
   PLI_FCB *fcb = request->fcb;
+  // On a file with double-byte support a double-byte character is not split.
+  const uint8_t *lead =
+      (fcb->format_flags & 0x40) && !is_string(fcb) ? pliDbcsEnvironment->lead_bytes : nullptr;
   for (int32_t i = 0; i < count; ++i) {
-    if (fcb->position >= fcb->line_size) {
+    const bool pair = lead != nullptr && lead[static_cast<uint8_t>(text[i])] && i + 1 < count;
+    if (fcb->position >= fcb->line_size - (pair ? 1 : 0)) {
       pliEndLine(request);
-      if (fcb->position >= fcb->line_size)
+      if (fcb->position >= fcb->line_size - (pair ? 1 : 0))
         return; // nowhere to put it (the ON-unit returned)
     }
     line(fcb)[fcb->position++] = text[i];
+    if (pair)
+      line(fcb)[fcb->position++] = text[++i];
     fcb->sharing_flags |= 0x20;
   }
 }

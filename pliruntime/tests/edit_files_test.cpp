@@ -534,3 +534,32 @@ TEST(EditFiles, ComplexItems) {
 }
 
 } // namespace
+
+namespace {
+
+// On a file with double-byte support a double-byte character that would
+// straddle the line end goes to the next line whole.
+TEST(EditFiles, DoubleByteCharactersAreNotSplitAtTheLineEnd) {
+  const std::string path = tempPath("dbcs_lines.txt");
+  ScopedEnv dd("DD:DB", path + ",type(lf),append(n)");
+  plitest::PliEnvironment graphic;
+  graphic.flags[0] = 0x01;
+  PliFile f("DB", kOut, graphic);
+  f.open(PLI_ATTR_LINESIZE_GIVEN, "", 4);
+  std::string text = "AB\x82\x60\x82\x61";
+  FormatList format;
+  format.A(6);
+  edit(f.dcl(), format, {characterItem(text)});
+  f.close(true);
+  EXPECT_EQ(readFile(path), "AB\x82\x60\n\x82\x61\n");
+  std::string odd = "A\x82\x60\x82\x61";
+  PliFile g("DB", kOut, graphic);
+  g.open(PLI_ATTR_LINESIZE_GIVEN, "", 4);
+  FormatList five;
+  five.A(5);
+  edit(g.dcl(), five, {characterItem(odd)});
+  g.close(true);
+  EXPECT_EQ(readFile(path), "A\x82\x60\n\x82\x61\n");
+}
+
+} // namespace
