@@ -773,6 +773,33 @@ TEST(StreamFiles, ListOutputIsTranslatedForAnEbcdicFile) {
   EXPECT_EQ(readFile(e), ebcdic(expected) + "\n");
 }
 
+// The EBCDIC twin reads EBCDIC text and writes EBCDIC characters; a bad
+// character raises CONVERSION with the EBCDIC character as ONCHAR.
+TEST(StreamFiles, TheEbcdicTwinOfTheConstantConversion) {
+  std::string text = ebcdic("12.5");
+  const PLI_DESCRIPTOR td = plitest::stringDesc(PLI_FORM_CHAR, 4);
+  std::string target(8, '#');
+  PLI_DESCRIPTOR type{};
+  type.bytes[0] = 8;
+  const PLI_DESCRIPTOR ts = plitest::stringDesc(PLI_FORM_CHAR, 8, PLI_STR_EBCDIC);
+  pliConstantToTargetE(text.data(), &td, target.data(), &type, &ts);
+  EXPECT_EQ(target, ebcdic("  12.5  "));
+  std::string bad = ebcdic("1?");
+  PliTestFrame frame;
+  std::string source;
+  frame.on(PLI_CONVERSION, [&] {
+    void *address;
+    PLI_DESCRIPTOR *d;
+    uint8_t index = 2;
+    ORXPEOST(&index, &address, &d);
+    source.assign(static_cast<char *>(address), d->str.length);
+    frame.goTo(8);
+  });
+  const PLI_DESCRIPTOR bd = plitest::stringDesc(PLI_FORM_CHAR, 2);
+  frame.run([&] { pliConstantToTargetE(bad.data(), &bd, target.data(), &type, &ts); });
+  EXPECT_EQ(source, ebcdic("?")); // ONCHAR: the EBCDIC character
+}
+
 TEST(StreamFiles, GetStringFromAnEbcdicString) {
   std::string source = ebcdic("7,'X' 8");
   const PLI_DESCRIPTOR d =
