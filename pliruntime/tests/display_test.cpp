@@ -159,8 +159,8 @@ TEST(ProgramEnd, StopReleasesFetchedLibraries) {
 TEST(ProgramEnd, ConditionsAcrossAFetchedProcedure) {
   const auto r = runChild({pliRunPath(), "fetch-condition"}, kStd);
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "label 4\nFETCHLIB3 unloaded\nreleased\nlabel 4\noncode 320\noncode 320\n"
-                   "exit seam 0\n");
+  EXPECT_EQ(r.out, "label 4\nFETCHLIB3 unloaded\nreleased\nlabel 4\nMAIN conversion unit\n"
+                   "oncode 320\noncode 320\nexit seam 0\n");
 }
 
 } // namespace

@@ -3,8 +3,9 @@
 //   plirun display TEXT         DISPLAY(TEXT)
 //   plirun reply TEXT N         DISPLAY(TEXT) REPLY into CHARACTER(N); prints it
 //   plirun fetch-stop           FETCHes FETCHLIB1 and FETCHLIB2, PLIRETC(3), STOP
-//   plirun fetch-condition      ZERODIVIDE in FETCHLIB3's PROC reaches main's ON-unit,
-//                               RELEASE, ZERODIVIDE in main, then the normal end
+//   plirun fetch-condition      ZERODIVIDE in FETCHLIB3's PROC (which has its own frame)
+//                               reaches main's ON-unit, RELEASE, ZERODIVIDE and
+//                               CONVERSION in main, then the normal end
 // The exit seam writes "exit seam N" to standard output as the process ends.
 #include "orxws20.h"
 #include "pli_test_support.h"
@@ -70,6 +71,7 @@ int fetch_condition() {
     seen.push_back(ORXPEOCD());
     frame.goTo(4);
   });
+  frame.on(PLI_CONVERSION, [] { std::printf("MAIN conversion unit\n"); });
   static PLI_FETCH_CONTROL pair{};
   const char name[] = "FETCHLIB3/PROC";
   const PLI_DESCRIPTOR d = character(sizeof name - 1);
@@ -84,6 +86,8 @@ int fetch_condition() {
   std::printf("released\n");
   const intptr_t second = frame.run([] { ORXPESGU(PLI_ZERODIVIDE); });
   std::printf("label %ld\n", static_cast<long>(second));
+  // PROC's frame went with the GO TO: its CONVERSION unit is gone.
+  ORXPESGU(PLI_CONVERSION);
   for (int oncode : seen)
     std::printf("oncode %d\n", oncode);
   std::fflush(stdout);
