@@ -559,21 +559,7 @@ void pliGetEditItem(PLI_STREAM_REQUEST *request, const PLI_FORMAT_ITEM *item) {
   if (item->code == kPictureItem) {
     get_picture(request, item, field);
   } else if (graphic_item) {
-    PLI_DESCRIPTOR g{};
-    g.str.cls = 2;
-    g.str.form = PLI_FORM_GRAPHIC;
-    g.str.length = static_cast<uint32_t>(item->width);
-    const PLI_KIND_RECORD graphic{13, 0, 0, 0, 0};
-    if (type <= 7)
-      ORXPCGAA(field.data(), &graphic, &g, t.address, t.type);
-    else if (type == 9 || type == 11)
-      ORXPCGBA(field.data(), &graphic, &g, t.address, &target_kind, t.string);
-    else if (type == 12)
-      ORXPCGQA(field.data(), &graphic, &g, t.address, &target_kind, t.string);
-    else if (type == 13 || type == 15)
-      ORXPCGGA(field.data(), &graphic, &g, t.address, &target_kind, t.string);
-    else
-      ORXPCGCA(field.data(), &graphic, &g, t.address, &target_kind, t.string);
+    pli::graphic_to_target(field.data(), static_cast<uint32_t>(item->width), t);
   } else if (item->code == kFixedFloat && type <= 2) {
     const auto *kind = reinterpret_cast<const PLI_KIND_RECORD *>(item);
     if (type == PLI_TYPE_FIXED_BIN)

@@ -187,28 +187,6 @@ void assign_character(PLI_STREAM_REQUEST *request, const std::string &text) {
   }
 }
 
-// A graphic string constant (its bytes, two per character) to the target.
-void assign_graphic(PLI_STREAM_REQUEST *request, const std::string &bytes) {
-  constexpr PLI_KIND_RECORD kGraphicKind{13, 0, 0, 0, 0};
-  const PLI_STREAM_SLOT &t = request->target;
-  PLI_DESCRIPTOR source{};
-  source.str.cls = 2;
-  source.str.form = PLI_FORM_GRAPHIC;
-  source.str.length = static_cast<uint32_t>(bytes.size() / 2);
-  const uint8_t type = t.type->bytes[0];
-  const PLI_KIND_RECORD kind = kind_of(t.type);
-  if (type <= 7)
-    ORXPCGAA(bytes.data(), &kGraphicKind, &source, t.address, t.type);
-  else if (type == 9 || type == 11)
-    ORXPCGBA(bytes.data(), &kGraphicKind, &source, t.address, &kind, t.string);
-  else if (type == 12)
-    ORXPCGQA(bytes.data(), &kGraphicKind, &source, t.address, &kind, t.string);
-  else if (type == 13 || type == 15)
-    ORXPCGGA(bytes.data(), &kGraphicKind, &source, t.address, &kind, t.string);
-  else
-    ORXPCGCA(bytes.data(), &kGraphicKind, &source, t.address, &kind, t.string);
-}
-
 void assign_bits(PLI_STREAM_REQUEST *request, const std::string &digits) {
   const PLI_STREAM_SLOT &t = request->target;
   const uint8_t type = t.type->bytes[0];
@@ -246,6 +224,26 @@ bool stream_next_char(PLI_FCB *fcb, char &c) {
   c = scan_text(fcb)[fcb->position - 1];
   ++fcb->position;
   return true;
+}
+
+void graphic_to_target(const void *bytes, uint32_t characters, const PLI_STREAM_SLOT &t) {
+  constexpr PLI_KIND_RECORD kGraphicKind{13, 0, 0, 0, 0};
+  PLI_DESCRIPTOR source{};
+  source.str.cls = 2;
+  source.str.form = PLI_FORM_GRAPHIC;
+  source.str.length = characters;
+  const uint8_t type = t.type->bytes[0];
+  const PLI_KIND_RECORD kind = kind_of(t.type);
+  if (type <= 7)
+    ORXPCGAA(bytes, &kGraphicKind, &source, t.address, t.type);
+  else if (type == 9 || type == 11)
+    ORXPCGBA(bytes, &kGraphicKind, &source, t.address, &kind, t.string);
+  else if (type == 12)
+    ORXPCGQA(bytes, &kGraphicKind, &source, t.address, &kind, t.string);
+  else if (type == 13 || type == 15)
+    ORXPCGGA(bytes, &kGraphicKind, &source, t.address, &kind, t.string);
+  else
+    ORXPCGCA(bytes, &kGraphicKind, &source, t.address, &kind, t.string);
 }
 
 std::string list_item_text(const PLI_STREAM_REQUEST *request) {
@@ -385,7 +383,8 @@ void pliGetList(PLI_STREAM_REQUEST *request) {
         ORXPERRF(PLI_ERROR, 247, 16, fcb->file); // half a double-byte character
         return;
       }
-      assign_graphic(request, bytes);
+      pli::graphic_to_target(bytes.data(), static_cast<uint32_t>(bytes.size() / 2),
+                             request->target);
     } else if (s == "X") {
       if (item.size() % 2 != 0) {
         ORXPERRF(PLI_ERROR, 247, 15, fcb->file);

@@ -30,6 +30,9 @@ void forget_console_line(const PLI_FCB *fcb);
 // (or the STRING target) holds EBCDIC and the program's data are ASCII.
 void put_item_text(PLI_STREAM_REQUEST *request, std::string text);
 
+// A GRAPHIC value (characters double-byte characters) to the target.
+void graphic_to_target(const void *bytes, uint32_t characters, const PLI_STREAM_SLOT &target);
+
 // The text of the source item as PUT LIST and PUT DATA write it, strings
 // always quoted.
 std::string list_item_text(const PLI_STREAM_REQUEST *request);

@@ -356,8 +356,8 @@ TEST(EditFiles, RemoteFormatsRunTheirListAndReturn) {
 
 namespace {
 
-// GET EDIT from a string through the format list.
-void getEdit(std::string text, FormatList &format, std::vector<StreamItem> items) {
+// GET EDIT from a string through the format list; answers the item count.
+int32_t getEdit(std::string text, FormatList &format, std::vector<StreamItem> items) {
   PLI_DESCRIPTOR d = plitest::stringDesc(PLI_FORM_CHAR, static_cast<uint32_t>(text.size()));
   PLI_STREAM_REQUEST request{};
   request.flags = PLI_STREAM_STRING | PLI_STREAM_GET;
@@ -365,6 +365,7 @@ void getEdit(std::string text, FormatList &format, std::vector<StreamItem> items
   request.string_descriptor = &d;
   request.format_list = format.list();
   plitest::runStream(nullptr, request, std::move(items));
+  return request.item_count;
 }
 
 // F and E fields read into CHARACTER targets are arithmetic constants whose
@@ -521,16 +522,8 @@ TEST(EditFiles, ComplexItems) {
                     20),
             "  1.5  2.0  7.0  0.0");
   plitest::Bytes read(4, 0);
-  std::string text = "  1.5 -2.5";
-  PLI_DESCRIPTOR d = plitest::stringDesc(PLI_FORM_CHAR, static_cast<uint32_t>(text.size()));
-  PLI_STREAM_REQUEST request{};
-  request.flags = PLI_STREAM_STRING | PLI_STREAM_GET;
-  request.string = text.data();
-  request.string_descriptor = &d;
-  request.format_list = format.list();
-  plitest::runStream(nullptr, request, {plitest::arithmeticItem(read.data(), complex)});
+  EXPECT_EQ(getEdit("  1.5 -2.5", format, {plitest::arithmeticItem(read.data(), complex)}), 1);
   EXPECT_EQ(plitest::hex(read), "01 5C 02 5D");
-  EXPECT_EQ(request.item_count, 1);
 }
 
 } // namespace
