@@ -3,6 +3,7 @@
 // file's cell (or, in release mode, discarded).
 #include "internal.h"
 #include "pli_files.h"
+#include "stream.h"
 
 #include <unistd.h>
 
@@ -33,6 +34,7 @@ bool is_named(const PLI_FILE_RECORD *record, const char *name) {
 
 // Writes what the open file still holds and closes its stream.
 void complete_and_close(PLI_FCB *fcb, PLI_FILE_DCL *file, bool release_mode) {
+  pli::forget_console_line(fcb);
   fcb->state_flags |= 0x20;
   if (release_mode)
     fcb->state_flags |= 0x10;

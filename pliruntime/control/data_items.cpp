@@ -6,6 +6,7 @@
 #include "stream.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -35,26 +36,70 @@ template <class Visit> void for_each_entry(void *tables, Visit visit) {
   }
 }
 
+// A pointer the compiled code stored, in native or big-endian byte order.
+char *pointer_at(const void *where, bool big_endian) {
+  uintptr_t p;
+  std::memcpy(&p, where, sizeof p);
+  if (big_endian && std::endian::native == std::endian::little)
+    p = __builtin_bswap64(p);
+  return reinterpret_cast<char *>(p);
+}
+
+// The frame of the statement's active block at the entry's level.
+char *frame_of(const PLI_STREAM_REQUEST *request, const PLI_SYMBOL_ENTRY *e) {
+  for (auto *b = static_cast<const PLI_STREAM_BLOCK *>(request->blocks); b != nullptr; b = b->next)
+    if (b->level == e->level)
+      return b->frame;
+  return nullptr;
+}
+
 // The address of the entry's data; null when the storage cannot be found.
-char *base_of(const PLI_SYMBOL_ENTRY *e) {
-  switch (e->mode & 0x0F) {
+char *base_of(const PLI_STREAM_REQUEST *request, const PLI_SYMBOL_ENTRY *e) {
+  const int mode = e->mode & 0x0F;
+  const bool big = mode >= 11;
+  auto through = [&](char *p) { return p != nullptr ? pointer_at(p, big) : nullptr; };
+  switch (mode) {
   case 1:
   case 5:
-    return e->address != nullptr ? *static_cast<char **>(e->address) : nullptr;
+  case 13:
+    return e->address != nullptr ? through(static_cast<char *>(e->address)) : nullptr;
   case 2:
     return static_cast<char *>(e->address);
+  case 6:
+  case 14:
+    return e->address != nullptr ? through(static_cast<char *>(e->address)) : nullptr;
   case 9: {
     const auto *parent = static_cast<const PLI_SYMBOL_ENTRY *>(e->address);
-    char *b = parent != nullptr ? base_of(parent) : nullptr;
+    char *b = parent != nullptr ? base_of(request, parent) : nullptr;
     return b != nullptr ? b + e->offset : nullptr;
   }
   default:
-    return nullptr; // automatic storage of a block: not reachable here
+    break;
+  }
+  char *frame = frame_of(request, e);
+  if (frame == nullptr)
+    return nullptr;
+  char *word = frame + reinterpret_cast<intptr_t>(e->address);
+  switch (mode) {
+  case 4:
+  case 11:
+    return word;
+  case 8:
+  case 15:
+    return through(through(word));
+  case 10: {
+    // A control block whose first word is the address (null: not allocated).
+    char *control = through(word);
+    return control != nullptr ? through(control) : nullptr;
+  }
+  default: // 7, 12 and the others: the frame word points to the data
+    return through(word);
   }
 }
 
-char *element_of(const PLI_SYMBOL_ENTRY *e, const int32_t *subscripts) {
-  char *b = base_of(e);
+char *element_of(const PLI_STREAM_REQUEST *request, const PLI_SYMBOL_ENTRY *e,
+                 const int32_t *subscripts) {
+  char *b = base_of(request, e);
   if (b == nullptr)
     return nullptr;
   for (int i = 0; i < e->dimensions; ++i) {
@@ -81,7 +126,7 @@ void put_element(PLI_STREAM_REQUEST *request, const PLI_SYMBOL_ENTRY *e, const i
   PLI_FCB *fcb = request->fcb;
   if ((fcb->attributes & PLI_ATTR_PRINT) && !is_string(fcb))
     pliTabToNext(request);
-  pliPutChars(request, text.data(), static_cast<int32_t>(text.size()));
+  pli::put_item_text(request, text);
   pliPutBlanks(request, 1);
   ++request->item_count;
   fcb->count = request->item_count;
@@ -106,7 +151,7 @@ void pliPutData(PLI_STREAM_REQUEST *request) {
     for (int i = 0; i < dims; ++i)
       subscripts[i] = e->descriptor->bounds[i].lower;
     for (;;) {
-      char *address = element_of(e, subscripts);
+      char *address = element_of(request, e, subscripts);
       if (address == nullptr) {
         null_element(request);
         return false;
@@ -176,7 +221,13 @@ void pliGetData(PLI_STREAM_REQUEST *request) {
       name.pop_back();
     // The name and its subscripts.
     std::string upper(name.size(), ' ');
-    pliUppercase(upper.data(), name.data(), static_cast<int32_t>(name.size()));
+    const auto *chain = static_cast<const PLI_STREAM_BLOCK *>(request->blocks);
+    if (chain != nullptr && chain->name_translation != nullptr)
+      std::transform(name.begin(), name.end(), upper.begin(), [&](char ch) {
+        return static_cast<char>(chain->name_translation[static_cast<uint8_t>(ch)]);
+      });
+    else
+      pliUppercase(upper.data(), name.data(), static_cast<int32_t>(name.size()));
     const size_t paren = upper.find('(');
     const std::string identifier = upper.substr(0, paren);
     std::vector<int32_t> subscripts;
@@ -219,7 +270,7 @@ void pliGetData(PLI_STREAM_REQUEST *request) {
           found = nullptr;
       }
       if (found != nullptr) {
-        address = element_of(found, subscripts.data());
+        address = element_of(request, found, subscripts.data());
         if (address == nullptr) {
           null_element(request);
           return;

@@ -1,6 +1,7 @@
 // Edit-directed transmission: the walk of the compiled format list
-// (repetition groups, reuse of the list) and the A, B, F, E, X and COLUMN
+// (repetition groups, remote formats, reuse of the list) and the A, B, F, E, P, X and COLUMN
 // items of GET EDIT and PUT EDIT.
+#include "char_side.h"
 #include "control.h"
 #include "orxws20.h"
 #include "pli_files.h"
@@ -9,13 +10,36 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
-constexpr uint8_t kFixedFloat = 80, kCharacterItem = 88, kSpaceItem = 96, kColumnItem = 100,
-                  kSkipItem = 104, kLineItem = 108, kPageItem = 112;
+constexpr uint8_t kFixedFloat = 80, kPictureItem = 84, kCharacterItem = 88, kComplexItem = 92,
+                  kSpaceItem = 96, kColumnItem = 100, kSkipItem = 104, kLineItem = 108,
+                  kPageItem = 112, kWholeLineItem = 116;
 constexpr PLI_KIND_RECORD kCharacterKind{8, 0, 0, 0, 0};
 constexpr PLI_KIND_RECORD kBitKind{9, 0, 0, 0, 0};
+
+// The compiled picture of a P item.
+const PLI_DESCRIPTOR *picture_of(const PLI_FORMAT_ITEM *item) {
+  return reinterpret_cast<const PLI_DESCRIPTOR *>(reinterpret_cast<const uint8_t *>(item) + 12);
+}
+int32_t picture_length(const PLI_DESCRIPTOR *picture) { return picture->bytes[5]; }
+bool numeric_picture(uint8_t type) { return type >= 4 && type <= 7; }
+constexpr uint8_t kGraphicKind = 0xC0;
+
+// The integer bits of an arithmetic value, the width of a B item without
+// one: p - q, decimal digits taken as 3.32 bits each; at most 31.
+int32_t integer_bits(const PLI_DESCRIPTOR &d) {
+  const int32_t p = d.arith.precision;
+  const int32_t q = d.arith.type == PLI_TYPE_FLOAT ? 0 : d.arith.scale - 128;
+  const bool decimal = d.arith.type == PLI_TYPE_FIXED_DEC || (d.arith.flags & PLI_FLAG_DECIMAL) ||
+                       numeric_picture(d.arith.type);
+  int32_t n = p - q;
+  if (decimal)
+    n = (n * 332 + 99) / 100;
+  return std::clamp(n, 1, 31);
+}
 
 bool is_string(const PLI_FCB *fcb) { return (fcb->attributes & PLI_ATTR_STRING) != 0; }
 bool is_get(const PLI_STREAM_REQUEST *request) { return (request->flags & PLI_STREAM_GET) != 0; }
@@ -78,7 +102,7 @@ void skip_group(PLI_FORMAT_FRAME *frame) {
 }
 
 void put_field(PLI_STREAM_REQUEST *request, const std::string &field) {
-  pliPutChars(request, field.data(), static_cast<int32_t>(field.size()));
+  pli::put_item_text(request, field);
 }
 
 void spacing(PLI_STREAM_REQUEST *request, const PLI_FORMAT_ITEM *item) {
@@ -193,9 +217,15 @@ const PLI_FORMAT_ITEM *pliNextFormatItem(PLI_STREAM_REQUEST *request) {
       continue;
     }
     if (kind == 4) {
-      // Remote formats (R) have no support here.
-      ORXPERRF(PLI_ERROR, 237, 9, request->fcb->file);
-      return nullptr;
+      // R: the remote list runs in a frame of its own; the outer list goes
+      // on after the R element.
+      ++top->current;
+      const auto *remote = reinterpret_cast<const PLI_FORMAT_REMOTE *>(
+          static_cast<char *>(top->environment) + e->count);
+      void *environment = nullptr;
+      const PLI_FORMAT_ELEMENT *const *list = remote->code(remote, remote->data, &environment);
+      push_frame(request, {nullptr, list, list, list, environment, 0, 0x20});
+      continue;
     }
     if (kind == 3) {
       const int32_t count = (e->flags & 0x80) ? e->count : evaluate(top->environment, e->varying.w);
@@ -232,40 +262,278 @@ const PLI_FORMAT_ITEM *pliNextFormatItem(PLI_STREAM_REQUEST *request) {
   return nullptr;
 }
 
+namespace {
+
+// PUT, P item: the value laid out by the picture.
+void put_picture(PLI_STREAM_REQUEST *request, const PLI_FORMAT_ITEM *item) {
+  const PLI_STREAM_SLOT &s = request->source;
+  const PLI_DESCRIPTOR *picture = picture_of(item);
+  const uint8_t type = s.type->bytes[0];
+  count_item(request);
+  std::string field(static_cast<size_t>(picture_length(picture)), ' ');
+  if (type == PLI_TYPE_FIXED_BIN) {
+    ORXPCHXP(s.address, s.type, field.data(), picture);
+  } else if (type == PLI_TYPE_FIXED_DEC) {
+    ORXPCODP(s.address, s.type, field.data(), picture);
+  } else if (type == PLI_TYPE_FLOAT) {
+    ORXPCHFP(s.address, s.type, field.data(), picture);
+  } else if (numeric_picture(type)) {
+    const auto size = static_cast<size_t>(8 + picture->bytes[4] + 1);
+    if (std::memcmp(s.type, picture, size) == 0)
+      field.assign(static_cast<const char *>(s.address), field.size()); // the same picture
+    else
+      ORXPCMPP(s.address, s.type, field.data(), picture);
+  } else {
+    const PLI_KIND_RECORD kind{type, 0, 0, 0, 0};
+    ORXPCCAA(s.address, &kind, s.string, field.data(), picture);
+  }
+  put_field(request, field);
+}
+
+// GET, P item: the field is a value of the picture, converted to the target.
+void get_picture(PLI_STREAM_REQUEST *request, const PLI_FORMAT_ITEM *item, std::string &field) {
+  const PLI_STREAM_SLOT &t = request->target;
+  const PLI_DESCRIPTOR *picture = picture_of(item);
+  const uint8_t type = t.type->bytes[0];
+  if (type == PLI_TYPE_FIXED_BIN) {
+    ORXPCMPX(field.data(), picture, t.address, t.type);
+  } else if (type == PLI_TYPE_FIXED_DEC) {
+    ORXPCMPD(field.data(), picture, t.address, t.type);
+  } else if (type == PLI_TYPE_FLOAT) {
+    ORXPCMPF(field.data(), picture, t.address, t.type);
+  } else if (numeric_picture(type)) {
+    ORXPCMPP(field.data(), picture, t.address, t.type);
+  } else {
+    const PLI_KIND_RECORD kind{type, 0, 0, 0, 0};
+    ORXPCACA(field.data(), picture, t.address, &kind, t.string);
+  }
+}
+
+} // namespace
+
+namespace {
+
+// The real item of a complex item C(item): after the item's 4-byte head.
+const PLI_FORMAT_ITEM *real_item(const PLI_FORMAT_ITEM *item) {
+  return reinterpret_cast<const PLI_FORMAT_ITEM *>(reinterpret_cast<const uint8_t *>(item) + 4);
+}
+
+// A complex item is two fields of its real item, the real and the imaginary
+// part; the pair counts as one item. `transmit` carries out one field.
+void complex_pair(PLI_STREAM_REQUEST *request, const PLI_FORMAT_ITEM *item, PLI_STREAM_SLOT &slot,
+                  void (*transmit)(PLI_STREAM_REQUEST *, const PLI_FORMAT_ITEM *)) {
+  const PLI_STREAM_SLOT saved = slot;
+  PLI_DESCRIPTOR part = *saved.type;
+  const bool complex = saved.type->bytes[0] <= 2 && (part.arith.flags & PLI_FLAG_COMPLEX);
+  part.arith.flags = static_cast<uint8_t>(part.arith.flags & ~PLI_FLAG_COMPLEX);
+  // A real value has the imaginary part 0; a real target drops it.
+  alignas(16) uint8_t other[64] = {};
+  PLI_DESCRIPTOR zero_type{};
+  zero_type.arith.type = PLI_TYPE_FIXED_BIN;
+  zero_type.arith.precision = 31;
+  zero_type.arith.scale = 128;
+  slot = {saved.address, complex ? &part : saved.type, saved.string};
+  transmit(request, real_item(item));
+  if (!request->active) {
+    slot = saved;
+    return; // the statement ended inside the first field
+  }
+  if (complex)
+    slot = {static_cast<uint8_t *>(saved.address) + pli::arith_part_size(&part), &part,
+            saved.string};
+  else
+    slot = {other, &zero_type, nullptr};
+  transmit(request, real_item(item));
+  slot = saved;
+  --request->item_count;
+  request->fcb->count = request->item_count;
+}
+
+} // namespace
+
 void pliPutEditItem(PLI_STREAM_REQUEST *request, const PLI_FORMAT_ITEM *item) {
   const PLI_STREAM_SLOT &s = request->source;
   const uint8_t type = s.type->bytes[0];
   int32_t w = item->width;
+  if (item->code == kComplexItem) {
+    complex_pair(request, item, request->source, pliPutEditItem);
+    return;
+  }
+  if (item->code == kPictureItem) {
+    put_picture(request, item);
+    return;
+  }
+  if (item->code == kWholeLineItem) {
+    // The value as a whole line, at its own length.
+    if (is_string(request->fcb)) {
+      ORXPERRF(PLI_ERROR, 237, 4, nullptr);
+      return;
+    }
+    const int32_t n = type <= 7
+                          ? pli::list_arithmetic_width(*s.type)
+                          : static_cast<int32_t>(pli::string_operand_length(s.address, s.string));
+    count_item(request);
+    if (n > 0) {
+      std::string field(static_cast<size_t>(n), ' ');
+      const PLI_DESCRIPTOR target = pli::character_descriptor(static_cast<uint32_t>(n));
+      const PLI_KIND_RECORD kind{type, 0, 0, 0, 0};
+      if (type <= 7)
+        ORXPCACA(s.address, s.type, field.data(), &kCharacterKind, &target);
+      else if (type == 9 || type == 11)
+        ORXPCBCA(s.address, &kBitKind, s.string, field.data(), &kCharacterKind, &target);
+      else
+        ORXPCCCA(s.address, &kind, s.string, field.data(), &kCharacterKind, &target);
+      put_field(request, field);
+    }
+    pliEndLine(request);
+    return;
+  }
+  const uint8_t kind88 = item->code == kCharacterItem ? (item->flags & 0xC0) : 0;
+  const bool bit_item = item->code == kCharacterItem && kind88 != 0 && kind88 != kGraphicKind;
+  const bool graphic_item = item->code == kCharacterItem && kind88 == kGraphicKind;
   if (item->flags & 0x01) {
-    if (type <= 2)
+    if (bit_item && type <= 2)
+      w = integer_bits(*s.type);
+    else if (type <= 2)
       w = pli::list_arithmetic_width(*s.type);
+    else if (type == 13 || type == 15)
+      w = static_cast<int32_t>(pli::string_operand_length(s.address, s.string) / 2);
     else
       w = static_cast<int32_t>(pli::string_operand_length(s.address, s.string));
   }
   count_item(request);
   if (w < 1)
     return;
-  std::string field(static_cast<size_t>(w), ' ');
+  const bool stringsize = (request->flags & PLI_STREAM_STRINGSIZE) != 0;
+  std::string field(static_cast<size_t>(graphic_item ? 2 * w : w), ' ');
   const PLI_DESCRIPTOR target = pli::character_descriptor(static_cast<uint32_t>(w));
+  const PLI_KIND_RECORD kind{type, 0, 0, 0, 0};
   if (item->code == kFixedFloat) {
     if (type <= 2)
       ORXPCACA(s.address, s.type, field.data(), reinterpret_cast<const PLI_KIND_RECORD *>(item),
                &target);
+    else if (type == 8) // a character value is read as an arithmetic constant
+      pliConstantToTarget(s.address, s.string, field.data(),
+                          reinterpret_cast<const PLI_DESCRIPTOR *>(item), &target);
+  } else if (graphic_item) {
+    PLI_DESCRIPTOR g{};
+    g.str.cls = 2;
+    g.str.form = PLI_FORM_GRAPHIC;
+    g.str.length = static_cast<uint32_t>(w);
+    const PLI_KIND_RECORD graphic{13, 0, 0, 0, 0};
+    if (type <= 7)
+      ORXPCAGA(s.address, s.type, field.data(), &graphic, &g);
+    else if (type == 9 || type == 11)
+      ORXPCBGA(s.address, &kBitKind, s.string, field.data(), &graphic, &g);
+    else if (type == 13 || type == 15)
+      ORXPCGGA(s.address, &kind, s.string, field.data(), &graphic, &g);
+    else
+      ORXPCCGA(s.address, &kind, s.string, field.data(), &graphic, &g);
+    pliPutChars(request, field.data(), static_cast<int32_t>(field.size()));
+    return;
+  } else if (bit_item) {
+    // The value as a bit string, written as 0 and 1.
+    std::vector<uint8_t> bits;
+    PLI_DESCRIPTOR b{};
+    const void *address = s.address;
+    const PLI_DESCRIPTOR *bits_descriptor = s.string;
+    if (type != 9 && type != 11) {
+      const int32_t n = type <= 7 ? integer_bits(*s.type) : w;
+      bits.assign(static_cast<size_t>(n + 7) / 8 + 1, 0);
+      b.str.cls = 2;
+      b.str.form = PLI_FORM_BIT;
+      b.str.length = static_cast<uint32_t>(n);
+      if (type == PLI_TYPE_FIXED_BIN)
+        ORXPCRXB(s.address, s.type, bits.data(), &kBitKind, &b);
+      else if (type == PLI_TYPE_FIXED_DEC)
+        ORXPCEDB(s.address, s.type, bits.data(), &kBitKind, &b);
+      else if (type == PLI_TYPE_FLOAT)
+        ORXPCRFB(s.address, s.type, bits.data(), &kBitKind, &b);
+      else if (type <= 7)
+        ORXPCMPB(s.address, s.type, bits.data(), &kBitKind, &b);
+      else
+        ORXPCCBA(s.address, &kind, s.string, bits.data(), &kBitKind, &b);
+      address = bits.data();
+      bits_descriptor = &b;
+    }
+    if (stringsize &&
+        pli::string_operand_length(address, bits_descriptor) > static_cast<uint32_t>(w))
+      ORXPERSZ();
+    ORXPCBCA(address, &kBitKind, bits_descriptor, field.data(), &kCharacterKind, &target);
   } else if (item->code == kCharacterItem) {
-    const PLI_KIND_RECORD kind{type, 0, 0, 0, 0};
-    if (type <= 2)
+    if (stringsize && type > 7 &&
+        pli::string_operand_length(s.address, s.string) > static_cast<uint32_t>(w))
+      ORXPERSZ();
+    if (type <= 7)
       ORXPCACA(s.address, s.type, field.data(), &kCharacterKind, &target);
-    else if (type == 9)
+    else if (type == 9 || type == 11)
       ORXPCBCA(s.address, &kBitKind, s.string, field.data(), &kCharacterKind, &target);
+    else if (type == 13 || type == 15)
+      ORXPCGCA(s.address, &kind, s.string, field.data(), &kCharacterKind, &target);
     else
       ORXPCCCA(s.address, &kind, s.string, field.data(), &kCharacterKind, &target);
   }
   put_field(request, field);
 }
 
+namespace {
+
+// GET, line item: the rest of the next record (of the current one right
+// after OPEN, at end of file and on the console) is the field.
+bool get_whole_line(PLI_STREAM_REQUEST *request, std::string &field) {
+  PLI_FCB *fcb = request->fcb;
+  if (is_string(fcb)) {
+    ORXPERRF(PLI_ERROR, 237, 4, nullptr);
+    return false;
+  }
+  if (!(fcb->stream_flags & 0x08) && !(fcb->state_flags & 0x40) && !(fcb->line_flags & 0x01))
+    fcb->position = fcb->line_word + 1;
+  char c;
+  if (!pli::stream_next_char(fcb, c)) {
+    request->active = 0;
+    if (!(fcb->stream_flags & 0x10)) {
+      fcb->stream_flags |= 0x10;
+      ORXPERRF(PLI_ENDFILE, 19, 32, fcb->file);
+    }
+    return false;
+  }
+  field.assign(1, c);
+  const char *text = pli::scan_text(fcb);
+  field.append(text + fcb->position - 1,
+               static_cast<size_t>(std::max(fcb->line_word - fcb->position + 1, 0)));
+  fcb->position = fcb->line_word + 1;
+  return true;
+}
+
+} // namespace
+
 void pliGetEditItem(PLI_STREAM_REQUEST *request, const PLI_FORMAT_ITEM *item) {
   PLI_FCB *fcb = request->fcb;
-  const int32_t w = item->width;
+  if (item->code == kComplexItem) {
+    complex_pair(request, item, request->target, pliGetEditItem);
+    return;
+  }
+  if (item->code == kWholeLineItem) {
+    std::string field;
+    if (!get_whole_line(request, field))
+      return;
+    const PLI_STREAM_SLOT &t = request->target;
+    const PLI_KIND_RECORD kind{t.type->bytes[0], 0, 0, 0, 0};
+    const PLI_DESCRIPTOR source = pli::character_descriptor(static_cast<uint32_t>(field.size()));
+    if (kind.kind <= 7)
+      ORXPCCAA(field.data(), &kCharacterKind, &source, t.address, t.type);
+    else if (kind.kind == 9 || kind.kind == 11)
+      ORXPCCBA(field.data(), &kCharacterKind, &source, t.address, &kind, t.string);
+    else
+      ORXPCCCA(field.data(), &kCharacterKind, &source, t.address, &kind, t.string);
+    count_item(request);
+    return;
+  }
+  const bool graphic_item = item->code == kCharacterItem && (item->flags & 0xC0) == kGraphicKind;
+  // G fields hold two bytes a character.
+  const int32_t w = item->code == kPictureItem ? picture_length(picture_of(item))
+                    : graphic_item             ? 2 * item->width
+                                               : item->width;
   if (w <= 0)
     return;
   std::string field;
@@ -288,7 +556,11 @@ void pliGetEditItem(PLI_STREAM_REQUEST *request, const PLI_FORMAT_ITEM *item) {
   const uint8_t type = t.type->bytes[0];
   const PLI_DESCRIPTOR source = pli::character_descriptor(static_cast<uint32_t>(w));
   const PLI_KIND_RECORD target_kind{type, 0, 0, 0, 0};
-  if (item->code == kFixedFloat && type <= 2) {
+  if (item->code == kPictureItem) {
+    get_picture(request, item, field);
+  } else if (graphic_item) {
+    pli::graphic_to_target(field.data(), static_cast<uint32_t>(item->width), t);
+  } else if (item->code == kFixedFloat && type <= 2) {
     const auto *kind = reinterpret_cast<const PLI_KIND_RECORD *>(item);
     if (type == PLI_TYPE_FIXED_BIN)
       ORXPCCN(field.data(), kind, &source, t.address, t.type);
@@ -296,6 +568,10 @@ void pliGetEditItem(PLI_STREAM_REQUEST *request, const PLI_FORMAT_ITEM *item) {
       ORXPCCD(field.data(), kind, &source, t.address, t.type);
     else
       ORXPCTHF(field.data(), kind, &source, t.address, t.type);
+  } else if (item->code == kFixedFloat && type >= 8) {
+    // The field is an arithmetic constant scaled by the item's d.
+    pliConstantToTarget(field.data(), reinterpret_cast<const PLI_DESCRIPTOR *>(item), t.address,
+                        t.type, t.string);
   } else if (item->code == kCharacterItem && (item->flags & 0xC0) == 0x40) {
     const size_t first = field.find_first_not_of(' ');
     const std::string bits = first == std::string::npos

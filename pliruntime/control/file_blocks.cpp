@@ -91,14 +91,18 @@ intptr_t implicit_read(void *a) { return implicit_record(PLI_OP_READ, a); }
 PLI_FILE_BLOCK *string_block(PLI_STREAM_REQUEST *request) {
   constexpr uint32_t kStringBlockSize = 416;
   const uint32_t size = std::max<uint32_t>(kStringBlockSize, sizeof(PLI_FCB));
-  auto *block = static_cast<PLI_FCB *>(ORXPPGDA(size));
-  std::memset(block, 0, size);
+  const PLI_DESCRIPTOR *d = request->string_descriptor;
+  const bool get = (request->flags & PLI_STREAM_GET) != 0;
+  const auto length =
+      get ? static_cast<int32_t>(pli::string_operand_length(request->string, d)) : 0;
+  // GET STRING: the input cursor's area follows the block.
+  const uint32_t cursor = get ? static_cast<uint32_t>(pli::scan_room(length)) : 0;
+  auto *block = static_cast<PLI_FCB *>(ORXPPGDA(size + cursor));
+  std::memset(block, 0, size + cursor);
   block->head.self = &block->head;
   block->size = kStringBlockSize;
   block->request = request;
   std::memcpy(block->head.operations, ORXBOFC1.operations, sizeof block->head.operations);
-  const PLI_DESCRIPTOR *d = request->string_descriptor;
-  const bool get = (request->flags & PLI_STREAM_GET) != 0;
   auto *data = const_cast<uint8_t *>(pli::string_operand_text(request->string, d));
   const uint32_t declared = d->str.length;
   block->record_buffer = reinterpret_cast<char *>(data);
@@ -106,7 +110,7 @@ PLI_FILE_BLOCK *string_block(PLI_STREAM_REQUEST *request) {
   block->line_size = static_cast<int16_t>(std::min<uint32_t>(declared, 32767));
   block->attributes = PLI_ATTR_STREAM | PLI_ATTR_STRING | (get ? PLI_ATTR_INPUT : PLI_ATTR_OUTPUT);
   if (get) {
-    block->line_word = static_cast<int32_t>(pli::string_operand_length(request->string, d));
+    block->line_word = length;
     block->position = 1;
     block->head.operations[slot(PLI_OP_STREAM)] = pliGetStart;
     block->head.operations[slot(PLI_OP_GET_ITEM)] = pliStreamItem;
@@ -116,6 +120,11 @@ PLI_FILE_BLOCK *string_block(PLI_STREAM_REQUEST *request) {
   }
   if (d->str.flags & PLI_STR_EBCDIC)
     block->sharing_flags |= 0x40;
+  if (get) {
+    // The string is the only record.
+    pli::scan_attach(block, reinterpret_cast<char *>(block) + size, length);
+    pli::scan_record(block);
+  }
   request->fcb = block;
   return &block->head;
 }

@@ -61,10 +61,23 @@ std::string bits_of(const void *address, const PLI_DESCRIPTOR &d) {
   return out;
 }
 
+// The value's bytes as upper-case hexadecimal pairs between a quote and 'bx.
+std::string hex_text(const void *address, size_t n) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  const auto *bytes = static_cast<const uint8_t *>(address);
+  std::string out = "'";
+  for (size_t i = 0; i < n; ++i) {
+    out += kDigits[bytes[i] >> 4];
+    out += kDigits[bytes[i] & 0x0F];
+  }
+  return out + "'bx";
+}
+
 // The item's text with its decorations.
 std::string list_text(const PLI_STREAM_REQUEST *request, const PLI_FCB *fcb, bool bare_on_print) {
   const PLI_STREAM_SLOT &s = request->source;
   const uint8_t type = s.type->bytes[0];
+  const bool bare = bare_on_print && is_print(fcb) && !is_string(fcb);
   if (type <= 2) {
     const int32_t w = arithmetic_width_of(*s.type);
     std::string text(static_cast<size_t>(w), ' ');
@@ -72,23 +85,63 @@ std::string list_text(const PLI_STREAM_REQUEST *request, const PLI_FCB *fcb, boo
     ORXPCACA(s.address, s.type, text.data(), &kCharacterKind, &target);
     return text;
   }
-  if (type == 8 || type == 12) {
+  if (type >= 4 && type <= 7) {
+    // A numeric picture: its own length (doubled for complex).
+    const bool complex = (s.type->arith.flags & PLI_FLAG_COMPLEX) != 0;
+    const uint32_t w = static_cast<uint32_t>(s.type->bytes[5]) * (complex ? 2 : 1);
+    std::string text(w, ' ');
+    const PLI_DESCRIPTOR target = pli::character_descriptor(w);
+    const bool ebcdic = (s.type->arith.flags & PLI_PICTURE_EBCDIC) != 0;
+    (ebcdic ? ORXPHACA : ORXPCACA)(s.address, s.type, text.data(), &kCharacterKind, &target);
+    if (ebcdic)
+      pliEbcdicToAscii(text.data(), text.data(), static_cast<int32_t>(text.size()));
+    return text;
+  }
+  if (type == 8 || type == 10 || type == 12) {
     const uint32_t length = pli::string_operand_length(s.address, s.string);
     const auto *text =
         reinterpret_cast<const char *>(pli::string_operand_text(s.address, s.string));
     const std::string value(text, length);
-    if (bare_on_print && is_print(fcb) && !is_string(fcb))
+    if (bare)
       return value;
+    // On a file with double-byte support double-byte characters stay in
+    // pairs, and a string holding any is marked M.
+    const bool dbcs = (fcb->format_flags & 0x40) != 0 && !is_string(fcb);
+    const uint8_t *lead = pliDbcsEnvironment->lead_bytes;
+    bool mixed = false;
     std::string quoted = "'";
-    for (char c : value) {
+    for (size_t i = 0; i < value.size(); ++i) {
+      const char c = value[i];
+      if (dbcs && lead[static_cast<uint8_t>(c)] && i + 1 < value.size()) {
+        quoted += c;
+        quoted += value[++i];
+        mixed = true;
+        continue;
+      }
       quoted += c;
       if (c == '\'')
         quoted += c;
     }
-    return quoted + "'";
+    return quoted + (mixed ? "'M" : "'");
   }
-  if (type == 9)
+  if (type == 9 || type == 11)
     return "'" + bits_of(s.address, *s.string) + "'B";
+  if (type == 13 || type == 15) {
+    if (!(fcb->format_flags & 0x40) && !is_string(fcb)) {
+      ORXPERRF(PLI_ERROR, 245, 29, fcb->file); // no double-byte support
+      return {};
+    }
+    const std::string bytes(
+        reinterpret_cast<const char *>(pli::string_operand_text(s.address, s.string)),
+        pli::string_operand_length(s.address, s.string));
+    return bare ? bytes : "'" + bytes + "'G";
+  }
+  if (type == 32)
+    return hex_text(s.address, 8);
+  if (type == 33)
+    return hex_text(s.address, (s.type->bytes[1] & 0x01) ? 4 : 8);
+  if (type == 36 || type == 37 || type == 38 || type == 41)
+    return hex_text(s.address, 4);
   return {};
 }
 
@@ -100,7 +153,7 @@ void count_item(PLI_STREAM_REQUEST *request) {
 bool peek_char(PLI_FCB *fcb, char &c) {
   if (fcb->position > fcb->line_word)
     return false;
-  c = static_cast<char *>(fcb->current)[fcb->position - 1];
+  c = pli::scan_text(fcb)[fcb->position - 1];
   return true;
 }
 
@@ -125,6 +178,9 @@ void assign_character(PLI_STREAM_REQUEST *request, const std::string &text) {
   } else if (type == 9) {
     const PLI_KIND_RECORD kind = kind_of(t.type);
     ORXPCCBA(text.data(), &kCharacterKind, &source, t.address, &kind, t.string);
+  } else if (type == 13 || type == 15) {
+    const PLI_KIND_RECORD kind = kind_of(t.type);
+    ORXPCCGA(text.data(), &kCharacterKind, &source, t.address, &kind, t.string);
   } else {
     const PLI_KIND_RECORD kind = kind_of(t.type);
     ORXPCCCA(text.data(), &kCharacterKind, &source, t.address, &kind, t.string);
@@ -161,12 +217,33 @@ bool stream_next_char(PLI_FCB *fcb, char &c) {
       fcb->state_flags |= 0x40;
       return false;
     }
+    scan_record(fcb);
     if (copying)
       fcb->record_cell = fcb->current; // the mark moves to the new record
   }
-  c = static_cast<char *>(fcb->current)[fcb->position - 1];
+  c = scan_text(fcb)[fcb->position - 1];
   ++fcb->position;
   return true;
+}
+
+void graphic_to_target(const void *bytes, uint32_t characters, const PLI_STREAM_SLOT &t) {
+  constexpr PLI_KIND_RECORD kGraphicKind{13, 0, 0, 0, 0};
+  PLI_DESCRIPTOR source{};
+  source.str.cls = 2;
+  source.str.form = PLI_FORM_GRAPHIC;
+  source.str.length = characters;
+  const uint8_t type = t.type->bytes[0];
+  const PLI_KIND_RECORD kind = kind_of(t.type);
+  if (type <= 7)
+    ORXPCGAA(bytes, &kGraphicKind, &source, t.address, t.type);
+  else if (type == 9 || type == 11)
+    ORXPCGBA(bytes, &kGraphicKind, &source, t.address, &kind, t.string);
+  else if (type == 12)
+    ORXPCGQA(bytes, &kGraphicKind, &source, t.address, &kind, t.string);
+  else if (type == 13 || type == 15)
+    ORXPCGGA(bytes, &kGraphicKind, &source, t.address, &kind, t.string);
+  else
+    ORXPCGCA(bytes, &kGraphicKind, &source, t.address, &kind, t.string);
 }
 
 std::string list_item_text(const PLI_STREAM_REQUEST *request) {
@@ -186,7 +263,11 @@ void pliPutListItem(PLI_STREAM_REQUEST *request) {
   const std::string text = list_text(request, fcb, !(request->flags & PLI_STREAM_DATA));
   if (is_print(fcb) && !is_string(fcb))
     pliTabToNext(request);
-  pliPutChars(request, text.data(), static_cast<int32_t>(text.size()));
+  const bool graphic = request->source.type->bytes[0] == 13 || request->source.type->bytes[0] == 15;
+  if (graphic)
+    pliPutChars(request, text.data(), static_cast<int32_t>(text.size()));
+  else
+    pli::put_item_text(request, text);
   pliPutBlanks(request, 1);
   count_item(request);
 }
@@ -209,7 +290,7 @@ void pliGetList(PLI_STREAM_REQUEST *request) {
   bool quoted = false;
   bool ended_by_comma = false;
   bool cut = false;
-  if (c == '\'' || c == '"') {
+  if (pli::is_quote(fcb, c)) {
     quoted = true;
     const char quote = c;
     for (;;) {
@@ -267,7 +348,7 @@ void pliGetList(PLI_STREAM_REQUEST *request) {
   if (!quoted) {
     item.erase(std::remove(item.begin(), item.end(), '_'), item.end());
     const uint8_t type = request->target.type->bytes[0];
-    if (type == 8 || type == 9 || type == 12) {
+    if (type == 8 || type == 9 || type == 12 || type == 13 || type == 15) {
       // An arithmetic constant: through its own attributes.
       const PLI_DESCRIPTOR source = pli::character_descriptor(static_cast<uint32_t>(item.size()));
       pliConstantToTarget(item.data(), &source, request->target.address, request->target.type,
@@ -278,16 +359,41 @@ void pliGetList(PLI_STREAM_REQUEST *request) {
   } else {
     std::string s = suffix;
     pliUppercase(s.data(), suffix.data(), static_cast<int32_t>(suffix.size()));
+    // Strings of an EBCDIC file reach a program with ASCII data in ASCII;
+    // digits of bit and hexadecimal strings are read in ASCII either way.
+    const bool ebcdic_file = (fcb->sharing_flags & 0x40) && !(fcb->line_flags & 0x01);
+    if (ebcdic_file && (!s.empty() || !(request->flags & PLI_STREAM_EBCDIC)) && s != "G" &&
+        s != "GX")
+      pliEbcdicToAscii(item.data(), item.data(), static_cast<int32_t>(item.size()));
     if (s == "B") {
       assign_bits(request, item);
+    } else if (s == "G" || s == "GX") {
+      std::string bytes = item;
+      if (s == "GX") {
+        if (item.size() % 2 != 0) {
+          ORXPERRF(PLI_ERROR, 247, 15, fcb->file);
+          return;
+        }
+        bytes.assign(item.size() / 2, '\0');
+        if (pliHexToBytes(item.data(), static_cast<int32_t>(item.size()),
+                          reinterpret_cast<uint8_t *>(bytes.data())) < 0)
+          return;
+      }
+      if (bytes.size() % 2 != 0) {
+        ORXPERRF(PLI_ERROR, 247, 16, fcb->file); // half a double-byte character
+        return;
+      }
+      pli::graphic_to_target(bytes.data(), static_cast<uint32_t>(bytes.size() / 2),
+                             request->target);
     } else if (s == "X") {
       if (item.size() % 2 != 0) {
         ORXPERRF(PLI_ERROR, 247, 15, fcb->file);
         return;
       }
-      std::string bytes;
-      for (size_t i = 0; i < item.size(); i += 2)
-        bytes += static_cast<char>(std::strtol(item.substr(i, 2).c_str(), nullptr, 16));
+      std::string bytes(item.size() / 2, '\0');
+      if (pliHexToBytes(item.data(), static_cast<int32_t>(item.size()),
+                        reinterpret_cast<uint8_t *>(bytes.data())) < 0)
+        return;
       assign_character(request, bytes);
     } else if (s == "BX" || s == "B4") {
       std::string digits;

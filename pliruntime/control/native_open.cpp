@@ -2,6 +2,7 @@
 // stream files and devices on the file's byte stream (a file descriptor).
 #include "orxws20.h"
 #include "pli_files.h"
+#include "stream.h"
 #include "transmit.h"
 
 #include <fcntl.h>
@@ -189,7 +190,7 @@ void set_up_stream_file(PLI_OPEN_CONTEXT *c, PLI_STREAM_RECORD_ROUTINE routine, 
     fcb->value1 = fcb->logical_length + 60;
     fcb->io_area = ORXPPGDA(static_cast<uint32_t>(fcb->value1));
     std::memset(fcb->io_area, 0, static_cast<size_t>(fcb->value1));
-    fcb->node_list = static_cast<char *>(fcb->io_area) + fcb->logical_length + 3;
+    pli::scan_attach(fcb, fcb->io_area, fcb->logical_length);
     fcb->current = fcb->record_buffer + head;
     fcb->position = 1; // past the end of no record: the first GET reads one
   } else {

@@ -11,6 +11,28 @@ namespace pli {
 // end-of-file flag is then set).
 bool stream_next_char(PLI_FCB *fcb, char &c);
 
+// The input cursor. scan_room is the size of the area a cursor over a record
+// of length characters needs; scan_attach places the cursor in such an area;
+// scan_record makes the scanning copy of the current record (after a record
+// routine read it); scan_text is what the scanner reads: the copy, or the
+// record itself on a block without a cursor.
+int32_t scan_room(int32_t length);
+void scan_attach(PLI_FCB *fcb, void *area, int32_t length);
+void scan_record(PLI_FCB *fcb);
+const char *scan_text(const PLI_FCB *fcb);
+// A character that opens a quoted string in the scanning copy.
+bool is_quote(const PLI_FCB *fcb, char c);
+
+// A file being closed is no longer the terminal pending-line file.
+void forget_console_line(const PLI_FCB *fcb);
+
+// Places an item's text, built in ASCII, translated to EBCDIC when the file
+// (or the STRING target) holds EBCDIC and the program's data are ASCII.
+void put_item_text(PLI_STREAM_REQUEST *request, std::string text);
+
+// A GRAPHIC value (characters double-byte characters) to the target.
+void graphic_to_target(const void *bytes, uint32_t characters, const PLI_STREAM_SLOT &target);
+
 // The text of the source item as PUT LIST and PUT DATA write it, strings
 // always quoted.
 std::string list_item_text(const PLI_STREAM_REQUEST *request);

@@ -22,9 +22,16 @@ constexpr const char kAsaByLines[] = "+ 0-";
 bool g_console_prompted = false;
 bool sameline() { return (ORXPPTCA[1] & 0x02) != 0; }
 
+// The console file whose last PUT left a partial line; console GETs show it
+// before they read.
+PLI_FCB *g_pending_line_file = nullptr;
+
+constexpr int32_t kConsoleLineLimit = 32767;
+
 bool has(uint32_t a, uint32_t bit) { return (a & bit) != 0; }
 bool is_print(const PLI_FCB *fcb) { return has(fcb->attributes, PLI_ATTR_PRINT); }
 bool is_string(const PLI_FCB *fcb) { return has(fcb->attributes, PLI_ATTR_STRING); }
+bool is_console(const PLI_FCB *fcb) { return !is_string(fcb) && (fcb->line_flags & 0x01) != 0; }
 bool fresh(const PLI_FCB *fcb) { return (fcb->state_flags & 0x80) != 0; }
 void clear_fresh(PLI_FCB *fcb) { fcb->state_flags &= static_cast<uint8_t>(~0x80); }
 
@@ -51,7 +58,7 @@ PLI_FCB *statement_block(PLI_STREAM_ARGUMENTS *args) {
 }
 
 // Raises ENDPAGE once; when no ON-unit was entered the new page starts.
-void raise_endpage(PLI_FCB *fcb) {
+bool raise_endpage(PLI_FCB *fcb) {
   fcb->stream_flags |= 0x80;
   fcb->line_number = fcb->page_size + 1;
   if (ORXPERRE(PLI_ENDPAGE, 22, 0, fcb->file) == 1) {
@@ -59,7 +66,34 @@ void raise_endpage(PLI_FCB *fcb) {
     fcb->stream_flags &= ~0x80u;
     fcb->line_number = 1;
     set_asa(fcb, '1');
+    return true;
   }
+  return false;
+}
+
+void end_line_of(PLI_FCB *fcb);
+
+// PAGELENGTH of the tab table in effect: the lines of a terminal page (0: the
+// terminal has no pages).
+int32_t page_length(const PLI_FCB *fcb) {
+  const auto *tabs = static_cast<const uint16_t *>(fcb->tab_table);
+  return tabs != nullptr ? tabs[3] : 0;
+}
+
+// While set, the record routine leaves LINENO alone: the console's line
+// control has counted the lines it writes.
+bool g_lines_counted = false;
+
+// Standard output has had its first line (LRMSKIP).
+bool g_stdout_started = false;
+
+// Writes n line ends on a console file, counted already.
+void console_line_ends(PLI_FCB *fcb, int32_t n) {
+  const bool saved = g_lines_counted;
+  g_lines_counted = true;
+  for (int32_t i = 0; i < n; ++i)
+    end_line_of(fcb);
+  g_lines_counted = saved;
 }
 
 // A transmission error recorded on an output stream file: raised again
@@ -81,11 +115,26 @@ void write_failed(PLI_FCB *fcb) {
   error(fcb, 3);
 }
 
-// ENDPAGE after a line of a PRINT file is written.
+// ENDPAGE after a line of a PRINT file is written. Without an ON-unit a
+// terminal page is filled up to its PAGELENGTH.
 void endpage_test(PLI_FCB *fcb, bool print) {
-  if (print && !(fcb->stream_flags & 0x80) && !(fcb->state_flags & 0x20) &&
-      fcb->line_number > fcb->page_size)
-    raise_endpage(fcb);
+  if (!print || (fcb->stream_flags & 0x80) || (fcb->state_flags & 0x20) ||
+      fcb->line_number <= fcb->page_size)
+    return;
+  if (raise_endpage(fcb) && is_console(fcb)) {
+    const int32_t extra = page_length(fcb) - fcb->page_size;
+    const char asa = line(fcb)[-1];
+    const int32_t position = fcb->position;
+    if (extra > 0 && position == 0) {
+      set_asa(fcb, ' ');
+      const bool saved = g_lines_counted;
+      g_lines_counted = true;
+      for (int32_t i = 0; i < extra; ++i)
+        record_routine(fcb)(fcb);
+      g_lines_counted = saved;
+      set_asa(fcb, asa);
+    }
+  }
 }
 
 // Writes the current line with LINENO 0, so that it neither counts nor
@@ -102,7 +151,26 @@ void end_line_of(PLI_FCB *fcb) {
     error(fcb, 2);
     return;
   }
+  if (is_console(fcb)) {
+    // With SAMELINE the line end goes in front of the line.
+    if (sameline())
+      fcb->sharing_flags |= 0x02;
+    const bool flushed = (fcb->line_flags & 0x10) && fcb->position == 0;
+    fcb->line_flags &= static_cast<uint8_t>(~0x10);
+    if (flushed)
+      return; // the prompt flush wrote the line already
+  }
   record_routine(fcb)(fcb);
+}
+
+// Writes the partial line of the terminal pending-line file, so that a
+// prompt is shown before the reply is read.
+void end_pending_console_line() {
+  PLI_FCB *pending = g_pending_line_file;
+  if (pending == nullptr || pending->position == 0 || pending->nodes_used == nullptr)
+    return;
+  record_routine(pending)(pending);
+  pending->line_flags |= 0x10;
 }
 
 // SKIP(n) on a non-PRINT file: n line ends, or n records skipped on input.
@@ -118,7 +186,97 @@ void skip_plain(PLI_STREAM_REQUEST *request, PLI_FCB *fcb, int32_t n, bool from_
       request->active = 0;
       ORXPERRF(PLI_ENDFILE, 19, 32, fcb->file);
       return;
+    } else {
+      pli::scan_record(fcb);
     }
+  }
+  clear_fresh(fcb);
+}
+
+enum class Control { kSkip, kLine, kPage };
+
+// SKIP, LINE and PAGE on a console file: terminal pages of PAGELENGTH lines.
+void console_control(PLI_STREAM_REQUEST *request, PLI_FCB *fcb, Control operation, int32_t n,
+                     bool from_skip) {
+  const bool print = is_print(fcb);
+  const bool input = has(fcb->attributes, PLI_ATTR_INPUT);
+  if (!print && operation != Control::kSkip) {
+    error(fcb, 4);
+    return;
+  }
+  const int32_t length = page_length(fcb);
+  const int32_t size = fcb->page_size;
+  const bool pending = (fcb->stream_flags & 0x80) != 0;
+  const bool skip0 = (fcb->line_flags & 0x40) != 0;
+  int32_t &lineno = fcb->line_number;
+  if (!print) {
+    n = input ? 1 : std::max(n, 1);
+    if (length == 0 && n > 3)
+      n = 3;
+  } else if (operation == Control::kPage) {
+    if (length == 0) {
+      n = 3;
+    } else if (lineno < 2 && fcb->position == 0) {
+      n = 0;
+      lineno = 1;
+    } else if (lineno % length == 0) {
+      n = 1;
+      lineno = 0;
+    } else if (!pending) {
+      n = size - lineno + 1;
+    } else {
+      n = length - lineno % length + 1;
+    }
+  } else if (operation == Control::kSkip) {
+    if (n < 1)
+      n = skip0 ? 0 : 1;
+    if (length == 0 && n > 3)
+      n = 3;
+    if (lineno + n > size && !pending)
+      n = size - lineno + 1;
+  } else if (length == 0) {
+    n = 3;
+  } else {
+    n -= lineno;
+    while (size > 0 && (n < 0 || (n == 0 && fcb->position > 0)))
+      n += size;
+  }
+  if (print && length > 0 && operation != Control::kPage && lineno + n > size && lineno <= size)
+    n = size - lineno + 1;
+  if (print)
+    lineno += n;
+  if (skip0) {
+    if (n < 1) {
+      fcb->stream_flags |= 0x04; // the terminal page end is emitted
+      fcb->position = 0;
+    } else {
+      fcb->stream_flags &= ~0x04u;
+    }
+  }
+  if ((fcb->line_flags & 0x04) && !input && fresh(fcb) && (request->flags & PLI_STREAM_COMPILED) &&
+      operation == Control::kSkip && from_skip) {
+    // LRMSKIP: the first line of standard output gets no line end before it.
+    if (!g_stdout_started)
+      n = std::max(n - 1, 0);
+    if (fcb->device_code == 7)
+      g_stdout_started = true;
+  }
+  if (input) {
+    for (int32_t i = 0; i < n; ++i) {
+      if (record_routine(fcb)(fcb) < 0) {
+        request->active = 0;
+        ORXPERRF(PLI_ENDFILE, 19, 32, fcb->file);
+        return;
+      }
+      pli::scan_record(fcb);
+    }
+  } else if (!(fcb->stream_flags & 0x04)) {
+    console_line_ends(fcb, n);
+  }
+  if (operation == Control::kPage) {
+    lineno = 1;
+    ++fcb->page_number;
+    fcb->stream_flags &= ~0x80u;
   }
   clear_fresh(fcb);
 }
@@ -126,6 +284,18 @@ void skip_plain(PLI_STREAM_REQUEST *request, PLI_FCB *fcb, int32_t n, bool from_
 } // namespace
 
 namespace pli {
+
+void put_item_text(PLI_STREAM_REQUEST *request, std::string text) {
+  const PLI_FCB *fcb = request->fcb;
+  if ((fcb->sharing_flags & 0x40) && !is_console(fcb) && !(request->flags & PLI_STREAM_EBCDIC))
+    pliAsciiToEbcdic(text.data(), text.data(), static_cast<int32_t>(text.size()));
+  pliPutChars(request, text.data(), static_cast<int32_t>(text.size()));
+}
+
+void forget_console_line(const PLI_FCB *fcb) {
+  if (g_pending_line_file == fcb)
+    g_pending_line_file = nullptr;
+}
 
 StringStatementGuard::StringStatementGuard(PLI_STREAM_REQUEST *request)
     : request_(request), unwinding_(std::uncaught_exceptions()) {}
@@ -154,13 +324,19 @@ extern "C" {
 
 void pliPutChars(PLI_STREAM_REQUEST *request, const char *text, int32_t count) {
   PLI_FCB *fcb = request->fcb;
+  // On a file with double-byte support a double-byte character is not split.
+  const uint8_t *lead =
+      (fcb->format_flags & 0x40) && !is_string(fcb) ? pliDbcsEnvironment->lead_bytes : nullptr;
   for (int32_t i = 0; i < count; ++i) {
-    if (fcb->position >= fcb->line_size) {
+    const bool pair = lead != nullptr && lead[static_cast<uint8_t>(text[i])] && i + 1 < count;
+    if (fcb->position >= fcb->line_size - (pair ? 1 : 0)) {
       pliEndLine(request);
-      if (fcb->position >= fcb->line_size)
+      if (fcb->position >= fcb->line_size - (pair ? 1 : 0))
         return; // nowhere to put it (the ON-unit returned)
     }
     line(fcb)[fcb->position++] = text[i];
+    if (pair)
+      line(fcb)[fcb->position++] = text[++i];
     fcb->sharing_flags |= 0x20;
   }
 }
@@ -251,6 +427,14 @@ void pliStreamControl(PLI_STREAM_REQUEST *request) {
     operation = kLine;
     from_skip = false;
   }
+  if (is_console(fcb)) {
+    console_control(request, fcb,
+                    operation == kSkip   ? Control::kSkip
+                    : operation == kLine ? Control::kLine
+                                         : Control::kPage,
+                    n, from_skip);
+    return;
+  }
   if (!is_print(fcb)) {
     if (operation != kSkip) {
       error(fcb, 4);
@@ -309,7 +493,8 @@ intptr_t pliPutStart(void *argument) {
     }
     if (is_print(fcb)) {
       if (fresh(fcb)) {
-        fcb->line_number = 1;
+        if (!is_console(fcb) || page_length(fcb) != 0)
+          fcb->line_number = 1;
         fcb->page_number = 1;
         set_asa(fcb,
                 (fcb->statement_flags & 0x02) || (request->flags & PLI_STREAM_PAGE) ? '1' : '+');
@@ -324,8 +509,11 @@ intptr_t pliPutStart(void *argument) {
         request->flags = saved;
       }
     }
-    if (request->flags & PLI_STREAM_SKIP)
+    if (request->flags & PLI_STREAM_SKIP) {
+      if (is_console(fcb) && g_pending_line_file != fcb)
+        end_pending_console_line();
       pliStreamControl(request);
+    }
   }
   request->active = 1;
   return 0;
@@ -357,6 +545,10 @@ intptr_t pliGetStart(void *argument) {
     fcb->stream_flags |= 0x40;
     fcb->record_cell = line(fcb) + std::min(std::max(fcb->position - 1, 0), fcb->line_word);
   }
+  // Standard input while a program manager was attached at OPEN is read by
+  // the host, which shows no prompt.
+  if (is_console(fcb) && !(fcb->device_code == 6 && (fcb->line_flags & 0x02)))
+    end_pending_console_line();
   if ((request->flags & PLI_STREAM_SKIP) && !is_string(fcb)) {
     skip_plain(request, fcb, request->option_count, false);
     request->flags &= static_cast<uint16_t>(~PLI_STREAM_SKIP);
@@ -373,16 +565,21 @@ intptr_t pliStreamItem(void *argument) {
   const bool edit = !(request->flags & (PLI_STREAM_LIST | PLI_STREAM_DATA));
   const bool data = (request->flags & PLI_STREAM_DATA) != 0;
   if (ending) {
-    if ((request->flags & PLI_STREAM_GET) && !is_string(fcb) && (fcb->stream_flags & 0x40)) {
+    const bool get = (request->flags & PLI_STREAM_GET) != 0;
+    if (get && !is_string(fcb) && (fcb->stream_flags & 0x40)) {
       pliCopyInputEcho(fcb);
       fcb->stream_flags &= ~0x40u;
     }
     if (edit)
       pliFreeFormatFrames(request);
-    if (data && !(request->flags & PLI_STREAM_GET))
+    if (data && !get)
       pliPutDataEnd(request);
     if (is_string(fcb))
       pliStringEnd(request);
+    else if (get)
+      end_pending_console_line();
+    else if (is_console(fcb))
+      g_pending_line_file = fcb;
     return 0;
   }
   if (edit) {
@@ -468,16 +665,28 @@ int32_t pliWriteStreamLine(PLI_FCB *fcb) {
       break;
     }
   }
+  const bool console = is_console(fcb);
+  if (console)
+    n = std::min(n, kConsoleLineLimit);
+  // SAMELINE: console lines get no line end after them; a line ended as such
+  // gets CR LF in front of it instead.
+  const bool same_line = console && sameline() && !(fcb->line_flags & 0x02);
+  if (same_line && (fcb->sharing_flags & 0x02))
+    out.insert(0, "\r\n");
+  fcb->sharing_flags &= static_cast<uint8_t>(~0x02);
   out.append(data, static_cast<size_t>(std::max(n, 0)));
-  if (!translated && t != 5) {
+  if (!translated && t != 5 && !same_line) {
     if (t == 1 || t == 2)
       out += '\n';
     else
       out += "\r\n";
   }
-  if (print && fcb->line_number != 0)
+  // A console's lines are counted by its line control, or here when its
+  // terminal has pages.
+  if (print && fcb->line_number != 0 && !g_lines_counted &&
+      (!console || !translated || page_length(fcb) > 0))
     ++fcb->line_number;
-  if (fcb->line_flags & 0x01)
+  if (console)
     g_console_prompted = (n >= 1 && data[n - 1] == ':') || (n >= 2 && data[n - 2] == ':');
   const ssize_t written = write(static_cast<int>(fcb->handle), out.data(), out.size());
   set_asa(fcb, ' ');

@@ -537,6 +537,14 @@ void ORXPPGDU();
 void *ORXPPGDT();
 // Test seam: the default and program heaps find no room while set.
 void orxTestFailHeaps(int32_t fail);
+// The sizes of the blocks the program heaps obtained from the system, newest
+// first (at most max of them); answers how many there are.
+int32_t orxTestSystemBlocks(uint32_t *sizes, int32_t max);
+// Heap switch (answers the current heap), a heap made on given memory with
+// growth and release routines (made current), and its destruction.
+void *ORXPPGDF(void *heap);
+void *ORXPPGDD(void *memory, uint32_t size, int32_t clean, void *grow, void *release);
+void ORXPPGDE(void *heap);
 
 // ---- Tracked blocks
 void *ORXPPGDM(uint32_t size);

@@ -446,6 +446,9 @@ struct PLI_STREAM_SLOT {
 };
 
 // A format item; it doubles as the kind record of the field it describes.
+// A P item (code 84) goes on past these six bytes: the picture's length at
+// offset 8, the storage size of one part at 9, and from offset 12 the
+// compiled numeric picture (the descriptor of a PICTURE variable).
 struct PLI_FORMAT_ITEM {
   uint8_t code;  // 80 F/E, 84 P, 88 A/B/G, 92 complex, 96 X, 100 COLUMN, 104 SKIP,
                  // 108 LINE, 112 PAGE, 116 line item
@@ -463,7 +466,7 @@ struct PLI_FORMAT_ELEMENT {
   uint8_t flags; // 0x80 all values constant, 0x40 E item without s
   union {
     PLI_FORMAT_ITEM item; // constant items
-    int32_t count;        // constant repetition count
+    int32_t count;        // constant repetition count; remote format: closure offset
     struct {
       int16_t w, d, s; // expression indexes (-1: none) into the environment
       PLI_FORMAT_ITEM item;
@@ -474,6 +477,15 @@ struct PLI_FORMAT_ELEMENT {
 // An expression of a format list: called with itself and its data word.
 struct PLI_FORMAT_CLOSURE {
   int32_t (*code)(const PLI_FORMAT_CLOSURE *closure, void *data);
+  void *data;
+};
+
+// The closure of a remote format (R), held in the environment at the offset
+// the remote element gives: answers the format list and sets the environment
+// it runs with.
+struct PLI_FORMAT_REMOTE {
+  const PLI_FORMAT_ELEMENT *const *(*code)(const PLI_FORMAT_REMOTE *closure, void *data,
+                                           void **environment);
   void *data;
 };
 
@@ -540,16 +552,35 @@ struct PLI_SYMBOL_DESCRIPTOR {
   PLI_DESCRIPTOR string;
   PLI_SYMBOL_BOUND bounds[15];
 };
+// Storage modes (low four bits): 1, 5 `address` points to the word holding
+// the data's address; 2 `address` is the data; 4 frame + offset; 6 `address`
+// points to a pointer to the data; 7 the frame word at the offset points to
+// the data; 8 that word points to a pointer to the data; 9 member of the
+// parent entry; 10 that word points to a control block whose first word is
+// the data's address; 11-15 as 4, 7, 1, 6 and 8 with big-endian pointers.
+// The frame is that of the statement's active block whose level is `level`;
+// the offset is `address` taken as a number.
 struct PLI_SYMBOL_ENTRY {
   uint8_t flags;      // 0x80 member of a structure
   uint8_t dimensions; // 0: scalar
-  uint8_t mode;       // low four bits: 1 and 5 address word, 2 the data itself, 9 member
-  uint8_t level;
-  void *address; // by mode: the word holding the address, the data, or the parent entry
+  uint8_t mode;       // low four bits: the storage mode
+  uint8_t level;      // block level of automatic storage
+  void *address;      // by mode: a word, the data, a frame offset, or the parent entry
   const struct PLI_SYMBOL_ENTRY *parent;
   int32_t offset; // within the parent
   const PLI_SYMBOL_DESCRIPTOR *descriptor;
   const void *name; // 16-bit length, characters
+};
+
+// One record of a data-directed statement's block chain (request `blocks`):
+// the frame of an active block by its level.
+struct PLI_STREAM_BLOCK {
+  uint8_t level;
+  char *frame;
+  const PLI_STREAM_BLOCK *next;
+  // The module's 256-byte table applied to GET DATA names before they are
+  // looked up (null: names are upper-cased).
+  const uint8_t *name_translation;
 };
 
 // The argument list of every stream routine.
@@ -638,8 +669,23 @@ int pliTranslateScanRecord(PLI_SCAN_TRANSLATION *request);
 void pliCopyInputEcho(PLI_FCB *in);
 // A number read from stream input, given the attributes of a written
 // constant, then converted to a CHARACTER, BIT or picture target.
+// The text descriptor may be an F or E format item (the field's text, its d
+// the scale) and the target type an F or E item of PUT EDIT (the value laid
+// out by the item). The E twin reads EBCDIC text and writes EBCDIC characters.
 void pliConstantToTarget(const void *text, const PLI_DESCRIPTOR *text_descriptor, void *target,
                          const PLI_DESCRIPTOR *target_type, const PLI_DESCRIPTOR *target_string);
+void pliConstantToTargetE(const void *text, const PLI_DESCRIPTOR *text_descriptor, void *target,
+                          const PLI_DESCRIPTOR *target_type, const PLI_DESCRIPTOR *target_string);
+// The CONVERSION subcode of a constant by the field or target it is read
+// for: F 3, E 6, pictures of type codes 5 and 7 24, others 12.
+int32_t pliConversionSubcode(const PLI_DESCRIPTOR *text_descriptor,
+                             const PLI_DESCRIPTOR *target_type);
+// Hexadecimal digits to bytes, the first digit of a pair high; an odd last
+// digit fills the high half of the last byte. A character that is no digit
+// raises CONVERSION 633 and the text is read again after the ON-unit; answers
+// the number of bytes, or -1 when the ON-unit left the text as it was.
+int32_t pliHexToBytes(char *text, int32_t length, uint8_t *bytes);
+int32_t pliHexToBytesE(char *text, int32_t length, uint8_t *bytes);
 // Edit-directed items: the format list walk up to the next data item (control
 // items on the way are executed), and the items themselves.
 const PLI_FORMAT_ITEM *pliNextFormatItem(PLI_STREAM_REQUEST *request);

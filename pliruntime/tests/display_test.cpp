@@ -146,11 +146,21 @@ TEST(Events, TableSlotsAndTheDisplayEvent) {
 }
 
 // STOP after PLIRETC(3) with two libraries fetched: the return code reaches
-// the exit status and each library is unloaded once.
+// the exit seam and the exit status, and each library is unloaded once.
 TEST(ProgramEnd, StopReleasesFetchedLibraries) {
   const auto r = runChild({pliRunPath(), "fetch-stop"}, kStd);
   EXPECT_EQ(r.status, 1003 & 0xFF);
-  EXPECT_EQ(r.out, "fetched 1 3\nFETCHLIB2 unloaded\nFETCHLIB1 unloaded\n");
+  EXPECT_EQ(r.out, "fetched 1 3\nFETCHLIB2 unloaded\nFETCHLIB1 unloaded\nexit seam 1003\n");
+}
+
+// ZERODIVIDE in a fetched procedure reaches main's ON-unit, whose GO TO leaves
+// the procedure; RELEASE unloads the library at once; a later ZERODIVIDE in
+// main reaches the same ON-unit; the normal end gives return code 0.
+TEST(ProgramEnd, ConditionsAcrossAFetchedProcedure) {
+  const auto r = runChild({pliRunPath(), "fetch-condition"}, kStd);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "label 4\nFETCHLIB3 unloaded\nreleased\nlabel 4\nMAIN conversion unit\n"
+                   "oncode 320\noncode 320\nexit seam 0\n");
 }
 
 } // namespace

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstring>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -31,7 +34,24 @@ constexpr uint32_t kIn = PLI_ATTR_STREAM | PLI_ATTR_INPUT;
 // A compiled format list: its elements and the pointer array ending in null.
 struct FormatList {
   std::vector<PLI_FORMAT_ELEMENT> elements;
+  // Elements longer than the structure (P items), by index.
+  std::map<size_t, std::vector<uint64_t>> long_elements;
   std::vector<const PLI_FORMAT_ELEMENT *> pointers;
+  // P'picture': the compiled picture follows the item.
+  FormatList &P(const std::string &picture) {
+    std::vector<uint64_t> storage(16 + 256 / 8, 0);
+    auto *e = reinterpret_cast<PLI_FORMAT_ELEMENT *>(storage.data());
+    e->kind = 1;
+    e->flags = 0x80;
+    auto *item = reinterpret_cast<uint8_t *>(&e->item);
+    ORXPBPIC(picture.data(), static_cast<int32_t>(picture.size()), item + 12, 31);
+    item[0] = 84;
+    item[8] = item[12 + 5];
+    e->size = static_cast<uint16_t>(item[8] + 12);
+    elements.push_back(*e);
+    long_elements[elements.size() - 1] = std::move(storage);
+    return *this;
+  }
   FormatList &item(uint8_t kind, uint8_t code, int16_t w, uint8_t d = 0, uint8_t s = 128,
                    uint8_t flags = 0) {
     PLI_FORMAT_ELEMENT e{};
@@ -45,6 +65,22 @@ struct FormatList {
   FormatList &F(int16_t w, uint8_t d = 0) { return item(1, 80, w, d); }
   FormatList &A(int16_t w) { return item(1, 88, w); }
   FormatList &B(int16_t w) { return item(1, 88, w, 0, 128, 0x40); }
+  FormatList &G(int16_t w) { return item(1, 88, w, 0, 128, 0xC0); }
+  FormatList &line() { return item(1, 116, 0); }
+  // C(F(w,d)): the real item after the complex item's 4-byte head.
+  FormatList &complexF(int16_t w, uint8_t d) {
+    PLI_FORMAT_ELEMENT e{};
+    e.size = 16;
+    e.kind = 1;
+    e.flags = 0x80;
+    auto *bytes = reinterpret_cast<uint8_t *>(&e.item);
+    bytes[0] = 92;
+    const PLI_FORMAT_ITEM real{80, 0, w, d, 128};
+    static_assert(sizeof e - offsetof(PLI_FORMAT_ELEMENT, item) >= 4 + sizeof real);
+    std::memcpy(bytes + 4, &real, sizeof real);
+    elements.push_back(e);
+    return *this;
+  }
   FormatList &X(int16_t w) { return item(2, 96, w); }
   FormatList &column(int16_t n) { return item(2, 100, n); }
   FormatList &skip(int16_t n) { return item(2, 104, n); }
@@ -56,6 +92,14 @@ struct FormatList {
     elements.push_back(e);
     return *this;
   }
+  // R: the remote closure sits at `offset` in the environment.
+  FormatList &remote(int32_t offset) {
+    PLI_FORMAT_ELEMENT e{};
+    e.kind = 4;
+    e.count = offset;
+    elements.push_back(e);
+    return *this;
+  }
   FormatList &end() {
     PLI_FORMAT_ELEMENT e{};
     e.kind = 5;
@@ -64,8 +108,12 @@ struct FormatList {
   }
   const PLI_FORMAT_ELEMENT *const *list() {
     pointers.clear();
-    for (const PLI_FORMAT_ELEMENT &e : elements)
-      pointers.push_back(&e);
+    for (size_t i = 0; i < elements.size(); ++i) {
+      const auto found = long_elements.find(i);
+      pointers.push_back(found != long_elements.end()
+                             ? reinterpret_cast<const PLI_FORMAT_ELEMENT *>(found->second.data())
+                             : &elements[i]);
+    }
     pointers.push_back(nullptr);
     return pointers.data();
   }
@@ -255,6 +303,256 @@ TEST(EditFiles, FFormatMatchesPythonDecimal) {
     ASSERT_EQ(line, expected[i]) << cases[i].value << " F(" << cases[i].w << "," << cases[i].d
                                  << ")";
   }
+}
+
+} // namespace
+
+namespace {
+
+struct RemoteEnvironment {
+  int64_t unused = 0;
+  PLI_FORMAT_REMOTE remote{};
+  FormatList *list = nullptr;
+  int calls = 0;
+};
+
+const PLI_FORMAT_ELEMENT *const *remoteList(const PLI_FORMAT_REMOTE *, void *data,
+                                            void **environment) {
+  auto *env = static_cast<RemoteEnvironment *>(data);
+  ++env->calls;
+  *environment = env;
+  return env->list->list();
+}
+
+// PUT EDIT (1, 2, 3) (A(1), R(G)) with G: (F(2), X(1)): each data item after the
+// first runs the remote list, which returns to the outer list; the list is
+// reused; the X after the last data item is not executed.
+TEST(EditFiles, RemoteFormatsRunTheirListAndReturn) {
+  RemoteEnvironment env;
+  FormatList g;
+  g.F(2).X(1);
+  env.list = &g;
+  env.remote = {remoteList, &env};
+  FormatList format;
+  format.A(1).remote(static_cast<int32_t>(offsetof(RemoteEnvironment, remote)));
+  std::string a = "a", b = "b";
+  int32_t one = 1, two = 2;
+  PLI_STREAM_REQUEST request{};
+  std::string target(12, '#');
+  PLI_DESCRIPTOR d = plitest::stringDesc(PLI_FORM_CHAR_VARYINGZ, 11);
+  request.flags = PLI_STREAM_STRING;
+  request.string = target.data();
+  request.string_descriptor = &d;
+  request.format_list = format.list();
+  request.format_environment = &env;
+  plitest::runStream(nullptr, request,
+                     {characterItem(a), plitest::arithmeticItem(&one, fixedBin(31)),
+                      characterItem(b), plitest::arithmeticItem(&two, fixedBin(31))});
+  EXPECT_STREQ(target.c_str(), "a 1 b 2");
+  EXPECT_EQ(env.calls, 2);
+}
+
+} // namespace
+
+namespace {
+
+// GET EDIT from a string through the format list; answers the item count.
+int32_t getEdit(std::string text, FormatList &format, std::vector<StreamItem> items) {
+  PLI_DESCRIPTOR d = plitest::stringDesc(PLI_FORM_CHAR, static_cast<uint32_t>(text.size()));
+  PLI_STREAM_REQUEST request{};
+  request.flags = PLI_STREAM_STRING | PLI_STREAM_GET;
+  request.string = text.data();
+  request.string_descriptor = &d;
+  request.format_list = format.list();
+  plitest::runStream(nullptr, request, std::move(items));
+  return request.item_count;
+}
+
+// F and E fields read into CHARACTER targets are arithmetic constants whose
+// scale is the field's d; a blank F field is 0, a blank E field and a bad
+// character raise CONVERSION with the field's subcode.
+TEST(EditFiles, FixedAndFloatFieldsAsConstants) {
+  std::string a(8, '#'), b(8, '#');
+  FormatList f52;
+  f52.F(5, 2).F(3, 0);
+  getEdit("12345   ", f52, {characterItem(a), characterItem(b)});
+  EXPECT_EQ(a, "  123.45");
+  EXPECT_EQ(b, "   0    "); // FIXED DECIMAL(1): 4 characters
+  struct Case {
+    const char *text;
+    bool e_form;
+    int32_t oncode;
+  } cases[] = {{"1X3", false, 603}, {"   ", true, 606}, {"1X3", true, 606}};
+  for (const Case &c : cases) {
+    FormatList format;
+    format.item(1, 80, 3, 0, 3, c.e_form ? 0x08 : 0);
+    PliTestFrame frame;
+    int32_t oncode = 0;
+    frame.on(PLI_CONVERSION, [&] {
+      oncode = ORXPEOCD();
+      frame.goTo(5);
+    });
+    std::string target(8, '#');
+    frame.run([&] { getEdit(c.text, format, {characterItem(target)}); });
+    EXPECT_EQ(oncode, c.oncode) << c.text;
+  }
+}
+
+// PUT EDIT of a character value through F(w,d): the value is read as a
+// constant and laid out by the item.
+TEST(EditFiles, CharacterValuesThroughAnFItem) {
+  std::string value = " 12.5";
+  FormatList format;
+  format.F(7, 2);
+  EXPECT_EQ(putEdit(format, {characterItem(value)}, 7), "  12.50");
+}
+
+} // namespace
+
+namespace {
+
+// P items: PUT EDIT lays the value out by the picture; GET EDIT reads a
+// field of the picture's length and converts it to the target.
+TEST(EditFiles, PictureItems) {
+  plitest::Bytes value = plitest::pack("1250", 5); // 12.50 as FIXED DECIMAL(5,2)
+  int32_t whole = 7;
+  FormatList put;
+  put.P("ZZ9V.99").P("ZZ9V.99");
+  EXPECT_EQ(putEdit(put,
+                    {plitest::arithmeticItem(value.data(), fixedDec(5, 2)),
+                     plitest::arithmeticItem(&whole, fixedBin(31))},
+                    12),
+            " 12.50  7.00");
+  plitest::Bytes read(3, 0);
+  int32_t bin = 0;
+  FormatList get;
+  get.P("ZZ9V.99").P("ZZ9V.99");
+  getEdit("  3.25 41.00", get,
+          {plitest::arithmeticItem(read.data(), fixedDec(5, 2)),
+           plitest::arithmeticItem(&bin, fixedBin(31))});
+  EXPECT_EQ(plitest::hex(read), "00 32 5C");
+  EXPECT_EQ(bin, 41);
+}
+
+} // namespace
+
+namespace {
+
+// B items write the value as a bit string (an arithmetic value with its
+// integer bits when no width is given); with STRINGSIZE enabled a longer bit
+// string raises STRINGSIZE. G items move double-byte characters both ways.
+TEST(EditFiles, BitAndGraphicItems) {
+  int16_t five = 5;
+  FormatList natural;
+  natural.item(1, 88, 0, 0, 128, 0x41); // B without a width
+  EXPECT_EQ(putEdit(natural, {plitest::arithmeticItem(&five, fixedBin(7))}, 7), "0000101");
+  FormatList narrow;
+  narrow.B(4);
+  PliTestFrame frame;
+  int32_t oncode = 0;
+  frame.on(PLI_STRINGSIZE, [&] { oncode = ORXPEOCD(); });
+  std::string target(4, '#');
+  PLI_DESCRIPTOR d = plitest::stringDesc(PLI_FORM_CHAR, 4);
+  PLI_STREAM_REQUEST request{};
+  request.flags = PLI_STREAM_STRING | PLI_STREAM_STRINGSIZE;
+  request.string = target.data();
+  request.string_descriptor = &d;
+  request.format_list = narrow.list();
+  frame.run(
+      [&] { plitest::runStream(nullptr, request, {plitest::arithmeticItem(&five, fixedBin(7))}); });
+  EXPECT_EQ(oncode, 150);
+  EXPECT_EQ(target, "0000");
+
+  std::string ab = "AB";
+  FormatList g;
+  g.G(2);
+  EXPECT_EQ(putEdit(g, {characterItem(ab)}, 4), "\x82\x60\x82\x61");
+  std::string back(2, '#');
+  getEdit("\x82\x60\x82\x61", g, {characterItem(back)});
+  EXPECT_EQ(back, "AB");
+}
+
+} // namespace
+
+namespace {
+
+// The line item: on input the rest of the next record (the first record right
+// after OPEN), on output each value as a line of its own.
+TEST(EditFiles, LineItems) {
+  const std::string in = tempPath("line_in.txt"), out = tempPath("line_out.txt");
+  writeFile(in, "first\nsecond line\nthird\n");
+  ScopedEnv di("DD:LI", in);
+  ScopedEnv dout("DD:LO", out + ",type(lf),append(n)");
+  PliFile fi("LI", kIn), fo("LO", kOut);
+  std::string a(8, '#'), b(3, '#'), c(8, '#');
+  FormatList whole, three;
+  whole.line();
+  three.A(3);
+  edit(fi.dcl(), whole, {characterItem(a)}, PLI_STREAM_GET);
+  edit(fi.dcl(), three, {characterItem(b)}, PLI_STREAM_GET);
+  edit(fi.dcl(), whole, {characterItem(c)}, PLI_STREAM_GET);
+  EXPECT_EQ(a, "first   ");
+  EXPECT_EQ(b, "sec");
+  EXPECT_EQ(c, "third   ");
+  std::string x = "X", yz = "YZ";
+  edit(fo.dcl(), whole, {characterItem(x), characterItem(yz)});
+  fo.close(true);
+  fi.close(true);
+  EXPECT_EQ(readFile(out), "X\nYZ\n");
+}
+
+} // namespace
+
+namespace {
+
+// C(F(5,1)): the real and the imaginary part in two fields, one item; a real
+// value writes 0 as its imaginary part.
+TEST(EditFiles, ComplexItems) {
+  plitest::Bytes value = plitest::pack("15", 3);
+  const plitest::Bytes imaginary = plitest::pack("20", 3);
+  value.insert(value.end(), imaginary.begin(), imaginary.end());
+  PLI_DESCRIPTOR complex = fixedDec(3, 1);
+  complex.arith.flags |= PLI_FLAG_COMPLEX;
+  int32_t seven = 7;
+  FormatList format;
+  format.complexF(5, 1);
+  EXPECT_EQ(putEdit(format,
+                    {plitest::arithmeticItem(value.data(), complex),
+                     plitest::arithmeticItem(&seven, fixedBin(31))},
+                    20),
+            "  1.5  2.0  7.0  0.0");
+  plitest::Bytes read(4, 0);
+  EXPECT_EQ(getEdit("  1.5 -2.5", format, {plitest::arithmeticItem(read.data(), complex)}), 1);
+  EXPECT_EQ(plitest::hex(read), "01 5C 02 5D");
+}
+
+} // namespace
+
+namespace {
+
+// On a file with double-byte support a double-byte character that would
+// straddle the line end goes to the next line whole.
+TEST(EditFiles, DoubleByteCharactersAreNotSplitAtTheLineEnd) {
+  const std::string path = tempPath("dbcs_lines.txt");
+  ScopedEnv dd("DD:DB", path + ",type(lf),append(n)");
+  plitest::PliEnvironment graphic;
+  graphic.flags[0] = 0x01;
+  PliFile f("DB", kOut, graphic);
+  f.open(PLI_ATTR_LINESIZE_GIVEN, "", 4);
+  std::string text = "AB\x82\x60\x82\x61";
+  FormatList format;
+  format.A(6);
+  edit(f.dcl(), format, {characterItem(text)});
+  f.close(true);
+  EXPECT_EQ(readFile(path), "AB\x82\x60\n\x82\x61\n");
+  std::string odd = "A\x82\x60\x82\x61";
+  PliFile g("DB", kOut, graphic);
+  g.open(PLI_ATTR_LINESIZE_GIVEN, "", 4);
+  FormatList five;
+  five.A(5);
+  edit(g.dcl(), five, {characterItem(odd)});
+  g.close(true);
+  EXPECT_EQ(readFile(path), "A\x82\x60\n\x82\x61\n");
 }
 
 } // namespace

@@ -26,6 +26,10 @@ TEST(ProgramManager, NestedLevelsFreeTheirStorageAndTheOutermostTheLibraries) {
   EXPECT_EQ(ORXPBRCG(), 0);
   void *outer = nullptr;
   ORXPPAFC(&outer, 8);
+  // The system blocks of each level's program heap: one 64 KB block here.
+  auto system_blocks = [] { return orxTestSystemBlocks(nullptr, 0); };
+  const int32_t outer_blocks = system_blocks();
+  EXPECT_GE(outer_blocks, 1);
 
   _ORX_PPM_INIT(&host);
   EXPECT_EQ(pliProgramManagerNesting(), 2);
@@ -40,8 +44,12 @@ TEST(ProgramManager, NestedLevelsFreeTheirStorageAndTheOutermostTheLibraries) {
   const auto desc = plitest::stringDesc(PLI_FORM_CHAR, 16);
   ORXPFRF(&pair, "FETCHLIB1/ENTRYA", &desc);
   ASSERT_NE(pair.entry, nullptr);
+  void *inner_big = ORXPPGDC(100000); // the inner heap grows
+  ASSERT_NE(inner_big, nullptr);
+  EXPECT_EQ(system_blocks(), outer_blocks + 2);
 
   _ORX_PPM_TERM();
+  EXPECT_EQ(system_blocks(), outer_blocks); // the inner level's heap went back
   EXPECT_EQ(pliProgramManagerNesting(), 1);
   EXPECT_EQ(inner_heap, nullptr);
   EXPECT_EQ(inner_tracked, nullptr);
@@ -55,6 +63,7 @@ TEST(ProgramManager, NestedLevelsFreeTheirStorageAndTheOutermostTheLibraries) {
   EXPECT_NE(JOK2EXSB[4] & 0x80, 0);
 
   _ORX_PPM_TERM();
+  EXPECT_EQ(system_blocks(), 0);
   EXPECT_EQ(pliProgramManagerNesting(), 0);
   EXPECT_EQ(outer, nullptr);
   EXPECT_FALSE(plitest::fixtureLoaded("FETCHLIB1.so"));
@@ -131,8 +140,10 @@ TEST(ProgramManager, StreamLinesAndMessagesReachTheHost) {
   });
   _ORX_PPM_TERM();
   EXPECT_EQ(written, "");
-  EXPECT_EQ(g_requests, (std::vector<std::string>{"CPLI:1A  (outside)", "CPLD: L1 (outside)",
-                                                  "CPLD:L2 (outside)"}));
+  // SYSPRINT is the terminal: without LRMSKIP its first SKIP ends the (empty)
+  // first line.
+  EXPECT_EQ(g_requests, (std::vector<std::string>{"CPLI:1 (outside)", "CPLI: A  (outside)",
+                                                  "CPLD: L1 (outside)", "CPLD:L2 (outside)"}));
 }
 
 } // namespace

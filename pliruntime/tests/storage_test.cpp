@@ -3,7 +3,10 @@
 #include "pli_generations.h"
 #include "pli_test_support.h"
 
+#include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -146,6 +149,67 @@ TEST(Heaps, TheFailureSwitchRaisesError1101AndStorage451) {
   EXPECT_NE(block, nullptr);
   ORXPPGDB(0, &block);
   EXPECT_EQ(block, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<uint32_t> systemBlocks() {
+  std::vector<uint32_t> sizes(64);
+  sizes.resize(static_cast<size_t>(orxTestSystemBlocks(sizes.data(), 64)));
+  return sizes;
+}
+
+// The program heap starts on 64 KB from the system; a request it cannot hold
+// grows it by (s rounded down to 64 KB) + 64 KB; the end of the level gives
+// every block back.
+TEST(Heaps, ProgramHeapGrowsInUnitsOf64KB) {
+  ORXPPGDX();
+  ASSERT_TRUE(systemBlocks().empty());
+  void *small = ORXPPGDC(100);
+  ASSERT_NE(small, nullptr);
+  EXPECT_EQ(systemBlocks(), (std::vector<uint32_t>{65536}));
+  // 200,000 bytes with the heap's 32 bytes of bookkeeping: s = 200,032.
+  void *big = ORXPPGDC(200000);
+  ASSERT_NE(big, nullptr);
+  std::memset(big, 0x11, 200000);
+  EXPECT_EQ(systemBlocks(), (std::vector<uint32_t>{200032 / 65536 * 65536 + 65536, 65536}));
+  ORXPPGDB(0, &big);
+  ORXPPGDB(0, &small);
+  ORXPPGDX();
+  EXPECT_TRUE(systemBlocks().empty());
+}
+
+std::vector<size_t> g_grown;
+void *growFromMalloc(void *, size_t *size, int *clean) {
+  g_grown.push_back(*size);
+  *clean = 0;
+  return std::malloc(*size);
+}
+void releaseToFree(void *, void *block, size_t) { std::free(block); }
+
+// A heap made on the program's memory becomes the current heap until it is
+// destroyed; then ORXPPGDC takes the program heap again.
+TEST(Heaps, AHeapOnGivenMemoryIsCurrentUntilDestroyed) {
+  alignas(16) static char memory[4096];
+  void *heap = ORXPPGDD(memory, sizeof memory, 0, reinterpret_cast<void *>(&growFromMalloc),
+                        reinterpret_cast<void *>(&releaseToFree));
+  ASSERT_NE(heap, nullptr);
+  auto *inside = static_cast<char *>(ORXPPGDC(64));
+  EXPECT_GE(inside, memory);
+  EXPECT_LT(inside, memory + sizeof memory);
+  void *grown = ORXPPGDC(10000);
+  ASSERT_NE(grown, nullptr);
+  ASSERT_EQ(g_grown.size(), 1u);
+  EXPECT_GE(g_grown[0], 10000u);
+  EXPECT_EQ(ORXPPGDF(nullptr), heap); // the default heap changes nothing
+  ORXPPGDE(heap);
+  auto *after = static_cast<char *>(ORXPPGDC(64));
+  EXPECT_TRUE(after < memory || after >= memory + sizeof memory);
+  ORXPPGDX();
+  // Too small to hold a heap: STORAGE.
+  EXPECT_EQ(oncodeOf(PLI_STORAGE, [] { ORXPPGDD(memory, 8, 0, nullptr, nullptr); }), 451);
 }
 
 } // namespace

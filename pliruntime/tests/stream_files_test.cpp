@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -373,6 +374,87 @@ TEST(StreamFiles, PutDataWritesAssignmentsEndedBySemicolon) {
   EXPECT_EQ(readFile(path), "X=    12 A(1)=        1 A(2)=       -2 S='IT''S';\n");
 }
 
+// Automatic variables are found in the frame of the block whose level the
+// entry names: at an offset, through a frame word (also stored big-endian),
+// through a pointer to a pointer, and through a control block.
+TEST(StreamFiles, DataDirectedNamesInTheFramesOfActiveBlocks) {
+  int32_t x = 0, y = 2, z = 3, w = 4, c = 5, g = 0;
+  int32_t *z_pointer = &z;
+  int32_t *control[1] = {&c};
+  alignas(8) char frame[64] = {};
+  x = 1;
+  std::memcpy(frame + 8, &x, 4);
+  int32_t *y_address = &y, *const *z_address = &z_pointer, **control_address = control;
+  std::memcpy(frame + 16, &y_address, 8);
+  std::memcpy(frame + 24, &z_address, 8);
+  const uintptr_t big = __builtin_bswap64(reinterpret_cast<uintptr_t>(&w));
+  std::memcpy(frame + 32, &big, 8);
+  std::memcpy(frame + 40, &control_address, 8);
+  const PLI_STREAM_BLOCK outer{1, nullptr, nullptr, nullptr};
+  const PLI_STREAM_BLOCK inner{2, frame, &outer, nullptr};
+  auto at = [](Symbol &s, uint8_t mode, intptr_t offset) {
+    s.entry.mode = mode;
+    s.entry.level = 2;
+    s.entry.address = reinterpret_cast<void *>(offset);
+  };
+  Symbol sx("X", nullptr, fixedBin(31)), sy("Y", nullptr, fixedBin(31)),
+      sz("Z", nullptr, fixedBin(31)), sw("W", nullptr, fixedBin(31)),
+      sc("C", nullptr, fixedBin(31)), sg("G", &g, fixedBin(31));
+  at(sx, 4, 8);
+  at(sy, 7, 16);
+  at(sz, 8, 24);
+  at(sw, 12, 32);
+  at(sc, 10, 40);
+  std::vector<const PLI_SYMBOL_ENTRY *> table = {&sx.entry, &sy.entry, &sz.entry, &sw.entry,
+                                                 &sc.entry, &sg.entry, nullptr,   nullptr};
+  char out[2 + 120] = {};
+  PLI_DESCRIPTOR v = plitest::stringDesc(PLI_FORM_CHAR_VARYING, 120);
+  PLI_STREAM_REQUEST request{};
+  request.flags = PLI_STREAM_DATA | PLI_STREAM_STRING;
+  request.string = out;
+  request.string_descriptor = &v;
+  request.name_tables = table.data();
+  request.blocks = const_cast<PLI_STREAM_BLOCK *>(&inner);
+  plitest::runStream(nullptr, request, {StreamItem{nullptr, {}, {}}});
+  const std::string value(13, ' '); // FIXED BINARY(31): 14 characters
+  EXPECT_EQ(std::string(out + 2, static_cast<uint8_t>(out[0])),
+            "X=" + value + "1 Y=" + value + "2 Z=" + value + "3 W=" + value + "4 C=" + value +
+                "5 G=" + value + "0;");
+  // Nothing allocated behind the control block: ERROR 4003 for PUT STRING.
+  control[0] = nullptr;
+  PliTestFrame frame_unit;
+  int32_t oncode = 0;
+  frame_unit.on(PLI_ERROR, [&] {
+    oncode = ORXPEOCD();
+    frame_unit.goTo(3);
+  });
+  frame_unit.run([&] {
+    PLI_STREAM_REQUEST again = request;
+    again.flags = PLI_STREAM_DATA | PLI_STREAM_STRING; // the end of a statement clears STRING
+    plitest::runStream(nullptr, again, {StreamItem{nullptr, {}, {}}});
+  });
+  EXPECT_EQ(oncode, 4003);
+  // GET DATA finds the automatic variables too; the module's table maps
+  // the input names (here '#' stands for 'Y').
+  control[0] = &c;
+  uint8_t names[256];
+  for (int i = 0; i < 256; ++i)
+    names[i] = static_cast<uint8_t>(i >= 'a' && i <= 'z' ? i - 32 : i);
+  names['#'] = 'Y';
+  const PLI_STREAM_BLOCK translated{2, frame, &outer, names};
+  char in[] = "x=7 #=8 c=9;";
+  const PLI_DESCRIPTOR id = plitest::stringDesc(PLI_FORM_CHAR, sizeof in - 1);
+  PLI_STREAM_REQUEST get{};
+  get.flags = PLI_STREAM_DATA | PLI_STREAM_STRING | PLI_STREAM_GET;
+  get.string = in;
+  get.string_descriptor = &id;
+  get.name_tables = table.data();
+  get.blocks = const_cast<PLI_STREAM_BLOCK *>(&translated);
+  plitest::runStream(nullptr, get, {StreamItem{nullptr, {}, {}}});
+  std::memcpy(&x, frame + 8, 4);
+  EXPECT_EQ(x * 100 + y * 10 + c, 789);
+}
+
 TEST(StreamFiles, GetDataAssignsNamedVariablesAndRaisesName) {
   const std::string path = tempPath("getdata.txt");
   writeFile(path, "B=1, Z=1 C(3)=7;\nC=5;\nB=2");
@@ -432,6 +514,132 @@ TEST(StreamFiles, NumbersIntoCharacterAndBitTargetsKeepTheirConstantAttributes) 
   });
   frame.run([&] { plitest::getString(bad, bd, {characterItem(a)}); });
   EXPECT_EQ(oncode, 612);
+}
+
+// Scale factors move the point: 12.5F1 is FIXED DECIMAL(3,0), 12.5F-2 FIXED
+// DECIMAL(3,3); a hexadecimal string with a character that is no digit raises
+// CONVERSION 633, and the text corrected by the ON-unit is read again.
+TEST(StreamFiles, ScaleFactorsAndHexadecimalStrings) {
+  char source[] = "12.5F1 12.5F-2 'C1G2'X";
+  PLI_DESCRIPTOR s = plitest::stringDesc(PLI_FORM_CHAR, sizeof source - 1);
+  std::string a(6, '#'), b(6, '#'), hex(2, '#');
+  PliTestFrame frame;
+  std::vector<int32_t> oncodes;
+  frame.on(PLI_CONVERSION, [&] {
+    oncodes.push_back(ORXPEOCD());
+    *ORXPEOCA() = 'C';
+    ORXPEOUC();
+  });
+  frame.run([&] {
+    plitest::getString(source, s, {characterItem(a), characterItem(b), characterItem(hex)});
+  });
+  EXPECT_EQ(a, "   125");
+  EXPECT_EQ(b, " 0.125");
+  EXPECT_EQ(hex, "\xC1\xC2");
+  EXPECT_EQ(oncodes, (std::vector<int32_t>{633}));
+}
+
+// PUT LIST of the other item types: a numeric picture at its length, VARYING
+// character and bit strings, GRAPHIC quoted with G, and program-control
+// values in hexadecimal.
+TEST(StreamFiles, ListItemsOfPicturesGraphicAndProgramControlValues) {
+  char picture[] = "012.5";
+  PLI_DESCRIPTOR pic{};
+  pic.bytes[0] = 4;
+  pic.bytes[5] = 5;
+  char varying[2 + 4] = {2, 0, 'A', 'B'};
+  PLI_DESCRIPTOR vtype{};
+  vtype.bytes[0] = 10;
+  const PLI_DESCRIPTOR vstring = plitest::stringDesc(PLI_FORM_CHAR_VARYING, 4);
+  char graphic[] = "\x82\x60\x82\x61";
+  PLI_DESCRIPTOR gtype{};
+  gtype.bytes[0] = 13;
+  const PLI_DESCRIPTOR gstring = plitest::stringDesc(PLI_FORM_GRAPHIC, 2);
+  uint32_t handle = 0x12345678;
+  PLI_DESCRIPTOR htype{};
+  htype.bytes[0] = 36;
+  char out[2 + 80] = {};
+  const PLI_DESCRIPTOR v = plitest::stringDesc(PLI_FORM_CHAR_VARYING, 80);
+  plitest::putString(out, v,
+                     {StreamItem{picture, pic, {}}, StreamItem{varying, vtype, vstring},
+                      StreamItem{graphic, gtype, gstring}, StreamItem{&handle, htype, {}}});
+  EXPECT_EQ(std::string(out + 2, static_cast<uint8_t>(out[0])),
+            "012.5 'AB' '\x82\x60\x82\x61'G '78563412'bx ");
+  // A file without double-byte support takes no GRAPHIC: ERROR 3797.
+  const std::string path = tempPath("graphic_out.txt");
+  ScopedEnv dd("DD:NG", path);
+  PliFile f("NG", kOut);
+  PliTestFrame frame;
+  int32_t oncode = 0;
+  frame.on(PLI_ERROR, [&] {
+    oncode = ORXPEOCD();
+    frame.goTo(6);
+  });
+  frame.run([&] { putList(f.dcl(), {StreamItem{graphic, gtype, gstring}}); });
+  EXPECT_EQ(oncode, 3797);
+  f.close(true);
+}
+
+// GET LIST of graphic constants ('...'G and '...'GX) and of a character
+// string into a GRAPHIC target.
+TEST(StreamFiles, GraphicConstantsInListInput) {
+  char source[] = "'\x82\x60\x82\x61'G '8260'GX 'AB' '826'GX";
+  const PLI_DESCRIPTOR s = plitest::stringDesc(PLI_FORM_CHAR, sizeof source - 1);
+  std::string c(2, '#');
+  char g1[2] = {}, g2[4] = {};
+  PLI_DESCRIPTOR gtype{};
+  gtype.bytes[0] = 13;
+  const PLI_DESCRIPTOR gs1 = plitest::stringDesc(PLI_FORM_GRAPHIC, 1),
+                       gs2 = plitest::stringDesc(PLI_FORM_GRAPHIC, 2);
+  PliTestFrame frame;
+  int32_t oncode = 0;
+  frame.on(PLI_ERROR, [&] {
+    oncode = ORXPEOCD();
+    frame.goTo(7);
+  });
+  frame.run([&] {
+    plitest::getString(source, s,
+                       {characterItem(c), StreamItem{g1, gtype, gs1}, StreamItem{g2, gtype, gs2},
+                        StreamItem{g1, gtype, gs1}});
+  });
+  EXPECT_EQ(c, "AB");
+  EXPECT_EQ(std::string(g1, 2), "\x82\x60");
+  EXPECT_EQ(std::string(g2, 4), "\x82\x60\x82\x61");
+  EXPECT_EQ(oncode, 3015); // an odd number of hexadecimal digits
+}
+
+// CONVERSION during a list item: the ON-unit corrects ONCHAR and the item is
+// converted again from the corrected text.
+TEST(StreamFiles, AListItemCorrectedByTheConversionUnitIsReadAgain) {
+  char source[] = "1X3,4Y";
+  const PLI_DESCRIPTOR s = plitest::stringDesc(PLI_FORM_CHAR, sizeof source - 1);
+  int32_t a = 0;
+  std::string b(8, '#');
+  PliTestFrame frame;
+  std::vector<int32_t> oncodes;
+  frame.on(PLI_CONVERSION, [&] {
+    oncodes.push_back(ORXPEOCD());
+    *ORXPEOCA() = '2';
+    ORXPEOUC();
+  });
+  frame.run([&] {
+    plitest::getString(source, s, {plitest::arithmeticItem(&a, fixedBin(31)), characterItem(b)});
+  });
+  EXPECT_EQ(a, 123);
+  EXPECT_EQ(b, "   42   "); // through FIXED DECIMAL(2): 5 characters
+  EXPECT_EQ(oncodes, (std::vector<int32_t>{612, 612}));
+}
+
+// A constant with the imaginary suffix is complex, its parts with common
+// attributes.
+TEST(StreamFiles, ComplexConstantsIntoCharacterTargets) {
+  char source[] = "3+4I 2.5-1.25I -7I";
+  const PLI_DESCRIPTOR s = plitest::stringDesc(PLI_FORM_CHAR, sizeof source - 1);
+  std::string a(16, '#'), b(16, '#'), c(16, '#');
+  plitest::getString(source, s, {characterItem(a), characterItem(b), characterItem(c)});
+  EXPECT_EQ(a, "    3+4I        "); // COMPLEX FIXED DECIMAL(2)
+  EXPECT_EQ(b, "   2.50-1.25I   "); // the larger scale for both parts: (4,2)
+  EXPECT_EQ(c, "    0-7I        "); // an imaginary constant: real part 0
 }
 
 // String statements run inside an ON-unit of another one: an inner statement that completes, and
@@ -497,6 +705,116 @@ TEST(StreamFiles, GetCopyEchoesTheConsumedCharacters) {
   EXPECT_EQ(readFile(out), "1,2 \n3\n");
 }
 
+std::string ebcdic(const std::string &ascii) {
+  std::string out(ascii.size(), '\0');
+  pliAsciiToEbcdic(out.data(), ascii.data(), static_cast<int32_t>(ascii.size()));
+  return out;
+}
+
+// On an EBCDIC file the items are scanned in the run time's code page while
+// quoted strings keep the file's bytes in the scanning copy (a string running
+// past the record end goes on unchanged in the next record) and reach a
+// program whose data are ASCII translated once.
+TEST(StreamFiles, EbcdicInputIsScannedThroughItsCopy) {
+  const std::string path = tempPath("ebcdic_in.txt");
+  writeFile(path, ebcdic("12 'C1C2'X 'AB' '101'B,") + "\n" + ebcdic("'AB") + "\n" +
+                      ebcdic("CD' 5") + "\n");
+  ScopedEnv dd("DD:E", path + ",charset(ebcdic)");
+  PliFile f("E", kIn);
+  int32_t n = 0, m = 0;
+  std::string hex(2, '#'), text(2, '#'), joined(4, '#');
+  uint8_t bits[1] = {0};
+  getList(f.dcl(), {plitest::arithmeticItem(&n, fixedBin(31)), characterItem(hex),
+                    characterItem(text), plitest::bitItem(bits, 3)});
+  EXPECT_EQ(n, 12);
+  EXPECT_EQ(hex, "\xC1\xC2");
+  EXPECT_EQ(text, "AB"); // the program's data are ASCII
+  EXPECT_EQ(bits[0] & 0xE0, 0xA0);
+  getList(f.dcl(), {characterItem(joined), plitest::arithmeticItem(&m, fixedBin(31))});
+  EXPECT_EQ(joined, "ABCD");
+  EXPECT_EQ(m, 5);
+  f.close(true);
+}
+
+// A GRAPHIC file: double-byte characters outside quotes that have a
+// single-byte form are scanned as it (full-width digits make a number);
+// inside quotes they stay as they are.
+TEST(StreamFiles, DoubleByteCharactersOnAGraphicFile) {
+  const std::string path = tempPath("graphic_in.txt");
+  writeFile(path, "\x82\x50\x82\x51 '\x82\x50'\n");
+  ScopedEnv dd("DD:G", path);
+  plitest::PliEnvironment graphic;
+  graphic.flags[0] = 0x01;
+  PliFile f("G", kIn, graphic);
+  int32_t n = 0;
+  std::string text(2, '#');
+  getList(f.dcl(), {plitest::arithmeticItem(&n, fixedBin(31)), characterItem(text)});
+  EXPECT_EQ(n, 12);
+  EXPECT_EQ(text, "\x82\x50");
+  f.close(true);
+}
+
+// PUT LIST to an EBCDIC file writes the same text as to an ASCII file, in
+// EBCDIC.
+TEST(StreamFiles, ListOutputIsTranslatedForAnEbcdicFile) {
+  const std::string ascii = tempPath("list_ascii.txt"), e = tempPath("list_ebcdic.txt");
+  ScopedEnv da("DD:LA", ascii + ",type(lf),append(n)");
+  ScopedEnv de("DD:LE", e + ",type(lf),append(n),charset(ebcdic)");
+  PliFile fa("LA", kOut), fe("LE", kOut);
+  int32_t n = -12;
+  std::string text = "AB";
+  for (PliFile *f : {&fa, &fe})
+    putList(f->dcl(), {plitest::arithmeticItem(&n, fixedBin(31)), characterItem(text)});
+  fa.close(true);
+  fe.close(true);
+  std::string expected = readFile(ascii);
+  ASSERT_EQ(expected, "           -12 'AB' \n");
+  expected.pop_back();
+  EXPECT_EQ(readFile(e), ebcdic(expected) + "\n");
+}
+
+// The EBCDIC twin reads EBCDIC text and writes EBCDIC characters; a bad
+// character raises CONVERSION with the EBCDIC character as ONCHAR.
+TEST(StreamFiles, TheEbcdicTwinOfTheConstantConversion) {
+  std::string text = ebcdic("12.5");
+  const PLI_DESCRIPTOR td = plitest::stringDesc(PLI_FORM_CHAR, 4);
+  std::string target(8, '#');
+  PLI_DESCRIPTOR type{};
+  type.bytes[0] = 8;
+  const PLI_DESCRIPTOR ts = plitest::stringDesc(PLI_FORM_CHAR, 8, PLI_STR_EBCDIC);
+  pliConstantToTargetE(text.data(), &td, target.data(), &type, &ts);
+  EXPECT_EQ(target, ebcdic("  12.5  "));
+  std::string bad = ebcdic("1?");
+  PliTestFrame frame;
+  std::string source;
+  frame.on(PLI_CONVERSION, [&] {
+    void *address;
+    PLI_DESCRIPTOR *d;
+    uint8_t index = 2;
+    ORXPEOST(&index, &address, &d);
+    source.assign(static_cast<char *>(address), d->str.length);
+    frame.goTo(8);
+  });
+  const PLI_DESCRIPTOR bd = plitest::stringDesc(PLI_FORM_CHAR, 2);
+  frame.run([&] { pliConstantToTargetE(bad.data(), &bd, target.data(), &type, &ts); });
+  EXPECT_EQ(source, ebcdic("?")); // ONCHAR: the EBCDIC character
+}
+
+TEST(StreamFiles, GetStringFromAnEbcdicString) {
+  std::string source = ebcdic("7,'X' 8");
+  const PLI_DESCRIPTOR d =
+      plitest::stringDesc(PLI_FORM_CHAR, static_cast<uint32_t>(source.size()), PLI_STR_EBCDIC);
+  int32_t x = 0, y = 0;
+  std::string c(1, '#');
+  plitest::getString(source.data(), d,
+                     {plitest::arithmeticItem(&x, fixedBin(31)), characterItem(c),
+                      plitest::arithmeticItem(&y, fixedBin(31))});
+  EXPECT_EQ(x, 7);
+  EXPECT_EQ(c, "X"); // the program's data are ASCII
+  EXPECT_EQ(y, 8);
+  EXPECT_EQ(source, ebcdic("7,'X' 8")); // GET STRING leaves the string
+}
+
 } // namespace
 
 namespace {
@@ -553,7 +871,7 @@ TEST(StreamFiles, TheConsolePromptIsLeftOutAfterALineEndingInAColon) {
     PliFile ask("ASK", kPrint);
     PliFile sysin("SYSIN", kIn);
     putText(ask, "Number:");
-    putText(ask, "", PLI_STREAM_SKIP, 1); // ends the line "Number: "
+    putList(ask.dcl(), {}, PLI_STREAM_SKIP, 1); // ends the line "Number: "
     getList(sysin.dcl(), {plitest::arithmeticItem(&a, fixedBin(31))});
     getList(sysin.dcl(), {plitest::arithmeticItem(&b, fixedBin(31))});
     text = out.text();
@@ -572,6 +890,110 @@ TEST(StreamFiles, TheConsolePromptIsLeftOutAfterALineEndingInAColon) {
   ASSERT_GE(text.size(), 2u);
   EXPECT_EQ(text.find(":\n"), text.size() - 2) << text;
   EXPECT_EQ(sameline_text, ":");
+}
+
+} // namespace
+
+namespace {
+
+// What a console dialogue writes to standard output: PUT LIST('NAME?') on a
+// console file, GET LIST from the console, then PUT SKIP LIST('X').
+std::string consoleDialogue(bool same_line, int32_t &reply) {
+  std::string text;
+  {
+    plitest::CapturedStdout out(tempPath(same_line ? "same_stdout.txt" : "dialogue_stdout.txt"));
+    PipedStdin in("42\n");
+    ScopedEnv dd_out("DD:TALK", "STDOUT:");
+    ScopedEnv dd_in("DD:SYSIN", same_line ? "STDIN:,sameline(y)" : "STDIN:");
+    PliFile talk("TALK", kOut);
+    PliFile sysin("SYSIN", kIn);
+    putText(talk, "NAME?");
+    getList(sysin.dcl(), {plitest::arithmeticItem(&reply, fixedBin(31))});
+    const std::string shown = out.text();
+    putText(talk, "X", PLI_STREAM_SKIP, 1);
+    talk.close(true);
+    sysin.close(true);
+    ORXPPTCA[1] &= static_cast<uint8_t>(~0x02); // the setting is process-wide
+    text = shown + "|" + out.text().substr(shown.size());
+  }
+  return text;
+}
+
+// The GET shows the pending prompt line before it reads; the SKIP that later
+// ends that line writes nothing more. With SAMELINE the line end goes in
+// front of the next line, so the reply is typed on the prompt's line.
+TEST(StreamFiles, AConsoleGetShowsThePendingLineFirst) {
+  int32_t a = 0, b = 0;
+  EXPECT_EQ(consoleDialogue(false, a), "'NAME?' \n|'X' \n");
+  EXPECT_EQ(consoleDialogue(true, b), "'NAME?' |\r\n'X' ");
+  EXPECT_EQ(a + b, 84);
+}
+
+} // namespace
+
+namespace {
+
+// Runs body on a console output file TERM (standard output with the given
+// options); answers what reached standard output.
+std::string onConsole(const std::string &name, const std::string &options, uint32_t attributes,
+                      const std::function<void(PliFile &)> &body) {
+  std::string text;
+  {
+    plitest::CapturedStdout out(tempPath(name));
+    ScopedEnv dd("DD:TERM", "STDOUT:" + options);
+    PliFile term("TERM", attributes);
+    body(term);
+    term.close(true);
+    text = out.text();
+  }
+  return text;
+}
+
+// A terminal without pages: SKIP writes at most three line ends, the first
+// SKIP after OPEN ends the empty first line unless LRMSKIP is given.
+TEST(StreamFiles, ConsoleSkipAndPage) {
+  EXPECT_EQ(onConsole("console_skip5.txt", "", kOut,
+                      [](PliFile &t) {
+                        putText(t, "A");
+                        putList(t.dcl(), {}, PLI_STREAM_SKIP, 5);
+                        putText(t, "B");
+                      }),
+            "'A' \n\n\n'B' \n");
+  EXPECT_EQ(onConsole("console_first.txt", "", kOut,
+                      [](PliFile &t) { putText(t, "A", PLI_STREAM_SKIP, 1); }),
+            "\n'A' \n");
+  EXPECT_EQ(onConsole("console_lrmskip.txt", ",lrmskip(y)", kOut,
+                      [](PliFile &t) {
+                        putText(t, "A", PLI_STREAM_SKIP | PLI_STREAM_COMPILED, 1);
+                        putText(t, "B", PLI_STREAM_SKIP | PLI_STREAM_COMPILED, 1);
+                      }),
+            "'A' \n'B' \n");
+  // PAGE on a terminal without pages: three line ends.
+  EXPECT_EQ(onConsole("console_page.txt", ",asa(y)", kPrint,
+                      [](PliFile &t) {
+                        putText(t, "A");
+                        putText(t, "X", PLI_STREAM_PAGE);
+                      }),
+            "1A \n \n \n X \n");
+}
+
+// A terminal page of 5 lines holding 3 lines of text: at the end of the text
+// ENDPAGE without an ON-unit fills the terminal page with empty lines.
+TEST(StreamFiles, ConsolePagesAreFilledToThePageLength) {
+  static const uint16_t kTabs[] = {14, 60, 120, 5, 0, 0, 0, 5, 25, 49, 73, 97, 121};
+  int32_t page = 0;
+  EXPECT_EQ(onConsole("console_pages.txt", ",asa(y)", kPrint,
+                      [&](PliFile &t) {
+                        t.open(PLI_ATTR_PAGESIZE_GIVEN, "", 0, 3);
+                        ASSERT_NE(t.fcb(), nullptr);
+                        t.fcb()->tab_table = const_cast<uint16_t *>(kTabs);
+                        putText(t, "A");
+                        for (const char *text : {"B", "C", "D"})
+                          putText(t, text, PLI_STREAM_SKIP, 1);
+                        page = t.fcb()->page_number;
+                      }),
+            "1A \n B \n C \n \n \n1D \n");
+  EXPECT_EQ(page, 2);
 }
 
 } // namespace

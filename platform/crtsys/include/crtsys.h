@@ -1,6 +1,7 @@
 // System services of the C run time that the front ends call.
 #pragma once
 
+#include <stddef.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -62,6 +63,42 @@ int _SysAllocMem(void **block, unsigned long size, unsigned flags);
 // Returns a block obtained from _SysAllocMem with its SIZE. Answers 0; 87 for a
 // null block.
 int _SysFreeMem(void *block, unsigned long size);
+
+// User heaps. A heap is made on MEMORY of SIZE bytes (CLEAN nonzero: already
+// zeroed) and must be opened before it allocates. When it has no room it asks
+// GROW (heap, *size: at least the bytes wanted on entry, those obtained on
+// return; *clean) for more memory; DESTROY gives what GROW obtained back to
+// RELEASE (the creator keeps the first memory). Each heap has its own lock;
+// freed blocks are poisoned for the address sanitizer.
+typedef struct CrtHeap CrtHeap;
+typedef void *(*CrtHeapGrow)(CrtHeap *heap, size_t *size, int *clean);
+typedef void (*CrtHeapRelease)(CrtHeap *heap, void *block, size_t size);
+// Null when the memory is too small (or the failure switch is on).
+CrtHeap *_crtHeapCreate(void *memory, size_t size, int clean, CrtHeapGrow grow,
+                        CrtHeapRelease release);
+// Open and close count; 0, or -1 for a null heap or a close without an open.
+int _crtHeapOpen(CrtHeap *heap);
+int _crtHeapClose(CrtHeap *heap);
+// 0, or -1 for a null heap or the current default heap.
+int _crtHeapDestroy(CrtHeap *heap);
+// A block of HEAP (of the default heap when HEAP is null); null when none can
+// be had.
+void *_crtHeapAlloc(CrtHeap *heap, size_t size);
+// A block of the default heap: the one _crtHeapSetDefault named, else the
+// library's own allocator.
+void *_crtAlloc(size_t size);
+// Frees a block of any heap.
+void _crtFree(void *block);
+// The heap a block came from; null for the library's own allocator.
+CrtHeap *_crtHeapOf(const void *block);
+// Makes HEAP (null: the library's own allocator) the default; answers the
+// previous one.
+CrtHeap *_crtHeapSetDefault(CrtHeap *heap);
+// Bytes of HEAP's blocks in use, headers included.
+size_t _crtHeapLive(CrtHeap *heap);
+// Failure switch for tests: while on, heaps are not made and nothing is
+// allocated.
+void _crtHeapTestFail(int fail);
 
 // The command processor: runs COMMAND with "/bin/sh -c" and answers its exit
 // status (128 + the signal when one ended it; -1 when it could not start).
