@@ -2,6 +2,7 @@
 // replies it accepts, and what it does while another request is
 // outstanding or a modal dialog is open.
 #include "application.hpp"
+#include "context_tk.hpp"
 #include "debuggee_process.hpp"
 #include "debuggee_thread.hpp"
 #include "sui_fixture.hpp"
@@ -232,6 +233,28 @@ TEST_F(Requests, ProcessRequests) {
   ASSERT_EQ(boxes().size(), 1u);
   EXPECT_EQ(boxes()[0].text, resourceText(15105) + "\nPROCESSTK1.3 - 0");
   forgetProgramEnd();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Requests, AnAmbiguousLocationWithOneCandidateGoesThroughAllThreeSteps) {
+  ASSERT_TRUE(tkfake::loadScript("answer dbs_context_ambiguous_info 0 77\n"));
+  const size_t before = tkfake::calls().size();
+  std::vector<uint32_t> candidates;
+  EXPECT_EQ(ContextTK().resolveAmbiguousContext({12, 40, 2, 5}, candidates), 0);
+  EXPECT_EQ(candidates, std::vector<uint32_t>{77});
+  const std::vector<std::string> calls = tkfake::calls();
+  std::vector<std::string> steps;
+  for (size_t i = before; i < calls.size(); ++i)
+    if (const std::string &call = calls[i];
+        call.find("context_ambiguous") != std::string::npos || call.rfind("post(", 0) == 0)
+      steps.push_back(call.substr(0, call.find('(')));
+  EXPECT_EQ(steps, (std::vector<std::string>{"dbd_context_ambiguous", "post",
+                                             "dbs_context_ambiguous_info"}));
+  EXPECT_EQ(callCount("dbd_context_ambiguous(handle=0, token=52, "), 1u);
+  EXPECT_TRUE(boxes().empty());
 }
 
 } // namespace
