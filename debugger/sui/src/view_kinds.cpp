@@ -3,6 +3,8 @@
 
 #include "debuggee_process.hpp"
 #include "error_reporting.hpp"
+#include "settings/program_view_settings.hpp"
+#include "settings/settings_manager.hpp"
 
 #include <control_object.hpp>
 #include <orxdftk1.h>
@@ -24,6 +26,14 @@ uint32_t resourceIdOf(uint16_t viewNumber) {
     return 0;
   }
 }
+// The order the program-view settings keep for VIEW, -1 for none.
+int32_t savedOrder(uint16_t view) {
+  SettingsManager *settings = theControlObject->settingsManager.get();
+  if (settings == nullptr || view >= ProgramViewSettings::viewOrderCount)
+    return -1;
+  return settings->programViewSettings(true).viewOrder[view];
+}
+
 } // namespace
 
 ViewKind::ViewKind(std::string kindName, uint16_t number, uint8_t attributes, int32_t savedOrder)
@@ -60,8 +70,8 @@ void DebuggeeProcess::loadViewKinds() {
       reportToolkitFailure("T1.10");
       return;
     }
-    // No saved order is kept yet: the kinds take view number order.
-    addViewKind(std::make_unique<ViewKind>(name != nullptr ? name : "", view, attributes, -1));
+    addViewKind(std::make_unique<ViewKind>(name != nullptr ? name : "", view, attributes,
+                                           savedOrder(view)));
   }
 }
 
