@@ -314,6 +314,8 @@ bool parseLineLocked(State &s, const std::string &raw, std::string &error) {
     }
     Conduit conduit;
     conduit.active = true;
+    const std::string attribute = word();
+    conduit.attribute = static_cast<uint8_t>(std::strtoul(attribute.c_str(), nullptr, 0));
     for (std::string text; std::getline(in, text);)
       conduit.lines.push_back(text);
     s.conduit = std::move(conduit);

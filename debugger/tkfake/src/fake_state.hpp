@@ -37,6 +37,7 @@ bool query(const char *name, const std::string &arguments, Answer &answer);
 struct Conduit {
   bool active = false;
   std::vector<std::string> lines;
+  uint8_t attribute = 0; // of every line
   uint32_t heldFirst = 0, heldLast = 0, pendingFirst = 0, pendingLast = 0;
 };
 Conduit &conduitLocked();

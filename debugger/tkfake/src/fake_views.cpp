@@ -104,14 +104,16 @@ uint16_t dbs_view_get_line(int16_t handle, uint16_t number, uint32_t line, uint8
       return rc;
     bool held = false;
     std::string copy;
+    uint8_t flags = 0;
     withConduit([&](Conduit &c) {
       held = c.heldFirst != 0 && line >= c.heldFirst && line <= c.heldLast;
       if (held)
         copy = c.lines[line - 1];
+      flags = c.attribute;
     });
     if (!held)
       return 206;
-    *attribute = 0;
+    *attribute = flags;
     *text = keepText(copy);
     return 0;
   }

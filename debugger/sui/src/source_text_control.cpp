@@ -1,0 +1,451 @@
+// The source text control: its metrics, and every pixel of it drawn in the
+// view's colour elements.
+#include "source_text_control.hpp"
+
+#include <win32/gdi.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+uint32_t rgb(const IColor &colour) { return colour.asRGBLong(); }
+
+} // namespace
+
+class SourceTextControl::RetryTimer : public TimerHandler {
+public:
+  explicit RetryTimer(SourceTextControl &control) : control_(control) {}
+
+protected:
+  bool timerExpired(TimerEvent &) override {
+    control_.retryTimer();
+    return true;
+  }
+
+private:
+  SourceTextControl &control_;
+};
+
+SourceTextControl::SourceTextControl(SourceTextOwner &owner, IWindow *page, uint32_t fileIndex)
+    : IControl(windowId, page, page, IRectangle(), noStyle), owner_(owner), fileIndex_(fileIndex),
+      timer_(std::make_unique<RetryTimer>(*this)) {
+  timer_->handleEventsFor(this);
+  reloadMetrics();
+  layout_.cursorLine = 0;
+  layout_.firstLine = layout_.lastLine = 0;
+  layout_.firstColumn = layout_.lastColumn = 0;
+}
+
+SourceTextControl::~SourceTextControl() {
+  timer_->stop(this);
+  timer_->stopHandlingEventsFor(this);
+  if (brush_ != nullptr)
+    DeleteObject(brush_);
+  if (font_ != nullptr)
+    DeleteObject(font_);
+}
+
+SourceTextMetrics SourceTextControl::metrics() const {
+  const IFont font = owner_.sourceFont();
+  SourceTextMetrics m;
+  m.charHeight = font.charHeight();
+  m.averageWidth = font.textWidth("0");
+  m.zerosWidth = [font](long count) { return font.textWidth(std::string(size_t(count), '0')); };
+  return m;
+}
+
+void SourceTextControl::reloadMetrics() {
+  const ViewKey view = key();
+  layout_.setRanges(int32_t(viewTK_.lineCount(view)), int32_t(viewTK_.recordLength(view)),
+                    int32_t(viewTK_.prefixLength(view)));
+  if (layout_.cursorLine < layout_.minLine || layout_.cursorLine > layout_.maxLine) {
+    ThreadViewLocation where;
+    uint16_t part = 0;
+    if (owner_.stopLocation(where, part) && part == owner_.partId() &&
+        where.fileIndex == fileIndex_)
+      layout_.cursorLine = int32_t(where.line);
+    else
+      layout_.cursorLine = layout_.minLine;
+  }
+  layout_.layout(layout_.width, layout_.height, metrics());
+}
+
+void SourceTextControl::resizeTo(const ISize &size) {
+  const IPoint corner = rect().minPoint();
+  moveSizeTo(IRectangle(corner, IPoint(corner.x() + size.width(), corner.y() + size.height())));
+  layout_.layout(int32_t(size.width()), int32_t(size.height()), metrics());
+}
+
+bool SourceTextControl::hasHeldLines() {
+  uint32_t first = 0, last = 0;
+  viewTK_.heldRange(key(), first, last);
+  return first != 0 || last != 0;
+}
+
+bool SourceTextControl::holdLines(int32_t first, int32_t last) {
+  return viewTK_.ensureLinesHeld(key(), {uint32_t(layout_.minLine), uint32_t(layout_.maxLine)},
+                                 uint32_t(std::max(first, 1)), uint32_t(std::max(last, 1)),
+                                 owner_.readyFlag());
+}
+
+bool SourceTextControl::line(int32_t number, uint8_t &attribute, std::string &text) {
+  attribute = 0;
+  text.clear();
+  if (number < layout_.minLine || number > layout_.maxLine)
+    return false;
+  return viewTK_.line(key(), {uint32_t(layout_.minLine), uint32_t(layout_.maxLine)},
+                      uint32_t(number), attribute, text, owner_.readyFlag());
+}
+
+const std::string &SourceTextControl::linePrefix(int32_t number) {
+  uint8_t attribute = 0;
+  std::string text;
+  if (number >= layout_.minLine && number <= layout_.maxLine && line(number, attribute, text)) {
+    // A line shorter than the prefix reads as blanks.
+    text.resize(size_t(std::max(layout_.prefixLength, 0)), ' ');
+    prefixText_ = text;
+  }
+  return prefixText_;
+}
+
+int SourceTextControl::textElement(uint8_t attribute, int32_t number) const {
+  if ((attribute & 0x80) == 0)
+    return notExecutable;
+  ThreadViewLocation where;
+  uint16_t part = 0;
+  if (owner_.stopLocation(where, part) && part == owner_.partId() &&
+      where.fileIndex == fileIndex_ && int32_t(where.line) == number)
+    return owner_.isThreadFrozen() ? frozenExecution : execution;
+  return executable;
+}
+
+int SourceTextControl::prefixElement(int32_t number) const {
+  switch (owner_.breakpointState(
+      {owner_.partId(), fileIndex_, owner_.viewNumber(), uint32_t(number)})) {
+  case 1:
+    return disabledBreakpoint;
+  case 2:
+    return enabledBreakpoint;
+  default:
+    return noBreakpoint;
+  }
+}
+
+void SourceTextControl::applyColours(HDC dc, uint32_t foreground, uint32_t background) {
+  if (brush_ != nullptr)
+    DeleteObject(brush_);
+  brush_ = CreateSolidBrush(background);
+  SetTextColor(dc, foreground);
+  SetBkColor(dc, background);
+  SelectObject(dc, brush_);
+}
+
+void SourceTextControl::fill(HDC dc, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  const RECT area{left, top, right, bottom};
+  FillRect(dc, &area, brush_);
+}
+
+void SourceTextControl::drawSeparator(HDC dc) {
+  const int32_t x = layout_.textLeft - 1;
+  MoveToEx(dc, x, layout_.height - 1, nullptr);
+  LineTo(dc, x, 0);
+}
+
+template <typename Work> void SourceTextControl::withFont(HDC dc, Work work) {
+  const IFont font = owner_.sourceFont();
+  if (font_ == nullptr || !(font == madeFont_)) {
+    if (font_ != nullptr)
+      DeleteObject(font_);
+    LOGFONTA request{};
+    request.lfHeight = static_cast<LONG>(font.pixelHeight());
+    request.lfWeight = font.isBold() ? FW_BOLD : FW_NORMAL;
+    std::strncpy(request.lfFaceName, font.name().c_str(), LF_FACESIZE - 1);
+    font_ = CreateFontIndirectA(&request);
+    madeFont_ = font;
+  }
+  HGDIOBJ old = SelectObject(dc, font_);
+  SetBkMode(dc, OPAQUE);
+  work();
+  SelectObject(dc, old);
+}
+
+void SourceTextControl::paintWindow(HDC dc) {
+  if (!canFetchLines()) {
+    startRetry();
+    return;
+  }
+  const int32_t last = std::min(layout_.lastLine + 1, layout_.maxLine);
+  if (!holdLines(layout_.firstLine, last)) {
+    startRetry();
+    return;
+  }
+  const IRectangle area = paintRect();
+  const int32_t a = std::min(layout_.firstLine + layout_.rowAt(int32_t(area.minPoint().y())) - 1,
+                             layout_.maxLine);
+  const int32_t b = std::min(
+      layout_.firstLine + layout_.rowAt(int32_t(area.maxPoint().y()) - 1) - 1, layout_.maxLine);
+  const bool fillBelow = b >= layout_.lastLine;
+  paintText(dc, a, b, fillBelow);
+  paintPrefixes(dc, a, b, fillBelow);
+  if (selectionLine != -1)
+    drawSelection();
+}
+
+void SourceTextControl::paintText(HDC dc, int32_t first, int32_t last, bool fillBelow) {
+  withFont(dc, [&] {
+    int previous = -1;
+    const int32_t skip = layout_.prefixLength + layout_.firstColumn;
+    const size_t count = size_t(layout_.textRight / 5 + skip);
+    for (int32_t i = first; i <= last; ++i) {
+      uint8_t attribute = 0;
+      std::string text;
+      line(i, attribute, text);
+      const int element = textElement(attribute, i);
+      if (element != previous || element == execution) {
+        const ProgramViewSettings::ColorPair pair = owner_.colourPair(element);
+        applyColours(dc, rgb(pair.foreground), rgb(pair.background));
+        previous = element;
+      }
+      const SourceTextLayout::Span row = layout_.rowOf(i);
+      fill(dc, layout_.textLeft, row.top, layout_.textRight + 1, row.bottom);
+      // Padded with blanks, so the row's background is painted fully.
+      text.resize(std::max(text.size(), size_t(skip) + count), ' ');
+      RECT cell{layout_.textLeft, row.top, layout_.textRight, row.bottom};
+      DrawTextA(dc, text.c_str() + skip, int(count), &cell, DT_LEFT | DT_NOPREFIX);
+    }
+    const int32_t below = layout_.rowOf(last + 1).top;
+    if (fillBelow && below < layout_.height) {
+      const ProgramViewSettings::ColorPair pair = owner_.colourPair(notExecutable);
+      applyColours(dc, rgb(pair.foreground), rgb(pair.background));
+      fill(dc, layout_.textLeft, below, layout_.textRight + 1, layout_.height);
+    }
+  });
+  drawSeparator(dc);
+}
+
+void SourceTextControl::paintPrefixes(HDC dc, int32_t first, int32_t last, bool fillBelow) {
+  withFont(dc, [&] {
+    for (int32_t i = first; i <= last; ++i) {
+      uint8_t attribute = 0;
+      std::string text;
+      line(i, attribute, text);
+      const int element = prefixElement(i);
+      const ProgramViewSettings::ColorPair pair = owner_.colourPair(element);
+      const SourceTextLayout::Span row = layout_.rowOf(i);
+      const bool cursor = i == layout_.cursorLine;
+      // The cell keeps the element's background; the characters are drawn
+      // inverted on the cursor line.
+      applyColours(dc, rgb(pair.foreground), rgb(pair.background));
+      fill(dc, layout_.prefixLeft, row.top, layout_.prefixRight + 1, row.bottom);
+      if (cursor)
+        applyColours(dc, rgb(pair.background), rgb(pair.foreground));
+      text.resize(size_t(std::max(layout_.prefixLength, 0)), ' ');
+      RECT cell{layout_.prefixLeft, row.top, layout_.prefixRight, row.bottom};
+      DrawTextA(dc, text.c_str(), int(text.size()), &cell, DT_LEFT | DT_NOPREFIX);
+    }
+    const int32_t below = layout_.rowOf(last + 1).top;
+    if (fillBelow && below < layout_.height) {
+      const ProgramViewSettings::ColorPair pair = owner_.colourPair(noBreakpoint);
+      applyColours(dc, rgb(pair.foreground), rgb(pair.background));
+      fill(dc, layout_.prefixLeft, below, layout_.prefixRight + 1, layout_.height);
+    }
+  });
+  drawSeparator(dc);
+}
+
+bool SourceTextControl::retryTimerRunning() const { return timer_->timerId() != 0; }
+
+void SourceTextControl::startRetry() {
+  if (timer_->timerId() == 0)
+    timer_->start(this, retryTimerId, retryMilliseconds);
+}
+
+void SourceTextControl::retryTimer() {
+  if (!canFetchLines())
+    return;
+  timer_->stop(this);
+  refresh();
+}
+
+void SourceTextControl::repaintText() {
+  const int32_t last = std::min(layout_.lastLine + 1, layout_.maxLine);
+  if (!holdLines(layout_.firstLine, last)) {
+    startRetry();
+    return;
+  }
+  HDC dc = GetDC(handle());
+  paintText(dc, layout_.firstLine, last, true);
+  ReleaseDC(handle(), dc);
+  if (selectionLine != -1)
+    drawSelection();
+}
+
+void SourceTextControl::repaintPrefixes() {
+  const int32_t last = std::min(layout_.lastLine + 1, layout_.maxLine);
+  if (!holdLines(layout_.firstLine, last)) {
+    startRetry();
+    return;
+  }
+  HDC dc = GetDC(handle());
+  paintPrefixes(dc, layout_.firstLine, last, true);
+  ReleaseDC(handle(), dc);
+}
+
+void SourceTextControl::drawLineText(int32_t number, const std::string &text, int element) {
+  if (number < layout_.firstLine || number > lastPaintable())
+    return;
+  HDC dc = GetDC(handle());
+  const ProgramViewSettings::ColorPair pair = owner_.colourPair(element);
+  applyColours(dc, rgb(pair.foreground), rgb(pair.background));
+  withFont(dc, [&] {
+    const SourceTextLayout::Span row = layout_.rowOf(number);
+    fill(dc, layout_.textLeft, row.top, layout_.textRight + 1, row.bottom);
+    const int32_t skip = layout_.prefixLength + layout_.firstColumn;
+    const size_t count = size_t(layout_.textRight / 5 + skip);
+    std::string padded = text;
+    padded.resize(std::max(padded.size(), size_t(skip) + count), ' ');
+    RECT cell{layout_.textLeft, row.top, layout_.textRight, row.bottom};
+    DrawTextA(dc, padded.c_str() + skip, int(count), &cell, DT_LEFT | DT_NOPREFIX);
+  });
+  drawSeparator(dc);
+  ReleaseDC(handle(), dc);
+}
+
+void SourceTextControl::drawLinePrefix(int32_t number, const std::string &text, int element,
+                                       bool cursorLine) {
+  if (number < layout_.firstLine || number > lastPaintable())
+    return;
+  HDC dc = GetDC(handle());
+  const ProgramViewSettings::ColorPair pair = owner_.colourPair(element);
+  // The whole cursor cell is inverted.
+  if (cursorLine)
+    applyColours(dc, rgb(pair.background), rgb(pair.foreground));
+  else
+    applyColours(dc, rgb(pair.foreground), rgb(pair.background));
+  withFont(dc, [&] {
+    const SourceTextLayout::Span row = layout_.rowOf(number);
+    fill(dc, layout_.prefixLeft, row.top, layout_.prefixRight + 1, row.bottom);
+    std::string prefix = text;
+    prefix.resize(size_t(std::max(layout_.prefixLength, 0)), ' ');
+    RECT cell{layout_.prefixLeft, row.top, layout_.prefixRight, row.bottom};
+    DrawTextA(dc, prefix.c_str(), int(prefix.size()), &cell, DT_LEFT | DT_NOPREFIX);
+  });
+  drawSeparator(dc);
+  ReleaseDC(handle(), dc);
+}
+
+void SourceTextControl::clearTextRow(int32_t number) {
+  if (number < layout_.firstLine || number > layout_.lastLine + 1)
+    return;
+  HDC dc = GetDC(handle());
+  const ProgramViewSettings::ColorPair pair = owner_.colourPair(notExecutable);
+  applyColours(dc, rgb(pair.foreground), rgb(pair.background));
+  const SourceTextLayout::Span row = layout_.rowOf(number);
+  fill(dc, layout_.textLeft, row.top, layout_.textRight + 1, row.bottom);
+  drawSeparator(dc);
+  ReleaseDC(handle(), dc);
+}
+
+void SourceTextControl::clearRow(int32_t number) {
+  if (number < layout_.firstLine || number > layout_.lastLine + 1)
+    return;
+  clearTextRow(number);
+  HDC dc = GetDC(handle());
+  const ProgramViewSettings::ColorPair pair = owner_.colourPair(noBreakpoint);
+  applyColours(dc, rgb(pair.foreground), rgb(pair.background));
+  const SourceTextLayout::Span row = layout_.rowOf(number);
+  fill(dc, layout_.prefixLeft, row.top, layout_.prefixRight + 1, row.bottom);
+  drawSeparator(dc);
+  ReleaseDC(handle(), dc);
+}
+
+bool SourceTextControl::drawSelection() {
+  const int32_t s = selectionLine, p = selectionStart, e = selectionEnd;
+  const int32_t k = layout_.prefixLength + layout_.firstColumn;
+  const int32_t v = layout_.lastColumn - layout_.firstColumn + 1;
+  if (s < 1 || s < layout_.firstLine || s > lastPaintable() || e <= k + 1 || p >= k + v + 1)
+    return false;
+  const int32_t from = std::max(p, k + 1);
+  const SourceTextMetrics m = metrics();
+  int32_t x = 0, width = 0;
+  if (layout_.proportional) {
+    x = int32_t(m.zerosWidth(from - layout_.firstColumn - 1)) + 2;
+    width = int32_t(m.zerosWidth(e - from));
+  } else {
+    x = int32_t(m.averageWidth * (from - layout_.firstColumn - 1)) + 2;
+    width = int32_t(m.averageWidth * (e - from));
+  }
+  x = std::max(x, layout_.textLeft);
+  width = std::min(width, layout_.width - x - 1);
+  uint8_t attribute = 0;
+  std::string text;
+  line(s, attribute, text);
+  text.resize(std::max(text.size(), size_t(e)), ' ');
+  HDC dc = GetDC(handle());
+  const ProgramViewSettings::ColorPair pair = owner_.colourPair(selected);
+  applyColours(dc, rgb(pair.foreground), rgb(pair.background));
+  withFont(dc, [&] {
+    const SourceTextLayout::Span row = layout_.rowOf(s);
+    RECT cell{x, row.top, x + width, row.bottom};
+    DrawTextA(dc, text.c_str() + (from - 1), e - from, &cell, DT_LEFT | DT_NOPREFIX);
+  });
+  ReleaseDC(handle(), dc);
+  return true;
+}
+
+void SourceTextControl::redrawLine(int32_t number) {
+  const bool visible = number >= layout_.firstLine && number <= lastPaintable();
+  if (visible) {
+    uint8_t attribute = 0;
+    std::string text;
+    line(number, attribute, text);
+    drawLineText(number, text, (attribute & 0x80) != 0 ? executable : notExecutable);
+  }
+  if (selectionLine == number)
+    drawSelection();
+}
+
+void SourceTextControl::showExecutionLine(int32_t number) {
+  number = layout_.clampLine(number);
+  if (layout_.lineVisible(number)) {
+    const int32_t old = layout_.cursorLine;
+    if (old != 0 && old != number && old >= layout_.firstLine && old <= lastPaintable())
+      drawLinePrefix(old, linePrefix(old), prefixElement(old), false);
+    layout_.cursorLine = number;
+    drawLinePrefix(number, linePrefix(number), prefixElement(number), true);
+    uint8_t attribute = 0;
+    std::string text;
+    line(number, attribute, text);
+    drawLineText(number, text, owner_.isThreadFrozen() ? frozenExecution : execution);
+    if (selectionLine == number)
+      drawSelection();
+    return;
+  }
+  layout_.cursorLine = number;
+  layout_.scrollToCursor(true);
+  if (isVisible()) {
+    repaintText();
+    repaintPrefixes();
+  }
+}
+
+void SourceTextControl::moveCursorTo(int32_t number, bool withContext, bool forceScroll) {
+  const int32_t old = layout_.cursorLine;
+  layout_.cursorLine = layout_.clampLine(number);
+  if (!forceScroll && layout_.lineVisible(layout_.cursorLine)) {
+    const bool oldShown =
+        old != 0 && (layout_.lineVisible(old) || layout_.lineVisible(old - layout_.partialRow));
+    if (oldShown && old != layout_.cursorLine)
+      drawLinePrefix(old, linePrefix(old), prefixElement(old), false);
+    drawLinePrefix(layout_.cursorLine, linePrefix(layout_.cursorLine),
+                   prefixElement(layout_.cursorLine), true);
+    return;
+  }
+  layout_.scrollToCursor(withContext);
+  if (isVisible()) {
+    repaintText();
+    repaintPrefixes();
+  }
+}

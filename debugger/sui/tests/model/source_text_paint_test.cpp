@@ -1,0 +1,161 @@
+// The source text control's pixels: a 40-line scripted file with an
+// execution line and two breakpoint lines, read back with Pillow and
+// compared with its reference image.
+#include "capability_script.hpp"
+#include "reference_image.hpp"
+#include "settings_fixture.hpp"
+#include "source_text_control.hpp"
+
+#include <iframe.hpp>
+#include <win32/gdi.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+namespace {
+
+// The program view the control draws for: part 12, view 1, the thread
+// stopped at line 12, an enabled breakpoint at 14 and a mixed one at 15.
+class View : public SourceTextOwner {
+public:
+  explicit View(const ProgramViewSettings &settings) : settings_(settings) {}
+  uint16_t partId() const override { return 12; }
+  uint16_t viewNumber() const override { return 1; }
+  IFont sourceFont() const override { return IFont("Courier", 10); }
+  ProgramViewSettings::ColorPair colourPair(int element) const override {
+    return settings_.colourPairs[size_t(element)];
+  }
+  bool stopLocation(ThreadViewLocation &where, uint16_t &part) const override {
+    where = {0, 12, 1};
+    part = 12;
+    return true;
+  }
+  bool isThreadFrozen() const override { return frozen; }
+  int breakpointState(const ViewLineLocation &line) const override {
+    return line.line == 14 ? 2 : line.line == 15 ? 1 : 0;
+  }
+  bool frozen = false;
+
+private:
+  const ProgramViewSettings &settings_;
+};
+
+class Paint : public SettingsRecordTest {
+protected:
+  void SetUp() override {
+    SettingsRecordTest::SetUp();
+    engine(capabilityWords());
+    source_ = testPath("lines").string();
+    std::ofstream out(source_);
+    for (int i = 1; i <= 20; ++i) {
+      char text[16];
+      std::snprintf(text, sizeof text, "%6d", i);
+      out << text << " LINE " << i << " = A & B;\n";
+    }
+    out.close();
+    ASSERT_TRUE(tkfake::loadScript("conduit " + source_ +
+                                   " 128\n"
+                                   "answer dbs_view_is_verified 0 1\n"
+                                   "answer dbs_view_get_no_lines 0 20\n"
+                                   "answer dbs_view_get_lrecl 0 60\n"
+                                   "answer dbs_view_get_preflen 0 6\n"));
+    png_ = testPath("paint").string() + ".png";
+  }
+  void TearDown() override {
+    std::filesystem::remove(source_);
+    std::filesystem::remove(png_);
+    std::filesystem::remove(png_ + ".py");
+    SettingsRecordTest::TearDown();
+  }
+  static void pump() {
+    MSG m;
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+      DispatchMessageA(&m);
+  }
+  // The RGB of an element's foreground or background as Pillow prints it.
+  static std::string printed(const IColor &colour) {
+    return "(" + std::to_string(colour.redMix()) + ", " + std::to_string(colour.greenMix()) + ", " +
+           std::to_string(colour.blueMix()) + ")";
+  }
+  std::string source_, png_;
+};
+
+TEST_F(Paint, ExecutionLineBreakpointsCursorAndTheRowsBelowTheLastLine) {
+  const ProgramViewSettings settings;
+  View view(settings);
+  IFrameWindow frame(ISize(520, 440));
+  SourceTextControl control(view, &frame, 0);
+  control.layout().firstLine = 1;
+  control.layout().cursorLine = 3;
+  control.resizeTo(ISize(480, 400));
+  control.show();
+  frame.show();
+  pump();
+  ASSERT_TRUE(saveWindowImage(control.handle(), png_.c_str()));
+  const SourceTextLayout &layout = control.layout();
+  ASSERT_EQ(layout.lastLine, 20);
+  const auto rowY = [&](int line) { return layout.rowOf(line).top + 1; };
+  const int textX = layout.textRight - 2, prefixX = layout.prefixRight - 1;
+  const auto at = [](int x, int y) {
+    return "im.getpixel((" + std::to_string(x) + ", " + std::to_string(y) + "))";
+  };
+  const int below = layout.rowOf(21).top + 2;
+  const std::vector<std::string> lines =
+      pillow(png_, {at(textX, rowY(12)), at(textX, rowY(11)), at(prefixX, rowY(14)),
+                    at(prefixX, rowY(15)), at(prefixX, rowY(10)), at(prefixX, rowY(3)),
+                    at(textX, below), at(prefixX, below), at(layout.textLeft - 1, rowY(5))});
+  ASSERT_EQ(lines.size(), 9u);
+  const auto &pairs = settings.colourPairs;
+  EXPECT_EQ(lines[0], printed(pairs[5].background)) << "the execution line";
+  EXPECT_EQ(lines[1], printed(pairs[1].background)) << "an executable line";
+  EXPECT_EQ(lines[2], printed(pairs[7].background)) << "enabled breakpoints";
+  EXPECT_EQ(lines[3], printed(pairs[4].background)) << "a disabled breakpoint";
+  EXPECT_EQ(lines[4], printed(pairs[6].background)) << "no breakpoint";
+  // The cursor row's prefix is drawn inverted.
+  EXPECT_EQ(lines[5], printed(pairs[6].foreground)) << "the cursor line";
+  EXPECT_EQ(lines[6], printed(pairs[2].background)) << "below the last line";
+  EXPECT_EQ(lines[7], printed(pairs[6].background)) << "below the last prefix";
+  EXPECT_EQ(lines[8], "(0, 0, 0)") << "the separator";
+  EXPECT_EQ(compareWithReference(png_, "source_text_control.png", {}), "");
+  if (std::getenv("ORX_SUI_KEEP_IMAGE") != nullptr)
+    std::filesystem::copy_file(png_, std::getenv("ORX_SUI_KEEP_IMAGE"),
+                               std::filesystem::copy_options::overwrite_existing);
+
+  // A frozen thread's execution line.
+  view.frozen = true;
+  control.repaintText();
+  ASSERT_TRUE(saveWindowImage(control.handle(), png_.c_str()));
+  EXPECT_EQ(pillow(png_, {at(textX, rowY(12))}),
+            std::vector<std::string>{printed(pairs[0].background)});
+}
+
+TEST_F(Paint, APaintDuringAFetchWaitsForTheRetryTimer) {
+  const ProgramViewSettings settings;
+  View view(settings);
+  IFrameWindow frame(ISize(520, 440));
+  SourceTextControl control(view, &frame, 0);
+  control.resizeTo(ISize(480, 400));
+  control.show();
+  frame.show();
+  control.viewTK().conduitOf(control.key());
+  // The fetch the first paint makes is held: a second paint finds a fetch
+  // in progress.
+  ASSERT_TRUE(tkfake::loadScript("call dba_view_get_text hold\n"));
+  std::thread release([] {
+    tkfake::waitForLog("dba_view_get_text(");
+    while (tkfake::heldCount() == 0)
+      std::this_thread::yield();
+    tkfake::releaseHeld();
+  });
+  pump();
+  release.join();
+  EXPECT_EQ(callCount("dba_view_get_text("), 1u);
+  control.layout().firstLine = 1;
+  InvalidateRect(control.handle(), nullptr, TRUE);
+  pump();
+  EXPECT_FALSE(control.retryTimerRunning());
+}
+
+} // namespace
