@@ -136,12 +136,12 @@ TEST_F(Paint, APaintDuringAFetchWaitsForTheRetryTimer) {
   View view(settings);
   IFrameWindow frame(ISize(520, 440));
   SourceTextControl control(view, &frame, 0);
+  control.layout().firstLine = 1;
   control.resizeTo(ISize(480, 400));
   control.show();
   frame.show();
-  control.viewTK().conduitOf(control.key());
-  // The fetch the first paint makes is held: a second paint finds a fetch
-  // in progress.
+  // The fetch is held while a paint comes in: it paints nothing and starts
+  // timer 2; the tick after the fetch ended repaints.
   ASSERT_TRUE(tkfake::loadScript("call dba_view_get_text hold\n"));
   std::thread release([] {
     tkfake::waitForLog("dba_view_get_text(");
@@ -149,13 +149,16 @@ TEST_F(Paint, APaintDuringAFetchWaitsForTheRetryTimer) {
       std::this_thread::yield();
     tkfake::releaseHeld();
   });
-  pump();
-  release.join();
-  EXPECT_EQ(callCount("dba_view_get_text("), 1u);
-  control.layout().firstLine = 1;
   InvalidateRect(control.handle(), nullptr, TRUE);
+  control.repaintText();
+  release.join();
+  EXPECT_TRUE(control.retryTimerRunning());
+  EXPECT_EQ(callCount("dba_view_get_text("), 1u);
+  OrxClockAdvance(SourceTextControl::retryMilliseconds);
   pump();
   EXPECT_FALSE(control.retryTimerRunning());
+  // The lines are held now: the repaint fetched nothing more.
+  EXPECT_EQ(callCount("dba_view_get_text("), 1u);
 }
 
 } // namespace
