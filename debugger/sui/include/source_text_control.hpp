@@ -113,6 +113,12 @@ private:
   template <typename Work> void withFont(HDC__ *dc, Work work);
   bool line(int32_t number, uint8_t &attribute, std::string &text);
   void startRetry();
+  // Full repaint of the text area (TEXT) or the prefixes; false when the
+  // lines could not be had.
+  bool repaintAll(bool text);
+  void drawRow(int32_t line, const std::string &text, int element, bool prefix, bool inverted);
+  void drawCell(HDC__ *dc, std::string text, bool prefix, int32_t left, int32_t right,
+                const SourceTextLayout::Span &row);
   int32_t lastPaintable() const { return layout_.lastLine + layout_.partialRow; }
 
   SourceTextOwner &owner_;

@@ -196,8 +196,6 @@ void SourceTextControl::paintWindow(HDC dc) {
 void SourceTextControl::paintText(HDC dc, int32_t first, int32_t last, bool fillBelow) {
   withFont(dc, [&] {
     int previous = -1;
-    const int32_t skip = layout_.prefixLength + layout_.firstColumn;
-    const size_t count = size_t(layout_.textRight / 5 + skip);
     for (int32_t i = first; i <= last; ++i) {
       uint8_t attribute = 0;
       std::string text;
@@ -210,10 +208,7 @@ void SourceTextControl::paintText(HDC dc, int32_t first, int32_t last, bool fill
       }
       const SourceTextLayout::Span row = layout_.rowOf(i);
       fill(dc, layout_.textLeft, row.top, layout_.textRight + 1, row.bottom);
-      // Padded with blanks, so the row's background is painted fully.
-      text.resize(std::max(text.size(), size_t(skip) + count), ' ');
-      RECT cell{layout_.textLeft, row.top, layout_.textRight, row.bottom};
-      DrawTextA(dc, text.c_str() + skip, int(count), &cell, DT_LEFT | DT_NOPREFIX);
+      drawCell(dc, text, false, layout_.textLeft, layout_.textRight, row);
     }
     const int32_t below = layout_.rowOf(last + 1).top;
     if (fillBelow && below < layout_.height) {
@@ -241,9 +236,7 @@ void SourceTextControl::paintPrefixes(HDC dc, int32_t first, int32_t last, bool 
       fill(dc, layout_.prefixLeft, row.top, layout_.prefixRight + 1, row.bottom);
       if (cursor)
         applyColours(dc, rgb(pair.background), rgb(pair.foreground));
-      text.resize(size_t(std::max(layout_.prefixLength, 0)), ' ');
-      RECT cell{layout_.prefixLeft, row.top, layout_.prefixRight, row.bottom};
-      DrawTextA(dc, text.c_str(), int(text.size()), &cell, DT_LEFT | DT_NOPREFIX);
+      drawCell(dc, text, true, layout_.prefixLeft, layout_.prefixRight, row);
     }
     const int32_t below = layout_.rowOf(last + 1).top;
     if (fillBelow && below < layout_.height) {
@@ -269,71 +262,70 @@ void SourceTextControl::retryTimer() {
   refresh();
 }
 
-void SourceTextControl::repaintText() {
+bool SourceTextControl::repaintAll(bool text) {
   const int32_t last = std::min(layout_.lastLine + 1, layout_.maxLine);
   if (!holdLines(layout_.firstLine, last)) {
     startRetry();
-    return;
+    return false;
   }
   HDC dc = GetDC(handle());
-  paintText(dc, layout_.firstLine, last, true);
+  if (text)
+    paintText(dc, layout_.firstLine, last, true);
+  else
+    paintPrefixes(dc, layout_.firstLine, last, true);
   ReleaseDC(handle(), dc);
-  if (selectionLine != -1)
+  return true;
+}
+
+void SourceTextControl::repaintText() {
+  if (repaintAll(true) && selectionLine != -1)
     drawSelection();
 }
 
-void SourceTextControl::repaintPrefixes() {
-  const int32_t last = std::min(layout_.lastLine + 1, layout_.maxLine);
-  if (!holdLines(layout_.firstLine, last)) {
-    startRetry();
-    return;
-  }
-  HDC dc = GetDC(handle());
-  paintPrefixes(dc, layout_.firstLine, last, true);
-  ReleaseDC(handle(), dc);
-}
+void SourceTextControl::repaintPrefixes() { repaintAll(false); }
 
-void SourceTextControl::drawLineText(int32_t number, const std::string &text, int element) {
+void SourceTextControl::drawRow(int32_t number, const std::string &text, int element, bool prefix,
+                                bool inverted) {
   if (number < layout_.firstLine || number > lastPaintable())
     return;
   HDC dc = GetDC(handle());
   const ProgramViewSettings::ColorPair pair = owner_.colourPair(element);
-  applyColours(dc, rgb(pair.foreground), rgb(pair.background));
-  withFont(dc, [&] {
-    const SourceTextLayout::Span row = layout_.rowOf(number);
-    fill(dc, layout_.textLeft, row.top, layout_.textRight + 1, row.bottom);
-    const int32_t skip = layout_.prefixLength + layout_.firstColumn;
-    const size_t count = size_t(layout_.textRight / 5 + skip);
-    std::string padded = text;
-    padded.resize(std::max(padded.size(), size_t(skip) + count), ' ');
-    RECT cell{layout_.textLeft, row.top, layout_.textRight, row.bottom};
-    DrawTextA(dc, padded.c_str() + skip, int(count), &cell, DT_LEFT | DT_NOPREFIX);
-  });
-  drawSeparator(dc);
-  ReleaseDC(handle(), dc);
-}
-
-void SourceTextControl::drawLinePrefix(int32_t number, const std::string &text, int element,
-                                       bool cursorLine) {
-  if (number < layout_.firstLine || number > lastPaintable())
-    return;
-  HDC dc = GetDC(handle());
-  const ProgramViewSettings::ColorPair pair = owner_.colourPair(element);
-  // The whole cursor cell is inverted.
-  if (cursorLine)
+  if (inverted)
     applyColours(dc, rgb(pair.background), rgb(pair.foreground));
   else
     applyColours(dc, rgb(pair.foreground), rgb(pair.background));
   withFont(dc, [&] {
     const SourceTextLayout::Span row = layout_.rowOf(number);
-    fill(dc, layout_.prefixLeft, row.top, layout_.prefixRight + 1, row.bottom);
-    std::string prefix = text;
-    prefix.resize(size_t(std::max(layout_.prefixLength, 0)), ' ');
-    RECT cell{layout_.prefixLeft, row.top, layout_.prefixRight, row.bottom};
-    DrawTextA(dc, prefix.c_str(), int(prefix.size()), &cell, DT_LEFT | DT_NOPREFIX);
+    const int32_t left = prefix ? layout_.prefixLeft : layout_.textLeft;
+    const int32_t right = prefix ? layout_.prefixRight : layout_.textRight;
+    fill(dc, left, row.top, right + 1, row.bottom);
+    drawCell(dc, text, prefix, left, right, row);
   });
   drawSeparator(dc);
   ReleaseDC(handle(), dc);
+}
+
+void SourceTextControl::drawCell(HDC dc, std::string text, bool prefix, int32_t left, int32_t right,
+                                 const SourceTextLayout::Span &row) {
+  // Padded with blanks, so the row's background is painted fully.
+  size_t skip = 0, count = size_t(std::max(layout_.prefixLength, 0));
+  if (!prefix) {
+    skip = size_t(layout_.prefixLength + layout_.firstColumn);
+    count = size_t(layout_.textRight / 5) + skip;
+  }
+  text.resize(std::max(text.size(), skip + count), ' ');
+  RECT cell{left, row.top, right, row.bottom};
+  DrawTextA(dc, text.c_str() + skip, int(count), &cell, DT_LEFT | DT_NOPREFIX);
+}
+
+void SourceTextControl::drawLineText(int32_t number, const std::string &text, int element) {
+  drawRow(number, text, element, false, false);
+}
+
+void SourceTextControl::drawLinePrefix(int32_t number, const std::string &text, int element,
+                                       bool cursorLine) {
+  // The whole cursor cell is inverted.
+  drawRow(number, text, element, true, cursorLine);
 }
 
 void SourceTextControl::clearTextRow(int32_t number) {

@@ -6,9 +6,9 @@
 #include "debuggee_part.hpp"
 #include "debuggee_process.hpp"
 #include "debuggee_thread.hpp"
+#include "model_fixture.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/startup_settings.hpp"
-#include "sui_fixture.hpp"
 #include "view_kind.hpp"
 
 #include <memory>
@@ -28,19 +28,11 @@ const char *const kProcessScript =
     "answer dbs_thrd_where_part 0 0\n"
     "answer dbs_thrd_get_info 0 1 2 33 44\n";
 
-class Model : public ControlTest {
+class Model : public ModelTest {
 protected:
   void SetUp() override {
-    ControlTest::SetUp();
-    make({});
-    connect();
-    application_ = std::make_unique<DebuggeeApplication>();
-    application_->keepProgram = 1;
+    ModelTest::SetUp();
     ASSERT_TRUE(tkfake::loadScript(kProcessScript));
-  }
-  void TearDown() override {
-    application_.reset();
-    ControlTest::TearDown();
   }
   DebuggeeProcess &process() {
     if (process_ == nullptr)
@@ -61,7 +53,6 @@ protected:
       held.push_back(id);
     return held;
   }
-  std::unique_ptr<DebuggeeApplication> application_;
   DebuggeeProcess *process_ = nullptr;
 };
 

@@ -47,6 +47,8 @@ protected:
   void SetUp() override {
     SettingsRecordTest::SetUp();
     engine(capabilityWords());
+    settings_ = std::make_unique<ProgramViewSettings>();
+    view_ = std::make_unique<View>(*settings_);
     source_ = testPath("lines").string();
     std::ofstream out(source_);
     for (int i = 1; i <= 20; ++i) {
@@ -64,6 +66,8 @@ protected:
     png_ = testPath("paint").string() + ".png";
   }
   void TearDown() override {
+    text_.reset();
+    frame_.reset();
     std::filesystem::remove(source_);
     std::filesystem::remove(png_);
     std::filesystem::remove(png_ + ".py");
@@ -79,19 +83,26 @@ protected:
     return "(" + std::to_string(colour.redMix()) + ", " + std::to_string(colour.greenMix()) + ", " +
            std::to_string(colour.blueMix()) + ")";
   }
+  // The control in a frame of its own, lines from 1, shown.
+  SourceTextControl &shown(int32_t cursorLine) {
+    frame_ = std::make_unique<IFrameWindow>(ISize(520, 440));
+    text_ = std::make_unique<SourceTextControl>(*view_, frame_.get(), 0);
+    text_->layout().firstLine = 1;
+    text_->layout().cursorLine = cursorLine;
+    text_->resizeTo(ISize(480, 400));
+    text_->show();
+    frame_->show();
+    return *text_;
+  }
   std::string source_, png_;
+  std::unique_ptr<ProgramViewSettings> settings_;
+  std::unique_ptr<View> view_;
+  std::unique_ptr<IFrameWindow> frame_;
+  std::unique_ptr<SourceTextControl> text_;
 };
 
 TEST_F(Paint, ExecutionLineBreakpointsCursorAndTheRowsBelowTheLastLine) {
-  const ProgramViewSettings settings;
-  View view(settings);
-  IFrameWindow frame(ISize(520, 440));
-  SourceTextControl control(view, &frame, 0);
-  control.layout().firstLine = 1;
-  control.layout().cursorLine = 3;
-  control.resizeTo(ISize(480, 400));
-  control.show();
-  frame.show();
+  SourceTextControl &control = shown(3);
   pump();
   ASSERT_TRUE(saveWindowImage(control.handle(), png_.c_str()));
   const SourceTextLayout &layout = control.layout();
@@ -107,7 +118,7 @@ TEST_F(Paint, ExecutionLineBreakpointsCursorAndTheRowsBelowTheLastLine) {
                     at(prefixX, rowY(15)), at(prefixX, rowY(10)), at(prefixX, rowY(3)),
                     at(textX, below), at(prefixX, below), at(layout.textLeft - 1, rowY(5))});
   ASSERT_EQ(lines.size(), 9u);
-  const auto &pairs = settings.colourPairs;
+  const auto &pairs = settings_->colourPairs;
   EXPECT_EQ(lines[0], printed(pairs[5].background)) << "the execution line";
   EXPECT_EQ(lines[1], printed(pairs[1].background)) << "an executable line";
   EXPECT_EQ(lines[2], printed(pairs[7].background)) << "enabled breakpoints";
@@ -124,7 +135,7 @@ TEST_F(Paint, ExecutionLineBreakpointsCursorAndTheRowsBelowTheLastLine) {
                                std::filesystem::copy_options::overwrite_existing);
 
   // A frozen thread's execution line.
-  view.frozen = true;
+  view_->frozen = true;
   control.repaintText();
   ASSERT_TRUE(saveWindowImage(control.handle(), png_.c_str()));
   EXPECT_EQ(pillow(png_, {at(textX, rowY(12))}),
@@ -132,14 +143,7 @@ TEST_F(Paint, ExecutionLineBreakpointsCursorAndTheRowsBelowTheLastLine) {
 }
 
 TEST_F(Paint, APaintDuringAFetchWaitsForTheRetryTimer) {
-  const ProgramViewSettings settings;
-  View view(settings);
-  IFrameWindow frame(ISize(520, 440));
-  SourceTextControl control(view, &frame, 0);
-  control.layout().firstLine = 1;
-  control.resizeTo(ISize(480, 400));
-  control.show();
-  frame.show();
+  SourceTextControl &control = shown(0);
   // The fetch is held while a paint comes in: it paints nothing and starts
   // timer 2; the tick after the fetch ended repaints.
   ASSERT_TRUE(tkfake::loadScript("call dba_view_get_text hold\n"));

@@ -5,7 +5,7 @@
 #include "context_tk.hpp"
 #include "debuggee_process.hpp"
 #include "debuggee_thread.hpp"
-#include "sui_fixture.hpp"
+#include "model_fixture.hpp"
 #include "ui_events.hpp"
 
 #include <memory>
@@ -14,14 +14,10 @@
 
 namespace {
 
-class Requests : public ControlTest {
+class Requests : public ModelTest {
 protected:
   void SetUp() override {
-    ControlTest::SetUp();
-    make({});
-    connect();
-    application_ = std::make_unique<DebuggeeApplication>();
-    application_->keepProgram = 1;
+    ModelTest::SetUp();
     ASSERT_TRUE(tkfake::loadScript("answer dbs_get_program_name 0 \"PROG\"\n"
                                    "answer dbs_view_query_number 0 1\n"
                                    "answer dbs_view_get_name 0 \"Source\"\n"
@@ -39,10 +35,9 @@ protected:
     fakes::calls().clear();
   }
   void TearDown() override {
-    application_.reset();
     fakes::settings().modalDialogOpen = false;
     fakes::settings().realControl = false;
-    ControlTest::TearDown();
+    ModelTest::TearDown();
   }
   // Delivers the events posted so far.
   static void pump() {
@@ -50,7 +45,6 @@ protected:
     while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
       DispatchMessageA(&message);
   }
-  std::unique_ptr<DebuggeeApplication> application_;
   DebuggeeProcess *process_ = nullptr;
   DebuggeeThread *thread_ = nullptr;
 };
