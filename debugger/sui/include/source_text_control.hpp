@@ -92,6 +92,16 @@ public:
   void redrawLine(int32_t line);
   void showExecutionLine(int32_t line);
   void moveCursorTo(int32_t line, bool withContext, bool forceScroll);
+  // The cursor line, within the visible rows, marked; no scroll.
+  void setCursorLine(int32_t line);
+  void unmarkCursorLine();
+  // One line by the system's scroll call, painting only the uncovered row:
+  // 0 scrolled, 2 the lines cannot be had now; 1 from scrolling down when
+  // the cursor line was the partial row.
+  int scrollUpOneLine();
+  int scrollDownOneLine();
+  // A row drawn whole: its text and its prefix.
+  void drawLine(int32_t line);
 
   // The selection: line (-1 none), start and end position (end exclusive).
   int32_t selectionLine = -1, selectionStart = -1, selectionEnd = -1;

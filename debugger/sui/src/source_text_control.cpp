@@ -441,3 +441,55 @@ void SourceTextControl::moveCursorTo(int32_t number, bool withContext, bool forc
     repaintPrefixes();
   }
 }
+
+void SourceTextControl::setCursorLine(int32_t number) {
+  layout_.cursorLine =
+      number < layout_.firstLine ? layout_.firstLine : std::min(number, lastPaintable());
+  drawLinePrefix(layout_.cursorLine, linePrefix(layout_.cursorLine),
+                 prefixElement(layout_.cursorLine), true);
+}
+
+void SourceTextControl::unmarkCursorLine() {
+  const int32_t cursor = layout_.cursorLine;
+  drawLinePrefix(cursor, linePrefix(cursor), prefixElement(cursor), false);
+}
+
+void SourceTextControl::drawLine(int32_t number) {
+  uint8_t attribute = 0;
+  std::string text;
+  line(number, attribute, text);
+  drawLineText(number, text, textElement(attribute, number));
+  drawLinePrefix(number, text, prefixElement(number), number == layout_.cursorLine);
+}
+
+int SourceTextControl::scrollUpOneLine() {
+  if (!holdLines(layout_.firstLine - 1, layout_.lastLine - 1))
+    return 2;
+  layout_.firstLine = std::max(layout_.minLine, layout_.firstLine - 1);
+  layout_.lastLine = std::min(layout_.maxLine, layout_.lastLine - 1);
+  const RECT area{0, 0, layout_.width, layout_.height - layout_.linePitch};
+  ScrollWindow(handle(), 0, layout_.linePitch, &area, nullptr);
+  drawLine(layout_.firstLine);
+  if (selectionLine == layout_.firstLine)
+    drawSelection();
+  return 0;
+}
+
+int SourceTextControl::scrollDownOneLine() {
+  const bool cursorWasPartial = layout_.cursorLine == layout_.lastLine + 1;
+  if (!holdLines(layout_.firstLine + 2, std::min(layout_.lastLine + 2, layout_.maxLine)))
+    return 2;
+  layout_.firstLine = std::max(layout_.minLine, layout_.firstLine + 1);
+  layout_.lastLine = std::min(layout_.maxLine, layout_.lastLine + 1);
+  ScrollWindow(handle(), 0, -layout_.linePitch, nullptr, nullptr);
+  drawLine(layout_.lastLine);
+  if (layout_.partialRow == 1) {
+    if (layout_.lastLine + 1 <= layout_.maxLine)
+      drawLine(layout_.lastLine + 1);
+    else
+      clearRow(layout_.lastLine + 1);
+  }
+  if (selectionLine == layout_.lastLine || selectionLine == lastPaintable())
+    drawSelection();
+  return cursorWasPartial ? 1 : 0;
+}

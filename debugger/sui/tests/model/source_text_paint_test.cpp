@@ -5,8 +5,10 @@
 #include "reference_image.hpp"
 #include "settings_fixture.hpp"
 #include "source_text_control.hpp"
+#include "source_text_page.hpp"
 
 #include <iframe.hpp>
+#include <ivkeys.hpp>
 #include <win32/gdi.h>
 
 #include <filesystem>
@@ -163,6 +165,68 @@ TEST_F(Paint, APaintDuringAFetchWaitsForTheRetryTimer) {
   EXPECT_FALSE(control.retryTimerRunning());
   // The lines are held now: the repaint fetched nothing more.
   EXPECT_EQ(callCount("dba_view_get_text("), 1u);
+}
+
+// A page of the scripted file; the script's later answers replace the
+// record length.
+TEST_F(Paint, PageKeysAtTheEndsAndByColumns) {
+  ASSERT_TRUE(tkfake::loadScript("answer dbs_view_get_lrecl 0 300\n"));
+  IFrameWindow frame(ISize(520, 440));
+  SourceTextPage page(*view_, &frame, ISize(480, 300), 0, 1);
+  frame.show();
+  page.show();
+  pump();
+  SourceTextLayout &text = page.control().layout();
+  const int32_t rows = text.lastLine - text.firstLine + 1;
+  ASSERT_GT(rows, 3);
+  ASSERT_LT(rows, 20);
+  // Page up on the first line does nothing.
+  EXPECT_EQ(text.cursorLine, 1);
+  page.keyPressed(IVirtualKeys::pageUp, false);
+  EXPECT_EQ(text.firstLine, 1);
+  EXPECT_EQ(text.cursorLine, 1);
+  // Page down on the last line does nothing.
+  page.keyPressed(IVirtualKeys::end, true);
+  EXPECT_EQ(text.cursorLine, 20);
+  const int32_t first = text.firstLine;
+  page.keyPressed(IVirtualKeys::pageDown, false);
+  EXPECT_EQ(text.firstLine, first);
+  EXPECT_EQ(text.cursorLine, 20);
+  // Page right and left keep one column of the old view.
+  const int32_t oldLast = text.lastColumn;
+  page.keyPressed(IVirtualKeys::pageDown, true);
+  EXPECT_EQ(text.firstColumn, oldLast);
+  const int32_t oldFirst = text.firstColumn;
+  page.keyPressed(IVirtualKeys::pageUp, true);
+  EXPECT_EQ(text.lastColumn, oldFirst);
+  EXPECT_EQ(text.firstColumn, 0);
+}
+
+TEST_F(Paint, CursorDownOnThePartialRowScrollsOneLine) {
+  IFrameWindow frame(ISize(520, 440));
+  SourceTextPage page(*view_, &frame, ISize(480, 200), 0, 1);
+  frame.show();
+  page.show();
+  pump();
+  SourceTextLayout &text = page.control().layout();
+  ASSERT_EQ(text.partialRow, 1);
+  const int32_t first = text.firstLine, last = text.lastLine;
+  page.control().setCursorLine(last + 1);
+  ASSERT_EQ(text.cursorLine, last + 1);
+  page.keyPressed(IVirtualKeys::down, false);
+  EXPECT_EQ(text.firstLine, first + 1);
+  EXPECT_EQ(text.lastLine, last + 1);
+  EXPECT_EQ(text.cursorLine, last + 1);
+  EXPECT_EQ(page.verticalBar().scrollBoxPosition(), first + 1);
+}
+
+TEST_F(Paint, AThumbOnAScaledBarMovesByTheScale) {
+  ASSERT_TRUE(tkfake::loadScript("answer dbs_view_get_lrecl 0 70000\n"));
+  IFrameWindow frame(ISize(520, 440));
+  SourceTextPage page(*view_, &frame, ISize(480, 300), 0, 1);
+  EXPECT_EQ(page.horizontalScale(), 3);
+  page.thumbMoved(false, 5);
+  EXPECT_EQ(page.control().layout().firstColumn, 15);
 }
 
 } // namespace
