@@ -21,6 +21,7 @@ class DebuggeeModule;
 class DebuggeePart;
 class DebuggeeThread;
 class IFont;
+class IWindow;
 class ViewKind;
 
 class DebuggeeProcess : public ProfileManager {
@@ -85,6 +86,23 @@ public:
   // destroys part PARTID, if the process has that module.
   virtual void removePart(uint16_t partId);
   size_t moduleCount() const { return modules_.size(); }
+
+  // ---- Entries ----
+  enum EntryLookup : int {
+    entryFound = 0,
+    entryNotChosen = 1,
+    entryNameMissing = 2,
+    entryNotInPart = 3,
+    entryNotFound = 4
+  };
+  // The entry called NAME (surrounding blanks removed), in PARTID or
+  // anywhere for 0; several hits go to the chooser.
+  int findEntry(const std::string &name, uint32_t &entryId, bool requireDebugInfo, int searchFlag,
+                int chooserFlag, uint16_t partId);
+  // The entry selection dialog over PARTID's entries or the search's hits:
+  // 0 confirmed, 1 not.
+  int chooseEntry(IWindow *owner, int flags, uint16_t partId, const std::string &name,
+                  uint32_t search, uint32_t &entryId);
 
   // ---- View kinds ----
   void loadViewKinds();

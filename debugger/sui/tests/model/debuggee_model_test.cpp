@@ -296,3 +296,70 @@ TEST_F(Model, WithoutComponentSettingsNothingIsSaved) {
 }
 
 } // namespace
+
+// The chooser of these tests: records its arguments and answers OK with
+// entry 77, or Cancel.
+namespace {
+std::string chooserSeen;
+unsigned long chooserAnswer = 16010;
+} // namespace
+unsigned long runEntrySelectionDialog(IWindow *, uint16_t viewNumber, int flags, uint16_t partId,
+                                      const std::string &name, uint32_t search, uint32_t &entry) {
+  chooserSeen = std::to_string(viewNumber) + " " + std::to_string(flags) + " " +
+                std::to_string(partId) + " " + name + " " + std::to_string(search);
+  if (chooserAnswer == 16010)
+    entry = 77;
+  return chooserAnswer;
+}
+
+namespace {
+
+TEST_F(Model, EntryLookup) {
+  DebuggeeProcess &made = process();
+  uint32_t entry = 0;
+  const size_t before = tkfake::calls().size();
+  EXPECT_EQ(made.findEntry("   ", entry, false, 0, 0, 0), DebuggeeProcess::entryNameMissing);
+  EXPECT_EQ(tkfake::calls().size(), before) << "a blank name asks nothing";
+
+  struct Case {
+    const char *what;
+    std::string script;
+    bool requireDebugInfo;
+    uint16_t part;
+    int result;
+    uint32_t entry;
+  };
+  const std::string one = "answer dbs_entry_get_search_handle 0 5\n"
+                          "answer dbs_entry_get_search_count 0 1\n"
+                          "answer dbs_entry_get_next_search_entry 0 31\n"
+                          "answer dbs_entry_get_part_id 0 8\n"
+                          "answer dbs_part_query_debug 0 0\n";
+  const Case cases[] = {
+      {"one hit", one, false, 0, DebuggeeProcess::entryFound, 31},
+      {"one hit without debug information", one, true, 0, DebuggeeProcess::entryNotInPart, 31},
+      {"no hit anywhere",
+       "answer dbs_entry_get_search_handle 0 5\nanswer dbs_entry_get_search_count 0 0\n", false, 0,
+       DebuggeeProcess::entryNotFound, 0},
+      {"no hit in the part",
+       "answer dbs_entry_get_search_handle 0 5\nanswer dbs_entry_get_search_count 0 0\n"
+       "answer dbs_entry_verify_part_get_entrys 0 0\n",
+       false, 9, DebuggeeProcess::entryNotInPart, 0},
+      {"several hits",
+       "answer dbs_entry_get_search_handle 0 5\nanswer dbs_entry_get_search_count 0 3\n", false, 0,
+       DebuggeeProcess::entryFound, 77},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(tkfake::loadScript(c.script));
+    entry = 0;
+    EXPECT_EQ(made.findEntry(" MAIN ", entry, c.requireDebugInfo, 0, 4, c.part), c.result);
+    EXPECT_EQ(entry, c.entry);
+  }
+  EXPECT_EQ(chooserSeen, "1 4 0 MAIN 5");
+  EXPECT_EQ(callCount("dba_entry_search_for_entry(handle=0, token=46, part=0, name=\"MAIN\""), 4u);
+  // Every search handle with hits is given back.
+  EXPECT_EQ(callCount("dbs_entry_free_search_handle("), 3u);
+  EXPECT_TRUE(boxes().empty());
+}
+
+} // namespace
