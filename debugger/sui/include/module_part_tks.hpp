@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class ModuleTK {
 public:
@@ -21,6 +22,14 @@ public:
   std::string moduleDesignation(uint32_t moduleId);
   // The module called NAME; the toolkit's code, MODULEID 0 when it fails.
   uint16_t moduleFromDesignation(const std::string &name, uint32_t &moduleId);
+  static constexpr uint16_t removeToken = 71;
+  // The module after AFTER (0: the first) that was not removed; id 0 ends.
+  Changed nextModule(uint32_t after);
+  std::string moduleLocation(uint32_t moduleId);
+  uint16_t partCount(uint32_t moduleId);
+  std::vector<uint16_t> partIds(uint32_t moduleId);
+  // Beeps and sends nothing while a request is outstanding.
+  void removeModule(uint32_t moduleId);
 };
 
 class PartTK {
@@ -53,4 +62,11 @@ public:
   uint32_t nextSearchEntry(uint32_t search, uint32_t after);
   void freeSearchHandle(uint32_t search);
   uint16_t entryPartId(uint32_t entryId);
+  // The part after AFTER (0: the first), 0 at the end.
+  Changed nextPart(uint16_t after);
+  // The part's entry after AFTER (0: the first), 0 at the end.
+  uint32_t nextPartEntry(uint16_t partId, uint32_t after);
+  std::string entryName(uint32_t entryId);
+  // The source file index and line of the entry in VIEWNUMBER.
+  void entryFileContext(uint32_t entryId, uint16_t viewNumber, uint32_t &fileIndex, uint32_t &line);
 };

@@ -159,3 +159,84 @@ uint16_t PartTK::entryPartId(uint32_t entryId) {
     reportToolkitFailure("PTK1.11");
   return part;
 }
+
+ModuleTK::Changed ModuleTK::nextModule(uint32_t after) {
+  Changed next;
+  if (dbs_mod_get_next_module(toolkitSessionHandle(), after, &next.id, &next.word) != 0) {
+    reportToolkitFailure("MTK1.1");
+    return Changed{};
+  }
+  return next;
+}
+
+std::string ModuleTK::moduleLocation(uint32_t moduleId) {
+  const char *location = nullptr;
+  if (dbs_mod_get_module_location(toolkitSessionHandle(), moduleId, &location) != 0) {
+    reportToolkitFailure("MTK1.7");
+    return std::string();
+  }
+  return location != nullptr ? location : "";
+}
+
+uint16_t ModuleTK::partCount(uint32_t moduleId) {
+  uint16_t count = 0;
+  if (dbs_mod_get_no_partids(toolkitSessionHandle(), moduleId, &count) != 0)
+    reportToolkitFailure("MTK1.5");
+  return count;
+}
+
+std::vector<uint16_t> ModuleTK::partIds(uint32_t moduleId) {
+  const uint16_t count = partCount(moduleId);
+  const uint16_t *ids = nullptr;
+  if (dbs_mod_get_partids(toolkitSessionHandle(), moduleId, &ids) != 0) {
+    reportToolkitFailure("MTK1.6");
+    return {};
+  }
+  return ids != nullptr ? std::vector<uint16_t>(ids, ids + count) : std::vector<uint16_t>();
+}
+
+void ModuleTK::removeModule(uint32_t moduleId) {
+  ControlObjectWindow &control = *theControlObject;
+  if (control.isRequestPending()) {
+    beep();
+    return;
+  }
+  if (dba_module_remove(toolkitSessionHandle(), removeToken, moduleId) != 0) {
+    reportToolkitFailure("MTK1.9");
+    return;
+  }
+  if (control.waitForEngineReply(removeToken, nullptr, 1, 1, 1) != 0)
+    reportToolkitFailure("MTK1.9");
+}
+
+PartTK::Changed PartTK::nextPart(uint16_t after) {
+  Changed next;
+  if (dbs_part_get_next_part(toolkitSessionHandle(), after, &next.id, &next.word) != 0) {
+    reportToolkitFailure("PTK1.5");
+    return Changed{};
+  }
+  return next;
+}
+
+uint32_t PartTK::nextPartEntry(uint16_t partId, uint32_t after) {
+  uint32_t next = 0;
+  if (dbs_entry_get_next_part_entry(toolkitSessionHandle(), partId, after, &next) != 0)
+    reportToolkitFailure("PTK1.0");
+  return next;
+}
+
+std::string PartTK::entryName(uint32_t entryId) {
+  const char *name = nullptr;
+  if (dbs_entry_get_name(toolkitSessionHandle(), entryId, &name) != 0) {
+    reportToolkitFailure("PTK1.7");
+    return std::string();
+  }
+  return name != nullptr ? name : "";
+}
+
+void PartTK::entryFileContext(uint32_t entryId, uint16_t viewNumber, uint32_t &fileIndex,
+                              uint32_t &line) {
+  if (dbs_entry_get_file_context(toolkitSessionHandle(), entryId, viewNumber, &fileIndex, &line) !=
+      0)
+    reportToolkitFailure("PTK1.11.1");
+}

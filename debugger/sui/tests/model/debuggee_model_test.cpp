@@ -363,3 +363,30 @@ TEST_F(Model, EntryLookup) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Model, ModuleAndPartQueries) {
+  ASSERT_TRUE(tkfake::loadScript("once dbs_mod_get_next_module 0 4 1\n"
+                                 "answer dbs_mod_get_no_partids 0 3\n"
+                                 "answer dbs_mod_get_partids 0 7 8 9\n"
+                                 "answer dbs_entry_get_file_context 0 2 40\n"));
+  ModuleTK modules;
+  EXPECT_EQ(modules.nextModule(0).id, 4u);
+  EXPECT_EQ(modules.partIds(4), (std::vector<uint16_t>{7, 8, 9}));
+  uint32_t file = 0, line = 0;
+  PartTK().entryFileContext(31, 2, file, line);
+  EXPECT_EQ(file, 2u);
+  EXPECT_EQ(line, 40u);
+  modules.removeModule(4);
+  EXPECT_EQ(callCount("dba_module_remove(handle=0, token=71, module=4)"), 1u);
+  control_->requestPending = 1;
+  const DWORD beeps = OrxMessageBeepCount();
+  modules.removeModule(4);
+  control_->requestPending = 0;
+  EXPECT_EQ(OrxMessageBeepCount(), beeps + 1);
+  EXPECT_EQ(callCount("dba_module_remove("), 1u);
+  EXPECT_TRUE(boxes().empty());
+}
+
+} // namespace
