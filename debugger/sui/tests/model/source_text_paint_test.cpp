@@ -155,6 +155,9 @@ TEST_F(Paint, APaintDuringAFetchWaitsForTheRetryTimer) {
       std::this_thread::yield();
     tkfake::releaseHeld();
   });
+  // A paint queued ahead of the completion reaches the control while the
+  // fetch waits.
+  PostMessageA(control.handle(), WM_PAINT, 0, 0);
   InvalidateRect(control.handle(), nullptr, TRUE);
   control.repaintText();
   release.join();
