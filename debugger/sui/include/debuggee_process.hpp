@@ -21,6 +21,7 @@ class DebuggeeModule;
 class DebuggeePart;
 class DebuggeeThread;
 class IFont;
+class IMenu;
 class IWindow;
 class ViewKind;
 
@@ -116,6 +117,9 @@ public:
   // The view number of the first kind called NAME, -1 when none is.
   int viewNumberByName(const std::string &name) const;
   size_t viewKindCount() const { return viewKinds_.size(); }
+  // One item a kind, in view number order: "&N. name", command 2905 + N,
+  // into submenu PLACE.
+  void addViewMenuItems(IMenu &menu, unsigned long place) const;
   // The kinds by their place in the view order (the count is shared by all
   // processes, so a second process's places do not start at 0).
   std::vector<ViewKind *> viewKindsInOrder() const;

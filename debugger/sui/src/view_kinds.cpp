@@ -9,10 +9,13 @@
 #include <control_object.hpp>
 #include <orxdftk1.h>
 
+#include <imenu.hpp>
+
 #include <algorithm>
 
 namespace {
 int32_t liveKinds = 0;
+constexpr unsigned long firstViewCommand = 2905;
 
 uint32_t resourceIdOf(uint16_t viewNumber) {
   switch (viewNumber) {
@@ -127,4 +130,13 @@ std::vector<ViewKind *> DebuggeeProcess::viewKindsInOrder() const {
   std::stable_sort(kinds.begin(), kinds.end(),
                    [](const ViewKind *a, const ViewKind *b) { return a->order < b->order; });
   return kinds;
+}
+
+void DebuggeeProcess::addViewMenuItems(IMenu &menu, unsigned long place) const {
+  unsigned long n = 0;
+  for (const auto &[number, kind] : viewKinds_) {
+    ++n;
+    const std::string text = "&" + std::to_string(n) + ". " + kind->name;
+    menu.addText(firstViewCommand + n, text.c_str(), place);
+  }
 }

@@ -11,6 +11,9 @@
 #include "settings/startup_settings.hpp"
 #include "view_kind.hpp"
 
+#include <iframe.hpp>
+#include <imenu.hpp>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,6 +82,12 @@ TEST_F(Model, AProcessRegistersAndLoadsItsViewKindsInViewNumberOrder) {
   EXPECT_EQ(made.nextViewKind(base + 2)->viewNumber, 1);
   EXPECT_EQ(made.viewNumberByName("Mixed"), 3);
   EXPECT_EQ(made.viewNumberByName("mixed"), -1);
+  IFrameWindow frame(ISize(200, 100));
+  IPopUpMenu menu(&frame);
+  menu.addSubmenu(80, "View");
+  made.addViewMenuItems(menu, 80);
+  EXPECT_EQ(menu.itemIds(80), (std::vector<unsigned long>{2906, 2907, 2908}));
+  EXPECT_EQ(menu.itemText(2908), "&3. Mixed");
   delete process_;
   process_ = nullptr;
   EXPECT_EQ(ViewKind::count(), 0);
