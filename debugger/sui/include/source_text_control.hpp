@@ -37,6 +37,8 @@ public:
   virtual int breakpointState(const ViewLineLocation &line) const = 0;
   // The view's ready flag, cleared while a line fetch waits (or null).
   virtual int *readyFlag() { return nullptr; }
+  // The language code of the view's part.
+  virtual uint32_t language() const { return 0; }
 };
 
 class SourceTextControl : public IControl {
@@ -105,6 +107,13 @@ public:
 
   // The selection: line (-1 none), start and end position (end exclusive).
   int32_t selectionLine = -1, selectionStart = -1, selectionEnd = -1;
+  // The selected characters as the monitors take them.
+  std::string selectionText;
+  static constexpr const char *delimiters = " (=;)<>-+*/,[].&!%:?{}|~^";
+  // The word under X (from the control's left edge) in LINE becomes the
+  // selection, drawn; false when there is none.
+  bool pickWord(int32_t line, int32_t x);
+  void makeSelectionText();
 
   // Timer 2's tick.
   void retryTimer();

@@ -2,6 +2,8 @@
 // view's colour elements.
 #include "source_text_control.hpp"
 
+#include "listing_line_analyser.hpp"
+
 #include <win32/gdi.h>
 #include <windows.h>
 
@@ -492,4 +494,67 @@ int SourceTextControl::scrollDownOneLine() {
   if (selectionLine == layout_.lastLine || selectionLine == lastPaintable())
     drawSelection();
   return cursorWasPartial ? 1 : 0;
+}
+
+bool SourceTextControl::pickWord(int32_t number, int32_t x) {
+  if (number < 1 || number < layout_.firstLine || number > lastPaintable())
+    return false;
+  const SourceTextMetrics m = metrics();
+  const int32_t offset = x - layout_.textLeft;
+  int32_t k = m.averageWidth > 0 ? int32_t(offset / m.averageWidth) + 1 : 1;
+  if (layout_.proportional)
+    while (k > 0 && m.zerosWidth(k) > offset)
+      --k;
+  const int32_t p = k + layout_.firstColumn + layout_.prefixLength;
+  uint8_t attribute = 0;
+  std::string text;
+  line(number, attribute, text);
+  if (p < 1 || p > int32_t(text.size()))
+    return false;
+  const int language = int(owner_.language());
+  const ListingLineAnalyser analyser(layout_.prefixLength);
+  int32_t start = 0, end = 0;
+  const char here = text[size_t(p - 1)];
+  if (language == ListingLineAnalyser::rpgDefinitions ||
+      language == ListingLineAnalyser::rpgExtensions) {
+    if (!analyser.findRpgName(language, text, p, start, end))
+      return false;
+  } else if (language == ListingLineAnalyser::cobol || language == ListingLineAnalyser::pli) {
+    if (ListingLineAnalyser::charClass(language, here) == 0)
+      return false;
+    analyser.findWord(language, text, p, start, end);
+  } else {
+    const std::string set = delimiters;
+    const auto delimiter = [&](int32_t at) { return set.find(text[size_t(at - 1)]) != set.npos; };
+    if (delimiter(p))
+      return false;
+    start = p;
+    while (start - 1 >= layout_.prefixLength + 1 && !delimiter(start - 1))
+      --start;
+    end = p;
+    while (end + 1 <= int32_t(text.size()) && !delimiter(end + 1))
+      ++end;
+    ++end;
+  }
+  selectionLine = number;
+  selectionStart = start;
+  selectionEnd = end;
+  drawSelection();
+  return true;
+}
+
+void SourceTextControl::makeSelectionText() {
+  if (selectionLine <= 0)
+    return;
+  uint8_t attribute = 0;
+  std::string text;
+  line(selectionLine, attribute, text);
+  // A line shorter than the selection reads as blanks.
+  text.resize(std::max(text.size(), size_t(std::max(selectionEnd, 1))), ' ');
+  selectionText = text.substr(size_t(selectionStart - 1), size_t(selectionEnd - selectionStart));
+  const int language = int(owner_.language());
+  if (language == ListingLineAnalyser::rpgDefinitions ||
+      language == ListingLineAnalyser::rpgExtensions)
+    ListingLineAnalyser(layout_.prefixLength)
+        .makeRpgExpression(language, text, selectionStart, selectionText);
 }

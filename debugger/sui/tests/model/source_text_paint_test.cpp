@@ -38,7 +38,9 @@ public:
   int breakpointState(const ViewLineLocation &line) const override {
     return line.line == 14 ? 2 : line.line == 15 ? 1 : 0;
   }
+  uint32_t language() const override { return languageCode; }
   bool frozen = false;
+  uint32_t languageCode = 0;
 
 private:
   const ProgramViewSettings &settings_;
@@ -230,6 +232,29 @@ TEST_F(Paint, AThumbOnAScaledBarMovesByTheScale) {
   EXPECT_EQ(page.horizontalScale(), 3);
   page.thumbMoved(false, 5);
   EXPECT_EQ(page.control().layout().firstColumn, 15);
+}
+
+TEST_F(Paint, PickingWordsByTheDelimitersOrTheLanguageRules) {
+  SourceTextControl &control = shown(1);
+  pump();
+  const SourceTextLayout &text = control.layout();
+  const long w = IFont("Courier", 10).textWidth("0");
+  // Column C of the text: " LINE 5 = A & B;".
+  const auto x = [&](int column) { return int32_t(text.textLeft + w * column + 1); };
+  EXPECT_TRUE(control.pickWord(5, x(2)));
+  control.makeSelectionText();
+  EXPECT_EQ(control.selectionText, "LINE");
+  EXPECT_EQ(control.selectionStart, 8);
+  // A delimiter picks nothing.
+  EXPECT_FALSE(control.pickWord(5, x(8)));
+  EXPECT_FALSE(control.pickWord(5, x(12)));
+  // In PL/I an ampersand is a word character, a blank still is not.
+  view_->languageCode = 9;
+  EXPECT_TRUE(control.pickWord(5, x(12)));
+  control.makeSelectionText();
+  EXPECT_EQ(control.selectionText, "&");
+  EXPECT_FALSE(control.pickWord(5, x(9)));
+  EXPECT_FALSE(control.pickWord(25, x(2))) << "a line not shown";
 }
 
 } // namespace
