@@ -57,15 +57,15 @@ public:
 
 TEST_F(Requests, StepKindsPostTheirEventsAndTheHandlerSendsTheStep) {
   struct Case {
-    void (DebuggeeThread::*step)(uint16_t);
+    void (*step)(DebuggeeThread &);
     int kind;
   };
-  const Case cases[] = {{&DebuggeeThread::stepKind2, 2},
-                        {&DebuggeeThread::stepKind3, 3},
-                        {&DebuggeeThread::stepKind1, 1},
-                        {&DebuggeeThread::stepKind4, 4}};
+  const Case cases[] = {{[](DebuggeeThread &t) { t.stepKind2(3); }, 2},
+                        {[](DebuggeeThread &t) { t.stepKind3(3); }, 3},
+                        {[](DebuggeeThread &t) { t.stepKind1(3); }, 1},
+                        {[](DebuggeeThread &t) { t.stepKind4(3); }, 4}};
   for (const Case &c : cases) {
-    (thread_->*c.step)(3);
+    c.step(*thread_);
     pump();
     EXPECT_EQ(callCount("dba_step(handle=0, token=2, thread=1, view=3, kind=" +
                         std::to_string(c.kind) + ", value=1)"),
