@@ -223,6 +223,36 @@ TEST_F(Paint, CursorDownOnThePartialRowScrollsOneLine) {
   EXPECT_EQ(text.lastLine, last + 1);
   EXPECT_EQ(text.cursorLine, last + 1);
   EXPECT_EQ(page.verticalBar().scrollBoxPosition(), first + 1);
+  // What the one-line scroll left equals a full repaint at the new place,
+  // but for the cursor cell's last column: a single-row redraw inverts the
+  // whole cell, a full repaint only what the characters cover.
+  pump();
+  ASSERT_TRUE(saveWindowImage(page.control().handle(), png_.c_str()));
+  const std::string repainted = png_ + ".full.png";
+  InvalidateRect(page.control().handle(), nullptr, TRUE);
+  pump();
+  ASSERT_TRUE(saveWindowImage(page.control().handle(), repainted.c_str()));
+  const SourceTextLayout::Span cursorRow = text.rowOf(text.cursorLine);
+  const std::string script = "from PIL import Image\n"
+                             "a = Image.open('" +
+                             png_ +
+                             "').convert('RGB')\n"
+                             "b = Image.open('" +
+                             repainted +
+                             "').convert('RGB')\n"
+                             "d = [(x, y) for x in range(a.size[0]) for y in range(a.size[1])"
+                             " if a.getpixel((x, y)) != b.getpixel((x, y))]\n"
+                             "print([p for p in d if p[0] != " +
+                             std::to_string(text.prefixRight) + " or not " +
+                             std::to_string(cursorRow.top) + " <= p[1] < " +
+                             std::to_string(cursorRow.bottom) + "])\n";
+  const std::string expected = "[]\n";
+  {
+    std::ofstream out(png_ + ".py");
+    out << script;
+  }
+  EXPECT_EQ(run("/usr/bin/python3 " + png_ + ".py"), expected);
+  std::filesystem::remove(repainted);
 }
 
 TEST_F(Paint, AThumbOnAScaledBarMovesByTheScale) {
