@@ -41,6 +41,9 @@ public:
   int breakpointState(const ViewLineLocation &) const override { return 0; }
 };
 
+// 60 rows of 120 columns: a font of 10 points is about 16 pixels high.
+constexpr long kPageWidth = 120 * 8 + 80, kPageHeight = 60 * 16 + 20;
+
 struct Session {
   Session() {
     tkfake::reset();
@@ -78,12 +81,22 @@ struct Session {
   View view;
 };
 
+// A page of SIZE in a frame of its own, shown.
+struct Shown {
+  Shown(Session &session, const ISize &size)
+      : frame(ISize(size.width() + 40, size.height() + 60)),
+        page(std::make_unique<SourceTextPage>(session.view, &frame, size, 0, 1)) {
+    frame.show();
+    page->show();
+  }
+  IFrameWindow frame;
+  std::unique_ptr<SourceTextPage> page;
+};
+
 void ScrollThousandLines(benchmark::State &state) {
   Session session;
-  IFrameWindow frame(ISize(1000, 1000));
-  SourceTextPage page(session.view, &frame, ISize(980, 900), 0, 1);
-  frame.show();
-  page.show();
+  Shown shown(session, ISize(980, 900));
+  SourceTextPage &page = *shown.page;
   size_t fetches = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -101,15 +114,10 @@ void ScrollThousandLines(benchmark::State &state) {
 }
 BENCHMARK(ScrollThousandLines)->Unit(benchmark::kMillisecond);
 
-// 60 rows of 120 columns: a font of 10 points is about 16 pixels high.
-constexpr long kPageWidth = 120 * 8 + 80, kPageHeight = 60 * 16 + 20;
-
 void FullRepaint(benchmark::State &state) {
   Session session;
-  IFrameWindow frame(ISize(kPageWidth + 40, kPageHeight + 60));
-  SourceTextPage page(session.view, &frame, ISize(kPageWidth, kPageHeight), 0, 1);
-  frame.show();
-  page.show();
+  Shown shown(session, ISize(kPageWidth, kPageHeight));
+  SourceTextPage &page = *shown.page;
   page.control().repaintText();
   for (auto _ : state) {
     page.control().repaintText();
@@ -121,10 +129,8 @@ BENCHMARK(FullRepaint)->Unit(benchmark::kMicrosecond);
 
 void PlainDrawTextRows(benchmark::State &state) {
   Session session;
-  IFrameWindow frame(ISize(kPageWidth + 40, kPageHeight + 60));
-  SourceTextPage page(session.view, &frame, ISize(kPageWidth, kPageHeight), 0, 1);
-  frame.show();
-  page.show();
+  Shown shown(session, ISize(kPageWidth, kPageHeight));
+  SourceTextPage &page = *shown.page;
   const std::string row(120, 'X');
   HWND window = page.control().handle();
   for (auto _ : state) {

@@ -132,6 +132,8 @@ private:
   template <typename Work> void withFont(HDC__ *dc, Work work);
   bool line(int32_t number, uint8_t &attribute, std::string &text);
   void startRetry();
+  // The rows below line LAST, LEFT to RIGHT, in ELEMENT's background.
+  void fillBelowLast(HDC__ *dc, int32_t last, int element, int32_t left, int32_t right);
   // Full repaint of the text area (TEXT) or the prefixes; false when the
   // lines could not be had.
   bool repaintAll(bool text);

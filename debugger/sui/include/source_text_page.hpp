@@ -47,6 +47,8 @@ private:
   class ScrollHandler;
   class KeyHandler;
   void verticalThumb();
+  // Lines FIRST to LAST shown, the cursor moved to CURSOR.
+  void showPage(int32_t first, int32_t last, int32_t cursor);
   void horizontalThumb();
 
   SourceTextOwner &owner_;

@@ -212,12 +212,8 @@ void SourceTextControl::paintText(HDC dc, int32_t first, int32_t last, bool fill
       fill(dc, layout_.textLeft, row.top, layout_.textRight + 1, row.bottom);
       drawCell(dc, text, false, layout_.textLeft, layout_.textRight, row);
     }
-    const int32_t below = layout_.rowOf(last + 1).top;
-    if (fillBelow && below < layout_.height) {
-      const ProgramViewSettings::ColorPair pair = owner_.colourPair(notExecutable);
-      applyColours(dc, rgb(pair.foreground), rgb(pair.background));
-      fill(dc, layout_.textLeft, below, layout_.textRight + 1, layout_.height);
-    }
+    if (fillBelow)
+      fillBelowLast(dc, last, notExecutable, layout_.textLeft, layout_.textRight);
   });
   drawSeparator(dc);
 }
@@ -240,14 +236,20 @@ void SourceTextControl::paintPrefixes(HDC dc, int32_t first, int32_t last, bool 
         applyColours(dc, rgb(pair.background), rgb(pair.foreground));
       drawCell(dc, text, true, layout_.prefixLeft, layout_.prefixRight, row);
     }
-    const int32_t below = layout_.rowOf(last + 1).top;
-    if (fillBelow && below < layout_.height) {
-      const ProgramViewSettings::ColorPair pair = owner_.colourPair(noBreakpoint);
-      applyColours(dc, rgb(pair.foreground), rgb(pair.background));
-      fill(dc, layout_.prefixLeft, below, layout_.prefixRight + 1, layout_.height);
-    }
+    if (fillBelow)
+      fillBelowLast(dc, last, noBreakpoint, layout_.prefixLeft, layout_.prefixRight);
   });
   drawSeparator(dc);
+}
+
+void SourceTextControl::fillBelowLast(HDC dc, int32_t last, int element, int32_t left,
+                                      int32_t right) {
+  const int32_t below = layout_.rowOf(last + 1).top;
+  if (below >= layout_.height)
+    return;
+  const ProgramViewSettings::ColorPair pair = owner_.colourPair(element);
+  applyColours(dc, rgb(pair.foreground), rgb(pair.background));
+  fill(dc, left, below, right + 1, layout_.height);
 }
 
 bool SourceTextControl::retryTimerRunning() const { return timer_->timerId() != 0; }

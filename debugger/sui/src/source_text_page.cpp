@@ -133,44 +133,40 @@ void SourceTextPage::lineUp() {
   verticalThumb();
 }
 
-void SourceTextPage::pageDown() {
+void SourceTextPage::showPage(int32_t first, int32_t last, int32_t cursor) {
   SourceTextLayout &text = control_->layout();
+  text.firstLine = std::max(text.minLine, first);
+  text.lastLine = std::min(text.maxLine, last);
+  if (control_->isVisible()) {
+    control_->repaintText();
+    control_->repaintPrefixes();
+  }
+  control_->moveCursorTo(cursor, true, false);
+  verticalThumb();
+}
+
+void SourceTextPage::pageDown() {
+  const SourceTextLayout &text = control_->layout();
   const int32_t n = text.lastLine - text.firstLine + 1;
   int32_t first = text.firstLine + n, last = text.lastLine + n;
   if (last > text.maxLine) {
     last = text.maxLine;
     first = text.maxLine - n + 1;
   }
-  if (text.cursorLine == text.maxLine || !control_->holdLines(first, last))
-    return;
-  text.firstLine = std::max(text.minLine, first);
-  text.lastLine = std::min(text.maxLine, last);
-  if (control_->isVisible()) {
-    control_->repaintText();
-    control_->repaintPrefixes();
-  }
-  control_->moveCursorTo(text.cursorLine + n, true, false);
-  verticalThumb();
+  if (text.cursorLine != text.maxLine && control_->holdLines(first, last))
+    showPage(first, last, text.cursorLine + n);
 }
 
 void SourceTextPage::pageUp() {
-  SourceTextLayout &text = control_->layout();
+  const SourceTextLayout &text = control_->layout();
   const int32_t d = text.lastLine - text.firstLine;
   int32_t first = text.firstLine - d - 1, last = text.firstLine - 1;
   if (first < text.minLine) {
     first = text.minLine;
     last = text.minLine + d;
   }
-  if (text.cursorLine == text.minLine || !control_->holdLines(first, last))
-    return;
-  text.firstLine = std::max(text.minLine, first);
-  text.lastLine = std::min(text.maxLine, last);
-  if (control_->isVisible()) {
-    control_->repaintText();
-    control_->repaintPrefixes();
-  }
-  control_->moveCursorTo(text.cursorLine - d - 1, true, false);
-  verticalThumb();
+  if (text.cursorLine != text.minLine && control_->holdLines(first, last))
+    showPage(first, last, text.cursorLine - d - 1);
 }
 
 void SourceTextPage::columnLeft() {
