@@ -229,6 +229,34 @@ TEST_F(Requests, ProcessRequests) {
   forgetProgramEnd();
 }
 
+TEST_F(Requests, ActiveProcessesAndDetails) {
+  ASSERT_TRUE(tkfake::loadScript("answer dbs_process_activelist_sync 0 2\n"
+                                 "answer dbs_process_activelist_info 0 7 1\n"
+                                 "answer dbs_process_details_sync 0 0\n"));
+  ProcessTK process;
+  uint32_t count = 0;
+  uint32_t *ids = nullptr;
+  process.refreshActiveList(count, ids);
+  EXPECT_EQ(count, 2u);
+  EXPECT_EQ(callCount("dbd_process_activelist_get(handle=0, token=99)"), 1u);
+  const ProcessTK::ActiveEntry entry = process.activeListEntry(0);
+  EXPECT_EQ(entry.word, 7u);
+  EXPECT_EQ(entry.state, 1);
+  tk_details_record **details = nullptr;
+  process.processDetails(count, details);
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(callCount("dbd_process_details_get(handle=0, token=87)"), 1u);
+  // A refused fetch leaves the outputs as they were.
+  control_->requestPending = 1;
+  count = 5;
+  process.refreshActiveList(count, ids);
+  process.processDetails(count, details);
+  control_->requestPending = 0;
+  EXPECT_EQ(count, 5u);
+  EXPECT_EQ(callCount("dbd_process_"), 2u);
+  EXPECT_TRUE(boxes().empty());
+}
+
 } // namespace
 
 namespace {
