@@ -285,6 +285,10 @@ TEST_F(Paint, PickingWordsByTheDelimitersOrTheLanguageRules) {
   EXPECT_EQ(control.selectionText, "&");
   EXPECT_FALSE(control.pickWord(5, x(9)));
   EXPECT_FALSE(control.pickWord(25, x(2))) << "a line not shown";
+  // A line out of range answers the previous prefix.
+  EXPECT_EQ(control.linePrefix(5), "     5");
+  EXPECT_EQ(control.linePrefix(99), "     5");
+  EXPECT_EQ(control.linePrefix(0), "     5");
 }
 
 } // namespace
