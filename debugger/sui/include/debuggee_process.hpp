@@ -1,42 +1,164 @@
-// DebuggeeProcess: a process of the program under debug, as the Application
-// uses it. The debuggee-model issue builds it: a process is made on the heap
-// for the Application, adds itself (Application::addProcess) when made and
+// DebuggeeProcess: the window program's model of one process under debug:
+// its threads, modules and parts and view kinds. It is made on the heap for
+// the Application, adds itself (Application::addProcess) when made and
 // removes itself when destroyed; the Application destroys the processes it
 // still holds.
 #pragma once
 
-#include <cstdint>
+#include "module_part_tks.hpp"
+#include "neighbour_tks.hpp"
+#include "profile/profile_manager.hpp"
+#include "thread_tk.hpp"
 
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Application;
+class DebuggeeModule;
+class DebuggeePart;
 class DebuggeeThread;
 class IFont;
+class IMenu;
+class IWindow;
+class ViewKind;
 
-class DebuggeeProcess {
+class DebuggeeProcess : public ProfileManager {
 public:
-  virtual ~DebuggeeProcess() = default;
+  // Registers with APPLICATION, loads the view kinds and, when the start-up
+  // settings ask for it, reads the program's profile.
+  DebuggeeProcess(Application &application, int32_t processId);
+  ~DebuggeeProcess() override;
 
-  virtual int32_t processId() const = 0;
-  virtual uint32_t currentThreadId() const = 0;
+  virtual int32_t processId() const { return processId_; }
+  // The thread the latest stop named.
+  virtual uint32_t currentThreadId() const { return lastStopThread_; }
   // The process's thread THREADID, or null.
-  virtual DebuggeeThread *findThread(uint32_t threadId) = 0;
+  virtual DebuggeeThread *findThread(uint32_t threadId);
+  const std::string &programName() const { return programName_; }
 
-  // Passed on to the process's windows and threads.
-  virtual void setWindowFont(const IFont &font) = 0;
-  virtual void setCurrentThread(uint32_t threadId) = 0;
-  virtual void runAllThreads(unsigned long value) = 0;
-  virtual void applyExceptionChoice(unsigned eventNumber) = 0;
-  virtual void breakpointsChanged() = 0;
-  virtual void savePositions() = 0;
-  virtual void showRunningDisplay(int windowOption) = 0;
-  virtual void beginExecution(int windowOption, int runFlag) = 0;
-  virtual void endExecution(int windowOption, int runningFlag) = 0;
-  virtual void storageChanged() = 0;
-  virtual void registersChanged() = 0;
-  virtual void stacksChanged() = 0;
-  virtual void threadsChanged() = 0;
+  // ---- Passed on to the process's windows and threads ----
+  virtual void setWindowFont(const IFont &font);
+  // The stop thread of the latest reply.
+  virtual void setCurrentThread(uint32_t threadId);
+  virtual void runAllThreads(unsigned long value);
+  virtual void applyExceptionChoice(unsigned eventNumber);
+  virtual void breakpointsChanged();
+  virtual void savePositions();
+  virtual void showRunningDisplay(int windowOption);
+  virtual void beginExecution(int windowOption, int runFlag);
+  virtual void endExecution(int windowOption, int runningFlag);
+  virtual void storageChanged();
+  virtual void registersChanged();
+  // The stack change list: each entry goes to its thread; an id without a
+  // thread is fatal ("Process.3").
+  virtual void stacksChanged();
+  // The thread change list: threads ended, new and changed.
+  virtual void threadsChanged();
+  // After a stop: every thread the change list names shows where it is.
+  void showStoppedThreads();
 
+  uint32_t lastStopThread() const { return lastStopThread_; }
+  uint32_t previousStopThread() const { return previousStopThread_; }
+
+  // ---- Threads ----
+  // Adding an id that is held already changes nothing (THREAD goes).
+  void addThread(std::unique_ptr<DebuggeeThread> thread);
+  void removeThread(uint32_t threadId);
+  const std::map<uint32_t, std::unique_ptr<DebuggeeThread>> &threads() const { return threads_; }
+
+  // ---- Modules and parts ----
+  void addModule(DebuggeeModule &module);
+  void removeModuleEntry(uint32_t moduleId);
+  DebuggeeModule *findModule(uint32_t moduleId) const;
+  // The module of MODULEID, made when the process has none.
+  DebuggeeModule &moduleFor(uint32_t moduleId);
+  // The part of PARTID, made (with its module) when missing.
+  DebuggeePart &partFor(uint16_t partId);
+  // The part named so; the toolkit's code (and PART null) when either name
+  // is unknown.
+  uint16_t findPartByNames(const std::string &moduleName, const std::string &partName,
+                           DebuggeePart *&part);
   // Removes and destroys the process's module MODULEID, if it has one.
-  virtual void removeModule(uint32_t moduleId) = 0;
+  virtual void removeModule(uint32_t moduleId);
   // The part's module (found through ModuleTK::partModule) removes and
   // destroys part PARTID, if the process has that module.
-  virtual void removePart(uint16_t partId) = 0;
+  virtual void removePart(uint16_t partId);
+  size_t moduleCount() const { return modules_.size(); }
+
+  // ---- Entries ----
+  enum EntryLookup : int {
+    entryFound = 0,
+    entryNotChosen = 1,
+    entryNameMissing = 2,
+    entryNotInPart = 3,
+    entryNotFound = 4
+  };
+  // The entry called NAME (surrounding blanks removed), in PARTID or
+  // anywhere for 0; several hits go to the chooser.
+  int findEntry(const std::string &name, uint32_t &entryId, bool requireDebugInfo, int searchFlag,
+                int chooserFlag, uint16_t partId);
+  // The entry selection dialog over PARTID's entries or the search's hits:
+  // 0 confirmed, 1 not.
+  int chooseEntry(IWindow *owner, int flags, uint16_t partId, const std::string &name,
+                  uint32_t search, uint32_t &entryId);
+
+  // ---- View kinds ----
+  void loadViewKinds();
+  void addViewKind(std::unique_ptr<ViewKind> kind);
+  // The kind of VIEWNUMBER; for -1 or an unknown number the lowest-ordered.
+  ViewKind *findViewKind(int viewNumber) const;
+  // The kind at ORDER; none is fatal ("B1.1").
+  ViewKind *viewKindAt(int32_t order) const;
+  // The kind after ORDER, round to the first.
+  ViewKind *nextViewKind(int32_t order) const;
+  // The view number of the first kind called NAME, -1 when none is.
+  int viewNumberByName(const std::string &name) const;
+  size_t viewKindCount() const { return viewKinds_.size(); }
+  // One item a kind, in view number order: "&N. name", command 2905 + N,
+  // into submenu PLACE.
+  void addViewMenuItems(IMenu &menu, unsigned long place) const;
+  // The kinds by their place in the view order (the count is shared by all
+  // processes, so a second process's places do not start at 0).
+  std::vector<ViewKind *> viewKindsInOrder() const;
+
+  // ---- Profile ----
+  // Whether the process settings keep the records of one kind of window.
+  bool savesStackWindow() const { return saves(0x001); }
+  bool savesSessionWindow() const { return saves(0x002); }
+  bool savesStorageWindows() const { return saves(0x004); }
+  bool savesWindowRecords() const { return saves(0x008); }
+  bool savesRegistersWindows() const { return saves(0x010); }
+  bool savesProgramViews() const { return saves(0x020); }
+  bool savesBreakpoints() const { return saves(0x040); }
+  bool savesBreakpointsWindow() const { return saves(0x080); }
+  bool savesCommandLog() const { return saves(0x100); }
+  bool savesStatusInfoWindow() const { return saves(0x200); }
+  void refreshComponentSettings();
+
+protected:
+  // A process of the Application's own tests: it holds nothing of the
+  // engine's and registers nowhere.
+  DebuggeeProcess();
+
+private:
+  bool saves(uint32_t bit) const;
+
+  PartTK partTK_;
+  ModuleTK moduleTK_;
+  ThreadTK threadTK_;
+  ProcessTK processTK_;
+  Application *application_ = nullptr;
+  int32_t processId_ = 0;
+  std::string programName_;
+  uint32_t lastStopThread_ = 0;
+  uint32_t previousStopThread_ = 0;
+  std::map<uint32_t, DebuggeeModule *> modules_;
+  std::map<uint32_t, std::unique_ptr<DebuggeeThread>> threads_;
+  std::map<uint16_t, std::unique_ptr<ViewKind>> viewKinds_;
+  // The process settings' components, or none.
+  bool hasComponentSettings_ = false;
+  uint32_t componentMask_ = 0;
 };

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class ModuleTK {
 public:
@@ -17,6 +19,17 @@ public:
   Changed nextChangedModule(uint32_t after);
   // The module that holds part PARTID.
   uint32_t partModule(uint16_t partId);
+  std::string moduleDesignation(uint32_t moduleId);
+  // The module called NAME; the toolkit's code, MODULEID 0 when it fails.
+  uint16_t moduleFromDesignation(const std::string &name, uint32_t &moduleId);
+  static constexpr uint16_t removeToken = 71;
+  // The module after AFTER (0: the first) that was not removed; id 0 ends.
+  Changed nextModule(uint32_t after);
+  std::string moduleLocation(uint32_t moduleId);
+  uint16_t partCount(uint32_t moduleId);
+  std::vector<uint16_t> partIds(uint32_t moduleId);
+  // Beeps and sends nothing while a request is outstanding.
+  void removeModule(uint32_t moduleId);
 };
 
 class PartTK {
@@ -27,5 +40,33 @@ public:
     uint32_t word = 0;
   };
   static constexpr uint8_t removedFlag = 0x10;
+  static constexpr uint16_t entriesToken = 46;
   Changed nextChangedPart(uint16_t after);
+
+  std::string partName(uint16_t partId);
+  // The part NAME of module MODULEID; the toolkit's code, PARTID 0 when it
+  // fails.
+  uint16_t partIdFromName(uint32_t moduleId, const std::string &name, uint16_t &partId);
+  // The part's language code; 0 when the query fails (reported).
+  uint32_t partLanguage(uint16_t partId);
+  uint32_t queryDebugInfo(uint16_t partId);
+  // Whether the toolkit holds the part's entries.
+  bool verifyPartEntries(uint16_t partId);
+  // Fetches the part's entries and waits for them.
+  void loadPartEntries(uint16_t partId);
+  // Asks the engine for the entries called NAME (in PARTID, or anywhere
+  // for 0) and waits for the answer.
+  void searchForEntry(uint16_t partId, const std::string &name, uint8_t flag);
+  uint32_t searchHandle();
+  uint32_t searchCount(uint32_t search);
+  uint32_t nextSearchEntry(uint32_t search, uint32_t after);
+  void freeSearchHandle(uint32_t search);
+  uint16_t entryPartId(uint32_t entryId);
+  // The part after AFTER (0: the first), 0 at the end.
+  Changed nextPart(uint16_t after);
+  // The part's entry after AFTER (0: the first), 0 at the end.
+  uint32_t nextPartEntry(uint16_t partId, uint32_t after);
+  std::string entryName(uint32_t entryId);
+  // The source file index and line of the entry in VIEWNUMBER.
+  void entryFileContext(uint32_t entryId, uint16_t viewNumber, uint32_t &fileIndex, uint32_t &line);
 };

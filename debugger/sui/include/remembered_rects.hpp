@@ -14,6 +14,7 @@ enum class WindowKind {
   viewMonitor,
   popupMonitor,
   statusInfo,
+  programView,
   count
 };
 

@@ -28,13 +28,10 @@ void createSessionControlWindow() {}
 ProgramViewBreakpointOptions programViewBreakpointOptions() { return {}; }
 
 void disableAllToolBars() {}
-void createDebuggeeProcess(unsigned long) {}
 void updateCommandLog() {}
 void takeChangedBreakpoints(uint16_t) {}
 void updateMonitors() {}
-void rebuildThreadList() {}
 void saveAndWriteProfile() {}
 void restoreProfile() {}
-void markStoppingThread(unsigned long, StopMark) {}
 void saveProfileAtClose() {}
 bool engineHasProcesses() { return false; }

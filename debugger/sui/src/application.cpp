@@ -13,7 +13,6 @@
 
 namespace {
 constexpr uint32_t HALT_NOW = 0;
-constexpr uint8_t STEP_RUN = 5;
 } // namespace
 
 DebuggeeApplication::DebuggeeApplication()
@@ -40,16 +39,22 @@ void DebuggeeApplication::step(int stepKind, unsigned long threadId, unsigned lo
                                int flags) {
   longRunning = 0;
   beginExecution(0, 0);
-  threadTK_->step(threadId, static_cast<uint16_t>(viewNumber), static_cast<uint8_t>(stepKind),
-                  flags);
+  threadTK_->step(static_cast<uint32_t>(threadId), static_cast<uint16_t>(viewNumber),
+                  static_cast<uint8_t>(stepKind), static_cast<uint32_t>(flags));
   // The control object's step timer set longRunning if the step outlasted it.
   endExecution(0, longRunning);
 }
 
-void DebuggeeApplication::run() { threadTK_->step(0, 0, STEP_RUN, 1); }
+void DebuggeeApplication::run() { threadTK_->step(0, 0, ThreadTK::runKind, 1); }
 
 void DebuggeeApplication::runToLocation(unsigned long threadId, unsigned long view) {
-  threadTK_->runToLocation(threadId, view);
+  // The event carries the program view the run was chosen in.
+  const auto *source = reinterpret_cast<const RunToLocationSource *>(view);
+  if (source == nullptr)
+    return;
+  const ViewLineLocation target = source->runToLocationTarget();
+  threadTK_->runToLocation(static_cast<uint32_t>(threadId), target.partId, target.fileIndex,
+                           target.viewNumber, target.line, ThreadTK::runToLocationMode);
 }
 
 void DebuggeeApplication::startProgram() {

@@ -3,6 +3,7 @@
 #include "application.hpp"
 
 #include "debuggee_process.hpp"
+#include "debuggee_thread.hpp"
 #include "error_reporting.hpp"
 #include "module_part_tks.hpp"
 
@@ -123,4 +124,15 @@ void DebuggeeApplication::walkChangedParts() {
     if ((next.flags & PartTK::removedFlag) != 0)
       if (DebuggeeProcess *current = process(0))
         current->removePart(next.id);
+}
+
+bool DebuggeeApplication::showCurrentLocation() {
+  if (processes().empty())
+    return false;
+  DebuggeeProcess *current = process(0);
+  DebuggeeThread *thread = current->findThread(current->currentThreadId());
+  if (thread == nullptr)
+    return false;
+  thread->showCurrentLocation();
+  return true;
 }

@@ -6,6 +6,8 @@
 
 #include <orxdftk1.h>
 
+#include <cstdlib>
+
 namespace {
 int16_t toolkitSessionHandle() { return theControlObject->toolkitHandle(); }
 } // namespace
@@ -37,4 +39,204 @@ PartTK::Changed PartTK::nextChangedPart(uint16_t after) {
     return Changed{};
   }
   return next;
+}
+
+std::string ModuleTK::moduleDesignation(uint32_t moduleId) {
+  const char *name = nullptr;
+  if (dbs_mod_get_module_designation(toolkitSessionHandle(), moduleId, &name) != 0) {
+    reportToolkitFailure("MTK1.3");
+    return std::string();
+  }
+  return name != nullptr ? name : "";
+}
+
+uint16_t ModuleTK::moduleFromDesignation(const std::string &name, uint32_t &moduleId) {
+  moduleId = 0;
+  return dbs_mod_get_module_from_designation(toolkitSessionHandle(), name.c_str(), &moduleId);
+}
+
+std::string PartTK::partName(uint16_t partId) {
+  char *name = nullptr;
+  if (dbs_part_name_from_id(toolkitSessionHandle(), partId, &name) != 0) {
+    reportToolkitFailure("PTK1.1");
+    return std::string();
+  }
+  // The toolkit hands over its own copy.
+  std::string text = name != nullptr ? name : "";
+  std::free(name);
+  return text;
+}
+
+uint16_t PartTK::partIdFromName(uint32_t moduleId, const std::string &name, uint16_t &partId) {
+  partId = 0;
+  return dbs_mod_part_id_from_name(toolkitSessionHandle(), moduleId, name.c_str(), &partId);
+}
+
+uint32_t PartTK::partLanguage(uint16_t partId) {
+  uint32_t language = 0;
+  if (dbs_part_language_from_id(toolkitSessionHandle(), partId, &language) != 0) {
+    reportToolkitFailure("PTK1.25");
+    return 0;
+  }
+  return language;
+}
+
+uint32_t PartTK::queryDebugInfo(uint16_t partId) {
+  uint32_t field = 0;
+  if (dbs_part_query_debug(toolkitSessionHandle(), partId, &field) != 0)
+    reportToolkitFailure("PTK1.23");
+  return field;
+}
+
+bool PartTK::verifyPartEntries(uint16_t partId) {
+  int fetched = 0;
+  return dbs_entry_verify_part_get_entrys(toolkitSessionHandle(), partId, &fetched) == 0 &&
+         fetched != 0;
+}
+
+void PartTK::loadPartEntries(uint16_t partId) {
+  ControlObjectWindow &control = *theControlObject;
+  if (control.isRequestPending()) {
+    beep();
+    return;
+  }
+  int fetched = 0;
+  if (dba_entry_get_part_entrys(toolkitSessionHandle(), entriesToken, partId, &fetched) != 0) {
+    reportToolkitFailure("PTK1.3");
+    return;
+  }
+  // Entries already held are not fetched again: nothing to wait for.
+  if (fetched != 0)
+    return;
+  if (control.waitForEngineReply(entriesToken, nullptr, 1, 1, 1) != 0)
+    reportToolkitFailure("PTK1.4");
+}
+
+void PartTK::searchForEntry(uint16_t partId, const std::string &name, uint8_t flag) {
+  ControlObjectWindow &control = *theControlObject;
+  if (control.isRequestPending()) {
+    beep();
+    return;
+  }
+  if (dba_entry_search_for_entry(toolkitSessionHandle(), entriesToken, partId, name.c_str(),
+                                 flag) != 0) {
+    reportToolkitFailure("PTK1.8");
+    return;
+  }
+  if (control.waitForEngineReply(entriesToken, nullptr, 1, 1, 1) != 0)
+    reportToolkitFailure("PTK1.9");
+}
+
+uint32_t PartTK::searchHandle() {
+  uint32_t search = 0;
+  if (dbs_entry_get_search_handle(toolkitSessionHandle(), &search) != 0)
+    reportToolkitFailure("PTK1.15");
+  return search;
+}
+
+uint32_t PartTK::searchCount(uint32_t search) {
+  uint32_t count = 0;
+  if (dbs_entry_get_search_count(toolkitSessionHandle(), search, &count) != 0)
+    reportToolkitFailure("PTK1.16");
+  return count;
+}
+
+uint32_t PartTK::nextSearchEntry(uint32_t search, uint32_t after) {
+  uint32_t next = 0;
+  if (dbs_entry_get_next_search_entry(toolkitSessionHandle(), search, after, &next) != 0)
+    reportToolkitFailure("PTK1.17");
+  return next;
+}
+
+void PartTK::freeSearchHandle(uint32_t search) {
+  if (dbs_entry_free_search_handle(toolkitSessionHandle(), search) != 0)
+    reportToolkitFailure("PTK1.18");
+}
+
+uint16_t PartTK::entryPartId(uint32_t entryId) {
+  uint16_t part = 0;
+  if (dbs_entry_get_part_id(toolkitSessionHandle(), entryId, &part) != 0)
+    reportToolkitFailure("PTK1.11");
+  return part;
+}
+
+ModuleTK::Changed ModuleTK::nextModule(uint32_t after) {
+  Changed next;
+  if (dbs_mod_get_next_module(toolkitSessionHandle(), after, &next.id, &next.word) != 0) {
+    reportToolkitFailure("MTK1.1");
+    return Changed{};
+  }
+  return next;
+}
+
+std::string ModuleTK::moduleLocation(uint32_t moduleId) {
+  const char *location = nullptr;
+  if (dbs_mod_get_module_location(toolkitSessionHandle(), moduleId, &location) != 0) {
+    reportToolkitFailure("MTK1.7");
+    return std::string();
+  }
+  return location != nullptr ? location : "";
+}
+
+uint16_t ModuleTK::partCount(uint32_t moduleId) {
+  uint16_t count = 0;
+  if (dbs_mod_get_no_partids(toolkitSessionHandle(), moduleId, &count) != 0)
+    reportToolkitFailure("MTK1.5");
+  return count;
+}
+
+std::vector<uint16_t> ModuleTK::partIds(uint32_t moduleId) {
+  const uint16_t count = partCount(moduleId);
+  const uint16_t *ids = nullptr;
+  if (dbs_mod_get_partids(toolkitSessionHandle(), moduleId, &ids) != 0) {
+    reportToolkitFailure("MTK1.6");
+    return {};
+  }
+  return ids != nullptr ? std::vector<uint16_t>(ids, ids + count) : std::vector<uint16_t>();
+}
+
+void ModuleTK::removeModule(uint32_t moduleId) {
+  ControlObjectWindow &control = *theControlObject;
+  if (control.isRequestPending()) {
+    beep();
+    return;
+  }
+  if (dba_module_remove(toolkitSessionHandle(), removeToken, moduleId) != 0) {
+    reportToolkitFailure("MTK1.9");
+    return;
+  }
+  if (control.waitForEngineReply(removeToken, nullptr, 1, 1, 1) != 0)
+    reportToolkitFailure("MTK1.9");
+}
+
+PartTK::Changed PartTK::nextPart(uint16_t after) {
+  Changed next;
+  if (dbs_part_get_next_part(toolkitSessionHandle(), after, &next.id, &next.word) != 0) {
+    reportToolkitFailure("PTK1.5");
+    return Changed{};
+  }
+  return next;
+}
+
+uint32_t PartTK::nextPartEntry(uint16_t partId, uint32_t after) {
+  uint32_t next = 0;
+  if (dbs_entry_get_next_part_entry(toolkitSessionHandle(), partId, after, &next) != 0)
+    reportToolkitFailure("PTK1.0");
+  return next;
+}
+
+std::string PartTK::entryName(uint32_t entryId) {
+  const char *name = nullptr;
+  if (dbs_entry_get_name(toolkitSessionHandle(), entryId, &name) != 0) {
+    reportToolkitFailure("PTK1.7");
+    return std::string();
+  }
+  return name != nullptr ? name : "";
+}
+
+void PartTK::entryFileContext(uint32_t entryId, uint16_t viewNumber, uint32_t &fileIndex,
+                              uint32_t &line) {
+  if (dbs_entry_get_file_context(toolkitSessionHandle(), entryId, viewNumber, &fileIndex, &line) !=
+      0)
+    reportToolkitFailure("PTK1.11.1");
 }

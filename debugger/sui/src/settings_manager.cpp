@@ -11,6 +11,7 @@
 #include "settings/general_settings.hpp"
 #include "settings/log_settings.hpp"
 #include "settings/monitor_settings.hpp"
+#include "settings/program_view_settings.hpp"
 #include "settings/startup_settings.hpp"
 #include "settings/window_settings.hpp"
 
@@ -89,6 +90,9 @@ ProcessSettings &SettingsManager::processSettings(bool withDefaults) {
 StartupSettings &SettingsManager::startupSettings(bool withDefaults) {
   return record<StartupSettings>(startupSlot, withDefaults);
 }
+ProgramViewSettings &SettingsManager::programViewSettings(bool withDefaults) {
+  return record<ProgramViewSettings>(programViewSlot, withDefaults);
+}
 EnvironmentSettings &SettingsManager::environmentSettings(bool withDefaults) {
   return record<EnvironmentSettings>(environmentSlot, withDefaults,
                                      &EngineFeatures::canSetEnvironment, "SETMAN 1.6");
@@ -130,6 +134,8 @@ SettingsRecord *SettingsManager::recordForLoading(int slot) {
     return &processSettings(false);
   case startupSlot:
     return &startupSettings(false);
+  case programViewSlot:
+    return &programViewSettings(false);
   case environmentSlot:
     return &environmentSettings(false);
   default:

@@ -8,13 +8,9 @@
 
 #include <ifont.hpp>
 
-#include <deque>
-
 namespace {
 
 std::vector<std::string> seen;
-std::deque<ModuleTK::Changed> changedModules;
-std::deque<PartTK::Changed> changedParts;
 
 class RecordingProcess : public DebuggeeProcess {
 public:
@@ -61,8 +57,6 @@ protected:
     make({});
     connect();
     seen.clear();
-    changedModules.clear();
-    changedParts.clear();
   }
   // Made on the heap, as the Application destroys them.
   static void made(Application &application, int32_t id) {
@@ -72,25 +66,6 @@ protected:
 };
 
 } // namespace
-
-// The walks' toolkit answers, one changed entry after the other.
-ModuleTK::Changed ModuleTK::nextChangedModule(uint32_t after) {
-  seen.push_back("nextChangedModule " + std::to_string(after));
-  if (changedModules.empty())
-    return Changed{};
-  const Changed next = changedModules.front();
-  changedModules.pop_front();
-  return next;
-}
-uint32_t ModuleTK::partModule(uint16_t) { return 0; }
-PartTK::Changed PartTK::nextChangedPart(uint16_t after) {
-  seen.push_back("nextChangedPart " + std::to_string(after));
-  if (changedParts.empty())
-    return Changed{};
-  const Changed next = changedParts.front();
-  changedParts.pop_front();
-  return next;
-}
 
 namespace {
 
@@ -161,15 +136,20 @@ TEST_F(Processes, TheWalksRemoveOnlyWhatWasRemovedFromTheCurrentProcess) {
   application.keepProgram = 1;
   made(application, 6);
   made(application, 8);
-  changedModules = {{11, 0x01, 0}, {12, 0x20, 0}, {15, 0x21, 0}};
+  ASSERT_TRUE(tkfake::loadScript("once dbs_mod_get_next_changed 0 11 1 0\n"
+                                 "once dbs_mod_get_next_changed 0 12 32 0\n"
+                                 "once dbs_mod_get_next_changed 0 15 33 0\n"
+                                 "once dbs_mod_get_next_changed 0 0 0 0\n"
+                                 "once dbs_part_get_next_changed 0 3 16 0\n"
+                                 "once dbs_part_get_next_changed 0 4 32 0\n"
+                                 "once dbs_part_get_next_changed 0 0 0 0\n"));
   application.walkChangedModules();
-  changedParts = {{3, 0x10, 0}, {4, 0x20, 0}};
   application.walkChangedParts();
-  EXPECT_EQ(seen, (std::vector<std::string>{"nextChangedModule 0", "nextChangedModule 11",
-                                            "6 removeModule 12", "nextChangedModule 12",
-                                            "6 removeModule 15", "nextChangedModule 15",
-                                            "nextChangedPart 0", "6 removePart 3",
-                                            "nextChangedPart 3", "nextChangedPart 4"}));
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{"6 removeModule 12", "6 removeModule 15", "6 removePart 3"}));
+  EXPECT_EQ(callCount("dbs_mod_get_next_changed("), 4u);
+  EXPECT_EQ(callCount("dbs_mod_get_next_changed(handle=0, module=15)"), 1u);
+  EXPECT_EQ(callCount("dbs_part_get_next_changed("), 3u);
   seen.clear();
 }
 

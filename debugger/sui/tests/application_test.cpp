@@ -3,23 +3,12 @@
 #include "application.hpp"
 #include "capability_script.hpp"
 #include "sui_fixture.hpp"
-#include "thread_tk.hpp"
 #include "ui_events.hpp"
 
 #include <orxdftk1.h>
 
 #include <atomic>
 #include <thread>
-
-// The thread binding of these tests: a real step request and its wait.
-void ThreadTK::step(unsigned long threadId, uint16_t view, uint8_t stepKind, int flags) {
-  dba_step(theControlObject->toolkitHandle(), REQ_EXECUTE, threadId, view, stepKind, flags);
-  theControlObject->waitForEngineReply(REQ_EXECUTE, nullptr, 1, 1, 1);
-}
-void ThreadTK::runToLocation(unsigned long threadId, unsigned long view) {
-  fakes::record("ThreadTK::runToLocation(" + std::to_string(threadId) + "," + std::to_string(view) +
-                ")");
-}
 
 namespace {
 

@@ -24,6 +24,7 @@ void DialogManager::postCommandToTop(unsigned long command) {
   record("postCommandToTop(" + std::to_string(command) + ")");
 }
 void DialogManager::popDialog() { record("popDialog()"); }
+void DialogManager::activateTopDialog() { record("activateTopDialog()"); }
 void DialogManager::pushDialog(DebuggerDialog *) { record("pushDialog()"); }
 void DialogManager::dismissTop(unsigned long result) {
   record("dismissTop(" + std::to_string(result) + ")");

@@ -6,10 +6,10 @@
 #include "ui_events.hpp"
 
 #include "neighbour_tks.hpp"
-#include <ifont.hpp>
 #include "profile_stream.hpp"
 #include "session_parts.hpp"
 #include "window_services.hpp"
+#include <ifont.hpp>
 #include <orxdftk1.h>
 
 #include <algorithm>
@@ -62,7 +62,6 @@ void reset() {
   releases() = Releases{};
   ownedApplication().reset();
   destroyedProfileRecords() = 0;
-  liveParts() = 0;
 }
 
 void RecordingApplication::step(int stepKind, unsigned long threadId, unsigned long viewNumber,
@@ -190,27 +189,6 @@ void createSessionControlWindow() {
   theControlObject->setSessionWindow(&fakes::sessionWindow());
 }
 
-uint16_t ProcessTK::attach(uint32_t processId, uint32_t value, const char *program) {
-  record("ProcessTK::attach(" + std::to_string(processId) + "," + std::to_string(value) + "," +
-         (program != nullptr ? program : "none") + ")");
-  // Through the toolkit and the wait as the binding does, so that a good
-  // reply makes the Application.
-  ControlObjectWindow &control = *theControlObject;
-  dba_process_attach(control.toolkitHandle(), REQ_ATTACH, processId, value, program);
-  return control.waitForEngineReply(REQ_ATTACH, nullptr, 1, 1, 1);
-}
-uint16_t ProcessTK::attachByName(uint32_t processId, const char *program) {
-  record("ProcessTK::attachByName(" + std::to_string(processId) + "," + program + ")");
-  ControlObjectWindow &control = *theControlObject;
-  dba_process_attach2(control.toolkitHandle(), REQ_ATTACH, processId, program);
-  return control.waitForEngineReply(REQ_ATTACH, nullptr, 1, 1, 1);
-}
-uint16_t ProcessTK::detach(uint32_t processId, uint8_t action) {
-  record("ProcessTK::detach(" + std::to_string(processId) + "," + std::to_string(action) + ")");
-  return fakes::settings().detachCode;
-}
-uint8_t ProcessTK::detachDefaults() { return 0; }
-
 ProgramViewBreakpointOptions programViewBreakpointOptions() {
   return {fakes::settings().autoEntryBreakpoints, fakes::settings().deferredBreakpoints};
 }
@@ -222,30 +200,6 @@ void destroyApplication() {
   theControlObject->setApplication(nullptr);
   fakes::ownedApplication().reset();
 }
-
-DebuggeePart::DebuggeePart(DebuggeeModule &owner, uint16_t id) : module(owner), partId(id) {
-  module.addPart(partId, *this);
-  ++fakes::liveParts();
-}
-DebuggeePart::~DebuggeePart() {
-  module.removePartEntry(partId);
-  --fakes::liveParts();
-}
-int &fakes::liveParts() {
-  static int count = 0;
-  return count;
-}
-DebuggeePart *makeDebuggeePart(DebuggeeModule &module, uint16_t partId) {
-  return new DebuggeePart(module, partId);
-}
-void destroyDebuggeePart(DebuggeePart *part) { delete part; }
-void addModuleToProcess(DebuggeeProcess &process, DebuggeeModule &module) {
-  static_cast<TestProcess &>(process).modules[module.moduleId()] = &module;
-}
-void removeModuleEntryFromProcess(DebuggeeProcess &process, uint32_t moduleId) {
-  static_cast<TestProcess &>(process).modules.erase(moduleId);
-}
-std::string moduleDesignation(uint32_t moduleId) { return "MOD" + std::to_string(moduleId); }
 
 namespace fakes {
 

@@ -163,41 +163,8 @@ int &destroyedProfileRecords();
 
 #include <map>
 
-// The debuggee process and part of the tests: a process keeps its modules
-// and takes every broadcast without doing anything, a part adds itself to
-// its module and leaves it when destroyed.
+// A process of the tests that holds nothing of the engine's.
 class TestProcess : public DebuggeeProcess {
 public:
-  std::map<uint32_t, DebuggeeModule *> modules;
-  int32_t processId() const override { return 1; }
-  uint32_t currentThreadId() const override { return 0; }
-  DebuggeeThread *findThread(uint32_t) override { return nullptr; }
-  void setWindowFont(const IFont &) override {}
-  void setCurrentThread(uint32_t) override {}
-  void runAllThreads(unsigned long) override {}
-  void applyExceptionChoice(unsigned) override {}
-  void breakpointsChanged() override {}
-  void savePositions() override {}
-  void showRunningDisplay(int) override {}
-  void beginExecution(int, int) override {}
-  void endExecution(int, int) override {}
-  void storageChanged() override {}
-  void registersChanged() override {}
-  void stacksChanged() override {}
-  void threadsChanged() override {}
-  void removeModule(uint32_t) override {}
-  void removePart(uint16_t) override {}
+  TestProcess() = default;
 };
-
-class DebuggeePart {
-public:
-  DebuggeePart(DebuggeeModule &module, uint16_t partId);
-  ~DebuggeePart();
-  DebuggeeModule &module;
-  const uint16_t partId;
-};
-
-namespace fakes {
-// Parts made and not yet destroyed.
-int &liveParts();
-} // namespace fakes

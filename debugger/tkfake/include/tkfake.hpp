@@ -20,6 +20,13 @@
 //   once NAME VALUE...
 //     One answer of the query NAME, used by its next call before any answer
 //     line; lines of one NAME are used in order.
+//   conduit PATH [ATTRIBUTE]
+//     The conduits hold lines of the text file PATH, each with the attribute
+//     byte ATTRIBUTE (default 0): a conduit opened is
+//     number 1, dba_view_get_text sends the lines asked for (clipped to the
+//     file), dbs_view_get_changed makes them the held lines, and
+//     dbs_view_get_text_info and dbs_view_get_line answer from those (206
+//     for a line not held).
 //
 // The log has one line per call and per posted completion, in order:
 // "NAME(arg=value, ...)" or "post(message=N, param1=0x...)", then a tab and

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -57,6 +58,7 @@ struct State {
   std::vector<std::unique_ptr<unsigned char[]>> arena;
   unsigned generation = 0;
   size_t held = 0;
+  Conduit conduit;
   // The worker thread.
   bool workerStarted = false;
   DWORD workerThread = 0;
@@ -304,11 +306,30 @@ bool parseLineLocked(State &s, const std::string &raw, std::string &error) {
       s.answers[name] = std::move(answer);
     return true;
   }
+  if (verb == "conduit") {
+    std::ifstream in(name);
+    if (!in) {
+      error = "cannot read " + name;
+      return false;
+    }
+    Conduit conduit;
+    conduit.active = true;
+    const std::string attribute = word();
+    conduit.attribute = static_cast<uint8_t>(std::strtoul(attribute.c_str(), nullptr, 0));
+    for (std::string text; std::getline(in, text);)
+      conduit.lines.push_back(text);
+    s.conduit = std::move(conduit);
+    return true;
+  }
   error = "unknown line: " + line;
   return false;
 }
 
 } // namespace
+
+Conduit &conduitLocked() { return state().conduit; }
+void lockState() { state().mutex.lock(); }
+void unlockState() { state().mutex.unlock(); }
 
 std::string text(const char *value) {
   return value == nullptr ? std::string("null") : "\"" + escape(value) + "\"";
@@ -436,6 +457,7 @@ void reset() {
   s.arena.clear();
   ++s.generation;
   s.held = 0;
+  s.conduit = {};
 }
 
 bool loadScript(std::string_view text, std::string *error) {
@@ -464,6 +486,8 @@ bool loadScript(std::string_view text, std::string *error) {
   for (auto &[name, answers] : scratch.onceAnswers)
     for (auto &answer : answers)
       s.onceAnswers[name].push_back(answer);
+  if (scratch.conduit.active)
+    s.conduit = std::move(scratch.conduit);
   return true;
 }
 

@@ -32,6 +32,29 @@ uint16_t request(const char *name, const std::string &arguments, Channel channel
 // A query: logs; the scripted answer (copied) or none, then marked.
 bool query(const char *name, const std::string &arguments, Answer &answer);
 
+// The scripted conduit ("conduit PATH"): the file's lines, and the lines it
+// holds and has been sent (0, 0: none).
+struct Conduit {
+  bool active = false;
+  std::vector<std::string> lines;
+  uint8_t attribute = 0; // of every line
+  uint32_t heldFirst = 0, heldLast = 0, pendingFirst = 0, pendingLast = 0;
+};
+Conduit &conduitLocked();
+void lockState();
+void unlockState();
+// Runs WORK on the conduit under the state's lock.
+template <typename Work> void withConduit(Work work) {
+  lockState();
+  try {
+    work(conduitLocked());
+  } catch (...) {
+    unlockState();
+    throw;
+  }
+  unlockState();
+}
+
 void setMessageNumber(Channel channel, uint16_t message);
 void setNotifyWindow(void *window);
 uint16_t lastReturnCode();

@@ -1,6 +1,8 @@
 // The view, source-file and conduit functions of the fake toolkit.
 #include "fake_replies.hpp"
 
+#include <algorithm>
+
 using namespace tkfake::detail;
 
 namespace {
@@ -11,6 +13,12 @@ std::string partView(int16_t handle, uint16_t part_id, uint16_t view) {
 std::string file(int16_t handle, uint16_t part_id, uint32_t file, uint16_t view) {
   return args("handle", handle, "part", part_id, "file", file, "view", view);
 }
+bool scriptedConduit() {
+  bool active = false;
+  withConduit([&](Conduit &c) { active = c.active; });
+  return active;
+}
+
 std::string conduit(int16_t handle, uint16_t number) {
   return args("handle", handle, "conduit", number);
 }
@@ -65,28 +73,78 @@ uint16_t dbs_view_get_filename(int16_t handle, uint16_t part_id, uint32_t index,
 }
 uint16_t dbs_view_open_conduit(int16_t handle, uint16_t part_id, uint32_t index, uint16_t view,
                                uint16_t *number) {
+  if (scriptedConduit()) {
+    const uint16_t rc = action("dbs_view_open_conduit", file(handle, part_id, index, view));
+    if (rc == 0)
+      *number = 1;
+    return rc;
+  }
   return scalar("dbs_view_open_conduit", file(handle, part_id, index, view), number);
 }
 uint16_t dbs_view_close_conduit(int16_t handle, uint16_t number) {
   return action("dbs_view_close_conduit", conduit(handle, number));
 }
 uint16_t dbs_view_get_text_info(int16_t handle, uint16_t number, uint32_t *first, uint32_t *last) {
+  if (scriptedConduit()) {
+    const uint16_t rc = action("dbs_view_get_text_info", conduit(handle, number));
+    withConduit([&](Conduit &c) {
+      *first = c.heldFirst;
+      *last = c.heldLast;
+    });
+    return rc;
+  }
   return scalar("dbs_view_get_text_info", conduit(handle, number), first, last);
 }
 uint16_t dbs_view_get_line(int16_t handle, uint16_t number, uint32_t line, uint8_t *attribute,
                            const char **text) {
+  if (scriptedConduit()) {
+    const uint16_t rc =
+        action("dbs_view_get_line", args("handle", handle, "conduit", number, "line", line));
+    if (rc != 0)
+      return rc;
+    bool held = false;
+    std::string copy;
+    uint8_t flags = 0;
+    withConduit([&](Conduit &c) {
+      held = c.heldFirst != 0 && line >= c.heldFirst && line <= c.heldLast;
+      if (held)
+        copy = c.lines[line - 1];
+      flags = c.attribute;
+    });
+    if (!held)
+      return 206;
+    *attribute = flags;
+    *text = keepText(copy);
+    return 0;
+  }
   return scalar("dbs_view_get_line", args("handle", handle, "conduit", number, "line", line),
                 attribute, text);
 }
 // Takes the lines of the last reply: a change of the conduit, no answer.
 uint16_t dbs_view_get_changed(int16_t handle, uint16_t number) {
-  return action("dbs_view_get_changed", conduit(handle, number));
+  const uint16_t rc = action("dbs_view_get_changed", conduit(handle, number));
+  withConduit([](Conduit &c) {
+    if (c.active && c.pendingFirst != 0) {
+      c.heldFirst = c.pendingFirst;
+      c.heldLast = c.pendingLast;
+    }
+  });
+  return rc;
 }
 
 uint16_t dba_view_get_text(int16_t handle, uint16_t token, uint16_t number, uint32_t first,
                            uint32_t count) {
-  return debugRequest("dba_view_get_text", handle, token, "conduit", number, "first", first,
-                      "count", count);
+  const uint16_t rc = debugRequest("dba_view_get_text", handle, token, "conduit", number, "first",
+                                   first, "count", count);
+  if (rc == 0)
+    withConduit([&](Conduit &c) {
+      const auto lines = static_cast<uint32_t>(c.lines.size());
+      if (!c.active || count == 0 || first == 0 || first > lines)
+        return;
+      c.pendingFirst = first;
+      c.pendingLast = std::min(lines, first + count - 1);
+    });
+  return rc;
 }
 uint16_t dba_view_search_via_conduit(int16_t handle, uint16_t token, uint16_t number,
                                      tk_search_record *record, uint32_t before, uint32_t after) {

@@ -28,6 +28,7 @@ class ProgramMonitorSettings;
 class ViewMonitorSettings;
 class MessageQueueSettings;
 class ProcessSettings;
+class ProgramViewSettings;
 class RepresentationSettings;
 class StartupSettings;
 
@@ -81,6 +82,7 @@ public:
   StackWindowSettings &stackSettings(bool withDefaults);
   StorageWindowSettings &storageSettings(bool withDefaults);
   StartupSettings &startupSettings(bool withDefaults);
+  ProgramViewSettings &programViewSettings(bool withDefaults);
   RegistersWindowSettings &registersSettings(bool withDefaults);
   CommandLogSettings &commandLogSettings(bool withDefaults);
   StatusInfoSettings &statusInfoSettings(bool withDefaults);

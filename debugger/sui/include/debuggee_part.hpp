@@ -1,0 +1,31 @@
+// DebuggeePart: one part (compilation unit) of a module of a debuggee
+// process; its queries go through its own part binding.
+#pragma once
+
+#include "module_part_tks.hpp"
+
+#include <cstdint>
+#include <string>
+
+class DebuggeeModule;
+
+class DebuggeePart : public PartTK {
+public:
+  // Takes the part's name and adds itself to MODULE.
+  DebuggeePart(DebuggeeModule &module, uint16_t partId);
+  // Leaves the module.
+  ~DebuggeePart();
+  DebuggeePart(const DebuggeePart &) = delete;
+  DebuggeePart &operator=(const DebuggeePart &) = delete;
+
+  DebuggeeModule &module() const { return module_; }
+  uint16_t partId() const { return partId_; }
+  const std::string &name() const { return name_; }
+  // The language code of the part, 0 when the query fails.
+  uint32_t language();
+
+private:
+  DebuggeeModule &module_;
+  const uint16_t partId_;
+  std::string name_;
+};

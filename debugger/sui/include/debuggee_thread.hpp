@@ -1,0 +1,88 @@
+// DebuggeeThread: one thread of a debuggee process: where it stopped, its
+// state, the marks a stop leaves, and the requests it makes.
+#pragma once
+
+#include "module_part_tks.hpp"
+#include "thread_tk.hpp"
+#include "view_locations.hpp"
+
+#include <cstdint>
+#include <map>
+
+class DebuggeeProcess;
+class IFont;
+
+// The stack manager of a thread (built with the stack window); it registers
+// itself with its thread.
+class ThreadStackManager {
+public:
+  virtual ~ThreadStackManager() = default;
+  virtual void takeStackChange(uint32_t entryCount, uint32_t firstEntry, uint32_t flags) = 0;
+};
+
+class DebuggeeThread {
+public:
+  // Adds itself to PROCESS, learns where it stopped (without asking the
+  // engine) and reads its state.
+  DebuggeeThread(DebuggeeProcess &process, uint32_t threadId);
+  ~DebuggeeThread();
+  DebuggeeThread(const DebuggeeThread &) = delete;
+  DebuggeeThread &operator=(const DebuggeeThread &) = delete;
+
+  DebuggeeProcess &process() const { return process_; }
+  uint32_t threadId() const { return threadId_; }
+  uint16_t stopPart() const { return stopPart_; }
+  uint16_t previousStopPart() const { return previousStopPart_; }
+  const std::map<uint16_t, ThreadViewLocation> &locationCache() const { return locationCache_; }
+  // Frozen: enabled state not 0, or execution state 2.
+  bool isFrozen() const { return state1 != 0 || state2 == 2; }
+
+  // After the thread change list reported the thread changed.
+  void update();
+  // The thread's part of the reaction to a stop.
+  void showStopLocation();
+  // Asks the engine for the stop part when it is not known yet.
+  void showCurrentLocation();
+
+  // ---- Requests ----
+  void requestStep(uint16_t viewNumber, int kind);
+  void stepKind2(uint16_t viewNumber) { requestStep(viewNumber, 2); }
+  void stepKind3(uint16_t viewNumber) { requestStep(viewNumber, 3); }
+  void stepKind1(uint16_t viewNumber) { requestStep(viewNumber, 1); }
+  void stepKind4(uint16_t viewNumber) { requestStep(viewNumber, 4); }
+  // Posts the run to the location that VIEW gives.
+  void runToLocation(const RunToLocationSource &view);
+  void jumpToLocation(uint16_t partId, uint32_t fileIndex, uint16_t viewNumber, uint32_t line);
+  void setThawed(bool thawed);
+  void runOn(unsigned long kind);
+  void continueAfterException(unsigned eventNumber);
+
+  // ---- Windows of the thread ----
+  void setStackManager(ThreadStackManager *manager);
+  void clearStackManager() { stackManager_ = nullptr; }
+  ThreadStackManager *stackManager() const { return stackManager_; }
+  void updateStack(uint32_t entryCount, uint32_t firstEntry, uint32_t flags);
+
+  // ---- Notifications of the process ----
+  void setWindowFont(const IFont &font);
+  void saveWindowPlacements();
+  void executionStarting(int hide, int flag);
+  void executionEnded(int show, int value);
+
+  uint8_t state1 = 0, state2 = 0;
+  uint32_t infoWord1 = 0, infoWord2 = 0;
+  uint32_t exceptionPending = 0;
+  uint32_t stopReason15Mark = 0, stopReason16Mark = 0;
+
+private:
+  void readInfo();
+
+  PartTK partTK_;
+  ThreadTK threadTK_;
+  DebuggeeProcess &process_;
+  const uint32_t threadId_;
+  uint16_t stopPart_ = 0;
+  uint16_t previousStopPart_ = 0;
+  std::map<uint16_t, ThreadViewLocation> locationCache_;
+  ThreadStackManager *stackManager_ = nullptr;
+};

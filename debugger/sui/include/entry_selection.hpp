@@ -1,0 +1,15 @@
+// The entry selection dialog of the breakpoint and modules windows: lists
+// the entries of a part or of a search and gives the one chosen. Built with
+// those windows.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class IWindow;
+
+// Answers 16010 when the dialog ended with OK (ENTRY then holds the chosen
+// entry), another button's id otherwise.
+unsigned long runEntrySelectionDialog(IWindow *owner, uint16_t viewNumber, int flags,
+                                      uint16_t partId, const std::string &name, uint32_t search,
+                                      uint32_t &entry);

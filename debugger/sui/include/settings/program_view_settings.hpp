@@ -1,0 +1,68 @@
+// ProgramViewSettings: what every program view of the session shares: the
+// source font and colours, the rectangle of new views, the notebook and
+// frame defaults, the stop choices, the stored view order, the find option
+// and the engine's two breakpoint options.
+#pragma once
+
+#include "settings/settings_record.hpp"
+
+#include <icolor.hpp>
+#include <ifont.hpp>
+#include <iwindow.hpp>
+
+#include <array>
+#include <cstdint>
+
+class IWindow;
+
+class ProgramViewSettings : public SettingsRecord {
+public:
+  static constexpr int pairCount = 8;
+  static constexpr int viewOrderCount = 10;
+  static constexpr long largestPointSize = 72;
+  struct ColorPair {
+    IColor foreground, background;
+    bool operator==(const ColorPair &other) const {
+      return foreground.asRGBLong() == other.foreground.asRGBLong() &&
+             background.asRGBLong() == other.background.asRGBLong();
+    }
+  };
+
+  explicit ProgramViewSettings(bool withDefaults = true);
+  // Every field to its default; a substituted font that is not of fixed
+  // pitch is chosen again with the font dialog.
+  void setDefaults();
+  ProfileOutputStream &write(ProfileOutputStream &stream) const override;
+  // Then offers the rectangle as the session's program-view rectangle.
+  ProfileInputStream &read(ProfileInputStream &stream) override;
+  ProfileOutputStream &writeTo(ProfileOutputStream &stream) const { return write(stream); }
+  ProfileInputStream &readFrom(ProfileInputStream &stream) { return read(stream); }
+
+  // The session's program-view rectangle becomes RECT unless one is set
+  // already (KEEP) or always.
+  static void offerWindowRect(const IRectangle &rect, bool keep);
+  // The font dialog until a fixed-pitch font of at most 72 points is chosen
+  // (FONT then holds it); false when cancelled, FONT as it was.
+  static bool chooseSourceFont(IWindow *owner, IFont &font);
+  static bool isFixedPitch(const IFont &font);
+
+  uint8_t mouseButton2Action = 0;
+  std::array<ColorPair, pairCount> colourPairs{};
+  IFont sourceFont{"", 0};
+  IRectangle windowRect;
+  int32_t notebookDefault = 0;
+  int32_t keepOtherViewKinds = 0;
+  int32_t toolBarShown = 1;
+  int32_t flyOverHelpShown = 1;
+  int32_t infoAreaShown = 0;
+  uint8_t viewChoiceOnStop = 0;
+  uint8_t previousViewAction = 1;
+  std::array<int32_t, viewOrderCount> viewOrder{};
+  int32_t findOption = 0;
+  int32_t engineDefaultBit30 = 0;
+  int32_t automaticEntryBreakpoints = 0;
+  int32_t deferredBreakpoints = 0;
+
+  // Field for field.
+  bool operator==(const ProgramViewSettings &other) const;
+};

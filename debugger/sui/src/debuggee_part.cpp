@@ -1,0 +1,34 @@
+// A part of a debuggee module, and what the module asks of the part and
+// process code.
+#include "debuggee_part.hpp"
+
+#include "debuggee_module.hpp"
+#include "debuggee_process.hpp"
+
+#include <memory>
+
+DebuggeePart::DebuggeePart(DebuggeeModule &module, uint16_t partId)
+    : module_(module), partId_(partId), name_(partName(partId)) {
+  module_.addPart(partId_, *this);
+}
+
+DebuggeePart::~DebuggeePart() { module_.removePartEntry(partId_); }
+
+uint32_t DebuggeePart::language() { return partLanguage(partId_); }
+
+DebuggeePart *makeDebuggeePart(DebuggeeModule &module, uint16_t partId) {
+  // The module holds it from here: the part added itself.
+  return std::make_unique<DebuggeePart>(module, partId).release();
+}
+
+void destroyDebuggeePart(DebuggeePart *part) { std::unique_ptr<DebuggeePart> doomed(part); }
+
+void addModuleToProcess(DebuggeeProcess &process, DebuggeeModule &module) {
+  process.addModule(module);
+}
+
+void removeModuleEntryFromProcess(DebuggeeProcess &process, uint32_t moduleId) {
+  process.removeModuleEntry(moduleId);
+}
+
+std::string moduleDesignation(uint32_t moduleId) { return ModuleTK().moduleDesignation(moduleId); }

@@ -1,0 +1,220 @@
+// A process under debug: its threads, modules and parts, and the change
+// lists a reply hands it.
+#include "debuggee_process.hpp"
+
+#include "application.hpp"
+#include "control_object.hpp"
+#include "debuggee_module.hpp"
+#include "debuggee_part.hpp"
+#include "debuggee_thread.hpp"
+#include "error_reporting.hpp"
+#include "settings/engine_option_settings.hpp"
+#include "settings/settings_manager.hpp"
+#include "settings/startup_settings.hpp"
+#include "view_kind.hpp"
+
+#include <orxdftk1.h>
+
+#include <vector>
+
+DebuggeeProcess::DebuggeeProcess(Application &application, int32_t processId)
+    : application_(&application), processId_(processId) {
+  const char *name = nullptr;
+  if (dbs_get_program_name(theControlObject->toolkitHandle(), &name) != 0)
+    reportToolkitFailure("T1.12");
+  else if (name != nullptr)
+    programName_ = name;
+  refreshComponentSettings();
+  application_->addProcess(this);
+  loadViewKinds();
+  SettingsManager *settings = theControlObject->settingsManager.get();
+  if (settings != nullptr && settings->startupSettings(true).restoreProfile != 0)
+    readProfile();
+}
+
+DebuggeeProcess::DebuggeeProcess() = default;
+
+DebuggeeProcess::~DebuggeeProcess() {
+  threads_.clear();
+  // A module takes itself out of the collection as it goes.
+  while (!modules_.empty()) {
+    DebuggeeModule *first = modules_.begin()->second;
+    std::unique_ptr<DebuggeeModule> doomed(first);
+    doomed.reset();
+    if (!modules_.empty() && modules_.begin()->second == first)
+      modules_.erase(modules_.begin());
+  }
+  viewKinds_.clear();
+  if (application_ != nullptr)
+    application_->removeProcess(this);
+}
+
+// ---- Threads ----
+
+DebuggeeThread *DebuggeeProcess::findThread(uint32_t threadId) {
+  const auto found = threads_.find(threadId);
+  return found != threads_.end() ? found->second.get() : nullptr;
+}
+
+void DebuggeeProcess::addThread(std::unique_ptr<DebuggeeThread> thread) {
+  const uint32_t id = thread->threadId();
+  threads_.emplace(id, std::move(thread));
+}
+
+void DebuggeeProcess::removeThread(uint32_t threadId) { threads_.erase(threadId); }
+
+void DebuggeeProcess::setCurrentThread(uint32_t threadId) {
+  previousStopThread_ = lastStopThread_;
+  lastStopThread_ = threadId;
+}
+
+void DebuggeeProcess::threadsChanged() {
+  for (ThreadTK::Changed next = threadTK_.nextChangedThread(0); next.id != 0;
+       next = threadTK_.nextChangedThread(next.id)) {
+    if ((next.change & ThreadTK::endedBit) != 0) {
+      removeThread(next.id);
+    } else if ((next.change & ThreadTK::newBit) != 0) {
+      if (findThread(next.id) == nullptr)
+        addThread(std::make_unique<DebuggeeThread>(*this, next.id));
+    } else if (DebuggeeThread *thread = findThread(next.id)) {
+      thread->update();
+    }
+  }
+}
+
+void DebuggeeProcess::showStoppedThreads() {
+  std::vector<uint32_t> stopped;
+  for (ThreadTK::Changed next = threadTK_.nextChangedThread(0);
+       next.id != 0 && findThread(next.id) != nullptr; next = threadTK_.nextChangedThread(next.id))
+    stopped.push_back(next.id);
+  for (const uint32_t id : stopped)
+    if (DebuggeeThread *thread = findThread(id))
+      thread->showStopLocation();
+}
+
+void DebuggeeProcess::stacksChanged() {
+  const int16_t handle = theControlObject->toolkitHandle();
+  uint32_t thread = 0;
+  for (;;) {
+    uint32_t count = 0, first = 0, flags = 0;
+    if (dbs_stack_entry_change(handle, &thread, &count, &first, &flags) != 0 || thread == 0)
+      return;
+    DebuggeeThread *owner = findThread(thread);
+    if (owner == nullptr) {
+      reportFatalError("Process.3", static_cast<uint16_t>(thread));
+      return;
+    }
+    owner->updateStack(count, first, flags);
+  }
+}
+
+// ---- Notifications ----
+
+void DebuggeeProcess::setWindowFont(const IFont &font) {
+  for (const auto &[id, thread] : threads_)
+    thread->setWindowFont(font);
+}
+
+void DebuggeeProcess::savePositions() {
+  for (const auto &[id, thread] : threads_)
+    thread->saveWindowPlacements();
+}
+
+void DebuggeeProcess::beginExecution(int windowOption, int runFlag) {
+  for (const auto &[id, thread] : threads_)
+    thread->executionStarting(windowOption, runFlag);
+}
+
+void DebuggeeProcess::endExecution(int windowOption, int runningFlag) {
+  for (const auto &[id, thread] : threads_)
+    thread->executionEnded(windowOption, runningFlag);
+}
+
+void DebuggeeProcess::showRunningDisplay(int windowOption) {
+  for (const auto &[id, thread] : threads_)
+    thread->executionStarting(windowOption, 1);
+}
+
+void DebuggeeProcess::runAllThreads(unsigned long value) {
+  for (const auto &[id, thread] : threads_)
+    thread->runOn(value);
+}
+
+void DebuggeeProcess::applyExceptionChoice(unsigned eventNumber) {
+  for (const auto &[id, thread] : threads_)
+    thread->continueAfterException(eventNumber);
+}
+
+// The breakpoint marks, storage and registers windows come with their own
+// windows; the process has none to tell yet.
+void DebuggeeProcess::breakpointsChanged() {}
+void DebuggeeProcess::storageChanged() {}
+void DebuggeeProcess::registersChanged() {}
+
+// ---- Modules and parts ----
+
+void DebuggeeProcess::addModule(DebuggeeModule &module) { modules_[module.moduleId()] = &module; }
+
+void DebuggeeProcess::removeModuleEntry(uint32_t moduleId) { modules_.erase(moduleId); }
+
+DebuggeeModule *DebuggeeProcess::findModule(uint32_t moduleId) const {
+  const auto found = modules_.find(moduleId);
+  return found != modules_.end() ? found->second : nullptr;
+}
+
+DebuggeeModule &DebuggeeProcess::moduleFor(uint32_t moduleId) {
+  if (DebuggeeModule *module = findModule(moduleId))
+    return *module;
+  // The process holds it from here: the module added itself.
+  return *std::make_unique<DebuggeeModule>(*this, moduleId).release();
+}
+
+DebuggeePart &DebuggeeProcess::partFor(uint16_t partId) {
+  return moduleFor(moduleTK_.partModule(partId)).findOrAddPart(partId);
+}
+
+uint16_t DebuggeeProcess::findPartByNames(const std::string &moduleName,
+                                          const std::string &partName, DebuggeePart *&part) {
+  part = nullptr;
+  uint32_t moduleId = 0;
+  if (const uint16_t rc = moduleTK_.moduleFromDesignation(moduleName, moduleId); rc != 0)
+    return rc;
+  uint16_t partId = 0;
+  if (const uint16_t rc = partTK_.partIdFromName(moduleId, partName, partId); rc != 0)
+    return rc;
+  part = &moduleFor(moduleId).findOrAddPart(partId);
+  return 0;
+}
+
+void DebuggeeProcess::removeModule(uint32_t moduleId) {
+  if (DebuggeeModule *module = findModule(moduleId)) {
+    std::unique_ptr<DebuggeeModule> doomed(module);
+    doomed.reset();
+    modules_.erase(moduleId);
+  }
+}
+
+void DebuggeeProcess::removePart(uint16_t partId) {
+  if (DebuggeeModule *module = findModule(moduleTK_.partModule(partId)))
+    module->removePart(partId);
+}
+
+// ---- Profile ----
+
+void DebuggeeProcess::refreshComponentSettings() {
+  hasComponentSettings_ = false;
+  componentMask_ = 0;
+  SettingsManager *settings =
+      theControlObject != nullptr ? theControlObject->settingsManager.get() : nullptr;
+  if (settings == nullptr)
+    return;
+  const ProcessSettings &process = settings->processSettings(true);
+  if (process.componentSettings() == 0)
+    return;
+  hasComponentSettings_ = true;
+  componentMask_ = process.contentMask;
+}
+
+bool DebuggeeProcess::saves(uint32_t bit) const {
+  return hasComponentSettings_ && (componentMask_ & bit) != 0;
+}

@@ -1,0 +1,50 @@
+// What a reply asks of the debuggee model: a new process, the threads that
+// stopped, and the marks a stop reason leaves on its thread.
+#include "window_services.hpp"
+
+#include "application.hpp"
+#include "control_object.hpp"
+#include "debuggee_process.hpp"
+#include "debuggee_thread.hpp"
+
+#include <memory>
+
+void createDebuggeeProcess(unsigned long processId) {
+  Application *application = theControlObject->application();
+  const auto id = static_cast<int32_t>(processId);
+  if (application == nullptr || application->processes().count(id) != 0)
+    return;
+  // The Application holds it from here: it registered itself.
+  std::make_unique<DebuggeeProcess>(*application, id).release();
+}
+
+void rebuildThreadList() {
+  Application *application = theControlObject->application();
+  if (application == nullptr)
+    return;
+  for (const auto &[id, process] : application->processes())
+    process->showStoppedThreads();
+}
+
+void markStoppingThread(unsigned long threadId, StopMark mark) {
+  Application *application = theControlObject->application();
+  if (application == nullptr)
+    return;
+  for (const auto &[id, process] : application->processes()) {
+    DebuggeeThread *thread = process->findThread(static_cast<uint32_t>(threadId));
+    if (thread == nullptr)
+      continue;
+    switch (mark) {
+    case StopMark::exception:
+      thread->exceptionPending = 1;
+      break;
+    case StopMark::reason15:
+      thread->stopReason15Mark = 1;
+      break;
+    case StopMark::reason16:
+      thread->stopReason16Mark = 1;
+      break;
+    }
+    return;
+  }
+}
