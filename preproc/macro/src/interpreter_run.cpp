@@ -249,22 +249,6 @@ void restoreInvoker(int16_t kept) {
 
 } // namespace
 
-namespace pp::macro {
-
-INTERPRETER_STATE &interpreter() { return currentRun()->interpreter; }
-
-void mergeReturnCode(int32_t code) {
-  MACRO_RUN_STATE &r = run();
-  if (code < 0 || r.activation == 0)
-    return;
-  uint8_t *rec = record();
-  int32_t merged = std::min(std::max(load<int32_t>(rec + AR_RETURN_CODE), code), 12);
-  merged = (merged + 3) / 4 * 4;
-  store<int32_t>(rec + AR_RETURN_CODE, merged);
-  r.highest_return_code = std::max(r.highest_return_code, merged);
-}
-
-} // namespace pp::macro
 
 extern "C" void ZAMKINT() {
   MACRO_RUN_STATE &r = run();

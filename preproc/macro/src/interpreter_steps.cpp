@@ -132,6 +132,23 @@ void storeText(int32_t temporary, const std::string &text, bool unset) {
 
 } // namespace pp::macro
 
+namespace pp::macro {
+
+INTERPRETER_STATE &interpreter() { return currentRun()->interpreter; }
+
+void mergeReturnCode(int32_t code) {
+  MACRO_RUN_STATE &r = run();
+  if (code < 0 || r.activation == 0)
+    return;
+  uint8_t *rec = ZAMKUTR(r.activation, 0);
+  int32_t merged = std::min(std::max(load<int32_t>(rec + AR_RETURN_CODE), code), 12);
+  merged = (merged + 3) / 4 * 4;
+  store<int32_t>(rec + AR_RETURN_CODE, merged);
+  r.highest_return_code = std::max(r.highest_return_code, merged);
+}
+
+} // namespace pp::macro
+
 extern "C" {
 
 void ZAMKIGO(uint8_t *jumped) {
