@@ -56,6 +56,8 @@ void ZAMKIKEY();
 void ZAMKIASG();
 void ZAMKIANS();
 void ZAMKIBIF();
+// The MACKEYS text of the current activation in a new logical table the caller frees.
+void ZAMKMKYS(int16_t *table, int32_t *length);
 
 } // extern "C"
 

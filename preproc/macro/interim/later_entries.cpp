@@ -58,5 +58,4 @@ void ZAMKTRNS(uint8_t count, int16_t string, int32_t string_length, int16_t to, 
 }
 void ZAMKNOTE() { unavailable("ZAMKNOTE"); }
 void ZAMKIANS() { unavailable("ZAMKIANS"); }
-void ZAMKIBIF() { unavailable("ZAMKIBIF"); }
 }
