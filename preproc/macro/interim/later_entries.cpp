@@ -1,6 +1,8 @@
 // Least bodies of the entries later layers provide: the procedure statement tables are empty,
 // and everything else ends the run as a terminating internal error naming the entry.
 #include "macro_driver.h"
+#include "macro_procedure_parser.h"
+#include "macro_procedure_values.h"
 #include "macro_run.h"
 #include "macro_storage.h"
 
@@ -11,8 +13,14 @@ namespace {
 } // namespace
 
 extern "C" {
-void ZAMKDTAB() {}
-void ZAMKDPAR() { unavailable("ZAMKDPAR"); }
+void ZAMKDASG(int16_t) { unavailable("ZAMKDASG"); }
+void ZAMKDDO(int16_t) { unavailable("ZAMKDDO "); }
+void ZAMKDLVE(int16_t) { unavailable("ZAMKDLVE"); }
+void ZAMKDITR(int16_t) { unavailable("ZAMKDITR"); }
+void ZAMKDSEL(int16_t) { unavailable("ZAMKDSEL"); }
+void ZAMKDSCN(int16_t) { unavailable("ZAMKDSCN"); }
+void ZAMKDANS(int16_t) { unavailable("ZAMKDANS"); }
+void ZAMKDINC(int16_t) { unavailable("ZAMKDINC"); }
 uint8_t ZAMKCSLB() { unavailable("ZAMKCSLB"); }
 void ZAMKMTRC() { unavailable("ZAMKMTRC"); }
 void ZAMKICOS() { unavailable("ZAMKICOS"); }
@@ -56,4 +64,8 @@ void ZAMKTRNS(uint8_t count, int16_t string, int32_t string_length, int16_t to, 
     text[k] = table[text[k]];
 }
 void ZAMKNOTE() { unavailable("ZAMKNOTE"); }
+}
+
+void pp::macro::compileBuiltinReference(uint8_t, int32_t, int32_t, const uint8_t *) {
+  unavailable("ZAMKDBIF");
 }
