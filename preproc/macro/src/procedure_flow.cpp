@@ -173,6 +173,7 @@ void defineLabels(int16_t action) {
           removeForward(forward);
           define.function = DF_UPDATE;
           define.selector = 0x40;
+          define.entry = found.entry;
           ZAMKUDIC(&define);
         } else {
           report(8623, name.data(), static_cast<int32_t>(name.size()));
