@@ -2,7 +2,6 @@
 // and everything else ends the run as a terminating internal error naming the entry.
 #include "macro_driver.h"
 #include "macro_procedure_parser.h"
-#include "macro_procedure_values.h"
 #include "macro_run.h"
 #include "macro_storage.h"
 
@@ -13,7 +12,6 @@ namespace {
 } // namespace
 
 extern "C" {
-void ZAMKDASG(int16_t) { unavailable("ZAMKDASG"); }
 void ZAMKDDO(int16_t) { unavailable("ZAMKDDO "); }
 void ZAMKDLVE(int16_t) { unavailable("ZAMKDLVE"); }
 void ZAMKDITR(int16_t) { unavailable("ZAMKDITR"); }
@@ -66,6 +64,3 @@ void ZAMKTRNS(uint8_t count, int16_t string, int32_t string_length, int16_t to, 
 void ZAMKNOTE() { unavailable("ZAMKNOTE"); }
 }
 
-void pp::macro::compileBuiltinReference(uint8_t, int32_t, int32_t, const uint8_t *) {
-  unavailable("ZAMKDBIF");
-}

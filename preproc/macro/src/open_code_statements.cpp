@@ -145,7 +145,6 @@ Value textTemporary(std::string_view text) {
   return {0x48, temporary};
 }
 
-
 // Reference look-up: the name entry on top becomes a reference entry.
 void lookUpReference() {
   const int32_t top = topEntry();
@@ -730,7 +729,8 @@ void ZAMKDCL(int16_t rule) {
     return;
   }
   if (rule == 257 || rule == 258) {
-    int32_t value = shiftedToken().value;
+    // A procedure's bound is the procedure tokenizer's number.
+    int32_t value = run().compiling_procedure ? run().procedure_token.value : shiftedToken().value;
     if (rule == 258) {
       const bool minus = entryKind(topEntry()) == SE_SIGN && entryAt(topEntry())[SO_TEXT] == '-';
       if (entryKind(topEntry()) == SE_SIGN)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
 
 #include <string>
 #include <vector>
@@ -22,8 +23,8 @@ using Numbers = std::vector<int32_t>;
 class ProcedureCode : public pp::macro::test::StartedRun {
 protected:
   // Runs open code over RECORDS; answers the code of the first procedure, each line without its
-  // table number and jumps into that table as "@T," (the tables' numbers are the storage
-  // manager's).
+  // table number, jumps into that table as "@T," and CHARACTER constants as "C:42" (the tables'
+  // numbers are the storage manager's).
   Lines compile(std::vector<std::string> records, const std::string &options = "") {
     compiler_.setOptionString(options);
     compiler_.setSource(std::move(records));
@@ -34,9 +35,10 @@ protected:
     for (const std::string &line : pp::macro::test::dumpProcedureCode(2)) {
       const std::string table = line.substr(0, line.find(' '));
       std::string text = line.substr(line.find(' ') + 1);
-      // Jump targets in the first table.
+      // Jump targets in the first table; the places of constant texts (0 is the null string).
       for (size_t at; (at = text.find("@" + table + ",")) != std::string::npos;)
         text.replace(at, table.size() + 2, "@T,");
+      text = std::regex_replace(text, std::regex("(^| )[1-9][0-9]*:42"), "$1C:42");
       out.push_back(text);
     }
     return out;
@@ -58,9 +60,8 @@ TEST_F(ProcedureCode, MainRoadConcatenatesAConstantAndTheParameter) {
   ASSERT_EQ(code.size(), 5u);
   EXPECT_EQ(code[0], "6 240 14 flags=00 n=1 532");
   EXPECT_EQ(code[1], "20 132 17 entry=532 kind=40 ->24 flags=00");
-  // The constant's text position, then the parameter as the procedure's CHARACTER variable.
-  EXPECT_EQ(code[2].substr(0, 7), "37 160 ");
-  EXPECT_NE(code[2].find(":42 6:44 ->38"), std::string::npos) << code[2];
+  // The constant, then the parameter as the procedure's CHARACTER variable.
+  EXPECT_EQ(code[2], "37 160 21 C:42 6:44 ->38");
   EXPECT_EQ(code[3], "58 249 17 38:48 code=0:82");
   EXPECT_EQ(code[4], "75 255 12");
   // The parameter used undeclared is declared implicitly.
@@ -176,19 +177,10 @@ TEST_F(ProcedureCode, LabelTwiceTargetNoLabelAndTargetNeverDefined) {
 }
 
 TEST_F(ProcedureCode, ReturnForms) {
-  const Lines code = compile({" %P: PROC RETURNS(CHAR);", " RETURN CODE(4)('X');",
-                              " RETURN ('X') CODE (4);", " RETURN (5);", " %END;"});
-  // Values are constant texts (their places in the constant tables vary); 5 becomes text.
-  ASSERT_EQ(code.size(), 5u);
-  for (const char *prefix : {"16 249 17 ", "33 249 17 ", "50 249 17 "})
-    EXPECT_NE(std::find_if(code.begin(), code.end(),
-                           [prefix](const std::string &l) { return l.rfind(prefix, 0) == 0; }),
-              code.end())
-        << prefix;
-  EXPECT_NE(code[1].find(":42 code=4:82"), std::string::npos) << code[1];
-  EXPECT_NE(code[2].find(":42 code=4:82"), std::string::npos) << code[2];
-  EXPECT_NE(code[3].find(":42 code=0:82"), std::string::npos) << code[3];
-  EXPECT_EQ(code[4], "67 255 12");
+  EXPECT_EQ(compile({" %P: PROC RETURNS(CHAR);", " RETURN CODE(4)('X');", " RETURN ('X') CODE (4);",
+                     " RETURN (5);", " %END;"}),
+            (Lines{"6 240 10 flags=00 n=0", "16 249 17 C:42 code=4:82", "33 249 17 C:42 code=4:82",
+                   "50 249 17 C:42 code=0:82", "67 255 12"}));
   EXPECT_TRUE(numbers_.empty());
 }
 
@@ -257,6 +249,77 @@ TEST_F(ProcedureCode, ADefinitionInSkippedOpenCodeDefinesNothing) {
                   .empty());
   EXPECT_TRUE(numbers_.empty());
   EXPECT_EQ(pp::macro::findProcedure("P", 1), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ProcedureCode, AssignmentsConvertTheirSourceToTheTargetsType) {
+  EXPECT_EQ(
+      compile({" %P: PROC RETURNS(CHAR);", " DCL S CHAR, N FIXED, A(3) CHAR;", " S = 5;",
+               " S(2:3) = N;", " A(N) = S;", " A = 'X';", " RETURN(S);", " %END;"}),
+      (Lines{"6 240 10 flags=00 n=0", "16 250 12 n=1 532", "28 250 12 n=1 562", "40 250 12 n=1 592",
+             // 5 as its text; N converted at run time for the substring target.
+             "52 131 17 C:42 entry=532 flags=40", "69 150 16 16:84 ->48",
+             "85 131 30 48:48 entry=532 flags=44 substring=end 3:82 start=2:82",
+             "115 131 24 6:44 entry=592 flags=48 subscripts=1 16:84",
+             "139 131 19 C:42 entry=592 flags=48 subscripts=0", "158 249 17 6:44 code=0:82",
+             "175 255 12"}));
+  EXPECT_TRUE(numbers_.empty());
+}
+
+struct AssignmentFault {
+  const char *statement;
+  Numbers messages;
+};
+
+class AssignmentFaults : public ProcedureCode,
+                         public ::testing::WithParamInterface<AssignmentFault> {};
+
+TEST_P(AssignmentFaults, AreReportedAndEmitNothing) {
+  compile({" %P: PROC(Q) RETURNS(FIXED);", " DCL N FIXED, S CHAR;",
+           std::string(" ") + GetParam().statement, " RETURN(1);", " %END;"},
+          "DEFAULT(KTW)");
+  EXPECT_EQ(numbers_, GetParam().messages);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AssignmentFaults,
+                         ::testing::Values(AssignmentFault{"N = 'A';", {8658, 8650}},
+                                           AssignmentFault{"N(1) = 1;", {8628}},
+                                           AssignmentFault{"LENGTH = 1;", {8626}},
+                                           AssignmentFault{"Q = 1;", {8764}},
+                                           AssignmentFault{"N(1:2) = 3;", {8608}}));
+
+TEST_F(ProcedureCode, BuiltinsBecomeItemsOfTheirOwnCodes) {
+  EXPECT_EQ(
+      compile({" %P: PROC RETURNS(CHAR);", " DCL S CHAR, N FIXED;",
+               " N = INDEX(S, 'A') + MAX(1, N, 3) + LENGTH(S);",
+               " S = SUBSTR(S, 2) || SUBSTR(S, 2, 1) || MACDATE(1:2) || REPEAT('AB', 2);",
+               " RETURN(S);", " %END;"}),
+      (Lines{"6 240 10 flags=00 n=0", "16 250 12 n=1 532", "28 250 12 n=1 562",
+             // INDEX without a start starts at 1; MAX of three is 28 bytes.
+             "40 195 26 ->22 6:44 C:42 start=1:82", "66 207 28 ->36 n=3 1:82 16:84 3:82",
+             "94 166 21 22:88 36:88 ->50", "115 181 16 ->22 6:44", "131 166 21 50:88 22:88 ->36",
+             "152 131 17 36:88 entry=562 flags=80",
+             // SUBSTR with two arguments leaves its length flag clear.
+             "169 162 27 ->22 flags=00 6:44 start=2:82 length=0:82",
+             "196 162 27 ->36 flags=80 6:44 start=2:82 length=1:82", "223 160 21 22:48 36:48 ->50",
+             // MACDATE carries its substring.
+             "244 182 25 flags=04 ->22 substring=end 2:82 start=1:82",
+             "269 160 21 50:48 22:48 ->36", "290 188 21 ->22 C:42 count=2:82",
+             "311 160 21 36:48 22:48 ->50", "332 131 17 50:48 entry=532 flags=40",
+             "349 249 17 6:44 code=0:82", "366 255 12"}));
+  EXPECT_TRUE(numbers_.empty());
+}
+
+TEST_F(ProcedureCode, NumberOfAParameterMarksItsItemAndEmitsNothingElse) {
+  EXPECT_EQ(
+      compile({" %P: PROC(P) RETURNS(FIXED);", " RETURN(NUMBER(P));", " %END;"}, "DEFAULT(KTW)"),
+      (Lines{"6 240 14 flags=00 n=1 532", "20 132 17 entry=532 kind=40 ->24 flags=00",
+             "37 177 17 entry=532 kind=00 ->38 flags=80", "54 249 17 38:88 code=0:82",
+             "71 255 12"}));
+  EXPECT_TRUE(numbers_.empty());
 }
 
 } // namespace
