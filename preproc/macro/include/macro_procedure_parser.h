@@ -47,8 +47,22 @@ struct PROCEDURE_PARSER {
   int32_t cut_to; // the position a cut request goes to, -1: none
   int16_t do_depth;
   int16_t select_depth;
-  int32_t if_position; // of the IF whose THEN or ELSE just passed
+  uint8_t do_flags;         // DO_* bits of the DO statement being compiled
+  int16_t do_control_table; // the DO control records, 0: none yet
+  int32_t if_position;      // of the IF whose THEN or ELSE just passed
   int32_t if_statement;
+};
+
+// DO statement flags.
+enum : uint8_t {
+  DO_HEADER_ERROR = 0x01,
+  DO_ITERATIVE = 0x02,
+  DO_TO = 0x04,
+  DO_BY = 0x08,
+  DO_REPEAT = 0x10,
+  DO_WHILE = 0x20,
+  DO_UNTIL = 0x40,
+  DO_VALUE = 0x80, // the "=" of the control head is passed
 };
 
 // The procedure statement tables and the cached symbols; once per run.
@@ -74,5 +88,8 @@ void ZAMKDSEL(int16_t action); // SELECT groups
 void ZAMKDSCN(int16_t action); // SCAN, RESCAN, NOSCAN, ACTIVATE, DEACTIVATE
 void ZAMKDANS(int16_t action); // ANSWER and BLOCKANSWER
 void ZAMKDINC(int16_t action); // INCLUDE
+// The DO control records of controlled DO heads: 493 open with the control assignment just
+// committed, 386 TO, 387 BY, 359 REPEAT assignment, -2 increment, -1 limit test, -3 close.
+void ZAMKLEXP(int16_t action);
 
 } // extern "C"

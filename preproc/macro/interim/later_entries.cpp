@@ -12,9 +12,6 @@ namespace {
 } // namespace
 
 extern "C" {
-void ZAMKDDO(int16_t) { unavailable("ZAMKDDO "); }
-void ZAMKDLVE(int16_t) { unavailable("ZAMKDLVE"); }
-void ZAMKDITR(int16_t) { unavailable("ZAMKDITR"); }
 void ZAMKDSEL(int16_t) { unavailable("ZAMKDSEL"); }
 void ZAMKDSCN(int16_t) { unavailable("ZAMKDSCN"); }
 void ZAMKDANS(int16_t) { unavailable("ZAMKDANS"); }

@@ -318,7 +318,7 @@ void compileBuiltinReference(uint8_t code, int32_t, int32_t reference, const uin
 
 using namespace pp::macro;
 
-extern "C" void ZAMKDASG(int16_t) {
+extern "C" void ZAMKDASG(int16_t action) {
   CompiledValue source = popCompiledValue();
   uint8_t substring[SB_SIZE] = {};
   const bool qualified = takeSubstring(substring);
@@ -343,6 +343,11 @@ extern "C" void ZAMKDASG(int16_t) {
     releaseOperand(source);
     for (const CompiledValue &v : subscripts)
       releaseOperand(v);
+    if (action == 493) {
+      // The DO head still gets its control record, of an assignment to nothing.
+      store<int16_t>(beginItem(OP_ASSIGN, AS_SIZE) + MI_LENGTH, AS_SIZE);
+      ZAMKLEXP(493);
+    }
   };
   const bool variable =
       (kind & (DK_FIXED | DK_CHARACTER)) && (!parameter || (declared && subscripts.empty()));
@@ -391,6 +396,8 @@ extern "C" void ZAMKDASG(int16_t) {
   if (qualified && !fixed)
     std::memcpy(item + at, substring, SB_SIZE);
   ZAMKUTXT(length);
+  if (action == 493)
+    ZAMKLEXP(493);
   releaseOperand(source);
   for (const CompiledValue &v : subscripts)
     releaseOperand(v);

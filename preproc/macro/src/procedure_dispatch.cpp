@@ -408,12 +408,16 @@ void dispatch(int16_t action) {
   } else if (oneOf(action,
                    {279, 280, 281, 435, 436, 437, 438, 440, 441, 443, 483, 484, 485, 486, 487})) {
     ZAMKDEF(action);
+    if (action == 435)
+      p.statement_base = stm().stack_top;
   } else if (action == 285) {
     p.stop = 1;
     p.end_supplied = 0;
     p.select_depth = p.do_depth = 0;
   } else if (action == 288 || action == 289) {
+    // The next statement begins above what the enclosing groups keep.
     p.statement_in_error = 0;
+    p.statement_base = stm().stack_top;
   } else if (action == 290) {
     if (!p.labels_pending) {
       p.label_start = stm().stack_top;
@@ -438,6 +442,9 @@ void dispatch(int16_t action) {
     requestCut();
   } else if (oneOf(action, {320, 432, 433, 434})) {
     ZAMKDIF(action);
+    // The unit's statement begins above the IF entry.
+    if (action == 433 || action == 434)
+      p.statement_base = stm().stack_top;
   } else if (oneOf(action, {322, 323, 327, 328, 329, 330, 331, 364, 365, 419, 420, 427})) {
     if (ok)
       ZAMKDREL(action);

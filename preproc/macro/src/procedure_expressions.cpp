@@ -262,7 +262,7 @@ void referenceStart() {
       add.builtin = code;
     } else {
       // In the KTW dialects the control variable of a DO head is FIXED.
-      const bool control = prs().in_do_head && !r.statement.expression_list;
+      const bool control = prs().in_do_head && !(prs().do_flags & DO_VALUE);
       add.attributes[0] = (r.language_mode != 0 && control) ? DK_FIXED : DK_CHARACTER;
       add.attributes[1] = 0x40; // declared implicitly
       if (r.language_mode == 0)
@@ -596,7 +596,7 @@ extern "C" void ZAMKDEXP(int16_t action) {
     referenceEnd();
     break;
   case 450:
-    run().statement.expression_list = 1;
+    prs().do_flags |= DO_VALUE;
     break;
   default:
     break;

@@ -323,3 +323,137 @@ TEST_F(ProcedureCode, NumberOfAParameterMarksItsItemAndEmitsNothingElse) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ProcedureCode, DoToCopiesTheLimitAndIncrementsByOne) {
+  // The limit N is copied once; the increment by 1 comes before the limit test.
+  EXPECT_EQ(
+      compile({" %P: PROC RETURNS(FIXED);", " DCL (I, N, K) FIXED;", " DO I = 1 TO N;",
+               " K = K + I;", " END;", " RETURN(K);", " %END;"}),
+      (Lines{"6 240 10 flags=00 n=0", "16 250 12 n=1 532", "28 250 12 n=1 562", "40 250 12 n=1 592",
+             "52 131 17 1:82 entry=532 flags=80", "69 133 17 12:84 ->=24:88",
+             "86 248 12 flags=80 @T,153", "98 230 17 ->38 kind=88 entry=532 flags=80",
+             "115 166 21 38:88 1:82 ->52", "136 131 17 52:88 entry=532 flags=80",
+             "153 230 17 ->66 kind=88 entry=532 flags=80", "170 148 21 66:88 24:88 ->80",
+             "191 252 16 80:28 @T,257", "207 166 21 18:84 6:84 ->94",
+             "228 131 17 94:88 entry=592 flags=80", "245 248 12 flags=80 @T,98",
+             "257 249 17 18:84 code=0:82", "274 255 12"}));
+  EXPECT_TRUE(numbers_.empty());
+}
+
+TEST_F(ProcedureCode, ConstantNegativeStepTestsWithGreaterOrEqualAndAVariableStepCarriesIt) {
+  EXPECT_EQ(compile({" %P: PROC RETURNS(FIXED);", " DCL (I, K) FIXED;", " DO I = 10 TO 1 BY -1;",
+                     " END;", " DO I = 1 TO 9 BY K;", " END;", " RETURN(K);", " %END;"}),
+            (Lines{"6 240 10 flags=00 n=0",
+                   "16 250 12 n=1 532",
+                   "28 250 12 n=1 562",
+                   "40 131 17 10:82 entry=532 flags=80",
+                   "57 248 12 flags=80 @T,124",
+                   "69 230 17 ->18 kind=88 entry=532 flags=80",
+                   "86 166 21 18:88 -1:82 ->32",
+                   "107 131 17 32:88 entry=532 flags=80",
+                   "124 230 17 ->46 kind=88 entry=532 flags=80",
+                   "141 149 21 46:88 1:82 ->60",
+                   "162 252 16 60:28 @T,190",
+                   "178 248 12 flags=80 @T,69",
+                   "190 131 17 1:82 entry=532 flags=80",
+                   "207 133 17 12:84 ->=18:88",
+                   "224 248 12 flags=80 @T,291",
+                   "236 230 17 ->32 kind=88 entry=532 flags=80",
+                   "253 166 21 32:88 18:88 ->46",
+                   "274 131 17 46:88 entry=532 flags=80",
+                   "291 230 17 ->74 kind=88 entry=532 flags=80",
+                   "308 148 26 74:88 9:82 ->88 step=18:88",
+                   "334 252 16 88:28 @T,362",
+                   "350 248 12 flags=80 @T,236",
+                   "362 249 17 12:84 code=0:82",
+                   "379 255 12"}));
+  EXPECT_TRUE(numbers_.empty());
+}
+
+TEST_F(ProcedureCode, WhileLoopWithLabelledLeaveAndIterate) {
+  // LEAVE L reaches the exit at the END; ITERATE goes back to the WHILE test.
+  EXPECT_EQ(
+      compile({" %P: PROC RETURNS(FIXED);", " DCL K FIXED;", " L: DO WHILE (K < 5);", " K = K + 1;",
+               " IF K = 3 THEN LEAVE L;", " ITERATE;", " END L;", " RETURN(K);", " %END;"}),
+      (Lines{"6 240 10 flags=00 n=0", "16 250 12 n=1 532", "28 145 21 6:84 5:82 ->12",
+             "49 252 16 12:28 @T,176", "65 166 21 6:84 1:82 ->26",
+             "86 131 17 26:88 entry=532 flags=80", "103 144 21 6:84 3:82 ->26",
+             "124 252 16 26:28 @T,152", "140 248 12 flags=80 @T,176", "152 248 12 flags=80 @T,28",
+             "164 248 12 flags=80 @T,28", "176 249 17 6:84 code=0:82", "193 255 12"}));
+  EXPECT_TRUE(numbers_.empty());
+}
+
+TEST_F(ProcedureCode, UntilLoopRunsItsBodyBeforeTheFirstTest) {
+  EXPECT_EQ(compile({" %P: PROC RETURNS(FIXED);", " DCL K FIXED;", " DO UNTIL (K > 5);",
+                     " K = K + 1;", " END;", " RETURN(K);", " %END;"}),
+            (Lines{"6 240 10 flags=00 n=0", "16 250 12 n=1 532", "28 248 12 flags=80 @T,89",
+                   "40 146 21 6:84 5:82 ->12", "61 252 16 12:28 @T,28", "77 248 12 flags=80 @T,139",
+                   "89 166 21 6:84 1:82 ->26", "110 131 17 26:88 entry=532 flags=80",
+                   "127 248 12 flags=80 @T,40", "139 249 17 6:84 code=0:82", "156 255 12"}));
+  EXPECT_TRUE(numbers_.empty());
+}
+
+TEST_F(ProcedureCode, SimpleGroupLoopAndOnceGroup) {
+  // A simple group's LEAVE reaches its END; DO LOOP jumps back to its top; DO K = 2 runs once.
+  EXPECT_EQ(
+      compile({" %P: PROC RETURNS(FIXED);", " DCL K FIXED;", " DO;", " LEAVE;", " END;",
+               " DO LOOP;", " LEAVE;", " END;", " DO K = 2;", " END;", " RETURN(K);", " %END;"}),
+      (Lines{"6 240 10 flags=00 n=0", "16 250 12 n=1 532", "28 248 12 flags=80 @T,40",
+             "40 248 12 flags=80 @T,64", "52 248 12 flags=80 @T,40",
+             "64 131 17 2:82 entry=532 flags=80", "81 249 17 6:84 code=0:82", "98 255 12"}));
+  EXPECT_TRUE(numbers_.empty());
+}
+
+TEST_F(ProcedureCode, RepeatWithUntil) {
+  EXPECT_EQ(
+      compile({" %P: PROC RETURNS(CHAR);", " DCL S CHAR;",
+               " DO S = 'A' REPEAT S || 'A' UNTIL (S = 'AAA');", " END;", " RETURN(S);", " %END;"}),
+      (Lines{"6 240 10 flags=00 n=0", "16 250 12 n=1 532", "28 131 17 C:42 entry=532 flags=40",
+             "45 248 12 flags=80 @T,95", "57 160 21 6:44 C:42 ->16",
+             "78 131 17 16:48 entry=532 flags=40", "95 248 12 flags=80 @T,156",
+             "107 144 21 6:44 C:42 ->30", "128 252 16 30:28 @T,57", "144 248 12 flags=80 @T,168",
+             "156 248 12 flags=80 @T,107", "168 249 17 6:44 code=0:82", "185 255 12"}));
+  EXPECT_TRUE(numbers_.empty());
+}
+
+TEST_F(ProcedureCode, LeavingAnOuterLoopIsPatchedAtItsEnd) {
+  EXPECT_EQ(compile({" %P: PROC RETURNS(FIXED);", " DCL (I, J, K) FIXED;", " A: DO I = 1 TO 3;",
+                     " DO J = 1 TO 2;", " LEAVE A;", " END;", " END A;", " RETURN(K);", " %END;"}),
+            (Lines{"6 240 10 flags=00 n=0",
+                   "16 250 12 n=1 532",
+                   "28 250 12 n=1 562",
+                   "40 250 12 n=1 592",
+                   "52 131 17 1:82 entry=532 flags=80",
+                   "69 248 12 flags=80 @T,136",
+                   "81 230 17 ->24 kind=88 entry=532 flags=80",
+                   "98 166 21 24:88 1:82 ->38",
+                   "119 131 17 38:88 entry=532 flags=80",
+                   "136 230 17 ->52 kind=88 entry=532 flags=80",
+                   "153 148 21 52:88 3:82 ->66",
+                   "174 252 16 66:28 @T,364",
+                   "190 131 17 1:82 entry=562 flags=80",
+                   "207 248 12 flags=80 @T,274",
+                   "219 230 17 ->24 kind=88 entry=562 flags=80",
+                   "236 166 21 24:88 1:82 ->38",
+                   "257 131 17 38:88 entry=562 flags=80",
+                   "274 230 17 ->52 kind=88 entry=562 flags=80",
+                   "291 148 21 52:88 2:82 ->80",
+                   "312 252 16 80:28 @T,352",
+                   "328 248 12 flags=80 @T,364",
+                   "340 248 12 flags=80 @T,219",
+                   "352 248 12 flags=80 @T,81",
+                   "364 249 17 18:84 code=0:82",
+                   "381 255 12"}));
+  EXPECT_TRUE(numbers_.empty());
+}
+
+TEST_F(ProcedureCode, LeaveAndIterateOutsideLoopsAndUntilOnAGroupThatRunsOnce) {
+  compile({" %P: PROC RETURNS(FIXED);", " DCL K FIXED;", " LEAVE;",
+           " DO K = 1 WHILE (K < 2) UNTIL (K > 3);", " END;", " DO; ITERATE; END;", " RETURN(K);",
+           " %END;"});
+  EXPECT_EQ(numbers_, (Numbers{8685, 8321, 8684}));
+}
+
+} // namespace
