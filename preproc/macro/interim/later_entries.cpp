@@ -1,6 +1,7 @@
 // Least bodies of the entries later layers provide: the procedure statement tables are empty,
 // and everything else ends the run as a terminating internal error naming the entry.
 #include "macro_driver.h"
+#include "macro_interpreter.h"
 #include "macro_procedure_parser.h"
 #include "macro_run.h"
 #include "macro_storage.h"
@@ -59,5 +60,7 @@ void ZAMKTRNS(uint8_t count, int16_t string, int32_t string_length, int16_t to, 
     text[k] = table[text[k]];
 }
 void ZAMKNOTE() { unavailable("ZAMKNOTE"); }
+void ZAMKIANS() { unavailable("ZAMKIANS"); }
+void ZAMKIBIF() { unavailable("ZAMKIBIF"); }
 }
 

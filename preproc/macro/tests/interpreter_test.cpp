@@ -1,0 +1,505 @@
+// The interpreter on hand-assembled code: invocation, the loop, jumps, RETURN, expressions and
+// parameters.
+#include "code_dump.hpp"
+#include "macro_activation.h"
+#include "macro_code.h"
+#include "macro_dictionary.h"
+#include "macro_interpreter.h"
+#include "macro_procedures.h"
+#include "macro_run_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace {
+
+using pp::macro::load;
+using pp::macro::store;
+using pp::macro::test::MacroRunFixture;
+using pp::macro::test::statementCompilerFake;
+
+struct Op {
+  int32_t word;
+  uint8_t kind;
+};
+constexpr Op fixed(int32_t value) { return {value, VD_FIXED | VD_IMMEDIATE}; }
+
+// Builds an item field by field.
+class Item {
+public:
+  explicit Item(uint8_t opcode) { bytes_ = {opcode, 0, 0, 0, 0, 0, 0}; }
+  Item &u8(uint8_t v) {
+    bytes_.push_back(v);
+    return *this;
+  }
+  Item &i16(int16_t v) {
+    bytes_.resize(bytes_.size() + 2);
+    store<int16_t>(bytes_.data() + bytes_.size() - 2, v);
+    return *this;
+  }
+  Item &i32(int32_t v) {
+    bytes_.resize(bytes_.size() + 4);
+    store<int32_t>(bytes_.data() + bytes_.size() - 4, v);
+    return *this;
+  }
+  Item &op(Op o) { return i32(o.word).u8(o.kind); }
+  const std::vector<uint8_t> &bytes() const { return bytes_; }
+
+private:
+  std::vector<uint8_t> bytes_;
+};
+
+class Interpreter : public MacroRunFixture {
+protected:
+  void SetUp() override {
+    MacroRunFixture::SetUp();
+    driverSetUp();
+    state_.fixed_limit = 99999;
+    state_.fixed_decimal = 1;
+    state_.driver.procedure_limit = 500;
+    state_.result = &result_;
+  }
+  void TearDown() override {
+    if (result_.table)
+      ZAMKUFLB(result_.table);
+    MacroRunFixture::TearDown();
+  }
+
+  // A procedure NAME with positional parameters; its code is written next.
+  int32_t define(const std::string &name, std::initializer_list<const char *> positional = {},
+                 uint8_t state1 = 0) {
+    state_.current_pass = 1;
+    const int32_t n = pp::macro::newProcedure();
+    makePassDictionary(n);
+    EXPECT_TRUE(pp::macro::defineEntryName(name.data(), static_cast<int32_t>(name.size()), {}));
+    pp::macro::procedureEntry(n)[PT_STATE1] = state1;
+    state_.current_pass = n;
+    parameters_.clear();
+    for (const char *parameter : positional)
+      parameters_.push_back(variable(parameter, DK_CHARACTER, DA2_STMT_PARAMETER));
+    return n;
+  }
+  // An entry of the current procedure's dictionary.
+  int32_t variable(const std::string &name, uint8_t kind, uint8_t attr2 = 0) {
+    DICT_REQUEST add{};
+    add.table = pp::macro::currentDictionary();
+    add.function = DF_ATTRIBUTES | DF_NO_XREF;
+    add.attributes[0] = kind;
+    add.attributes[2] = attr2;
+    add.name_length = static_cast<int32_t>(name.size());
+    std::memcpy(add.name, name.data(), name.size());
+    ZAMKUDIC(&add);
+    return add.entry;
+  }
+  // Where a variable's value is, as an automatic operand of that type.
+  Op at(int32_t entry, uint8_t type) {
+    const int32_t location =
+        load<int32_t>(ZAMKUTR(pp::macro::currentDictionary(), entry) + DE_LOCATION);
+    return {location + 2, static_cast<uint8_t>(type | VD_AUTOMATIC)};
+  }
+  Op temporary(uint8_t type) {
+    int32_t offset = 0;
+    ZAMKUTMP(1, &offset);
+    return {offset, static_cast<uint8_t>(type | VD_TEMPORARY)};
+  }
+  Op text(const std::string &value) {
+    MOVE_REQUEST move{};
+    move.options = MO_ADDRESS;
+    move.source_address = reinterpret_cast<const uint8_t *>(value.data());
+    move.source_length = static_cast<int32_t>(value.size());
+    ZAMKUCTC(&move);
+    return {move.target, VD_CHARACTER | VD_IMMEDIATE};
+  }
+  // The parameter list and the binding items of the parameters.
+  void header(uint8_t flags = 0) {
+    Item list(OP_PROCEDURE);
+    list.u8(flags).i16(static_cast<int16_t>(parameters_.size()));
+    for (int32_t p : parameters_)
+      list.i32(p);
+    append(list);
+    for (int32_t p : parameters_)
+      append(
+          Item(OP_PARAMETER_INIT).i32(p).u8(VD_CHARACTER).i32(temporary(VD_CHARACTER).word).u8(0));
+  }
+  // Appends an item; answers its location.
+  std::pair<int16_t, int32_t> append(const Item &item, uint8_t close = 0) {
+    const auto &b = item.bytes();
+    std::memcpy(state_.item_buffer, b.data(), b.size());
+    store<int16_t>(state_.item_buffer + MI_LENGTH, static_cast<int16_t>(b.size()));
+    ZAMKTXTI(static_cast<int32_t>(b.size()), close);
+    return {state_.cursor.table, state_.cursor.offset - static_cast<int32_t>(b.size())};
+  }
+  void end() { append(Item(OP_END).i32(0).u8(0), 0x80); }
+  void returns(Op value, Op code = fixed(0)) { append(Item(OP_RETURN).op(value).op(code)); }
+
+  // Runs an invocation text from open code; answers the CHARACTER result ("" for FIXED).
+  std::string invoke(const std::string &invocation, int32_t lead = -1) {
+    state_.current_pass = 1;
+    if (result_.table)
+      ZAMKUFLB(result_.table);
+    result_ = INVOCATION_RESULT{};
+    int32_t size = static_cast<int32_t>(invocation.size());
+    state_.invocation_text_table = ZAMKUALB(&size, 0, KIND_STR);
+    std::memcpy(ZAMKUTR(state_.invocation_text_table, 0), invocation.data(), invocation.size());
+    state_.invocation_text_length = static_cast<int32_t>(invocation.size());
+    state_.invocation_lead_length = lead;
+    activation_ = state_.activation;
+    ZAMKINT();
+    if (result_.fixed || result_.table == 0)
+      return {};
+    return std::string(reinterpret_cast<const char *>(ZAMKUTR(result_.table, 0)),
+                       static_cast<size_t>(result_.length));
+  }
+  std::vector<int32_t> messages() const {
+    std::vector<int32_t> out;
+    for (const auto &m : statementCompilerFake().messages)
+      out.push_back(m.number);
+    return out;
+  }
+  void expectBackInOpenCode() {
+    EXPECT_EQ(state_.activation, activation_);
+    EXPECT_EQ(state_.current_pass, 1);
+    EXPECT_EQ(state_.nesting_level, 0);
+    EXPECT_EQ(state_.invocation_text_table, 0);
+  }
+
+  INVOCATION_RESULT result_{};
+  std::vector<int32_t> parameters_;
+  int16_t activation_ = 0;
+};
+
+TEST_F(Interpreter, ProcedureReturnsItsArgumentJoinedToAConstant) {
+  define("P", {"X"});
+  header();
+  const Op joined = temporary(VD_CHARACTER);
+  append(Item(OP_CONCATENATE).op(text("A")).op(at(parameters_[0], VD_CHARACTER)).i32(joined.word));
+  returns(joined);
+  end();
+  EXPECT_EQ(invoke(" P(B);", 2), "AB");
+  EXPECT_FALSE(result_.fixed);
+  EXPECT_TRUE(messages().empty());
+  expectBackInOpenCode();
+  EXPECT_FALSE(pp::macro::procedureEntry(2)[PT_STATE1] & (PS1_INVOKED | PS1_RUNNING));
+  // A second invocation starts from fresh storage.
+  EXPECT_EQ(invoke(" P(CD);", 2), "ACD");
+}
+
+TEST_F(Interpreter, ReturnCodesAreMergedToMultiplesOfFour) {
+  struct Case {
+    int32_t code;
+    int32_t activation_code;
+    std::vector<int32_t> messages;
+    std::string insert;
+  };
+  for (const Case &c : std::vector<Case>{
+           {1, 4, {8329}, "4"}, {13, 12, {8329}, "12"}, {-1, 0, {8625}, ""}, {0, 0, {}, ""}}) {
+    SCOPED_TRACE(c.code);
+    statementCompilerFake().messages.clear();
+    state_.highest_return_code = 0;
+    const int32_t n = define("R" + std::to_string(c.code + 1), {}, PS1_FIXED);
+    header();
+    returns(fixed(7), fixed(c.code));
+    end();
+    const std::string name(
+        reinterpret_cast<const char *>(pp::macro::procedureEntry(n) + PT_NAME),
+        static_cast<size_t>(load<int16_t>(pp::macro::procedureEntry(n) + PT_NAME_LENGTH)));
+    invoke(" " + name + ";");
+    EXPECT_TRUE(result_.fixed);
+    EXPECT_EQ(result_.value, 7);
+    EXPECT_EQ(messages(), c.messages);
+    if (!c.insert.empty()) {
+      EXPECT_EQ(statementCompilerFake().messages[0].inserts[1], c.insert);
+    }
+    EXPECT_EQ(state_.highest_return_code, c.code == -1 ? 8 : c.activation_code);
+    EXPECT_EQ(load<int16_t>(ZAMKUTR(state_.activation, AR_LAST_RETURN_CODE)), c.activation_code);
+    expectBackInOpenCode();
+  }
+}
+
+TEST_F(Interpreter, AJumpLoopStopsAtTheJumpLimit) {
+  define("L");
+  header();
+  const auto [table, offset] = append(Item(OP_JUMP_FALSE).op(fixed(1)).i16(0).i16(0));
+  append(Item(OP_GOTO).u8(GO_RESOLVED).i16(table).i16(static_cast<int16_t>(offset)));
+  returns(text("never"));
+  end();
+  EXPECT_EQ(invoke(" L;"), "");
+  ASSERT_EQ(messages(), std::vector<int32_t>{9001});
+  EXPECT_EQ(statementCompilerFake().messages[0].inserts[0], "L");
+  expectBackInOpenCode();
+}
+
+TEST_F(Interpreter, AForwardGoToIsResolvedOnceAndKeepsItsTarget) {
+  define("G", {}, PS1_FIXED);
+  header();
+  const int32_t label = variable("THERE", DK_LABEL);
+  const auto [go_table, go_offset] = append(Item(OP_GOTO).u8(0).i32(label));
+  returns(fixed(1));
+  const auto [table, offset] = append(Item(OP_RETURN).op(fixed(2)).op(fixed(0)));
+  end();
+  uint8_t *e = ZAMKUTR(pp::macro::currentDictionary(), label);
+  store<int16_t>(e + DE_LOCATION, table);
+  store<int16_t>(e + DE_LOCATION + 2, static_cast<int16_t>(offset));
+  invoke(" G;");
+  EXPECT_EQ(result_.value, 2);
+  const uint8_t *go = ZAMKUTR(go_table, go_offset);
+  EXPECT_EQ(go[GO_FLAGS], GO_RESOLVED);
+  EXPECT_EQ(load<int16_t>(go + GO_TABLE), table);
+  EXPECT_EQ(load<int16_t>(go + GO_OFFSET), offset);
+  // The label's entry is not read again.
+  store<int16_t>(e + DE_LOCATION, 0);
+  invoke(" G;");
+  EXPECT_EQ(result_.value, 2);
+}
+
+TEST_F(Interpreter, CodeContinuesInTheNextTableOfTheChain) {
+  define("C", {}, PS1_FIXED);
+  header();
+  const auto filler = [&] {
+    Item item(OP_SCAN);
+    item.u8(0);
+    for (int i = 0; i < 492; ++i)
+      item.u8(0);
+    return item;
+  };
+  // A jump over the rest of the first table lands on the first item of the second.
+  const auto [jump_table, jump_offset] = append(Item(OP_JUMP_FALSE).op(fixed(0)).i16(0).i16(0));
+  for (int i = 0; i < 8; ++i)
+    append(filler());
+  returns(fixed(1));
+  const auto [table, offset] = append(filler());
+  ASSERT_NE(table, jump_table);
+  ASSERT_EQ(offset, TT_ITEMS);
+  returns(fixed(2));
+  end();
+  uint8_t *jump = ZAMKUTR(jump_table, jump_offset);
+  store<int16_t>(jump + JC_TABLE, table);
+  store<int16_t>(jump + JC_OFFSET, static_cast<int16_t>(offset));
+  invoke(" C;");
+  EXPECT_EQ(result_.value, 2);
+  // Without the jump, falling off the first table's end runs the second table too.
+  store<int16_t>(jump + JC_CONDITION, 1);
+  invoke(" C;");
+  EXPECT_EQ(result_.value, 1);
+}
+
+TEST_F(Interpreter, AnEndOnlyFixedProcedureYieldsZeroUnlessKtw) {
+  define("E", {}, PS1_FIXED);
+  header();
+  end();
+  invoke(" E;");
+  EXPECT_TRUE(result_.fixed);
+  EXPECT_EQ(result_.value, 0);
+  state_.language_mode = 1;
+  invoke(" E;");
+  EXPECT_FALSE(result_.fixed);
+}
+
+TEST_F(Interpreter, ArithmeticFollowsTheFixedRules) {
+  struct Case {
+    uint8_t opcode;
+    int32_t a, b, limit;
+    int32_t value;
+    bool unset;
+    std::vector<int32_t> messages;
+  };
+  const std::vector<Case> cases = {
+      {OP_REMAINDER, 7, 2, 99999, 1, false, {}},
+      {OP_REMAINDER, -7, 2, 99999, -1, false, {}},
+      {OP_DIVIDE, -7, 2, 99999, -3, false, {}},
+      {OP_DIVIDE, 7, 0, 99999, 0, true, {8676}},
+      {OP_ADD, 99999, 1, 99999, 0, false, {8659}},
+      {OP_MULTIPLY, 50000, 3, 99999, 50000, false, {8659}},
+      {OP_MULTIPLY, 60000, 2, 99999, 20000, false, {8659}},
+      {OP_ADD, 2147483647, 1, 2147483647, 0, true, {8676}},
+      {OP_SUBTRACT, -5, 7, 99999, -12, false, {}},
+  };
+  int i = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(i);
+    statementCompilerFake().messages.clear();
+    state_.fixed_limit = c.limit;
+    define("A" + std::to_string(i++), {}, PS1_FIXED);
+    header();
+    const Op sum = temporary(VD_FIXED);
+    const Op flag = temporary(VD_FIXED);
+    append(Item(c.opcode).op(fixed(c.a)).op(fixed(c.b)).i32(sum.word));
+    // The unset mark shows in a NOT of the result.
+    append(Item(OP_NOT).i32(flag.word).op(sum));
+    returns(sum);
+    end();
+    invoke(" A" + std::to_string(i - 1) + ";");
+    EXPECT_EQ(result_.value, c.value);
+    EXPECT_EQ(messages(), c.messages);
+  }
+}
+
+TEST_F(Interpreter, AnAndWithAFalseLeftSideSkipsItsRightSide) {
+  for (const bool left : {false, true}) {
+    SCOPED_TRACE(left);
+    statementCompilerFake().messages.clear();
+    define(left ? "T" : "F", {}, PS1_FIXED);
+    header();
+    const Op l = temporary(VD_FIXED), r = temporary(VD_FIXED), q = temporary(VD_FIXED);
+    const Op both = temporary(VD_FIXED);
+    append(Item(OP_EQ).op(fixed(1)).op(fixed(left ? 1 : 2)).i32(l.word));
+    append(Item(OP_AND_SKIP));
+    append(Item(OP_DIVIDE).op(fixed(1)).op(fixed(0)).i32(q.word)); // 8676 when it runs
+    append(Item(OP_EQ).op(fixed(0)).op(q).i32(r.word));
+    append(Item(OP_AND).i32(both.word).op(l).op(r));
+    returns(both);
+    end();
+    invoke(left ? " T;" : " F;");
+    EXPECT_EQ(result_.value, 0);
+    EXPECT_EQ(messages(), left ? std::vector<int32_t>{8676} : std::vector<int32_t>{});
+  }
+}
+
+TEST_F(Interpreter, ItemAndItemCountSplitAtTopLevelCommas) {
+  struct Case {
+    uint8_t opcode;
+    std::string list;
+    int32_t number;
+    std::string text;
+    int32_t count;
+  };
+  int i = 0;
+  for (const Case &c : std::vector<Case>{{OP_ITEM, "(a, (b, c), d)", 2, "(b, c)", 0},
+                                         {OP_ITEM, "a,b,c", 5, "", 0},
+                                         {OP_ITEMCOUNT, "", -1, "", 0},
+                                         {OP_ITEMCOUNT, "   ", -1, "", 1},
+                                         {OP_ITEMCOUNT, " x ", -1, "", 1},
+                                         {OP_ITEMCOUNT, "(a, (b, c), d)", -1, "", 3}}) {
+    SCOPED_TRACE(i);
+    const bool count = c.opcode == OP_ITEMCOUNT;
+    define("I" + std::to_string(i++), {}, count ? PS1_FIXED : 0);
+    header();
+    const Op out = temporary(count ? VD_FIXED : VD_CHARACTER);
+    append(Item(c.opcode).i32(out.word).op(text(c.list)).op(fixed(c.number)));
+    returns(out);
+    end();
+    EXPECT_EQ(invoke(" I" + std::to_string(i - 1) + ";"), c.text);
+    if (count) {
+      EXPECT_EQ(result_.value, c.count);
+    }
+  }
+}
+
+TEST_F(Interpreter, KeywordArgumentsBindToParametersByName) {
+  define("K", {"X", "Y"});
+  header();
+  const Op joined = temporary(VD_CHARACTER);
+  append(Item(OP_CONCATENATE)
+             .op(at(parameters_[0], VD_CHARACTER))
+             .op(at(parameters_[1], VD_CHARACTER))
+             .i32(joined.word));
+  returns(joined);
+  end();
+  EXPECT_EQ(invoke(" K Y(2) X(1) Z(3) X(4);"), "42");
+  EXPECT_EQ(messages(), (std::vector<int32_t>{8614, 8322, 8340}));
+  expectBackInOpenCode();
+}
+
+TEST_F(Interpreter, PositionalArgumentsAreRewrittenAsKeywords) {
+  struct Case {
+    std::string invocation;
+    std::string result;
+    std::vector<int32_t> messages;
+  };
+  int i = 0;
+  for (const Case &c : std::vector<Case>{
+           {"(1, 2)", "12", {}},
+           {"(*, 2)", "2", {}},
+           {"(1, 2, 3)", "12", {8326}},
+           {"('a b', x)", "'a b'x", {}},
+           {"(a  +  b, a < = b)", "a+ba< =b", {}},
+           {"(f(1, 2) /* c */, q)", "f(1,2)q", {}},
+       }) {
+    SCOPED_TRACE(c.invocation);
+    statementCompilerFake().messages.clear();
+    const std::string name = "Q" + std::to_string(i++);
+    define(name, {"X", "Y"});
+    header();
+    const Op joined = temporary(VD_CHARACTER);
+    append(Item(OP_CONCATENATE)
+               .op(at(parameters_[0], VD_CHARACTER))
+               .op(at(parameters_[1], VD_CHARACTER))
+               .i32(joined.word));
+    returns(joined);
+    end();
+    EXPECT_EQ(invoke(" " + name + c.invocation + ";", static_cast<int32_t>(1 + name.size())),
+              c.result);
+    EXPECT_EQ(messages(), c.messages);
+  }
+}
+
+TEST_F(Interpreter, LabelsBeforeTheNameAreAccepted) {
+  define("N", {"X"});
+  header();
+  returns(at(parameters_[0], VD_CHARACTER));
+  end();
+  EXPECT_EQ(invoke(" L1: L2: N(V);", 10), "V");
+  EXPECT_TRUE(messages().empty());
+  EXPECT_EQ(invoke(" N", -1), "");
+  EXPECT_EQ(messages(), (std::vector<int32_t>{9045, 9039}));
+}
+
+TEST_F(Interpreter, AnUnknownNameFailsTheInvocation) {
+  EXPECT_EQ(invoke(" NOPE(1);", 5), "");
+  EXPECT_EQ(messages(), (std::vector<int32_t>{9005, 9039}));
+  expectBackInOpenCode();
+}
+
+TEST_F(Interpreter, ADeepReentryRunsNothing) {
+  const int32_t n = define("D", {}, PS1_FIXED);
+  header();
+  returns(fixed(5));
+  end();
+  uint8_t *p = pp::macro::procedureEntry(n);
+  p[PT_STATE1] |= PS1_INVOKED;
+  store<int16_t>(p + PT_REENTRY_COUNT, 500);
+  invoke(" D;");
+  EXPECT_EQ(messages(), (std::vector<int32_t>{9009}));
+  EXPECT_EQ(result_.value, 0);
+  expectBackInOpenCode();
+}
+
+TEST_F(Interpreter, TooDeepANestingEndsTheRun) {
+  define("M", {}, PS1_FIXED);
+  header();
+  end();
+  state_.nesting_level = 2998;
+  EXPECT_EQ(runEndsWith([&] { invoke(" M;"); }), 9401);
+  EXPECT_EQ(messages().front(), 9315);
+}
+
+TEST_F(Interpreter, ANestedRunResumesTheOuterProcedure) {
+  define("P", {"X"});
+  header();
+  const Op joined = temporary(VD_CHARACTER);
+  append(Item(OP_CONCATENATE).op(text("A")).op(at(parameters_[0], VD_CHARACTER)).i32(joined.word));
+  returns(joined);
+  end();
+
+  define("Q", {"Y"});
+  header();
+  const Op called = temporary(VD_CHARACTER);
+  Item reference(OP_PROCREF);
+  reference.i32(called.word).u8(called.kind).i16(1).u8(1).u8('P');
+  for (int i = 0; i < PR_FIXED_PART - PR_NAME; ++i)
+    reference.u8(0);
+  reference.op(at(parameters_[0], VD_CHARACTER));
+  append(reference);
+  const Op twice = temporary(VD_CHARACTER);
+  append(Item(OP_CONCATENATE).op(called).op(at(parameters_[0], VD_CHARACTER)).i32(twice.word));
+  returns(twice);
+  end();
+  EXPECT_EQ(invoke(" Q(v);", 2), "Avv");
+  EXPECT_TRUE(messages().empty());
+  expectBackInOpenCode();
+}
+
+} // namespace
