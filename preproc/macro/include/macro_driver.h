@@ -207,8 +207,6 @@ void ZAMKCRDO();
 
 // Entries of later layers that this one calls.
 void ZAMKDEF(int16_t action); // macro procedure definition and its statement's actions
-void ZAMKDPAR();              // the procedure parser
-void ZAMKDTAB();              // the procedure statement tables
 uint8_t ZAMKCSLB();           // compile a macro from the library; 0x80: not available
 void ZAMKMTRC();              // macro trace listing
 void ZAMKICOS();              // join two texts into the result temporary

@@ -6,6 +6,7 @@
 #include "macro_driver.h"
 #include "macro_interpreter.h"
 #include "macro_parse_tables.h"
+#include "macro_procedure_parser.h"
 #include "macro_procedure_tokens.h"
 #include "macro_scanner.h"
 #include "macro_statement.h"
@@ -128,6 +129,7 @@ struct MACRO_RUN_STATE {
   OPEN_CODE_SCANNER scanner;
   OPEN_CODE_PARSER parser;
   PROCEDURE_TOKEN procedure_token;
+  PROCEDURE_PARSER procedure_parser;
   INTERPRETER_STATE interpreter;
 };
 

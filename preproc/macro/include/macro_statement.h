@@ -158,6 +158,9 @@ std::string entryName(int32_t offset);
 
 // A %DO statement opens its group; the end of a statement drops the labels it did not take.
 void openDoGroup();
+// FIXED arithmetic of L OP R (OP2 the operator's second character: "//" is the remainder) with
+// the overflow, zero-divide (8676, 0) and limit (8659, reduced) rules.
+int32_t fixedArithmetic(int32_t l, char op, char op2, int32_t r);
 void dropLabels();
 
 } // namespace pp::macro

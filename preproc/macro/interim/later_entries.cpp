@@ -2,6 +2,7 @@
 // and everything else ends the run as a terminating internal error naming the entry.
 #include "macro_driver.h"
 #include "macro_interpreter.h"
+#include "macro_procedure_parser.h"
 #include "macro_run.h"
 #include "macro_storage.h"
 
@@ -12,8 +13,10 @@ namespace {
 } // namespace
 
 extern "C" {
-void ZAMKDTAB() {}
-void ZAMKDPAR() { unavailable("ZAMKDPAR"); }
+void ZAMKDSEL(int16_t) { unavailable("ZAMKDSEL"); }
+void ZAMKDSCN(int16_t) { unavailable("ZAMKDSCN"); }
+void ZAMKDANS(int16_t) { unavailable("ZAMKDANS"); }
+void ZAMKDINC(int16_t) { unavailable("ZAMKDINC"); }
 uint8_t ZAMKCSLB() { unavailable("ZAMKCSLB"); }
 void ZAMKMTRC() { unavailable("ZAMKMTRC"); }
 void ZAMKICOS() { unavailable("ZAMKICOS"); }
@@ -59,3 +62,4 @@ void ZAMKTRNS(uint8_t count, int16_t string, int32_t string_length, int16_t to, 
 void ZAMKNOTE() { unavailable("ZAMKNOTE"); }
 void ZAMKIANS() { unavailable("ZAMKIANS"); }
 }
+

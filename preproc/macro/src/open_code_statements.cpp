@@ -22,6 +22,41 @@
 #include <vector>
 
 namespace pp::macro {
+
+// FIXED arithmetic with the overflow, zero-divide and limit rules.
+int32_t fixedArithmetic(int32_t l, char op, char op2, int32_t r) {
+  const int64_t a = l, b = r;
+  int64_t exact;
+  switch (op) {
+  case '+':
+    exact = a + b;
+    break;
+  case '-':
+    exact = a - b;
+    break;
+  case '*':
+    exact = a * b;
+    break;
+  default:
+    if (b == 0) {
+      report(8676);
+      return 0;
+    }
+    exact = op2 == '/' ? a % b : a / b;
+    break;
+  }
+  if (exact > INT32_MAX || exact < -int64_t{INT32_MAX}) {
+    report(8676);
+    return 0;
+  }
+  const int64_t limit = currentRun()->fixed_limit;
+  if (std::llabs(exact) > limit) {
+    report(8659);
+    exact %= limit + 1;
+  }
+  return static_cast<int32_t>(exact);
+}
+
 namespace {
 
 MACRO_RUN_STATE &run() { return *currentRun(); }
@@ -108,40 +143,6 @@ Value textTemporary(std::string_view text) {
   ZAMKUTMP(1, &temporary);
   assignText(temporary, false, text);
   return {0x48, temporary};
-}
-
-// FIXED arithmetic with the overflow, zero-divide and limit rules.
-int32_t arithmetic(int32_t l, char op, char op2, int32_t r) {
-  const int64_t a = l, b = r;
-  int64_t exact;
-  switch (op) {
-  case '+':
-    exact = a + b;
-    break;
-  case '-':
-    exact = a - b;
-    break;
-  case '*':
-    exact = a * b;
-    break;
-  default:
-    if (b == 0) {
-      report(8676);
-      return 0;
-    }
-    exact = op2 == '/' ? a % b : a / b;
-    break;
-  }
-  if (exact > INT32_MAX || exact < -int64_t{INT32_MAX}) {
-    report(8676);
-    return 0;
-  }
-  const int64_t limit = run().fixed_limit;
-  if (std::llabs(exact) > limit) {
-    report(8659);
-    exact %= limit + 1;
-  }
-  return static_cast<int32_t>(exact);
 }
 
 // Reference look-up: the name entry on top becomes a reference entry.
@@ -457,7 +458,7 @@ void ZAMKEEXP(int16_t rule) {
       report(8720);
       pushValue({0x82, 1});
     } else {
-      pushValue({0x82, minus ? arithmetic(0, '-', ' ', v.word) : v.word});
+      pushValue({0x82, minus ? fixedArithmetic(0, '-', ' ', v.word) : v.word});
     }
     break;
   }
@@ -474,7 +475,7 @@ void ZAMKEEXP(int16_t rule) {
       report(8720);
       pushValue({0x82, 1});
     } else {
-      pushValue({0x82, arithmetic(left.word, c1, c2, right.word)});
+      pushValue({0x82, fixedArithmetic(left.word, c1, c2, right.word)});
     }
     break;
   }
@@ -719,7 +720,8 @@ void ZAMKDCL(int16_t rule) {
     return;
   }
   if (rule == 257 || rule == 258) {
-    int32_t value = shiftedToken().value;
+    // A procedure's bound is the procedure tokenizer's number.
+    int32_t value = run().compiling_procedure ? run().procedure_token.value : shiftedToken().value;
     if (rule == 258) {
       const bool minus = entryKind(topEntry()) == SE_SIGN && entryAt(topEntry())[SO_TEXT] == '-';
       if (entryKind(topEntry()) == SE_SIGN)
@@ -1046,6 +1048,17 @@ void ZAMKESCN(int16_t rule) {
     request.name_length = length;
     std::memcpy(request.name, item.name.data(), item.name.size());
     ZAMKUDIC(&request);
+    // A procedure's entry name is a label in open code's dictionary and the procedure in the
+    // global one.
+    if (!(request.function & DF_NOT_FOUND) && (request.attributes[0] & DK_LABEL) &&
+        run().global_dictionary != 0) {
+      DICT_REQUEST global = request;
+      global.table = run().global_dictionary;
+      global.function = DF_LOOKUP_ONLY | DF_ATTRIBUTES;
+      ZAMKUDIC(&global);
+      if (!(global.function & DF_NOT_FOUND) && (global.attributes[0] & DK_PROCEDURE))
+        request = global;
+    }
     if (request.function & DF_NOT_FOUND) {
       report(8317, item.name.data(), length);
       DICT_REQUEST add{};

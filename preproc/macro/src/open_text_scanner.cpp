@@ -212,8 +212,12 @@ bool replaced(const char *name, int32_t length, bool question, bool &crossed) {
   if (dictionary == 0)
     return false;
   DICT_REQUEST request = lookUpName(dictionary, name, length);
-  // A macro procedure's name lives in the global dictionary until open code refers to it.
-  if ((request.function & DF_NOT_FOUND) && dictionary != run().global_dictionary &&
+  // A macro procedure's name lives in the global dictionary until open code refers to it; its
+  // entry-name label in open code's dictionary does not hide it.
+  const bool label_only = !(request.function & DF_NOT_FOUND) &&
+                          (request.attributes[0] & DK_LABEL) &&
+                          !(request.attributes[0] & (DK_FIXED | DK_CHARACTER));
+  if (((request.function & DF_NOT_FOUND) || label_only) && dictionary != run().global_dictionary &&
       run().global_dictionary != 0) {
     const DICT_REQUEST global = lookUpName(run().global_dictionary, name, length);
     if (!(global.function & DF_NOT_FOUND) && (global.attributes[0] & DK_PROCEDURE))

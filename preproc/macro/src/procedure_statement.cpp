@@ -2,6 +2,7 @@
 #include "macro_code.h"
 #include "macro_dictionary.h"
 #include "macro_driver.h"
+#include "macro_procedure_parser.h"
 #include "macro_procedures.h"
 #include "macro_run.h"
 #include "macro_statement.h"
@@ -323,6 +324,7 @@ void statementEnd() {
   if (s.option_trace) {
     s.option_trace = 0;
     s.traced_items = 1;
+    r.line_marker = 1;
   }
 }
 
@@ -426,6 +428,10 @@ void finishProcedureDefinition(int32_t number) {
     popEntry();
   if (r.xref_on)
     ZAMKXREF(load<int16_t>(procedureEntry(number) + PT_DICTIONARY));
+  if (load<int16_t>(procedureEntry(number) + PT_GOTO_TABLE) != 0)
+    ZAMKDGO(0);
+  s.traced_items = 0;
+  r.line_marker = 0;
   if (r.language_mode == 0) {
     const uint8_t flags = procedureEntry(number)[PT_STATE2];
     if (flags & PS2_RETURNS) {

@@ -1,0 +1,459 @@
+// Macro procedures defined in open code and compiled by the procedure parser and its statement
+// compilers: the messages and the dumped code of the procedure.
+#include "code_dump.hpp"
+#include "macro_parse_tables.h"
+#include "macro_procedures.h"
+#include "macro_storage.h"
+#include "macro_text.h"
+#include "started_run.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <regex>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+using Numbers = std::vector<int32_t>;
+
+class ProcedureCode : public pp::macro::test::StartedRun {
+protected:
+  // Runs open code over RECORDS; answers the code of the first procedure, each line without its
+  // table number, jumps into that table as "@T," and CHARACTER constants as "C:42" (the tables'
+  // numbers are the storage manager's).
+  Lines compile(std::vector<std::string> records, const std::string &options = "") {
+    compiler_.setOptionString(options);
+    compiler_.setSource(std::move(records));
+    start();
+    ZAMKEPAR(1);
+    numbers_ = reported();
+    Lines out;
+    for (const std::string &line : pp::macro::test::dumpProcedureCode(2)) {
+      const std::string table = line.substr(0, line.find(' '));
+      std::string text = line.substr(line.find(' ') + 1);
+      // Jump targets in the first table; the places of constant texts (0 is the null string).
+      for (size_t at; (at = text.find("@" + table + ",")) != std::string::npos;)
+        text.replace(at, table.size() + 2, "@T,");
+      text = std::regex_replace(text, std::regex("(^| )[1-9][0-9]*:42"), "$1C:42");
+      out.push_back(text);
+    }
+    return out;
+  }
+  // Runs BODY; answers the message number that ended the run, or 0.
+  template <class Body> int32_t runEndsWith(Body &&body) {
+    try {
+      body();
+    } catch (const pp::macro::RunEnded &ended) {
+      return ended.message();
+    }
+    return 0;
+  }
+  Numbers numbers_;
+};
+
+TEST_F(ProcedureCode, MainRoadConcatenatesAConstantAndTheParameter) {
+  const Lines code = compile({" %P: PROC(X) RETURNS(CHAR);", "   RETURN('A' || X);", " %END;"});
+  ASSERT_EQ(code.size(), 5u);
+  EXPECT_EQ(code[0], "6 240 14 flags=00 n=1 532");
+  EXPECT_EQ(code[1], "20 132 17 entry=532 kind=40 ->24 flags=00");
+  // The constant, then the parameter as the procedure's CHARACTER variable.
+  EXPECT_EQ(code[2], "37 160 21 C:42 6:44 ->38");
+  EXPECT_EQ(code[3], "58 249 17 38:48 code=0:82");
+  EXPECT_EQ(code[4], "75 255 12");
+  // The parameter used undeclared is declared implicitly.
+  EXPECT_EQ(numbers_, (Numbers{8317}));
+}
+
+TEST_F(ProcedureCode, UnderKtwAParameterIsAReferenceItem) {
+  EXPECT_EQ(compile({" %P: PROC(X) RETURNS(CHAR);", " RETURN(X);", " RETURN(X(1));", " %END;"},
+                    "DEFAULT(KTW)"),
+            (Lines{"6 240 14 flags=00 n=1 532", "20 132 17 entry=532 kind=40 ->24 flags=00",
+                   "37 177 17 entry=532 kind=00 ->38 flags=00", "54 249 17 38:48 code=0:82",
+                   "71 177 24 entry=532 kind=08 ->52 flags=00 subscripts=1 1:82",
+                   "95 249 17 52:48 code=0:82", "112 255 12"}));
+  EXPECT_TRUE(numbers_.empty());
+}
+
+TEST_F(ProcedureCode, TwoEntryNamesAndTwoParameters) {
+  EXPECT_EQ(compile({" %A: B: PROCEDURE(X, Y) RETURNS(FIXED);", " RETURN(1);", " %END;"}),
+            (Lines{"6 240 18 flags=00 n=2 532 562", "24 132 17 entry=532 kind=40 ->42 flags=00",
+                   "41 132 17 entry=562 kind=40 ->56 flags=00", "58 249 17 1:82 code=0:82",
+                   "75 255 12"}));
+  EXPECT_TRUE(numbers_.empty());
+  EXPECT_EQ(pp::macro::findProcedure("A", 1), 2);
+  EXPECT_EQ(pp::macro::findProcedure("B", 1), 2);
+}
+
+TEST_F(ProcedureCode, TraceNumbersEveryItemOfTheBody) {
+  EXPECT_EQ(compile({" %P: PROC(X) TRACE RETURNS(FIXED);", " RETURN(X + 1);", " %END;"}),
+            (Lines{"6 240 14 flags=80 n=1 532", "20 132 17 entry=532 kind=40 ->24 flags=00",
+                   "37 253 11 source=2 statement=2", "48 151 16 6:44 ->38",
+                   "64 253 11 source=2 statement=2", "75 166 21 38:88 1:82 ->52",
+                   "96 253 11 source=2 statement=2", "107 249 17 52:88 code=0:82",
+                   "124 253 11 source=3 statement=3", "135 255 12"}));
+}
+
+TEST_F(ProcedureCode, ConstantConditionsAndArithmeticFold) {
+  EXPECT_EQ(
+      compile({" %P: PROC RETURNS(FIXED);", " IF 3 > 2 THEN RETURN(7//2); ELSE RETURN(-7//2);",
+               " IF 'A' = 'A  ' THEN RETURN(-7);", " %END;"}),
+      (Lines{"6 240 10 flags=00 n=0", "16 252 16 1:22 @T,61", "32 249 17 1:82 code=0:82",
+             "49 248 12 flags=80 @T,78", "61 249 17 -1:82 code=0:82", "78 252 16 1:22 @T,111",
+             "94 249 17 -7:82 code=0:82", "111 255 12"}));
+  EXPECT_TRUE(numbers_.empty());
+}
+
+struct FoldingFault {
+  const char *expression;
+  const char *options;
+  Numbers messages;
+};
+
+class FoldingFaults : public ProcedureCode, public ::testing::WithParamInterface<FoldingFault> {};
+
+// An operand in error puts the statement in error: its RETURN is not compiled (8324).
+TEST_P(FoldingFaults, AreReportedAndTheProcedureIsDiscarded) {
+  const FoldingFault &c = GetParam();
+  EXPECT_TRUE(compile({" %P: PROC RETURNS(FIXED);", std::string(" RETURN(") + c.expression + ");",
+                       " %END;"},
+                      c.options)
+                  .empty());
+  EXPECT_EQ(numbers_, c.messages);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FoldingFaults,
+                         ::testing::Values(FoldingFault{"7/0", "", {8676}},
+                                           FoldingFault{"99999+1", "FIXED(DEC)", {8659}},
+                                           FoldingFault{"50000*3", "FIXED(DEC)", {8659}},
+                                           FoldingFault{"'A'+1", "", {8658, 8720, 8324}}));
+
+TEST_F(ProcedureCode, ConditionsBecomeComparisonAndLogicalItems) {
+  EXPECT_EQ(
+      compile({" %P: PROC RETURNS(FIXED);", " DCL S CHAR, (A, B) FIXED;", " IF S THEN RETURN(1);",
+               " IF A ^< B THEN ; ELSE ;", " IF A = 1 | B < 2 & ^A THEN RETURN(2);", " %END;"}),
+      (Lines{"6 240 10 flags=00 n=0", "16 250 12 n=1 532", "28 250 12 n=1 562", "40 250 12 n=1 592",
+             // IF S: converted, then compared with 0.
+             "52 151 16 6:44 ->28", "68 147 21 0:82 28:88 ->42", "89 252 16 42:28 @T,122",
+             "105 249 17 1:82 code=0:82",
+             // ^< is >=; null units leave the two jumps alone.
+             "122 149 21 16:84 22:84 ->56", "143 252 16 56:28 @T,171", "159 248 12 flags=80 @T,171",
+             // A = 1 | (B < 2 & ^A), each right operand after its marker.
+             "171 144 21 16:84 1:82 ->70", "192 152 7", "199 145 21 22:84 2:82 ->84", "220 153 7",
+             "227 147 21 0:82 16:84 ->98", "248 156 16 ->112 98:28",
+             "264 155 21 ->126 84:28 112:28", "285 154 21 ->140 70:28 126:28",
+             "306 252 16 140:28 @T,339", "322 249 17 2:82 code=0:82", "339 255 12"}));
+  EXPECT_TRUE(numbers_.empty());
+}
+
+TEST_F(ProcedureCode, SubstringsNegationAndConversions) {
+  EXPECT_EQ(
+      compile({" %P: PROC RETURNS(CHAR);", " DCL (S, T) CHAR, N FIXED;",
+               " RETURN(S(1:2) || T(N::3) || -N || 1 - N * 2);", " %END;"}),
+      (Lines{"6 240 10 flags=00 n=0", "16 250 12 n=1 532", "28 250 12 n=1 562", "40 250 12 n=1 592",
+             "52 230 30 ->32 kind=48 entry=532 flags=44 substring=end 2:82 start=1:82",
+             "82 230 30 ->46 kind=48 entry=562 flags=44 substring=length 3:82 start=26:84",
+             "112 160 21 32:48 46:48 ->60", "133 172 16 ->32 26:84", "149 150 16 32:88 ->46",
+             "165 160 21 60:48 46:48 ->74", "186 168 21 26:84 2:82 ->32",
+             "207 167 21 1:82 32:88 ->46", "228 150 16 46:88 ->32", "244 160 21 74:48 32:48 ->60",
+             "265 249 17 60:48 code=0:82", "282 255 12"}));
+  EXPECT_TRUE(numbers_.empty());
+}
+
+TEST_F(ProcedureCode, GotoAheadStaysUnresolvedAndBackIsResolved) {
+  EXPECT_EQ(compile({" %P: PROC;", " GOTO L;", " L: RETURN;", " GO TO L;", " %END;"}),
+            (Lines{"6 240 10 flags=00 n=0", "16 248 12 flags=00 label=532",
+                   "28 249 17 0:42 code=0:82", "45 248 12 flags=80 @T,28", "57 255 12"}));
+  EXPECT_TRUE(numbers_.empty());
+}
+
+TEST_F(ProcedureCode, LabelTwiceTargetNoLabelAndTargetNeverDefined) {
+  compile({" %P: PROC RETURNS(CHAR);", " L: L: RETURN('X');", " DCL N FIXED;", " GOTO N;",
+           " GOTO M;", " %END;"});
+  EXPECT_EQ(numbers_, (Numbers{8623, 8677, 8677}));
+}
+
+TEST_F(ProcedureCode, ReturnForms) {
+  EXPECT_EQ(compile({" %P: PROC RETURNS(CHAR);", " RETURN CODE(4)('X');", " RETURN ('X') CODE (4);",
+                     " RETURN (5);", " %END;"}),
+            (Lines{"6 240 10 flags=00 n=0", "16 249 17 C:42 code=4:82", "33 249 17 C:42 code=4:82",
+                   "50 249 17 C:42 code=0:82", "67 255 12"}));
+  EXPECT_TRUE(numbers_.empty());
+}
+
+struct ReturnFault {
+  const char *statement;
+  Numbers messages;
+};
+
+class ReturnFaults : public ProcedureCode, public ::testing::WithParamInterface<ReturnFault> {};
+
+TEST_P(ReturnFaults, AreReported) {
+  compile({" %P: PROC RETURNS(CHAR);", std::string(" ") + GetParam().statement, " %END;"});
+  EXPECT_EQ(numbers_, GetParam().messages);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReturnFaults,
+                         ::testing::Values(ReturnFault{"RETURN;", {8651}},
+                                           ReturnFault{"RETURN CODE('4');", {8651}},
+                                           ReturnFault{"RETURN CODE('A') ('X');", {8658, 8625}},
+                                           ReturnFault{"RETURN (5) CODE ('B');", {8658, 8625}},
+                                           ReturnFault{"RETURN X;", {8625, 8324}}));
+
+TEST_F(ProcedureCode, ParserRepairsAndErrorProductions) {
+  compile({" %P: PROC RETURNS(FIXED);", " IF 1 THEN ELSE RETURN(1);", " IF 1 = 2 Y = 1;",
+           " RETURN((1 + 2)));", " %END;"});
+  EXPECT_EQ(numbers_, (Numbers{8627, 8680, 8637, 8315}));
+}
+
+TEST_F(ProcedureCode, StatementKeywordAsLabel) {
+  // The statement is in error: its RETURN is not compiled.
+  compile({" %P: PROC RETURNS(FIXED);", " RETURN: RETURN(1);", " %END;"});
+  EXPECT_EQ(numbers_, (Numbers{8305, 8324}));
+}
+
+TEST_F(ProcedureCode, TextEndingBeforeTheEndEndsTheRun) {
+  // 9301 has severity 4, which ends the run.
+  EXPECT_EQ(runEndsWith([&] { compile({" %P: PROC;", " RETURN;"}); }), 9401);
+  pp::macro::endAbruptly(true);
+  binding_.reset();
+  compiler_.finishRun();
+  ASSERT_FALSE(compiler_.messages().empty());
+  EXPECT_EQ(compiler_.messages()[0].number, 9301);
+  EXPECT_EQ(compiler_.blocksHeld(), 0u);
+}
+
+TEST_F(ProcedureCode, ItemsFillingTheFirstTablePutTheEndInASecond) {
+  // 240 items of 17 bytes after the 10-byte parameter list fill 4090 bytes exactly.
+  std::vector<std::string> records{" %P: PROC;"};
+  for (int i = 0; i < 240; ++i)
+    records.push_back(" RETURN;");
+  records.push_back(" %END;");
+  compile(records);
+  const int16_t first =
+      pp::macro::load<int16_t>(pp::macro::procedureEntry(2) + PT_FIRST_CODE_TABLE);
+  const uint8_t *head = ZAMKUTR(first, 0);
+  EXPECT_EQ(pp::macro::load<int16_t>(head + TT_FREE), 0);
+  EXPECT_EQ(pp::macro::load<int16_t>(head + TT_USED), 4096);
+  const auto lines = pp::macro::test::dumpProcedureCode(2);
+  ASSERT_EQ(lines.size(), 242u);
+  EXPECT_EQ(lines.back().substr(lines.back().find(' ')), " 6 255 12");
+}
+
+TEST_F(ProcedureCode, ADefinitionInSkippedOpenCodeDefinesNothing) {
+  EXPECT_TRUE(compile({" %IF 1 = 2 %THEN %DO;", " %P: PROC;", " RETURN(A B C);", " %END;", " %END;",
+                       " TEXT"})
+                  .empty());
+  EXPECT_TRUE(numbers_.empty());
+  EXPECT_EQ(pp::macro::findProcedure("P", 1), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ProcedureCode, AssignmentsConvertTheirSourceToTheTargetsType) {
+  EXPECT_EQ(
+      compile({" %P: PROC RETURNS(CHAR);", " DCL S CHAR, N FIXED, A(3) CHAR;", " S = 5;",
+               " S(2:3) = N;", " A(N) = S;", " A = 'X';", " RETURN(S);", " %END;"}),
+      (Lines{"6 240 10 flags=00 n=0", "16 250 12 n=1 532", "28 250 12 n=1 562", "40 250 12 n=1 592",
+             // 5 as its text; N converted at run time for the substring target.
+             "52 131 17 C:42 entry=532 flags=40", "69 150 16 16:84 ->48",
+             "85 131 30 48:48 entry=532 flags=44 substring=end 3:82 start=2:82",
+             "115 131 24 6:44 entry=592 flags=48 subscripts=1 16:84",
+             "139 131 19 C:42 entry=592 flags=48 subscripts=0", "158 249 17 6:44 code=0:82",
+             "175 255 12"}));
+  EXPECT_TRUE(numbers_.empty());
+}
+
+struct AssignmentFault {
+  const char *statement;
+  Numbers messages;
+};
+
+class AssignmentFaults : public ProcedureCode,
+                         public ::testing::WithParamInterface<AssignmentFault> {};
+
+TEST_P(AssignmentFaults, AreReportedAndEmitNothing) {
+  compile({" %P: PROC(Q) RETURNS(FIXED);", " DCL N FIXED, S CHAR;",
+           std::string(" ") + GetParam().statement, " RETURN(1);", " %END;"},
+          "DEFAULT(KTW)");
+  EXPECT_EQ(numbers_, GetParam().messages);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AssignmentFaults,
+                         ::testing::Values(AssignmentFault{"N = 'A';", {8658, 8650}},
+                                           AssignmentFault{"N(1) = 1;", {8628}},
+                                           AssignmentFault{"LENGTH = 1;", {8626}},
+                                           AssignmentFault{"Q = 1;", {8764}},
+                                           AssignmentFault{"N(1:2) = 3;", {8608}}));
+
+TEST_F(ProcedureCode, BuiltinsBecomeItemsOfTheirOwnCodes) {
+  EXPECT_EQ(
+      compile({" %P: PROC RETURNS(CHAR);", " DCL S CHAR, N FIXED;",
+               " N = INDEX(S, 'A') + MAX(1, N, 3) + LENGTH(S);",
+               " S = SUBSTR(S, 2) || SUBSTR(S, 2, 1) || MACDATE(1:2) || REPEAT('AB', 2);",
+               " RETURN(S);", " %END;"}),
+      (Lines{"6 240 10 flags=00 n=0", "16 250 12 n=1 532", "28 250 12 n=1 562",
+             // INDEX without a start starts at 1; MAX of three is 28 bytes.
+             "40 195 26 ->22 6:44 C:42 start=1:82", "66 207 28 ->36 n=3 1:82 16:84 3:82",
+             "94 166 21 22:88 36:88 ->50", "115 181 16 ->22 6:44", "131 166 21 50:88 22:88 ->36",
+             "152 131 17 36:88 entry=562 flags=80",
+             // SUBSTR with two arguments leaves its length flag clear.
+             "169 162 27 ->22 flags=00 6:44 start=2:82 length=0:82",
+             "196 162 27 ->36 flags=80 6:44 start=2:82 length=1:82", "223 160 21 22:48 36:48 ->50",
+             // MACDATE carries its substring.
+             "244 182 25 flags=04 ->22 substring=end 2:82 start=1:82",
+             "269 160 21 50:48 22:48 ->36", "290 188 21 ->22 C:42 count=2:82",
+             "311 160 21 36:48 22:48 ->50", "332 131 17 50:48 entry=532 flags=40",
+             "349 249 17 6:44 code=0:82", "366 255 12"}));
+  EXPECT_TRUE(numbers_.empty());
+}
+
+TEST_F(ProcedureCode, NumberOfAParameterMarksItsItemAndEmitsNothingElse) {
+  EXPECT_EQ(
+      compile({" %P: PROC(P) RETURNS(FIXED);", " RETURN(NUMBER(P));", " %END;"}, "DEFAULT(KTW)"),
+      (Lines{"6 240 14 flags=00 n=1 532", "20 132 17 entry=532 kind=40 ->24 flags=00",
+             "37 177 17 entry=532 kind=00 ->38 flags=80", "54 249 17 38:88 code=0:82",
+             "71 255 12"}));
+  EXPECT_TRUE(numbers_.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ProcedureCode, DoToCopiesTheLimitAndIncrementsByOne) {
+  // The limit N is copied once; the increment by 1 comes before the limit test.
+  EXPECT_EQ(
+      compile({" %P: PROC RETURNS(FIXED);", " DCL (I, N, K) FIXED;", " DO I = 1 TO N;",
+               " K = K + I;", " END;", " RETURN(K);", " %END;"}),
+      (Lines{"6 240 10 flags=00 n=0", "16 250 12 n=1 532", "28 250 12 n=1 562", "40 250 12 n=1 592",
+             "52 131 17 1:82 entry=532 flags=80", "69 133 17 12:84 ->=24:88",
+             "86 248 12 flags=80 @T,153", "98 230 17 ->38 kind=88 entry=532 flags=80",
+             "115 166 21 38:88 1:82 ->52", "136 131 17 52:88 entry=532 flags=80",
+             "153 230 17 ->66 kind=88 entry=532 flags=80", "170 148 21 66:88 24:88 ->80",
+             "191 252 16 80:28 @T,257", "207 166 21 18:84 6:84 ->94",
+             "228 131 17 94:88 entry=592 flags=80", "245 248 12 flags=80 @T,98",
+             "257 249 17 18:84 code=0:82", "274 255 12"}));
+  EXPECT_TRUE(numbers_.empty());
+}
+
+TEST_F(ProcedureCode, ConstantNegativeStepTestsWithGreaterOrEqualAndAVariableStepCarriesIt) {
+  EXPECT_EQ(compile({" %P: PROC RETURNS(FIXED);", " DCL (I, K) FIXED;", " DO I = 10 TO 1 BY -1;",
+                     " END;", " DO I = 1 TO 9 BY K;", " END;", " RETURN(K);", " %END;"}),
+            (Lines{"6 240 10 flags=00 n=0",
+                   "16 250 12 n=1 532",
+                   "28 250 12 n=1 562",
+                   "40 131 17 10:82 entry=532 flags=80",
+                   "57 248 12 flags=80 @T,124",
+                   "69 230 17 ->18 kind=88 entry=532 flags=80",
+                   "86 166 21 18:88 -1:82 ->32",
+                   "107 131 17 32:88 entry=532 flags=80",
+                   "124 230 17 ->46 kind=88 entry=532 flags=80",
+                   "141 149 21 46:88 1:82 ->60",
+                   "162 252 16 60:28 @T,190",
+                   "178 248 12 flags=80 @T,69",
+                   "190 131 17 1:82 entry=532 flags=80",
+                   "207 133 17 12:84 ->=18:88",
+                   "224 248 12 flags=80 @T,291",
+                   "236 230 17 ->32 kind=88 entry=532 flags=80",
+                   "253 166 21 32:88 18:88 ->46",
+                   "274 131 17 46:88 entry=532 flags=80",
+                   "291 230 17 ->74 kind=88 entry=532 flags=80",
+                   "308 148 26 74:88 9:82 ->88 step=18:88",
+                   "334 252 16 88:28 @T,362",
+                   "350 248 12 flags=80 @T,236",
+                   "362 249 17 12:84 code=0:82",
+                   "379 255 12"}));
+  EXPECT_TRUE(numbers_.empty());
+}
+
+TEST_F(ProcedureCode, WhileLoopWithLabelledLeaveAndIterate) {
+  // LEAVE L reaches the exit at the END; ITERATE goes back to the WHILE test.
+  EXPECT_EQ(
+      compile({" %P: PROC RETURNS(FIXED);", " DCL K FIXED;", " L: DO WHILE (K < 5);", " K = K + 1;",
+               " IF K = 3 THEN LEAVE L;", " ITERATE;", " END L;", " RETURN(K);", " %END;"}),
+      (Lines{"6 240 10 flags=00 n=0", "16 250 12 n=1 532", "28 145 21 6:84 5:82 ->12",
+             "49 252 16 12:28 @T,176", "65 166 21 6:84 1:82 ->26",
+             "86 131 17 26:88 entry=532 flags=80", "103 144 21 6:84 3:82 ->26",
+             "124 252 16 26:28 @T,152", "140 248 12 flags=80 @T,176", "152 248 12 flags=80 @T,28",
+             "164 248 12 flags=80 @T,28", "176 249 17 6:84 code=0:82", "193 255 12"}));
+  EXPECT_TRUE(numbers_.empty());
+}
+
+TEST_F(ProcedureCode, UntilLoopRunsItsBodyBeforeTheFirstTest) {
+  EXPECT_EQ(compile({" %P: PROC RETURNS(FIXED);", " DCL K FIXED;", " DO UNTIL (K > 5);",
+                     " K = K + 1;", " END;", " RETURN(K);", " %END;"}),
+            (Lines{"6 240 10 flags=00 n=0", "16 250 12 n=1 532", "28 248 12 flags=80 @T,89",
+                   "40 146 21 6:84 5:82 ->12", "61 252 16 12:28 @T,28", "77 248 12 flags=80 @T,139",
+                   "89 166 21 6:84 1:82 ->26", "110 131 17 26:88 entry=532 flags=80",
+                   "127 248 12 flags=80 @T,40", "139 249 17 6:84 code=0:82", "156 255 12"}));
+  EXPECT_TRUE(numbers_.empty());
+}
+
+TEST_F(ProcedureCode, SimpleGroupLoopAndOnceGroup) {
+  // A simple group's LEAVE reaches its END; DO LOOP jumps back to its top; DO K = 2 runs once.
+  EXPECT_EQ(
+      compile({" %P: PROC RETURNS(FIXED);", " DCL K FIXED;", " DO;", " LEAVE;", " END;",
+               " DO LOOP;", " LEAVE;", " END;", " DO K = 2;", " END;", " RETURN(K);", " %END;"}),
+      (Lines{"6 240 10 flags=00 n=0", "16 250 12 n=1 532", "28 248 12 flags=80 @T,40",
+             "40 248 12 flags=80 @T,64", "52 248 12 flags=80 @T,40",
+             "64 131 17 2:82 entry=532 flags=80", "81 249 17 6:84 code=0:82", "98 255 12"}));
+  EXPECT_TRUE(numbers_.empty());
+}
+
+TEST_F(ProcedureCode, RepeatWithUntil) {
+  EXPECT_EQ(
+      compile({" %P: PROC RETURNS(CHAR);", " DCL S CHAR;",
+               " DO S = 'A' REPEAT S || 'A' UNTIL (S = 'AAA');", " END;", " RETURN(S);", " %END;"}),
+      (Lines{"6 240 10 flags=00 n=0", "16 250 12 n=1 532", "28 131 17 C:42 entry=532 flags=40",
+             "45 248 12 flags=80 @T,95", "57 160 21 6:44 C:42 ->16",
+             "78 131 17 16:48 entry=532 flags=40", "95 248 12 flags=80 @T,156",
+             "107 144 21 6:44 C:42 ->30", "128 252 16 30:28 @T,57", "144 248 12 flags=80 @T,168",
+             "156 248 12 flags=80 @T,107", "168 249 17 6:44 code=0:82", "185 255 12"}));
+  EXPECT_TRUE(numbers_.empty());
+}
+
+TEST_F(ProcedureCode, LeavingAnOuterLoopIsPatchedAtItsEnd) {
+  EXPECT_EQ(compile({" %P: PROC RETURNS(FIXED);", " DCL (I, J, K) FIXED;", " A: DO I = 1 TO 3;",
+                     " DO J = 1 TO 2;", " LEAVE A;", " END;", " END A;", " RETURN(K);", " %END;"}),
+            (Lines{"6 240 10 flags=00 n=0",
+                   "16 250 12 n=1 532",
+                   "28 250 12 n=1 562",
+                   "40 250 12 n=1 592",
+                   "52 131 17 1:82 entry=532 flags=80",
+                   "69 248 12 flags=80 @T,136",
+                   "81 230 17 ->24 kind=88 entry=532 flags=80",
+                   "98 166 21 24:88 1:82 ->38",
+                   "119 131 17 38:88 entry=532 flags=80",
+                   "136 230 17 ->52 kind=88 entry=532 flags=80",
+                   "153 148 21 52:88 3:82 ->66",
+                   "174 252 16 66:28 @T,364",
+                   "190 131 17 1:82 entry=562 flags=80",
+                   "207 248 12 flags=80 @T,274",
+                   "219 230 17 ->24 kind=88 entry=562 flags=80",
+                   "236 166 21 24:88 1:82 ->38",
+                   "257 131 17 38:88 entry=562 flags=80",
+                   "274 230 17 ->52 kind=88 entry=562 flags=80",
+                   "291 148 21 52:88 2:82 ->80",
+                   "312 252 16 80:28 @T,352",
+                   "328 248 12 flags=80 @T,364",
+                   "340 248 12 flags=80 @T,219",
+                   "352 248 12 flags=80 @T,81",
+                   "364 249 17 18:84 code=0:82",
+                   "381 255 12"}));
+  EXPECT_TRUE(numbers_.empty());
+}
+
+TEST_F(ProcedureCode, LeaveAndIterateOutsideLoopsAndUntilOnAGroupThatRunsOnce) {
+  compile({" %P: PROC RETURNS(FIXED);", " DCL K FIXED;", " LEAVE;",
+           " DO K = 1 WHILE (K < 2) UNTIL (K > 3);", " END;", " DO; ITERATE; END;", " RETURN(K);",
+           " %END;"});
+  EXPECT_EQ(numbers_, (Numbers{8685, 8321, 8684}));
+}
+
+} // namespace
