@@ -503,6 +503,42 @@ TEST_F(Interpreter, ANestedRunResumesTheOuterProcedure) {
   expectBackInOpenCode();
 }
 
+TEST_F(Interpreter, NoteIssuesTheMessageItsCodeSelects) {
+  struct Case {
+    std::string text;
+    int32_t code;
+    std::vector<int32_t> messages;
+    std::vector<std::string> inserts;
+  };
+  int i = 0;
+  for (const Case &c :
+       std::vector<Case>{{"X", 5, {8006, 8304}, {"4", "X"}},
+                         {"X", 0, {8002}, {"X"}},
+                         {"X", 20, {8006, 9312, 9401}, {"16", "X", ""}},
+                         {"X", -1, {8002}, {"X"}},
+                         {"", 8, {8613}, {" "}},
+                         {std::string(300, 'N'), 12, {8617, 9006}, {std::string(255, 'N')}}}) {
+    SCOPED_TRACE(i);
+    statementCompilerFake().messages.clear();
+    const std::string name = "T" + std::to_string(i++);
+    define(name);
+    header();
+    append(Item(OP_NOTE).op(text(c.text)).op(fixed(c.code)));
+    end();
+    if (c.code >= 16) {
+      EXPECT_EQ(runEndsWith([&] { invoke(" " + name + ";"); }), 9401);
+    } else {
+      invoke(" " + name + ";");
+    }
+    EXPECT_EQ(messages(), c.messages);
+    std::vector<std::string> inserts;
+    for (const auto &m : statementCompilerFake().messages)
+      if (!m.inserts.empty())
+        inserts.push_back(m.inserts[0]);
+    EXPECT_EQ(inserts, c.inserts);
+  }
+}
+
 // A built-in item over constant arguments, run in a procedure of its own.
 class Builtins : public Interpreter {
 protected:
