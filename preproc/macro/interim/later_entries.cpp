@@ -18,7 +18,6 @@ void ZAMKDSCN(int16_t) { unavailable("ZAMKDSCN"); }
 void ZAMKDANS(int16_t) { unavailable("ZAMKDANS"); }
 void ZAMKDINC(int16_t) { unavailable("ZAMKDINC"); }
 uint8_t ZAMKCSLB() { unavailable("ZAMKCSLB"); }
-void ZAMKMTRC() { unavailable("ZAMKMTRC"); }
 void ZAMKICOS() { unavailable("ZAMKICOS"); }
 void ZAMKINDX() { unavailable("ZAMKINDX"); }
 void ZAMKITEM() { unavailable("ZAMKITEM"); }

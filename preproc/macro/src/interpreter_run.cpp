@@ -16,7 +16,7 @@ MACRO_RUN_STATE &run() { return *currentRun(); }
 uint8_t *record() { return ZAMKUTR(run().activation, 0); }
 uint8_t &state1(int32_t procedure) { return procedureEntry(procedure)[PT_STATE1]; }
 
-void traceAction(char) { ZAMKMTRC(); }
+void traceAction(char letter) { ZAMKMTRC(letter); }
 
 void reportWithName(int32_t number) {
   MACRO_RUN_STATE &r = run();

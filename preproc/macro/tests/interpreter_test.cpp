@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <random>
 #include <string>
@@ -537,6 +538,55 @@ TEST_F(Interpreter, NoteIssuesTheMessageItsCodeSelects) {
         inserts.push_back(m.inserts[0]);
     EXPECT_EQ(inserts, c.inserts);
   }
+}
+
+uint8_t clock_times[2][4] = {{23, 59, 59, 50}, {0, 0, 0, 25}};
+int clock_calls = 0;
+void testClock(uint8_t time[4]) {
+  std::copy(clock_times[clock_calls % 2], clock_times[clock_calls % 2] + 4, time);
+  ++clock_calls;
+}
+
+TEST_F(Interpreter, ATracedProcedureListsItsStatementsAndItsTime) {
+  state_.interpreter.clock = testClock;
+  clock_calls = 0;
+  define("TR", {}, PS1_FIXED);
+  append(Item(OP_PROCEDURE).u8(PL_TRACE).i16(0));
+  const auto marker = [&](int32_t statement) { append(Item(OP_LINE_MARKER).i32(statement)); };
+  marker(1);
+  marker(1);
+  for (int32_t n = 2; n <= 40; ++n)
+    marker(1000 + n);
+  returns(fixed(3));
+  end();
+  clearPrinted();
+  invoke(" TR;");
+  EXPECT_EQ(result_.value, 3);
+  std::vector<std::string> lines;
+  for (const auto &line : printed())
+    lines.push_back(line.text);
+  ASSERT_GE(lines.size(), 6u);
+  const std::string name = "TR" + std::string(98, ' ');
+  EXPECT_EQ(lines[0], "Macro '" + name + "' has been invoked");
+  EXPECT_EQ(lines[1], "");
+  EXPECT_EQ(lines[2], "Execution order for macro '" + name + "' is:");
+  // Statement 1 once; every line of numbers stays below 96 characters.
+  EXPECT_EQ(lines[3].substr(0, 30), " Executed statement(s): 1 1002");
+  size_t numbers = 0;
+  for (size_t i = 3; i + 2 < lines.size(); ++i) {
+    EXPECT_EQ(lines[i].substr(0, 24), " Executed statement(s): ");
+    EXPECT_LT(lines[i].size(), 24u + 96u);
+    numbers += std::count(lines[i].begin() + 24, lines[i].end(), ' ') + 1;
+  }
+  EXPECT_EQ(numbers, 40u);
+  // The listing shows the first 140 characters of the built line.
+  const std::string ended = pp::macro::timedEndLine("TR", clock_times[0], clock_times[1]);
+  EXPECT_EQ(lines[lines.size() - 2], ended.substr(0, 140));
+  ASSERT_EQ(ended.size(), 177u);
+  EXPECT_EQ(ended.substr(0, 107), "Macro '" + name);
+  EXPECT_EQ(ended.substr(107, 55), "' execution has ended.    Execution time for macro was ");
+  EXPECT_EQ(ended.substr(162, 15), "   0.75 seconds");
+  EXPECT_EQ(lines.back(), "");
 }
 
 // A built-in item over constant arguments, run in a procedure of its own.
