@@ -38,6 +38,7 @@ struct PROCEDURE_PARSER {
   int32_t statement_base;
   int32_t label_start;
   uint8_t labels_pending;
+  uint8_t drop_labels; // the labels are defined: their entries go after the action
   uint8_t statement_in_error;
   uint8_t if_seen;
   uint8_t include_refused; // a ";" was inserted after INCLUDE's raw text

@@ -266,6 +266,7 @@ void ZAMKDPAR() {
   p.pushback_count = 0;
   p.statement_in_error = 0;
   p.labels_pending = 0;
+  p.drop_labels = 0;
   p.if_seen = 0;
   p.include_refused = 0;
   p.head_repaired = 0;

@@ -457,3 +457,45 @@ TEST_F(ProcedureCode, LeaveAndIterateOutsideLoopsAndUntilOnAGroupThatRunsOnce) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ProcedureCode, ScanStatementsListTheirNames) {
+  const Lines code = compile({" %P: PROC RETURNS(FIXED);", " DCL (A, B, C, D) FIXED;",
+                              " NOSCAN A, B, C;", " DEACTIVATE A;", " SCAN B;", " RESCAN C;",
+                              " ACTIVATE A, B NORESCAN, D SCAN;", " RETURN(1);", " %END;"});
+  ASSERT_EQ(code.size(), 14u);
+  EXPECT_EQ(code[5], "64 251 20 n=3 532 562 592");
+  EXPECT_EQ(code[6], "84 251 12 n=1 532");
+  EXPECT_EQ(code[7], "96 242 12 n=1 562");
+  EXPECT_EQ(code[8], "108 250 12 n=1 592");
+  EXPECT_EQ(code[9], "120 250 12 n=1 532");
+  EXPECT_EQ(code[10], "132 242 12 n=1 562");
+  EXPECT_EQ(code[11], "144 242 12 n=1 622");
+  EXPECT_TRUE(numbers_.empty());
+}
+
+TEST_F(ProcedureCode, ScanListsHoldAtMost128Names) {
+  std::vector<std::string> records{" %P: PROC;", " NOSCAN N0"};
+  for (int i = 1; i < 130; ++i) {
+    if (i % 10 == 0)
+      records.emplace_back(" ");
+    records.back() += ", N" + std::to_string(i);
+  }
+  records.back() += ";";
+  records.emplace_back(" %END;");
+  compile(records);
+  const auto lines = pp::macro::test::dumpProcedureCode(2);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_NE(lines[1].find(" 251 520 n=128 "), std::string::npos) << lines[1];
+  EXPECT_NE(lines[2].find(" 251 16 n=2 "), std::string::npos) << lines[2];
+  // Every name was declared implicitly.
+  EXPECT_EQ(numbers_.size(), 130u);
+}
+
+TEST_F(ProcedureCode, ScanOfALabelOrAnArrayIsRefused) {
+  compile({" %P: PROC;", " DCL A(2) FIXED;", " L: SCAN L, A;", " %END;"});
+  EXPECT_EQ(numbers_, (Numbers{8706, 8706}));
+}
+
+} // namespace
