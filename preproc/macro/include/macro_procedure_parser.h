@@ -14,6 +14,20 @@ struct PROCEDURE_SYMBOLS {
   int16_t percent_subcode, semicolon_subcode, end_subcode;
 };
 
+// The ANSWER statement or BLOCKANSWER group being compiled.
+struct PROCEDURE_ANSWER {
+  uint16_t given;  // options given, by their codes' bits
+  uint8_t flags;   // of the options item
+  int16_t pending; // the option awaiting its argument, 0: none
+  uint8_t refused; // its argument is skipped
+  uint8_t text_given;
+  uint8_t in_error;
+  uint8_t block; // a BLOCKANSWER group's lines follow its header
+  uint8_t message_given;
+  uint8_t msglevel_given;
+  uint8_t skip_with_argument;
+};
+
 struct PROCEDURE_PARSER {
   const struct PARSE_TABLES *tables;
   PROCEDURE_SYMBOLS symbols;
@@ -50,7 +64,9 @@ struct PROCEDURE_PARSER {
   int16_t select_depth;
   uint8_t do_flags;         // DO_* bits of the DO statement being compiled
   int16_t do_control_table; // the DO control records, 0: none yet
-  int32_t if_position;      // of the IF whose THEN or ELSE just passed
+  int32_t last_item_length; // of the jump or test item the DO compiler committed last
+  PROCEDURE_ANSWER answer;
+  int32_t if_position; // of the IF whose THEN or ELSE just passed
   int32_t if_statement;
 };
 

@@ -14,7 +14,6 @@ namespace {
 
 extern "C" {
 void ZAMKDSEL(int16_t) { unavailable("ZAMKDSEL"); }
-void ZAMKDANS(int16_t) { unavailable("ZAMKDANS"); }
 void ZAMKDINC(int16_t) { unavailable("ZAMKDINC"); }
 uint8_t ZAMKCSLB() { unavailable("ZAMKCSLB"); }
 void ZAMKMTRC() { unavailable("ZAMKMTRC"); }

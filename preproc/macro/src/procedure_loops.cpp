@@ -37,17 +37,15 @@ struct Position {
 
 Position here() { return {run().cursor.table, static_cast<int16_t>(run().cursor.offset)}; }
 
-int32_t last_length = 0; // of the item committed last by this file
-
 Position lastItem() {
   Position p = here();
-  p.offset = static_cast<int16_t>(p.offset - last_length);
+  p.offset = static_cast<int16_t>(p.offset - prs().last_item_length);
   return p;
 }
 
 void commit(int32_t length) {
   ZAMKUTXT(length);
-  last_length = length;
+  prs().last_item_length = length;
 }
 
 // The entries above and including the N-th from the top, taken off (top last in the list).

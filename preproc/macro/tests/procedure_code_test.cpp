@@ -499,3 +499,58 @@ TEST_F(ProcedureCode, ScanOfALabelOrAnArrayIsRefused) {
 }
 
 } // namespace
+
+namespace {
+
+struct AnswerCase {
+  const char *statement;
+  Lines items; // after 240 and the ANSWER's own 215
+  Numbers messages;
+};
+
+class AnswerStatements : public ProcedureCode, public ::testing::WithParamInterface<AnswerCase> {};
+
+// The opcodes of the items after the parameter list.
+Lines opcodes(const Lines &code) {
+  Lines out;
+  for (size_t i = 1; i < code.size(); ++i) {
+    const size_t a = code[i].find(' ') + 1;
+    out.push_back(code[i].substr(a, code[i].find(' ', a) - a));
+  }
+  return out;
+}
+
+TEST_P(AnswerStatements, EmitTheirItems) {
+  const Lines code = compile({" %P: PROC;", std::string(" ") + GetParam().statement, " %END;"});
+  if (!GetParam().items.empty()) {
+    EXPECT_EQ(opcodes(code), GetParam().items);
+  }
+  EXPECT_EQ(numbers_, GetParam().messages);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AnswerStatements,
+    ::testing::Values(
+        AnswerCase{"ANSWER ('X') COL (5) NOSCAN;", {"215", "222", "216", "220", "223", "255"}, {}},
+        AnswerCase{"ANSWER ('X') SKIP (2);", {"215", "222", "217", "220", "223", "255"}, {}},
+        AnswerCase{"ANSWER ('X') MARGINS (2, 72);", {"215", "222", "219", "220", "223", "255"}, {}},
+        AnswerCase{"ANSWER ('X') PAGE SKIP;", {"215", "222", "220", "223", "255"}, {8320}},
+        AnswerCase{"ANSWER ('X') ('Y');", {"215", "222", "220", "223", "255"}, {8356}},
+        AnswerCase{"ANSWER ('X') MSGLEVEL (4);",
+                   {"215", "222", "218", "221", "220", "223", "255"},
+                   {8314}},
+        AnswerCase{"ANSWER ('X') SCAN RESCAN;", {"215", "222", "220", "223", "255"}, {8350}},
+        AnswerCase{"ANSWER;", {"215", "223", "255"}, {}},
+        AnswerCase{"ANSWER ('X') COL;", {}, {8717}},
+        AnswerCase{"ANSWER ('X') FOO (3);", {}, {8713}}));
+
+TEST_F(ProcedureCode, AnswerFlagsAndTheBlockAnswerLines) {
+  const Lines code = compile({" %P: PROC;", " ANSWER ('X') COL (5) NOSCAN;", " BLOCKANSWER;",
+                              " 'X'", "", " 'Y'", " ENDANSWER;", " %END;"});
+  EXPECT_EQ(code[4], "47 220 8 flags=08");
+  EXPECT_EQ(opcodes(code), (Lines{"215", "222", "216", "220", "223", "174", "220", "222", "175",
+                                  "222", "223", "255"}));
+  EXPECT_TRUE(numbers_.empty());
+}
+
+} // namespace
