@@ -55,8 +55,9 @@ struct PROCEDURE_PARSER {
   uint8_t drop_labels; // the labels are defined: their entries go after the action
   uint8_t statement_in_error;
   uint8_t if_seen;
-  uint8_t include_refused; // a ";" was inserted after INCLUDE's raw text
-  uint8_t head_repaired;   // a "(" was inserted in a SELECT or WHEN head
+  uint8_t include_refused;   // a ";" was inserted after INCLUDE's raw text
+  uint8_t head_repaired;     // a "(" was inserted in a SELECT or WHEN head
+  uint8_t select_comparison; // the comparison next is with the selector: 1 value, 2 lower, 3 upper
   uint8_t in_do_head;
   int16_t last_action;
   int32_t cut_to; // the position a cut request goes to, -1: none

@@ -270,6 +270,7 @@ void ZAMKDPAR() {
   p.if_seen = 0;
   p.include_refused = 0;
   p.head_repaired = 0;
+  p.select_comparison = 0;
   p.in_do_head = 0;
   p.last_action = 0;
   p.cut_to = -1;

@@ -554,3 +554,43 @@ TEST_F(ProcedureCode, AnswerFlagsAndTheBlockAnswerLines) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ProcedureCode, SelectWithConditionsJumpsIntoTheUnitsAndOutToTheEnd) {
+  // Each condition jumps to its unit; a clause that does not match jumps to the next one.
+  EXPECT_EQ(
+      compile({" %P: PROC RETURNS(FIXED);", " DCL (A, B) FIXED;", " SELECT;",
+               " WHEN (A = 1, B = 2) RETURN(1);", " WHEN (A = 3) RETURN(2);",
+               " OTHERWISE RETURN(3);", " END;", " RETURN(4);", " %END;"}),
+      (Lines{"6 240 10 flags=00 n=0", "16 250 12 n=1 532", "28 250 12 n=1 562",
+             "40 144 21 6:84 1:82 ->18", "61 80 16 18:28 @T,126", "77 144 21 12:84 2:82 ->32",
+             "98 80 16 32:28 @T,126", "114 248 12 flags=80 @T,155", "126 249 17 1:82 code=0:82",
+             "143 248 12 flags=80 @T,250", "155 144 21 6:84 3:82 ->46", "176 80 16 46:28 @T,204",
+             "192 248 12 flags=80 @T,233", "204 249 17 2:82 code=0:82",
+             "221 248 12 flags=80 @T,250", "233 249 17 3:82 code=0:82", "250 249 17 4:82 code=0:82",
+             "267 255 12"}));
+  EXPECT_TRUE(numbers_.empty());
+}
+
+TEST_F(ProcedureCode, SelectWithAValueComparesItAndItsRanges) {
+  // A value is compared with the selector, a range as two comparisons joined by AND; no OTHERWISE:
+  // a value matching nothing goes on after the END.
+  EXPECT_EQ(
+      compile({" %P: PROC RETURNS(FIXED);", " DCL N FIXED;", " SELECT (N);",
+               " WHEN (1, 3 : 5) RETURN(1);", " END;", " RETURN(4);", " %END;"}),
+      (Lines{"6 240 10 flags=00 n=0", "16 250 12 n=1 532", "28 144 21 1:82 6:84 ->12",
+             "49 80 16 12:28 @T,163", "65 148 21 3:82 6:84 ->26", "86 153 7",
+             "93 149 21 5:82 6:84 ->40", "114 155 21 ->54 26:28 40:28", "135 80 16 54:28 @T,163",
+             "151 248 12 flags=80 @T,192", "163 249 17 1:82 code=0:82",
+             "180 248 12 flags=80 @T,192", "192 249 17 4:82 code=0:82", "209 255 12"}));
+  EXPECT_TRUE(numbers_.empty());
+}
+
+TEST_F(ProcedureCode, OtherwiseWithoutWhenLabelOnWhenAndAValueThatIsNoNumber) {
+  compile({" %P: PROC RETURNS(FIXED);", " DCL N FIXED;", " SELECT;", " OTHERWISE N = 1;", " END;",
+           " SELECT (N);", " L: WHEN ('A') N = 2;", " END;", " RETURN(4);", " %END;"});
+  EXPECT_EQ(numbers_, (Numbers{9051, 8740, 8658, 9059}));
+}
+
+} // namespace
