@@ -216,7 +216,9 @@ void ZAMKITEM();              // ITEM and ITEMCOUNT
 // byte values for 2) by those of TO padded with blanks; a table given as 0 is absent.
 void ZAMKTRNS(uint8_t count, int16_t string, int32_t string_length, int16_t to, int32_t to_length,
               int16_t from, int32_t from_length);
-void ZAMKNOTE(); // %NOTE
+// %NOTE: action 467 (message and return code) or 468 (message alone); mode 0 issues it at once,
+// 1 compiles its item, 2 runs the item at the code cursor.
+void ZAMKNOTE(int16_t action, int16_t mode);
 
 } // extern "C"
 

@@ -56,6 +56,8 @@ void ZAMKIKEY();
 void ZAMKIASG();
 void ZAMKIANS();
 void ZAMKIBIF();
+// The MACKEYS text of the current activation in a new logical table the caller frees.
+void ZAMKMKYS(int16_t *table, int32_t *length);
 
 } // extern "C"
 
@@ -88,6 +90,12 @@ int32_t elementIndex(int16_t dictionary, int32_t entry, int32_t &at,
 
 // The argument area of the current activation: the index follows the argument text.
 int32_t argumentIndexAt();
+
+// Issues a %NOTE's text with the message its return code selects (8006 first when the code is
+// adjusted).
+void issueNote(std::string text, int32_t code);
+// Runs the %NOTE item at the code cursor.
+void runNoteItem();
 
 // Merges a return code into the current activation's (cut to 12, raised to a multiple of 4)
 // and raises the run's highest return code.

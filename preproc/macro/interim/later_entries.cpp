@@ -56,8 +56,6 @@ void ZAMKTRNS(uint8_t count, int16_t string, int32_t string_length, int16_t to, 
   for (int32_t k = 0; k < string_length; ++k)
     text[k] = table[text[k]];
 }
-void ZAMKNOTE() { unavailable("ZAMKNOTE"); }
 void ZAMKIANS() { unavailable("ZAMKIANS"); }
-void ZAMKIBIF() { unavailable("ZAMKIBIF"); }
 }
 

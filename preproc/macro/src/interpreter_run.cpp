@@ -96,7 +96,7 @@ void step() {
     ZAMKIASG();
     break;
   case OP_NOTE:
-    ZAMKNOTE();
+    runNoteItem();
     break;
   case OP_LINE_MARKER:
     if (record()[AR_FLAGS1] & AR_TRACED)
@@ -248,7 +248,6 @@ void restoreInvoker(int16_t kept) {
 }
 
 } // namespace
-
 
 extern "C" void ZAMKINT() {
   MACRO_RUN_STATE &r = run();

@@ -147,6 +147,15 @@ void mergeReturnCode(int32_t code) {
   r.highest_return_code = std::max(r.highest_return_code, merged);
 }
 
+void runNoteItem() {
+  const MACRO_INSTRUCTION item = current();
+  const VALUE_DESCRIPTOR message = item.operand(NT_TEXT);
+  int32_t code = 0;
+  if (!fixedOperand(item.operand(NT_CODE), code) || code < 0)
+    code = 0;
+  issueNote(unsetOperand(message) ? std::string() : operandText(message), code);
+}
+
 } // namespace pp::macro
 
 extern "C" {

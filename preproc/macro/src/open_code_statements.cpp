@@ -281,15 +281,6 @@ std::string cut(std::string text, const int32_t *substring, const std::string &n
 }
 
 // The target-system words of SYSENVLIST and SYSTEM, each after a blank, and a final blank.
-std::string systemWords(int16_t system) {
-  static constexpr const char *words[] = {"VOR", "VORTPL", "ZOQ",     "QAD",  "QUIL",
-                                          "HIX", "KAVOS",  "LIBRARY", "LUNE", "WIN"};
-  std::string text;
-  if (system >= 1 && system <= 10)
-    text = std::string(" ") + words[system - 1];
-  return text + " ";
-}
-
 // A new logical table holding TEXT; 0 for none.
 int16_t tableHolding(const std::string &text) {
   int32_t size = std::max<int32_t>(static_cast<int32_t>(text.size()), 1);
@@ -1408,48 +1399,19 @@ void ZAMKEBIF(uint8_t code, int32_t count, int32_t reference, const int32_t *sub
   }
   case 189: { // CHAR
     const int32_t v = fixedArg(0, 0);
-    char field[24];
-    r.cv_value = v;
-    r.cv_field = field;
-    r.cv_width = 15;
     const int32_t w = args.size() > 1 ? fixedArg(1, 0) : -1;
     const bool width = args.size() > 1 && w >= 0 && w <= 15;
     if (args.size() > 1 && !width)
       report(8301, insert().first, insert().second);
-    if (width && w == 0)
-      break;
-    r.cv_zero_fill = width ? 1 : 0;
-    ZAMKCVD();
-    std::string all(field, static_cast<size_t>(r.cv_width));
-    if (width)
-      text = all.substr(all.size() - static_cast<size_t>(w));
-    else
-      text = all.substr(std::min(all.find_first_not_of(' '), all.size()));
-    if (!text.empty() && text[0] == '-')
-      text.erase(0, 1); // the result shows the magnitude
+    text = charText(v, width ? w : -1);
     break;
   }
-  case 163: { // COUNTER
-    if (d.counter == 99999) {
-      d.counter = 0;
-      report(8666);
-    } else {
-      ++d.counter;
-    }
-    char digits[6];
-    std::snprintf(digits, sizeof digits, "%05d", static_cast<int>(d.counter));
-    text = digits;
+  case 163: // COUNTER
+    text = nextCounter();
     break;
-  }
-  case 164: { // COMPILETIME
-    static constexpr const char *months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                             "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-    const char *t = d.compile_date;
-    const int month = std::clamp((t[4] - '0') * 10 + (t[5] - '0'), 1, 12);
-    text = std::string(1, t[6] == '0' ? ' ' : t[6]) + t[7] + "." + months[month - 1] + "." + t[2] +
-           t[3] + " " + t[8] + t[9] + ":" + t[10] + t[11] + ":" + t[12] + t[13];
+  case 164: // COMPILETIME
+    text = compileTime();
     break;
-  }
   case 116: // COMPILEDATE
     text.assign(d.compile_date, 17);
     break;

@@ -511,7 +511,7 @@ void dispatch(int16_t action) {
     ZAMKDSEL(action);
   } else if (action == 467 || action == 468) {
     if (ok) {
-      ZAMKNOTE();
+      ZAMKNOTE(action, 1);
       requestCut();
     } else {
       p.statement_in_error = 0;

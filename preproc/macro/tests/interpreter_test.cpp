@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -500,6 +501,255 @@ TEST_F(Interpreter, ANestedRunResumesTheOuterProcedure) {
   EXPECT_EQ(invoke(" Q(v);", 2), "Avv");
   EXPECT_TRUE(messages().empty());
   expectBackInOpenCode();
+}
+
+TEST_F(Interpreter, NoteIssuesTheMessageItsCodeSelects) {
+  struct Case {
+    std::string text;
+    int32_t code;
+    std::vector<int32_t> messages;
+    std::vector<std::string> inserts;
+  };
+  int i = 0;
+  for (const Case &c :
+       std::vector<Case>{{"X", 5, {8006, 8304}, {"4", "X"}},
+                         {"X", 0, {8002}, {"X"}},
+                         {"X", 20, {8006, 9312, 9401}, {"16", "X", ""}},
+                         {"X", -1, {8002}, {"X"}},
+                         {"", 8, {8613}, {" "}},
+                         {std::string(300, 'N'), 12, {8617, 9006}, {std::string(255, 'N')}}}) {
+    SCOPED_TRACE(i);
+    statementCompilerFake().messages.clear();
+    const std::string name = "T" + std::to_string(i++);
+    define(name);
+    header();
+    append(Item(OP_NOTE).op(text(c.text)).op(fixed(c.code)));
+    end();
+    if (c.code >= 16) {
+      EXPECT_EQ(runEndsWith([&] { invoke(" " + name + ";"); }), 9401);
+    } else {
+      invoke(" " + name + ";");
+    }
+    EXPECT_EQ(messages(), c.messages);
+    std::vector<std::string> inserts;
+    for (const auto &m : statementCompilerFake().messages)
+      if (!m.inserts.empty())
+        inserts.push_back(m.inserts[0]);
+    EXPECT_EQ(inserts, c.inserts);
+  }
+}
+
+// A built-in item over constant arguments, run in a procedure of its own.
+class Builtins : public Interpreter {
+protected:
+  struct Outcome {
+    std::string text;
+    int32_t value = 0;
+    bool unset = false;
+    std::vector<int32_t> messages;
+  };
+  // FIELDS writes the item's fields after the result; CHARACTER results come back as text.
+  // FLAG >= 0: a flag byte before the result (the built-ins without a result first).
+  template <class Fields> Outcome run(uint8_t code, bool fixed_result, int flag, Fields fields) {
+    statementCompilerFake().messages.clear();
+    const std::string name = "B" + std::to_string(++count_);
+    define(name, {}, fixed_result ? PS1_FIXED : 0);
+    header();
+    const Op out = temporary(fixed_result ? VD_FIXED : VD_CHARACTER);
+    Item item(code);
+    if (flag >= 0)
+      item.u8(static_cast<uint8_t>(flag));
+    item.i32(out.word);
+    fields(item);
+    append(item);
+    returns(out);
+    end();
+    Outcome o;
+    o.text = invoke(" " + name + ";");
+    o.value = result_.value;
+    o.messages = messages();
+    return o;
+  }
+  int count_ = 0;
+};
+
+TEST_F(Builtins, StringBuiltinsFollowTheirEdgeRules) {
+  struct Case {
+    const char *what;
+    Outcome outcome;
+    std::string text;
+    std::vector<int32_t> messages;
+  };
+  const auto substr = [&](const char *s, int32_t i, int32_t j, bool length) {
+    return run(0xA2, false, -1, [&](Item &it) {
+      it.u8(length ? SU_LENGTH_GIVEN : 0).op(text(s)).op(fixed(i)).op(fixed(j));
+    });
+  };
+  const auto index = [&](uint8_t code, const char *s, const char *t, int32_t start) {
+    return run(code, true, -1, [&](Item &it) { it.op(text(s)).op(text(t)).op(fixed(start)); });
+  };
+  const auto repeat = [&](const char *s, int32_t n) {
+    return run(0xBC, false, -1, [&](Item &it) { it.op(text(s)).op(fixed(n)); });
+  };
+  const std::vector<Case> cases = {
+      {"SUBSTR('ABC', 4)", substr("ABC", 4, 0, false), "", {}},
+      {"SUBSTR('ABC', 5)", substr("ABC", 5, 0, false), "", {8635}},
+      {"SUBSTR('ABC', 0, 0)", substr("ABC", 0, 0, true), "", {}},
+      {"SUBSTR('ABCDE', 2, 3)", substr("ABCDE", 2, 3, true), "BCD", {}},
+      {"SUBSTR('ABC', 2, 5)", substr("ABC", 2, 5, true), "", {8638}},
+      {"REPEAT('AB', 2)", repeat("AB", 2), "ABABAB", {}},
+      {"REPEAT('AB', -1)", repeat("AB", -1), "AB", {8301}},
+      {"QUOTE(IT'S)", run(0xBA, false, -1, [&](Item &it) { it.op(text("IT'S")); }), "'IT''S'", {}},
+      {"COMMENT(A/*B)",
+       run(0xBB, false, -1, [&](Item &it) { it.op(text("A/*B")); }),
+       "/*A/>B*/",
+       {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.outcome.text, c.text);
+    EXPECT_EQ(c.outcome.messages, c.messages);
+  }
+  struct Number {
+    const char *what;
+    Outcome outcome;
+    int32_t value;
+    std::vector<int32_t> messages;
+  };
+  const std::vector<Number> numbers = {
+      {"INDEX('ABC', 'C', 4)", index(0xC3, "ABC", "C", 4), 0, {}},
+      {"INDEX('ABC', 'C', 5)", index(0xC3, "ABC", "C", 5), 0, {8302}},
+      {"INDEX('ABCABC', 'CA', 1)", index(0xC3, "ABCABC", "CA", 1), 3, {}},
+      {"VERIFY('ABC', '')", index(0xD0, "ABC", "", 1), 1, {}},
+      {"VERIFY('AAB', 'A')", index(0xD0, "AAB", "A", 1), 3, {}},
+      {"VERIFY('AAA', 'A')", index(0xD0, "AAA", "A", 1), 0, {}},
+      {"FIXED('1FX')", run(0xBE, true, -1, [&](Item &it) { it.op(text("1FX")); }), 31, {}},
+      {"FIXED('2K')", run(0xBE, true, -1, [&](Item &it) { it.op(text("2K")); }), 2048, {}},
+      {"FIXED('-12')", run(0xBE, true, -1, [&](Item &it) { it.op(text("-12")); }), -12, {}},
+      // 1 with the unset mark, which RETURN gives back as 0.
+      {"FIXED('+')", run(0xBE, true, -1, [&](Item &it) { it.op(text("+")); }), 0, {8667}},
+      {"LENGTH('ABCD')", run(0xB5, true, -1, [&](Item &it) { it.op(text("ABCD")); }), 4, {}},
+      {"MAX(3, 9, -2)",
+       run(0xCF, true, -1, [&](Item &it) { it.i16(3).op(fixed(3)).op(fixed(9)).op(fixed(-2)); }),
+       9,
+       {}},
+      {"MIN(3, 9, -2)",
+       run(0xCE, true, -1, [&](Item &it) { it.i16(3).op(fixed(3)).op(fixed(9)).op(fixed(-2)); }),
+       -2,
+       {}},
+  };
+  for (const Number &n : numbers) {
+    SCOPED_TRACE(n.what);
+    EXPECT_EQ(n.outcome.value, n.value);
+    EXPECT_EQ(n.outcome.messages, n.messages);
+  }
+}
+
+TEST_F(Builtins, CharGivesDigitsWithoutTheSign) {
+  struct Case {
+    int32_t n;
+    int32_t w; // -1: no width
+    std::string text;
+    std::vector<int32_t> messages;
+  };
+  for (const Case &c : std::vector<Case>{{-123, -1, "123", {}},
+                                         {123, 5, "00123", {}},
+                                         {123456, 3, "456", {}},
+                                         {5, 16, "5", {8301}},
+                                         {5, 0, "", {}}}) {
+    SCOPED_TRACE(c.n);
+    const Outcome o = run(0xBD, false, c.w >= 0 ? CH_WIDTH_GIVEN : 0,
+                          [&](Item &it) { it.op(fixed(c.n)).op(fixed(std::max(c.w, 0))); });
+    EXPECT_EQ(o.text, c.text);
+    EXPECT_EQ(o.messages, c.messages);
+  }
+}
+
+TEST_F(Builtins, CounterWrapsAfter99999) {
+  state_.driver.counter = 99998;
+  const auto counter = [&] { return run(0xA3, false, 0, [](Item &) {}); };
+  EXPECT_EQ(counter().text, "99999");
+  const Outcome wrapped = counter();
+  EXPECT_EQ(wrapped.text, "00000");
+  EXPECT_EQ(wrapped.messages, std::vector<int32_t>{8666});
+}
+
+TEST_F(Builtins, SystemListsTheTargetSystem) {
+  state_.driver.system = 3;
+  EXPECT_EQ(run(0xC9, false, 0, [](Item &) {}).text, " ZOQ ");
+  state_.driver.system = 0;
+  EXPECT_EQ(run(0xC9, false, 0, [](Item &) {}).text, " ");
+}
+
+// SUBSTR, INDEX, VERIFY and REPEAT over seeded arguments against a std::string model.
+TEST_F(Builtins, StringBuiltinsAgreeWithAModel) {
+  std::mt19937 random(20261220);
+  const auto word = [&] {
+    std::string s(random() % 7, ' ');
+    for (char &c : s)
+      c = static_cast<char>('A' + random() % 3);
+    return s;
+  };
+  for (int n = 0; n < 300; ++n) {
+    const std::string s = word(), t = word();
+    const int32_t i = static_cast<int32_t>(random() % 10) - 2;
+    const int32_t j = static_cast<int32_t>(random() % 10) - 2;
+    SCOPED_TRACE(s + "," + t + "," + std::to_string(i) + "," + std::to_string(j));
+    // SUBSTR(s, i, j)
+    {
+      const auto L = static_cast<int32_t>(s.size());
+      std::string expected;
+      std::vector<int32_t> message;
+      if (j != 0) {
+        const int32_t m = i < 1 ? 8634 : i > L ? 8635 : j < 0 ? 8636 : i + j - 1 > L ? 8638 : 0;
+        if (m)
+          message.push_back(m);
+        else
+          expected = s.substr(static_cast<size_t>(i - 1), static_cast<size_t>(j));
+      }
+      const Outcome o = run(0xA2, false, -1, [&](Item &it) {
+        it.u8(SU_LENGTH_GIVEN).op(text(s)).op(fixed(i)).op(fixed(j));
+      });
+      EXPECT_EQ(o.text, expected);
+      EXPECT_EQ(o.messages, message);
+    }
+    // INDEX(s, t, i) and VERIFY(s, t, i)
+    {
+      const auto L = static_cast<int32_t>(s.size());
+      const bool bad = i < 1 || i > L + 1;
+      int32_t position = 0;
+      int32_t verified = 0;
+      if (!bad) {
+        if (!t.empty()) {
+          const size_t at = s.find(t, static_cast<size_t>(i - 1));
+          position = at == std::string::npos ? 0 : static_cast<int32_t>(at) + 1;
+        }
+        if (i <= L) {
+          const size_t at = s.find_first_not_of(t, static_cast<size_t>(i - 1));
+          verified = at == std::string::npos ? 0 : static_cast<int32_t>(at) + 1;
+        }
+      }
+      const std::vector<int32_t> message =
+          bad ? std::vector<int32_t>{8302} : std::vector<int32_t>{};
+      const Outcome found =
+          run(0xC3, true, -1, [&](Item &it) { it.op(text(s)).op(text(t)).op(fixed(i)); });
+      EXPECT_EQ(found.value, position);
+      EXPECT_EQ(found.messages, message);
+      const Outcome verify =
+          run(0xD0, true, -1, [&](Item &it) { it.op(text(s)).op(text(t)).op(fixed(i)); });
+      EXPECT_EQ(verify.value, verified);
+      EXPECT_EQ(verify.messages, message);
+    }
+    // REPEAT(s, j)
+    {
+      std::string expected = s;
+      for (int32_t k = 0; k < j; ++k)
+        expected += s;
+      const Outcome o = run(0xBC, false, -1, [&](Item &it) { it.op(text(s)).op(fixed(j)); });
+      EXPECT_EQ(o.text, expected);
+      EXPECT_EQ(o.messages, j < 0 ? std::vector<int32_t>{8301} : std::vector<int32_t>{});
+    }
+  }
 }
 
 } // namespace
