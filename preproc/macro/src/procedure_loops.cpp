@@ -420,6 +420,8 @@ void ZAMKDDO(int16_t action) {
       p.labels_pending = 0;
     }
     pushLocation(LE_DO, here());
+    // The head's own cuts (the control assignment's) keep the DO entry.
+    p.statement_base = s.stack_top;
     break;
   case 361:
     p.do_flags &= static_cast<uint8_t>(~DO_ITERATIVE);
@@ -442,7 +444,8 @@ void ZAMKDDO(int16_t action) {
     break;
   }
   case 351:
-    cutTo(p.statement_base);
+    if (const int32_t entry = doEntry(); entry >= 0)
+      cutTo(entry);
     endStatement();
     break;
   case 491:

@@ -419,8 +419,10 @@ TEST_F(ProcedureCode, RepeatWithUntil) {
 }
 
 TEST_F(ProcedureCode, LeavingAnOuterLoopIsPatchedAtItsEnd) {
+  // The inner ITERATE goes to the inner increment.
   EXPECT_EQ(compile({" %P: PROC RETURNS(FIXED);", " DCL (I, J, K) FIXED;", " A: DO I = 1 TO 3;",
-                     " DO J = 1 TO 2;", " LEAVE A;", " END;", " END A;", " RETURN(K);", " %END;"}),
+                     " DO J = 1 TO 2;", " LEAVE A;", " ITERATE;", " END;", " END A;", " RETURN(K);",
+                     " %END;"}),
             (Lines{"6 240 10 flags=00 n=0",
                    "16 250 12 n=1 532",
                    "28 250 12 n=1 562",
@@ -432,7 +434,7 @@ TEST_F(ProcedureCode, LeavingAnOuterLoopIsPatchedAtItsEnd) {
                    "119 131 17 38:88 entry=532 flags=80",
                    "136 230 17 ->52 kind=88 entry=532 flags=80",
                    "153 148 21 52:88 3:82 ->66",
-                   "174 252 16 66:28 @T,364",
+                   "174 252 16 66:28 @T,376",
                    "190 131 17 1:82 entry=562 flags=80",
                    "207 248 12 flags=80 @T,274",
                    "219 230 17 ->24 kind=88 entry=562 flags=80",
@@ -440,12 +442,13 @@ TEST_F(ProcedureCode, LeavingAnOuterLoopIsPatchedAtItsEnd) {
                    "257 131 17 38:88 entry=562 flags=80",
                    "274 230 17 ->52 kind=88 entry=562 flags=80",
                    "291 148 21 52:88 2:82 ->80",
-                   "312 252 16 80:28 @T,352",
-                   "328 248 12 flags=80 @T,364",
+                   "312 252 16 80:28 @T,364",
+                   "328 248 12 flags=80 @T,376",
                    "340 248 12 flags=80 @T,219",
-                   "352 248 12 flags=80 @T,81",
-                   "364 249 17 18:84 code=0:82",
-                   "381 255 12"}));
+                   "352 248 12 flags=80 @T,219",
+                   "364 248 12 flags=80 @T,81",
+                   "376 249 17 18:84 code=0:82",
+                   "393 255 12"}));
   EXPECT_TRUE(numbers_.empty());
 }
 
