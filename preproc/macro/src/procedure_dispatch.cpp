@@ -393,6 +393,8 @@ void dispatch(int16_t action) {
     ZAMKDCL(action);
     requestCut();
   } else if (action == 260 || action == 342) {
+    if (action == 342)
+      run().procedure_token.raw_taken = 0; // the raw text of this INCLUDE comes next
     setBase(stm().stack_top);
     labels(action);
   } else if (action == 261 || action == 493) {

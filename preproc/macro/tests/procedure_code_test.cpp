@@ -597,3 +597,24 @@ TEST_F(ProcedureCode, OtherwiseWithoutWhenLabelOnWhenAndAValueThatIsNoNumber) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ProcedureCode, IncludedMemberIsCompiledAsPartOfTheProcedure) {
+  compiler_.addMember("BODY", {" K = K + 1;", " RETURN(K);"});
+  EXPECT_EQ(compile({" %P: PROC RETURNS(FIXED);", " DCL K FIXED;", " INCLUDE BODY; K = 2;",
+                     " %END;"}),
+            (Lines{"6 240 10 flags=00 n=0", "16 250 12 n=1 532", "28 166 21 6:84 1:82 ->12",
+                   "49 131 17 12:88 entry=532 flags=80", "66 249 17 6:84 code=0:82",
+                   // The text after the statement follows the member's.
+                   "83 131 17 2:82 entry=532 flags=80", "100 255 12"}));
+  EXPECT_TRUE(numbers_.empty());
+}
+
+TEST_F(ProcedureCode, AMemberThatCannotBeReadLeavesTheProcedureGoingOn) {
+  compile({" %P: PROC RETURNS(FIXED);", " INCLUDE NONE;", " RETURN(1);", " %END;"});
+  ASSERT_FALSE(numbers_.empty());
+  EXPECT_EQ(numbers_[0], 9002);
+}
+
+} // namespace
