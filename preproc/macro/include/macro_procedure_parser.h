@@ -14,6 +14,20 @@ struct PROCEDURE_SYMBOLS {
   int16_t percent_subcode, semicolon_subcode, end_subcode;
 };
 
+// The ANSWER statement or BLOCKANSWER group being compiled.
+struct PROCEDURE_ANSWER {
+  uint16_t given;  // options given, by their codes' bits
+  uint8_t flags;   // of the options item
+  int16_t pending; // the option awaiting its argument, 0: none
+  uint8_t refused; // its argument is skipped
+  uint8_t text_given;
+  uint8_t in_error;
+  uint8_t block; // a BLOCKANSWER group's lines follow its header
+  uint8_t message_given;
+  uint8_t msglevel_given;
+  uint8_t skip_with_argument;
+};
+
 struct PROCEDURE_PARSER {
   const struct PARSE_TABLES *tables;
   PROCEDURE_SYMBOLS symbols;
@@ -38,10 +52,12 @@ struct PROCEDURE_PARSER {
   int32_t statement_base;
   int32_t label_start;
   uint8_t labels_pending;
+  uint8_t drop_labels; // the labels are defined: their entries go after the action
   uint8_t statement_in_error;
   uint8_t if_seen;
-  uint8_t include_refused; // a ";" was inserted after INCLUDE's raw text
-  uint8_t head_repaired;   // a "(" was inserted in a SELECT or WHEN head
+  uint8_t include_refused;   // a ";" was inserted after INCLUDE's raw text
+  uint8_t head_repaired;     // a "(" was inserted in a SELECT or WHEN head
+  uint8_t select_comparison; // the comparison next is with the selector: 1 value, 2 lower, 3 upper
   uint8_t in_do_head;
   int16_t last_action;
   int32_t cut_to; // the position a cut request goes to, -1: none
@@ -49,7 +65,9 @@ struct PROCEDURE_PARSER {
   int16_t select_depth;
   uint8_t do_flags;         // DO_* bits of the DO statement being compiled
   int16_t do_control_table; // the DO control records, 0: none yet
-  int32_t if_position;      // of the IF whose THEN or ELSE just passed
+  int32_t last_item_length; // of the jump or test item the DO compiler committed last
+  PROCEDURE_ANSWER answer;
+  int32_t if_position; // of the IF whose THEN or ELSE just passed
   int32_t if_statement;
 };
 

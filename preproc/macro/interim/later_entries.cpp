@@ -13,10 +13,6 @@ namespace {
 } // namespace
 
 extern "C" {
-void ZAMKDSEL(int16_t) { unavailable("ZAMKDSEL"); }
-void ZAMKDSCN(int16_t) { unavailable("ZAMKDSCN"); }
-void ZAMKDANS(int16_t) { unavailable("ZAMKDANS"); }
-void ZAMKDINC(int16_t) { unavailable("ZAMKDINC"); }
 uint8_t ZAMKCSLB() { unavailable("ZAMKCSLB"); }
 void ZAMKICOS() { unavailable("ZAMKICOS"); }
 void ZAMKINDX() { unavailable("ZAMKINDX"); }

@@ -64,7 +64,39 @@ uint8_t opcodeOf(const char op[2]) {
 
 bool immediate(const CompiledValue &v) { return v.kind & VD_IMMEDIATE; }
 
+// SELECT (e): the selector entry, kept on the stack for the WHEN part.
+enum : int16_t { SE_SELECTOR = 406 };
+
+int32_t selector() {
+  for (int32_t at = topEntry(); at >= 0;) {
+    if (entryKind(at) == SE_SELECTOR)
+      return at;
+    const int16_t down = load<int16_t>(entryAt(at) + SE_BELOW);
+    if (down <= 0)
+      break;
+    at -= down;
+  }
+  return -1;
+}
+
+// A WHEN value or range bound is compared with the selector: the operator and a copy of the
+// selector's value go above it.
+void compareWithSelector(const char op[2], uint8_t which) {
+  const int32_t at = selector();
+  if (at < 0)
+    return;
+  const uint8_t kind = entryAt(at)[SV_KIND];
+  const int32_t word = load<int32_t>(entryAt(at) + SV_VALUE);
+  const int32_t r = pushEntry(SE_RELATION, SO_SIZE);
+  std::memcpy(entryAt(r) + SO_TEXT, op, 2);
+  pushValue({kind, word});
+  currentRun()->procedure_parser.select_comparison = which;
+}
+
 void comparison(int16_t action) {
+  PROCEDURE_PARSER &p = currentRun()->procedure_parser;
+  const uint8_t with_selector = p.select_comparison;
+  p.select_comparison = 0;
   CompiledValue right = popCompiledValue();
   CompiledValue left{0x82, 0};
   char op[2] = {'^', '='};
@@ -83,8 +115,14 @@ void comparison(int16_t action) {
   }
   if (!ok) {
     releaseOperand(left);
-    releaseOperand(right);
-    report(action == 328 ? 8726 : 8725);
+    if (!with_selector)
+      releaseOperand(right);
+    if (with_selector == 1)
+      report(9059);
+    else if (with_selector)
+      report(9058, with_selector == 2 ? "LOWER" : "UPPER", 5);
+    else
+      report(action == 328 ? 8726 : 8725);
     pushValue({0x22, 0});
     return;
   }
@@ -98,7 +136,8 @@ void comparison(int16_t action) {
     return;
   }
   releaseOperand(left);
-  releaseOperand(right);
+  if (!with_selector)
+    releaseOperand(right);
   const int32_t result = newTemporaryOperand();
   uint8_t *item = beginItem(opcodeOf(op), 21);
   putOperand(item, 7, left);
@@ -195,6 +234,19 @@ extern "C" void ZAMKDREL(int16_t action) {
   }
   case 331:
     relation(run().procedure_token.subcode);
+    break;
+  case 406: // SELECT (e): the value on top is the selector
+    if (const int32_t top = topEntry(); entryKind(top) == SE_VALUE)
+      store<int16_t>(entryAt(top) + SE_KIND, SE_SELECTOR);
+    break;
+  case 427:
+    compareWithSelector("= ", 1);
+    break;
+  case 419:
+    compareWithSelector("<=", 2);
+    break;
+  case 420:
+    compareWithSelector(">=", 3);
     break;
   default:
     break;

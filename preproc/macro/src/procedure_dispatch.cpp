@@ -77,7 +77,7 @@ void labels(int16_t action) {
   if (!p.labels_pending)
     return;
   ZAMKDLBL(action);
-  p.cut_to = p.label_start;
+  p.drop_labels = 1;
 }
 
 void requestCut() {
@@ -393,6 +393,8 @@ void dispatch(int16_t action) {
     ZAMKDCL(action);
     requestCut();
   } else if (action == 260 || action == 342) {
+    if (action == 342)
+      run().procedure_token.raw_taken = 0; // the raw text of this INCLUDE comes next
     setBase(stm().stack_top);
     labels(action);
   } else if (action == 261 || action == 493) {
@@ -557,17 +559,30 @@ extern "C" void ZAMKDSEM(int16_t action) {
   r.source_reference = r.driver.current_position;
   r.source_line_reference = r.statement_number;
   p.cut_to = -1;
+  p.drop_labels = 0;
   if (action < 251)
     errorProduction(action);
   else
     dispatch(action);
   if (action != 32 && action != 46 && action != 45)
     p.last_action = action;
+  STMT_COMPILER_STATE &s = stm();
   if (p.cut_to >= 0) {
-    cutTo(p.cut_to);
+    cutTo(p.labels_pending ? std::min(p.cut_to, p.label_start) : p.cut_to);
     p.cut_to = -1;
     p.labels_pending = 0;
-    STMT_COMPILER_STATE &s = stm();
     s.labels_end = s.labels_first;
+  }
+  if (p.drop_labels) {
+    // The defined labels leave the stack; the statement's own entries above them stay.
+    p.drop_labels = 0;
+    p.labels_pending = 0;
+    s.labels_end = s.labels_first;
+    int32_t end = p.label_start;
+    while (end < s.stack_top && entryKind(end) == SE_LABEL)
+      end += load<int16_t>(entryAt(end) + SE_LENGTH);
+    const int32_t removed = removeEntries(p.label_start, end);
+    if (p.statement_base >= end)
+      p.statement_base -= removed;
   }
 }

@@ -37,17 +37,15 @@ struct Position {
 
 Position here() { return {run().cursor.table, static_cast<int16_t>(run().cursor.offset)}; }
 
-int32_t last_length = 0; // of the item committed last by this file
-
 Position lastItem() {
   Position p = here();
-  p.offset = static_cast<int16_t>(p.offset - last_length);
+  p.offset = static_cast<int16_t>(p.offset - prs().last_item_length);
   return p;
 }
 
 void commit(int32_t length) {
   ZAMKUTXT(length);
-  last_length = length;
+  prs().last_item_length = length;
 }
 
 // The entries above and including the N-th from the top, taken off (top last in the list).
@@ -422,6 +420,8 @@ void ZAMKDDO(int16_t action) {
       p.labels_pending = 0;
     }
     pushLocation(LE_DO, here());
+    // The head's own cuts (the control assignment's) keep the DO entry.
+    p.statement_base = s.stack_top;
     break;
   case 361:
     p.do_flags &= static_cast<uint8_t>(~DO_ITERATIVE);
@@ -444,7 +444,8 @@ void ZAMKDDO(int16_t action) {
     break;
   }
   case 351:
-    cutTo(p.statement_base);
+    if (const int32_t entry = doEntry(); entry >= 0)
+      cutTo(entry);
     endStatement();
     break;
   case 491:

@@ -266,9 +266,11 @@ void ZAMKDPAR() {
   p.pushback_count = 0;
   p.statement_in_error = 0;
   p.labels_pending = 0;
+  p.drop_labels = 0;
   p.if_seen = 0;
   p.include_refused = 0;
   p.head_repaired = 0;
+  p.select_comparison = 0;
   p.in_do_head = 0;
   p.last_action = 0;
   p.cut_to = -1;

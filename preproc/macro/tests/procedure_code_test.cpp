@@ -419,8 +419,10 @@ TEST_F(ProcedureCode, RepeatWithUntil) {
 }
 
 TEST_F(ProcedureCode, LeavingAnOuterLoopIsPatchedAtItsEnd) {
+  // The inner ITERATE goes to the inner increment.
   EXPECT_EQ(compile({" %P: PROC RETURNS(FIXED);", " DCL (I, J, K) FIXED;", " A: DO I = 1 TO 3;",
-                     " DO J = 1 TO 2;", " LEAVE A;", " END;", " END A;", " RETURN(K);", " %END;"}),
+                     " DO J = 1 TO 2;", " LEAVE A;", " ITERATE;", " END;", " END A;", " RETURN(K);",
+                     " %END;"}),
             (Lines{"6 240 10 flags=00 n=0",
                    "16 250 12 n=1 532",
                    "28 250 12 n=1 562",
@@ -432,7 +434,7 @@ TEST_F(ProcedureCode, LeavingAnOuterLoopIsPatchedAtItsEnd) {
                    "119 131 17 38:88 entry=532 flags=80",
                    "136 230 17 ->52 kind=88 entry=532 flags=80",
                    "153 148 21 52:88 3:82 ->66",
-                   "174 252 16 66:28 @T,364",
+                   "174 252 16 66:28 @T,376",
                    "190 131 17 1:82 entry=562 flags=80",
                    "207 248 12 flags=80 @T,274",
                    "219 230 17 ->24 kind=88 entry=562 flags=80",
@@ -440,12 +442,13 @@ TEST_F(ProcedureCode, LeavingAnOuterLoopIsPatchedAtItsEnd) {
                    "257 131 17 38:88 entry=562 flags=80",
                    "274 230 17 ->52 kind=88 entry=562 flags=80",
                    "291 148 21 52:88 2:82 ->80",
-                   "312 252 16 80:28 @T,352",
-                   "328 248 12 flags=80 @T,364",
+                   "312 252 16 80:28 @T,364",
+                   "328 248 12 flags=80 @T,376",
                    "340 248 12 flags=80 @T,219",
-                   "352 248 12 flags=80 @T,81",
-                   "364 249 17 18:84 code=0:82",
-                   "381 255 12"}));
+                   "352 248 12 flags=80 @T,219",
+                   "364 248 12 flags=80 @T,81",
+                   "376 249 17 18:84 code=0:82",
+                   "393 255 12"}));
   EXPECT_TRUE(numbers_.empty());
 }
 
@@ -454,6 +457,164 @@ TEST_F(ProcedureCode, LeaveAndIterateOutsideLoopsAndUntilOnAGroupThatRunsOnce) {
            " DO K = 1 WHILE (K < 2) UNTIL (K > 3);", " END;", " DO; ITERATE; END;", " RETURN(K);",
            " %END;"});
   EXPECT_EQ(numbers_, (Numbers{8685, 8321, 8684}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ProcedureCode, ScanStatementsListTheirNames) {
+  const Lines code = compile({" %P: PROC RETURNS(FIXED);", " DCL (A, B, C, D) FIXED;",
+                              " NOSCAN A, B, C;", " DEACTIVATE A;", " SCAN B;", " RESCAN C;",
+                              " ACTIVATE A, B NORESCAN, D SCAN;", " RETURN(1);", " %END;"});
+  ASSERT_EQ(code.size(), 14u);
+  EXPECT_EQ(code[5], "64 251 20 n=3 532 562 592");
+  EXPECT_EQ(code[6], "84 251 12 n=1 532");
+  EXPECT_EQ(code[7], "96 242 12 n=1 562");
+  EXPECT_EQ(code[8], "108 250 12 n=1 592");
+  EXPECT_EQ(code[9], "120 250 12 n=1 532");
+  EXPECT_EQ(code[10], "132 242 12 n=1 562");
+  EXPECT_EQ(code[11], "144 242 12 n=1 622");
+  EXPECT_TRUE(numbers_.empty());
+}
+
+TEST_F(ProcedureCode, ScanListsHoldAtMost128Names) {
+  std::vector<std::string> records{" %P: PROC;", " NOSCAN N0"};
+  for (int i = 1; i < 130; ++i) {
+    if (i % 10 == 0)
+      records.emplace_back(" ");
+    records.back() += ", N" + std::to_string(i);
+  }
+  records.back() += ";";
+  records.emplace_back(" %END;");
+  compile(records);
+  const auto lines = pp::macro::test::dumpProcedureCode(2);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_NE(lines[1].find(" 251 520 n=128 "), std::string::npos) << lines[1];
+  EXPECT_NE(lines[2].find(" 251 16 n=2 "), std::string::npos) << lines[2];
+  // Every name was declared implicitly.
+  EXPECT_EQ(numbers_.size(), 130u);
+}
+
+TEST_F(ProcedureCode, ScanOfALabelOrAnArrayIsRefused) {
+  compile({" %P: PROC;", " DCL A(2) FIXED;", " L: SCAN L, A;", " %END;"});
+  EXPECT_EQ(numbers_, (Numbers{8706, 8706}));
+}
+
+} // namespace
+
+namespace {
+
+struct AnswerCase {
+  const char *statement;
+  Lines items; // after 240 and the ANSWER's own 215
+  Numbers messages;
+};
+
+class AnswerStatements : public ProcedureCode, public ::testing::WithParamInterface<AnswerCase> {};
+
+// The opcodes of the items after the parameter list.
+Lines opcodes(const Lines &code) {
+  Lines out;
+  for (size_t i = 1; i < code.size(); ++i) {
+    const size_t a = code[i].find(' ') + 1;
+    out.push_back(code[i].substr(a, code[i].find(' ', a) - a));
+  }
+  return out;
+}
+
+TEST_P(AnswerStatements, EmitTheirItems) {
+  const Lines code = compile({" %P: PROC;", std::string(" ") + GetParam().statement, " %END;"});
+  if (!GetParam().items.empty()) {
+    EXPECT_EQ(opcodes(code), GetParam().items);
+  }
+  EXPECT_EQ(numbers_, GetParam().messages);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AnswerStatements,
+    ::testing::Values(
+        AnswerCase{"ANSWER ('X') COL (5) NOSCAN;", {"215", "222", "216", "220", "223", "255"}, {}},
+        AnswerCase{"ANSWER ('X') SKIP (2);", {"215", "222", "217", "220", "223", "255"}, {}},
+        AnswerCase{"ANSWER ('X') MARGINS (2, 72);", {"215", "222", "219", "220", "223", "255"}, {}},
+        AnswerCase{"ANSWER ('X') PAGE SKIP;", {"215", "222", "220", "223", "255"}, {8320}},
+        AnswerCase{"ANSWER ('X') ('Y');", {"215", "222", "220", "223", "255"}, {8356}},
+        AnswerCase{"ANSWER ('X') MSGLEVEL (4);",
+                   {"215", "222", "218", "221", "220", "223", "255"},
+                   {8314}},
+        AnswerCase{"ANSWER ('X') SCAN RESCAN;", {"215", "222", "220", "223", "255"}, {8350}},
+        AnswerCase{"ANSWER;", {"215", "223", "255"}, {}},
+        AnswerCase{"ANSWER ('X') COL;", {}, {8717}},
+        AnswerCase{"ANSWER ('X') FOO (3);", {}, {8713}}));
+
+TEST_F(ProcedureCode, AnswerFlagsAndTheBlockAnswerLines) {
+  const Lines code = compile({" %P: PROC;", " ANSWER ('X') COL (5) NOSCAN;", " BLOCKANSWER;",
+                              " 'X'", "", " 'Y'", " ENDANSWER;", " %END;"});
+  EXPECT_EQ(code[4], "47 220 8 flags=08");
+  EXPECT_EQ(opcodes(code), (Lines{"215", "222", "216", "220", "223", "174", "220", "222", "175",
+                                  "222", "223", "255"}));
+  EXPECT_TRUE(numbers_.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ProcedureCode, SelectWithConditionsJumpsIntoTheUnitsAndOutToTheEnd) {
+  // Each condition jumps to its unit; a clause that does not match jumps to the next one.
+  EXPECT_EQ(
+      compile({" %P: PROC RETURNS(FIXED);", " DCL (A, B) FIXED;", " SELECT;",
+               " WHEN (A = 1, B = 2) RETURN(1);", " WHEN (A = 3) RETURN(2);",
+               " OTHERWISE RETURN(3);", " END;", " RETURN(4);", " %END;"}),
+      (Lines{"6 240 10 flags=00 n=0", "16 250 12 n=1 532", "28 250 12 n=1 562",
+             "40 144 21 6:84 1:82 ->18", "61 80 16 18:28 @T,126", "77 144 21 12:84 2:82 ->32",
+             "98 80 16 32:28 @T,126", "114 248 12 flags=80 @T,155", "126 249 17 1:82 code=0:82",
+             "143 248 12 flags=80 @T,250", "155 144 21 6:84 3:82 ->46", "176 80 16 46:28 @T,204",
+             "192 248 12 flags=80 @T,233", "204 249 17 2:82 code=0:82",
+             "221 248 12 flags=80 @T,250", "233 249 17 3:82 code=0:82", "250 249 17 4:82 code=0:82",
+             "267 255 12"}));
+  EXPECT_TRUE(numbers_.empty());
+}
+
+TEST_F(ProcedureCode, SelectWithAValueComparesItAndItsRanges) {
+  // A value is compared with the selector, a range as two comparisons joined by AND; no OTHERWISE:
+  // a value matching nothing goes on after the END.
+  EXPECT_EQ(
+      compile({" %P: PROC RETURNS(FIXED);", " DCL N FIXED;", " SELECT (N);",
+               " WHEN (1, 3 : 5) RETURN(1);", " END;", " RETURN(4);", " %END;"}),
+      (Lines{"6 240 10 flags=00 n=0", "16 250 12 n=1 532", "28 144 21 1:82 6:84 ->12",
+             "49 80 16 12:28 @T,163", "65 148 21 3:82 6:84 ->26", "86 153 7",
+             "93 149 21 5:82 6:84 ->40", "114 155 21 ->54 26:28 40:28", "135 80 16 54:28 @T,163",
+             "151 248 12 flags=80 @T,192", "163 249 17 1:82 code=0:82",
+             "180 248 12 flags=80 @T,192", "192 249 17 4:82 code=0:82", "209 255 12"}));
+  EXPECT_TRUE(numbers_.empty());
+}
+
+TEST_F(ProcedureCode, OtherwiseWithoutWhenLabelOnWhenAndAValueThatIsNoNumber) {
+  compile({" %P: PROC RETURNS(FIXED);", " DCL N FIXED;", " SELECT;", " OTHERWISE N = 1;", " END;",
+           " SELECT (N);", " L: WHEN ('A') N = 2;", " END;", " RETURN(4);", " %END;"});
+  EXPECT_EQ(numbers_, (Numbers{9051, 8740, 8658, 9059}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ProcedureCode, IncludedMemberIsCompiledAsPartOfTheProcedure) {
+  compiler_.addMember("BODY", {" K = K + 1;", " RETURN(K);"});
+  EXPECT_EQ(compile({" %P: PROC RETURNS(FIXED);", " DCL K FIXED;", " INCLUDE BODY; K = 2;",
+                     " %END;"}),
+            (Lines{"6 240 10 flags=00 n=0", "16 250 12 n=1 532", "28 166 21 6:84 1:82 ->12",
+                   "49 131 17 12:88 entry=532 flags=80", "66 249 17 6:84 code=0:82",
+                   // The text after the statement follows the member's.
+                   "83 131 17 2:82 entry=532 flags=80", "100 255 12"}));
+  EXPECT_TRUE(numbers_.empty());
+}
+
+TEST_F(ProcedureCode, AMemberThatCannotBeReadLeavesTheProcedureGoingOn) {
+  compile({" %P: PROC RETURNS(FIXED);", " INCLUDE NONE;", " RETURN(1);", " %END;"});
+  ASSERT_FALSE(numbers_.empty());
+  EXPECT_EQ(numbers_[0], 9002);
 }
 
 } // namespace
