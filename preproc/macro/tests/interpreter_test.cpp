@@ -8,6 +8,7 @@
 #include "macro_procedures.h"
 #include "macro_run_fixture.hpp"
 #include "macro_scanner.h"
+#include "macro_storage.h"
 
 #include <gtest/gtest.h>
 
@@ -749,6 +750,27 @@ TEST_F(Answers, AMessageTextGoesToListingLinesFromColumn18) {
   EXPECT_EQ(lines[0], std::string(9, ' ') + "MSG" + std::string(5, ' ') + std::string(100, 'a'));
   EXPECT_EQ(lines[1], std::string(9, ' ') + "MSG" + std::string(5, ' ') + std::string(50, 'b'));
   EXPECT_EQ(load<int16_t>(ZAMKUTR(state_.activation, AR_LAST_RETURN_CODE)), 4);
+}
+
+TEST_F(Interpreter, IndexAndTranslateWorkOnTablesInPlace) {
+  const auto table = [](const std::string &text) {
+    int32_t size = std::max<int32_t>(static_cast<int32_t>(text.size()), 1);
+    const int16_t t = ZAMKUALB(&size, 0, KIND_STR);
+    std::memcpy(ZAMKUTR(t, 0), text.data(), text.size());
+    return t;
+  };
+  const int16_t s = table("ABCABC"), t = table("CA"), none = table("X");
+  EXPECT_EQ(ZAMKINDX(s, 6, t, 2, 1), 3);
+  EXPECT_EQ(ZAMKINDX(s, 6, t, 2, 4), 0); // "CA" stands only at 3
+  EXPECT_EQ(ZAMKINDX(s, 6, none, 1, 1), 0);
+  EXPECT_EQ(ZAMKINDX(s, 6, t, 0, 1), 0);
+  const int16_t text = table("abcab"), to = table("xy"), from = table("aac");
+  ZAMKTRNS(3, text, 5, to, 2, from, 3);
+  EXPECT_EQ(std::string(reinterpret_cast<const char *>(ZAMKUTR(text, 0)), 5), "xb xb");
+  ZAMKTRNS(1, text, 5, 0, 0, 0, 0);
+  EXPECT_EQ(std::string(reinterpret_cast<const char *>(ZAMKUTR(text, 0)), 5), "XB XB");
+  for (const int16_t k : {s, t, none, text, to, from})
+    ZAMKUFLB(k);
 }
 
 // A built-in item over constant arguments, run in a procedure of its own.
