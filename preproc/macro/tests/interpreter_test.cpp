@@ -773,6 +773,42 @@ TEST_F(Interpreter, IndexAndTranslateWorkOnTablesInPlace) {
     ZAMKUFLB(k);
 }
 
+// Seeded invocation texts of every shape: each invocation either runs or fails with its
+// messages, and the run is back in open code with nothing left over.
+TEST_F(Interpreter, MutatedInvocationTextsNeverBreakTheRun) {
+  define("P", {"X", "Y"});
+  header();
+  const Op joined = temporary(VD_CHARACTER);
+  append(Item(OP_CONCATENATE)
+             .op(at(parameters_[0], VD_CHARACTER))
+             .op(at(parameters_[1], VD_CHARACTER))
+             .i32(joined.word));
+  append(Item(OP_PARAMETER)
+             .i32(parameters_[0])
+             .u8(AS_SUBSCRIPTS)
+             .i32(temporary(VD_CHARACTER).word)
+             .u8(0)
+             .i16(2)
+             .op(fixed(2))
+             .op(fixed(1)));
+  returns(joined);
+  end();
+  std::mt19937 random(7);
+  const std::string alphabet = "P(),;:'\" */XYab1?";
+  for (int n = 0; n < 2000; ++n) {
+    std::string text = " P(";
+    const size_t length = random() % 24;
+    for (size_t i = 0; i < length; ++i)
+      text += alphabet[random() % alphabet.size()];
+    if (random() % 2)
+      text += ");";
+    const int32_t lead = random() % 4 ? 2 : -1;
+    SCOPED_TRACE(text);
+    invoke(text, lead);
+    expectBackInOpenCode();
+  }
+}
+
 // A built-in item over constant arguments, run in a procedure of its own.
 class Builtins : public Interpreter {
 protected:
