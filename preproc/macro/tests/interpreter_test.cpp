@@ -809,6 +809,35 @@ TEST_F(Interpreter, MutatedInvocationTextsNeverBreakTheRun) {
   }
 }
 
+TEST_F(Interpreter, MacroTimeTracesThisActivationAndVbltrcTracesItsVariables) {
+  state_.interpreter.clock = testClock;
+  define("P", {"X"});
+  header();
+  returns(at(parameters_[0], VD_CHARACTER));
+  end();
+  clearPrinted();
+  EXPECT_EQ(invoke(" P MACRO_TIME(1) X(A);"), "A");
+  std::vector<std::string> lines;
+  for (const auto &line : printed())
+    lines.push_back(line.text);
+  const std::string name = "P" + std::string(99, ' ');
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "Macro '" + name + "' has been invoked");
+  EXPECT_EQ(lines[1].substr(0, 129), "Macro '" + name + "' execution has ended.");
+  // The next activation is not traced.
+  clearPrinted();
+  EXPECT_EQ(invoke(" P X(B);"), "B");
+  EXPECT_TRUE(printed().empty());
+  // VBLTRC names the variables whose assignments are listed.
+  EXPECT_EQ(invoke(" P X(C) VBLTRC(X);"), "C");
+  lines.clear();
+  for (const auto &line : printed())
+    lines.push_back(line.text);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "Variable trace for: X");
+  EXPECT_TRUE(messages().empty());
+}
+
 // A built-in item over constant arguments, run in a procedure of its own.
 class Builtins : public Interpreter {
 protected:
