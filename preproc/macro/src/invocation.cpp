@@ -513,6 +513,10 @@ void ZAMKINV() {
   const int16_t table = ZAMKUALB(&size, 0, KIND_INVT);
   std::memset(ZAMKUTR(table, 0), 0, static_cast<size_t>(size));
   const int16_t invoker = r.activation;
+  // From open code the invocation starts where its result goes: the output position.
+  if (invoker != 0 && load<int16_t>(ZAMKUTR(invoker, AR_PROCEDURE)) == 1)
+    in.invocation_column =
+        static_cast<uint8_t>(std::clamp<int32_t>(r.driver.out_cursor + 1, 1, 255));
   if (invoker != 0) {
     uint8_t *old = record();
     store<int16_t>(old + AR_POOL_FIRST, r.auto_first);
