@@ -838,6 +838,81 @@ TEST_F(Interpreter, MacroTimeTracesThisActivationAndVbltrcTracesItsVariables) {
   EXPECT_TRUE(messages().empty());
 }
 
+TEST_F(Interpreter, AnInvalidSubstringTargetLeavesTheVariableAsItWas) {
+  define("S");
+  header();
+  const int32_t v = variable("V", DK_CHARACTER);
+  append(Item(OP_ASSIGN).op(text("ABCD")).i32(v).u8(AS_CHARACTER));
+  // V(2::2) = 'XY' is valid; V(0::1) = 'Z' is not (8722).
+  append(Item(OP_ASSIGN)
+             .op(text("XY"))
+             .i32(v)
+             .u8(AS_CHARACTER | AS_SUBSTRING)
+             .op(fixed(2))
+             .u8(SB_LENGTH)
+             .u8(0)
+             .u8(0)
+             .op(fixed(2)));
+  append(Item(OP_ASSIGN)
+             .op(text("Z"))
+             .i32(v)
+             .u8(AS_CHARACTER | AS_SUBSTRING)
+             .op(fixed(1))
+             .u8(SB_LENGTH)
+             .u8(0)
+             .u8(0)
+             .op(fixed(0)));
+  returns(at(v, VD_CHARACTER));
+  end();
+  EXPECT_EQ(invoke(" S;"), "AXYD");
+  EXPECT_EQ(messages(), std::vector<int32_t>{8722});
+}
+
+TEST_F(Interpreter, ArrayElementsAreCheckedAgainstTheirBounds) {
+  define("A", {}, PS1_FIXED);
+  header();
+  DICT_REQUEST add{};
+  add.table = pp::macro::currentDictionary();
+  add.function = DF_ATTRIBUTES | DF_NO_XREF;
+  add.attributes[0] = DK_FIXED | DK_DIMENSION;
+  add.dimension_count = 1;
+  add.bounds[0][0] = 2;
+  add.bounds[0][1] = 4;
+  add.name_length = 1;
+  add.name[0] = 'R';
+  ZAMKUDIC(&add);
+  const int32_t r = add.entry;
+  const auto assign = [&](int32_t subscript, int32_t value) {
+    append(Item(OP_ASSIGN)
+               .op(fixed(value))
+               .i32(r)
+               .u8(AS_FIXED | AS_SUBSCRIPTS)
+               .i16(1)
+               .op(fixed(subscript)));
+  };
+  const auto fetch = [&](int32_t subscript) {
+    const Op out = temporary(VD_FIXED);
+    append(Item(OP_FETCH)
+               .i32(out.word)
+               .u8(out.kind)
+               .i32(r)
+               .u8(AS_FIXED | AS_SUBSCRIPTS)
+               .i16(1)
+               .op(fixed(subscript)));
+    return out;
+  };
+  assign(3, 30);
+  assign(9, 20); // out of bounds: 8731, the lower bound's element
+  const Op three = fetch(3), two = fetch(2);
+  const Op sum = temporary(VD_FIXED);
+  append(Item(OP_MULTIPLY).op(three).op(two).i32(sum.word));
+  returns(sum);
+  end();
+  invoke(" A;");
+  EXPECT_EQ(result_.value, 600);
+  EXPECT_EQ(messages(), std::vector<int32_t>{8731});
+}
+
 // A built-in item over constant arguments, run in a procedure of its own.
 class Builtins : public Interpreter {
 protected:
