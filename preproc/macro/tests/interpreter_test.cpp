@@ -913,6 +913,27 @@ TEST_F(Interpreter, ArrayElementsAreCheckedAgainstTheirBounds) {
   EXPECT_EQ(messages(), std::vector<int32_t>{8731});
 }
 
+TEST_F(Answers, ScanMarksDecideWhetherANameIsReplaced) {
+  const auto out = answer([&] {
+    const int32_t v = variable("V", DK_CHARACTER);
+    const int32_t w = variable("W", DK_CHARACTER);
+    append(Item(OP_ASSIGN).op(text("vv")).i32(v).u8(AS_CHARACTER));
+    append(Item(OP_ASSIGN).op(text("V")).i32(w).u8(AS_CHARACTER));
+    const auto say = [&](const char *t) {
+      item(OP_ANSWER);
+      value(OP_ANSWER_TEXT, text(t));
+      item(OP_ANSWER_END);
+    };
+    append(Item(OP_NOSCAN).u8(1).i32(v));
+    say("V ");
+    append(Item(OP_RESCAN).u8(1).i32(v));
+    say("V W ");
+    append(Item(OP_SCAN).u8(1).i32(w)); // W's value is put out without being scanned again
+    say("W");
+  });
+  EXPECT_EQ(out, (std::vector<std::string>{" V vv vv V"}));
+}
+
 // A built-in item over constant arguments, run in a procedure of its own.
 class Builtins : public Interpreter {
 protected:
