@@ -13,7 +13,6 @@ namespace {
 } // namespace
 
 extern "C" {
-uint8_t ZAMKCSLB() { unavailable("ZAMKCSLB"); }
 void ZAMKMTRC() { unavailable("ZAMKMTRC"); }
 void ZAMKICOS() { unavailable("ZAMKICOS"); }
 void ZAMKINDX() { unavailable("ZAMKINDX"); }
