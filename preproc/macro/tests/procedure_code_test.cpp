@@ -674,3 +674,22 @@ TEST_F(LibraryCompile, AMemberWithoutTheWantedProcedureGives9035) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ProcedureCode, TheProceduresEndInsideOpenGroupsClosesThemWithOneMessage) {
+  const Lines code = compile(
+      {" %P: PROC;", " DCL A FIXED;", " SELECT;", " WHEN (A = 1) DO;", " A = 2;", " %END;"});
+  EXPECT_EQ(numbers_, (Numbers{8643}));
+  EXPECT_TRUE(code.empty()); // 8643 is an error: the procedure is discarded
+  EXPECT_NE(pp::macro::findProcedure("P", 1), 0);
+}
+
+TEST_F(ProcedureCode, TheProceduresEndAfterWhenClausesClosesTheSelect) {
+  compile(
+      {" %P: PROC;", " DCL A FIXED;", " SELECT;", " WHEN (A = 1) A = 2;", " %END;", " TEXT AFTER"});
+  EXPECT_EQ(numbers_, (Numbers{8643}));
+  EXPECT_EQ(state_.procedure_parser.select_depth, 0);
+}
+
+} // namespace
