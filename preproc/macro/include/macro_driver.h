@@ -208,7 +208,7 @@ void ZAMKCRDO();
 // Entries of later layers that this one calls.
 void ZAMKDEF(int16_t action); // macro procedure definition and its statement's actions
 uint8_t ZAMKCSLB();           // compile a macro from the library; 0x80: not available
-void ZAMKMTRC();              // macro trace listing
+void ZAMKMTRC(char action);   // macro trace listing: I, B, O, L, T, E or N
 void ZAMKICOS();              // join two texts into the result temporary
 void ZAMKINDX();              // INDEX
 void ZAMKITEM();              // ITEM and ITEMCOUNT

@@ -40,8 +40,14 @@ struct INTERPRETER_STATE {
   int16_t invocation_count;  // activations created in the run
   uint8_t invocation_column; // column of the invocation (MACCOL)
   int32_t invoking_source;   // source reference of the invoking item
-  // The time of day for the trace: hours, minutes, seconds, hundredths. Tests set their own.
+  // The time of day for the trace: hours, minutes, seconds, hundredths. Tests set their own;
+  // none means the local time of day.
   void (*clock)(uint8_t time[4]);
+  // The trace's executed-statement line: the last number listed and the numbers so far.
+  int32_t trace_last;
+  uint8_t answer_continues; // an ANSWER without COLUMN, SKIP or MARGINS goes on where one ended
+  int16_t trace_used;
+  char trace_numbers[96];
 };
 
 // Steps of the interpreter loop, each for the item at the code cursor.
@@ -96,6 +102,14 @@ int32_t argumentIndexAt();
 void issueNote(std::string text, int32_t code);
 // Runs the %NOTE item at the code cursor.
 void runNoteItem();
+
+// The trace's timed ended line of macro NAME started and ended at the times of day given (hours,
+// minutes, seconds, hundredths).
+std::string timedEndLine(std::string name, const uint8_t start[4], const uint8_t end[4]);
+
+// Rescans an ANSWER's text and writes it out: MODE 0x40 rescans replacements, 0x20 scans without
+// rescanning variable values, neither copies the text; 0x80 writes listing lines instead.
+void rescanText(const VALUE_DESCRIPTOR &text, uint8_t mode);
 
 // Merges a return code into the current activation's (cut to 12, raised to a multiple of 4)
 // and raises the run's highest return code.

@@ -13,7 +13,6 @@ namespace {
 } // namespace
 
 extern "C" {
-void ZAMKMTRC() { unavailable("ZAMKMTRC"); }
 void ZAMKICOS() { unavailable("ZAMKICOS"); }
 void ZAMKINDX() { unavailable("ZAMKINDX"); }
 void ZAMKITEM() { unavailable("ZAMKITEM"); }
@@ -54,6 +53,5 @@ void ZAMKTRNS(uint8_t count, int16_t string, int32_t string_length, int16_t to, 
   for (int32_t k = 0; k < string_length; ++k)
     text[k] = table[text[k]];
 }
-void ZAMKIANS() { unavailable("ZAMKIANS"); }
 }
 

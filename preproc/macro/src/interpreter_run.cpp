@@ -16,7 +16,7 @@ MACRO_RUN_STATE &run() { return *currentRun(); }
 uint8_t *record() { return ZAMKUTR(run().activation, 0); }
 uint8_t &state1(int32_t procedure) { return procedureEntry(procedure)[PT_STATE1]; }
 
-void traceAction(char) { ZAMKMTRC(); }
+void traceAction(char letter) { ZAMKMTRC(letter); }
 
 void reportWithName(int32_t number) {
   MACRO_RUN_STATE &r = run();
@@ -29,7 +29,7 @@ void entryActions() {
   INTERPRETER_STATE &in = r.interpreter;
   uint8_t *rec = record();
   store<int32_t>(rec + AR_JUMPS, 0);
-  store<int32_t>(rec + AR_ANSWERS + 0, 0);
+  in.answer_continues = 0;
   if (rec[AR_FLAGS1] & AR_TRACED) {
     in.trace_propagation = 1;
     rec[AR_FLAGS1] |= AR_BEGIN_END;
@@ -86,12 +86,10 @@ void step() {
     ZAMKISCN();
     break;
   case OP_ANSWER:
-  case OP_BLOCKANSWER: {
+  case OP_BLOCKANSWER:
+    // The record's ANSWER-count field holds the statement compiler's work-table chain.
     ZAMKIANS();
-    uint8_t *rec = record();
-    store<int32_t>(rec + AR_ANSWERS, load<int32_t>(rec + AR_ANSWERS) + 1);
     break;
-  }
   case OP_ASSIGN:
     ZAMKIASG();
     break;

@@ -7,9 +7,11 @@
 #include "macro_interpreter.h"
 #include "macro_procedures.h"
 #include "macro_run_fixture.hpp"
+#include "macro_scanner.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <random>
 #include <string>
@@ -61,6 +63,7 @@ protected:
     state_.fixed_limit = 99999;
     state_.fixed_decimal = 1;
     state_.driver.procedure_limit = 500;
+    state_.driver.rescan_limit = 4096;
     state_.result = &result_;
   }
   void TearDown() override {
@@ -537,6 +540,215 @@ TEST_F(Interpreter, NoteIssuesTheMessageItsCodeSelects) {
         inserts.push_back(m.inserts[0]);
     EXPECT_EQ(inserts, c.inserts);
   }
+}
+
+uint8_t clock_times[2][4] = {{23, 59, 59, 50}, {0, 0, 0, 25}};
+int clock_calls = 0;
+void testClock(uint8_t time[4]) {
+  std::copy(clock_times[clock_calls % 2], clock_times[clock_calls % 2] + 4, time);
+  ++clock_calls;
+}
+
+TEST_F(Interpreter, ATracedProcedureListsItsStatementsAndItsTime) {
+  state_.interpreter.clock = testClock;
+  clock_calls = 0;
+  define("TR", {}, PS1_FIXED);
+  append(Item(OP_PROCEDURE).u8(PL_TRACE).i16(0));
+  const auto marker = [&](int32_t statement) { append(Item(OP_LINE_MARKER).i32(statement)); };
+  marker(1);
+  marker(1);
+  for (int32_t n = 2; n <= 40; ++n)
+    marker(1000 + n);
+  returns(fixed(3));
+  end();
+  clearPrinted();
+  invoke(" TR;");
+  EXPECT_EQ(result_.value, 3);
+  std::vector<std::string> lines;
+  for (const auto &line : printed())
+    lines.push_back(line.text);
+  ASSERT_GE(lines.size(), 6u);
+  const std::string name = "TR" + std::string(98, ' ');
+  EXPECT_EQ(lines[0], "Macro '" + name + "' has been invoked");
+  EXPECT_EQ(lines[1], "");
+  EXPECT_EQ(lines[2], "Execution order for macro '" + name + "' is:");
+  // Statement 1 once; every line of numbers stays below 96 characters.
+  EXPECT_EQ(lines[3].substr(0, 30), " Executed statement(s): 1 1002");
+  size_t numbers = 0;
+  for (size_t i = 3; i + 2 < lines.size(); ++i) {
+    EXPECT_EQ(lines[i].substr(0, 24), " Executed statement(s): ");
+    EXPECT_LT(lines[i].size(), 24u + 96u);
+    numbers += std::count(lines[i].begin() + 24, lines[i].end(), ' ') + 1;
+  }
+  EXPECT_EQ(numbers, 40u);
+  // The listing shows the first 140 characters of the built line.
+  const std::string ended = pp::macro::timedEndLine("TR", clock_times[0], clock_times[1]);
+  EXPECT_EQ(lines[lines.size() - 2], ended.substr(0, 140));
+  ASSERT_EQ(ended.size(), 177u);
+  EXPECT_EQ(ended.substr(0, 107), "Macro '" + name);
+  EXPECT_EQ(ended.substr(107, 55), "' execution has ended.    Execution time for macro was ");
+  EXPECT_EQ(ended.substr(162, 15), "   0.75 seconds");
+  EXPECT_EQ(lines.back(), "");
+}
+
+// ANSWER items written into the output records.
+class Answers : public Interpreter {
+protected:
+  void SetUp() override {
+    Interpreter::SetUp();
+    MACRO_DRIVER_STATE &d = state_.driver;
+    d.output = &output_request_;
+    d.left_margin = 2;
+    d.right_margin = 72;
+    d.out_cursor = 1;
+    d.out_end = 72;
+    d.ring_slot = 1;
+    d.ring_started = 1;
+    for (auto &slot : d.ring)
+      std::memset(slot, ' ', RECORD_WIDTH);
+    state_.interpreter.invocation_column = 2;
+  }
+  // Runs the ANSWER items of BODY in a procedure; answers the output records, blanks cut.
+  template <class Body> std::vector<std::string> answer(Body body) {
+    statementCompilerFake().messages.clear();
+    const std::string name = "W" + std::to_string(++count_);
+    define(name);
+    header();
+    body();
+    end();
+    invoke(" " + name + ";");
+    pp::macro::finishStatementRecord();
+    pp::macro::flushRing();
+    std::vector<std::string> out;
+    for (const auto &o : compiler_->outputs()) {
+      std::string t = o.text;
+      t.erase(t.find_last_not_of(' ') + 1);
+      out.push_back(t);
+    }
+    return out;
+  }
+  void item(uint8_t opcode) { append(Item(opcode)); }
+  void value(uint8_t opcode, Op o) { append(Item(opcode).op(o)); }
+  void options(uint8_t flags) { append(Item(OP_ANSWER_OPTIONS).u8(flags)); }
+
+  PP_OUTPUT_REQUEST output_request_{};
+  int count_ = 0;
+};
+
+TEST_F(Answers, AColumnLeftOfThePositionStartsANewRecord) {
+  std::memcpy(state_.driver.ring[0], "ABCDEFGHI", 9);
+  state_.driver.out_cursor = 9;
+  const auto out = answer([&] {
+    item(OP_ANSWER);
+    value(OP_ANSWER_TEXT, text("X"));
+    value(OP_ANSWER_COLUMN, fixed(5));
+    options(AF_NOSCAN);
+    item(OP_ANSWER_END);
+  });
+  EXPECT_EQ(out, (std::vector<std::string>{"ABCDEFGHI", "    X"}));
+  EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(Answers, SkipOutsideItsRangeWritesOneRecord) {
+  for (const int32_t n : {0, 300}) {
+    SCOPED_TRACE(n);
+    compiler_->outputs();
+    const size_t before = compiler_->outputs().size();
+    answer([&] {
+      item(OP_ANSWER);
+      value(OP_ANSWER_TEXT, text("S"));
+      value(OP_ANSWER_SKIP, fixed(n));
+      item(OP_ANSWER_END);
+    });
+    EXPECT_EQ(messages(), std::vector<int32_t>{8323});
+    EXPECT_EQ(compiler_->outputs().size() - before, 2u); // the skipped record and the text's
+  }
+}
+
+TEST_F(Answers, MsgLevelRaisesTheReturnCode) {
+  answer([&] {
+    item(OP_ANSWER);
+    value(OP_ANSWER_TEXT, text("M"));
+    value(OP_ANSWER_MSGLEVEL, fixed(13));
+    item(OP_ANSWER_END);
+  });
+  EXPECT_EQ(messages(), std::vector<int32_t>{8342});
+  EXPECT_EQ(load<int16_t>(ZAMKUTR(state_.activation, AR_LAST_RETURN_CODE)), 4);
+  answer([&] {
+    for (const int32_t level : {12, 8}) {
+      item(OP_ANSWER);
+      value(OP_ANSWER_TEXT, text("M"));
+      value(OP_ANSWER_MSGLEVEL, fixed(level));
+      item(OP_ANSWER_END);
+    }
+  });
+  EXPECT_EQ(load<int16_t>(ZAMKUTR(state_.activation, AR_LAST_RETURN_CODE)), 12);
+}
+
+TEST_F(Answers, ReversedMarginsFallBackToTheSourceMargins) {
+  answer([&] {
+    item(OP_ANSWER);
+    value(OP_ANSWER_TEXT, text("R"));
+    append(Item(OP_ANSWER_MARGINS).op(fixed(10)).op(fixed(5)));
+    item(OP_ANSWER_END);
+  });
+  EXPECT_EQ(messages(), std::vector<int32_t>{8343});
+  EXPECT_EQ(state_.driver.left_margin, 2);
+  EXPECT_EQ(state_.driver.right_margin, 72);
+}
+
+TEST_F(Answers, ActiveVariablesAreReplacedOutsideStringsAndComments) {
+  const auto out = answer([&] {
+    const int32_t v = variable("V", DK_CHARACTER);
+    const int32_t f = variable("F", DK_FIXED);
+    append(Item(OP_ASSIGN).op(text("vv")).i32(v).u8(AS_CHARACTER));
+    append(Item(OP_ASSIGN).op(fixed(-5)).i32(f).u8(AS_FIXED));
+    item(OP_ANSWER);
+    value(OP_ANSWER_TEXT, text("a V 'V' \"V\" /* V */ F %% % V2"));
+    item(OP_ANSWER_END);
+  });
+  EXPECT_EQ(out, (std::vector<std::string>{" a vv 'V' \"V\" /* V */       -5  % V2"}));
+  EXPECT_EQ(messages(), std::vector<int32_t>{});
+}
+
+TEST_F(Answers, WithoutScanningTheTextIsCopied) {
+  const auto out = answer([&] {
+    const int32_t v = variable("V", DK_CHARACTER);
+    append(Item(OP_ASSIGN).op(text("vv")).i32(v).u8(AS_CHARACTER));
+    item(OP_ANSWER);
+    value(OP_ANSWER_TEXT, text("V %% V"));
+    options(AF_NOSCAN);
+    item(OP_ANSWER_END);
+  });
+  EXPECT_EQ(out, (std::vector<std::string>{" V %% V"}));
+}
+
+TEST_F(Answers, AValueNamingItselfStopsAtTheReplacementLimit) {
+  answer([&] {
+    const int32_t v = variable("V", DK_CHARACTER);
+    append(Item(OP_ASSIGN).op(text("V")).i32(v).u8(AS_CHARACTER));
+    item(OP_ANSWER);
+    value(OP_ANSWER_TEXT, text("V"));
+    item(OP_ANSWER_END);
+  });
+  EXPECT_EQ(messages(), std::vector<int32_t>{9044});
+}
+
+TEST_F(Answers, AMessageTextGoesToListingLinesFromColumn18) {
+  clearPrinted();
+  answer([&] {
+    item(OP_ANSWER);
+    value(OP_ANSWER_TEXT, text(""));
+    value(OP_ANSWER_MESSAGE, text(std::string(100, 'a') + std::string(50, 'b')));
+    item(OP_ANSWER_END);
+  });
+  std::vector<std::string> lines;
+  for (const auto &line : printed())
+    lines.push_back(line.text);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], std::string(9, ' ') + "MSG" + std::string(5, ' ') + std::string(100, 'a'));
+  EXPECT_EQ(lines[1], std::string(9, ' ') + "MSG" + std::string(5, ' ') + std::string(50, 'b'));
+  EXPECT_EQ(load<int16_t>(ZAMKUTR(state_.activation, AR_LAST_RETURN_CODE)), 4);
 }
 
 // A built-in item over constant arguments, run in a procedure of its own.
