@@ -15,6 +15,7 @@
 #include <string>
 
 namespace pp::macro {
+
 namespace {
 
 MACRO_RUN_STATE &run() { return *currentRun(); }
@@ -266,6 +267,37 @@ void closeProcedure() {
   stm().traced_items = 0;
 }
 
+// END LABEL: the label must be that of an enclosing DO or SELECT group (8682); the groups open
+// inside it, beyond the innermost that this END closes, get an END each (8316).
+void closeNamedGroups(const std::string &label) {
+  PROCEDURE_PARSER &p = prs();
+  for (int32_t at = topEntry(); at >= 0;) {
+    const uint8_t *e = entryAt(at);
+    if (entryKind(at) == SE_LABEL && (e[SL_FLAGS] & (SL_DO | SL_SELECT))) {
+      const std::string name(
+          reinterpret_cast<const char *>(e + SL_NAME),
+          static_cast<size_t>(std::clamp<int16_t>(load<int16_t>(e + SL_NAME_LENGTH), 0, 100)));
+      const bool do_label = e[SL_FLAGS] & SL_DO;
+      const int own = e[SL_DEPTH], other = e[SL_OTHER_DEPTH];
+      const int do_at = do_label ? own : other, select_at = do_label ? other : own;
+      if (name == label && do_at <= p.do_depth && select_at <= p.select_depth) {
+        const int beyond = (p.do_depth + p.select_depth) - (do_at + select_at);
+        for (int k = 0; k < beyond; ++k) {
+          report(8316);
+          pushProcedureToken(p.symbols.semicolon, p.symbols.semicolon_subcode);
+          pushProcedureToken(p.symbols.end, p.symbols.end_subcode);
+        }
+        return;
+      }
+    }
+    const int16_t down = load<int16_t>(e + SE_BELOW);
+    if (down <= 0)
+      break;
+    at -= down;
+  }
+  report(8682, label.data(), static_cast<int32_t>(label.size()));
+}
+
 } // namespace
 } // namespace pp::macro
 
@@ -346,6 +378,10 @@ void ZAMKDIF(int16_t action) {
 
 void ZAMKDEND(int16_t action) {
   PROCEDURE_PARSER &p = prs();
+  const bool named =
+      (p.last_action == 391 || p.last_action == 392) && entryKind(topEntry()) == SE_NAME;
+  if (action != 480 && named)
+    closeNamedGroups(entryName(topEntry()));
   switch (action) {
   case 480:
     closeProcedure();

@@ -693,3 +693,22 @@ TEST_F(ProcedureCode, TheProceduresEndAfterWhenClausesClosesTheSelect) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ProcedureCode, AnEndNamingAnOuterGroupClosesTheInnerOneToo) {
+  const Lines code =
+      compile({" %P: PROC RETURNS(FIXED);", " DCL (I, J, K) FIXED;", " A: DO I = 1 TO 2;",
+               " DO J = 1 TO 2;", " K = 1;", " END A;", " RETURN(K);", " %END;"});
+  EXPECT_EQ(numbers_, (Numbers{8316}));
+  EXPECT_EQ(state_.procedure_parser.do_depth, 0);
+  ASSERT_GE(code.size(), 3u);
+  EXPECT_NE(code[code.size() - 2].find(" 249 17 "), std::string::npos) << code[code.size() - 2];
+}
+
+TEST_F(ProcedureCode, AnEndNamingNoEnclosingGroupGives8682) {
+  compile({" %P: PROC;", " DO;", " END B;", " %END;"});
+  EXPECT_EQ(numbers_, (Numbers{8682}));
+}
+
+} // namespace
