@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // Built-in codes the procedure compilers treat apart.
 enum : uint8_t {
@@ -37,6 +39,13 @@ int32_t newTemporaryOperand();
 uint8_t *beginItem(uint8_t opcode, int32_t length);
 // Writes an operand (value and kind) at AT of an item.
 void putOperand(uint8_t *item, int32_t at, const CompiledValue &v);
+
+// The subscript collector: the subscripts written for the array at ENTRY of DICTIONARY become
+// one per declared dimension, FIXED, a missing one the dimension's lower bound (8359); an extra
+// one (8730) goes, one that is no number or a constant outside its bounds becomes the lower bound
+// (8730).
+void collectSubscripts(int16_t dictionary, int32_t entry, const std::string &name,
+                       std::vector<CompiledValue> &subscripts);
 
 inline bool builtinTakesName(uint8_t code) {
   return code == BUILTIN_DIM || code == BUILTIN_LBOUND || code == BUILTIN_HBOUND ||

@@ -370,11 +370,8 @@ extern "C" void ZAMKDASG(int16_t action) {
   } else if (!compiledCharacter(source)) {
     return refuse(8649);
   }
-  for (CompiledValue &v : subscripts)
-    if (!compiledFixed(v)) {
-      say(8730, name);
-      v = {0x82, 1};
-    }
+  if (array && !subscripts.empty())
+    collectSubscripts(currentDictionary(), entry, name, subscripts);
   const auto count = static_cast<int32_t>(subscripts.size());
   const int32_t length = AS_SIZE + (array ? SUBSCRIPT_COUNT_SIZE + 5 * count : 0) +
                          (qualified && !fixed ? SB_SIZE : 0);

@@ -83,6 +83,39 @@ void putOperand(uint8_t *item, int32_t at, const CompiledValue &v) {
   item[at + 4] = v.kind;
 }
 
+void collectSubscripts(int16_t dictionary, int32_t entry, const std::string &name,
+                       std::vector<CompiledValue> &subscripts) {
+  const ArrayShape shape = arrayShape(dictionary, entry);
+  const auto written = static_cast<int32_t>(subscripts.size());
+  const int32_t declared = shape.count;
+  if (written < declared)
+    report(8359, name.data(), static_cast<int32_t>(name.size()));
+  if (written > declared) {
+    report(8730, name.data(), static_cast<int32_t>(name.size()));
+    for (int32_t i = declared; i < written; ++i)
+      releaseOperand(subscripts[static_cast<size_t>(i)]);
+  }
+  std::vector<CompiledValue> out;
+  for (int32_t i = 0; i < declared; ++i) {
+    const CompiledValue lower{0x82, shape.lower[i]};
+    if (i >= written) {
+      out.push_back(lower);
+      continue;
+    }
+    CompiledValue v = subscripts[static_cast<size_t>(i)];
+    const bool ok = (v.kind & (VD_FIXED | VD_CHARACTER)) && compiledFixed(v);
+    const bool outside = ok && (v.kind & VD_IMMEDIATE) && !shape.star &&
+                         (v.word < shape.lower[i] || v.word > shape.upper[i]);
+    if (!ok || outside) {
+      report(8730, name.data(), static_cast<int32_t>(name.size()));
+      releaseOperand(v);
+      v = lower;
+    }
+    out.push_back(v);
+  }
+  subscripts = std::move(out);
+}
+
 } // namespace pp::macro
 
 namespace pp::macro {
@@ -401,11 +434,8 @@ void variableReference(int32_t reference, bool arguments_present, const Substrin
     pushValue({static_cast<uint8_t>(type | (external ? VD_STATIC : VD_AUTOMATIC)), status + 2});
     return;
   }
-  for (CompiledValue &v : subscripts)
-    if (!compiledFixed(v)) {
-      report(8730, name.data(), static_cast<int32_t>(name.size()));
-      v = {0x82, 1};
-    }
+  if (array && !subscripts.empty())
+    collectSubscripts(dictionary, entry, name, subscripts);
   for (const CompiledValue &v : subscripts)
     releaseOperand(v);
   const int32_t result = newTemporaryOperand();

@@ -712,3 +712,21 @@ TEST_F(ProcedureCode, AnEndNamingNoEnclosingGroupGives8682) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ProcedureCode, SubscriptsOutsideTheBoundsOrMissingAreReported) {
+  compile({" %P: PROC RETURNS(FIXED);", " DCL A(2:4) FIXED, B(3, 5) FIXED;",
+           " RETURN(A(3) + A(9) + B(2));", " %END;"});
+  EXPECT_EQ(numbers_, (Numbers{8730, 8359}));
+}
+
+TEST_F(ProcedureCode, AMissingSubscriptIsTheLowerBound) {
+  const Lines code =
+      compile({" %P: PROC RETURNS(FIXED);", " DCL B(3, 5) FIXED;", " RETURN(B(2));", " %END;"});
+  EXPECT_EQ(numbers_, (Numbers{8359}));
+  ASSERT_GE(code.size(), 3u);
+  EXPECT_NE(code[2].find("subscripts=2 2:82 1:82"), std::string::npos) << code[2];
+}
+
+} // namespace
