@@ -26,12 +26,18 @@ struct CompiledValue {
 
 // The value entry on top, taken off (the null string when there is none).
 CompiledValue popCompiledValue();
+// The values above the entry at REFERENCE, first to last, taken off with the entries between
+// them.
+std::vector<CompiledValue> takeArguments(int32_t reference);
 // Releases the temporary an operand names, when it names one.
 void releaseOperand(const CompiledValue &v);
 // The operand as FIXED, or as CHARACTER: a constant converted at once, any other operand through
 // a conversion item into a new temporary. False, with the operand replaced by FIXED 1 or the null
 // string, when it cannot be converted.
 bool compiledFixed(CompiledValue &v);
+// The same conversions in a mode of ZAMKUC2F and ZAMKUF2C (0: at once, into a temporary).
+bool convertToFixed(CompiledValue &v, int32_t mode);
+bool convertToCharacter(CompiledValue &v, int32_t mode);
 bool compiledCharacter(CompiledValue &v);
 // A new temporary's offset.
 int32_t newTemporaryOperand();

@@ -34,18 +34,6 @@ void say(int32_t number, const std::string &name) {
   report(number, name.data(), static_cast<int32_t>(name.size()));
 }
 
-// The values above REFERENCE, first to last, taken off with the entries between them.
-std::vector<CompiledValue> takeArguments(int32_t reference) {
-  std::vector<CompiledValue> out;
-  while (topEntry() > reference) {
-    if (entryKind(topEntry()) == SE_VALUE)
-      out.insert(out.begin(), popCompiledValue());
-    else
-      popEntry();
-  }
-  return out;
-}
-
 // A substring entry on top, taken off as the 13 bytes of an item.
 bool takeSubstring(uint8_t bytes[SB_SIZE]) {
   const int32_t top = topEntry();
