@@ -53,6 +53,14 @@ void putOperand(uint8_t *item, int32_t at, const CompiledValue &v);
 void collectSubscripts(int16_t dictionary, int32_t entry, const std::string &name,
                        std::vector<CompiledValue> &subscripts);
 
+// The procedure's entry lists kept in a directory entry field (forward GO TO table, LEAVE
+// table): 0, free bytes, end offset and count (16-bit each), then the entries from offset 8. An
+// entry is appended (the table made or grown as needed), or taken out at its offset (the table
+// freed and the field cleared when it was the last).
+enum : int32_t { LIST_FIRST_ENTRY = 8, LIST_END = 4 };
+void appendListEntry(int32_t field, const uint8_t *entry, int32_t size);
+void removeListEntry(int32_t field, int32_t at, int32_t size);
+
 inline bool builtinTakesName(uint8_t code) {
   return code == BUILTIN_DIM || code == BUILTIN_LBOUND || code == BUILTIN_HBOUND ||
          code == BUILTIN_MACKEY;

@@ -45,51 +45,14 @@ int32_t findForward(const std::string &name) {
 }
 
 void addForward(const std::string &name) {
-  int16_t table = forwardTable();
-  if (table == 0) {
-    int32_t size = 256;
-    table = ZAMKUALB(&size, 0, KIND_OTHER);
-    uint8_t *h = ZAMKUTR(table, 0);
-    store<int16_t>(h, 0);
-    store<int16_t>(h + FG_FREE, static_cast<int16_t>(size - FG_ENTRIES));
-    store<int16_t>(h + FG_END, FG_ENTRIES);
-    store<int16_t>(h + FG_COUNT, 0);
-    store<int16_t>(procedure() + PT_GOTO_TABLE, table);
-  }
-  if (load<int16_t>(ZAMKUTR(table, FG_FREE)) < FG_ENTRY) {
-    int32_t more = 256;
-    ZAMKUEXT(table, &more);
-    uint8_t *h = ZAMKUTR(table, 0);
-    store<int16_t>(h + FG_FREE, static_cast<int16_t>(load<int16_t>(h + FG_FREE) + more));
-  }
-  uint8_t *h = ZAMKUTR(table, 0);
-  const int16_t end = load<int16_t>(h + FG_END);
-  uint8_t *e = ZAMKUTR(table, end);
-  store<int16_t>(e, static_cast<int16_t>(name.size()));
-  std::memset(e + 2, ' ', 101);
-  std::memcpy(e + 2, name.data(), std::min<size_t>(name.size(), 101));
-  h = ZAMKUTR(table, 0);
-  store<int16_t>(h + FG_END, static_cast<int16_t>(end + FG_ENTRY));
-  store<int16_t>(h + FG_FREE, static_cast<int16_t>(load<int16_t>(h + FG_FREE) - FG_ENTRY));
-  store<int16_t>(h + FG_COUNT, static_cast<int16_t>(load<int16_t>(h + FG_COUNT) + 1));
+  uint8_t entry[FG_ENTRY];
+  store<int16_t>(entry, static_cast<int16_t>(name.size()));
+  std::memset(entry + 2, ' ', 101);
+  std::memcpy(entry + 2, name.data(), std::min<size_t>(name.size(), 101));
+  appendListEntry(PT_GOTO_TABLE, entry, FG_ENTRY);
 }
 
-void removeForward(int32_t at) {
-  const int16_t table = forwardTable();
-  uint8_t *h = ZAMKUTR(table, 0);
-  const int16_t end = load<int16_t>(h + FG_END);
-  const int16_t count = static_cast<int16_t>(load<int16_t>(h + FG_COUNT) - 1);
-  if (count == 0) {
-    ZAMKUFLB(table);
-    store<int16_t>(procedure() + PT_GOTO_TABLE, 0);
-    return;
-  }
-  std::memmove(ZAMKUTR(table, at), ZAMKUTR(table, at + FG_ENTRY),
-               static_cast<size_t>(end - at - FG_ENTRY));
-  store<int16_t>(h + FG_END, static_cast<int16_t>(end - FG_ENTRY));
-  store<int16_t>(h + FG_FREE, static_cast<int16_t>(load<int16_t>(h + FG_FREE) + FG_ENTRY));
-  store<int16_t>(h + FG_COUNT, count);
-}
+void removeForward(int32_t at) { removeListEntry(PT_GOTO_TABLE, at, FG_ENTRY); }
 
 DICT_REQUEST labelRequest(const std::string &name, uint8_t function) {
   DICT_REQUEST request{};
@@ -299,6 +262,51 @@ void closeNamedGroups(const std::string &label) {
 }
 
 } // namespace
+
+void appendListEntry(int32_t field, const uint8_t *entry, int32_t size) {
+  uint8_t *owner = procedureEntry(run().current_pass);
+  int16_t table = load<int16_t>(owner + field);
+  if (table == 0) {
+    int32_t room = 256;
+    table = ZAMKUALB(&room, 0, KIND_OTHER);
+    uint8_t *h = ZAMKUTR(table, 0);
+    store<int16_t>(h, 0);
+    store<int16_t>(h + FG_FREE, static_cast<int16_t>(room - FG_ENTRIES));
+    store<int16_t>(h + FG_END, FG_ENTRIES);
+    store<int16_t>(h + FG_COUNT, 0);
+    store<int16_t>(procedureEntry(run().current_pass) + field, table);
+  }
+  if (load<int16_t>(ZAMKUTR(table, FG_FREE)) < size) {
+    int32_t more = 256;
+    ZAMKUEXT(table, &more);
+    uint8_t *h = ZAMKUTR(table, 0);
+    store<int16_t>(h + FG_FREE, static_cast<int16_t>(load<int16_t>(h + FG_FREE) + more));
+  }
+  uint8_t *h = ZAMKUTR(table, 0);
+  const int16_t end = load<int16_t>(h + FG_END);
+  std::memcpy(ZAMKUTR(table, end), entry, static_cast<size_t>(size));
+  h = ZAMKUTR(table, 0);
+  store<int16_t>(h + FG_END, static_cast<int16_t>(end + size));
+  store<int16_t>(h + FG_FREE, static_cast<int16_t>(load<int16_t>(h + FG_FREE) - size));
+  store<int16_t>(h + FG_COUNT, static_cast<int16_t>(load<int16_t>(h + FG_COUNT) + 1));
+}
+
+void removeListEntry(int32_t field, int32_t at, int32_t size) {
+  const int16_t table = load<int16_t>(procedureEntry(run().current_pass) + field);
+  uint8_t *h = ZAMKUTR(table, 0);
+  const int16_t end = load<int16_t>(h + FG_END);
+  const int16_t count = static_cast<int16_t>(load<int16_t>(h + FG_COUNT) - 1);
+  if (count == 0) {
+    ZAMKUFLB(table);
+    store<int16_t>(procedureEntry(run().current_pass) + field, 0);
+    return;
+  }
+  std::memmove(ZAMKUTR(table, at), ZAMKUTR(table, at + size), static_cast<size_t>(end - at - size));
+  store<int16_t>(h + FG_END, static_cast<int16_t>(end - size));
+  store<int16_t>(h + FG_FREE, static_cast<int16_t>(load<int16_t>(h + FG_FREE) + size));
+  store<int16_t>(h + FG_COUNT, count);
+}
+
 } // namespace pp::macro
 
 using namespace pp::macro;
