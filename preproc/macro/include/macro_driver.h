@@ -244,6 +244,9 @@ void freeStorage(void *address, int32_t size);
 // Calls a service of the control block with a request block; answers its return code.
 int32_t callService(PP_SERVICE service, void *request, int32_t *reason = nullptr);
 
+// ZAMKCSLB for the macro NAME, the current name kept.
+uint8_t compileFromLibrary(const char *name, int32_t length);
+
 // Frees every piece of the run's storage that is still held (tables, records, request blocks,
 // character tables), ignoring refusals.
 void releaseRunStorage();
@@ -266,6 +269,12 @@ void listSourceLine();
 // TWOPASS: moves the source's labelled procedure definitions to the front of its chain and puts
 // copies of its declarations there.
 void gatherTwopass(SOURCE_HEADER &header);
+
+// A library member the input service has opened, read as the whole input (its end is the end of
+// input), and its end, which goes back to the including source and clears the end of input.
+// INCLUDING receives the source the member's end goes back to.
+SOURCE_HEADER *openLibraryMember(SOURCE_HEADER *&including);
+void closeLibraryMember(SOURCE_HEADER *member, SOURCE_HEADER *including);
 
 // Pops the rest of a record saved by a mid-record %INCLUDE into INTO (dropped when null).
 void popRemainder(char *into);

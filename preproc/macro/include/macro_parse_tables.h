@@ -97,6 +97,8 @@ void ZAMKESEM(int16_t rule);
 
 namespace pp::macro {
 
+// Pushes the pair CODE, VARIANT on a table of 4-byte token entries (created, grown as needed).
+void pushTokenPair(int16_t &table, int32_t &count, int32_t &room, int16_t code, int16_t variant);
 // Asks the parser to read CODE (with VARIANT) before the lexer's next token.
 void pushParserToken(int16_t code, int16_t variant);
 // The parser's next token: the last one pushed back, else the lexer's.

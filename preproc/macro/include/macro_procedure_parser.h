@@ -111,3 +111,11 @@ void ZAMKDINC(int16_t action); // INCLUDE
 void ZAMKLEXP(int16_t action);
 
 } // extern "C"
+
+namespace pp::macro {
+
+// Asks the procedure parser to read CODE (with SUBCODE) before the tokenizer's next token; the
+// tokens pushed are read last in first out.
+void pushProcedureToken(int16_t code, int16_t subcode);
+
+} // namespace pp::macro

@@ -13,6 +13,5 @@ namespace {
 } // namespace
 
 extern "C" {
-uint8_t ZAMKCSLB() { unavailable("ZAMKCSLB"); }
 void ZAMKITEM() { unavailable("ZAMKITEM"); }
 }

@@ -163,21 +163,25 @@ void nextParserToken(int16_t &code, int16_t &variant) {
     --p.recovery;
 }
 
-void pushParserToken(int16_t code, int16_t variant) {
-  OPEN_CODE_PARSER &p = prs();
-  if (p.pushback_table == 0) {
+void pushTokenPair(int16_t &table, int32_t &count, int32_t &room, int16_t code, int16_t variant) {
+  if (table == 0) {
     int32_t size = 64;
-    p.pushback_table = ZAMKUALB(&size, 0, KIND_OTHER);
-    p.pushback_room = size / 4;
-  } else if (p.pushback_count >= p.pushback_room) {
+    table = ZAMKUALB(&size, 0, KIND_OTHER);
+    room = size / 4;
+  } else if (count >= room) {
     int32_t more = 64;
-    ZAMKUEXT(p.pushback_table, &more);
-    p.pushback_room += more / 4;
+    ZAMKUEXT(table, &more);
+    room += more / 4;
   }
-  uint8_t *e = ZAMKUTR(p.pushback_table, p.pushback_count * 4);
+  uint8_t *e = ZAMKUTR(table, count * 4);
   std::memcpy(e, &code, 2);
   std::memcpy(e + 2, &variant, 2);
-  ++p.pushback_count;
+  ++count;
+}
+
+void pushParserToken(int16_t code, int16_t variant) {
+  OPEN_CODE_PARSER &p = prs();
+  pushTokenPair(p.pushback_table, p.pushback_count, p.pushback_room, code, variant);
 }
 
 } // namespace pp::macro

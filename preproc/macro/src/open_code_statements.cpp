@@ -4,6 +4,7 @@
 #include "macro_dictionary.h"
 #include "macro_numbers.h"
 #include "macro_parse_tables.h"
+#include "macro_procedure_values.h"
 #include "macro_procedures.h"
 #include "macro_run.h"
 #include "macro_scanner.h"
@@ -61,54 +62,18 @@ namespace {
 
 MACRO_RUN_STATE &run() { return *currentRun(); }
 
-struct Value {
-  uint8_t kind;
-  int32_t word;
-};
+using Value = CompiledValue;
 
-Value popValue() {
-  const int32_t top = topEntry();
-  if (entryKind(top) != SE_VALUE)
-    return {0x42, 0};
-  const uint8_t *e = entryAt(top);
-  const Value v{e[SV_KIND], load<int32_t>(e + SV_VALUE)};
-  popEntry();
-  return v;
-}
+Value popValue() { return popCompiledValue(); }
 
 void pushValue(Value v) { pushValueEntry(v.kind, v.word); }
 
 // A FIXED operand: FIXED as it is, CHARACTER converted; false for a logical value or a text
 // that is no number.
-bool fixedOperand(Value &v) {
-  if (v.kind & VD_FIXED)
-    return true;
-  if (v.kind & VD_CHARACTER) {
-    const VALUE_DESCRIPTOR source{v.word, v.kind};
-    VALUE_DESCRIPTOR target{0, 0};
-    if (ZAMKUC2F(&source, &target, 0) == 0) {
-      v = {target.flags, target.word};
-      return true;
-    }
-  }
-  v = {0x82, 1};
-  return false;
-}
+bool fixedOperand(Value &v) { return convertToFixed(v, 0); }
 
 // A CHARACTER operand: FIXED converted into a temporary; false for a logical value.
-bool characterOperand(Value &v) {
-  if (v.kind & VD_CHARACTER)
-    return true;
-  if (v.kind & VD_FIXED) {
-    const VALUE_DESCRIPTOR source{v.word, v.kind};
-    VALUE_DESCRIPTOR target{0, 0};
-    ZAMKUF2C(&source, &target, 0);
-    v = {target.flags, target.word};
-    return true;
-  }
-  v = {0x42, 0};
-  return false;
-}
+bool characterOperand(Value &v) { return convertToCharacter(v, 0); }
 
 // The text of a CHARACTER value.
 std::string textOf(Value v) {

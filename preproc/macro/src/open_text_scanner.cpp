@@ -566,7 +566,7 @@ void invoke(const char *name, int32_t length, bool question, const DICT_REQUEST 
   const bool nested = s.collector != 0;
   // Known only by name: the library may have it. If not, the name and the text up to its ";"
   // are dropped.
-  if (findProcedure(name, length) == 0 && (ZAMKCSLB() & 0x80)) {
+  if (findProcedure(name, length) == 0 && (compileFromLibrary(name, length) & 0x80)) {
     const Collector outer = openCollector();
     collectArguments(true, crossed);
     ZAMKUFLB(s.collector);

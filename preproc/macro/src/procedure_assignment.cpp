@@ -34,18 +34,6 @@ void say(int32_t number, const std::string &name) {
   report(number, name.data(), static_cast<int32_t>(name.size()));
 }
 
-// The values above REFERENCE, first to last, taken off with the entries between them.
-std::vector<CompiledValue> takeArguments(int32_t reference) {
-  std::vector<CompiledValue> out;
-  while (topEntry() > reference) {
-    if (entryKind(topEntry()) == SE_VALUE)
-      out.insert(out.begin(), popCompiledValue());
-    else
-      popEntry();
-  }
-  return out;
-}
-
 // A substring entry on top, taken off as the 13 bytes of an item.
 bool takeSubstring(uint8_t bytes[SB_SIZE]) {
   const int32_t top = topEntry();
@@ -370,11 +358,8 @@ extern "C" void ZAMKDASG(int16_t action) {
   } else if (!compiledCharacter(source)) {
     return refuse(8649);
   }
-  for (CompiledValue &v : subscripts)
-    if (!compiledFixed(v)) {
-      say(8730, name);
-      v = {0x82, 1};
-    }
+  if (array && !subscripts.empty())
+    collectSubscripts(currentDictionary(), entry, name, subscripts);
   const auto count = static_cast<int32_t>(subscripts.size());
   const int32_t length = AS_SIZE + (array ? SUBSCRIPT_COUNT_SIZE + 5 * count : 0) +
                          (qualified && !fixed ? SB_SIZE : 0);

@@ -14,8 +14,6 @@
 
 namespace pp::macro {
 
-void pushProcedureToken(int16_t code, int16_t subcode);
-
 namespace {
 
 MACRO_RUN_STATE &run() { return *currentRun(); }

@@ -36,13 +36,13 @@ void releaseOperand(const CompiledValue &v) {
   }
 }
 
-bool compiledFixed(CompiledValue &v) {
+bool convertToFixed(CompiledValue &v, int32_t mode) {
   if (v.kind & VD_FIXED)
     return true;
   if (v.kind & VD_CHARACTER) {
     const VALUE_DESCRIPTOR source{v.word, v.kind};
     VALUE_DESCRIPTOR target{0, 0};
-    if (ZAMKUC2F(&source, &target, 1) == 0) {
+    if (ZAMKUC2F(&source, &target, mode) == 0) {
       v = {target.flags, target.word};
       return true;
     }
@@ -51,19 +51,33 @@ bool compiledFixed(CompiledValue &v) {
   return false;
 }
 
-bool compiledCharacter(CompiledValue &v) {
+bool convertToCharacter(CompiledValue &v, int32_t mode) {
   if (v.kind & VD_CHARACTER)
     return true;
   if (v.kind & VD_FIXED) {
     const VALUE_DESCRIPTOR source{v.word, v.kind};
     VALUE_DESCRIPTOR target{0, 0};
-    ZAMKUF2C(&source, &target, 1);
+    ZAMKUF2C(&source, &target, mode);
     v = {target.flags, target.word};
     return true;
   }
   v = {0x42, 0};
   return false;
 }
+
+std::vector<CompiledValue> takeArguments(int32_t reference) {
+  std::vector<CompiledValue> out;
+  while (topEntry() > reference) {
+    if (entryKind(topEntry()) == SE_VALUE)
+      out.insert(out.begin(), popCompiledValue());
+    else
+      popEntry();
+  }
+  return out;
+}
+
+bool compiledFixed(CompiledValue &v) { return convertToFixed(v, 1); }
+bool compiledCharacter(CompiledValue &v) { return convertToCharacter(v, 1); }
 
 int32_t newTemporaryOperand() {
   int32_t t = 0;
@@ -81,6 +95,39 @@ uint8_t *beginItem(uint8_t opcode, int32_t length) {
 void putOperand(uint8_t *item, int32_t at, const CompiledValue &v) {
   store<int32_t>(item + at, v.word);
   item[at + 4] = v.kind;
+}
+
+void collectSubscripts(int16_t dictionary, int32_t entry, const std::string &name,
+                       std::vector<CompiledValue> &subscripts) {
+  const ArrayShape shape = arrayShape(dictionary, entry);
+  const auto written = static_cast<int32_t>(subscripts.size());
+  const int32_t declared = shape.count;
+  if (written < declared)
+    report(8359, name.data(), static_cast<int32_t>(name.size()));
+  if (written > declared) {
+    report(8730, name.data(), static_cast<int32_t>(name.size()));
+    for (int32_t i = declared; i < written; ++i)
+      releaseOperand(subscripts[static_cast<size_t>(i)]);
+  }
+  std::vector<CompiledValue> out;
+  for (int32_t i = 0; i < declared; ++i) {
+    const CompiledValue lower{0x82, shape.lower[i]};
+    if (i >= written) {
+      out.push_back(lower);
+      continue;
+    }
+    CompiledValue v = subscripts[static_cast<size_t>(i)];
+    const bool ok = (v.kind & (VD_FIXED | VD_CHARACTER)) && compiledFixed(v);
+    const bool outside = ok && (v.kind & VD_IMMEDIATE) && !shape.star &&
+                         (v.word < shape.lower[i] || v.word > shape.upper[i]);
+    if (!ok || outside) {
+      report(8730, name.data(), static_cast<int32_t>(name.size()));
+      releaseOperand(v);
+      v = lower;
+    }
+    out.push_back(v);
+  }
+  subscripts = std::move(out);
 }
 
 } // namespace pp::macro
@@ -353,18 +400,6 @@ Substring popSubstring() {
   return s;
 }
 
-// The values above the reference entry, in order, taken off the stack.
-std::vector<CompiledValue> popArguments(int32_t reference) {
-  std::vector<CompiledValue> out;
-  while (topEntry() > reference) {
-    if (entryKind(topEntry()) == SE_VALUE)
-      out.insert(out.begin(), popCompiledValue());
-    else
-      popEntry();
-  }
-  return out;
-}
-
 void cutToReference(int32_t reference) {
   while (topEntry() >= reference && topEntry() >= 0)
     popEntry();
@@ -379,7 +414,7 @@ void variableReference(int32_t reference, bool arguments_present, const Substrin
   const bool open_code = e[SR_OPEN_CODE] != 0;
   const bool array = kind & DK_DIMENSION;
   const bool fixed = kind & DK_FIXED;
-  std::vector<CompiledValue> subscripts = popArguments(reference);
+  std::vector<CompiledValue> subscripts = takeArguments(reference);
   if (arguments_present && !array) {
     report(8357, name.data(), static_cast<int32_t>(name.size()));
     for (const CompiledValue &v : subscripts)
@@ -401,11 +436,8 @@ void variableReference(int32_t reference, bool arguments_present, const Substrin
     pushValue({static_cast<uint8_t>(type | (external ? VD_STATIC : VD_AUTOMATIC)), status + 2});
     return;
   }
-  for (CompiledValue &v : subscripts)
-    if (!compiledFixed(v)) {
-      report(8730, name.data(), static_cast<int32_t>(name.size()));
-      v = {0x82, 1};
-    }
+  if (array && !subscripts.empty())
+    collectSubscripts(dictionary, entry, name, subscripts);
   for (const CompiledValue &v : subscripts)
     releaseOperand(v);
   const int32_t result = newTemporaryOperand();
@@ -443,7 +475,7 @@ void parameterReference(int32_t reference, bool builtin, const Substring &sub) {
   const bool counted = outer >= 0 && entryKind(outer) == SE_REFERENCE &&
                        (entryAt(outer)[SR_ATTRIBUTES] & DK_BUILTIN) &&
                        entryAt(outer)[SR_BUILTIN] == BUILTIN_NUMBER;
-  std::vector<CompiledValue> subscripts = popArguments(reference);
+  std::vector<CompiledValue> subscripts = takeArguments(reference);
   if (omitted)
     subscripts.clear();
   for (CompiledValue &v : subscripts)
@@ -527,7 +559,7 @@ void referenceEnd() {
   if (parameter) {
     if (arguments && r.language_mode == 0) {
       report(8357, name.data(), static_cast<int32_t>(name.size()));
-      popArguments(reference);
+      takeArguments(reference);
     }
     parameterReference(reference, false, sub);
     return;
@@ -541,7 +573,7 @@ void referenceEnd() {
     return;
   }
   report(8645, name.data(), static_cast<int32_t>(name.size()));
-  for (const CompiledValue &v : popArguments(reference))
+  for (const CompiledValue &v : takeArguments(reference))
     releaseOperand(v);
   cutToReference(reference);
   pushValue({0x48, newTemporaryOperand()});

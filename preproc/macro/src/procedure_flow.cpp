@@ -15,6 +15,7 @@
 #include <string>
 
 namespace pp::macro {
+
 namespace {
 
 MACRO_RUN_STATE &run() { return *currentRun(); }
@@ -44,51 +45,14 @@ int32_t findForward(const std::string &name) {
 }
 
 void addForward(const std::string &name) {
-  int16_t table = forwardTable();
-  if (table == 0) {
-    int32_t size = 256;
-    table = ZAMKUALB(&size, 0, KIND_OTHER);
-    uint8_t *h = ZAMKUTR(table, 0);
-    store<int16_t>(h, 0);
-    store<int16_t>(h + FG_FREE, static_cast<int16_t>(size - FG_ENTRIES));
-    store<int16_t>(h + FG_END, FG_ENTRIES);
-    store<int16_t>(h + FG_COUNT, 0);
-    store<int16_t>(procedure() + PT_GOTO_TABLE, table);
-  }
-  if (load<int16_t>(ZAMKUTR(table, FG_FREE)) < FG_ENTRY) {
-    int32_t more = 256;
-    ZAMKUEXT(table, &more);
-    uint8_t *h = ZAMKUTR(table, 0);
-    store<int16_t>(h + FG_FREE, static_cast<int16_t>(load<int16_t>(h + FG_FREE) + more));
-  }
-  uint8_t *h = ZAMKUTR(table, 0);
-  const int16_t end = load<int16_t>(h + FG_END);
-  uint8_t *e = ZAMKUTR(table, end);
-  store<int16_t>(e, static_cast<int16_t>(name.size()));
-  std::memset(e + 2, ' ', 101);
-  std::memcpy(e + 2, name.data(), std::min<size_t>(name.size(), 101));
-  h = ZAMKUTR(table, 0);
-  store<int16_t>(h + FG_END, static_cast<int16_t>(end + FG_ENTRY));
-  store<int16_t>(h + FG_FREE, static_cast<int16_t>(load<int16_t>(h + FG_FREE) - FG_ENTRY));
-  store<int16_t>(h + FG_COUNT, static_cast<int16_t>(load<int16_t>(h + FG_COUNT) + 1));
+  uint8_t entry[FG_ENTRY];
+  store<int16_t>(entry, static_cast<int16_t>(name.size()));
+  std::memset(entry + 2, ' ', 101);
+  std::memcpy(entry + 2, name.data(), std::min<size_t>(name.size(), 101));
+  appendListEntry(PT_GOTO_TABLE, entry, FG_ENTRY);
 }
 
-void removeForward(int32_t at) {
-  const int16_t table = forwardTable();
-  uint8_t *h = ZAMKUTR(table, 0);
-  const int16_t end = load<int16_t>(h + FG_END);
-  const int16_t count = static_cast<int16_t>(load<int16_t>(h + FG_COUNT) - 1);
-  if (count == 0) {
-    ZAMKUFLB(table);
-    store<int16_t>(procedure() + PT_GOTO_TABLE, 0);
-    return;
-  }
-  std::memmove(ZAMKUTR(table, at), ZAMKUTR(table, at + FG_ENTRY),
-               static_cast<size_t>(end - at - FG_ENTRY));
-  store<int16_t>(h + FG_END, static_cast<int16_t>(end - FG_ENTRY));
-  store<int16_t>(h + FG_FREE, static_cast<int16_t>(load<int16_t>(h + FG_FREE) + FG_ENTRY));
-  store<int16_t>(h + FG_COUNT, count);
-}
+void removeForward(int32_t at) { removeListEntry(PT_GOTO_TABLE, at, FG_ENTRY); }
 
 DICT_REQUEST labelRequest(const std::string &name, uint8_t function) {
   DICT_REQUEST request{};
@@ -266,7 +230,83 @@ void closeProcedure() {
   stm().traced_items = 0;
 }
 
+// END LABEL: the label must be that of an enclosing DO or SELECT group (8682); the groups open
+// inside it, beyond the innermost that this END closes, get an END each (8316).
+void closeNamedGroups(const std::string &label) {
+  PROCEDURE_PARSER &p = prs();
+  for (int32_t at = topEntry(); at >= 0;) {
+    const uint8_t *e = entryAt(at);
+    if (entryKind(at) == SE_LABEL && (e[SL_FLAGS] & (SL_DO | SL_SELECT))) {
+      const std::string name(
+          reinterpret_cast<const char *>(e + SL_NAME),
+          static_cast<size_t>(std::clamp<int16_t>(load<int16_t>(e + SL_NAME_LENGTH), 0, 100)));
+      const bool do_label = e[SL_FLAGS] & SL_DO;
+      const int own = e[SL_DEPTH], other = e[SL_OTHER_DEPTH];
+      const int do_at = do_label ? own : other, select_at = do_label ? other : own;
+      if (name == label && do_at <= p.do_depth && select_at <= p.select_depth) {
+        const int beyond = (p.do_depth + p.select_depth) - (do_at + select_at);
+        for (int k = 0; k < beyond; ++k) {
+          report(8316);
+          pushProcedureToken(p.symbols.semicolon, p.symbols.semicolon_subcode);
+          pushProcedureToken(p.symbols.end, p.symbols.end_subcode);
+        }
+        return;
+      }
+    }
+    const int16_t down = load<int16_t>(e + SE_BELOW);
+    if (down <= 0)
+      break;
+    at -= down;
+  }
+  report(8682, label.data(), static_cast<int32_t>(label.size()));
+}
+
 } // namespace
+
+void appendListEntry(int32_t field, const uint8_t *entry, int32_t size) {
+  uint8_t *owner = procedureEntry(run().current_pass);
+  int16_t table = load<int16_t>(owner + field);
+  if (table == 0) {
+    int32_t room = 256;
+    table = ZAMKUALB(&room, 0, KIND_OTHER);
+    uint8_t *h = ZAMKUTR(table, 0);
+    store<int16_t>(h, 0);
+    store<int16_t>(h + FG_FREE, static_cast<int16_t>(room - FG_ENTRIES));
+    store<int16_t>(h + FG_END, FG_ENTRIES);
+    store<int16_t>(h + FG_COUNT, 0);
+    store<int16_t>(procedureEntry(run().current_pass) + field, table);
+  }
+  if (load<int16_t>(ZAMKUTR(table, FG_FREE)) < size) {
+    int32_t more = 256;
+    ZAMKUEXT(table, &more);
+    uint8_t *h = ZAMKUTR(table, 0);
+    store<int16_t>(h + FG_FREE, static_cast<int16_t>(load<int16_t>(h + FG_FREE) + more));
+  }
+  uint8_t *h = ZAMKUTR(table, 0);
+  const int16_t end = load<int16_t>(h + FG_END);
+  std::memcpy(ZAMKUTR(table, end), entry, static_cast<size_t>(size));
+  h = ZAMKUTR(table, 0);
+  store<int16_t>(h + FG_END, static_cast<int16_t>(end + size));
+  store<int16_t>(h + FG_FREE, static_cast<int16_t>(load<int16_t>(h + FG_FREE) - size));
+  store<int16_t>(h + FG_COUNT, static_cast<int16_t>(load<int16_t>(h + FG_COUNT) + 1));
+}
+
+void removeListEntry(int32_t field, int32_t at, int32_t size) {
+  const int16_t table = load<int16_t>(procedureEntry(run().current_pass) + field);
+  uint8_t *h = ZAMKUTR(table, 0);
+  const int16_t end = load<int16_t>(h + FG_END);
+  const int16_t count = static_cast<int16_t>(load<int16_t>(h + FG_COUNT) - 1);
+  if (count == 0) {
+    ZAMKUFLB(table);
+    store<int16_t>(procedureEntry(run().current_pass) + field, 0);
+    return;
+  }
+  std::memmove(ZAMKUTR(table, at), ZAMKUTR(table, at + size), static_cast<size_t>(end - at - size));
+  store<int16_t>(h + FG_END, static_cast<int16_t>(end - size));
+  store<int16_t>(h + FG_FREE, static_cast<int16_t>(load<int16_t>(h + FG_FREE) + size));
+  store<int16_t>(h + FG_COUNT, count);
+}
+
 } // namespace pp::macro
 
 using namespace pp::macro;
@@ -346,6 +386,10 @@ void ZAMKDIF(int16_t action) {
 
 void ZAMKDEND(int16_t action) {
   PROCEDURE_PARSER &p = prs();
+  const bool named =
+      (p.last_action == 391 || p.last_action == 392) && entryKind(topEntry()) == SE_NAME;
+  if (action != 480 && named)
+    closeNamedGroups(entryName(topEntry()));
   switch (action) {
   case 480:
     closeProcedure();

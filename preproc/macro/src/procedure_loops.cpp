@@ -222,68 +222,32 @@ void cutTo(int32_t at) {
     popEntry();
 }
 
-// LEAVE table: 0, free bytes, end offset, count (16-bit each); entries of a jump's position and
-// the depth it leaves.
-enum : int32_t { LV_FREE = 2, LV_END = 4, LV_COUNT = 6, LV_ENTRIES = 8, LV_ENTRY = 6 };
+// LEAVE table entries: a jump's position and the depth it leaves.
+enum : int32_t { LV_ENTRY = 6 };
 
 void addLeave(Position jump_item, int16_t depth) {
-  int16_t t = load<int16_t>(procedure() + PT_LEAVE_TABLE);
-  if (t == 0) {
-    int32_t size = 256;
-    t = ZAMKUALB(&size, 0, KIND_OTHER);
-    uint8_t *h = ZAMKUTR(t, 0);
-    store<int16_t>(h, 0);
-    store<int16_t>(h + LV_FREE, static_cast<int16_t>(size - LV_ENTRIES));
-    store<int16_t>(h + LV_END, LV_ENTRIES);
-    store<int16_t>(h + LV_COUNT, 0);
-    store<int16_t>(procedure() + PT_LEAVE_TABLE, t);
-  }
-  if (load<int16_t>(ZAMKUTR(t, LV_FREE)) < LV_ENTRY) {
-    int32_t more = 256;
-    ZAMKUEXT(t, &more);
-    uint8_t *h = ZAMKUTR(t, 0);
-    store<int16_t>(h + LV_FREE, static_cast<int16_t>(load<int16_t>(h + LV_FREE) + more));
-  }
-  uint8_t *h = ZAMKUTR(t, 0);
-  const int16_t end = load<int16_t>(h + LV_END);
-  uint8_t *e = ZAMKUTR(t, end);
-  store<int16_t>(e, jump_item.table);
-  store<int16_t>(e + 2, jump_item.offset);
-  e[4] = static_cast<uint8_t>(depth);
-  e[5] = 0;
-  h = ZAMKUTR(t, 0);
-  store<int16_t>(h + LV_END, static_cast<int16_t>(end + LV_ENTRY));
-  store<int16_t>(h + LV_FREE, static_cast<int16_t>(load<int16_t>(h + LV_FREE) - LV_ENTRY));
-  store<int16_t>(h + LV_COUNT, static_cast<int16_t>(load<int16_t>(h + LV_COUNT) + 1));
+  uint8_t entry[LV_ENTRY];
+  store<int16_t>(entry, jump_item.table);
+  store<int16_t>(entry + 2, jump_item.offset);
+  entry[4] = static_cast<uint8_t>(depth);
+  entry[5] = 0;
+  appendListEntry(PT_LEAVE_TABLE, entry, LV_ENTRY);
 }
 
 // The LEAVEs of groups at least DEPTH deep reach the current position.
 void resolveLeaves(int16_t depth) {
-  const int16_t t = load<int16_t>(procedure() + PT_LEAVE_TABLE);
+  int16_t t = load<int16_t>(procedure() + PT_LEAVE_TABLE);
   if (t == 0)
     return;
-  int16_t end = load<int16_t>(ZAMKUTR(t, LV_END));
-  int16_t count = load<int16_t>(ZAMKUTR(t, LV_COUNT));
-  for (int32_t at = end - LV_ENTRY; at >= LV_ENTRIES; at -= LV_ENTRY) {
+  const int16_t end = load<int16_t>(ZAMKUTR(t, LIST_END));
+  for (int32_t at = end - LV_ENTRY; at >= LIST_FIRST_ENTRY && t != 0; at -= LV_ENTRY) {
     const uint8_t *e = ZAMKUTR(t, at);
     if (e[4] < depth)
       continue;
     patchItem({load<int16_t>(e), load<int16_t>(e + 2)}, here());
-    std::memmove(ZAMKUTR(t, at), ZAMKUTR(t, at + LV_ENTRY),
-                 static_cast<size_t>(end - at - LV_ENTRY));
-    end = static_cast<int16_t>(end - LV_ENTRY);
-    --count;
+    removeListEntry(PT_LEAVE_TABLE, at, LV_ENTRY);
+    t = load<int16_t>(procedure() + PT_LEAVE_TABLE);
   }
-  if (count == 0) {
-    ZAMKUFLB(t);
-    store<int16_t>(procedure() + PT_LEAVE_TABLE, 0);
-    return;
-  }
-  uint8_t *h = ZAMKUTR(t, 0);
-  store<int16_t>(h + LV_FREE, static_cast<int16_t>(load<int16_t>(h + LV_FREE) +
-                                                   load<int16_t>(h + LV_END) - end));
-  store<int16_t>(h + LV_END, end);
-  store<int16_t>(h + LV_COUNT, count);
 }
 
 // The depth of the DO group a LEAVE or ITERATE names (the name entry on top, taken off), the

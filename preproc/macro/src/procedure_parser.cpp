@@ -200,19 +200,7 @@ void takeOverLookahead() {
 
 void pushProcedureToken(int16_t code, int16_t subcode) {
   PROCEDURE_PARSER &p = prs();
-  if (p.pushback_table == 0) {
-    int32_t size = 64;
-    p.pushback_table = ZAMKUALB(&size, 0, KIND_OTHER);
-    p.pushback_room = size / 4;
-  } else if (p.pushback_count >= p.pushback_room) {
-    int32_t more = 64;
-    ZAMKUEXT(p.pushback_table, &more);
-    p.pushback_room += more / 4;
-  }
-  uint8_t *e = ZAMKUTR(p.pushback_table, p.pushback_count * 4);
-  store<int16_t>(e, code);
-  store<int16_t>(e + 2, subcode);
-  ++p.pushback_count;
+  pushTokenPair(p.pushback_table, p.pushback_count, p.pushback_room, code, subcode);
 }
 
 } // namespace pp::macro

@@ -286,6 +286,12 @@ extern "C" void ZAMKDSEL(int16_t action) {
   case 422:
     endGroup();
     break;
+  case 63:
+  case 64:
+    // The procedure's %END closed the group; its missing END is supplied.
+    markError();
+    endGroup();
+    break;
   case 58:
     markError();
     if (const uint8_t *r = record())

@@ -602,12 +602,12 @@ namespace {
 
 TEST_F(ProcedureCode, IncludedMemberIsCompiledAsPartOfTheProcedure) {
   compiler_.addMember("BODY", {" K = K + 1;", " RETURN(K);"});
-  EXPECT_EQ(compile({" %P: PROC RETURNS(FIXED);", " DCL K FIXED;", " INCLUDE BODY; K = 2;",
-                     " %END;"}),
-            (Lines{"6 240 10 flags=00 n=0", "16 250 12 n=1 532", "28 166 21 6:84 1:82 ->12",
-                   "49 131 17 12:88 entry=532 flags=80", "66 249 17 6:84 code=0:82",
-                   // The text after the statement follows the member's.
-                   "83 131 17 2:82 entry=532 flags=80", "100 255 12"}));
+  EXPECT_EQ(
+      compile({" %P: PROC RETURNS(FIXED);", " DCL K FIXED;", " INCLUDE BODY; K = 2;", " %END;"}),
+      (Lines{"6 240 10 flags=00 n=0", "16 250 12 n=1 532", "28 166 21 6:84 1:82 ->12",
+             "49 131 17 12:88 entry=532 flags=80", "66 249 17 6:84 code=0:82",
+             // The text after the statement follows the member's.
+             "83 131 17 2:82 entry=532 flags=80", "100 255 12"}));
   EXPECT_TRUE(numbers_.empty());
 }
 
@@ -615,6 +615,118 @@ TEST_F(ProcedureCode, AMemberThatCannotBeReadLeavesTheProcedureGoingOn) {
   compile({" %P: PROC RETURNS(FIXED);", " INCLUDE NONE;", " RETURN(1);", " %END;"});
   ASSERT_FALSE(numbers_.empty());
   EXPECT_EQ(numbers_[0], 9002);
+}
+
+} // namespace
+
+namespace {
+
+class LibraryCompile : public ProcedureCode {
+protected:
+  // Starts a run over RECORDS with the library member Q, whose text defines Q and R.
+  void startWithLibrary(const std::string &options) {
+    compiler_.addMember("Q", {" %Q: PROC RETURNS(CHAR);", "   RETURN('FROM Q');", " %END;",
+                              " SKIPPED TEXT %X;", " %R: PROC RETURNS(CHAR);",
+                              "   RETURN('FROM R');", " %END;"});
+    compiler_.setOptionString(options);
+    compiler_.setSource({" A = Q;"});
+    start();
+    ZAMKREAD();
+    ZAMKRDPT();
+  }
+  int inputFunction2() const {
+    const std::string log = compiler_.callLog();
+    int n = 0;
+    for (size_t at = 0; (at = log.find("INPUT fn=2", at)) != std::string::npos; ++at)
+      ++n;
+    return n;
+  }
+};
+
+TEST_F(LibraryCompile, WithTheDefaultOptionsTheLibraryIsNotAsked) {
+  startWithLibrary("");
+  EXPECT_EQ(pp::macro::compileFromLibrary("Q", 1), 0x80);
+  EXPECT_EQ(reported(), (Numbers{9036}));
+  EXPECT_EQ(inputFunction2(), 0);
+}
+
+TEST_F(LibraryCompile, AMemberDefiningTwoProceduresDefinesBoth) {
+  startWithLibrary("DEFAULT(KTW)");
+  const int32_t cursor = state_.driver.cursor;
+  EXPECT_EQ(pp::macro::compileFromLibrary("Q", 1), 0);
+  EXPECT_NE(pp::macro::findProcedure("Q", 1), 0);
+  const int32_t r = pp::macro::findProcedure("R", 1);
+  ASSERT_NE(r, 0);
+  EXPECT_TRUE(pp::macro::procedureEntry(r)[PT_STATE1] & PS1_LIBRARY);
+  // The caller's record and place in it are back.
+  EXPECT_EQ(state_.driver.cursor, cursor);
+  EXPECT_EQ(std::string(state_.driver.current, 7), " A = Q;");
+  EXPECT_EQ(inputFunction2(), 1);
+  EXPECT_TRUE(reported().empty());
+}
+
+TEST_F(LibraryCompile, AMemberWithoutTheWantedProcedureGives9035) {
+  startWithLibrary("DEFAULT(KTW)");
+  compiler_.addMember("S", {" %T: PROC;", " %END;"});
+  EXPECT_EQ(pp::macro::compileFromLibrary("S", 1), 0x80);
+  EXPECT_NE(pp::macro::findProcedure("T", 1), 0);
+  EXPECT_EQ(reported(), (Numbers{9035}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ProcedureCode, TheProceduresEndInsideOpenGroupsClosesThemWithOneMessage) {
+  const Lines code = compile(
+      {" %P: PROC;", " DCL A FIXED;", " SELECT;", " WHEN (A = 1) DO;", " A = 2;", " %END;"});
+  EXPECT_EQ(numbers_, (Numbers{8643}));
+  EXPECT_TRUE(code.empty()); // 8643 is an error: the procedure is discarded
+  EXPECT_NE(pp::macro::findProcedure("P", 1), 0);
+}
+
+TEST_F(ProcedureCode, TheProceduresEndAfterWhenClausesClosesTheSelect) {
+  compile(
+      {" %P: PROC;", " DCL A FIXED;", " SELECT;", " WHEN (A = 1) A = 2;", " %END;", " TEXT AFTER"});
+  EXPECT_EQ(numbers_, (Numbers{8643}));
+  EXPECT_EQ(state_.procedure_parser.select_depth, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ProcedureCode, AnEndNamingAnOuterGroupClosesTheInnerOneToo) {
+  const Lines code =
+      compile({" %P: PROC RETURNS(FIXED);", " DCL (I, J, K) FIXED;", " A: DO I = 1 TO 2;",
+               " DO J = 1 TO 2;", " K = 1;", " END A;", " RETURN(K);", " %END;"});
+  EXPECT_EQ(numbers_, (Numbers{8316}));
+  EXPECT_EQ(state_.procedure_parser.do_depth, 0);
+  ASSERT_GE(code.size(), 3u);
+  EXPECT_NE(code[code.size() - 2].find(" 249 17 "), std::string::npos) << code[code.size() - 2];
+}
+
+TEST_F(ProcedureCode, AnEndNamingNoEnclosingGroupGives8682) {
+  compile({" %P: PROC;", " DO;", " END B;", " %END;"});
+  EXPECT_EQ(numbers_, (Numbers{8682}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ProcedureCode, SubscriptsOutsideTheBoundsOrMissingAreReported) {
+  compile({" %P: PROC RETURNS(FIXED);", " DCL A(2:4) FIXED, B(3, 5) FIXED;",
+           " RETURN(A(3) + A(9) + B(2));", " %END;"});
+  EXPECT_EQ(numbers_, (Numbers{8730, 8359}));
+}
+
+TEST_F(ProcedureCode, AMissingSubscriptIsTheLowerBound) {
+  const Lines code =
+      compile({" %P: PROC RETURNS(FIXED);", " DCL B(3, 5) FIXED;", " RETURN(B(2));", " %END;"});
+  EXPECT_EQ(numbers_, (Numbers{8359}));
+  ASSERT_GE(code.size(), 3u);
+  EXPECT_NE(code[2].find("subscripts=2 2:82 1:82"), std::string::npos) << code[2];
 }
 
 } // namespace
