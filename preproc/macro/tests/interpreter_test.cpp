@@ -1085,7 +1085,7 @@ TEST_F(Builtins, StringBuiltinsAgreeWithAModel) {
       c = static_cast<char>('A' + random() % 3);
     return s;
   };
-  for (int n = 0; n < 300; ++n) {
+  for (int n = 0; n < 1250; ++n) {
     const std::string s = word(), t = word();
     const int32_t i = static_cast<int32_t>(random() % 10) - 2;
     const int32_t j = static_cast<int32_t>(random() % 10) - 2;
