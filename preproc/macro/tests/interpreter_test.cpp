@@ -1076,6 +1076,20 @@ TEST_F(Builtins, SystemListsTheTargetSystem) {
   EXPECT_EQ(run(0xC9, false, 0, [](Item &) {}).text, " ");
 }
 
+TEST_F(Builtins, MacKeysListsTheGivenKeywordsInTheirOrder) {
+  define("K");
+  variable("A", DK_CHARACTER | DK_PARAMETER);
+  variable("B", DK_CHARACTER | DK_PARAMETER);
+  header();
+  const Op out = temporary(VD_CHARACTER);
+  append(Item(0xC6).u8(0).i32(out.word));
+  returns(out);
+  end();
+  EXPECT_EQ(invoke(" K A(1) B;"), "A(1)B");
+  EXPECT_EQ(invoke(" K B A(1);"), "B A(1)");
+  EXPECT_EQ(invoke(" K;"), "");
+}
+
 // SUBSTR, INDEX, VERIFY and REPEAT over seeded arguments against a std::string model.
 TEST_F(Builtins, StringBuiltinsAgreeWithAModel) {
   std::mt19937 random(20261220);
