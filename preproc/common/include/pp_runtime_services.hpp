@@ -37,6 +37,13 @@ public:
   void ORXPJDSA(std::string_view text) override;
   void ORXPFRF(std::string_view name, FetchControl &control) override;
   void ORXPFRR(FetchControl &control) override;
+  int32_t ORXPBCIN(const char *string, int32_t length, const char *search, int32_t search_length,
+                   int32_t start) override;
+  int32_t ORXPBCVE(const char *string, int32_t length, int32_t start, int32_t direction,
+                   const uint8_t table[256]) override;
+  void ORXPBCTD(int32_t flags, const char *from, int32_t from_length, const char *to,
+                int32_t to_length, uint8_t table[256], char pad) override;
+  void ORXPBCTM(char *string, int32_t length, const uint8_t table[256]) override;
 
   // ---- Not in orxws20 yet: the fallback serves them
   int32_t ORXPBCCA(const char *a, int32_t al, const char *b, int32_t bl) override;

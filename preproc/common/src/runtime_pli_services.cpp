@@ -152,3 +152,24 @@ const char *RuntimePliServices::ORXPEOCA() {
 }
 
 } // namespace pp
+
+namespace pp {
+
+// The string built-ins raise no condition for the arguments their callers pass.
+int32_t RuntimePliServices::ORXPBCIN(const char *string, int32_t length, const char *search,
+                                     int32_t search_length, int32_t start) {
+  return ::ORXPBCIN(string, length, search, search_length, start);
+}
+int32_t RuntimePliServices::ORXPBCVE(const char *string, int32_t length, int32_t start,
+                                     int32_t direction, const uint8_t table[256]) {
+  return ::ORXPBCVE(string, length, table, start, static_cast<int8_t>(direction > 0 ? 1 : -1));
+}
+void RuntimePliServices::ORXPBCTD(int32_t, const char *from, int32_t from_length, const char *to,
+                                  int32_t to_length, uint8_t table[256], char pad) {
+  ::ORXPBCTD(to, to_length, from, from_length, table, static_cast<uint8_t>(pad));
+}
+void RuntimePliServices::ORXPBCTM(char *string, int32_t length, const uint8_t table[256]) {
+  ::ORXPBCTR(string, length, 0, string, length, 0, table);
+}
+
+} // namespace pp

@@ -37,6 +37,24 @@ TEST_P(PliContract, CompareCharacterPadsWithBlanks) {
         << "'" << c.a << "' vs '" << c.b << "'";
 }
 
+TEST_P(PliContract, StringSearchesAndTranslation) {
+  PliServices &p = services();
+  EXPECT_EQ(p.ORXPBCIN("ABCABC", 6, "CA", 2, 1), 3);
+  EXPECT_EQ(p.ORXPBCIN("ABCABC", 6, "BC", 2, 3), 5);
+  EXPECT_EQ(p.ORXPBCIN("ABC", 3, "D", 1, 1), 0);
+  uint8_t table[256];
+  for (int i = 0; i < 256; ++i)
+    table[i] = 1;
+  table['A'] = 0;
+  EXPECT_EQ(p.ORXPBCVE("AAB", 3, 1, 1, table), 3);
+  EXPECT_EQ(p.ORXPBCVE("AAA", 3, 1, 1, table), 0);
+  // TRANSLATE('ABCA', 'xy', 'AAC'): the first A of the from-string decides, C pads to a blank.
+  p.ORXPBCTD(0, "AAC", 3, "xy", 2, table, ' ');
+  char text[] = "ABCA";
+  p.ORXPBCTM(text, 4, table);
+  EXPECT_STREQ(text, "xB x");
+}
+
 TEST_P(PliContract, IntegerToCharacterRightAligned) {
   struct Case {
     int32_t value;
@@ -197,7 +215,8 @@ TEST(Display, RecordsEachLine) {
 
 TEST(Missing, EntryWithoutBindingIsAClearError) {
   FakePliServices fake;
-  EXPECT_THROW(fake.ORXPBCIN("AB", 2, "B", 1, 1), std::logic_error);
+  char target[4];
+  EXPECT_THROW(fake.ORXPBCHX("AB", 2, target), std::logic_error);
 }
 
 } // namespace

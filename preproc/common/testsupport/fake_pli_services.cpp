@@ -95,4 +95,43 @@ int32_t FakePliServices::useCount(const std::string &name) const {
   return it == titles_.end() ? -1 : it->second.uses;
 }
 
+int32_t FakePliServices::ORXPBCIN(const char *string, int32_t length, const char *search,
+                                  int32_t search_length, int32_t start) {
+  if (search_length <= 0 || start < 1)
+    return 0;
+  for (int64_t i = start; i + search_length - 1 <= length; ++i)
+    if (std::memcmp(string + i - 1, search, static_cast<size_t>(search_length)) == 0)
+      return static_cast<int32_t>(i);
+  return 0;
+}
+
+int32_t FakePliServices::ORXPBCVE(const char *string, int32_t length, int32_t start,
+                                  int32_t direction, const uint8_t table[256]) {
+  if (direction > 0) {
+    for (int32_t i = std::max(start, 1); i <= length; ++i)
+      if (table[static_cast<uint8_t>(string[i - 1])] != 0)
+        return i;
+    return 0;
+  }
+  for (int32_t i = std::min(start, length); i >= 1; --i)
+    if (table[static_cast<uint8_t>(string[i - 1])] != 0)
+      return i;
+  return 0;
+}
+
+void FakePliServices::ORXPBCTD(int32_t, const char *from, int32_t from_length, const char *to,
+                               int32_t to_length, uint8_t table[256], char pad) {
+  for (int i = 0; i < 256; ++i)
+    table[i] = static_cast<uint8_t>(i);
+  // The first occurrence of a character in FROM decides.
+  for (int32_t k = from_length; k >= 1; --k)
+    table[static_cast<uint8_t>(from[k - 1])] =
+        static_cast<uint8_t>(k <= to_length ? to[k - 1] : pad);
+}
+
+void FakePliServices::ORXPBCTM(char *string, int32_t length, const uint8_t table[256]) {
+  for (int32_t i = 0; i < length; ++i)
+    string[i] = static_cast<char>(table[static_cast<uint8_t>(string[i])]);
+}
+
 } // namespace pp::test

@@ -17,6 +17,13 @@ public:
   void ORXPCCAA(const char *string, int32_t length, int32_t &target) override;
   char *ORXPCI2C(int32_t value, char *buffer14) override;
   void ORXPCACA(int32_t value, char *target, int32_t target_length) override;
+  int32_t ORXPBCIN(const char *string, int32_t length, const char *search, int32_t search_length,
+                   int32_t start) override;
+  int32_t ORXPBCVE(const char *string, int32_t length, int32_t start, int32_t direction,
+                   const uint8_t table[256]) override;
+  void ORXPBCTD(int32_t flags, const char *from, int32_t from_length, const char *to,
+                int32_t to_length, uint8_t table[256], char pad) override;
+  void ORXPBCTM(char *string, int32_t length, const uint8_t table[256]) override;
 
   int16_t ORXPEOCD() override { return last_.oncode; }
   std::string ORXPEONL() override { return last_.onloc; }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 extern "C" {
 
@@ -27,3 +28,16 @@ void ZAMKCBIF(uint8_t *code);
 void ZAMKSBIF(uint8_t code, uint8_t flags, int32_t count, uint8_t *error);
 
 } // extern "C"
+
+namespace pp::macro {
+
+// " WORD " for target system 1 to 10, one blank for none.
+std::string systemWords(int16_t system);
+// COUNTER: the run's counter advanced, five digits; past 99999 it starts again at 0 with 8666.
+std::string nextCounter();
+// COMPILETIME: DD.MON.YY HH:MM:SS from the compile date.
+std::string compileTime();
+// CHAR of VALUE: the digits alone (WIDTH < 0), or its last WIDTH digits with leading zeros.
+std::string charText(int32_t value, int32_t width);
+
+} // namespace pp::macro

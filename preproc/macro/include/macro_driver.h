@@ -3,6 +3,7 @@
 // driver, input and output, messages and listing.
 #pragma once
 
+#include "macro_values.h"
 #include "pp_control_block.h"
 
 #include <cstdint>
@@ -207,18 +208,22 @@ void ZAMKCRDO();
 
 // Entries of later layers that this one calls.
 void ZAMKDEF(int16_t action); // macro procedure definition and its statement's actions
-void ZAMKDPAR();              // the procedure parser
-void ZAMKDTAB();              // the procedure statement tables
 uint8_t ZAMKCSLB();           // compile a macro from the library; 0x80: not available
-void ZAMKMTRC();              // macro trace listing
-void ZAMKICOS();              // join two texts into the result temporary
-void ZAMKINDX();              // INDEX
-void ZAMKITEM();              // ITEM and ITEMCOUNT
+void ZAMKMTRC(char action);   // macro trace listing: I, B, O, L, T, E or N
+// Joins the texts of two CHARACTER operands into the CHARACTER temporary RESULT (only marked
+// unset when either is an unset temporary).
+void ZAMKICOS(const VALUE_DESCRIPTOR *first, const VALUE_DESCRIPTOR *second, int32_t result);
+// INDEX: the 1-based position of the search text in the text at or after START, 0 when absent.
+int32_t ZAMKINDX(int16_t string, int32_t string_length, int16_t search, int32_t search_length,
+                 int32_t start);
+void ZAMKITEM(); // ITEM and ITEMCOUNT
 // TRANSLATE in place: COUNT 1 upper-cases, 2 and 3 replace the characters of FROM (all 256
 // byte values for 2) by those of TO padded with blanks; a table given as 0 is absent.
 void ZAMKTRNS(uint8_t count, int16_t string, int32_t string_length, int16_t to, int32_t to_length,
               int16_t from, int32_t from_length);
-void ZAMKNOTE(); // %NOTE
+// %NOTE: action 467 (message and return code) or 468 (message alone); mode 0 issues it at once,
+// 1 compiles its item, 2 runs the item at the code cursor.
+void ZAMKNOTE(int16_t action, int16_t mode);
 
 } // extern "C"
 
@@ -238,6 +243,9 @@ void freeStorage(void *address, int32_t size);
 
 // Calls a service of the control block with a request block; answers its return code.
 int32_t callService(PP_SERVICE service, void *request, int32_t *reason = nullptr);
+
+// ZAMKCSLB for the macro NAME, the current name kept.
+uint8_t compileFromLibrary(const char *name, int32_t length);
 
 // Frees every piece of the run's storage that is still held (tables, records, request blocks,
 // character tables), ignoring refusals.
@@ -261,6 +269,12 @@ void listSourceLine();
 // TWOPASS: moves the source's labelled procedure definitions to the front of its chain and puts
 // copies of its declarations there.
 void gatherTwopass(SOURCE_HEADER &header);
+
+// A library member the input service has opened, read as the whole input (its end is the end of
+// input), and its end, which goes back to the including source and clears the end of input.
+// INCLUDING receives the source the member's end goes back to.
+SOURCE_HEADER *openLibraryMember(SOURCE_HEADER *&including);
+void closeLibraryMember(SOURCE_HEADER *member, SOURCE_HEADER *including);
 
 // Pops the rest of a record saved by a mid-record %INCLUDE into INTO (dropped when null).
 void popRemainder(char *into);

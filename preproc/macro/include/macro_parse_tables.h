@@ -97,6 +97,8 @@ void ZAMKESEM(int16_t rule);
 
 namespace pp::macro {
 
+// Pushes the pair CODE, VARIANT on a table of 4-byte token entries (created, grown as needed).
+void pushTokenPair(int16_t &table, int32_t &count, int32_t &room, int16_t code, int16_t variant);
 // Asks the parser to read CODE (with VARIANT) before the lexer's next token.
 void pushParserToken(int16_t code, int16_t variant);
 // The parser's next token: the last one pushed back, else the lexer's.
@@ -113,6 +115,15 @@ struct ParseEntry {
 // STACK must offer `ParseEntry &at(int32_t position)` and `void reserve(int32_t position)`;
 // LEXER `void next(int16_t &code, int16_t &variant)`; REDUCE `void reduce(int16_t rule)`.
 enum class StepResult { complete, error, shiftable };
+
+// A parse stack of 6-byte entries in a logical table, grown by 100 entries; the table may move.
+enum : int32_t { PARSE_ENTRY_SIZE = 6, PARSE_STACK_STEP = 100 };
+struct TableParseStack {
+  int16_t table;
+  int32_t &room;
+  ParseEntry &at(int32_t position);
+  void reserve(int32_t position);
+};
 
 class ParseWalker {
 public:
@@ -148,10 +159,12 @@ public:
   // Runs from STATE with the stack top at POSITION until the parse completes, an error occurs,
   // or (TRIAL) the lookahead could be shifted. NEED_TOKEN: read a token first; CODE and VARIANT
   // hold the lookahead. In trial mode nothing is written to the stack below its top, no rule is
-  // reduced and STATE and POSITION are restored.
+  // reduced and STATE and POSITION are restored. STOP, when not null, ends the parse as complete
+  // once an action has set it.
   template <class Stack, class Lexer, class Reduce>
   StepResult step(int16_t &state, int32_t &position, Stack &stack, bool &need_token, int16_t &code,
-                  int16_t &variant, Lexer &&lexer, Reduce &&reduce, bool trial = false) const {
+                  int16_t &variant, Lexer &&lexer, Reduce &&reduce, bool trial = false,
+                  const uint8_t *stop = nullptr) const {
     const int16_t saved_state = state;
     const int32_t saved_position = position;
     // Trial mode works on a shadow of the entries it would write.
@@ -224,10 +237,48 @@ public:
       if (position < 2)
         return finish(trial ? StepResult::error : StepResult::complete);
       state = apply[2];
-      if (apply[0] != 0 && !trial)
+      if (apply[0] != 0 && !trial) {
         reduce(apply[0]);
+        if (stop && *stop)
+          return finish(StepResult::complete);
+      }
     }
     return finish(StepResult::error);
+  }
+
+  // The single-token insertions that let the lookahead through from STATE: how many of the
+  // state's symbols (other than END_OF_INPUT, at most LIMIT counted) do, and the first one's
+  // symbol and target.
+  template <class Stack, class Lexer, class Reduce>
+  int insertions(int16_t state, int32_t position, Stack &stack, int16_t &code, int16_t &variant,
+                 Lexer &&lexer, Reduce &&reduce, int16_t end_of_input, int16_t &only,
+                 int16_t &target, int limit = 1 << 30) const {
+    int found = 0;
+    const int16_t *row = t_.states[state - 1];
+    for (int32_t i = row[0], n = row[1]; n > 0 && i >= 1 && found < limit; --n) {
+      const int16_t *a = action(i);
+      if (a[0] == 0) {
+        i = a[1];
+        continue;
+      }
+      ++i;
+      if (a[0] == end_of_input || a[1] <= 0)
+        continue;
+      int16_t trial_state = a[1];
+      int32_t trial_position = position + 1;
+      stack.reserve(trial_position);
+      const ParseEntry saved = stack.at(trial_position);
+      stack.at(trial_position) = {state, 0, a[0]};
+      bool no_read = false;
+      const StepResult r =
+          step(trial_state, trial_position, stack, no_read, code, variant, lexer, reduce, true);
+      stack.at(trial_position) = saved;
+      if (r == StepResult::shiftable && ++found == 1) {
+        only = a[0];
+        target = a[1];
+      }
+    }
+    return found;
   }
 
 private:

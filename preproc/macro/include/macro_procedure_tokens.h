@@ -66,5 +66,7 @@ namespace pp::macro {
 // when none matches.
 int16_t lookupProcedureToken(int cls, const char *text, int32_t length);
 const PROCEDURE_TOKEN_ENTRY &procedureToken(int16_t index);
+// The first entry of the table with token CODE, 0 when none has it.
+int16_t procedureTokenOfCode(int16_t code);
 
 } // namespace pp::macro

@@ -4,7 +4,9 @@
 #pragma once
 
 #include "macro_driver.h"
+#include "macro_interpreter.h"
 #include "macro_parse_tables.h"
+#include "macro_procedure_parser.h"
 #include "macro_procedure_tokens.h"
 #include "macro_scanner.h"
 #include "macro_statement.h"
@@ -127,6 +129,8 @@ struct MACRO_RUN_STATE {
   OPEN_CODE_SCANNER scanner;
   OPEN_CODE_PARSER parser;
   PROCEDURE_TOKEN procedure_token;
+  PROCEDURE_PARSER procedure_parser;
+  INTERPRETER_STATE interpreter;
 };
 
 // ZAMKERRS request: cleared and filled by the caller.

@@ -155,9 +155,15 @@ int32_t pushValueEntry(uint8_t kind, int32_t value);
 // An entry holding a name (length +6, text +8, blank padded), and the name it holds.
 int32_t pushNameEntry(int16_t kind, std::string_view name);
 std::string entryName(int32_t offset);
+// Takes the entries from offset FROM up to END out of the stack, those above moving down; answers
+// the bytes removed.
+int32_t removeEntries(int32_t from, int32_t end);
 
 // A %DO statement opens its group; the end of a statement drops the labels it did not take.
 void openDoGroup();
+// FIXED arithmetic of L OP R (OP2 the operator's second character: "//" is the remainder) with
+// the overflow, zero-divide (8676, 0) and limit (8659, reduced) rules.
+int32_t fixedArithmetic(int32_t l, char op, char op2, int32_t r);
 void dropLabels();
 
 } // namespace pp::macro

@@ -205,6 +205,10 @@ void ZAMKERRS(ZAMK_ERROR_REQUEST *request) {
     if (severity >= 2)
       procedure[PT_STATE1] |= PS1_ERROR;
   }
+  // An error inside a running procedure stops it at the next item.
+  if (severity >= 2 && r.interpreter.busy && !r.compiling_procedure && r.current_pass > 1 &&
+      request->number != 9006 && request->number != 8613)
+    procedureEntry(r.current_pass)[PT_STATE1] |= PS1_DO_NOT_RUN;
   if (r.activation)
     enqueue(*request, severity);
   if (severity == 4)

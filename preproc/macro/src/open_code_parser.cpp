@@ -10,30 +10,23 @@
 #include <cstring>
 
 namespace pp::macro {
-namespace {
 
-constexpr int32_t ENTRY_SIZE = 6;
-constexpr int32_t STACK_STEP = 100; // entries
+ParseEntry &TableParseStack::at(int32_t position) {
+  return *reinterpret_cast<ParseEntry *>(ZAMKUTR(table, (position - 1) * PARSE_ENTRY_SIZE));
+}
+void TableParseStack::reserve(int32_t position) {
+  while (position > room) {
+    int32_t more = PARSE_STACK_STEP * PARSE_ENTRY_SIZE;
+    ZAMKUEXT(table, &more);
+    room += more / PARSE_ENTRY_SIZE;
+  }
+}
+
+namespace {
 
 MACRO_RUN_STATE &run() { return *currentRun(); }
 OPEN_CODE_PARSER &prs() { return currentRun()->parser; }
 OPEN_CODE_SCANNER &scn() { return currentRun()->scanner; }
-
-// The parse stack in its work table; the table may move when it grows.
-struct TableStack {
-  int16_t table;
-  int32_t &room;
-  ParseEntry &at(int32_t position) {
-    return *reinterpret_cast<ParseEntry *>(ZAMKUTR(table, (position - 1) * ENTRY_SIZE));
-  }
-  void reserve(int32_t position) {
-    while (position > room) {
-      int32_t more = STACK_STEP * ENTRY_SIZE;
-      ZAMKUEXT(table, &more);
-      room += more / ENTRY_SIZE;
-    }
-  }
-};
 
 struct Lexer {
   void next(int16_t &code, int16_t &variant) { nextParserToken(code, variant); }
@@ -170,21 +163,25 @@ void nextParserToken(int16_t &code, int16_t &variant) {
     --p.recovery;
 }
 
-void pushParserToken(int16_t code, int16_t variant) {
-  OPEN_CODE_PARSER &p = prs();
-  if (p.pushback_table == 0) {
+void pushTokenPair(int16_t &table, int32_t &count, int32_t &room, int16_t code, int16_t variant) {
+  if (table == 0) {
     int32_t size = 64;
-    p.pushback_table = ZAMKUALB(&size, 0, KIND_OTHER);
-    p.pushback_room = size / 4;
-  } else if (p.pushback_count >= p.pushback_room) {
+    table = ZAMKUALB(&size, 0, KIND_OTHER);
+    room = size / 4;
+  } else if (count >= room) {
     int32_t more = 64;
-    ZAMKUEXT(p.pushback_table, &more);
-    p.pushback_room += more / 4;
+    ZAMKUEXT(table, &more);
+    room += more / 4;
   }
-  uint8_t *e = ZAMKUTR(p.pushback_table, p.pushback_count * 4);
+  uint8_t *e = ZAMKUTR(table, count * 4);
   std::memcpy(e, &code, 2);
   std::memcpy(e + 2, &variant, 2);
-  ++p.pushback_count;
+  ++count;
+}
+
+void pushParserToken(int16_t code, int16_t variant) {
+  OPEN_CODE_PARSER &p = prs();
+  pushTokenPair(p.pushback_table, p.pushback_count, p.pushback_room, code, variant);
 }
 
 } // namespace pp::macro
@@ -195,10 +192,10 @@ extern "C" void ZAMKEPAR(int16_t start_state) {
   OPEN_CODE_PARSER &p = prs();
   const ParseWalker walker(*scn().parse_tables);
   int32_t room = 0;
-  int32_t size = STACK_STEP * ENTRY_SIZE;
+  int32_t size = PARSE_STACK_STEP * PARSE_ENTRY_SIZE;
   const int16_t table = ZAMKUALB(&size, 0, KIND_STR);
-  room = size / ENTRY_SIZE;
-  TableStack stack{table, room};
+  room = size / PARSE_ENTRY_SIZE;
+  TableParseStack stack{table, room};
   stack.at(1) = {1, 0, 0};
   int16_t state = start_state == 1 ? walker.startState() : start_state;
   int32_t position = 1;
@@ -226,31 +223,8 @@ extern "C" void ZAMKEPAR(int16_t start_state) {
     if (first && code != TK_INVALID) {
       // Insertion: exactly one symbol of the state's list lets the lookahead through.
       int16_t only = 0, target = 0;
-      int found = 0;
-      const int16_t *row = scn().parse_tables->states[state - 1];
-      for (int32_t i = row[0], n = row[1]; n > 0 && i >= 1; --n) {
-        const int16_t *a = scn().parse_tables->actions[i - 1];
-        if (a[0] == 0) {
-          i = a[1];
-          continue;
-        }
-        ++i;
-        if (a[0] == TK_END_OF_INPUT || a[1] <= 0)
-          continue;
-        int16_t trial_state = a[1];
-        int32_t trial_position = position + 1;
-        stack.reserve(trial_position);
-        const ParseEntry saved = stack.at(trial_position);
-        stack.at(trial_position) = {state, 0, a[0]};
-        bool no_read = false;
-        const StepResult r = walker.step(trial_state, trial_position, stack, no_read, code, variant,
-                                         lexer, Reducer{&need}, true);
-        stack.at(trial_position) = saved;
-        if (r == StepResult::shiftable && ++found == 1) {
-          only = a[0];
-          target = a[1];
-        }
-      }
+      const int found = walker.insertions(state, position, stack, code, variant, lexer,
+                                          Reducer{&need}, TK_END_OF_INPUT, only, target, 2);
       if (found == 1 && insertable(only)) {
         ++position;
         stack.reserve(position);

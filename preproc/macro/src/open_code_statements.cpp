@@ -4,6 +4,7 @@
 #include "macro_dictionary.h"
 #include "macro_numbers.h"
 #include "macro_parse_tables.h"
+#include "macro_procedure_values.h"
 #include "macro_procedures.h"
 #include "macro_run.h"
 #include "macro_scanner.h"
@@ -22,58 +23,57 @@
 #include <vector>
 
 namespace pp::macro {
+
+// FIXED arithmetic with the overflow, zero-divide and limit rules.
+int32_t fixedArithmetic(int32_t l, char op, char op2, int32_t r) {
+  const int64_t a = l, b = r;
+  int64_t exact;
+  switch (op) {
+  case '+':
+    exact = a + b;
+    break;
+  case '-':
+    exact = a - b;
+    break;
+  case '*':
+    exact = a * b;
+    break;
+  default:
+    if (b == 0) {
+      report(8676);
+      return 0;
+    }
+    exact = op2 == '/' ? a % b : a / b;
+    break;
+  }
+  if (exact > INT32_MAX || exact < -int64_t{INT32_MAX}) {
+    report(8676);
+    return 0;
+  }
+  const int64_t limit = currentRun()->fixed_limit;
+  if (std::llabs(exact) > limit) {
+    report(8659);
+    exact %= limit + 1;
+  }
+  return static_cast<int32_t>(exact);
+}
+
 namespace {
 
 MACRO_RUN_STATE &run() { return *currentRun(); }
 
-struct Value {
-  uint8_t kind;
-  int32_t word;
-};
+using Value = CompiledValue;
 
-Value popValue() {
-  const int32_t top = topEntry();
-  if (entryKind(top) != SE_VALUE)
-    return {0x42, 0};
-  const uint8_t *e = entryAt(top);
-  const Value v{e[SV_KIND], load<int32_t>(e + SV_VALUE)};
-  popEntry();
-  return v;
-}
+Value popValue() { return popCompiledValue(); }
 
 void pushValue(Value v) { pushValueEntry(v.kind, v.word); }
 
 // A FIXED operand: FIXED as it is, CHARACTER converted; false for a logical value or a text
 // that is no number.
-bool fixedOperand(Value &v) {
-  if (v.kind & VD_FIXED)
-    return true;
-  if (v.kind & VD_CHARACTER) {
-    const VALUE_DESCRIPTOR source{v.word, v.kind};
-    VALUE_DESCRIPTOR target{0, 0};
-    if (ZAMKUC2F(&source, &target, 0) == 0) {
-      v = {target.flags, target.word};
-      return true;
-    }
-  }
-  v = {0x82, 1};
-  return false;
-}
+bool fixedOperand(Value &v) { return convertToFixed(v, 0); }
 
 // A CHARACTER operand: FIXED converted into a temporary; false for a logical value.
-bool characterOperand(Value &v) {
-  if (v.kind & VD_CHARACTER)
-    return true;
-  if (v.kind & VD_FIXED) {
-    const VALUE_DESCRIPTOR source{v.word, v.kind};
-    VALUE_DESCRIPTOR target{0, 0};
-    ZAMKUF2C(&source, &target, 0);
-    v = {target.flags, target.word};
-    return true;
-  }
-  v = {0x42, 0};
-  return false;
-}
+bool characterOperand(Value &v) { return convertToCharacter(v, 0); }
 
 // The text of a CHARACTER value.
 std::string textOf(Value v) {
@@ -108,40 +108,6 @@ Value textTemporary(std::string_view text) {
   ZAMKUTMP(1, &temporary);
   assignText(temporary, false, text);
   return {0x48, temporary};
-}
-
-// FIXED arithmetic with the overflow, zero-divide and limit rules.
-int32_t arithmetic(int32_t l, char op, char op2, int32_t r) {
-  const int64_t a = l, b = r;
-  int64_t exact;
-  switch (op) {
-  case '+':
-    exact = a + b;
-    break;
-  case '-':
-    exact = a - b;
-    break;
-  case '*':
-    exact = a * b;
-    break;
-  default:
-    if (b == 0) {
-      report(8676);
-      return 0;
-    }
-    exact = op2 == '/' ? a % b : a / b;
-    break;
-  }
-  if (exact > INT32_MAX || exact < -int64_t{INT32_MAX}) {
-    report(8676);
-    return 0;
-  }
-  const int64_t limit = run().fixed_limit;
-  if (std::llabs(exact) > limit) {
-    report(8659);
-    exact %= limit + 1;
-  }
-  return static_cast<int32_t>(exact);
 }
 
 // Reference look-up: the name entry on top becomes a reference entry.
@@ -280,15 +246,6 @@ std::string cut(std::string text, const int32_t *substring, const std::string &n
 }
 
 // The target-system words of SYSENVLIST and SYSTEM, each after a blank, and a final blank.
-std::string systemWords(int16_t system) {
-  static constexpr const char *words[] = {"VOR", "VORTPL", "ZOQ",     "QAD",  "QUIL",
-                                          "HIX", "KAVOS",  "LIBRARY", "LUNE", "WIN"};
-  std::string text;
-  if (system >= 1 && system <= 10)
-    text = std::string(" ") + words[system - 1];
-  return text + " ";
-}
-
 // A new logical table holding TEXT; 0 for none.
 int16_t tableHolding(const std::string &text) {
   int32_t size = std::max<int32_t>(static_cast<int32_t>(text.size()), 1);
@@ -466,7 +423,7 @@ void ZAMKEEXP(int16_t rule) {
       report(8720);
       pushValue({0x82, 1});
     } else {
-      pushValue({0x82, minus ? arithmetic(0, '-', ' ', v.word) : v.word});
+      pushValue({0x82, minus ? fixedArithmetic(0, '-', ' ', v.word) : v.word});
     }
     break;
   }
@@ -483,7 +440,7 @@ void ZAMKEEXP(int16_t rule) {
       report(8720);
       pushValue({0x82, 1});
     } else {
-      pushValue({0x82, arithmetic(left.word, c1, c2, right.word)});
+      pushValue({0x82, fixedArithmetic(left.word, c1, c2, right.word)});
     }
     break;
   }
@@ -728,7 +685,8 @@ void ZAMKDCL(int16_t rule) {
     return;
   }
   if (rule == 257 || rule == 258) {
-    int32_t value = shiftedToken().value;
+    // A procedure's bound is the procedure tokenizer's number.
+    int32_t value = run().compiling_procedure ? run().procedure_token.value : shiftedToken().value;
     if (rule == 258) {
       const bool minus = entryKind(topEntry()) == SE_SIGN && entryAt(topEntry())[SO_TEXT] == '-';
       if (entryKind(topEntry()) == SE_SIGN)
@@ -1055,6 +1013,17 @@ void ZAMKESCN(int16_t rule) {
     request.name_length = length;
     std::memcpy(request.name, item.name.data(), item.name.size());
     ZAMKUDIC(&request);
+    // A procedure's entry name is a label in open code's dictionary and the procedure in the
+    // global one.
+    if (!(request.function & DF_NOT_FOUND) && (request.attributes[0] & DK_LABEL) &&
+        run().global_dictionary != 0) {
+      DICT_REQUEST global = request;
+      global.table = run().global_dictionary;
+      global.function = DF_LOOKUP_ONLY | DF_ATTRIBUTES;
+      ZAMKUDIC(&global);
+      if (!(global.function & DF_NOT_FOUND) && (global.attributes[0] & DK_PROCEDURE))
+        request = global;
+    }
     if (request.function & DF_NOT_FOUND) {
       report(8317, item.name.data(), length);
       DICT_REQUEST add{};
@@ -1395,48 +1364,19 @@ void ZAMKEBIF(uint8_t code, int32_t count, int32_t reference, const int32_t *sub
   }
   case 189: { // CHAR
     const int32_t v = fixedArg(0, 0);
-    char field[24];
-    r.cv_value = v;
-    r.cv_field = field;
-    r.cv_width = 15;
     const int32_t w = args.size() > 1 ? fixedArg(1, 0) : -1;
     const bool width = args.size() > 1 && w >= 0 && w <= 15;
     if (args.size() > 1 && !width)
       report(8301, insert().first, insert().second);
-    if (width && w == 0)
-      break;
-    r.cv_zero_fill = width ? 1 : 0;
-    ZAMKCVD();
-    std::string all(field, static_cast<size_t>(r.cv_width));
-    if (width)
-      text = all.substr(all.size() - static_cast<size_t>(w));
-    else
-      text = all.substr(std::min(all.find_first_not_of(' '), all.size()));
-    if (!text.empty() && text[0] == '-')
-      text.erase(0, 1); // the result shows the magnitude
+    text = charText(v, width ? w : -1);
     break;
   }
-  case 163: { // COUNTER
-    if (d.counter == 99999) {
-      d.counter = 0;
-      report(8666);
-    } else {
-      ++d.counter;
-    }
-    char digits[6];
-    std::snprintf(digits, sizeof digits, "%05d", static_cast<int>(d.counter));
-    text = digits;
+  case 163: // COUNTER
+    text = nextCounter();
     break;
-  }
-  case 164: { // COMPILETIME
-    static constexpr const char *months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                             "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-    const char *t = d.compile_date;
-    const int month = std::clamp((t[4] - '0') * 10 + (t[5] - '0'), 1, 12);
-    text = std::string(1, t[6] == '0' ? ' ' : t[6]) + t[7] + "." + months[month - 1] + "." + t[2] +
-           t[3] + " " + t[8] + t[9] + ":" + t[10] + t[11] + ":" + t[12] + t[13];
+  case 164: // COMPILETIME
+    text = compileTime();
     break;
-  }
   case 116: // COMPILEDATE
     text.assign(d.compile_date, 17);
     break;

@@ -212,8 +212,12 @@ bool replaced(const char *name, int32_t length, bool question, bool &crossed) {
   if (dictionary == 0)
     return false;
   DICT_REQUEST request = lookUpName(dictionary, name, length);
-  // A macro procedure's name lives in the global dictionary until open code refers to it.
-  if ((request.function & DF_NOT_FOUND) && dictionary != run().global_dictionary &&
+  // A macro procedure's name lives in the global dictionary until open code refers to it; its
+  // entry-name label in open code's dictionary does not hide it.
+  const bool label_only = !(request.function & DF_NOT_FOUND) &&
+                          (request.attributes[0] & DK_LABEL) &&
+                          !(request.attributes[0] & (DK_FIXED | DK_CHARACTER));
+  if (((request.function & DF_NOT_FOUND) || label_only) && dictionary != run().global_dictionary &&
       run().global_dictionary != 0) {
     const DICT_REQUEST global = lookUpName(run().global_dictionary, name, length);
     if (!(global.function & DF_NOT_FOUND) && (global.attributes[0] & DK_PROCEDURE))
@@ -562,7 +566,7 @@ void invoke(const char *name, int32_t length, bool question, const DICT_REQUEST 
   const bool nested = s.collector != 0;
   // Known only by name: the library may have it. If not, the name and the text up to its ";"
   // are dropped.
-  if (findProcedure(name, length) == 0 && (ZAMKCSLB() & 0x80)) {
+  if (findProcedure(name, length) == 0 && (compileFromLibrary(name, length) & 0x80)) {
     const Collector outer = openCollector();
     collectArguments(true, crossed);
     ZAMKUFLB(s.collector);
@@ -629,24 +633,7 @@ void invoke(const char *name, int32_t length, bool question, const DICT_REQUEST 
   const int16_t table = s.collector;
   const int32_t text_length = s.collector_length;
   close();
-  INVOCATION_RESULT result{};
-  INVOCATION_RESULT *const previous = r.result;
-  r.result = &result;
-  r.invocation_text_table = table;
-  r.invocation_text_length = text_length;
-  r.invocation_lead_length = open_at;
-  try {
-    ZAMKINT();
-  } catch (...) {
-    r.result = previous;
-    throw;
-  }
-  r.result = previous;
-  // The invocation step frees the text and clears the field; free it here only when it did not.
-  if (r.invocation_text_table == table) {
-    r.invocation_text_table = 0;
-    ZAMKUFLB(table);
-  }
+  INVOCATION_RESULT result = runInvocationText(table, text_length, open_at);
   takeResult(result, found.attributes[1] & 0x20);
 }
 

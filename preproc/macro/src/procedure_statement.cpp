@@ -1,6 +1,8 @@
 // ZAMKDEF: a macro procedure's definition and the actions of its %PROCEDURE statement.
+#include "macro_code.h"
 #include "macro_dictionary.h"
 #include "macro_driver.h"
+#include "macro_procedure_parser.h"
 #include "macro_procedures.h"
 #include "macro_run.h"
 #include "macro_statement.h"
@@ -28,9 +30,6 @@ enum : int16_t {
   PE_KEY_END = 438,
   PE_GROUP_END = 443,
 };
-// Item 240: flags +7 (0x80 TRACE, 0x40 continued), count +8 (16-bit), offsets from +10.
-enum : int32_t { PL_FLAGS = 7, PL_COUNT = 8, PL_OFFSETS = 10, PL_MAX = 127 };
-enum : uint8_t { PL_TRACE = 0x80, PL_CONTINUED = 0x40 };
 
 MACRO_RUN_STATE &run() { return *currentRun(); }
 STMT_COMPILER_STATE &stm() { return currentRun()->statement; }
@@ -39,7 +38,7 @@ uint8_t *current() { return procedureEntry(run().current_pass); }
 void beginParameterList() {
   uint8_t *item = run().item_buffer;
   std::memset(item, 0, PL_OFFSETS);
-  item[0] = 240;
+  item[0] = OP_PROCEDURE;
 }
 int16_t listCount() { return load<int16_t>(run().item_buffer + PL_COUNT); }
 void storeParameterList(uint8_t flags) {
@@ -171,7 +170,7 @@ void statementEnd() {
   STMT_COMPILER_STATE &s = stm();
   if (r.current_pass <= 1 || r.item_buffer == nullptr)
     return; // no definition started
-  if (r.item_buffer[0] != 240)
+  if (r.item_buffer[0] != OP_PROCEDURE)
     beginParameterList();
   const std::vector<int32_t> entries = statementEntries();
   std::vector<Parameter> parameters;
@@ -265,7 +264,7 @@ void statementEnd() {
     ZAMKUTMP(2, &temporary);
     uint8_t *item = r.item_buffer;
     std::memset(item, 0, 17);
-    item[0] = 132;
+    item[0] = OP_PARAMETER_INIT;
     store<int32_t>(item + 7, entry);
     item[11] = 0x40;
     store<int32_t>(item + 12, temporary);
@@ -325,6 +324,7 @@ void statementEnd() {
   if (s.option_trace) {
     s.option_trace = 0;
     s.traced_items = 1;
+    r.line_marker = 1;
   }
 }
 
@@ -428,6 +428,10 @@ void finishProcedureDefinition(int32_t number) {
     popEntry();
   if (r.xref_on)
     ZAMKXREF(load<int16_t>(procedureEntry(number) + PT_DICTIONARY));
+  if (load<int16_t>(procedureEntry(number) + PT_GOTO_TABLE) != 0)
+    ZAMKDGO(0);
+  s.traced_items = 0;
+  r.line_marker = 0;
   if (r.language_mode == 0) {
     const uint8_t flags = procedureEntry(number)[PT_STATE2];
     if (flags & PS2_RETURNS) {

@@ -101,4 +101,12 @@ const PROCEDURE_TOKEN_ENTRY &procedureToken(int16_t index) {
   return table().entries[static_cast<size_t>(index - 1)];
 }
 
+int16_t procedureTokenOfCode(int16_t code) {
+  const Table &t = table();
+  for (int16_t i = 1; i <= kEntries; ++i)
+    if (t.entries[static_cast<size_t>(i - 1)].code == code)
+      return i;
+  return 0;
+}
+
 } // namespace pp::macro

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace pp::macro {
 
@@ -63,6 +64,26 @@ int32_t pushNameEntry(int16_t kind, std::string_view name) {
   std::memset(e + SN_TEXT, ' ', 100);
   std::memcpy(e + SN_TEXT, name.data(), length);
   return at;
+}
+
+int32_t removeEntries(int32_t from, int32_t end) {
+  STMT_COMPILER_STATE &s = currentRun()->statement;
+  if (from < 0 || end <= from || end > s.stack_top)
+    return 0;
+  // The entries above the range, kept aside while the range goes.
+  const std::vector<uint8_t> above(entryAt(end), entryAt(end) + (s.stack_top - end));
+  while (s.stack_top > from && topEntry() >= 0)
+    popEntry();
+  for (size_t at = 0; at < above.size();) {
+    const uint8_t *e = above.data() + at;
+    const int16_t length = load<int16_t>(e + SE_LENGTH);
+    if (length <= 0)
+      break;
+    const int32_t to = pushEntry(load<int16_t>(e + SE_KIND), length);
+    std::memcpy(entryAt(to) + SE_HEADER, e + SE_HEADER, static_cast<size_t>(length - SE_HEADER));
+    at += static_cast<size_t>(length);
+  }
+  return end - from;
 }
 
 std::string entryName(int32_t offset) {

@@ -66,6 +66,23 @@ bool fetch() {
 
 } // namespace
 
+SOURCE_HEADER *openLibraryMember(SOURCE_HEADER *&including) {
+  ZAMKIOIN();
+  SOURCE_HEADER *member = drv().sources;
+  // The member's end is the end of the input until the library read is over.
+  including = member->including;
+  member->including = nullptr;
+  return member;
+}
+
+void closeLibraryMember(SOURCE_HEADER *member, SOURCE_HEADER *including) {
+  MACRO_DRIVER_STATE &d = drv();
+  member->including = including;
+  if (d.sources == member && member->including)
+    popMember();
+  d.end_of_input = 0;
+}
+
 } // namespace pp::macro
 
 using namespace pp::macro;

@@ -20,7 +20,8 @@ using pp::macro::test::statementCompilerFake;
 
 extern "C" {
 
-void ZAMKINT() {
+// Weak, so that a test linking the real interpreter runs that one.
+__attribute__((weak)) void ZAMKINT() {
   auto &fake = statementCompilerFake();
   MACRO_RUN_STATE *run = pp::macro::currentRun();
   fake.invocations.emplace_back(

@@ -170,4 +170,8 @@ void ZAMKDERR() {
   throw pp::macro::RunEnded(run->error_number);
 }
 
+// The library has no members for these tests: the real search reads members through the
+// statement compiler's tokenizer and parser.
+uint8_t ZAMKCSLB() { return 0x80; }
+
 } // extern "C"
