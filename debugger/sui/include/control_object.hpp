@@ -19,6 +19,7 @@
 
 class Application;
 class SessionControlWindow;
+class ProfileManager;
 class SettingsManager;
 class DialogManager;
 class EngineFeatures;
@@ -119,6 +120,11 @@ public:
   void exitDebugger();
   void activateSessionWindow();
   void setFontForAllWindows(const IFont &font);
+  // Every window stores its placement; then information 15107.
+  void saveAllWindowPlacements(IWindow *owner);
+  // The session control window's rectangle goes into the general settings,
+  // and a record of them into PROFILE (the process's records to be saved).
+  void saveSessionWindowProfile(ProfileManager &profile);
   // The Windows menu: one item 926 + index per window, the first 20.
   void addWindowMenuItems(IMenu &menu, unsigned long submenuId);
   void removeWindowMenuItems(IMenu &menu, unsigned long submenuId);

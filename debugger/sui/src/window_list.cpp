@@ -7,6 +7,8 @@
 #include "debugger_frame_window.hpp"
 #include "dialog_manager.hpp"
 #include "error_reporting.hpp"
+#include "profile/profile_manager.hpp"
+#include "profile/session_profile_record.hpp"
 #include "session_control_window.hpp"
 #include "settings/general_settings.hpp"
 #include "settings/settings_manager.hpp"
@@ -20,6 +22,18 @@ namespace {
 
 constexpr unsigned long kFirstWindowItem = 926;
 constexpr std::size_t kWindowItems = 20;
+constexpr int kPositionsSavedText = 15107;
+
+// The registered frame of the session control window, if it has one.
+DebuggerFrameWindow *sessionFrame(const std::vector<DebuggerFrameWindow *> &windows,
+                                  SessionControlWindow *session) {
+  if (session == nullptr || session->frameWindow() == nullptr)
+    return nullptr;
+  for (DebuggerFrameWindow *window : windows)
+    if (window == session->frameWindow())
+      return window;
+  return nullptr;
+}
 
 } // namespace
 
@@ -99,10 +113,32 @@ void ControlObjectWindow::activateSessionWindow() {
 }
 
 void ControlObjectWindow::setFontForAllWindows(const IFont &font) {
+  if (DebuggerFrameWindow *session = sessionFrame(windowList, sessionWindow))
+    session->setWindowFont(font);
   if (application_ != nullptr)
     application_->setFontForAllWindows(font);
   if (settingsManager)
     settingsManager->setFontForAllWindows(font);
+}
+
+void ControlObjectWindow::saveAllWindowPlacements(IWindow *owner) {
+  if (DebuggerFrameWindow *session = sessionFrame(windowList, sessionWindow))
+    session->saveWindowPlacement();
+  if (application_ != nullptr)
+    application_->saveAllPositions();
+  showInformationMessage(kPositionsSavedText, owner, true);
+}
+
+void ControlObjectWindow::saveSessionWindowProfile(ProfileManager &profile) {
+  if (sessionWindow == nullptr || !settingsManager)
+    return;
+  GeneralSettings &general = settingsManager->generalSettings(true);
+  if (IWindow *frame = sessionWindow->frameWindow()) {
+    auto *window = dynamic_cast<IFrameWindow *>(frame);
+    general.setSessionRect(window != nullptr && window->isMinimized() ? window->restoreRect()
+                                                                      : frame->rect());
+  }
+  profile.addProfileRecord(std::make_unique<SessionProfileRecord>(general));
 }
 
 void ControlObjectWindow::addWindowMenuItems(IMenu &menu, unsigned long submenuId) {

@@ -2,6 +2,11 @@
 #include "debugger_frame_window.hpp"
 #include "dialog_manager.hpp"
 #include "engine_capabilities.hpp"
+#include "error_reporting.hpp"
+#include "neighbour_fakes.hpp"
+#include "profile/profile_manager.hpp"
+#include "profile/session_profile_record.hpp"
+#include "profile_stream.hpp"
 #include "settings/general_settings.hpp"
 #include "settings/settings_manager.hpp"
 #include "sui_fixture.hpp"
@@ -20,7 +25,19 @@ public:
       : DebuggerFrameWindow(4000, rect, IFrameWindow::defaultStyle, 0, cascade, 77,
                             DebuggerFrameWindow::noMenuId, nullptr) {}
   void setWindowFont(const IFont &font) override { fonts.push_back(font.pointSize()); }
+  void saveWindowPlacement() override { ++placementsSaved; }
   std::vector<long> fonts;
+  int placementsSaved = 0;
+};
+
+// A session control window whose frame is one of the registered windows.
+class FramedSessionWindow : public fakes::RecordingSessionWindow {
+public:
+  explicit FramedSessionWindow(IWindow *frame) : frame_(frame) {}
+  IWindow *frameWindow() override { return frame_; }
+
+private:
+  IWindow *frame_;
 };
 
 class Frames : public ControlTest {
@@ -331,3 +348,72 @@ TEST_F(Frames, AFontAbove72PointsBeepsAndReopens) {
 }
 
 } // namespace
+
+TEST_F(Frames, TheSessionWindowTakesTheFontOfAllWindows) {
+  TestFrame session(cascade), other(cascade);
+  FramedSessionWindow sessionWindow(&session);
+  control_->setSessionWindow(&sessionWindow);
+  control_->setFontForAllWindows(IFont("Courier", 14));
+  EXPECT_EQ(session.fonts, std::vector<long>{14});
+  // Other windows get it through their processes, not the window list.
+  EXPECT_TRUE(other.fonts.empty());
+  EXPECT_TRUE(fakes::called("setFontForAllWindows(14)"));
+  EXPECT_EQ(general().containerFont.pointSize(), 14);
+  control_->setSessionWindow(nullptr);
+}
+
+TEST_F(Frames, SavingAllPlacementsTellsTheUserOnce) {
+  TestFrame session(cascade), other(cascade);
+  FramedSessionWindow sessionWindow(&session);
+  control_->setSessionWindow(&sessionWindow);
+  control_->saveAllWindowPlacements(&other);
+  EXPECT_EQ(session.placementsSaved, 1);
+  EXPECT_EQ(other.placementsSaved, 0);
+  EXPECT_TRUE(fakes::called("saveAllPositions()"));
+  const auto shown = boxes();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(std::string(shown[0].text), resourceText(15107));
+  EXPECT_NE(std::string(shown[0].text), "");
+  control_->setSessionWindow(nullptr);
+}
+
+TEST_F(Frames, TheSessionProfileRecordCarriesTheWindowsRestoreRectangle) {
+  TestFrame session(cascade);
+  const IRectangle placed(IPoint(100, 50), IPoint(500, 350));
+  session.moveSizeTo(placed);
+  FramedSessionWindow sessionWindow(&session);
+  control_->setSessionWindow(&sessionWindow);
+  struct Row {
+    bool minimized;
+  };
+  for (const Row row : {Row{false}, Row{true}}) {
+    if (row.minimized)
+      session.minimize();
+    ProfileManager profile;
+    control_->saveSessionWindowProfile(profile);
+    EXPECT_EQ(general().sessionRect, placed) << row.minimized;
+    ASSERT_EQ(profile.recordCount(), 1u);
+    const auto &[code, record] = *profile.records().begin();
+    EXPECT_EQ(code, PROFREC_SESSION_WINDOW);
+    const auto &held = dynamic_cast<const SessionProfileRecord &>(*record);
+    EXPECT_EQ(held.windowSettings().sessionRect, placed);
+    // The body is the general settings block, read back field for field.
+    const auto file = testPath("session_record");
+    {
+      ProfileOutputStream out(file.string());
+      record->writeBody(out);
+    }
+    EXPECT_EQ(fileBytes(file), writtenBytes(general(), testPath("general_block")));
+    SessionProfileRecord back;
+    {
+      ProfileInputStream in(file.string());
+      back.readBody(in);
+      EXPECT_FALSE(in.fail());
+    }
+    EXPECT_EQ(back.windowSettings().sessionRect, placed);
+  }
+  control_->setSessionWindow(nullptr);
+  ProfileManager none;
+  control_->saveSessionWindowProfile(none);
+  EXPECT_EQ(none.recordCount(), 0u);
+}
