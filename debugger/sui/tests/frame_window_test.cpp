@@ -16,6 +16,7 @@
 #include <iinfoarea.hpp>
 #include <imenu.hpp>
 #include <itoolbar.hpp>
+#include <orxdunf1.h>
 
 namespace {
 
@@ -156,7 +157,12 @@ TEST_F(Frames, InfoAreaTakesTheLongTextOffsetAndRebuildsFlyOver) {
   EXPECT_EQ(frame.infoArea()->stringTableOffset(), 45000u);
   EXPECT_EQ(frame.infoArea()->inactiveText(), "");
   EXPECT_EQ(frame.infoAreaId, 4020u);
-  EXPECT_NE(frame.flyOverHandler(), nullptr);
+  ASSERT_NE(frame.flyOverHandler(), nullptr);
+  // Button N's fly text is string N + 30000, its long text N + 45000.
+  EXPECT_EQ(frame.flyOverHandler()->flyTextStringTableOffset(), 30000u);
+  EXPECT_EQ(frame.flyOverHandler()->longStringTableOffset(), 45000u);
+  EXPECT_EQ(frame.flyOverHandler()->initialDelayTime(), 100u);
+  EXPECT_EQ(frame.flyOverHandler()->delayTime(), 100u);
   frame.hideInfoArea();
   EXPECT_EQ(frame.infoArea(), nullptr);
   EXPECT_NE(frame.flyOverHandler(), nullptr);
@@ -294,6 +300,29 @@ TEST_F(Frames, HelpMenuDropsTheProductItemsUnlessThePrefixAsksForThem) {
   EXPECT_TRUE(menu.hasItem(9501));
   EXPECT_TRUE(menu.hasItem(9510));
   DestroyMenu(handle);
+}
+
+TEST_F(Frames, TheZjvPrefixKeepsTheProductItemsThatHaveAPage) {
+  HelpManager::setHtmlHelp(true);
+  HelpManager::setPageMissing(9508, true);
+  struct Row {
+    const char *prefix;
+    bool keeps9505;
+  };
+  for (const Row row : {Row{"ZJV", true}, Row{"zjv", true}, Row{"ZJVX", false}}) {
+    orx_set_filename_prefix(row.prefix);
+    TestFrame frame(cascade);
+    HMENU handle = CreatePopupMenu();
+    ISubmenu menu(handle, control_->resourceLibrary());
+    menu.addSubmenu(80, "Help");
+    frame.buildHelpMenu(menu, 80);
+    EXPECT_EQ(menu.hasItem(9505), row.keeps9505) << row.prefix;
+    // Kept only where its page exists.
+    EXPECT_FALSE(menu.hasItem(9508)) << row.prefix;
+    EXPECT_TRUE(menu.hasItem(9501)) << row.prefix;
+    DestroyMenu(handle);
+  }
+  orx_set_filename_prefix(nullptr);
 }
 
 TEST_F(Frames, WithoutHtmlHelpTheMenuStays) {
