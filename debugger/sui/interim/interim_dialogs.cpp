@@ -23,3 +23,24 @@ ParentOwnerDialog::ParentOwnerDialog(unsigned long dialogId, IWindow *parent, IW
   manager.pushDialog(this);
   dismiss(2);
 }
+
+OwnerDialog::OwnerDialog(unsigned long dialogId, IWindow *owner, DialogManager &manager)
+    : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId) {
+  manager.pushDialog(this);
+  dismiss(2);
+}
+
+TextDialog::TextDialog(unsigned long dialogId, IWindow *parent, IWindow *owner,
+                       const std::string &text, DialogManager &manager)
+    : DebuggerDialog(dialogId, parent, owner, dialogId), text_(text) {
+  manager.pushDialog(this);
+  dismiss(2);
+}
+
+SourceInformationDialog::SourceInformationDialog(IWindow *parent, IWindow *owner,
+                                                 const std::array<std::string, 4> &texts,
+                                                 DialogManager &manager)
+    : DebuggerDialog(dialogId, parent, owner, dialogId), texts_(texts) {
+  manager.pushDialog(this);
+  dismiss(2);
+}
