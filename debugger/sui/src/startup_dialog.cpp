@@ -15,6 +15,7 @@
 
 #include <idll.hpp>
 #include <ilistctl.hpp>
+#include <istddlg.hpp>
 #include <orxdunf1.h>
 
 #include <cstring>
@@ -364,9 +365,15 @@ void StartupDialog::browseProgram() {
 // The class library's file dialog takes one file; the field then holds it
 // followed by a blank, as a list of several would.
 void StartupDialog::browseChildPrograms() {
-  std::string file;
-  if (showFileOpenDialog(this, "*.EXE", file) == 1)
-    childField_->setText((file + " ").c_str());
+  IFileDialog::Settings settings;
+  settings.setFileName("*.EXE").setMultipleSelection();
+  IFileDialog dialog(IWindow::desktopWindow(), this, settings);
+  if (!dialog.pressedOK())
+    return;
+  std::string names;
+  for (const std::string &name : dialog.fileNames())
+    names += name + " ";
+  childField_->setText(names.c_str());
 }
 
 void StartupDialog::runOptions() {

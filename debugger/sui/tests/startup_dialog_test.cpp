@@ -7,7 +7,9 @@
 #include "settings/startup_settings.hpp"
 #include "startup_dialog.hpp"
 #include "sui_fixture.hpp"
+
 #include "ui_events.hpp"
+#include <istddlg.hpp>
 
 #include <icontrol.hpp>
 #include <ilistctl.hpp>
@@ -181,8 +183,24 @@ TEST_F(Startup, TheChildBrowseReplacesTheFieldWithANameAndABlank) {
       },
       nullptr);
   command(16015);
-  OrxSetModalScript(nullptr, nullptr);
   EXPECT_EQ(d.childField()->text(), "C:\\kid.exe ");
+  // Several chosen: every name with its blank, in the dialog's order.
+  UINT style = 0;
+  OrxSetModalScript(
+      [](const ORX_MODAL_INFO *info, void *seen) -> int {
+        *static_cast<UINT *>(seen) = info->style;
+        OrxSetModalText("C:\\b.exe\nC:\\a.exe");
+        return 1;
+      },
+      &style);
+  command(16015);
+  EXPECT_EQ(d.childField()->text(), "C:\\b.exe C:\\a.exe ");
+  EXPECT_EQ(style, IFileDialog::multipleSelectionStyle);
+  // Cancelled: the field stays.
+  OrxSetModalScript([](const ORX_MODAL_INFO *, void *) -> int { return 2; }, nullptr);
+  command(16015);
+  OrxSetModalScript(nullptr, nullptr);
+  EXPECT_EQ(d.childField()->text(), "C:\\b.exe C:\\a.exe ");
 }
 
 TEST_F(Startup, TheExternalBrowserChoosesTheProgramWhenTheEngineAsksForIt) {
