@@ -1,7 +1,9 @@
 // Least bodies of dialogs built with their own window kinds.
 #include "interim_dialogs.hpp"
 
+#include "control_object.hpp"
 #include "dialog_manager.hpp"
+#include "job_list_dialog.hpp"
 
 DataRepresentationDialog::DataRepresentationDialog(int languageIndex, IWindow *owner,
                                                    DialogManager &manager)
@@ -42,5 +44,13 @@ SourceInformationDialog::SourceInformationDialog(IWindow *parent, IWindow *owner
                                                  DialogManager &manager)
     : DebuggerDialog(dialogId, parent, owner, dialogId), texts_(texts) {
   manager.pushDialog(this);
+  dismiss(2);
+}
+
+JobListDialog::JobListDialog(IWindow *owner, const std::string &)
+    : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId) {
+  if (DialogManager *manager = theControlObject->dialogManager())
+    manager->pushDialog(this);
+  resultId = 2;
   dismiss(2);
 }

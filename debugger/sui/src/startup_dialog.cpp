@@ -8,6 +8,7 @@
 #include "engine_capabilities.hpp"
 #include "engine_tk.hpp"
 #include "error_reporting.hpp"
+#include "job_list_dialog.hpp"
 #include "session_parts.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/startup_settings.hpp"
@@ -376,6 +377,22 @@ void StartupDialog::browseChildPrograms() {
   childField_->setText(names.c_str());
 }
 
+void StartupDialog::chooseJob() {
+  jobList_->disable();
+  {
+    JobListDialog jobs(this, jobField_ ? jobField_->text() : std::string());
+    if (jobs.resultId == static_cast<int32_t>(okId) && jobField_)
+      jobField_->setText(jobs.jobText.c_str());
+    // The job list goes from the stack before it is destroyed, so nothing
+    // there refers to it afterwards.
+    if (manager_ != nullptr && manager_->topDialog() == &jobs)
+      manager_->popDialog();
+    if (manager_ != nullptr)
+      manager_->pushDialog(this);
+  }
+  jobList_->enable();
+}
+
 void StartupDialog::runOptions() {
   const EngineFeatures *features = controlObject_.engineFeatures();
   if (features == nullptr || !features->hasStartupOption22())
@@ -426,6 +443,10 @@ bool StartupDialog::command(ICommandEvent &event) {
   case kChildBrowse:
     if (childField_)
       browseChildPrograms();
+    return true;
+  case kJobList:
+    if (jobList_)
+      chooseJob();
     return true;
   case kReshow:
     reshow();

@@ -203,6 +203,27 @@ TEST_F(Startup, TheChildBrowseReplacesTheFieldWithANameAndABlank) {
   EXPECT_EQ(d.childField()->text(), "C:\\b.exe C:\\a.exe ");
 }
 
+TEST_F(Startup, TheJobListLeavesTheStartupDialogOnTopAndItsButtonEnabled) {
+  engine({"prog"}, 1u << 29);
+  control_->dialogManager_ = std::make_unique<DialogManager>();
+  DialogManager &manager = *control_->dialogManager();
+  dialog_ = std::make_unique<StartupDialog>(*control_, &manager);
+  StartupDialog &d = *dialog_;
+  ASSERT_NE(d.jobField(), nullptr);
+  d.jobField()->setText("JOB*");
+  command(16008);
+  // Cancelled (the stand-in's answer): the field keeps its text.
+  EXPECT_EQ(d.jobField()->text(), "JOB*");
+  EXPECT_EQ(manager.topDialog(), &d);
+  // Popping the startup dialog (it stays, hidden) reaches no job list.
+  manager.popDialog();
+  EXPECT_EQ(manager.topDialog(), &d);
+  ASSERT_NE(d.jobListButton(), nullptr);
+  EXPECT_TRUE(IsWindowEnabled(d.jobListButton()->handle()));
+  dialog_.reset();
+  control_->dialogManager_.reset();
+}
+
 TEST_F(Startup, TheExternalBrowserChoosesTheProgramWhenTheEngineAsksForIt) {
   engine({"prog"}, 1u << 21, 1u << 28);
   StartupDialog &d = open();
