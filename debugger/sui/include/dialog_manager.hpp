@@ -28,6 +28,8 @@ public:
   // A dialog registers itself from its constructor, before it runs.
   void pushDialog(DebuggerDialog *dialog);
   DebuggerDialog *topDialog() const;
+  // How many entries the stack holds.
+  std::size_t stackDepth() const { return stack_.size(); }
   // Removes the top dialog and deletes it when the manager owns it; the
   // startup dialog is hidden and stays on top.
   void popDialog();

@@ -211,7 +211,10 @@ TEST_F(Startup, TheJobListLeavesTheStartupDialogOnTopAndItsButtonEnabled) {
   StartupDialog &d = *dialog_;
   ASSERT_NE(d.jobField(), nullptr);
   d.jobField()->setText("JOB*");
+  ASSERT_EQ(manager.stackDepth(), 1u);
   command(16008);
+  // The job list is gone from the stack; the startup dialog registered again.
+  EXPECT_EQ(manager.stackDepth(), 2u);
   // Cancelled (the stand-in's answer): the field keeps its text.
   EXPECT_EQ(d.jobField()->text(), "JOB*");
   EXPECT_EQ(manager.topDialog(), &d);
