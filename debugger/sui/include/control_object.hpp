@@ -129,6 +129,10 @@ public:
   void addWindowMenuItems(IMenu &menu, unsigned long submenuId);
   void removeWindowMenuItems(IMenu &menu, unsigned long submenuId);
   void activateWindowByIndex(int index);
+  // The language submenu: one item 901 + index per data-representation
+  // language, its name followed by "...".
+  void addLanguageMenuItems(IMenu &menu, unsigned long submenuId);
+  void removeLanguageMenuItems(IMenu &menu);
   // The data-representation dialog of language INDEX; beeps while a request
   // is outstanding.
   void chooseLanguage(int index, IWindow *owner);

@@ -1,4 +1,5 @@
 #include "capability_script.hpp"
+#include "data_representations.hpp"
 #include "debugger_frame_window.hpp"
 #include "dialog_manager.hpp"
 #include "engine_capabilities.hpp"
@@ -7,6 +8,7 @@
 #include "profile/profile_manager.hpp"
 #include "profile/session_profile_record.hpp"
 #include "profile_stream.hpp"
+#include "session_parts.hpp"
 #include "settings/general_settings.hpp"
 #include "settings/settings_manager.hpp"
 #include "sui_fixture.hpp"
@@ -271,6 +273,24 @@ TEST_F(Frames, WindowsMenuShowsTheFirstTwentyWithTheirTitleParts) {
   control_->programRunning = 0;
   frames.clear();
   EXPECT_TRUE(control_->windowList.empty());
+}
+
+TEST_F(Frames, TheLanguageMenuListsTheRepresentationLanguages) {
+  TestFrame frame(cascade);
+  frame.languageMenuId = 78;
+  control_->engineFeatures()->dataRepresentations()->languageList = {{"C"}, {"COBOL"}};
+  IPopUpMenu menu(&frame);
+  menu.addSubmenu(78, "Languages");
+  menu.addText(9600, "Mine", 78);
+  EXPECT_EQ(frame.fillDynamicMenu(menu, 78), 1);
+  EXPECT_EQ(menu.itemIds(78), (std::vector<unsigned long>{9600, 901, 902}));
+  EXPECT_EQ(menu.itemText(901), "C...");
+  EXPECT_EQ(menu.itemText(902), "COBOL...");
+  EXPECT_EQ(frame.clearDynamicMenu(menu, 78), 1);
+  EXPECT_EQ(menu.itemIds(78), std::vector<unsigned long>{9600});
+  // Chosen: the representation dialog of that language.
+  EXPECT_EQ(frame.handleSharedCommand(902), 1);
+  EXPECT_TRUE(fakes::called("openDataRepresentationDialog(1,1)"));
 }
 
 TEST_F(Frames, HaltDisablesEveryToolBar) {
