@@ -58,6 +58,8 @@ public:
   virtual void halt() = 0;
   // Every process's windows take FONT.
   virtual void setFontForAllWindows(const IFont &font) = 0;
+  // Every process's windows save their positions.
+  virtual void saveAllPositions() = 0;
   // To the location that the program view VIEW gives.
   virtual void runToLocation(unsigned long threadId, unsigned long view) = 0;
   // Starts the prepared program and waits for the reply.
@@ -94,8 +96,7 @@ public:
   void startProgram() override;
   void halt() override;
   void setFontForAllWindows(const IFont &font) override;
-  // Every process's windows save their positions.
-  void saveAllPositions();
+  void saveAllPositions() override;
 
   void beginExecution(int generalOption, int runFlag) override;
   void endExecution(int windowFlag, int stoppedFlag) override;

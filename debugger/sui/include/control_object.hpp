@@ -19,6 +19,7 @@
 
 class Application;
 class SessionControlWindow;
+class ProfileManager;
 class SettingsManager;
 class DialogManager;
 class EngineFeatures;
@@ -119,10 +120,19 @@ public:
   void exitDebugger();
   void activateSessionWindow();
   void setFontForAllWindows(const IFont &font);
+  // Every window stores its placement; then information 15107.
+  void saveAllWindowPlacements(IWindow *owner);
+  // The session control window's rectangle goes into the general settings,
+  // and a record of them into PROFILE (the process's records to be saved).
+  void saveSessionWindowProfile(ProfileManager &profile);
   // The Windows menu: one item 926 + index per window, the first 20.
   void addWindowMenuItems(IMenu &menu, unsigned long submenuId);
   void removeWindowMenuItems(IMenu &menu, unsigned long submenuId);
   void activateWindowByIndex(int index);
+  // The language submenu: one item 901 + index per data-representation
+  // language, its name followed by "...".
+  void addLanguageMenuItems(IMenu &menu, unsigned long submenuId);
+  void removeLanguageMenuItems(IMenu &menu);
   // The data-representation dialog of language INDEX; beeps while a request
   // is outstanding.
   void chooseLanguage(int index, IWindow *owner);

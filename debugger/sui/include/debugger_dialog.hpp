@@ -67,6 +67,8 @@ public:
 
 protected:
   bool closed(IFrameEvent &event) override;
+  // Both command hooks lead to command.
+  bool frameCommand(ICommandEvent &event) override;
   bool command(ICommandEvent &event) override;
   bool characterKeyPress(IKeyboardEvent &event) override;
 

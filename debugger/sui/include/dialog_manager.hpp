@@ -3,6 +3,7 @@
 // forward with a beep and creates nothing.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <utility>
@@ -27,6 +28,8 @@ public:
   // A dialog registers itself from its constructor, before it runs.
   void pushDialog(DebuggerDialog *dialog);
   DebuggerDialog *topDialog() const;
+  // How many entries the stack holds.
+  std::size_t stackDepth() const { return stack_.size(); }
   // Removes the top dialog and deletes it when the manager owns it; the
   // startup dialog is hidden and stays on top.
   void popDialog();
@@ -86,6 +89,21 @@ public:
   int openRegisterDisplayStyleDialog(IWindow *parent, IWindow *owner, int pop = 0);
   int openAddModuleDialog(IWindow *parent, IWindow *owner, int pop = 1);
   int openMonitorDialog(IWindow *parent, IWindow *owner, int pop = 1);
+  int openProfileDirectoryDialog(IWindow *parent, IWindow *owner, int pop = 1);
+  int openProfileFilesDialog(IWindow *parent, IWindow *owner, int pop = 1);
+  int openProfileDialog(IWindow *owner, int pop = 1);
+  int openSessionControlDialog(IWindow *owner, int pop = 0);
+  int openSourceInformationDialog(IWindow *parent, IWindow *owner,
+                                  const std::array<std::string, 4> &texts, int pop = 1);
+  // A program view's entry dialog (see openEntry).
+  int openProgramViewEntryDialog(IWindow *parent, IWindow *owner, const std::string &text,
+                                 int pop = 0);
+  int openProgramViewTextDialog(IWindow *parent, IWindow *owner, const std::string &text,
+                                int pop = 1);
+  int openProgramViewDialog16430(IWindow *parent, IWindow *owner, const std::string &text,
+                                 int pop = 1);
+  int openProgramViewDialog16360(IWindow *parent, IWindow *owner, const std::string &text,
+                                 int pop = 1);
   // The engine's message-queue debugging mode.
   int openVJDebuggingDialog(IWindow *parent, IWindow *owner, int pop = 1);
   // The list of the engine's exceptions and their statuses.

@@ -4,6 +4,9 @@
 
 #include "debugger_dialog.hpp"
 
+#include <array>
+#include <string>
+
 class DialogManager;
 
 class DataRepresentationDialog : public DebuggerDialog {
@@ -41,4 +44,57 @@ ORX_PARENT_OWNER_DIALOG(CommandLogDialog, 16550)
 ORX_PARENT_OWNER_DIALOG(RegisterDisplayStyleDialog, 16350)
 ORX_PARENT_OWNER_DIALOG(AddModuleDialog, 16113)
 ORX_PARENT_OWNER_DIALOG(MonitorDialog, 16220)
+ORX_PARENT_OWNER_DIALOG(ProfileDirectoryDialog, 16300)
+ORX_PARENT_OWNER_DIALOG(ProfileFilesDialog, 16310)
 #undef ORX_PARENT_OWNER_DIALOG
+
+// The dialogs opened with an owner only.
+class OwnerDialog : public DebuggerDialog {
+public:
+  OwnerDialog(unsigned long dialogId, IWindow *owner, DialogManager &manager);
+};
+
+#define ORX_OWNER_DIALOG(Name, id)                                                                 \
+  class Name : public OwnerDialog {                                                                \
+  public:                                                                                          \
+    static constexpr unsigned long dialogId = id;                                                  \
+    Name(IWindow *owner, DialogManager &manager) : OwnerDialog(dialogId, owner, manager) {}        \
+  };
+ORX_OWNER_DIALOG(ProfileDialog, 16330)
+ORX_OWNER_DIALOG(SessionControlDialog, 16130)
+#undef ORX_OWNER_DIALOG
+
+// The dialogs opened with a parent, an owner and a text they keep.
+class TextDialog : public DebuggerDialog {
+public:
+  TextDialog(unsigned long dialogId, IWindow *parent, IWindow *owner, const std::string &text,
+             DialogManager &manager);
+  const std::string &text() const { return text_; }
+
+private:
+  std::string text_;
+};
+
+#define ORX_TEXT_DIALOG(Name, id)                                                                  \
+  class Name : public TextDialog {                                                                 \
+  public:                                                                                          \
+    static constexpr unsigned long dialogId = id;                                                  \
+    Name(IWindow *parent, IWindow *owner, const std::string &text, DialogManager &manager)         \
+        : TextDialog(dialogId, parent, owner, text, manager) {}                                    \
+  };
+ORX_TEXT_DIALOG(ProgramViewDialog16380, 16380)
+ORX_TEXT_DIALOG(ProgramViewTextDialog, 16415)
+ORX_TEXT_DIALOG(ProgramViewDialog16430, 16430)
+ORX_TEXT_DIALOG(ProgramViewDialog16360, 16360)
+#undef ORX_TEXT_DIALOG
+
+class SourceInformationDialog : public DebuggerDialog {
+public:
+  static constexpr unsigned long dialogId = 16700;
+  SourceInformationDialog(IWindow *parent, IWindow *owner, const std::array<std::string, 4> &texts,
+                          DialogManager &manager);
+  const std::array<std::string, 4> &texts() const { return texts_; }
+
+private:
+  std::array<std::string, 4> texts_;
+};

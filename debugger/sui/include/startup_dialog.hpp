@@ -63,6 +63,7 @@ public:
   IEntryField *parametersField() const { return parametersField_.get(); }
   IEntryField *childField() const { return childField_.get(); }
   IEntryField *jobField() const { return jobField_.get(); }
+  IPushButton *jobListButton() const { return jobList_.get(); }
   IEntryField *extraField() const { return extraField_.get(); }
   ICheckBox *restoreBox() const { return restoreBox_.get(); }
   ICheckBox *initialStopBox() const { return initialStopBox_.get(); }
@@ -84,6 +85,7 @@ private:
   void okPressed();
   void browseProgram();
   void browseChildPrograms();
+  void chooseJob();
   void runOptions();
   void enableChildPrograms(bool on);
   StartupSettings &settings();

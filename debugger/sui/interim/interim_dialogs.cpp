@@ -1,7 +1,9 @@
 // Least bodies of dialogs built with their own window kinds.
 #include "interim_dialogs.hpp"
 
+#include "control_object.hpp"
 #include "dialog_manager.hpp"
+#include "job_list_dialog.hpp"
 
 DataRepresentationDialog::DataRepresentationDialog(int languageIndex, IWindow *owner,
                                                    DialogManager &manager)
@@ -21,5 +23,34 @@ ParentOwnerDialog::ParentOwnerDialog(unsigned long dialogId, IWindow *parent, IW
                                      DialogManager &manager)
     : DebuggerDialog(dialogId, parent, owner, dialogId) {
   manager.pushDialog(this);
+  dismiss(2);
+}
+
+OwnerDialog::OwnerDialog(unsigned long dialogId, IWindow *owner, DialogManager &manager)
+    : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId) {
+  manager.pushDialog(this);
+  dismiss(2);
+}
+
+TextDialog::TextDialog(unsigned long dialogId, IWindow *parent, IWindow *owner,
+                       const std::string &text, DialogManager &manager)
+    : DebuggerDialog(dialogId, parent, owner, dialogId), text_(text) {
+  manager.pushDialog(this);
+  dismiss(2);
+}
+
+SourceInformationDialog::SourceInformationDialog(IWindow *parent, IWindow *owner,
+                                                 const std::array<std::string, 4> &texts,
+                                                 DialogManager &manager)
+    : DebuggerDialog(dialogId, parent, owner, dialogId), texts_(texts) {
+  manager.pushDialog(this);
+  dismiss(2);
+}
+
+JobListDialog::JobListDialog(IWindow *owner, const std::string &)
+    : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId) {
+  if (DialogManager *manager = theControlObject->dialogManager())
+    manager->pushDialog(this);
+  resultId = 2;
   dismiss(2);
 }

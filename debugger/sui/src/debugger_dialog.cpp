@@ -223,5 +223,6 @@ bool DebuggerDialog::beepIfRequestPending() {
 }
 
 bool DebuggerDialog::closed(IFrameEvent &) { return beepIfRequestPending(); }
+bool DebuggerDialog::frameCommand(ICommandEvent &event) { return command(event); }
 bool DebuggerDialog::command(ICommandEvent &) { return true; }
 bool DebuggerDialog::characterKeyPress(IKeyboardEvent &) { return true; }

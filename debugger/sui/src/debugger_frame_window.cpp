@@ -255,12 +255,20 @@ int DebuggerFrameWindow::fillDynamicMenu(IMenu &menu, unsigned long submenuId) {
     theControlObject->addWindowMenuItems(menu, submenuId);
     return 1;
   }
+  if (submenuId == languageMenuId) {
+    theControlObject->addLanguageMenuItems(menu, submenuId);
+    return 1;
+  }
   return 0;
 }
 
 int DebuggerFrameWindow::clearDynamicMenu(IMenu &menu, unsigned long submenuId) {
   if (submenuId == windowsMenuId) {
     theControlObject->removeWindowMenuItems(menu, submenuId);
+    return 1;
+  }
+  if (submenuId == languageMenuId) {
+    theControlObject->removeLanguageMenuItems(menu);
     return 1;
   }
   return 0;

@@ -30,3 +30,44 @@ int DialogManager::openAddModuleDialog(IWindow *parent, IWindow *owner, int pop)
 int DialogManager::openMonitorDialog(IWindow *parent, IWindow *owner, int pop) {
   return open<MonitorDialog>(pop, parent, owner);
 }
+
+int DialogManager::openProfileDirectoryDialog(IWindow *parent, IWindow *owner, int pop) {
+  return open<ProfileDirectoryDialog>(pop, parent, owner);
+}
+
+int DialogManager::openProfileFilesDialog(IWindow *parent, IWindow *owner, int pop) {
+  return open<ProfileFilesDialog>(pop, parent, owner);
+}
+
+int DialogManager::openProfileDialog(IWindow *owner, int pop) {
+  return open<ProfileDialog>(pop, owner);
+}
+
+int DialogManager::openSessionControlDialog(IWindow *owner, int pop) {
+  return open<SessionControlDialog>(pop, owner);
+}
+
+int DialogManager::openSourceInformationDialog(IWindow *parent, IWindow *owner,
+                                               const std::array<std::string, 4> &texts, int pop) {
+  return open<SourceInformationDialog>(pop, parent, owner, texts);
+}
+
+int DialogManager::openProgramViewEntryDialog(IWindow *parent, IWindow *owner,
+                                              const std::string &text, int pop) {
+  return openEntry<ProgramViewDialog16380>(pop, parent, owner, text);
+}
+
+int DialogManager::openProgramViewTextDialog(IWindow *parent, IWindow *owner,
+                                             const std::string &text, int pop) {
+  return open<ProgramViewTextDialog>(pop, parent, owner, text);
+}
+
+int DialogManager::openProgramViewDialog16430(IWindow *parent, IWindow *owner,
+                                              const std::string &text, int pop) {
+  return open<ProgramViewDialog16430>(pop, parent, owner, text);
+}
+
+int DialogManager::openProgramViewDialog16360(IWindow *parent, IWindow *owner,
+                                              const std::string &text, int pop) {
+  return open<ProgramViewDialog16360>(pop, parent, owner, text);
+}

@@ -8,6 +8,7 @@
 #include "engine_capabilities.hpp"
 #include "engine_tk.hpp"
 #include "error_reporting.hpp"
+#include "job_list_dialog.hpp"
 #include "session_parts.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/startup_settings.hpp"
@@ -15,6 +16,7 @@
 
 #include <idll.hpp>
 #include <ilistctl.hpp>
+#include <istddlg.hpp>
 #include <orxdunf1.h>
 
 #include <cstring>
@@ -364,9 +366,31 @@ void StartupDialog::browseProgram() {
 // The class library's file dialog takes one file; the field then holds it
 // followed by a blank, as a list of several would.
 void StartupDialog::browseChildPrograms() {
-  std::string file;
-  if (showFileOpenDialog(this, "*.EXE", file) == 1)
-    childField_->setText((file + " ").c_str());
+  IFileDialog::Settings settings;
+  settings.setFileName("*.EXE").setMultipleSelection();
+  IFileDialog dialog(IWindow::desktopWindow(), this, settings);
+  if (!dialog.pressedOK())
+    return;
+  std::string names;
+  for (const std::string &name : dialog.fileNames())
+    names += name + " ";
+  childField_->setText(names.c_str());
+}
+
+void StartupDialog::chooseJob() {
+  jobList_->disable();
+  {
+    JobListDialog jobs(this, jobField_ ? jobField_->text() : std::string());
+    if (jobs.resultId == static_cast<int32_t>(okId) && jobField_)
+      jobField_->setText(jobs.jobText.c_str());
+    // The job list goes from the stack before it is destroyed, so nothing
+    // there refers to it afterwards.
+    if (manager_ != nullptr && manager_->topDialog() == &jobs)
+      manager_->popDialog();
+    if (manager_ != nullptr)
+      manager_->pushDialog(this);
+  }
+  jobList_->enable();
 }
 
 void StartupDialog::runOptions() {
@@ -419,6 +443,10 @@ bool StartupDialog::command(ICommandEvent &event) {
   case kChildBrowse:
     if (childField_)
       browseChildPrograms();
+    return true;
+  case kJobList:
+    if (jobList_)
+      chooseJob();
     return true;
   case kReshow:
     reshow();

@@ -4,10 +4,14 @@
 #include "control_object.hpp"
 
 #include "application.hpp"
+#include "data_representations.hpp"
 #include "debugger_frame_window.hpp"
 #include "dialog_manager.hpp"
 #include "error_reporting.hpp"
+#include "profile/profile_manager.hpp"
+#include "profile/session_profile_record.hpp"
 #include "session_control_window.hpp"
+#include "session_parts.hpp"
 #include "settings/general_settings.hpp"
 #include "settings/settings_manager.hpp"
 #include "ui_events.hpp"
@@ -20,6 +24,19 @@ namespace {
 
 constexpr unsigned long kFirstWindowItem = 926;
 constexpr std::size_t kWindowItems = 20;
+constexpr int kPositionsSavedText = 15107;
+constexpr unsigned long kFirstLanguageItem = 901;
+
+// The registered frame of the session control window, if it has one.
+DebuggerFrameWindow *sessionFrame(const std::vector<DebuggerFrameWindow *> &windows,
+                                  SessionControlWindow *session) {
+  if (session == nullptr || session->frameWindow() == nullptr)
+    return nullptr;
+  for (DebuggerFrameWindow *window : windows)
+    if (window == session->frameWindow())
+      return window;
+  return nullptr;
+}
 
 } // namespace
 
@@ -99,10 +116,32 @@ void ControlObjectWindow::activateSessionWindow() {
 }
 
 void ControlObjectWindow::setFontForAllWindows(const IFont &font) {
+  if (DebuggerFrameWindow *session = sessionFrame(windowList, sessionWindow))
+    session->setWindowFont(font);
   if (application_ != nullptr)
     application_->setFontForAllWindows(font);
   if (settingsManager)
     settingsManager->setFontForAllWindows(font);
+}
+
+void ControlObjectWindow::saveAllWindowPlacements(IWindow *owner) {
+  if (DebuggerFrameWindow *session = sessionFrame(windowList, sessionWindow))
+    session->saveWindowPlacement();
+  if (application_ != nullptr)
+    application_->saveAllPositions();
+  showInformationMessage(kPositionsSavedText, owner, true);
+}
+
+void ControlObjectWindow::saveSessionWindowProfile(ProfileManager &profile) {
+  if (sessionWindow == nullptr || !settingsManager)
+    return;
+  GeneralSettings &general = settingsManager->generalSettings(true);
+  if (IWindow *frame = sessionWindow->frameWindow()) {
+    auto *window = dynamic_cast<IFrameWindow *>(frame);
+    general.setSessionRect(window != nullptr && window->isMinimized() ? window->restoreRect()
+                                                                      : frame->rect());
+  }
+  profile.addProfileRecord(std::make_unique<SessionProfileRecord>(general));
 }
 
 void ControlObjectWindow::addWindowMenuItems(IMenu &menu, unsigned long submenuId) {
@@ -131,6 +170,23 @@ void ControlObjectWindow::activateWindowByIndex(int index) {
   if (window->isMinimized())
     window->restore();
   window->setFocus();
+}
+
+void ControlObjectWindow::addLanguageMenuItems(IMenu &menu, unsigned long submenuId) {
+  if (!engineFeatures_)
+    return;
+  const DataRepresentations *model = engineFeatures_->dataRepresentations();
+  for (std::size_t i = 0; i < model->languageList.size(); ++i)
+    menu.addText(kFirstLanguageItem + i, (model->languageList[i].name + "...").c_str(), submenuId);
+}
+
+void ControlObjectWindow::removeLanguageMenuItems(IMenu &menu) {
+  if (!engineFeatures_)
+    return;
+  const DataRepresentations *model = engineFeatures_->dataRepresentations();
+  for (std::size_t i = 0; i < model->languageList.size(); ++i)
+    if (menu.hasItem(kFirstLanguageItem + i))
+      menu.deleteItem(kFirstLanguageItem + i);
 }
 
 void ControlObjectWindow::chooseLanguage(int index, IWindow *owner) {

@@ -154,6 +154,26 @@ TEST_F(Dialog, WithoutAnOwnerTheDialogIsCentredUnclamped) {
   EXPECT_EQ(d->rect().minPoint(), IPoint(200, 175));
 }
 
+// A dialog that takes its commands through the base's hooks.
+class CountingDialog : public DebuggerDialog {
+public:
+  CountingDialog() : DebuggerDialog(16650, IWindow::desktopWindow(), nullptr, 16650) {}
+  std::vector<unsigned long> commands;
+
+protected:
+  bool command(ICommandEvent &event) override {
+    commands.push_back(event.commandId());
+    return true;
+  }
+};
+
+TEST_F(Dialog, BothCommandHooksLeadToTheDialogsCommandOnce) {
+  CountingDialog d;
+  SendMessageA(d.handle(), WM_COMMAND, 16010, 0);
+  SendMessageA(d.handle(), WM_COMMAND, 2, 0);
+  EXPECT_EQ(d.commands, (std::vector<unsigned long>{16010, 2}));
+}
+
 TEST_F(Dialog, APendingRequestKeepsTheDialogOpen) {
   auto d = dialog();
   control_->requestPending = 1;

@@ -4,6 +4,7 @@
 #include "capability_script.hpp"
 #include "debugger_dialog.hpp"
 #include "dialog_manager.hpp"
+#include "interim_dialogs.hpp"
 #include "sui_fixture.hpp"
 
 #include <functional>
@@ -237,7 +238,19 @@ TEST_F(Manager, NamedOpenersMakeTheirDialogAndPopAsTheirCallersAsk) {
       {[&] { return manager_->openAddModuleDialog(desk, owner); }, 0},
       {[&] { return manager_->openMonitorDialog(desk, owner); }, 0},
       {[&] { return manager_->openDataRepresentationDialog(2, owner); }, 0},
-      {[&] { return manager_->openProductInformation(owner, 0); }, 16440}};
+      {[&] { return manager_->openProductInformation(owner, 0); }, 16440},
+      {[&] { return manager_->openProfileDirectoryDialog(desk, owner); }, 0},
+      {[&] { return manager_->openProfileFilesDialog(desk, owner); }, 0},
+      {[&] { return manager_->openProfileDialog(owner); }, 0},
+      {[&] { return manager_->openSessionControlDialog(owner); }, 16130},
+      {[&] {
+         return manager_->openSourceInformationDialog(desk, owner, {"a", "b", "c", "d"});
+       },
+       0},
+      {[&] { return manager_->openProgramViewEntryDialog(desk, owner, "x"); }, 16380},
+      {[&] { return manager_->openProgramViewTextDialog(desk, owner, "x"); }, 0},
+      {[&] { return manager_->openProgramViewDialog16430(desk, owner, "x"); }, 0},
+      {[&] { return manager_->openProgramViewDialog16360(desk, owner, "x", 0); }, 16360}};
   for (const Row &row : rows) {
     EXPECT_EQ(row.open(), 1);
     if (row.id == 0) {
@@ -249,3 +262,24 @@ TEST_F(Manager, NamedOpenersMakeTheirDialogAndPopAsTheirCallersAsk) {
     }
   }
 }
+
+namespace {
+
+TEST_F(Manager, TextDialogsKeepACopyOfTheirTexts) {
+  IWindow *desk = IWindow::desktopWindow();
+  std::string text = "main.c";
+  EXPECT_EQ(manager_->openProgramViewTextDialog(desk, control_.get(), text, 0), 1);
+  text = "changed";
+  auto *top = dynamic_cast<ProgramViewTextDialog *>(manager_->topDialog());
+  ASSERT_NE(top, nullptr);
+  EXPECT_EQ(top->text(), "main.c");
+  manager_->popDialog();
+  EXPECT_EQ(manager_->openSourceInformationDialog(desk, control_.get(), {"1", "2", "3", "4"}, 0),
+            1);
+  auto *info = dynamic_cast<SourceInformationDialog *>(manager_->topDialog());
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->texts()[3], "4");
+  manager_->popDialog();
+}
+
+} // namespace

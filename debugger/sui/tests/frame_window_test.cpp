@@ -1,7 +1,14 @@
 #include "capability_script.hpp"
+#include "data_representations.hpp"
 #include "debugger_frame_window.hpp"
 #include "dialog_manager.hpp"
 #include "engine_capabilities.hpp"
+#include "error_reporting.hpp"
+#include "neighbour_fakes.hpp"
+#include "profile/profile_manager.hpp"
+#include "profile/session_profile_record.hpp"
+#include "profile_stream.hpp"
+#include "session_parts.hpp"
 #include "settings/general_settings.hpp"
 #include "settings/settings_manager.hpp"
 #include "sui_fixture.hpp"
@@ -11,6 +18,7 @@
 #include <iinfoarea.hpp>
 #include <imenu.hpp>
 #include <itoolbar.hpp>
+#include <orxdunf1.h>
 
 namespace {
 
@@ -20,7 +28,19 @@ public:
       : DebuggerFrameWindow(4000, rect, IFrameWindow::defaultStyle, 0, cascade, 77,
                             DebuggerFrameWindow::noMenuId, nullptr) {}
   void setWindowFont(const IFont &font) override { fonts.push_back(font.pointSize()); }
+  void saveWindowPlacement() override { ++placementsSaved; }
   std::vector<long> fonts;
+  int placementsSaved = 0;
+};
+
+// A session control window whose frame is one of the registered windows.
+class FramedSessionWindow : public fakes::RecordingSessionWindow {
+public:
+  explicit FramedSessionWindow(IWindow *frame) : frame_(frame) {}
+  IWindow *frameWindow() override { return frame_; }
+
+private:
+  IWindow *frame_;
 };
 
 class Frames : public ControlTest {
@@ -139,7 +159,12 @@ TEST_F(Frames, InfoAreaTakesTheLongTextOffsetAndRebuildsFlyOver) {
   EXPECT_EQ(frame.infoArea()->stringTableOffset(), 45000u);
   EXPECT_EQ(frame.infoArea()->inactiveText(), "");
   EXPECT_EQ(frame.infoAreaId, 4020u);
-  EXPECT_NE(frame.flyOverHandler(), nullptr);
+  ASSERT_NE(frame.flyOverHandler(), nullptr);
+  // Button N's fly text is string N + 30000, its long text N + 45000.
+  EXPECT_EQ(frame.flyOverHandler()->flyTextStringTableOffset(), 30000u);
+  EXPECT_EQ(frame.flyOverHandler()->longStringTableOffset(), 45000u);
+  EXPECT_EQ(frame.flyOverHandler()->initialDelayTime(), 100u);
+  EXPECT_EQ(frame.flyOverHandler()->delayTime(), 100u);
   frame.hideInfoArea();
   EXPECT_EQ(frame.infoArea(), nullptr);
   EXPECT_NE(frame.flyOverHandler(), nullptr);
@@ -250,6 +275,24 @@ TEST_F(Frames, WindowsMenuShowsTheFirstTwentyWithTheirTitleParts) {
   EXPECT_TRUE(control_->windowList.empty());
 }
 
+TEST_F(Frames, TheLanguageMenuListsTheRepresentationLanguages) {
+  TestFrame frame(cascade);
+  frame.languageMenuId = 78;
+  control_->engineFeatures()->dataRepresentations()->languageList = {{"C"}, {"COBOL"}};
+  IPopUpMenu menu(&frame);
+  menu.addSubmenu(78, "Languages");
+  menu.addText(9600, "Mine", 78);
+  EXPECT_EQ(frame.fillDynamicMenu(menu, 78), 1);
+  EXPECT_EQ(menu.itemIds(78), (std::vector<unsigned long>{9600, 901, 902}));
+  EXPECT_EQ(menu.itemText(901), "C...");
+  EXPECT_EQ(menu.itemText(902), "COBOL...");
+  EXPECT_EQ(frame.clearDynamicMenu(menu, 78), 1);
+  EXPECT_EQ(menu.itemIds(78), std::vector<unsigned long>{9600});
+  // Chosen: the representation dialog of that language.
+  EXPECT_EQ(frame.handleSharedCommand(902), 1);
+  EXPECT_TRUE(fakes::called("openDataRepresentationDialog(1,1)"));
+}
+
 TEST_F(Frames, HaltDisablesEveryToolBar) {
   TestFrame a(cascade), b(cascade), c(cascade);
   a.addToolBarButton(2950, 0, 3000, DebuggerFrameWindow::runBitmap, 3001,
@@ -277,6 +320,29 @@ TEST_F(Frames, HelpMenuDropsTheProductItemsUnlessThePrefixAsksForThem) {
   EXPECT_TRUE(menu.hasItem(9501));
   EXPECT_TRUE(menu.hasItem(9510));
   DestroyMenu(handle);
+}
+
+TEST_F(Frames, TheZjvPrefixKeepsTheProductItemsThatHaveAPage) {
+  HelpManager::setHtmlHelp(true);
+  HelpManager::setPageMissing(9508, true);
+  struct Row {
+    const char *prefix;
+    bool keeps9505;
+  };
+  for (const Row row : {Row{"ZJV", true}, Row{"zjv", true}, Row{"ZJVX", false}}) {
+    orx_set_filename_prefix(row.prefix);
+    TestFrame frame(cascade);
+    HMENU handle = CreatePopupMenu();
+    ISubmenu menu(handle, control_->resourceLibrary());
+    menu.addSubmenu(80, "Help");
+    frame.buildHelpMenu(menu, 80);
+    EXPECT_EQ(menu.hasItem(9505), row.keeps9505) << row.prefix;
+    // Kept only where its page exists.
+    EXPECT_FALSE(menu.hasItem(9508)) << row.prefix;
+    EXPECT_TRUE(menu.hasItem(9501)) << row.prefix;
+    DestroyMenu(handle);
+  }
+  orx_set_filename_prefix(nullptr);
 }
 
 TEST_F(Frames, WithoutHtmlHelpTheMenuStays) {
@@ -331,3 +397,72 @@ TEST_F(Frames, AFontAbove72PointsBeepsAndReopens) {
 }
 
 } // namespace
+
+TEST_F(Frames, TheSessionWindowTakesTheFontOfAllWindows) {
+  TestFrame session(cascade), other(cascade);
+  FramedSessionWindow sessionWindow(&session);
+  control_->setSessionWindow(&sessionWindow);
+  control_->setFontForAllWindows(IFont("Courier", 14));
+  EXPECT_EQ(session.fonts, std::vector<long>{14});
+  // Other windows get it through their processes, not the window list.
+  EXPECT_TRUE(other.fonts.empty());
+  EXPECT_TRUE(fakes::called("setFontForAllWindows(14)"));
+  EXPECT_EQ(general().containerFont.pointSize(), 14);
+  control_->setSessionWindow(nullptr);
+}
+
+TEST_F(Frames, SavingAllPlacementsTellsTheUserOnce) {
+  TestFrame session(cascade), other(cascade);
+  FramedSessionWindow sessionWindow(&session);
+  control_->setSessionWindow(&sessionWindow);
+  control_->saveAllWindowPlacements(&other);
+  EXPECT_EQ(session.placementsSaved, 1);
+  EXPECT_EQ(other.placementsSaved, 0);
+  EXPECT_TRUE(fakes::called("saveAllPositions()"));
+  const auto shown = boxes();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(std::string(shown[0].text), resourceText(15107));
+  EXPECT_NE(std::string(shown[0].text), "");
+  control_->setSessionWindow(nullptr);
+}
+
+TEST_F(Frames, TheSessionProfileRecordCarriesTheWindowsRestoreRectangle) {
+  TestFrame session(cascade);
+  const IRectangle placed(IPoint(100, 50), IPoint(500, 350));
+  session.moveSizeTo(placed);
+  FramedSessionWindow sessionWindow(&session);
+  control_->setSessionWindow(&sessionWindow);
+  struct Row {
+    bool minimized;
+  };
+  for (const Row row : {Row{false}, Row{true}}) {
+    if (row.minimized)
+      session.minimize();
+    ProfileManager profile;
+    control_->saveSessionWindowProfile(profile);
+    EXPECT_EQ(general().sessionRect, placed) << row.minimized;
+    ASSERT_EQ(profile.recordCount(), 1u);
+    const auto &[code, record] = *profile.records().begin();
+    EXPECT_EQ(code, PROFREC_SESSION_WINDOW);
+    const auto &held = dynamic_cast<const SessionProfileRecord &>(*record);
+    EXPECT_EQ(held.windowSettings().sessionRect, placed);
+    // The body is the general settings block, read back field for field.
+    const auto file = testPath("session_record");
+    {
+      ProfileOutputStream out(file.string());
+      record->writeBody(out);
+    }
+    EXPECT_EQ(fileBytes(file), writtenBytes(general(), testPath("general_block")));
+    SessionProfileRecord back;
+    {
+      ProfileInputStream in(file.string());
+      back.readBody(in);
+      EXPECT_FALSE(in.fail());
+    }
+    EXPECT_EQ(back.windowSettings().sessionRect, placed);
+  }
+  control_->setSessionWindow(nullptr);
+  ProfileManager none;
+  control_->saveSessionWindowProfile(none);
+  EXPECT_EQ(none.recordCount(), 0u);
+}

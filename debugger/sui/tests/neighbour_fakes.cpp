@@ -298,6 +298,7 @@ void RecordingApplication::halt() { record("halt()"); }
 void RecordingApplication::setFontForAllWindows(const IFont &font) {
   record("setFontForAllWindows(" + n(font.pointSize()) + ")");
 }
+void RecordingApplication::saveAllPositions() { record("saveAllPositions()"); }
 void RecordingApplication::run() {
   record("run()");
   if (settings().onStep)

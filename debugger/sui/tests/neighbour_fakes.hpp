@@ -35,6 +35,7 @@ public:
   void run() override;
   void halt() override;
   void setFontForAllWindows(const IFont &font) override;
+  void saveAllPositions() override;
   void runToLocation(unsigned long threadId, unsigned long view) override;
   void setCurrentThread(unsigned long threadId) override;
   void threadsChanged() override;

@@ -7,7 +7,9 @@
 #include "settings/startup_settings.hpp"
 #include "startup_dialog.hpp"
 #include "sui_fixture.hpp"
+
 #include "ui_events.hpp"
+#include <istddlg.hpp>
 
 #include <icontrol.hpp>
 #include <ilistctl.hpp>
@@ -181,8 +183,48 @@ TEST_F(Startup, TheChildBrowseReplacesTheFieldWithANameAndABlank) {
       },
       nullptr);
   command(16015);
-  OrxSetModalScript(nullptr, nullptr);
   EXPECT_EQ(d.childField()->text(), "C:\\kid.exe ");
+  // Several chosen: every name with its blank, in the dialog's order.
+  UINT style = 0;
+  OrxSetModalScript(
+      [](const ORX_MODAL_INFO *info, void *seen) -> int {
+        *static_cast<UINT *>(seen) = info->style;
+        OrxSetModalText("C:\\b.exe\nC:\\a.exe");
+        return 1;
+      },
+      &style);
+  command(16015);
+  EXPECT_EQ(d.childField()->text(), "C:\\b.exe C:\\a.exe ");
+  EXPECT_EQ(style, IFileDialog::multipleSelectionStyle);
+  // Cancelled: the field stays.
+  OrxSetModalScript([](const ORX_MODAL_INFO *, void *) -> int { return 2; }, nullptr);
+  command(16015);
+  OrxSetModalScript(nullptr, nullptr);
+  EXPECT_EQ(d.childField()->text(), "C:\\b.exe C:\\a.exe ");
+}
+
+TEST_F(Startup, TheJobListLeavesTheStartupDialogOnTopAndItsButtonEnabled) {
+  engine({"prog"}, 1u << 29);
+  control_->dialogManager_ = std::make_unique<DialogManager>();
+  DialogManager &manager = *control_->dialogManager();
+  dialog_ = std::make_unique<StartupDialog>(*control_, &manager);
+  StartupDialog &d = *dialog_;
+  ASSERT_NE(d.jobField(), nullptr);
+  d.jobField()->setText("JOB*");
+  ASSERT_EQ(manager.stackDepth(), 1u);
+  command(16008);
+  // The job list is gone from the stack; the startup dialog registered again.
+  EXPECT_EQ(manager.stackDepth(), 2u);
+  // Cancelled (the stand-in's answer): the field keeps its text.
+  EXPECT_EQ(d.jobField()->text(), "JOB*");
+  EXPECT_EQ(manager.topDialog(), &d);
+  // Popping the startup dialog (it stays, hidden) reaches no job list.
+  manager.popDialog();
+  EXPECT_EQ(manager.topDialog(), &d);
+  ASSERT_NE(d.jobListButton(), nullptr);
+  EXPECT_TRUE(IsWindowEnabled(d.jobListButton()->handle()));
+  dialog_.reset();
+  control_->dialogManager_.reset();
 }
 
 TEST_F(Startup, TheExternalBrowserChoosesTheProgramWhenTheEngineAsksForIt) {

@@ -34,6 +34,10 @@ public:
   IFlyOverHelpHandler &setDelayTime(unsigned long milliseconds);
   IFlyOverHelpHandler &setFlyTextStringTableOffset(unsigned long offset);
   IFlyOverHelpHandler &setLongStringTableOffset(unsigned long offset);
+  unsigned long initialDelayTime() const { return initialDelay_; }
+  unsigned long delayTime() const { return delay_; }
+  unsigned long flyTextStringTableOffset() const { return flyOffset_; }
+  unsigned long longStringTableOffset() const { return longOffset_; }
   IFlyOverHelpHandler &setResourceLibrary(const IDynamicLinkLibrary *resources);
   // Texts of the button with COMMANDID, taken before the resource strings.
   IFlyOverHelpHandler &setHelpText(unsigned long commandId, const char *flyText,

@@ -8,6 +8,7 @@
 #include "ifont.hpp"
 
 #include <string>
+#include <vector>
 
 class IWindow;
 
@@ -24,22 +25,37 @@ public:
       title_ = title;
       return *this;
     }
+    // Several files may be chosen at once.
+    Settings &setMultipleSelection(bool on = true) {
+      multiple_ = on;
+      return *this;
+    }
     const std::string &fileName() const { return fileName_; }
     const std::string &title() const { return title_; }
+    bool multipleSelection() const { return multiple_; }
 
   private:
     std::string fileName_;
     std::string title_;
+    bool multiple_ = false;
   };
+
+  // The modal style of a dialog that takes several files; its answer has
+  // one chosen name a line.
+  static constexpr unsigned long multipleSelectionStyle = 0x200;
 
   IFileDialog(IWindow *parent, IWindow *owner, const Settings &settings);
   bool pressedOK() const { return ok_; }
   // The chosen full file name; the initial one after Cancel.
   const std::string &fileName() const { return fileName_; }
+  // Every chosen name in the dialog's order (the one name of a single
+  // choice); empty after Cancel.
+  const std::vector<std::string> &fileNames() const { return fileNames_; }
 
 private:
   bool ok_ = false;
   std::string fileName_;
+  std::vector<std::string> fileNames_;
 };
 
 class IFontDialog {

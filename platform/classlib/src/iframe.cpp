@@ -390,6 +390,12 @@ bool ISystemMenu::isItemEnabled(unsigned long id) const {
 }
 
 bool IFrameHandler::dispatchHandlerEvent(IEvent &event) {
+  if (event.eventId() == WM_COMMAND) {
+    ICommandEvent commandEvent(event);
+    const bool handled = frameCommand(commandEvent);
+    event.setResult(commandEvent.result());
+    return handled;
+  }
   if (event.eventId() != WM_CLOSE)
     return false;
   IFrameEvent frameEvent(event);
@@ -399,6 +405,7 @@ bool IFrameHandler::dispatchHandlerEvent(IEvent &event) {
 }
 
 bool IFrameHandler::closed(IFrameEvent &) { return false; }
+bool IFrameHandler::frameCommand(ICommandEvent &) { return false; }
 
 IFrameWindow::PointerWatcher::~PointerWatcher() = default;
 

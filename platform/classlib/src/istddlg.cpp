@@ -66,11 +66,25 @@ bool parse(const std::string &text, IFont &font) {
 
 IFileDialog::IFileDialog(IWindow *, IWindow *owner, const Settings &settings)
     : fileName_(settings.fileName()) {
+  const bool multiple = settings.multipleSelection();
   std::string chosen;
-  ok_ = run(ORX_MODAL_FILE_DIALOG, owner, 0, settings.title(), settings.fileName(), &chosen) &&
-        !chosen.empty();
-  if (ok_)
-    fileName_ = chosen;
+  if (!run(ORX_MODAL_FILE_DIALOG, owner, multiple ? multipleSelectionStyle : 0, settings.title(),
+           settings.fileName(), &chosen))
+    return;
+  std::vector<std::string> names;
+  if (multiple) {
+    std::istringstream lines(chosen);
+    for (std::string line; std::getline(lines, line);)
+      if (!line.empty())
+        names.push_back(line);
+  } else if (!chosen.empty()) {
+    names.push_back(chosen);
+  }
+  if (names.empty())
+    return;
+  ok_ = true;
+  fileName_ = names.front();
+  fileNames_ = std::move(names);
 }
 
 IFontDialog::IFontDialog(IWindow *parent, IWindow *owner, IFont &font, unsigned long style)

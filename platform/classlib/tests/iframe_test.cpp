@@ -4,6 +4,7 @@
 // requests refused by the system menu or a frame handler; the modal run.
 #include "idll.hpp"
 #include "iframe_handler.hpp"
+#include "imenu_handler.hpp"
 #include "isysmenu.hpp"
 #include "iwindow.hpp"
 #include "window_test_support.hpp"
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -218,6 +220,43 @@ struct KeepOpen : IFrameHandler {
   int calls = 0;
   IWindow *window = nullptr;
 };
+
+// Records the commands each hook saw, in order.
+struct CommandOrder : IFrameHandler, ICommandHandler {
+  bool frameCommand(ICommandEvent &event) override {
+    seen.push_back("frame " + std::to_string(event.commandId()));
+    event.setResult(7);
+    return event.commandId() == takenByFrame;
+  }
+  bool command(ICommandEvent &event) override {
+    seen.push_back("command " + std::to_string(event.commandId()));
+    return true;
+  }
+  unsigned long takenByFrame = 0;
+  std::vector<std::string> seen;
+};
+
+TEST_F(Metrics, TheFrameHandlersCommandHookComesFirst) {
+  IFrameWindow frame(1, nullptr, nullptr, rect(0, 0, 100, 100), IFrameWindow::defaultStyle);
+  CommandOrder hooks;
+  hooks.takenByFrame = 41;
+  hooks.ICommandHandler::handleEventsFor(&frame);
+  hooks.IFrameHandler::handleEventsFor(&frame);
+  EXPECT_EQ(SendMessageA(frame.handle(), WM_COMMAND, 41, 0), 7);
+  SendMessageA(frame.handle(), WM_COMMAND, 42, 0);
+  EXPECT_EQ(hooks.seen, (std::vector<std::string>{"frame 41", "frame 42", "command 42"}));
+  // A frame handler of its own answers no command.
+  hooks.IFrameHandler::stopHandlingEventsFor(&frame);
+  hooks.ICommandHandler::stopHandlingEventsFor(&frame);
+  KeepOpen closeOnly;
+  closeOnly.handleEventsFor(&frame);
+  hooks.seen.clear();
+  hooks.ICommandHandler::handleEventsFor(&frame);
+  SendMessageA(frame.handle(), WM_COMMAND, 43, 0);
+  EXPECT_EQ(hooks.seen, std::vector<std::string>{"command 43"});
+  hooks.ICommandHandler::stopHandlingEventsFor(&frame);
+  closeOnly.stopHandlingEventsFor(&frame);
+}
 
 TEST_F(Metrics, CloseRequestsRefused) {
   IFrameWindow frame(1, nullptr, nullptr, rect(0, 0, 100, 100), IFrameWindow::defaultStyle);

@@ -21,9 +21,11 @@ struct Script {
   std::vector<Reply> replies;
   std::vector<std::string> shown;
   std::vector<DWORD> kinds;
+  std::vector<UINT> styles;
   static int CALLBACK run(const ORX_MODAL_INFO *info, void *context) {
     auto *self = static_cast<Script *>(context);
     self->kinds.push_back(info->kind);
+    self->styles.push_back(info->style);
     self->shown.push_back(info->text);
     const Reply reply = self->replies.front();
     self->replies.erase(self->replies.begin());
@@ -58,6 +60,28 @@ TEST_F(Dialogs, FileOpenGivesTheChosenName) {
   ASSERT_TRUE(OrxGetModalLogLine(OrxModalLogCount() - 3, line, sizeof line));
   EXPECT_EQ(std::string(line).rfind("file\t", 0), 0u) << line;
   EXPECT_NE(std::string(line).find("*.DLL"), std::string::npos) << line;
+}
+
+TEST_F(Dialogs, MultipleSelectionGivesEveryChosenNameInOrder) {
+  script.replies = {{1, "C:\\b.exe\nC:\\a.exe\n"}, {1, "\n"}, {2, "C:\\x.exe"}, {1, "one.exe"}};
+  IFileDialog::Settings settings;
+  settings.setFileName("*.EXE").setMultipleSelection();
+  IFileDialog two(IWindow::desktopWindow(), &owner, settings);
+  EXPECT_TRUE(two.pressedOK());
+  EXPECT_EQ(two.fileNames(), (std::vector<std::string>{"C:\\b.exe", "C:\\a.exe"}));
+  EXPECT_EQ(two.fileName(), "C:\\b.exe");
+  EXPECT_EQ(script.styles[0], IFileDialog::multipleSelectionStyle);
+  IFileDialog none(IWindow::desktopWindow(), &owner, settings);
+  EXPECT_FALSE(none.pressedOK());
+  EXPECT_TRUE(none.fileNames().empty());
+  IFileDialog cancelled(IWindow::desktopWindow(), &owner, settings);
+  EXPECT_FALSE(cancelled.pressedOK());
+  EXPECT_EQ(cancelled.fileName(), "*.EXE");
+  // A single choice answers its one name in the list too.
+  settings.setMultipleSelection(false);
+  IFileDialog single(IWindow::desktopWindow(), &owner, settings);
+  EXPECT_EQ(single.fileNames(), std::vector<std::string>{"one.exe"});
+  EXPECT_EQ(script.styles[3], 0u);
 }
 
 TEST_F(Dialogs, FontDialogHandsBackExactlyTheChoice) {
