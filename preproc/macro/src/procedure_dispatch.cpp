@@ -386,9 +386,12 @@ void dispatch(int16_t action) {
       std::memcpy(entryAt(at) + SO_TEXT, run().procedure_token.sign_subcode == 1 ? "- " : "+ ", 2);
     }
   } else if (oneOf(action, {252, 253, 254, 255, 257, 258})) {
-    ZAMKDCL(action);
+    // A declaration in error pushed no names: its parts are not declared.
+    if (ok)
+      ZAMKDCL(action);
   } else if (action == 259) {
-    ZAMKDCL(action);
+    if (ok)
+      ZAMKDCL(action);
     requestCut();
   } else if (action == 260 || action == 342) {
     if (action == 342)

@@ -730,3 +730,27 @@ TEST_F(ProcedureCode, AMissingSubscriptIsTheLowerBound) {
 }
 
 } // namespace
+
+namespace {
+
+struct SyntaxCase {
+  const char *statement;
+  Numbers messages;
+};
+
+class SyntaxErrors : public ProcedureCode, public ::testing::WithParamInterface<SyntaxCase> {};
+
+TEST_P(SyntaxErrors, AreReportedOnce) {
+  compile(
+      {" %P: PROC;", " DCL (X, A, B) CHAR;", std::string(" ") + GetParam().statement, " %END;"});
+  EXPECT_EQ(numbers_, GetParam().messages);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SyntaxErrors,
+    ::testing::Values(SyntaxCase{"X = A B;", {8630}}, SyntaxCase{"X = A || ;", {8630}},
+                      SyntaxCase{"X = A + * B;", {8630}}, SyntaxCase{"X = A(=);", {8657}},
+                      SyntaxCase{"DCL (Y, 1) CHAR;", {8714}}, SyntaxCase{"DCL Z(=) CHAR;", {8701}},
+                      SyntaxCase{"X = (A + B));", {8315}}));
+
+} // namespace
