@@ -3,6 +3,7 @@
 // driver, input and output, messages and listing.
 #pragma once
 
+#include "macro_values.h"
 #include "pp_control_block.h"
 
 #include <cstdint>
@@ -209,9 +210,13 @@ void ZAMKCRDO();
 void ZAMKDEF(int16_t action); // macro procedure definition and its statement's actions
 uint8_t ZAMKCSLB();           // compile a macro from the library; 0x80: not available
 void ZAMKMTRC(char action);   // macro trace listing: I, B, O, L, T, E or N
-void ZAMKICOS();              // join two texts into the result temporary
-void ZAMKINDX();              // INDEX
-void ZAMKITEM();              // ITEM and ITEMCOUNT
+// Joins the texts of two CHARACTER operands into the CHARACTER temporary RESULT (only marked
+// unset when either is an unset temporary).
+void ZAMKICOS(const VALUE_DESCRIPTOR *first, const VALUE_DESCRIPTOR *second, int32_t result);
+// INDEX: the 1-based position of the search text in the text at or after START, 0 when absent.
+int32_t ZAMKINDX(int16_t string, int32_t string_length, int16_t search, int32_t search_length,
+                 int32_t start);
+void ZAMKITEM(); // ITEM and ITEMCOUNT
 // TRANSLATE in place: COUNT 1 upper-cases, 2 and 3 replace the characters of FROM (all 256
 // byte values for 2) by those of TO padded with blanks; a table given as 0 is absent.
 void ZAMKTRNS(uint8_t count, int16_t string, int32_t string_length, int16_t to, int32_t to_length,

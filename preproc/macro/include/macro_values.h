@@ -64,6 +64,16 @@ struct INVOCATION_RESULT {
 
 // The interpreter's entry: runs the invocation text the hand-over fields name.
 void ZAMKINT();
+
+} // extern "C"
+
+namespace pp::macro {
+// Runs the invocation text in TABLE (LENGTH bytes, the argument list's "(" at LEAD or -1) and
+// answers its result; the table is freed.
+INVOCATION_RESULT runInvocationText(int16_t table, int32_t length, int32_t lead);
+} // namespace pp::macro
+
+extern "C" {
 // Procedure reference by text: mode 1 emits item 0x8A, mode 2 runs the item at the cursor.
 void ZAMKUTRY(int32_t count, int32_t mode);
 

@@ -276,28 +276,13 @@ private:
     int32_t size = static_cast<int32_t>(collected.size());
     const int16_t table = ZAMKUALB(&size, 0, KIND_STR);
     std::memcpy(ZAMKUTR(table, 0), collected.data(), collected.size());
-    INVOCATION_RESULT result{};
-    INVOCATION_RESULT *const previous = r.result;
     uint8_t *flags = ZAMKUTR(r.activation, AR_FLAGS1);
     const bool was_suspended = *flags & AR_SUSPENDED;
     *flags |= AR_SUSPENDED;
-    r.result = &result;
-    r.invocation_text_table = table;
-    r.invocation_text_length = static_cast<int32_t>(collected.size());
-    r.invocation_lead_length = lead;
-    try {
-      ZAMKINT();
-    } catch (...) {
-      r.result = previous;
-      throw;
-    }
-    r.result = previous;
+    const INVOCATION_RESULT result =
+        runInvocationText(table, static_cast<int32_t>(collected.size()), lead);
     if (!was_suspended)
       *ZAMKUTR(r.activation, AR_FLAGS1) &= static_cast<uint8_t>(~AR_SUSPENDED);
-    if (r.invocation_text_table == table) {
-      r.invocation_text_table = 0;
-      ZAMKUFLB(table);
-    }
     std::string value;
     if (result.fixed) {
       value = operandText({result.value, VD_FIXED | VD_IMMEDIATE});

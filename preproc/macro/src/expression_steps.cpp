@@ -3,6 +3,7 @@
 #include "macro_char_storage.h"
 #include "macro_code.h"
 #include "macro_dictionary.h"
+#include "macro_driver.h"
 #include "macro_interpreter.h"
 #include "macro_procedures.h"
 #include "macro_storage.h"
@@ -104,12 +105,7 @@ void concatenate() {
   const MACRO_INSTRUCTION item = current();
   const VALUE_DESCRIPTOR left = item.operand(BI_LEFT);
   const VALUE_DESCRIPTOR right = item.operand(BI_RIGHT);
-  const int32_t result = item.get<int32_t>(BI_RESULT);
-  if (unsetOperand(left) || unsetOperand(right)) {
-    markUnset(result, true);
-    return;
-  }
-  storeText(result, operandText(left) + operandText(right));
+  ZAMKICOS(&left, &right, item.get<int32_t>(BI_RESULT));
 }
 
 // The subscripts that follow a fixed part: checked against the array's bounds (8724, 8731);

@@ -104,6 +104,22 @@ private:
   size_t at_;
 };
 
+// The index of the quote that closes the string opened at OPEN (a doubled quote stands for
+// one), or the last index when the text ends first.
+size_t closingQuote(const std::string &text, size_t open) {
+  const char quote = text[open];
+  size_t j = open + 1;
+  for (; j < text.size(); ++j)
+    if (text[j] == quote) {
+      if (j + 1 < text.size() && text[j + 1] == quote) {
+        ++j;
+        continue;
+      }
+      return j;
+    }
+  return text.size() - 1;
+}
+
 std::string folded(std::string text) {
   for (char &c : text)
     if (c >= 'a' && c <= 'z')
@@ -187,17 +203,9 @@ bool rewritePositional(std::string &text, size_t open, int32_t procedure) {
   for (; i < text.size(); ++i) {
     const char c = text[i];
     if (c == '\'' || c == '"') {
-      size_t j = i + 1;
-      for (; j < text.size(); ++j)
-        if (text[j] == c) {
-          if (j + 1 < text.size() && text[j + 1] == c) {
-            ++j;
-            continue;
-          }
-          break;
-        }
-      argument += text.substr(i, std::min(j, text.size() - 1) - i + 1);
-      i = std::min(j, text.size() - 1);
+      const size_t j = closingQuote(text, i);
+      argument += text.substr(i, j - i + 1);
+      i = j;
       continue;
     }
     if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
@@ -268,17 +276,9 @@ std::string normalized(const std::string &text, bool keep_blanks, std::vector<in
       map[i] = static_cast<int32_t>(out.size());
     }
     if (c == '\'' || c == '"') {
-      size_t j = i + 1;
-      for (; j < text.size(); ++j)
-        if (text[j] == c) {
-          if (j + 1 < text.size() && text[j + 1] == c) {
-            ++j;
-            continue;
-          }
-          break;
-        }
-      out += text.substr(i, std::min(j, text.size() - 1) - i + 1);
-      i = std::min(j, text.size() - 1);
+      const size_t j = closingQuote(text, i);
+      out += text.substr(i, j - i + 1);
+      i = j;
       continue;
     }
     if (c == '(')
@@ -513,6 +513,10 @@ void ZAMKINV() {
   const int16_t table = ZAMKUALB(&size, 0, KIND_INVT);
   std::memset(ZAMKUTR(table, 0), 0, static_cast<size_t>(size));
   const int16_t invoker = r.activation;
+  // From open code the invocation starts where its result goes: the output position.
+  if (invoker != 0 && load<int16_t>(ZAMKUTR(invoker, AR_PROCEDURE)) == 1)
+    in.invocation_column =
+        static_cast<uint8_t>(std::clamp<int32_t>(r.driver.out_cursor + 1, 1, 255));
   if (invoker != 0) {
     uint8_t *old = record();
     store<int16_t>(old + AR_POOL_FIRST, r.auto_first);

@@ -633,24 +633,7 @@ void invoke(const char *name, int32_t length, bool question, const DICT_REQUEST 
   const int16_t table = s.collector;
   const int32_t text_length = s.collector_length;
   close();
-  INVOCATION_RESULT result{};
-  INVOCATION_RESULT *const previous = r.result;
-  r.result = &result;
-  r.invocation_text_table = table;
-  r.invocation_text_length = text_length;
-  r.invocation_lead_length = open_at;
-  try {
-    ZAMKINT();
-  } catch (...) {
-    r.result = previous;
-    throw;
-  }
-  r.result = previous;
-  // The invocation step frees the text and clears the field; free it here only when it did not.
-  if (r.invocation_text_table == table) {
-    r.invocation_text_table = 0;
-    ZAMKUFLB(table);
-  }
+  INVOCATION_RESULT result = runInvocationText(table, text_length, open_at);
   takeResult(result, found.attributes[1] & 0x20);
 }
 

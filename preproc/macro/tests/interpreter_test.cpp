@@ -8,6 +8,7 @@
 #include "macro_procedures.h"
 #include "macro_run_fixture.hpp"
 #include "macro_scanner.h"
+#include "macro_storage.h"
 
 #include <gtest/gtest.h>
 
@@ -749,6 +750,188 @@ TEST_F(Answers, AMessageTextGoesToListingLinesFromColumn18) {
   EXPECT_EQ(lines[0], std::string(9, ' ') + "MSG" + std::string(5, ' ') + std::string(100, 'a'));
   EXPECT_EQ(lines[1], std::string(9, ' ') + "MSG" + std::string(5, ' ') + std::string(50, 'b'));
   EXPECT_EQ(load<int16_t>(ZAMKUTR(state_.activation, AR_LAST_RETURN_CODE)), 4);
+}
+
+TEST_F(Interpreter, IndexAndTranslateWorkOnTablesInPlace) {
+  const auto table = [](const std::string &text) {
+    int32_t size = std::max<int32_t>(static_cast<int32_t>(text.size()), 1);
+    const int16_t t = ZAMKUALB(&size, 0, KIND_STR);
+    std::memcpy(ZAMKUTR(t, 0), text.data(), text.size());
+    return t;
+  };
+  const int16_t s = table("ABCABC"), t = table("CA"), none = table("X");
+  EXPECT_EQ(ZAMKINDX(s, 6, t, 2, 1), 3);
+  EXPECT_EQ(ZAMKINDX(s, 6, t, 2, 4), 0); // "CA" stands only at 3
+  EXPECT_EQ(ZAMKINDX(s, 6, none, 1, 1), 0);
+  EXPECT_EQ(ZAMKINDX(s, 6, t, 0, 1), 0);
+  const int16_t text = table("abcab"), to = table("xy"), from = table("aac");
+  ZAMKTRNS(3, text, 5, to, 2, from, 3);
+  EXPECT_EQ(std::string(reinterpret_cast<const char *>(ZAMKUTR(text, 0)), 5), "xb xb");
+  ZAMKTRNS(1, text, 5, 0, 0, 0, 0);
+  EXPECT_EQ(std::string(reinterpret_cast<const char *>(ZAMKUTR(text, 0)), 5), "XB XB");
+  for (const int16_t k : {s, t, none, text, to, from})
+    ZAMKUFLB(k);
+}
+
+// Seeded invocation texts of every shape: each invocation either runs or fails with its
+// messages, and the run is back in open code with nothing left over.
+TEST_F(Interpreter, MutatedInvocationTextsNeverBreakTheRun) {
+  define("P", {"X", "Y"});
+  header();
+  const Op joined = temporary(VD_CHARACTER);
+  append(Item(OP_CONCATENATE)
+             .op(at(parameters_[0], VD_CHARACTER))
+             .op(at(parameters_[1], VD_CHARACTER))
+             .i32(joined.word));
+  append(Item(OP_PARAMETER)
+             .i32(parameters_[0])
+             .u8(AS_SUBSCRIPTS)
+             .i32(temporary(VD_CHARACTER).word)
+             .u8(0)
+             .i16(2)
+             .op(fixed(2))
+             .op(fixed(1)));
+  returns(joined);
+  end();
+  std::mt19937 random(7);
+  const std::string alphabet = "P(),;:'\" */XYab1?";
+  for (int n = 0; n < 2000; ++n) {
+    std::string text = " P(";
+    const size_t length = random() % 24;
+    for (size_t i = 0; i < length; ++i)
+      text += alphabet[random() % alphabet.size()];
+    if (random() % 2)
+      text += ");";
+    const int32_t lead = random() % 4 ? 2 : -1;
+    SCOPED_TRACE(text);
+    invoke(text, lead);
+    expectBackInOpenCode();
+  }
+}
+
+TEST_F(Interpreter, MacroTimeTracesThisActivationAndVbltrcTracesItsVariables) {
+  state_.interpreter.clock = testClock;
+  define("P", {"X"});
+  header();
+  returns(at(parameters_[0], VD_CHARACTER));
+  end();
+  clearPrinted();
+  EXPECT_EQ(invoke(" P MACRO_TIME(1) X(A);"), "A");
+  std::vector<std::string> lines;
+  for (const auto &line : printed())
+    lines.push_back(line.text);
+  const std::string name = "P" + std::string(99, ' ');
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "Macro '" + name + "' has been invoked");
+  EXPECT_EQ(lines[1].substr(0, 129), "Macro '" + name + "' execution has ended.");
+  // The next activation is not traced.
+  clearPrinted();
+  EXPECT_EQ(invoke(" P X(B);"), "B");
+  EXPECT_TRUE(printed().empty());
+  // VBLTRC names the variables whose assignments are listed.
+  EXPECT_EQ(invoke(" P X(C) VBLTRC(X);"), "C");
+  lines.clear();
+  for (const auto &line : printed())
+    lines.push_back(line.text);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "Variable trace for: X");
+  EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(Interpreter, AnInvalidSubstringTargetLeavesTheVariableAsItWas) {
+  define("S");
+  header();
+  const int32_t v = variable("V", DK_CHARACTER);
+  append(Item(OP_ASSIGN).op(text("ABCD")).i32(v).u8(AS_CHARACTER));
+  // V(2::2) = 'XY' is valid; V(0::1) = 'Z' is not (8722).
+  append(Item(OP_ASSIGN)
+             .op(text("XY"))
+             .i32(v)
+             .u8(AS_CHARACTER | AS_SUBSTRING)
+             .op(fixed(2))
+             .u8(SB_LENGTH)
+             .u8(0)
+             .u8(0)
+             .op(fixed(2)));
+  append(Item(OP_ASSIGN)
+             .op(text("Z"))
+             .i32(v)
+             .u8(AS_CHARACTER | AS_SUBSTRING)
+             .op(fixed(1))
+             .u8(SB_LENGTH)
+             .u8(0)
+             .u8(0)
+             .op(fixed(0)));
+  returns(at(v, VD_CHARACTER));
+  end();
+  EXPECT_EQ(invoke(" S;"), "AXYD");
+  EXPECT_EQ(messages(), std::vector<int32_t>{8722});
+}
+
+TEST_F(Interpreter, ArrayElementsAreCheckedAgainstTheirBounds) {
+  define("A", {}, PS1_FIXED);
+  header();
+  DICT_REQUEST add{};
+  add.table = pp::macro::currentDictionary();
+  add.function = DF_ATTRIBUTES | DF_NO_XREF;
+  add.attributes[0] = DK_FIXED | DK_DIMENSION;
+  add.dimension_count = 1;
+  add.bounds[0][0] = 2;
+  add.bounds[0][1] = 4;
+  add.name_length = 1;
+  add.name[0] = 'R';
+  ZAMKUDIC(&add);
+  const int32_t r = add.entry;
+  const auto assign = [&](int32_t subscript, int32_t value) {
+    append(Item(OP_ASSIGN)
+               .op(fixed(value))
+               .i32(r)
+               .u8(AS_FIXED | AS_SUBSCRIPTS)
+               .i16(1)
+               .op(fixed(subscript)));
+  };
+  const auto fetch = [&](int32_t subscript) {
+    const Op out = temporary(VD_FIXED);
+    append(Item(OP_FETCH)
+               .i32(out.word)
+               .u8(out.kind)
+               .i32(r)
+               .u8(AS_FIXED | AS_SUBSCRIPTS)
+               .i16(1)
+               .op(fixed(subscript)));
+    return out;
+  };
+  assign(3, 30);
+  assign(9, 20); // out of bounds: 8731, the lower bound's element
+  const Op three = fetch(3), two = fetch(2);
+  const Op sum = temporary(VD_FIXED);
+  append(Item(OP_MULTIPLY).op(three).op(two).i32(sum.word));
+  returns(sum);
+  end();
+  invoke(" A;");
+  EXPECT_EQ(result_.value, 600);
+  EXPECT_EQ(messages(), std::vector<int32_t>{8731});
+}
+
+TEST_F(Answers, ScanMarksDecideWhetherANameIsReplaced) {
+  const auto out = answer([&] {
+    const int32_t v = variable("V", DK_CHARACTER);
+    const int32_t w = variable("W", DK_CHARACTER);
+    append(Item(OP_ASSIGN).op(text("vv")).i32(v).u8(AS_CHARACTER));
+    append(Item(OP_ASSIGN).op(text("V")).i32(w).u8(AS_CHARACTER));
+    const auto say = [&](const char *t) {
+      item(OP_ANSWER);
+      value(OP_ANSWER_TEXT, text(t));
+      item(OP_ANSWER_END);
+    };
+    append(Item(OP_NOSCAN).u8(1).i32(v));
+    say("V ");
+    append(Item(OP_RESCAN).u8(1).i32(v));
+    say("V W ");
+    append(Item(OP_SCAN).u8(1).i32(w)); // W's value is put out without being scanned again
+    say("W");
+  });
+  EXPECT_EQ(out, (std::vector<std::string>{" V vv vv V"}));
 }
 
 // A built-in item over constant arguments, run in a procedure of its own.
