@@ -746,6 +746,13 @@ TEST_P(SyntaxErrors, AreReportedOnce) {
   EXPECT_EQ(numbers_, GetParam().messages);
 }
 
+TEST_F(ProcedureCode, ABoundInErrorNamesTheDeclaredName) {
+  compile({" %P: PROC;", " DCL Z(=) CHAR;", " %END;"});
+  ASSERT_EQ(compiler_.messages().size(), 1u);
+  EXPECT_EQ(compiler_.messages()[0].number, 8701);
+  EXPECT_EQ(compiler_.messages()[0].inserts.at(0), "1=''Z''");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, SyntaxErrors,
     ::testing::Values(SyntaxCase{"X = A B;", {8630}}, SyntaxCase{"X = A || ;", {8630}},
