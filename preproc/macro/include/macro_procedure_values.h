@@ -29,6 +29,10 @@ CompiledValue popCompiledValue();
 // The values above the entry at REFERENCE, first to last, taken off with the entries between
 // them.
 std::vector<CompiledValue> takeArguments(int32_t reference);
+// An omitted (312) or "*" (324) argument of the nearest reference entry: a null string for a
+// built-in (312 counts it), a CHARACTER value for a macro, else 8375 and the null string. Nothing
+// when LIST_CLOSES: "()" is an empty argument list.
+void pushOmittedArgument(int16_t action, bool list_closes);
 // Releases the temporary an operand names, when it names one.
 void releaseOperand(const CompiledValue &v);
 // The operand as FIXED, or as CHARACTER: a constant converted at once, any other operand through

@@ -273,25 +273,6 @@ int32_t nearestReference() {
   return at >= 0 && entryKind(at) == SE_REFERENCE ? at : -1;
 }
 
-// An empty argument position (312) or a "*" argument (324).
-void emptyArgument(int16_t rule) {
-  const int32_t reference = nearestReference();
-  // "()" is an empty argument list, not one empty argument.
-  if (rule == 312 && reference >= 0 && reference == topEntry() && run().scanner.token.code == 13)
-    return;
-  const uint8_t kind = reference >= 0 ? entryAt(reference)[SR_ATTRIBUTES] : 0;
-  if (kind & DK_BUILTIN) {
-    if (rule == 312)
-      ++entryAt(reference)[SR_COUNT];
-    pushValue({0x42, 0});
-  } else if (kind & DK_PROCEDURE) {
-    pushValue({0x40, 0});
-  } else {
-    report(8375);
-    pushValue({0x42, 0});
-  }
-}
-
 // A substring qualifier: start and end (314) or start and length (315).
 void substringQualifier(int16_t rule) {
   Value second = popValue();
@@ -468,7 +449,7 @@ void ZAMKEEXP(int16_t rule) {
   }
   case 312:
   case 324:
-    emptyArgument(rule);
+    pushOmittedArgument(rule, run().scanner.token.code == 13);
     break;
   case 314:
   case 315:

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace pp::macro {
@@ -189,9 +190,23 @@ void errorProduction(int16_t action) {
   case 27:
     issue(8714, true);
     break;
-  case 28:
-    issue(8701);
+  case 28: {
+    // The declared name is the nearest name entry.
+    int32_t at = topEntry();
+    while (at >= 0 && entryKind(at) != SE_NAME) {
+      const int16_t down = load<int16_t>(entryAt(at) + SE_BELOW);
+      at = down > 0 ? at - down : -1;
+    }
+    if (quiet)
+      break;
+    if (at >= 0) {
+      const std::string name = entryName(at);
+      report(8701, name.data(), static_cast<int32_t>(name.size()));
+    } else {
+      say(8701);
+    }
     break;
+  }
   case 29:
     issue(8641);
     ZAMKDCL(259);
@@ -386,9 +401,12 @@ void dispatch(int16_t action) {
       std::memcpy(entryAt(at) + SO_TEXT, run().procedure_token.sign_subcode == 1 ? "- " : "+ ", 2);
     }
   } else if (oneOf(action, {252, 253, 254, 255, 257, 258})) {
-    ZAMKDCL(action);
+    // A declaration in error pushed no names: its parts are not declared.
+    if (ok)
+      ZAMKDCL(action);
   } else if (action == 259) {
-    ZAMKDCL(action);
+    if (ok)
+      ZAMKDCL(action);
     requestCut();
   } else if (action == 260 || action == 342) {
     if (action == 342)

@@ -337,26 +337,6 @@ void referenceStart() {
   store<int32_t>(e + SR_ENTRY, request.entry);
 }
 
-// 312 and 324: an omitted or "*" argument of the nearest reference.
-void emptyArgument(int16_t action) {
-  const int32_t reference = nearestReference();
-  // "()" is an empty argument list, not one omitted argument.
-  if (action == 312 && reference >= 0 && reference == topEntry() &&
-      run().procedure_token.code == prs().symbols.right)
-    return;
-  const uint8_t kind = reference >= 0 ? entryAt(reference)[SR_ATTRIBUTES] : 0;
-  if (kind & DK_BUILTIN) {
-    if (action == 312)
-      ++entryAt(reference)[SR_COUNT];
-    pushValue({0x42, 0});
-  } else if (kind & DK_PROCEDURE) {
-    pushValue({0x40, 0});
-  } else {
-    report(8375);
-    pushValue({0x42, 0});
-  }
-}
-
 // 314 and 315: two FIXED operands become a substring entry.
 void substring(int16_t action) {
   CompiledValue second = popCompiledValue();
@@ -580,6 +560,25 @@ void referenceEnd() {
 }
 
 } // namespace
+
+void pushOmittedArgument(int16_t action, bool list_closes) {
+  const int32_t reference = nearestReference();
+  // "()" is an empty argument list, not one omitted argument.
+  if (action == 312 && list_closes && reference >= 0 && reference == topEntry())
+    return;
+  const uint8_t kind = reference >= 0 ? entryAt(reference)[SR_ATTRIBUTES] : 0;
+  if (kind & DK_BUILTIN) {
+    if (action == 312)
+      ++entryAt(reference)[SR_COUNT];
+    pushValueEntry(0x42, 0);
+  } else if (kind & DK_PROCEDURE) {
+    pushValueEntry(0x40, 0);
+  } else {
+    report(8375);
+    pushValueEntry(0x42, 0);
+  }
+}
+
 } // namespace pp::macro
 
 using namespace pp::macro;
@@ -618,7 +617,7 @@ extern "C" void ZAMKDEXP(int16_t action) {
     break;
   case 312:
   case 324:
-    emptyArgument(action);
+    pushOmittedArgument(action, run().procedure_token.code == prs().symbols.right);
     break;
   case 314:
   case 315:

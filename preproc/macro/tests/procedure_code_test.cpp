@@ -730,3 +730,34 @@ TEST_F(ProcedureCode, AMissingSubscriptIsTheLowerBound) {
 }
 
 } // namespace
+
+namespace {
+
+struct SyntaxCase {
+  const char *statement;
+  Numbers messages;
+};
+
+class SyntaxErrors : public ProcedureCode, public ::testing::WithParamInterface<SyntaxCase> {};
+
+TEST_P(SyntaxErrors, AreReportedOnce) {
+  compile(
+      {" %P: PROC;", " DCL (X, A, B) CHAR;", std::string(" ") + GetParam().statement, " %END;"});
+  EXPECT_EQ(numbers_, GetParam().messages);
+}
+
+TEST_F(ProcedureCode, ABoundInErrorNamesTheDeclaredName) {
+  compile({" %P: PROC;", " DCL Z(=) CHAR;", " %END;"});
+  ASSERT_EQ(compiler_.messages().size(), 1u);
+  EXPECT_EQ(compiler_.messages()[0].number, 8701);
+  EXPECT_EQ(compiler_.messages()[0].inserts.at(0), "1=''Z''");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SyntaxErrors,
+    ::testing::Values(SyntaxCase{"X = A B;", {8630}}, SyntaxCase{"X = A || ;", {8630}},
+                      SyntaxCase{"X = A + * B;", {8630}}, SyntaxCase{"X = A(=);", {8657}},
+                      SyntaxCase{"DCL (Y, 1) CHAR;", {8714}}, SyntaxCase{"DCL Z(=) CHAR;", {8701}},
+                      SyntaxCase{"X = (A + B));", {8315}}));
+
+} // namespace
