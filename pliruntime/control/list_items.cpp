@@ -313,7 +313,12 @@ void pliGetList(PLI_STREAM_REQUEST *request) {
     item += c;
   }
   std::string suffix;
+  // Compiled console input: the line end ends an item that has begun.
+  const bool console_line_ends =
+      (request->flags & PLI_STREAM_COMPILED) && !is_string(fcb) && (fcb->line_flags & 0x01);
   for (;;) {
+    if (console_line_ends && fcb->position > fcb->line_word && !(fcb->line_flags & 0x08))
+      break; // a line ending in '-' goes on in the next one
     if (!pli::stream_next_char(fcb, c)) {
       cut = item.empty();
       break;

@@ -348,11 +348,12 @@ struct Symbol {
   }
 };
 
-void dataStatement(PLI_FILE_DCL *file, std::vector<const PLI_SYMBOL_ENTRY *> table, bool get) {
+void dataStatement(PLI_FILE_DCL *file, std::vector<const PLI_SYMBOL_ENTRY *> table, bool get,
+                   uint16_t flags = 0) {
   table.push_back(nullptr);
   table.push_back(nullptr); // no further table
   PLI_STREAM_REQUEST request{};
-  request.flags = static_cast<uint16_t>(PLI_STREAM_DATA | (get ? PLI_STREAM_GET : 0));
+  request.flags = static_cast<uint16_t>(PLI_STREAM_DATA | (get ? PLI_STREAM_GET : 0) | flags);
   request.name_tables = table.data();
   // One call handles the tables, then the ending call.
   plitest::runStream(file, request, {StreamItem{nullptr, {}, {}}});
@@ -857,6 +858,22 @@ TEST(StreamFiles, ConsoleLinesEndItemsAndSlashStarEndsTheFile) {
   frame.run([&] { getList(sysin.dcl(), {characterItem(blank)}); });
   EXPECT_EQ(oncode, 70); // "/*" ended the file before the line "4"
   sysin.close(true);
+}
+
+// Compiled console input: the line end ends a data-directed item, unless the
+// line ends in '-'.
+TEST(StreamFiles, CompiledConsoleInputEndsItemsAtTheLineEnd) {
+  const auto read = [](const std::string &input, uint16_t flags) {
+    PipedStdin in(input);
+    PliFile sysin("SYSIN", kIn);
+    int32_t x = 0, y = 0;
+    Symbol sx("X", &x, fixedBin(31)), sy("Y", &y, fixedBin(31));
+    dataStatement(sysin.dcl(), {&sx.entry, &sy.entry}, true, flags);
+    sysin.close(true);
+    return x * 1000 + y;
+  };
+  EXPECT_EQ(read("X=12\nY=34;\n", PLI_STREAM_COMPILED), 12034);
+  EXPECT_EQ(read("X=12-\n3 Y=4;\n", PLI_STREAM_COMPILED), 123004);
 }
 
 TEST(StreamFiles, TheConsolePromptIsLeftOutAfterALineEndingInAColon) {
