@@ -456,6 +456,46 @@ TEST(StreamFiles, DataDirectedNamesInTheFramesOfActiveBlocks) {
   EXPECT_EQ(x * 100 + y * 10 + c, 789);
 }
 
+// ORDINAL values: the name from the table the descriptor's handle names, or
+// the stored bytes in hexadecimal (the value has no name, or no table).
+TEST(StreamFiles, PutListOfOrdinalValues) {
+  struct Table {
+    PLI_ORDINAL_TABLE head{3, 6};
+    int32_t values[3] = {1, 2, 300};
+    struct Name {
+      uint16_t length;
+      char text[6];
+    } names[3] = {{3, {'R', 'E', 'D'}},
+                  {5, {'Y', 'E', 'L', 'L', 'O', 'W'}},
+                  {6, {'V', 'I', 'O', 'L', 'E', 'T'}}};
+  };
+  static_assert(sizeof(Table::Name) == 8);
+  static const Table table;
+  const uint32_t handle = pliRegisterOrdinalTable(&table.head);
+  EXPECT_NE(handle, 0u);
+  EXPECT_EQ(pliRegisterOrdinalTable(&table.head), handle);
+  EXPECT_EQ(pliOrdinalTable(handle), &table.head);
+  const auto ordinal = [](uint8_t flags, uint8_t precision, uint32_t h) {
+    PLI_DESCRIPTOR d{};
+    d.arith = {40, flags, precision, 128};
+    std::memcpy(d.bytes + 4, &h, 4);
+    return d;
+  };
+  uint8_t red = 1, unnamed = 9;
+  int16_t violet = 300;
+  const uint8_t violet_big[2] = {0x01, 0x2C};
+  std::string text(60, '#');
+  PLI_DESCRIPTOR target = plitest::stringDesc(PLI_FORM_CHAR, 60);
+  plitest::putString(
+      text.data(), target,
+      {StreamItem{&red, ordinal(0, 7, handle), {}}, StreamItem{&violet, ordinal(0, 15, handle), {}},
+       StreamItem{const_cast<uint8_t *>(violet_big), ordinal(PLI_FLAG_REVERSED, 15, handle), {}},
+       StreamItem{&unnamed, ordinal(PLI_FLAG_UNSIGNED, 8, handle), {}},
+       StreamItem{&red, ordinal(0, 7, 0x7FFFFFFF), {}}});
+  const std::string expected = "RED VIOLET VIOLET '09'bx '01'bx";
+  EXPECT_EQ(text, expected + std::string(60 - expected.size(), ' '));
+}
+
 TEST(StreamFiles, GetDataAssignsNamedVariablesAndRaisesName) {
   const std::string path = tempPath("getdata.txt");
   writeFile(path, "B=1, Z=1 C(3)=7;\nC=5;\nB=2");
