@@ -390,6 +390,11 @@ void pliGetList(PLI_STREAM_REQUEST *request) {
     end_of_input(request, fcb);
     return;
   }
+  // Longer items are joined from 512-character pieces; a compiled statement
+  // takes the first piece only (the rest of the item is passed over).
+  constexpr size_t kItemPiece = 512;
+  if ((request->flags & PLI_STREAM_COMPILED) && item.size() > kItemPiece)
+    item.resize(kItemPiece);
   if (!quoted) {
     item.erase(std::remove(item.begin(), item.end(), '_'), item.end());
     const uint8_t type = request->target.type->bytes[0];

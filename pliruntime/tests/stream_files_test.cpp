@@ -916,6 +916,23 @@ TEST(StreamFiles, CompiledConsoleInputEndsItemsAtTheLineEnd) {
   EXPECT_EQ(read("X=12-\n3 Y=4;\n", PLI_STREAM_COMPILED), 123004);
 }
 
+// A 600-character string item is read whole; a compiled statement takes its
+// first 512-character piece, and the next item follows the string.
+TEST(StreamFiles, LongListItemsAndTheirFirstPiece) {
+  const std::string path = tempPath("long_item.txt");
+  writeFile(path, "'" + std::string(600, 'A') + "' 'B'\n");
+  ScopedEnv dd("DD:L", path);
+  for (const uint16_t flags : {uint16_t{0}, uint16_t{PLI_STREAM_COMPILED}}) {
+    PliFile f("L", kIn);
+    std::string item(600, '#'), next(1, '#');
+    getList(f.dcl(), {characterItem(item), characterItem(next)}, flags);
+    const size_t kept = flags ? 512 : 600;
+    EXPECT_EQ(item, std::string(kept, 'A') + std::string(600 - kept, ' '));
+    EXPECT_EQ(next, "B");
+    f.close(true);
+  }
+}
+
 TEST(StreamFiles, TheConsolePromptIsLeftOutAfterALineEndingInAColon) {
   std::string text, sameline_text;
   int32_t a = 0, b = 0, c = 0;
