@@ -27,6 +27,9 @@ const PLI_DESCRIPTOR *picture_of(const PLI_FORMAT_ITEM *item) {
 int32_t picture_length(const PLI_DESCRIPTOR *picture) { return picture->bytes[5]; }
 bool numeric_picture(uint8_t type) { return type >= 4 && type <= 7; }
 constexpr uint8_t kGraphicKind = 0xC0;
+// The fourth kind of code 88: the item is the record of a character picture
+// of w positions (the position codes from offset 6).
+constexpr uint8_t kCharacterPictureKind = 0x80;
 
 // The integer bits of an arithmetic value, the width of a B item without
 // one: p - q, decimal digits taken as 3.32 bits each; at most 31.
@@ -556,6 +559,13 @@ void pliGetEditItem(PLI_STREAM_REQUEST *request, const PLI_FORMAT_ITEM *item) {
   const uint8_t type = t.type->bytes[0];
   const PLI_DESCRIPTOR source = pli::character_descriptor(static_cast<uint32_t>(w));
   const PLI_KIND_RECORD target_kind{type, 0, 0, 0, 0};
+  if (item->code == kCharacterItem && (item->flags & 0xC0) == kCharacterPictureKind) {
+    // The field must fit the picture; a CONVERSION ON-unit may mend it.
+    std::string checked(field.size(), ' ');
+    ORXPCCQA(field.data(), &kCharacterKind, &source, checked.data(),
+             reinterpret_cast<const PLI_KIND_RECORD *>(item), nullptr);
+    field = std::move(checked);
+  }
   if (item->code == kPictureItem) {
     get_picture(request, item, field);
   } else if (graphic_item) {

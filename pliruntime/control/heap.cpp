@@ -201,8 +201,11 @@ void *ORXPPGDF(void *heap) {
   pli::LockGuard lock(pli::RunTimeLock::StorageFile);
   auto *h = static_cast<CrtHeap *>(heap);
   _crtHeapOpen(h);
-  level().current = _crtHeapSetDefault(h);
-  return level().current;
+  CrtHeap *previous = _crtHeapSetDefault(h);
+  // The current heap is read by allocations under the allocator's lock.
+  pli::AllocatorGuard guard;
+  level().current = previous;
+  return previous;
 }
 
 void *ORXPPGDD(void *memory, uint32_t size, int32_t clean, void *grow, void *release) {
@@ -214,6 +217,7 @@ void *ORXPPGDD(void *memory, uint32_t size, int32_t clean, void *grow, void *rel
   }
   {
     pli::LockGuard lock(pli::RunTimeLock::StorageFile);
+    pli::AllocatorGuard guard;
     level().current = heap;
   }
   _crtHeapOpen(heap);
@@ -222,13 +226,16 @@ void *ORXPPGDD(void *memory, uint32_t size, int32_t clean, void *grow, void *rel
 
 void ORXPPGDE(void *heap) {
   auto *h = static_cast<CrtHeap *>(heap);
-  LevelHeaps &l = level();
-  if (h == nullptr || h == l.program)
-    return;
-  if (l.current == h)
-    l.current = l.program;
-  for (auto it = l.blocks.begin(); it != l.blocks.end();)
-    it = _crtHeapOf(*it) == h ? l.blocks.erase(it) : std::next(it);
+  {
+    pli::AllocatorGuard guard;
+    LevelHeaps &l = level();
+    if (h == nullptr || h == l.program)
+      return;
+    if (l.current == h)
+      l.current = l.program;
+    for (auto it = l.blocks.begin(); it != l.blocks.end();)
+      it = _crtHeapOf(*it) == h ? l.blocks.erase(it) : std::next(it);
+  }
   if (_crtHeapClose(h) != 0 || _crtHeapDestroy(h) != 0)
     ORXPERRC(PLI_ERROR, 199, 2);
 }

@@ -73,6 +73,44 @@ std::string hex_text(const void *address, size_t n) {
   return out + "'bx";
 }
 
+// An ORDINAL value: its name from the registered table, or its stored bytes
+// in hexadecimal when the value has none.
+std::string ordinal_text(const void *address, const PLI_DESCRIPTOR &d) {
+  const bool is_unsigned = (d.arith.flags & PLI_FLAG_UNSIGNED) != 0;
+  const int32_t p = d.arith.precision - (is_unsigned && d.arith.precision > 0 ? 1 : 0);
+  const size_t size = p <= 7 ? 1 : p <= 15 ? 2 : 4;
+  uint8_t bytes[4] = {};
+  std::memcpy(bytes, address, size);
+  uint8_t native[4] = {};
+  for (size_t i = 0; i < size; ++i)
+    native[i] = (d.arith.flags & PLI_FLAG_REVERSED) ? bytes[size - 1 - i] : bytes[i];
+  int32_t value;
+  if (size == 1)
+    value = is_unsigned ? native[0] : static_cast<int8_t>(native[0]);
+  else if (size == 2) {
+    uint16_t v;
+    std::memcpy(&v, native, 2);
+    value = is_unsigned ? v : static_cast<int16_t>(v);
+  } else
+    std::memcpy(&value, native, 4);
+  uint32_t handle;
+  std::memcpy(&handle, d.bytes + 4, 4);
+  if (const PLI_ORDINAL_TABLE *table = pliOrdinalTable(handle)) {
+    const auto *values = reinterpret_cast<const int32_t *>(table + 1);
+    const auto *names = reinterpret_cast<const uint8_t *>(values + table->count);
+    for (int32_t i = 0; i < table->count; ++i) {
+      if (values[i] != value)
+        continue;
+      const uint8_t *name = names + static_cast<size_t>(i) * (table->name_size + 2);
+      uint16_t length;
+      std::memcpy(&length, name, 2);
+      return std::string(reinterpret_cast<const char *>(name + 2),
+                         std::min<size_t>(length, static_cast<size_t>(table->name_size)));
+    }
+  }
+  return hex_text(bytes, size);
+}
+
 // The item's text with its decorations.
 std::string list_text(const PLI_STREAM_REQUEST *request, const PLI_FCB *fcb, bool bare_on_print) {
   const PLI_STREAM_SLOT &s = request->source;
@@ -142,6 +180,8 @@ std::string list_text(const PLI_STREAM_REQUEST *request, const PLI_FCB *fcb, boo
     return hex_text(s.address, (s.type->bytes[1] & 0x01) ? 4 : 8);
   if (type == 36 || type == 37 || type == 38 || type == 41)
     return hex_text(s.address, 4);
+  if (type == 40)
+    return ordinal_text(s.address, *s.type);
   return {};
 }
 
@@ -313,7 +353,12 @@ void pliGetList(PLI_STREAM_REQUEST *request) {
     item += c;
   }
   std::string suffix;
+  // Compiled console input: the line end ends an item that has begun.
+  const bool console_line_ends =
+      (request->flags & PLI_STREAM_COMPILED) && !is_string(fcb) && (fcb->line_flags & 0x01);
   for (;;) {
+    if (console_line_ends && fcb->position > fcb->line_word && !(fcb->line_flags & 0x08))
+      break; // a line ending in '-' goes on in the next one
     if (!pli::stream_next_char(fcb, c)) {
       cut = item.empty();
       break;
@@ -345,6 +390,11 @@ void pliGetList(PLI_STREAM_REQUEST *request) {
     end_of_input(request, fcb);
     return;
   }
+  // Longer items are joined from 512-character pieces; a compiled statement
+  // takes the first piece only (the rest of the item is passed over).
+  constexpr size_t kItemPiece = 512;
+  if ((request->flags & PLI_STREAM_COMPILED) && item.size() > kItemPiece)
+    item.resize(kItemPiece);
   if (!quoted) {
     item.erase(std::remove(item.begin(), item.end(), '_'), item.end());
     const uint8_t type = request->target.type->bytes[0];

@@ -346,4 +346,17 @@ struct PLI_OPTIONS_BLOCK {
   uint8_t pm_options[3];
 };
 
+// The table of an ORDINAL type: number of values, name size, the 32-bit
+// values, then the names (a 16-bit length and the characters) at a stride of
+// name size + 2. A descriptor's second word cannot hold a native address:
+// compiled code registers each table once and passes the handle answered
+// (never 0) in that word.
+struct PLI_ORDINAL_TABLE {
+  int32_t count;
+  int32_t name_size;
+  // int32_t values[count]; then the names
+};
+uint32_t pliRegisterOrdinalTable(const PLI_ORDINAL_TABLE *table);
+const PLI_ORDINAL_TABLE *pliOrdinalTable(uint32_t handle); // null when not registered
+
 } // extern "C"

@@ -52,6 +52,26 @@ struct FormatList {
     long_elements[elements.size() - 1] = std::move(storage);
     return *this;
   }
+  // The fourth kind of code 88: a character picture of 'A', '9' and 'X'
+  // positions, its codes (0, 4, 8) from offset 6 of the item.
+  FormatList &characterPicture(const std::string &picture) {
+    std::vector<uint64_t> storage(16 + 256 / 8, 0);
+    auto *e = reinterpret_cast<PLI_FORMAT_ELEMENT *>(storage.data());
+    e->kind = 1;
+    e->flags = 0x80;
+    auto *item = reinterpret_cast<uint8_t *>(&e->item);
+    const auto w = static_cast<int16_t>(picture.size());
+    item[0] = 88;
+    item[1] = 0x80;
+    std::memcpy(item + 2, &w, 2);
+    std::memcpy(item + 4, &w, 2);
+    for (size_t k = 0; k < picture.size(); ++k)
+      item[6 + k] = picture[k] == 'A' ? 0 : picture[k] == '9' ? 4 : 8;
+    e->size = static_cast<uint16_t>(w + 6);
+    elements.push_back(*e);
+    long_elements[elements.size() - 1] = std::move(storage);
+    return *this;
+  }
   FormatList &item(uint8_t kind, uint8_t code, int16_t w, uint8_t d = 0, uint8_t s = 128,
                    uint8_t flags = 0) {
     PLI_FORMAT_ELEMENT e{};
@@ -470,6 +490,38 @@ TEST(EditFiles, BitAndGraphicItems) {
   std::string back(2, '#');
   getEdit("\x82\x60\x82\x61", g, {characterItem(back)});
   EXPECT_EQ(back, "AB");
+}
+
+} // namespace
+
+namespace {
+
+// The fourth kind of code 88: input is checked against its character picture
+// (a misfit raises CONVERSION), output takes the B item's path.
+TEST(EditFiles, CharacterPictureItems) {
+  std::string fits(6, '#');
+  FormatList get;
+  get.characterPicture("AA99X");
+  EXPECT_EQ(getEdit("AB12%", get, {characterItem(fits)}), 1);
+  EXPECT_EQ(fits, "AB12% ");
+  PliTestFrame frame;
+  int32_t oncode = 0;
+  std::string misfit(5, '#');
+  frame.on(PLI_CONVERSION, [&] {
+    oncode = ORXPEOCD();
+    frame.goTo(5);
+  });
+  frame.run([&] { getEdit("A1234", get, {characterItem(misfit)}); });
+  EXPECT_EQ(oncode, 618);
+  EXPECT_EQ(misfit, "#####");
+
+  uint8_t bits = 0xA0; // '101'B
+  FormatList put, b;
+  put.characterPicture("XXX");
+  b.B(3);
+  const std::string as_b = putEdit(b, {plitest::bitItem(&bits, 3)}, 3);
+  EXPECT_EQ(as_b, "101");
+  EXPECT_EQ(putEdit(put, {plitest::bitItem(&bits, 3)}, 3), as_b);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 // Tracked blocks, CONTROLLED generations and the heaps' failures.
+#include "crtsys.h"
 #include "orxws20.h"
 #include "pli_generations.h"
 #include "pli_test_support.h"
@@ -191,6 +192,38 @@ void releaseToFree(void *, void *block, size_t) { std::free(block); }
 
 // A heap made on the program's memory becomes the current heap until it is
 // destroyed; then ORXPPGDC takes the program heap again.
+// A heap other than the default: it becomes the C library's default heap,
+// and the library's default until then becomes the heap ORXPPGDC takes.
+TEST(Heaps, SwitchingToAnotherHeapMakesItTheLibrarysDefault) {
+  alignas(16) static char first[8192], second[8192];
+  CrtHeap *a = _crtHeapCreate(first, sizeof first, 0, nullptr, nullptr);
+  CrtHeap *b = _crtHeapCreate(second, sizeof second, 0, nullptr, nullptr);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  CrtHeap *before = _crtHeapSetDefault(nullptr);
+  _crtHeapSetDefault(before);
+  EXPECT_EQ(ORXPPGDF(a), before);
+  void *library = _crtAlloc(32);
+  EXPECT_EQ(_crtHeapOf(library), a);
+  _crtFree(library);
+  EXPECT_EQ(ORXPPGDF(b), a);
+  void *block = ORXPPGDC(32);
+  EXPECT_EQ(_crtHeapOf(block), a);
+  library = _crtAlloc(32);
+  EXPECT_EQ(_crtHeapOf(library), b);
+  _crtFree(library);
+  EXPECT_EQ(ORXPPGDF(nullptr), a); // the default heap changes nothing
+  ORXPPGDB(0, &block);
+  EXPECT_EQ(_crtHeapLive(a), 0u);
+  _crtHeapSetDefault(before);
+  ORXPPGDE(a);
+  ORXPPGDE(b);
+  void *program = ORXPPGDC(16); // the program heap again
+  EXPECT_NE(_crtHeapOf(program), a);
+  ORXPPGDB(0, &program);
+  ORXPPGDX();
+}
+
 TEST(Heaps, AHeapOnGivenMemoryIsCurrentUntilDestroyed) {
   alignas(16) static char memory[4096];
   void *heap = ORXPPGDD(memory, sizeof memory, 0, reinterpret_cast<void *>(&growFromMalloc),

@@ -348,11 +348,12 @@ struct Symbol {
   }
 };
 
-void dataStatement(PLI_FILE_DCL *file, std::vector<const PLI_SYMBOL_ENTRY *> table, bool get) {
+void dataStatement(PLI_FILE_DCL *file, std::vector<const PLI_SYMBOL_ENTRY *> table, bool get,
+                   uint16_t flags = 0) {
   table.push_back(nullptr);
   table.push_back(nullptr); // no further table
   PLI_STREAM_REQUEST request{};
-  request.flags = static_cast<uint16_t>(PLI_STREAM_DATA | (get ? PLI_STREAM_GET : 0));
+  request.flags = static_cast<uint16_t>(PLI_STREAM_DATA | (get ? PLI_STREAM_GET : 0) | flags);
   request.name_tables = table.data();
   // One call handles the tables, then the ending call.
   plitest::runStream(file, request, {StreamItem{nullptr, {}, {}}});
@@ -453,6 +454,46 @@ TEST(StreamFiles, DataDirectedNamesInTheFramesOfActiveBlocks) {
   plitest::runStream(nullptr, get, {StreamItem{nullptr, {}, {}}});
   std::memcpy(&x, frame + 8, 4);
   EXPECT_EQ(x * 100 + y * 10 + c, 789);
+}
+
+// ORDINAL values: the name from the table the descriptor's handle names, or
+// the stored bytes in hexadecimal (the value has no name, or no table).
+TEST(StreamFiles, PutListOfOrdinalValues) {
+  struct Table {
+    PLI_ORDINAL_TABLE head{3, 6};
+    int32_t values[3] = {1, 2, 300};
+    struct Name {
+      uint16_t length;
+      char text[6];
+    } names[3] = {{3, {'R', 'E', 'D'}},
+                  {5, {'Y', 'E', 'L', 'L', 'O', 'W'}},
+                  {6, {'V', 'I', 'O', 'L', 'E', 'T'}}};
+  };
+  static_assert(sizeof(Table::Name) == 8);
+  static const Table table;
+  const uint32_t handle = pliRegisterOrdinalTable(&table.head);
+  EXPECT_NE(handle, 0u);
+  EXPECT_EQ(pliRegisterOrdinalTable(&table.head), handle);
+  EXPECT_EQ(pliOrdinalTable(handle), &table.head);
+  const auto ordinal = [](uint8_t flags, uint8_t precision, uint32_t h) {
+    PLI_DESCRIPTOR d{};
+    d.arith = {40, flags, precision, 128};
+    std::memcpy(d.bytes + 4, &h, 4);
+    return d;
+  };
+  uint8_t red = 1, unnamed = 9;
+  int16_t violet = 300;
+  const uint8_t violet_big[2] = {0x01, 0x2C};
+  std::string text(60, '#');
+  PLI_DESCRIPTOR target = plitest::stringDesc(PLI_FORM_CHAR, 60);
+  plitest::putString(
+      text.data(), target,
+      {StreamItem{&red, ordinal(0, 7, handle), {}}, StreamItem{&violet, ordinal(0, 15, handle), {}},
+       StreamItem{const_cast<uint8_t *>(violet_big), ordinal(PLI_FLAG_REVERSED, 15, handle), {}},
+       StreamItem{&unnamed, ordinal(PLI_FLAG_UNSIGNED, 8, handle), {}},
+       StreamItem{&red, ordinal(0, 7, 0x7FFFFFFF), {}}});
+  const std::string expected = "RED VIOLET VIOLET '09'bx '01'bx";
+  EXPECT_EQ(text, expected + std::string(60 - expected.size(), ' '));
 }
 
 TEST(StreamFiles, GetDataAssignsNamedVariablesAndRaisesName) {
@@ -857,6 +898,39 @@ TEST(StreamFiles, ConsoleLinesEndItemsAndSlashStarEndsTheFile) {
   frame.run([&] { getList(sysin.dcl(), {characterItem(blank)}); });
   EXPECT_EQ(oncode, 70); // "/*" ended the file before the line "4"
   sysin.close(true);
+}
+
+// Compiled console input: the line end ends a data-directed item, unless the
+// line ends in '-'.
+TEST(StreamFiles, CompiledConsoleInputEndsItemsAtTheLineEnd) {
+  const auto read = [](const std::string &input, uint16_t flags) {
+    PipedStdin in(input);
+    PliFile sysin("SYSIN", kIn);
+    int32_t x = 0, y = 0;
+    Symbol sx("X", &x, fixedBin(31)), sy("Y", &y, fixedBin(31));
+    dataStatement(sysin.dcl(), {&sx.entry, &sy.entry}, true, flags);
+    sysin.close(true);
+    return x * 1000 + y;
+  };
+  EXPECT_EQ(read("X=12\nY=34;\n", PLI_STREAM_COMPILED), 12034);
+  EXPECT_EQ(read("X=12-\n3 Y=4;\n", PLI_STREAM_COMPILED), 123004);
+}
+
+// A 600-character string item is read whole; a compiled statement takes its
+// first 512-character piece, and the next item follows the string.
+TEST(StreamFiles, LongListItemsAndTheirFirstPiece) {
+  const std::string path = tempPath("long_item.txt");
+  writeFile(path, "'" + std::string(600, 'A') + "' 'B'\n");
+  ScopedEnv dd("DD:L", path);
+  for (const uint16_t flags : {uint16_t{0}, uint16_t{PLI_STREAM_COMPILED}}) {
+    PliFile f("L", kIn);
+    std::string item(600, '#'), next(1, '#');
+    getList(f.dcl(), {characterItem(item), characterItem(next)}, flags);
+    const size_t kept = flags ? 512 : 600;
+    EXPECT_EQ(item, std::string(kept, 'A') + std::string(600 - kept, ' '));
+    EXPECT_EQ(next, "B");
+    f.close(true);
+  }
 }
 
 TEST(StreamFiles, TheConsolePromptIsLeftOutAfterALineEndingInAColon) {

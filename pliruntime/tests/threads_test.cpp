@@ -1,5 +1,6 @@
 // Started threads of the multithread run time: their own conditions, their
 // ends, shared FETCH and the locks of OPEN.
+#include "crtsys.h"
 #include "orxws20.h"
 #include "pli_child.h"
 #include "pli_file_builder.h"
@@ -14,6 +15,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <set>
 #include <sstream>
 #include <string>
@@ -141,6 +144,69 @@ TEST(Threads, TrackedAndProgramHeapBlocksFromTwoThreadsStayConsistent) {
   ORXPTWAI(&b);
   EXPECT_EQ(g_storage_errors.load(), 0);
   EXPECT_EQ(ORXPPGDP(nullptr), 1);
+}
+
+// Two threads switching the heap and allocating at once: every block comes
+// from a heap, holds what was written into it, and goes back.
+std::atomic<int> g_switch_errors{0};
+CrtHeap *g_switch_heaps[2];
+void *growSwitchHeap(CrtHeap *, size_t *size, int *clean) {
+  *clean = 0;
+  return std::malloc(*size);
+}
+void releaseSwitchHeap(CrtHeap *, void *block, size_t) { std::free(block); }
+void switch_rounds(int which) {
+  std::vector<void *> blocks;
+  for (int round = 0; round < 2000; ++round) {
+    ORXPPGDF(g_switch_heaps[which]);
+    const auto size = static_cast<uint32_t>(16 + round % 64);
+    auto *block = static_cast<uint8_t *>(ORXPPGDC(size));
+    auto *library = static_cast<uint8_t *>(_crtAlloc(24));
+    if (block == nullptr || library == nullptr || _crtHeapOf(block) == nullptr) {
+      ++g_switch_errors;
+      continue;
+    }
+    std::memset(block, which + 1, size);
+    std::memset(library, which + 1, 24);
+    blocks.push_back(block);
+    if (blocks.size() == 8) {
+      for (void *&b : blocks) {
+        if (static_cast<uint8_t *>(b)[15] != which + 1)
+          ++g_switch_errors;
+        ORXPPGDB(0, &b);
+      }
+      blocks.clear();
+    }
+    if (library[23] != which + 1)
+      ++g_switch_errors;
+    _crtFree(library);
+  }
+  for (void *&b : blocks)
+    ORXPPGDB(0, &b);
+}
+void switch_first() { switch_rounds(0); }
+void switch_second() { switch_rounds(1); }
+
+TEST(Threads, TwoThreadsSwitchingHeapsAndAllocating) {
+  alignas(16) static char memory[2][65536];
+  for (int i = 0; i < 2; ++i) {
+    g_switch_heaps[i] =
+        _crtHeapCreate(memory[i], sizeof memory[i], 0, growSwitchHeap, releaseSwitchHeap);
+    ASSERT_NE(g_switch_heaps[i], nullptr);
+  }
+  CrtHeap *before = _crtHeapSetDefault(nullptr);
+  _crtHeapSetDefault(before);
+  PLI_TASK a{}, b{};
+  ASSERT_EQ(start(switch_first, &a), 0);
+  ASSERT_EQ(start(switch_second, &b), 0);
+  ORXPTWAI(&a);
+  ORXPTWAI(&b);
+  EXPECT_EQ(g_switch_errors.load(), 0);
+  _crtHeapSetDefault(before);
+  for (CrtHeap *heap : g_switch_heaps) {
+    EXPECT_EQ(_crtHeapLive(heap), 0u);
+    ORXPPGDE(heap);
+  }
 }
 
 size_t g_stack = 0;
