@@ -241,14 +241,20 @@ private:
     char c = 0;
     if (global.attributes[2] & DA2_STATEMENT_FORM) {
       int depth = 0;
+      bool ended = false;
       while (next(c)) {
         collected += c;
         depth += c == '(' ? 1 : c == ')' ? -1 : 0;
-        if (c == ';' && depth <= 0)
+        if (c == ';' && depth <= 0) {
+          ended = true;
           break;
+        }
       }
-      if (collected.back() != ';')
+      // The text ended before the statement did.
+      if (!ended) {
+        report(8360);
         collected += ';';
+      }
     } else if (!(global.attributes[2] & DA2_NO_PARAMETERS)) {
       std::string blanks;
       bool got;
@@ -257,11 +263,23 @@ private:
       if (got && c == '(') {
         lead = static_cast<int32_t>(collected.size());
         int depth = 0;
+        char quote = 0;
         collected += c;
         ++depth;
         while (depth > 0 && next(c)) {
           collected += c;
-          depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+          if (quote)
+            quote = c == quote ? 0 : quote;
+          else if (c == '\'' || c == '"')
+            quote = c;
+          else
+            depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+        }
+        // The text ended inside a string of the argument list: the string and the list close.
+        if (quote) {
+          report(8339);
+          collected += quote;
+          collected += ')';
         }
       } else {
         if (got)
