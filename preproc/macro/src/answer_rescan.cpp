@@ -101,6 +101,13 @@ private:
           put(c);
         if (!(isNameChar(c)))
           unread(c);
+      } else if (c == '?' && (isLetter(peek()) || peek() == '_')) {
+        name_from_stack_ = from_stack_;
+        const std::string name = readName();
+        if (!questionInvoke(name)) {
+          put('?');
+          putText(name);
+        }
       } else if (isLetter(c) || c == '_') {
         name_from_stack_ = from_stack_;
         std::string name(1, c);
@@ -116,6 +123,41 @@ private:
         put(c);
       }
     }
+  }
+
+  std::string readName() {
+    std::string name;
+    char c = 0;
+    while (next(c)) {
+      if (!isNameChar(c)) {
+        unread(c);
+        break;
+      }
+      name += c;
+    }
+    return name;
+  }
+
+  // After "?" a macro procedure is invoked even when inactive; any other name stays as written.
+  bool questionInvoke(const std::string &name) {
+    if (name.size() > 100)
+      return false;
+    std::string folded = name;
+    for (char &c : folded)
+      if (c >= 'a' && c <= 'z')
+        c = static_cast<char>(c - 'a' + 'A');
+    DICT_REQUEST found{};
+    found.table = ::run().global_dictionary;
+    found.function = DF_LOOKUP_ONLY | DF_NO_XREF | DF_ATTRIBUTES;
+    found.name_length = static_cast<int32_t>(folded.size());
+    std::memcpy(found.name, folded.data(), folded.size());
+    ZAMKUDIC(&found);
+    const uint8_t kind = found.attributes[0];
+    if ((found.function & DF_NOT_FOUND) || !(kind & DK_PROCEDURE) ||
+        (kind & (DK_FIXED | DK_CHARACTER)))
+      return false;
+    invoke(folded, true);
+    return true;
   }
 
   char peek() {
@@ -225,7 +267,7 @@ private:
 
   // An active procedure's invocation: collected from what follows, run nested, its result
   // scanned again.
-  void invoke(const std::string &name) {
+  void invoke(const std::string &name, bool question = false) {
     MACRO_RUN_STATE &r = ::run();
     const int32_t number = findProcedure(name.data(), static_cast<int32_t>(name.size()));
     if (number == 0 && (ZAMKCSLB() & 0x80))
@@ -239,10 +281,15 @@ private:
     std::string collected = "?" + name;
     int32_t lead = -1;
     char c = 0;
-    if (global.attributes[2] & DA2_STATEMENT_FORM) {
+    if (question || (global.attributes[2] & DA2_STATEMENT_FORM)) {
       int depth = 0;
       bool ended = false;
       while (next(c)) {
+        // A new "?" invocation ends this one, which runs first.
+        if (c == '?' && depth <= 0 && (isLetter(peek()) || peek() == '_')) {
+          unread(c);
+          break;
+        }
         collected += c;
         depth += c == '(' ? 1 : c == ')' ? -1 : 0;
         if (c == ';' && depth <= 0) {
