@@ -20,6 +20,23 @@ bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isNameChar(char c) { return isLetter(c) || isDigit(c) || c == '_'; }
 
+std::string upper(std::string name) {
+  for (char &c : name)
+    if (c >= 'a' && c <= 'z')
+      c = static_cast<char>(c - 'a' + 'A');
+  return name;
+}
+
+DICT_REQUEST lookUp(int16_t table, const std::string &folded) {
+  DICT_REQUEST found{};
+  found.table = table;
+  found.function = DF_LOOKUP_ONLY | DF_NO_XREF | DF_ATTRIBUTES;
+  found.name_length = static_cast<int32_t>(folded.size());
+  std::memcpy(found.name, folded.data(), folded.size());
+  ZAMKUDIC(&found);
+  return found;
+}
+
 class Rescan {
 public:
   Rescan(uint8_t mode) : mode_(mode) {}
@@ -142,16 +159,8 @@ private:
   bool questionInvoke(const std::string &name) {
     if (name.size() > 100)
       return false;
-    std::string folded = name;
-    for (char &c : folded)
-      if (c >= 'a' && c <= 'z')
-        c = static_cast<char>(c - 'a' + 'A');
-    DICT_REQUEST found{};
-    found.table = ::run().global_dictionary;
-    found.function = DF_LOOKUP_ONLY | DF_NO_XREF | DF_ATTRIBUTES;
-    found.name_length = static_cast<int32_t>(folded.size());
-    std::memcpy(found.name, folded.data(), folded.size());
-    ZAMKUDIC(&found);
+    const std::string folded = upper(name);
+    const DICT_REQUEST found = lookUp(::run().global_dictionary, folded);
     const uint8_t kind = found.attributes[0];
     if ((found.function & DF_NOT_FOUND) || !(kind & DK_PROCEDURE) ||
         (kind & (DK_FIXED | DK_CHARACTER)))
@@ -206,25 +215,13 @@ private:
         put(c);
       return;
     }
-    std::string folded = name;
-    for (char &c : folded)
-      if (c >= 'a' && c <= 'z')
-        c = static_cast<char>(c - 'a' + 'A');
+    const std::string folded = upper(name);
     MACRO_RUN_STATE &r = ::run();
-    DICT_REQUEST found{};
     const int16_t own = currentDictionary();
-    found.table = own;
-    found.function = DF_LOOKUP_ONLY | DF_NO_XREF | DF_ATTRIBUTES;
-    found.name_length = static_cast<int32_t>(folded.size());
-    std::memcpy(found.name, folded.data(), folded.size());
-    ZAMKUDIC(&found);
+    DICT_REQUEST found = lookUp(own, folded);
     int16_t dictionary = own;
     if ((found.function & DF_NOT_FOUND) && r.language_mode != 2) {
-      DICT_REQUEST global = found;
-      global.table = r.global_dictionary;
-      global.function = DF_LOOKUP_ONLY | DF_NO_XREF | DF_ATTRIBUTES;
-      ZAMKUDIC(&global);
-      found = global;
+      found = lookUp(r.global_dictionary, folded);
       dictionary = r.global_dictionary;
     }
     const uint8_t kind = found.attributes[0];
@@ -272,12 +269,7 @@ private:
     const int32_t number = findProcedure(name.data(), static_cast<int32_t>(name.size()));
     if (number == 0 && (ZAMKCSLB() & 0x80))
       return;
-    DICT_REQUEST global{};
-    global.table = r.global_dictionary;
-    global.function = DF_LOOKUP_ONLY | DF_NO_XREF | DF_ATTRIBUTES;
-    global.name_length = static_cast<int32_t>(name.size());
-    std::memcpy(global.name, name.data(), name.size());
-    ZAMKUDIC(&global);
+    const DICT_REQUEST global = lookUp(r.global_dictionary, name);
     std::string collected = "?" + name;
     int32_t lead = -1;
     char c = 0;
