@@ -216,7 +216,6 @@ void ZAMKICOS(const VALUE_DESCRIPTOR *first, const VALUE_DESCRIPTOR *second, int
 // INDEX: the 1-based position of the search text in the text at or after START, 0 when absent.
 int32_t ZAMKINDX(int16_t string, int32_t string_length, int16_t search, int32_t search_length,
                  int32_t start);
-void ZAMKITEM(); // ITEM and ITEMCOUNT
 // TRANSLATE in place: COUNT 1 upper-cases, 2 and 3 replace the characters of FROM (all 256
 // byte values for 2) by those of TO padded with blanks; a table given as 0 is absent.
 void ZAMKTRNS(uint8_t count, int16_t string, int32_t string_length, int16_t to, int32_t to_length,

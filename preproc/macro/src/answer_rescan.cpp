@@ -20,6 +20,23 @@ bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isNameChar(char c) { return isLetter(c) || isDigit(c) || c == '_'; }
 
+std::string upper(std::string name) {
+  for (char &c : name)
+    if (c >= 'a' && c <= 'z')
+      c = static_cast<char>(c - 'a' + 'A');
+  return name;
+}
+
+DICT_REQUEST lookUp(int16_t table, const std::string &folded) {
+  DICT_REQUEST found{};
+  found.table = table;
+  found.function = DF_LOOKUP_ONLY | DF_NO_XREF | DF_ATTRIBUTES;
+  found.name_length = static_cast<int32_t>(folded.size());
+  std::memcpy(found.name, folded.data(), folded.size());
+  ZAMKUDIC(&found);
+  return found;
+}
+
 class Rescan {
 public:
   Rescan(uint8_t mode) : mode_(mode) {}
@@ -101,6 +118,13 @@ private:
           put(c);
         if (!(isNameChar(c)))
           unread(c);
+      } else if (c == '?' && (isLetter(peek()) || peek() == '_')) {
+        name_from_stack_ = from_stack_;
+        const std::string name = readName();
+        if (!questionInvoke(name)) {
+          put('?');
+          putText(name);
+        }
       } else if (isLetter(c) || c == '_') {
         name_from_stack_ = from_stack_;
         std::string name(1, c);
@@ -116,6 +140,33 @@ private:
         put(c);
       }
     }
+  }
+
+  std::string readName() {
+    std::string name;
+    char c = 0;
+    while (next(c)) {
+      if (!isNameChar(c)) {
+        unread(c);
+        break;
+      }
+      name += c;
+    }
+    return name;
+  }
+
+  // After "?" a macro procedure is invoked even when inactive; any other name stays as written.
+  bool questionInvoke(const std::string &name) {
+    if (name.size() > 100)
+      return false;
+    const std::string folded = upper(name);
+    const DICT_REQUEST found = lookUp(::run().global_dictionary, folded);
+    const uint8_t kind = found.attributes[0];
+    if ((found.function & DF_NOT_FOUND) || !(kind & DK_PROCEDURE) ||
+        (kind & (DK_FIXED | DK_CHARACTER)))
+      return false;
+    invoke(folded, true);
+    return true;
   }
 
   char peek() {
@@ -164,25 +215,13 @@ private:
         put(c);
       return;
     }
-    std::string folded = name;
-    for (char &c : folded)
-      if (c >= 'a' && c <= 'z')
-        c = static_cast<char>(c - 'a' + 'A');
+    const std::string folded = upper(name);
     MACRO_RUN_STATE &r = ::run();
-    DICT_REQUEST found{};
     const int16_t own = currentDictionary();
-    found.table = own;
-    found.function = DF_LOOKUP_ONLY | DF_NO_XREF | DF_ATTRIBUTES;
-    found.name_length = static_cast<int32_t>(folded.size());
-    std::memcpy(found.name, folded.data(), folded.size());
-    ZAMKUDIC(&found);
+    DICT_REQUEST found = lookUp(own, folded);
     int16_t dictionary = own;
     if ((found.function & DF_NOT_FOUND) && r.language_mode != 2) {
-      DICT_REQUEST global = found;
-      global.table = r.global_dictionary;
-      global.function = DF_LOOKUP_ONLY | DF_NO_XREF | DF_ATTRIBUTES;
-      ZAMKUDIC(&global);
-      found = global;
+      found = lookUp(r.global_dictionary, folded);
       dictionary = r.global_dictionary;
     }
     const uint8_t kind = found.attributes[0];
@@ -225,30 +264,36 @@ private:
 
   // An active procedure's invocation: collected from what follows, run nested, its result
   // scanned again.
-  void invoke(const std::string &name) {
+  void invoke(const std::string &name, bool question = false) {
     MACRO_RUN_STATE &r = ::run();
     const int32_t number = findProcedure(name.data(), static_cast<int32_t>(name.size()));
     if (number == 0 && (ZAMKCSLB() & 0x80))
       return;
-    DICT_REQUEST global{};
-    global.table = r.global_dictionary;
-    global.function = DF_LOOKUP_ONLY | DF_NO_XREF | DF_ATTRIBUTES;
-    global.name_length = static_cast<int32_t>(name.size());
-    std::memcpy(global.name, name.data(), name.size());
-    ZAMKUDIC(&global);
+    const DICT_REQUEST global = lookUp(r.global_dictionary, name);
     std::string collected = "?" + name;
     int32_t lead = -1;
     char c = 0;
-    if (global.attributes[2] & DA2_STATEMENT_FORM) {
+    if (question || (global.attributes[2] & DA2_STATEMENT_FORM)) {
       int depth = 0;
+      bool ended = false;
       while (next(c)) {
+        // A new "?" invocation ends this one, which runs first.
+        if (c == '?' && depth <= 0 && (isLetter(peek()) || peek() == '_')) {
+          unread(c);
+          break;
+        }
         collected += c;
         depth += c == '(' ? 1 : c == ')' ? -1 : 0;
-        if (c == ';' && depth <= 0)
+        if (c == ';' && depth <= 0) {
+          ended = true;
           break;
+        }
       }
-      if (collected.back() != ';')
+      // The text ended before the statement did.
+      if (!ended) {
+        report(8360);
         collected += ';';
+      }
     } else if (!(global.attributes[2] & DA2_NO_PARAMETERS)) {
       std::string blanks;
       bool got;
@@ -257,11 +302,23 @@ private:
       if (got && c == '(') {
         lead = static_cast<int32_t>(collected.size());
         int depth = 0;
+        char quote = 0;
         collected += c;
         ++depth;
         while (depth > 0 && next(c)) {
           collected += c;
-          depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+          if (quote)
+            quote = c == quote ? 0 : quote;
+          else if (c == '\'' || c == '"')
+            quote = c;
+          else
+            depth += c == '(' ? 1 : c == ')' ? -1 : 0;
+        }
+        // The text ended inside a string of the argument list: the string and the list close.
+        if (quote) {
+          report(8339);
+          collected += quote;
+          collected += ')';
         }
       } else {
         if (got)

@@ -1162,3 +1162,50 @@ TEST_F(Builtins, StringBuiltinsAgreeWithAModel) {
 }
 
 } // namespace
+
+TEST_F(Answers, AnInvocationEndingInsideAStringIsClosed) {
+  define("P", {"X"});
+  header();
+  const Op joined = temporary(VD_CHARACTER);
+  append(Item(OP_CONCATENATE).op(text("A")).op(at(parameters_[0], VD_CHARACTER)).i32(joined.word));
+  returns(joined);
+  end();
+  const auto out = answer([&] {
+    item(OP_ANSWER);
+    value(OP_ANSWER_TEXT, text("x P(y) P('b) c"));
+    item(OP_ANSWER_END);
+  });
+  EXPECT_EQ(out, (std::vector<std::string>{" x Ay A'b) c'"}));
+  EXPECT_EQ(messages(), std::vector<int32_t>{8339});
+}
+
+TEST_F(Answers, AStatementFormInvocationEndsWithTheText) {
+  define("S", {});
+  ASSERT_TRUE(pp::macro::defineEntryName("T", 1, {true, false}));
+  header();
+  returns(text("r"));
+  end();
+  const auto out = answer([&] {
+    item(OP_ANSWER);
+    value(OP_ANSWER_TEXT, text("a T; b T"));
+    item(OP_ANSWER_END);
+  });
+  EXPECT_EQ(out, (std::vector<std::string>{" a r b r"}));
+  EXPECT_EQ(messages(), std::vector<int32_t>{8360});
+}
+
+TEST_F(Answers, AQuestionMarkInvokesAProcedureInStatementForm) {
+  define("Q", {"X"});
+  header();
+  const Op joined = temporary(VD_CHARACTER);
+  append(Item(OP_CONCATENATE).op(text("=")).op(at(parameters_[0], VD_CHARACTER)).i32(joined.word));
+  returns(joined);
+  end();
+  const auto out = answer([&] {
+    item(OP_ANSWER);
+    value(OP_ANSWER_TEXT, text("a ?Q X(1); ?nope b ?Q ?Q"));
+    item(OP_ANSWER_END);
+  });
+  EXPECT_EQ(out, (std::vector<std::string>{" a =1 ?nope b =="}));
+  EXPECT_EQ(messages(), (std::vector<int32_t>{8360, 8360}));
+}
