@@ -444,10 +444,23 @@ public:
               std::max(delay_path[i], (dep_[i][j] == 2 ? delay_[i][j] : 0) + delay_path[j]);
         }
     }
+    // How many instructions each one alone still holds back: among equals
+    // the one that frees the most goes first.
+    std::array<bool, kWindow> done{};
+    std::array<int, kWindow> sole_succs{};
+    auto last_pred = [&](int j) {
+      int left = 0, k = -1;
+      for (int i = 0; i < j; ++i)
+        if (dep_[i][j] != 0 && !done[i])
+          ++left, k = i;
+      return left == 1 ? k : -1;
+    };
+    for (int j = 0; j < n_; ++j)
+      if (int k = last_pred(j); k >= 0)
+        ++sole_succs[k];
     // Cycle by cycle: the first pipe takes the best ready instruction that
     // may go there, the second pipe an instruction that may pair with it.
     std::array<int, kWindow> ready_at{};
-    std::array<bool, kWindow> done{};
     std::array<int, kWindow> order{};
     std::array<int, kWindow> issue_cycle{};
     // Runs of stores and of x87 operations, and of flds, issued in a row:
@@ -472,7 +485,11 @@ public:
         return insn_[b]->op == I_FLD;
       if (delay_path[a] != delay_path[b])
         return delay_path[a] > delay_path[b];
-      return path[a] > path[b] || (path[a] == path[b] && a < b);
+      if (path[a] != path[b])
+        return path[a] > path[b];
+      if (sole_succs[a] != sole_succs[b])
+        return sole_succs[a] > sole_succs[b];
+      return a < b;
     };
     int issued = 0;
     int glued_next = -1; // the instruction that must issue next
@@ -545,12 +562,17 @@ public:
         if (m->op != I_REGASGP && m->op != I_REGASFP)
           by_size = false;
       }
+      std::array<bool, kWindow> freed{};
       for (int k : {u, v}) {
         if (k < 0)
           continue;
         for (int j = k + 1; j < n_; ++j)
-          if (dep_[k][j] != 0)
+          if (dep_[k][j] != 0) {
             ready_at[j] = std::max(ready_at[j], cycle + wait(k, j));
+            if (int last = last_pred(j); last >= 0 && !freed[j])
+              ++sole_succs[last];
+            freed[j] = true;
+          }
       }
     }
     if (g_pseudo && !pressure_allows(order))

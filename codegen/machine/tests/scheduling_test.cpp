@@ -68,6 +68,20 @@ TEST_F(Scheduling, IndependentWorkFillsTheMultiplyLatency) {
                           "mov\tdword ptr [010ch],ebx", "mov\tdword ptr [0104h],eax", "jne\t@L1"}));
 }
 
+// Two loads of equal paths: the one whose value two stores wait for goes
+// before the one only one store waits for.
+TEST_F(Scheduling, AmongEqualsTheInstructionHoldingMoreBackGoesFirst) {
+  mem(I_MOV, HW_EAX, 0, 0x100);
+  mem(I_MOV, HW_EBX, 0, 0x104);
+  mem(I_MOV, HW_EAX, 1, 0x200);
+  mem(I_MOV, HW_EBX, 1, 0x204);
+  mem(I_MOV, HW_EBX, 1, 0x208);
+  Lines got = run();
+  ASSERT_EQ(got.size(), 5u);
+  EXPECT_EQ(got[0], "mov\tebx,dword ptr [0104h]");
+  EXPECT_EQ(got[1], "mov\teax,dword ptr [0100h]");
+}
+
 // Processor 4: adc goes only to the first pipe and moves the pairable load
 // there to the second; an imul (never paired) issues alone.
 TEST_F(Scheduling, PairingOnProcessorFour) {

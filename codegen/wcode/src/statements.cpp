@@ -5,6 +5,7 @@
 #include "driver/messages.h"
 #include "driver/options.h"
 #include "il/il.h"
+#include "il/transform1.h"
 #include "opt/lists.h"
 #include "select/select.h"
 #include "symbols/frame.h"
@@ -14,6 +15,7 @@
 #include "wcode/reader.h"
 
 #include <string>
+#include <string_view>
 
 StatementState wc_stmt;
 ChunkedArray wc_stack;
@@ -165,6 +167,67 @@ void split_pair(IlNode *node) {
   push(high);
 }
 
+// The descriptor of a built-in called directly, or null.
+const BuiltinDesc *direct_builtin(const IlSymbol *callee) {
+  const ProcExt *p = callee != nullptr && callee->storage_class == 66 ? callee->proc() : nullptr;
+  return p != nullptr && p->builtin_index != 0 ? select_services().builtin(p->builtin_index)
+                                               : nullptr;
+}
+
+// A built-in's call names the storage its address arguments reach: read, and
+// written where the argument's marker says so or, without a marker, where the
+// built-in's mask of written operands has the operand's bit. A concatenation
+// writes its target (its first argument), which no fixed mask can name. An
+// address computed from a pointer reaches storage no cell can name, so then
+// the call keeps the list it has.
+void builtin_call_aliases(IlNode *call, const BuiltinDesc *b) {
+  int count = call->operand_count;
+  bool concatenation =
+      backend_options.source_language == 7 && b->name_length > 0 &&
+      (std::string_view(b->name, static_cast<size_t>(b->name_length)) == "__xilconc" ||
+       std::string_view(b->name, static_cast<size_t>(b->name_length)) == "__xilaconc");
+  auto *list =
+      call->attach_kind == ATTACH_ALIAS_LIST ? static_cast<ListCell *>(call->attach) : nullptr;
+  if (call->attach_kind != ATTACH_ALIAS_LIST && call->attach_kind != ATTACH_NONE)
+    return;
+  ListCell *named = nullptr;
+  bool unknown = false;
+  for (int i = 0; i < count; ++i) {
+    IlNode *arg = call->operands[i];
+    uint32_t mark = ALIAS_READ;
+    if ((b->written_args >> i & 1) || (concatenation && i == count - 1))
+      mark |= ALIAS_WRITTEN;
+    if (arg->opcode == 102 && arg->operand_count > 0) {
+      mark = static_cast<uint32_t>(arg->value1) & (ALIAS_READ | ALIAS_WRITTEN);
+      IlNode *inner = arg->operands[0];
+      use(inner);
+      call->operands[i] = inner;
+      il_release_node(arg, true);
+      arg = inner;
+    }
+    if (arg->data_type != 4)
+      continue;
+    ListCell *refs = il_address_refs(arg);
+    if (refs == nullptr && arg->opcode == 29 && arg->symbol != nullptr) {
+      refs = list_new_cell(arg->symbol);
+      if ((arg->symbol->flags & SYM_MEMBER) && arg->symbol->parent != nullptr)
+        list_append(&refs, list_new_cell(arg->symbol->parent));
+    }
+    if (refs == nullptr || arg->opcode != 29)
+      unknown = true;
+    for (ListCell *c = refs; c != nullptr; c = c->next)
+      c->flags = mark;
+    list_append(&named, refs);
+  }
+  if (unknown) {
+    list_free_chain(&named);
+    return;
+  }
+  list_append(&list, named);
+  call->attach = list;
+  call->attach_kind = list != nullptr ? ATTACH_ALIAS_LIST : ATTACH_NONE;
+}
+
 void build_call(IlNode *node) {
   IlSymbol *callee = node->symbol;
   if (callee != nullptr) {
@@ -175,17 +238,9 @@ void build_call(IlNode *node) {
   need(count);
   for (int i = count - 1; i >= 0; --i)
     set_operand(node, i, pop());
-  if (backend_options.opt_level >= 3 && node->sym_class == 0 && node->opcode == 39) {
-    for (int i = 0; i < count; ++i) {
-      IlNode *arg = node->operands[i];
-      if (arg->opcode != 102 || arg->operand_count == 0)
-        continue;
-      IlNode *inner = arg->operands[0];
-      use(inner);
-      node->operands[i] = inner;
-      il_release_node(arg, true);
-    }
-  }
+  if (backend_options.opt_level >= 3 && node->opcode == 39)
+    if (const BuiltinDesc *b = direct_builtin(callee))
+      builtin_call_aliases(node, b);
   il_compute_height(node);
   push(node);
   split_pair(node);

@@ -5,6 +5,8 @@
 #include "driver/options.h"
 #include "il/il.h"
 #include "opt/lists.h"
+#include "select/builtins.h"
+#include "select/select.h"
 #include "symbols/symbol.h"
 #include "wcode/interpreter.h"
 #include "wcode/profile.h"
@@ -28,7 +30,7 @@ protected:
   // Builds the statements of ".w" text (after a standard header) and prints them.
   std::string build(const std::string &code, const std::string &options = "") {
     backend_options.target = 3; // names stay as written
-    std::string text = "options lang=4 " + options + "\n" + header + "file w\n" + code;
+    std::string text = "options lang=" + lang + " " + options + "\n" + header + "file w\n" + code;
     cgtest::open_unit(cgtest::assemble_or_fail(text));
     std::string out;
     IlNode *tail = nullptr;
@@ -52,6 +54,7 @@ member sym=$m owner=$s offset=4 dtype=5 size=4 name="m"
 )";
   cgtest::RecordingServices fake;
   std::vector<IlNode *> stmts;
+  std::string lang = "4";
 };
 
 TEST_F(Statements, SubtractTakesTheTopAsOperandOne) {
@@ -307,6 +310,96 @@ TEST_F(Statements, LanguageCodes) {
         wc_set_language(8);
       },
       ::testing::ExitedWithCode(16), "4017");
+}
+
+// Built-in calls answered from the real table.
+class BuiltinCalls : public Statements {
+protected:
+  struct Table : cgtest::RecordingServices {
+    uint32_t builtin_lookup(const char *name, uint16_t length) override {
+      return ::builtin_lookup(name, static_cast<int16_t>(length));
+    }
+    const BuiltinDesc *builtin(uint32_t index) override { return &builtin_entry(index); }
+  } table;
+  void SetUp() override {
+    Statements::SetUp();
+    table.install();
+    header += R"(declare sym=$mc class=11 dtype=14 attr=64 name="__memcpy"
+declare sym=$cat class=11 dtype=14 attr=64 name="__xilconc"
+entry sym=$mc linkage=31
+entry sym=$cat linkage=31
+)";
+  }
+  // Whether the optimizer sees the call change or read the variable `load` reads.
+  static bool writes(const IlNode *call, const IlNode *load) {
+    return opt_lists_may_alias_marked(static_cast<ListCell *>(load->attach),
+                                      static_cast<ListCell *>(call->attach), nullptr);
+  }
+  static bool reads(const IlNode *call, const IlNode *load) {
+    return opt_lists_may_alias_flagged(static_cast<ListCell *>(load->attach),
+                                       static_cast<ListCell *>(call->attach));
+  }
+};
+
+// __memcpy(&a, &b, 4): its mask says the first argument is written; b is
+// only read, and a marker's bits replace the mask's.
+TEST_F(BuiltinCalls, CallsNameTheStorageOfTheirAddressArguments) {
+  const std::string loads =
+      "load/sym sym=$a\nstore/sym sym=$c\nload/sym sym=$b\nstore/sym sym=$d\n";
+  const std::string call = "const/value v1=4 dtype=5 size=4\n";
+  struct Case {
+    const char *what, *b_arg;
+    bool b_read, b_written;
+  } cases[] = {
+      {"no marker", "addr/sym sym=$b\n", true, false},
+      {"marker: written", "addr/sym sym=$b\nargmark/convert word=4 byte=2\n", false, true},
+      {"marker: read and written", "addr/sym sym=$b\nargmark/convert word=4 byte=3\n", true, true},
+  };
+  for (const Case &c : cases) {
+    stmts.clear();
+    std::string out = build(loads + call + c.b_arg + "addr/sym sym=$a\n" +
+                                "call/call callee=$mc args=3\neval/plain\n",
+                            "level=2");
+    ASSERT_EQ(stmts.size(), 3u) << out;
+    IlNode *load_a = stmts[0]->operands[0], *load_b = stmts[1]->operands[0];
+    IlNode *memcpy_call = stmts[2]->operands[0];
+    ASSERT_EQ(memcpy_call->opcode, 39) << out;
+    EXPECT_EQ(cgtest::il_print(memcpy_call), "call[__memcpy](const#4,addr[b],addr[a])") << c.what;
+    EXPECT_TRUE(writes(memcpy_call, load_a)) << c.what;
+    EXPECT_TRUE(reads(memcpy_call, load_a)) << c.what;
+    EXPECT_EQ(writes(memcpy_call, load_b), c.b_written) << c.what;
+    EXPECT_EQ(reads(memcpy_call, load_b), c.b_read) << c.what;
+    EXPECT_FALSE(writes(memcpy_call, stmts[1])) << c.what; // d is not an argument
+  }
+}
+
+// A pointer argument reaches storage no cell names: the call keeps only its
+// callee's cell, which tells the optimizer nothing.
+TEST_F(BuiltinCalls, PointerArgumentsLeaveTheCallUnnamed) {
+  header += "declare sym=$p class=4 dtype=4 size=4 name=\"p\"\n";
+  std::string out = build("const/value v1=4 dtype=5 size=4\naddr/sym sym=$b\nload/sym sym=$p\n"
+                          "call/call callee=$mc args=3\neval/plain\n",
+                          "level=2");
+  ASSERT_EQ(stmts.size(), 1u) << out;
+  EXPECT_EQ(aliases(stmts[0]->operands[0]),
+            (std::vector<std::pair<std::string, uint32_t>>{{"__memcpy", 0x03}}));
+}
+
+// In source language 7 a concatenation writes its first argument and only
+// reads the others.
+TEST_F(BuiltinCalls, ConcatenationsOfLanguage7WriteTheirTarget) {
+  lang = "9";
+  std::string out = build("load/sym sym=$a\nstore/sym sym=$c\nload/sym sym=$b\nstore/sym sym=$d\n"
+                          "const/value v1=4 dtype=5 size=4\naddr/sym sym=$b\n"
+                          "const/value v1=4 dtype=5 size=4\naddr/sym sym=$a\n"
+                          "call/call callee=$cat args=4\neval/plain\n",
+                          "level=2");
+  EXPECT_EQ(backend_options.source_language, 7);
+  ASSERT_EQ(stmts.size(), 3u) << out;
+  IlNode *cat = stmts[2]->operands[0];
+  EXPECT_TRUE(writes(cat, stmts[0]->operands[0]));
+  EXPECT_FALSE(writes(cat, stmts[1]->operands[0]));
+  EXPECT_TRUE(reads(cat, stmts[1]->operands[0]));
 }
 
 } // namespace
