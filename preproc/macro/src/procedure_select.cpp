@@ -298,6 +298,17 @@ extern "C" void ZAMKDSEL(int16_t action) {
       p.cut_to = load<int32_t>(r + RC_BASE);
     p.head_repaired = 0;
     break;
+  case 60:
+    markError();
+    p.head_repaired = 0;
+    p.statement_in_error = 0;
+    p.statement_base = s.stack_top;
+    p.cut_to = p.statement_base;
+    break;
+  case 62:
+    markError();
+    p.cut_to = p.labels_pending ? p.label_start : p.statement_base;
+    break;
   default:
     markError();
     break;
