@@ -286,9 +286,12 @@ extern "C" void ZAMKDSEL(int16_t action) {
   case 422:
     endGroup();
     break;
+  case 57:
   case 63:
   case 64:
-    // The procedure's %END closed the group; its missing END is supplied.
+  case 66:
+  case 67:
+    // The group ends here in error (its missing END is supplied for the procedure's %END).
     markError();
     endGroup();
     break;

@@ -761,6 +761,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SyntaxCase{"X = (A + B));", {8315}}, SyntaxCase{"DCL Y CHAR(5);", {8712}},
                       SyntaxCase{"SELECT; WHEN; OTHER X = A; END;", {9056}},
                       SyntaxCase{"SELECT(A); WHEN(1:, 2) X = A; OTHER; END;", {9056}},
-                      SyntaxCase{"SELECT(A); WHEN(1::2) X = A; OTHER; END;", {9052}}));
+                      SyntaxCase{"SELECT(A); WHEN(1::2) X = A; OTHER; END;", {9052}},
+                      SyntaxCase{"SELECT; WHEN(A = B) X = A; X = B;", {9051}},
+                      SyntaxCase{"SELECT; WHEN(A = B) X = A; OTHER X = A; X = B;", {9051}}));
 
 } // namespace
