@@ -286,9 +286,12 @@ extern "C" void ZAMKDSEL(int16_t action) {
   case 422:
     endGroup();
     break;
+  case 57:
   case 63:
   case 64:
-    // The procedure's %END closed the group; its missing END is supplied.
+  case 66:
+  case 67:
+    // The group ends here in error (its missing END is supplied for the procedure's %END).
     markError();
     endGroup();
     break;
@@ -297,6 +300,17 @@ extern "C" void ZAMKDSEL(int16_t action) {
     if (const uint8_t *r = record())
       p.cut_to = load<int32_t>(r + RC_BASE);
     p.head_repaired = 0;
+    break;
+  case 60:
+    markError();
+    p.head_repaired = 0;
+    p.statement_in_error = 0;
+    p.statement_base = s.stack_top;
+    p.cut_to = p.statement_base;
+    break;
+  case 62:
+    markError();
+    p.cut_to = p.labels_pending ? p.label_start : p.statement_base;
     break;
   default:
     markError();

@@ -758,6 +758,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SyntaxCase{"X = A B;", {8630}}, SyntaxCase{"X = A || ;", {8630}},
                       SyntaxCase{"X = A + * B;", {8630}}, SyntaxCase{"X = A(=);", {8657}},
                       SyntaxCase{"DCL (Y, 1) CHAR;", {8714}}, SyntaxCase{"DCL Z(=) CHAR;", {8701}},
-                      SyntaxCase{"X = (A + B));", {8315}}));
+                      SyntaxCase{"X = (A + B));", {8315}}, SyntaxCase{"DCL Y CHAR(5);", {8712}},
+                      SyntaxCase{"SELECT; WHEN; OTHER X = A; END;", {9056}},
+                      SyntaxCase{"SELECT(A); WHEN(1:, 2) X = A; OTHER; END;", {9056}},
+                      SyntaxCase{"SELECT(A); WHEN(1::2) X = A; OTHER; END;", {9052}},
+                      SyntaxCase{"SELECT; WHEN(A = B) X = A; X = B;", {9051}},
+                      SyntaxCase{"SELECT; WHEN(A = B) X = A; OTHER X = A; X = B;", {9051}}));
 
 } // namespace
