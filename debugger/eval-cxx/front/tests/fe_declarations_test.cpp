@@ -7,6 +7,7 @@
 #include "fe/fe_decl_spec.h"
 #include "fe/fe_declarator.h"
 #include "fe/fe_diagnostics.h"
+#include "fe/fe_expr.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_message_text.h"
 #include "fe/fe_option_receiver.h"
@@ -655,6 +656,48 @@ TEST_F(DeclParse, DeclspecThreadAndNaked) {
   EXPECT_EQ(numbers(), std::vector<int>{3756});
   EXPECT_TRUE(spec->flags & kFeSpecNoEffect);
   feReleaseDeclSpec(&spec);
+}
+
+TEST_F(DeclParse, ExpressionNamesAreReadAsDeclaratorNamesAre) {
+  FeClassType *foo = identLookup("Foo", -1, true)->findTag(nullptr)->decl->type->asClass();
+  struct Case {
+    const char *text;
+    const char *spelling; // null: no name
+    const char *ident;
+    bool qualified;
+    FeType *carried;
+    const char *rest = "";
+  } cases[] = {
+      {"Foo::m", "Foo::m", "m", true, nullptr},
+      {"::Foo::m", "::Foo::m", "m", true, nullptr},
+      {"::x", "::x", "x", true, nullptr},
+      {"x", "x", "x", false, nullptr},
+      {"Foo::~Foo", "Foo::~Foo", "__dt", true, nullptr},
+      {"int::~int", "int::~int", nullptr, false, feBuiltinType('i')},
+      {"operator int", "operator int", nullptr, false, nullptr},
+      {"Nope::m", "Nope", "Nope", false, nullptr, "::"}, // not a class before `::`
+      {"::~Foo", nullptr, nullptr, false, nullptr},
+  };
+  for (const Case &k : cases) {
+    feed(k.text);
+    FeExprRef e(feParseExpression(0));
+    if (!k.spelling) {
+      EXPECT_EQ(e.node, nullptr) << k.text;
+      continue;
+    }
+    ASSERT_NE(e.node, nullptr) << k.text;
+    ASSERT_EQ(e.node->kindCode(), 42) << k.text;
+    auto *n = static_cast<FeNameExpr *>(e.node);
+    EXPECT_STREQ(n->spelling, k.spelling);
+    if (k.ident)
+      EXPECT_STREQ(n->ident->text, k.ident) << k.text;
+    EXPECT_EQ((n->flags & kFeNameQualified) != 0, k.qualified) << k.text;
+    if (k.qualified && std::string(k.text) != "::x")
+      EXPECT_EQ(n->qualifyingScope, static_cast<FeScope *>(foo)) << k.text;
+    EXPECT_EQ(n->type, k.carried) << k.text;
+    EXPECT_EQ((n->flags & kFeNameCarriesType) != 0, k.carried != nullptr) << k.text;
+    EXPECT_EQ(rest(), k.rest) << k.text;
+  }
 }
 
 TEST_F(DeclParse, QualifiedAndSpecialNames) {
