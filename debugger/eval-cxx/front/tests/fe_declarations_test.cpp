@@ -8,6 +8,7 @@
 #include "fe/fe_declarator.h"
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_expr.h"
+#include "fe/fe_expr_factories.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_message_text.h"
 #include "fe/fe_option_receiver.h"
@@ -497,6 +498,87 @@ TEST_F(DeclParse, TemplateIdsFindInstancesByTheirEncodedNames) {
   EXPECT_EQ(typeId("Stack<int> *"), "Stack<int>*");
 }
 
+TEST_F(DeclParse, ArgumentsNamingTemplateParametersAreDependent) {
+  auto *n = new FeTemplateParamDecl(identLookup("N", -1, true), nullptr);
+  n->type = feBuiltinType('i');
+  feEnterDecl(n, nullptr, false, kFeBindDeclared);
+  n->flags |= kFeDeclParamValue;
+  // An ordinary name that is no constant is a bad argument: the instance `3BufXE_`.
+  feed("Buf<a>");
+  FeBinding *b = feParseTemplateId();
+  ASSERT_NE(b, nullptr);
+  EXPECT_STREQ(b->decl->ident->text, "3BufXE_");
+  // A parameter's name makes the template-id dependent, and no instance has a dependent name.
+  feed("Buf<N>");
+  EXPECT_EQ(feParseTemplateId(), nullptr);
+  EXPECT_EQ(fePendingNumber(), 3090);
+  EXPECT_TRUE(n->flags & kFeDeclParamValue); // put back after the check
+}
+
+TEST_F(DeclParse, UnboundParametersAreBoundWhenCompared) {
+  auto param = [](const char *name, FeType *type, uint32_t index) {
+    auto d = std::make_unique<FeTemplateParamDecl>(identLookup(name, -1, true), nullptr);
+    d->type = type;
+    d->index = index;
+    return d;
+  };
+  auto nameOf = [](FeDecl *d) {
+    auto *e = std::make_unique<FeNameExpr>(nullptr, FeSrcPos{}).release();
+    e->ident = d->ident;
+    e->decl = d;
+    return e;
+  };
+  auto argument = [](FeTemplateArg &a, FeType *type, FeExpr *e, const char *text) {
+    a.type = type;
+    feStoreExpr(a.expr, e);
+    a.text = text;
+  };
+  FeType *i = feBuiltinType('i');
+  FeType *pi = FeType::pointerTo(i, nullptr);
+  auto n = param("N", i, 0);
+  auto m = param("M", i, 1);
+  auto q = param("Q", pi, 0);
+  FeExpr *five = makeIntConstExpr(nullptr, FeSrcPos{}, 0, 0, i);
+  static_cast<FeIntConstExpr *>(five)->value = 5;
+  {
+    FeTemplateArg a, b;
+    argument(a, i, nameOf(n.get()), "N");
+    argument(b, i, five, "5");
+    EXPECT_TRUE(feTemplateArgsEqual(&a, &b));
+    EXPECT_STREQ(a.text, "5");
+    EXPECT_FALSE(n->flags & kFeDeclUnboundParam);
+    EXPECT_TRUE(n->flags & kFeDeclParamValue);
+    EXPECT_EQ(n->valueRecord()->value, 5u);
+    EXPECT_EQ(n->bound, nullptr);
+  }
+  {
+    // Two unbound parameters are equal at the same place of their lists.
+    auto n2 = param("N2", i, 0);
+    FeTemplateArg a, b, c;
+    argument(a, i, nameOf(n2.get()), "N2");
+    argument(b, i, nameOf(m.get()), "M");
+    EXPECT_FALSE(feTemplateArgsEqual(&a, &b));
+    auto m2 = param("M2", i, 1);
+    argument(c, i, nameOf(m2.get()), "M2");
+    EXPECT_TRUE(feTemplateArgsEqual(&b, &c));
+  }
+  {
+    // A pointer parameter is bound to the argument's expression.
+    FeTemplateArg a, b;
+    FeExpr *address = makeTypedLeafExpr(nullptr, FeSrcPos{}, pi);
+    argument(a, pi, nameOf(q.get()), "Q");
+    argument(b, pi, address, "&a");
+    EXPECT_TRUE(feTemplateArgsEqual(&b, &a));
+    EXPECT_EQ(q->bound, address);
+    EXPECT_FALSE(q->flags & kFeDeclParamValue);
+    // Bound without an argument it stands for the value 1.
+    FeTemplateArg none;
+    feBindTemplateParameter(q.get(), &none);
+    EXPECT_EQ(q->bound, nullptr);
+    EXPECT_EQ(q->valueRecord()->value, 1u);
+  }
+}
+
 TEST_F(DeclParse, BadTemplateArguments) {
   // The address of a static object has no linkage: 3178 with the argument's number, `E`.
   auto *sv = new FeVarDecl(identLookup("sv", -1, true), nullptr);
@@ -689,11 +771,13 @@ TEST_F(DeclParse, ExpressionNamesAreReadAsDeclaratorNamesAre) {
     ASSERT_EQ(e.node->kindCode(), 42) << k.text;
     auto *n = static_cast<FeNameExpr *>(e.node);
     EXPECT_STREQ(n->spelling, k.spelling);
-    if (k.ident)
+    if (k.ident) {
       EXPECT_STREQ(n->ident->text, k.ident) << k.text;
+    }
     EXPECT_EQ((n->flags & kFeNameQualified) != 0, k.qualified) << k.text;
-    if (k.qualified && std::string(k.text) != "::x")
+    if (k.qualified && std::string(k.text) != "::x") {
       EXPECT_EQ(n->qualifyingScope, static_cast<FeScope *>(foo)) << k.text;
+    }
     EXPECT_EQ(n->type, k.carried) << k.text;
     EXPECT_EQ((n->flags & kFeNameCarriesType) != 0, k.carried != nullptr) << k.text;
     EXPECT_EQ(rest(), k.rest) << k.text;

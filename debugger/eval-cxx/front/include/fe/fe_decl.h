@@ -12,6 +12,7 @@
 namespace orx::fe {
 
 class FeCounted;
+class FeExpr;
 struct FeIdent;
 struct FeSymbol;
 struct FeXrefEntry;
@@ -37,6 +38,9 @@ enum : uint32_t {
   kFeDeclChained = 1u << 24,
   kFeDeclBit25 = 1u << 25,
   kFeDeclDebuggee = 1u << 26,
+  kFeDeclTemplateParam = 1u << 9, // a template's parameter
+  kFeDeclUnboundParam = 1u << 10, // a parameter not bound to an argument yet
+  kFeDeclParamValue = 1u << 28,   // a non-type parameter stands for a value, not an expression
 };
 
 // Storage classes and access as the lexer's token kinds.
@@ -169,6 +173,19 @@ private:
 struct FeValueRecord {
   uintptr_t value = 0;
   uintptr_t words[3] = {};
+};
+
+// A template's parameter: bound to an argument's expression, or (integral and enumeration
+// parameters) to its value.
+class FeTemplateParamDecl final : public FeDecl {
+public:
+  FeTemplateParamDecl(FeIdent *ident, FeScope *scope);
+  ~FeTemplateParamDecl() override;
+  FeValueRecord *valueRecord() override { return &value; }
+
+  FeExpr *bound = nullptr; // counted
+  FeValueRecord value;
+  uint32_t index = 0; // the parameter's place in its template's list
 };
 
 // An object declaration that carries a value: an initializer and its value record.

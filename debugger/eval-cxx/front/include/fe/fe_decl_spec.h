@@ -163,8 +163,12 @@ FeToken *feScanTemplateArgument(bool toEnd);
 // Whether TYPE involves a template parameter.
 bool feTypeDependsOnParameter(FeType *type, const FeDecl *namingDecl);
 // Whether two argument lists name the same instance.
-bool feTemplateArgListsEqual(const FeTemplateArg *first, const FeTemplateArg *second);
-bool feTemplateArgsEqual(const FeTemplateArg *a, const FeTemplateArg *b);
+// Equal argument lists; an unbound parameter compared with an argument is bound to it.
+bool feTemplateArgListsEqual(FeTemplateArg *first, FeTemplateArg *second);
+bool feTemplateArgsEqual(FeTemplateArg *a, FeTemplateArg *b);
+// Binds the template parameter PARAMETER to the argument ARGUMENT: a value for integral and
+// enumeration parameters (1 without an argument), otherwise the argument's expression.
+void feBindTemplateParameter(FeDecl *parameter, const FeTemplateArg *argument);
 // The source form `Name<args>` of an instance name (`4NameX...` with its encoded arguments), or
 // null when NAME is no instance name; the text lives in the "name" arena.
 const char *feTemplateInstanceText(const char *name, FeScope *context = nullptr);
