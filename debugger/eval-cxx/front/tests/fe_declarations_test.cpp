@@ -133,6 +133,7 @@ protected:
   std::unique_ptr<testing::FixtureSymbols> fixture_;
   FeDiagnosticSink previousSink_;
   std::unique_ptr<FeDriver> driver_;
+  std::unique_ptr<FeClassType> ownedClass_; // outlives the bindings the file level drops
 };
 
 TEST_F(DeclParse, TypeIdsGiveTheTypesTheyWrite) {
@@ -496,6 +497,30 @@ TEST_F(DeclParse, TemplateIdsFindInstancesByTheirEncodedNames) {
   }
   // A type-id through a template-id prints with its arguments.
   EXPECT_EQ(typeId("Stack<int> *"), "Stack<int>*");
+}
+
+TEST_F(DeclParse, NestedTypesNotVisibleAreNamedInTheMessage) {
+  EXPECT_EQ(typeId("Foo::Inner"), "Foo::Inner");
+  FeClassType *foo = identLookup("Foo", -1, true)->findTag(nullptr)->decl->type->asClass();
+  FeBinding *inner = identLookup("Inner", -1, true)->findTag(foo);
+  ASSERT_NE(inner, nullptr);
+  // A class declared in Foo::Inner.
+  FeIdent *deep = identLookup("Deep", -1, true);
+  ownedClass_ = std::make_unique<FeClassType>(deep);
+  ownedClass_->defined = true;
+  feDeclareTypeName(deep, ownedClass_.get(), inner->decl->type->asClass());
+  ASSERT_NE(deep->tagBindings, nullptr);
+  // Inside Foo, Deep exists in Foo::Inner but is not visible.
+  feParserContext().currentScope = foo;
+  EXPECT_EQ(typeId("Deep"), "-");
+  ASSERT_EQ(numbers(), std::vector<int>{3185});
+  EXPECT_EQ(messages[0].inserts[0], "Deep");
+  EXPECT_EQ(messages[0].inserts[1], "Foo::Inner");
+  EXPECT_EQ(rest(), "Deep");
+  // From the file level it is an unknown name like any other.
+  feParserContext().currentScope = nullptr;
+  EXPECT_EQ(typeId("Deep"), "-");
+  EXPECT_NE(numbers(), std::vector<int>{3185});
 }
 
 TEST_F(DeclParse, ArgumentsNamingTemplateParametersAreDependent) {

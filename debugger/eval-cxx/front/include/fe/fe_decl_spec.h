@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace orx::fe {
 
@@ -119,6 +120,10 @@ FeBinding *feParseTypeName(bool tagMode, FeBinding **diagnose, FeClassType **qua
 // current token after the last `::`, or null with the token unchanged. GLOBAL: a leading `::`
 // was already consumed.
 FeTypeDecl *feParseNestedNameSpecifier(FeBinding **diagnose, bool global);
+// The tag bindings of IDENT that name a type declared in a class (not a template) nested,
+// with its enclosing classes, in the class that is SCOPE or encloses it: names that exist but
+// are not visible from SCOPE.
+std::vector<FeBinding *> feFindNestedTypeNames(FeIdent *ident, FeScope *scope);
 
 // Notes that the class around SCOPE used the name BINDING binds from outside it (a later
 // declaration of the name in the class is then refused with 3223).
