@@ -96,6 +96,11 @@ FeValueVarDecl::FeValueVarDecl(const FeValueVarDecl &other)
 
 FeValueVarDecl::~FeValueVarDecl() { setInitializer(nullptr); }
 
+FeTemplateTypeParamDecl::FeTemplateTypeParamDecl(FeIdent *i, FeScope *scope, uint32_t n)
+    : FeTypeDecl(i, scope), index(n) {
+  flags |= kFeDeclTemplateParam | kFeDeclUnboundParam;
+}
+
 FeTemplateParamDecl::FeTemplateParamDecl(FeIdent *i, FeScope *scope) : FeDecl(i, scope) {
   flags |= kFeDeclTemplateParam | kFeDeclUnboundParam;
 }

@@ -220,6 +220,13 @@ public:
   uint8_t access_ = 0;
 };
 
+// A template's type parameter: unbound until a type is bound to it (its type).
+class FeTemplateTypeParamDecl final : public FeTypeDecl {
+public:
+  FeTemplateTypeParamDecl(FeIdent *ident, FeScope *scope, uint32_t index);
+  uint32_t index; // the parameter's place in its template's list
+};
+
 // Declares a variable of TYPE: a public member in a class scope, else `auto` in a local scope
 // and `extern` at file level; DEFINE completes it. Answers its binding.
 FeBinding *feDeclareVariable(FeIdent *ident, FeType *type, FeScope *scope, bool externalName,
