@@ -220,7 +220,7 @@ bool wordLike(char c) {
 std::string writtenName(FeToken *start) {
   std::string text;
   for (const FeToken *t = start; t && t != feCurrentToken(); t = t->next) {
-    const std::string_view word = t->text();
+    const std::string word(t->text());
     if (!text.empty() && !word.empty() && wordLike(text.back()) && wordLike(word.front()))
       text += ' ';
     text += word;
