@@ -169,6 +169,7 @@ TEST(CxxparseSyntax, FailuresReportTheFurthestCandidate) {
       {"a +", "3090 [expression] [end of input]"},
       {"static_cast<int>(a)", "3090 [expression] [static_cast]"},
       {"new () int", "3673 [int]"},
+      {"{ {} }", "3090 [expression] [{]"}, // a brace list is no expression here
   };
   for (const Case &c : cases) {
     std::string messages;

@@ -201,6 +201,8 @@ int FeBuiltinType::implicitRank(uint32_t flags, FeExpr *&expr, const FeDecl *tar
                               return false;
                             rank = feArithmeticRank(this, source, explicitCast, nullptr);
                             if (apply && rank && !feConversionRank(source, this)) {
+                              if (source->isEnum())
+                                expr->checkComplete(nullptr, nullptr);
                               warnNarrowing(*expr, source, this, targetTypedef, flags);
                               replaced = foldOrConvert(expr, source, this, targetTypedef, flags);
                             }
@@ -210,6 +212,9 @@ int FeBuiltinType::implicitRank(uint32_t flags, FeExpr *&expr, const FeDecl *tar
 
 int FeEnumType::implicitRank(uint32_t flags, FeExpr *&expr, const FeDecl *targetTypedef, bool apply,
                              int *message, FeConvCandidates *candidates) {
+  // An enumeration not defined yet is reported, and the conversion goes on.
+  if (apply && expr && expr->type)
+    expr->checkComplete(this, nullptr);
   return arithmeticTarget(this, flags, expr, targetTypedef, apply, message, candidates, true,
                           [&](FeType *source, bool explicitCast, int &rank, bool &replaced) {
                             // Plain integers convert to an enumeration only through a source rule

@@ -61,6 +61,10 @@ FeExpr *feSetCastResultFlags(FeExpr *result, uint32_t mode, FeType *target) {
 bool FeCastBaseExpr::applyExplicitConversion(uint32_t mode, FeExpr *&holder) {
   FeType *t = target;
   FeType *t1 = feOneQualification(t);
+  if (!operand->checkComplete(t1, nullptr)) {
+    operand->type = nullptr;
+    return false;
+  }
   if (FeClassType *cls = t1->form() == FeTypeForm::Class ? t1->asClass() : nullptr;
       cls && cls->abstractMark) {
     feReportAtNode(*operand, 3175, t->declText());
@@ -141,6 +145,10 @@ bool FeFunctionalCastExpr::check(uint32_t mode, FeExpr *&holder) {
   }
   if (!ok || !target)
     return false;
+  if (!checkComplete(feOneQualification(target), nullptr)) {
+    type = nullptr;
+    return false;
+  }
   if (count == 1) {
     feStoreExpr(operand, args.first->node);
     return applyExplicitConversion(mode, holder);

@@ -246,6 +246,8 @@ int FeClassType::findConversionFunction(uint32_t flags, FeExpr *&expr, FeType *t
   FeExpr *e = expr;
   if (!e || (!target && !(flags & kFeConvKindMask)))
     return 0;
+  if (apply)
+    e->checkComplete(nullptr, nullptr);
   FeConversionCacheEntry *entry = nullptr;
   if (!feConversionCacheLookup(this, target, flags, apply, entry))
     search(*this, flags, expr, target, *entry);
@@ -305,6 +307,8 @@ int FeClassType::implicitRank(uint32_t flags, FeExpr *&expr, const FeDecl *targe
   FeExpr *e = expr;
   if (!e || !e->type)
     return 0;
+  if (apply)
+    e->checkComplete(this, nullptr);
   FeType *source = e->type;
   FeClassType *sourceClass = classOf(feOneQualification(source));
   bool replaced = false;

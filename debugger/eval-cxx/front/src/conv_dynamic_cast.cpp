@@ -31,6 +31,10 @@ bool polymorphic(const FeClassType &c) { return c.classFlags & kClassPolymorphic
 
 FeExpr *classToClass(FeClassType &target, FeClassType &source, FeDynamicCastExpr &node,
                      uint32_t mode) {
+  if (!source.defined)
+    return fail(node, 3684, operandText(node), source.declText());
+  if (!target.defined)
+    return fail(node, 3683, node.target->declText(), target.declText());
   FeExpr *operand = node.operand;
   if (&target == &source) {
     FeExprRef cast(makeCastExpr(operand->scope, operand->position, node.target, operand));
@@ -162,6 +166,8 @@ FeExpr *FeClassType::dynCastFromClass(FeType *targetClass, FeDynamicCastExpr &no
   return classToClass(*targetClass->asClass(), *this, node, mode);
 }
 FeExpr *FeClassType::dynCastToVoid(FeType *, FeDynamicCastExpr &node, uint32_t) {
+  if (!defined)
+    return fail(node, 3684, operandText(node), declText());
   if (!polymorphic(*this))
     return fail(node, 3681, operandText(node), declText());
   node.byte = 1; // the most-derived object

@@ -13,6 +13,9 @@ namespace {
 // The member-pointer flag of the object-model representation.
 constexpr uint8_t kTovRepresentation = 0x2;
 
+// Casts between pointers to classes that are not defined (3098).
+constexpr int kIncompleteCastSwitch = 16;
+
 bool seg16(const FeType *t) { return t->isPointer() && (t->kindWord & kFeKindSeg16); }
 FeDerivedType *derivedOf(FeType *t) { return static_cast<FeDerivedType *>(t); }
 bool integralValue(FeType *t) {
@@ -75,7 +78,13 @@ int classPointeeRank(FeType *target, FeClassType *sp, FeClassType *tp, uint32_t 
     }
     return 16;
   }
-  return explicitCast ? 16 : 0;
+  if (!explicitCast)
+    return 0;
+  // Unrelated classes: one that is not defined yet may still turn out to be related. Reported also
+  // while only ranking, since a cast ranks and applies in one call.
+  if ((!sp->defined || !tp->defined) && feWarningOn(kIncompleteCastSwitch))
+    feReportAtNode(*e, 3098);
+  return 16;
 }
 
 int pointerTargetRank(FeDerivedType *target, uint32_t flags, FeExpr *&expr,

@@ -1,5 +1,6 @@
 // The type correspondence test.
 #include "fe/fe_check.h"
+#include "fe/fe_decl.h"
 #include "fe/fe_parser_context.h"
 #include "fe/fe_type.h"
 #include "fe/fe_type_print.h"
@@ -28,9 +29,65 @@ bool countsSigned(const FeType &t) {
   return (sc & 0x0e) && !(k & kFeKindUnsigned);
 }
 
+// The type-name declaration a derived type's base was written with.
+FeTypeDecl *written(const FeDecl *d) {
+  return d ? dynamic_cast<FeTypeDecl *>(const_cast<FeDecl *>(d)) : nullptr;
+}
+FeTypeDecl *baseWritten(FeType *t) { return written(static_cast<FeDerivedType *>(t)->baseTypedef); }
+
+FeTemplateTypeParamDecl *typeParameter(const FeDecl *d) {
+  return d && (d->flags & kFeDeclTemplateParam)
+             ? dynamic_cast<FeTemplateTypeParamDecl *>(const_cast<FeDecl *>(d))
+             : nullptr;
+}
+
+// Whether TYPE (written with DECL) still has a parameter no type is bound to.
+bool hasUnboundParameter(const FeType *type, const FeDecl *decl, int depth = 0) {
+  if (const FeTemplateTypeParamDecl *p = typeParameter(decl))
+    return p->flags & kFeDeclUnboundParam;
+  if (!type || depth > 256)
+    return false;
+  if (const auto *f = dynamic_cast<const FeFunctionType *>(type)) {
+    for (const FeParamEntry &e : f->params)
+      if (hasUnboundParameter(e.type, e.typedefName, depth + 1))
+        return true;
+    return hasUnboundParameter(f->result, f->resultTypedef, depth + 1);
+  }
+  if (const auto *m = dynamic_cast<const FeMemberPointerType *>(type))
+    if (hasUnboundParameter(m->cls, m->classTypedef, depth + 1))
+      return true;
+  if (const auto *d = dynamic_cast<const FeDerivedType *>(type))
+    return hasUnboundParameter(d->base, d->baseTypedef, depth + 1);
+  return false;
+}
+
+// A type parameter on one side: two unbound ones correspond at the same place of their lists;
+// an unbound one is bound to the other side's type (when that has no unbound parameter); a
+// bound one stands for its type. Answers a rank, or -1 to go on with the types in A and B.
+int templateParameterSide(FeType *&a, FeTypeDecl *declA, FeType *&b, FeTypeDecl *declB) {
+  FeTemplateTypeParamDecl *p = typeParameter(declA);
+  if (!p)
+    return -1;
+  if (p->flags & kFeDeclUnboundParam) {
+    if (FeTemplateTypeParamDecl *q = typeParameter(declB); q && (q->flags & kFeDeclUnboundParam))
+      return p->index == q->index ? 18 : 0;
+    if (hasUnboundParameter(b, declB))
+      return 0;
+    p->flags &= ~kFeDeclUnboundParam;
+    p->type = b;
+  }
+  a = p->type;
+  return -1;
+}
+
 } // namespace
 
-int feConversionRank(FeType *a, FeType *b, bool allowEnumLetter, FeTypeDecl *, FeTypeDecl *) {
+int feConversionRank(FeType *a, FeType *b, bool allowEnumLetter, FeTypeDecl *declA,
+                     FeTypeDecl *declB) {
+  if (const int r = templateParameterSide(a, declA, b, declB); r >= 0)
+    return r;
+  if (const int r = templateParameterSide(b, declB, a, declA); r >= 0)
+    return r;
   if (!a || !b)
     return 0;
   if (a == b)
@@ -63,17 +120,19 @@ int feConversionRank(FeType *a, FeType *b, bool allowEnumLetter, FeTypeDecl *, F
     auto *qb = static_cast<FeQualifiedType *>(b);
     if (qa->qualifiers() != qb->qualifiers())
       return 0;
-    return feConversionRank(qa->base, qb->base, allowEnumLetter);
+    return feConversionRank(qa->base, qb->base, allowEnumLetter, baseWritten(a), baseWritten(b));
   }
   if (ga == (kFeKindPointer & 0xFFF00000u)) {
     if ((a->kindWord ^ b->kindWord) & kFeKindSeg16)
       return 0;
     return feConversionRank(static_cast<FeDerivedType *>(a)->base,
-                            static_cast<FeDerivedType *>(b)->base);
+                            static_cast<FeDerivedType *>(b)->base, false, baseWritten(a),
+                            baseWritten(b));
   }
   if (ga == kFeKindReference)
     return feConversionRank(static_cast<FeDerivedType *>(a)->base,
-                            static_cast<FeDerivedType *>(b)->base);
+                            static_cast<FeDerivedType *>(b)->base, false, baseWritten(a),
+                            baseWritten(b));
   if (ga == kFeKindMemberPointer) {
     auto *ma = static_cast<FeMemberPointerType *>(a);
     auto *mb = static_cast<FeMemberPointerType *>(b);
@@ -88,7 +147,7 @@ int feConversionRank(FeType *a, FeType *b, bool allowEnumLetter, FeTypeDecl *, F
     auto *ab = static_cast<FeArrayType *>(b);
     if (aa->bound != ab->bound)
       return 0;
-    return feConversionRank(aa->base, ab->base);
+    return feConversionRank(aa->base, ab->base, false, baseWritten(a), baseWritten(b));
   }
   if (ga == kFeKindFunction) {
     auto *fa = dynamic_cast<FeFunctionType *>(a);
@@ -97,9 +156,12 @@ int feConversionRank(FeType *a, FeType *b, bool allowEnumLetter, FeTypeDecl *, F
         ((fa->qualifiers ^ fb->qualifiers) & kMemberFunctionQualifiers))
       return 0;
     for (size_t i = 0; i < fa->params.size(); ++i)
-      if (feConversionRank(fa->params[i].type, fb->params[i].type) != 18)
+      if (feConversionRank(fa->params[i].type, fb->params[i].type, false,
+                           written(fa->params[i].typedefName),
+                           written(fb->params[i].typedefName)) != 18)
         return 0;
-    return feConversionRank(fa->result, fb->result);
+    return feConversionRank(fa->result, fb->result, false, written(fa->resultTypedef),
+                            written(fb->resultTypedef));
   }
   return 0; // distinct enumerations, classes and everything else never correspond
 }

@@ -3,6 +3,7 @@
 
 #include "fe/fe_counted.h"
 #include "fe/fe_diagnostics.h"
+#include "fe/fe_expr.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_parser_context.h"
 #include "fe/fe_scope.h"
@@ -94,6 +95,16 @@ FeValueVarDecl::FeValueVarDecl(const FeValueVarDecl &other)
 }
 
 FeValueVarDecl::~FeValueVarDecl() { setInitializer(nullptr); }
+
+FeTemplateTypeParamDecl::FeTemplateTypeParamDecl(FeIdent *i, FeScope *scope, uint32_t n)
+    : FeTypeDecl(i, scope), index(n) {
+  flags |= kFeDeclTemplateParam | kFeDeclUnboundParam;
+}
+
+FeTemplateParamDecl::FeTemplateParamDecl(FeIdent *i, FeScope *scope) : FeDecl(i, scope) {
+  flags |= kFeDeclTemplateParam | kFeDeclUnboundParam;
+}
+FeTemplateParamDecl::~FeTemplateParamDecl() { feStoreExpr(bound, nullptr); }
 
 void FeValueVarDecl::setInitializer(FeCounted *node) { feStoreCounted(initializer_, node); }
 

@@ -74,8 +74,24 @@ FeDecl *declOfName(FeExpr *n) {
 FeExpr *operandOf(FeExpr *n) { return *n->operandHolder(); }
 
 // Encodes an expression argument into OUT; false when it is bad.
-bool encodeExpression(FeTemplateArg &a, std::string &out) {
+bool encodeExpression(FeTemplateArg &a, std::string &out, bool &dependent) {
   FeExpr *n = a.expr;
+  // An argument naming a parameter of the template being read makes the template-id dependent;
+  // the parameter counts as an expression while it is checked.
+  FeDecl *parameter = n->templateParameter();
+  const bool valued = parameter && (parameter->flags & kFeDeclParamValue);
+  if (parameter) {
+    dependent = true;
+    parameter->flags &= ~kFeDeclParamValue;
+  }
+  struct Restore {
+    FeDecl *p;
+    bool on;
+    ~Restore() {
+      if (p && on)
+        p->flags |= kFeDeclParamValue;
+    }
+  } restore{parameter, valued};
   if (n->kindCode() == 31) {
     // The address of an object or function: accepted when it has linkage.
     FeDecl *d = declOfName(operandOf(n));
@@ -96,11 +112,17 @@ bool encodeExpression(FeTemplateArg &a, std::string &out) {
     return false;
   FeType *t = n->type->unqualified();
   a.type = t;
+  if (parameter) {
+    if (declOfName(n) == parameter)
+      parameter->flags &= ~kFeDeclUnboundParam;
+    else if (FeDecl *r = declOfName(n); r && (r->flags & kFeDeclUnboundParam))
+      return false;
+  }
   if (!(t->kindWord & kFeKindIntegralMask))
     return false;
-  if (!(n->flags & kFeExprConstant) || (n->flags & kFeExprNotConstantExpr))
+  if (!valued && (!(n->flags & kFeExprConstant) || (n->flags & kFeExprNotConstantExpr)))
     return false;
-  const int64_t v = n->integerValue();
+  const int64_t v = valued ? 1 : n->integerValue();
   if (unsignedForArgument(t) && v < 0)
     out += "U" + decimal(static_cast<uint64_t>(v));
   else if (v >= 0)
@@ -267,7 +289,7 @@ FeBinding *feParseTemplateId(bool) {
         dependent = true;
       code = std::string("T") + a.type->encodedName();
     } else if (!bad) {
-      bad = !encodeExpression(a, code);
+      bad = !encodeExpression(a, code, dependent);
       if (bad && !(a.decl && (a.decl->flags & 0x08000000))) {
         const std::string number = decimal(i + 1);
         feReportAtToken(3178, number.c_str(), a.type ? a.type->declText() : "");
@@ -299,7 +321,23 @@ FeBinding *feParseTemplateId(bool) {
   return b;
 }
 
-bool feTemplateArgsEqual(const FeTemplateArg *a, const FeTemplateArg *b) {
+void feBindTemplateParameter(FeDecl *d, const FeTemplateArg *a) {
+  auto *p = dynamic_cast<FeTemplateParamDecl *>(d);
+  if (!p)
+    return;
+  FeType *t = p->type ? p->type->unqualified() : nullptr;
+  const bool integral = t && (t->kindWord & kFeKindIntegralMask);
+  if (a->type && a->expr && !integral) {
+    feStoreExpr(p->bound, a->converted ? a->converted : a->expr);
+    p->flags &= ~kFeDeclParamValue;
+    return;
+  }
+  p->flags |= kFeDeclParamValue;
+  p->value.value = a->type && a->expr ? static_cast<uintptr_t>(a->expr->integerValue()) : 1;
+  feStoreExpr(p->bound, nullptr);
+}
+
+bool feTemplateArgsEqual(FeTemplateArg *a, FeTemplateArg *b) {
   if (!a->type || !b->type)
     return false;
   if (a->typeArgument || b->typeArgument)
@@ -308,6 +346,24 @@ bool feTemplateArgsEqual(const FeTemplateArg *a, const FeTemplateArg *b) {
                             static_cast<FeTypeDecl *>(b->namingDecl)) == 18;
   if (!a->expr || !b->expr)
     return false;
+  // A name of a parameter not bound yet stands for whatever it is compared with.
+  auto unboundParameter = [](FeExpr *e) -> FeTemplateParamDecl * {
+    FeDecl *d = e->kindCode() == 42 ? declOfName(e) : nullptr;
+    return d && (d->flags & kFeDeclUnboundParam) ? dynamic_cast<FeTemplateParamDecl *>(d) : nullptr;
+  };
+  FeTemplateParamDecl *pa = unboundParameter(a->expr);
+  FeTemplateParamDecl *pb = unboundParameter(b->expr);
+  if (pa && pb)
+    return pa->index == pb->index;
+  if (pa || pb) {
+    FeTemplateArg *param = pa ? a : b;
+    FeTemplateArg *other = pa ? b : a;
+    FeTemplateParamDecl *p = pa ? pa : pb;
+    feBindTemplateParameter(p, other);
+    param->text = other->text;
+    p->flags &= ~kFeDeclUnboundParam;
+    return true;
+  }
   FeType *at = a->type->unqualified();
   if (at->kindWord & kFeKindIntegralMask) {
     if (!(b->type->unqualified()->kindWord & kFeKindIntegralMask))
@@ -324,7 +380,7 @@ bool feTemplateArgsEqual(const FeTemplateArg *a, const FeTemplateArg *b) {
   return da && da == db;
 }
 
-bool feTemplateArgListsEqual(const FeTemplateArg *first, const FeTemplateArg *second) {
+bool feTemplateArgListsEqual(FeTemplateArg *first, FeTemplateArg *second) {
   for (; first && second; first = first->next, second = second->next)
     if (!feTemplateArgsEqual(first, second))
       return false;

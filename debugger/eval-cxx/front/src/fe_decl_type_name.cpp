@@ -75,6 +75,24 @@ struct ScopeGuard {
 
 } // namespace
 
+std::vector<FeBinding *> feFindNestedTypeNames(FeIdent *ident, FeScope *scope) {
+  std::vector<FeBinding *> found;
+  for (FeNameBinding *b = ident->tagBindings; b; b = b->nextOnIdent) {
+    FeScope *in = b->scope();
+    if (!b->decl || !in || !in->isClassScope() || in->classType()->classKey == 104)
+      continue;
+    FeScope *outermost = in;
+    while (outermost->enclosing && outermost->enclosing->isClassScope())
+      outermost = outermost->enclosing;
+    FeScope *s = scope;
+    while (s && s != outermost)
+      s = s->enclosing;
+    if (s)
+      found.push_back(b);
+  }
+  return found;
+}
+
 FeTypeDecl *feParseNestedNameSpecifier(FeBinding **diagnose, bool global) {
   if (diagnose)
     *diagnose = nullptr;
@@ -239,6 +257,18 @@ FeBinding *feParseTypeName(bool tagMode, FeBinding **diagnose, FeClassType **qua
       if (diagnose && (b->flags & kFeBindAmbiguous) && !*diagnose)
         *diagnose = b;
       return b;
+    }
+    if (!b && !qualified && ident->tagBindings) {
+      const std::vector<FeBinding *> hidden = feFindNestedTypeNames(ident, c.currentScope);
+      if (!hidden.empty()) {
+        feAdvanceToken();
+        fePendMessageText(3185, ident->text, hidden.front()->scope()->classType()->declText());
+        feSetCurrentToken(nameToken);
+        expectMessage = 0;
+      } else if (expectMessage) {
+        fePendMessage(3090, expectMessage);
+        expectMessage = 0;
+      }
     }
     if (!b && expectMessage) {
       feAdvanceToken();

@@ -2,6 +2,8 @@
 // the walks every family shares.
 #include "fe/fe_expr.h"
 
+#include "fe/fe_decl.h"
+
 #include "fe/fe_ident.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_token.h"
@@ -285,6 +287,14 @@ void FeConditionalExpr::leaveScope(FeScope *s) {
   for (FeExpr *e : {condition, middle, last})
     if (e)
       e->leaveScope(s);
+}
+
+FeDecl *FeNameExpr::templateParameter() const {
+  FeDecl *d = decl;
+  if (!d && ident)
+    if (FeBinding *b = ident->lookupOrdinaryOutward(scope))
+      d = b->decl;
+  return d && (d->flags & kFeDeclTemplateParam) ? d : nullptr;
 }
 
 FeNameExpr::~FeNameExpr() { feStoreCounted(qualifyingScope, static_cast<FeScope *>(nullptr)); }

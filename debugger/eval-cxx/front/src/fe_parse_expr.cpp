@@ -1,6 +1,8 @@
 // The operator-precedence expression parser: an operator stack and an operand stack.
 #include "fe/fe_parse.h"
 
+#include "fe/fe_decl.h"
+#include "fe/fe_declarator.h"
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_parser_context.h"
@@ -209,54 +211,61 @@ void markGenerated(FeExpr *n, const FeToken &t) {
 
 FeScope *currentScope() { return feParserContext().currentScope; }
 
-// A name: `::`? (identifier `::`)* (`~`)? identifier. Null when none starts here.
-FeNameExpr *parseName(const FeToken *tokenBitFrom) {
-  FeToken *start = feCurrentToken();
+bool wordLike(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The name as written from START up to the current token: tokens joined, blank only between
+// two words (`operator int`).
+std::string writtenName(FeToken *start) {
   std::string text;
-  bool qualified = false, destructor = false;
-  FeIdent *ident = nullptr;
-  if (start->kind == 214) {
-    text = "::";
-    qualified = true;
-    feAdvanceToken();
+  for (const FeToken *t = start; t && t != feCurrentToken(); t = t->next) {
+    const std::string word(t->text());
+    if (!text.empty() && !word.empty() && wordLike(text.back()) && wordLike(word.front()))
+      text += ' ';
+    text += word;
   }
-  for (;;) {
-    FeToken *t = feCurrentToken();
-    if (t->kind == 174) {
-      FeToken *n = t->next;
-      if (!n || n->kind != kFeIdentifier || (text == "::")) {
-        break;
-      }
-      destructor = true;
-      text += "~";
-      feAdvanceToken();
-      t = feCurrentToken();
-    }
-    if (t->kind != kFeIdentifier)
-      break;
-    ident = static_cast<FeIdentToken *>(t)->ident();
-    text += ident->text;
+  return text;
+}
+
+// A name through the reader declarators share; a leading `::` looks the name up from the global
+// scope. Null, with the token unchanged, when no name starts here.
+FeNameExpr *parseName(const FeToken *tokenBitFrom) {
+  FeParserContext &c = feParserContext();
+  FeToken *start = feCurrentToken();
+  FeScope *saved = c.currentScope;
+  const bool global = start->kind == 214;
+  if (global) {
     feAdvanceToken();
-    if (destructor || feCurrentToken()->kind != 214 || !feCurrentToken()->next ||
-        (feCurrentToken()->next->kind != kFeIdentifier && feCurrentToken()->next->kind != 174))
-      break;
-    text += "::";
-    qualified = true;
-    ident = nullptr;
-    feAdvanceToken();
+    c.currentScope = nullptr;
   }
-  if (!ident) {
+  FeQualifiedName r;
+  bool found = feParseQualifiedName(r, false, global);
+  c.currentScope = saved;
+  // `::~X` names no destructor.
+  if (found && global && (r.flags & FeQualifiedName::kDestructor))
+    found = false;
+  if (!found) {
     feSetCurrentToken(start);
     return nullptr;
   }
-  auto n = std::make_unique<FeNameExpr>(currentScope(), feTokenPosition(*start));
-  n->ident = ident;
+  auto n = std::make_unique<FeNameExpr>(currentScope(), r.position);
+  n->ident = r.ident;
+  const std::string text = writtenName(start);
   n->spelling = feTextLookup(text.data(), static_cast<int32_t>(text.size()), true)->text;
-  if (qualified)
+  if (r.flags & FeQualifiedName::kQualified) {
     n->flags |= kFeNameQualified;
-  if (destructor)
+    feStoreCounted(n->qualifyingScope, r.scope);
+  }
+  n->typeSpelling = r.lookupEntry;
+  if (r.type) {
+    n->type = r.type;
+    n->flags |= kFeNameCarriesType;
+  }
+  if (r.flags & FeQualifiedName::kDestructor)
     n->flags |= kFeNameDestructor;
-  markGenerated(n.get(), *start);
+  if (r.flags & FeQualifiedName::kGenerated)
+    n->flags |= kFeExprGenerated;
   if ((tokenBitFrom ? tokenBitFrom : start)->flags & FeToken::kPascal)
     n->flags |= kFeNameTokenBit;
   return n.release();

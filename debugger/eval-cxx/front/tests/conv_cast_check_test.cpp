@@ -30,6 +30,7 @@ protected:
     classes.push_back(std::make_unique<FeClassType>(identLookup(name, -1, true)));
     classes.back()->bases = std::move(bases);
     classes.back()->classFlags |= flags;
+    classes.back()->defined = true;
     return classes.back().get();
   }
   static FeExpr *value(FeType *type, uint32_t marks = 0) {
@@ -127,6 +128,32 @@ TEST_F(CastChecks, FunctionalCasts) {
   }
 }
 
+TEST_F(CastChecks, CastsToTypesNotDefinedFailOnce) {
+  FeClassType *declaredOnly = make("DeclaredOnly");
+  declaredOnly->defined = false;
+  FeClassType *known = make("Known");
+  for (int round = 0; round < 2; ++round) {
+    diagnostics.clear();
+    FeExprRef h(cast(declaredOnly, value(known)));
+    EXPECT_FALSE(h.node->check(0, h.node));
+    EXPECT_EQ(h.node->type, nullptr);
+    // The class is reported at its first use only.
+    EXPECT_EQ(diagnostics.numbers(), round ? std::vector<int>{} : std::vector<int>{3013});
+  }
+  FeEnumType e(identLookup("E", -1, true));
+  e.defined = false;
+  diagnostics.clear();
+  FeExprRef h(cast(&e, value(feBuiltinType('i'))));
+  EXPECT_FALSE(h.node->check(0, h.node));
+  EXPECT_EQ(diagnostics.numbers(), std::vector<int>{3013});
+  // A pointer to a class not defined is an ordinary cast.
+  diagnostics.clear();
+  FeExprRef p(cast(FeType::pointerTo(declaredOnly, nullptr),
+                   value(FeType::pointerTo(feBuiltinType('v'), nullptr))));
+  EXPECT_TRUE(p.node->check(0, p.node));
+  EXPECT_EQ(diagnostics.numbers(), std::vector<int>{});
+}
+
 TEST_F(CastChecks, DynamicCasts) {
   FeClassType *a = make("A");
   FeClassType *b1 = make("B1", {{a, 0, 0}});
@@ -136,6 +163,8 @@ TEST_F(CastChecks, DynamicCasts) {
   FeClassType *plain = make("Plain");
   FeClassType *fromPoly = make("FromPoly", {{poly, 0, 0}});
   FeClassType *fromPlain = make("FromPlain", {{plain, 0, 0}});
+  FeClassType *declaredOnly = make("DeclaredOnly", {}, 0x1000000);
+  declaredOnly->defined = false;
   FeType *i = feBuiltinType('i');
   auto ptr = [](FeType *t) -> FeType * { return FeType::pointerTo(t, nullptr); };
   FeType *constFromPoly = FeType::qualifiedVariant(true, false, fromPoly);
@@ -161,7 +190,12 @@ TEST_F(CastChecks, DynamicCasts) {
       {ptr(i), ptr(poly), 0, 3679, 81, false},
       {i, poly, 0, 3678, 81, false},
       {ptr(fromPoly), poly, 0, 3677, 81, false},
-      {ptr(poly), ptr(poly), 0, 0, 52, false}, // a plain cast: the operand stays
+      {ptr(poly), ptr(poly), 0, 0, 52, false},            // a plain cast: the operand stays
+      {ptr(poly), ptr(declaredOnly), 0, 3684, 81, false}, // the source class is not defined
+      {ptr(declaredOnly), ptr(poly), 0, 3683, 81, false}, // the target class is not defined
+      {ptr(declaredOnly), ptr(declaredOnly), 0, 3684, 81, false},
+      {ptr(feBuiltinType('v')), ptr(declaredOnly), 0, 3684, 81, false},
+      {FeType::referenceTo(declaredOnly), poly, kFeExprLvalue, 3683, 81, false},
   };
   for (const Case &k : cases) {
     diagnostics.clear();

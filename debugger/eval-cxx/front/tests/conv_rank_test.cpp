@@ -44,6 +44,7 @@ protected:
   FeClassType *make(const char *name, std::vector<FeBaseEntry> bases = {}) {
     classes.push_back(std::make_unique<FeClassType>(identLookup(name, -1, true)));
     classes.back()->bases = std::move(bases);
+    classes.back()->defined = true;
     return classes.back().get();
   }
   // A value of TYPE made by the user (not by the front end).
@@ -366,6 +367,81 @@ TEST_F(Conversions, AmbiguousBaseLeavesNoType) {
   EXPECT_EQ(FeType::pointerTo(a, nullptr)->implicitRank(0, h.node, nullptr, true), 0);
   EXPECT_EQ(h.node->type, nullptr);
   EXPECT_EQ(diagnostics.numbers(), std::vector<int>{3117});
+}
+
+TEST_F(Conversions, CastsBetweenUnrelatedClassesNotDefinedWarn) {
+  FeClassType *declaredOnly = make("DeclaredOnly");
+  declaredOnly->defined = false;
+  FeClassType *one = make("One");
+  FeClassType *two = make("Two");
+  FeType *pu = FeType::pointerTo(declaredOnly, nullptr);
+  FeType *p1 = FeType::pointerTo(one, nullptr);
+  FeType *p2 = FeType::pointerTo(two, nullptr);
+  struct Case {
+    FeType *target, *source;
+    uint32_t flags;
+    bool apply;
+    uint8_t switch16;
+    int rank;
+    bool warned;
+  } cases[] = {
+      {p1, pu, kFeConvExplicit, false, 1, 16, true}, // also while only ranking
+      {pu, p1, kFeConvExplicit, true, 1, 16, true},
+      {p1, pu, kFeConvExplicit, true, 0, 16, false}, // the switch is off
+      {p1, p2, kFeConvExplicit, true, 1, 16, false}, // both defined
+      {p1, pu, 0, true, 1, 0, false},                // no implicit conversion
+  };
+  for (const Case &k : cases) {
+    diagnostics.clear();
+    groups.switches[16] = k.switch16;
+    FeExprRef h(value(k.source));
+    EXPECT_EQ(k.target->implicitRank(k.flags, h.node, nullptr, k.apply), k.rank)
+        << k.target->declText() << " <- " << k.source->declText();
+    EXPECT_EQ(diagnostics.numbers(), k.warned ? std::vector<int>{3098} : std::vector<int>{})
+        << k.target->declText() << " <- " << k.source->declText();
+  }
+  groups.switches[16] = 0;
+}
+
+TEST_F(Conversions, TypesNotDefinedAreReportedWhenApplying) {
+  FeEnumType e(identLookup("E", -1, true));
+  e.defined = false;
+  FeType *i = feBuiltinType('i');
+  {
+    FeExprRef h(value(&e));
+    EXPECT_NE(i->implicitRank(0, h.node, nullptr, false), 0);
+    EXPECT_EQ(diagnostics.numbers(), std::vector<int>{}); // ranking only
+    EXPECT_NE(feBuiltinType('c')->implicitRank(kFeConvExplicit, h.node, nullptr, true), 0);
+    EXPECT_EQ(diagnostics.numbers(), std::vector<int>{3013}); // and the conversion goes on
+    EXPECT_NE(h.node->type, nullptr);
+  }
+  diagnostics.clear();
+  {
+    FeEnumType f(identLookup("F", -1, true));
+    FeExprRef h(value(&f));
+    EXPECT_EQ(e.implicitRank(kFeConvExplicit, h.node, nullptr, true), 16);
+    EXPECT_EQ(diagnostics.numbers(), std::vector<int>{3013});
+  }
+  diagnostics.clear();
+  FeClassType *declaredOnly = make("DeclaredOnly");
+  declaredOnly->defined = false;
+  FeClassType *other = make("Other");
+  conversionFunction(declaredOnly, i);
+  {
+    FeExprRef h(value(declaredOnly));
+    EXPECT_NE(i->implicitRank(0, h.node, nullptr, false), 0);
+    EXPECT_EQ(diagnostics.numbers(), std::vector<int>{});
+    i->implicitRank(0, h.node, nullptr, true);
+    EXPECT_EQ(diagnostics.numbers(), std::vector<int>{3013});
+  }
+  diagnostics.clear();
+  FeClassType *later = make("Later");
+  later->defined = false;
+  for (int round = 0; round < 2; ++round) {
+    FeExprRef h(value(other));
+    later->implicitRank(0, h.node, nullptr, true);
+    EXPECT_EQ(diagnostics.numbers(), std::vector<int>{3013}); // the first use only
+  }
 }
 
 TEST_F(Conversions, ReferencesBindDirectlyOrToATemporary) {

@@ -1,6 +1,8 @@
 // The type correspondence test over arrays and functions, and the override signature test.
 #include "fakes/fe_test_tables.h"
 #include "fe/fe_check.h"
+#include "fe/fe_decl.h"
+#include "fe/fe_ident.h"
 #include "fe/fe_parser_context.h"
 #include "fe/fe_type.h"
 #include "fe/fe_type_print.h"
@@ -51,6 +53,34 @@ TEST_F(Correspondence, ArraysAndFunctions) {
   EXPECT_EQ(feConversionRank(function(i, {}, kFeQualVolatile), function(i, {})), 0);
   EXPECT_EQ(feConversionRank(function(i, {}, kFeQualVolatile), function(i, {}, kFeQualVolatile)),
             18);
+}
+
+TEST_F(Correspondence, TypeParametersAreBoundOnFirstComparison) {
+  auto parameter = [](const char *name, uint32_t index) {
+    return std::make_unique<FeTemplateTypeParamDecl>(identLookup(name, -1, true), nullptr, index);
+  };
+  FeType *i = feBuiltinType('i');
+  FeType *v = feBuiltinType('v');
+  auto t = parameter("T", 0);
+  EXPECT_EQ(feConversionRank(nullptr, i, false, t.get(), nullptr), 18);
+  EXPECT_FALSE(t->flags & kFeDeclUnboundParam);
+  EXPECT_EQ(t->type, i);
+  // Bound, it stands for its type, on either side.
+  EXPECT_EQ(feConversionRank(feBuiltinType('c'), nullptr, false, nullptr, t.get()), 0);
+  EXPECT_EQ(feConversionRank(nullptr, i, false, t.get(), nullptr), 18);
+  // Through a pointer's base as written.
+  auto u = parameter("U", 0);
+  FeType *pl = FeType::pointerTo(feBuiltinType('l'), nullptr);
+  EXPECT_EQ(feConversionRank(FeType::pointerTo(v, u.get()), pl), 18);
+  EXPECT_EQ(u->type, feBuiltinType('l'));
+  // Two unbound parameters correspond at the same place of their lists.
+  auto a0 = parameter("A0", 0), b0 = parameter("B0", 0), b1 = parameter("B1", 1);
+  EXPECT_EQ(feConversionRank(nullptr, nullptr, false, a0.get(), b0.get()), 18);
+  EXPECT_EQ(feConversionRank(nullptr, nullptr, false, a0.get(), b1.get()), 0);
+  EXPECT_TRUE(a0->flags & kFeDeclUnboundParam);
+  // Nothing is bound to a type that itself has an unbound parameter.
+  EXPECT_EQ(feConversionRank(nullptr, FeType::pointerTo(v, b1.get()), false, a0.get(), nullptr), 0);
+  EXPECT_TRUE(a0->flags & kFeDeclUnboundParam);
 }
 
 TEST_F(Correspondence, OverrideSignatures) {

@@ -7,6 +7,8 @@
 #include "fe/fe_decl_spec.h"
 #include "fe/fe_declarator.h"
 #include "fe/fe_diagnostics.h"
+#include "fe/fe_expr.h"
+#include "fe/fe_expr_factories.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_message_text.h"
 #include "fe/fe_option_receiver.h"
@@ -131,6 +133,7 @@ protected:
   std::unique_ptr<testing::FixtureSymbols> fixture_;
   FeDiagnosticSink previousSink_;
   std::unique_ptr<FeDriver> driver_;
+  std::unique_ptr<FeClassType> ownedClass_; // outlives the bindings the file level drops
 };
 
 TEST_F(DeclParse, TypeIdsGiveTheTypesTheyWrite) {
@@ -496,6 +499,111 @@ TEST_F(DeclParse, TemplateIdsFindInstancesByTheirEncodedNames) {
   EXPECT_EQ(typeId("Stack<int> *"), "Stack<int>*");
 }
 
+TEST_F(DeclParse, NestedTypesNotVisibleAreNamedInTheMessage) {
+  EXPECT_EQ(typeId("Foo::Inner"), "Foo::Inner");
+  FeClassType *foo = identLookup("Foo", -1, true)->findTag(nullptr)->decl->type->asClass();
+  FeBinding *inner = identLookup("Inner", -1, true)->findTag(foo);
+  ASSERT_NE(inner, nullptr);
+  // A class declared in Foo::Inner.
+  FeIdent *deep = identLookup("Deep", -1, true);
+  ownedClass_ = std::make_unique<FeClassType>(deep);
+  ownedClass_->defined = true;
+  feDeclareTypeName(deep, ownedClass_.get(), inner->decl->type->asClass());
+  ASSERT_NE(deep->tagBindings, nullptr);
+  // Inside Foo, Deep exists in Foo::Inner but is not visible.
+  feParserContext().currentScope = foo;
+  EXPECT_EQ(typeId("Deep"), "-");
+  ASSERT_EQ(numbers(), std::vector<int>{3185});
+  EXPECT_EQ(messages[0].inserts[0], "Deep");
+  EXPECT_EQ(messages[0].inserts[1], "Foo::Inner");
+  EXPECT_EQ(rest(), "Deep");
+  // From the file level it is an unknown name like any other.
+  feParserContext().currentScope = nullptr;
+  EXPECT_EQ(typeId("Deep"), "-");
+  EXPECT_NE(numbers(), std::vector<int>{3185});
+}
+
+TEST_F(DeclParse, ArgumentsNamingTemplateParametersAreDependent) {
+  auto *n = new FeTemplateParamDecl(identLookup("N", -1, true), nullptr);
+  n->type = feBuiltinType('i');
+  feEnterDecl(n, nullptr, false, kFeBindDeclared);
+  n->flags |= kFeDeclParamValue;
+  // An ordinary name that is no constant is a bad argument: the instance `3BufXE_`.
+  feed("Buf<a>");
+  FeBinding *b = feParseTemplateId();
+  ASSERT_NE(b, nullptr);
+  EXPECT_STREQ(b->decl->ident->text, "3BufXE_");
+  // A parameter's name makes the template-id dependent, and no instance has a dependent name.
+  feed("Buf<N>");
+  EXPECT_EQ(feParseTemplateId(), nullptr);
+  EXPECT_EQ(fePendingNumber(), 3090);
+  EXPECT_TRUE(n->flags & kFeDeclParamValue); // put back after the check
+}
+
+TEST_F(DeclParse, UnboundParametersAreBoundWhenCompared) {
+  auto param = [](const char *name, FeType *type, uint32_t index) {
+    auto d = std::make_unique<FeTemplateParamDecl>(identLookup(name, -1, true), nullptr);
+    d->type = type;
+    d->index = index;
+    return d;
+  };
+  auto nameOf = [](FeDecl *d) {
+    auto *e = std::make_unique<FeNameExpr>(nullptr, FeSrcPos{}).release();
+    e->ident = d->ident;
+    e->decl = d;
+    return e;
+  };
+  auto argument = [](FeTemplateArg &a, FeType *type, FeExpr *e, const char *text) {
+    a.type = type;
+    feStoreExpr(a.expr, e);
+    a.text = text;
+  };
+  FeType *i = feBuiltinType('i');
+  FeType *pi = FeType::pointerTo(i, nullptr);
+  auto n = param("N", i, 0);
+  auto m = param("M", i, 1);
+  auto q = param("Q", pi, 0);
+  FeExpr *five = makeIntConstExpr(nullptr, FeSrcPos{}, 0, 0, i);
+  static_cast<FeIntConstExpr *>(five)->value = 5;
+  {
+    FeTemplateArg a, b;
+    argument(a, i, nameOf(n.get()), "N");
+    argument(b, i, five, "5");
+    EXPECT_TRUE(feTemplateArgsEqual(&a, &b));
+    EXPECT_STREQ(a.text, "5");
+    EXPECT_FALSE(n->flags & kFeDeclUnboundParam);
+    EXPECT_TRUE(n->flags & kFeDeclParamValue);
+    EXPECT_EQ(n->valueRecord()->value, 5u);
+    EXPECT_EQ(n->bound, nullptr);
+  }
+  {
+    // Two unbound parameters are equal at the same place of their lists.
+    auto n2 = param("N2", i, 0);
+    FeTemplateArg a, b, c;
+    argument(a, i, nameOf(n2.get()), "N2");
+    argument(b, i, nameOf(m.get()), "M");
+    EXPECT_FALSE(feTemplateArgsEqual(&a, &b));
+    auto m2 = param("M2", i, 1);
+    argument(c, i, nameOf(m2.get()), "M2");
+    EXPECT_TRUE(feTemplateArgsEqual(&b, &c));
+  }
+  {
+    // A pointer parameter is bound to the argument's expression.
+    FeTemplateArg a, b;
+    FeExpr *address = makeTypedLeafExpr(nullptr, FeSrcPos{}, pi);
+    argument(a, pi, nameOf(q.get()), "Q");
+    argument(b, pi, address, "&a");
+    EXPECT_TRUE(feTemplateArgsEqual(&b, &a));
+    EXPECT_EQ(q->bound, address);
+    EXPECT_FALSE(q->flags & kFeDeclParamValue);
+    // Bound without an argument it stands for the value 1.
+    FeTemplateArg none;
+    feBindTemplateParameter(q.get(), &none);
+    EXPECT_EQ(q->bound, nullptr);
+    EXPECT_EQ(q->valueRecord()->value, 1u);
+  }
+}
+
 TEST_F(DeclParse, BadTemplateArguments) {
   // The address of a static object has no linkage: 3178 with the argument's number, `E`.
   auto *sv = new FeVarDecl(identLookup("sv", -1, true), nullptr);
@@ -655,6 +763,50 @@ TEST_F(DeclParse, DeclspecThreadAndNaked) {
   EXPECT_EQ(numbers(), std::vector<int>{3756});
   EXPECT_TRUE(spec->flags & kFeSpecNoEffect);
   feReleaseDeclSpec(&spec);
+}
+
+TEST_F(DeclParse, ExpressionNamesAreReadAsDeclaratorNamesAre) {
+  FeClassType *foo = identLookup("Foo", -1, true)->findTag(nullptr)->decl->type->asClass();
+  struct Case {
+    const char *text;
+    const char *spelling; // null: no name
+    const char *ident;
+    bool qualified;
+    FeType *carried;
+    const char *rest = "";
+  } cases[] = {
+      {"Foo::m", "Foo::m", "m", true, nullptr},
+      {"::Foo::m", "::Foo::m", "m", true, nullptr},
+      {"::x", "::x", "x", true, nullptr},
+      {"x", "x", "x", false, nullptr},
+      {"Foo::~Foo", "Foo::~Foo", "__dt", true, nullptr},
+      {"int::~int", "int::~int", nullptr, false, feBuiltinType('i')},
+      {"operator int", "operator int", nullptr, false, nullptr},
+      {"Nope::m", "Nope", "Nope", false, nullptr, "::"}, // not a class before `::`
+      {"::~Foo", nullptr, nullptr, false, nullptr},
+  };
+  for (const Case &k : cases) {
+    feed(k.text);
+    FeExprRef e(feParseExpression(0));
+    if (!k.spelling) {
+      EXPECT_EQ(e.node, nullptr) << k.text;
+      continue;
+    }
+    ASSERT_NE(e.node, nullptr) << k.text;
+    ASSERT_EQ(e.node->kindCode(), 42) << k.text;
+    auto *n = static_cast<FeNameExpr *>(e.node);
+    EXPECT_STREQ(n->spelling, k.spelling);
+    if (k.ident) {
+      EXPECT_STREQ(n->ident->text, k.ident) << k.text;
+    }
+    EXPECT_EQ((n->flags & kFeNameQualified) != 0, k.qualified) << k.text;
+    if (k.qualified && std::string(k.text) != "::x") {
+      EXPECT_EQ(n->qualifyingScope, static_cast<FeScope *>(foo)) << k.text;
+    }
+    EXPECT_EQ(n->type, k.carried) << k.text;
+    EXPECT_EQ((n->flags & kFeNameCarriesType) != 0, k.carried != nullptr) << k.text;
+    EXPECT_EQ(rest(), k.rest) << k.text;
+  }
 }
 
 TEST_F(DeclParse, QualifiedAndSpecialNames) {

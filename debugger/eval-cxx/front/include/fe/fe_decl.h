@@ -12,6 +12,7 @@
 namespace orx::fe {
 
 class FeCounted;
+class FeExpr;
 struct FeIdent;
 struct FeSymbol;
 struct FeXrefEntry;
@@ -37,6 +38,9 @@ enum : uint32_t {
   kFeDeclChained = 1u << 24,
   kFeDeclBit25 = 1u << 25,
   kFeDeclDebuggee = 1u << 26,
+  kFeDeclTemplateParam = 1u << 9, // a template's parameter
+  kFeDeclUnboundParam = 1u << 10, // a parameter not bound to an argument yet
+  kFeDeclParamValue = 1u << 28,   // a non-type parameter stands for a value, not an expression
 };
 
 // Storage classes and access as the lexer's token kinds.
@@ -171,6 +175,19 @@ struct FeValueRecord {
   uintptr_t words[3] = {};
 };
 
+// A template's parameter: bound to an argument's expression, or (integral and enumeration
+// parameters) to its value.
+class FeTemplateParamDecl final : public FeDecl {
+public:
+  FeTemplateParamDecl(FeIdent *ident, FeScope *scope);
+  ~FeTemplateParamDecl() override;
+  FeValueRecord *valueRecord() override { return &value; }
+
+  FeExpr *bound = nullptr; // counted
+  FeValueRecord value;
+  uint32_t index = 0; // the parameter's place in its template's list
+};
+
 // An object declaration that carries a value: an initializer and its value record.
 class FeValueVarDecl final : public FeVarDecl {
 public:
@@ -201,6 +218,13 @@ public:
   uintptr_t word0 = 0;
   std::string text;
   uint8_t access_ = 0;
+};
+
+// A template's type parameter: unbound until a type is bound to it (its type).
+class FeTemplateTypeParamDecl final : public FeTypeDecl {
+public:
+  FeTemplateTypeParamDecl(FeIdent *ident, FeScope *scope, uint32_t index);
+  uint32_t index; // the parameter's place in its template's list
 };
 
 // Declares a variable of TYPE: a public member in a class scope, else `auto` in a local scope

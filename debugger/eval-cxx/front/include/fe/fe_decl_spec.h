@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace orx::fe {
 
@@ -119,6 +120,10 @@ FeBinding *feParseTypeName(bool tagMode, FeBinding **diagnose, FeClassType **qua
 // current token after the last `::`, or null with the token unchanged. GLOBAL: a leading `::`
 // was already consumed.
 FeTypeDecl *feParseNestedNameSpecifier(FeBinding **diagnose, bool global);
+// The tag bindings of IDENT that name a type declared in a class (not a template) nested,
+// with its enclosing classes, in the class that is SCOPE or encloses it: names that exist but
+// are not visible from SCOPE.
+std::vector<FeBinding *> feFindNestedTypeNames(FeIdent *ident, FeScope *scope);
 
 // Notes that the class around SCOPE used the name BINDING binds from outside it (a later
 // declaration of the name in the class is then refused with 3223).
@@ -163,8 +168,12 @@ FeToken *feScanTemplateArgument(bool toEnd);
 // Whether TYPE involves a template parameter.
 bool feTypeDependsOnParameter(FeType *type, const FeDecl *namingDecl);
 // Whether two argument lists name the same instance.
-bool feTemplateArgListsEqual(const FeTemplateArg *first, const FeTemplateArg *second);
-bool feTemplateArgsEqual(const FeTemplateArg *a, const FeTemplateArg *b);
+// Equal argument lists; an unbound parameter compared with an argument is bound to it.
+bool feTemplateArgListsEqual(FeTemplateArg *first, FeTemplateArg *second);
+bool feTemplateArgsEqual(FeTemplateArg *a, FeTemplateArg *b);
+// Binds the template parameter PARAMETER to the argument ARGUMENT: a value for integral and
+// enumeration parameters (1 without an argument), otherwise the argument's expression.
+void feBindTemplateParameter(FeDecl *parameter, const FeTemplateArg *argument);
 // The source form `Name<args>` of an instance name (`4NameX...` with its encoded arguments), or
 // null when NAME is no instance name; the text lives in the "name" arena.
 const char *feTemplateInstanceText(const char *name, FeScope *context = nullptr);

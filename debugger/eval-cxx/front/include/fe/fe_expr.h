@@ -166,6 +166,8 @@ public:
   virtual FeExpr **rightHolder() { return &spare_; }
   virtual void setOperandFlag(bool) {}
   virtual uint8_t kindCode() const = 0;
+  // The template parameter the node refers to, or null.
+  virtual FeDecl *templateParameter() const { return nullptr; }
 
   // Whether TYPE (the node's own type when null) is complete enough to be used; an incomplete
   // class is reported with 3013 once (into MSGOUT instead when given).
@@ -478,6 +480,7 @@ public:
   uint8_t kindCode() const override { return 42; }
   bool check(uint32_t mode, FeExpr *&holder) override;
   FeExpr *clone() const override;
+  FeDecl *templateParameter() const override;
   FeScope *qualifyingScope = nullptr; // counted
   FeIdent *ident = nullptr;
   FeDecl *decl = nullptr;
