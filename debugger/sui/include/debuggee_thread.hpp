@@ -8,9 +8,12 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 
 class DebuggeeProcess;
+class DebuggeePart;
 class IFont;
+class PartViewSet;
 
 // The stack manager of a thread (built with the stack window); it registers
 // itself with its thread.
@@ -58,6 +61,11 @@ public:
   void continueAfterException(unsigned eventNumber);
 
   // ---- Windows of the thread ----
+  // The set that shows PART, made when there is none.
+  PartViewSet &viewSetFor(DebuggeePart &part);
+  PartViewSet *viewSet(uint16_t partId) const;
+  void dropViewSet(uint16_t partId);
+  const std::map<uint16_t, std::unique_ptr<PartViewSet>> &viewSets() const { return viewSets_; }
   void setStackManager(ThreadStackManager *manager);
   void clearStackManager() { stackManager_ = nullptr; }
   ThreadStackManager *stackManager() const { return stackManager_; }
@@ -85,4 +93,5 @@ private:
   uint16_t previousStopPart_ = 0;
   std::map<uint16_t, ThreadViewLocation> locationCache_;
   ThreadStackManager *stackManager_ = nullptr;
+  std::map<uint16_t, std::unique_ptr<PartViewSet>> viewSets_;
 };

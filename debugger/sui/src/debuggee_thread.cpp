@@ -2,8 +2,10 @@
 // toolkit's thread change list through its process.
 #include "debuggee_thread.hpp"
 
+#include "debuggee_part.hpp"
 #include "debuggee_process.hpp"
 #include "error_reporting.hpp"
+#include "part_view_set.hpp"
 
 DebuggeeThread::DebuggeeThread(DebuggeeProcess &process, uint32_t threadId)
     : process_(process), threadId_(threadId) {
@@ -12,6 +14,28 @@ DebuggeeThread::DebuggeeThread(DebuggeeProcess &process, uint32_t threadId)
 }
 
 DebuggeeThread::~DebuggeeThread() = default;
+
+PartViewSet &DebuggeeThread::viewSetFor(DebuggeePart &part) {
+  std::unique_ptr<PartViewSet> &set = viewSets_[part.partId()];
+  if (set == nullptr)
+    set = std::make_unique<PartViewSet>(*this, part);
+  return *set;
+}
+
+PartViewSet *DebuggeeThread::viewSet(uint16_t partId) const {
+  const auto found = viewSets_.find(partId);
+  return found == viewSets_.end() ? nullptr : found->second.get();
+}
+
+void DebuggeeThread::dropViewSet(uint16_t partId) {
+  // Out of the map first, so a view that asks for the thread's sets while
+  // it closes no longer finds this one.
+  const auto found = viewSets_.find(partId);
+  if (found == viewSets_.end())
+    return;
+  std::unique_ptr<PartViewSet> set = std::move(found->second);
+  viewSets_.erase(found);
+}
 
 void DebuggeeThread::readInfo() {
   const ThreadTK::Info info = threadTK_.threadInfo(threadId_);
