@@ -44,8 +44,11 @@ public:
   void update();
   // The thread's part of the reaction to a stop.
   void showStopLocation();
-  // Asks the engine for the stop part when it is not known yet.
+  // Asks the engine for the stop part when it is not known yet, then shows
+  // that part.
   void showCurrentLocation();
+  // Opens (or reuses) a view of PARTID and positions it from CACHE.
+  void showPartInView(uint16_t partId, const std::map<uint16_t, ThreadViewLocation> *cache);
 
   // ---- Requests ----
   void requestStep(uint16_t viewNumber, int kind);

@@ -37,6 +37,9 @@ public:
   virtual void close() = 0;
   virtual void minimize() = 0;
   virtual bool showThreadLocation() = 0;
+  // Positions the view at WHERE (none: the thread's own location); false
+  // when it cannot.
+  virtual bool showLocation(const ThreadViewLocation *where) = 0;
   virtual void updateStepButtons() = 0;
   // Draws again, without the execution mark, the line WHERE names (none:
   // nothing held).

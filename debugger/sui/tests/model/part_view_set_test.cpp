@@ -13,6 +13,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,10 @@ public:
   void minimize() override { note("minimize"); }
   bool showThreadLocation() override {
     note("location");
+    return locates_;
+  }
+  bool showLocation(const ThreadViewLocation *where) override {
+    note(where == nullptr ? "show at none" : "show at " + std::to_string(where->line));
     return locates_;
   }
   void updateStepButtons() override { note("buttons"); }
@@ -285,6 +290,63 @@ TEST_F(ViewSets, RelaysReachEveryView) {
   views.executionEnded(false, 7);
   EXPECT_EQ(log, (std::vector<std::string>{"1 ended 7", "1 buttons", "2 ended 7", "2 buttons",
                                            "1 focus"}));
+}
+
+TEST_F(ViewSets, AStopInTheSamePartShowsTheOldSetAgainAndOpensNoOther) {
+  ASSERT_TRUE(tkfake::loadScript("answer dbs_view_validity 0 1\n"));
+  process_->setCurrentThread(1);
+  set(1).addView(std::make_unique<RecordingView>(1, log, true));
+  thread(1).update();
+  ASSERT_EQ(thread(1).previousStopPart(), 5);
+  thread(1).showStopLocation();
+  EXPECT_EQ(thread(1).viewSets().size(), 1u);
+  EXPECT_EQ(log, (std::vector<std::string>{"1 location", "1 show", "1 front"}));
+}
+
+TEST_F(ViewSets, AStopInANewPartPlacesItsViewWhereTheClosedOneWas) {
+  ASSERT_TRUE(tkfake::loadScript("answer dbs_view_validity 0 1\n"));
+  process_->setCurrentThread(1);
+  std::optional<IRectangle> placed;
+  PartViewSet::setViewBuilder([&](PartViewSet &views, uint16_t number,
+                                  const std::map<uint16_t, ThreadViewLocation> *,
+                                  const IRectangle *rect) {
+    placed = rect != nullptr ? std::optional<IRectangle>(*rect) : std::nullopt;
+    views.addView(std::make_unique<RecordingView>(number, log, true));
+  });
+  class Placed : public RecordingView {
+  public:
+    using RecordingView::RecordingView;
+    IRectangle rect() const override { return IRectangle(IPoint(10, 20), IPoint(300, 400)); }
+  };
+  set(1).addView(std::make_unique<Placed>(1, log, true));
+  ASSERT_TRUE(tkfake::loadScript("answer dbs_thrd_where_part 0 6\n"));
+  thread(1).update();
+  thread(1).showStopLocation();
+  // The old part's view closed; the new part's set has one in its place.
+  EXPECT_TRUE(set(1).views().empty());
+  ASSERT_NE(thread(1).viewSet(6), nullptr);
+  EXPECT_EQ(thread(1).viewSet(6)->views().size(), 1u);
+  ASSERT_TRUE(placed.has_value());
+  EXPECT_EQ(placed->size().width(), 290);
+  EXPECT_EQ(placed->size().height(), 380);
+}
+
+TEST_F(ViewSets, ShowPartInViewPositionsAnExistingView) {
+  ASSERT_TRUE(tkfake::loadScript("answer dbs_view_validity 0 1\n"));
+  thread(1).showPartInView(0, nullptr);
+  EXPECT_TRUE(thread(1).viewSets().empty());
+  auto made = std::make_unique<RecordingView>(1, log, false);
+  RecordingView *shown = made.get();
+  set(1).addView(std::move(made));
+  shown->show();
+  log.clear();
+  std::map<uint16_t, ThreadViewLocation> cache;
+  cache[1].line = 33;
+  thread(1).showPartInView(5, &cache);
+  EXPECT_TRUE(built.empty());
+  EXPECT_EQ(log, (std::vector<std::string>{"1 show at 33", "1 front"}));
+  // It could not: warning 17601.
+  EXPECT_EQ(boxes().size(), 1u);
 }
 
 } // namespace
