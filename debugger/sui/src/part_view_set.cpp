@@ -24,15 +24,6 @@ ProgramViewSettings *settings() {
   return manager == nullptr ? nullptr : &manager->programViewSettings(true);
 }
 
-bool refusedForDialog() {
-  DialogManager *dialogs = theControlObject->dialogManager();
-  if (dialogs == nullptr || !dialogs->isModalDialogOpen())
-    return false;
-  beep();
-  dialogs->activateTopDialog();
-  return true;
-}
-
 } // namespace
 
 void PartViewSet::setViewBuilder(ViewBuilder builder) { theBuilder = std::move(builder); }
@@ -122,7 +113,7 @@ ProgramView *PartViewSet::lowestOrderedView() const {
 ProgramView *PartViewSet::openView(int viewNumber,
                                    const std::map<uint16_t, ThreadViewLocation> *cache, int skip,
                                    const IRectangle *rect) {
-  if (refusedForDialog())
+  if (refusedForModalDialog())
     return nullptr;
   const ProgramViewSettings *chosen = settings();
   const bool keepOthers = chosen != nullptr && chosen->keepOtherViewKinds != 0;
@@ -181,7 +172,7 @@ ProgramView *PartViewSet::openView(int viewNumber,
 
 bool PartViewSet::showView(uint16_t viewNumber, const IRectangle *rect, bool keepOthers,
                            bool activate, const std::map<uint16_t, ThreadViewLocation> *cache) {
-  if (refusedForDialog())
+  if (refusedForModalDialog())
     return false;
   if (ProgramView *held = view(viewNumber); held != nullptr) {
     if (!held->isVisible()) {

@@ -19,18 +19,13 @@
 
 namespace {
 
-const char *const kProcessScript =
-    "answer dbs_get_program_name 0 \"PROG\"\n"
-    "answer dbs_view_query_number 0 3\n"
-    "answer dbs_view_get_name 0 \"Source\" \"Disassembly\" \"Mixed\"\n"
-    "answer dbs_view_get_class 0 1 2 3\n"
-    "answer dbs_view_get_attrs 0 128 64 192\n"
-    "answer dbs_thrd_where_part 0 5\n"
-    "answer dbs_thrd_where_line 0 1 12\n"
-    "answer dbs_thrd_get_info 0 1 2 33 44\n"
-    "answer dbs_mod_get_part_module 0 9\n"
-    "answer dbs_mod_get_module_designation 0 \"LIB.DLL\"\n"
-    "answer dbs_part_name_from_id 0 \"P\"\n";
+// The threads stop in part 5 at line 12 of every view; the part's module
+// is 9.
+const char *const kStopScript = "answer dbs_thrd_where_part 0 5\n"
+                                "answer dbs_thrd_where_line 0 1 12\n"
+                                "answer dbs_mod_get_part_module 0 9\n"
+                                "answer dbs_mod_get_module_designation 0 \"LIB.DLL\"\n"
+                                "answer dbs_part_name_from_id 0 \"P\"\n";
 
 // A program view that writes what it is asked into the test's log.
 class RecordingView : public ProgramView {
@@ -86,7 +81,7 @@ class ViewSets : public ModelTest {
 protected:
   void SetUp() override {
     ModelTest::SetUp();
-    ASSERT_TRUE(tkfake::loadScript(kProcessScript));
+    ASSERT_TRUE(tkfake::loadScript(std::string(kProcessScript) + kStopScript));
     process_ = std::make_unique<DebuggeeProcess>(*application_, 3).release();
     for (uint32_t id : {1u, 2u})
       process_->addThread(std::make_unique<DebuggeeThread>(*process_, id));
