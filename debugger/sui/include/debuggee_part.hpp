@@ -6,14 +6,16 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class DebuggeeModule;
+class PartViewSet;
 
 class DebuggeePart : public PartTK {
 public:
   // Takes the part's name and adds itself to MODULE.
   DebuggeePart(DebuggeeModule &module, uint16_t partId);
-  // Leaves the module.
+  // Deletes the view sets that show it and leaves the module.
   ~DebuggeePart();
   DebuggeePart(const DebuggeePart &) = delete;
   DebuggeePart &operator=(const DebuggeePart &) = delete;
@@ -24,8 +26,14 @@ public:
   // The language code of the part, 0 when the query fails.
   uint32_t language();
 
+  // The view sets of every thread that shows the part (not owned).
+  const std::vector<PartViewSet *> &viewSets() const { return viewSets_; }
+  void addViewSet(PartViewSet *set) { viewSets_.push_back(set); }
+  void removeViewSet(PartViewSet *set);
+
 private:
   DebuggeeModule &module_;
   const uint16_t partId_;
   std::string name_;
+  std::vector<PartViewSet *> viewSets_;
 };

@@ -8,9 +8,12 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 
 class DebuggeeProcess;
+class DebuggeePart;
 class IFont;
+class PartViewSet;
 
 // The stack manager of a thread (built with the stack window); it registers
 // itself with its thread.
@@ -41,8 +44,11 @@ public:
   void update();
   // The thread's part of the reaction to a stop.
   void showStopLocation();
-  // Asks the engine for the stop part when it is not known yet.
+  // Asks the engine for the stop part when it is not known yet, then shows
+  // that part.
   void showCurrentLocation();
+  // Opens (or reuses) a view of PARTID and positions it from CACHE.
+  void showPartInView(uint16_t partId, const std::map<uint16_t, ThreadViewLocation> *cache);
 
   // ---- Requests ----
   void requestStep(uint16_t viewNumber, int kind);
@@ -58,6 +64,11 @@ public:
   void continueAfterException(unsigned eventNumber);
 
   // ---- Windows of the thread ----
+  // The set that shows PART, made when there is none.
+  PartViewSet &viewSetFor(DebuggeePart &part);
+  PartViewSet *viewSet(uint16_t partId) const;
+  void dropViewSet(uint16_t partId);
+  const std::map<uint16_t, std::unique_ptr<PartViewSet>> &viewSets() const { return viewSets_; }
   void setStackManager(ThreadStackManager *manager);
   void clearStackManager() { stackManager_ = nullptr; }
   ThreadStackManager *stackManager() const { return stackManager_; }
@@ -85,4 +96,5 @@ private:
   uint16_t previousStopPart_ = 0;
   std::map<uint16_t, ThreadViewLocation> locationCache_;
   ThreadStackManager *stackManager_ = nullptr;
+  std::map<uint16_t, std::unique_ptr<PartViewSet>> viewSets_;
 };

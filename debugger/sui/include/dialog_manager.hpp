@@ -138,3 +138,7 @@ private:
 // Makes the startup dialog, which registers with MANAGER and shows itself
 // without a modal loop.
 std::unique_ptr<DebuggerDialog> makeStartupDialog(DialogManager &manager);
+
+// The model's requests while a modal dialog is open: beeps, brings the
+// dialog to the front and answers true (false without a manager).
+bool refusedForModalDialog();

@@ -4,6 +4,8 @@
 
 #include "debuggee_module.hpp"
 #include "debuggee_process.hpp"
+#include "debuggee_thread.hpp"
+#include "part_view_set.hpp"
 
 #include <memory>
 
@@ -12,7 +14,15 @@ DebuggeePart::DebuggeePart(DebuggeeModule &module, uint16_t partId)
   module_.addPart(partId_, *this);
 }
 
-DebuggeePart::~DebuggeePart() { module_.removePartEntry(partId_); }
+DebuggeePart::~DebuggeePart() {
+  // Each set leaves this list as its thread drops it.
+  const std::vector<PartViewSet *> sets = viewSets_;
+  for (PartViewSet *set : sets)
+    set->thread().dropViewSet(partId_);
+  module_.removePartEntry(partId_);
+}
+
+void DebuggeePart::removeViewSet(PartViewSet *set) { std::erase(viewSets_, set); }
 
 uint32_t DebuggeePart::language() { return partLanguage(partId_); }
 

@@ -2,8 +2,13 @@
 // toolkit's thread change list through its process.
 #include "debuggee_thread.hpp"
 
+#include "control_object.hpp"
+#include "debuggee_part.hpp"
 #include "debuggee_process.hpp"
 #include "error_reporting.hpp"
+#include "part_view_set.hpp"
+#include "settings/program_view_settings.hpp"
+#include "settings/settings_manager.hpp"
 
 DebuggeeThread::DebuggeeThread(DebuggeeProcess &process, uint32_t threadId)
     : process_(process), threadId_(threadId) {
@@ -12,6 +17,28 @@ DebuggeeThread::DebuggeeThread(DebuggeeProcess &process, uint32_t threadId)
 }
 
 DebuggeeThread::~DebuggeeThread() = default;
+
+PartViewSet &DebuggeeThread::viewSetFor(DebuggeePart &part) {
+  std::unique_ptr<PartViewSet> &set = viewSets_[part.partId()];
+  if (set == nullptr)
+    set = std::make_unique<PartViewSet>(*this, part);
+  return *set;
+}
+
+PartViewSet *DebuggeeThread::viewSet(uint16_t partId) const {
+  const auto found = viewSets_.find(partId);
+  return found == viewSets_.end() ? nullptr : found->second.get();
+}
+
+void DebuggeeThread::dropViewSet(uint16_t partId) {
+  // Out of the map first, so a view that asks for the thread's sets while
+  // it closes no longer finds this one.
+  const auto found = viewSets_.find(partId);
+  if (found == viewSets_.end())
+    return;
+  std::unique_ptr<PartViewSet> set = std::move(found->second);
+  viewSets_.erase(found);
+}
 
 void DebuggeeThread::readInfo() {
   const ThreadTK::Info info = threadTK_.threadInfo(threadId_);
@@ -30,11 +57,53 @@ void DebuggeeThread::update() {
 void DebuggeeThread::showStopLocation() {
   if (stopPart_ == 0 && previousStopPart_ != 0)
     stopPart_ = threadTK_.wherePart(process_, threadId_, locationCache_, true);
+  IRectangle oldRect;
+  if (previousStopPart_ != 0) {
+    if (PartViewSet *old = viewSet(previousStopPart_); old != nullptr) {
+      oldRect = old->representativeRect();
+      old->showAfterStop(nullptr, stopPart_ == previousStopPart_);
+    }
+  }
+  if (stopPart_ == 0 || stopPart_ == previousStopPart_)
+    return;
+  PartViewSet &current = viewSetFor(process_.partFor(stopPart_));
+  // A new part's view takes the place of the closed one.
+  SettingsManager *manager = theControlObject->settingsManager.get();
+  const bool closesOld =
+      manager == nullptr || manager->programViewSettings(true).previousViewAction == 1;
+  const bool placed = closesOld && oldRect.size().width() > 0 && oldRect.size().height() > 0;
+  current.showAfterStop(placed ? &oldRect : nullptr, true);
 }
 
 void DebuggeeThread::showCurrentLocation() {
   if (stopPart_ == 0)
     stopPart_ = threadTK_.wherePart(process_, threadId_, locationCache_, true);
+  if (stopPart_ != 0)
+    showPartInView(stopPart_, &locationCache_);
+}
+
+void DebuggeeThread::showPartInView(uint16_t partId,
+                                    const std::map<uint16_t, ThreadViewLocation> *cache) {
+  if (partId == 0)
+    return;
+  DebuggeePart &part = process_.partFor(partId);
+  ProgramView *shown = nullptr;
+  if (PartViewSet *held = viewSet(partId); held != nullptr) {
+    shown = held->openView(-1, nullptr, -1, nullptr);
+    if (shown != nullptr) {
+      const ThreadViewLocation *where = nullptr;
+      if (cache != nullptr) {
+        const auto found = cache->find(shown->viewNumber());
+        where = found == cache->end() ? nullptr : &found->second;
+      }
+      if (!shown->showLocation(where))
+        showWarningMessage(17601, nullptr, false);
+    }
+  } else {
+    shown = viewSetFor(part).openView(-1, cache, -1, nullptr);
+  }
+  if (shown != nullptr)
+    shown->bringToFront();
 }
 
 void DebuggeeThread::setStackManager(ThreadStackManager *manager) {
@@ -54,5 +123,12 @@ void DebuggeeThread::updateStack(uint32_t entryCount, uint32_t firstEntry, uint3
 // data windows; until one exists there is nothing to tell.
 void DebuggeeThread::setWindowFont(const IFont &) {}
 void DebuggeeThread::saveWindowPlacements() {}
-void DebuggeeThread::executionStarting(int, int) {}
-void DebuggeeThread::executionEnded(int, int) {}
+void DebuggeeThread::executionStarting(int hide, int flag) {
+  for (const auto &[part, set] : viewSets_)
+    set->executionStarting(hide != 0, flag);
+}
+
+void DebuggeeThread::executionEnded(int show, int value) {
+  for (const auto &[part, set] : viewSets_)
+    set->executionEnded(show != 0, value);
+}

@@ -7,11 +7,7 @@
 #include "error_reporting.hpp"
 #include "ui_events.hpp"
 
-namespace {
-
-// With a modal dialog open the request is refused and the dialog comes to
-// the front.
-bool refusedForDialog() {
+bool refusedForModalDialog() {
   DialogManager *dialogs = theControlObject->dialogManager();
   if (dialogs == nullptr || !dialogs->isModalDialogOpen())
     return false;
@@ -20,10 +16,8 @@ bool refusedForDialog() {
   return true;
 }
 
-} // namespace
-
 void DebuggeeThread::requestStep(uint16_t viewNumber, int kind) {
-  if (refusedForDialog())
+  if (refusedForModalDialog())
     return;
   unsigned event = 0;
   switch (kind) {
@@ -49,7 +43,7 @@ void DebuggeeThread::requestStep(uint16_t viewNumber, int kind) {
 }
 
 void DebuggeeThread::runToLocation(const RunToLocationSource &view) {
-  if (refusedForDialog())
+  if (refusedForModalDialog())
     return;
   theControlObject->sendEvent(UIEV_RUN_TO_LOCATION, threadId_,
                               reinterpret_cast<unsigned long>(&view));

@@ -20,17 +20,6 @@
 
 namespace {
 
-// What a process needs of the toolkit when it is made and when its
-// threads are made.
-const char *const kProcessScript =
-    "answer dbs_get_program_name 0 \"PROG\"\n"
-    "answer dbs_view_query_number 0 3\n"
-    "answer dbs_view_get_name 0 \"Source\" \"Disassembly\" \"Mixed\"\n"
-    "answer dbs_view_get_class 0 1 2 3\n"
-    "answer dbs_view_get_attrs 0 128 64 192\n"
-    "answer dbs_thrd_where_part 0 0\n"
-    "answer dbs_thrd_get_info 0 1 2 33 44\n";
-
 class Model : public ModelTest {
 protected:
   void SetUp() override {
