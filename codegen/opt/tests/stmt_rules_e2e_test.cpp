@@ -311,7 +311,7 @@ namespace {
 
 // A char operation shared by a later statement and a store that goes away
 // prints what C gives at every level.
-TEST_F(StmtRulesE2e, ACharOperationKeptByADiscardRunsInTheCharsWidth) {
+TEST_F(StmtRulesE2e, ACharOperationSharedWithAVanishingStorePrintsWhatCGives) {
   for (int level : {1, 2, 3})
     EXPECT_EQ(opttest::run_corpus("discard_narrow", level, default_phases), "") << level;
 }
