@@ -229,7 +229,9 @@ IlNode *narrow_unsigned_quotient(IlNode *node) {
 
 } // namespace
 
-IlNode *opt_narrow_add_immediate(IlNode *node) {
+namespace {
+
+IlNode *narrow_add_immediate_once(IlNode *node) {
   IlNode *v = node->operands[0];
   IlNode *u = converted(v);
   if (u == nullptr || node->use_count != 1 || !opt_is_int_type(node->data_type) ||
@@ -256,6 +258,69 @@ IlNode *opt_narrow_add_immediate(IlNode *node) {
   IlNode *conv = opt_new_node(65, old_type, old_size, inner);
   il_release_node(inner, false);
   return opt_simplify_unary(conv);
+}
+
+// Moves `from`'s content (operands included, no use changes) into `to`,
+// which keeps its own counts and place; `from`'s shell is freed.
+void take_content(IlNode *to, IlNode *from) {
+  const auto uses = to->use_count;
+  const auto refs = to->ref_count;
+  IlNode *next = to->next, *prev = to->prev;
+  const auto stamp = to->pass_stamp;
+  il_copy_node(to, from);
+  to->use_count = uses;
+  to->ref_count = refs;
+  to->next = next;
+  to->prev = prev;
+  to->pass_stamp = stamp;
+  from->operand_count = 0;
+  from->use_count = from->ref_count = 1;
+  il_release_node(from, true);
+}
+
+// A node used once more by the evaluate-and-discard statement that is its
+// parent: the value the later user reads keeps its width as a conversion of
+// the narrowed operation, and the discard evaluates the narrowed operation
+// itself, which both then share.
+IlNode *narrow_for_discard(IlNode *node, IlNode *(*once)(IlNode *)) {
+  IlNode *discard = discard_parent(node);
+  if (node->use_count != 2 || discard == nullptr || node->attach_kind != ATTACH_NONE ||
+      node->extra != nullptr)
+    return nullptr;
+  // The operation moves into a node of its own, used once, under an
+  // identity conversion that stands for the later user's value meanwhile.
+  IlNode *op = il_new_node(node->opcode, node->operand_count);
+  il_copy_node(op, node);
+  op->next = op->prev = nullptr;
+  op->use_count = op->ref_count = 1;
+  node->opcode = 65;
+  node->operands[0] = op;
+  node->operand_count = 1;
+  IlNode *r = once(op);
+  if (r == nullptr) {
+    take_content(node, op);
+    return nullptr;
+  }
+  node->operands[0] = r;
+  if (r->use_count == 1 && r->ref_count == 1 && r->attach_kind != ATTACH_ALIAS_LIST)
+    take_content(node, r);
+  il_compute_height(node);
+  if (node->opcode != 65 || node->operand_count != 1)
+    return node; // changed in place, no narrow value to share
+  IlNode *narrow = rb_take(node->operands[0]);
+  --node->use_count;
+  --node->ref_count;
+  discard->data_type = narrow->data_type;
+  discard->size = narrow->size;
+  return narrow;
+}
+
+} // namespace
+
+IlNode *opt_narrow_add_immediate(IlNode *node) {
+  if (node->use_count == 2)
+    return narrow_for_discard(node, narrow_add_immediate_once);
+  return narrow_add_immediate_once(node);
 }
 
 IlNode *opt_narrow_under_conversion(IlNode *node) {
@@ -286,7 +351,9 @@ IlNode *opt_narrow_under_conversion(IlNode *node) {
   return node;
 }
 
-IlNode *opt_narrow_binary(IlNode *node) {
+namespace {
+
+IlNode *narrow_binary_once(IlNode *node) {
   if ((node->opcode == 14 || node->opcode == 15 || node->opcode == 49) && node->use_count == 1 &&
       node->operands[0]->opcode == 27 && is_conv(node->operands[1]) &&
       opt_is_int_type(node->operands[0]->data_type))
@@ -314,4 +381,13 @@ IlNode *opt_narrow_binary(IlNode *node) {
       if (is_conv(op) && op->use_count > 1)
         opt_note_shared_conversion(op);
   return r;
+}
+
+} // namespace
+
+IlNode *opt_narrow_binary(IlNode *node) {
+  if (node->use_count == 2 && !is_relational(node) && narrowable_code(node->opcode))
+    if (IlNode *r = narrow_for_discard(node, narrow_binary_once))
+      return r;
+  return narrow_binary_once(node);
 }

@@ -377,6 +377,34 @@ TEST_F(RuleTable, NarrowingOfConvertedOperands) {
     for (size_t i = 0; i < envs.size(); ++i)
       EXPECT_EQ(eval(narrow, envs[i]), before[i]) << "add-immediate in environment " << i;
   }
+  // Used once more by the discard statement walked now: the discard evaluates
+  // the narrow operation and the later user reads it widened. (A narrower
+  // add-immediate needs to know its readers, which a discard hides.)
+  for (bool immediate : {false, true}) {
+    IlNode *value = immediate ? addi(w("u", 6, 4), 7) : node(44, 5, 4, w("c", 5, 1), w("d", 5, 1));
+    IlNode *discard = node(52, 5, 4, value);
+    IlNode *later = node(65, 5, 1, value);
+    ++value->use_count; // the helper passes one use on; the discard holds another
+    ++value->ref_count;
+    walk_state.parent_stack = {node(12, 5, 1, later), later};
+    std::vector<std::optional<int64_t>> before;
+    for (const Env &e : envs)
+      before.push_back(eval(later, e));
+    walk_state.parent_stack = {discard};
+    walk_state.slot_stack = {0};
+    discard->operands[0] =
+        immediate ? opt_simplify_add_immediate(value) : opt_simplify_binary(value);
+    const char *narrow = immediate ? "addi#7(load[u])" : "and(load[c],load[d])";
+    EXPECT_EQ(show(discard->operands[0]), narrow);
+    EXPECT_EQ(discard->size, immediate ? 4 : 1);
+    EXPECT_EQ(discard->data_type, immediate ? 6 : 5);
+    EXPECT_EQ(show(later), std::string("cvt5.1(cvt5.4(") + narrow + "))");
+    EXPECT_EQ(later->operands[0]->operands[0], discard->operands[0]) << "one shared value";
+    EXPECT_EQ(discard->operands[0]->use_count, 2);
+    EXPECT_EQ(later->operands[0]->use_count, 1);
+    for (size_t i = 0; i < envs.size(); ++i)
+      EXPECT_EQ(eval(later, envs[i]), before[i]) << narrow << " in environment " << i;
+  }
   walk_state.parent_stack.clear();
   walk_state.slot_stack.clear();
   std::vector<Row> immediates = {

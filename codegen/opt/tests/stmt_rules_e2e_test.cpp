@@ -306,3 +306,14 @@ TEST_F(StmtRulesE2e, PathsThatSetAFlagTemporaryGoWhereItsTestLeads) {
 }
 
 } // namespace
+
+namespace {
+
+// A char operation shared by a later statement and a store that goes away
+// prints what C gives at every level.
+TEST_F(StmtRulesE2e, ACharOperationSharedWithAVanishingStorePrintsWhatCGives) {
+  for (int level : {1, 2, 3})
+    EXPECT_EQ(opttest::run_corpus("discard_narrow", level, default_phases), "") << level;
+}
+
+} // namespace
