@@ -412,7 +412,7 @@ TEST(ProcedureTables, ShapeAndConflictsOfTheGrammar) {
                 "on ELSE: shift over reducing if-statement : if-keyword condition then-keyword "
                 "unit @320",
                 "on RPAREN: shift over reducing bare-expression : expression @328"}));
-  EXPECT_EQ(PROCEDURE_TABLES.state_count, 843);
+  EXPECT_EQ(PROCEDURE_TABLES.state_count, 876);
   EXPECT_EQ(PROCEDURE_TABLES.error_symbol, 63);
 }
 

@@ -763,6 +763,38 @@ INSTANTIATE_TEST_SUITE_P(
                       SyntaxCase{"SELECT(A); WHEN(1:, 2) X = A; OTHER; END;", {9056}},
                       SyntaxCase{"SELECT(A); WHEN(1::2) X = A; OTHER; END;", {9052}},
                       SyntaxCase{"SELECT; WHEN(A = B) X = A; X = B;", {9051}},
-                      SyntaxCase{"SELECT; WHEN(A = B) X = A; OTHER X = A; X = B;", {9051}}));
+                      SyntaxCase{"SELECT; WHEN(A = B) X = A; OTHER X = A; X = B;", {9051}},
+                      SyntaxCase{"IF A = THEN X = A;", {8632, 8637}},
+                      SyntaxCase{"DO X = 'A' || ; END;", {8632}},
+                      SyntaxCase{"DO X = ; END;", {8632}},
+                      SyntaxCase{"DO X = 'A' TO 'B' BY 'C' * ; END;", {8658, 8720, 8632}},
+                      SyntaxCase{"DO X 'A' TO 'B'; END;", {8309}},
+                      SyntaxCase{"IF A = B THEN END;", {8702}},
+                      SyntaxCase{"IF A = B THEN X = A; ELSE END;", {8702}},
+                      SyntaxCase{"SELECT; WHEN(A = B) END; END;", {9053}},
+                      SyntaxCase{"SELECT; WHEN(A = B) X = A; OTHER END; END;", {9053}}));
+
+class ProcedureStatementErrors : public ProcedureCode,
+                                 public ::testing::WithParamInterface<SyntaxCase> {};
+
+TEST_P(ProcedureStatementErrors, AreReportedOnce) {
+  compile({std::string(" %P: PROC") + GetParam().statement, " %END;"});
+  EXPECT_EQ(numbers_, GetParam().messages);
+}
+
+TEST_F(ProcedureCode, AKeyErrorNamesTheKey) {
+  compile({" %P: PROC KEYS(K1, K2 =);", " %END;"});
+  ASSERT_EQ(compiler_.messages().size(), 1u);
+  EXPECT_EQ(compiler_.messages()[0].number, 8698);
+  EXPECT_NE(compiler_.messages()[0].inserts.at(0).find("K2"), std::string::npos)
+      << compiler_.messages()[0].inserts.at(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProcedureStatementErrors,
+    ::testing::Values(SyntaxCase{" KEYS(=);", {8695}}, SyntaxCase{" KEYS(A, =);", {8695}},
+                      SyntaxCase{" KEYS(1 =);", {8751}}, SyntaxCase{" KEYS(1(=));", {8751}},
+                      SyntaxCase{" KEYS(A(=));", {8693}}, SyntaxCase{" KEYS(A =);", {8698}},
+                      SyntaxCase{" =;", {8694}}, SyntaxCase{" TRACE 5;", {8694}}));
 
 } // namespace
