@@ -167,4 +167,20 @@ TEST_F(ProgramViews, AFontChangeLaysTheCurrentPageOutAgain) {
   EXPECT_GT(view->page(0)->control().layout().linePitch, before);
 }
 
+TEST_F(ProgramViews, WithSeveralFilesTheTitleNamesTheFileInFrontAndOnePageShows) {
+  ASSERT_TRUE(tkfake::loadScript("answer dbs_view_is_verified 0 1\n"
+                                 "answer dbs_view_query_src_file_indices 0 3\n"
+                                 "answer dbs_view_get_filename 0 \"A.CBL\" \"/src/A.CBL\"\n"));
+  ProgramViewWindow *view = stop();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->sourceFileCount(), 3u);
+  EXPECT_EQ(view->title(), "Source: P - A.CBL");
+  view->showSourcePage(2);
+  EXPECT_EQ(view->currentFileIndex(), 2u);
+  ASSERT_NE(view->page(2), nullptr);
+  EXPECT_TRUE(view->page(2)->isVisible());
+  EXPECT_FALSE(view->page(0)->isVisible());
+  EXPECT_EQ(view->page(2)->size(), view->client()->size()) << "the page in front fills the canvas";
+}
+
 } // namespace
