@@ -70,15 +70,6 @@ protected:
     std::filesystem::remove(png_ + ".py");
     ModelTest::TearDown();
   }
-  static void pump() {
-    MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
-      DispatchMessageA(&m);
-  }
-  static std::string printed(const IColor &colour) {
-    return "(" + std::to_string(colour.redMix()) + ", " + std::to_string(colour.greenMix()) + ", " +
-           std::to_string(colour.blueMix()) + ")";
-  }
   DebuggeeThread &thread() { return *process_->findThread(1); }
   // The thread stops and shows where.
   ProgramViewWindow *stop() {
@@ -115,14 +106,14 @@ TEST_F(ProgramViews, TheStoppedLineIsPaintedInTheExecutionColour) {
   ASSERT_TRUE(tkfake::loadScript("answer dbs_view_is_verified 0 1\n"));
   ProgramViewWindow *view = stop();
   ASSERT_NE(view, nullptr);
-  pump();
+  pumpMessages();
   SourceTextControl &control = view->page(0)->control();
   // The scripted thread is frozen; thawed, the line takes the execution
   // colour.
   EXPECT_TRUE(view->isThreadFrozen());
   thread().state1 = thread().state2 = 0;
   control.repaintText();
-  pump();
+  pumpMessages();
   ASSERT_TRUE(saveWindowImage(control.handle(), png_.c_str()));
   const SourceTextLayout &layout = control.layout();
   ASSERT_LE(layout.firstLine, 12);
@@ -134,15 +125,15 @@ TEST_F(ProgramViews, TheStoppedLineIsPaintedInTheExecutionColour) {
   };
   const std::vector<std::string> lines = pillow(png_, {at(12), at(13)});
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0], printed(settings_->colourPairs[5].background));
-  EXPECT_EQ(lines[1], printed(settings_->colourPairs[1].background));
+  EXPECT_EQ(lines[0], pillowRGB(settings_->colourPairs[5].background));
+  EXPECT_EQ(lines[1], pillowRGB(settings_->colourPairs[1].background));
   // Frozen again, the same line takes pair 0's background.
   thread().state1 = 1;
   control.repaintText();
-  pump();
+  pumpMessages();
   ASSERT_TRUE(saveWindowImage(control.handle(), png_.c_str()));
   EXPECT_EQ(pillow(png_, {at(12)}),
-            std::vector<std::string>{printed(settings_->colourPairs[0].background)});
+            std::vector<std::string>{pillowRGB(settings_->colourPairs[0].background)});
 }
 
 TEST_F(ProgramViews, AViewWhoseSourceCannotBeVerifiedNeverJoinsItsSet) {
