@@ -1,6 +1,8 @@
 // dbgui: the debugger's window program.
 #include "control_object.hpp"
 #include "error_reporting.hpp"
+#include "part_view_set.hpp"
+#include "program_view_window.hpp"
 #include "ui_events.hpp"
 
 #include <iapp.hpp>
@@ -13,11 +15,16 @@ int main(int argc, char **argv) {
   // The class library's own resource file ("ZEBRESFILE") and its start-up
   // option have no counterpart here.
   IApplication::current().setArgs(argc, argv);
+  // A view set that needs a program view builds a window.
+  PartViewSet::setViewBuilder(
+      [](PartViewSet &set, uint16_t viewNumber, const std::map<uint16_t, ThreadViewLocation> *cache,
+         const IRectangle *rect) { ProgramViewWindow::build(set, viewNumber, cache, rect); });
   auto control = std::make_unique<ControlObjectWindow>(argc, argv);
   // Usage and a refused option end the program before the session starts.
   if (!programEndRequested())
     control->sendEvent(UIEV_START_SESSION, 0, 0);
   IApplication::current().run();
   control.reset();
+  PartViewSet::setViewBuilder({});
   return programEndRequested() ? programEndCode() : 0;
 }

@@ -2,12 +2,26 @@
 // comparison with a reference image beside the tests.
 #pragma once
 
+#include <icolor.hpp>
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+// Delivers the posted messages (paints among them).
+inline void pumpMessages() {
+  MSG m;
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+    DispatchMessageA(&m);
+}
+
+// A colour as Pillow prints a pixel: "(r, g, b)".
+inline std::string pillowRGB(const IColor &colour) {
+  return "(" + std::to_string(colour.redMix()) + ", " + std::to_string(colour.greenMix()) + ", " +
+         std::to_string(colour.blueMix()) + ")";
+}
 
 // Pillow reads the window's image back.
 inline std::vector<std::string> pillow(const std::string &png,

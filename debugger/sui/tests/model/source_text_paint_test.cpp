@@ -77,16 +77,6 @@ protected:
     std::filesystem::remove(png_ + ".py");
     SettingsRecordTest::TearDown();
   }
-  static void pump() {
-    MSG m;
-    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
-      DispatchMessageA(&m);
-  }
-  // The RGB of an element's foreground or background as Pillow prints it.
-  static std::string printed(const IColor &colour) {
-    return "(" + std::to_string(colour.redMix()) + ", " + std::to_string(colour.greenMix()) + ", " +
-           std::to_string(colour.blueMix()) + ")";
-  }
   // The control in a frame of its own, lines from 1, shown.
   SourceTextControl &shown(int32_t cursorLine) {
     frame_ = std::make_unique<IFrameWindow>(ISize(520, 440));
@@ -107,7 +97,7 @@ protected:
 
 TEST_F(Paint, ExecutionLineBreakpointsCursorAndTheRowsBelowTheLastLine) {
   SourceTextControl &control = shown(3);
-  pump();
+  pumpMessages();
   ASSERT_TRUE(saveWindowImage(control.handle(), png_.c_str()));
   const SourceTextLayout &layout = control.layout();
   ASSERT_EQ(layout.lastLine, 20);
@@ -123,15 +113,15 @@ TEST_F(Paint, ExecutionLineBreakpointsCursorAndTheRowsBelowTheLastLine) {
                     at(textX, below), at(prefixX, below), at(layout.textLeft - 1, rowY(5))});
   ASSERT_EQ(lines.size(), 9u);
   const auto &pairs = settings_->colourPairs;
-  EXPECT_EQ(lines[0], printed(pairs[5].background)) << "the execution line";
-  EXPECT_EQ(lines[1], printed(pairs[1].background)) << "an executable line";
-  EXPECT_EQ(lines[2], printed(pairs[7].background)) << "enabled breakpoints";
-  EXPECT_EQ(lines[3], printed(pairs[4].background)) << "a disabled breakpoint";
-  EXPECT_EQ(lines[4], printed(pairs[6].background)) << "no breakpoint";
+  EXPECT_EQ(lines[0], pillowRGB(pairs[5].background)) << "the execution line";
+  EXPECT_EQ(lines[1], pillowRGB(pairs[1].background)) << "an executable line";
+  EXPECT_EQ(lines[2], pillowRGB(pairs[7].background)) << "enabled breakpoints";
+  EXPECT_EQ(lines[3], pillowRGB(pairs[4].background)) << "a disabled breakpoint";
+  EXPECT_EQ(lines[4], pillowRGB(pairs[6].background)) << "no breakpoint";
   // The cursor row's prefix is drawn inverted.
-  EXPECT_EQ(lines[5], printed(pairs[6].foreground)) << "the cursor line";
-  EXPECT_EQ(lines[6], printed(pairs[2].background)) << "below the last line";
-  EXPECT_EQ(lines[7], printed(pairs[6].background)) << "below the last prefix";
+  EXPECT_EQ(lines[5], pillowRGB(pairs[6].foreground)) << "the cursor line";
+  EXPECT_EQ(lines[6], pillowRGB(pairs[2].background)) << "below the last line";
+  EXPECT_EQ(lines[7], pillowRGB(pairs[6].background)) << "below the last prefix";
   EXPECT_EQ(lines[8], "(0, 0, 0)") << "the separator";
   EXPECT_EQ(compareWithReference(png_, "source_text_control.png", {}), "");
   if (std::getenv("ORX_SUI_KEEP_IMAGE") != nullptr)
@@ -143,7 +133,7 @@ TEST_F(Paint, ExecutionLineBreakpointsCursorAndTheRowsBelowTheLastLine) {
   control.repaintText();
   ASSERT_TRUE(saveWindowImage(control.handle(), png_.c_str()));
   EXPECT_EQ(pillow(png_, {at(textX, rowY(12))}),
-            std::vector<std::string>{printed(pairs[0].background)});
+            std::vector<std::string>{pillowRGB(pairs[0].background)});
 }
 
 TEST_F(Paint, APaintDuringAFetchWaitsForTheRetryTimer) {
@@ -166,7 +156,7 @@ TEST_F(Paint, APaintDuringAFetchWaitsForTheRetryTimer) {
   EXPECT_TRUE(control.retryTimerRunning());
   EXPECT_EQ(callCount("dba_view_get_text("), 1u);
   OrxClockAdvance(SourceTextControl::retryMilliseconds);
-  pump();
+  pumpMessages();
   EXPECT_FALSE(control.retryTimerRunning());
   // The lines are held now: the repaint fetched nothing more.
   EXPECT_EQ(callCount("dba_view_get_text("), 1u);
@@ -180,7 +170,7 @@ TEST_F(Paint, PageKeysAtTheEndsAndByColumns) {
   SourceTextPage page(*view_, &frame, ISize(480, 300), 0, 1);
   frame.show();
   page.show();
-  pump();
+  pumpMessages();
   SourceTextLayout &text = page.control().layout();
   const int32_t rows = text.lastLine - text.firstLine + 1;
   ASSERT_GT(rows, 3);
@@ -212,7 +202,7 @@ TEST_F(Paint, CursorDownOnThePartialRowScrollsOneLine) {
   SourceTextPage page(*view_, &frame, ISize(480, 200), 0, 1);
   frame.show();
   page.show();
-  pump();
+  pumpMessages();
   SourceTextLayout &text = page.control().layout();
   ASSERT_EQ(text.partialRow, 1);
   const int32_t first = text.firstLine, last = text.lastLine;
@@ -226,11 +216,11 @@ TEST_F(Paint, CursorDownOnThePartialRowScrollsOneLine) {
   // What the one-line scroll left equals a full repaint at the new place,
   // but for the cursor cell's last column: a single-row redraw inverts the
   // whole cell, a full repaint only what the characters cover.
-  pump();
+  pumpMessages();
   ASSERT_TRUE(saveWindowImage(page.control().handle(), png_.c_str()));
   const std::string repainted = png_ + ".full.png";
   InvalidateRect(page.control().handle(), nullptr, TRUE);
-  pump();
+  pumpMessages();
   ASSERT_TRUE(saveWindowImage(page.control().handle(), repainted.c_str()));
   const SourceTextLayout::Span cursorRow = text.rowOf(text.cursorLine);
   const std::string script = "from PIL import Image\n"
@@ -266,7 +256,7 @@ TEST_F(Paint, AThumbOnAScaledBarMovesByTheScale) {
 
 TEST_F(Paint, PickingWordsByTheDelimitersOrTheLanguageRules) {
   SourceTextControl &control = shown(1);
-  pump();
+  pumpMessages();
   const SourceTextLayout &text = control.layout();
   const long w = IFont("Courier", 10).textWidth("0");
   // Column C of the text: " LINE 5 = A & B;".
