@@ -81,8 +81,14 @@ public:
   int breakpointState(const ViewLineLocation &) const override { return 0; }
   int *readyFlag() override { return &readyFlag_; }
 
+  // The user asks to close the frame: refused with a beep while the view is
+  // not ready; otherwise the view closes through its set (the window stays
+  // until the set destroys the view).
+  bool closeRequested();
+
 private:
   class Canvas;
+  class CloseHandler;
   ProgramViewWindow(PartViewSet &set, ViewKind *kind,
                     const std::map<uint16_t, ThreadViewLocation> *cache, const IRectangle *rect);
   // False when the view could not be built.
@@ -96,5 +102,6 @@ private:
   IFont font_{"", 0};
   std::array<ProgramViewSettings::ColorPair, ProgramViewSettings::pairCount> pairs_{};
   std::unique_ptr<Canvas> canvas_;
+  std::unique_ptr<CloseHandler> closeHandler_;
   std::map<uint32_t, std::unique_ptr<SourceTextPage>> pages_;
 };

@@ -4,11 +4,13 @@
 #include "debuggee_part.hpp"
 #include "debuggee_process.hpp"
 #include "debuggee_thread.hpp"
+#include "error_reporting.hpp"
 #include "settings/settings_manager.hpp"
 #include "source_text_page.hpp"
 #include "view_kind.hpp"
 
 #include <icanvas.hpp>
+#include <iframe_handler.hpp>
 #include <windows.h>
 
 namespace {
@@ -92,6 +94,26 @@ ProgramViewWindow::ProgramViewWindow(PartViewSet &set, ViewKind *kind,
                           windowsMenu, languageMenu, nullptr),
       set_(set), kind_(kind) {}
 
+class ProgramViewWindow::CloseHandler final : public IFrameHandler {
+public:
+  explicit CloseHandler(ProgramViewWindow &view) : view_(view) {}
+
+protected:
+  bool closed(IFrameEvent &) override { return view_.closeRequested(); }
+
+private:
+  ProgramViewWindow &view_;
+};
+
+bool ProgramViewWindow::closeRequested() {
+  if (readyFlag_ == 0) {
+    beep();
+    return true;
+  }
+  close();
+  return true;
+}
+
 bool ProgramViewWindow::construct(const std::map<uint16_t, ThreadViewLocation> *cache) {
   if (const ProgramViewSettings *settings = sharedSettings()) {
     font_ = IFont(settings->sourceFont.name(), settings->sourceFont.pointSize());
@@ -126,6 +148,8 @@ bool ProgramViewWindow::construct(const std::map<uint16_t, ThreadViewLocation> *
     close();
     return false;
   }
+  closeHandler_ = std::make_unique<CloseHandler>(*this);
+  closeHandler_->handleEventsFor(this);
   IWindow::show(true);
   focusSourceText();
   readyFlag_ = 1;
@@ -133,6 +157,8 @@ bool ProgramViewWindow::construct(const std::map<uint16_t, ThreadViewLocation> *
 }
 
 ProgramViewWindow::~ProgramViewWindow() {
+  if (closeHandler_)
+    closeHandler_->stopHandlingEventsFor(this);
   if (PartViewSet::activeView() == this)
     PartViewSet::setActiveView(nullptr);
   pages_.clear();

@@ -174,4 +174,23 @@ TEST_F(ProgramViews, WithSeveralFilesTheTitleNamesTheFileInFrontAndOnePageShows)
   EXPECT_EQ(view->page(2)->size(), view->client()->size()) << "the page in front fills the canvas";
 }
 
+TEST_F(ProgramViews, TheUserClosingTheFrameClosesTheViewOnlyWhenItIsReady) {
+  ASSERT_TRUE(tkfake::loadScript("answer dbs_view_is_verified 0 1\n"));
+  ProgramViewWindow *view = stop();
+  ASSERT_NE(view, nullptr);
+  // Not ready: a beep, and the frame stays open.
+  *view->readyFlag() = 0;
+  const DWORD beeps = OrxMessageBeepCount();
+  SendMessageA(view->handle(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(OrxMessageBeepCount(), beeps + 1);
+  EXPECT_TRUE(view->isOpen());
+  EXPECT_TRUE(view->isVisible());
+  // Ready: the view closes; its window lives on, hidden, until its set lets it go.
+  *view->readyFlag() = 1;
+  SendMessageA(view->handle(), WM_CLOSE, 0, 0);
+  EXPECT_FALSE(view->isOpen());
+  EXPECT_FALSE(view->isVisible());
+  EXPECT_TRUE(IsWindow(view->handle()));
+}
+
 } // namespace
