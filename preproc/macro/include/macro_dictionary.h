@@ -109,6 +109,13 @@ namespace pp::macro {
 // keeps them in the global storage.
 std::pair<int16_t, int32_t> variableStorage(int16_t dictionary, int32_t entry);
 
+// A PARAMETER's default block and link block (dictionary offsets, 0 where it has none).
+struct ParameterBlocks {
+  int32_t default_block;
+  int32_t link_block;
+};
+ParameterBlocks parameterBlocks(int16_t dictionary, int32_t entry);
+
 // The dimension descriptor of the array at ENTRY: its dimensions, whether the bounds are not
 // fixed yet ("*"), and the element numbering (element = sum of subscript x multiplier - first).
 struct ArrayShape {

@@ -534,3 +534,12 @@ pp::macro::ArrayShape pp::macro::arrayShape(int16_t dictionary, int32_t entry) {
   }
   return shape;
 }
+
+pp::macro::ParameterBlocks pp::macro::parameterBlocks(int16_t dictionary, int32_t entry) {
+  Dictionary d(dictionary);
+  // The blocks' offsets follow the entry, where an array's descriptor would be.
+  if (!(d.at(entry)[DE_ATTR1] & 0x0C))
+    return {0, 0};
+  const uint8_t *p = d.at(descriptorOf(d, entry));
+  return {load<int32_t>(p), load<int32_t>(p + 4)};
+}
