@@ -427,6 +427,8 @@ bool statementForm(std::string &text, size_t after_name, int32_t procedure, int1
         reportTwo(8738, name, k.name);
         return false;
       }
+      // An EXTERNAL name is answered by its global entry.
+      owner = found.table;
       if (owner == dictionary && (found.attributes[0] & DK_PARAMETER)) {
         k.reference = true;
         referring.push_back(&k);
