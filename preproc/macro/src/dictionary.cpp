@@ -543,3 +543,13 @@ pp::macro::ParameterBlocks pp::macro::parameterBlocks(int16_t dictionary, int32_
   const uint8_t *p = d.at(descriptorOf(d, entry));
   return {load<int32_t>(p), load<int32_t>(p + 4)};
 }
+
+DICT_REQUEST pp::macro::lookUpName(int16_t table, const std::string &name) {
+  DICT_REQUEST found{};
+  found.table = table;
+  found.function = DF_LOOKUP_ONLY | DF_NO_XREF | DF_ATTRIBUTES;
+  found.name_length = static_cast<int32_t>(std::min<size_t>(name.size(), 100));
+  std::memcpy(found.name, name.data(), static_cast<size_t>(found.name_length));
+  ZAMKUDIC(&found);
+  return found;
+}

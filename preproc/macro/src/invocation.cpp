@@ -411,18 +411,10 @@ bool statementForm(std::string &text, size_t after_name, int32_t procedure, int1
     } else if (d[0] & 0x80) {
       const int32_t length = std::min<int32_t>(load<int16_t>(d + 1) & 0x7FFF, 100);
       const std::string name(reinterpret_cast<const char *>(d + 3), static_cast<size_t>(length));
-      DICT_REQUEST found{};
-      found.table = dictionary;
-      found.function = DF_LOOKUP_ONLY | DF_NO_XREF | DF_ATTRIBUTES;
-      found.name_length = length;
-      std::memcpy(found.name, name.data(), name.size());
-      ZAMKUDIC(&found);
+      DICT_REQUEST found = lookUpName(dictionary, name);
       int16_t owner = dictionary;
-      if ((found.function & DF_NOT_FOUND) && r.language_mode == 0) {
-        found.table = owner = r.global_dictionary;
-        found.function = DF_LOOKUP_ONLY | DF_NO_XREF | DF_ATTRIBUTES;
-        ZAMKUDIC(&found);
-      }
+      if ((found.function & DF_NOT_FOUND) && r.language_mode == 0)
+        found = lookUpName(r.global_dictionary, name);
       if (found.function & DF_NOT_FOUND) {
         reportTwo(8738, name, k.name);
         return false;
@@ -460,12 +452,7 @@ bool statementForm(std::string &text, size_t after_name, int32_t procedure, int1
       const uint8_t *d = ZAMKUTR(dictionary, k->blocks.default_block);
       const std::string name(reinterpret_cast<const char *>(d + 3),
                              static_cast<size_t>(std::min(load<int16_t>(d + 1) & 0x7FFF, 100)));
-      DICT_REQUEST found{};
-      found.table = dictionary;
-      found.function = DF_LOOKUP_ONLY | DF_NO_XREF | DF_ATTRIBUTES;
-      found.name_length = static_cast<int32_t>(name.size());
-      std::memcpy(found.name, name.data(), name.size());
-      ZAMKUDIC(&found);
+      const DICT_REQUEST found = lookUpName(dictionary, name);
       const int16_t position = load<int16_t>(ZAMKUTR(dictionary, found.entry) + DE_POSITION);
       KeyParameter *next = position == 0 ? nullptr : byPosition(position);
       if (next == nullptr) {
