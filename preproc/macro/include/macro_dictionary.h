@@ -5,6 +5,7 @@
 #include "macro_storage.h"
 
 #include <cstdint>
+#include <string>
 #include <utility>
 
 extern "C" {
@@ -108,6 +109,16 @@ namespace pp::macro {
 // Where a variable's status bytes lie: (storage table, offset). An EXTERNAL name of a procedure
 // keeps them in the global storage.
 std::pair<int16_t, int32_t> variableStorage(int16_t dictionary, int32_t entry);
+
+// Looks NAME up in the dictionary TABLE, adding nothing and no cross reference.
+DICT_REQUEST lookUpName(int16_t table, const std::string &name);
+
+// A PARAMETER's default block and link block (dictionary offsets, 0 where it has none).
+struct ParameterBlocks {
+  int32_t default_block;
+  int32_t link_block;
+};
+ParameterBlocks parameterBlocks(int16_t dictionary, int32_t entry);
 
 // The dimension descriptor of the array at ENTRY: its dimensions, whether the bounds are not
 // fixed yet ("*"), and the element numbering (element = sum of subscript x multiplier - first).

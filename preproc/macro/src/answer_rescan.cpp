@@ -27,15 +27,7 @@ std::string upper(std::string name) {
   return name;
 }
 
-DICT_REQUEST lookUp(int16_t table, const std::string &folded) {
-  DICT_REQUEST found{};
-  found.table = table;
-  found.function = DF_LOOKUP_ONLY | DF_NO_XREF | DF_ATTRIBUTES;
-  found.name_length = static_cast<int32_t>(folded.size());
-  std::memcpy(found.name, folded.data(), folded.size());
-  ZAMKUDIC(&found);
-  return found;
-}
+DICT_REQUEST lookUp(int16_t table, const std::string &folded) { return lookUpName(table, folded); }
 
 class Rescan {
 public:

@@ -534,3 +534,22 @@ pp::macro::ArrayShape pp::macro::arrayShape(int16_t dictionary, int32_t entry) {
   }
   return shape;
 }
+
+pp::macro::ParameterBlocks pp::macro::parameterBlocks(int16_t dictionary, int32_t entry) {
+  Dictionary d(dictionary);
+  // The blocks' offsets follow the entry, where an array's descriptor would be.
+  if (!(d.at(entry)[DE_ATTR1] & 0x0C))
+    return {0, 0};
+  const uint8_t *p = d.at(descriptorOf(d, entry));
+  return {load<int32_t>(p), load<int32_t>(p + 4)};
+}
+
+DICT_REQUEST pp::macro::lookUpName(int16_t table, const std::string &name) {
+  DICT_REQUEST found{};
+  found.table = table;
+  found.function = DF_LOOKUP_ONLY | DF_NO_XREF | DF_ATTRIBUTES;
+  found.name_length = static_cast<int32_t>(std::min<size_t>(name.size(), 100));
+  std::memcpy(found.name, name.data(), static_cast<size_t>(found.name_length));
+  ZAMKUDIC(&found);
+  return found;
+}

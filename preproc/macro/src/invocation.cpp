@@ -234,6 +234,266 @@ bool rewritePositional(std::string &text, size_t open, int32_t procedure) {
   return false;
 }
 
+// The index of the ")" that closes the "(" at OPEN, strings and comments skipped; npos when
+// the text ends first.
+size_t matchingClose(const std::string &text, size_t open) {
+  int depth = 0;
+  for (size_t i = open; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\'' || c == '"') {
+      i = closingQuote(text, i);
+      continue;
+    }
+    if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+      const size_t end = text.find("*/", i + 2);
+      if (end == std::string::npos)
+        return std::string::npos;
+      i = end + 1;
+      continue;
+    }
+    if (c == '(')
+      ++depth;
+    else if (c == ')' && --depth == 0)
+      return i;
+  }
+  return std::string::npos;
+}
+
+void reportTwo(int32_t number, const std::string &a, const std::string &b) {
+  ZAMK_ERROR_REQUEST request{};
+  request.number = number;
+  request.inserts[0] = a.data();
+  request.lengths[0] = static_cast<uint8_t>(std::min<size_t>(a.size(), 100));
+  request.inserts[1] = b.data();
+  request.lengths[1] = static_cast<uint8_t>(std::min<size_t>(b.size(), 100));
+  ZAMKERRS(&request);
+}
+
+// A keyword parameter of a statement-form procedure as the invocation gives it.
+struct KeyParameter {
+  int32_t entry;
+  std::string name;
+  int16_t position;
+  ParameterBlocks blocks;
+  bool given = false, has_value = false;
+  std::string value;
+  bool defaulted = false, reference = false; // written with a default; refers to another key
+};
+
+// The value of an EXTERNAL variable as a default gives it; false when ENTRY is not one.
+bool externalValue(int16_t dictionary, int32_t entry, std::string &value) {
+  const uint8_t *e = ZAMKUTR(dictionary, entry);
+  if (!(e[DE_ATTR1] & DA1_EXTERNAL) || !(e[DE_KIND] & (DK_FIXED | DK_CHARACTER)))
+    return false;
+  const auto [table, status] = variableStorage(dictionary, entry);
+  if (e[DE_KIND] & DK_FIXED)
+    value = std::to_string(load<int32_t>(ZAMKUTR(table, status + PV_VALUE)));
+  else
+    value = operandText({status + PV_VALUE, static_cast<uint8_t>(VD_CHARACTER | VD_STATIC)});
+  return true;
+}
+
+// Matches a statement-form invocation against the procedure's keyword parameters: groups
+// checked, defaults given, and (with defaults present) the text rebuilt with them. False when
+// the invocation fails.
+bool statementForm(std::string &text, size_t after_name, int32_t procedure, int16_t &keywords) {
+  MACRO_RUN_STATE &r = run();
+  const uint8_t state1 = procedureEntry(procedure)[PT_STATE1];
+  const int16_t dictionary = load<int16_t>(procedureEntry(procedure) + PT_DICTIONARY);
+  std::vector<KeyParameter> keys;
+  int32_t at = load<int32_t>(procedureEntry(procedure) + PT_FIRST_KEYWORD);
+  for (int16_t n = load<int16_t>(procedureEntry(procedure) + PT_KEYWORD_COUNT); n > 0 && at != 0;
+       --n) {
+    const uint8_t *e = ZAMKUTR(dictionary, at);
+    if (e[DE_KIND] & DK_PARAMETER) {
+      KeyParameter k;
+      k.entry = at;
+      k.name = entryName(dictionary, at);
+      k.position = load<int16_t>(e + DE_POSITION);
+      k.blocks = parameterBlocks(dictionary, at);
+      keys.push_back(k);
+    }
+    at = load<int32_t>(ZAMKUTR(dictionary, at) + DE_LINK);
+  }
+  auto byName = [&](const std::string &name) -> KeyParameter * {
+    for (KeyParameter &k : keys)
+      if (k.name == name)
+        return &k;
+    return nullptr;
+  };
+  auto byPosition = [&](int32_t position) -> KeyParameter * {
+    for (KeyParameter &k : keys)
+      if (k.position == position)
+        return &k;
+    return nullptr;
+  };
+
+  // The given keywords.
+  size_t from = after_name;
+  bool parenthesized = false;
+  keywords = 0;
+  for (;;) {
+    Tokenizer tokens(text, from);
+    const Token t = tokens.next();
+    if (t.kind == Tok::end || t.kind == Tok::semicolon)
+      break;
+    from = t.start + t.length;
+    KeyParameter *key = nullptr;
+    if (t.kind == Tok::identifier) {
+      const std::string name = folded(text.substr(t.start, t.length));
+      if (name != "VBLTRC" && name != "MACRO_TIME")
+        key = byName(name);
+      if (key != nullptr) {
+        key->given = true;
+        ++keywords;
+      }
+    }
+    Tokenizer ahead(text, from);
+    const Token u = ahead.next();
+    const bool value_follows = u.kind == Tok::open && t.kind == Tok::identifier;
+    if (t.kind != Tok::open && !value_follows)
+      continue;
+    const size_t open = value_follows ? u.start : t.start;
+    const size_t close = matchingClose(text, open);
+    if (close == std::string::npos) {
+      if (key != nullptr) {
+        report(8752);
+        return false;
+      }
+      break;
+    }
+    if (key != nullptr) {
+      key->has_value = true;
+      key->value = text.substr(open + 1, close - open - 1);
+    } else {
+      parenthesized = true;
+    }
+    from = close + 1;
+  }
+  if (keywords == 0 && parenthesized)
+    keywords = 1;
+
+  // Position groups.
+  for (const KeyParameter &k : keys) {
+    if (k.blocks.link_block == 0)
+      continue;
+    const uint8_t *g = ZAMKUTR(dictionary, k.blocks.link_block);
+    const int16_t first = load<int16_t>(g), last = load<int16_t>(g + 2);
+    const int16_t minimum = load<int16_t>(g + 4), maximum = load<int16_t>(g + 6);
+    int32_t count = 0;
+    std::string names;
+    for (int32_t position = first; position <= last; ++position)
+      if (const KeyParameter *m = byPosition(position)) {
+        count += m->given;
+        names += (names.empty() ? "" : ",") + m->name;
+      }
+    if (count < minimum || count > maximum) {
+      report(count < minimum ? 8716 : 8737, names.data(),
+             static_cast<int32_t>(std::min<size_t>(names.size(), 100)));
+      return false;
+    }
+  }
+
+  // Defaults: texts, bare keywords, and the names of other keys or EXTERNAL variables.
+  std::vector<KeyParameter *> referring;
+  for (KeyParameter &k : keys) {
+    if (k.given || k.blocks.default_block == 0)
+      continue;
+    const uint8_t *d = ZAMKUTR(dictionary, k.blocks.default_block);
+    if (d[0] & 0x40) {
+      k.defaulted = true;
+    } else if (d[0] & 0x20) {
+      const int32_t word =
+          static_cast<int32_t>(static_cast<uint16_t>(load<int16_t>(d + 1)) |
+                               (static_cast<uint32_t>(load<uint16_t>(d + 3)) << 16));
+      k.value = operandText({word, static_cast<uint8_t>(VD_CHARACTER | VD_IMMEDIATE)});
+      k.defaulted = k.has_value = true;
+    } else if (d[0] & 0x80) {
+      const int32_t length = std::min<int32_t>(load<int16_t>(d + 1) & 0x7FFF, 100);
+      const std::string name(reinterpret_cast<const char *>(d + 3), static_cast<size_t>(length));
+      DICT_REQUEST found = lookUpName(dictionary, name);
+      int16_t owner = dictionary;
+      if ((found.function & DF_NOT_FOUND) && r.language_mode == 0)
+        found = lookUpName(r.global_dictionary, name);
+      if (found.function & DF_NOT_FOUND) {
+        reportTwo(8738, name, k.name);
+        return false;
+      }
+      // An EXTERNAL name is answered by its global entry.
+      owner = found.table;
+      if (owner == dictionary && (found.attributes[0] & DK_PARAMETER)) {
+        k.reference = true;
+        referring.push_back(&k);
+      } else if (externalValue(owner, found.entry, k.value)) {
+        k.defaulted = k.has_value = true;
+      } else {
+        reportTwo(8753, name, k.name);
+        return false;
+      }
+    }
+  }
+
+  // Chains of references to other keys, followed once the other values are in place.
+  for (KeyParameter *start : referring) {
+    if (start->defaulted || !start->reference)
+      continue;
+    std::vector<KeyParameter *> chain;
+    KeyParameter *k = start;
+    while (k->reference) {
+      if (std::find(chain.begin(), chain.end(), k) != chain.end()) {
+        const uint8_t *d = ZAMKUTR(dictionary, start->blocks.default_block);
+        reportTwo(8744,
+                  std::string(reinterpret_cast<const char *>(d + 3),
+                              static_cast<size_t>(std::min(load<int16_t>(d + 1) & 0x7FFF, 100))),
+                  start->name);
+        return false;
+      }
+      chain.push_back(k);
+      const uint8_t *d = ZAMKUTR(dictionary, k->blocks.default_block);
+      const std::string name(reinterpret_cast<const char *>(d + 3),
+                             static_cast<size_t>(std::min(load<int16_t>(d + 1) & 0x7FFF, 100)));
+      const DICT_REQUEST found = lookUpName(dictionary, name);
+      const int16_t position = load<int16_t>(ZAMKUTR(dictionary, found.entry) + DE_POSITION);
+      KeyParameter *next = position == 0 ? nullptr : byPosition(position);
+      if (next == nullptr) {
+        reportTwo(8738, name, k->name);
+        return false;
+      }
+      k = next;
+    }
+    const bool value = k->has_value;
+    const bool bare = k->given || k->defaulted;
+    for (KeyParameter *c : chain) {
+      c->reference = false;
+      if (value) {
+        c->value = k->value;
+        c->defaulted = c->has_value = true;
+      } else if (bare) {
+        // Resolved when the parameter is referenced.
+        const auto [table, status] = variableStorage(dictionary, c->entry);
+        *ZAMKUTR(table, status) |= PV_DEFAULT_REFERENCE | PV_DEFAULTED;
+      }
+    }
+  }
+
+  if (!(state1 & PS1_DEFAULTS))
+    return true;
+  const size_t semicolon = text.rfind(';');
+  std::string out = text.substr(0, semicolon == std::string::npos ? text.size() : semicolon);
+  out.reserve(4 * text.size());
+  for (const KeyParameter &k : keys) {
+    if (!k.defaulted)
+      continue;
+    out += " " + k.name;
+    if (k.has_value)
+      out += "(" + k.value + ")";
+    const auto [table, status] = variableStorage(dictionary, k.entry);
+    *ZAMKUTR(table, status) |= PV_DEFAULTED;
+  }
+  text = out + "; ";
+  return true;
+}
+
 // The argument text: comments dropped, blanks and case normalized outside quoted strings.
 // MAP receives, for each character of TEXT, its index in the result.
 std::string normalized(const std::string &text, bool keep_blanks, std::vector<int32_t> &map) {
@@ -556,10 +816,16 @@ void ZAMKINV() {
       return done();
     }
   }
-  std::vector<int32_t> map;
-  const std::string argument = normalized(text, false, map);
   // The rewrite keeps the text before the argument list, so the name ends where it did.
   const size_t after_name = name.start + name.length;
+  const bool statement_form = procedureEntry(procedure)[PT_STATE1] & (PS1_DEFAULTS | PS1_GROUPS);
+  int16_t statement_keywords = 0;
+  if (statement_form && !statementForm(text, after_name, procedure, statement_keywords)) {
+    fail();
+    return done();
+  }
+  std::vector<int32_t> map;
+  const std::string argument = normalized(text, false, map);
   std::vector<Keyword> keywords;
   uint8_t flags = 0;
   ArgumentScan scan(text, map);
@@ -609,8 +875,8 @@ void ZAMKINV() {
   }
   const int32_t named = static_cast<int32_t>(std::count_if(
       keywords.begin(), keywords.end(), [](const Keyword &k) { return !k.name.empty(); }));
-  if (!(procedureEntry(procedure)[PT_STATE1] & (PS1_DEFAULTS | PS1_GROUPS)))
-    store<int16_t>(rec + AR_KEYWORDS, static_cast<int16_t>(named));
+  store<int16_t>(rec + AR_KEYWORDS,
+                 statement_form ? statement_keywords : static_cast<int16_t>(named));
   done();
 }
 

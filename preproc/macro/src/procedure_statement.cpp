@@ -80,7 +80,8 @@ struct Parameter {
   bool keyword;
   int16_t default_kind; // 0 none, or the default entry's kind
   int32_t default_at;
-  int32_t group_size; // the first name of an accepted position group: its names
+  int32_t group_size;                   // the first name of an accepted position group: its names
+  int16_t group_min = 0, group_max = 0; // how many of them an invocation may give
 };
 
 // 8736 for a bound of a position group that does not fit its names.
@@ -161,6 +162,12 @@ bool enterParameter(const Parameter &p, int16_t number, int32_t previous, int32_
   }
   ZAMKUDIC(&add);
   entry = add.entry;
+  if (p.group_size > 0) {
+    // The invocation checks the bounds from the same block.
+    uint8_t *link = ZAMKUTR(dictionary, add.link_block);
+    store<int16_t>(link + 4, p.group_min);
+    store<int16_t>(link + 6, p.group_max);
+  }
   return true;
 }
 
@@ -175,7 +182,7 @@ void statementEnd() {
   const std::vector<int32_t> entries = statementEntries();
   std::vector<Parameter> parameters;
   // Keys first, then the positional parameters. A position group: n or n:m, its names, its end.
-  bool in_group = false;
+  bool in_group = false, single = false;
   int32_t lower = 0, upper = 0;
   size_t group_first = 0;
   for (size_t i = 0; i < entries.size(); ++i) {
@@ -184,8 +191,10 @@ void statementEnd() {
       const int32_t value = load<int32_t>(entryAt(entries[i]) + 8);
       if (i > 0 && entryKind(entries[i - 1]) == PE_POSITION) {
         upper = value;
+        single = false;
       } else {
         in_group = true;
+        single = true;
         lower = value;
         upper = 0;
         group_first = parameters.size();
@@ -201,6 +210,9 @@ void statementEnd() {
         names.push_back(parameters[g].name);
       if (upper >= lower && k >= lower && k >= upper && k > 0) {
         parameters[group_first].group_size = k;
+        // A single number sets no upper bound: any number of the names may be given.
+        parameters[group_first].group_min = static_cast<int16_t>(lower);
+        parameters[group_first].group_max = static_cast<int16_t>(single ? k : upper);
       } else {
         if (upper < lower || lower > 32767 || k < lower)
           badBound(lower, names);
@@ -211,7 +223,7 @@ void statementEnd() {
     }
     if (kind != PE_NAME && kind != PE_DEFAULT_NAME)
       continue;
-    Parameter p{entryName(entries[i]), true, 0, 0, 0};
+    Parameter p{entryName(entries[i]), true, 0, 0, 0, 0, 0};
     if (i + 1 < entries.size()) {
       const int16_t next = entryKind(entries[i + 1]);
       if (next == PE_DEFAULT_STRING || next == PE_DEFAULT_STAR || next == PE_DEFAULT_NAME) {
@@ -224,7 +236,7 @@ void statementEnd() {
   }
   for (const int32_t at : entries)
     if (entryKind(at) == PE_POSITIONAL)
-      parameters.push_back({entryName(at), false, 0, 0, 0});
+      parameters.push_back({entryName(at), false, 0, 0, 0, 0, 0});
 
   std::vector<int32_t> kept;
   bool positional = false, just_continued = false, too_many = false;

@@ -251,10 +251,10 @@ TEST_F(ExternalNames, ExternalProcedureAnswersWithGlobalAttributes) {
 
 class ParameterBlocks : public ExternalNames {
 protected:
-  // The parameter block right after the entry: default block, link block.
+  // The parameter's default block and link block, as the invocation finds them.
   std::pair<int32_t, int32_t> block(int32_t entry) {
-    const int32_t at_ = (entry + DE_NAME + this->at(p1_, entry)[DE_NAME_LENGTH] + 1) / 2 * 2;
-    return {load<int32_t>(this->at(p1_, at_)), load<int32_t>(this->at(p1_, at_ + 4))};
+    const pp::macro::ParameterBlocks b = pp::macro::parameterBlocks(p1_, entry);
+    return {b.default_block, b.link_block};
   }
 };
 

@@ -817,6 +817,13 @@ TEST_P(PositionGroups, BoundsAreCheckedAgainstTheNames) {
   EXPECT_TRUE(entry()[PT_STATE1] & PS1_GROUPS);
   // An accepted group records its first and last parameter numbers with its first name.
   EXPECT_EQ(bool(ZAMKUTR(dictionary_, entryOf("N1"))[DE_ATTR1] & 0x04), c.inserts.empty());
+  if (c.inserts.empty()) {
+    // The link block also holds how many names an invocation may give (a single number: any).
+    const int32_t link = pp::macro::parameterBlocks(dictionary_, entryOf("N1")).link_block;
+    const uint8_t *g = ZAMKUTR(dictionary_, link);
+    EXPECT_EQ(load<int16_t>(g + 4), c.bounds.front());
+    EXPECT_EQ(load<int16_t>(g + 6), c.bounds.size() > 1 ? c.bounds.back() : c.names);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
