@@ -897,16 +897,16 @@ void ZAMKDCL(int16_t rule) {
     std::memcpy(request.name, name.data(), name.size());
     // An earlier declaration must agree; an internal name is declared once.
     // A lookup of the declared name with its attributes.
-    const auto lookUp = [&request](uint8_t flags) {
+    const auto lookUp = [&request](uint8_t flags, int16_t table) {
       DICT_REQUEST found{};
-      found.table = request.table;
+      found.table = table;
       found.function = static_cast<uint8_t>(DF_LOOKUP_ONLY | DF_ATTRIBUTES | flags);
       found.name_length = request.name_length;
       std::memcpy(found.name, request.name, sizeof request.name);
       ZAMKUDIC(&found);
       return found;
     };
-    const DICT_REQUEST earlier = lookUp(DF_NO_XREF);
+    const DICT_REQUEST earlier = lookUp(DF_NO_XREF, request.table);
     const bool parameter =
         (earlier.attributes[0] & DK_PARAMETER) || (earlier.attributes[2] & DA2_STMT_PARAMETER);
     if (!(earlier.function & DF_NOT_FOUND) && in_procedure && parameter) {
@@ -936,10 +936,13 @@ void ZAMKDCL(int16_t rule) {
         setScanMode(earlier, request.attributes[1]);
       continue;
     }
+    // An EXTERNAL name binds the request to its global entry; the entry of this dictionary is
+    // the one marked and scanned.
+    const int16_t own_table = request.table;
     ZAMKUDIC(&request);
     // The declaration's own reference record: the cross reference lists the name as declared
     // here and passes over this record among the references.
-    const DICT_REQUEST entered = lookUp(DF_MARK);
+    const DICT_REQUEST entered = lookUp(DF_MARK, own_table);
     if (!in_procedure || flagged)
       continue;
     emitScanMode(scan_opcode, entered.entry);

@@ -131,6 +131,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, FoldingFaults,
                                            FoldingFault{"50000*3", "FIXED(DEC)", {8659}},
                                            FoldingFault{"'A'+1", "", {8658, 8720, 8324}}));
 
+TEST_F(ProcedureCode, EveryExternalNameIsScannedByItsEntryInTheProcedure) {
+  // An EXTERNAL name is bound to its global entry, but the procedure's items name the
+  // procedure's own entry, as for an internal name.
+  EXPECT_EQ(compile({" %P: PROC;", " DCL V CHAR EXTERNAL, N FIXED EXTERNAL, L CHAR;", " %END;"}),
+            (Lines{"6 240 10 flags=00 n=0", "16 250 12 n=1 532", "28 250 12 n=1 562",
+                   "40 250 12 n=1 592", "52 255 12"}));
+}
+
 TEST_F(ProcedureCode, ConditionsBecomeComparisonAndLogicalItems) {
   EXPECT_EQ(
       compile({" %P: PROC RETURNS(FIXED);", " DCL S CHAR, (A, B) FIXED;", " IF S THEN RETURN(1);",
