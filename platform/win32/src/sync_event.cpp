@@ -11,6 +11,8 @@ BOOL set_state(HANDLE handle, bool signalled) {
     return FALSE;
   DomainLock guard(event->domain());
   event->state().signalled = signalled ? 1 : 0;
+  if (signalled && event->state().manual_reset)
+    ++event->state().sets;
   if (signalled)
     event->domain().changed();
   return TRUE;

@@ -88,6 +88,10 @@ bool SyncObject::polled(const Identity &self) {
          state_->owner_pid != self.pid;
 }
 
+uint32_t SyncObject::releases() {
+  return state_->kind == SyncKind::Event && state_->manual_reset ? state_->sets : 0;
+}
+
 HANDLE create_sync_object(const char *name, const SyncState &initial) {
   if (name && *name)
     return create_named_sync_object(name, initial);

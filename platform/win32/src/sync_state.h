@@ -28,7 +28,8 @@ struct SyncState {
   uint32_t recursion = 0;
   uint64_t owner_start = 0;
   uint32_t abandoned = 0; // the owner died; the next owner hears of it
-  uint32_t unused = 0;
+  uint32_t sets = 0;      // manual-reset event: counts the sets, so a
+                          // wait that saw one is released by it
 };
 
 // An event, mutex or semaphore behind a handle. KEEP owns the storage of the
@@ -42,6 +43,7 @@ public:
   bool ready(const Identity &self) override;
   bool acquire(const Identity &self) override;
   bool polled(const Identity &self) override;
+  uint32_t releases() override;
   SyncState &state() { return *state_; }
 
 private:

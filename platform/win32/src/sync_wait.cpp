@@ -51,6 +51,8 @@ DWORD wait_objects(const std::shared_ptr<Waitable> *objects, DWORD count,
   using Clock = std::chrono::steady_clock;
   auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
   Identity self = current_identity();
+  // The release counts seen by the first look.
+  std::vector<uint32_t> releases;
   for (;;) {
     for (Domain *domain : domains)
       domain->lock();
@@ -66,8 +68,12 @@ DWORD wait_objects(const std::shared_ptr<Waitable> *objects, DWORD count,
             result = WAIT_ABANDONED_0 + i;
       }
     } else {
+      const bool first = releases.empty();
       for (DWORD i = 0; i < count; ++i) {
-        if (objects[i]->ready(self)) {
+        const uint32_t now = objects[i]->releases();
+        if (first)
+          releases.push_back(now);
+        if (objects[i]->ready(self) || now != releases[i]) {
           result = objects[i]->acquire(self) ? WAIT_ABANDONED_0 + i
                                              : WAIT_OBJECT_0 + i;
           break;

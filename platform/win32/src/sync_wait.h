@@ -83,6 +83,10 @@ public:
     (void)self;
     return false;
   }
+  // A count that moves whenever every thread then waiting on the object is
+  // released (a set of a manual-reset event), though the object may be
+  // unsignalled again by the time a waiter looks.
+  virtual uint32_t releases() { return 0; }
 };
 
 // The pseudo handles of GetCurrentProcess and GetCurrentThread.

@@ -5,6 +5,8 @@
 #include <signal.h>
 
 #include <string>
+#include <thread>
+#include <vector>
 
 using kernel_test::child_variable;
 using kernel_test::finish_child;
@@ -34,6 +36,31 @@ TEST(SyncEvent, AutoResetReleasesOneWaitAtATime) {
   EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_OBJECT_0);
   EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT);
   CloseHandle(event);
+}
+
+// A set releases every thread waiting at that moment, even when the event is
+// reset again before the waiter runs (a writer that sets and at once resets a
+// readers' event in a loop must not starve them).
+TEST(SyncEvent, ManualResetSetAndResetAtOnceReleasesTheWaiters) {
+  for (const char *name : {static_cast<const char *>(nullptr), "pulsed"}) {
+    HANDLE event = CreateEventA(nullptr, TRUE, FALSE, name);
+    ASSERT_NE(event, nullptr);
+    DWORD results[2] = {WAIT_FAILED, WAIT_FAILED};
+    std::vector<std::thread> waiters;
+    for (DWORD &result : results)
+      waiters.emplace_back([&result, event] { result = WaitForSingleObject(event, 5000); });
+    while (OrxWaitingThreads(event) < 2)
+      std::this_thread::yield();
+    EXPECT_TRUE(SetEvent(event));
+    EXPECT_TRUE(ResetEvent(event));
+    for (std::thread &waiter : waiters)
+      waiter.join();
+    EXPECT_EQ(results[0], WAIT_OBJECT_0) << (name ? name : "unnamed");
+    EXPECT_EQ(results[1], WAIT_OBJECT_0) << (name ? name : "unnamed");
+    // The set is spent: a later wait sees the reset event.
+    EXPECT_EQ(WaitForSingleObject(event, 0), WAIT_TIMEOUT);
+    CloseHandle(event);
+  }
 }
 
 TEST(SyncEvent, CallsOnOtherHandlesFailWithInvalidHandle) {

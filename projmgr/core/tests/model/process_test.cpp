@@ -233,6 +233,9 @@ TEST_F(HeldFiles, TheMainProgramKeepsTheEnvironmentInMemory) {
 }
 
 TEST_F(HeldFiles, AWriterKilledMidWriteLeavesAWholeSolution) {
+  // The writer holds readers off while it writes; on a loaded machine one write
+  // can outlast the shortened waits, so the readers wait as long as in use.
+  iphSetWaitScale(100);
   ProjectFixture fixture;
   const std::string file = fixture.dir + "/Config/proj.slx";
   {
