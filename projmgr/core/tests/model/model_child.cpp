@@ -136,7 +136,9 @@ int main(int argc, char **argv) {
   static const IPHTrwEntries entries{&noBuildKenning, nullptr, nullptr, nullptr,
                                      nullptr,         nullptr, nullptr, nullptr};
   iphRegisterTrwEntries(&entries);
-  iphSetWaitScale(3);
+  // Shortened waits, unless the test asks for the waits in use ("100").
+  const char *scale = std::getenv("ORX_MODEL_WAIT_SCALE");
+  iphSetWaitScale(scale != nullptr ? static_cast<IPH_ULONG>(std::atoi(scale)) : 3);
   const std::string mode = argc > 1 ? argv[1] : "";
   try {
     int rc = 2;

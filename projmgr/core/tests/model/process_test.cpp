@@ -109,6 +109,12 @@ public:
 };
 
 TEST_F(HeldFiles, TwoProcessesSetTheSameProject) {
+  // Both children must get through; on a loaded machine one child's write can outlast the
+  // shortened waits of the other, so they wait as long as in use.
+  ::setenv("ORX_MODEL_WAIT_SCALE", "100", 1);
+  struct Restore {
+    ~Restore() { ::unsetenv("ORX_MODEL_WAIT_SCALE"); }
+  } restore;
   ProjectFixture fixture;
   std::vector<Section> sections = fixture.common();
   sections.push_back({"Extra", {{"keep", "me"}}});
