@@ -278,6 +278,7 @@ struct KeyParameter {
   bool given = false, has_value = false;
   std::string value;
   bool defaulted = false, reference = false; // written with a default; refers to another key
+  bool resolved = false;                     // its chain of references has been followed
 };
 
 // The value of an EXTERNAL variable as a default gives it; false when ENTRY is not one.
@@ -435,7 +436,7 @@ bool statementForm(std::string &text, size_t after_name, int32_t procedure, int1
 
   // Chains of references to other keys, followed once the other values are in place.
   for (KeyParameter *start : referring) {
-    if (start->defaulted || !start->reference)
+    if (start->defaulted || start->resolved)
       continue;
     std::vector<KeyParameter *> chain;
     KeyParameter *k = start;
@@ -463,8 +464,9 @@ bool statementForm(std::string &text, size_t after_name, int32_t procedure, int1
     }
     const bool value = k->has_value;
     const bool bare = k->given || k->defaulted;
+    // The chain runs through keys resolved before, to the key that ends it.
     for (KeyParameter *c : chain) {
-      c->reference = false;
+      c->resolved = true;
       if (value) {
         c->value = k->value;
         c->defaulted = c->has_value = true;
