@@ -779,6 +779,13 @@ void ZAMKINV() {
   if (invoker != 0 && load<int16_t>(ZAMKUTR(invoker, AR_PROCEDURE)) == 1)
     in.invocation_column =
         static_cast<uint8_t>(std::clamp<int32_t>(r.driver.out_cursor + 1, 1, 255));
+  // Under KTWREG the invocation column moves past the name, within the source margins.
+  if (r.language_mode == 2 && (invoker == 0 || !(*ZAMKUTR(invoker, AR_FLAGS1) & AR_SUSPENDED))) {
+    const int64_t last = static_cast<int64_t>(name.start + name.length); // 1-based
+    const int64_t width = std::max(r.driver.right_margin - r.driver.left_margin + 1, 1);
+    const int64_t moved = (in.invocation_column + last - static_cast<int64_t>(name.length)) % width;
+    in.invocation_column = static_cast<uint8_t>(moved + 1);
+  }
   if (invoker != 0) {
     uint8_t *old = record();
     store<int16_t>(old + AR_POOL_FIRST, r.auto_first);
