@@ -126,6 +126,17 @@ void lookUpReference() {
   request.name_length = length;
   std::memcpy(request.name, name, static_cast<size_t>(length));
   ZAMKUDIC(&request);
+  // A procedure's entry name is a label here and the procedure in the global dictionary.
+  if ((request.function & DF_NOT_FOUND) || (request.attributes[0] & DK_LABEL)) {
+    const int16_t global_table = run().global_dictionary;
+    if (global_table != 0 && global_table != request.table) {
+      const DICT_REQUEST global =
+          lookUpName(global_table, std::string(name, static_cast<size_t>(length)));
+      if (!(global.function & DF_NOT_FOUND) && (global.attributes[0] & DK_PROCEDURE) &&
+          !(global.attributes[0] & (DK_FIXED | DK_CHARACTER)))
+        request = global;
+    }
+  }
   if (request.function & DF_NOT_FOUND) {
     MACRO_RUN_STATE &r = run();
     DICT_REQUEST add{};
@@ -347,6 +358,14 @@ void evaluateReference() {
       if (qualified)
         report(8722, ref.name.data(), static_cast<int32_t>(ref.name.size()));
       pushValue({VD_NAME, ref.entry});
+      return;
+    }
+  }
+  // A macro procedure used as a function runs now; its result takes the reference's place.
+  if (reference >= 0 && entryKind(reference) == SE_REFERENCE && run().language_mode != 2) {
+    const uint8_t kind = entryAt(reference)[SR_ATTRIBUTES];
+    if ((kind & DK_PROCEDURE) && !(kind & (DK_FIXED | DK_CHARACTER))) {
+      ZAMKUTRY(count, 0);
       return;
     }
   }
