@@ -137,8 +137,7 @@ public:
   virtual FeExpr *dynCastFromClass(FeType *targetClass, FeDynamicCastExpr &node, uint32_t mode);
   virtual FeExpr *dynCastToVoid(FeType *targetVoid, FeDynamicCastExpr &node, uint32_t mode);
   virtual FeExpr *dynCastRefTarget(FeType *source, FeDynamicCastExpr &node, uint32_t mode);
-  virtual FeExpr *dynCastRefFromClass(FeType *targetClass, FeDynamicCastExpr &node,
-                                      uint32_t mode);
+  virtual FeExpr *dynCastRefFromClass(FeType *targetClass, FeDynamicCastExpr &node, uint32_t mode);
   bool isObjectType() const { return !(kindWord & kFeKindVoid); }
   bool isPointer() const { return (kindWord >> 20) == 0x080; }
   bool isReference() const { return kindWord & kFeKindReference; }
@@ -523,6 +522,10 @@ public:
 // (0: none). The text lives in the text table.
 const char *feEncodeName(const char *name, FeClassType *cls, FeFunctionType *function,
                          FeType *result = nullptr, int templateNumber = 0);
+// Whether NAME is the encoded name of a template instance (`5StackXTi_`), which already holds
+// the template's name and arguments; whether CLS is named so.
+bool feIsTemplateInstanceName(const char *name);
+bool feIsTemplateInstance(const FeClassType &cls);
 // The case-folded encoded name of an object-model method.
 const char *feEncodeNameFolded(const char *name, FeFunctionType *function);
 // The parameter codes of FUNCTION with repeat codes.
