@@ -137,7 +137,8 @@ public:
   virtual FeExpr *dynCastFromClass(FeType *targetClass, FeDynamicCastExpr &node, uint32_t mode);
   virtual FeExpr *dynCastToVoid(FeType *targetVoid, FeDynamicCastExpr &node, uint32_t mode);
   virtual FeExpr *dynCastRefTarget(FeType *source, FeDynamicCastExpr &node, uint32_t mode);
-  virtual FeExpr *dynCastRefFromClass(FeType *targetClass, FeDynamicCastExpr &node, uint32_t mode);
+  virtual FeExpr *dynCastRefFromClass(FeType *targetClass, FeDynamicCastExpr &node,
+                                      uint32_t mode);
   bool isObjectType() const { return !(kindWord & kFeKindVoid); }
   bool isPointer() const { return (kindWord >> 20) == 0x080; }
   bool isReference() const { return kindWord & kFeKindReference; }
