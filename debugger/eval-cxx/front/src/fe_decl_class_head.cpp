@@ -173,6 +173,8 @@ bool feParseClassHead(FeDeclSpec **record, uint8_t access, FeClassType *, uint8_
     b = name->lookupTagOutward(c.currentScope);
     if (b && (b->flags & kFeBindAmbiguous) && *record && !(*record)->diagnoseEntry)
       diagnose = b;
+    if (!b)
+      b = feLookupTemplateContext(name, true);
   }
   FeDecl *found = b ? b->decl : nullptr;
   FeClassType *cls = nullptr;

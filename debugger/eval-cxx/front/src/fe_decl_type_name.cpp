@@ -124,6 +124,7 @@ FeTypeDecl *feParseNestedNameSpecifier(FeBinding **diagnose, bool global) {
       d = t->asClass()->typeNameDecl;
     } else {
       FeIdent *ident = static_cast<FeIdentToken *>(name)->ident();
+      feLookupTemplateContext(ident, true);
       b = global && !feDeclCompat() ? ident->findTag(c.currentScope)
                                     : ident->lookupTagOutward(c.currentScope);
       d = b ? b->decl : nullptr;
@@ -146,6 +147,10 @@ FeTypeDecl *feParseNestedNameSpecifier(FeBinding **diagnose, bool global) {
     }
     FeToken *colons = feCurrentToken();
     feSetCurrentToken(name);
+    if (!d && name->kind == kFeIdentifier)
+      if (FeBinding *placeholder = feImplicitPlaceholderClass(
+              static_cast<FeIdentToken *>(name)->ident(), c.currentScope))
+        d = (b = placeholder)->decl;
     if (!d) {
       failed = true;
       break;
@@ -240,6 +245,7 @@ FeBinding *feParseTypeName(bool tagMode, FeBinding **diagnose, FeClassType **qua
       b = qualified && !feDeclCompat() ? ident->findTag(c.currentScope)
                                        : ident->lookupTagOutward(c.currentScope);
     } else {
+      feLookupTemplateContext(ident, false);
       int tag = 0;
       b = qualified && !feDeclCompat() ? ident->findInScope(c.currentScope, &tag)
                                        : ident->lookupOutward(c.currentScope, &tag);
@@ -258,6 +264,8 @@ FeBinding *feParseTypeName(bool tagMode, FeBinding **diagnose, FeClassType **qua
         *diagnose = b;
       return b;
     }
+    if (!b)
+      b = feImplicitPlaceholderClass(ident, c.currentScope);
     if (!b && !qualified && ident->tagBindings) {
       const std::vector<FeBinding *> hidden = feFindNestedTypeNames(ident, c.currentScope);
       if (!hidden.empty()) {

@@ -1098,3 +1098,109 @@ TEST_F(DeclParse, AMissingSemicolonAfterAnEnumerationBodyIsRepaired) {
 
 } // namespace
 } // namespace orx::fe
+
+namespace orx::fe {
+namespace {
+
+// Classes and enumerations made for a test live until the made types are cleared.
+FeClassType *keptClass(const char *name, uint8_t key, FeScope *enclosing) {
+  auto *c = static_cast<FeClassType *>(
+      feKeepMadeType(std::make_unique<FeClassType>(identLookup(name, -1, true), key)));
+  c->enclosing = enclosing;
+  feRetain(enclosing);
+  return c;
+}
+
+FeTypeDecl *tagged(FeType *type, const char *name, FeScope *scope) {
+  auto *d = new FeTypeDecl(identLookup(name, -1, true), scope);
+  d->type = type;
+  if (FeClassType *c = type->asClass())
+    c->typeNameDecl = d;
+  feAddDeclBinding(d, scope, false, kFeBindDeclared);
+  return d;
+}
+
+FeType *tagIn(const char *name, FeScope *scope) {
+  FeBinding *b = identLookup(name, -1, true)->findTag(scope);
+  return b && b->decl ? b->decl->type : nullptr;
+}
+
+// A class template pattern `List` with its prototype class, which declares `Node` (a struct),
+// `Mode` (an enumeration) and `Iter` with `Iter::Deep`; the pattern's nested class `Body` (class
+// flag 0x40) holds its own `Iter`.
+TEST_F(DeclParse, NamesInNestedClassesOfAPatternComeFromThePrototype) {
+  FeClassType *pattern = keptClass("List", 104, nullptr);
+  tagged(pattern, "List", nullptr);
+  FeClassType *proto = keptClass("__prototype", 68, pattern);
+  tagged(proto, "__prototype", pattern);
+  tagged(keptClass("Node", 76, proto), "Node", proto);
+  auto *mode = static_cast<FeEnumType *>(
+      feKeepMadeType(std::make_unique<FeEnumType>(identLookup("Mode", -1, true))));
+  mode->enclosing = proto;
+  tagged(mode, "Mode", proto);
+  FeClassType *protoIter = keptClass("Iter", 68, proto);
+  tagged(protoIter, "Iter", proto);
+  tagged(keptClass("Deep", 68, protoIter), "Deep", protoIter);
+  FeClassType *body = keptClass("Body", 68, pattern);
+  body->classFlags |= 0x40;
+  tagged(body, "Body", pattern);
+  FeClassType *iter = keptClass("Iter", 68, body);
+  tagged(iter, "Iter", body);
+
+  EXPECT_EQ(feMapPrototypeScope(body, body, proto), proto);
+  EXPECT_EQ(feMapPrototypeScope(iter, body, proto), protoIter);
+  FeClassType *stray = keptClass("Stray", 68, body);
+  EXPECT_EQ(feMapPrototypeScope(stray, body, proto), nullptr);
+
+  feParserContext().currentScope = body;
+  EXPECT_NE(typeId("Node *"), "-");
+  FeType *node = tagIn("Node", body);
+  ASSERT_TRUE(node && node->isClass());
+  EXPECT_EQ(node->asClass()->classKey, 76); // the prototype's key
+  EXPECT_TRUE(node->asClass()->classFlags & 0x1);
+  EXPECT_TRUE(node->asClass()->typeNameDecl->flags & kFeDeclImplicit);
+  EXPECT_NE(typeId("Mode"), "-");
+  FeType *placeholderMode = tagIn("Mode", body);
+  ASSERT_TRUE(placeholderMode && placeholderMode->isEnum());
+  EXPECT_NE(placeholderMode, mode);
+  EXPECT_EQ(placeholderMode->enclosingScope(), body);
+  // Not in the prototype, and no class stands for a parameter: no type.
+  EXPECT_EQ(typeId("Missing"), "-");
+  EXPECT_EQ(tagIn("Missing", body), nullptr);
+
+  // From the nested Iter the prototype's Iter is searched.
+  feParserContext().currentScope = iter;
+  EXPECT_NE(typeId("Deep"), "-");
+  EXPECT_NE(tagIn("Deep", iter), nullptr);
+  EXPECT_EQ(tagIn("Node", iter), nullptr);
+  feParserContext().currentScope = nullptr;
+  EXPECT_EQ(typeId("Deep"), "-");
+}
+
+// Inside a class that stands for a template parameter, unknown names are taken for classes.
+TEST_F(DeclParse, UnknownNamesInAParameterClassAreClasses) {
+  FeClassType *param = keptClass("T", 68, nullptr);
+  tagged(param, "T", nullptr)->flags |= 0x10000;
+  FeClassType *member = keptClass("M", 68, param);
+  tagged(member, "M", param);
+  EXPECT_TRUE(feInTemplatePattern(member));
+  EXPECT_FALSE(feInTemplatePattern(nullptr));
+
+  feParserContext().currentScope = member;
+  EXPECT_NE(typeId("Anything *"), "-");
+  FeType *anything = tagIn("Anything", member);
+  ASSERT_TRUE(anything && anything->isClass());
+  EXPECT_EQ(anything->asClass()->classFlags & 0x101u, 0x101u);
+  EXPECT_EQ(anything->asClass()->classKey, 68);
+  // A qualifier that lookup cannot find becomes a class too, and so does the name it qualifies.
+  EXPECT_NE(typeId("Outer::Inner"), "-");
+  FeType *outer = tagIn("Outer", member);
+  ASSERT_TRUE(outer && outer->isClass());
+  EXPECT_NE(tagIn("Inner", outer->asClass()), nullptr);
+  feParserContext().currentScope = nullptr;
+  EXPECT_EQ(typeId("Elsewhere"), "-");
+  EXPECT_EQ(tagIn("Elsewhere", nullptr), nullptr);
+}
+
+} // namespace
+} // namespace orx::fe
