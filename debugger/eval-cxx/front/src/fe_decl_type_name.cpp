@@ -10,6 +10,7 @@
 #include "fe/fe_scope.h"
 #include "fe/fe_token.h"
 #include "fe/fe_type.h"
+#include "fe/fe_xref.h"
 
 #include <memory>
 #include <string>
@@ -171,6 +172,8 @@ FeTypeDecl *feParseNestedNameSpecifier(FeBinding **diagnose, bool global) {
       failed = true;
       break;
     }
+    if (d->xref && !(name->mark & FeToken::kGenerated))
+      d->xref->addReference(2, feTokenPosition(*name));
     if (diagnose && b && (b->flags & kFeBindAmbiguous) && !*diagnose)
       *diagnose = b;
     if ((d->flags & 0x200) && !last && d->scope() && d->scope()->isClassScope()) {

@@ -18,6 +18,7 @@
 #include "fe/fe_scope.h"
 #include "fe/fe_token.h"
 #include "fe/fe_type.h"
+#include "fe/fe_xref.h"
 #include "fe_driver.h"
 #include "fe_messages.h"
 #include "pp/pp_input.h"
@@ -1123,6 +1124,82 @@ FeTypeDecl *tagged(FeType *type, const char *name, FeScope *scope) {
 FeType *tagIn(const char *name, FeScope *scope) {
   FeBinding *b = identLookup(name, -1, true)->findTag(scope);
   return b && b->decl ? b->decl->type : nullptr;
+}
+
+// A class head that names a class records a use of its declaration (4 when it declares in the
+// scope it was read in, 2 otherwise), as does a qualifier; the class keeps the file of the first
+// head that named it and the export or import mark written there.
+TEST_F(DeclParse, ClassHeadsRecordUsesFilesAndMarks) {
+  feScopeSettings().crossReference = true;
+  struct Use {
+    std::string name;
+    int kind;
+    uint16_t column;
+  };
+  std::vector<Use> uses;
+  feXrefReferenceRecorder() = [&uses](FeXrefEntry *e, uint8_t kind, const FeSrcPos &p) {
+    uses.push_back({e->typeName ? e->typeName->ident->text : "?", kind, p.second});
+  };
+  EXPECT_EQ(typeId("class Marked *"), "Marked*");
+  EXPECT_EQ(typeId("  class Marked *"), "Marked*");
+  ASSERT_EQ(uses.size(), 2u);
+  EXPECT_EQ(uses[0].name, "Marked");
+  EXPECT_EQ(uses[0].kind, 4);
+  EXPECT_EQ(uses[1].kind, 4);
+  EXPECT_EQ(uses[1].column, uses[0].column + 2);
+  FeType *marked = tagIn("Marked", nullptr);
+  ASSERT_TRUE(marked && marked->isClass());
+  // The first head that names a class gives its file.
+  for (uint16_t file : {3, 4}) {
+    feed("class Filed *");
+    for (FeToken *t = list_.cursor; t; t = t->next)
+      t->file = file;
+    ASSERT_NE(feParseTypeId(), nullptr);
+  }
+  ASSERT_NE(tagIn("Filed", nullptr), nullptr);
+  EXPECT_EQ(tagIn("Filed", nullptr)->asClass()->word, 3);
+  EXPECT_FALSE(marked->asClass()->exported || marked->asClass()->imported);
+
+  // A qualifier is a use of kind 2.
+  uses.clear();
+  typeId("Marked::Nothing");
+  ASSERT_FALSE(uses.empty());
+  EXPECT_EQ(uses[0].name, "Marked");
+  EXPECT_EQ(uses[0].kind, 2);
+
+  // The marks of the head: `_declspec` first, then `_Export` or `_Import`.
+  EXPECT_EQ(typeId("class _declspec(dllexport) Out *"), "Out*");
+  EXPECT_TRUE(tagIn("Out", nullptr)->asClass()->exported);
+  EXPECT_EQ(typeId("class _declspec(dllimport) In *"), "In*");
+  EXPECT_TRUE(tagIn("In", nullptr)->asClass()->imported);
+  EXPECT_FALSE(tagIn("In", nullptr)->asClass()->exported);
+  // Through a typedef nothing is marked.
+  auto *td = new FeTypeDecl(identLookup("PlainT", -1, true), nullptr);
+  td->flags |= kFeDeclSharedType;
+  FeType *plain = tagIn("Marked", nullptr);
+  td->type = plain;
+  feAddDeclBinding(td, nullptr, false, kFeBindDeclared);
+  EXPECT_EQ(typeId("class _declspec(dllexport) PlainT"), "Marked");
+  EXPECT_FALSE(plain->asClass()->exported);
+  feXrefReferenceRecorder() = nullptr;
+  feScopeSettings().crossReference = false;
+}
+
+// Read in a class, a head that is no definition declares at file level: a use of kind 2.
+TEST_F(DeclParse, AClassHeadReadInAClassRecordsAUseOfKindTwo) {
+  feScopeSettings().crossReference = true;
+  std::vector<int> kinds;
+  feXrefReferenceRecorder() = [&kinds](FeXrefEntry *, uint8_t kind, const FeSrcPos &) {
+    kinds.push_back(kind);
+  };
+  FeBinding *foo = identLookup("Foo", -1, true)->findTag(nullptr);
+  feParserContext().currentScope = static_cast<FeClassType *>(foo->decl->type);
+  EXPECT_EQ(typeId("class Later *"), "Later*");
+  feParserContext().currentScope = nullptr;
+  EXPECT_EQ(kinds, std::vector<int>{2});
+  EXPECT_NE(tagIn("Later", nullptr), nullptr);
+  feXrefReferenceRecorder() = nullptr;
+  feScopeSettings().crossReference = false;
 }
 
 // A class template pattern `List` with its prototype class, which declares `Node` (a struct),

@@ -411,6 +411,9 @@ public:
   bool beingDefined = false;
   bool incompleteReported = false;
   bool notedInFile = false; // a file's dependency records name it
+  // `_Export`/`dllexport` or `_Import`/`dllimport` was written in a head that named the class.
+  bool exported = false;
+  bool imported = false;
   // Reports the pure virtual functions that make the class abstract.
   virtual void reportAbstract() {}
   // The direct base through which BASE is reached, or null when BASE is not a base of this class;
