@@ -87,7 +87,8 @@ void FeArrayType::printParts(FeStrBuf &prefix, FeStrBuf &suffix, FeScope *contex
 
 FeMemberPointerType::FeMemberPointerType(FeType *m, const FeDecl *td, FeClassType *c,
                                          const FeDecl *ctd)
-    : FeDerivedType(m, td, 0x100010u), cls(c), classTypedef(ctd) {}
+    : FeDerivedType(m, td, 0x100010u), cls(c), classTypedef(ctd),
+      valueForm(feMemberPointerFormOf(m, *c)) {}
 
 void FeMemberPointerType::printParts(FeStrBuf &prefix, FeStrBuf &suffix, FeScope *context) {
   fePrintMemberPointer(*base, *cls, prefix, suffix, context, baseTypedef);
@@ -129,6 +130,9 @@ FeMemberPointerType *FeType::memberPointerTo(FeType *member, const FeDecl *td, F
                                              const FeDecl *ctd) {
   if (!member || !cls)
     return nullptr;
+  // A class with flag 0x8 stands for the class around it.
+  while ((cls->classFlags & 0x8) && cls->enclosing && cls->enclosing->isClassScope())
+    cls = cls->enclosing->classType();
   if (auto *m = findDerived<FeMemberPointerType>(*member, td, [&](const FeMemberPointerType &t) {
         return t.cls == cls && t.classTypedef == ctd;
       }))

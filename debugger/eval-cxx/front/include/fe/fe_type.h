@@ -259,9 +259,26 @@ public:
   uint32_t size() const override {
     return bound < 0 ? 0 : static_cast<uint32_t>(bound) * base->size();
   }
+  // Whether the array's size is known only when the program runs: it has a bound expression or
+  // a layout result, or its elements are of an object-model class; ELEMENTS (may be null)
+  // receives the product of the known bounds of this and the nested array levels.
+  bool isRuntimeSized(uint64_t *elements = nullptr);
   int32_t bound = -1;
   FeExpr *boundExpr = nullptr; // counted
+  uint32_t layoutResult = 0;   // set by a layout that leaves the size to run time
 };
+
+// How the values of a member pointer are represented, fixed when the type is made.
+enum class FeMemberPointerForm : uint8_t {
+  TovFunction,           // a member function of an object-model class
+  FunctionVirtualBases,  // a member function of a class with virtual bases
+  FunctionMultipleBases, // a member function of a class with several direct bases
+  FunctionSingleBase,    // any other member function
+  TovData,               // a data member of an object-model class
+  DataVirtualBases,      // a data member of a class with virtual bases
+  Data,                  // any other data member
+};
+FeMemberPointerForm feMemberPointerFormOf(FeType *member, FeClassType &cls);
 
 class FeMemberPointerType : public FeDerivedType {
 public:
@@ -271,10 +288,29 @@ public:
   void printParts(FeStrBuf &prefix, FeStrBuf &suffix, FeScope *context) override;
   int implicitRank(uint32_t flags, FeExpr *&expr, const FeDecl *targetTypedef, bool apply,
                    int *message = nullptr, FeConvCandidates *candidates = nullptr) override;
+  // The structure that describes the type's values (made on first use).
+  FeClassType *representation();
   FeClassType *cls;
   const FeDecl *classTypedef;
   uint8_t flags = 1;
+  FeMemberPointerForm valueForm = FeMemberPointerForm::Data;
 };
+
+// The structures of member-pointer values by their special names: "__pm" (data members),
+// "__pmf" (member functions), "__tovpm" and "__tovpf" (the object model's); made on first use
+// with their members and type name, kept as long as the types declarations made. Null for other
+// kinds.
+enum : int {
+  kFeMemberPointerRecord = 205,
+  kFeMemberFunctionPointerRecord = 206,
+  kFeTovDataMemberRecord = 207,
+  kFeTovMemberFunctionRecord = 208,
+};
+FeClassType *feMemberPointerRecord(int kind);
+FeClassType *feTovMemberFunctionRepresentation();
+FeClassType *feTovDataMemberRepresentation();
+// The made types are cleared: the structures are made again on their next use.
+void feMemberPointerRecordsForget();
 
 // One shared object per letter and sign modifier.
 class FeBuiltinType : public FeType {
