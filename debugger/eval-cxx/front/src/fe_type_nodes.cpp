@@ -163,12 +163,17 @@ FeFunctionType *feNewFunctionType(FeType *result, const FeDecl *resultTypedef) {
 FeFunctionType *feCopyFunctionType(const FeFunctionType &function) {
   FeFunctionType *f = feNewFunctionType(function.result, function.resultTypedef);
   f->kindWord = function.kindWord;
-  f->params = function.params;
+  for (const FeParamEntry &p : function.params)
+    f->params.push_back(FeParamEntry{p.type, p.typedefName, nullptr});
   f->varargs = function.varargs;
   f->qualifiers = function.qualifiers;
   f->linkage = function.linkage;
   f->functionFlags = function.functionFlags;
   return f;
+}
+
+std::vector<FeParamEntry> feCloneParams(const std::vector<FeParamEntry> &params) {
+  return params;
 }
 
 void FeFunctionType::setReturnType(FeType *type, const FeDecl *typedefName) {

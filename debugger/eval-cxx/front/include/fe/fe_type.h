@@ -356,7 +356,8 @@ public:
                        bool *ambiguous) override;
 };
 
-// A new function type with the same result, qualifiers, linkage, flags and parameters.
+// A new function type with the same result, qualifiers, linkage, flags and parameters; the
+// parameters are plain copies, without their default arguments.
 FeFunctionType *feCopyFunctionType(const FeFunctionType &function);
 // The placeholder type: the type of an overloaded name and of declarations not typed yet.
 FeType *feNullNode();
@@ -481,6 +482,8 @@ struct FeParamEntry {
   const FeDecl *typedefName = nullptr; // the type was written with it
   const char *defaultText = nullptr;   // the default argument's text
 };
+// Clones of the parameter entries, default arguments included.
+std::vector<FeParamEntry> feCloneParams(const std::vector<FeParamEntry> &params);
 
 // A function type.
 class FeFunctionType : public FeType {
