@@ -341,6 +341,7 @@ FeType *feKeepMadeType(std::unique_ptr<FeType> type) {
 void feDebugTypesClear() {
   // Newest first: a nested class holds its enclosing class.
   auto &types = madeTypes();
+  feMemberPointerRecordsForget();
   while (!types.empty())
     types.pop_back();
 }

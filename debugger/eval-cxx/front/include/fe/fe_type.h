@@ -259,9 +259,26 @@ public:
   uint32_t size() const override {
     return bound < 0 ? 0 : static_cast<uint32_t>(bound) * base->size();
   }
+  // Whether the array's size is known only when the program runs: it has a bound expression or
+  // a layout result, or its elements are of an object-model class; ELEMENTS (may be null)
+  // receives the product of the known bounds of this and the nested array levels.
+  bool isRuntimeSized(uint64_t *elements = nullptr);
   int32_t bound = -1;
   FeExpr *boundExpr = nullptr; // counted
+  uint32_t layoutResult = 0;   // set by a layout that leaves the size to run time
 };
+
+// How the values of a member pointer are represented, fixed when the type is made.
+enum class FeMemberPointerForm : uint8_t {
+  TovFunction,           // a member function of an object-model class
+  FunctionVirtualBases,  // a member function of a class with virtual bases
+  FunctionMultipleBases, // a member function of a class with several direct bases
+  FunctionSingleBase,    // any other member function
+  TovData,               // a data member of an object-model class
+  DataVirtualBases,      // a data member of a class with virtual bases
+  Data,                  // any other data member
+};
+FeMemberPointerForm feMemberPointerFormOf(FeType *member, FeClassType &cls);
 
 class FeMemberPointerType : public FeDerivedType {
 public:
@@ -271,10 +288,29 @@ public:
   void printParts(FeStrBuf &prefix, FeStrBuf &suffix, FeScope *context) override;
   int implicitRank(uint32_t flags, FeExpr *&expr, const FeDecl *targetTypedef, bool apply,
                    int *message = nullptr, FeConvCandidates *candidates = nullptr) override;
+  // The structure that describes the type's values (made on first use).
+  FeClassType *representation();
   FeClassType *cls;
   const FeDecl *classTypedef;
   uint8_t flags = 1;
+  FeMemberPointerForm valueForm = FeMemberPointerForm::Data;
 };
+
+// The structures of member-pointer values by their special names: "__pm" (data members),
+// "__pmf" (member functions), "__tovpm" and "__tovpf" (the object model's); made on first use
+// with their members and type name, kept as long as the types declarations made. Null for other
+// kinds.
+enum : int {
+  kFeMemberPointerRecord = 205,
+  kFeMemberFunctionPointerRecord = 206,
+  kFeTovDataMemberRecord = 207,
+  kFeTovMemberFunctionRecord = 208,
+};
+FeClassType *feMemberPointerRecord(int kind);
+FeClassType *feTovMemberFunctionRepresentation();
+FeClassType *feTovDataMemberRepresentation();
+// The made types are cleared: the structures are made again on their next use.
+void feMemberPointerRecordsForget();
 
 // One shared object per letter and sign modifier.
 class FeBuiltinType : public FeType {
@@ -320,7 +356,8 @@ public:
                        bool *ambiguous) override;
 };
 
-// A new function type with the same result, qualifiers, linkage, flags and parameters.
+// A new function type with the same result, qualifiers, linkage, flags and parameters; the
+// parameters are plain copies, without their default arguments.
 FeFunctionType *feCopyFunctionType(const FeFunctionType &function);
 // The placeholder type: the type of an overloaded name and of declarations not typed yet.
 FeType *feNullNode();
@@ -411,6 +448,9 @@ public:
   bool beingDefined = false;
   bool incompleteReported = false;
   bool notedInFile = false; // a file's dependency records name it
+  // `_Export`/`dllexport` or `_Import`/`dllimport` was written in a head that named the class.
+  bool exported = false;
+  bool imported = false;
   // Reports the pure virtual functions that make the class abstract.
   virtual void reportAbstract() {}
   // The direct base through which BASE is reached, or null when BASE is not a base of this class;
@@ -442,6 +482,8 @@ struct FeParamEntry {
   const FeDecl *typedefName = nullptr; // the type was written with it
   const char *defaultText = nullptr;   // the default argument's text
 };
+// Clones of the parameter entries, default arguments included.
+std::vector<FeParamEntry> feCloneParams(const std::vector<FeParamEntry> &params);
 
 // A function type.
 class FeFunctionType : public FeType {
@@ -523,6 +565,10 @@ public:
 // (0: none). The text lives in the text table.
 const char *feEncodeName(const char *name, FeClassType *cls, FeFunctionType *function,
                          FeType *result = nullptr, int templateNumber = 0);
+// Whether NAME is the encoded name of a template instance (`5StackXTi_`), which already holds
+// the template's name and arguments; whether CLS is named so.
+bool feIsTemplateInstanceName(const char *name);
+bool feIsTemplateInstance(const FeClassType &cls);
 // The case-folded encoded name of an object-model method.
 const char *feEncodeNameFolded(const char *name, FeFunctionType *function);
 // The parameter codes of FUNCTION with repeat codes.
