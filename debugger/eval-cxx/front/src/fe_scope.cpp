@@ -206,6 +206,7 @@ FeClassType::FeClassType(FeIdent *n, uint8_t key) : FeScope(nullptr, true), name
 }
 
 FeClassType::~FeClassType() {
+  constructors = destructor = nullptr;
   feConversionCacheForget(this);
   while (FeBinding *b = members.head) {
     members.remove(b);

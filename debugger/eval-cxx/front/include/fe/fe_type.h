@@ -399,12 +399,16 @@ public:
   const FeDecl *namingTypedef = nullptr; // the typedef that names an unnamed class
   FeBindingList members;                 // ordinary member bindings
   FeBindingList tagMembers;              // tag bindings
+  FeBinding *constructors = nullptr;     // the binding of "__ct", when it has constructors
+  FeBinding *destructor = nullptr;       // the binding of "__dt"
   std::vector<FeBaseEntry> bases;
   FeBasePath *basePaths = nullptr; // the base tree's records (owned)
   FeMemberOrderRecord *memberOrder = nullptr;
   FeMemberOrderRecord *memberOrderTail = nullptr;
   bool abstractMark = false; // cleared once the class's pure functions were reported
   uint32_t classFlags = 0;   // bit 0: the class comes from another file's definition
+  static constexpr uint32_t kHasConstructors = 0x10000;
+  static constexpr uint32_t kHasDestructor = 0x80000;
   // The class's members are known (its body was read or it came with its layout), the body is
   // being read, and an incomplete use was reported.
   bool defined = false;
