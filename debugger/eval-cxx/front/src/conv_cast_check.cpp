@@ -5,12 +5,14 @@
 #include "fe/fe_decl.h"
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_expr_factories.h"
+#include "fe/fe_message_text.h"
 #include "fe/fe_type.h"
 
 namespace orx::fe {
 namespace {
 
 constexpr int kConstCastSwitch = 4;
+constexpr int kAlignmentSwitch = 11;
 constexpr uint32_t kArgumentModeBits = 0x001BA083;
 
 bool checkOnce(FeExpr &node) {
@@ -74,6 +76,19 @@ bool FeCastBaseExpr::applyExplicitConversion(uint32_t mode, FeExpr *&holder) {
     return false;
   }
   const bool generated = flags & kFeExprGenerated;
+  const bool alignmentWarned = feWarningOn(kAlignmentSwitch) && (t1->kindWord & kFeKindPointer);
+  const auto *number = dynamic_cast<const FeIntConstExpr *>(operand);
+  if (alignmentWarned && number && (operand->flags & kFeExprConstant) &&
+      (feOneQualification(operand->type)->kindWord & kFeKindIntegralMask)) {
+    // An address written as a number that objects of the type cannot have.
+    const uint32_t align = static_cast<FeDerivedType *>(t1)->base->alignment();
+    if (align && static_cast<uint64_t>(number->value) % align)
+      feReportAtNode(*operand, 3133, feMessageText(3040));
+  }
+  FeType *sourcePointee = nullptr;
+  if (FeType *s1 = operand->type ? feOneQualification(operand->type) : nullptr;
+      s1 && (s1->kindWord & kFeKindPointer) && !s1->isFunction())
+    sourcePointee = static_cast<FeDerivedType *>(s1)->base;
   if (!generated && feWarningOn(kConstCastSwitch) && feCastDropsConst(t1, operand))
     feReportAtNode(*this, 3528);
   if ((operand->flags & kFeExprZero) && !(operand->flags & kFeExprConstant) &&
@@ -97,6 +112,13 @@ bool FeCastBaseExpr::applyExplicitConversion(uint32_t mode, FeExpr *&holder) {
   } else if (operand->type) {
     feSetCastResultFlags(operand, mode, t1);
     result = operand;
+    // A pointer to objects aligned less strictly than the target's.
+    if (alignmentWarned && !generated && sourcePointee) {
+      const uint32_t wanted = static_cast<FeDerivedType *>(t1)->base->alignment();
+      const uint32_t had = sourcePointee->alignment();
+      if (had && had < wanted)
+        feReportAtNode(*operand, 3133, feMessageText(3040));
+    }
   } else {
     ok = false;
   }

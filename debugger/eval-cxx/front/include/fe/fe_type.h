@@ -102,6 +102,8 @@ public:
                               FeScope *context = nullptr);
 
   virtual uint32_t size() const { return size_; }
+  // The alignment of objects of the type in bytes; 0 while it is not known (a class not laid out).
+  virtual uint32_t alignment() const { return 0; }
   // The class type behind this type, or null.
   virtual FeClassType *asClass() { return nullptr; }
   // The type without its qualifiers.
@@ -194,6 +196,7 @@ public:
   FeTypeForm form() const override { return FeTypeForm::Pointer; }
   void printParts(FeStrBuf &prefix, FeStrBuf &suffix, FeScope *context) override;
   uint32_t size() const override { return 4; }
+  uint32_t alignment() const override { return 4; }
   int implicitRank(uint32_t flags, FeExpr *&expr, const FeDecl *targetTypedef, bool apply,
                    int *message = nullptr, FeConvCandidates *candidates = nullptr) override;
   FeExpr *dynCastTo(FeType *source, FeDynamicCastExpr &node, uint32_t mode) override;
@@ -235,6 +238,7 @@ public:
   FeClassType *asClass() override { return base->asClass(); }
   bool isVoidOrArithmetic() const override { return base->isVoidOrArithmetic(); }
   uint32_t size() const override { return base->size(); }
+  uint32_t alignment() const override { return base->alignment(); }
   char letter() const override { return base->letter(); }
   int64_t convertIntegerValue(int64_t v) const override { return base->convertIntegerValue(v); }
   long double convertFloatingValue(long double v) const override {
@@ -259,6 +263,7 @@ public:
   uint32_t size() const override {
     return bound < 0 ? 0 : static_cast<uint32_t>(bound) * base->size();
   }
+  uint32_t alignment() const override { return base->alignment(); }
   int32_t bound = -1;
   FeExpr *boundExpr = nullptr; // counted
 };
@@ -287,6 +292,7 @@ public:
   int implicitRank(uint32_t flags, FeExpr *&expr, const FeDecl *targetTypedef, bool apply,
                    int *message = nullptr, FeConvCandidates *candidates = nullptr) override;
   uint32_t size() const override;
+  uint32_t alignment() const override;
   char letter() const override { return letter_; }
   uint8_t modifier() const { return modifier_; }
   bool isLongLong() const { return flagByte_ & 1; }
@@ -495,6 +501,7 @@ public:
   uint16_t valueBits();
   FeType *underlyingType() override;
   uint32_t size() const override { return size_ ? size_ : 4; }
+  uint32_t alignment() const override { return size(); }
 
   FeIdent *name;
   char letter; // underlying built-in type
