@@ -1098,3 +1098,58 @@ TEST_F(DeclParse, AMissingSemicolonAfterAnEnumerationBodyIsRepaired) {
 
 } // namespace
 } // namespace orx::fe
+
+namespace orx::fe {
+namespace {
+
+// A failed parse offers its furthest message and leaves the current token where it began.
+TEST_F(DeclParse, FailedExpressionsLeaveTheTokenWhereTheyStarted) {
+  const struct {
+    const char *text;
+    int number;
+    std::vector<std::string> inserts;
+  } cases[] = {
+      {"f(1,)", 3090, {"expression", ")"}},
+      {"f(1 2", 3263, {",", ")", "2"}},
+      {"f(", 3263, {"expression", ")", "end of input"}},
+      {"a[1", 3090, {"]", "end of input"}},
+      {"x.", 3090, {"member name", "."}},
+      {"a ? b", 3090, {":", "end of input"}},
+      {"(a", 3090, {")", "end of input"}},
+      {"a + (b * ", 3090, {"expression", "end of input"}},
+      {"new () int", 3673, {"int"}},
+      {"__offsetof(Foo, 3)", 3090, {"member name", "3"}},
+      {"__offsetof(Foo, m + 1)", 3396, {"m"}},
+      {"{ {} }", 3090, {"expression", "{"}},
+      {"(int) ", 3090, {"expression", "end of input"}},
+      {"(int", 3090, {")", "end of input"}},
+      {"sizeof(int", 3090, {")", "end of input"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    feed(c.text);
+    FeToken *start = list_.cursor;
+    FeExpr *tree = feParseExpression(0);
+    EXPECT_EQ(tree, nullptr);
+    feStoreExpr(tree, nullptr);
+    EXPECT_EQ(list_.cursor, start);
+    EXPECT_TRUE(messages.empty()); // only offered until the driver flushes it
+    feFlushPendingMessage();
+    ASSERT_EQ(numbers(), std::vector<int>{c.number});
+    EXPECT_EQ(messages[0].inserts, c.inserts);
+    // The rest of the text is read and dropped, as the evaluator does.
+    while (list_.cursor && list_.cursor->kind != kFeEndOfInput) {
+      list_.cursor = list_.tail;
+      if (list_.cursor->kind != kFeEndOfInput)
+        feFetchTokens(list_);
+    }
+  }
+  // A whole expression followed by more text parses and stops in front of the rest.
+  feed("x y");
+  FeExprRef tree(feParseExpression(0));
+  ASSERT_NE(tree.node, nullptr);
+  EXPECT_EQ(rest(), "y");
+}
+
+} // namespace
+} // namespace orx::fe
