@@ -1153,3 +1153,61 @@ TEST_F(DeclParse, FailedExpressionsLeaveTheTokenWhereTheyStarted) {
 
 } // namespace
 } // namespace orx::fe
+
+namespace orx::fe {
+namespace {
+
+TEST_F(DeclParse, ClassHeadsAtFileScopeAndRedefinitions) {
+  // `union S` after `class S;` names the key the class was declared with.
+  FeDeclSpec *spec = nullptr;
+  feed("class S1;");
+  FeDeclItem *item = feParseSimpleDeclaration(&spec, false, 0, false);
+  feRelease(item);
+  feReleaseDeclSpec(&spec);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(typeId("struct S1"), "S1");
+  EXPECT_EQ(typeId("union S1"), "-");
+  ASSERT_EQ(numbers(), std::vector<int>{3022});
+  ASSERT_GE(messages[0].inserts.size(), 2u);
+  EXPECT_EQ(messages[0].inserts[0], "S1");
+  EXPECT_EQ(messages[0].inserts[1], "class");
+
+  // Inside a class, `class ::X { }` declares X at file scope, not in the class.
+  FeBinding *foo = identLookup("Foo", -1, true)->findTag(nullptr);
+  ASSERT_NE(foo, nullptr);
+  auto *cls = static_cast<FeClassType *>(foo->decl->type);
+  feParserContext().currentScope = cls;
+  feed("class ::Global1 { }");
+  ASSERT_TRUE(feParseTypeSpecifiers(0, &spec, 0, 1, 0));
+  ASSERT_TRUE(spec->type && spec->type->isClass());
+  EXPECT_EQ(rest(), "{");
+  feReleaseDeclSpec(&spec);
+  EXPECT_EQ(feParserContext().currentScope, cls); // restored
+  feParserContext().currentScope = nullptr;
+  FeBinding *global = identLookup("Global1", -1, true)->findTag(nullptr);
+  ASSERT_NE(global, nullptr);
+  EXPECT_EQ(global->scope(), nullptr);
+  EXPECT_EQ(global->decl->type->asClass()->enclosingScope(), nullptr);
+  EXPECT_TRUE(messages.empty());
+  // Without the `::` the same definition is refused.
+  feParserContext().currentScope = cls;
+  feed("class Global2 { }");
+  EXPECT_FALSE(feParseTypeSpecifiers(0, &spec, 0, 1, 0));
+  EXPECT_EQ(numbers(), std::vector<int>{3143});
+  feParserContext().currentScope = nullptr;
+
+  // A second body of an enumeration declared on a line of its own: 3023, then where the first
+  // one was.
+  feed("\n\nenum E7 { x7 }");
+  ASSERT_TRUE(feParseTypeSpecifiers(0, &spec, 0, 1, 0));
+  feReleaseDeclSpec(&spec);
+  feed("enum E7 { y7 }");
+  feParseTypeSpecifiers(0, &spec, 0, 1, 0);
+  feReleaseDeclSpec(&spec);
+  ASSERT_EQ(numbers(), (std::vector<int>{3023, 3377}));
+  EXPECT_EQ(messages[0].inserts[0], "E7");
+  EXPECT_EQ(messages[1].inserts[0], "E7");
+}
+
+} // namespace
+} // namespace orx::fe
