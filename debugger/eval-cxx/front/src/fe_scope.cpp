@@ -1,6 +1,8 @@
 // Scopes, binding lists and the binding classes.
 #include "fe/fe_scope.h"
 
+#include "fe/fe_decl_spec.h"
+
 #include "fe/fe_base_path.h"
 #include "fe/fe_conversion.h"
 #include "fe/fe_decl.h"
@@ -207,6 +209,10 @@ FeClassType::FeClassType(FeIdent *n, uint8_t key) : FeScope(nullptr, true), name
 
 FeClassType::~FeClassType() {
   constructors = destructor = nullptr;
+  while (FeTemplateArg *a = templateArgs) {
+    templateArgs = a->next;
+    std::unique_ptr<FeTemplateArg> gone(a);
+  }
   feConversionCacheForget(this);
   while (FeBinding *b = members.head) {
     members.remove(b);

@@ -1187,7 +1187,7 @@ TEST_F(DeclParse, ClassHeadsAtFileScopeAndRedefinitions) {
   FeBinding *global = identLookup("Global1", -1, true)->findTag(nullptr);
   ASSERT_NE(global, nullptr);
   EXPECT_EQ(global->scope(), nullptr);
-  EXPECT_EQ(global->decl->type->asClass()->enclosingScope(), nullptr);
+  EXPECT_EQ(global->decl->type->asClass()->enclosing, nullptr);
   EXPECT_TRUE(messages.empty());
   // Without the `::` the same definition is refused.
   feParserContext().currentScope = cls;

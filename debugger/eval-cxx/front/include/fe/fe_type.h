@@ -27,6 +27,7 @@ class FeBuiltinType;
 class FeEnumeratorType;
 class FeExpr;
 struct FeBasePath;
+struct FeTemplateArg;
 struct FeSrcPos;
 struct FeConvCandidates;
 class FeDynamicCastExpr;
@@ -405,6 +406,7 @@ public:
   const FeDecl *namingTypedef = nullptr; // the typedef that names an unnamed class
   FeBindingList members;                 // ordinary member bindings
   FeBindingList tagMembers;              // tag bindings
+  FeTemplateArg *templateArgs = nullptr; // an instance's argument list (owned)
   FeBinding *constructors = nullptr;     // the binding of "__ct", when it has constructors
   FeBinding *destructor = nullptr;       // the binding of "__dt"
   std::vector<FeBaseEntry> bases;
@@ -413,6 +415,8 @@ public:
   FeMemberOrderRecord *memberOrderTail = nullptr;
   bool abstractMark = false; // cleared once the class's pure functions were reported
   uint32_t classFlags = 0;   // bit 0: the class comes from another file's definition
+  static constexpr uint32_t kPatternMember = 0x40; // compared by rank, not identity
+  static constexpr uint32_t kInstance = 0x100;     // compared by its template arguments
   static constexpr uint32_t kHasConstructors = 0x10000;
   static constexpr uint32_t kHasDestructor = 0x80000;
   // The class's members are known (its body was read or it came with its layout), the body is
