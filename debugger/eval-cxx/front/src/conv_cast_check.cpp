@@ -175,6 +175,27 @@ bool FeFunctionalCastExpr::check(uint32_t mode, FeExpr *&holder) {
     feStoreExpr(operand, args.first->node);
     return applyExplicitConversion(mode, holder);
   }
+  FeType *t1 = feOneQualification(target);
+  if (FeClassType *cls = t1->form() == FeTypeForm::Class ? t1->asClass() : nullptr;
+      cls && cls->constructors && (cls->classFlags & FeClassType::kHasConstructors)) {
+    // *(&temporary.constructor(args)): the call's check chooses among the constructors.
+    FeDecl *set = cls->constructors->decl;
+    FeExpr *temp = makeTypedLeafExpr(scope, position, t1);
+    FeExpr *constructor = makeDeclRefExpr(scope, position, cls->constructors, set->ident, set);
+    constructor->type = set->type;
+    FeExpr *dot = makeDotExpr(scope, position, temp, constructor);
+    dot->type = set->type;
+    FeExpr *call = makeCallExpr(scope, position, dot, &args);
+    static_cast<FeCallExpr *>(call)->constructorCall = true;
+    call->type = FeType::pointerTo(t1, nullptr);
+    FeExpr *object = makeIndirectExpr(scope, position, call);
+    object->type = t1;
+    feStoreExpr(object->operandBlock().baseOperand, temp);
+    feStoreExpr(holder, object);
+    const bool built = holder->check(kFeModeFetched, holder);
+    holder->flags &= ~(kFeExprModifiable | kFeExprLvalue);
+    return built;
+  }
   if (count == 0) {
     // A value-initialised temporary of the type.
     FeExpr *temp = makeTypedLeafExpr(scope, position, target);

@@ -244,5 +244,43 @@ TEST_F(ConstructorConversions, ACastReportsWhatTheConstructorSearchLeft) {
   EXPECT_EQ(diagnostics.insert(0, 1), "char*");
 }
 
+TEST_F(ConstructorConversions, FunctionalCastsOfClassesConstructATemporary) {
+  FeType *i = feBuiltinType('i');
+  FeClassType *pair = make("Pair");
+  constructor(pair, i);
+  const size_t counts[] = {0, 2};
+  for (size_t count : counts) {
+    SCOPED_TRACE(count);
+    auto *n = std::make_unique<FeFunctionalCastExpr>(nullptr, FeSrcPos{1, 0, 1, 1}).release();
+    n->target = pair;
+    for (size_t k = 0; k < count; ++k)
+      n->args.append(value(i, 0));
+    FeExprRef h(n);
+    EXPECT_TRUE(h.node->check(0, h.node));
+    // *(&temporary.constructor(args)), an rvalue of the class.
+    ASSERT_EQ(h.node->kindCode(), 30);
+    EXPECT_EQ(h.node->type, pair);
+    EXPECT_FALSE(h.node->flags & (kFeExprLvalue | kFeExprModifiable));
+    auto *call = dynamic_cast<FeCallExpr *>(static_cast<FeIndirectExpr *>(h.node)->operand);
+    ASSERT_NE(call, nullptr);
+    EXPECT_TRUE(call->constructorCall);
+    EXPECT_EQ(call->args.size(), count);
+    auto *dot = static_cast<FeDotExpr *>(call->operand);
+    EXPECT_EQ(static_cast<FeNameExpr *>(dot->right)->decl, pair->constructors->decl);
+    ASSERT_NE(h.node->block, nullptr);
+    EXPECT_EQ(h.node->block->baseOperand, dot->left); // the temporary
+  }
+  EXPECT_TRUE(diagnostics.reports.empty());
+  // A class without constructors takes no list of arguments.
+  FeClassType *plain = make("Plain");
+  auto *n = std::make_unique<FeFunctionalCastExpr>(nullptr, FeSrcPos{1, 0, 1, 1}).release();
+  n->target = plain;
+  n->args.append(value(i, 0));
+  n->args.append(value(i, 0));
+  FeExprRef h(n);
+  EXPECT_FALSE(h.node->check(0, h.node));
+  EXPECT_EQ(diagnostics.numbers(), std::vector<int>{3080});
+}
+
 } // namespace
 } // namespace orx::fe
