@@ -33,6 +33,11 @@ bool countsSigned(const FeType &t) {
   return (sc & 0x0e) && !(k & kFeKindUnsigned);
 }
 
+// The built-in letter of a type; an enumeration's is the one it was read with.
+char letterOf(const FeType &t) {
+  return t.form() == FeTypeForm::Enum ? static_cast<const FeEnumType &>(t).letter : t.letter();
+}
+
 // The type-name declaration a derived type's base was written with.
 FeTypeDecl *written(const FeDecl *d) {
   return d ? dynamic_cast<FeTypeDecl *>(const_cast<FeDecl *>(d)) : nullptr;
@@ -160,7 +165,7 @@ int feConversionRank(FeType *a, FeType *b, bool allowEnumLetter, FeTypeDecl *dec
     const bool aBuiltin = a->kindWord & (kFeKindArithmetic | kFeKindVoid);
     const bool bBuiltin = b->kindWord & (kFeKindArithmetic | kFeKindVoid);
     if (allowEnumLetter && ((aBuiltin && b->isEnum()) || (bBuiltin && a->isEnum())))
-      return a->letter() == b->letter() && countsSigned(*a) == countsSigned(*b) ? 16 : 0;
+      return letterOf(*a) == letterOf(*b) && countsSigned(*a) == countsSigned(*b) ? 16 : 0;
     return 0;
   }
   if (ga == kFeKindArithmetic) {

@@ -60,6 +60,37 @@ TEST_F(Correspondence, ArraysAndFunctions) {
             18);
 }
 
+TEST_F(Correspondence, SpellingsOfOneRepresentation) {
+  FeType *i = feBuiltinType('i');
+  FeEnumType colour(identLookup("Colour", -1, true), 'i', true);
+  FeEnumType shade(identLookup("Shade", -1, true), 'i', true);
+  FeEnumType flags(identLookup("Flags", -1, true), 'i', false);
+  FeEnumType small(identLookup("Small", -1, true), 'c', true);
+  const struct {
+    FeType *a;
+    FeType *b;
+    bool allowEnumLetter;
+    int rank;
+  } cases[] = {
+      {i, i, false, 18},
+      {i, feBuiltinType('l'), false, 0},
+      {feBuiltinType('w'), feBuiltinType('w', kFeSignedMod), false, 16},
+      {feBuiltinType('s'), feBuiltinType('s', kFeUnsignedMod), false, 0},
+      {FeType::qualifiedVariant(true, false, i), i, false, 0},
+      {FeType::pointerTo(i, nullptr),
+       FeType::pointerTo(FeType::qualifiedVariant(true, false, i), nullptr), false, 0},
+      {&colour, &shade, true, 0}, // distinct enumerations never correspond
+      {&colour, i, false, 0},
+      {&colour, i, true, 16},
+      {i, &colour, true, 16},
+      {&flags, i, true, 0}, // not the same signedness
+      {&small, i, true, 0}, // not the same letter
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(feConversionRank(c.a, c.b, c.allowEnumLetter), c.rank)
+        << c.a->declText() << " / " << c.b->declText() << " " << c.allowEnumLetter;
+}
+
 TEST_F(Correspondence, TypeParametersAreBoundOnFirstComparison) {
   auto parameter = [](const char *name, uint32_t index) {
     return std::make_unique<FeTemplateTypeParamDecl>(identLookup(name, -1, true), nullptr, index);
