@@ -282,5 +282,35 @@ TEST_F(ConstructorConversions, FunctionalCastsOfClassesConstructATemporary) {
   EXPECT_EQ(diagnostics.numbers(), std::vector<int>{3080});
 }
 
+TEST_F(ConstructorConversions, AConstReferenceBindsToAConstructedTemporary) {
+  FeType *i = feBuiltinType('i');
+  FeClassType *num = make("Num");
+  constructor(num, i);
+  FeType *ref = constRef(num);
+  FeExprRef h(value(i, 0));
+  EXPECT_EQ(ref->implicitRank(kFeConvReferenceInit, h.node, nullptr, false), 6);
+  EXPECT_EQ(ref->implicitRank(kFeConvReferenceInit, h.node, nullptr, true), 6);
+  EXPECT_EQ(h.node->type, ref);
+  EXPECT_TRUE(diagnostics.reports.empty());
+  // The constructor call is inside what the reference binds to.
+  bool constructed = false;
+  std::vector<FeExpr *> work{h.node};
+  while (!work.empty() && !constructed) {
+    FeExpr *e = work.back();
+    work.pop_back();
+    if (auto *call = dynamic_cast<FeCallExpr *>(e))
+      constructed = call->constructorCall;
+    else if (auto *o = dynamic_cast<FeOperandExpr *>(e); o && o->operand)
+      work.push_back(o->operand);
+    else if (auto *b = dynamic_cast<FeBinaryExpr *>(e)) {
+      if (b->left)
+        work.push_back(b->left);
+      if (b->right)
+        work.push_back(b->right);
+    }
+  }
+  EXPECT_TRUE(constructed);
+}
+
 } // namespace
 } // namespace orx::fe
