@@ -114,6 +114,12 @@ int feConvertByConstructor(FeClassType &target, uint32_t flags, FeExpr *&expr,
     }
   }
   int rank = 0;
+  if (!constructor && !copyNeedsConstructor && sourceClass && !feNeedsConstructorCopy(target) &&
+      (!otherClass || sourceClass->findBasePath(&target))) {
+    // The copy constructor nobody declared: the object (or its base part) is copied as storage.
+    return target.implicitRank(flags | kFeConvNoConstructors, expr, targetTypedef, apply, message,
+                               nullptr);
+  }
   if (!constructor) {
     if (copyNeedsConstructor) {
       if (message)

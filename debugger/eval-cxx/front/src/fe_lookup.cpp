@@ -159,7 +159,8 @@ FeBinding *makeNameBinding(FeDecl *decl, FeScope *scope, bool replace, uint8_t k
   auto *p = static_cast<FeNameBinding *>(made.release());
   pushOnIdent(p, ident->ordinaryBindings);
   cls.members.append(p);
-  noteSpecialMember(cls, ident, p);
+  if (kind == kFeBindDeclared) // constructors are not inherited
+    noteSpecialMember(cls, ident, p);
   const FeScopeSettings &s = feScopeSettings();
   if ((s.memberOrder || s.objectModel || s.classLayoutListing) && kind == kFeBindDeclared &&
       !(decl->flags & kFeDeclFunction))

@@ -312,5 +312,21 @@ TEST_F(ConstructorConversions, AConstReferenceBindsToAConstructedTemporary) {
   EXPECT_TRUE(constructed);
 }
 
+TEST_F(ConstructorConversions, ADerivedObjectConvertsToABaseWithoutACopyConstructor) {
+  // The base declares a constructor from int only: the copy constructor nobody declared copies
+  // the base part.
+  FeClassType *base = make("Base");
+  constructor(base, feBuiltinType('i'));
+  FeClassType *derived = make("Derived", {{base, 4, 0}});
+  FeExprRef h(value(derived));
+  EXPECT_EQ(base->implicitRank(0, h.node, nullptr, false), 10);
+  EXPECT_EQ(base->implicitRank(0, h.node, nullptr, true), 10);
+  ASSERT_EQ(h.node->kindCode(), 30);
+  EXPECT_NE(dynamic_cast<FeBasePathConvertExpr *>(static_cast<FeIndirectExpr *>(h.node)->operand),
+            nullptr);
+  EXPECT_EQ(h.node->type, base);
+  EXPECT_TRUE(diagnostics.reports.empty());
+}
+
 } // namespace
 } // namespace orx::fe
