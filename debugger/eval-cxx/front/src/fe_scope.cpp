@@ -1,11 +1,10 @@
 // Scopes, binding lists and the binding classes.
 #include "fe/fe_scope.h"
 
-#include "fe/fe_decl_spec.h"
-
 #include "fe/fe_base_path.h"
 #include "fe/fe_conversion.h"
 #include "fe/fe_decl.h"
+#include "fe/fe_decl_spec.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_type.h"
 
