@@ -16,6 +16,9 @@ namespace {
 
 // The call resolution's modes and report flags for constructors.
 constexpr uint32_t kUserConversionsOnce = kFeConvNoConstructors;
+// Ranking a constructor's parameter may ask for a constructor again (a class copied by value);
+// past this depth no constructor is found.
+constexpr int kMaxConstructorNesting = 64;
 
 FeClassType *classOf(FeType *t) {
   return t && t->form() == FeTypeForm::Class ? t->asClass() : nullptr;
@@ -83,7 +86,12 @@ int feConvertByConstructor(FeClassType &target, uint32_t flags, FeExpr *&expr,
                   : kFeResolveReportAmbiguity;
   FeDecl *constructor = nullptr;
   int winners = 0;
-  {
+  static int nesting = 0;
+  if (nesting < kMaxConstructorNesting) {
+    struct Nesting {
+      Nesting() { ++nesting; }
+      ~Nesting() { --nesting; }
+    } level;
     FeType *qualified = source;
     if ((flags & kFeConvSourceQualifiers) && !source->isQualified())
       qualified =

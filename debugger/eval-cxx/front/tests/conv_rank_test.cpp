@@ -811,6 +811,19 @@ TEST_F(Conversions, CopiesThatNeedAConstructor) {
   EXPECT_TRUE(
       static_cast<FeCallExpr *>(static_cast<FeIndirectExpr *>(h.node)->operand)->constructorCall);
   EXPECT_EQ(h.node->type, copied);
+  // An rvalue is copied through the constructor too (its reference parameter binds directly).
+  FeExprRef r(value(copied, 0));
+  EXPECT_EQ(copied->implicitRank(0, r.node, nullptr, false), 18);
+  EXPECT_EQ(copied->implicitRank(kFeConvNoConstructors, r.node, nullptr, false), 18);
+  // A constructor that takes the class by value would need itself to copy its argument.
+  FeClassType *byValue = make("ByValue");
+  byValue->classFlags |= 0x1 | 0x100000;
+  constructor(byValue, byValue);
+  FeExprRef v(value(byValue, kFeExprLvalue));
+  int message = 0;
+  EXPECT_EQ(byValue->implicitRank(0, v.node, nullptr, true, &message), 0);
+  EXPECT_EQ(message, 3227);
+  EXPECT_EQ(v.node->type, byValue);
 }
 
 TEST_F(Conversions, DerivedToABaseWithACopyConstructor) {
