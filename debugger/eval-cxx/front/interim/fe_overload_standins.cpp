@@ -104,6 +104,4 @@ FeDecl *feResolveOverload(FeExprList *arguments, uint32_t, uint32_t mode, FeType
   return chosen;
 }
 
-void feFreeCandidates() { candidates() = Candidates{}; }
-
 } // namespace orx::fe

@@ -33,7 +33,4 @@ FeDecl *feResolveOverload(FeExprList *arguments, uint32_t reportFlags, uint32_t 
                           FeDecl *nonMemberSet, FeScope *scope, const FeSrcPos *position,
                           bool *userConversion, int *winners);
 
-// Drops the candidates still on the list.
-void feFreeCandidates();
-
 } // namespace orx::fe
