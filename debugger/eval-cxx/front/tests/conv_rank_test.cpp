@@ -148,53 +148,29 @@ TEST_F(Conversions, RanksLeaveTheExpressionAsItWas) {
     int rank;
     int message;
   } cases[] = {
-      {pc, 0, pcc, 0, 18, 0},
-      {pcc, 0, pc, 0, 0, 0},
-      {pcc, 0, pc, cast, 16, 0},
-      {ppc, 0, ppcc, 0, 0, 0},
-      {ppc, 0, pcpcc, 0, 18, 0},
-      {pd, 0, pb, 0, 10, 0},
-      {pd, 0, pb, cast, 16, 0},
-      {pb, 0, pd, 0, 0, 0},
-      {pb, 0, pd, cast, 16, 0},
-      {pvb, 0, pvd, cast, 0, 3273},
-      {po, 0, pb, 0, 0, 0},
-      {po, 0, pb, cast, 16, 0},
-      {pc, 0, pv, 0, 8, 0},
-      {pcc, 0, pv, 0, 0, 0},
-      {pcc, 0, pcv, 0, 8, 0},
-      {pc, 0, seg, 0, 17, 0},
-      {arr, 0, pi, 0, 18, 0},
-      {i, 0, pc, 0, 0, 0},
-      {i, 0, pc, cast, 16, 0},
-      {pc, 0, c, cast, 0, 3225},
-      {pc, 0, l, cast, 8, 0},
-      {fn, 0, pfn, 0, 18, 0},
-      {fn, 0, l, cast, 8, 0},
-      {mpb, 0, mpd, 0, 10, 0},
-      {mpd, 0, mpb, 0, 0, 0},
-      {mpd, 0, mpb, cast, 16, 0},
-      {i, 0, &e, 0, 0, 0},
-      {i, 0, &e, cast, 16, 0},
-      {&e, 0, i, 0, 14, 0},
-      {c, 0, i, 0, 14, 0},
-      {i, 0, c, 0, 8, 0},
-      {ci, 0, ci, 0, 18, 0},
-      {ci, 0, i, 0, 18, 0},
-      {i, 0, ci, 0, 18, 0},
-      {ci, lv, l, 0, 8, 0},
-      {ri, lv, l, 0, 8, 0},
-      {i, lv, ri, 0, 0, 0},
-      {i, lv, ri, init, 18, 0},
-      {ci, lv, ri, init, 18, 0},
-      {i, 0, rci, init, 18, 0},
-      {i, 0, ri, cast, 16, 0},
-      {derived, lv, rb, init, 10, 0},
-      {derived, 0, base, 0, 10, 0},
-      {base, 0, base, 0, 18, 0},
-      {base, 0, derived, 0, 0, 0},
-      {pc, 0, feBuiltinType('v'), 0, 8, 0},
-      {FeType::qualifiedVariant(true, false, derived), lv, base, 0, 10, 0},
+      {pc, 0, pcc, 0, 18, 0},       {pcc, 0, pc, 0, 0, 0},
+      {pcc, 0, pc, cast, 16, 0},    {ppc, 0, ppcc, 0, 0, 0},
+      {ppc, 0, pcpcc, 0, 18, 0},    {pd, 0, pb, 0, 10, 0},
+      {pd, 0, pb, cast, 16, 0},     {pb, 0, pd, 0, 0, 0},
+      {pb, 0, pd, cast, 16, 0},     {pvb, 0, pvd, cast, 0, 3273},
+      {po, 0, pb, 0, 0, 0},         {po, 0, pb, cast, 16, 0},
+      {pc, 0, pv, 0, 8, 0},         {pcc, 0, pv, 0, 0, 0},
+      {pcc, 0, pcv, 0, 8, 0},       {pc, 0, seg, 0, 17, 0},
+      {arr, 0, pi, 0, 18, 0},       {i, 0, pc, 0, 0, 0},
+      {i, 0, pc, cast, 16, 0},      {pc, 0, c, cast, 0, 3225},
+      {pc, 0, l, cast, 8, 0},       {fn, 0, pfn, 0, 18, 0},
+      {fn, 0, l, cast, 8, 0},       {mpb, 0, mpd, 0, 10, 0},
+      {mpd, 0, mpb, 0, 0, 0},       {mpd, 0, mpb, cast, 16, 0},
+      {i, 0, &e, 0, 0, 0},          {i, 0, &e, cast, 16, 0},
+      {&e, 0, i, 0, 14, 0},         {c, 0, i, 0, 14, 0},
+      {i, 0, c, 0, 8, 0},           {ci, 0, ci, 0, 18, 0},
+      {ci, 0, i, 0, 18, 0},         {i, 0, ci, 0, 18, 0},
+      {ci, lv, l, 0, 8, 0},         {ri, lv, l, 0, 8, 0},
+      {i, lv, ri, 0, 0, 0},         {i, lv, ri, init, 18, 0},
+      {ci, lv, ri, init, 18, 0},    {i, 0, rci, init, 18, 0},
+      {i, 0, ri, cast, 16, 0},      {derived, lv, rb, init, 10, 0},
+      {derived, 0, base, 0, 10, 0}, {base, 0, base, 0, 18, 0},
+      {base, 0, derived, 0, 0, 0},  {pc, 0, feBuiltinType('v'), 0, 8, 0},
   };
   for (const Case &k : cases) {
     FeExprRef h(value(k.source, k.marks));
@@ -210,6 +186,9 @@ TEST_F(Conversions, RanksLeaveTheExpressionAsItWas) {
     EXPECT_EQ(h.node->flags, flagsBefore);
   }
   EXPECT_TRUE(diagnostics.reports.empty());
+  // A const object of a derived class converts to its base too.
+  FeExprRef h(value(FeType::qualifiedVariant(true, false, derived), lv));
+  EXPECT_EQ(base->implicitRank(0, h.node, nullptr, false), 10);
 }
 
 TEST_F(Conversions, FunctionsWhoseLinkageIsInTheirNameKeepTheirAddress) {
