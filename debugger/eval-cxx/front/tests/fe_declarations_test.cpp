@@ -1277,6 +1277,111 @@ TEST_F(DeclParse, UnknownNamesInAParameterClassAreClasses) {
   feParserContext().currentScope = nullptr;
   EXPECT_EQ(typeId("Elsewhere"), "-");
   EXPECT_EQ(tagIn("Elsewhere", nullptr), nullptr);
+// A failed parse offers its furthest message and leaves the current token where it began.
+TEST_F(DeclParse, FailedExpressionsLeaveTheTokenWhereTheyStarted) {
+  const struct {
+    const char *text;
+    int number;
+    std::vector<std::string> inserts;
+  } cases[] = {
+      {"f(1,)", 3090, {"expression", ")"}},
+      {"f(1 2", 3263, {",", ")", "2"}},
+      {"f(", 3263, {"expression", ")", "end of input"}},
+      {"a[1", 3090, {"]", "end of input"}},
+      {"x.", 3090, {"member name", "."}},
+      {"a ? b", 3090, {":", "end of input"}},
+      {"(a", 3090, {")", "end of input"}},
+      {"a + (b * ", 3090, {"expression", "end of input"}},
+      {"new () int", 3673, {"int"}},
+      {"__offsetof(Foo, 3)", 3090, {"member name", "3"}},
+      {"__offsetof(Foo, m + 1)", 3396, {"m"}},
+      {"{ {} }", 3090, {"expression", "{"}},
+      {"(int) ", 3090, {"expression", "end of input"}},
+      {"(int", 3090, {")", "end of input"}},
+      {"sizeof(int", 3090, {")", "end of input"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    feed(c.text);
+    FeToken *start = list_.cursor;
+    FeExpr *tree = feParseExpression(0);
+    EXPECT_EQ(tree, nullptr);
+    feStoreExpr(tree, nullptr);
+    EXPECT_EQ(list_.cursor, start);
+    EXPECT_TRUE(messages.empty()); // only offered until the driver flushes it
+    feFlushPendingMessage();
+    ASSERT_EQ(numbers(), std::vector<int>{c.number});
+    EXPECT_EQ(messages[0].inserts, c.inserts);
+    // The rest of the text is read and dropped, as the evaluator does.
+    while (list_.cursor && list_.cursor->kind != kFeEndOfInput) {
+      list_.cursor = list_.tail;
+      if (list_.cursor->kind != kFeEndOfInput)
+        feFetchTokens(list_);
+    }
+  }
+  // A whole expression followed by more text parses and stops in front of the rest.
+  feed("x y");
+  FeExprRef tree(feParseExpression(0));
+  ASSERT_NE(tree.node, nullptr);
+  EXPECT_EQ(rest(), "y");
+}
+
+} // namespace
+} // namespace orx::fe
+
+namespace orx::fe {
+namespace {
+
+TEST_F(DeclParse, ClassHeadsAtFileScopeAndRedefinitions) {
+  // `union S` after `class S;` names the key the class was declared with.
+  FeDeclSpec *spec = nullptr;
+  feed("class S1;");
+  FeDeclItem *item = feParseSimpleDeclaration(&spec, false, 0, false);
+  feRelease(item);
+  feReleaseDeclSpec(&spec);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(typeId("struct S1"), "S1");
+  EXPECT_EQ(typeId("union S1"), "-");
+  ASSERT_EQ(numbers(), std::vector<int>{3022});
+  ASSERT_GE(messages[0].inserts.size(), 2u);
+  EXPECT_EQ(messages[0].inserts[0], "S1");
+  EXPECT_EQ(messages[0].inserts[1], "class");
+
+  // Inside a class, `class ::X { }` declares X at file scope, not in the class.
+  FeBinding *foo = identLookup("Foo", -1, true)->findTag(nullptr);
+  ASSERT_NE(foo, nullptr);
+  auto *cls = static_cast<FeClassType *>(foo->decl->type);
+  feParserContext().currentScope = cls;
+  feed("class ::Global1 { }");
+  ASSERT_TRUE(feParseTypeSpecifiers(0, &spec, 0, 1, 0));
+  ASSERT_TRUE(spec->type && spec->type->isClass());
+  EXPECT_EQ(rest(), "{");
+  feReleaseDeclSpec(&spec);
+  EXPECT_EQ(feParserContext().currentScope, cls); // restored
+  feParserContext().currentScope = nullptr;
+  FeBinding *global = identLookup("Global1", -1, true)->findTag(nullptr);
+  ASSERT_NE(global, nullptr);
+  EXPECT_EQ(global->scope(), nullptr);
+  EXPECT_EQ(global->decl->type->asClass()->enclosing, nullptr);
+  EXPECT_TRUE(messages.empty());
+  // Without the `::` the same definition is refused.
+  feParserContext().currentScope = cls;
+  feed("class Global2 { }");
+  EXPECT_FALSE(feParseTypeSpecifiers(0, &spec, 0, 1, 0));
+  EXPECT_EQ(numbers(), std::vector<int>{3143});
+  feParserContext().currentScope = nullptr;
+
+  // A second body of an enumeration declared on a line of its own: 3023, then where the first
+  // one was.
+  feed("\n\nenum E7 { x7 }");
+  ASSERT_TRUE(feParseTypeSpecifiers(0, &spec, 0, 1, 0));
+  feReleaseDeclSpec(&spec);
+  feed("enum E7 { y7 }");
+  feParseTypeSpecifiers(0, &spec, 0, 1, 0);
+  feReleaseDeclSpec(&spec);
+  ASSERT_EQ(numbers(), (std::vector<int>{3023, 3377}));
+  EXPECT_EQ(messages[0].inserts[0], "E7");
+  EXPECT_EQ(messages[1].inserts[0], "E7");
 }
 
 } // namespace

@@ -27,6 +27,7 @@ class FeBuiltinType;
 class FeEnumeratorType;
 class FeExpr;
 struct FeBasePath;
+struct FeTemplateArg;
 struct FeSrcPos;
 struct FeConvCandidates;
 class FeDynamicCastExpr;
@@ -102,6 +103,8 @@ public:
                               FeScope *context = nullptr);
 
   virtual uint32_t size() const { return size_; }
+  // The alignment of objects of the type in bytes; 0 while it is not known (a class not laid out).
+  virtual uint32_t alignment() const { return 0; }
   // The class type behind this type, or null.
   virtual FeClassType *asClass() { return nullptr; }
   // The type without its qualifiers.
@@ -194,6 +197,7 @@ public:
   FeTypeForm form() const override { return FeTypeForm::Pointer; }
   void printParts(FeStrBuf &prefix, FeStrBuf &suffix, FeScope *context) override;
   uint32_t size() const override { return 4; }
+  uint32_t alignment() const override { return 4; }
   int implicitRank(uint32_t flags, FeExpr *&expr, const FeDecl *targetTypedef, bool apply,
                    int *message = nullptr, FeConvCandidates *candidates = nullptr) override;
   FeExpr *dynCastTo(FeType *source, FeDynamicCastExpr &node, uint32_t mode) override;
@@ -235,6 +239,7 @@ public:
   FeClassType *asClass() override { return base->asClass(); }
   bool isVoidOrArithmetic() const override { return base->isVoidOrArithmetic(); }
   uint32_t size() const override { return base->size(); }
+  uint32_t alignment() const override { return base->alignment(); }
   char letter() const override { return base->letter(); }
   int64_t convertIntegerValue(int64_t v) const override { return base->convertIntegerValue(v); }
   long double convertFloatingValue(long double v) const override {
@@ -263,6 +268,7 @@ public:
   // a layout result, or its elements are of an object-model class; ELEMENTS (may be null)
   // receives the product of the known bounds of this and the nested array levels.
   bool isRuntimeSized(uint64_t *elements = nullptr);
+  uint32_t alignment() const override { return base->alignment(); }
   int32_t bound = -1;
   FeExpr *boundExpr = nullptr; // counted
   uint32_t layoutResult = 0;   // set by a layout that leaves the size to run time
@@ -323,6 +329,7 @@ public:
   int implicitRank(uint32_t flags, FeExpr *&expr, const FeDecl *targetTypedef, bool apply,
                    int *message = nullptr, FeConvCandidates *candidates = nullptr) override;
   uint32_t size() const override;
+  uint32_t alignment() const override;
   char letter() const override { return letter_; }
   uint8_t modifier() const { return modifier_; }
   bool isLongLong() const { return flagByte_ & 1; }
@@ -436,12 +443,19 @@ public:
   const FeDecl *namingTypedef = nullptr; // the typedef that names an unnamed class
   FeBindingList members;                 // ordinary member bindings
   FeBindingList tagMembers;              // tag bindings
+  FeTemplateArg *templateArgs = nullptr; // an instance's argument list (owned)
+  FeBinding *constructors = nullptr;     // the binding of "__ct", when it has constructors
+  FeBinding *destructor = nullptr;       // the binding of "__dt"
   std::vector<FeBaseEntry> bases;
   FeBasePath *basePaths = nullptr; // the base tree's records (owned)
   FeMemberOrderRecord *memberOrder = nullptr;
   FeMemberOrderRecord *memberOrderTail = nullptr;
   bool abstractMark = false; // cleared once the class's pure functions were reported
   uint32_t classFlags = 0;   // bit 0: the class comes from another file's definition
+  static constexpr uint32_t kPatternMember = 0x40; // compared by rank, not identity
+  static constexpr uint32_t kInstance = 0x100;     // compared by its template arguments
+  static constexpr uint32_t kHasConstructors = 0x10000;
+  static constexpr uint32_t kHasDestructor = 0x80000;
   // The class's members are known (its body was read or it came with its layout), the body is
   // being read, and an incomplete use was reported.
   bool defined = false;
@@ -533,6 +547,7 @@ public:
   uint16_t valueBits();
   FeType *underlyingType() override;
   uint32_t size() const override { return size_ ? size_ : 4; }
+  uint32_t alignment() const override { return size(); }
 
   FeIdent *name;
   char letter; // underlying built-in type
