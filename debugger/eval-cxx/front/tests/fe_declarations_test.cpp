@@ -1277,6 +1277,8 @@ TEST_F(DeclParse, UnknownNamesInAParameterClassAreClasses) {
   feParserContext().currentScope = nullptr;
   EXPECT_EQ(typeId("Elsewhere"), "-");
   EXPECT_EQ(tagIn("Elsewhere", nullptr), nullptr);
+}
+
 // A failed parse offers its furthest message and leaves the current token where it began.
 TEST_F(DeclParse, FailedExpressionsLeaveTheTokenWhereTheyStarted) {
   const struct {
