@@ -11,16 +11,25 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 
 class DebuggeePart;
 class DebuggeeThread;
+class ICommandEvent;
+class IKeyboardEvent;
+class IMenuBar;
 class SourceTextPage;
 class ViewKind;
 
-class ProgramViewWindow : public DebuggerFrameWindow, public ProgramView, public SourceTextOwner {
+class ProgramViewWindow : public DebuggerFrameWindow,
+                          public ProgramView,
+                          public SourceTextOwner,
+                          public RunToLocationSource {
 public:
   static constexpr unsigned long frameId = 2000, titleId = 2000, windowsMenu = 2700,
-                                 languageMenu = 2624, canvasId = 26503;
+                                 languageMenu = 2624, canvasId = 26503, menuBarId = 2000,
+                                 helpMenu = 2806, keyCharactersText = 15154,
+                                 threadTitleText = 17600;
   // Where views built without a restore rectangle go.
   static CascadeRecord &placement();
   // Builds a view of SET; it joins the set when it could be built (VIEWNUMBER
@@ -62,7 +71,8 @@ public:
   void bringToFront() override;
   void close() override;
   void minimize() override { IFrameWindow::minimize(); }
-  bool showThreadLocation() override { return showLocation(nullptr); }
+  // Follows the thread: its execution line in this view, drawn again.
+  bool showThreadLocation() override;
   bool showLocation(const ThreadViewLocation *where) override;
   void updateStepButtons() override {}
   void redrawHeldLine(const ThreadViewLocation *where) override;
@@ -86,9 +96,32 @@ public:
   // until the set destroys the view).
   bool closeRequested();
 
+  // ---- Commands, keys, focus and menus ----
+  IMenuBar *menuBar() const { return menuBar_.get(); }
+  const std::string &keyCharacters() const { return keyCharacters_; }
+  // True when the command was handled.
+  bool handleCommand(ICommandEvent &event);
+  // Step command N (0 to 3: the thread's step kinds 2, 3, 1 and 4).
+  void stepCommand(int n);
+  bool characterKey(IKeyboardEvent &event);
+  bool virtualKey(IKeyboardEvent &event);
+  bool gotFocus();
+  bool menuShowing(unsigned long submenuId);
+  bool menuEnded(unsigned long submenuId);
+  // The cursor line of the current page.
+  ViewLineLocation runToLocationTarget() const override;
+
 private:
   class Canvas;
   class CloseHandler;
+  class FocusHandler;
+  class KeyHandler;
+  class MenuHandler;
+  // Attaches the view's handlers to the frame and to CONTROL, or takes them
+  // off again.
+  void attachHandlers();
+  void detachHandlers();
+  void buildMenuBar();
   ProgramViewWindow(PartViewSet &set, ViewKind *kind,
                     const std::map<uint16_t, ThreadViewLocation> *cache, const IRectangle *rect);
   // False when the view could not be built.
@@ -103,5 +136,10 @@ private:
   std::array<ProgramViewSettings::ColorPair, ProgramViewSettings::pairCount> pairs_{};
   std::unique_ptr<Canvas> canvas_;
   std::unique_ptr<CloseHandler> closeHandler_;
+  std::unique_ptr<FocusHandler> focusHandler_;
+  std::unique_ptr<KeyHandler> keyHandler_;
+  std::unique_ptr<MenuHandler> menuHandler_;
+  std::unique_ptr<IMenuBar> menuBar_;
+  std::string keyCharacters_;
   std::map<uint32_t, std::unique_ptr<SourceTextPage>> pages_;
 };

@@ -51,7 +51,23 @@ void DebuggeeThread::readInfo() {
 void DebuggeeThread::update() {
   readInfo();
   previousStopPart_ = stopPart_;
+  std::map<uint16_t, ThreadViewLocation> oldLocations;
+  PartViewSet *oldSet = nullptr;
+  if (previousStopPart_ != 0) {
+    oldLocations = locationCache_;
+    oldSet = viewSet(previousStopPart_);
+  }
   stopPart_ = threadTK_.wherePart(process_, threadId_, locationCache_, false);
+  if (oldSet == nullptr)
+    return;
+  // With the thread change bit the old execution lines are drawn plain;
+  // otherwise the views show where the thread stands now.
+  constexpr uint32_t threadChanges = 1u << 29;
+  if (theControlObject != nullptr &&
+      (theControlObject->currentRequestStatus() & threadChanges) != 0)
+    oldSet->clearExecutionMarks(oldLocations);
+  else
+    oldSet->refreshViews();
 }
 
 void DebuggeeThread::showStopLocation() {

@@ -1,16 +1,19 @@
 #include "program_view_window.hpp"
 
+#include "program_view_handlers.hpp"
+
 #include "control_object.hpp"
 #include "debuggee_part.hpp"
 #include "debuggee_process.hpp"
 #include "debuggee_thread.hpp"
+#include "engine_capabilities.hpp"
 #include "error_reporting.hpp"
 #include "settings/settings_manager.hpp"
 #include "source_text_page.hpp"
 #include "view_kind.hpp"
 
 #include <icanvas.hpp>
-#include <iframe_handler.hpp>
+#include <imenu.hpp>
 #include <windows.h>
 
 namespace {
@@ -94,17 +97,6 @@ ProgramViewWindow::ProgramViewWindow(PartViewSet &set, ViewKind *kind,
                           windowsMenu, languageMenu, nullptr),
       set_(set), kind_(kind) {}
 
-class ProgramViewWindow::CloseHandler final : public IFrameHandler {
-public:
-  explicit CloseHandler(ProgramViewWindow &view) : view_(view) {}
-
-protected:
-  bool closed(IFrameEvent &) override { return view_.closeRequested(); }
-
-private:
-  ProgramViewWindow &view_;
-};
-
 bool ProgramViewWindow::closeRequested() {
   if (readyFlag_ == 0) {
     beep();
@@ -115,6 +107,7 @@ bool ProgramViewWindow::closeRequested() {
 }
 
 bool ProgramViewWindow::construct(const std::map<uint16_t, ThreadViewLocation> *cache) {
+  buildMenuBar();
   if (const ProgramViewSettings *settings = sharedSettings()) {
     font_ = IFont(settings->sourceFont.name(), settings->sourceFont.pointSize());
     pairs_ = settings->colourPairs;
@@ -148,8 +141,16 @@ bool ProgramViewWindow::construct(const std::map<uint16_t, ThreadViewLocation> *
     close();
     return false;
   }
-  closeHandler_ = std::make_unique<CloseHandler>(*this);
-  closeHandler_->handleEventsFor(this);
+  attachHandlers();
+  // The frame has none of the three yet; their items come checked.
+  if (const ProgramViewSettings *settings = sharedSettings()) {
+    if (settings->toolBarShown == 0)
+      menuBar_->uncheckItem(2615);
+    if (settings->infoAreaShown == 0)
+      menuBar_->uncheckItem(2617);
+    if (settings->flyOverHelpShown == 0)
+      menuBar_->uncheckItem(2616);
+  }
   IWindow::show(true);
   focusSourceText();
   readyFlag_ = 1;
@@ -157,8 +158,7 @@ bool ProgramViewWindow::construct(const std::map<uint16_t, ThreadViewLocation> *
 }
 
 ProgramViewWindow::~ProgramViewWindow() {
-  if (closeHandler_)
-    closeHandler_->stopHandlingEventsFor(this);
+  detachHandlers();
   if (PartViewSet::activeView() == this)
     PartViewSet::setActiveView(nullptr);
   pages_.clear();
@@ -176,6 +176,8 @@ uint16_t ProgramViewWindow::partId() const { return set_.part().partId(); }
 
 void ProgramViewWindow::updateTitle() {
   std::string text = kind_->name + ": " + set_.part().name();
+  if (EngineCapabilities().hasGeneralFunction31() != 0)
+    text += resourceText(threadTitleText) + ":" + std::to_string(thread().threadId());
   if (fileCount_ > 1)
     if (SourceTextPage *front = page(currentFile_))
       text += " - " + viewTK_.fileName(front->control().key()).fileName;
@@ -248,6 +250,20 @@ bool ProgramViewWindow::showLocation(const ThreadViewLocation *where) {
   showSourcePage(fileIndex);
   const int32_t line = where != nullptr && where->line > 0 ? int32_t(where->line) : 1;
   shown->layoutChildren(shown->size(), line);
+  return true;
+}
+
+bool ProgramViewWindow::showThreadLocation() {
+  const auto &cache = thread().locationCache();
+  const auto found = cache.find(viewNumber());
+  if (found == cache.end())
+    return showLocation(nullptr);
+  const ThreadViewLocation where = found->second;
+  SourceTextPage *current = page(currentFile_);
+  if (where.fileIndex != currentFile_ || current == nullptr)
+    return showLocation(&where);
+  current->control().showExecutionLine(int32_t(where.line));
+  current->updateScrollBars();
   return true;
 }
 

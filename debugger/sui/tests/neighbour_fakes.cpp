@@ -229,21 +229,13 @@ void RecordingSessionWindow::takeProgramName(const std::string &program) {
 } // namespace fakes
 
 void disableAllToolBars() { record("disableAllToolBars()"); }
-void createDebuggeeProcess(unsigned long processId) {
-  record("createDebuggeeProcess(" + std::to_string(processId) + ")");
-}
 void updateCommandLog() { record("updateCommandLog()"); }
 void takeChangedBreakpoints(uint16_t rc) {
   record("takeChangedBreakpoints(" + std::to_string(rc) + ")");
 }
 void updateMonitors() { record("updateMonitors()"); }
-void rebuildThreadList() { record("rebuildThreadList()"); }
 void saveAndWriteProfile() { record("saveAndWriteProfile()"); }
 void restoreProfile() { record("restoreProfile()"); }
-void markStoppingThread(unsigned long threadId, StopMark mark) {
-  record("markStoppingThread(" + std::to_string(threadId) + "," +
-         std::to_string(static_cast<int>(mark)) + ")");
-}
 
 void fakes::RecordingControl::processReply(int applyChanges, int showMessage, int code,
                                            void *target, uint16_t rc) {

@@ -293,9 +293,28 @@ TEST_F(ViewSets, AStopInTheSamePartShowsTheOldSetAgainAndOpensNoOther) {
   set(1).addView(std::make_unique<RecordingView>(1, log, true));
   thread(1).update();
   ASSERT_EQ(thread(1).previousStopPart(), 5);
+  // Without the thread change bit the update shows the thread again.
+  EXPECT_EQ(log, (std::vector<std::string>{"1 location"}));
+  log.clear();
   thread(1).showStopLocation();
   EXPECT_EQ(thread(1).viewSets().size(), 1u);
   EXPECT_EQ(log, (std::vector<std::string>{"1 location", "1 show", "1 front"}));
+}
+
+TEST_F(ViewSets, WithTheThreadChangeBitAnUpdateDrawsTheOldLinesPlain) {
+  ASSERT_TRUE(tkfake::loadScript("answer dbs_view_validity 0 1\n"));
+  set(1).addView(std::make_unique<RecordingView>(1, log, true));
+  const uint32_t line = thread(1).locationCache().at(1).line;
+  // The reply being applied reports thread changes.
+  control_->pushRequest(2, nullptr);
+  control_->setRequestStatus(1u << 29);
+  ASSERT_TRUE(
+      tkfake::loadScript("answer dbs_thrd_where_line 0 1 " + std::to_string(line + 1) + "\n"));
+  thread(1).update();
+  control_->popRequest();
+  EXPECT_EQ(thread(1).locationCache().at(1).line, line + 1);
+  EXPECT_EQ(log, (std::vector<std::string>{"1 redraw " + std::to_string(line)}))
+      << "the line of the old stop";
 }
 
 TEST_F(ViewSets, AStopInANewPartPlacesItsViewWhereTheClosedOneWas) {

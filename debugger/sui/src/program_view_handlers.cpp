@@ -1,0 +1,205 @@
+// A program view's handlers: its menu bar, the step commands, the letters
+// of the execution commands, the focus and the dynamic submenus.
+#include "program_view_handlers.hpp"
+
+#include "control_object.hpp"
+#include "debuggee_part.hpp"
+#include "debuggee_thread.hpp"
+#include "engine_capabilities.hpp"
+#include "error_reporting.hpp"
+#include "session_parts.hpp"
+#include "source_text_page.hpp"
+
+#include <idll.hpp>
+#include <imenu.hpp>
+
+namespace {
+
+constexpr unsigned long kFirstStepCommand = 2501, kLastStepCommand = 2504;
+// The virtual key (in the class library's numbering) that asks for index help.
+constexpr unsigned long kIndexHelpKey = 35;
+
+bool requestPending() {
+  return theControlObject != nullptr && theControlObject->isRequestPending();
+}
+
+bool integrationEnabled() {
+  return theControlObject != nullptr && theControlObject->integration() != nullptr &&
+         theControlObject->integration()->isEnabled();
+}
+
+} // namespace
+
+void ProgramViewWindow::buildMenuBar() {
+  const IDynamicLinkLibrary *library =
+      theControlObject != nullptr ? theControlObject->resourceLibrary() : nullptr;
+  menuBar_ = std::make_unique<IMenuBar>(menuBarId, this, library);
+  if (library != nullptr)
+    keyCharacters_ = std::string(library->loadString(keyCharactersText));
+  buildHelpMenu(*menuBar_, helpMenu);
+}
+
+void ProgramViewWindow::attachHandlers() {
+  closeHandler_ = std::make_unique<CloseHandler>(*this);
+  focusHandler_ = std::make_unique<FocusHandler>(*this);
+  keyHandler_ = std::make_unique<KeyHandler>(*this);
+  menuHandler_ = std::make_unique<MenuHandler>(*this);
+  closeHandler_->handleEventsFor(this);
+  focusHandler_->handleEventsFor(this);
+  keyHandler_->handleEventsFor(this);
+  menuHandler_->handleEventsFor(this);
+  // Keys reach the control that has the focus; the view sees them first,
+  // as its frame would.
+  for (const auto &[index, each] : pages_)
+    keyHandler_->handleEventsFor(&each->control());
+}
+
+void ProgramViewWindow::detachHandlers() {
+  if (keyHandler_)
+    for (const auto &[index, each] : pages_)
+      keyHandler_->stopHandlingEventsFor(&each->control());
+  if (menuHandler_)
+    menuHandler_->stopHandlingEventsFor(this);
+  if (keyHandler_)
+    keyHandler_->stopHandlingEventsFor(this);
+  if (focusHandler_)
+    focusHandler_->stopHandlingEventsFor(this);
+  if (closeHandler_)
+    closeHandler_->stopHandlingEventsFor(this);
+}
+
+bool ProgramViewWindow::handleCommand(ICommandEvent &event) {
+  const unsigned long id = event.commandId();
+  if (id >= kFirstStepCommand && id <= kLastStepCommand) {
+    stepCommand(static_cast<int>(id - kFirstStepCommand));
+    return true;
+  }
+  return handleSharedCommand(event) != 0;
+}
+
+void ProgramViewWindow::stepCommand(int n) {
+  if (requestPending()) {
+    beep();
+    return;
+  }
+  SourceTextPage *current = page(currentFile_);
+  if (current == nullptr || !current->control().hasHeldLines() || thread().stopPart() != partId()) {
+    beep();
+    return;
+  }
+  const EngineCapabilities can;
+  const uint16_t view = viewNumber();
+  switch (n) {
+  case 0:
+    if (can.canStepKind2() != 0)
+      thread().stepKind2(view);
+    break;
+  case 1:
+    if (can.canStepKind3() != 0)
+      thread().stepKind3(view);
+    break;
+  case 2:
+    if (can.canStepKind1() != 0)
+      thread().stepKind1(view);
+    break;
+  case 3:
+    if (can.canStepKind4() != 0)
+      thread().stepKind4(view);
+    break;
+  default:
+    break;
+  }
+}
+
+ViewLineLocation ProgramViewWindow::runToLocationTarget() const {
+  SourceTextPage *current = page(currentFile_);
+  const int32_t line = current != nullptr ? current->control().layout().cursorLine : 0;
+  return {partId(), currentFile_, viewNumber(), static_cast<uint32_t>(line)};
+}
+
+bool ProgramViewWindow::characterKey(IKeyboardEvent &event) {
+  // One command per key press: releases and keys held with Ctrl or Alt go on.
+  if (event.isUpTransition() || event.isCtrlDown() || event.isAltDown())
+    return false;
+  const char typed = event.character();
+  int pair = 0;
+  for (int k = 1; k <= 7 && pair == 0; ++k)
+    for (const size_t at : {static_cast<size_t>(2 * k - 2), static_cast<size_t>(2 * k - 1)})
+      if (at < keyCharacters_.size() && keyCharacters_[at] == typed)
+        pair = k;
+  // Pairs 1, 2, 5 and 7 are the step commands 2, 1, 0 and 3.
+  switch (pair) {
+  case 0:
+    return false;
+  case 1:
+    stepCommand(2);
+    return true;
+  case 2:
+    stepCommand(1);
+    return true;
+  case 5:
+    stepCommand(0);
+    return true;
+  case 7:
+    stepCommand(3);
+    return true;
+  default:
+    break;
+  }
+  SourceTextPage *current = page(currentFile_);
+  if (requestPending() || current == nullptr || !current->control().hasHeldLines()) {
+    beep();
+    return true;
+  }
+  const EngineCapabilities can;
+  if (pair == 3) {
+    if (can.canRunToLocation() == 0)
+      return false;
+    thread().runToLocation(*this);
+    return true;
+  }
+  if (pair == 4) {
+    if (can.canJumpToLocation() == 0)
+      return false;
+    const ViewLineLocation target = runToLocationTarget();
+    thread().jumpToLocation(target.partId, target.fileIndex, target.viewNumber, target.line);
+    return true;
+  }
+  if (theControlObject != nullptr)
+    theControlObject->runProgram();
+  return true;
+}
+
+bool ProgramViewWindow::virtualKey(IKeyboardEvent &event) {
+  if (event.isUpTransition() || event.scanCode() == 0 ||
+      static_cast<unsigned long>(event.virtualKey()) != kIndexHelpKey || !event.isCtrlDown())
+    return false;
+  if (!integrationEnabled())
+    return false;
+  if (requestPending()) {
+    beep();
+    return true;
+  }
+  // The integration library's index help is not part of this program.
+  return false;
+}
+
+bool ProgramViewWindow::gotFocus() {
+  if (openFlag_ == 0)
+    return true;
+  PartViewSet::setActiveView(this);
+  focusSourceText();
+  return false;
+}
+
+bool ProgramViewWindow::menuShowing(unsigned long submenuId) {
+  if (menuBar_)
+    fillDynamicMenu(*menuBar_, submenuId);
+  return false;
+}
+
+bool ProgramViewWindow::menuEnded(unsigned long submenuId) {
+  if (menuBar_)
+    clearDynamicMenu(*menuBar_, submenuId);
+  return false;
+}
