@@ -102,6 +102,30 @@ TEST_F(ProgramViews, AStopOpensOneViewOfTheFirstOfferedKindAtTheStopLine) {
   EXPECT_EQ(stop(), view);
 }
 
+TEST_F(ProgramViews, TheTitleNamesTheThreadWhenTheEngineAsksForIt) {
+  ASSERT_TRUE(tkfake::loadScript("answer dbs_view_is_verified 0 1\n"
+                                 "answer cms_fct_general_functions " +
+                                 std::to_string(1u << 31) + "\n"));
+  ProgramViewWindow *view = stop();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->title(), "Source: P - Thread:1");
+}
+
+TEST_F(ProgramViews, TheFocusMakesTheViewTheActiveOneUntilItCloses) {
+  ASSERT_TRUE(tkfake::loadScript("answer dbs_view_is_verified 0 1\n"));
+  ProgramViewWindow *view = stop();
+  ASSERT_NE(view, nullptr);
+  PartViewSet::setActiveView(nullptr);
+  SendMessageA(view->handle(), WM_SETFOCUS, 0, 0);
+  EXPECT_EQ(PartViewSet::activeView(), view);
+  EXPECT_EQ(GetFocus(), view->page(0)->control().handle()) << "the source text takes it";
+  PartViewSet::setActiveView(nullptr);
+  *view->readyFlag() = 1;
+  SendMessageA(view->handle(), WM_CLOSE, 0, 0);
+  SendMessageA(view->handle(), WM_SETFOCUS, 0, 0);
+  EXPECT_EQ(PartViewSet::activeView(), nullptr) << "a closing view is not made active";
+}
+
 TEST_F(ProgramViews, TheStoppedLineIsPaintedInTheExecutionColour) {
   ASSERT_TRUE(tkfake::loadScript("answer dbs_view_is_verified 0 1\n"));
   ProgramViewWindow *view = stop();
