@@ -19,6 +19,7 @@ class ICommandEvent;
 class IKeyboardEvent;
 class IMenuBar;
 class SourceTextPage;
+class ProgramViewRecord;
 class ViewKind;
 
 class ProgramViewWindow : public DebuggerFrameWindow,
@@ -35,7 +36,11 @@ public:
   // Builds a view of SET; it joins the set when it could be built (VIEWNUMBER
   // -1: the first kind in view order that the part offers).
   static void build(PartViewSet &set, int viewNumber,
-                    const std::map<uint16_t, ThreadViewLocation> *cache, const IRectangle *rect);
+                    const std::map<uint16_t, ThreadViewLocation> *cache, const IRectangle *rect,
+                    const ProgramViewRecord *record = nullptr);
+  // Builds the view a saved RECORD describes, in its rectangle.
+  static void buildFromRecord(PartViewSet &set, uint16_t viewNumber,
+                              const ProgramViewRecord &record);
   // The kind shown for VIEWNUMBER in PART of PROCESS's kinds (or none).
   static ViewKind *chooseViewKind(PartViewSet &set, int viewNumber);
 
@@ -46,6 +51,10 @@ public:
   const ViewKind *viewRecord() const { return kind_; }
   uint32_t currentFileIndex() const { return currentFile_; }
   uint32_t sourceFileCount() const { return fileCount_; }
+  uint32_t notebookFlag() const { return notebookFlag_; }
+  uint32_t toolBarFlag() const { return toolBarFlag_; }
+  uint32_t flyOverHelpFlag() const { return flyOverHelpFlag_; }
+  uint32_t infoAreaFlag() const { return infoAreaFlag_; }
   // The page of FILEINDEX (or none).
   SourceTextPage *page(uint32_t fileIndex) const;
   int hiddenFlag = 0;
@@ -80,7 +89,10 @@ public:
   void reloadSourceFile(uint32_t fileIndex) override;
   void executionStarted(int) override {}
   void executionEnded(int) override {}
-  void saveToProfile() override {}
+  // Hands the view's record to its process, for the first thread's
+  // visible views of a process that keeps program views.
+  void saveToProfile() override;
+  void savePlacement() override;
 
   // ---- SourceTextOwner ----
   uint16_t partId() const override;
@@ -125,13 +137,15 @@ private:
   ProgramViewWindow(PartViewSet &set, ViewKind *kind,
                     const std::map<uint16_t, ThreadViewLocation> *cache, const IRectangle *rect);
   // False when the view could not be built.
-  bool construct(const std::map<uint16_t, ThreadViewLocation> *cache);
+  bool construct(const std::map<uint16_t, ThreadViewLocation> *cache,
+                 const ProgramViewRecord *record);
 
   PartViewSet &set_;
   ViewKind *kind_;
   ViewTK viewTK_;
   int readyFlag_ = 0, openFlag_ = 1;
   uint32_t fileCount_ = 1, currentFile_ = 0;
+  uint32_t notebookFlag_ = 0, toolBarFlag_ = 0, flyOverHelpFlag_ = 0, infoAreaFlag_ = 0;
   IFont font_{"", 0};
   std::array<ProgramViewSettings::ColorPair, ProgramViewSettings::pairCount> pairs_{};
   std::unique_ptr<Canvas> canvas_;

@@ -135,10 +135,17 @@ void DebuggeeThread::updateStack(uint32_t entryCount, uint32_t firstEntry, uint3
     stackManager_->takeStackChange(entryCount, firstEntry, flags);
 }
 
-// The thread's windows come with the view sets, the stack window and the
-// data windows; until one exists there is nothing to tell.
-void DebuggeeThread::setWindowFont(const IFont &) {}
-void DebuggeeThread::saveWindowPlacements() {}
+// The stack window and the data windows come with their own windows; the
+// program views are told through their sets.
+void DebuggeeThread::setWindowFont(const IFont &font) {
+  for (const auto &[part, set] : viewSets_)
+    set->setFont(font);
+}
+
+void DebuggeeThread::saveWindowPlacements() {
+  for (const auto &[part, set] : viewSets_)
+    set->saveViewPlacement();
+}
 void DebuggeeThread::executionStarting(int hide, int flag) {
   for (const auto &[part, set] : viewSets_)
     set->executionStarting(hide != 0, flag);

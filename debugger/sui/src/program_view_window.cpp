@@ -3,11 +3,13 @@
 #include "program_view_handlers.hpp"
 
 #include "control_object.hpp"
+#include "debuggee_module.hpp"
 #include "debuggee_part.hpp"
 #include "debuggee_process.hpp"
 #include "debuggee_thread.hpp"
 #include "engine_capabilities.hpp"
 #include "error_reporting.hpp"
+#include "profile/program_view_record.hpp"
 #include "settings/settings_manager.hpp"
 #include "source_text_page.hpp"
 #include "view_kind.hpp"
@@ -67,9 +69,14 @@ ViewKind *ProgramViewWindow::chooseViewKind(PartViewSet &set, int viewNumber) {
   return start;
 }
 
+void ProgramViewWindow::buildFromRecord(PartViewSet &set, uint16_t viewNumber,
+                                        const ProgramViewRecord &record) {
+  build(set, viewNumber, nullptr, &record.frameRect, &record);
+}
+
 void ProgramViewWindow::build(PartViewSet &set, int viewNumber,
                               const std::map<uint16_t, ThreadViewLocation> *cache,
-                              const IRectangle *rect) {
+                              const IRectangle *rect, const ProgramViewRecord *record) {
   ViewKind *kind = chooseViewKind(set, viewNumber);
   if (kind == nullptr)
     return;
@@ -84,7 +91,7 @@ void ProgramViewWindow::build(PartViewSet &set, int viewNumber,
   }
   std::unique_ptr<ProgramViewWindow> view(new ProgramViewWindow(set, kind, cache, rect));
   // A view that could not be built never joins its set.
-  if (!view->construct(cache))
+  if (!view->construct(cache, record))
     return;
   PartViewSet::setActiveView(view.get());
   set.addView(std::move(view));
@@ -106,9 +113,16 @@ bool ProgramViewWindow::closeRequested() {
   return true;
 }
 
-bool ProgramViewWindow::construct(const std::map<uint16_t, ThreadViewLocation> *cache) {
+bool ProgramViewWindow::construct(const std::map<uint16_t, ThreadViewLocation> *cache,
+                                  const ProgramViewRecord *record) {
   buildMenuBar();
-  if (const ProgramViewSettings *settings = sharedSettings()) {
+  const ProgramViewSettings *settings = sharedSettings();
+  if (record != nullptr) {
+    font_ = IFont(record->font.name(), record->font.pointSize());
+    for (size_t i = 0; i < pairs_.size(); ++i)
+      pairs_[i] = {IColor::fromRGBLong(record->colourWords[2 * i]),
+                   IColor::fromRGBLong(record->colourWords[2 * i + 1])};
+  } else if (settings != nullptr) {
     font_ = IFont(settings->sourceFont.name(), settings->sourceFont.pointSize());
     pairs_ = settings->colourPairs;
   }
@@ -142,15 +156,23 @@ bool ProgramViewWindow::construct(const std::map<uint16_t, ThreadViewLocation> *
     return false;
   }
   attachHandlers();
-  // The frame has none of the three yet; their items come checked.
-  if (const ProgramViewSettings *settings = sharedSettings()) {
-    if (settings->toolBarShown == 0)
-      menuBar_->uncheckItem(2615);
-    if (settings->infoAreaShown == 0)
-      menuBar_->uncheckItem(2617);
-    if (settings->flyOverHelpShown == 0)
-      menuBar_->uncheckItem(2616);
+  // The three come from the record, else from the settings; their items
+  // come checked.
+  if (record != nullptr) {
+    toolBarFlag_ = record->toolBarFlag != 0 ? 1 : 0;
+    infoAreaFlag_ = record->infoAreaFlag != 0 ? 1 : 0;
+    flyOverHelpFlag_ = record->flyOverHelpFlag != 0 ? 1 : 0;
+  } else if (settings != nullptr) {
+    toolBarFlag_ = settings->toolBarShown != 0 ? 1 : 0;
+    infoAreaFlag_ = settings->infoAreaShown != 0 ? 1 : 0;
+    flyOverHelpFlag_ = settings->flyOverHelpShown != 0 ? 1 : 0;
   }
+  if (toolBarFlag_ == 0)
+    menuBar_->uncheckItem(2615);
+  if (infoAreaFlag_ == 0)
+    menuBar_->uncheckItem(2617);
+  if (flyOverHelpFlag_ == 0)
+    menuBar_->uncheckItem(2616);
   IWindow::show(true);
   focusSourceText();
   readyFlag_ = 1;
@@ -159,6 +181,7 @@ bool ProgramViewWindow::construct(const std::map<uint16_t, ThreadViewLocation> *
 
 ProgramViewWindow::~ProgramViewWindow() {
   detachHandlers();
+  saveToProfile();
   if (PartViewSet::activeView() == this)
     PartViewSet::setActiveView(nullptr);
   pages_.clear();
@@ -301,3 +324,44 @@ bool ProgramViewWindow::stopLocation(ThreadViewLocation &where, uint16_t &part) 
 }
 
 bool ProgramViewWindow::isThreadFrozen() const { return thread().isFrozen(); }
+
+void ProgramViewWindow::saveToProfile() {
+  DebuggeeProcess &process = thread().process();
+  if (thread().threadId() != 1 || !process.savesProgramViews() || !IWindow::isVisible())
+    return;
+  auto record = std::make_unique<ProgramViewRecord>();
+  record->threadId = static_cast<int32_t>(thread().threadId());
+  for (size_t i = 0; i < pairs_.size(); ++i) {
+    record->colourWords[2 * i] = pairs_[i].foreground.asRGBLong();
+    record->colourWords[2 * i + 1] = pairs_[i].background.asRGBLong();
+  }
+  record->font = IFont(font_.name(), font_.pointSize());
+  record->notebookFlag = notebookFlag_;
+  record->toolBarFlag = toolBarFlag_;
+  record->flyOverHelpFlag = flyOverHelpFlag_;
+  record->infoAreaFlag = infoAreaFlag_;
+  ProgramViewRecord::setName(record->moduleName, part().module().designation());
+  ProgramViewRecord::setName(record->partName, part().name());
+  ProgramViewRecord::setName(record->viewKindName, kind_->name);
+  const bool minimized = IFrameWindow::isMinimized(), maximized = IFrameWindow::isMaximized();
+  record->frameRect = minimized || maximized ? IFrameWindow::restoreRect() : IFrameWindow::rect();
+  record->minimizedFlag = minimized ? 1 : 0;
+  record->maximizedFlag = maximized ? 1 : 0;
+  // The view's monitors are not kept by a view yet: no monitor records.
+  record->viewMonitorFlag = 0;
+  record->popupCount = 0;
+  process.addProfileRecord(std::move(record));
+}
+
+void ProgramViewWindow::savePlacement() {
+  const IRectangle placed = IFrameWindow::isMinimized() || IFrameWindow::isMaximized()
+                                ? IFrameWindow::restoreRect()
+                                : IFrameWindow::rect();
+  if (ProgramViewSettings *settings = sharedSettings())
+    settings->windowRect = placed;
+  CascadeRecord &cascade = placement();
+  cascade.x1 = placed.minPoint().x();
+  cascade.y1 = placed.minPoint().y();
+  cascade.x2 = placed.maxPoint().x();
+  cascade.y2 = placed.maxPoint().y();
+}

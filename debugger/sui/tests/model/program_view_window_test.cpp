@@ -6,12 +6,16 @@
 #include "debuggee_thread.hpp"
 #include "model_fixture.hpp"
 #include "part_view_set.hpp"
+#include "profile/program_view_record.hpp"
+#include "profile_stream.hpp"
 #include "program_view_window.hpp"
 #include "reference_image.hpp"
+#include "settings/engine_option_settings.hpp"
 #include "settings/program_view_settings.hpp"
 #include "settings/settings_manager.hpp"
 #include "source_text_page.hpp"
 
+#include <imenu.hpp>
 #include <win32/gdi.h>
 #include <windows.h>
 
@@ -60,9 +64,15 @@ protected:
     PartViewSet::setViewBuilder(
         [](PartViewSet &set, uint16_t number, const std::map<uint16_t, ThreadViewLocation> *cache,
            const IRectangle *rect) { ProgramViewWindow::build(set, number, cache, rect); });
+    PartViewSet::setRecordViewBuilder(
+        [](PartViewSet &set, uint16_t number, const ProgramViewRecord &record) {
+          ProgramViewWindow::buildFromRecord(set, number, record);
+        });
   }
   void TearDown() override {
     PartViewSet::setViewBuilder({});
+    PartViewSet::setRecordViewBuilder({});
+    std::filesystem::remove(profile_);
     delete process_;
     control_->settingsManager.reset();
     std::filesystem::remove(source_);
@@ -81,7 +91,46 @@ protected:
     return dynamic_cast<ProgramViewWindow *>(set->views().begin()->second.get());
   }
 
-  std::string source_, png_;
+  // The process keeps the records of program views.
+  void keepProgramViews() {
+    ProcessSettings &kept = control_->settingsManager->processSettings(true);
+    kept.componentsFlag = 1;
+    kept.contentMask = ProcessSettings::programViews;
+    process_->refreshComponentSettings();
+  }
+  std::vector<const ProgramViewRecord *> viewRecords() const {
+    std::vector<const ProgramViewRecord *> found;
+    for (const auto &[code, record] : process_->records())
+      if (code == PROFREC_PROGRAM_VIEW)
+        found.push_back(dynamic_cast<const ProgramViewRecord *>(record.get()));
+    return found;
+  }
+  // A profile file holding RECORD alone.
+  void writeProfileWith(const ProgramViewRecord &record) {
+    ProfileOutputStream out(profile_);
+    writeProfileULong(out, uint32_t(PROFILE_FILE_IDENTIFIER));
+    writeProfileShort(out, uint16_t(403));
+    writeProfileULong(out, uint32_t(PROFREC_PROGRAM_VIEW));
+    record.writeBody(out);
+  }
+  // Reads the record after the file's identifier, format and record code.
+  static bool readBack(const std::string &path, ProgramViewRecord &record, uint64_t &left) {
+    ProfileInputStream in(path);
+    uint32_t word = 0;
+    uint16_t format = 0;
+    readProfileULong(in, word);
+    readProfileShort(in, format);
+    readProfileULong(in, word);
+    record.readBody(in);
+    left = in.bytesLeft();
+    return !in.fail();
+  }
+  std::string check(const std::string &options) const {
+    return run("/usr/bin/python3 '" + std::string(std::getenv("ORX_SOURCE_DIR")) +
+               "/tools/dbgui/profile_check.py' " + options + " '" + profile_ + "' 2>&1");
+  }
+
+  std::string source_, png_, profile_ = testPath("profile").string();
   ProgramViewSettings *settings_ = nullptr;
   DebuggeeProcess *process_ = nullptr;
 };
@@ -215,6 +264,157 @@ TEST_F(ProgramViews, TheUserClosingTheFrameClosesTheViewOnlyWhenItIsReady) {
   EXPECT_FALSE(view->isOpen());
   EXPECT_FALSE(view->isVisible());
   EXPECT_TRUE(IsWindow(view->handle()));
+}
+
+TEST_F(ProgramViews, TheRecordOfAViewIsWrittenAndReadBackFieldForField) {
+  ASSERT_TRUE(tkfake::loadScript("answer dbs_view_is_verified 0 1\n"));
+  keepProgramViews();
+  ProgramViewWindow *view = stop();
+  ASSERT_NE(view, nullptr);
+  view->saveToProfile();
+  const std::vector<const ProgramViewRecord *> saved = viewRecords();
+  ASSERT_EQ(saved.size(), 1u);
+  const ProgramViewRecord &record = *saved[0];
+  EXPECT_EQ(record.threadId, 1);
+  EXPECT_EQ(ProgramViewRecord::text(record.moduleName), "LIB.DLL");
+  EXPECT_EQ(ProgramViewRecord::text(record.partName), "P");
+  EXPECT_EQ(ProgramViewRecord::text(record.viewKindName), "Source");
+  EXPECT_EQ(record.font.name(), view->font().name());
+  EXPECT_EQ(record.font.pointSize(), view->font().pointSize());
+  EXPECT_EQ(record.colourWords[10], settings_->colourPairs[5].foreground.asRGBLong());
+  EXPECT_EQ(record.colourWords[11], settings_->colourPairs[5].background.asRGBLong());
+  EXPECT_EQ(record.frameRect, view->rect());
+  EXPECT_EQ(record.toolBarFlag, uint32_t(settings_->toolBarShown != 0));
+  EXPECT_EQ(record.infoAreaFlag, uint32_t(settings_->infoAreaShown != 0));
+  EXPECT_EQ(record.viewMonitorFlag, 0u);
+  EXPECT_EQ(record.popupCount, 0u);
+
+  writeProfileWith(record);
+  ProgramViewRecord back;
+  uint64_t left = 99;
+  ASSERT_TRUE(readBack(profile_, back, left));
+  EXPECT_EQ(left, 0u) << "no monitors: the record ends after its popup count";
+  EXPECT_EQ(back.threadId, record.threadId);
+  EXPECT_EQ(back.colourWords, record.colourWords);
+  EXPECT_EQ(back.font.name(), record.font.name());
+  EXPECT_EQ(back.font.pointSize(), record.font.pointSize());
+  EXPECT_EQ(back.notebookFlag, record.notebookFlag);
+  EXPECT_EQ(back.toolBarFlag, record.toolBarFlag);
+  EXPECT_EQ(back.flyOverHelpFlag, record.flyOverHelpFlag);
+  EXPECT_EQ(back.infoAreaFlag, record.infoAreaFlag);
+  EXPECT_EQ(back.moduleName, record.moduleName);
+  EXPECT_EQ(back.partName, record.partName);
+  EXPECT_EQ(back.viewKindName, record.viewKindName);
+  EXPECT_EQ(back.frameRect, record.frameRect);
+  EXPECT_EQ(back.minimizedFlag, record.minimizedFlag);
+  EXPECT_EQ(back.maximizedFlag, record.maximizedFlag);
+  EXPECT_EQ(back.viewMonitorFlag, 0u);
+  EXPECT_EQ(back.popupCount, 0u);
+
+  // An independent reader of the bytes sees the same fields.
+  const std::string dumped = check("--dump");
+  const IRectangle &r = record.frameRect;
+  for (const std::string &field :
+       {std::string("\"thread\": 1"), std::string("\"module\": \"LIB.DLL\""),
+        std::string("\"part\": \"P\""), std::string("\"viewKind\": \"Source\""),
+        "\"rect\": [" + std::to_string(r.minPoint().x()) + ", " + std::to_string(r.minPoint().y()) +
+            ", " + std::to_string(r.maxPoint().x()) + ", " + std::to_string(r.maxPoint().y()) + "]",
+        "\"points\": " + std::to_string(record.font.pointSize()), std::string("\"popups\": 0}]")})
+    EXPECT_NE(dumped.find(field), std::string::npos) << field << " in " << dumped;
+}
+
+TEST_F(ProgramViews, HiddenViewsAndViewsOfOtherThreadsAreNotWritten) {
+  ASSERT_TRUE(tkfake::loadScript("answer dbs_view_is_verified 0 1\n"));
+  keepProgramViews();
+  ProgramViewWindow *view = stop();
+  ASSERT_NE(view, nullptr);
+  view->hide();
+  view->saveToProfile();
+  EXPECT_TRUE(viewRecords().empty()) << "hidden";
+  view->show();
+  process_->addThread(std::make_unique<DebuggeeThread>(*process_, 2));
+  DebuggeeThread &second = *process_->findThread(2);
+  second.showCurrentLocation();
+  PartViewSet *set = second.viewSet(5);
+  ASSERT_NE(set, nullptr);
+  ASSERT_EQ(set->views().size(), 1u);
+  set->views().begin()->second->saveToProfile();
+  EXPECT_TRUE(viewRecords().empty()) << "thread 2";
+  // Without program views in the process's components nothing is kept.
+  control_->settingsManager->processSettings(true).contentMask = 0;
+  process_->refreshComponentSettings();
+  view->saveToProfile();
+  EXPECT_TRUE(viewRecords().empty());
+}
+
+TEST_F(ProgramViews, LongNamesAreCutAndADamagedLengthIsRefused) {
+  ProgramViewRecord record;
+  ProgramViewRecord::setName(record.moduleName, std::string(300, 'M'));
+  ProgramViewRecord::setName(record.partName, std::string(255, 'P'));
+  EXPECT_EQ(ProgramViewRecord::text(record.moduleName), std::string(255, 'M'));
+  writeProfileWith(record);
+  ProgramViewRecord back;
+  uint64_t left = 0;
+  ASSERT_TRUE(readBack(profile_, back, left));
+  EXPECT_EQ(ProgramViewRecord::text(back.moduleName), std::string(255, 'M'));
+  EXPECT_EQ(ProgramViewRecord::text(back.partName), std::string(255, 'P'));
+  EXPECT_EQ(check(""), "");
+
+  // A stored name of 256 characters does not fit: the record is refused.
+  std::vector<unsigned char> bytes = fileBytes(profile_);
+  const size_t at = 10 + 4 + 16 * 4 + (4 + 7 + 4 + 20) + 4 * 4; // the module name's length
+  ASSERT_EQ(bytes[at] | bytes[at + 1] << 8, 255);
+  bytes[at] = 0;
+  bytes[at + 1] = 1;
+  bytes.insert(bytes.begin() + at + 2, 'M');
+  {
+    std::ofstream out(profile_, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+  }
+  ProgramViewRecord damaged;
+  EXPECT_FALSE(readBack(profile_, damaged, left));
+  EXPECT_EQ(ProgramViewRecord::text(damaged.moduleName), "");
+  EXPECT_NE(check("").find("does not fit"), std::string::npos) << check("");
+}
+
+TEST_F(ProgramViews, ASavedRecordOpensItsViewAgainOnce) {
+  ASSERT_TRUE(tkfake::loadScript("answer dbs_view_is_verified 0 1\n"
+                                 "answer dbs_mod_get_module_from_designation 0 9\n"
+                                 "answer dbs_mod_part_id_from_name 0 5\n"));
+  thread().update();
+  ProgramViewRecord record;
+  record.threadId = 1;
+  ProgramViewRecord::setName(record.moduleName, "LIB.DLL");
+  ProgramViewRecord::setName(record.partName, "P");
+  ProgramViewRecord::setName(record.viewKindName, "Source");
+  record.font = IFont("Courier", 12);
+  for (size_t i = 0; i < record.colourWords.size(); ++i)
+    record.colourWords[i] = uint32_t(0x010101 * (i + 1));
+  record.frameRect = IRectangle(IPoint(50, 60), IPoint(650, 560));
+  record.toolBarFlag = 0;
+  record.infoAreaFlag = 1;
+  record.flyOverHelpFlag = 1;
+  record.restore(*process_);
+  PartViewSet *set = thread().viewSet(5);
+  ASSERT_NE(set, nullptr);
+  ASSERT_EQ(set->views().size(), 1u);
+  auto *view = dynamic_cast<ProgramViewWindow *>(set->views().begin()->second.get());
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->viewNumber(), 1);
+  EXPECT_EQ(view->font().pointSize(), 12);
+  EXPECT_EQ(view->colourPair(3).foreground.asRGBLong(), 0x070707u);
+  EXPECT_EQ(view->colourPair(3).background.asRGBLong(), 0x080808u);
+  EXPECT_EQ(view->rect(), record.frameRect);
+  EXPECT_EQ(view->toolBarFlag(), 0u);
+  EXPECT_FALSE(view->menuBar()->isItemChecked(2615));
+  EXPECT_TRUE(view->menuBar()->isItemChecked(2617));
+  // The record of a view the set holds gives that view.
+  EXPECT_EQ(thread().openViewFromRecord(record), view);
+  EXPECT_EQ(set->views().size(), 1u);
+  // An unknown kind opens nothing.
+  ProgramViewRecord::setName(record.viewKindName, "Listing");
+  thread().dropViewSet(5);
+  EXPECT_EQ(thread().openViewFromRecord(record), nullptr);
 }
 
 } // namespace
