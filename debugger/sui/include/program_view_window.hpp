@@ -18,6 +18,7 @@ class DebuggeeThread;
 class ICommandEvent;
 class IKeyboardEvent;
 class IMenuBar;
+class INotebook;
 class SourceTextPage;
 class ProgramViewRecord;
 class ViewKind;
@@ -28,9 +29,9 @@ class ProgramViewWindow : public DebuggerFrameWindow,
                           public RunToLocationSource {
 public:
   static constexpr unsigned long frameId = 2000, titleId = 2000, windowsMenu = 2700,
-                                 languageMenu = 2624, canvasId = 26503, menuBarId = 2000,
-                                 helpMenu = 2806, keyCharactersText = 15154,
-                                 threadTitleText = 17600;
+                                 languageMenu = 2624, canvasId = 26503, notebookId = 26500,
+                                 notebookItem = 2614, menuBarId = 2000, helpMenu = 2806,
+                                 keyCharactersText = 15154, threadTitleText = 17600;
   // Where views built without a restore rectangle go.
   static CascadeRecord &placement();
   // Builds a view of SET; it joins the set when it could be built (VIEWNUMBER
@@ -62,6 +63,10 @@ public:
   void updateTitle();
   IFont font() const { return font_; }
   void setWindowFont(const IFont &font) override;
+  // The notebook of the source files (none in single-cell mode).
+  INotebook *notebook() const { return notebook_.get(); }
+  // A notebook page was turned to; true when the turn is refused.
+  bool onPageSelected(unsigned long notebookPage);
   // Brings the page of FILEINDEX in front of the canvas.
   void showSourcePage(uint32_t fileIndex);
   // Gives the focus to the current page's source text control.
@@ -129,6 +134,10 @@ private:
   class FocusHandler;
   class KeyHandler;
   class MenuHandler;
+  class PageHandler;
+  // The client (notebook or canvas) and a page per source file on it.
+  void createPages();
+  void sizeNotebookTabs();
   // Attaches the view's handlers to the frame and to CONTROL, or takes them
   // off again.
   void attachHandlers();
@@ -153,6 +162,9 @@ private:
   std::unique_ptr<FocusHandler> focusHandler_;
   std::unique_ptr<KeyHandler> keyHandler_;
   std::unique_ptr<MenuHandler> menuHandler_;
+  std::unique_ptr<PageHandler> pageHandler_;
+  std::unique_ptr<INotebook> notebook_;
+  std::map<uint32_t, unsigned long> notebookPages_;
   std::unique_ptr<IMenuBar> menuBar_;
   std::string keyCharacters_;
   std::map<uint32_t, std::unique_ptr<SourceTextPage>> pages_;

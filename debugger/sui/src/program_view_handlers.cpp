@@ -44,7 +44,10 @@ void ProgramViewWindow::attachHandlers() {
   focusHandler_ = std::make_unique<FocusHandler>(*this);
   keyHandler_ = std::make_unique<KeyHandler>(*this);
   menuHandler_ = std::make_unique<MenuHandler>(*this);
+  pageHandler_ = std::make_unique<PageHandler>(*this);
   closeHandler_->handleEventsFor(this);
+  if (notebook_)
+    pageHandler_->handleEventsFor(notebook_.get());
   focusHandler_->handleEventsFor(this);
   keyHandler_->handleEventsFor(this);
   menuHandler_->handleEventsFor(this);
@@ -58,6 +61,8 @@ void ProgramViewWindow::detachHandlers() {
   if (keyHandler_)
     for (const auto &[index, each] : pages_)
       keyHandler_->stopHandlingEventsFor(&each->control());
+  if (pageHandler_ && notebook_)
+    pageHandler_->stopHandlingEventsFor(notebook_.get());
   if (menuHandler_)
     menuHandler_->stopHandlingEventsFor(this);
   if (keyHandler_)

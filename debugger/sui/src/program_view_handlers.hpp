@@ -5,9 +5,13 @@
 #include "program_view_handler.hpp"
 #include "program_view_window.hpp"
 
+#include "source_text_page.hpp"
+
+#include <icanvas.hpp>
 #include <iframe_handler.hpp>
 #include <ikeyboard.hpp>
 #include <imenu_handler.hpp>
+#include <inotebk.hpp>
 
 class ProgramViewWindow::CloseHandler final : public IFrameHandler {
 public:
@@ -53,6 +57,30 @@ protected:
     return view_.menuShowing(event.menuItemId());
   }
   bool menuEnded(IMenuEvent &event) override { return view_.menuEnded(event.menuItemId()); }
+
+private:
+  ProgramViewWindow &view_;
+};
+
+class ProgramViewWindow::PageHandler final : public IPageHandler {
+public:
+  explicit PageHandler(ProgramViewWindow &view) : view_(view) {}
+
+protected:
+  bool select(IPageSelectEvent &event) override { return view_.onPageSelected(event.pageHandle()); }
+
+private:
+  ProgramViewWindow &view_;
+};
+
+// The single-cell canvas: the page in front fills it.
+class ProgramViewWindow::Canvas : public ICanvas {
+public:
+  Canvas(ProgramViewWindow &view) : ICanvas(canvasId, &view, &view), view_(view) {}
+  void layout() override {
+    if (SourceTextPage *front = view_.page(view_.currentFile_))
+      front->moveSizeTo(IRectangle(IPoint(0, 0), IPoint(extent().width(), extent().height())));
+  }
 
 private:
   ProgramViewWindow &view_;

@@ -28,19 +28,6 @@ ProgramViewSettings *sharedSettings() {
 
 } // namespace
 
-// The single-cell canvas: the page in front fills it.
-class ProgramViewWindow::Canvas : public ICanvas {
-public:
-  Canvas(ProgramViewWindow &view) : ICanvas(canvasId, &view, &view), view_(view) {}
-  void layout() override {
-    if (SourceTextPage *front = view_.page(view_.currentFile_))
-      front->moveSizeTo(IRectangle(IPoint(0, 0), IPoint(extent().width(), extent().height())));
-  }
-
-private:
-  ProgramViewWindow &view_;
-};
-
 CascadeRecord &ProgramViewWindow::placement() {
   static CascadeRecord record = [] {
     CascadeRecord made;
@@ -142,15 +129,12 @@ bool ProgramViewWindow::construct(const std::map<uint16_t, ThreadViewLocation> *
     fileCount_ = 1;
   if (currentFile_ >= fileCount_)
     currentFile_ = 0;
-  canvas_ = std::make_unique<Canvas>(*this);
-  setClient(canvas_.get());
-  const ISize size = clientRect().size();
-  for (uint32_t index = 0; index < fileCount_; ++index) {
-    auto page = std::make_unique<SourceTextPage>(*this, canvas_.get(), size, index, 0);
-    if (index != currentFile_)
-      page->hide();
-    pages_[index] = std::move(page);
-  }
+  // A single file never goes on a notebook.
+  const uint32_t wanted = record != nullptr     ? record->notebookFlag
+                          : settings != nullptr ? uint32_t(settings->notebookDefault)
+                                                : 0;
+  notebookFlag_ = fileCount_ > 1 && wanted != 0 ? 1 : 0;
+  createPages();
   if (!showLocation(initial)) {
     close();
     return false;
@@ -184,9 +168,13 @@ ProgramViewWindow::~ProgramViewWindow() {
   saveToProfile();
   if (PartViewSet::activeView() == this)
     PartViewSet::setActiveView(nullptr);
+  // The notebook lets go of the pages' windows before they go.
+  if (notebook_)
+    notebook_->removeAllPages();
   pages_.clear();
   setClient(nullptr);
   canvas_.reset();
+  notebook_.reset();
 }
 
 SourceTextPage *ProgramViewWindow::page(uint32_t fileIndex) const {
@@ -201,7 +189,7 @@ void ProgramViewWindow::updateTitle() {
   std::string text = kind_->name + ": " + set_.part().name();
   if (EngineCapabilities().hasGeneralFunction31() != 0)
     text += resourceText(threadTitleText) + ":" + std::to_string(thread().threadId());
-  if (fileCount_ > 1)
+  if (notebookFlag_ == 0 && fileCount_ > 1)
     if (SourceTextPage *front = page(currentFile_))
       text += " - " + viewTK_.fileName(front->control().key()).fileName;
   setTitle(text.c_str());
@@ -218,6 +206,10 @@ void ProgramViewWindow::setWindowFont(const IFont &font) {
     front->control().repaintText();
     front->control().repaintPrefixes();
   }
+  if (notebook_) {
+    notebook_->setFont(font_);
+    sizeNotebookTabs();
+  }
 }
 
 void ProgramViewWindow::showSourcePage(uint32_t fileIndex) {
@@ -228,6 +220,10 @@ void ProgramViewWindow::showSourcePage(uint32_t fileIndex) {
     if (SourceTextPage *old = page(currentFile_))
       old->hide();
   currentFile_ = fileIndex;
+  if (notebook_) {
+    notebook_->turnToPage(notebookPages_[fileIndex]);
+    return;
+  }
   canvas_->layout();
   shown->show();
   updateTitle();
@@ -273,6 +269,8 @@ bool ProgramViewWindow::showLocation(const ThreadViewLocation *where) {
   showSourcePage(fileIndex);
   const int32_t line = where != nullptr && where->line > 0 ? int32_t(where->line) : 1;
   shown->layoutChildren(shown->size(), line);
+  if (notebook_)
+    updateTitle();
   return true;
 }
 

@@ -15,6 +15,9 @@
 #include "settings/settings_manager.hpp"
 #include "source_text_page.hpp"
 
+#include <inotebk.hpp>
+#include <iwindow_dump.hpp>
+
 #include <imenu.hpp>
 #include <win32/gdi.h>
 #include <windows.h>
@@ -415,6 +418,65 @@ TEST_F(ProgramViews, ASavedRecordOpensItsViewAgainOnce) {
   ProgramViewRecord::setName(record.viewKindName, "Listing");
   thread().dropViewSet(5);
   EXPECT_EQ(thread().openViewFromRecord(record), nullptr);
+}
+
+TEST_F(ProgramViews, ThreeFilesGoOnANotebookWithATabEachWhenTheSettingsSaySo) {
+  settings_->notebookDefault = 1;
+  ASSERT_TRUE(tkfake::loadScript("answer dbs_view_is_verified 0 1\n"
+                                 "answer dbs_view_query_src_file_indices 0 3\n"
+                                 "once dbs_view_get_filename 0 \"A.CBL\" \"/src/A.CBL\"\n"
+                                 "once dbs_view_get_filename 0 \"B.CBL\" \"/src/B.CBL\"\n"
+                                 "once dbs_view_get_filename 0 \"C.CBL\" \"/src/C.CBL\"\n"
+                                 "answer dbs_view_get_filename 0 \"X.CBL\" \"/src/X.CBL\"\n"));
+  ProgramViewWindow *view = stop();
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->notebook(), nullptr);
+  EXPECT_EQ(view->notebookFlag(), 1u);
+  EXPECT_EQ(view->client(), view->notebook());
+  EXPECT_TRUE(view->menuBar()->isItemChecked(ProgramViewWindow::notebookItem));
+  EXPECT_EQ(view->title(), "Source: P") << "the tabs name the files";
+  // One tab a file, in file order, each named by its file.
+  const std::string tree = OrxDumpWindowTree(view->handle(), true);
+  const size_t a = tree.find("item \"A.CBL\""), b = tree.find("item \"B.CBL\""),
+               c = tree.find("item \"C.CBL\"");
+  ASSERT_NE(a, std::string::npos) << tree;
+  ASSERT_NE(c, std::string::npos) << tree;
+  EXPECT_LT(a, b);
+  EXPECT_LT(b, c);
+  EXPECT_EQ(tree.find("item \"X.CBL\""), std::string::npos) << tree;
+  EXPECT_EQ(view->notebook()->totalPages(), 3u);
+  const IFont &font = view->font();
+  EXPECT_EQ(view->notebook()->majorTabSize(),
+            ISize(12 * font.textWidth("0") + 8, font.charHeight() + 8));
+
+  // Turning to the third tab makes its file the current one.
+  const unsigned long third = view->notebook()->lastPage();
+  view->notebook()->turnToPage(third);
+  EXPECT_EQ(view->currentFileIndex(), 2u);
+  EXPECT_EQ(view->notebook()->topPage(), third);
+  // While a request is outstanding a turn is refused: a beep, and the
+  // notebook shows the page it showed.
+  const DWORD beeps = OrxMessageBeepCount();
+  control_->requestPending = 1;
+  view->notebook()->turnToPage(view->notebook()->firstPage());
+  control_->requestPending = 0;
+  EXPECT_EQ(OrxMessageBeepCount(), beeps + 1);
+  EXPECT_EQ(view->notebook()->topPage(), third);
+  EXPECT_EQ(view->currentFileIndex(), 2u);
+  // Once refused, the next turn is checked again.
+  view->notebook()->turnToPage(view->notebook()->firstPage());
+  EXPECT_EQ(view->currentFileIndex(), 0u);
+}
+
+TEST_F(ProgramViews, OneFileNeverGoesOnANotebook) {
+  settings_->notebookDefault = 1;
+  ASSERT_TRUE(tkfake::loadScript("answer dbs_view_is_verified 0 1\n"));
+  ProgramViewWindow *view = stop();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->notebook(), nullptr);
+  EXPECT_EQ(view->notebookFlag(), 0u);
+  EXPECT_FALSE(view->menuBar()->isItemChecked(ProgramViewWindow::notebookItem));
+  EXPECT_EQ(view->title(), "Source: P");
 }
 
 } // namespace
