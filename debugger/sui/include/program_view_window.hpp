@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -19,6 +20,9 @@ class ICommandEvent;
 class IKeyboardEvent;
 class IMenuBar;
 class INotebook;
+class OwnedMonitorWindow;
+class PopupMonitorRegistry;
+class ViewMonitorWindow;
 class SourceTextPage;
 class ProgramViewRecord;
 class ViewKind;
@@ -65,6 +69,13 @@ public:
   void setWindowFont(const IFont &font) override;
   // The notebook of the source files (none in single-cell mode).
   INotebook *notebook() const { return notebook_.get(); }
+  // The view's own monitor and its pop-up monitors: while it owns any, a
+  // close only hides the view with them.
+  ViewMonitorWindow *viewMonitor() const { return viewMonitor_.get(); }
+  void setViewMonitor(std::unique_ptr<ViewMonitorWindow> monitor);
+  PopupMonitorRegistry *popupMonitors() const { return popups_.get(); }
+  bool ownsMonitors() const;
+  void setMonitorsFont(const IFont &font) override;
   // A notebook page was turned to; true when the turn is refused.
   bool onPageSelected(unsigned long notebookPage);
   // Brings the page of FILEINDEX in front of the canvas.
@@ -138,6 +149,9 @@ private:
   // The client (notebook or canvas) and a page per source file on it.
   void createPages();
   void sizeNotebookTabs();
+  void forEachMonitor(const std::function<void(OwnedMonitorWindow &)> &act);
+  // Hidden with the monitors and out of the Windows menu; still open.
+  void hideWithMonitors();
   // Attaches the view's handlers to the frame and to CONTROL, or takes them
   // off again.
   void attachHandlers();
@@ -165,6 +179,8 @@ private:
   std::unique_ptr<PageHandler> pageHandler_;
   std::unique_ptr<INotebook> notebook_;
   std::map<uint32_t, unsigned long> notebookPages_;
+  std::unique_ptr<ViewMonitorWindow> viewMonitor_;
+  std::unique_ptr<PopupMonitorRegistry> popups_;
   std::unique_ptr<IMenuBar> menuBar_;
   std::string keyCharacters_;
   std::map<uint32_t, std::unique_ptr<SourceTextPage>> pages_;

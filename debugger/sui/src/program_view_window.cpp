@@ -13,6 +13,7 @@
 #include "settings/settings_manager.hpp"
 #include "source_text_page.hpp"
 #include "view_kind.hpp"
+#include "view_monitors.hpp"
 
 #include <icanvas.hpp>
 #include <imenu.hpp>
@@ -81,7 +82,9 @@ void ProgramViewWindow::build(PartViewSet &set, int viewNumber,
   if (!view->construct(cache, record))
     return;
   PartViewSet::setActiveView(view.get());
+  ProgramViewWindow *built = view.get();
   set.addView(std::move(view));
+  built->popups_ = std::make_unique<PopupMonitorRegistry>();
 }
 
 ProgramViewWindow::ProgramViewWindow(PartViewSet &set, ViewKind *kind,
@@ -175,6 +178,8 @@ ProgramViewWindow::~ProgramViewWindow() {
   setClient(nullptr);
   canvas_.reset();
   notebook_.reset();
+  viewMonitor_.reset();
+  popups_.reset();
 }
 
 SourceTextPage *ProgramViewWindow::page(uint32_t fileIndex) const {
@@ -239,9 +244,36 @@ void ProgramViewWindow::show() {
     theControlObject->registerWindow(this);
   hiddenFlag = 0;
   IWindow::show(true);
+  forEachMonitor([](OwnedMonitorWindow &monitor) { monitor.show(); });
 }
 
-void ProgramViewWindow::hide() { IWindow::show(false); }
+void ProgramViewWindow::hide() {
+  IWindow::show(false);
+  forEachMonitor([](OwnedMonitorWindow &monitor) { monitor.hide(); });
+}
+
+bool ProgramViewWindow::ownsMonitors() const {
+  return viewMonitor_ != nullptr || (popups_ != nullptr && !popups_->isEmpty());
+}
+
+void ProgramViewWindow::forEachMonitor(const std::function<void(OwnedMonitorWindow &)> &act) {
+  if (viewMonitor_)
+    act(*viewMonitor_);
+  if (popups_)
+    for (const auto &popup : popups_->monitors())
+      act(*popup);
+}
+
+void ProgramViewWindow::hideWithMonitors() {
+  hide();
+  if (theControlObject != nullptr)
+    theControlObject->unregisterWindow(this);
+  hiddenFlag = 1;
+}
+
+void ProgramViewWindow::setMonitorsFont(const IFont &font) {
+  forEachMonitor([&font](OwnedMonitorWindow &monitor) { monitor.setWindowFont(font); });
+}
 
 void ProgramViewWindow::activate() {
   IWindow::show(true);
@@ -250,9 +282,13 @@ void ProgramViewWindow::activate() {
 
 void ProgramViewWindow::bringToFront() { SetActiveWindow(handle()); }
 
-// The view's set destroys a view whose open flag is clear; monitors are not
-// kept by a view yet, so no close only hides.
+// A view that owns monitors only hides with them; otherwise its set
+// destroys a view whose open flag is clear.
 void ProgramViewWindow::close() {
+  if (ownsMonitors()) {
+    hideWithMonitors();
+    return;
+  }
   openFlag_ = 0;
   IWindow::show(false);
 }
@@ -345,9 +381,16 @@ void ProgramViewWindow::saveToProfile() {
   record->frameRect = minimized || maximized ? IFrameWindow::restoreRect() : IFrameWindow::rect();
   record->minimizedFlag = minimized ? 1 : 0;
   record->maximizedFlag = maximized ? 1 : 0;
-  // The view's monitors are not kept by a view yet: no monitor records.
-  record->viewMonitorFlag = 0;
-  record->popupCount = 0;
+  if (process.savesWindowRecords()) {
+    if (viewMonitor_)
+      record->viewMonitor = viewMonitor_->profileRecord();
+    if (popups_)
+      for (const auto &popup : popups_->monitors())
+        if (std::unique_ptr<ProfileRecord> kept = popup->profileRecord())
+          record->popups.push_back(std::move(kept));
+  }
+  record->viewMonitorFlag = record->viewMonitor ? 1 : 0;
+  record->popupCount = static_cast<uint32_t>(record->popups.size());
   process.addProfileRecord(std::move(record));
 }
 

@@ -14,6 +14,7 @@
 #include "settings/program_view_settings.hpp"
 #include "settings/settings_manager.hpp"
 #include "source_text_page.hpp"
+#include "view_monitors.hpp"
 
 #include <inotebk.hpp>
 #include <iwindow_dump.hpp>
@@ -22,12 +23,33 @@
 #include <win32/gdi.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 namespace {
+
+// A monitor of a view that tells whether it is shown.
+template <typename Base> class FakeMonitor : public Base {
+public:
+  FakeMonitor(bool &shown, uint32_t value) : shown_(shown), value_(value) { shown_ = true; }
+  void show() override { shown_ = true; }
+  void hide() override { shown_ = false; }
+  void setWindowFont(const IFont &font) override { points = font.pointSize(); }
+  std::unique_ptr<ProfileRecord> profileRecord() const override {
+    return std::make_unique<fakes::FakeProfileRecord>(
+        std::is_same_v<Base, ViewMonitorWindow> ? PROFREC_VIEW_MONITOR : PROFREC_POPUP_MONITOR,
+        value_);
+  }
+  long points = 0;
+
+private:
+  bool &shown_;
+  uint32_t value_;
+};
 
 class ProgramViews : public ModelTest {
 protected:
@@ -477,6 +499,75 @@ TEST_F(ProgramViews, OneFileNeverGoesOnANotebook) {
   EXPECT_EQ(view->notebookFlag(), 0u);
   EXPECT_FALSE(view->menuBar()->isItemChecked(ProgramViewWindow::notebookItem));
   EXPECT_EQ(view->title(), "Source: P");
+}
+
+TEST_F(ProgramViews, AViewOwningAPopupMonitorOnlyHidesWithIt) {
+  ASSERT_TRUE(tkfake::loadScript("answer dbs_view_is_verified 0 1\n"));
+  ProgramViewWindow *view = stop();
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->popupMonitors(), nullptr);
+  bool shown = false;
+  auto popup = std::make_unique<FakeMonitor<PopupMonitorWindow>>(shown, 7);
+  const FakeMonitor<PopupMonitorWindow> &monitor = *popup;
+  view->popupMonitors()->add(std::move(popup));
+  const auto listed = [this, view] {
+    return std::count(control_->windowList.begin(), control_->windowList.end(), view) == 1;
+  };
+  ASSERT_TRUE(listed());
+  SendMessageA(view->handle(), WM_CLOSE, 0, 0);
+  EXPECT_TRUE(view->isOpen());
+  EXPECT_EQ(view->hiddenFlag, 1);
+  EXPECT_FALSE(view->isVisible());
+  EXPECT_FALSE(shown) << "the monitor hides with the view";
+  EXPECT_FALSE(listed()) << "out of the Windows menu";
+  view->show();
+  EXPECT_EQ(view->hiddenFlag, 0);
+  EXPECT_TRUE(view->isVisible());
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(listed());
+  // A font of all windows reaches the monitor, not the view's source font.
+  const long points = view->font().pointSize();
+  thread().setWindowFont(IFont("Courier", 14));
+  EXPECT_EQ(view->font().pointSize(), points);
+  EXPECT_EQ(monitor.points, 14);
+}
+
+TEST_F(ProgramViews, TheMonitorsRecordsFollowTheViewsRecord) {
+  ASSERT_TRUE(tkfake::loadScript("answer dbs_view_is_verified 0 1\n"));
+  ProcessSettings &kept = control_->settingsManager->processSettings(true);
+  kept.componentsFlag = 1;
+  kept.contentMask = ProcessSettings::programViews | ProcessSettings::monitors;
+  process_->refreshComponentSettings();
+  ProgramViewWindow *view = stop();
+  ASSERT_NE(view, nullptr);
+  bool own = false, first = false, second = false;
+  view->setViewMonitor(std::make_unique<FakeMonitor<ViewMonitorWindow>>(own, 5));
+  view->popupMonitors()->add(std::make_unique<FakeMonitor<PopupMonitorWindow>>(first, 6));
+  view->popupMonitors()->add(std::make_unique<FakeMonitor<PopupMonitorWindow>>(second, 7));
+  view->saveToProfile();
+  const std::vector<const ProgramViewRecord *> saved = viewRecords();
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(saved[0]->viewMonitorFlag, 1u);
+  EXPECT_EQ(saved[0]->popupCount, 2u);
+  writeProfileWith(*saved[0]);
+  ProgramViewRecord back;
+  uint64_t left = 99;
+  ASSERT_TRUE(readBack(profile_, back, left));
+  EXPECT_EQ(left, 0u);
+  ASSERT_NE(back.viewMonitor, nullptr);
+  EXPECT_EQ(back.viewMonitor->recordCode(), PROFREC_VIEW_MONITOR);
+  EXPECT_EQ(dynamic_cast<fakes::FakeProfileRecord &>(*back.viewMonitor).value, 5u);
+  ASSERT_EQ(back.popups.size(), 2u);
+  EXPECT_EQ(dynamic_cast<fakes::FakeProfileRecord &>(*back.popups[1]).value, 7u);
+  // Without the window records the monitors stay out.
+  kept.contentMask = ProcessSettings::programViews;
+  process_->refreshComponentSettings();
+  view->saveToProfile();
+  const std::vector<const ProgramViewRecord *> again = viewRecords();
+  ASSERT_EQ(again.size(), 2u);
+  EXPECT_EQ(again[1]->viewMonitorFlag, 0u);
+  EXPECT_EQ(again[1]->popupCount, 0u);
+  EXPECT_EQ(again[1]->viewMonitor, nullptr);
 }
 
 } // namespace
