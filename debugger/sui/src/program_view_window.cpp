@@ -10,6 +10,7 @@
 #include "engine_capabilities.hpp"
 #include "error_reporting.hpp"
 #include "profile/program_view_record.hpp"
+#include "settings/general_settings.hpp"
 #include "settings/settings_manager.hpp"
 #include "source_text_page.hpp"
 #include "view_kind.hpp"
@@ -154,11 +155,19 @@ bool ProgramViewWindow::construct(const std::map<uint16_t, ThreadViewLocation> *
     infoAreaFlag_ = settings->infoAreaShown != 0 ? 1 : 0;
     flyOverHelpFlag_ = settings->flyOverHelpShown != 0 ? 1 : 0;
   }
-  if (toolBarFlag_ == 0)
+  if (toolBarFlag_ != 0)
+    showToolBar(theControlObject != nullptr && theControlObject->settingsManager
+                    ? theControlObject->settingsManager->generalSettings(true).toolBarStyle()
+                    : 0);
+  else
     menuBar_->uncheckItem(2615);
-  if (infoAreaFlag_ == 0)
+  if (infoAreaFlag_ != 0)
+    showInfoArea(frameId);
+  else
     menuBar_->uncheckItem(2617);
-  if (flyOverHelpFlag_ == 0)
+  if (flyOverHelpFlag_ != 0)
+    enableFlyOverHelp(frameId);
+  else
     menuBar_->uncheckItem(2616);
   IWindow::show(true);
   focusSourceText();

@@ -433,6 +433,8 @@ TEST_F(ProgramViews, ASavedRecordOpensItsViewAgainOnce) {
   EXPECT_EQ(view->toolBarFlag(), 0u);
   EXPECT_FALSE(view->menuBar()->isItemChecked(2615));
   EXPECT_TRUE(view->menuBar()->isItemChecked(2617));
+  EXPECT_NE(view->infoArea(), nullptr) << "the record's info area";
+  EXPECT_EQ(view->flyOverHelpWanted, 1);
   // The record of a view the set holds gives that view.
   EXPECT_EQ(thread().openViewFromRecord(record), view);
   EXPECT_EQ(set->views().size(), 1u);
