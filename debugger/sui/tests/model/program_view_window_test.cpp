@@ -14,6 +14,7 @@
 #include "settings/program_view_settings.hpp"
 #include "settings/settings_manager.hpp"
 #include "source_text_page.hpp"
+#include "ui_events.hpp"
 #include "view_monitors.hpp"
 
 #include <inotebk.hpp>
@@ -570,6 +571,47 @@ TEST_F(ProgramViews, TheMonitorsRecordsFollowTheViewsRecord) {
   EXPECT_EQ(again[1]->viewMonitorFlag, 0u);
   EXPECT_EQ(again[1]->popupCount, 0u);
   EXPECT_EQ(again[1]->viewMonitor, nullptr);
+}
+
+TEST_F(ProgramViews, TheLettersOfRunToAndJumpNeedTheirCapabilityAndHeldLines) {
+  ASSERT_TRUE(tkfake::loadScript("answer dbs_view_is_verified 0 1\n"));
+  ProgramViewWindow *view = stop();
+  ASSERT_NE(view, nullptr);
+  const std::string &letters = view->keyCharacters();
+  ASSERT_EQ(letters.size(), 14u);
+  const HWND text = view->page(0)->control().handle();
+  const auto type = [text](char letter) {
+    SendMessageA(text, WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(letter)), 1);
+  };
+  const auto runToPosted = [this] {
+    MSG message;
+    return PeekMessageA(&message, control_->handle(), UIEV_RUN_TO_LOCATION, UIEV_RUN_TO_LOCATION,
+                        PM_REMOVE) != 0;
+  };
+  // Without the capabilities the two letters go on to the control.
+  type(letters[4]);
+  type(letters[7]);
+  EXPECT_FALSE(runToPosted());
+  EXPECT_EQ(callCount("dba_run_to_loc("), 0u);
+  ASSERT_TRUE(tkfake::loadScript("answer cms_fct_run_options " +
+                                 std::to_string((1u << 25) | (1u << 26)) + "\n"));
+  // Either letter of a pair: the second of run to, the first of jump.
+  type(letters[5]);
+  EXPECT_TRUE(runToPosted());
+  type(letters[6]);
+  EXPECT_EQ(callCount("dba_run_to_loc(handle=0, token=2, thread=1, part=5, line=0, view=1, "
+                      "value=12, mode=1)"),
+            1u)
+      << "jump to the cursor line of file 0";
+  // While a request is outstanding they beep and send nothing.
+  const DWORD beeps = OrxMessageBeepCount();
+  control_->requestPending = 1;
+  type(letters[4]);
+  type(letters[6]);
+  control_->requestPending = 0;
+  EXPECT_EQ(OrxMessageBeepCount(), beeps + 2);
+  EXPECT_FALSE(runToPosted());
+  EXPECT_EQ(callCount("dba_run_to_loc("), 1u);
 }
 
 } // namespace
