@@ -92,28 +92,21 @@ void ProgramViewWindow::stepCommand(int n) {
     beep();
     return;
   }
+  // Step commands 0 to 3 are the thread's step kinds 2, 3, 1 and 4; one
+  // the engine cannot do does nothing.
+  struct Step {
+    int (EngineCapabilities::*can)() const;
+    void (DebuggeeThread::*step)(uint16_t);
+  };
+  static constexpr Step steps[] = {{&EngineCapabilities::canStepKind2, &DebuggeeThread::stepKind2},
+                                   {&EngineCapabilities::canStepKind3, &DebuggeeThread::stepKind3},
+                                   {&EngineCapabilities::canStepKind1, &DebuggeeThread::stepKind1},
+                                   {&EngineCapabilities::canStepKind4, &DebuggeeThread::stepKind4}};
+  if (n < 0 || n > 3)
+    return;
   const EngineCapabilities can;
-  const uint16_t view = viewNumber();
-  switch (n) {
-  case 0:
-    if (can.canStepKind2() != 0)
-      thread().stepKind2(view);
-    break;
-  case 1:
-    if (can.canStepKind3() != 0)
-      thread().stepKind3(view);
-    break;
-  case 2:
-    if (can.canStepKind1() != 0)
-      thread().stepKind1(view);
-    break;
-  case 3:
-    if (can.canStepKind4() != 0)
-      thread().stepKind4(view);
-    break;
-  default:
-    break;
-  }
+  if ((can.*steps[n].can)() != 0)
+    (thread().*steps[n].step)(viewNumber());
 }
 
 ViewLineLocation ProgramViewWindow::runToLocationTarget() const {

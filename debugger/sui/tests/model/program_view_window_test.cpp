@@ -8,6 +8,7 @@
 #include "part_view_set.hpp"
 #include "profile/program_view_record.hpp"
 #include "profile_stream.hpp"
+#include "program_view_support.hpp"
 #include "program_view_window.hpp"
 #include "reference_image.hpp"
 #include "settings/engine_option_settings.hpp"
@@ -57,10 +58,7 @@ protected:
   void SetUp() override {
     ModelTest::SetUp();
     source_ = testPath("lines").string();
-    std::ofstream out(source_);
-    for (int i = 1; i <= 20; ++i)
-      out << "     " << (i % 10) << " LINE " << i << " = A & B;\n";
-    out.close();
+    writeSourceLines(source_, "LINE", " = A & B;");
     png_ = testPath("view").string() + ".png";
     // The thread starts where no part is known; the stop comes later.
     ASSERT_TRUE(tkfake::loadScript(std::string(kProcessScript) +
@@ -87,17 +85,10 @@ protected:
                                    "answer dbs_view_get_no_lines 0 20\n"
                                    "answer dbs_view_get_lrecl 0 60\n"
                                    "answer dbs_view_get_preflen 0 6\n"));
-    PartViewSet::setViewBuilder(
-        [](PartViewSet &set, uint16_t number, const std::map<uint16_t, ThreadViewLocation> *cache,
-           const IRectangle *rect) { ProgramViewWindow::build(set, number, cache, rect); });
-    PartViewSet::setRecordViewBuilder(
-        [](PartViewSet &set, uint16_t number, const ProgramViewRecord &record) {
-          ProgramViewWindow::buildFromRecord(set, number, record);
-        });
+    useProgramViewWindows();
   }
   void TearDown() override {
-    PartViewSet::setViewBuilder({});
-    PartViewSet::setRecordViewBuilder({});
+    forgetProgramViewWindows();
     std::filesystem::remove(profile_);
     delete process_;
     control_->settingsManager.reset();

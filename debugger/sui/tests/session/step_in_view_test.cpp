@@ -6,6 +6,7 @@
 #include "debuggee_process.hpp"
 #include "debuggee_thread.hpp"
 #include "part_view_set.hpp"
+#include "program_view_support.hpp"
 #include "program_view_window.hpp"
 #include "reference_image.hpp"
 #include "settings/program_view_settings.hpp"
@@ -33,18 +34,13 @@ protected:
   void SetUp() override {
     ControlTest::SetUp();
     source_ = testPath("steps").string();
-    std::ofstream out(source_);
-    for (int i = 1; i <= 20; ++i)
-      out << "     " << (i % 10) << " STATEMENT " << i << ";\n";
-    out.close();
+    writeSourceLines(source_, "STATEMENT", ";");
     png_ = testPath("step").string() + ".png";
-    PartViewSet::setViewBuilder(
-        [](PartViewSet &set, uint16_t number, const std::map<uint16_t, ThreadViewLocation> *cache,
-           const IRectangle *rect) { ProgramViewWindow::build(set, number, cache, rect); });
+    useProgramViewWindows();
   }
   void TearDown() override {
     application_.reset();
-    PartViewSet::setViewBuilder({});
+    forgetProgramViewWindows();
     std::filesystem::remove(source_);
     std::filesystem::remove(png_);
     std::filesystem::remove(png_ + ".py");
@@ -197,6 +193,40 @@ TEST_F(StepInView, TheMenuBarCarriesTheCommandsAndTheLettersStep) {
   pumpMessages();
   EXPECT_EQ(callCount("dba_step(handle=0, token=2, thread=1, view=1, kind=2, value=1)"), 1u);
   EXPECT_EQ(shown->page(0)->control().layout().cursorLine, 13);
+}
+
+TEST_F(StepInView, EachStepCommandPostsItsKindOnlyWithItsCapability) {
+  startSession();
+  ProgramViewWindow *shown = view();
+  ASSERT_NE(shown, nullptr);
+  struct Case {
+    WPARAM command;
+    unsigned event;
+    uint32_t capability; // run options bit
+  };
+  const Case cases[] = {{2501, UIEV_STEP_KIND2, 1u << 30},
+                        {2502, UIEV_STEP_KIND3, 1u << 29},
+                        {2503, UIEV_STEP_KIND1, 1u << 28},
+                        {2504, UIEV_STEP_KIND4, 1u << 27}};
+  const DWORD beeps = OrxMessageBeepCount();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.command);
+    MSG posted;
+    // Without the capability nothing happens, not even a beep.
+    ASSERT_TRUE(tkfake::loadScript("answer cms_fct_run_options 0\n"));
+    SendMessageA(shown->handle(), WM_COMMAND, c.command, 0);
+    EXPECT_FALSE(
+        PeekMessageA(&posted, control_->handle(), UIEV_STEP_KIND2, UIEV_STEP_KIND4, PM_REMOVE));
+    ASSERT_TRUE(
+        tkfake::loadScript("answer cms_fct_run_options " + std::to_string(c.capability) + "\n"));
+    SendMessageA(shown->handle(), WM_COMMAND, c.command, 0);
+    ASSERT_TRUE(
+        PeekMessageA(&posted, control_->handle(), UIEV_STEP_KIND2, UIEV_STEP_KIND4, PM_REMOVE));
+    EXPECT_EQ(posted.message, c.event);
+    EXPECT_EQ(posted.wParam, 1u);
+    EXPECT_EQ(posted.lParam, 1);
+  }
+  EXPECT_EQ(OrxMessageBeepCount(), beeps);
 }
 
 TEST_F(StepInView, AStepBeepsWhileARequestIsPendingOrInAnotherPart) {
