@@ -364,6 +364,18 @@ TEST_F(ProgramViews, HiddenViewsAndViewsOfOtherThreadsAreNotWritten) {
   EXPECT_TRUE(viewRecords().empty());
 }
 
+TEST_F(ProgramViews, TheBundledExampleProfileReadsAsOneRecord) {
+  ProgramViewRecord record;
+  uint64_t left = 99;
+  ASSERT_TRUE(readBack(std::string(std::getenv("ORX_SOURCE_DIR")) +
+                           "/examples/dbgui/program_view.prf",
+                       record, left));
+  EXPECT_EQ(left, 0u);
+  EXPECT_EQ(record.threadId, 1);
+  EXPECT_EQ(ProgramViewRecord::text(record.partName), "hello.c");
+  EXPECT_EQ(record.frameRect, IRectangle(IPoint(40, 60), IPoint(756, 600)));
+}
+
 TEST_F(ProgramViews, LongNamesAreCutAndADamagedLengthIsRefused) {
   ProgramViewRecord record;
   ProgramViewRecord::setName(record.moduleName, std::string(300, 'M'));
