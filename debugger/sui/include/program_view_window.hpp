@@ -76,6 +76,11 @@ public:
   PopupMonitorRegistry *popupMonitors() const { return popups_.get(); }
   bool ownsMonitors() const;
   void setMonitorsFont(const IFont &font) override;
+  // With SKIP set (a font of all windows) the view keeps its source font.
+  void applySourceFont(const IFont &font, bool skip) override {
+    if (!skip)
+      setWindowFont(font);
+  }
   // A notebook page was turned to; true when the turn is refused.
   bool onPageSelected(unsigned long notebookPage);
   // Brings the page of FILEINDEX in front of the canvas.
