@@ -19,6 +19,7 @@ class DebuggeeThread;
 class ICommandEvent;
 class IKeyboardEvent;
 class IMenuBar;
+class IResizeEvent;
 class INotebook;
 class OwnedMonitorWindow;
 class PopupMonitorRegistry;
@@ -139,6 +140,9 @@ public:
   bool characterKey(IKeyboardEvent &event);
   bool virtualKey(IKeyboardEvent &event);
   bool gotFocus();
+  // While a request is outstanding the frame grows only as far as the held
+  // lines reach (scrolled back when that is needed); further, it goes back.
+  bool windowResize(IResizeEvent &event);
   bool menuShowing(unsigned long submenuId);
   bool menuEnded(unsigned long submenuId);
   // The cursor line of the current page.
@@ -151,6 +155,7 @@ private:
   class KeyHandler;
   class MenuHandler;
   class PageHandler;
+  class ResizeHandler;
   // The client (notebook or canvas) and a page per source file on it.
   void createPages();
   void sizeNotebookTabs();
@@ -182,6 +187,7 @@ private:
   std::unique_ptr<KeyHandler> keyHandler_;
   std::unique_ptr<MenuHandler> menuHandler_;
   std::unique_ptr<PageHandler> pageHandler_;
+  std::unique_ptr<ResizeHandler> resizeHandler_;
   std::unique_ptr<INotebook> notebook_;
   std::map<uint32_t, unsigned long> notebookPages_;
   std::unique_ptr<ViewMonitorWindow> viewMonitor_;

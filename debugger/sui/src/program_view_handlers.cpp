@@ -13,6 +13,8 @@
 #include <idll.hpp>
 #include <imenu.hpp>
 
+#include <algorithm>
+
 namespace {
 
 constexpr unsigned long kFirstStepCommand = 2501, kLastStepCommand = 2504;
@@ -45,12 +47,15 @@ void ProgramViewWindow::attachHandlers() {
   keyHandler_ = std::make_unique<KeyHandler>(*this);
   menuHandler_ = std::make_unique<MenuHandler>(*this);
   pageHandler_ = std::make_unique<PageHandler>(*this);
+  resizeHandler_ = std::make_unique<ResizeHandler>(*this);
   closeHandler_->handleEventsFor(this);
   if (notebook_)
     pageHandler_->handleEventsFor(notebook_.get());
   focusHandler_->handleEventsFor(this);
   keyHandler_->handleEventsFor(this);
   menuHandler_->handleEventsFor(this);
+  resizeHandler_->handleEventsFor(this);
+  resizeHandler_->noteSize(this);
   // Keys reach the control that has the focus; the view sees them first,
   // as its frame would.
   for (const auto &[index, each] : pages_)
@@ -61,6 +66,10 @@ void ProgramViewWindow::detachHandlers() {
   if (keyHandler_)
     for (const auto &[index, each] : pages_)
       keyHandler_->stopHandlingEventsFor(&each->control());
+  if (resizeHandler_) {
+    resizeHandler_->stopHandlingEventsFor(this);
+    resizeHandler_->forget(this);
+  }
   if (pageHandler_ && notebook_)
     pageHandler_->stopHandlingEventsFor(notebook_.get());
   if (menuHandler_)
@@ -188,6 +197,39 @@ bool ProgramViewWindow::gotFocus() {
   PartViewSet::setActiveView(this);
   focusSourceText();
   return false;
+}
+
+bool ProgramViewWindow::windowResize(IResizeEvent &event) {
+  SourceTextPage *current = page(currentFile_);
+  if (current == nullptr || !requestPending())
+    return false;
+  const long oldHeight = event.oldSize().height(), height = event.newSize().height();
+  if (height <= oldHeight)
+    return false;
+  SourceTextControl &text = current->control();
+  uint32_t first = 0, last = 0;
+  text.viewTK().heldRange(text.key(), first, last);
+  const long top = text.layout().firstLine;
+  const long pitch = font_.charHeight() + 1;
+  const long below = std::max(0L, long(last) - top);
+  if (below * pitch >= height)
+    return false;
+  if ((long(last) - long(first)) * pitch >= height) {
+    // The held lines fill the new height when the view scrolls back.
+    text.showExecutionLine(int32_t(long(last) - height / pitch));
+    current->verticalBar().moveScrollBoxTo(text.layout().firstLine / current->verticalScale());
+    return false;
+  }
+  // Not even every held line fills it: the frame goes back.
+  if (IFrameWindow::isMaximized()) {
+    IFrameWindow::restore();
+  } else {
+    const IPoint at = IFrameWindow::rect().minPoint();
+    moveSizeTo(IRectangle(
+        at, IPoint(at.x() + event.oldSize().width(), at.y() + event.oldSize().height())));
+  }
+  beep();
+  return true;
 }
 
 bool ProgramViewWindow::menuShowing(unsigned long submenuId) {

@@ -12,6 +12,7 @@
 #include <ikeyboard.hpp>
 #include <imenu_handler.hpp>
 #include <inotebk.hpp>
+#include <iresize.hpp>
 
 class ProgramViewWindow::CloseHandler final : public IFrameHandler {
 public:
@@ -68,6 +69,17 @@ public:
 
 protected:
   bool select(IPageSelectEvent &event) override { return view_.onPageSelected(event.pageHandle()); }
+
+private:
+  ProgramViewWindow &view_;
+};
+
+class ProgramViewWindow::ResizeHandler final : public IResizeHandler {
+public:
+  explicit ResizeHandler(ProgramViewWindow &view) : view_(view) {}
+
+protected:
+  bool windowResize(IResizeEvent &event) override { return view_.windowResize(event); }
 
 private:
   ProgramViewWindow &view_;

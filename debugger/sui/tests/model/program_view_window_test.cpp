@@ -367,9 +367,9 @@ TEST_F(ProgramViews, HiddenViewsAndViewsOfOtherThreadsAreNotWritten) {
 TEST_F(ProgramViews, TheBundledExampleProfileReadsAsOneRecord) {
   ProgramViewRecord record;
   uint64_t left = 99;
-  ASSERT_TRUE(readBack(std::string(std::getenv("ORX_SOURCE_DIR")) +
-                           "/examples/dbgui/program_view.prf",
-                       record, left));
+  ASSERT_TRUE(
+      readBack(std::string(std::getenv("ORX_SOURCE_DIR")) + "/examples/dbgui/program_view.prf",
+               record, left));
   EXPECT_EQ(left, 0u);
   EXPECT_EQ(record.threadId, 1);
   EXPECT_EQ(ProgramViewRecord::text(record.partName), "hello.c");
@@ -615,6 +615,69 @@ TEST_F(ProgramViews, TheLettersOfRunToAndJumpNeedTheirCapabilityAndHeldLines) {
   EXPECT_EQ(OrxMessageBeepCount(), beeps + 2);
   EXPECT_FALSE(runToPosted());
   EXPECT_EQ(callCount("dba_run_to_loc("), 1u);
+}
+
+TEST_F(ProgramViews, WhileARequestIsOutstandingTheFrameGrowsNoFurtherThanTheHeldLines) {
+  ASSERT_TRUE(tkfake::loadScript("answer dbs_view_is_verified 0 1\n"));
+  ProgramViewWindow *view = stop();
+  ASSERT_NE(view, nullptr);
+  pumpMessages();
+  const IRectangle start = view->rect();
+  const auto grown = [&start](long by) {
+    return IRectangle(start.minPoint(), IPoint(start.maxPoint().x(), start.maxPoint().y() + by));
+  };
+  uint32_t first = 0, last = 0;
+  view->page(0)->control().viewTK().heldRange(view->page(0)->control().key(), first, last);
+  ASSERT_EQ(first, 1u);
+  ASSERT_EQ(last, 20u);
+  const DWORD beeps = OrxMessageBeepCount();
+  // Twenty held lines do not fill a taller frame: it goes back, with a beep.
+  control_->requestPending = 1;
+  view->moveSizeTo(grown(60));
+  EXPECT_EQ(view->rect(), start);
+  EXPECT_EQ(OrxMessageBeepCount(), beeps + 1);
+  // Shrinking is always taken.
+  view->moveSizeTo(grown(-40));
+  EXPECT_EQ(view->rect(), grown(-40));
+  control_->requestPending = 0;
+  // With no request outstanding the frame takes any size.
+  view->moveSizeTo(grown(60));
+  EXPECT_EQ(view->rect(), grown(60));
+  EXPECT_EQ(OrxMessageBeepCount(), beeps + 1);
+}
+
+TEST_F(ProgramViews, GrowingAtTheEndOfTheHeldLinesScrollsThemBack) {
+  {
+    std::ofstream out(source_);
+    for (int i = 1; i <= 230; ++i)
+      out << "     " << (i % 10) << " LINE " << i << ";\n";
+  }
+  ASSERT_TRUE(tkfake::loadScript("answer dbs_view_is_verified 0 1\n"
+                                 "conduit " +
+                                 source_ +
+                                 " 128\n"
+                                 "answer dbs_view_get_no_lines 0 230\n"
+                                 "answer dbs_thrd_where_line 0 0 230\n"));
+  ProgramViewWindow *view = stop();
+  ASSERT_NE(view, nullptr);
+  pumpMessages();
+  SourceTextControl &text = view->page(0)->control();
+  uint32_t first = 0, last = 0;
+  text.viewTK().heldRange(text.key(), first, last);
+  ASSERT_EQ(last, 230u);
+  const long pitch = view->font().charHeight() + 1;
+  const IRectangle start = view->rect();
+  const long height = start.size().height() + 40;
+  ASSERT_LT((long(last) - text.layout().firstLine) * pitch, height) << "below the top line";
+  ASSERT_GE((long(last) - long(first)) * pitch, height) << "all held lines";
+  const DWORD beeps = OrxMessageBeepCount();
+  control_->requestPending = 1;
+  view->moveSizeTo(
+      IRectangle(start.minPoint(), IPoint(start.maxPoint().x(), start.minPoint().y() + height)));
+  control_->requestPending = 0;
+  EXPECT_EQ(view->rect().size().height(), height) << "the frame takes the size";
+  EXPECT_EQ(OrxMessageBeepCount(), beeps);
+  EXPECT_EQ(text.layout().cursorLine, 230 - height / pitch);
 }
 
 } // namespace
