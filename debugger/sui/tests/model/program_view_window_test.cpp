@@ -680,4 +680,22 @@ TEST_F(ProgramViews, GrowingAtTheEndOfTheHeldLinesScrollsThemBack) {
   EXPECT_EQ(text.layout().cursorLine, 230 - height / pitch);
 }
 
+TEST_F(ProgramViews, StepCommand2501InViewThreePostsTheStepWithThatView) {
+  ASSERT_TRUE(tkfake::loadScript("answer dbs_view_is_verified 0 1\n"
+                                 "answer cms_fct_run_options " +
+                                 std::to_string(1u << 30) + "\n"));
+  ASSERT_NE(stop(), nullptr);
+  PartViewSet &set = *thread().viewSet(5);
+  ASSERT_TRUE(set.showView(3, nullptr, true, true, &thread().locationCache()));
+  auto *mixed = dynamic_cast<ProgramViewWindow *>(set.view(3));
+  ASSERT_NE(mixed, nullptr);
+  pumpMessages();
+  SendMessageA(mixed->handle(), WM_COMMAND, 2501, 0);
+  MSG posted;
+  ASSERT_TRUE(
+      PeekMessageA(&posted, control_->handle(), UIEV_STEP_KIND2, UIEV_STEP_KIND2, PM_REMOVE));
+  EXPECT_EQ(posted.wParam, 1u) << "the thread";
+  EXPECT_EQ(posted.lParam, 3) << "the view number";
+}
+
 } // namespace
