@@ -16,7 +16,6 @@
 
 class DebuggeePart;
 class DebuggeeThread;
-class ICommandEvent;
 class IKeyboardEvent;
 class IMenuBar;
 class IResizeEvent;
@@ -133,8 +132,9 @@ public:
   // ---- Commands, keys, focus and menus ----
   IMenuBar *menuBar() const { return menuBar_.get(); }
   const std::string &keyCharacters() const { return keyCharacters_; }
-  // True when the command was handled.
-  bool handleCommand(ICommandEvent &event);
+  // A command of the view (menu, keys); false when neither the view nor the
+  // shared handling of the frames takes it.
+  bool handleCommand(unsigned long commandId);
   // Step command N (0 to 3: the thread's step kinds 2, 3, 1 and 4).
   void stepCommand(int n);
   bool characterKey(IKeyboardEvent &event);

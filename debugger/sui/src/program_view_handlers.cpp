@@ -82,13 +82,12 @@ void ProgramViewWindow::detachHandlers() {
     closeHandler_->stopHandlingEventsFor(this);
 }
 
-bool ProgramViewWindow::handleCommand(ICommandEvent &event) {
-  const unsigned long id = event.commandId();
-  if (id >= kFirstStepCommand && id <= kLastStepCommand) {
-    stepCommand(static_cast<int>(id - kFirstStepCommand));
+bool ProgramViewWindow::handleCommand(unsigned long commandId) {
+  if (commandId >= kFirstStepCommand && commandId <= kLastStepCommand) {
+    stepCommand(static_cast<int>(commandId - kFirstStepCommand));
     return true;
   }
-  return handleSharedCommand(event) != 0;
+  return handleSharedCommand(commandId) != 0;
 }
 
 void ProgramViewWindow::stepCommand(int n) {

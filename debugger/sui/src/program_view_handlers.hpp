@@ -20,7 +20,9 @@ public:
 
 protected:
   bool closed(IFrameEvent &) override { return view_.closeRequested(); }
-  bool frameCommand(ICommandEvent &event) override { return view_.handleCommand(event); }
+  bool frameCommand(ICommandEvent &event) override {
+    return view_.handleCommand(event.commandId());
+  }
 
 private:
   ProgramViewWindow &view_;
