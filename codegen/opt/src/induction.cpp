@@ -81,6 +81,18 @@ struct Basic {
 
 enum : uint8_t { LIMIT_INCLUSIVE = 0x04, LIMIT_UP = 0x08, LIMIT_DOWN = 0x10 };
 
+// A 1- or 2-byte counter given a 4-byte copy: its comparisons can read the
+// copy (its values never leave the type), and then the narrow counter need
+// only be set at the loop's exits.
+struct Widened {
+  IlNode *step_store;        // c = c + k on the narrow counter
+  IlBlock *block;            // its block
+  IlSymbol *wide;            // the 4-byte copy
+  IlNode *wide_step;         // the copy's own step, right after the counter's
+  std::vector<Use> compares; // reads by relations
+  bool droppable;            // every other read went to the copy
+};
+
 struct Phase {
   LoopRecord *loop = nullptr;
   std::vector<std::unique_ptr<Basic>> basics;
@@ -97,6 +109,7 @@ struct Phase {
   // What the phase changed outside the loop's blocks, for the clean-up.
   bool preheader_changed = false;
   bool exits_changed = false;
+  std::vector<Widened> widened;
 };
 
 bool transparent(const IlNode *s) { return il_attr_table[s->opcode].attributes & IL_TRANSPARENT; }
@@ -1383,6 +1396,21 @@ void widen(Phase &p, Narrow &c) {
       new_store(wide, new_add_immediate(new_load(wide, type), c.step), c.step_store->line);
   il_insert_after(step, c.step_store);
   loop_mark_changed(c.block);
+  Widened record{c.step_store, c.block, wide, step, {}, true};
+  for (const Use &u : c.reads) {
+    if (widening(u.parent))
+      continue;
+    // The comparand must be of the counter's own type and width.
+    const IlNode *other = is_relation(u.parent) && u.parent->operand_count == 2
+                              ? u.parent->operands[1 - u.slot]
+                              : nullptr;
+    if (other == nullptr || other->data_type != type || other->size != c.step_store->size ||
+        names_symbol_of(c.step_store, other))
+      record.droppable = false;
+    else
+      record.compares.push_back(u);
+  }
+  p.widened.push_back(std::move(record));
   std::unordered_set<IlNode *> done;
   for (const Use &u : c.reads) {
     IlNode *w = u.parent;
@@ -1425,6 +1453,142 @@ void widen_counters(Phase &p) {
   }
 }
 
+// The comparand of a compare read in 4 bytes of the counter's type.
+IlNode *widened_comparand(IlNode *other, uint8_t type) {
+  if (std::optional<int64_t> v = typed_const(other)) {
+    il_release_node(other, true);
+    return new_const(type, *v);
+  }
+  IlNode *w = opt_new_node(65, type, 4, other, nullptr);
+  // The conversion takes over the relation's hold on the comparand.
+  --other->use_count;
+  --other->ref_count;
+  w->line = other->line;
+  return w;
+}
+
+// The narrow counter as the copy holds it: (narrow) READ, with READ's counts
+// handed to the conversion.
+IlNode *narrowed(IlNode *read, uint8_t type, int32_t size) {
+  IlNode *n = opt_new_node(65, type, size, read, nullptr);
+  --read->use_count;
+  --read->ref_count;
+  return n;
+}
+
+// A read of the narrow counter shared with statements the phase does not
+// rewrite (common subexpressions reach past the loop's exit) becomes, in
+// place, the narrow value of READ: the sharers keep the value of the place
+// where it was computed.
+void become_narrowed(IlNode *n, IlNode *read) {
+  for (int i = 0; i < n->operand_count; ++i) {
+    il_release_node(n->operands[i], true);
+    n->operands[i] = nullptr;
+  }
+  if (n->attach_kind == ATTACH_ALIAS_LIST) {
+    auto *list = static_cast<ListCell *>(n->attach);
+    list_free_chain(&list);
+  }
+  n->attach = nullptr;
+  n->attach_kind = ATTACH_NONE;
+  n->opcode = 65;
+  n->form = 0;
+  n->symbol = nullptr;
+  n->value1 = n->value2 = 0;
+  n->operands[0] = read;
+  n->operand_count = 1;
+  il_compute_height(n);
+}
+
+// A widened counter stepping with a 4-byte counter goes into its copy, which
+// is then merged with that counter: its comparisons read the copy, it is set
+// from the copy at each exit, and its step goes. True when any went.
+bool drop_widened(Phase &p) {
+  bool any = false;
+  std::vector<IlNode *> exits;
+  bool exits_known = false;
+  for (Widened &w : p.widened) {
+    if (!w.droppable)
+      continue;
+    Basic *copy = nullptr;
+    for (auto &b : p.basics)
+      if (b->symbol == w.wide && b->step_store == w.wide_step && !b->other_reads)
+        copy = b.get();
+    if (copy == nullptr || copy->initial == nullptr)
+      continue;
+    const uint8_t type = w.step_store->data_type;
+    const int32_t size = w.step_store->size;
+    IlNode *stepped = w.step_store->operands[0];
+    IlNode *wide_stepped = w.wide_step->operands[0];
+    // Only where the copy then merges with the other counter (one of the two
+    // stepped values read by its step alone), so that one counter is left.
+    int stepped_reads = 0;
+    for (const Use &u : w.compares)
+      stepped_reads += u.node == stepped;
+    const bool copy_goes =
+        wide_stepped->use_count + stepped_reads + (stepped->use_count > stepped_reads + 1) == 1;
+    bool partner = false;
+    for (auto &b : p.basics)
+      if (b.get() != copy && !b->other_reads && !b->kept && same_step(*b, *copy) &&
+          (copy_goes || b->step_store->operands[0]->use_count == 1))
+        partner = true;
+    if (!partner)
+      continue;
+    if (!exits_known) {
+      exits = exit_points(p);
+      exits_known = true;
+    }
+    if (exits.empty())
+      return any;
+    for (const Use &u : w.compares) {
+      IlNode *rel = u.parent;
+      if (rel->operands[u.slot] != u.node)
+        continue;
+      IlNode *read;
+      if (u.node == stepped) {
+        read = wide_stepped;
+        ++read->use_count;
+        ++read->ref_count;
+      } else if (u.node->use_count == 1) {
+        read = new_load(w.wide, type);
+      } else {
+        // Shared with another reader: the node itself reads the copy.
+        become_narrowed(u.node, narrowed(new_load(w.wide, type), type, size));
+        loop_mark_changed(u.block);
+        continue;
+      }
+      il_release_node(u.node, true);
+      rel->operands[u.slot] = read;
+      rel->operands[1 - u.slot] = widened_comparand(rel->operands[1 - u.slot], type);
+      il_compute_height(rel);
+      loop_mark_changed(u.block);
+    }
+    // The stepped value read past the loop's exit keeps the value it had.
+    if (stepped->use_count > 1) {
+      ++wide_stepped->use_count;
+      ++wide_stepped->ref_count;
+      become_narrowed(stepped, narrowed(wide_stepped, type, size));
+    }
+    for (IlNode *at : exits) {
+      IlNode *value = narrowed(new_load(w.wide, type), type, size);
+      IlNode *set = new_store(w.step_store->symbol, value, w.step_store->line);
+      set->form = w.step_store->form;
+      set->value1 = w.step_store->value1;
+      set->size = size;
+      il_insert_after(set, at);
+      if (at == p.loop->back_edge)
+        loop_mark_changed(p.loop->tail->block);
+      else
+        p.exits_changed = true;
+    }
+    loop_mark_changed(w.block);
+    il_unlink_stmt(w.step_store, opt_state.current_proc);
+    il_release_node(w.step_store, true);
+    any = true;
+  }
+  return any;
+}
+
 } // namespace
 
 void pass_induction(OptLoop *base) {
@@ -1450,6 +1614,14 @@ void pass_induction(OptLoop *base) {
   for (auto &b : p.basics)
     b->initial = initial_store(p, *b);
   find_uses(p);
+  if (p.basics.size() > 1 && drop_widened(p)) {
+    for (auto &b : p.basics) {
+      b->uses.clear();
+      b->derived.clear();
+      b->other_reads = false;
+    }
+    find_uses(p);
+  }
   if (p.basics.size() > 1 && merge_counters(p)) {
     std::erase_if(p.basics, [](const std::unique_ptr<Basic> &b) { return b->merged; });
     for (auto &b : p.basics) {

@@ -630,6 +630,24 @@ TEST_F(Induction, AWidenedCounterTakesOverTheClosingTest) {
   EXPECT_NE(exit.find("store[#0](const#50)"), std::string::npos) << after;
 }
 
+// A widened counter stepping with a 4-byte counter: its comparisons read the
+// copy, the copy and the 4-byte counter merge, and the narrow counter is set
+// from them after the loop.
+TEST_F(Induction, AWidenedCounterSteppingWithAnotherGoes) {
+  IlBlock *first = procedure({store("i", k(3)), nstore("h", nconst("h", 10))}, [&](IlSymbol *) {
+    IlNode *stepped = nstep("h", 1);
+    return std::vector<IlNode *>{store("y", op(13, widen(nload("h")), load("i"))),
+                                 nstore("h", stepped), store("i", step("i", 1)),
+                                 jump_true(relation(LT, stepped, nconst("h", 300)), head_)};
+  });
+  std::string after = run(first);
+  std::string body = cgtest::il_print_list(first->next->first);
+  std::string exit = cgtest::il_print_list(first->next->next->first);
+  EXPECT_EQ(body.find("store[h]"), std::string::npos) << after;
+  EXPECT_EQ(body.find("load[h]"), std::string::npos) << after;
+  EXPECT_NE(exit.find("store[h](cvt("), std::string::npos) << after;
+}
+
 // Comparisons of the counter with the invariant bound of its closing test,
 // read before the step: every trip after the first starts with a value that
 // passed the test, and the test guarding the loop's entry must decide the
@@ -934,6 +952,22 @@ void generated_range(int from, int to) {
   for (int seed = from; seed <= to; ++seed)
     EXPECT_EQ(opttest::run_generated("induction_gen", seed, install_with_induction), "")
         << "seed " << seed;
+}
+
+// 1- and 2-byte counters stepping with 4-byte counters print what their C
+// twins print at every level; at level 3 sh_pair's loop compares its 2-byte
+// counter in 4 bytes (one counter is left for both) instead of in 16 bits.
+TEST(InductionEndToEnd, ANarrowCounterSteppingWithAnotherGoes) {
+  for (int level : {1, 2, 3})
+    EXPECT_EQ(opttest::run_corpus("induction_pairs", level, install_with_induction), "") << level;
+  std::regex narrow_compare(R"(\scmp\s+(ax|bx|cx|dx|si|di|bp),)");
+  std::vector<std::string> loop = loop_code("induction_pairs", "sh_pair");
+  ASSERT_FALSE(loop.empty());
+  int compares = 0;
+  for (const std::string &line : loop)
+    compares += std::regex_search(line, narrow_compare);
+  EXPECT_EQ(compares, 0);
+  EXPECT_EQ(count_in(loop, "cmp "), 1);
 }
 
 TEST(InductionEndToEnd, GeneratedProgramsAtLevelThree) { generated_range(1, 300); }
