@@ -7,62 +7,41 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from loop_units import k, ld, main, proc, st  # noqa: E402
+from loop_units import RET, k, k1, ld, main, proc, st, widen  # noqa: E402
 
 ARGS = ("{0, 0, 0}, {1, 127, 3}, {5, -7, 10}, {-3, 9, 64}, {1000, -128, 17}, {7, 126, 1}, "
         "{2, 4, -5}, {3, 255, 127}")
 
 
-def k1(v, size=1, dtype=5):
-    return "const/value v1=%d dtype=%d size=%d" % (v, dtype, size)
+def short_pair(P, label, after):
+    """h = 10; i = 3; s = 0; do { s += h * 5 + arr[i & 63]; h++; i++; } while (h < 300);
+    return s + h * 7, and with AFTER also + i, read in a block of its own."""
+    tail = ([] if not after else ["label/labelref label=%d" % (label + 1)])
+    result = [ld(P, "s")] + widen(P, "h") + [k(7), "mul/plain", "add/plain"]
+    if after:
+        result += [ld(P, "i"), "add/plain"]
+    proc(P, ["a", "b", "n"], [("h", 5, 2), "i", "s"],
+         [k1(10, 2), st(P, "h"), k(3), st(P, "i"), k(0), st(P, "s"),
+          "label/labelref label=%d" % label,
+          ld(P, "s")] + widen(P, "h") + [k(5), "mul/plain", "add/plain",
+                                         "addr/sym sym=$arr", ld(P, "i"), k(63), "and/plain",
+                                         k(4), "mul/plain", "aadd/plain", "iload/typed dtype=5",
+                                         "add/plain", st(P, "s"),
+                                         ld(P, "h"), k1(1, 2), "add/plain", st(P, "h"),
+                                         ld(P, "i"), k(1), "add/plain", st(P, "i"),
+                                         ld(P, "h"), k1(300, 2), "op22/plain",
+                                         "jt/jump v1=%d" % label] + tail + result + RET,
+         """  short h = 10;
+  int i = 3, s = 0;
+  do { s = (int)((unsigned)s + (unsigned)h * 5u + (unsigned)t_arr[i & 63]); h++; i++; }
+  while (h < 300);
+  return (int)((unsigned)s + (unsigned)h * 7u%s);""" % (" + (unsigned)i" if after else ""))
 
-
-def widen(p, v, dtype=5):
-    return [ld(p, v), "cvt/convert word=4 byte=%d" % dtype]
-
-
-RET = ["callval/value dtype=5 size=4", "ret/plain"]
 
 # The narrow counter's stepped value is shared with the code after the loop.
-# h = 10; i = 3; s = 0;
-# do { s += h * 5 + arr[i & 63]; h++; i++; } while (h < 300); return s + h * 7;
-P = "sh_pair"
-proc(P, ["a", "b", "n"], [("h", 5, 2), "i", "s"],
-     [k1(10, 2), st(P, "h"), k(3), st(P, "i"), k(0), st(P, "s"), "label/labelref label=301",
-      ld(P, "s")] + widen(P, "h") + [k(5), "mul/plain", "add/plain",
-                                     "addr/sym sym=$arr", ld(P, "i"), k(63), "and/plain", k(4),
-                                     "mul/plain", "aadd/plain", "iload/typed dtype=5",
-                                     "add/plain", st(P, "s"),
-                                     ld(P, "h"), k1(1, 2), "add/plain", st(P, "h"),
-                                     ld(P, "i"), k(1), "add/plain", st(P, "i"),
-                                     ld(P, "h"), k1(300, 2), "op22/plain", "jt/jump v1=301",
-                                     ld(P, "s")] + widen(P, "h") + [k(7), "mul/plain",
-                                                                    "add/plain"] + RET,
-     """  short h = 10;
-  int i = 3, s = 0;
-  do { s = (int)((unsigned)s + (unsigned)h * 5u + (unsigned)t_arr[i & 63]); h++; i++; }
-  while (h < 300);
-  return (int)((unsigned)s + (unsigned)h * 7u);""")
-
-# The same with the code after the loop in a block of its own, reading both.
-P = "sh_pair_after"
-proc(P, ["a", "b", "n"], [("h", 5, 2), "i", "s"],
-     [k1(10, 2), st(P, "h"), k(3), st(P, "i"), k(0), st(P, "s"), "label/labelref label=305",
-      ld(P, "s")] + widen(P, "h") + [k(5), "mul/plain", "add/plain",
-                                     "addr/sym sym=$arr", ld(P, "i"), k(63), "and/plain", k(4),
-                                     "mul/plain", "aadd/plain", "iload/typed dtype=5",
-                                     "add/plain", st(P, "s"),
-                                     ld(P, "h"), k1(1, 2), "add/plain", st(P, "h"),
-                                     ld(P, "i"), k(1), "add/plain", st(P, "i"),
-                                     ld(P, "h"), k1(300, 2), "op22/plain", "jt/jump v1=305",
-                                     "label/labelref label=306",
-                                     ld(P, "s")] + widen(P, "h") + [k(7), "mul/plain", "add/plain",
-                                                                    ld(P, "i"), "add/plain"] + RET,
-     """  short h = 10;
-  int i = 3, s = 0;
-  do { s = (int)((unsigned)s + (unsigned)h * 5u + (unsigned)t_arr[i & 63]); h++; i++; }
-  while (h < 300);
-  return (int)((unsigned)s + (unsigned)h * 7u + (unsigned)i);""")
+short_pair("sh_pair", 301, False)
+# The code after the loop in a block of its own, reading both counters.
+short_pair("sh_pair_after", 305, True)
 
 # The 4-byte counter steps first; the narrow one is read between the steps.
 # i = a & 15; c = 100; do { i -= 3; arr[i & 63] = c; c -= 3; } while (c > -50);

@@ -885,6 +885,27 @@ std::vector<IlNode *> exit_points(Phase &p) {
   return points;
 }
 
+// The counter STEP steps is set at each of EXITS to a tree from VALUE, and
+// its step leaves the loop.
+template <class Value>
+void set_at_exits(Phase &p, IlNode *step, IlBlock *block, int32_t offset,
+                  const std::vector<IlNode *> &exits, Value value) {
+  for (IlNode *at : exits) {
+    IlNode *set = new_store(step->symbol, value(), step->line);
+    set->form = step->form;
+    set->value1 = offset;
+    set->size = step->size;
+    il_insert_after(set, at);
+    if (at == p.loop->back_edge)
+      loop_mark_changed(p.loop->tail->block);
+    else
+      p.exits_changed = true;
+  }
+  loop_mark_changed(block);
+  il_unlink_stmt(step, opt_state.current_proc);
+  il_release_node(step, true);
+}
+
 // keep + d, as a new tree.
 IlNode *keep_plus(const Basic &keep, int64_t d) {
   IlNode *read = il_copy_tree(keep.step_store->operands[0]->operands[0]);
@@ -935,19 +956,8 @@ void merge(Phase &p, Basic &keep, Basic &drop, int64_t d, const std::vector<IlNo
     n->operand_count = 1;
     il_compute_height(n);
   }
-  for (IlNode *at : exits) {
-    IlNode *set = new_store(drop.symbol, keep_plus(keep, d), drop.step_store->line);
-    set->form = drop.step_store->form;
-    set->value1 = drop.offset;
-    il_insert_after(set, at);
-    if (at == p.loop->back_edge)
-      loop_mark_changed(p.loop->tail->block);
-    else
-      p.exits_changed = true;
-  }
-  loop_mark_changed(drop.block);
-  il_unlink_stmt(drop.step_store, opt_state.current_proc);
-  il_release_node(drop.step_store, true);
+  set_at_exits(p, drop.step_store, drop.block, drop.offset, exits,
+               [&] { return keep_plus(keep, d); });
   drop.merged = true;
 }
 
@@ -986,13 +996,24 @@ IlSymbol *new_temporary(uint8_t data_type) {
   return frame_services().sym_new_temporary(proc, data_type, 4);
 }
 
-// Reads of the temporary in place of the product (its operands released).
-void become_load(IlNode *n, IlSymbol *t) {
+// A node about to become another: its operands and value list released.
+void strip_node(IlNode *n) {
   for (int i = 0; i < n->operand_count; ++i) {
     il_release_node(n->operands[i], true);
     n->operands[i] = nullptr;
   }
   n->operand_count = 0;
+  if (n->attach_kind == ATTACH_ALIAS_LIST) {
+    auto *list = static_cast<ListCell *>(n->attach);
+    list_free_chain(&list);
+  }
+  n->attach = nullptr;
+  n->attach_kind = ATTACH_NONE;
+}
+
+// Reads of the temporary in place of the product (its operands released).
+void become_load(IlNode *n, IlSymbol *t) {
+  strip_node(n);
   n->opcode = 30;
   n->form = 18;
   n->symbol = t;
@@ -1481,16 +1502,7 @@ IlNode *narrowed(IlNode *read, uint8_t type, int32_t size) {
 // place, the narrow value of READ: the sharers keep the value of the place
 // where it was computed.
 void become_narrowed(IlNode *n, IlNode *read) {
-  for (int i = 0; i < n->operand_count; ++i) {
-    il_release_node(n->operands[i], true);
-    n->operands[i] = nullptr;
-  }
-  if (n->attach_kind == ATTACH_ALIAS_LIST) {
-    auto *list = static_cast<ListCell *>(n->attach);
-    list_free_chain(&list);
-  }
-  n->attach = nullptr;
-  n->attach_kind = ATTACH_NONE;
+  strip_node(n);
   n->opcode = 65;
   n->form = 0;
   n->symbol = nullptr;
@@ -1569,21 +1581,8 @@ bool drop_widened(Phase &p) {
       ++wide_stepped->ref_count;
       become_narrowed(stepped, narrowed(wide_stepped, type, size));
     }
-    for (IlNode *at : exits) {
-      IlNode *value = narrowed(new_load(w.wide, type), type, size);
-      IlNode *set = new_store(w.step_store->symbol, value, w.step_store->line);
-      set->form = w.step_store->form;
-      set->value1 = w.step_store->value1;
-      set->size = size;
-      il_insert_after(set, at);
-      if (at == p.loop->back_edge)
-        loop_mark_changed(p.loop->tail->block);
-      else
-        p.exits_changed = true;
-    }
-    loop_mark_changed(w.block);
-    il_unlink_stmt(w.step_store, opt_state.current_proc);
-    il_release_node(w.step_store, true);
+    set_at_exits(p, w.step_store, w.block, w.step_store->value1, exits,
+                 [&] { return narrowed(new_load(w.wide, type), type, size); });
     any = true;
   }
   return any;
