@@ -110,6 +110,7 @@ struct Phase {
   bool preheader_changed = false;
   bool exits_changed = false;
   std::vector<Widened> widened;
+  std::optional<std::vector<IlNode *>> exits; // where code after the loop starts
 };
 
 bool transparent(const IlNode *s) { return il_attr_table[s->opcode].attributes & IL_TRANSPARENT; }
@@ -906,6 +907,13 @@ void set_at_exits(Phase &p, IlNode *step, IlBlock *block, int32_t offset,
   il_release_node(step, true);
 }
 
+// The exit points, found on first need.
+const std::vector<IlNode *> &exits_of(Phase &p) {
+  if (!p.exits)
+    p.exits = exit_points(p);
+  return *p.exits;
+}
+
 // keep + d, as a new tree.
 IlNode *keep_plus(const Basic &keep, int64_t d) {
   IlNode *read = il_copy_tree(keep.step_store->operands[0]->operands[0]);
@@ -965,8 +973,6 @@ void merge(Phase &p, Basic &keep, Basic &drop, int64_t d, const std::vector<IlNo
 // any was.
 bool merge_counters(Phase &p) {
   bool any = false;
-  std::vector<IlNode *> exits;
-  bool exits_known = false;
   for (auto &keep : p.basics) {
     for (auto &drop : p.basics) {
       if (keep == drop || keep->merged || drop->merged || drop->kept || drop->other_reads)
@@ -977,13 +983,9 @@ bool merge_counters(Phase &p) {
       std::optional<int64_t> d = same_step(*keep, *drop);
       if (!d)
         continue;
-      if (!exits_known) {
-        exits = exit_points(p);
-        exits_known = true;
-      }
-      if (exits.empty())
+      if (exits_of(p).empty())
         return any;
-      merge(p, *keep, *drop, *d, exits);
+      merge(p, *keep, *drop, *d, exits_of(p));
       keep->kept = true;
       any = true;
     }
@@ -1517,8 +1519,6 @@ void become_narrowed(IlNode *n, IlNode *read) {
 // from the copy at each exit, and its step goes. True when any went.
 bool drop_widened(Phase &p) {
   bool any = false;
-  std::vector<IlNode *> exits;
-  bool exits_known = false;
   for (Widened &w : p.widened) {
     if (!w.droppable)
       continue;
@@ -1546,11 +1546,7 @@ bool drop_widened(Phase &p) {
         partner = true;
     if (!partner)
       continue;
-    if (!exits_known) {
-      exits = exit_points(p);
-      exits_known = true;
-    }
-    if (exits.empty())
+    if (exits_of(p).empty())
       return any;
     for (const Use &u : w.compares) {
       IlNode *rel = u.parent;
@@ -1581,7 +1577,7 @@ bool drop_widened(Phase &p) {
       ++wide_stepped->ref_count;
       become_narrowed(stepped, narrowed(wide_stepped, type, size));
     }
-    set_at_exits(p, w.step_store, w.block, w.step_store->value1, exits,
+    set_at_exits(p, w.step_store, w.block, w.step_store->value1, exits_of(p),
                  [&] { return narrowed(new_load(w.wide, type), type, size); });
     any = true;
   }
