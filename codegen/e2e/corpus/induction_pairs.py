@@ -87,5 +87,24 @@ proc(P, ["a", "b", "n"], [("u", 6, 1), "j", "s"],
   while (u < 200);
   return (int)((unsigned)s + u + (unsigned)j);""")
 
+# Two addresses stepping together from one value.
+# p = arr; q = p; i = 0; do { *q = *p + i; p++; q++; i++; } while (i < 10);
+# return *q * 3 + *p + i;
+P = "ptr_pair"
+proc(P, ["a", "b", "n"], [("p", 4, 4), ("q", 4, 4), "i"],
+     ["addr/sym sym=$arr", st(P, "p"), ld(P, "p"), st(P, "q"), k(0), st(P, "i"),
+      "label/labelref label=309",
+      ld(P, "q"), ld(P, "p"), "iload/typed dtype=5", ld(P, "i"), "add/plain",
+      "istore/typed dtype=5",
+      ld(P, "p"), k(4), "aadd/plain", st(P, "p"),
+      ld(P, "q"), k(4), "aadd/plain", st(P, "q"),
+      ld(P, "i"), k(1), "add/plain", st(P, "i"),
+      ld(P, "i"), k(10), "op22/plain", "jt/jump v1=309", "label/labelref label=310",
+      ld(P, "q"), "iload/typed dtype=5", k(3), "mul/plain", ld(P, "p"), "iload/typed dtype=5",
+      "add/plain", ld(P, "i"), "add/plain"] + RET,
+     """  int *p = t_arr, *q = p, i = 0;
+  do { *q = (int)((unsigned)*p + (unsigned)i); p++; q++; i++; } while (i < 10);
+  return (int)((unsigned)*q * 3u + (unsigned)*p + (unsigned)i);""")
+
 if __name__ == "__main__":
     main(args=ARGS)

@@ -157,7 +157,13 @@ bool is_private(const Phase &p, const IlSymbol *s) {
   return s->storage_class == 1 || s->automatic() != nullptr || s->param() != nullptr;
 }
 
-bool int4(const IlNode *n) { return n->size == 4 && (n->data_type == 5 || n->data_type == 6); }
+bool integer(uint8_t t) { return t == 5 || t == 6; }
+
+// A 4-byte value a counter may hold: an integer or an address (of data or
+// of a procedure); ranges, products and removal are for integers only.
+bool int4(const IlNode *n) {
+  return n->size == 4 && (integer(n->data_type) || n->data_type == 4 || n->data_type == 2);
+}
 
 bool reads(const IlNode *n, const Basic &b) {
   return n->opcode == 30 && n->symbol == b.symbol && n->value1 == b.offset && int4(n);
@@ -292,7 +298,8 @@ void note_derived(Phase &p, IlNode *n) {
     for (int i = 0; i < 2; ++i) {
       Basic *b = counter_of(p, n->operands[i]);
       IlNode *factor = n->operands[1 - i];
-      if (b == nullptr || !invariant_factor(p, factor) || basic_read_by(p, factor) != nullptr)
+      if (b == nullptr || !integer(b->step_store->data_type) || !invariant_factor(p, factor) ||
+          basic_read_by(p, factor) != nullptr)
         continue;
       auto d = std::make_unique<Derived>();
       d->node = n;
@@ -309,7 +316,7 @@ void note_derived(Phase &p, IlNode *n) {
     // The count is operand 1, the shifted value operand 2.
     Basic *b = counter_of(p, n->operands[1]);
     std::optional<int64_t> k = const_value(n->operands[0]);
-    if (b == nullptr || !k || *k < 0 || *k > 30)
+    if (b == nullptr || !integer(b->step_store->data_type) || !k || *k < 0 || *k > 30)
       return;
     auto d = std::make_unique<Derived>();
     d->node = n;
@@ -413,7 +420,7 @@ void find_closing_test(Phase &p) {
         continue;
       IlNode *other = rel->operands[1 - slot];
       uint8_t type = b->step_store->data_type;
-      if (other->data_type != type || b->initial == nullptr)
+      if (other->data_type != type || b->initial == nullptr || !integer(type))
         return;
       std::optional<int64_t> first = const_value(b->initial->operands[0]);
       if (!first || b->initial->operands[0]->data_type != type)

@@ -310,6 +310,33 @@ TEST_F(Induction, ACounterSteppingWithAnotherIsMerged) {
   }
 }
 
+// Addresses stepping together merge as integers do; the one left keeps its
+// data type.
+TEST_F(Induction, AddressesSteppingTogetherAreMerged) {
+  auto aload = [&](const char *name) { return cgtest::il_node(30, 4, 4, {}, local(name, 4)); };
+  auto astore = [&](const char *name, IlNode *value) {
+    return stmt(cgtest::il_node(12, 4, 4, {value}, local(name, 4)));
+  };
+  auto astep = [&](const char *name) {
+    IlNode *add = cgtest::il_node(5, 4, 4, {aload(name)});
+    add->value1 = 4;
+    return astore(name, add);
+  };
+  IlBlock *first = loop(0, [&](IlSymbol *) {
+    std::vector<IlNode *> steps = step_and_test(1, LT, 10);
+    return std::vector<IlNode *>{stmt(cgtest::il_node(26, 5, 4, {load("i"), aload("q")})),
+                                 astep("p"), astep("q"), steps[0], steps[1]};
+  });
+  il_append_stmt(&first->first, astore("p", k(4096, 4)));
+  il_append_stmt(&first->first, astore("q", k(4104, 4)));
+  std::string after = run(first);
+  std::string body = cgtest::il_print_list(first->next->first);
+  std::string exit = cgtest::il_print_list(first->next->next->first);
+  EXPECT_EQ(body.find("store[q]"), std::string::npos) << after;
+  EXPECT_NE(body.find("addi#8(load[p])"), std::string::npos) << after;
+  EXPECT_NE(exit.find("store[q](addi#8(load[p]))"), std::string::npos) << after;
+}
+
 // With code after the closing test in the tail block, j's value after the
 // loop is stored right after the test.
 TEST_F(Induction, AMergedCounterIsSetRightAfterTheClosingTest) {
@@ -968,6 +995,16 @@ TEST(InductionEndToEnd, ANarrowCounterSteppingWithAnotherGoes) {
     compares += std::regex_search(line, narrow_compare);
   EXPECT_EQ(compares, 0);
   EXPECT_EQ(count_in(loop, "cmp "), 1);
+}
+
+// ptr_pair's two addresses step together: with one left its loop is small
+// enough to be unrolled completely, so its level-3 code jumps back nowhere.
+TEST(InductionEndToEnd, TwoAddressesSteppingTogetherLeaveOne) {
+  ASSERT_EQ(opttest::run_corpus("induction_pairs", 3, install_with_induction), "");
+  EXPECT_FALSE(opttest::procedure_code(cgtest::temp_dir() + "/opt_e2e/induction_pairs_3/u.o",
+                                       "ptr_pair")
+                   .empty());
+  EXPECT_TRUE(loop_code("induction_pairs", "ptr_pair").empty());
 }
 
 TEST(InductionEndToEnd, GeneratedProgramsAtLevelThree) { generated_range(1, 300); }
