@@ -45,11 +45,12 @@ std::vector<ReportedMessage> DriverRunFixture::messages() {
   for (size_t i = messages_seen_; i < issued.size(); ++i) {
     ReportedMessage m{issued[i].number, static_cast<int16_t>(issued[i].severity * 4), {}};
     for (const std::string &insert : issued[i].inserts) {
-      const std::string text = insert.substr(insert.find('=') + 1);
-      if (text == "." || text == " ")
-        break; // the report's own closing inserts
-      m.inserts.push_back(text);
+      const size_t at = insert.find("='");
+      m.inserts.push_back(insert.substr(at + 2, insert.size() - at - 3)); // n='text'
     }
+    // The report closes every message's inserts with "." and a blank.
+    if (m.inserts.size() >= 2 && m.inserts[m.inserts.size() - 2] == "." && m.inserts.back() == " ")
+      m.inserts.resize(m.inserts.size() - 2);
     out.push_back(std::move(m));
   }
   return out;
