@@ -12,11 +12,13 @@ namespace pp::macro::test {
 void DriverRunFixture::startRun(const std::string &options) {
   compiler_ = std::make_unique<pp::test::PpTestCompiler>();
   compiler_->setOptionString(options);
+  compiler_->options().flags |= PP_OPT_SOURCE; // the listing shows what the tests print
   state_ = MACRO_RUN_STATE{};
   binding_ = std::make_unique<RunBinding>(state_);
   state_.pli = &pli_;
   ended_ = false;
   pp::macro::startUp(compiler_->control());
+  printText(1, ""); // the first page begins
   listing_seen_ = compiler_->listing().size();
   messages_seen_ = 0;
   report_lines_.clear();
@@ -46,7 +48,11 @@ std::vector<ReportedMessage> DriverRunFixture::messages() {
     ReportedMessage m{issued[i].number, static_cast<int16_t>(issued[i].severity * 4), {}};
     for (const std::string &insert : issued[i].inserts) {
       const size_t at = insert.find("='");
-      m.inserts.push_back(insert.substr(at + 2, insert.size() - at - 3)); // n='text'
+      std::string text = insert.substr(at + 2, insert.size() - at - 3); // n='text'
+      // The report quotes each insert the run gave.
+      if (text.size() >= 2 && text.front() == '\'' && text.back() == '\'')
+        text = text.substr(1, text.size() - 2);
+      m.inserts.push_back(std::move(text));
     }
     // The report closes every message's inserts with "." and a blank.
     if (m.inserts.size() >= 2 && m.inserts[m.inserts.size() - 2] == "." && m.inserts.back() == " ")
