@@ -36,16 +36,16 @@ void DriverRunFixture::endRun() {
   EXPECT_TRUE(compiler_->findings().empty());
 }
 
-std::vector<ReportedMessage> DriverRunFixture::messages() {
+std::vector<RecordedMessage> DriverRunFixture::messages() {
   if (!ended_) {
     const size_t before = compiler_->listing().size();
     ZAMKERPT();
     report_lines_.emplace_back(before, compiler_->listing().size());
   }
-  std::vector<ReportedMessage> out;
+  std::vector<RecordedMessage> out;
   const auto &issued = compiler_->messages();
   for (size_t i = messages_seen_; i < issued.size(); ++i) {
-    ReportedMessage m{issued[i].number, static_cast<int16_t>(issued[i].severity * 4), {}};
+    RecordedMessage m{issued[i].number, static_cast<int16_t>(issued[i].severity * 4), {}};
     for (const std::string &insert : issued[i].inserts) {
       const size_t at = insert.find("='");
       std::string text = insert.substr(at + 2, insert.size() - at - 3); // n='text'
@@ -64,7 +64,7 @@ std::vector<ReportedMessage> DriverRunFixture::messages() {
 
 std::vector<int32_t> DriverRunFixture::messageNumbers() {
   std::vector<int32_t> out;
-  for (const ReportedMessage &m : messages())
+  for (const RecordedMessage &m : messages())
     out.push_back(m.number);
   return out;
 }
@@ -74,47 +74,11 @@ void DriverRunFixture::clearMessages() {
   messages_seen_ = compiler_->messages().size();
 }
 
-std::vector<ListedLine> DriverRunFixture::printed() const {
-  std::vector<ListedLine> out;
-  int16_t carriage_control = 1;
-  const auto &listing = compiler_->listing();
-  for (size_t i = listing_seen_; i < listing.size(); ++i) {
-    if (std::any_of(report_lines_.begin(), report_lines_.end(),
-                    [i](const auto &range) { return i >= range.first && i < range.second; }))
-      continue;
-    const std::string &line = listing[i];
-    if (line.rfind("<skip ", 0) == 0) {
-      carriage_control = static_cast<int16_t>(std::stoi(line.substr(6)) + 1);
-      continue;
-    }
-    std::string text = line;
-    const auto end = text.find_last_not_of(' ');
-    text.resize(end == std::string::npos ? 0 : end + 1);
-    out.push_back({carriage_control, std::move(text)});
-    carriage_control = 1;
-  }
-  return out;
-}
-
-void DriverRunFixture::freeAllTables() {
-  for (int32_t n = 2; n <= state_.table_count; ++n)
-    if (tableEntry(static_cast<int16_t>(n)).block)
-      ZAMKUFLB(static_cast<int16_t>(n));
-}
-
-void DriverRunFixture::makePassTable(int entries) {
-  int32_t size = entries * PT_ENTRY_SIZE;
-  state_.pass_table = ZAMKUALB(&size, 0x80, KIND_DIR);
-  state_.pass_room = entries;
-  std::memset(ZAMKUTR(state_.pass_table, 0), 0, static_cast<size_t>(size));
-}
-
-int16_t DriverRunFixture::makePassDictionary(int pass) {
-  DICT_CONTROL control{0x08, 0, 0, 0};
-  ZAMKUDAL(&control);
-  pp::macro::store<int16_t>(ZAMKUTR(state_.pass_table, (pass - 1) * PT_ENTRY_SIZE) + PT_DICTIONARY,
-                            control.dictionary);
-  return control.dictionary;
+std::vector<PrintedLine> DriverRunFixture::printed() const {
+  return printedLines(compiler_->listing(), listing_seen_, [this](size_t i) {
+    return std::any_of(report_lines_.begin(), report_lines_.end(),
+                       [i](const auto &range) { return i >= range.first && i < range.second; });
+  });
 }
 
 } // namespace pp::macro::test

@@ -7,6 +7,7 @@
 #include "macro_storage.h"
 #include "pp_runtime_services.hpp"
 #include "pp_test_compiler.hpp"
+#include "run_tables.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,17 +16,6 @@
 #include <vector>
 
 namespace pp::macro::test {
-
-struct ReportedMessage {
-  int32_t number;
-  int16_t severity4;
-  std::vector<std::string> inserts; // as written, without the report's "." and blank
-};
-
-struct ListedLine {
-  int16_t carriage_control;
-  std::string text; // trailing blanks dropped
-};
 
 class DriverRunFixture : public ::testing::Test {
 protected:
@@ -45,20 +35,18 @@ protected:
     }
     return 0;
   }
-  // The messages issued since the last clearMessages(), reported through the compiler.
-  std::vector<ReportedMessage> messages();
+  // The messages issued since the last clearMessages(), reported through the compiler, their
+  // inserts as written (without the quotes and the closing "." and blank the report adds).
+  std::vector<RecordedMessage> messages();
   std::vector<int32_t> messageNumbers();
   void clearMessages();
   // The lines printed since the last clearPrinted(), from the compiler's print calls: a skip of k
   // lines before a line is its carriage control k + 1. The message report's lines are left out.
-  std::vector<ListedLine> printed() const;
+  std::vector<PrintedLine> printed() const;
   void clearPrinted() { listing_seen_ = compiler_->listing().size(); }
-  // Frees every table but table 1.
-  void freeAllTables();
-  // A zeroed pass table of ENTRIES entries, held in the run state.
-  void makePassTable(int entries);
-  // A dictionary for pass PASS (from 1), recorded in its pass-table entry.
-  int16_t makePassDictionary(int pass);
+  void freeAllTables() { test::freeAllTables(state_); }
+  void makePassTable(int entries) { test::makePassTable(state_, entries); }
+  int16_t makePassDictionary(int pass) { return test::makePassDictionary(state_, pass); }
 
   pp::test::FakePliServices fake_pli_;
   pp::RuntimePliServices pli_{fake_pli_};

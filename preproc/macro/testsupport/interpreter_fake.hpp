@@ -2,18 +2,14 @@
 // statement compiler's fakes record beside it.
 #pragma once
 
+#include "run_tables.hpp"
+
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace pp::macro::test {
-
-struct RecordedMessage {
-  int32_t number;
-  int16_t severity4;
-  std::vector<std::string> inserts;
-};
 
 // What the fakes of ZAMKERRS and ZAMKDERR record.
 struct StatementCompilerFake {

@@ -17,11 +17,6 @@
 
 namespace pp::macro::test {
 
-struct PrintedLine {
-  int16_t carriage_control;
-  std::string text; // trailing blanks dropped
-};
-
 // A run as the driver sets one up: test compiler, run state, request blocks,
 // ZAMKUSTI.
 class MacroRunFixture : public ::testing::Test {
@@ -43,18 +38,20 @@ protected:
   std::string endedInsert() const { return statementCompilerFake().ended_insert; }
   // The lines ZAMKPRNT printed since the last clearPrinted(), from the compiler's print calls:
   // a skip of k lines before a line is its carriage control k + 1.
-  std::vector<PrintedLine> printed() const;
+  std::vector<PrintedLine> printed() const {
+    return printedLines(compiler_->listing(), listing_seen_);
+  }
   void clearPrinted() { listing_seen_ = compiler_->listing().size(); }
   // Frees every table but table 1.
-  void freeAllTables();
+  void freeAllTables() { test::freeAllTables(state_); }
   // The driver's tables: global dictionary (static and cross-reference tables with xref), pass
   // table with open code as pass 1, invocation table and the open-code activation, each held by
   // a static anchor; run-state fields as the driver sets them.
   void driverSetUp(bool xref = false);
   // A zeroed pass table of ENTRIES entries, held in the run state.
-  void makePassTable(int entries);
+  void makePassTable(int entries) { test::makePassTable(state_, entries); }
   // A dictionary for pass PASS (from 1), recorded in its pass-table entry.
-  int16_t makePassDictionary(int pass);
+  int16_t makePassDictionary(int pass) { return test::makePassDictionary(state_, pass); }
 
   TABLE_ANCHOR global_anchor_{};
   TABLE_ANCHOR pass_anchor_{};
