@@ -8,6 +8,7 @@
 #include "debuggee_part.hpp"
 #include "debuggee_thread.hpp"
 #include "error_reporting.hpp"
+#include "part_view_set.hpp"
 #include "settings/engine_option_settings.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/startup_settings.hpp"
@@ -35,6 +36,10 @@ DebuggeeProcess::DebuggeeProcess(Application &application, int32_t processId)
 DebuggeeProcess::DebuggeeProcess() = default;
 
 DebuggeeProcess::~DebuggeeProcess() {
+  // The session window's record goes with the manager's last write.
+  refreshComponentSettings();
+  if (savesSessionWindow() && theControlObject != nullptr)
+    theControlObject->saveSessionWindowProfile(*this);
   threads_.clear();
   // A module takes itself out of the collection as it goes.
   while (!modules_.empty()) {
@@ -217,4 +222,13 @@ void DebuggeeProcess::refreshComponentSettings() {
 
 bool DebuggeeProcess::saves(uint32_t bit) const {
   return hasComponentSettings_ && (componentMask_ & bit) != 0;
+}
+
+void DebuggeeProcess::saveToProfile() {
+  refreshComponentSettings();
+  if (savesSessionWindow() && theControlObject != nullptr)
+    theControlObject->saveSessionWindowProfile(*this);
+  for (const auto &[id, thread] : threads_)
+    for (const auto &[part, set] : thread->viewSets())
+      set->saveToProfile();
 }
