@@ -123,7 +123,8 @@ TEST(DbguiOnQemu, StartsStepsToTheNextLineAndExitsWithTheSettingsWritten) {
   ASSERT_NE(thread, nullptr);
   EXPECT_EQ(stopLine(*thread, view), line + 1);
 
-  control->sendEvent(UIEV_EXIT_NO_CONFIRM, 0, 0);
+  // Exit, not attached: no question.
+  control->sendEvent(UIEV_EXIT, 0, 0);
   IApplication::current().run();
   control.reset();
   pump();
