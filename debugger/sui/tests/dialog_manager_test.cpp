@@ -4,8 +4,8 @@
 #include "capability_script.hpp"
 #include "debugger_dialog.hpp"
 #include "dialog_manager.hpp"
+#include "idle_program_view.hpp"
 #include "interim_dialogs.hpp"
-#include "part_view_set.hpp"
 #include "sui_fixture.hpp"
 
 #include <functional>
@@ -287,34 +287,10 @@ TEST_F(Manager, TextDialogsKeepACopyOfTheirTexts) {
 
 namespace {
 
-// A program view the dialogs only hold on to.
-class HeldView : public ProgramView {
-public:
-  uint16_t viewNumber() const override { return 3; }
-  bool isOpen() const override { return true; }
-  bool isVisible() const override { return true; }
-  void show() override {}
-  void hide() override {}
-  void activate() override {}
-  void bringToFront() override {}
-  void close() override {}
-  void minimize() override {}
-  bool showThreadLocation() override { return true; }
-  bool showLocation(const ThreadViewLocation *) override { return true; }
-  void updateStepButtons() override {}
-  void redrawHeldLine(const ThreadViewLocation *) override {}
-  void repaintPrefixes() override {}
-  void reloadSourceFile(uint32_t) override {}
-  void executionStarted(int) override {}
-  void executionEnded(int) override {}
-  void saveToProfile() override {}
-  void focusSourceText() override {}
-};
-
 TEST_F(Manager, TheProgramViewsDialogsKeepTheirViewAndWhatTheyShow) {
   IWindow *desk = IWindow::desktopWindow();
   IWindow *owner = control_.get();
-  HeldView view;
+  IdleProgramView view;
   std::string text = "needle";
   ASSERT_EQ(manager_->openProgramViewDialog16420(desk, owner, view, text, 0), 1);
   text = "changed";

@@ -1,7 +1,7 @@
 // What the program views and their dialogs store into the shared program
 // view settings: rectangle, font, colour pairs and the dialogs' choices.
 #include "capability_script.hpp"
-#include "part_view_set.hpp"
+#include "idle_program_view.hpp"
 #include "remembered_rects.hpp"
 #include "settings/program_view_settings.hpp"
 #include "settings_fixture.hpp"
@@ -20,34 +20,16 @@ protected:
 };
 
 // A program view that only has a rectangle, a restore rectangle and a font.
-class PlacedView : public ProgramView, public SourceTextOwner {
+class PlacedView : public IdleProgramView, public SourceTextOwner {
 public:
   bool minimized = false;
   IRectangle shown, restored;
   IFont font{"Lucida Console", 14};
 
   uint16_t viewNumber() const override { return 1; }
-  bool isOpen() const override { return true; }
-  bool isVisible() const override { return true; }
   bool isMinimized() const override { return minimized; }
   IRectangle rect() const override { return shown; }
   IRectangle restoredRect() const override { return restored; }
-  void show() override {}
-  void hide() override {}
-  void activate() override {}
-  void bringToFront() override {}
-  void close() override {}
-  void minimize() override {}
-  bool showThreadLocation() override { return true; }
-  bool showLocation(const ThreadViewLocation *) override { return true; }
-  void updateStepButtons() override {}
-  void redrawHeldLine(const ThreadViewLocation *) override {}
-  void repaintPrefixes() override {}
-  void reloadSourceFile(uint32_t) override {}
-  void executionStarted(int) override {}
-  void executionEnded(int) override {}
-  void saveToProfile() override {}
-  void focusSourceText() override {}
 
   uint16_t partId() const override { return 1; }
   IFont sourceFont() const override { return font; }

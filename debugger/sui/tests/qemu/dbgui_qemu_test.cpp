@@ -13,57 +13,18 @@
 #include <windows.h>
 
 #include <gtest/gtest.h>
+#include <test_processes.h>
 
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-pid_t parentOf(pid_t pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(file, line);
-  const size_t end = line.rfind(')');
-  if (end == std::string::npos)
-    return 0;
-  std::istringstream fields(line.substr(end + 2));
-  std::string state;
-  pid_t parent = 0;
-  fields >> state >> parent;
-  return parent;
-}
-
-// The qemu-i386 processes below this one.
-std::vector<pid_t> ownEmulators() {
-  std::vector<pid_t> found;
-  const pid_t self = getpid();
-  std::error_code error;
-  for (fs::directory_iterator it("/proc", error), end; !error && it != end; it.increment(error)) {
-    const std::string name = it->path().filename().string();
-    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
-      continue;
-    std::ifstream file(it->path() / "cmdline", std::ios::binary);
-    std::string program;
-    std::getline(file, program, '\0');
-    if (fs::path(program).filename() != "qemu-i386")
-      continue;
-    const pid_t pid = std::stoi(name);
-    for (pid_t up = parentOf(pid); up > 1; up = parentOf(up))
-      if (up == self) {
-        found.push_back(pid);
-        break;
-      }
-  }
-  return found;
-}
 
 // Handles what is queued; the requests wait for their replies themselves.
 void pump() {
@@ -116,6 +77,7 @@ TEST(DbguiOnQemu, StartsStepsToTheNextLineAndExitsWithTheSettingsWritten) {
   constexpr uint16_t view = 2;
   const uint32_t line = stopLine(*thread, view);
   ASSERT_NE(line, 0u) << "the start stopped nowhere";
+  EXPECT_FALSE(test_processes::own_descendants_named("qemu-i386").empty()) << "runs under qemu";
 
   control->sendEvent(UIEV_STEP_KIND2, thread->threadId(), view);
   pump();
@@ -139,7 +101,7 @@ TEST(DbguiOnQemu, StartsStepsToTheNextLineAndExitsWithTheSettingsWritten) {
                             "/tools/dbgui/settings_check.py' '" + settings[0].string() +
                             "' > /dev/null";
   EXPECT_EQ(std::system(check.c_str()), 0);
-  EXPECT_TRUE(ownEmulators().empty());
+  EXPECT_TRUE(test_processes::own_descendants_named("qemu-i386").empty());
   fs::remove_all(config);
 }
 
