@@ -36,10 +36,6 @@ DebuggeeProcess::DebuggeeProcess(Application &application, int32_t processId)
 DebuggeeProcess::DebuggeeProcess() = default;
 
 DebuggeeProcess::~DebuggeeProcess() {
-  // The session window's record goes with the manager's last write.
-  refreshComponentSettings();
-  if (savesSessionWindow() && theControlObject != nullptr)
-    theControlObject->saveSessionWindowProfile(*this);
   threads_.clear();
   // A module takes itself out of the collection as it goes.
   while (!modules_.empty()) {
