@@ -137,6 +137,9 @@ public:
   bool savesCommandLog() const { return saves(0x100); }
   bool savesStatusInfoWindow() const { return saves(0x200); }
   void refreshComponentSettings();
+  // The process has ended: its windows hand in their records (the session
+  // window's when the settings keep it), ready for writeProfile.
+  void saveToProfile();
 
 protected:
   // A process of the Application's own tests: it holds nothing of the

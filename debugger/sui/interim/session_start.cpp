@@ -31,7 +31,5 @@ void disableAllToolBars() {}
 void updateCommandLog() {}
 void takeChangedBreakpoints(uint16_t) {}
 void updateMonitors() {}
-void saveAndWriteProfile() {}
 void restoreProfile() {}
-void saveProfileAtClose() {}
 bool engineHasProcesses() { return false; }

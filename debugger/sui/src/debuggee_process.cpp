@@ -8,6 +8,7 @@
 #include "debuggee_part.hpp"
 #include "debuggee_thread.hpp"
 #include "error_reporting.hpp"
+#include "part_view_set.hpp"
 #include "settings/engine_option_settings.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/startup_settings.hpp"
@@ -217,4 +218,13 @@ void DebuggeeProcess::refreshComponentSettings() {
 
 bool DebuggeeProcess::saves(uint32_t bit) const {
   return hasComponentSettings_ && (componentMask_ & bit) != 0;
+}
+
+void DebuggeeProcess::saveToProfile() {
+  refreshComponentSettings();
+  if (savesSessionWindow() && theControlObject != nullptr)
+    theControlObject->saveSessionWindowProfile(*this);
+  for (const auto &[id, thread] : threads_)
+    for (const auto &[part, set] : thread->viewSets())
+      set->saveToProfile();
 }

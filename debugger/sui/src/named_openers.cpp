@@ -2,6 +2,7 @@
 #include "dialog_manager.hpp"
 
 #include "interim_dialogs.hpp"
+#include "part_view_set.hpp"
 
 int DialogManager::openDataRepresentationDialog(int languageIndex, IWindow *owner, int pop) {
   return open<DataRepresentationDialog>(pop, languageIndex, owner);
@@ -70,4 +71,20 @@ int DialogManager::openProgramViewDialog16430(IWindow *parent, IWindow *owner,
 int DialogManager::openProgramViewDialog16360(IWindow *parent, IWindow *owner,
                                               const std::string &text, int pop) {
   return open<ProgramViewDialog16360>(pop, parent, owner, text);
+}
+
+int DialogManager::openProgramViewDialog16420(IWindow *parent, IWindow *owner, ProgramView &view,
+                                              const std::string &text, int pop) {
+  return open<ProgramViewDialog16420>(pop, parent, owner, view, text);
+}
+
+int DialogManager::openProgramViewDialog16370(IWindow *parent, IWindow *owner, ProgramView &view,
+                                              const std::array<ProgramViewColourPair, 8> &pairs,
+                                              int pop) {
+  return open<ProgramViewDialog16370>(pop, parent, owner, view, pairs);
+}
+
+int DialogManager::openProgramViewSettingsDialog(IWindow *parent, IWindow *owner, ProgramView *view,
+                                                 int pop) {
+  return open<ProgramViewSettingsDialog>(pop, parent, owner, view);
 }
