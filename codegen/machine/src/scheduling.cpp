@@ -9,6 +9,7 @@
 #include "chain_reassoc.h"
 #include "driver/options.h"
 #include "insn_refs.h"
+#include "opt/lists.h"
 #include "select/insn.h"
 
 #include <algorithm>
@@ -99,6 +100,15 @@ bool disjoint(const MachInsn *a, const MachInsn *b) {
   int64_t da = a->mem->disp, db = b->mem->disp;
   int sa = a->size == 0 ? 4 : a->size, sb = b->size == 0 ? 4 : b->size;
   return da + sa <= db || db + sb <= da;
+}
+
+// Two accesses whose alias lists (the storage each may reach) do not meet
+// are independent, wherever their addresses come from.
+bool apart_by_alias(const MachInsn *a, const MachInsn *b) {
+  if (a == nullptr || b == nullptr || a->mem == nullptr || b->mem == nullptr ||
+      a->mem->alias == nullptr || b->mem->alias == nullptr)
+    return false;
+  return !opt_lists_may_alias(a->mem->alias, b->mem->alias, nullptr);
 }
 
 void add_reg(uint64_t &mask, uint8_t hw) {
@@ -762,7 +772,7 @@ private:
         if ((a.reads & b.writes) || (a.writes & b.writes))
           order(i, j);
         if (((a.mem_write && (b.mem_read || b.mem_write)) || (a.mem_read && b.mem_write)) &&
-            !disjoint(a.mem, b.mem))
+            !disjoint(a.mem, b.mem) && !apart_by_alias(a.mem, b.mem))
           order(i, j);
       }
     flag_orders();
