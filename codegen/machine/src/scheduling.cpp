@@ -4,6 +4,7 @@
 // to the window's end first, then the incoming order).
 #include "machine/scheduling.h"
 
+#include "machine/flags.h"
 #include "machine/sched_model.h"
 
 #include "chain_reassoc.h"
@@ -338,7 +339,7 @@ Effects effects_of(const MachInsn *m) {
   if (e.x87)
     e.flags_read = e.flags_write = true;
   // PF is not among the table's flags: its readers read the flags.
-  if (reads_parity(m->op))
+  if (reads_parity(m->op) || mi_reads_carry_unlisted(m->op))
     e.flags_read = true;
   // A repeated compare that runs no round leaves the flags as they were.
   if (e.rep_compare)
