@@ -502,6 +502,16 @@ public:
         return sole_succs[a] > sole_succs[b];
       return a < b;
     };
+    // The integer and x87 units: an instruction keeps its unit busy for its
+    // latency, and a kind of instruction issues only when every unit of
+    // that kind is idle (-1: no such unit).
+    std::array<int, 2> int_busy{0, model_.int_units > 1 ? 0 : -1};
+    std::array<int, 2> fp_busy{0, model_.x87_units > 1 ? 0 : -1};
+    auto units_of = [&](int i) -> std::array<int, 2> & { return fx_[i].x87 ? fp_busy : int_busy; };
+    auto idle = [&](int i) {
+      const std::array<int, 2> &u = units_of(i);
+      return u[0] <= 0 && u[1] <= 0;
+    };
     int issued = 0;
     int glued_next = -1; // the instruction that must issue next
     for (int cycle = 0; issued < n_; ++cycle) {
@@ -520,7 +530,7 @@ public:
       int nready = 0;
       for (int i = 0; i < n_; ++i)
         if (!done[i] && ready_at[i] <= cycle && preds_done(i, done) &&
-            (glued_next < 0 || i == glued_next))
+            (glued_next < 0 || i == glued_next) && idle(i))
           ready[nready++] = i;
       if (by_size) {
         std::array<int, kWindow> size{};
@@ -562,6 +572,9 @@ public:
       for (int k : {u, v}) {
         if (k < 0)
           continue;
+        std::array<int, 2> &units = units_of(k);
+        int &unit = units[k == v && units[1] >= 0 ? 1 : 0];
+        unit = std::max(unit, lat_[k]);
         done[k] = true;
         issue_cycle[k] = cycle;
         order[issued++] = k;
@@ -573,6 +586,10 @@ public:
         if (m->op != I_REGASGP && m->op != I_REGASFP)
           by_size = false;
       }
+      for (std::array<int, 2> *units : {&int_busy, &fp_busy})
+        for (int &b : *units)
+          if (b > 0)
+            --b;
       std::array<bool, kWindow> freed{};
       for (int k : {u, v}) {
         if (k < 0)

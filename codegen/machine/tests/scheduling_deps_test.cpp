@@ -135,7 +135,10 @@ TEST_F(SchedulingDeps, RepeatedStoreWritesItsCount) {
   m->imm2 = 7;
   m->flags_a |= MA_THREE_OPERAND;
   store(HW_EDX, 0x108);
+  // Work on other registers with the longer path to the window's end.
   MachInsn *work = rr(I_IMUL, HW_EBP, HW_EBP);
+  rr(I_IMUL, HW_EBP, HW_EBP);
+  store(HW_EBP, 0x10C);
   std::vector<MachInsn *> o = order();
   EXPECT_LT(at(o, stos), at(o, reader));
   EXPECT_LT(at(o, work), at(o, reader));
