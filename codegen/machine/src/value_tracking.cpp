@@ -615,12 +615,19 @@ private:
     return 0;
   }
 
-  static RegValue address_of(const IlSymbol *sym, int32_t offset) {
+  // A copy of the memory at sym + offset (V_COPY) or that address (V_ADDR).
+  static RegValue named(uint8_t kind, const IlSymbol *sym, int32_t offset) {
     RegValue v;
-    v.kind = V_ADDR;
+    v.kind = kind;
     v.sym = sym;
     v.offset = offset;
     return v;
+  }
+  static RegValue copy_of(const IlSymbol *sym, int32_t offset) {
+    return named(V_COPY, sym, offset);
+  }
+  static RegValue address_of(const IlSymbol *sym, int32_t offset) {
+    return named(V_ADDR, sym, offset);
   }
   // mov r, offset sym + imm (and the like): the source is a symbol's address.
   static bool address_source(const MachInsn *m) {
@@ -628,18 +635,14 @@ private:
   }
   // The general register that holds the address sym + offset, or 0.
   uint8_t address_holder(const IlSymbol *sym, int32_t offset) const {
+    return holder(V_ADDR, sym, offset);
+  }
+  // The general register whose entry is `kind` of sym + offset, or 0.
+  uint8_t holder(uint8_t kind, const IlSymbol *sym, int32_t offset) const {
     for (uint8_t r = HW_EAX; r <= HW_ESI; ++r)
-      if (cur_[r].kind == V_ADDR && cur_[r].sym == sym && cur_[r].offset == offset)
+      if (cur_[r].kind == kind && cur_[r].sym == sym && cur_[r].offset == offset)
         return r;
     return 0;
-  }
-
-  static RegValue copy_of(const IlSymbol *sym, int32_t offset) {
-    RegValue v;
-    v.kind = V_COPY;
-    v.sym = sym;
-    v.offset = offset;
-    return v;
   }
   // The doubleword of static storage an absolute operand names, when a
   // register may stand for it: the symbol and offset.
@@ -659,10 +662,7 @@ private:
   }
   // The general register that holds a copy of sym + offset, or 0.
   uint8_t copy_holder(const IlSymbol *sym, int32_t offset) const {
-    for (uint8_t r = HW_EAX; r <= HW_ESI; ++r)
-      if (cur_[r].kind == V_COPY && cur_[r].sym == sym && cur_[r].offset == offset)
-        return r;
-    return 0;
+    return holder(V_COPY, sym, offset);
   }
   // A static item that shares no byte with another item.
   static bool plain_static(const IlSymbol *s) {
