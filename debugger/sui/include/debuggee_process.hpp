@@ -17,6 +17,7 @@
 #include <vector>
 
 class Application;
+class BreakpointList;
 class DebuggeeModule;
 class DebuggeePart;
 class DebuggeeThread;
@@ -45,6 +46,7 @@ public:
   virtual void setCurrentThread(uint32_t threadId);
   virtual void runAllThreads(unsigned long value);
   virtual void applyExceptionChoice(unsigned eventNumber);
+  // After the breakpoint list took a change: every view repaints its marks.
   virtual void breakpointsChanged();
   virtual void savePositions();
   virtual void showRunningDisplay(int windowOption);
@@ -124,6 +126,13 @@ public:
   // processes, so a second process's places do not start at 0).
   std::vector<ViewKind *> viewKindsInOrder() const;
 
+  // ---- Breakpoints ----
+  // The process's breakpoint list, made on first use.
+  BreakpointList &breakpointList();
+  bool hasBreakpointList() const { return breakpointList_ != nullptr; }
+  // Every breakpoint goes once the user confirms.
+  void deleteAllBreakpoints(IWindow *owner);
+
   // ---- Profile ----
   // Whether the process settings keep the records of one kind of window.
   bool savesStackWindow() const { return saves(0x001); }
@@ -159,6 +168,7 @@ private:
   std::map<uint32_t, std::unique_ptr<DebuggeeThread>> threads_;
   std::map<uint16_t, std::unique_ptr<ViewKind>> viewKinds_;
   // The process settings' components, or none.
+  std::unique_ptr<BreakpointList> breakpointList_;
   bool hasComponentSettings_ = false;
   uint32_t componentMask_ = 0;
 };

@@ -29,7 +29,6 @@ ProgramViewBreakpointOptions programViewBreakpointOptions() { return {}; }
 
 void disableAllToolBars() {}
 void updateCommandLog() {}
-void takeChangedBreakpoints(uint16_t) {}
 void updateMonitors() {}
 void saveAndWriteProfile() {}
 void restoreProfile() {}

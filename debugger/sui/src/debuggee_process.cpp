@@ -3,6 +3,8 @@
 #include "debuggee_process.hpp"
 
 #include "application.hpp"
+#include "breakpoint_list.hpp"
+#include "part_view_set.hpp"
 #include "control_object.hpp"
 #include "debuggee_module.hpp"
 #include "debuggee_part.hpp"
@@ -147,7 +149,19 @@ void DebuggeeProcess::applyExceptionChoice(unsigned eventNumber) {
 
 // The breakpoint marks, storage and registers windows come with their own
 // windows; the process has none to tell yet.
-void DebuggeeProcess::breakpointsChanged() {}
+void DebuggeeProcess::breakpointsChanged() {
+  for (const auto &[id, thread] : threads_)
+    for (const auto &[part, set] : thread->viewSets())
+      set->refreshBreakpointMarks();
+}
+
+BreakpointList &DebuggeeProcess::breakpointList() {
+  if (!breakpointList_)
+    breakpointList_ = std::make_unique<BreakpointList>(*this);
+  return *breakpointList_;
+}
+
+void DebuggeeProcess::deleteAllBreakpoints(IWindow *owner) { breakpointList().deleteAll(owner); }
 void DebuggeeProcess::storageChanged() {}
 void DebuggeeProcess::registersChanged() {}
 
