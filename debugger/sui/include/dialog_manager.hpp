@@ -12,6 +12,7 @@
 class DebuggerDialog;
 class IWindow;
 
+class SourceFileRenamer;
 class DialogManager {
 public:
   DialogManager();
@@ -96,14 +97,17 @@ public:
   int openSourceInformationDialog(IWindow *parent, IWindow *owner,
                                   const std::array<std::string, 4> &texts, int pop = 1);
   // A program view's entry dialog (see openEntry).
-  int openProgramViewEntryDialog(IWindow *parent, IWindow *owner, const std::string &text,
+  // The source file prompt: TEXT is the name asked about and, after OK, the
+  // name entered.
+  int openProgramViewEntryDialog(IWindow *parent, IWindow *owner, std::string &text,
                                  int pop = 0);
   int openProgramViewTextDialog(IWindow *parent, IWindow *owner, const std::string &text,
                                 int pop = 1);
   int openProgramViewDialog16430(IWindow *parent, IWindow *owner, const std::string &text,
                                  int pop = 1);
-  int openProgramViewDialog16360(IWindow *parent, IWindow *owner, const std::string &text,
-                                 int pop = 1);
+  // The view file name dialog: renames VIEW's current source file.
+  int openProgramViewDialog16360(IWindow *parent, IWindow *owner, SourceFileRenamer &view,
+                                 const std::string &text, int pop = 1);
   // The engine's message-queue debugging mode.
   int openVJDebuggingDialog(IWindow *parent, IWindow *owner, int pop = 1);
   // The list of the engine's exceptions and their statuses.

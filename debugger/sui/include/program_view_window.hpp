@@ -78,8 +78,14 @@ public:
   ProgramViewSettings::ColorPair colourPair(int element) const override;
   bool stopLocation(ThreadViewLocation &where, uint16_t &part) const override;
   bool isThreadFrozen() const override;
-  int breakpointState(const ViewLineLocation &) const override { return 0; }
+  int breakpointState(const ViewLineLocation &line) const override;
   int *readyFlag() override { return &readyFlag_; }
+  bool isLineBased() const override;
+  void toggleBreakpoint(const ViewLineLocation &line, int everyThread,
+                        const std::string &address) override;
+  void stepInView() override;
+  int mouseButton2Action() const override;
+  void openGoToLine(const std::string &initial) override;
 
   // The user asks to close the frame: refused with a beep while the view is
   // not ready; otherwise the view closes through its set (the window stays

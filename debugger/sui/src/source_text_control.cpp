@@ -34,6 +34,7 @@ SourceTextControl::SourceTextControl(SourceTextOwner &owner, IWindow *page, uint
     : IControl(windowId, page, page, IRectangle(), noStyle), owner_(owner), fileIndex_(fileIndex),
       timer_(std::make_unique<RetryTimer>(*this)) {
   timer_->handleEventsFor(this);
+  startMouseHandling();
   reloadMetrics();
   layout_.cursorLine = 0;
   layout_.firstLine = layout_.lastLine = 0;
@@ -41,6 +42,7 @@ SourceTextControl::SourceTextControl(SourceTextOwner &owner, IWindow *page, uint
 }
 
 SourceTextControl::~SourceTextControl() {
+  stopMouseHandling();
   timer_->stop(this);
   timer_->stopHandlingEventsFor(this);
   if (brush_ != nullptr)
