@@ -31,7 +31,8 @@ private:
 };
 
 SourceTextControl::SourceTextControl(SourceTextOwner &owner, IWindow *page, uint32_t fileIndex)
-    : IControl(windowId, page, page, IRectangle(), noStyle), owner_(owner), fileIndex_(fileIndex),
+    : IControl(windowId, page, page, IRectangle(), noStyle, doubleClickClass()), owner_(owner),
+      fileIndex_(fileIndex),
       timer_(std::make_unique<RetryTimer>(*this)) {
   timer_->handleEventsFor(this);
   startMouseHandling();

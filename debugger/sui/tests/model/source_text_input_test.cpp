@@ -1,0 +1,240 @@
+// The source text control and page under the user's mouse and keys: drag
+// selection, word picking, breakpoint toggles from the prefix area and the
+// keyboard, digits, and the second button's step.
+#include "capability_script.hpp"
+#include "debuggee_part.hpp"
+#include "debuggee_process.hpp"
+#include "debuggee_thread.hpp"
+#include "model_fixture.hpp"
+#include "part_view_set.hpp"
+#include "program_view_window.hpp"
+#include "settings/program_view_settings.hpp"
+#include "settings/settings_manager.hpp"
+#include "source_text_page.hpp"
+
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr uint32_t kLineAndAddressBreakpoints = 0x90000000u;
+
+// Delivers the posted messages, the characters of keys among them.
+void deliver() {
+  MSG m;
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&m);
+    DispatchMessageA(&m);
+  }
+}
+
+class SourceInput : public ModelTest {
+protected:
+  void SetUp() override {
+    ModelTest::SetUp();
+    source_ = testPath("input").string();
+    std::ofstream out(source_);
+    // Six prefix characters, then the text.
+    for (int i = 1; i <= 20; ++i)
+      out << "0040" << (10 + i) << " MOVE ALPHA TO BETA(I).\n";
+    out.close();
+    ASSERT_TRUE(tkfake::loadScript(std::string(kProcessScript) +
+                                   "answer dbs_get_profileFile_name 0 \"\"\n"));
+    process_ = std::make_unique<DebuggeeProcess>(*application_, 3).release();
+    process_->addThread(std::make_unique<DebuggeeThread>(*process_, 1));
+    process_->setCurrentThread(1);
+    ASSERT_TRUE(tkfake::loadScript(capabilityWords() + helpFileAnswer("dbg.hlp") +
+                                   "answer dbs_get_default_settings 0 0\n"
+                                   "answer dbs_get_debug_engine_platform 0 6\n"));
+    control_->engineFeatures_ = std::make_unique<EngineFeatures>();
+    control_->settingsManager = std::make_unique<SettingsManager>(*control_->engineFeatures());
+    ASSERT_TRUE(tkfake::loadScript("answer dbs_thrd_where_part 0 5\n"
+                                   "answer dbs_thrd_where_line 0 0 12\n"
+                                   "answer dbs_mod_get_part_module 0 9\n"
+                                   "answer dbs_mod_get_module_designation 0 \"LIB.DLL\"\n"
+                                   "answer dbs_part_name_from_id 0 \"P\"\n"
+                                   "answer dbs_view_validity 0 1\n"
+                                   "answer dbs_view_is_verified 0 1\n"
+                                   "answer dbs_view_query_src_file_indices 0 1\n"
+                                   "conduit " +
+                                   source_ +
+                                   " 128\n"
+                                   "answer dbs_view_get_no_lines 0 20\n"
+                                   "answer dbs_view_get_lrecl 0 40\n"
+                                   "answer dbs_view_get_preflen 0 6\n"));
+    thread().state1 = thread().state2 = 0;
+  }
+  void TearDown() override {
+    view_ = nullptr;
+    delete process_;
+    control_->settingsManager.reset();
+    std::filesystem::remove(source_);
+    ModelTest::TearDown();
+  }
+  DebuggeeThread &thread() { return *process_->findThread(1); }
+  // A view of VIEWNUMBER (1 source, 2 disassembly) of part 5, at line 12.
+  void open(uint16_t viewNumber) {
+    thread().update();
+    PartViewSet &set = thread().viewSetFor(process_->partFor(5));
+    ProgramViewWindow::build(set, viewNumber, &thread().locationCache(), nullptr);
+    ASSERT_EQ(set.views().size(), 1u);
+    view_ = dynamic_cast<ProgramViewWindow *>(set.views().begin()->second.get());
+    ASSERT_NE(view_, nullptr);
+    deliver();
+    fakes::calls().clear();
+  }
+  SourceTextControl &control() { return view_->page(0)->control(); }
+  const SourceTextLayout &layout() { return control().layout(); }
+  // The pixel column of the middle of text position P (1-based, prefix
+  // included) in the text area, plus OFFSET.
+  int32_t xOf(int32_t p, int32_t offset = 0) {
+    const long w = view_->sourceFont().textWidth("0");
+    return layout().textLeft + int32_t(w) * (p - layout().prefixLength - 1) + int32_t(w / 2) +
+           offset;
+  }
+  int32_t yOf(int32_t line) { return layout().rowOf(line).top + 2; }
+  void mouse(DWORD type, int32_t x, int32_t y, UINT button = ORX_BUTTON_LEFT) {
+    const ORX_INPUT input{type, control().handle(), x, y, button, 0};
+    OrxSendInput(1, &input);
+    deliver();
+  }
+  void click(int32_t x, int32_t y) {
+    mouse(ORX_INPUT_BUTTON_DOWN, x, y);
+    mouse(ORX_INPUT_BUTTON_UP, x, y);
+    // Far enough apart in time that the next press is no double click.
+    OrxClockAdvance(1000);
+  }
+  void doubleClick(int32_t x, int32_t y) {
+    mouse(ORX_INPUT_BUTTON_DOWN, x, y);
+    mouse(ORX_INPUT_BUTTON_UP, x, y);
+    mouse(ORX_INPUT_BUTTON_DOWN, x, y);
+    mouse(ORX_INPUT_BUTTON_UP, x, y);
+    OrxClockAdvance(1000);
+  }
+  void keys(std::initializer_list<UINT> pressed) {
+    std::vector<ORX_INPUT> inputs;
+    for (const UINT key : pressed)
+      inputs.push_back({ORX_INPUT_KEY_DOWN, control().handle(), 0, 0, 0, key});
+    for (auto key = pressed.end(); key != pressed.begin();) {
+      --key;
+      inputs.push_back({ORX_INPUT_KEY_UP, control().handle(), 0, 0, 0, *key});
+    }
+    OrxSendInput(UINT(inputs.size()), inputs.data());
+    deliver();
+  }
+
+  std::string source_;
+  DebuggeeProcess *process_ = nullptr;
+  ProgramViewWindow *view_ = nullptr;
+};
+
+TEST_F(SourceInput, ADragLeftwardsSelectsFromThePointerToTheDownPointOnItsLine) {
+  open(1);
+  // "004013 MOVE ALPHA TO BETA(I).": ALPHA is positions 13 to 17.
+  const int32_t w = int32_t(view_->sourceFont().textWidth("0"));
+  mouse(ORX_INPUT_BUTTON_DOWN, xOf(17, w / 2 - 1), yOf(13));
+  // Left of the middle of the A at 13, and two rows lower: still line 13.
+  mouse(ORX_INPUT_MOUSE_MOVE, xOf(13, -1), yOf(15));
+  mouse(ORX_INPUT_BUTTON_UP, xOf(13, -1), yOf(15));
+  EXPECT_EQ(control().selectionLine, 13);
+  EXPECT_EQ(control().selectionStart, 13);
+  EXPECT_EQ(control().selectionEnd, 18);
+  EXPECT_EQ(control().selectionText, "ALPHA");
+  OrxClockAdvance(1000);
+  // Past the middle of that A, it is left out (on the next line: a press on
+  // the selection starts no drag).
+  mouse(ORX_INPUT_BUTTON_DOWN, xOf(17, w / 2 - 1), yOf(14));
+  mouse(ORX_INPUT_MOUSE_MOVE, xOf(13, 1), yOf(14));
+  mouse(ORX_INPUT_BUTTON_UP, xOf(13, 1), yOf(14));
+  EXPECT_EQ(control().selectionLine, 14);
+  EXPECT_EQ(control().selectionStart, 14);
+  EXPECT_EQ(control().selectionText, "LPHA");
+  EXPECT_FALSE(control().isMouseCaptured());
+}
+
+TEST_F(SourceInput, AClickPicksAWordAndOneOnADelimiterLeavesNoSelection) {
+  open(1);
+  click(xOf(15), yOf(12));
+  EXPECT_EQ(control().selectionLine, 12);
+  EXPECT_EQ(control().selectionText, "ALPHA");
+  // The blank at 18 is a delimiter: the selection went on button down.
+  click(xOf(18), yOf(12));
+  EXPECT_EQ(control().selectionLine, -1);
+  EXPECT_EQ(control().selectionText, "");
+}
+
+TEST_F(SourceInput, ADoubleClickInThePrefixAreaTogglesALineBreakpoint) {
+  ASSERT_TRUE(tkfake::loadScript(
+      capabilityWords({{"cms_fct_breakpoint_options", kLineAndAddressBreakpoints}})));
+  open(1);
+  doubleClick(2, yOf(14));
+  EXPECT_EQ(callCount("dba_bkpt_set(handle=0, token=41, thread=0, part=5, line=0, view=1, "
+                      "word=14, type=0"),
+            1u);
+  // The prefix click moved the cursor there.
+  EXPECT_EQ(layout().cursorLine, 14);
+}
+
+TEST_F(SourceInput, WithoutLineBreakpointsTheDoubleClickOnlyBeeps) {
+  open(1);
+  const DWORD beeps = OrxMessageBeepCount();
+  doubleClick(2, yOf(14));
+  EXPECT_EQ(OrxMessageBeepCount(), beeps + 1);
+  EXPECT_EQ(callCount("dba_bkpt_set("), 0u);
+}
+
+TEST_F(SourceInput, SpaceInADisassemblyViewTogglesAnAddressBreakpointAtThePrefix) {
+  open(2);
+  keys({VK_SPACE});
+  const int32_t cursor = layout().cursorLine;
+  ASSERT_EQ(cursor, 12);
+  EXPECT_EQ(callCount("dba_bkpt_set(handle=0, token=41, thread=0, part=5, line=0, view=2, "
+                      "word=12, type=1, enabled=1, expression=null, address=0, "
+                      "text5=\"004022\")"),
+            1u);
+  // Ctrl+Space and Ctrl with virtual key 3 keep it to the thread.
+  keys({VK_CONTROL, VK_SPACE});
+  keys({VK_CONTROL, VK_BACK});
+  EXPECT_EQ(callCount("dba_bkpt_set(handle=0, token=41, thread=1, part=5, line=0, view=2, "
+                      "word=12, type=1"),
+            2u);
+  // Without Ctrl, virtual key 3 is not the page's.
+  keys({VK_BACK});
+  EXPECT_EQ(callCount("dba_bkpt_set("), 3u);
+}
+
+TEST_F(SourceInput, ADigitOpensTheGoToLineDialogOnlyInALineBasedView) {
+  open(2);
+  keys({'7'});
+  EXPECT_EQ(fakes::count("openGoToLineDialog("), 0u);
+  delete process_;
+  process_ = std::make_unique<DebuggeeProcess>(*application_, 3).release();
+  process_->addThread(std::make_unique<DebuggeeThread>(*process_, 1));
+  open(1);
+  keys({'7'});
+  EXPECT_EQ(fakes::count("openGoToLineDialog(7)"), 1u);
+  control_->requestPending = 1;
+  const DWORD beeps = OrxMessageBeepCount();
+  keys({'8'});
+  control_->requestPending = 0;
+  EXPECT_EQ(OrxMessageBeepCount(), beeps + 1);
+  EXPECT_EQ(fakes::count("openGoToLineDialog(8)"), 0u);
+}
+
+TEST_F(SourceInput, TheSecondButtonStepsInMouseModeOne) {
+  open(1);
+  mouse(ORX_INPUT_BUTTON_DOWN, xOf(15), yOf(3), ORX_BUTTON_RIGHT);
+  mouse(ORX_INPUT_BUTTON_UP, xOf(15), yOf(3), ORX_BUTTON_RIGHT);
+  EXPECT_EQ(callCount("dba_step("), 0u);
+  control_->settingsManager->programViewSettings(true).mouseButton2Action = 1;
+  mouse(ORX_INPUT_BUTTON_DOWN, xOf(15), yOf(3), ORX_BUTTON_RIGHT);
+  mouse(ORX_INPUT_BUTTON_UP, xOf(15), yOf(3), ORX_BUTTON_RIGHT);
+  deliver();
+  EXPECT_EQ(callCount("dba_step(handle=0, token=2, thread=1, view=1, kind=2, value=1)"), 1u);
+}
+
+} // namespace
