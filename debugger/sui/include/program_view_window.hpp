@@ -5,6 +5,7 @@
 
 #include "debugger_frame_window.hpp"
 #include "part_view_set.hpp"
+#include "source_file_dialogs.hpp"
 #include "source_text_control.hpp"
 
 #include <array>
@@ -17,7 +18,10 @@ class DebuggeeThread;
 class SourceTextPage;
 class ViewKind;
 
-class ProgramViewWindow : public DebuggerFrameWindow, public ProgramView, public SourceTextOwner {
+class ProgramViewWindow : public DebuggerFrameWindow,
+                          public ProgramView,
+                          public SourceTextOwner,
+                          public SourceFileRenamer {
 public:
   static constexpr unsigned long frameId = 2000, titleId = 2000, windowsMenu = 2700,
                                  languageMenu = 2624, canvasId = 26503;
@@ -44,8 +48,23 @@ public:
   void updateTitle();
   IFont font() const { return font_; }
   void setWindowFont(const IFont &font) override;
-  // Brings the page of FILEINDEX in front of the canvas.
-  void showSourcePage(uint32_t fileIndex);
+  // Makes the page of FILEINDEX the current one, in front of the canvas;
+  // false (the previous page kept) when its source file cannot be read.
+  bool showSourcePage(uint32_t fileIndex);
+  // True when the current source file is verified, after asking the user
+  // for its name while it cannot be read.
+  bool ensureSourceVerified();
+  // The page whose file is called NAME comes in front.
+  void showSourceFileNamed(const std::string &name);
+  // Positions the view at WHERE (none: the thread's stop in this part, else
+  // file 0 line 0); FORCESCROLL puts the line at the top.
+  bool showLocation(const ThreadViewLocation *where, bool forceScroll);
+  ViewLineLocation lineLocation(int32_t line, uint32_t fileIndex) const;
+  // 0 no breakpoint of the view's thread at the line, 1 one disabled, 2 all
+  // enabled.
+  int lineBreakpointState(int32_t line, uint32_t fileIndex) const;
+  // ---- SourceFileRenamer ----
+  bool renameSourceFile(const std::string &name) override;
   // Gives the focus to the current page's source text control.
   void focusSourceText() override;
 
@@ -62,8 +81,8 @@ public:
   void bringToFront() override;
   void close() override;
   void minimize() override { IFrameWindow::minimize(); }
-  bool showThreadLocation() override { return showLocation(nullptr); }
-  bool showLocation(const ThreadViewLocation *where) override;
+  bool showThreadLocation() override;
+  bool showLocation(const ThreadViewLocation *where) override { return showLocation(where, false); }
   void updateStepButtons() override {}
   void redrawHeldLine(const ThreadViewLocation *where) override;
   void repaintPrefixes() override;
