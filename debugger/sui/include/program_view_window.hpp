@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 
 class DebuggeePart;
 class DebuggeeThread;
@@ -21,7 +22,8 @@ class ViewKind;
 class ProgramViewWindow : public DebuggerFrameWindow,
                           public ProgramView,
                           public SourceTextOwner,
-                          public SourceFileRenamer {
+                          public SourceFileRenamer,
+                          public RunToLocationSource {
 public:
   static constexpr unsigned long frameId = 2000, titleId = 2000, windowsMenu = 2700,
                                  languageMenu = 2624, canvasId = 26503;
@@ -44,6 +46,15 @@ public:
   // The page of FILEINDEX (or none).
   SourceTextPage *page(uint32_t fileIndex) const;
   int hiddenFlag = 0;
+  // The text of the view's last find (none yet: empty).
+  std::string findText;
+
+  // A command of the view (menu, tool bar, pop-up menu, keys); false when
+  // neither the view nor the shared handling of the frames takes it.
+  bool handleCommand(unsigned long commandId);
+  // The steps 2501 to 2504: the thread's step in this view.
+  void stepCommand(int step);
+  ViewLineLocation runToLocationTarget() const override;
 
   void updateTitle();
   IFont font() const { return font_; }
@@ -129,4 +140,10 @@ private:
   std::unique_ptr<Canvas> canvas_;
   std::unique_ptr<CloseHandler> closeHandler_;
   std::map<uint32_t, std::unique_ptr<SourceTextPage>> pages_;
+  class CommandHandler;
+  static void dropCommandHandler(CommandHandler *handler);
+  std::unique_ptr<CommandHandler, void (*)(CommandHandler *)> commands_{nullptr,
+                                                                        &dropCommandHandler};
+  void startCommandHandling();
+  void stopCommandHandling();
 };

@@ -28,3 +28,13 @@ bool promptForSourceFileName(IWindow *view, std::string &name, bool &cancelled) 
   manager->popDialog();
   return true;
 }
+
+void openViewFileNameDialog(IWindow *view, SourceFileRenamer &renamer, const std::string &name) {
+  if (theControlObject != nullptr && theControlObject->dialogManager() != nullptr)
+    theControlObject->dialogManager()->openProgramViewDialog16360(view, view, renamer, name);
+}
+
+void openSourceInformation(IWindow *view, const std::array<std::string, 4> &texts) {
+  if (theControlObject != nullptr && theControlObject->dialogManager() != nullptr)
+    theControlObject->dialogManager()->openSourceInformationDialog(view, view, texts);
+}

@@ -150,6 +150,7 @@ bool ProgramViewWindow::construct(const std::map<uint16_t, ThreadViewLocation> *
   }
   closeHandler_ = std::make_unique<CloseHandler>(*this);
   closeHandler_->handleEventsFor(this);
+  startCommandHandling();
   IWindow::show(true);
   focusSourceText();
   readyFlag_ = 1;
@@ -157,6 +158,7 @@ bool ProgramViewWindow::construct(const std::map<uint16_t, ThreadViewLocation> *
 }
 
 ProgramViewWindow::~ProgramViewWindow() {
+  stopCommandHandling();
   if (closeHandler_)
     closeHandler_->stopHandlingEventsFor(this);
   if (PartViewSet::activeView() == this)

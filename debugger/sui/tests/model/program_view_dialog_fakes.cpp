@@ -29,3 +29,12 @@ bool promptForSourceFileName(IWindow *, std::string &name, bool &cancelled) {
     name = answer.name;
   return true;
 }
+
+void openViewFileNameDialog(IWindow *, SourceFileRenamer &, const std::string &name) {
+  fakes::calls().push_back("openViewFileNameDialog(" + name + ")");
+}
+
+void openSourceInformation(IWindow *, const std::array<std::string, 4> &texts) {
+  fakes::calls().push_back("openSourceInformation(" + texts[0] + "," + texts[1] + "," + texts[2] +
+                           "," + texts[3] + ")");
+}

@@ -2,18 +2,8 @@
 // is named by the user first, the page in front, reloading, the thread's
 // location, and the breakpoint marks of a line.
 #include "breakpoint_list.hpp"
-#include "capability_script.hpp"
-#include "debuggee_part.hpp"
-#include "debuggee_process.hpp"
-#include "debuggee_thread.hpp"
-#include "model/program_view_dialog_fakes.hpp"
-#include "model_fixture.hpp"
-#include "part_view_set.hpp"
-#include "program_view_window.hpp"
+#include "model/program_view_fixture.hpp"
 #include "reference_image.hpp"
-#include "settings/program_view_settings.hpp"
-#include "settings/settings_manager.hpp"
-#include "source_text_page.hpp"
 
 #include <win32/gdi.h>
 #include <windows.h>
@@ -25,69 +15,26 @@
 
 namespace {
 
-class ViewPages : public ModelTest {
+class ViewPages : public ProgramViewTest {
 protected:
   void SetUp() override {
-    ModelTest::SetUp();
-    viewfakes::promptAnswers().clear();
-    source_ = testPath("pages").string();
-    std::ofstream out(source_);
+    ProgramViewTest::SetUp();
+    std::vector<std::string> lines;
     for (int i = 1; i <= 40; ++i)
-      out << "  " << (10 + i) << "  LINE " << i << "\n";
-    out.close();
+      lines.push_back("  " + std::to_string(10 + i) + "  LINE " + std::to_string(i));
+    start(lines, 4, 30);
     png_ = testPath("marks").string() + ".png";
-    ASSERT_TRUE(tkfake::loadScript(std::string(kProcessScript) +
-                                   "answer dbs_get_profileFile_name 0 \"\"\n"));
-    process_ = std::make_unique<DebuggeeProcess>(*application_, 3).release();
-    process_->addThread(std::make_unique<DebuggeeThread>(*process_, 1));
-    process_->setCurrentThread(1);
-    ASSERT_TRUE(tkfake::loadScript(capabilityWords() + helpFileAnswer("dbg.hlp") +
-                                   "answer dbs_get_default_settings 0 0\n"
-                                   "answer dbs_get_debug_engine_platform 0 6\n"));
-    control_->engineFeatures_ = std::make_unique<EngineFeatures>();
-    control_->settingsManager = std::make_unique<SettingsManager>(*control_->engineFeatures());
-    ASSERT_TRUE(tkfake::loadScript("answer dbs_thrd_where_part 0 5\n"
-                                   "answer dbs_thrd_where_line 0 0 12\n"
-                                   "answer dbs_mod_get_part_module 0 9\n"
-                                   "answer dbs_mod_get_module_designation 0 \"LIB.DLL\"\n"
-                                   "answer dbs_part_name_from_id 0 \"P\"\n"
-                                   "answer dbs_view_validity 0 1\n"
-                                   "answer dbs_view_verify_attempted 0 1\n"
-                                   "answer dbs_view_get_filename 0 \"main.c\" \"/src/main.c\"\n"
-                                   "answer dbs_get_view_attrs 0 0\n"
-                                   "conduit " +
-                                   source_ +
-                                   " 128\n"
-                                   "answer dbs_view_get_no_lines 0 40\n"
-                                   "answer dbs_view_get_lrecl 0 30\n"
-                                   "answer dbs_view_get_preflen 0 4\n"));
-    thread().state1 = thread().state2 = 0;
   }
   void TearDown() override {
-    viewfakes::promptAnswers().clear();
-    delete process_;
-    control_->settingsManager.reset();
-    std::filesystem::remove(source_);
     std::filesystem::remove(png_);
     std::filesystem::remove(png_ + ".py");
-    ModelTest::TearDown();
+    ProgramViewTest::TearDown();
   }
-  DebuggeeThread &thread() { return *process_->findThread(1); }
-  // The thread stops in part 5; its view, or null when none could be built.
   ProgramViewWindow *stop(const std::string &files = "1") {
-    EXPECT_TRUE(tkfake::loadScript("answer dbs_view_query_src_file_indices 0 " + files + "\n"));
-    thread().update();
-    PartViewSet &set = thread().viewSetFor(process_->partFor(5));
-    ProgramViewWindow::build(set, 1, &thread().locationCache(), nullptr);
-    if (set.views().size() != 1)
-      return nullptr;
-    auto *view = dynamic_cast<ProgramViewWindow *>(set.views().begin()->second.get());
-    pumpMessages();
-    return view;
+    return ProgramViewTest::stop(1, files);
   }
 
-  std::string source_, png_;
-  DebuggeeProcess *process_ = nullptr;
+  std::string png_;
 };
 
 TEST_F(ViewPages, AFileThatCannotBeReadIsNamedByTheUserAndVerifiedAgain) {
@@ -200,11 +147,11 @@ TEST_F(ViewPages, BreakpointLinesArePaintedInTheirPrefixColours) {
     return "im.getpixel((" + std::to_string(layout.prefixRight - 2) + ", " +
            std::to_string(layout.rowOf(line).top + 1) + "))";
   };
-  const ProgramViewSettings &settings = control_->settingsManager->programViewSettings(true);
+  const ProgramViewSettings &pairs = settings();
   EXPECT_EQ(pillow(png_, {at(14), at(15), at(16)}),
-            (std::vector<std::string>{pillowRGB(settings.colourPairs[7].background),
-                                      pillowRGB(settings.colourPairs[4].background),
-                                      pillowRGB(settings.colourPairs[6].background)}));
+            (std::vector<std::string>{pillowRGB(pairs.colourPairs[7].background),
+                                      pillowRGB(pairs.colourPairs[4].background),
+                                      pillowRGB(pairs.colourPairs[6].background)}));
 }
 
 } // namespace

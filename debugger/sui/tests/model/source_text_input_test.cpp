@@ -1,16 +1,7 @@
 // The source text control and page under the user's mouse and keys: drag
 // selection, word picking, breakpoint toggles from the prefix area and the
 // keyboard, digits, and the second button's step.
-#include "capability_script.hpp"
-#include "debuggee_part.hpp"
-#include "debuggee_process.hpp"
-#include "debuggee_thread.hpp"
-#include "model_fixture.hpp"
-#include "part_view_set.hpp"
-#include "program_view_window.hpp"
-#include "settings/program_view_settings.hpp"
-#include "settings/settings_manager.hpp"
-#include "source_text_page.hpp"
+#include "model/program_view_fixture.hpp"
 
 #include <windows.h>
 
@@ -23,68 +14,25 @@ namespace {
 
 constexpr uint32_t kLineAndAddressBreakpoints = 0x90000000u;
 
-// Delivers the posted messages, the characters of keys among them.
-void deliver() {
-  MSG m;
-  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&m);
-    DispatchMessageA(&m);
-  }
-}
-
-class SourceInput : public ModelTest {
+class SourceInput : public ProgramViewTest {
 protected:
   void SetUp() override {
-    ModelTest::SetUp();
-    source_ = testPath("input").string();
-    std::ofstream out(source_);
+    ProgramViewTest::SetUp();
     // Six prefix characters, then the text.
+    std::vector<std::string> lines;
     for (int i = 1; i <= 20; ++i)
-      out << "0040" << (10 + i) << " MOVE ALPHA TO BETA(I).\n";
-    out.close();
-    ASSERT_TRUE(tkfake::loadScript(std::string(kProcessScript) +
-                                   "answer dbs_get_profileFile_name 0 \"\"\n"));
-    process_ = std::make_unique<DebuggeeProcess>(*application_, 3).release();
-    process_->addThread(std::make_unique<DebuggeeThread>(*process_, 1));
-    process_->setCurrentThread(1);
-    ASSERT_TRUE(tkfake::loadScript(capabilityWords() + helpFileAnswer("dbg.hlp") +
-                                   "answer dbs_get_default_settings 0 0\n"
-                                   "answer dbs_get_debug_engine_platform 0 6\n"));
-    control_->engineFeatures_ = std::make_unique<EngineFeatures>();
-    control_->settingsManager = std::make_unique<SettingsManager>(*control_->engineFeatures());
-    ASSERT_TRUE(tkfake::loadScript("answer dbs_thrd_where_part 0 5\n"
-                                   "answer dbs_thrd_where_line 0 0 12\n"
-                                   "answer dbs_mod_get_part_module 0 9\n"
-                                   "answer dbs_mod_get_module_designation 0 \"LIB.DLL\"\n"
-                                   "answer dbs_part_name_from_id 0 \"P\"\n"
-                                   "answer dbs_view_validity 0 1\n"
-                                   "answer dbs_view_is_verified 0 1\n"
-                                   "answer dbs_view_query_src_file_indices 0 1\n"
-                                   "conduit " +
-                                   source_ +
-                                   " 128\n"
-                                   "answer dbs_view_get_no_lines 0 20\n"
-                                   "answer dbs_view_get_lrecl 0 40\n"
-                                   "answer dbs_view_get_preflen 0 6\n"));
-    thread().state1 = thread().state2 = 0;
+      lines.push_back("0040" + std::to_string(10 + i) + " MOVE ALPHA TO BETA(I).");
+    start(lines, 6, 40);
+    ASSERT_TRUE(tkfake::loadScript("answer dbs_view_is_verified 0 1\n"));
   }
   void TearDown() override {
     view_ = nullptr;
-    delete process_;
-    control_->settingsManager.reset();
-    std::filesystem::remove(source_);
-    ModelTest::TearDown();
+    ProgramViewTest::TearDown();
   }
-  DebuggeeThread &thread() { return *process_->findThread(1); }
   // A view of VIEWNUMBER (1 source, 2 disassembly) of part 5, at line 12.
   void open(uint16_t viewNumber) {
-    thread().update();
-    PartViewSet &set = thread().viewSetFor(process_->partFor(5));
-    ProgramViewWindow::build(set, viewNumber, &thread().locationCache(), nullptr);
-    ASSERT_EQ(set.views().size(), 1u);
-    view_ = dynamic_cast<ProgramViewWindow *>(set.views().begin()->second.get());
+    view_ = stop(viewNumber);
     ASSERT_NE(view_, nullptr);
-    deliver();
     fakes::calls().clear();
   }
   SourceTextControl &control() { return view_->page(0)->control(); }
@@ -127,8 +75,6 @@ protected:
     deliver();
   }
 
-  std::string source_;
-  DebuggeeProcess *process_ = nullptr;
   ProgramViewWindow *view_ = nullptr;
 };
 
@@ -230,7 +176,7 @@ TEST_F(SourceInput, TheSecondButtonStepsInMouseModeOne) {
   mouse(ORX_INPUT_BUTTON_DOWN, xOf(15), yOf(3), ORX_BUTTON_RIGHT);
   mouse(ORX_INPUT_BUTTON_UP, xOf(15), yOf(3), ORX_BUTTON_RIGHT);
   EXPECT_EQ(callCount("dba_step("), 0u);
-  control_->settingsManager->programViewSettings(true).mouseButton2Action = 1;
+  settings().mouseButton2Action = 1;
   mouse(ORX_INPUT_BUTTON_DOWN, xOf(15), yOf(3), ORX_BUTTON_RIGHT);
   mouse(ORX_INPUT_BUTTON_UP, xOf(15), yOf(3), ORX_BUTTON_RIGHT);
   deliver();

@@ -1,0 +1,263 @@
+// The commands of a program view: each checks what it needs first (a
+// request outstanding, lines held, the engine's capability), then opens a
+// dialog, posts an event or sends a request. Others go to the frames'
+// shared handling.
+#include "breakpoint_list.hpp"
+#include "control_object.hpp"
+#include "debuggee_part.hpp"
+#include "debuggee_process.hpp"
+#include "debuggee_thread.hpp"
+#include "dialog_manager.hpp"
+#include "engine_capabilities.hpp"
+#include "error_reporting.hpp"
+#include "program_view_dialogs.hpp"
+#include "program_view_window.hpp"
+#include "settings/settings_manager.hpp"
+#include "source_text_page.hpp"
+#include "view_kind.hpp"
+
+#include <imenu_handler.hpp>
+#include <windows.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+
+class ProgramViewWindow::CommandHandler : public ICommandHandler {
+public:
+  explicit CommandHandler(ProgramViewWindow &view) : view_(view) {}
+
+protected:
+  bool command(ICommandEvent &event) override { return view_.handleCommand(event.commandId()); }
+
+private:
+  ProgramViewWindow &view_;
+};
+
+void ProgramViewWindow::dropCommandHandler(CommandHandler *handler) {
+  std::default_delete<CommandHandler>()(handler);
+}
+
+void ProgramViewWindow::startCommandHandling() {
+  commands_.reset(std::make_unique<CommandHandler>(*this).release());
+  commands_->handleEventsFor(this);
+}
+
+void ProgramViewWindow::stopCommandHandling() {
+  if (commands_)
+    commands_->stopHandlingEventsFor(this);
+}
+
+namespace {
+
+bool pending() { return theControlObject != nullptr && theControlObject->isRequestPending(); }
+
+// Puts TEXT on the clipboard as plain text; false when the clipboard is
+// held elsewhere.
+bool copyToClipboard(HWND owner, const std::string &text) {
+  if (!OpenClipboard(owner))
+    return false;
+  EmptyClipboard();
+  HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+  bool done = false;
+  if (block != nullptr) {
+    if (void *bytes = GlobalLock(block)) {
+      std::memcpy(bytes, text.c_str(), text.size() + 1);
+      GlobalUnlock(block);
+      done = SetClipboardData(CF_TEXT, block) != nullptr;
+    }
+    if (!done)
+      GlobalFree(block);
+  }
+  CloseClipboard();
+  return done;
+}
+
+} // namespace
+
+ViewLineLocation ProgramViewWindow::runToLocationTarget() const {
+  SourceTextPage *front = page(currentFile_);
+  const int32_t cursor = front != nullptr ? front->control().layout().cursorLine : 0;
+  return lineLocation(cursor, currentFile_);
+}
+
+void ProgramViewWindow::stepCommand(int step) {
+  if (pending()) {
+    beep();
+    return;
+  }
+  SourceTextPage *front = page(currentFile_);
+  if (front == nullptr || !front->control().hasHeldLines() || thread().stopPart() != partId()) {
+    beep();
+    return;
+  }
+  const EngineCapabilities engine;
+  switch (step) {
+  case 0:
+    if (engine.canStepKind2() != 0)
+      thread().stepKind2(viewNumber());
+    break;
+  case 1:
+    if (engine.canStepKind3() != 0)
+      thread().stepKind3(viewNumber());
+    break;
+  case 2:
+    if (engine.canStepKind1() != 0)
+      thread().stepKind1(viewNumber());
+    break;
+  case 3:
+    if (engine.canStepKind4() != 0)
+      thread().stepKind4(viewNumber());
+    break;
+  default:
+    break;
+  }
+}
+
+bool ProgramViewWindow::handleCommand(unsigned long id) {
+  DebuggeeProcess &process = thread().process();
+  ControlObjectWindow *control = theControlObject;
+  // The view kinds of the View menu.
+  if (id >= 2906 && id < 2906 + process.viewKindCount()) {
+    const std::vector<ViewKind *> kinds = process.viewKindsInOrder();
+    const size_t index = id - 2906;
+    if (index < kinds.size()) {
+      const ProgramViewSettings *settings =
+          control != nullptr && control->settingsManager
+              ? &control->settingsManager->programViewSettings(true)
+              : nullptr;
+      set_.showView(kinds[index]->viewNumber, nullptr,
+                    settings != nullptr && settings->keepOtherViewKinds != 0, true,
+                    &thread().locationCache());
+    }
+    return true;
+  }
+  SourceTextPage *front = page(currentFile_);
+  SourceTextControl *text = front != nullptr ? &front->control() : nullptr;
+  const int32_t cursor = text != nullptr ? text->layout().cursorLine : 0;
+  const auto heldOrBeep = [&] {
+    if (pending() || text == nullptr || !text->hasHeldLines()) {
+      beep();
+      return false;
+    }
+    return true;
+  };
+  switch (id) {
+  case 2103:
+    thread().showCurrentLocation();
+    return true;
+  case 2106:
+    if (control != nullptr)
+      control->openStartupDialog();
+    return true;
+  case 2107:
+    if (control != nullptr)
+      control->openProcessAttachDialog();
+    return true;
+  case 2108:
+    if (control != nullptr)
+      control->exitDebugger();
+    return true;
+  case 2110:
+    // Only under the quality-assurance harness.
+    if (std::getenv("ZOLT_QAP_RUNNING") != nullptr && text != nullptr)
+      openSourceInformation(this,
+                            {isLineBased() ? std::to_string(cursor) : text->linePrefix(cursor),
+                             std::to_string(thread().threadId()), part().name(),
+                             kind_ != nullptr ? kind_->name : std::string()});
+    return true;
+  case 2202:
+    // Find next needs a find text.
+    if (findText.empty())
+      beep();
+    return true;
+  case 2203:
+    openGoToLineDialog(this, std::string());
+    return true;
+  case 2205:
+    if (text != nullptr)
+      openViewFileNameDialog(this, *this, viewTK_.fileName(text->key()).pathName);
+    return true;
+  case 2307:
+  case 2309:
+  case 2310:
+    if (text != nullptr)
+      text->toggleBreakpoint(cursor, 1);
+    return true;
+  case 2308:
+    process.deleteAllBreakpoints(this);
+    return true;
+  case 2501:
+  case 2502:
+  case 2503:
+  case 2504:
+    stepCommand(int(id - 2501));
+    return true;
+  case 2505:
+    if (heldOrBeep() && control != nullptr)
+      control->runProgram();
+    return true;
+  case 2506:
+    if (control != nullptr)
+      control->haltProgram();
+    return true;
+  case 2507:
+    if (control != nullptr)
+      control->restartProgram();
+    return true;
+  case 2508:
+    if (heldOrBeep())
+      thread().runToLocation(*this);
+    return true;
+  case 2509:
+    if (heldOrBeep())
+      thread().jumpToLocation(partId(), currentFile_, viewNumber(), uint32_t(cursor));
+    return true;
+  case 2512:
+    thread().setThawed(thread().isFrozen());
+    if (text != nullptr) {
+      text->repaintText();
+      text->repaintPrefixes();
+    }
+    return true;
+  case 2626:
+    if (control != nullptr)
+      control->saveAllWindowPlacements(this);
+    return true;
+  case 2805:
+    if (control != nullptr)
+      control->openProductInformation(this, 1);
+    return true;
+  case 2905:
+    if (control != nullptr)
+      control->activateSessionWindow();
+    return true;
+  case 2917: {
+    if (pending()) {
+      beep();
+      return true;
+    }
+    // The next kind in view order that can be shown, round from the last.
+    const ViewKind *start = kind_;
+    for (ViewKind *next = process.nextViewKind(start->order); next != nullptr && next != start;
+         next = process.nextViewKind(next->order))
+      if (set_.showView(next->viewNumber, nullptr, false, true, &thread().locationCache()))
+        break;
+    return true;
+  }
+  case 2921:
+  case 2922:
+    process.breakpointList().enableAtLocation(lineLocation(cursor, currentFile_),
+                                              thread().threadId(), id == 2922 ? 1 : 0);
+    return true;
+  case 2935:
+    if (text != nullptr && text->selectionLine > 0) {
+      text->makeSelectionText();
+      copyToClipboard(handle(), text->selectionText);
+      text->clearSelection();
+    }
+    return true;
+  default:
+    return handleSharedCommand(id) != 0;
+  }
+}
