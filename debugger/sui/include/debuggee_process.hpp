@@ -146,6 +146,9 @@ public:
   bool savesCommandLog() const { return saves(0x100); }
   bool savesStatusInfoWindow() const { return saves(0x200); }
   void refreshComponentSettings();
+  // Reply bit 14: the windows of the process hand in their profile records
+  // (the session window's when the process settings keep it).
+  void saveToProfile();
 
 protected:
   // A process of the Application's own tests: it holds nothing of the

@@ -37,6 +37,12 @@ DebuggeeProcess::DebuggeeProcess(Application &application, int32_t processId)
 DebuggeeProcess::DebuggeeProcess() = default;
 
 DebuggeeProcess::~DebuggeeProcess() {
+  // A process of the Application's tests has no engine behind it.
+  if (application_ != nullptr) {
+    refreshComponentSettings();
+    if (savesSessionWindow() && theControlObject != nullptr)
+      theControlObject->saveSessionWindowProfile(*this);
+  }
   threads_.clear();
   // A module takes itself out of the collection as it goes.
   while (!modules_.empty()) {

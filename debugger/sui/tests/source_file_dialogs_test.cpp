@@ -141,8 +141,8 @@ TEST_F(SourceFileDialogs, BrowseWhereTheEngineOffersIt) {
   engine(capabilityWords({{"cms_fct_general_functions", kBrowse}}));
   bool renameBrowse = false, promptBrowse = false;
   modal::driver() = [&](HWND window) {
-    renameBrowse = hasButton(modal::dialogOf<ViewFileNameDialog>(window),
-                             ViewFileNameDialog::browseId);
+    renameBrowse =
+        hasButton(modal::dialogOf<ViewFileNameDialog>(window), ViewFileNameDialog::browseId);
     modal::command(window, DebuggerDialog::cancelId);
     return ORX_MODAL_PENDING;
   };
