@@ -18,3 +18,8 @@ bool promptForSourceFileName(IWindow *view, std::string &name, bool &cancelled);
 void openViewFileNameDialog(IWindow *view, SourceFileRenamer &renamer, const std::string &name);
 // The source information window with its four texts.
 void openSourceInformation(IWindow *view, const std::array<std::string, 4> &texts);
+// The dialog of a program view's command COMMAND (the file list, monitors,
+// message queue, exceptions, the profile, its directory and files, the
+// environment, the source file path); TEXT is the file list's current file.
+// False for a command without a dialog of its own.
+bool openViewCommandDialog(IWindow *view, unsigned long command, const std::string &text);

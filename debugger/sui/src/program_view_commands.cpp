@@ -10,8 +10,10 @@
 #include "dialog_manager.hpp"
 #include "engine_capabilities.hpp"
 #include "error_reporting.hpp"
+#include "heap_check_tk.hpp"
 #include "program_view_dialogs.hpp"
 #include "program_view_window.hpp"
+#include "settings/general_settings.hpp"
 #include "settings/settings_manager.hpp"
 #include "source_text_page.hpp"
 #include "view_kind.hpp"
@@ -174,6 +176,17 @@ bool ProgramViewWindow::handleCommand(unsigned long id) {
   case 2203:
     openGoToLineDialog(this, std::string());
     return true;
+  case 2204:
+  case 2622:
+  case 2623:
+  case 2625:
+  case 2631:
+  case 2632:
+  case 2633:
+  case 2634:
+  case 2635:
+    openViewCommandDialog(this, id, text != nullptr ? viewTK_.fileName(text->key()).fileName : "");
+    return true;
   case 2205:
     if (text != nullptr)
       openViewFileNameDialog(this, *this, viewTK_.fileName(text->key()).pathName);
@@ -219,6 +232,41 @@ bool ProgramViewWindow::handleCommand(unsigned long id) {
       text->repaintText();
       text->repaintPrefixes();
     }
+    return true;
+  case 2510:
+  case 2628:
+    if (control != nullptr && control->settingsManager) {
+      GeneralSettings &general = control->settingsManager->generalSettings(true);
+      if (id == 2510)
+        general.setOption01(general.option01() == 0);
+      else
+        general.setOption04(general.option04() == 0);
+    }
+    return true;
+  case 2511:
+    if (pending()) {
+      beep();
+    } else if (control != nullptr && control->settingsManager) {
+      // The engine first, then the setting.
+      GeneralSettings &general = control->settingsManager->generalSettings(true);
+      const bool on = general.heapCheck() == 0;
+      HeapCheckTK().setHeapCheck(on);
+      general.setHeapCheck(on);
+    }
+    return true;
+  case 2627: {
+    IFont chosen = font_;
+    chooseFont(this, chosen, 1, 0);
+    return true;
+  }
+  case 2801:
+    showUsingHelp();
+    return true;
+  case 2802:
+    showGeneralHelp();
+    return true;
+  case 2803:
+    showHelpIndex();
     return true;
   case 2626:
     if (control != nullptr)

@@ -38,3 +38,41 @@ void openSourceInformation(IWindow *view, const std::array<std::string, 4> &text
   if (theControlObject != nullptr && theControlObject->dialogManager() != nullptr)
     theControlObject->dialogManager()->openSourceInformationDialog(view, view, texts);
 }
+
+bool openViewCommandDialog(IWindow *view, unsigned long command, const std::string &text) {
+  DialogManager *manager =
+      theControlObject != nullptr ? theControlObject->dialogManager() : nullptr;
+  if (manager == nullptr)
+    return false;
+  switch (command) {
+  case 2204:
+    manager->openProgramViewDialog16430(view, view, text);
+    return true;
+  case 2622:
+    manager->openMonitorDialog(view, view);
+    return true;
+  case 2623:
+    manager->openVJDebuggingDialog(view, view);
+    return true;
+  case 2625:
+    manager->openExceptionDialog(view, view);
+    return true;
+  case 2631:
+    manager->openProfileDialog(view);
+    return true;
+  case 2632:
+    manager->openProfileDirectoryDialog(view, view);
+    return true;
+  case 2633:
+    manager->openProfileFilesDialog(view, view);
+    return true;
+  case 2634:
+    manager->openEnvironmentDialog(view, view);
+    return true;
+  case 2635:
+    manager->openSourceFilePathDialog(view, view);
+    return true;
+  default:
+    return false;
+  }
+}

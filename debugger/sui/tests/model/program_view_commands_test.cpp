@@ -2,6 +2,7 @@
 // posts or opens.
 #include "breakpoint_list.hpp"
 #include "model/program_view_fixture.hpp"
+#include "settings/general_settings.hpp"
 #include "ui_events.hpp"
 #include "view_kind.hpp"
 
@@ -162,6 +163,34 @@ TEST_F(ViewCommands, DialogsOpenWithTheirTexts) {
   EXPECT_EQ(fakes::count("openGoToLineDialog()"), 1u);
   EXPECT_TRUE(run(2205));
   EXPECT_EQ(fakes::count("openViewFileNameDialog(/src/main.c)"), 1u);
+}
+
+TEST_F(ViewCommands, TheViewsDialogCommandsOpenTheirDialogs) {
+  for (const unsigned long id :
+       {2204ul, 2622ul, 2623ul, 2625ul, 2631ul, 2632ul, 2633ul, 2634ul, 2635ul})
+    EXPECT_TRUE(run(id));
+  EXPECT_EQ(fakes::count("openViewCommandDialog(2204,main.c)"), 1u);
+  EXPECT_EQ(fakes::count("openViewCommandDialog("), 9u);
+}
+
+TEST_F(ViewCommands, OptionTogglesAndTheHeapCheckGoToTheGeneralSettings) {
+  GeneralSettings &general = control_->settingsManager->generalSettings(true);
+  const uint32_t option01 = general.option01(), option04 = general.option04();
+  EXPECT_TRUE(run(2510));
+  EXPECT_TRUE(run(2628));
+  EXPECT_NE(general.option01(), option01);
+  EXPECT_NE(general.option04(), option04);
+  const uint32_t heap = general.heapCheck();
+  EXPECT_TRUE(run(2511));
+  EXPECT_NE(general.heapCheck(), heap);
+  EXPECT_EQ(callCount("dbd_storage_set_usage_check(handle=0, token=73, "), 1u);
+  // While a request is outstanding: a beep, nothing changes.
+  control_->requestPending = 1;
+  const DWORD beeps = OrxMessageBeepCount();
+  EXPECT_TRUE(run(2511));
+  control_->requestPending = 0;
+  EXPECT_EQ(OrxMessageBeepCount(), beeps + 1);
+  EXPECT_NE(general.heapCheck(), heap);
 }
 
 TEST_F(ViewCommands, FreezeAndThawFollowTheThreadsState) {

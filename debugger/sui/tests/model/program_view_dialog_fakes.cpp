@@ -38,3 +38,8 @@ void openSourceInformation(IWindow *, const std::array<std::string, 4> &texts) {
   fakes::calls().push_back("openSourceInformation(" + texts[0] + "," + texts[1] + "," + texts[2] +
                            "," + texts[3] + ")");
 }
+
+bool openViewCommandDialog(IWindow *, unsigned long command, const std::string &text) {
+  fakes::calls().push_back("openViewCommandDialog(" + std::to_string(command) + "," + text + ")");
+  return true;
+}
