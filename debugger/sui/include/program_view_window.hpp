@@ -116,6 +116,7 @@ public:
   void stepInView() override;
   int mouseButton2Action() const override;
   void openGoToLine(const std::string &initial) override;
+  bool viewCommand(unsigned long commandId) override { return handleCommand(commandId); }
 
   // The user asks to close the frame: refused with a beep while the view is
   // not ready; otherwise the view closes through its set (the window stays

@@ -52,6 +52,9 @@ public:
   virtual int mouseButton2Action() const { return 0; }
   // A digit typed in a line-based view opens the go-to-line dialog with it.
   virtual void openGoToLine(const std::string & /*initial*/) {}
+  // A command of the control's pop-up menus, for the view's command
+  // handling; false when not handled.
+  virtual bool viewCommand(unsigned long /*commandId*/) { return false; }
 };
 
 class SourceTextControl : public IControl {
@@ -149,6 +152,13 @@ public:
   void selectAt(int32_t x, int32_t y);
   void cursorToRow(int32_t y);
   bool isMouseCaptured() const { return mouseCaptured_; }
+  // The pop-up menu of the prefix area (2920) or of the text area (2930) at
+  // X, Y, with the items the engine and the line allow; false when none is
+  // shown.
+  static constexpr unsigned long prefixMenuId = 2920, textMenuId = 2930;
+  bool showPopupMenu(int32_t x, int32_t y);
+  // The menus' commands go to the view.
+  bool handleDefault(IEvent &event) override;
 
   // Timer 2's tick.
   void retryTimer();

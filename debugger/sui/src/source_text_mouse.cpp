@@ -6,6 +6,8 @@
 #include "error_reporting.hpp"
 #include "source_text_control.hpp"
 
+#include <idll.hpp>
+#include <imenu.hpp>
 #include <imouse.hpp>
 #include <windows.h>
 
@@ -20,8 +22,12 @@ protected:
     const IPoint at = event.windowPosition();
     const int32_t x = int32_t(at.x()), y = int32_t(at.y());
     if (event.mouseButton() == IMouseEvent::button2) {
-      if (control_.owner_.mouseButton2Action() != 1)
-        return false;
+      if (control_.owner_.mouseButton2Action() != 1) {
+        // The pop-up menus open as the button comes up.
+        if (event.mouseAction() == IMouseEvent::up)
+          control_.showPopupMenu(x, y);
+        return event.mouseAction() == IMouseEvent::up;
+      }
       if (event.mouseAction() == IMouseEvent::down ||
           event.mouseAction() == IMouseEvent::doubleClick)
         control_.secondButton();
@@ -260,4 +266,92 @@ void SourceTextControl::secondButton() {
     return;
   }
   owner_.stepInView();
+}
+
+bool SourceTextControl::showPopupMenu(int32_t x, int32_t y) {
+  if (owner_.mouseButton2Action() == 1)
+    return false;
+  if (theControlObject != nullptr && theControlObject->isRequestPending()) {
+    beep();
+    return false;
+  }
+  const SourceTextLayout::Hit hit = layout_.hitTest(x, y);
+  if (hit == SourceTextLayout::outside) {
+    beep();
+    return false;
+  }
+  if (hit == SourceTextLayout::prefixArea) {
+    cursorToRow(y);
+  } else {
+    if (!isInSelection(x, y))
+      selectAt(x, y);
+    if (selectionLine < 0) {
+      beep();
+      return false;
+    }
+  }
+  const IDynamicLinkLibrary *resources =
+      theControlObject != nullptr ? theControlObject->resourceLibrary() : nullptr;
+  IPopUpMenu menu(hit == SourceTextLayout::prefixArea ? prefixMenuId : textMenuId, this, resources);
+  const auto drop = [&](std::initializer_list<unsigned long> items) {
+    for (const unsigned long item : items)
+      if (menu.hasItem(item))
+        menu.deleteItem(item);
+  };
+  const EngineCapabilities engine;
+  if (hit == SourceTextLayout::textArea) {
+    if (engine.canSetEntryBreakpoint() == 0)
+      drop({2938});
+    if (engine.hasStorageWindow() == 0)
+      drop({2934});
+  } else {
+    const int32_t number = layout_.lineAt(y);
+    uint8_t attribute = 0;
+    std::string text;
+    line(number, attribute, text);
+    const int element = textElement(attribute, number);
+    if (element == executable || element == execution) {
+      if (engine.canRunToLocation() == 0)
+        drop({2508});
+      if (engine.canJumpToLocation() == 0)
+        drop({2509});
+      const bool lineBreakpoints = engine.canSetLineBreakpoint() != 0;
+      const bool addressBreakpoints = engine.canSetAddressBreakpoint() != 0;
+      if (!lineBreakpoints || !owner_.isLineBased())
+        drop({2301});
+      if (!addressBreakpoints || owner_.isLineBased())
+        drop({2303});
+      if (!lineBreakpoints && !addressBreakpoints) {
+        drop({2309, 2310, 2922, 2921});
+      } else {
+        const ViewLineLocation where{owner_.partId(), fileIndex_, owner_.viewNumber(),
+                                     uint32_t(layout_.cursorLine)};
+        switch (owner_.breakpointState(where)) {
+        case 1:
+          drop({2922, 2309});
+          break;
+        case 2:
+          drop({2921, 2309});
+          break;
+        default:
+          drop({2921, 2922, 2310});
+          break;
+        }
+      }
+    } else {
+      drop({2508, 2509, 2301, 2303, 2309, 2310, 2922, 2921});
+    }
+  }
+  const long below = owner_.sourceFont().charHeight();
+  if (!menu.show(IPoint(x, y + below))) {
+    beep();
+    return false;
+  }
+  return true;
+}
+
+bool SourceTextControl::handleDefault(IEvent &event) {
+  if (event.eventId() == WM_COMMAND && owner_.viewCommand(event.parameter1() & 0xFFFF))
+    return true;
+  return IControl::handleDefault(event);
 }

@@ -1,6 +1,7 @@
 // The source text control and page under the user's mouse and keys: drag
 // selection, word picking, breakpoint toggles from the prefix area and the
 // keyboard, digits, and the second button's step.
+#include "breakpoint_list.hpp"
 #include "model/program_view_fixture.hpp"
 
 #include <windows.h>
@@ -181,6 +182,72 @@ TEST_F(SourceInput, TheSecondButtonStepsInMouseModeOne) {
   mouse(ORX_INPUT_BUTTON_UP, xOf(15), yOf(3), ORX_BUTTON_RIGHT);
   deliver();
   EXPECT_EQ(callCount("dba_step(handle=0, token=2, thread=1, view=1, kind=2, value=1)"), 1u);
+}
+
+// The ids of the items of the pop-up menus shown, and the item chosen.
+struct MenuScript {
+  std::vector<std::vector<unsigned long>> shown;
+  int choose = 0;
+  static int CALLBACK answer(const ORX_MODAL_INFO *info, void *context) {
+    auto &self = *static_cast<MenuScript *>(context);
+    if (info->kind != ORX_MODAL_MENU)
+      return 2;
+    std::vector<unsigned long> ids;
+    const std::string lines = info->text;
+    for (size_t at = 0; at < lines.size();) {
+      ids.push_back(std::stoul(lines.substr(at)));
+      const size_t end = lines.find('\n', at);
+      at = end == std::string::npos ? lines.size() : end + 1;
+    }
+    self.shown.push_back(ids);
+    return self.choose;
+  }
+};
+
+TEST_F(SourceInput, ThePrefixMenuOffersTheBreakpointItemsOfTheLinesState) {
+  ASSERT_TRUE(tkfake::loadScript(
+      capabilityWords({{"cms_fct_breakpoint_options", kLineAndAddressBreakpoints},
+                       {"cms_fct_run_options", 0x06000000u}})));
+  open(1);
+  MenuScript menus;
+  OrxSetModalScript(&MenuScript::answer, &menus);
+  mouse(ORX_INPUT_BUTTON_DOWN, 2, yOf(14), ORX_BUTTON_RIGHT);
+  mouse(ORX_INPUT_BUTTON_UP, 2, yOf(14), ORX_BUTTON_RIGHT);
+  // No breakpoint at the line: set only.
+  ASSERT_EQ(menus.shown.size(), 1u);
+  EXPECT_EQ(menus.shown[0], (std::vector<unsigned long>{2508, 2509, 2301, 2309}));
+  EXPECT_EQ(layout().cursorLine, 14);
+  // An enabled one there: delete and disable; the chosen item is the view's
+  // command.
+  ASSERT_TRUE(tkfake::loadScript("once dbs_bkpt_get_next_changed 0 5 16384\n"
+                                 "once dbs_bkpt_get_next_changed 0 0 0\n"
+                                 "once dbs_bkpt_query_params 0 5 0 0 1 5 0 1 14\n"));
+  process_->breakpointList().takeChangedBreakpoints(0);
+  menus.choose = 2310;
+  mouse(ORX_INPUT_BUTTON_DOWN, 2, yOf(14), ORX_BUTTON_RIGHT);
+  mouse(ORX_INPUT_BUTTON_UP, 2, yOf(14), ORX_BUTTON_RIGHT);
+  ASSERT_EQ(menus.shown.size(), 2u);
+  EXPECT_EQ(menus.shown[1], (std::vector<unsigned long>{2508, 2509, 2301, 2310, 2922}));
+  EXPECT_EQ(callCount("dba_bkpt_clear(handle=0, token=36, count=1, id=5)"), 1u);
+  OrxSetModalScript(nullptr, nullptr);
+}
+
+TEST_F(SourceInput, TheTextMenuNeedsAWordAndDropsWhatTheEngineCannotDo) {
+  open(1);
+  MenuScript menus;
+  OrxSetModalScript(&MenuScript::answer, &menus);
+  // On a blank: no word, no menu, a beep.
+  const DWORD beeps = OrxMessageBeepCount();
+  mouse(ORX_INPUT_BUTTON_DOWN, xOf(18), yOf(12), ORX_BUTTON_RIGHT);
+  mouse(ORX_INPUT_BUTTON_UP, xOf(18), yOf(12), ORX_BUTTON_RIGHT);
+  EXPECT_TRUE(menus.shown.empty());
+  EXPECT_EQ(OrxMessageBeepCount(), beeps + 1);
+  mouse(ORX_INPUT_BUTTON_DOWN, xOf(15), yOf(12), ORX_BUTTON_RIGHT);
+  mouse(ORX_INPUT_BUTTON_UP, xOf(15), yOf(12), ORX_BUTTON_RIGHT);
+  ASSERT_EQ(menus.shown.size(), 1u);
+  EXPECT_EQ(menus.shown[0], (std::vector<unsigned long>{2931, 2932, 2933, 2935, 2936, 2937}));
+  EXPECT_EQ(control().selectionText, "ALPHA");
+  OrxSetModalScript(nullptr, nullptr);
 }
 
 } // namespace
