@@ -18,6 +18,7 @@
 
 class Application;
 class BreakpointList;
+class StorageWindowManager;
 class DebuggeeModule;
 class DebuggeePart;
 class DebuggeeThread;
@@ -133,6 +134,10 @@ public:
   // Every breakpoint goes once the user confirms.
   void deleteAllBreakpoints(IWindow *owner);
 
+  // ---- Storage windows ----
+  // The storage manager, made on first use (null without a factory).
+  StorageWindowManager *storageManager();
+
   // ---- Profile ----
   // Whether the process settings keep the records of one kind of window.
   bool savesStackWindow() const { return saves(0x001); }
@@ -172,6 +177,7 @@ private:
   std::map<uint16_t, std::unique_ptr<ViewKind>> viewKinds_;
   // The process settings' components, or none.
   std::unique_ptr<BreakpointList> breakpointList_;
+  std::unique_ptr<StorageWindowManager> storageManager_;
   bool hasComponentSettings_ = false;
   uint32_t componentMask_ = 0;
 };

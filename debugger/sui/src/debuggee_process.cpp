@@ -5,6 +5,7 @@
 #include "application.hpp"
 #include "breakpoint_list.hpp"
 #include "part_view_set.hpp"
+#include "storage_window_manager.hpp"
 #include "control_object.hpp"
 #include "debuggee_module.hpp"
 #include "debuggee_part.hpp"
@@ -121,19 +122,27 @@ void DebuggeeProcess::stacksChanged() {
 void DebuggeeProcess::setWindowFont(const IFont &font) {
   for (const auto &[id, thread] : threads_)
     thread->setWindowFont(font);
+  if (storageManager_)
+    storageManager_->setWindowFont(font);
 }
 
 void DebuggeeProcess::savePositions() {
+  if (storageManager_)
+    storageManager_->saveWindowPlacements();
   for (const auto &[id, thread] : threads_)
     thread->saveWindowPlacements();
 }
 
 void DebuggeeProcess::beginExecution(int windowOption, int runFlag) {
+  if (storageManager_)
+    storageManager_->executionStarting(windowOption, runFlag);
   for (const auto &[id, thread] : threads_)
     thread->executionStarting(windowOption, runFlag);
 }
 
 void DebuggeeProcess::endExecution(int windowOption, int runningFlag) {
+  if (storageManager_)
+    storageManager_->executionEnded(windowOption, runningFlag);
   for (const auto &[id, thread] : threads_)
     thread->executionEnded(windowOption, runningFlag);
 }
@@ -168,7 +177,6 @@ BreakpointList &DebuggeeProcess::breakpointList() {
 }
 
 void DebuggeeProcess::deleteAllBreakpoints(IWindow *owner) { breakpointList().deleteAll(owner); }
-void DebuggeeProcess::storageChanged() {}
 void DebuggeeProcess::registersChanged() {}
 
 // ---- Modules and parts ----

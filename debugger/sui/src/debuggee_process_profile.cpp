@@ -3,6 +3,7 @@
 #include "debuggee_process.hpp"
 #include "debuggee_thread.hpp"
 #include "part_view_set.hpp"
+#include "storage_window_manager.hpp"
 
 void DebuggeeProcess::saveToProfile() {
   refreshComponentSettings();
@@ -13,4 +14,6 @@ void DebuggeeProcess::saveToProfile() {
   for (const auto &[id, thread] : threads_)
     for (const auto &[part, set] : thread->viewSets())
       set->saveToProfile();
+  if (storageManager_)
+    storageManager_->saveToProfile();
 }
