@@ -18,6 +18,7 @@
 
 class Application;
 class BreakpointList;
+class CommandLogManager;
 class StorageWindowManager;
 class DebuggeeModule;
 class DebuggeePart;
@@ -138,6 +139,12 @@ public:
   // The storage manager, made on first use (null without a factory).
   StorageWindowManager *storageManager();
 
+  // ---- Command log ----
+  // The command log manager, made on first use (null without a factory).
+  CommandLogManager *commandLog();
+  // Reply bit 17: the command log window closes, opens or takes new lines.
+  void updateCommandLog();
+
   // ---- Profile ----
   // Whether the process settings keep the records of one kind of window.
   bool savesStackWindow() const { return saves(0x001); }
@@ -178,6 +185,7 @@ private:
   // The process settings' components, or none.
   std::unique_ptr<BreakpointList> breakpointList_;
   std::unique_ptr<StorageWindowManager> storageManager_;
+  std::unique_ptr<CommandLogManager> commandLog_;
   bool hasComponentSettings_ = false;
   uint32_t componentMask_ = 0;
 };

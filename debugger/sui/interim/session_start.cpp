@@ -28,7 +28,6 @@ void createSessionControlWindow() {}
 ProgramViewBreakpointOptions programViewBreakpointOptions() { return {}; }
 
 void disableAllToolBars() {}
-void updateCommandLog() {}
 void updateMonitors() {}
 void saveAndWriteProfile() {}
 void restoreProfile() {}

@@ -4,16 +4,17 @@
 
 #include "application.hpp"
 #include "breakpoint_list.hpp"
-#include "part_view_set.hpp"
-#include "storage_window_manager.hpp"
+#include "command_log_manager.hpp"
 #include "control_object.hpp"
 #include "debuggee_module.hpp"
 #include "debuggee_part.hpp"
 #include "debuggee_thread.hpp"
 #include "error_reporting.hpp"
+#include "part_view_set.hpp"
 #include "settings/engine_option_settings.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/startup_settings.hpp"
+#include "storage_window_manager.hpp"
 #include "view_kind.hpp"
 
 #include <orxdftk1.h>
@@ -129,6 +130,8 @@ void DebuggeeProcess::setWindowFont(const IFont &font) {
 void DebuggeeProcess::savePositions() {
   if (storageManager_)
     storageManager_->saveWindowPlacements();
+  if (commandLog_)
+    commandLog_->saveWindowPlacements();
   for (const auto &[id, thread] : threads_)
     thread->saveWindowPlacements();
 }
@@ -136,6 +139,8 @@ void DebuggeeProcess::savePositions() {
 void DebuggeeProcess::beginExecution(int windowOption, int runFlag) {
   if (storageManager_)
     storageManager_->executionStarting(windowOption, runFlag);
+  if (commandLog_)
+    commandLog_->executionStarting(windowOption, runFlag);
   for (const auto &[id, thread] : threads_)
     thread->executionStarting(windowOption, runFlag);
 }
@@ -143,6 +148,8 @@ void DebuggeeProcess::beginExecution(int windowOption, int runFlag) {
 void DebuggeeProcess::endExecution(int windowOption, int runningFlag) {
   if (storageManager_)
     storageManager_->executionEnded(windowOption, runningFlag);
+  if (commandLog_)
+    commandLog_->executionEnded(windowOption, runningFlag);
   for (const auto &[id, thread] : threads_)
     thread->executionEnded(windowOption, runningFlag);
 }
