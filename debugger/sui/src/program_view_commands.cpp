@@ -75,6 +75,45 @@ bool copyToClipboard(HWND owner, const std::string &text) {
   return done;
 }
 
+// The tool bars (2636), fly-over help (2637) or info areas (2638) of all
+// windows: the default is inverted and every window follows it.
+void toggleForAllWindows(ControlObjectWindow &control, unsigned long id) {
+  SettingsManager &manager = *control.settingsManager;
+  GeneralSettings &general = manager.generalSettings(true);
+  switch (id) {
+  case 2636: {
+    const bool on = general.toolBarDefault() == 0;
+    if (on)
+      control.showToolBarInAllWindows(general.toolBarStyle());
+    else
+      control.hideToolBarInAllWindows(general.toolBarStyle());
+    general.setToolBarDefault(on);
+    manager.setToolBarForAllWindows(on);
+    return;
+  }
+  case 2637: {
+    const bool on = general.flyOverHelpDefault() == 0;
+    if (on)
+      control.enableFlyOverHelpInAllWindows();
+    else
+      control.disableFlyOverHelpInAllWindows();
+    general.setFlyOverHelpDefault(on);
+    manager.setFlyOverHelpForAllWindows(on);
+    return;
+  }
+  default: {
+    const bool on = general.infoAreaDefault() == 0;
+    if (on)
+      control.showInfoAreaInAllWindows();
+    else
+      control.hideInfoAreaInAllWindows();
+    general.setInfoAreaDefault(on);
+    manager.setInfoAreaForAllWindows(on);
+    return;
+  }
+  }
+}
+
 } // namespace
 
 ViewLineLocation ProgramViewWindow::runToLocationTarget() const {
@@ -253,6 +292,21 @@ bool ProgramViewWindow::handleCommand(unsigned long id) {
       HeapCheckTK().setHeapCheck(on);
       general.setHeapCheck(on);
     }
+    return true;
+  case 2612: {
+    // A fixed-pitch font of at most 72 points, or nothing.
+    IFont chosen = font_;
+    if (ProgramViewSettings::chooseSourceFont(this, chosen))
+      setWindowFont(chosen);
+    if (text != nullptr)
+      text->repaintText();
+    return true;
+  }
+  case 2636:
+  case 2637:
+  case 2638:
+    if (control != nullptr && control->settingsManager)
+      toggleForAllWindows(*control, id);
     return true;
   case 2627: {
     IFont chosen = font_;

@@ -193,6 +193,36 @@ TEST_F(ViewCommands, OptionTogglesAndTheHeapCheckGoToTheGeneralSettings) {
   EXPECT_NE(general.heapCheck(), heap);
 }
 
+TEST_F(ViewCommands, TheAllWindowsTogglesInvertTheirDefaults) {
+  GeneralSettings &general = control_->settingsManager->generalSettings(true);
+  const uint32_t toolBar = general.toolBarDefault(), flyOver = general.flyOverHelpDefault(),
+                 infoArea = general.infoAreaDefault();
+  for (const unsigned long id : {2636ul, 2637ul, 2638ul})
+    EXPECT_TRUE(run(id));
+  EXPECT_NE(general.toolBarDefault(), toolBar);
+  EXPECT_NE(general.flyOverHelpDefault(), flyOver);
+  EXPECT_NE(general.infoAreaDefault(), infoArea);
+  for (const unsigned long id : {2636ul, 2637ul, 2638ul})
+    EXPECT_TRUE(run(id));
+  EXPECT_EQ(general.toolBarDefault(), toolBar);
+  EXPECT_EQ(general.flyOverHelpDefault(), flyOver);
+  EXPECT_EQ(general.infoAreaDefault(), infoArea);
+}
+
+// The font dialog answers Courier 12.
+int CALLBACK courier12(const ORX_MODAL_INFO *, void *) {
+  OrxSetModalText("Courier\t12\t0\t0\t0\t0\t0");
+  return 1;
+}
+
+TEST_F(ViewCommands, TheViewsFontCommandTakesTheChosenFont) {
+  OrxSetModalScript(courier12, nullptr);
+  EXPECT_TRUE(run(2612));
+  OrxSetModalScript(nullptr, nullptr);
+  EXPECT_EQ(view_->font().pointSize(), 12);
+  EXPECT_EQ(settings().sourceFont.pointSize(), 12);
+}
+
 TEST_F(ViewCommands, FreezeAndThawFollowTheThreadsState) {
   EXPECT_TRUE(run(2512));
   EXPECT_EQ(callCount("dba_thrd_set_enablement("), 1u);
