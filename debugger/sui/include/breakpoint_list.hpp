@@ -75,6 +75,8 @@ private:
   uint16_t sendSet(const ViewLineLocation &where, uint32_t threadId, uint8_t type,
                    uint32_t addressWord, const std::string &text);
   void clear(uint32_t id);
+  // Clears every breakpoint of the thread at WHERE: false when there was none.
+  bool clearAt(const ViewLineLocation &where, uint32_t threadId);
   void setEnabled(uint32_t id, bool enabled);
 
   DebuggeeProcess &process_;

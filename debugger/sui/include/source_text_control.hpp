@@ -202,6 +202,11 @@ private:
   std::unique_ptr<MouseHandler, void (*)(MouseHandler *)> mouse_{nullptr, &dropMouseHandler};
   void startMouseHandling();
   void stopMouseHandling();
+  // Where characters FROM to END - 1 are drawn: left edge and width.
+  struct Span {
+    int32_t x = 0, width = 0;
+  };
+  Span characterSpan(int32_t from, int32_t end) const;
   // Column K of X in the text area (the proportional font's zeros count).
   int32_t columnAt(int32_t x) const;
   bool mouseCaptured_ = false, dragging_ = false;

@@ -109,16 +109,18 @@ void BreakpointList::setLineBreakpointAt(const ViewLineLocation &where, uint32_t
     beep();
     return;
   }
-  const std::vector<const Breakpoint *> found = at(where, threadId);
-  if (found.empty()) {
+  if (!clearAt(where, threadId))
     setLineBreakpoint(where, everyThread != 0 ? 0 : threadId, 1);
-    return;
-  }
+}
+
+bool BreakpointList::clearAt(const ViewLineLocation &where, uint32_t threadId) {
+  // The list changes with each reply: the ids first.
   std::vector<uint32_t> ids;
-  for (const Breakpoint *each : found)
+  for (const Breakpoint *each : at(where, threadId))
     ids.push_back(each->id);
   for (const uint32_t id : ids)
     clear(id);
+  return !ids.empty();
 }
 
 void BreakpointList::setAddressBreakpointAt(const ViewLineLocation &where, uint32_t threadId,
@@ -127,16 +129,8 @@ void BreakpointList::setAddressBreakpointAt(const ViewLineLocation &where, uint3
     beep();
     return;
   }
-  const std::vector<const Breakpoint *> found = at(where, threadId);
-  if (found.empty()) {
+  if (!clearAt(where, threadId))
     sendSet(where, everyThread != 0 ? 0 : threadId, address, 0, addressText);
-    return;
-  }
-  std::vector<uint32_t> ids;
-  for (const Breakpoint *each : found)
-    ids.push_back(each->id);
-  for (const uint32_t id : ids)
-    clear(id);
 }
 
 void BreakpointList::setEntryBreakpoint(uint32_t entryId, uint32_t threadId) {

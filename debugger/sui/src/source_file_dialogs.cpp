@@ -32,6 +32,20 @@ std::unique_ptr<IEntryField> makeNameField(unsigned long id, DebuggerDialogClien
   return field;
 }
 
+// BUTTONS after OK, then Cancel and Help; the dialog over its owner with
+// the focus in FIELD, run modally: the dismiss result.
+int finishAndRun(DebuggerDialog &dialog, IWindow *owner, IEntryField &field,
+                 std::initializer_list<unsigned long> buttons) {
+  dialog.addPushButton(DebuggerDialog::okId, kOkStyle);
+  for (const unsigned long id : buttons)
+    dialog.addPushButton(id, kPlainStyle);
+  dialog.addPushButton(DebuggerDialog::cancelId, kPlainStyle);
+  dialog.addPushButton(DebuggerDialog::helpId, kHelpStyle);
+  dialog.positionOverOwner(dialog.clientCanvas(), owner, 0);
+  field.setFocus();
+  return dialog.showModally();
+}
+
 // The browse button's file, into FIELD when the user chose one.
 void browseInto(DebuggerDialog &dialog, IEntryField &field) {
   std::string chosen = field.text();
@@ -52,14 +66,7 @@ ViewFileNameDialog::ViewFileNameDialog(IWindow *parent, IWindow *owner, SourceFi
   field_ = makeNameField(fieldId, grid, nameLimit, name);
   grid.addToCell(field_.get(), 2, 3, 6, 1);
   grid.setColumnWidth(12, IMultiCellCanvas::defaultCell().width(), false);
-  addPushButton(okId, kOkStyle);
-  addPushButton(applyId, kPlainStyle);
-  addPushButton(browseId, kPlainStyle);
-  addPushButton(cancelId, kPlainStyle);
-  addPushButton(helpId, kHelpStyle);
-  positionOverOwner(clientCanvas(), owner, 0);
-  field_->setFocus();
-  showModally();
+  finishAndRun(*this, owner, *field_, {applyId, browseId});
 }
 
 ViewFileNameDialog::~ViewFileNameDialog() {
@@ -112,13 +119,7 @@ SourceFilePromptDialog::SourceFilePromptDialog(IWindow *parent, IWindow *owner, 
   field_ = makeNameField(fieldId, grid, nameLimit, name);
   grid.addToCell(field_.get(), 2, 7, 2, 1);
   grid.setColumnWidth(5, IMultiCellCanvas::defaultCell().width(), false);
-  addPushButton(okId, kOkStyle);
-  addPushButton(browseId, kPlainStyle);
-  addPushButton(cancelId, kPlainStyle);
-  addPushButton(helpId, kHelpStyle);
-  positionOverOwner(clientCanvas(), owner, 0);
-  field_->setFocus();
-  result_ = showModally();
+  result_ = finishAndRun(*this, owner, *field_, {browseId});
 }
 
 SourceFilePromptDialog::~SourceFilePromptDialog() {

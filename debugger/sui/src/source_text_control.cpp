@@ -32,8 +32,7 @@ private:
 
 SourceTextControl::SourceTextControl(SourceTextOwner &owner, IWindow *page, uint32_t fileIndex)
     : IControl(windowId, page, page, IRectangle(), noStyle, doubleClickClass()), owner_(owner),
-      fileIndex_(fileIndex),
-      timer_(std::make_unique<RetryTimer>(*this)) {
+      fileIndex_(fileIndex), timer_(std::make_unique<RetryTimer>(*this)) {
   timer_->handleEventsFor(this);
   startMouseHandling();
   reloadMetrics();
@@ -367,16 +366,8 @@ bool SourceTextControl::drawSelection() {
   if (s < 1 || s < layout_.firstLine || s > lastPaintable() || e <= k + 1 || p >= k + v + 1)
     return false;
   const int32_t from = std::max(p, k + 1);
-  const SourceTextMetrics m = metrics();
-  int32_t x = 0, width = 0;
-  if (layout_.proportional) {
-    x = int32_t(m.zerosWidth(from - layout_.firstColumn - 1)) + 2;
-    width = int32_t(m.zerosWidth(e - from));
-  } else {
-    x = int32_t(m.averageWidth * (from - layout_.firstColumn - 1)) + 2;
-    width = int32_t(m.averageWidth * (e - from));
-  }
-  x = std::max(x, layout_.textLeft);
+  const Span span = characterSpan(from, e);
+  int32_t x = std::max(span.x, layout_.textLeft), width = span.width;
   width = std::min(width, layout_.width - x - 1);
   uint8_t attribute = 0;
   std::string text;

@@ -110,16 +110,18 @@ bool SourceTextControl::isInSelection(int32_t x, int32_t y) const {
   const int32_t s = selectionLine;
   if (s < 1 || s < layout_.firstLine || s > lastPaintable() || layout_.lineAt(y) != s)
     return false;
+  // Not limited to the first visible column.
+  const Span span = characterSpan(selectionStart, selectionEnd);
+  return x >= span.x && x <= span.x + span.width;
+}
+
+SourceTextControl::Span SourceTextControl::characterSpan(int32_t from, int32_t end) const {
   const SourceTextMetrics m = metrics();
-  int32_t x0 = 0, width = 0;
-  if (layout_.proportional) {
-    x0 = int32_t(m.zerosWidth(selectionStart - layout_.firstColumn - 1)) + 2;
-    width = int32_t(m.zerosWidth(selectionEnd - selectionStart));
-  } else {
-    x0 = int32_t(m.averageWidth * (selectionStart - layout_.firstColumn - 1)) + 2;
-    width = int32_t(m.averageWidth * (selectionEnd - selectionStart));
-  }
-  return x >= x0 && x <= x0 + width;
+  if (layout_.proportional)
+    return {int32_t(m.zerosWidth(from - layout_.firstColumn - 1)) + 2,
+            int32_t(m.zerosWidth(end - from))};
+  return {int32_t(m.averageWidth * (from - layout_.firstColumn - 1)) + 2,
+          int32_t(m.averageWidth * (end - from))};
 }
 
 int32_t SourceTextControl::columnAt(int32_t x) const {
