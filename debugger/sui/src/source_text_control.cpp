@@ -495,13 +495,7 @@ int SourceTextControl::scrollDownOneLine() {
 bool SourceTextControl::pickWord(int32_t number, int32_t x) {
   if (number < 1 || number < layout_.firstLine || number > lastPaintable())
     return false;
-  const SourceTextMetrics m = metrics();
-  const int32_t offset = x - layout_.textLeft;
-  int32_t k = m.averageWidth > 0 ? int32_t(offset / m.averageWidth) + 1 : 1;
-  if (layout_.proportional)
-    while (k > 0 && m.zerosWidth(k) > offset)
-      --k;
-  const int32_t p = k + layout_.firstColumn + layout_.prefixLength;
+  const int32_t p = columnAt(x) + layout_.firstColumn + layout_.prefixLength;
   uint8_t attribute = 0;
   std::string text;
   line(number, attribute, text);
