@@ -22,6 +22,8 @@ public:
   // null).
   virtual void buildWindow(void *target) = 0;
   virtual void takeNewLines() = 0;
+  // Opens the command log window (its request, with ARGUMENT).
+  virtual void openWindow(int argument) = 0;
 
   // ---- Notifications of the process ----
   virtual void saveWindowPlacements() = 0;

@@ -138,10 +138,12 @@ public:
   // ---- Storage windows ----
   // The storage manager, made on first use (null without a factory).
   StorageWindowManager *storageManager();
+  void openStorageWindow(const std::string &expression);
 
   // ---- Command log ----
   // The command log manager, made on first use (null without a factory).
   CommandLogManager *commandLog();
+  void openCommandLog(int argument);
   // Reply bit 17: the command log window closes, opens or takes new lines.
   void updateCommandLog();
 

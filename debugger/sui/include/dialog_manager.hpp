@@ -96,11 +96,9 @@ public:
   int openSessionControlDialog(IWindow *owner, int pop = 0);
   int openSourceInformationDialog(IWindow *parent, IWindow *owner,
                                   const std::array<std::string, 4> &texts, int pop = 1);
-  // A program view's entry dialog (see openEntry).
-  // The source file prompt: TEXT is the name asked about and, after OK, the
-  // name entered.
-  int openProgramViewEntryDialog(IWindow *parent, IWindow *owner, std::string &text,
-                                 int pop = 0);
+  // A program view's entry dialog (see openEntry): the source file prompt;
+  // TEXT is the name asked about and, after OK, the name entered.
+  int openProgramViewEntryDialog(IWindow *parent, IWindow *owner, std::string &text, int pop = 0);
   int openProgramViewTextDialog(IWindow *parent, IWindow *owner, const std::string &text,
                                 int pop = 1);
   int openProgramViewDialog16430(IWindow *parent, IWindow *owner, const std::string &text,

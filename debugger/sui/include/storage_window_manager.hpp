@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 class DebuggeeProcess;
 class IFont;
@@ -22,6 +23,8 @@ public:
   // the storage open request's target that takes it (or null).
   virtual void buildWindow(uint16_t id, uint32_t value, void *target) = 0;
   virtual void updateWindow(uint16_t id, uint16_t flags) = 0;
+  // Opens a storage window for EXPRESSION (empty: the user gives one).
+  virtual void openWindow(const std::string &expression) = 0;
   // Bit 5 of the window's change flags.
   virtual void tellChangeBit5(uint16_t id, bool set) = 0;
 

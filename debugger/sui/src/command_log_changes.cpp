@@ -24,6 +24,11 @@ CommandLogManager *DebuggeeProcess::commandLog() {
   return commandLog_.get();
 }
 
+void DebuggeeProcess::openCommandLog(int argument) {
+  if (CommandLogManager *log = commandLog())
+    log->openWindow(argument);
+}
+
 void DebuggeeProcess::updateCommandLog() {
   CommandLogManager *log = commandLog();
   if (log == nullptr)

@@ -239,6 +239,23 @@ bool ProgramViewWindow::handleCommand(unsigned long id) {
   case 2308:
     process.deleteAllBreakpoints(this);
     return true;
+  case 2404:
+  case 2408:
+    // The windows the engine offers, each through its manager.
+    if (pending()) {
+      beep();
+      return true;
+    }
+    if (id == 2404) {
+      if (EngineCapabilities().hasStorageWindow() == 0)
+        return false;
+      process.openStorageWindow(std::string());
+    } else {
+      if (EngineCapabilities().hasCommandLogWindow() == 0)
+        return false;
+      process.openCommandLog(0);
+    }
+    return true;
   case 2501:
   case 2502:
   case 2503:

@@ -30,6 +30,11 @@ StorageWindowManager *DebuggeeProcess::storageManager() {
   return storageManager_.get();
 }
 
+void DebuggeeProcess::openStorageWindow(const std::string &expression) {
+  if (StorageWindowManager *manager = storageManager())
+    manager->openWindow(expression);
+}
+
 void DebuggeeProcess::storageChanged() {
   ControlObjectWindow &control = *theControlObject;
   uint16_t id = 0;

@@ -24,6 +24,7 @@ public:
     log_.push_back(target != nullptr ? "build target" : "build");
   }
   void takeNewLines() override { log_.push_back("lines"); }
+  void openWindow(int argument) override { log_.push_back("open " + std::to_string(argument)); }
   void saveWindowPlacements() override { log_.push_back("placements"); }
   void executionStarting(int, int) override { log_.push_back("starting"); }
   void executionEnded(int, int) override { log_.push_back("ended"); }
@@ -64,6 +65,11 @@ TEST_F(CommandLogChanges, NewLinesBuildTheWindowFirstThenCloseAndOpen) {
   control_->popRequest();
   EXPECT_EQ(log_, (std::vector<std::string>{"build", "lines", "lines", "destroy", "build target"}));
   EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(CommandLogChanges, TheWindowIsOpenedThroughTheManager) {
+  process_->openCommandLog(0);
+  EXPECT_EQ(log_, std::vector<std::string>{"open 0"});
 }
 
 TEST_F(CommandLogChanges, ACloseWithoutAWindowAndASecondOpenAreFatal) {

@@ -223,6 +223,17 @@ TEST_F(ViewCommands, TheViewsFontCommandTakesTheChosenFont) {
   EXPECT_EQ(settings().sourceFont.pointSize(), 12);
 }
 
+TEST_F(ViewCommands, WindowsTheEngineDoesNotOfferAreNotHandled) {
+  EXPECT_FALSE(run(2404));
+  EXPECT_FALSE(run(2408));
+  control_->requestPending = 1;
+  const DWORD beeps = OrxMessageBeepCount();
+  EXPECT_TRUE(run(2404));
+  EXPECT_TRUE(run(2408));
+  control_->requestPending = 0;
+  EXPECT_EQ(OrxMessageBeepCount(), beeps + 2);
+}
+
 TEST_F(ViewCommands, FreezeAndThawFollowTheThreadsState) {
   EXPECT_TRUE(run(2512));
   EXPECT_EQ(callCount("dba_thrd_set_enablement("), 1u);

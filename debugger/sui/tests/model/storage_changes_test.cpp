@@ -31,6 +31,7 @@ public:
   void updateWindow(uint16_t id, uint16_t flags) override {
     note("update " + std::to_string(id) + " " + std::to_string(flags));
   }
+  void openWindow(const std::string &expression) override { note("open " + expression); }
   void tellChangeBit5(uint16_t id, bool set) override {
     note("bit5 " + std::to_string(id) + " " + std::to_string(set));
   }
@@ -89,6 +90,12 @@ TEST_F(StorageChanges, TheStorageOpenRequestsTargetTakesTheNewWindow) {
   walk("once dbs_storage_get_next_changed 0 9 16384\n");
   control_->popRequest();
   EXPECT_EQ(log_, (std::vector<std::string>{"rect", "build 9 77 target", "bit5 9 0"}));
+}
+
+TEST_F(StorageChanges, AStorageWindowIsOpenedThroughTheManager) {
+  process_->openStorageWindow("");
+  process_->openStorageWindow("TOTAL");
+  EXPECT_EQ(log_, (std::vector<std::string>{"open ", "open TOTAL"}));
 }
 
 TEST_F(StorageChanges, TheProcessPassesItsNotificationsOn) {
