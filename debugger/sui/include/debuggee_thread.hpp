@@ -14,6 +14,8 @@ class DebuggeeProcess;
 class DebuggeePart;
 class IFont;
 class PartViewSet;
+class ProgramView;
+class ProgramViewRecord;
 
 // The stack manager of a thread (built with the stack window); it registers
 // itself with its thread.
@@ -49,6 +51,15 @@ public:
   void showCurrentLocation();
   // Opens (or reuses) a view of PARTID and positions it from CACHE.
   void showPartInView(uint16_t partId, const std::map<uint16_t, ThreadViewLocation> *cache);
+  // A view of PARTID's ENTRYID in VIEWNUMBER (-1: the set chooses).
+  void showEntry(uint16_t partId, uint32_t entryId, int viewNumber);
+  // A view of VIEWNUMBER of PARTID at FILEINDEX and LINE.
+  void showLocation(uint16_t partId, uint32_t fileIndex, uint32_t line, uint16_t viewNumber);
+  // A view of PARTID, of the kind its set chooses.
+  void showPart(uint16_t partId);
+  // The view a saved record names, opened again (none when its part or
+  // kind is not known now).
+  ProgramView *openViewFromRecord(const ProgramViewRecord &record);
 
   // ---- Requests ----
   void requestStep(uint16_t viewNumber, int kind);

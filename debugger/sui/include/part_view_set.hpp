@@ -15,7 +15,9 @@
 
 class DebuggeePart;
 class DebuggeeThread;
+class IFont;
 class PartViewSet;
+class ProgramViewRecord;
 
 // What the set asks of each of its program views.
 class ProgramView {
@@ -50,6 +52,12 @@ public:
   virtual void executionEnded(int value) = 0;
   virtual void saveToProfile() = 0;
   virtual void focusSourceText() = 0;
+  // A font of all windows: the view keeps its source font (SKIP set) and
+  // its monitors take the font.
+  virtual void applySourceFont(const IFont &, bool) {}
+  virtual void setMonitorsFont(const IFont &) {}
+  // The view's rectangle becomes the one new views take.
+  virtual void savePlacement() {}
 };
 
 class PartViewSet {
@@ -60,6 +68,11 @@ public:
                                          const std::map<uint16_t, ThreadViewLocation> *cache,
                                          const IRectangle *rect)>;
   static void setViewBuilder(ViewBuilder builder);
+  // Builds a program view of SET for VIEWNUMBER from a saved RECORD, in the
+  // record's rectangle.
+  using RecordViewBuilder =
+      std::function<void(PartViewSet &set, uint16_t viewNumber, const ProgramViewRecord &record)>;
+  static void setRecordViewBuilder(RecordViewBuilder builder);
   // The program view that last had the focus (or none).
   static ProgramView *activeView();
   static void setActiveView(ProgramView *view);
@@ -88,11 +101,18 @@ public:
                 const std::map<uint16_t, ThreadViewLocation> *cache);
   void showAfterStop(const IRectangle *rect, bool toFront);
   IRectangle representativeRect();
+  // The view of the kind the record names: the one held, else one built
+  // from the record; none when the kind is unknown or the view closed.
+  ProgramView *viewFromRecord(const ProgramViewRecord &record);
+  // The representative view's rectangle becomes the one of new views (the
+  // active view first, and nothing when it shows another part or thread).
+  void saveViewPlacement();
   // Whether the thread stopped last (or every thread counts) in this part.
   bool isCurrent() const;
 
   // ---- Relays to every view ----
   void saveToProfile();
+  void setFont(const IFont &font);
   void clearExecutionMarks(const std::map<uint16_t, ThreadViewLocation> &oldCache);
   void refreshBreakpointMarks();
   void refreshViews();

@@ -10,13 +10,22 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
 class DebuggeePart;
 class DebuggeeThread;
+class IKeyboardEvent;
+class IMenuBar;
+class IResizeEvent;
+class INotebook;
+class OwnedMonitorWindow;
+class PopupMonitorRegistry;
+class ViewMonitorWindow;
 class SourceTextPage;
+class ProgramViewRecord;
 class ViewKind;
 
 class ProgramViewWindow : public DebuggerFrameWindow,
@@ -26,13 +35,19 @@ class ProgramViewWindow : public DebuggerFrameWindow,
                           public RunToLocationSource {
 public:
   static constexpr unsigned long frameId = 2000, titleId = 2000, windowsMenu = 2700,
-                                 languageMenu = 2624, canvasId = 26503;
+                                 languageMenu = 2624, canvasId = 26503, notebookId = 26500,
+                                 notebookItem = 2614, menuBarId = 2000, helpMenu = 2806,
+                                 keyCharactersText = 15154, threadTitleText = 17600;
   // Where views built without a restore rectangle go.
   static CascadeRecord &placement();
   // Builds a view of SET; it joins the set when it could be built (VIEWNUMBER
   // -1: the first kind in view order that the part offers).
   static void build(PartViewSet &set, int viewNumber,
-                    const std::map<uint16_t, ThreadViewLocation> *cache, const IRectangle *rect);
+                    const std::map<uint16_t, ThreadViewLocation> *cache, const IRectangle *rect,
+                    const ProgramViewRecord *record = nullptr);
+  // Builds the view a saved RECORD describes, in its rectangle.
+  static void buildFromRecord(PartViewSet &set, uint16_t viewNumber,
+                              const ProgramViewRecord &record);
   // The kind shown for VIEWNUMBER in PART of PROCESS's kinds (or none).
   static ViewKind *chooseViewKind(PartViewSet &set, int viewNumber);
 
@@ -43,18 +58,15 @@ public:
   const ViewKind *viewRecord() const { return kind_; }
   uint32_t currentFileIndex() const { return currentFile_; }
   uint32_t sourceFileCount() const { return fileCount_; }
+  uint32_t notebookFlag() const { return notebookFlag_; }
+  uint32_t toolBarFlag() const { return toolBarFlag_; }
+  uint32_t flyOverHelpFlag() const { return flyOverHelpFlag_; }
+  uint32_t infoAreaFlag() const { return infoAreaFlag_; }
   // The page of FILEINDEX (or none).
   SourceTextPage *page(uint32_t fileIndex) const;
   int hiddenFlag = 0;
   // The text of the view's last find (none yet: empty).
   std::string findText;
-
-  // A command of the view (menu, tool bar, pop-up menu, keys); false when
-  // neither the view nor the shared handling of the frames takes it.
-  bool handleCommand(unsigned long commandId);
-  // The steps 2501 to 2504: the thread's step in this view.
-  void stepCommand(int step);
-  ViewLineLocation runToLocationTarget() const override;
 
   void updateTitle();
   IFont font() const { return font_; }
@@ -76,6 +88,22 @@ public:
   int lineBreakpointState(int32_t line, uint32_t fileIndex) const;
   // ---- SourceFileRenamer ----
   bool renameSourceFile(const std::string &name) override;
+  // The notebook of the source files (none in single-cell mode).
+  INotebook *notebook() const { return notebook_.get(); }
+  // The view's own monitor and its pop-up monitors: while it owns any, a
+  // close only hides the view with them.
+  ViewMonitorWindow *viewMonitor() const { return viewMonitor_.get(); }
+  void setViewMonitor(std::unique_ptr<ViewMonitorWindow> monitor);
+  PopupMonitorRegistry *popupMonitors() const { return popups_.get(); }
+  bool ownsMonitors() const;
+  void setMonitorsFont(const IFont &font) override;
+  // With SKIP set (a font of all windows) the view keeps its source font.
+  void applySourceFont(const IFont &font, bool skip) override {
+    if (!skip)
+      setWindowFont(font);
+  }
+  // A notebook page was turned to; true when the turn is refused.
+  bool onPageSelected(unsigned long notebookPage);
   // Gives the focus to the current page's source text control.
   void focusSourceText() override;
 
@@ -92,6 +120,7 @@ public:
   void bringToFront() override;
   void close() override;
   void minimize() override { IFrameWindow::minimize(); }
+  // Follows the thread: its execution line in this view, drawn again.
   bool showThreadLocation() override;
   bool showLocation(const ThreadViewLocation *where) override { return showLocation(where, false); }
   void updateStepButtons() override {}
@@ -100,7 +129,10 @@ public:
   void reloadSourceFile(uint32_t fileIndex) override;
   void executionStarted(int) override {}
   void executionEnded(int) override {}
-  void saveToProfile() override {}
+  // Hands the view's record to its process, for the first thread's
+  // visible views of a process that keeps program views.
+  void saveToProfile() override;
+  void savePlacement() override;
 
   // ---- SourceTextOwner ----
   uint16_t partId() const override;
@@ -123,28 +155,70 @@ public:
   // until the set destroys the view).
   bool closeRequested();
 
+  // ---- Commands, keys, focus and menus ----
+  IMenuBar *menuBar() const { return menuBar_.get(); }
+  const std::string &keyCharacters() const { return keyCharacters_; }
+  // A command of the view (menu, tool bar, pop-up menu, keys); false when
+  // neither the view nor the shared handling of the frames takes it.
+  bool handleCommand(unsigned long commandId);
+  // Step command N (0 to 3: the thread's step kinds 2, 3, 1 and 4).
+  void stepCommand(int n);
+  bool characterKey(IKeyboardEvent &event);
+  bool virtualKey(IKeyboardEvent &event);
+  bool gotFocus();
+  // While a request is outstanding the frame grows only as far as the held
+  // lines reach (scrolled back when that is needed); further, it goes back.
+  bool windowResize(IResizeEvent &event);
+  bool menuShowing(unsigned long submenuId);
+  bool menuEnded(unsigned long submenuId);
+  // The cursor line of the current page.
+  ViewLineLocation runToLocationTarget() const override;
+
 private:
   class Canvas;
   class CloseHandler;
+  class FocusHandler;
+  class KeyHandler;
+  class MenuHandler;
+  class PageHandler;
+  class ResizeHandler;
+  // The client (notebook or canvas) and a page per source file on it.
+  void createPages();
+  void sizeNotebookTabs();
+  void forEachMonitor(const std::function<void(OwnedMonitorWindow &)> &act);
+  // Hidden with the monitors and out of the Windows menu; still open.
+  void hideWithMonitors();
+  // Attaches the view's handlers to the frame and to CONTROL, or takes them
+  // off again.
+  void attachHandlers();
+  void detachHandlers();
+  void buildMenuBar();
   ProgramViewWindow(PartViewSet &set, ViewKind *kind,
                     const std::map<uint16_t, ThreadViewLocation> *cache, const IRectangle *rect);
   // False when the view could not be built.
-  bool construct(const std::map<uint16_t, ThreadViewLocation> *cache);
+  bool construct(const std::map<uint16_t, ThreadViewLocation> *cache,
+                 const ProgramViewRecord *record);
 
   PartViewSet &set_;
   ViewKind *kind_;
   ViewTK viewTK_;
   int readyFlag_ = 0, openFlag_ = 1;
   uint32_t fileCount_ = 1, currentFile_ = 0;
+  uint32_t notebookFlag_ = 0, toolBarFlag_ = 0, flyOverHelpFlag_ = 0, infoAreaFlag_ = 0;
   IFont font_{"", 0};
   std::array<ProgramViewSettings::ColorPair, ProgramViewSettings::pairCount> pairs_{};
   std::unique_ptr<Canvas> canvas_;
   std::unique_ptr<CloseHandler> closeHandler_;
+  std::unique_ptr<FocusHandler> focusHandler_;
+  std::unique_ptr<KeyHandler> keyHandler_;
+  std::unique_ptr<MenuHandler> menuHandler_;
+  std::unique_ptr<PageHandler> pageHandler_;
+  std::unique_ptr<ResizeHandler> resizeHandler_;
+  std::unique_ptr<INotebook> notebook_;
+  std::map<uint32_t, unsigned long> notebookPages_;
+  std::unique_ptr<ViewMonitorWindow> viewMonitor_;
+  std::unique_ptr<PopupMonitorRegistry> popups_;
+  std::unique_ptr<IMenuBar> menuBar_;
+  std::string keyCharacters_;
   std::map<uint32_t, std::unique_ptr<SourceTextPage>> pages_;
-  class CommandHandler;
-  static void dropCommandHandler(CommandHandler *handler);
-  std::unique_ptr<CommandHandler, void (*)(CommandHandler *)> commands_{nullptr,
-                                                                        &dropCommandHandler};
-  void startCommandHandling();
-  void stopCommandHandling();
 };

@@ -51,7 +51,23 @@ void DebuggeeThread::readInfo() {
 void DebuggeeThread::update() {
   readInfo();
   previousStopPart_ = stopPart_;
+  std::map<uint16_t, ThreadViewLocation> oldLocations;
+  PartViewSet *oldSet = nullptr;
+  if (previousStopPart_ != 0) {
+    oldLocations = locationCache_;
+    oldSet = viewSet(previousStopPart_);
+  }
   stopPart_ = threadTK_.wherePart(process_, threadId_, locationCache_, false);
+  if (oldSet == nullptr)
+    return;
+  // With the thread change bit the old execution lines are drawn plain;
+  // otherwise the views show where the thread stands now.
+  constexpr uint32_t threadChanges = 1u << 29;
+  if (theControlObject != nullptr &&
+      (theControlObject->currentRequestStatus() & threadChanges) != 0)
+    oldSet->clearExecutionMarks(oldLocations);
+  else
+    oldSet->refreshViews();
 }
 
 void DebuggeeThread::showStopLocation() {
@@ -119,10 +135,17 @@ void DebuggeeThread::updateStack(uint32_t entryCount, uint32_t firstEntry, uint3
     stackManager_->takeStackChange(entryCount, firstEntry, flags);
 }
 
-// The thread's windows come with the view sets, the stack window and the
-// data windows; until one exists there is nothing to tell.
-void DebuggeeThread::setWindowFont(const IFont &) {}
-void DebuggeeThread::saveWindowPlacements() {}
+// The stack window and the data windows come with their own windows; the
+// program views are told through their sets.
+void DebuggeeThread::setWindowFont(const IFont &font) {
+  for (const auto &[part, set] : viewSets_)
+    set->setFont(font);
+}
+
+void DebuggeeThread::saveWindowPlacements() {
+  for (const auto &[part, set] : viewSets_)
+    set->saveViewPlacement();
+}
 void DebuggeeThread::executionStarting(int hide, int flag) {
   for (const auto &[part, set] : viewSets_)
     set->executionStarting(hide != 0, flag);

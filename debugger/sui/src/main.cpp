@@ -19,6 +19,10 @@ int main(int argc, char **argv) {
   PartViewSet::setViewBuilder(
       [](PartViewSet &set, uint16_t viewNumber, const std::map<uint16_t, ThreadViewLocation> *cache,
          const IRectangle *rect) { ProgramViewWindow::build(set, viewNumber, cache, rect); });
+  PartViewSet::setRecordViewBuilder(
+      [](PartViewSet &set, uint16_t viewNumber, const ProgramViewRecord &record) {
+        ProgramViewWindow::buildFromRecord(set, viewNumber, record);
+      });
   auto control = std::make_unique<ControlObjectWindow>(argc, argv);
   // Usage and a refused option end the program before the session starts.
   if (!programEndRequested())
@@ -26,5 +30,6 @@ int main(int argc, char **argv) {
   IApplication::current().run();
   control.reset();
   PartViewSet::setViewBuilder({});
+  PartViewSet::setRecordViewBuilder({});
   return programEndRequested() ? programEndCode() : 0;
 }

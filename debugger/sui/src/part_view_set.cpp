@@ -8,6 +8,7 @@
 #include "debuggee_thread.hpp"
 #include "dialog_manager.hpp"
 #include "error_reporting.hpp"
+#include "profile/program_view_record.hpp"
 #include "settings/program_view_settings.hpp"
 #include "settings/settings_manager.hpp"
 #include "view_kind.hpp"
@@ -17,6 +18,7 @@
 namespace {
 
 PartViewSet::ViewBuilder theBuilder;
+PartViewSet::RecordViewBuilder theRecordBuilder;
 ProgramView *theActiveView = nullptr;
 
 ProgramViewSettings *settings() {
@@ -27,6 +29,9 @@ ProgramViewSettings *settings() {
 } // namespace
 
 void PartViewSet::setViewBuilder(ViewBuilder builder) { theBuilder = std::move(builder); }
+void PartViewSet::setRecordViewBuilder(RecordViewBuilder builder) {
+  theRecordBuilder = std::move(builder);
+}
 ProgramView *PartViewSet::activeView() { return theActiveView; }
 void PartViewSet::setActiveView(ProgramView *view) { theActiveView = view; }
 
@@ -265,6 +270,40 @@ IRectangle PartViewSet::representativeRect() {
   if (chosen == nullptr)
     return {};
   return chosen->isMinimized() ? chosen->restoredRect() : chosen->rect();
+}
+
+ProgramView *PartViewSet::viewFromRecord(const ProgramViewRecord &record) {
+  const int number =
+      thread_.process().viewNumberByName(ProgramViewRecord::text(record.viewKindName));
+  if (number < 0)
+    return nullptr;
+  if (ProgramView *held = view(static_cast<uint16_t>(number)))
+    return held;
+  if (theRecordBuilder)
+    theRecordBuilder(*this, static_cast<uint16_t>(number), record);
+  return view(static_cast<uint16_t>(number));
+}
+
+void PartViewSet::saveViewPlacement() {
+  ProgramView *chosen = nullptr;
+  if (theActiveView != nullptr) {
+    if (!holds(theActiveView))
+      return;
+    chosen = theActiveView;
+  } else if (views_.size() == 1) {
+    chosen = views_.begin()->second.get();
+  } else if (!views_.empty()) {
+    chosen = openView(-1, nullptr, -1, nullptr);
+  }
+  if (chosen != nullptr)
+    chosen->savePlacement();
+}
+
+void PartViewSet::setFont(const IFont &font) {
+  for (const auto &[number, held] : views_) {
+    held->applySourceFont(font, true);
+    held->setMonitorsFont(font);
+  }
 }
 
 void PartViewSet::saveToProfile() {

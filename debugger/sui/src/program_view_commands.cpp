@@ -18,39 +18,15 @@
 #include "source_text_page.hpp"
 #include "view_kind.hpp"
 
-#include <imenu_handler.hpp>
 #include <windows.h>
 
 #include <array>
 #include <cstdlib>
 #include <cstring>
 
-class ProgramViewWindow::CommandHandler : public ICommandHandler {
-public:
-  explicit CommandHandler(ProgramViewWindow &view) : view_(view) {}
-
-protected:
-  bool command(ICommandEvent &event) override { return view_.handleCommand(event.commandId()); }
-
-private:
-  ProgramViewWindow &view_;
-};
-
-void ProgramViewWindow::dropCommandHandler(CommandHandler *handler) {
-  std::default_delete<CommandHandler>()(handler);
-}
-
-void ProgramViewWindow::startCommandHandling() {
-  commands_.reset(std::make_unique<CommandHandler>(*this).release());
-  commands_->handleEventsFor(this);
-}
-
-void ProgramViewWindow::stopCommandHandling() {
-  if (commands_)
-    commands_->stopHandlingEventsFor(this);
-}
-
 namespace {
+
+constexpr unsigned long kFirstStepCommand = 2501, kLastStepCommand = 2504;
 
 bool pending() { return theControlObject != nullptr && theControlObject->isRequestPending(); }
 
@@ -115,45 +91,6 @@ void toggleForAllWindows(ControlObjectWindow &control, unsigned long id) {
 }
 
 } // namespace
-
-ViewLineLocation ProgramViewWindow::runToLocationTarget() const {
-  SourceTextPage *front = page(currentFile_);
-  const int32_t cursor = front != nullptr ? front->control().layout().cursorLine : 0;
-  return lineLocation(cursor, currentFile_);
-}
-
-void ProgramViewWindow::stepCommand(int step) {
-  if (pending()) {
-    beep();
-    return;
-  }
-  SourceTextPage *front = page(currentFile_);
-  if (front == nullptr || !front->control().hasHeldLines() || thread().stopPart() != partId()) {
-    beep();
-    return;
-  }
-  const EngineCapabilities engine;
-  switch (step) {
-  case 0:
-    if (engine.canStepKind2() != 0)
-      thread().stepKind2(viewNumber());
-    break;
-  case 1:
-    if (engine.canStepKind3() != 0)
-      thread().stepKind3(viewNumber());
-    break;
-  case 2:
-    if (engine.canStepKind1() != 0)
-      thread().stepKind1(viewNumber());
-    break;
-  case 3:
-    if (engine.canStepKind4() != 0)
-      thread().stepKind4(viewNumber());
-    break;
-  default:
-    break;
-  }
-}
 
 bool ProgramViewWindow::handleCommand(unsigned long id) {
   DebuggeeProcess &process = thread().process();
@@ -256,11 +193,11 @@ bool ProgramViewWindow::handleCommand(unsigned long id) {
       process.openCommandLog(0);
     }
     return true;
-  case 2501:
-  case 2502:
-  case 2503:
-  case 2504:
-    stepCommand(int(id - 2501));
+  case kFirstStepCommand:
+  case kFirstStepCommand + 1:
+  case kFirstStepCommand + 2:
+  case kLastStepCommand:
+    stepCommand(int(id - kFirstStepCommand));
     return true;
   case 2505:
     if (heldOrBeep() && control != nullptr)

@@ -10,6 +10,8 @@
 #include "program_view_window.hpp"
 #include "source_text_page.hpp"
 
+#include <inotebk.hpp>
+
 namespace {
 
 // The attribute bit of a source file that may be read without a name.
@@ -36,6 +38,8 @@ bool ProgramViewWindow::showLocation(const ThreadViewLocation *where, bool force
     return false;
   text.moveCursorTo(int32_t(where->line), true, forceScroll);
   shown->updateScrollBars();
+  if (notebook_)
+    updateTitle();
   return true;
 }
 
@@ -49,17 +53,22 @@ bool ProgramViewWindow::showSourcePage(uint32_t fileIndex) {
     currentFile_ = previous;
     return false;
   }
-  // One page at a time fills the canvas; the others stay hidden in it.
-  if (previous != fileIndex)
-    if (SourceTextPage *old = page(previous))
-      old->hide();
-  if (const IWindow *cell = client()) {
-    const ISize area = cell->size();
-    shown->moveSizeTo(IRectangle(IPoint(0, 0), IPoint(area.width(), area.height())));
+  if (notebook_) {
+    // Notebook page I holds file index I.
+    notebook_->turnToPage(notebookPages_[fileIndex]);
+  } else {
+    // One page at a time fills the canvas; the others stay hidden in it.
+    if (previous != fileIndex)
+      if (SourceTextPage *old = page(previous))
+        old->hide();
+    if (const IWindow *cell = client()) {
+      const ISize area = cell->size();
+      shown->moveSizeTo(IRectangle(IPoint(0, 0), IPoint(area.width(), area.height())));
+    }
+    shown->layoutChildren(shown->size(), 0);
+    shown->show();
+    updateTitle();
   }
-  shown->layoutChildren(shown->size(), 0);
-  shown->show();
-  updateTitle();
   shown->control().reloadMetrics();
   shown->updateScrollBars();
   return true;

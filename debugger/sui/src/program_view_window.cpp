@@ -1,16 +1,23 @@
 #include "program_view_window.hpp"
 
+#include "program_view_handlers.hpp"
+
 #include "control_object.hpp"
+#include "debuggee_module.hpp"
 #include "debuggee_part.hpp"
 #include "debuggee_process.hpp"
 #include "debuggee_thread.hpp"
+#include "engine_capabilities.hpp"
 #include "error_reporting.hpp"
+#include "profile/program_view_record.hpp"
+#include "settings/general_settings.hpp"
 #include "settings/settings_manager.hpp"
 #include "source_text_page.hpp"
 #include "view_kind.hpp"
+#include "view_monitors.hpp"
 
 #include <icanvas.hpp>
-#include <iframe_handler.hpp>
+#include <imenu.hpp>
 #include <windows.h>
 
 namespace {
@@ -22,19 +29,6 @@ ProgramViewSettings *sharedSettings() {
 }
 
 } // namespace
-
-// The single-cell canvas: the page in front fills it.
-class ProgramViewWindow::Canvas : public ICanvas {
-public:
-  Canvas(ProgramViewWindow &view) : ICanvas(canvasId, &view, &view), view_(view) {}
-  void layout() override {
-    if (SourceTextPage *front = view_.page(view_.currentFile_))
-      front->moveSizeTo(IRectangle(IPoint(0, 0), IPoint(extent().width(), extent().height())));
-  }
-
-private:
-  ProgramViewWindow &view_;
-};
 
 CascadeRecord &ProgramViewWindow::placement() {
   static CascadeRecord record = [] {
@@ -64,9 +58,14 @@ ViewKind *ProgramViewWindow::chooseViewKind(PartViewSet &set, int viewNumber) {
   return start;
 }
 
+void ProgramViewWindow::buildFromRecord(PartViewSet &set, uint16_t viewNumber,
+                                        const ProgramViewRecord &record) {
+  build(set, viewNumber, nullptr, &record.frameRect, &record);
+}
+
 void ProgramViewWindow::build(PartViewSet &set, int viewNumber,
                               const std::map<uint16_t, ThreadViewLocation> *cache,
-                              const IRectangle *rect) {
+                              const IRectangle *rect, const ProgramViewRecord *record) {
   ViewKind *kind = chooseViewKind(set, viewNumber);
   if (kind == nullptr)
     return;
@@ -81,10 +80,12 @@ void ProgramViewWindow::build(PartViewSet &set, int viewNumber,
   }
   std::unique_ptr<ProgramViewWindow> view(new ProgramViewWindow(set, kind, cache, rect));
   // A view that could not be built never joins its set.
-  if (!view->construct(cache))
+  if (!view->construct(cache, record))
     return;
   PartViewSet::setActiveView(view.get());
+  ProgramViewWindow *built = view.get();
   set.addView(std::move(view));
+  built->popups_ = std::make_unique<PopupMonitorRegistry>();
 }
 
 ProgramViewWindow::ProgramViewWindow(PartViewSet &set, ViewKind *kind,
@@ -93,17 +94,6 @@ ProgramViewWindow::ProgramViewWindow(PartViewSet &set, ViewKind *kind,
     : DebuggerFrameWindow(frameId, rect, IFrameWindow::defaultStyle, titleId, placement(),
                           windowsMenu, languageMenu, nullptr),
       set_(set), kind_(kind) {}
-
-class ProgramViewWindow::CloseHandler final : public IFrameHandler {
-public:
-  explicit CloseHandler(ProgramViewWindow &view) : view_(view) {}
-
-protected:
-  bool closed(IFrameEvent &) override { return view_.closeRequested(); }
-
-private:
-  ProgramViewWindow &view_;
-};
 
 bool ProgramViewWindow::closeRequested() {
   if (readyFlag_ == 0) {
@@ -114,8 +104,16 @@ bool ProgramViewWindow::closeRequested() {
   return true;
 }
 
-bool ProgramViewWindow::construct(const std::map<uint16_t, ThreadViewLocation> *cache) {
-  if (const ProgramViewSettings *settings = sharedSettings()) {
+bool ProgramViewWindow::construct(const std::map<uint16_t, ThreadViewLocation> *cache,
+                                  const ProgramViewRecord *record) {
+  buildMenuBar();
+  const ProgramViewSettings *settings = sharedSettings();
+  if (record != nullptr) {
+    font_ = IFont(record->font.name(), record->font.pointSize());
+    for (size_t i = 0; i < pairs_.size(); ++i)
+      pairs_[i] = {IColor::fromRGBLong(record->colourWords[2 * i]),
+                   IColor::fromRGBLong(record->colourWords[2 * i + 1])};
+  } else if (settings != nullptr) {
     font_ = IFont(settings->sourceFont.name(), settings->sourceFont.pointSize());
     pairs_ = settings->colourPairs;
   }
@@ -135,22 +133,42 @@ bool ProgramViewWindow::construct(const std::map<uint16_t, ThreadViewLocation> *
     fileCount_ = 1;
   if (currentFile_ >= fileCount_)
     currentFile_ = 0;
-  canvas_ = std::make_unique<Canvas>(*this);
-  setClient(canvas_.get());
-  const ISize size = clientRect().size();
-  for (uint32_t index = 0; index < fileCount_; ++index) {
-    auto page = std::make_unique<SourceTextPage>(*this, canvas_.get(), size, index, 0);
-    if (index != currentFile_)
-      page->hide();
-    pages_[index] = std::move(page);
-  }
+  // A single file never goes on a notebook.
+  const uint32_t wanted = record != nullptr     ? record->notebookFlag
+                          : settings != nullptr ? uint32_t(settings->notebookDefault)
+                                                : 0;
+  notebookFlag_ = fileCount_ > 1 && wanted != 0 ? 1 : 0;
+  createPages();
   if (!showLocation(initial)) {
     close();
     return false;
   }
-  closeHandler_ = std::make_unique<CloseHandler>(*this);
-  closeHandler_->handleEventsFor(this);
-  startCommandHandling();
+  attachHandlers();
+  // The three come from the record, else from the settings; their items
+  // come checked.
+  if (record != nullptr) {
+    toolBarFlag_ = record->toolBarFlag != 0 ? 1 : 0;
+    infoAreaFlag_ = record->infoAreaFlag != 0 ? 1 : 0;
+    flyOverHelpFlag_ = record->flyOverHelpFlag != 0 ? 1 : 0;
+  } else if (settings != nullptr) {
+    toolBarFlag_ = settings->toolBarShown != 0 ? 1 : 0;
+    infoAreaFlag_ = settings->infoAreaShown != 0 ? 1 : 0;
+    flyOverHelpFlag_ = settings->flyOverHelpShown != 0 ? 1 : 0;
+  }
+  if (toolBarFlag_ != 0)
+    showToolBar(theControlObject != nullptr && theControlObject->settingsManager
+                    ? theControlObject->settingsManager->generalSettings(true).toolBarStyle()
+                    : 0);
+  else
+    menuBar_->uncheckItem(2615);
+  if (infoAreaFlag_ != 0)
+    showInfoArea(frameId);
+  else
+    menuBar_->uncheckItem(2617);
+  if (flyOverHelpFlag_ != 0)
+    enableFlyOverHelp(frameId);
+  else
+    menuBar_->uncheckItem(2616);
   IWindow::show(true);
   focusSourceText();
   readyFlag_ = 1;
@@ -158,14 +176,19 @@ bool ProgramViewWindow::construct(const std::map<uint16_t, ThreadViewLocation> *
 }
 
 ProgramViewWindow::~ProgramViewWindow() {
-  stopCommandHandling();
-  if (closeHandler_)
-    closeHandler_->stopHandlingEventsFor(this);
+  detachHandlers();
+  saveToProfile();
   if (PartViewSet::activeView() == this)
     PartViewSet::setActiveView(nullptr);
+  // The notebook lets go of the pages' windows before they go.
+  if (notebook_)
+    notebook_->removeAllPages();
   pages_.clear();
   setClient(nullptr);
   canvas_.reset();
+  notebook_.reset();
+  viewMonitor_.reset();
+  popups_.reset();
 }
 
 SourceTextPage *ProgramViewWindow::page(uint32_t fileIndex) const {
@@ -178,7 +201,9 @@ uint16_t ProgramViewWindow::partId() const { return set_.part().partId(); }
 
 void ProgramViewWindow::updateTitle() {
   std::string text = kind_->name + ": " + set_.part().name();
-  if (fileCount_ > 1)
+  if (EngineCapabilities().hasGeneralFunction31() != 0)
+    text += resourceText(threadTitleText) + ":" + std::to_string(thread().threadId());
+  if (notebookFlag_ == 0 && fileCount_ > 1)
     if (SourceTextPage *front = page(currentFile_))
       text += " - " + viewTK_.fileName(front->control().key()).fileName;
   setTitle(text.c_str());
@@ -195,6 +220,10 @@ void ProgramViewWindow::setWindowFont(const IFont &font) {
     front->control().repaintText();
     front->control().repaintPrefixes();
   }
+  if (notebook_) {
+    notebook_->setFont(font_);
+    sizeNotebookTabs();
+  }
 }
 
 void ProgramViewWindow::focusSourceText() {
@@ -207,9 +236,36 @@ void ProgramViewWindow::show() {
     theControlObject->registerWindow(this);
   hiddenFlag = 0;
   IWindow::show(true);
+  forEachMonitor([](OwnedMonitorWindow &monitor) { monitor.show(); });
 }
 
-void ProgramViewWindow::hide() { IWindow::show(false); }
+void ProgramViewWindow::hide() {
+  IWindow::show(false);
+  forEachMonitor([](OwnedMonitorWindow &monitor) { monitor.hide(); });
+}
+
+bool ProgramViewWindow::ownsMonitors() const {
+  return viewMonitor_ != nullptr || (popups_ != nullptr && !popups_->isEmpty());
+}
+
+void ProgramViewWindow::forEachMonitor(const std::function<void(OwnedMonitorWindow &)> &act) {
+  if (viewMonitor_)
+    act(*viewMonitor_);
+  if (popups_)
+    for (const auto &popup : popups_->monitors())
+      act(*popup);
+}
+
+void ProgramViewWindow::hideWithMonitors() {
+  hide();
+  if (theControlObject != nullptr)
+    theControlObject->unregisterWindow(this);
+  hiddenFlag = 1;
+}
+
+void ProgramViewWindow::setMonitorsFont(const IFont &font) {
+  forEachMonitor([&font](OwnedMonitorWindow &monitor) { monitor.setWindowFont(font); });
+}
 
 void ProgramViewWindow::activate() {
   IWindow::show(true);
@@ -218,9 +274,13 @@ void ProgramViewWindow::activate() {
 
 void ProgramViewWindow::bringToFront() { SetActiveWindow(handle()); }
 
-// The view's set destroys a view whose open flag is clear; monitors are not
-// kept by a view yet, so no close only hides.
+// A view that owns monitors only hides with them; otherwise its set
+// destroys a view whose open flag is clear.
 void ProgramViewWindow::close() {
+  if (ownsMonitors()) {
+    hideWithMonitors();
+    return;
+  }
   openFlag_ = 0;
   IWindow::show(false);
 }
@@ -245,3 +305,51 @@ bool ProgramViewWindow::stopLocation(ThreadViewLocation &where, uint16_t &part) 
 }
 
 bool ProgramViewWindow::isThreadFrozen() const { return thread().isFrozen(); }
+
+void ProgramViewWindow::saveToProfile() {
+  DebuggeeProcess &process = thread().process();
+  if (thread().threadId() != 1 || !process.savesProgramViews() || !IWindow::isVisible())
+    return;
+  auto record = std::make_unique<ProgramViewRecord>();
+  record->threadId = static_cast<int32_t>(thread().threadId());
+  for (size_t i = 0; i < pairs_.size(); ++i) {
+    record->colourWords[2 * i] = pairs_[i].foreground.asRGBLong();
+    record->colourWords[2 * i + 1] = pairs_[i].background.asRGBLong();
+  }
+  record->font = IFont(font_.name(), font_.pointSize());
+  record->notebookFlag = notebookFlag_;
+  record->toolBarFlag = toolBarFlag_;
+  record->flyOverHelpFlag = flyOverHelpFlag_;
+  record->infoAreaFlag = infoAreaFlag_;
+  ProgramViewRecord::setName(record->moduleName, part().module().designation());
+  ProgramViewRecord::setName(record->partName, part().name());
+  ProgramViewRecord::setName(record->viewKindName, kind_->name);
+  const bool minimized = IFrameWindow::isMinimized(), maximized = IFrameWindow::isMaximized();
+  record->frameRect = minimized || maximized ? IFrameWindow::restoreRect() : IFrameWindow::rect();
+  record->minimizedFlag = minimized ? 1 : 0;
+  record->maximizedFlag = maximized ? 1 : 0;
+  if (process.savesWindowRecords()) {
+    if (viewMonitor_)
+      record->viewMonitor = viewMonitor_->profileRecord();
+    if (popups_)
+      for (const auto &popup : popups_->monitors())
+        if (std::unique_ptr<ProfileRecord> kept = popup->profileRecord())
+          record->popups.push_back(std::move(kept));
+  }
+  record->viewMonitorFlag = record->viewMonitor ? 1 : 0;
+  record->popupCount = static_cast<uint32_t>(record->popups.size());
+  process.addProfileRecord(std::move(record));
+}
+
+void ProgramViewWindow::savePlacement() {
+  const IRectangle placed = IFrameWindow::isMinimized() || IFrameWindow::isMaximized()
+                                ? IFrameWindow::restoreRect()
+                                : IFrameWindow::rect();
+  if (ProgramViewSettings *settings = sharedSettings())
+    settings->windowRect = placed;
+  CascadeRecord &cascade = placement();
+  cascade.x1 = placed.minPoint().x();
+  cascade.y1 = placed.minPoint().y();
+  cascade.x2 = placed.maxPoint().x();
+  cascade.y2 = placed.maxPoint().y();
+}

@@ -151,7 +151,9 @@ int &destroyedProfileRecords() {
 } // namespace fakes
 
 std::unique_ptr<ProfileRecord> makeProfileRecord(uint16_t code) {
-  if (!isTopLevelProfileRecord(code) || code == PROFREC_STATUS_INFO)
+  // The two monitors of a program view are read inside its record.
+  const bool nested = code == PROFREC_VIEW_MONITOR || code == PROFREC_POPUP_MONITOR;
+  if ((!isTopLevelProfileRecord(code) && !nested) || code == PROFREC_STATUS_INFO)
     return nullptr;
   return std::make_unique<fakes::FakeProfileRecord>(code);
 }
@@ -229,21 +231,13 @@ void RecordingSessionWindow::takeProgramName(const std::string &program) {
 } // namespace fakes
 
 void disableAllToolBars() { record("disableAllToolBars()"); }
-void createDebuggeeProcess(unsigned long processId) {
-  record("createDebuggeeProcess(" + std::to_string(processId) + ")");
-}
 void updateCommandLog() { record("updateCommandLog()"); }
 void takeChangedBreakpoints(uint16_t rc) {
   record("takeChangedBreakpoints(" + std::to_string(rc) + ")");
 }
 void updateMonitors() { record("updateMonitors()"); }
-void rebuildThreadList() { record("rebuildThreadList()"); }
 void saveAndWriteProfile() { record("saveAndWriteProfile()"); }
 void restoreProfile() { record("restoreProfile()"); }
-void markStoppingThread(unsigned long threadId, StopMark mark) {
-  record("markStoppingThread(" + std::to_string(threadId) + "," +
-         std::to_string(static_cast<int>(mark)) + ")");
-}
 
 void fakes::RecordingControl::processReply(int applyChanges, int showMessage, int code,
                                            void *target, uint16_t rc) {

@@ -72,6 +72,8 @@ public:
   bool handleDefault(IEvent &event) override;
   // The top page's id.
   std::string dumpSelection() const override { return std::to_string(top_); }
+  // The tab texts, in page order.
+  std::vector<std::string> dumpItems() const override;
 
 protected:
   void paintWindow(HDC__ *dc) override;

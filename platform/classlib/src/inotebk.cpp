@@ -53,6 +53,13 @@ INotebook &INotebook::removePage(unsigned long page) {
   return *this;
 }
 
+std::vector<std::string> INotebook::dumpItems() const {
+  std::vector<std::string> tabs;
+  for (const Page &page : pages_)
+    tabs.push_back(page.tabText);
+  return tabs;
+}
+
 INotebook &INotebook::removeAllPages() {
   while (!pages_.empty()) {
     const unsigned long page = pages_.back().id;

@@ -4,6 +4,7 @@
 // the page handler first.
 #include "iframe.hpp"
 #include "inotebk.hpp"
+#include "iwindow_dump.hpp"
 #include "window_test_support.hpp"
 
 #include <windows.h>
@@ -70,6 +71,18 @@ TEST_F(Notebooks, TheTopPageWindowFillsThePageArea) {
   notebook.moveSizeTo(rect(0, 0, 300, 200));
   EXPECT_EQ(notebook.pageSize(), ISize(300, 176));
   EXPECT_EQ(placed(*windows[0]), rect(0, 24, 300, 200));
+}
+
+TEST_F(Notebooks, TheDumpListsTheTabsInPageOrder) {
+  notebook.setTabText(ids[1], "renamed.pli");
+  const std::string tree = OrxDumpWindowTree(frame.handle(), true);
+  const size_t first = tree.find("item \"main.pli\"");
+  const size_t second = tree.find("item \"renamed.pli\"");
+  const size_t third = tree.find("item \"util.pli\"");
+  ASSERT_NE(first, std::string::npos) << tree;
+  EXPECT_LT(first, second);
+  EXPECT_LT(second, third);
+  EXPECT_NE(third, std::string::npos) << tree;
 }
 
 TEST_F(Notebooks, ClickAndCallSendOneSelectEach) {

@@ -431,6 +431,12 @@ void lookUp(DICT_REQUEST &r) {
   if ((kind & DK_DIMENSION) && !external)
     copyBounds(d, r, s.found);
   constexpr uint8_t kType = DK_FIXED | DK_CHARACTER;
+  if ((kind & DK_DIMENSION) && external && !isGlobal(d) && (r.function & DF_ATTRIBUTES) &&
+      (kind & kType) != (r.attributes[0] & kType)) {
+    // A look-up that names no type still learns the bounds, from the global entry.
+    Dictionary global(run().global_dictionary);
+    copyBounds(global, r, load<int32_t>(d.at(s.found + DE_LOCATION)));
+  }
   if ((kind & DK_DIMENSION) && external && (kind & kType) == (r.attributes[0] & kType)) {
     if (isGlobal(d)) {
       settleExternalArray(d, r, s.found);
@@ -521,6 +527,12 @@ void ZAMKUDIC(DICT_REQUEST *request) {
 } // extern "C"
 
 pp::macro::ArrayShape pp::macro::arrayShape(int16_t dictionary, int32_t entry) {
+  // An EXTERNAL array keeps its descriptor with the global entry it stands for.
+  if (dictionary != run().global_dictionary && run().global_dictionary != 0 &&
+      (ZAMKUTR(dictionary, entry)[DE_ATTR1] & DA1_EXTERNAL)) {
+    entry = load<int32_t>(ZAMKUTR(dictionary, entry + DE_LOCATION));
+    dictionary = run().global_dictionary;
+  }
   Dictionary d(dictionary);
   const uint8_t *p = d.at(descriptorOf(d, entry));
   ArrayShape shape{};

@@ -278,6 +278,7 @@ struct KeyParameter {
   bool given = false, has_value = false;
   std::string value;
   bool defaulted = false, reference = false; // written with a default; refers to another key
+  bool resolved = false;                     // its chain of references has been followed
 };
 
 // The value of an EXTERNAL variable as a default gives it; false when ENTRY is not one.
@@ -435,7 +436,7 @@ bool statementForm(std::string &text, size_t after_name, int32_t procedure, int1
 
   // Chains of references to other keys, followed once the other values are in place.
   for (KeyParameter *start : referring) {
-    if (start->defaulted || !start->reference)
+    if (start->defaulted || start->resolved)
       continue;
     std::vector<KeyParameter *> chain;
     KeyParameter *k = start;
@@ -463,8 +464,9 @@ bool statementForm(std::string &text, size_t after_name, int32_t procedure, int1
     }
     const bool value = k->has_value;
     const bool bare = k->given || k->defaulted;
+    // The chain runs through keys resolved before, to the key that ends it.
     for (KeyParameter *c : chain) {
-      c->reference = false;
+      c->resolved = true;
       if (value) {
         c->value = k->value;
         c->defaulted = c->has_value = true;
@@ -777,6 +779,13 @@ void ZAMKINV() {
   if (invoker != 0 && load<int16_t>(ZAMKUTR(invoker, AR_PROCEDURE)) == 1)
     in.invocation_column =
         static_cast<uint8_t>(std::clamp<int32_t>(r.driver.out_cursor + 1, 1, 255));
+  // Under KTWREG the invocation column moves past the name, within the source margins.
+  if (r.language_mode == 2 && (invoker == 0 || !(*ZAMKUTR(invoker, AR_FLAGS1) & AR_SUSPENDED))) {
+    const int64_t last = static_cast<int64_t>(name.start + name.length); // 1-based
+    const int64_t width = std::max(r.driver.right_margin - r.driver.left_margin + 1, 1);
+    const int64_t moved = (in.invocation_column + last - static_cast<int64_t>(name.length)) % width;
+    in.invocation_column = static_cast<uint8_t>(moved + 1);
+  }
   if (invoker != 0) {
     uint8_t *old = record();
     store<int16_t>(old + AR_POOL_FIRST, r.auto_first);

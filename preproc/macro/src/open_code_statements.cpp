@@ -126,28 +126,55 @@ void lookUpReference() {
   request.name_length = length;
   std::memcpy(request.name, name, static_cast<size_t>(length));
   ZAMKUDIC(&request);
+  // A procedure's entry name is a label here and the procedure in the global dictionary.
+  if ((request.function & DF_NOT_FOUND) || (request.attributes[0] & DK_LABEL)) {
+    const int16_t global_table = run().global_dictionary;
+    if (global_table != 0 && global_table != request.table) {
+      const DICT_REQUEST global =
+          lookUpName(global_table, std::string(name, static_cast<size_t>(length)));
+      if (!(global.function & DF_NOT_FOUND) && (global.attributes[0] & DK_PROCEDURE) &&
+          !(global.attributes[0] & (DK_FIXED | DK_CHARACTER)))
+        request = global;
+    }
+  }
   if (request.function & DF_NOT_FOUND) {
     MACRO_RUN_STATE &r = run();
-    std::memcpy(r.current_name, name, static_cast<size_t>(length));
-    r.current_name_length = length;
-    uint8_t code = 0;
-    ZAMKCBIF(&code);
     DICT_REQUEST add{};
     add.table = request.table;
     add.name_length = length;
     std::memcpy(add.name, name, static_cast<size_t>(length));
-    if (code != 0) {
+    // In the ordinary mode an external variable that only the global dictionary knows yet is
+    // copied in with its attributes.
+    DICT_REQUEST global{};
+    global.function = DF_NOT_FOUND;
+    if (r.language_mode == 0 && r.global_dictionary != 0 && r.global_dictionary != add.table)
+      global = lookUpName(r.global_dictionary, std::string(name, static_cast<size_t>(length)));
+    std::memcpy(r.current_name, name, static_cast<size_t>(length));
+    r.current_name_length = length;
+    uint8_t code = 0;
+    if (!(global.function & DF_NOT_FOUND) && (global.attributes[0] & (DK_FIXED | DK_CHARACTER)) &&
+        !(global.attributes[0] & DK_PROCEDURE) && (global.attributes[1] & DA1_EXTERNAL)) {
+      std::memcpy(add.attributes, global.attributes, 4);
+      add.dimension_count = global.dimension_count;
+      std::memcpy(add.bounds, global.bounds, sizeof add.bounds);
+    } else if (ZAMKCBIF(&code), code != 0) {
       add.attributes[0] = DK_BUILTIN;
       add.builtin = code;
     } else {
       add.attributes[0] = DK_CHARACTER;
       add.attributes[1] = 0x40; // declared implicitly
-      if (run().language_mode == 0)
+      if (r.language_mode == 0) {
+        if (!r.driver.scope_internal)
+          add.attributes[1] |= DA1_EXTERNAL;
         report(8317, name, length);
+      }
     }
     add.function = DF_ATTRIBUTES;
     ZAMKUDIC(&add);
-    request = add;
+    // An EXTERNAL name answers with its global entry: the reference is to this dictionary's.
+    request = add.table == request.table
+                  ? add
+                  : lookUpName(request.table, std::string(name, static_cast<size_t>(length)));
   }
   const int32_t at = pushEntry(SE_REFERENCE, SR_SIZE);
   uint8_t *e = entryAt(at);
@@ -331,6 +358,14 @@ void evaluateReference() {
       if (qualified)
         report(8722, ref.name.data(), static_cast<int32_t>(ref.name.size()));
       pushValue({VD_NAME, ref.entry});
+      return;
+    }
+  }
+  // A macro procedure used as a function runs now; its result takes the reference's place.
+  if (reference >= 0 && entryKind(reference) == SE_REFERENCE && run().language_mode != 2) {
+    const uint8_t kind = entryAt(reference)[SR_ATTRIBUTES];
+    if ((kind & DK_PROCEDURE) && !(kind & (DK_FIXED | DK_CHARACTER))) {
+      ZAMKUTRY(count, 0);
       return;
     }
   }
@@ -849,17 +884,14 @@ void ZAMKDCL(int16_t rule) {
     request.attributes[1] = scan;
     request.attributes[2] = 0x01; // declared explicitly
     request.function = DF_ATTRIBUTES;
-    if (in_procedure && external) {
+    if (external)
       request.attributes[1] |= DA1_EXTERNAL;
+    if (in_procedure && external)
       request.attributes[3] |= DA3_DECLARED;
-    }
     if (!item.bounds.empty()) {
       if (!external && item.star) {
         say(8346);
-        // Open code keeps no scope in its dictionary yet; a procedure's array binds to the
-        // global one.
-        if (in_procedure)
-          request.attributes[1] |= DA1_EXTERNAL;
+        request.attributes[1] |= DA1_EXTERNAL;
       }
       if (item.bounds.size() > 15) {
         say(8700);

@@ -8,6 +8,8 @@
 #include "macro_storage.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 using namespace pp::macro;
 
@@ -101,6 +103,29 @@ Selected select(int32_t entry, int32_t &at, bool subscripted, const char *name,
   return out;
 }
 
+// A parameter marked as taking its default from another keyword: the names of the default blocks
+// are followed from parameter to parameter until one has a bound entry (0 when none does).
+int32_t defaultReferenceEntry(int16_t dictionary, int32_t parameter) {
+  std::vector<int32_t> seen;
+  for (int32_t at = parameter; std::find(seen.begin(), seen.end(), at) == seen.end();) {
+    seen.push_back(at);
+    const int32_t block = parameterBlocks(dictionary, at).default_block;
+    if (block == 0 || !(*ZAMKUTR(dictionary, block) & 0x80))
+      return 0;
+    const uint8_t *d = ZAMKUTR(dictionary, block);
+    const auto length = static_cast<size_t>(std::min(load<int16_t>(d + 1) & 0x7FFF, 100));
+    const DICT_REQUEST found =
+        lookUpName(dictionary, std::string(reinterpret_cast<const char *>(d + 3), length));
+    if ((found.function & DF_NOT_FOUND) || !(found.attributes[0] & DK_PARAMETER))
+      return 0;
+    const auto [table, status] = variableStorage(dictionary, found.entry);
+    if (const int32_t entry = load<int32_t>(ZAMKUTR(table, status + PV_BOUND)); entry != 0)
+      return entry;
+    at = found.entry;
+  }
+  return 0;
+}
+
 } // namespace
 
 extern "C" void ZAMKIKEY() {
@@ -135,6 +160,8 @@ extern "C" void ZAMKIKEY() {
     storage_table = table;
     table_status = status;
     entry = load<int32_t>(ZAMKUTR(table, status + PV_BOUND));
+    if (entry == 0 && !subscripted && (*ZAMKUTR(table, status) & PV_DEFAULT_REFERENCE))
+      entry = defaultReferenceEntry(dictionary, parameter);
   }
   int32_t at = PA_SIZE;
   Selected value;

@@ -198,9 +198,20 @@ void oneValue() {
       ans().in_error = 1;
       return;
     }
-    if (!ans().block)
+    if (!ans().block) {
       ans().text_given = 1;
+      valueItem(OP_ANSWER_TEXT, v);
+      return;
+    }
+    // A group line's text is read with the record end that follows it: the item takes the line
+    // before, so that its statement-number item names the line of the expression.
+    MACRO_RUN_STATE &r = run();
+    const int32_t source = r.source_reference, line = r.source_line_reference;
+    r.source_reference = source - 1;
+    r.source_line_reference = line - 1;
     valueItem(OP_ANSWER_TEXT, v);
+    r.source_reference = source;
+    r.source_line_reference = line;
     return;
   }
   const int16_t code = ans().pending;

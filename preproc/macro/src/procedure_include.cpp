@@ -5,6 +5,7 @@
 #include "macro_storage.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 using namespace pp::macro;
@@ -37,6 +38,8 @@ extern "C" void ZAMKDINC(int16_t) {
   d.include_failed = 0;
   d.include_remainder_saved = 0;
   d.include_no_fetch = 0;
+  char including[RECORD_WIDTH];
+  std::memcpy(including, d.current, RECORD_WIDTH);
   ZAMKINC();
   d.include_name = nullptr;
   d.include_mid_record = 0;
@@ -44,6 +47,13 @@ extern "C" void ZAMKDINC(int16_t) {
     d.include_failed = 0;
     return;
   }
+  // The including record's columns outside the margins stay with the output record, which now
+  // holds included text.
+  char *slot = d.ring[d.ring_slot - 1];
+  std::memcpy(slot, including, static_cast<size_t>(d.left_margin - 1));
+  std::memcpy(slot + d.right_margin, including + d.right_margin,
+              static_cast<size_t>(RECORD_WIDTH - d.right_margin));
+  d.outer_kept = 1;
   ZAMKEINC(998);
   d.pending_record = 0;
   ZAMKRDPT();

@@ -48,11 +48,22 @@ int32_t scanEntry(const std::string &name) {
   const int16_t own = currentDictionary();
   DICT_REQUEST found = lookUp(own, name);
   if (found.function & DF_NOT_FOUND) {
-    // A macro procedure is known to the procedure by its name.
+    // A macro procedure is known to the procedure by its name, an EXTERNAL variable as the
+    // global one, whose marks the items then set.
     if (r.language_mode == 0 && r.global_dictionary != 0) {
       const DICT_REQUEST global = lookUp(r.global_dictionary, name);
       if (!(global.function & DF_NOT_FOUND) && (global.attributes[0] & DK_PROCEDURE))
         return enter(name, DK_PROCEDURE, 0).entry;
+      const uint8_t kind = global.attributes[0];
+      if (!(global.function & DF_NOT_FOUND) && (kind & (DK_FIXED | DK_CHARACTER)) &&
+          (global.attributes[1] & DA1_EXTERNAL)) {
+        if (kind & DK_DIMENSION) {
+          report(8706, name.data(), length);
+          return -1;
+        }
+        enter(name, kind, global.attributes[1]);
+        return lookUp(own, name).entry;
+      }
     }
     report(8317, name.data(), length);
     return enter(name, DK_CHARACTER, 0x40).entry;

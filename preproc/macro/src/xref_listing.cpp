@@ -165,18 +165,16 @@ void listCrossReference(int16_t dictionary, bool procedure) {
 
     // Attributes.
     if (kind & DK_DIMENSION) {
-      const int32_t descriptor =
-          static_cast<int32_t>((int64_t{n.offset} + DE_NAME + e[DE_NAME_LENGTH] + 1) / 2 * 2);
-      const uint8_t *p = ZAMKUTR(dictionary, descriptor);
+      // An EXTERNAL array's bounds are those of the global entry it stands for.
+      const ArrayShape shape = arrayShape(dictionary, n.offset);
       std::string dim = "DIM(";
-      for (int i = 0; i < p[0]; ++i) {
+      for (int i = 0; i < shape.count; ++i) {
         if (i > 0)
           dim += ",";
-        if (p[1] & 0x80)
+        if (shape.star)
           dim += "*";
         else
-          dim += decimal(load<int32_t>(p + 6 + 12 * i)) + ":" +
-                 decimal(load<int32_t>(p + 10 + 12 * i));
+          dim += decimal(shape.lower[i]) + ":" + decimal(shape.upper[i]);
       }
       line.word(dim + ") ", ATTRIBUTES_FROM);
     }

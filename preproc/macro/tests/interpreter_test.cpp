@@ -636,6 +636,25 @@ protected:
   int count_ = 0;
 };
 
+// Under KTWREG the invocation moves its column past the name, around the source margins (2 to
+// 72: 71 columns); in the PL/I mode it stays where the invocation starts.
+TEST_F(Answers, UnderKtwregTheInvocationColumnMovesPastTheName) {
+  const struct {
+    int16_t mode;
+    const char *text;
+    int32_t out_cursor, column;
+  } cases[] = {{2, " WA;", 4, 7}, {2, " L: WA;", 4, 10}, {2, " WA;", 69, 1}, {0, " WA;", 4, 5}};
+  define("WA");
+  header();
+  end();
+  for (const auto &c : cases) {
+    state_.language_mode = c.mode;
+    state_.driver.out_cursor = c.out_cursor;
+    invoke(c.text);
+    EXPECT_EQ(state_.interpreter.invocation_column, c.column) << c.mode << c.text;
+  }
+}
+
 TEST_F(Answers, AColumnLeftOfThePositionStartsANewRecord) {
   std::memcpy(state_.driver.ring[0], "ABCDEFGHI", 9);
   state_.driver.out_cursor = 9;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -115,6 +117,130 @@ TEST(OpenCodeOracle, FixedArithmeticEqualsTheModel) {
         ADD_FAILURE() << "mode '" << mode << "': " << c[1] << " " << c[2] << " " << c[3]
                       << " gave '" << shown << "' with [" << messages << "], model " << c[4]
                       << " with [" << c[5] << "]";
+      }
+    }
+  }
+}
+
+// The operand's value as the model wrote it: '...' and (...) unwrapped.
+std::string operandValue(const std::string &spelled) {
+  if (spelled.size() >= 2 && (spelled.front() == '\'' || spelled.front() == '('))
+    return spelled.substr(1, spelled.size() - 2);
+  return spelled;
+}
+
+int32_t shownNumber(const std::string &record) {
+  const std::string shown = record.substr(std::min<size_t>(2, record.size()));
+  if (shown.find_first_not_of(' ') == std::string::npos)
+    return INT32_MIN;
+  return static_cast<int32_t>(std::stol(shown));
+}
+
+// The same cases in macro procedures, folded and at run time. Folded: RETURN(L op R) with the
+// constants, its messages at the statement's line when the procedure is compiled; the cases
+// without a message also run for their value (a compile-time error keeps a procedure from
+// running, so those with one sit in procedures that are never invoked). At run time the operands
+// reach RETURN(L op R) as texts in EXTERNAL variables, and the first error message ends the
+// procedure after the step that issued it, so its FIXED result is 0 with that message alone.
+TEST(ProcedureOracle, FixedArithmeticFoldedAndAtRunTimeEqualsTheModel) {
+  const auto cases = modelCases("fixed_arithmetic_model.py", 131, 10000);
+  const std::vector<std::string> operators{"+", "-", "*", "/", "//"};
+  std::map<std::string, std::vector<size_t>> byMode;
+  for (size_t k = 0; k < cases.size(); ++k)
+    if (cases[k].size() == 6)
+      byMode[cases[k][0]].push_back(k);
+  constexpr size_t kPerProcedure = 60;
+  for (const auto &[mode, members] : byMode) {
+    std::vector<std::string> source{" %DCL (L, R) CHAR EXTERNAL, (N, K) FIXED EXTERNAL;"};
+    for (size_t o = 0; o < operators.size(); ++o)
+      for (const std::string &line : std::vector<std::string>{
+               " %P" + std::to_string(o) + ": PROC RETURNS(FIXED);", "   DCL (L, R) CHAR EXTERNAL;",
+               "   RETURN(L " + operators[o] + " R);", " %END;"})
+        source.push_back(line);
+    // Folded cases: procedure, its K, the line of the RETURN.
+    struct Folded {
+      std::string procedure;
+      int32_t k, line;
+    };
+    std::vector<Folded> folded(cases.size());
+    for (const bool with_messages : {false, true}) {
+      std::vector<size_t> group;
+      for (size_t k : members)
+        if (cases[k][5].empty() != with_messages)
+          group.push_back(k);
+      for (size_t first = 0; first < group.size(); first += kPerProcedure) {
+        const std::string name =
+            std::string(with_messages ? "M" : "F") + std::to_string(first / kPerProcedure);
+        source.push_back(" %" + name + ": PROC RETURNS(FIXED);");
+        source.push_back("   DCL K FIXED EXTERNAL;");
+        for (size_t i = first; i < std::min(group.size(), first + kPerProcedure); ++i) {
+          const auto &c = cases[group[i]];
+          const auto k = static_cast<int32_t>(i - first + 1);
+          source.push_back("   IF K = " + std::to_string(k) + " THEN RETURN(" + c[1] + " " + c[2] +
+                           " " + c[3] + ");");
+          folded[group[i]] = {name, k, static_cast<int32_t>(source.size())};
+        }
+        source.push_back(" %END;");
+      }
+    }
+    // The runs: at run time, then the folded procedures without messages.
+    std::vector<int32_t> run_line(cases.size()), value_line(cases.size());
+    for (size_t k : members) {
+      const auto &c = cases[k];
+      const size_t o = std::find(operators.begin(), operators.end(), c[2]) - operators.begin();
+      source.push_back(" %L = '" + operandValue(c[1]) + "'; %R = '" + operandValue(c[3]) +
+                       "'; %N = P" + std::to_string(o) + ";");
+      run_line[k] = static_cast<int32_t>(source.size());
+      source.push_back(" =N");
+      if (!c[5].empty())
+        continue;
+      source.push_back(" %K = " + std::to_string(folded[k].k) + "; %N = " + folded[k].procedure +
+                       ";");
+      value_line[k] = static_cast<int32_t>(source.size());
+      source.push_back(" =N");
+    }
+    const RunResult r = run(source, mode);
+    std::map<int32_t, std::string> shown_at; // output records by source line
+    {
+      // Each " =N" record follows its statement line; outputs come in source order.
+      std::vector<int32_t> lines;
+      for (size_t n = 0; n < source.size(); ++n)
+        if (source[n] == " =N")
+          lines.push_back(static_cast<int32_t>(n)); // the statement line, 1-based
+      ASSERT_EQ(r.output.size(), lines.size()) << mode;
+      for (size_t n = 0; n < lines.size(); ++n)
+        shown_at[lines[n]] = r.output[n];
+    }
+    const auto messagesAt = [&r](int32_t line) {
+      const auto found = r.byLine.find(line);
+      return found == r.byLine.end() ? std::string() : joined(found->second);
+    };
+    int failures = 0;
+    for (size_t k : members) {
+      if (failures >= 20)
+        break;
+      const auto &c = cases[k];
+      const std::string what = "mode '" + mode + "': " + c[1] + " " + c[2] + " " + c[3];
+      // Folded: the messages at the RETURN, and the value where it may run.
+      if (messagesAt(folded[k].line) != c[5]) {
+        ++failures;
+        ADD_FAILURE() << what << " folded gave [" << messagesAt(folded[k].line) << "], model ["
+                      << c[5] << "]";
+      }
+      if (c[5].empty() && std::to_string(shownNumber(shown_at[value_line[k]])) != c[4]) {
+        ++failures;
+        ADD_FAILURE() << what << " folded gave '" << shown_at[value_line[k]] << "', model " << c[4];
+      }
+      // At run time.
+      // An error ends the procedure after the step that issued it: the first message only, and
+      // the FIXED result 0.
+      const std::string messages = c[5].substr(0, c[5].find(','));
+      const std::string value = c[5].empty() ? c[4] : "0";
+      const std::string got = std::to_string(shownNumber(shown_at[run_line[k]]));
+      if (messagesAt(run_line[k]) != messages || got != value) {
+        ++failures;
+        ADD_FAILURE() << what << " at run time gave " << got << " with [" << messagesAt(run_line[k])
+                      << "], model " << value << " with [" << messages << "]";
       }
     }
   }

@@ -681,7 +681,8 @@ TEST(OpenCodeDeclare, AttributesConflictAndRedeclarationsAreChecked) {
       {"", "%DCL A EXT INT;", {8712}},
       {"", "%DCL A ENTRY FIXED;", {8712, 8347}}, // an ENTRY of an unknown name
       {"", "%DCL A FIXED EXT SCAN;", {}},
-      {"", "%DCL A FIXED; %DCL A CHAR;", {8606}},
+      {"", "%DCL A FIXED; %DCL A CHAR;", {8644}}, // both external
+      {"SCOPE(INTERNAL)", "%DCL A FIXED; %DCL A CHAR;", {8606}},
       {"", "%DCL A(2) FIXED; %DCL A FIXED;", {8606}},
       {"", "%DCL A(2) FIXED; %DCL A(3) FIXED;", {8732}},
       {"", "%DCL A(2) FIXED; %DCL A(2) FIXED;", {}}, // external by default

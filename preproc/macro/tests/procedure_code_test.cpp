@@ -806,3 +806,19 @@ INSTANTIATE_TEST_SUITE_P(
                       SyntaxCase{" =;", {8694}}, SyntaxCase{" TRACE 5;", {8694}}));
 
 } // namespace
+namespace {
+
+// A group line's text item is numbered with its own line, not the record end read after it.
+TEST_F(ProcedureCode, TraceNumbersBlockAnswerLinesByTheirOwnLine) {
+  const Lines code =
+      compile({" %P: PROC TRACE;", " BLOCKANSWER;", " 'X'", "", " 'Y'", " ENDANSWER;", " %END;"});
+  EXPECT_EQ(code,
+            (Lines{"6 240 10 flags=80 n=0", "16 253 11 source=2 statement=2", "27 174 7",
+                   "34 253 11 source=2 statement=2", "45 220 8 flags=00",
+                   "53 253 11 source=3 statement=3", "64 222 12 C:42",
+                   "76 253 11 source=5 statement=5", "87 175 7", "94 253 11 source=5 statement=5",
+                   "105 222 12 C:42", "117 253 11 source=6 statement=6", "128 223 7",
+                   "135 253 11 source=7 statement=7", "146 255 12"}));
+}
+
+} // namespace

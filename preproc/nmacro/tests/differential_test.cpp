@@ -12,7 +12,8 @@
 //
 // What they leave out, and why:
 // - iterative %DO (loops over FIXED counters): macro.so's open code takes only
-//   the plain %DO group, an iterative one is a syntax error (8605) there;
+//   the plain %DO group, an iterative one is a syntax error (8605) there: a
+//   listed difference, tested below;
 // - backward %GOTO: macro.so's open code runs forward %GOTO only;
 // - blank text (blanks and comments only) right after an %IF statement: it is a
 //   listed difference, tested below;
@@ -417,6 +418,24 @@ TEST_F(ListedDifference, ValueNamingItsOwnVariable) {
   EXPECT_EQ(std::count(texts.begin(), texts.end(), 'X'), 101); // the replacement, 100 rescans
   EXPECT_EQ(macro_.stdout_text, "return code 12, reason code 0\n");
   EXPECT_NE(macro_.messages.find("ORX9044 severity=3"), std::string::npos) << macro_.messages;
+}
+
+// An iterative %DO over a FIXED counter: orxnmac.so runs the group once per
+// value; macro.so's open code takes only the plain %DO group, so the loop head is
+// a syntax error (8605) and the group's text is written once.
+TEST_F(ListedDifference, IterativeDoLoop) {
+  run(" %DCL I FIXED;\n"
+      " %DO I = 1 TO 3;\n"
+      " X = I;\n"
+      " %END;\n");
+  EXPECT_EQ(nmacro_.stdout_text, "return code 0, reason code 0\n");
+  EXPECT_EQ(nmacro_.messages, "");
+  EXPECT_EQ(recordTexts(nmacro_.output),
+            "(0,3) X =        1;\n(0,3) X =        2;\n(0,3) X =        3;\n");
+  EXPECT_EQ(macro_.stdout_text, "return code 8, reason code 0\n");
+  EXPECT_NE(macro_.messages.find("ORX8605 severity=2 stmt=2"), std::string::npos)
+      << macro_.messages;
+  EXPECT_EQ(recordTexts(macro_.output), "(0,3) X =        0;\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, DifferentialTest, ::testing::Range(0, kShards),

@@ -347,6 +347,39 @@ TEST(CxxparseHostile, DeepNestingEndsWithAMessage) {
             "a\n");
 }
 
+// Chains of a million (or a hundred thousand) operators parse into trees too deep for the passes
+// that walk them: each fails with a message, checked or not; a chain of a thousand is an ordinary
+// expression.
+TEST(CxxparseHostile, MillionOperatorChainsEndWithAMessage) {
+  auto repeated = [](const std::string &head, const std::string &step, int n) {
+    std::string s = head;
+    s.reserve(head.size() + step.size() * static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+      s += step;
+    return s;
+  };
+  const std::string chains[] = {
+      repeated("a", " + a", 1000000), repeated("a", " = a", 100000),
+      repeated("arr", "[0]", 100000), repeated("f", "()", 100000),
+      repeated("s", ".m", 100000),    repeated("a", " ? a : a", 100000),
+  };
+  for (const std::string &text : chains)
+    for (const char *flags : {"--syntax", ""}) {
+      std::string messages;
+      const Output o = run(text, std::string(flags) + " --fixture " + fixture(), &messages);
+      EXPECT_EQ(o.text, "error\n") << text.substr(0, 12) << " " << flags;
+      EXPECT_EQ(messages.substr(0, 5), "3090 ") << text.substr(0, 12) << " " << flags;
+      EXPECT_EQ(o.status, 1);
+    }
+  std::string messages;
+  const std::string sum = repeated("1", " + 1", 1000);
+  const Output syntax = run(sum, "--syntax --fixture " + fixture(), &messages);
+  EXPECT_EQ(syntax.text.substr(0, 1002), std::string(1000, '(') + "1 ");
+  const Output checked = run(sum, "--fixture " + fixture(), &messages);
+  EXPECT_EQ(checked.text.substr(checked.text.find('\t')), "\tint\t-\n");
+  EXPECT_EQ(checked.status, 0);
+}
+
 // Tokens dropped, doubled, swapped and lines cut short: every line ends with a tree or a
 // message, and the program with status 0 or 1.
 TEST(CxxparseHostile, MutatedCorpusNeverCrashes) {

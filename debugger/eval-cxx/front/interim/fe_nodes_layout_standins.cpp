@@ -158,7 +158,8 @@ FE_OPERAND_CLONE(FeConvertExpr)
 FE_FIELDS_CLONE(FeCastExpr, feStoreExpr(c->operand, operand), c->target = target)
 FE_FIELDS_CLONE(FeOffsetofExpr, feStoreExpr(c->operand, operand), c->ofType = ofType)
 FE_FIELDS_CLONE(FeFunctionalCastExpr, copyList(args, c->args), c->target = target)
-FE_FIELDS_CLONE(FeCallExpr, feStoreExpr(c->operand, operand), copyList(args, c->args))
+FE_FIELDS_CLONE(FeCallExpr, feStoreExpr(c->operand, operand), copyList(args, c->args),
+                c->constructorCall = constructorCall)
 FE_FIELDS_CLONE(FeNewExpr, copyList(placement, c->placement),
                 copyList(initializers, c->initializers), c->allocated = allocated,
                 c->hasInitializer = hasInitializer)

@@ -67,6 +67,16 @@ void feXrefRecordUnused(FeDecl *decl, bool tag) {
     r(decl, tag);
 }
 
+std::function<void(FeXrefEntry *, uint8_t, const FeSrcPos &)> &feXrefReferenceRecorder() {
+  static std::function<void(FeXrefEntry *, uint8_t, const FeSrcPos &)> recorder;
+  return recorder;
+}
+
+void FeXrefEntry::addReference(uint8_t kind, const FeSrcPos &position, uint32_t) {
+  if (const auto &r = feXrefReferenceRecorder())
+    r(this, kind, position);
+}
+
 } // namespace orx::fe
 
 namespace orx::fe {

@@ -5,12 +5,14 @@
 #include "fe/fe_decl.h"
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_expr_factories.h"
+#include "fe/fe_message_text.h"
 #include "fe/fe_type.h"
 
 namespace orx::fe {
 namespace {
 
 constexpr int kConstCastSwitch = 4;
+constexpr int kAlignmentSwitch = 11;
 constexpr uint32_t kArgumentModeBits = 0x001BA083;
 
 bool checkOnce(FeExpr &node) {
@@ -74,6 +76,19 @@ bool FeCastBaseExpr::applyExplicitConversion(uint32_t mode, FeExpr *&holder) {
     return false;
   }
   const bool generated = flags & kFeExprGenerated;
+  const bool alignmentWarned = feWarningOn(kAlignmentSwitch) && (t1->kindWord & kFeKindPointer);
+  const auto *number = dynamic_cast<const FeIntConstExpr *>(operand);
+  if (alignmentWarned && number && (operand->flags & kFeExprConstant) &&
+      (feOneQualification(operand->type)->kindWord & kFeKindIntegralMask)) {
+    // An address written as a number that objects of the type cannot have.
+    const uint32_t align = static_cast<FeDerivedType *>(t1)->base->alignment();
+    if (align && static_cast<uint64_t>(number->value) % align)
+      feReportAtNode(*operand, 3133, feMessageText(3040));
+  }
+  FeType *sourcePointee = nullptr;
+  if (FeType *s1 = operand->type ? feOneQualification(operand->type) : nullptr;
+      s1 && (s1->kindWord & kFeKindPointer) && !s1->isFunction())
+    sourcePointee = static_cast<FeDerivedType *>(s1)->base;
   if (!generated && feWarningOn(kConstCastSwitch) && feCastDropsConst(t1, operand))
     feReportAtNode(*this, 3528);
   if ((operand->flags & kFeExprZero) && !(operand->flags & kFeExprConstant) &&
@@ -97,6 +112,13 @@ bool FeCastBaseExpr::applyExplicitConversion(uint32_t mode, FeExpr *&holder) {
   } else if (operand->type) {
     feSetCastResultFlags(operand, mode, t1);
     result = operand;
+    // A pointer to objects aligned less strictly than the target's.
+    if (alignmentWarned && !generated && sourcePointee) {
+      const uint32_t wanted = static_cast<FeDerivedType *>(t1)->base->alignment();
+      const uint32_t had = sourcePointee->alignment();
+      if (had && had < wanted)
+        feReportAtNode(*operand, 3133, feMessageText(3040));
+    }
   } else {
     ok = false;
   }
@@ -152,6 +174,27 @@ bool FeFunctionalCastExpr::check(uint32_t mode, FeExpr *&holder) {
   if (count == 1) {
     feStoreExpr(operand, args.first->node);
     return applyExplicitConversion(mode, holder);
+  }
+  FeType *t1 = feOneQualification(target);
+  if (FeClassType *cls = t1->form() == FeTypeForm::Class ? t1->asClass() : nullptr;
+      cls && cls->constructors && (cls->classFlags & FeClassType::kHasConstructors)) {
+    // *(&temporary.constructor(args)): the call's check chooses among the constructors.
+    FeDecl *set = cls->constructors->decl;
+    FeExpr *temp = makeTypedLeafExpr(scope, position, t1);
+    FeExpr *constructor = makeDeclRefExpr(scope, position, cls->constructors, set->ident, set);
+    constructor->type = set->type;
+    FeExpr *dot = makeDotExpr(scope, position, temp, constructor);
+    dot->type = set->type;
+    FeExpr *call = makeCallExpr(scope, position, dot, &args);
+    static_cast<FeCallExpr *>(call)->constructorCall = true;
+    call->type = FeType::pointerTo(t1, nullptr);
+    FeExpr *object = makeIndirectExpr(scope, position, call);
+    object->type = t1;
+    feStoreExpr(object->operandBlock().baseOperand, temp);
+    feStoreExpr(holder, object);
+    const bool built = holder->check(kFeModeFetched, holder);
+    holder->flags &= ~(kFeExprModifiable | kFeExprLvalue);
+    return built;
   }
   if (count == 0) {
     // A value-initialised temporary of the type.

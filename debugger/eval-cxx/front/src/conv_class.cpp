@@ -24,12 +24,6 @@ constexpr uint32_t kClassDestructor = 0x80000;
 constexpr uint32_t kClassCopyConstructed = 0x100000;
 constexpr uint32_t kClassCopyTrivial = 0x200000;
 
-// A copy of the class needs a constructor.
-bool notPlainlyCopyable(const FeClassType &c) {
-  return ((c.classFlags & kClassCopyConstructed) && !(c.classFlags & kClassCopyTrivial)) ||
-         (c.classFlags & kClassCopyAssigned);
-}
-
 std::list<FeConversionCacheEntry> &cache() {
   static std::list<FeConversionCacheEntry> entries;
   return entries;
@@ -226,6 +220,11 @@ void feConversionCacheForget(const FeType *cls) {
   cache().remove_if([cls](const FeConversionCacheEntry &e) { return e.source == cls; });
 }
 
+bool feNeedsConstructorCopy(const FeClassType &c) {
+  return ((c.classFlags & kClassCopyConstructed) && !(c.classFlags & kClassCopyTrivial)) ||
+         (c.classFlags & kClassCopyAssigned);
+}
+
 bool FeClassType::isBitwiseCopyable() {
   if (!(classFlags & kClassComplete))
     return true;
@@ -311,12 +310,16 @@ int FeClassType::implicitRank(uint32_t flags, FeExpr *&expr, const FeDecl *targe
     e->checkComplete(this, nullptr);
   FeType *source = e->type;
   FeClassType *sourceClass = classOf(feOneQualification(source));
+  const bool byConstructors =
+      constructors && (classFlags & kHasConstructors) && !(flags & kFeConvNoConstructors);
   bool replaced = false;
   int rank = 0;
   if (sourceClass && feConversionRank(sourceClass, this) == 18) {
     // A copy of the same class: without constructors it is a copy of the storage.
-    if (!isBitwiseCopyable() && notPlainlyCopyable(*this)) {
-      // The copy must go through a constructor, and the class has none here.
+    if (!isBitwiseCopyable() && feNeedsConstructorCopy(*this)) {
+      // The copy must go through a constructor.
+      if (constructors && (classFlags & kHasConstructors))
+        return feConvertByConstructor(*this, flags, expr, targetTypedef, apply, message, true);
       if (message)
         *message = 3227;
       return 0;
@@ -329,9 +332,11 @@ int FeClassType::implicitRank(uint32_t flags, FeExpr *&expr, const FeDecl *targe
       feStoreExpr(expr, copy);
       replaced = true;
     }
-  } else if (source->isReference() || source->isQualified()) {
+  } else if (source->isReference() || (source->isQualified() && !sourceClass)) {
     return source->implicitRankFrom(flags, expr, this, targetTypedef, apply, candidates, message,
                                     nullptr);
+  } else if (byConstructors) {
+    return feConvertByConstructor(*this, flags, expr, targetTypedef, apply, message, false);
   } else if (sourceClass) {
     rank = source->implicitRankFrom(flags, expr, this, targetTypedef, apply, candidates, message,
                                     nullptr);

@@ -94,6 +94,18 @@ uint32_t FeBuiltinType::size() const {
   }
 }
 
+uint32_t FeBuiltinType::alignment() const {
+  // Every type aligns to its size, but for the 8-byte long long and the extended long double,
+  // which align to 4 bytes on the target.
+  switch (letter_) {
+  case 'L':
+  case 'r':
+    return 4;
+  default:
+    return size();
+  }
+}
+
 bool FeType::isUnsignedType() const {
   const uint32_t k = kindWord;
   if (k & kFeKindEnum)

@@ -1,9 +1,13 @@
 // The type correspondence test.
 #include "fe/fe_check.h"
 #include "fe/fe_decl.h"
+#include "fe/fe_decl_spec.h"
+#include "fe/fe_expr.h"
 #include "fe/fe_parser_context.h"
 #include "fe/fe_type.h"
 #include "fe/fe_type_print.h"
+
+#include <cstdint>
 
 namespace orx::fe {
 namespace {
@@ -27,6 +31,11 @@ bool countsSigned(const FeType &t) {
   if ((sc & 7) == 1)
     return (k & kFeKindSigned) || (!(k & kFeKindUnsigned) && feCharIsSigned());
   return (sc & 0x0e) && !(k & kFeKindUnsigned);
+}
+
+// The built-in letter of a type; an enumeration's is the one it was read with.
+char letterOf(const FeType &t) {
+  return t.form() == FeTypeForm::Enum ? static_cast<const FeEnumType &>(t).letter : t.letter();
 }
 
 // The type-name declaration a derived type's base was written with.
@@ -80,6 +89,53 @@ int templateParameterSide(FeType *&a, FeTypeDecl *declA, FeType *&b, FeTypeDecl 
   return -1;
 }
 
+// A name of a non-type template parameter no value is bound to yet.
+FeTemplateParamDecl *unboundValueParameter(FeExpr *e) {
+  auto *name = e && e->kindCode() == 42 ? static_cast<FeNameExpr *>(e) : nullptr;
+  auto *p = name ? dynamic_cast<FeTemplateParamDecl *>(name->decl) : nullptr;
+  return p && (p->flags & kFeDeclTemplateParam) && (p->flags & kFeDeclUnboundParam) ? p : nullptr;
+}
+
+// An array's bound: a template parameter given a value stands for that value.
+int64_t boundOf(const FeArrayType &a) {
+  auto *name = a.boundExpr && a.boundExpr->kindCode() == 42 ? static_cast<FeNameExpr *>(a.boundExpr)
+                                                            : nullptr;
+  auto *p = name ? dynamic_cast<FeTemplateParamDecl *>(name->decl) : nullptr;
+  if (p && (p->flags & kFeDeclParamValue) && !(p->flags & kFeDeclUnboundParam))
+    return static_cast<int64_t>(p->valueRecord()->value);
+  return a.bound;
+}
+
+// An array bound that is a template parameter takes the other array's bound as its value.
+void bindBound(FeTemplateParamDecl &p, int32_t bound) {
+  p.flags &= ~kFeDeclUnboundParam;
+  p.flags |= kFeDeclParamValue;
+  p.valueRecord()->value = static_cast<uintptr_t>(static_cast<int64_t>(bound));
+}
+
+// A qualified type's qualifiers and base; a base written as a type parameter bound to a qualified
+// type adds that type's qualifiers.
+struct QualifiedParts {
+  uint32_t qualifiers;
+  FeType *base;
+  FeTypeDecl *baseDecl;
+};
+QualifiedParts qualifiedParts(FeType *t) {
+  auto *q = static_cast<FeQualifiedType *>(t);
+  QualifiedParts parts{q->qualifiers(), q->base, baseWritten(t)};
+  FeTemplateTypeParamDecl *p = typeParameter(parts.baseDecl);
+  if (p && !(p->flags & kFeDeclUnboundParam) && p->type && p->type->isQualified()) {
+    parts.qualifiers |= static_cast<FeQualifiedType *>(p->type)->qualifiers();
+    parts.base = static_cast<FeQualifiedType *>(p->type)->base;
+    parts.baseDecl = baseWritten(p->type);
+  }
+  return parts;
+}
+
+FeClassType *classType(FeType *t) {
+  return t && t->form() == FeTypeForm::Class ? t->asClass() : nullptr;
+}
+
 } // namespace
 
 int feConversionRank(FeType *a, FeType *b, bool allowEnumLetter, FeTypeDecl *declA,
@@ -92,12 +148,24 @@ int feConversionRank(FeType *a, FeType *b, bool allowEnumLetter, FeTypeDecl *dec
     return 0;
   if (a == b)
     return 18;
+  // Members of class patterns stand for their counterparts in the other type's class.
+  if (FeType *c = feCounterpartType(a, b))
+    a = c;
+  if (FeType *c = feCounterpartType(b, a))
+    b = c;
+  // Classes nested in instances correspond when their enclosing classes do.
+  if (FeClassType *ca = classType(a); ca && (ca->classFlags & FeClassType::kInstance))
+    feMatchEnclosingInstance(a, b, declB);
+  else if (FeClassType *cb = classType(b); cb && (cb->classFlags & FeClassType::kInstance))
+    feMatchEnclosingInstance(b, a, declA);
+  if (a == b)
+    return 18;
   const uint32_t ga = a->kindWord & 0xFFF00000u, gb = b->kindWord & 0xFFF00000u;
   if (ga != gb) {
     const bool aBuiltin = a->kindWord & (kFeKindArithmetic | kFeKindVoid);
     const bool bBuiltin = b->kindWord & (kFeKindArithmetic | kFeKindVoid);
     if (allowEnumLetter && ((aBuiltin && b->isEnum()) || (bBuiltin && a->isEnum())))
-      return a->letter() == b->letter() && countsSigned(*a) == countsSigned(*b) ? 16 : 0;
+      return letterOf(*a) == letterOf(*b) && countsSigned(*a) == countsSigned(*b) ? 16 : 0;
     return 0;
   }
   if (ga == kFeKindArithmetic) {
@@ -116,11 +184,11 @@ int feConversionRank(FeType *a, FeType *b, bool allowEnumLetter, FeTypeDecl *dec
   if (ga == kFeKindVoid)
     return 18;
   if (ga == kFeKindQualified) {
-    auto *qa = static_cast<FeQualifiedType *>(a);
-    auto *qb = static_cast<FeQualifiedType *>(b);
-    if (qa->qualifiers() != qb->qualifiers())
+    const QualifiedParts qa = qualifiedParts(a);
+    const QualifiedParts qb = qualifiedParts(b);
+    if (qa.qualifiers != qb.qualifiers)
       return 0;
-    return feConversionRank(qa->base, qb->base, allowEnumLetter, baseWritten(a), baseWritten(b));
+    return feConversionRank(qa.base, qb.base, allowEnumLetter, qa.baseDecl, qb.baseDecl);
   }
   if (ga == (kFeKindPointer & 0xFFF00000u)) {
     if ((a->kindWord ^ b->kindWord) & kFeKindSeg16)
@@ -136,7 +204,8 @@ int feConversionRank(FeType *a, FeType *b, bool allowEnumLetter, FeTypeDecl *dec
   if (ga == kFeKindMemberPointer) {
     auto *ma = static_cast<FeMemberPointerType *>(a);
     auto *mb = static_cast<FeMemberPointerType *>(b);
-    const int r1 = feConversionRank(ma->cls, mb->cls);
+    const int r1 = feConversionRank(ma->cls, mb->cls, false, written(ma->classTypedef),
+                                    written(mb->classTypedef));
     if (!r1)
       return 0;
     const int r2 = feConversionRank(ma->base, mb->base);
@@ -145,8 +214,21 @@ int feConversionRank(FeType *a, FeType *b, bool allowEnumLetter, FeTypeDecl *dec
   if (ga == (kFeKindArray & 0xFFF00000u)) {
     auto *aa = static_cast<FeArrayType *>(a);
     auto *ab = static_cast<FeArrayType *>(b);
-    if (aa->bound != ab->bound)
+    FeTemplateParamDecl *pa = unboundValueParameter(aa->boundExpr);
+    FeTemplateParamDecl *pb = unboundValueParameter(ab->boundExpr);
+    if (pa && pb) {
+      if (pa->index != pb->index)
+        return 0;
+    } else if (pa || pb) {
+      // A bound that is a parameter not bound yet takes the other array's bound, when that is a
+      // number.
+      FeArrayType *other = pa ? ab : aa;
+      if (other->boundExpr)
+        return 0;
+      bindBound(pa ? *pa : *pb, other->bound);
+    } else if (boundOf(*aa) != boundOf(*ab)) {
       return 0;
+    }
     return feConversionRank(aa->base, ab->base, false, baseWritten(a), baseWritten(b));
   }
   if (ga == kFeKindFunction) {
@@ -163,7 +245,15 @@ int feConversionRank(FeType *a, FeType *b, bool allowEnumLetter, FeTypeDecl *dec
     return feConversionRank(fa->result, fb->result, false, written(fa->resultTypedef),
                             written(fb->resultTypedef));
   }
-  return 0; // distinct enumerations, classes and everything else never correspond
+  if (ga == kFeKindClass) {
+    // Two instances of one template with equal argument lists.
+    FeClassType *ca = classType(a), *cb = classType(b);
+    return ca && cb && ca->templateArgs && cb->templateArgs && ca->enclosing == cb->enclosing &&
+                   feTemplateArgListsEqual(ca->templateArgs, cb->templateArgs)
+               ? 18
+               : 0;
+  }
+  return 0; // distinct enumerations and everything else never correspond
 }
 
 int feMatchOverrideSignature(FeFunctionType *f, FeFunctionType *g, int, const FeSrcPos *,

@@ -295,6 +295,9 @@ FeClassType *feClassTypeFromSymbol(FeSymbol *symbol, FeScope *scope) {
     cls->classFlags |= 0x1;
     cls->kindWord |= 0x80000;
     cls->size_ = summary.size;
+    // Declaring them records the constructors and the destructor the class scope binds.
+    identLookup("__ct", -1, true)->findOrdinary(cls);
+    identLookup("__dt", -1, true)->findOrdinary(cls);
   }
   if (summary.flags & 8)
     cls->classFlags |= 0x8;
@@ -341,6 +344,7 @@ FeType *feKeepMadeType(std::unique_ptr<FeType> type) {
 void feDebugTypesClear() {
   // Newest first: a nested class holds its enclosing class.
   auto &types = madeTypes();
+  feMemberPointerRecordsForget();
   while (!types.empty())
     types.pop_back();
 }

@@ -12,6 +12,7 @@
 #include "fe/fe_strbuf.h"
 #include "fe/fe_token.h"
 #include "fe/fe_type.h"
+#include "fe/fe_xref.h"
 
 #include <memory>
 #include <string>
@@ -60,11 +61,19 @@ bool feParseClassHead(FeDeclSpec **record, uint8_t access, FeClassType *, uint8_
       return false;
   }
   feAdvanceToken();
-  // The export and import marks have no place on a class here: they are read and dropped.
-  if (feCurrentToken()->kind == 133)
+  bool exportMark = false, importMark = false;
+  if (feCurrentToken()->kind == 133) {
     feParseDeclspec(record);
-  if (feCurrentToken()->kind == 127 || feCurrentToken()->kind == 128)
+    exportMark = *record && ((*record)->flags & kFeSpecExport);
+    importMark = *record && ((*record)->flags & kFeSpecImport);
+  }
+  if (feCurrentToken()->kind == 127) {
+    exportMark = true;
     feAdvanceToken();
+  } else if (feCurrentToken()->kind == 128) {
+    importMark = true;
+    feAdvanceToken();
+  }
   bool global = false;
   if (feCurrentToken()->kind == 214) {
     global = true;
@@ -173,6 +182,8 @@ bool feParseClassHead(FeDeclSpec **record, uint8_t access, FeClassType *, uint8_
     b = name->lookupTagOutward(c.currentScope);
     if (b && (b->flags & kFeBindAmbiguous) && *record && !(*record)->diagnoseEntry)
       diagnose = b;
+    if (!b)
+      b = feLookupTemplateContext(name, true);
   }
   FeDecl *found = b ? b->decl : nullptr;
   FeClassType *cls = nullptr;
@@ -231,7 +242,15 @@ bool feParseClassHead(FeDeclSpec **record, uint8_t access, FeClassType *, uint8_
     found = decl;
     feAddDeclBinding(decl, declScope, hides, kFeBindDeclared);
   }
+  if (found->xref && !(nameToken->mark & FeToken::kGenerated))
+    found->xref->addReference(declScope == entryScope ? 4 : 2, namePos);
   if (!viaTypedef) {
+    if (!cls->word)
+      cls->word = namePos.file;
+    if (exportMark)
+      cls->exported = true;
+    else if (importMark)
+      cls->imported = true;
   }
   c.currentScope = entryScope;
   FeDeclSpec *r = feEnsureDeclSpec(record);

@@ -355,6 +355,7 @@ bool feParseEnumSpecifier(FeDeclSpec **record, uint8_t access, uint16_t flags) {
         feAdvanceToken();
     }
     if (name) {
+      feLookupTemplateContext(name, true);
       FeBinding *b = q && !feDeclCompat() ? name->findTag(c.currentScope)
                                           : name->lookupTagOutward(c.currentScope);
       if (b && (b->flags & kFeBindAmbiguous) && !diagnose)

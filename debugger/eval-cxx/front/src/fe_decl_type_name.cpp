@@ -10,6 +10,7 @@
 #include "fe/fe_scope.h"
 #include "fe/fe_token.h"
 #include "fe/fe_type.h"
+#include "fe/fe_xref.h"
 
 #include <memory>
 #include <string>
@@ -124,6 +125,7 @@ FeTypeDecl *feParseNestedNameSpecifier(FeBinding **diagnose, bool global) {
       d = t->asClass()->typeNameDecl;
     } else {
       FeIdent *ident = static_cast<FeIdentToken *>(name)->ident();
+      feLookupTemplateContext(ident, true);
       b = global && !feDeclCompat() ? ident->findTag(c.currentScope)
                                     : ident->lookupTagOutward(c.currentScope);
       d = b ? b->decl : nullptr;
@@ -146,6 +148,10 @@ FeTypeDecl *feParseNestedNameSpecifier(FeBinding **diagnose, bool global) {
     }
     FeToken *colons = feCurrentToken();
     feSetCurrentToken(name);
+    if (!d && name->kind == kFeIdentifier)
+      if (FeBinding *placeholder = feImplicitPlaceholderClass(
+              static_cast<FeIdentToken *>(name)->ident(), c.currentScope))
+        d = (b = placeholder)->decl;
     if (!d) {
       failed = true;
       break;
@@ -166,6 +172,8 @@ FeTypeDecl *feParseNestedNameSpecifier(FeBinding **diagnose, bool global) {
       failed = true;
       break;
     }
+    if (d->xref && !(name->mark & FeToken::kGenerated))
+      d->xref->addReference(2, feTokenPosition(*name));
     if (diagnose && b && (b->flags & kFeBindAmbiguous) && !*diagnose)
       *diagnose = b;
     if ((d->flags & 0x200) && !last && d->scope() && d->scope()->isClassScope()) {
@@ -240,6 +248,7 @@ FeBinding *feParseTypeName(bool tagMode, FeBinding **diagnose, FeClassType **qua
       b = qualified && !feDeclCompat() ? ident->findTag(c.currentScope)
                                        : ident->lookupTagOutward(c.currentScope);
     } else {
+      feLookupTemplateContext(ident, false);
       int tag = 0;
       b = qualified && !feDeclCompat() ? ident->findInScope(c.currentScope, &tag)
                                        : ident->lookupOutward(c.currentScope, &tag);
@@ -258,6 +267,8 @@ FeBinding *feParseTypeName(bool tagMode, FeBinding **diagnose, FeClassType **qua
         *diagnose = b;
       return b;
     }
+    if (!b)
+      b = feImplicitPlaceholderClass(ident, c.currentScope);
     if (!b && !qualified && ident->tagBindings) {
       const std::vector<FeBinding *> hidden = feFindNestedTypeNames(ident, c.currentScope);
       if (!hidden.empty()) {

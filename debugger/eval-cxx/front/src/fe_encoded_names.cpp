@@ -124,7 +124,10 @@ void code(FeStrBuf &b, FeType *t, int form) {
     b.append(a->base->encodedName(form));
   } else if (auto *m = dynamic_cast<FeMemberPointerType *>(t)) {
     b.append("M");
-    appendLengthAndName(b, m->cls->name ? m->cls->name->text : "");
+    if (feIsTemplateInstance(*m->cls))
+      b.append(m->cls->name->text);
+    else
+      appendLengthAndName(b, m->cls->name ? m->cls->name->text : "");
     b.append(m->base->encodedName(form));
   } else if (auto *f = dynamic_cast<FeFunctionType *>(t)) {
     functionPart(b, *f);
@@ -237,7 +240,8 @@ const char *feEncodeName(const char *name, FeClassType *cls, FeFunctionType *fun
       std::snprintf(hex, sizeof hex, "L%x_", localClassNumber(cls));
       b.append(hex);
     }
-    b.append(cls->encodedName(0));
+    // An instance's name already holds its arguments; its enclosing classes are not written.
+    b.append(feIsTemplateInstance(*cls) ? cls->name->text : cls->encodedName(0));
   }
   if (function) {
     functionHead(b, *function, false);

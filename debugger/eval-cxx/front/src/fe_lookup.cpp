@@ -10,6 +10,7 @@
 #include "fe/fe_type.h"
 #include "fe/fe_xref.h"
 
+#include <cstring>
 #include <memory>
 
 namespace orx::fe {
@@ -104,6 +105,17 @@ void copyFunctionRecords(FeBinding &made, const FeBinding *hidden) {
   }
 }
 
+// The constructors and the destructor of a class are found through its own fields.
+void noteSpecialMember(FeClassType &cls, const FeIdent *ident, FeBinding *binding) {
+  if (std::strcmp(ident->text, "__ct") == 0) {
+    cls.constructors = binding;
+    cls.classFlags |= FeClassType::kHasConstructors;
+  } else if (std::strcmp(ident->text, "__dt") == 0) {
+    cls.destructor = binding;
+    cls.classFlags |= FeClassType::kHasDestructor;
+  }
+}
+
 FeBinding *makeNameBinding(FeDecl *decl, FeScope *scope, bool replace, uint8_t kind) {
   FeIdent *ident = decl->ident;
   if (!scope || !scope->isClassScope()) {
@@ -147,6 +159,8 @@ FeBinding *makeNameBinding(FeDecl *decl, FeScope *scope, bool replace, uint8_t k
   auto *p = static_cast<FeNameBinding *>(made.release());
   pushOnIdent(p, ident->ordinaryBindings);
   cls.members.append(p);
+  if (kind == kFeBindDeclared) // constructors are not inherited
+    noteSpecialMember(cls, ident, p);
   const FeScopeSettings &s = feScopeSettings();
   if ((s.memberOrder || s.objectModel || s.classLayoutListing) && kind == kFeBindDeclared &&
       !(decl->flags & kFeDeclFunction))

@@ -18,6 +18,9 @@ namespace {
 
 bool isTypeKeyword(int k) { return (k >= 54 && k <= 65 && k != 62) || k == 69 || k == 80; }
 
+// A type-id was read but its `)` is missing: the furthest point the parse reached.
+void pendClosingParenthesis() { fePendMessageText(3090, tokenSpelling(201, false).data()); }
+
 } // namespace
 
 FeExpr *feParseCast() {
@@ -25,6 +28,8 @@ FeExpr *feParseCast() {
   feAdvanceToken();
   FeType *type = feParseTypeId();
   if (!type || feCurrentToken()->kind != 201) {
+    if (type)
+      pendClosingParenthesis();
     feSetCurrentToken(open);
     return nullptr;
   }
@@ -50,6 +55,8 @@ FeExpr *feParseSizeofType() {
   feAdvanceToken();
   FeType *type = feParseTypeId();
   if (!type || feCurrentToken()->kind != 201) {
+    if (type)
+      pendClosingParenthesis();
     feSetCurrentToken(kw);
     return nullptr;
   }

@@ -9,6 +9,7 @@
 #include "fe/fe_token.h"
 #include "fe/fe_type.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,12 +21,14 @@ struct OperatorEntry {
   uint8_t op;
   int32_t precedence;
   FeExpr *node;
+  int32_t height = 0; // a conditional's: the height of its middle and last operands
 };
 
 // Nodes on the stacks are not counted; what a failed parse leaves on them is destroyed.
 struct Stacks {
   std::vector<OperatorEntry> operators;
   std::vector<FeExpr *> operands;
+  std::vector<int> heights; // of the operands' trees
   Stacks() {
     operators.reserve(20);
     operands.reserve(20);
@@ -42,16 +45,31 @@ struct Stacks {
       feRelease(n);
     }
   }
-  FeExpr *popOperand() {
+  FeExpr *popOperand(int *height = nullptr) {
     if (operands.empty())
       return nullptr;
     FeExpr *n = operands.back();
     operands.pop_back();
+    if (height)
+      *height = heights.back();
+    heights.pop_back();
     return n;
+  }
+  // False, with 3090 pending, when the operand's tree is nested too deep for the passes that
+  // walk it (it is kept, to be destroyed with the stacks).
+  bool pushOperand(FeExpr *n, int height) {
+    operands.push_back(n);
+    heights.push_back(height);
+    if (height <= kFeMaxTreeHeight)
+      return true;
+    fePendMessage(3090, 3002);
+    return false;
   }
 };
 
 int gDepth = 0;
+// The greatest height of the trees the inner parses returned since it was last cleared.
+int gInnerHeight = 0;
 
 struct BinaryOp {
   uint8_t kind;
@@ -186,22 +204,34 @@ bool reduce(Stacks &st, int level) {
     const int k = e.op;
     const bool unary = k == 85 || k == 100 || k == 174 || k == 179 || k == 180 || k == 188 ||
                        ((k == 163 || k == 166 || k == 167 || k == 170) && e.precedence == 150);
+    int height = 0, other = 0;
     if (k == 211) {
-      feStoreExpr(static_cast<FeConditionalExpr *>(e.node)->condition, st.popOperand());
+      feStoreExpr(static_cast<FeConditionalExpr *>(e.node)->condition, st.popOperand(&height));
+      other = e.height;
     } else if (unary) {
-      feStoreExpr(static_cast<FeOperandExpr *>(e.node)->operand, st.popOperand());
+      feStoreExpr(static_cast<FeOperandExpr *>(e.node)->operand, st.popOperand(&height));
     } else if (auto *b = dynamic_cast<FeBinaryExpr *>(e.node)) {
-      FeExpr *right = st.popOperand();
-      FeExpr *left = st.popOperand();
+      FeExpr *right = st.popOperand(&other);
+      FeExpr *left = st.popOperand(&height);
       feStoreExpr(b->right, right);
       feStoreExpr(b->left, left);
     } else {
       st.operators.push_back(e);
       return true;
     }
-    st.operands.push_back(e.node);
+    if (!st.pushOperand(e.node, std::max(height, other) + 1))
+      return true;
   }
   return false;
+}
+
+// Every operator waiting on the stack nests the ones above it in its right operand: a stack that
+// deep already makes too deep a tree (3090 pending).
+bool tooManyWaiting(const Stacks &st) {
+  if (st.operators.size() < static_cast<size_t>(kFeMaxTreeHeight))
+    return false;
+  fePendMessage(3090, 3002);
+  return true;
 }
 
 void markGenerated(FeExpr *n, const FeToken &t) {
@@ -458,6 +488,7 @@ FeExpr *feParseExpression(uint8_t mode) {
     return nullptr;
   }
   ++gDepth;
+  const int outerHeight = gInnerHeight;
   FeParserContext &c = feParserContext();
   Stacks st;
   bool operandExpected = true, error = false, done = false;
@@ -472,7 +503,7 @@ FeExpr *feParseExpression(uint8_t mode) {
           done = true;
           continue;
         }
-        error = reduce(st, op->reduceTo);
+        error = reduce(st, op->reduceTo) || tooManyWaiting(st);
         FeExpr *n = makeBinary(k, c.currentScope, pos);
         markGenerated(n, *t);
         st.operators.push_back({static_cast<uint8_t>(k), op->pushed, n});
@@ -483,11 +514,12 @@ FeExpr *feParseExpression(uint8_t mode) {
           done = true;
           continue;
         }
-        error = reduce(st, 40);
+        error = reduce(st, 40) || tooManyWaiting(st);
         if (!error) {
+          gInnerHeight = 0;
           FeConditionalExpr *n = parseConditional();
           if (n)
-            st.operators.push_back({211, 30, n});
+            st.operators.push_back({211, 30, n, gInnerHeight});
           else
             error = true;
         }
@@ -496,7 +528,7 @@ FeExpr *feParseExpression(uint8_t mode) {
           done = true;
           continue;
         }
-        error = reduce(st, 180);
+        error = reduce(st, 180) || tooManyWaiting(st);
         FeExpr *n = makeBinary(209, c.currentScope, pos);
         markGenerated(n, *t);
         st.operators.push_back({209, 180, n});
@@ -504,6 +536,7 @@ FeExpr *feParseExpression(uint8_t mode) {
         operandExpected = true;
       } else if ((k == 212 || k == 178) && minPrecedence <= 170) {
         feAdvanceToken();
+        gInnerHeight = 0;
         FeNameExpr *member = parseName(t);
         if (!member) {
           feSetCurrentToken(t);
@@ -517,9 +550,10 @@ FeExpr *feParseExpression(uint8_t mode) {
         else
           n = std::make_unique<FeArrowExpr>(c.currentScope, pos).release();
         markGenerated(n, *t);
-        feStoreExpr(n->left, st.popOperand());
+        int height = 0;
+        feStoreExpr(n->left, st.popOperand(&height));
         feStoreExpr(n->right, member);
-        st.operands.push_back(n);
+        error = !st.pushOperand(n, std::max(height, gInnerHeight + 1) + 1);
       } else if ((k == 179 || k == 180) && minPrecedence <= 170) {
         FeOperandExpr *n;
         if (k == 179)
@@ -527,20 +561,24 @@ FeExpr *feParseExpression(uint8_t mode) {
         else
           n = std::make_unique<FePostDecrementExpr>(c.currentScope, pos).release();
         markGenerated(n, *t);
-        feStoreExpr(n->operand, st.popOperand());
-        st.operands.push_back(n);
+        int height = 0;
+        feStoreExpr(n->operand, st.popOperand(&height));
+        error = !st.pushOperand(n, height + 1);
         feAdvanceToken();
       } else if (k == 200 && minPrecedence <= 170) {
         auto n = std::make_unique<FeCallExpr>(c.currentScope, pos);
+        gInnerHeight = 0;
         if (!feParseArgumentList(n->args, 201)) {
           error = true;
           continue;
         }
         markGenerated(n.get(), *t);
-        feStoreExpr(n->operand, st.popOperand());
-        st.operands.push_back(n.release());
+        int height = 0;
+        feStoreExpr(n->operand, st.popOperand(&height));
+        error = !st.pushOperand(n.release(), std::max(height, gInnerHeight) + 1);
       } else if (k == 204 && minPrecedence <= 170) {
         feAdvanceToken();
+        gInnerHeight = 0;
         FeExpr *index = feParseExpression(0);
         if (!index) {
           error = true;
@@ -554,16 +592,20 @@ FeExpr *feParseExpression(uint8_t mode) {
         }
         auto n = std::make_unique<FeSubscriptExpr>(c.currentScope, pos);
         markGenerated(n.get(), *t);
-        feStoreExpr(n->left, st.popOperand());
+        int height = 0;
+        feStoreExpr(n->left, st.popOperand(&height));
         feStoreExpr(n->right, index);
-        st.operands.push_back(n.release());
-        feAdvanceToken();
+        error = !st.pushOperand(n.release(), std::max(height, gInnerHeight) + 1);
+        if (!error)
+          feAdvanceToken();
       } else {
         done = true;
       }
       continue;
     }
     // An operand is expected.
+    gInnerHeight = 0;
+    bool parenthesised = false;
     FeExpr *operand = parseLiteral(*t, pos);
     if (!operand) {
       int precedence = 0;
@@ -631,6 +673,7 @@ FeExpr *feParseExpression(uint8_t mode) {
           }
           feAdvanceToken();
           operand = inner;
+          parenthesised = true;
         }
       } else if (!(operand = feParseFunctionalCast())) {
         operand = parseName(nullptr);
@@ -641,15 +684,19 @@ FeExpr *feParseExpression(uint8_t mode) {
         }
       }
     }
-    st.operands.push_back(operand);
+    // Parentheses make no node of their own.
+    error = !st.pushOperand(operand, parenthesised ? gInnerHeight : gInnerHeight + 1);
     operandExpected = false;
   }
   if (!error)
     error = reduce(st, 0);
   FeExpr *result = nullptr;
+  gInnerHeight = outerHeight;
   if (!error && st.operands.size() == 1 && st.operators.empty()) {
     result = st.operands.back();
+    gInnerHeight = std::max(outerHeight, st.heights.back());
     st.operands.clear();
+    st.heights.clear();
   } else {
     feSetCurrentToken(start);
   }

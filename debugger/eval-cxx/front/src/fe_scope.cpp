@@ -4,6 +4,7 @@
 #include "fe/fe_base_path.h"
 #include "fe/fe_conversion.h"
 #include "fe/fe_decl.h"
+#include "fe/fe_decl_spec.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_type.h"
 
@@ -206,6 +207,11 @@ FeClassType::FeClassType(FeIdent *n, uint8_t key) : FeScope(nullptr, true), name
 }
 
 FeClassType::~FeClassType() {
+  constructors = destructor = nullptr;
+  while (FeTemplateArg *a = templateArgs) {
+    templateArgs = a->next;
+    std::unique_ptr<FeTemplateArg> gone(a);
+  }
   feConversionCacheForget(this);
   while (FeBinding *b = members.head) {
     members.remove(b);

@@ -87,7 +87,8 @@ void FeArrayType::printParts(FeStrBuf &prefix, FeStrBuf &suffix, FeScope *contex
 
 FeMemberPointerType::FeMemberPointerType(FeType *m, const FeDecl *td, FeClassType *c,
                                          const FeDecl *ctd)
-    : FeDerivedType(m, td, 0x100010u), cls(c), classTypedef(ctd) {}
+    : FeDerivedType(m, td, 0x100010u), cls(c), classTypedef(ctd),
+      valueForm(feMemberPointerFormOf(m, *c)) {}
 
 void FeMemberPointerType::printParts(FeStrBuf &prefix, FeStrBuf &suffix, FeScope *context) {
   fePrintMemberPointer(*base, *cls, prefix, suffix, context, baseTypedef);
@@ -129,6 +130,9 @@ FeMemberPointerType *FeType::memberPointerTo(FeType *member, const FeDecl *td, F
                                              const FeDecl *ctd) {
   if (!member || !cls)
     return nullptr;
+  // A class with flag 0x8 stands for the class around it.
+  while ((cls->classFlags & 0x8) && cls->enclosing && cls->enclosing->isClassScope())
+    cls = cls->enclosing->classType();
   if (auto *m = findDerived<FeMemberPointerType>(*member, td, [&](const FeMemberPointerType &t) {
         return t.cls == cls && t.classTypedef == ctd;
       }))
@@ -159,12 +163,17 @@ FeFunctionType *feNewFunctionType(FeType *result, const FeDecl *resultTypedef) {
 FeFunctionType *feCopyFunctionType(const FeFunctionType &function) {
   FeFunctionType *f = feNewFunctionType(function.result, function.resultTypedef);
   f->kindWord = function.kindWord;
-  f->params = function.params;
+  for (const FeParamEntry &p : function.params)
+    f->params.push_back(FeParamEntry{p.type, p.typedefName, nullptr});
   f->varargs = function.varargs;
   f->qualifiers = function.qualifiers;
   f->linkage = function.linkage;
   f->functionFlags = function.functionFlags;
   return f;
+}
+
+std::vector<FeParamEntry> feCloneParams(const std::vector<FeParamEntry> &params) {
+  return params;
 }
 
 void FeFunctionType::setReturnType(FeType *type, const FeDecl *typedefName) {

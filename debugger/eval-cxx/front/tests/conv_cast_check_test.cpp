@@ -6,6 +6,7 @@
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_expr.h"
 #include "fe/fe_expr_factories.h"
+#include "fe/fe_message_text.h"
 #include "fe/fe_type.h"
 
 #include <gtest/gtest.h>
@@ -219,6 +220,74 @@ TEST_F(CastChecks, DynamicCasts) {
   FeExprRef h(dynamicCast(ptr(feBuiltinType('v')), value(ptr(poly))));
   h.node->check(0, h.node);
   EXPECT_EQ(static_cast<FeDynamicCastExpr *>(h.node)->byte, 1);
+}
+
+} // namespace
+} // namespace orx::fe
+
+namespace orx::fe {
+namespace {
+
+// Casts to pointers whose objects are aligned more strictly than the address or the source
+// pointer promises, under the same-size warning switch.
+TEST_F(CastChecks, MisalignedPointersAreWarnedUnderTheSwitch) {
+  FeMessageGroups groups;
+  FeMessageGroups *previous = feMessageGroups();
+  feMessageGroups() = &groups;
+  FeType *c = feBuiltinType('c');
+  FeType *i = feBuiltinType('i');
+  FeType *pc = FeType::pointerTo(c, nullptr);
+  FeType *pi = FeType::pointerTo(i, nullptr);
+  FeType *pd = FeType::pointerTo(feBuiltinType('d'), nullptr);
+  FeType *pll = FeType::pointerTo(feBuiltinType('L'), nullptr);
+  FeType *pv = FeType::pointerTo(feBuiltinType('v'), nullptr);
+  FeType *pci = FeType::pointerTo(FeType::qualifiedVariant(true, false, i), nullptr);
+  auto number = [&](int64_t v) {
+    FeExpr *e = makeIntConstExpr(nullptr, FeSrcPos{1, 0, 2, 3}, 0, 0, i);
+    static_cast<FeIntConstExpr *>(e)->value = v;
+    e->flags = (e->flags & ~kFeExprGenerated) | kFeExprConstant | kFeExprChecked;
+    return e;
+  };
+  struct Case {
+    FeType *target;
+    FeType *source; // null: the number
+    int64_t value;
+    bool switchOn;
+    bool generated;
+    bool warned;
+  } cases[] = {
+      {pi, nullptr, 6, true, false, true},   // not a multiple of 4
+      {pi, nullptr, 8, true, false, false},  //
+      {pc, nullptr, 7, true, false, false},  // any address holds a char
+      {pd, nullptr, 4, true, false, true},   // double aligns to 8
+      {pi, nullptr, 6, false, false, false}, // switch off
+      {pi, pc, 0, true, false, true},        // char* to int*
+      {pci, pc, 0, true, false, true},       // the target's qualifiers do not count
+      {pi, pi, 0, true, false, false},       //
+      {pc, pi, 0, true, false, false},       // to a less strict type
+      {pll, pi, 0, true, false, false},      // long long aligns to 4 on the target
+      {pi, pv, 0, true, false, false},       // the source's alignment is not known
+      {pi, pc, 0, true, true, false},        // made by the front end
+      {pi, pc, 0, false, false, false},      // switch off
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.target->declText() + std::string(" from ") +
+                 (k.source ? k.source->declText() : std::to_string(k.value)));
+    groups.switches[11] = k.switchOn;
+    diagnostics.reports.clear();
+    FeExprRef h(cast(k.target, k.source ? value(k.source) : number(k.value)));
+    if (k.generated)
+      h.node->flags |= kFeExprGenerated;
+    EXPECT_TRUE(h.node->check(0, h.node));
+    EXPECT_EQ(h.node->type, k.target); // the warning never changes the outcome
+    if (k.warned) {
+      ASSERT_EQ(diagnostics.numbers(), std::vector<int>{3133});
+      EXPECT_EQ(diagnostics.insert(0, 0), feMessageText(3040));
+    } else {
+      EXPECT_TRUE(diagnostics.reports.empty());
+    }
+  }
+  feMessageGroups() = previous;
 }
 
 } // namespace

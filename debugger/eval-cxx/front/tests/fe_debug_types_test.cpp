@@ -2,6 +2,8 @@
 #include "fakes/fe_fixture_symbols.h"
 #include "fakes/fe_test_tables.h"
 #include "fakes/fe_test_text.h"
+#include "fe/fe_decl.h"
+#include "fe/fe_ident.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_type.h"
 
@@ -40,7 +42,12 @@ protected:
                                            "class D size 12\n"
                                            "base A @0\n"
                                            "base B @4\n"
-                                           "enum Color size 1 signed\n"};
+                                           "enum Color size 1 signed\n"
+                                           "class Made size 4\n"
+                                           "member __ct i @0\n"
+                                           "member __dt i @0\n"
+                                           "class FromMade size 4\n"
+                                           "base Made @0\n"};
 };
 
 TEST_F(DebugTypes, EncodedTexts) {
@@ -103,6 +110,26 @@ TEST_F(DebugTypes, BasesFromTheSummary) {
   EXPECT_EQ(d->bases[1].offset, 4u);
   const char *a = "1A";
   EXPECT_EQ(feDecodeType(a), d->bases[0].base);
+}
+
+TEST_F(DebugTypes, TheClassKnowsItsConstructorsAndDestructor) {
+  const char *made = "4Made";
+  FeClassType *c = feDecodeType(made)->asClass();
+  ASSERT_NE(c, nullptr);
+  ASSERT_NE(c->constructors, nullptr);
+  EXPECT_STREQ(c->constructors->decl->ident->text, "__ct");
+  EXPECT_TRUE(c->classFlags & FeClassType::kHasConstructors);
+  ASSERT_NE(c->destructor, nullptr);
+  EXPECT_TRUE(c->classFlags & FeClassType::kHasDestructor);
+  // Neither is inherited.
+  const char *derived = "8FromMade";
+  FeClassType *d = feDecodeType(derived)->asClass();
+  ASSERT_NE(d, nullptr);
+  EXPECT_NE(identLookup("__ct", -1, true)->findOrdinary(d), nullptr); // found through the base
+  EXPECT_EQ(d->constructors, nullptr);
+  EXPECT_FALSE(d->classFlags & FeClassType::kHasConstructors);
+  const char *plain = "1A";
+  EXPECT_EQ(feDecodeType(plain)->asClass()->constructors, nullptr);
 }
 
 TEST_F(DebugTypes, EnumerationSummary) {

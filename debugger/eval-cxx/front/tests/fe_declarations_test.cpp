@@ -18,6 +18,7 @@
 #include "fe/fe_scope.h"
 #include "fe/fe_token.h"
 #include "fe/fe_type.h"
+#include "fe/fe_xref.h"
 #include "fe_driver.h"
 #include "fe_messages.h"
 #include "pp/pp_input.h"
@@ -1094,6 +1095,295 @@ TEST_F(DeclParse, AMissingSemicolonAfterAnEnumerationBodyIsRepaired) {
   EXPECT_STREQ(item->declaredList[0].name->text, "x7");
   feRelease(item);
   feReleaseDeclSpec(&spec);
+}
+
+} // namespace
+} // namespace orx::fe
+
+namespace orx::fe {
+namespace {
+
+// Classes and enumerations made for a test live until the made types are cleared.
+FeClassType *keptClass(const char *name, uint8_t key, FeScope *enclosing) {
+  auto *c = static_cast<FeClassType *>(
+      feKeepMadeType(std::make_unique<FeClassType>(identLookup(name, -1, true), key)));
+  c->enclosing = enclosing;
+  feRetain(enclosing);
+  return c;
+}
+
+FeTypeDecl *tagged(FeType *type, const char *name, FeScope *scope) {
+  auto *d = new FeTypeDecl(identLookup(name, -1, true), scope);
+  d->type = type;
+  if (FeClassType *c = type->asClass())
+    c->typeNameDecl = d;
+  feAddDeclBinding(d, scope, false, kFeBindDeclared);
+  return d;
+}
+
+FeType *tagIn(const char *name, FeScope *scope) {
+  FeBinding *b = identLookup(name, -1, true)->findTag(scope);
+  return b && b->decl ? b->decl->type : nullptr;
+}
+
+// A class head that names a class records a use of its declaration (4 when it declares in the
+// scope it was read in, 2 otherwise), as does a qualifier; the class keeps the file of the first
+// head that named it and the export or import mark written there.
+TEST_F(DeclParse, ClassHeadsRecordUsesFilesAndMarks) {
+  feScopeSettings().crossReference = true;
+  struct Use {
+    std::string name;
+    int kind;
+    uint16_t column;
+  };
+  std::vector<Use> uses;
+  feXrefReferenceRecorder() = [&uses](FeXrefEntry *e, uint8_t kind, const FeSrcPos &p) {
+    uses.push_back({e->typeName ? e->typeName->ident->text : "?", kind, p.second});
+  };
+  EXPECT_EQ(typeId("class Marked *"), "Marked*");
+  EXPECT_EQ(typeId("  class Marked *"), "Marked*");
+  ASSERT_EQ(uses.size(), 2u);
+  EXPECT_EQ(uses[0].name, "Marked");
+  EXPECT_EQ(uses[0].kind, 4);
+  EXPECT_EQ(uses[1].kind, 4);
+  EXPECT_EQ(uses[1].column, uses[0].column + 2);
+  FeType *marked = tagIn("Marked", nullptr);
+  ASSERT_TRUE(marked && marked->isClass());
+  // The first head that names a class gives its file.
+  for (uint16_t file : {3, 4}) {
+    feed("class Filed *");
+    for (FeToken *t = list_.cursor; t; t = t->next)
+      t->file = file;
+    ASSERT_NE(feParseTypeId(), nullptr);
+  }
+  ASSERT_NE(tagIn("Filed", nullptr), nullptr);
+  EXPECT_EQ(tagIn("Filed", nullptr)->asClass()->word, 3);
+  EXPECT_FALSE(marked->asClass()->exported || marked->asClass()->imported);
+
+  // A qualifier is a use of kind 2.
+  uses.clear();
+  typeId("Marked::Nothing");
+  ASSERT_FALSE(uses.empty());
+  EXPECT_EQ(uses[0].name, "Marked");
+  EXPECT_EQ(uses[0].kind, 2);
+
+  // The marks of the head: `_declspec` first, then `_Export` or `_Import`.
+  EXPECT_EQ(typeId("class _declspec(dllexport) Out *"), "Out*");
+  EXPECT_TRUE(tagIn("Out", nullptr)->asClass()->exported);
+  EXPECT_EQ(typeId("class _declspec(dllimport) In *"), "In*");
+  EXPECT_TRUE(tagIn("In", nullptr)->asClass()->imported);
+  EXPECT_FALSE(tagIn("In", nullptr)->asClass()->exported);
+  // Through a typedef nothing is marked.
+  auto *td = new FeTypeDecl(identLookup("PlainT", -1, true), nullptr);
+  td->flags |= kFeDeclSharedType;
+  FeType *plain = tagIn("Marked", nullptr);
+  td->type = plain;
+  feAddDeclBinding(td, nullptr, false, kFeBindDeclared);
+  EXPECT_EQ(typeId("class _declspec(dllexport) PlainT"), "Marked");
+  EXPECT_FALSE(plain->asClass()->exported);
+  feXrefReferenceRecorder() = nullptr;
+  feScopeSettings().crossReference = false;
+}
+
+// Read in a class, a head that is no definition declares at file level: a use of kind 2.
+TEST_F(DeclParse, AClassHeadReadInAClassRecordsAUseOfKindTwo) {
+  feScopeSettings().crossReference = true;
+  std::vector<int> kinds;
+  feXrefReferenceRecorder() = [&kinds](FeXrefEntry *, uint8_t kind, const FeSrcPos &) {
+    kinds.push_back(kind);
+  };
+  FeBinding *foo = identLookup("Foo", -1, true)->findTag(nullptr);
+  feParserContext().currentScope = static_cast<FeClassType *>(foo->decl->type);
+  EXPECT_EQ(typeId("class Later *"), "Later*");
+  feParserContext().currentScope = nullptr;
+  EXPECT_EQ(kinds, std::vector<int>{2});
+  EXPECT_NE(tagIn("Later", nullptr), nullptr);
+  feXrefReferenceRecorder() = nullptr;
+  feScopeSettings().crossReference = false;
+}
+
+// A class template pattern `List` with its prototype class, which declares `Node` (a struct),
+// `Mode` (an enumeration) and `Iter` with `Iter::Deep`; the pattern's nested class `Body` (class
+// flag 0x40) holds its own `Iter`.
+TEST_F(DeclParse, NamesInNestedClassesOfAPatternComeFromThePrototype) {
+  FeClassType *pattern = keptClass("List", 104, nullptr);
+  tagged(pattern, "List", nullptr);
+  FeClassType *proto = keptClass("__prototype", 68, pattern);
+  tagged(proto, "__prototype", pattern);
+  tagged(keptClass("Node", 76, proto), "Node", proto);
+  auto *mode = static_cast<FeEnumType *>(
+      feKeepMadeType(std::make_unique<FeEnumType>(identLookup("Mode", -1, true))));
+  mode->enclosing = proto;
+  tagged(mode, "Mode", proto);
+  FeClassType *protoIter = keptClass("Iter", 68, proto);
+  tagged(protoIter, "Iter", proto);
+  tagged(keptClass("Deep", 68, protoIter), "Deep", protoIter);
+  FeClassType *body = keptClass("Body", 68, pattern);
+  body->classFlags |= 0x40;
+  tagged(body, "Body", pattern);
+  FeClassType *iter = keptClass("Iter", 68, body);
+  tagged(iter, "Iter", body);
+
+  EXPECT_EQ(feMapPrototypeScope(body, body, proto), proto);
+  EXPECT_EQ(feMapPrototypeScope(iter, body, proto), protoIter);
+  FeClassType *stray = keptClass("Stray", 68, body);
+  EXPECT_EQ(feMapPrototypeScope(stray, body, proto), nullptr);
+
+  feParserContext().currentScope = body;
+  EXPECT_NE(typeId("Node *"), "-");
+  FeType *node = tagIn("Node", body);
+  ASSERT_TRUE(node && node->isClass());
+  EXPECT_EQ(node->asClass()->classKey, 76); // the prototype's key
+  EXPECT_TRUE(node->asClass()->classFlags & 0x1);
+  EXPECT_TRUE(node->asClass()->typeNameDecl->flags & kFeDeclImplicit);
+  EXPECT_NE(typeId("Mode"), "-");
+  FeType *placeholderMode = tagIn("Mode", body);
+  ASSERT_TRUE(placeholderMode && placeholderMode->isEnum());
+  EXPECT_NE(placeholderMode, mode);
+  EXPECT_EQ(placeholderMode->enclosingScope(), body);
+  // Not in the prototype, and no class stands for a parameter: no type.
+  EXPECT_EQ(typeId("Missing"), "-");
+  EXPECT_EQ(tagIn("Missing", body), nullptr);
+
+  // From the nested Iter the prototype's Iter is searched.
+  feParserContext().currentScope = iter;
+  EXPECT_NE(typeId("Deep"), "-");
+  EXPECT_NE(tagIn("Deep", iter), nullptr);
+  EXPECT_EQ(tagIn("Node", iter), nullptr);
+  feParserContext().currentScope = nullptr;
+  EXPECT_EQ(typeId("Deep"), "-");
+}
+
+// Inside a class that stands for a template parameter, unknown names are taken for classes.
+TEST_F(DeclParse, UnknownNamesInAParameterClassAreClasses) {
+  FeClassType *param = keptClass("T", 68, nullptr);
+  tagged(param, "T", nullptr)->flags |= 0x10000;
+  FeClassType *member = keptClass("M", 68, param);
+  tagged(member, "M", param);
+  EXPECT_TRUE(feInTemplatePattern(member));
+  EXPECT_FALSE(feInTemplatePattern(nullptr));
+
+  feParserContext().currentScope = member;
+  EXPECT_NE(typeId("Anything *"), "-");
+  FeType *anything = tagIn("Anything", member);
+  ASSERT_TRUE(anything && anything->isClass());
+  EXPECT_EQ(anything->asClass()->classFlags & 0x101u, 0x101u);
+  EXPECT_EQ(anything->asClass()->classKey, 68);
+  // A qualifier that lookup cannot find becomes a class too, and so does the name it qualifies.
+  EXPECT_NE(typeId("Outer::Inner"), "-");
+  FeType *outer = tagIn("Outer", member);
+  ASSERT_TRUE(outer && outer->isClass());
+  EXPECT_NE(tagIn("Inner", outer->asClass()), nullptr);
+  feParserContext().currentScope = nullptr;
+  EXPECT_EQ(typeId("Elsewhere"), "-");
+  EXPECT_EQ(tagIn("Elsewhere", nullptr), nullptr);
+}
+
+// A failed parse offers its furthest message and leaves the current token where it began.
+TEST_F(DeclParse, FailedExpressionsLeaveTheTokenWhereTheyStarted) {
+  const struct {
+    const char *text;
+    int number;
+    std::vector<std::string> inserts;
+  } cases[] = {
+      {"f(1,)", 3090, {"expression", ")"}},
+      {"f(1 2", 3263, {",", ")", "2"}},
+      {"f(", 3263, {"expression", ")", "end of input"}},
+      {"a[1", 3090, {"]", "end of input"}},
+      {"x.", 3090, {"member name", "."}},
+      {"a ? b", 3090, {":", "end of input"}},
+      {"(a", 3090, {")", "end of input"}},
+      {"a + (b * ", 3090, {"expression", "end of input"}},
+      {"new () int", 3673, {"int"}},
+      {"__offsetof(Foo, 3)", 3090, {"member name", "3"}},
+      {"__offsetof(Foo, m + 1)", 3396, {"m"}},
+      {"{ {} }", 3090, {"expression", "{"}},
+      {"(int) ", 3090, {"expression", "end of input"}},
+      {"(int", 3090, {")", "end of input"}},
+      {"sizeof(int", 3090, {")", "end of input"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    feed(c.text);
+    FeToken *start = list_.cursor;
+    FeExpr *tree = feParseExpression(0);
+    EXPECT_EQ(tree, nullptr);
+    feStoreExpr(tree, nullptr);
+    EXPECT_EQ(list_.cursor, start);
+    EXPECT_TRUE(messages.empty()); // only offered until the driver flushes it
+    feFlushPendingMessage();
+    ASSERT_EQ(numbers(), std::vector<int>{c.number});
+    EXPECT_EQ(messages[0].inserts, c.inserts);
+    // The rest of the text is read and dropped, as the evaluator does.
+    while (list_.cursor && list_.cursor->kind != kFeEndOfInput) {
+      list_.cursor = list_.tail;
+      if (list_.cursor->kind != kFeEndOfInput)
+        feFetchTokens(list_);
+    }
+  }
+  // A whole expression followed by more text parses and stops in front of the rest.
+  feed("x y");
+  FeExprRef tree(feParseExpression(0));
+  ASSERT_NE(tree.node, nullptr);
+  EXPECT_EQ(rest(), "y");
+}
+
+} // namespace
+} // namespace orx::fe
+
+namespace orx::fe {
+namespace {
+
+TEST_F(DeclParse, ClassHeadsAtFileScopeAndRedefinitions) {
+  // `union S` after `class S;` names the key the class was declared with.
+  FeDeclSpec *spec = nullptr;
+  feed("class S1;");
+  FeDeclItem *item = feParseSimpleDeclaration(&spec, false, 0, false);
+  feRelease(item);
+  feReleaseDeclSpec(&spec);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(typeId("struct S1"), "S1");
+  EXPECT_EQ(typeId("union S1"), "-");
+  ASSERT_EQ(numbers(), std::vector<int>{3022});
+  ASSERT_GE(messages[0].inserts.size(), 2u);
+  EXPECT_EQ(messages[0].inserts[0], "S1");
+  EXPECT_EQ(messages[0].inserts[1], "class");
+
+  // Inside a class, `class ::X { }` declares X at file scope, not in the class.
+  FeBinding *foo = identLookup("Foo", -1, true)->findTag(nullptr);
+  ASSERT_NE(foo, nullptr);
+  auto *cls = static_cast<FeClassType *>(foo->decl->type);
+  feParserContext().currentScope = cls;
+  feed("class ::Global1 { }");
+  ASSERT_TRUE(feParseTypeSpecifiers(0, &spec, 0, 1, 0));
+  ASSERT_TRUE(spec->type && spec->type->isClass());
+  EXPECT_EQ(rest(), "{");
+  feReleaseDeclSpec(&spec);
+  EXPECT_EQ(feParserContext().currentScope, cls); // restored
+  feParserContext().currentScope = nullptr;
+  FeBinding *global = identLookup("Global1", -1, true)->findTag(nullptr);
+  ASSERT_NE(global, nullptr);
+  EXPECT_EQ(global->scope(), nullptr);
+  EXPECT_EQ(global->decl->type->asClass()->enclosing, nullptr);
+  EXPECT_TRUE(messages.empty());
+  // Without the `::` the same definition is refused.
+  feParserContext().currentScope = cls;
+  feed("class Global2 { }");
+  EXPECT_FALSE(feParseTypeSpecifiers(0, &spec, 0, 1, 0));
+  EXPECT_EQ(numbers(), std::vector<int>{3143});
+  feParserContext().currentScope = nullptr;
+
+  // A second body of an enumeration declared on a line of its own: 3023, then where the first
+  // one was.
+  feed("\n\nenum E7 { x7 }");
+  ASSERT_TRUE(feParseTypeSpecifiers(0, &spec, 0, 1, 0));
+  feReleaseDeclSpec(&spec);
+  feed("enum E7 { y7 }");
+  feParseTypeSpecifiers(0, &spec, 0, 1, 0);
+  feReleaseDeclSpec(&spec);
+  ASSERT_EQ(numbers(), (std::vector<int>{3023, 3377}));
+  EXPECT_EQ(messages[0].inserts[0], "E7");
+  EXPECT_EQ(messages[1].inserts[0], "E7");
 }
 
 } // namespace

@@ -132,8 +132,8 @@ TEST_F(EncodedNames, CaseEncoding) {
 // Every type encoded and decoded again corresponds to itself.
 TEST_F(EncodedNames, RoundTripThroughTheDecoder) {
   testing::FixtureSymbols symbols(
-      "class Outer size 8\nclass Outer::Inner size 4\nclass A size 4\n");
-  const char *texts[] = {"1A", "Q2_5Outer5Inner"};
+      "class Outer size 8\nclass Outer::Inner size 4\nclass A size 4\nclass 5StackXTi_ size 4\n");
+  const char *texts[] = {"1A", "Q2_5Outer5Inner", "5StackXTi_"};
   std::vector<FeType *> types = {
       feBuiltinType('i'),
       feBuiltinType('c', kFeUnsignedMod),
@@ -151,6 +151,8 @@ TEST_F(EncodedNames, RoundTripThroughTheDecoder) {
   types.push_back(arr);
   types.push_back(
       FeType::memberPointerTo(feBuiltinType('i'), nullptr, types[6]->asClass(), nullptr));
+  types.push_back(
+      FeType::memberPointerTo(feBuiltinType('i'), nullptr, types[8]->asClass(), nullptr));
   for (FeType *t : types) {
     const char *text = t->encodedName();
     const char *cursor = text;
@@ -159,6 +161,34 @@ TEST_F(EncodedNames, RoundTripThroughTheDecoder) {
     EXPECT_EQ(*cursor, '\0') << text;
     EXPECT_EQ(feConversionRank(back, t), 18) << text;
   }
+}
+
+// A template instance is named by its encoded name, arguments included: a member is qualified
+// by that name alone, a member pointer writes it without a length, and a class template pattern
+// ends the walk over enclosing classes.
+TEST_F(EncodedNames, TemplateInstances) {
+  FeType *i = feBuiltinType('i');
+  FeClassType *stack = cls("5StackXTi_");
+  EXPECT_STREQ(feEncodeName("push", stack, fn({i})), "push__5StackXTi_Fi");
+  EXPECT_STREQ(feEncodeName("f", nullptr, fn({stack, stack})), "f__F5StackXTi_T1");
+  EXPECT_STREQ(FeType::memberPointerTo(i, nullptr, stack, nullptr)->encodedName(), "M5StackXTi_i");
+  FeClassType *outer = cls("Outer");
+  FeClassType *nested = cls("3BufXSP10_", outer);
+  EXPECT_STREQ(nested->encodedName(), "Q2_5Outer3BufXSP10_");
+  EXPECT_STREQ(feEncodeName("get", nested, fn({})), "get__3BufXSP10_Fv");
+  EXPECT_STREQ(FeType::memberPointerTo(i, nullptr, nested, nullptr)->encodedName(), "M3BufXSP10_i");
+  // Inside a class template pattern only the levels below the pattern are written.
+  FeClassType *pattern = cls("List");
+  pattern->classKey = 104;
+  FeClassType *node = cls("Node", pattern);
+  FeClassType *link = cls("Link", node);
+  EXPECT_STREQ(node->encodedName(), "4Node");
+  EXPECT_STREQ(link->encodedName(), "Q2_4Node4Link");
+  // Names that only look like instances are ordinary names.
+  for (const char *name : {"5StackXTi_", "3BufX", "10ABCDEFGHIJX_"})
+    EXPECT_TRUE(feIsTemplateInstanceName(name)) << name;
+  for (const char *name : {"Stack", "0X", "5StaX", "3Foo", "3BufY", "", "99999999999999999999X"})
+    EXPECT_FALSE(feIsTemplateInstanceName(name)) << name;
 }
 
 } // namespace

@@ -50,6 +50,24 @@ TEST_F(FunctionTypes, CopiesAndValueTypes) {
   EXPECT_EQ(feNullNode(), feNullNode());
 }
 
+// A copied function type has plain parameters; cloned parameters keep their defaults.
+TEST_F(FunctionTypes, CopiesDropDefaultsAndClonesKeepThem) {
+  FeFunctionType *f = function({nullptr, "2"});
+  FeFunctionType *copy = feCopyFunctionType(*f);
+  ASSERT_EQ(copy->params.size(), 2u);
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(copy->params[i].type, f->params[i].type);
+    EXPECT_EQ(copy->params[i].defaultText, nullptr);
+  }
+  EXPECT_STREQ(f->params[1].defaultText, "2");
+  const std::vector<FeParamEntry> clones = feCloneParams(f->params);
+  ASSERT_EQ(clones.size(), 2u);
+  EXPECT_EQ(clones[0].defaultText, nullptr);
+  EXPECT_STREQ(clones[1].defaultText, "2");
+  EXPECT_EQ(clones[1].type, f->params[1].type);
+  EXPECT_TRUE(feCloneParams({}).empty());
+}
+
 TEST_F(FunctionTypes, DefaultArgumentsAreMerged) {
   FeVarDecl decl(identLookup("f", -1, true), nullptr);
   decl.state &= ~0x40u;

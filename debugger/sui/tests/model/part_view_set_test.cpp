@@ -10,6 +10,7 @@
 #include "settings/program_view_settings.hpp"
 #include "settings/settings_manager.hpp"
 
+#include <ifont.hpp>
 #include <windows.h>
 
 #include <memory>
@@ -65,6 +66,11 @@ public:
   void executionEnded(int value) override { note("ended " + std::to_string(value)); }
   void saveToProfile() override { note("save"); }
   void focusSourceText() override { note("focus"); }
+  void applySourceFont(const IFont &, bool skip) override {
+    note(skip ? "font kept" : "font taken");
+  }
+  void setMonitorsFont(const IFont &) override { note("monitors font"); }
+  void savePlacement() override { note("placement"); }
 
   bool ownsMonitors = false;
 
@@ -293,9 +299,28 @@ TEST_F(ViewSets, AStopInTheSamePartShowsTheOldSetAgainAndOpensNoOther) {
   set(1).addView(std::make_unique<RecordingView>(1, log, true));
   thread(1).update();
   ASSERT_EQ(thread(1).previousStopPart(), 5);
+  // Without the thread change bit the update shows the thread again.
+  EXPECT_EQ(log, (std::vector<std::string>{"1 location"}));
+  log.clear();
   thread(1).showStopLocation();
   EXPECT_EQ(thread(1).viewSets().size(), 1u);
   EXPECT_EQ(log, (std::vector<std::string>{"1 location", "1 show", "1 front"}));
+}
+
+TEST_F(ViewSets, WithTheThreadChangeBitAnUpdateDrawsTheOldLinesPlain) {
+  ASSERT_TRUE(tkfake::loadScript("answer dbs_view_validity 0 1\n"));
+  set(1).addView(std::make_unique<RecordingView>(1, log, true));
+  const uint32_t line = thread(1).locationCache().at(1).line;
+  // The reply being applied reports thread changes.
+  control_->pushRequest(2, nullptr);
+  control_->setRequestStatus(1u << 29);
+  ASSERT_TRUE(
+      tkfake::loadScript("answer dbs_thrd_where_line 0 1 " + std::to_string(line + 1) + "\n"));
+  thread(1).update();
+  control_->popRequest();
+  EXPECT_EQ(thread(1).locationCache().at(1).line, line + 1);
+  EXPECT_EQ(log, (std::vector<std::string>{"1 redraw " + std::to_string(line)}))
+      << "the line of the old stop";
 }
 
 TEST_F(ViewSets, AStopInANewPartPlacesItsViewWhereTheClosedOneWas) {
@@ -342,6 +367,56 @@ TEST_F(ViewSets, ShowPartInViewPositionsAnExistingView) {
   EXPECT_EQ(log, (std::vector<std::string>{"1 show at 33", "1 front"}));
   // It could not: warning 17601.
   EXPECT_EQ(boxes().size(), 1u);
+}
+
+TEST_F(ViewSets, TheThreadShowsALocationAnEntryAndAPart) {
+  ASSERT_TRUE(tkfake::loadScript("answer dbs_view_validity 0 1\n"
+                                 "answer dbs_entry_verify_part_get_entrys 0 1\n"
+                                 "answer dbs_entry_get_file_context 0 2 40\n"));
+  thread(1).showLocation(5, 1, 30, 1);
+  EXPECT_EQ(built, (std::vector<uint16_t>{1}));
+  EXPECT_EQ(log, (std::vector<std::string>{"1 show at 30", "1 front"}));
+  log.clear();
+  // An entry: the entry's file and line in the view that opens.
+  thread(1).showEntry(5, 77, 1);
+  EXPECT_EQ(callCount("dbs_entry_get_file_context(handle=0, entry=77, view=1"), 1u);
+  EXPECT_EQ(log, (std::vector<std::string>{"1 activate", "1 show", "1 front", "1 show at 40"}))
+      << "the held view, shown, then positioned";
+  log.clear();
+  // A part: its set opens the kind it chooses, positioned nowhere.
+  thread(2).showPart(5);
+  EXPECT_EQ(set(2).views().size(), 1u);
+  EXPECT_EQ(log, std::vector<std::string>{});
+}
+
+TEST_F(ViewSets, ALocationThatCannotBeShownWarns) {
+  ASSERT_TRUE(tkfake::loadScript("answer dbs_view_validity 0 1\n"));
+  locating = false;
+  set(1).addView(std::make_unique<RecordingView>(1, log, false));
+  thread(1).showLocation(5, 1, 30, 1);
+  EXPECT_EQ(log, (std::vector<std::string>{"1 activate", "1 show", "1 show at 30"}))
+      << "not brought to the front";
+  ASSERT_EQ(boxes().size(), 1u);
+}
+
+TEST_F(ViewSets, PlacementAndFontRelays) {
+  ASSERT_TRUE(tkfake::loadScript("answer dbs_view_validity 0 1\n"));
+  set(1).addView(std::make_unique<RecordingView>(1, log, true));
+  set(2).addView(std::make_unique<RecordingView>(2, log, true));
+  // The active view shows thread 2's part: thread 1's set saves nothing.
+  PartViewSet::setActiveView(set(2).view(2));
+  thread(1).saveWindowPlacements();
+  EXPECT_EQ(log, std::vector<std::string>{});
+  thread(2).saveWindowPlacements();
+  EXPECT_EQ(log, (std::vector<std::string>{"2 placement"}));
+  log.clear();
+  PartViewSet::setActiveView(nullptr);
+  thread(1).saveWindowPlacements();
+  EXPECT_EQ(log, (std::vector<std::string>{"1 placement"}));
+  log.clear();
+  // A font of all windows: the views keep their source font.
+  thread(1).setWindowFont(IFont("Courier", 14));
+  EXPECT_EQ(log, (std::vector<std::string>{"1 font kept", "1 monitors font"}));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 namespace orx::fe {
 
+class FeClassType;
 class FeDecl;
 class FeType;
 
@@ -125,6 +126,17 @@ void feConversionCacheClear();
 // Drops the entries of a class that goes away.
 void feConversionCacheForget(const FeType *cls);
 size_t feConversionCacheSize();
+
+// The conversion of EXPR to the class TARGET through one of TARGET's converting constructors,
+// weighed against the source's conversion functions. COPYNEEDSCONSTRUCTOR: EXPR is of TARGET's
+// own class, whose copies need a constructor. Answers 18 (a copy), 10, 6, 4 or 0 (with a message
+// for MESSAGE: 3208, 3227 or 3228).
+int feConvertByConstructor(FeClassType &target, uint32_t flags, FeExpr *&expr,
+                           const FeDecl *targetTypedef, bool apply, int *message,
+                           bool copyNeedsConstructor);
+// Whether a copy of CLS must go through a constructor (it has a copy constructor that is not
+// trivial, or a copy assignment).
+bool feNeedsConstructorCopy(const FeClassType &cls);
 
 // The checks of casts: the lvalue and modifiable marks of a cast's result for TARGET (a reference
 // target's result is the object; under MODE 0x10 it takes the target type), and whether a cast of

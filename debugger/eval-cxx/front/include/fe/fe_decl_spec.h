@@ -125,6 +125,18 @@ FeTypeDecl *feParseNestedNameSpecifier(FeBinding **diagnose, bool global);
 // are not visible from SCOPE.
 std::vector<FeBinding *> feFindNestedTypeNames(FeIdent *ident, FeScope *scope);
 
+// Inside a nested class of a class template pattern, IDENT as a member of the template's
+// prototype class (a tag name with TAGMODE): a placeholder declared in the nested class and its
+// binding, or null.
+FeBinding *feLookupTemplateContext(FeIdent *ident, bool tagMode);
+// Inside a class template pattern, a placeholder class IDENT declared in SCOPE, or null.
+FeBinding *feImplicitPlaceholderClass(FeIdent *ident, FeScope *scope);
+// Whether SCOPE is, or is inside, a class that stands for a template parameter.
+bool feInTemplatePattern(FeScope *scope);
+// The scope of the prototype class PROTOTYPE that corresponds to INNER, a class scope nested in
+// OUTER (OUTER itself gives PROTOTYPE), or null.
+FeScope *feMapPrototypeScope(FeScope *inner, FeScope *outer, FeScope *prototype);
+
 // Notes that the class around SCOPE used the name BINDING binds from outside it (a later
 // declaration of the name in the class is then refused with 3223).
 void feNoteClassScopeUse(FeBinding *binding, FeScope *scope);

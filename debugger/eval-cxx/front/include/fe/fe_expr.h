@@ -443,6 +443,7 @@ public:
   bool check(uint32_t mode, FeExpr *&holder) override;
   FeExpr *clone() const override;
   FeExprList args;
+  bool constructorCall = false; // the call constructs its object (a temporary)
 };
 
 class FeSizeofTypeExpr : public FeLeafExpr {

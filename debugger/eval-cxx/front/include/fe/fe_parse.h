@@ -66,5 +66,8 @@ void feFreeLinkTree(FeLinkTree *&tree);
 
 // Deeper nesting than this fails as an unreadable operand.
 inline constexpr int kFeMaxParseDepth = 256;
+// An expression whose operators nest deeper than this (a long operator chain, say) fails the
+// same way: the passes that walk the finished tree need no deeper recursion.
+inline constexpr int kFeMaxTreeHeight = 1024;
 
 } // namespace orx::fe

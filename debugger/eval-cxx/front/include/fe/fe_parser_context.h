@@ -4,6 +4,7 @@
 
 namespace orx::fe {
 
+class FeDecl;
 class FeScope;
 class FeType;
 class FeTypeDecl;
@@ -25,6 +26,14 @@ FeParserContext &feParserContext();
 // not at all. ALLOWENUMLETTER lets an enumeration match the built-in type of its letter.
 int feConversionRank(FeType *a, FeType *b, bool allowEnumLetter = false,
                      FeTypeDecl *declA = nullptr, FeTypeDecl *declB = nullptr);
+
+// The member of the class that corresponds to T's enclosing class pattern in OTHER's enclosing
+// class, for a class or enumeration T declared in a class pattern (class flag 0x40); else null.
+FeType *feCounterpartType(FeType *t, FeType *other);
+// When the class enclosing SLOT's class stands for a template parameter or is an instance that
+// corresponds to the class enclosing OTHER (or OTHERDECL's class), SLOT becomes OTHER (a
+// parameter not bound yet is bound to that class).
+void feMatchEnclosingInstance(FeType *&slot, FeType *other, const FeDecl *otherDecl);
 
 // 18 when the member function of type F may override one of type G (parameters compared only
 // with COMPAREPARAMETERS; a result may be a pointer or reference to a class derived from G's),

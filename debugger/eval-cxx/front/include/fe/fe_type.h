@@ -27,6 +27,7 @@ class FeBuiltinType;
 class FeEnumeratorType;
 class FeExpr;
 struct FeBasePath;
+struct FeTemplateArg;
 struct FeSrcPos;
 struct FeConvCandidates;
 class FeDynamicCastExpr;
@@ -102,6 +103,8 @@ public:
                               FeScope *context = nullptr);
 
   virtual uint32_t size() const { return size_; }
+  // The alignment of objects of the type in bytes; 0 while it is not known (a class not laid out).
+  virtual uint32_t alignment() const { return 0; }
   // The class type behind this type, or null.
   virtual FeClassType *asClass() { return nullptr; }
   // The type without its qualifiers.
@@ -194,6 +197,7 @@ public:
   FeTypeForm form() const override { return FeTypeForm::Pointer; }
   void printParts(FeStrBuf &prefix, FeStrBuf &suffix, FeScope *context) override;
   uint32_t size() const override { return 4; }
+  uint32_t alignment() const override { return 4; }
   int implicitRank(uint32_t flags, FeExpr *&expr, const FeDecl *targetTypedef, bool apply,
                    int *message = nullptr, FeConvCandidates *candidates = nullptr) override;
   FeExpr *dynCastTo(FeType *source, FeDynamicCastExpr &node, uint32_t mode) override;
@@ -235,6 +239,7 @@ public:
   FeClassType *asClass() override { return base->asClass(); }
   bool isVoidOrArithmetic() const override { return base->isVoidOrArithmetic(); }
   uint32_t size() const override { return base->size(); }
+  uint32_t alignment() const override { return base->alignment(); }
   char letter() const override { return base->letter(); }
   int64_t convertIntegerValue(int64_t v) const override { return base->convertIntegerValue(v); }
   long double convertFloatingValue(long double v) const override {
@@ -259,9 +264,27 @@ public:
   uint32_t size() const override {
     return bound < 0 ? 0 : static_cast<uint32_t>(bound) * base->size();
   }
+  // Whether the array's size is known only when the program runs: it has a bound expression or
+  // a layout result, or its elements are of an object-model class; ELEMENTS (may be null)
+  // receives the product of the known bounds of this and the nested array levels.
+  bool isRuntimeSized(uint64_t *elements = nullptr);
+  uint32_t alignment() const override { return base->alignment(); }
   int32_t bound = -1;
   FeExpr *boundExpr = nullptr; // counted
+  uint32_t layoutResult = 0;   // set by a layout that leaves the size to run time
 };
+
+// How the values of a member pointer are represented, fixed when the type is made.
+enum class FeMemberPointerForm : uint8_t {
+  TovFunction,           // a member function of an object-model class
+  FunctionVirtualBases,  // a member function of a class with virtual bases
+  FunctionMultipleBases, // a member function of a class with several direct bases
+  FunctionSingleBase,    // any other member function
+  TovData,               // a data member of an object-model class
+  DataVirtualBases,      // a data member of a class with virtual bases
+  Data,                  // any other data member
+};
+FeMemberPointerForm feMemberPointerFormOf(FeType *member, FeClassType &cls);
 
 class FeMemberPointerType : public FeDerivedType {
 public:
@@ -271,10 +294,29 @@ public:
   void printParts(FeStrBuf &prefix, FeStrBuf &suffix, FeScope *context) override;
   int implicitRank(uint32_t flags, FeExpr *&expr, const FeDecl *targetTypedef, bool apply,
                    int *message = nullptr, FeConvCandidates *candidates = nullptr) override;
+  // The structure that describes the type's values (made on first use).
+  FeClassType *representation();
   FeClassType *cls;
   const FeDecl *classTypedef;
   uint8_t flags = 1;
+  FeMemberPointerForm valueForm = FeMemberPointerForm::Data;
 };
+
+// The structures of member-pointer values by their special names: "__pm" (data members),
+// "__pmf" (member functions), "__tovpm" and "__tovpf" (the object model's); made on first use
+// with their members and type name, kept as long as the types declarations made. Null for other
+// kinds.
+enum : int {
+  kFeMemberPointerRecord = 205,
+  kFeMemberFunctionPointerRecord = 206,
+  kFeTovDataMemberRecord = 207,
+  kFeTovMemberFunctionRecord = 208,
+};
+FeClassType *feMemberPointerRecord(int kind);
+FeClassType *feTovMemberFunctionRepresentation();
+FeClassType *feTovDataMemberRepresentation();
+// The made types are cleared: the structures are made again on their next use.
+void feMemberPointerRecordsForget();
 
 // One shared object per letter and sign modifier.
 class FeBuiltinType : public FeType {
@@ -287,6 +329,7 @@ public:
   int implicitRank(uint32_t flags, FeExpr *&expr, const FeDecl *targetTypedef, bool apply,
                    int *message = nullptr, FeConvCandidates *candidates = nullptr) override;
   uint32_t size() const override;
+  uint32_t alignment() const override;
   char letter() const override { return letter_; }
   uint8_t modifier() const { return modifier_; }
   bool isLongLong() const { return flagByte_ & 1; }
@@ -320,7 +363,8 @@ public:
                        bool *ambiguous) override;
 };
 
-// A new function type with the same result, qualifiers, linkage, flags and parameters.
+// A new function type with the same result, qualifiers, linkage, flags and parameters; the
+// parameters are plain copies, without their default arguments.
 FeFunctionType *feCopyFunctionType(const FeFunctionType &function);
 // The placeholder type: the type of an overloaded name and of declarations not typed yet.
 FeType *feNullNode();
@@ -399,18 +443,28 @@ public:
   const FeDecl *namingTypedef = nullptr; // the typedef that names an unnamed class
   FeBindingList members;                 // ordinary member bindings
   FeBindingList tagMembers;              // tag bindings
+  FeTemplateArg *templateArgs = nullptr; // an instance's argument list (owned)
+  FeBinding *constructors = nullptr;     // the binding of "__ct", when it has constructors
+  FeBinding *destructor = nullptr;       // the binding of "__dt"
   std::vector<FeBaseEntry> bases;
   FeBasePath *basePaths = nullptr; // the base tree's records (owned)
   FeMemberOrderRecord *memberOrder = nullptr;
   FeMemberOrderRecord *memberOrderTail = nullptr;
   bool abstractMark = false; // cleared once the class's pure functions were reported
   uint32_t classFlags = 0;   // bit 0: the class comes from another file's definition
+  static constexpr uint32_t kPatternMember = 0x40; // compared by rank, not identity
+  static constexpr uint32_t kInstance = 0x100;     // compared by its template arguments
+  static constexpr uint32_t kHasConstructors = 0x10000;
+  static constexpr uint32_t kHasDestructor = 0x80000;
   // The class's members are known (its body was read or it came with its layout), the body is
   // being read, and an incomplete use was reported.
   bool defined = false;
   bool beingDefined = false;
   bool incompleteReported = false;
   bool notedInFile = false; // a file's dependency records name it
+  // `_Export`/`dllexport` or `_Import`/`dllimport` was written in a head that named the class.
+  bool exported = false;
+  bool imported = false;
   // Reports the pure virtual functions that make the class abstract.
   virtual void reportAbstract() {}
   // The direct base through which BASE is reached, or null when BASE is not a base of this class;
@@ -442,6 +496,8 @@ struct FeParamEntry {
   const FeDecl *typedefName = nullptr; // the type was written with it
   const char *defaultText = nullptr;   // the default argument's text
 };
+// Clones of the parameter entries, default arguments included.
+std::vector<FeParamEntry> feCloneParams(const std::vector<FeParamEntry> &params);
 
 // A function type.
 class FeFunctionType : public FeType {
@@ -491,6 +547,7 @@ public:
   uint16_t valueBits();
   FeType *underlyingType() override;
   uint32_t size() const override { return size_ ? size_ : 4; }
+  uint32_t alignment() const override { return size(); }
 
   FeIdent *name;
   char letter; // underlying built-in type
@@ -523,6 +580,10 @@ public:
 // (0: none). The text lives in the text table.
 const char *feEncodeName(const char *name, FeClassType *cls, FeFunctionType *function,
                          FeType *result = nullptr, int templateNumber = 0);
+// Whether NAME is the encoded name of a template instance (`5StackXTi_`), which already holds
+// the template's name and arguments; whether CLS is named so.
+bool feIsTemplateInstanceName(const char *name);
+bool feIsTemplateInstance(const FeClassType &cls);
 // The case-folded encoded name of an object-model method.
 const char *feEncodeNameFolded(const char *name, FeFunctionType *function);
 // The parameter codes of FUNCTION with repeat codes.

@@ -2,6 +2,8 @@
 // attribute listing is asked for. The entries outlive their declarations; the listing reads them.
 #pragma once
 
+#include "fe/fe_src_pos.h"
+
 #include <cstdint>
 #include <functional>
 
@@ -18,7 +20,14 @@ struct FeXrefEntry {
   FeDecl *typeName = nullptr; // tag name space subject; cleared when finished
   void *third = nullptr;
   uint8_t marks = 0; // bit 2: finished
+
+  // A use of the subject at POSITION: 1 a type name, 2 a qualifier or class head, 4 a class head
+  // that declares in its own scope.
+  void addReference(uint8_t kind, const FeSrcPos &position, uint32_t extra = 0);
 };
+// What addReference hands the listing until the listing is built; none: nothing.
+std::function<void(FeXrefEntry *entry, uint8_t kind, const FeSrcPos &position)> &
+feXrefReferenceRecorder();
 
 // A new entry for exactly one subject, at the front of the entry list.
 FeXrefEntry *feXrefNewEntry(FeDecl *object, FeDecl *typeName);

@@ -1,0 +1,80 @@
+// A program view's source pages: on a notebook with a tab per file, or one
+// at a time on a single-cell canvas; and the user turning a notebook page.
+#include "program_view_handlers.hpp"
+
+#include "control_object.hpp"
+#include "error_reporting.hpp"
+#include "source_text_page.hpp"
+
+#include <imenu.hpp>
+
+#include <algorithm>
+
+void ProgramViewWindow::sizeNotebookTabs() {
+  notebook_->setMajorTabSize(ISize(12 * font_.textWidth("0") + 8, font_.charHeight() + 8));
+  notebook_->setMinorTabSize(ISize(0, 0));
+}
+
+void ProgramViewWindow::createPages() {
+  IWindow *parent = nullptr;
+  ISize size;
+  if (notebookFlag_ != 0) {
+    notebook_ = std::make_unique<INotebook>(notebookId, this, this);
+    notebook_->setFont(font_);
+    sizeNotebookTabs();
+    setClient(notebook_.get());
+    size = notebook_->pageSize();
+    menuBar_->checkItem(notebookItem);
+    parent = notebook_.get();
+  } else {
+    canvas_ = std::make_unique<Canvas>(*this);
+    setClient(canvas_.get());
+    size = clientRect().size();
+    parent = canvas_.get();
+  }
+  for (uint32_t index = 0; index < fileCount_; ++index) {
+    auto page = std::make_unique<SourceTextPage>(*this, parent, size, index, 0);
+    if (notebook_) {
+      const unsigned long tab = notebook_->addLastPage(INotebook::PageSettings(), page.get());
+      notebook_->setTabText(tab, viewTK_.fileName(page->control().key()).fileName.c_str());
+      notebookPages_[index] = tab;
+      page->show();
+    } else if (index != currentFile_) {
+      page->hide();
+    }
+    pages_[index] = std::move(page);
+  }
+}
+
+bool ProgramViewWindow::onPageSelected(unsigned long notebookPage) {
+  // The turn back after a refusal comes here again and is taken as it is.
+  static bool turningBack = false;
+  const auto found =
+      std::find_if(notebookPages_.begin(), notebookPages_.end(),
+                   [notebookPage](const auto &entry) { return entry.second == notebookPage; });
+  if (found == notebookPages_.end())
+    return false;
+  const uint32_t shownBefore = currentFile_;
+  const auto turnBack = [this, shownBefore] {
+    turningBack = true;
+    notebook_->turnToPage(notebookPages_[shownBefore]);
+  };
+  if (theControlObject != nullptr && theControlObject->isRequestPending() && !turningBack) {
+    beep();
+    turnBack();
+    return true;
+  }
+  currentFile_ = found->first;
+  if (!turningBack && !viewTK_.verifyView({partId(), currentFile_, viewNumber()})) {
+    turnBack();
+    showWarningMessage(17601, this, false);
+    return true;
+  }
+  if (SourceTextPage *shown = page(currentFile_)) {
+    shown->control().reloadMetrics();
+    shown->updateScrollBars();
+  }
+  focusSourceText();
+  turningBack = false;
+  return false;
+}
