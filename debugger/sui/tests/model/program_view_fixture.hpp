@@ -9,6 +9,7 @@
 #include "model/program_view_dialog_fakes.hpp"
 #include "model_fixture.hpp"
 #include "part_view_set.hpp"
+#include "program_view_support.hpp"
 #include "program_view_window.hpp"
 #include "settings/program_view_settings.hpp"
 #include "settings/settings_manager.hpp"
@@ -63,12 +64,10 @@ protected:
                                    "answer dbs_view_get_preflen 0 " +
                                    std::to_string(prefix) + "\n"));
     thread().state1 = thread().state2 = 0;
-    PartViewSet::setViewBuilder(
-        [](PartViewSet &set, uint16_t number, const std::map<uint16_t, ThreadViewLocation> *cache,
-           const IRectangle *rect) { ProgramViewWindow::build(set, number, cache, rect); });
+    useProgramViewWindows();
   }
   void TearDown() override {
-    PartViewSet::setViewBuilder({});
+    forgetProgramViewWindows();
     viewfakes::promptAnswers().clear();
     delete process_;
     if (control_)
