@@ -140,6 +140,8 @@ TEST_F(ViewCommands, CopyPutsTheSelectedTextOnTheClipboard) {
   ASSERT_NE(data, nullptr);
   EXPECT_STREQ(static_cast<const char *>(GlobalLock(data)), "COMPUTE");
   GlobalUnlock(data);
+  // The clipboard is the process's: left empty for the tests after.
+  EmptyClipboard();
   CloseClipboard();
   EXPECT_EQ(text().selectionLine, -1);
 }
