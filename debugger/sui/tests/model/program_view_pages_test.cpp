@@ -82,6 +82,20 @@ TEST_F(ViewPages, CancelWithoutTheAttributeKeepsThePreviousPage) {
   EXPECT_EQ(view->title().substr(view->title().size() - 9), " - main.c");
 }
 
+TEST_F(ViewPages, AFileNameBringsTheFirstPageOfThatNameInFront) {
+  ASSERT_TRUE(tkfake::loadScript("answer dbs_view_is_verified 0 1\n"));
+  ProgramViewWindow *view = stop("2");
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(view->showSourcePage(1));
+  // No page of that name: nothing happens.
+  view->showSourceFileNamed("other.c");
+  EXPECT_EQ(view->currentFileIndex(), 1u);
+  // Both files are called main.c: the first in order is chosen.
+  view->showSourceFileNamed("main.c");
+  EXPECT_EQ(view->currentFileIndex(), 0u);
+  EXPECT_TRUE(view->page(0)->isVisible());
+}
+
 TEST_F(ViewPages, AnEmptyFileNameIsNeverAskedFor) {
   ASSERT_TRUE(tkfake::loadScript("answer dbs_view_is_verified 0 0\n"
                                  "answer dbs_view_get_filename 0 \"\" \"\"\n"));
