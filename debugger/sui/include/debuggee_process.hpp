@@ -160,8 +160,8 @@ public:
   bool savesCommandLog() const { return saves(0x100); }
   bool savesStatusInfoWindow() const { return saves(0x200); }
   void refreshComponentSettings();
-  // Reply bit 14: the windows of the process hand in their profile records
-  // (the session window's when the process settings keep it).
+  // The windows of the process hand in their profile records (the session
+  // window's when the process settings keep it), ready for writeProfile.
   void saveToProfile();
 
 protected:

@@ -3,6 +3,8 @@
 // forward with a beep and creates nothing.
 #pragma once
 
+#include "settings/program_view_settings.hpp"
+
 #include <array>
 #include <memory>
 #include <string>
@@ -11,6 +13,9 @@
 
 class DebuggerDialog;
 class IWindow;
+class ProgramView;
+
+using ProgramViewColourPair = ProgramViewSettings::ColorPair;
 
 class SourceFileRenamer;
 class DialogManager {
@@ -106,6 +111,15 @@ public:
   // The view file name dialog: renames VIEW's current source file.
   int openProgramViewDialog16360(IWindow *parent, IWindow *owner, SourceFileRenamer &view,
                                  const std::string &text, int pop = 1);
+  // A program view's find dialog, starting with TEXT.
+  int openProgramViewDialog16420(IWindow *parent, IWindow *owner, ProgramView &view,
+                                 const std::string &text, int pop = 1);
+  // A program view's colours: the eight pairs it shows.
+  int openProgramViewDialog16370(IWindow *parent, IWindow *owner, ProgramView &view,
+                                 const std::array<ProgramViewColourPair, 8> &pairs, int pop = 1);
+  // The settings every program view shares, asked for from VIEW.
+  int openProgramViewSettingsDialog(IWindow *parent, IWindow *owner, ProgramView *view,
+                                    int pop = 1);
   // The engine's message-queue debugging mode.
   int openVJDebuggingDialog(IWindow *parent, IWindow *owner, int pop = 1);
   // The list of the engine's exceptions and their statuses.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "debugger_dialog.hpp"
+#include "dialog_manager.hpp"
 
 #include <array>
 #include <string>
@@ -85,6 +86,46 @@ private:
 ORX_TEXT_DIALOG(ProgramViewTextDialog, 16415)
 ORX_TEXT_DIALOG(ProgramViewDialog16430, 16430)
 #undef ORX_TEXT_DIALOG
+
+// The program view's find dialog.
+class ProgramViewDialog16420 : public DebuggerDialog {
+public:
+  static constexpr unsigned long dialogId = 16420;
+  ProgramViewDialog16420(IWindow *parent, IWindow *owner, ProgramView &view,
+                         const std::string &text, DialogManager &manager);
+  ProgramView &view() const { return view_; }
+  const std::string &text() const { return text_; }
+
+private:
+  ProgramView &view_;
+  std::string text_;
+};
+
+// The program view's colours.
+class ProgramViewDialog16370 : public DebuggerDialog {
+public:
+  static constexpr unsigned long dialogId = 16370;
+  ProgramViewDialog16370(IWindow *parent, IWindow *owner, ProgramView &view,
+                         const std::array<ProgramViewColourPair, 8> &pairs, DialogManager &manager);
+  ProgramView &view() const { return view_; }
+  const std::array<ProgramViewColourPair, 8> &pairs() const { return pairs_; }
+
+private:
+  ProgramView &view_;
+  std::array<ProgramViewColourPair, 8> pairs_;
+};
+
+// The settings every program view shares.
+class ProgramViewSettingsDialog : public DebuggerDialog {
+public:
+  static constexpr unsigned long dialogId = 16390;
+  ProgramViewSettingsDialog(IWindow *parent, IWindow *owner, ProgramView *view,
+                            DialogManager &manager);
+  ProgramView *view() const { return view_; }
+
+private:
+  ProgramView *view_;
+};
 
 class SourceInformationDialog : public DebuggerDialog {
 public:

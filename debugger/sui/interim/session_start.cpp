@@ -29,7 +29,5 @@ ProgramViewBreakpointOptions programViewBreakpointOptions() { return {}; }
 
 void disableAllToolBars() {}
 void updateMonitors() {}
-void saveAndWriteProfile() {}
 void restoreProfile() {}
-void saveProfileAtClose() {}
 bool engineHasProcesses() { return false; }

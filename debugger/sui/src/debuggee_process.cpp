@@ -39,12 +39,6 @@ DebuggeeProcess::DebuggeeProcess(Application &application, int32_t processId)
 DebuggeeProcess::DebuggeeProcess() = default;
 
 DebuggeeProcess::~DebuggeeProcess() {
-  // A process of the Application's tests has no engine behind it.
-  if (application_ != nullptr) {
-    refreshComponentSettings();
-    if (savesSessionWindow() && theControlObject != nullptr)
-      theControlObject->saveSessionWindowProfile(*this);
-  }
   threads_.clear();
   // A module takes itself out of the collection as it goes.
   while (!modules_.empty()) {
@@ -252,4 +246,17 @@ void DebuggeeProcess::refreshComponentSettings() {
 
 bool DebuggeeProcess::saves(uint32_t bit) const {
   return hasComponentSettings_ && (componentMask_ & bit) != 0;
+}
+
+void DebuggeeProcess::saveToProfile() {
+  refreshComponentSettings();
+  savePositions();
+  if (savesSessionWindow() && theControlObject != nullptr)
+    theControlObject->saveSessionWindowProfile(*this);
+  // Each view decides whether its record is kept.
+  for (const auto &[id, thread] : threads_)
+    for (const auto &[part, set] : thread->viewSets())
+      set->saveToProfile();
+  if (storageManager_)
+    storageManager_->saveToProfile();
 }

@@ -3,6 +3,7 @@
 
 #include "interim_dialogs.hpp"
 #include "source_file_dialogs.hpp"
+#include "part_view_set.hpp"
 
 int DialogManager::openDataRepresentationDialog(int languageIndex, IWindow *owner, int pop) {
   return open<DataRepresentationDialog>(pop, languageIndex, owner);
@@ -72,4 +73,20 @@ int DialogManager::openProgramViewDialog16360(IWindow *parent, IWindow *owner,
                                               SourceFileRenamer &view, const std::string &text,
                                               int pop) {
   return open<ViewFileNameDialog>(pop, parent, owner, view, text);
+}
+
+int DialogManager::openProgramViewDialog16420(IWindow *parent, IWindow *owner, ProgramView &view,
+                                              const std::string &text, int pop) {
+  return open<ProgramViewDialog16420>(pop, parent, owner, view, text);
+}
+
+int DialogManager::openProgramViewDialog16370(IWindow *parent, IWindow *owner, ProgramView &view,
+                                              const std::array<ProgramViewColourPair, 8> &pairs,
+                                              int pop) {
+  return open<ProgramViewDialog16370>(pop, parent, owner, view, pairs);
+}
+
+int DialogManager::openProgramViewSettingsDialog(IWindow *parent, IWindow *owner, ProgramView *view,
+                                                 int pop) {
+  return open<ProgramViewSettingsDialog>(pop, parent, owner, view);
 }

@@ -241,10 +241,7 @@ bool ProgramViewWindow::handleCommand(unsigned long id) {
       beep();
     } else if (control != nullptr && control->settingsManager) {
       // The engine first, then the setting.
-      GeneralSettings &general = control->settingsManager->generalSettings(true);
-      const bool on = general.heapCheck() == 0;
-      HeapCheckTK().setHeapCheck(on);
-      general.setHeapCheck(on);
+      HeapCheckTK().toggleHeapCheck(control->settingsManager->generalSettings(true));
     }
     return true;
   case 2612: {

@@ -4,6 +4,7 @@
 #include "capability_script.hpp"
 #include "debugger_dialog.hpp"
 #include "dialog_manager.hpp"
+#include "idle_program_view.hpp"
 #include "interim_dialogs.hpp"
 #include "source_file_dialogs.hpp"
 #include "sui_fixture.hpp"
@@ -285,6 +286,50 @@ TEST_F(Manager, TextDialogsKeepACopyOfTheirTexts) {
   ASSERT_NE(info, nullptr);
   EXPECT_EQ(info->texts()[3], "4");
   manager_->popDialog();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Manager, TheProgramViewsDialogsKeepTheirViewAndWhatTheyShow) {
+  IWindow *desk = IWindow::desktopWindow();
+  IWindow *owner = control_.get();
+  IdleProgramView view;
+  std::string text = "needle";
+  ASSERT_EQ(manager_->openProgramViewDialog16420(desk, owner, view, text, 0), 1);
+  text = "changed";
+  auto *find = dynamic_cast<ProgramViewDialog16420 *>(manager_->topDialog());
+  ASSERT_NE(find, nullptr);
+  EXPECT_EQ(&find->view(), &view);
+  EXPECT_EQ(find->text(), "needle");
+  manager_->popDialog();
+
+  std::array<ProgramViewColourPair, 8> pairs{};
+  pairs[7] = {IColor::fromRGBLong(0xFF0000), IColor::fromRGBLong(0x0000FF)};
+  ASSERT_EQ(manager_->openProgramViewDialog16370(desk, owner, view, pairs, 0), 1);
+  pairs[7] = {};
+  auto *colours = dynamic_cast<ProgramViewDialog16370 *>(manager_->topDialog());
+  ASSERT_NE(colours, nullptr);
+  EXPECT_EQ(&colours->view(), &view);
+  EXPECT_EQ(colours->pairs()[7].foreground.asRGBLong(), 0xFF0000u);
+  manager_->popDialog();
+
+  ASSERT_EQ(manager_->openProgramViewSettingsDialog(desk, owner, &view, 0), 1);
+  auto *settings = dynamic_cast<ProgramViewSettingsDialog *>(manager_->topDialog());
+  ASSERT_NE(settings, nullptr);
+  EXPECT_EQ(settings->id(), 16390u);
+  EXPECT_EQ(settings->view(), &view);
+  manager_->popDialog();
+
+  // Popped at once by default.
+  for (const auto &open : std::vector<std::function<int()>>{
+           [&] { return manager_->openProgramViewDialog16420(desk, owner, view, "x"); },
+           [&] { return manager_->openProgramViewDialog16370(desk, owner, view, pairs); },
+           [&] { return manager_->openProgramViewSettingsDialog(desk, owner, &view); }}) {
+    EXPECT_EQ(open(), 1);
+    EXPECT_EQ(manager_->topDialog(), nullptr);
+  }
 }
 
 } // namespace

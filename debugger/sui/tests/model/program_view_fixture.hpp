@@ -44,7 +44,7 @@ protected:
     control_->engineFeatures_ = std::make_unique<EngineFeatures>();
     control_->settingsManager = std::make_unique<SettingsManager>(*control_->engineFeatures());
     ASSERT_TRUE(tkfake::loadScript("answer dbs_thrd_where_part 0 5\n"
-                                   "answer dbs_thrd_where_line 0 0 12\n"
+                                   "answer dbs_thrd_where_line 0 12 0\n"
                                    "answer dbs_mod_get_part_module 0 9\n"
                                    "answer dbs_mod_get_module_designation 0 \"LIB.DLL\"\n"
                                    "answer dbs_part_name_from_id 0 \"P\"\n"

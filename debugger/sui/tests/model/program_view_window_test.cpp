@@ -73,7 +73,7 @@ protected:
     control_->settingsManager = std::make_unique<SettingsManager>(*control_->engineFeatures());
     settings_ = &control_->settingsManager->programViewSettings(true);
     ASSERT_TRUE(tkfake::loadScript("answer dbs_thrd_where_part 0 5\n"
-                                   "answer dbs_thrd_where_line 0 0 12\n"
+                                   "answer dbs_thrd_where_line 0 12 0\n"
                                    "answer dbs_mod_get_part_module 0 9\n"
                                    "answer dbs_mod_get_module_designation 0 \"LIB.DLL\"\n"
                                    "answer dbs_part_name_from_id 0 \"P\"\n"
@@ -660,7 +660,7 @@ TEST_F(ProgramViews, GrowingAtTheEndOfTheHeldLinesScrollsThemBack) {
                                  source_ +
                                  " 128\n"
                                  "answer dbs_view_get_no_lines 0 230\n"
-                                 "answer dbs_thrd_where_line 0 0 230\n"));
+                                 "answer dbs_thrd_where_line 0 230 0\n"));
   ProgramViewWindow *view = stop();
   ASSERT_NE(view, nullptr);
   pumpMessages();
