@@ -17,6 +17,7 @@ class ProgramView;
 
 using ProgramViewColourPair = ProgramViewSettings::ColorPair;
 
+class SourceFileRenamer;
 class DialogManager {
 public:
   DialogManager();
@@ -100,15 +101,16 @@ public:
   int openSessionControlDialog(IWindow *owner, int pop = 0);
   int openSourceInformationDialog(IWindow *parent, IWindow *owner,
                                   const std::array<std::string, 4> &texts, int pop = 1);
-  // A program view's entry dialog (see openEntry).
-  int openProgramViewEntryDialog(IWindow *parent, IWindow *owner, const std::string &text,
-                                 int pop = 0);
+  // A program view's entry dialog (see openEntry): the source file prompt;
+  // TEXT is the name asked about and, after OK, the name entered.
+  int openProgramViewEntryDialog(IWindow *parent, IWindow *owner, std::string &text, int pop = 0);
   int openProgramViewTextDialog(IWindow *parent, IWindow *owner, const std::string &text,
                                 int pop = 1);
   int openProgramViewDialog16430(IWindow *parent, IWindow *owner, const std::string &text,
                                  int pop = 1);
-  int openProgramViewDialog16360(IWindow *parent, IWindow *owner, const std::string &text,
-                                 int pop = 1);
+  // The view file name dialog: renames VIEW's current source file.
+  int openProgramViewDialog16360(IWindow *parent, IWindow *owner, SourceFileRenamer &view,
+                                 const std::string &text, int pop = 1);
   // A program view's find dialog, starting with TEXT.
   int openProgramViewDialog16420(IWindow *parent, IWindow *owner, ProgramView &view,
                                  const std::string &text, int pop = 1);

@@ -28,8 +28,6 @@ void createSessionControlWindow() {}
 ProgramViewBreakpointOptions programViewBreakpointOptions() { return {}; }
 
 void disableAllToolBars() {}
-void updateCommandLog() {}
-void takeChangedBreakpoints(uint16_t) {}
 void updateMonitors() {}
 void restoreProfile() {}
 bool engineHasProcesses() { return false; }

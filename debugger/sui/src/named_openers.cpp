@@ -2,6 +2,7 @@
 #include "dialog_manager.hpp"
 
 #include "interim_dialogs.hpp"
+#include "source_file_dialogs.hpp"
 #include "part_view_set.hpp"
 
 int DialogManager::openDataRepresentationDialog(int languageIndex, IWindow *owner, int pop) {
@@ -53,9 +54,9 @@ int DialogManager::openSourceInformationDialog(IWindow *parent, IWindow *owner,
   return open<SourceInformationDialog>(pop, parent, owner, texts);
 }
 
-int DialogManager::openProgramViewEntryDialog(IWindow *parent, IWindow *owner,
-                                              const std::string &text, int pop) {
-  return openEntry<ProgramViewDialog16380>(pop, parent, owner, text);
+int DialogManager::openProgramViewEntryDialog(IWindow *parent, IWindow *owner, std::string &text,
+                                              int pop) {
+  return openEntry<SourceFilePromptDialog>(pop, parent, owner, text);
 }
 
 int DialogManager::openProgramViewTextDialog(IWindow *parent, IWindow *owner,
@@ -69,8 +70,9 @@ int DialogManager::openProgramViewDialog16430(IWindow *parent, IWindow *owner,
 }
 
 int DialogManager::openProgramViewDialog16360(IWindow *parent, IWindow *owner,
-                                              const std::string &text, int pop) {
-  return open<ProgramViewDialog16360>(pop, parent, owner, text);
+                                              SourceFileRenamer &view, const std::string &text,
+                                              int pop) {
+  return open<ViewFileNameDialog>(pop, parent, owner, view, text);
 }
 
 int DialogManager::openProgramViewDialog16420(IWindow *parent, IWindow *owner, ProgramView &view,

@@ -6,6 +6,7 @@
 #include "dialog_manager.hpp"
 #include "idle_program_view.hpp"
 #include "interim_dialogs.hpp"
+#include "source_file_dialogs.hpp"
 #include "sui_fixture.hpp"
 
 #include <functional>
@@ -228,6 +229,10 @@ TEST_F(Manager, CommandsAndTheDismissReachTheTopDialog) {
 TEST_F(Manager, NamedOpenersMakeTheirDialogAndPopAsTheirCallersAsk) {
   IWindow *desk = IWindow::desktopWindow();
   IWindow *owner = control_.get();
+  std::string name = "x";
+  struct Renamer : SourceFileRenamer {
+    bool renameSourceFile(const std::string &) override { return true; }
+  } renamer;
   struct Row {
     std::function<int()> open;
     unsigned long id; // left on top (pop 0), or 0
@@ -248,10 +253,10 @@ TEST_F(Manager, NamedOpenersMakeTheirDialogAndPopAsTheirCallersAsk) {
          return manager_->openSourceInformationDialog(desk, owner, {"a", "b", "c", "d"});
        },
        0},
-      {[&] { return manager_->openProgramViewEntryDialog(desk, owner, "x"); }, 16380},
+      {[&] { return manager_->openProgramViewEntryDialog(desk, owner, name); }, 16380},
       {[&] { return manager_->openProgramViewTextDialog(desk, owner, "x"); }, 0},
       {[&] { return manager_->openProgramViewDialog16430(desk, owner, "x"); }, 0},
-      {[&] { return manager_->openProgramViewDialog16360(desk, owner, "x", 0); }, 16360}};
+      {[&] { return manager_->openProgramViewDialog16360(desk, owner, renamer, "x", 0); }, 16360}};
   for (const Row &row : rows) {
     EXPECT_EQ(row.open(), 1);
     if (row.id == 0) {

@@ -49,6 +49,8 @@ IControl::IControl(unsigned long id, IWindow *parent, IWindow *owner, const IRec
   refresh();
 }
 
+const char *IControl::doubleClickClass() { return classlib::double_click_child_class(); }
+
 IControl::IControl(Adopt adopted, unsigned long style) : style_(style) {
   attach(adopted.handle);
   RECT r{};

@@ -315,7 +315,7 @@ TEST_F(ViewSets, WithTheThreadChangeBitAnUpdateDrawsTheOldLinesPlain) {
   control_->pushRequest(2, nullptr);
   control_->setRequestStatus(1u << 29);
   ASSERT_TRUE(
-      tkfake::loadScript("answer dbs_thrd_where_line 0 1 " + std::to_string(line + 1) + "\n"));
+      tkfake::loadScript("answer dbs_thrd_where_line 0 " + std::to_string(line + 1) + " 1\n"));
   thread(1).update();
   control_->popRequest();
   EXPECT_EQ(thread(1).locationCache().at(1).line, line + 1);
