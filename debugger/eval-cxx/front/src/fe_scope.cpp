@@ -207,6 +207,7 @@ FeClassType::FeClassType(FeIdent *n, uint8_t key) : FeScope(nullptr, true), name
 
 FeClassType::~FeClassType() {
   feConversionCacheForget(this);
+  feDefaultArgumentsForgetScope(this);
   while (FeBinding *b = members.head) {
     members.remove(b);
     b->unbind(true);

@@ -2,6 +2,7 @@
 // the type issues complete these classes.
 #pragma once
 
+#include "fe/fe_param_with_default.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_src_pos.h"
 
@@ -481,6 +482,8 @@ struct FeParamEntry {
   FeType *type = nullptr;
   const FeDecl *typedefName = nullptr; // the type was written with it
   const char *defaultText = nullptr;   // the default argument's text
+  FeParamWithDefault defaultArgument{};
+  bool hasDefault() const { return defaultText || !defaultArgument.empty(); }
 };
 // Clones of the parameter entries, default arguments included.
 std::vector<FeParamEntry> feCloneParams(const std::vector<FeParamEntry> &params);
