@@ -1221,6 +1221,18 @@ TEST_F(DeclParse, ClassHeadsRecordUsesFilesAndMarks) {
   feScopeSettings().crossReference = false;
 }
 
+// Every fed text is the user's: a class head in the third expression is no generated one.
+TEST_F(DeclParse, ClassHeadsOfLaterExpressionsAreNotGenerated) {
+  for (const char *name : {"First", "Second", "Third"}) {
+    EXPECT_EQ(typeId(std::string("class ") + name + " *"), std::string(name) + "*");
+    FeType *t = tagIn(name, nullptr);
+    ASSERT_TRUE(t && t->isClass()) << name;
+    EXPECT_EQ(t->asClass()->classFlags & 0x100, 0u) << name;
+    EXPECT_FALSE(t->asClass()->typeNameDecl->flags & kFeDeclImplicit) << name;
+    EXPECT_EQ(t->asClass()->typeNameDecl->position.line, 1) << name;
+  }
+}
+
 // Read in a class, a head that is no definition declares at file level: a use of kind 2.
 TEST_F(DeclParse, AClassHeadReadInAClassRecordsAUseOfKindTwo) {
   feScopeSettings().crossReference = true;
