@@ -179,11 +179,20 @@ public:
   const char *encodedForms[2] = {nullptr, nullptr};
 };
 
+// A type not built from another: built-in, class, enumeration, enumerator and placeholder types.
+class FeRootType : public FeType {
+public:
+  FeRootType() = default;
+};
+
 // A type built from another: pointer, reference, qualified variant, array, member pointer.
 class FeDerivedType : public FeType {
 public:
   FeDerivedType(FeType *base, const FeDecl *baseTypedef, uint32_t kind);
   ~FeDerivedType() override;
+  // Stores BASETYPEDEF; a new BASE takes the type into its derived list (a reusable type at the
+  // head, others after the leading reusable entries) and out of the old one's.
+  FeDerivedType *setOwnerAndBase(FeType *newBase, const FeDecl *newBaseTypedef);
   FeType *base;
   const FeDecl *baseTypedef;
   FeDerivedType *nextDerived = nullptr;
@@ -314,7 +323,7 @@ FeClassType *feTovDataMemberRepresentation();
 void feMemberPointerRecordsForget();
 
 // One shared object per letter and sign modifier.
-class FeBuiltinType : public FeType {
+class FeBuiltinType : public FeRootType {
 public:
   FeBuiltinType(char letter, uint8_t modifier);
   FeTypeForm form() const override { return FeTypeForm::Builtin; }
@@ -348,7 +357,7 @@ FeFunctionType *feNewFunctionType(FeType *result, const FeDecl *resultTypedef = 
 // The type of an overloaded function's name (and of declarations not typed yet); converting such
 // a name to a pointer to (or reference to, or member pointer to) a function type selects the
 // overload of that type.
-class FePlaceholderType : public FeType {
+class FePlaceholderType : public FeRootType {
 public:
   FePlaceholderType() { kindWord = kFeKindPlaceholder; }
   FeTypeForm form() const override { return FeTypeForm::Placeholder; }
@@ -402,7 +411,7 @@ struct FeBaseEntry {
 };
 
 // A class type, which is also the scope of its members.
-class FeClassType : public FeType, public FeScope {
+class FeClassType : public FeRootType, public FeScope {
 public:
   explicit FeClassType(FeIdent *name, uint8_t key = 68);
   ~FeClassType() override;
@@ -514,7 +523,7 @@ public:
 };
 
 // An enumeration type.
-class FeEnumType : public FeType {
+class FeEnumType : public FeRootType {
 public:
   static constexpr uint32_t kSigned = 0x8000;
   static constexpr uint32_t kUnsigned = 0x10000;
@@ -555,7 +564,7 @@ public:
 };
 
 // The type of one enumerator: its name, its enumeration's declaration and its value.
-class FeEnumeratorType : public FeType {
+class FeEnumeratorType : public FeRootType {
 public:
   explicit FeEnumeratorType(FeIdent *ident) : ident(ident) { kindWord = kFeKindEnumerator; }
   FeIdent *ident;
