@@ -44,6 +44,7 @@ enum : uint32_t {
   kFeKindSigned = 0x8000,
   kFeKindUnsigned = 0x10000,
   kFeKindGeneric = 0x20000,
+  kFeKindLaidOut = 0x80000, // sizes and alignments are known
   kFeKindMemberPointer = 0x100000,
   kFeKindArithmetic = 0x200000,
   kFeKindVoid = 0x400000,
@@ -103,6 +104,11 @@ public:
                               FeScope *context = nullptr);
 
   virtual uint32_t size() const { return size_; }
+  // The alignment in bytes (0 for types without objects).
+  virtual uint32_t alignment() const { return 0; }
+  // Works out the type's size and alignment once (and those of the types it is made of).
+  virtual void layOut() { kindWord |= kFeKindLaidOut; }
+  bool laidOut() const { return kindWord & kFeKindLaidOut; }
   // The class type behind this type, or null.
   virtual FeClassType *asClass() { return nullptr; }
   // The type without its qualifiers.
@@ -204,6 +210,7 @@ public:
   FeTypeForm form() const override { return FeTypeForm::Pointer; }
   void printParts(FeStrBuf &prefix, FeStrBuf &suffix, FeScope *context) override;
   uint32_t size() const override { return 4; }
+  uint32_t alignment() const override { return 4; }
   int implicitRank(uint32_t flags, FeExpr *&expr, const FeDecl *targetTypedef, bool apply,
                    int *message = nullptr, FeConvCandidates *candidates = nullptr) override;
   FeExpr *dynCastTo(FeType *source, FeDynamicCastExpr &node, uint32_t mode) override;
@@ -214,6 +221,8 @@ class FeReferenceType : public FeDerivedType {
 public:
   FeReferenceType(FeType *base, const FeDecl *baseTypedef);
   FeTypeForm form() const override { return FeTypeForm::Reference; }
+  uint32_t size() const override { return 4; }
+  uint32_t alignment() const override { return 4; }
   void printParts(FeStrBuf &prefix, FeStrBuf &suffix, FeScope *context) override;
   FeExpr *dynCastTo(FeType *source, FeDynamicCastExpr &node, uint32_t mode) override;
   FeExpr *dynCastFromReference(FeType *target, FeDynamicCastExpr &node, uint32_t mode) override;
@@ -245,6 +254,8 @@ public:
   FeClassType *asClass() override { return base->asClass(); }
   bool isVoidOrArithmetic() const override { return base->isVoidOrArithmetic(); }
   uint32_t size() const override { return base->size(); }
+  uint32_t alignment() const override { return base->alignment(); }
+  void layOut() override;
   char letter() const override { return base->letter(); }
   int64_t convertIntegerValue(int64_t v) const override { return base->convertIntegerValue(v); }
   long double convertFloatingValue(long double v) const override {
@@ -266,9 +277,15 @@ public:
   int implicitRank(uint32_t flags, FeExpr *&expr, const FeDecl *targetTypedef, bool apply,
                    int *message = nullptr, FeConvCandidates *candidates = nullptr) override;
   FeType *arrayElement() override { return base; }
-  uint32_t size() const override {
-    return bound < 0 ? 0 : static_cast<uint32_t>(bound) * base->size();
-  }
+  // Laid out first when needed.
+  uint32_t size() const override;
+  uint32_t alignment() const override;
+  void layOut() override;
+  // Bits of PARTFLAGS: a volatile part, a part that needs special handling.
+  enum : uint8_t { kVolatilePart = 1, kSpecialPart = 2 };
+  uint32_t laidOutSize = 0;
+  uint32_t laidOutAlignment = 0;
+  uint8_t partFlags = 0;
   // Whether the array's size is known only when the program runs: it has a bound expression or
   // a layout result, or its elements are of an object-model class; ELEMENTS (may be null)
   // receives the product of the known bounds of this and the nested array levels.
@@ -300,6 +317,10 @@ public:
                    int *message = nullptr, FeConvCandidates *candidates = nullptr) override;
   // The structure that describes the type's values (made on first use).
   FeClassType *representation();
+  // Those of the structure of the values.
+  uint32_t size() const override;
+  uint32_t alignment() const override;
+  void layOut() override;
   FeClassType *cls;
   const FeDecl *classTypedef;
   uint8_t flags = 1;
@@ -327,6 +348,7 @@ class FeBuiltinType : public FeRootType {
 public:
   FeBuiltinType(char letter, uint8_t modifier);
   FeTypeForm form() const override { return FeTypeForm::Builtin; }
+  uint32_t alignment() const override;
   bool isVoidOrArithmetic() const override { return true; }
   void printParts(FeStrBuf &prefix, FeStrBuf &suffix, FeScope *context) override;
   FeExpr *dynCastPointee(FeType *sourcePointee, FeDynamicCastExpr &node, uint32_t mode) override;
@@ -415,6 +437,11 @@ class FeClassType : public FeRootType, public FeScope {
 public:
   explicit FeClassType(FeIdent *name, uint8_t key = 68);
   ~FeClassType() override;
+  uint32_t alignment() const override { return alignment_; }
+  // A class the front end made (no size yet) places its data members in order, each at the next
+  // multiple of its alignment; every class takes the largest alignment of its data members.
+  void layOut() override;
+  uint32_t alignment_ = 0;
 
   FeClassType *asClass() override { return this; }
   FeTypeForm form() const override { return FeTypeForm::Class; }
@@ -511,6 +538,8 @@ public:
   // without a default after one with a default; 3069 for a default given twice (unless
   // REDECLARATION and DECL allows it).
   void mergeDefaultArguments(FeDecl *decl, const FeSrcPos &position, bool redeclaration);
+  // Lays out the return type and the parameters' types.
+  void layOut() override;
 
   FeType *result = nullptr;
   const FeDecl *resultTypedef = nullptr;
@@ -545,6 +574,7 @@ public:
   uint16_t valueBits();
   FeType *underlyingType() override;
   uint32_t size() const override { return size_ ? size_ : 4; }
+  uint32_t alignment() const override;
 
   FeIdent *name;
   char letter; // underlying built-in type
