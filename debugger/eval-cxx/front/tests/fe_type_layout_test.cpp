@@ -1,6 +1,7 @@
 // Sizes, alignments and layout of types, against what clang gives a 32-bit Intel target.
 #include "fakes/fe_test_tables.h"
 #include "fe/fe_decl.h"
+#include "fe/fe_scope.h"
 #include "fe/fe_target.h"
 #include "fe/fe_type.h"
 #include "fe_driver.h"
@@ -21,7 +22,8 @@ class TypeLayout : public ::testing::Test {
 protected:
   void TearDown() override {
     feDropTarget();
-    feMemberPointerRecordsForget();
+    feTearDownFileLevel();
+    feDebugTypesClear();
     feFunctionTypesClear();
     feBuiltinTypeCacheClear();
   }
