@@ -71,8 +71,8 @@ TEST(FeLists, KeyedListsKeepTheFirstValueOfAKey) {
   list.add(&k2, {&v2, &v1});
   list.add(&k1, {&v2, &v2}); // existing key: unchanged
   ASSERT_EQ(list.count, 2u);
-  EXPECT_EQ(list.find(&k1)->pair.first, &v1);
-  EXPECT_EQ(list.find(&k1)->pair.second, nullptr);
+  EXPECT_EQ(list.find(&k1)->value.first, &v1);
+  EXPECT_EQ(list.find(&k1)->value.second, nullptr);
   EXPECT_EQ(list.head->key, &k1);
   EXPECT_EQ(list.tail->key, &k2);
   // Onto itself nothing changes.
@@ -86,7 +86,7 @@ TEST(FeLists, KeyedListsKeepTheFirstValueOfAKey) {
   list.addAll(other);
   ASSERT_EQ(list.count, 3u);
   EXPECT_EQ(list.tail->key, &k3);
-  EXPECT_EQ(list.find(&k1)->pair.first, &v1);
+  EXPECT_EQ(list.find(&k1)->value.first, &v1);
   list.clear();
   EXPECT_EQ(list.head, nullptr);
   EXPECT_EQ(list.tail, nullptr);
@@ -109,10 +109,10 @@ TEST(FeLists, RecordListsMarkFlaggedDeclarations) {
   list.addDecl(&flagged, r);
   EXPECT_EQ(list.flags & FeRecordList::kFlaggedDecl, FeRecordList::kFlaggedDecl);
   EXPECT_EQ(list.count, 3u);
-  EXPECT_EQ(list.find(&plain)->record.words[2], 7u);
+  EXPECT_EQ(list.find(&plain)->value.words[2], 7u);
   FeKeyRecord other;
   list.add(&plain, other); // kept
-  EXPECT_EQ(list.find(&plain)->record.words[2], 7u);
+  EXPECT_EQ(list.find(&plain)->value.words[2], 7u);
   FeRecordList same(list.flags);
   EXPECT_EQ(same.flags, list.flags);
   EXPECT_EQ(same.head, nullptr);

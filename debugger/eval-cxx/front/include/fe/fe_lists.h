@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace orx::fe {
 
@@ -18,19 +19,33 @@ struct FeListCell {
   FeListCell *next = nullptr;
 };
 
-// A walk over item cells. After the end the cursor rests at null and keeps answering null.
-class FeListCursor {
+// A walk over a chain of CELLs (each with `item` and `next`). After the end the cursor rests at
+// null and keeps answering null.
+template <class Cell> class FeCellCursor {
 public:
-  FeListCursor(const void *holder, FeListCell *head) : holder(holder), head(head) {}
-  void *first();
-  void *next();
+  FeCellCursor(const void *holder, Cell *head) : holder(holder), head(head) {}
+  void *first() {
+    at = head;
+    return current();
+  }
+  void *next() {
+    if (!at)
+      return nullptr;
+    at = at->next;
+    return current();
+  }
   void *current() const { return at ? at->item : nullptr; }
-  // The current cell's data words (null at the end).
-  void **currentData() { return at ? at->data : nullptr; }
 
   const void *holder;
-  FeListCell *head;
-  FeListCell *at = nullptr;
+  Cell *head;
+  Cell *at = nullptr;
+};
+
+// A walk over item cells; currentData answers the current cell's data words (null at the end).
+class FeListCursor : public FeCellCursor<FeListCell> {
+public:
+  using FeCellCursor::FeCellCursor;
+  void **currentData() { return at ? at->data : nullptr; }
 };
 
 // A record of five words, cleared on creation and copied whole.
@@ -46,17 +61,10 @@ struct FeChainCell {
 };
 
 // The same walk over record chains; currentData answers the current cell's record.
-class FeChainCursor {
+class FeChainCursor : public FeCellCursor<FeChainCell> {
 public:
-  FeChainCursor(const void *holder, FeChainCell *head) : holder(holder), head(head) {}
-  void *first();
-  void *next();
-  void *current() const { return at ? at->item : nullptr; }
+  using FeCellCursor::FeCellCursor;
   FeKeyRecord *currentData() { return at ? &at->record : nullptr; }
-
-  const void *holder;
-  FeChainCell *head;
-  FeChainCell *at = nullptr;
 };
 
 // Operations on a chain of item cells: the number of cells, freeing every cell (each after its
@@ -71,25 +79,47 @@ struct FeKeyPair {
   const void *second = nullptr;
 };
 
-// A list of (key, pair) cells in the order added; a key is held once.
-class FeKeyedList {
+// A list of (key, value) cells in the order added; a key is held once (adding it again keeps the
+// stored value).
+template <class Value> class FeKeyedCells {
 public:
   struct Cell {
     const void *key = nullptr;
-    FeKeyPair pair;
+    Value value;
     Cell *next = nullptr;
   };
-  FeKeyedList() = default;
-  FeKeyedList(const FeKeyedList &) = delete;
-  FeKeyedList &operator=(const FeKeyedList &) = delete;
-  virtual ~FeKeyedList() { clear(); }
+  FeKeyedCells() = default;
+  explicit FeKeyedCells(uint32_t listFlags) : flags(listFlags) {}
+  FeKeyedCells(const FeKeyedCells &) = delete;
+  FeKeyedCells &operator=(const FeKeyedCells &) = delete;
+  virtual ~FeKeyedCells() { clear(); }
 
-  // Appends (KEY, PAIR) unless a cell holds KEY already (its pair is kept then).
-  void add(const void *key, const FeKeyPair &pair);
-  // add of every cell of OTHER, in order.
-  void addAll(const FeKeyedList &other);
-  void clear();
-  const Cell *find(const void *key) const;
+  void add(const void *key, const Value &value) {
+    if (find(key))
+      return;
+    auto cell = std::make_unique<Cell>();
+    cell->key = key;
+    cell->value = value;
+    Cell *c = cell.release();
+    (tail ? tail->next : head) = c;
+    tail = c;
+    ++count;
+  }
+  // Frees every cell (one by one), then zeroes head, tail and count.
+  void clear() {
+    while (Cell *c = head) {
+      head = c->next;
+      std::unique_ptr<Cell> gone(c);
+    }
+    tail = nullptr;
+    count = 0;
+  }
+  const Cell *find(const void *key) const {
+    for (const Cell *c = head; c; c = c->next)
+      if (c->key == key)
+        return c;
+    return nullptr;
+  }
 
   Cell *head = nullptr;
   Cell *tail = nullptr;
@@ -97,33 +127,25 @@ public:
   uint32_t flags = 0;
 };
 
-// A list of (key, record) cells in the order added; a key is held once.
-class FeRecordList {
+// (key, pair) cells: per-declaration lists.
+class FeKeyedList : public FeKeyedCells<FeKeyPair> {
+public:
+  using FeKeyedCells::FeKeyedCells;
+  // add of every cell of OTHER, in order (onto itself nothing changes: every key is there).
+  void addAll(const FeKeyedList &other) {
+    for (const Cell *c = other.head; c; c = c->next)
+      add(c->key, c->value);
+  }
+};
+
+// (key, record) cells: per-declaration record lists; an empty list may start with another
+// list's flags word.
+class FeRecordList : public FeKeyedCells<FeKeyRecord> {
 public:
   static constexpr uint32_t kFlaggedDecl = 0x8; // a declaration with all of 0x01100100 was added
-
-  struct Cell {
-    const void *key = nullptr;
-    FeKeyRecord record;
-    Cell *next = nullptr;
-  };
-  FeRecordList() = default;
-  // An empty list with another list's flags word.
-  explicit FeRecordList(uint32_t listFlags) : flags(listFlags) {}
-  FeRecordList(const FeRecordList &) = delete;
-  FeRecordList &operator=(const FeRecordList &) = delete;
-  virtual ~FeRecordList() { clear(); }
-
-  void add(const void *key, const FeKeyRecord &record);
+  using FeKeyedCells::FeKeyedCells;
   // add under DECL; a declaration with all of the flags 0x01100100 marks the list.
   void addDecl(const FeDecl *decl, const FeKeyRecord &record);
-  void clear();
-  const Cell *find(const void *key) const;
-
-  Cell *head = nullptr;
-  Cell *tail = nullptr;
-  uint32_t count = 0;
-  uint32_t flags = 0;
 };
 
 // A cell of a list of counted values: a word and a counted object.
