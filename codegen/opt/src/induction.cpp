@@ -928,6 +928,17 @@ IlNode *keep_plus(const Basic &keep, int64_t d) {
   return d == 0 ? read : new_add_immediate(read, d);
 }
 
+void strip_node(IlNode *n);
+
+// How many times S's tree names VALUE (VALUE's own tree not entered).
+int reads_node(const IlNode *s, const IlNode *value) {
+  int n = 0;
+  for (int i = 0; i < s->operand_count; ++i)
+    if (const IlNode *x = s->operands[i]; x != nullptr)
+      n += x == value ? 1 : reads_node(x, value);
+  return n;
+}
+
 // Reads of `drop` become reads of `keep` plus the difference (which is a
 // step more or less between the two steps); `drop` gets its value at each
 // exit; its step goes.
@@ -971,6 +982,24 @@ void merge(Phase &p, Basic &keep, Basic &drop, int64_t d, const std::vector<IlNo
     n->operand_count = 1;
     il_compute_height(n);
   }
+  // The stepped value read elsewhere (common subexpressions reach past the
+  // loop's exit) becomes keep's stepped value plus the difference: drop and
+  // keep have both stepped, or are about to, wherever it is read.
+  IlNode *stepped = drop.step_store->operands[0];
+  if (stepped->use_count > 1) {
+    IlNode *kept = keep.step_store->operands[0];
+    ++kept->use_count;
+    ++kept->ref_count;
+    strip_node(stepped);
+    stepped->opcode = 5;
+    stepped->form = 2;
+    stepped->symbol = nullptr;
+    stepped->value1 = static_cast<int32_t>(static_cast<uint32_t>(d));
+    stepped->value2 = 0;
+    stepped->operands[0] = kept;
+    stepped->operand_count = 1;
+    il_compute_height(stepped);
+  }
   set_at_exits(p, drop.step_store, drop.block, drop.offset, exits,
                [&] { return keep_plus(keep, d); });
   drop.merged = true;
@@ -984,9 +1013,15 @@ bool merge_counters(Phase &p) {
     for (auto &drop : p.basics) {
       if (keep == drop || keep->merged || drop->merged || drop->kept || drop->other_reads)
         continue;
-      // The dropped counter's stepped value must go with its step.
-      if (drop->step_store->operands[0]->use_count != 1)
-        continue;
+      // The dropped counter's stepped value goes with its step; only reads
+      // past the loop's exit may share it.
+      IlNode *stepped = drop->step_store->operands[0];
+      if (stepped->use_count != 1) {
+        int in_loop = 0;
+        loop_each_stmt(p.loop, [&](IlNode *s, IlBlock *) { in_loop += reads_node(s, stepped); });
+        if (in_loop != 1)
+          continue;
+      }
       std::optional<int64_t> d = same_step(*keep, *drop);
       if (!d)
         continue;
@@ -1131,8 +1166,18 @@ const Derived *removal_choice(Phase &p, Basic &b) {
     return nullptr;
   IlNode *value = b.step_store->operands[0];
   IlNode *rel = p.closing->operands[0];
-  if (value->use_count != 2 || value->operands[0]->use_count != 1 || rel->use_count != 1)
+  if (value->use_count < 2 || value->operands[0]->use_count != 1 || rel->use_count != 1)
     return nullptr;
+  // Reads of the stepped value past the closing test, in the rest of the
+  // tail block, take the counter's exit value; none may be in the loop.
+  if (value->use_count > 2) {
+    if (b.block != p.loop->tail->block || p.loop->back_edge->next == nullptr)
+      return nullptr;
+    int in_loop = 0;
+    loop_each_stmt(p.loop, [&](IlNode *s, IlBlock *) { in_loop += reads_node(s, value); });
+    if (in_loop != 2)
+      return nullptr;
+  }
   const Derived *choice = nullptr;
   for (const Use &u : b.uses) {
     if (u.parent == value)
@@ -1210,6 +1255,16 @@ void drop_initial_store(Phase &p, const Basic &b) {
 // The closing test compares the sum with bound * factor; the counter's
 // step goes and the counter gets its exit value after the loop.
 void remove_counter(Phase &p, Basic &b, const Derived &d) {
+  // What reads the stepped value besides the step and the closing test
+  // comes after the exit store: it reads the counter.
+  if (IlNode *stepped = b.step_store->operands[0]; stepped->use_count > 2) {
+    IlNode *read = stepped->operands[0];
+    uint8_t form = read->form;
+    int32_t offset = read->value1;
+    become_load(stepped, b.symbol);
+    stepped->form = form;
+    stepped->value1 = offset;
+  }
   int64_t t = *d.scale;
   IlNode *rel = p.closing->operands[0];
   int slot = p.closing_slot;

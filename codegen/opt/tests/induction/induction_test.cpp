@@ -355,6 +355,38 @@ TEST_F(Induction, AMergedCounterIsSetRightAfterTheClosingTest) {
       << after;
 }
 
+// Stepped values that common subexpressions share with the code after the
+// closing test in the tail block: a merged counter's reads the kept
+// counter's stepped value, a removed counter's reads the counter after its
+// exit store.
+TEST_F(Induction, SteppedValuesReadPastTheClosingTestKeepTheirValue) {
+  IlBlock *first = loop(0, [&](IlSymbol *) {
+    std::vector<IlNode *> steps = step_and_test(2, LT, 10);
+    IlNode *j_stepped = step("j", 2);
+    return std::vector<IlNode *>{store("y", load("j")), steps[0], store("j", j_stepped), steps[1],
+                                 store("v", j_stepped)};
+  });
+  il_append_stmt(&first->first, store("j", k(-3)));
+  std::string after = run(first);
+  std::string body = cgtest::il_print_list(first->next->first);
+  EXPECT_EQ(body.find("store[j](addi#2(load[j]))"), std::string::npos) << after;
+  EXPECT_NE(body.find("store[j](addi#-3(load[i]))\nstore[v](addi#-3(addi#2(load[i])))"),
+            std::string::npos)
+      << after;
+
+  locals_.clear();
+  first = loop(0, [&](IlSymbol *) {
+    std::vector<IlNode *> steps = step_and_test(1, LT, 10);
+    return std::vector<IlNode *>{store("y", op(16, load("i"), k(4))), steps[0], steps[1],
+                                 store("v", steps[0]->operands[0])};
+  });
+  after = run(first);
+  body = cgtest::il_print_list(first->next->first);
+  EXPECT_EQ(body.find("addi#1(load[i])"), std::string::npos) << after;
+  EXPECT_NE(body.find("store[i](const#10)\nstore[v](load[i])"), std::string::npos) << after;
+}
+
+
 // Counters that do not step together, or that a way out of the loop between
 // their steps keeps apart, both stay; a way out before both steps does not.
 TEST_F(Induction, CountersThatAreNotMerged) {
