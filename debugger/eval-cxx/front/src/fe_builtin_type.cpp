@@ -73,7 +73,10 @@ void FeBuiltinType::printParts(FeStrBuf &prefix, FeStrBuf &, FeScope *) {
 
 uint32_t FeBuiltinType::size() const { return feTargetSize(letter_, 0); }
 
-uint32_t FeBuiltinType::alignment() const { return feTargetAlignment(letter_, size()); }
+// void has no objects, so no alignment.
+uint32_t FeBuiltinType::alignment() const {
+  return letter_ == 'v' ? 0 : feTargetAlignment(letter_, size());
+}
 
 bool FeType::isUnsignedType() const {
   const uint32_t k = kindWord;
