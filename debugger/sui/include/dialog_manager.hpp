@@ -99,6 +99,10 @@ public:
   // Where the engine can load programs: shows the startup dialog again
   // (command 16012) or makes it. Refused while a modal dialog is open.
   int openStartupDialog();
+  // Where the engine can attach to running processes: the attach dialog,
+  // which shows itself and stays on the stack until the control object's
+  // attach events pop it. Refused while a modal dialog is open.
+  int openProcessAttachDialog(IWindow *owner);
   // The debuggee's environment texts.
   int openEnvironmentDialog(IWindow *parent, IWindow *owner, int pop = 1);
   // The representations of the data-representation language INDEX.

@@ -10,6 +10,7 @@
 #include "line_breakpoint_dialog.hpp"
 #include "neighbour_dialog_fakes.hpp"
 #include "number_entry_dialog.hpp"
+#include "process_attach_dialog.hpp"
 #include "sui_fixture.hpp"
 
 #include <functional>
@@ -496,6 +497,44 @@ TEST_F(Manager, TheWindowKindsOpenersHandTheirDialogWhatTheyWereGiven) {
   EXPECT_EQ(beeps, rows.size());
   EXPECT_TRUE(focused);
   EXPECT_TRUE(madeDialogs.empty());
+  EXPECT_EQ(manager_->stackDepth(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Manager, TheAttachDialogNeedsAnEngineThatAttachesAndStaysUpUntilPopped) {
+  IWindow *owner = control_.get();
+  madeDialogs.clear();
+  const DWORD before = OrxMessageBeepCount();
+  EXPECT_EQ(manager_->openProcessAttachDialog(owner), 0);
+  EXPECT_EQ(OrxMessageBeepCount(), before);
+  EXPECT_TRUE(madeDialogs.empty());
+
+  engine({{"cms_fct_file_options", 1u << 27}});
+  // Refused while a modal dialog is up.
+  int inside = -1;
+  whileModal = [&](HWND) {
+    inside = manager_->openProcessAttachDialog(owner);
+    return 2;
+  };
+  ASSERT_EQ(openProbe(1), 1);
+  EXPECT_EQ(inside, 0);
+  EXPECT_TRUE(madeDialogs.empty());
+
+  EXPECT_EQ(manager_->openProcessAttachDialog(owner), 1);
+  ASSERT_EQ(madeDialogs.size(), 1u);
+  EXPECT_EQ(madeDialogs[0].objects, std::vector<const void *>{owner});
+  EXPECT_EQ(madeDialogs[0].manager, manager_.get());
+  ASSERT_NE(manager_->topDialog(), nullptr);
+  EXPECT_EQ(manager_->topDialog()->id(), 16320u);
+  // Shown, it blocks the other openers until the attach events pop it.
+  EXPECT_TRUE(manager_->isModalDialogOpen());
+  const DWORD blocked = OrxMessageBeepCount();
+  EXPECT_EQ(openProbe(1), 0);
+  EXPECT_EQ(OrxMessageBeepCount(), blocked + 1);
+  manager_->popDialog();
   EXPECT_EQ(manager_->stackDepth(), 0u);
 }
 

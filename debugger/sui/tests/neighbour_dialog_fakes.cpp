@@ -12,6 +12,7 @@
 #include "modules_dialog.hpp"
 #include "monitor_expression_dialog.hpp"
 #include "number_entry_dialog.hpp"
+#include "process_attach_dialog.hpp"
 #include "stack_dialog.hpp"
 #include "storage_expression_dialog.hpp"
 #include "storage_settings_dialog.hpp"
@@ -153,4 +154,12 @@ NumberEntryDialog::NumberEntryDialog(IWindow *owner, NumberEntryValue &value,
   made(*this, manager, {owner, &value},
        {std::to_string(value.current), std::to_string(range.minimum),
         std::to_string(range.maximum)});
+}
+
+// Shown without a modal loop, as the real one.
+ProcessAttachDialog::ProcessAttachDialog(IWindow *owner, DialogManager &manager)
+    : DebuggerDialog(dialogId, desk(), owner, dialogId) {
+  manager.pushDialog(this);
+  madeDialogs.push_back({dialogId, {owner}, {}, &manager});
+  show();
 }
