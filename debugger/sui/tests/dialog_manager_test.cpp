@@ -342,18 +342,19 @@ template <typename T> T &standIn(char &place) { return *reinterpret_cast<T *>(&p
 TEST_F(Manager, TheWindowKindsOpenersHandTheirDialogWhatTheyWereGiven) {
   IWindow *desk = IWindow::desktopWindow();
   IWindow *owner = control_.get();
-  char places[8] = {};
-  auto *process = &standIn<DebuggeeProcess>(places[0]);
-  auto *thread = &standIn<DebuggeeThread>(places[1]);
-  auto &breakpoints = standIn<BreakpointsWindow>(places[2]);
-  auto &stack = standIn<StackWindow>(places[3]);
-  auto &storage = standIn<StorageWindow>(places[4]);
-  auto &line = standIn<LineBreakpointRecord>(places[5]);
-  auto &entry = standIn<EntryBreakpointRecord>(places[5]);
-  auto &address = standIn<AddressBreakpointRecord>(places[5]);
-  auto &watch = standIn<WatchBreakpointRecord>(places[5]);
-  auto &load = standIn<LoadBreakpointRecord>(places[5]);
-  const void *breakpoint = &places[5];
+  // Far enough apart and aligned for any of the kinds.
+  alignas(std::max_align_t) char places[6][256] = {};
+  auto *process = &standIn<DebuggeeProcess>(places[0][0]);
+  auto *thread = &standIn<DebuggeeThread>(places[1][0]);
+  auto &breakpoints = standIn<BreakpointsWindow>(places[2][0]);
+  auto &stack = standIn<StackWindow>(places[3][0]);
+  auto &storage = standIn<StorageWindow>(places[4][0]);
+  auto &line = standIn<LineBreakpointRecord>(places[5][0]);
+  auto &entry = standIn<EntryBreakpointRecord>(places[5][0]);
+  auto &address = standIn<AddressBreakpointRecord>(places[5][0]);
+  auto &watch = standIn<WatchBreakpointRecord>(places[5][0]);
+  auto &load = standIn<LoadBreakpointRecord>(places[5][0]);
+  const void *breakpoint = &places[5][0];
   IdleProgramView view;
   NumberEntryValue value{4, 0};
   LineBreakpointPreset linePreset{process, 7, 3, 2, 1, 42};
