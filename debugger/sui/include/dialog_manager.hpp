@@ -6,14 +6,29 @@
 #include "settings/program_view_settings.hpp"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+class AddressBreakpointRecord;
+class BreakpointsWindow;
+class DebuggeeProcess;
+class DebuggeeThread;
 class DebuggerDialog;
+class EntryBreakpointRecord;
 class IWindow;
+class LineBreakpointRecord;
+class LoadBreakpointRecord;
 class ProgramView;
+class StackWindow;
+class StorageWindow;
+class WatchBreakpointRecord;
+struct EntryBreakpointPreset;
+struct LineBreakpointPreset;
+struct NumberEntryValue;
+struct NumberRange;
 
 using ProgramViewColourPair = ProgramViewSettings::ColorPair;
 
@@ -85,6 +100,10 @@ public:
   // Where the engine can load programs: shows the startup dialog again
   // (command 16012) or makes it. Refused while a modal dialog is open.
   int openStartupDialog();
+  // Where the engine can attach to running processes: the attach dialog,
+  // which shows itself and stays on the stack until the control object's
+  // attach events pop it. Refused while a modal dialog is open.
+  int openProcessAttachDialog(IWindow *owner);
   // The debuggee's environment texts.
   int openEnvironmentDialog(IWindow *parent, IWindow *owner, int pop = 1);
   // The representations of the data-representation language INDEX.
@@ -124,6 +143,42 @@ public:
   int openVJDebuggingDialog(IWindow *parent, IWindow *owner, int pop = 1);
   // The list of the engine's exceptions and their statuses.
   int openExceptionDialog(IWindow *parent, IWindow *owner, int pop = 1);
+  // The breakpoint dialogs: a breakpoint's change, or a new one from what
+  // the caller shows.
+  int openChangeLineBreakpointDialog(LineBreakpointRecord &breakpoint, IWindow *owner,
+                                     DebuggeeProcess *process, int pop = 1);
+  int openChangeEntryBreakpointDialog(EntryBreakpointRecord &breakpoint, IWindow *owner,
+                                      int pop = 1);
+  int openChangeAddressBreakpointDialog(AddressBreakpointRecord &breakpoint, IWindow *owner,
+                                        int pop = 1);
+  int openChangeWatchBreakpointDialog(WatchBreakpointRecord &breakpoint, IWindow *owner,
+                                      int pop = 1);
+  int openChangeLoadBreakpointDialog(LoadBreakpointRecord &breakpoint, IWindow *owner, int pop = 1);
+  int openLineBreakpointDialog(IWindow *owner, const LineBreakpointPreset &preset, int pop = 1);
+  int openEntryBreakpointDialog(IWindow *owner, const EntryBreakpointPreset &preset, int pop = 1);
+  int openAddressBreakpointDialog(IWindow *owner, const std::string &address, int pop = 1);
+  int openWatchBreakpointDialog(IWindow *owner, const std::string &expression, int pop = 1);
+  int openLoadBreakpointDialog(IWindow *owner, uint8_t breakpointType, const std::string &name,
+                               int pop = 1);
+  // The breakpoints window's and the stack window's dialogs: the window
+  // reads the answer from the top and pops.
+  int openBreakpointsDialog16106(IWindow *parent, BreakpointsWindow &window, int pop = 0);
+  int openBreakpointsDialog16097(IWindow *parent, BreakpointsWindow &window, int pop = 0);
+  int openStackDialog(IWindow *parent, StackWindow &window, int pop = 0);
+  // A storage window's expression and display dialogs (OWNER its frame).
+  int openStorageDialog16460(IWindow *parent, IWindow *owner, StorageWindow &window,
+                             uint16_t storageId, int pop = 0);
+  int openStorageDialog16470(IWindow *parent, IWindow *owner, StorageWindow &window, int pop = 0);
+  // An expression to monitor, in the evaluation context VIEW shows.
+  int openMonitorDialog16200(ProgramView &view, const std::string &expression,
+                             const std::string &partName, int32_t line, const std::string &viewText,
+                             int32_t threadNumber, int pop = 1);
+  int openModulesDialog(IWindow *owner, DebuggeeThread *thread, int pop = 1);
+  // NAME is copied: the caller's text may change while the dialog runs.
+  int openLocateEntryDialog(IWindow *owner, DebuggeeThread *thread, const std::string &name,
+                            int pop = 1);
+  int openNumberEntryDialog(IWindow *owner, NumberEntryValue &value, const NumberRange &range,
+                            int pop = 1);
   // The stop-reason dialogs (pop 0 leaves the answered dialog on top for
   // its caller to read and pop).
   int openStopReasonChoiceDialog(IWindow *owner, IWindow *parent, int pop = 0);
