@@ -46,18 +46,8 @@ INSTANTIATE_TEST_SUITE_P(Corpus, GoldenTest,
 
 // The ppdrive command line of a corpus case, less the stream files.
 std::string caseCommand(const std::string &name) {
-  const fs::path folder = goldenFolder();
-  std::string command = std::string(std::getenv("ORX_BIN_DIR")) +
-                        "/ppdrive --lib macro.so --entry BMMACRO --profile macro --source " +
-                        shellQuoted((folder / (name + ".pli")).string());
-  if (fs::exists(folder / (name + ".members")))
-    command += " --members " + shellQuoted((folder / (name + ".members")).string());
-  if (fs::exists(folder / (name + ".args"))) {
-    std::string args = slurp(folder / (name + ".args"));
-    args.erase(args.find_last_not_of("\n") + 1);
-    command += " " + args;
-  }
-  return command;
+  return pp::test::goldenCaseCommand(goldenFolder(), name,
+                                     "--lib macro.so --entry BMMACRO --profile macro");
 }
 
 struct DriverRun {
