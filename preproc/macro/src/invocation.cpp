@@ -922,7 +922,11 @@ void ZAMKIMAC() {
     if (!bound) {
       std::string padded = keyword;
       padded.resize(100, ' ');
+      // An error stops a running procedure, but this one leaves the invocation running.
+      uint8_t &state = procedureEntry(r.current_pass)[PT_STATE1];
+      const uint8_t kept = state & PS1_DO_NOT_RUN;
       report(8614, padded.data(), 100);
+      state = static_cast<uint8_t>((state & ~PS1_DO_NOT_RUN) | kept);
       ZAMK_ERROR_REQUEST request{};
       request.number = 8322;
       request.inserts[0] = keyword.data();

@@ -287,6 +287,13 @@ void referenceStart() {
   DICT_REQUEST request = lookUp(own, name.data(), length);
   bool open_code = false;
   if ((request.function & DF_NOT_FOUND) && r.language_mode == 0) {
+    // Macro procedure names live in the global dictionary: a procedure may invoke another, or
+    // itself, by reference.
+    const DICT_REQUEST procedure = lookUp(r.global_dictionary, name.data(), length);
+    if (!(procedure.function & DF_NOT_FOUND) && (procedure.attributes[0] & DK_PROCEDURE))
+      request = procedure;
+  }
+  if ((request.function & DF_NOT_FOUND) && r.language_mode == 0) {
     const int16_t open = load<int16_t>(procedureEntry(1) + PT_DICTIONARY);
     DICT_REQUEST global = lookUp(open, name.data(), length);
     if (!(global.function & DF_NOT_FOUND)) {

@@ -333,7 +333,9 @@ public:
     *flags = static_cast<uint8_t>(*flags | SUSPENDED);
   }
   ~SuspendedActivation() {
-    if (table_ != 0 && !was_set_ && tableEntry(table_).block != nullptr) {
+    // A terminating end has released every table before the stack unwinds through here.
+    if (table_ != 0 && !was_set_ && run().table_of_tables != nullptr &&
+        tableEntry(table_).block != nullptr) {
       uint8_t *flags = ZAMKUTR(table_, AR_FLAGS1);
       *flags = static_cast<uint8_t>(*flags & ~SUSPENDED);
     }

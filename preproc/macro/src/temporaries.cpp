@@ -33,7 +33,6 @@ int16_t slotTable() {
 
 // A new temporary's place in the pass's automatic storage.
 int32_t newStorage() {
-  MACRO_RUN_STATE &r = *currentRun();
   const int16_t dictionary = load<int16_t>(passRecord() + PT_DICTIONARY);
   uint8_t *d = ZAMKUTR(dictionary, 0);
   const int32_t size = load<int32_t>(d + DH_STORAGE_SIZE);
@@ -41,16 +40,23 @@ int32_t newStorage() {
   if (grown > INT32_MAX)
     terminate(9313);
   store<int32_t>(d + DH_STORAGE_SIZE, static_cast<int32_t>(grown));
-  if (r.activation_storage != 0) {
-    const int32_t capacity = load<int32_t>(ZAMKUTR(r.activation_storage, 0));
-    if (capacity < grown) {
-      int32_t extension = 2048;
-      ZAMKUEXT(r.activation_storage, &extension);
-      std::memset(ZAMKUTR(r.activation_storage, capacity), 0, static_cast<size_t>(extension));
-      store<int32_t>(ZAMKUTR(r.activation_storage, 0), capacity + extension);
-    }
-  }
   return size + 2;
+}
+
+// The running activation's automatic storage must hold the temporary at offset: a slot made
+// while another activation of the same procedure ran lies past the end of older ones.
+void coverInActivation(int32_t offset) {
+  MACRO_RUN_STATE &r = *currentRun();
+  if (r.activation_storage == 0)
+    return;
+  const int64_t needed = int64_t{offset} - 2 + TEMPORARY_SIZE;
+  const int32_t capacity = load<int32_t>(ZAMKUTR(r.activation_storage, 0));
+  if (capacity >= needed)
+    return;
+  int32_t extension = static_cast<int32_t>((needed - capacity + 2047) / 2048 * 2048);
+  ZAMKUEXT(r.activation_storage, &extension);
+  std::memset(ZAMKUTR(r.activation_storage, capacity), 0, static_cast<size_t>(extension));
+  store<int32_t>(ZAMKUTR(r.activation_storage, 0), capacity + extension);
 }
 
 int32_t take() {
@@ -72,6 +78,7 @@ int32_t take() {
   uint8_t *slot = ZAMKUTR(table, slotAt(candidate));
   store<int32_t>(slot, currentRun()->current_pass > 1 ? SLOT_KEPT : SLOT_STATEMENT);
   const int32_t offset = load<int32_t>(slot + 4);
+  coverInActivation(offset);
   uint8_t *t = ZAMKUTR(table, 0);
   if (candidate > load<int16_t>(t + TS_HIGH))
     store<int16_t>(t + TS_HIGH, static_cast<int16_t>(candidate));

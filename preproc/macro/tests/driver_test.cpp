@@ -6,6 +6,7 @@
 #include "macro_dictionary.h"
 #include "macro_procedures.h"
 #include "macro_storage.h"
+#include "pp_golden.hpp"
 #include "pp_runtime_services.hpp"
 #include "pp_test_compiler.hpp"
 #include "started_run.hpp"
@@ -14,6 +15,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -390,13 +393,18 @@ namespace {
 
 // Seeded mutations of a corpus with listing-control statements: no crash, a return code the
 // run can give, nothing held.
-void mutateAndRun(const std::vector<std::string> &corpus, const std::string &alphabet,
-                  uint32_t seed) {
+struct Corpus {
+  std::vector<std::string> lines;
+  std::string options, members;
+};
+
+void mutateAndRun(const std::vector<Corpus> &corpora, const std::string &alphabet, uint32_t seed) {
   pp::test::FakePliServices fake;
   pp::RuntimePliServices pli{fake};
   std::mt19937 random(seed);
   for (int i = 0; i < 2000; ++i) {
-    std::vector<std::string> source = corpus;
+    const Corpus &corpus = corpora[random() % corpora.size()];
+    std::vector<std::string> source = corpus.lines;
     const int edits = 1 + static_cast<int>(random() % 4);
     for (int e = 0; e < edits; ++e) {
       std::string &line = source[random() % source.size()];
@@ -419,6 +427,10 @@ void mutateAndRun(const std::vector<std::string> &corpus, const std::string &alp
     PpTestCompiler c;
     c.options().flags = static_cast<uint8_t>(random() % 2 ? PP_OPT_SOURCE : 0);
     c.options().right_margin = static_cast<int16_t>(random() % 3 == 0 ? 100 : 72);
+    if (!corpus.options.empty())
+      c.setOptionString(corpus.options);
+    if (!corpus.members.empty())
+      c.setMemberFolder(corpus.members);
     c.setSource(source);
     MACRO_RUN_STATE state{};
     pp::macro::runBmmacro(c.control(), state, pli);
@@ -432,18 +444,77 @@ void mutateAndRun(const std::vector<std::string> &corpus, const std::string &alp
 }
 
 TEST(Robustness, MutatedSourcesEndCleanly) {
-  mutateAndRun({" A = 1;", " %PAGE('Title');", " %SKIP(3);", " %PUSH;", " %NOPRINT;", " B = 2;",
-                " %POP;", " %CONTROL(FORMAT);", " %PAGE('T';", " %SKIP(1000);",
-                " /* comment */ C;"},
-               "%();:'/* ABCPAGESKIPUSHOPRINT0123456789\"", 69);
+  mutateAndRun(
+      {Corpus{{" A = 1;", " %PAGE('Title');", " %SKIP(3);", " %PUSH;", " %NOPRINT;", " B = 2;",
+               " %POP;", " %CONTROL(FORMAT);", " %PAGE('T';", " %SKIP(1000);", " /* comment */ C;"},
+              {},
+              {}}},
+      "%();:'/* ABCPAGESKIPUSHOPRINT0123456789\"", 69);
 }
 
 TEST(Robustness, MutatedOpenCodeStatementsEndCleanly) {
-  mutateAndRun({" %DCL (A, B) CHAR, N FIXED;", " %A = 'B' || 'C';", " %N = 7 * (2 + -3) // 4;",
-                " X = A + N;", " %IF N > 0 & A = 'BC' %THEN %DO;", " Y;", " %END;",
-                " %ELSE %GOTO L;", " %ACT A NORESCAN, B;", " %L: ;", " %INCLUDE M1, M2;",
-                " %DEACTIVATE A;", " Z = 'A' /* A */;"},
-               "%();:,'|&^=<>+-*/ ABDCLNIFTHENDOGOTOELSE0123456789", 70);
+  mutateAndRun(
+      {Corpus{{" %DCL (A, B) CHAR, N FIXED;", " %A = 'B' || 'C';", " %N = 7 * (2 + -3) // 4;",
+               " X = A + N;", " %IF N > 0 & A = 'BC' %THEN %DO;", " Y;", " %END;",
+               " %ELSE %GOTO L;", " %ACT A NORESCAN, B;", " %L: ;", " %INCLUDE M1, M2;",
+               " %DEACTIVATE A;", " Z = 'A' /* A */;"},
+              {},
+              {}}},
+      "%();:,'|&^=<>+-*/ ABDCLNIFTHENDOGOTOELSE0123456789", 70);
+}
+
+// The procedure cases of the golden corpus, each with its option string and members.
+std::vector<Corpus> procedureCorpus() {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(std::getenv("ORX_SOURCE_DIR")) / "preproc/macro/tests/golden";
+  std::vector<Corpus> out;
+  for (const std::string &name : pp::test::goldenCases(folder)) {
+    if (name.rfind("procedure_", 0) != 0)
+      continue;
+    Corpus corpus;
+    std::ifstream in(folder / (name + ".pli"));
+    for (std::string line; std::getline(in, line);)
+      corpus.lines.push_back(line);
+    const std::string args = pp::test::slurp(folder / (name + ".args"));
+    if (const size_t at = args.find("--options '"); at != std::string::npos)
+      corpus.options = args.substr(at + 11, args.find('\'', at + 11) - at - 11);
+    if (fs::exists(folder / (name + ".members")))
+      corpus.members = (folder / (name + ".members")).string();
+    out.push_back(std::move(corpus));
+  }
+  return out;
+}
+
+TEST(Robustness, MutatedProceduresEndCleanly) {
+  const std::vector<Corpus> corpora = procedureCorpus();
+  ASSERT_GT(corpora.size(), 10u);
+  mutateAndRun(corpora,
+               "%();:,'|&^=<>+-*/ ABDCLNIFTHENDOGOTOPROCRETURNSANSWERSELECTWHENKEYS0123456789", 71);
+}
+
+// Two runs of each procedure case in one process give identical streams.
+TEST(Repeat, TwoRunsOfEachProcedureCaseGiveIdenticalStreams) {
+  pp::test::FakePliServices fake;
+  pp::RuntimePliServices pli{fake};
+  for (const Corpus &corpus : procedureCorpus()) {
+    std::vector<std::string> logs;
+    for (int i = 0; i < 2; ++i) {
+      PpTestCompiler c;
+      c.options().flags = PP_OPT_SOURCE;
+      if (!corpus.options.empty())
+        c.setOptionString(corpus.options);
+      if (!corpus.members.empty())
+        c.setMemberFolder(corpus.members);
+      c.setSource(corpus.lines);
+      MACRO_RUN_STATE state{};
+      pp::macro::runBmmacro(c.control(), state, pli);
+      c.finishRun();
+      EXPECT_TRUE(c.findings().empty());
+      logs.push_back(c.listingStream() + c.outputStream() + c.messageStream() +
+                     std::to_string(c.callCount(Service::Get)));
+    }
+    EXPECT_EQ(logs[0], logs[1]) << corpus.lines.front();
+  }
 }
 
 } // namespace

@@ -44,6 +44,131 @@ INSTANTIATE_TEST_SUITE_P(Corpus, GoldenTest,
                          ::testing::ValuesIn(pp::test::goldenCases(goldenFolder())),
                          [](const auto &info) { return info.param; });
 
+// The ppdrive command line of a corpus case, less the stream files.
+std::string caseCommand(const std::string &name) {
+  return pp::test::goldenCaseCommand(goldenFolder(), name,
+                                     "--lib macro.so --entry BMMACRO --profile macro");
+}
+
+struct DriverRun {
+  std::string run, messages, log;
+  int status = 0;
+};
+
+DriverRun runDriver(const std::string &command, const fs::path &work) {
+  const std::string full = command + " --messages " + shellQuoted((work / "messages").string()) +
+                           " --log " + shellQuoted((work / "log").string()) + " > " +
+                           shellQuoted((work / "stdout").string()) + " 2>&1";
+  DriverRun out;
+  out.status = std::system(full.c_str());
+  out.run = slurp(work / "stdout");
+  out.messages = slurp(work / "messages");
+  out.log = slurp(work / "log");
+  return out;
+}
+
+size_t countOf(const std::string &text, const std::string &what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+    ++n;
+  return n;
+}
+
+std::vector<std::string> procedureCases() {
+  std::vector<std::string> out;
+  for (const std::string &name : pp::test::goldenCases(goldenFolder()))
+    if (name.rfind("procedure_", 0) == 0)
+      out.push_back(name);
+  return out;
+}
+
+// Each get of a procedure case refused in turn (answer 4, and 8 with reason 3): the run ends
+// with 16, the terminating message at most once (once the message block exists), TERM at most
+// once and nothing held.
+class StorageFailureTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(StorageFailureTest, EveryGetRefusedInTurnEndsCleanly) {
+  const fs::path work = workFolder("gets_" + GetParam());
+  const std::string command = caseCommand(GetParam());
+  const DriverRun probe = runDriver(command, work);
+  ASSERT_EQ(WEXITSTATUS(probe.status), 0) << probe.run;
+  const size_t gets = countOf(probe.log, "\nGET ") + (probe.log.rfind("GET ", 0) == 0 ? 1 : 0);
+  ASSERT_GT(gets, 20u);
+  for (size_t n = 1; n <= gets; ++n)
+    for (const char *answer : {":4:0", ":8:3"}) {
+      SCOPED_TRACE("get " + std::to_string(n) + answer);
+      const DriverRun c = runDriver(command + " --script get:" + std::to_string(n) + answer, work);
+      ASSERT_EQ(WEXITSTATUS(c.status), 0) << c.run; // no finding, so nothing held
+      ASSERT_EQ(c.run.find("finding:"), std::string::npos) << c.run;
+      ASSERT_NE(c.run.find("return code 16,"), std::string::npos) << c.run;
+      ASSERT_LE(countOf(c.log, "TERM "), 1u);
+      ASSERT_EQ(countOf(c.messages, "severity=4"), n > 4 ? 1u : 0u) << c.messages;
+    }
+  fs::remove_all(work);
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, StorageFailureTest, ::testing::ValuesIn(procedureCases()),
+                         [](const auto &info) { return info.param; });
+
+// The deepest nesting on the default stack: a procedure re-entered 500 times runs, the next
+// depth gives 9009 and runs nothing there; 1,000 nested runs (a chain of procedures, each
+// referring to the one before) run, the 1,001st ends the run with 9315.
+struct NestingCase {
+  const char *name;
+  int depth;
+  std::string record, messages, code; // the one output record's start, or none
+};
+
+class NestingTest : public ::testing::TestWithParam<NestingCase> {};
+
+std::string recursion(int depth) {
+  return " %R: PROC(N) RETURNS(FIXED);\n   DCL N FIXED;\n   IF N <= 0 THEN RETURN(0);\n"
+         "   RETURN(R(N - 1) + 1);\n %END;\n %ACTIVATE R;\n A = R(" +
+         std::to_string(depth) + ");\n";
+}
+
+std::string chain(int depth) {
+  std::string text = " %P1: PROC RETURNS(FIXED);\n   RETURN(1);\n %END;\n";
+  for (int k = 2; k <= depth; ++k)
+    text += " %P" + std::to_string(k) + ": PROC RETURNS(FIXED);\n   RETURN(P" +
+            std::to_string(k - 1) + " + 1);\n %END;\n";
+  return text + " %ACTIVATE P" + std::to_string(depth) + ";\n A = P" + std::to_string(depth) +
+         ";\n";
+}
+
+TEST_P(NestingTest, RunsOnTheDefaultStack) {
+  const NestingCase &c = GetParam();
+  const fs::path work = workFolder(std::string("nesting_") + c.name);
+  const bool recursive = std::string(c.name).rfind("recursion", 0) == 0;
+  std::ofstream(work / "s.pli") << (recursive ? recursion(c.depth) : chain(c.depth));
+  const std::string command = std::string(std::getenv("ORX_BIN_DIR")) +
+                              "/ppdrive --lib macro.so --entry BMMACRO --profile macro --source " +
+                              shellQuoted((work / "s.pli").string()) + " --output " +
+                              shellQuoted((work / "output").string());
+  const DriverRun run = runDriver(command, work);
+  EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.run;
+  EXPECT_EQ(run.run, "return code " + c.code + ", reason code 0\n");
+  const std::string output = slurp(work / "output");
+  if (c.record.empty())
+    EXPECT_EQ(output, "");
+  else
+    EXPECT_EQ(output.rfind(c.record, 0), 0u) << output;
+  EXPECT_EQ(countOf(output, "\n"), c.record.empty() ? 0u : 1u);
+  EXPECT_EQ(run.messages, c.messages);
+  EXPECT_LE(countOf(run.log, "TERM "), 1u);
+  fs::remove_all(work);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Deepest, NestingTest,
+    ::testing::Values(NestingCase{"recursion500", 500, "(0,7) 00 | A =      500; ", "", "0"},
+                      NestingCase{"recursion501", 501, "(0,7) 00 | A =      501; ",
+                                  "ORX9009 severity=3 stmt=7 (0,7) 1='.' 2=' '\n", "12"},
+                      NestingCase{"chain1000", 1000, "(0,3002) 00 | A =     1000; ", "", "0"},
+                      NestingCase{"chain1001", 1001, "",
+                                  "ORX9315 severity=4 stmt=3005 (0,3005) 1='.' 2=' '\n", "16"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 // The library exports BMMACRO and nothing else.
 TEST(Library, ExportsBmmacroAlone) {
   const fs::path work = workFolder("nm");

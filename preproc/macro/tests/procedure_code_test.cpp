@@ -922,3 +922,31 @@ TEST_F(ProcedureCode, TraceNumbersBlockAnswerLinesByTheirOwnLine) {
 }
 
 } // namespace
+
+namespace {
+
+class ProcedureHeader : public ProcedureCode {};
+
+// Sixteen entry names are kept; a seventeenth gives 8313 and is dropped.
+TEST_F(ProcedureHeader, SeventeenEntryNamesGive8313) {
+  std::vector<std::string> records;
+  for (int k = 1; k <= 17; ++k)
+    records.push_back((k == 1 ? " %L" : " L") + std::to_string(k) + ":");
+  records.insert(records.end(), {" PROCEDURE;", " %END;"});
+  compile(records);
+  EXPECT_EQ(numbers_, (Numbers{8313}));
+  EXPECT_EQ(std::count_if(compiler_.messages().begin(), compiler_.messages().end(),
+                          [](const auto &m) { return m.number == 8313; }),
+            1);
+}
+
+// A default string whose parentheses do not balance names the one missing, with the key.
+TEST_F(ProcedureHeader, AnUnbalancedDefaultStringGives8756) {
+  compile({" %P: PROC KEYS(A('X(Y')) RETURNS(CHAR);", "   RETURN(A);", " %END;"});
+  ASSERT_FALSE(compiler_.messages().empty());
+  EXPECT_EQ(compiler_.messages()[0].number, 8756);
+  ASSERT_FALSE(compiler_.messages()[0].inserts.empty());
+  EXPECT_EQ(compiler_.messages()[0].inserts[0], "1='')''");
+}
+
+} // namespace

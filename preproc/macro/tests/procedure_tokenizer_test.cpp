@@ -160,3 +160,13 @@ TEST_F(ProcedureTokenizer, InputEndingInAStringGives9047) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ProcedureTokenizer, IncludeRawTextKeepsOneBlank) {
+  const Tokens t = tokens({" INCLUDE A, B;"});
+  ASSERT_GE(t.size(), 2u);
+  EXPECT_EQ(t[1], (Token{65, 0, "A, B", 0}));
+}
+
+} // namespace

@@ -74,16 +74,12 @@ inline std::vector<std::string> goldenCases(const std::filesystem::path &folder)
   return out;
 }
 
-// Runs PPDRIVE_ARGS (the plug-in, entry and profile) on NAME.pli of FOLDER with its members
-// (NAME.members), its option string (NAME.options) and further ppdrive words (NAME.args); the
-// return code, streams and call log must equal NAME.txt.
-inline void expectGoldenCase(const std::filesystem::path &folder, const std::string &name,
-                             const std::string &ppdrive_args) {
+// The ppdrive command line of NAME.pli of FOLDER with PPDRIVE_ARGS (the plug-in, entry and
+// profile), its members (NAME.members), option string (NAME.options) and further ppdrive words
+// (NAME.args); no stream files.
+inline std::string goldenCaseCommand(const std::filesystem::path &folder, const std::string &name,
+                                     const std::string &ppdrive_args) {
   namespace fs = std::filesystem;
-  const fs::path work = fs::temp_directory_path() /
-                        ("golden_" + folder.parent_path().parent_path().filename().string() + "_" +
-                         name + "_" + std::to_string(::getpid()));
-  fs::create_directories(work);
   std::string command = std::string(std::getenv("ORX_BIN_DIR")) + "/ppdrive " + ppdrive_args +
                         " --source " + shellQuoted((folder / (name + ".pli")).string());
   if (fs::exists(folder / (name + ".members")))
@@ -98,6 +94,20 @@ inline void expectGoldenCase(const std::filesystem::path &folder, const std::str
     args.erase(args.find_last_not_of("\n") + 1);
     command += " " + args; // written as shell words
   }
+  return command;
+}
+
+// Runs PPDRIVE_ARGS (the plug-in, entry and profile) on NAME.pli of FOLDER with its members
+// (NAME.members), its option string (NAME.options) and further ppdrive words (NAME.args); the
+// return code, streams and call log must equal NAME.txt.
+inline void expectGoldenCase(const std::filesystem::path &folder, const std::string &name,
+                             const std::string &ppdrive_args) {
+  namespace fs = std::filesystem;
+  const fs::path work = fs::temp_directory_path() /
+                        ("golden_" + folder.parent_path().parent_path().filename().string() + "_" +
+                         name + "_" + std::to_string(::getpid()));
+  fs::create_directories(work);
+  std::string command = goldenCaseCommand(folder, name, ppdrive_args);
   for (const char *stream : {"output", "listing", "messages", "log"})
     command += std::string(" --") + stream + " " + shellQuoted((work / stream).string());
   command += " > " + shellQuoted((work / "stdout").string()) + " 2>&1";
