@@ -192,6 +192,28 @@ TEST_F(ConstMultiply, FollowingConstantFoldsIntoTheLastStep) {
   }
 }
 
+// A symbol's address added after the product becomes the symbol part of
+// the last lea.
+TEST_F(ConstMultiply, FollowingSymbolAddressFoldsIntoTheLastLea) {
+  backend_options.processor_model = 4;
+  IlSymbol *table = sym_new_value_holder(5, 64);
+  PseudoReg *r = reg(HW_EAX);
+  rm(I_MOV, r, 0, 0x100);
+  MachInsn *m = rr(I_IMUL, r, r);
+  m->imm2 = 9;
+  m->flags_a |= MA_THREE_OPERAND;
+  mi_append_vreg_const(I_ADD, 8, table, r);
+  rm(I_MOV, r, 1, 0x104);
+  cmul_expand_block();
+  ASSERT_EQ(lines().size(), 3u);
+  MachInsn *lea = list_head->next;
+  ASSERT_EQ(lea->op, I_LEA);
+  EXPECT_EQ(lea->kind2, K_BASE_SCALED_SYM);
+  EXPECT_EQ(lea->scale, 8);
+  EXPECT_EQ(lea->mem->sym, table);
+  EXPECT_EQ(lea->mem->disp, 8);
+}
+
 TEST_F(ConstMultiply, LargeOddPrimeUnderSmallCodeStaysImul) {
   backend_options.unit_opt_08000000 = true;
   block(1000003);
