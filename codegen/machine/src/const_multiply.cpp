@@ -256,7 +256,57 @@ MachInsn *emit_lea(MachInsn *after, PseudoReg *d, PseudoReg *base, PseudoReg *in
   return m;
 }
 
-void expand(MachInsn *imul, const CmulPlan &plan, bool negate) {
+// The constant of an inc, dec or add of r with an immediate or a symbol's
+// address; false for anything else.
+bool added_constant(const MachInsn *n, const PseudoReg *r, IlSymbol *&sym, int32_t &disp) {
+  if (n->size == 1 || n->size == 2 || n->extra != nullptr || n->kind2 != K_REG || n->ref2 != r)
+    return false;
+  sym = nullptr;
+  if ((n->op == I_INC || n->op == I_DEC) && n->kind1 == K_NONE) {
+    disp = n->op == I_INC ? 1 : -1;
+    return true;
+  }
+  if (n->op != I_ADD || n->dest != 1)
+    return false;
+  if (n->kind1 == K_IMM) {
+    disp = n->imm;
+    return true;
+  }
+  if (n->kind1 == K_SYMADDR && n->ref1 != nullptr) {
+    sym = static_cast<IlSymbol *>(n->ref1);
+    disp = n->imm;
+    return true;
+  }
+  return false;
+}
+
+// A constant added to the product right after its last add or lea goes into
+// that step as a displacement when nothing reads the flags of the addition.
+void fold_following_constant(MachInsn *last, PseudoReg *r) {
+  MachInsn *n = next_in_block(last);
+  IlSymbol *sym = nullptr;
+  int32_t disp = 0;
+  if (n == nullptr || !added_constant(n, r, sym, disp) || !mi_flags_dead_after(n))
+    return;
+  if (last->op == I_ADD && last->kind1 == K_REG && last->ref1 == r && last->dest == 0 &&
+      last->kind2 == K_REG) {
+    PseudoReg *t = last->ref2;
+    last->op = I_LEA;
+    last->kind2 = K_BASE_INDEX;
+    last->ref2 = r;
+    last->index = t;
+    last->scale = 1;
+  } else if (!(last->op == I_LEA && last->kind1 == K_REG && last->ref1 == r &&
+               last->kind2 == K_BASE_SCALED)) {
+    return;
+  }
+  last->mem = mi_new_mem_operand(sym, disp);
+  last->kind2 = memory_form(last->kind2, sym != nullptr, disp != 0);
+  mi_delete(n);
+}
+
+// The sequence in place of imul; the instruction after it.
+MachInsn *expand(MachInsn *imul, const CmulPlan &plan, bool negate) {
   PseudoReg *const result = first_reg(imul);
   PseudoReg *r = result;
   PseudoReg *t = nullptr;
@@ -327,7 +377,10 @@ void expand(MachInsn *imul, const CmulPlan &plan, bool negate) {
   }
   if (r != result)
     at = emit_rr(at, I_MOV, result, r);
+  else if (at != imul)
+    fold_following_constant(at, r);
   mi_delete(imul);
+  return next_in_block(at);
 }
 
 } // namespace
@@ -357,7 +410,7 @@ bool cmul_plan(int32_t k, uint8_t processor, bool small_code, CmulPlan &plan) {
   return search.run(a, plan);
 }
 
-void ra_regcmul(MachInsn *m) {
+MachInsn *ra_regcmul(MachInsn *m) {
   auto *d = static_cast<PseudoReg *>(m->ref1);
   PseudoReg *s = m->ref2;
   int32_t k = m->imm2;
@@ -368,7 +421,7 @@ void ra_regcmul(MachInsn *m) {
   if (backend_options.opt_level < 2 || d == nullptr || s == nullptr || d->cls != 0 ||
       m->size == 1 || m->size == 2 ||
       !cmul_plan(k, backend_options.processor_model, backend_options.unit_opt_08000000, plan))
-    return;
+    return next_in_block(m);
   if (d != s) {
     // The source stays: a copy into the destination is multiplied in place.
     m->op = I_MOV;
@@ -379,7 +432,7 @@ void ra_regcmul(MachInsn *m) {
     x->flags_a |= MA_THREE_OPERAND;
     m = x;
   }
-  expand(m, plan, k < 0);
+  return expand(m, plan, k < 0);
 }
 
 void cmul_expand_block() {
@@ -392,7 +445,7 @@ void cmul_expand_block() {
       CmulPlan plan;
       if (cmul_plan(m->imm2, backend_options.processor_model, backend_options.unit_opt_08000000,
                     plan))
-        expand(m, plan, m->imm2 < 0);
+        next = expand(m, plan, m->imm2 < 0); // a constant added after it may be gone
     }
     m = next;
   }

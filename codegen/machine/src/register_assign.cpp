@@ -933,7 +933,7 @@ void perform_markers() {
     if (m->op == I_REGRSZ && m->kind1 == K_REG && m->ref1 != nullptr && m->ref2 != nullptr)
       ra_pseudo_regrsz(m);
     else if (m->op == I_REGCMUL && m->kind1 == K_REG && m->kind2 == K_REG)
-      ra_regcmul(m);
+      next = ra_regcmul(m);
     m = next;
   }
 }

@@ -52,7 +52,10 @@ protected:
           regs[m->hw1] = src();
         break;
       case I_ADD:
-        regs[m->hw1] += src();
+        if (m->kind1 == K_IMM)
+          regs[m->hw2] += static_cast<uint32_t>(m->imm);
+        else
+          regs[m->hw1] += src();
         break;
       case I_SUB:
         regs[m->hw1] -= src();
@@ -64,7 +67,16 @@ protected:
         regs[m->hw2] = 0u - regs[m->hw2];
         break;
       case I_LEA:
-        regs[m->hw1] = regs[m->hw2] + regs[m->hw_index] * m->scale;
+        regs[m->hw1] = regs[m->hw2] + regs[m->hw_index] * m->scale +
+                       static_cast<uint32_t>(m->mem != nullptr ? m->mem->disp : 0);
+        break;
+      case I_INC:
+        ++regs[m->hw2];
+        break;
+      case I_DEC:
+        --regs[m->hw2];
+        break;
+      case I_JE:
         break;
       case I_IMUL:
         regs[m->hw1] = regs[m->hw2] * static_cast<uint32_t>(m->imm2);
@@ -120,6 +132,86 @@ TEST_F(ConstMultiply, TimesTenOnProcessorFourIsLeaAndAdd) {
   cmul_expand_block();
   EXPECT_EQ(lines(), (Lines{"mov\teax,dword ptr [0100h]", "lea\teax,dword ptr [eax+eax*04h]",
                             "add\teax,eax", "mov\tdword ptr [0104h],eax"}));
+}
+
+// An inc, dec or add of a constant right after the product goes into its
+// last add or lea as a displacement, unless the flags of that addition are
+// read or the last step is neither.
+TEST_F(ConstMultiply, FollowingConstantFoldsIntoTheLastStep) {
+  struct Case {
+    int32_t k;
+    int16_t op; // I_INC, I_DEC or I_ADD of `add`
+    int32_t add;
+    bool flags_read;
+    Lines want;
+  } cases[] = {
+      {10,
+       I_INC,
+       0,
+       false,
+       {"lea\teax,dword ptr [eax+eax*04h]", "lea\teax,dword ptr [eax+eax+01h]"}},
+      {9, I_DEC, 0, false, {"lea\teax,dword ptr [eax+eax*08h-01h]"}},
+      {45,
+       I_ADD,
+       100,
+       false,
+       {"lea\teax,dword ptr [eax+eax*04h]", "lea\teax,dword ptr [eax+eax*08h+064h]"}},
+      {2, I_ADD, -3, false, {"lea\teax,dword ptr [eax+eax-03h]"}},
+      // a shift last: nothing to fold into
+      {8, I_INC, 0, false, {"shl\teax,03h", "inc\teax"}},
+      // the flags of the addition are tested
+      {9, I_INC, 0, true, {"lea\teax,dword ptr [eax+eax*08h]", "inc\teax"}},
+  };
+  backend_options.processor_model = 4;
+  const uint32_t xs[] = {0, 1, 7, 0x80000000, 0xFFFFFFFF, 123456789};
+  for (const Case &c : cases) {
+    SetUp();
+    backend_options.processor_model = 4;
+    PseudoReg *r = reg(HW_EAX);
+    rm(I_MOV, r, 0, 0x100);
+    MachInsn *m = rr(I_IMUL, r, r);
+    m->imm2 = c.k;
+    m->flags_a |= MA_THREE_OPERAND;
+    if (c.op == I_ADD)
+      ri(I_ADD, r, c.add);
+    else
+      one(c.op, r);
+    rm(I_MOV, r, 1, 0x104);
+    if (c.flags_read)
+      jump(I_JE, sym_new_label());
+    cmul_expand_block();
+    Lines got = lines();
+    ASSERT_GE(got.size(), 2u) << c.k;
+    Lines body(got.begin() + 1, got.end() - (c.flags_read ? 2 : 1));
+    EXPECT_EQ(body, c.want) << c.k;
+    int32_t delta = c.op == I_INC ? 1 : c.op == I_DEC ? -1 : c.add;
+    for (uint32_t x : xs)
+      EXPECT_EQ(evaluate(x), x * static_cast<uint32_t>(c.k) + static_cast<uint32_t>(delta))
+          << x << " * " << c.k;
+    TearDown();
+  }
+}
+
+// A symbol's address added after the product becomes the symbol part of
+// the last lea.
+TEST_F(ConstMultiply, FollowingSymbolAddressFoldsIntoTheLastLea) {
+  backend_options.processor_model = 4;
+  IlSymbol *table = sym_new_value_holder(5, 64);
+  PseudoReg *r = reg(HW_EAX);
+  rm(I_MOV, r, 0, 0x100);
+  MachInsn *m = rr(I_IMUL, r, r);
+  m->imm2 = 9;
+  m->flags_a |= MA_THREE_OPERAND;
+  mi_append_vreg_const(I_ADD, 8, table, r);
+  rm(I_MOV, r, 1, 0x104);
+  cmul_expand_block();
+  ASSERT_EQ(lines().size(), 3u);
+  MachInsn *lea = list_head->next;
+  ASSERT_EQ(lea->op, I_LEA);
+  EXPECT_EQ(lea->kind2, K_BASE_SCALED_SYM);
+  EXPECT_EQ(lea->scale, 8);
+  EXPECT_EQ(lea->mem->sym, table);
+  EXPECT_EQ(lea->mem->disp, 8);
 }
 
 TEST_F(ConstMultiply, LargeOddPrimeUnderSmallCodeStaysImul) {

@@ -26,5 +26,6 @@ void cmul_expand_block();
 
 // Register assignment's handler of `regcmul d, s` (d = s times `imm2`): the
 // planned sequence above the optimisation level 1 when there is one (on a
-// copy of s when d is another register), else `imul d, s, imm2`.
-void ra_regcmul(MachInsn *m);
+// copy of s when d is another register), else `imul d, s, imm2`. Returns
+// the instruction after what it made (an addition it took in is gone).
+MachInsn *ra_regcmul(MachInsn *m);
