@@ -100,6 +100,9 @@ public:
                                  int pop = 0);
   int openProgramViewTextDialog(IWindow *parent, IWindow *owner, const std::string &text,
                                 int pop = 1);
+  // The find dialog of a program view, starting with TEXT.
+  int openProgramViewDialog16420(IWindow *parent, IWindow *owner, const std::string &text,
+                                 int pop = 1);
   int openProgramViewDialog16430(IWindow *parent, IWindow *owner, const std::string &text,
                                  int pop = 1);
   int openProgramViewDialog16360(IWindow *parent, IWindow *owner, const std::string &text,

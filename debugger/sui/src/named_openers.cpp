@@ -1,6 +1,7 @@
 // The dialog manager's openers of dialogs that other window kinds bring.
 #include "dialog_manager.hpp"
 
+#include "find_text_dialog.hpp"
 #include "interim_dialogs.hpp"
 
 int DialogManager::openDataRepresentationDialog(int languageIndex, IWindow *owner, int pop) {
@@ -60,6 +61,11 @@ int DialogManager::openProgramViewEntryDialog(IWindow *parent, IWindow *owner,
 int DialogManager::openProgramViewTextDialog(IWindow *parent, IWindow *owner,
                                              const std::string &text, int pop) {
   return open<ProgramViewTextDialog>(pop, parent, owner, text);
+}
+
+int DialogManager::openProgramViewDialog16420(IWindow *parent, IWindow *owner,
+                                              const std::string &text, int pop) {
+  return open<FindTextDialog>(pop, parent, owner, text);
 }
 
 int DialogManager::openProgramViewDialog16430(IWindow *parent, IWindow *owner,
