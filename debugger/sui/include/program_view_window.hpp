@@ -7,11 +7,14 @@
 #include "part_view_set.hpp"
 #include "source_text_control.hpp"
 
+#include <ihandler.hpp>
+
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 class DebuggeePart;
@@ -148,9 +151,25 @@ public:
   // The cursor line of the current page.
   ViewLineLocation runToLocationTarget() const override;
 
+  // ---- Find ----
+  static constexpr unsigned long findNextItem = 2202;
+  // Asks for the text in the find dialog, starting from the selection or
+  // the text last searched in any view.
+  void openFindDialog();
+  // Searches the find text again (posted to the view); beeps without one.
+  void findNext();
+  // The selected text becomes the find text, searched from its line.
+  void findSelection();
+  // The find event: RESULT 0 when TEXT was found (selected and shown), 1
+  // when not; false when the view has no find text.
+  bool onFind(const std::string &text, bool matchCase, long &result);
+  // Absent until the first find, and again after a dialog left empty.
+  const std::optional<std::string> &findText() const { return findText_; }
+
 private:
   class Canvas;
   class CloseHandler;
+  class FindEventHandler;
   class FocusHandler;
   class KeyHandler;
   class MenuHandler;
@@ -166,6 +185,8 @@ private:
   // off again.
   void attachHandlers();
   void detachHandlers();
+  void attachFindHandler();
+  void detachFindHandler();
   void buildMenuBar();
   ProgramViewWindow(PartViewSet &set, ViewKind *kind,
                     const std::map<uint16_t, ThreadViewLocation> *cache, const IRectangle *rect);
@@ -183,6 +204,8 @@ private:
   std::array<ProgramViewSettings::ColorPair, ProgramViewSettings::pairCount> pairs_{};
   std::unique_ptr<Canvas> canvas_;
   std::unique_ptr<CloseHandler> closeHandler_;
+  std::unique_ptr<IHandler> findHandler_;
+  std::optional<std::string> findText_;
   std::unique_ptr<FocusHandler> focusHandler_;
   std::unique_ptr<KeyHandler> keyHandler_;
   std::unique_ptr<MenuHandler> menuHandler_;
