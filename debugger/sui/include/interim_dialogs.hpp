@@ -83,7 +83,6 @@ private:
         : TextDialog(dialogId, parent, owner, text, manager) {}                                    \
   };
 ORX_TEXT_DIALOG(ProgramViewDialog16380, 16380)
-ORX_TEXT_DIALOG(ProgramViewTextDialog, 16415)
 ORX_TEXT_DIALOG(ProgramViewDialog16430, 16430)
 ORX_TEXT_DIALOG(ProgramViewDialog16360, 16360)
 #undef ORX_TEXT_DIALOG

@@ -151,6 +151,10 @@ public:
   // The cursor line of the current page.
   ViewLineLocation runToLocationTarget() const override;
 
+  // The cursor of the current page to LINE (clamped to the file's lines),
+  // scrolled into view.
+  void goToLine(int32_t line);
+
   // ---- Find ----
   static constexpr unsigned long findNextItem = 2202;
   // Asks for the text in the find dialog, starting from the selection or

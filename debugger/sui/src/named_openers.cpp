@@ -2,6 +2,7 @@
 #include "dialog_manager.hpp"
 
 #include "find_text_dialog.hpp"
+#include "go_to_line_dialog.hpp"
 #include "interim_dialogs.hpp"
 
 int DialogManager::openDataRepresentationDialog(int languageIndex, IWindow *owner, int pop) {
@@ -60,7 +61,7 @@ int DialogManager::openProgramViewEntryDialog(IWindow *parent, IWindow *owner,
 
 int DialogManager::openProgramViewTextDialog(IWindow *parent, IWindow *owner,
                                              const std::string &text, int pop) {
-  return open<ProgramViewTextDialog>(pop, parent, owner, text);
+  return open<GoToLineDialog>(pop, parent, owner, text);
 }
 
 int DialogManager::openProgramViewDialog16420(IWindow *parent, IWindow *owner,

@@ -4,6 +4,7 @@
 #include "capability_script.hpp"
 #include "debugger_dialog.hpp"
 #include "dialog_manager.hpp"
+#include "go_to_line_dialog.hpp"
 #include "interim_dialogs.hpp"
 #include "sui_fixture.hpp"
 
@@ -270,9 +271,9 @@ TEST_F(Manager, TextDialogsKeepACopyOfTheirTexts) {
   std::string text = "main.c";
   EXPECT_EQ(manager_->openProgramViewTextDialog(desk, control_.get(), text, 0), 1);
   text = "changed";
-  auto *top = dynamic_cast<ProgramViewTextDialog *>(manager_->topDialog());
+  auto *top = dynamic_cast<GoToLineDialog *>(manager_->topDialog());
   ASSERT_NE(top, nullptr);
-  EXPECT_EQ(top->text(), "main.c");
+  EXPECT_EQ(top->initialText(), "main.c");
   manager_->popDialog();
   EXPECT_EQ(manager_->openSourceInformationDialog(desk, control_.get(), {"1", "2", "3", "4"}, 0),
             1);

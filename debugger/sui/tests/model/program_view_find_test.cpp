@@ -121,6 +121,19 @@ TEST_F(OneFileView, AResizedFrameLaysItsPageOutAgain) {
             view_->page(0)->size().height());
 }
 
+TEST_F(OneFileView, GoingToALineClampsItAndScrollsItIntoView) {
+  view_->goToLine(0);
+  EXPECT_EQ(text().layout().cursorLine, 1);
+  EXPECT_EQ(text().layout().firstLine, 1);
+  view_->goToLine(17);
+  EXPECT_EQ(text().layout().cursorLine, 17);
+  EXPECT_TRUE(text().layout().lineVisible(17));
+  EXPECT_EQ(view_->page(0)->verticalBar().scrollBoxPosition(),
+            text().layout().firstLine / view_->page(0)->verticalScale());
+  view_->goToLine(500);
+  EXPECT_EQ(text().layout().cursorLine, 20);
+}
+
 TEST_F(OneFileView, TheFirstFindStartsEmptyUnlessAnEarlierViewSearched) {
   EXPECT_FALSE(view_->findText().has_value());
   view_->openFindDialog();
