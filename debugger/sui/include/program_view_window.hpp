@@ -30,6 +30,10 @@ class SourceTextPage;
 class ProgramViewRecord;
 class ViewKind;
 
+// The settings every program view of the session shares (none before the
+// settings are read).
+ProgramViewSettings *sharedProgramViewSettings();
+
 class ProgramViewWindow : public DebuggerFrameWindow,
                           public ProgramView,
                           public SourceTextOwner,

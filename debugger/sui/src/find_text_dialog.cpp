@@ -2,12 +2,11 @@
 // open until it reports a hit.
 #include "find_text_dialog.hpp"
 
-#include "control_object.hpp"
 #include "dialog_manager.hpp"
 #include "error_reporting.hpp"
 #include "program_view_handler.hpp"
+#include "program_view_window.hpp"
 #include "settings/program_view_settings.hpp"
-#include "settings/settings_manager.hpp"
 
 #include <icontrol.hpp>
 
@@ -27,12 +26,6 @@ private:
   IWindow &target_;
 };
 
-ProgramViewSettings *sharedSettings() {
-  if (theControlObject == nullptr || !theControlObject->settingsManager)
-    return nullptr;
-  return &theControlObject->settingsManager->programViewSettings(true);
-}
-
 } // namespace
 
 FindTextDialog::FindTextDialog(IWindow *parent, IWindow *owner, const std::string &text,
@@ -41,18 +34,13 @@ FindTextDialog::FindTextDialog(IWindow *parent, IWindow *owner, const std::strin
       initialText_(text) {
   manager.pushDialog(this);
   DebuggerDialogClient &grid = client();
-  label_ = std::make_unique<IStaticText>(labelId, &grid, &grid);
-  fitToText(label_->setText(resourceText(static_cast<int>(labelId)).c_str()));
-  grid.addToCell(label_.get(), 2, 2, 3, 1);
-  textField_ = std::make_unique<IEntryField>(textFieldId, &grid, &grid);
-  textField_->setLimit(textLimit);
-  textField_->setMinimumSize(ISize(300, 20));
-  textField_->setText(initialText_.c_str());
+  LabelledField entry = addLabelledField(grid, labelId, textFieldId, textLimit, initialText_, 300);
+  label_ = std::move(entry.label);
+  textField_ = std::move(entry.field);
   textField_->selectRange(0, static_cast<unsigned long>(initialText_.size()));
-  grid.addToCell(textField_.get(), 2, 3, 3, 1);
   caseBox_ = std::make_unique<ICheckBox>(caseBoxId, &grid, &grid);
   fitToText(caseBox_->setText(resourceText(static_cast<int>(caseBoxId)).c_str()));
-  const ProgramViewSettings *settings = sharedSettings();
+  const ProgramViewSettings *settings = sharedProgramViewSettings();
   caseBox_->select(settings != nullptr && settings->findOption != 0);
   grid.addToCell(caseBox_.get(), 2, 5, 3, 1);
   grid.setColumnWidth(5, IMultiCellCanvas::defaultCell().width(), false);
@@ -103,7 +91,7 @@ void FindTextDialog::find() {
     enableButtons();
     return;
   }
-  if (ProgramViewSettings *settings = sharedSettings())
+  if (ProgramViewSettings *settings = sharedProgramViewSettings())
     settings->findOption = matchCase ? 1 : 0;
   dismiss(static_cast<int>(okId));
 }

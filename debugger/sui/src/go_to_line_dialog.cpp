@@ -16,17 +16,13 @@ GoToLineDialog::GoToLineDialog(IWindow *parent, IWindow *owner, const std::strin
       programView_(dynamic_cast<ProgramViewWindow *>(owner)), initialText_(text) {
   manager.pushDialog(this);
   DebuggerDialogClient &grid = client();
-  label_ = std::make_unique<IStaticText>(labelId, &grid, &grid);
-  fitToText(label_->setText(resourceText(static_cast<int>(labelId)).c_str()));
-  grid.addToCell(label_.get(), 2, 2, 3, 1);
-  numberField_ = std::make_unique<IEntryField>(numberFieldId, &grid, &grid);
-  numberField_->setLimit(numberLimit);
-  numberField_->setMinimumSize(ISize(200, 20));
-  numberField_->setText(initialText_.c_str());
+  LabelledField number =
+      addLabelledField(grid, labelId, numberFieldId, numberLimit, initialText_, 200);
+  label_ = std::move(number.label);
+  numberField_ = std::move(number.field);
   // Typing goes on after the digit the view was given.
   numberField_->selectRange(static_cast<unsigned long>(initialText_.size()),
                             static_cast<unsigned long>(initialText_.size()));
-  grid.addToCell(numberField_.get(), 2, 3, 3, 1);
   grid.setColumnWidth(9, IMultiCellCanvas::defaultCell().width(), false);
   IKeyboardHandler::handleEventsFor(numberField_.get());
   addStandardButtons();

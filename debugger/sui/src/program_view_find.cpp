@@ -7,7 +7,6 @@
 #include "find_text_dialog.hpp"
 #include "program_view_window.hpp"
 #include "settings/program_view_settings.hpp"
-#include "settings/settings_manager.hpp"
 #include "source_text_page.hpp"
 
 #include <ihandler.hpp>
@@ -31,15 +30,6 @@ public:
 private:
   ProgramViewWindow &view_;
 };
-
-namespace {
-
-bool matchCaseOption() {
-  return theControlObject != nullptr && theControlObject->settingsManager &&
-         theControlObject->settingsManager->programViewSettings(true).findOption != 0;
-}
-
-} // namespace
 
 void ProgramViewWindow::attachFindHandler() {
   findHandler_ = std::make_unique<FindEventHandler>(*this);
@@ -74,9 +64,11 @@ void ProgramViewWindow::findNext() {
     beep();
     return;
   }
+  const ProgramViewSettings *settings = sharedProgramViewSettings();
+  const bool matchCase = settings != nullptr && settings->findOption != 0;
   auto text = std::make_unique<std::string>(*findText_);
   postEvent(FindTextDialog::findEvent, reinterpret_cast<unsigned long>(text.release()),
-            matchCaseOption() ? 1 : 0);
+            matchCase ? 1 : 0);
 }
 
 void ProgramViewWindow::findSelection() {
