@@ -8,25 +8,14 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from loop_units import k, ld, main, proc, st  # noqa: E402
+from loop_units import RET, k, k1, ld, main, proc, st, widen  # noqa: E402
 
 ARGS = ("{0, 0, 0}, {1, 127, 3}, {5, -7, 10}, {-3, 9, 64}, {1000, -128, 17}, {7, 126, 1}, "
         "{2, 4, -5}, {3, 255, 127}, {4, 32767, -1}, {9, -129, -2147483647 - 1}")
 
 
-def k1(v, size=1, dtype=5):
-    return "const/value v1=%d dtype=%d size=%d" % (v, dtype, size)
-
-
-def widen(p, v, dtype=5):
-    return [ld(p, v), "cvt/convert word=4 byte=%d" % dtype]
-
-
 def narrow_from(p, v, size, dtype=5):
     return [ld(p, v), "cvt/convert word=%d byte=%d" % (size, dtype)]
-
-
-RET = ["callval/value dtype=5 size=4", "ret/plain"]
 
 # c = 0; do { arr[c] = c * 3 + a; c++; } while (c < 50); return c + a;
 P = "nc_up"

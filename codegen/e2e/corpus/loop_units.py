@@ -25,6 +25,19 @@ def k(v):
     return "const/value v1=%d dtype=5 size=4" % v
 
 
+def k1(v, size=1, dtype=5):
+    """A constant of SIZE bytes (1 by default) and data type DTYPE."""
+    return "const/value v1=%d dtype=%d size=%d" % (v, dtype, size)
+
+
+def widen(p, v, dtype=5):
+    """Variable V of procedure P read and converted to 4 bytes."""
+    return [ld(p, v), "cvt/convert word=4 byte=%d" % dtype]
+
+
+RET = ["callval/value dtype=5 size=4", "ret/plain"]
+
+
 def elem(p, index_records):
     return ["addr/sym sym=$arr"] + index_records + [k(63), "and/plain", k(4), "mul/plain",
                                                     "aadd/plain"]

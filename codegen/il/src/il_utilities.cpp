@@ -20,7 +20,7 @@ bool is_call(const IlNode *n) { return n->opcode == 39 || n->opcode == 41; }
 bool counted_call(const IlNode *n, bool builtins) {
   if (!is_call(n))
     return false;
-  if (builtins || n->opcode != 39 || n->sym_class != 0 || n->symbol == nullptr)
+  if (builtins || !il_is_plain_direct_call(n))
     return true;
   const ProcExt *p = n->symbol->proc();
   uint32_t index = p ? p->builtin_index : 0;
@@ -72,6 +72,11 @@ IlNode *il_jump_to_return(IlNode *jump) {
     return s->opcode == 31 ? s : nullptr;
   }
   return nullptr;
+}
+
+bool il_is_plain_direct_call(const IlNode *node) {
+  return node->opcode == 39 && node->symbol != nullptr &&
+         (node->sym_class == 0 || node->sym_class == node->symbol->storage_class);
 }
 
 bool il_is_compare_with_zero(const IlNode *node) {

@@ -65,10 +65,12 @@ void note_call(IlNode *call) {
       }
   }
   if (f != cur_proc) {
+    // Only a plain call of a built-in used at every level keeps the
+    // procedure inlinable (a built-in call carries the class 66 byte).
     bool builtin_ok = false;
     if (ProcExt *e = proc_of(f); e != nullptr && f->storage_class == 66 && e->builtin_index != 0)
       builtin_ok = (select_services().builtin(e->builtin_index)->flags & 0x02) != 0;
-    if (call->sym_class != 0 || !builtin_ok)
+    if (!il_is_plain_direct_call(call) || !builtin_ok)
       clear_inlinable();
   }
   xf_keep(call);

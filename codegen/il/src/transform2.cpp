@@ -27,11 +27,9 @@ bool names(const IlSymbol *s, const char *name) {
   return s != nullptr && s->name_length == n && std::memcmp(s->name, name, n) == 0;
 }
 
-// A direct call of the routine `name`: its class byte is 0, or the class of
-// the routine as the W-code declared it.
+// A direct call of the routine `name`.
 bool plain_call_of(const IlNode *t, const char *name) {
-  return t->opcode == 39 && t->symbol != nullptr &&
-         (t->sym_class == 0 || t->sym_class == t->symbol->storage_class) && names(t->symbol, name);
+  return il_is_plain_direct_call(t) && names(t->symbol, name);
 }
 
 bool transparent(const IlNode *s) {

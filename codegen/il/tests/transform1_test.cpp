@@ -7,6 +7,7 @@
 #include "il/lli.h"
 #include "il/transform1.h"
 #include "opt/lists.h"
+#include "select/builtins.h"
 #include "symbols/pool.h"
 #include "symbols/static_data.h"
 #include "symbols/symbol.h"
@@ -35,6 +36,8 @@ public:
   bool sym_scalar_size(const IlSymbol *routine, int32_t *size) override {
     return sym_register_size(routine, size);
   }
+  // The real built-in table's rows.
+  const BuiltinDesc *builtin(uint32_t index) override { return &builtin_entry(index); }
 };
 
 class Transform1 : public ::testing::Test {
@@ -402,6 +405,42 @@ TEST_F(Transform1, AllocaOfZeroLeavesTheProcedureInlinable) {
   EXPECT_EQ(cgtest::il_print(e), "eval(alloca(const#0))");
   EXPECT_EQ(proc->attributes & 0x2, 0x2u);
   EXPECT_EQ(proc_flag_word(proc->proc()) & PF_ALLOCA, 0u);
+}
+
+// A call of a built-in used at every level (such as "__memcpy") keeps the
+// caller inlinable; the call carries the built-in's class byte 66 as the
+// W-code builds it. Another built-in, a lowered call kind or an ordinary
+// routine does not.
+TEST_F(Transform1, BuiltinCallsUsedAtEveryLevelKeepTheCallerInlinable) {
+  auto builtin = [&](const char *name) {
+    IlSymbol *b = routine(name, 4, 4, 0);
+    b->attributes |= 0x40;
+    b->storage_class = 66;
+    b->proc()->builtin_index = builtin_lookup(name, static_cast<int16_t>(std::strlen(name)));
+    EXPECT_NE(b->proc()->builtin_index, 0u) << name;
+    return b;
+  };
+  struct Case {
+    const char *callee;
+    int8_t class_byte; // -1: the callee's storage class
+    bool inlinable;
+  } cases[] = {
+      {"__memcpy", -1, true},  {"__memcpy", 0, true},   {"__memcpy", 32, false},
+      {"__memset", -1, false}, {"ordinary", -1, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.callee) + " class byte " + std::to_string(c.class_byte));
+    TearDown();
+    SetUp();
+    IlSymbol *f = c.callee[0] == '_' ? builtin(c.callee) : routine(c.callee, 4, 4, 31);
+    IlSymbol *a = variable("a"), *b = variable("b");
+    proc->attributes |= 0x2;
+    IlNode *x = call(f, {k(4), n(14, 4, 4, {}, b), n(14, 4, 4, {}, a)});
+    x->sym_class = c.class_byte < 0 ? f->storage_class : static_cast<uint8_t>(c.class_byte);
+    stmt(n(52, 4, 4, {x}));
+    run();
+    EXPECT_EQ((proc->attributes & 0x2) != 0, c.inlinable);
+  }
 }
 
 TEST_F(Transform1, AllocaOfASizeAndParmdwords) {

@@ -45,6 +45,9 @@ enum : int {
   C_SUB_T = 21,
   C_MOV = 22,
   C_NEG = 26,
+  C_LESS_TOP = 28,       // r = r + (t << m): a less its highest power of two
+  C_FROM_TWICE_TOP = 29, // r = (t << m+1) - r
+  C_NEAR_FACTOR = 44,    // r = r*9 -+ t, r*5 -+ t, r*3 -+ t: 44..49
 };
 
 int log2_exact(uint32_t v) {
@@ -95,6 +98,9 @@ private:
   int best_count_ = -1;
   bool best_copy_ = false;
   bool uses_copy_ = false;
+  // A later step already leaves the value in a third register: the final
+  // copy back into the destination is paid for once.
+  bool moved_ = false;
   int nodes_ = 0;
   char path_[12][12]{};
   char best_[12][12]{};
@@ -109,6 +115,11 @@ private:
   void step(uint32_t from, const char *name, int cost, int depth) {
     std::snprintf(path_[depth], sizeof path_[depth], "%s", name);
     explore(from, cost, depth + 1);
+  }
+  void step_n(uint32_t from, char kind, int n, int cost, int depth) {
+    char name[12];
+    std::snprintf(name, sizeof name, "%c%d", kind, n);
+    step(from, name, cost, depth);
   }
 
   // The value register holds x * a once the steps path_[depth-1..0] run.
@@ -129,11 +140,8 @@ private:
         step(a >> 2, "s2", cost + c_[C_X4], depth);
       else if (n == 3)
         step(a >> 3, "s3", cost + c_[C_X8], depth);
-      else {
-        char name[12];
-        std::snprintf(name, sizeof name, "s%d", n);
-        step(a >> n, name, cost + c_[C_SHL], depth);
-      }
+      else
+        step_n(a >> n, 's', n, cost + c_[C_SHL], depth);
     }
     if (a % 9 == 0)
       step(a / 9, "9", cost + c_[C_X9], depth);
@@ -161,6 +169,27 @@ private:
       for (int j = 1; j <= 3; ++j)
         if (a > above[j])
           step(a - (1u << j), names[j], cost + c_[C_ADD_T2 + j - 1], depth);
+    }
+    // a = k*q + 1 or k*q - 1 for k = 9, 5, 3: one lea and an add or sub.
+    static const uint32_t near[] = {9, 5, 3};
+    for (int j = 0; j < 3; ++j) {
+      if (a > near[j] && (a - 1) % near[j] == 0)
+        step_n((a - 1) / near[j], 'P', near[j], cost + c_[C_NEAR_FACTOR + 2 * j], depth);
+      if ((a + 1) % near[j] == 0 && a + 1 >= near[j])
+        step_n((a + 1) / near[j], 'Q', near[j], cost + c_[C_NEAR_FACTOR + 2 * j + 1], depth);
+    }
+    if ((a & (a - 1)) != 0) {
+      // a = M + (a - M) and a = 2M - (2M - a), M the highest power of two
+      // in a: a copy of the source shifted in a third register, then added
+      // to or subtracted from (the value moving into that register). Last,
+      // so that a sequence as cheap without the third register wins.
+      int m = floor_log2(a);
+      uint32_t top = 1u << m;
+      step_n(a - top, 'M', m, cost + c_[C_LESS_TOP], depth);
+      bool was = moved_;
+      moved_ = true;
+      step_n(2 * top - a, 'N', m + 1, cost + c_[C_FROM_TWICE_TOP] + (was ? 0 : c_[C_MOV]), depth);
+      moved_ = was;
     }
   }
 };
@@ -228,7 +257,8 @@ MachInsn *emit_lea(MachInsn *after, PseudoReg *d, PseudoReg *base, PseudoReg *in
 }
 
 void expand(MachInsn *imul, const CmulPlan &plan, bool negate) {
-  PseudoReg *r = first_reg(imul);
+  PseudoReg *const result = first_reg(imul);
+  PseudoReg *r = result;
   PseudoReg *t = nullptr;
   MachInsn *at = imul;
   if (negate) {
@@ -269,10 +299,34 @@ void expand(MachInsn *imul, const CmulPlan &plan, bool negate) {
     case '-':
       at = emit_rr(at, I_SUB, r, t);
       break;
+    case 'M':
+    case 'N': {
+      // The source shifted in a third register; N leaves the difference
+      // there and the value goes on in it.
+      PseudoReg *u = vreg_new(0);
+      at = emit_rr(at, I_MOV, u, t);
+      at = emit_shl(at, u, std::atoi(s + 1));
+      if (s[0] == 'M')
+        at = emit_rr(at, I_ADD, r, u);
+      else {
+        at = emit_rr(at, I_SUB, u, r);
+        r = u;
+      }
+      break;
+    }
+    case 'P':
+    case 'Q': {
+      int k = std::atoi(s + 1);
+      at = emit_lea(at, r, r, r, static_cast<uint8_t>(k - 1));
+      at = emit_rr(at, s[0] == 'P' ? I_ADD : I_SUB, r, t);
+      break;
+    }
     default:
       break;
     }
   }
+  if (r != result)
+    at = emit_rr(at, I_MOV, result, r);
   mi_delete(imul);
 }
 

@@ -34,6 +34,8 @@ bool dead_from(const MachInsn *m) {
     for (int g = 0; g < 4; ++g)
       if (open[g] && (cc[g] & 0x01))
         return false;
+    if (open[3] && mi_reads_carry_unlisted(m->op))
+      return false;
     // A repeated string compare may run no step, and a shift by cl may
     // shift by nothing: both can leave the flags alone.
     if (!is_repeated_compare(m) && !shifts_by_cl(m))
@@ -49,6 +51,8 @@ bool dead_from(const MachInsn *m) {
 }
 
 } // namespace
+
+bool mi_reads_carry_unlisted(int16_t op) { return (op >= 198 && op <= 203) || op == 17; }
 
 bool mi_flags_dead_after(const MachInsn *insn) { return dead_from(insn->next); }
 bool mi_flags_dead_before(const MachInsn *insn) { return dead_from(insn); }

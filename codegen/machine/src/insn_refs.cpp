@@ -1,6 +1,8 @@
 // Register references of machine instructions.
 #include "insn_refs.h"
 
+#include "machine/flags.h"
+
 #include "symbols/symbol.h"
 
 namespace mref {
@@ -70,7 +72,8 @@ bool writes_flags(int op) {
 
 bool reads_flags(int op) {
   const uint8_t *cc = insn_table[op].cc_effect;
-  return ((cc[0] | cc[1] | cc[2] | cc[3]) & 0x01) != 0;
+  return ((cc[0] | cc[1] | cc[2] | cc[3]) & 0x01) != 0 ||
+         mi_reads_carry_unlisted(static_cast<int16_t>(op));
 }
 
 bool source_swappable(int op) {

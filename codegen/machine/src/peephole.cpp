@@ -256,6 +256,8 @@ void drop_redundant_test(MachInsn *x) {
   for (MachInsn *m = next_in_block(x); m != nullptr && (open[0] || open[1] || open[2] || open[3]);
        m = next_in_block(m)) {
     const uint8_t *cc = insn_table[m->op].cc_effect;
+    if (open[3] && mi_reads_carry_unlisted(m->op))
+      read[3] = true;
     for (int g = 0; g < 4; ++g) {
       if (open[g] && (cc[g] & 0x01))
         read[g] = true;

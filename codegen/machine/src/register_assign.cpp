@@ -156,9 +156,10 @@ public:
 
 private:
   struct State {
-    std::vector<size_t> refs; // indexes of the instructions naming the register
-    IlSymbol *slot = nullptr; // its frame slot once stored
-    bool spilled = false;     // out of its register: in the slot or a known constant
+    std::vector<size_t> refs;      // indexes of the instructions naming the register
+    std::vector<bool> writes_only; // per entry of refs: written there without being read
+    IlSymbol *slot = nullptr;      // its frame slot once stored
+    bool spilled = false;          // out of its register: in the slot or a known constant
     bool slot_current = false;
     bool known = false; // holds `value`, set by a move of a constant
     int32_t value = 0;
@@ -195,9 +196,13 @@ private:
       refs_of(insns_[i], refs);
       keep_upper_bytes(insns_[i], refs, i);
       for (const Ref &r : refs) {
-        std::vector<size_t> &at = state_[r.reg].refs;
-        if (at.empty() || at.back() != i)
-          at.push_back(i);
+        State &st = state_[r.reg];
+        if (st.refs.empty() || st.refs.back() != i) {
+          st.refs.push_back(i);
+          st.writes_only.push_back(r.def);
+        } else if (!r.def) {
+          st.writes_only.back() = false;
+        }
       }
       if (insn_is_call(insns_[i]->op))
         calls_.push_back(i);
@@ -222,6 +227,21 @@ private:
     const std::vector<size_t> &at = state_[r].refs;
     auto it = std::upper_bound(at.begin(), at.end(), i);
     return it == at.end() ? kNever : *it;
+  }
+
+  // Whether the value of r after `pos` is never read: straight on from pos,
+  // without a jump between, the next instruction naming r only writes it.
+  bool dead_until_written(PseudoReg *r, size_t pos) {
+    const State &st = state_[r];
+    auto it = std::upper_bound(st.refs.begin(), st.refs.end(), pos);
+    if (it == st.refs.end() || !st.writes_only[static_cast<size_t>(it - st.refs.begin())])
+      return false;
+    for (size_t k = pos + 1; k < *it; ++k) {
+      int16_t op = insns_[k]->op;
+      if (insn_is_jump(op) || op == I_JMP_PROC || op == I_RET || op == I_RETF)
+        return false;
+    }
+    return true;
   }
 
   bool across_call(PseudoReg *r, size_t from) {
@@ -401,6 +421,10 @@ private:
   // Moves the register's value to another free register before `at`, or
   // stores it when none is free.
   void relocate(PseudoReg *r, MachInsn *at, bool avoid_clobbered) {
+    if (dead_until_written(r, step_at_)) {
+      drop(r); // written again before any read: nothing to keep
+      return;
+    }
     at = insert_point(at);
     uint8_t old = r->hw;
     uint8_t hw = free_register(r, avoid_clobbered);
@@ -425,6 +449,7 @@ private:
   }
 
   void step(size_t i) {
+    step_at_ = i;
     MachInsn *m = insns_[i];
     refs_of(m, refs_);
     keep_upper_bytes(m, refs_, i);
@@ -478,8 +503,9 @@ private:
     }
     for (const Ref &ref : refs_) {
       PseudoReg *r = ref.reg;
-      if (!ref.def || r->hw != 0)
+      if (!ref.def || in_register(r))
         continue;
+      r->hw = 0;
       uint8_t hw = r->bound_reg != 0 ? r->bound_reg : pick(r, across_call(r, i), i);
       give(r, hw);
     }
@@ -632,7 +658,9 @@ private:
   }
 
   bool in_register(PseudoReg *v) const { return v->hw != 0 && owner_[v->hw] == v; }
-  bool live_after(PseudoReg *v, size_t pos) { return next_ref(v, pos) != kNever; }
+  bool live_after(PseudoReg *v, size_t pos) {
+    return next_ref(v, pos) != kNever && !dead_until_written(v, pos);
+  }
 
   // The values live after `pos`, in registers or in their slots; a known
   // constant out of its register is stored in its slot before `at` (the
@@ -699,7 +727,7 @@ private:
       if (v == nullptr || target.count(v))
         continue;
       if (!live_after(v, pos))
-        owner_[hw] = nullptr;
+        drop(v);
       else if (wanted[hw])
         spill_keeping_flags(v, at);
     }
@@ -778,6 +806,16 @@ private:
     }
   }
 
+  // A value not needed from here on (it may be written again later) leaves
+  // its register without a copy.
+  void drop(PseudoReg *v) {
+    owner_[v->hw] = nullptr;
+    if (v->flags & VREG_FIXED)
+      return; // a fixed register (the frame base) keeps its code
+    v->hw = 0;
+    state_[v].spilled = false;
+  }
+
   void move_to(PseudoReg *v, uint8_t hw, MachInsn *at) {
     uint8_t from = v->hw;
     mi_new_reg_reg(at->prev, I_MOV, hw, from)->size = 4;
@@ -834,6 +872,7 @@ private:
   std::unordered_set<IlSymbol *> targets_; // labels jumped to from the block
 
   std::vector<MachInsn *> insns_;
+  size_t step_at_ = 0; // the instruction being assigned
   std::unordered_map<PseudoReg *, State> state_;
   std::vector<size_t> calls_;
   std::vector<IlSymbol *> free_slots_;

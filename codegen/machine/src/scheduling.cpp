@@ -4,11 +4,13 @@
 // to the window's end first, then the incoming order).
 #include "machine/scheduling.h"
 
+#include "machine/flags.h"
 #include "machine/sched_model.h"
 
 #include "chain_reassoc.h"
 #include "driver/options.h"
 #include "insn_refs.h"
+#include "opt/lists.h"
 #include "select/insn.h"
 
 #include <algorithm>
@@ -99,6 +101,15 @@ bool disjoint(const MachInsn *a, const MachInsn *b) {
   int64_t da = a->mem->disp, db = b->mem->disp;
   int sa = a->size == 0 ? 4 : a->size, sb = b->size == 0 ? 4 : b->size;
   return da + sa <= db || db + sb <= da;
+}
+
+// Two accesses whose alias lists (the storage each may reach) do not meet
+// are independent, wherever their addresses come from.
+bool apart_by_alias(const MachInsn *a, const MachInsn *b) {
+  if (a == nullptr || b == nullptr || a->mem == nullptr || b->mem == nullptr ||
+      a->mem->alias == nullptr || b->mem->alias == nullptr)
+    return false;
+  return !opt_lists_may_alias(a->mem->alias, b->mem->alias, nullptr);
 }
 
 void add_reg(uint64_t &mask, uint8_t hw) {
@@ -328,7 +339,7 @@ Effects effects_of(const MachInsn *m) {
   if (e.x87)
     e.flags_read = e.flags_write = true;
   // PF is not among the table's flags: its readers read the flags.
-  if (reads_parity(m->op))
+  if (reads_parity(m->op) || mi_reads_carry_unlisted(m->op))
     e.flags_read = true;
   // A repeated compare that runs no round leaves the flags as they were.
   if (e.rep_compare)
@@ -491,6 +502,16 @@ public:
         return sole_succs[a] > sole_succs[b];
       return a < b;
     };
+    // The integer and x87 units: an instruction keeps its unit busy for its
+    // latency, and a kind of instruction issues only when every unit of
+    // that kind is idle (-1: no such unit).
+    std::array<int, 2> int_busy{0, model_.int_units > 1 ? 0 : -1};
+    std::array<int, 2> fp_busy{0, model_.x87_units > 1 ? 0 : -1};
+    auto units_of = [&](int i) -> std::array<int, 2> & { return fx_[i].x87 ? fp_busy : int_busy; };
+    auto idle = [&](int i) {
+      const std::array<int, 2> &u = units_of(i);
+      return u[0] <= 0 && u[1] <= 0;
+    };
     int issued = 0;
     int glued_next = -1; // the instruction that must issue next
     for (int cycle = 0; issued < n_; ++cycle) {
@@ -509,7 +530,7 @@ public:
       int nready = 0;
       for (int i = 0; i < n_; ++i)
         if (!done[i] && ready_at[i] <= cycle && preds_done(i, done) &&
-            (glued_next < 0 || i == glued_next))
+            (glued_next < 0 || i == glued_next) && idle(i))
           ready[nready++] = i;
       if (by_size) {
         std::array<int, kWindow> size{};
@@ -551,6 +572,9 @@ public:
       for (int k : {u, v}) {
         if (k < 0)
           continue;
+        std::array<int, 2> &units = units_of(k);
+        int &unit = units[k == v && units[1] >= 0 ? 1 : 0];
+        unit = std::max(unit, lat_[k]);
         done[k] = true;
         issue_cycle[k] = cycle;
         order[issued++] = k;
@@ -562,6 +586,10 @@ public:
         if (m->op != I_REGASGP && m->op != I_REGASFP)
           by_size = false;
       }
+      for (std::array<int, 2> *units : {&int_busy, &fp_busy})
+        for (int &b : *units)
+          if (b > 0)
+            --b;
       std::array<bool, kWindow> freed{};
       for (int k : {u, v}) {
         if (k < 0)
@@ -762,7 +790,7 @@ private:
         if ((a.reads & b.writes) || (a.writes & b.writes))
           order(i, j);
         if (((a.mem_write && (b.mem_read || b.mem_write)) || (a.mem_read && b.mem_write)) &&
-            !disjoint(a.mem, b.mem))
+            !disjoint(a.mem, b.mem) && !apart_by_alias(a.mem, b.mem))
           order(i, j);
       }
     flag_orders();

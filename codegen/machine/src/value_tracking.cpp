@@ -19,7 +19,7 @@ using mref::is_memory;
 
 namespace {
 
-enum : uint8_t { V_NONE = 0, V_COPY = 3, V_ZERO_TEST = 4, V_KNOWN = 5 };
+enum : uint8_t { V_NONE = 0, V_ADDR = 2, V_COPY = 3, V_ZERO_TEST = 4, V_KNOWN = 5 };
 
 struct RegValue {
   uint8_t kind = V_NONE;
@@ -29,7 +29,8 @@ struct RegValue {
   // 4 bits 16-31); the bits outside them are 0.
   uint8_t lanes = 7;
   // V_COPY: the register holds the doubleword of static storage at sym +
-  // offset, as memory holds it now.
+  // offset, as memory holds it now. V_ADDR: it holds the address sym +
+  // offset.
   const IlSymbol *sym = nullptr;
   int32_t offset = 0;
 };
@@ -79,7 +80,8 @@ void merge(State &into, const State &from) {
   for (size_t i = 1; i < into.size(); ++i) {
     RegValue &a = into[i];
     const RegValue &b = from[i];
-    if (a.kind == V_COPY && b.kind == V_COPY && a.sym == b.sym && a.offset == b.offset)
+    if ((a.kind == V_COPY || a.kind == V_ADDR) && a.kind == b.kind && a.sym == b.sym &&
+        a.offset == b.offset)
       continue;
     if (a.kind != V_KNOWN || b.kind != V_KNOWN) {
       a = RegValue{};
@@ -396,6 +398,22 @@ private:
           break;
         }
     }
+    // A symbol's address some register holds: the register instead (mov r
+    // of the address r holds goes).
+    if (m->kind1 == K_SYMADDR && m->ref1 != nullptr && (m->size == 4 || m->size == 0) &&
+        takes_register_source(m->op)) {
+      uint8_t r = address_holder(static_cast<const IlSymbol *>(m->ref1), m->imm);
+      if (r != 0 && m->op == I_MOV && m->kind2 == K_REG && m->hw2 == r) {
+        mi_delete(m);
+        return nullptr;
+      }
+      if (r != 0 && !(m->kind2 == K_REG && m->hw2 == r)) {
+        m->kind1 = K_REG;
+        m->hw1 = r;
+        m->ref1 = nullptr;
+        m->imm = 0;
+      }
+    }
     // mov r, 0 -> xor r, r
     if (m->op == I_MOV && m->kind1 == K_IMM && m->ref1 == nullptr && m->imm == 0 &&
         m->kind2 == K_REG && general(m->hw2) && flags_free_after(m)) {
@@ -597,12 +615,34 @@ private:
     return 0;
   }
 
-  static RegValue copy_of(const IlSymbol *sym, int32_t offset) {
+  // A copy of the memory at sym + offset (V_COPY) or that address (V_ADDR).
+  static RegValue named(uint8_t kind, const IlSymbol *sym, int32_t offset) {
     RegValue v;
-    v.kind = V_COPY;
+    v.kind = kind;
     v.sym = sym;
     v.offset = offset;
     return v;
+  }
+  static RegValue copy_of(const IlSymbol *sym, int32_t offset) {
+    return named(V_COPY, sym, offset);
+  }
+  static RegValue address_of(const IlSymbol *sym, int32_t offset) {
+    return named(V_ADDR, sym, offset);
+  }
+  // mov r, offset sym + imm (and the like): the source is a symbol's address.
+  static bool address_source(const MachInsn *m) {
+    return m->kind1 == K_SYMADDR && m->ref1 != nullptr && m->dest == 1 && m->kind2 == K_REG;
+  }
+  // The general register that holds the address sym + offset, or 0.
+  uint8_t address_holder(const IlSymbol *sym, int32_t offset) const {
+    return holder(V_ADDR, sym, offset);
+  }
+  // The general register whose entry is `kind` of sym + offset, or 0.
+  uint8_t holder(uint8_t kind, const IlSymbol *sym, int32_t offset) const {
+    for (uint8_t r = HW_EAX; r <= HW_ESI; ++r)
+      if (cur_[r].kind == kind && cur_[r].sym == sym && cur_[r].offset == offset)
+        return r;
+    return 0;
   }
   // The doubleword of static storage an absolute operand names, when a
   // register may stand for it: the symbol and offset.
@@ -622,10 +662,7 @@ private:
   }
   // The general register that holds a copy of sym + offset, or 0.
   uint8_t copy_holder(const IlSymbol *sym, int32_t offset) const {
-    for (uint8_t r = HW_EAX; r <= HW_ESI; ++r)
-      if (cur_[r].kind == V_COPY && cur_[r].sym == sym && cur_[r].offset == offset)
-        return r;
-    return 0;
+    return holder(V_COPY, sym, offset);
   }
   // A static item that shares no byte with another item.
   static bool plain_static(const IlSymbol *s) {
@@ -823,11 +860,21 @@ private:
       return;
     case I_MOV:
       if (reg_source && is_full(s))
-        cur_[d] = cur_[s].kind == V_KNOWN || cur_[s].kind == V_COPY ? cur_[s] : RegValue{};
+        cur_[d] = cur_[s].kind == V_KNOWN || cur_[s].kind == V_COPY || cur_[s].kind == V_ADDR
+                      ? cur_[s]
+                      : RegValue{};
+      else if (address_source(m))
+        cur_[d] = address_of(static_cast<const IlSymbol *>(m->ref1), m->imm);
       else if (imm_source)
         set_known(d, y);
       else if (word && m->dest == 0)
         cur_[d] = copy_of(sym, offset);
+      else
+        unknown(d);
+      return;
+    case I_LEA:
+      if (m->dest == 0 && m->kind2 == K_ABS && m->mem != nullptr && m->mem->sym != nullptr)
+        cur_[d] = address_of(m->mem->sym, m->mem->disp);
       else
         unknown(d);
       return;
@@ -839,6 +886,12 @@ private:
     case I_SHL:
     case I_SHR:
     case I_SAR:
+      // An address moved by a constant stays an address.
+      if (cur_[d].kind == V_ADDR && imm_source && (m->op == I_ADD || m->op == I_SUB)) {
+        cur_[d].offset = static_cast<int32_t>(
+            fold(m->op, static_cast<uint32_t>(cur_[d].offset), static_cast<uint32_t>(m->imm)));
+        return;
+      }
       // Bits an or sets or an and clears whatever the register held.
       if (have_s && ((m->op == I_OR && y == 0xFFFFFFFFu) || (m->op == I_AND && y == 0))) {
         set_known(d, y);
@@ -931,7 +984,7 @@ private:
                m->size == 4) {
       r = m->hw2;
     }
-    if (!general(r) || (cur_[r].kind == V_KNOWN && cur_[r].lanes == 7))
+    if (!general(r) || (cur_[r].kind == V_KNOWN && cur_[r].lanes == 7) || cur_[r].kind == V_ADDR)
       return;
     // A copy stays one unless the test is against 0.
     if (cur_[r].kind == V_COPY && v != 0)

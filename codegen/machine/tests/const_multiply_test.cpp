@@ -99,6 +99,13 @@ TEST_F(ConstMultiply, PlansPerProcessor) {
       {34, 1, false, "c s5 B2"},
       {68, 1, false, "c s6 B4"},
       {136, 1, false, "c s7 B8"},
+      // the source shifted in a third register and added (173 = 45 + 128)
+      // or the value subtracted from it (211 = 256 - 45)
+      {173, 4, false, "c 5 9 M7"},
+      {211, 4, false, "c 5 9 N8"},
+      // one lea times 5 or 9, then the source added or subtracted
+      {86, 4, false, "c s4 + P5"},
+      {278, 4, false, "c s5 - Q9"},
   };
   for (const Case &c : cases) {
     CmulPlan p;

@@ -181,3 +181,71 @@ TEST_F(RegisterAssignJoin, SeveralJumpsToOneLabel) {
 }
 
 } // namespace
+
+namespace {
+
+class RegisterAssignDeadValues : public PassTest {};
+
+// v, bound to ecx, is written again right after the label: on the path
+// where w takes ecx, v is neither moved out of w's way nor brought back
+// for the label.
+TEST_F(RegisterAssignDeadValues, ValueWrittenAgainAfterTheLabelIsNotBroughtBack) {
+  for (int32_t y : {0, 5}) {
+    SetUp();
+    PseudoReg *v = load(100, vreg_bind(nullptr, HW_ECX));
+    PseudoReg *flag = load(104);
+    store(600, v);
+    ri(I_CMP, flag, 0);
+    IlSymbol *l = sym_new_block_label();
+    jump(I_JNE, l);
+    PseudoReg *w = load(300, vreg_bind(nullptr, HW_ECX));
+    store(500, w);
+    label(l);
+    load(200, v);
+    store(1000, v);
+    ra_assign_block();
+    int copies = 0;
+    for (MachInsn *m = list_head; m != nullptr; m = m == list_tail ? nullptr : m->next)
+      copies += m->op == I_MOV && m->kind1 == K_REG && m->kind2 == K_REG;
+    EXPECT_EQ(copies, 0) << "v moved aside or back though it is written again";
+    Machine run;
+    run.memory[100] = 11;
+    run.memory[104] = y;
+    run.memory[200] = 22;
+    run.memory[300] = 33;
+    run.run();
+    EXPECT_EQ(run.memory[1000], 22);
+    EXPECT_EQ(run.memory[600], 11);
+    TearDown();
+  }
+}
+
+// v, live into the last label, is written again after the middle one: the
+// jump there finds it dead, the path falling in drops it, and the value
+// written after that label is the one the last label's paths agree on.
+TEST_F(RegisterAssignDeadValues, ValueDroppedAtOneLabelIsWrittenAgainBeforeTheNext) {
+  for (int32_t flag : {0, 1, 2}) {
+    SetUp();
+    PseudoReg *v = load(100);
+    PseudoReg *f = load(104);
+    ri(I_CMP, f, 0);
+    IlSymbol *last = sym_new_block_label(), *middle = sym_new_block_label();
+    jump(I_JE, last);
+    ri(I_CMP, f, 1);
+    jump(I_JE, middle);
+    label(middle);
+    load(200, v);
+    label(last);
+    store(1000, v);
+    ra_assign_block();
+    Machine run;
+    run.memory[100] = 11;
+    run.memory[104] = flag;
+    run.memory[200] = 22;
+    run.run();
+    EXPECT_EQ(run.memory[1000], flag == 0 ? 11 : 22) << "flag " << flag;
+    TearDown();
+  }
+}
+
+} // namespace

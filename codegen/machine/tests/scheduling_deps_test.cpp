@@ -6,6 +6,7 @@
 
 #include "driver/options.h"
 #include "machine/sched_model.h"
+#include "opt/lists.h"
 
 #include <algorithm>
 
@@ -134,7 +135,10 @@ TEST_F(SchedulingDeps, RepeatedStoreWritesItsCount) {
   m->imm2 = 7;
   m->flags_a |= MA_THREE_OPERAND;
   store(HW_EDX, 0x108);
+  // Work on other registers with the longer path to the window's end.
   MachInsn *work = rr(I_IMUL, HW_EBP, HW_EBP);
+  rr(I_IMUL, HW_EBP, HW_EBP);
+  store(HW_EBP, 0x10C);
   std::vector<MachInsn *> o = order();
   EXPECT_LT(at(o, stos), at(o, reader));
   EXPECT_LT(at(o, work), at(o, reader));
@@ -379,6 +383,47 @@ TEST_F(SchedulingDeps, OnThe80386TheSmallestReadyInstructionStarts) {
       EXPECT_EQ(at(o, chain), 0);
     backend_options.processor_model = 1;
     TearDown();
+  }
+}
+
+} // namespace
+
+namespace {
+
+// Two accesses through registers may meet, unless the alias lists of their
+// memory operands name storage that does not overlap: then a load that
+// starts a long chain goes ahead of a store to other storage.
+TEST_F(SchedulingDeps, AliasListsThatDoNotMeetFreeTheOrder) {
+  struct Case {
+    bool load_list, same_storage;
+    bool load_first;
+  } cases[] = {{true, false, true}, {true, true, false}, {false, false, false}};
+  for (const Case &c : cases) {
+    TearDown();
+    SetUp();
+    IlSymbol *a = sym_create(nullptr, 0, 5, 4, 6), *b = sym_create(nullptr, 0, 5, 4, 6);
+    auto through = [](uint8_t hw, uint8_t base, uint8_t dest, IlSymbol *named) {
+      MachInsn *m = mi_new(list_tail, I_MOV);
+      m->kind1 = K_REG;
+      m->hw1 = hw;
+      m->dest = dest;
+      m->kind2 = K_BASE;
+      m->hw2 = base;
+      m->mem = mi_new_mem_operand(nullptr, 0);
+      if (named != nullptr)
+        m->mem->alias = list_new_cell(named);
+      m->size = 4;
+      return m;
+    };
+    MachInsn *st = through(HW_EAX, HW_ECX, 1, a); // mov [ecx], eax
+    MachInsn *ld = through(HW_EBX, HW_EDX, 0, !c.load_list ? nullptr : c.same_storage ? a : b);
+    MachInsn *m = rr(I_IMUL, HW_EBX, HW_EBX);
+    m->imm2 = 7;
+    m->flags_a |= MA_THREE_OPERAND;
+    store(HW_EBX, 0x108);
+    std::vector<MachInsn *> o = order();
+    EXPECT_EQ(at(o, ld) < at(o, st), c.load_first)
+        << "load list " << c.load_list << ", same storage " << c.same_storage;
   }
 }
 

@@ -4,6 +4,8 @@
 #include "machine/scheduling.h"
 #include "pass_fixture.h"
 
+#include "machine/flags.h"
+
 namespace {
 
 class SchedulingFlags : public AssignedTest {};
@@ -99,6 +101,43 @@ TEST_F(SchedulingFlags, ParityReadersStayAfterTheCompare) {
       compared |= m == compare;
       if (m == set)
         EXPECT_TRUE(compared) << insn_table[op].mnemonic;
+    }
+    TearDown();
+  }
+}
+
+} // namespace
+
+namespace {
+
+// rcr and rcl read the carry flag, though their rows read like rol's: the
+// add that sets it stays right before the rotate, and its flags are live.
+TEST_F(SchedulingFlags, RotateThroughCarryKeepsTheAddBeforeIt) {
+  for (int16_t rotate : {int16_t(202), int16_t(199)}) { // rcr r, 1 and rcl r, 1
+    SetUp();
+    load(HW_EDX, 0x100);
+    MachInsn *add = rr(I_ADD, HW_EDX, HW_EDI);
+    MachInsn *rot = mi_new_reg(list_tail, rotate, HW_EDX);
+    rot->size = 4;
+    store(HW_EDX, 0x104);
+    // An independent subtraction whose result heads a long chain wants to
+    // go early.
+    MachInsn *sub = rr(I_SUB, HW_ECX, HW_EBX);
+    MachInsn *m = rr(I_IMUL, HW_ECX, HW_ECX);
+    m->imm2 = 7;
+    m->flags_a |= MA_THREE_OPERAND;
+    store(HW_ECX, 0x108);
+    EXPECT_FALSE(mi_flags_dead_after(add));
+    sched_run_procedure();
+    bool between = false;
+    for (MachInsn *x = proc_head; x != nullptr; x = x->next) {
+      if (x == add) {
+        between = true;
+      } else if (x == rot) {
+        between = false;
+      } else if (between) {
+        EXPECT_NE(x, sub) << "the sub between the add and " << insn_table[rotate].mnemonic;
+      }
     }
     TearDown();
   }

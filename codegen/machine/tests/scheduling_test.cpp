@@ -4,6 +4,8 @@
 
 #include "driver/options.h"
 
+#include <algorithm>
+
 namespace {
 
 class Scheduling : public AssignedTest {
@@ -49,10 +51,10 @@ TEST_F(Scheduling, WindowsHoldAtMostThirtyTwo) {
   EXPECT_EQ(w[2].count, 6);
 }
 
-// A slow multiply's independent neighbours fill its latency and its result
-// is stored last; the jump stays last, after the compare that sets its flags
-// (which only has to follow the add's flags and issues beside it).
-TEST_F(Scheduling, IndependentWorkFillsTheMultiplyLatency) {
+// A slow multiply keeps the integer units busy for its latency: the
+// independent add, the stores and the compare wait until it is done; the
+// jump stays last, after the compare that sets its flags.
+TEST_F(Scheduling, SlowMultiplyKeepsTheIntegerUnitsBusy) {
   mem(I_MOV, HW_EAX, 0, 0x100);
   MachInsn *m = rr(I_IMUL, HW_EAX, HW_EAX);
   m->imm2 = 1000003;
@@ -64,8 +66,12 @@ TEST_F(Scheduling, IndependentWorkFillsTheMultiplyLatency) {
   ri(I_CMP, HW_ECX, 0);
   jump(I_JNE, sym_new_label());
   EXPECT_EQ(run(), (Lines{"mov\teax,dword ptr [0100h]", "mov\tebx,dword ptr [0108h]",
-                          "imul\teax,eax,0f4243h", "add\tebx,02h", "cmp\tecx,0h",
-                          "mov\tdword ptr [010ch],ebx", "mov\tdword ptr [0104h],eax", "jne\t@L1"}));
+                          "imul\teax,eax,0f4243h", "add\tebx,02h", "mov\tdword ptr [0104h],eax",
+                          "mov\tdword ptr [010ch],ebx", "cmp\tecx,0h", "jne\t@L1"}));
+  const std::vector<SchedIssue> &issues = sched_last_issues();
+  ASSERT_EQ(issues.size(), 8u);
+  EXPECT_GE(issues[3].cycle, issues[2].cycle + sched_latency(issues[2].insn))
+      << "the add issued while the multiply ran";
 }
 
 // Two loads of equal paths: the one whose value two stores wait for goes
@@ -142,6 +148,33 @@ TEST_F(Scheduling, InsideDirectivesNothingMoves) {
   for (MachInsn *x = proc_head; x != nullptr; x = x->next)
     before.push_back(insn_is_pseudo(x->op) ? insn_table[x->op].mnemonic : lst_instruction_text(x));
   EXPECT_EQ(run(), before);
+}
+
+} // namespace
+
+namespace {
+
+// An x87 divide keeps the x87 unit busy for its latency: the register moves
+// after it (no flags, no memory) run meanwhile, ahead of the x87 multiplies
+// that only have to follow the divide and come first in the window.
+TEST_F(Scheduling, IntegerWorkFillsTheX87DivideLatency) {
+  MachInsn *div = rr(I_FDIV, HW_ST0, HW_ST0 + 2);
+  MachInsn *fmul = rr(I_FMUL, HW_ST0 + 1, HW_ST0 + 1);
+  rr(I_FMUL, HW_ST0 + 1, HW_ST0 + 1);
+  rr(I_FMUL, HW_ST0 + 1, HW_ST0 + 1);
+  rr(I_MOV, HW_EAX, HW_EBX);
+  rr(I_MOV, HW_ECX, HW_EAX);
+  MachInsn *last = rr(I_MOV, HW_EDX, HW_ECX);
+  run();
+  std::vector<const MachInsn *> order;
+  for (const SchedIssue &s : sched_last_issues())
+    order.push_back(s.insn);
+  auto at = [&](const MachInsn *m) {
+    return std::find(order.begin(), order.end(), m) - order.begin();
+  };
+  ASSERT_EQ(order.size(), 7u);
+  EXPECT_EQ(at(div), 0);
+  EXPECT_LT(at(last), at(fmul)) << "the moves waited behind the busy x87 unit";
 }
 
 } // namespace

@@ -614,3 +614,56 @@ TEST_F(ValueCopies, ALabelKeepsTheCopyAllPathsBring) {
 }
 
 } // namespace
+
+namespace {
+
+// mov r, offset s + k: the register holds that address until it is written;
+// an add of a constant moves it; a later load of the same address into it
+// goes, into another register it becomes a copy, and a label keeps it only
+// when every way in brings it.
+TEST_F(ValueTracking, RegistersHoldingASymbolsAddressServeItsLaterLoads) {
+  for (bool other_path_clobbers : {false, true}) {
+    SetUp();
+    IlSymbol *s = sym_create(nullptr, 0, 5, 64, 6);
+    auto address = [&](uint8_t hw, int32_t k) {
+      MachInsn *m = mi_new_reg_const(list_tail, I_MOV, hw, k);
+      m->kind1 = K_SYMADDR;
+      m->ref1 = s;
+      m->size = 4;
+      return m;
+    };
+    IlSymbol *l = sym_new_label();
+    address(HW_EAX, 0);
+    store(HW_EAX, 0x100);
+    ri(I_CMP, HW_EBX, 3);
+    jump(I_JNE, l);
+    if (other_path_clobbers)
+      load(HW_EAX, 0x104);
+    else
+      load(HW_EDX, 0x104);
+    label(l);
+    address(HW_EAX, 0); // goes when every way in holds it
+    address(HW_ECX, 0);
+    store(HW_ECX, 0x108);
+    ri(I_ADD, HW_ECX, 8);
+    address(HW_EDX, 8);
+    store(HW_EDX, 0x10C);
+    ret();
+    Lines got = run();
+    auto count = [&](const std::string &line) {
+      int n = 0;
+      for (const std::string &g : got)
+        n += g == line;
+      return n;
+    };
+    SCOPED_TRACE(other_path_clobbers);
+    int loads_of_s = 0;
+    for (const std::string &g : got)
+      loads_of_s += g.find("offset") != std::string::npos;
+    EXPECT_EQ(loads_of_s, other_path_clobbers ? 2 : 1);
+    EXPECT_EQ(count("mov\tecx,eax"), 1);
+    EXPECT_EQ(count("mov\tedx,ecx"), 1) << "s + 8 is in ecx";
+  }
+}
+
+} // namespace

@@ -81,6 +81,18 @@ struct Basic {
 
 enum : uint8_t { LIMIT_INCLUSIVE = 0x04, LIMIT_UP = 0x08, LIMIT_DOWN = 0x10 };
 
+// A 1- or 2-byte counter given a 4-byte copy: its comparisons can read the
+// copy (its values never leave the type), and then the narrow counter need
+// only be set at the loop's exits.
+struct Widened {
+  IlNode *step_store;        // c = c + k on the narrow counter
+  IlBlock *block;            // its block
+  IlSymbol *wide;            // the 4-byte copy
+  IlNode *wide_step;         // the copy's own step, right after the counter's
+  std::vector<Use> compares; // reads by relations
+  bool droppable;            // every other read went to the copy
+};
+
 struct Phase {
   LoopRecord *loop = nullptr;
   std::vector<std::unique_ptr<Basic>> basics;
@@ -97,6 +109,8 @@ struct Phase {
   // What the phase changed outside the loop's blocks, for the clean-up.
   bool preheader_changed = false;
   bool exits_changed = false;
+  std::vector<Widened> widened;
+  std::optional<std::vector<IlNode *>> exits; // where code after the loop starts
 };
 
 bool transparent(const IlNode *s) { return il_attr_table[s->opcode].attributes & IL_TRANSPARENT; }
@@ -143,7 +157,13 @@ bool is_private(const Phase &p, const IlSymbol *s) {
   return s->storage_class == 1 || s->automatic() != nullptr || s->param() != nullptr;
 }
 
-bool int4(const IlNode *n) { return n->size == 4 && (n->data_type == 5 || n->data_type == 6); }
+bool integer(uint8_t t) { return t == 5 || t == 6; }
+
+// A 4-byte value a counter may hold: an integer or an address (of data or
+// of a procedure); ranges, products and removal are for integers only.
+bool int4(const IlNode *n) {
+  return n->size == 4 && (integer(n->data_type) || n->data_type == 4 || n->data_type == 2);
+}
 
 bool reads(const IlNode *n, const Basic &b) {
   return n->opcode == 30 && n->symbol == b.symbol && n->value1 == b.offset && int4(n);
@@ -278,7 +298,8 @@ void note_derived(Phase &p, IlNode *n) {
     for (int i = 0; i < 2; ++i) {
       Basic *b = counter_of(p, n->operands[i]);
       IlNode *factor = n->operands[1 - i];
-      if (b == nullptr || !invariant_factor(p, factor) || basic_read_by(p, factor) != nullptr)
+      if (b == nullptr || !integer(b->step_store->data_type) || !invariant_factor(p, factor) ||
+          basic_read_by(p, factor) != nullptr)
         continue;
       auto d = std::make_unique<Derived>();
       d->node = n;
@@ -295,7 +316,7 @@ void note_derived(Phase &p, IlNode *n) {
     // The count is operand 1, the shifted value operand 2.
     Basic *b = counter_of(p, n->operands[1]);
     std::optional<int64_t> k = const_value(n->operands[0]);
-    if (b == nullptr || !k || *k < 0 || *k > 30)
+    if (b == nullptr || !integer(b->step_store->data_type) || !k || *k < 0 || *k > 30)
       return;
     auto d = std::make_unique<Derived>();
     d->node = n;
@@ -399,7 +420,7 @@ void find_closing_test(Phase &p) {
         continue;
       IlNode *other = rel->operands[1 - slot];
       uint8_t type = b->step_store->data_type;
-      if (other->data_type != type || b->initial == nullptr)
+      if (other->data_type != type || b->initial == nullptr || !integer(type))
         return;
       std::optional<int64_t> first = const_value(b->initial->operands[0]);
       if (!first || b->initial->operands[0]->data_type != type)
@@ -872,11 +893,50 @@ std::vector<IlNode *> exit_points(Phase &p) {
   return points;
 }
 
+// The counter STEP steps is set at each of EXITS to a tree from VALUE, and
+// its step leaves the loop.
+template <class Value>
+void set_at_exits(Phase &p, IlNode *step, IlBlock *block, int32_t offset,
+                  const std::vector<IlNode *> &exits, Value value) {
+  for (IlNode *at : exits) {
+    IlNode *set = new_store(step->symbol, value(), step->line);
+    set->form = step->form;
+    set->value1 = offset;
+    set->size = step->size;
+    il_insert_after(set, at);
+    if (at == p.loop->back_edge)
+      loop_mark_changed(p.loop->tail->block);
+    else
+      p.exits_changed = true;
+  }
+  loop_mark_changed(block);
+  il_unlink_stmt(step, opt_state.current_proc);
+  il_release_node(step, true);
+}
+
+// The exit points, found on first need.
+const std::vector<IlNode *> &exits_of(Phase &p) {
+  if (!p.exits)
+    p.exits = exit_points(p);
+  return *p.exits;
+}
+
 // keep + d, as a new tree.
 IlNode *keep_plus(const Basic &keep, int64_t d) {
   IlNode *read = il_copy_tree(keep.step_store->operands[0]->operands[0]);
   read->use_count = read->ref_count = 1;
   return d == 0 ? read : new_add_immediate(read, d);
+}
+
+void strip_node(IlNode *n);
+
+// How many times S's tree names VALUE (VALUE's own tree not entered).
+int reads_node(const IlNode *s, const IlNode *value) {
+  int n = 0;
+  for (int i = 0; i < s->operand_count; ++i)
+    if (const IlNode *x = s->operands[i]; x != nullptr)
+      n += x == value ? 1 : reads_node(x, value);
+  return n;
 }
 
 // Reads of `drop` become reads of `keep` plus the difference (which is a
@@ -922,19 +982,26 @@ void merge(Phase &p, Basic &keep, Basic &drop, int64_t d, const std::vector<IlNo
     n->operand_count = 1;
     il_compute_height(n);
   }
-  for (IlNode *at : exits) {
-    IlNode *set = new_store(drop.symbol, keep_plus(keep, d), drop.step_store->line);
-    set->form = drop.step_store->form;
-    set->value1 = drop.offset;
-    il_insert_after(set, at);
-    if (at == p.loop->back_edge)
-      loop_mark_changed(p.loop->tail->block);
-    else
-      p.exits_changed = true;
+  // The stepped value read elsewhere (common subexpressions reach past the
+  // loop's exit) becomes keep's stepped value plus the difference: drop and
+  // keep have both stepped, or are about to, wherever it is read.
+  IlNode *stepped = drop.step_store->operands[0];
+  if (stepped->use_count > 1) {
+    IlNode *kept = keep.step_store->operands[0];
+    ++kept->use_count;
+    ++kept->ref_count;
+    strip_node(stepped);
+    stepped->opcode = 5;
+    stepped->form = 2;
+    stepped->symbol = nullptr;
+    stepped->value1 = static_cast<int32_t>(static_cast<uint32_t>(d));
+    stepped->value2 = 0;
+    stepped->operands[0] = kept;
+    stepped->operand_count = 1;
+    il_compute_height(stepped);
   }
-  loop_mark_changed(drop.block);
-  il_unlink_stmt(drop.step_store, opt_state.current_proc);
-  il_release_node(drop.step_store, true);
+  set_at_exits(p, drop.step_store, drop.block, drop.offset, exits,
+               [&] { return keep_plus(keep, d); });
   drop.merged = true;
 }
 
@@ -942,25 +1009,25 @@ void merge(Phase &p, Basic &keep, Basic &drop, int64_t d, const std::vector<IlNo
 // any was.
 bool merge_counters(Phase &p) {
   bool any = false;
-  std::vector<IlNode *> exits;
-  bool exits_known = false;
   for (auto &keep : p.basics) {
     for (auto &drop : p.basics) {
       if (keep == drop || keep->merged || drop->merged || drop->kept || drop->other_reads)
         continue;
-      // The dropped counter's stepped value must go with its step.
-      if (drop->step_store->operands[0]->use_count != 1)
-        continue;
+      // The dropped counter's stepped value goes with its step; only reads
+      // past the loop's exit may share it.
+      IlNode *stepped = drop->step_store->operands[0];
+      if (stepped->use_count != 1) {
+        int in_loop = 0;
+        loop_each_stmt(p.loop, [&](IlNode *s, IlBlock *) { in_loop += reads_node(s, stepped); });
+        if (in_loop != 1)
+          continue;
+      }
       std::optional<int64_t> d = same_step(*keep, *drop);
       if (!d)
         continue;
-      if (!exits_known) {
-        exits = exit_points(p);
-        exits_known = true;
-      }
-      if (exits.empty())
+      if (exits_of(p).empty())
         return any;
-      merge(p, *keep, *drop, *d, exits);
+      merge(p, *keep, *drop, *d, exits_of(p));
       keep->kept = true;
       any = true;
     }
@@ -973,13 +1040,24 @@ IlSymbol *new_temporary(uint8_t data_type) {
   return frame_services().sym_new_temporary(proc, data_type, 4);
 }
 
-// Reads of the temporary in place of the product (its operands released).
-void become_load(IlNode *n, IlSymbol *t) {
+// A node about to become another: its operands and value list released.
+void strip_node(IlNode *n) {
   for (int i = 0; i < n->operand_count; ++i) {
     il_release_node(n->operands[i], true);
     n->operands[i] = nullptr;
   }
   n->operand_count = 0;
+  if (n->attach_kind == ATTACH_ALIAS_LIST) {
+    auto *list = static_cast<ListCell *>(n->attach);
+    list_free_chain(&list);
+  }
+  n->attach = nullptr;
+  n->attach_kind = ATTACH_NONE;
+}
+
+// Reads of the temporary in place of the product (its operands released).
+void become_load(IlNode *n, IlSymbol *t) {
+  strip_node(n);
   n->opcode = 30;
   n->form = 18;
   n->symbol = t;
@@ -1088,8 +1166,18 @@ const Derived *removal_choice(Phase &p, Basic &b) {
     return nullptr;
   IlNode *value = b.step_store->operands[0];
   IlNode *rel = p.closing->operands[0];
-  if (value->use_count != 2 || value->operands[0]->use_count != 1 || rel->use_count != 1)
+  if (value->use_count < 2 || value->operands[0]->use_count != 1 || rel->use_count != 1)
     return nullptr;
+  // Reads of the stepped value past the closing test, in the rest of the
+  // tail block, take the counter's exit value; none may be in the loop.
+  if (value->use_count > 2) {
+    if (b.block != p.loop->tail->block || p.loop->back_edge->next == nullptr)
+      return nullptr;
+    int in_loop = 0;
+    loop_each_stmt(p.loop, [&](IlNode *s, IlBlock *) { in_loop += reads_node(s, value); });
+    if (in_loop != 2)
+      return nullptr;
+  }
   const Derived *choice = nullptr;
   for (const Use &u : b.uses) {
     if (u.parent == value)
@@ -1167,6 +1255,16 @@ void drop_initial_store(Phase &p, const Basic &b) {
 // The closing test compares the sum with bound * factor; the counter's
 // step goes and the counter gets its exit value after the loop.
 void remove_counter(Phase &p, Basic &b, const Derived &d) {
+  // What reads the stepped value besides the step and the closing test
+  // comes after the exit store: it reads the counter.
+  if (IlNode *stepped = b.step_store->operands[0]; stepped->use_count > 2) {
+    IlNode *read = stepped->operands[0];
+    uint8_t form = read->form;
+    int32_t offset = read->value1;
+    become_load(stepped, b.symbol);
+    stepped->form = form;
+    stepped->value1 = offset;
+  }
   int64_t t = *d.scale;
   IlNode *rel = p.closing->operands[0];
   int slot = p.closing_slot;
@@ -1383,6 +1481,21 @@ void widen(Phase &p, Narrow &c) {
       new_store(wide, new_add_immediate(new_load(wide, type), c.step), c.step_store->line);
   il_insert_after(step, c.step_store);
   loop_mark_changed(c.block);
+  Widened record{c.step_store, c.block, wide, step, {}, true};
+  for (const Use &u : c.reads) {
+    if (widening(u.parent))
+      continue;
+    // The comparand must be of the counter's own type and width.
+    const IlNode *other = is_relation(u.parent) && u.parent->operand_count == 2
+                              ? u.parent->operands[1 - u.slot]
+                              : nullptr;
+    if (other == nullptr || other->data_type != type || other->size != c.step_store->size ||
+        names_symbol_of(c.step_store, other))
+      record.droppable = false;
+    else
+      record.compares.push_back(u);
+  }
+  p.widened.push_back(std::move(record));
   std::unordered_set<IlNode *> done;
   for (const Use &u : c.reads) {
     IlNode *w = u.parent;
@@ -1425,6 +1538,114 @@ void widen_counters(Phase &p) {
   }
 }
 
+// The comparand of a compare read in 4 bytes of the counter's type.
+IlNode *widened_comparand(IlNode *other, uint8_t type) {
+  if (std::optional<int64_t> v = typed_const(other)) {
+    il_release_node(other, true);
+    return new_const(type, *v);
+  }
+  IlNode *w = opt_new_node(65, type, 4, other, nullptr);
+  // The conversion takes over the relation's hold on the comparand.
+  --other->use_count;
+  --other->ref_count;
+  w->line = other->line;
+  return w;
+}
+
+// The narrow counter as the copy holds it: (narrow) READ, with READ's counts
+// handed to the conversion.
+IlNode *narrowed(IlNode *read, uint8_t type, int32_t size) {
+  IlNode *n = opt_new_node(65, type, size, read, nullptr);
+  --read->use_count;
+  --read->ref_count;
+  return n;
+}
+
+// A read of the narrow counter shared with statements the phase does not
+// rewrite (common subexpressions reach past the loop's exit) becomes, in
+// place, the narrow value of READ: the sharers keep the value of the place
+// where it was computed.
+void become_narrowed(IlNode *n, IlNode *read) {
+  strip_node(n);
+  n->opcode = 65;
+  n->form = 0;
+  n->symbol = nullptr;
+  n->value1 = n->value2 = 0;
+  n->operands[0] = read;
+  n->operand_count = 1;
+  il_compute_height(n);
+}
+
+// A widened counter stepping with a 4-byte counter goes into its copy, which
+// is then merged with that counter: its comparisons read the copy, it is set
+// from the copy at each exit, and its step goes. True when any went.
+bool drop_widened(Phase &p) {
+  bool any = false;
+  for (Widened &w : p.widened) {
+    if (!w.droppable)
+      continue;
+    Basic *copy = nullptr;
+    for (auto &b : p.basics)
+      if (b->symbol == w.wide && b->step_store == w.wide_step && !b->other_reads)
+        copy = b.get();
+    if (copy == nullptr || copy->initial == nullptr)
+      continue;
+    const uint8_t type = w.step_store->data_type;
+    const int32_t size = w.step_store->size;
+    IlNode *stepped = w.step_store->operands[0];
+    IlNode *wide_stepped = w.wide_step->operands[0];
+    // Only where the copy then merges with the other counter (one of the two
+    // stepped values read by its step alone), so that one counter is left.
+    int stepped_reads = 0;
+    for (const Use &u : w.compares)
+      stepped_reads += u.node == stepped;
+    const bool copy_goes =
+        wide_stepped->use_count + stepped_reads + (stepped->use_count > stepped_reads + 1) == 1;
+    bool partner = false;
+    for (auto &b : p.basics)
+      if (b.get() != copy && !b->other_reads && !b->kept && same_step(*b, *copy) &&
+          (copy_goes || b->step_store->operands[0]->use_count == 1))
+        partner = true;
+    if (!partner)
+      continue;
+    if (exits_of(p).empty())
+      return any;
+    for (const Use &u : w.compares) {
+      IlNode *rel = u.parent;
+      if (rel->operands[u.slot] != u.node)
+        continue;
+      IlNode *read;
+      if (u.node == stepped) {
+        read = wide_stepped;
+        ++read->use_count;
+        ++read->ref_count;
+      } else if (u.node->use_count == 1) {
+        read = new_load(w.wide, type);
+      } else {
+        // Shared with another reader: the node itself reads the copy.
+        become_narrowed(u.node, narrowed(new_load(w.wide, type), type, size));
+        loop_mark_changed(u.block);
+        continue;
+      }
+      il_release_node(u.node, true);
+      rel->operands[u.slot] = read;
+      rel->operands[1 - u.slot] = widened_comparand(rel->operands[1 - u.slot], type);
+      il_compute_height(rel);
+      loop_mark_changed(u.block);
+    }
+    // The stepped value read past the loop's exit keeps the value it had.
+    if (stepped->use_count > 1) {
+      ++wide_stepped->use_count;
+      ++wide_stepped->ref_count;
+      become_narrowed(stepped, narrowed(wide_stepped, type, size));
+    }
+    set_at_exits(p, w.step_store, w.block, w.step_store->value1, exits_of(p),
+                 [&] { return narrowed(new_load(w.wide, type), type, size); });
+    any = true;
+  }
+  return any;
+}
+
 } // namespace
 
 void pass_induction(OptLoop *base) {
@@ -1450,6 +1671,14 @@ void pass_induction(OptLoop *base) {
   for (auto &b : p.basics)
     b->initial = initial_store(p, *b);
   find_uses(p);
+  if (p.basics.size() > 1 && drop_widened(p)) {
+    for (auto &b : p.basics) {
+      b->uses.clear();
+      b->derived.clear();
+      b->other_reads = false;
+    }
+    find_uses(p);
+  }
   if (p.basics.size() > 1 && merge_counters(p)) {
     std::erase_if(p.basics, [](const std::unique_ptr<Basic> &b) { return b->merged; });
     for (auto &b : p.basics) {

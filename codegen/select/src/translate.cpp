@@ -17,6 +17,7 @@
 #include "float_eval.h"
 #include "il/il.h"
 #include "machine/vreg.h"
+#include "opt/lists.h"
 #include "register_parameters.h"
 #include "select/debug_operators.h"
 #include "select/decimal.h"
@@ -231,6 +232,19 @@ OperandDesc address_memory(IlNode *addr, int32_t disp, int32_t size) {
   return d;
 }
 
+// The alias list of a memory access node, or null.
+const ListCell *node_alias(const IlNode *n) {
+  return n->attach_kind == ATTACH_ALIAS_LIST ? static_cast<const ListCell *>(n->attach) : nullptr;
+}
+
+// The memory operand of `m` names the storage of its descriptor, so that
+// scheduling can tell accesses of distinct storage apart.
+void give_alias(MachInsn *m, const OperandDesc &d) {
+  if (m != nullptr && m->mem != nullptr && m->mem->alias == nullptr && d.alias != nullptr &&
+      (operand_kind_attr[m->kind2] & KA_MEMORY))
+    m->mem->alias = list_copy(d.alias);
+}
+
 MachInsn *emit_reg_desc(int16_t op, PseudoReg *x, const OperandDesc &y, uint8_t dest) {
   MachInsn *m;
   if (y.kind == K_IMM || y.kind == K_SYMADDR)
@@ -239,6 +253,7 @@ MachInsn *emit_reg_desc(int16_t op, PseudoReg *x, const OperandDesc &y, uint8_t 
     m = dest == 0 ? mi_append_vreg_vreg(op, x, y.base) : mi_append_vreg_vreg(op, y.base, x);
   else
     m = mi_append_reg_mem(op, x, dest, y.kind, y.sym, y.disp, y.base, y.index, y.scale);
+  give_alias(m, y);
   return m;
 }
 
@@ -405,7 +420,9 @@ void *load_into_register(IlNode *n, const OperandDesc &d) {
 }
 
 void *h_load(IlNode *n) {
-  return load_into_register(n, symbol_memory(n->symbol, n->value2, n->size));
+  OperandDesc d = symbol_memory(n->symbol, n->value2, n->size);
+  d.alias = node_alias(n);
+  return load_into_register(n, d);
 }
 
 void *h_addr(IlNode *n) {
@@ -420,7 +437,9 @@ void *h_addr(IlNode *n) {
 }
 
 void *h_iload(IlNode *n) {
-  return load_into_register(n, address_memory(n->operands[0], n->value2, n->size));
+  OperandDesc d = address_memory(n->operands[0], n->value2, n->size);
+  d.alias = node_alias(n);
+  return load_into_register(n, d);
 }
 
 // Stores the value of `v` into `target`.
@@ -438,6 +457,7 @@ void store_value(IlNode *v, const OperandDesc &target, int32_t size) {
     m = mi_append_const_mem(I_MOV, d.disp, d.sym, target.kind, target.sym, target.disp, target.base,
                             target.index, target.scale);
   }
+  give_alias(m, target);
   m->size = static_cast<uint8_t>(size);
   sel_consume(v);
 }
@@ -512,7 +532,9 @@ void *h_store(IlNode *s) {
   if (!is_simple(v))
     sel_register(v);
   MachInsn *before = list_tail;
-  store_value(v, symbol_memory(s->symbol, s->value2, s->size), s->size);
+  OperandDesc target = symbol_memory(s->symbol, s->value2, s->size);
+  target.alias = node_alias(s);
+  store_value(v, target, s->size);
   mark_loop_closing_store(s, before);
   return nullptr;
 }
@@ -539,6 +561,7 @@ void *h_istore(IlNode *s) {
   if (!is_simple(v) && v->height >= addr->height)
     sel_register(v);
   OperandDesc target = address_memory(addr, s->value2, s->size);
+  target.alias = node_alias(s);
   MachInsn *before = list_tail;
   store_value(v, target, s->size);
   mark_loop_closing_store(s, before);
@@ -2438,12 +2461,13 @@ OperandDesc sel_operand(IlNode *node) {
     }
     break;
   case 30:
-    if (node->use_count <= 1 && node->size == 4)
-      return symbol_memory(node->symbol, node->value2, node->size);
-    break;
   case 6:
-    if (node->use_count <= 1 && node->size == 4)
-      return address_memory(node->operands[0], node->value2, node->size);
+    if (node->use_count <= 1 && node->size == 4) {
+      d = node->opcode == 30 ? symbol_memory(node->symbol, node->value2, node->size)
+                             : address_memory(node->operands[0], node->value2, node->size);
+      d.alias = node_alias(node);
+      return d;
+    }
     break;
   default:
     break;

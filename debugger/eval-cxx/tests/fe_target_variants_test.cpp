@@ -1,6 +1,8 @@
 // Target variants: the generic description with exactly the listed changes.
 #include "../front/tests/fakes/fe_test_tables.h"
 #include "fe/fe_ident.h"
+#include "fe/fe_target.h"
+#include "fe/fe_type.h"
 #include "fe_driver.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +122,66 @@ TEST_F(TargetTest, CodesAndTheirVariants) {
   EXPECT_EQ(feTargetDescription(), before);
   EXPECT_EQ(feTargetFlags(), 0u);
   EXPECT_EQ(feGenerationSupport(), orx::fe::sharedGenerationSupport());
+}
+
+// The named settings read the generic switch table's values.
+TEST_F(TargetTest, NamedSettingsOfTheGenericDescription) {
+  FeTarget g;
+  g.init();
+  EXPECT_EQ(g.message3700Given(), 0);
+  g.message3700Given() = 1;
+  EXPECT_EQ(g.switches[9], 1);
+  EXPECT_EQ(g.variableArrayValue(), 8);
+  EXPECT_FALSE(g.hasArrayOperators());
+  EXPECT_TRUE(g.arrayHelpersTakeFunctionPointers());
+  EXPECT_EQ(g.parserSwitch(), 0);
+  EXPECT_EQ(g.runtimeHelperMode(), 2);
+  for (int n = 0; n < 4; ++n)
+    EXPECT_EQ(g.declarationMode(n), 2) << n;
+  EXPECT_FALSE(g.flaggedPointersHaveOwnCode());
+  EXPECT_TRUE(g.throwGenerationSwitch());
+  EXPECT_TRUE(g.layoutExceptionSwitch());
+  EXPECT_FALSE(g.exceptionStateHasEsp());
+  EXPECT_EQ(g.exceptionBufferSize() - 20, 20); // the exception record's inline buffer
+  EXPECT_EQ(g.staticMemberDefinitionMode(), 0);
+  EXPECT_EQ(g.switches[7], 'G');
+  EXPECT_EQ(g.switches[8], 'K');
+}
+
+// Sizes and alignments by type letter come from the selected description, else the generic one.
+TEST_F(TargetTest, SizesAndAlignmentsByLetter) {
+  struct Row {
+    char letter;
+    uint32_t genericSize, genericAlign, intelSize, intelAlign;
+  } rows[] = {{'v', 0, 1, 0, 1}, {'c', 1, 1, 1, 1}, {'s', 2, 2, 2, 2},  {'w', 2, 2, 2, 2},
+              {'i', 4, 4, 4, 4}, {'t', 4, 4, 4, 4}, {'l', 4, 4, 4, 4},  {'L', 8, 8, 8, 4},
+              {'f', 4, 4, 4, 4}, {'d', 8, 8, 8, 8}, {'r', 16, 8, 16, 4}};
+  feDropTarget();
+  for (const Row &r : rows) {
+    EXPECT_EQ(orx::fe::feTargetSize(r.letter, 99), r.genericSize) << r.letter;
+    EXPECT_EQ(orx::fe::feTargetAlignment(r.letter, 99), r.genericAlign) << r.letter;
+  }
+  ASSERT_NE(selectTarget(1), nullptr);
+  for (const Row &r : rows) {
+    EXPECT_EQ(orx::fe::feTargetSize(r.letter, 99), r.intelSize) << r.letter;
+    EXPECT_EQ(orx::fe::feTargetAlignment(r.letter, 99), r.intelAlign) << r.letter;
+  }
+  // Any other letter gives the fallback unchanged.
+  for (char other : {'x', 'b', '\0'}) {
+    EXPECT_EQ(orx::fe::feTargetSize(other, 77), 77u);
+    EXPECT_EQ(orx::fe::feTargetAlignment(other, 3), 3u);
+  }
+}
+
+TEST_F(TargetTest, UnsignedTypesAreTheCachedBuiltins) {
+  orx::fe::FeBuiltinType *u = orx::fe::feUnsignedIntType();
+  EXPECT_EQ(u, orx::fe::feUnsignedIntType());
+  EXPECT_EQ(u->letter(), 'i');
+  EXPECT_TRUE(u->isUnsignedType());
+  EXPECT_EQ(orx::fe::feUnsignedShortType(), orx::fe::feUnsignedShortType());
+  EXPECT_EQ(orx::fe::feUnsignedShortType()->letter(), 's');
+  EXPECT_TRUE(orx::fe::feUnsignedShortType()->isUnsignedType());
+  orx::fe::feBuiltinTypeCacheClear();
 }
 
 } // namespace

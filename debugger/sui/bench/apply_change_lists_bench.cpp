@@ -57,6 +57,8 @@ void ApplyChangeLists(benchmark::State &state) {
   auto process = std::make_unique<CountingProcess>();
   application->addProcess(process.get());
   const std::string script = changeScript();
+  // The fake's log is a test's oracle; nothing here reads it.
+  tkfake::setRecording(false);
   for (auto _ : state) {
     state.PauseTiming();
     tkfake::loadScript(script);
@@ -71,6 +73,7 @@ void ApplyChangeLists(benchmark::State &state) {
     fakes::calls().clear();
     state.ResumeTiming();
   }
+  tkfake::setRecording(true);
   application->removeProcess(process.get());
   application.reset();
   control->connectionClosed = 1;

@@ -125,6 +125,10 @@ public:
   // The session control window's rectangle goes into the general settings,
   // and a record of them into PROFILE (the process's records to be saved).
   void saveSessionWindowProfile(ProfileManager &profile);
+  // The current process writes its profile. When it ended, its windows hand
+  // in their records; at CLOSING every registered window does, and the
+  // session window's record goes in whatever the process settings say.
+  void writeCurrentProfile(bool closing);
   // The Windows menu: one item 926 + index per window, the first 20.
   void addWindowMenuItems(IMenu &menu, unsigned long submenuId);
   void removeWindowMenuItems(IMenu &menu, unsigned long submenuId);

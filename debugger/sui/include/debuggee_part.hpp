@@ -30,6 +30,8 @@ public:
   const std::vector<PartViewSet *> &viewSets() const { return viewSets_; }
   void addViewSet(PartViewSet *set) { viewSets_.push_back(set); }
   void removeViewSet(PartViewSet *set);
+  // Every view set's open views read source file FILEINDEX again.
+  void notifyViews(uint32_t fileIndex);
 
 private:
   DebuggeeModule &module_;

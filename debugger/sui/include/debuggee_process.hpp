@@ -17,6 +17,9 @@
 #include <vector>
 
 class Application;
+class BreakpointList;
+class CommandLogManager;
+class StorageWindowManager;
 class DebuggeeModule;
 class DebuggeePart;
 class DebuggeeThread;
@@ -45,6 +48,7 @@ public:
   virtual void setCurrentThread(uint32_t threadId);
   virtual void runAllThreads(unsigned long value);
   virtual void applyExceptionChoice(unsigned eventNumber);
+  // After the breakpoint list took a change: every view repaints its marks.
   virtual void breakpointsChanged();
   virtual void savePositions();
   virtual void showRunningDisplay(int windowOption);
@@ -124,6 +128,25 @@ public:
   // processes, so a second process's places do not start at 0).
   std::vector<ViewKind *> viewKindsInOrder() const;
 
+  // ---- Breakpoints ----
+  // The process's breakpoint list, made on first use.
+  BreakpointList &breakpointList();
+  bool hasBreakpointList() const { return breakpointList_ != nullptr; }
+  // Every breakpoint goes once the user confirms.
+  void deleteAllBreakpoints(IWindow *owner);
+
+  // ---- Storage windows ----
+  // The storage manager, made on first use (null without a factory).
+  StorageWindowManager *storageManager();
+  void openStorageWindow(const std::string &expression);
+
+  // ---- Command log ----
+  // The command log manager, made on first use (null without a factory).
+  CommandLogManager *commandLog();
+  void openCommandLog(int argument);
+  // Reply bit 17: the command log window closes, opens or takes new lines.
+  void updateCommandLog();
+
   // ---- Profile ----
   // Whether the process settings keep the records of one kind of window.
   bool savesStackWindow() const { return saves(0x001); }
@@ -137,6 +160,9 @@ public:
   bool savesCommandLog() const { return saves(0x100); }
   bool savesStatusInfoWindow() const { return saves(0x200); }
   void refreshComponentSettings();
+  // The windows of the process hand in their profile records (the session
+  // window's when the process settings keep it), ready for writeProfile.
+  void saveToProfile();
 
 protected:
   // A process of the Application's own tests: it holds nothing of the
@@ -159,6 +185,9 @@ private:
   std::map<uint32_t, std::unique_ptr<DebuggeeThread>> threads_;
   std::map<uint16_t, std::unique_ptr<ViewKind>> viewKinds_;
   // The process settings' components, or none.
+  std::unique_ptr<BreakpointList> breakpointList_;
+  std::unique_ptr<StorageWindowManager> storageManager_;
+  std::unique_ptr<CommandLogManager> commandLog_;
   bool hasComponentSettings_ = false;
   uint32_t componentMask_ = 0;
 };

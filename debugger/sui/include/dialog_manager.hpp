@@ -3,15 +3,36 @@
 // forward with a beep and creates nothing.
 #pragma once
 
+#include "settings/program_view_settings.hpp"
+
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+class AddressBreakpointRecord;
+class BreakpointsWindow;
+class DebuggeeProcess;
+class DebuggeeThread;
 class DebuggerDialog;
+class EntryBreakpointRecord;
 class IWindow;
+class LineBreakpointRecord;
+class LoadBreakpointRecord;
+class ProgramView;
+class StackWindow;
+class StorageWindow;
+class WatchBreakpointRecord;
+struct EntryBreakpointPreset;
+struct LineBreakpointPreset;
+struct NumberEntryValue;
+struct NumberRange;
 
+using ProgramViewColourPair = ProgramViewSettings::ColorPair;
+
+class SourceFileRenamer;
 class DialogManager {
 public:
   DialogManager();
@@ -79,6 +100,10 @@ public:
   // Where the engine can load programs: shows the startup dialog again
   // (command 16012) or makes it. Refused while a modal dialog is open.
   int openStartupDialog();
+  // Where the engine can attach to running processes: the attach dialog,
+  // which shows itself and stays on the stack until the control object's
+  // attach events pop it. Refused while a modal dialog is open.
+  int openProcessAttachDialog(IWindow *owner);
   // The debuggee's environment texts.
   int openEnvironmentDialog(IWindow *parent, IWindow *owner, int pop = 1);
   // The representations of the data-representation language INDEX.
@@ -95,9 +120,9 @@ public:
   int openSessionControlDialog(IWindow *owner, int pop = 0);
   int openSourceInformationDialog(IWindow *parent, IWindow *owner,
                                   const std::array<std::string, 4> &texts, int pop = 1);
-  // A program view's entry dialog (see openEntry).
-  int openProgramViewEntryDialog(IWindow *parent, IWindow *owner, const std::string &text,
-                                 int pop = 0);
+  // A program view's entry dialog (see openEntry): the source file prompt;
+  // TEXT is the name asked about and, after OK, the name entered.
+  int openProgramViewEntryDialog(IWindow *parent, IWindow *owner, std::string &text, int pop = 0);
   int openProgramViewTextDialog(IWindow *parent, IWindow *owner, const std::string &text,
                                 int pop = 1);
   // The find dialog of a program view, starting with TEXT.
@@ -105,12 +130,55 @@ public:
                                  int pop = 1);
   int openProgramViewDialog16430(IWindow *parent, IWindow *owner, const std::string &text,
                                  int pop = 1);
-  int openProgramViewDialog16360(IWindow *parent, IWindow *owner, const std::string &text,
-                                 int pop = 1);
+  // The view file name dialog: renames VIEW's current source file.
+  int openProgramViewDialog16360(IWindow *parent, IWindow *owner, SourceFileRenamer &view,
+                                 const std::string &text, int pop = 1);
+  // A program view's colours: the eight pairs it shows.
+  int openProgramViewDialog16370(IWindow *parent, IWindow *owner, ProgramView &view,
+                                 const std::array<ProgramViewColourPair, 8> &pairs, int pop = 1);
+  // The settings every program view shares, asked for from VIEW.
+  int openProgramViewSettingsDialog(IWindow *parent, IWindow *owner, ProgramView *view,
+                                    int pop = 1);
   // The engine's message-queue debugging mode.
   int openVJDebuggingDialog(IWindow *parent, IWindow *owner, int pop = 1);
   // The list of the engine's exceptions and their statuses.
   int openExceptionDialog(IWindow *parent, IWindow *owner, int pop = 1);
+  // The breakpoint dialogs: a breakpoint's change, or a new one from what
+  // the caller shows.
+  int openChangeLineBreakpointDialog(LineBreakpointRecord &breakpoint, IWindow *owner,
+                                     DebuggeeProcess *process, int pop = 1);
+  int openChangeEntryBreakpointDialog(EntryBreakpointRecord &breakpoint, IWindow *owner,
+                                      int pop = 1);
+  int openChangeAddressBreakpointDialog(AddressBreakpointRecord &breakpoint, IWindow *owner,
+                                        int pop = 1);
+  int openChangeWatchBreakpointDialog(WatchBreakpointRecord &breakpoint, IWindow *owner,
+                                      int pop = 1);
+  int openChangeLoadBreakpointDialog(LoadBreakpointRecord &breakpoint, IWindow *owner, int pop = 1);
+  int openLineBreakpointDialog(IWindow *owner, const LineBreakpointPreset &preset, int pop = 1);
+  int openEntryBreakpointDialog(IWindow *owner, const EntryBreakpointPreset &preset, int pop = 1);
+  int openAddressBreakpointDialog(IWindow *owner, const std::string &address, int pop = 1);
+  int openWatchBreakpointDialog(IWindow *owner, const std::string &expression, int pop = 1);
+  int openLoadBreakpointDialog(IWindow *owner, uint8_t breakpointType, const std::string &name,
+                               int pop = 1);
+  // The breakpoints window's and the stack window's dialogs: the window
+  // reads the answer from the top and pops.
+  int openBreakpointsDialog16106(IWindow *parent, BreakpointsWindow &window, int pop = 0);
+  int openBreakpointsDialog16097(IWindow *parent, BreakpointsWindow &window, int pop = 0);
+  int openStackDialog(IWindow *parent, StackWindow &window, int pop = 0);
+  // A storage window's expression and display dialogs (OWNER its frame).
+  int openStorageDialog16460(IWindow *parent, IWindow *owner, StorageWindow &window,
+                             uint16_t storageId, int pop = 0);
+  int openStorageDialog16470(IWindow *parent, IWindow *owner, StorageWindow &window, int pop = 0);
+  // An expression to monitor, in the evaluation context VIEW shows.
+  int openMonitorDialog16200(ProgramView &view, const std::string &expression,
+                             const std::string &partName, int32_t line, const std::string &viewText,
+                             int32_t threadNumber, int pop = 1);
+  int openModulesDialog(IWindow *owner, DebuggeeThread *thread, int pop = 1);
+  // NAME is copied: the caller's text may change while the dialog runs.
+  int openLocateEntryDialog(IWindow *owner, DebuggeeThread *thread, const std::string &name,
+                            int pop = 1);
+  int openNumberEntryDialog(IWindow *owner, NumberEntryValue &value, const NumberRange &range,
+                            int pop = 1);
   // The stop-reason dialogs (pop 0 leaves the answered dialog on top for
   // its caller to read and pop).
   int openStopReasonChoiceDialog(IWindow *owner, IWindow *parent, int pop = 0);

@@ -1,6 +1,8 @@
 // HeapCheckTK: the engine's storage usage (heap) check.
 #pragma once
 
+class GeneralSettings;
+
 class HeapCheckTK {
 public:
   // The engine's default: the top bit of its default settings word.
@@ -10,4 +12,8 @@ public:
   // Switches the check; beeps and sends nothing while a request is
   // outstanding.
   void setHeapCheck(bool on);
+  // The heap-check items of the windows' menus: sends the opposite of the
+  // settings' heap-check bit, which then takes that value even when the
+  // send was refused.
+  void toggleHeapCheck(GeneralSettings &settings);
 };

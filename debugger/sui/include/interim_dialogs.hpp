@@ -3,6 +3,7 @@
 #pragma once
 
 #include "debugger_dialog.hpp"
+#include "dialog_manager.hpp"
 
 #include <array>
 #include <string>
@@ -82,10 +83,34 @@ private:
     Name(IWindow *parent, IWindow *owner, const std::string &text, DialogManager &manager)         \
         : TextDialog(dialogId, parent, owner, text, manager) {}                                    \
   };
-ORX_TEXT_DIALOG(ProgramViewDialog16380, 16380)
 ORX_TEXT_DIALOG(ProgramViewDialog16430, 16430)
-ORX_TEXT_DIALOG(ProgramViewDialog16360, 16360)
 #undef ORX_TEXT_DIALOG
+
+// The program view's colours.
+class ProgramViewDialog16370 : public DebuggerDialog {
+public:
+  static constexpr unsigned long dialogId = 16370;
+  ProgramViewDialog16370(IWindow *parent, IWindow *owner, ProgramView &view,
+                         const std::array<ProgramViewColourPair, 8> &pairs, DialogManager &manager);
+  ProgramView &view() const { return view_; }
+  const std::array<ProgramViewColourPair, 8> &pairs() const { return pairs_; }
+
+private:
+  ProgramView &view_;
+  std::array<ProgramViewColourPair, 8> pairs_;
+};
+
+// The settings every program view shares.
+class ProgramViewSettingsDialog : public DebuggerDialog {
+public:
+  static constexpr unsigned long dialogId = 16390;
+  ProgramViewSettingsDialog(IWindow *parent, IWindow *owner, ProgramView *view,
+                            DialogManager &manager);
+  ProgramView *view() const { return view_; }
+
+private:
+  ProgramView *view_;
+};
 
 class SourceInformationDialog : public DebuggerDialog {
 public:

@@ -5,6 +5,7 @@
 
 #include "debugger_frame_window.hpp"
 #include "part_view_set.hpp"
+#include "source_file_dialogs.hpp"
 #include "source_text_control.hpp"
 
 #include <ihandler.hpp>
@@ -37,6 +38,7 @@ ProgramViewSettings *sharedProgramViewSettings();
 class ProgramViewWindow : public DebuggerFrameWindow,
                           public ProgramView,
                           public SourceTextOwner,
+                          public SourceFileRenamer,
                           public RunToLocationSource {
 public:
   static constexpr unsigned long frameId = 2000, titleId = 2000, windowsMenu = 2700,
@@ -74,6 +76,23 @@ public:
   void updateTitle();
   IFont font() const { return font_; }
   void setWindowFont(const IFont &font) override;
+  // Makes the page of FILEINDEX the current one, in front of the canvas;
+  // false (the previous page kept) when its source file cannot be read.
+  bool showSourcePage(uint32_t fileIndex);
+  // True when the current source file is verified, after asking the user
+  // for its name while it cannot be read.
+  bool ensureSourceVerified();
+  // The page whose file is called NAME comes in front.
+  void showSourceFileNamed(const std::string &name);
+  // Positions the view at WHERE (none: the thread's stop in this part, else
+  // file 0 line 0); FORCESCROLL puts the line at the top.
+  bool showLocation(const ThreadViewLocation *where, bool forceScroll);
+  ViewLineLocation lineLocation(int32_t line, uint32_t fileIndex) const;
+  // 0 no breakpoint of the view's thread at the line, 1 one disabled, 2 all
+  // enabled.
+  int lineBreakpointState(int32_t line, uint32_t fileIndex) const;
+  // ---- SourceFileRenamer ----
+  bool renameSourceFile(const std::string &name) override;
   // The notebook of the source files (none in single-cell mode).
   INotebook *notebook() const { return notebook_.get(); }
   // The view's own monitor and its pop-up monitors: while it owns any, a
@@ -90,8 +109,6 @@ public:
   }
   // A notebook page was turned to; true when the turn is refused.
   bool onPageSelected(unsigned long notebookPage);
-  // Brings the page of FILEINDEX in front of the canvas.
-  void showSourcePage(uint32_t fileIndex);
   // Gives the focus to the current page's source text control.
   void focusSourceText() override;
 
@@ -110,7 +127,7 @@ public:
   void minimize() override { IFrameWindow::minimize(); }
   // Follows the thread: its execution line in this view, drawn again.
   bool showThreadLocation() override;
-  bool showLocation(const ThreadViewLocation *where) override;
+  bool showLocation(const ThreadViewLocation *where) override { return showLocation(where, false); }
   void updateStepButtons() override {}
   void redrawHeldLine(const ThreadViewLocation *where) override;
   void repaintPrefixes() override;
@@ -128,8 +145,15 @@ public:
   ProgramViewSettings::ColorPair colourPair(int element) const override;
   bool stopLocation(ThreadViewLocation &where, uint16_t &part) const override;
   bool isThreadFrozen() const override;
-  int breakpointState(const ViewLineLocation &) const override { return 0; }
+  int breakpointState(const ViewLineLocation &line) const override;
   int *readyFlag() override { return &readyFlag_; }
+  bool isLineBased() const override;
+  void toggleBreakpoint(const ViewLineLocation &line, int everyThread,
+                        const std::string &address) override;
+  void stepInView() override;
+  int mouseButton2Action() const override;
+  void openGoToLine(const std::string &initial) override;
+  bool viewCommand(unsigned long commandId) override { return handleCommand(commandId); }
 
   // The user asks to close the frame: refused with a beep while the view is
   // not ready; otherwise the view closes through its set (the window stays
@@ -139,8 +163,8 @@ public:
   // ---- Commands, keys, focus and menus ----
   IMenuBar *menuBar() const { return menuBar_.get(); }
   const std::string &keyCharacters() const { return keyCharacters_; }
-  // A command of the view (menu, keys); false when neither the view nor the
-  // shared handling of the frames takes it.
+  // A command of the view (menu, tool bar, pop-up menu, keys); false when
+  // neither the view nor the shared handling of the frames takes it.
   bool handleCommand(unsigned long commandId);
   // Step command N (0 to 3: the thread's step kinds 2, 3, 1 and 4).
   void stepCommand(int n);

@@ -39,6 +39,22 @@ public:
   virtual int *readyFlag() { return nullptr; }
   // The language code of the view's part.
   virtual uint32_t language() const { return 0; }
+  // Whether the view shows source lines (else, as the disassembly, lines
+  // named by the addresses in their prefixes).
+  virtual bool isLineBased() const { return true; }
+  // Sets or removes the breakpoints of the view's thread at LINE: a line
+  // breakpoint, or in other views one at ADDRESS.
+  virtual void toggleBreakpoint(const ViewLineLocation &, int /*everyThread*/,
+                                const std::string & /*address*/) {}
+  // The second button's step: the thread's step of kind 2 in this view.
+  virtual void stepInView() {}
+  // The second mouse button steps (1) or opens the pop-up menus.
+  virtual int mouseButton2Action() const { return 0; }
+  // A digit typed in a line-based view opens the go-to-line dialog with it.
+  virtual void openGoToLine(const std::string & /*initial*/) {}
+  // A command of the control's pop-up menus, for the view's command
+  // handling; false when not handled.
+  virtual bool viewCommand(unsigned long /*commandId*/) { return false; }
 };
 
 class SourceTextControl : public IControl {
@@ -115,6 +131,35 @@ public:
   bool pickWord(int32_t line, int32_t x);
   void makeSelectionText();
 
+  // ---- Mouse ----
+  // Sets or removes the breakpoints of the view's thread at LINE.
+  void toggleBreakpoint(int32_t line, int everyThread);
+  // The double click in the prefix area at Y; beeps without the engine's
+  // breakpoint capability for the view.
+  void toggleBreakpointAtRow(int32_t y, bool ctrl);
+  void clearSelection();
+  // Whether X, Y (from the top left) lies on the drawn selection.
+  bool isInSelection(int32_t x, int32_t y) const;
+  // The first button (DOWN, UP or DOUBLE) and moves at X, Y from the top.
+  enum class Press { down, up, doubleClick };
+  void firstButton(Press press, int32_t x, int32_t y, bool ctrl);
+  void secondButton();
+  void mouseMovedTo(int32_t x, int32_t y);
+  // Extends the drag selection on the mouse-down line to X: 1 when a range
+  // was drawn.
+  int dragSelect(int32_t x);
+  // The drag range, or the word under X, Y, becomes the selection.
+  void selectAt(int32_t x, int32_t y);
+  void cursorToRow(int32_t y);
+  bool isMouseCaptured() const { return mouseCaptured_; }
+  // The pop-up menu of the prefix area (2920) or of the text area (2930) at
+  // X, Y, with the items the engine and the line allow; false when none is
+  // shown.
+  static constexpr unsigned long prefixMenuId = 2920, textMenuId = 2930;
+  bool showPopupMenu(int32_t x, int32_t y);
+  // The menus' commands go to the view.
+  bool handleDefault(IEvent &event) override;
+
   // Timer 2's tick.
   void retryTimer();
   bool retryTimerRunning() const;
@@ -151,4 +196,21 @@ private:
   HFONT__ *font_ = nullptr;
   IFont madeFont_{"", 0};
   std::unique_ptr<RetryTimer> timer_;
+  class MouseHandler;
+  // Deleted where the handler's class is complete.
+  static void dropMouseHandler(MouseHandler *handler);
+  std::unique_ptr<MouseHandler, void (*)(MouseHandler *)> mouse_{nullptr, &dropMouseHandler};
+  void startMouseHandling();
+  void stopMouseHandling();
+  // Where characters FROM to END - 1 are drawn: left edge and width.
+  struct Span {
+    int32_t x = 0, width = 0;
+  };
+  Span characterSpan(int32_t from, int32_t end) const;
+  // Column K of X in the text area (the proportional font's zeros count).
+  int32_t columnAt(int32_t x) const;
+  bool mouseCaptured_ = false, dragging_ = false;
+  int moved_ = 0;
+  int32_t downX_ = 0, downY_ = 0;
+  int32_t dragLine_ = -1, dragStart_ = -1, dragEnd_ = -1;
 };

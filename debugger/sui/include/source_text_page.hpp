@@ -43,6 +43,8 @@ public:
   void cursorDown();
   // The keys of the page; false for a key it does not take.
   bool keyPressed(unsigned long virtualKey, bool ctrl);
+  // The characters of the page (Space, the digits); false for the others.
+  bool characterTyped(char character, bool ctrl);
 
 private:
   class ScrollHandler;

@@ -4,6 +4,7 @@
 #include "control_object.hpp"
 #include "dialog_manager.hpp"
 #include "job_list_dialog.hpp"
+#include "part_view_set.hpp"
 
 DataRepresentationDialog::DataRepresentationDialog(int languageIndex, IWindow *owner,
                                                    DialogManager &manager)
@@ -43,6 +44,21 @@ SourceInformationDialog::SourceInformationDialog(IWindow *parent, IWindow *owner
                                                  const std::array<std::string, 4> &texts,
                                                  DialogManager &manager)
     : DebuggerDialog(dialogId, parent, owner, dialogId), texts_(texts) {
+  manager.pushDialog(this);
+  dismiss(2);
+}
+
+ProgramViewDialog16370::ProgramViewDialog16370(IWindow *parent, IWindow *owner, ProgramView &view,
+                                               const std::array<ProgramViewColourPair, 8> &pairs,
+                                               DialogManager &manager)
+    : DebuggerDialog(dialogId, parent, owner, dialogId), view_(view), pairs_(pairs) {
+  manager.pushDialog(this);
+  dismiss(2);
+}
+
+ProgramViewSettingsDialog::ProgramViewSettingsDialog(IWindow *parent, IWindow *owner,
+                                                     ProgramView *view, DialogManager &manager)
+    : DebuggerDialog(dialogId, parent, owner, dialogId), view_(view) {
   manager.pushDialog(this);
   dismiss(2);
 }

@@ -28,10 +28,6 @@ void createSessionControlWindow() {}
 ProgramViewBreakpointOptions programViewBreakpointOptions() { return {}; }
 
 void disableAllToolBars() {}
-void updateCommandLog() {}
-void takeChangedBreakpoints(uint16_t) {}
 void updateMonitors() {}
-void saveAndWriteProfile() {}
 void restoreProfile() {}
-void saveProfileAtClose() {}
 bool engineHasProcesses() { return false; }

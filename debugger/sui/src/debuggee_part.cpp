@@ -42,3 +42,10 @@ void removeModuleEntryFromProcess(DebuggeeProcess &process, uint32_t moduleId) {
 }
 
 std::string moduleDesignation(uint32_t moduleId) { return ModuleTK().moduleDesignation(moduleId); }
+
+void DebuggeePart::notifyViews(uint32_t fileIndex) {
+  // A set may go while its views reload: walk a copy.
+  const std::vector<PartViewSet *> sets = viewSets_;
+  for (PartViewSet *set : sets)
+    set->notifyOpenViews(fileIndex);
+}

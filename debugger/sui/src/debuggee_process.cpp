@@ -3,14 +3,18 @@
 #include "debuggee_process.hpp"
 
 #include "application.hpp"
+#include "breakpoint_list.hpp"
+#include "command_log_manager.hpp"
 #include "control_object.hpp"
 #include "debuggee_module.hpp"
 #include "debuggee_part.hpp"
 #include "debuggee_thread.hpp"
 #include "error_reporting.hpp"
+#include "part_view_set.hpp"
 #include "settings/engine_option_settings.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/startup_settings.hpp"
+#include "storage_window_manager.hpp"
 #include "view_kind.hpp"
 
 #include <orxdftk1.h>
@@ -113,19 +117,33 @@ void DebuggeeProcess::stacksChanged() {
 void DebuggeeProcess::setWindowFont(const IFont &font) {
   for (const auto &[id, thread] : threads_)
     thread->setWindowFont(font);
+  if (storageManager_)
+    storageManager_->setWindowFont(font);
 }
 
 void DebuggeeProcess::savePositions() {
+  if (storageManager_)
+    storageManager_->saveWindowPlacements();
+  if (commandLog_)
+    commandLog_->saveWindowPlacements();
   for (const auto &[id, thread] : threads_)
     thread->saveWindowPlacements();
 }
 
 void DebuggeeProcess::beginExecution(int windowOption, int runFlag) {
+  if (storageManager_)
+    storageManager_->executionStarting(windowOption, runFlag);
+  if (commandLog_)
+    commandLog_->executionStarting(windowOption, runFlag);
   for (const auto &[id, thread] : threads_)
     thread->executionStarting(windowOption, runFlag);
 }
 
 void DebuggeeProcess::endExecution(int windowOption, int runningFlag) {
+  if (storageManager_)
+    storageManager_->executionEnded(windowOption, runningFlag);
+  if (commandLog_)
+    commandLog_->executionEnded(windowOption, runningFlag);
   for (const auto &[id, thread] : threads_)
     thread->executionEnded(windowOption, runningFlag);
 }
@@ -147,8 +165,19 @@ void DebuggeeProcess::applyExceptionChoice(unsigned eventNumber) {
 
 // The breakpoint marks, storage and registers windows come with their own
 // windows; the process has none to tell yet.
-void DebuggeeProcess::breakpointsChanged() {}
-void DebuggeeProcess::storageChanged() {}
+void DebuggeeProcess::breakpointsChanged() {
+  for (const auto &[id, thread] : threads_)
+    for (const auto &[part, set] : thread->viewSets())
+      set->refreshBreakpointMarks();
+}
+
+BreakpointList &DebuggeeProcess::breakpointList() {
+  if (!breakpointList_)
+    breakpointList_ = std::make_unique<BreakpointList>(*this);
+  return *breakpointList_;
+}
+
+void DebuggeeProcess::deleteAllBreakpoints(IWindow *owner) { breakpointList().deleteAll(owner); }
 void DebuggeeProcess::registersChanged() {}
 
 // ---- Modules and parts ----
@@ -217,4 +246,17 @@ void DebuggeeProcess::refreshComponentSettings() {
 
 bool DebuggeeProcess::saves(uint32_t bit) const {
   return hasComponentSettings_ && (componentMask_ & bit) != 0;
+}
+
+void DebuggeeProcess::saveToProfile() {
+  refreshComponentSettings();
+  savePositions();
+  if (savesSessionWindow() && theControlObject != nullptr)
+    theControlObject->saveSessionWindowProfile(*this);
+  // Each view decides whether its record is kept.
+  for (const auto &[id, thread] : threads_)
+    for (const auto &[part, set] : thread->viewSets())
+      set->saveToProfile();
+  if (storageManager_)
+    storageManager_->saveToProfile();
 }

@@ -4,6 +4,7 @@
 #include "engine_capabilities.hpp"
 #include "engine_option_tks.hpp"
 #include "profile_stream.hpp"
+#include "source_path_tk.hpp"
 
 // ---- ExceptionSettings ----
 
@@ -58,32 +59,40 @@ ProfileInputStream &ExceptionSettings::read(ProfileInputStream &stream) {
   return stream;
 }
 
-// ---- EnvironmentSettings ----
+// ---- EnvironmentSettings and SourcePathSettings ----
 
 EnvironmentSettings::EnvironmentSettings(bool withDefaults) {
-  if (!withDefaults)
-    return;
-  entries_ = EnvironmentTK().defaultEnvironment();
+  if (withDefaults)
+    takeEntries(EnvironmentTK().defaultEnvironment());
+}
+
+SourcePathSettings::SourcePathSettings(bool withDefaults) {
+  if (withDefaults)
+    takeEntries(SourcePathTK().defaultPaths());
+}
+
+void TextListSettings::takeEntries(std::vector<IString> entries) {
+  entries_ = std::move(entries);
   count_ = static_cast<int32_t>(entries_.size());
 }
 
-const IString *EnvironmentSettings::entry(int index) const {
+const IString *TextListSettings::entry(int index) const {
   return index >= 0 && static_cast<size_t>(index) < entries_.size() ? &entries_[index] : nullptr;
 }
 
-void EnvironmentSettings::setEntry(int index, const IString &text) {
+void TextListSettings::setEntry(int index, const IString &text) {
   if (index >= 0 && static_cast<size_t>(index) < entries_.size())
     entries_[index] = text;
 }
 
-ProfileOutputStream &EnvironmentSettings::write(ProfileOutputStream &stream) const {
+ProfileOutputStream &TextListSettings::write(ProfileOutputStream &stream) const {
   writeProfileLong(stream, count_);
   for (int32_t i = 0; i < count_ && static_cast<size_t>(i) < entries_.size(); ++i)
     writeProfileString(stream, entries_[i]);
   return stream;
 }
 
-ProfileInputStream &EnvironmentSettings::read(ProfileInputStream &stream) {
+ProfileInputStream &TextListSettings::read(ProfileInputStream &stream) {
   int32_t stored = 0;
   readProfileLong(stream, stored);
   if (stream.fail())

@@ -4,6 +4,7 @@
 #include "control_object.hpp"
 #include "engine_tk.hpp"
 #include "error_reporting.hpp"
+#include "settings/general_settings.hpp"
 #include "ui_events.hpp"
 
 #include <orxdftk1.h>
@@ -20,6 +21,12 @@ bool HeapCheckTK::isHeapCheckOn() {
     return false;
   }
   return offFlag == 0;
+}
+
+void HeapCheckTK::toggleHeapCheck(GeneralSettings &settings) {
+  const bool on = settings.heapCheck() == 0;
+  setHeapCheck(on);
+  settings.setHeapCheck(on);
 }
 
 void HeapCheckTK::setHeapCheck(bool on) {

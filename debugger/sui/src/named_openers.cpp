@@ -4,6 +4,8 @@
 #include "find_text_dialog.hpp"
 #include "go_to_line_dialog.hpp"
 #include "interim_dialogs.hpp"
+#include "source_file_dialogs.hpp"
+#include "part_view_set.hpp"
 
 int DialogManager::openDataRepresentationDialog(int languageIndex, IWindow *owner, int pop) {
   return open<DataRepresentationDialog>(pop, languageIndex, owner);
@@ -54,9 +56,9 @@ int DialogManager::openSourceInformationDialog(IWindow *parent, IWindow *owner,
   return open<SourceInformationDialog>(pop, parent, owner, texts);
 }
 
-int DialogManager::openProgramViewEntryDialog(IWindow *parent, IWindow *owner,
-                                              const std::string &text, int pop) {
-  return openEntry<ProgramViewDialog16380>(pop, parent, owner, text);
+int DialogManager::openProgramViewEntryDialog(IWindow *parent, IWindow *owner, std::string &text,
+                                              int pop) {
+  return openEntry<SourceFilePromptDialog>(pop, parent, owner, text);
 }
 
 int DialogManager::openProgramViewTextDialog(IWindow *parent, IWindow *owner,
@@ -75,6 +77,18 @@ int DialogManager::openProgramViewDialog16430(IWindow *parent, IWindow *owner,
 }
 
 int DialogManager::openProgramViewDialog16360(IWindow *parent, IWindow *owner,
-                                              const std::string &text, int pop) {
-  return open<ProgramViewDialog16360>(pop, parent, owner, text);
+                                              SourceFileRenamer &view, const std::string &text,
+                                              int pop) {
+  return open<ViewFileNameDialog>(pop, parent, owner, view, text);
+}
+
+int DialogManager::openProgramViewDialog16370(IWindow *parent, IWindow *owner, ProgramView &view,
+                                              const std::array<ProgramViewColourPair, 8> &pairs,
+                                              int pop) {
+  return open<ProgramViewDialog16370>(pop, parent, owner, view, pairs);
+}
+
+int DialogManager::openProgramViewSettingsDialog(IWindow *parent, IWindow *owner, ProgramView *view,
+                                                 int pop) {
+  return open<ProgramViewSettingsDialog>(pop, parent, owner, view);
 }

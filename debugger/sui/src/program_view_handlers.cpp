@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr unsigned long kFirstStepCommand = 2501, kLastStepCommand = 2504;
 // The virtual key (in the class library's numbering) that asks for index help.
 constexpr unsigned long kIndexHelpKey = 35;
 
@@ -82,14 +81,6 @@ void ProgramViewWindow::detachHandlers() {
   detachFindHandler();
   if (closeHandler_)
     closeHandler_->stopHandlingEventsFor(this);
-}
-
-bool ProgramViewWindow::handleCommand(unsigned long commandId) {
-  if (commandId >= kFirstStepCommand && commandId <= kLastStepCommand) {
-    stepCommand(static_cast<int>(commandId - kFirstStepCommand));
-    return true;
-  }
-  return handleSharedCommand(commandId) != 0;
 }
 
 void ProgramViewWindow::stepCommand(int n) {

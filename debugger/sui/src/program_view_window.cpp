@@ -120,7 +120,7 @@ bool ProgramViewWindow::construct(const std::map<uint16_t, ThreadViewLocation> *
     if (const auto found = cache->find(viewNumber()); found != cache->end())
       initial = &found->second;
   currentFile_ = initial != nullptr ? initial->fileIndex : 0;
-  if (!viewTK_.verifyView({partId(), currentFile_, viewNumber()})) {
+  if (!ensureSourceVerified()) {
     close();
     return false;
   }
@@ -222,23 +222,6 @@ void ProgramViewWindow::setWindowFont(const IFont &font) {
   }
 }
 
-void ProgramViewWindow::showSourcePage(uint32_t fileIndex) {
-  SourceTextPage *shown = page(fileIndex);
-  if (shown == nullptr)
-    return;
-  if (fileIndex != currentFile_)
-    if (SourceTextPage *old = page(currentFile_))
-      old->hide();
-  currentFile_ = fileIndex;
-  if (notebook_) {
-    notebook_->turnToPage(notebookPages_[fileIndex]);
-    return;
-  }
-  canvas_->layout();
-  shown->show();
-  updateTitle();
-}
-
 void ProgramViewWindow::focusSourceText() {
   if (SourceTextPage *front = page(currentFile_))
     front->control().setFocus();
@@ -298,54 +281,9 @@ void ProgramViewWindow::close() {
   IWindow::show(false);
 }
 
-bool ProgramViewWindow::showLocation(const ThreadViewLocation *where) {
-  ThreadViewLocation own;
-  uint16_t stoppedIn = 0;
-  if (where == nullptr && stopLocation(own, stoppedIn) && stoppedIn == partId())
-    where = &own;
-  const uint32_t fileIndex = where != nullptr ? where->fileIndex : currentFile_;
-  SourceTextPage *shown = page(fileIndex);
-  if (shown == nullptr)
-    return false;
-  showSourcePage(fileIndex);
-  const int32_t line = where != nullptr && where->line > 0 ? int32_t(where->line) : 1;
-  shown->layoutChildren(shown->size(), line);
-  if (notebook_)
-    updateTitle();
-  return true;
-}
-
-bool ProgramViewWindow::showThreadLocation() {
-  const auto &cache = thread().locationCache();
-  const auto found = cache.find(viewNumber());
-  if (found == cache.end())
-    return showLocation(nullptr);
-  const ThreadViewLocation where = found->second;
-  SourceTextPage *current = page(currentFile_);
-  if (where.fileIndex != currentFile_ || current == nullptr)
-    return showLocation(&where);
-  current->control().showExecutionLine(int32_t(where.line));
-  current->updateScrollBars();
-  return true;
-}
-
-void ProgramViewWindow::redrawHeldLine(const ThreadViewLocation *where) {
-  if (where == nullptr)
-    return;
-  if (SourceTextPage *held = page(where->fileIndex))
-    held->control().redrawLine(int32_t(where->line));
-}
-
 void ProgramViewWindow::repaintPrefixes() {
   if (SourceTextPage *front = page(currentFile_))
     front->control().repaintPrefixes();
-}
-
-void ProgramViewWindow::reloadSourceFile(uint32_t fileIndex) {
-  if (SourceTextPage *reloaded = page(fileIndex)) {
-    reloaded->control().reloadMetrics();
-    reloaded->control().repaintText();
-  }
 }
 
 ProgramViewSettings::ColorPair ProgramViewWindow::colourPair(int element) const {

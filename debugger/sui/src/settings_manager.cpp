@@ -14,6 +14,7 @@
 #include "settings/program_view_settings.hpp"
 #include "settings/startup_settings.hpp"
 #include "settings/window_settings.hpp"
+#include "source_path_tk.hpp"
 
 SettingsManager::SettingsManager(EngineFeatures &features) : engineFeatures_(features) {}
 
@@ -98,6 +99,11 @@ EnvironmentSettings &SettingsManager::environmentSettings(bool withDefaults) {
                                      &EngineFeatures::canSetEnvironment, "SETMAN 1.6");
 }
 
+SourcePathSettings &SettingsManager::sourcePathSettings(bool withDefaults) {
+  return record<SourcePathSettings>(sourcePathSlot, withDefaults, &EngineFeatures::canSetSourcePath,
+                                    "SETMAN 1.7");
+}
+
 SettingsRecord *SettingsManager::recordForLoading(int slot) {
   switch (slot) {
   case breakpointsSlot:
@@ -138,6 +144,8 @@ SettingsRecord *SettingsManager::recordForLoading(int slot) {
     return &programViewSettings(false);
   case environmentSlot:
     return &environmentSettings(false);
+  case sourcePathSlot:
+    return &sourcePathSettings(false);
   default:
     return nullptr;
   }
@@ -167,6 +175,15 @@ void SettingsManager::afterLoading(int slot) {
     for (int i = 0; i < environment.count(); ++i)
       texts.push_back(environment.entry(i) != nullptr ? *environment.entry(i) : IString());
     EnvironmentTK().setEnvironment(static_cast<uint32_t>(texts.size()), texts.data(), 0);
+    break;
+  }
+  case sourcePathSlot: {
+    // An entry the engine refuses is not reported at start-up.
+    const SourcePathSettings &paths = sourcePathSettings(false);
+    std::vector<IString> texts;
+    for (int i = 0; i < paths.count(); ++i)
+      texts.push_back(paths.entry(i) != nullptr ? *paths.entry(i) : IString());
+    SourcePathTK().setPaths(static_cast<uint32_t>(texts.size()), texts.data(), 0);
     break;
   }
   default:

@@ -31,9 +31,10 @@ private:
 };
 
 SourceTextControl::SourceTextControl(SourceTextOwner &owner, IWindow *page, uint32_t fileIndex)
-    : IControl(windowId, page, page, IRectangle(), noStyle), owner_(owner), fileIndex_(fileIndex),
-      timer_(std::make_unique<RetryTimer>(*this)) {
+    : IControl(windowId, page, page, IRectangle(), noStyle, doubleClickClass()), owner_(owner),
+      fileIndex_(fileIndex), timer_(std::make_unique<RetryTimer>(*this)) {
   timer_->handleEventsFor(this);
+  startMouseHandling();
   reloadMetrics();
   layout_.cursorLine = 0;
   layout_.firstLine = layout_.lastLine = 0;
@@ -41,6 +42,7 @@ SourceTextControl::SourceTextControl(SourceTextOwner &owner, IWindow *page, uint
 }
 
 SourceTextControl::~SourceTextControl() {
+  stopMouseHandling();
   timer_->stop(this);
   timer_->stopHandlingEventsFor(this);
   if (brush_ != nullptr)
@@ -364,16 +366,8 @@ bool SourceTextControl::drawSelection() {
   if (s < 1 || s < layout_.firstLine || s > lastPaintable() || e <= k + 1 || p >= k + v + 1)
     return false;
   const int32_t from = std::max(p, k + 1);
-  const SourceTextMetrics m = metrics();
-  int32_t x = 0, width = 0;
-  if (layout_.proportional) {
-    x = int32_t(m.zerosWidth(from - layout_.firstColumn - 1)) + 2;
-    width = int32_t(m.zerosWidth(e - from));
-  } else {
-    x = int32_t(m.averageWidth * (from - layout_.firstColumn - 1)) + 2;
-    width = int32_t(m.averageWidth * (e - from));
-  }
-  x = std::max(x, layout_.textLeft);
+  const Span span = characterSpan(from, e);
+  int32_t x = std::max(span.x, layout_.textLeft), width = span.width;
   width = std::min(width, layout_.width - x - 1);
   uint8_t attribute = 0;
   std::string text;
@@ -501,13 +495,7 @@ int SourceTextControl::scrollDownOneLine() {
 bool SourceTextControl::pickWord(int32_t number, int32_t x) {
   if (number < 1 || number < layout_.firstLine || number > lastPaintable())
     return false;
-  const SourceTextMetrics m = metrics();
-  const int32_t offset = x - layout_.textLeft;
-  int32_t k = m.averageWidth > 0 ? int32_t(offset / m.averageWidth) + 1 : 1;
-  if (layout_.proportional)
-    while (k > 0 && m.zerosWidth(k) > offset)
-      --k;
-  const int32_t p = k + layout_.firstColumn + layout_.prefixLength;
+  const int32_t p = columnAt(x) + layout_.firstColumn + layout_.prefixLength;
   uint8_t attribute = 0;
   std::string text;
   line(number, attribute, text);

@@ -2,6 +2,7 @@
 // and key handling that move the visible lines and columns.
 #include "source_text_page.hpp"
 
+#include "control_object.hpp"
 #include "error_reporting.hpp"
 
 #include <ikeyboard.hpp>
@@ -43,6 +44,9 @@ public:
 protected:
   bool virtualKeyPress(IKeyboardEvent &event) override {
     return !event.isUpTransition() && page_.keyPressed(event.virtualKey(), event.isCtrlDown());
+  }
+  bool characterKeyPress(IKeyboardEvent &event) override {
+    return !event.isUpTransition() && page_.characterTyped(event.character(), event.isCtrlDown());
   }
 
 private:
@@ -336,7 +340,26 @@ bool SourceTextPage::keyPressed(unsigned long key, bool ctrl) {
     else if (control_->canFetchLines() && text.cursorLine != text.lastLine)
       control_->moveCursorTo(text.lastLine, false, false);
     return true;
+  case IVirtualKeys::backSpace: // virtual key 3
+    if (!ctrl)
+      return false;
+    control_->toggleBreakpoint(text.cursorLine, 0);
+    return true;
   default:
     return false;
   }
+}
+
+bool SourceTextPage::characterTyped(char character, bool ctrl) {
+  if (character == ' ') {
+    control_->toggleBreakpoint(control_->layout().cursorLine, ctrl ? 0 : 1);
+    return true;
+  }
+  if (character < '0' || character > '9')
+    return false;
+  if (theControlObject != nullptr && theControlObject->isRequestPending())
+    beep();
+  else if (owner_.isLineBased())
+    owner_.openGoToLine(std::string(1, character));
+  return true;
 }

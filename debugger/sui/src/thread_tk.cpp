@@ -122,8 +122,9 @@ uint16_t ThreadTK::wherePart(DebuggeeProcess &process, uint32_t threadId,
   for (const ViewKind *kind : process.viewKindsInOrder()) {
     ThreadViewLocation where;
     where.viewNumber = kind->viewNumber;
-    if (part != 0 && dbs_thrd_where_line(handle(), threadId, kind->viewNumber, &where.fileIndex,
-                                         &where.line) != 0) {
+    // The toolkit gives the line first, then the file.
+    if (part != 0 && dbs_thrd_where_line(handle(), threadId, kind->viewNumber, &where.line,
+                                         &where.fileIndex) != 0) {
       reportToolkitFailure("THDTK1.1.4");
       return part;
     }

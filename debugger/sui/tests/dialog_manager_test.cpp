@@ -4,8 +4,16 @@
 #include "capability_script.hpp"
 #include "debugger_dialog.hpp"
 #include "dialog_manager.hpp"
+#include "entry_breakpoint_dialog.hpp"
+#include "find_text_dialog.hpp"
 #include "go_to_line_dialog.hpp"
+#include "idle_program_view.hpp"
 #include "interim_dialogs.hpp"
+#include "source_file_dialogs.hpp"
+#include "line_breakpoint_dialog.hpp"
+#include "neighbour_dialog_fakes.hpp"
+#include "number_entry_dialog.hpp"
+#include "process_attach_dialog.hpp"
 #include "sui_fixture.hpp"
 
 #include <functional>
@@ -228,6 +236,10 @@ TEST_F(Manager, CommandsAndTheDismissReachTheTopDialog) {
 TEST_F(Manager, NamedOpenersMakeTheirDialogAndPopAsTheirCallersAsk) {
   IWindow *desk = IWindow::desktopWindow();
   IWindow *owner = control_.get();
+  std::string name = "x";
+  struct Renamer : SourceFileRenamer {
+    bool renameSourceFile(const std::string &) override { return true; }
+  } renamer;
   struct Row {
     std::function<int()> open;
     unsigned long id; // left on top (pop 0), or 0
@@ -248,10 +260,10 @@ TEST_F(Manager, NamedOpenersMakeTheirDialogAndPopAsTheirCallersAsk) {
          return manager_->openSourceInformationDialog(desk, owner, {"a", "b", "c", "d"});
        },
        0},
-      {[&] { return manager_->openProgramViewEntryDialog(desk, owner, "x"); }, 16380},
+      {[&] { return manager_->openProgramViewEntryDialog(desk, owner, name); }, 16380},
       {[&] { return manager_->openProgramViewTextDialog(desk, owner, "x"); }, 0},
       {[&] { return manager_->openProgramViewDialog16430(desk, owner, "x"); }, 0},
-      {[&] { return manager_->openProgramViewDialog16360(desk, owner, "x", 0); }, 16360}};
+      {[&] { return manager_->openProgramViewDialog16360(desk, owner, renamer, "x", 0); }, 16360}};
   for (const Row &row : rows) {
     EXPECT_EQ(row.open(), 1);
     if (row.id == 0) {
@@ -281,6 +293,256 @@ TEST_F(Manager, TextDialogsKeepACopyOfTheirTexts) {
   ASSERT_NE(info, nullptr);
   EXPECT_EQ(info->texts()[3], "4");
   manager_->popDialog();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Manager, TheProgramViewsDialogsKeepTheirViewAndWhatTheyShow) {
+  IWindow *desk = IWindow::desktopWindow();
+  IWindow *owner = control_.get();
+  IdleProgramView view;
+  std::string text = "needle";
+  ASSERT_EQ(manager_->openProgramViewDialog16420(desk, owner, text, 0), 1);
+  text = "changed";
+  auto *find = dynamic_cast<FindTextDialog *>(manager_->topDialog());
+  ASSERT_NE(find, nullptr);
+  EXPECT_EQ(find->initialText(), "needle");
+  manager_->popDialog();
+
+  std::array<ProgramViewColourPair, 8> pairs{};
+  pairs[7] = {IColor::fromRGBLong(0xFF0000), IColor::fromRGBLong(0x0000FF)};
+  ASSERT_EQ(manager_->openProgramViewDialog16370(desk, owner, view, pairs, 0), 1);
+  pairs[7] = {};
+  auto *colours = dynamic_cast<ProgramViewDialog16370 *>(manager_->topDialog());
+  ASSERT_NE(colours, nullptr);
+  EXPECT_EQ(&colours->view(), &view);
+  EXPECT_EQ(colours->pairs()[7].foreground.asRGBLong(), 0xFF0000u);
+  manager_->popDialog();
+
+  ASSERT_EQ(manager_->openProgramViewSettingsDialog(desk, owner, &view, 0), 1);
+  auto *settings = dynamic_cast<ProgramViewSettingsDialog *>(manager_->topDialog());
+  ASSERT_NE(settings, nullptr);
+  EXPECT_EQ(settings->id(), 16390u);
+  EXPECT_EQ(settings->view(), &view);
+  manager_->popDialog();
+
+  // Popped at once by default.
+  for (const auto &open : std::vector<std::function<int()>>{
+           [&] { return manager_->openProgramViewDialog16420(desk, owner, "x"); },
+           [&] { return manager_->openProgramViewDialog16370(desk, owner, view, pairs); },
+           [&] { return manager_->openProgramViewSettingsDialog(desk, owner, &view); }}) {
+    EXPECT_EQ(open(), 1);
+    EXPECT_EQ(manager_->topDialog(), nullptr);
+  }
+}
+
+} // namespace
+
+namespace {
+
+// Only the addresses of these objects reach the dialogs.
+template <typename T> T &standIn(char &place) { return *reinterpret_cast<T *>(&place); }
+
+TEST_F(Manager, TheWindowKindsOpenersHandTheirDialogWhatTheyWereGiven) {
+  IWindow *desk = IWindow::desktopWindow();
+  IWindow *owner = control_.get();
+  // Far enough apart and aligned for any of the kinds.
+  alignas(std::max_align_t) char places[6][256] = {};
+  auto *process = &standIn<DebuggeeProcess>(places[0][0]);
+  auto *thread = &standIn<DebuggeeThread>(places[1][0]);
+  auto &breakpoints = standIn<BreakpointsWindow>(places[2][0]);
+  auto &stack = standIn<StackWindow>(places[3][0]);
+  auto &storage = standIn<StorageWindow>(places[4][0]);
+  auto &line = standIn<LineBreakpointRecord>(places[5][0]);
+  auto &entry = standIn<EntryBreakpointRecord>(places[5][0]);
+  auto &address = standIn<AddressBreakpointRecord>(places[5][0]);
+  auto &watch = standIn<WatchBreakpointRecord>(places[5][0]);
+  auto &load = standIn<LoadBreakpointRecord>(places[5][0]);
+  const void *breakpoint = &places[5][0];
+  IdleProgramView view;
+  NumberEntryValue value{4, 0};
+  LineBreakpointPreset linePreset{process, 7, 3, 2, 1, 42};
+  EntryBreakpointPreset entryPreset{process, 7, 3, "main", 2, 1};
+  struct Row {
+    std::function<int()> open;
+    unsigned long id;
+    std::vector<const void *> objects;
+    std::vector<std::string> values;
+    bool leftOnTop; // pop 0 by default: the caller reads and pops
+  };
+  const std::vector<Row> rows = {
+      {[&] { return manager_->openChangeLineBreakpointDialog(line, owner, process); },
+       16040,
+       {breakpoint, owner, process},
+       {},
+       false},
+      {[&] { return manager_->openChangeEntryBreakpointDialog(entry, owner); },
+       16041,
+       {breakpoint, owner},
+       {},
+       false},
+      {[&] { return manager_->openChangeAddressBreakpointDialog(address, owner); },
+       16042,
+       {breakpoint, owner},
+       {},
+       false},
+      {[&] { return manager_->openChangeWatchBreakpointDialog(watch, owner); },
+       16043,
+       {breakpoint, owner},
+       {},
+       false},
+      {[&] { return manager_->openChangeLoadBreakpointDialog(load, owner); },
+       16044,
+       {breakpoint, owner},
+       {},
+       false},
+      {[&] { return manager_->openLineBreakpointDialog(owner, linePreset); },
+       16040,
+       {owner, process},
+       {"7", "3", "2", "1", "42"},
+       false},
+      {[&] { return manager_->openEntryBreakpointDialog(owner, entryPreset); },
+       16041,
+       {owner, process},
+       {"7", "3", "main", "2", "1"},
+       false},
+      {[&] { return manager_->openAddressBreakpointDialog(owner, "0x401000"); },
+       16042,
+       {owner},
+       {"0x401000"},
+       false},
+      {[&] { return manager_->openWatchBreakpointDialog(owner, "total"); },
+       16043,
+       {owner},
+       {"total"},
+       false},
+      {[&] { return manager_->openLoadBreakpointDialog(owner, 5, "LIB1"); },
+       16044,
+       {owner},
+       {"5", "LIB1"},
+       false},
+      {[&] { return manager_->openBreakpointsDialog16106(desk, breakpoints); },
+       16106,
+       {desk, &breakpoints},
+       {},
+       true},
+      {[&] { return manager_->openBreakpointsDialog16097(desk, breakpoints); },
+       16097,
+       {desk, &breakpoints},
+       {},
+       true},
+      {[&] { return manager_->openStackDialog(desk, stack); }, 16480, {desk, &stack}, {}, true},
+      {[&] { return manager_->openStorageDialog16460(desk, owner, storage, 0xFFFE); },
+       16460,
+       {desk, owner, &storage},
+       {"65534"},
+       true},
+      {[&] { return manager_->openStorageDialog16470(desk, owner, storage); },
+       16470,
+       {desk, owner, &storage},
+       {},
+       true},
+      {[&] { return manager_->openMonitorDialog16200(view, "a[i]", "main.c", 12, "Source", 3); },
+       16200,
+       {&view},
+       {"a[i]", "main.c", "12", "Source", "3"},
+       false},
+      {[&] { return manager_->openModulesDialog(owner, thread); },
+       16240,
+       {owner, thread},
+       {},
+       false},
+      {[&] { return manager_->openLocateEntryDialog(owner, thread, "start"); },
+       16190,
+       {owner, thread},
+       {"start"},
+       false},
+      {[&] {
+         return manager_->openNumberEntryDialog(owner, value, NumberRange{1, 25});
+       },
+       16560,
+       {owner, &value},
+       {"4", "1", "25"},
+       false}};
+
+  for (const Row &row : rows) {
+    SCOPED_TRACE(row.id);
+    madeDialogs.clear();
+    EXPECT_EQ(row.open(), 1);
+    ASSERT_EQ(madeDialogs.size(), 1u);
+    EXPECT_EQ(madeDialogs[0].id, row.id);
+    EXPECT_EQ(madeDialogs[0].objects, row.objects);
+    EXPECT_EQ(madeDialogs[0].values, row.values);
+    EXPECT_EQ(madeDialogs[0].manager, manager_.get());
+    if (row.leftOnTop) {
+      ASSERT_NE(manager_->topDialog(), nullptr);
+      EXPECT_EQ(manager_->topDialog()->id(), row.id);
+      manager_->popDialog();
+    }
+    EXPECT_EQ(manager_->stackDepth(), 0u);
+  }
+
+  // While a modal dialog is up each of them beeps, leaves it in front and
+  // makes nothing.
+  std::vector<int> answers;
+  DWORD beeps = 0;
+  bool focused = true;
+  whileModal = [&](HWND) {
+    const DWORD before = OrxMessageBeepCount();
+    for (const Row &row : rows) {
+      answers.push_back(row.open());
+      focused = focused && manager_->topDialog()->hasFocus();
+    }
+    beeps = OrxMessageBeepCount() - before;
+    return 2;
+  };
+  madeDialogs.clear();
+  ASSERT_EQ(openProbe(1), 1);
+  EXPECT_EQ(answers, std::vector<int>(rows.size(), 0));
+  EXPECT_EQ(beeps, rows.size());
+  EXPECT_TRUE(focused);
+  EXPECT_TRUE(madeDialogs.empty());
+  EXPECT_EQ(manager_->stackDepth(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Manager, TheAttachDialogNeedsAnEngineThatAttachesAndStaysUpUntilPopped) {
+  IWindow *owner = control_.get();
+  madeDialogs.clear();
+  const DWORD before = OrxMessageBeepCount();
+  EXPECT_EQ(manager_->openProcessAttachDialog(owner), 0);
+  EXPECT_EQ(OrxMessageBeepCount(), before);
+  EXPECT_TRUE(madeDialogs.empty());
+
+  engine({{"cms_fct_file_options", 1u << 27}});
+  // Refused while a modal dialog is up.
+  int inside = -1;
+  whileModal = [&](HWND) {
+    inside = manager_->openProcessAttachDialog(owner);
+    return 2;
+  };
+  ASSERT_EQ(openProbe(1), 1);
+  EXPECT_EQ(inside, 0);
+  EXPECT_TRUE(madeDialogs.empty());
+
+  EXPECT_EQ(manager_->openProcessAttachDialog(owner), 1);
+  ASSERT_EQ(madeDialogs.size(), 1u);
+  EXPECT_EQ(madeDialogs[0].objects, std::vector<const void *>{owner});
+  EXPECT_EQ(madeDialogs[0].manager, manager_.get());
+  ASSERT_NE(manager_->topDialog(), nullptr);
+  EXPECT_EQ(manager_->topDialog()->id(), 16320u);
+  // Shown, it blocks the other openers until the attach events pop it.
+  EXPECT_TRUE(manager_->isModalDialogOpen());
+  const DWORD blocked = OrxMessageBeepCount();
+  EXPECT_EQ(openProbe(1), 0);
+  EXPECT_EQ(OrxMessageBeepCount(), blocked + 1);
+  manager_->popDialog();
+  EXPECT_EQ(manager_->stackDepth(), 0u);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "application.hpp"
 #include "capability_script.hpp"
 #include "data_representations.hpp"
 #include "debugger_frame_window.hpp"
@@ -9,6 +10,7 @@
 #include "profile/session_profile_record.hpp"
 #include "profile_stream.hpp"
 #include "session_parts.hpp"
+#include "settings/engine_option_settings.hpp"
 #include "settings/general_settings.hpp"
 #include "settings/settings_manager.hpp"
 #include "sui_fixture.hpp"
@@ -29,8 +31,10 @@ public:
                             DebuggerFrameWindow::noMenuId, nullptr) {}
   void setWindowFont(const IFont &font) override { fonts.push_back(font.pointSize()); }
   void saveWindowPlacement() override { ++placementsSaved; }
+  void saveToProfile() override { ++profileSaves; }
   std::vector<long> fonts;
   int placementsSaved = 0;
+  int profileSaves = 0;
 };
 
 // A session control window whose frame is one of the registered windows.
@@ -466,3 +470,86 @@ TEST_F(Frames, TheSessionProfileRecordCarriesTheWindowsRestoreRectangle) {
   control_->saveSessionWindowProfile(none);
   EXPECT_EQ(none.recordCount(), 0u);
 }
+
+namespace {
+
+// The current process's profile file, as the close and the end of the
+// process write it.
+class CurrentProfile : public Frames {
+protected:
+  void SetUp() override {
+    Frames::SetUp();
+    directory_ = testPath("current_profile");
+    std::filesystem::remove_all(directory_);
+    std::filesystem::create_directories(directory_);
+    control_->profileDirectory_ = directory_.string() + "/";
+    control_->profileFileSuffix = ".@wb";
+    ASSERT_TRUE(tkfake::loadScript("answer dbs_get_profileFile_name 0 \"PROG\"\n"
+                                   "answer dbs_get_process_id 0 0\n"));
+  }
+  void TearDown() override {
+    Frames::TearDown();
+    std::filesystem::remove_all(directory_);
+  }
+  // The record codes of the written file, after its six header bytes.
+  std::vector<uint32_t> writtenCodes(size_t bodySize) const {
+    const auto bytes = fileBytes(directory_ / "PROG.@wb");
+    std::vector<uint32_t> codes;
+    for (size_t at = 6; at + 4 <= bytes.size(); at += 4 + bodySize)
+      codes.push_back(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24);
+    return codes;
+  }
+  std::filesystem::path directory_;
+};
+
+TEST_F(CurrentProfile, TheCloseAndTheProcessEndHandInTheSessionWindowsRecord) {
+  const size_t body = writtenBytes(general(), testPath("general_block")).size();
+  struct Row {
+    bool closing;
+    uint32_t mask;
+    bool sessionRecord;
+  };
+  const Row rows[] = {
+      {false, ProcessSettings::sessionWindow, true},
+      {false, ProcessSettings::stackWindows, false},
+      // The close keeps the record whatever the settings say.
+      {true, ProcessSettings::stackWindows, true},
+      {true, ProcessSettings::sessionWindow, true},
+  };
+  for (const Row &row : rows) {
+    SCOPED_TRACE(std::to_string(row.closing) + " " + std::to_string(row.mask));
+    std::filesystem::remove(directory_ / "PROG.@wb");
+    TestFrame session(cascade);
+    session.moveSizeTo(IRectangle(IPoint(100, 50), IPoint(500, 350)));
+    TestFrame other(cascade);
+    FramedSessionWindow sessionWindow(&session);
+    control_->setSessionWindow(&sessionWindow);
+    ProcessSettings &process = control_->settingsManager->processSettings(true);
+    process.componentsFlag = 1;
+    process.contentMask = row.mask;
+    TestProcess current;
+    control_->application()->addProcess(&current);
+    control_->writeCurrentProfile(row.closing);
+    control_->application()->removeProcess(&current);
+    control_->setSessionWindow(nullptr);
+    EXPECT_EQ(session.profileSaves, row.closing ? 1 : 0);
+    EXPECT_EQ(other.profileSaves, row.closing ? 1 : 0);
+    EXPECT_EQ(current.recordCount(), 0u);
+    if (row.sessionRecord) {
+      EXPECT_EQ(writtenCodes(body), std::vector<uint32_t>{PROFREC_SESSION_WINDOW});
+      EXPECT_EQ(general().sessionRect, IRectangle(IPoint(100, 50), IPoint(500, 350)));
+    } else {
+      // Nothing held leaves no file behind.
+      EXPECT_FALSE(std::filesystem::exists(directory_ / "PROG.@wb"));
+    }
+  }
+}
+
+TEST_F(CurrentProfile, WithoutAProcessNothingIsWritten) {
+  for (const bool closing : {false, true}) {
+    control_->writeCurrentProfile(closing);
+    EXPECT_FALSE(std::filesystem::exists(directory_ / "PROG.@wb"));
+  }
+}
+
+} // namespace

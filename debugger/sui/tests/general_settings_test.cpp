@@ -206,6 +206,24 @@ TEST_F(HeapCheck, APendingRequestOnlyBeeps) {
   EXPECT_EQ(OrxMessageBeepCount(), beeps + 1);
 }
 
+TEST_F(HeapCheck, ATogglePassesTheOppositeOfTheBitAndKeepsIt) {
+  engine(0, 1u << 23);
+  GeneralSettings settings;
+  settings.setHeapCheck(true);
+  HeapCheckTK().toggleHeapCheck(settings);
+  EXPECT_EQ(settings.heapCheck(), 0u);
+  EXPECT_EQ(callCount("dbd_storage_set_usage_check(handle=0, token=73, flag=1)"), 1u);
+  HeapCheckTK().toggleHeapCheck(settings);
+  EXPECT_EQ(settings.heapCheck(), GeneralSettings::heapCheckBit);
+  EXPECT_EQ(callCount("dbd_storage_set_usage_check(handle=0, token=73, flag=0)"), 1u);
+  // Refused while a request is outstanding, the bit still follows.
+  control_->requestPending = 1;
+  HeapCheckTK().toggleHeapCheck(settings);
+  control_->requestPending = 0;
+  EXPECT_EQ(settings.heapCheck(), 0u);
+  EXPECT_EQ(callCount("dbd_storage_set_usage_check("), 2u);
+}
+
 TEST_F(HeapCheck, TheEngineStateAndItsDefault) {
   ASSERT_TRUE(tkfake::loadScript("answer dbs_storage_query_usage_check 0 0\n"
                                  "answer dbs_get_default_settings 0 2147483648\n"));

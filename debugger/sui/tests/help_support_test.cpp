@@ -5,11 +5,13 @@
 #include "dialog_manager.hpp"
 #include "help_notice_dialog.hpp"
 #include "help_support.hpp"
+#include "list_container_base.hpp"
 #include "modal_driver.hpp"
 #include "sui_fixture.hpp"
 
 #include <helpmgr.hpp>
 #include <iframe.hpp>
+#include <ihandler.hpp>
 #include <iwindow_dump.hpp>
 
 #include <algorithm>
@@ -161,6 +163,39 @@ TEST_F(Help, TheNoticeClosesOnlyOnItsTwoCommands) {
   HelpNoticeDialog notice(nullptr);
   EXPECT_EQ(handled, std::vector<bool>{true});
   EXPECT_EQ(notice.result(), 16004);
+}
+
+} // namespace
+
+namespace {
+
+// What reaches a window as help requests.
+class HelpCatcher : public IHandler {
+public:
+  bool dispatchHandlerEvent(IEvent &event) override {
+    if (event.eventId() != WM_HELP)
+      return false;
+    requests.push_back(*reinterpret_cast<const HELPINFO *>(event.parameter2()));
+    return true;
+  }
+  std::vector<HELPINFO> requests;
+};
+
+TEST_F(Help, AListsHelpRequestReachesItsOwnerWithTheListsId) {
+  SetWindowContextHelpId(first.handle(), 4711);
+  HelpCatcher catcher;
+  catcher.handleEventsFor(&first);
+  ListContainerBase list(16652, &first, &first, IRectangle(IPoint(0, 0), IPoint(200, 100)));
+  // The container's help request, as F1 on it makes it.
+  list.sendEvent(IContainerControl::helpEvent);
+  catcher.stopHandlingEventsFor(&first);
+  ASSERT_EQ(catcher.requests.size(), 1u);
+  const HELPINFO &info = catcher.requests[0];
+  EXPECT_EQ(info.cbSize, sizeof(HELPINFO));
+  EXPECT_EQ(info.iContextType, HELPINFO_WINDOW);
+  EXPECT_EQ(info.iCtrlId, 16652);
+  EXPECT_EQ(info.hItemHandle, list.handle());
+  EXPECT_EQ(info.dwContextId, 4711u);
 }
 
 } // namespace

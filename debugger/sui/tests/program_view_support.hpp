@@ -21,9 +21,9 @@ inline void writeSourceLines(const std::string &path, const std::string &word,
 // source file SOURCE of 20 lines, 60 characters each, 6 of them the prefix.
 inline std::string onePartScript(const std::string &source, int stopLine) {
   return "answer dbs_thrd_where_part 0 5\n"
-         "answer dbs_thrd_where_line 0 0 " +
+         "answer dbs_thrd_where_line 0 " +
          std::to_string(stopLine) +
-         "\n"
+         " 0\n"
          "answer dbs_mod_get_part_module 0 9\n"
          "answer dbs_mod_get_module_designation 0 \"LIB.DLL\"\n"
          "answer dbs_part_name_from_id 0 \"P\"\n"

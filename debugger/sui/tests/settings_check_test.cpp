@@ -96,7 +96,10 @@ protected:
     startup.jobText = "NIGHTLY";
     m.registersSettings(true);
     m.commandLogSettings(true);
+    m.programViewSettings(true);
     m.environmentSettings(true);
+    fakes::settings().sourcePaths = {"/src", ""};
+    m.sourcePathSettings(true);
     m.statusInfoSettings(true);
     control_->shutDownSession();
     EXPECT_TRUE(boxes().empty());
@@ -120,8 +123,8 @@ TEST_F(SettingsCheck, TheFileOfAFullSessionIsConsumedExactly) {
     slots.push_back(std::stoi(line));
     total += std::stoul(line.substr(line.rfind(' ') + 1));
   }
-  EXPECT_EQ(slots,
-            (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 17, 18, 20}));
+  EXPECT_EQ(slots, (std::vector<int>{1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
+                                     11, 12, 13, 14, 15, 16, 17, 18, 19, 20}));
   EXPECT_EQ(total, fs::file_size(file));
 }
 

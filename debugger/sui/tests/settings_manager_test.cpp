@@ -126,6 +126,7 @@ TEST_F(Settings, AKindTheEngineDoesNotOfferIsFatalButStillMade) {
   const Case cases[] = {
       {"SETMAN 1.1", [](SettingsManager &m) { m.exceptionSettings(true); }},
       {"SETMAN 1.6", [](SettingsManager &m) { m.environmentSettings(true); }},
+      {"SETMAN 1.7", [](SettingsManager &m) { m.sourcePathSettings(true); }},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.location);
@@ -159,8 +160,11 @@ TEST_F(Settings, WhatIsSavedReadsBackAndIsSentAgainInSlotOrder) {
     manager.processSettings(true).contentMask = 0x3;
     manager.startupSettings(true).addToHistory("P1", "a b");
     manager.environmentSettings(true).setEntry(1, "B=3");
+    fakes::settings().sourcePaths = {"src", "inc"};
+    manager.sourcePathSettings(true).setEntry(0, "lib");
     ASSERT_TRUE(manager.saveFile(file()));
   }
+  fakes::settings().sourcePaths.clear();
   tkfake::reset();
   connect();
   engine(everyCapability());
@@ -185,7 +189,10 @@ TEST_F(Settings, WhatIsSavedReadsBackAndIsSentAgainInSlotOrder) {
   EXPECT_EQ(entry, (RepresentationSettings::Entry{7, 8, 9, 10}));
   // The representation model was made for the record.
   EXPECT_EQ(fakes::count("DataRepresentations()"), 1u);
-  for (int slot : {2, 3, 4, 5, 11, 14, 18})
+  // The source paths as stored, without an entry's error reported.
+  EXPECT_EQ(fakes::count("setPaths("), 1u);
+  EXPECT_TRUE(fakes::called("setPaths(2,lib,inc,0)"));
+  for (int slot : {2, 3, 4, 5, 11, 14, 18, 19})
     EXPECT_TRUE(manager.holds(slot)) << slot;
   // Saved again, the same bytes.
   const auto first = bytes();
@@ -311,6 +318,29 @@ TEST_F(OptionRecords, AnEnvironmentReadKeepsItsArrayAndEmptyTexts) {
   ASSERT_EQ(record.count(), 1);
   EXPECT_EQ(record.arraySize(), 1u);
   EXPECT_STREQ(record.entry(0)->data(), "");
+}
+
+TEST_F(OptionRecords, TheSourcePathsKeepTheEnvironmentsFormAndItsLimits) {
+  fakes::settings().sourcePaths = {"/src", ""};
+  SourcePathSettings paths;
+  ASSERT_EQ(paths.count(), 2);
+  EXPECT_EQ(written(paths),
+            (std::vector<unsigned char>{2, 0, 0, 0, 4, 0, 0, 0, '/', 's', 'r', 'c', 0, 0, 0, 0}));
+  store({2, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0, 'i', 'n', 'c'});
+  {
+    ProfileInputStream in(file());
+    paths.read(in);
+    EXPECT_FALSE(in.fail());
+  }
+  EXPECT_STREQ(paths.entry(0)->data(), "/src");
+  EXPECT_STREQ(paths.entry(1)->data(), "inc");
+  store({11, 0, 0, 0});
+  ProfileInputStream in(file());
+  paths.read(in);
+  EXPECT_TRUE(in.fail());
+  EXPECT_EQ(paths.count(), 2);
+  // Without defaults the record is empty.
+  EXPECT_EQ(SourcePathSettings(false).count(), 0);
 }
 
 TEST_F(OptionRecords, StoredForms) {

@@ -48,6 +48,11 @@ void reset();
 // cannot be read, with the reason in ERROR.
 bool loadScript(std::string_view text, std::string *error = nullptr);
 
+// Off, calls are not written to the log (nor to TKUIFAKE_LOG) and cost no
+// argument texts: for benchmarks that judge the caller, not the fake. On
+// until turned off; a reset leaves it as it is.
+void setRecording(bool on);
+
 std::vector<std::string> log();
 // The log lines without their thread mark.
 std::vector<std::string> calls();

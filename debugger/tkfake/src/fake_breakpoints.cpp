@@ -46,7 +46,8 @@ uint16_t dba_bkpt_set(int16_t handle, uint16_t token, uint32_t thread, tk_locati
   return debugRequest("dba_bkpt_set", handle, token, "thread", thread, "part", location.part,
                       "line", location.line, "view", location.view, "word", location.word, "type",
                       attributes.type, "enabled", attributes.enabled, "expression",
-                      attributes.expression);
+                      attributes.expression, "address", attributes.address, "text5",
+                      attributes.text5);
 }
 uint16_t dba_bkpt_replace(int16_t handle, uint16_t token, uint32_t id, uint32_t thread,
                           tk_location location, bkpt_attributes attributes) {

@@ -27,6 +27,8 @@ requires std::is_arithmetic_v<T> std::string arg(T value) {
 // "name=value, ..." from alternating names and values.
 inline std::string args() { return {}; }
 template <typename V, typename... Rest> std::string args(const char *name, V value, Rest... rest) {
+  if (!recording())
+    return {};
   std::string out = std::string(name) + "=" + arg(value);
   if constexpr (sizeof...(Rest) > 0)
     out += ", " + args(rest...);

@@ -44,11 +44,15 @@ struct State {
   std::mutex mutex;
   std::condition_variable logged;
   bool scriptFileRead = false;
-  std::map<std::string, std::deque<Plan>> plans;
-  std::map<std::string, Answer> answers;
+  // Looked up by the caller's name without making a string of it.
+  std::map<std::string, std::deque<Plan>, std::less<>> plans;
+  std::map<std::string, Answer, std::less<>> answers;
   // Answers used once each, in order, before the lasting one.
-  std::map<std::string, std::deque<Answer>> onceAnswers;
+  std::map<std::string, std::deque<Answer>, std::less<>> onceAnswers;
   std::vector<std::string> log;
+  // TKUIFAKE_LOG, read at the first line after a reset.
+  bool logPathRead = false;
+  std::string logPath;
   std::vector<int> threads;
   std::map<std::thread::id, int> threadNumbers;
   size_t unscripted = 0;
@@ -65,6 +69,8 @@ struct State {
   std::deque<Completion> incoming;
   std::condition_variable workerReady;
 };
+
+std::atomic<bool> recordingCalls{true};
 
 // Never destroyed: the worker and late callers may run while the process ends.
 State &state() {
@@ -118,12 +124,19 @@ void readScriptFileLocked(State &s) {
 }
 
 void appendLogLocked(State &s, const std::string &line) {
+  if (!recordingCalls.load(std::memory_order_relaxed))
+    return;
   auto [it, added] = s.threadNumbers.try_emplace(std::this_thread::get_id(),
                                                  static_cast<int>(s.threadNumbers.size()) + 1);
   s.log.push_back(line);
   s.threads.push_back(it->second);
-  if (const char *path = std::getenv("TKUIFAKE_LOG"); path != nullptr && *path != '\0') {
-    if (FILE *file = std::fopen(path, "a")) {
+  if (!s.logPathRead) {
+    s.logPathRead = true;
+    const char *path = std::getenv("TKUIFAKE_LOG");
+    s.logPath = path != nullptr ? path : "";
+  }
+  if (!s.logPath.empty()) {
+    if (FILE *file = std::fopen(s.logPath.c_str(), "a")) {
       std::fprintf(file, "%s\t@%d\n", line.c_str(), it->second);
       std::fclose(file);
     }
@@ -327,6 +340,8 @@ bool parseLineLocked(State &s, const std::string &raw, std::string &error) {
 
 } // namespace
 
+bool recording() { return recordingCalls.load(std::memory_order_relaxed); }
+
 Conduit &conduitLocked() { return state().conduit; }
 void lockState() { state().mutex.lock(); }
 void unlockState() { state().mutex.unlock(); }
@@ -348,7 +363,8 @@ uint16_t action(const char *name, const std::string &arguments) {
   State &s = state();
   std::lock_guard lock(s.mutex);
   readScriptFileLocked(s);
-  appendLogLocked(s, std::string(name) + "(" + arguments + ")");
+  if (recording())
+    appendLogLocked(s, std::string(name) + "(" + arguments + ")");
   return takePlanLocked(s, name).rc;
 }
 
@@ -356,7 +372,8 @@ uint16_t request(const char *name, const std::string &arguments, Channel channel
   State &s = state();
   std::unique_lock lock(s.mutex);
   readScriptFileLocked(s);
-  appendLogLocked(s, std::string(name) + "(" + arguments + ")");
+  if (recording())
+    appendLogLocked(s, std::string(name) + "(" + arguments + ")");
   const Plan plan = takePlanLocked(s, name);
   if (plan.rc != 0)
     return plan.rc;
@@ -381,7 +398,8 @@ bool query(const char *name, const std::string &arguments, Answer &answer) {
   readScriptFileLocked(s);
   auto once = s.onceAnswers.find(name);
   if (once != s.onceAnswers.end() && !once->second.empty()) {
-    appendLogLocked(s, std::string(name) + "(" + arguments + ")");
+    if (recording())
+      appendLogLocked(s, std::string(name) + "(" + arguments + ")");
     answer = std::move(once->second.front());
     once->second.pop_front();
     return true;
@@ -389,10 +407,12 @@ bool query(const char *name, const std::string &arguments, Answer &answer) {
   auto it = s.answers.find(name);
   if (it == s.answers.end()) {
     ++s.unscripted;
-    appendLogLocked(s, "UNSCRIPTED " + std::string(name) + "(" + arguments + ")");
+    if (recording())
+      appendLogLocked(s, "UNSCRIPTED " + std::string(name) + "(" + arguments + ")");
     return false;
   }
-  appendLogLocked(s, std::string(name) + "(" + arguments + ")");
+  if (recording())
+    appendLogLocked(s, std::string(name) + "(" + arguments + ")");
   answer = it->second;
   return true;
 }
@@ -456,6 +476,7 @@ void reset() {
   auto &s = state();
   std::lock_guard lock(s.mutex);
   s.scriptFileRead = true; // a test that resets gives its own script
+  s.logPathRead = false;
   s.plans.clear();
   s.answers.clear();
   s.onceAnswers.clear();
@@ -502,6 +523,8 @@ bool loadScript(std::string_view text, std::string *error) {
     s.conduit = std::move(scratch.conduit);
   return true;
 }
+
+void setRecording(bool on) { detail::recordingCalls.store(on, std::memory_order_relaxed); }
 
 std::vector<std::string> log() {
   auto &s = state();

@@ -19,6 +19,9 @@ using Answer = std::vector<Value>;
 
 enum class Channel { connection, debug };
 
+// Whether calls are written to the log; when not, no argument text is made.
+bool recording();
+
 // Log argument forms.
 std::string text(const char *value);
 std::string number(long long value);

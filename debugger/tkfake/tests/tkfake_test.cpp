@@ -169,6 +169,30 @@ TEST_F(TkFake, QueriesAnswerFromTheScriptAndUnscriptedOnesAreMarked) {
   EXPECT_EQ(tkfake::calls().back(), "UNSCRIPTED dbs_get_debug_engine_version(handle=0)");
 }
 
+TEST_F(TkFake, WithoutRecordingTheScriptStillAnswersAndCountsWhatItCannot) {
+  ASSERT_TRUE(tkfake::loadScript("once dbs_mod_get_next_changed 0 5 32 0\n"
+                                 "answer dbs_mod_get_next_changed 0 0 0 0\n"
+                                 "call cma_close rc=7\n"));
+  const size_t before = tkfake::calls().size();
+  tkfake::setRecording(false);
+  uint32_t next = 0, word = 0;
+  uint8_t flags = 0;
+  EXPECT_EQ(dbs_mod_get_next_changed(0, 0, &next, &flags, &word), 0);
+  EXPECT_EQ(next, 5u);
+  EXPECT_EQ(dbs_mod_get_next_changed(0, next, &next, &flags, &word), 0);
+  EXPECT_EQ(next, 0u);
+  EXPECT_EQ(cma_close(0, 1), 7);
+  uint32_t version = 0;
+  EXPECT_EQ(dbs_get_debug_engine_version(0, &version), 99);
+  EXPECT_EQ(tkfake::unscriptedCount(), 1u);
+  EXPECT_EQ(tkfake::calls().size(), before);
+  // On again, calls are written as before.
+  tkfake::setRecording(true);
+  EXPECT_EQ(dbs_mod_get_next_changed(0, 3, &next, &flags, &word), 0);
+  ASSERT_EQ(tkfake::calls().size(), before + 1);
+  EXPECT_EQ(tkfake::calls().back(), "dbs_mod_get_next_changed(handle=0, module=3)");
+}
+
 TEST_F(TkFake, ABadScriptLineAddsNothing) {
   std::string error;
   EXPECT_FALSE(tkfake::loadScript("call cma_close rc=9\ncall cma_close when=now", &error));

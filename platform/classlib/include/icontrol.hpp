@@ -57,6 +57,8 @@ protected:
   // window procedure).
   IControl(unsigned long id, IWindow *parent, IWindow *owner, const IRectangle &rectangle,
            unsigned long style, const char *windowClass);
+  // The window class of a control that takes double clicks.
+  static const char *doubleClickClass();
   IControl(Adopt adopted, unsigned long style);
   // Draws the whole control into DC (its background and text here).
   virtual void paintWindow(HDC__ *dc);

@@ -171,6 +171,8 @@ protected:
   HWND__ *handle_;
   IPoint origin_;
   ISize size_;
+  // The owner a control was made with: child windows have no system owner.
+  HWND__ *ownerHandle_ = nullptr;
 
 private:
   friend class IHandler;

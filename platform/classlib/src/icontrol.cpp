@@ -39,14 +39,17 @@ IControl::IControl(unsigned long id, IWindow *parent, IWindow *owner, const IRec
                    unsigned long style)
     : IControl(id, parent, owner, rectangle, style, nullptr) {}
 
-IControl::IControl(unsigned long id, IWindow *parent, IWindow *, const IRectangle &rectangle,
+IControl::IControl(unsigned long id, IWindow *parent, IWindow *owner, const IRectangle &rectangle,
                    unsigned long style, const char *windowClass)
     : style_(style) {
+  ownerHandle_ = owner != nullptr ? owner->handle() : nullptr;
   attach(make_control(id, parent, rectangle, windowClass));
   origin_ = rectangle.minPoint();
   size_ = rectangle.size();
   refresh();
 }
+
+const char *IControl::doubleClickClass() { return classlib::double_click_child_class(); }
 
 IControl::IControl(Adopt adopted, unsigned long style) : style_(style) {
   attach(adopted.handle);

@@ -310,6 +310,8 @@ IWindow *IWindow::owner() const {
   if (!handle_)
     return nullptr;
   HWND owner = GetWindow(handle_, GW_OWNER);
+  if (owner == nullptr)
+    owner = ownerHandle_;
   return owner ? windowWithHandle(owner) : nullptr;
 }
 

@@ -74,6 +74,15 @@ TEST_F(Controls, PushButtonsClickEnterAndHelp) {
   EXPECT_EQ(seen.events, (std::vector<std::string>{"command 2", "help", "command 16010"}));
 }
 
+TEST_F(Controls, AControlAnswersTheOwnerItWasMadeWith) {
+  IFrameWindow other(16151, nullptr, nullptr, rect(0, 0, 100, 100), IFrameWindow::noStyle);
+  IEntryField owned(16152, &frame, &other, rect(10, 50, 200, 70));
+  IEntryField unowned(16153, &frame, nullptr, rect(10, 80, 200, 100));
+  EXPECT_EQ(owned.owner(), &other);
+  EXPECT_EQ(owned.parent(), &frame);
+  EXPECT_EQ(unowned.owner(), nullptr);
+}
+
 TEST_F(Controls, APushButtonIsAtLeastAsLargeAsItsTextInItsFont) {
   ISetCanvas row(5137, &frame, &frame, rect(0, 0, 400, 60));
   IPushButton plain(1, &row, &row), wide(2, &row, &row), sized(3, &row, &row);

@@ -5,10 +5,13 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 extern char **environ;
@@ -26,6 +29,33 @@ inline std::map<uint32_t, uint32_t> ps_parents() {
     shown[static_cast<uint32_t>(pid)] = static_cast<uint32_t>(parent);
   ::pclose(ps);
   return shown;
+}
+
+// The processes below this one whose program file is named PROGRAM (say
+// "qemu-i386"): tests run side by side, so other test programs' children do
+// not count.
+inline std::vector<uint32_t> own_descendants_named(const std::string &program) {
+  const std::map<uint32_t, uint32_t> parents = ps_parents();
+  const auto self = static_cast<uint32_t>(::getpid());
+  std::vector<uint32_t> found;
+  for (const auto &[pid, parent] : parents) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/cmdline", std::ios::binary);
+    std::string first;
+    std::getline(file, first, '\0');
+    if (std::filesystem::path(first).filename() != program)
+      continue;
+    for (uint32_t up = parent; up > 1;) {
+      if (up == self) {
+        found.push_back(pid);
+        break;
+      }
+      const auto next = parents.find(up);
+      if (next == parents.end())
+        break;
+      up = next->second;
+    }
+  }
+  return found;
 }
 
 // A program found on PATH, killed and reaped when the object goes; pid 0

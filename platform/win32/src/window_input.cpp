@@ -213,8 +213,9 @@ char key_character(WPARAM key) {
     const bool upper = shift != ((GetKeyState(0x14) & 1) != 0); // caps lock
     return static_cast<char>(upper ? key : key - 'A' + 'a');
   }
+  // Ctrl with Space still types the blank, as the system's layouts do.
   if (control)
-    return 0;
+    return key == VK_SPACE ? ' ' : 0;
   if (key >= '0' && key <= '9')
     return shift ? kShiftedDigits[key - '0'] : static_cast<char>(key);
   switch (key) {

@@ -1,6 +1,6 @@
 // Character storage: segment tables, carving, spreading and release.
+#include "driver_run_fixture.hpp"
 #include "macro_char_storage.h"
-#include "macro_run_fixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +13,12 @@ namespace {
 using pp::macro::load;
 using pp::macro::store;
 using pp::macro::tableEntry;
-using pp::macro::test::MacroRunFixture;
+using pp::macro::test::DriverRunFixture;
 
-class CharStorage : public MacroRunFixture {
+class CharStorage : public DriverRunFixture {
 protected:
   void SetUp() override {
-    MacroRunFixture::SetUp();
+    DriverRunFixture::SetUp();
     for (int16_t *table : {&state_.static_storage, &state_.activation_storage}) {
       int32_t size = 8 + 64 * CHAR_VALUE_SIZE;
       *table = ZAMKUALB(&size, 0, KIND_STOR);

@@ -1,8 +1,8 @@
 // The code dump: items appended as the compilers append them, read back one line each.
 #include "code_dump.hpp"
+#include "driver_run_fixture.hpp"
 #include "macro_code.h"
 #include "macro_procedures.h"
-#include "macro_run_fixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,13 +12,13 @@ namespace {
 
 using pp::macro::load;
 using pp::macro::store;
+using pp::macro::test::DriverRunFixture;
 using pp::macro::test::dumpProcedureCode;
-using pp::macro::test::MacroRunFixture;
 
-class CodeDump : public MacroRunFixture {
+class CodeDump : public DriverRunFixture {
 protected:
   void SetUp() override {
-    MacroRunFixture::SetUp();
+    DriverRunFixture::SetUp();
     makePassTable(4);
     state_.pass_count = 2;
     makePassDictionary(1);

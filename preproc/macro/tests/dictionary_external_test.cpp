@@ -1,7 +1,7 @@
 // Dictionaries: EXTERNAL names between procedure dictionaries and the global
 // one, and the parameter default and link blocks.
+#include "driver_run_fixture.hpp"
 #include "macro_dictionary.h"
-#include "macro_run_fixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,21 +10,20 @@
 namespace {
 
 using pp::macro::load;
-using pp::macro::test::MacroRunFixture;
+using pp::macro::test::DriverRunFixture;
 
-class ExternalNames : public MacroRunFixture {
+class ExternalNames : public DriverRunFixture {
 protected:
   void SetUp() override {
-    MacroRunFixture::SetUp();
-    DICT_CONTROL global{0x08 | 0x02, 0, 0, 0}, p1{0x08 | 0x02, 0, 0, 0}, p2{0x08 | 0x02, 0, 0, 0};
-    ZAMKUDAL(&global);
+    DriverRunFixture::SetUp();
+    // The global dictionary is the one the driver made at start-up.
+    DICT_CONTROL p1{0x08 | 0x02, 0, 0, 0}, p2{0x08 | 0x02, 0, 0, 0};
     ZAMKUDAL(&p1);
     ZAMKUDAL(&p2);
-    global_ = global.dictionary;
-    global_storage_ = global.storage;
+    global_ = state_.global_dictionary;
+    global_storage_ = state_.static_storage;
     p1_ = p1.dictionary;
     p2_ = p2.dictionary;
-    state_.global_dictionary = global_;
   }
 
   DICT_REQUEST request(int16_t table, std::string_view name, uint8_t kind, uint8_t attr1 = 0,

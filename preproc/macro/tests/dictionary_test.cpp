@@ -1,7 +1,7 @@
 // Dictionaries: buckets, chain order, entry, storage, arrays, updates and cross
 // references.
+#include "driver_run_fixture.hpp"
 #include "macro_dictionary.h"
-#include "macro_run_fixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,19 +13,18 @@ namespace {
 
 using pp::macro::load;
 using pp::macro::ScopedAnchor;
-using pp::macro::test::MacroRunFixture;
-using pp::macro::test::statementCompilerFake;
+using pp::macro::test::DriverRunFixture;
 
-class Dictionaries : public MacroRunFixture {
+class Dictionaries : public DriverRunFixture {
 protected:
   void SetUp() override {
-    MacroRunFixture::SetUp();
-    DICT_CONTROL control{0x08 | 0x04 | 0x02, 0, 0, 0};
-    ZAMKUDAL(&control);
-    global_ = control.dictionary;
-    xref_ = control.xref;
-    storage_ = control.storage;
-    state_.global_dictionary = global_;
+    DriverRunFixture::SetUp();
+    // The global dictionary the driver makes under XREF.
+    endRun();
+    startRun("XREF");
+    global_ = state_.global_dictionary;
+    xref_ = pp::macro::load<int16_t>(ZAMKUTR(global_, DH_XREF_TABLE));
+    storage_ = state_.static_storage;
   }
 
   DICT_REQUEST request(int16_t table, std::string_view name, uint8_t kind = DK_FIXED,
@@ -161,7 +160,7 @@ TEST_F(Dictionaries, StarArrayHasOneElement) {
 }
 
 TEST_F(Dictionaries, HugeArrayEndsRunWith9313EvenWhenLowered) {
-  statementCompilerFake().severity_override[9313] = 8;
+  compiler_->overrideSeverity(9313, 8);
   auto r = request(global_, "BIG", DK_FIXED | DK_DIMENSION);
   r.dimension_count = 3;
   r.bounds[0][1] = 2000;

@@ -1,6 +1,6 @@
 // Numeric literals and number formatting.
+#include "driver_run_fixture.hpp"
 #include "macro_numbers.h"
-#include "macro_run_fixture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,9 @@
 
 namespace {
 
-using pp::macro::test::MacroRunFixture;
-using pp::macro::test::statementCompilerFake;
+using pp::macro::test::DriverRunFixture;
 
-class Numbers : public MacroRunFixture {
+class Numbers : public DriverRunFixture {
 protected:
   // {value, width, error} after ZAMKCVB on text.
   std::tuple<int32_t, int16_t, int16_t> literal(std::string text, bool decimal_mode) {
@@ -99,13 +98,13 @@ TEST_F(Numbers, CharacterLiteralSuffixes) {
       {"", 'X', "", {}},
   };
   for (const auto &c : cases) {
-    statementCompilerFake().messages.clear();
+    clearMessages();
     std::string text = c.text;
     auto length = static_cast<int32_t>(text.size());
     ZAMKHTC(text.data(), &length, c.suffix);
     EXPECT_EQ(text.substr(0, static_cast<size_t>(length)), c.result) << c.text;
     std::vector<int32_t> numbers;
-    for (const auto &m : statementCompilerFake().messages) {
+    for (const auto &m : messages()) {
       numbers.push_back(m.number);
       EXPECT_EQ(m.severity4, 8);
       EXPECT_TRUE(m.inserts.empty());

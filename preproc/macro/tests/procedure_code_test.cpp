@@ -5,14 +5,17 @@
 #include "macro_procedures.h"
 #include "macro_storage.h"
 #include "macro_text.h"
+#include "macro_values.h"
 #include "started_run.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <regex>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -679,6 +682,103 @@ TEST_F(LibraryCompile, AMemberWithoutTheWantedProcedureGives9035) {
   EXPECT_EQ(pp::macro::compileFromLibrary("S", 1), 0x80);
   EXPECT_NE(pp::macro::findProcedure("T", 1), 0);
   EXPECT_EQ(reported(), (Numbers{9035}));
+}
+
+TEST_F(LibraryCompile, NoMemberOfTheNameGives9008AndLeavesNothingDefined) {
+  startWithLibrary("DEFAULT(KTW)");
+  compiler_.script(pp::test::Service::Input, compiler_.callCount(pp::test::Service::Input) + 1, 13);
+  EXPECT_EQ(pp::macro::compileFromLibrary("Q", 1), 0x80);
+  EXPECT_EQ(pp::macro::findProcedure("Q", 1), 0);
+  EXPECT_EQ(reported(), (Numbers{9008}));
+}
+
+// The interpreter's invocation asks the library for a procedure that the directory does not hold
+// (under KTWREG it does not first require the name in the global dictionary).
+TEST_F(LibraryCompile, AnInvokedProcedureIsReadOnceAndItsMemberSiblingNeedsNoSecondRead) {
+  startWithLibrary("DEFAULT(KTWREG)");
+  auto invoke = [](const std::string &text) {
+    auto size = static_cast<int32_t>(text.size());
+    const int16_t table = ZAMKUALB(&size, 0, KIND_STR);
+    std::memcpy(ZAMKUTR(table, 0), text.data(), text.size());
+    const INVOCATION_RESULT result =
+        pp::macro::runInvocationText(table, static_cast<int32_t>(text.size()), -1);
+    std::string out;
+    if (!result.fixed && result.table != 0) {
+      out.assign(reinterpret_cast<const char *>(ZAMKUTR(result.table, 0)),
+                 static_cast<size_t>(result.length));
+      ZAMKUFLB(result.table);
+    }
+    return out;
+  };
+  EXPECT_EQ(invoke(" Q;"), "FROM Q");
+  EXPECT_EQ(inputFunction2(), 1);
+  EXPECT_EQ(invoke(" R;"), "FROM R");
+  EXPECT_EQ(invoke(" Q;"), "FROM Q");
+  EXPECT_EQ(inputFunction2(), 1);
+  EXPECT_TRUE(reported().empty());
+}
+
+// A library member compiled while a procedure is being compiled: the test compiler's input
+// service compiles member Q first whenever the procedure's own INCLUDE asks for BODY.
+class LibraryCompileWhileCompiling : public LibraryCompile {
+protected:
+  static void inputCompilingQ(void **request, PP_TOKEN *token, int32_t *rc, int32_t *reason) {
+    auto *in = static_cast<PP_INPUT_REQUEST *>(*request);
+    if (active_ != nullptr && in->function == PP_INPUT_INCLUDE && in->member_name != nullptr &&
+        std::string(in->member_name, static_cast<size_t>(in->significant_length)) == "BODY") {
+      LibraryCompileWhileCompiling *self = std::exchange(active_, nullptr);
+      const PP_INPUT_REQUEST kept = *in;
+      self->library_result_ = pp::macro::compileFromLibrary("Q", 1);
+      *in = kept;
+    }
+    original_(request, token, rc, reason);
+  }
+  Lines compileWithBody(bool read_library) {
+    compiler_.addMember("Q", {" %Q: PROC RETURNS(CHAR);", "   RETURN('FROM Q');", " %END;",
+                              " %R: PROC RETURNS(CHAR);", "   RETURN('FROM R');", " %END;"});
+    compiler_.addMember("BODY", {" K = K + 1;", " RETURN(K);"});
+    original_ = compiler_.control()->svc_input;
+    compiler_.control()->svc_input = inputCompilingQ;
+    active_ = read_library ? this : nullptr;
+    return compile(
+        {" %P: PROC RETURNS(FIXED);", " DCL K FIXED;", " INCLUDE BODY; K = 2;", " %END;"},
+        "DEFAULT(KTW)");
+  }
+  void TearDown() override {
+    active_ = nullptr;
+    LibraryCompile::TearDown();
+  }
+  static inline PP_SERVICE original_ = nullptr;
+  static inline LibraryCompileWhileCompiling *active_ = nullptr;
+  int library_result_ = -1;
+};
+
+const Lines kProcedureWithBody{"6 240 10 flags=00 n=0",
+                               "16 250 12 n=1 532",
+                               "28 166 21 6:84 1:82 ->12",
+                               "49 131 17 12:88 entry=532 flags=80",
+                               "66 249 17 6:84 code=0:82",
+                               "83 131 17 2:82 entry=532 flags=80",
+                               "100 255 12"};
+
+TEST_F(LibraryCompileWhileCompiling, TheProcedureAloneCompilesToItsCode) {
+  EXPECT_EQ(compileWithBody(false), kProcedureWithBody);
+  EXPECT_TRUE(numbers_.empty());
+}
+
+TEST_F(LibraryCompileWhileCompiling, AMemberReadMeanwhileLeavesTheProceduresCodeUnchanged) {
+  EXPECT_EQ(compileWithBody(true), kProcedureWithBody);
+  EXPECT_EQ(library_result_, 0);
+  const int32_t q = pp::macro::findProcedure("Q", 1);
+  ASSERT_GT(q, 2);
+  EXPECT_NE(pp::macro::findProcedure("R", 1), 0);
+  EXPECT_EQ(pp::macro::findProcedure("P", 1), 2);
+  EXPECT_TRUE(numbers_.empty());
+  // The member's procedure compiled whole into tables of its own.
+  const Lines q_code = pp::macro::test::dumpProcedureCode(q);
+  ASSERT_EQ(q_code.size(), 3u);
+  EXPECT_NE(q_code[1].find(" 249 "), std::string::npos) << q_code[1];
+  EXPECT_NE(q_code[2].find(" 255 "), std::string::npos) << q_code[2];
 }
 
 } // namespace

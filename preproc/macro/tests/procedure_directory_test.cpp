@@ -1,19 +1,19 @@
 // The procedure directory: primary and secondary names.
+#include "driver_run_fixture.hpp"
 #include "macro_dictionary.h"
 #include "macro_procedures.h"
-#include "macro_run_fixture.hpp"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using pp::macro::load;
-using pp::macro::test::MacroRunFixture;
+using pp::macro::test::DriverRunFixture;
 
-class Directory : public MacroRunFixture {
+class Directory : public DriverRunFixture {
 protected:
   void SetUp() override {
-    MacroRunFixture::SetUp();
+    DriverRunFixture::SetUp();
     makePassTable(100);
     state_.pass_count = 3;
   }
@@ -49,12 +49,9 @@ TEST_F(Directory, FortySecondaryNamesAllFound) {
   EXPECT_EQ(find("UNKNOWN", 0), 0); // mode 0 registers nothing
 }
 
-class Definition : public MacroRunFixture {
+class Definition : public DriverRunFixture {
 protected:
-  void SetUp() override {
-    MacroRunFixture::SetUp();
-    driverSetUp();
-  }
+  void SetUp() override { DriverRunFixture::SetUp(); }
   bool define(const std::string &name, pp::macro::InvocationForm form = {}) {
     return pp::macro::defineEntryName(name.data(), static_cast<int32_t>(name.size()), form);
   }
@@ -67,12 +64,7 @@ protected:
     ZAMKUDIC(&r);
     return r;
   }
-  std::vector<int32_t> numbers() const {
-    std::vector<int32_t> out;
-    for (const auto &m : pp::macro::test::statementCompilerFake().messages)
-      out.push_back(m.number);
-    return out;
-  }
+  std::vector<int32_t> numbers() { return messageNumbers(); }
 };
 
 TEST_F(Definition, DirectoryGrowsByTwentyClearedEntries) {

@@ -1,10 +1,11 @@
 // Procedure references by text: the item, the invocation text and the result, with the name and
 // arguments taken from the semantic stack.
+#include "driver_run_fixture.hpp"
+#include "interpreter_fake.hpp"
 #include "macro_activation.h"
 #include "macro_dictionary.h"
 #include "macro_instruction.h"
 #include "macro_procedures.h"
-#include "macro_run_fixture.hpp"
 #include "macro_text.h"
 #include "macro_values.h"
 #include "semantic_stack.hpp"
@@ -17,15 +18,15 @@ namespace {
 
 using pp::macro::load;
 using pp::macro::store;
-using pp::macro::test::MacroRunFixture;
+using pp::macro::test::DriverRunFixture;
 using pp::macro::test::SemanticStack;
 using pp::macro::test::statementCompilerFake;
 
-class ProcedureReference : public MacroRunFixture {
+class ProcedureReference : public DriverRunFixture {
 protected:
   void SetUp() override {
-    MacroRunFixture::SetUp();
-    driverSetUp();
+    statementCompilerFake() = pp::macro::test::StatementCompilerFake{};
+    DriverRunFixture::SetUp();
     state_.item_buffer = item_;
     stack_ = std::make_unique<SemanticStack>();
   }
@@ -134,7 +135,7 @@ TEST_F(ProcedureReference, InvocationTexts) {
   state_.fixed_decimal = 0;
   EXPECT_EQ(run({characterTemporary("X"), {5, VD_FIXED | VD_IMMEDIATE}}), "?P(X,5); ");
   state_.language_mode = 0;
-  EXPECT_TRUE(statementCompilerFake().messages.empty());
+  EXPECT_TRUE(messages().empty());
   for (uint8_t running : statementCompilerFake().running_reference)
     EXPECT_EQ(running, 1);
   EXPECT_EQ(state_.running_reference, 0);
@@ -157,8 +158,9 @@ TEST_F(ProcedureReference, UnsetArgumentBecomesEmpty) {
   ZAMKUTMP(1, &t);
   *ZAMKUTR(state_.activation_storage, t - 2) = UNSET_MARK;
   EXPECT_EQ(run({{t, VD_FIXED | VD_TEMPORARY}, {1, VD_IMMEDIATE}}), "?P(,); ");
-  ASSERT_EQ(statementCompilerFake().messages.size(), 2u);
-  for (const auto &message : statementCompilerFake().messages) {
+  const auto reported = messages();
+  ASSERT_EQ(reported.size(), 2u);
+  for (const auto &message : reported) {
     EXPECT_EQ(message.number, 8654);
     EXPECT_EQ(message.inserts, std::vector<std::string>{"P"});
   }

@@ -1,6 +1,6 @@
 // ZAMKUCTT into the activation's and the global string chains.
+#include "driver_run_fixture.hpp"
 #include "macro_activation.h"
-#include "macro_run_fixture.hpp"
 #include "macro_values.h"
 
 #include <gtest/gtest.h>
@@ -13,16 +13,15 @@ namespace {
 using pp::macro::load;
 using pp::macro::store;
 using pp::macro::tableEntry;
-using pp::macro::test::MacroRunFixture;
-using pp::macro::test::statementCompilerFake;
+using pp::macro::test::DriverRunFixture;
 
 int16_t tableOf(int32_t word) { return static_cast<int16_t>(word & 0xFFFF); }
 int32_t offsetOf(int32_t word) { return static_cast<int32_t>(static_cast<uint32_t>(word) >> 16); }
 
-class StringChains : public MacroRunFixture {
+class StringChains : public DriverRunFixture {
 protected:
   void SetUp() override {
-    MacroRunFixture::SetUp();
+    DriverRunFixture::SetUp();
     for (int16_t *table : {&state_.static_storage, &state_.activation_storage}) {
       int32_t data = 2036;
       *table = ZAMKUALB(&data, 0, KIND_STOR);
@@ -195,10 +194,9 @@ TEST_F(StringChains, VariableSubstringsAndTheirChecks) {
     bad.source = owner;
     bad.source_position = c.position;
     bad.source_length = c.length;
-    statementCompilerFake().messages.clear();
+    clearMessages();
     ZAMKUCTT(&bad);
-    ASSERT_EQ(statementCompilerFake().messages.size(), 1u) << c.position << "," << c.length;
-    EXPECT_EQ(statementCompilerFake().messages[0].number, 8708);
+    EXPECT_EQ(messageNumbers(), std::vector<int32_t>{8708}) << c.position << "," << c.length;
     EXPECT_EQ(bad.target, 0);
     EXPECT_EQ(bad.count, 0);
     EXPECT_EQ(state_.global_string_current, current);

@@ -1,8 +1,8 @@
 // Temporaries and text tables.
+#include "driver_run_fixture.hpp"
 #include "macro_dictionary.h"
 #include "macro_instruction.h"
 #include "macro_procedures.h"
-#include "macro_run_fixture.hpp"
 #include "macro_text.h"
 #include "semantic_stack.hpp"
 
@@ -15,14 +15,13 @@ namespace {
 
 using pp::macro::load;
 using pp::macro::store;
-using pp::macro::test::MacroRunFixture;
+using pp::macro::test::DriverRunFixture;
 using pp::macro::test::SemanticStack;
-using pp::macro::test::statementCompilerFake;
 
-class Passes : public MacroRunFixture {
+class Passes : public DriverRunFixture {
 protected:
   void SetUp() override {
-    MacroRunFixture::SetUp();
+    DriverRunFixture::SetUp();
     makePassTable(10);
     state_.pass_count = 2;
     for (int pass = 1; pass <= 2; ++pass)
@@ -138,7 +137,7 @@ TEST_F(Passes, DebugListsItemsInHex) {
     item_[k] = static_cast<uint8_t>(k);
   store<int16_t>(item_ + 1, 70);
   ZAMKTXTI(70, 0x80);
-  const auto printed = MacroRunFixture::printed();
+  const auto printed = DriverRunFixture::printed();
   ASSERT_EQ(printed.size(), 2u);
   EXPECT_EQ(printed[0].text.size(), 120u);
   EXPECT_EQ(printed[0].text.substr(0, 14), "00460003040506"); // opcode, length 70, bytes 3-6

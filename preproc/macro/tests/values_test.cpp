@@ -1,8 +1,8 @@
 // CHARACTER moves and FIXED/CHARACTER conversion.
+#include "driver_run_fixture.hpp"
 #include "macro_char_storage.h"
 #include "macro_dictionary.h"
 #include "macro_procedures.h"
-#include "macro_run_fixture.hpp"
 #include "macro_text.h"
 #include "macro_values.h"
 
@@ -12,13 +12,12 @@ namespace {
 
 using pp::macro::load;
 using pp::macro::store;
-using pp::macro::test::MacroRunFixture;
-using pp::macro::test::statementCompilerFake;
+using pp::macro::test::DriverRunFixture;
 
-class Values : public MacroRunFixture {
+class Values : public DriverRunFixture {
 protected:
   void SetUp() override {
-    MacroRunFixture::SetUp();
+    DriverRunFixture::SetUp();
     makePassTable(4);
     state_.pass_count = 1;
     state_.current_pass = 1;
@@ -57,9 +56,9 @@ protected:
   }
   std::vector<int32_t> messages() {
     std::vector<int32_t> numbers;
-    for (const auto &m : statementCompilerFake().messages)
+    for (const auto &m : DriverRunFixture::messages())
       numbers.push_back(m.number);
-    statementCompilerFake().messages.clear();
+    clearMessages();
     return numbers;
   }
   uint8_t item_[256];
@@ -86,9 +85,10 @@ TEST_F(Values, CharacterToFixedInEveryMode) {
     } else {
       EXPECT_EQ(target.word, source.word);
       EXPECT_EQ(target.flags, source.flags);
-      ASSERT_EQ(statementCompilerFake().messages.size(), 1u);
-      EXPECT_EQ(statementCompilerFake().messages[0].number, 8658);
-      EXPECT_EQ(statementCompilerFake().messages[0].inserts, std::vector<std::string>{c.text});
+      const auto reported = DriverRunFixture::messages();
+      ASSERT_EQ(reported.size(), 1u);
+      EXPECT_EQ(reported[0].number, 8658);
+      EXPECT_EQ(reported[0].inserts, std::vector<std::string>{c.text});
       messages();
     }
     // Mode 2: the value 8 bytes after the temporary, unset exactly on failure.

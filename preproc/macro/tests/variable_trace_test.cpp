@@ -1,8 +1,8 @@
 // The variable trace: marking listed variables and printing old and new values.
+#include "driver_run_fixture.hpp"
 #include "macro_activation.h"
 #include "macro_dictionary.h"
 #include "macro_procedures.h"
-#include "macro_run_fixture.hpp"
 #include "macro_values.h"
 
 #include <gtest/gtest.h>
@@ -11,13 +11,12 @@ namespace {
 
 using pp::macro::load;
 using pp::macro::store;
-using pp::macro::test::MacroRunFixture;
-using pp::macro::test::statementCompilerFake;
+using pp::macro::test::DriverRunFixture;
 
-class VariableTrace : public MacroRunFixture {
+class VariableTrace : public DriverRunFixture {
 protected:
   void SetUp() override {
-    MacroRunFixture::SetUp();
+    DriverRunFixture::SetUp();
     makePassTable(4);
     state_.pass_count = 2;
     state_.current_pass = 2;
@@ -90,14 +89,14 @@ protected:
   bool switchOn() { return *ZAMKUTR(state_.activation, AR_FLAGS1) & AR_VARIABLE_TRACE; }
   std::vector<std::pair<int32_t, std::vector<std::string>>> messages() {
     std::vector<std::pair<int32_t, std::vector<std::string>>> out;
-    for (const auto &m : statementCompilerFake().messages)
+    for (const auto &m : DriverRunFixture::messages())
       out.emplace_back(m.number, m.inserts);
-    statementCompilerFake().messages.clear();
+    clearMessages();
     return out;
   }
   std::vector<std::string> printed() {
     std::vector<std::string> lines;
-    for (const auto &l : MacroRunFixture::printed())
+    for (const auto &l : DriverRunFixture::printed())
       lines.push_back(l.text);
     clearPrinted();
     return lines;
@@ -128,11 +127,16 @@ TEST_F(VariableTrace, LongNameStopsMarking) {
   activation({long_name, "a"});
   const size_t gets = compiler_->ledger().size();
   ZAMKUDVT();
+  // The only storage taken is the message queue's first table (800 bytes and the block header).
+  const std::vector<pp::test::LedgerEvent> taken(compiler_->ledger().begin() + gets,
+                                                 compiler_->ledger().end());
   EXPECT_FALSE(switchOn());
   EXPECT_EQ(messages(), (decltype(messages()){{8614, {std::string(100, 'L')}},
                                               {8674, {std::string(100, 'L')}}}));
   EXPECT_EQ(status(a) & 0x40, 0);
-  EXPECT_EQ(compiler_->ledger().size(), gets);
+  ASSERT_EQ(taken.size(), 1u);
+  EXPECT_TRUE(taken[0].get);
+  EXPECT_EQ(taken[0].size, 800 + 12);
 }
 
 TEST_F(VariableTrace, MarksFoldedNamesAndReportsUnknown) {

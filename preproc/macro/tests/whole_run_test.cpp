@@ -1,9 +1,9 @@
 // A whole run over the services: everything goes back to the ledger, and runs repeat exactly.
+#include "driver_run_fixture.hpp"
 #include "macro_activation.h"
 #include "macro_char_storage.h"
 #include "macro_dictionary.h"
 #include "macro_procedures.h"
-#include "macro_run_fixture.hpp"
 #include "macro_text.h"
 #include "macro_values.h"
 
@@ -20,32 +20,23 @@ namespace {
 using pp::macro::load;
 using pp::macro::store;
 using pp::macro::tableEntry;
-using pp::macro::test::MacroRunFixture;
+using pp::macro::test::DriverRunFixture;
 
-class WholeRun : public MacroRunFixture {
+class WholeRun : public DriverRunFixture {
 protected:
+  void SetUp() override { startRun("XREF"); }
   // Builds a run's worth of data; answers a digest of every table but table 1.
   std::string scenario() {
+    // The driver's tables of a run under XREF, with a procedure pass as the code's owner.
     state_.item_buffer = item_;
-    makePassTable(4);
     state_.pass_count = 2;
     state_.current_pass = 1;
-    state_.xref_on = 1;
-    DICT_CONTROL global{0x08 | 0x04 | 0x02, 0, 0, 0};
-    ZAMKUDAL(&global);
-    state_.global_dictionary = global.dictionary;
-    state_.static_storage = global.storage;
-    store<int16_t>(ZAMKUTR(state_.pass_table, PT_DICTIONARY), global.dictionary);
-    int32_t data = 2036;
-    state_.activation_storage = ZAMKUALB(&data, 0, KIND_STOR);
-    std::memset(ZAMKUTR(state_.activation_storage, 0), 0, static_cast<size_t>(data));
-    store<int32_t>(ZAMKUTR(state_.activation_storage, 0), data);
 
     std::mt19937 random(11);
     std::vector<int32_t> character_vars;
     for (int i = 0; i < 10000; ++i) {
       DICT_REQUEST r{};
-      r.table = global.dictionary;
+      r.table = state_.global_dictionary;
       const std::string name = "N" + std::to_string(random() % 100000) + "_" + std::to_string(i);
       r.name_length = static_cast<int32_t>(name.size());
       std::memcpy(r.name, name.data(), name.size());
@@ -59,8 +50,8 @@ protected:
       }
       ZAMKUDIC(&r);
       if (r.attributes[0] == DK_CHARACTER && character_vars.size() < 200)
-        character_vars.push_back(load<int32_t>(ZAMKUTR(global.dictionary, r.entry + DE_LOCATION)) +
-                                 2);
+        character_vars.push_back(
+            load<int32_t>(ZAMKUTR(state_.global_dictionary, r.entry + DE_LOCATION)) + 2);
     }
     for (int i = 0; i < 600; ++i) {
       int32_t temporary = 0;
@@ -95,7 +86,6 @@ protected:
         hash = (hash ^ entry.block[k]) * 1099511628211ull;
       digest << n << ':' << entry.size << ':' << hash << '\n';
     }
-    freeAllTables();
     return digest.str();
   }
   std::string ledgerText() const {
@@ -107,9 +97,10 @@ protected:
   uint8_t item_[256] = {};
 };
 
-TEST_F(WholeRun, EverythingButTableOneGoesBack) {
+TEST_F(WholeRun, EverythingGoesBackAtTheRunsEnd) {
   scenario();
-  EXPECT_EQ(compiler_->blocksHeld(), 1u);
+  endRun();
+  EXPECT_EQ(compiler_->blocksHeld(), 0u);
   EXPECT_TRUE(compiler_->findings().empty());
 }
 
@@ -117,7 +108,7 @@ TEST_F(WholeRun, SecondRunRepeatsTheFirst) {
   const std::string first = scenario();
   const std::string first_ledger = ledgerText();
   endRun();
-  startRun();
+  startRun("XREF");
   const std::string second = scenario();
   EXPECT_EQ(second, first);
   EXPECT_EQ(ledgerText(), first_ledger);
@@ -144,35 +135,47 @@ TEST_F(WholeRun, SecondRunRepeatsTheFirst) {
 
 namespace {
 
-using pp::macro::test::MacroRunFixture;
+using pp::macro::test::DriverRunFixture;
 
-class DriverRun : public MacroRunFixture {};
+class DriverRun : public DriverRunFixture {
+protected:
+  void SetUp() override { startRun("XREF"); }
+};
 
-TEST_F(DriverRun, DriverTablesFollowTheirMoves) {
-  driverSetUp(true);
-  EXPECT_EQ(ZAMKUTR(state_.pass_table, 0)[PT_NAME], '%');
+// The tables the driver's start-up makes: open code as pass 1 with its dictionary and the
+// activation's storage, and an empty global dictionary with its cross reference, which grows in
+// place of its number.
+TEST_F(DriverRun, StartUpMakesTheRunsTables) {
+  const uint8_t *open_code = ZAMKUTR(state_.pass_table, 0);
+  EXPECT_EQ(open_code[PT_NAME], '%');
+  EXPECT_NE(pp::macro::load<int16_t>(open_code + PT_DICTIONARY), 0);
+  EXPECT_EQ(state_.pass_count, 1);
+  EXPECT_EQ(pp::macro::load<int16_t>(ZAMKUTR(state_.activation, AR_AUTOMATIC)),
+            state_.activation_storage);
   EXPECT_EQ(pp::macro::load<int32_t>(ZAMKUTR(state_.global_dictionary, DH_NEXT_FREE)),
             DH_FIRST_ENTRY);
   EXPECT_NE(pp::macro::load<int16_t>(ZAMKUTR(state_.global_dictionary, DH_XREF_TABLE)), 0);
-  // Growing the global dictionary moves it; its static anchor follows.
-  for (int i = 0; i < 500; ++i) {
+  auto request = [&](const std::string &name, uint8_t function) {
     DICT_REQUEST r{};
     r.table = state_.global_dictionary;
+    r.function = function;
     r.attributes[0] = DK_FIXED;
-    const std::string name = "G" + std::to_string(i);
     r.name_length = static_cast<int32_t>(name.size());
     std::memcpy(r.name, name.data(), name.size());
     ZAMKUDIC(&r);
-  }
-  EXPECT_EQ(global_anchor_.address, ZAMKUTR(state_.global_dictionary, 0));
-  EXPECT_EQ(pass_anchor_.address, ZAMKUTR(state_.pass_table, 0));
-  EXPECT_EQ(invocation_anchor_.address, ZAMKUTR(invocation_table_, 0));
+    return r;
+  };
+  const int16_t global = state_.global_dictionary;
+  const int32_t first = request("G0", 0).entry;
+  for (int i = 1; i < 500; ++i)
+    request("G" + std::to_string(i), 0);
+  EXPECT_EQ(state_.global_dictionary, global);
+  const DICT_REQUEST found = request("G0", DF_LOOKUP_ONLY | DF_NO_XREF);
+  EXPECT_FALSE(found.function & DF_NOT_FOUND);
+  EXPECT_EQ(found.entry, first);
   int32_t temporary = 0;
   ZAMKUTMP(1, &temporary);
   EXPECT_GT(temporary, 0);
-  endRun();
-  EXPECT_EQ(global_anchor_.table, 0);
-  startRun();
 }
 
 } // namespace

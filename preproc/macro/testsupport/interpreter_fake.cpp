@@ -1,7 +1,9 @@
 // The foundation's fake of the interpreter entry: records the invocation texts it is given and
 // answers the result a test sets.
+#include "interpreter_fake.hpp"
 #include "macro_activation.h"
-#include "macro_run_fixture.hpp"
+#include "macro_run.h"
+#include "macro_storage.h"
 #include "macro_values.h"
 
 #include <algorithm>

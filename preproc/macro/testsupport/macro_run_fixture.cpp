@@ -36,25 +36,6 @@ void MacroRunFixture::startRun() {
   ZAMKUSTI();
 }
 
-std::vector<PrintedLine> MacroRunFixture::printed() const {
-  std::vector<PrintedLine> out;
-  int16_t carriage_control = 1;
-  const auto &listing = compiler_->listing();
-  for (size_t i = listing_seen_; i < listing.size(); ++i) {
-    const std::string &line = listing[i];
-    if (line.rfind("<skip ", 0) == 0) {
-      carriage_control = static_cast<int16_t>(std::stoi(line.substr(6)) + 1);
-      continue;
-    }
-    std::string text = line;
-    const auto end = text.find_last_not_of(' ');
-    text.resize(end == std::string::npos ? 0 : end + 1);
-    out.push_back({carriage_control, std::move(text)});
-    carriage_control = 1;
-  }
-  return out;
-}
-
 void MacroRunFixture::endRun() {
   for (TABLE_ANCHOR *anchor : {&global_anchor_, &pass_anchor_, &invocation_anchor_})
     if (anchor->table != 0) {
@@ -72,21 +53,6 @@ void anchorOn(TABLE_ANCHOR &anchor, int16_t table) {
   ZAMKUREG(&anchor);
 }
 } // namespace
-
-void MacroRunFixture::makePassTable(int entries) {
-  int32_t size = entries * PT_ENTRY_SIZE;
-  state_.pass_table = ZAMKUALB(&size, 0x80, KIND_DIR);
-  state_.pass_room = entries;
-  std::memset(ZAMKUTR(state_.pass_table, 0), 0, static_cast<size_t>(size));
-}
-
-int16_t MacroRunFixture::makePassDictionary(int pass) {
-  DICT_CONTROL control{0x08, 0, 0, 0};
-  ZAMKUDAL(&control);
-  pp::macro::store<int16_t>(ZAMKUTR(state_.pass_table, (pass - 1) * PT_ENTRY_SIZE) + PT_DICTIONARY,
-                            control.dictionary);
-  return control.dictionary;
-}
 
 void MacroRunFixture::driverSetUp(bool xref) {
   DICT_CONTROL global{static_cast<uint8_t>(0x08 | 0x02 | (xref ? 0x04 : 0)), 0, 0, 0};
@@ -125,12 +91,6 @@ void MacroRunFixture::driverSetUp(bool xref) {
   state_.language_mode = 0;
   state_.fixed_decimal = 1;
   state_.fixed_limit = 99999;
-}
-
-void MacroRunFixture::freeAllTables() {
-  for (int32_t n = 2; n <= state_.table_count; ++n)
-    if (tableEntry(static_cast<int16_t>(n)).block)
-      ZAMKUFLB(static_cast<int16_t>(n));
 }
 
 } // namespace pp::macro::test

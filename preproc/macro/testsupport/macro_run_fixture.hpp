@@ -3,6 +3,7 @@
 #pragma once
 
 #include "fake_pli_services.hpp"
+#include "interpreter_fake.hpp"
 #include "macro_storage.h"
 #include "pp_runtime_services.hpp"
 #include "pp_test_compiler.hpp"
@@ -15,40 +16,6 @@
 #include <vector>
 
 namespace pp::macro::test {
-
-struct RecordedMessage {
-  int32_t number;
-  int16_t severity4;
-  std::vector<std::string> inserts;
-};
-
-struct PrintedLine {
-  int16_t carriage_control;
-  std::string text; // trailing blanks dropped
-};
-
-// What the fakes of ZAMKERRS and ZAMKDERR record.
-struct StatementCompilerFake {
-  std::vector<RecordedMessage> messages;
-  std::map<int32_t, int16_t> severity_override; // number -> severity times 4
-  // ZAMKINT: the invocation texts it ran, and the result it answers next.
-  std::vector<std::string> invocations;
-  std::vector<int32_t> lead_lengths;
-  // The statement compiler's scan state and mode, and the reference flag, during each run.
-  std::vector<uint8_t> scan_states;
-  std::vector<uint8_t> scan_modes;
-  std::vector<uint8_t> running_reference;
-  std::vector<int> activation_flags; // first flag byte of the current activation, -1: none
-  int32_t end_run_with = 0;          // ZAMKINT ends the run with this message when not 0
-  bool next_fixed = true;
-  int32_t next_value = 0;
-  std::string next_text;
-  int16_t last_result_table = 0;
-  int32_t ended_with = 0;
-  std::string ended_insert;
-};
-
-StatementCompilerFake &statementCompilerFake();
 
 // A run as the driver sets one up: test compiler, run state, request blocks,
 // ZAMKUSTI.
@@ -71,18 +38,20 @@ protected:
   std::string endedInsert() const { return statementCompilerFake().ended_insert; }
   // The lines ZAMKPRNT printed since the last clearPrinted(), from the compiler's print calls:
   // a skip of k lines before a line is its carriage control k + 1.
-  std::vector<PrintedLine> printed() const;
+  std::vector<PrintedLine> printed() const {
+    return printedLines(compiler_->listing(), listing_seen_);
+  }
   void clearPrinted() { listing_seen_ = compiler_->listing().size(); }
   // Frees every table but table 1.
-  void freeAllTables();
+  void freeAllTables() { test::freeAllTables(state_); }
   // The driver's tables: global dictionary (static and cross-reference tables with xref), pass
   // table with open code as pass 1, invocation table and the open-code activation, each held by
   // a static anchor; run-state fields as the driver sets them.
   void driverSetUp(bool xref = false);
   // A zeroed pass table of ENTRIES entries, held in the run state.
-  void makePassTable(int entries);
+  void makePassTable(int entries) { test::makePassTable(state_, entries); }
   // A dictionary for pass PASS (from 1), recorded in its pass-table entry.
-  int16_t makePassDictionary(int pass);
+  int16_t makePassDictionary(int pass) { return test::makePassDictionary(state_, pass); }
 
   TABLE_ANCHOR global_anchor_{};
   TABLE_ANCHOR pass_anchor_{};

@@ -158,6 +158,9 @@ struct IlParent {
 IlParent il_find_parent(IlNode *tree, IlNode *node, bool shared);
 IlNode *il_jump_to_return(IlNode *jump);
 bool il_is_compare_with_zero(const IlNode *node);
+// A direct call as the W-code writes it: its class byte is 0 or the class of
+// the routine called (a built-in's 66), not a kind a lowering set.
+bool il_is_plain_direct_call(const IlNode *node);
 IlNode *il_new_jump(IlSymbol *label);
 IlNode *il_new_label_stmt(IlSymbol *label);
 IlNode *il_new_fence_call();

@@ -10,7 +10,9 @@ struct MachInsn;
 // The recorded step sequence for k, or an empty one when imul is cheaper.
 // Step letters: "a" r+=r, "3" "5" "9" r*=3/5/9 (lea), "s<n>" shl, "c" copy
 // of the source kept, "A<k>" r = t + r*k (lea), "+" r += t, "-" r -= t,
-// "B<k>" r = r + t*k (lea), "n" neg. Used by the tests to see the plan.
+// "B<k>" r = r + t*k (lea), "n" neg, "M<n>" r += t << n and "N<n>" r =
+// (t << n) - r (through a third register), "P<k>" r = r*k + t and "Q<k>"
+// r = r*k - t (lea, then add or sub). Used by the tests to see the plan.
 struct CmulPlan {
   char steps[16][12];
   int count = 0;

@@ -1,7 +1,13 @@
 // Liveness of the condition flags in the instruction list.
 #pragma once
 
+#include <cstdint>
+
 struct MachInsn;
+
+// rcl, rcr (every form) and cmc read the carry flag, which their table rows
+// do not say (they read like rol and ror).
+bool mi_reads_carry_unlisted(int16_t op);
 
 // True when no instruction after `insn` reads a condition flag before it is
 // written again (a call ends the search), or the list ends.

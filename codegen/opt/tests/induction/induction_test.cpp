@@ -310,6 +310,33 @@ TEST_F(Induction, ACounterSteppingWithAnotherIsMerged) {
   }
 }
 
+// Addresses stepping together merge as integers do; the one left keeps its
+// data type.
+TEST_F(Induction, AddressesSteppingTogetherAreMerged) {
+  auto aload = [&](const char *name) { return cgtest::il_node(30, 4, 4, {}, local(name, 4)); };
+  auto astore = [&](const char *name, IlNode *value) {
+    return stmt(cgtest::il_node(12, 4, 4, {value}, local(name, 4)));
+  };
+  auto astep = [&](const char *name) {
+    IlNode *add = cgtest::il_node(5, 4, 4, {aload(name)});
+    add->value1 = 4;
+    return astore(name, add);
+  };
+  IlBlock *first = loop(0, [&](IlSymbol *) {
+    std::vector<IlNode *> steps = step_and_test(1, LT, 10);
+    return std::vector<IlNode *>{stmt(cgtest::il_node(26, 5, 4, {load("i"), aload("q")})),
+                                 astep("p"), astep("q"), steps[0], steps[1]};
+  });
+  il_append_stmt(&first->first, astore("p", k(4096, 4)));
+  il_append_stmt(&first->first, astore("q", k(4104, 4)));
+  std::string after = run(first);
+  std::string body = cgtest::il_print_list(first->next->first);
+  std::string exit = cgtest::il_print_list(first->next->next->first);
+  EXPECT_EQ(body.find("store[q]"), std::string::npos) << after;
+  EXPECT_NE(body.find("addi#8(load[p])"), std::string::npos) << after;
+  EXPECT_NE(exit.find("store[q](addi#8(load[p]))"), std::string::npos) << after;
+}
+
 // With code after the closing test in the tail block, j's value after the
 // loop is stored right after the test.
 TEST_F(Induction, AMergedCounterIsSetRightAfterTheClosingTest) {
@@ -327,6 +354,38 @@ TEST_F(Induction, AMergedCounterIsSetRightAfterTheClosingTest) {
             std::string::npos)
       << after;
 }
+
+// Stepped values that common subexpressions share with the code after the
+// closing test in the tail block: a merged counter's reads the kept
+// counter's stepped value, a removed counter's reads the counter after its
+// exit store.
+TEST_F(Induction, SteppedValuesReadPastTheClosingTestKeepTheirValue) {
+  IlBlock *first = loop(0, [&](IlSymbol *) {
+    std::vector<IlNode *> steps = step_and_test(2, LT, 10);
+    IlNode *j_stepped = step("j", 2);
+    return std::vector<IlNode *>{store("y", load("j")), steps[0], store("j", j_stepped), steps[1],
+                                 store("v", j_stepped)};
+  });
+  il_append_stmt(&first->first, store("j", k(-3)));
+  std::string after = run(first);
+  std::string body = cgtest::il_print_list(first->next->first);
+  EXPECT_EQ(body.find("store[j](addi#2(load[j]))"), std::string::npos) << after;
+  EXPECT_NE(body.find("store[j](addi#-3(load[i]))\nstore[v](addi#-3(addi#2(load[i])))"),
+            std::string::npos)
+      << after;
+
+  locals_.clear();
+  first = loop(0, [&](IlSymbol *) {
+    std::vector<IlNode *> steps = step_and_test(1, LT, 10);
+    return std::vector<IlNode *>{store("y", op(16, load("i"), k(4))), steps[0], steps[1],
+                                 store("v", steps[0]->operands[0])};
+  });
+  after = run(first);
+  body = cgtest::il_print_list(first->next->first);
+  EXPECT_EQ(body.find("addi#1(load[i])"), std::string::npos) << after;
+  EXPECT_NE(body.find("store[i](const#10)\nstore[v](load[i])"), std::string::npos) << after;
+}
+
 
 // Counters that do not step together, or that a way out of the loop between
 // their steps keeps apart, both stay; a way out before both steps does not.
@@ -628,6 +687,24 @@ TEST_F(Induction, AWidenedCounterTakesOverTheClosingTest) {
             std::string::npos)
       << after;
   EXPECT_NE(exit.find("store[#0](const#50)"), std::string::npos) << after;
+}
+
+// A widened counter stepping with a 4-byte counter: its comparisons read the
+// copy, the copy and the 4-byte counter merge, and the narrow counter is set
+// from them after the loop.
+TEST_F(Induction, AWidenedCounterSteppingWithAnotherGoes) {
+  IlBlock *first = procedure({store("i", k(3)), nstore("h", nconst("h", 10))}, [&](IlSymbol *) {
+    IlNode *stepped = nstep("h", 1);
+    return std::vector<IlNode *>{store("y", op(13, widen(nload("h")), load("i"))),
+                                 nstore("h", stepped), store("i", step("i", 1)),
+                                 jump_true(relation(LT, stepped, nconst("h", 300)), head_)};
+  });
+  std::string after = run(first);
+  std::string body = cgtest::il_print_list(first->next->first);
+  std::string exit = cgtest::il_print_list(first->next->next->first);
+  EXPECT_EQ(body.find("store[h]"), std::string::npos) << after;
+  EXPECT_EQ(body.find("load[h]"), std::string::npos) << after;
+  EXPECT_NE(exit.find("store[h](cvt("), std::string::npos) << after;
 }
 
 // Comparisons of the counter with the invariant bound of its closing test,
@@ -934,6 +1011,32 @@ void generated_range(int from, int to) {
   for (int seed = from; seed <= to; ++seed)
     EXPECT_EQ(opttest::run_generated("induction_gen", seed, install_with_induction), "")
         << "seed " << seed;
+}
+
+// 1- and 2-byte counters stepping with 4-byte counters print what their C
+// twins print at every level; at level 3 sh_pair's loop compares its 2-byte
+// counter in 4 bytes (one counter is left for both) instead of in 16 bits.
+TEST(InductionEndToEnd, ANarrowCounterSteppingWithAnotherGoes) {
+  for (int level : {1, 2, 3})
+    EXPECT_EQ(opttest::run_corpus("induction_pairs", level, install_with_induction), "") << level;
+  std::regex narrow_compare(R"(\scmp\s+(ax|bx|cx|dx|si|di|bp),)");
+  std::vector<std::string> loop = loop_code("induction_pairs", "sh_pair");
+  ASSERT_FALSE(loop.empty());
+  int compares = 0;
+  for (const std::string &line : loop)
+    compares += std::regex_search(line, narrow_compare);
+  EXPECT_EQ(compares, 0);
+  EXPECT_EQ(count_in(loop, "cmp "), 1);
+}
+
+// ptr_pair's two addresses step together: with one left its loop is small
+// enough to be unrolled completely, so its level-3 code jumps back nowhere.
+TEST(InductionEndToEnd, TwoAddressesSteppingTogetherLeaveOne) {
+  ASSERT_EQ(opttest::run_corpus("induction_pairs", 3, install_with_induction), "");
+  EXPECT_FALSE(opttest::procedure_code(cgtest::temp_dir() + "/opt_e2e/induction_pairs_3/u.o",
+                                       "ptr_pair")
+                   .empty());
+  EXPECT_TRUE(loop_code("induction_pairs", "ptr_pair").empty());
 }
 
 TEST(InductionEndToEnd, GeneratedProgramsAtLevelThree) { generated_range(1, 300); }

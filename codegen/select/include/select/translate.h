@@ -5,6 +5,7 @@
 
 struct IlNode;
 struct IlSymbol;
+struct ListCell;
 struct PseudoReg;
 
 // The overflow attachment of a checked node that asks for the processor's
@@ -24,6 +25,9 @@ struct OperandDesc {
   int32_t disp;
   PseudoReg *base;
   PseudoReg *index;
+  // The storage the access may reach (the IL node's alias list, level 3);
+  // each instruction made from the descriptor gets a copy.
+  const ListCell *alias = nullptr;
 };
 
 // Describes a value without forcing it into a register.

@@ -7,6 +7,7 @@
 #include "fe/fe_decl_spec.h"
 #include "fe/fe_declarator.h"
 #include "fe/fe_expr.h"
+#include "fe/fe_token.h"
 #include "fe/fe_type.h"
 #include "fe/fe_type_print.h"
 
@@ -98,6 +99,10 @@ FeType *FeFunctionPart::apply(FeType *type, const FeDecl *typedefDecl) {
       p = FeType::pointerTo(p, nullptr);
     f->params.push_back(
         FeParamEntry{p, d->specifiers ? d->specifiers->typedefDecl : nullptr, d->defaultText});
+    FeParamWithDefault &given = f->params.back().defaultArgument;
+    given.setExpression(d->defaultArgument);
+    if (d->savedTokens)
+      given.setSavedTokens(feCloneTokenChain(d->savedTokens), d->parseScope, d->outerScope);
   }
   f->varargs = flags & kFePartEllipsis;
   f->qualifiers = static_cast<uint8_t>((flags & kFePartConst ? kFeQualConst : 0) |

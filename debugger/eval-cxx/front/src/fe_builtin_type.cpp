@@ -4,6 +4,7 @@
 #include "fe/fe_expr_factories.h"
 #include "fe/fe_parser_context.h"
 #include "fe/fe_src_pos.h"
+#include "fe/fe_target.h"
 #include "fe/fe_type.h"
 #include "fe/fe_type_print.h"
 
@@ -70,40 +71,11 @@ void FeBuiltinType::printParts(FeStrBuf &prefix, FeStrBuf &, FeScope *) {
   fePrintBuiltin(letter_, modifier_, prefix);
 }
 
-uint32_t FeBuiltinType::size() const {
-  // The target's sizes: char 1, short and wchar_t 2, int, long and float 4, long long and
-  // double 8; long double is the 80-bit extended type.
-  switch (letter_) {
-  case 'c':
-    return 1;
-  case 's':
-  case 'w':
-    return 2;
-  case 'i':
-  case 'l':
-  case 't':
-  case 'f':
-    return 4;
-  case 'L':
-  case 'd':
-    return 8;
-  case 'r':
-    return 10;
-  default:
-    return 0;
-  }
-}
+uint32_t FeBuiltinType::size() const { return feTargetSize(letter_, 0); }
 
+// void has no objects, so no alignment.
 uint32_t FeBuiltinType::alignment() const {
-  // Every type aligns to its size, but for the 8-byte long long and the extended long double,
-  // which align to 4 bytes on the target.
-  switch (letter_) {
-  case 'L':
-  case 'r':
-    return 4;
-  default:
-    return size();
-  }
+  return letter_ == 'v' ? 0 : feTargetAlignment(letter_, size());
 }
 
 bool FeType::isUnsignedType() const {

@@ -5,6 +5,7 @@
 #include "fe/fe_type.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace orx::fe {
 namespace {
@@ -14,7 +15,7 @@ constexpr uint32_t kFirstDeclarationState = 0x40;
 // A redeclaration of this declaration may repeat its defaults.
 constexpr uint32_t kRepeatsDefaults = 0x80000000u;
 
-bool hasDefault(const FeParamEntry &p) { return p.defaultText != nullptr; }
+bool hasDefault(const FeParamEntry &p) { return p.hasDefault(); }
 
 // 3149 when a parameter without a default follows one with a default.
 bool defaultsEndTheList(const std::vector<FeParamEntry> &params) {
@@ -54,6 +55,7 @@ void FeFunctionType::mergeDefaultArguments(FeDecl *decl, const FeSrcPos &positio
     }
     // The existing type takes the new default over.
     theirs.defaultText = mine.defaultText;
+    theirs.defaultArgument = std::move(mine.defaultArgument);
     mine.defaultText = nullptr;
   }
   if (!defaultsEndTheList(old->params))

@@ -5,11 +5,13 @@
 #include "fe/fe_decl.h"
 
 #include "fe/fe_ident.h"
+#include "fe/fe_message_text.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_token.h"
 #include "fe/fe_type.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace orx::fe {
@@ -106,6 +108,12 @@ FeOperandBlock::~FeOperandBlock() {
   feStoreExpr(baseOperand, nullptr);
 }
 
+// A cell handed out for an operand field a class does not have.
+struct FeExprCell {
+  FeExpr *node = nullptr; // counted when something is stored
+  std::unique_ptr<FeExprCell> next;
+};
+
 FeExpr::FeExpr(FeScope *s, const FeSrcPos &p) : position(p) {
   ++gLive;
   feStoreCounted(scope, s);
@@ -118,8 +126,58 @@ FeExpr::~FeExpr() {
   block = nullptr;
   feStoreExpr(attached, nullptr);
   feStoreCounted(scope, static_cast<FeScope *>(nullptr));
-  feStoreExpr(spare_, nullptr);
+  while (cells_) {
+    feStoreExpr(cells_->node, nullptr);
+    cells_ = std::move(cells_->next);
+  }
   --gLive;
+}
+
+FeExpr **FeExpr::emptyCell() {
+  auto cell = std::make_unique<FeExprCell>();
+  cell->next = std::move(cells_);
+  cells_ = std::move(cell);
+  return &cells_->node;
+}
+
+bool FeExpr::hasTwoForms() const {
+  switch (kindCode()) {
+  case 5:  // &
+  case 16: // +
+  case 17: // -
+  case 18: // *
+  case 25: // unary +
+  case 26: // unary -
+  case 31: // address of
+  case 32: // ++ and -- in both places
+  case 33:
+  case 34:
+  case 35:
+    return true;
+  default:
+    return false;
+  }
+}
+
+const char *FeExpr::operatorText() const {
+  int message = 0;
+  switch (kindCode()) {
+  case 30:
+    message = 3071; // indirection
+    break;
+  case 32:
+  case 33:
+    message = 3075; // prefix
+    break;
+  case 34:
+  case 35:
+    message = 3076; // postfix
+    break;
+  default:
+    return operatorSpelling();
+  }
+  const std::string text = std::string(feMessageText(message)) + " " + operatorSpelling();
+  return feTextLookup(text.c_str(), static_cast<int32_t>(text.size()), true)->text;
 }
 
 FeExpr *FeExpr::pointerOrReference() {

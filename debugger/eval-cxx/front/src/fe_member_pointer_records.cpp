@@ -57,6 +57,8 @@ FeClassType *build(int kind) {
     break;
   }
   cls->defined = true;
+  if (!cls->laidOut())
+    cls->layOut();
   feDeclareTypeName(name, cls, nullptr);
   return cls;
 }

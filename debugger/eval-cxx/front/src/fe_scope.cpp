@@ -213,6 +213,7 @@ FeClassType::~FeClassType() {
     std::unique_ptr<FeTemplateArg> gone(a);
   }
   feConversionCacheForget(this);
+  feDefaultArgumentsForgetScope(this);
   while (FeBinding *b = members.head) {
     members.remove(b);
     b->unbind(true);

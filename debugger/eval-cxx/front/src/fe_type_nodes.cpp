@@ -54,6 +54,29 @@ FeDerivedType::~FeDerivedType() {
     }
 }
 
+FeDerivedType *FeDerivedType::setOwnerAndBase(FeType *newBase, const FeDecl *newBaseTypedef) {
+  baseTypedef = newBaseTypedef;
+  if (newBase == base)
+    return this;
+  if (base)
+    for (FeDerivedType **at = &base->derived; *at; at = &(*at)->nextDerived)
+      if (*at == this) {
+        *at = nextDerived;
+        break;
+      }
+  base = newBase;
+  nextDerived = nullptr;
+  if (!base)
+    return this;
+  if (kindWord & kFeKindReusable) {
+    nextDerived = base->derived;
+    base->derived = this;
+  } else {
+    linkDerived(*base, *this);
+  }
+  return this;
+}
+
 FePointerType::FePointerType(FeType *b, const FeDecl *td, bool seg16)
     : FeDerivedType(b, td, 0x8000010u | (seg16 ? uint32_t{kFeKindSeg16} : 0u)) {}
 

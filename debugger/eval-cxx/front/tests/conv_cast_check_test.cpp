@@ -265,7 +265,7 @@ TEST_F(CastChecks, MisalignedPointersAreWarnedUnderTheSwitch) {
       {pci, pc, 0, true, false, true},       // the target's qualifiers do not count
       {pi, pi, 0, true, false, false},       //
       {pc, pi, 0, true, false, false},       // to a less strict type
-      {pll, pi, 0, true, false, false},      // long long aligns to 4 on the target
+      {pll, pi, 0, true, false, true},       // long long aligns to 8 in the generic description
       {pi, pv, 0, true, false, false},       // the source's alignment is not known
       {pi, pc, 0, true, true, false},        // made by the front end
       {pi, pc, 0, false, false, false},      // switch off

@@ -897,6 +897,42 @@ TEST_F(DeclParse, DefaultArgumentsInAClassAreKeptForLater) {
   feRelease(d);
 }
 
+// A function type keeps a class body's deferred defaults; when the class goes first, they are
+// dropped, and the parameter scope still held elsewhere no longer reaches the class.
+TEST_F(DeclParse, DeferredDefaultsDoNotOutliveTheirClass) {
+  FeBinding *foo = identLookup("Foo", -1, true)->findTag(nullptr);
+  ASSERT_NE(foo, nullptr);
+  FeClassType *cls = foo->decl->type->asClass();
+  feParserContext().currentScope = cls;
+  feed("g(int a = h(1, 2), int b)");
+  FeAbstract *d = nullptr;
+  ASSERT_TRUE(feParseDeclarator(&d, 0, nullptr, 0));
+  feParserContext().currentScope = nullptr;
+  auto *fn = static_cast<FeFunctionPart *>(d);
+  ASSERT_EQ(fn->params.size(), 2u);
+  FeScope *parse = fn->params[0]->parseScope;
+  ASSERT_NE(parse, nullptr);
+  auto *type = static_cast<FeFunctionType *>(d->apply(feBuiltinType('v'), nullptr));
+  ASSERT_NE(type, nullptr);
+  ASSERT_EQ(type->params.size(), 2u);
+  const FeParamWithDefault &a = type->params[0].defaultArgument;
+  EXPECT_EQ(chainText(a.tokens()), "h ( 1 , 2 ) ,");
+  EXPECT_NE(a.tokens(), fn->params[0]->savedTokens); // a copy of its own
+  EXPECT_EQ(a.parseScope(), parse);
+  EXPECT_EQ(a.outerScope(), cls);
+  EXPECT_TRUE(type->params[0].hasDefault());
+  EXPECT_FALSE(type->params[1].hasDefault());
+  feRetain(parse); // another holder of the parameter scope
+  feRelease(d);
+  feDebugTypesClear(); // the class goes
+  EXPECT_EQ(a.tokens(), nullptr);
+  EXPECT_EQ(a.parseScope(), nullptr);
+  EXPECT_EQ(a.outerScope(), nullptr);
+  EXPECT_EQ(parse->enclosing, nullptr);
+  feRelease(parse);
+  feFunctionTypesClear();
+}
+
 TEST_F(DeclParse, DirectBasesGiveTheirFlags) {
   FeClassType a(identLookup("A", -1, true)), b(identLookup("B", -1, true)),
       c(identLookup("C", -1, true));
@@ -1183,6 +1219,18 @@ TEST_F(DeclParse, ClassHeadsRecordUsesFilesAndMarks) {
   EXPECT_FALSE(plain->asClass()->exported);
   feXrefReferenceRecorder() = nullptr;
   feScopeSettings().crossReference = false;
+}
+
+// Every fed text is the user's: a class head in the third expression is no generated one.
+TEST_F(DeclParse, ClassHeadsOfLaterExpressionsAreNotGenerated) {
+  for (const char *name : {"First", "Second", "Third"}) {
+    EXPECT_EQ(typeId(std::string("class ") + name + " *"), std::string(name) + "*");
+    FeType *t = tagIn(name, nullptr);
+    ASSERT_TRUE(t && t->isClass()) << name;
+    EXPECT_EQ(t->asClass()->classFlags & 0x100, 0u) << name;
+    EXPECT_FALSE(t->asClass()->typeNameDecl->flags & kFeDeclImplicit) << name;
+    EXPECT_EQ(t->asClass()->typeNameDecl->position.line, 1) << name;
+  }
 }
 
 // Read in a class, a head that is no definition declares at file level: a use of kind 2.

@@ -3,6 +3,9 @@
 #include "fakes/fe_test_tables.h"
 #include "fe/fe_decl.h"
 #include "fe/fe_diagnostics.h"
+#include "fe/fe_expr.h"
+#include "fe/fe_expr_factories.h"
+#include "fe/fe_token.h"
 #include "fe/fe_type.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +69,66 @@ TEST_F(FunctionTypes, CopiesDropDefaultsAndClonesKeepThem) {
   EXPECT_STREQ(clones[1].defaultText, "2");
   EXPECT_EQ(clones[1].type, f->params[1].type);
   EXPECT_TRUE(feCloneParams({}).empty());
+}
+
+// Clones of a default copy its tokens and count its expression and scopes; releasing the clones
+// gives the counts back.
+TEST_F(FunctionTypes, ClonedDefaultsCountWhatTheyShare) {
+  FeFunctionType *f = function({nullptr});
+  FeExpr *e = makeIntConstExpr(nullptr, where, 7, 0, feBuiltinType('i'));
+  FeScope *outer = std::make_unique<FeScope>(nullptr).release();
+  feRetain(outer); // ours
+  FeScope *inner = std::make_unique<FeScope>(outer).release();
+  FeToken *t1 = std::make_unique<FeToken>(177).release();
+  FeToken *t2 = std::make_unique<FeToken>(201).release();
+  t1->next = t2;
+  t2->prev = t1;
+  FeParamWithDefault &given = f->params[0].defaultArgument;
+  given.setExpression(e);
+  given.setSavedTokens(t1, inner, outer);
+  EXPECT_EQ(e->refCount, 1);
+  EXPECT_EQ(inner->refCount, 1);
+  EXPECT_EQ(outer->refCount, 3); // ours, the inner scope's and the default's
+  {
+    const std::vector<FeParamEntry> clones = feCloneParams(f->params);
+    const FeParamWithDefault &c = clones[0].defaultArgument;
+    EXPECT_EQ(c.expression(), e);
+    EXPECT_EQ(e->refCount, 2);
+    EXPECT_EQ(inner->refCount, 2);
+    ASSERT_NE(c.tokens(), nullptr);
+    EXPECT_NE(c.tokens(), t1);
+    EXPECT_EQ(c.tokens()->kind, 177);
+    ASSERT_NE(c.tokens()->next, nullptr);
+    EXPECT_EQ(c.tokens()->next->kind, 201);
+    EXPECT_EQ(c.tokens()->next->prev, c.tokens());
+    EXPECT_TRUE(clones[0].hasDefault());
+    // A plain copy of the type takes none of it.
+    FeFunctionType *copy = feCopyFunctionType(*f);
+    EXPECT_FALSE(copy->params[0].hasDefault());
+    EXPECT_EQ(e->refCount, 2);
+  }
+  EXPECT_EQ(e->refCount, 1);
+  EXPECT_EQ(inner->refCount, 1);
+  // The type's destruction releases the default: the inner scope goes and lets the outer go.
+  feFunctionTypesClear();
+  EXPECT_EQ(outer->refCount, 1);
+  feRelease(outer);
+}
+
+// A redeclaration's default expression moves into the first declaration's type.
+TEST_F(FunctionTypes, MergedDefaultsMoveTheExpression) {
+  FeVarDecl decl(identLookup("f", -1, true), nullptr);
+  decl.state &= ~0x40u;
+  FeFunctionType *first = function({nullptr});
+  decl.type = first;
+  FeFunctionType *again = function({"5"});
+  FeExpr *e = makeIntConstExpr(nullptr, where, 5, 0, feBuiltinType('i'));
+  again->params[0].defaultArgument.setExpression(e);
+  again->mergeDefaultArguments(&decl, where, true);
+  EXPECT_EQ(first->params[0].defaultArgument.expression(), e);
+  EXPECT_FALSE(again->params[0].hasDefault());
+  EXPECT_EQ(e->refCount, 1);
+  EXPECT_TRUE(diagnostics.reports.empty());
 }
 
 TEST_F(FunctionTypes, DefaultArgumentsAreMerged) {

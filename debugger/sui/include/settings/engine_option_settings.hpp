@@ -30,13 +30,12 @@ public:
   int32_t reserved = 0;
 };
 
-// A count and up to ten texts: the debuggee's environment.
-class EnvironmentSettings : public SettingsRecord {
+// A count and up to ten texts, as the debuggee's environment and the source
+// search path keep them.
+class TextListSettings : public SettingsRecord {
 public:
   static constexpr uint32_t maximumCount = 10;
 
-  // With DEFAULTS the engine's default environment.
-  explicit EnvironmentSettings(bool withDefaults = true);
   int32_t count() const { return count_; }
   // The array keeps its size; callers stay within it.
   void setCount(int32_t value) { count_ = value; }
@@ -48,9 +47,25 @@ public:
   // was.
   ProfileInputStream &read(ProfileInputStream &stream) override;
 
+protected:
+  TextListSettings() = default;
+  void takeEntries(std::vector<IString> entries);
+
 private:
   int32_t count_ = 0;
   std::vector<IString> entries_;
+};
+
+class EnvironmentSettings : public TextListSettings {
+public:
+  // With DEFAULTS the engine's default environment.
+  explicit EnvironmentSettings(bool withDefaults = true);
+};
+
+class SourcePathSettings : public TextListSettings {
+public:
+  // With DEFAULTS the engine's default source paths.
+  explicit SourcePathSettings(bool withDefaults = true);
 };
 
 class MessageQueueSettings : public SettingsRecord {

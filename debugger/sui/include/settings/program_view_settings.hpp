@@ -14,6 +14,19 @@
 #include <cstdint>
 
 class IWindow;
+class ProgramView;
+class SourceTextOwner;
+
+// What the program views' option dialogs show, asked by control id: the
+// record takes the user's choices from it.
+class ProgramViewChoices {
+public:
+  virtual ~ProgramViewChoices() = default;
+  // An optional check box may be missing.
+  virtual bool hasControl(unsigned long id) const = 0;
+  // Whether the radio button or check box ID is selected.
+  virtual bool isSelected(unsigned long id) const = 0;
+};
 
 class ProgramViewSettings : public SettingsRecord {
 public:
@@ -45,6 +58,17 @@ public:
   // (FONT then holds it); false when cancelled, FONT as it was.
   static bool chooseSourceFont(IWindow *owner, IFont &font);
   static bool isFixedPitch(const IFont &font);
+
+  // The view's rectangle (its restore rectangle while minimized), which
+  // also becomes the rectangle of the next program view.
+  void setWindowRectFrom(const ProgramView &view);
+  void setFontFrom(const SourceTextOwner &view);
+  void setColorPair(int index, const ColorPair &pair);
+  // The settings dialog's choices; a breakpoint option that changed is sent
+  // to the engine.
+  void fillFromDialog(const ProgramViewChoices &dialog);
+  // The find dialog's case option.
+  void setSourceOption(const ProgramViewChoices &dialog);
 
   uint8_t mouseButton2Action = 0;
   std::array<ColorPair, pairCount> colourPairs{};

@@ -29,6 +29,7 @@ class ViewMonitorSettings;
 class MessageQueueSettings;
 class ProcessSettings;
 class ProgramViewSettings;
+class SourcePathSettings;
 class RepresentationSettings;
 class StartupSettings;
 
@@ -87,6 +88,7 @@ public:
   CommandLogSettings &commandLogSettings(bool withDefaults);
   StatusInfoSettings &statusInfoSettings(bool withDefaults);
   EnvironmentSettings &environmentSettings(bool withDefaults);
+  SourcePathSettings &sourcePathSettings(bool withDefaults);
 
   bool holds(int slot) const { return slots_[slot - 1] != nullptr; }
 

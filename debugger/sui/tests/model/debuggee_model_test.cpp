@@ -140,7 +140,7 @@ TEST_F(Model, ANewThreadReadsItsStateAndCachesEveryViewKind) {
 
 TEST_F(Model, AKnownStopPartFillsTheCacheFromTheToolkitForEveryKind) {
   ASSERT_TRUE(tkfake::loadScript("answer dbs_thrd_where_part 0 12\n"
-                                 "answer dbs_thrd_where_line 0 1 40\n" +
+                                 "answer dbs_thrd_where_line 0 40 1\n" +
                                  walk({{7, 2}})));
   process().threadsChanged();
   const DebuggeeThread *thread = process().findThread(7);

@@ -23,7 +23,7 @@ namespace {
 // The threads stop in part 5 at line 12 of every view; the part's module
 // is 9.
 const char *const kStopScript = "answer dbs_thrd_where_part 0 5\n"
-                                "answer dbs_thrd_where_line 0 1 12\n"
+                                "answer dbs_thrd_where_line 0 12 1\n"
                                 "answer dbs_mod_get_part_module 0 9\n"
                                 "answer dbs_mod_get_module_designation 0 \"LIB.DLL\"\n"
                                 "answer dbs_part_name_from_id 0 \"P\"\n";
@@ -315,7 +315,7 @@ TEST_F(ViewSets, WithTheThreadChangeBitAnUpdateDrawsTheOldLinesPlain) {
   control_->pushRequest(2, nullptr);
   control_->setRequestStatus(1u << 29);
   ASSERT_TRUE(
-      tkfake::loadScript("answer dbs_thrd_where_line 0 1 " + std::to_string(line + 1) + "\n"));
+      tkfake::loadScript("answer dbs_thrd_where_line 0 " + std::to_string(line + 1) + " 1\n"));
   thread(1).update();
   control_->popRequest();
   EXPECT_EQ(thread(1).locationCache().at(1).line, line + 1);

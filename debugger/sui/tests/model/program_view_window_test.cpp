@@ -215,8 +215,11 @@ TEST_F(ProgramViews, TheStoppedLineIsPaintedInTheExecutionColour) {
 }
 
 TEST_F(ProgramViews, AViewWhoseSourceCannotBeVerifiedNeverJoinsItsSet) {
+  // A file without a name is not asked about.
   ASSERT_TRUE(tkfake::loadScript("answer dbs_view_is_verified 0 0\n"
-                                 "answer dbs_view_verify_attempted 0 1\n"));
+                                 "answer dbs_view_verify_attempted 0 1\n"
+                                 "answer dbs_view_get_filename 0 \"\" \"\"\n"
+                                 "answer dbs_get_view_attrs 0 0\n"));
   EXPECT_EQ(stop(), nullptr);
   PartViewSet *set = thread().viewSet(5);
   if (set != nullptr) {
@@ -645,7 +648,7 @@ TEST_F(ProgramViews, GrowingAtTheEndOfTheHeldLinesScrollsThemBack) {
                                  source_ +
                                  " 128\n"
                                  "answer dbs_view_get_no_lines 0 230\n"
-                                 "answer dbs_thrd_where_line 0 0 230\n"));
+                                 "answer dbs_thrd_where_line 0 230 0\n"));
   ProgramViewWindow *view = stop();
   ASSERT_NE(view, nullptr);
   pumpMessages();

@@ -93,7 +93,7 @@ protected:
         "answer dbs_get_status 0 0 " +
         threads + "\n" + threadWalk(4) + threadWalk(4) +
         "answer dbs_thrd_where_part 0 5\n"
-        "answer dbs_thrd_where_line 0 0 12\n"
+        "answer dbs_thrd_where_line 0 12 0\n"
         "answer dbs_mod_get_part_module 0 9\n"
         "answer dbs_mod_get_module_designation 0 \"LIB.DLL\"\n"
         "answer dbs_part_name_from_id 0 \"P\"\n"
@@ -149,7 +149,7 @@ TEST_F(StepInView, AStepChosenInTheViewRepaintsTheExecutionLine) {
   // The step: command 2501 of the view, event 1065, dba_step and its
   // reply, which stops the thread at line 13.
   ASSERT_TRUE(
-      tkfake::loadScript("answer dbs_thrd_where_line 0 0 13\n" + threadWalk(4) + threadWalk(4)));
+      tkfake::loadScript("answer dbs_thrd_where_line 0 13 0\n" + threadWalk(4) + threadWalk(4)));
   const size_t before = tkfake::calls().size();
   SendMessageA(shown->handle(), WM_COMMAND, 2501, 0);
   MSG posted;
@@ -187,7 +187,7 @@ TEST_F(StepInView, TheMenuBarCarriesTheCommandsAndTheLettersStep) {
   EXPECT_EQ(shown->keyCharacters().size(), 14u);
   // The ninth key character is step command 0: the same step as 2501.
   ASSERT_TRUE(
-      tkfake::loadScript("answer dbs_thrd_where_line 0 0 13\n" + threadWalk(4) + threadWalk(4)));
+      tkfake::loadScript("answer dbs_thrd_where_line 0 13 0\n" + threadWalk(4) + threadWalk(4)));
   const char letter = shown->keyCharacters()[8];
   SendMessageA(shown->page(0)->control().handle(), WM_CHAR, static_cast<WPARAM>(letter), 1);
   pumpMessages();

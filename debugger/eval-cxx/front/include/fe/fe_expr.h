@@ -5,6 +5,7 @@
 #include "fe/fe_src_pos.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace orx::fe {
 
@@ -16,6 +17,7 @@ struct FeIdent;
 struct FeTextEntry;
 struct FeOperandDesc;
 struct FeBasePath;
+struct FeExprCell;
 
 // Flag word masks.
 enum : uint32_t {
@@ -150,20 +152,29 @@ public:
   // The token kind that names the operator (0 for the forms without one).
   virtual int operatorToken() const { return 0; }
   const char *operatorSpelling() const;
+  // Whether the operator exists in two forms (unary and binary, or prefix and postfix).
+  virtual bool hasTwoForms() const;
+  // The text that names the operator in diagnostics: its spelling, or for the indirection and the
+  // increments and decrements the family's word and the spelling.
+  virtual const char *operatorText() const;
   virtual void hoistPass(FeExpr *&holder);
   virtual void generate(uint32_t) {}
   virtual void setUpOperands() {}
   virtual int64_t integerValue() const { return 0; }
   virtual long double floatingValue() const { return 0; }
+  // The answer the member access, subscript and name nodes give of their constant bits.
+  virtual int64_t constantBits() const { return -1; }
   virtual void copyPosition(const FeSrcPos &position);
   // A copy of the node (its operands shared).
   virtual FeExpr *clone() const = 0;
   virtual void dropAttachedNodes();
   virtual void leaveScope(FeScope *scope);
   virtual bool findSideEffectOwner(FeExpr *node, FeExpr **out);
-  virtual FeExpr **operandHolder() { return &spare_; }
-  virtual FeExpr **leftHolder() { return &spare_; }
-  virtual FeExpr **rightHolder() { return &spare_; }
+  // The operand fields; a class without one answers a new empty cell each time (reading gives
+  // null, storing changes no node).
+  virtual FeExpr **operandHolder() { return emptyCell(); }
+  virtual FeExpr **leftHolder() { return emptyCell(); }
+  virtual FeExpr **rightHolder() { return emptyCell(); }
   virtual void setOperandFlag(bool) {}
   virtual uint8_t kindCode() const = 0;
   // The template parameter the node refers to, or null.
@@ -195,7 +206,8 @@ protected:
   void copyInto(FeExpr &copy) const;
 
 private:
-  FeExpr *spare_ = nullptr;
+  FeExpr **emptyCell();
+  std::unique_ptr<FeExprCell> cells_; // what emptyCell gave out (a stored node is released)
 };
 
 // Families.

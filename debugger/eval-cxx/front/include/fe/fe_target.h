@@ -41,7 +41,37 @@ struct FeTarget {
   FeIdent *setSecondEntryName(const char *text);
   FeIdent *setThirdEntryName(const char *text);
   unsigned wideCharSize() const { return sizes[4]; }
+
+  // The settings of the switch table that the front end reads by name.
+  uint8_t &message3700Given() { return switches[9]; } // given at most once per run
+  uint8_t variableArrayValue() const { return switches[10]; }
+  bool hasArrayOperators() const { return switches[11]; } // operator new[] and delete[]
+  bool arrayHelpersTakeFunctionPointers() const { return switches[15]; }
+  uint8_t parserSwitch() const { return switches[17]; }
+  uint8_t runtimeHelperMode() const { return switches[21]; }
+  // The four further declaration modes; the third is the linkage of the array helpers' pointers.
+  uint8_t declarationMode(int n) const { return switches[22 + n]; }
+  bool flaggedPointersHaveOwnCode() const { return switches[26]; }
+  bool throwGenerationSwitch() const { return switches[28]; }
+  bool layoutExceptionSwitch() const { return switches[29]; }
+  bool exceptionStateHasEsp() const { return switches[30]; }
+  int16_t exceptionBufferSize() const { return values16[0]; }
+  // 0: a static data member declared in a class gets its definition record from the declaration.
+  uint8_t staticMemberDefinitionMode() const { return last9[6]; }
 };
+
+// The description in use: the one the driver selected, else the generic one.
+const FeTarget &feCurrentTarget();
+
+// The size and alignment of the built-in type of LETTER ('v', 'c', 's', 'w', 'i', 't', 'l', 'L',
+// 'f', 'd', 'r'); FALLBACK for any other letter.
+uint32_t feTargetSize(char letter, uint32_t fallback);
+uint32_t feTargetAlignment(char letter, uint32_t fallback);
+
+class FeBuiltinType;
+// `unsigned int` (the size type of allocation functions) and `unsigned short` (stands in for the
+// wide character wherever the intermediate code needs an integer type).
+FeBuiltinType *feUnsignedIntType();
 
 // The generation support object shared by the node classes.
 void *sharedGenerationSupport();

@@ -2,6 +2,7 @@
 // the type issues complete these classes.
 #pragma once
 
+#include "fe/fe_param_with_default.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_src_pos.h"
 
@@ -44,6 +45,7 @@ enum : uint32_t {
   kFeKindSigned = 0x8000,
   kFeKindUnsigned = 0x10000,
   kFeKindGeneric = 0x20000,
+  kFeKindLaidOut = 0x80000, // sizes and alignments are known
   kFeKindMemberPointer = 0x100000,
   kFeKindArithmetic = 0x200000,
   kFeKindVoid = 0x400000,
@@ -103,8 +105,11 @@ public:
                               FeScope *context = nullptr);
 
   virtual uint32_t size() const { return size_; }
-  // The alignment of objects of the type in bytes; 0 while it is not known (a class not laid out).
+  // The alignment in bytes (0 for types without objects).
   virtual uint32_t alignment() const { return 0; }
+  // Works out the type's size and alignment once (and those of the types it is made of).
+  virtual void layOut() { kindWord |= kFeKindLaidOut; }
+  bool laidOut() const { return kindWord & kFeKindLaidOut; }
   // The class type behind this type, or null.
   virtual FeClassType *asClass() { return nullptr; }
   // The type without its qualifiers.
@@ -181,11 +186,20 @@ public:
   const char *encodedForms[2] = {nullptr, nullptr};
 };
 
+// A type not built from another: built-in, class, enumeration, enumerator and placeholder types.
+class FeRootType : public FeType {
+public:
+  FeRootType() = default;
+};
+
 // A type built from another: pointer, reference, qualified variant, array, member pointer.
 class FeDerivedType : public FeType {
 public:
   FeDerivedType(FeType *base, const FeDecl *baseTypedef, uint32_t kind);
   ~FeDerivedType() override;
+  // Stores BASETYPEDEF; a new BASE takes the type into its derived list (a reusable type at the
+  // head, others after the leading reusable entries) and out of the old one's.
+  FeDerivedType *setOwnerAndBase(FeType *newBase, const FeDecl *newBaseTypedef);
   FeType *base;
   const FeDecl *baseTypedef;
   FeDerivedType *nextDerived = nullptr;
@@ -208,6 +222,8 @@ class FeReferenceType : public FeDerivedType {
 public:
   FeReferenceType(FeType *base, const FeDecl *baseTypedef);
   FeTypeForm form() const override { return FeTypeForm::Reference; }
+  uint32_t size() const override { return 4; }
+  uint32_t alignment() const override { return 4; }
   void printParts(FeStrBuf &prefix, FeStrBuf &suffix, FeScope *context) override;
   FeExpr *dynCastTo(FeType *source, FeDynamicCastExpr &node, uint32_t mode) override;
   FeExpr *dynCastFromReference(FeType *target, FeDynamicCastExpr &node, uint32_t mode) override;
@@ -240,6 +256,7 @@ public:
   bool isVoidOrArithmetic() const override { return base->isVoidOrArithmetic(); }
   uint32_t size() const override { return base->size(); }
   uint32_t alignment() const override { return base->alignment(); }
+  void layOut() override;
   char letter() const override { return base->letter(); }
   int64_t convertIntegerValue(int64_t v) const override { return base->convertIntegerValue(v); }
   long double convertFloatingValue(long double v) const override {
@@ -261,14 +278,19 @@ public:
   int implicitRank(uint32_t flags, FeExpr *&expr, const FeDecl *targetTypedef, bool apply,
                    int *message = nullptr, FeConvCandidates *candidates = nullptr) override;
   FeType *arrayElement() override { return base; }
-  uint32_t size() const override {
-    return bound < 0 ? 0 : static_cast<uint32_t>(bound) * base->size();
-  }
+  // Laid out first when needed.
+  uint32_t size() const override;
+  uint32_t alignment() const override;
+  void layOut() override;
+  // Bits of PARTFLAGS: a volatile part, a part that needs special handling.
+  enum : uint8_t { kVolatilePart = 1, kSpecialPart = 2 };
+  uint32_t laidOutSize = 0;
+  uint32_t laidOutAlignment = 0;
+  uint8_t partFlags = 0;
   // Whether the array's size is known only when the program runs: it has a bound expression or
   // a layout result, or its elements are of an object-model class; ELEMENTS (may be null)
   // receives the product of the known bounds of this and the nested array levels.
   bool isRuntimeSized(uint64_t *elements = nullptr);
-  uint32_t alignment() const override { return base->alignment(); }
   int32_t bound = -1;
   FeExpr *boundExpr = nullptr; // counted
   uint32_t layoutResult = 0;   // set by a layout that leaves the size to run time
@@ -296,6 +318,10 @@ public:
                    int *message = nullptr, FeConvCandidates *candidates = nullptr) override;
   // The structure that describes the type's values (made on first use).
   FeClassType *representation();
+  // Those of the structure of the values.
+  uint32_t size() const override;
+  uint32_t alignment() const override;
+  void layOut() override;
   FeClassType *cls;
   const FeDecl *classTypedef;
   uint8_t flags = 1;
@@ -319,17 +345,17 @@ FeClassType *feTovDataMemberRepresentation();
 void feMemberPointerRecordsForget();
 
 // One shared object per letter and sign modifier.
-class FeBuiltinType : public FeType {
+class FeBuiltinType : public FeRootType {
 public:
   FeBuiltinType(char letter, uint8_t modifier);
   FeTypeForm form() const override { return FeTypeForm::Builtin; }
+  uint32_t alignment() const override;
   bool isVoidOrArithmetic() const override { return true; }
   void printParts(FeStrBuf &prefix, FeStrBuf &suffix, FeScope *context) override;
   FeExpr *dynCastPointee(FeType *sourcePointee, FeDynamicCastExpr &node, uint32_t mode) override;
   int implicitRank(uint32_t flags, FeExpr *&expr, const FeDecl *targetTypedef, bool apply,
                    int *message = nullptr, FeConvCandidates *candidates = nullptr) override;
   uint32_t size() const override;
-  uint32_t alignment() const override;
   char letter() const override { return letter_; }
   uint8_t modifier() const { return modifier_; }
   bool isLongLong() const { return flagByte_ & 1; }
@@ -354,7 +380,7 @@ FeFunctionType *feNewFunctionType(FeType *result, const FeDecl *resultTypedef = 
 // The type of an overloaded function's name (and of declarations not typed yet); converting such
 // a name to a pointer to (or reference to, or member pointer to) a function type selects the
 // overload of that type.
-class FePlaceholderType : public FeType {
+class FePlaceholderType : public FeRootType {
 public:
   FePlaceholderType() { kindWord = kFeKindPlaceholder; }
   FeTypeForm form() const override { return FeTypeForm::Placeholder; }
@@ -408,10 +434,15 @@ struct FeBaseEntry {
 };
 
 // A class type, which is also the scope of its members.
-class FeClassType : public FeType, public FeScope {
+class FeClassType : public FeRootType, public FeScope {
 public:
   explicit FeClassType(FeIdent *name, uint8_t key = 68);
   ~FeClassType() override;
+  uint32_t alignment() const override { return alignment_; }
+  // A class the front end made (no size yet) places its data members in order, each at the next
+  // multiple of its alignment; every class takes the largest alignment of its data members.
+  void layOut() override;
+  uint32_t alignment_ = 0;
 
   FeClassType *asClass() override { return this; }
   FeTypeForm form() const override { return FeTypeForm::Class; }
@@ -495,6 +526,8 @@ struct FeParamEntry {
   FeType *type = nullptr;
   const FeDecl *typedefName = nullptr; // the type was written with it
   const char *defaultText = nullptr;   // the default argument's text
+  FeParamWithDefault defaultArgument{};
+  bool hasDefault() const { return defaultText || !defaultArgument.empty(); }
 };
 // Clones of the parameter entries, default arguments included.
 std::vector<FeParamEntry> feCloneParams(const std::vector<FeParamEntry> &params);
@@ -513,6 +546,8 @@ public:
   // without a default after one with a default; 3069 for a default given twice (unless
   // REDECLARATION and DECL allows it).
   void mergeDefaultArguments(FeDecl *decl, const FeSrcPos &position, bool redeclaration);
+  // Lays out the return type and the parameters' types.
+  void layOut() override;
 
   FeType *result = nullptr;
   const FeDecl *resultTypedef = nullptr;
@@ -525,7 +560,7 @@ public:
 };
 
 // An enumeration type.
-class FeEnumType : public FeType {
+class FeEnumType : public FeRootType {
 public:
   static constexpr uint32_t kSigned = 0x8000;
   static constexpr uint32_t kUnsigned = 0x10000;
@@ -547,7 +582,7 @@ public:
   uint16_t valueBits();
   FeType *underlyingType() override;
   uint32_t size() const override { return size_ ? size_ : 4; }
-  uint32_t alignment() const override { return size(); }
+  uint32_t alignment() const override;
 
   FeIdent *name;
   char letter; // underlying built-in type
@@ -567,7 +602,7 @@ public:
 };
 
 // The type of one enumerator: its name, its enumeration's declaration and its value.
-class FeEnumeratorType : public FeType {
+class FeEnumeratorType : public FeRootType {
 public:
   explicit FeEnumeratorType(FeIdent *ident) : ident(ident) { kindWord = kFeKindEnumerator; }
   FeIdent *ident;

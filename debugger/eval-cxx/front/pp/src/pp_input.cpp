@@ -100,7 +100,9 @@ std::optional<std::array<int32_t, 2>> ppIncludeLineInfo(uint32_t index) {
 void ppInsertText(const char *text) {
   PpSourcePosition p;
   ppCurrentPosition(p);
-  current().insertText(text ? text : "", p.line, p.column);
+  // With no input open (the last text was read to its end) the text still starts at line 1: a
+  // line of 0 marks what the front end made, not what the user typed.
+  current().insertText(text ? text : "", p.line ? p.line : 1, p.column);
 }
 
 void ppUngetTokens(const PpTok *tokens, size_t count) {

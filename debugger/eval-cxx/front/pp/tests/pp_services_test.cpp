@@ -192,6 +192,31 @@ TEST_F(Services, FileBAfterFileAIsAsAFreshRun) {
   EXPECT_EQ(fresh, "X \"" + b + "\" 1\n");
 }
 
+// Each expression the evaluator feeds (a line feed, then the text) starts at line 1, also once the
+// input before it was read to its end: line 0 marks what the front end made.
+TEST_F(Services, EveryFedTextStartsAtLineOne) {
+  for (const char *start : {static_cast<const char *>(""), static_cast<const char *>(nullptr)}) {
+    ppTerminate();
+    if (start)
+      ppStartInput(nullptr, start);
+    for (int round = 0; round < 3; ++round) {
+      ppPrimeTokenizer();
+      ppInsertText("\n");
+      ppInsertText("a  b\nc");
+      std::vector<PpTok> toks;
+      for (PpTok t = ppGetToken(); t.kind != PpTokKind::End; t = ppGetToken())
+        toks.push_back(t);
+      ASSERT_EQ(toks.size(), 3u) << round;
+      EXPECT_EQ(toks[0].line, 1u) << round;
+      EXPECT_EQ(toks[0].column, 1u) << round;
+      EXPECT_EQ(toks[1].line, 1u) << round;
+      EXPECT_EQ(toks[1].column, 4u) << round;
+      EXPECT_EQ(toks[2].line, 2u) << round;
+      EXPECT_EQ(toks[2].file, 0u) << round;
+    }
+  }
+}
+
 } // namespace
 
 namespace {

@@ -1,0 +1,84 @@
+// BreakpointList: the breakpoints of one process as the engine last reported
+// them, and the operations the program views use on a line: its state, the
+// toggles, an entry breakpoint, enabling and deleting them all.
+#pragma once
+
+#include "view_locations.hpp"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+class DebuggeeProcess;
+class IWindow;
+
+class BreakpointList {
+public:
+  // Request tokens of the breakpoint requests.
+  static constexpr uint16_t setToken = 41, clearToken = 36, enableToken = 37, clearAllToken = 38;
+  // Engine breakpoint types.
+  enum Type : uint8_t { line = 0, address = 1, entry = 2 };
+  // The engine's answers to a set that the list acts on.
+  static constexpr uint16_t ambiguousCode = 273;
+  // Texts of the delete-all question.
+  static constexpr int deleteAllText = 17035, deleteAllTitle = 17036;
+
+  // One breakpoint as the toolkit's cache gives it; a location holds the
+  // part, the source file index, the view number and the line.
+  struct Breakpoint {
+    uint32_t id = 0;
+    uint32_t thread = 0; // 0: every thread
+    uint8_t type = 0;
+    bool enabled = true;
+    std::vector<ViewLineLocation> locations;
+  };
+
+  explicit BreakpointList(DebuggeeProcess &process);
+  BreakpointList(const BreakpointList &) = delete;
+  BreakpointList &operator=(const BreakpointList &) = delete;
+
+  DebuggeeProcess &process() const { return process_; }
+  const std::map<uint32_t, Breakpoint> &breakpoints() const { return breakpoints_; }
+  bool hasBreakpoints() const { return !breakpoints_.empty(); }
+
+  // 0 when no breakpoint of THREADID is at WHERE, 1 as soon as one of them
+  // is disabled, 2 when there are some and all are enabled.
+  int breakpointStateAt(const ViewLineLocation &where, uint32_t threadId) const;
+  // The toggle of a line: every breakpoint of the thread at WHERE goes, or,
+  // when there was none, a line breakpoint is set (for THREADID only when
+  // EVERYTHREAD is 0). Beeps while a request is outstanding.
+  void setLineBreakpointAt(const ViewLineLocation &where, uint32_t threadId, int everyThread,
+                           IWindow *owner);
+  // The same toggle with an address breakpoint at ADDRESS.
+  void setAddressBreakpointAt(const ViewLineLocation &where, uint32_t threadId, int everyThread,
+                              const std::string &address);
+  // Sets a line breakpoint at WHERE (for THREADID, 0 every thread); an
+  // ambiguous location gets one breakpoint per candidate context. 0 when
+  // set, 1 when not.
+  int setLineBreakpoint(const ViewLineLocation &where, uint32_t threadId, int flag);
+  void setEntryBreakpoint(uint32_t entryId, uint32_t threadId);
+  // DISABLE 0: the disabled breakpoints of the thread at WHERE are enabled;
+  // 1: the enabled ones are disabled.
+  void enableAtLocation(const ViewLineLocation &where, uint32_t threadId, int disable);
+  // Asks the user first; on Yes every breakpoint is cleared.
+  void deleteAll(IWindow *owner);
+
+  // After a reply with changed breakpoints: the toolkit's change list is
+  // taken in and the list follows it.
+  void takeChangedBreakpoints(uint16_t rc);
+
+private:
+  // The breakpoints of THREADID (or of every thread) that stand at WHERE.
+  std::vector<const Breakpoint *> at(const ViewLineLocation &where, uint32_t threadId) const;
+  // Sends one set request and waits: the toolkit's reply code.
+  uint16_t sendSet(const ViewLineLocation &where, uint32_t threadId, uint8_t type,
+                   uint32_t addressWord, const std::string &text);
+  void clear(uint32_t id);
+  // Clears every breakpoint of the thread at WHERE: false when there was none.
+  bool clearAt(const ViewLineLocation &where, uint32_t threadId);
+  void setEnabled(uint32_t id, bool enabled);
+
+  DebuggeeProcess &process_;
+  std::map<uint32_t, Breakpoint> breakpoints_;
+};

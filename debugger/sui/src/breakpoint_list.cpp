@@ -1,0 +1,231 @@
+// The breakpoints of a process: the list follows the toolkit's change list;
+// the toggles and settings go to the engine one request at a time.
+#include "breakpoint_list.hpp"
+
+#include "context_tk.hpp"
+#include "control_object.hpp"
+#include "error_reporting.hpp"
+
+#include <imsgbox.hpp>
+#include <orxdftk1.h>
+
+namespace {
+
+constexpr uint16_t deletedState = 0x8000;
+
+// A view line in the toolkit's location form: the line word holds the
+// source file index, the fourth word the line.
+tk_location toToolkit(const ViewLineLocation &where) {
+  return tk_location{where.partId, where.fileIndex, where.viewNumber, where.line};
+}
+
+ViewLineLocation fromToolkit(const tk_location &where) {
+  return ViewLineLocation{where.part, where.line, where.view, where.word};
+}
+
+bool sameLocation(const ViewLineLocation &a, const ViewLineLocation &b) {
+  return a.partId == b.partId && a.fileIndex == b.fileIndex && a.viewNumber == b.viewNumber &&
+         a.line == b.line;
+}
+
+ControlObjectWindow &control() { return *theControlObject; }
+
+} // namespace
+
+BreakpointList::BreakpointList(DebuggeeProcess &process) : process_(process) {}
+
+std::vector<const BreakpointList::Breakpoint *> BreakpointList::at(const ViewLineLocation &where,
+                                                                   uint32_t threadId) const {
+  std::vector<const Breakpoint *> found;
+  for (const auto &[id, each] : breakpoints_) {
+    if (each.thread != 0 && each.thread != threadId)
+      continue;
+    for (const ViewLineLocation &location : each.locations)
+      if (sameLocation(location, where)) {
+        found.push_back(&each);
+        break;
+      }
+  }
+  return found;
+}
+
+int BreakpointList::breakpointStateAt(const ViewLineLocation &where, uint32_t threadId) const {
+  const std::vector<const Breakpoint *> found = at(where, threadId);
+  if (found.empty())
+    return 0;
+  for (const Breakpoint *each : found)
+    if (!each->enabled)
+      return 1;
+  return 2;
+}
+
+uint16_t BreakpointList::sendSet(const ViewLineLocation &where, uint32_t threadId, uint8_t type,
+                                 uint32_t addressWord, const std::string &text) {
+  bkpt_attributes attributes{};
+  attributes.type = type;
+  attributes.enabled = 1;
+  attributes.match = 1;
+  attributes.address = addressWord;
+  // The toolkit copies the texts before it returns.
+  std::string kept = text;
+  if (type == Type::address)
+    attributes.text5 = kept.data();
+  if (dba_bkpt_set(control().toolkitHandle(), setToken, threadId, toToolkit(where), attributes) !=
+      0) {
+    reportToolkitFailure("BPTK1.6");
+    return 1;
+  }
+  const uint16_t rc = control().waitForEngineReply(setToken, nullptr, 1, 0, 1);
+  control().showPendingMessage();
+  return rc;
+}
+
+int BreakpointList::setLineBreakpoint(const ViewLineLocation &where, uint32_t threadId, int) {
+  if (control().isRequestPending()) {
+    beep();
+    return 1;
+  }
+  const uint16_t rc = sendSet(where, threadId, line, 0, std::string());
+  if (rc != ambiguousCode)
+    return rc == 0 || rc == 274 ? 0 : 1;
+  // One breakpoint per context the location stands for.
+  std::vector<uint32_t> candidates;
+  ContextTK contexts;
+  if (contexts.resolveAmbiguousContext(
+          {where.partId, where.fileIndex, where.viewNumber, where.line}, candidates) != 0)
+    return 1;
+  int result = candidates.empty() ? 1 : 0;
+  for (const uint32_t entry : candidates) {
+    const uint16_t each = sendSet(where, threadId, line, entry, std::string());
+    if (each != 0 && each != 274)
+      result = 1;
+  }
+  return result;
+}
+
+void BreakpointList::setLineBreakpointAt(const ViewLineLocation &where, uint32_t threadId,
+                                         int everyThread, IWindow *) {
+  if (control().isRequestPending()) {
+    beep();
+    return;
+  }
+  if (!clearAt(where, threadId))
+    setLineBreakpoint(where, everyThread != 0 ? 0 : threadId, 1);
+}
+
+bool BreakpointList::clearAt(const ViewLineLocation &where, uint32_t threadId) {
+  // The list changes with each reply: the ids first.
+  std::vector<uint32_t> ids;
+  for (const Breakpoint *each : at(where, threadId))
+    ids.push_back(each->id);
+  for (const uint32_t id : ids)
+    clear(id);
+  return !ids.empty();
+}
+
+void BreakpointList::setAddressBreakpointAt(const ViewLineLocation &where, uint32_t threadId,
+                                            int everyThread, const std::string &addressText) {
+  if (control().isRequestPending()) {
+    beep();
+    return;
+  }
+  if (!clearAt(where, threadId))
+    sendSet(where, everyThread != 0 ? 0 : threadId, address, 0, addressText);
+}
+
+void BreakpointList::setEntryBreakpoint(uint32_t entryId, uint32_t threadId) {
+  if (control().isRequestPending()) {
+    beep();
+    return;
+  }
+  sendSet(ViewLineLocation{}, threadId, entry, entryId, std::string());
+}
+
+void BreakpointList::enableAtLocation(const ViewLineLocation &where, uint32_t threadId,
+                                      int disable) {
+  if (control().isRequestPending()) {
+    beep();
+    return;
+  }
+  std::vector<uint32_t> ids;
+  for (const Breakpoint *each : at(where, threadId))
+    if (each->enabled == (disable != 0))
+      ids.push_back(each->id);
+  for (const uint32_t id : ids)
+    setEnabled(id, disable == 0);
+}
+
+void BreakpointList::deleteAll(IWindow *owner) {
+  if (control().isRequestPending()) {
+    beep();
+    return;
+  }
+  IMessageBox box(owner);
+  const std::string title = resourceText(deleteAllTitle);
+  box.setTitle(title.c_str());
+  const std::string text = resourceText(deleteAllText);
+  if (box.show(text.c_str(), IMessageBox::yesNoButton | IMessageBox::warningIcon |
+                                 IMessageBox::moveable) != IMessageBox::yes)
+    return;
+  if (dba_bkpt_clear_all(control().toolkitHandle(), clearAllToken) != 0) {
+    reportToolkitFailure("BPTK1.7");
+    return;
+  }
+  control().waitForEngineReply(clearAllToken, nullptr, 1, 1, 1);
+}
+
+void BreakpointList::clear(uint32_t id) {
+  if (dba_bkpt_clear(control().toolkitHandle(), clearToken, 1, &id) != 0) {
+    reportToolkitFailure("BPTK1.8");
+    return;
+  }
+  control().waitForEngineReply(clearToken, nullptr, 1, 1, 1);
+}
+
+void BreakpointList::setEnabled(uint32_t id, bool enabled) {
+  if (dba_bkpt_set_enable(control().toolkitHandle(), enableToken, 1, &id, enabled ? 1 : 0) != 0) {
+    reportToolkitFailure("BPTK1.9");
+    return;
+  }
+  control().waitForEngineReply(enableToken, nullptr, 1, 1, 1);
+}
+
+void BreakpointList::takeChangedBreakpoints(uint16_t) {
+  const int16_t handle = control().toolkitHandle();
+  if (dbs_bkpt_get_changed(handle) != 0) {
+    reportToolkitFailure("BPLIST1.1");
+    return;
+  }
+  uint32_t id = 0;
+  for (;;) {
+    uint32_t next = 0;
+    uint16_t state = 0;
+    if (dbs_bkpt_get_next_changed(handle, id, &next, &state) != 0) {
+      reportToolkitFailure("BPLIST1.2");
+      return;
+    }
+    if (next == 0)
+      return;
+    id = next;
+    if ((state & deletedState) != 0) {
+      breakpoints_.erase(id);
+      continue;
+    }
+    uint32_t thread = 0;
+    uint16_t count = 0;
+    tk_location *locations = nullptr;
+    bkpt_attributes *attributes = nullptr;
+    if (dbs_bkpt_query_params(handle, id, &thread, &count, &locations, &attributes, nullptr) != 0) {
+      reportToolkitFailure("BPLIST1.3");
+      return;
+    }
+    Breakpoint &held = breakpoints_[id];
+    held.id = id;
+    held.thread = thread;
+    held.type = attributes != nullptr ? attributes->type : 0;
+    held.enabled = attributes == nullptr || attributes->enabled != 0;
+    held.locations.clear();
+    for (uint16_t i = 0; locations != nullptr && i < count; ++i)
+      held.locations.push_back(fromToolkit(locations[i]));
+  }
+}

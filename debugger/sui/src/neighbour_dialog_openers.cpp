@@ -1,0 +1,113 @@
+// The dialog manager's openers of the dialogs the breakpoint, stack,
+// storage, monitor and module windows bring. They live apart from the other
+// openers: the program takes this file only once something calls one.
+#include "dialog_manager.hpp"
+
+#include "address_breakpoint_dialog.hpp"
+#include "breakpoints_dialog16097.hpp"
+#include "breakpoints_dialog16106.hpp"
+#include "entry_breakpoint_dialog.hpp"
+#include "line_breakpoint_dialog.hpp"
+#include "load_breakpoint_dialog.hpp"
+#include "locate_entry_dialog.hpp"
+#include "modules_dialog.hpp"
+#include "monitor_expression_dialog.hpp"
+#include "number_entry_dialog.hpp"
+#include "stack_dialog.hpp"
+#include "storage_expression_dialog.hpp"
+#include "storage_settings_dialog.hpp"
+#include "watch_breakpoint_dialog.hpp"
+
+int DialogManager::openChangeLineBreakpointDialog(LineBreakpointRecord &breakpoint, IWindow *owner,
+                                                  DebuggeeProcess *process, int pop) {
+  return open<LineBreakpointDialog>(pop, breakpoint, owner, process);
+}
+
+int DialogManager::openChangeEntryBreakpointDialog(EntryBreakpointRecord &breakpoint,
+                                                   IWindow *owner, int pop) {
+  return open<EntryBreakpointDialog>(pop, breakpoint, owner);
+}
+
+int DialogManager::openChangeAddressBreakpointDialog(AddressBreakpointRecord &breakpoint,
+                                                     IWindow *owner, int pop) {
+  return open<AddressBreakpointDialog>(pop, breakpoint, owner);
+}
+
+int DialogManager::openChangeWatchBreakpointDialog(WatchBreakpointRecord &breakpoint,
+                                                   IWindow *owner, int pop) {
+  return open<WatchBreakpointDialog>(pop, breakpoint, owner);
+}
+
+int DialogManager::openChangeLoadBreakpointDialog(LoadBreakpointRecord &breakpoint, IWindow *owner,
+                                                  int pop) {
+  return open<LoadBreakpointDialog>(pop, breakpoint, owner);
+}
+
+int DialogManager::openLineBreakpointDialog(IWindow *owner, const LineBreakpointPreset &preset,
+                                            int pop) {
+  return open<LineBreakpointDialog>(pop, owner, preset);
+}
+
+int DialogManager::openEntryBreakpointDialog(IWindow *owner, const EntryBreakpointPreset &preset,
+                                             int pop) {
+  return open<EntryBreakpointDialog>(pop, owner, preset);
+}
+
+int DialogManager::openAddressBreakpointDialog(IWindow *owner, const std::string &address,
+                                               int pop) {
+  return open<AddressBreakpointDialog>(pop, owner, address);
+}
+
+int DialogManager::openWatchBreakpointDialog(IWindow *owner, const std::string &expression,
+                                             int pop) {
+  return open<WatchBreakpointDialog>(pop, owner, expression);
+}
+
+int DialogManager::openLoadBreakpointDialog(IWindow *owner, uint8_t breakpointType,
+                                            const std::string &name, int pop) {
+  return open<LoadBreakpointDialog>(pop, owner, breakpointType, name);
+}
+
+int DialogManager::openBreakpointsDialog16106(IWindow *parent, BreakpointsWindow &window, int pop) {
+  return open<BreakpointsDialog16106>(pop, parent, window);
+}
+
+int DialogManager::openBreakpointsDialog16097(IWindow *parent, BreakpointsWindow &window, int pop) {
+  return open<BreakpointsDialog16097>(pop, parent, window);
+}
+
+int DialogManager::openStackDialog(IWindow *parent, StackWindow &window, int pop) {
+  return open<StackDialog>(pop, parent, window);
+}
+
+int DialogManager::openStorageDialog16460(IWindow *parent, IWindow *owner, StorageWindow &window,
+                                          uint16_t storageId, int pop) {
+  return open<StorageExpressionDialog>(pop, parent, owner, window, storageId);
+}
+
+int DialogManager::openStorageDialog16470(IWindow *parent, IWindow *owner, StorageWindow &window,
+                                          int pop) {
+  return open<StorageSettingsDialog>(pop, parent, owner, window);
+}
+
+int DialogManager::openMonitorDialog16200(ProgramView &view, const std::string &expression,
+                                          const std::string &partName, int32_t line,
+                                          const std::string &viewText, int32_t threadNumber,
+                                          int pop) {
+  return open<MonitorExpressionDialog>(pop, view, expression, partName, line, viewText,
+                                       threadNumber);
+}
+
+int DialogManager::openModulesDialog(IWindow *owner, DebuggeeThread *thread, int pop) {
+  return open<ModulesDialog>(pop, owner, thread);
+}
+
+int DialogManager::openLocateEntryDialog(IWindow *owner, DebuggeeThread *thread,
+                                         const std::string &name, int pop) {
+  return open<LocateEntryDialog>(pop, owner, thread, name);
+}
+
+int DialogManager::openNumberEntryDialog(IWindow *owner, NumberEntryValue &value,
+                                         const NumberRange &range, int pop) {
+  return open<NumberEntryDialog>(pop, owner, value, range);
+}

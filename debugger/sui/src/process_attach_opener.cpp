@@ -1,0 +1,20 @@
+// The dialog manager's opener of the process attach dialog, which stays on
+// the stack while it is shown (a source of its own: the program takes it
+// once something calls it).
+#include "dialog_manager.hpp"
+
+#include "control_object.hpp"
+#include "engine_capabilities.hpp"
+#include "process_attach_dialog.hpp"
+#include "session_parts.hpp"
+
+int DialogManager::openProcessAttachDialog(IWindow *owner) {
+  if (isModalDialogBusy())
+    return 0;
+  EngineFeatures *features =
+      theControlObject != nullptr ? theControlObject->engineFeatures() : nullptr;
+  if (features == nullptr || !features->canAttachProcess())
+    return 0;
+  adopt(std::make_unique<ProcessAttachDialog>(owner, *this));
+  return 1;
+}

@@ -1,0 +1,40 @@
+// A program view's lines, the breakpoint list of its process and the
+// requests its source text control makes of it.
+#include "breakpoint_list.hpp"
+#include "control_object.hpp"
+#include "debuggee_process.hpp"
+#include "debuggee_thread.hpp"
+#include "program_view_dialogs.hpp"
+#include "program_view_window.hpp"
+#include "settings/settings_manager.hpp"
+#include "view_kind.hpp"
+
+int ProgramViewWindow::breakpointState(const ViewLineLocation &line) const {
+  DebuggeeProcess &process = thread().process();
+  if (!process.hasBreakpointList())
+    return 0;
+  return process.breakpointList().breakpointStateAt(line, thread().threadId());
+}
+
+bool ProgramViewWindow::isLineBased() const { return kind_ != nullptr && kind_->attrFlag80; }
+
+void ProgramViewWindow::toggleBreakpoint(const ViewLineLocation &line, int everyThread,
+                                         const std::string &address) {
+  BreakpointList &list = thread().process().breakpointList();
+  if (isLineBased())
+    list.setLineBreakpointAt(line, thread().threadId(), everyThread, this);
+  else
+    list.setAddressBreakpointAt(line, thread().threadId(), everyThread, address);
+}
+
+void ProgramViewWindow::stepInView() { thread().stepKind2(viewNumber()); }
+
+int ProgramViewWindow::mouseButton2Action() const {
+  if (theControlObject == nullptr || !theControlObject->settingsManager)
+    return 0;
+  return theControlObject->settingsManager->programViewSettings(true).mouseButton2Action;
+}
+
+void ProgramViewWindow::openGoToLine(const std::string &initial) {
+  openGoToLineDialog(this, initial);
+}

@@ -1,0 +1,78 @@
+// The program view's dialogs, opened through the dialog manager (alone in
+// this file: the program view's tests answer them in its place).
+#include "program_view_dialogs.hpp"
+
+#include "control_object.hpp"
+#include "dialog_manager.hpp"
+#include "source_file_dialogs.hpp"
+
+void openGoToLineDialog(IWindow *view, const std::string &initial) {
+  if (theControlObject != nullptr && theControlObject->dialogManager() != nullptr)
+    theControlObject->dialogManager()->openProgramViewTextDialog(view, view, initial);
+}
+
+bool promptForSourceFileName(IWindow *view, std::string &name, bool &cancelled) {
+  DialogManager *manager =
+      theControlObject != nullptr ? theControlObject->dialogManager() : nullptr;
+  if (manager == nullptr)
+    return false;
+  // The prompt stays on the stack until its answer is read.
+  std::string entered = name;
+  manager->openProgramViewEntryDialog(view, view, entered, 0);
+  auto *prompt = dynamic_cast<SourceFilePromptDialog *>(manager->topDialog());
+  if (prompt == nullptr)
+    return false;
+  cancelled = prompt->cancelled();
+  if (!cancelled)
+    name = entered;
+  manager->popDialog();
+  return true;
+}
+
+void openViewFileNameDialog(IWindow *view, SourceFileRenamer &renamer, const std::string &name) {
+  if (theControlObject != nullptr && theControlObject->dialogManager() != nullptr)
+    theControlObject->dialogManager()->openProgramViewDialog16360(view, view, renamer, name);
+}
+
+void openSourceInformation(IWindow *view, const std::array<std::string, 4> &texts) {
+  if (theControlObject != nullptr && theControlObject->dialogManager() != nullptr)
+    theControlObject->dialogManager()->openSourceInformationDialog(view, view, texts);
+}
+
+bool openViewCommandDialog(IWindow *view, unsigned long command, const std::string &text) {
+  DialogManager *manager =
+      theControlObject != nullptr ? theControlObject->dialogManager() : nullptr;
+  if (manager == nullptr)
+    return false;
+  switch (command) {
+  case 2204:
+    manager->openProgramViewDialog16430(view, view, text);
+    return true;
+  case 2622:
+    manager->openMonitorDialog(view, view);
+    return true;
+  case 2623:
+    manager->openVJDebuggingDialog(view, view);
+    return true;
+  case 2625:
+    manager->openExceptionDialog(view, view);
+    return true;
+  case 2631:
+    manager->openProfileDialog(view);
+    return true;
+  case 2632:
+    manager->openProfileDirectoryDialog(view, view);
+    return true;
+  case 2633:
+    manager->openProfileFilesDialog(view, view);
+    return true;
+  case 2634:
+    manager->openEnvironmentDialog(view, view);
+    return true;
+  case 2635:
+    manager->openSourceFilePathDialog(view, view);
+    return true;
+  default:
+    return false;
+  }
+}

@@ -1,0 +1,45 @@
+// The program view's dialogs in the model tests: each opening is recorded
+// and the prompt answers from a script.
+#include "program_view_dialog_fakes.hpp"
+
+#include "neighbour_fakes.hpp"
+
+namespace viewfakes {
+
+std::deque<PromptAnswer> &promptAnswers() {
+  static std::deque<PromptAnswer> answers;
+  return answers;
+}
+
+} // namespace viewfakes
+
+void openGoToLineDialog(IWindow *, const std::string &initial) {
+  fakes::calls().push_back("openGoToLineDialog(" + initial + ")");
+}
+
+bool promptForSourceFileName(IWindow *, std::string &name, bool &cancelled) {
+  fakes::calls().push_back("promptForSourceFileName(" + name + ")");
+  auto &answers = viewfakes::promptAnswers();
+  if (answers.empty())
+    return false;
+  const viewfakes::PromptAnswer answer = answers.front();
+  answers.pop_front();
+  cancelled = answer.cancelled;
+  if (!cancelled)
+    name = answer.name;
+  return true;
+}
+
+void openViewFileNameDialog(IWindow *, SourceFileRenamer &, const std::string &name) {
+  fakes::calls().push_back("openViewFileNameDialog(" + name + ")");
+}
+
+void openSourceInformation(IWindow *, const std::array<std::string, 4> &texts) {
+  fakes::calls().push_back("openSourceInformation(" + texts[0] + "," + texts[1] + "," + texts[2] +
+                           "," + texts[3] + ")");
+}
+
+bool openViewCommandDialog(IWindow *, unsigned long command, const std::string &text) {
+  fakes::calls().push_back("openViewCommandDialog(" + std::to_string(command) + "," + text + ")");
+  return true;
+}

@@ -1,0 +1,165 @@
+// Recording bodies of the dialogs other window kinds bring.
+#include "neighbour_dialog_fakes.hpp"
+
+#include "address_breakpoint_dialog.hpp"
+#include "breakpoints_dialog16097.hpp"
+#include "breakpoints_dialog16106.hpp"
+#include "dialog_manager.hpp"
+#include "entry_breakpoint_dialog.hpp"
+#include "line_breakpoint_dialog.hpp"
+#include "load_breakpoint_dialog.hpp"
+#include "locate_entry_dialog.hpp"
+#include "modules_dialog.hpp"
+#include "monitor_expression_dialog.hpp"
+#include "number_entry_dialog.hpp"
+#include "process_attach_dialog.hpp"
+#include "stack_dialog.hpp"
+#include "storage_expression_dialog.hpp"
+#include "storage_settings_dialog.hpp"
+#include "watch_breakpoint_dialog.hpp"
+
+std::vector<MadeDialog> madeDialogs;
+
+namespace {
+
+void made(DebuggerDialog &dialog, DialogManager &manager, std::vector<const void *> objects,
+          std::vector<std::string> values) {
+  manager.pushDialog(&dialog);
+  madeDialogs.push_back({dialog.id(), std::move(objects), std::move(values), &manager});
+  dialog.showModally();
+}
+
+IWindow *desk() { return IWindow::desktopWindow(); }
+
+} // namespace
+
+LineBreakpointDialog::LineBreakpointDialog(LineBreakpointRecord &breakpoint, IWindow *owner,
+                                           DebuggeeProcess *process, DialogManager &manager)
+    : DebuggerDialog(dialogId, desk(), owner, dialogId) {
+  made(*this, manager, {&breakpoint, owner, process}, {});
+}
+
+LineBreakpointDialog::LineBreakpointDialog(IWindow *owner, const LineBreakpointPreset &preset,
+                                           DialogManager &manager)
+    : DebuggerDialog(dialogId, desk(), owner, dialogId) {
+  made(*this, manager, {owner, preset.process},
+       {std::to_string(preset.moduleId), std::to_string(preset.partId),
+        std::to_string(preset.fileIndex), std::to_string(preset.viewNumber),
+        std::to_string(preset.line)});
+}
+
+EntryBreakpointDialog::EntryBreakpointDialog(EntryBreakpointRecord &breakpoint, IWindow *owner,
+                                             DialogManager &manager)
+    : DebuggerDialog(dialogId, desk(), owner, dialogId) {
+  made(*this, manager, {&breakpoint, owner}, {});
+}
+
+EntryBreakpointDialog::EntryBreakpointDialog(IWindow *owner, const EntryBreakpointPreset &preset,
+                                             DialogManager &manager)
+    : DebuggerDialog(dialogId, desk(), owner, dialogId) {
+  made(*this, manager, {owner, preset.process},
+       {std::to_string(preset.moduleId), std::to_string(preset.partId), preset.entryName,
+        std::to_string(preset.fileIndex), std::to_string(preset.viewNumber)});
+}
+
+AddressBreakpointDialog::AddressBreakpointDialog(AddressBreakpointRecord &breakpoint,
+                                                 IWindow *owner, DialogManager &manager)
+    : DebuggerDialog(dialogId, desk(), owner, dialogId) {
+  made(*this, manager, {&breakpoint, owner}, {});
+}
+
+AddressBreakpointDialog::AddressBreakpointDialog(IWindow *owner, const std::string &address,
+                                                 DialogManager &manager)
+    : DebuggerDialog(dialogId, desk(), owner, dialogId) {
+  made(*this, manager, {owner}, {address});
+}
+
+WatchBreakpointDialog::WatchBreakpointDialog(WatchBreakpointRecord &breakpoint, IWindow *owner,
+                                             DialogManager &manager)
+    : DebuggerDialog(dialogId, desk(), owner, dialogId) {
+  made(*this, manager, {&breakpoint, owner}, {});
+}
+
+WatchBreakpointDialog::WatchBreakpointDialog(IWindow *owner, const std::string &expression,
+                                             DialogManager &manager)
+    : DebuggerDialog(dialogId, desk(), owner, dialogId) {
+  made(*this, manager, {owner}, {expression});
+}
+
+LoadBreakpointDialog::LoadBreakpointDialog(LoadBreakpointRecord &breakpoint, IWindow *owner,
+                                           DialogManager &manager)
+    : DebuggerDialog(dialogId, desk(), owner, dialogId) {
+  made(*this, manager, {&breakpoint, owner}, {});
+}
+
+LoadBreakpointDialog::LoadBreakpointDialog(IWindow *owner, uint8_t breakpointType,
+                                           const std::string &name, DialogManager &manager)
+    : DebuggerDialog(dialogId, desk(), owner, dialogId) {
+  made(*this, manager, {owner}, {std::to_string(breakpointType), name});
+}
+
+BreakpointsDialog16106::BreakpointsDialog16106(IWindow *parent, BreakpointsWindow &window,
+                                               DialogManager &manager)
+    : DebuggerDialog(dialogId, parent, nullptr, dialogId) {
+  made(*this, manager, {parent, &window}, {});
+}
+
+BreakpointsDialog16097::BreakpointsDialog16097(IWindow *parent, BreakpointsWindow &window,
+                                               DialogManager &manager)
+    : DebuggerDialog(dialogId, parent, nullptr, dialogId) {
+  made(*this, manager, {parent, &window}, {});
+}
+
+StackDialog::StackDialog(IWindow *parent, StackWindow &window, DialogManager &manager)
+    : DebuggerDialog(dialogId, parent, nullptr, dialogId) {
+  made(*this, manager, {parent, &window}, {});
+}
+
+StorageExpressionDialog::StorageExpressionDialog(IWindow *parent, IWindow *owner,
+                                                 StorageWindow &window, uint16_t storageId,
+                                                 DialogManager &manager)
+    : DebuggerDialog(dialogId, parent, owner, dialogId) {
+  made(*this, manager, {parent, owner, &window}, {std::to_string(storageId)});
+}
+
+StorageSettingsDialog::StorageSettingsDialog(IWindow *parent, IWindow *owner, StorageWindow &window,
+                                             DialogManager &manager)
+    : DebuggerDialog(dialogId, parent, owner, dialogId) {
+  made(*this, manager, {parent, owner, &window}, {});
+}
+
+MonitorExpressionDialog::MonitorExpressionDialog(ProgramView &owner, const std::string &expression,
+                                                 const std::string &partName, int32_t line,
+                                                 const std::string &viewText, int32_t threadNumber,
+                                                 DialogManager &manager)
+    : DebuggerDialog(dialogId, desk(), nullptr, dialogId) {
+  made(*this, manager, {&owner},
+       {expression, partName, std::to_string(line), viewText, std::to_string(threadNumber)});
+}
+
+ModulesDialog::ModulesDialog(IWindow *owner, DebuggeeThread *thread, DialogManager &manager)
+    : DebuggerDialog(dialogId, desk(), owner, dialogId) {
+  made(*this, manager, {owner, thread}, {});
+}
+
+LocateEntryDialog::LocateEntryDialog(IWindow *owner, DebuggeeThread *thread,
+                                     const std::string &name, DialogManager &manager)
+    : DebuggerDialog(dialogId, desk(), owner, dialogId) {
+  made(*this, manager, {owner, thread}, {name});
+}
+
+NumberEntryDialog::NumberEntryDialog(IWindow *owner, NumberEntryValue &value,
+                                     const NumberRange &range, DialogManager &manager)
+    : DebuggerDialog(dialogId, desk(), owner, dialogId) {
+  made(*this, manager, {owner, &value},
+       {std::to_string(value.current), std::to_string(range.minimum),
+        std::to_string(range.maximum)});
+}
+
+// Shown without a modal loop, as the real one.
+ProcessAttachDialog::ProcessAttachDialog(IWindow *owner, DialogManager &manager)
+    : DebuggerDialog(dialogId, desk(), owner, dialogId) {
+  manager.pushDialog(this);
+  madeDialogs.push_back({dialogId, {owner}, {}, &manager});
+  show();
+}

@@ -1,0 +1,19 @@
+// The dialogs the breakpoint, stack, storage, monitor and module windows
+// bring, recorded: each registers, runs modally (the modal script answers)
+// and logs what its opener handed it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct MadeDialog {
+  unsigned long id = 0;
+  // The objects it was given, in order.
+  std::vector<const void *> objects;
+  // Its other arguments, as text.
+  std::vector<std::string> values;
+  // The manager it registered with.
+  const void *manager = nullptr;
+};
+
+extern std::vector<MadeDialog> madeDialogs;

@@ -1,0 +1,108 @@
+// The session road of the window program on the real toolkit and the local
+// engine, with dbg_basic.exe under qemu-i386: the session prepares and starts
+// the program, a step stops on the next line, and the exit writes a settings
+// file the independent checker reads, leaving no emulator behind.
+#include "application.hpp"
+#include "control_object.hpp"
+#include "debuggee_process.hpp"
+#include "debuggee_thread.hpp"
+#include "error_reporting.hpp"
+#include "ui_events.hpp"
+
+#include <iapp.hpp>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+#include <test_processes.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Handles what is queued; the requests wait for their replies themselves.
+void pump() {
+  MSG message;
+  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+}
+
+// The boxes shown so far, one a line.
+std::string shownBoxes() {
+  std::string text;
+  ORX_MESSAGE_BOX_RECORD record{};
+  for (DWORD i = 0; OrxGetMessageBoxRecord(i, &record); ++i)
+    text += std::string(record.text) + "\n";
+  return text;
+}
+
+// The line THREAD stands on in VIEW, 0 when it has none there.
+uint32_t stopLine(const DebuggeeThread &thread, uint16_t view) {
+  const auto found = thread.locationCache().find(view);
+  return found == thread.locationCache().end() ? 0 : found->second.line;
+}
+
+TEST(DbguiOnQemu, StartsStepsToTheNextLineAndExitsWithTheSettingsWritten) {
+  const fs::path config = fs::path(std::getenv("ORX_TEST_TMPDIR")) / "dbgui_qemu_config";
+  fs::remove_all(config);
+  fs::create_directories(config);
+  ::setenv("ORX_CONFIG_DIR", config.c_str(), 1);
+  // A leading slash would make an option of the path.
+  ASSERT_EQ(::chdir(ORX_DEBUGGEE_DIR), 0);
+  std::string program = "dbg_basic.exe";
+  std::string name = "dbgui";
+  std::vector<char *> argv{name.data(), program.data(), nullptr};
+  IApplication::current().setArgs(2, argv.data());
+
+  auto control = std::make_unique<ControlObjectWindow>(2, argv.data());
+  control->sendEvent(UIEV_START_SESSION, 0, 0);
+  pump();
+  ASSERT_FALSE(programEndRequested()) << programEndCode() << "\n" << shownBoxes();
+  Application *application = control->application();
+  ASSERT_NE(application, nullptr) << shownBoxes();
+  ASSERT_TRUE(application->hasProcess(0));
+  DebuggeeProcess *process = application->process(0);
+  DebuggeeThread *thread = process->findThread(process->currentThreadId());
+  ASSERT_NE(thread, nullptr);
+  // The disassembly view: the image has no line numbers, so its lines are
+  // the instructions.
+  constexpr uint16_t view = 2;
+  const uint32_t line = stopLine(*thread, view);
+  ASSERT_NE(line, 0u) << "the start stopped nowhere";
+  EXPECT_FALSE(test_processes::own_descendants_named("qemu-i386").empty()) << "runs under qemu";
+
+  control->sendEvent(UIEV_STEP_KIND2, thread->threadId(), view);
+  pump();
+  thread = process->findThread(process->currentThreadId());
+  ASSERT_NE(thread, nullptr);
+  EXPECT_EQ(stopLine(*thread, view), line + 1);
+
+  // Exit, not attached: no question.
+  control->sendEvent(UIEV_EXIT, 0, 0);
+  IApplication::current().run();
+  control.reset();
+  pump();
+
+  // The settings file of the session, as the checker reads it.
+  std::vector<fs::path> settings;
+  for (const auto &entry : fs::recursive_directory_iterator(config))
+    if (entry.path().extension().string().rfind(".@w", 0) == 0)
+      settings.push_back(entry.path());
+  ASSERT_EQ(settings.size(), 1u);
+  const std::string check = "/usr/bin/python3 '" + std::string(std::getenv("ORX_SOURCE_DIR")) +
+                            "/tools/dbgui/settings_check.py' '" + settings[0].string() +
+                            "' > /dev/null";
+  EXPECT_EQ(std::system(check.c_str()), 0);
+  EXPECT_TRUE(test_processes::own_descendants_named("qemu-i386").empty());
+  fs::remove_all(config);
+}
+
+} // namespace
