@@ -17,6 +17,8 @@ class GoToLineDialog : public DebuggerDialog {
 public:
   static constexpr unsigned long dialogId = 16415, labelId = 16416, numberFieldId = 16417,
                                  numberLimit = 256;
+  // Sets a line breakpoint at the line, then goes there like OK.
+  static constexpr unsigned long breakpointId = 16033;
   // OWNER is the program view that goes to the line (none: the dialog only
   // closes).
   GoToLineDialog(IWindow *parent, IWindow *owner, const std::string &text, DialogManager &manager);

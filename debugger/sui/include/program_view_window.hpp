@@ -182,6 +182,9 @@ public:
   // The cursor of the current page to LINE (clamped to the file's lines),
   // scrolled into view.
   void goToLine(int32_t line);
+  // A line breakpoint for every thread at LINE of the current source file;
+  // 0 when set, 1 when not (the breakpoint code said why).
+  int setLineBreakpoint(int32_t line);
 
   // ---- Find ----
   static constexpr unsigned long findNextItem = 2202;

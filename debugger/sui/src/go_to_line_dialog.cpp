@@ -10,6 +10,14 @@
 #include <cctype>
 #include <climits>
 
+namespace {
+
+constexpr unsigned long kOkStyle = IPushButton::defaultButton | IControl::tabStop | IControl::group;
+constexpr unsigned long kHelpStyle = IPushButton::helpButton | IControl::tabStop;
+constexpr unsigned long kPlainStyle = IControl::tabStop;
+
+} // namespace
+
 GoToLineDialog::GoToLineDialog(IWindow *parent, IWindow *owner, const std::string &text,
                                DialogManager &manager)
     : DebuggerDialog(dialogId, parent, owner, dialogId),
@@ -25,7 +33,10 @@ GoToLineDialog::GoToLineDialog(IWindow *parent, IWindow *owner, const std::strin
                             static_cast<unsigned long>(initialText_.size()));
   grid.setColumnWidth(9, IMultiCellCanvas::defaultCell().width(), false);
   IKeyboardHandler::handleEventsFor(numberField_.get());
-  addStandardButtons();
+  addPushButton(okId, kOkStyle);
+  addPushButton(breakpointId, kPlainStyle);
+  addPushButton(cancelId, kPlainStyle);
+  addPushButton(helpId, kHelpStyle);
   positionOverOwner(clientCanvas(), owner, 0);
   showModally();
 }
@@ -57,6 +68,19 @@ bool GoToLineDialog::command(ICommandEvent &event) {
       programView_->goToLine(lineNumber(numberField_->text()));
     dismiss(static_cast<int>(okId));
     return true;
+  case breakpointId: {
+    if (programView_ == nullptr) {
+      dismiss(static_cast<int>(okId));
+      return true;
+    }
+    const int32_t line = lineNumber(numberField_->text());
+    const int set = programView_->setLineBreakpoint(line);
+    programView_->goToLine(line);
+    // A failed breakpoint was reported already; the number stays to mend.
+    if (set == 0)
+      dismiss(static_cast<int>(okId));
+    return true;
+  }
   case cancelId:
     dismiss(static_cast<int>(cancelId));
     return true;

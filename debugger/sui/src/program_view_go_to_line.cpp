@@ -1,4 +1,7 @@
 // A program view going to a line of its current source file.
+#include "breakpoint_list.hpp"
+#include "debuggee_process.hpp"
+#include "debuggee_thread.hpp"
 #include "program_view_window.hpp"
 #include "source_text_page.hpp"
 
@@ -9,4 +12,9 @@ void ProgramViewWindow::goToLine(int32_t line) {
   SourceTextControl &text = current->control();
   text.moveCursorTo(line, true, false);
   current->verticalBar().moveScrollBoxTo(text.layout().firstLine / current->verticalScale());
+}
+
+int ProgramViewWindow::setLineBreakpoint(int32_t line) {
+  return thread().process().breakpointList().setLineBreakpoint(lineLocation(line, currentFile_), 0,
+                                                               1);
 }

@@ -6,6 +6,7 @@
 #include <icontrol.hpp>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -41,6 +42,19 @@ TEST_F(GoToLine, TheDigitTypedInTheSourceIsExtendedAndLettersBeep) {
   EXPECT_EQ(before, "7");
   EXPECT_EQ(after, "720");
   EXPECT_EQ(letterBeeps, 4u);
+}
+
+TEST_F(GoToLine, TheBreakpointButtonSitsBetweenOkAndCancelAndWithoutAViewOnlyCloses) {
+  std::vector<unsigned long> ids;
+  modal::driver() = [&](HWND window) {
+    GoToLineDialog &dialog = modal::dialogOf<GoToLineDialog>(window);
+    for (int i = 0; i < dialog.pushButtonCount(); ++i)
+      ids.push_back(dialog.pushButton(i)->id());
+    modal::command(window, GoToLineDialog::breakpointId);
+    return ORX_MODAL_PENDING;
+  };
+  EXPECT_EQ(open("3"), 1);
+  EXPECT_EQ(ids, (std::vector<unsigned long>{16010, 16033, 2, 16007}));
 }
 
 TEST(GoToLineNumber, TheTextReadsAsADecimalNumber) {

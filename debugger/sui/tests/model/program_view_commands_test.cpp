@@ -172,6 +172,19 @@ TEST_F(ViewCommands, FindOpensTheDialogAndFindSelectionAndFindNextSearch) {
   EXPECT_EQ(callCount("dba_view_search_via_conduit"), 2u);
 }
 
+TEST_F(ViewCommands, TheGoToLineBreakpointIsForEveryThreadAndNotSentWhilePending) {
+  EXPECT_EQ(view_->setLineBreakpoint(14), 0);
+  EXPECT_EQ(callCount("dba_bkpt_set(handle=0, token=41, thread=0, part=5, line=0, view=1, "
+                      "word=14, type=0"),
+            1u);
+  control_->requestPending = 1;
+  const DWORD beeps = OrxMessageBeepCount();
+  EXPECT_EQ(view_->setLineBreakpoint(15), 1);
+  control_->requestPending = 0;
+  EXPECT_EQ(OrxMessageBeepCount(), beeps + 1);
+  EXPECT_EQ(callCount("dba_bkpt_set("), 1u);
+}
+
 TEST_F(ViewCommands, SourceInformationOnlyUnderTheHarness) {
   EXPECT_TRUE(run(2110));
   EXPECT_EQ(fakes::count("openSourceInformation("), 0u);
