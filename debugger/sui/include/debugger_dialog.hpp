@@ -88,6 +88,15 @@ private:
 // answers TEXT.
 IControl &fitToText(IControl &text);
 
+// A label (resource text LABELID) in cell (2, 2) over an entry field of LIMIT
+// characters holding TEXT in cell (2, 3), both three columns wide.
+struct LabelledField {
+  std::unique_ptr<IStaticText> label;
+  std::unique_ptr<IEntryField> field;
+};
+LabelledField addLabelledField(IMultiCellCanvas &grid, unsigned long labelId, unsigned long fieldId,
+                               unsigned long limit, const std::string &text, long width);
+
 // The file-open dialog over OWNER (may be null), starting from FILTER such as
 // "*.DLL": 1 with FILENAME set to the chosen file, else 0 and FILENAME kept.
 int showFileOpenDialog(DebuggerDialog *owner, const std::string &filter, std::string &fileName);

@@ -125,13 +125,13 @@ public:
   int openProgramViewEntryDialog(IWindow *parent, IWindow *owner, std::string &text, int pop = 0);
   int openProgramViewTextDialog(IWindow *parent, IWindow *owner, const std::string &text,
                                 int pop = 1);
+  // The find dialog of a program view, starting with TEXT.
+  int openProgramViewDialog16420(IWindow *parent, IWindow *owner, const std::string &text,
+                                 int pop = 1);
   int openProgramViewDialog16430(IWindow *parent, IWindow *owner, const std::string &text,
                                  int pop = 1);
   // The view file name dialog: renames VIEW's current source file.
   int openProgramViewDialog16360(IWindow *parent, IWindow *owner, SourceFileRenamer &view,
-                                 const std::string &text, int pop = 1);
-  // A program view's find dialog, starting with TEXT.
-  int openProgramViewDialog16420(IWindow *parent, IWindow *owner, ProgramView &view,
                                  const std::string &text, int pop = 1);
   // A program view's colours: the eight pairs it shows.
   int openProgramViewDialog16370(IWindow *parent, IWindow *owner, ProgramView &view,

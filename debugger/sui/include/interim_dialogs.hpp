@@ -83,23 +83,8 @@ private:
     Name(IWindow *parent, IWindow *owner, const std::string &text, DialogManager &manager)         \
         : TextDialog(dialogId, parent, owner, text, manager) {}                                    \
   };
-ORX_TEXT_DIALOG(ProgramViewTextDialog, 16415)
 ORX_TEXT_DIALOG(ProgramViewDialog16430, 16430)
 #undef ORX_TEXT_DIALOG
-
-// The program view's find dialog.
-class ProgramViewDialog16420 : public DebuggerDialog {
-public:
-  static constexpr unsigned long dialogId = 16420;
-  ProgramViewDialog16420(IWindow *parent, IWindow *owner, ProgramView &view,
-                         const std::string &text, DialogManager &manager);
-  ProgramView &view() const { return view_; }
-  const std::string &text() const { return text_; }
-
-private:
-  ProgramView &view_;
-  std::string text_;
-};
 
 // The program view's colours.
 class ProgramViewDialog16370 : public DebuggerDialog {

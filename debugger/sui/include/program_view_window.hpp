@@ -8,11 +8,14 @@
 #include "source_file_dialogs.hpp"
 #include "source_text_control.hpp"
 
+#include <ihandler.hpp>
+
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 class DebuggeePart;
@@ -27,6 +30,10 @@ class ViewMonitorWindow;
 class SourceTextPage;
 class ProgramViewRecord;
 class ViewKind;
+
+// The settings every program view of the session shares (none before the
+// settings are read).
+ProgramViewSettings *sharedProgramViewSettings();
 
 class ProgramViewWindow : public DebuggerFrameWindow,
                           public ProgramView,
@@ -65,8 +72,6 @@ public:
   // The page of FILEINDEX (or none).
   SourceTextPage *page(uint32_t fileIndex) const;
   int hiddenFlag = 0;
-  // The text of the view's last find (none yet: empty).
-  std::string findText;
 
   void updateTitle();
   IFont font() const { return font_; }
@@ -174,9 +179,32 @@ public:
   // The cursor line of the current page.
   ViewLineLocation runToLocationTarget() const override;
 
+  // The cursor of the current page to LINE (clamped to the file's lines),
+  // scrolled into view.
+  void goToLine(int32_t line);
+  // A line breakpoint for every thread at LINE of the current source file;
+  // 0 when set, 1 when not (the breakpoint code said why).
+  int setLineBreakpoint(int32_t line);
+
+  // ---- Find ----
+  static constexpr unsigned long findNextItem = 2202;
+  // Asks for the text in the find dialog, starting from the selection or
+  // the text last searched in any view.
+  void openFindDialog();
+  // Searches the find text again (posted to the view); beeps without one.
+  void findNext();
+  // The selected text becomes the find text, searched from its line.
+  void findSelection();
+  // The find event: RESULT 0 when TEXT was found (selected and shown), 1
+  // when not; false when the view has no find text.
+  bool onFind(const std::string &text, bool matchCase, long &result);
+  // Absent until the first find, and again after a dialog left empty.
+  const std::optional<std::string> &findText() const { return findText_; }
+
 private:
   class Canvas;
   class CloseHandler;
+  class FindEventHandler;
   class FocusHandler;
   class KeyHandler;
   class MenuHandler;
@@ -192,6 +220,8 @@ private:
   // off again.
   void attachHandlers();
   void detachHandlers();
+  void attachFindHandler();
+  void detachFindHandler();
   void buildMenuBar();
   ProgramViewWindow(PartViewSet &set, ViewKind *kind,
                     const std::map<uint16_t, ThreadViewLocation> *cache, const IRectangle *rect);
@@ -209,6 +239,8 @@ private:
   std::array<ProgramViewSettings::ColorPair, ProgramViewSettings::pairCount> pairs_{};
   std::unique_ptr<Canvas> canvas_;
   std::unique_ptr<CloseHandler> closeHandler_;
+  std::unique_ptr<IHandler> findHandler_;
+  std::optional<std::string> findText_;
   std::unique_ptr<FocusHandler> focusHandler_;
   std::unique_ptr<KeyHandler> keyHandler_;
   std::unique_ptr<MenuHandler> menuHandler_;

@@ -26,6 +26,7 @@ public:
 
   // The control and the bars in SIZE; LINE > 0 moves the cursor there.
   void layoutChildren(const ISize &size, int32_t line);
+  // A new size of the page (a resized frame) lays the children out again.
   void layout() override;
   void updateScrollBars();
 
@@ -56,6 +57,8 @@ private:
   SourceTextOwner &owner_;
   std::unique_ptr<SourceTextControl> control_;
   std::unique_ptr<IScrollBar> horizontal_, vertical_;
+  // The size the children were last laid out in.
+  ISize laidOut_;
   int32_t horizontalScale_ = 1, verticalScale_ = 1;
   std::unique_ptr<ScrollHandler> scrolls_;
   std::unique_ptr<KeyHandler> keys_;

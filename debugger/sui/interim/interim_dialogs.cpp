@@ -48,13 +48,6 @@ SourceInformationDialog::SourceInformationDialog(IWindow *parent, IWindow *owner
   dismiss(2);
 }
 
-ProgramViewDialog16420::ProgramViewDialog16420(IWindow *parent, IWindow *owner, ProgramView &view,
-                                               const std::string &text, DialogManager &manager)
-    : DebuggerDialog(dialogId, parent, owner, dialogId), view_(view), text_(text) {
-  manager.pushDialog(this);
-  dismiss(2);
-}
-
 ProgramViewDialog16370::ProgramViewDialog16370(IWindow *parent, IWindow *owner, ProgramView &view,
                                                const std::array<ProgramViewColourPair, 8> &pairs,
                                                DialogManager &manager)

@@ -48,6 +48,20 @@ IControl &fitToText(IControl &text) {
   return text;
 }
 
+LabelledField addLabelledField(IMultiCellCanvas &grid, unsigned long labelId, unsigned long fieldId,
+                               unsigned long limit, const std::string &text, long width) {
+  LabelledField made;
+  made.label = std::make_unique<IStaticText>(labelId, &grid, &grid);
+  fitToText(made.label->setText(resourceText(static_cast<int>(labelId)).c_str()));
+  grid.addToCell(made.label.get(), 2, 2, 3, 1);
+  made.field = std::make_unique<IEntryField>(fieldId, &grid, &grid);
+  made.field->setLimit(limit);
+  made.field->setMinimumSize(ISize(width, 20));
+  made.field->setText(text.c_str());
+  grid.addToCell(made.field.get(), 2, 3, 3, 1);
+  return made;
+}
+
 int showFileOpenDialog(DebuggerDialog *owner, const std::string &filter, std::string &fileName) {
   IFileDialog::Settings settings;
   settings.setFileName(filter);

@@ -1,6 +1,8 @@
 // The dialog manager's openers of dialogs that other window kinds bring.
 #include "dialog_manager.hpp"
 
+#include "find_text_dialog.hpp"
+#include "go_to_line_dialog.hpp"
 #include "interim_dialogs.hpp"
 #include "source_file_dialogs.hpp"
 #include "part_view_set.hpp"
@@ -61,7 +63,12 @@ int DialogManager::openProgramViewEntryDialog(IWindow *parent, IWindow *owner, s
 
 int DialogManager::openProgramViewTextDialog(IWindow *parent, IWindow *owner,
                                              const std::string &text, int pop) {
-  return open<ProgramViewTextDialog>(pop, parent, owner, text);
+  return open<GoToLineDialog>(pop, parent, owner, text);
+}
+
+int DialogManager::openProgramViewDialog16420(IWindow *parent, IWindow *owner,
+                                              const std::string &text, int pop) {
+  return open<FindTextDialog>(pop, parent, owner, text);
 }
 
 int DialogManager::openProgramViewDialog16430(IWindow *parent, IWindow *owner,
@@ -73,11 +80,6 @@ int DialogManager::openProgramViewDialog16360(IWindow *parent, IWindow *owner,
                                               SourceFileRenamer &view, const std::string &text,
                                               int pop) {
   return open<ViewFileNameDialog>(pop, parent, owner, view, text);
-}
-
-int DialogManager::openProgramViewDialog16420(IWindow *parent, IWindow *owner, ProgramView &view,
-                                              const std::string &text, int pop) {
-  return open<ProgramViewDialog16420>(pop, parent, owner, view, text);
 }
 
 int DialogManager::openProgramViewDialog16370(IWindow *parent, IWindow *owner, ProgramView &view,

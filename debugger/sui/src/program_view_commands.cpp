@@ -144,10 +144,14 @@ bool ProgramViewWindow::handleCommand(unsigned long id) {
                              std::to_string(thread().threadId()), part().name(),
                              kind_ != nullptr ? kind_->name : std::string()});
     return true;
+  case 2201:
+    openFindDialog();
+    return true;
   case 2202:
-    // Find next needs a find text.
-    if (findText.empty())
-      beep();
+    findNext();
+    return true;
+  case 2936:
+    findSelection();
     return true;
   case 2203:
     openGoToLineDialog(this, std::string());

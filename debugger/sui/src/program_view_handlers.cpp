@@ -48,6 +48,7 @@ void ProgramViewWindow::attachHandlers() {
   pageHandler_ = std::make_unique<PageHandler>(*this);
   resizeHandler_ = std::make_unique<ResizeHandler>(*this);
   closeHandler_->handleEventsFor(this);
+  attachFindHandler();
   if (notebook_)
     pageHandler_->handleEventsFor(notebook_.get());
   focusHandler_->handleEventsFor(this);
@@ -77,6 +78,7 @@ void ProgramViewWindow::detachHandlers() {
     keyHandler_->stopHandlingEventsFor(this);
   if (focusHandler_)
     focusHandler_->stopHandlingEventsFor(this);
+  detachFindHandler();
   if (closeHandler_)
     closeHandler_->stopHandlingEventsFor(this);
 }

@@ -20,15 +20,11 @@
 #include <imenu.hpp>
 #include <windows.h>
 
-namespace {
-
-ProgramViewSettings *sharedSettings() {
+ProgramViewSettings *sharedProgramViewSettings() {
   if (theControlObject == nullptr || !theControlObject->settingsManager)
     return nullptr;
   return &theControlObject->settingsManager->programViewSettings(true);
 }
-
-} // namespace
 
 CascadeRecord &ProgramViewWindow::placement() {
   static CascadeRecord record = [] {
@@ -71,7 +67,7 @@ void ProgramViewWindow::build(PartViewSet &set, int viewNumber,
     return;
   // Cascading starts from the session's program-view rectangle.
   CascadeRecord &cascade = placement();
-  if (const ProgramViewSettings *settings = sharedSettings();
+  if (const ProgramViewSettings *settings = sharedProgramViewSettings();
       settings != nullptr && cascade.x1 == cascade.x2 && cascade.y1 == cascade.y2) {
     cascade.x1 = settings->windowRect.minPoint().x();
     cascade.y1 = settings->windowRect.minPoint().y();
@@ -107,7 +103,7 @@ bool ProgramViewWindow::closeRequested() {
 bool ProgramViewWindow::construct(const std::map<uint16_t, ThreadViewLocation> *cache,
                                   const ProgramViewRecord *record) {
   buildMenuBar();
-  const ProgramViewSettings *settings = sharedSettings();
+  const ProgramViewSettings *settings = sharedProgramViewSettings();
   if (record != nullptr) {
     font_ = IFont(record->font.name(), record->font.pointSize());
     for (size_t i = 0; i < pairs_.size(); ++i)
@@ -212,7 +208,7 @@ void ProgramViewWindow::updateTitle() {
 
 void ProgramViewWindow::setWindowFont(const IFont &font) {
   font_ = IFont(font.name(), font.pointSize());
-  if (ProgramViewSettings *settings = sharedSettings())
+  if (ProgramViewSettings *settings = sharedProgramViewSettings())
     settings->sourceFont = IFont(font.name(), font.pointSize());
   if (SourceTextPage *front = page(currentFile_)) {
     front->control().reloadMetrics();
@@ -345,7 +341,7 @@ void ProgramViewWindow::savePlacement() {
   const IRectangle placed = IFrameWindow::isMinimized() || IFrameWindow::isMaximized()
                                 ? IFrameWindow::restoreRect()
                                 : IFrameWindow::rect();
-  if (ProgramViewSettings *settings = sharedSettings())
+  if (ProgramViewSettings *settings = sharedProgramViewSettings())
     settings->windowRect = placed;
   CascadeRecord &cascade = placement();
   cascade.x1 = placed.minPoint().x();

@@ -77,11 +77,18 @@ SourceTextPage::~SourceTextPage() {
   scrolls_->stopHandlingEventsFor(this);
 }
 
-void SourceTextPage::layout() {}
+void SourceTextPage::layout() {
+  if (!control_ || !vertical_ || !horizontal_)
+    return;
+  const ISize now = extent();
+  if (now.width() != laidOut_.width() || now.height() != laidOut_.height())
+    layoutChildren(now, 0);
+}
 
 void SourceTextPage::layoutChildren(const ISize &size, int32_t line) {
   const long t = GetSystemMetrics(SM_CXVSCROLL);
   const long width = size.width(), height = size.height();
+  laidOut_ = size;
   if (line > 0)
     control_->moveCursorTo(line, true, false);
   control_->resizeTo(ISize(std::max(0L, width - t), std::max(0L, height - t)));

@@ -38,3 +38,10 @@ int DialogManager::openProductInformation(IWindow *, int pop) {
   record("openProductInformation(" + std::to_string(pop) + ")");
   return 1;
 }
+int DialogManager::openProgramViewDialog16420(IWindow *, IWindow *owner, const std::string &text,
+                                              int pop) {
+  record("openProgramViewDialog16420(" + text + "," + std::to_string(pop) + ")");
+  if (fakes::settings().findDialog)
+    fakes::settings().findDialog(*this, owner);
+  return 1;
+}

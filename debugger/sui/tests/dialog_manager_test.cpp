@@ -5,6 +5,8 @@
 #include "debugger_dialog.hpp"
 #include "dialog_manager.hpp"
 #include "entry_breakpoint_dialog.hpp"
+#include "find_text_dialog.hpp"
+#include "go_to_line_dialog.hpp"
 #include "idle_program_view.hpp"
 #include "interim_dialogs.hpp"
 #include "source_file_dialogs.hpp"
@@ -281,9 +283,9 @@ TEST_F(Manager, TextDialogsKeepACopyOfTheirTexts) {
   std::string text = "main.c";
   EXPECT_EQ(manager_->openProgramViewTextDialog(desk, control_.get(), text, 0), 1);
   text = "changed";
-  auto *top = dynamic_cast<ProgramViewTextDialog *>(manager_->topDialog());
+  auto *top = dynamic_cast<GoToLineDialog *>(manager_->topDialog());
   ASSERT_NE(top, nullptr);
-  EXPECT_EQ(top->text(), "main.c");
+  EXPECT_EQ(top->initialText(), "main.c");
   manager_->popDialog();
   EXPECT_EQ(manager_->openSourceInformationDialog(desk, control_.get(), {"1", "2", "3", "4"}, 0),
             1);
@@ -302,12 +304,11 @@ TEST_F(Manager, TheProgramViewsDialogsKeepTheirViewAndWhatTheyShow) {
   IWindow *owner = control_.get();
   IdleProgramView view;
   std::string text = "needle";
-  ASSERT_EQ(manager_->openProgramViewDialog16420(desk, owner, view, text, 0), 1);
+  ASSERT_EQ(manager_->openProgramViewDialog16420(desk, owner, text, 0), 1);
   text = "changed";
-  auto *find = dynamic_cast<ProgramViewDialog16420 *>(manager_->topDialog());
+  auto *find = dynamic_cast<FindTextDialog *>(manager_->topDialog());
   ASSERT_NE(find, nullptr);
-  EXPECT_EQ(&find->view(), &view);
-  EXPECT_EQ(find->text(), "needle");
+  EXPECT_EQ(find->initialText(), "needle");
   manager_->popDialog();
 
   std::array<ProgramViewColourPair, 8> pairs{};
@@ -329,7 +330,7 @@ TEST_F(Manager, TheProgramViewsDialogsKeepTheirViewAndWhatTheyShow) {
 
   // Popped at once by default.
   for (const auto &open : std::vector<std::function<int()>>{
-           [&] { return manager_->openProgramViewDialog16420(desk, owner, view, "x"); },
+           [&] { return manager_->openProgramViewDialog16420(desk, owner, "x"); },
            [&] { return manager_->openProgramViewDialog16370(desk, owner, view, pairs); },
            [&] { return manager_->openProgramViewSettingsDialog(desk, owner, &view); }}) {
     EXPECT_EQ(open(), 1);

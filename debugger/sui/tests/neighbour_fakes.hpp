@@ -86,6 +86,9 @@ struct Settings {
   int autoEntryBreakpoints = 0, deferredBreakpoints = 0;
   // Whether a modal dialog is open.
   bool modalDialogOpen = false;
+  // What the user does in a program view's find dialog (given the manager
+  // and the view).
+  std::function<void(DialogManager &, IWindow *)> findDialog;
   // Whether the control object's reply processing runs (otherwise the
   // reply is only recorded).
   bool realReplies = false;

@@ -417,6 +417,18 @@ bool query(const char *name, const std::string &arguments, Answer &answer) {
   return true;
 }
 
+bool queryIfScripted(const char *name, const std::string &arguments, Answer &answer) {
+  {
+    State &s = state();
+    std::lock_guard lock(s.mutex);
+    readScriptFileLocked(s);
+    auto once = s.onceAnswers.find(name);
+    if ((once == s.onceAnswers.end() || once->second.empty()) && s.answers.count(name) == 0)
+      return false;
+  }
+  return query(name, arguments, answer);
+}
+
 void setMessageNumber(Channel channel, uint16_t message) {
   State &s = state();
   std::lock_guard lock(s.mutex);

@@ -34,6 +34,8 @@ uint16_t action(const char *name, const std::string &arguments);
 uint16_t request(const char *name, const std::string &arguments, Channel channel, uint16_t token);
 // A query: logs; the scripted answer (copied) or none, then marked.
 bool query(const char *name, const std::string &arguments, Answer &answer);
+// As query, but a name without an answer is no unscripted call.
+bool queryIfScripted(const char *name, const std::string &arguments, Answer &answer);
 
 // The scripted conduit ("conduit PATH"): the file's lines, and the lines it
 // holds and has been sent (0, 0: none).

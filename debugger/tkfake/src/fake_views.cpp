@@ -155,10 +155,19 @@ uint16_t dba_view_search_via_conduit(int16_t handle, uint16_t token, uint16_t nu
         args("start_line", record->start_line, "start_column", record->start_column, "last_line",
              record->last_line, "pattern", record->pattern, "exact", record->exact) +
         "}";
-  return request("dba_view_search_via_conduit",
-                 args("handle", handle, "token", token, "conduit", number) + ", record=" + search +
-                     ", " + args("before", before, "after", after),
-                 Channel::debug, token);
+  const uint16_t rc =
+      request("dba_view_search_via_conduit",
+              args("handle", handle, "token", token, "conduit", number) + ", record=" + search +
+                  ", " + args("before", before, "after", after),
+              Channel::debug, token);
+  // A scripted hit ("dba_view_search_hit 0 LINE COLUMN") fills the record.
+  Answer hit;
+  if (rc == 0 && record != nullptr &&
+      queryIfScripted("dba_view_search_hit", args("conduit", number), hit) && code(hit) == 0) {
+    put(hit, 1, &record->found_line);
+    put(hit, 2, &record->found_column);
+  }
+  return rc;
 }
 uint16_t dba_view_get_info(int16_t handle, uint16_t token, uint16_t part_id, uint32_t index,
                            uint8_t flag) {

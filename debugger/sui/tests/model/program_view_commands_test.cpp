@@ -1,6 +1,7 @@
 // The program view's commands: what each checks first and what it sends,
 // posts or opens.
 #include "breakpoint_list.hpp"
+#include "dialog_manager.hpp"
 #include "model/program_view_fixture.hpp"
 #include "settings/general_settings.hpp"
 #include "ui_events.hpp"
@@ -150,6 +151,38 @@ TEST_F(ViewCommands, FindNextWithoutAFindTextBeeps) {
   const DWORD beeps = OrxMessageBeepCount();
   EXPECT_TRUE(run(2202));
   EXPECT_EQ(OrxMessageBeepCount(), beeps + 1);
+}
+
+TEST_F(ViewCommands, FindOpensTheDialogAndFindSelectionAndFindNextSearch) {
+  control_->dialogManager_ = std::make_unique<DialogManager>();
+  EXPECT_TRUE(run(2201));
+  EXPECT_EQ(fakes::count("openProgramViewDialog16420(,1)"), 1u);
+  const int32_t w = int32_t(view_->sourceFont().textWidth("0"));
+  ASSERT_TRUE(text().pickWord(12, text().layout().textLeft + w + 2));
+  text().makeSelectionText();
+  ASSERT_EQ(text().selectionText, "COMPUTE");
+  ASSERT_TRUE(tkfake::loadScript("once dba_view_search_hit 0 14 2\n"));
+  EXPECT_TRUE(run(2936));
+  EXPECT_EQ(view_->findText(), "COMPUTE");
+  EXPECT_EQ(text().selectionLine, 14);
+  EXPECT_EQ(text().selectionText, "COMPUTE");
+  ASSERT_TRUE(tkfake::loadScript("once dba_view_search_hit 0 15 2\n"));
+  EXPECT_TRUE(run(2202));
+  EXPECT_EQ(text().selectionLine, 15);
+  EXPECT_EQ(callCount("dba_view_search_via_conduit"), 2u);
+}
+
+TEST_F(ViewCommands, TheGoToLineBreakpointIsForEveryThreadAndNotSentWhilePending) {
+  EXPECT_EQ(view_->setLineBreakpoint(14), 0);
+  EXPECT_EQ(callCount("dba_bkpt_set(handle=0, token=41, thread=0, part=5, line=0, view=1, "
+                      "word=14, type=0"),
+            1u);
+  control_->requestPending = 1;
+  const DWORD beeps = OrxMessageBeepCount();
+  EXPECT_EQ(view_->setLineBreakpoint(15), 1);
+  control_->requestPending = 0;
+  EXPECT_EQ(OrxMessageBeepCount(), beeps + 1);
+  EXPECT_EQ(callCount("dba_bkpt_set("), 1u);
 }
 
 TEST_F(ViewCommands, SourceInformationOnlyUnderTheHarness) {

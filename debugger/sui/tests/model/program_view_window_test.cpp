@@ -72,19 +72,7 @@ protected:
     control_->engineFeatures_ = std::make_unique<EngineFeatures>();
     control_->settingsManager = std::make_unique<SettingsManager>(*control_->engineFeatures());
     settings_ = &control_->settingsManager->programViewSettings(true);
-    ASSERT_TRUE(tkfake::loadScript("answer dbs_thrd_where_part 0 5\n"
-                                   "answer dbs_thrd_where_line 0 12 0\n"
-                                   "answer dbs_mod_get_part_module 0 9\n"
-                                   "answer dbs_mod_get_module_designation 0 \"LIB.DLL\"\n"
-                                   "answer dbs_part_name_from_id 0 \"P\"\n"
-                                   "answer dbs_view_validity 0 1\n"
-                                   "answer dbs_view_query_src_file_indices 0 1\n"
-                                   "conduit " +
-                                   source_ +
-                                   " 128\n"
-                                   "answer dbs_view_get_no_lines 0 20\n"
-                                   "answer dbs_view_get_lrecl 0 60\n"
-                                   "answer dbs_view_get_preflen 0 6\n"));
+    ASSERT_TRUE(tkfake::loadScript(onePartScript(source_, 12)));
     useProgramViewWindows();
   }
   void TearDown() override {

@@ -1,0 +1,20 @@
+// A program view going to a line of its current source file.
+#include "breakpoint_list.hpp"
+#include "debuggee_process.hpp"
+#include "debuggee_thread.hpp"
+#include "program_view_window.hpp"
+#include "source_text_page.hpp"
+
+void ProgramViewWindow::goToLine(int32_t line) {
+  SourceTextPage *current = page(currentFile_);
+  if (current == nullptr)
+    return;
+  SourceTextControl &text = current->control();
+  text.moveCursorTo(line, true, false);
+  current->verticalBar().moveScrollBoxTo(text.layout().firstLine / current->verticalScale());
+}
+
+int ProgramViewWindow::setLineBreakpoint(int32_t line) {
+  return thread().process().breakpointList().setLineBreakpoint(lineLocation(line, currentFile_), 0,
+                                                               1);
+}
