@@ -163,6 +163,43 @@ TEST_F(EncodedNames, RoundTripThroughTheDecoder) {
   }
 }
 
+// The derived types the type constructors build over a class, as the decoder meets them.
+TEST_F(EncodedNames, DerivedTypesOfAClassRoundTrip) {
+  testing::FixtureSymbols symbols("class Root size 4\nclass Other size 8\n");
+  const char *rootText = "4Root";
+  const char *otherText = "5Other";
+  FeType *r = feDecodeType(rootText);
+  FeType *other = feDecodeType(otherText);
+  ASSERT_NE(r, nullptr);
+  ASSERT_NE(other, nullptr);
+  FePointerType *p = FeType::pointerTo(r, nullptr);
+  FeArrayType *a3 = FeType::arrayOf(r);
+  a3->bound = 3;
+  const std::vector<FeType *> types = {
+      r,
+      p,
+      FeType::qualifiedVariant(true, false, r),
+      FeType::qualifiedVariant(false, true, r),
+      FeType::qualifiedVariant(true, true, r),
+      FeType::arrayOf(r),
+      a3,
+      FeType::pointerTo(p, nullptr),
+      FeType::arrayOf(FeType::pointerTo(p, nullptr)),
+      FeType::referenceTo(FeType::qualifiedVariant(true, true, p)),
+      FeType::referenceTo(r),
+      FeType::pointerTo(other, nullptr),
+      FeType::arrayOf(other),
+      FeType::memberPointerTo(FeType::pointerTo(r, nullptr), nullptr, other->asClass(), nullptr)};
+  for (FeType *t : types) {
+    const char *text = t->encodedName();
+    const char *cursor = text;
+    FeType *back = feDecodeType(cursor);
+    ASSERT_NE(back, nullptr) << text;
+    EXPECT_EQ(*cursor, '\0') << text;
+    EXPECT_EQ(feConversionRank(back, t), 18) << text;
+  }
+}
+
 // A template instance is named by its encoded name, arguments included: a member is qualified
 // by that name alone, a member pointer writes it without a length, and a class template pattern
 // ends the walk over enclosing classes.
