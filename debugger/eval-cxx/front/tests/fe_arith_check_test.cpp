@@ -4,6 +4,7 @@
 #include "fakes/fe_test_tables.h"
 #include "fe/fe_check.h"
 #include "fe/fe_decl.h"
+#include "fe/fe_diagnostics.h"
 #include "fe/fe_expr.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_type.h"
@@ -429,8 +430,16 @@ TEST_F(ArithCheck, ResultsAreNeverLvalues) {
 
 class StoreChecks : public ArithCheck {
 protected:
+  // Errors end generation, as the evaluator's settings have it.
+  void SetUp() override {
+    ArithCheck::SetUp();
+    feResetMessageCounts();
+    feDiagnosticSettings().haltThreshold = 8;
+  }
   void TearDown() override {
     generateEnabled() = false;
+    feDiagnosticSettings() = FeDiagnosticSettings{};
+    feResetMessageCounts();
     ArithCheck::TearDown();
   }
   template <class Op> Op *store(uint32_t extraFlags = 0) {
@@ -448,15 +457,18 @@ protected:
 };
 
 TEST_F(StoreChecks, RefusedWhileGenerating) {
-  generateEnabled() = true;
   const auto expectRefused = [&](FeExpr *op, int message, const char *insert) {
     EXPECT_FALSE(lastOk);
     ASSERT_EQ(diags.numbers(), std::vector<int>{message});
     EXPECT_EQ(diags.insert(0, 0), insert);
     EXPECT_EQ(op->type, nullptr);
     EXPECT_EQ(target->checks + value->checks, 0); // refused before the operands
+    EXPECT_FALSE(generateEnabled());              // the error ends generation
     diags.clear();
+    feResetMessageCounts(); // the next expression
+    generateEnabled() = true;
   };
+  generateEnabled() = true;
   expectRefused(store<FeAssignExpr>(), 3347, "=");
   expectRefused(store<FeAddAssignExpr>(), 3347, "+=");
   expectRefused(store<FeShiftRightAssignExpr>(), 3347, ">>=");
