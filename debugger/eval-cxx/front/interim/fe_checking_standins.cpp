@@ -2,6 +2,7 @@
 // node classes their checks: each node is marked checked once and its operands are checked in
 // turn; nothing is folded or replaced. The binary operators' typing rules give only the result
 // type of their table (no operand conversion, no message).
+#include "fe/fe_check.h"
 #include "fe/fe_expr.h"
 #include "fe/fe_type.h"
 
@@ -87,6 +88,13 @@ FE_ARITH_TYPING(FeRemainderExpr)
 
 #define FE_BINARY_CHECK(Name)                                                                      \
   bool Name::check(uint32_t, FeExpr *&) { return !checkOnce(*this) || checkAll({&left, &right}); }
+// The stores: refused while generating, the right operand checked before the left one.
+#define FE_STORE_CHECK(Name)                                                                       \
+  bool Name::check(uint32_t, FeExpr *&) {                                                          \
+    if (!checkOnce(*this))                                                                         \
+      return true;                                                                                 \
+    return !feRefuseStoreWhileGenerating(*this) && checkAll({&right, &left});                      \
+  }
 #define FE_OPERAND_CHECK(Name)                                                                     \
   bool Name::check(uint32_t, FeExpr *&) { return !checkOnce(*this) || checkAll({&operand}); }
 #define FE_LEAF_CHECK(Name)                                                                        \
@@ -96,22 +104,22 @@ FE_ARITH_TYPING(FeRemainderExpr)
   }
 
 FE_BINARY_CHECK(FeCommaExpr)
-FE_BINARY_CHECK(FeAssignExpr)
+FE_STORE_CHECK(FeAssignExpr)
 FE_BINARY_CHECK(FeArrowMemberPtrExpr)
 FE_BINARY_CHECK(FeDotMemberPtrExpr)
 FE_BINARY_CHECK(FeSubscriptExpr)
 FE_BINARY_CHECK(FeArrowExpr)
 FE_BINARY_CHECK(FeDotExpr)
-FE_BINARY_CHECK(FeAddAssignExpr)
-FE_BINARY_CHECK(FeSubtractAssignExpr)
-FE_BINARY_CHECK(FeMultiplyAssignExpr)
-FE_BINARY_CHECK(FeDivideAssignExpr)
-FE_BINARY_CHECK(FeRemainderAssignExpr)
-FE_BINARY_CHECK(FeBitAndAssignExpr)
-FE_BINARY_CHECK(FeBitOrAssignExpr)
-FE_BINARY_CHECK(FeBitXorAssignExpr)
-FE_BINARY_CHECK(FeShiftLeftAssignExpr)
-FE_BINARY_CHECK(FeShiftRightAssignExpr)
+FE_STORE_CHECK(FeAddAssignExpr)
+FE_STORE_CHECK(FeSubtractAssignExpr)
+FE_STORE_CHECK(FeMultiplyAssignExpr)
+FE_STORE_CHECK(FeDivideAssignExpr)
+FE_STORE_CHECK(FeRemainderAssignExpr)
+FE_STORE_CHECK(FeBitAndAssignExpr)
+FE_STORE_CHECK(FeBitOrAssignExpr)
+FE_STORE_CHECK(FeBitXorAssignExpr)
+FE_STORE_CHECK(FeShiftLeftAssignExpr)
+FE_STORE_CHECK(FeShiftRightAssignExpr)
 FE_BINARY_CHECK(FeColonExpr)
 FE_OPERAND_CHECK(FeUnaryPlusExpr)
 FE_OPERAND_CHECK(FeNotExpr)

@@ -36,6 +36,17 @@ void feReportAtNode(const FeExpr &node, int number, const char *insert1, const c
   feReportAt(number, node.position, insert1, insert2, insert3);
 }
 
+bool feRefuseStoreWhileGenerating(FeExpr &node) {
+  if (!generateEnabled())
+    return false;
+  if (node.flags & kFeExprGenerated)
+    feReportAtNode(node, 3349);
+  else
+    feReportAtNode(node, 3347, node.operatorSpelling());
+  node.setType(nullptr);
+  return true;
+}
+
 bool feIndirectInPlace(uint32_t mode, FeExpr *&holder) {
   FeExpr *node = holder;
   feStoreExpr(holder, makeIndirectExpr(node->scope, node->position, node));

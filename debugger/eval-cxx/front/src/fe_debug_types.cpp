@@ -190,8 +190,10 @@ FeType *decode(Reader &r, FeScope *scope, bool scopeOnly, uint8_t modifier, int 
     return decodeName(r, scope, scopeOnly, outward, true, depth);
   case 'A': {
     ++r.at;
+    // No digits: the bound is unknown, as the front end's own encoding writes it.
+    const bool known = r.peek() != '_';
     size_t bound = 0;
-    if (!r.number(bound) || r.peek() != '_') {
+    if ((known && !r.number(bound)) || r.peek() != '_') {
       r.at = r.end;
       return nullptr;
     }
@@ -200,7 +202,8 @@ FeType *decode(Reader &r, FeScope *scope, bool scopeOnly, uint8_t modifier, int 
     if (!element)
       return nullptr;
     FeArrayType *a = FeType::arrayOf(element);
-    a->bound = static_cast<int32_t>(bound);
+    if (known)
+      a->bound = static_cast<int32_t>(bound);
     return a;
   }
   case 'P':

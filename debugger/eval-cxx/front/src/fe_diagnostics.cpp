@@ -2,6 +2,7 @@
 // way to the sink and the listing.
 #include "fe/fe_diagnostics.h"
 
+#include "fe/fe_check.h"
 #include "fe/fe_decl.h"
 #include "fe/fe_file_table.h"
 #include "fe/fe_src_pos.h"
@@ -123,6 +124,7 @@ bool count(uint32_t &severity, bool raiseOnEqual) {
     c.highest = severity;
     if (static_cast<int>(severity) >= s.haltThreshold || severity >= 12) {
       s.generate = false;
+      generateEnabled() = false; // no evaluation steps after an error
       s.errorSeen[0] = s.errorSeen[1] = true;
       if (s.pendingNotice) {
         s.pendingNotice = false;

@@ -4,6 +4,7 @@
 #include "fakes/fe_test_tables.h"
 #include "fe/fe_check.h"
 #include "fe/fe_decl.h"
+#include "fe/fe_diagnostics.h"
 #include "fe/fe_expr.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_type.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace orx::fe {
@@ -348,6 +350,144 @@ TEST_F(ArithCheck, UseBeforeSetReportedOncePerVariable) {
   feStoreExpr(first, nullptr);
   feStoreExpr(second, nullptr);
   feStoreExpr(third, nullptr);
+}
+
+} // namespace
+} // namespace orx::fe
+
+namespace orx::fe {
+namespace {
+
+// A leaf that records when it was checked, and may fail with a message of its own.
+class OrderedLeaf : public Leaf {
+public:
+  OrderedLeaf(int &clock, int message = 0)
+      : Leaf(message ? nullptr : feBuiltinType('i'), 0, 0), clock_(clock), message_(message) {}
+  bool check(uint32_t mode, FeExpr *&holder) override {
+    order = ++clock_;
+    if (message_)
+      feReportAtNode(*this, message_);
+    return Leaf::check(mode, holder);
+  }
+  int order = 0;
+
+private:
+  int &clock_;
+  int message_;
+};
+
+template <class Op> Op *over(FeExpr *l, FeExpr *r) {
+  Op *op;
+  if constexpr (std::is_default_constructible_v<Op>)
+    op = new Op();
+  else
+    op = new Op(nullptr, FeSrcPos{1, 0, 3, 7});
+  feStoreExpr(op->left, l);
+  feStoreExpr(op->right, r);
+  return op;
+}
+
+TEST_F(ArithCheck, ANodeUnderTwoParentsIsCheckedOnce) {
+  Leaf *a = variable();
+  auto *shared = over<Typed<FeAddExpr>>(a, variable());
+  auto *p1 = over<Typed<FeMultiplyExpr>>(shared, variable());
+  auto *p2 = over<Typed<FeSubtractExpr>>(shared, variable());
+  feStoreExpr(root, over<Typed<FeAddExpr>>(p1, p2));
+  EXPECT_TRUE(root->check(0, root));
+  EXPECT_EQ(shared->decides, 1);
+  EXPECT_EQ(a->checks, 1);
+  EXPECT_EQ(p1->type, feBuiltinType('i'));
+  EXPECT_EQ(p2->type, feBuiltinType('i'));
+}
+
+TEST_F(ArithCheck, AnOperandInErrorGivesOneMessageInAll) {
+  int clock = 0;
+  auto *inner = over<Typed<FeAddExpr>>(new OrderedLeaf(clock, 3090), variable());
+  auto *middle = over<Typed<FeLessExpr>>(inner, variable());
+  feStoreExpr(root, over<Typed<FeLogicalOrExpr>>(variable(), middle));
+  EXPECT_FALSE(root->check(0, root));
+  EXPECT_EQ(diags.numbers(), std::vector<int>{3090});
+  EXPECT_EQ(inner->type, nullptr);
+  EXPECT_EQ(middle->type, nullptr);
+  EXPECT_EQ(root->type, nullptr);
+  EXPECT_EQ(middle->decides, 0);
+}
+
+TEST_F(ArithCheck, ResultsAreNeverLvalues) {
+  const uint32_t lv = kFeExprLvalue | kFeExprModifiable;
+  // Each check replaces the root, so each result is looked at before the next.
+  const auto expectValue = [](FeExpr *op) {
+    SCOPED_TRACE(op->operatorSpelling());
+    EXPECT_NE(op->type, nullptr);
+    EXPECT_FALSE(op->flags & (kFeExprLvalue | kFeExprLvalueCompanion | kFeExprModifiable));
+  };
+  expectValue(check<FeAddExpr>(leaf(feBuiltinType('i'), 0, lv), leaf(feBuiltinType('i'), 0, lv)));
+  expectValue(check<FeShiftLeftExpr>(leaf(feBuiltinType('i'), 0, lv), variable()));
+  expectValue(check<FeBitAndExpr>(leaf(feBuiltinType('i'), 0, lv), variable()));
+  expectValue(check<FeEqualExpr>(leaf(feBuiltinType('i'), 0, lv), variable()));
+  expectValue(check<FeGreaterExpr>(variable(), leaf(feBuiltinType('i'), 0, lv)));
+}
+
+class StoreChecks : public ArithCheck {
+protected:
+  // Errors end generation, as the evaluator's settings have it.
+  void SetUp() override {
+    ArithCheck::SetUp();
+    feResetMessageCounts();
+    feDiagnosticSettings().haltThreshold = 8;
+  }
+  void TearDown() override {
+    generateEnabled() = false;
+    feDiagnosticSettings() = FeDiagnosticSettings{};
+    feResetMessageCounts();
+    ArithCheck::TearDown();
+  }
+  template <class Op> Op *store(uint32_t extraFlags = 0) {
+    target = new OrderedLeaf(clock);
+    value = new OrderedLeaf(clock);
+    Op *op = over<Op>(target, value);
+    op->flags |= extraFlags;
+    feStoreExpr(root, op);
+    lastOk = root->check(0, root);
+    return op;
+  }
+  int clock = 0;
+  OrderedLeaf *target = nullptr;
+  OrderedLeaf *value = nullptr;
+};
+
+TEST_F(StoreChecks, RefusedWhileGenerating) {
+  const auto expectRefused = [&](FeExpr *op, int message, const char *insert) {
+    EXPECT_FALSE(lastOk);
+    ASSERT_EQ(diags.numbers(), std::vector<int>{message});
+    EXPECT_EQ(diags.insert(0, 0), insert);
+    EXPECT_EQ(op->type, nullptr);
+    EXPECT_EQ(target->checks + value->checks, 0); // refused before the operands
+    EXPECT_FALSE(generateEnabled());              // the error ends generation
+    diags.clear();
+    feResetMessageCounts(); // the next expression
+    generateEnabled() = true;
+  };
+  generateEnabled() = true;
+  expectRefused(store<FeAssignExpr>(), 3347, "=");
+  expectRefused(store<FeAddAssignExpr>(), 3347, "+=");
+  expectRefused(store<FeShiftRightAssignExpr>(), 3347, ">>=");
+  // An assignment the front end built itself names no operator.
+  expectRefused(store<FeAssignExpr>(kFeExprGenerated), 3349, "<none>");
+}
+
+TEST_F(StoreChecks, TheRightOperandIsCheckedFirst) {
+  generateEnabled() = false;
+  for (int compound = 0; compound < 2; ++compound) {
+    SCOPED_TRACE(compound);
+    if (compound)
+      store<FeMultiplyAssignExpr>();
+    else
+      store<FeAssignExpr>();
+    EXPECT_TRUE(diags.reports.empty());
+    EXPECT_EQ(value->order, clock - 1);
+    EXPECT_EQ(target->order, clock);
+  }
 }
 
 } // namespace

@@ -65,6 +65,8 @@ TEST_F(DebugTypes, EncodedTexts) {
       {"A10_i", "int[10]", 5},
       {"RCi", "constint&", 3},
       {"PA10_i", "int(*)[10]", 6},
+      {"A_i", "int[]", 3},
+      {"A_", "-", 2},
       {"Q2_5Outer5Inner", "Outer::Inner", 15},
       {"1A", "A", 2},
       {"P1D", "D*", 3},

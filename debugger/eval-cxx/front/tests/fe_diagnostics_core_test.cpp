@@ -1,6 +1,7 @@
 // Severities, counts, the error limit, trial mode, the message line and the pending message.
 #include "fakes/fe_recording_diagnostics.h"
 #include "fakes/fe_test_tables.h"
+#include "fe/fe_check.h"
 #include "fe/fe_decl.h"
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_file_table.h"
@@ -149,11 +150,14 @@ TEST_F(DiagFixture, HaltThresholdClearsGenerateAndCallsTheNoticeOnce) {
   FeDiagnosticSettings &s = feDiagnosticSettings();
   s.haltThreshold = 8;
   s.pendingNotice = true;
+  generateEnabled() = true;
   feReport(3017, 1, 1, 1);
   EXPECT_TRUE(s.generate);
+  EXPECT_TRUE(generateEnabled());
   EXPECT_EQ(notices, 0);
   feReport(3004, 1, 1, 1);
   EXPECT_FALSE(s.generate);
+  EXPECT_FALSE(generateEnabled());
   EXPECT_TRUE(s.errorSeen[0]);
   EXPECT_TRUE(s.errorSeen[1]);
   EXPECT_EQ(notices, 1);

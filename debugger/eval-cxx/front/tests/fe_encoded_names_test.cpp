@@ -1,4 +1,5 @@
 // Encoded external names and type codes, and their round trip through the decoder.
+#include "fakes/fe_declared_types.h"
 #include "fakes/fe_fixture_symbols.h"
 #include "fakes/fe_test_tables.h"
 #include "fe/fe_check.h"
@@ -17,37 +18,19 @@
 namespace orx::fe {
 namespace {
 
-class EncodedNames : public ::testing::Test {
-protected:
-  void TearDown() override {
-    functions.clear();
-    while (!classes.empty()) // nested classes hold their enclosing class
-      classes.pop_back();
-    feTearDownFileLevel();
-    feDebugTypesClear();
-    feBuiltinTypeCacheClear();
+// Each type's encoded text decodes to a type that corresponds to it, with nothing left over.
+void expectRoundTrips(const std::vector<FeType *> &types) {
+  for (FeType *t : types) {
+    const char *text = t->encodedName();
+    const char *cursor = text;
+    FeType *back = feDecodeType(cursor);
+    ASSERT_NE(back, nullptr) << text;
+    EXPECT_EQ(*cursor, '\0') << text;
+    EXPECT_EQ(feConversionRank(back, t), 18) << text;
   }
-  FeClassType *cls(const char *name, FeScope *enclosing = nullptr) {
-    classes.push_back(std::make_unique<FeClassType>(identLookup(name, -1, true), 76));
-    if (enclosing)
-      feStoreCounted(classes.back()->enclosing, enclosing);
-    return classes.back().get();
-  }
-  FeFunctionType *fn(std::vector<FeType *> params, uint8_t qualifiers = 0, bool varargs = false) {
-    functions.push_back(std::make_unique<FeFunctionType>());
-    FeFunctionType *f = functions.back().get();
-    for (FeType *p : params)
-      f->params.push_back(FeParamEntry{p, nullptr, nullptr});
-    f->qualifiers = qualifiers;
-    f->varargs = varargs;
-    f->result = feBuiltinType('i');
-    return f;
-  }
-  testing::ScopedIdentTables tables;
-  // Destroyed after the functions: nested classes first.
-  std::vector<std::unique_ptr<FeClassType>> classes;
-  std::vector<std::unique_ptr<FeFunctionType>> functions;
-};
+}
+
+using EncodedNames = testing::DeclaredTypes;
 
 TEST_F(EncodedNames, FunctionsAndMembers) {
   FeType *i = feBuiltinType('i');
@@ -153,14 +136,37 @@ TEST_F(EncodedNames, RoundTripThroughTheDecoder) {
       FeType::memberPointerTo(feBuiltinType('i'), nullptr, types[6]->asClass(), nullptr));
   types.push_back(
       FeType::memberPointerTo(feBuiltinType('i'), nullptr, types[8]->asClass(), nullptr));
-  for (FeType *t : types) {
-    const char *text = t->encodedName();
-    const char *cursor = text;
-    FeType *back = feDecodeType(cursor);
-    ASSERT_NE(back, nullptr) << text;
-    EXPECT_EQ(*cursor, '\0') << text;
-    EXPECT_EQ(feConversionRank(back, t), 18) << text;
-  }
+  expectRoundTrips(types);
+}
+
+// The derived types the type constructors build over a class, as the decoder meets them.
+TEST_F(EncodedNames, DerivedTypesOfAClassRoundTrip) {
+  testing::FixtureSymbols symbols("class Root size 4\nclass Other size 8\n");
+  const char *rootText = "4Root";
+  const char *otherText = "5Other";
+  FeType *r = feDecodeType(rootText);
+  FeType *other = feDecodeType(otherText);
+  ASSERT_NE(r, nullptr);
+  ASSERT_NE(other, nullptr);
+  FePointerType *p = FeType::pointerTo(r, nullptr);
+  FeArrayType *a3 = FeType::arrayOf(r);
+  a3->bound = 3;
+  const std::vector<FeType *> types = {
+      r,
+      p,
+      FeType::qualifiedVariant(true, false, r),
+      FeType::qualifiedVariant(false, true, r),
+      FeType::qualifiedVariant(true, true, r),
+      FeType::arrayOf(r),
+      a3,
+      FeType::pointerTo(p, nullptr),
+      FeType::arrayOf(FeType::pointerTo(p, nullptr)),
+      FeType::referenceTo(FeType::qualifiedVariant(true, true, p)),
+      FeType::referenceTo(r),
+      FeType::pointerTo(other, nullptr),
+      FeType::arrayOf(other),
+      FeType::memberPointerTo(FeType::pointerTo(r, nullptr), nullptr, other->asClass(), nullptr)};
+  expectRoundTrips(types);
 }
 
 // A template instance is named by its encoded name, arguments included: a member is qualified

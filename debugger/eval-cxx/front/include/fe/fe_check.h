@@ -25,6 +25,11 @@ bool &feAllowNonIntegralConstants();
 void feReportAtNode(const FeExpr &node, int number, const char *insert1 = nullptr,
                     const char *insert2 = nullptr, const char *insert3 = nullptr);
 
+// The first test of every check of a node that changes memory: while code generation is on the
+// operator is refused (3349 for a node the front end made, else 3347 with its spelling) and the
+// node is left without a type. True when refused.
+bool feRefuseStoreWhileGenerating(FeExpr &node);
+
 // Replaces the node in HOLDER by an indirection over it (the referent of a reference) and checks
 // the new node as a fetched value; false after an error.
 bool feIndirectInPlace(uint32_t mode, FeExpr *&holder);
