@@ -6,6 +6,7 @@
 #include "dialog_manager.hpp"
 #include "find_text_dialog.hpp"
 #include "model_fixture.hpp"
+#include "view_process_setup.hpp"
 #include "neighbour_fakes.hpp"
 #include "program_view_support.hpp"
 #include "program_view_window.hpp"
@@ -28,16 +29,8 @@ protected:
     ModelTest::SetUp();
     source_ = testPath("lines").string();
     writeSourceLines(source_, "LINE", " = A & B;");
-    ASSERT_TRUE(tkfake::loadScript(std::string(kProcessScript) +
-                                   "answer dbs_get_profileFile_name 0 \"\"\n"));
-    process_ = std::make_unique<DebuggeeProcess>(*application_, 3).release();
-    process_->addThread(std::make_unique<DebuggeeThread>(*process_, 1));
-    process_->setCurrentThread(1);
-    ASSERT_TRUE(tkfake::loadScript(capabilityWords() + helpFileAnswer("dbg.hlp") +
-                                   "answer dbs_get_default_settings 0 0\n"
-                                   "answer dbs_get_debug_engine_platform 0 6\n"));
-    control_->engineFeatures_ = std::make_unique<EngineFeatures>();
-    control_->settingsManager = std::make_unique<SettingsManager>(*control_->engineFeatures());
+    process_ = startViewProcess(*application_, *control_);
+    ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(
         tkfake::loadScript(onePartScript(source_, 2) + "answer dbs_view_is_verified 0 1\n"));
     control_->dialogManager_ = std::make_unique<DialogManager>();

@@ -8,6 +8,7 @@
 #include "debuggee_thread.hpp"
 #include "model/program_view_dialog_fakes.hpp"
 #include "model_fixture.hpp"
+#include "model/view_process_setup.hpp"
 #include "part_view_set.hpp"
 #include "program_view_support.hpp"
 #include "program_view_window.hpp"
@@ -33,16 +34,8 @@ protected:
     for (const std::string &line : lines)
       out << line << "\n";
     out.close();
-    ASSERT_TRUE(tkfake::loadScript(std::string(kProcessScript) +
-                                   "answer dbs_get_profileFile_name 0 \"\"\n"));
-    process_ = std::make_unique<DebuggeeProcess>(*application_, 3).release();
-    process_->addThread(std::make_unique<DebuggeeThread>(*process_, 1));
-    process_->setCurrentThread(1);
-    ASSERT_TRUE(tkfake::loadScript(capabilityWords() + helpFileAnswer("dbg.hlp") +
-                                   "answer dbs_get_default_settings 0 0\n"
-                                   "answer dbs_get_debug_engine_platform 0 6\n"));
-    control_->engineFeatures_ = std::make_unique<EngineFeatures>();
-    control_->settingsManager = std::make_unique<SettingsManager>(*control_->engineFeatures());
+    process_ = startViewProcess(*application_, *control_);
+    ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(tkfake::loadScript("answer dbs_thrd_where_part 0 5\n"
                                    "answer dbs_thrd_where_line 0 12 0\n"
                                    "answer dbs_mod_get_part_module 0 9\n"

@@ -5,6 +5,7 @@
 #include "debuggee_process.hpp"
 #include "debuggee_thread.hpp"
 #include "model_fixture.hpp"
+#include "view_process_setup.hpp"
 #include "part_view_set.hpp"
 #include "profile/program_view_record.hpp"
 #include "profile_stream.hpp"
@@ -61,16 +62,8 @@ protected:
     writeSourceLines(source_, "LINE", " = A & B;");
     png_ = testPath("view").string() + ".png";
     // The thread starts where no part is known; the stop comes later.
-    ASSERT_TRUE(tkfake::loadScript(std::string(kProcessScript) +
-                                   "answer dbs_get_profileFile_name 0 \"\"\n"));
-    process_ = std::make_unique<DebuggeeProcess>(*application_, 3).release();
-    process_->addThread(std::make_unique<DebuggeeThread>(*process_, 1));
-    process_->setCurrentThread(1);
-    ASSERT_TRUE(tkfake::loadScript(capabilityWords() + helpFileAnswer("dbg.hlp") +
-                                   "answer dbs_get_default_settings 0 0\n"
-                                   "answer dbs_get_debug_engine_platform 0 6\n"));
-    control_->engineFeatures_ = std::make_unique<EngineFeatures>();
-    control_->settingsManager = std::make_unique<SettingsManager>(*control_->engineFeatures());
+    process_ = startViewProcess(*application_, *control_);
+    ASSERT_FALSE(HasFailure());
     settings_ = &control_->settingsManager->programViewSettings(true);
     ASSERT_TRUE(tkfake::loadScript(onePartScript(source_, 12)));
     useProgramViewWindows();
