@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class IWindow;
 
@@ -130,6 +131,15 @@ public:
   // row); a cursored process row is fatal ("DSCT 1.0").
   uint8_t selectedThreadEnablement() const;
   void selectFirstRow();
+
+  // The enablement row's action (and menu items 1802, 1803): freezes a
+  // thawed selected thread, thaws a frozen one.
+  void toggleSelectedThread();
+
+  // The items of the thread menu 1800 and of the process menu 1840 that
+  // the engine's capabilities and the row leave out.
+  static std::vector<unsigned long> threadMenuRemovals(uint8_t enablement);
+  static std::vector<unsigned long> processMenuRemovals(const ProcessRow &row);
 
 private:
   static ThreadsContainerRow *rowOf(IContainerObject *object);

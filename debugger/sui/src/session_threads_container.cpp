@@ -308,3 +308,43 @@ void SessionThreadsContainer::selectFirstRow() {
   setCursor(top.front());
   setSelected(top.front());
 }
+
+void SessionThreadsContainer::toggleSelectedThread() {
+  // ThreadTK beeps and sends nothing while a request is outstanding.
+  const uint32_t threadId = selectedThreadId();
+  if (threadId == 0)
+    return;
+  threadTK_.setEnablement(threadId, selectedThreadEnablement() == 0 ? 1 : 0);
+}
+
+std::vector<unsigned long> SessionThreadsContainer::threadMenuRemovals(uint8_t enablement) {
+  const EngineCapabilities engine;
+  std::vector<unsigned long> removed;
+  if (engine.canFreezeThreads()) {
+    removed.push_back(enablement != 0 ? 1802 : 1803);
+  } else {
+    removed.push_back(1802);
+    removed.push_back(1803);
+  }
+  if (!engine.hasRegistersWindow())
+    removed.push_back(1302);
+  if (!engine.hasStackWindow())
+    removed.push_back(1301);
+  if (!engine.hasLocalsMonitor())
+    removed.push_back(1304);
+  return removed;
+}
+
+std::vector<unsigned long> SessionThreadsContainer::processMenuRemovals(const ProcessRow &row) {
+  const EngineCapabilities engine;
+  std::vector<unsigned long> removed;
+  if (!engine.canAttachProcess() || row.state() == 0)
+    removed.push_back(1841);
+  if (!engine.hasFileOption25())
+    removed.push_back(1844);
+  if (!engine.hasFileOption24() || row.state() != 0)
+    removed.push_back(1842);
+  if (!engine.hasFileOption23())
+    removed.push_back(1843);
+  return removed;
+}

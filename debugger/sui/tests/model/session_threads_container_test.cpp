@@ -233,4 +233,51 @@ TEST_F(ThreadsTree, Selection) {
   EXPECT_TRUE(boxes().empty());
 }
 
+TEST_F(ThreadsTree, TheEnablementToggleFreezesAThawedThreadAndThawsAFrozenOne) {
+  auto tree = make(true, true);
+  addProcess(*tree, 3, "PROG");
+  walk(*tree, {{5, 2, 0, 0, 1}, {6, 2, 1, 0, 2}});
+  tree->setCursor(tree->childObjects(tree->findThreadRow(5, 3)).back());
+  tree->toggleSelectedThread();
+  tree->setCursor(tree->findThreadRow(6, 3));
+  tree->toggleSelectedThread();
+  EXPECT_EQ(callCount("dba_thrd_set_enablement(handle=0, token=9, thread=5, flag=1)"), 1u);
+  EXPECT_EQ(callCount("dba_thrd_set_enablement(handle=0, token=9, thread=6, flag=0)"), 1u);
+  EXPECT_EQ(callCount("dba_thrd_set_enablement("), 2u);
+}
+
+TEST_F(ThreadsTree, MenuItemsLeftOut) {
+  using Items = std::vector<unsigned long>;
+  struct Case {
+    const char *what;
+    std::map<std::string, uint32_t> words;
+    uint8_t enablement;
+    Items removed;
+  };
+  const uint32_t windows = (1u << 29) | (1u << 30) | (1u << 31);
+  const Case cases[] = {
+      {"no freeze capability: neither 1802 nor 1803", {}, 0, {1802, 1803, 1302, 1301, 1304}},
+      {"a thawed thread offers freezing",
+       {{"cms_fct_run_options", 1u << 31}, {"cms_fct_windows_options", windows}},
+       0,
+       {1803}},
+      {"a frozen thread offers thawing",
+       {{"cms_fct_run_options", 1u << 31}, {"cms_fct_windows_options", windows}},
+       1,
+       {1802}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(tkfake::loadScript(capabilityWords(c.words)));
+    EXPECT_EQ(SessionThreadsContainer::threadMenuRemovals(c.enablement), c.removed);
+  }
+  const uint32_t files = (1u << 23) | (1u << 24) | (1u << 25) | (1u << 27);
+  ASSERT_TRUE(tkfake::loadScript(capabilityWords({{"cms_fct_file_options", files}})));
+  EXPECT_EQ(SessionThreadsContainer::processMenuRemovals(ProcessRow("P", 1, 0, 0)), Items{1841});
+  EXPECT_EQ(SessionThreadsContainer::processMenuRemovals(ProcessRow("P", 1, 0, 2)), Items{1842});
+  ASSERT_TRUE(tkfake::loadScript(capabilityWords()));
+  EXPECT_EQ(SessionThreadsContainer::processMenuRemovals(ProcessRow("P", 1, 0, 2)),
+            (Items{1841, 1844, 1842, 1843}));
+}
+
 } // namespace
