@@ -281,9 +281,10 @@ uint16_t dbs_process_activelist_sync(int16_t handle, uint32_t *count, uint32_t *
 }
 uint16_t dbs_process_activelist_info(int16_t handle, uint32_t process, uint32_t *word,
                                      const char **text_, uint8_t *state) {
+  // The name comes last, so answers of word and state alone still fit.
   *text_ = "";
   return scalar("dbs_process_activelist_info", args("handle", handle, "process", process), word,
-                state);
+                state, text_);
 }
 uint16_t dbs_process_get_next_changed(int16_t handle, uint32_t process, uint32_t *next,
                                       uint8_t *change) {

@@ -1,0 +1,154 @@
+// SessionThreadsContainer: the upper list of the session window, a tree of
+// the debugged processes, their threads and one row per thread property
+// (execution state, enablement, thread number), kept in step with the
+// toolkit's thread change list.
+#pragma once
+
+#include "list_container_base.hpp"
+#include "process_tk.hpp"
+#include "thread_tk.hpp"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class IWindow;
+
+// One row of the threads tree; the kind tells the rows apart.
+class ThreadsContainerRow : public IContainerObject {
+public:
+  enum Kind : uint8_t {
+    processKind = 0,
+    threadKind = 1,
+    stateKind = 2,
+    enablementKind = 3,
+    numberKind = 4
+  };
+  explicit ThreadsContainerRow(Kind kind) : kind_(kind) {}
+  Kind kind() const { return kind_; }
+
+private:
+  Kind kind_;
+};
+
+class ProcessRow : public ThreadsContainerRow {
+public:
+  ProcessRow(const std::string &name, uint32_t processId, uint32_t word, uint8_t state);
+  const std::string &name() const { return name_; }
+  uint32_t processId() const { return processId_; }
+  uint32_t word() const { return word_; }
+  uint8_t state() const { return state_; }
+
+private:
+  std::string name_;
+  uint32_t processId_;
+  uint32_t word_;
+  uint8_t state_;
+};
+
+class ThreadRow : public ThreadsContainerRow {
+public:
+  explicit ThreadRow(uint32_t threadId);
+  uint32_t threadId() const { return threadId_; }
+
+private:
+  uint32_t threadId_;
+};
+
+class ThreadStateRow : public ThreadsContainerRow {
+public:
+  explicit ThreadStateRow(uint8_t state);
+  uint8_t state() const { return state_; }
+  // New text and mark; state 4 shows no value.
+  void setState(uint8_t state);
+
+private:
+  uint8_t state_ = 0;
+};
+
+class ThreadEnablementRow : public ThreadsContainerRow {
+public:
+  explicit ThreadEnablementRow(uint8_t enablement);
+  uint8_t enablement() const { return enablement_; }
+  void setEnablement(uint8_t enablement);
+
+private:
+  uint8_t enablement_ = 0;
+};
+
+class ThreadNumberRow : public ThreadsContainerRow {
+public:
+  explicit ThreadNumberRow(int32_t number);
+  int32_t number() const { return number_; }
+  // New text and mark; -1 shows no value.
+  void setNumber(int32_t number);
+
+private:
+  int32_t number_ = 0;
+};
+
+// Processes by id, threads by id, a thread's children by kind (state,
+// enablement, number). With sorting off the container is not sorted at all.
+class ThreadsRowOrder : public IContainerControl::CompareFn {
+public:
+  explicit ThreadsRowOrder(bool sorting) : sorting_(sorting) {}
+  bool sorting() const { return sorting_; }
+  int isEqual(IContainerObject *first, IContainerObject *second,
+              IContainerControl *container) const override;
+
+private:
+  bool sorting_;
+};
+
+class SessionThreadsContainer : public ListContainerBase {
+public:
+  static constexpr unsigned long windowId = 1003;
+  // The general settings' session option that sorts the rows.
+  static constexpr uint32_t sortOption = 0x04;
+
+  // SORTING: the session option bit 0x04 of the general settings.
+  SessionThreadsContainer(IWindow *owner, IWindow *parent, const std::string &title, bool sorting);
+
+  const std::string &title() const { return title_; }
+  const ThreadsRowOrder &order() const { return order_; }
+
+  // Applies the toolkit's thread change list.
+  void updateThreads();
+  // The row of PROCESSID, read from the active-process list and added when
+  // there is none.
+  ProcessRow *ensureProcessRow(uint32_t processId);
+  ProcessRow *findProcessRow(uint32_t processId) const;
+  // Among the threads of PROCESSID's row; with 0 (or no such row) among all
+  // rows.
+  ThreadRow *findThreadRow(uint32_t threadId, uint32_t processId) const;
+
+  ThreadRow *selectedThreadRow() const;
+  ThreadRow *selectedOrFirstThreadRow() const;
+  uint32_t selectedThreadId() const;
+  uint32_t selectedOrFirstThreadId() const;
+  ProcessRow *selectedProcessRow() const;
+  // The enablement under the selected thread (0 when it has no enablement
+  // row); a cursored process row is fatal ("DSCT 1.0").
+  uint8_t selectedThreadEnablement() const;
+  void selectFirstRow();
+
+  // The enablement row's action (and menu items 1802, 1803): freezes a
+  // thawed selected thread, thaws a frozen one.
+  void toggleSelectedThread();
+
+  // The items of the thread menu 1800 and of the process menu 1840 that
+  // the engine's capabilities and the row leave out.
+  static std::vector<unsigned long> threadMenuRemovals(uint8_t enablement);
+  static std::vector<unsigned long> processMenuRemovals(const ProcessRow &row);
+
+private:
+  static ThreadsContainerRow *rowOf(IContainerObject *object);
+  void removeThreadRow(ThreadRow *row);
+  void addThreadRow(uint32_t threadId, const ThreadTK::Info &info, ProcessRow *process);
+  bool updateThreadRow(ThreadRow *row, const ThreadTK::Info &info);
+
+  std::string title_;
+  ThreadsRowOrder order_;
+  ProcessTK processTK_;
+  ThreadTK threadTK_;
+};

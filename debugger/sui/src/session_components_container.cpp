@@ -1,0 +1,89 @@
+#include "session_components_container.hpp"
+
+#include <strings.h>
+
+#include <memory>
+
+namespace {
+
+constexpr uint8_t addedFlag = 0x40;
+
+} // namespace
+
+int ComponentsRowOrder::isEqual(IContainerObject *first, IContainerObject *second,
+                                IContainerControl *) const {
+  const auto *a = static_cast<const ComponentsContainerRow *>(first);
+  const auto *b = static_cast<const ComponentsContainerRow *>(second);
+  if (a->kind() == ComponentsContainerRow::fileKind &&
+      b->kind() == ComponentsContainerRow::fileKind) {
+    if (a->id() == 0)
+      return -1;
+    if (b->id() == 0)
+      return 1;
+  }
+  const int names = strcasecmp(a->iconText().c_str(), b->iconText().c_str());
+  if (names != 0)
+    return names > 0 ? 1 : -1;
+  return (a->id() & 0xFFFF) > (b->id() & 0xFFFF) ? 1 : -1;
+}
+
+SessionComponentsContainer::SessionComponentsContainer(IWindow *owner, IWindow *parent,
+                                                       const std::string &title, uint32_t options)
+    : ListContainerBase(windowId, parent, owner), title_(title), options_(options),
+      order_((options & sortOption) != 0) {
+  showTreeView();
+  setRefreshOff(false);
+  refresh();
+}
+
+ComponentsContainerRow *SessionComponentsContainer::findModuleRow(uint32_t moduleId) const {
+  for (IContainerObject *object : childObjects()) {
+    auto *row = static_cast<ComponentsContainerRow *>(object);
+    if (row->kind() == ComponentsContainerRow::moduleKind && row->isReal() && row->id() == moduleId)
+      return row;
+  }
+  return nullptr;
+}
+
+void SessionComponentsContainer::addModuleRow(uint32_t moduleId) {
+  auto row =
+      std::make_unique<ComponentsContainerRow>(ComponentsContainerRow::moduleKind, moduleId, true);
+  row->setIconText((options_ & locationOption) ? moduleTK_.moduleLocation(moduleId)
+                                               : moduleTK_.moduleDesignation(moduleId));
+  IContainerObject *module = addObject(std::move(row));
+  addObject(std::make_unique<ComponentsContainerRow>(ComponentsContainerRow::partKind, 0, false),
+            module);
+  collapse(module);
+}
+
+void SessionComponentsContainer::finish() {
+  if (order_.sorting())
+    sort(order_);
+  setRefreshOff(false);
+  refresh();
+}
+
+void SessionComponentsContainer::fillModules() {
+  setRefreshOff(true);
+  for (ModuleTK::Changed next = moduleTK_.nextModule(0); next.id != 0;
+       next = moduleTK_.nextModule(next.id))
+    if (shows(next.word))
+      addModuleRow(next.id);
+  finish();
+}
+
+void SessionComponentsContainer::updateModules() {
+  setRefreshOff(true);
+  for (ModuleTK::Changed next = moduleTK_.nextChangedModule(0); next.id != 0;
+       next = moduleTK_.nextChangedModule(next.id)) {
+    if (!shows(next.word))
+      continue;
+    if (next.flags & ModuleTK::removedFlag) {
+      if (ComponentsContainerRow *row = findModuleRow(next.id))
+        removeObject(row);
+    }
+    if ((next.flags & addedFlag) && findModuleRow(next.id) == nullptr)
+      addModuleRow(next.id);
+  }
+  finish();
+}

@@ -1,0 +1,350 @@
+#include "session_threads_container.hpp"
+
+#include "control_object.hpp"
+#include "engine_capabilities.hpp"
+#include "error_reporting.hpp"
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+enum : int {
+  textThawed = 17102,
+  textFrozen = 17103,
+  textEnablementOther = 17104,
+  textStateStopped = 17105,
+  textStateRunning = 17106,
+  textStateSuspended = 17107,
+  textStateOther = 17108,
+  textNumber = 17109,
+  textThread = 17110,
+  textStateEnded = 17113
+};
+
+std::string stateText(uint8_t state) {
+  switch (state) {
+  case 0:
+    return resourceText(textStateStopped);
+  case 1:
+    return resourceText(textStateRunning);
+  case 2:
+    return resourceText(textStateSuspended);
+  case 4:
+    return resourceText(textStateEnded);
+  default:
+    return resourceText(textStateOther);
+  }
+}
+
+std::string enablementText(uint8_t enablement) {
+  switch (enablement) {
+  case 0:
+    return resourceText(textThawed);
+  case 1:
+    return resourceText(textFrozen);
+  default:
+    return resourceText(textEnablementOther);
+  }
+}
+
+int compareKeys(uint32_t first, uint32_t second) {
+  return first > second ? 1 : first == second ? 0 : -1;
+}
+
+} // namespace
+
+ProcessRow::ProcessRow(const std::string &name, uint32_t processId, uint32_t word, uint8_t state)
+    : ThreadsContainerRow(processKind), name_(name), processId_(processId), word_(word),
+      state_(state) {
+  setIconText(name);
+}
+
+ThreadRow::ThreadRow(uint32_t threadId) : ThreadsContainerRow(threadKind), threadId_(threadId) {
+  setIconText(resourceText(textThread) + std::to_string(threadId));
+}
+
+ThreadStateRow::ThreadStateRow(uint8_t state) : ThreadsContainerRow(stateKind) { setState(state); }
+
+void ThreadStateRow::setState(uint8_t state) {
+  state_ = state;
+  setIconText(stateText(state));
+  setShowsNoValue(state == 4);
+}
+
+ThreadEnablementRow::ThreadEnablementRow(uint8_t enablement) : ThreadsContainerRow(enablementKind) {
+  setEnablement(enablement);
+}
+
+void ThreadEnablementRow::setEnablement(uint8_t enablement) {
+  enablement_ = enablement;
+  setIconText(enablementText(enablement));
+}
+
+ThreadNumberRow::ThreadNumberRow(int32_t number) : ThreadsContainerRow(numberKind) {
+  setNumber(number);
+}
+
+void ThreadNumberRow::setNumber(int32_t number) {
+  number_ = number;
+  setIconText(resourceText(textNumber) + std::to_string(number));
+  setShowsNoValue(number == -1);
+}
+
+int ThreadsRowOrder::isEqual(IContainerObject *first, IContainerObject *second,
+                             IContainerControl *) const {
+  const auto *a = static_cast<const ThreadsContainerRow *>(first);
+  const auto *b = static_cast<const ThreadsContainerRow *>(second);
+  // Rows of different kinds are never siblings except a thread's children,
+  // which the kinds order; the first row's kind chooses the key.
+  switch (a->kind()) {
+  case ThreadsContainerRow::processKind:
+    if (b->kind() == ThreadsContainerRow::processKind)
+      return compareKeys(static_cast<const ProcessRow *>(a)->processId(),
+                         static_cast<const ProcessRow *>(b)->processId());
+    break;
+  case ThreadsContainerRow::threadKind:
+    if (b->kind() == ThreadsContainerRow::threadKind)
+      return compareKeys(static_cast<const ThreadRow *>(a)->threadId(),
+                         static_cast<const ThreadRow *>(b)->threadId());
+    break;
+  default:
+    break;
+  }
+  return compareKeys(a->kind(), b->kind());
+}
+
+SessionThreadsContainer::SessionThreadsContainer(IWindow *owner, IWindow *parent,
+                                                 const std::string &title, bool sorting)
+    : ListContainerBase(windowId, parent, owner), title_(title), order_(sorting) {
+  showTreeView();
+  setRefreshOff(false);
+  refresh();
+}
+
+ThreadsContainerRow *SessionThreadsContainer::rowOf(IContainerObject *object) {
+  return static_cast<ThreadsContainerRow *>(object);
+}
+
+ProcessRow *SessionThreadsContainer::findProcessRow(uint32_t processId) const {
+  for (IContainerObject *object : childObjects()) {
+    ThreadsContainerRow *row = rowOf(object);
+    if (row->kind() == ThreadsContainerRow::processKind &&
+        static_cast<ProcessRow *>(row)->processId() == processId)
+      return static_cast<ProcessRow *>(row);
+  }
+  return nullptr;
+}
+
+ProcessRow *SessionThreadsContainer::ensureProcessRow(uint32_t processId) {
+  if (ProcessRow *row = findProcessRow(processId))
+    return row;
+  const ProcessTK::ActiveEntry entry = processTK_.activeListEntry(processId);
+  return static_cast<ProcessRow *>(
+      addObject(std::make_unique<ProcessRow>(entry.name, processId, entry.word, entry.state)));
+}
+
+ThreadRow *SessionThreadsContainer::findThreadRow(uint32_t threadId, uint32_t processId) const {
+  std::vector<IContainerObject *> candidates;
+  if (ProcessRow *process = processId != 0 ? findProcessRow(processId) : nullptr) {
+    candidates = childObjects(process);
+  } else {
+    // Every row, parents before their children.
+    std::vector<IContainerObject *> pending = childObjects();
+    for (size_t i = 0; i < pending.size(); ++i) {
+      candidates.push_back(pending[i]);
+      for (IContainerObject *child : childObjects(pending[i]))
+        pending.push_back(child);
+    }
+  }
+  for (IContainerObject *object : candidates) {
+    ThreadsContainerRow *row = rowOf(object);
+    if (row->kind() == ThreadsContainerRow::threadKind &&
+        static_cast<ThreadRow *>(row)->threadId() == threadId)
+      return static_cast<ThreadRow *>(row);
+  }
+  return nullptr;
+}
+
+void SessionThreadsContainer::removeThreadRow(ThreadRow *row) {
+  const std::vector<IContainerObject *> children = childObjects(row);
+  for (IContainerObject *child : children)
+    removeObject(child);
+  removeObject(row);
+}
+
+void SessionThreadsContainer::addThreadRow(uint32_t threadId, const ThreadTK::Info &info,
+                                           ProcessRow *process) {
+  IContainerObject *thread = addObject(std::make_unique<ThreadRow>(threadId), process);
+  addObject(std::make_unique<ThreadStateRow>(info.state2), thread);
+  if (EngineCapabilities().canFreezeThreads())
+    addObject(std::make_unique<ThreadEnablementRow>(info.state1), thread);
+  addObject(std::make_unique<ThreadNumberRow>(static_cast<int32_t>(info.word1)), thread);
+}
+
+bool SessionThreadsContainer::updateThreadRow(ThreadRow *row, const ThreadTK::Info &info) {
+  bool changed = false;
+  for (IContainerObject *object : childObjects(row)) {
+    ThreadsContainerRow *child = rowOf(object);
+    switch (child->kind()) {
+    case ThreadsContainerRow::stateKind: {
+      auto *state = static_cast<ThreadStateRow *>(child);
+      if (state->state() != info.state2) {
+        state->setState(info.state2);
+        changed = true;
+      }
+      break;
+    }
+    case ThreadsContainerRow::enablementKind: {
+      auto *enablement = static_cast<ThreadEnablementRow *>(child);
+      if (enablement->enablement() != info.state1) {
+        enablement->setEnablement(info.state1);
+        changed = true;
+      }
+      break;
+    }
+    case ThreadsContainerRow::numberKind: {
+      auto *number = static_cast<ThreadNumberRow *>(child);
+      if (number->number() != static_cast<int32_t>(info.word1)) {
+        number->setNumber(static_cast<int32_t>(info.word1));
+        changed = true;
+      }
+      break;
+    }
+    default:
+      break;
+    }
+  }
+  return changed;
+}
+
+void SessionThreadsContainer::updateThreads() {
+  const uint32_t processId = theControlObject->engineBinding()->processId();
+  ProcessRow *process = findProcessRow(processId);
+  setRefreshOff(true);
+  bool changed = false;
+  for (ThreadTK::Changed next = threadTK_.nextChangedThread(0); next.id != 0;
+       next = threadTK_.nextChangedThread(next.id)) {
+    const ThreadTK::Info info = threadTK_.threadInfo(next.id);
+    if (next.change & ThreadTK::endedBit) {
+      changed = true;
+      if (ThreadRow *row = findThreadRow(next.id, processId))
+        removeThreadRow(row);
+    }
+    if ((next.change & ThreadTK::newBit) && findThreadRow(next.id, processId) == nullptr) {
+      changed = true;
+      addThreadRow(next.id, info, process);
+    }
+    if (next.change & ThreadTK::changedBit) {
+      if (ThreadRow *row = findThreadRow(next.id, processId))
+        changed = updateThreadRow(row, info) || changed;
+    }
+  }
+  if (changed && order_.sorting())
+    sort(order_);
+  setRefreshOff(false);
+  refresh();
+}
+
+ThreadRow *SessionThreadsContainer::selectedThreadRow() const {
+  IContainerObject *cursored = cursoredObject();
+  if (cursored == nullptr)
+    return nullptr;
+  switch (rowOf(cursored)->kind()) {
+  case ThreadsContainerRow::threadKind:
+    return static_cast<ThreadRow *>(cursored);
+  case ThreadsContainerRow::processKind:
+    return nullptr;
+  default:
+    return static_cast<ThreadRow *>(parentObject(cursored));
+  }
+}
+
+ThreadRow *SessionThreadsContainer::selectedOrFirstThreadRow() const {
+  if (ThreadRow *row = selectedThreadRow())
+    return row;
+  if (ProcessRow *process = selectedProcessRow()) {
+    const std::vector<IContainerObject *> children = childObjects(process);
+    if (!children.empty() && rowOf(children.front())->kind() == ThreadsContainerRow::threadKind)
+      return static_cast<ThreadRow *>(children.front());
+  }
+  return nullptr;
+}
+
+uint32_t SessionThreadsContainer::selectedThreadId() const {
+  const ThreadRow *row = selectedThreadRow();
+  return row ? row->threadId() : 0;
+}
+
+uint32_t SessionThreadsContainer::selectedOrFirstThreadId() const {
+  const ThreadRow *row = selectedOrFirstThreadRow();
+  return row ? row->threadId() : 0;
+}
+
+ProcessRow *SessionThreadsContainer::selectedProcessRow() const {
+  IContainerObject *cursored = cursoredObject();
+  if (cursored != nullptr && rowOf(cursored)->kind() == ThreadsContainerRow::processKind)
+    return static_cast<ProcessRow *>(cursored);
+  return nullptr;
+}
+
+uint8_t SessionThreadsContainer::selectedThreadEnablement() const {
+  if (selectedProcessRow() != nullptr) {
+    reportFatalError("DSCT 1.0", 0);
+    return 0;
+  }
+  if (ThreadRow *thread = selectedThreadRow()) {
+    for (IContainerObject *object : childObjects(thread))
+      if (rowOf(object)->kind() == ThreadsContainerRow::enablementKind)
+        return static_cast<ThreadEnablementRow *>(object)->enablement();
+  }
+  return 0;
+}
+
+void SessionThreadsContainer::selectFirstRow() {
+  const std::vector<IContainerObject *> top = childObjects();
+  if (top.empty())
+    return;
+  setCursor(top.front());
+  setSelected(top.front());
+}
+
+void SessionThreadsContainer::toggleSelectedThread() {
+  // ThreadTK beeps and sends nothing while a request is outstanding.
+  const uint32_t threadId = selectedThreadId();
+  if (threadId == 0)
+    return;
+  threadTK_.setEnablement(threadId, selectedThreadEnablement() == 0 ? 1 : 0);
+}
+
+std::vector<unsigned long> SessionThreadsContainer::threadMenuRemovals(uint8_t enablement) {
+  const EngineCapabilities engine;
+  std::vector<unsigned long> removed;
+  if (engine.canFreezeThreads()) {
+    removed.push_back(enablement != 0 ? 1802 : 1803);
+  } else {
+    removed.push_back(1802);
+    removed.push_back(1803);
+  }
+  if (!engine.hasRegistersWindow())
+    removed.push_back(1302);
+  if (!engine.hasStackWindow())
+    removed.push_back(1301);
+  if (!engine.hasLocalsMonitor())
+    removed.push_back(1304);
+  return removed;
+}
+
+std::vector<unsigned long> SessionThreadsContainer::processMenuRemovals(const ProcessRow &row) {
+  const EngineCapabilities engine;
+  std::vector<unsigned long> removed;
+  if (!engine.canAttachProcess() || row.state() == 0)
+    removed.push_back(1841);
+  if (!engine.hasFileOption25())
+    removed.push_back(1844);
+  if (!engine.hasFileOption24() || row.state() != 0)
+    removed.push_back(1842);
+  if (!engine.hasFileOption23())
+    removed.push_back(1843);
+  return removed;
+}

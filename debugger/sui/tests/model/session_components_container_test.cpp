@@ -1,0 +1,104 @@
+// The module rows of the session window's components tree.
+#include "model_fixture.hpp"
+#include "session_components_container.hpp"
+
+#include <iframe.hpp>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+class ComponentsTree : public ModelTest {
+protected:
+  static std::vector<std::string> topRows(SessionComponentsContainer &tree) {
+    std::vector<std::string> out;
+    for (IContainerObject *row : tree.childObjects())
+      out.push_back(row->iconText());
+    return out;
+  }
+  IFrameWindow frame_{ISize(300, 200)};
+};
+
+// Modules (id, debug word, name) in toolkit order.
+std::string moduleList(const char *query, const std::vector<std::pair<uint32_t, uint32_t>> &mods,
+                       const std::vector<std::string> &names, int flags = -1) {
+  std::string script;
+  for (const auto &[id, word] : mods)
+    script += std::string("once ") + query + " 0 " + std::to_string(id) + " " +
+              (flags >= 0 ? std::to_string(flags) + " " : "") + std::to_string(word) + "\n";
+  script += std::string("once ") + query + " 0 0 0" + (flags >= 0 ? " 0" : "") + "\n";
+  for (const std::string &name : names)
+    script += "once dbs_mod_get_module_designation 0 \"" + name + "\"\n";
+  return script;
+}
+
+TEST_F(ComponentsTree, ModulesWithoutDebugInformationNeedTheShowAllOption) {
+  struct Case {
+    uint32_t options;
+    std::vector<std::string> names, expected;
+  };
+  const Case cases[] = {
+      {0x08, {"B.DLL"}, {"B.DLL"}},
+      {0x0A, {"C.DLL", "B.DLL"}, {"B.DLL", "C.DLL"}},
+      {0x02, {"C.DLL", "B.DLL"}, {"C.DLL", "B.DLL"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.options);
+    SessionComponentsContainer tree(&frame_, &frame_, "Components", c.options);
+    ASSERT_TRUE(
+        tkfake::loadScript(moduleList("dbs_mod_get_next_module", {{1, 0}, {2, 5}}, c.names)));
+    tree.fillModules();
+    EXPECT_EQ(topRows(tree), c.expected);
+    for (IContainerObject *row : tree.childObjects()) {
+      ASSERT_EQ(tree.childObjects(row).size(), 1u) << "a placeholder part row";
+      EXPECT_FALSE(static_cast<ComponentsContainerRow *>(tree.childObjects(row)[0])->isReal());
+    }
+  }
+}
+
+TEST_F(ComponentsTree, ModuleChangesAddAndRemoveRows) {
+  SessionComponentsContainer tree(&frame_, &frame_, "Components", 0x08);
+  ASSERT_TRUE(tkfake::loadScript(
+      moduleList("dbs_mod_get_next_changed", {{1, 5}, {2, 5}, {3, 0}}, {"b", "A"}, 0x40)));
+  tree.updateModules();
+  EXPECT_EQ(topRows(tree), (std::vector<std::string>{"A", "b"}));
+  ASSERT_TRUE(
+      tkfake::loadScript(moduleList("dbs_mod_get_next_changed", {{1, 5}, {2, 5}}, {}, 0x20)));
+  tree.updateModules();
+  EXPECT_TRUE(topRows(tree).empty());
+  EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(ComponentsTree, RowOrder) {
+  using Row = ComponentsContainerRow;
+  const ComponentsRowOrder order(true);
+  auto row = [](Row::Kind kind, uint32_t id, const char *text) {
+    Row made(kind, id, true);
+    made.setIconText(text);
+    return made;
+  };
+  struct Case {
+    const char *what;
+    Row first, second;
+    int answer;
+  };
+  Case cases[] = {
+      {"names equal but for case: by id", row(Row::partKind, 7, "Main"),
+       row(Row::partKind, 3, "MAIN"), 1},
+      {"the lower id first", row(Row::partKind, 3, "main"), row(Row::partKind, 7, "MAIN"), -1},
+      {"ids compare in their low 16 bits", row(Row::moduleKind, 0x10001, "m"),
+       row(Row::moduleKind, 2, "M"), -1},
+      {"file index 0 first", row(Row::fileKind, 0, "z.cbl"), row(Row::fileKind, 1, "a.cbl"), -1},
+      {"file index 0 first (second)", row(Row::fileKind, 1, "a.cbl"),
+       row(Row::fileKind, 0, "z.cbl"), 1},
+      {"other files by name", row(Row::fileKind, 2, "B.cbl"), row(Row::fileKind, 1, "a.cbl"), 1},
+  };
+  for (Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(order.isEqual(&c.first, &c.second, nullptr), c.answer);
+  }
+}
+
+} // namespace
