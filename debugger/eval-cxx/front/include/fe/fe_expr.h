@@ -58,6 +58,9 @@ using FeExprHolder = FeExpr *;
 
 // Stores VALUE into the counted FIELD (the new value is raised before the old one is lowered).
 void feStoreExpr(FeExpr *&field, FeExpr *value);
+// The operand step of a copy: null for null, the node's copy of this pass, or a new copy for
+// SCOPE at the node's own position.
+FeExpr *feCloneOrReuse(FeExpr *node, FeScope *scope);
 
 // One counted reference to a node for the length of a scope.
 class FeExprRef {
@@ -168,6 +171,14 @@ public:
   // A copy of the node (its operands shared).
   virtual FeExpr *clone() const = 0;
   virtual void dropAttachedNodes();
+  // A deep copy for SCOPE at POSITION that keeps the sharing inside the tree: operands below take
+  // their own positions, and each copied source holds its copy in `attached` (count 1) until
+  // clearCloneMarks ends the pass.
+  FeExpr *copyFor(FeScope *scope, const FeSrcPos &position);
+  // Ends a copy pass: releases the marks of this node and of every node a copy visits.
+  void clearCloneMarks();
+  // Clears the check-done flag over the operand tree, so that it is checked again.
+  void clearChecked();
   virtual void leaveScope(FeScope *scope);
   virtual bool findSideEffectOwner(FeExpr *node, FeExpr **out);
   // The operand fields; a class without one answers a new empty cell each time (reading gives
