@@ -94,4 +94,34 @@ void FeExpr::clearChecked() {
   flags &= ~kFeExprChecked;
 }
 
+void FeExpr::moveTo(const FeSrcPos &p) {
+  auto place = [this, &p](FeExpr *n) {
+    feStoreCounted(n->scope, scope);
+    n->moveTo(p);
+  };
+  if (p.line > 0)
+    position = p;
+  if (block && block->sideEffect)
+    place(block->sideEffect);
+  if (block && block->left)
+    place(block->left);
+  std::vector<FeExpr **> fields = copiedFields(*this);
+  if (dynamic_cast<FeBinaryExpr *>(this)) {
+    // Both operands take the scope before either is moved.
+    for (FeExpr **f : fields)
+      if (*f)
+        feStoreCounted((*f)->scope, scope);
+    for (FeExpr **f : fields)
+      if (*f)
+        (*f)->moveTo(p);
+  } else {
+    for (FeExpr **f : fields)
+      if (*f)
+        place(*f);
+  }
+  if (FeExprList *list = copiedList(*this))
+    for (FeExprLink *l = list->first; l && l->node; l = l->next)
+      place(l->node);
+}
+
 } // namespace orx::fe

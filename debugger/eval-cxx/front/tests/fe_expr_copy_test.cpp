@@ -170,5 +170,42 @@ TEST_F(ExprCopy, LeavingAScopeMovesOnlyItsOwnNodes) {
   EXPECT_EQ(static_cast<FeAddExpr *>(deeper.node)->right->scope, outer);
 }
 
+TEST_F(ExprCopy, MovingGivesTheScopeAndAPositiveLine) {
+  struct Case {
+    int line;
+    int left, right, root; // the lines after the move
+  } cases[] = {{0, 2, 3, 1}, {-4, 2, 3, 1}, {7, 7, 7, 7}};
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.line);
+    auto sum = std::make_unique<FeAddExpr>(inner, line(1));
+    feStoreExpr(sum->left, leaf(2, outer));
+    feStoreExpr(sum->right, leaf(3));
+    feStoreExpr(sum->operandBlock().sideEffect, leaf(4));
+    FeExprRef tree(sum.release());
+    auto *add = static_cast<FeAddExpr *>(tree.node);
+    tree.node->moveTo(line(k.line));
+    EXPECT_EQ(add->position.line, k.root);
+    EXPECT_EQ(add->left->position.line, k.left);
+    EXPECT_EQ(add->right->position.line, k.right);
+    EXPECT_EQ(add->block->sideEffect->position.line, k.line > 0 ? k.line : 4);
+    EXPECT_EQ(add->left->scope, inner);
+    EXPECT_EQ(add->right->scope, inner);
+    EXPECT_EQ(add->block->sideEffect->scope, inner);
+  }
+}
+
+TEST_F(ExprCopy, MovingACallMovesItsArguments) {
+  auto call = std::make_unique<FeCallExpr>(inner, line(1));
+  feStoreExpr(call->operand, leaf(2));
+  call->args.append(leaf(3, outer));
+  FeExprRef tree(call.release());
+  auto *c = static_cast<FeCallExpr *>(tree.node);
+  tree.node->moveTo(line(8));
+  EXPECT_EQ(c->operand->position.line, 8);
+  EXPECT_EQ(c->operand->scope, inner);
+  EXPECT_EQ(c->args.first->node->position.line, 8);
+  EXPECT_EQ(c->args.first->node->scope, inner);
+}
+
 } // namespace
 } // namespace orx::fe

@@ -179,6 +179,9 @@ public:
   void clearCloneMarks();
   // Clears the check-done flag over the operand tree, so that it is checked again.
   void clearChecked();
+  // Places the tree elsewhere: every operand takes this node's scope, and a position whose line is
+  // above 0 becomes the position of every node (the call's object expression keeps its own).
+  void moveTo(const FeSrcPos &position);
   virtual void leaveScope(FeScope *scope);
   virtual bool findSideEffectOwner(FeExpr *node, FeExpr **out);
   // The operand fields; a class without one answers a new empty cell each time (reading gives
