@@ -124,4 +124,89 @@ void FeExpr::moveTo(const FeSrcPos &p) {
       place(l->node);
 }
 
+void FeCallExpr::leaveScope(FeScope *s) {
+  FeOperandExpr::leaveScope(s);
+  for (FeExprLink *l = args.first; l && l->node; l = l->next)
+    l->node->leaveScope(s);
+}
+
+FeDecl *FeExpr::markedDecl() {
+  if (auto *b = dynamic_cast<FeBinaryExpr *>(this)) {
+    FeDecl *d = b->left ? b->left->markedDecl() : nullptr;
+    return d ? d : b->right ? b->right->markedDecl() : nullptr;
+  }
+  if (dynamic_cast<FeUnaryExpr *>(this))
+    return nullptr;
+  if (auto *o = dynamic_cast<FeOperandExpr *>(this))
+    return o->operand ? o->operand->markedDecl() : nullptr;
+  return nullptr;
+}
+
+bool FeExpr::sideEffectUser(FeExpr *target, FeExpr **owner) {
+  bool own = false;
+  if (block && block->sideEffect) {
+    FeExpr *base = block->sideEffect->block ? block->sideEffect->block->baseOperand : nullptr;
+    if (base == target) {
+      if (owner)
+        *owner = this;
+    } else {
+      own = true;
+    }
+  }
+  auto ask = [target, owner](FeExpr *n) { return n && n->sideEffectUser(target, owner); };
+  if (auto *c = dynamic_cast<FeConditionalExpr *>(this)) {
+    const bool a = ask(c->condition), b = ask(c->middle), d = ask(c->last);
+    return a || b || d || own;
+  }
+  if (auto *b = dynamic_cast<FeBinaryExpr *>(this)) {
+    const bool left = ask(b->left);
+    return ask(b->right) || left || own;
+  }
+  if (auto *call = dynamic_cast<FeCallExpr *>(this)) {
+    const bool callee = ask(call->operand);
+    for (FeExprLink *l = call->args.first; l && l->node; l = l->next)
+      if (ask(l->node))
+        return true;
+    return callee || own;
+  }
+  if (dynamic_cast<FeUnaryExpr *>(this))
+    return ask(static_cast<FeUnaryExpr *>(this)->operand) || own;
+  if (auto *o = dynamic_cast<FeOperandExpr *>(this))
+    return ask(o->operand) || own;
+  return own;
+}
+
+bool FeExpr::operandFlagTest(uint8_t f) {
+  auto ask = [](FeExpr *n, uint8_t g) { return n && n->operandFlagTest(g); };
+  if (auto *c = dynamic_cast<FeConditionalExpr *>(this))
+    return ask(c->middle, f) || ask(c->last, f);
+  if (auto *b = dynamic_cast<FeBinaryExpr *>(this)) {
+    if (dynamic_cast<FeStoreExpr *>(this) || dynamic_cast<FeAddExpr *>(this) ||
+        dynamic_cast<FeSubtractExpr *>(this))
+      return ask(b->left, f) || ask(b->right, f);
+    if (dynamic_cast<FeCommaExpr *>(this))
+      return ask(b->right, f);
+    if (dynamic_cast<FeDotExpr *>(this))
+      return ask(b->left, f);
+    if (dynamic_cast<FeArrowExpr *>(this)) {
+      if (b->left && b->left->kindCode() == FeAddressOfExpr::kKind)
+        return ask(static_cast<FeOperandExpr *>(b->left)->operand, f);
+      return ask(b->left, f);
+    }
+    if (dynamic_cast<FeSubscriptExpr *>(this))
+      return ask(b->left, 1);
+    return false;
+  }
+  if (dynamic_cast<FeUnaryExpr *>(this) || dynamic_cast<FeSizeofExpr *>(this) ||
+      dynamic_cast<FeCallExpr *>(this))
+    return false;
+  if (auto *a = dynamic_cast<FeAddressOfExpr *>(this))
+    return ask(a->operand, 1);
+  if (auto *i = dynamic_cast<FeIndirectExpr *>(this))
+    return f != 0 && ask(i->operand, 0);
+  if (auto *o = dynamic_cast<FeOperandExpr *>(this))
+    return ask(o->operand, f);
+  return false;
+}
+
 } // namespace orx::fe

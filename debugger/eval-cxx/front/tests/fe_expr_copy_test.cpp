@@ -170,6 +170,24 @@ TEST_F(ExprCopy, LeavingAScopeMovesOnlyItsOwnNodes) {
   EXPECT_EQ(static_cast<FeAddExpr *>(deeper.node)->right->scope, outer);
 }
 
+TEST_F(ExprCopy, LeavingAScopeReachesTheCallArguments) {
+  FeScope *deepest = std::make_unique<FeScope>(inner).release();
+  feRetain(deepest);
+  auto call = std::make_unique<FeCallExpr>(inner, line(1));
+  feStoreExpr(call->operand, leaf(2, inner));
+  call->args.append(leaf(3, inner));
+  call->args.append(leaf(4, deepest));
+  FeExprRef tree(call.release());
+  auto *c = static_cast<FeCallExpr *>(tree.node);
+  tree.node->leaveScope(inner);
+  EXPECT_EQ(c->scope, outer);
+  EXPECT_EQ(c->operand->scope, outer);
+  EXPECT_EQ(c->args.first->node->scope, outer);
+  EXPECT_EQ(c->args.first->next->node->scope, deepest); // an inner scope's node keeps it
+  feStoreCounted(c->args.first->next->node->scope, static_cast<FeScope *>(nullptr));
+  feRelease(deepest);
+}
+
 TEST_F(ExprCopy, MovingGivesTheScopeAndAPositiveLine) {
   struct Case {
     int line;

@@ -182,6 +182,13 @@ public:
   // Places the tree elsewhere: every operand takes this node's scope, and a position whose line is
   // above 0 becomes the position of every node (the call's object expression keeps its own).
   void moveTo(const FeSrcPos &position);
+  // The first marked declaration the operands lead to (the left before the right), or null.
+  virtual FeDecl *markedDecl();
+  // Whether a node of the tree has a side effect whose base operand is not TARGET; each node whose
+  // side effect is based on TARGET stores itself into OWNER (the last one visited stays).
+  virtual bool sideEffectUser(FeExpr *target, FeExpr **owner);
+  // The operand test with byte F: the operands that carry the node's value are asked.
+  virtual bool operandFlagTest(uint8_t f);
   virtual void leaveScope(FeScope *scope);
   virtual bool findSideEffectOwner(FeExpr *node, FeExpr **out);
   // The operand fields; a class without one answers a new empty cell each time (reading gives
@@ -468,6 +475,7 @@ public:
   int operatorToken() const override { return 201; }
   bool check(uint32_t mode, FeExpr *&holder) override;
   FeExpr *clone() const override;
+  void leaveScope(FeScope *scope) override;
   FeExprList args;
   bool constructorCall = false; // the call constructs its object (a temporary)
 };
