@@ -1,15 +1,13 @@
 // Enumeration sizes against gcc's short enumerations, and text fields.
+#include "fakes/fe_compiler_oracle.h"
 #include "fakes/fe_recording_diagnostics.h"
 #include "fe/fe_enum_size.h"
 #include "fe/fe_text_field.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
+#include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace orx::fe {
@@ -38,25 +36,15 @@ Answer sizeOf(Range r, uint8_t option) {
 
 // Whether gcc agrees with every answer for the ranges under -fshort-enums.
 bool gccAgrees(const std::vector<Answer> &answers) {
-  char dir[] = "/tmp/fe_enum_XXXXXX";
-  if (!mkdtemp(dir))
-    return false;
-  const std::string file = std::string(dir) + "/enums.c";
-  {
-    std::ofstream out(file);
-    for (size_t n = 0; n < kRanges.size(); ++n) {
-      out << "enum E" << n << " { lo" << n << " = " << kRanges[n].lo << ", hi" << n << " = "
-          << kRanges[n].hi << " };\n";
-      out << "typedef char e" << n << "[sizeof(enum E" << n << ") == " << answers[n].size
-          << " && ((enum E" << n << ")-1 < 0) == " << (answers[n].isSigned ? 1 : 0)
-          << " ? 1 : -1];\n";
-    }
+  std::ostringstream out;
+  for (size_t n = 0; n < kRanges.size(); ++n) {
+    out << "enum E" << n << " { lo" << n << " = " << kRanges[n].lo << ", hi" << n << " = "
+        << kRanges[n].hi << " };\n";
+    out << "typedef char e" << n << "[sizeof(enum E" << n << ") == " << answers[n].size
+        << " && ((enum E" << n << ")-1 < 0) == " << (answers[n].isSigned ? 1 : 0)
+        << " ? 1 : -1];\n";
   }
-  const std::string cmd = "gcc -m32 -fshort-enums -fsyntax-only " + file + " 2>/dev/null";
-  const int rc = std::system(cmd.c_str());
-  std::remove(file.c_str());
-  rmdir(dir);
-  return rc == 0;
+  return testing::compilerAccepts("gcc -m32 -fshort-enums -fsyntax-only", "enums.c", out.str());
 }
 
 TEST(EnumSize, SmallestSizesAgreeWithGcc) {
