@@ -1,4 +1,5 @@
 // Sizes, alignments and layout of types, against what clang gives a 32-bit Intel target.
+#include "fakes/fe_compiler_oracle.h"
 #include "fakes/fe_test_tables.h"
 #include "fe/fe_decl.h"
 #include "fe/fe_scope.h"
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -38,22 +40,12 @@ struct Sized {
 
 // Whether clang accepts every `sizeof(T) == S && __alignof__(T) == A` of ROWS for -m32.
 bool clangAgrees(const std::vector<Sized> &rows) {
-  char dir[] = "/tmp/fe_layout_XXXXXX";
-  if (!mkdtemp(dir))
-    return false;
-  const std::string file = std::string(dir) + "/sizes.cpp";
-  {
-    std::ofstream out(file);
-    int n = 0;
-    for (const Sized &r : rows)
-      out << "typedef char s" << n++ << "[sizeof(" << r.spelling << ") == " << r.size
-          << " && __alignof__(" << r.spelling << ") == " << r.alignment << " ? 1 : -1];\n";
-  }
-  const std::string cmd = "clang -std=c++98 -m32 -fsyntax-only " + file + " 2>/dev/null";
-  const int rc = std::system(cmd.c_str());
-  std::remove(file.c_str());
-  rmdir(dir);
-  return rc == 0;
+  std::ostringstream out;
+  int n = 0;
+  for (const Sized &r : rows)
+    out << "typedef char s" << n++ << "[sizeof(" << r.spelling << ") == " << r.size
+        << " && __alignof__(" << r.spelling << ") == " << r.alignment << " ? 1 : -1];\n";
+  return testing::compilerAccepts("clang -std=c++98 -m32 -fsyntax-only", "sizes.cpp", out.str());
 }
 
 TEST_F(TypeLayout, IntelSizesAndAlignmentsAgreeWithClang) {

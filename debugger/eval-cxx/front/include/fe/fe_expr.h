@@ -58,6 +58,9 @@ using FeExprHolder = FeExpr *;
 
 // Stores VALUE into the counted FIELD (the new value is raised before the old one is lowered).
 void feStoreExpr(FeExpr *&field, FeExpr *value);
+// The operand step of a copy: null for null, the node's copy of this pass, or a new copy for
+// SCOPE at the node's own position.
+FeExpr *feCloneOrReuse(FeExpr *node, FeScope *scope);
 
 // One counted reference to a node for the length of a scope.
 class FeExprRef {
@@ -168,6 +171,24 @@ public:
   // A copy of the node (its operands shared).
   virtual FeExpr *clone() const = 0;
   virtual void dropAttachedNodes();
+  // A deep copy for SCOPE at POSITION that keeps the sharing inside the tree: operands below take
+  // their own positions, and each copied source holds its copy in `attached` (count 1) until
+  // clearCloneMarks ends the pass.
+  FeExpr *copyFor(FeScope *scope, const FeSrcPos &position);
+  // Ends a copy pass: releases the marks of this node and of every node a copy visits.
+  void clearCloneMarks();
+  // Clears the check-done flag over the operand tree, so that it is checked again.
+  void clearChecked();
+  // Places the tree elsewhere: every operand takes this node's scope, and a position whose line is
+  // above 0 becomes the position of every node (the call's object expression keeps its own).
+  void moveTo(const FeSrcPos &position);
+  // The first marked declaration the operands lead to (the left before the right), or null.
+  virtual FeDecl *markedDecl();
+  // Whether a node of the tree has a side effect whose base operand is not TARGET; each node whose
+  // side effect is based on TARGET stores itself into OWNER (the last one visited stays).
+  virtual bool sideEffectUser(FeExpr *target, FeExpr **owner);
+  // The operand test with byte F: the operands that carry the node's value are asked.
+  virtual bool operandFlagTest(uint8_t f);
   virtual void leaveScope(FeScope *scope);
   virtual bool findSideEffectOwner(FeExpr *node, FeExpr **out);
   // The operand fields; a class without one answers a new empty cell each time (reading gives
@@ -454,6 +475,7 @@ public:
   int operatorToken() const override { return 201; }
   bool check(uint32_t mode, FeExpr *&holder) override;
   FeExpr *clone() const override;
+  void leaveScope(FeScope *scope) override;
   FeExprList args;
   bool constructorCall = false; // the call constructs its object (a temporary)
 };
