@@ -95,6 +95,7 @@ void loop_phases(IlBlock *first) {
 void tree_adjustments(IlBlock *first) {
   timer_phase_begin(&phase_timer, PHASE_TREE_ADJUST);
   ++opt_pass_number;
+  opt_shared_compares_begin();
   for (IlBlock *b = first; b != nullptr; b = b->next) {
     if (opt_phases.order_register_stores)
       opt_phases.order_register_stores(b);
