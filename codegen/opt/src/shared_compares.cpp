@@ -23,21 +23,11 @@ constexpr uint32_t SYM_VOLATILE = 0x08000000;
 bool is_int_type(uint8_t t) { return t == 2 || t == 4 || t == 5 || t == 6 || t == 22; }
 bool is_relation(const IlNode *n) { return il_attr_table[n->opcode].attributes & IL_RELATIONAL; }
 bool is_branch(const IlNode *n) { return n->opcode == 8 || n->opcode == 9; }
-bool is_call(const IlNode *n) { return n->opcode == 39 || n->opcode == 41; }
 bool is_label_stmt(const IlNode *n) { return n->opcode == 33 || n->opcode == 63; }
 bool is_list_first(const IlNode *s) { return s->prev == nullptr || s->prev->next != s; }
 
 bool volatile_load(const IlNode *n) {
   return n->symbol != nullptr && (n->symbol->storage_attributes & SYM_VOLATILE);
-}
-
-bool tree_has_call(const IlNode *n) {
-  if (is_call(n))
-    return true;
-  for (int i = 0; i < n->operand_count; ++i)
-    if (n->operands[i] != nullptr && tree_has_call(n->operands[i]))
-      return true;
-  return false;
 }
 
 ListCell *alias_list(const IlNode *n) {
@@ -60,7 +50,7 @@ Effect effect_on(const IlNode *t, const IlNode *x, const IlNode *y) {
   if (defines)
     return t->operand_count > 0 && t->operands[0] == y ? Effect::equal : Effect::changes;
   bool stores = t->opcode == 12 || t->opcode == 26 || t->opcode == 52 || t->opcode == 131;
-  if (!stores && !tree_has_call(t))
+  if (!stores && !il_tree_has_call(t))
     return Effect::none;
   if (x->symbol == nullptr)
     return Effect::changes;
@@ -72,7 +62,7 @@ Effect effect_on(const IlNode *t, const IlNode *x, const IlNode *y) {
   // Two plain variables are apart unless they share storage.
   auto overlays = [](const IlSymbol *v) { return (v->flags & SYM_MEMBER) || v->base != nullptr; };
   if (t->opcode == 12 && x->opcode == 30 && t->symbol != nullptr && t->symbol != x->symbol &&
-      !tree_has_call(t) && !sym_may_alias(t->symbol, x->symbol) && !overlays(t->symbol) &&
+      !il_tree_has_call(t) && !sym_may_alias(t->symbol, x->symbol) && !overlays(t->symbol) &&
       !overlays(x->symbol))
     return Effect::none;
   return Effect::changes;

@@ -4,28 +4,12 @@
 // operands reads that branch's flags without a compare of its own.
 #include "corpus_road.h"
 
-#include "opt/driver.h"
-#include "opt/global_walk.h"
-#include "opt/walk.h"
-
 #include <string>
 
 namespace {
 
-class SharedComparesE2e : public opttest::OptFixture {
-protected:
-  void TearDown() override {
-    opt_phases = OptPhases{};
-    global_walk_uninstall();
-    OptFixture::TearDown();
-  }
-};
-
-void default_phases() {
-  opt_phases = OptPhases{};
-  global_walk_uninstall();
-  optimizer_install_phases();
-}
+using SharedComparesE2e = opttest::PhasesE2e;
+using opttest::default_phases;
 
 int compares(const std::string &proc) {
   return opttest::count_in_procedure("shared_compares", 3, proc, "\tcmp ");
