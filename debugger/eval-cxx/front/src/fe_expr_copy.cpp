@@ -1,5 +1,6 @@
 // Deep copies of expression trees and the walks that end a copy pass or clear the checks.
 #include "fe/fe_expr.h"
+#include "fe/fe_operand_desc.h"
 #include "fe/fe_scope.h"
 
 #include <vector>
@@ -40,7 +41,7 @@ FeExpr *FeExpr::copyFor(FeScope *k, const FeSrcPos &p) {
   c->flags = flags;
   c->type = type;
   c->typeSpelling = typeSpelling;
-  c->operandDesc = operandDesc;
+  feStoreOperandDesc(c->operandDesc, operandDesc);
   feStoreExpr(c->attached, attached);
   if (block) {
     FeOperandBlock &b = c->operandBlock();

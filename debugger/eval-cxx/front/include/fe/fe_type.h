@@ -78,6 +78,14 @@ enum class FeTypeForm {
   Placeholder,
 };
 
+struct FeIlType;
+struct FeIlQualType;
+// Frees the intermediate-code items a type owns.
+struct FeIlItemDeleter {
+  void operator()(FeIlType *item) const;
+  void operator()(FeIlQualType *item) const;
+};
+
 class FeType {
 public:
   FeType() = default;
@@ -184,6 +192,15 @@ public:
   // marks local classes); built on the first request and kept.
   const char *encodedName(int form = 0);
   const char *encodedForms[2] = {nullptr, nullptr};
+
+  // The storage objects of the qualified forms of this (canonical) type, found again for the same
+  // qualifiers; the type's intermediate-code type record, made on first request.
+  static FeIlQualType *qualifiedDesc(FeType *type, bool isConst, bool isVolatile, bool extra,
+                                     bool isThird);
+  static FeIlType *ilType(FeType *type);
+  static int32_t ilTypeNumber(FeType *type);
+  std::unique_ptr<FeIlQualType, FeIlItemDeleter> qualObjects;
+  std::unique_ptr<FeIlType, FeIlItemDeleter> ilTypeRecord;
 };
 
 // A type not built from another: built-in, class, enumeration, enumerator and placeholder types.
