@@ -191,6 +191,10 @@ TEST_F(TargetTest, UnsignedTypesAreTheCachedBuiltins) {
   EXPECT_EQ(orx::fe::feUnsignedShortType(), orx::fe::feUnsignedShortType());
   EXPECT_EQ(orx::fe::feUnsignedShortType()->letter(), 's');
   EXPECT_TRUE(orx::fe::feUnsignedShortType()->isUnsignedType());
+  orx::fe::FeBuiltinType *i = orx::fe::feIntType();
+  EXPECT_EQ(i, orx::fe::feBuiltinType('i'));
+  EXPECT_NE(i, u);
+  EXPECT_FALSE(i->isUnsignedType());
   orx::fe::feBuiltinTypeCacheClear();
 }
 

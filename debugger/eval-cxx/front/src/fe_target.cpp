@@ -112,5 +112,6 @@ uint32_t feTargetAlignment(char letter, uint32_t fallback) {
 }
 
 FeBuiltinType *feUnsignedIntType() { return feBuiltinType('i', kFeUnsignedMod); }
+FeBuiltinType *feIntType() { return feBuiltinType('i'); }
 
 } // namespace orx::fe

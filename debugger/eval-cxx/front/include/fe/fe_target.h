@@ -72,6 +72,8 @@ class FeBuiltinType;
 // `unsigned int` (the size type of allocation functions) and `unsigned short` (stands in for the
 // wide character wherever the intermediate code needs an integer type).
 FeBuiltinType *feUnsignedIntType();
+// The built-in `int`.
+FeBuiltinType *feIntType();
 
 // The generation support object shared by the node classes.
 void *sharedGenerationSupport();
