@@ -4,6 +4,8 @@
 #include "paren_text.h"
 
 #include "fe/fe_diagnostics.h"
+#include "fe/fe_expr.h"
+#include "fe/fe_fold.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_message_text.h"
 #include "fe/fe_option_receiver.h"
@@ -28,15 +30,39 @@
 namespace {
 
 void usage(FILE *out) {
-  std::fprintf(out, "usage: cxxparse [--syntax] [--fixture FILE] < expressions\n"
+  std::fprintf(out, "usage: cxxparse [--syntax | --tsv] [--fixture FILE] < expressions\n"
                     "  one expression a line; prints the parenthesised tree, and without\n"
-                    "  --syntax a tab, the checked type, a tab and the constant value\n");
+                    "  --syntax a tab, the checked type, a tab and the constant value;\n"
+                    "  --tsv prints per line the checked type, the flags (c constant,\n"
+                    "  i integral constant expression, l lvalue), the constant's value and\n"
+                    "  the messages as number(insert,...), separated by tabs\n");
 }
 
 bool gFailed = false;
+// With --tsv the messages of a line are kept for its output line.
+bool gCollect = false;
+std::string gCollected;
 
 // Messages as the number and its inserts.
 void printDiagnostic(const orx::fe::FeDiagnostic &d) {
+  if (d.level >= 8)
+    gFailed = true;
+  if (gCollect) {
+    if (!gCollected.empty())
+      gCollected += ' ';
+    gCollected += std::to_string(d.number) + '(';
+    bool first = true;
+    for (const auto &insert : d.inserts) {
+      if (!insert)
+        continue;
+      if (!first)
+        gCollected += ',';
+      first = false;
+      gCollected += *insert;
+    }
+    gCollected += ')';
+    return;
+  }
   std::fprintf(stderr, "%d", d.number);
   for (const auto &insert : d.inserts)
     if (insert)
@@ -47,6 +73,34 @@ void printDiagnostic(const orx::fe::FeDiagnostic &d) {
 }
 
 std::string typeText(orx::fe::FeType *t) { return t ? t->declText() : "-"; }
+
+// The tab-separated answer of --tsv for a checked root: type, flags, value and messages.
+std::string tsvText(const orx::fe::FeExpr *e, bool checked) {
+  using namespace orx::fe;
+  std::string type = checked && e->type ? e->type->declText() : "-";
+  std::string flags;
+  const bool constant = checked && e->type && (e->flags & kFeExprConstant);
+  const bool integral = constant && feIsIntegralType(e->type);
+  if (constant)
+    flags += 'c';
+  if (integral && !(e->flags & kFeExprNotConstantExpr))
+    flags += 'i';
+  if (checked && (e->flags & kFeExprLvalue))
+    flags += 'l';
+  std::string value = "-";
+  if (integral) {
+    const int64_t v = e->integerValue();
+    value =
+        e->type->isUnsignedType() ? std::to_string(static_cast<uint64_t>(v)) : std::to_string(v);
+  } else if (constant && feIsFloatingType(e->type)) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.21Lg", e->floatingValue());
+    value = buf;
+  }
+  if (flags.empty())
+    flags = "-";
+  return type + '\t' + flags + '\t' + value;
+}
 
 std::string constText(const orx::fe::FeExpr *e) {
   // A constant converted to void has no value.
@@ -68,6 +122,8 @@ int run(int argc, char **argv) {
     }
     if (std::strcmp(argv[i], "--syntax") == 0) {
       syntaxOnly = true;
+    } else if (std::strcmp(argv[i], "--tsv") == 0) {
+      gCollect = true;
     } else if (std::strcmp(argv[i], "--fixture") == 0 && i + 1 < argc) {
       fixtureFile = argv[++i];
     } else {
@@ -108,6 +164,7 @@ int run(int argc, char **argv) {
 
   std::string line;
   while (std::getline(std::cin, line)) {
+    gCollected.clear();
     orx::pp::ppPrimeTokenizer();
     orx::pp::ppInsertText("\n");
     orx::pp::ppInsertText(line.c_str());
@@ -119,10 +176,20 @@ int run(int argc, char **argv) {
     orx::fe::feStoreExpr(root, orx::fe::feParseExpression(0));
     if (!root) {
       orx::fe::feFlushPendingMessage();
-      std::printf("error\n");
+      if (gCollect)
+        std::printf("-\t-\t-\t%s\n", gCollected.c_str());
+      else
+        std::printf("error\n");
     } else if (list.cursor->kind != orx::fe::kFeEndOfInput) {
       orx::fe::feReportAtToken(3090, orx::fe::feMessageText(3017), list.cursor->text().c_str());
-      std::printf("error\n");
+      if (gCollect)
+        std::printf("-\t-\t-\t%s\n", gCollected.c_str());
+      else
+        std::printf("error\n");
+    } else if (gCollect) {
+      const bool checked = root->check(0, root);
+      const std::string answer = tsvText(root, checked);
+      std::printf("%s\t%s\n", answer.c_str(), gCollected.c_str());
     } else if (syntaxOnly) {
       std::printf("%s\n", cxxparse::parenText(root).c_str());
     } else {

@@ -286,6 +286,11 @@ public:
 class FeUnaryArithExpr : public FeOperandExpr {
 public:
   using FeOperandExpr::FeOperandExpr;
+  // The shared check of +, -, ~ and ! and the family's operand rule (false after a message).
+  bool checkUnary(uint32_t mode, FeExpr *&holder);
+  bool checkOperand(uint32_t mode);
+  int64_t integerValue() const override;
+  long double floatingValue() const override;
 };
 
 class FeCastBaseExpr : public FeUnaryExpr {
@@ -308,6 +313,10 @@ public:
   // The operator family's rule: gives RESULT a type from the normalised operand types and
   // converts the operands, or reports and leaves it without one. May replace RESULT.
   virtual void decideType(FeExpr *&result, uint32_t mode, FeType *left, FeType *right);
+  // The folded value of a constant node (operands read right first); a constant zero divisor is
+  // reported once and takes the node's type away.
+  int64_t integerValue() const override;
+  long double floatingValue() const override;
 };
 class FeShiftExpr : public FeArithExpr {
 public:
@@ -605,7 +614,17 @@ public:
 };
 
 FE_EXPR_CONCRETE(FeTypedOperandExpr, FeOperandExpr, 53, 0);
-FE_EXPR_CONCRETE(FeConvertExpr, FeOperandExpr, 54, 0);
+class FeConvertExpr : public FeOperandExpr {
+public:
+  using FeOperandExpr::FeOperandExpr;
+  static constexpr uint8_t kKind = 54;
+  uint8_t kindCode() const override { return 54; }
+  bool check(uint32_t mode, FeExpr *&holder) override;
+  FeExpr *clone() const override;
+  // The operand's value converted to the node's type.
+  int64_t integerValue() const override;
+  long double floatingValue() const override;
+};
 
 class FeBasePathConvertExpr : public FeOperandExpr {
 public:
