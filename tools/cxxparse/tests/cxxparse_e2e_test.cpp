@@ -427,4 +427,113 @@ TEST(CxxparseHostile, MutatedCorpusNeverCrashes) {
   EXPECT_EQ(splitLines(o.text).size(), splitLines(mutated).size());
 }
 
+// The value column of --tsv as a C++ literal of a 64-bit type, which compares equal with the
+// expression's value whatever the expression's type.
+std::string literalOf(const std::string &value) {
+  if (value == "-9223372036854775808")
+    return "(-9223372036854775807ll - 1)";
+  if (!value.empty() && value[0] == '-')
+    return "(-" + value.substr(1) + "ll)";
+  return value + "ull";
+}
+
+// Lines of a C++ file that compile only when each value is the expression's: line N + 1 holds
+// expression N.
+std::string valueChecks(const std::vector<std::string> &exprs,
+                        const std::vector<std::string> &values) {
+  std::string text;
+  for (size_t n = 0; n < exprs.size(); ++n)
+    text += "typedef char v" + std::to_string(n) + "[((" + exprs[n] + ") == (" +
+            literalOf(values[n]) + ")) ? 1 : -1];\n";
+  return text;
+}
+
+std::string clangValues(const TempDir &dir, const std::string &text) {
+  const std::string file = dir.file("values.cpp", text);
+  return capture("clang -std=c++98 -m32 -funsigned-char -Wno-long-long -fsyntax-only " + file +
+                 " 2>&1")
+      .text;
+}
+
+// The expressions named by clang's errors.
+std::string failingExpressions(const std::string &clangOutput,
+                               const std::vector<std::string> &exprs) {
+  std::string named;
+  for (const std::string &line : splitLines(clangOutput)) {
+    const size_t at = line.find(".cpp:");
+    if (at == std::string::npos || line.find("error") == std::string::npos)
+      continue;
+    const size_t n = std::stoul(line.substr(at + 5)) - 1;
+    named += (n < exprs.size() ? exprs[n] : line) + "\n";
+  }
+  return named;
+}
+
+std::vector<std::string> columns(const std::string &line) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+    out.push_back(line.substr(start, tab - start));
+  out.push_back(line.substr(start));
+  return out;
+}
+
+TEST(CxxparseFold, SeededConstantsFoldAsClangFoldsThem) {
+  const Output gen =
+      capture("/usr/bin/python3 " + tools() + "/genexpr.py --fold --seed 7 --count 2000");
+  ASSERT_EQ(gen.status, 0);
+  const std::vector<std::string> exprs = splitLines(gen.text);
+  ASSERT_EQ(exprs.size(), 2000u);
+  TempDir dir;
+  const std::string in = dir.file("fold.txt", gen.text);
+  const Output ours = capture(cxxparse() + " --tsv < " + in);
+  const std::vector<std::string> lines = splitLines(ours.text);
+  ASSERT_EQ(lines.size(), exprs.size());
+  std::vector<std::string> values;
+  for (size_t n = 0; n < lines.size(); ++n) {
+    const std::vector<std::string> c = columns(lines[n]);
+    ASSERT_GE(c.size(), 3u) << exprs[n];
+    EXPECT_EQ(c[1], "ci") << exprs[n];
+    values.push_back(c[2]);
+  }
+  EXPECT_EQ(failingExpressions(clangValues(dir, valueChecks(exprs, values)), exprs), "");
+  // The oracle judges: a value off by one is refused and named.
+  std::vector<std::string> wrong = values;
+  wrong[0] = std::to_string(std::stoll(values[0]) + 1);
+  EXPECT_EQ(failingExpressions(clangValues(dir, valueChecks({exprs[0]}, {wrong[0]})), exprs),
+            exprs[0] + "\n");
+}
+
+TEST(CxxparseFold, TsvColumnsOfThePinnedCases) {
+  struct Case {
+    const char *text;
+    const char *line; // type, flags, value, messages
+  };
+  const Case cases[] = {
+      {"0xFFFFFFFFFFFFFFFFull + 1ull", "unsigned long long\tci\t0\t"},
+      {"(1ull << 63) >> 40", "unsigned long long\tci\t8388608\t"},
+      {"(-1ll << 63) >> 40", "long long\tci\t-8388608\t"},
+      {"(-9223372036854775807LL - 1) / -1", "long long\tci\t-9223372036854775808\t"},
+      {"(-9223372036854775807LL - 1) % -1", "long long\tci\t0\t"},
+      {"10 / 0", "-\t-\t-\t3157()"},
+      {"0 && (1 / 0)", "int\tci\t0\t"},
+      {"-1 < 0u", "int\tci\t0\t"},
+      {"!0.0", "int\tc\t1\t"},
+      {"1.5 > 1", "int\tc\t1\t"},
+      {"0.0 / 0.0 != 1", "-\t-\t-\t3157()"},
+      {"~(char)1", "int\tci\t-2\t"},
+      {"(float)1 / 4", "float\tc\t0.25\t"},
+      {"-(unsigned char)200", "int\tci\t-200\t"},
+      {"2 + (int *)0", "int*\tc\t-\t"}, // an address constant: no integer value
+  };
+  std::string input, expected;
+  for (const Case &c : cases) {
+    input += std::string(c.text) + "\n";
+    expected += std::string(c.line) + "\n";
+  }
+  TempDir dir;
+  const Output o = capture(cxxparse() + " --tsv < " + dir.file("in.txt", input));
+  EXPECT_EQ(o.text, expected);
+}
+
 } // namespace
