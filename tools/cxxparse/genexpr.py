@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """Expressions over the names of tests/fixture.txt, one a line: every pair of binary operators
 (--pairs), seeded random expressions (--seed N --count M), seeded random casts and sizeof
-forms over declarator-heavy type-ids (--types --seed N --count M), or seeded integer constant
-expressions whose value the i386 rules define (--fold --seed N --count M)."""
+forms over declarator-heavy type-ids (--types --seed N --count M), seeded integer constant
+expressions whose value the i386 rules define (--fold --seed N --count M), or every operator
+over every pair of the typing fixture's operands (--typing)."""
 import argparse
 import random
 
@@ -228,14 +229,34 @@ def fold_forms(rng, count):
         yield text
 
 
+# The operands of the typing fixture (tests/checks/decls.fix of the front end) and literals.
+TYPING_OPERANDS = ['i', 'u', 'l', 'ul', 'll', 'ull', 'ch', 'sc', 'uc', 'sh', 'ush', 'd', 'f', 'ld',
+                   'e1', 'e2', 'ip', 'cp', 'vp', 'cip', '0', '1u', '2.5']
+
+
+def typing_forms():
+    for op in FOLD_BINARY:
+        for a in TYPING_OPERANDS:
+            for b in TYPING_OPERANDS:
+                yield '%s %s %s' % (a, op, b)
+    for op in ['-', '+', '!', '~']:
+        for a in TYPING_OPERANDS:
+            yield '%s%s' % (op, a)
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__)
     ap.add_argument('--pairs', action='store_true')
     ap.add_argument('--types', action='store_true')
     ap.add_argument('--fold', action='store_true')
+    ap.add_argument('--typing', action='store_true')
     ap.add_argument('--seed', type=int, default=1)
     ap.add_argument('--count', type=int, default=200)
     args = ap.parse_args()
+    if args.typing:
+        for e in typing_forms():
+            print(e)
+        return
     if args.pairs:
         for e in pairs():
             print(e)

@@ -536,4 +536,61 @@ TEST(CxxparseFold, TsvColumnsOfThePinnedCases) {
   EXPECT_EQ(o.text, expected);
 }
 
+std::string checksFixture() {
+  return env("ORX_SOURCE_DIR") + "/debugger/eval-cxx/front/tests/checks/decls.fix";
+}
+
+// Every operator over every pair of the fixture's operands: the type --tsv prints is clang's
+// (blanks removed), except where typing_expected.txt lists the line (or, with '*', the type
+// pair) with its rule. A line clang refuses is one cxxparse types with no type.
+TEST(CxxparseTyping, OperatorsAreTypedAsClangTypesThem) {
+  const Output gen = capture("/usr/bin/python3 " + tools() + "/genexpr.py --typing");
+  ASSERT_EQ(gen.status, 0);
+  const std::vector<std::string> exprs = splitLines(gen.text);
+  TempDir dir;
+  const std::string in = dir.file("typing.txt", gen.text);
+  const Output theirs =
+      capture("/usr/bin/python3 " + tools() + "/clang_types.py " + checksFixture() + " " + in);
+  ASSERT_EQ(theirs.status, 0);
+  const Output ours = capture(cxxparse() + " --tsv --fixture " + checksFixture() + " < " + in);
+  const std::vector<std::string> oursLines = splitLines(ours.text);
+  const std::vector<std::string> theirLines = splitLines(theirs.text);
+  ASSERT_EQ(oursLines.size(), exprs.size());
+  ASSERT_EQ(theirLines.size(), exprs.size());
+  std::map<std::string, std::string> byLine;     // expression -> clang's and our type
+  std::map<std::string, std::string> everywhere; // clang's type -> ours
+  for (const std::string &line : splitLines(readFile(tools() + "/typing_expected.txt"))) {
+    if (line.empty() || line[0] == '#')
+      continue;
+    const std::vector<std::string> c = columns(line);
+    ASSERT_EQ(c.size(), 4u) << line;
+    if (c[0] == "*")
+      everywhere[c[1]] = c[2];
+    else
+      byLine[c[0]] = c[1] + "\t" + c[2];
+  }
+  size_t listedSeen = 0;
+  for (size_t n = 0; n < exprs.size(); ++n) {
+    std::string clangType = noBlanks(columns(theirLines[n]).at(1));
+    const std::string ourType = noBlanks(columns(oursLines[n]).at(0));
+    const auto listed = byLine.find(exprs[n]);
+    if (listed != byLine.end()) {
+      ++listedSeen;
+      EXPECT_EQ(clangType + "\t" + ourType,
+                noBlanks(listed->second.substr(0, listed->second.find('\t'))) + "\t" +
+                    listed->second.substr(listed->second.find('\t') + 1))
+          << exprs[n];
+      continue;
+    }
+    if (clangType == "REFUSED")
+      clangType = "-";
+    const auto mapped = everywhere.find(clangType);
+    if (mapped != everywhere.end())
+      clangType = mapped->second;
+    EXPECT_EQ(ourType, clangType) << exprs[n];
+  }
+  // Every listed line is still in the corpus.
+  EXPECT_EQ(listedSeen, byLine.size());
+}
+
 } // namespace

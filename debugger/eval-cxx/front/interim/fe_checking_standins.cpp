@@ -55,8 +55,16 @@ FE_STORE_CHECK(FeAssignExpr)
 FE_BINARY_CHECK(FeArrowMemberPtrExpr)
 FE_BINARY_CHECK(FeDotMemberPtrExpr)
 FE_BINARY_CHECK(FeSubscriptExpr)
-FE_BINARY_CHECK(FeArrowExpr)
-FE_BINARY_CHECK(FeDotExpr)
+// The member name is left to the member access.
+#define FE_MEMBER_CHECK(Name)                                                                      \
+  bool Name::check(uint32_t, FeExpr *&) {                                                          \
+    if (!checkOnce(*this))                                                                         \
+      return true;                                                                                 \
+    const bool ok = !left || left->check(0, left);                                                 \
+    return (!right || right->check(0x8, right)) && ok;                                             \
+  }
+FE_MEMBER_CHECK(FeArrowExpr)
+FE_MEMBER_CHECK(FeDotExpr)
 FE_STORE_CHECK(FeAddAssignExpr)
 FE_STORE_CHECK(FeSubtractAssignExpr)
 FE_STORE_CHECK(FeMultiplyAssignExpr)
@@ -70,7 +78,10 @@ FE_STORE_CHECK(FeShiftRightAssignExpr)
 FE_BINARY_CHECK(FeColonExpr)
 FE_OPERAND_CHECK(FeThrowExpr)
 FE_OPERAND_CHECK(FeIndirectExpr)
-FE_OPERAND_CHECK(FeAddressOfExpr)
+// The operand of & is a designator: a function name stays a name.
+bool FeAddressOfExpr::check(uint32_t, FeExpr *&) {
+  return !checkOnce(*this) || !operand || operand->check(0x100, operand);
+}
 FE_OPERAND_CHECK(FePreIncrementExpr)
 FE_OPERAND_CHECK(FePreDecrementExpr)
 FE_OPERAND_CHECK(FePostIncrementExpr)
@@ -96,7 +107,6 @@ FE_LEAF_CHECK(FeSentinelLeafExpr)
 FE_LEAF_CHECK(FeValuePairLeafExpr)
 FE_LEAF_CHECK(FeRecordLeafExpr)
 FE_LEAF_CHECK(FeSizeofTypeExpr)
-FE_LEAF_CHECK(FeNameExpr)
 FE_LEAF_CHECK(FeStringExpr)
 FE_LEAF_CHECK(FeThisExpr)
 

@@ -172,8 +172,17 @@ void comparison(FeExpr *&result, FeBinaryExpr &node, uint32_t, FeType *l, FeType
   if (arithmetic(l) && arithmetic(r))
     t = feUsualArithmeticType(promoted(l, node.position), promoted(r, node.position),
                               node.position);
-  if (!t && pointer(l) && pointer(r))
+  if (!t && pointer(l) && pointer(r)) {
+    // Pointers to one type (whatever its qualifiers) or to void compare as they are: converting
+    // one to the other's unqualified form would be refused for a const pointee.
+    FeType *a = plain(static_cast<FeDerivedType *>(plain(l))->base);
+    FeType *b = plain(static_cast<FeDerivedType *>(plain(r))->base);
+    if (a == b || a->isVoid() || b->isVoid()) {
+      result->type = feBuiltinType('i');
+      return;
+    }
     t = feCommonPointerType(l, r);
+  }
   if (!t) {
     // A null pointer constant (or another convertible operand) takes the other's type.
     FeExpr *probeRight = node.right, *probeLeft = node.left;

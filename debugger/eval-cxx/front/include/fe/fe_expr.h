@@ -530,6 +530,9 @@ public:
   FeDecl *decl = nullptr;
   uint32_t word = 0;
   const char *spelling = nullptr; // the name as written (qualification included)
+  // The value of an enumerator's name.
+  int64_t integerValue() const override;
+  long double floatingValue() const override;
 };
 
 FE_EXPR_CONCRETE(FeArrowExpr, FeMemberAccessExpr, 43, 178);
