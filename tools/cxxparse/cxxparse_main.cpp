@@ -21,6 +21,7 @@
 #include "pp/pp_storage.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -30,12 +31,14 @@
 namespace {
 
 void usage(FILE *out) {
-  std::fprintf(out, "usage: cxxparse [--syntax | --tsv] [--fixture FILE] < expressions\n"
+  std::fprintf(out, "usage: cxxparse [--syntax | --tsv] [--fixture FILE] [--switch N]...\n"
+                    "                < expressions\n"
                     "  one expression a line; prints the parenthesised tree, and without\n"
                     "  --syntax a tab, the checked type, a tab and the constant value;\n"
                     "  --tsv prints per line the checked type, the flags (c constant,\n"
                     "  i integral constant expression, l lvalue), the constant's value and\n"
-                    "  the messages as number(insert,...), separated by tabs\n");
+                    "  the messages as number(insert,...), separated by tabs;\n"
+                    "  --switch N turns message switch N (0-63) on\n");
 }
 
 bool gFailed = false;
@@ -115,6 +118,7 @@ std::string constText(const orx::fe::FeExpr *e) {
 int run(int argc, char **argv) {
   bool syntaxOnly = false;
   std::string fixtureFile;
+  static orx::fe::FeMessageGroups switches;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0) {
       usage(stdout);
@@ -124,6 +128,15 @@ int run(int argc, char **argv) {
       syntaxOnly = true;
     } else if (std::strcmp(argv[i], "--tsv") == 0) {
       gCollect = true;
+    } else if (std::strcmp(argv[i], "--switch") == 0 && i + 1 < argc) {
+      char *end = nullptr;
+      const long n = std::strtol(argv[++i], &end, 10);
+      if (!end || *end || n < 0 || n >= 64) {
+        std::fprintf(stderr, "cxxparse: --switch takes a number from 0 to 63, not %s\n", argv[i]);
+        return 2;
+      }
+      switches.switches[n] = 1;
+      orx::fe::feMessageGroups() = &switches;
     } else if (std::strcmp(argv[i], "--fixture") == 0 && i + 1 < argc) {
       fixtureFile = argv[++i];
     } else {

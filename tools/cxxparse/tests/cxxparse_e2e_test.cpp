@@ -593,4 +593,56 @@ TEST(CxxparseTyping, OperatorsAreTypedAsClangTypesThem) {
   EXPECT_EQ(listedSeen, byLine.size());
 }
 
+// The messages of the operator checks with their numbers and inserts; the comparison (1),
+// precedence (2) and enumeration (6) switches on.
+TEST(CxxparseMessages, OperatorChecksReportWithTheirInserts) {
+  struct Case {
+    const char *text;
+    const char *line; // type and messages
+  };
+  const Case cases[] = {
+      {"e1 == e2", "int\t3137(==)"},
+      {"u < 0", "int\t3139()"},
+      {"0 < u", "int\t3140(!=)"},
+      {"u < -1", "int\t3138()"},
+      {"u <= 0", "int\t3140(==)"},
+      {"u == -1", "int\t3138()"},
+      {"u < 1", "int\t"},
+      {"(i < l) | ch", "int\t3388(|,<,||)"},
+      {"ch & (i == l)", "int\t3393(&,==,&&)"},
+      {"(i + l) | ch", "long\t"},
+      {"cp - ip", "-\t3054(-,char*,int*)"},
+      {"-ip", "-\t3087(-,int*)"},
+      {"~d", "-\t3087(~,double)"},
+      {"d % i", "-\t3054(%,double,int)"},
+      {"undeclared", "-\t3013(undeclared)"},
+      {"undeclared + 1", "int\t"}, // reported once: later uses are quiet
+  };
+  std::string input, expected, got;
+  for (const Case &c : cases) {
+    input += std::string(c.text) + "\n";
+    expected += std::string(c.text) + "\t" + c.line + "\n";
+  }
+  TempDir dir;
+  const Output o = capture(cxxparse() + " --tsv --switch 1 --switch 2 --switch 6 --fixture " +
+                           checksFixture() + " < " + dir.file("in.txt", input));
+  const std::vector<std::string> lines = splitLines(o.text);
+  ASSERT_EQ(lines.size(), std::size(cases));
+  for (size_t n = 0; n < lines.size(); ++n) {
+    const std::vector<std::string> c = columns(lines[n]);
+    got += std::string(cases[n].text) + "\t" + c.at(0) + "\t" + c.at(3) + "\n";
+  }
+  EXPECT_EQ(got, expected);
+  // Without the switches the same lines are quiet.
+  const Output quiet = capture(cxxparse() + " --tsv --fixture " + checksFixture() + " < " +
+                               dir.file("q.txt", "e1 == e2\nu < 0\n(i < l) | ch\n"));
+  EXPECT_EQ(quiet.text, "int\t-\t-\t\nint\t-\t-\t\nint\t-\t-\t\n");
+}
+
+TEST(CxxparseMessages, BadSwitchIsRefused) {
+  const Output o = capture(cxxparse() + " --switch 64 < /dev/null 2>&1");
+  EXPECT_EQ(o.status, 2);
+  EXPECT_NE(o.text.find("--switch takes a number from 0 to 63"), std::string::npos);
+}
+
 } // namespace

@@ -42,8 +42,7 @@ bool notFound(FeNameExpr &n) {
   const bool qualified = (n.flags & kFeNameQualified) && n.qualifyingScope;
   if (qualified && n.qualifyingScope->isClassScope()) {
     FeClassType *cls = n.qualifyingScope->classType();
-    feReportAtNode(n, cls->defined ? 3079 : 3097, n.ident ? n.ident->text : "?",
-                   cls->declText());
+    feReportAtNode(n, cls->defined ? 3079 : 3097, n.ident ? n.ident->text : "?", cls->declText());
     return false;
   }
   feReportAtNode(n, 3013, nameText(n));
@@ -128,8 +127,6 @@ int64_t FeNameExpr::integerValue() const {
   return 0;
 }
 
-long double FeNameExpr::floatingValue() const {
-  return static_cast<long double>(integerValue());
-}
+long double FeNameExpr::floatingValue() const { return static_cast<long double>(integerValue()); }
 
 } // namespace orx::fe

@@ -279,9 +279,8 @@ void shiftReading(FeExpr *result, FeBinaryExpr &node, FeType *l, FeType *r) {
   noReading(result, node);
 }
 
-void bitwiseReading(FeExpr *result, FeBinaryExpr &node, uint32_t mode, FeType *l, FeType *r,
-                    int logicalToken) {
-  if ((mode & kFeModeCondition) && switchOn(kPrecedenceSwitch) && logicalToken) {
+void bitwiseReading(FeExpr *result, FeBinaryExpr &node, FeType *l, FeType *r, int logicalToken) {
+  if (switchOn(kPrecedenceSwitch) && logicalToken) {
     const char *op = node.operatorText();
     const char *logical = spelling(logicalToken);
     feOperandFinishHook(node.left, 3388, op, logical);
@@ -298,14 +297,14 @@ void FeShiftLeftExpr::decideType(FeExpr *&result, uint32_t, FeType *l, FeType *r
 void FeShiftRightExpr::decideType(FeExpr *&result, uint32_t, FeType *l, FeType *r) {
   shiftReading(result, *this, l, r);
 }
-void FeBitAndExpr::decideType(FeExpr *&result, uint32_t mode, FeType *l, FeType *r) {
-  bitwiseReading(result, *this, mode, l, r, 186);
+void FeBitAndExpr::decideType(FeExpr *&result, uint32_t, FeType *l, FeType *r) {
+  bitwiseReading(result, *this, l, r, 186);
 }
-void FeBitOrExpr::decideType(FeExpr *&result, uint32_t mode, FeType *l, FeType *r) {
-  bitwiseReading(result, *this, mode, l, r, 187);
+void FeBitOrExpr::decideType(FeExpr *&result, uint32_t, FeType *l, FeType *r) {
+  bitwiseReading(result, *this, l, r, 187);
 }
-void FeBitXorExpr::decideType(FeExpr *&result, uint32_t mode, FeType *l, FeType *r) {
-  bitwiseReading(result, *this, mode, l, r, 0);
+void FeBitXorExpr::decideType(FeExpr *&result, uint32_t, FeType *l, FeType *r) {
+  bitwiseReading(result, *this, l, r, 0);
 }
 
 void FeLessExpr::decideType(FeExpr *&result, uint32_t mode, FeType *l, FeType *r) {
