@@ -1,6 +1,7 @@
 // cxxparse: reads C++ expressions from standard input, one a line, and prints each one's tree
 // fully parenthesised, then (unless --syntax) the checked root's type and constant value.
 #include "fe_fixture_symbols.h"
+#include "fe_recording_steps.h"
 #include "paren_text.h"
 
 #include "fe/fe_diagnostics.h"
@@ -31,14 +32,16 @@
 namespace {
 
 void usage(FILE *out) {
-  std::fprintf(out, "usage: cxxparse [--syntax | --tsv] [--fixture FILE] [--switch N]...\n"
-                    "                < expressions\n"
-                    "  one expression a line; prints the parenthesised tree, and without\n"
-                    "  --syntax a tab, the checked type, a tab and the constant value;\n"
-                    "  --tsv prints per line the checked type, the flags (c constant,\n"
-                    "  i integral constant expression, l lvalue), the constant's value and\n"
-                    "  the messages as number(insert,...), separated by tabs;\n"
-                    "  --switch N turns message switch N (0-63) on\n");
+  std::fprintf(out,
+               "usage: cxxparse [--syntax | --tsv] [--steps] [--fixture FILE] [--switch N]...\n"
+               "                < expressions\n"
+               "  one expression a line; prints the parenthesised tree, and without\n"
+               "  --syntax a tab, the checked type, a tab and the constant value;\n"
+               "  --tsv prints per line the checked type, the flags (c constant,\n"
+               "  i integral constant expression, l lvalue), the constant's value and\n"
+               "  the messages as number(insert,...), separated by tabs;\n"
+               "  --switch N turns message switch N (0-63) on; --steps adds a tab and\n"
+               "  the evaluation steps of the checked root for its value\n");
 }
 
 bool gFailed = false;
@@ -105,6 +108,15 @@ std::string tsvText(const orx::fe::FeExpr *e, bool checked) {
   return type + '\t' + flags + '\t' + value;
 }
 
+// The steps of generating a checked root for its value, one word a step.
+std::string stepTrace(orx::fe::FeExpr *root, bool checked) {
+  if (!checked || !root->type)
+    return "-";
+  orx::fe::testing::RecordingSteps recorder;
+  root->generate(1);
+  return recorder.text();
+}
+
 std::string constText(const orx::fe::FeExpr *e) {
   // A constant converted to void has no value.
   if (e->kindCode() == 47 && !(e->type && e->type->isVoid())) {
@@ -117,6 +129,7 @@ std::string constText(const orx::fe::FeExpr *e) {
 
 int run(int argc, char **argv) {
   bool syntaxOnly = false;
+  bool steps = false;
   std::string fixtureFile;
   static orx::fe::FeMessageGroups switches;
   for (int i = 1; i < argc; ++i) {
@@ -126,6 +139,8 @@ int run(int argc, char **argv) {
     }
     if (std::strcmp(argv[i], "--syntax") == 0) {
       syntaxOnly = true;
+    } else if (std::strcmp(argv[i], "--steps") == 0) {
+      steps = true;
     } else if (std::strcmp(argv[i], "--tsv") == 0) {
       gCollect = true;
     } else if (std::strcmp(argv[i], "--switch") == 0 && i + 1 < argc) {
@@ -202,15 +217,17 @@ int run(int argc, char **argv) {
     } else if (gCollect) {
       const bool checked = root->check(0, root);
       const std::string answer = tsvText(root, checked);
-      std::printf("%s\t%s\n", answer.c_str(), gCollected.c_str());
+      const std::string trace = steps ? "\t" + stepTrace(root, checked) : "";
+      std::printf("%s\t%s%s\n", answer.c_str(), gCollected.c_str(), trace.c_str());
     } else if (syntaxOnly) {
       std::printf("%s\n", cxxparse::parenText(root).c_str());
     } else {
       const std::string tree = cxxparse::parenText(root);
-      if (root->check(0, root))
-        std::printf("%s\t%s\t%s\n", tree.c_str(), typeText(root->type).c_str(),
-                    constText(root).c_str());
-      else
+      if (root->check(0, root)) {
+        const std::string trace = steps ? "\t" + stepTrace(root, true) : "";
+        std::printf("%s\t%s\t%s%s\n", tree.c_str(), typeText(root->type).c_str(),
+                    constText(root).c_str(), trace.c_str());
+      } else
         std::printf("%s\terror\n", tree.c_str());
     }
     orx::fe::feStoreExpr(root, nullptr);

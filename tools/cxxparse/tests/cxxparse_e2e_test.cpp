@@ -645,4 +645,51 @@ TEST(CxxparseMessages, BadSwitchIsRefused) {
   EXPECT_NE(o.text.find("--switch takes a number from 0 to 63"), std::string::npos);
 }
 
+// The evaluation steps of checked roots for their value (--steps): operands first, the unary
+// operators end with their own step, unsigned negation goes through the signed type.
+TEST(CxxparseSteps, OperatorsGenerateTheirSteps) {
+  struct Case {
+    const char *text;
+    const char *steps;
+  };
+  const Case cases[] = {
+      {"-i", "addr i load i4 neg"},
+      {"~i", "addr i load i4 compl"},
+      {"!i", "addr i load i4 not"},
+      {"!ip", "addr ip load p4 null eq"},
+      {"-u", "addr u load u4 conv i4 neg conv u4"},
+      {"i + 1", "addr i load i4 const 1 add"},
+      {"ch + sh", "addr ch load u1 conv i4 addr sh load i2 conv i4 add"},
+      {"2 + ip", "addr ip load p4 const 2 const 4 mul add"},
+      {"d * f", "addr d load f8 addr f load f4 conv f8 mul"},
+      {"1.5", "fconst 1.5"},
+      {"cp - ip", "-"},
+  };
+  std::string input, expected, got;
+  for (const Case &c : cases) {
+    input += std::string(c.text) + "\n";
+    expected += std::string(c.text) + "\t" + c.steps + "\n";
+  }
+  TempDir dir;
+  const Output o = capture(cxxparse() + " --tsv --steps --fixture " + checksFixture() + " < " +
+                           dir.file("in.txt", input) + " 2>/dev/null");
+  const std::vector<std::string> lines = splitLines(o.text);
+  ASSERT_EQ(lines.size(), std::size(cases));
+  for (size_t n = 0; n < lines.size(); ++n)
+    got += std::string(cases[n].text) + "\t" + columns(lines[n]).at(4) + "\n";
+  EXPECT_EQ(got, expected);
+}
+
+TEST(CxxparseMessages, ZeroDivisorWarningsFollowEitherSwitch) {
+  TempDir dir;
+  const std::string in = dir.file("in.txt", "i / 0\ni % 0\n");
+  for (const char *sw : {"3", "7"}) {
+    const Output o = capture(cxxparse() + " --tsv --switch " + sw + " --fixture " +
+                             checksFixture() + " < " + in);
+    EXPECT_EQ(o.text, "int\t-\t-\t3219()\nint\t-\t-\t3220()\n") << sw;
+  }
+  const Output quiet = capture(cxxparse() + " --tsv --fixture " + checksFixture() + " < " + in);
+  EXPECT_EQ(quiet.text, "int\t-\t-\t\nint\t-\t-\t\n");
+}
+
 } // namespace

@@ -17,9 +17,10 @@ namespace orx::fe {
 namespace {
 
 constexpr uint32_t kDiagnosed = 0x01000000;
-constexpr int kComparisonSwitch = 1; // 3138-3140
-constexpr int kPrecedenceSwitch = 2; // 3388-3393
-constexpr int kZeroDivisorSwitch = 7;
+constexpr int kComparisonSwitch = 1;  // 3138-3140
+constexpr int kPrecedenceSwitch = 2;  // 3388-3393
+constexpr int kZeroDivisorSwitch = 3; // 3219, 3220; either of the two
+constexpr int kZeroDivisorSwitchAlt = 7;
 
 FeType *plain(FeType *t) { return t && t->isQualified() ? t->unqualified() : t; }
 bool arithmetic(FeType *t) { return plain(t)->kindWord & kFeKindArithmeticOrEnumMask; }
@@ -71,7 +72,7 @@ void arithmeticReading(FeExpr *result, FeBinaryExpr &node, FeType *l, FeType *r,
 // The zero-divisor warnings of / and %, when the right operand is a zero constant.
 void warnZeroDivisor(FeBinaryExpr &node, int message) {
   if ((node.right->flags & kFeExprZero) && (node.right->flags & kFeExprConstant) &&
-      switchOn(kZeroDivisorSwitch))
+      (switchOn(kZeroDivisorSwitch) || switchOn(kZeroDivisorSwitchAlt)))
     feReportAtNode(node, message);
 }
 

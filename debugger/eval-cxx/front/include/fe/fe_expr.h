@@ -291,6 +291,7 @@ public:
   bool checkOperand(uint32_t mode);
   int64_t integerValue() const override;
   long double floatingValue() const override;
+  void generate(uint32_t mode) override;
 };
 
 class FeCastBaseExpr : public FeUnaryExpr {
@@ -317,6 +318,8 @@ public:
   // reported once and takes the node's type away.
   int64_t integerValue() const override;
   long double floatingValue() const override;
+  // Both operands for their values, then the operator's step.
+  void generate(uint32_t mode) override;
 };
 class FeShiftExpr : public FeArithExpr {
 public:
@@ -533,6 +536,8 @@ public:
   // The value of an enumerator's name.
   int64_t integerValue() const override;
   long double floatingValue() const override;
+  // The variable's value from its storage; an enumerator's as a constant.
+  void generate(uint32_t mode) override;
 };
 
 FE_EXPR_CONCRETE(FeArrowExpr, FeMemberAccessExpr, 43, 178);
@@ -564,6 +569,7 @@ public:
   int64_t integerValue() const override { return value; }
   int64_t value = 0;
   const char *spelling = nullptr;
+  void generate(uint32_t mode) override;
 };
 
 class FeFloatConstExpr : public FeLeafExpr {
@@ -575,6 +581,7 @@ public:
   long double floatingValue() const override { return value; }
   long double value = 0;
   const char *spelling = nullptr;
+  void generate(uint32_t mode) override;
 };
 
 FE_EXPR_CONCRETE(FeThisExpr, FeLeafExpr, 49, 0);
@@ -627,6 +634,7 @@ public:
   // The operand's value converted to the node's type.
   int64_t integerValue() const override;
   long double floatingValue() const override;
+  void generate(uint32_t mode) override;
 };
 
 class FeBasePathConvertExpr : public FeOperandExpr {
