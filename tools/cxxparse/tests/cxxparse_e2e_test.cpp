@@ -617,6 +617,10 @@ TEST(CxxparseMessages, OperatorChecksReportWithTheirInserts) {
       {"d % i", "-\t3054(%,double,int)"},
       {"undeclared", "-\t3013(undeclared)"},
       {"undeclared + 1", "int\t"}, // reported once: later uses are quiet
+      {"this", "-\t3048()"},       // no member function encloses the expression
+      {"ip : 4", "int*\t"},
+      {"4 : ip", "-\t3054(:,int,int*)"},
+      {"L\"ab\"", "wchar_t*\t"},
   };
   std::string input, expected, got;
   for (const Case &c : cases) {

@@ -75,7 +75,6 @@ FE_STORE_CHECK(FeBitOrAssignExpr)
 FE_STORE_CHECK(FeBitXorAssignExpr)
 FE_STORE_CHECK(FeShiftLeftAssignExpr)
 FE_STORE_CHECK(FeShiftRightAssignExpr)
-FE_BINARY_CHECK(FeColonExpr)
 FE_OPERAND_CHECK(FeThrowExpr)
 FE_OPERAND_CHECK(FeIndirectExpr)
 // The operand of & is a designator: a function name stays a name.
@@ -107,8 +106,6 @@ FE_LEAF_CHECK(FeSentinelLeafExpr)
 FE_LEAF_CHECK(FeValuePairLeafExpr)
 FE_LEAF_CHECK(FeRecordLeafExpr)
 FE_LEAF_CHECK(FeSizeofTypeExpr)
-FE_LEAF_CHECK(FeStringExpr)
-FE_LEAF_CHECK(FeThisExpr)
 
 bool FeConditionalExpr::check(uint32_t, FeExpr *&) {
   return !checkOnce(*this) || checkAll({&condition, &middle, &last});
