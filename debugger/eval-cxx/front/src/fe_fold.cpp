@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 namespace orx::fe {
 namespace {
@@ -78,21 +79,26 @@ bool sameBits(uint8_t kind, uint64_t l, uint64_t r, uint64_t &out) {
 
 FeType *plain(FeType *t) { return t && t->isQualified() ? t->unqualified() : t; }
 
-} // namespace
-
-int64_t feFoldSigned(uint8_t kind, int64_t l, int64_t r) {
+// The folds whose answer depends on reading the bits as signed (T int64_t) or unsigned.
+template <class T> int64_t foldAs(uint8_t kind, T l, T r) {
   uint64_t same;
-  if (sameBits(kind, bits(l), bits(r), same))
+  if (sameBits(kind, bits(static_cast<int64_t>(l)), bits(static_cast<int64_t>(r)), same))
     return value(same);
   switch (kind) {
   case kDivide:
     if (r == 0)
       return 0;
-    return r == -1 ? value(0 - bits(l)) : l / r;
+    if constexpr (std::is_signed_v<T>)
+      if (r == -1)
+        return value(0 - bits(l)); // the smallest value divided by -1 is itself
+    return static_cast<int64_t>(l / r);
   case kRemainder:
-    return r == 0 || r == -1 ? 0 : l % r;
+    if constexpr (std::is_signed_v<T>)
+      if (r == -1)
+        return 0;
+    return r == 0 ? 0 : static_cast<int64_t>(l % r);
   case kShiftRight:
-    return l >> (r & 63); // arithmetic
+    return static_cast<int64_t>(l >> (r & 63)); // arithmetic when signed, logical when not
   case kLess:
     return l < r;
   case kLessEqual:
@@ -106,29 +112,12 @@ int64_t feFoldSigned(uint8_t kind, int64_t l, int64_t r) {
   }
 }
 
-int64_t feFoldUnsigned(uint8_t kind, int64_t sl, int64_t sr) {
-  const uint64_t l = bits(sl), r = bits(sr);
-  uint64_t same;
-  if (sameBits(kind, l, r, same))
-    return value(same);
-  switch (kind) {
-  case kDivide:
-    return r == 0 ? 0 : value(l / r);
-  case kRemainder:
-    return r == 0 ? 0 : value(l % r);
-  case kShiftRight:
-    return value(l >> (r & 63));
-  case kLess:
-    return l < r;
-  case kLessEqual:
-    return l <= r;
-  case kGreater:
-    return l > r;
-  case kGreaterEqual:
-    return l >= r;
-  default:
-    return 0;
-  }
+} // namespace
+
+int64_t feFoldSigned(uint8_t kind, int64_t l, int64_t r) { return foldAs<int64_t>(kind, l, r); }
+
+int64_t feFoldUnsigned(uint8_t kind, int64_t l, int64_t r) {
+  return foldAs<uint64_t>(kind, bits(l), bits(r));
 }
 
 long double feFoldFloating(uint8_t kind, long double l, long double r, bool doublePrecision) {
