@@ -32,16 +32,16 @@
 namespace {
 
 void usage(FILE *out) {
-  std::fprintf(out,
-               "usage: cxxparse [--syntax | --tsv] [--steps] [--fixture FILE] [--switch N]...\n"
-               "                < expressions\n"
-               "  one expression a line; prints the parenthesised tree, and without\n"
-               "  --syntax a tab, the checked type, a tab and the constant value;\n"
-               "  --tsv prints per line the checked type, the flags (c constant,\n"
-               "  i integral constant expression, l lvalue), the constant's value and\n"
-               "  the messages as number(insert,...), separated by tabs;\n"
-               "  --switch N turns message switch N (0-63) on; --steps adds a tab and\n"
-               "  the evaluation steps of the checked root for its value\n");
+  std::fprintf(out, "usage: cxxparse [--syntax | --checked | --tsv] [--steps] [--fixture FILE]\n"
+                    "                [--switch N]... < expressions\n"
+                    "  one expression a line; prints the parenthesised tree, and without\n"
+                    "  --syntax a tab, the checked type, a tab and the constant value;\n"
+                    "  --tsv prints per line the checked type, the flags (c constant,\n"
+                    "  i integral constant expression, l lvalue), the constant's value and\n"
+                    "  the messages as number(insert,...), separated by tabs;\n"
+                    "  --switch N turns message switch N (0-63) on; --steps adds a tab and\n"
+                    "  the evaluation steps of the checked root for its value; --checked\n"
+                    "  prints the tree after the checks and rewrites, a tab and its type\n");
 }
 
 bool gFailed = false;
@@ -130,6 +130,7 @@ std::string constText(const orx::fe::FeExpr *e) {
 int run(int argc, char **argv) {
   bool syntaxOnly = false;
   bool steps = false;
+  bool checkedTree = false;
   std::string fixtureFile;
   static orx::fe::FeMessageGroups switches;
   for (int i = 1; i < argc; ++i) {
@@ -139,6 +140,8 @@ int run(int argc, char **argv) {
     }
     if (std::strcmp(argv[i], "--syntax") == 0) {
       syntaxOnly = true;
+    } else if (std::strcmp(argv[i], "--checked") == 0) {
+      checkedTree = true;
     } else if (std::strcmp(argv[i], "--steps") == 0) {
       steps = true;
     } else if (std::strcmp(argv[i], "--tsv") == 0) {
@@ -219,6 +222,11 @@ int run(int argc, char **argv) {
       const std::string answer = tsvText(root, checked);
       const std::string trace = steps ? "\t" + stepTrace(root, checked) : "";
       std::printf("%s\t%s%s\n", answer.c_str(), gCollected.c_str(), trace.c_str());
+    } else if (checkedTree) {
+      if (root->check(0, root))
+        std::printf("%s\t%s\n", cxxparse::parenText(root).c_str(), typeText(root->type).c_str());
+      else
+        std::printf("%s\terror\n", cxxparse::parenText(root).c_str());
     } else if (syntaxOnly) {
       std::printf("%s\n", cxxparse::parenText(root).c_str());
     } else {

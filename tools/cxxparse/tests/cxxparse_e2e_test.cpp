@@ -621,6 +621,8 @@ TEST(CxxparseMessages, OperatorChecksReportWithTheirInserts) {
       {"ip : 4", "int*\t"},
       {"4 : ip", "-\t3054(:,int,int*)"},
       {"L\"ab\"", "wchar_t*\t"},
+      {"&3", "-\t3058(&)"},
+      {"*cip", "const int\t"},
   };
   std::string input, expected, got;
   for (const Case &c : cases) {
@@ -694,6 +696,33 @@ TEST(CxxparseMessages, ZeroDivisorWarningsFollowEitherSwitch) {
   }
   const Output quiet = capture(cxxparse() + " --tsv --fixture " + checksFixture() + " < " + in);
   EXPECT_EQ(quiet.text, "int\t-\t-\t\nint\t-\t-\t\n");
+}
+
+// The rewrites of the checks, in the parenthesised form of the checked tree.
+TEST(CxxparseChecked, RewritesOfTheChecks) {
+  struct Case {
+    const char *text;
+    const char *line; // tree and type
+  };
+  const Case cases[] = {
+      {"*&i", "i\tint"},
+      {"&*ip", "ip\tint*"},
+      {"&(i, ch)", "(i , (&ch))\tchar*"},
+      {"2 + ip", "(ip + (2 * 4))\tint*"},
+      {"ip - ip", "((ip - ip) / 4)\tint"},
+      {"*ip", "(*ip)\tint"},
+      {"*3", "(*3)\terror"},
+      {"&3", "(&3)\terror"},
+  };
+  std::string input, expected;
+  for (const Case &c : cases) {
+    input += std::string(c.text) + "\n";
+    expected += std::string(c.line) + "\n";
+  }
+  TempDir dir;
+  const Output o = capture(cxxparse() + " --checked --fixture " + checksFixture() + " < " +
+                           dir.file("in.txt", input) + " 2>/dev/null");
+  EXPECT_EQ(o.text, expected);
 }
 
 } // namespace

@@ -50,7 +50,6 @@ bool checkList(FeExprList &list) {
     return true;                                                                                   \
   }
 
-FE_BINARY_CHECK(FeCommaExpr)
 FE_STORE_CHECK(FeAssignExpr)
 FE_BINARY_CHECK(FeArrowMemberPtrExpr)
 FE_BINARY_CHECK(FeDotMemberPtrExpr)
@@ -76,11 +75,6 @@ FE_STORE_CHECK(FeBitXorAssignExpr)
 FE_STORE_CHECK(FeShiftLeftAssignExpr)
 FE_STORE_CHECK(FeShiftRightAssignExpr)
 FE_OPERAND_CHECK(FeThrowExpr)
-FE_OPERAND_CHECK(FeIndirectExpr)
-// The operand of & is a designator: a function name stays a name.
-bool FeAddressOfExpr::check(uint32_t, FeExpr *&) {
-  return !checkOnce(*this) || !operand || operand->check(0x100, operand);
-}
 FE_OPERAND_CHECK(FePreIncrementExpr)
 FE_OPERAND_CHECK(FePreDecrementExpr)
 FE_OPERAND_CHECK(FePostIncrementExpr)

@@ -99,6 +99,7 @@ bool FeNameExpr::check(uint32_t mode, FeExpr *&holder) {
       type = feNullNode();
       return true;
     }
+    flags |= kFeExprLvalue | kFeExprLvalueCompanion; // it designates a function
     if (!(mode & kKeepsFunctionName)) {
       FeExprRef self(this);
       feStoreExpr(holder, makeAddressOfExpr(scope, position, this));

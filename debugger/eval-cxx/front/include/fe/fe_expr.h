@@ -374,7 +374,18 @@ public:
   FE_EXPR_CLASS(Name, Base, Kind, Token,                                                           \
                 void decideType(FeExpr *&result, uint32_t mode, FeType *left, FeType *right))
 
-FE_EXPR_CONCRETE(FeCommaExpr, FeBinaryExpr, 0, 177);
+class FeCommaExpr : public FeBinaryExpr {
+public:
+  using FeBinaryExpr::FeBinaryExpr;
+  static constexpr uint8_t kKind = 0;
+  uint8_t kindCode() const override { return 0; }
+  int operatorToken() const override { return 177; }
+  bool check(uint32_t mode, FeExpr *&holder) override;
+  FeExpr *clone() const override;
+  // The right operand's value.
+  int64_t integerValue() const override;
+  long double floatingValue() const override;
+};
 class FeAssignExpr : public FeStoreExpr {
 public:
   using FeStoreExpr::FeStoreExpr;
