@@ -242,6 +242,12 @@ def typing_forms():
     for op in ['-', '+', '!', '~']:
         for a in TYPING_OPERANDS:
             yield '%s%s' % (op, a)
+    for a in TYPING_OPERANDS:
+        yield '*%s' % a
+        yield '&%s' % a
+        yield '(%s, i)' % a
+        yield '(i, %s)' % a
+        yield '&(i, %s)' % a
 
 
 def main():

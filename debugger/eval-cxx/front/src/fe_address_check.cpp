@@ -57,10 +57,9 @@ bool FeIndirectExpr::check(uint32_t mode, FeExpr *&holder) {
   if (t->isArray()) {
     FeExpr *zero = makeIntConstExpr(scope, position, 0, 0, feBuiltinType('i'));
     FeExprRef self(this);
-    return replaceAndCheck(
-               holder, makeSubscriptExpr(scope, position, operand, zero, flags & kFeExprGenerated),
-               mode) &&
-           ok;
+    FeExpr *element = makeSubscriptExpr(scope, position, operand, zero);
+    element->flags = (element->flags & ~kFeExprGenerated) | (flags & kFeExprGenerated);
+    return replaceAndCheck(holder, element, mode) && ok;
   }
   if (!t->isPointer()) {
     if (t->isFunction())
@@ -103,10 +102,12 @@ bool FeAddressOfExpr::check(uint32_t mode, FeExpr *&holder) {
     auto *comma = static_cast<FeCommaExpr *>(operand);
     const uint32_t generated = flags & kFeExprGenerated;
     FeExprRef self(this);
-    FeExpr *address = makeAddressOfExpr(scope, position, comma->right, generated);
-    return replaceAndCheck(holder, makeCommaExpr(scope, position, comma->left, address, generated),
-                           mode) &&
-           ok;
+    // Both new nodes take this node's made-by-the-front-end mark (the factories set it).
+    FeExpr *address = makeAddressOfExpr(scope, position, comma->right);
+    address->flags = (address->flags & ~kFeExprGenerated) | generated;
+    FeExpr *joined = makeCommaExpr(scope, position, comma->left, address);
+    joined->flags = (joined->flags & ~kFeExprGenerated) | generated;
+    return replaceAndCheck(holder, joined, mode) && ok;
   }
   inherit(*this, *operand);
   operand->clearPendingCheck();
