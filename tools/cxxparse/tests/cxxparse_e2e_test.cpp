@@ -622,6 +622,8 @@ TEST(CxxparseMessages, OperatorChecksReportWithTheirInserts) {
       {"4 : ip", "-\t3054(:,int,int*)"},
       {"L\"ab\"", "wchar_t*\t"},
       {"&3", "-\t3058(&)"},
+      {"S::y", "-\t3079(y,S)"},
+      {"S::a", "int\t"},
       {"*cip", "const int\t"},
   };
   std::string input, expected, got;
