@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,8 +23,10 @@ protected:
   void SetUp() override { startRun(); }
   void TearDown() override { endRun(); }
 
-  // Starts the run with OPTIONS as the option string; the run ends at TearDown.
-  void startRun(const std::string &options = "");
+  // Starts the run with OPTIONS as the option string, PREPARE scripting the compiler first; the
+  // run ends at TearDown.
+  void startRun(const std::string &options = "",
+                const std::function<void(pp::test::PpTestCompiler &)> &prepare = {});
   void endRun();
   // Runs body; answers the message number that ended the run, or 0.
   template <class Body> int32_t runEndsWith(Body &&body) {
