@@ -42,12 +42,12 @@ protected:
   // inserts as written (without the quotes and the closing "." and blank the report adds).
   std::vector<RecordedMessage> messages();
   std::vector<int32_t> messageNumbers();
+  bool runEnded() const { return ended_; }
   void clearMessages();
   // The lines printed since the last clearPrinted(), from the compiler's print calls: a skip of k
   // lines before a line is its carriage control k + 1. The message report's lines are left out.
   std::vector<PrintedLine> printed() const;
   void clearPrinted() { listing_seen_ = compiler_->listing().size(); }
-  void freeAllTables() { test::freeAllTables(state_); }
   void makePassTable(int entries) { test::makePassTable(state_, entries); }
   int16_t makePassDictionary(int pass) { return test::makePassDictionary(state_, pass); }
 
