@@ -461,6 +461,18 @@ TEST(OpenCodeBuiltins, CompileTimeFromTheOptionBlock) {
   EXPECT_TRUE(compiler.messages().empty());
 }
 
+// The 100,000th reference wraps to "00000" with 8666.
+TEST(OpenCodeBuiltins, CounterWrapsAtItsHundredThousandthReference) {
+  std::vector<std::string> source{" %DCL C CHAR;"};
+  for (int i = 0; i < 20000; ++i)
+    source.push_back(" %C = COUNTER() || COUNTER() || COUNTER() || COUNTER() || COUNTER();");
+  source.push_back(" C");
+  const Outcome r = run(source, "");
+  EXPECT_EQ(r.numbers, std::vector<int32_t>{8666});
+  EXPECT_EQ(r.lines, std::vector<int32_t>{20001});
+  EXPECT_EQ(r.output, std::vector<std::string>{" 9999699997999989999900000"});
+}
+
 } // namespace
 
 namespace {
