@@ -31,6 +31,7 @@ struct FeBasePath;
 struct FeTemplateArg;
 struct FeSrcPos;
 struct FeConvCandidates;
+struct FeTovClassData;
 class FeDynamicCastExpr;
 
 // Bits of a type's kind word.
@@ -439,10 +440,21 @@ public:
   explicit FeClassType(FeIdent *name, uint8_t key = 68);
   ~FeClassType() override;
   uint32_t alignment() const override { return alignment_; }
+  void setSize(uint32_t size) { size_ = size; }
+  void setAlignment(uint32_t alignment) { alignment_ = alignment; }
   // A class the front end made (no size yet) places its data members in order, each at the next
   // multiple of its alignment; every class takes the largest alignment of its data members.
   void layOut() override;
   uint32_t alignment_ = 0;
+  // The layout flag bytes the class-layout code keeps (see feClassNeedsLayout).
+  static constexpr uint8_t kLayoutDefined = 0x01;
+  static constexpr uint8_t kLayoutInProgress = 0x02;
+  static constexpr uint8_t kLayoutVirtualBasePointer = 0x08; // a "__vbp" member was declared
+  static constexpr uint8_t kLayoutEarly = 0x40;
+  uint8_t layoutFlags = 0;
+  uint8_t layoutFlags2 = 0;
+  // The object-model class information; set only for object-model classes.
+  FeTovClassData *tovClassInfo = nullptr;
 
   FeClassType *asClass() override { return this; }
   FeTypeForm form() const override { return FeTypeForm::Class; }
