@@ -43,6 +43,8 @@ enum : uint32_t {
   kFeNameDestructor = 0x20000000,
   kFeNameTokenBit = 0x40000000,
   kFeNameCarriesType = 0x80000000,
+  kFeNameAddressTaken = 0x00200000,  // set by markAddressTaken
+  kFeNameAddressTested = 0x01000000, // the name's operand test may answer true
   // FeNewExpr, FeDeleteExpr
   kFeGlobalForm = 0x01000000,
   kFeDeleteArray = 0x02000000,
@@ -147,6 +149,8 @@ public:
   virtual void visitOperands() {}
   virtual void rewriteOperands(FeExpr **, FeExpr **) {}
   virtual void markUsed() { flags |= kFeExprUsed; }
+  // Passes an address-taken mark down to the designated declaration's name.
+  virtual void markAddressTaken() {}
   virtual FeType *typeOf() const { return type; }
   // Validates the node and may replace it in HOLDER; false after an error.
   virtual bool check(uint32_t mode, FeExpr *&holder) = 0;
@@ -442,7 +446,19 @@ FE_EXPR_CONCRETE(FeUnaryPlusExpr, FeUnaryArithExpr, 25, 166);
 FE_EXPR_CONCRETE(FeNegateExpr, FeUnaryArithExpr, 26, 167);
 FE_EXPR_CONCRETE(FeNotExpr, FeUnaryArithExpr, 27, 188);
 FE_EXPR_CONCRETE(FeComplementExpr, FeUnaryArithExpr, 28, 174);
-FE_EXPR_CONCRETE(FeThrowExpr, FeUnaryExpr, 29, 0);
+class FeThrowExpr : public FeUnaryExpr {
+public:
+  using FeUnaryExpr::FeUnaryExpr;
+  ~FeThrowExpr() override;
+  static constexpr uint8_t kKind = 29;
+  uint8_t kindCode() const override { return 29; }
+  bool check(uint32_t mode, FeExpr *&holder) override;
+  FeExpr *clone() const override;
+  int32_t value = 0;
+  // The two nodes the check builds for the throw (counted, shared by copies).
+  FeExpr *built[2] = {nullptr, nullptr};
+  FeDecl *recordTemporary = nullptr; // the exception record's temporary
+};
 FE_EXPR_CONCRETE(FeIndirectExpr, FeOperandExpr, 30, 163);
 FE_EXPR_CONCRETE(FeAddressOfExpr, FeOperandExpr, 31, 170);
 
@@ -476,8 +492,20 @@ public:
   bool check(uint32_t mode, FeExpr *&holder) override;
   FeExpr *clone() const override;
   void leaveScope(FeScope *scope) override;
+  ~FeCallExpr() override;
   FeExprList args;
   bool constructorCall = false; // the call constructs its object (a temporary)
+  uint32_t word = 0;
+  FeExpr *object = nullptr; // counted; the object of a member call
+  FeDecl *member = nullptr; // the member a member call calls
+  // Its third byte is the call's own answer to operandFlagTest.
+  uint32_t flagWord = 0;
+  uint32_t word2 = 0;
+  // Shared by copies and visited by no walk.
+  FeExpr *extra = nullptr; // counted
+  FeExprList secondArgs;
+  uint8_t sideEffectMark = 0; // the once-only mark of the side-effect marking walk
+  bool ownFlagAnswer() const { return (flagWord >> 16) & 0xff; }
 };
 
 class FeSizeofTypeExpr : public FeLeafExpr {
@@ -516,6 +544,11 @@ public:
   bool check(uint32_t mode, FeExpr *&holder) override;
   FeExpr *clone() const override;
   FeDecl *templateParameter() const override;
+  void markAddressTaken() override;
+  // The qualifier leaves a closing scope as the node's own scope does.
+  void leaveScope(FeScope *scope) override;
+  // The declaration, or the one the name finds while it has none.
+  FeDecl *resolvedDecl() const;
   FeScope *qualifyingScope = nullptr; // counted
   FeIdent *ident = nullptr;
   FeDecl *decl = nullptr;
