@@ -118,15 +118,13 @@ FeExpr *FeAddressOfBaseExpr::clone() const {
 }
 
 // The nodes built for the throw stay shared in every copy.
-FE_CLONE(FeThrowExpr, shareOperand(*this, *c), c->value = value,
-         feStoreExpr(c->built[0], built[0]), feStoreExpr(c->built[1], built[1]),
-         c->recordTemporary = recordTemporary)
+FE_CLONE(FeThrowExpr, shareOperand(*this, *c), c->value = value, feStoreExpr(c->built[0], built[0]),
+         feStoreExpr(c->built[1], built[1]), c->recordTemporary = recordTemporary)
 // The extra part and the second list stay shared in every copy.
 FE_CLONE(FeCallExpr, shareOperand(*this, *c), shareList(args, c->args),
          c->constructorCall = constructorCall, c->word = word, feStoreExpr(c->object, object),
-         c->member = member, c->flagWord = flagWord, c->word2 = word2,
-         feStoreExpr(c->extra, extra), shareList(secondArgs, c->secondArgs),
-         c->sideEffectMark = sideEffectMark)
+         c->member = member, c->flagWord = flagWord, c->word2 = word2, feStoreExpr(c->extra, extra),
+         shareList(secondArgs, c->secondArgs), c->sideEffectMark = sideEffectMark)
 FE_CLONE(FeCastExpr, shareCast(*this, *c))
 FE_CLONE(FeFunctionalCastExpr, shareCast(*this, *c), shareList(args, c->args))
 FE_CLONE(FeDynamicCastExpr, shareCast(*this, *c), c->words[0] = words[0], c->words[1] = words[1],
