@@ -130,8 +130,8 @@ FE_CLONE(FeFunctionalCastExpr, shareCast(*this, *c), shareList(args, c->args))
 FE_CLONE(FeDynamicCastExpr, shareCast(*this, *c), c->words[0] = words[0], c->words[1] = words[1],
          c->byte = byte, c->sourceClass = sourceClass, c->targetClass = targetClass)
 FE_CLONE(FeOffsetofExpr, shareOperand(*this, *c), c->ofType = ofType, c->typeRecord = typeRecord)
-FE_CLONE(FeTypeidExpr, shareOperand(*this, *c), c->typeOperand = typeOperand, c->word = word,
-         c->byte = byte)
+FE_CLONE(FeTypeidExpr, shareOperand(*this, *c), c->typeOperand = typeOperand,
+         c->descriptor = descriptor, c->mode = mode)
 FE_CLONE(FeIsQvdClassExpr, shareOperand(*this, *c), c->typeOperand = typeOperand)
 FE_CLONE(FeTypedLeafExpr, shareOperand(*this, *c), c->word = word)
 FE_CLONE(FeBasePathConvertExpr, shareOperand(*this, *c), c->word = word, c->path = path)

@@ -18,6 +18,7 @@ struct FeTextEntry;
 struct FeOperandDesc;
 struct FeBasePath;
 struct FeExprCell;
+class FeTypeidExpr;
 
 // Flag word masks.
 enum : uint32_t {
@@ -151,6 +152,9 @@ public:
   virtual void markUsed() { flags |= kFeExprUsed; }
   // Passes an address-taken mark down to the designated declaration's name.
   virtual void markAddressTaken() {}
+  // A typeid node's operand asked for the descriptor of its class TYPE: the node with TYPE's
+  // descriptor.
+  virtual FeExpr *typeidOperandHook(FeType *type, FeTypeidExpr &node);
   virtual FeType *typeOf() const { return type; }
   // Validates the node and may replace it in HOLDER; false after an error.
   virtual bool check(uint32_t mode, FeExpr *&holder) = 0;
@@ -732,9 +736,12 @@ public:
   uint8_t kindCode() const override { return 80; }
   bool check(uint32_t mode, FeExpr *&holder) override;
   FeExpr *clone() const override;
+  // Bits of MODE.
+  static constexpr uint32_t kThroughPointer = 0x1;
+  static constexpr uint32_t kObjectModel = 0x2;
   FeType *typeOperand = nullptr;
-  uint32_t word = 0;
-  uint8_t byte = 0;
+  const FeDecl *descriptor = nullptr; // the run-time type descriptor's declaration
+  uint32_t mode = 0;
 };
 
 class FeDynamicCastExpr : public FeCastBaseExpr {

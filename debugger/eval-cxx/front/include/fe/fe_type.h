@@ -33,6 +33,20 @@ struct FeSrcPos;
 struct FeConvCandidates;
 struct FeTovClassData;
 class FeDynamicCastExpr;
+class FeTypeidExpr;
+
+// An object a type owns and destroys first.
+class FeTypeAttachment {
+public:
+  virtual ~FeTypeAttachment() = default;
+};
+
+// An element of a type's owned entry chain (the character types share one chain).
+class FeTypeEntry {
+public:
+  virtual ~FeTypeEntry() = default;
+  FeTypeEntry *link = nullptr;
+};
 
 // Bits of a type's kind word.
 enum : uint32_t {
@@ -85,7 +99,7 @@ public:
   FeType() = default;
   FeType(const FeType &) = delete;
   FeType &operator=(const FeType &) = delete;
-  // Destroys the types derived from this one.
+  // Destroys the auxiliary object, the entry chain and then the types derived from this one.
   virtual ~FeType();
 
   virtual FeTypeForm form() const { return FeTypeForm::Other; }
@@ -178,8 +192,17 @@ public:
   // The scope the type belongs to; also the context of its cached text.
   virtual FeScope *enclosingScope() const { return nullptr; }
 
+  // The expression that replaces a typeid node whose operand has this static type: the node with
+  // the type's run-time descriptor (qualified variants ask their base, classes with virtual
+  // functions their operand).
+  virtual FeExpr *typeidHook(FeTypeidExpr &node);
+  // The subscript operand's type asked for the typeid of an element of TYPE: NODE unchanged.
+  virtual FeExpr *typeidElementHook(FeType *type, FeTypeidExpr &node);
+
   const char *cachedText = nullptr; // the type printed without a name in its own context
   uint32_t kindWord = 0;
+  std::unique_ptr<FeTypeAttachment> auxiliary;
+  FeTypeEntry *entries = nullptr; // owned
   uint32_t size_ = 0;
   FeDerivedType *derived = nullptr; // the types built from this one, reusable ones first
   // The type's code in external names (FORM 1: the form that writes every enclosing level and
@@ -218,6 +241,8 @@ public:
                    int *message = nullptr, FeConvCandidates *candidates = nullptr) override;
   FeExpr *dynCastTo(FeType *source, FeDynamicCastExpr &node, uint32_t mode) override;
   FeExpr *dynCastFromPointer(FeType *target, FeDynamicCastExpr &node, uint32_t mode) override;
+  // The object is reached through the pointer.
+  FeExpr *typeidElementHook(FeType *type, FeTypeidExpr &node) override;
 };
 
 class FeReferenceType : public FeDerivedType {
@@ -254,6 +279,7 @@ public:
                        bool apply, FeConvCandidates *candidates, int *message,
                        bool *ambiguous) override;
   FeType *unqualified() override { return base; }
+  FeExpr *typeidHook(FeTypeidExpr &node) override { return base->typeidHook(node); }
   FeClassType *asClass() override { return base->asClass(); }
   bool isVoidOrArithmetic() const override { return base->isVoidOrArithmetic(); }
   uint32_t size() const override { return base->size(); }
@@ -280,6 +306,8 @@ public:
   int implicitRank(uint32_t flags, FeExpr *&expr, const FeDecl *targetTypedef, bool apply,
                    int *message = nullptr, FeConvCandidates *candidates = nullptr) override;
   FeType *arrayElement() override { return base; }
+  // The descriptor of the element type TYPE.
+  FeExpr *typeidElementHook(FeType *type, FeTypeidExpr &node) override;
   // Laid out first when needed.
   uint32_t size() const override;
   uint32_t alignment() const override;
@@ -350,6 +378,8 @@ void feMemberPointerRecordsForget();
 class FeBuiltinType : public FeRootType {
 public:
   FeBuiltinType(char letter, uint8_t modifier);
+  // Only plain char releases the entry chain the character types share.
+  ~FeBuiltinType() override;
   FeTypeForm form() const override { return FeTypeForm::Builtin; }
   uint32_t alignment() const override;
   bool isVoidOrArithmetic() const override { return true; }
@@ -459,6 +489,9 @@ public:
 
   FeClassType *asClass() override { return this; }
   FeTypeForm form() const override { return FeTypeForm::Class; }
+  // With virtual functions: the object-model mark, or the operand's answer.
+  FeExpr *typeidHook(FeTypeidExpr &node) override;
+  bool hasVirtualFunctions = false;
   void printParts(FeStrBuf &prefix, FeStrBuf &suffix, FeScope *context) override;
   FeExpr *dynCastPointee(FeType *sourcePointee, FeDynamicCastExpr &node, uint32_t mode) override;
   FeExpr *dynCastRefTarget(FeType *source, FeDynamicCastExpr &node, uint32_t mode) override;
