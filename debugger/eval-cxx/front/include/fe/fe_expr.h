@@ -155,6 +155,18 @@ public:
   // A typeid node's operand asked for the descriptor of its class TYPE: the node with TYPE's
   // descriptor.
   virtual FeExpr *typeidOperandHook(FeType *type, FeTypeidExpr &node);
+  // The lowering of `.*` and `->*` into ordinary nodes (null: nothing to lower).
+  virtual FeExpr *memberPointerHook() { return nullptr; }
+  // Stores the node that replaces this one into HOLDER (nothing by default).
+  virtual void replaceIn(FeExpr *&) {}
+  // The type of the object the expression designates (null by default).
+  virtual FeType *objectType() { return nullptr; }
+  // A question answered from the first operand (0 by default).
+  virtual uintptr_t forwardQuery() { return 0; }
+  // Runs when the tree is finished (nothing by default).
+  virtual void finishHook() {}
+  // Whether an address-of node carries the mark that a name's operand test asks for.
+  virtual bool addressTestMarked() const { return false; }
   virtual FeType *typeOf() const { return type; }
   // Validates the node and may replace it in HOLDER; false after an error.
   virtual bool check(uint32_t mode, FeExpr *&holder) = 0;
@@ -464,7 +476,16 @@ public:
   FeDecl *recordTemporary = nullptr; // the exception record's temporary
 };
 FE_EXPR_CONCRETE(FeIndirectExpr, FeOperandExpr, 30, 163);
-FE_EXPR_CONCRETE(FeAddressOfExpr, FeOperandExpr, 31, 170);
+class FeAddressOfExpr : public FeOperandExpr {
+public:
+  using FeOperandExpr::FeOperandExpr;
+  static constexpr uint8_t kKind = 31;
+  uint8_t kindCode() const override { return 31; }
+  int operatorToken() const override { return 170; }
+  bool check(uint32_t mode, FeExpr *&holder) override;
+  FeExpr *clone() const override;
+  bool addressTestMarked() const override { return flags & kFeNameAddressTested; }
+};
 
 class FeAddressOfBaseExpr : public FeAddressOfExpr {
 public:
