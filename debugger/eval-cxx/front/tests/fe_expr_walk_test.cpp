@@ -176,6 +176,24 @@ TEST_F(ExprWalk, ACallStopsAtTheFirstArgumentThatUsesASideEffect) {
   EXPECT_EQ(third->asked, 0);
 }
 
+TEST_F(ExprWalk, ACallAsksItsObjectAfterItsCallee) {
+  for (bool objectAnswer : {false, true}) {
+    auto call = std::make_unique<FeCallExpr>(nullptr, FeSrcPos{});
+    Probe *callee = probe(false), *object = probe(objectAnswer), *arg = probe(false);
+    FeExprRef hold[] = {FeExprRef(callee), FeExprRef(object), FeExprRef(arg)};
+    feStoreExpr(call->operand, callee);
+    feStoreExpr(call->object, object);
+    call->args.append(arg);
+    FeExprRef tree(call.release());
+    EXPECT_EQ(tree.node->sideEffectUser(nullptr, nullptr), objectAnswer);
+    EXPECT_EQ(object->asked, 1);
+    EXPECT_EQ(arg->asked, 1);
+    // The marked declaration comes from the callee alone.
+    EXPECT_EQ(tree.node->markedDecl(), nullptr);
+    EXPECT_EQ(object->asked, 1);
+  }
+}
+
 TEST_F(ExprWalk, AnOwnSideEffectOnTheTargetNamesItsOwner) {
   FeExprRef target(probe(false));
   FeExprRef elsewhere(probe(false));
