@@ -51,7 +51,8 @@ public:
 // Bits of a type's kind word.
 enum : uint32_t {
   kFeKindUnaligned = 0x2,
-  kFeKindNoNameOperandTest = 0x4, // a name of an object of the type answers false to the test
+  // A name of an object of the type answers false to the operand test.
+  kFeKindNoNameOperandTest = 0x4,
   kFeKindInherited = 0x8, // copied from the base into qualified variants and references
   kFeKindReusable = 0x10, // found again by the find-or-create constructors
   kFeKindConst = 0x20,
