@@ -62,10 +62,10 @@ void FeArrayType::layOut() {
   kindWord |= kFeKindLaidOut;
   layOutIfNeeded(base);
   partFlags = 0;
-  if (base->kindWord & kFeKindVolatile)
+  if ((base->kindWord & kFeKindVolatile) || base->hasVolatilePart())
     partFlags |= kVolatilePart;
-  if (auto *inner = dynamic_cast<FeArrayType *>(base))
-    partFlags |= inner->partFlags;
+  if (base->needsSpecialHandling() || base->hasSpecialPart())
+    partFlags |= kSpecialPart;
   laidOutAlignment = base->alignment();
   if (bound >= 0)
     laidOutSize = static_cast<uint32_t>(bound) * base->size();

@@ -106,6 +106,32 @@ TEST_F(TypeLayout, ArraysAreLaidOutWhenFirstAsked) {
   EXPECT_EQ(FeType::arrayOf(feBuiltinType('d'))->size(), 0u);
 }
 
+// An element type that asks for special handling or holds such a part.
+class SpecialElement final : public FeRootType {
+public:
+  SpecialElement(bool self, bool part) : self(self), part(part) {}
+  bool needsSpecialHandling() const override { return self; }
+  bool hasSpecialPart() const override { return part; }
+  bool self, part;
+};
+
+TEST_F(TypeLayout, ArraysTakeTheSpecialPartsOfTheirElements) {
+  struct Row {
+    bool self, part, marked;
+  } rows[] = {{false, false, false}, {true, false, true}, {false, true, true}, {true, true, true}};
+  for (const Row &r : rows) {
+    SpecialElement element(r.self, r.part);
+    FeArrayType *a = FeType::arrayOf(&element);
+    a->bound = 2;
+    FeArrayType *outer = FeType::arrayOf(a); // through a nested level too
+    outer->bound = 3;
+    outer->layOut();
+    EXPECT_EQ(a->hasSpecialPart(), r.marked) << r.self << r.part;
+    EXPECT_EQ(outer->hasSpecialPart(), r.marked) << r.self << r.part;
+    EXPECT_FALSE(outer->hasVolatilePart());
+  }
+}
+
 // A bound expression that records what its generation was asked for.
 class RecordedBound final : public FeThisExpr {
 public:

@@ -127,6 +127,12 @@ public:
   // Works out the type's size and alignment once (and those of the types it is made of).
   virtual void layOut() { kindWord |= kFeKindLaidOut; }
   bool laidOut() const { return kindWord & kFeKindLaidOut; }
+  // Whether objects of the type hold a volatile part, a part that needs special handling, and
+  // whether the type itself asks for that handling (an array of the type takes these as its part
+  // flags).
+  virtual bool hasVolatilePart() const { return false; }
+  virtual bool hasSpecialPart() const { return false; }
+  virtual bool needsSpecialHandling() const { return false; }
   // The class type behind this type, or null.
   virtual FeClassType *asClass() { return nullptr; }
   // The type without its qualifiers.
@@ -315,6 +321,8 @@ public:
   void layOut() override;
   // Bits of PARTFLAGS: a volatile part, a part that needs special handling.
   enum : uint8_t { kVolatilePart = 1, kSpecialPart = 2 };
+  bool hasVolatilePart() const override { return partFlags & kVolatilePart; }
+  bool hasSpecialPart() const override { return partFlags & kSpecialPart; }
   uint32_t laidOutSize = 0;
   uint32_t laidOutAlignment = 0;
   uint8_t partFlags = 0;
