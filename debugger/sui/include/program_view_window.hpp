@@ -30,6 +30,7 @@ class ViewMonitorWindow;
 class SourceTextPage;
 class ProgramViewRecord;
 class ViewKind;
+enum class WindowOption;
 
 // The settings every program view of the session shares (none before the
 // settings are read).
@@ -99,7 +100,10 @@ public:
   // close only hides the view with them.
   ViewMonitorWindow *viewMonitor() const { return viewMonitor_.get(); }
   void setViewMonitor(std::unique_ptr<ViewMonitorWindow> monitor);
+  // None until the view's first pop-up monitor.
   PopupMonitorRegistry *popupMonitors() const { return popups_.get(); }
+  // Made on first use and kept.
+  PopupMonitorRegistry &popupMonitorRegistry();
   bool ownsMonitors() const;
   void setMonitorsFont(const IFont &font) override;
   // With SKIP set (a font of all windows) the view keeps its source font.
@@ -107,6 +111,20 @@ public:
     if (!skip)
       setWindowFont(font);
   }
+  // ---- Window options: each goes to the view's monitors first ----
+  static constexpr unsigned long toolBarId = 2950, toolBarItem = 2615, flyOverItem = 2616,
+                                 infoAreaItem = 2617, flyOverText = 17814, infoAreaText = 17815;
+  void showToolBar(unsigned long style) override;
+  // With UPDATE the item, the settings and the view's flag follow.
+  void hideToolBar(unsigned long style, int update) override;
+  void changeToolBarStyle(unsigned long style) override;
+  void turnInfoAreaOn() override;
+  void turnInfoAreaOff(int update) override;
+  void turnFlyOverHelpOn() override;
+  void turnFlyOverHelpOff(int update) override;
+  // Commands 2615, 2616 and 2617: on when the item is unchecked, else off.
+  void toggleWindowOption(unsigned long item);
+
   // A notebook page was turned to; true when the turn is refused.
   bool onPageSelected(unsigned long notebookPage);
   // Gives the focus to the current page's source text control.
@@ -128,7 +146,9 @@ public:
   // Follows the thread: its execution line in this view, drawn again.
   bool showThreadLocation() override;
   bool showLocation(const ThreadViewLocation *where) override { return showLocation(where, false); }
-  void updateStepButtons() override {}
+  // The four step buttons enabled while the thread stopped in this view's
+  // part, disabled otherwise.
+  void updateStepButtons() override;
   void redrawHeldLine(const ThreadViewLocation *where) override;
   void repaintPrefixes() override;
   void reloadSourceFile(uint32_t fileIndex) override;
@@ -174,6 +194,8 @@ public:
   // While a request is outstanding the frame grows only as far as the held
   // lines reach (scrolled back when that is needed); further, it goes back.
   bool windowResize(IResizeEvent &event);
+  // Fits each submenu to the request state, the engine, the thread and the
+  // settings as it opens.
   bool menuShowing(unsigned long submenuId);
   bool menuEnded(unsigned long submenuId);
   // The cursor line of the current page.
@@ -214,6 +236,10 @@ private:
   void createPages();
   void sizeNotebookTabs();
   void forEachMonitor(const std::function<void(OwnedMonitorWindow &)> &act);
+  void passOn(WindowOption option, unsigned long style = 0, int update = 0);
+  // The view's own tool bar, without its monitors.
+  void buildToolBar(unsigned long style);
+  void dropToolBar(unsigned long style, int update);
   // Hidden with the monitors and out of the Windows menu; still open.
   void hideWithMonitors();
   // Attaches the view's handlers to the frame and to CONTROL, or takes them
@@ -223,6 +249,9 @@ private:
   void attachFindHandler();
   void detachFindHandler();
   void buildMenuBar();
+  // Takes off the items the engine does not offer and adds the view kinds.
+  void pruneMenuBar();
+  void stepMenuState(bool pending);
   ProgramViewWindow(PartViewSet &set, ViewKind *kind,
                     const std::map<uint16_t, ThreadViewLocation> *cache, const IRectangle *rect);
   // False when the view could not be built.

@@ -257,6 +257,11 @@ bool ProgramViewWindow::handleCommand(unsigned long id) {
       text->repaintText();
     return true;
   }
+  case toolBarItem:
+  case flyOverItem:
+  case infoAreaItem:
+    toggleWindowOption(id);
+    return true;
   case 2636:
   case 2637:
   case 2638:
