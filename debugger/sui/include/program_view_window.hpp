@@ -125,6 +125,10 @@ public:
   // Commands 2615, 2616 and 2617: on when the item is unchecked, else off.
   void toggleWindowOption(unsigned long item);
 
+  // Command 2614: the pages go from the notebook onto the single-cell canvas
+  // or back, each keeping its place; the location shown stays.
+  void toggleNotebook();
+  static constexpr unsigned long placeholderId = 9999;
   // A notebook page was turned to; true when the turn is refused.
   bool onPageSelected(unsigned long notebookPage);
   // Gives the focus to the current page's source text control.

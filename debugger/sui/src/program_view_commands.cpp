@@ -257,6 +257,9 @@ bool ProgramViewWindow::handleCommand(unsigned long id) {
       text->repaintText();
     return true;
   }
+  case notebookItem:
+    toggleNotebook();
+    return true;
   case toolBarItem:
   case flyOverItem:
   case infoAreaItem:
