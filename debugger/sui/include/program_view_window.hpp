@@ -125,6 +125,14 @@ public:
   // Commands 2615, 2616 and 2617: on when the item is unchecked, else off.
   void toggleWindowOption(unsigned long item);
 
+  // ---- Monitors ----
+  enum class MonitorKind : uint8_t { popup = 0, view = 1, program = 2, storage = 3 };
+  // Monitors EXPRESSION (none: the selected text, at the selection line)
+  // with the view's context, owned by OWNER (none: the view); non-zero when
+  // it was opened, and the selection goes.
+  int monitorExpression(MonitorKind kind, int32_t line, const std::string *expression,
+                        IWindow *owner);
+
   // Command 2614: the pages go from the notebook onto the single-cell canvas
   // or back, each keeping its place; the location shown stays.
   void toggleNotebook();

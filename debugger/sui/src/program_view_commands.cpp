@@ -315,6 +315,12 @@ bool ProgramViewWindow::handleCommand(unsigned long id) {
     process.breakpointList().enableAtLocation(lineLocation(cursor, currentFile_),
                                               thread().threadId(), id == 2922 ? 1 : 0);
     return true;
+  case 2931:
+  case 2932:
+  case 2933:
+  case 2934:
+    monitorExpression(static_cast<MonitorKind>(id - 2931), 0, nullptr, nullptr);
+    return true;
   case 2935:
     if (text != nullptr && text->selectionLine > 0) {
       text->makeSelectionText();
