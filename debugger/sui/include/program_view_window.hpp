@@ -7,6 +7,7 @@
 #include "part_view_set.hpp"
 #include "source_file_dialogs.hpp"
 #include "source_text_control.hpp"
+#include "view_file_list_dialog.hpp"
 
 #include <ihandler.hpp>
 
@@ -40,7 +41,8 @@ class ProgramViewWindow : public DebuggerFrameWindow,
                           public ProgramView,
                           public SourceTextOwner,
                           public SourceFileRenamer,
-                          public RunToLocationSource {
+                          public RunToLocationSource,
+                          public ViewFileChooser {
 public:
   static constexpr unsigned long frameId = 2000, titleId = 2000, windowsMenu = 2700,
                                  languageMenu = 2624, canvasId = 26503, notebookId = 26500,
@@ -65,7 +67,8 @@ public:
   DebuggeeThread &thread() const { return set_.thread(); }
   const ViewKind *viewRecord() const { return kind_; }
   uint32_t currentFileIndex() const { return currentFile_; }
-  uint32_t sourceFileCount() const { return fileCount_; }
+  uint32_t sourceFileCount() const override { return fileCount_; }
+  std::string sourceFileName(uint32_t fileIndex) override;
   uint32_t notebookFlag() const { return notebookFlag_; }
   uint32_t toolBarFlag() const { return toolBarFlag_; }
   uint32_t flyOverHelpFlag() const { return flyOverHelpFlag_; }
@@ -84,7 +87,7 @@ public:
   // for its name while it cannot be read.
   bool ensureSourceVerified();
   // The page whose file is called NAME comes in front.
-  void showSourceFileNamed(const std::string &name);
+  void showSourceFileNamed(const std::string &name) override;
   // Positions the view at WHERE (none: the thread's stop in this part, else
   // file 0 line 0); FORCESCROLL puts the line at the top.
   bool showLocation(const ThreadViewLocation *where, bool forceScroll);

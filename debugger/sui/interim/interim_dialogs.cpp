@@ -33,13 +33,6 @@ OwnerDialog::OwnerDialog(unsigned long dialogId, IWindow *owner, DialogManager &
   dismiss(2);
 }
 
-TextDialog::TextDialog(unsigned long dialogId, IWindow *parent, IWindow *owner,
-                       const std::string &text, DialogManager &manager)
-    : DebuggerDialog(dialogId, parent, owner, dialogId), text_(text) {
-  manager.pushDialog(this);
-  dismiss(2);
-}
-
 SourceInformationDialog::SourceInformationDialog(IWindow *parent, IWindow *owner,
                                                  const std::array<std::string, 4> &texts,
                                                  DialogManager &manager)

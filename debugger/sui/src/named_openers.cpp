@@ -5,6 +5,7 @@
 #include "go_to_line_dialog.hpp"
 #include "interim_dialogs.hpp"
 #include "source_file_dialogs.hpp"
+#include "view_file_list_dialog.hpp"
 #include "part_view_set.hpp"
 
 int DialogManager::openDataRepresentationDialog(int languageIndex, IWindow *owner, int pop) {
@@ -73,7 +74,7 @@ int DialogManager::openProgramViewDialog16420(IWindow *parent, IWindow *owner,
 
 int DialogManager::openProgramViewDialog16430(IWindow *parent, IWindow *owner,
                                               const std::string &text, int pop) {
-  return open<ProgramViewDialog16430>(pop, parent, owner, text);
+  return open<ViewFileListDialog>(pop, parent, owner, text);
 }
 
 int DialogManager::openProgramViewDialog16360(IWindow *parent, IWindow *owner,
