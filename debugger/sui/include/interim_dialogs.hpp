@@ -79,18 +79,6 @@ private:
   std::array<ProgramViewColourPair, 8> pairs_;
 };
 
-// The settings every program view shares.
-class ProgramViewSettingsDialog : public DebuggerDialog {
-public:
-  static constexpr unsigned long dialogId = 16390;
-  ProgramViewSettingsDialog(IWindow *parent, IWindow *owner, ProgramView *view,
-                            DialogManager &manager);
-  ProgramView *view() const { return view_; }
-
-private:
-  ProgramView *view_;
-};
-
 class SourceInformationDialog : public DebuggerDialog {
 public:
   static constexpr unsigned long dialogId = 16700;

@@ -49,13 +49,6 @@ ProgramViewDialog16370::ProgramViewDialog16370(IWindow *parent, IWindow *owner, 
   dismiss(2);
 }
 
-ProgramViewSettingsDialog::ProgramViewSettingsDialog(IWindow *parent, IWindow *owner,
-                                                     ProgramView *view, DialogManager &manager)
-    : DebuggerDialog(dialogId, parent, owner, dialogId), view_(view) {
-  manager.pushDialog(this);
-  dismiss(2);
-}
-
 JobListDialog::JobListDialog(IWindow *owner, const std::string &)
     : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId) {
   if (DialogManager *manager = theControlObject->dialogManager())

@@ -7,6 +7,7 @@
 #include "source_file_dialogs.hpp"
 #include "view_file_list_dialog.hpp"
 #include "part_view_set.hpp"
+#include "program_view_settings_dialog.hpp"
 
 int DialogManager::openDataRepresentationDialog(int languageIndex, IWindow *owner, int pop) {
   return open<DataRepresentationDialog>(pop, languageIndex, owner);

@@ -14,6 +14,7 @@
 #include "neighbour_dialog_fakes.hpp"
 #include "number_entry_dialog.hpp"
 #include "process_attach_dialog.hpp"
+#include "program_view_settings_dialog.hpp"
 #include "sui_fixture.hpp"
 
 #include <functional>
