@@ -65,20 +65,6 @@ ORX_OWNER_DIALOG(ProfileDialog, 16330)
 ORX_OWNER_DIALOG(SessionControlDialog, 16130)
 #undef ORX_OWNER_DIALOG
 
-// The program view's colours.
-class ProgramViewDialog16370 : public DebuggerDialog {
-public:
-  static constexpr unsigned long dialogId = 16370;
-  ProgramViewDialog16370(IWindow *parent, IWindow *owner, ProgramView &view,
-                         const std::array<ProgramViewColourPair, 8> &pairs, DialogManager &manager);
-  ProgramView &view() const { return view_; }
-  const std::array<ProgramViewColourPair, 8> &pairs() const { return pairs_; }
-
-private:
-  ProgramView &view_;
-  std::array<ProgramViewColourPair, 8> pairs_;
-};
-
 class SourceInformationDialog : public DebuggerDialog {
 public:
   static constexpr unsigned long dialogId = 16700;

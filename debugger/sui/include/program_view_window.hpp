@@ -7,6 +7,7 @@
 #include "part_view_set.hpp"
 #include "source_file_dialogs.hpp"
 #include "source_text_control.hpp"
+#include "view_colours_dialog.hpp"
 #include "view_file_list_dialog.hpp"
 
 #include <ihandler.hpp>
@@ -42,7 +43,8 @@ class ProgramViewWindow : public DebuggerFrameWindow,
                           public SourceTextOwner,
                           public SourceFileRenamer,
                           public RunToLocationSource,
-                          public ViewFileChooser {
+                          public ViewFileChooser,
+                          public ColourPairView {
 public:
   static constexpr unsigned long frameId = 2000, titleId = 2000, windowsMenu = 2700,
                                  languageMenu = 2624, canvasId = 26503, notebookId = 26500,
@@ -178,6 +180,8 @@ public:
   uint16_t partId() const override;
   IFont sourceFont() const override { return font_; }
   ProgramViewSettings::ColorPair colourPair(int element) const override;
+  // ---- ColourPairView ----
+  void setColorPair(int index, const ProgramViewSettings::ColorPair &pair, bool repaint) override;
   bool stopLocation(ThreadViewLocation &where, uint16_t &part) const override;
   bool isThreadFrozen() const override;
   int breakpointState(const ViewLineLocation &line) const override;

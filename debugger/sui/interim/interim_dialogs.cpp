@@ -41,14 +41,6 @@ SourceInformationDialog::SourceInformationDialog(IWindow *parent, IWindow *owner
   dismiss(2);
 }
 
-ProgramViewDialog16370::ProgramViewDialog16370(IWindow *parent, IWindow *owner, ProgramView &view,
-                                               const std::array<ProgramViewColourPair, 8> &pairs,
-                                               DialogManager &manager)
-    : DebuggerDialog(dialogId, parent, owner, dialogId), view_(view), pairs_(pairs) {
-  manager.pushDialog(this);
-  dismiss(2);
-}
-
 JobListDialog::JobListDialog(IWindow *owner, const std::string &)
     : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId) {
   if (DialogManager *manager = theControlObject->dialogManager())

@@ -157,6 +157,7 @@ bool ProgramViewWindow::handleCommand(unsigned long id) {
     openGoToLineDialog(this, std::string());
     return true;
   case 2204:
+  case 2621:
   case 2622:
   case 2623:
   case 2625:
@@ -247,6 +248,9 @@ bool ProgramViewWindow::handleCommand(unsigned long id) {
       // The engine first, then the setting.
       HeapCheckTK().toggleHeapCheck(control->settingsManager->generalSettings(true));
     }
+    return true;
+  case 2611:
+    openViewColours(this, *this, pairs_);
     return true;
   case 2612: {
     // A fixed-pitch font of at most 72 points, or nothing.

@@ -294,6 +294,19 @@ ProgramViewSettings::ColorPair ProgramViewWindow::colourPair(int element) const 
   return pairs_[size_t(element) % pairs_.size()];
 }
 
+void ProgramViewWindow::setColorPair(int index, const ProgramViewSettings::ColorPair &pair,
+                                     bool repaint) {
+  if (index < 0 || static_cast<size_t>(index) >= pairs_.size())
+    return;
+  pairs_[static_cast<size_t>(index)] = pair;
+  if (!repaint)
+    return;
+  if (SourceTextPage *front = page(currentFile_)) {
+    front->control().repaintText();
+    front->control().repaintPrefixes();
+  }
+}
+
 bool ProgramViewWindow::stopLocation(ThreadViewLocation &where, uint16_t &part) const {
   const auto &cache = thread().locationCache();
   const auto found = cache.find(viewNumber());
