@@ -52,6 +52,9 @@ public:
                                  keyCharactersText = 15154, threadTitleText = 17600;
   // Where views built without a restore rectangle go.
   static CascadeRecord &placement();
+  // The first call sets where new views go; a later one replaces it unless
+  // KEEP is set.
+  static void setDefaultPlacement(const IRectangle &rect, bool keep);
   // Builds a view of SET; it joins the set when it could be built (VIEWNUMBER
   // -1: the first kind in view order that the part offers).
   static void build(PartViewSet &set, int viewNumber,
@@ -160,6 +163,8 @@ public:
   void bringToFront() override;
   void close() override;
   void minimize() override { IFrameWindow::minimize(); }
+  // The monitors come back, then the frame.
+  void restore();
   // Follows the thread: its execution line in this view, drawn again.
   bool showThreadLocation() override;
   bool showLocation(const ThreadViewLocation *where) override { return showLocation(where, false); }

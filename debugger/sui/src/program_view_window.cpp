@@ -235,13 +235,32 @@ void ProgramViewWindow::show() {
   if (hiddenFlag != 0 && theControlObject != nullptr)
     theControlObject->registerWindow(this);
   hiddenFlag = 0;
+  // A minimized view leaves its monitors as they are.
+  if (!IFrameWindow::isMinimized())
+    forEachMonitor([](OwnedMonitorWindow &monitor) { monitor.show(); });
   IWindow::show(true);
-  forEachMonitor([](OwnedMonitorWindow &monitor) { monitor.show(); });
 }
 
 void ProgramViewWindow::hide() {
-  IWindow::show(false);
   forEachMonitor([](OwnedMonitorWindow &monitor) { monitor.hide(); });
+  IWindow::show(false);
+}
+
+void ProgramViewWindow::restore() {
+  forEachMonitor([](OwnedMonitorWindow &monitor) { monitor.show(); });
+  IFrameWindow::restore();
+}
+
+void ProgramViewWindow::setDefaultPlacement(const IRectangle &rect, bool keep) {
+  static bool placed = false;
+  if (placed && keep)
+    return;
+  placed = true;
+  CascadeRecord &cascade = placement();
+  cascade.x1 = rect.minPoint().x();
+  cascade.y1 = rect.minPoint().y();
+  cascade.x2 = rect.maxPoint().x();
+  cascade.y2 = rect.maxPoint().y();
 }
 
 bool ProgramViewWindow::ownsMonitors() const {

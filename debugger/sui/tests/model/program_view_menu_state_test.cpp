@@ -32,8 +32,9 @@ public:
   void applyWindowOption(WindowOption option, unsigned long, int) override {
     log_.push_back(option);
   }
-  void show() override {}
-  void hide() override {}
+  void show() override { shown = true; }
+  void hide() override { shown = false; }
+  bool shown = true;
   void setWindowFont(const IFont &) override {}
   std::unique_ptr<ProfileRecord> profileRecord() const override { return nullptr; }
 
@@ -292,6 +293,38 @@ TEST_F(ViewMenus, TheOptionCommandsFollowTheirCheckMarksIntoTheMonitorsAndSettin
   view_->changeToolBarStyle(0);
   EXPECT_EQ(view_->toolBar(), nullptr);
   EXPECT_EQ(log, std::vector<WindowOption>{WindowOption::changeToolBarStyle});
+}
+
+TEST_F(ViewMenus, AMinimizedViewShownLeavesItsMonitorsAndARestoreBringsThemBack) {
+  ASSERT_NE(open(kFullEngine), nullptr);
+  std::vector<WindowOption> log;
+  auto made = std::make_unique<OptionMonitor>(log);
+  OptionMonitor &monitor = *made;
+  view_->popupMonitorRegistry().add(std::move(made));
+  view_->hide();
+  EXPECT_FALSE(monitor.shown);
+  view_->minimize();
+  view_->show();
+  EXPECT_FALSE(monitor.shown);
+  view_->restore();
+  EXPECT_TRUE(monitor.shown);
+  EXPECT_FALSE(view_->isMinimized());
+}
+
+TEST_F(ViewMenus, TheDefaultPlacementIsKeptOnlyWhenAskedTo) {
+  const CascadeRecord before = ProgramViewWindow::placement();
+  const auto placed = [] {
+    const CascadeRecord &now = ProgramViewWindow::placement();
+    return IRectangle(IPoint(now.x1, now.y1), IPoint(now.x2, now.y2));
+  };
+  const IRectangle first(IPoint(10, 20), IPoint(300, 400)), second(IPoint(5, 5), IPoint(50, 50));
+  ProgramViewWindow::setDefaultPlacement(first, false);
+  EXPECT_EQ(placed(), first);
+  ProgramViewWindow::setDefaultPlacement(second, true);
+  EXPECT_EQ(placed(), first);
+  ProgramViewWindow::setDefaultPlacement(second, false);
+  EXPECT_EQ(placed(), second);
+  ProgramViewWindow::placement() = before;
 }
 
 } // namespace
