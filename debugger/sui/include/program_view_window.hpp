@@ -195,6 +195,9 @@ public:
   void toggleBreakpoint(const ViewLineLocation &line, int everyThread,
                         const std::string &address) override;
   void stepInView() override;
+  void monitorSelection(int target, int32_t line, const std::string &text) override {
+    monitorExpression(static_cast<MonitorKind>(target), line, &text, nullptr);
+  }
   int mouseButton2Action() const override;
   void openGoToLine(const std::string &initial) override;
   bool viewCommand(unsigned long commandId) override { return handleCommand(commandId); }

@@ -2,6 +2,7 @@
 // context, to the monitor model or the storage manager of the process.
 #include "model/program_view_fixture.hpp"
 #include "monitor_tree.hpp"
+#include "settings/monitor_settings.hpp"
 #include "storage_window_manager.hpp"
 #include "view_monitors.hpp"
 
@@ -157,6 +158,37 @@ TEST_F(ViewMonitors, ThePopupRegistryIsMadeOnTheFirstPopupMonitorAndKept) {
   EXPECT_EQ(opened_.requests[0].context.line, 9);
   EXPECT_EQ(opened_.requests[0].owner, view_->client());
   EXPECT_EQ(opened_.requests[1].owner, view_);
+}
+
+TEST_F(ViewMonitors, ADoubleClickOnTheSelectionMonitorsItWhereTheMonitorDialogSettingsSay) {
+  MonitorDialogSettings &choices = control_->settingsManager->monitorDialogSettings(true);
+  struct Case {
+    uint32_t word;
+    const char *kind; // none: nothing is monitored
+  };
+  for (const Case c : {Case{0x20, "popup"}, Case{0x40, "view"}, Case{0x84, "program"},
+                       Case{0x100, "storage"}, Case{0x0F, nullptr}}) {
+    choices.choices = c.word;
+    opened_.requests.clear();
+    select();
+    text().actOnSelection();
+    if (c.kind == nullptr) {
+      EXPECT_TRUE(opened_.requests.empty());
+      EXPECT_EQ(text().selectionLine, 5);
+      continue;
+    }
+    ASSERT_EQ(opened_.requests.size(), 1u) << c.word;
+    EXPECT_EQ(opened_.requests[0].kind, c.kind);
+    EXPECT_EQ(opened_.requests[0].expression, "COUNT");
+    EXPECT_EQ(opened_.requests[0].context.line, 5);
+    EXPECT_EQ(text().selectionLine, -1);
+  }
+  // Without a selection nothing is monitored.
+  choices.choices = 0x20;
+  opened_.requests.clear();
+  text().clearSelection();
+  text().actOnSelection();
+  EXPECT_TRUE(opened_.requests.empty());
 }
 
 } // namespace
