@@ -141,6 +141,9 @@ public:
   int monitorExpression(MonitorKind kind, int32_t line, const std::string *expression,
                         IWindow *owner);
 
+  // Command 2613: font, colours, place, notebook and window options as the
+  // settings' defaults, which the session's settings take as well.
+  void restoreDefaultSettings();
   // Command 2614: the pages go from the notebook onto the single-cell canvas
   // or back, each keeping its place; the location shown stays.
   void toggleNotebook();

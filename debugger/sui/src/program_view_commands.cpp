@@ -261,6 +261,9 @@ bool ProgramViewWindow::handleCommand(unsigned long id) {
       text->repaintText();
     return true;
   }
+  case 2613:
+    restoreDefaultSettings();
+    return true;
   case notebookItem:
     toggleNotebook();
     return true;

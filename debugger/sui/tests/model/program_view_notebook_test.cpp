@@ -72,4 +72,28 @@ TEST_F(ViewNotebook, SwitchingBackAndForthKeepsEveryFilesCursorLine) {
   EXPECT_EQ(tree.find("id=9999"), std::string::npos) << "no placeholder is left\n" << tree;
 }
 
+TEST_F(ViewNotebook, RestoringTheDefaultsTakesTheViewAndTheSessionsSettingsBackToThem) {
+  ASSERT_TRUE(view_->handleCommand(ProgramViewWindow::notebookItem));
+  ASSERT_NE(view_->notebook(), nullptr);
+  view_->setColorPair(2, {IColor::fromRGBLong(0x123456), IColor::fromRGBLong(0x654321)}, true);
+  view_->hideToolBar(0, 1);
+  view_->turnInfoAreaOff(1);
+  view_->turnFlyOverHelpOff(1);
+  settings().findOption = 1;
+  settings().automaticEntryBreakpoints = 1;
+  fakes::calls().clear();
+
+  EXPECT_TRUE(view_->handleCommand(2613));
+  const ProgramViewSettings defaults(true);
+  EXPECT_EQ(view_->notebook(), nullptr) << "the defaults have no notebook";
+  for (int i = 0; i < ProgramViewSettings::pairCount; ++i)
+    EXPECT_EQ(view_->colourPair(i), defaults.colourPairs[static_cast<size_t>(i)]) << i;
+  EXPECT_NE(view_->toolBar(), nullptr);
+  EXPECT_NE(view_->infoArea(), nullptr);
+  EXPECT_EQ(view_->flyOverHelpFlag(), 1u);
+  EXPECT_EQ(view_->rect(), defaults.windowRect);
+  EXPECT_TRUE(settings() == defaults);
+  EXPECT_EQ(callCount("dba_bkpt_set_"), 0u) << "the engine keeps its options";
+}
+
 } // namespace
