@@ -93,7 +93,8 @@ void ProgramViewWindow::changeToolBarStyle(unsigned long style) {
   passOn(WindowOption::changeToolBarStyle, style);
   if (toolBarFlag_ == 0)
     return;
-  dropToolBar(style, 1);
+  // The bar goes in the style it was built with, the other of the two.
+  dropToolBar(style == 0 ? 1 : 0, 1);
   buildToolBar(style);
   menuBar_->checkItem(toolBarItem);
   if (ProgramViewSettings *settings = sharedProgramViewSettings())

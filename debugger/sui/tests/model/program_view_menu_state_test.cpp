@@ -327,4 +327,19 @@ TEST_F(ViewMenus, TheDefaultPlacementIsKeptOnlyWhenAskedTo) {
   ProgramViewWindow::placement() = before;
 }
 
+TEST_F(ViewMenus, AStyleChangeBuildsTheShownToolBarAgainInTheNewStyle) {
+  settings().toolBarShown = 1;
+  ASSERT_NE(open(kFullEngine), nullptr);
+  ASSERT_NE(view_->toolBar(), nullptr);
+  const size_t buttons = buttonCommands().size();
+  // The second style has no buttons of its own: the bar of the first goes.
+  view_->changeToolBarStyle(GeneralSettings::toolBarStyleBit);
+  EXPECT_EQ(view_->toolBar(), nullptr);
+  EXPECT_EQ(view_->toolBarFlag(), 1u);
+  EXPECT_TRUE(bar().isItemChecked(2615));
+  view_->changeToolBarStyle(0);
+  ASSERT_NE(view_->toolBar(), nullptr);
+  EXPECT_EQ(buttonCommands().size(), buttons);
+}
+
 } // namespace
