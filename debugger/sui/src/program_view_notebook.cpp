@@ -116,7 +116,8 @@ bool ProgramViewWindow::onPageSelected(unsigned long notebookPage) {
     return true;
   }
   currentFile_ = found->first;
-  if (!turningBack && !viewTK_.verifyView({partId(), currentFile_, viewNumber()})) {
+  // The user may be asked where the file is.
+  if (!turningBack && !ensureSourceVerified()) {
     turnBack();
     showWarningMessage(17601, this, false);
     return true;

@@ -96,4 +96,19 @@ TEST_F(ViewNotebook, RestoringTheDefaultsTakesTheViewAndTheSessionsSettingsBackT
   EXPECT_EQ(callCount("dba_bkpt_set_"), 0u) << "the engine keeps its options";
 }
 
+TEST_F(ViewNotebook, APageWhoseFileCannotBeFoundIsRefusedWithAWarningAfterAskingTheUser) {
+  ASSERT_TRUE(view_->handleCommand(ProgramViewWindow::notebookItem));
+  INotebook &book = *view_->notebook();
+  const unsigned long shown = book.topPage();
+  ASSERT_EQ(view_->currentFileIndex(), 0u);
+  ASSERT_TRUE(tkfake::loadScript("answer dbs_view_is_verified 0 0\n"));
+  viewfakes::promptAnswers().push_back({true, ""});
+  const size_t before = boxes().size();
+  book.turnToPage(book.lastPage());
+  EXPECT_EQ(fakes::count("promptForSourceFileName("), 1u);
+  EXPECT_EQ(boxes().size(), before + 1) << "warning 17601";
+  EXPECT_EQ(book.topPage(), shown);
+  EXPECT_EQ(view_->currentFileIndex(), 0u);
+}
+
 } // namespace
