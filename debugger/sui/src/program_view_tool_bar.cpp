@@ -20,6 +20,16 @@ bool integrationEnabled() {
          theControlObject->integration()->isEnabled();
 }
 
+// Item ITEM of BAR, OPTION of the shared settings and the view's FLAG say
+// whether one window option is on.
+void markOption(IMenuBar &bar, unsigned long item, int32_t ProgramViewSettings::*option,
+                uint32_t &flag, bool on) {
+  bar.checkItem(item, on);
+  if (ProgramViewSettings *settings = sharedProgramViewSettings())
+    settings->*option = on ? 1 : 0;
+  flag = on ? 1 : 0;
+}
+
 } // namespace
 
 void ProgramViewWindow::passOn(WindowOption option, unsigned long style, int update) {
@@ -66,10 +76,7 @@ void ProgramViewWindow::showToolBar(unsigned long style) {
   if (toolBarFlag_ != 0)
     return;
   buildToolBar(style);
-  menuBar_->checkItem(toolBarItem);
-  if (ProgramViewSettings *settings = sharedProgramViewSettings())
-    settings->toolBarShown = 1;
-  toolBarFlag_ = 1;
+  markOption(*menuBar_, toolBarItem, &ProgramViewSettings::toolBarShown, toolBarFlag_, true);
 }
 
 void ProgramViewWindow::dropToolBar(unsigned long style, int update) {
@@ -78,10 +85,7 @@ void ProgramViewWindow::dropToolBar(unsigned long style, int update) {
   DebuggerFrameWindow::removeToolBar(style);
   if (update == 0)
     return;
-  menuBar_->uncheckItem(toolBarItem);
-  if (ProgramViewSettings *settings = sharedProgramViewSettings())
-    settings->toolBarShown = 0;
-  toolBarFlag_ = 0;
+  markOption(*menuBar_, toolBarItem, &ProgramViewSettings::toolBarShown, toolBarFlag_, false);
 }
 
 void ProgramViewWindow::hideToolBar(unsigned long style, int update) {
@@ -96,19 +100,13 @@ void ProgramViewWindow::changeToolBarStyle(unsigned long style) {
   // The bar goes in the style it was built with, the other of the two.
   dropToolBar(style == 0 ? 1 : 0, 1);
   buildToolBar(style);
-  menuBar_->checkItem(toolBarItem);
-  if (ProgramViewSettings *settings = sharedProgramViewSettings())
-    settings->toolBarShown = 1;
-  toolBarFlag_ = 1;
+  markOption(*menuBar_, toolBarItem, &ProgramViewSettings::toolBarShown, toolBarFlag_, true);
 }
 
 void ProgramViewWindow::turnInfoAreaOn() {
   passOn(WindowOption::showInfoArea);
   showInfoArea(infoAreaText);
-  menuBar_->checkItem(infoAreaItem);
-  if (ProgramViewSettings *settings = sharedProgramViewSettings())
-    settings->infoAreaShown = 1;
-  infoAreaFlag_ = 1;
+  markOption(*menuBar_, infoAreaItem, &ProgramViewSettings::infoAreaShown, infoAreaFlag_, true);
 }
 
 void ProgramViewWindow::turnInfoAreaOff(int update) {
@@ -116,19 +114,14 @@ void ProgramViewWindow::turnInfoAreaOff(int update) {
   hideInfoArea();
   if (update == 0)
     return;
-  menuBar_->uncheckItem(infoAreaItem);
-  if (ProgramViewSettings *settings = sharedProgramViewSettings())
-    settings->infoAreaShown = 0;
-  infoAreaFlag_ = 0;
+  markOption(*menuBar_, infoAreaItem, &ProgramViewSettings::infoAreaShown, infoAreaFlag_, false);
 }
 
 void ProgramViewWindow::turnFlyOverHelpOn() {
   passOn(WindowOption::enableFlyOverHelp);
   enableFlyOverHelp(flyOverText);
-  menuBar_->checkItem(flyOverItem);
-  if (ProgramViewSettings *settings = sharedProgramViewSettings())
-    settings->flyOverHelpShown = 1;
-  flyOverHelpFlag_ = 1;
+  markOption(*menuBar_, flyOverItem, &ProgramViewSettings::flyOverHelpShown, flyOverHelpFlag_,
+             true);
 }
 
 void ProgramViewWindow::turnFlyOverHelpOff(int update) {
@@ -136,10 +129,8 @@ void ProgramViewWindow::turnFlyOverHelpOff(int update) {
   disableFlyOverHelp(update);
   if (update == 0)
     return;
-  menuBar_->uncheckItem(flyOverItem);
-  if (ProgramViewSettings *settings = sharedProgramViewSettings())
-    settings->flyOverHelpShown = 0;
-  flyOverHelpFlag_ = 0;
+  markOption(*menuBar_, flyOverItem, &ProgramViewSettings::flyOverHelpShown, flyOverHelpFlag_,
+             false);
 }
 
 void ProgramViewWindow::toggleWindowOption(unsigned long item) {
