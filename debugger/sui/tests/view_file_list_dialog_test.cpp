@@ -60,14 +60,13 @@ TEST_F(FileList, TheCurrentNameIsSelectedTheLaterOfTwoAndOnlyWhenItMatchesExactl
                         {{"a.c", "b.c"}, "", 0}};
   for (const Case &c : cases) {
     FileView view(c.names);
-    std::vector<IContainerObject *> rows;
+    std::vector<std::string> rows;
     open(view, c.current, [&](ViewFileListDialog &dialog) {
-      rows = dialog.list().rows();
+      for (IContainerObject *row : dialog.list().rows())
+        rows.push_back(row->iconText());
       modal::command(dialog.handle(), DebuggerDialog::cancelId);
     });
-    ASSERT_EQ(rows.size(), c.names.size()) << c.current;
-    for (size_t i = 0; i < rows.size(); ++i)
-      EXPECT_EQ(rows[i]->iconText(), c.names[i]);
+    EXPECT_EQ(rows, c.names) << c.current;
     EXPECT_EQ(first, c.names[c.entry]) << c.current;
     EXPECT_TRUE(selected) << c.current;
     EXPECT_TRUE(view.shown.empty()) << "Cancel leaves the view as it is";
