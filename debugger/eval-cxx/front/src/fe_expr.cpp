@@ -350,10 +350,7 @@ void FeConditionalExpr::leaveScope(FeScope *s) {
 }
 
 FeDecl *FeNameExpr::templateParameter() const {
-  FeDecl *d = decl;
-  if (!d && ident)
-    if (FeBinding *b = ident->lookupOrdinaryOutward(scope))
-      d = b->decl;
+  FeDecl *d = resolvedDecl();
   return d && (d->flags & kFeDeclTemplateParam) ? d : nullptr;
 }
 
