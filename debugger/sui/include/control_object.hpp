@@ -29,7 +29,7 @@ class DebuggerFrameWindow;
 class IFont;
 class IMenu;
 
-// The record of UIEV_DETACH_PROCESS.
+// The record of UIEV_DETACH_PROCESS; the control object destroys it.
 struct DetachRecord {
   uint32_t processId = 0;
   uint8_t action = 0;

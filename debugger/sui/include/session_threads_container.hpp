@@ -9,6 +9,7 @@
 #include "thread_tk.hpp"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,7 @@ public:
 
   // SORTING: the session option bit 0x04 of the general settings.
   SessionThreadsContainer(IWindow *owner, IWindow *parent, const std::string &title, bool sorting);
+  ~SessionThreadsContainer() override;
 
   const std::string &title() const { return title_; }
   const ThreadsRowOrder &order() const { return order_; }
@@ -141,7 +143,20 @@ public:
   static std::vector<unsigned long> threadMenuRemovals(uint8_t enablement);
   static std::vector<unsigned long> processMenuRemovals(const ProcessRow &row);
 
+  // The row order takes the sort flag and the rows are sorted with it.
+  void setSorting(bool sorting);
+  // The default action of the cursored row (double click or Enter).
+  void openSelectedRow();
+  // The pop-up menu of ROW at POSITION of the container.
+  void showRowMenu(ThreadsContainerRow *row, const IPoint &position);
+  // The detach commands of the process menu (1842, 1843, 1844) on ROW.
+  void processRowCommand(ProcessRow &row, unsigned long command);
+  // The commands of the rows' menus (1802, 1803, 1841-1844); false for the
+  // others.
+  bool runCommand(unsigned long command);
+
 private:
+  class Handler;
   static ThreadsContainerRow *rowOf(IContainerObject *object);
   void removeThreadRow(ThreadRow *row);
   void addThreadRow(uint32_t threadId, const ThreadTK::Info &info, ProcessRow *process);
@@ -151,4 +166,5 @@ private:
   ThreadsRowOrder order_;
   ProcessTK processTK_;
   ThreadTK threadTK_;
+  std::unique_ptr<Handler> handler_;
 };

@@ -114,14 +114,6 @@ int ThreadsRowOrder::isEqual(IContainerObject *first, IContainerObject *second,
   return compareKeys(a->kind(), b->kind());
 }
 
-SessionThreadsContainer::SessionThreadsContainer(IWindow *owner, IWindow *parent,
-                                                 const std::string &title, bool sorting)
-    : ListContainerBase(windowId, parent, owner), title_(title), order_(sorting) {
-  showTreeView();
-  setRefreshOff(false);
-  refresh();
-}
-
 ThreadsContainerRow *SessionThreadsContainer::rowOf(IContainerObject *object) {
   return static_cast<ThreadsContainerRow *>(object);
 }
