@@ -40,14 +40,6 @@ TextDialog::TextDialog(unsigned long dialogId, IWindow *parent, IWindow *owner,
   dismiss(2);
 }
 
-SourceInformationDialog::SourceInformationDialog(IWindow *parent, IWindow *owner,
-                                                 const std::array<std::string, 4> &texts,
-                                                 DialogManager &manager)
-    : DebuggerDialog(dialogId, parent, owner, dialogId), texts_(texts) {
-  manager.pushDialog(this);
-  dismiss(2);
-}
-
 ProgramViewDialog16370::ProgramViewDialog16370(IWindow *parent, IWindow *owner, ProgramView &view,
                                                const std::array<ProgramViewColourPair, 8> &pairs,
                                                DialogManager &manager)

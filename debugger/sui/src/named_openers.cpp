@@ -4,8 +4,11 @@
 #include "find_text_dialog.hpp"
 #include "go_to_line_dialog.hpp"
 #include "interim_dialogs.hpp"
-#include "source_file_dialogs.hpp"
 #include "part_view_set.hpp"
+#include "session_settings_dialog.hpp"
+#include "source_file_dialogs.hpp"
+#include "source_file_path_dialog.hpp"
+#include "source_info_dialog.hpp"
 
 int DialogManager::openDataRepresentationDialog(int languageIndex, IWindow *owner, int pop) {
   return open<DataRepresentationDialog>(pop, languageIndex, owner);
@@ -48,12 +51,12 @@ int DialogManager::openProfileDialog(IWindow *owner, int pop) {
 }
 
 int DialogManager::openSessionControlDialog(IWindow *owner, int pop) {
-  return open<SessionControlDialog>(pop, owner);
+  return open<SessionSettingsDialog>(pop, owner);
 }
 
 int DialogManager::openSourceInformationDialog(IWindow *parent, IWindow *owner,
                                                const std::array<std::string, 4> &texts, int pop) {
-  return open<SourceInformationDialog>(pop, parent, owner, texts);
+  return open<SourceInfoDialog>(pop, parent, owner, texts);
 }
 
 int DialogManager::openProgramViewEntryDialog(IWindow *parent, IWindow *owner, std::string &text,

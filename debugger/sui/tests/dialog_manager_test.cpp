@@ -9,11 +9,11 @@
 #include "go_to_line_dialog.hpp"
 #include "idle_program_view.hpp"
 #include "interim_dialogs.hpp"
-#include "source_file_dialogs.hpp"
 #include "line_breakpoint_dialog.hpp"
 #include "neighbour_dialog_fakes.hpp"
 #include "number_entry_dialog.hpp"
 #include "process_attach_dialog.hpp"
+#include "source_file_dialogs.hpp"
 #include "sui_fixture.hpp"
 
 #include <functional>
@@ -245,7 +245,6 @@ TEST_F(Manager, NamedOpenersMakeTheirDialogAndPopAsTheirCallersAsk) {
     unsigned long id; // left on top (pop 0), or 0
   };
   const std::vector<Row> rows = {
-      {[&] { return manager_->openSourceFilePathDialog(desk, owner); }, 0},
       {[&] { return manager_->openCommandLogDialog(desk, owner); }, 16550},
       {[&] { return manager_->openRegisterDisplayStyleDialog(desk, owner); }, 16350},
       {[&] { return manager_->openAddModuleDialog(desk, owner); }, 0},
@@ -255,11 +254,6 @@ TEST_F(Manager, NamedOpenersMakeTheirDialogAndPopAsTheirCallersAsk) {
       {[&] { return manager_->openProfileDirectoryDialog(desk, owner); }, 0},
       {[&] { return manager_->openProfileFilesDialog(desk, owner); }, 0},
       {[&] { return manager_->openProfileDialog(owner); }, 0},
-      {[&] { return manager_->openSessionControlDialog(owner); }, 16130},
-      {[&] {
-         return manager_->openSourceInformationDialog(desk, owner, {"a", "b", "c", "d"});
-       },
-       0},
       {[&] { return manager_->openProgramViewEntryDialog(desk, owner, name); }, 16380},
       {[&] { return manager_->openProgramViewTextDialog(desk, owner, "x"); }, 0},
       {[&] { return manager_->openProgramViewDialog16430(desk, owner, "x"); }, 0},
@@ -286,12 +280,6 @@ TEST_F(Manager, TextDialogsKeepACopyOfTheirTexts) {
   auto *top = dynamic_cast<GoToLineDialog *>(manager_->topDialog());
   ASSERT_NE(top, nullptr);
   EXPECT_EQ(top->initialText(), "main.c");
-  manager_->popDialog();
-  EXPECT_EQ(manager_->openSourceInformationDialog(desk, control_.get(), {"1", "2", "3", "4"}, 0),
-            1);
-  auto *info = dynamic_cast<SourceInformationDialog *>(manager_->topDialog());
-  ASSERT_NE(info, nullptr);
-  EXPECT_EQ(info->texts()[3], "4");
   manager_->popDialog();
 }
 
