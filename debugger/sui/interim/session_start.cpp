@@ -7,8 +7,6 @@
 #include "session_parts.hpp"
 #include "window_services.hpp"
 
-void ControlObjectWindow::openProcessAttachDialog() {}
-
 Integration::Integration() = default;
 Integration::~Integration() = default;
 bool Integration::isEnabled() const { return false; }

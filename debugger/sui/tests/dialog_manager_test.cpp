@@ -501,13 +501,17 @@ namespace {
 
 TEST_F(Manager, TheAttachDialogNeedsAnEngineThatAttachesAndStaysUpUntilPopped) {
   IWindow *owner = control_.get();
-  madeDialogs.clear();
   const DWORD before = OrxMessageBeepCount();
   EXPECT_EQ(manager_->openProcessAttachDialog(owner), 0);
   EXPECT_EQ(OrxMessageBeepCount(), before);
-  EXPECT_TRUE(madeDialogs.empty());
+  EXPECT_EQ(manager_->stackDepth(), 0u);
 
-  engine({{"cms_fct_file_options", 1u << 27}});
+  // An empty list of attachable processes, no name field, no check box.
+  engine({{"cms_fct_file_options", 1u << 27}, {"cms_fct_general_functions", 1u << 30}});
+  ASSERT_TRUE(tkfake::loadScript(capabilityWords({{"cms_fct_file_options", 1u << 27},
+                                                  {"cms_fct_general_functions", 1u << 30}}) +
+                                 "answer dbs_process_details_sync 0 0\n"
+                                 "answer dbs_process_list_sync 0 0 0\n"));
   // Refused while a modal dialog is up.
   int inside = -1;
   whileModal = [&](HWND) {
@@ -516,14 +520,13 @@ TEST_F(Manager, TheAttachDialogNeedsAnEngineThatAttachesAndStaysUpUntilPopped) {
   };
   ASSERT_EQ(openProbe(1), 1);
   EXPECT_EQ(inside, 0);
-  EXPECT_TRUE(madeDialogs.empty());
+  EXPECT_EQ(manager_->stackDepth(), 0u);
 
   EXPECT_EQ(manager_->openProcessAttachDialog(owner), 1);
-  ASSERT_EQ(madeDialogs.size(), 1u);
-  EXPECT_EQ(madeDialogs[0].objects, std::vector<const void *>{owner});
-  EXPECT_EQ(madeDialogs[0].manager, manager_.get());
-  ASSERT_NE(manager_->topDialog(), nullptr);
-  EXPECT_EQ(manager_->topDialog()->id(), 16320u);
+  auto *attach = dynamic_cast<ProcessAttachDialog *>(manager_->topDialog());
+  ASSERT_NE(attach, nullptr);
+  EXPECT_EQ(attach->id(), 16320u);
+  EXPECT_EQ(attach->owner(), owner);
   // Shown, it blocks the other openers until the attach events pop it.
   EXPECT_TRUE(manager_->isModalDialogOpen());
   const DWORD blocked = OrxMessageBeepCount();
