@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class GeneralSettings;
 class ICnrMenuEvent;
 class SessionThreadsContainer;
 
@@ -65,6 +66,8 @@ public:
   void setThreadsContainer(SessionThreadsContainer *threads) { threads_ = threads; }
   // The row order takes the sort flag and the rows are sorted with it.
   void setSorting(bool sorting);
+  // The components container's colours and font of the general settings.
+  void applyListSettings(const GeneralSettings &settings);
   // The session option word the rows are made by (0x02, 0x40).
   void setOptions(uint32_t options) { options_ = options; }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class GeneralSettings;
 class IWindow;
 
 // One row of the threads tree; the kind tells the rows apart.
@@ -145,6 +146,8 @@ public:
 
   // The row order takes the sort flag and the rows are sorted with it.
   void setSorting(bool sorting);
+  // The threads container's colours and font of the general settings.
+  void applyListSettings(const GeneralSettings &settings);
   // The default action of the cursored row (double click or Enter).
   void openSelectedRow();
   // The pop-up menu of ROW at POSITION of the container.

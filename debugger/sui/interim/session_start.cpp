@@ -20,9 +20,6 @@ void closeStackWindow(unsigned long) {}
 void closeStorageWindow(unsigned long) {}
 void closeCommandLog() {}
 
-// No session window is shown yet: the session goes on without one.
-void createSessionControlWindow() {}
-
 ProgramViewBreakpointOptions programViewBreakpointOptions() { return {}; }
 
 void disableAllToolBars() {}

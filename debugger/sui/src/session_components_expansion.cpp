@@ -11,6 +11,7 @@
 #include "engine_capabilities.hpp"
 #include "error_reporting.hpp"
 #include "session_threads_container.hpp"
+#include "settings/general_settings.hpp"
 #include "view_kind.hpp"
 #include "view_tk.hpp"
 
@@ -95,6 +96,16 @@ void SessionComponentsContainer::setSorting(bool sorting) {
   order_ = ComponentsRowOrder(sorting);
   if (sorting)
     sort(order_);
+  refresh();
+}
+
+void SessionComponentsContainer::applyListSettings(const GeneralSettings &settings) {
+  setRefreshOff(true);
+  setForegroundColor(settings.listColorA);
+  setBackgroundColor(settings.listColorB);
+  if (!settings.listContainerFont.name().empty())
+    setFont(settings.listContainerFont);
+  setRefreshOff(false);
   refresh();
 }
 

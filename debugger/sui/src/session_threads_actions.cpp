@@ -7,6 +7,7 @@
 #include "debuggee_process.hpp"
 #include "debuggee_thread.hpp"
 #include "error_reporting.hpp"
+#include "settings/general_settings.hpp"
 #include "ui_events.hpp"
 
 #include <icnrhdr.hpp>
@@ -76,6 +77,16 @@ void SessionThreadsContainer::setSorting(bool sorting) {
   order_ = ThreadsRowOrder(sorting);
   if (sorting)
     sort(order_);
+  refresh();
+}
+
+void SessionThreadsContainer::applyListSettings(const GeneralSettings &settings) {
+  setRefreshOff(true);
+  setForegroundColor(settings.containerColorA);
+  setBackgroundColor(settings.containerColorB);
+  if (!settings.containerFont.name().empty())
+    setFont(settings.containerFont);
+  setRefreshOff(false);
   refresh();
 }
 
