@@ -101,8 +101,9 @@ void SessionComponentsContainer::setSorting(bool sorting) {
 
 void SessionComponentsContainer::applyListSettings(const GeneralSettings &settings) {
   setRefreshOff(true);
-  setForegroundColor(settings.listColorA);
-  setBackgroundColor(settings.listColorB);
+  // The first colour is the rows' background; the class library has no
+  // place for the second (the original's highlight), which stays stored.
+  setBackgroundColor(settings.listColorA);
   if (!settings.listContainerFont.name().empty())
     setFont(settings.listContainerFont);
   setRefreshOff(false);

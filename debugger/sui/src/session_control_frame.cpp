@@ -5,6 +5,7 @@
 
 #include "application.hpp"
 #include "control_object.hpp"
+#include "debugger_dialog.hpp"
 #include "engine_capabilities.hpp"
 #include "engine_tk.hpp"
 #include "error_reporting.hpp"
@@ -247,6 +248,8 @@ void SessionControlFrame::createStatusLine() {
 void SessionControlFrame::fitStatusLine() {
   if (!statusLine_)
     return;
+  // As tall as its text in its font needs.
+  fitToText(*statusLine_);
   addExtension(statusLine_.get(), IFrameWindow::belowClient, statusLine_->minimumSize().height());
   relayout();
 }

@@ -82,8 +82,9 @@ void SessionThreadsContainer::setSorting(bool sorting) {
 
 void SessionThreadsContainer::applyListSettings(const GeneralSettings &settings) {
   setRefreshOff(true);
-  setForegroundColor(settings.containerColorA);
-  setBackgroundColor(settings.containerColorB);
+  // The first colour is the rows' background; the class library has no
+  // place for the second (the original's highlight), which stays stored.
+  setBackgroundColor(settings.containerColorA);
   if (!settings.containerFont.name().empty())
     setFont(settings.containerFont);
   setRefreshOff(false);

@@ -3,6 +3,7 @@
 #include "capability_script.hpp"
 #include "control_object.hpp"
 #include "model_fixture.hpp"
+#include "reference_image.hpp"
 #include "session_components_container.hpp"
 #include "session_control_frame.hpp"
 #include "session_threads_container.hpp"
@@ -13,6 +14,8 @@
 
 #include <imenu.hpp>
 #include <itoolbar.hpp>
+#include <iwindow_dump.hpp>
+#include <win32/gdi.h>
 
 #include <map>
 #include <memory>
@@ -261,6 +264,68 @@ TEST_F(SessionWindow, FreezeCommandsToggleTheSelectedThread) {
           << last;
     }
   }
+}
+
+// A window's rectangle in FRAME's image, with two pixels around for ink.
+RECT boxIn(const IWindow &frame, const IWindow &child, const IRectangle &part) {
+  RECT placed{};
+  GetWindowRect(child.handle(), &placed);
+  RECT outer{};
+  GetWindowRect(frame.handle(), &outer);
+  const LONG x = placed.left - outer.left, y = placed.top - outer.top;
+  return RECT{x + part.minPoint().x() - 2, y + part.minPoint().y() - 2, x + part.maxPoint().x() + 2,
+              y + part.maxPoint().y() + 2};
+}
+
+TEST_F(SessionWindow, TheWindowAfterAStartWithTwoProcessesMatchesItsImage) {
+  engine({{"cms_fct_run_options", 1u << 31}},
+         "once dbs_process_activelist_info 0 0 0 \"PROG.EXE\"\n"
+         "once dbs_process_activelist_info 0 0 1 \"OTHER.EXE\"\n"
+         "answer dbs_process_activelist_sync 0 0\n"
+         "once dbs_thrd_get_next_changed 0 1 2\n"
+         "once dbs_thrd_get_next_changed 0 0 0\n"
+         "once dbs_thrd_get_info 0 0 0 0 1\n"
+         "once dbs_mod_get_next_module 0 1 5\n"
+         "once dbs_mod_get_next_module 0 0 0\n"
+         "once dbs_mod_get_module_location 0 \"/bin/PROG.EXE\"\n");
+  general().setSplitPercent(50);
+  SessionControlFrame &frame = make(application_.get(), 0x16D);
+  frame.moveSizeTo(IRectangle(IPoint(0, 0), IPoint(360, 300)));
+  frame.threads().ensureProcessRow(3);
+  frame.threads().ensureProcessRow(7);
+  frame.updateThreadsContainer();
+  frame.components().fillModules();
+  frame.IWindow::show(true);
+  pumpMessages();
+  const std::string tree = OrxDumpWindowTree(frame.handle(), true);
+  EXPECT_NE(tree.find("id=1001"), std::string::npos) << tree;
+  EXPECT_NE(tree.find("id=1003"), std::string::npos) << tree;
+  EXPECT_NE(tree.find("id=1002"), std::string::npos) << "the status line" << tree;
+  ASSERT_NE(frame.statusLine(), nullptr);
+  EXPECT_GT(frame.statusLine()->size().height(), 8) << "as tall as its text";
+  EXPECT_NE(tree.find("OTHER.EXE"), std::string::npos) << tree;
+  const std::string png = ::testing::TempDir() + "sui_session_window.png";
+  ASSERT_TRUE(saveWindowImage(frame.handle(), png.c_str()));
+  // Glyphs: the title and menu bar, every row, the status line.
+  std::vector<RECT> boxes;
+  RECT outer{};
+  GetWindowRect(frame.handle(), &outer);
+  RECT client{};
+  GetWindowRect(frame.splitCanvas().handle(), &client);
+  boxes.push_back(RECT{0, 0, outer.right - outer.left, client.top - outer.top});
+  for (IContainerControl *list : {static_cast<IContainerControl *>(&frame.threads()),
+                                  static_cast<IContainerControl *>(&frame.components())})
+    for (IContainerObject *row : list->rows())
+      boxes.push_back(boxIn(frame, *list, list->objectRect(row)));
+  ASSERT_NE(frame.statusLine(), nullptr);
+  boxes.push_back(boxIn(frame, *frame.statusLine(),
+                        IRectangle(IPoint(0, 0), IPoint(frame.statusLine()->size().width(),
+                                                        frame.statusLine()->size().height()))));
+  EXPECT_EQ(compareWithReference(png, "session_window.png", boxes), "");
+  for (const std::string &call : tkfake::calls())
+    EXPECT_EQ(call.rfind("UNSCRIPTED", 0), std::string::npos) << call;
+  if (!HasFailure())
+    std::remove(png.c_str());
 }
 
 } // namespace
