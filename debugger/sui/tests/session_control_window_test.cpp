@@ -2,6 +2,8 @@
 // session options, process list, menu state and commands.
 #include "capability_script.hpp"
 #include "control_object.hpp"
+#include "dialog_manager.hpp"
+#include "modal_driver.hpp"
 #include "model_fixture.hpp"
 #include "reference_image.hpp"
 #include "session_components_container.hpp"
@@ -41,7 +43,8 @@ protected:
   void engine(const std::map<std::string, uint32_t> &words, const std::string &more = "") {
     ASSERT_TRUE(tkfake::loadScript(capabilityWords(words) + "answer dbs_get_process_id 0 3\n" +
                                    "answer dbs_get_program_name 0 \"PROG\"\n"
-                                   "answer dbs_get_machine_name 0 \"HOST\"\n" +
+                                   "answer dbs_get_machine_name 0 \"HOST\"\n"
+                                   "answer dbs_get_default_settings 0 0\n" +
                                    more));
   }
   SessionControlFrame &make(Application *application, uint32_t options = 0x16D) {
@@ -264,6 +267,62 @@ TEST_F(SessionWindow, FreezeCommandsToggleTheSelectedThread) {
           << last;
     }
   }
+}
+
+TEST_F(SessionWindow, TheSettingsDialogsDefaultsTakeEffectOnOk) {
+  // Bits 0x02 and 0x40 change: the components are filled again, each time.
+  engine({}, "answer dbs_mod_get_next_module 0 0 0\n");
+  control_->dialogManager_ = std::make_unique<DialogManager>();
+  DialogManager &manager = *control_->dialogManager_;
+  SessionControlFrame &frame = make(application_.get(), 0x192);
+  modal::start();
+  // Defaults, then Cancel: nothing changes.
+  modal::driver() = [](HWND window) {
+    modal::command(window, 16005);
+    modal::command(window, 2);
+    return ORX_MODAL_PENDING;
+  };
+  EXPECT_TRUE(frame.runCommand(1512));
+  EXPECT_EQ(general().sessionOptions(), 0x192u);
+  EXPECT_EQ(manager.stackDepth(), 0u) << "the dialog is popped";
+  // Defaults, then OK: the five boxes' default bits, the window's own kept;
+  // the status line (0x20) comes.
+  modal::driver() = [](HWND window) {
+    modal::command(window, 16005);
+    modal::command(window, 16010);
+    return ORX_MODAL_PENDING;
+  };
+  EXPECT_EQ(frame.statusLine(), nullptr);
+  EXPECT_TRUE(frame.runCommand(1512));
+  EXPECT_EQ(general().sessionOptions(), 0x01u | 0x04 | 0x08 | 0x20 | 0x40 | 0x10 | 0x80 | 0x100);
+  ASSERT_NE(frame.statusLine(), nullptr);
+  EXPECT_EQ(frame.statusLine()->nesting(), 0) << "busy while applying, then ready";
+  EXPECT_EQ(manager.stackDepth(), 0u);
+  OrxSetModalScript(nullptr, nullptr);
+  for (const std::string &call : tkfake::calls())
+    EXPECT_EQ(call.rfind("UNSCRIPTED", 0), std::string::npos) << call;
+  frame_.reset();
+  control_->dialogManager_.reset();
+}
+
+TEST_F(SessionWindow, TheShowAllOptionRebuildsTheComponentsWithModulesWithoutDebugInformation) {
+  const std::string modules = "once dbs_mod_get_next_module 0 1 0\n"
+                              "once dbs_mod_get_next_module 0 2 5\n"
+                              "once dbs_mod_get_next_module 0 0 0\n";
+  engine({}, modules + "once dbs_mod_get_module_designation 0 \"B.DLL\"\n");
+  SessionControlFrame &frame = make(nullptr, 0x08);
+  frame.components().fillModules();
+  std::vector<std::string> names;
+  for (IContainerObject *row : frame.components().childObjects())
+    names.push_back(row->iconText());
+  EXPECT_EQ(names, (std::vector<std::string>{"B.DLL"}));
+  engine({}, modules + "once dbs_mod_get_module_designation 0 \"A.DLL\"\n"
+                       "once dbs_mod_get_module_designation 0 \"B.DLL\"\n");
+  frame.applySessionOptions(0x0A);
+  names.clear();
+  for (IContainerObject *row : frame.components().childObjects())
+    names.push_back(row->iconText());
+  EXPECT_EQ(names, (std::vector<std::string>{"A.DLL", "B.DLL"}));
 }
 
 // A window's rectangle in FRAME's image, with two pixels around for ink.
