@@ -20,6 +20,7 @@ class GeneralSettings;
 class ICommandHandler;
 class IMenu;
 class IMenuBar;
+class IHandler;
 class IMenuHandler;
 class SessionComponentsContainer;
 class SessionThreadsContainer;
@@ -122,6 +123,8 @@ private:
   void createStatusLine();
   void removeStatusLine();
   void fitStatusLine();
+  // The program's own font changes are not the user's.
+  void setStatusFont(const IFont &font);
   void relayout();
   void openSettingsDialog();
   void toggleAllWindows(unsigned long item);
@@ -132,6 +135,9 @@ private:
   std::unique_ptr<SessionThreadsContainer> threads_;
   std::unique_ptr<SessionComponentsContainer> components_;
   std::unique_ptr<SessionStatusLine> statusLine_;
+  // A font set on the status line becomes the container font setting.
+  std::unique_ptr<IHandler> statusFontHandler_;
+  bool settingStatusFont_ = false;
   std::unique_ptr<Handlers> handlers_;
   std::string firstTitle_, secondTitle_;
 };

@@ -12,6 +12,7 @@
 #include "error_reporting.hpp"
 #include "session_threads_container.hpp"
 #include "settings/general_settings.hpp"
+#include "settings/settings_manager.hpp"
 #include "view_kind.hpp"
 #include "view_tk.hpp"
 
@@ -62,6 +63,12 @@ protected:
     tree_.openSelectedRow();
     return true;
   }
+  bool dispatchHandlerEvent(IEvent &event) override {
+    if (event.eventId() != IControl::presentationChangedEvent)
+      return ICnrHandler::dispatchHandlerEvent(event);
+    tree_.takePresentation(event.parameter1());
+    return false;
+  }
   bool popupMenuRequest(ICnrMenuEvent &event) override {
     if (event.object() == nullptr)
       return false;
@@ -97,6 +104,20 @@ void SessionComponentsContainer::setSorting(bool sorting) {
   if (sorting)
     sort(order_);
   refresh();
+}
+
+void SessionComponentsContainer::takePresentation(unsigned long flags) {
+  // What the user set on the container directly becomes the setting.
+  GeneralSettings *settings = theControlObject != nullptr && theControlObject->settingsManager
+                                  ? &theControlObject->settingsManager->generalSettings(true)
+                                  : nullptr;
+  if (settings == nullptr)
+    return;
+  if ((flags & IControl::backgroundColorFlag) &&
+      backgroundColor().asRGBLong() != settings->listColorA.asRGBLong())
+    settings->listColorA = backgroundColor();
+  if (flags & IControl::fontFlag)
+    settings->listContainerFont = font();
 }
 
 void SessionComponentsContainer::applyListSettings(const GeneralSettings &settings) {

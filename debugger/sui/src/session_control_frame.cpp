@@ -18,7 +18,11 @@
 #include "settings/settings_manager.hpp"
 
 #include <icolor.hpp>
+#include <ihandler.hpp>
 #include <imenu.hpp>
+
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -49,6 +53,21 @@ unsigned long toolBarStyle() {
   const GeneralSettings *general = generalSettings();
   return general != nullptr ? general->toolBarStyle() : 0;
 }
+
+// Calls back when a font is set on the window it handles.
+class FontChangeHandler : public IHandler {
+public:
+  explicit FontChangeHandler(std::function<void()> changed) : changed_(std::move(changed)) {}
+  bool dispatchHandlerEvent(IEvent &event) override {
+    if (event.eventId() == IControl::presentationChangedEvent &&
+        (event.parameter1() & IControl::fontFlag) != 0)
+      changed_();
+    return false;
+  }
+
+private:
+  std::function<void()> changed_;
+};
 
 } // namespace
 
@@ -235,14 +254,28 @@ void SessionControlFrame::createStatusLine() {
   if (statusLine_)
     return;
   statusLine_ = std::make_unique<SessionStatusLine>(this);
+  statusFontHandler_ = std::make_unique<FontChangeHandler>([this] {
+    if (settingStatusFont_)
+      return;
+    if (GeneralSettings *general = generalSettings())
+      general->setListFont(statusLine_->font());
+    fitStatusLine();
+  });
+  statusFontHandler_->handleEventsFor(statusLine_.get());
   showReadyMessage();
   if (const GeneralSettings *general = generalSettings()) {
     IFont font("", 0);
     general->copyListFont(font);
     if (!font.name().empty())
-      statusLine_->setFont(font);
+      setStatusFont(font);
   }
   fitStatusLine();
+}
+
+void SessionControlFrame::setStatusFont(const IFont &font) {
+  settingStatusFont_ = true;
+  statusLine_->setFont(font);
+  settingStatusFont_ = false;
 }
 
 void SessionControlFrame::fitStatusLine() {
@@ -258,6 +291,8 @@ void SessionControlFrame::removeStatusLine() {
   if (!statusLine_)
     return;
   removeExtension(statusLine_.get());
+  statusFontHandler_->stopHandlingEventsFor(statusLine_.get());
+  statusFontHandler_.reset();
   statusLine_.reset();
   relayout();
 }
@@ -356,7 +391,7 @@ void SessionControlFrame::applySettings(const GeneralSettings &source) {
     IFont font("", 0);
     record.copyListFont(font);
     if (!font.name().empty()) {
-      statusLine_->setFont(font);
+      setStatusFont(font);
       fitStatusLine();
     }
   }
@@ -445,7 +480,7 @@ void SessionControlFrame::setWindowFont(const IFont &font) {
   threads_->setFont(font);
   components_->setFont(font);
   if (statusLine_) {
-    statusLine_->setFont(font);
+    setStatusFont(font);
     fitStatusLine();
   }
   relayout();

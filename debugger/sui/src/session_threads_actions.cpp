@@ -8,6 +8,7 @@
 #include "debuggee_thread.hpp"
 #include "error_reporting.hpp"
 #include "settings/general_settings.hpp"
+#include "settings/settings_manager.hpp"
 #include "ui_events.hpp"
 
 #include <icnrhdr.hpp>
@@ -42,6 +43,12 @@ protected:
     tree_.setCursor(event.object());
     tree_.openSelectedRow();
     return true;
+  }
+  bool dispatchHandlerEvent(IEvent &event) override {
+    if (event.eventId() != IControl::presentationChangedEvent)
+      return ICnrHandler::dispatchHandlerEvent(event);
+    tree_.takePresentation(event.parameter1());
+    return false;
   }
   bool popupMenuRequest(ICnrMenuEvent &event) override {
     if (event.object() == nullptr)
@@ -78,6 +85,20 @@ void SessionThreadsContainer::setSorting(bool sorting) {
   if (sorting)
     sort(order_);
   refresh();
+}
+
+void SessionThreadsContainer::takePresentation(unsigned long flags) {
+  // What the user set on the container directly becomes the setting.
+  GeneralSettings *settings = theControlObject != nullptr && theControlObject->settingsManager
+                                  ? &theControlObject->settingsManager->generalSettings(true)
+                                  : nullptr;
+  if (settings == nullptr)
+    return;
+  if ((flags & IControl::backgroundColorFlag) &&
+      backgroundColor().asRGBLong() != settings->containerColorA.asRGBLong())
+    settings->containerColorA = backgroundColor();
+  if (flags & IControl::fontFlag)
+    settings->containerFont = font();
 }
 
 void SessionThreadsContainer::applyListSettings(const GeneralSettings &settings) {

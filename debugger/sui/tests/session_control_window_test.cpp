@@ -325,6 +325,24 @@ TEST_F(SessionWindow, TheShowAllOptionRebuildsTheComponentsWithModulesWithoutDeb
   EXPECT_EQ(names, (std::vector<std::string>{"A.DLL", "B.DLL"}));
 }
 
+TEST_F(SessionWindow, ColoursAndFontsSetOnTheContainersAndTheStatusLineBecomeTheSettings) {
+  engine({});
+  SessionControlFrame &frame = make(nullptr, 0x20);
+  frame.threads().setBackgroundColor(IColor(IColor::cyan));
+  frame.components().setBackgroundColor(IColor(IColor::pink));
+  EXPECT_EQ(general().containerColorA.asRGBLong(), IColor(IColor::cyan).asRGBLong());
+  EXPECT_EQ(general().listColorA.asRGBLong(), IColor(IColor::pink).asRGBLong());
+  frame.threads().setFont(IFont("DejaVu Sans", 12));
+  frame.components().setFont(IFont("DejaVu Sans Mono", 9));
+  EXPECT_EQ(general().containerFont.name(), "DejaVu Sans");
+  EXPECT_EQ(general().listContainerFont.pointSize(), 9);
+  ASSERT_NE(frame.statusLine(), nullptr);
+  const long before = frame.statusLine()->size().height();
+  frame.statusLine()->setFont(IFont("DejaVu Sans", 24));
+  EXPECT_EQ(general().listFont.pointSize(), 24);
+  EXPECT_GT(frame.statusLine()->size().height(), before) << "the strip fits the new font";
+}
+
 // A window's rectangle in FRAME's image, with two pixels around for ink.
 RECT boxIn(const IWindow &frame, const IWindow &child, const IRectangle &part) {
   RECT placed{};
