@@ -102,11 +102,12 @@ public:
   // for the others.
   bool runCommand(unsigned long command);
 
-private:
-  class Handler;
   // A colour (0x02) or font (0x20) set on the container goes into the
   // general settings.
   void takePresentation(unsigned long flags);
+
+private:
+  class Handler;
   bool shows(uint32_t debugWord) const { return debugWord != 0 || (options_ & showAllOption); }
   void addModuleRow(uint32_t moduleId);
   ComponentsContainerRow *addPartRow(uint16_t partId, ComponentsContainerRow *moduleRow);

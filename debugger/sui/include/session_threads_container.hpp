@@ -158,11 +158,12 @@ public:
   // others.
   bool runCommand(unsigned long command);
 
-private:
-  class Handler;
   // A colour (0x02) or font (0x20) set on the container goes into the
   // general settings.
   void takePresentation(unsigned long flags);
+
+private:
+  class Handler;
   static ThreadsContainerRow *rowOf(IContainerObject *object);
   void removeThreadRow(ThreadRow *row);
   void addThreadRow(uint32_t threadId, const ThreadTK::Info &info, ProcessRow *process);

@@ -11,6 +11,7 @@
 #include "engine_capabilities.hpp"
 #include "error_reporting.hpp"
 #include "session_threads_container.hpp"
+#include "session_tree_support.hpp"
 #include "settings/general_settings.hpp"
 #include "settings/settings_manager.hpp"
 #include "view_kind.hpp"
@@ -41,10 +42,12 @@ DebuggeeProcess *currentProcess() {
 
 } // namespace
 
-// Expansions, Enter and double clicks, pop-up requests.
-class SessionComponentsContainer::Handler : public ICnrHandler {
+// Expansions, Enter and double clicks, pop-up requests, presentation
+// changes.
+class SessionComponentsContainer::Handler
+    : public SessionTreeHandler<SessionComponentsContainer, ComponentsContainerRow> {
 public:
-  explicit Handler(SessionComponentsContainer &tree) : tree_(tree) {}
+  using SessionTreeHandler::SessionTreeHandler;
 
 protected:
   bool treeExpanded(IContainerObject *object, IContainerControl *) override {
@@ -56,32 +59,6 @@ protected:
     tree_.expandRow(rowOf(object));
     return true;
   }
-  bool enter(ICnrEvent &event) override {
-    if (event.object() == nullptr)
-      return false;
-    tree_.setCursor(event.object());
-    tree_.openSelectedRow();
-    return true;
-  }
-  bool dispatchHandlerEvent(IEvent &event) override {
-    if (event.eventId() != IControl::presentationChangedEvent)
-      return ICnrHandler::dispatchHandlerEvent(event);
-    tree_.takePresentation(event.parameter1());
-    return false;
-  }
-  bool popupMenuRequest(ICnrMenuEvent &event) override {
-    if (event.object() == nullptr)
-      return false;
-    if (requestPending()) {
-      beep();
-      return true;
-    }
-    tree_.showRowMenu(rowOf(event.object()), event.mousePosition());
-    return true;
-  }
-
-private:
-  SessionComponentsContainer &tree_;
 };
 
 SessionComponentsContainer::SessionComponentsContainer(IWindow *owner, IWindow *parent,
@@ -107,28 +84,15 @@ void SessionComponentsContainer::setSorting(bool sorting) {
 }
 
 void SessionComponentsContainer::takePresentation(unsigned long flags) {
-  // What the user set on the container directly becomes the setting.
-  GeneralSettings *settings = theControlObject != nullptr && theControlObject->settingsManager
-                                  ? &theControlObject->settingsManager->generalSettings(true)
-                                  : nullptr;
-  if (settings == nullptr)
-    return;
-  if ((flags & IControl::backgroundColorFlag) &&
-      backgroundColor().asRGBLong() != settings->listColorA.asRGBLong())
-    settings->listColorA = backgroundColor();
-  if (flags & IControl::fontFlag)
-    settings->listContainerFont = font();
+  if (theControlObject != nullptr && theControlObject->settingsManager) {
+    GeneralSettings &settings = theControlObject->settingsManager->generalSettings(true);
+    takeTreeLook(*this, flags, settings.listColorA, settings.listContainerFont);
+  }
 }
 
 void SessionComponentsContainer::applyListSettings(const GeneralSettings &settings) {
-  setRefreshOff(true);
-  // The first colour is the rows' background; the class library has no
-  // place for the second (the original's highlight), which stays stored.
-  setBackgroundColor(settings.listColorA);
-  if (!settings.listContainerFont.name().empty())
-    setFont(settings.listContainerFont);
-  setRefreshOff(false);
-  refresh();
+  // As the threads tree: the first colour is the background.
+  applyTreeLook(*this, settings.listColorA, settings.listContainerFont);
 }
 
 std::vector<Row *> SessionComponentsContainer::allRows() const {

@@ -7,6 +7,7 @@
 #include "debuggee_process.hpp"
 #include "debuggee_thread.hpp"
 #include "error_reporting.hpp"
+#include "session_tree_support.hpp"
 #include "settings/general_settings.hpp"
 #include "settings/settings_manager.hpp"
 #include "ui_events.hpp"
@@ -31,38 +32,11 @@ DebuggeeThread *threadOfCurrentProcess(uint32_t threadId) {
 
 } // namespace
 
-// Enter and double clicks, pop-up requests.
-class SessionThreadsContainer::Handler : public ICnrHandler {
+// Enter and double clicks, pop-up requests, presentation changes.
+class SessionThreadsContainer::Handler
+    : public SessionTreeHandler<SessionThreadsContainer, ThreadsContainerRow> {
 public:
-  explicit Handler(SessionThreadsContainer &tree) : tree_(tree) {}
-
-protected:
-  bool enter(ICnrEvent &event) override {
-    if (event.object() == nullptr)
-      return false;
-    tree_.setCursor(event.object());
-    tree_.openSelectedRow();
-    return true;
-  }
-  bool dispatchHandlerEvent(IEvent &event) override {
-    if (event.eventId() != IControl::presentationChangedEvent)
-      return ICnrHandler::dispatchHandlerEvent(event);
-    tree_.takePresentation(event.parameter1());
-    return false;
-  }
-  bool popupMenuRequest(ICnrMenuEvent &event) override {
-    if (event.object() == nullptr)
-      return false;
-    if (requestPending()) {
-      beep();
-      return true;
-    }
-    tree_.showRowMenu(static_cast<ThreadsContainerRow *>(event.object()), event.mousePosition());
-    return true;
-  }
-
-private:
-  SessionThreadsContainer &tree_;
+  using SessionTreeHandler::SessionTreeHandler;
 };
 
 SessionThreadsContainer::SessionThreadsContainer(IWindow *owner, IWindow *parent,
@@ -88,28 +62,16 @@ void SessionThreadsContainer::setSorting(bool sorting) {
 }
 
 void SessionThreadsContainer::takePresentation(unsigned long flags) {
-  // What the user set on the container directly becomes the setting.
-  GeneralSettings *settings = theControlObject != nullptr && theControlObject->settingsManager
-                                  ? &theControlObject->settingsManager->generalSettings(true)
-                                  : nullptr;
-  if (settings == nullptr)
-    return;
-  if ((flags & IControl::backgroundColorFlag) &&
-      backgroundColor().asRGBLong() != settings->containerColorA.asRGBLong())
-    settings->containerColorA = backgroundColor();
-  if (flags & IControl::fontFlag)
-    settings->containerFont = font();
+  if (theControlObject != nullptr && theControlObject->settingsManager) {
+    GeneralSettings &settings = theControlObject->settingsManager->generalSettings(true);
+    takeTreeLook(*this, flags, settings.containerColorA, settings.containerFont);
+  }
 }
 
 void SessionThreadsContainer::applyListSettings(const GeneralSettings &settings) {
-  setRefreshOff(true);
   // The first colour is the rows' background; the class library has no
   // place for the second (the original's highlight), which stays stored.
-  setBackgroundColor(settings.containerColorA);
-  if (!settings.containerFont.name().empty())
-    setFont(settings.containerFont);
-  setRefreshOff(false);
-  refresh();
+  applyTreeLook(*this, settings.containerColorA, settings.containerFont);
 }
 
 void SessionThreadsContainer::openSelectedRow() {

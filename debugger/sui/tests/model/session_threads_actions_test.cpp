@@ -2,6 +2,7 @@
 // detach commands, the rows' pop-up menus and default actions.
 #include "capability_script.hpp"
 #include "control_object.hpp"
+#include "menu_script.hpp"
 #include "model_fixture.hpp"
 #include "session_threads_container.hpp"
 #include "ui_events.hpp"
@@ -14,25 +15,6 @@
 #include <vector>
 
 namespace {
-
-// The ids of the items of the pop-up menus shown.
-struct MenuScript {
-  std::vector<std::vector<unsigned long>> shown;
-  static int CALLBACK answer(const ORX_MODAL_INFO *info, void *context) {
-    auto &self = *static_cast<MenuScript *>(context);
-    if (info->kind != ORX_MODAL_MENU)
-      return 2;
-    std::vector<unsigned long> ids;
-    const std::string lines = info->text;
-    for (size_t at = 0; at < lines.size();) {
-      ids.push_back(std::stoul(lines.substr(at)));
-      const size_t end = lines.find('\n', at);
-      at = end == std::string::npos ? lines.size() : end + 1;
-    }
-    self.shown.push_back(ids);
-    return 0;
-  }
-};
 
 class ThreadsActions : public ModelTest {
 protected:
