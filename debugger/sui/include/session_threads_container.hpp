@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class GeneralSettings;
@@ -165,6 +166,8 @@ public:
 private:
   class Handler;
   static ThreadsContainerRow *rowOf(IContainerObject *object);
+  // Among PROCESS's threads, or among all rows for none.
+  ThreadRow *findThreadRowIn(uint32_t threadId, ProcessRow *process) const;
   void removeThreadRow(ThreadRow *row);
   void addThreadRow(uint32_t threadId, const ThreadTK::Info &info, ProcessRow *process);
   bool updateThreadRow(ThreadRow *row, const ThreadTK::Info &info);
@@ -174,4 +177,6 @@ private:
   ProcessTK processTK_;
   ThreadTK threadTK_;
   std::unique_ptr<Handler> handler_;
+  // The thread rows by thread id.
+  std::unordered_multimap<uint32_t, ThreadRow *> threadIndex_;
 };

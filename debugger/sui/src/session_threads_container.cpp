@@ -137,28 +137,31 @@ ProcessRow *SessionThreadsContainer::ensureProcessRow(uint32_t processId) {
 }
 
 ThreadRow *SessionThreadsContainer::findThreadRow(uint32_t threadId, uint32_t processId) const {
-  std::vector<IContainerObject *> candidates;
-  if (ProcessRow *process = processId != 0 ? findProcessRow(processId) : nullptr) {
-    candidates = childObjects(process);
-  } else {
-    // Every row, parents before their children.
-    std::vector<IContainerObject *> pending = childObjects();
-    for (size_t i = 0; i < pending.size(); ++i) {
-      candidates.push_back(pending[i]);
-      for (IContainerObject *child : childObjects(pending[i]))
-        pending.push_back(child);
-    }
-  }
-  for (IContainerObject *object : candidates) {
-    ThreadsContainerRow *row = rowOf(object);
-    if (row->kind() == ThreadsContainerRow::threadKind &&
-        static_cast<ThreadRow *>(row)->threadId() == threadId)
-      return static_cast<ThreadRow *>(row);
+  return findThreadRowIn(threadId, processId != 0 ? findProcessRow(processId) : nullptr);
+}
+
+ThreadRow *SessionThreadsContainer::findThreadRowIn(uint32_t threadId, ProcessRow *process) const {
+  // The index may still name rows that left with their process: each hit
+  // is checked against the tree.
+  const auto [first, last] = threadIndex_.equal_range(threadId);
+  for (auto it = first; it != last; ++it) {
+    ThreadRow *row = it->second;
+    if (!containsObject(row) || rowOf(row)->kind() != ThreadsContainerRow::threadKind ||
+        row->threadId() != threadId)
+      continue;
+    if (process == nullptr || parentObject(row) == process)
+      return row;
   }
   return nullptr;
 }
 
 void SessionThreadsContainer::removeThreadRow(ThreadRow *row) {
+  const auto [first, last] = threadIndex_.equal_range(row->threadId());
+  for (auto it = first; it != last; ++it)
+    if (it->second == row) {
+      threadIndex_.erase(it);
+      break;
+    }
   const std::vector<IContainerObject *> children = childObjects(row);
   for (IContainerObject *child : children)
     removeObject(child);
@@ -168,6 +171,7 @@ void SessionThreadsContainer::removeThreadRow(ThreadRow *row) {
 void SessionThreadsContainer::addThreadRow(uint32_t threadId, const ThreadTK::Info &info,
                                            ProcessRow *process) {
   IContainerObject *thread = addObject(std::make_unique<ThreadRow>(threadId), process);
+  threadIndex_.emplace(threadId, static_cast<ThreadRow *>(thread));
   addObject(std::make_unique<ThreadStateRow>(info.state2), thread);
   if (EngineCapabilities().canFreezeThreads())
     addObject(std::make_unique<ThreadEnablementRow>(info.state1), thread);
@@ -220,15 +224,15 @@ void SessionThreadsContainer::updateThreads() {
     const ThreadTK::Info info = threadTK_.threadInfo(next.id);
     if (next.change & ThreadTK::endedBit) {
       changed = true;
-      if (ThreadRow *row = findThreadRow(next.id, processId))
+      if (ThreadRow *row = findThreadRowIn(next.id, process))
         removeThreadRow(row);
     }
-    if ((next.change & ThreadTK::newBit) && findThreadRow(next.id, processId) == nullptr) {
+    if ((next.change & ThreadTK::newBit) && findThreadRowIn(next.id, process) == nullptr) {
       changed = true;
       addThreadRow(next.id, info, process);
     }
     if (next.change & ThreadTK::changedBit) {
-      if (ThreadRow *row = findThreadRow(next.id, processId))
+      if (ThreadRow *row = findThreadRowIn(next.id, process))
         changed = updateThreadRow(row, info) || changed;
     }
   }

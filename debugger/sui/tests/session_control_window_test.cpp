@@ -349,9 +349,11 @@ RECT boxIn(const IWindow &frame, const IWindow &child, const IRectangle &part) {
   GetWindowRect(child.handle(), &placed);
   RECT outer{};
   GetWindowRect(frame.handle(), &outer);
-  const LONG x = placed.left - outer.left, y = placed.top - outer.top;
-  return RECT{x + part.minPoint().x() - 2, y + part.minPoint().y() - 2, x + part.maxPoint().x() + 2,
-              y + part.maxPoint().y() + 2};
+  const long x = placed.left - outer.left, y = placed.top - outer.top;
+  return RECT{static_cast<LONG>(x + part.minPoint().x() - 2),
+              static_cast<LONG>(y + part.minPoint().y() - 2),
+              static_cast<LONG>(x + part.maxPoint().x() + 2),
+              static_cast<LONG>(y + part.maxPoint().y() + 2)};
 }
 
 TEST_F(SessionWindow, TheWindowAfterAStartWithTwoProcessesMatchesItsImage) {

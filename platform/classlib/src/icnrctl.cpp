@@ -227,7 +227,10 @@ IContainerControl &IContainerControl::collapse(IContainerObject *object) {
   if (containsObject(object)) {
     nodes_.at(object).collapsed = true;
     changed(true);
-    scrollTo(scrollTop_);
+    // Fewer rows can only pull a scrolled view back; the top stays the top
+    // (and the rows need not be counted for it).
+    if (scrollTop_ != 0)
+      scrollTo(scrollTop_);
   }
   return *this;
 }
