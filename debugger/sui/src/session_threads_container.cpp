@@ -4,7 +4,9 @@
 #include "engine_capabilities.hpp"
 #include "error_reporting.hpp"
 
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -22,29 +24,46 @@ enum : int {
   textStateEnded = 17113
 };
 
+// Every row shows one of these texts: each is read from the resource
+// library once (a change list of thousands of threads would otherwise read
+// it thousands of times).
+const std::string &rowText(int number) {
+  static const void *library = nullptr;
+  static std::map<int, std::string> texts;
+  const void *current = theControlObject != nullptr ? theControlObject->resourceLibrary() : nullptr;
+  if (current != library) {
+    texts.clear();
+    library = current;
+  }
+  auto found = texts.find(number);
+  if (found == texts.end())
+    found = texts.emplace(number, resourceText(number)).first;
+  return found->second;
+}
+
 std::string stateText(uint8_t state) {
   switch (state) {
   case 0:
-    return resourceText(textStateStopped);
+    return rowText(textStateStopped);
   case 1:
-    return resourceText(textStateRunning);
+    return rowText(textStateRunning);
   case 2:
-    return resourceText(textStateSuspended);
+    return rowText(textStateSuspended);
   case 4:
-    return resourceText(textStateEnded);
+    return rowText(textStateEnded);
   default:
-    return resourceText(textStateOther);
+    return rowText(textStateOther);
   }
 }
 
 std::string enablementText(uint8_t enablement) {
   switch (enablement) {
   case 0:
-    return resourceText(textThawed);
+    return rowText(textThawed);
   case 1:
-    return resourceText(textFrozen);
+    return rowText(textFrozen);
   default:
-    return resourceText(textEnablementOther);
+    return rowText(textEnablementOther);
   }
 }
 
@@ -61,7 +80,7 @@ ProcessRow::ProcessRow(const std::string &name, uint32_t processId, uint32_t wor
 }
 
 ThreadRow::ThreadRow(uint32_t threadId) : ThreadsContainerRow(threadKind), threadId_(threadId) {
-  setIconText(resourceText(textThread) + std::to_string(threadId));
+  setIconText(rowText(textThread) + std::to_string(threadId));
 }
 
 ThreadStateRow::ThreadStateRow(uint8_t state) : ThreadsContainerRow(stateKind) { setState(state); }
@@ -87,7 +106,7 @@ ThreadNumberRow::ThreadNumberRow(int32_t number) : ThreadsContainerRow(numberKin
 
 void ThreadNumberRow::setNumber(int32_t number) {
   number_ = number;
-  setIconText(resourceText(textNumber) + std::to_string(number));
+  setIconText(rowText(textNumber) + std::to_string(number));
   setShowsNoValue(number == -1);
 }
 
