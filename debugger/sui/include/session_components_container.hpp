@@ -62,6 +62,7 @@ public:
   ~SessionComponentsContainer() override;
 
   const std::string &title() const { return title_; }
+  void setTitle(const std::string &title) { title_ = title; }
   // The threads tree whose selected thread the default actions use.
   void setThreadsContainer(SessionThreadsContainer *threads) { threads_ = threads; }
   // The row order takes the sort flag and the rows are sorted with it.

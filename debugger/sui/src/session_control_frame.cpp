@@ -107,6 +107,7 @@ SessionControlFrame::SessionControlFrame(Application *application)
       application_(application) {
   const IDynamicLinkLibrary *library =
       theControlObject != nullptr ? theControlObject->resourceLibrary() : nullptr;
+  firstTitle_ = title();
   menuBar_ = std::make_unique<IMenuBar>(menuBarId, this, library);
   buildHelpMenu(*menuBar_, helpMenu);
   menuBar_->deleteItem(1539);
@@ -230,8 +231,10 @@ void SessionControlFrame::updateComponentsTitle() {
   if (EngineCapabilities().hasGeneralFunction30() != 0)
     title += resourceText(17101) + std::to_string(EngineTK().processId());
   componentsTitle = title;
-  if (components_)
+  if (components_) {
+    components_->setTitle(title);
     components_->refresh();
+  }
 }
 
 std::string SessionControlFrame::updateTitleAndGetProgramName() {
@@ -248,7 +251,8 @@ void SessionControlFrame::setTitleTexts(const std::string *first, const std::str
   setTitle(text.c_str());
 }
 
-void SessionControlFrame::setTitleText(const std::string &title) { setTitleTexts(&title, nullptr); }
+// The session start's title text is the title's second part.
+void SessionControlFrame::setTitleText(const std::string &title) { setTitleTexts(nullptr, &title); }
 
 void SessionControlFrame::createStatusLine() {
   if (statusLine_)
@@ -519,4 +523,8 @@ void SessionControlFrame::updateThreadsContainer() { threads_->updateThreads(); 
 void SessionControlFrame::updateModulesInComponents() { components_->updateModules(); }
 void SessionControlFrame::updatePartsInComponents() { components_->updateParts(); }
 
-void SessionControlFrame::takeProgramName(const std::string &) { updateComponentsTitle(); }
+// A program has been prepared or attached: the window takes the session's
+// Application, its title and its menus.
+void SessionControlFrame::takeProgramName(const std::string &) {
+  setApplication(theControlObject != nullptr ? theControlObject->application() : nullptr);
+}

@@ -96,6 +96,21 @@ TEST_F(SessionWindow, GeneralFunctionThirtyGivesItsTitlesAndRemovesTheProfileMen
     EXPECT_FALSE(frame.menuBar().hasItem(item)) << item;
 }
 
+TEST_F(SessionWindow, APreparedProgramEnablesTheMenusAndTheSessionTitleIsTheSecondPart) {
+  engine({});
+  SessionControlFrame &frame = make(nullptr);
+  EXPECT_FALSE(frame.menuBar().isItemEnabled(1300));
+  EXPECT_EQ(frame.components().title(), " ");
+  frame.setTitleText("Session");
+  EXPECT_EQ(frame.title(), resourceText(1000) + " - Session");
+  // The control object hands the prepared program's name over.
+  frame.takeProgramName("PROG");
+  EXPECT_EQ(frame.application(), control_->application());
+  EXPECT_EQ(frame.components().title(), "PROG HOST");
+  EXPECT_TRUE(frame.menuBar().isItemEnabled(1300));
+  EXPECT_TRUE(frame.menuBar().isItemEnabled(1200));
+}
+
 TEST_F(SessionWindow, NestedBusyPhasesShowTheOutermostMessage) {
   engine({});
   SessionControlFrame &frame = make(nullptr, 0x20);
