@@ -5,6 +5,7 @@
 #include "control_object.hpp"
 #include "model_fixture.hpp"
 #include "session_components_container.hpp"
+#include "session_threads_container.hpp"
 #include "view_process_setup.hpp"
 
 #include <iframe.hpp>
@@ -250,6 +251,44 @@ TEST_F(ComponentsExpansion, DefaultActionsAndTheEntryMenu) {
   control_->requestPending = 0;
   // Without entry breakpoints and a thread, the entry menu keeps only 1812.
   EXPECT_EQ(tree.entryMenuRemovals(), (std::vector<unsigned long>{1814, 1813, 1811}));
+}
+
+TEST_F(ComponentsExpansion, EntryBreakpointsForTheSelectedThreadOrForAll) {
+  SessionComponentsContainer &tree = make(0x08);
+  // The threads tree with thread 5 of process 3, cursored.
+  SessionThreadsContainer threads(&frame_, &frame_, "Threads", true);
+  ASSERT_TRUE(tkfake::loadScript(capabilityWords() +
+                                 "answer dbs_get_process_id 0 3\n"
+                                 "once dbs_process_activelist_info 0 0 0 \"P3\"\n"
+                                 "once dbs_thrd_get_next_changed 0 5 2\n"
+                                 "once dbs_thrd_get_next_changed 0 0 0\n"
+                                 "once dbs_thrd_get_info 0 0 0 0 1\n"));
+  threads.ensureProcessRow(3);
+  threads.updateThreads();
+  ASSERT_NE(threads.findThreadRow(5, 3), nullptr);
+  threads.setCursor(threads.findThreadRow(5, 3));
+  tree.setThreadsContainer(&threads);
+  Row *mod = module(tree);
+  ASSERT_TRUE(tkfake::loadScript(moduleScript({{5, 1, "main.c"}})));
+  tree.expand(mod);
+  ASSERT_TRUE(tkfake::loadScript(capabilityWords({{"cms_fct_breakpoint_options", 1u << 29}}) +
+                                 partScript({}) + entryScript({{11, "f", 0}}, false)));
+  tree.expand(tree.findPartRow(5));
+  tree.setCursor(tree.findEntryRow(11));
+  EXPECT_TRUE(tree.entryMenuRemovals().empty()) << "a thread and entry breakpoints: all items";
+  const size_t before = callCount("dba_bkpt_set(");
+  EXPECT_TRUE(tree.runCommand(1813));
+  EXPECT_TRUE(tree.runCommand(1814));
+  ASSERT_EQ(callCount("dba_bkpt_set("), before + 2);
+  std::vector<std::string> sets;
+  for (const std::string &line : tkfake::calls())
+    if (line.rfind("dba_bkpt_set(", 0) == 0)
+      sets.push_back(line);
+  EXPECT_NE(sets[sets.size() - 2].find("thread=5"), std::string::npos) << sets[sets.size() - 2];
+  EXPECT_NE(sets.back().find("thread=0"), std::string::npos) << sets.back();
+  for (size_t i = sets.size() - 2; i < sets.size(); ++i)
+    EXPECT_NE(sets[i].find("type=2, enabled=1, expression=null, address=11"), std::string::npos)
+        << "an entry breakpoint on entry 11: " << sets[i];
 }
 
 } // namespace
