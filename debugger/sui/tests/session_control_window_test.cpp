@@ -398,7 +398,8 @@ TEST_F(SessionWindow, TheWindowAfterAStartWithTwoProcessesMatchesItsImage) {
   ASSERT_NE(frame.statusLine(), nullptr);
   EXPECT_GT(frame.statusLine()->size().height(), 8) << "as tall as its text";
   EXPECT_NE(tree.find("OTHER.EXE"), std::string::npos) << tree;
-  const std::string png = ::testing::TempDir() + "sui_session_window.png";
+  const std::string png =
+      ::testing::TempDir() + "sui_session_window_" + std::to_string(GetCurrentProcessId()) + ".png";
   ASSERT_TRUE(saveWindowImage(frame.handle(), png.c_str()));
   // Glyphs: the title and menu bar, every row, the status line.
   std::vector<RECT> boxes;
