@@ -261,6 +261,41 @@ bool add_slot(uint64_t &mask, const PseudoReg *r, bool &barrier) {
 // The bit of hardware register r (1..8) named by the instruction itself.
 uint64_t hw_bit(int r) { return uint64_t{1} << (g_pseudo ? kPseudoBits + r : r); }
 
+// 1: the x87 instruction reads its memory operand (loads, arithmetic and
+// compares on memory); 2: it stores into it; 0: neither is known.
+int x87_memory_access(int op) {
+  switch (op) {
+  case 84: // fld, fild, fbld
+  case 77:
+  case 48:
+  case 46: // fadd, fmul, fsub, fsubr, fdiv, fdivr
+  case 94:
+  case 115:
+  case 117:
+  case 66:
+  case 68:
+  case 71: // fiadd, fimul, fisub, fisubr, fidiv, fidivr
+  case 78:
+  case 82:
+  case 83:
+  case 75:
+  case 76:
+  case 59: // fcom, fcomp, ficom, ficomp
+  case 60:
+  case 72:
+  case 73:
+    return 1;
+  case 109: // fst, fstp, fist, fistp, fbstp
+  case 110:
+  case 80:
+  case 81:
+  case 49:
+    return 2;
+  default:
+    return 0;
+  }
+}
+
 // setpe, setpo, jpe, jpo, cmovpe and cmovpo.
 bool reads_parity(int op) {
   return op == 236 || op == 237 || op == I_JPE || op == I_JPO || op == 31 || op == 32;
@@ -470,10 +505,16 @@ Effects effects_of(const MachInsn *m) {
     e.mem_write = stores;
     e.mem = nullptr;
   }
-  // The stack instructions touch memory at esp.
-  if (m->op == I_PUSH || m->op == I_POP || m->kind1 == K_ABS || e.x87) {
+  // The stack instructions touch memory at esp. An x87 load, arithmetic
+  // on memory or store of a sized operand touches that operand only; other
+  // x87 instructions may touch any memory.
+  int x87_access = e.x87 && e.mem != nullptr && m->size != 0 ? x87_memory_access(m->op) : 0;
+  if (m->op == I_PUSH || m->op == I_POP || m->kind1 == K_ABS || (e.x87 && x87_access == 0)) {
     e.mem_read = e.mem_write = true;
     e.mem = nullptr;
+  } else if (x87_access != 0) {
+    e.mem_read = x87_access == 1;
+    e.mem_write = x87_access == 2;
   }
   const uint8_t *cc = info.cc_effect;
   e.flags_read = ((cc[0] | cc[1] | cc[2] | cc[3]) & 0x01) != 0;
@@ -846,6 +887,9 @@ private:
     auto memory = [](const Effects &e) { return e.mem_read || e.mem_write || e.string; };
     if ((a.direction && (b.string || b.direction || b.call)) ||
         (b.direction && (a.string || a.call)))
+      return true;
+    // A call wants the x87 stack as the linkage leaves it.
+    if ((a.x87 && b.call != nullptr) || (a.call != nullptr && b.x87))
       return true;
     if ((a.port && (b.port || memory(b))) || (b.port && memory(a)))
       return true;

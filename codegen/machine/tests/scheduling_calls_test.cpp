@@ -39,24 +39,12 @@ protected:
     m->size = 4;
     return m;
   }
-  static PseudoReg *in(uint8_t hw) {
-    PseudoReg *r = vreg_new(0);
-    r->hw = hw;
-    return r;
-  }
   // imul hw, hw, 7: ten cycles on the Pentium.
   static MachInsn *product(uint8_t hw) {
     MachInsn *m = rr(I_IMUL, hw, hw);
     m->imm2 = 7;
     m->flags_a |= MA_THREE_OPERAND;
     return m;
-  }
-  static std::vector<MachInsn *> order() {
-    sched_run_procedure();
-    std::vector<MachInsn *> out;
-    for (MachInsn *m = proc_head; m != nullptr; m = m->next)
-      out.push_back(m);
-    return out;
   }
 };
 
@@ -183,6 +171,26 @@ TEST_F(SchedulingCallsBlock, LiveRangesStartAfterTheCall) {
     o.push_back(x);
   EXPECT_LT(at(o, p), at(o, m)) << "the product of t passed the call";
   EXPECT_LT(at(o, m), at(o, start)) << "u is started after the call";
+}
+
+// An x87 instruction stays on its side of a call, even of a routine that
+// touches none of the program's storage: the call wants the x87 stack as
+// its linkage leaves it.
+TEST_F(SchedulingCalls, X87WorkStaysOnItsSide) {
+  MachInsn *m = call(routine("g", kSaveAll));
+  own_list(m);
+  auto x87 = [](int16_t code, int32_t address) {
+    MachInsn *f = mi_new(list_tail, code);
+    f->kind2 = K_ABS;
+    f->mem = mi_new_mem_operand(nullptr, address);
+    f->size = 8;
+    return f;
+  };
+  MachInsn *ld = x87(I_FLD, 0x100);
+  x87(I_FMUL, 0x108);
+  x87(I_FSTP, 0x110);
+  std::vector<MachInsn *> o = order();
+  EXPECT_LT(at(o, m), at(o, ld));
 }
 
 // cld stays on its side of a call (the callee may run string
