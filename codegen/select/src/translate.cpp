@@ -519,7 +519,9 @@ void *h_store(IlNode *s) {
   if (dec_is_decimal_type(s->data_type))
     return dec_assign_to_symbol(s);
   if (s->data_type == 11 && v->data_type == 11) {
-    float_store(v, symbol_memory(s->symbol, s->value2, s->size), s->size);
+    OperandDesc target = symbol_memory(s->symbol, s->value2, s->size);
+    target.alias = node_alias(s);
+    float_store(v, target, s->size);
     return nullptr;
   }
   if (block_store(s, v)) {
@@ -548,7 +550,9 @@ void *h_istore(IlNode *s) {
   if (s->data_type == 11 && v->data_type == 11) {
     if (!is_simple(v) && v->height >= addr->height)
       sel_register(v);
-    float_store(v, address_memory(addr, s->value2, s->size), s->size);
+    OperandDesc target = address_memory(addr, s->value2, s->size);
+    target.alias = node_alias(s);
+    float_store(v, target, s->size);
     return nullptr;
   }
   if (block_store(s, v)) {
@@ -2499,3 +2503,7 @@ void sel_consume(IlNode *node) {
   if (node->use_count > 0)
     --node->use_count;
 }
+
+void sel_give_alias(MachInsn *m, const OperandDesc &d) { give_alias(m, d); }
+
+const ListCell *sel_node_alias(const IlNode *n) { return node_alias(n); }
