@@ -110,6 +110,15 @@ void FeNameBinding::pushOn(FeNameBinding *&head) {
   head = this;
 }
 
+FeIdent::~FeIdent() {
+  for (FeNameBinding *chain : {tagBindings, ordinaryBindings})
+    while (FeNameBinding *b = chain) {
+      chain = b->nextOnIdent;
+      b->nextOnIdent = b->prevOnIdent = nullptr;
+      b->ident = nullptr;
+    }
+}
+
 void FeNameBinding::takeOff(FeNameBinding *&head) {
   if (prevOnIdent)
     prevOnIdent->nextOnIdent = nextOnIdent;
