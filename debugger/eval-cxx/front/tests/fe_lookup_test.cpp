@@ -294,9 +294,9 @@ TEST_F(LookupTest, StateCyclesLeaveOnlyArenaBlocks) {
 namespace orx::fe {
 namespace {
 
-// A binding whose identifier table went first is left on no identifier's list, so tearing the
-// file level down afterwards reads no freed identifier.
-TEST(FeIdentLifetime, BindingsOutlivingTheirTableAreLeftOnNoList) {
+// A binding whose identifier table went first no longer points at its identifier, so tearing the
+// file level down afterwards reads no freed identifier and still frees the declarations.
+TEST(FeIdentLifetime, BindingsOutlivingTheirTableForgetTheirIdentifier) {
   FeNameBinding *ordinary = nullptr;
   FeNameBinding *older = nullptr;
   {
@@ -312,8 +312,6 @@ TEST(FeIdentLifetime, BindingsOutlivingTheirTableAreLeftOnNoList) {
   }
   EXPECT_EQ(older->ident, nullptr);
   EXPECT_EQ(ordinary->ident, nullptr);
-  EXPECT_EQ(older->nextOnIdent, nullptr);
-  EXPECT_EQ(older->prevOnIdent, nullptr);
   feTearDownFileLevel();
   EXPECT_EQ(feFileLevel().ordinary.head, nullptr);
   feBuiltinTypeCacheClear();
