@@ -1,5 +1,6 @@
 // Types from the debuggee's encoded type texts, and the classes and enumerations they name.
 #include "fe/fe_decl.h"
+#include "fe/fe_hidden_members.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_symbol_source.h"
@@ -293,7 +294,7 @@ FeClassType *feClassTypeFromSymbol(FeSymbol *symbol, FeScope *scope) {
     b->decl->symbol = symbol;
     b->decl->flags |= kFeDeclDebuggee;
   }
-  cls->defined = true; // the debug information gives its members and layout
+  cls->markDefined(); // the debug information gives its members and layout
   if (summary.size > 0) {
     cls->classFlags |= 0x1;
     cls->kindWord |= 0x80000;
@@ -304,13 +305,16 @@ FeClassType *feClassTypeFromSymbol(FeSymbol *symbol, FeScope *scope) {
   }
   if (summary.flags & 8)
     cls->classFlags |= 0x8;
-  if (!scope || !scope->isClassScope())
-    cls->classFlags |= 0x4;
-  else if (FeClassType *outer = scope->classType())
-    cls->classFlags |= outer->classFlags & 0x4;
+  // A file-level class (no scope) is not local.
+  if (scope && !scope->isClassScope())
+    cls->classFlags |= FeClassType::kLocalClass;
+  else if (FeClassType *outer = scope ? scope->classType() : nullptr)
+    cls->classFlags |= outer->classFlags & FeClassType::kLocalClass;
+  std::vector<FeBaseEntry> bases;
   for (const FeBaseSummary &entry : summary.bases)
     if (FeClassType *base = feClassTypeFromSymbol(entry.base, nullptr))
-      cls->bases.push_back(FeBaseEntry{base, entry.offset, entry.flags & 1});
+      bases.push_back(FeBaseEntry{base, entry.offset, entry.flags & 1});
+  feLayoutBaseList(*cls, bases);
   if (summary.bases.size() > 1)
     cls->classFlags |= 0x40000000;
   return cls;

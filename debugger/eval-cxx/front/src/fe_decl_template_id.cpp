@@ -243,10 +243,7 @@ FeBinding *feParseTemplateId(bool) {
     if (a->type) {
       a->namingDecl = naming;
       a->typeArgument = 1;
-      FeScope *s = a->type->enclosingScope();
-      while (s && s->isClassScope())
-        s = s->classType()->enclosing;
-      if (s) {
+      if (a->type->isLocalType()) {
         feSetCurrentToken(a->firstToken);
         fePendMessageText(3168, a->type->declText(), feKindSpelling(104).c_str());
         return giveUp(m);

@@ -189,6 +189,9 @@ FeExpr *FeExpr::pointerOrReference() {
 
 FeIdent *FeExpr::operatorIdent() { return nullptr; }
 
+// Only the nodes that can designate an object-model attribute rewrite the store.
+bool FeExpr::storeRewrite(FeExpr *&, uint32_t, int32_t, FeExpr *) { return false; }
+
 const char *FeExpr::operatorSpelling() const {
   return tokenSpelling(operatorToken(), false).data();
 }

@@ -58,10 +58,17 @@ void feDeclareBaseMembers(const FeBaseEntry &entry, FeClassType &derived) {
   if (!entry.base || feTovClassData(derived))
     return;
   if (entry.isVirtual()) {
-    feDeclareVirtualBaseMember(*entry.base, derived);
-    feDeclareVirtualBasePointer(*entry.base, derived);
+    feDeclareVirtualBaseMember(*entry.base, derived)->setMemberOffset(entry.offset);
+    feDeclareVirtualBasePointer(*entry.base, derived)->setMemberOffset(entry.offset);
   } else {
-    feDeclareBaseMember(*entry.base, derived);
+    feDeclareBaseMember(*entry.base, derived)->setMemberOffset(entry.offset);
+  }
+}
+
+void feLayoutBaseList(FeClassType &derived, const std::vector<FeBaseEntry> &specifiers) {
+  for (const FeBaseEntry &entry : specifiers) {
+    derived.bases.push_back(entry);
+    feDeclareBaseMembers(entry, derived);
   }
 }
 

@@ -56,7 +56,7 @@ FeClassType *build(int kind) {
     member(cls, "__token", FeType::pointerTo(voidFunctionPointer(), nullptr));
     break;
   }
-  cls->defined = true;
+  cls->markDefined();
   if (!cls->laidOut())
     cls->layOut();
   feDeclareTypeName(name, cls, nullptr);

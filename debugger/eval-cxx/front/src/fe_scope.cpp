@@ -110,6 +110,13 @@ void FeNameBinding::pushOn(FeNameBinding *&head) {
   head = this;
 }
 
+FeIdent::~FeIdent() {
+  // The bindings stay linked to each other, so one that goes still finds its neighbours.
+  for (FeNameBinding *chain : {tagBindings, ordinaryBindings})
+    for (FeNameBinding *b = chain; b; b = b->nextOnIdent)
+      b->ident = nullptr;
+}
+
 void FeNameBinding::takeOff(FeNameBinding *&head) {
   if (prevOnIdent)
     prevOnIdent->nextOnIdent = nextOnIdent;
@@ -122,15 +129,34 @@ void FeNameBinding::takeOff(FeNameBinding *&head) {
 
 void FeBinding::unlink() {
   auto *self = dynamic_cast<FeNameBinding *>(this);
-  if (self && self->ident)
-    self->takeOff(self->ident->tagBindings);
+  if (!self)
+    return;
+  FeNameBinding *orphaned = nullptr; // the identifier went first: only the neighbours are left
+  self->takeOff(self->ident ? self->ident->tagBindings : orphaned);
 }
 
 void FeBinding::unbind(bool destroy) {
   auto *self = dynamic_cast<FeNameBinding *>(this);
-  if (!self || !self->ident)
+  if (!self)
     return;
   FeIdent *ident = self->ident;
+  if (!ident) {
+    // The identifier went first: the other bindings of the name are the neighbours.
+    FeNameBinding *first = self;
+    while (first->prevOnIdent)
+      first = first->prevOnIdent;
+    FeNameBinding *head = first;
+    self->takeOff(head);
+    link = nullptr;
+    if (!destroy || !decl || kind > 1 || decl->isQueued())
+      return;
+    for (FeNameBinding *b = head; b; b = b->nextOnIdent)
+      if (b->decl == decl && b->kind <= 1)
+        return;
+    std::unique_ptr<FeDecl> gone(decl);
+    decl = nullptr;
+    return;
+  }
   self->takeOff(ident->ordinaryBindings);
   link = nullptr;
   if (!destroy || !decl || kind > 1 || decl->isQueued())

@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace orx::fe {
 namespace {
@@ -13,6 +14,8 @@ struct Captions {
   std::mutex lock;
   FeMessageTextSource source;
   std::map<int, std::unique_ptr<std::string>> kept;
+  // Captions of sources replaced since: callers may still hold them.
+  std::vector<std::unique_ptr<std::string>> retired;
 };
 
 Captions &captions() {
@@ -25,6 +28,11 @@ Captions &captions() {
 FeMessageTextSource feSetMessageTextSource(FeMessageTextSource source) {
   Captions &c = captions();
   std::lock_guard<std::mutex> guard(c.lock);
+  // The new source answers for itself: what the old one gave stays readable, but is not kept as
+  // the caption of the number any longer.
+  for (auto &[number, text] : c.kept)
+    c.retired.push_back(std::move(text));
+  c.kept.clear();
   return std::exchange(c.source, std::move(source));
 }
 

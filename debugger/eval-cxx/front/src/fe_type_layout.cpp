@@ -2,6 +2,7 @@
 #include "fe/fe_decl.h"
 #include "fe/fe_expr.h"
 #include "fe/fe_front_state.h"
+#include "fe/fe_hidden_members.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_target.h"
 #include "fe/fe_type.h"
@@ -94,7 +95,10 @@ void FeMemberPointerType::layOut() {
 }
 
 void FeClassType::layOut() {
+  if (!feClassNeedsLayout(*this))
+    return;
   kindWord |= kFeKindLaidOut;
+  layoutFlags |= kLayoutInProgress;
   const bool place = size_ == 0; // classes from debug information come with their layout
   uint32_t offset = 0;
   uint32_t widest = 1;
@@ -114,6 +118,7 @@ void FeClassType::layOut() {
   alignment_ = widest;
   if (place)
     size_ = roundUp(offset, widest);
+  layoutFlags &= ~kLayoutInProgress;
 }
 
 } // namespace orx::fe

@@ -1,5 +1,6 @@
 // Derived type nodes: find-or-create for pointers, references, qualified variants and member
 // pointers, always-new arrays and function types.
+#include "fe/fe_scope.h"
 #include "fe/fe_type.h"
 #include "fe/fe_type_print.h"
 
@@ -80,6 +81,31 @@ FeDerivedType *FeDerivedType::setOwnerAndBase(FeType *newBase, const FeDecl *new
     linkDerived(*base, *this);
   }
   return this;
+}
+
+bool FeType::isLocalType() const {
+  for (const FeScope *s = enclosingScope(); s; s = s->enclosing)
+    if (!s->isClassScope())
+      return true;
+  return false;
+}
+
+FeType *FeDerivedType::localBaseType() const {
+  if (!base)
+    return nullptr;
+  return base->isLocalType() ? base : base->localBaseType();
+}
+
+FeType *FeMemberPointerType::localBaseType() const {
+  if (cls && (cls->classFlags & FeClassType::kLocalClass))
+    return cls;
+  return FeDerivedType::localBaseType();
+}
+
+FeType *FeFunctionType::localBaseType() const {
+  if (!result)
+    return nullptr;
+  return result->isLocalType() ? result : result->localBaseType();
 }
 
 FePointerType::FePointerType(FeType *b, const FeDecl *td, bool seg16)
@@ -200,9 +226,7 @@ FeFunctionType *feCopyFunctionType(const FeFunctionType &function) {
   return f;
 }
 
-std::vector<FeParamEntry> feCloneParams(const std::vector<FeParamEntry> &params) {
-  return params;
-}
+std::vector<FeParamEntry> feCloneParams(const std::vector<FeParamEntry> &params) { return params; }
 
 void FeFunctionType::setReturnType(FeType *type, const FeDecl *typedefName) {
   result = type;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace orx::fe {
 namespace {
@@ -47,7 +48,10 @@ protected:
                                            "member __ct i @0\n"
                                            "member __dt i @0\n"
                                            "class FromMade size 4\n"
-                                           "base Made @0\n"};
+                                           "base Made @0\n"
+                                           "class V size 4\n"
+                                           "class W size 12\n"
+                                           "base V @8 virtual\n"};
 };
 
 TEST_F(DebugTypes, EncodedTexts) {
@@ -112,6 +116,47 @@ TEST_F(DebugTypes, BasesFromTheSummary) {
   EXPECT_EQ(d->bases[1].offset, 4u);
   const char *a = "1A";
   EXPECT_EQ(feDecodeType(a), d->bases[0].base);
+}
+
+// Each base gets its hidden members at the base's offset; a file-level class is not local.
+TEST_F(DebugTypes, BasesGetTheirHiddenMembers) {
+  struct Hidden {
+    std::string name;
+    FeType *type;
+    uint32_t offset;
+  };
+  auto hidden = [](FeClassType *cls) {
+    std::vector<Hidden> out;
+    for (FeBinding *b = cls->members.head; b; b = b->link)
+      if (b->decl && (b->decl->flags & kFeDeclImplicit))
+        out.push_back({b->decl->ident->text, b->decl->type, b->decl->memberOffset()});
+    return out;
+  };
+  const char *text = "1D";
+  FeClassType *d = feDecodeType(text)->asClass();
+  ASSERT_NE(d, nullptr);
+  std::vector<Hidden> m = hidden(d);
+  ASSERT_EQ(m.size(), 2u);
+  EXPECT_EQ(m[0].name, "__baseA");
+  EXPECT_EQ(m[0].type, d->bases[0].base);
+  EXPECT_EQ(m[0].offset, 0u);
+  EXPECT_EQ(m[1].name, "__baseB");
+  EXPECT_EQ(m[1].offset, 4u);
+  EXPECT_FALSE(d->classFlags & FeClassType::kLocalClass);
+  const char *w = "1W";
+  FeClassType *cls = feDecodeType(w)->asClass();
+  ASSERT_NE(cls, nullptr);
+  ASSERT_EQ(cls->bases.size(), 1u);
+  EXPECT_TRUE(cls->bases[0].isVirtual());
+  m = hidden(cls);
+  ASSERT_EQ(m.size(), 2u);
+  EXPECT_EQ(m[0].name, "__vbaseV");
+  EXPECT_EQ(m[0].type, cls->bases[0].base);
+  EXPECT_EQ(m[0].offset, 8u);
+  EXPECT_EQ(m[1].name, "__vbpV");
+  EXPECT_EQ(m[1].type, FeType::pointerTo(cls->bases[0].base, nullptr));
+  EXPECT_EQ(m[1].offset, 8u);
+  EXPECT_TRUE(cls->layoutFlags & FeClassType::kLayoutVirtualBasePointer);
 }
 
 TEST_F(DebugTypes, TheClassKnowsItsConstructorsAndDestructor) {

@@ -1,6 +1,8 @@
 // Derived-type lists: sharing, order, re-basing and destruction with the root type.
 #include "fakes/fe_test_tables.h"
+#include "fe/fe_block_scope.h"
 #include "fe/fe_decl.h"
+#include "fe/fe_scope.h"
 #include "fe/fe_type.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +86,60 @@ TEST_F(DerivedTypes, DestroyingTheRootDestroysTheDerived) {
   EXPECT_EQ(listOf(*r).size(), 2u);
   EXPECT_EQ(listOf(*p).size(), 2u);
   root.reset();
+}
+
+// A type is local when the scopes around it reach a function body; a derived type answers the
+// local type it is built from.
+TEST_F(DerivedTypes, LocalTypesAndTheTypesBuiltOnThem) {
+  auto *body = std::make_unique<FeBlockScope>(nullptr).release();
+  feRetain(body);
+  {
+    FeClassType local(identLookup("L", -1, true));
+    feStoreCounted(local.enclosing, static_cast<FeScope *>(body));
+    FeClassType inner(identLookup("I", -1, true));
+    feStoreCounted(inner.enclosing, static_cast<FeScope *>(&local));
+    FeClassType member(identLookup("M", -1, true)); // nested in a file-level class
+    feStoreCounted(member.enclosing, static_cast<FeScope *>(root.get()));
+    FeEnumType e(identLookup("E", -1, true));
+    e.enclosing = body;
+    EXPECT_TRUE(local.isLocalType());
+    EXPECT_TRUE(inner.isLocalType());
+    EXPECT_TRUE(e.isLocalType());
+    EXPECT_FALSE(member.isLocalType());
+    EXPECT_FALSE(root->isLocalType());
+    EXPECT_FALSE(feBuiltinType('i')->isLocalType());
+
+    EXPECT_FALSE(root->isDerivedType());
+    EXPECT_FALSE(feBuiltinType('i')->isDerivedType());
+    FePointerType *p = FeType::pointerTo(&inner, nullptr);
+    EXPECT_TRUE(p->isDerivedType());
+    EXPECT_FALSE(p->isLocalType());
+    EXPECT_EQ(p->localBaseType(), &inner);
+    FeType *deep = FeType::arrayOf(FeType::qualifiedVariant(true, false, FeType::pointerTo(p, 0)));
+    EXPECT_EQ(deep->localBaseType(), &inner);
+    EXPECT_EQ(FeType::referenceTo(&e)->localBaseType(), &e);
+    EXPECT_EQ(FeType::pointerTo(&member, nullptr)->localBaseType(), nullptr);
+    EXPECT_EQ(FeType::pointerTo(feBuiltinType('i'), nullptr)->localBaseType(), nullptr);
+    EXPECT_EQ(local.localBaseType(), nullptr);
+    FeFunctionType *f = feNewFunctionType(p);
+    EXPECT_TRUE(f->isDerivedType());
+    EXPECT_EQ(f->localBaseType(), &inner);
+
+    // A member pointer answers its class when the class is marked local, else from its member's
+    // type.
+    FeMemberPointerType *ofLocal = FeType::memberPointerTo(root.get(), nullptr, &local, nullptr);
+    EXPECT_EQ(ofLocal->localBaseType(), nullptr);
+    local.classFlags |= FeClassType::kLocalClass;
+    EXPECT_EQ(ofLocal->localBaseType(), &local);
+    FeMemberPointerType *toLocal = FeType::memberPointerTo(p, nullptr, &member, nullptr);
+    EXPECT_EQ(toLocal->localBaseType(), &inner);
+    feStoreCounted(inner.enclosing, static_cast<FeScope *>(nullptr));
+    feStoreCounted(local.enclosing, static_cast<FeScope *>(nullptr));
+    feStoreCounted(member.enclosing, static_cast<FeScope *>(nullptr));
+    e.enclosing = nullptr;
+  }
+  feFunctionTypesClear();
+  feRelease(body);
 }
 
 } // namespace

@@ -185,8 +185,8 @@ TEST_F(ExprClasses, MissingOperandFieldsAreFreshEmptyCells) {
   EXPECT_EQ(feLiveExprCount(), live);
 }
 
-// The hooks do nothing and the queries answer 0 or null in every class, except the address-of
-// node's answer to the address-test query.
+// The hooks do nothing and the queries answer 0, false or null in every class, except the
+// address-of node's answer to the address-test query; no class rewrites a store by default.
 TEST_F(ExprClasses, HooksAndQueriesKeepTheirDefaults) {
   FeSrcPos p;
   p.line = 1;
@@ -203,6 +203,14 @@ TEST_F(ExprClasses, HooksAndQueriesKeepTheirDefaults) {
     EXPECT_EQ(n->forwardQuery(), 0u) << r.name;
     EXPECT_EQ(n->flags, flags) << r.name;
     EXPECT_EQ(n->addressTestMarked(), r.kind == FeAddressOfExpr::kKind) << r.name;
+    EXPECT_FALSE(n->namesEntryPoint()) << r.name;
+    FeExpr *store = n.get();
+    EXPECT_FALSE(n->storeRewrite(store, 0, 0, n.get())) << r.name;
+    EXPECT_EQ(store, n.get()) << r.name;
+    const uintptr_t zeros[] = {n->queryZero36(), n->queryZero41(), n->queryZero45(),
+                               n->queryZero46(), n->queryZero47(), n->queryZero49()};
+    for (uintptr_t z : zeros)
+      EXPECT_EQ(z, 0u) << r.name;
   }
   FeAddressOfExpr unmarked(nullptr, p);
   EXPECT_FALSE(unmarked.addressTestMarked());

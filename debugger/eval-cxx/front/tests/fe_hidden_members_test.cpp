@@ -128,6 +128,8 @@ TEST_F(HiddenMembers, BaseMemberIsLaidOutWithTheOtherMembers) {
   FeClassType *d = makeClass("D");
   feDeclareBaseMembers(FeBaseEntry{b, 0, 0}, *d);
   feDeclareVariable(id("c"), feBuiltinType('c'), d, false, true);
+  b->markDefined();
+  d->markDefined();
   d->layOut();
   const std::vector<FeDecl *> m = members(d);
   ASSERT_EQ(m.size(), 2u);
@@ -143,6 +145,35 @@ TEST_F(HiddenMembers, BaseMemberIsLaidOutWithTheOtherMembers) {
   EXPECT_FALSE(testing::compilerAccepts("clang -std=c++98 -m32 -fsyntax-only", "hidden.cpp",
                                         "struct B { int i, j; }; struct D : B { char c; };\n"
                                         "typedef char s0[sizeof(D) == 9 ? 1 : -1];\n"));
+}
+
+// Laying a class out asks whether it needs it: not before it is defined, and a class laid out
+// early is only marked.
+TEST_F(HiddenMembers, LayoutAsksWhetherTheClassNeedsIt) {
+  FeClassType *c = makeClass("C");
+  addInt(c, "i");
+  c->layOut();
+  EXPECT_FALSE(c->laidOut());
+  EXPECT_EQ(c->size(), 0u);
+  c->markDefined();
+  EXPECT_TRUE(c->defined);
+  c->layOut();
+  EXPECT_TRUE(c->laidOut());
+  EXPECT_EQ(c->size(), 4u);
+  EXPECT_EQ(c->layoutFlags & FeClassType::kLayoutInProgress, 0);
+  FeClassType *early = makeClass("Early");
+  addInt(early, "i");
+  early->markDefined();
+  early->layoutFlags |= FeClassType::kLayoutEarly;
+  early->layOut();
+  EXPECT_TRUE(early->laidOut());
+  EXPECT_EQ(early->size(), 0u); // marked, not placed
+  FeClassType *busy = makeClass("Busy");
+  addInt(busy, "i");
+  busy->markDefined();
+  busy->layoutFlags |= FeClassType::kLayoutInProgress;
+  busy->layOut();
+  EXPECT_FALSE(busy->laidOut());
 }
 
 TEST_F(HiddenMembers, SizeAndAlignmentAreKeptInTheClass) {

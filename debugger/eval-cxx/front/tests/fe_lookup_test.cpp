@@ -290,3 +290,32 @@ TEST_F(LookupTest, StateCyclesLeaveOnlyArenaBlocks) {
 
 } // namespace
 } // namespace orx::fe
+
+namespace orx::fe {
+namespace {
+
+// A binding whose identifier table went first no longer points at its identifier, so tearing the
+// file level down afterwards reads no freed identifier and still frees the declarations.
+TEST(FeIdentLifetime, BindingsOutlivingTheirTableForgetTheirIdentifier) {
+  FeNameBinding *ordinary = nullptr;
+  FeNameBinding *older = nullptr;
+  {
+    testing::ScopedIdentTables tables;
+    FeIdent *x = identLookup("x", -1, true);
+    older = dynamic_cast<FeNameBinding *>(
+        feDeclareVariable(x, feBuiltinType('i'), nullptr, false, true));
+    ordinary = dynamic_cast<FeNameBinding *>(
+        feDeclareVariable(identLookup("y", -1, true), feBuiltinType('i'), nullptr, false, true));
+    ASSERT_NE(older, nullptr);
+    ASSERT_NE(ordinary, nullptr);
+    EXPECT_EQ(older->ident, x);
+  }
+  EXPECT_EQ(older->ident, nullptr);
+  EXPECT_EQ(ordinary->ident, nullptr);
+  feTearDownFileLevel();
+  EXPECT_EQ(feFileLevel().ordinary.head, nullptr);
+  feBuiltinTypeCacheClear();
+}
+
+} // namespace
+} // namespace orx::fe

@@ -66,6 +66,19 @@ TEST(FeTokenSpellingTest, FormsAndCaptions) {
   feSetMessageTextSource(std::move(previous));
 }
 
+// A new source answers for itself; a caption fetched from the one it replaced stays readable.
+TEST(FeTokenSpellingTest, NewCaptionSourceIsAsked) {
+  auto previous = feSetMessageTextSource([](int n) { return "old" + std::to_string(n); });
+  const char *old = feMessageText(3017);
+  EXPECT_STREQ(old, "old3017");
+  feSetMessageTextSource([](int n) { return "new" + std::to_string(n); });
+  EXPECT_STREQ(feMessageText(3017), "new3017");
+  EXPECT_EQ(tokenSpelling(1, false), "new3017");
+  EXPECT_STREQ(old, "old3017");
+  EXPECT_STREQ(feMessageText(3017), "new3017"); // kept for the new source
+  feSetMessageTextSource(std::move(previous));
+}
+
 TEST(FeFullNameTest, SpecialNamesPrintAsInTheSource) {
   struct Case {
     const char *name;

@@ -219,13 +219,26 @@ TEST(FeTokenTest, AlternativeSpellingsAndLineCaptions) {
   struct Case {
     const char *text;
     int kind;
-  } cases[] = {{"<%", 202}, {"%>", 203}, {"<:", 204}, {":>", 205}, {"{", 202}};
+    bool alternative;
+  } cases[] = {{"<%", 202, true},
+               {"%>", 203, true},
+               {"<:", 204, true},
+               {":>", 205, true},
+               {"{", 202, false},
+               // The word forms come as the punctuators they spell.
+               {"not_eq", 185, true},
+               {"!=", 185, false},
+               {"bitand", 170, true},
+               {"&", 170, false},
+               {"or", 187, true},
+               {"||", 187, false},
+               {"xor_eq", 197, true}};
   for (const Case &c : cases) {
     Feed f;
     f.add(PpTokKind::Punct, c.text);
     std::unique_ptr<FeToken> t(feTokenFromPp(f.list));
     EXPECT_EQ(t->kind, c.kind) << c.text;
-    EXPECT_EQ(bool(t->flags & FeToken::kAltSpelling), c.text[0] != '{') << c.text;
+    EXPECT_EQ(bool(t->flags & FeToken::kAltSpelling), c.alternative) << c.text;
     EXPECT_EQ(t->text(), c.text);
   }
   FeToken amp(170);

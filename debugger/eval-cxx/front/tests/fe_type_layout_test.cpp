@@ -222,6 +222,7 @@ TEST_F(TypeLayout, MadeClassesPlaceTheirMembers) {
     FeBinding *b = feDeclareVariable(identLookup(names[k], -1, true), types[k], &cls, false, true);
     ASSERT_NE(b, nullptr);
   }
+  cls.markDefined();
   cls.layOut();
   std::vector<uint32_t> offsets;
   for (FeBinding *b = cls.members.head; b; b = b->link)
@@ -233,6 +234,7 @@ TEST_F(TypeLayout, MadeClassesPlaceTheirMembers) {
   FeClassType given(identLookup("Given", -1, true));
   given.size_ = 12;
   feDeclareVariable(identLookup("x", -1, true), feBuiltinType('d'), &given, false, true);
+  given.markDefined();
   given.layOut();
   EXPECT_EQ(given.size(), 12u);
   EXPECT_EQ(given.alignment(), 8u);

@@ -139,6 +139,17 @@ enum : uint32_t {
   kFeModeNotEvaluated = 0x00002000, // no folding, no value diagnostics
 };
 
+// The operations in the order of the node classes' dispatch table (slot: operation):
+//   0 designatedNode, 1 pointerOrReference, 2 memberPointerHook, 3 markAddressTaken,
+//   4 operandFlagTest, 6 visitOperands, 7 rewriteOperands, 8 markUsed, 9 typeOf, 10 replaceIn,
+//   11 objectType, 12 forwardQuery, 13 check, 14 typeidOperandHook, 15 convertOperands,
+//   16 operatorIdent, 17 hasTwoForms, 18 operatorToken, 19 operatorText, 20 hoistPass,
+//   21 generate, 24 setUpOperands, 25 integerValue, 26 floatingValue, 27 constantBits,
+//   28 copyPosition (moveTo over a tree), 29 finishHook, 30 clone, 31 clearCloneMarks,
+//   32 leaveScope, 33 clearChecked, 34 markedDecl, 35 sideEffectUser, 36 queryZero36,
+//   37 operandHolder, 38 leftHolder, 39 rightHolder, 40 setOperandFlag, 41 queryZero41,
+//   42 kindCode, 43 addressTestMarked, 44 namesEntryPoint, 45 queryZero45, 46 queryZero46,
+//   47 queryZero47, 48 storeRewrite, 49 queryZero49, 50 the destructor.
 class FeExpr : public FeCounted {
 public:
   FeExpr(FeScope *scope, const FeSrcPos &position);
@@ -167,6 +178,19 @@ public:
   virtual void finishHook() {}
   // Whether an address-of node carries the mark that a name's operand test asks for.
   virtual bool addressTestMarked() const { return false; }
+  // Whether the node is a name of the program's entry point (only a name node can be).
+  virtual bool namesEntryPoint() const { return false; }
+  // Replaces STORE (in HOLDER; an assignment or another storing node whose target this node is)
+  // by the store through the target's set accessor, yielding the stored value plus EXTRA; true
+  // when HOLDER now holds the replacement, which the caller checks with MODE.
+  virtual bool storeRewrite(FeExpr *&holder, uint32_t mode, int32_t extra, FeExpr *store);
+  // Questions every node class answers with 0.
+  virtual uintptr_t queryZero36() const { return 0; }
+  virtual uintptr_t queryZero41() const { return 0; }
+  virtual uintptr_t queryZero45() const { return 0; }
+  virtual uintptr_t queryZero46() const { return 0; }
+  virtual uintptr_t queryZero47() const { return 0; }
+  virtual uintptr_t queryZero49() const { return 0; }
   virtual FeType *typeOf() const { return type; }
   // Validates the node and may replace it in HOLDER; false after an error.
   virtual bool check(uint32_t mode, FeExpr *&holder) = 0;

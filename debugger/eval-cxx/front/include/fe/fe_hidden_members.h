@@ -3,6 +3,8 @@
 // a base declared in a function body).
 #pragma once
 
+#include <vector>
+
 namespace orx::fe {
 
 class FeClassType;
@@ -15,9 +17,11 @@ FeDecl *feDeclareVirtualBaseMember(FeClassType &baseClass, FeClassType &derived)
 // A member of DERIVED typed pointer to BASECLASS (the pointer type laid out); marks DERIVED's
 // layout flags with kLayoutVirtualBasePointer.
 FeDecl *feDeclareVirtualBasePointer(FeClassType &baseClass, FeClassType &derived);
-// The members of one base specifier, in the order the class layout places them; none for an
-// object-model class or an entry without a base class.
+// The members of one base specifier, in the order the class layout places them, each at the
+// entry's offset; none for an object-model class or an entry without a base class.
 void feDeclareBaseMembers(const FeBaseEntry &entry, FeClassType &derived);
+// Appends a base record to DERIVED for each of SPECIFIERS, in order, each with its hidden members.
+void feLayoutBaseList(FeClassType &derived, const std::vector<FeBaseEntry> &specifiers);
 
 // Whether CLS still needs the class-layout code: not before it is defined nor while it is being
 // laid out; a class laid out early (or, with the class option, one whose second flag byte asks

@@ -30,6 +30,8 @@ struct FeIdent : FeTableEntry {
   static constexpr uint8_t kReserved = 0x01; // over 2 characters, starting with "__"
 
   FeIdent(const char *t, uint32_t n);
+  // Bindings that outlive the identifier (its table went first) no longer point at it.
+  ~FeIdent() override;
   FeNameBinding *tagBindings = nullptr;      // newest binding in the tag name space
   FeNameBinding *ordinaryBindings = nullptr; // newest binding in the ordinary name space
   uint8_t spare = 0;

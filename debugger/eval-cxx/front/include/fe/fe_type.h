@@ -176,8 +176,7 @@ public:
   virtual FeExpr *dynCastFromClass(FeType *targetClass, FeDynamicCastExpr &node, uint32_t mode);
   virtual FeExpr *dynCastToVoid(FeType *targetVoid, FeDynamicCastExpr &node, uint32_t mode);
   virtual FeExpr *dynCastRefTarget(FeType *source, FeDynamicCastExpr &node, uint32_t mode);
-  virtual FeExpr *dynCastRefFromClass(FeType *targetClass, FeDynamicCastExpr &node,
-                                      uint32_t mode);
+  virtual FeExpr *dynCastRefFromClass(FeType *targetClass, FeDynamicCastExpr &node, uint32_t mode);
   bool isObjectType() const { return !(kindWord & kFeKindVoid); }
   bool isPointer() const { return (kindWord >> 20) == 0x080; }
   bool isReference() const { return kindWord & kFeKindReference; }
@@ -206,6 +205,13 @@ public:
   static FeArrayType *arrayOf(FeType *element, const FeDecl *elementTypedef = nullptr);
   // The scope the type belongs to; also the context of its cached text.
   virtual FeScope *enclosingScope() const { return nullptr; }
+  // Whether the type is built from another type.
+  virtual bool isDerivedType() const { return false; }
+  // Whether the type is local to a function: the scopes around it, followed outward from its
+  // enclosing scope, reach one that is not a class's.
+  virtual bool isLocalType() const;
+  // The local type this type is built from (through any number of steps), or null.
+  virtual FeType *localBaseType() const { return nullptr; }
 
   // The expression that replaces a typeid node whose operand has this static type: the node with
   // the type's run-time descriptor (qualified variants ask their base, classes with virtual
@@ -249,6 +255,8 @@ public:
   // Stores BASETYPEDEF; a new BASE takes the type into its derived list (a reusable type at the
   // head, others after the leading reusable entries) and out of the old one's.
   FeDerivedType *setOwnerAndBase(FeType *newBase, const FeDecl *newBaseTypedef);
+  bool isDerivedType() const override { return true; }
+  FeType *localBaseType() const override;
   FeType *base;
   const FeDecl *baseTypedef;
   FeDerivedType *nextDerived = nullptr;
@@ -378,6 +386,8 @@ public:
   uint32_t size() const override;
   uint32_t alignment() const override;
   void layOut() override;
+  // The class of a local class's member, else as every derived type.
+  FeType *localBaseType() const override;
   FeClassType *cls;
   const FeDecl *classTypedef;
   uint8_t flags = 1;
@@ -499,9 +509,15 @@ public:
   uint32_t alignment() const override { return alignment_; }
   void setSize(uint32_t size) { size_ = size; }
   void setAlignment(uint32_t alignment) { alignment_ = alignment; }
-  // A class the front end made (no size yet) places its data members in order, each at the next
-  // multiple of its alignment; every class takes the largest alignment of its data members.
+  // Asks feClassNeedsLayout first; then a class the front end made (no size yet) places its data
+  // members in order, each at the next multiple of its alignment; every class takes the largest
+  // alignment of its data members.
   void layOut() override;
+  // The class's members are known: its body was read, or it came with them.
+  void markDefined() {
+    defined = true;
+    layoutFlags |= kLayoutDefined;
+  }
   uint32_t alignment_ = 0;
   // The layout flag bytes the class-layout code keeps (see feClassNeedsLayout).
   static constexpr uint8_t kLayoutDefined = 0x01;
@@ -515,6 +531,7 @@ public:
 
   FeClassType *asClass() override { return this; }
   FeTypeForm form() const override { return FeTypeForm::Class; }
+  FeScope *enclosingScope() const override { return enclosing; }
   // With virtual functions: the object-model mark, or the operand's answer.
   FeExpr *typeidHook(FeTypeidExpr &node) override;
   bool hasVirtualFunctions = false;
@@ -555,6 +572,7 @@ public:
   FeMemberOrderRecord *memberOrderTail = nullptr;
   bool abstractMark = false; // cleared once the class's pure functions were reported
   uint32_t classFlags = 0;   // bit 0: the class comes from another file's definition
+  static constexpr uint32_t kLocalClass = 0x4; // declared in a function, or nested in such a class
   static constexpr uint32_t kPatternMember = 0x40; // compared by rank, not identity
   static constexpr uint32_t kInstance = 0x100;     // compared by its template arguments
   static constexpr uint32_t kHasConstructors = 0x10000;
@@ -620,6 +638,9 @@ public:
   void mergeDefaultArguments(FeDecl *decl, const FeSrcPos &position, bool redeclaration);
   // Lays out the return type and the parameters' types.
   void layOut() override;
+  // Built from its return type.
+  bool isDerivedType() const override { return true; }
+  FeType *localBaseType() const override;
 
   FeType *result = nullptr;
   const FeDecl *resultTypedef = nullptr;

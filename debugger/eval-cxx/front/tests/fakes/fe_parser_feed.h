@@ -5,6 +5,7 @@
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_expr.h"
 #include "fe/fe_parser_context.h"
+#include "fe/fe_scope.h"
 #include "fe/fe_type.h"
 #include "fe_token_feed.h"
 
@@ -27,6 +28,8 @@ protected:
     feCancelPendingMessage();
     feParserContext().tokens = nullptr;
     feDiagnosticServices().currentToken = nullptr;
+    // What the parse declared at file level goes before the fed tables' identifiers.
+    feTearDownFileLevel();
     feBuiltinTypeCacheClear();
     EXPECT_EQ(feLiveExprCount(), live_);
   }
