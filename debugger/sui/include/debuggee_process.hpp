@@ -19,6 +19,7 @@
 class Application;
 class BreakpointList;
 class CommandLogManager;
+class MonitorTree;
 class StorageWindowManager;
 class DebuggeeModule;
 class DebuggeePart;
@@ -135,6 +136,11 @@ public:
   // Every breakpoint goes once the user confirms.
   void deleteAllBreakpoints(IWindow *owner);
 
+  // ---- Monitors ----
+  // The monitor expression model, made on first use (null without a
+  // factory).
+  MonitorTree *monitorTree();
+
   // ---- Storage windows ----
   // The storage manager, made on first use (null without a factory).
   StorageWindowManager *storageManager();
@@ -186,6 +192,7 @@ private:
   std::map<uint16_t, std::unique_ptr<ViewKind>> viewKinds_;
   // The process settings' components, or none.
   std::unique_ptr<BreakpointList> breakpointList_;
+  std::unique_ptr<MonitorTree> monitorTree_;
   std::unique_ptr<StorageWindowManager> storageManager_;
   std::unique_ptr<CommandLogManager> commandLog_;
   bool hasComponentSettings_ = false;
