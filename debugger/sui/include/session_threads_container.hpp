@@ -169,7 +169,9 @@ private:
   // Among PROCESS's threads, or among all rows for none.
   ThreadRow *findThreadRowIn(uint32_t threadId, ProcessRow *process) const;
   void removeThreadRow(ThreadRow *row);
-  void addThreadRow(uint32_t threadId, const ThreadTK::Info &info, ProcessRow *process);
+  // `freezable`: the engine can freeze threads (asked once per change list).
+  void addThreadRow(uint32_t threadId, const ThreadTK::Info &info, ProcessRow *process,
+                    bool freezable);
   bool updateThreadRow(ThreadRow *row, const ThreadTK::Info &info);
 
   std::string title_;

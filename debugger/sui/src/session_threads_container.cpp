@@ -188,11 +188,11 @@ void SessionThreadsContainer::removeThreadRow(ThreadRow *row) {
 }
 
 void SessionThreadsContainer::addThreadRow(uint32_t threadId, const ThreadTK::Info &info,
-                                           ProcessRow *process) {
+                                           ProcessRow *process, bool freezable) {
   IContainerObject *thread = addObject(std::make_unique<ThreadRow>(threadId), process);
   threadIndex_.emplace(threadId, static_cast<ThreadRow *>(thread));
   addObject(std::make_unique<ThreadStateRow>(info.state2), thread);
-  if (EngineCapabilities().canFreezeThreads())
+  if (freezable)
     addObject(std::make_unique<ThreadEnablementRow>(info.state1), thread);
   addObject(std::make_unique<ThreadNumberRow>(static_cast<int32_t>(info.word1)), thread);
 }
@@ -238,6 +238,7 @@ void SessionThreadsContainer::updateThreads() {
   ProcessRow *process = findProcessRow(processId);
   setRefreshOff(true);
   bool changed = false;
+  int freezable = -1;
   for (ThreadTK::Changed next = threadTK_.nextChangedThread(0); next.id != 0;
        next = threadTK_.nextChangedThread(next.id)) {
     const ThreadTK::Info info = threadTK_.threadInfo(next.id);
@@ -248,7 +249,9 @@ void SessionThreadsContainer::updateThreads() {
     }
     if ((next.change & ThreadTK::newBit) && findThreadRowIn(next.id, process) == nullptr) {
       changed = true;
-      addThreadRow(next.id, info, process);
+      if (freezable < 0)
+        freezable = EngineCapabilities().canFreezeThreads() != 0 ? 1 : 0;
+      addThreadRow(next.id, info, process, freezable == 1);
     }
     if (next.change & ThreadTK::changedBit) {
       if (ThreadRow *row = findThreadRowIn(next.id, process))
@@ -257,8 +260,8 @@ void SessionThreadsContainer::updateThreads() {
   }
   if (changed && order_.sorting())
     sort(order_);
+  // Turning refresh back on repaints once for the whole list.
   setRefreshOff(false);
-  refresh();
 }
 
 ThreadRow *SessionThreadsContainer::selectedThreadRow() const {

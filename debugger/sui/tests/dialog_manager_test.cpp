@@ -9,7 +9,6 @@
 #include "go_to_line_dialog.hpp"
 #include "idle_program_view.hpp"
 #include "interim_dialogs.hpp"
-#include "source_file_dialogs.hpp"
 #include "view_colours_dialog.hpp"
 #include "line_breakpoint_dialog.hpp"
 #include "neighbour_dialog_fakes.hpp"

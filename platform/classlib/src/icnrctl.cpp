@@ -43,8 +43,13 @@ private:
 // Merges [from, middle) and [middle, to): the right element goes first only
 // when the comparison puts the left one after it, so any answers keep the
 // sort in bounds and an always-negative comparator keeps the order.
-template <typename Before> void merge_sort(std::vector<IContainerObject *> &items, Before after) {
-  std::vector<IContainerObject *> merged(items.size());
+template <typename Before>
+void merge_sort(std::vector<IContainerObject *> &items, Before after,
+                std::vector<IContainerObject *> &merged) {
+  if (items.size() < 2)
+    return;
+  // One scratch buffer serves every sibling list of a sort.
+  merged.resize(items.size());
   for (size_t width = 1; width < items.size(); width *= 2) {
     for (size_t from = 0; from < items.size(); from += 2 * width) {
       const size_t middle = std::min(from + width, items.size());
@@ -268,9 +273,10 @@ IContainerControl &IContainerControl::sort(const CompareFn &compare) {
   const auto after = [&](IContainerObject *left, IContainerObject *right) {
     return compare.isEqual(left, right, this) > 0;
   };
-  merge_sort(roots_, after);
+  std::vector<IContainerObject *> scratch;
+  merge_sort(roots_, after, scratch);
   for (auto &[object, node] : nodes_)
-    merge_sort(node.children, after);
+    merge_sort(node.children, after, scratch);
   changed(true);
   return *this;
 }
