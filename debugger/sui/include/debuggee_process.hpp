@@ -26,6 +26,7 @@ class DebuggeeThread;
 class IFont;
 class IMenu;
 class IWindow;
+class MonitorModel;
 class ViewKind;
 
 class DebuggeeProcess : public ProfileManager {
@@ -140,6 +141,11 @@ public:
   StorageWindowManager *storageManager();
   void openStorageWindow(const std::string &expression);
 
+  // ---- Monitors ----
+  // The process's monitor model, made on first use.
+  MonitorModel &monitorTree();
+  bool hasMonitorTree() const { return monitorTree_ != nullptr; }
+
   // ---- Command log ----
   // The command log manager, made on first use (null without a factory).
   CommandLogManager *commandLog();
@@ -188,6 +194,7 @@ private:
   std::unique_ptr<BreakpointList> breakpointList_;
   std::unique_ptr<StorageWindowManager> storageManager_;
   std::unique_ptr<CommandLogManager> commandLog_;
+  std::unique_ptr<MonitorModel> monitorTree_;
   bool hasComponentSettings_ = false;
   uint32_t componentMask_ = 0;
 };

@@ -28,6 +28,5 @@ void createSessionControlWindow() {}
 ProgramViewBreakpointOptions programViewBreakpointOptions() { return {}; }
 
 void disableAllToolBars() {}
-void updateMonitors() {}
 void restoreProfile() {}
 bool engineHasProcesses() { return false; }
