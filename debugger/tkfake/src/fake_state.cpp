@@ -63,6 +63,9 @@ struct State {
   unsigned generation = 0;
   size_t held = 0;
   Conduit conduit;
+  std::map<uint32_t, MonitorNode> monitorNodes;
+  // Node lines of a script, merged in order.
+  std::vector<MonitorNode> newNodes;
   // The worker thread.
   bool workerStarted = false;
   DWORD workerThread = 0;
@@ -319,6 +322,33 @@ bool parseLineLocked(State &s, const std::string &raw, std::string &error) {
       s.answers[name] = std::move(answer);
     return true;
   }
+  if (verb == "monnode") {
+    MonitorNode node;
+    Answer fields;
+    for (at = line.find_first_not_of(" \t", at); at != std::string::npos && at < line.size();
+         at = line.find_first_not_of(" \t", at)) {
+      Value value;
+      if (!parseValue(line, at, value, error))
+        return false;
+      fields.push_back(std::move(value));
+    }
+    if (fields.size() < 7) {
+      error = "monnode needs ID MONITOR PARENT KIND NAME VALUE REP: " + line;
+      return false;
+    }
+    node.id = static_cast<uint32_t>(std::strtoul(name.c_str(), nullptr, 0));
+    node.monitor = static_cast<uint16_t>(fields[0].number);
+    node.parent = static_cast<uint32_t>(fields[1].number);
+    node.kind = static_cast<uint8_t>(fields[2].number);
+    node.name = fields[3].text;
+    node.value = fields[4].text;
+    node.representation = static_cast<uint32_t>(fields[5].number);
+    node.items = static_cast<uint32_t>(fields[6].number);
+    for (size_t i = 7; i < fields.size(); ++i)
+      node.allowed.push_back(static_cast<uint16_t>(fields[i].number));
+    s.newNodes.push_back(std::move(node));
+    return true;
+  }
   if (verb == "conduit") {
     std::ifstream in(name);
     if (!in) {
@@ -343,6 +373,33 @@ bool parseLineLocked(State &s, const std::string &raw, std::string &error) {
 bool recording() { return recordingCalls.load(std::memory_order_relaxed); }
 
 Conduit &conduitLocked() { return state().conduit; }
+
+const MonitorNode *findMonitorNode(const void *handle) {
+  auto &s = state();
+  std::lock_guard lock(s.mutex);
+  for (const auto &[id, node] : s.monitorNodes)
+    if (&node == handle)
+      return &node;
+  return nullptr;
+}
+
+const MonitorNode *monitorRoot(uint16_t monitor) {
+  auto &s = state();
+  std::lock_guard lock(s.mutex);
+  for (const auto &[id, node] : s.monitorNodes)
+    if (node.monitor == monitor && node.parent == 0)
+      return &node;
+  return nullptr;
+}
+
+const MonitorNode *monitorChild(const MonitorNode &node, uint32_t n) {
+  auto &s = state();
+  std::lock_guard lock(s.mutex);
+  if (n == 0 || n > node.children.size())
+    return nullptr;
+  const auto child = s.monitorNodes.find(node.children[n - 1]);
+  return child != s.monitorNodes.end() ? &child->second : nullptr;
+}
 void lockState() { state().mutex.lock(); }
 void unlockState() { state().mutex.unlock(); }
 
@@ -491,6 +548,7 @@ void reset() {
   ++s.generation;
   s.held = 0;
   s.conduit = {};
+  s.monitorNodes.clear();
 }
 
 bool loadScript(std::string_view text, std::string *error) {
@@ -521,6 +579,17 @@ bool loadScript(std::string_view text, std::string *error) {
       s.onceAnswers[name].push_back(answer);
   if (scratch.conduit.active)
     s.conduit = std::move(scratch.conduit);
+  for (detail::MonitorNode &node : scratch.newNodes) {
+    auto [held, fresh] = s.monitorNodes.try_emplace(node.id);
+    std::vector<uint32_t> children = std::move(held->second.children);
+    held->second = std::move(node);
+    held->second.children = std::move(children);
+    if (!fresh || held->second.parent == 0)
+      continue;
+    const auto parent = s.monitorNodes.find(held->second.parent);
+    if (parent != s.monitorNodes.end())
+      parent->second.children.push_back(held->second.id);
+  }
   return true;
 }
 

@@ -205,3 +205,34 @@ TEST_F(MonitorBinding, RefusedCallsAreFatalUnderTheirOwnLocation) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MonitorBinding, TheNodeQueriesReadTheCachedTree) {
+  ASSERT_TRUE(tkfake::loadScript("monnode 100 5 0 4 \"rec\" \"\" 0 2\n"
+                                 "monnode 101 5 100 3 \"a\" \"1\" 2 0 1 2 6\n"
+                                 "monnode 102 5 100 8 \"p\" \"0x10\" 1 0\n"));
+  tk_tree_node *root = tk_.root(5);
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(tk_.nodeKind(root), 4);
+  EXPECT_EQ(tk_.nodeId(root), 100u);
+  EXPECT_EQ(tk_.itemCount(root), 2u);
+  EXPECT_EQ(tk_.childCount(root), 2);
+  tk_tree_node *a = tk_.nthItem(root, 1);
+  EXPECT_EQ(tk_.nodeName(a), "a");
+  uint32_t representation = 0;
+  EXPECT_EQ(tk_.valueAndRepresentation(a, representation), "1");
+  EXPECT_EQ(representation, 2u);
+  const MonitorTK::RepresentationInfo info = tk_.representationInfo(5, a);
+  EXPECT_EQ(info.allowed, (std::vector<uint32_t>{1, 2, 6}));
+  EXPECT_EQ(info.current, 2u);
+  EXPECT_EQ(tk_.nodeKind(tk_.nthChild(root, 2)), 8);
+  EXPECT_EQ(tk_.nthItem(root, 3), nullptr);
+  // A new value for the same node, in place.
+  ASSERT_TRUE(tkfake::loadScript("monnode 101 5 100 3 \"a\" \"7\" 2 0 1 2 6\n"));
+  EXPECT_EQ(tk_.valueAndRepresentation(a, representation), "7");
+  EXPECT_EQ(tk_.childCount(root), 2);
+  EXPECT_TRUE(boxes().empty());
+}
+
+} // namespace
