@@ -108,6 +108,8 @@ using MonitorWindowKindsFactory = std::function<std::unique_ptr<MonitorWindowKin
 // The window kinds of every model made after this (none: the monitor
 // windows' own).
 void setMonitorWindowKindsFactory(MonitorWindowKindsFactory factory);
+// The monitor windows' own kinds for MODEL.
+std::unique_ptr<MonitorWindowKinds> makeMonitorWindows(MonitorModel &model);
 
 class MonitorModel : public IObjectWindow {
 public:

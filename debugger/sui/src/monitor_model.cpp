@@ -18,23 +18,6 @@ MonitorWindowKindsFactory &kindsFactory() {
   return made;
 }
 
-// Without window kinds a new monitor has nowhere to go: it is not taken.
-class NoWindowKinds : public MonitorWindowKinds {
-public:
-  MonitorWindowSite *programMonitor(DebuggeeProcess &, const ProfileRecord *) override {
-    return nullptr;
-  }
-  MonitorWindowSite *viewMonitor(ProgramViewWindow &, const ProfileRecord *) override {
-    return nullptr;
-  }
-  MonitorWindowSite *newPopup(PopupMonitorRegistry *, MonitorModel &,
-                              const ProfileRecord *) override {
-    return nullptr;
-  }
-  MonitorWindowSite *localsMonitor(DebuggeeThread &) override { return nullptr; }
-  void destroyWindow(MonitorWindowSite &) override {}
-};
-
 bool isRequestPending() {
   return theControlObject != nullptr && theControlObject->isRequestPending();
 }
@@ -121,7 +104,7 @@ MonitorModel::MonitorModel(DebuggeeProcess &process)
     : process_(process), handlers_(std::make_unique<Handlers>(*this)) {
   kinds_ = kindsFactory() ? kindsFactory()() : nullptr;
   if (!kinds_)
-    kinds_ = std::make_unique<NoWindowKinds>();
+    kinds_ = makeMonitorWindows(*this);
   entries_.reserve(100);
   runPopups_.reserve(100);
   partPopups_.reserve(100);
@@ -129,6 +112,8 @@ MonitorModel::MonitorModel(DebuggeeProcess &process)
 }
 
 MonitorModel::~MonitorModel() {
+  // The windows, and the entries they hold, go first.
+  kinds_.reset();
   if (timerRunning_)
     KillTimer(handle(), popupTimerId);
   handlers_->stopHandlingEventsFor(this);

@@ -294,8 +294,10 @@ TEST_F(MonitorRouting, MonitoringWhileARequestIsPendingBeepsAndSendsNothing) {
 TEST_F(MonitorRouting, TheOpenedMonitorReachesItsWindowInsideTheWait) {
   ASSERT_TRUE(tkfake::loadScript("call dba_mon_open\n"));
   fakes::settings().onProcessReply = [this] {
+    // Clearing the hook destroys this lambda: the fixture first.
+    auto *self = this;
     fakes::settings().onProcessReply = {};
-    apply({{6, MONCHG_NEW, MONTYPE_PROGRAM}});
+    self->apply({{6, MONCHG_NEW, MONTYPE_PROGRAM}});
   };
   MonitorModel::Expression expression;
   expression.text = "total";
