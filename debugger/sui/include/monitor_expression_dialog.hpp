@@ -1,22 +1,59 @@
 // MonitorExpressionDialog: asks for an expression and where it is
 // monitored, and monitors it. It registers with the dialog manager and runs
-// modally in its constructor. The monitor windows' kind brings its body.
+// modally in its constructor.
 #pragma once
 
 #include "debugger_dialog.hpp"
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class DialogManager;
+class IEntryField;
+class IGroupBox;
+class IRadioButton;
+class IStaticText;
 class ProgramView;
 
 class MonitorExpressionDialog : public DebuggerDialog {
 public:
-  static constexpr unsigned long dialogId = 16200;
+  static constexpr unsigned long dialogId = 16200, fieldId = 16202, monitorId = 16009;
+  static constexpr unsigned long popupButton = 16204, viewButton = 16205, programButton = 16206,
+                                 storageButton = 16207;
+  static constexpr unsigned long expressionLimit = 256;
   // EXPRESSION starts the field; the rest is the evaluation context OWNER
   // shows: its part name, the line, its view text and the thread number.
   MonitorExpressionDialog(ProgramView &owner, const std::string &expression,
                           const std::string &partName, int32_t line, const std::string &viewText,
                           int32_t threadNumber, DialogManager &manager);
+  ~MonitorExpressionDialog() override;
+
+  // The expression last monitored through the dialog, for the next one.
+  static std::string &lastMonitorExpression();
+  IEntryField *expressionField() const { return field_.get(); }
+  // The destination buttons: popup, view, program monitor, storage (none
+  // without storage windows).
+  IRadioButton *destinationButton(int destination) const;
+  // Monitors the field's expression where the selected button says; the
+  // last call's answer (0 when none is selected).
+  int monitorExpression();
+
+protected:
+  bool command(ICommandEvent &event) override;
+
+private:
+  ProgramView &owner_;
+  int32_t line_;
+  std::unique_ptr<IStaticText> prompt_;
+  std::unique_ptr<IEntryField> field_;
+  std::unique_ptr<IGroupBox> destinations_, context_;
+  std::array<std::unique_ptr<IRadioButton>, 4> buttons_;
+  std::array<std::unique_ptr<IStaticText>, 8> texts_;
 };
+
+// Opens the dialog over VIEW through the dialog manager, popped when it ends.
+void openMonitorExpressionDialog(ProgramView &view, const std::string &expression,
+                                 const std::string &partName, int32_t line,
+                                 const std::string &viewText, int32_t threadNumber);

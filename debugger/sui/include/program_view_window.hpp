@@ -100,6 +100,11 @@ public:
   ViewMonitorWindow *viewMonitor() const { return viewMonitor_.get(); }
   void setViewMonitor(std::unique_ptr<ViewMonitorWindow> monitor);
   PopupMonitorRegistry *popupMonitors() const { return popups_.get(); }
+  // Monitors EXPRESSION in the view's context at LINE: DESTINATION 0 in a
+  // popup, 1 in the view's monitor, 2 in the program monitor, 3 in a
+  // storage window; OWNER gets the engine's messages. Non-zero when done.
+  int monitorExpression(const std::string &expression, int destination, int32_t line,
+                        IWindow *owner);
   bool ownsMonitors() const;
   void setMonitorsFont(const IFont &font) override;
   // With SKIP set (a font of all windows) the view keeps its source font.

@@ -18,6 +18,8 @@
 #include "storage_settings_dialog.hpp"
 #include "watch_breakpoint_dialog.hpp"
 
+#include <icontrol.hpp>
+
 std::vector<MadeDialog> madeDialogs;
 
 namespace {
@@ -132,9 +134,15 @@ MonitorExpressionDialog::MonitorExpressionDialog(ProgramView &owner, const std::
                                                  const std::string &partName, int32_t line,
                                                  const std::string &viewText, int32_t threadNumber,
                                                  DialogManager &manager)
-    : DebuggerDialog(dialogId, desk(), nullptr, dialogId) {
+    : DebuggerDialog(dialogId, desk(), nullptr, dialogId), owner_(owner), line_(line) {
   made(*this, manager, {&owner},
        {expression, partName, std::to_string(line), viewText, std::to_string(threadNumber)});
+}
+
+// The real dialog's other members stay out of these tests with it.
+MonitorExpressionDialog::~MonitorExpressionDialog() = default;
+bool MonitorExpressionDialog::command(ICommandEvent &event) {
+  return DebuggerDialog::command(event);
 }
 
 ModulesDialog::ModulesDialog(IWindow *owner, DebuggeeThread *thread, DialogManager &manager)
