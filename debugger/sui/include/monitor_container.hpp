@@ -53,6 +53,14 @@ public:
   void deleteMonitors(const std::vector<MonitorContainerEntry *> &monitors);
   // One close per monitor shown now, even when the engine keeps one.
   void deleteAllMonitors();
+  // Asks first (texts 17217 and 17218); only Yes closes them.
+  void deleteAllMonitorsConfirmed();
+
+  // The size that shows every row, and where the split bar goes for it.
+  struct Preferred {
+    long width = 0, height = 0, splitPosition = 0;
+  };
+  Preferred preferredSize();
 
   // Starts editing RECORD's value in place.
   void editValue(MonitorItem &record);
@@ -80,6 +88,7 @@ private:
   bool onCharacter(char character);
   bool onEndEdit(IContainerObject *object, const std::string &text);
   void busy(bool on);
+  void closeMonitors(const std::vector<MonitorContainerEntry *> &monitors);
 
   MonitorWindowSite &owner_;
   IWindow *ownerWindow_;

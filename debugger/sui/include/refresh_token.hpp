@@ -6,6 +6,8 @@
 
 class RefreshToken {
 public:
+  // LAST is the token handed out before the first (the count goes on from it).
+  explicit RefreshToken(uint32_t last = 0) : last_(last) {}
   // A new token, or 0 when one is held already.
   uint32_t acquire();
   // Gives TOKEN back; 0 does nothing, a token other than the one held is

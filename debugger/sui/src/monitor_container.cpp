@@ -239,10 +239,9 @@ void MonitorContainer::setEnabled(bool enabled,
   busy(false);
 }
 
-void MonitorContainer::deleteMonitors(const std::vector<MonitorContainerEntry *> &monitors) {
-  busy(true);
+void MonitorContainer::closeMonitors(const std::vector<MonitorContainerEntry *> &monitors) {
   const uint32_t token = setRefreshOffPaired();
-  // Each reply may take an entry away: close by monitor id.
+  // Each reply may take an entry away: close by monitor id, once each.
   std::vector<uint16_t> ids;
   for (MonitorContainerEntry *entry : monitors)
     ids.push_back(entry->monitor().monitorId());
@@ -253,6 +252,11 @@ void MonitorContainer::deleteMonitors(const std::vector<MonitorContainerEntry *>
         break;
       }
   setRefreshOnPaired(token);
+}
+
+void MonitorContainer::deleteMonitors(const std::vector<MonitorContainerEntry *> &monitors) {
+  busy(true);
+  closeMonitors(monitors);
   busy(false);
 }
 
@@ -261,6 +265,43 @@ void MonitorContainer::deleteAllMonitors() {
   for (const auto &held : monitors_)
     all.push_back(held.get());
   deleteMonitors(all);
+}
+
+void MonitorContainer::deleteAllMonitorsConfirmed() {
+  busy(true);
+  const std::string title = resourceText(17217), text = resourceText(17218);
+  if (MessageBoxA(ownerWindow_ != nullptr ? ownerWindow_->handle() : nullptr, text.c_str(),
+                  title.c_str(), MB_YESNO | MB_ICONQUESTION) == IDYES) {
+    std::vector<MonitorContainerEntry *> all;
+    for (const auto &held : monitors_)
+      all.push_back(held.get());
+    closeMonitors(all);
+  }
+  busy(false);
+}
+
+MonitorContainer::Preferred MonitorContainer::preferredSize() {
+  size_t rowsShown = 0, maxName = 0, maxLine = 0;
+  MonitorContainerEntry *first = firstMonitor();
+  for (MonitorItem *at = first != nullptr ? &first->root() : nullptr; at != nullptr;
+       at = at->next()) {
+    ++rowsShown;
+    maxName = std::max(maxName, at->nameText().size());
+    maxLine = std::max(maxLine, maxName + at->valueText().size());
+  }
+  const IFont shownFont = font();
+  const long charWidth = shownFont.textWidth("0");
+  const long charHeight = shownFont.charHeight();
+  const long n = static_cast<long>(rowsShown);
+  Preferred preferred;
+  preferred.width =
+      (static_cast<long>(maxLine) + 8) * charWidth + GetSystemMetrics(SM_CXVSCROLL) + 10;
+  preferred.height = rowHeight() * (n + 1) + GetSystemMetrics(SM_CYVSCROLL) + n * charHeight;
+  preferred.splitPosition = maxLine == 0
+                                ? 0
+                                : std::min(preferred.width, 400L) * static_cast<long>(maxName) /
+                                      static_cast<long>(maxLine);
+  return preferred;
 }
 
 void MonitorContainer::editValue(MonitorItem &record) {

@@ -297,4 +297,81 @@ TEST_F(MonitorRows, AValueEditedInPlaceIsSentOnlyWhenChanged) {
       << ::testing::PrintToString(tkfake::calls());
 }
 
+TEST_F(MonitorRows, SeparatorsFollowTheShownOptionalColumns) {
+  ASSERT_TRUE(tkfake::loadScript("monnode 1 5 0 3 \"v\" \"1\" 1 0\n"));
+  added(5);
+  MonitorContainer &c = container();
+  EXPECT_FALSE(c.valueColumn().hasVerticalSeparator());
+  c.showLocationColumn(true);
+  EXPECT_TRUE(c.valueColumn().hasVerticalSeparator());
+  c.showStatusColumn(true);
+  EXPECT_TRUE(c.statusColumn().hasVerticalSeparator());
+  // Hiding 3 while 4 is shown keeps the value column's separator.
+  c.showStatusColumn(false);
+  EXPECT_TRUE(c.valueColumn().hasVerticalSeparator());
+  // Hiding 4 with 3 hidden takes it away.
+  c.showLocationColumn(false);
+  EXPECT_FALSE(c.valueColumn().hasVerticalSeparator());
+}
+
+TEST_F(MonitorRows, TheFirstLayoutPutsTheSplitBarAtThePercentOfTheWidth) {
+  // A container no frame has laid out yet: width 0.
+  TestMonitorWindow site;
+  MonitorContainer c(site, &site, false, false, 40.0F);
+  ASSERT_EQ(c.size().width(), 0);
+  c.moveSizeTo(IRectangle(IPoint(0, 0), IPoint(500, 100)));
+  EXPECT_EQ(c.splitBarPosition(), 200);
+  EXPECT_FLOAT_EQ(c.splitPercentage(), 40.0F);
+  // An empty container wants no split at all.
+  EXPECT_EQ(c.preferredSize().splitPosition, 0);
+}
+
+TEST_F(MonitorRows, DeleteAllEndsEvenWhenTheEngineKeepsAMonitor) {
+  ASSERT_TRUE(
+      tkfake::loadScript("monnode 1 5 0 3 \"a\" \"1\" 1 0\nmonnode 2 6 0 3 \"b\" \"2\" 1 0\n"));
+  added(5);
+  added(6);
+  // The replies report nothing deleted.
+  container().deleteAllMonitors();
+  EXPECT_EQ(callCount("dba_mon_close(handle=0, token=11, monitor=5)"), 1u);
+  EXPECT_EQ(callCount("dba_mon_close(handle=0, token=11, monitor=6)"), 1u);
+  EXPECT_EQ(container().monitorCount(), 2u);
+}
+
+TEST_F(MonitorRows, DeleteAllAnsweredNoClosesNothing) {
+  ASSERT_TRUE(tkfake::loadScript("monnode 1 5 0 3 \"a\" \"1\" 1 0\n"));
+  added(5);
+  OrxScriptMessageBoxAnswer(IDNO);
+  container().deleteAllMonitorsConfirmed();
+  EXPECT_EQ(callCount("dba_mon_close"), 0u);
+  OrxScriptMessageBoxAnswer(IDYES);
+  container().deleteAllMonitorsConfirmed();
+  EXPECT_EQ(callCount("dba_mon_close(handle=0, token=11, monitor=5)"), 1u);
+}
+
+TEST_F(MonitorRows, ARefreshTokenMustMatchTheOneHeld) {
+  RefreshToken token;
+  const uint32_t held = token.acquire();
+  EXPECT_NE(held, 0u);
+  EXPECT_EQ(token.acquire(), 0u);
+  EXPECT_FALSE(token.release(0));
+  EXPECT_TRUE(token.isHeld());
+  EXPECT_FALSE(token.release(held + 1));
+  ASSERT_FALSE(boxes().empty());
+  EXPECT_NE(std::string(boxes().back().text).find("S1.1"), std::string::npos);
+  forgetProgramEnd();
+  drain();
+  EXPECT_TRUE(token.release(held));
+  EXPECT_FALSE(token.isHeld());
+}
+
+TEST_F(MonitorRows, ARefreshTokenNeverHandsOutZero) {
+  RefreshToken token(0xFFFFFFFEu);
+  const uint32_t first = token.acquire();
+  EXPECT_EQ(first, 0xFFFFFFFFu);
+  token.release(first);
+  // The count wraps past 0.
+  EXPECT_EQ(token.acquire(), 1u);
+}
+
 } // namespace
