@@ -15,6 +15,8 @@
 #include <memory>
 #include <vector>
 
+class MonitorCnrEditHandler;
+
 class MonitorContainer : public ListContainerBase, public MonitorViewListener {
 public:
   static constexpr unsigned long windowId = 6425;
@@ -86,7 +88,6 @@ private:
   friend class Handlers;
   bool onEnter(IContainerObject *object, bool doubleClick, const IPoint &pointer);
   bool onCharacter(char character);
-  bool onEndEdit(IContainerObject *object, const std::string &text);
   void busy(bool on);
   void closeMonitors(const std::vector<MonitorContainerEntry *> &monitors);
 
@@ -100,4 +101,5 @@ private:
   float splitPercentage_ = 40.0F;
   long lastWidth_ = 0;
   std::unique_ptr<Handlers> handlers_;
+  std::unique_ptr<MonitorCnrEditHandler> cellEditor_;
 };

@@ -4,6 +4,7 @@
 
 #include "control_object.hpp"
 #include "error_reporting.hpp"
+#include "monitor_cnr_edit_handler.hpp"
 
 #include <icnrhdr.hpp>
 #include <windows.h>
@@ -40,11 +41,6 @@ protected:
     doubleClick_ = false;
     return container_.onEnter(event.object(), fromClick, pointer_);
   }
-  bool endEdit(ICnrEndEditEvent &event) override {
-    const bool handled = container_.onEndEdit(event.object(), event.newText());
-    event.setResult(0);
-    return handled;
-  }
   bool characterKeyPress(IKeyboardEvent &event) override {
     if (event.isUpTransition())
       return false;
@@ -75,10 +71,12 @@ MonitorContainer::MonitorContainer(MonitorWindowSite &owner, IWindow *frame, boo
   showLocationColumn(locationShown);
   setDetailsViewSplit(&nameColumn_, 0);
   static_cast<ICnrHandler &>(*handlers_).handleEventsFor(this);
+  cellEditor_ = std::make_unique<MonitorCnrEditHandler>(*this);
 }
 
 MonitorContainer::~MonitorContainer() {
   static_cast<ICnrHandler &>(*handlers_).stopHandlingEventsFor(this);
+  cellEditor_.reset();
   if (editWindow() != nullptr)
     closeEditWindow(false);
   // The rows go with their entries, before the columns.
@@ -305,28 +303,8 @@ MonitorContainer::Preferred MonitorContainer::preferredSize() {
 }
 
 void MonitorContainer::editValue(MonitorItem &record) {
-  if (record.row() == nullptr)
-    return;
-  openEditWindow(record.row(), &valueColumn_);
-}
-
-bool MonitorContainer::onEndEdit(IContainerObject *object, const std::string &text) {
-  MonitorItem *item = MonitorItem::ofRow(object);
-  if (item == nullptr)
-    return false;
-  // Only a changed value goes to the engine; the reply brings it back.
-  std::string shown = item->valueText();
-  shown.erase(shown.find_last_not_of(' ') + 1);
-  std::string typed = text;
-  typed.erase(typed.find_last_not_of(' ') + 1);
-  if (typed == shown)
-    return true;
-  if (requestPending()) {
-    beep();
-    return true;
-  }
-  item->setValue(text);
-  return true;
+  if (record.row() != nullptr)
+    cellEditor_->startEdit(record.row(), &valueColumn_);
 }
 
 // ---- Keys and double clicks ----

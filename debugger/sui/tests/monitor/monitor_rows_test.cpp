@@ -3,6 +3,7 @@
 // values, anchors, keys and the value edited in place.
 #include "debuggee_process.hpp"
 #include "model/model_fixture.hpp"
+#include "monitor/monitor_test_support.hpp"
 #include "monitor_container.hpp"
 #include "monitor_items.hpp"
 #include "monitor_model.hpp"
@@ -285,12 +286,12 @@ TEST_F(MonitorRows, AValueEditedInPlaceIsSentOnlyWhenChanged) {
   MonitorItem &root = container().firstMonitor()->root();
   root.activate();
   ASSERT_NE(container().editWindow(), nullptr);
-  container().closeEditWindow(true);
+  monitortest::press(container().editWindow()->handle(), VK_RETURN);
   EXPECT_EQ(callCount("dba_mon_set_value"), 0u);
   root.activate();
   ASSERT_NE(container().editWindow(), nullptr);
   container().editWindow()->setText("42");
-  container().closeEditWindow(true);
+  monitortest::press(container().editWindow()->handle(), VK_RETURN);
   EXPECT_EQ(callCount("dba_mon_set_value(handle=0, token=12, monitor=5, node=1, word=1, "
                       "value=\"42\")"),
             1u)
@@ -372,6 +373,73 @@ TEST_F(MonitorRows, ARefreshTokenNeverHandsOutZero) {
   token.release(first);
   // The count wraps past 0.
   EXPECT_EQ(token.acquire(), 1u);
+}
+
+TEST_F(MonitorRows, TheCellEditorCommitsKeepsAndMovesAsTheKeysSay) {
+  ASSERT_TRUE(tkfake::loadScript("monnode 1 5 0 4 \"rec\" \"\" 0 2\n"
+                                 "monnode 2 5 1 3 \"x\" \"1\" 1 0\n"
+                                 "monnode 3 5 1 3 \"y\" \"2\" 1 0\n"
+                                 "answer dbs_mon_get_tree_node_id 0 3\n"));
+  added(5);
+  MonitorContainer &c = container();
+  MonitorItem &y = *c.firstMonitor()->root().children()[1];
+  // Enter unchanged: closed, nothing sent.
+  y.activate();
+  ASSERT_NE(c.editWindow(), nullptr);
+  monitortest::press(c.editWindow()->handle(), VK_RETURN);
+  EXPECT_EQ(c.editWindow(), nullptr);
+  // Enter while a request is pending: a beep, the field stays.
+  y.activate();
+  c.editWindow()->setText("7");
+  control_->requestPending = 1;
+  DWORD beeps = OrxMessageBeepCount();
+  monitortest::press(c.editWindow()->handle(), VK_RETURN);
+  control_->requestPending = 0;
+  EXPECT_EQ(OrxMessageBeepCount(), beeps + 1);
+  ASSERT_NE(c.editWindow(), nullptr);
+  EXPECT_EQ(c.editWindow()->text(), "7");
+  EXPECT_EQ(callCount("dba_mon_set_value"), 0u);
+  // Tab on the last value row: sent, a beep, and editing opens there again.
+  beeps = OrxMessageBeepCount();
+  monitortest::press(c.editWindow()->handle(), VK_TAB);
+  EXPECT_EQ(callCount("dba_mon_set_value(handle=0, token=12, monitor=5, node=3, word=1, "
+                      "value=\"7\")"),
+            1u);
+  EXPECT_EQ(OrxMessageBeepCount(), beeps + 1);
+  ASSERT_NE(c.editWindow(), nullptr);
+  EXPECT_EQ(c.editObject(), y.row());
+  // The focus taken by another window (a click there): closed without a
+  // request, the focus stays there.
+  IFrameWindow other(ISize(100, 100));
+  other.show();
+  SetFocus(other.handle());
+  monitortest::pump();
+  EXPECT_EQ(c.editWindow(), nullptr);
+  EXPECT_EQ(GetFocus(), other.handle());
+  EXPECT_EQ(callCount("dba_mon_set_value"), 1u);
+}
+
+TEST_F(MonitorRows, ActionsOnADisabledMonitorBeepAndColumnsThreeAndFourDoNothing) {
+  ASSERT_TRUE(tkfake::loadScript("monnode 1 5 0 8 \"p\" \"0x10\" 1 0\n"
+                                 "answer dbs_mon_get_tree_node_id 0 1\n"));
+  added(5);
+  MonitorItem &p = container().firstMonitor()->root();
+  p.activateColumn(3);
+  p.activateColumn(4);
+  EXPECT_EQ(container().editWindow(), nullptr);
+  EXPECT_EQ(callCount("dba_mon_deref"), 0u);
+  // Column 1 of a pointer dereferences it.
+  p.activateColumn(1);
+  EXPECT_EQ(callCount("dba_mon_deref(handle=0, token=18, monitor=5, node=1"), 1u);
+  // Disabled: Enter and double clicks only beep.
+  ASSERT_TRUE(tkfake::loadScript("once dbs_mon_get_enable 0 0\n"));
+  changed(5, MONCHG_ENABLEMENT);
+  EXPECT_EQ(p.statusText(), monitorText(TEXT_MONITOR_DISABLED));
+  const DWORD beeps = OrxMessageBeepCount();
+  p.activate();
+  p.activateColumn(2);
+  EXPECT_EQ(OrxMessageBeepCount(), beeps + 2);
+  EXPECT_EQ(container().editWindow(), nullptr);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "capability_script.hpp"
 #include "debuggee_process.hpp"
 #include "model/model_fixture.hpp"
+#include "monitor/monitor_test_support.hpp"
 #include "monitor_model.hpp"
 #include "program_monitor_window.hpp"
 #include "session_parts.hpp"
@@ -101,7 +102,7 @@ TEST_F(ProgramMonitor, AMonitoredExpressionOpensTheWindowAndAnEditedValueComesBa
   ASSERT_NE(shown->container().editWindow(), nullptr);
   shown->container().editWindow()->setText("42");
   nextReply({5}, MONCHG_VALUES, "monnode 1 5 0 3 \"total\" \"42\" 1 0\n");
-  shown->container().closeEditWindow(true);
+  monitortest::press(shown->container().editWindow()->handle(), VK_RETURN);
   EXPECT_EQ(callCount("dba_mon_set_value(handle=0, token=12, monitor=5, node=1, word=1, "
                       "value=\"42\")"),
             1u);

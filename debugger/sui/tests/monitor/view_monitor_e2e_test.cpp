@@ -4,6 +4,7 @@
 // with its value; a value edited in place goes to the engine and the next
 // reply's value appears.
 #include "model/program_view_fixture.hpp"
+#include "monitor/monitor_test_support.hpp"
 #include "monitor_expression_dialog.hpp"
 #include "monitor_model.hpp"
 #include "program_monitor_window.hpp"
@@ -97,7 +98,7 @@ TEST_F(ViewToMonitor, Command2401OpensTheProgramMonitorAndAnEditedValueComesBack
   ASSERT_NE(container->editWindow(), nullptr);
   container->editWindow()->setText("42");
   nextReply(MONCHG_VALUES, "monnode 1 5 0 3 \"total\" \"42\" 1 0\n");
-  container->closeEditWindow(true);
+  monitortest::press(container->editWindow()->handle(), VK_RETURN);
   EXPECT_EQ(callCount("dba_mon_set_value(handle=0, token=12, monitor=5, node=1, word=1, "
                       "value=\"42\")"),
             1u);
