@@ -409,8 +409,8 @@ void MonitorItem::refresh(tk_tree_node *node, bool withNames) {
   currentRep_ = static_cast<int32_t>(representation);
   if (withNames)
     buildNameText(toolkit_.nodeName(node));
-  else
-    updateRow();
+  else if (row_ != nullptr)
+    row_->setFieldText(MonitorContainer::valueField, valueText_); // only the value changed
 }
 
 size_t MonitorItem::locateChild(const MonitorItem *child) const {

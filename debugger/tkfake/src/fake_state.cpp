@@ -11,6 +11,7 @@
 #include <deque>
 #include <fstream>
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -64,6 +65,9 @@ struct State {
   size_t held = 0;
   Conduit conduit;
   std::map<uint32_t, MonitorNode> monitorNodes;
+  // The same nodes by handle, and each monitor's root, found at once.
+  std::unordered_map<const void *, const MonitorNode *> nodesByHandle;
+  std::unordered_map<uint16_t, const MonitorNode *> rootsByMonitor;
   // Node lines of a script, merged in order.
   std::vector<MonitorNode> newNodes;
   // The worker thread.
@@ -377,19 +381,15 @@ Conduit &conduitLocked() { return state().conduit; }
 const MonitorNode *findMonitorNode(const void *handle) {
   auto &s = state();
   std::lock_guard lock(s.mutex);
-  for (const auto &[id, node] : s.monitorNodes)
-    if (&node == handle)
-      return &node;
-  return nullptr;
+  const auto found = s.nodesByHandle.find(handle);
+  return found != s.nodesByHandle.end() ? found->second : nullptr;
 }
 
 const MonitorNode *monitorRoot(uint16_t monitor) {
   auto &s = state();
   std::lock_guard lock(s.mutex);
-  for (const auto &[id, node] : s.monitorNodes)
-    if (node.monitor == monitor && node.parent == 0)
-      return &node;
-  return nullptr;
+  const auto found = s.rootsByMonitor.find(monitor);
+  return found != s.rootsByMonitor.end() ? found->second : nullptr;
 }
 
 const MonitorNode *monitorChild(const MonitorNode &node, uint32_t n) {
@@ -549,6 +549,8 @@ void reset() {
   s.held = 0;
   s.conduit = {};
   s.monitorNodes.clear();
+  s.nodesByHandle.clear();
+  s.rootsByMonitor.clear();
 }
 
 bool loadScript(std::string_view text, std::string *error) {
@@ -584,6 +586,9 @@ bool loadScript(std::string_view text, std::string *error) {
     std::vector<uint32_t> children = std::move(held->second.children);
     held->second = std::move(node);
     held->second.children = std::move(children);
+    s.nodesByHandle[&held->second] = &held->second;
+    if (held->second.parent == 0)
+      s.rootsByMonitor[held->second.monitor] = &held->second;
     if (!fresh || held->second.parent == 0)
       continue;
     const auto parent = s.monitorNodes.find(held->second.parent);
