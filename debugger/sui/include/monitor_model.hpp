@@ -159,14 +159,8 @@ public:
   bool dereference(MonitorEntry &entry, const tk_tree_node *node, MonitorWindowSite &window);
 
   // ---- Saved monitors ----
-  struct SavedMonitor {
-    std::string expression;
-    uint32_t thread = 0;
-    uint16_t view = 0;
-    uint16_t partId = 0;
-    uint32_t line = 0;
-    uint32_t column = 0;
-    uint32_t contextEntry = 0;
+  // A saved expression opens again by its names, with no owner.
+  struct SavedMonitor : Expression {
     std::string moduleName, partName, fileName;
   };
   void restoreMonitors(uint8_t type, const std::vector<SavedMonitor> &monitors,
@@ -193,6 +187,7 @@ private:
   class Handlers;
   void clearPlacement();
   int monitorIn(uint8_t type, const Expression &expression);
+  static MonitorTK::OpenRequest openRequest(uint8_t type, const Expression &expression);
   void timerTick();
   void deleteWindow(unsigned long parameter);
 

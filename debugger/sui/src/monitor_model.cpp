@@ -260,7 +260,7 @@ MonitorModel::Placement MonitorModel::windowForNewMonitor(uint16_t monitorId, ui
 
 // ---- Requests ----
 
-int MonitorModel::monitorIn(uint8_t type, const Expression &expression) {
+MonitorTK::OpenRequest MonitorModel::openRequest(uint8_t type, const Expression &expression) {
   MonitorTK::OpenRequest request;
   request.expression = expression.text;
   request.thread = expression.thread;
@@ -268,7 +268,11 @@ int MonitorModel::monitorIn(uint8_t type, const Expression &expression) {
   request.contextEntry = expression.contextEntry;
   request.type = type;
   request.owner = expression.owner;
-  return toolkit_.openMonitor(request);
+  return request;
+}
+
+int MonitorModel::monitorIn(uint8_t type, const Expression &expression) {
+  return toolkit_.openMonitor(openRequest(type, expression));
 }
 
 int MonitorModel::monitorInPopup(PopupMonitorRegistry *popupOwner, const Expression &expression) {
@@ -320,12 +324,8 @@ void MonitorModel::restoreMonitors(uint8_t type, const std::vector<SavedMonitor>
                                    const std::function<void()> &prepare) {
   for (const SavedMonitor &saved : monitors) {
     prepare();
-    MonitorTK::OpenRequest request;
-    request.expression = saved.expression;
-    request.thread = saved.thread;
-    request.location = {saved.partId, saved.line, saved.view, saved.column};
-    request.contextEntry = saved.contextEntry;
-    request.type = type;
+    MonitorTK::OpenRequest request = openRequest(type, saved);
+    request.owner = nullptr;
     request.byNames = 1;
     request.moduleName = saved.moduleName;
     request.partName = saved.partName;

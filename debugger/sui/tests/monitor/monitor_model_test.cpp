@@ -4,6 +4,7 @@
 #include "debuggee_process.hpp"
 #include "debuggee_thread.hpp"
 #include "model/model_fixture.hpp"
+#include "monitor/monitor_test_support.hpp"
 #include "monitor_model.hpp"
 
 #include <windows.h>
@@ -173,11 +174,6 @@ protected:
     ASSERT_TRUE(tkfake::loadScript(contexts));
     model_->applyChanges();
   }
-  static void pump() {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
-      DispatchMessageA(&message);
-  }
   DebuggeeProcess *process_ = nullptr;
   MonitorModel *model_ = nullptr;
 };
@@ -265,7 +261,7 @@ TEST_F(MonitorRouting, APopupGoesOnlyWhenItsDeletionEventIsDispatched) {
   apply({{3, MONCHG_DELETED, MONTYPE_POPUP}});
   EXPECT_EQ(events(), (Events{"popup1 begin", "popup1 remove 3", "popup1 end"}));
   EXPECT_EQ(theKinds->popups.size(), 1u);
-  pump();
+  monitortest::pump();
   EXPECT_EQ(events().back(), "destroy");
   EXPECT_TRUE(theKinds->popups.empty());
 }
@@ -317,6 +313,31 @@ TEST_F(MonitorRouting, TheOpenedMonitorReachesItsWindowInsideTheWait) {
             events().end());
 }
 
+TEST_F(MonitorRouting, SavedMonitorsOpenAgainByTheirNamesEachAfterItsPlacement) {
+  ASSERT_TRUE(tkfake::loadScript("call dba_mon_open\ncall dba_mon_open\n"));
+  MonitorModel::SavedMonitor saved;
+  saved.text = "total";
+  saved.thread = 12;
+  saved.partId = 2;
+  saved.line = 30;
+  saved.view = 1;
+  saved.moduleName = "M";
+  saved.partName = "P";
+  saved.fileName = "F";
+  int prepared = 0;
+  model_->restoreMonitors(MONTYPE_PROGRAM, {saved, saved}, [&] {
+    ++prepared;
+    model_->prepareProgramMonitor(nullptr);
+  });
+  EXPECT_EQ(prepared, 2);
+  EXPECT_EQ(callCount("dba_mon_open(handle=0, token=10, expression=\"total\", word4=12, part=2, "
+                      "line=30, view=1, word7=0, byte8=0, word9=0, flag10=0, flag11=1, "
+                      "text1=\"M\", text2=\"P\", text3=\"F\")"),
+            2u);
+  // No owner: no message box, whatever the engine says.
+  EXPECT_TRUE(boxes().empty());
+}
+
 class PopupTimer : public MonitorRouting {};
 
 TEST_F(PopupTimer, ATickDuringARequestLeavesThePopupsAndALaterTickClosesThem) {
@@ -331,11 +352,11 @@ TEST_F(PopupTimer, ATickDuringARequestLeavesThePopupsAndALaterTickClosesThem) {
   EXPECT_TRUE(model_->isPopupTimerRunning());
   control_->requestPending = 1;
   OrxClockAdvance(100);
-  pump();
+  monitortest::pump();
   EXPECT_TRUE(events().empty());
   control_->requestPending = 0;
   OrxClockAdvance(100);
-  pump();
+  monitortest::pump();
   EXPECT_EQ(events(), (Events{"part deleteAll"}));
   EXPECT_FALSE(model_->isPopupTimerRunning());
   model_->removeRunPopup(run);

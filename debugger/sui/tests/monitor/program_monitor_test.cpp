@@ -79,11 +79,6 @@ protected:
     expression.line = 30;
     return model_->monitorInProgramMonitor(expression);
   }
-  static void pump() {
-    MSG message;
-    while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
-      DispatchMessageA(&message);
-  }
   DebuggeeProcess *process_ = nullptr;
   MonitorModel *model_ = nullptr;
 };
@@ -135,7 +130,7 @@ TEST_F(ProgramMonitor, ClosingSendsOneCloseEachAndTheWindowGoesWithTheEvent) {
   // Still there until the deletion event is dispatched.
   EXPECT_TRUE(IsWindow(shown->handle()));
   const HWND handle = shown->handle();
-  pump();
+  monitortest::pump();
   EXPECT_FALSE(IsWindow(handle));
   // The next monitor opens a new window.
   nextReply({8}, MONCHG_NEW, "monnode 4 8 0 3 \"d\" \"4\" 1 0\n");
