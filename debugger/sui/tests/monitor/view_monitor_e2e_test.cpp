@@ -3,6 +3,7 @@
 // destination chosen in it opens the program monitor, which shows "total"
 // with its value; a value edited in place goes to the engine and the next
 // reply's value appears.
+#include "dialog_manager.hpp"
 #include "model/program_view_fixture.hpp"
 #include "monitor/monitor_test_support.hpp"
 #include "monitor_expression_dialog.hpp"
@@ -72,8 +73,9 @@ TEST_F(ViewToMonitor, Command2401OpensTheProgramMonitorAndAnEditedValueComesBack
   OrxSetModalScript(chooseProgramMonitor, nullptr);
   nextReply(MONCHG_NEW, "monnode 1 5 0 3 \"total\" \"41\" 1 0\n");
   {
-    MonitorExpressionDialog dialog(*view_, "total", "P", 0, "Source", 1,
-                                   *control_->dialogManager());
+    // The tests' recording manager: the dialog registers with it.
+    DialogManager manager;
+    MonitorExpressionDialog dialog(*view_, "total", "P", 0, "Source", 1, manager);
     EXPECT_EQ(MonitorExpressionDialog::lastMonitorExpression(), "total");
   }
   OrxSetModalScript(nullptr, nullptr);
