@@ -83,6 +83,10 @@ public:
   virtual PopupMonitorRegistry *popupOwner() const { return nullptr; }
   // One close request per monitor shown, no question asked.
   virtual void deleteAllMonitors() = 0;
+  // After the container added a monitor, and after a reply's update ended
+  // (a popup shows itself, and goes when empty).
+  virtual void afterMonitorAdded() {}
+  virtual void afterUpdateEnded() {}
 };
 
 // The window kinds the model finds or makes for a new monitor; the monitor

@@ -111,6 +111,7 @@ void MonitorContainer::endUpdate() {
   const uint32_t token = updateToken_;
   updateToken_ = 0;
   setRefreshOnPaired(token);
+  owner_.afterUpdateEnded();
 }
 
 void MonitorContainer::addMonitor(std::unique_ptr<MonitorEntry> entry, MonitorEntry *anchor,
@@ -142,6 +143,9 @@ void MonitorContainer::addMonitor(std::unique_ptr<MonitorEntry> entry, MonitorEn
     setSelected(selected, false);
   setSelected(top, true);
   setCursor(top);
+  if (ownerWindow_ != nullptr)
+    ownerWindow_->setFocus();
+  owner_.afterMonitorAdded();
 }
 
 // ---- Monitors ----
