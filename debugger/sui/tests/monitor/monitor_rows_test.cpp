@@ -442,4 +442,33 @@ TEST_F(MonitorRows, ActionsOnADisabledMonitorBeepAndColumnsThreeAndFourDoNothing
   EXPECT_EQ(container().editWindow(), nullptr);
 }
 
+TEST_F(MonitorRows, ADoubleClickInTheNameColumnOfAPointerDereferencesIt) {
+  ASSERT_TRUE(tkfake::loadScript("monnode 1 5 0 8 \"p\" \"0x10\" 1 0\n"
+                                 "answer dbs_mon_get_tree_node_id 0 1\n"));
+  added(5);
+  MonitorContainer &c = container();
+  theKinds->window->show();
+  const IRectangle cell = c.cellRect(c.rows()[0], &c.nameColumn());
+  ASSERT_GT(cell.maxPoint().x(), cell.minPoint().x());
+  ORX_INPUT clicks[4] = {};
+  for (int i = 0; i < 4; ++i) {
+    clicks[i].type = i % 2 == 0 ? ORX_INPUT_BUTTON_DOWN : ORX_INPUT_BUTTON_UP;
+    clicks[i].window = c.handle();
+    clicks[i].x = cell.minPoint().x() + 2;
+    clicks[i].y = (cell.minPoint().y() + cell.maxPoint().y()) / 2;
+    clicks[i].button = ORX_BUTTON_LEFT;
+  }
+  OrxSendInput(4, clicks);
+  monitortest::pump();
+  EXPECT_EQ(callCount("dba_mon_deref(handle=0, token=18, monitor=5, node=1"), 1u);
+  // In the value column the same double click edits the value instead.
+  const IRectangle value = c.cellRect(c.rows()[0], &c.valueColumn());
+  for (ORX_INPUT &click : clicks)
+    click.x = value.minPoint().x() + 2;
+  OrxSendInput(4, clicks);
+  monitortest::pump();
+  EXPECT_NE(c.editWindow(), nullptr);
+  EXPECT_EQ(callCount("dba_mon_deref"), 1u);
+}
+
 } // namespace
