@@ -105,6 +105,11 @@ public:
                                       const ProfileRecord *record) = 0;
   // THREAD's local-variables monitor, made when it has none.
   virtual MonitorWindowSite *localsMonitor(DebuggeeThread &thread) = 0;
+  // The user's local-variables command: THREAD's window, opened in the
+  // engine when new, brought forward.
+  virtual MonitorWindowSite *showLocalsMonitor(DebuggeeThread &) { return nullptr; }
+  // THREAD goes: its windows go with it.
+  virtual void threadEnded(DebuggeeThread &) {}
   // Destroys a window the model was asked to delete (event 1081).
   virtual void destroyWindow(MonitorWindowSite &window) = 0;
 };

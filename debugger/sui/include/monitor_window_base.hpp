@@ -21,6 +21,16 @@ public:
     bool statusColumn = false, locationColumn = false;
     float splitPercentage = 40.0F;
   };
+  // The options SETTINGS name (the status column only when the kind
+  // offers it).
+  static Options optionsOf(const MonitorWindowSettings &settings, bool statusColumn);
+  // The style new tool bars are built in.
+  static unsigned long generalToolBarStyle();
+  // A kind's placement RECORD, cascading by the caption height: its
+  // rectangle is the one the kind's settings hold until one was taken.
+  static CascadeRecord &placementFrom(CascadeRecord &record, const IRectangle &settingsRect);
+  static CascadeRecord captionCascade();
+
   MonitorWindowBase(unsigned long resourceId, const IRectangle *rect, CascadeRecord &placement,
                     unsigned long windowsMenuId, const Options &options, IWindow *owner);
   ~MonitorWindowBase() override;

@@ -1,7 +1,49 @@
 // The common frame of the monitor windows.
 #include "monitor_window_base.hpp"
 
+#include "control_object.hpp"
+#include "settings/general_settings.hpp"
 #include "settings/monitor_settings.hpp"
+#include "settings/settings_manager.hpp"
+
+#include <windows.h>
+
+MonitorWindowBase::Options MonitorWindowBase::optionsOf(const MonitorWindowSettings &settings,
+                                                        bool statusColumn) {
+  Options options;
+  options.toolBar = settings.toolBar != 0;
+  options.flyOverHelp = settings.flyOverHelp != 0;
+  options.infoArea = settings.infoArea != 0;
+  options.statusColumn = statusColumn && settings.firstPaneVisible != 0;
+  options.locationColumn = settings.secondPaneVisible != 0;
+  options.splitPercentage = settings.splitPercent > 0.0F ? settings.splitPercent : 40.0F;
+  return options;
+}
+
+unsigned long MonitorWindowBase::generalToolBarStyle() {
+  return theControlObject != nullptr && theControlObject->settingsManager
+             ? theControlObject->settingsManager->generalSettings(true).toolBarStyle()
+             : 0;
+}
+
+CascadeRecord MonitorWindowBase::captionCascade() {
+  CascadeRecord made;
+  const long caption = GetSystemMetrics(SM_CYCAPTION);
+  made.horizontalStep = caption;
+  made.verticalStep = -caption;
+  return made;
+}
+
+CascadeRecord &MonitorWindowBase::placementFrom(CascadeRecord &record,
+                                                const IRectangle &settingsRect) {
+  if (record.x1 == record.x2 && record.y1 == record.y2) {
+    record.x1 = settingsRect.minPoint().x();
+    record.y1 = settingsRect.minPoint().y();
+    record.x2 = settingsRect.maxPoint().x();
+    record.y2 = settingsRect.maxPoint().y();
+  }
+  return record;
+}
 
 MonitorWindowBase::MonitorWindowBase(unsigned long resourceId, const IRectangle *rect,
                                      CascadeRecord &placement, unsigned long windowsMenuId,

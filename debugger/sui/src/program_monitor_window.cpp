@@ -23,51 +23,23 @@ ProgramMonitorSettings &kindSettings() {
   return fallbackSettings();
 }
 
-MonitorWindowBase::Options optionsOf(const MonitorWindowSettings &settings) {
-  MonitorWindowBase::Options options;
-  options.toolBar = settings.toolBar != 0;
-  options.flyOverHelp = settings.flyOverHelp != 0;
-  options.infoArea = settings.infoArea != 0;
-  options.statusColumn = settings.firstPaneVisible != 0;
-  options.locationColumn = settings.secondPaneVisible != 0;
-  options.splitPercentage = settings.splitPercent > 0.0F ? settings.splitPercent : 40.0F;
-  return options;
-}
-
 } // namespace
 
 CascadeRecord &ProgramMonitorWindow::placement() {
-  static CascadeRecord record = [] {
-    CascadeRecord made;
-    const long caption = GetSystemMetrics(SM_CYCAPTION);
-    made.horizontalStep = caption;
-    made.verticalStep = -caption;
-    return made;
-  }();
+  static CascadeRecord record = captionCascade();
   // New windows open where the settings last put one.
-  const IRectangle &rect = kindSettings().windowRect;
-  if (record.x1 == record.x2 && record.y1 == record.y2) {
-    record.x1 = rect.minPoint().x();
-    record.y1 = rect.minPoint().y();
-    record.x2 = rect.maxPoint().x();
-    record.y2 = rect.maxPoint().y();
-  }
-  return record;
+  return placementFrom(record, kindSettings().windowRect);
 }
 
 ProgramMonitorWindow::ProgramMonitorWindow(DebuggeeProcess &process, MonitorModel &model,
                                            const ProfileRecord *)
-    : MonitorWindowBase(resourceId, nullptr, placement(), windowsMenu, optionsOf(kindSettings()),
-                        nullptr),
+    : MonitorWindowBase(resourceId, nullptr, placement(), windowsMenu,
+                        optionsOf(kindSettings(), true), nullptr),
       process_(process), model_(model) {
   setTitleParts(resourceText(17201));
-  const unsigned long style =
-      theControlObject != nullptr && theControlObject->settingsManager
-          ? theControlObject->settingsManager->generalSettings(true).toolBarStyle()
-          : 0;
-  Options options = optionsOf(kindSettings());
+  Options options = optionsOf(kindSettings(), true);
   if (options.toolBar)
-    setToolBar(true, style, true);
+    setToolBar(true, generalToolBarStyle(), true);
   options.toolBar = false;
   applyOptions(options);
   show();
