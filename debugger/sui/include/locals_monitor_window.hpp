@@ -33,5 +33,4 @@ private:
   DebuggeeThread &thread_;
   MonitorModel &model_;
   MonitorTK toolkit_;
-  bool closing_ = false;
 };

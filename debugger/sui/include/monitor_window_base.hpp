@@ -10,6 +10,7 @@
 
 #include <iframe_handler.hpp>
 
+#include <functional>
 #include <memory>
 
 class MonitorWindowSettings;
@@ -75,6 +76,12 @@ public:
 protected:
   // The close request: true keeps the frame.
   virtual bool closeRequested() = 0;
+  // The kinds' close: refused with a beep while a request is pending; else,
+  // once, the split percentage into the settings, CLOSEINENGINE, and the
+  // window goes through MODEL once the replies' events are done. True.
+  bool closeThrough(MonitorModel &model, const std::function<void()> &closeInEngine);
+  // The run button, with halt on it when the engine can halt.
+  void addRunButton(unsigned long toolBarId, unsigned long style);
   // The options the kind shows at once, after the container is built.
   void applyOptions(const Options &options);
 
@@ -96,4 +103,5 @@ private:
   // The option shown, whatever the flag says (a removal without update
   // keeps the flag).
   bool toolBarPresent_ = false, flyOverPresent_ = false, infoAreaPresent_ = false;
+  bool closing_ = false;
 };

@@ -36,5 +36,4 @@ protected:
 private:
   DebuggeeProcess &process_;
   MonitorModel &model_;
-  bool closing_ = false;
 };

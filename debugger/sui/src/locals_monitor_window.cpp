@@ -55,25 +55,11 @@ void LocalsMonitorWindow::buildToolBar(unsigned long style) {
   addToolBarButton(toolBarId, style, deleteSelectedCommand, 26022);
   addToolBarButton(toolBarId, style, 5603, 26024);
   addToolBarButton(toolBarId, style, 5602, 26013);
-  if (EngineCapabilities().canHalt() != 0)
-    addToolBarButton(toolBarId, style, 5600, runBitmap, 5601, haltBitmap);
-  else
-    addToolBarButton(toolBarId, style, 5600, runBitmap);
+  addRunButton(toolBarId, style);
 }
 
 void LocalsMonitorWindow::saveWindowPlacement() { saveWindowSettings(kindSettings()); }
 
 bool LocalsMonitorWindow::closeRequested() {
-  if (theControlObject != nullptr && theControlObject->isRequestPending()) {
-    beep();
-    return true;
-  }
-  if (closing_)
-    return true;
-  closing_ = true;
-  kindSettings().splitPercent = container().splitPercentage();
-  toolkit_.closeLocals(thread_.threadId());
-  // The window goes once the events of the reply are done.
-  model_.postDeleteWindow(*this);
-  return true;
+  return closeThrough(model_, [this] { toolkit_.closeLocals(thread_.threadId()); });
 }

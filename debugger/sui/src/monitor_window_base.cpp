@@ -2,6 +2,8 @@
 #include "monitor_window_base.hpp"
 
 #include "control_object.hpp"
+#include "engine_capabilities.hpp"
+#include "error_reporting.hpp"
 #include "settings/general_settings.hpp"
 #include "settings/monitor_settings.hpp"
 #include "settings/settings_manager.hpp"
@@ -135,4 +137,26 @@ void MonitorWindowBase::saveWindowSettings(MonitorWindowSettings &settings) {
   restoreRect(rect, maximized, minimized);
   settings.setRect(rect);
   settings.splitPercent = container_->splitPercentage();
+}
+
+bool MonitorWindowBase::closeThrough(MonitorModel &model,
+                                     const std::function<void()> &closeInEngine) {
+  if (theControlObject != nullptr && theControlObject->isRequestPending()) {
+    beep();
+    return true;
+  }
+  if (closing_)
+    return true;
+  closing_ = true;
+  monitorSettings().splitPercent = container_->splitPercentage();
+  closeInEngine();
+  model.postDeleteWindow(*this);
+  return true;
+}
+
+void MonitorWindowBase::addRunButton(unsigned long toolBarId, unsigned long style) {
+  if (EngineCapabilities().canHalt() != 0)
+    addToolBarButton(toolBarId, style, 5600, runBitmap, 5601, haltBitmap);
+  else
+    addToolBarButton(toolBarId, style, 5600, runBitmap);
 }

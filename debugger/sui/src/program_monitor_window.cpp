@@ -54,25 +54,11 @@ void ProgramMonitorWindow::buildToolBar(unsigned long style) {
   addToolBarButton(toolBarId, style, deleteSelectedCommand, 26022);
   addToolBarButton(toolBarId, style, nextRepresentationCommand, 26024);
   addToolBarButton(toolBarId, style, sessionWindowCommand, 26013);
-  if (EngineCapabilities().canHalt() != 0)
-    addToolBarButton(toolBarId, style, runCommand, runBitmap, haltCommand, haltBitmap);
-  else
-    addToolBarButton(toolBarId, style, runCommand, runBitmap);
+  addRunButton(toolBarId, style);
 }
 
 void ProgramMonitorWindow::saveWindowPlacement() { saveWindowSettings(kindSettings()); }
 
 bool ProgramMonitorWindow::closeRequested() {
-  if (theControlObject != nullptr && theControlObject->isRequestPending()) {
-    beep();
-    return true;
-  }
-  if (closing_)
-    return true;
-  closing_ = true;
-  kindSettings().splitPercent = container().splitPercentage();
-  closeAllMonitors();
-  // The window goes once the events of the replies are done.
-  model_.postDeleteWindow(*this);
-  return true;
+  return closeThrough(model_, [this] { closeAllMonitors(); });
 }
