@@ -84,6 +84,7 @@ static void bindTokenSource(const FeDriver &d, orx::fe::FeTokenList &list, bool 
   src.next = [] { return orx::pp::ppGetToken(); };
   src.settings.cplusplus = d.settings.cplusplus;
   src.settings.longLong = d.settings.longlong;
+  src.settings.longDouble80 = d.settings.longdouble;
   src.settings.keywords = &orx::fe::feKeywordTable();
   src.settings.literals.multibyte = d.ppOptions.multibyte;
   src.message = [](int n, const std::string &insert, const PpTok &at) {

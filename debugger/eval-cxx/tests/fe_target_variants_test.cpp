@@ -173,6 +173,16 @@ TEST_F(TargetTest, SizesAndAlignmentsByLetter) {
   }
 }
 
+// Without a selected description every value is the generic one's; only the entry names, which
+// live in identifier tables that come and go, are left out.
+TEST_F(TargetTest, DescriptionInUseWithoutASelectionIsTheGenericOne) {
+  feDropTarget();
+  FeTarget generic;
+  generic.init();
+  EXPECT_EQ(differences(orx::fe::feCurrentTarget(), generic),
+            (std::set<std::string>{"entryNames[0]", "entryNames[1]", "entryNames[2]"}));
+}
+
 TEST_F(TargetTest, UnsignedTypesAreTheCachedBuiltins) {
   orx::fe::FeBuiltinType *u = orx::fe::feUnsignedIntType();
   EXPECT_EQ(u, orx::fe::feUnsignedIntType());
@@ -181,6 +191,10 @@ TEST_F(TargetTest, UnsignedTypesAreTheCachedBuiltins) {
   EXPECT_EQ(orx::fe::feUnsignedShortType(), orx::fe::feUnsignedShortType());
   EXPECT_EQ(orx::fe::feUnsignedShortType()->letter(), 's');
   EXPECT_TRUE(orx::fe::feUnsignedShortType()->isUnsignedType());
+  orx::fe::FeBuiltinType *i = orx::fe::feIntType();
+  EXPECT_EQ(i, orx::fe::feBuiltinType('i'));
+  EXPECT_NE(i, u);
+  EXPECT_FALSE(i->isUnsignedType());
   orx::fe::feBuiltinTypeCacheClear();
 }
 

@@ -30,8 +30,8 @@ std::string reply(const std::string &value, unsigned flags) {
     script += "monnode " + std::to_string(i) + " " + std::to_string(i) + " 0 3 \"v\" \"" + value +
               std::to_string(i) + "\" 1 0\n";
   for (int i = 1; i <= kMonitors; ++i)
-    script += "once dbs_mon_get_next_changed 0 " + std::to_string(i) + " " +
-              std::to_string(flags) + "\n";
+    script +=
+        "once dbs_mon_get_next_changed 0 " + std::to_string(i) + " " + std::to_string(flags) + "\n";
   return script + "once dbs_mon_get_next_changed 0 0 0\n";
 }
 
@@ -52,8 +52,9 @@ void ApplyMonitorValueChanges(benchmark::State &state) {
   control->startingUp = 0;
   auto application = std::make_unique<DebuggeeApplication>();
   application->keepProgram = 1;
+  installMonitorModels();
   auto process = std::make_unique<TestProcess>();
-  MonitorModel &model = process->monitorTree();
+  MonitorModel &model = *monitorModelOf(*process);
   tkfake::setRecording(false);
   tkfake::loadScript(std::string(kAnswers) + reply("", MONCHG_NEW));
   model.applyChanges();
@@ -68,6 +69,7 @@ void ApplyMonitorValueChanges(benchmark::State &state) {
   state.SetItemsProcessed(state.iterations() * kMonitors);
   tkfake::setRecording(true);
   process.reset();
+  setMonitorTreeFactory(nullptr);
   application.reset();
   control->connectionClosed = 1;
 }

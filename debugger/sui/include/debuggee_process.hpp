@@ -19,6 +19,7 @@
 class Application;
 class BreakpointList;
 class CommandLogManager;
+class MonitorTree;
 class StorageWindowManager;
 class DebuggeeModule;
 class DebuggeePart;
@@ -26,7 +27,6 @@ class DebuggeeThread;
 class IFont;
 class IMenu;
 class IWindow;
-class MonitorModel;
 class ViewKind;
 
 class DebuggeeProcess : public ProfileManager {
@@ -136,15 +136,16 @@ public:
   // Every breakpoint goes once the user confirms.
   void deleteAllBreakpoints(IWindow *owner);
 
+  // ---- Monitors ----
+  // The monitor expression model, made on first use (null without a
+  // factory).
+  MonitorTree *monitorTree();
+  bool hasMonitorTree() const { return monitorTree_ != nullptr; }
+
   // ---- Storage windows ----
   // The storage manager, made on first use (null without a factory).
   StorageWindowManager *storageManager();
   void openStorageWindow(const std::string &expression);
-
-  // ---- Monitors ----
-  // The process's monitor model, made on first use.
-  MonitorModel &monitorTree();
-  bool hasMonitorTree() const { return monitorTree_ != nullptr; }
 
   // ---- Command log ----
   // The command log manager, made on first use (null without a factory).
@@ -192,9 +193,9 @@ private:
   std::map<uint16_t, std::unique_ptr<ViewKind>> viewKinds_;
   // The process settings' components, or none.
   std::unique_ptr<BreakpointList> breakpointList_;
+  std::unique_ptr<MonitorTree> monitorTree_;
   std::unique_ptr<StorageWindowManager> storageManager_;
   std::unique_ptr<CommandLogManager> commandLog_;
-  std::unique_ptr<MonitorModel> monitorTree_;
   bool hasComponentSettings_ = false;
   uint32_t componentMask_ = 0;
 };

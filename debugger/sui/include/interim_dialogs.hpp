@@ -65,53 +65,6 @@ ORX_OWNER_DIALOG(ProfileDialog, 16330)
 ORX_OWNER_DIALOG(SessionControlDialog, 16130)
 #undef ORX_OWNER_DIALOG
 
-// The dialogs opened with a parent, an owner and a text they keep.
-class TextDialog : public DebuggerDialog {
-public:
-  TextDialog(unsigned long dialogId, IWindow *parent, IWindow *owner, const std::string &text,
-             DialogManager &manager);
-  const std::string &text() const { return text_; }
-
-private:
-  std::string text_;
-};
-
-#define ORX_TEXT_DIALOG(Name, id)                                                                  \
-  class Name : public TextDialog {                                                                 \
-  public:                                                                                          \
-    static constexpr unsigned long dialogId = id;                                                  \
-    Name(IWindow *parent, IWindow *owner, const std::string &text, DialogManager &manager)         \
-        : TextDialog(dialogId, parent, owner, text, manager) {}                                    \
-  };
-ORX_TEXT_DIALOG(ProgramViewDialog16430, 16430)
-#undef ORX_TEXT_DIALOG
-
-// The program view's colours.
-class ProgramViewDialog16370 : public DebuggerDialog {
-public:
-  static constexpr unsigned long dialogId = 16370;
-  ProgramViewDialog16370(IWindow *parent, IWindow *owner, ProgramView &view,
-                         const std::array<ProgramViewColourPair, 8> &pairs, DialogManager &manager);
-  ProgramView &view() const { return view_; }
-  const std::array<ProgramViewColourPair, 8> &pairs() const { return pairs_; }
-
-private:
-  ProgramView &view_;
-  std::array<ProgramViewColourPair, 8> pairs_;
-};
-
-// The settings every program view shares.
-class ProgramViewSettingsDialog : public DebuggerDialog {
-public:
-  static constexpr unsigned long dialogId = 16390;
-  ProgramViewSettingsDialog(IWindow *parent, IWindow *owner, ProgramView *view,
-                            DialogManager &manager);
-  ProgramView *view() const { return view_; }
-
-private:
-  ProgramView *view_;
-};
-
 class SourceInformationDialog : public DebuggerDialog {
 public:
   static constexpr unsigned long dialogId = 16700;

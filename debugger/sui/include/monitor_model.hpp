@@ -6,6 +6,7 @@
 #pragma once
 
 #include "monitor_tk.hpp"
+#include "monitor_tree.hpp"
 
 #include <iobjwin.hpp>
 
@@ -117,10 +118,15 @@ using MonitorWindowKindsFactory = std::function<std::unique_ptr<MonitorWindowKin
 // The window kinds of every model made after this (none: the monitor
 // windows' own).
 void setMonitorWindowKindsFactory(MonitorWindowKindsFactory factory);
+// The process's model, when it has one.
+MonitorModel *monitorModelOf(DebuggeeProcess &process);
+// Every process makes a MonitorModel as its monitor expression model.
+void installMonitorModels();
+
 // The monitor windows' own kinds for MODEL.
 std::unique_ptr<MonitorWindowKinds> makeMonitorWindows(MonitorModel &model);
 
-class MonitorModel : public IObjectWindow {
+class MonitorModel : public IObjectWindow, public MonitorTree {
 public:
   static constexpr unsigned long deleteWindowEvent = 1081;
   static constexpr unsigned long popupTimerId = 3, popupTimerInterval = 100;
@@ -164,6 +170,12 @@ public:
   int monitorInPopup(PopupMonitorRegistry *popupOwner, const Expression &expression);
   int monitorInViewMonitor(ProgramViewWindow *view, const Expression &expression);
   int monitorInProgramMonitor(const Expression &expression);
+  // ---- MonitorTree: the program view's three destinations ----
+  int openPopupMonitor(const std::string &expression, const MonitorContext &context, IWindow *owner,
+                       PopupMonitorRegistry &registry) override;
+  int openViewMonitor(const std::string &expression, const MonitorContext &context) override;
+  int openProgramMonitor(const std::string &expression, const MonitorContext &context,
+                         IWindow *owner) override;
   // Dereferences a pointer node of ENTRY shown in WINDOW.
   bool dereference(MonitorEntry &entry, const tk_tree_node *node, MonitorWindowSite &window);
 

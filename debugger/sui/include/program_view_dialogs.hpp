@@ -2,10 +2,13 @@
 // entry and the source file name prompt.
 #pragma once
 
+#include "settings/program_view_settings.hpp"
+
 #include <array>
 #include <string>
 
 class IWindow;
+class ProgramView;
 class SourceFileRenamer;
 
 // The go-to-line dialog over VIEW, its field starting with INITIAL.
@@ -16,9 +19,14 @@ void openGoToLineDialog(IWindow *view, const std::string &initial);
 bool promptForSourceFileName(IWindow *view, std::string &name, bool &cancelled);
 // The view file name dialog over VIEW, renaming through RENAMER.
 void openViewFileNameDialog(IWindow *view, SourceFileRenamer &renamer, const std::string &name);
+// The colours dialog over VIEW, starting from its PAIRS.
+void openViewColours(
+    IWindow *owner, ProgramView &view,
+    const std::array<ProgramViewSettings::ColorPair, ProgramViewSettings::pairCount> &pairs);
 // The source information window with its four texts.
 void openSourceInformation(IWindow *view, const std::array<std::string, 4> &texts);
-// The dialog of a program view's command COMMAND (the file list, monitors,
+// The dialog of a program view's command COMMAND (the file list, the
+// program views' settings, monitors,
 // message queue, exceptions, the profile, its directory and files, the
 // environment, the source file path); TEXT is the file list's current file.
 // False for a command without a dialog of its own.

@@ -7,6 +7,8 @@
 #include "part_view_set.hpp"
 #include "source_file_dialogs.hpp"
 #include "source_text_control.hpp"
+#include "view_colours_dialog.hpp"
+#include "view_file_list_dialog.hpp"
 
 #include <ihandler.hpp>
 
@@ -30,6 +32,7 @@ class ViewMonitorWindow;
 class SourceTextPage;
 class ProgramViewRecord;
 class ViewKind;
+enum class WindowOption;
 
 // The settings every program view of the session shares (none before the
 // settings are read).
@@ -39,7 +42,9 @@ class ProgramViewWindow : public DebuggerFrameWindow,
                           public ProgramView,
                           public SourceTextOwner,
                           public SourceFileRenamer,
-                          public RunToLocationSource {
+                          public RunToLocationSource,
+                          public ViewFileChooser,
+                          public ColourPairView {
 public:
   static constexpr unsigned long frameId = 2000, titleId = 2000, windowsMenu = 2700,
                                  languageMenu = 2624, canvasId = 26503, notebookId = 26500,
@@ -47,6 +52,9 @@ public:
                                  keyCharactersText = 15154, threadTitleText = 17600;
   // Where views built without a restore rectangle go.
   static CascadeRecord &placement();
+  // The first call sets where new views go; a later one replaces it unless
+  // KEEP is set.
+  static void setDefaultPlacement(const IRectangle &rect, bool keep);
   // Builds a view of SET; it joins the set when it could be built (VIEWNUMBER
   // -1: the first kind in view order that the part offers).
   static void build(PartViewSet &set, int viewNumber,
@@ -64,7 +72,8 @@ public:
   DebuggeeThread &thread() const { return set_.thread(); }
   const ViewKind *viewRecord() const { return kind_; }
   uint32_t currentFileIndex() const { return currentFile_; }
-  uint32_t sourceFileCount() const { return fileCount_; }
+  uint32_t sourceFileCount() const override { return fileCount_; }
+  std::string sourceFileName(uint32_t fileIndex) override;
   uint32_t notebookFlag() const { return notebookFlag_; }
   uint32_t toolBarFlag() const { return toolBarFlag_; }
   uint32_t flyOverHelpFlag() const { return flyOverHelpFlag_; }
@@ -83,7 +92,7 @@ public:
   // for its name while it cannot be read.
   bool ensureSourceVerified();
   // The page whose file is called NAME comes in front.
-  void showSourceFileNamed(const std::string &name);
+  void showSourceFileNamed(const std::string &name) override;
   // Positions the view at WHERE (none: the thread's stop in this part, else
   // file 0 line 0); FORCESCROLL puts the line at the top.
   bool showLocation(const ThreadViewLocation *where, bool forceScroll);
@@ -99,12 +108,10 @@ public:
   // close only hides the view with them.
   ViewMonitorWindow *viewMonitor() const { return viewMonitor_.get(); }
   void setViewMonitor(std::unique_ptr<ViewMonitorWindow> monitor);
+  // None until the view's first pop-up monitor.
   PopupMonitorRegistry *popupMonitors() const { return popups_.get(); }
-  // Monitors EXPRESSION in the view's context at LINE: DESTINATION 0 in a
-  // popup, 1 in the view's monitor, 2 in the program monitor, 3 in a
-  // storage window; OWNER gets the engine's messages. Non-zero when done.
-  int monitorExpression(const std::string &expression, int destination, int32_t line,
-                        IWindow *owner);
+  // Made on first use and kept.
+  PopupMonitorRegistry &popupMonitorRegistry();
   bool ownsMonitors() const;
   void setMonitorsFont(const IFont &font) override;
   // With SKIP set (a font of all windows) the view keeps its source font.
@@ -112,6 +119,35 @@ public:
     if (!skip)
       setWindowFont(font);
   }
+  // ---- Window options: each goes to the view's monitors first ----
+  static constexpr unsigned long toolBarId = 2950, toolBarItem = 2615, flyOverItem = 2616,
+                                 infoAreaItem = 2617, flyOverText = 17814, infoAreaText = 17815;
+  void showToolBar(unsigned long style) override;
+  // With UPDATE the item, the settings and the view's flag follow.
+  void hideToolBar(unsigned long style, int update) override;
+  void changeToolBarStyle(unsigned long style) override;
+  void turnInfoAreaOn() override;
+  void turnInfoAreaOff(int update) override;
+  void turnFlyOverHelpOn() override;
+  void turnFlyOverHelpOff(int update) override;
+  // Commands 2615, 2616 and 2617: on when the item is unchecked, else off.
+  void toggleWindowOption(unsigned long item);
+
+  // ---- Monitors ----
+  enum class MonitorKind : uint8_t { popup = 0, view = 1, program = 2, storage = 3 };
+  // Monitors EXPRESSION (none: the selected text, at the selection line)
+  // with the view's context, owned by OWNER (none: the view); non-zero when
+  // it was opened, and the selection goes.
+  int monitorExpression(MonitorKind kind, int32_t line, const std::string *expression,
+                        IWindow *owner);
+
+  // Command 2613: font, colours, place, notebook and window options as the
+  // settings' defaults, which the session's settings take as well.
+  void restoreDefaultSettings();
+  // Command 2614: the pages go from the notebook onto the single-cell canvas
+  // or back, each keeping its place; the location shown stays.
+  void toggleNotebook();
+  static constexpr unsigned long placeholderId = 9999;
   // A notebook page was turned to; true when the turn is refused.
   bool onPageSelected(unsigned long notebookPage);
   // Gives the focus to the current page's source text control.
@@ -130,10 +166,14 @@ public:
   void bringToFront() override;
   void close() override;
   void minimize() override { IFrameWindow::minimize(); }
+  // The monitors come back, then the frame.
+  void restore();
   // Follows the thread: its execution line in this view, drawn again.
   bool showThreadLocation() override;
   bool showLocation(const ThreadViewLocation *where) override { return showLocation(where, false); }
-  void updateStepButtons() override {}
+  // The four step buttons enabled while the thread stopped in this view's
+  // part, disabled otherwise.
+  void updateStepButtons() override;
   void redrawHeldLine(const ThreadViewLocation *where) override;
   void repaintPrefixes() override;
   void reloadSourceFile(uint32_t fileIndex) override;
@@ -148,6 +188,8 @@ public:
   uint16_t partId() const override;
   IFont sourceFont() const override { return font_; }
   ProgramViewSettings::ColorPair colourPair(int element) const override;
+  // ---- ColourPairView ----
+  void setColorPair(int index, const ProgramViewSettings::ColorPair &pair, bool repaint) override;
   bool stopLocation(ThreadViewLocation &where, uint16_t &part) const override;
   bool isThreadFrozen() const override;
   int breakpointState(const ViewLineLocation &line) const override;
@@ -156,6 +198,9 @@ public:
   void toggleBreakpoint(const ViewLineLocation &line, int everyThread,
                         const std::string &address) override;
   void stepInView() override;
+  void monitorSelection(int target, int32_t line, const std::string &text) override {
+    monitorExpression(static_cast<MonitorKind>(target), line, &text, nullptr);
+  }
   int mouseButton2Action() const override;
   void openGoToLine(const std::string &initial) override;
   bool viewCommand(unsigned long commandId) override { return handleCommand(commandId); }
@@ -179,6 +224,8 @@ public:
   // While a request is outstanding the frame grows only as far as the held
   // lines reach (scrolled back when that is needed); further, it goes back.
   bool windowResize(IResizeEvent &event);
+  // Fits each submenu to the request state, the engine, the thread and the
+  // settings as it opens.
   bool menuShowing(unsigned long submenuId);
   bool menuEnded(unsigned long submenuId);
   // The cursor line of the current page.
@@ -219,6 +266,10 @@ private:
   void createPages();
   void sizeNotebookTabs();
   void forEachMonitor(const std::function<void(OwnedMonitorWindow &)> &act);
+  void passOn(WindowOption option, unsigned long style = 0, int update = 0);
+  // The view's own tool bar, without its monitors.
+  void buildToolBar(unsigned long style);
+  void dropToolBar(unsigned long style, int update);
   // Hidden with the monitors and out of the Windows menu; still open.
   void hideWithMonitors();
   // Attaches the view's handlers to the frame and to CONTROL, or takes them
@@ -228,6 +279,9 @@ private:
   void attachFindHandler();
   void detachFindHandler();
   void buildMenuBar();
+  // Takes off the items the engine does not offer and adds the view kinds.
+  void pruneMenuBar();
+  void stepMenuState(bool pending);
   ProgramViewWindow(PartViewSet &set, ViewKind *kind,
                     const std::map<uint16_t, ThreadViewLocation> *cache, const IRectangle *rect);
   // False when the view could not be built.

@@ -12,6 +12,7 @@
 #include <string>
 
 class DataRepresentations;
+class IWindow;
 
 class EngineFeatures : public EngineCapabilities {
 public:
@@ -39,6 +40,14 @@ public:
   Integration();
   ~Integration();
   bool isEnabled() const;
+  // Enabled, and the control object's language kind is 1 or 2.
+  bool hasLanguageMenus() const;
+  // The integration library builds its project menu into submenu 2940 of
+  // FRAME.
+  void createWindowMenus(IWindow *frame);
+  // Told when the project submenu opens; nothing is done with either.
+  void pendingHook(IWindow *) {}
+  void selectionHook(IWindow *, const std::string &) {}
 };
 
 // The product information shown as the start-up logo, and removed again.

@@ -48,6 +48,9 @@ public:
                                 const std::string & /*address*/) {}
   // The second button's step: the thread's step of kind 2 in this view.
   virtual void stepInView() {}
+  // A double click on the selection: TEXT of LINE goes to monitor TARGET (0
+  // pop-up, 1 the view's own, 2 the program monitor, 3 a storage window).
+  virtual void monitorSelection(int /*target*/, int32_t /*line*/, const std::string & /*text*/) {}
   // The second mouse button steps (1) or opens the pop-up menus.
   virtual int mouseButton2Action() const { return 0; }
   // A digit typed in a line-based view opens the go-to-line dialog with it.
@@ -138,6 +141,9 @@ public:
   // breakpoint capability for the view.
   void toggleBreakpointAtRow(int32_t y, bool ctrl);
   void clearSelection();
+  // The double click in the text area: the selection is monitored where the
+  // monitor dialog's settings say.
+  void actOnSelection();
   // Whether X, Y (from the top left) lies on the drawn selection.
   bool isInSelection(int32_t x, int32_t y) const;
   // The first button (DOWN, UP or DOUBLE) and moves at X, Y from the top.

@@ -11,6 +11,8 @@
 class DebuggeeProcess;
 class IFont;
 class IRectangle;
+class IWindow;
+struct MonitorContext;
 
 class StorageWindowManager {
 public:
@@ -25,6 +27,10 @@ public:
   virtual void updateWindow(uint16_t id, uint16_t flags) = 0;
   // Opens a storage window for EXPRESSION (empty: the user gives one).
   virtual void openWindow(const std::string &expression) = 0;
+  // Opens a storage window for EXPRESSION evaluated in CONTEXT; non-zero
+  // when it did (0 while a toolkit request is outstanding).
+  virtual int openWindowFor(const std::string &expression, const MonitorContext &context,
+                            IWindow *owner) = 0;
   // Bit 5 of the window's change flags.
   virtual void tellChangeBit5(uint16_t id, bool set) = 0;
 

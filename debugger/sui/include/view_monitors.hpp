@@ -11,9 +11,22 @@
 
 class IFont;
 
+// The window options a program view passes on to the monitors it owns,
+// with the tool-bar style and update flag the view was given.
+enum class WindowOption {
+  showToolBar,
+  removeToolBar,
+  changeToolBarStyle,
+  showInfoArea,
+  hideInfoArea,
+  enableFlyOverHelp,
+  disableFlyOverHelp
+};
+
 class OwnedMonitorWindow {
 public:
   virtual ~OwnedMonitorWindow() = default;
+  virtual void applyWindowOption(WindowOption option, unsigned long style, int update) = 0;
   virtual void show() = 0;
   virtual void hide() = 0;
   virtual void setWindowFont(const IFont &font) = 0;

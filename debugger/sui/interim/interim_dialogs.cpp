@@ -33,32 +33,10 @@ OwnerDialog::OwnerDialog(unsigned long dialogId, IWindow *owner, DialogManager &
   dismiss(2);
 }
 
-TextDialog::TextDialog(unsigned long dialogId, IWindow *parent, IWindow *owner,
-                       const std::string &text, DialogManager &manager)
-    : DebuggerDialog(dialogId, parent, owner, dialogId), text_(text) {
-  manager.pushDialog(this);
-  dismiss(2);
-}
-
 SourceInformationDialog::SourceInformationDialog(IWindow *parent, IWindow *owner,
                                                  const std::array<std::string, 4> &texts,
                                                  DialogManager &manager)
     : DebuggerDialog(dialogId, parent, owner, dialogId), texts_(texts) {
-  manager.pushDialog(this);
-  dismiss(2);
-}
-
-ProgramViewDialog16370::ProgramViewDialog16370(IWindow *parent, IWindow *owner, ProgramView &view,
-                                               const std::array<ProgramViewColourPair, 8> &pairs,
-                                               DialogManager &manager)
-    : DebuggerDialog(dialogId, parent, owner, dialogId), view_(view), pairs_(pairs) {
-  manager.pushDialog(this);
-  dismiss(2);
-}
-
-ProgramViewSettingsDialog::ProgramViewSettingsDialog(IWindow *parent, IWindow *owner,
-                                                     ProgramView *view, DialogManager &manager)
-    : DebuggerDialog(dialogId, parent, owner, dialogId), view_(view) {
   manager.pushDialog(this);
   dismiss(2);
 }

@@ -10,7 +10,7 @@
 #include "debuggee_part.hpp"
 #include "debuggee_thread.hpp"
 #include "error_reporting.hpp"
-#include "monitor_model.hpp"
+#include "monitor_tree.hpp"
 #include "part_view_set.hpp"
 #include "settings/engine_option_settings.hpp"
 #include "settings/settings_manager.hpp"

@@ -20,7 +20,8 @@ DebuggeeThread::DebuggeeThread(DebuggeeProcess &process, uint32_t threadId)
 DebuggeeThread::~DebuggeeThread() {
   // Its local-variables window goes with it.
   if (process_.hasMonitorTree())
-    process_.monitorTree().windowKinds().threadEnded(*this);
+    if (MonitorModel *model = monitorModelOf(process_))
+      model->windowKinds().threadEnded(*this);
 }
 
 PartViewSet &DebuggeeThread::viewSetFor(DebuggeePart &part) {

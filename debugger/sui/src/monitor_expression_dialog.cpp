@@ -116,7 +116,8 @@ int MonitorExpressionDialog::monitorExpression() {
     IRadioButton *button = buttons_[static_cast<size_t>(i)].get();
     if (button == nullptr || !button->isSelected() || view == nullptr)
       continue;
-    result = view->monitorExpression(lastMonitorExpression(), i, line_, this);
+    result = view->monitorExpression(static_cast<ProgramViewWindow::MonitorKind>(i), line_,
+                                     &lastMonitorExpression(), this);
   }
   return result;
 }

@@ -28,10 +28,13 @@ void eraseWindow(std::vector<MonitorWindowSite *> &list, MonitorWindowSite &wind
 
 } // namespace
 
-MonitorModel &DebuggeeProcess::monitorTree() {
-  if (!monitorTree_)
-    monitorTree_ = std::make_unique<MonitorModel>(*this);
-  return *monitorTree_;
+MonitorModel *monitorModelOf(DebuggeeProcess &process) {
+  return dynamic_cast<MonitorModel *>(process.monitorTree());
+}
+
+void installMonitorModels() {
+  setMonitorTreeFactory(
+      [](DebuggeeProcess &process) { return std::make_unique<MonitorModel>(process); });
 }
 
 void setMonitorWindowKindsFactory(MonitorWindowKindsFactory factory) {
@@ -300,6 +303,35 @@ int MonitorModel::monitorInProgramMonitor(const Expression &expression) {
   }
   prepareProgramMonitor(nullptr);
   return monitorIn(MONTYPE_PROGRAM, expression);
+}
+
+namespace {
+MonitorModel::Expression expressionOf(const std::string &text, const MonitorContext &context,
+                                      IWindow *owner) {
+  MonitorModel::Expression expression;
+  expression.text = text;
+  expression.thread = context.threadId;
+  expression.view = context.viewNumber;
+  expression.partId = context.partId;
+  expression.line = static_cast<uint32_t>(context.line);
+  expression.owner = owner;
+  return expression;
+}
+} // namespace
+
+int MonitorModel::openPopupMonitor(const std::string &expression, const MonitorContext &context,
+                                   IWindow *owner, PopupMonitorRegistry &registry) {
+  return monitorInPopup(&registry, expressionOf(expression, context, owner));
+}
+
+// The view itself is not named: its own monitor window is not built here.
+int MonitorModel::openViewMonitor(const std::string &expression, const MonitorContext &context) {
+  return monitorInViewMonitor(nullptr, expressionOf(expression, context, nullptr));
+}
+
+int MonitorModel::openProgramMonitor(const std::string &expression, const MonitorContext &context,
+                                     IWindow *owner) {
+  return monitorInProgramMonitor(expressionOf(expression, context, owner));
 }
 
 bool MonitorModel::dereference(MonitorEntry &entry, const tk_tree_node *node,

@@ -5,7 +5,10 @@
 #include "go_to_line_dialog.hpp"
 #include "interim_dialogs.hpp"
 #include "source_file_dialogs.hpp"
+#include "view_colours_dialog.hpp"
+#include "view_file_list_dialog.hpp"
 #include "part_view_set.hpp"
+#include "program_view_settings_dialog.hpp"
 
 int DialogManager::openDataRepresentationDialog(int languageIndex, IWindow *owner, int pop) {
   return open<DataRepresentationDialog>(pop, languageIndex, owner);
@@ -73,7 +76,7 @@ int DialogManager::openProgramViewDialog16420(IWindow *parent, IWindow *owner,
 
 int DialogManager::openProgramViewDialog16430(IWindow *parent, IWindow *owner,
                                               const std::string &text, int pop) {
-  return open<ProgramViewDialog16430>(pop, parent, owner, text);
+  return open<ViewFileListDialog>(pop, parent, owner, text);
 }
 
 int DialogManager::openProgramViewDialog16360(IWindow *parent, IWindow *owner,
@@ -85,7 +88,7 @@ int DialogManager::openProgramViewDialog16360(IWindow *parent, IWindow *owner,
 int DialogManager::openProgramViewDialog16370(IWindow *parent, IWindow *owner, ProgramView &view,
                                               const std::array<ProgramViewColourPair, 8> &pairs,
                                               int pop) {
-  return open<ProgramViewDialog16370>(pop, parent, owner, view, pairs);
+  return open<ViewColoursDialog>(pop, parent, owner, view, pairs);
 }
 
 int DialogManager::openProgramViewSettingsDialog(IWindow *parent, IWindow *owner, ProgramView *view,

@@ -14,3 +14,9 @@ std::unique_ptr<PopupMonitorWindow> PopupMonitorRegistry::removeAt(size_t index)
 void ProgramViewWindow::setViewMonitor(std::unique_ptr<ViewMonitorWindow> monitor) {
   viewMonitor_ = std::move(monitor);
 }
+
+PopupMonitorRegistry &ProgramViewWindow::popupMonitorRegistry() {
+  if (!popups_)
+    popups_ = std::make_unique<PopupMonitorRegistry>();
+  return *popups_;
+}

@@ -158,6 +158,7 @@ bool ProgramViewWindow::handleCommand(unsigned long id) {
     openGoToLineDialog(this, std::string());
     return true;
   case 2204:
+  case 2621:
   case 2622:
   case 2623:
   case 2625:
@@ -261,6 +262,9 @@ bool ProgramViewWindow::handleCommand(unsigned long id) {
       HeapCheckTK().toggleHeapCheck(control->settingsManager->generalSettings(true));
     }
     return true;
+  case 2611:
+    openViewColours(this, *this, pairs_);
+    return true;
   case 2612: {
     // A fixed-pitch font of at most 72 points, or nothing.
     IFont chosen = font_;
@@ -270,6 +274,17 @@ bool ProgramViewWindow::handleCommand(unsigned long id) {
       text->repaintText();
     return true;
   }
+  case 2613:
+    restoreDefaultSettings();
+    return true;
+  case notebookItem:
+    toggleNotebook();
+    return true;
+  case toolBarItem:
+  case flyOverItem:
+  case infoAreaItem:
+    toggleWindowOption(id);
+    return true;
   case 2636:
   case 2637:
   case 2638:
@@ -319,6 +334,12 @@ bool ProgramViewWindow::handleCommand(unsigned long id) {
   case 2922:
     process.breakpointList().enableAtLocation(lineLocation(cursor, currentFile_),
                                               thread().threadId(), id == 2922 ? 1 : 0);
+    return true;
+  case 2931:
+  case 2932:
+  case 2933:
+  case 2934:
+    monitorExpression(static_cast<MonitorKind>(id - 2931), 0, nullptr, nullptr);
     return true;
   case 2935:
     if (text != nullptr && text->selectionLine > 0) {

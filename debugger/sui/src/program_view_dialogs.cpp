@@ -5,6 +5,7 @@
 #include "control_object.hpp"
 #include "dialog_manager.hpp"
 #include "monitor_expression_dialog.hpp"
+#include "part_view_set.hpp"
 #include "source_file_dialogs.hpp"
 
 void openGoToLineDialog(IWindow *view, const std::string &initial) {
@@ -35,6 +36,13 @@ void openViewFileNameDialog(IWindow *view, SourceFileRenamer &renamer, const std
     theControlObject->dialogManager()->openProgramViewDialog16360(view, view, renamer, name);
 }
 
+void openViewColours(
+    IWindow *owner, ProgramView &view,
+    const std::array<ProgramViewSettings::ColorPair, ProgramViewSettings::pairCount> &pairs) {
+  if (theControlObject != nullptr && theControlObject->dialogManager() != nullptr)
+    theControlObject->dialogManager()->openProgramViewDialog16370(owner, owner, view, pairs);
+}
+
 void openSourceInformation(IWindow *view, const std::array<std::string, 4> &texts) {
   if (theControlObject != nullptr && theControlObject->dialogManager() != nullptr)
     theControlObject->dialogManager()->openSourceInformationDialog(view, view, texts);
@@ -48,6 +56,9 @@ bool openViewCommandDialog(IWindow *view, unsigned long command, const std::stri
   switch (command) {
   case 2204:
     manager->openProgramViewDialog16430(view, view, text);
+    return true;
+  case 2621:
+    manager->openProgramViewSettingsDialog(view, view, dynamic_cast<ProgramView *>(view));
     return true;
   case 2622:
     manager->openMonitorDialog(view, view);

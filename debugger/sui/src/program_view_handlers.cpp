@@ -223,15 +223,3 @@ bool ProgramViewWindow::windowResize(IResizeEvent &event) {
   beep();
   return true;
 }
-
-bool ProgramViewWindow::menuShowing(unsigned long submenuId) {
-  if (menuBar_)
-    fillDynamicMenu(*menuBar_, submenuId);
-  return false;
-}
-
-bool ProgramViewWindow::menuEnded(unsigned long submenuId) {
-  if (menuBar_)
-    clearDynamicMenu(*menuBar_, submenuId);
-  return false;
-}

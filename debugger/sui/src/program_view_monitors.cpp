@@ -1,31 +1,58 @@
-// A program view monitors an expression in its own context.
-#include "debuggee_process.hpp"
-#include "debuggee_thread.hpp"
-#include "monitor_model.hpp"
+// A program view's monitor requests: an expression, as a rule the selected
+// text, goes to a pop-up monitor, the view's own monitor, the program
+// monitor or a storage window, with the view's context.
 #include "program_view_window.hpp"
 
-int ProgramViewWindow::monitorExpression(const std::string &expression, int destination,
-                                         int32_t line, IWindow *owner) {
-  DebuggeeThread &shown = thread();
-  MonitorModel::Expression request;
-  request.text = expression;
-  request.thread = shown.threadId();
-  request.view = viewNumber();
-  request.partId = partId();
-  request.line = static_cast<uint32_t>(line);
-  request.owner = owner != nullptr ? owner : this;
-  MonitorModel &model = shown.process().monitorTree();
-  switch (destination) {
-  case 0:
-    return model.monitorInPopup(popupMonitors(), request);
-  case 1:
-    return model.monitorInViewMonitor(this, request);
-  case 2:
-    return model.monitorInProgramMonitor(request);
-  case 3:
-    shown.process().openStorageWindow(expression);
-    return 1;
-  default:
+#include "debuggee_process.hpp"
+#include "debuggee_thread.hpp"
+#include "monitor_tree.hpp"
+#include "source_text_page.hpp"
+#include "storage_window_manager.hpp"
+#include "view_monitors.hpp"
+
+int ProgramViewWindow::monitorExpression(MonitorKind kind, int32_t line,
+                                         const std::string *expression, IWindow *owner) {
+  SourceTextPage *front = page(currentFile_);
+  if (front == nullptr)
     return 0;
+  SourceTextControl &text = front->control();
+  DebuggeeProcess &process = thread().process();
+  readyFlag_ = 0;
+  if (owner == nullptr)
+    owner = this;
+  std::string selected;
+  if (expression == nullptr) {
+    text.makeSelectionText();
+    selected = text.selectionText;
+    expression = &selected;
+    line = text.selectionLine;
   }
+  const MonitorContext context{thread().threadId(), viewNumber(), partId(), currentFile_, line};
+  int result = 0;
+  switch (kind) {
+  case MonitorKind::popup: {
+    PopupMonitorRegistry &registry = popupMonitorRegistry();
+    if (MonitorTree *tree = process.monitorTree())
+      result = tree->openPopupMonitor(*expression, context, owner, registry);
+    break;
+  }
+  case MonitorKind::view:
+    if (MonitorTree *tree = process.monitorTree())
+      result = tree->openViewMonitor(*expression, context);
+    break;
+  case MonitorKind::program:
+    if (MonitorTree *tree = process.monitorTree())
+      result = tree->openProgramMonitor(*expression, context, owner);
+    break;
+  case MonitorKind::storage:
+    if (StorageWindowManager *storage = process.storageManager())
+      result = storage->openWindowFor(*expression, context, owner);
+    break;
+  default:
+    break;
+  }
+  if (result != 0)
+    text.clearSelection();
+  readyFlag_ = 1;
+  return result;
 }

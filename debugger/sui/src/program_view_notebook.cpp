@@ -4,8 +4,10 @@
 
 #include "control_object.hpp"
 #include "error_reporting.hpp"
+#include "settings/program_view_settings.hpp"
 #include "source_text_page.hpp"
 
+#include <icontrol.hpp>
 #include <imenu.hpp>
 
 #include <algorithm>
@@ -46,6 +48,55 @@ void ProgramViewWindow::createPages() {
   }
 }
 
+void ProgramViewWindow::toggleNotebook() {
+  SourceTextPage *front = page(currentFile_);
+  const ThreadViewLocation shown{
+      currentFile_,
+      static_cast<uint32_t>(front != nullptr ? front->control().layout().cursorLine : 0),
+      viewNumber()};
+  ProgramViewSettings *settings = sharedProgramViewSettings();
+  if (notebook_) {
+    canvas_ = std::make_unique<Canvas>(*this);
+    notebookFlag_ = 0;
+    pageHandler_->stopHandlingEventsFor(notebook_.get());
+    for (const auto &[index, each] : pages_) {
+      // The notebook lets go of the page before it moves, so it never lays
+      // the page out again.
+      IStaticText placeholder(placeholderId, notebook_.get(), notebook_.get());
+      notebook_->setWindow(notebookPages_[index], &placeholder);
+      each->setParent(*canvas_);
+      each->show(index == currentFile_);
+      notebook_->setWindow(notebookPages_[index], nullptr);
+    }
+    setClient(canvas_.get());
+    notebook_->removeAllPages();
+    notebook_.reset();
+    notebookPages_.clear();
+    menuBar_->uncheckItem(notebookItem);
+    if (settings != nullptr)
+      settings->notebookDefault = 0;
+  } else {
+    notebookFlag_ = 1;
+    menuBar_->checkItem(notebookItem);
+    if (settings != nullptr)
+      settings->notebookDefault = 1;
+    notebook_ = std::make_unique<INotebook>(notebookId, this, this);
+    notebook_->setFont(font_);
+    sizeNotebookTabs();
+    for (const auto &[index, each] : pages_) {
+      each->setParent(*notebook_);
+      const unsigned long tab = notebook_->addLastPage(INotebook::PageSettings(), each.get());
+      notebook_->setTabText(tab, viewTK_.fileName(each->control().key()).fileName.c_str());
+      notebookPages_[index] = tab;
+    }
+    setClient(notebook_.get());
+    canvas_.reset();
+    pageHandler_->handleEventsFor(notebook_.get());
+  }
+  showLocation(&shown, false);
+  updateTitle();
+}
+
 bool ProgramViewWindow::onPageSelected(unsigned long notebookPage) {
   // The turn back after a refusal comes here again and is taken as it is.
   static bool turningBack = false;
@@ -65,7 +116,8 @@ bool ProgramViewWindow::onPageSelected(unsigned long notebookPage) {
     return true;
   }
   currentFile_ = found->first;
-  if (!turningBack && !viewTK_.verifyView({partId(), currentFile_, viewNumber()})) {
+  // The user may be asked where the file is.
+  if (!turningBack && !ensureSourceVerified()) {
     turnBack();
     showWarningMessage(17601, this, false);
     return true;

@@ -98,6 +98,10 @@ bool ProgramViewWindow::ensureSourceVerified() {
   }
 }
 
+std::string ProgramViewWindow::sourceFileName(uint32_t fileIndex) {
+  return viewTK_.fileName({partId(), fileIndex, viewNumber()}).fileName;
+}
+
 void ProgramViewWindow::showSourceFileNamed(const std::string &name) {
   for (const auto &[index, held] : pages_) {
     if (viewTK_.fileName(held->control().key()).fileName != name)

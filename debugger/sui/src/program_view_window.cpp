@@ -79,9 +79,7 @@ void ProgramViewWindow::build(PartViewSet &set, int viewNumber,
   if (!view->construct(cache, record))
     return;
   PartViewSet::setActiveView(view.get());
-  ProgramViewWindow *built = view.get();
   set.addView(std::move(view));
-  built->popups_ = std::make_unique<PopupMonitorRegistry>();
 }
 
 ProgramViewWindow::ProgramViewWindow(PartViewSet &set, ViewKind *kind,
@@ -103,6 +101,7 @@ bool ProgramViewWindow::closeRequested() {
 bool ProgramViewWindow::construct(const std::map<uint16_t, ThreadViewLocation> *cache,
                                   const ProgramViewRecord *record) {
   buildMenuBar();
+  pruneMenuBar();
   const ProgramViewSettings *settings = sharedProgramViewSettings();
   if (record != nullptr) {
     font_ = IFont(record->font.name(), record->font.pointSize());
@@ -141,30 +140,35 @@ bool ProgramViewWindow::construct(const std::map<uint16_t, ThreadViewLocation> *
   }
   attachHandlers();
   // The three come from the record, else from the settings; their items
-  // come checked.
+  // follow. The shared settings are left as they are.
+  bool wantToolBar = false, wantInfoArea = false, wantFlyOver = false;
   if (record != nullptr) {
-    toolBarFlag_ = record->toolBarFlag != 0 ? 1 : 0;
-    infoAreaFlag_ = record->infoAreaFlag != 0 ? 1 : 0;
-    flyOverHelpFlag_ = record->flyOverHelpFlag != 0 ? 1 : 0;
+    wantToolBar = record->toolBarFlag != 0;
+    wantInfoArea = record->infoAreaFlag != 0;
+    wantFlyOver = record->flyOverHelpFlag != 0;
   } else if (settings != nullptr) {
-    toolBarFlag_ = settings->toolBarShown != 0 ? 1 : 0;
-    infoAreaFlag_ = settings->infoAreaShown != 0 ? 1 : 0;
-    flyOverHelpFlag_ = settings->flyOverHelpShown != 0 ? 1 : 0;
+    wantToolBar = settings->toolBarShown != 0;
+    wantInfoArea = settings->infoAreaShown != 0;
+    wantFlyOver = settings->flyOverHelpShown != 0;
   }
-  if (toolBarFlag_ != 0)
-    showToolBar(theControlObject != nullptr && theControlObject->settingsManager
-                    ? theControlObject->settingsManager->generalSettings(true).toolBarStyle()
-                    : 0);
-  else
-    menuBar_->uncheckItem(2615);
-  if (infoAreaFlag_ != 0)
-    showInfoArea(frameId);
-  else
-    menuBar_->uncheckItem(2617);
-  if (flyOverHelpFlag_ != 0)
-    enableFlyOverHelp(frameId);
-  else
-    menuBar_->uncheckItem(2616);
+  if (wantToolBar) {
+    buildToolBar(theControlObject != nullptr && theControlObject->settingsManager
+                     ? theControlObject->settingsManager->generalSettings(true).toolBarStyle()
+                     : 0);
+    toolBarFlag_ = 1;
+  }
+  menuBar_->checkItem(toolBarItem, wantToolBar);
+  if (wantInfoArea) {
+    showInfoArea(infoAreaText);
+    infoAreaFlag_ = 1;
+  }
+  menuBar_->checkItem(infoAreaItem, wantInfoArea);
+  if (wantFlyOver) {
+    enableFlyOverHelp(flyOverText);
+    flyOverHelpFlag_ = 1;
+  }
+  menuBar_->checkItem(flyOverItem, wantFlyOver);
+  updateStepButtons();
   IWindow::show(true);
   focusSourceText();
   readyFlag_ = 1;
@@ -231,13 +235,32 @@ void ProgramViewWindow::show() {
   if (hiddenFlag != 0 && theControlObject != nullptr)
     theControlObject->registerWindow(this);
   hiddenFlag = 0;
+  // A minimized view leaves its monitors as they are.
+  if (!IFrameWindow::isMinimized())
+    forEachMonitor([](OwnedMonitorWindow &monitor) { monitor.show(); });
   IWindow::show(true);
-  forEachMonitor([](OwnedMonitorWindow &monitor) { monitor.show(); });
 }
 
 void ProgramViewWindow::hide() {
-  IWindow::show(false);
   forEachMonitor([](OwnedMonitorWindow &monitor) { monitor.hide(); });
+  IWindow::show(false);
+}
+
+void ProgramViewWindow::restore() {
+  forEachMonitor([](OwnedMonitorWindow &monitor) { monitor.show(); });
+  IFrameWindow::restore();
+}
+
+void ProgramViewWindow::setDefaultPlacement(const IRectangle &rect, bool keep) {
+  static bool placed = false;
+  if (placed && keep)
+    return;
+  placed = true;
+  CascadeRecord &cascade = placement();
+  cascade.x1 = rect.minPoint().x();
+  cascade.y1 = rect.minPoint().y();
+  cascade.x2 = rect.maxPoint().x();
+  cascade.y2 = rect.maxPoint().y();
 }
 
 bool ProgramViewWindow::ownsMonitors() const {
@@ -288,6 +311,19 @@ void ProgramViewWindow::repaintPrefixes() {
 
 ProgramViewSettings::ColorPair ProgramViewWindow::colourPair(int element) const {
   return pairs_[size_t(element) % pairs_.size()];
+}
+
+void ProgramViewWindow::setColorPair(int index, const ProgramViewSettings::ColorPair &pair,
+                                     bool repaint) {
+  if (index < 0 || static_cast<size_t>(index) >= pairs_.size())
+    return;
+  pairs_[static_cast<size_t>(index)] = pair;
+  if (!repaint)
+    return;
+  if (SourceTextPage *front = page(currentFile_)) {
+    front->control().repaintText();
+    front->control().repaintPrefixes();
+  }
 }
 
 bool ProgramViewWindow::stopLocation(ThreadViewLocation &where, uint16_t &part) const {

@@ -31,5 +31,6 @@ void updateCommandLog() {
 
 void updateMonitors() {
   if (DebuggeeProcess *process = currentProcess())
-    process->monitorTree().applyChanges();
+    if (MonitorModel *model = monitorModelOf(*process))
+      model->applyChanges();
 }

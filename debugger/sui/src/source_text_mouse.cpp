@@ -4,6 +4,8 @@
 #include "control_object.hpp"
 #include "engine_capabilities.hpp"
 #include "error_reporting.hpp"
+#include "settings/monitor_settings.hpp"
+#include "settings/settings_manager.hpp"
 #include "source_text_control.hpp"
 
 #include <idll.hpp>
@@ -244,11 +246,29 @@ void SourceTextControl::firstButton(Press press, int32_t x, int32_t y, bool ctrl
       toggleBreakpointAtRow(y, ctrl);
     else if (hit == SourceTextLayout::outside)
       beep();
+    else
+      actOnSelection();
     mouseCaptured_ = true;
     endDrag();
     return;
   }
   }
+}
+
+void SourceTextControl::actOnSelection() {
+  if (selectionLine < layout_.minLine || selectionLine > layout_.maxLine)
+    return;
+  makeSelectionText();
+  const uint32_t choices =
+      theControlObject != nullptr && theControlObject->settingsManager
+          ? theControlObject->settingsManager->monitorDialogSettings(true).choices
+          : 0;
+  // Bits 5 to 8 name the target; the lowest set one counts.
+  for (int target = 0; target < 4; ++target)
+    if ((choices & (0x20u << target)) != 0) {
+      owner_.monitorSelection(target, selectionLine, selectionText);
+      return;
+    }
 }
 
 void SourceTextControl::mouseMovedTo(int32_t x, int32_t y) {

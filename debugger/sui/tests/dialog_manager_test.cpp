@@ -10,10 +10,12 @@
 #include "idle_program_view.hpp"
 #include "interim_dialogs.hpp"
 #include "source_file_dialogs.hpp"
+#include "view_colours_dialog.hpp"
 #include "line_breakpoint_dialog.hpp"
 #include "neighbour_dialog_fakes.hpp"
 #include "number_entry_dialog.hpp"
 #include "process_attach_dialog.hpp"
+#include "program_view_settings_dialog.hpp"
 #include "sui_fixture.hpp"
 
 #include <functional>
@@ -315,7 +317,7 @@ TEST_F(Manager, TheProgramViewsDialogsKeepTheirViewAndWhatTheyShow) {
   pairs[7] = {IColor::fromRGBLong(0xFF0000), IColor::fromRGBLong(0x0000FF)};
   ASSERT_EQ(manager_->openProgramViewDialog16370(desk, owner, view, pairs, 0), 1);
   pairs[7] = {};
-  auto *colours = dynamic_cast<ProgramViewDialog16370 *>(manager_->topDialog());
+  auto *colours = dynamic_cast<ViewColoursDialog *>(manager_->topDialog());
   ASSERT_NE(colours, nullptr);
   EXPECT_EQ(&colours->view(), &view);
   EXPECT_EQ(colours->pairs()[7].foreground.asRGBLong(), 0xFF0000u);

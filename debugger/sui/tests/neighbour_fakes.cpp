@@ -119,7 +119,8 @@ DataRepresentations::DataRepresentations() { record("DataRepresentations()"); }
 DataRepresentations::~DataRepresentations() { ++fakes::releases().dataRepresentations; }
 Integration::Integration() = default;
 Integration::~Integration() { ++fakes::releases().integration; }
-bool Integration::isEnabled() const { return false; }
+bool Integration::isEnabled() const { return fakes::settings().integrationEnabled; }
+void Integration::createWindowMenus(IWindow *) { record("createWindowMenus()"); }
 
 void showStartupLogo() { record("showStartupLogo()"); }
 void removeStartupLogo() { record("removeStartupLogo()"); }

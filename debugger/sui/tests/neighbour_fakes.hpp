@@ -101,6 +101,8 @@ struct Settings {
   // What the stop dialogs answer, and the request flags while one was up.
   unsigned long dialogAnswer = 0;
   std::pair<int, int> flagsDuringDialog{-1, -1};
+  // Whether the integration with the project manager is enabled.
+  bool integrationEnabled = false;
   // The source search path's default entries.
   std::vector<std::string> sourcePaths;
 };

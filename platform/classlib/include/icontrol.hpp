@@ -143,6 +143,8 @@ public:
   // the space key selected it (not for select).
   static constexpr unsigned long clickedEvent = ICheckBox::clickedEvent;
   IRadioButton &select();
+  // Leaves the group with this button off (possibly none selected).
+  IRadioButton &deselect();
   bool isSelected() const { return selected_; }
   bool handleDefault(IEvent &event) override;
   std::string dumpChecked() const override { return selected_ ? "1" : "0"; }

@@ -122,6 +122,9 @@ public:
   // The parent's and owner's class-library windows (the desktop for a
   // top-level window; null when the window is not the class library's).
   IWindow *parent() const;
+  // Moves this child window under PARENT (its place kept); false when the
+  // window system refuses.
+  bool setParent(IWindow &parent);
   IWindow *owner() const;
   IWindow &show(bool visible = true);
   IWindow &hide() { return show(false); }

@@ -321,6 +321,12 @@ IRadioButton &IRadioButton::select() {
 
 void IRadioButton::paintWindow(HDC dc) { paint_choice(dc, *this, selected_); }
 
+IRadioButton &IRadioButton::deselect() {
+  selected_ = false;
+  refresh();
+  return *this;
+}
+
 bool IRadioButton::handleDefault(IEvent &event) {
   if (event.eventId() == WM_LBUTTONUP || pressed_key(event, VK_SPACE)) {
     select();

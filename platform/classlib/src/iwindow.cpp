@@ -306,6 +306,10 @@ IWindow *IWindow::parent() const {
   return parent ? windowWithHandle(parent) : desktopWindow();
 }
 
+bool IWindow::setParent(IWindow &parent) {
+  return handle_ != nullptr && SetParent(handle_, parent.handle()) != nullptr;
+}
+
 IWindow *IWindow::owner() const {
   if (!handle_)
     return nullptr;

@@ -126,6 +126,11 @@ TEST_F(Controls, CheckBoxesAndRadioGroups) {
   d.select();
   EXPECT_FALSE(c.isSelected());
   EXPECT_TRUE(b.isSelected());
+  // Deselecting leaves the group with none, and the other group as it was.
+  b.deselect();
+  EXPECT_FALSE(a.isSelected());
+  EXPECT_FALSE(b.isSelected());
+  EXPECT_TRUE(d.isSelected());
   EXPECT_TRUE(seen.events.empty()); // no commands
 }
 

@@ -255,6 +255,33 @@ extern "C" BOOL WINAPI IsChild(HWND parent, HWND handle) {
   return FALSE;
 }
 
+extern "C" HWND WINAPI SetParent(HWND handle, HWND new_parent) {
+  HWND old = nullptr;
+  {
+    std::lock_guard lock(state().mutex);
+    auto window = find_window_locked(handle);
+    auto parent = find_window_locked(new_parent);
+    if (!window || !parent) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return nullptr;
+    }
+    if (!window->parent) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return nullptr;
+    }
+    for (auto up = parent; up; up = up->parent ? find_window_locked(up->parent) : nullptr)
+      if (up == window) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+      }
+    old = window->parent;
+    window->parent = new_parent;
+  }
+  InvalidateRect(old, nullptr, TRUE);
+  InvalidateRect(handle, nullptr, TRUE);
+  return old;
+}
+
 extern "C" HWND WINAPI GetWindow(HWND handle, UINT command) {
   std::lock_guard lock(state().mutex);
   auto window = find_window_locked(handle);

@@ -42,6 +42,44 @@ TEST(WindowTree, ChildrenIdsParentsAndOwners) {
     EXPECT_FALSE(IsWindow(w));
 }
 
+TEST(WindowTree, SetParentMovesAChildAndItsChildrenUnderAnotherParent) {
+  clear();
+  HWND frame = make_window("", WS_OVERLAPPEDWINDOW, 100, 50, 300, 200);
+  HWND a = make_window("", WS_CHILD, 10, 20, 50, 30, frame, 1);
+  HWND b = make_window("", WS_CHILD, 60, 70, 50, 30, frame, 2);
+  HWND inner = make_window("", WS_CHILD, 1, 2, 3, 4, a, 3);
+  HWND leaf = make_window("", WS_CHILD, 0, 0, 1, 1, inner, 4);
+  EXPECT_EQ(SetParent(inner, b), a);
+  EXPECT_EQ(GetParent(inner), b);
+  EXPECT_EQ(GetDlgItem(b, 3), inner);
+  EXPECT_EQ(GetDlgItem(a, 3), nullptr);
+  RECT r;
+  ASSERT_TRUE(GetWindowRect(inner, &r));
+  EXPECT_TRUE(same(r, 161, 122, 164, 126)) << "its place is kept in the new parent";
+  // Never under itself or its own child, never a top-level window.
+  struct Refused {
+    HWND child, parent;
+    DWORD error;
+  };
+  for (const Refused c :
+       {Refused{b, leaf, ERROR_INVALID_PARAMETER}, Refused{inner, inner, ERROR_INVALID_PARAMETER},
+        Refused{frame, b, ERROR_INVALID_PARAMETER},
+        Refused{inner, nullptr, ERROR_INVALID_WINDOW_HANDLE}}) {
+    SetLastError(0);
+    EXPECT_EQ(SetParent(c.child, c.parent), nullptr);
+    EXPECT_EQ(GetLastError(), c.error);
+  }
+  EXPECT_EQ(GetParent(b), frame);
+  // The old parent goes without the moved child.
+  EXPECT_TRUE(DestroyWindow(a));
+  EXPECT_TRUE(IsWindow(inner));
+  EXPECT_TRUE(IsWindow(leaf));
+  EXPECT_TRUE(DestroyWindow(b));
+  EXPECT_FALSE(IsWindow(inner));
+  EXPECT_FALSE(IsWindow(leaf));
+  DestroyWindow(frame);
+}
+
 TEST(WindowTree, RectanglesMovesAndSizes) {
   clear();
   HWND frame = make_window("", WS_OVERLAPPEDWINDOW, 100, 50, 300, 200);

@@ -2,7 +2,7 @@
 #include "fake_pli_services.hpp"
 #include "macro_char_storage.h"
 #include "macro_dictionary.h"
-#include "macro_run_fixture.hpp"
+#include "macro_driver.h"
 #include "macro_storage.h"
 #include "macro_values.h"
 #include "pp_runtime_services.hpp"
@@ -19,25 +19,21 @@
 
 namespace {
 
-// One run: test compiler, run state and storage initialised.
+// One run the driver starts and ends normally.
 struct Run {
   pp::test::FakePliServices fake;
   pp::RuntimePliServices pli{fake};
   pp::test::PpTestCompiler compiler;
-  PP_STORAGE_REQUEST get{}, free{};
   MACRO_RUN_STATE state{};
   std::unique_ptr<pp::macro::RunBinding> binding;
   Run() {
-    pp::macro::test::statementCompilerFake() = {};
-    state.control = compiler.control();
-    state.pli = &pli;
-    state.get_request = &get;
-    state.free_request = &free;
-    state.fixed_decimal = 1;
-    state.fixed_limit = 99999;
     binding = std::make_unique<pp::macro::RunBinding>(state);
-    ZAMKUSTI();
+    state.pli = &pli;
+    pp::macro::startUp(compiler.control());
   }
+  ~Run() { pp::macro::endNormally(); }
+  Run(const Run &) = delete;
+  Run &operator=(const Run &) = delete;
 };
 
 void BM_TablesAllocateFree(benchmark::State &st) {

@@ -200,6 +200,7 @@ public:
       }
       return r;
     };
+    // The guard counts the moves since the last shift: a whole source is parsed in one call.
     for (int guard = 0; guard < 1000000; ++guard) {
       if (state < t_.first_goto) {
         if (need_token) {
@@ -214,6 +215,7 @@ public:
             return finish(StepResult::shiftable);
           need_token = true;
           state = target;
+          guard = 0;
           continue;
         }
         --position;

@@ -49,27 +49,28 @@ void move(int16_t table, int32_t new_size, int32_t old_size) {
   LOGICAL_TABLE_ENTRY entry = tableEntry(table);
   int32_t rc = 0, reason = 0;
   callStorage(true, nullptr, new_size, rc, reason);
-  uint8_t *fresh = static_cast<uint8_t *>(run().get_request->address);
   if (rc == 0) {
+    uint8_t *fresh = static_cast<uint8_t *>(run().get_request->address);
     std::memcpy(fresh, entry.block, static_cast<size_t>(std::min(old_size, new_size)));
     callStorage(false, entry.block, old_size, rc, reason);
+    // The copy is the table even when the old block's free is refused: the run's end gives it
+    // back, where it would otherwise be lost.
+    if (table == 1)
+      run().table_of_tables = fresh + BLOCK_HEADER;
+    entry = tableEntry(table);
+    entry.block = fresh;
+    entry.size = new_size;
+    setTableEntry(table, entry);
+    setBlockSize(fresh, new_size);
+    if (!(entry.flags & LT_SWAPPABLE))
+      for (TABLE_ANCHOR *a = run().anchor_head; a; a = a->next)
+        if (a->table == table)
+          a->address = fresh + BLOCK_HEADER + a->offset;
   }
   if (rc == 4)
     terminate(9400);
   if (rc != 0)
     storageFailure(9304, rc, reason);
-  if (table == 1)
-    run().table_of_tables = fresh + BLOCK_HEADER;
-  entry = tableEntry(table);
-  entry.block = fresh;
-  entry.size = new_size;
-  setTableEntry(table, entry);
-  setBlockSize(fresh, new_size);
-  if (entry.flags & LT_SWAPPABLE)
-    return;
-  for (TABLE_ANCHOR *a = run().anchor_head; a; a = a->next)
-    if (a->table == table)
-      a->address = fresh + BLOCK_HEADER + a->offset;
 }
 
 } // namespace

@@ -1,12 +1,12 @@
 // The interpreter on hand-assembled code: invocation, the loop, jumps, RETURN, expressions and
 // parameters.
 #include "code_dump.hpp"
+#include "driver_run_fixture.hpp"
 #include "macro_activation.h"
 #include "macro_code.h"
 #include "macro_dictionary.h"
 #include "macro_interpreter.h"
 #include "macro_procedures.h"
-#include "macro_run_fixture.hpp"
 #include "macro_scanner.h"
 #include "macro_storage.h"
 
@@ -22,8 +22,8 @@ namespace {
 
 using pp::macro::load;
 using pp::macro::store;
-using pp::macro::test::MacroRunFixture;
-using pp::macro::test::statementCompilerFake;
+using pp::macro::test::DriverRunFixture;
+using pp::macro::test::RecordedMessage;
 
 struct Op {
   int32_t word;
@@ -56,21 +56,29 @@ private:
   std::vector<uint8_t> bytes_;
 };
 
-class Interpreter : public MacroRunFixture {
+class Interpreter : public DriverRunFixture {
 protected:
   void SetUp() override {
-    MacroRunFixture::SetUp();
-    driverSetUp();
-    state_.fixed_limit = 99999;
-    state_.fixed_decimal = 1;
-    state_.driver.procedure_limit = 500;
-    state_.driver.rescan_limit = 4096;
+    DriverRunFixture::SetUp();
     state_.result = &result_;
   }
   void TearDown() override {
-    if (result_.table)
+    if (result_.table && !runEnded())
       ZAMKUFLB(result_.table);
-    MacroRunFixture::TearDown();
+    DriverRunFixture::TearDown();
+  }
+  // The compiler's severity service makes these messages warnings, so that the procedure that
+  // issues one goes on to its RETURN.
+  void lowerToWarnings(std::initializer_list<int32_t> numbers) {
+    for (const int32_t n : numbers)
+      compiler_->overrideSeverity(n, 4);
+  }
+  // A fresh run after one that ended.
+  void restart() {
+    endRun();
+    result_ = INVOCATION_RESULT{};
+    startRun();
+    state_.result = &result_;
   }
 
   // A procedure NAME with positional parameters; its code is written next.
@@ -158,12 +166,8 @@ protected:
     return std::string(reinterpret_cast<const char *>(ZAMKUTR(result_.table, 0)),
                        static_cast<size_t>(result_.length));
   }
-  std::vector<int32_t> messages() const {
-    std::vector<int32_t> out;
-    for (const auto &m : statementCompilerFake().messages)
-      out.push_back(m.number);
-    return out;
-  }
+  std::vector<int32_t> messages() { return messageNumbers(); }
+  std::vector<RecordedMessage> recorded() { return DriverRunFixture::messages(); }
   void expectBackInOpenCode() {
     EXPECT_EQ(state_.activation, activation_);
     EXPECT_EQ(state_.current_pass, 1);
@@ -202,7 +206,7 @@ TEST_F(Interpreter, ReturnCodesAreMergedToMultiplesOfFour) {
   for (const Case &c : std::vector<Case>{
            {1, 4, {8329}, "4"}, {13, 12, {8329}, "12"}, {-1, 0, {8625}, ""}, {0, 0, {}, ""}}) {
     SCOPED_TRACE(c.code);
-    statementCompilerFake().messages.clear();
+    clearMessages();
     state_.highest_return_code = 0;
     const int32_t n = define("R" + std::to_string(c.code + 1), {}, PS1_FIXED);
     header();
@@ -216,7 +220,7 @@ TEST_F(Interpreter, ReturnCodesAreMergedToMultiplesOfFour) {
     EXPECT_EQ(result_.value, 7);
     EXPECT_EQ(messages(), c.messages);
     if (!c.insert.empty()) {
-      EXPECT_EQ(statementCompilerFake().messages[0].inserts[1], c.insert);
+      EXPECT_EQ(recorded()[0].inserts[1], c.insert);
     }
     EXPECT_EQ(state_.highest_return_code, c.code == -1 ? 8 : c.activation_code);
     EXPECT_EQ(load<int16_t>(ZAMKUTR(state_.activation, AR_LAST_RETURN_CODE)), c.activation_code);
@@ -233,7 +237,7 @@ TEST_F(Interpreter, AJumpLoopStopsAtTheJumpLimit) {
   end();
   EXPECT_EQ(invoke(" L;"), "");
   ASSERT_EQ(messages(), std::vector<int32_t>{9001});
-  EXPECT_EQ(statementCompilerFake().messages[0].inserts[0], "L");
+  EXPECT_EQ(recorded()[0].inserts[0], "L");
   expectBackInOpenCode();
 }
 
@@ -307,27 +311,25 @@ TEST_F(Interpreter, ArithmeticFollowsTheFixedRules) {
   struct Case {
     uint8_t opcode;
     int32_t a, b, limit;
-    int32_t value;
-    bool unset;
+    int32_t value; // what the step computes (unset reads as 0)
     std::vector<int32_t> messages;
   };
   const std::vector<Case> cases = {
-      {OP_REMAINDER, 7, 2, 99999, 1, false, {}},
-      {OP_REMAINDER, -7, 2, 99999, -1, false, {}},
-      {OP_DIVIDE, -7, 2, 99999, -3, false, {}},
-      {OP_DIVIDE, 7, 0, 99999, 0, true, {8676}},
-      {OP_ADD, 99999, 1, 99999, 0, false, {8659}},
-      {OP_MULTIPLY, 50000, 3, 99999, 50000, false, {8659}},
-      {OP_MULTIPLY, 60000, 2, 99999, 20000, false, {8659}},
-      {OP_ADD, 2147483647, 1, 2147483647, 0, true, {8676}},
-      {OP_SUBTRACT, -5, 7, 99999, -12, false, {}},
+      {OP_REMAINDER, 7, 2, 99999, 1, {}},
+      {OP_REMAINDER, -7, 2, 99999, -1, {}},
+      {OP_DIVIDE, -7, 2, 99999, -3, {}},
+      {OP_DIVIDE, 7, 0, 99999, 0, {8676}},
+      {OP_ADD, 99999, 1, 99999, 0, {8659}},
+      {OP_MULTIPLY, 50000, 3, 99999, 50000, {8659}},
+      {OP_MULTIPLY, 60000, 2, 99999, 20000, {8659}},
+      {OP_ADD, 2147483647, 1, 2147483647, 0, {8676}},
+      {OP_SUBTRACT, -5, 7, 99999, -12, {}},
   };
   int i = 0;
-  for (const Case &c : cases) {
-    SCOPED_TRACE(i);
-    statementCompilerFake().messages.clear();
+  const auto compute = [&](const Case &c) {
+    clearMessages();
     state_.fixed_limit = c.limit;
-    define("A" + std::to_string(i++), {}, PS1_FIXED);
+    const int32_t n = define("A" + std::to_string(i++), {}, PS1_FIXED);
     header();
     const Op sum = temporary(VD_FIXED);
     const Op flag = temporary(VD_FIXED);
@@ -337,15 +339,31 @@ TEST_F(Interpreter, ArithmeticFollowsTheFixedRules) {
     returns(sum);
     end();
     invoke(" A" + std::to_string(i - 1) + ";");
-    EXPECT_EQ(result_.value, c.value);
+    EXPECT_TRUE(result_.fixed);
     EXPECT_EQ(messages(), c.messages);
+    // The closed activation clears the do-not-run mark an error set.
+    EXPECT_FALSE(pp::macro::procedureEntry(n)[PT_STATE1] & PS1_DO_NOT_RUN);
+    return result_.value;
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(i);
+    // An error stops the procedure after the step that issued it: its RETURN does not run and
+    // the fixed result is 0.
+    EXPECT_EQ(compute(c), c.messages.empty() ? c.value : 0);
+  }
+  // As warnings they leave the procedure running: the RETURN gives what the step computed.
+  lowerToWarnings({8659, 8676});
+  for (const Case &c : cases) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(compute(c), c.value);
   }
 }
 
 TEST_F(Interpreter, AnAndWithAFalseLeftSideSkipsItsRightSide) {
+  lowerToWarnings({8676}); // the procedure runs on to its RETURN when the right side runs
   for (const bool left : {false, true}) {
     SCOPED_TRACE(left);
-    statementCompilerFake().messages.clear();
+    clearMessages();
     define(left ? "T" : "F", {}, PS1_FIXED);
     header();
     const Op l = temporary(VD_FIXED), r = temporary(VD_FIXED), q = temporary(VD_FIXED);
@@ -424,7 +442,7 @@ TEST_F(Interpreter, PositionalArgumentsAreRewrittenAsKeywords) {
            {"(f(1, 2) /* c */, q)", "f(1,2)q", {}},
        }) {
     SCOPED_TRACE(c.invocation);
-    statementCompilerFake().messages.clear();
+    clearMessages();
     const std::string name = "Q" + std::to_string(i++);
     define(name, {"X", "Y"});
     header();
@@ -518,12 +536,13 @@ TEST_F(Interpreter, NoteIssuesTheMessageItsCodeSelects) {
   for (const Case &c :
        std::vector<Case>{{"X", 5, {8006, 8304}, {"4", "X"}},
                          {"X", 0, {8002}, {"X"}},
-                         {"X", 20, {8006, 9312, 9401}, {"16", "X", ""}},
+                         // 9312 ends the run with 9401, which adds no message of its own.
+                         {"X", 20, {8006, 9312}, {"16", "X"}},
                          {"X", -1, {8002}, {"X"}},
                          {"", 8, {8613}, {" "}},
                          {std::string(300, 'N'), 12, {8617, 9006}, {std::string(255, 'N')}}}) {
     SCOPED_TRACE(i);
-    statementCompilerFake().messages.clear();
+    clearMessages();
     const std::string name = "T" + std::to_string(i++);
     define(name);
     header();
@@ -536,10 +555,14 @@ TEST_F(Interpreter, NoteIssuesTheMessageItsCodeSelects) {
     }
     EXPECT_EQ(messages(), c.messages);
     std::vector<std::string> inserts;
-    for (const auto &m : statementCompilerFake().messages)
+    for (const auto &m : recorded())
       if (!m.inserts.empty())
         inserts.push_back(m.inserts[0]);
     EXPECT_EQ(inserts, c.inserts);
+    if (runEnded()) {
+      EXPECT_EQ(state_.control->return_code, 16);
+      restart();
+    }
   }
 }
 
@@ -598,7 +621,6 @@ protected:
   void SetUp() override {
     Interpreter::SetUp();
     MACRO_DRIVER_STATE &d = state_.driver;
-    d.output = &output_request_;
     d.left_margin = 2;
     d.right_margin = 72;
     d.out_cursor = 1;
@@ -611,7 +633,7 @@ protected:
   }
   // Runs the ANSWER items of BODY in a procedure; answers the output records, blanks cut.
   template <class Body> std::vector<std::string> answer(Body body) {
-    statementCompilerFake().messages.clear();
+    clearMessages();
     const std::string name = "W" + std::to_string(++count_);
     define(name);
     header();
@@ -632,7 +654,6 @@ protected:
   void value(uint8_t opcode, Op o) { append(Item(opcode).op(o)); }
   void options(uint8_t flags) { append(Item(OP_ANSWER_OPTIONS).u8(flags)); }
 
-  PP_OUTPUT_REQUEST output_request_{};
   int count_ = 0;
 };
 
@@ -883,6 +904,13 @@ TEST_F(Interpreter, AnInvalidSubstringTargetLeavesTheVariableAsItWas) {
              .op(fixed(0)));
   returns(at(v, VD_CHARACTER));
   end();
+  // The error stops the procedure before its RETURN.
+  EXPECT_EQ(invoke(" S;"), "");
+  EXPECT_FALSE(result_.fixed);
+  EXPECT_EQ(messages(), std::vector<int32_t>{8722});
+  // As a warning the procedure goes on and returns the variable.
+  clearMessages();
+  lowerToWarnings({8722});
   EXPECT_EQ(invoke(" S;"), "AXYD");
   EXPECT_EQ(messages(), std::vector<int32_t>{8722});
 }
@@ -927,6 +955,13 @@ TEST_F(Interpreter, ArrayElementsAreCheckedAgainstTheirBounds) {
   append(Item(OP_MULTIPLY).op(three).op(two).i32(sum.word));
   returns(sum);
   end();
+  // The error stops the procedure before the fetches: the fixed result is 0.
+  invoke(" A;");
+  EXPECT_EQ(result_.value, 0);
+  EXPECT_EQ(messages(), std::vector<int32_t>{8731});
+  // As a warning the procedure runs on, with 20 stored in R(2).
+  clearMessages();
+  lowerToWarnings({8731});
   invoke(" A;");
   EXPECT_EQ(result_.value, 600);
   EXPECT_EQ(messages(), std::vector<int32_t>{8731});
@@ -965,7 +1000,7 @@ protected:
   // FIELDS writes the item's fields after the result; CHARACTER results come back as text.
   // FLAG >= 0: a flag byte before the result (the built-ins without a result first).
   template <class Fields> Outcome run(uint8_t code, bool fixed_result, int flag, Fields fields) {
-    statementCompilerFake().messages.clear();
+    clearMessages();
     const std::string name = "B" + std::to_string(++count_);
     define(name, {}, fixed_result ? PS1_FIXED : 0);
     header();
@@ -988,6 +1023,8 @@ protected:
 };
 
 TEST_F(Builtins, StringBuiltinsFollowTheirEdgeRules) {
+  // Each procedure runs on to its RETURN, which shows what the built-in gave.
+  lowerToWarnings({8634, 8635, 8636, 8638, 8667});
   struct Case {
     const char *what;
     Outcome outcome;
@@ -1083,7 +1120,14 @@ TEST_F(Builtins, CounterWrapsAfter99999) {
   state_.driver.counter = 99998;
   const auto counter = [&] { return run(0xA3, false, 0, [](Item &) {}); };
   EXPECT_EQ(counter().text, "99999");
-  const Outcome wrapped = counter();
+  // The wrap's error stops the procedure before its RETURN.
+  Outcome wrapped = counter();
+  EXPECT_EQ(wrapped.text, "");
+  EXPECT_EQ(wrapped.messages, std::vector<int32_t>{8666});
+  // As a warning the RETURN gives the wrapped value.
+  state_.driver.counter = 99999;
+  lowerToWarnings({8666});
+  wrapped = counter();
   EXPECT_EQ(wrapped.text, "00000");
   EXPECT_EQ(wrapped.messages, std::vector<int32_t>{8666});
 }
@@ -1111,6 +1155,7 @@ TEST_F(Builtins, MacKeysListsTheGivenKeywordsInTheirOrder) {
 
 // SUBSTR, INDEX, VERIFY and REPEAT over seeded arguments against a std::string model.
 TEST_F(Builtins, StringBuiltinsAgreeWithAModel) {
+  lowerToWarnings({8634, 8635, 8636, 8638}); // the RETURN shows what the built-in gave
   std::mt19937 random(20261220);
   const auto word = [&] {
     std::string s(random() % 7, ' ');

@@ -1,10 +1,10 @@
 // Macro invocations in open text: the scanner collects each one and hands it to the interpreter
 // (here the fake, which records the text and answers a result a test sets).
+#include "interpreter_fake.hpp"
 #include "macro_dictionary.h"
 #include "macro_driver.h"
 #include "macro_parse_tables.h"
 #include "macro_procedures.h"
-#include "macro_run_fixture.hpp"
 #include "macro_scanner.h"
 #include "macro_storage.h"
 #include "macro_text.h"
@@ -23,7 +23,7 @@ namespace {
 
 using pp::macro::InvocationForm;
 using pp::macro::load;
-using pp::macro::test::statementCompilerFake;
+using pp::macro::test::interpreterFake;
 
 constexpr InvocationForm kReference{false, false};
 constexpr InvocationForm kStatement{true, false};
@@ -32,9 +32,9 @@ constexpr InvocationForm kNoParameters{false, true};
 class Invocation : public pp::macro::test::StartedRun {
 protected:
   void SetUp() override {
-    statementCompilerFake() = pp::macro::test::StatementCompilerFake{};
-    statementCompilerFake().next_fixed = false;
-    statementCompilerFake().next_text = "R";
+    interpreterFake() = pp::macro::test::InterpreterFake{};
+    interpreterFake().next_fixed = false;
+    interpreterFake().next_text = "R";
   }
   // Runs RECORDS through the open-code parser to the end of the input.
   void scan(std::vector<std::string> records, const std::function<void()> &prepare = {},
@@ -105,8 +105,8 @@ protected:
       out.push_back(m.number);
     return out;
   }
-  const std::vector<std::string> &texts() const { return statementCompilerFake().invocations; }
-  const std::vector<int32_t> &leads() const { return statementCompilerFake().lead_lengths; }
+  const std::vector<std::string> &texts() const { return interpreterFake().invocations; }
+  const std::vector<int32_t> &leads() const { return interpreterFake().lead_lengths; }
 
   std::vector<pp::test::IssuedMessage> messages_;
   int32_t ended_ = 0;
@@ -173,8 +173,8 @@ TEST_F(Invocation, CharacterResultIsRescanned) {
 }
 
 TEST_F(Invocation, FixedResultIsConvertedAsAFixedVariable) {
-  statementCompilerFake().next_fixed = true;
-  statementCompilerFake().next_value = 42;
+  interpreterFake().next_fixed = true;
+  interpreterFake().next_value = 42;
   scan({" X = P;"}, [&] { procedure("P", kNoParameters); });
   EXPECT_EQ(written(), (Texts{" X =       42;"}));
 }

@@ -1,10 +1,11 @@
-// Logical tables: allocation, addressing, moves, anchors, failures and the
-// dump.
-#include "macro_run_fixture.hpp"
+// Logical tables in runs the driver starts: allocation, addressing, moves, anchors, failures and
+// the dump.
+#include "driver_run_fixture.hpp"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 
@@ -12,17 +13,40 @@ namespace {
 
 using pp::macro::ScopedAnchor;
 using pp::macro::tableEntry;
-using pp::macro::test::MacroRunFixture;
-using pp::macro::test::statementCompilerFake;
+using pp::macro::test::DriverRunFixture;
 using pp::test::Service;
 
-class LogicalTables : public MacroRunFixture {
+class LogicalTables : public DriverRunFixture {
 protected:
   int16_t alloc(int32_t size = 16, uint8_t kind = KIND_STR) { return ZAMKUALB(&size, 0, kind); }
-  // Fills tables 3..255.
-  void fillFirstBlock() {
+  // Takes every free number up to 255, lowest first; answers the numbers taken.
+  std::vector<int16_t> fillFirstBlock() {
+    std::vector<int16_t> taken;
     for (int16_t n = 3; n <= 255; ++n)
-      ASSERT_EQ(alloc(), n);
+      if (!tableEntry(n).block) {
+        EXPECT_EQ(alloc(), n);
+        taken.push_back(n);
+      }
+    return taken;
+  }
+  // A fresh run after one that ended.
+  void restart(const std::string &options = "") {
+    endRun();
+    startRun(options);
+  }
+  // The insert of the message that ended the run.
+  std::string endedInsert() {
+    const auto issued = messages();
+    if (issued.empty() || issued.back().inserts.empty())
+      return {};
+    return issued.back().inserts.front();
+  }
+  // Gives back a block whose free the compiler refused: it is the compiler's again.
+  void freeRefused(void *block, int32_t size) {
+    PP_STORAGE_REQUEST request{PP_LEN_STORAGE, block, size};
+    int32_t rc = 0, reason = 0;
+    compiler_->freeStorage(request, rc, reason);
+    EXPECT_EQ(rc, 0);
   }
   std::vector<int32_t> getSizes(size_t from) const {
     std::vector<int32_t> sizes;
@@ -35,16 +59,20 @@ protected:
 };
 
 TEST_F(LogicalTables, NumbersStartAtThreeGrowAndReuseLowestFree) {
+  // The driver's first table took the first number.
+  EXPECT_EQ(state_.pass_table, 3);
   EXPECT_EQ(state_.table_count, 255);
-  fillFirstBlock();
+  const std::vector<int16_t> taken = fillFirstBlock();
+  ASSERT_FALSE(taken.empty());
+  ASSERT_LT(taken.front(), 200);
   EXPECT_EQ(alloc(), 256);
   EXPECT_EQ(state_.table_count, 271);
   EXPECT_EQ(state_.first_free_hint, 257);
   EXPECT_EQ(alloc(), 257);
   EXPECT_EQ(state_.table_count, 271);
-  ZAMKUFLB(7);
+  ZAMKUFLB(taken.front());
   ZAMKUFLB(200);
-  EXPECT_EQ(alloc(), 7);
+  EXPECT_EQ(alloc(), taken.front());
   EXPECT_EQ(alloc(), 200);
   EXPECT_EQ(alloc(), 258);
 }
@@ -132,87 +160,136 @@ TEST_F(LogicalTables, ResizeKeepsFirstBytes) {
 }
 
 TEST_F(LogicalTables, InvalidNumbersEndTheRunWith9395) {
-  alloc();
-  const int16_t bad[] = {0, -1, static_cast<int16_t>(state_.table_count + 1)};
-  for (int16_t n : bad) {
-    EXPECT_EQ(runEndsWith([&] { ZAMKUTR(n, 0); }), 9395) << n;
-    int32_t e = 4;
-    EXPECT_EQ(runEndsWith([&] { ZAMKUEXT(n, &e); }), 9395) << n;
-    int32_t s = 4;
-    EXPECT_EQ(runEndsWith([&] { ZAMKUTRC(n, &s); }), 9395) << n;
-    EXPECT_EQ(runEndsWith([&] { ZAMKUFLB(n); }), 9395) << n;
-  }
+  const std::vector<std::function<void(int16_t)>> uses = {[](int16_t n) { ZAMKUTR(n, 0); },
+                                                          [](int16_t n) {
+                                                            int32_t e = 4;
+                                                            ZAMKUEXT(n, &e);
+                                                          },
+                                                          [](int16_t n) {
+                                                            int32_t s = 4;
+                                                            ZAMKUTRC(n, &s);
+                                                          },
+                                                          [](int16_t n) { ZAMKUFLB(n); }};
+  for (const int16_t n : {int16_t{0}, int16_t{-1}, int16_t{256}})
+    for (size_t use = 0; use < uses.size(); ++use) {
+      SCOPED_TRACE(std::to_string(n) + " in use " + std::to_string(use));
+      restart();
+      alloc();
+      ASSERT_EQ(state_.table_count, 255); // 256 is one past the last number
+      EXPECT_EQ(runEndsWith([&] { uses[use](n); }), 9395);
+      // The terminating end issues its message and calls TERM once; the next start checks that
+      // all storage came back.
+      EXPECT_EQ(messageNumbers(), std::vector<int32_t>{9395});
+      EXPECT_EQ(compiler_->callCount(Service::Term), 1);
+      EXPECT_EQ(state_.control->return_code, 16);
+    }
 }
 
 TEST_F(LogicalTables, StorageFailuresEndTheRun) {
-  const int16_t a = alloc();
-  int32_t e = 4;
-  compiler_->script(Service::Get, compiler_->callCount(Service::Get) + 1, 4);
-  EXPECT_EQ(runEndsWith([&] { ZAMKUEXT(a, &e); }), 9400);
-  compiler_->script(Service::Get, compiler_->callCount(Service::Get) + 1, 8, 3);
-  EXPECT_EQ(runEndsWith([&] { ZAMKUEXT(a, &e); }), 9304);
-  EXPECT_EQ(endedInsert(), "    8/    3");
-  compiler_->script(Service::Free, compiler_->callCount(Service::Free) + 1, 4);
-  int32_t s = 600;
-  EXPECT_EQ(runEndsWith([&] { ZAMKUTRC(a, &s); }), 9400);
-  compiler_->script(Service::Free, compiler_->callCount(Service::Free) + 1, 12, 1);
-  EXPECT_EQ(runEndsWith([&] { ZAMKUFLB(alloc()); }), 9308);
-  EXPECT_EQ(endedInsert(), "   12/    1");
-  compiler_->script(Service::Get, compiler_->callCount(Service::Get) + 1, 8);
-  EXPECT_EQ(runEndsWith([&] { alloc(); }), 9307);
-  EXPECT_EQ(state_.control->return_code, 16);
+  struct Case {
+    const char *what;
+    Service service;
+    int32_t rc, reason;
+    int32_t message;
+    const char *insert;
+    bool free_refused; // the block whose free failed stays with the compiler
+    std::function<void(int16_t)> body;
+  };
+  const auto extend = [](int16_t a) {
+    int32_t e = 4;
+    ZAMKUEXT(a, &e);
+  };
+  const auto resize = [](int16_t a) {
+    int32_t s = 600;
+    ZAMKUTRC(a, &s);
+  };
+  const std::vector<Case> cases = {
+      {"extend, get 4", Service::Get, 4, 0, 9400, "", false, extend},
+      {"extend, get 8/3", Service::Get, 8, 3, 9304, "    8/    3", false, extend},
+      {"resize, free 4", Service::Free, 4, 0, 9400, "", true, resize},
+      {"resize, free 8/2", Service::Free, 8, 2, 9304, "    8/    2", true, resize},
+      {"free, free 12/1", Service::Free, 12, 1, 9308, "   12/    1", true, ZAMKUFLB},
+      {"allocate, get 8", Service::Get, 8, 0, 9307, "    8/    0", false,
+       [&](int16_t) { alloc(); }}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    restart();
+    const int16_t a = alloc();
+    const LOGICAL_TABLE_ENTRY before = tableEntry(a);
+    compiler_->script(c.service, compiler_->callCount(c.service) + 1, c.rc, c.reason);
+    EXPECT_EQ(runEndsWith([&] { c.body(a); }), c.message);
+    EXPECT_EQ(endedInsert(), c.insert);
+    EXPECT_EQ(state_.control->return_code, 16);
+    EXPECT_EQ(compiler_->callCount(Service::Term), 1);
+    // Everything else came back at the end; a moved table's copy too.
+    if (c.free_refused)
+      freeRefused(before.block, before.size);
+  }
 }
 
-TEST(LogicalTablesStart, FailingFirstGetGives9307) {
-  int32_t ended = 0;
-  try {
-    pp::test::PpTestCompiler compiler;
-    compiler.script(Service::Get, 1, 8, 2);
-    MACRO_RUN_STATE state{};
-    PP_STORAGE_REQUEST get{}, free{};
-    state.control = compiler.control();
-    state.get_request = &get;
-    state.free_request = &free;
-    pp::macro::RunBinding binding(state);
-    ZAMKUSTI();
-  } catch (const pp::macro::RunEnded &e) {
-    ended = e.message();
-  }
-  EXPECT_EQ(ended, 9307);
-  EXPECT_EQ(statementCompilerFake().ended_insert, "    8/    2");
+TEST_F(LogicalTables, ARefusedTableOfTablesEndsTheStartWith9307) {
+  // The get that starts the storage manager, counted in a clean start.
+  int get = 0;
+  bool found = false;
+  for (const auto &event : compiler_->ledger())
+    if (event.get) {
+      ++get;
+      if (event.size == LT_INITIAL_BLOCK) {
+        found = true;
+        break;
+      }
+    }
+  ASSERT_TRUE(found);
+  endRun();
+  EXPECT_EQ(runEndsWith([&] {
+              startRun("", [&](pp::test::PpTestCompiler &c) { c.script(Service::Get, get, 8, 2); });
+            }),
+            9307);
+  EXPECT_EQ(endedInsert(), "    8/    2");
+  EXPECT_EQ(state_.control->return_code, 16);
+  EXPECT_EQ(compiler_->callCount(Service::Term), 1);
 }
 
 TEST_F(LogicalTables, PastCount32767EndsWith9400) {
-  int32_t ended = runEndsWith([&] {
+  int16_t last = 0;
+  const int32_t ended = runEndsWith([&] {
     for (int i = 0; i < 40000; ++i)
-      alloc(0);
+      last = alloc(0);
   });
   EXPECT_EQ(ended, 9400);
   EXPECT_EQ(state_.table_count, 32767);
-  EXPECT_TRUE(tableEntry(32767).block != nullptr);
+  EXPECT_EQ(last, 32767);
 }
 
-TEST_F(LogicalTables, FreeingEveryTableLeavesOnlyTableOne) {
+TEST_F(LogicalTables, FreeingTheTablesGotGivesBackTheirBlocks) {
+  const size_t held = compiler_->blocksHeld();
+  std::vector<int16_t> got;
   for (int i = 0; i < 300; ++i)
-    alloc(i * 7);
-  freeAllTables();
-  EXPECT_EQ(compiler_->blocksHeld(), 1u);
+    got.push_back(alloc(i * 7));
+  EXPECT_GT(state_.table_count, 255); // table 1 grew and moved meanwhile
+  EXPECT_EQ(compiler_->blocksHeld(), held + got.size());
+  for (const int16_t n : got)
+    ZAMKUFLB(n);
+  EXPECT_EQ(compiler_->blocksHeld(), held);
 }
 
 TEST_F(LogicalTables, ScopedAnchorsUnwindOnRunEnd) {
   const int16_t a = alloc();
+  TABLE_ANCHOR *before = state_.anchor_head; // the driver's anchors
   ScopedAnchor outer(a, 0);
-  TABLE_ANCHOR *before = state_.anchor_head;
   std::function<void(int)> frames = [&](int depth) {
     ScopedAnchor frame(a, depth);
     if (depth == 4)
       ZAMKUTR(0, 0);
     frames(depth + 1);
   };
+  EXPECT_EQ(state_.anchor_head, outer.get());
   EXPECT_EQ(runEndsWith([&] { frames(1); }), 9395);
-  EXPECT_EQ(state_.anchor_head, before);
-  EXPECT_EQ(outer.get()->next, nullptr);
+  // The terminating end let go of the chain with the tables, and each frame's anchor took itself
+  // off as its frame unwound.
+  EXPECT_EQ(state_.anchor_head, nullptr);
   EXPECT_EQ(outer.get()->previous, nullptr);
+  EXPECT_EQ(outer.get()->next, before);
 }
 
 std::string slurp(const std::string &path) {
@@ -223,18 +300,24 @@ std::string slurp(const std::string &path) {
 }
 
 TEST_F(LogicalTables, DebugDumpAtGrowthMatchesGolden) {
+  // The driver's tables come first; the test's own begin at F.
+  int16_t f = 3;
+  while (tableEntry(f).block)
+    ++f;
+  for (int16_t n = f; n <= 255; ++n)
+    ASSERT_EQ(tableEntry(n).block, nullptr) << n;
   state_.storage_debug = 1;
-  for (int16_t n = 3; n <= 255; ++n) {
-    int32_t size = n == 5 ? 1000 : 0;
-    ZAMKUALB(&size, n == 9 ? 0x80 : 0, KIND_STR);
+  for (int16_t n = f; n <= 255; ++n) {
+    int32_t size = n == f + 2 ? 1000 : 0;
+    ASSERT_EQ(ZAMKUALB(&size, n == f + 6 ? 0x80 : 0, KIND_STR), n);
   }
-  ZAMKUFLB(4);
-  alloc(); // takes 4
-  ZAMKUFLB(6);
-  alloc(); // takes 6
-  ZAMKUFLB(10);
-  // 10 is free: no growth yet, no dump.
-  alloc();
+  ZAMKUFLB(static_cast<int16_t>(f + 1));
+  EXPECT_EQ(alloc(), f + 1);
+  ZAMKUFLB(static_cast<int16_t>(f + 3));
+  EXPECT_EQ(alloc(), f + 3);
+  ZAMKUFLB(static_cast<int16_t>(f + 7));
+  // F + 7 is free: no growth yet, no dump.
+  EXPECT_EQ(alloc(), f + 7);
   EXPECT_TRUE(printed().empty());
   alloc(); // grows
   std::string text;

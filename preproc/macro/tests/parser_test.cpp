@@ -461,6 +461,18 @@ TEST(OpenCodeBuiltins, CompileTimeFromTheOptionBlock) {
   EXPECT_TRUE(compiler.messages().empty());
 }
 
+// The 100,000th reference wraps to "00000" with 8666.
+TEST(OpenCodeBuiltins, CounterWrapsAtItsHundredThousandthReference) {
+  std::vector<std::string> source{" %DCL C CHAR;"};
+  for (int i = 0; i < 20000; ++i)
+    source.push_back(" %C = COUNTER() || COUNTER() || COUNTER() || COUNTER() || COUNTER();");
+  source.push_back(" C");
+  const Outcome r = run(source, "");
+  EXPECT_EQ(r.numbers, std::vector<int32_t>{8666});
+  EXPECT_EQ(r.lines, std::vector<int32_t>{20001});
+  EXPECT_EQ(r.output, std::vector<std::string>{" 9999699997999989999900000"});
+}
+
 } // namespace
 
 namespace {
@@ -486,6 +498,29 @@ TEST(OpenCodeStatements, MissingRunTimeEntryEndsTheRunWith9399) {
   EXPECT_EQ(compiler.messages()[0].inserts[0], "1='ORXPBCCA'");
   EXPECT_EQ(compiler.callCount(pp::test::Service::Term), 1);
   EXPECT_EQ(compiler.blocksHeld(), 0u);
+}
+
+// Each level holds its marker and its name on the member-name stack: once they no longer fit the
+// include is dropped as too deep, and the run ends there.
+TEST(OpenCodeInclude, AMemberIncludingItselfEndsTheRunWith9315) {
+  PpTestCompiler compiler;
+  compiler.setSource({" A;", " %INCLUDE SELF;", " B;"});
+  compiler.addMember("SELF", {" S; %INCLUDE SELF;"});
+  pp::test::FakePliServices fake;
+  pp::RuntimePliServices pli{fake};
+  MACRO_RUN_STATE state{};
+  pp::macro::runBmmacro(compiler.control(), state, pli);
+  compiler.finishRun();
+  EXPECT_EQ(compiler.control()->return_code, 16);
+  ASSERT_EQ(compiler.messages().size(), 1u);
+  EXPECT_EQ(compiler.messages()[0].number, 9315);
+  int opened = 0;
+  for (const std::string &call : compiler.calls())
+    opened += call.rfind("INPUT fn=2 member='SELF' -> ", 0) == 0;
+  EXPECT_EQ(opened, 510); // 511 entries: the outer marker, then a marker and a name per level
+  EXPECT_EQ(compiler.callCount(pp::test::Service::Term), 1);
+  EXPECT_EQ(compiler.blocksHeld(), 0u);
+  EXPECT_TRUE(compiler.findings().empty());
 }
 
 } // namespace

@@ -19,13 +19,13 @@ namespace {
 using pp::macro::load;
 using pp::macro::store;
 using pp::macro::test::DriverRunFixture;
+using pp::macro::test::interpreterFake;
 using pp::macro::test::SemanticStack;
-using pp::macro::test::statementCompilerFake;
 
 class ProcedureReference : public DriverRunFixture {
 protected:
   void SetUp() override {
-    statementCompilerFake() = pp::macro::test::StatementCompilerFake{};
+    interpreterFake() = pp::macro::test::InterpreterFake{};
     DriverRunFixture::SetUp();
     state_.item_buffer = item_;
     stack_ = std::make_unique<SemanticStack>();
@@ -116,7 +116,7 @@ protected:
     state_.cursor.table = writing.table;
     state_.cursor.offset = writing.offset;
     state_.cursor.address = ZAMKUTR(writing.table, writing.offset);
-    return statementCompilerFake().invocations.back();
+    return interpreterFake().invocations.back();
   }
   uint8_t item_[512] = {};
   std::unique_ptr<SemanticStack> stack_;
@@ -125,9 +125,9 @@ protected:
 TEST_F(ProcedureReference, InvocationTexts) {
   stack_->pushValue({7, VD_FIXED | VD_IMMEDIATE}); // an entry below the reference
   EXPECT_EQ(run({characterTemporary("X"), characterTemporary("Y'Z")}), "?P('X','Y''Z'); ");
-  EXPECT_EQ(statementCompilerFake().lead_lengths.back(), 2);
+  EXPECT_EQ(interpreterFake().lead_lengths.back(), 2);
   EXPECT_EQ(run({}), "?P; ");
-  EXPECT_EQ(statementCompilerFake().lead_lengths.back(), -1);
+  EXPECT_EQ(interpreterFake().lead_lengths.back(), -1);
   EXPECT_EQ(run({{5, VD_FIXED | VD_IMMEDIATE}}), "?P('       5'); ");
   EXPECT_EQ(run({{0, VD_CHARACTER}}),
             "?P(); "); // no location: empty, no quotes
@@ -136,7 +136,7 @@ TEST_F(ProcedureReference, InvocationTexts) {
   EXPECT_EQ(run({characterTemporary("X"), {5, VD_FIXED | VD_IMMEDIATE}}), "?P(X,5); ");
   state_.language_mode = 0;
   EXPECT_TRUE(messages().empty());
-  for (uint8_t running : statementCompilerFake().running_reference)
+  for (uint8_t running : interpreterFake().running_reference)
     EXPECT_EQ(running, 1);
   EXPECT_EQ(state_.running_reference, 0);
   EXPECT_EQ(state_.result, nullptr);
@@ -146,11 +146,11 @@ TEST_F(ProcedureReference, ActivationSuspendedWhileTheItemRuns) {
   uint8_t *flags = ZAMKUTR(state_.activation, AR_FLAGS1);
   *flags = AR_TRACED;
   run({});
-  EXPECT_EQ(statementCompilerFake().activation_flags.back(), AR_TRACED | 0x08);
+  EXPECT_EQ(interpreterFake().activation_flags.back(), AR_TRACED | 0x08);
   EXPECT_EQ(*ZAMKUTR(state_.activation, AR_FLAGS1), AR_TRACED);
   stack_->pushReference("P");
   ZAMKUTRY(0, 0); // evaluated now: nothing is suspended
-  EXPECT_EQ(statementCompilerFake().activation_flags.back(), AR_TRACED);
+  EXPECT_EQ(interpreterFake().activation_flags.back(), AR_TRACED);
 }
 
 TEST_F(ProcedureReference, UnsetArgumentBecomesEmpty) {
@@ -167,16 +167,16 @@ TEST_F(ProcedureReference, UnsetArgumentBecomesEmpty) {
 }
 
 TEST_F(ProcedureReference, ResultsReachTheResultOperand) {
-  statementCompilerFake().next_fixed = true;
-  statementCompilerFake().next_value = 42;
+  interpreterFake().next_fixed = true;
+  interpreterFake().next_value = 42;
   int32_t result = 0;
   run({}, &result);
   EXPECT_EQ(textOf({result, VD_CHARACTER | VD_TEMPORARY}), "      42");
 
-  statementCompilerFake().next_fixed = false;
-  statementCompilerFake().next_text = "ANSWER TEXT";
+  interpreterFake().next_fixed = false;
+  interpreterFake().next_text = "ANSWER TEXT";
   run({}, &result);
-  const int16_t answered = statementCompilerFake().last_result_table;
+  const int16_t answered = interpreterFake().last_result_table;
   ASSERT_NE(answered, 0);
   EXPECT_EQ(pp::macro::tableEntry(answered).block,
             nullptr); // freed after the copy
@@ -192,16 +192,16 @@ TEST_F(ProcedureReference, EvaluatedNowInOpenCode) {
   const Case cases[] = {{true, 42, ""}, {true, -7, ""}, {false, 0, "ANSWER TEXT"}, {false, 0, ""}};
   stack_->pushValue({3, VD_FIXED | VD_IMMEDIATE});
   for (const Case &c : cases) {
-    statementCompilerFake().next_fixed = c.fixed;
-    statementCompilerFake().next_value = c.value;
-    statementCompilerFake().next_text = c.text;
-    statementCompilerFake().last_result_table = 0;
+    interpreterFake().next_fixed = c.fixed;
+    interpreterFake().next_value = c.value;
+    interpreterFake().next_text = c.text;
+    interpreterFake().last_result_table = 0;
     const int32_t reference = stack_->pushReference("P");
     stack_->pushValue(characterTemporary("X"));
     stack_->pushValue({5, VD_FIXED | VD_IMMEDIATE});
     const int32_t tables_before = liveTables();
     ZAMKUTRY(2, 0);
-    EXPECT_EQ(statementCompilerFake().invocations.back(), "?P('X','       5'); ");
+    EXPECT_EQ(interpreterFake().invocations.back(), "?P('X','       5'); ");
     const VALUE_DESCRIPTOR value = valueLeftAt(reference, 20);
     if (c.fixed) {
       EXPECT_EQ(value.flags, VD_FIXED | VD_IMMEDIATE);
@@ -210,8 +210,8 @@ TEST_F(ProcedureReference, EvaluatedNowInOpenCode) {
       EXPECT_EQ(value.flags, VD_CHARACTER | VD_TEMPORARY);
       EXPECT_EQ(textOf(value), c.text);
     }
-    if (statementCompilerFake().last_result_table != 0) {
-      EXPECT_EQ(pp::macro::tableEntry(statementCompilerFake().last_result_table).block, nullptr);
+    if (interpreterFake().last_result_table != 0) {
+      EXPECT_EQ(pp::macro::tableEntry(interpreterFake().last_result_table).block, nullptr);
     }
     EXPECT_EQ(liveTables(),
               tables_before); // invocation text and result text freed
@@ -233,8 +233,8 @@ TEST_F(ProcedureReference, CompilerStateKeptAcrossTheRun) {
   state_.language_mode = 2;
   stack_->pushReference("INNER");
   ZAMKUTRY(0, 0);
-  EXPECT_EQ(statementCompilerFake().scan_states.back(), 0x05);
-  EXPECT_EQ(statementCompilerFake().scan_modes.back(), 2);
+  EXPECT_EQ(interpreterFake().scan_states.back(), 0x05);
+  EXPECT_EQ(interpreterFake().scan_modes.back(), 2);
   EXPECT_EQ(std::string(state_.current_name, 5), "OUTER");
   EXPECT_EQ(state_.current_name_length, 5);
   EXPECT_EQ(compiler().scan_state, 0xC5);
@@ -244,7 +244,7 @@ TEST_F(ProcedureReference, CompilerStateKeptAcrossTheRun) {
   EXPECT_EQ(compiler().name_word, 9);
 
   // Also when the run ends inside the interpreter.
-  statementCompilerFake().end_run_with = 9315;
+  interpreterFake().end_run_with = 9315;
   popTo(0, 0);
   stack_->pushReference("INNER");
   EXPECT_EQ(runEndsWith([] { ZAMKUTRY(0, 0); }), 9315);
@@ -287,7 +287,7 @@ TEST_F(ProcedureReference, ArgumentsMustBeValueEntriesAboveAReference) {
                std::logic_error); // one argument too many: no reference there
   stack_->push(SE_LABEL, SL_SIZE);
   EXPECT_THROW(ZAMKUTRY(1, 0), std::logic_error); // a label is no argument
-  EXPECT_TRUE(statementCompilerFake().invocations.empty());
+  EXPECT_TRUE(interpreterFake().invocations.empty());
 }
 
 } // namespace

@@ -9,19 +9,23 @@
 
 namespace pp::macro::test {
 
-void DriverRunFixture::startRun(const std::string &options) {
+void DriverRunFixture::startRun(const std::string &options,
+                                const std::function<void(pp::test::PpTestCompiler &)> &prepare) {
   compiler_ = std::make_unique<pp::test::PpTestCompiler>();
   compiler_->setOptionString(options);
   compiler_->options().flags |= PP_OPT_SOURCE; // the listing shows what the tests print
+  if (prepare)
+    prepare(*compiler_);
   state_ = MACRO_RUN_STATE{};
   binding_ = std::make_unique<RunBinding>(state_);
   state_.pli = &pli_;
   ended_ = false;
+  listing_seen_ = 0;
+  messages_seen_ = 0;
+  report_lines_.clear();
   pp::macro::startUp(compiler_->control());
   printText(1, ""); // the first page begins
   listing_seen_ = compiler_->listing().size();
-  messages_seen_ = 0;
-  report_lines_.clear();
 }
 
 void DriverRunFixture::endRun() {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,8 +23,10 @@ protected:
   void SetUp() override { startRun(); }
   void TearDown() override { endRun(); }
 
-  // Starts the run with OPTIONS as the option string; the run ends at TearDown.
-  void startRun(const std::string &options = "");
+  // Starts the run with OPTIONS as the option string, PREPARE scripting the compiler first; the
+  // run ends at TearDown.
+  void startRun(const std::string &options = "",
+                const std::function<void(pp::test::PpTestCompiler &)> &prepare = {});
   void endRun();
   // Runs body; answers the message number that ended the run, or 0.
   template <class Body> int32_t runEndsWith(Body &&body) {
@@ -39,12 +42,12 @@ protected:
   // inserts as written (without the quotes and the closing "." and blank the report adds).
   std::vector<RecordedMessage> messages();
   std::vector<int32_t> messageNumbers();
+  bool runEnded() const { return ended_; }
   void clearMessages();
   // The lines printed since the last clearPrinted(), from the compiler's print calls: a skip of k
   // lines before a line is its carriage control k + 1. The message report's lines are left out.
   std::vector<PrintedLine> printed() const;
   void clearPrinted() { listing_seen_ = compiler_->listing().size(); }
-  void freeAllTables() { test::freeAllTables(state_); }
   void makePassTable(int entries) { test::makePassTable(state_, entries); }
   int16_t makePassDictionary(int pass) { return test::makePassDictionary(state_, pass); }
 

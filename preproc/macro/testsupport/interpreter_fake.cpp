@@ -11,20 +11,20 @@
 
 namespace pp::macro::test {
 
-StatementCompilerFake &statementCompilerFake() {
-  static StatementCompilerFake fake;
+InterpreterFake &interpreterFake() {
+  static InterpreterFake fake;
   return fake;
 }
 
 } // namespace pp::macro::test
 
-using pp::macro::test::statementCompilerFake;
+using pp::macro::test::interpreterFake;
 
 extern "C" {
 
 // Weak, so that a test linking the real interpreter runs that one.
 __attribute__((weak)) void ZAMKINT() {
-  auto &fake = statementCompilerFake();
+  auto &fake = interpreterFake();
   MACRO_RUN_STATE *run = pp::macro::currentRun();
   fake.invocations.emplace_back(
       reinterpret_cast<const char *>(ZAMKUTR(run->invocation_text_table, 0)),

@@ -1,21 +1,16 @@
-// The interpreter entry's fake: what it was given and what it answers next, and what the
-// statement compiler's fakes record beside it.
+// The interpreter entry's fake: what it was given and what it answers next.
 #pragma once
 
 #include "run_tables.hpp"
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
 namespace pp::macro::test {
 
-// What the fakes of ZAMKERRS and ZAMKDERR record.
-struct StatementCompilerFake {
-  std::vector<RecordedMessage> messages;
-  std::map<int32_t, int16_t> severity_override; // number -> severity times 4
-  // ZAMKINT: the invocation texts it ran, and the result it answers next.
+struct InterpreterFake {
+  // The invocation texts it ran, and the result it answers next.
   std::vector<std::string> invocations;
   std::vector<int32_t> lead_lengths;
   // The statement compiler's scan state and mode, and the reference flag, during each run.
@@ -28,10 +23,8 @@ struct StatementCompilerFake {
   int32_t next_value = 0;
   std::string next_text;
   int16_t last_result_table = 0;
-  int32_t ended_with = 0;
-  std::string ended_insert;
 };
 
-StatementCompilerFake &statementCompilerFake();
+InterpreterFake &interpreterFake();
 
 } // namespace pp::macro::test

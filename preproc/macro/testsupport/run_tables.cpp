@@ -23,12 +23,6 @@ int16_t makePassDictionary(MACRO_RUN_STATE &state, int pass) {
   return control.dictionary;
 }
 
-void freeAllTables(const MACRO_RUN_STATE &state) {
-  for (int32_t n = 2; n <= state.table_count; ++n)
-    if (tableEntry(static_cast<int16_t>(n)).block)
-      ZAMKUFLB(static_cast<int16_t>(n));
-}
-
 std::vector<PrintedLine> printedLines(const std::vector<std::string> &listing, size_t from,
                                       const std::function<bool(size_t)> &left_out) {
   std::vector<PrintedLine> out;

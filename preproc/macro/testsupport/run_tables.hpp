@@ -1,5 +1,5 @@
-// Shared pieces of the run fixtures: pass tables made by hand, the freeing of every table, and
-// the reading of messages and listing lines.
+// Pieces of the run fixture: pass tables made by hand and the reading of messages and listing
+// lines.
 #pragma once
 
 #include "macro_run.h"
@@ -26,8 +26,6 @@ struct PrintedLine {
 void makePassTable(MACRO_RUN_STATE &state, int entries);
 // A dictionary for pass PASS (from 1), recorded in its pass-table entry.
 int16_t makePassDictionary(MACRO_RUN_STATE &state, int pass);
-// Frees every table but table 1.
-void freeAllTables(const MACRO_RUN_STATE &state);
 // The test compiler's listing from line FROM as printed lines: a skip of k lines before a line is
 // its carriage control k + 1; lines for which LEFT_OUT answers true are passed over.
 std::vector<PrintedLine> printedLines(const std::vector<std::string> &listing, size_t from,

@@ -1,10 +1,11 @@
 // Least stand-ins until "C++ front end: the TOV object-model support" is built: the object model
-// is off, so no class has object-model data.
+// is off: a class has object-model data only when its class-information link was set.
 #include "fe/fe_tov.h"
+#include "fe/fe_type.h"
 
 namespace orx::fe {
 
-FeTovClassData *feTovClassData(const FeClassType &) { return nullptr; }
+FeTovClassData *feTovClassData(const FeClassType &cls) { return cls.tovClassInfo; }
 
 const char *feTovClassName(const FeTovClassData &) { return nullptr; }
 

@@ -67,6 +67,11 @@ FeBuiltinType::FeBuiltinType(char l, uint8_t m) : letter_(l), modifier_(m) {
     kindWord |= kFeKindUnsigned;
 }
 
+FeBuiltinType::~FeBuiltinType() {
+  if (letter_ == 'c' && modifier_ != 0)
+    entries = nullptr; // plain char's
+}
+
 void FeBuiltinType::printParts(FeStrBuf &prefix, FeStrBuf &, FeScope *) {
   fePrintBuiltin(letter_, modifier_, prefix);
 }

@@ -1,6 +1,9 @@
 // Defaults of the code-generation options.
 #include "fe/fe_target.h"
 
+#include "fe/fe_front_state.h"
+#include "fe/fe_il_records.h"
+
 namespace orx::fe {
 
 FeCodeGenOptions::FeCodeGenOptions() {
@@ -19,6 +22,15 @@ FeCodeGenOptions::FeCodeGenOptions() {
   };
   for (int n = 1; n <= kFieldCount; ++n)
     fields_[static_cast<std::size_t>(n)] = kDefaults[n];
+}
+
+void FeCodeGenOptions::emitSegmentRecord(uint8_t stream) {
+  feEmitPairRecord(feIlRecord(), 43, feFrontState().currentSegment, 0, stream);
+}
+
+void FeCodeGenOptions::emitKindRecord(int kind, uint8_t value) {
+  if (kind == 1)
+    feEmitByteRecord(feIlRecord(), 32, value, 1);
 }
 
 } // namespace orx::fe

@@ -6,6 +6,7 @@
 
 #include "fe/fe_ident.h"
 #include "fe/fe_message_text.h"
+#include "fe/fe_operand_desc.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_token.h"
 #include "fe/fe_type.h"
@@ -124,6 +125,7 @@ FeExpr::FeExpr(FeScope *s, const FeSrcPos &p) : position(p) {
 FeExpr::~FeExpr() {
   std::unique_ptr<FeOperandBlock> gone(block);
   block = nullptr;
+  feStoreOperandDesc(operandDesc, nullptr);
   feStoreExpr(attached, nullptr);
   feStoreCounted(scope, static_cast<FeScope *>(nullptr));
   while (cells_) {
@@ -348,10 +350,7 @@ void FeConditionalExpr::leaveScope(FeScope *s) {
 }
 
 FeDecl *FeNameExpr::templateParameter() const {
-  FeDecl *d = decl;
-  if (!d && ident)
-    if (FeBinding *b = ident->lookupOrdinaryOutward(scope))
-      d = b->decl;
+  FeDecl *d = resolvedDecl();
   return d && (d->flags & kFeDeclTemplateParam) ? d : nullptr;
 }
 

@@ -1,6 +1,9 @@
 // Deep copies of expression trees and the walks that end a copy pass or clear the checks.
+#include "fe/fe_decl.h"
 #include "fe/fe_expr.h"
+#include "fe/fe_operand_desc.h"
 #include "fe/fe_scope.h"
+#include "fe/fe_type.h"
 
 #include <vector>
 
@@ -13,13 +16,26 @@ std::vector<FeExpr **> copiedFields(FeExpr &n) {
     return {&c->condition, &c->middle, &c->last};
   if (auto *b = dynamic_cast<FeBinaryExpr *>(&n))
     return {&b->left, &b->right};
+  if (auto *c = dynamic_cast<FeCallExpr *>(&n))
+    return {&c->operand, &c->object};
   if (auto *o = dynamic_cast<FeOperandExpr *>(&n))
     return {&o->operand};
   return {};
 }
 
-// The argument list that a copy rebuilds (the call's arguments).
-FeExprList *copiedList(FeExpr &n) {
+// The lists that a copy rebuilds, in field order (the call's second list is shared).
+std::vector<FeExprList *> copiedLists(FeExpr &n) {
+  if (auto *c = dynamic_cast<FeCallExpr *>(&n))
+    return {&c->args};
+  if (auto *t = dynamic_cast<FeFunctionalCastExpr *>(&n))
+    return {&t->args};
+  if (auto *e = dynamic_cast<FeNewExpr *>(&n))
+    return {&e->placement, &e->initializers};
+  return {};
+}
+
+// The list the walks visit: only the call's arguments.
+FeExprList *walkedList(FeExpr &n) {
   if (auto *c = dynamic_cast<FeCallExpr *>(&n))
     return &c->args;
   return nullptr;
@@ -40,7 +56,7 @@ FeExpr *FeExpr::copyFor(FeScope *k, const FeSrcPos &p) {
   c->flags = flags;
   c->type = type;
   c->typeSpelling = typeSpelling;
-  c->operandDesc = operandDesc;
+  feStoreOperandDesc(c->operandDesc, operandDesc);
   feStoreExpr(c->attached, attached);
   if (block) {
     FeOperandBlock &b = c->operandBlock();
@@ -62,11 +78,13 @@ FeExpr *FeExpr::copyFor(FeScope *k, const FeSrcPos &p) {
   std::vector<FeExpr **> from = copiedFields(*this), to = copiedFields(*c);
   for (size_t i = 0; i < from.size(); ++i)
     feStoreExpr(*to[i], feCloneOrReuse(*from[i], k));
-  if (FeExprList *list = copiedList(*c)) {
+  for (FeExprList *list : copiedLists(*c)) {
     for (FeExprLink *l = list->first; l; l = l->next)
       feStoreExpr(l->node, feCloneOrReuse(l->node, k));
     list->cursor = nullptr;
   }
+  for (FeExprList *list : copiedLists(*this))
+    list->cursor = nullptr; // walked to its end
   return c;
 }
 
@@ -79,7 +97,7 @@ void FeExpr::clearCloneMarks() {
   for (FeExpr **f : copiedFields(*this))
     if (*f)
       (*f)->clearCloneMarks();
-  if (FeExprList *list = copiedList(*this))
+  for (FeExprList *list : copiedLists(*this))
     for (FeExprLink *l = list->first; l && l->node; l = l->next)
       l->node->clearCloneMarks();
 }
@@ -88,7 +106,7 @@ void FeExpr::clearChecked() {
   for (FeExpr **f : copiedFields(*this))
     if (*f)
       (*f)->clearChecked();
-  if (FeExprList *list = copiedList(*this))
+  if (FeExprList *list = walkedList(*this))
     for (FeExprLink *l = list->first; l && l->node; l = l->next)
       l->node->clearChecked();
   flags &= ~kFeExprChecked;
@@ -115,11 +133,17 @@ void FeExpr::moveTo(const FeSrcPos &p) {
       if (*f)
         (*f)->moveTo(p);
   } else {
-    for (FeExpr **f : fields)
-      if (*f)
+    auto *call = dynamic_cast<FeCallExpr *>(this);
+    for (FeExpr **f : fields) {
+      if (!*f)
+        continue;
+      if (call && f == &call->object)
+        feStoreCounted((*f)->scope, scope); // the object keeps its own position
+      else
         place(*f);
+    }
   }
-  if (FeExprList *list = copiedList(*this))
+  if (FeExprList *list = walkedList(*this))
     for (FeExprLink *l = list->first; l && l->node; l = l->next)
       place(l->node);
 }
@@ -134,6 +158,16 @@ FeDecl *FeExpr::markedDecl() {
   if (auto *b = dynamic_cast<FeBinaryExpr *>(this)) {
     FeDecl *d = b->left ? b->left->markedDecl() : nullptr;
     return d ? d : b->right ? b->right->markedDecl() : nullptr;
+  }
+  if (auto *t = dynamic_cast<FeFunctionalCastExpr *>(this)) {
+    for (FeExprLink *l = t->args.first; l && l->node; l = l->next)
+      if (FeDecl *d = l->node->markedDecl())
+        return d;
+    return nullptr;
+  }
+  if (auto *n = dynamic_cast<FeNameExpr *>(this)) {
+    FeDecl *d = n->resolvedDecl();
+    return d && (d->flags & kFeDeclImplicit) ? d : nullptr;
   }
   if (dynamic_cast<FeUnaryExpr *>(this))
     return nullptr;
@@ -164,10 +198,11 @@ bool FeExpr::sideEffectUser(FeExpr *target, FeExpr **owner) {
   }
   if (auto *call = dynamic_cast<FeCallExpr *>(this)) {
     const bool callee = ask(call->operand);
+    const bool object = ask(call->object);
     for (FeExprLink *l = call->args.first; l && l->node; l = l->next)
       if (ask(l->node))
         return true;
-    return callee || own;
+    return callee || object || own;
   }
   if (dynamic_cast<FeUnaryExpr *>(this))
     return ask(static_cast<FeUnaryExpr *>(this)->operand) || own;
@@ -186,7 +221,8 @@ bool FeExpr::operandFlagTest(uint8_t f) {
       return ask(b->left, f) || ask(b->right, f);
     if (dynamic_cast<FeCommaExpr *>(this))
       return ask(b->right, f);
-    if (dynamic_cast<FeDotExpr *>(this))
+    if (dynamic_cast<FeDotExpr *>(this) || dynamic_cast<FeArrowMemberPtrExpr *>(this) ||
+        dynamic_cast<FeDotMemberPtrExpr *>(this))
       return ask(b->left, f);
     if (dynamic_cast<FeArrowExpr *>(this)) {
       if (b->left && b->left->kindCode() == FeAddressOfExpr::kKind)
@@ -197,8 +233,25 @@ bool FeExpr::operandFlagTest(uint8_t f) {
       return ask(b->left, 1);
     return false;
   }
-  if (dynamic_cast<FeUnaryExpr *>(this) || dynamic_cast<FeSizeofExpr *>(this) ||
-      dynamic_cast<FeCallExpr *>(this))
+  if (auto *call = dynamic_cast<FeCallExpr *>(this))
+    return call->ownFlagAnswer();
+  if (auto *temp = dynamic_cast<FeTypedLeafExpr *>(this)) {
+    if (f == 0)
+      return false;
+    if (!temp->operand)
+      return true;
+    if (flags & kFeNameAddressTaken)
+      temp->operand->markAddressTaken();
+    return temp->operand->operandFlagTest(1);
+  }
+  if (auto *n = dynamic_cast<FeNameExpr *>(this)) {
+    if (f == 0 || !(flags & kFeNameAddressTested) || !(flags & kFeNameAddressTaken))
+      return false;
+    if (!n->decl || !n->decl->type)
+      return true;
+    return !(n->decl->type->unqualified()->kindWord & kFeKindNoNameOperandTest);
+  }
+  if (dynamic_cast<FeUnaryExpr *>(this) || dynamic_cast<FeSizeofExpr *>(this))
     return false;
   if (auto *a = dynamic_cast<FeAddressOfExpr *>(this))
     return ask(a->operand, 1);

@@ -90,9 +90,11 @@ void FeKeywordSet::sync(const FeKeywordSettings &s) {
     extendedWordsOn_ = true;
   }
   if (firstSync_)
-    addAll(table_, kTargetWords);
+    feRegisterTargetKeywords(table_);
   firstSync_ = false;
 }
+
+void feRegisterTargetKeywords(FeKeywordTable &table) { addAll(table, kTargetWords); }
 
 namespace {
 

@@ -43,35 +43,40 @@ int typeIndex(char letter) {
   }
 }
 
-} // namespace
-
-void FeTarget::init() {
+// Every value of the generic description but the entry-point identifiers.
+void setGenericValues(FeTarget &t) {
   static const uint8_t kGroup5[8] = {4, 1, 0, 4, 1, 8, 1, 0};
   static const uint8_t kSwitches[31] = {0, 0, 0, 0, 0, 0, 0, 'G', 'K', 0, 8, 0, 0, 0, 0, 1,
                                         0, 0, 0, 0, 0, 2, 2, 2,   2,   2, 0, 0, 1, 1, 0};
   static const int16_t kValues16[5] = {40, 8, 16, 32, 64};
   static const uint8_t kLast9[9] = {1, 2, 0, 4, 2, 0, 0, 0, 0};
-  std::memcpy(sizes, kGenericSizes, sizeof sizes);
-  longLong = 0;
-  std::memcpy(aligns, kGenericAligns, sizeof aligns);
-  value34 = 0;
-  std::memcpy(group5, kGroup5, sizeof group5);
+  std::memcpy(t.sizes, kGenericSizes, sizeof t.sizes);
+  t.longLong = 0;
+  std::memcpy(t.aligns, kGenericAligns, sizeof t.aligns);
+  t.value34 = 0;
+  std::memcpy(t.group5, kGroup5, sizeof t.group5);
+  t.word9 = 0;
+  std::memcpy(t.switches, kSwitches, sizeof t.switches);
+  std::memcpy(t.values16, kValues16, sizeof t.values16);
+  t.pattern = 0xBEEFDEAD;
+  t.byte13 = 0;
+  t.word255 = 255;
+  t.word6 = 6;
+  std::memset(t.zeros14, 0, sizeof t.zeros14);
+  t.word2 = 2;
+  t.word1 = 1;
+  std::memcpy(t.last9, kLast9, sizeof t.last9);
+  t.charSetIndicator = 0;
+  t.sizeFlag = 0;
+}
+
+} // namespace
+
+void FeTarget::init() {
+  setGenericValues(*this);
   setFirstEntryName("main");
   setSecondEntryName("");
   setThirdEntryName("main");
-  word9 = 0;
-  std::memcpy(switches, kSwitches, sizeof switches);
-  std::memcpy(values16, kValues16, sizeof values16);
-  pattern = 0xBEEFDEAD;
-  byte13 = 0;
-  word255 = 255;
-  word6 = 6;
-  std::memset(zeros14, 0, sizeof zeros14);
-  word2 = 2;
-  word1 = 1;
-  std::memcpy(last9, kLast9, sizeof last9);
-  charSetIndicator = 0;
-  sizeFlag = 0;
 }
 
 FeIdent *FeTarget::setFirstEntryName(const char *text) {
@@ -87,11 +92,10 @@ FeIdent *FeTarget::setThirdEntryName(const char *text) {
 const FeTarget &feCurrentTarget() {
   if (const FeTarget *selected = feTargetDescription())
     return *selected;
-  // The generic tables; its entry names are left out, since identifier tables come and go.
+  // The generic description without its entry names (identifier tables come and go).
   static const FeTarget generic = [] {
     FeTarget t{};
-    std::memcpy(t.sizes, kGenericSizes, sizeof t.sizes);
-    std::memcpy(t.aligns, kGenericAligns, sizeof t.aligns);
+    setGenericValues(t);
     return t;
   }();
   return generic;
@@ -108,5 +112,6 @@ uint32_t feTargetAlignment(char letter, uint32_t fallback) {
 }
 
 FeBuiltinType *feUnsignedIntType() { return feBuiltinType('i', kFeUnsignedMod); }
+FeBuiltinType *feIntType() { return feBuiltinType('i'); }
 
 } // namespace orx::fe

@@ -26,11 +26,13 @@ void reportAll(FeTokenSource &src, const orx::pp::PpLiteralMessages &msgs,
 
 } // namespace
 
-FeToken::FeToken(int k) : serial(gSerial++), kind(static_cast<uint8_t>(k)) {}
+FeToken::FeToken(int k) : serial(feNextTokenSerial()), kind(static_cast<uint8_t>(k)) {}
 
 FeToken::FeToken(int k, const orx::pp::PpTok &from) : FeToken(k) {
   file = static_cast<uint16_t>(from.file);
   line = from.line;
+  offset = from.line; // a preprocessor token ends on its own line
+  posExtra = file;
   column = static_cast<uint16_t>(from.column - 1);
   lastColumn = static_cast<uint16_t>(from.column + from.text.size() - 1);
   if (from.ws)
@@ -47,8 +49,10 @@ std::unique_ptr<FeToken> FeFloatToken::clone() const { return copyOf(*this); }
 void FeIntToken::setExtra(int64_t v) {
   switch (kind) {
   case kFeChar:
-  case kFeWideChar:
     value_ = static_cast<uint32_t>(v);
+    break;
+  case kFeWideChar:
+    value_ = static_cast<uint16_t>(v);
     break;
   case kFeInt:
   case kFeLong:
@@ -157,29 +161,14 @@ std::string FeToken::text() const {
 
 void feResetTokenSerial() { gSerial = 1; }
 uint32_t feTokenSerial() { return gSerial; }
+uint32_t feNextTokenSerial() { return gSerial++; }
 
 FeTokenList::~FeTokenList() { feFreeTokenList(*this); }
 
 FeToken *feCreateToken(FeTokenList &list, int kind, const void *value, bool fromSource) {
-  std::unique_ptr<FeToken> t;
-  if (kind == kFeIdentifier)
-    t = std::make_unique<FeIdentToken>(static_cast<FeIdent *>(const_cast<void *>(value)));
-  else if (kind == kFeString)
-    t = std::make_unique<FeStringToken>(kind, static_cast<const FeTextEntry *>(value));
-  else if ((kind == kFeInt || kind == kFeLong || kind == kFeUnsignedLong) && value)
-    t = std::make_unique<FeIntToken>(kind, *static_cast<const int64_t *>(value));
-  else if (value)
-    t = std::make_unique<FeTextToken>(kind, static_cast<const char *>(value));
-  else
-    t = std::make_unique<FeToken>(kind);
-  if (const FeToken *c = list.cursor; c && c->kind != kFeEndOfInput) {
-    t->line = c->line;
-    t->offset = c->offset;
-    t->file = c->file;
-    t->column = c->column;
-    t->posExtra = c->posExtra;
-    t->lastColumn = c->lastColumn;
-  }
+  std::unique_ptr<FeToken> t = feMakeToken(kind, value, nullptr);
+  if (const FeToken *c = list.cursor; c && c->kind != kFeEndOfInput)
+    t->takeSpan(*c);
   if (!fromSource)
     t->mark |= FeToken::kGenerated;
   return t.release();
@@ -328,7 +317,9 @@ FeToken *feTokenFromPp(FeTokenList &list) {
     if (t.kind == PpTokKind::Number) {
       orx::pp::PpNumber n = orx::pp::ppConvertNumber(t.text, src.settings.longLong, msgs);
       int k = feTokenKind(t, src.settings); // same conversion, messages already taken
-      if (k >= kFeFloat && k <= kFeLongDouble)
+      if (k == kFeLongDouble && !src.settings.longDouble80)
+        out = std::make_unique<FeFloatToken>(k, t, static_cast<double>(n.real));
+      else if (k >= kFeFloat && k <= kFeLongDouble)
         out = std::make_unique<FeFloatToken>(k, t, n.real);
       else if (k == kFeInvalid)
         out = std::make_unique<FeToken>(k, t);

@@ -1,5 +1,7 @@
 // Sizes, alignments and the layout of types.
 #include "fe/fe_decl.h"
+#include "fe/fe_expr.h"
+#include "fe/fe_front_state.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_target.h"
 #include "fe/fe_type.h"
@@ -60,15 +62,18 @@ void FeArrayType::layOut() {
   kindWord |= kFeKindLaidOut;
   layOutIfNeeded(base);
   partFlags = 0;
-  if (base->kindWord & kFeKindVolatile)
+  if ((base->kindWord & kFeKindVolatile) || base->hasVolatilePart())
     partFlags |= kVolatilePart;
-  if (auto *inner = dynamic_cast<FeArrayType *>(base))
-    partFlags |= inner->partFlags;
+  if (base->needsSpecialHandling() || base->hasSpecialPart())
+    partFlags |= kSpecialPart;
   laidOutAlignment = base->alignment();
   if (bound >= 0)
     laidOutSize = static_cast<uint32_t>(bound) * base->size();
-  else if (boundExpr)
+  else if (boundExpr) {
     laidOutSize = base->size(); // the bound is known when the program runs
+    if (feFrontState().runTimeBounds)
+      boundExpr->generate(1); // for its value
+  }
 }
 
 uint32_t FeMemberPointerType::size() const {

@@ -28,6 +28,11 @@ template <class T, class Match> T *findDerived(FeType &base, const FeDecl *td, M
 } // namespace
 
 FeType::~FeType() {
+  auxiliary.reset();
+  while (FeTypeEntry *e = entries) {
+    entries = e->link;
+    std::unique_ptr<FeTypeEntry> gone(e);
+  }
   while (FeDerivedType *d = derived) {
     derived = d->nextDerived;
     d->base = nullptr; // already unlinked

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace orx::fe {
@@ -83,6 +84,74 @@ TEST_F(DerivedTypes, DestroyingTheRootDestroysTheDerived) {
   EXPECT_EQ(listOf(*r).size(), 2u);
   EXPECT_EQ(listOf(*p).size(), 2u);
   root.reset();
+}
+
+} // namespace
+} // namespace orx::fe
+
+namespace orx::fe {
+namespace {
+
+std::vector<std::string> gGone;
+
+class LoggedEntry final : public FeTypeEntry {
+public:
+  explicit LoggedEntry(std::string n) : name(std::move(n)) {}
+  ~LoggedEntry() override { gGone.push_back(name); }
+  std::string name;
+};
+
+class LoggedAttachment final : public FeTypeAttachment {
+public:
+  ~LoggedAttachment() override { gGone.push_back("auxiliary"); }
+};
+
+// A derived type that records when it goes.
+class LoggedPointer final : public FePointerType {
+public:
+  explicit LoggedPointer(FeType *base) : FePointerType(base, nullptr, false) {}
+  ~LoggedPointer() override { gGone.push_back("derived"); }
+};
+
+// A chain of two entries, the first named FIRST.
+FeTypeEntry *chain(const char *first) {
+  auto *head = std::make_unique<LoggedEntry>(first).release();
+  head->link = std::make_unique<LoggedEntry>(std::string(first) + "+1").release();
+  return head;
+}
+
+TEST(TypeOwnedParts, AuxiliaryThenEntriesThenDerivedTypes) {
+  gGone.clear();
+  {
+    FeBuiltinType t('i', 0);
+    t.auxiliary = std::make_unique<LoggedAttachment>();
+    t.entries = chain("entry");
+    std::make_unique<LoggedPointer>(&t).release(); // owned by T's derived list
+  }
+  EXPECT_EQ(gGone, (std::vector<std::string>{"auxiliary", "entry", "entry+1", "derived"}));
+}
+
+TEST(TypeOwnedParts, OnlyPlainCharReleasesTheCharacterChain) {
+  gGone.clear();
+  FeTypeEntry *shared = chain("chars");
+  {
+    FeBuiltinType signedChar('c', kFeSignedMod);
+    FeBuiltinType unsignedChar('c', kFeUnsignedMod);
+    signedChar.entries = unsignedChar.entries = shared;
+  }
+  EXPECT_TRUE(gGone.empty());
+  {
+    FeBuiltinType plainChar('c', 0);
+    plainChar.entries = shared;
+  }
+  EXPECT_EQ(gGone, (std::vector<std::string>{"chars", "chars+1"}));
+  // Other types release their own chains, whatever their sign.
+  gGone.clear();
+  {
+    FeBuiltinType signedShort('s', kFeSignedMod);
+    signedShort.entries = chain("short");
+  }
+  EXPECT_EQ(gGone, (std::vector<std::string>{"short", "short+1"}));
 }
 
 } // namespace

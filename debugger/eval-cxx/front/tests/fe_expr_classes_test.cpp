@@ -185,5 +185,28 @@ TEST_F(ExprClasses, MissingOperandFieldsAreFreshEmptyCells) {
   EXPECT_EQ(feLiveExprCount(), live);
 }
 
+// The hooks do nothing and the queries answer 0 or null in every class, except the address-of
+// node's answer to the address-test query.
+TEST_F(ExprClasses, HooksAndQueriesKeepTheirDefaults) {
+  FeSrcPos p;
+  p.line = 1;
+  for (const Row &r : classTable()) {
+    std::unique_ptr<FeExpr> n = r.make(p);
+    n->flags |= kFeNameAddressTested;
+    const uint32_t flags = n->flags;
+    FeExpr *holder = nullptr;
+    n->replaceIn(holder);
+    n->finishHook();
+    EXPECT_EQ(holder, nullptr) << r.name;
+    EXPECT_EQ(n->memberPointerHook(), nullptr) << r.name;
+    EXPECT_EQ(n->objectType(), nullptr) << r.name;
+    EXPECT_EQ(n->forwardQuery(), 0u) << r.name;
+    EXPECT_EQ(n->flags, flags) << r.name;
+    EXPECT_EQ(n->addressTestMarked(), r.kind == FeAddressOfExpr::kKind) << r.name;
+  }
+  FeAddressOfExpr unmarked(nullptr, p);
+  EXPECT_FALSE(unmarked.addressTestMarked());
+}
+
 } // namespace
 } // namespace orx::fe

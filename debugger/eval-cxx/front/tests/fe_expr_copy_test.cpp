@@ -1,4 +1,5 @@
 // Deep copies of expression trees, ending a copy pass, and the walks over operands.
+#include "fe/fe_decl.h"
 #include "fe/fe_expr.h"
 #include "fe/fe_scope.h"
 
@@ -223,6 +224,151 @@ TEST_F(ExprCopy, MovingACallMovesItsArguments) {
   EXPECT_EQ(c->operand->scope, inner);
   EXPECT_EQ(c->args.first->node->position.line, 8);
   EXPECT_EQ(c->args.first->node->scope, inner);
+}
+
+TEST_F(ExprCopy, CallCopiesItsObjectAndSharesItsExtraParts) {
+  FeDecl member(nullptr, nullptr);
+  FeExpr *object = leaf(2), *extra = leaf(3), *second = leaf(4);
+  auto call = std::make_unique<FeCallExpr>(nullptr, line(1));
+  feStoreExpr(call->operand, leaf(5));
+  feStoreExpr(call->object, object);
+  feStoreExpr(call->extra, extra);
+  call->secondArgs.append(second);
+  call->member = &member;
+  call->flagWord = 0x00010000;
+  call->word = 7;
+  FeExprRef source(call.release());
+  FeExprRef one(copyPass(source.node, inner, line(9)));
+  FeExprRef two(copyPass(source.node, inner, line(9)));
+  for (FeExpr *node : {one.node, two.node}) {
+    auto *c = static_cast<FeCallExpr *>(node);
+    ASSERT_NE(c->object, nullptr);
+    EXPECT_NE(c->object, object);
+    EXPECT_EQ(c->object->position.line, 2);
+    EXPECT_EQ(c->object->scope, inner);
+    EXPECT_EQ(c->extra, extra);
+    ASSERT_NE(c->secondArgs.first, nullptr);
+    EXPECT_EQ(c->secondArgs.first->node, second);
+    EXPECT_EQ(c->member, &member);
+    EXPECT_TRUE(c->ownFlagAnswer());
+    EXPECT_EQ(c->word, 7u);
+  }
+  // One count per copy, beside the source's own.
+  EXPECT_EQ(extra->refCount, 3);
+  EXPECT_EQ(second->refCount, 3);
+  EXPECT_EQ(static_cast<FeCallExpr *>(source.node)->secondArgs.size(), 1u);
+  EXPECT_EQ(object->attached, nullptr);
+  // Without an object the copy has none.
+  FeExprRef plain(std::make_unique<FeCallExpr>(nullptr, line(1)).release());
+  FeExprRef plainCopy(copyPass(plain.node, inner, line(1)));
+  EXPECT_EQ(static_cast<FeCallExpr *>(plainCopy.node)->object, nullptr);
+  EXPECT_EQ(static_cast<FeCallExpr *>(plainCopy.node)->operand, nullptr);
+}
+
+TEST_F(ExprCopy, ThrowSharesItsBuiltNodes) {
+  FeExpr *first = leaf(3), *second = leaf(4), *thrown = leaf(2);
+  auto t = std::make_unique<FeThrowExpr>(nullptr, line(1));
+  feStoreExpr(t->operand, thrown);
+  feStoreExpr(t->built[0], first);
+  feStoreExpr(t->built[1], second);
+  t->value = 5;
+  FeExprRef source(t.release());
+  FeExprRef copy(copyPass(source.node, inner, line(9)));
+  auto *c = static_cast<FeThrowExpr *>(copy.node);
+  EXPECT_NE(c->operand, thrown);
+  EXPECT_EQ(c->built[0], first);
+  EXPECT_EQ(c->built[1], second);
+  EXPECT_EQ(c->value, 5);
+  EXPECT_EQ(first->refCount, 2);
+}
+
+TEST_F(ExprCopy, NewAndTypeOperandListsAreCopiedInOrder) {
+  auto fresh = std::make_unique<FeNewExpr>(nullptr, line(1));
+  FeExpr *shared = leaf(2);
+  fresh->placement.append(shared);
+  fresh->initializers.append(leaf(3));
+  fresh->initializers.append(shared);
+  FeExprRef source(fresh.release());
+  FeExprRef copy(copyPass(source.node, inner, line(9)));
+  auto *s = static_cast<FeNewExpr *>(source.node);
+  auto *c = static_cast<FeNewExpr *>(copy.node);
+  ASSERT_EQ(c->placement.size(), 1u);
+  ASSERT_EQ(c->initializers.size(), 2u);
+  EXPECT_NE(c->placement.first->node, shared);
+  EXPECT_EQ(c->initializers.first->node->position.line, 3);
+  EXPECT_NE(c->initializers.first->node, s->initializers.first->node);
+  EXPECT_EQ(c->initializers.first->next->node, c->placement.first->node);
+  EXPECT_EQ(s->placement.cursor, nullptr);
+  EXPECT_EQ(s->initializers.cursor, nullptr);
+  EXPECT_EQ(shared->attached, nullptr); // the pass cleared the marks in both lists
+
+  auto t = std::make_unique<FeFunctionalCastExpr>(nullptr, line(1));
+  FeExpr *arg = leaf(4);
+  feStoreExpr(t->operand, arg);
+  t->args.append(arg); // the factory puts the operand in the list as well
+  FeExprRef typeOperand(t.release());
+  FeExprRef typeCopy(copyPass(typeOperand.node, inner, line(9)));
+  auto *tc = static_cast<FeFunctionalCastExpr *>(typeCopy.node);
+  ASSERT_EQ(tc->args.size(), 1u);
+  EXPECT_NE(tc->operand, arg);
+  EXPECT_EQ(tc->args.first->node, tc->operand);
+  EXPECT_EQ(arg->attached, nullptr);
+}
+
+TEST_F(ExprCopy, NameSharesItsQualifier) {
+  FeDecl decl(nullptr, nullptr);
+  auto n = std::make_unique<FeNameExpr>(nullptr, line(1));
+  feStoreCounted(n->qualifyingScope, outer);
+  n->decl = &decl;
+  n->word = 12;
+  const int32_t before = outer->refCount;
+  FeExprRef source(n.release());
+  FeExprRef copy(copyPass(source.node, inner, line(9)));
+  auto *c = static_cast<FeNameExpr *>(copy.node);
+  EXPECT_EQ(c->qualifyingScope, outer);
+  EXPECT_EQ(outer->refCount, before + 1);
+  EXPECT_EQ(c->decl, &decl);
+  EXPECT_EQ(c->word, 12u);
+}
+
+TEST_F(ExprCopy, CallWalksTreatTheObjectApart) {
+  auto call = std::make_unique<FeCallExpr>(inner, line(1));
+  feStoreExpr(call->operand, leaf(2, inner));
+  feStoreExpr(call->object, leaf(3, inner));
+  feStoreExpr(call->extra, leaf(4, inner));
+  FeExprRef tree(call.release());
+  auto *c = static_cast<FeCallExpr *>(tree.node);
+  // Closing a scope leaves the object alone.
+  tree.node->leaveScope(inner);
+  EXPECT_EQ(c->operand->scope, outer);
+  EXPECT_EQ(c->object->scope, inner);
+  // Moving gives the object the call's scope, not the position.
+  feStoreCounted(c->object->scope, static_cast<FeScope *>(nullptr));
+  tree.node->moveTo(line(8));
+  EXPECT_EQ(c->object->scope, outer);
+  EXPECT_EQ(c->object->position.line, 3);
+  EXPECT_EQ(c->operand->position.line, 8);
+  // Clearing the checks reaches the object but not the extra part.
+  for (FeExpr *n : {tree.node, c->operand, c->object, c->extra})
+    n->flags |= kFeExprChecked;
+  tree.node->clearChecked();
+  EXPECT_FALSE(c->object->flags & kFeExprChecked);
+  EXPECT_FALSE(c->operand->flags & kFeExprChecked);
+  EXPECT_TRUE(c->extra->flags & kFeExprChecked);
+  feStoreCounted(c->extra->scope, static_cast<FeScope *>(nullptr));
+}
+
+TEST_F(ExprCopy, LeavingAScopeMovesANamesQualifier) {
+  auto n = std::make_unique<FeNameExpr>(inner, line(1));
+  feStoreCounted(n->qualifyingScope, inner);
+  FeExprRef name(n.release());
+  name.node->leaveScope(inner);
+  EXPECT_EQ(name.node->scope, outer);
+  EXPECT_EQ(static_cast<FeNameExpr *>(name.node)->qualifyingScope, outer);
+  FeExprRef other(std::make_unique<FeNameExpr>(nullptr, line(1)).release());
+  feStoreCounted(static_cast<FeNameExpr *>(other.node)->qualifyingScope, outer);
+  other.node->leaveScope(inner);
+  EXPECT_EQ(static_cast<FeNameExpr *>(other.node)->qualifyingScope, outer);
 }
 
 } // namespace

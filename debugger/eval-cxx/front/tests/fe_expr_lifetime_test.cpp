@@ -123,8 +123,19 @@ TEST_F(ExprLifetime, ReleaseOrders) {
     auto call = std::make_unique<FeCallExpr>(nullptr, at);
     feStoreExpr(call->operand, logged("callee"));
     call->args.append(logged("a1"));
+    feStoreExpr(call->object, logged("object"));
+    feStoreExpr(call->extra, logged("extra"));
+    call->secondArgs.append(logged("s1"));
   }
-  EXPECT_EQ(deathOrder(), (std::vector<std::string>{"a1", "callee"}));
+  EXPECT_EQ(deathOrder(), (std::vector<std::string>{"s1", "extra", "object", "a1", "callee"}));
+  gDeaths.clear();
+  {
+    auto t = std::make_unique<FeThrowExpr>(nullptr, at);
+    feStoreExpr(t->operand, logged("thrown"));
+    feStoreExpr(t->built[0], logged("first built"));
+    feStoreExpr(t->built[1], logged("second built"));
+  }
+  EXPECT_EQ(deathOrder(), (std::vector<std::string>{"second built", "first built", "thrown"}));
 }
 
 TEST_F(ExprLifetime, ListsAppendInOrderAndEmptyInOrder) {

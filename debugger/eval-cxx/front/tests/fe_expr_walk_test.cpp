@@ -1,7 +1,10 @@
 // The questions that expression nodes pass down to their operands, with operands that count what
 // they are asked.
+#include "fakes/fe_test_tables.h"
 #include "fe/fe_decl.h"
 #include "fe/fe_expr.h"
+#include "fe/fe_ident.h"
+#include "fe/fe_type.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +30,9 @@ public:
     ++asked;
     return answer;
   }
+  void markAddressTaken() override { ++marked; }
   bool answer;
+  int marked = 0;
   FeDecl *decl;
   int asked = 0;
   int lastF = -1;
@@ -94,6 +99,33 @@ TEST_F(ExprWalk, OperandFlagTestAsksTheOperandsThatCarryTheValue) {
       {"(T)b", [](Probe *, Probe *b) { return unary<FeCastExpr>(b); }, 5, false, 0, 0, -1, -1},
       {"sizeof b", [](Probe *, Probe *b) { return unary<FeSizeofExpr>(b); }, 5, false, 0, 0, -1,
        -1},
+      {"b->*a", [](Probe *a, Probe *b) { return binary<FeArrowMemberPtrExpr>(b, a); }, 5, true, 0,
+       1, -1, 5},
+      {"b.*a", [](Probe *a, Probe *b) { return binary<FeDotMemberPtrExpr>(b, a); }, 5, true, 0, 1,
+       -1, 5},
+      {"temporary of b", [](Probe *, Probe *b) { return unary<FeTypedLeafExpr>(b); }, 5, true, 0, 1,
+       -1, 1},
+      {"temporary of b, f 0", [](Probe *, Probe *b) { return unary<FeTypedLeafExpr>(b); }, 0, false,
+       0, 0, -1, -1},
+      {"temporary without operand",
+       [](Probe *, Probe *) { return unary<FeTypedLeafExpr>(nullptr); }, 5, true, 0, 0, -1, -1},
+      {"b(a), own byte clear",
+       [](Probe *a, Probe *b) {
+         auto c = std::make_unique<FeCallExpr>(nullptr, FeSrcPos{});
+         feStoreExpr(c->operand, b);
+         c->args.append(a);
+         return static_cast<FeExpr *>(c.release());
+       },
+       5, false, 0, 0, -1, -1},
+      {"b(a), own byte set",
+       [](Probe *a, Probe *b) {
+         auto c = std::make_unique<FeCallExpr>(nullptr, FeSrcPos{});
+         feStoreExpr(c->operand, b);
+         c->args.append(a);
+         c->flagWord = 0x00010000;
+         return static_cast<FeExpr *>(c.release());
+       },
+       0, true, 0, 0, -1, -1},
   };
   for (const Case &k : cases) {
     SCOPED_TRACE(k.what);
@@ -144,6 +176,24 @@ TEST_F(ExprWalk, ACallStopsAtTheFirstArgumentThatUsesASideEffect) {
   EXPECT_EQ(third->asked, 0);
 }
 
+TEST_F(ExprWalk, ACallAsksItsObjectAfterItsCallee) {
+  for (bool objectAnswer : {false, true}) {
+    auto call = std::make_unique<FeCallExpr>(nullptr, FeSrcPos{});
+    Probe *callee = probe(false), *object = probe(objectAnswer), *arg = probe(false);
+    FeExprRef hold[] = {FeExprRef(callee), FeExprRef(object), FeExprRef(arg)};
+    feStoreExpr(call->operand, callee);
+    feStoreExpr(call->object, object);
+    call->args.append(arg);
+    FeExprRef tree(call.release());
+    EXPECT_EQ(tree.node->sideEffectUser(nullptr, nullptr), objectAnswer);
+    EXPECT_EQ(object->asked, 1);
+    EXPECT_EQ(arg->asked, 1);
+    // The marked declaration comes from the callee alone.
+    EXPECT_EQ(tree.node->markedDecl(), nullptr);
+    EXPECT_EQ(object->asked, 1);
+  }
+}
+
 TEST_F(ExprWalk, AnOwnSideEffectOnTheTargetNamesItsOwner) {
   FeExprRef target(probe(false));
   FeExprRef elsewhere(probe(false));
@@ -161,6 +211,105 @@ TEST_F(ExprWalk, AnOwnSideEffectOnTheTargetNamesItsOwner) {
     EXPECT_EQ(node.node->sideEffectUser(target.node, &owner), k.answer);
     EXPECT_EQ(owner, k.onTarget ? node.node : nullptr);
   }
+}
+
+TEST_F(ExprWalk, AddressTakenTemporaryMarksItsOperandFirst) {
+  Probe *b = probe(true);
+  FeExprRef holdB(b);
+  FeExprRef temp(unary<FeTypedLeafExpr>(b));
+  EXPECT_TRUE(temp.node->operandFlagTest(3));
+  EXPECT_EQ(b->marked, 0);
+  temp.node->flags |= kFeNameAddressTaken;
+  EXPECT_TRUE(temp.node->operandFlagTest(3));
+  EXPECT_EQ(b->marked, 1);
+  EXPECT_EQ(b->lastF, 1);
+}
+
+TEST_F(ExprWalk, TypeOperandListAnswersTheMarkedDeclWithoutItsOperand) {
+  FeDecl p(nullptr, nullptr);
+  Probe *operand = probe(false, &p), *none = probe(false), *found = probe(false, &p);
+  Probe *after = probe(false, &p);
+  FeExprRef hold[] = {FeExprRef(operand), FeExprRef(none), FeExprRef(found), FeExprRef(after)};
+  auto t = std::make_unique<FeFunctionalCastExpr>(nullptr, FeSrcPos{});
+  feStoreExpr(t->operand, operand);
+  t->args.append(none);
+  t->args.append(found);
+  t->args.append(after);
+  FeExprRef tree(t.release());
+  EXPECT_EQ(tree.node->markedDecl(), &p);
+  EXPECT_EQ(operand->asked, 0);
+  EXPECT_EQ(none->asked, 1);
+  EXPECT_EQ(found->asked, 1);
+  EXPECT_EQ(after->asked, 0);
+}
+
+class NameRules : public ExprWalk {
+protected:
+  void TearDown() override {
+    feBuiltinTypeCacheClear();
+    ExprWalk::TearDown();
+  }
+  FeNameExpr *name(FeDecl *decl, uint32_t flags) {
+    auto n = std::make_unique<FeNameExpr>(nullptr, FeSrcPos{});
+    n->decl = decl;
+    n->flags |= flags;
+    return n.release();
+  }
+  testing::ScopedIdentTables tables;
+};
+
+TEST_F(NameRules, MarkedDeclIsACompilerMadeDeclaration) {
+  FeDecl made(nullptr, nullptr), written(nullptr, nullptr);
+  made.flags |= kFeDeclImplicit;
+  FeExprRef p(name(&made, 0)), q(name(&written, 0)), none(name(nullptr, 0));
+  EXPECT_EQ(p.node->markedDecl(), &made);
+  EXPECT_EQ(q.node->markedDecl(), nullptr);
+  EXPECT_EQ(none.node->markedDecl(), nullptr);
+  FeExprRef sum(binary<FeAddExpr>(q.node, p.node));
+  EXPECT_EQ(sum.node->markedDecl(), &made);
+  // A name not resolved yet answers the declaration it finds.
+  FeIdent *ident = identLookup("found", -1, true);
+  FeBinding *b = feDeclareVariable(ident, feBuiltinType('i'), nullptr, false, true);
+  b->decl->flags |= kFeDeclImplicit;
+  FeExprRef unresolved(name(nullptr, 0));
+  static_cast<FeNameExpr *>(unresolved.node)->ident = ident;
+  EXPECT_EQ(unresolved.node->markedDecl(), b->decl);
+  EXPECT_EQ(static_cast<FeNameExpr *>(unresolved.node)->decl, nullptr);
+  feTearDownFileLevel();
+}
+
+TEST_F(NameRules, OperandTestNeedsBothMarksAndLooksAtTheType) {
+  FeDecl plain(nullptr, nullptr), untyped(nullptr, nullptr), excluded(nullptr, nullptr);
+  plain.type = FeType::qualifiedVariant(true, false, feBuiltinType('i'));
+  FeType excludedType;
+  excludedType.kindWord = kFeKindNoNameOperandTest;
+  excluded.type = FeType::qualifiedVariant(true, false, &excludedType);
+  constexpr uint32_t both = kFeNameAddressTested | kFeNameAddressTaken;
+  struct Row {
+    const char *what;
+    FeDecl *decl;
+    uint32_t flags;
+    uint8_t f;
+    bool answer;
+  } rows[] = {
+      {"f 0", &plain, both, 0, false},
+      {"not tested", &plain, kFeNameAddressTaken, 1, false},
+      {"not taken", &plain, kFeNameAddressTested, 1, false},
+      {"no declaration", nullptr, both, 1, true},
+      {"no type", &untyped, both, 1, true},
+      {"plain type", &plain, both, 1, true},
+      {"excluded type under const", &excluded, both, 1, false},
+  };
+  for (const Row &r : rows) {
+    FeExprRef n(name(r.decl, r.flags));
+    EXPECT_EQ(n.node->operandFlagTest(r.f), r.answer) << r.what;
+  }
+  // Only a name with a declaration takes the address-taken mark.
+  FeExprRef marked(name(&plain, 0)), bare(name(nullptr, 0));
+  marked.node->markAddressTaken();
+  bare.node->markAddressTaken();
+  EXPECT_TRUE(marked.node->flags & kFeNameAddressTaken);
+  EXPECT_FALSE(bare.node->flags & kFeNameAddressTaken);
 }
 
 } // namespace

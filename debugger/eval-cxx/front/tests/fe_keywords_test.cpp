@@ -324,3 +324,11 @@ TEST(FeKeywordSetTest, ProcessTableFollowsTheLanguageLevel) {
   EXPECT_EQ(table.kindOf("_asm"), 50);
   EXPECT_EQ(table.kindOf("__int32"), 57);
 }
+
+TEST(FeKeywordSetTest, TargetKeywordsAloneEnterAFreshTable) {
+  FeKeywordTable table;
+  feRegisterTargetKeywords(table);
+  EXPECT_EQ(table.kindOf("__vastart"), 102);
+  EXPECT_EQ(table.kindOf("va_start"), 0);
+  EXPECT_EQ(table.kindOf("int"), 0);
+}

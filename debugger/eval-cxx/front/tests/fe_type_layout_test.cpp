@@ -2,6 +2,8 @@
 #include "fakes/fe_compiler_oracle.h"
 #include "fakes/fe_test_tables.h"
 #include "fe/fe_decl.h"
+#include "fe/fe_expr.h"
+#include "fe/fe_front_state.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_target.h"
 #include "fe/fe_type.h"
@@ -102,6 +104,56 @@ TEST_F(TypeLayout, ArraysAreLaidOutWhenFirstAsked) {
   EXPECT_FALSE(a->partFlags & FeArrayType::kVolatilePart);
   // An unknown bound leaves the size at 0.
   EXPECT_EQ(FeType::arrayOf(feBuiltinType('d'))->size(), 0u);
+}
+
+// An element type that asks for special handling or holds such a part.
+class SpecialElement final : public FeRootType {
+public:
+  SpecialElement(bool self, bool part) : self(self), part(part) {}
+  bool needsSpecialHandling() const override { return self; }
+  bool hasSpecialPart() const override { return part; }
+  bool self, part;
+};
+
+TEST_F(TypeLayout, ArraysTakeTheSpecialPartsOfTheirElements) {
+  struct Row {
+    bool self, part, marked;
+  } rows[] = {{false, false, false}, {true, false, true}, {false, true, true}, {true, true, true}};
+  for (const Row &r : rows) {
+    SpecialElement element(r.self, r.part);
+    FeArrayType *a = FeType::arrayOf(&element);
+    a->bound = 2;
+    FeArrayType *outer = FeType::arrayOf(a); // through a nested level too
+    outer->bound = 3;
+    outer->layOut();
+    EXPECT_EQ(a->hasSpecialPart(), r.marked) << r.self << r.part;
+    EXPECT_EQ(outer->hasSpecialPart(), r.marked) << r.self << r.part;
+    EXPECT_FALSE(outer->hasVolatilePart());
+  }
+}
+
+// A bound expression that records what its generation was asked for.
+class RecordedBound final : public FeThisExpr {
+public:
+  explicit RecordedBound(std::vector<uint32_t> &modes)
+      : FeThisExpr(nullptr, FeSrcPos{}), modes(modes) {}
+  void generate(uint32_t mode) override { modes.push_back(mode); }
+  std::vector<uint32_t> &modes;
+};
+
+TEST_F(TypeLayout, RunTimeBoundIsGeneratedOnlyWithTheOption) {
+  for (uint8_t option : {0, 1}) {
+    feFrontState().runTimeBounds = option;
+    std::vector<uint32_t> modes;
+    FeArrayType *a = FeType::arrayOf(feBuiltinType('i'));
+    feStoreExpr(a->boundExpr,
+                static_cast<FeExpr *>(std::make_unique<RecordedBound>(modes).release()));
+    EXPECT_EQ(a->size(), 4u) << int(option); // one element until the program runs
+    EXPECT_EQ(modes, option ? std::vector<uint32_t>{1} : std::vector<uint32_t>{}) << int(option);
+    a->size(); // laid out once
+    EXPECT_EQ(modes.size(), option ? 1u : 0u);
+  }
+  feFrontState() = FeFrontState{};
 }
 
 TEST_F(TypeLayout, PointersAndReferencesWhateverTheyPointTo) {

@@ -202,10 +202,16 @@ TEST_F(ViewCommands, DialogsOpenWithTheirTexts) {
 
 TEST_F(ViewCommands, TheViewsDialogCommandsOpenTheirDialogs) {
   for (const unsigned long id :
-       {2204ul, 2622ul, 2623ul, 2625ul, 2631ul, 2632ul, 2633ul, 2634ul, 2635ul})
+       {2204ul, 2621ul, 2622ul, 2623ul, 2625ul, 2631ul, 2632ul, 2633ul, 2634ul, 2635ul})
     EXPECT_TRUE(run(id));
   EXPECT_EQ(fakes::count("openViewCommandDialog(2204,main.c)"), 1u);
-  EXPECT_EQ(fakes::count("openViewCommandDialog("), 9u);
+  EXPECT_EQ(fakes::count("openViewCommandDialog(2621,"), 1u);
+  EXPECT_EQ(fakes::count("openViewCommandDialog("), 10u);
+  // The colours dialog starts from the view's own pairs.
+  EXPECT_TRUE(run(2611));
+  EXPECT_EQ(fakes::count("openViewColours(" +
+                         std::to_string(view_->colourPair(7).foreground.asRGBLong()) + ")"),
+            1u);
 }
 
 TEST_F(ViewCommands, OptionTogglesAndTheHeapCheckGoToTheGeneralSettings) {

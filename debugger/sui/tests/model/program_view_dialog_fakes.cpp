@@ -35,6 +35,13 @@ void openViewFileNameDialog(IWindow *, SourceFileRenamer &, const std::string &n
   fakes::calls().push_back("openViewFileNameDialog(" + name + ")");
 }
 
+void openViewColours(
+    IWindow *, ProgramView &,
+    const std::array<ProgramViewSettings::ColorPair, ProgramViewSettings::pairCount> &pairs) {
+  fakes::calls().push_back("openViewColours(" + std::to_string(pairs[7].foreground.asRGBLong()) +
+                           ")");
+}
+
 void openSourceInformation(IWindow *, const std::array<std::string, 4> &texts) {
   fakes::calls().push_back("openSourceInformation(" + texts[0] + "," + texts[1] + "," + texts[2] +
                            "," + texts[3] + ")");

@@ -42,6 +42,15 @@ public:
   void show() override { shown_ = true; }
   void hide() override { shown_ = false; }
   void setWindowFont(const IFont &font) override { points = font.pointSize(); }
+  void applyWindowOption(WindowOption option, unsigned long style, int update) override {
+    options.push_back({option, style, update});
+  }
+  struct Applied {
+    WindowOption option;
+    unsigned long style;
+    int update;
+  };
+  std::vector<Applied> options;
   std::unique_ptr<ProfileRecord> profileRecord() const override {
     return std::make_unique<fakes::FakeProfileRecord>(
         std::is_same_v<Base, ViewMonitorWindow> ? PROFREC_VIEW_MONITOR : PROFREC_POPUP_MONITOR,
@@ -434,7 +443,9 @@ TEST_F(ProgramViews, ASavedRecordOpensItsViewAgainOnce) {
 
 TEST_F(ProgramViews, ThreeFilesGoOnANotebookWithATabEachWhenTheSettingsSaySo) {
   settings_->notebookDefault = 1;
-  ASSERT_TRUE(tkfake::loadScript("answer dbs_view_is_verified 0 1\n"
+  // The engine offers the source file items (2204, 2614).
+  ASSERT_TRUE(tkfake::loadScript(capabilityWords({{"cms_fct_general_functions", 1u << 26}}) +
+                                 "answer dbs_view_is_verified 0 1\n"
                                  "answer dbs_view_query_src_file_indices 0 3\n"
                                  "once dbs_view_get_filename 0 \"A.CBL\" \"/src/A.CBL\"\n"
                                  "once dbs_view_get_filename 0 \"B.CBL\" \"/src/B.CBL\"\n"
@@ -495,11 +506,11 @@ TEST_F(ProgramViews, AViewOwningAPopupMonitorOnlyHidesWithIt) {
   ASSERT_TRUE(tkfake::loadScript("answer dbs_view_is_verified 0 1\n"));
   ProgramViewWindow *view = stop();
   ASSERT_NE(view, nullptr);
-  ASSERT_NE(view->popupMonitors(), nullptr);
+  EXPECT_EQ(view->popupMonitors(), nullptr) << "made with the first pop-up monitor";
   bool shown = false;
   auto popup = std::make_unique<FakeMonitor<PopupMonitorWindow>>(shown, 7);
   const FakeMonitor<PopupMonitorWindow> &monitor = *popup;
-  view->popupMonitors()->add(std::move(popup));
+  view->popupMonitorRegistry().add(std::move(popup));
   const auto listed = [this, view] {
     return std::count(control_->windowList.begin(), control_->windowList.end(), view) == 1;
   };
@@ -532,8 +543,8 @@ TEST_F(ProgramViews, TheMonitorsRecordsFollowTheViewsRecord) {
   ASSERT_NE(view, nullptr);
   bool own = false, first = false, second = false;
   view->setViewMonitor(std::make_unique<FakeMonitor<ViewMonitorWindow>>(own, 5));
-  view->popupMonitors()->add(std::make_unique<FakeMonitor<PopupMonitorWindow>>(first, 6));
-  view->popupMonitors()->add(std::make_unique<FakeMonitor<PopupMonitorWindow>>(second, 7));
+  view->popupMonitorRegistry().add(std::make_unique<FakeMonitor<PopupMonitorWindow>>(first, 6));
+  view->popupMonitorRegistry().add(std::make_unique<FakeMonitor<PopupMonitorWindow>>(second, 7));
   view->saveToProfile();
   const std::vector<const ProgramViewRecord *> saved = viewRecords();
   ASSERT_EQ(saved.size(), 1u);

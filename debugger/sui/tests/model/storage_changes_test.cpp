@@ -32,6 +32,10 @@ public:
     note("update " + std::to_string(id) + " " + std::to_string(flags));
   }
   void openWindow(const std::string &expression) override { note("open " + expression); }
+  int openWindowFor(const std::string &expression, const MonitorContext &, IWindow *) override {
+    note("open for " + expression);
+    return 1;
+  }
   void tellChangeBit5(uint16_t id, bool set) override {
     note("bit5 " + std::to_string(id) + " " + std::to_string(set));
   }

@@ -19,6 +19,7 @@ class LocalsMonitor : public ModelTest {
 protected:
   void SetUp() override {
     ModelTest::SetUp();
+    installMonitorModels();
     ASSERT_TRUE(tkfake::loadScript(std::string(kProcessScript) +
                                    "answer dbs_why 0 0 0\n"
                                    "once dbs_thrd_get_next_changed 0 12 2\n"
@@ -35,10 +36,11 @@ protected:
     process_->threadsChanged();
     thread_ = process_->findThread(12);
     ASSERT_NE(thread_, nullptr);
-    model_ = &process_->monitorTree();
+    model_ = monitorModelOf(*process_);
   }
   void TearDown() override {
     application_.reset();
+    setMonitorTreeFactory(nullptr);
     ModelTest::TearDown();
   }
   LocalsMonitorWindow *show() {

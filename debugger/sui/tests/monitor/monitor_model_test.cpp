@@ -125,6 +125,7 @@ class MonitorRouting : public ModelTest {
 protected:
   void SetUp() override {
     ModelTest::SetUp();
+    installMonitorModels();
     events().clear();
     setMonitorWindowKindsFactory([] {
       auto kinds = std::make_unique<RecordingKinds>();
@@ -138,7 +139,7 @@ protected:
     process_ = std::make_unique<DebuggeeProcess>(*application_, 3).release();
     process_->threadsChanged();
     ASSERT_NE(process_->findThread(12), nullptr);
-    model_ = &process_->monitorTree();
+    model_ = monitorModelOf(*process_);
   }
   void TearDown() override {
     // The windows (and the entries they own) go before the model.
@@ -152,6 +153,7 @@ protected:
     theKinds = nullptr;
     setMonitorWindowKindsFactory({});
     fakes::settings().onProcessReply = {};
+    setMonitorTreeFactory(nullptr);
     ModelTest::TearDown();
   }
   // One reply's changed monitors: "id flags type" each.

@@ -59,6 +59,7 @@ class MonitorRows : public ModelTest {
 protected:
   void SetUp() override {
     ModelTest::SetUp();
+    installMonitorModels();
     unsetenv("ORX_NUMBEROFELEMENTS");
     unsetenv("NUMBEROFELEMENTS");
     readElementLimit();
@@ -75,7 +76,7 @@ protected:
                                    "answer dbs_mon_get_partName 0 \"PART\"\n"
                                    "answer dbs_mon_get_fileName 0 \"f.c\"\n"));
     process_ = std::make_unique<DebuggeeProcess>(*application_, 3).release();
-    model_ = &process_->monitorTree();
+    model_ = monitorModelOf(*process_);
   }
   void TearDown() override {
     if (theKinds != nullptr)
@@ -85,6 +86,7 @@ protected:
     setMonitorWindowKindsFactory({});
     unsetenv("NUMBEROFELEMENTS");
     readElementLimit();
+    setMonitorTreeFactory(nullptr);
     ModelTest::TearDown();
   }
   // Reports monitor ID new (type 0) in one reply.

@@ -72,7 +72,7 @@ struct DialogAnswer {
 
 TEST_F(MonitorBinding, AnAmbiguousOpenCancelledOpensNothing) {
   ASSERT_TRUE(tkfake::loadScript(kAmbiguous));
-  DialogAnswer cancel{2, 1};
+  DialogAnswer cancel{2, 1, 0, {}};
   OrxSetModalScript(DialogAnswer::run, &cancel);
   EXPECT_EQ(tk_.openMonitor(totalRequest(nullptr)), 0);
   EXPECT_EQ(cancel.shown, 1);
@@ -83,7 +83,7 @@ TEST_F(MonitorBinding, AnAmbiguousOpenCancelledOpensNothing) {
 
 TEST_F(MonitorBinding, AnAmbiguousOpenConfirmedOpensAgainInTheChosenContextWithoutNames) {
   ASSERT_TRUE(tkfake::loadScript(kAmbiguous));
-  DialogAnswer ok{16010, 1};
+  DialogAnswer ok{16010, 1, 0, {}};
   OrxSetModalScript(DialogAnswer::run, &ok);
   EXPECT_EQ(tk_.openMonitor(totalRequest(nullptr)), 1);
   EXPECT_EQ(callCount("dba_mon_open(handle=0, token=10, expression=\"total\", word4=12, part=2, "

@@ -26,6 +26,7 @@ class ProgramMonitor : public ModelTest {
 protected:
   void SetUp() override {
     ModelTest::SetUp();
+    installMonitorModels();
     ASSERT_TRUE(tkfake::loadScript(std::string(kProcessScript) +
                                    "answer dbs_mon_get_context 0 12 0\n"
                                    "answer dbs_mon_get_expression 0 \"total\"\n"
@@ -36,13 +37,14 @@ protected:
                                    "answer dbs_get_help_filename 0 \"\"\n"
                                    "answer dbs_mon_get_next_changed 0 0 0\n"));
     process_ = std::make_unique<DebuggeeProcess>(*application_, 3).release();
-    model_ = &process_->monitorTree();
+    model_ = monitorModelOf(*process_);
   }
   void TearDown() override {
     fakes::settings().onProcessReply = {};
     application_.reset();
     control_->settingsManager.reset();
     control_->engineFeatures_.reset();
+    setMonitorTreeFactory(nullptr);
     ModelTest::TearDown();
   }
   // The next reply reports the monitors of SCRIPT with FLAGS.

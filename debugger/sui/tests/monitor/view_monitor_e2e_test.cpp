@@ -19,6 +19,7 @@ class ViewToMonitor : public ProgramViewTest {
 protected:
   void SetUp() override {
     ProgramViewTest::SetUp();
+    installMonitorModels();
     start({"  int total = 41;"}, 2, 20);
     ASSERT_TRUE(tkfake::loadScript(capabilityWords() + "answer dbs_view_is_verified 0 1\n"
                                                        "answer dbs_why 0 0 0\n"
@@ -36,6 +37,7 @@ protected:
   void TearDown() override {
     OrxSetModalScript(nullptr, nullptr);
     fakes::settings().onProcessReply = {};
+    setMonitorTreeFactory(nullptr);
     ProgramViewTest::TearDown();
   }
   // The next reply brings monitor 5 with FLAGS and the node line NODE.
@@ -46,7 +48,7 @@ protected:
       DebuggeeProcess *process = process_;
       fakes::settings().onProcessReply = {};
       ASSERT_TRUE(tkfake::loadScript(script));
-      process->monitorTree().applyChanges();
+      monitorModelOf(*process)->applyChanges();
     };
   }
   ProgramViewWindow *view_ = nullptr;
@@ -83,7 +85,7 @@ TEST_F(ViewToMonitor, Command2401OpensTheProgramMonitorAndAnEditedValueComesBack
                       "line=0, view=1, word7=0, byte8=0, word9=0, flag10=0, flag11=0,"),
             1u)
       << ::testing::PrintToString(tkfake::calls());
-  MonitorEntry *entry = process_->monitorTree().findEntry(5);
+  MonitorEntry *entry = monitorModelOf(*process_)->findEntry(5);
   ASSERT_NE(entry, nullptr);
   auto *container = dynamic_cast<MonitorContainer *>(entry->windowListener());
   ASSERT_NE(container, nullptr);

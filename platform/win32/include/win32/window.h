@@ -283,6 +283,10 @@ WINBASEAPI HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name,
 WINBASEAPI BOOL WINAPI DestroyWindow(HWND window);
 WINBASEAPI BOOL WINAPI IsWindow(HWND window);
 WINBASEAPI HWND WINAPI GetParent(HWND window);
+// Moves a child window under NEW_PARENT, keeping its place in the new
+// parent's coordinates; answers the old parent. Only child windows move, and
+// never under themselves or one of their children (ERROR_INVALID_PARAMETER).
+WINBASEAPI HWND WINAPI SetParent(HWND child, HWND new_parent);
 WINBASEAPI DWORD WINAPI GetWindowThreadProcessId(HWND window,
                                                  LPDWORD process_id);
 // WM_NCCREATE answers TRUE, WM_CLOSE destroys the window, others answer 0.

@@ -19,6 +19,7 @@ struct FeXrefEntry;
 class FeBinding;
 class FeScope;
 class FeType;
+struct FeIlObject;
 
 // Declaration flags.
 enum : uint32_t {
@@ -109,6 +110,14 @@ public:
   uintptr_t userWord = 0;
   FeSymbol *symbol = nullptr;
   FeSrcPos position;
+
+  // The declaration's storage object, shared with the declaration it may share one with.
+  std::shared_ptr<FeIlObject> ilObject;
+  // A declaration whose storage object this one takes when it has none of its own, or null.
+  virtual FeDecl *sharedObjectDecl() const { return nullptr; }
+  // A bit-field's bit offset inside its unit.
+  virtual int32_t bitOffset() const { return 0; }
+  uint8_t attributes = 0; // bit 0 goes into the storage objects made for it
 
 protected:
   bool completed_ = false;

@@ -18,6 +18,7 @@ struct FeTextEntry;
 struct FeOperandDesc;
 struct FeBasePath;
 struct FeExprCell;
+class FeTypeidExpr;
 
 // Flag word masks.
 enum : uint32_t {
@@ -43,6 +44,8 @@ enum : uint32_t {
   kFeNameDestructor = 0x20000000,
   kFeNameTokenBit = 0x40000000,
   kFeNameCarriesType = 0x80000000,
+  kFeNameAddressTaken = 0x00200000,  // set by markAddressTaken
+  kFeNameAddressTested = 0x01000000, // the name's operand test may answer true
   // FeNewExpr, FeDeleteExpr
   kFeGlobalForm = 0x01000000,
   kFeDeleteArray = 0x02000000,
@@ -147,6 +150,23 @@ public:
   virtual void visitOperands() {}
   virtual void rewriteOperands(FeExpr **, FeExpr **) {}
   virtual void markUsed() { flags |= kFeExprUsed; }
+  // Passes an address-taken mark down to the designated declaration's name.
+  virtual void markAddressTaken() {}
+  // A typeid node's operand asked for the descriptor of its class TYPE: the node with TYPE's
+  // descriptor.
+  virtual FeExpr *typeidOperandHook(FeType *type, FeTypeidExpr &node);
+  // The lowering of `.*` and `->*` into ordinary nodes (null: nothing to lower).
+  virtual FeExpr *memberPointerHook() { return nullptr; }
+  // Stores the node that replaces this one into HOLDER (nothing by default).
+  virtual void replaceIn(FeExpr *&) {}
+  // The type of the object the expression designates (null by default).
+  virtual FeType *objectType() { return nullptr; }
+  // A question answered from the first operand (0 by default).
+  virtual uintptr_t forwardQuery() { return 0; }
+  // Runs when the tree is finished (nothing by default).
+  virtual void finishHook() {}
+  // Whether an address-of node carries the mark that a name's operand test asks for.
+  virtual bool addressTestMarked() const { return false; }
   virtual FeType *typeOf() const { return type; }
   // Validates the node and may replace it in HOLDER; false after an error.
   virtual bool check(uint32_t mode, FeExpr *&holder) = 0;
@@ -442,9 +462,30 @@ FE_EXPR_CONCRETE(FeUnaryPlusExpr, FeUnaryArithExpr, 25, 166);
 FE_EXPR_CONCRETE(FeNegateExpr, FeUnaryArithExpr, 26, 167);
 FE_EXPR_CONCRETE(FeNotExpr, FeUnaryArithExpr, 27, 188);
 FE_EXPR_CONCRETE(FeComplementExpr, FeUnaryArithExpr, 28, 174);
-FE_EXPR_CONCRETE(FeThrowExpr, FeUnaryExpr, 29, 0);
+class FeThrowExpr : public FeUnaryExpr {
+public:
+  using FeUnaryExpr::FeUnaryExpr;
+  ~FeThrowExpr() override;
+  static constexpr uint8_t kKind = 29;
+  uint8_t kindCode() const override { return 29; }
+  bool check(uint32_t mode, FeExpr *&holder) override;
+  FeExpr *clone() const override;
+  int32_t value = 0;
+  // The two nodes the check builds for the throw (counted, shared by copies).
+  FeExpr *built[2] = {nullptr, nullptr};
+  FeDecl *recordTemporary = nullptr; // the exception record's temporary
+};
 FE_EXPR_CONCRETE(FeIndirectExpr, FeOperandExpr, 30, 163);
-FE_EXPR_CONCRETE(FeAddressOfExpr, FeOperandExpr, 31, 170);
+class FeAddressOfExpr : public FeOperandExpr {
+public:
+  using FeOperandExpr::FeOperandExpr;
+  static constexpr uint8_t kKind = 31;
+  uint8_t kindCode() const override { return 31; }
+  int operatorToken() const override { return 170; }
+  bool check(uint32_t mode, FeExpr *&holder) override;
+  FeExpr *clone() const override;
+  bool addressTestMarked() const override { return flags & kFeNameAddressTested; }
+};
 
 class FeAddressOfBaseExpr : public FeAddressOfExpr {
 public:
@@ -476,8 +517,20 @@ public:
   bool check(uint32_t mode, FeExpr *&holder) override;
   FeExpr *clone() const override;
   void leaveScope(FeScope *scope) override;
+  ~FeCallExpr() override;
   FeExprList args;
   bool constructorCall = false; // the call constructs its object (a temporary)
+  uint32_t word = 0;
+  FeExpr *object = nullptr; // counted; the object of a member call
+  FeDecl *member = nullptr; // the member a member call calls
+  // Its third byte is the call's own answer to operandFlagTest.
+  uint32_t flagWord = 0;
+  uint32_t word2 = 0;
+  // Shared by copies and visited by no walk.
+  FeExpr *extra = nullptr; // counted
+  FeExprList secondArgs;
+  uint8_t sideEffectMark = 0; // the once-only mark of the side-effect marking walk
+  bool ownFlagAnswer() const { return (flagWord >> 16) & 0xff; }
 };
 
 class FeSizeofTypeExpr : public FeLeafExpr {
@@ -516,6 +569,11 @@ public:
   bool check(uint32_t mode, FeExpr *&holder) override;
   FeExpr *clone() const override;
   FeDecl *templateParameter() const override;
+  void markAddressTaken() override;
+  // The qualifier leaves a closing scope as the node's own scope does.
+  void leaveScope(FeScope *scope) override;
+  // The declaration, or the one the name finds while it has none.
+  FeDecl *resolvedDecl() const;
   FeScope *qualifyingScope = nullptr; // counted
   FeIdent *ident = nullptr;
   FeDecl *decl = nullptr;
@@ -699,9 +757,12 @@ public:
   uint8_t kindCode() const override { return 80; }
   bool check(uint32_t mode, FeExpr *&holder) override;
   FeExpr *clone() const override;
+  // Bits of MODE.
+  static constexpr uint32_t kThroughPointer = 0x1;
+  static constexpr uint32_t kObjectModel = 0x2;
   FeType *typeOperand = nullptr;
-  uint32_t word = 0;
-  uint8_t byte = 0;
+  const FeDecl *descriptor = nullptr; // the run-time type descriptor's declaration
+  uint32_t mode = 0;
 };
 
 class FeDynamicCastExpr : public FeCastBaseExpr {

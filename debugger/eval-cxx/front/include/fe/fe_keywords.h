@@ -54,6 +54,8 @@ private:
 // The front end's keyword table, kept for the process, and the set that follows the settings:
 // feSyncKeywords at the start of every source and whenever the language level changes.
 const FeKeywordTable &feKeywordTable();
+// Enters the target's own keywords ("__vastart") into TABLE; the first sync of a set does it.
+void feRegisterTargetKeywords(FeKeywordTable &table);
 void feSyncKeywords(const FeKeywordSettings &settings);
 void feEnableAsmKeywords();
 void feDisableAsmKeywords();

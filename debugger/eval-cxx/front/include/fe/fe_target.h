@@ -72,6 +72,8 @@ class FeBuiltinType;
 // `unsigned int` (the size type of allocation functions) and `unsigned short` (stands in for the
 // wide character wherever the intermediate code needs an integer type).
 FeBuiltinType *feUnsignedIntType();
+// The built-in `int`.
+FeBuiltinType *feIntType();
 
 // The generation support object shared by the node classes.
 void *sharedGenerationSupport();
@@ -89,6 +91,11 @@ public:
 
   uint32_t field(int n) const { return fields_.at(static_cast<std::size_t>(n)); }
   void setField(int n, uint32_t value) { fields_.at(static_cast<std::size_t>(n)) = value; }
+
+  // Writes the pair record (operator 43) of the current segment on STREAM.
+  void emitSegmentRecord(uint8_t stream);
+  // Kind 1 writes the byte record (operator 32) of VALUE on stream 1; other kinds write nothing.
+  void emitKindRecord(int kind, uint8_t value);
 
 private:
   std::array<uint32_t, kFieldCount + 1> fields_{}; // [0] unused

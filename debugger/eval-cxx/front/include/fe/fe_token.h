@@ -16,6 +16,17 @@ namespace orx::fe {
 
 struct FeTokenList;
 
+// Where a token made by kind was written: first character's file, line and column (from 1), the
+// end line and end file, and the length of the source text.
+struct FeTokenSpan {
+  uint32_t file = 0;
+  uint32_t line = 0;
+  uint32_t column = 0;
+  uint32_t endLine = 0;
+  uint32_t endFile = 0;
+  uint32_t length = 0;
+};
+
 class FeToken {
 public:
   enum : uint8_t { kGenerated = 0x80 };
@@ -25,7 +36,18 @@ public:
   FeToken(int kind, const orx::pp::PpTok &from);
   virtual ~FeToken() = default;
 
+  // A copy with the same flags, kind and values that keeps the serial number.
   virtual std::unique_ptr<FeToken> clone() const;
+  // A copy that takes its source span from POSITIONFROM when given, and with RENUMBER the next
+  // serial number.
+  std::unique_ptr<FeToken> copyToken(const FeToken *positionFrom, bool renumber) const;
+  // Copies the source span of FROM.
+  void takeSpan(const FeToken &from);
+  void setSpan(const FeTokenSpan &span);
+  // The identifier of an identifier token.
+  virtual FeIdent *ident() const { return nullptr; }
+  // The value word of a token made by kind with one (0 for others).
+  virtual uintptr_t word() const { return 0; }
   // The identifier's text (identifier tokens only).
   virtual const char *identText() const { return nullptr; }
   // The literal's data: bytes and length, without a terminator (string tokens only).
@@ -46,11 +68,12 @@ public:
   FeToken *next = nullptr;
   FeToken *prev = nullptr;
   uint32_t line = 0;
-  uint32_t offset = 0;
+  uint32_t offset = 0; // the end line
   uint16_t file = 0;
-  uint16_t column = 0;
-  uint16_t posExtra = 0;
-  uint16_t lastColumn = 0;
+  uint16_t column = 0;     // of the first character, from 0
+  uint16_t posExtra = 0;   // the end file
+  uint16_t lead = 0;       // 0 for tokens made by kind
+  uint16_t lastColumn = 0; // of the last character, from 1
   uint32_t serial = 0;
   uint8_t kind = 0;
   // A literal as it was written (interned; null for other tokens).
@@ -63,6 +86,8 @@ public:
   FeTextToken(int kind, const char *text) : FeToken(kind), text_(text) {}
   std::unique_ptr<FeToken> clone() const override;
   const char *ownText() const override { return text_; }
+  // The text is the token's value word.
+  uintptr_t word() const override { return reinterpret_cast<uintptr_t>(text_); }
 
 private:
   const char *text_;
@@ -75,7 +100,7 @@ public:
       : FeToken(kFeIdentifier, from), ident_(ident) {}
   std::unique_ptr<FeToken> clone() const override;
   const char *identText() const override { return ident_ ? ident_->text : nullptr; }
-  FeIdent *ident() const { return ident_; }
+  FeIdent *ident() const override { return ident_; }
 
 private:
   FeIdent *ident_;
@@ -95,7 +120,8 @@ private:
   const FeTextEntry *data_;
 };
 
-// Character and integer constants: 15, 17 (32-bit value), 19-24 (64-bit value).
+// Character and integer constants: 15 (32-bit value), 17 (16-bit value), 19-24 (64-bit value; the
+// 32-bit kinds sign- or zero-extended).
 class FeIntToken : public FeToken {
 public:
   FeIntToken(int kind, int64_t value) : FeToken(kind) { FeIntToken::setExtra(value); }
@@ -177,11 +203,15 @@ struct FeTokenList {
 // The running token number; set to 1 when a source begins.
 void feResetTokenSerial();
 uint32_t feTokenSerial();
+// Takes the running token number for a new token.
+uint32_t feNextTokenSerial();
 
 // Makes a token: VALUE is an identifier entry (FeIdent *) for kind 7, an interned text
 // (const FeTextEntry *) for kind 8, a 64-bit value (const int64_t *) for 19, 20 and 23, else an
 // own text (const char *) that outlives the token.
 FeToken *feCreateToken(FeTokenList &list, int kind, const void *value, bool fromSource);
+// The same choice of class for a token made by kind at SPAN (null: all 0).
+std::unique_ptr<FeToken> feMakeToken(int kind, const void *value, const FeTokenSpan *span);
 void feDestroyToken(FeToken *t);
 void feReplaceCursor(FeTokenList &list, int kind, const void *value, bool fromSource);
 void feRetag(FeToken &t, int kind, int64_t extra);

@@ -47,6 +47,8 @@ struct FeLiteralOptions {
 struct FeLexSettings {
   bool cplusplus = false;
   bool longLong = true;
+  // Long double constants keep the 80-bit value; when off they are read as double and widened.
+  bool longDouble80 = true;
   // When set, identifiers are keywords by this table instead of the fixed C/C++
   // split.
   const FeKeywordTable *keywords = nullptr;

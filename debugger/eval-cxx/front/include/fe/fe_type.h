@@ -31,11 +31,28 @@ struct FeBasePath;
 struct FeTemplateArg;
 struct FeSrcPos;
 struct FeConvCandidates;
+struct FeTovClassData;
 class FeDynamicCastExpr;
+class FeTypeidExpr;
+
+// An object a type owns and destroys first.
+class FeTypeAttachment {
+public:
+  virtual ~FeTypeAttachment() = default;
+};
+
+// An element of a type's owned entry chain (the character types share one chain).
+class FeTypeEntry {
+public:
+  virtual ~FeTypeEntry() = default;
+  FeTypeEntry *link = nullptr;
+};
 
 // Bits of a type's kind word.
 enum : uint32_t {
   kFeKindUnaligned = 0x2,
+  // A name of an object of the type answers false to the operand test.
+  kFeKindNoNameOperandTest = 0x4,
   kFeKindInherited = 0x8, // copied from the base into qualified variants and references
   kFeKindReusable = 0x10, // found again by the find-or-create constructors
   kFeKindConst = 0x20,
@@ -78,12 +95,20 @@ enum class FeTypeForm {
   Placeholder,
 };
 
+struct FeIlType;
+struct FeIlQualType;
+// Frees the intermediate-code items a type owns.
+struct FeIlItemDeleter {
+  void operator()(FeIlType *item) const;
+  void operator()(FeIlQualType *item) const;
+};
+
 class FeType {
 public:
   FeType() = default;
   FeType(const FeType &) = delete;
   FeType &operator=(const FeType &) = delete;
-  // Destroys the types derived from this one.
+  // Destroys the auxiliary object, the entry chain and then the types derived from this one.
   virtual ~FeType();
 
   virtual FeTypeForm form() const { return FeTypeForm::Other; }
@@ -110,6 +135,12 @@ public:
   // Works out the type's size and alignment once (and those of the types it is made of).
   virtual void layOut() { kindWord |= kFeKindLaidOut; }
   bool laidOut() const { return kindWord & kFeKindLaidOut; }
+  // Whether objects of the type hold a volatile part, a part that needs special handling, and
+  // whether the type itself asks for that handling (an array of the type takes these as its part
+  // flags).
+  virtual bool hasVolatilePart() const { return false; }
+  virtual bool hasSpecialPart() const { return false; }
+  virtual bool needsSpecialHandling() const { return false; }
   // The class type behind this type, or null.
   virtual FeClassType *asClass() { return nullptr; }
   // The type without its qualifiers.
@@ -176,14 +207,32 @@ public:
   // The scope the type belongs to; also the context of its cached text.
   virtual FeScope *enclosingScope() const { return nullptr; }
 
+  // The expression that replaces a typeid node whose operand has this static type: the node with
+  // the type's run-time descriptor (qualified variants ask their base, classes with virtual
+  // functions their operand).
+  virtual FeExpr *typeidHook(FeTypeidExpr &node);
+  // The subscript operand's type asked for the typeid of an element of TYPE: NODE unchanged.
+  virtual FeExpr *typeidElementHook(FeType *type, FeTypeidExpr &node);
+
   const char *cachedText = nullptr; // the type printed without a name in its own context
   uint32_t kindWord = 0;
+  std::unique_ptr<FeTypeAttachment> auxiliary;
+  FeTypeEntry *entries = nullptr; // owned
   uint32_t size_ = 0;
   FeDerivedType *derived = nullptr; // the types built from this one, reusable ones first
   // The type's code in external names (FORM 1: the form that writes every enclosing level and
   // marks local classes); built on the first request and kept.
   const char *encodedName(int form = 0);
   const char *encodedForms[2] = {nullptr, nullptr};
+
+  // The storage objects of the qualified forms of this (canonical) type, found again for the same
+  // qualifiers; the type's intermediate-code type record, made on first request.
+  static FeIlQualType *qualifiedDesc(FeType *type, bool isConst, bool isVolatile, bool extra,
+                                     bool isThird);
+  static FeIlType *ilType(FeType *type);
+  static int32_t ilTypeNumber(FeType *type);
+  std::unique_ptr<FeIlQualType, FeIlItemDeleter> qualObjects;
+  std::unique_ptr<FeIlType, FeIlItemDeleter> ilTypeRecord;
 };
 
 // A type not built from another: built-in, class, enumeration, enumerator and placeholder types.
@@ -216,6 +265,8 @@ public:
                    int *message = nullptr, FeConvCandidates *candidates = nullptr) override;
   FeExpr *dynCastTo(FeType *source, FeDynamicCastExpr &node, uint32_t mode) override;
   FeExpr *dynCastFromPointer(FeType *target, FeDynamicCastExpr &node, uint32_t mode) override;
+  // The object is reached through the pointer.
+  FeExpr *typeidElementHook(FeType *type, FeTypeidExpr &node) override;
 };
 
 class FeReferenceType : public FeDerivedType {
@@ -252,6 +303,7 @@ public:
                        bool apply, FeConvCandidates *candidates, int *message,
                        bool *ambiguous) override;
   FeType *unqualified() override { return base; }
+  FeExpr *typeidHook(FeTypeidExpr &node) override { return base->typeidHook(node); }
   FeClassType *asClass() override { return base->asClass(); }
   bool isVoidOrArithmetic() const override { return base->isVoidOrArithmetic(); }
   uint32_t size() const override { return base->size(); }
@@ -278,12 +330,16 @@ public:
   int implicitRank(uint32_t flags, FeExpr *&expr, const FeDecl *targetTypedef, bool apply,
                    int *message = nullptr, FeConvCandidates *candidates = nullptr) override;
   FeType *arrayElement() override { return base; }
+  // The descriptor of the element type TYPE.
+  FeExpr *typeidElementHook(FeType *type, FeTypeidExpr &node) override;
   // Laid out first when needed.
   uint32_t size() const override;
   uint32_t alignment() const override;
   void layOut() override;
   // Bits of PARTFLAGS: a volatile part, a part that needs special handling.
   enum : uint8_t { kVolatilePart = 1, kSpecialPart = 2 };
+  bool hasVolatilePart() const override { return partFlags & kVolatilePart; }
+  bool hasSpecialPart() const override { return partFlags & kSpecialPart; }
   uint32_t laidOutSize = 0;
   uint32_t laidOutAlignment = 0;
   uint8_t partFlags = 0;
@@ -348,6 +404,8 @@ void feMemberPointerRecordsForget();
 class FeBuiltinType : public FeRootType {
 public:
   FeBuiltinType(char letter, uint8_t modifier);
+  // Only plain char releases the entry chain the character types share.
+  ~FeBuiltinType() override;
   FeTypeForm form() const override { return FeTypeForm::Builtin; }
   uint32_t alignment() const override;
   bool isVoidOrArithmetic() const override { return true; }
@@ -439,13 +497,27 @@ public:
   explicit FeClassType(FeIdent *name, uint8_t key = 68);
   ~FeClassType() override;
   uint32_t alignment() const override { return alignment_; }
+  void setSize(uint32_t size) { size_ = size; }
+  void setAlignment(uint32_t alignment) { alignment_ = alignment; }
   // A class the front end made (no size yet) places its data members in order, each at the next
   // multiple of its alignment; every class takes the largest alignment of its data members.
   void layOut() override;
   uint32_t alignment_ = 0;
+  // The layout flag bytes the class-layout code keeps (see feClassNeedsLayout).
+  static constexpr uint8_t kLayoutDefined = 0x01;
+  static constexpr uint8_t kLayoutInProgress = 0x02;
+  static constexpr uint8_t kLayoutVirtualBasePointer = 0x08; // a "__vbp" member was declared
+  static constexpr uint8_t kLayoutEarly = 0x40;
+  uint8_t layoutFlags = 0;
+  uint8_t layoutFlags2 = 0;
+  // The object-model class information; set only for object-model classes.
+  FeTovClassData *tovClassInfo = nullptr;
 
   FeClassType *asClass() override { return this; }
   FeTypeForm form() const override { return FeTypeForm::Class; }
+  // With virtual functions: the object-model mark, or the operand's answer.
+  FeExpr *typeidHook(FeTypeidExpr &node) override;
+  bool hasVirtualFunctions = false;
   void printParts(FeStrBuf &prefix, FeStrBuf &suffix, FeScope *context) override;
   FeExpr *dynCastPointee(FeType *sourcePointee, FeDynamicCastExpr &node, uint32_t mode) override;
   FeExpr *dynCastRefTarget(FeType *source, FeDynamicCastExpr &node, uint32_t mode) override;

@@ -1,0 +1,40 @@
+// What a process asks of its monitor expression model: the monitors of its
+// program views and its program monitor. The monitor windows' own code
+// builds the model and registers the factory the process makes it with on
+// first use.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class DebuggeeProcess;
+class IWindow;
+class PopupMonitorRegistry;
+
+// Where in a program view an expression is evaluated.
+struct MonitorContext {
+  uint32_t threadId = 0;
+  uint16_t viewNumber = 0;
+  uint16_t partId = 0;
+  uint32_t fileIndex = 0;
+  int32_t line = 0;
+};
+
+class MonitorTree {
+public:
+  virtual ~MonitorTree() = default;
+  // Each opens a monitor of EXPRESSION and answers non-zero when it did; all
+  // refuse (0) while a toolkit request is outstanding.
+  virtual int openPopupMonitor(const std::string &expression, const MonitorContext &context,
+                               IWindow *owner, PopupMonitorRegistry &registry) = 0;
+  virtual int openViewMonitor(const std::string &expression, const MonitorContext &context) = 0;
+  virtual int openProgramMonitor(const std::string &expression, const MonitorContext &context,
+                                 IWindow *owner) = 0;
+};
+
+using MonitorTreeFactory = std::function<std::unique_ptr<MonitorTree>(DebuggeeProcess &process)>;
+// The factory of every process's monitor expression model (none: no
+// monitors).
+void setMonitorTreeFactory(MonitorTreeFactory factory);
