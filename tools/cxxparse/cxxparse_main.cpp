@@ -1,9 +1,12 @@
 // cxxparse: reads C++ expressions from standard input, one a line, and prints each one's tree
 // fully parenthesised, then (unless --syntax) the checked root's type and constant value.
 #include "fe_fixture_symbols.h"
+#include "fe_recording_steps.h"
 #include "paren_text.h"
 
 #include "fe/fe_diagnostics.h"
+#include "fe/fe_expr.h"
+#include "fe/fe_fold.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_message_text.h"
 #include "fe/fe_option_receiver.h"
@@ -19,6 +22,7 @@
 #include "pp/pp_storage.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -28,15 +32,43 @@
 namespace {
 
 void usage(FILE *out) {
-  std::fprintf(out, "usage: cxxparse [--syntax] [--fixture FILE] < expressions\n"
+  std::fprintf(out, "usage: cxxparse [--syntax | --checked | --tsv] [--steps] [--fixture FILE]\n"
+                    "                [--switch N]... < expressions\n"
                     "  one expression a line; prints the parenthesised tree, and without\n"
-                    "  --syntax a tab, the checked type, a tab and the constant value\n");
+                    "  --syntax a tab, the checked type, a tab and the constant value;\n"
+                    "  --tsv prints per line the checked type, the flags (c constant,\n"
+                    "  i integral constant expression, l lvalue), the constant's value and\n"
+                    "  the messages as number(insert,...), separated by tabs;\n"
+                    "  --switch N turns message switch N (0-63) on; --steps adds a tab and\n"
+                    "  the evaluation steps of the checked root for its value; --checked\n"
+                    "  prints the tree after the checks and rewrites, a tab and its type\n");
 }
 
 bool gFailed = false;
+// With --tsv the messages of a line are kept for its output line.
+bool gCollect = false;
+std::string gCollected;
 
 // Messages as the number and its inserts.
 void printDiagnostic(const orx::fe::FeDiagnostic &d) {
+  if (d.level >= 8)
+    gFailed = true;
+  if (gCollect) {
+    if (!gCollected.empty())
+      gCollected += ' ';
+    gCollected += std::to_string(d.number) + '(';
+    bool first = true;
+    for (const auto &insert : d.inserts) {
+      if (!insert)
+        continue;
+      if (!first)
+        gCollected += ',';
+      first = false;
+      gCollected += *insert;
+    }
+    gCollected += ')';
+    return;
+  }
   std::fprintf(stderr, "%d", d.number);
   for (const auto &insert : d.inserts)
     if (insert)
@@ -47,6 +79,43 @@ void printDiagnostic(const orx::fe::FeDiagnostic &d) {
 }
 
 std::string typeText(orx::fe::FeType *t) { return t ? t->declText() : "-"; }
+
+// The tab-separated answer of --tsv for a checked root: type, flags, value and messages.
+std::string tsvText(const orx::fe::FeExpr *e, bool checked) {
+  using namespace orx::fe;
+  std::string type = checked && e->type ? e->type->declText() : "-";
+  std::string flags;
+  const bool constant = checked && e->type && (e->flags & kFeExprConstant);
+  const bool integral = constant && feIsIntegralType(e->type);
+  if (constant)
+    flags += 'c';
+  if (integral && !(e->flags & kFeExprNotConstantExpr))
+    flags += 'i';
+  if (checked && (e->flags & kFeExprLvalue))
+    flags += 'l';
+  std::string value = "-";
+  if (integral) {
+    const int64_t v = e->integerValue();
+    value =
+        e->type->isUnsignedType() ? std::to_string(static_cast<uint64_t>(v)) : std::to_string(v);
+  } else if (constant && feIsFloatingType(e->type)) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.21Lg", e->floatingValue());
+    value = buf;
+  }
+  if (flags.empty())
+    flags = "-";
+  return type + '\t' + flags + '\t' + value;
+}
+
+// The steps of generating a checked root for its value, one word a step.
+std::string stepTrace(orx::fe::FeExpr *root, bool checked) {
+  if (!checked || !root->type)
+    return "-";
+  orx::fe::testing::RecordingSteps recorder;
+  root->generate(1);
+  return recorder.text();
+}
 
 std::string constText(const orx::fe::FeExpr *e) {
   // A constant converted to void has no value.
@@ -60,7 +129,10 @@ std::string constText(const orx::fe::FeExpr *e) {
 
 int run(int argc, char **argv) {
   bool syntaxOnly = false;
+  bool steps = false;
+  bool checkedTree = false;
   std::string fixtureFile;
+  static orx::fe::FeMessageGroups switches;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0) {
       usage(stdout);
@@ -68,6 +140,21 @@ int run(int argc, char **argv) {
     }
     if (std::strcmp(argv[i], "--syntax") == 0) {
       syntaxOnly = true;
+    } else if (std::strcmp(argv[i], "--checked") == 0) {
+      checkedTree = true;
+    } else if (std::strcmp(argv[i], "--steps") == 0) {
+      steps = true;
+    } else if (std::strcmp(argv[i], "--tsv") == 0) {
+      gCollect = true;
+    } else if (std::strcmp(argv[i], "--switch") == 0 && i + 1 < argc) {
+      char *end = nullptr;
+      const long n = std::strtol(argv[++i], &end, 10);
+      if (!end || *end || n < 0 || n >= 64) {
+        std::fprintf(stderr, "cxxparse: --switch takes a number from 0 to 63, not %s\n", argv[i]);
+        return 2;
+      }
+      switches.switches[n] = 1;
+      orx::fe::feMessageGroups() = &switches;
     } else if (std::strcmp(argv[i], "--fixture") == 0 && i + 1 < argc) {
       fixtureFile = argv[++i];
     } else {
@@ -108,6 +195,7 @@ int run(int argc, char **argv) {
 
   std::string line;
   while (std::getline(std::cin, line)) {
+    gCollected.clear();
     orx::pp::ppPrimeTokenizer();
     orx::pp::ppInsertText("\n");
     orx::pp::ppInsertText(line.c_str());
@@ -119,18 +207,35 @@ int run(int argc, char **argv) {
     orx::fe::feStoreExpr(root, orx::fe::feParseExpression(0));
     if (!root) {
       orx::fe::feFlushPendingMessage();
-      std::printf("error\n");
+      if (gCollect)
+        std::printf("-\t-\t-\t%s\n", gCollected.c_str());
+      else
+        std::printf("error\n");
     } else if (list.cursor->kind != orx::fe::kFeEndOfInput) {
       orx::fe::feReportAtToken(3090, orx::fe::feMessageText(3017), list.cursor->text().c_str());
-      std::printf("error\n");
+      if (gCollect)
+        std::printf("-\t-\t-\t%s\n", gCollected.c_str());
+      else
+        std::printf("error\n");
+    } else if (gCollect) {
+      const bool checked = root->check(0, root);
+      const std::string answer = tsvText(root, checked);
+      const std::string trace = steps ? "\t" + stepTrace(root, checked) : "";
+      std::printf("%s\t%s%s\n", answer.c_str(), gCollected.c_str(), trace.c_str());
+    } else if (checkedTree) {
+      if (root->check(0, root))
+        std::printf("%s\t%s\n", cxxparse::parenText(root).c_str(), typeText(root->type).c_str());
+      else
+        std::printf("%s\terror\n", cxxparse::parenText(root).c_str());
     } else if (syntaxOnly) {
       std::printf("%s\n", cxxparse::parenText(root).c_str());
     } else {
       const std::string tree = cxxparse::parenText(root);
-      if (root->check(0, root))
-        std::printf("%s\t%s\t%s\n", tree.c_str(), typeText(root->type).c_str(),
-                    constText(root).c_str());
-      else
+      if (root->check(0, root)) {
+        const std::string trace = steps ? "\t" + stepTrace(root, true) : "";
+        std::printf("%s\t%s\t%s%s\n", tree.c_str(), typeText(root->type).c_str(),
+                    constText(root).c_str(), trace.c_str());
+      } else
         std::printf("%s\terror\n", tree.c_str());
     }
     orx::fe::feStoreExpr(root, nullptr);

@@ -4,6 +4,7 @@ function of its own: `void probe_N() { (void)(E); }` on line FIRST+N."""
 import sys
 
 BUILTIN = {'v': 'void', 'c': 'char', 's': 'short', 'i': 'int', 'l': 'long', 'x': 'long long',
+           'L': 'long long',
            'f': 'float', 'd': 'double', 'r': 'long double', 'w': 'wchar_t', 'b': 'bool'}
 
 

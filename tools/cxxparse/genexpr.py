@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Expressions over the names of tests/fixture.txt, one a line: every pair of binary operators
-(--pairs), seeded random expressions (--seed N --count M), or seeded random casts and sizeof
-forms over declarator-heavy type-ids (--types --seed N --count M)."""
+(--pairs), seeded random expressions (--seed N --count M), seeded random casts and sizeof
+forms over declarator-heavy type-ids (--types --seed N --count M), seeded integer constant
+expressions whose value the i386 rules define (--fold --seed N --count M), or every operator
+over every pair of the typing fixture's operands (--typing)."""
 import argparse
 import random
 
@@ -93,18 +95,183 @@ def type_form(rng):
     return 'sizeof(%s)' % text
 
 
+# Integer types of the i386 target: name, bits, signed, conversion rank.
+INT_TYPES = [('char', 8, True, 1), ('short', 16, True, 2), ('int', 32, True, 3),
+             ('unsigned', 32, False, 3), ('long', 32, True, 4), ('unsigned long', 32, False, 4),
+             ('long long', 64, True, 5), ('unsigned long long', 64, False, 5)]
+SUFFIX = {'int': '', 'unsigned': 'u', 'long': 'l', 'unsigned long': 'ul', 'long long': 'll',
+          'unsigned long long': 'ull'}
+FOLD_BINARY = ['*', '/', '%', '+', '-', '<<', '>>', '<', '>', '<=', '>=', '==', '!=', '&', '^',
+               '|', '&&', '||']
+
+
+class Undefined(Exception):
+    """The expression has no value the language defines (it would not be a constant)."""
+
+
+def fit(t, v):
+    bits, signed = t[1], t[2]
+    v &= (1 << bits) - 1
+    if signed and v >> (bits - 1):
+        v -= 1 << bits
+    return v
+
+
+def representable(t, v):
+    bits, signed = t[1], t[2]
+    return (-(1 << (bits - 1)) <= v < (1 << (bits - 1))) if signed else 0 <= v < (1 << bits)
+
+
+def by_name(name):
+    return next(t for t in INT_TYPES if t[0] == name)
+
+
+def promote(t):
+    return by_name('int') if t[3] < 3 else t
+
+
+def usual(a, b):
+    a, b = promote(a), promote(b)
+    if a == b:
+        return a
+    if a[2] == b[2]:
+        return a if a[3] > b[3] else b
+    u, s = (a, b) if not a[2] else (b, a)
+    if u[3] >= s[3]:
+        return u
+    if s[1] > u[1]:
+        return s
+    return next(t for t in INT_TYPES if t[3] == s[3] and not t[2])
+
+
+def apply_binary(op, lt, lv, rt, rv):
+    """(type, value) of L OP R; raises Undefined where the value is not defined."""
+    if op in ('&&', '||'):
+        return by_name('int'), int((lv != 0 and rv != 0) if op == '&&' else (lv != 0 or rv != 0))
+    if op in ('<<', '>>'):
+        t = promote(lt)
+        count = rv
+        if count < 0 or count >= t[1]:
+            raise Undefined()
+        if op == '>>':
+            return t, lv >> count
+        if t[2] and (lv < 0 or not representable(t, lv << count)):
+            raise Undefined()
+        return t, fit(t, lv << count)
+    t = usual(lt, rt)
+    a, b = fit(t, lv), fit(t, rv)
+    if op in ('<', '>', '<=', '>=', '==', '!='):
+        return by_name('int'), int(eval('a %s b' % op))
+    if op in ('/', '%'):
+        if b == 0:
+            raise Undefined()
+        q = abs(a) // abs(b) * (1 if (a < 0) == (b < 0) else -1)
+        v = q if op == '/' else a - q * b
+    else:
+        v = {'*': a * b, '+': a + b, '-': a - b, '&': a & b, '^': a ^ b, '|': a | b}[op]
+    if t[2] and not representable(t, v):
+        raise Undefined()
+    return t, fit(t, v)
+
+
+def apply_unary(op, t, v):
+    if op == '!':
+        return by_name('int'), int(v == 0)
+    t = promote(t)
+    v = {'-': -v, '~': ~v, '+': v}[op]
+    if t[2] and not representable(t, v):
+        raise Undefined()
+    return t, fit(t, v)
+
+
+def fold_leaf(rng):
+    t = rng.choice(INT_TYPES)
+    top = (1 << (t[1] - 1)) - 1 if t[2] else (1 << t[1]) - 1
+    v = rng.choice([0, 1, 2, 3, 7, 31, 100, top, top - 1, rng.randint(0, top)])
+    if t[0] in SUFFIX:
+        return '%d%s' % (v, SUFFIX[t[0]]), t, v
+    return '(%s)%d' % (t[0], v), t, v
+
+
+def fold_expr(rng, depth):
+    """(text, type, value) of a random constant expression."""
+    if depth <= 0 or rng.random() < 0.2:
+        return fold_leaf(rng)
+    r = rng.random()
+    if r < 0.15:
+        text, t, v = fold_expr(rng, depth - 1)
+        op = rng.choice(['-', '~', '!', '+'])
+        rt, rv = apply_unary(op, t, v)
+        return '%s(%s)' % (op, text), rt, rv
+    if r < 0.3:
+        text, t, v = fold_expr(rng, depth - 1)
+        target = rng.choice(INT_TYPES)
+        return '(%s)(%s)' % (target[0], text), target, fit(target, v)
+    op = rng.choice(FOLD_BINARY)
+    lt_text, lt, lv = fold_expr(rng, depth - 1)
+    if op in ('<<', '>>'):
+        count = rng.randint(0, promote(lt)[1] - 1)
+        rt_text, rt, rv = str(count), by_name('int'), count
+    else:
+        rt_text, rt, rv = fold_expr(rng, depth - 1)
+    t, v = apply_binary(op, lt, lv, rt, rv)
+    return '(%s) %s (%s)' % (lt_text, op, rt_text), t, v
+
+
+def fold_forms(rng, count):
+    made = 0
+    while made < count:
+        try:
+            text, _, _ = fold_expr(rng, 3)
+        except Undefined:
+            continue
+        made += 1
+        yield text
+
+
+# The operands of the typing fixture (tests/checks/decls.fix of the front end) and literals.
+TYPING_OPERANDS = ['i', 'u', 'l', 'ul', 'll', 'ull', 'ch', 'sc', 'uc', 'sh', 'ush', 'd', 'f', 'ld',
+                   'e1', 'e2', 'ip', 'cp', 'vp', 'cip', '0', '1u', '2.5']
+
+
+def typing_forms():
+    for op in FOLD_BINARY:
+        for a in TYPING_OPERANDS:
+            for b in TYPING_OPERANDS:
+                yield '%s %s %s' % (a, op, b)
+    for op in ['-', '+', '!', '~']:
+        for a in TYPING_OPERANDS:
+            yield '%s%s' % (op, a)
+    for a in TYPING_OPERANDS:
+        yield '*%s' % a
+        yield '&%s' % a
+        yield '(%s, i)' % a
+        yield '(i, %s)' % a
+        yield '&(i, %s)' % a
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__)
     ap.add_argument('--pairs', action='store_true')
     ap.add_argument('--types', action='store_true')
+    ap.add_argument('--fold', action='store_true')
+    ap.add_argument('--typing', action='store_true')
     ap.add_argument('--seed', type=int, default=1)
     ap.add_argument('--count', type=int, default=200)
     args = ap.parse_args()
+    if args.typing:
+        for e in typing_forms():
+            print(e)
+        return
     if args.pairs:
         for e in pairs():
             print(e)
         return
     rng = random.Random(args.seed)
+    if args.fold:
+        for e in fold_forms(rng, args.count):
+            print(e)
+        return
     for _ in range(args.count):
         print(type_form(rng) if args.types else expr(rng, 4))
 

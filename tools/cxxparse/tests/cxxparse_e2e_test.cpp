@@ -427,4 +427,304 @@ TEST(CxxparseHostile, MutatedCorpusNeverCrashes) {
   EXPECT_EQ(splitLines(o.text).size(), splitLines(mutated).size());
 }
 
+// The value column of --tsv as a C++ literal of a 64-bit type, which compares equal with the
+// expression's value whatever the expression's type.
+std::string literalOf(const std::string &value) {
+  if (value == "-9223372036854775808")
+    return "(-9223372036854775807ll - 1)";
+  if (!value.empty() && value[0] == '-')
+    return "(-" + value.substr(1) + "ll)";
+  return value + "ull";
+}
+
+// Lines of a C++ file that compile only when each value is the expression's: line N + 1 holds
+// expression N.
+std::string valueChecks(const std::vector<std::string> &exprs,
+                        const std::vector<std::string> &values) {
+  std::string text;
+  for (size_t n = 0; n < exprs.size(); ++n)
+    text += "typedef char v" + std::to_string(n) + "[((" + exprs[n] + ") == (" +
+            literalOf(values[n]) + ")) ? 1 : -1];\n";
+  return text;
+}
+
+std::string clangValues(const TempDir &dir, const std::string &text) {
+  const std::string file = dir.file("values.cpp", text);
+  return capture("clang -std=c++98 -m32 -funsigned-char -Wno-long-long -fsyntax-only " + file +
+                 " 2>&1")
+      .text;
+}
+
+// The expressions named by clang's errors.
+std::string failingExpressions(const std::string &clangOutput,
+                               const std::vector<std::string> &exprs) {
+  std::string named;
+  for (const std::string &line : splitLines(clangOutput)) {
+    const size_t at = line.find(".cpp:");
+    if (at == std::string::npos || line.find("error") == std::string::npos)
+      continue;
+    const size_t n = std::stoul(line.substr(at + 5)) - 1;
+    named += (n < exprs.size() ? exprs[n] : line) + "\n";
+  }
+  return named;
+}
+
+std::vector<std::string> columns(const std::string &line) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+    out.push_back(line.substr(start, tab - start));
+  out.push_back(line.substr(start));
+  return out;
+}
+
+TEST(CxxparseFold, SeededConstantsFoldAsClangFoldsThem) {
+  const Output gen =
+      capture("/usr/bin/python3 " + tools() + "/genexpr.py --fold --seed 7 --count 2000");
+  ASSERT_EQ(gen.status, 0);
+  const std::vector<std::string> exprs = splitLines(gen.text);
+  ASSERT_EQ(exprs.size(), 2000u);
+  TempDir dir;
+  const std::string in = dir.file("fold.txt", gen.text);
+  const Output ours = capture(cxxparse() + " --tsv < " + in);
+  const std::vector<std::string> lines = splitLines(ours.text);
+  ASSERT_EQ(lines.size(), exprs.size());
+  std::vector<std::string> values;
+  for (size_t n = 0; n < lines.size(); ++n) {
+    const std::vector<std::string> c = columns(lines[n]);
+    ASSERT_GE(c.size(), 3u) << exprs[n];
+    EXPECT_EQ(c[1], "ci") << exprs[n];
+    values.push_back(c[2]);
+  }
+  EXPECT_EQ(failingExpressions(clangValues(dir, valueChecks(exprs, values)), exprs), "");
+  // The oracle judges: a value off by one is refused and named.
+  std::vector<std::string> wrong = values;
+  wrong[0] = std::to_string(std::stoll(values[0]) + 1);
+  EXPECT_EQ(failingExpressions(clangValues(dir, valueChecks({exprs[0]}, {wrong[0]})), exprs),
+            exprs[0] + "\n");
+}
+
+TEST(CxxparseFold, TsvColumnsOfThePinnedCases) {
+  struct Case {
+    const char *text;
+    const char *line; // type, flags, value, messages
+  };
+  const Case cases[] = {
+      {"0xFFFFFFFFFFFFFFFFull + 1ull", "unsigned long long\tci\t0\t"},
+      {"(1ull << 63) >> 40", "unsigned long long\tci\t8388608\t"},
+      {"(-1ll << 63) >> 40", "long long\tci\t-8388608\t"},
+      {"(-9223372036854775807LL - 1) / -1", "long long\tci\t-9223372036854775808\t"},
+      {"(-9223372036854775807LL - 1) % -1", "long long\tci\t0\t"},
+      {"10 / 0", "-\t-\t-\t3157()"},
+      {"0 && (1 / 0)", "int\tci\t0\t"},
+      {"-1 < 0u", "int\tci\t0\t"},
+      {"!0.0", "int\tc\t1\t"},
+      {"1.5 > 1", "int\tc\t1\t"},
+      {"0.0 / 0.0 != 1", "-\t-\t-\t3157()"},
+      {"~(char)1", "int\tci\t-2\t"},
+      {"(float)1 / 4", "float\tc\t0.25\t"},
+      {"-(unsigned char)200", "int\tci\t-200\t"},
+      {"2 + (int *)0", "int*\tc\t-\t"}, // an address constant: no integer value
+  };
+  std::string input, expected;
+  for (const Case &c : cases) {
+    input += std::string(c.text) + "\n";
+    expected += std::string(c.line) + "\n";
+  }
+  TempDir dir;
+  const Output o = capture(cxxparse() + " --tsv < " + dir.file("in.txt", input));
+  EXPECT_EQ(o.text, expected);
+}
+
+std::string checksFixture() {
+  return env("ORX_SOURCE_DIR") + "/debugger/eval-cxx/front/tests/checks/decls.fix";
+}
+
+// Every operator over every pair of the fixture's operands: the type --tsv prints is clang's
+// (blanks removed), except where typing_expected.txt lists the line (or, with '*', the type
+// pair) with its rule. A line clang refuses is one cxxparse types with no type.
+TEST(CxxparseTyping, OperatorsAreTypedAsClangTypesThem) {
+  const Output gen = capture("/usr/bin/python3 " + tools() + "/genexpr.py --typing");
+  ASSERT_EQ(gen.status, 0);
+  const std::vector<std::string> exprs = splitLines(gen.text);
+  TempDir dir;
+  const std::string in = dir.file("typing.txt", gen.text);
+  const Output theirs =
+      capture("/usr/bin/python3 " + tools() + "/clang_types.py " + checksFixture() + " " + in);
+  ASSERT_EQ(theirs.status, 0);
+  const Output ours = capture(cxxparse() + " --tsv --fixture " + checksFixture() + " < " + in);
+  const std::vector<std::string> oursLines = splitLines(ours.text);
+  const std::vector<std::string> theirLines = splitLines(theirs.text);
+  ASSERT_EQ(oursLines.size(), exprs.size());
+  ASSERT_EQ(theirLines.size(), exprs.size());
+  std::map<std::string, std::string> byLine;     // expression -> clang's and our type
+  std::map<std::string, std::string> everywhere; // clang's type -> ours
+  for (const std::string &line : splitLines(readFile(tools() + "/typing_expected.txt"))) {
+    if (line.empty() || line[0] == '#')
+      continue;
+    const std::vector<std::string> c = columns(line);
+    ASSERT_EQ(c.size(), 4u) << line;
+    if (c[0] == "*")
+      everywhere[c[1]] = c[2];
+    else
+      byLine[c[0]] = c[1] + "\t" + c[2];
+  }
+  size_t listedSeen = 0;
+  for (size_t n = 0; n < exprs.size(); ++n) {
+    std::string clangType = noBlanks(columns(theirLines[n]).at(1));
+    const std::string ourType = noBlanks(columns(oursLines[n]).at(0));
+    const auto listed = byLine.find(exprs[n]);
+    if (listed != byLine.end()) {
+      ++listedSeen;
+      EXPECT_EQ(clangType + "\t" + ourType,
+                noBlanks(listed->second.substr(0, listed->second.find('\t'))) + "\t" +
+                    listed->second.substr(listed->second.find('\t') + 1))
+          << exprs[n];
+      continue;
+    }
+    if (clangType == "REFUSED")
+      clangType = "-";
+    const auto mapped = everywhere.find(clangType);
+    if (mapped != everywhere.end())
+      clangType = mapped->second;
+    EXPECT_EQ(ourType, clangType) << exprs[n];
+  }
+  // Every listed line is still in the corpus.
+  EXPECT_EQ(listedSeen, byLine.size());
+}
+
+// The messages of the operator checks with their numbers and inserts; the comparison (1),
+// precedence (2) and enumeration (6) switches on.
+TEST(CxxparseMessages, OperatorChecksReportWithTheirInserts) {
+  struct Case {
+    const char *text;
+    const char *line; // type and messages
+  };
+  const Case cases[] = {
+      {"e1 == e2", "int\t3137(==)"},
+      {"u < 0", "int\t3139()"},
+      {"0 < u", "int\t3140(!=)"},
+      {"u < -1", "int\t3138()"},
+      {"u <= 0", "int\t3140(==)"},
+      {"u == -1", "int\t3138()"},
+      {"u < 1", "int\t"},
+      {"(i < l) | ch", "int\t3388(|,<,||)"},
+      {"ch & (i == l)", "int\t3393(&,==,&&)"},
+      {"(i + l) | ch", "long\t"},
+      {"cp - ip", "-\t3054(-,char*,int*)"},
+      {"-ip", "-\t3087(-,int*)"},
+      {"~d", "-\t3087(~,double)"},
+      {"d % i", "-\t3054(%,double,int)"},
+      {"undeclared", "-\t3013(undeclared)"},
+      {"undeclared + 1", "int\t"}, // reported once: later uses are quiet
+      {"this", "-\t3048()"},       // no member function encloses the expression
+      {"ip : 4", "int*\t"},
+      {"4 : ip", "-\t3054(:,int,int*)"},
+      {"L\"ab\"", "wchar_t*\t"},
+      {"&3", "-\t3058(&)"},
+      {"S::y", "-\t3079(y,S)"},
+      {"S::a", "int\t"},
+      {"*cip", "const int\t"},
+  };
+  std::string input, expected, got;
+  for (const Case &c : cases) {
+    input += std::string(c.text) + "\n";
+    expected += std::string(c.text) + "\t" + c.line + "\n";
+  }
+  TempDir dir;
+  const Output o = capture(cxxparse() + " --tsv --switch 1 --switch 2 --switch 6 --fixture " +
+                           checksFixture() + " < " + dir.file("in.txt", input));
+  const std::vector<std::string> lines = splitLines(o.text);
+  ASSERT_EQ(lines.size(), std::size(cases));
+  for (size_t n = 0; n < lines.size(); ++n) {
+    const std::vector<std::string> c = columns(lines[n]);
+    got += std::string(cases[n].text) + "\t" + c.at(0) + "\t" + c.at(3) + "\n";
+  }
+  EXPECT_EQ(got, expected);
+  // Without the switches the same lines are quiet.
+  const Output quiet = capture(cxxparse() + " --tsv --fixture " + checksFixture() + " < " +
+                               dir.file("q.txt", "e1 == e2\nu < 0\n(i < l) | ch\n"));
+  EXPECT_EQ(quiet.text, "int\t-\t-\t\nint\t-\t-\t\nint\t-\t-\t\n");
+}
+
+TEST(CxxparseMessages, BadSwitchIsRefused) {
+  const Output o = capture(cxxparse() + " --switch 64 < /dev/null 2>&1");
+  EXPECT_EQ(o.status, 2);
+  EXPECT_NE(o.text.find("--switch takes a number from 0 to 63"), std::string::npos);
+}
+
+// The evaluation steps of checked roots for their value (--steps): operands first, the unary
+// operators end with their own step, unsigned negation goes through the signed type.
+TEST(CxxparseSteps, OperatorsGenerateTheirSteps) {
+  struct Case {
+    const char *text;
+    const char *steps;
+  };
+  const Case cases[] = {
+      {"-i", "addr i load i4 neg"},
+      {"~i", "addr i load i4 compl"},
+      {"!i", "addr i load i4 not"},
+      {"!ip", "addr ip load p4 null eq"},
+      {"-u", "addr u load u4 conv i4 neg conv u4"},
+      {"i + 1", "addr i load i4 const 1 add"},
+      {"ch + sh", "addr ch load u1 conv i4 addr sh load i2 conv i4 add"},
+      {"2 + ip", "addr ip load p4 const 2 const 4 mul add"},
+      {"d * f", "addr d load f8 addr f load f4 conv f8 mul"},
+      {"1.5", "fconst 1.5"},
+      {"cp - ip", "-"},
+  };
+  std::string input, expected, got;
+  for (const Case &c : cases) {
+    input += std::string(c.text) + "\n";
+    expected += std::string(c.text) + "\t" + c.steps + "\n";
+  }
+  TempDir dir;
+  const Output o = capture(cxxparse() + " --tsv --steps --fixture " + checksFixture() + " < " +
+                           dir.file("in.txt", input) + " 2>/dev/null");
+  const std::vector<std::string> lines = splitLines(o.text);
+  ASSERT_EQ(lines.size(), std::size(cases));
+  for (size_t n = 0; n < lines.size(); ++n)
+    got += std::string(cases[n].text) + "\t" + columns(lines[n]).at(4) + "\n";
+  EXPECT_EQ(got, expected);
+}
+
+TEST(CxxparseMessages, ZeroDivisorWarningsFollowEitherSwitch) {
+  TempDir dir;
+  const std::string in = dir.file("in.txt", "i / 0\ni % 0\n");
+  for (const char *sw : {"3", "7"}) {
+    const Output o = capture(cxxparse() + " --tsv --switch " + sw + " --fixture " +
+                             checksFixture() + " < " + in);
+    EXPECT_EQ(o.text, "int\t-\t-\t3219()\nint\t-\t-\t3220()\n") << sw;
+  }
+  const Output quiet = capture(cxxparse() + " --tsv --fixture " + checksFixture() + " < " + in);
+  EXPECT_EQ(quiet.text, "int\t-\t-\t\nint\t-\t-\t\n");
+}
+
+// The rewrites of the checks, in the parenthesised form of the checked tree.
+TEST(CxxparseChecked, RewritesOfTheChecks) {
+  struct Case {
+    const char *text;
+    const char *line; // tree and type
+  };
+  const Case cases[] = {
+      {"*&i", "i\tint"},
+      {"&*ip", "ip\tint*"},
+      {"&(i, ch)", "(i , (&ch))\tchar*"},
+      {"2 + ip", "(ip + (2 * 4))\tint*"},
+      {"ip - ip", "((ip - ip) / 4)\tint"},
+      {"*ip", "(*ip)\tint"},
+      {"*3", "(*3)\terror"},
+      {"&3", "(&3)\terror"},
+  };
+  std::string input, expected;
+  for (const Case &c : cases) {
+    input += std::string(c.text) + "\n";
+    expected += std::string(c.line) + "\n";
+  }
+  TempDir dir;
+  const Output o = capture(cxxparse() + " --checked --fixture " + checksFixture() + " < " +
+                           dir.file("in.txt", input) + " 2>/dev/null");
+  EXPECT_EQ(o.text, expected);
+}
+
 } // namespace

@@ -1,7 +1,6 @@
 // Least stand-ins until "C++ front end: checking, folding and evaluating expressions" gives the
 // node classes their checks: each node is marked checked once and its operands are checked in
-// turn; nothing is folded or replaced. The binary operators' typing rules give only the result
-// type of their table (no operand conversion, no message).
+// turn; nothing is folded or replaced.
 #include "fe/fe_check.h"
 #include "fe/fe_expr.h"
 #include "fe/fe_type.h"
@@ -32,59 +31,7 @@ bool checkList(FeExprList &list) {
   return ok;
 }
 
-FeType *resultOf(uint8_t kind, FeType *l, FeType *r, const FeSrcPos &at) {
-  switch (kind) {
-  case 3:
-  case 4:
-  case 8:
-  case 9:
-  case 10:
-  case 11:
-  case 12:
-  case 13:
-    return feBuiltinType('i');
-  case 14:
-  case 15:
-    return feUsualArithmeticType(l, l, at);
-  case 16:
-  case 17:
-    if (kind == 17 && l->isPointer() && r->isPointer())
-      return feBuiltinType('i');
-    if (l->isPointer() || l->isArray())
-      return l->isArray() ? FeType::pointerTo(l->arrayElement(), nullptr) : l;
-    if (kind == 16 && (r->isPointer() || r->isArray()))
-      return r->isArray() ? FeType::pointerTo(r->arrayElement(), nullptr) : r;
-    return feUsualArithmeticType(l, r, at);
-  default:
-    return feUsualArithmeticType(l, r, at);
-  }
-}
-
 } // namespace
-
-#define FE_ARITH_TYPING(Name)                                                                      \
-  void Name::decideType(FeExpr *&result, uint32_t, FeType *l, FeType *r) {                         \
-    result->setType(resultOf(kKind, l, r, position));                                              \
-  }
-
-FE_ARITH_TYPING(FeLogicalAndExpr)
-FE_ARITH_TYPING(FeLogicalOrExpr)
-FE_ARITH_TYPING(FeBitAndExpr)
-FE_ARITH_TYPING(FeBitOrExpr)
-FE_ARITH_TYPING(FeBitXorExpr)
-FE_ARITH_TYPING(FeNotEqualExpr)
-FE_ARITH_TYPING(FeEqualExpr)
-FE_ARITH_TYPING(FeLessExpr)
-FE_ARITH_TYPING(FeLessEqualExpr)
-FE_ARITH_TYPING(FeGreaterExpr)
-FE_ARITH_TYPING(FeGreaterEqualExpr)
-FE_ARITH_TYPING(FeShiftLeftExpr)
-FE_ARITH_TYPING(FeShiftRightExpr)
-FE_ARITH_TYPING(FeAddExpr)
-FE_ARITH_TYPING(FeSubtractExpr)
-FE_ARITH_TYPING(FeMultiplyExpr)
-FE_ARITH_TYPING(FeDivideExpr)
-FE_ARITH_TYPING(FeRemainderExpr)
 
 #define FE_BINARY_CHECK(Name)                                                                      \
   bool Name::check(uint32_t, FeExpr *&) { return !checkOnce(*this) || checkAll({&left, &right}); }
@@ -103,13 +50,20 @@ FE_ARITH_TYPING(FeRemainderExpr)
     return true;                                                                                   \
   }
 
-FE_BINARY_CHECK(FeCommaExpr)
 FE_STORE_CHECK(FeAssignExpr)
 FE_BINARY_CHECK(FeArrowMemberPtrExpr)
 FE_BINARY_CHECK(FeDotMemberPtrExpr)
 FE_BINARY_CHECK(FeSubscriptExpr)
-FE_BINARY_CHECK(FeArrowExpr)
-FE_BINARY_CHECK(FeDotExpr)
+// The member name is left to the member access.
+#define FE_MEMBER_CHECK(Name)                                                                      \
+  bool Name::check(uint32_t, FeExpr *&) {                                                          \
+    if (!checkOnce(*this))                                                                         \
+      return true;                                                                                 \
+    const bool ok = !left || left->check(0, left);                                                 \
+    return (!right || right->check(0x8, right)) && ok;                                             \
+  }
+FE_MEMBER_CHECK(FeArrowExpr)
+FE_MEMBER_CHECK(FeDotExpr)
 FE_STORE_CHECK(FeAddAssignExpr)
 FE_STORE_CHECK(FeSubtractAssignExpr)
 FE_STORE_CHECK(FeMultiplyAssignExpr)
@@ -120,13 +74,7 @@ FE_STORE_CHECK(FeBitOrAssignExpr)
 FE_STORE_CHECK(FeBitXorAssignExpr)
 FE_STORE_CHECK(FeShiftLeftAssignExpr)
 FE_STORE_CHECK(FeShiftRightAssignExpr)
-FE_BINARY_CHECK(FeColonExpr)
-FE_OPERAND_CHECK(FeUnaryPlusExpr)
-FE_OPERAND_CHECK(FeNotExpr)
-FE_OPERAND_CHECK(FeComplementExpr)
 FE_OPERAND_CHECK(FeThrowExpr)
-FE_OPERAND_CHECK(FeIndirectExpr)
-FE_OPERAND_CHECK(FeAddressOfExpr)
 FE_OPERAND_CHECK(FePreIncrementExpr)
 FE_OPERAND_CHECK(FePreDecrementExpr)
 FE_OPERAND_CHECK(FePostIncrementExpr)
@@ -152,34 +100,6 @@ FE_LEAF_CHECK(FeSentinelLeafExpr)
 FE_LEAF_CHECK(FeValuePairLeafExpr)
 FE_LEAF_CHECK(FeRecordLeafExpr)
 FE_LEAF_CHECK(FeSizeofTypeExpr)
-FE_LEAF_CHECK(FeNameExpr)
-FE_LEAF_CHECK(FeStringExpr)
-// A negated integer constant is folded into a constant node (enumerator values need it).
-bool FeNegateExpr::check(uint32_t, FeExpr *&holder) {
-  if (!checkOnce(*this))
-    return true;
-  if (!checkAll({&operand}))
-    return false;
-  if (!operand || operand->kindCode() != 47 || !(operand->flags & kFeExprConstant) ||
-      !operand->type)
-    return true;
-  FeType *t = operand->type;
-  auto *folded = new FeIntConstExpr(scope, position);
-  folded->type = t;
-  folded->value = t->convertIntegerValue(-operand->integerValue());
-  folded->flags |= kFeExprConstant | (folded->value == 0 ? uint32_t{kFeExprZero} : 0u);
-  feStoreExpr(holder, folded); // may destroy this node: nothing of it is used after
-  return true;
-}
-
-// An integer literal is a constant of its type (array bounds and enumerator values need it).
-bool FeIntConstExpr::check(uint32_t, FeExpr *&) {
-  if (checkOnce(*this) && type)
-    flags |= kFeExprConstant | (value == 0 ? uint32_t{kFeExprZero} : 0u);
-  return true;
-}
-FE_LEAF_CHECK(FeFloatConstExpr)
-FE_LEAF_CHECK(FeThisExpr)
 
 bool FeConditionalExpr::check(uint32_t, FeExpr *&) {
   return !checkOnce(*this) || checkAll({&condition, &middle, &last});

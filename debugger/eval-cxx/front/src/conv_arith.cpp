@@ -108,7 +108,11 @@ bool foldOrConvert(FeExpr *&expr, FeType *source, FeType *target, const FeDecl *
     static_cast<FeIntConstExpr *>(i)->value = target->convertIntegerValue(v);
     return replaceConstant(expr, i);
   }
-  feStoreExpr(expr, makeConvertExpr(e, target, targetTypedef, flags));
+  FeExpr *n = makeConvertExpr(e, target, targetTypedef, flags);
+  // A converted constant expression stays one (its value is the conversion node's).
+  if (e->flags & kFeExprConstant)
+    n->flags |= kFeExprConstant | kFeExprChecked | (e->flags & kFeExprNotConstantExpr);
+  feStoreExpr(expr, n);
   return true;
 }
 

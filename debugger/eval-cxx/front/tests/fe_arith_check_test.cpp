@@ -270,7 +270,7 @@ TEST_F(ArithCheck, SideEffectsAndInherit) {
 }
 
 TEST_F(ArithCheck, IndirectionInPlaceIsCheckedAsAValue) {
-  Leaf *target = variable();
+  Leaf *target = variable(FeType::referenceTo(feBuiltinType('i')));
   feStoreExpr(root, target);
   EXPECT_TRUE(feIndirectInPlace(0xffffffff, root));
   ASSERT_NE(root, target);

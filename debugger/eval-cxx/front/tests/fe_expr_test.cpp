@@ -221,7 +221,7 @@ TEST_F(Parser, LiteralsGetTheirTypesAndGeneratedTokensMarkNodes) {
 }
 
 TEST_F(Parser, CheckVisitsEachNodeOnce) {
-  feed_("a + b * c");
+  feed_("1 + 2 * 3");
   FeExpr *e = nullptr;
   feStoreExpr(e, feParseExpression(0));
   ASSERT_TRUE(e->check(0, e));

@@ -306,6 +306,12 @@ public:
 class FeUnaryArithExpr : public FeOperandExpr {
 public:
   using FeOperandExpr::FeOperandExpr;
+  // The shared check of +, -, ~ and ! and the family's operand rule (false after a message).
+  bool checkUnary(uint32_t mode, FeExpr *&holder);
+  bool checkOperand(uint32_t mode);
+  int64_t integerValue() const override;
+  long double floatingValue() const override;
+  void generate(uint32_t mode) override;
 };
 
 class FeCastBaseExpr : public FeUnaryExpr {
@@ -328,6 +334,12 @@ public:
   // The operator family's rule: gives RESULT a type from the normalised operand types and
   // converts the operands, or reports and leaves it without one. May replace RESULT.
   virtual void decideType(FeExpr *&result, uint32_t mode, FeType *left, FeType *right);
+  // The folded value of a constant node (operands read right first); a constant zero divisor is
+  // reported once and takes the node's type away.
+  int64_t integerValue() const override;
+  long double floatingValue() const override;
+  // Both operands for their values, then the operator's step.
+  void generate(uint32_t mode) override;
 };
 class FeShiftExpr : public FeArithExpr {
 public:
@@ -382,7 +394,18 @@ public:
   FE_EXPR_CLASS(Name, Base, Kind, Token,                                                           \
                 void decideType(FeExpr *&result, uint32_t mode, FeType *left, FeType *right))
 
-FE_EXPR_CONCRETE(FeCommaExpr, FeBinaryExpr, 0, 177);
+class FeCommaExpr : public FeBinaryExpr {
+public:
+  using FeBinaryExpr::FeBinaryExpr;
+  static constexpr uint8_t kKind = 0;
+  uint8_t kindCode() const override { return 0; }
+  int operatorToken() const override { return 177; }
+  bool check(uint32_t mode, FeExpr *&holder) override;
+  FeExpr *clone() const override;
+  // The right operand's value.
+  int64_t integerValue() const override;
+  long double floatingValue() const override;
+};
 class FeAssignExpr : public FeStoreExpr {
 public:
   using FeStoreExpr::FeStoreExpr;
@@ -579,6 +602,11 @@ public:
   FeDecl *decl = nullptr;
   uint32_t word = 0;
   const char *spelling = nullptr; // the name as written (qualification included)
+  // The value of an enumerator's name.
+  int64_t integerValue() const override;
+  long double floatingValue() const override;
+  // The variable's value from its storage; an enumerator's as a constant.
+  void generate(uint32_t mode) override;
 };
 
 FE_EXPR_CONCRETE(FeArrowExpr, FeMemberAccessExpr, 43, 178);
@@ -610,6 +638,7 @@ public:
   int64_t integerValue() const override { return value; }
   int64_t value = 0;
   const char *spelling = nullptr;
+  void generate(uint32_t mode) override;
 };
 
 class FeFloatConstExpr : public FeLeafExpr {
@@ -621,6 +650,7 @@ public:
   long double floatingValue() const override { return value; }
   long double value = 0;
   const char *spelling = nullptr;
+  void generate(uint32_t mode) override;
 };
 
 FE_EXPR_CONCRETE(FeThisExpr, FeLeafExpr, 49, 0);
@@ -663,7 +693,18 @@ public:
 };
 
 FE_EXPR_CONCRETE(FeTypedOperandExpr, FeOperandExpr, 53, 0);
-FE_EXPR_CONCRETE(FeConvertExpr, FeOperandExpr, 54, 0);
+class FeConvertExpr : public FeOperandExpr {
+public:
+  using FeOperandExpr::FeOperandExpr;
+  static constexpr uint8_t kKind = 54;
+  uint8_t kindCode() const override { return 54; }
+  bool check(uint32_t mode, FeExpr *&holder) override;
+  FeExpr *clone() const override;
+  // The operand's value converted to the node's type.
+  int64_t integerValue() const override;
+  long double floatingValue() const override;
+  void generate(uint32_t mode) override;
+};
 
 class FeBasePathConvertExpr : public FeOperandExpr {
 public:

@@ -1,0 +1,51 @@
+// The value-stack steps through which checked expression nodes are evaluated. The evaluator
+// implements them over the debuggee; the front end only calls them, through the steps in use.
+#pragma once
+
+#include <cstdint>
+
+namespace orx::fe {
+
+class FeDecl;
+class FeExpr;
+class FeType;
+
+class FeEvalSteps {
+public:
+  virtual ~FeEvalSteps() = default;
+  // Pushes the address of the storage of DECL.
+  virtual void genObjectAddress(const FeDecl &decl) = 0;
+  // Converts the value on top of the stack to TYPE.
+  virtual void genConvert(FeType *type) = 0;
+  // Replaces the address on top of the stack by the TYPE value stored there.
+  virtual void genLoadIndirect(uint32_t flags, FeType *type) = 0;
+  // Pushes an integral constant of SIZE bytes (TYPE may be null).
+  virtual void genLoadIntegralConstant(uint32_t low, uint32_t high, FeType *type,
+                                       uint32_t size) = 0;
+  virtual void genLoadFloatingConstant(long double value, FeType *type) = 0;
+  // Replaces the object address on the stack by the bit-field member's value.
+  virtual void genLoadMember(uint32_t offset, uint32_t fieldLayout) = 0;
+  // Pops an integer and a pointer and pushes their sum.
+  virtual void genPointerAdd() = 0;
+  // Pops the index and the base and pushes base + index * AMOUNT.
+  virtual void GenIndex(uint32_t amount) = 0;
+  virtual void genComplement() = 0;
+  virtual void genNegate() = 0;
+  virtual void genNot() = 0;
+  virtual void genIncrement() = 0;
+  virtual void genDecrement() = 0;
+  virtual void genDupValue() = 0;
+  virtual void genLoadNull() = 0;
+  virtual void genEqual() = 0;
+  // The step of a two-operand operator (its node kind code) over the two values on top, giving
+  // a TYPE value.
+  virtual void genBinaryOperator(uint8_t kind, FeType *type) = 0;
+};
+
+// The steps in use (null: nothing is generated).
+FeEvalSteps *&feEvalSteps();
+
+// Generates (for effect) the left and then the right part of NODE's operand block.
+void genBothOperands(FeExpr &node);
+
+} // namespace orx::fe

@@ -1,0 +1,129 @@
+// The generation of the arithmetic operators, conversions, names and numeric literals on the
+// evaluator's value stack (mode 0: for effect; 1 and 2: for the value; 5: as a condition).
+#include "fe/fe_decl.h"
+#include "fe/fe_eval_steps.h"
+#include "fe/fe_expr.h"
+#include "fe/fe_type.h"
+
+namespace orx::fe {
+namespace {
+
+enum : uint8_t { kNegate = 26, kNot = 27, kComplement = 28, kLogicalAnd = 3, kLogicalOr = 4 };
+
+// Operands are generated for their value in mode 2 when the node was, else in mode 1.
+uint32_t valueMode(uint32_t mode) { return mode == 2 ? 2 : 1; }
+
+FeType *plain(FeType *t) { return t && t->isQualified() ? t->unqualified() : t; }
+
+} // namespace
+
+FeEvalSteps *&feEvalSteps() {
+  static FeEvalSteps *steps = nullptr;
+  return steps;
+}
+
+void genBothOperands(FeExpr &node) {
+  if (!node.block)
+    return;
+  if (node.block->left)
+    node.block->left->generate(0);
+  if (node.block->right)
+    node.block->right->generate(0);
+}
+
+void FeIntConstExpr::generate(uint32_t mode) {
+  FeEvalSteps *s = feEvalSteps();
+  if (!s || mode == 0)
+    return;
+  const auto bits = static_cast<uint64_t>(value);
+  s->genLoadIntegralConstant(static_cast<uint32_t>(bits), static_cast<uint32_t>(bits >> 32), type,
+                             type ? type->size() : 4);
+}
+
+void FeFloatConstExpr::generate(uint32_t mode) {
+  if (FeEvalSteps *s = feEvalSteps(); s && mode != 0)
+    s->genLoadFloatingConstant(value, type);
+}
+
+void FeNameExpr::generate(uint32_t mode) {
+  FeEvalSteps *s = feEvalSteps();
+  if (!s || !decl || mode == 0)
+    return;
+  FeType *t = plain(decl->type);
+  if (t && (t->kindWord & kFeKindEnumerator)) {
+    const auto bits = static_cast<uint64_t>(integerValue());
+    s->genLoadIntegralConstant(static_cast<uint32_t>(bits), static_cast<uint32_t>(bits >> 32), type,
+                               type ? type->size() : 4);
+    return;
+  }
+  s->genObjectAddress(*decl);
+  // Arrays and functions are used through their address.
+  if (type && !plain(type)->isArray() && !plain(type)->isFunction())
+    s->genLoadIndirect(0, type);
+}
+
+void FeConvertExpr::generate(uint32_t mode) {
+  if (!operand)
+    return;
+  operand->generate(mode == 0 ? 0 : valueMode(mode));
+  if (FeEvalSteps *s = feEvalSteps(); s && mode != 0 && type)
+    s->genConvert(type);
+}
+
+void FeUnaryArithExpr::generate(uint32_t mode) {
+  if (!operand)
+    return;
+  if (mode == 0) {
+    operand->generate(0);
+    return;
+  }
+  operand->generate(valueMode(mode));
+  FeEvalSteps *s = feEvalSteps();
+  if (!s)
+    return;
+  FeType *ot = plain(operand->type);
+  switch (kindCode()) {
+  case kComplement:
+    s->genComplement();
+    break;
+  case kNot:
+    if (ot && (ot->isPointer() || ot->isArray())) {
+      s->genLoadNull();
+      s->genEqual();
+    } else {
+      s->genNot();
+    }
+    break;
+  case kNegate:
+    // An unsigned int-like value is negated as the signed type of its width; unsigned char
+    // values are left as they are.
+    if (ot && ot->isUnsignedType() && (ot->kindWord & 0xe00)) {
+      FeType *signedType = ot->size() > 4 ? feBuiltinType('L') : feBuiltinType('i');
+      s->genConvert(signedType);
+      s->genNegate();
+      s->genConvert(operand->type);
+    } else if (!(ot && ot->isUnsignedType())) {
+      s->genNegate();
+    }
+    break;
+  default:
+    break;
+  }
+}
+
+void FeArithExpr::generate(uint32_t mode) {
+  if (!left || !right)
+    return;
+  const uint8_t kind = kindCode();
+  // The logical operators' branches are the evaluator's own.
+  if (kind == kLogicalAnd || kind == kLogicalOr)
+    return;
+  const uint32_t m = mode == 0 ? 0 : valueMode(mode);
+  left->generate(m);
+  right->generate(m);
+  if (FeEvalSteps *s = feEvalSteps(); s && mode != 0)
+    s->genBinaryOperator(kind, type);
+  genBothOperands(*this);
+}
+
+} // namespace orx::fe
