@@ -1,11 +1,13 @@
 // MonitorExpressionDialog: asks for an expression and where it is
 // monitored, and monitors it. It registers with the dialog manager and runs
-// modally in its constructor. The monitor windows' kind brings its body.
+// modally in its constructor.
 #pragma once
 
 #include "debugger_dialog.hpp"
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class DialogManager;
@@ -13,10 +15,39 @@ class ProgramView;
 
 class MonitorExpressionDialog : public DebuggerDialog {
 public:
-  static constexpr unsigned long dialogId = 16200;
+  static constexpr unsigned long dialogId = 16200, fieldId = 16202, monitorId = 16009;
+  static constexpr unsigned long expressionLimit = 256;
+  // The radio buttons, in the order of the destinations 0 to 3, and the
+  // destination bits of the monitor defaults each stands for.
+  static constexpr std::array<unsigned long, 4> destinationIds{16204, 16205, 16206, 16207};
+  static constexpr std::array<uint32_t, 4> destinationBits{0x20, 0x40, 0x80, 0x100};
+
   // EXPRESSION starts the field; the rest is the evaluation context OWNER
   // shows: its part name, the line, its view text and the thread number.
   MonitorExpressionDialog(ProgramView &owner, const std::string &expression,
                           const std::string &partName, int32_t line, const std::string &viewText,
                           int32_t threadNumber, DialogManager &manager);
+  ~MonitorExpressionDialog() override;
+
+  // The last expression monitored through the dialog, for the whole run.
+  static std::string &lastExpression();
+
+  IEntryField &field() { return *field_; }
+  // Null for the storage window when the engine has none.
+  IRadioButton *destinationButton(int destination) { return destinations_[destination].get(); }
+  // Monitors the field's text in every selected destination: the last
+  // call's result, 0 when none is selected.
+  int monitorExpression();
+
+protected:
+  bool command(ICommandEvent &event) override;
+
+private:
+  ProgramView &view_;
+  int32_t line_;
+  std::unique_ptr<IStaticText> prompt_;
+  std::unique_ptr<IEntryField> field_;
+  std::unique_ptr<IGroupBox> destinationBox_, contextBox_;
+  std::array<std::unique_ptr<IRadioButton>, 4> destinations_;
+  std::array<std::unique_ptr<IStaticText>, 8> context_;
 };

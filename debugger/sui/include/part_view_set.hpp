@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 
 class DebuggeePart;
 class DebuggeeThread;
@@ -58,6 +59,10 @@ public:
   virtual void setMonitorsFont(const IFont &) {}
   // The view's rectangle becomes the one new views take.
   virtual void savePlacement() {}
+  // Monitors EXPRESSION, evaluated at LINE, in DESTINATION (0 a popup
+  // monitor, 1 the view's own monitor, 2 the program monitor, 3 a storage
+  // window); failures are shown over MESSAGEOWNER. 1 when monitored.
+  virtual int monitorExpression(int, int32_t, const std::string &, IWindow *) { return 0; }
 };
 
 class PartViewSet {
