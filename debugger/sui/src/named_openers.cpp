@@ -4,6 +4,7 @@
 #include "find_text_dialog.hpp"
 #include "go_to_line_dialog.hpp"
 #include "interim_dialogs.hpp"
+#include "monitor_options_dialog.hpp"
 #include "source_file_dialogs.hpp"
 #include "part_view_set.hpp"
 
@@ -32,7 +33,7 @@ int DialogManager::openAddModuleDialog(IWindow *parent, IWindow *owner, int pop)
 }
 
 int DialogManager::openMonitorDialog(IWindow *parent, IWindow *owner, int pop) {
-  return open<MonitorDialog>(pop, parent, owner);
+  return open<MonitorOptionsDialog>(pop, parent, owner);
 }
 
 int DialogManager::openProfileDirectoryDialog(IWindow *parent, IWindow *owner, int pop) {
