@@ -20,9 +20,12 @@ class ProgramView;
 class MonitorExpressionDialog : public DebuggerDialog {
 public:
   static constexpr unsigned long dialogId = 16200, fieldId = 16202, monitorId = 16009;
-  static constexpr unsigned long popupButton = 16204, viewButton = 16205, programButton = 16206,
-                                 storageButton = 16207;
   static constexpr unsigned long expressionLimit = 256;
+  // The radio buttons, in the order of the destinations 0 to 3, and the
+  // destination bits of the monitor defaults each stands for.
+  static constexpr std::array<unsigned long, 4> destinationIds{16204, 16205, 16206, 16207};
+  static constexpr std::array<uint32_t, 4> destinationBits{0x20, 0x40, 0x80, 0x100};
+
   // EXPRESSION starts the field; the rest is the evaluation context OWNER
   // shows: its part name, the line, its view text and the thread number.
   MonitorExpressionDialog(ProgramView &owner, const std::string &expression,
@@ -30,13 +33,14 @@ public:
                           int32_t threadNumber, DialogManager &manager);
   ~MonitorExpressionDialog() override;
 
-  // The expression last monitored through the dialog, for the next one.
+  // The expression last monitored through the dialog, for the next one; it
+  // outlives the dialog.
   static std::string &lastMonitorExpression();
-  IEntryField *expressionField() const { return field_.get(); }
+  IEntryField &expressionField() const { return *field_; }
   // The destination buttons: popup, view, program monitor, storage (none
   // without storage windows).
   IRadioButton *destinationButton(int destination) const;
-  // Monitors the field's expression where the selected button says; the
+  // Monitors the field's expression in every selected destination; the
   // last call's answer (0 when none is selected).
   int monitorExpression();
 

@@ -5,7 +5,7 @@
 #include "dialog_manager.hpp"
 #include "engine_capabilities.hpp"
 #include "error_reporting.hpp"
-#include "program_view_window.hpp"
+#include "part_view_set.hpp"
 #include "settings/monitor_settings.hpp"
 #include "settings/settings_manager.hpp"
 
@@ -16,8 +16,7 @@ namespace {
 constexpr unsigned long kOkStyle = IPushButton::defaultButton | IControl::tabStop | IControl::group;
 constexpr unsigned long kHelpStyle = IPushButton::helpButton | IControl::tabStop;
 constexpr unsigned long kPlainStyle = IControl::tabStop;
-// The destination bits of the monitor defaults, by destination number.
-constexpr uint32_t kDestinationBits[4] = {0x20, 0x40, 0x80, 0x100};
+constexpr unsigned long kPromptId = 16201, kDestinationBoxId = 16203, kContextBoxId = 16208;
 
 uint32_t monitorDefaults() {
   if (theControlObject != nullptr && theControlObject->settingsManager)
@@ -40,33 +39,34 @@ MonitorExpressionDialog::MonitorExpressionDialog(ProgramView &owner, const std::
       owner_(owner), line_(line) {
   manager.pushDialog(this);
   DebuggerDialogClient &grid = client();
-  prompt_ = std::make_unique<IStaticText>(16201, &grid, &grid);
-  fitToText(prompt_->setText(resourceText(16201).c_str()));
+  prompt_ = std::make_unique<IStaticText>(kPromptId, &grid, &grid);
+  fitToText(prompt_->setText(resourceText(static_cast<int>(kPromptId)).c_str()));
   grid.addToCell(prompt_.get(), 2, 2, 9, 1);
   field_ = std::make_unique<IEntryField>(fieldId, &grid, &grid);
   field_->setLimit(expressionLimit);
+  field_->setMinimumSize(ISize(300, 20));
   const std::string &initial = expression.empty() ? lastMonitorExpression() : expression;
   field_->setText(initial.c_str());
   field_->selectAll();
   grid.addToCell(field_.get(), 2, 3, 9, 1);
-  destinations_ = std::make_unique<IGroupBox>(16203, &grid, &grid);
+  destinations_ = std::make_unique<IGroupBox>(kDestinationBoxId, &grid, &grid);
   grid.addToCell(destinations_.get(), 2, 5, 4, 7);
   const uint32_t defaults = monitorDefaults();
   const bool storage = EngineCapabilities().hasStorageWindow() != 0;
   for (int i = 0; i < 4; ++i) {
     if (i == 3 && !storage)
       break;
-    const unsigned long id = popupButton + static_cast<unsigned long>(i);
+    const unsigned long id = destinationIds[static_cast<size_t>(i)];
     buttons_[static_cast<size_t>(i)] = std::make_unique<IRadioButton>(
         id, &grid, &grid, IRectangle(),
         IControl::tabStop | (i == 0 ? static_cast<unsigned long>(IControl::group) : 0UL));
     IRadioButton &button = *buttons_[static_cast<size_t>(i)];
     fitToText(button.setText(resourceText(static_cast<int>(id)).c_str()));
     grid.addToCell(&button, 3, static_cast<unsigned long>(7 + i));
-    if ((defaults & kDestinationBits[i]) != 0)
+    if ((defaults & destinationBits[static_cast<size_t>(i)]) != 0)
       button.select();
   }
-  context_ = std::make_unique<IGroupBox>(16208, &grid, &grid);
+  context_ = std::make_unique<IGroupBox>(kContextBoxId, &grid, &grid);
   grid.addToCell(context_.get(), 8, 5, 4, 7);
   // Labels and values of the context; two labels take each other's text.
   const struct {
@@ -82,6 +82,8 @@ MonitorExpressionDialog::MonitorExpressionDialog(ProgramView &owner, const std::
     fitToText(texts_[i]->setText(texts[i].text.c_str()));
     grid.addToCell(texts_[i].get(), texts[i].column, texts[i].row);
   }
+  grid.setColumnWidth(12, IMultiCellCanvas::defaultCell().width(), false);
+  grid.setRowHeight(12, IMultiCellCanvas::defaultCell().height(), false);
   addPushButton(okId, kOkStyle);
   addPushButton(monitorId, kPlainStyle);
   addPushButton(cancelId, kPlainStyle);
@@ -110,14 +112,13 @@ IRadioButton *MonitorExpressionDialog::destinationButton(int destination) const 
 
 int MonitorExpressionDialog::monitorExpression() {
   lastMonitorExpression() = field_->text();
-  auto *view = dynamic_cast<ProgramViewWindow *>(&owner_);
   int result = 0;
   for (int i = 0; i < 4; ++i) {
     IRadioButton *button = buttons_[static_cast<size_t>(i)].get();
-    if (button == nullptr || !button->isSelected() || view == nullptr)
+    if (button == nullptr || !button->isSelected())
       continue;
-    result = view->monitorExpression(static_cast<ProgramViewWindow::MonitorKind>(i), line_,
-                                     &lastMonitorExpression(), this);
+    result = owner_.monitorExpression(static_cast<ProgramView::MonitorKind>(i), line_,
+                                      &lastMonitorExpression(), this);
   }
   return result;
 }

@@ -4,6 +4,7 @@
 #include "find_text_dialog.hpp"
 #include "go_to_line_dialog.hpp"
 #include "interim_dialogs.hpp"
+#include "monitor_options_dialog.hpp"
 #include "source_file_dialogs.hpp"
 #include "view_colours_dialog.hpp"
 #include "view_file_list_dialog.hpp"
@@ -38,7 +39,7 @@ int DialogManager::openAddModuleDialog(IWindow *parent, IWindow *owner, int pop)
 }
 
 int DialogManager::openMonitorDialog(IWindow *parent, IWindow *owner, int pop) {
-  return open<MonitorDialog>(pop, parent, owner);
+  return open<MonitorOptionsDialog>(pop, parent, owner);
 }
 
 int DialogManager::openProfileDirectoryDialog(IWindow *parent, IWindow *owner, int pop) {

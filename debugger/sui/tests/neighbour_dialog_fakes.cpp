@@ -10,7 +10,6 @@
 #include "load_breakpoint_dialog.hpp"
 #include "locate_entry_dialog.hpp"
 #include "modules_dialog.hpp"
-#include "monitor_expression_dialog.hpp"
 #include "number_entry_dialog.hpp"
 #include "process_attach_dialog.hpp"
 #include "stack_dialog.hpp"
@@ -128,21 +127,6 @@ StorageSettingsDialog::StorageSettingsDialog(IWindow *parent, IWindow *owner, St
                                              DialogManager &manager)
     : DebuggerDialog(dialogId, parent, owner, dialogId) {
   made(*this, manager, {parent, owner, &window}, {});
-}
-
-MonitorExpressionDialog::MonitorExpressionDialog(ProgramView &owner, const std::string &expression,
-                                                 const std::string &partName, int32_t line,
-                                                 const std::string &viewText, int32_t threadNumber,
-                                                 DialogManager &manager)
-    : DebuggerDialog(dialogId, desk(), nullptr, dialogId), owner_(owner), line_(line) {
-  made(*this, manager, {&owner},
-       {expression, partName, std::to_string(line), viewText, std::to_string(threadNumber)});
-}
-
-// The real dialog's other members stay out of these tests with it.
-MonitorExpressionDialog::~MonitorExpressionDialog() = default;
-bool MonitorExpressionDialog::command(ICommandEvent &event) {
-  return DebuggerDialog::command(event);
 }
 
 ModulesDialog::ModulesDialog(IWindow *owner, DebuggeeThread *thread, DialogManager &manager)

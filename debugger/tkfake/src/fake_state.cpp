@@ -500,6 +500,12 @@ void setNotifyWindow(void *window) {
 
 uint16_t lastReturnCode() { return state().lastRc; }
 
+unsigned resetGeneration() {
+  State &s = state();
+  std::lock_guard lock(s.mutex);
+  return s.generation;
+}
+
 void *keepBytes(size_t size) {
   State &s = state();
   std::lock_guard lock(s.mutex);

@@ -84,6 +84,8 @@ const MonitorNode *monitorChild(const MonitorNode &node, uint32_t n);
 void setMessageNumber(Channel channel, uint16_t message);
 void setNotifyWindow(void *window);
 uint16_t lastReturnCode();
+// Counts the resets: state kept outside (a held type table) is stale after one.
+unsigned resetGeneration();
 
 // Storage that lives until the next completion is posted.
 void *keepBytes(size_t size);
