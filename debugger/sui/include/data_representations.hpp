@@ -1,26 +1,100 @@
 // DataRepresentations: the engine's data-representation model (languages,
 // types and their representations). The engine features make it on first
-// use and own it.
+// use and own it. The user's default per type is kept in the representation
+// settings and sent to the engine when the model is made.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "settings/engine_option_settings.hpp"
+
+struct tk_language_record;
+
+// The toolkit calls behind the model. Failures are fatal under their
+// "DDRTK1.n" location; the requests only beep while another is pending.
+class DataRepTK {
+public:
+  static constexpr int typesRequest = 54, setTypeRequest = 55, languagesRequest = 53;
+  static constexpr uint32_t maximumLanguages = 20;
+
+  void getLanguages(uint32_t &count, tk_language_record *&languages);
+  // COUNT 0 and no ids while a request is pending.
+  void getTypesAndReps(uint32_t languageId, uint32_t &count, uint32_t *&typeIds);
+  // Sends language id, type id and position of ENTRY, and waits.
+  void setRepForType(const RepresentationSettings::Entry &entry);
+  std::string typeName(uint32_t languageId, uint32_t typeId);
+  void repsForType(uint32_t languageId, uint32_t typeId, uint32_t &count, uint32_t *&reps);
+  uint32_t defaultRepForType(uint32_t languageId, uint32_t typeId);
+  // The engine's name of representation NUMBER.
+  std::string representationName(uint32_t number);
+};
+
+// One allowed representation of one type; the first four fields are a saved
+// entry of the representation settings.
+struct RepresentationEntry {
+  int32_t languageId = 0, typeId = 0, representation = 0, position = 0;
+  uint32_t languageIndex = 0, typeIndex = 0;
+  std::string name;
+  RepresentationSettings::Entry savedForm() const {
+    return {languageId, typeId, representation, position};
+  }
+};
+
+class DataTypeEntry {
+public:
+  uint32_t languageIndex = 0, languageId = 0, typeIndex = 0, typeId = 0;
+  // The engine's default as it was when the representations were loaded.
+  int32_t defaultRep = 0;
+  std::string name;
+  // Loaded on the first call, never refreshed; sets defaultRep.
+  const std::vector<RepresentationEntry> &representations();
+
+private:
+  DataRepTK binding_;
+  bool loaded_ = false;
+  std::vector<RepresentationEntry> representations_;
+};
 
 // One source language of the engine.
 class LanguageEntry {
 public:
+  LanguageEntry(std::string name = {}, uint32_t index = 0, uint32_t languageId = 0)
+      : name(std::move(name)), index(index), languageId(languageId) {}
   std::string name;
+  uint32_t index = 0, languageId = 0;
+  // Loaded on the first call, never refreshed.
+  std::vector<DataTypeEntry> &types();
+
+private:
+  DataRepTK binding_;
+  bool loaded_ = false;
+  std::vector<DataTypeEntry> types_;
 };
 
 class DataRepresentations {
 public:
-  // Reads the engine's representation languages and types through the
-  // toolkit.
+  // Reads the engine's languages and sends every saved choice.
   DataRepresentations();
   ~DataRepresentations();
   DataRepresentations(const DataRepresentations &) = delete;
   DataRepresentations &operator=(const DataRepresentations &) = delete;
 
+  void loadLanguages();
+  // Sends every saved choice of the language at LANGUAGEINDEX (0-9; others
+  // have no row in the settings).
+  void applySavedRepresentations(uint32_t languageIndex);
+
   // In the toolkit's order; the language menus show it.
   std::vector<LanguageEntry> languageList;
+  uint32_t languageCount = 0;
+
+private:
+  DataRepTK binding_;
+  tk_language_record *languages_ = nullptr; // the toolkit's
 };
+
+// The saved representation settings (made on first need), or none without a
+// settings manager.
+RepresentationSettings *savedRepresentationSettings();

@@ -140,6 +140,7 @@ public:
   // The monitor expression model, made on first use (null without a
   // factory).
   MonitorTree *monitorTree();
+  bool hasMonitorTree() const { return monitorTree_ != nullptr; }
 
   // ---- Storage windows ----
   // The storage manager, made on first use (null without a factory).

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 
 class DebuggeePart;
 class DebuggeeThread;
@@ -58,6 +59,13 @@ public:
   virtual void setMonitorsFont(const IFont &) {}
   // The view's rectangle becomes the one new views take.
   virtual void savePlacement() {}
+  // Where a monitored expression goes; the numbers are the destinations of
+  // the monitor defaults' bits 0x20, 0x40, 0x80 and 0x100.
+  enum class MonitorKind : uint8_t { popup = 0, view = 1, program = 2, storage = 3 };
+  // Monitors EXPRESSION (none: the selected text, at the selection line)
+  // evaluated at LINE with the view's context; failures are shown over
+  // OWNER (none: the view). Non-zero when it was opened.
+  virtual int monitorExpression(MonitorKind, int32_t, const std::string *, IWindow *) { return 0; }
 };
 
 class PartViewSet {

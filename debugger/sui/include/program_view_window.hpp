@@ -136,12 +136,9 @@ public:
   void toggleWindowOption(unsigned long item);
 
   // ---- Monitors ----
-  enum class MonitorKind : uint8_t { popup = 0, view = 1, program = 2, storage = 3 };
-  // Monitors EXPRESSION (none: the selected text, at the selection line)
-  // with the view's context, owned by OWNER (none: the view); non-zero when
-  // it was opened, and the selection goes.
+  // The selection goes once the expression is monitored.
   int monitorExpression(MonitorKind kind, int32_t line, const std::string *expression,
-                        IWindow *owner);
+                        IWindow *owner) override;
 
   // Command 2613: font, colours, place, notebook and window options as the
   // settings' defaults, which the session's settings take as well.

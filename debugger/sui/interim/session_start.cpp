@@ -23,6 +23,5 @@ void closeCommandLog() {}
 ProgramViewBreakpointOptions programViewBreakpointOptions() { return {}; }
 
 void disableAllToolBars() {}
-void updateMonitors() {}
 void restoreProfile() {}
 bool engineHasProcesses() { return false; }

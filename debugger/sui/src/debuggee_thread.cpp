@@ -6,6 +6,7 @@
 #include "debuggee_part.hpp"
 #include "debuggee_process.hpp"
 #include "error_reporting.hpp"
+#include "monitor_model.hpp"
 #include "part_view_set.hpp"
 #include "settings/program_view_settings.hpp"
 #include "settings/settings_manager.hpp"
@@ -16,7 +17,12 @@ DebuggeeThread::DebuggeeThread(DebuggeeProcess &process, uint32_t threadId)
   readInfo();
 }
 
-DebuggeeThread::~DebuggeeThread() = default;
+DebuggeeThread::~DebuggeeThread() {
+  // Its local-variables window goes with it.
+  if (process_.hasMonitorTree())
+    if (MonitorModel *model = monitorModelOf(process_))
+      model->windowKinds().threadEnded(*this);
+}
 
 PartViewSet &DebuggeeThread::viewSetFor(DebuggeePart &part) {
   std::unique_ptr<PartViewSet> &set = viewSets_[part.partId()];

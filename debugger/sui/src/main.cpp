@@ -1,6 +1,7 @@
 // dbgui: the debugger's window program.
 #include "control_object.hpp"
 #include "error_reporting.hpp"
+#include "monitor_model.hpp"
 #include "part_view_set.hpp"
 #include "program_view_window.hpp"
 #include "ui_events.hpp"
@@ -23,6 +24,8 @@ int main(int argc, char **argv) {
       [](PartViewSet &set, uint16_t viewNumber, const ProgramViewRecord &record) {
         ProgramViewWindow::buildFromRecord(set, viewNumber, record);
       });
+  // Every process keeps its monitors in a monitor model.
+  installMonitorModels();
   auto control = std::make_unique<ControlObjectWindow>(argc, argv);
   // Usage and a refused option end the program before the session starts.
   if (!programEndRequested())

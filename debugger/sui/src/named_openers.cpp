@@ -4,14 +4,15 @@
 #include "find_text_dialog.hpp"
 #include "go_to_line_dialog.hpp"
 #include "interim_dialogs.hpp"
+#include "monitor_options_dialog.hpp"
+#include "source_file_dialogs.hpp"
+#include "view_colours_dialog.hpp"
+#include "view_file_list_dialog.hpp"
 #include "part_view_set.hpp"
 #include "program_view_settings_dialog.hpp"
 #include "session_settings_dialog.hpp"
-#include "source_file_dialogs.hpp"
 #include "source_file_path_dialog.hpp"
 #include "source_info_dialog.hpp"
-#include "view_colours_dialog.hpp"
-#include "view_file_list_dialog.hpp"
 
 int DialogManager::openDataRepresentationDialog(int languageIndex, IWindow *owner, int pop) {
   return open<DataRepresentationDialog>(pop, languageIndex, owner);
@@ -38,7 +39,7 @@ int DialogManager::openAddModuleDialog(IWindow *parent, IWindow *owner, int pop)
 }
 
 int DialogManager::openMonitorDialog(IWindow *parent, IWindow *owner, int pop) {
-  return open<MonitorDialog>(pop, parent, owner);
+  return open<MonitorOptionsDialog>(pop, parent, owner);
 }
 
 int DialogManager::openProfileDirectoryDialog(IWindow *parent, IWindow *owner, int pop) {

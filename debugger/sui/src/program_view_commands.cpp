@@ -12,6 +12,7 @@
 #include "error_reporting.hpp"
 #include "heap_check_tk.hpp"
 #include "program_view_dialogs.hpp"
+#include "monitor_expression_dialog.hpp"
 #include "program_view_window.hpp"
 #include "settings/general_settings.hpp"
 #include "settings/settings_manager.hpp"
@@ -180,6 +181,18 @@ bool ProgramViewWindow::handleCommand(unsigned long id) {
     return true;
   case 2308:
     process.deleteAllBreakpoints(this);
+    return true;
+  case 2401:
+    if (pending()) {
+      beep();
+      return true;
+    }
+    openMonitorExpressionDialog(*this, text != nullptr ? text->selectionText : std::string(),
+                                part().name(),
+                                text != nullptr && text->selectionLine >= 0 ? text->selectionLine
+                                                                            : cursor,
+                                kind_ != nullptr ? kind_->name : std::string(),
+                                static_cast<int32_t>(thread().threadId()));
     return true;
   case 2404:
   case 2408:

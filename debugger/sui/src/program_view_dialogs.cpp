@@ -4,6 +4,7 @@
 
 #include "control_object.hpp"
 #include "dialog_manager.hpp"
+#include "monitor_expression_dialog.hpp"
 #include "part_view_set.hpp"
 #include "source_file_dialogs.hpp"
 
@@ -86,4 +87,15 @@ bool openViewCommandDialog(IWindow *view, unsigned long command, const std::stri
   default:
     return false;
   }
+}
+
+void openMonitorExpressionDialog(ProgramView &view, const std::string &expression,
+                                 const std::string &partName, int32_t line,
+                                 const std::string &viewText, int32_t threadNumber) {
+  if (theControlObject == nullptr || theControlObject->dialogManager() == nullptr)
+    return;
+  // The opener itself, not the openers' file: that one brings the other
+  // subsystems' dialogs along.
+  theControlObject->dialogManager()->open<MonitorExpressionDialog>(1, view, expression, partName,
+                                                                   line, viewText, threadNumber);
 }

@@ -5,6 +5,7 @@
 #include "breakpoint_list.hpp"
 #include "control_object.hpp"
 #include "debuggee_process.hpp"
+#include "monitor_model.hpp"
 #include "window_services.hpp"
 
 namespace {
@@ -26,4 +27,10 @@ void takeChangedBreakpoints(uint16_t rc) {
 void updateCommandLog() {
   if (DebuggeeProcess *process = currentProcess())
     process->updateCommandLog();
+}
+
+void updateMonitors() {
+  if (DebuggeeProcess *process = currentProcess())
+    if (MonitorModel *model = monitorModelOf(*process))
+      model->applyChanges();
 }

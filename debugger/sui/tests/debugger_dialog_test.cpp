@@ -104,6 +104,23 @@ TEST_F(Dialog, HelpStaysEnabled) {
   d->disableButton(999);
   d->enableButton(16013);
   EXPECT_TRUE(d->pushButton(1)->isEnabled());
+  // An id no button has changes nothing.
+  d->disableButtonsExceptHelp();
+  d->enableButton(999);
+  for (int i = 0; i < d->pushButtonCount(); ++i)
+    EXPECT_EQ(d->pushButton(i)->isEnabled(), d->pushButton(i)->id() == 16007) << i;
+}
+
+TEST_F(Dialog, NearAnOwnerAtTheRightEdgeTheDialogStaysTenInside) {
+  auto d = dialog();
+  const IRectangle desktop = IWindow::desktopWindow()->rect();
+  IFrameWindow owner(ISize(300, 200));
+  owner.moveSizeTo(
+      IRectangle(IPoint(desktop.maxPoint().x() - 300, 100), IPoint(desktop.maxPoint().x(), 300)));
+  d->positionNear(ISize(500, 350), &owner, 2);
+  const IRectangle frame = d->rect();
+  EXPECT_EQ(d->clientRectFor(frame).size(), ISize(500, 350));
+  EXPECT_EQ(frame.minPoint().x() + 500, desktop.maxPoint().x() - 10);
 }
 
 TEST_F(Dialog, PlacementOverTheOwnerOrOnTheScreen) {
@@ -182,6 +199,7 @@ TEST_F(Dialog, APendingRequestKeepsTheDialogOpen) {
   EXPECT_EQ(OrxMessageBeepCount(), beeps + 1);
   control_->requestPending = 0;
   EXPECT_FALSE(d->beepIfRequestPending());
+  EXPECT_EQ(OrxMessageBeepCount(), beeps + 1) << "no sound without a pending request";
 }
 
 TEST_F(Dialog, TheFirstDialogFixesTheSourceFilter) {

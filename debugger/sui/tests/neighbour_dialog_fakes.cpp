@@ -10,13 +10,14 @@
 #include "load_breakpoint_dialog.hpp"
 #include "locate_entry_dialog.hpp"
 #include "modules_dialog.hpp"
-#include "monitor_expression_dialog.hpp"
 #include "number_entry_dialog.hpp"
 #include "process_attach_dialog.hpp"
 #include "stack_dialog.hpp"
 #include "storage_expression_dialog.hpp"
 #include "storage_settings_dialog.hpp"
 #include "watch_breakpoint_dialog.hpp"
+
+#include <icontrol.hpp>
 
 std::vector<MadeDialog> madeDialogs;
 
@@ -126,15 +127,6 @@ StorageSettingsDialog::StorageSettingsDialog(IWindow *parent, IWindow *owner, St
                                              DialogManager &manager)
     : DebuggerDialog(dialogId, parent, owner, dialogId) {
   made(*this, manager, {parent, owner, &window}, {});
-}
-
-MonitorExpressionDialog::MonitorExpressionDialog(ProgramView &owner, const std::string &expression,
-                                                 const std::string &partName, int32_t line,
-                                                 const std::string &viewText, int32_t threadNumber,
-                                                 DialogManager &manager)
-    : DebuggerDialog(dialogId, desk(), nullptr, dialogId) {
-  made(*this, manager, {&owner},
-       {expression, partName, std::to_string(line), viewText, std::to_string(threadNumber)});
 }
 
 ModulesDialog::ModulesDialog(IWindow *owner, DebuggeeThread *thread, DialogManager &manager)

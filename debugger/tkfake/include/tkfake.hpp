@@ -27,6 +27,14 @@
 //     file), dbs_view_get_changed makes them the held lines, and
 //     dbs_view_get_text_info and dbs_view_get_line answer from those (206
 //     for a line not held).
+//   monnode ID MONITOR PARENT KIND "NAME" "VALUE" REP ITEMS [ALLOWED...]
+//     A node of MONITOR's cached tree (PARENT 0: its root), with the node
+//     kind byte, name, value text, current representation, the element
+//     count of an aggregate and the allowed representations. Children come
+//     in the order of their lines; a line for a known ID changes its fields
+//     in place (a new value for the next reply). dbs_mon_get_root and the
+//     node queries answer from these nodes, and a node's handle stays valid
+//     until a reset.
 //
 // The log has one line per call and per posted completion, in order:
 // "NAME(arg=value, ...)" or "post(message=N, param1=0x...)", then a tab and

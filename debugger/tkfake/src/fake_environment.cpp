@@ -2,6 +2,9 @@
 // fake toolkit.
 #include "fake_replies.hpp"
 
+#include <algorithm>
+#include <map>
+
 using namespace tkfake::detail;
 
 namespace {
@@ -11,6 +14,20 @@ std::string textArray(uint32_t count, const char *const *texts) {
   for (uint32_t i = 0; texts != nullptr && i < count; ++i)
     list += (i ? ", " : "") + text(texts[i]);
   return list + "]";
+}
+
+// The type tables fetched since the last reset, as the toolkit caches them.
+struct HeldTables {
+  unsigned generation = 0;
+  std::map<uint32_t, std::vector<uint32_t>> tables;
+};
+std::map<uint32_t, std::vector<uint32_t>> &heldTables() {
+  static HeldTables held;
+  if (held.generation != resetGeneration()) {
+    held.generation = resetGeneration();
+    held.tables.clear();
+  }
+  return held.tables;
 }
 
 } // namespace
@@ -45,8 +62,21 @@ uint16_t dbs_environment_details_intk(int16_t handle, uint32_t *held) {
 }
 uint16_t dbd_mon_get_types_and_reps(int16_t handle, uint16_t token, uint32_t language,
                                     uint32_t *count, uint32_t **indices) {
-  (void)count;
-  (void)indices; // the fake never holds the types: the request is queued
+  // A table fetched before is answered at once; else the request is queued.
+  const auto &held = heldTables();
+  if (const auto it = held.find(language); it != held.end()) {
+    const uint16_t rc = sessionAction("dbd_mon_get_types_and_reps", handle, "token", token,
+                                      "language", language, "held", 1);
+    if (rc != 0)
+      return rc;
+    auto *list = keepArray<uint32_t>(it->second.size());
+    std::copy(it->second.begin(), it->second.end(), list);
+    if (count != nullptr)
+      *count = static_cast<uint32_t>(it->second.size());
+    if (indices != nullptr)
+      *indices = list;
+    return 0;
+  }
   return debugRequest("dbd_mon_get_types_and_reps", handle, token, "language", language);
 }
 uint16_t dbd_mon_set_rep_for_type(int16_t handle, uint16_t token, uint32_t language, uint32_t type,
@@ -56,8 +86,17 @@ uint16_t dbd_mon_set_rep_for_type(int16_t handle, uint16_t token, uint32_t langu
 }
 uint16_t dbs_mon_get_types_and_reps_info(int16_t handle, uint32_t language, uint32_t *count,
                                          uint32_t **indices) {
-  return numberList("dbs_mon_get_types_and_reps_info", args("handle", handle, "language", language),
-                    count, indices);
+  uint32_t n = 0;
+  uint32_t *list = nullptr;
+  const uint16_t rc = numberList("dbs_mon_get_types_and_reps_info",
+                                 args("handle", handle, "language", language), &n, &list);
+  if (rc == 0)
+    heldTables()[language].assign(list, list + n);
+  if (count != nullptr)
+    *count = n;
+  if (indices != nullptr)
+    *indices = list;
+  return rc;
 }
 uint16_t dbs_mon_get_reps_for_type(int16_t handle, uint32_t language, uint32_t type,
                                    uint32_t *count, uint32_t **reps) {

@@ -1,6 +1,9 @@
-// The monitor functions of the fake toolkit. Tree nodes are opaque: the
-// fake hands out none, so its node queries answer numbers and texts only.
+// The monitor functions of the fake toolkit. A scripted tree ("monnode")
+// hands out node handles and answers the node queries from them; without
+// one, the queries answer their scripted numbers and texts.
 #include "fake_replies.hpp"
+
+#include <algorithm>
 
 using namespace tkfake::detail;
 
@@ -14,6 +17,28 @@ uint16_t noNode(const char *name, const std::string &arguments, tk_tree_node **o
     *out = nullptr;
   Answer answer;
   return ask(name, arguments, answer);
+}
+
+// A query about a scripted node: logged (a scripted answer is not needed);
+// FILL answers from the node.
+template <typename Fill>
+bool fromTree(const char *name, const std::string &arguments, const void *handle, Fill fill) {
+  const MonitorNode *known = findMonitorNode(handle);
+  if (known == nullptr)
+    return false;
+  Answer unused;
+  queryIfScripted(name, arguments, unused);
+  fill(*known);
+  return true;
+}
+
+template <typename T> void set(T *out, T value) {
+  if (out != nullptr)
+    *out = value;
+}
+
+tk_tree_node *handleOf(const MonitorNode *node) {
+  return reinterpret_cast<tk_tree_node *>(const_cast<MonitorNode *>(node));
 }
 
 } // namespace
@@ -72,6 +97,12 @@ uint16_t dbs_mon_get_next_changed(int16_t handle, uint16_t monitor, uint16_t *ne
                 flags);
 }
 uint16_t dbs_mon_get_root(int16_t handle, uint16_t monitor, tk_tree_node **root) {
+  if (const MonitorNode *node = monitorRoot(monitor)) {
+    Answer unused;
+    queryIfScripted("dbs_mon_get_root", args("handle", handle, "monitor", monitor), unused);
+    set(root, handleOf(node));
+    return 0;
+  }
   return noNode("dbs_mon_get_root", args("handle", handle, "monitor", monitor), root);
 }
 uint16_t dbs_mon_get_expression(int16_t handle, uint16_t monitor, const char **text) {
@@ -102,21 +133,38 @@ uint16_t dbs_mon_get_context(int16_t handle, uint16_t monitor, uint32_t *thread,
   return scalar("dbs_mon_get_context", args("handle", handle, "monitor", monitor), thread, word);
 }
 uint16_t dbs_mon_get_tree_node_id(int16_t handle, const tk_tree_node *node_, uint32_t *id) {
+  if (fromTree("dbs_mon_get_tree_node_id", args("handle", handle) + ", " + node(node_), node_,
+               [&](const MonitorNode &n) { set(id, n.id); }))
+    return 0;
   return scalar("dbs_mon_get_tree_node_id", args("handle", handle) + ", " + node(node_), id);
 }
 uint16_t dbs_mon_get_node_kind(int16_t handle, const tk_tree_node *node_, uint8_t *kind) {
+  if (fromTree("dbs_mon_get_node_kind", args("handle", handle) + ", " + node(node_), node_,
+               [&](const MonitorNode &n) { set(kind, n.kind); }))
+    return 0;
   return scalar("dbs_mon_get_node_kind", args("handle", handle) + ", " + node(node_), kind);
 }
 uint16_t dbs_mon_get_child_count(int16_t handle, const tk_tree_node *node_, int32_t *count) {
+  if (fromTree("dbs_mon_get_child_count", args("handle", handle) + ", " + node(node_), node_,
+               [&](const MonitorNode &n) { set(count, static_cast<int32_t>(n.children.size())); }))
+    return 0;
   return scalar("dbs_mon_get_child_count", args("handle", handle) + ", " + node(node_), count);
 }
 uint16_t dbs_mon_get_nth_child(int16_t handle, const tk_tree_node *node_, uint16_t n,
                                tk_tree_node **child) {
+  if (fromTree("dbs_mon_get_nth_child",
+               args("handle", handle) + ", " + node(node_) + ", n=" + arg(n), node_,
+               [&](const MonitorNode &m) { set(child, handleOf(monitorChild(m, n))); }))
+    return 0;
   return noNode("dbs_mon_get_nth_child",
                 args("handle", handle) + ", " + node(node_) + ", n=" + arg(n), child);
 }
 uint16_t dbs_mon_get_nth_item(int16_t handle, const tk_tree_node *node_, uint16_t item,
                               tk_tree_node **child) {
+  if (fromTree("dbs_mon_get_nth_item",
+               args("handle", handle) + ", " + node(node_) + ", item=" + arg(item), node_,
+               [&](const MonitorNode &m) { set(child, handleOf(monitorChild(m, item))); }))
+    return 0;
   return noNode("dbs_mon_get_nth_item",
                 args("handle", handle) + ", " + node(node_) + ", item=" + arg(item), child);
 }
@@ -127,6 +175,9 @@ uint16_t dbs_mon_get_next_node(int16_t handle, const tk_tree_node *node_, uint16
                 next);
 }
 uint16_t dbs_mon_get_node_name(int16_t handle, const tk_tree_node *node_, const char **name) {
+  if (fromTree("dbs_mon_get_node_name", args("handle", handle) + ", " + node(node_), node_,
+               [&](const MonitorNode &n) { set(name, keepText(n.name)); }))
+    return 0;
   return scalar("dbs_mon_get_node_name", args("handle", handle) + ", " + node(node_), name);
 }
 uint16_t dbs_mon_get_value(int16_t handle, const tk_tree_node *node_, const char **value) {
@@ -134,10 +185,19 @@ uint16_t dbs_mon_get_value(int16_t handle, const tk_tree_node *node_, const char
 }
 uint16_t dbs_mon_get_value_and_rep(int16_t handle, const tk_tree_node *node_, const char **value,
                                    uint32_t *representation) {
+  if (fromTree("dbs_mon_get_value_and_rep", args("handle", handle) + ", " + node(node_), node_,
+               [&](const MonitorNode &n) {
+                 set(value, keepText(n.value));
+                 set(representation, n.representation);
+               }))
+    return 0;
   return scalar("dbs_mon_get_value_and_rep", args("handle", handle) + ", " + node(node_), value,
                 representation);
 }
 uint16_t dbs_mon_get_item_count(int16_t handle, const tk_tree_node *node_, uint32_t *count) {
+  if (fromTree("dbs_mon_get_item_count", args("handle", handle) + ", " + node(node_), node_,
+               [&](const MonitorNode &n) { set(count, n.items); }))
+    return 0;
   return scalar("dbs_mon_get_item_count", args("handle", handle) + ", " + node(node_), count);
 }
 uint16_t dbs_mon_get_class_attr(int16_t handle, const tk_tree_node *node_, uint8_t *attribute) {
@@ -161,6 +221,17 @@ uint16_t dbs_mon_get_dim_lbound(int16_t handle, const tk_tree_node *node_, uint3
 uint16_t dbs_mon_get_rep_type_info(int16_t handle, uint16_t monitor, const tk_tree_node *node_,
                                    const uint16_t **representations, uint16_t *count,
                                    const char **type_name, uint16_t *current) {
+  if (fromTree("dbs_mon_get_rep_type_info",
+               args("handle", handle, "monitor", monitor) + ", " + node(node_), node_,
+               [&](const MonitorNode &n) {
+                 auto *list = keepArray<uint16_t>(n.allowed.size());
+                 std::copy(n.allowed.begin(), n.allowed.end(), list);
+                 set(representations, static_cast<const uint16_t *>(list));
+                 set(count, static_cast<uint16_t>(n.allowed.size()));
+                 set(type_name, keepText("type"));
+                 set(current, static_cast<uint16_t>(n.representation));
+               }))
+    return 0;
   Answer answer;
   const std::string arguments = args("handle", handle, "monitor", monitor) + ", " + node(node_);
   if (const uint16_t rc = ask("dbs_mon_get_rep_type_info", arguments, answer))

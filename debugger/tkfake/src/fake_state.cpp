@@ -11,6 +11,7 @@
 #include <deque>
 #include <fstream>
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -63,6 +64,12 @@ struct State {
   unsigned generation = 0;
   size_t held = 0;
   Conduit conduit;
+  std::map<uint32_t, MonitorNode> monitorNodes;
+  // The same nodes by handle, and each monitor's root, found at once.
+  std::unordered_map<const void *, const MonitorNode *> nodesByHandle;
+  std::unordered_map<uint16_t, const MonitorNode *> rootsByMonitor;
+  // Node lines of a script, merged in order.
+  std::vector<MonitorNode> newNodes;
   // The worker thread.
   bool workerStarted = false;
   DWORD workerThread = 0;
@@ -319,6 +326,33 @@ bool parseLineLocked(State &s, const std::string &raw, std::string &error) {
       s.answers[name] = std::move(answer);
     return true;
   }
+  if (verb == "monnode") {
+    MonitorNode node;
+    Answer fields;
+    for (at = line.find_first_not_of(" \t", at); at != std::string::npos && at < line.size();
+         at = line.find_first_not_of(" \t", at)) {
+      Value value;
+      if (!parseValue(line, at, value, error))
+        return false;
+      fields.push_back(std::move(value));
+    }
+    if (fields.size() < 7) {
+      error = "monnode needs ID MONITOR PARENT KIND NAME VALUE REP: " + line;
+      return false;
+    }
+    node.id = static_cast<uint32_t>(std::strtoul(name.c_str(), nullptr, 0));
+    node.monitor = static_cast<uint16_t>(fields[0].number);
+    node.parent = static_cast<uint32_t>(fields[1].number);
+    node.kind = static_cast<uint8_t>(fields[2].number);
+    node.name = fields[3].text;
+    node.value = fields[4].text;
+    node.representation = static_cast<uint32_t>(fields[5].number);
+    node.items = static_cast<uint32_t>(fields[6].number);
+    for (size_t i = 7; i < fields.size(); ++i)
+      node.allowed.push_back(static_cast<uint16_t>(fields[i].number));
+    s.newNodes.push_back(std::move(node));
+    return true;
+  }
   if (verb == "conduit") {
     std::ifstream in(name);
     if (!in) {
@@ -343,6 +377,29 @@ bool parseLineLocked(State &s, const std::string &raw, std::string &error) {
 bool recording() { return recordingCalls.load(std::memory_order_relaxed); }
 
 Conduit &conduitLocked() { return state().conduit; }
+
+const MonitorNode *findMonitorNode(const void *handle) {
+  auto &s = state();
+  std::lock_guard lock(s.mutex);
+  const auto found = s.nodesByHandle.find(handle);
+  return found != s.nodesByHandle.end() ? found->second : nullptr;
+}
+
+const MonitorNode *monitorRoot(uint16_t monitor) {
+  auto &s = state();
+  std::lock_guard lock(s.mutex);
+  const auto found = s.rootsByMonitor.find(monitor);
+  return found != s.rootsByMonitor.end() ? found->second : nullptr;
+}
+
+const MonitorNode *monitorChild(const MonitorNode &node, uint32_t n) {
+  auto &s = state();
+  std::lock_guard lock(s.mutex);
+  if (n == 0 || n > node.children.size())
+    return nullptr;
+  const auto child = s.monitorNodes.find(node.children[n - 1]);
+  return child != s.monitorNodes.end() ? &child->second : nullptr;
+}
 void lockState() { state().mutex.lock(); }
 void unlockState() { state().mutex.unlock(); }
 
@@ -443,6 +500,12 @@ void setNotifyWindow(void *window) {
 
 uint16_t lastReturnCode() { return state().lastRc; }
 
+unsigned resetGeneration() {
+  State &s = state();
+  std::lock_guard lock(s.mutex);
+  return s.generation;
+}
+
 void *keepBytes(size_t size) {
   State &s = state();
   std::lock_guard lock(s.mutex);
@@ -491,6 +554,9 @@ void reset() {
   ++s.generation;
   s.held = 0;
   s.conduit = {};
+  s.monitorNodes.clear();
+  s.nodesByHandle.clear();
+  s.rootsByMonitor.clear();
 }
 
 bool loadScript(std::string_view text, std::string *error) {
@@ -521,6 +587,20 @@ bool loadScript(std::string_view text, std::string *error) {
       s.onceAnswers[name].push_back(answer);
   if (scratch.conduit.active)
     s.conduit = std::move(scratch.conduit);
+  for (detail::MonitorNode &node : scratch.newNodes) {
+    auto [held, fresh] = s.monitorNodes.try_emplace(node.id);
+    std::vector<uint32_t> children = std::move(held->second.children);
+    held->second = std::move(node);
+    held->second.children = std::move(children);
+    s.nodesByHandle[&held->second] = &held->second;
+    if (held->second.parent == 0)
+      s.rootsByMonitor[held->second.monitor] = &held->second;
+    if (!fresh || held->second.parent == 0)
+      continue;
+    const auto parent = s.monitorNodes.find(held->second.parent);
+    if (parent != s.monitorNodes.end())
+      parent->second.children.push_back(held->second.id);
+  }
   return true;
 }
 

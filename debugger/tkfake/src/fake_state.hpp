@@ -60,9 +60,32 @@ template <typename Work> void withConduit(Work work) {
   unlockState();
 }
 
+// A node of a monitor's scripted tree ("monnode ID MONITOR PARENT KIND
+// "NAME" "VALUE" REP ITEMS [ALLOWED...]"): its handle is its address, stable
+// until a reset; a line for a known id changes its fields in place.
+struct MonitorNode {
+  uint32_t id = 0;
+  uint16_t monitor = 0;
+  uint32_t parent = 0; // 0: the monitor's root
+  uint8_t kind = 3;
+  std::string name, value;
+  uint32_t representation = 0;
+  uint32_t items = 0; // the aggregate's element count
+  std::vector<uint16_t> allowed;
+  std::vector<uint32_t> children; // ids, in item order
+};
+// The node of HANDLE (null when the fake did not hand it out).
+const MonitorNode *findMonitorNode(const void *handle);
+// The root node of MONITOR, or null.
+const MonitorNode *monitorRoot(uint16_t monitor);
+// Child N (1-based) of NODE, or null.
+const MonitorNode *monitorChild(const MonitorNode &node, uint32_t n);
+
 void setMessageNumber(Channel channel, uint16_t message);
 void setNotifyWindow(void *window);
 uint16_t lastReturnCode();
+// Counts the resets: state kept outside (a held type table) is stale after one.
+unsigned resetGeneration();
 
 // Storage that lives until the next completion is posted.
 void *keepBytes(size_t size);

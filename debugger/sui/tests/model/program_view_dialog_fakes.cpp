@@ -2,6 +2,7 @@
 // and the prompt answers from a script.
 #include "program_view_dialog_fakes.hpp"
 
+#include "monitor_expression_dialog.hpp"
 #include "neighbour_fakes.hpp"
 
 namespace viewfakes {
@@ -49,4 +50,12 @@ void openSourceInformation(IWindow *, const std::array<std::string, 4> &texts) {
 bool openViewCommandDialog(IWindow *, unsigned long command, const std::string &text) {
   fakes::calls().push_back("openViewCommandDialog(" + std::to_string(command) + "," + text + ")");
   return true;
+}
+
+void openMonitorExpressionDialog(ProgramView &, const std::string &expression,
+                                 const std::string &partName, int32_t line,
+                                 const std::string &viewText, int32_t threadNumber) {
+  fakes::calls().push_back("openMonitorExpressionDialog(" + expression + "," + partName + "," +
+                           std::to_string(line) + "," + viewText + "," +
+                           std::to_string(threadNumber) + ")");
 }

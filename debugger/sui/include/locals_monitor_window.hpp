@@ -1,0 +1,36 @@
+// LocalsMonitorWindow: the local variables of one thread, each a monitor of
+// engine monitor type 3; at most one window per thread.
+#pragma once
+
+#include "monitor_window_base.hpp"
+
+class DebuggeeThread;
+class MonitorModel;
+
+class LocalsMonitorWindow : public MonitorWindowBase {
+public:
+  static constexpr unsigned long resourceId = 5200, windowsMenu = 5270, toolBarId = 5290;
+  static constexpr unsigned long deleteSelectedCommand = 5221;
+
+  // With OPENINENGINE the engine is asked to open the thread's locals.
+  LocalsMonitorWindow(DebuggeeThread &thread, MonitorModel &model, bool openInEngine);
+  ~LocalsMonitorWindow() override;
+
+  int windowKind() const override { return localsKind; }
+  MonitorWindowSettings &monitorSettings() override;
+  void buildToolBar(unsigned long style) override;
+  unsigned long flyOverTextId() const override { return 17829; }
+  unsigned long infoAreaTextId() const override { return 17830; }
+  void saveWindowPlacement() override;
+
+  DebuggeeThread &thread() const { return thread_; }
+  static CascadeRecord &placement();
+
+protected:
+  bool closeRequested() override;
+
+private:
+  DebuggeeThread &thread_;
+  MonitorModel &model_;
+  MonitorTK toolkit_;
+};

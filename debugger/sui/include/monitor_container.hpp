@@ -1,0 +1,105 @@
+// MonitorContainer: the container control of a monitor window. It shows the
+// window's monitors as rows of name, value, status and location, hears new
+// monitors from the model, turns keys and double clicks into row actions
+// and offers the bulk operations of the window's commands.
+#pragma once
+
+#include "list_container_base.hpp"
+#include "monitor_items.hpp"
+#include "monitor_model.hpp"
+#include "refresh_token.hpp"
+
+#include <icnrcol.hpp>
+#include <ikeyboard.hpp>
+
+#include <memory>
+#include <vector>
+
+class MonitorCnrEditHandler;
+
+class MonitorContainer : public ListContainerBase, public MonitorViewListener {
+public:
+  static constexpr unsigned long windowId = 6425;
+  enum Column : unsigned long { nameField = 1, valueField = 2, statusField = 3, locationField = 4 };
+
+  // OWNER is the monitor window (its frame FRAME is the parent).
+  MonitorContainer(MonitorWindowSite &owner, IWindow *frame, bool statusShown, bool locationShown,
+                   float splitPercentage);
+  ~MonitorContainer() override;
+
+  // ---- MonitorViewListener ----
+  void beginUpdate() override;
+  void endUpdate() override;
+  void addMonitor(std::unique_ptr<MonitorEntry> entry, MonitorEntry *anchor, bool reveal) override;
+
+  // ---- Refresh pairing ----
+  uint32_t setRefreshOffPaired();
+  void setRefreshOnPaired(uint32_t token);
+
+  // ---- Monitors ----
+  void removeMonitor(MonitorContainerEntry &entry);
+  MonitorContainerEntry *firstMonitor() const;
+  MonitorContainerEntry *nextMonitor(const MonitorContainerEntry *entry) const;
+  MonitorContainerEntry *previousMonitor(const MonitorContainerEntry *entry) const;
+  size_t monitorCount() const { return monitors_.size(); }
+  // The container entry of the model's entry ENTRY; absent and MUSTEXIST
+  // is the fatal "M1.2".
+  MonitorContainerEntry *locateMonitor(const MonitorEntry *entry, bool mustExist) const;
+
+  // ---- Bulk operations ----
+  void selectAll();
+  void deselectAll();
+  void collectSelection(std::vector<MonitorItem *> &records,
+                        std::vector<MonitorContainerEntry *> &monitors) const;
+  void setEnabled(bool enabled, const std::vector<MonitorContainerEntry *> &monitors);
+  void deleteMonitors(const std::vector<MonitorContainerEntry *> &monitors);
+  // One close per monitor shown now, even when the engine keeps one.
+  void deleteAllMonitors();
+  // Asks first (texts 17217 and 17218); only Yes closes them.
+  void deleteAllMonitorsConfirmed();
+
+  // The size that shows every row, and where the split bar goes for it.
+  struct Preferred {
+    long width = 0, height = 0, splitPosition = 0;
+  };
+  Preferred preferredSize();
+
+  // Starts editing RECORD's value in place.
+  void editValue(MonitorItem &record);
+
+  // ---- Columns and split ----
+  void showStatusColumn(bool shown);
+  void showLocationColumn(bool shown);
+  bool isStatusColumnShown() const { return statusColumn_.isVisible(); }
+  bool isLocationColumnShown() const { return locationColumn_.isVisible(); }
+  float splitPercentage();
+  IContainerColumn &nameColumn() { return nameColumn_; }
+  IContainerColumn &valueColumn() { return valueColumn_; }
+  IContainerColumn &statusColumn() { return statusColumn_; }
+  IContainerColumn &locationColumn() { return locationColumn_; }
+
+  MonitorWindowSite &owner() const { return owner_; }
+  IWindow &ownerWindow() const { return *ownerWindow_; }
+
+  IWindow &moveSizeTo(const IRectangle &rectangle) override;
+
+private:
+  class Handlers;
+  friend class Handlers;
+  bool onEnter(IContainerObject *object, bool doubleClick, const IPoint &pointer);
+  bool onCharacter(char character);
+  void busy(bool on);
+  void closeMonitors(const std::vector<MonitorContainerEntry *> &monitors);
+
+  MonitorWindowSite &owner_;
+  IWindow *ownerWindow_;
+  IContainerColumn nameColumn_{nameField}, valueColumn_{valueField}, statusColumn_{statusField},
+      locationColumn_{locationField};
+  std::vector<std::unique_ptr<MonitorContainerEntry>> monitors_;
+  RefreshToken refreshToken_;
+  uint32_t updateToken_ = 0;
+  float splitPercentage_ = 40.0F;
+  long lastWidth_ = 0;
+  std::unique_ptr<Handlers> handlers_;
+  std::unique_ptr<MonitorCnrEditHandler> cellEditor_;
+};

@@ -1,0 +1,236 @@
+// MonitorModel: the client side of the monitors of one debuggee process. It
+// keeps one MonitorEntry per shown monitor, routes the changes of each reply
+// to the entries and their windows, routes new monitors to a window chosen
+// by engine monitor type, and opens monitors for the program views and the
+// profile.
+#pragma once
+
+#include "monitor_tk.hpp"
+#include "monitor_tree.hpp"
+
+#include <iobjwin.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class DebuggeeProcess;
+class DebuggeeThread;
+class MonitorEntry;
+class MonitorModel;
+class PopupMonitorRegistry;
+class ProfileRecord;
+class ProgramViewWindow;
+
+// What a window's container hears of one reply.
+class MonitorViewListener {
+public:
+  virtual ~MonitorViewListener() = default;
+  virtual void beginUpdate() = 0;
+  virtual void endUpdate() = 0;
+  // A new monitor, after ANCHOR (none: at the end); REVEAL expands, selects
+  // and scrolls to it. The container keeps the entry (its row entry owns it).
+  virtual void addMonitor(std::unique_ptr<MonitorEntry> entry, MonitorEntry *anchor,
+                          bool reveal) = 0;
+};
+
+// What one shown monitor hears of a reply.
+class MonitorEntryListener {
+public:
+  virtual ~MonitorEntryListener() = default;
+  virtual void rebuild() = 0;
+  virtual void refresh(MonitorEntry &entry, bool namesChanged) = 0;
+  // The listener destroys itself, and with it the entry.
+  virtual void remove(MonitorEntry &entry) = 0;
+  virtual void updateEnablement(MonitorEntry &entry) = 0;
+};
+
+class MonitorEntry {
+public:
+  // Joins MODEL's entries.
+  MonitorEntry(MonitorModel &model, uint16_t monitorId);
+  ~MonitorEntry();
+  MonitorEntry(const MonitorEntry &) = delete;
+  MonitorEntry &operator=(const MonitorEntry &) = delete;
+
+  MonitorModel &model() const { return model_; }
+  uint16_t monitorId() const { return monitorId_; }
+  MonitorEntryListener *entryListener() const { return entryListener_; }
+  void setEntryListener(MonitorEntryListener *listener) { entryListener_ = listener; }
+  MonitorViewListener *windowListener() const { return windowListener_; }
+  void setWindowListener(MonitorViewListener *listener) { windowListener_ = listener; }
+  MonitorTK &toolkit() { return toolkit_; }
+
+private:
+  MonitorModel &model_;
+  uint16_t monitorId_;
+  MonitorEntryListener *entryListener_ = nullptr;
+  MonitorViewListener *windowListener_ = nullptr;
+  MonitorTK toolkit_;
+};
+
+// What the model asks of a monitor window.
+class MonitorWindowSite {
+public:
+  // The kinds of monitor window.
+  enum Kind : int { localsKind = 2, viewKind = 3, programKind = 4, popupKind = 5 };
+  virtual ~MonitorWindowSite() = default;
+  virtual int windowKind() const = 0;
+  virtual MonitorViewListener &monitorContainer() = 0;
+  // A popup's owner (its program view's registry); none for the others.
+  virtual PopupMonitorRegistry *popupOwner() const { return nullptr; }
+  // One close request per monitor shown, no question asked.
+  virtual void deleteAllMonitors() = 0;
+  // After the container added a monitor, and after a reply's update ended
+  // (a popup shows itself, and goes when empty).
+  virtual void afterMonitorAdded() {}
+  virtual void afterUpdateEnded() {}
+};
+
+// The window kinds the model finds or makes for a new monitor; the monitor
+// windows bring the real one.
+class MonitorWindowKinds {
+public:
+  virtual ~MonitorWindowKinds() = default;
+  // Each answers the window, found or made; none when it cannot be made.
+  // The process's program monitor, made with RECORD when it has none.
+  virtual MonitorWindowSite *programMonitor(DebuggeeProcess &process,
+                                            const ProfileRecord *record) = 0;
+  // VIEW's own monitor, made with RECORD when it has none.
+  virtual MonitorWindowSite *viewMonitor(ProgramViewWindow &view, const ProfileRecord *record) = 0;
+  // A new popup monitor window.
+  virtual MonitorWindowSite *newPopup(PopupMonitorRegistry *owner, MonitorModel &model,
+                                      const ProfileRecord *record) = 0;
+  // THREAD's local-variables monitor, made when it has none.
+  virtual MonitorWindowSite *localsMonitor(DebuggeeThread &thread) = 0;
+  // The user's local-variables command: THREAD's window, opened in the
+  // engine when new, brought forward.
+  virtual MonitorWindowSite *showLocalsMonitor(DebuggeeThread &) { return nullptr; }
+  // THREAD goes: its windows go with it.
+  virtual void threadEnded(DebuggeeThread &) {}
+  // Destroys a window the model was asked to delete (event 1081).
+  virtual void destroyWindow(MonitorWindowSite &window) = 0;
+};
+using MonitorWindowKindsFactory = std::function<std::unique_ptr<MonitorWindowKinds>()>;
+// The window kinds of every model made after this (none: the monitor
+// windows' own).
+void setMonitorWindowKindsFactory(MonitorWindowKindsFactory factory);
+// The process's model, when it has one.
+MonitorModel *monitorModelOf(DebuggeeProcess &process);
+// Every process makes a MonitorModel as its monitor expression model.
+void installMonitorModels();
+
+// The monitor windows' own kinds for MODEL.
+std::unique_ptr<MonitorWindowKinds> makeMonitorWindows(MonitorModel &model);
+
+class MonitorModel : public IObjectWindow, public MonitorTree {
+public:
+  static constexpr unsigned long deleteWindowEvent = 1081;
+  static constexpr unsigned long popupTimerId = 3, popupTimerInterval = 100;
+
+  explicit MonitorModel(DebuggeeProcess &process);
+  ~MonitorModel() override;
+
+  DebuggeeProcess &process() const { return process_; }
+  MonitorTK &toolkit() { return toolkit_; }
+  MonitorWindowKinds &windowKinds() { return *kinds_; }
+
+  // ---- Where the next new monitor goes ----
+  void preparePopup(PopupMonitorRegistry *owner, const ProfileRecord *record);
+  void prepareViewMonitor(ProgramViewWindow *view, const ProfileRecord *record);
+  void prepareProgramMonitor(const ProfileRecord *record);
+  // In WINDOW after ANCHOR; no window is fatal ("M2.6").
+  void prepareInPlace(MonitorWindowSite *window, MonitorEntry *anchor, bool reveal);
+
+  // ---- The reply's monitor changes ----
+  void applyChanges();
+  struct Placement {
+    MonitorViewListener *window = nullptr;
+    MonitorEntry *anchor = nullptr;
+    bool reveal = false;
+  };
+  // The window of a new monitor; empties the pending placement.
+  Placement windowForNewMonitor(uint16_t monitorId, uint8_t type);
+
+  // ---- Monitoring an expression from a program view ----
+  struct Expression {
+    std::string text;
+    uint32_t thread = 0;
+    uint16_t view = 0;
+    uint16_t partId = 0;
+    uint32_t line = 0;
+    uint32_t column = 0;
+    uint32_t contextEntry = 0;
+    // Receives the engine's messages (the view's frame).
+    IWindow *owner = nullptr;
+  };
+  int monitorInPopup(PopupMonitorRegistry *popupOwner, const Expression &expression);
+  int monitorInViewMonitor(ProgramViewWindow *view, const Expression &expression);
+  int monitorInProgramMonitor(const Expression &expression);
+  // ---- MonitorTree: the program view's three destinations ----
+  int openPopupMonitor(const std::string &expression, const MonitorContext &context, IWindow *owner,
+                       PopupMonitorRegistry &registry) override;
+  int openViewMonitor(const std::string &expression, const MonitorContext &context) override;
+  int openProgramMonitor(const std::string &expression, const MonitorContext &context,
+                         IWindow *owner) override;
+  // Dereferences a pointer node of ENTRY shown in WINDOW.
+  bool dereference(MonitorEntry &entry, const tk_tree_node *node, MonitorWindowSite &window);
+
+  // ---- Saved monitors ----
+  // A saved expression opens again by its names, with no owner.
+  struct SavedMonitor : Expression {
+    std::string moduleName, partName, fileName;
+  };
+  void restoreMonitors(uint8_t type, const std::vector<SavedMonitor> &monitors,
+                       const std::function<void()> &prepare);
+
+  // ---- Entries ----
+  void addEntry(MonitorEntry &entry);
+  void removeEntry(MonitorEntry &entry);
+  MonitorEntry *findEntry(uint16_t monitorId) const;
+  size_t entryCount() const { return entries_.size(); }
+
+  // ---- Popups closed by execution ----
+  void addRunPopup(MonitorWindowSite &window);
+  void addPartPopup(MonitorWindowSite &window);
+  void removeRunPopup(MonitorWindowSite &window);
+  void removePartPopup(MonitorWindowSite &window);
+  void closeRunPopups();
+  void schedulePartPopupsClose();
+  bool isPopupTimerRunning() const { return timerRunning_; }
+  // Asks for WINDOW's deletion once the current events are done.
+  void postDeleteWindow(MonitorWindowSite &window);
+
+private:
+  class Handlers;
+  void clearPlacement();
+  int monitorIn(uint8_t type, const Expression &expression);
+  static MonitorTK::OpenRequest openRequest(uint8_t type, const Expression &expression);
+  void timerTick();
+  void deleteWindow(unsigned long parameter);
+
+  DebuggeeProcess &process_;
+  MonitorTK toolkit_;
+  std::unique_ptr<MonitorWindowKinds> kinds_;
+  std::vector<MonitorEntry *> entries_;
+  // The same entries by monitor id, so a change finds its entry at once.
+  std::unordered_map<uint16_t, MonitorEntry *> byId_;
+  std::vector<MonitorWindowSite *> runPopups_;
+  std::vector<MonitorWindowSite *> partPopups_;
+  // Windows asked for deletion, by the number the event carries.
+  std::unordered_map<unsigned long, MonitorWindowSite *> doomed_;
+  unsigned long nextDoomed_ = 1;
+  struct Pending {
+    MonitorWindowSite *target = nullptr;
+    ProgramViewWindow *view = nullptr;
+    PopupMonitorRegistry *popupOwner = nullptr;
+    bool reveal = false;
+    MonitorEntry *anchor = nullptr;
+    const ProfileRecord *record = nullptr;
+  } pending_;
+  bool timerRunning_ = false;
+  std::unique_ptr<Handlers> handlers_;
+};

@@ -1,0 +1,122 @@
+// The toolkit calls of the data-representation model.
+#include "data_representations.hpp"
+
+#include "binding_support.hpp"
+#include "control_object.hpp"
+#include "monitor_tk.hpp"
+#include "settings/settings_manager.hpp"
+
+#include <orxdftk1.h>
+
+namespace {
+
+ControlObjectWindow &control() { return *theControlObject; }
+int16_t handle() { return control().toolkitHandle(); }
+
+// The replies of these requests carry no change lists to apply.
+uint16_t waitWithoutChanges(int code) {
+  return control().waitForEngineReply(code, nullptr, 0, 1, 1);
+}
+
+} // namespace
+
+RepresentationSettings *savedRepresentationSettings() {
+  if (theControlObject == nullptr || !control().settingsManager)
+    return nullptr;
+  return &control().settingsManager->representationSettings(true);
+}
+
+void DataRepTK::getLanguages(uint32_t &count, tk_language_record *&languages) {
+  count = 0;
+  languages = nullptr;
+  if (dbs_mon_get_languages(handle(), &count, &languages) != 0) {
+    count = 0;
+    languages = nullptr;
+    reportToolkitFailure("DDRTK1.6");
+    return;
+  }
+  if (count >= maximumLanguages) {
+    count = 0;
+    languages = nullptr;
+    reportToolkitFailure("DDRTK1.7");
+    return;
+  }
+  if (languages == nullptr)
+    count = 0;
+}
+
+void DataRepTK::getTypesAndReps(uint32_t languageId, uint32_t &count, uint32_t *&typeIds) {
+  count = 0;
+  typeIds = nullptr;
+  if (control().isRequestPending()) {
+    beep();
+    return;
+  }
+  if (dbd_mon_get_types_and_reps(handle(), typesRequest, languageId, &count, &typeIds) != 0) {
+    count = 0;
+    typeIds = nullptr;
+    reportToolkitFailure("DDRTK1.1");
+    return;
+  }
+  if (typeIds != nullptr)
+    return; // the toolkit held the table
+  count = 0;
+  if (waitWithoutChanges(typesRequest) != 0) {
+    reportToolkitFailure("DDRTK1.2");
+    return;
+  }
+  if (dbs_mon_get_types_and_reps_info(handle(), languageId, &count, &typeIds) != 0) {
+    count = 0;
+    typeIds = nullptr;
+    reportToolkitFailure("DDRTK1.3");
+  }
+  if (typeIds == nullptr)
+    count = 0;
+}
+
+void DataRepTK::setRepForType(const RepresentationSettings::Entry &entry) {
+  if (control().isRequestPending()) {
+    beep();
+    return;
+  }
+  if (dbd_mon_set_rep_for_type(handle(), setTypeRequest, static_cast<uint32_t>(entry[0]),
+                               static_cast<uint32_t>(entry[1]),
+                               static_cast<uint32_t>(entry[3])) != 0) {
+    reportToolkitFailure("DDRTK1.4");
+    return;
+  }
+  if (waitWithoutChanges(setTypeRequest) != 0)
+    reportToolkitFailure("DDRTK1.5");
+}
+
+std::string DataRepTK::typeName(uint32_t languageId, uint32_t typeId) {
+  std::string name;
+  copyText(name, "DDRTK1.8", [&](const char **out) {
+    return dbs_mon_get_name_for_type(handle(), languageId, typeId, out);
+  });
+  return name;
+}
+
+void DataRepTK::repsForType(uint32_t languageId, uint32_t typeId, uint32_t &count,
+                            uint32_t *&reps) {
+  count = 0;
+  reps = nullptr;
+  if (dbs_mon_get_reps_for_type(handle(), languageId, typeId, &count, &reps) != 0) {
+    count = 0;
+    reps = nullptr;
+    reportToolkitFailure("DDRTK1.9");
+  }
+  if (reps == nullptr)
+    count = 0;
+}
+
+uint32_t DataRepTK::defaultRepForType(uint32_t languageId, uint32_t typeId) {
+  return valueOf<uint32_t>("DDRTK1.10", [&](uint32_t *out) {
+    return dbs_get_dflt_rep_for_type(handle(), languageId, typeId, out);
+  });
+}
+
+// The monitors' binding already names representations.
+std::string DataRepTK::representationName(uint32_t number) {
+  return MonitorTK().representationName(number);
+}

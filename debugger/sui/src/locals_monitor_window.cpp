@@ -1,0 +1,65 @@
+// The local-variables monitor of a thread.
+#include "locals_monitor_window.hpp"
+
+#include "control_object.hpp"
+#include "debuggee_thread.hpp"
+#include "engine_capabilities.hpp"
+#include "error_reporting.hpp"
+#include "settings/general_settings.hpp"
+#include "settings/monitor_settings.hpp"
+#include "settings/settings_manager.hpp"
+
+#include <windows.h>
+
+namespace {
+
+LocalsMonitorSettings &kindSettings() {
+  if (theControlObject != nullptr && theControlObject->settingsManager)
+    return theControlObject->settingsManager->localsMonitorSettings(true);
+  static LocalsMonitorSettings fallback(false);
+  return fallback;
+}
+
+// The status column is never shown here.
+
+} // namespace
+
+CascadeRecord &LocalsMonitorWindow::placement() {
+  static CascadeRecord record = captionCascade();
+  // New windows open where the settings last put one.
+  return placementFrom(record, kindSettings().windowRect);
+}
+
+LocalsMonitorWindow::LocalsMonitorWindow(DebuggeeThread &thread, MonitorModel &model,
+                                         bool openInEngine)
+    : MonitorWindowBase(resourceId, nullptr, placement(), windowsMenu,
+                        optionsOf(kindSettings(), false), nullptr),
+      thread_(thread), model_(model) {
+  setTitleParts(resourceText(17202) + " - " + resourceText(17216) + ":" +
+                std::to_string(thread_.threadId()));
+  Options options = optionsOf(kindSettings(), false);
+  if (options.toolBar)
+    setToolBar(true, generalToolBarStyle(), true);
+  options.toolBar = false;
+  applyOptions(options);
+  if (openInEngine)
+    toolkit_.openLocals(thread_.threadId());
+  show();
+}
+
+LocalsMonitorWindow::~LocalsMonitorWindow() = default;
+
+MonitorWindowSettings &LocalsMonitorWindow::monitorSettings() { return kindSettings(); }
+
+void LocalsMonitorWindow::buildToolBar(unsigned long style) {
+  addToolBarButton(toolBarId, style, deleteSelectedCommand, 26022);
+  addToolBarButton(toolBarId, style, 5603, 26024);
+  addToolBarButton(toolBarId, style, 5602, 26013);
+  addRunButton(toolBarId, style);
+}
+
+void LocalsMonitorWindow::saveWindowPlacement() { saveWindowSettings(kindSettings()); }
+
+bool LocalsMonitorWindow::closeRequested() {
+  return closeThrough(model_, [this] { toolkit_.closeLocals(thread_.threadId()); });
+}

@@ -1,0 +1,64 @@
+// The program monitor of a process.
+#include "program_monitor_window.hpp"
+
+#include "control_object.hpp"
+#include "engine_capabilities.hpp"
+#include "error_reporting.hpp"
+#include "settings/general_settings.hpp"
+#include "settings/monitor_settings.hpp"
+#include "settings/settings_manager.hpp"
+
+#include <windows.h>
+
+namespace {
+
+ProgramMonitorSettings &fallbackSettings() {
+  static ProgramMonitorSettings settings(false);
+  return settings;
+}
+
+ProgramMonitorSettings &kindSettings() {
+  if (theControlObject != nullptr && theControlObject->settingsManager)
+    return theControlObject->settingsManager->programMonitorSettings(true);
+  return fallbackSettings();
+}
+
+} // namespace
+
+CascadeRecord &ProgramMonitorWindow::placement() {
+  static CascadeRecord record = captionCascade();
+  // New windows open where the settings last put one.
+  return placementFrom(record, kindSettings().windowRect);
+}
+
+ProgramMonitorWindow::ProgramMonitorWindow(DebuggeeProcess &process, MonitorModel &model,
+                                           const ProfileRecord *)
+    : MonitorWindowBase(resourceId, nullptr, placement(), windowsMenu,
+                        optionsOf(kindSettings(), true), nullptr),
+      process_(process), model_(model) {
+  setTitleParts(resourceText(17201));
+  Options options = optionsOf(kindSettings(), true);
+  if (options.toolBar)
+    setToolBar(true, generalToolBarStyle(), true);
+  options.toolBar = false;
+  applyOptions(options);
+  show();
+}
+
+ProgramMonitorWindow::~ProgramMonitorWindow() = default;
+
+MonitorWindowSettings &ProgramMonitorWindow::monitorSettings() { return kindSettings(); }
+
+void ProgramMonitorWindow::buildToolBar(unsigned long style) {
+  addToolBarButton(toolBarId, style, deleteAllCommand, 26023);
+  addToolBarButton(toolBarId, style, deleteSelectedCommand, 26022);
+  addToolBarButton(toolBarId, style, nextRepresentationCommand, 26024);
+  addToolBarButton(toolBarId, style, sessionWindowCommand, 26013);
+  addRunButton(toolBarId, style);
+}
+
+void ProgramMonitorWindow::saveWindowPlacement() { saveWindowSettings(kindSettings()); }
+
+bool ProgramMonitorWindow::closeRequested() {
+  return closeThrough(model_, [this] { closeAllMonitors(); });
+}

@@ -1,0 +1,476 @@
+// A monitor's rows in a real monitor container, from the fake toolkit's
+// scripted tree: markers and indentation, paging by NUMBEROFELEMENTS,
+// values, anchors, keys and the value edited in place.
+#include "debuggee_process.hpp"
+#include "model/model_fixture.hpp"
+#include "monitor/monitor_test_support.hpp"
+#include "monitor_container.hpp"
+#include "monitor_items.hpp"
+#include "monitor_model.hpp"
+
+#include <iframe.hpp>
+#include <windows.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A frame that holds a monitor container, as the monitor windows do.
+class TestMonitorWindow : public IFrameWindow, public MonitorWindowSite {
+public:
+  TestMonitorWindow() : IFrameWindow(ISize(600, 400)) {
+    container = std::make_unique<MonitorContainer>(*this, this, false, false, 40.0F);
+    setClient(container.get());
+  }
+  ~TestMonitorWindow() override {
+    setClient(nullptr);
+    container.reset();
+  }
+  int windowKind() const override { return programKind; }
+  MonitorViewListener &monitorContainer() override { return *container; }
+  void deleteAllMonitors() override { container->deleteAllMonitors(); }
+  std::unique_ptr<MonitorContainer> container;
+};
+
+class OneWindow : public MonitorWindowKinds {
+public:
+  MonitorWindowSite *programMonitor(DebuggeeProcess &, const ProfileRecord *) override {
+    if (!window)
+      window = std::make_unique<TestMonitorWindow>();
+    return window.get();
+  }
+  MonitorWindowSite *viewMonitor(ProgramViewWindow &, const ProfileRecord *) override {
+    return nullptr;
+  }
+  MonitorWindowSite *newPopup(PopupMonitorRegistry *, MonitorModel &,
+                              const ProfileRecord *) override {
+    return nullptr;
+  }
+  MonitorWindowSite *localsMonitor(DebuggeeThread &) override { return nullptr; }
+  void destroyWindow(MonitorWindowSite &) override {}
+  std::unique_ptr<TestMonitorWindow> window;
+};
+OneWindow *theKinds = nullptr;
+
+class MonitorRows : public ModelTest {
+protected:
+  void SetUp() override {
+    ModelTest::SetUp();
+    installMonitorModels();
+    unsetenv("ORX_NUMBEROFELEMENTS");
+    unsetenv("NUMBEROFELEMENTS");
+    readElementLimit();
+    setMonitorWindowKindsFactory([] {
+      auto kinds = std::make_unique<OneWindow>();
+      theKinds = kinds.get();
+      return kinds;
+    });
+    ASSERT_TRUE(tkfake::loadScript(std::string(kProcessScript) +
+                                   "answer dbs_mon_get_next_changed 0 0 0\n"
+                                   "answer dbs_mon_get_context 0 12 0\n"
+                                   "answer dbs_mon_get_expression 0 \"x\"\n"
+                                   "answer dbs_mon_get_moduleName 0 \"MOD\"\n"
+                                   "answer dbs_mon_get_partName 0 \"PART\"\n"
+                                   "answer dbs_mon_get_fileName 0 \"f.c\"\n"));
+    process_ = std::make_unique<DebuggeeProcess>(*application_, 3).release();
+    model_ = monitorModelOf(*process_);
+  }
+  void TearDown() override {
+    if (theKinds != nullptr)
+      theKinds->window.reset();
+    application_.reset();
+    theKinds = nullptr;
+    setMonitorWindowKindsFactory({});
+    unsetenv("NUMBEROFELEMENTS");
+    readElementLimit();
+    setMonitorTreeFactory(nullptr);
+    ModelTest::TearDown();
+  }
+  // Reports monitor ID new (type 0) in one reply.
+  void added(unsigned id) {
+    ASSERT_TRUE(tkfake::loadScript("once dbs_mon_get_next_changed 0 " + std::to_string(id) +
+                                   " 16384\nonce dbs_mon_get_next_changed 0 0 0\n"
+                                   "once dbs_mon_get_type_flags 0 0\n"));
+    model_->applyChanges();
+  }
+  void changed(unsigned id, unsigned flags) {
+    ASSERT_TRUE(tkfake::loadScript("once dbs_mon_get_next_changed 0 " + std::to_string(id) + " " +
+                                   std::to_string(flags) +
+                                   "\nonce dbs_mon_get_next_changed 0 0 0\n"
+                                   "once dbs_mon_get_type_flags 0 0\n"));
+    model_->applyChanges();
+  }
+  MonitorContainer &container() { return *theKinds->window->container; }
+  // The name and value texts of the rows, top to bottom.
+  std::vector<std::string> shown() {
+    std::vector<std::string> lines;
+    for (IContainerObject *row : container().rows()) {
+      MonitorItem *item = MonitorItem::ofRow(row);
+      lines.push_back(item->nameText() + "|" + item->valueText());
+    }
+    return lines;
+  }
+  // An array node ID of N scalar elements under PARENT (first at ID + 1).
+  static std::string array(unsigned monitor, unsigned id, unsigned parent, unsigned n,
+                           const char *name = "a") {
+    std::string script = "monnode " + std::to_string(id) + " " + std::to_string(monitor) + " " +
+                         std::to_string(parent) + " 5 \"" + name + "\" \"\" 0 " +
+                         std::to_string(n) + "\n";
+    for (unsigned i = 1; i <= n; ++i)
+      script += "monnode " + std::to_string(id + i) + " " + std::to_string(monitor) + " " +
+                std::to_string(id) + " 3 \"[" + std::to_string(i) + "]\" \"" +
+                std::to_string(i * 10) + "\" 1 0\n";
+    return script;
+  }
+  DebuggeeProcess *process_ = nullptr;
+  MonitorModel *model_ = nullptr;
+};
+
+TEST_F(MonitorRows, ARootStructureIsShownExpandedWithMarkersAndIndentation) {
+  ASSERT_TRUE(tkfake::loadScript("monnode 1 5 0 4 \"rec\" \"\" 0 2\n"
+                                 "monnode 2 5 1 4 \"inner\" \"\" 0 1\n"
+                                 "monnode 3 5 2 3 \"deep\" \"7\" 1 0\n"
+                                 "monnode 4 5 1 8 \"next\" \"0x0040100C\" 1 0\n"));
+  added(5);
+  EXPECT_EQ(shown(), (std::vector<std::string>{"- rec|", "  - inner|", "      deep|7         ",
+                                               "  > next|0x0040100C"}));
+  // Exactly the new monitor's top row is selected, and it has the cursor.
+  ASSERT_EQ(container().selectedObjects().size(), 1u);
+  EXPECT_EQ(container().selectedObjects()[0], container().rows()[0]);
+  EXPECT_EQ(container().cursoredObject(), container().rows()[0]);
+  // The top row's location column names the context.
+  const std::string location = container().rows()[0]->fieldText(MonitorContainer::locationField);
+  EXPECT_NE(location.find("MOD"), std::string::npos);
+  EXPECT_NE(location.find("12(x)"), std::string::npos) << location;
+  EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(MonitorRows, NumberOfElementsLimitsAnExpandedArray) {
+  struct Case {
+    const char *value;
+    size_t rows; // with the root row
+  };
+  const Case cases[] = {{nullptr, 11}, {"0", 11},           {"-5", 11},
+                        {"x", 11},     {"99999999999", 11}, {"3", 4}};
+  for (const Case &c : cases) {
+    if (c.value != nullptr)
+      setenv("NUMBEROFELEMENTS", c.value, 1);
+    else
+      unsetenv("NUMBEROFELEMENTS");
+    readElementLimit();
+    tkfake::reset();
+    connect();
+    ASSERT_TRUE(tkfake::loadScript(array(5, 1, 0, 10) + "answer dbs_mon_get_next_changed 0 0 0\n"
+                                                        "answer dbs_mon_get_context 0 12 0\n"
+                                                        "answer dbs_mon_get_expression 0 \"a\"\n"
+                                                        "answer dbs_mon_get_moduleName 0 \"\"\n"
+                                                        "answer dbs_mon_get_partName 0 \"\"\n"
+                                                        "answer dbs_mon_get_fileName 0 \"\"\n"));
+    added(5);
+    EXPECT_EQ(container().rows().size(), c.rows) << (c.value ? c.value : "unset");
+    changed(5, MONCHG_DELETED);
+    EXPECT_TRUE(container().rows().empty());
+  }
+  // The request asks for the shown range only.
+  EXPECT_EQ(callCount("dba_mon_get_subtree_items(handle=0, token=42, monitor=5, node=1, "
+                      "first=1, count=3)"),
+            1u);
+}
+
+TEST_F(MonitorRows, ExpandingFromALaterElementShowsTheRestAndAStructureOf60ShowsMore) {
+  ASSERT_TRUE(tkfake::loadScript(array(5, 1, 0, 10)));
+  added(5);
+  MonitorItem &root = container().firstMonitor()->root();
+  root.collapse();
+  EXPECT_EQ(shown(), (std::vector<std::string>{"+ a|"}));
+  root.showElements(root.currentNode(), 8);
+  EXPECT_EQ(root.shownCount(), 3);
+  EXPECT_EQ(shown(), (std::vector<std::string>{"- a|", "    [8]|80        ", "    [9]|90        ",
+                                               "    [10]|100       "}));
+  EXPECT_FALSE(root.hasMoreElementsThanShown());
+  std::string big = "monnode 100 6 0 4 \"s\" \"\" 0 60\n";
+  for (unsigned i = 1; i <= 60; ++i)
+    big += "monnode " + std::to_string(100 + i) + " 6 100 3 \"m" + std::to_string(i) +
+           "\" \"1\" 1 0\n";
+  ASSERT_TRUE(tkfake::loadScript(big));
+  added(6);
+  MonitorItem &structure = container().nextMonitor(container().firstMonitor())->root();
+  EXPECT_EQ(structure.shownCount(), 50);
+  EXPECT_TRUE(structure.hasMoreElementsThanShown());
+}
+
+TEST_F(MonitorRows, AnArrayOfStructuresShowsEachElementExpanded) {
+  ASSERT_TRUE(tkfake::loadScript("monnode 1 5 0 5 \"a\" \"\" 0 2\n"
+                                 "monnode 2 5 1 4 \"[1]\" \"\" 0 1\n"
+                                 "monnode 3 5 2 3 \"x\" \"1\" 1 0\n"
+                                 "monnode 4 5 1 4 \"[2]\" \"\" 0 1\n"
+                                 "monnode 5 5 4 3 \"x\" \"2\" 1 0\n"));
+  added(5);
+  EXPECT_EQ(shown(), (std::vector<std::string>{"- a|", "  - [1]|", "      x|1         ", "  - [2]|",
+                                               "      x|2         "}));
+}
+
+TEST_F(MonitorRows, AMonitorWithAnAnchorGoesAfterTheAnchorsShownRows) {
+  ASSERT_TRUE(tkfake::loadScript(array(5, 1, 0, 2, "first") + array(6, 10, 0, 1, "last") +
+                                 "monnode 20 7 0 3 \"mid\" \"5\" 1 0\n"));
+  added(5);
+  added(6);
+  model_->prepareInPlace(theKinds->window.get(), model_->findEntry(5), true);
+  ASSERT_TRUE(tkfake::loadScript("once dbs_mon_get_next_changed 0 7 16384\n"
+                                 "once dbs_mon_get_next_changed 0 0 0\n"
+                                 "once dbs_mon_get_type_flags 0 1\n"));
+  model_->applyChanges();
+  EXPECT_EQ(shown(),
+            (std::vector<std::string>{"- first|", "    [1]|10        ", "    [2]|20        ",
+                                      "mid|5         ", "- last|", "    [1]|10        "}));
+  EXPECT_EQ(container().nextMonitor(container().firstMonitor())->expression(), "x");
+  ASSERT_EQ(container().selectedObjects().size(), 1u);
+  EXPECT_EQ(MonitorItem::ofRow(container().selectedObjects()[0])->nameText(), "mid");
+}
+
+TEST_F(MonitorRows, NewValuesAndATreeChangeComeWithTheReply) {
+  ASSERT_TRUE(tkfake::loadScript("monnode 1 5 0 3 \"total\" \"1\" 1 0\n"));
+  added(5);
+  ASSERT_TRUE(tkfake::loadScript("monnode 1 5 0 3 \"total\" \"123456789012\" 1 0\n"));
+  changed(5, MONCHG_VALUES);
+  EXPECT_EQ(shown(), (std::vector<std::string>{"total|123456789012"}));
+  // The node became a pointer: the monitor is built again.
+  ASSERT_TRUE(tkfake::loadScript("monnode 1 5 0 8 \"total\" \"0x10\" 1 0\n"));
+  changed(5, MONCHG_VALUES);
+  EXPECT_EQ(shown(), (std::vector<std::string>{"> total|0x10      "}));
+}
+
+TEST_F(MonitorRows, RepresentationsWrapAndOnlyOneIsNoChoice) {
+  ASSERT_TRUE(tkfake::loadScript("monnode 1 5 0 3 \"v\" \"1\" 3 0 2 6 9\n"
+                                 "monnode 2 6 0 3 \"w\" \"1\" 1 0 1\n"
+                                 "answer dbs_mon_get_next_changed 0 0 0\n"));
+  added(5);
+  added(6);
+  MonitorItem &v = container().firstMonitor()->root();
+  EXPECT_EQ(v.representations(), (std::vector<uint32_t>{2, 6, 9}));
+  v.nextRepresentation();
+  EXPECT_EQ(callCount("dba_mon_set_node_rep_type(handle=0, token=44, monitor=5, node=1, "
+                      "representation=1)"),
+            1u);
+  MonitorItem &w = container().nextMonitor(container().firstMonitor())->root();
+  EXPECT_TRUE(w.representations().empty());
+  w.nextRepresentation();
+  EXPECT_EQ(callCount("dba_mon_set_node_rep_type"), 1u);
+}
+
+TEST_F(MonitorRows, KeysActOnTheCursorRowOrPassOn) {
+  ASSERT_TRUE(tkfake::loadScript("monnode 1 5 0 4 \"rec\" \"\" 0 1\n"
+                                 "monnode 2 5 1 3 \"x\" \"1\" 1 0\n"));
+  added(5);
+  MonitorItem &root = container().firstMonitor()->root();
+  // "+" on an expanded row passes on; "-" collapses.
+  SendMessageA(container().handle(), WM_CHAR, '+', 0);
+  EXPECT_TRUE(root.isExpanded());
+  SendMessageA(container().handle(), WM_CHAR, '-', 0);
+  EXPECT_FALSE(root.isExpanded());
+  SendMessageA(container().handle(), WM_CHAR, '+', 0);
+  EXPECT_TRUE(root.isExpanded());
+  // A pending request refuses with a beep.
+  control_->requestPending = 1;
+  const DWORD beeps = OrxMessageBeepCount();
+  SendMessageA(container().handle(), WM_CHAR, '-', 0);
+  control_->requestPending = 0;
+  EXPECT_TRUE(root.isExpanded());
+  EXPECT_EQ(OrxMessageBeepCount(), beeps + 1);
+}
+
+TEST_F(MonitorRows, AValueEditedInPlaceIsSentOnlyWhenChanged) {
+  ASSERT_TRUE(tkfake::loadScript("monnode 1 5 0 3 \"total\" \"1\" 1 0\n"));
+  added(5);
+  MonitorItem &root = container().firstMonitor()->root();
+  root.activate();
+  ASSERT_NE(container().editWindow(), nullptr);
+  monitortest::press(container().editWindow()->handle(), VK_RETURN);
+  EXPECT_EQ(callCount("dba_mon_set_value"), 0u);
+  root.activate();
+  ASSERT_NE(container().editWindow(), nullptr);
+  container().editWindow()->setText("42");
+  monitortest::press(container().editWindow()->handle(), VK_RETURN);
+  EXPECT_EQ(callCount("dba_mon_set_value(handle=0, token=12, monitor=5, node=1, word=1, "
+                      "value=\"42\")"),
+            1u)
+      << ::testing::PrintToString(tkfake::calls());
+}
+
+TEST_F(MonitorRows, SeparatorsFollowTheShownOptionalColumns) {
+  ASSERT_TRUE(tkfake::loadScript("monnode 1 5 0 3 \"v\" \"1\" 1 0\n"));
+  added(5);
+  MonitorContainer &c = container();
+  EXPECT_FALSE(c.valueColumn().hasVerticalSeparator());
+  c.showLocationColumn(true);
+  EXPECT_TRUE(c.valueColumn().hasVerticalSeparator());
+  c.showStatusColumn(true);
+  EXPECT_TRUE(c.statusColumn().hasVerticalSeparator());
+  // Hiding 3 while 4 is shown keeps the value column's separator.
+  c.showStatusColumn(false);
+  EXPECT_TRUE(c.valueColumn().hasVerticalSeparator());
+  // Hiding 4 with 3 hidden takes it away.
+  c.showLocationColumn(false);
+  EXPECT_FALSE(c.valueColumn().hasVerticalSeparator());
+}
+
+TEST_F(MonitorRows, TheFirstLayoutPutsTheSplitBarAtThePercentOfTheWidth) {
+  // A container no frame has laid out yet: width 0.
+  TestMonitorWindow site;
+  MonitorContainer c(site, &site, false, false, 40.0F);
+  ASSERT_EQ(c.size().width(), 0);
+  c.moveSizeTo(IRectangle(IPoint(0, 0), IPoint(500, 100)));
+  EXPECT_EQ(c.splitBarPosition(), 200);
+  EXPECT_FLOAT_EQ(c.splitPercentage(), 40.0F);
+  // An empty container wants no split at all.
+  EXPECT_EQ(c.preferredSize().splitPosition, 0);
+}
+
+TEST_F(MonitorRows, DeleteAllEndsEvenWhenTheEngineKeepsAMonitor) {
+  ASSERT_TRUE(
+      tkfake::loadScript("monnode 1 5 0 3 \"a\" \"1\" 1 0\nmonnode 2 6 0 3 \"b\" \"2\" 1 0\n"));
+  added(5);
+  added(6);
+  // The replies report nothing deleted.
+  container().deleteAllMonitors();
+  EXPECT_EQ(callCount("dba_mon_close(handle=0, token=11, monitor=5)"), 1u);
+  EXPECT_EQ(callCount("dba_mon_close(handle=0, token=11, monitor=6)"), 1u);
+  EXPECT_EQ(container().monitorCount(), 2u);
+}
+
+TEST_F(MonitorRows, DeleteAllAnsweredNoClosesNothing) {
+  ASSERT_TRUE(tkfake::loadScript("monnode 1 5 0 3 \"a\" \"1\" 1 0\n"));
+  added(5);
+  OrxScriptMessageBoxAnswer(IDNO);
+  container().deleteAllMonitorsConfirmed();
+  EXPECT_EQ(callCount("dba_mon_close"), 0u);
+  OrxScriptMessageBoxAnswer(IDYES);
+  container().deleteAllMonitorsConfirmed();
+  EXPECT_EQ(callCount("dba_mon_close(handle=0, token=11, monitor=5)"), 1u);
+}
+
+TEST_F(MonitorRows, ARefreshTokenMustMatchTheOneHeld) {
+  RefreshToken token;
+  const uint32_t held = token.acquire();
+  EXPECT_NE(held, 0u);
+  EXPECT_EQ(token.acquire(), 0u);
+  EXPECT_FALSE(token.release(0));
+  EXPECT_TRUE(token.isHeld());
+  EXPECT_FALSE(token.release(held + 1));
+  ASSERT_FALSE(boxes().empty());
+  EXPECT_NE(std::string(boxes().back().text).find("S1.1"), std::string::npos);
+  forgetProgramEnd();
+  drain();
+  EXPECT_TRUE(token.release(held));
+  EXPECT_FALSE(token.isHeld());
+}
+
+TEST_F(MonitorRows, ARefreshTokenNeverHandsOutZero) {
+  RefreshToken token(0xFFFFFFFEu);
+  const uint32_t first = token.acquire();
+  EXPECT_EQ(first, 0xFFFFFFFFu);
+  token.release(first);
+  // The count wraps past 0.
+  EXPECT_EQ(token.acquire(), 1u);
+}
+
+TEST_F(MonitorRows, TheCellEditorCommitsKeepsAndMovesAsTheKeysSay) {
+  ASSERT_TRUE(tkfake::loadScript("monnode 1 5 0 4 \"rec\" \"\" 0 2\n"
+                                 "monnode 2 5 1 3 \"x\" \"1\" 1 0\n"
+                                 "monnode 3 5 1 3 \"y\" \"2\" 1 0\n"
+                                 "answer dbs_mon_get_tree_node_id 0 3\n"));
+  added(5);
+  MonitorContainer &c = container();
+  MonitorItem &y = *c.firstMonitor()->root().children()[1];
+  // Enter unchanged: closed, nothing sent.
+  y.activate();
+  ASSERT_NE(c.editWindow(), nullptr);
+  monitortest::press(c.editWindow()->handle(), VK_RETURN);
+  EXPECT_EQ(c.editWindow(), nullptr);
+  // Enter while a request is pending: a beep, the field stays.
+  y.activate();
+  c.editWindow()->setText("7");
+  control_->requestPending = 1;
+  DWORD beeps = OrxMessageBeepCount();
+  monitortest::press(c.editWindow()->handle(), VK_RETURN);
+  control_->requestPending = 0;
+  EXPECT_EQ(OrxMessageBeepCount(), beeps + 1);
+  ASSERT_NE(c.editWindow(), nullptr);
+  EXPECT_EQ(c.editWindow()->text(), "7");
+  EXPECT_EQ(callCount("dba_mon_set_value"), 0u);
+  // Tab on the last value row: sent, a beep, and editing opens there again.
+  beeps = OrxMessageBeepCount();
+  monitortest::press(c.editWindow()->handle(), VK_TAB);
+  EXPECT_EQ(callCount("dba_mon_set_value(handle=0, token=12, monitor=5, node=3, word=1, "
+                      "value=\"7\")"),
+            1u);
+  EXPECT_EQ(OrxMessageBeepCount(), beeps + 1);
+  ASSERT_NE(c.editWindow(), nullptr);
+  EXPECT_EQ(c.editObject(), y.row());
+  // The focus taken by another window (a click there): closed without a
+  // request, the focus stays there.
+  IFrameWindow other(ISize(100, 100));
+  other.show();
+  SetFocus(other.handle());
+  monitortest::pump();
+  EXPECT_EQ(c.editWindow(), nullptr);
+  EXPECT_EQ(GetFocus(), other.handle());
+  EXPECT_EQ(callCount("dba_mon_set_value"), 1u);
+}
+
+TEST_F(MonitorRows, ActionsOnADisabledMonitorBeepAndColumnsThreeAndFourDoNothing) {
+  ASSERT_TRUE(tkfake::loadScript("monnode 1 5 0 8 \"p\" \"0x10\" 1 0\n"
+                                 "answer dbs_mon_get_tree_node_id 0 1\n"));
+  added(5);
+  MonitorItem &p = container().firstMonitor()->root();
+  p.activateColumn(3);
+  p.activateColumn(4);
+  EXPECT_EQ(container().editWindow(), nullptr);
+  EXPECT_EQ(callCount("dba_mon_deref"), 0u);
+  // Column 1 of a pointer dereferences it.
+  p.activateColumn(1);
+  EXPECT_EQ(callCount("dba_mon_deref(handle=0, token=18, monitor=5, node=1"), 1u);
+  // Disabled: Enter and double clicks only beep.
+  ASSERT_TRUE(tkfake::loadScript("once dbs_mon_get_enable 0 0\n"));
+  changed(5, MONCHG_ENABLEMENT);
+  EXPECT_EQ(p.statusText(), monitorText(TEXT_MONITOR_DISABLED));
+  const DWORD beeps = OrxMessageBeepCount();
+  p.activate();
+  p.activateColumn(2);
+  EXPECT_EQ(OrxMessageBeepCount(), beeps + 2);
+  EXPECT_EQ(container().editWindow(), nullptr);
+}
+
+TEST_F(MonitorRows, ADoubleClickInTheNameColumnOfAPointerDereferencesIt) {
+  ASSERT_TRUE(tkfake::loadScript("monnode 1 5 0 8 \"p\" \"0x10\" 1 0\n"
+                                 "answer dbs_mon_get_tree_node_id 0 1\n"));
+  added(5);
+  MonitorContainer &c = container();
+  theKinds->window->show();
+  const IRectangle cell = c.cellRect(c.rows()[0], &c.nameColumn());
+  ASSERT_GT(cell.maxPoint().x(), cell.minPoint().x());
+  ORX_INPUT clicks[4] = {};
+  for (int i = 0; i < 4; ++i) {
+    clicks[i].type = i % 2 == 0 ? ORX_INPUT_BUTTON_DOWN : ORX_INPUT_BUTTON_UP;
+    clicks[i].window = c.handle();
+    clicks[i].x = cell.minPoint().x() + 2;
+    clicks[i].y = (cell.minPoint().y() + cell.maxPoint().y()) / 2;
+    clicks[i].button = ORX_BUTTON_LEFT;
+  }
+  OrxSendInput(4, clicks);
+  monitortest::pump();
+  EXPECT_EQ(callCount("dba_mon_deref(handle=0, token=18, monitor=5, node=1"), 1u);
+  // In the value column the same double click edits the value instead.
+  const IRectangle value = c.cellRect(c.rows()[0], &c.valueColumn());
+  for (ORX_INPUT &click : clicks)
+    click.x = value.minPoint().x() + 2;
+  OrxSendInput(4, clicks);
+  monitortest::pump();
+  EXPECT_NE(c.editWindow(), nullptr);
+  EXPECT_EQ(callCount("dba_mon_deref"), 1u);
+}
+
+} // namespace

@@ -1,0 +1,182 @@
+// The program monitor end to end on the control object and the fake
+// toolkit: an expression monitored from a view opens the window, a value
+// edited in place goes to the engine and comes back with the reply, and a
+// close sends one close request per monitor.
+#include "capability_script.hpp"
+#include "debuggee_process.hpp"
+#include "model/model_fixture.hpp"
+#include "monitor/monitor_test_support.hpp"
+#include "monitor_model.hpp"
+#include "program_monitor_window.hpp"
+#include "session_parts.hpp"
+#include "settings/monitor_settings.hpp"
+#include "settings/settings_manager.hpp"
+
+#include <itoolbar.hpp>
+#include <iwindow_dump.hpp>
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class ProgramMonitor : public ModelTest {
+protected:
+  void SetUp() override {
+    ModelTest::SetUp();
+    installMonitorModels();
+    ASSERT_TRUE(tkfake::loadScript(std::string(kProcessScript) +
+                                   "answer dbs_mon_get_context 0 12 0\n"
+                                   "answer dbs_mon_get_expression 0 \"total\"\n"
+                                   "answer dbs_mon_get_moduleName 0 \"MOD\"\n"
+                                   "answer dbs_mon_get_partName 0 \"PART\"\n"
+                                   "answer dbs_mon_get_fileName 0 \"f.c\"\n"
+                                   "answer dbs_mon_get_type_flags 0 0\n"
+                                   "answer dbs_get_help_filename 0 \"\"\n"
+                                   "answer dbs_mon_get_next_changed 0 0 0\n"));
+    process_ = std::make_unique<DebuggeeProcess>(*application_, 3).release();
+    model_ = monitorModelOf(*process_);
+  }
+  void TearDown() override {
+    fakes::settings().onProcessReply = {};
+    application_.reset();
+    control_->settingsManager.reset();
+    control_->engineFeatures_.reset();
+    setMonitorTreeFactory(nullptr);
+    ModelTest::TearDown();
+  }
+  // The next reply reports the monitors of SCRIPT with FLAGS.
+  void nextReply(const std::vector<unsigned> &ids, unsigned flags, const std::string &nodes) {
+    fakes::settings().onProcessReply = [this, ids, flags, nodes] {
+      // Copies first: clearing the hook destroys this lambda.
+      const std::vector<unsigned> changed = ids;
+      const unsigned bits = flags;
+      std::string script = nodes;
+      MonitorModel *model = model_;
+      fakes::settings().onProcessReply = {};
+      for (unsigned id : changed)
+        script += "once dbs_mon_get_next_changed 0 " + std::to_string(id) + " " +
+                  std::to_string(bits) + "\n";
+      script += "once dbs_mon_get_next_changed 0 0 0\n";
+      ASSERT_TRUE(tkfake::loadScript(script));
+      model->applyChanges();
+    };
+  }
+  ProgramMonitorWindow *window(uint16_t monitorId) {
+    MonitorEntry *entry = model_->findEntry(monitorId);
+    if (entry == nullptr)
+      return nullptr;
+    auto *container = dynamic_cast<MonitorContainer *>(entry->windowListener());
+    return container != nullptr ? dynamic_cast<ProgramMonitorWindow *>(&container->owner())
+                                : nullptr;
+  }
+  int monitor(const std::string &text) {
+    MonitorModel::Expression expression;
+    expression.text = text;
+    expression.thread = 12;
+    expression.partId = 2;
+    expression.view = 1;
+    expression.line = 30;
+    return model_->monitorInProgramMonitor(expression);
+  }
+  DebuggeeProcess *process_ = nullptr;
+  MonitorModel *model_ = nullptr;
+};
+
+TEST_F(ProgramMonitor, AMonitoredExpressionOpensTheWindowAndAnEditedValueComesBack) {
+  nextReply({5}, MONCHG_NEW, "monnode 1 5 0 3 \"total\" \"41\" 1 0\n");
+  ASSERT_EQ(monitor("total"), 1);
+  ProgramMonitorWindow *shown = window(5);
+  ASSERT_NE(shown, nullptr);
+  const std::string tree = OrxDumpWindowTree(shown->handle(), true);
+  EXPECT_NE(tree.find("item \"total\t41        \t"), std::string::npos) << tree;
+  EXPECT_EQ(shown->title(), resourceText(17201));
+  // Edited in place: the set request, then the reply's new value.
+  MonitorItem &row = shown->container().firstMonitor()->root();
+  row.activate();
+  ASSERT_NE(shown->container().editWindow(), nullptr);
+  shown->container().editWindow()->setText("42");
+  nextReply({5}, MONCHG_VALUES, "monnode 1 5 0 3 \"total\" \"42\" 1 0\n");
+  monitortest::press(shown->container().editWindow()->handle(), VK_RETURN);
+  EXPECT_EQ(callCount("dba_mon_set_value(handle=0, token=12, monitor=5, node=1, word=1, "
+                      "value=\"42\")"),
+            1u);
+  EXPECT_EQ(shown->container().firstMonitor()->root().valueText(), "42        ");
+  EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(ProgramMonitor, ClosingSendsOneCloseEachAndTheWindowGoesWithTheEvent) {
+  nextReply({5, 6, 7}, MONCHG_NEW,
+            "monnode 1 5 0 3 \"a\" \"1\" 1 0\nmonnode 2 6 0 3 \"b\" \"2\" 1 0\n"
+            "monnode 3 7 0 3 \"c\" \"3\" 1 0\n");
+  ASSERT_EQ(monitor("a"), 1);
+  ProgramMonitorWindow *shown = window(5);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->container().monitorCount(), 3u);
+  // Each close's reply reports its monitor deleted.
+  ASSERT_TRUE(tkfake::loadScript("once dbs_mon_get_next_changed 0 5 1\n"
+                                 "once dbs_mon_get_next_changed 0 0 0\n"
+                                 "once dbs_mon_get_next_changed 0 6 1\n"
+                                 "once dbs_mon_get_next_changed 0 0 0\n"
+                                 "once dbs_mon_get_next_changed 0 7 1\n"
+                                 "once dbs_mon_get_next_changed 0 0 0\n"));
+  fakes::settings().onProcessReply = [this] { model_->applyChanges(); };
+  shown->close();
+  fakes::settings().onProcessReply = {};
+  EXPECT_EQ(callCount("dba_mon_close(handle=0, token=11, monitor=5)"), 1u);
+  EXPECT_EQ(callCount("dba_mon_close(handle=0, token=11, monitor=6)"), 1u);
+  EXPECT_EQ(callCount("dba_mon_close(handle=0, token=11, monitor=7)"), 1u);
+  EXPECT_EQ(model_->entryCount(), 0u);
+  // Still there until the deletion event is dispatched.
+  EXPECT_TRUE(IsWindow(shown->handle()));
+  const HWND handle = shown->handle();
+  monitortest::pump();
+  EXPECT_FALSE(IsWindow(handle));
+  // The next monitor opens a new window.
+  nextReply({8}, MONCHG_NEW, "monnode 4 8 0 3 \"d\" \"4\" 1 0\n");
+  ASSERT_EQ(monitor("d"), 1);
+  EXPECT_NE(window(8), nullptr);
+}
+
+TEST_F(ProgramMonitor, TheToolBarCarriesHaltOnlyWhenTheEngineCanHalt) {
+  struct Case {
+    uint32_t runWord;
+    std::vector<unsigned long> commands;
+  };
+  const Case cases[] = {{0, {5122, 5121, 5603, 5602, 5600}},
+                        {1u << 24, {5122, 5121, 5603, 5602, 5601, 5600}}};
+  uint16_t id = 5;
+  for (const Case &c : cases) {
+    control_->settingsManager.reset();
+    ASSERT_TRUE(tkfake::loadScript(capabilityWords({{"cms_fct_run_options", c.runWord}}) +
+                                   "answer dbs_get_default_settings 0 0\n"
+                                   "answer dbs_get_debug_engine_platform 0 6\n"));
+    control_->engineFeatures_ = std::make_unique<EngineFeatures>();
+    control_->settingsManager = std::make_unique<SettingsManager>(*control_->engineFeatures());
+    control_->settingsManager->programMonitorSettings(true).toolBar = 1;
+    nextReply({id}, MONCHG_NEW,
+              "monnode " + std::to_string(id) + " " + std::to_string(id) +
+                  " 0 3 \"a\" \"1\" 1 0\n");
+    ASSERT_EQ(monitor("a"), 1);
+    ProgramMonitorWindow *shown = window(id);
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(shown->toolBar(), nullptr);
+    std::vector<unsigned long> commands;
+    for (IToolBarButton *button : shown->toolBar()->buttons())
+      commands.push_back(button->commandId());
+    EXPECT_EQ(commands, c.commands) << c.runWord;
+    // Taken away for the moment and shown again: the bar comes back.
+    shown->hideToolBar(0, 0);
+    EXPECT_EQ(shown->toolBar(), nullptr);
+    EXPECT_TRUE(shown->isToolBarShown());
+    shown->showToolBar(0);
+    EXPECT_NE(shown->toolBar(), nullptr);
+    // The next case makes a window of its own.
+    model_->windowKinds().destroyWindow(*shown);
+    ++id;
+  }
+}
+
+} // namespace
