@@ -625,6 +625,11 @@ TEST(CxxparseMessages, OperatorChecksReportWithTheirInserts) {
       {"S::y", "-\t3079(y,S)"},
       {"S::a", "int\t"},
       {"*cip", "const int\t"},
+      {"i[1.0]", "-\t3084() 3381(int,double)"},
+      {"ip[ip]", "-\t3084() 3381(int*,int*)"},
+      {"vp[1]", "-\t3106(void,[])"},
+      {"cip[0]", "const int\t"},
+      {"grid[1]", "int[3]\t"},
   };
   std::string input, expected, got;
   for (const Case &c : cases) {
@@ -715,6 +720,13 @@ TEST(CxxparseChecked, RewritesOfTheChecks) {
       {"*ip", "(*ip)\tint"},
       {"*3", "(*3)\terror"},
       {"&3", "(&3)\terror"},
+      {"2[arr]", "(arr[2])\tS"},
+      {"arr[i]", "(arr[i])\tS"},
+      {"ip[i]", "(*(ip + (i * 4)))\tint"},
+      {"1[sp]", "(*(sp + (1 * 2)))\tshort"},
+      {"grid[1][2]", "((grid[1])[2])\tint"},
+      {"*arr", "(arr[0])\tS"},
+      {"ip[1.0]", "(ip[1.0])\terror"},
   };
   std::string input, expected;
   for (const Case &c : cases) {

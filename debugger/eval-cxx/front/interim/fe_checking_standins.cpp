@@ -53,7 +53,6 @@ bool checkList(FeExprList &list) {
 FE_STORE_CHECK(FeAssignExpr)
 FE_BINARY_CHECK(FeArrowMemberPtrExpr)
 FE_BINARY_CHECK(FeDotMemberPtrExpr)
-FE_BINARY_CHECK(FeSubscriptExpr)
 // The member name is left to the member access.
 #define FE_MEMBER_CHECK(Name)                                                                      \
   bool Name::check(uint32_t, FeExpr *&) {                                                          \
