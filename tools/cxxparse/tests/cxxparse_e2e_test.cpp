@@ -677,6 +677,17 @@ TEST(CxxparseSteps, OperatorsGenerateTheirSteps) {
       {"d * f", "addr d load f8 addr f load f4 conv f8 mul"},
       {"1.5", "fconst 1.5"},
       {"cp - ip", "-"},
+      // An array element: base address, index scaled by the element size, then the load.
+      {"arr[i]", "addr arr addr i load i4 index 20 load o20"},
+      {"2[arr]", "addr arr const 2 index 20 load o20"},
+      // An array of arrays leaves the inner array's address.
+      {"grid[i]", "addr grid addr i load i4 index 12"},
+      {"grid[1][2]", "addr grid const 1 index 12 const 2 index 4 load i4"},
+      // A short index is converted to int first.
+      {"arr[sh]", "addr arr addr sh load i2 conv i4 index 20 load o20"},
+      {"*ip", "addr ip load p4 load i4"},
+      {"&i", "addr i"},
+      {"&arr[1]", "addr arr const 1 index 20"},
   };
   std::string input, expected, got;
   for (const Case &c : cases) {

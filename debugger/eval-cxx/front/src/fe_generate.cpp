@@ -57,8 +57,8 @@ void FeNameExpr::generate(uint32_t mode) {
     return;
   }
   s->genObjectAddress(*decl);
-  // Arrays and functions are used through their address.
-  if (type && !plain(type)->isArray() && !plain(type)->isFunction())
+  // Arrays and functions are used through their address, and so is everything in mode 3.
+  if (mode != 3 && type && !plain(type)->isArray() && !plain(type)->isFunction())
     s->genLoadIndirect(0, type);
 }
 
