@@ -83,13 +83,7 @@ bool FeSubscriptExpr::check(uint32_t mode, FeExpr *&holder) {
   flags |= kTypedSubscript;
   type = element;
   typeSpelling = derived->baseTypedef;
-  if (element->isQualified()) {
-    if (element->kindWord & kFeKindConst)
-      flags &= ~kFeExprModifiable;
-    element = element->unqualified();
-  }
-  if (element->isArray() || element->isFunction())
-    flags &= ~kFeExprModifiable;
+  feMarkElementModifiable(*this, element);
   return ok;
 }
 
