@@ -257,13 +257,18 @@ MachInsn *emit_lea(MachInsn *after, PseudoReg *d, PseudoReg *base, PseudoReg *in
 }
 
 // The constant of an inc, dec or add of r with an immediate or a symbol's
-// address; false for anything else.
+// address, or of a sub of an immediate (its negation, wrapping: an added
+// INT_MIN is written as its subtraction); false for anything else.
 bool added_constant(const MachInsn *n, const PseudoReg *r, IlSymbol *&sym, int32_t &disp) {
   if (n->size == 1 || n->size == 2 || n->extra != nullptr || n->kind2 != K_REG || n->ref2 != r)
     return false;
   sym = nullptr;
   if ((n->op == I_INC || n->op == I_DEC) && n->kind1 == K_NONE) {
     disp = n->op == I_INC ? 1 : -1;
+    return true;
+  }
+  if (n->op == I_SUB && n->dest == 1 && n->kind1 == K_IMM) {
+    disp = static_cast<int32_t>(0u - static_cast<uint32_t>(n->imm));
     return true;
   }
   if (n->op != I_ADD || n->dest != 1)

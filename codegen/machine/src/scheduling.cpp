@@ -12,6 +12,8 @@
 #include "insn_refs.h"
 #include "opt/lists.h"
 #include "select/insn.h"
+#include "select/linkage.h"
+#include "symbols/symbol.h"
 
 #include <algorithm>
 #include <array>
@@ -69,12 +71,13 @@ struct Effects {
   bool x87 = false;
   bool string =
       false; // movs, stos, cmps, scas, lods: memory through esi/edi and the direction flag
-  bool direction = false;        // cld, std
-  bool port = false;             // in, out
-  bool segment = false;          // names a segment register
-  bool rep_compare = false;      // a repeated cmps/scas: the flags stay when the count is 0
-  uint64_t base = 0, index = 0;  // the address registers of the memory operand
-  const MachInsn *mem = nullptr; // the instruction's own memory operand, if that is all it touches
+  bool direction = false;         // cld, std
+  bool port = false;              // in, out
+  bool segment = false;           // names a segment register
+  bool rep_compare = false;       // a repeated cmps/scas: the flags stay when the count is 0
+  uint64_t base = 0, index = 0;   // the address registers of the memory operand
+  const MachInsn *mem = nullptr;  // the instruction's own memory operand, if that is all it touches
+  const MachInsn *call = nullptr; // a call: its memory is what its alias list says
 };
 
 // After the frame is laid out a frame operand's displacement is its whole
@@ -111,6 +114,31 @@ bool apart_by_alias(const MachInsn *a, const MachInsn *b) {
     return false;
   return !opt_lists_may_alias(a->mem->alias, b->mem->alias, nullptr);
 }
+
+// Whether the memory operand is addressed through esp: the call's own
+// arguments and return address live there.
+bool through_esp(const MachInsn *x) {
+  if (!(operand_kind_attr[x->kind2] & KA_BASE))
+    return false;
+  if (!g_pseudo)
+    return hw_full(x->hw2) == HW_ESP;
+  const PseudoReg *b = x->ref2;
+  return b != nullptr && hw_full(b->bound_reg != 0 ? b->bound_reg : b->hw) == HW_ESP;
+}
+
+// The run-time routines the code generator calls on its own (64-bit
+// arithmetic, stack probes, profiling hooks) carry an alias list that names
+// only the routine: they touch none of the program's storage.
+bool own_routine_only(const MachInsn *call, const ListCell *list) {
+  return list != nullptr && list->next == nullptr && call->mem != nullptr &&
+         list->value == call->mem->sym;
+}
+
+// Whether a call and another instruction's memory access are apart: the
+// access has a memory operand of its own, not through esp, and the call's
+// alias list says the call cannot reach it. A list that does not tell what
+// the call touches (no alias sets among its symbols) proves nothing.
+bool call_apart(const MachInsn *call, const struct Effects &o);
 
 void add_reg(uint64_t &mask, uint8_t hw) {
   uint8_t f = hw_full(hw);
@@ -233,9 +261,154 @@ bool add_slot(uint64_t &mask, const PseudoReg *r, bool &barrier) {
 // The bit of hardware register r (1..8) named by the instruction itself.
 uint64_t hw_bit(int r) { return uint64_t{1} << (g_pseudo ? kPseudoBits + r : r); }
 
+// 1: the x87 instruction reads its memory operand (loads, arithmetic and
+// compares on memory); 2: it stores into it; 0: neither is known.
+int x87_memory_access(int op) {
+  switch (op) {
+  case 84: // fld, fild, fbld
+  case 77:
+  case 48:
+  case 46: // fadd, fmul, fsub, fsubr, fdiv, fdivr
+  case 94:
+  case 115:
+  case 117:
+  case 66:
+  case 68:
+  case 71: // fiadd, fimul, fisub, fisubr, fidiv, fidivr
+  case 78:
+  case 82:
+  case 83:
+  case 75:
+  case 76:
+  case 59: // fcom, fcomp, ficom, ficomp
+  case 60:
+  case 72:
+  case 73:
+    return 1;
+  case 109: // fst, fstp, fist, fistp, fbstp
+  case 110:
+  case 80:
+  case 81:
+  case 49:
+    return 2;
+  default:
+    return 0;
+  }
+}
+
 // setpe, setpo, jpe, jpo, cmovpe and cmovpo.
 bool reads_parity(int op) {
   return op == 236 || op == 237 || op == I_JPE || op == I_JPO || op == 31 || op == 32;
+}
+
+bool call_apart(const MachInsn *call, const Effects &o) {
+  const MachInsn *x = o.mem;
+  if (x == nullptr || x->mem == nullptr || o.string || through_esp(x))
+    return false;
+  ListCell *list = call->mem != nullptr ? call->mem->alias : nullptr;
+  if (list == nullptr)
+    return false;
+  if (own_routine_only(call, list))
+    return true;
+  if (!opt_alias_list_informative(list))
+    return false;
+  ListCell *access = x->mem->alias;
+  IlSymbol *sym = x->mem->sym;
+  if (access == nullptr && sym == nullptr)
+    return false;
+  if (access != nullptr && opt_lists_may_alias(list, access, nullptr))
+    return false;
+  return sym == nullptr || !opt_list_may_alias_symbol(list, sym);
+}
+
+// A call passes its argument registers (slots 3 to 6 and 9 to 15, and its
+// linkage's argument registers), gets its results in slots 1, 2, 7 and 8,
+// and destroys the general registers its callee's linkage does not keep
+// (every one through a pointer, whose linkage is not known here). It moves
+// esp: a callee that removes its arguments, a stack probe. Its memory is
+// judged against each access apart (call_apart).
+Effects call_effects(const MachInsn *m) {
+  Effects e;
+  e.call = m;
+  e.mem_read = e.mem_write = true;
+  e.flags_write = true;
+  const IlSymbol *callee = m->kind2 == K_LABEL && m->mem != nullptr ? m->mem->sym : nullptr;
+  const LinkageInfo *l = callee != nullptr ? &linkage_info(callee) : nullptr;
+  if (m->kind1 == K_REG)
+    add_operand(e.reads, m->hw1, m->ref1, e.barrier);
+  if (operand_kind_attr[m->kind2] & KA_BASE)
+    add_operand(e.reads, m->hw2, m->ref2, e.barrier);
+  if (operand_kind_attr[m->kind2] & KA_INDEX)
+    add_operand(e.reads, m->hw_index, m->index, e.barrier);
+  if (m->extra != nullptr) {
+    auto both = [&](int n) {
+      const PseudoReg *r = mi_extra_vreg(m, n);
+      if (r != nullptr) {
+        add_slot(e.reads, r, e.barrier);
+        add_slot(e.writes, r, e.barrier);
+      }
+      return r != nullptr;
+    };
+    for (int n = 3; n <= 6 && both(n); ++n) {
+    }
+    for (int n = 9; n <= 15 && both(n); ++n) {
+    }
+    for (int n : {1, 2, 7, 8})
+      if (const PseudoReg *r = mi_extra_vreg(m, n))
+        add_slot(e.writes, r, e.barrier);
+  }
+  if (l != nullptr) {
+    for (int k = 0; k < 6 && l->gp_param_regs[k] != 0; ++k)
+      if (uint8_t f = hw_full(l->gp_param_regs[k]); f >= 1 && f <= 8) {
+        e.reads |= hw_bit(f);
+        e.writes |= hw_bit(f);
+      }
+    for (uint8_t hw : {l->result_reg, l->result_reg2})
+      if (uint8_t f = hw_full(hw); hw != 0 && f >= 1 && f <= 8)
+        e.writes |= hw_bit(f);
+  }
+  for (int code = 1; code <= 6; ++code)
+    if (l == nullptr || !l->preserved[code - 1])
+      e.writes |= hw_bit(code);
+  e.reads |= hw_bit(HW_ESP);
+  e.writes |= hw_bit(HW_ESP);
+  return e;
+}
+
+// The pseudo-instructions that stand for code of their own: the argument
+// area's esp adjustments, a resize or a constant product (both become
+// instructions that may set the flags) and the loop mark, which stays glued
+// to the store after it.
+bool plain_pseudo(int op) {
+  return op == I_PARMALIGN || op == I_PARMCLEANUP || op == I_REGRSZ || op == I_REGCMUL ||
+         op == kRegloop;
+}
+
+// A resize or a constant product: the value of the second register in the
+// first; the same register is read as well.
+Effects value_pseudo_effects(const MachInsn *m) {
+  Effects e;
+  e.flags_write = true;
+  if (m->kind1 != K_REG || (m->op == I_REGRSZ && !(operand_kind_attr[m->kind2] & KA_BASE)) ||
+      (m->op == I_REGCMUL && m->kind2 != K_REG)) {
+    e.barrier = true;
+    return e;
+  }
+  add_operand(e.reads, m->hw2, m->ref2, e.barrier);
+  add_operand(e.writes, m->hw1, m->ref1, e.barrier);
+  bool same = g_pseudo ? m->ref1 == m->ref2 : hw_full(m->hw1) == hw_full(m->hw2);
+  if (same || (m->op == I_REGCMUL && m->imm2 == 0))
+    add_operand(e.reads, m->hw1, m->ref1, e.barrier);
+  return e;
+}
+
+// leave: esp from ebp, ebp from the stack. The frame is gone after it, so
+// every memory access keeps its side.
+Effects leave_effects() {
+  Effects e;
+  e.reads = e.writes = hw_bit(HW_EBP) | hw_bit(HW_ESP);
+  e.mem_read = e.mem_write = true;
+  return e;
 }
 
 Effects effects_of(const MachInsn *m) {
@@ -248,9 +421,15 @@ Effects effects_of(const MachInsn *m) {
   // Serialising, x87 control and system instructions (second scheduling
   // byte 0x08 or 0x04) and locked or segment-prefixed ones keep their place.
   bool repeat = e.string && (m->prefix & ~0x07) == 0;
-  if (insn_is_pseudo(m->op) || insn_is_call(m->op) || m->op == I_JMP_PROC ||
-      (m->prefix != 0 && !repeat) || m->segment != 0 || m->op == I_LEAVE || m->op == I_RET ||
-      m->op == I_RETF || m->op == I_INT || (info.sched[1] & 0x0C) ||
+  if (m->op == I_CALL && m->prefix == 0 && m->segment == 0)
+    return call_effects(m);
+  if (m->op == I_LEAVE)
+    return leave_effects();
+  if (m->op == I_REGRSZ || m->op == I_REGCMUL)
+    return value_pseudo_effects(m);
+  if ((insn_is_pseudo(m->op) && !plain_pseudo(m->op)) || insn_is_call(m->op) ||
+      m->op == I_JMP_PROC || (m->prefix != 0 && !repeat) || m->segment != 0 || m->op == I_LEAVE ||
+      m->op == I_RET || m->op == I_RETF || m->op == I_INT || (info.sched[1] & 0x0C) ||
       (m->extra != nullptr && slot_access(m->op) < 0) || (!described(info) && !e.direction)) {
     e.barrier = true;
     return e;
@@ -326,10 +505,16 @@ Effects effects_of(const MachInsn *m) {
     e.mem_write = stores;
     e.mem = nullptr;
   }
-  // The stack instructions touch memory at esp.
-  if (m->op == I_PUSH || m->op == I_POP || m->kind1 == K_ABS || e.x87) {
+  // The stack instructions touch memory at esp. An x87 load, arithmetic
+  // on memory or store of a sized operand touches that operand only; other
+  // x87 instructions may touch any memory.
+  int x87_access = e.x87 && e.mem != nullptr && m->size != 0 ? x87_memory_access(m->op) : 0;
+  if (m->op == I_PUSH || m->op == I_POP || m->kind1 == K_ABS || (e.x87 && x87_access == 0)) {
     e.mem_read = e.mem_write = true;
     e.mem = nullptr;
+  } else if (x87_access != 0) {
+    e.mem_read = x87_access == 1;
+    e.mem_write = x87_access == 2;
   }
   const uint8_t *cc = info.cc_effect;
   e.flags_read = ((cc[0] | cc[1] | cc[2] | cc[3]) & 0x01) != 0;
@@ -700,12 +885,45 @@ private:
   // every memory access.
   static bool keeps_order(const Effects &a, const Effects &b) {
     auto memory = [](const Effects &e) { return e.mem_read || e.mem_write || e.string; };
-    if ((a.direction && (b.string || b.direction)) || (b.direction && a.string))
+    if ((a.direction && (b.string || b.direction || b.call)) ||
+        (b.direction && (a.string || a.call)))
+      return true;
+    // A call wants the x87 stack as the linkage leaves it.
+    if ((a.x87 && b.call != nullptr) || (a.call != nullptr && b.x87))
       return true;
     if ((a.port && (b.port || memory(b))) || (b.port && memory(a)))
       return true;
     return (a.segment && (b.segment || b.port || memory(b))) ||
            (b.segment && (a.port || memory(a)));
+  }
+
+  static bool memory_conflict(const Effects &a, const Effects &b) {
+    if (!(a.mem_write && (b.mem_read || b.mem_write)) && !(a.mem_read && b.mem_write))
+      return false;
+    if (a.call != nullptr || b.call != nullptr) {
+      if (a.call != nullptr && b.call != nullptr)
+        return true;
+      return a.call != nullptr ? !call_apart(a.call, b) : !call_apart(b.call, a);
+    }
+    return !disjoint(a.mem, b.mem) && !apart_by_alias(a.mem, b.mem);
+  }
+
+  // Before assignment a value whose range starts after a call is not
+  // started before it: it would live across the call in a register the
+  // call keeps, or in memory.
+  void calls_before_live_starts() {
+    std::array<bool, kWindow> starts{};
+    std::map<const PseudoReg *, int> seen;
+    for (int k = 0; k < n_; ++k)
+      mref::for_each_ref(insn_[k], [&](PseudoReg *r) {
+        if (!(r->flags & VREG_FIXED) && r->uses_left == r->uses && seen.emplace(r, k).second)
+          starts[k] = true;
+      });
+    for (int i = 0; i < n_; ++i)
+      if (fx_[i].call != nullptr)
+        for (int k = i + 1; k < n_; ++k)
+          if (starts[k])
+            order(i, k);
   }
 
   // The most general and byte-only pseudo-registers live at once when the
@@ -789,11 +1007,12 @@ private:
         }
         if ((a.reads & b.writes) || (a.writes & b.writes))
           order(i, j);
-        if (((a.mem_write && (b.mem_read || b.mem_write)) || (a.mem_read && b.mem_write)) &&
-            !disjoint(a.mem, b.mem) && !apart_by_alias(a.mem, b.mem))
+        if (memory_conflict(a, b))
           order(i, j);
       }
     flag_orders();
+    if (g_pseudo)
+      calls_before_live_starts();
     if (!g_pseudo && (model_.pipe == 2 || model_.pipe == 3))
       x87_result_waits();
     // Glued pairs: a regloop stays right before the instruction after it,

@@ -58,7 +58,10 @@ protected:
           regs[m->hw1] += src();
         break;
       case I_SUB:
-        regs[m->hw1] -= src();
+        if (m->kind1 == K_IMM)
+          regs[m->hw2] -= static_cast<uint32_t>(m->imm);
+        else
+          regs[m->hw1] -= src();
         break;
       case I_SHL:
         regs[m->hw2] <<= m->imm;
@@ -134,13 +137,13 @@ TEST_F(ConstMultiply, TimesTenOnProcessorFourIsLeaAndAdd) {
                             "add\teax,eax", "mov\tdword ptr [0104h],eax"}));
 }
 
-// An inc, dec or add of a constant right after the product goes into its
-// last add or lea as a displacement, unless the flags of that addition are
-// read or the last step is neither.
+// An inc, dec, add or sub of a constant right after the product goes into
+// its last add or lea as a displacement, unless the flags of that addition
+// are read or the last step is neither.
 TEST_F(ConstMultiply, FollowingConstantFoldsIntoTheLastStep) {
   struct Case {
     int32_t k;
-    int16_t op; // I_INC, I_DEC or I_ADD of `add`
+    int16_t op; // I_INC, I_DEC, or I_ADD or I_SUB of `add`
     int32_t add;
     bool flags_read;
     Lines want;
@@ -157,6 +160,9 @@ TEST_F(ConstMultiply, FollowingConstantFoldsIntoTheLastStep) {
        false,
        {"lea\teax,dword ptr [eax+eax*04h]", "lea\teax,dword ptr [eax+eax*08h+064h]"}},
       {2, I_ADD, -3, false, {"lea\teax,dword ptr [eax+eax-03h]"}},
+      {9, I_SUB, 5, false, {"lea\teax,dword ptr [eax+eax*08h-05h]"}},
+      // INT_MIN added is written as its subtraction
+      {3, I_SUB, INT32_MIN, false, {"lea\teax,dword ptr [eax+eax*02h-080000000h]"}},
       // a shift last: nothing to fold into
       {8, I_INC, 0, false, {"shl\teax,03h", "inc\teax"}},
       // the flags of the addition are tested
@@ -172,8 +178,8 @@ TEST_F(ConstMultiply, FollowingConstantFoldsIntoTheLastStep) {
     MachInsn *m = rr(I_IMUL, r, r);
     m->imm2 = c.k;
     m->flags_a |= MA_THREE_OPERAND;
-    if (c.op == I_ADD)
-      ri(I_ADD, r, c.add);
+    if (c.op == I_ADD || c.op == I_SUB)
+      ri(c.op, r, c.add);
     else
       one(c.op, r);
     rm(I_MOV, r, 1, 0x104);
@@ -184,10 +190,12 @@ TEST_F(ConstMultiply, FollowingConstantFoldsIntoTheLastStep) {
     ASSERT_GE(got.size(), 2u) << c.k;
     Lines body(got.begin() + 1, got.end() - (c.flags_read ? 2 : 1));
     EXPECT_EQ(body, c.want) << c.k;
-    int32_t delta = c.op == I_INC ? 1 : c.op == I_DEC ? -1 : c.add;
+    uint32_t delta = c.op == I_INC   ? 1u
+                     : c.op == I_DEC ? ~0u
+                     : c.op == I_SUB ? 0u - static_cast<uint32_t>(c.add)
+                                     : static_cast<uint32_t>(c.add);
     for (uint32_t x : xs)
-      EXPECT_EQ(evaluate(x), x * static_cast<uint32_t>(c.k) + static_cast<uint32_t>(delta))
-          << x << " * " << c.k;
+      EXPECT_EQ(evaluate(x), x * static_cast<uint32_t>(c.k) + delta) << x << " * " << c.k;
     TearDown();
   }
 }

@@ -5,6 +5,7 @@
 #include "cgtest/support.h"
 
 #include "machine/register_assign.h"
+#include "machine/scheduling.h"
 #include "machine/vreg.h"
 #include "objout/listing.h"
 #include "select/insn.h"
@@ -119,6 +120,20 @@ protected:
     return mem(I_MOV, hw, 0, address, size);
   }
   static MachInsn *store(uint8_t hw, int32_t address) { return mem(I_MOV, hw, 1, address); }
+  // A slot register already given its hardware register.
+  static PseudoReg *in(uint8_t hw) {
+    PseudoReg *r = vreg_new(0);
+    r->hw = hw;
+    return r;
+  }
+  // The procedure's instructions after scheduling, from proc_head.
+  static std::vector<MachInsn *> order() {
+    sched_run_procedure();
+    std::vector<MachInsn *> out;
+    for (MachInsn *m = proc_head; m != nullptr; m = m->next)
+      out.push_back(m);
+    return out;
+  }
   // The procedure's lines from proc_head; pseudo-instructions by name when asked.
   static Lines listed(bool with_pseudo) {
     Lines out;

@@ -17,12 +17,6 @@ constexpr int16_t kCld = 14, kOut = 187, kOut8 = 188, kCmpsb = 35, kMovsd = 179,
 
 class SchedulingDeps : public AssignedTest {
 protected:
-  // A slot register already given its hardware register.
-  static PseudoReg *in(uint8_t hw) {
-    PseudoReg *r = vreg_new(0);
-    r->hw = hw;
-    return r;
-  }
   static void slots(MachInsn *m, std::initializer_list<uint8_t> hws) {
     int n = 1;
     for (uint8_t hw : hws)
@@ -38,13 +32,6 @@ protected:
     m->flags_a |= MA_THREE_OPERAND;
     store(HW_EBX, 0x108);
     return first;
-  }
-  static std::vector<MachInsn *> order() {
-    sched_run_procedure();
-    std::vector<MachInsn *> out;
-    for (MachInsn *m = proc_head; m != nullptr; m = m->next)
-      out.push_back(m);
-    return out;
   }
   static long at(const std::vector<MachInsn *> &o, const MachInsn *m) {
     return std::find(o.begin(), o.end(), m) - o.begin();
@@ -241,6 +228,27 @@ TEST_F(SchedulingX87, ReadersOfAnX87ResultWaitForIt) {
 } // namespace
 
 namespace {
+
+// An x87 store touches only its own bytes: a load beside them goes ahead of
+// it to start its chain, one that overlaps the stored qword stays after it.
+TEST_F(SchedulingX87, StoreTouchesOnlyItsOperand) {
+  struct Case {
+    int32_t load_at;
+    bool moves;
+  } cases[] = {{0x108, true}, {0x104, false}, {0x0FC, true}, {0x0FE, false}};
+  for (const Case &c : cases) {
+    SetUp();
+    fmem(I_FLD, 0x200);
+    MachInsn *st = fmem(I_FSTP, 0x100); // 100h to 107h
+    MachInsn *ld = load(HW_EBX, c.load_at);
+    MachInsn *m = rr(I_IMUL, HW_EBX, HW_EBX);
+    m->imm2 = 7;
+    m->flags_a |= MA_THREE_OPERAND;
+    store(HW_EBX, 0x300);
+    std::vector<MachInsn *> o = order();
+    EXPECT_EQ(at(o, ld) < at(o, st), c.moves) << std::hex << c.load_at;
+  }
+}
 
 // Two x87 units: an fxch issues beside the x87 instruction before it, in the
 // same cycle and after it; with one unit it waits for the next cycle.

@@ -29,8 +29,9 @@ TEST_F(SchedulingFlags, ReaderOfFlagsSetBeforeTheWindowStaysBeforeTheNextWriter)
   bool setl_seen = false;
   for (MachInsn *m = proc_head; m != nullptr; m = m->next) {
     setl_seen |= m == setl;
-    if (m == clear)
+    if (m == clear) {
       EXPECT_TRUE(setl_seen) << "the xor overwrote the compare's flags";
+    }
   }
 }
 
@@ -47,8 +48,9 @@ TEST_F(SchedulingFlags, ByteSwapStaysBeforeTheStoreOfItsResult) {
   bool swapped = false;
   for (MachInsn *m = proc_head; m != nullptr; m = m->next) {
     swapped |= m == swap;
-    if (m == st)
+    if (m == st) {
       EXPECT_TRUE(swapped);
+    }
   }
 }
 
@@ -77,8 +79,9 @@ TEST_F(SchedulingFlags, X87InstructionsKeepTheirFlagsAndMemoryOrder) {
     bool first_seen = false;
     for (MachInsn *m = proc_head; m != nullptr; m = m->next) {
       first_seen |= m == first;
-      if (m == second)
+      if (m == second) {
         EXPECT_TRUE(first_seen) << compare;
+      }
     }
     TearDown();
   }
@@ -99,8 +102,9 @@ TEST_F(SchedulingFlags, ParityReadersStayAfterTheCompare) {
     bool compared = false;
     for (MachInsn *m = proc_head; m != nullptr; m = m->next) {
       compared |= m == compare;
-      if (m == set)
+      if (m == set) {
         EXPECT_TRUE(compared) << insn_table[op].mnemonic;
+      }
     }
     TearDown();
   }

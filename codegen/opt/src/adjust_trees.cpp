@@ -194,7 +194,8 @@ void opt_adjust_tree(IlNode *node, IlNode *parent, IlBlock *block) {
   }
   il_compute_height(node);
   unshare_compared_zero(node);
-  (void)parent;
+  if (parent == nullptr)
+    opt_share_branch_compare(node, block);
   node->pass_stamp = opt_pass_number;
 }
 

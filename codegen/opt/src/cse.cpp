@@ -410,15 +410,6 @@ void region_kill() {
     kill_entry(e);
 }
 
-bool tree_has_call(const IlNode *n) {
-  if (is_call(n))
-    return true;
-  for (int i = 0; i < n->operand_count; ++i)
-    if (n->operands[i] != nullptr && tree_has_call(n->operands[i]))
-      return true;
-  return false;
-}
-
 // Puts `r` into operand slot `i` of `node` in place of `op`.
 void replace_operand(IlNode *node, int i, IlNode *op, IlNode *r) {
   bool others = op->use_count > 1 && op->ref_count > 1;
@@ -568,7 +559,7 @@ void store_rules(IlNode *store) {
     return;
   CseEntry *ve = entry_of_node(v);
   // A value that holds a call is not forwarded: a later load stays a load.
-  if (ve == nullptr && (v->use_count > 1 || tree_has_call(v)))
+  if (ve == nullptr && (v->use_count > 1 || il_tree_has_call(v)))
     return;
   CseKey k = variable_key(store);
   if (find(k) != nullptr)

@@ -16,6 +16,7 @@
 namespace {
 
 struct Cleaner {
+  bool before_loops = false;
   std::unordered_map<const IlBlock *, int> number;
   bool counts_complete = true; // every transfer to a label was counted
   // Labels named other than by label statements, branches and switches.
@@ -100,7 +101,7 @@ struct Cleaner {
         changed = true;
         continue;
       }
-      if (j->opcode == 10 && x != nullptr && x->opcode == 31) {
+      if (j->opcode == 10 && x != nullptr && x->opcode == 31 && !before_loops) {
         j->opcode = 31;
         j->symbol = nullptr;
         j->value1 = 0;
@@ -191,7 +192,10 @@ struct Cleaner {
         walk_merge_block(b);
       return true;
     }
-    if (refs == 1 && falls) {
+    // Before the loop phases a block entered only by falling in keeps its
+    // label: it may be a loop's way in after the loop before it, and the
+    // rules for selects of constants look for the alternatives' own blocks.
+    if (refs == 1 && falls && !before_loops) {
       if (LabelExt *e = l->label(); e != nullptr && e->statement == label_stmt)
         e->statement = nullptr;
       opt_delete_tree(label_stmt, true, true);
@@ -414,9 +418,12 @@ struct Cleaner {
 
 } // namespace
 
-IlBlock *walk_clean_flow_graph(IlBlock *first) {
+namespace {
+
+IlBlock *clean_flow_graph(IlBlock *first, bool before_loops) {
   opt_state.current_proc = first;
   Cleaner c;
+  c.before_loops = before_loops;
   for (IlBlock *b = first; b != nullptr; b = b->next)
     for (IlNode *s = b->first; s != nullptr; s = s->next) {
       if (s->opcode == 78 || s->opcode == 88 || s->opcode == 91 || s->opcode == 80)
@@ -428,6 +435,14 @@ IlBlock *walk_clean_flow_graph(IlBlock *first) {
   for (int guard = 0; guard < 10000 && c.pass(); ++guard) {
   }
   return opt_state.current_proc;
+}
+
+} // namespace
+
+IlBlock *walk_clean_flow_graph(IlBlock *first) { return clean_flow_graph(first, false); }
+
+IlBlock *walk_clean_flow_graph_before_loops(IlBlock *first) {
+  return clean_flow_graph(first, true);
 }
 
 void walk_install_flow_cleanup() { opt_rule_hooks.clean_flow_graph = walk_clean_flow_graph; }

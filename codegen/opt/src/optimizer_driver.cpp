@@ -95,6 +95,7 @@ void loop_phases(IlBlock *first) {
 void tree_adjustments(IlBlock *first) {
   timer_phase_begin(&phase_timer, PHASE_TREE_ADJUST);
   ++opt_pass_number;
+  opt_shared_compares_begin();
   for (IlBlock *b = first; b != nullptr; b = b->next) {
     if (opt_phases.order_register_stores)
       opt_phases.order_register_stores(b);
@@ -217,13 +218,15 @@ bool opt_in_noopt_list(const char *name) {
 
 namespace {
 
-// The flow-graph clean-up of the walks after the loop phases: before them a
-// merged block would give a loop's preheader the back edge of the loop
-// before it, and the loop phases would not know the loop's shape. Not in the
-// inlining pre-pass either: the procedure's own loop phases are still to come.
-IlBlock *clean_flow_after_loops(IlBlock *first) {
-  if ((opt_state.pass_flags & (OPT_AFTER_LOOPS | OPT_INLINE_PREPASS)) != OPT_AFTER_LOOPS)
+// The flow-graph clean-up of the walks at levels 2 and 3: before the loop
+// phases in its form that keeps joins and loop exits. Not in the inlining
+// pre-pass: the procedure's own walks and loop phases are still to come.
+IlBlock *clean_flow(IlBlock *first) {
+  uint8_t flags = opt_state.pass_flags;
+  if ((flags & OPT_INLINE_PREPASS) || opt_state.level < 2)
     return first;
+  if (!(flags & OPT_AFTER_LOOPS))
+    return walk_clean_flow_graph_before_loops(first);
   return walk_clean_flow_graph(first);
 }
 
@@ -232,7 +235,7 @@ IlBlock *clean_flow_after_loops(IlBlock *first) {
 void optimizer_install_phases() {
   walk_install_rules();
   walk_install_integer_rules();
-  opt_rule_hooks.clean_flow_graph = clean_flow_after_loops;
+  opt_rule_hooks.clean_flow_graph = clean_flow;
   cse_install();
   adjust_trees_install();
   tail_recursion_install();

@@ -122,6 +122,15 @@ bool il_trees_equal(const IlNode *a, const IlNode *b) {
   return true;
 }
 
+bool il_tree_has_call(const IlNode *tree) {
+  if (tree->opcode == 39 || tree->opcode == 41)
+    return true;
+  for (int i = 0; i < tree->operand_count; ++i)
+    if (tree->operands[i] != nullptr && il_tree_has_call(tree->operands[i]))
+      return true;
+  return false;
+}
+
 bool il_tree_contains(const IlNode *tree, const IlNode *node, bool prune, LinkCell **visited) {
   for (int i = 0; i < tree->operand_count; ++i) {
     const IlNode *op = tree->operands[i];

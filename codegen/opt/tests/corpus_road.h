@@ -5,6 +5,10 @@
 
 #include "opt_fixture.h"
 
+#include "opt/driver.h"
+#include "opt/global_walk.h"
+#include "opt/walk.h"
+
 #include "wctools/builder.h"
 
 #include <cstdlib>
@@ -19,6 +23,25 @@
 
 namespace opttest {
 
+// Leaves the phase tables as a fresh back end has them: the first
+// pass_optimizer installs the default phases.
+inline void default_phases() {
+  opt_phases = OptPhases{};
+  global_walk_uninstall();
+  for (WalkRule &rule : walk_handler_table)
+    rule = nullptr;
+}
+
+// Tests on the end-to-end road that leave the phase tables clean.
+class PhasesE2e : public OptFixture {
+protected:
+  void TearDown() override {
+    opt_phases = OptPhases{};
+    global_walk_uninstall();
+    OptFixture::TearDown();
+  }
+};
+
 inline std::string read_text_file(const std::string &path) {
   std::ifstream in(path);
   std::stringstream s;
@@ -28,9 +51,9 @@ inline std::string read_text_file(const std::string &path) {
 
 // The corpora whose programs compare themselves with their C twins.
 inline const char *const self_checking_corpora[] = {
-    "arithmetic", "relations", "shifts",       "truth",    "bytelogic",
+    "arithmetic",     "relations",   "shifts",   "truth",       "bytelogic",
     "const_products", "conversions", "overflow", "division_o1", "carry_values",
-    "loop_sum",   "nested",    "globals",      "pressure"};
+    "loop_sum",       "nested",      "globals",  "pressure"};
 
 // The instructions of PROC in OBJECT as `objdump -d` shows them (Intel
 // syntax, no raw bytes), each with its address.

@@ -224,6 +224,34 @@ TEST_F(FlowRules, AJumpToAReturnBecomesAReturn) {
             "label[L1]\nstore[y](const#3)\nret\n--\n");
 }
 
+// Before the loop phases the clean-up shortens jump chains and drops a jump to
+// the next block, but leaves a jump to a return a jump, and a block entered
+// only by falling in keeps its label; after them both go.
+TEST_F(FlowRules, BeforeTheLoopPhasesJoinsAndFallInBlocksStay) {
+  for (bool before : {true, false}) {
+    SCOPED_TRACE(before ? "before the loop phases" : "after them");
+    TearDown();
+    SetUp();
+    first_ = nullptr;
+    opt_rule_hooks.clean_flow_graph =
+        before ? walk_clean_flow_graph_before_loops : walk_clean_flow_graph;
+    IlSymbol *la = label(), *lb = label(), *lf = label(), *lr = label();
+    block({entry(), branch(9, load("c"), la), store("y", k(2)), jump(lb)});
+    block({label_stmt(la), store("y", k(3)), branch(9, load("d"), lr)});
+    block({label_stmt(lf), store("z", k(4)), jump(lr)});
+    block({label_stmt(lb), jump(lr)});
+    block({label_stmt(lr), ret()});
+    std::string out = show(walk(), {{la, "LA"}, {lb, "LB"}, {lf, "LF"}, {lr, "LR"}});
+    if (before)
+      EXPECT_EQ(out, "entry[proc]\njt[LA](load[c])\nstore[y](const#2)\njmp[LR]\n--\n"
+                     "label[LA]\nstore[y](const#3)\njt[LR](load[d])\n--\n"
+                     "label[LF]\nstore[z](const#4)\n--\nlabel[LR]\nret\n--\n");
+    else
+      EXPECT_EQ(out.find("jmp["), std::string::npos) << out;
+    EXPECT_EQ(out.find("label[LF]") != std::string::npos, before) << out;
+  }
+}
+
 TEST_F(FlowRules, TwoBitTestsOfOneValueToOneLabelBecomeOne) {
   IlSymbol *l = label();
   IlNode *x = load("x");

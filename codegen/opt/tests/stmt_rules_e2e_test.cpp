@@ -13,21 +13,8 @@
 
 namespace {
 
-class StmtRulesE2e : public opttest::OptFixture {
-protected:
-  void TearDown() override {
-    opt_phases = OptPhases{};
-    global_walk_uninstall();
-    OptFixture::TearDown();
-  }
-};
-
-void default_phases() {
-  opt_phases = OptPhases{};
-  global_walk_uninstall();
-  for (WalkRule &rule : walk_handler_table)
-    rule = nullptr;
-}
+using StmtRulesE2e = opttest::PhasesE2e;
+using opttest::default_phases;
 
 // chain: d = p_dst; strcpy(d, p_a); strcat(d, p_b); r_ptr = strcat(d, p_c),
 // d a local; len: r_int = strlen("hello") + strlen(p_dst).

@@ -654,7 +654,9 @@ void h_rescale(IlNode *n, DecInsn &insn) {
           mi_append_mem(I_JE, K_LABEL, t, 0, nullptr);
         } else {
           mi_append_mem(I_JNE, K_LABEL, g_after_label, 0, nullptr);
-          name_in_alias_list(mi_append_mem(I_CALL, K_LABEL, t, 0, nullptr), t, ALIAS_WRITTEN);
+          // The program's own handler may touch any storage: no alias list
+          // (one naming only the callee marks the generator's own routines).
+          mi_append_mem(I_CALL, K_LABEL, t, 0, nullptr);
         }
       }
     });

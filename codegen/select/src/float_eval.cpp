@@ -48,12 +48,14 @@ PseudoReg *new_float() { return vreg_new(3); }
 MachInsn *reg_mem(int16_t op, PseudoReg *r, uint8_t dest, const OperandDesc &m, int32_t size) {
   MachInsn *i = mi_append_reg_mem(op, r, dest, m.kind, m.sym, m.disp, m.base, m.index, m.scale);
   i->size = static_cast<uint8_t>(size);
+  sel_give_alias(i, m);
   return i;
 }
 
 MachInsn *mem_only(int16_t op, const OperandDesc &m, int32_t size) {
   MachInsn *i = mi_append_mem(op, m.kind, m.sym, m.disp, m.base, m.index, m.scale);
   i->size = static_cast<uint8_t>(size);
+  sel_give_alias(i, m);
   return i;
 }
 
@@ -77,9 +79,10 @@ bool is_load(const IlNode *n) {
 
 // The memory operand of an untranslated load.
 OperandDesc load_memory(IlNode *n) {
-  if (n->opcode == 30)
-    return sel_symbol_memory(n->symbol, n->value2, n->size);
-  return sel_address_memory(n->operands[0], n->value2, n->size);
+  OperandDesc d = n->opcode == 30 ? sel_symbol_memory(n->symbol, n->value2, n->size)
+                                  : sel_address_memory(n->operands[0], n->value2, n->size);
+  d.alias = sel_node_alias(n);
+  return d;
 }
 
 // The operand of an arithmetic operation: a single-use load of at most 8

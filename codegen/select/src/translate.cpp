@@ -26,6 +26,7 @@
 #include "select/linkage.h"
 #include "select/loop_registers.h"
 #include "select/source_lines.h"
+#include "shared_compare.h"
 #include "symbols/frame.h"
 #include "symbols/symbol.h"
 
@@ -518,7 +519,9 @@ void *h_store(IlNode *s) {
   if (dec_is_decimal_type(s->data_type))
     return dec_assign_to_symbol(s);
   if (s->data_type == 11 && v->data_type == 11) {
-    float_store(v, symbol_memory(s->symbol, s->value2, s->size), s->size);
+    OperandDesc target = symbol_memory(s->symbol, s->value2, s->size);
+    target.alias = node_alias(s);
+    float_store(v, target, s->size);
     return nullptr;
   }
   if (block_store(s, v)) {
@@ -547,7 +550,9 @@ void *h_istore(IlNode *s) {
   if (s->data_type == 11 && v->data_type == 11) {
     if (!is_simple(v) && v->height >= addr->height)
       sel_register(v);
-    float_store(v, address_memory(addr, s->value2, s->size), s->size);
+    OperandDesc target = address_memory(addr, s->value2, s->size);
+    target.alias = node_alias(s);
+    float_store(v, target, s->size);
     return nullptr;
   }
   if (block_store(s, v)) {
@@ -1404,7 +1409,7 @@ bool unsigned_type(uint8_t t) { return t == 6 || t == 4 || t == 1; }
 
 // Compares operand 2 with operand 1 of `rel`; answers the relation that the
 // flags now hold (reversed when the operands were exchanged).
-uint8_t emit_compare(IlNode *rel) {
+uint8_t emit_compare(IlNode *rel, bool *exchanged = nullptr) {
   IlNode *l = rel->operands[1];
   IlNode *r = rel->operands[0];
   uint8_t relation = rel->opcode;
@@ -1417,6 +1422,8 @@ uint8_t emit_compare(IlNode *rel) {
     if (rd.kind != K_IMM && rd.kind != K_SYMADDR) {
       std::swap(ld, rd);
       relation = il_reverse_relation(relation);
+      if (exchanged != nullptr)
+        *exchanged = true;
     } else {
       ld = reg_desc(load_desc(ld), 4);
     }
@@ -1578,6 +1585,12 @@ void *h_relation(IlNode *n) {
 void *h_branch(IlNode *s) {
   IlNode *c = s->operands[0];
   bool when_true = s->opcode == 9;
+  if (uint8_t held = sel_shared_relation(c); held != 0) {
+    bool uns = unsigned_type(c->operands[0]->data_type) || unsigned_type(c->operands[1]->data_type);
+    int16_t jcc = jcc_for(when_true ? held : il_negate_relation(held), uns);
+    mi_append_mem(jcc, K_LABEL, s->symbol, 0, nullptr);
+    return nullptr;
+  }
   bool zero_is_true;
   if (IlNode *a = bit_test_of(c, zero_is_true)) {
     emit_bit_test(a);
@@ -1615,7 +1628,9 @@ void *h_branch(IlNode *s) {
   }
   if (c->result == nullptr && c->opcode >= 18 && c->opcode <= 23) {
     bool uns = unsigned_type(c->operands[0]->data_type) || unsigned_type(c->operands[1]->data_type);
-    uint8_t relation = emit_compare(c);
+    bool exchanged = false;
+    uint8_t relation = emit_compare(c, &exchanged);
+    sel_note_compare(c, exchanged);
     if (!when_true)
       relation = il_negate_relation(relation);
     mi_append_mem(jcc_for(relation, uns), K_LABEL, label, 0, nullptr);
@@ -2344,6 +2359,7 @@ void sel_flush_parm_cleanup() {
 }
 
 void sel_reset_procedure() {
+  sel_shared_compares_reset();
   g_outer_frames.clear();
   g_deferred_cleanup = 0;
   g_last_call = g_last_cleaned_call = nullptr;
@@ -2487,3 +2503,7 @@ void sel_consume(IlNode *node) {
   if (node->use_count > 0)
     --node->use_count;
 }
+
+void sel_give_alias(MachInsn *m, const OperandDesc &d) { give_alias(m, d); }
+
+const ListCell *sel_node_alias(const IlNode *n) { return node_alias(n); }

@@ -29,7 +29,7 @@ class DebuggerFrameWindow;
 class IFont;
 class IMenu;
 
-// The record of UIEV_DETACH_PROCESS.
+// The record of UIEV_DETACH_PROCESS; the control object destroys it.
 struct DetachRecord {
   uint32_t processId = 0;
   uint8_t action = 0;
@@ -39,6 +39,7 @@ struct DetachRecord {
 
 // The record of UIEV_ATTACH_PROCESS; the control object destroys it.
 struct AttachRecord {
+  // The process's place in the engine's list of attachable ones, from 1.
   uint32_t processId = 0;
   std::string program;
 };

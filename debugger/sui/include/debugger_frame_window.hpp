@@ -56,6 +56,11 @@ public:
   virtual void showToolBar(unsigned long) {}
   virtual void hideToolBar(unsigned long, int) {}
   virtual void changeToolBarStyle(unsigned long style);
+  // Lay the tool bar out again when there is one; with FLAG first every
+  // button is enabled (refresh) or disabled (update). The update lays out the
+  // frame's extension strips before the buttons.
+  virtual void refreshToolBar(int flag);
+  virtual void updateToolBar(int flag);
   virtual void setToolBarRunning(int flag);
   virtual void setToolBarStopped(int flag);
   virtual void turnFlyOverHelpOn() {}

@@ -40,7 +40,6 @@ public:
     Name(IWindow *parent, IWindow *owner, DialogManager &manager)                                  \
         : ParentOwnerDialog(dialogId, parent, owner, manager) {}                                   \
   };
-ORX_PARENT_OWNER_DIALOG(SourceFilePathDialog, 16680)
 ORX_PARENT_OWNER_DIALOG(CommandLogDialog, 16550)
 ORX_PARENT_OWNER_DIALOG(RegisterDisplayStyleDialog, 16350)
 ORX_PARENT_OWNER_DIALOG(AddModuleDialog, 16113)
@@ -62,16 +61,5 @@ public:
     Name(IWindow *owner, DialogManager &manager) : OwnerDialog(dialogId, owner, manager) {}        \
   };
 ORX_OWNER_DIALOG(ProfileDialog, 16330)
-ORX_OWNER_DIALOG(SessionControlDialog, 16130)
 #undef ORX_OWNER_DIALOG
 
-class SourceInformationDialog : public DebuggerDialog {
-public:
-  static constexpr unsigned long dialogId = 16700;
-  SourceInformationDialog(IWindow *parent, IWindow *owner, const std::array<std::string, 4> &texts,
-                          DialogManager &manager);
-  const std::array<std::string, 4> &texts() const { return texts_; }
-
-private:
-  std::array<std::string, 4> texts_;
-};

@@ -126,6 +126,8 @@ public:
   // With UPDATE the item, the settings and the view's flag follow.
   void hideToolBar(unsigned long style, int update) override;
   void changeToolBarStyle(unsigned long style) override;
+  void refreshToolBar(int flag) override;
+  void updateToolBar(int flag) override;
   void turnInfoAreaOn() override;
   void turnInfoAreaOff(int update) override;
   void turnFlyOverHelpOn() override;

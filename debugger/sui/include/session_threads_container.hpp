@@ -9,9 +9,12 @@
 #include "thread_tk.hpp"
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+class GeneralSettings;
 class IWindow;
 
 // One row of the threads tree; the kind tells the rows apart.
@@ -108,6 +111,7 @@ public:
 
   // SORTING: the session option bit 0x04 of the general settings.
   SessionThreadsContainer(IWindow *owner, IWindow *parent, const std::string &title, bool sorting);
+  ~SessionThreadsContainer() override;
 
   const std::string &title() const { return title_; }
   const ThreadsRowOrder &order() const { return order_; }
@@ -141,8 +145,29 @@ public:
   static std::vector<unsigned long> threadMenuRemovals(uint8_t enablement);
   static std::vector<unsigned long> processMenuRemovals(const ProcessRow &row);
 
+  // The row order takes the sort flag and the rows are sorted with it.
+  void setSorting(bool sorting);
+  // The threads container's colours and font of the general settings.
+  void applyListSettings(const GeneralSettings &settings);
+  // The default action of the cursored row (double click or Enter).
+  void openSelectedRow();
+  // The pop-up menu of ROW at POSITION of the container.
+  void showRowMenu(ThreadsContainerRow *row, const IPoint &position);
+  // The detach commands of the process menu (1842, 1843, 1844) on ROW.
+  void processRowCommand(ProcessRow &row, unsigned long command);
+  // The commands of the rows' menus (1802, 1803, 1841-1844); false for the
+  // others.
+  bool runCommand(unsigned long command);
+
+  // A colour (0x02) or font (0x20) set on the container goes into the
+  // general settings.
+  void takePresentation(unsigned long flags);
+
 private:
+  class Handler;
   static ThreadsContainerRow *rowOf(IContainerObject *object);
+  // Among PROCESS's threads, or among all rows for none.
+  ThreadRow *findThreadRowIn(uint32_t threadId, ProcessRow *process) const;
   void removeThreadRow(ThreadRow *row);
   void addThreadRow(uint32_t threadId, const ThreadTK::Info &info, ProcessRow *process);
   bool updateThreadRow(ThreadRow *row, const ThreadTK::Info &info);
@@ -151,4 +176,7 @@ private:
   ThreadsRowOrder order_;
   ProcessTK processTK_;
   ThreadTK threadTK_;
+  std::unique_ptr<Handler> handler_;
+  // The thread rows by thread id.
+  std::unordered_multimap<uint32_t, ThreadRow *> threadIndex_;
 };

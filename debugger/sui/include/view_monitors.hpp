@@ -17,6 +17,8 @@ enum class WindowOption {
   showToolBar,
   removeToolBar,
   changeToolBarStyle,
+  refreshToolBar,
+  updateToolBar,
   showInfoArea,
   hideInfoArea,
   enableFlyOverHelp,

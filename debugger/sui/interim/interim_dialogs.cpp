@@ -33,14 +33,6 @@ OwnerDialog::OwnerDialog(unsigned long dialogId, IWindow *owner, DialogManager &
   dismiss(2);
 }
 
-SourceInformationDialog::SourceInformationDialog(IWindow *parent, IWindow *owner,
-                                                 const std::array<std::string, 4> &texts,
-                                                 DialogManager &manager)
-    : DebuggerDialog(dialogId, parent, owner, dialogId), texts_(texts) {
-  manager.pushDialog(this);
-  dismiss(2);
-}
-
 JobListDialog::JobListDialog(IWindow *owner, const std::string &)
     : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId) {
   if (DialogManager *manager = theControlObject->dialogManager())

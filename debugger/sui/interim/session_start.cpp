@@ -7,8 +7,6 @@
 #include "session_parts.hpp"
 #include "window_services.hpp"
 
-void ControlObjectWindow::openProcessAttachDialog() {}
-
 Integration::Integration() = default;
 Integration::~Integration() = default;
 bool Integration::isEnabled() const { return false; }
@@ -21,9 +19,6 @@ void destroyBreakpointsWindow() {}
 void closeStackWindow(unsigned long) {}
 void closeStorageWindow(unsigned long) {}
 void closeCommandLog() {}
-
-// No session window is shown yet: the session goes on without one.
-void createSessionControlWindow() {}
 
 ProgramViewBreakpointOptions programViewBreakpointOptions() { return {}; }
 

@@ -2,9 +2,13 @@
 // reading one value, each reporting a failing call under its location.
 #pragma once
 
+#include "control_object.hpp"
 #include "error_reporting.hpp"
+#include "istring.hpp"
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 // Copies the text that CALL answers into INTO at once: the toolkit's text
 // lives only until its next reply. A failing call is reported at LOCATION.
@@ -27,4 +31,46 @@ template <typename T, typename Call> T valueOf(const char *location, Call call) 
     return T{};
   }
   return value;
+}
+
+// Copies COUNT toolkit texts of a list the engine keeps one to ten entries
+// of; a count of 0 or beyond ten is reported at LOCATION and gives none.
+inline std::vector<IString> copyTextList(uint32_t count, char **texts, const char *location) {
+  constexpr uint32_t maximumEntries = 10;
+  std::vector<IString> copy;
+  if (count == 0 || count > maximumEntries) {
+    reportToolkitFailure(location);
+    return copy;
+  }
+  for (uint32_t i = 0; i < count; ++i)
+    copy.emplace_back(texts != nullptr && texts[i] != nullptr ? texts[i] : "");
+  return copy;
+}
+
+// Sends COUNT texts with QUEUE (token TOKEN) and waits; beeps and answers 0
+// while a request is outstanding. 0 when the engine took them, otherwise
+// what ERROR_QUERY answers: the number (from 1) of the text it refused.
+template <typename Queue, typename ErrorQuery>
+uint32_t sendTextList(int token, uint32_t count, const IString *texts, int showMessage, Queue queue,
+                      ErrorQuery errorQuery, const char *queueLocation, const char *errorLocation) {
+  ControlObjectWindow &control = *theControlObject;
+  if (control.isRequestPending()) {
+    beep();
+    return 0;
+  }
+  // The copies live until the wait is over.
+  std::vector<std::string> buffers;
+  std::vector<const char *> pointers;
+  for (uint32_t i = 0; i < count; ++i)
+    buffers.emplace_back(texts[i].data(), texts[i].length());
+  for (const std::string &buffer : buffers)
+    pointers.push_back(buffer.c_str());
+  if (queue(count, pointers.data()) != 0)
+    reportToolkitFailure(queueLocation);
+  if (control.waitForEngineReply(token, nullptr, 0, showMessage, 1) == 0)
+    return 0;
+  uint32_t error = 0;
+  if (errorQuery(&error) != 0)
+    reportToolkitFailure(errorLocation);
+  return error;
 }

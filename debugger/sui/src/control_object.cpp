@@ -73,6 +73,12 @@ ControlObjectWindow::ControlObjectWindow(int argc, char **argv)
 }
 
 ControlObjectWindow::~ControlObjectWindow() {
+  // A session window still shown goes first: it stores its settings.
+  if (sessionWindow != nullptr) {
+    SessionControlWindow *window = sessionWindow;
+    sessionWindow = nullptr;
+    window->close();
+  }
   shutDownSession();
   stopStepTimer();
   stopReplyTimer();

@@ -157,6 +157,23 @@ void DebuggerFrameWindow::changeToolBarStyle(unsigned long style) {
   showToolBar(style);
 }
 
+void DebuggerFrameWindow::refreshToolBar(int flag) {
+  if (!toolBar_)
+    return;
+  if (flag != 0)
+    enableAllToolBarButtons();
+  toolBar_->layOutButtons();
+}
+
+void DebuggerFrameWindow::updateToolBar(int flag) {
+  if (!toolBar_)
+    return;
+  if (flag != 0)
+    disableAllToolBarButtons();
+  layOutExtensions();
+  toolBar_->layOutButtons();
+}
+
 void DebuggerFrameWindow::setToolBarRunning(int flag) {
   if (!toolBar_)
     return;

@@ -19,19 +19,6 @@ constexpr int REQ_EXCEPTION_STATUS = 64;
 constexpr int REQ_ENVIRONMENT_DETAILS = 96;
 constexpr int REQ_ENVIRONMENT_SET = 97;
 
-// Copies COUNT toolkit texts; a count of 0 or beyond ten is reported at
-// LOCATION and gives none.
-std::vector<IString> environmentTexts(uint32_t count, char **texts, const char *location) {
-  std::vector<IString> copy;
-  if (count == 0 || count > EnvironmentSettings::maximumCount) {
-    reportToolkitFailure(location);
-    return copy;
-  }
-  for (uint32_t i = 0; i < count; ++i)
-    copy.emplace_back(texts != nullptr && texts[i] != nullptr ? texts[i] : "");
-  return copy;
-}
-
 } // namespace
 
 // ---- Message-queue debugging ----
@@ -147,7 +134,7 @@ std::vector<IString> EnvironmentTK::environmentNames() {
     reportToolkitFailure("ENVTK1.4");
     return {};
   }
-  return environmentTexts(count, names, "ENVTK1.5");
+  return copyTextList(count, names, "ENVTK1.5");
 }
 
 std::vector<IString> EnvironmentTK::currentEnvironment() {
@@ -157,7 +144,7 @@ std::vector<IString> EnvironmentTK::currentEnvironment() {
     reportToolkitFailure("ENVTK1.8");
     return {};
   }
-  return environmentTexts(count, texts, "ENVTK1.9");
+  return copyTextList(count, texts, "ENVTK1.9");
 }
 
 std::vector<IString> EnvironmentTK::defaultEnvironment() {
@@ -167,29 +154,18 @@ std::vector<IString> EnvironmentTK::defaultEnvironment() {
     reportToolkitFailure("ENVTK1.6");
     return {};
   }
-  return environmentTexts(count, texts, "ENVTK1.7");
+  return copyTextList(count, texts, "ENVTK1.7");
 }
 
 uint32_t EnvironmentTK::setEnvironment(uint32_t count, const IString *texts, int showMessage) {
-  if (control().isRequestPending()) {
-    beep();
-    return 0;
-  }
   // Never more than the environment holds.
   if (count > EnvironmentSettings::maximumCount)
     count = EnvironmentSettings::maximumCount;
-  std::vector<std::string> buffers;
-  std::vector<const char *> pointers;
-  for (uint32_t i = 0; i < count; ++i)
-    buffers.emplace_back(texts[i].data(), texts[i].length());
-  for (const std::string &buffer : buffers)
-    pointers.push_back(buffer.c_str());
-  if (dbd_environment_set(handle(), REQ_ENVIRONMENT_SET, count, pointers.data()) != 0)
-    reportToolkitFailure("ENVTK1.10");
-  if (control().waitForEngineReply(REQ_ENVIRONMENT_SET, nullptr, 0, showMessage, 1) == 0)
-    return 0;
-  uint32_t error = 0;
-  if (dbs_environment_set_error(handle(), &error) != 0)
-    reportToolkitFailure("ENVTK1.11");
-  return error;
+  return sendTextList(
+      REQ_ENVIRONMENT_SET, count, texts, showMessage,
+      [](uint32_t n, const char *const *pointers) {
+        return dbd_environment_set(handle(), REQ_ENVIRONMENT_SET, n, pointers);
+      },
+      [](uint32_t *error) { return dbs_environment_set_error(handle(), error); }, "ENVTK1.10",
+      "ENVTK1.11");
 }

@@ -9,6 +9,9 @@
 #include "view_file_list_dialog.hpp"
 #include "part_view_set.hpp"
 #include "program_view_settings_dialog.hpp"
+#include "session_settings_dialog.hpp"
+#include "source_file_path_dialog.hpp"
+#include "source_info_dialog.hpp"
 
 int DialogManager::openDataRepresentationDialog(int languageIndex, IWindow *owner, int pop) {
   return open<DataRepresentationDialog>(pop, languageIndex, owner);
@@ -51,12 +54,12 @@ int DialogManager::openProfileDialog(IWindow *owner, int pop) {
 }
 
 int DialogManager::openSessionControlDialog(IWindow *owner, int pop) {
-  return open<SessionControlDialog>(pop, owner);
+  return open<SessionSettingsDialog>(pop, owner);
 }
 
 int DialogManager::openSourceInformationDialog(IWindow *parent, IWindow *owner,
                                                const std::array<std::string, 4> &texts, int pop) {
-  return open<SourceInformationDialog>(pop, parent, owner, texts);
+  return open<SourceInfoDialog>(pop, parent, owner, texts);
 }
 
 int DialogManager::openProgramViewEntryDialog(IWindow *parent, IWindow *owner, std::string &text,

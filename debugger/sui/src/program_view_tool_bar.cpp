@@ -103,6 +103,16 @@ void ProgramViewWindow::changeToolBarStyle(unsigned long style) {
   markOption(*menuBar_, toolBarItem, &ProgramViewSettings::toolBarShown, toolBarFlag_, true);
 }
 
+void ProgramViewWindow::refreshToolBar(int flag) {
+  passOn(WindowOption::refreshToolBar, 0, flag);
+  DebuggerFrameWindow::refreshToolBar(flag);
+}
+
+void ProgramViewWindow::updateToolBar(int flag) {
+  passOn(WindowOption::updateToolBar, 0, flag);
+  DebuggerFrameWindow::updateToolBar(flag);
+}
+
 void ProgramViewWindow::turnInfoAreaOn() {
   passOn(WindowOption::showInfoArea);
   showInfoArea(infoAreaText);

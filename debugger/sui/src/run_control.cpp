@@ -149,8 +149,9 @@ void ControlObjectWindow::switchProcess(unsigned long processId) {
 }
 
 void ControlObjectWindow::detachProcess(unsigned long address) {
-  const auto *record = reinterpret_cast<const DetachRecord *>(address);
-  if (record == nullptr)
+  // The record travelled with a posted event: it is the receiver's.
+  const std::unique_ptr<DetachRecord> record(reinterpret_cast<DetachRecord *>(address));
+  if (!record)
     return;
   ProcessTK().detach(record->processId, record->action);
   if (record->othersRemain == 0) {

@@ -27,15 +27,6 @@ int ComponentsRowOrder::isEqual(IContainerObject *first, IContainerObject *secon
   return (a->id() & 0xFFFF) > (b->id() & 0xFFFF) ? 1 : -1;
 }
 
-SessionComponentsContainer::SessionComponentsContainer(IWindow *owner, IWindow *parent,
-                                                       const std::string &title, uint32_t options)
-    : ListContainerBase(windowId, parent, owner), title_(title), options_(options),
-      order_((options & sortOption) != 0) {
-  showTreeView();
-  setRefreshOff(false);
-  refresh();
-}
-
 ComponentsContainerRow *SessionComponentsContainer::findModuleRow(uint32_t moduleId) const {
   for (IContainerObject *object : childObjects()) {
     auto *row = static_cast<ComponentsContainerRow *>(object);
@@ -57,9 +48,10 @@ void SessionComponentsContainer::addModuleRow(uint32_t moduleId) {
 }
 
 void SessionComponentsContainer::finish() {
-  if (order_.sorting())
+  if (sortAllowed_ && order_.sorting())
     sort(order_);
-  setRefreshOff(false);
+  if (refreshAllowed_)
+    setRefreshOff(false);
   refresh();
 }
 

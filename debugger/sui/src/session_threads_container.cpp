@@ -4,7 +4,9 @@
 #include "engine_capabilities.hpp"
 #include "error_reporting.hpp"
 
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -22,29 +24,46 @@ enum : int {
   textStateEnded = 17113
 };
 
+// Every row shows one of these texts: each is read from the resource
+// library once (a change list of thousands of threads would otherwise read
+// it thousands of times).
+const std::string &rowText(int number) {
+  static const void *library = nullptr;
+  static std::map<int, std::string> texts;
+  const void *current = theControlObject != nullptr ? theControlObject->resourceLibrary() : nullptr;
+  if (current != library) {
+    texts.clear();
+    library = current;
+  }
+  auto found = texts.find(number);
+  if (found == texts.end())
+    found = texts.emplace(number, resourceText(number)).first;
+  return found->second;
+}
+
 std::string stateText(uint8_t state) {
   switch (state) {
   case 0:
-    return resourceText(textStateStopped);
+    return rowText(textStateStopped);
   case 1:
-    return resourceText(textStateRunning);
+    return rowText(textStateRunning);
   case 2:
-    return resourceText(textStateSuspended);
+    return rowText(textStateSuspended);
   case 4:
-    return resourceText(textStateEnded);
+    return rowText(textStateEnded);
   default:
-    return resourceText(textStateOther);
+    return rowText(textStateOther);
   }
 }
 
 std::string enablementText(uint8_t enablement) {
   switch (enablement) {
   case 0:
-    return resourceText(textThawed);
+    return rowText(textThawed);
   case 1:
-    return resourceText(textFrozen);
+    return rowText(textFrozen);
   default:
-    return resourceText(textEnablementOther);
+    return rowText(textEnablementOther);
   }
 }
 
@@ -61,7 +80,7 @@ ProcessRow::ProcessRow(const std::string &name, uint32_t processId, uint32_t wor
 }
 
 ThreadRow::ThreadRow(uint32_t threadId) : ThreadsContainerRow(threadKind), threadId_(threadId) {
-  setIconText(resourceText(textThread) + std::to_string(threadId));
+  setIconText(rowText(textThread) + std::to_string(threadId));
 }
 
 ThreadStateRow::ThreadStateRow(uint8_t state) : ThreadsContainerRow(stateKind) { setState(state); }
@@ -87,7 +106,7 @@ ThreadNumberRow::ThreadNumberRow(int32_t number) : ThreadsContainerRow(numberKin
 
 void ThreadNumberRow::setNumber(int32_t number) {
   number_ = number;
-  setIconText(resourceText(textNumber) + std::to_string(number));
+  setIconText(rowText(textNumber) + std::to_string(number));
   setShowsNoValue(number == -1);
 }
 
@@ -114,14 +133,6 @@ int ThreadsRowOrder::isEqual(IContainerObject *first, IContainerObject *second,
   return compareKeys(a->kind(), b->kind());
 }
 
-SessionThreadsContainer::SessionThreadsContainer(IWindow *owner, IWindow *parent,
-                                                 const std::string &title, bool sorting)
-    : ListContainerBase(windowId, parent, owner), title_(title), order_(sorting) {
-  showTreeView();
-  setRefreshOff(false);
-  refresh();
-}
-
 ThreadsContainerRow *SessionThreadsContainer::rowOf(IContainerObject *object) {
   return static_cast<ThreadsContainerRow *>(object);
 }
@@ -145,28 +156,31 @@ ProcessRow *SessionThreadsContainer::ensureProcessRow(uint32_t processId) {
 }
 
 ThreadRow *SessionThreadsContainer::findThreadRow(uint32_t threadId, uint32_t processId) const {
-  std::vector<IContainerObject *> candidates;
-  if (ProcessRow *process = processId != 0 ? findProcessRow(processId) : nullptr) {
-    candidates = childObjects(process);
-  } else {
-    // Every row, parents before their children.
-    std::vector<IContainerObject *> pending = childObjects();
-    for (size_t i = 0; i < pending.size(); ++i) {
-      candidates.push_back(pending[i]);
-      for (IContainerObject *child : childObjects(pending[i]))
-        pending.push_back(child);
-    }
-  }
-  for (IContainerObject *object : candidates) {
-    ThreadsContainerRow *row = rowOf(object);
-    if (row->kind() == ThreadsContainerRow::threadKind &&
-        static_cast<ThreadRow *>(row)->threadId() == threadId)
-      return static_cast<ThreadRow *>(row);
+  return findThreadRowIn(threadId, processId != 0 ? findProcessRow(processId) : nullptr);
+}
+
+ThreadRow *SessionThreadsContainer::findThreadRowIn(uint32_t threadId, ProcessRow *process) const {
+  // The index may still name rows that left with their process: each hit
+  // is checked against the tree.
+  const auto [first, last] = threadIndex_.equal_range(threadId);
+  for (auto it = first; it != last; ++it) {
+    ThreadRow *row = it->second;
+    if (!containsObject(row) || rowOf(row)->kind() != ThreadsContainerRow::threadKind ||
+        row->threadId() != threadId)
+      continue;
+    if (process == nullptr || parentObject(row) == process)
+      return row;
   }
   return nullptr;
 }
 
 void SessionThreadsContainer::removeThreadRow(ThreadRow *row) {
+  const auto [first, last] = threadIndex_.equal_range(row->threadId());
+  for (auto it = first; it != last; ++it)
+    if (it->second == row) {
+      threadIndex_.erase(it);
+      break;
+    }
   const std::vector<IContainerObject *> children = childObjects(row);
   for (IContainerObject *child : children)
     removeObject(child);
@@ -176,6 +190,7 @@ void SessionThreadsContainer::removeThreadRow(ThreadRow *row) {
 void SessionThreadsContainer::addThreadRow(uint32_t threadId, const ThreadTK::Info &info,
                                            ProcessRow *process) {
   IContainerObject *thread = addObject(std::make_unique<ThreadRow>(threadId), process);
+  threadIndex_.emplace(threadId, static_cast<ThreadRow *>(thread));
   addObject(std::make_unique<ThreadStateRow>(info.state2), thread);
   if (EngineCapabilities().canFreezeThreads())
     addObject(std::make_unique<ThreadEnablementRow>(info.state1), thread);
@@ -228,15 +243,15 @@ void SessionThreadsContainer::updateThreads() {
     const ThreadTK::Info info = threadTK_.threadInfo(next.id);
     if (next.change & ThreadTK::endedBit) {
       changed = true;
-      if (ThreadRow *row = findThreadRow(next.id, processId))
+      if (ThreadRow *row = findThreadRowIn(next.id, process))
         removeThreadRow(row);
     }
-    if ((next.change & ThreadTK::newBit) && findThreadRow(next.id, processId) == nullptr) {
+    if ((next.change & ThreadTK::newBit) && findThreadRowIn(next.id, process) == nullptr) {
       changed = true;
       addThreadRow(next.id, info, process);
     }
     if (next.change & ThreadTK::changedBit) {
-      if (ThreadRow *row = findThreadRow(next.id, processId))
+      if (ThreadRow *row = findThreadRowIn(next.id, process))
         changed = updateThreadRow(row, info) || changed;
     }
   }

@@ -16,6 +16,7 @@
 #include "number_entry_dialog.hpp"
 #include "process_attach_dialog.hpp"
 #include "program_view_settings_dialog.hpp"
+#include "source_file_dialogs.hpp"
 #include "sui_fixture.hpp"
 
 #include <functional>
@@ -247,7 +248,6 @@ TEST_F(Manager, NamedOpenersMakeTheirDialogAndPopAsTheirCallersAsk) {
     unsigned long id; // left on top (pop 0), or 0
   };
   const std::vector<Row> rows = {
-      {[&] { return manager_->openSourceFilePathDialog(desk, owner); }, 0},
       {[&] { return manager_->openCommandLogDialog(desk, owner); }, 16550},
       {[&] { return manager_->openRegisterDisplayStyleDialog(desk, owner); }, 16350},
       {[&] { return manager_->openAddModuleDialog(desk, owner); }, 0},
@@ -257,11 +257,6 @@ TEST_F(Manager, NamedOpenersMakeTheirDialogAndPopAsTheirCallersAsk) {
       {[&] { return manager_->openProfileDirectoryDialog(desk, owner); }, 0},
       {[&] { return manager_->openProfileFilesDialog(desk, owner); }, 0},
       {[&] { return manager_->openProfileDialog(owner); }, 0},
-      {[&] { return manager_->openSessionControlDialog(owner); }, 16130},
-      {[&] {
-         return manager_->openSourceInformationDialog(desk, owner, {"a", "b", "c", "d"});
-       },
-       0},
       {[&] { return manager_->openProgramViewEntryDialog(desk, owner, name); }, 16380},
       {[&] { return manager_->openProgramViewTextDialog(desk, owner, "x"); }, 0},
       {[&] { return manager_->openProgramViewDialog16430(desk, owner, "x"); }, 0},
@@ -288,12 +283,6 @@ TEST_F(Manager, TextDialogsKeepACopyOfTheirTexts) {
   auto *top = dynamic_cast<GoToLineDialog *>(manager_->topDialog());
   ASSERT_NE(top, nullptr);
   EXPECT_EQ(top->initialText(), "main.c");
-  manager_->popDialog();
-  EXPECT_EQ(manager_->openSourceInformationDialog(desk, control_.get(), {"1", "2", "3", "4"}, 0),
-            1);
-  auto *info = dynamic_cast<SourceInformationDialog *>(manager_->topDialog());
-  ASSERT_NE(info, nullptr);
-  EXPECT_EQ(info->texts()[3], "4");
   manager_->popDialog();
 }
 
@@ -515,13 +504,17 @@ namespace {
 
 TEST_F(Manager, TheAttachDialogNeedsAnEngineThatAttachesAndStaysUpUntilPopped) {
   IWindow *owner = control_.get();
-  madeDialogs.clear();
   const DWORD before = OrxMessageBeepCount();
   EXPECT_EQ(manager_->openProcessAttachDialog(owner), 0);
   EXPECT_EQ(OrxMessageBeepCount(), before);
-  EXPECT_TRUE(madeDialogs.empty());
+  EXPECT_EQ(manager_->stackDepth(), 0u);
 
-  engine({{"cms_fct_file_options", 1u << 27}});
+  // An empty list of attachable processes, no name field, no check box.
+  engine({{"cms_fct_file_options", 1u << 27}, {"cms_fct_general_functions", 1u << 30}});
+  ASSERT_TRUE(tkfake::loadScript(capabilityWords({{"cms_fct_file_options", 1u << 27},
+                                                  {"cms_fct_general_functions", 1u << 30}}) +
+                                 "answer dbs_process_details_sync 0 0\n"
+                                 "answer dbs_process_list_sync 0 0 0\n"));
   // Refused while a modal dialog is up.
   int inside = -1;
   whileModal = [&](HWND) {
@@ -530,14 +523,13 @@ TEST_F(Manager, TheAttachDialogNeedsAnEngineThatAttachesAndStaysUpUntilPopped) {
   };
   ASSERT_EQ(openProbe(1), 1);
   EXPECT_EQ(inside, 0);
-  EXPECT_TRUE(madeDialogs.empty());
+  EXPECT_EQ(manager_->stackDepth(), 0u);
 
   EXPECT_EQ(manager_->openProcessAttachDialog(owner), 1);
-  ASSERT_EQ(madeDialogs.size(), 1u);
-  EXPECT_EQ(madeDialogs[0].objects, std::vector<const void *>{owner});
-  EXPECT_EQ(madeDialogs[0].manager, manager_.get());
-  ASSERT_NE(manager_->topDialog(), nullptr);
-  EXPECT_EQ(manager_->topDialog()->id(), 16320u);
+  auto *attach = dynamic_cast<ProcessAttachDialog *>(manager_->topDialog());
+  ASSERT_NE(attach, nullptr);
+  EXPECT_EQ(attach->id(), 16320u);
+  EXPECT_EQ(attach->owner(), owner);
   // Shown, it blocks the other openers until the attach events pop it.
   EXPECT_TRUE(manager_->isModalDialogOpen());
   const DWORD blocked = OrxMessageBeepCount();

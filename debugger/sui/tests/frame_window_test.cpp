@@ -114,6 +114,49 @@ TEST_F(Frames, RunningStateReachesHaltButOnlyCommandIdsReachOthers) {
   EXPECT_TRUE(enabled(frame.toolBarButtons[0]));
 }
 
+TEST_F(Frames, RefreshEnablesAndUpdateDisablesEveryButtonAndBothLayTheBarOutAgain) {
+  TestFrame frame(cascade);
+  frame.refreshToolBar(1);
+  frame.updateToolBar(1);
+  EXPECT_EQ(frame.toolBar(), nullptr) << "no tool bar: nothing is made";
+  frame.addToolBarButton(2950, 0, 3000, DebuggerFrameWindow::runBitmap, 3001,
+                         DebuggerFrameWindow::haltBitmap);
+  frame.addToolBarButton(2950, 0, 3002, 26002);
+  std::vector<IWindow *> all = {frame.runButton, frame.haltButton, frame.toolBarButtons[0]};
+  const auto states = [&all] {
+    std::vector<bool> on;
+    for (IWindow *w : all)
+      on.push_back(enabled(w));
+    return on;
+  };
+  frame.disableAllToolBarButtons();
+  frame.refreshToolBar(0);
+  EXPECT_EQ(states(), std::vector<bool>(3, false)) << "without the flag the states stay";
+  frame.refreshToolBar(1);
+  EXPECT_EQ(states(), std::vector<bool>(3, true));
+  frame.updateToolBar(0);
+  EXPECT_EQ(states(), std::vector<bool>(3, true));
+  frame.updateToolBar(1);
+  EXPECT_EQ(states(), std::vector<bool>(3, false));
+
+  // A button out of its place goes back with either; the bar's own strip is
+  // laid out again only by the update.
+  IToolBarButton *last = frame.toolBarButtons[0];
+  const IRectangle buttonPlace = last->rect();
+  const IRectangle barPlace = frame.toolBar()->rect();
+  const IRectangle away(IPoint(200, 5), IPoint(220, 25));
+  last->moveSizeTo(away);
+  frame.refreshToolBar(0);
+  EXPECT_EQ(last->rect(), buttonPlace);
+  frame.toolBar()->moveSizeTo(IRectangle(IPoint(0, 100), IPoint(50, 120)));
+  last->moveSizeTo(away);
+  frame.refreshToolBar(0);
+  EXPECT_NE(frame.toolBar()->rect(), barPlace);
+  frame.updateToolBar(0);
+  EXPECT_EQ(frame.toolBar()->rect(), barPlace);
+  EXPECT_EQ(last->rect(), buttonPlace);
+}
+
 TEST_F(Frames, BitmapIds) {
   const std::vector<std::pair<unsigned long, unsigned long>> rows = {
       {26000, 26100}, {26001, 26001}, {26014, 26114}, {26016, 26016},

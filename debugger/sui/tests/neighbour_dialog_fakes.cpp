@@ -155,11 +155,3 @@ NumberEntryDialog::NumberEntryDialog(IWindow *owner, NumberEntryValue &value,
        {std::to_string(value.current), std::to_string(range.minimum),
         std::to_string(range.maximum)});
 }
-
-// Shown without a modal loop, as the real one.
-ProcessAttachDialog::ProcessAttachDialog(IWindow *owner, DialogManager &manager)
-    : DebuggerDialog(dialogId, desk(), owner, dialogId) {
-  manager.pushDialog(this);
-  madeDialogs.push_back({dialogId, {owner}, {}, &manager});
-  show();
-}

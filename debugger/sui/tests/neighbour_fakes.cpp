@@ -268,20 +268,6 @@ void fakes::RecordingControl::programEnded() {
 }
 void saveProfileAtClose() { record("saveProfileAtClose()"); }
 
-std::vector<IString> SourcePathTK::defaultPaths() {
-  std::vector<IString> entries;
-  for (const std::string &path : fakes::settings().sourcePaths)
-    entries.emplace_back(path.c_str());
-  return entries;
-}
-std::vector<IString> SourcePathTK::currentPaths() { return defaultPaths(); }
-uint32_t SourcePathTK::setPaths(uint32_t count, const IString *entries, int showMessage) {
-  std::string text = "setPaths(" + std::to_string(count);
-  for (uint32_t i = 0; i < count; ++i)
-    text += std::string(",") + entries[i].data();
-  record(text + "," + std::to_string(showMessage) + ")");
-  return 0;
-}
 bool engineHasProcesses() { return fakes::settings().processesRemain; }
 
 #define FORWARD(name, params, args, text)                                                          \

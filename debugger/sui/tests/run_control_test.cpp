@@ -113,15 +113,15 @@ TEST_F(RunControl, ARefusedDetachChangesNothing) {
 }
 
 TEST_F(RunControl, DetachingTheLastProcessRestartsTheEngineSide) {
-  DetachRecord last{3, 1, 0};
-  control_->detachProcess(reinterpret_cast<unsigned long>(&last));
+  control_->detachProcess(reinterpret_cast<unsigned long>(
+      std::make_unique<DetachRecord>(DetachRecord{3, 1, 0}).release()));
   EXPECT_TRUE(fakes::called("ProcessTK::detach(3,1)"));
   EXPECT_EQ(callCount("dbs_start("), 1u);
   EXPECT_EQ(callCount("dbs_restore_de_initialization("), 1u);
   EXPECT_TRUE(fakes::called("rebuildProcessList()"));
   createApplication();
-  DetachRecord oneOfSeveral{4, 1, 1};
-  control_->detachProcess(reinterpret_cast<unsigned long>(&oneOfSeveral));
+  control_->detachProcess(reinterpret_cast<unsigned long>(
+      std::make_unique<DetachRecord>(DetachRecord{4, 1, 1}).release()));
   EXPECT_EQ(callCount("dbs_start("), 1u);
   EXPECT_EQ(callCount("dbs_restore_de_initialization("), 1u);
 }

@@ -267,13 +267,49 @@ uint16_t dba_thrd_where_part(int16_t handle, uint16_t token, uint32_t thread) {
 uint16_t dba_status_info(int16_t handle, uint16_t token, uint16_t kind) {
   return debugRequest("dba_status_info", handle, token, "kind", kind);
 }
+// Answered "rows columns" and then each process's COLUMNS texts; the table
+// holds ten slots per process as the toolkit's does, those not given null.
 uint16_t dbs_process_list_sync(int16_t handle, uint32_t *rows, uint32_t *columns, char ***table) {
   *table = nullptr;
-  return scalar("dbs_process_list_sync", args("handle", handle), rows, columns);
+  Answer answer;
+  if (const uint16_t rc = ask("dbs_process_list_sync", args("handle", handle), answer))
+    return rc;
+  const auto count = static_cast<uint32_t>(numberAt(answer, 1));
+  const auto given = static_cast<uint32_t>(numberAt(answer, 2));
+  *rows = count;
+  *columns = given;
+  constexpr uint32_t slots = 10;
+  char **cells = keepArray<char *>(size_t(count) * slots);
+  size_t next = 3;
+  for (uint32_t row = 0; row < count; ++row)
+    for (uint32_t slot = 0; slot < slots; ++slot)
+      cells[row * slots + slot] = slot < given && next < answer.size()
+                                      ? const_cast<char *>(keepText(answer[next++].text))
+                                      : nullptr;
+  *table = cells;
+  return 0;
 }
+// Answered "count" and then id, title and the two style bytes of each
+// column.
 uint16_t dbs_process_details_sync(int16_t handle, uint32_t *count, tk_details_record ***records) {
   *records = nullptr;
-  return scalar("dbs_process_details_sync", args("handle", handle), count);
+  Answer answer;
+  if (const uint16_t rc = ask("dbs_process_details_sync", args("handle", handle), answer))
+    return rc;
+  const auto n = static_cast<uint32_t>(numberAt(answer, 1));
+  *count = n;
+  tk_details_record *made = keepArray<tk_details_record>(n);
+  tk_details_record **list = keepArray<tk_details_record *>(n);
+  for (uint32_t i = 0; i < n; ++i) {
+    const size_t at = 2 + 4 * size_t(i);
+    made[i].id = static_cast<uint32_t>(numberAt(answer, at));
+    made[i].title = const_cast<char *>(keepText(textAt(answer, at + 1)));
+    made[i].byte1 = static_cast<uint8_t>(numberAt(answer, at + 2));
+    made[i].byte2 = static_cast<uint8_t>(numberAt(answer, at + 3));
+    list[i] = &made[i];
+  }
+  *records = list;
+  return 0;
 }
 uint16_t dbs_process_activelist_sync(int16_t handle, uint32_t *count, uint32_t **ids) {
   *ids = nullptr;

@@ -29,7 +29,8 @@ public:
   static constexpr unsigned long popUpEvent = 0xFFE7;
   static constexpr unsigned long deltaEvent = 0xFFE8;
   static constexpr unsigned long clickEvent = 0xFFE9;
-  // A collapsed object is about to be expanded (parameter 1: the object).
+  // A collapsed object is being expanded (parameter 1: the object); it is
+  // already marked expanded, and a handler that collapses it refuses.
   static constexpr unsigned long treeExpandedEvent = 0xFFF3;
 
   static constexpr unsigned long singleSelection = 0x100;

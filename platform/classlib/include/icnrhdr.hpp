@@ -65,6 +65,7 @@ protected:
   virtual bool help(ICnrEvent &event);
   virtual bool popupMenuRequest(ICnrMenuEvent &event);
   virtual bool deltaReached(ICnrDeltaEvent &event);
-  // The object is about to be expanded; its children may be added now.
+  // The object is being expanded; its children may be added now, or the
+  // object collapsed again to refuse.
   virtual bool treeExpanded(IContainerObject *object, IContainerControl *container);
 };

@@ -72,6 +72,8 @@ public:
   // client area at LOCATION; a second call for it replaces its strip.
   IFrameWindow &addExtension(IWindow *extension, Location location, long thickness);
   IFrameWindow &removeExtension(IWindow *extension);
+  // Gives the extensions their strips and the client the rest again.
+  IFrameWindow &layOutExtensions();
   // The client window's rectangle in the frame's coordinates.
   IRectangle clientRect() const;
   // The frame rectangle whose client area is CLIENT (both in the parent's

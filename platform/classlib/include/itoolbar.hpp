@@ -25,6 +25,8 @@ public:
   // Takes BUTTON (made with this tool bar) and places it after the others.
   IToolBar &addAsLast(IToolBarButton *button);
   std::vector<IToolBarButton *> buttons() const;
+  // Puts every button back in its place, in the order added.
+  IToolBar &layOutButtons();
   // The first button with COMMANDID, or null.
   IToolBarButton *buttonWithId(unsigned long commandId) const;
   IFrameWindow *frame() const { return frame_; }

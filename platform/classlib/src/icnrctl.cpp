@@ -211,12 +211,15 @@ const std::vector<IContainerObject *> &IContainerControl::rows() const {
 }
 
 IContainerControl &IContainerControl::expand(IContainerObject *object) {
-  if (containsObject(object) && nodes_.at(object).collapsed)
+  if (!containsObject(object))
+    return *this;
+  const bool wasCollapsed = nodes_.at(object).collapsed;
+  // Marked expanded before the handlers hear of it, so a handler that
+  // refuses the expansion collapses the object again and its answer stands.
+  nodes_.at(object).collapsed = false;
+  changed(true);
+  if (wasCollapsed)
     sendEvent(treeExpandedEvent, as_parameter(object));
-  if (containsObject(object)) {
-    nodes_.at(object).collapsed = false;
-    changed(true);
-  }
   return *this;
 }
 
@@ -224,7 +227,10 @@ IContainerControl &IContainerControl::collapse(IContainerObject *object) {
   if (containsObject(object)) {
     nodes_.at(object).collapsed = true;
     changed(true);
-    scrollTo(scrollTop_);
+    // Fewer rows can only pull a scrolled view back; the top stays the top
+    // (and the rows need not be counted for it).
+    if (scrollTop_ != 0)
+      scrollTo(scrollTop_);
   }
   return *this;
 }

@@ -177,6 +177,11 @@ IFrameWindow &IFrameWindow::removeExtension(IWindow *extension) {
   return *this;
 }
 
+IFrameWindow &IFrameWindow::layOutExtensions() {
+  layout();
+  return *this;
+}
+
 IRectangle IFrameWindow::clientRectFor(const IRectangle &frame) const {
   const long caption = (style_ & titleBar) ? GetSystemMetrics(SM_CYCAPTION) : 0;
   const bool framed = (style_ & (sizingBorder | dialogBorder | border)) != 0;

@@ -29,11 +29,26 @@ IToolBar::~IToolBar() {
     DestroyWindow(handle_);
 }
 
+namespace {
+
+void placeButton(IToolBarButton &button, std::size_t index) {
+  const long x = gap + static_cast<long>(index) * (IToolBar::buttonSize + gap);
+  button.moveSizeTo(
+      IRectangle(IPoint(x, gap), IPoint(x + IToolBar::buttonSize, gap + IToolBar::buttonSize)));
+}
+
+} // namespace
+
 IToolBar &IToolBar::addAsLast(IToolBarButton *button) {
   IASSERTPARM(button != nullptr);
-  const long x = gap + static_cast<long>(buttons_.size()) * (buttonSize + gap);
   buttons_.emplace_back(button);
-  button->moveSizeTo(IRectangle(IPoint(x, gap), IPoint(x + buttonSize, gap + buttonSize)));
+  placeButton(*button, buttons_.size() - 1);
+  return *this;
+}
+
+IToolBar &IToolBar::layOutButtons() {
+  for (std::size_t i = 0; i < buttons_.size(); ++i)
+    placeButton(*buttons_[i], i);
   return *this;
 }
 

@@ -142,6 +142,40 @@ TEST_F(Containers, TreeChildrenExpandCollapseInsertRemove) {
   EXPECT_TRUE(container.rows().empty());
 }
 
+// Fills a row's children on its first expansion, or refuses it.
+struct LazyChildren : ICnrHandler {
+  bool refuse = false;
+  std::vector<std::string> seen;
+  bool treeExpanded(IContainerObject *object, IContainerControl *container) override {
+    seen.push_back(object->iconText() + (container->isCollapsed(object) ? " collapsed" : ""));
+    if (refuse)
+      container->collapse(object);
+    else if (container->childObjects(object).empty())
+      container->addObject(row("child"), object);
+    return true;
+  }
+};
+
+TEST_F(Containers, AnExpansionHandlerFillsChildrenOrRefusesByCollapsing) {
+  LazyChildren lazy;
+  lazy.handleEventsFor(&container);
+  container.showTreeView();
+  IContainerObject *module = container.addObject(row("module"));
+  container.collapse(module);
+  lazy.refuse = true;
+  container.expand(module);
+  EXPECT_TRUE(container.isCollapsed(module)) << "the handler's collapse stands";
+  EXPECT_EQ(names(container), (std::vector<std::string>{"module"}));
+  lazy.refuse = false;
+  container.expand(module);
+  EXPECT_FALSE(container.isCollapsed(module));
+  EXPECT_EQ(names(container), (std::vector<std::string>{"module", "child"}));
+  container.expand(module); // already expanded: no notification
+  EXPECT_EQ(lazy.seen, (std::vector<std::string>{"module", "module"}))
+      << "the object is marked expanded when the handler hears of it";
+  lazy.stopHandlingEventsFor(&container);
+}
+
 struct ByField : IContainerControl::CompareFn {
   bool on = true;
   int isEqual(IContainerObject *a, IContainerObject *b, IContainerControl *) const override {

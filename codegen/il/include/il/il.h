@@ -67,6 +67,10 @@ enum : uint32_t {
   NODE_KEEP_TRANSLATION = 0x00000004, // never replaced by a copy of its register
   NODE_DUPLICATED = 0x00200000,
   NODE_KEEP = 0x80000000,
+  // On a branch condition (level 3): the flags of an earlier compare answer
+  // it. Its `link` holds that compare's number, which the condition that
+  // makes the compare holds in its own `link`.
+  NODE_SHARED_COMPARE = 0x80000000,
 };
 
 // One item of a multiway branch's case list: indexes words[0]..words[1]

@@ -22,6 +22,11 @@ IlNode *walk_switch_rules(IlNode *switch_stmt);
 // which replaces the switch; null when the cases differ.
 IlNode *walk_switch_to_table(IlNode *switch_stmt);
 IlBlock *walk_clean_flow_graph(IlBlock *first);
+// The clean-up of the walks before the loop phases: jumps to returns stay
+// jumps, so that the ways into a join still meet for the rules that share
+// their tails, and blocks entered only by falling in stay blocks of their own
+// (a loop's way in, a select's alternative).
+IlBlock *walk_clean_flow_graph_before_loops(IlBlock *first);
 // A store `f` of `c` (0 or 1) into a compiler temporary that ends its block,
 // whose next block starts with a label and a test of that temporary: a jump
 // to where the test leads is put after `f`. With `jump`, the next statement

@@ -33,6 +33,8 @@ IlNode *il_nth_block_first_stmt(IlNode *statement, IlBlock *blocks, int n);
 
 // Tree comparison, search and replacement.
 bool il_trees_equal(const IlNode *a, const IlNode *b);
+// Whether the tree holds a call (IL 39 or 41).
+bool il_tree_has_call(const IlNode *tree);
 struct LinkCell;
 // Whether `node` is an operand anywhere below `tree`; with `prune` only
 // operands taller than `node` are entered; shared operands once (`visited`).

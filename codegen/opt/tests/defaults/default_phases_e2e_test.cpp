@@ -13,22 +13,8 @@
 
 namespace {
 
-class DefaultPhasesE2e : public opttest::OptFixture {
-protected:
-  void TearDown() override {
-    opt_phases = OptPhases{};
-    global_walk_uninstall();
-    OptFixture::TearDown();
-  }
-};
-
-// Leaves the phase tables as a fresh back end has them.
-void nothing_installed() {
-  opt_phases = OptPhases{};
-  global_walk_uninstall();
-  for (WalkRule &rule : walk_handler_table)
-    rule = nullptr;
-}
+using DefaultPhasesE2e = opttest::PhasesE2e;
+const auto nothing_installed = opttest::default_phases;
 
 using opttest::calls_by_function;
 

@@ -6,6 +6,7 @@
 struct IlNode;
 struct IlSymbol;
 struct ListCell;
+struct MachInsn;
 struct PseudoReg;
 
 // The overflow attachment of a checked node that asks for the processor's
@@ -59,6 +60,11 @@ void sel_resize_in_place(uint8_t from, uint8_t cls, uint8_t type, PseudoReg *reg
 void sel_consume(IlNode *node);
 // The memory operand of a variable plus `disp`.
 OperandDesc sel_symbol_memory(IlSymbol *symbol, int32_t disp, int32_t size);
+// The memory operand of `m` (when it has one and no list yet) gets a copy of
+// the descriptor's alias list.
+void sel_give_alias(MachInsn *m, const OperandDesc &d);
+// The alias list of a memory access node, or null.
+const ListCell *sel_node_alias(const IlNode *n);
 // The memory operand at the address that `addr` computes, plus `disp`.
 OperandDesc sel_address_memory(IlNode *addr, int32_t disp, int32_t size);
 

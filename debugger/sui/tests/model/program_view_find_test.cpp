@@ -5,8 +5,9 @@
 #include "debuggee_thread.hpp"
 #include "dialog_manager.hpp"
 #include "find_text_dialog.hpp"
+#include "go_to_line_dialog.hpp"
+#include "modal_driver.hpp"
 #include "model_fixture.hpp"
-#include "view_process_setup.hpp"
 #include "neighbour_fakes.hpp"
 #include "program_view_support.hpp"
 #include "program_view_window.hpp"
@@ -14,6 +15,7 @@
 #include "settings/program_view_settings.hpp"
 #include "settings/settings_manager.hpp"
 #include "source_text_page.hpp"
+#include "view_process_setup.hpp"
 
 #include <windows.h>
 
@@ -214,6 +216,37 @@ TEST_F(OneFileView, FindSelectionSearchesTheSelectedTextFromItsLine) {
   pumpMessages();
   EXPECT_EQ(searchesFrom(6, 3, "LINE"), 1u);
   EXPECT_EQ(text().selectionLine, 7);
+}
+
+TEST_F(OneFileView, TheBreakpointButtonStaysOpenOnALineWhereNoBreakpointCanBeSet) {
+  modal::start();
+  // The engine refuses the first breakpoint and takes the next.
+  ASSERT_TRUE(tkfake::loadScript("call dba_bkpt_set done=255\n"));
+  struct Case {
+    const char *number;
+    bool staysOpen;
+  };
+  size_t sets = 0;
+  for (const Case c : {Case{"12", true}, Case{"14", false}}) {
+    bool open = false;
+    modal::driver() = [&](HWND window) {
+      modal::command(window, GoToLineDialog::breakpointId);
+      // Ending the loop succeeds only while the dialog has not closed.
+      open = OrxEndModal(window, 2) != FALSE;
+      return ORX_MODAL_PENDING;
+    };
+    GoToLineDialog dialog(IWindow::desktopWindow(), view_, c.number, *control_->dialogManager_);
+    EXPECT_EQ(open, c.staysOpen) << c.number;
+    EXPECT_EQ(dialog.numberField().text(), c.number);
+    // Either way the view went to the line and one breakpoint was asked for.
+    EXPECT_EQ(text().layout().cursorLine, GoToLineDialog::lineNumber(c.number));
+    EXPECT_EQ(callCount("dba_bkpt_set("), ++sets) << c.number;
+  }
+  // Every thread, the view's part 5, its file 0 and view 1, line 12.
+  EXPECT_EQ(callCount("dba_bkpt_set(handle=0, token=41, thread=0, part=5, line=0, view=1, "
+                      "word=12, type=0"),
+            1u);
+  OrxSetModalScript(nullptr, nullptr);
 }
 
 } // namespace

@@ -295,6 +295,30 @@ TEST_F(ViewMenus, TheOptionCommandsFollowTheirCheckMarksIntoTheMonitorsAndSettin
   EXPECT_EQ(log, std::vector<WindowOption>{WindowOption::changeToolBarStyle});
 }
 
+TEST_F(ViewMenus, TheToolBarLayoutsReachTheMonitorsFirstThenSwitchTheViewsButtons) {
+  settings().toolBarShown = 1;
+  ASSERT_NE(open(kFullEngine), nullptr);
+  std::vector<WindowOption> log;
+  view_->popupMonitorRegistry().add(std::make_unique<OptionMonitor>(log));
+  view_->updateToolBar(1);
+  EXPECT_EQ(log, std::vector<WindowOption>{WindowOption::updateToolBar});
+  for (const unsigned long id : buttonCommands())
+    EXPECT_FALSE(buttonEnabled(id)) << id;
+  view_->refreshToolBar(1);
+  EXPECT_EQ(log,
+            (std::vector<WindowOption>{WindowOption::updateToolBar, WindowOption::refreshToolBar}));
+  for (const unsigned long id : buttonCommands())
+    EXPECT_TRUE(buttonEnabled(id)) << id;
+  // Without a tool bar only the monitors hear of it.
+  view_->handleCommand(2615);
+  log.clear();
+  view_->refreshToolBar(1);
+  view_->updateToolBar(1);
+  EXPECT_EQ(view_->toolBar(), nullptr);
+  EXPECT_EQ(log,
+            (std::vector<WindowOption>{WindowOption::refreshToolBar, WindowOption::updateToolBar}));
+}
+
 TEST_F(ViewMenus, AMinimizedViewShownLeavesItsMonitorsAndARestoreBringsThemBack) {
   ASSERT_NE(open(kFullEngine), nullptr);
   std::vector<WindowOption> log;

@@ -2,6 +2,7 @@
 // selection, word picking, breakpoint toggles from the prefix area and the
 // keyboard, digits, and the second button's step.
 #include "breakpoint_list.hpp"
+#include "menu_script.hpp"
 #include "model/program_view_fixture.hpp"
 
 #include <windows.h>
@@ -183,26 +184,6 @@ TEST_F(SourceInput, TheSecondButtonStepsInMouseModeOne) {
   deliver();
   EXPECT_EQ(callCount("dba_step(handle=0, token=2, thread=1, view=1, kind=2, value=1)"), 1u);
 }
-
-// The ids of the items of the pop-up menus shown, and the item chosen.
-struct MenuScript {
-  std::vector<std::vector<unsigned long>> shown;
-  int choose = 0;
-  static int CALLBACK answer(const ORX_MODAL_INFO *info, void *context) {
-    auto &self = *static_cast<MenuScript *>(context);
-    if (info->kind != ORX_MODAL_MENU)
-      return 2;
-    std::vector<unsigned long> ids;
-    const std::string lines = info->text;
-    for (size_t at = 0; at < lines.size();) {
-      ids.push_back(std::stoul(lines.substr(at)));
-      const size_t end = lines.find('\n', at);
-      at = end == std::string::npos ? lines.size() : end + 1;
-    }
-    self.shown.push_back(ids);
-    return self.choose;
-  }
-};
 
 TEST_F(SourceInput, ThePrefixMenuOffersTheBreakpointItemsOfTheLinesState) {
   ASSERT_TRUE(tkfake::loadScript(

@@ -43,7 +43,9 @@ constexpr const char *kSessionStartScript =
     "answer cms_fct_exception_options 0\nanswer cms_fct_stack_options 0\n"
     "answer dbs_get_debug_engine_platform 0 6\n"
     "answer dbs_get_status 0 0 0\nanswer dbs_why 0 0 0\n"
-    "answer dbs_bkpt_query_autoset_entry 0 0\nanswer dbs_bkpt_query_date 0 0\n";
+    "answer dbs_bkpt_query_autoset_entry 0 0\nanswer dbs_bkpt_query_date 0 0\n"
+    // The session control window's help menu and settings.
+    "answer dbs_get_help_filename 0 \"\"\nanswer dbs_get_default_settings 0 0\n";
 
 class DbguiProgram : public ::testing::Test {
 protected:

@@ -91,12 +91,17 @@ TEST(DbguiOnQemu, StartsStepsToTheNextLineAndExitsWithTheSettingsWritten) {
   control.reset();
   pump();
 
-  // The settings file of the session, as the checker reads it.
+  // The settings file of the session (named after the debugger, beside the
+  // program's profile), as the checker reads it.
   std::vector<fs::path> settings;
   for (const auto &entry : fs::recursive_directory_iterator(config))
-    if (entry.path().extension().string().rfind(".@w", 0) == 0)
+    if (entry.path().extension().string().rfind(".@w", 0) == 0 &&
+        entry.path().stem().string() == name)
       settings.push_back(entry.path());
-  ASSERT_EQ(settings.size(), 1u);
+  std::string found;
+  for (const fs::path &path : settings)
+    found += path.string() + "\n";
+  ASSERT_EQ(settings.size(), 1u) << found;
   const std::string check = "/usr/bin/python3 '" + std::string(std::getenv("ORX_SOURCE_DIR")) +
                             "/tools/dbgui/settings_check.py' '" + settings[0].string() +
                             "' > /dev/null";

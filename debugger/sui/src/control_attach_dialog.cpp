@@ -1,0 +1,13 @@
+// The shared attach command: the dialog manager opens the process attach
+// dialog over the session window.
+#include "control_object.hpp"
+
+#include "dialog_manager.hpp"
+#include "session_control_window.hpp"
+
+void ControlObjectWindow::openProcessAttachDialog() {
+  if (!dialogManager_)
+    return;
+  dialogManager_->openProcessAttachDialog(sessionWindow != nullptr ? sessionWindow->frameWindow()
+                                                                   : nullptr);
+}

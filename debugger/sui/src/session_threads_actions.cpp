@@ -1,0 +1,178 @@
+// What the user does on the threads tree: the rows' default actions, their
+// pop-up menus and the commands of those menus.
+#include "session_threads_container.hpp"
+
+#include "application.hpp"
+#include "control_object.hpp"
+#include "debuggee_process.hpp"
+#include "debuggee_thread.hpp"
+#include "error_reporting.hpp"
+#include "session_tree_support.hpp"
+#include "settings/general_settings.hpp"
+#include "settings/settings_manager.hpp"
+#include "ui_events.hpp"
+
+#include <icnrhdr.hpp>
+#include <imenu.hpp>
+
+namespace {
+
+constexpr unsigned long threadMenu = 1800, processMenu = 1840;
+
+bool requestPending() {
+  return theControlObject != nullptr && theControlObject->isRequestPending();
+}
+
+DebuggeeThread *threadOfCurrentProcess(uint32_t threadId) {
+  Application *application =
+      theControlObject != nullptr ? theControlObject->application() : nullptr;
+  DebuggeeProcess *process = application != nullptr ? application->process(0) : nullptr;
+  return process != nullptr && threadId != 0 ? process->findThread(threadId) : nullptr;
+}
+
+} // namespace
+
+// Enter and double clicks, pop-up requests, presentation changes.
+class SessionThreadsContainer::Handler
+    : public SessionTreeHandler<SessionThreadsContainer, ThreadsContainerRow> {
+public:
+  using SessionTreeHandler::SessionTreeHandler;
+};
+
+SessionThreadsContainer::SessionThreadsContainer(IWindow *owner, IWindow *parent,
+                                                 const std::string &title, bool sorting)
+    : ListContainerBase(windowId, parent, owner), title_(title), order_(sorting),
+      handler_(std::make_unique<Handler>(*this)) {
+  handler_->handleEventsFor(this);
+  showTreeView();
+  setRefreshOff(false);
+  refresh();
+}
+
+SessionThreadsContainer::~SessionThreadsContainer() {
+  if (handler_)
+    handler_->stopHandlingEventsFor(this);
+}
+
+void SessionThreadsContainer::setSorting(bool sorting) {
+  order_ = ThreadsRowOrder(sorting);
+  if (sorting)
+    sort(order_);
+  refresh();
+}
+
+void SessionThreadsContainer::takePresentation(unsigned long flags) {
+  if (theControlObject != nullptr && theControlObject->settingsManager) {
+    GeneralSettings &settings = theControlObject->settingsManager->generalSettings(true);
+    takeTreeLook(*this, flags, settings.containerColorA, settings.containerFont);
+  }
+}
+
+void SessionThreadsContainer::applyListSettings(const GeneralSettings &settings) {
+  // The first colour is the rows' background; the class library has no
+  // place for the second (the original's highlight), which stays stored.
+  applyTreeLook(*this, settings.containerColorA, settings.containerFont);
+}
+
+void SessionThreadsContainer::openSelectedRow() {
+  if (requestPending()) {
+    beep();
+    return;
+  }
+  IContainerObject *cursored = cursoredObject();
+  if (cursored == nullptr)
+    return;
+  switch (rowOf(cursored)->kind()) {
+  case ThreadsContainerRow::processKind:
+    if (ProcessRow *process = selectedProcessRow())
+      theControlObject->sendEvent(UIEV_SWITCH_PROCESS, process->processId(), 0);
+    return;
+  case ThreadsContainerRow::enablementKind:
+    toggleSelectedThread();
+    return;
+  case ThreadsContainerRow::threadKind: {
+    const uint32_t id = selectedThreadId() != 0 ? selectedThreadId() : selectedOrFirstThreadId();
+    if (DebuggeeThread *thread = threadOfCurrentProcess(id))
+      thread->showCurrentLocation();
+    return;
+  }
+  default:
+    if (DebuggeeThread *thread = threadOfCurrentProcess(selectedThreadId()))
+      thread->showCurrentLocation();
+    return;
+  }
+}
+
+void SessionThreadsContainer::showRowMenu(ThreadsContainerRow *row, const IPoint &position) {
+  unsigned long menuId = 0;
+  std::vector<unsigned long> removed;
+  switch (row->kind()) {
+  case ThreadsContainerRow::threadKind:
+    setCursor(row);
+    if (selectedThreadId() == 0)
+      return;
+    menuId = threadMenu;
+    removed = threadMenuRemovals(selectedThreadEnablement());
+    setSelected(row);
+    break;
+  case ThreadsContainerRow::processKind:
+    menuId = processMenu;
+    removed = processMenuRemovals(*static_cast<ProcessRow *>(row));
+    setSelected(row);
+    setCursor(row);
+    break;
+  default:
+    return;
+  }
+  // The commands reach the session window through the menu's owner.
+  IWindow *owner = this->owner() != nullptr ? this->owner() : this;
+  IPopUpMenu menu(menuId, owner,
+                  theControlObject != nullptr ? theControlObject->resourceLibrary() : nullptr);
+  for (const unsigned long item : removed)
+    if (menu.hasItem(item))
+      menu.deleteItem(item);
+  menu.show(position);
+}
+
+void SessionThreadsContainer::processRowCommand(ProcessRow &row, unsigned long command) {
+  auto record = std::make_unique<DetachRecord>();
+  record->processId = row.processId();
+  record->action = command == 1842 ? 1 : command == 1844 ? 2 : 0;
+  // The control object restarts its engine side when no other process
+  // stays under the debugger.
+  for (IContainerObject *object : childObjects())
+    if (object != &row && rowOf(object)->kind() == ThreadsContainerRow::processKind)
+      record->othersRemain = 1;
+  theControlObject->sendEvent(UIEV_DETACH_PROCESS,
+                              reinterpret_cast<unsigned long>(record.release()), 0);
+}
+
+bool SessionThreadsContainer::runCommand(unsigned long command) {
+  switch (command) {
+  case 1802:
+  case 1803:
+  case 1841:
+  case 1842:
+  case 1843:
+  case 1844:
+    break;
+  default:
+    return false;
+  }
+  if (requestPending()) {
+    beep();
+    return true;
+  }
+  if (command == 1802 || command == 1803) {
+    toggleSelectedThread();
+    return true;
+  }
+  ProcessRow *process = selectedProcessRow();
+  if (process == nullptr)
+    return true;
+  if (command == 1841)
+    theControlObject->sendEvent(UIEV_SWITCH_PROCESS, process->processId(), 0);
+  else
+    processRowCommand(*process, command);
+  return true;
+}

@@ -1,0 +1,45 @@
+// The toolkit calls of the engine's source search path.
+#include "source_path_tk.hpp"
+
+#include "binding_support.hpp"
+#include "control_object.hpp"
+
+#include <orxdftk1.h>
+
+namespace {
+
+constexpr int REQ_FILEPATH_SET = 98;
+
+int16_t handle() { return theControlObject->toolkitHandle(); }
+
+} // namespace
+
+std::vector<IString> SourcePathTK::defaultPaths() {
+  uint32_t count = 0;
+  char **entries = nullptr;
+  if (dbs_filepath_get_defaults(handle(), &count, &entries) != 0) {
+    reportToolkitFailure("SFPTK1.1");
+    return {};
+  }
+  return copyTextList(count, entries, "SFPTK1.2");
+}
+
+std::vector<IString> SourcePathTK::currentPaths() {
+  uint32_t count = 0;
+  char **entries = nullptr;
+  if (dbs_filepath_get_current(handle(), &count, &entries) != 0) {
+    reportToolkitFailure("SFPTK1.3");
+    return {};
+  }
+  return copyTextList(count, entries, "SFPTK1.4");
+}
+
+uint32_t SourcePathTK::setPaths(uint32_t count, const IString *entries, int showMessage) {
+  return sendTextList(
+      REQ_FILEPATH_SET, count, entries, showMessage,
+      [](uint32_t n, const char *const *pointers) {
+        return dbd_filepath_set(handle(), REQ_FILEPATH_SET, n, pointers);
+      },
+      [](uint32_t *error) { return dbs_filepath_set_error(handle(), error); }, "SFPTK1.5",
+      "SFPTK1.6");
+}

@@ -1,0 +1,426 @@
+// The session control window: its split client, titles, status line,
+// session options, process list, menu state and commands.
+#include "capability_script.hpp"
+#include "control_object.hpp"
+#include "dialog_manager.hpp"
+#include "modal_driver.hpp"
+#include "model_fixture.hpp"
+#include "reference_image.hpp"
+#include "session_components_container.hpp"
+#include "session_control_frame.hpp"
+#include "session_threads_container.hpp"
+#include "settings/general_settings.hpp"
+#include "settings/settings_manager.hpp"
+#include "ui_events.hpp"
+#include "view_process_setup.hpp"
+
+#include <imenu.hpp>
+#include <itoolbar.hpp>
+#include <iwindow_dump.hpp>
+#include <win32/gdi.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t function30 = 1u << 30;
+
+class SessionWindow : public ModelTest {
+protected:
+  void SetUp() override {
+    ModelTest::SetUp();
+    startViewProcess(*application_, *control_);
+  }
+  void TearDown() override {
+    frame_.reset();
+    ModelTest::TearDown();
+  }
+  GeneralSettings &general() { return control_->settingsManager->generalSettings(true); }
+  // The engine's capability words WORDS, process 3 current.
+  void engine(const std::map<std::string, uint32_t> &words, const std::string &more = "") {
+    ASSERT_TRUE(tkfake::loadScript(capabilityWords(words) + "answer dbs_get_process_id 0 3\n" +
+                                   "answer dbs_get_program_name 0 \"PROG\"\n"
+                                   "answer dbs_get_machine_name 0 \"HOST\"\n"
+                                   "answer dbs_get_default_settings 0 0\n" +
+                                   more));
+  }
+  SessionControlFrame &make(Application *application, uint32_t options = 0x16D) {
+    general().setSessionOptions(options);
+    frame_ = std::make_unique<SessionControlFrame>(application);
+    return *frame_;
+  }
+  // Posted to the control object and taken off the queue.
+  bool posted(unsigned number, unsigned long *first = nullptr) {
+    MSG m;
+    if (!PeekMessageA(&m, control_->handle(), number, number, PM_REMOVE))
+      return false;
+    if (first != nullptr)
+      *first = m.wParam;
+    return true;
+  }
+  std::unique_ptr<SessionControlFrame> frame_;
+};
+
+TEST_F(SessionWindow, TheSplitCanvasHoldsTheThreadsFirstAtTheStoredShare) {
+  engine({});
+  general().setSplitPercent(30);
+  SessionControlFrame &frame = make(nullptr);
+  EXPECT_EQ(frame.client(), &frame.splitCanvas());
+  EXPECT_EQ(frame.splitCanvas().id(), 1001u);
+  EXPECT_EQ(frame.threads().id(), 1003u);
+  EXPECT_EQ(frame.components().id(), 1004u);
+  EXPECT_EQ(frame.threads().parent(), &frame.splitCanvas());
+  EXPECT_EQ(frame.splitCanvas().splitWindowPercentage(&frame.threads()), 30u);
+  EXPECT_EQ(frame.splitCanvas().splitWindowPercentage(&frame.components()), 70u);
+  EXPECT_EQ(control_->sessionWindow, &frame);
+  EXPECT_EQ(frame.threads().title(), resourceText(17100));
+  EXPECT_TRUE(frame.menuBar().hasItem(1530));
+  EXPECT_FALSE(frame.menuBar().hasItem(1539));
+  // The share at destruction is stored.
+  frame.splitCanvas().setSplitWindowPercentage(&frame.threads(), 40);
+  frame.splitCanvas().setSplitWindowPercentage(&frame.components(), 60);
+  frame_.reset();
+  EXPECT_EQ(general().splitPercent(), 40);
+  EXPECT_EQ(control_->sessionWindow, nullptr);
+}
+
+TEST_F(SessionWindow, GeneralFunctionThirtyGivesItsTitlesAndRemovesTheProfileMenu) {
+  engine({{"cms_fct_general_functions", function30}});
+  SessionControlFrame &frame = make(application_.get());
+  EXPECT_EQ(frame.threads().title(), resourceText(17112));
+  EXPECT_EQ(frame.components().title(), "PROG HOST" + resourceText(17101) + "3");
+  for (const unsigned long item : {1530ul, 1531ul, 1532ul, 1533ul})
+    EXPECT_FALSE(frame.menuBar().hasItem(item)) << item;
+}
+
+TEST_F(SessionWindow, APreparedProgramEnablesTheMenusAndTheSessionTitleIsTheSecondPart) {
+  engine({});
+  SessionControlFrame &frame = make(nullptr);
+  EXPECT_FALSE(frame.menuBar().isItemEnabled(1300));
+  EXPECT_EQ(frame.components().title(), " ");
+  frame.setTitleText("Session");
+  EXPECT_EQ(frame.title(), resourceText(1000) + " - Session");
+  // The control object hands the prepared program's name over.
+  frame.takeProgramName("PROG");
+  EXPECT_EQ(frame.application(), control_->application());
+  EXPECT_EQ(frame.components().title(), "PROG HOST");
+  EXPECT_TRUE(frame.menuBar().isItemEnabled(1300));
+  EXPECT_TRUE(frame.menuBar().isItemEnabled(1200));
+}
+
+TEST_F(SessionWindow, NestedBusyPhasesShowTheOutermostMessage) {
+  engine({});
+  SessionControlFrame &frame = make(nullptr, 0x20);
+  SessionStatusLine *line = frame.statusLine();
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->text(), resourceText(17120));
+  frame.showReadyMessage();
+  EXPECT_EQ(line->nesting(), 0) << "a ready without a busy stays at 0";
+  EXPECT_EQ(line->text(), resourceText(17120));
+  frame.showBusyMessage(17121, 1);
+  frame.showBusyMessage(17124, 0);
+  EXPECT_EQ(line->text(), resourceText(17121));
+  EXPECT_EQ(line->state(), 2) << "the running colouring";
+  frame.showReadyMessage();
+  EXPECT_EQ(line->text(), resourceText(17121));
+  EXPECT_EQ(line->nesting(), 1);
+  frame.showReadyMessage();
+  EXPECT_EQ(line->text(), resourceText(17120));
+  EXPECT_EQ(line->state(), 0);
+  // The control object's forwarders reach it.
+  control_->showSessionBusyMessage(17124, 0);
+  EXPECT_EQ(line->text(), resourceText(17124));
+  EXPECT_EQ(line->state(), 1);
+  control_->showSessionReadyMessage();
+  EXPECT_EQ(line->text(), resourceText(17120));
+}
+
+TEST_F(SessionWindow, OnlyTheChangedOptionBitsAct) {
+  engine({{"cms_fct_run_options", 0}});
+  SessionControlFrame &frame = make(nullptr, 0x10);
+  ASSERT_NE(frame.toolBar(), nullptr);
+  EXPECT_TRUE(frame.isMenuItemChecked(1514));
+  EXPECT_EQ(frame.statusLine(), nullptr);
+  IToolBar *bar = frame.toolBar();
+  const size_t buttons = frame.toolBarButtons.size();
+  frame.applySessionOptions(0x30);
+  EXPECT_NE(frame.statusLine(), nullptr);
+  EXPECT_EQ(frame.toolBar(), bar) << "the tool bar is not built again";
+  EXPECT_EQ(frame.toolBarButtons.size(), buttons);
+  EXPECT_EQ(general().sessionOptions(), 0x30u);
+  // Equal options change nothing.
+  SessionStatusLine *line = frame.statusLine();
+  frame.applySessionOptions(0x30);
+  EXPECT_EQ(frame.statusLine(), line);
+  EXPECT_EQ(frame.toolBar(), bar);
+  // Clearing both removes both and stores the tool bar's state.
+  frame.applySessionOptions(0x00);
+  EXPECT_EQ(frame.statusLine(), nullptr);
+  EXPECT_EQ(frame.toolBar(), nullptr);
+  EXPECT_FALSE(frame.isMenuItemChecked(1514));
+}
+
+TEST_F(SessionWindow, RefreshingTheProcessListKeepsRowsOfStateZero) {
+  engine({});
+  SessionControlFrame &frame = make(nullptr);
+  for (const auto &[id, state] : std::vector<std::pair<int, int>>{{3, 0}, {7, 1}, {9, 2}}) {
+    ASSERT_TRUE(tkfake::loadScript("once dbs_process_activelist_info 0 0 " + std::to_string(state) +
+                                   " \"P" + std::to_string(id) + "\"\n"));
+    frame.threads().ensureProcessRow(static_cast<uint32_t>(id));
+  }
+  engine({}, "answer dbs_process_activelist_sync 0 0\n");
+  EXPECT_EQ(frame.refreshProcessList(), 0u);
+  std::vector<std::string> names;
+  for (IContainerObject *row : frame.threads().childObjects())
+    names.push_back(row->iconText());
+  EXPECT_EQ(names, (std::vector<std::string>{"P3"}));
+}
+
+TEST_F(SessionWindow, MenuStateWithoutAndWithAnApplication) {
+  struct Case {
+    const char *what;
+    bool application;
+    std::map<std::string, uint32_t> words;
+    bool pending;
+    unsigned long submenu;
+    std::vector<unsigned long> enabled, disabled;
+  };
+  const uint32_t loadAndAttach = 1u << 27; // with general function 22 for loading
+  const Case cases[] = {
+      {"no Application: the file menu keeps loading and attaching",
+       false,
+       {{"cms_fct_file_options", loadAndAttach}, {"cms_fct_general_functions", 1u << 22}},
+       false,
+       1100,
+       {1106, 1107, 1108},
+       {1109, 1103, 1105, 1200, 1300, 1400, 1500}},
+      {"with one: the file items follow the request state",
+       true,
+       {{"cms_fct_file_options", loadAndAttach}},
+       false,
+       1100,
+       {1109, 1103, 1105, 1107, 1200, 1300, 1400, 1500},
+       {1102}},
+      {"pending: the run menu disables what needs the engine",
+       true,
+       {},
+       true,
+       1400,
+       {},
+       {1401, 1404}},
+      {"status information keeps the breakpoint menu disabled",
+       true,
+       {{"cms_fct_general_functions", 1u << 20}},
+       false,
+       1100,
+       {1300},
+       {1200}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    engine(c.words);
+    SessionControlFrame &frame = make(c.application ? application_.get() : nullptr);
+    control_->requestPending = c.pending ? 1 : 0;
+    frame.prepareSubmenu(frame.menuBar(), c.submenu);
+    control_->requestPending = 0;
+    for (const unsigned long item : c.enabled)
+      EXPECT_TRUE(frame.menuBar().isItemEnabled(item)) << item;
+    for (const unsigned long item : c.disabled)
+      EXPECT_FALSE(frame.menuBar().isItemEnabled(item)) << item;
+    frame_.reset();
+  }
+}
+
+TEST_F(SessionWindow, ExitAndHelpActWhileARequestIsOutstandingOthersBeep) {
+  engine({});
+  SessionControlFrame &frame = make(application_.get());
+  control_->requestPending = 1;
+  EXPECT_TRUE(frame.runCommand(1108));
+  EXPECT_TRUE(posted(UIEV_EXIT));
+  const DWORD beeps = OrxMessageBeepCount();
+  EXPECT_TRUE(frame.runCommand(1404));
+  EXPECT_EQ(OrxMessageBeepCount(), beeps + 1);
+  EXPECT_EQ(general().option01(), 0u) << "refused while pending";
+  EXPECT_TRUE(frame.runCommand(1705));
+  EXPECT_EQ(OrxMessageBeepCount(), beeps + 1) << "product information needs no engine";
+  control_->requestPending = 0;
+  EXPECT_TRUE(frame.runCommand(1404));
+  EXPECT_NE(general().option01(), 0u);
+  EXPECT_FALSE(frame.runCommand(1303)) << "no storage window: not handled";
+}
+
+TEST_F(SessionWindow, FreezeCommandsToggleTheSelectedThread) {
+  const std::map<std::string, uint32_t> freeze{{"cms_fct_run_options", 1u << 31}};
+  engine(freeze, "once dbs_process_activelist_info 0 0 0 \"P3\"\n");
+  SessionControlFrame &frame = make(application_.get());
+  frame.threads().ensureProcessRow(3);
+  for (const unsigned long command : {1406ul, 1802ul, 1803ul}) {
+    for (const int enablement : {0, 1}) {
+      SCOPED_TRACE(std::to_string(command) + " from " + std::to_string(enablement));
+      if (ThreadRow *old = frame.threads().findThreadRow(5, 3))
+        frame.threads().removeObject(old);
+      engine(freeze, "once dbs_thrd_get_next_changed 0 5 2\n"
+                     "once dbs_thrd_get_next_changed 0 0 0\n"
+                     "once dbs_thrd_get_info 0 " +
+                         std::to_string(enablement) + " 0 0 1\n");
+      frame.updateThreadsContainer();
+      ThreadRow *thread = frame.threads().findThreadRow(5, 3);
+      ASSERT_NE(thread, nullptr);
+      frame.threads().setCursor(thread);
+      const size_t before = callCount("dba_thrd_set_enablement(");
+      EXPECT_TRUE(frame.runCommand(command));
+      ASSERT_EQ(callCount("dba_thrd_set_enablement("), before + 1);
+      std::string last;
+      for (const std::string &line : tkfake::calls())
+        if (line.rfind("dba_thrd_set_enablement(", 0) == 0)
+          last = line;
+      EXPECT_NE(last.find("token=9, thread=5, flag=" + std::to_string(enablement == 0 ? 1 : 0)),
+                std::string::npos)
+          << last;
+    }
+  }
+}
+
+TEST_F(SessionWindow, TheSettingsDialogsDefaultsTakeEffectOnOk) {
+  // Bits 0x02 and 0x40 change: the components are filled again, each time.
+  engine({}, "answer dbs_mod_get_next_module 0 0 0\n");
+  control_->dialogManager_ = std::make_unique<DialogManager>();
+  DialogManager &manager = *control_->dialogManager_;
+  SessionControlFrame &frame = make(application_.get(), 0x192);
+  modal::start();
+  // Defaults, then Cancel: nothing changes.
+  modal::driver() = [](HWND window) {
+    modal::command(window, 16005);
+    modal::command(window, 2);
+    return ORX_MODAL_PENDING;
+  };
+  EXPECT_TRUE(frame.runCommand(1512));
+  EXPECT_EQ(general().sessionOptions(), 0x192u);
+  EXPECT_EQ(manager.stackDepth(), 0u) << "the dialog is popped";
+  // Defaults, then OK: the five boxes' default bits, the window's own kept;
+  // the status line (0x20) comes.
+  modal::driver() = [](HWND window) {
+    modal::command(window, 16005);
+    modal::command(window, 16010);
+    return ORX_MODAL_PENDING;
+  };
+  EXPECT_EQ(frame.statusLine(), nullptr);
+  EXPECT_TRUE(frame.runCommand(1512));
+  EXPECT_EQ(general().sessionOptions(), 0x01u | 0x04 | 0x08 | 0x20 | 0x40 | 0x10 | 0x80 | 0x100);
+  ASSERT_NE(frame.statusLine(), nullptr);
+  EXPECT_EQ(frame.statusLine()->nesting(), 0) << "busy while applying, then ready";
+  EXPECT_EQ(manager.stackDepth(), 0u);
+  OrxSetModalScript(nullptr, nullptr);
+  for (const std::string &call : tkfake::calls())
+    EXPECT_EQ(call.rfind("UNSCRIPTED", 0), std::string::npos) << call;
+  frame_.reset();
+  control_->dialogManager_.reset();
+}
+
+TEST_F(SessionWindow, TheShowAllOptionRebuildsTheComponentsWithModulesWithoutDebugInformation) {
+  const std::string modules = "once dbs_mod_get_next_module 0 1 0\n"
+                              "once dbs_mod_get_next_module 0 2 5\n"
+                              "once dbs_mod_get_next_module 0 0 0\n";
+  engine({}, modules + "once dbs_mod_get_module_designation 0 \"B.DLL\"\n");
+  SessionControlFrame &frame = make(nullptr, 0x08);
+  frame.components().fillModules();
+  std::vector<std::string> names;
+  for (IContainerObject *row : frame.components().childObjects())
+    names.push_back(row->iconText());
+  EXPECT_EQ(names, (std::vector<std::string>{"B.DLL"}));
+  engine({}, modules + "once dbs_mod_get_module_designation 0 \"A.DLL\"\n"
+                       "once dbs_mod_get_module_designation 0 \"B.DLL\"\n");
+  frame.applySessionOptions(0x0A);
+  names.clear();
+  for (IContainerObject *row : frame.components().childObjects())
+    names.push_back(row->iconText());
+  EXPECT_EQ(names, (std::vector<std::string>{"A.DLL", "B.DLL"}));
+}
+
+TEST_F(SessionWindow, ColoursAndFontsSetOnTheContainersAndTheStatusLineBecomeTheSettings) {
+  engine({});
+  SessionControlFrame &frame = make(nullptr, 0x20);
+  frame.threads().setBackgroundColor(IColor(IColor::cyan));
+  frame.components().setBackgroundColor(IColor(IColor::pink));
+  EXPECT_EQ(general().containerColorA.asRGBLong(), IColor(IColor::cyan).asRGBLong());
+  EXPECT_EQ(general().listColorA.asRGBLong(), IColor(IColor::pink).asRGBLong());
+  frame.threads().setFont(IFont("DejaVu Sans", 12));
+  frame.components().setFont(IFont("DejaVu Sans Mono", 9));
+  EXPECT_EQ(general().containerFont.name(), "DejaVu Sans");
+  EXPECT_EQ(general().listContainerFont.pointSize(), 9);
+  ASSERT_NE(frame.statusLine(), nullptr);
+  const long before = frame.statusLine()->size().height();
+  frame.statusLine()->setFont(IFont("DejaVu Sans", 24));
+  EXPECT_EQ(general().listFont.pointSize(), 24);
+  EXPECT_GT(frame.statusLine()->size().height(), before) << "the strip fits the new font";
+}
+
+// A window's rectangle in FRAME's image, with two pixels around for ink.
+RECT boxIn(const IWindow &frame, const IWindow &child, const IRectangle &part) {
+  RECT placed{};
+  GetWindowRect(child.handle(), &placed);
+  RECT outer{};
+  GetWindowRect(frame.handle(), &outer);
+  const long x = placed.left - outer.left, y = placed.top - outer.top;
+  return RECT{static_cast<LONG>(x + part.minPoint().x() - 2),
+              static_cast<LONG>(y + part.minPoint().y() - 2),
+              static_cast<LONG>(x + part.maxPoint().x() + 2),
+              static_cast<LONG>(y + part.maxPoint().y() + 2)};
+}
+
+TEST_F(SessionWindow, TheWindowAfterAStartWithTwoProcessesMatchesItsImage) {
+  engine({{"cms_fct_run_options", 1u << 31}},
+         "once dbs_process_activelist_info 0 0 0 \"PROG.EXE\"\n"
+         "once dbs_process_activelist_info 0 0 1 \"OTHER.EXE\"\n"
+         "answer dbs_process_activelist_sync 0 0\n"
+         "once dbs_thrd_get_next_changed 0 1 2\n"
+         "once dbs_thrd_get_next_changed 0 0 0\n"
+         "once dbs_thrd_get_info 0 0 0 0 1\n"
+         "once dbs_mod_get_next_module 0 1 5\n"
+         "once dbs_mod_get_next_module 0 0 0\n"
+         "once dbs_mod_get_module_location 0 \"/bin/PROG.EXE\"\n");
+  general().setSplitPercent(50);
+  SessionControlFrame &frame = make(application_.get(), 0x16D);
+  frame.moveSizeTo(IRectangle(IPoint(0, 0), IPoint(360, 300)));
+  frame.threads().ensureProcessRow(3);
+  frame.threads().ensureProcessRow(7);
+  frame.updateThreadsContainer();
+  frame.components().fillModules();
+  frame.IWindow::show(true);
+  pumpMessages();
+  const std::string tree = OrxDumpWindowTree(frame.handle(), true);
+  EXPECT_NE(tree.find("id=1001"), std::string::npos) << tree;
+  EXPECT_NE(tree.find("id=1003"), std::string::npos) << tree;
+  EXPECT_NE(tree.find("id=1002"), std::string::npos) << "the status line" << tree;
+  ASSERT_NE(frame.statusLine(), nullptr);
+  EXPECT_GT(frame.statusLine()->size().height(), 8) << "as tall as its text";
+  EXPECT_NE(tree.find("OTHER.EXE"), std::string::npos) << tree;
+  const std::string png =
+      ::testing::TempDir() + "sui_session_window_" + std::to_string(GetCurrentProcessId()) + ".png";
+  ASSERT_TRUE(saveWindowImage(frame.handle(), png.c_str()));
+  // Glyphs: the title and menu bar, every row, the status line.
+  std::vector<RECT> boxes;
+  RECT outer{};
+  GetWindowRect(frame.handle(), &outer);
+  RECT client{};
+  GetWindowRect(frame.splitCanvas().handle(), &client);
+  boxes.push_back(RECT{0, 0, outer.right - outer.left, client.top - outer.top});
+  for (IContainerControl *list : {static_cast<IContainerControl *>(&frame.threads()),
+                                  static_cast<IContainerControl *>(&frame.components())})
+    for (IContainerObject *row : list->rows())
+      boxes.push_back(boxIn(frame, *list, list->objectRect(row)));
+  ASSERT_NE(frame.statusLine(), nullptr);
+  boxes.push_back(boxIn(frame, *frame.statusLine(),
+                        IRectangle(IPoint(0, 0), IPoint(frame.statusLine()->size().width(),
+                                                        frame.statusLine()->size().height()))));
+  EXPECT_EQ(compareWithReference(png, "session_window.png", boxes), "");
+  for (const std::string &call : tkfake::calls())
+    EXPECT_EQ(call.rfind("UNSCRIPTED", 0), std::string::npos) << call;
+  if (!HasFailure())
+    std::remove(png.c_str());
+}
+
+} // namespace
