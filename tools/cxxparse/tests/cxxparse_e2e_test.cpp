@@ -630,6 +630,12 @@ TEST(CxxparseMessages, OperatorChecksReportWithTheirInserts) {
       {"vp[1]", "-\t3106(void,[])"},
       {"cip[0]", "const int\t"},
       {"grid[1]", "int[3]\t"},
+      {"i.m", "-\t3060(int,.,a class, structure or union)"},
+      {"i->m", "-\t3056(->)"},
+      {"s.y", "-\t3079(y,S)"},
+      {"p->y", "-\t3079(y,S)"},
+      {"ip->a", "-\t3060(int,->,a class, structure or union)"},
+      {"cps->a", "const int\t"},
   };
   std::string input, expected, got;
   for (const Case &c : cases) {
@@ -688,6 +694,15 @@ TEST(CxxparseSteps, OperatorsGenerateTheirSteps) {
       {"*ip", "addr ip load p4 load i4"},
       {"&i", "addr i"},
       {"&arr[1]", "addr arr const 1 index 20"},
+      // A member: the object's address, the member's offset added, then the load.
+      {"s.a", "addr s const 8 padd load i4"},
+      {"p->a", "addr p load p4 const 8 padd load i4"},
+      // An array member stays an address.
+      {"p->c", "addr p load p4 const 14 padd"},
+      {"s.c[1]", "addr s const 14 padd const 1 index 1 load u1"},
+      {"arr[1].b", "addr arr const 1 index 20 const 12 padd load i2"},
+      {"&s.b", "addr s const 12 padd"},
+      {"cps->b", "addr cps load p4 const 12 padd load i2"},
   };
   std::string input, expected, got;
   for (const Case &c : cases) {
@@ -738,6 +753,11 @@ TEST(CxxparseChecked, RewritesOfTheChecks) {
       {"grid[1][2]", "((grid[1])[2])\tint"},
       {"*arr", "(arr[0])\tS"},
       {"ip[1.0]", "(ip[1.0])\terror"},
+      {"(&s)->a", "(s.a)\tint"},
+      {"arr->a", "((arr[0]).a)\tint"},
+      {"p->b", "(p->b)\tshort"},
+      {"cps->c", "(cps->c)\tconst char[4]"},
+      {"(*p).a", "((*p).a)\tint"},
   };
   std::string input, expected;
   for (const Case &c : cases) {

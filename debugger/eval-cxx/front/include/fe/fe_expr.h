@@ -615,8 +615,13 @@ public:
   void generate(uint32_t mode) override;
 };
 
-FE_EXPR_CONCRETE(FeArrowExpr, FeMemberAccessExpr, 43, 178);
-FE_EXPR_CONCRETE(FeDotExpr, FeMemberAccessExpr, 44, 212);
+// Both also generate the member's address or value on the value stack.
+FE_EXPR_CLASS(FeArrowExpr, FeMemberAccessExpr, 43, 178,
+              bool check(uint32_t mode, FeExpr *&holder) override;
+              void generate(uint32_t mode));
+FE_EXPR_CLASS(FeDotExpr, FeMemberAccessExpr, 44, 212,
+              bool check(uint32_t mode, FeExpr *&holder) override;
+              void generate(uint32_t mode));
 
 class FeStringExpr : public FeLeafSubExpr {
 public:
