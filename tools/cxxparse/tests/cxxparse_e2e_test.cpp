@@ -719,6 +719,19 @@ TEST(CxxparseSteps, OperatorsGenerateTheirSteps) {
   EXPECT_EQ(got, expected);
 }
 
+// A static member is the variable itself: the object is neither needed nor evaluated.
+TEST(CxxparseChecked, StaticMembersStandAlone) {
+  TempDir dir;
+  const std::string fix = dir.file("t.fix", "class T size 8\nmember sm i @0 static\n"
+                                            "member k i @4\nvar t 1T\nvar tp P1T\n");
+  const std::string in = dir.file("in.txt", "t.sm\ntp->sm\nt.k\n");
+  const Output checked = capture(cxxparse() + " --checked --fixture " + fix + " < " + in);
+  EXPECT_EQ(checked.text, "sm\tint\nsm\tint\n(t.k)\tint\n");
+  const Output steps = capture(cxxparse() + " --tsv --steps --fixture " + fix + " < " + in);
+  EXPECT_EQ(steps.text, "int\tl\t-\t\taddr sm load i4\nint\tl\t-\t\taddr sm load i4\n"
+                        "int\tl\t-\t\taddr t const 4 padd load i4\n");
+}
+
 TEST(CxxparseMessages, ZeroDivisorWarningsFollowEitherSwitch) {
   TempDir dir;
   const std::string in = dir.file("in.txt", "i / 0\ni % 0\n");

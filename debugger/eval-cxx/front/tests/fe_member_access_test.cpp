@@ -8,9 +8,13 @@
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_expr.h"
 #include "fe/fe_ident.h"
+#include "fe/fe_il_records.h"
 #include "fe/fe_type.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 namespace orx::fe {
 namespace {
@@ -111,6 +115,44 @@ TEST_F(MemberAccess, ArrowModesThatGenerateNothingForTheMember) {
   steps.words.clear();
   root->generate(256 + 4);
   EXPECT_EQ(steps.text(), "addr q load p4 const 12 padd");
+}
+
+// Read for effect, a volatile member is still read, and the read is marked in the records.
+TEST_F(MemberAccess, AVolatileMemberReadForEffectIsMarked) {
+  feOutSettings() = FeOutSettings{};
+  for (int i = 0; i < kFeOutItemCount; ++i)
+    feOutItem(i) = FeOutItem{};
+  feOutPoolReset();
+  feOutPushBuffer(feOutItem(1));
+  feOutRecordCount() = 0;
+
+  FeClassType cls(identLookup("V", -1, true));
+  FeVarDecl object(identLookup("v", -1, true), nullptr);
+  object.type = &cls;
+  FeVarDecl member(identLookup("x", -1, true), &cls);
+  member.type = FeType::qualifiedVariant(false, true, feBuiltinType('i'));
+  RecordingSteps steps;
+  access<FeDotExpr>(nameOf(object, &cls), nameOf(member, member.type, 4))->type = member.type;
+  root->generate(0);
+  EXPECT_EQ(steps.text(), "addr v const 4 padd load i4");
+  std::vector<uint8_t> written;
+  for (FeOutChunk *c = feOutItem(1).bufferTop->first; c; c = c->next)
+    written.insert(written.end(), c->data, c->data + c->used());
+  EXPECT_EQ(written, (std::vector<uint8_t>{4, 0, 52, 1}));
+
+  // A plain member read for effect reads nothing.
+  steps.words.clear();
+  FeVarDecl plainMember(identLookup("k", -1, true), &cls);
+  plainMember.type = feBuiltinType('i');
+  access<FeDotExpr>(nameOf(object, &cls), nameOf(plainMember, plainMember.type, 0));
+  root->generate(0);
+  EXPECT_EQ(steps.text(), "");
+
+  while (FeOutBuf *b = feOutPopBuffer(feOutItem(1)))
+    std::unique_ptr<FeOutBuf> gone(b);
+  for (int i = 0; i < kFeOutItemCount; ++i)
+    feOutItem(i) = FeOutItem{};
+  feOutPoolReset();
 }
 
 } // namespace
