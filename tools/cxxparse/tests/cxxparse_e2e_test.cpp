@@ -732,6 +732,22 @@ TEST(CxxparseChecked, StaticMembersStandAlone) {
                         "int\tl\t-\t\taddr t const 4 padd load i4\n");
 }
 
+// A member of a base lies at the base's offset, named plainly or through the base; a class that
+// is no base of the object's is refused.
+TEST(CxxparseSteps, BaseMembersLieInTheBasePart) {
+  TempDir dir;
+  const std::string fix =
+      dir.file("d.fix", "class B size 4\nmember x i @0\nclass D size 12\nbase B @4\n"
+                        "member y i @0\nclass O size 4\nmember z i @0\nvar dd 1D\nvar dp P1D\n");
+  const std::string in = dir.file("in.txt", "dd.x\ndp->x\ndd.y\ndd.B::x\ndd.O::z\n");
+  const Output o = capture(cxxparse() + " --tsv --steps --fixture " + fix + " < " + in);
+  EXPECT_EQ(o.text, "int\tl\t-\t\taddr dd const 4 padd load i4\n"
+                    "int\tl\t-\t\taddr dp load p4 const 4 padd load i4\n"
+                    "int\tl\t-\t\taddr dd const 0 padd load i4\n"
+                    "int\tl\t-\t\taddr dd const 4 padd load i4\n"
+                    "-\t-\t-\t3037(O,D)\t-\n");
+}
+
 TEST(CxxparseMessages, ZeroDivisorWarningsFollowEitherSwitch) {
   TempDir dir;
   const std::string in = dir.file("in.txt", "i / 0\ni % 0\n");

@@ -90,6 +90,22 @@ bool feMemberLookup(FeMemberAccessExpr &node, uint32_t mode, FeExpr *&holder, Fe
   }
   if (!name)
     return false;
+  // A member named through a base class (`d.B::m`) lies in that base's part of the object.
+  FeClassType *named = name->qualifyingScope && name->qualifyingScope->isClassScope()
+                           ? name->qualifyingScope->classType()
+                           : nullptr;
+  if (named == cls)
+    named = nullptr;
+  if (named) {
+    bool ambiguous = false;
+    if (!cls->findBasePath(named, &node.position, nullptr, &ambiguous, false)) {
+      feReportAtNode(node, 3037, named->declText(nullptr, node.scope),
+                     cls->declText(nullptr, node.scope));
+      return false;
+    }
+    if (ambiguous)
+      return false;
+  }
   if (!name->qualifyingScope) {
     feStoreCounted(name->qualifyingScope, static_cast<FeScope *>(cls));
     name->flags |= kFeNameQualified;
@@ -120,6 +136,11 @@ bool feMemberLookup(FeMemberAccessExpr &node, uint32_t mode, FeExpr *&holder, Fe
       return feIndirectInPlace(mode, holder);
     return true;
   }
+
+  uint32_t baseOffset = 0, virtualOffset = 0;
+  bool throughVirtual = false;
+  if (named && cls->baseOffset(named, baseOffset, virtualOffset, throughVirtual) && !throughVirtual)
+    name->word += baseOffset;
 
   node.flags |= node.left->flags & kFeExprSideEffects;
   if (objectLvalue)
