@@ -234,6 +234,11 @@ TYPING_OPERANDS = ['i', 'u', 'l', 'ul', 'll', 'ull', 'ch', 'sc', 'uc', 'sh', 'us
                    'e1', 'e2', 'ip', 'cp', 'vp', 'cip', '0', '1u', '2.5']
 
 
+# Member accesses of the typing fixture's structures.
+TYPING_MEMBERS = ['s.a', 's.b', 's.c', 's.pad', 'p->a', 'p->c', 'arr->b', '(&s)->a', 'arr[1].b',
+                  '2[arr].a', 's.c[1]', 'p->pad[1]', 'cps->a', 'cps->c', '(*p).b', 'sp[0]']
+
+
 def typing_forms():
     for op in FOLD_BINARY:
         for a in TYPING_OPERANDS:
@@ -248,6 +253,13 @@ def typing_forms():
         yield '(%s, i)' % a
         yield '(i, %s)' % a
         yield '&(i, %s)' % a
+    for m in TYPING_MEMBERS:
+        yield m
+        yield '&%s' % m
+        yield '(i, %s)' % m
+    for m in ['s.a', 's.b', 'p->a', 'arr->b', 'cps->a', 's.c[1]']:
+        for b in ['i', 'u', 'd', 'ch']:
+            yield '%s + %s' % (m, b)
 
 
 def main():

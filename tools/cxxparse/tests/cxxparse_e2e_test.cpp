@@ -625,6 +625,17 @@ TEST(CxxparseMessages, OperatorChecksReportWithTheirInserts) {
       {"S::y", "-\t3079(y,S)"},
       {"S::a", "int\t"},
       {"*cip", "const int\t"},
+      {"i[1.0]", "-\t3084() 3381(int,double)"},
+      {"ip[ip]", "-\t3084() 3381(int*,int*)"},
+      {"vp[1]", "-\t3106(void,[])"},
+      {"cip[0]", "const int\t"},
+      {"grid[1]", "int[3]\t"},
+      {"i.m", "-\t3060(int,.,a class, structure or union)"},
+      {"i->m", "-\t3056(->)"},
+      {"s.y", "-\t3079(y,S)"},
+      {"p->y", "-\t3079(y,S)"},
+      {"ip->a", "-\t3060(int,->,a class, structure or union)"},
+      {"cps->a", "const int\t"},
   };
   std::string input, expected, got;
   for (const Case &c : cases) {
@@ -672,6 +683,26 @@ TEST(CxxparseSteps, OperatorsGenerateTheirSteps) {
       {"d * f", "addr d load f8 addr f load f4 conv f8 mul"},
       {"1.5", "fconst 1.5"},
       {"cp - ip", "-"},
+      // An array element: base address, index scaled by the element size, then the load.
+      {"arr[i]", "addr arr addr i load i4 index 20 load o20"},
+      {"2[arr]", "addr arr const 2 index 20 load o20"},
+      // An array of arrays leaves the inner array's address.
+      {"grid[i]", "addr grid addr i load i4 index 12"},
+      {"grid[1][2]", "addr grid const 1 index 12 const 2 index 4 load i4"},
+      // A short index is converted to int first.
+      {"arr[sh]", "addr arr addr sh load i2 conv i4 index 20 load o20"},
+      {"*ip", "addr ip load p4 load i4"},
+      {"&i", "addr i"},
+      {"&arr[1]", "addr arr const 1 index 20"},
+      // A member: the object's address, the member's offset added, then the load.
+      {"s.a", "addr s const 8 padd load i4"},
+      {"p->a", "addr p load p4 const 8 padd load i4"},
+      // An array member stays an address.
+      {"p->c", "addr p load p4 const 14 padd"},
+      {"s.c[1]", "addr s const 14 padd const 1 index 1 load u1"},
+      {"arr[1].b", "addr arr const 1 index 20 const 12 padd load i2"},
+      {"&s.b", "addr s const 12 padd"},
+      {"cps->b", "addr cps load p4 const 12 padd load i2"},
   };
   std::string input, expected, got;
   for (const Case &c : cases) {
@@ -686,6 +717,35 @@ TEST(CxxparseSteps, OperatorsGenerateTheirSteps) {
   for (size_t n = 0; n < lines.size(); ++n)
     got += std::string(cases[n].text) + "\t" + columns(lines[n]).at(4) + "\n";
   EXPECT_EQ(got, expected);
+}
+
+// A static member is the variable itself: the object is neither needed nor evaluated.
+TEST(CxxparseChecked, StaticMembersStandAlone) {
+  TempDir dir;
+  const std::string fix = dir.file("t.fix", "class T size 8\nmember sm i @0 static\n"
+                                            "member k i @4\nvar t 1T\nvar tp P1T\n");
+  const std::string in = dir.file("in.txt", "t.sm\ntp->sm\nt.k\n");
+  const Output checked = capture(cxxparse() + " --checked --fixture " + fix + " < " + in);
+  EXPECT_EQ(checked.text, "sm\tint\nsm\tint\n(t.k)\tint\n");
+  const Output steps = capture(cxxparse() + " --tsv --steps --fixture " + fix + " < " + in);
+  EXPECT_EQ(steps.text, "int\tl\t-\t\taddr sm load i4\nint\tl\t-\t\taddr sm load i4\n"
+                        "int\tl\t-\t\taddr t const 4 padd load i4\n");
+}
+
+// A member of a base lies at the base's offset, named plainly or through the base; a class that
+// is no base of the object's is refused.
+TEST(CxxparseSteps, BaseMembersLieInTheBasePart) {
+  TempDir dir;
+  const std::string fix =
+      dir.file("d.fix", "class B size 4\nmember x i @0\nclass D size 12\nbase B @4\n"
+                        "member y i @0\nclass O size 4\nmember z i @0\nvar dd 1D\nvar dp P1D\n");
+  const std::string in = dir.file("in.txt", "dd.x\ndp->x\ndd.y\ndd.B::x\ndd.O::z\n");
+  const Output o = capture(cxxparse() + " --tsv --steps --fixture " + fix + " < " + in);
+  EXPECT_EQ(o.text, "int\tl\t-\t\taddr dd const 4 padd load i4\n"
+                    "int\tl\t-\t\taddr dp load p4 const 4 padd load i4\n"
+                    "int\tl\t-\t\taddr dd const 0 padd load i4\n"
+                    "int\tl\t-\t\taddr dd const 4 padd load i4\n"
+                    "-\t-\t-\t3037(O,D)\t-\n");
 }
 
 TEST(CxxparseMessages, ZeroDivisorWarningsFollowEitherSwitch) {
@@ -715,6 +775,18 @@ TEST(CxxparseChecked, RewritesOfTheChecks) {
       {"*ip", "(*ip)\tint"},
       {"*3", "(*3)\terror"},
       {"&3", "(&3)\terror"},
+      {"2[arr]", "(arr[2])\tS"},
+      {"arr[i]", "(arr[i])\tS"},
+      {"ip[i]", "(*(ip + (i * 4)))\tint"},
+      {"1[sp]", "(*(sp + (1 * 2)))\tshort"},
+      {"grid[1][2]", "((grid[1])[2])\tint"},
+      {"*arr", "(arr[0])\tS"},
+      {"ip[1.0]", "(ip[1.0])\terror"},
+      {"(&s)->a", "(s.a)\tint"},
+      {"arr->a", "((arr[0]).a)\tint"},
+      {"p->b", "(p->b)\tshort"},
+      {"cps->c", "(cps->c)\tconst char[4]"},
+      {"(*p).a", "((*p).a)\tint"},
   };
   std::string input, expected;
   for (const Case &c : cases) {

@@ -53,17 +53,6 @@ bool checkList(FeExprList &list) {
 FE_STORE_CHECK(FeAssignExpr)
 FE_BINARY_CHECK(FeArrowMemberPtrExpr)
 FE_BINARY_CHECK(FeDotMemberPtrExpr)
-FE_BINARY_CHECK(FeSubscriptExpr)
-// The member name is left to the member access.
-#define FE_MEMBER_CHECK(Name)                                                                      \
-  bool Name::check(uint32_t, FeExpr *&) {                                                          \
-    if (!checkOnce(*this))                                                                         \
-      return true;                                                                                 \
-    const bool ok = !left || left->check(0, left);                                                 \
-    return (!right || right->check(0x8, right)) && ok;                                             \
-  }
-FE_MEMBER_CHECK(FeArrowExpr)
-FE_MEMBER_CHECK(FeDotExpr)
 FE_STORE_CHECK(FeAddAssignExpr)
 FE_STORE_CHECK(FeSubtractAssignExpr)
 FE_STORE_CHECK(FeMultiplyAssignExpr)

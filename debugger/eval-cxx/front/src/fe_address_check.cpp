@@ -74,15 +74,18 @@ bool FeIndirectExpr::check(uint32_t mode, FeExpr *&holder) {
       return replaceByOperand(holder, inner) && ok;
   }
   typeSpelling = static_cast<FeDerivedType *>(t)->baseTypedef;
-  FeType *base = type;
-  if (base->isQualified()) {
-    if (base->kindWord & kFeKindConst)
-      flags &= ~kFeExprModifiable;
-    base = base->unqualified();
-  }
-  if (base->isArray() || base->isFunction())
-    flags &= ~kFeExprModifiable;
+  feMarkElementModifiable(*this, type);
   return ok;
+}
+
+void feMarkElementModifiable(FeExpr &node, FeType *element) {
+  if (element->isQualified()) {
+    if (element->kindWord & kFeKindConst)
+      node.flags &= ~kFeExprModifiable;
+    element = element->unqualified();
+  }
+  if (element->isArray() || element->isFunction())
+    node.flags &= ~kFeExprModifiable;
 }
 
 bool FeAddressOfExpr::check(uint32_t mode, FeExpr *&holder) {

@@ -175,6 +175,8 @@ const char *FeExpr::operatorText() const {
   case 35:
     message = 3076; // postfix
     break;
+  case 36: // the subscript's operator kind names no single token
+    return "[]";
   default:
     return operatorSpelling();
   }

@@ -57,8 +57,11 @@ void FeNameExpr::generate(uint32_t mode) {
     return;
   }
   s->genObjectAddress(*decl);
-  // Arrays and functions are used through their address.
-  if (type && !plain(type)->isArray() && !plain(type)->isFunction())
+  // Arrays and functions are used through their address, and so is everything in mode 3; in
+  // mode 4 only a pointer is loaded (an object is used through its address).
+  if (mode == 3 || !type || plain(type)->isArray() || plain(type)->isFunction())
+    return;
+  if (mode != 4 || plain(type)->isPointer())
     s->genLoadIndirect(0, type);
 }
 

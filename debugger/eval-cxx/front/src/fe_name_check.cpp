@@ -63,8 +63,8 @@ bool FeNameExpr::check(uint32_t mode, FeExpr *&holder) {
   if (flags & kFeNameCarriesType)
     return true;
   if (!decl) {
-    // A member name is resolved by its member access.
-    if (mode & kMemberName)
+    // A member name is resolved by its member access, which names the class to look in.
+    if ((mode & kMemberName) && !qualifyingScope)
       return true;
     if (!ident)
       return false;

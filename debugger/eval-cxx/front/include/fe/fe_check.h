@@ -6,6 +6,7 @@
 namespace orx::fe {
 
 class FeExpr;
+class FeType;
 
 // While on, operators that change memory are refused (the evaluator only reads the debuggee).
 // Set before each expression; cleared by the first error message and by a syntax-only check.
@@ -37,5 +38,9 @@ bool feIndirectInPlace(uint32_t mode, FeExpr *&holder);
 // Offers a binary operator to the user's operator functions (the left operand as the object, the
 // right as the only argument); true when HOLDER now holds the checked call.
 bool feResolveAssignOperator(FeExpr *&holder, FeExpr *&left, FeExpr *&right);
+
+// Clears NODE's modifiable mark when the element type it designates is const, an array or a
+// function.
+void feMarkElementModifiable(FeExpr &node, FeType *element);
 
 } // namespace orx::fe

@@ -522,7 +522,10 @@ public:
   FeExpr *built[2] = {nullptr, nullptr};
   FeDecl *recordTemporary = nullptr; // the exception record's temporary
 };
-FE_EXPR_CONCRETE(FeIndirectExpr, FeOperandExpr, 30, 163);
+// Both also generate themselves on the value stack.
+FE_EXPR_CLASS(FeIndirectExpr, FeOperandExpr, 30, 163,
+              bool check(uint32_t mode, FeExpr *&holder) override;
+              void generate(uint32_t mode));
 class FeAddressOfExpr : public FeOperandExpr {
 public:
   using FeOperandExpr::FeOperandExpr;
@@ -530,6 +533,7 @@ public:
   uint8_t kindCode() const override { return 31; }
   int operatorToken() const override { return 170; }
   bool check(uint32_t mode, FeExpr *&holder) override;
+  void generate(uint32_t mode) override;
   FeExpr *clone() const override;
   bool addressTestMarked() const override { return flags & kFeNameAddressTested; }
 };
@@ -554,7 +558,9 @@ FE_EXPR_CONCRETE(FePreIncrementExpr, FePreIncDecExpr, 32, 179);
 FE_EXPR_CONCRETE(FePreDecrementExpr, FePreIncDecExpr, 33, 180);
 FE_EXPR_CONCRETE(FePostIncrementExpr, FePostIncDecExpr, 34, 179);
 FE_EXPR_CONCRETE(FePostDecrementExpr, FePostIncDecExpr, 35, 180);
-FE_EXPR_CONCRETE(FeSubscriptExpr, FeBinaryExpr, 36, 202);
+FE_EXPR_CLASS(FeSubscriptExpr, FeBinaryExpr, 36, 202,
+              bool check(uint32_t mode, FeExpr *&holder) override;
+              void generate(uint32_t mode));
 
 class FeCallExpr : public FeOperandExpr {
 public:
@@ -633,8 +639,13 @@ public:
   void generate(uint32_t mode) override;
 };
 
-FE_EXPR_CONCRETE(FeArrowExpr, FeMemberAccessExpr, 43, 178);
-FE_EXPR_CONCRETE(FeDotExpr, FeMemberAccessExpr, 44, 212);
+// Both also generate the member's address or value on the value stack.
+FE_EXPR_CLASS(FeArrowExpr, FeMemberAccessExpr, 43, 178,
+              bool check(uint32_t mode, FeExpr *&holder) override;
+              void generate(uint32_t mode));
+FE_EXPR_CLASS(FeDotExpr, FeMemberAccessExpr, 44, 212,
+              bool check(uint32_t mode, FeExpr *&holder) override;
+              void generate(uint32_t mode));
 
 class FeStringExpr : public FeLeafSubExpr {
 public:

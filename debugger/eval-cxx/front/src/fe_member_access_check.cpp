@@ -1,0 +1,215 @@
+// The check of `object.member` and `pointer->member`: the object is checked and its class found,
+// the member name is resolved in that class, and the node takes the member's type with the
+// object's qualifiers. `(&y)->m` is rewritten into `y.m` and `a->m` for an array into `a[0].m`;
+// a static member needs no object.
+#include "fe/fe_check.h"
+#include "fe/fe_counted.h"
+#include "fe/fe_decl.h"
+#include "fe/fe_expr.h"
+#include "fe/fe_expr_factories.h"
+#include "fe/fe_type.h"
+
+namespace orx::fe {
+namespace {
+
+constexpr uint32_t kNoRecheck = 0x800;
+constexpr uint32_t kMemberNameMode = 0x18; // a member name, references not dereferenced
+constexpr uint32_t kLeavesReference = 0x10;
+constexpr uint32_t kKeepsFunctionName = 0x14108;
+constexpr uint32_t kKeptByRewrite = 0x2004000;
+constexpr uint32_t kLvalueMarks = kFeExprLvalue | kFeExprLvalueCompanion;
+
+FeType *plain(FeType *t) { return t && t->isQualified() ? t->unqualified() : t; }
+
+// The object's mode: the caller's, with "its value is fetched" carried into bit 20.
+uint32_t objectMode(uint32_t mode, uint32_t mask, uint32_t added) {
+  mode &= ~kNoRecheck;
+  if (mode & 0x440)
+    mode |= 0x100000;
+  return (mode & mask) | added;
+}
+
+// The node NODE's rewrite makes keeps NODE's made-by-the-front-end mark and the marks the
+// access check relies on.
+FeExpr *keepMarks(FeExpr *made, const FeExpr &node) {
+  made->flags =
+      (made->flags & ~kFeExprGenerated) | (node.flags & (kFeExprGenerated | kKeptByRewrite));
+  return made;
+}
+
+struct Qualifiers {
+  bool isConst = false, isVolatile = false, isUnaligned = false;
+};
+
+// TYPE with Q's qualifiers added; those of an array go to its elements.
+FeType *withQualifiers(FeType *type, const Qualifiers &q) {
+  if (!q.isConst && !q.isVolatile && !q.isUnaligned)
+    return type;
+  FeType *bare = plain(type);
+  if (bare->isArray()) {
+    auto *array = static_cast<FeArrayType *>(bare);
+    FeType *element = withQualifiers(array->base, q);
+    if (element == array->base)
+      return type;
+    FeArrayType *made = FeType::arrayOf(element, array->baseTypedef);
+    made->bound = array->bound;
+    return made;
+  }
+  const uint32_t k = type->kindWord;
+  const bool c = q.isConst || (k & kFeKindConst), v = q.isVolatile || (k & kFeKindVolatile),
+             u = q.isUnaligned || (k & kFeKindUnaligned);
+  if (c == bool(k & kFeKindConst) && v == bool(k & kFeKindVolatile) &&
+      u == bool(k & kFeKindUnaligned))
+    return type;
+  return FeType::qualifiedVariant(c, v, bare, nullptr, u);
+}
+
+// Resolves NODE's member in the class of OBJECT_TYPE and types NODE; the node in HOLDER may be
+// replaced. OBJECT_LVALUE tells whether the object designates storage (always for `->`).
+bool feMemberLookup(FeMemberAccessExpr &node, uint32_t mode, FeExpr *&holder, FeType *objectType,
+                    bool objectLvalue, bool objectModifiable) {
+  Qualifiers q;
+  if (objectType->isQualified()) {
+    q.isConst = objectType->kindWord & kFeKindConst;
+    q.isVolatile = objectType->kindWord & kFeKindVolatile;
+    q.isUnaligned = objectType->kindWord & kFeKindUnaligned;
+  }
+  FeType *t = plain(objectType);
+  auto *name = dynamic_cast<FeNameExpr *>(node.right);
+  if (!t->isClass()) {
+    feReportAtNode(node, 3060, objectType->declText(nullptr, node.scope), node.operatorText(),
+                   "a class, structure or union");
+    return false;
+  }
+  FeClassType *cls = t->asClass();
+  int problem = 0;
+  if (!node.checkComplete(cls, &problem)) {
+    if (problem)
+      feReportAtNode(node, 3292, node.operatorText(), cls->declText(nullptr, node.scope));
+    return false;
+  }
+  if (!name)
+    return false;
+  // A member named through a base class (`d.B::m`) lies in that base's part of the object.
+  FeClassType *named = name->qualifyingScope && name->qualifyingScope->isClassScope()
+                           ? name->qualifyingScope->classType()
+                           : nullptr;
+  if (named == cls)
+    named = nullptr;
+  if (named) {
+    bool ambiguous = false;
+    if (!cls->findBasePath(named, &node.position, nullptr, &ambiguous, false)) {
+      feReportAtNode(node, 3037, named->declText(nullptr, node.scope),
+                     cls->declText(nullptr, node.scope));
+      return false;
+    }
+    if (ambiguous)
+      return false;
+  }
+  if (!name->qualifyingScope) {
+    feStoreCounted(name->qualifyingScope, static_cast<FeScope *>(cls));
+    name->flags |= kFeNameQualified;
+  }
+  if (!node.right->check(mode | kMemberNameMode, node.right))
+    return false;
+  name = dynamic_cast<FeNameExpr *>(node.right);
+  if (!node.right->type)
+    return false;
+  if (!name || !name->decl) {
+    // A constant stood for the member.
+    feStoreExpr(holder, node.right);
+    return true;
+  }
+
+  FeDecl *member = name->decl;
+  FeType *memberType = member->type;
+  const bool function = plain(memberType)->isFunction();
+  if (member->storageClass() == 'K') {
+    // A static member is the variable itself; the object is not needed.
+    FeExprRef keep(name);
+    if (function && !(mode & kKeepsFunctionName)) {
+      feStoreExpr(holder, makeAddressOfExpr(node.scope, node.position, name));
+      return holder->check(mode, holder);
+    }
+    feStoreExpr(holder, name);
+    if (memberType->isReference() && !(mode & kLeavesReference))
+      return feIndirectInPlace(mode, holder);
+    return true;
+  }
+
+  uint32_t baseOffset = 0, virtualOffset = 0;
+  bool throughVirtual = false;
+  if (named && cls->baseOffset(named, baseOffset, virtualOffset, throughVirtual) && !throughVirtual)
+    name->word += baseOffset;
+
+  node.flags |= node.left->flags & kFeExprSideEffects;
+  if (objectLvalue)
+    node.flags |= name->flags & kLvalueMarks;
+  if (objectModifiable && !q.isConst && (name->flags & kFeExprModifiable))
+    node.flags |= kFeExprModifiable;
+  if (!function)
+    memberType = withQualifiers(memberType, q);
+  node.type = memberType;
+  node.typeSpelling = name->typeSpelling;
+  if (memberType->isReference() && !(mode & kLeavesReference))
+    return feIndirectInPlace(mode, holder);
+  return true;
+}
+
+} // namespace
+
+bool FeDotExpr::check(uint32_t mode, FeExpr *&holder) {
+  if (flags & kFeExprChecked)
+    return true;
+  flags |= kFeExprChecked;
+  if (!left || !right)
+    return false;
+  const bool ok = left->check(objectMode(mode, 0x1BA003, 0x1080), left);
+  if (!left || !left->type)
+    return false;
+  left->clearPendingCheck();
+  const bool modifiable = left->flags & kFeExprModifiable;
+  return feMemberLookup(*this, mode, holder, left->type, left->flags & kFeExprLvalue, modifiable) &&
+         ok;
+}
+
+bool FeArrowExpr::check(uint32_t mode, FeExpr *&holder) {
+  if (flags & kFeExprChecked)
+    return true;
+  flags |= kFeExprChecked;
+  if (!left || !right)
+    return false;
+  const uint32_t adjusted = objectMode(mode, 0x1B8003, 0x10080);
+  const bool ok = left->check(adjusted, left);
+  if (!left || !left->type)
+    return false;
+  left->clearPendingCheck();
+
+  FeType *t = plain(left->type);
+  FeType *pointee =
+      (t->kindWord & kFeKindPointer) ? static_cast<FeDerivedType *>(t)->base : nullptr;
+  // `(&y)->m` is `y.m`.
+  if (auto *address = dynamic_cast<FeAddressOfExpr *>(left);
+      address && pointee && address->operand && address->operand->type &&
+      plain(address->operand->type) == plain(pointee) && plain(pointee)->isClass()) {
+    FeExprRef self(this);
+    feStoreExpr(holder, keepMarks(makeDotExpr(scope, position, address->operand, right), *this));
+    return holder->check(mode, holder) && ok;
+  }
+  if (!pointee) {
+    feReportAtNode(*this, 3056, operatorText());
+    return false;
+  }
+  if (t->isArray()) {
+    // `a->m` is `a[0].m`.
+    FeExprRef self(this);
+    FeExpr *zero = makeIntConstExpr(scope, position, 0, 0, feBuiltinType('i'));
+    FeExpr *first = keepMarks(makeSubscriptExpr(scope, position, left, zero), *this);
+    feStoreExpr(holder, keepMarks(makeDotExpr(scope, position, first, right), *this));
+    return holder->check(mode, holder) && ok;
+  }
+  const bool modifiable = !(pointee->kindWord & kFeKindConst);
+  return feMemberLookup(*this, mode, holder, pointee, true, modifiable) && ok;
+}
+
+} // namespace orx::fe

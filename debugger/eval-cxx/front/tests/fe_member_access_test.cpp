@@ -1,0 +1,159 @@
+// The member access nodes over hand-made classes and members: an incomplete class refused once,
+// the bit-field load, and the modes that generate nothing for the member.
+#include "fakes/fe_recording_diagnostics.h"
+#include "fakes/fe_recording_steps.h"
+#include "fakes/fe_test_tables.h"
+#include "fe/fe_check.h"
+#include "fe/fe_decl.h"
+#include "fe/fe_diagnostics.h"
+#include "fe/fe_expr.h"
+#include "fe/fe_ident.h"
+#include "fe/fe_il_records.h"
+#include "fe/fe_type.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace orx::fe {
+namespace {
+
+using testing::RecordingDiagnostics;
+using testing::RecordingSteps;
+
+// A bit-field member: 3 bits, 5 bits into its unit.
+class BitFieldDecl : public FeVarDecl {
+public:
+  using FeVarDecl::FeVarDecl;
+  int32_t bitWidth() const override { return 3; }
+  int32_t bitOffset() const override { return 5; }
+};
+
+class MemberAccess : public ::testing::Test {
+protected:
+  void TearDown() override {
+    feStoreExpr(root, nullptr);
+    feBuiltinTypeCacheClear();
+  }
+  // A name node that already designates DECL (as a checked name does).
+  FeNameExpr *nameOf(FeDecl &decl, FeType *type, uint32_t word = 0) {
+    auto *n = new FeNameExpr(nullptr, FeSrcPos{1, 0, 1, 1});
+    n->ident = decl.ident;
+    n->decl = &decl;
+    n->type = type;
+    n->word = word;
+    n->flags |= kFeExprChecked | kFeExprLvalue;
+    return n;
+  }
+  template <class Node> Node *access(FeExpr *object, FeExpr *member) {
+    auto *node = new Node(nullptr, FeSrcPos{1, 0, 1, 2});
+    feStoreExpr(node->left, object);
+    feStoreExpr(node->right, member);
+    feStoreExpr(root, node);
+    return node;
+  }
+  testing::ScopedIdentTables tables;
+  RecordingDiagnostics diags;
+  FeExpr *root = nullptr;
+};
+
+TEST_F(MemberAccess, AnIncompleteClassIsRefusedOnce) {
+  FeClassType open(identLookup("Open", -1, true));
+  FeVarDecl object(identLookup("o", -1, true), nullptr);
+  object.type = &open;
+  for (int n = 0; n < 2; ++n) {
+    auto *member = new FeNameExpr(nullptr, FeSrcPos{1, 0, 1, 3});
+    member->ident = identLookup("m", -1, true);
+    access<FeDotExpr>(nameOf(object, &open), member);
+    EXPECT_FALSE(root->check(0, root));
+    EXPECT_EQ(root->type, nullptr);
+  }
+  ASSERT_EQ(diags.numbers(), (std::vector<int>{3292}));
+  EXPECT_EQ(diags.insert(0, 0), ".");
+}
+
+TEST_F(MemberAccess, ABitFieldHasItsOwnLoad) {
+  FeClassType cls(identLookup("B", -1, true));
+  FeVarDecl object(identLookup("b", -1, true), nullptr);
+  object.type = &cls;
+  BitFieldDecl bits(identLookup("bits", -1, true), &cls);
+  bits.type = feBuiltinType('i');
+  FeVarDecl plainMember(identLookup("k", -1, true), &cls);
+  plainMember.type = feBuiltinType('i');
+
+  RecordingSteps steps;
+  access<FeDotExpr>(nameOf(object, &cls), nameOf(bits, bits.type, 16))->type = bits.type;
+  root->generate(1);
+  // The width in the low byte, the bit offset above it.
+  EXPECT_EQ(steps.text(), "addr b field 16 1283");
+
+  // The member's address for a store does not load.
+  steps.words.clear();
+  access<FeDotExpr>(nameOf(object, &cls), nameOf(plainMember, plainMember.type, 4));
+  root->generate(3);
+  EXPECT_EQ(steps.text(), "addr b const 4 padd");
+}
+
+TEST_F(MemberAccess, ArrowModesThatGenerateNothingForTheMember) {
+  FeClassType cls(identLookup("P", -1, true));
+  FeType *pointer = FeType::pointerTo(&cls, nullptr);
+  FeVarDecl object(identLookup("q", -1, true), nullptr);
+  object.type = pointer;
+  FeVarDecl member(identLookup("x", -1, true), &cls);
+  member.type = feBuiltinType('i');
+
+  RecordingSteps steps;
+  access<FeArrowExpr>(nameOf(object, pointer), nameOf(member, member.type, 12));
+  root->generate(2);
+  EXPECT_EQ(steps.text(), "");
+  root->generate(8);
+  EXPECT_EQ(steps.text(), "");
+  root->generate(1);
+  EXPECT_EQ(steps.text(), "addr q load p4 const 12 padd load i4");
+  // A mode above 255 is taken modulo 256.
+  steps.words.clear();
+  root->generate(256 + 4);
+  EXPECT_EQ(steps.text(), "addr q load p4 const 12 padd");
+}
+
+// Read for effect, a volatile member is still read, and the read is marked in the records.
+TEST_F(MemberAccess, AVolatileMemberReadForEffectIsMarked) {
+  feOutSettings() = FeOutSettings{};
+  for (int i = 0; i < kFeOutItemCount; ++i)
+    feOutItem(i) = FeOutItem{};
+  feOutPoolReset();
+  feOutPushBuffer(feOutItem(1));
+  feOutRecordCount() = 0;
+
+  FeClassType cls(identLookup("V", -1, true));
+  FeVarDecl object(identLookup("v", -1, true), nullptr);
+  object.type = &cls;
+  FeVarDecl member(identLookup("x", -1, true), &cls);
+  member.type = FeType::qualifiedVariant(false, true, feBuiltinType('i'));
+  RecordingSteps steps;
+  access<FeDotExpr>(nameOf(object, &cls), nameOf(member, member.type, 4))->type = member.type;
+  root->generate(0);
+  EXPECT_EQ(steps.text(), "addr v const 4 padd load i4");
+  std::vector<uint8_t> written;
+  for (FeOutChunk *c = feOutItem(1).bufferTop->first; c; c = c->next)
+    written.insert(written.end(), c->data, c->data + c->used());
+  EXPECT_EQ(written, (std::vector<uint8_t>{4, 0, 52, 1}));
+
+  // A plain member read for effect reads nothing.
+  steps.words.clear();
+  FeVarDecl plainMember(identLookup("k", -1, true), &cls);
+  plainMember.type = feBuiltinType('i');
+  access<FeDotExpr>(nameOf(object, &cls), nameOf(plainMember, plainMember.type, 0));
+  root->generate(0);
+  EXPECT_EQ(steps.text(), "");
+
+  while (FeOutBuf *b = feOutPopBuffer(feOutItem(1)))
+    std::unique_ptr<FeOutBuf> gone(b);
+  for (int i = 0; i < kFeOutItemCount; ++i)
+    feOutItem(i) = FeOutItem{};
+  feOutPoolReset();
+}
+
+} // namespace
+} // namespace orx::fe
