@@ -1,12 +1,14 @@
 // Tree adjustments made after the last Walk: private copies of small shared
-// constants, tree heights, the order of register-value definitions, and
-// parameters replaced by the temporaries that hold them.
+// constants, tree heights, chains of one operator put in order of use, the
+// order of register-value definitions, and parameters replaced by the
+// temporaries that hold them.
 #include "opt/cse.h"
 
 #include "driver/timer.h"
 #include "il/il.h"
 #include "opt/driver.h"
 #include "opt/lists.h"
+#include "opt/rules.h"
 #include "opt/tree_utils.h"
 #include "opt/walk.h"
 #include "symbols/symbol.h"
@@ -68,6 +70,50 @@ void unshare_compared_zero(IlNode *node) {
     plain = node->size == 1 && !(other->opcode == 44 && other->use_count == 1);
   if (!plain)
     private_copy(node, 0);
+}
+
+// An operation whose parent stores its result back where one operand was
+// loaded from: it can work on memory in place.
+bool works_in_place(const IlNode *node, const IlNode *parent) {
+  for (int i = 0; i < node->operand_count; ++i) {
+    const IlNode *op = node->operands[i];
+    if (parent->opcode == 12 && op->opcode == 30 && op->symbol == parent->symbol &&
+        op->size == parent->size && op->value2 == parent->value2)
+      return true;
+    if (parent->opcode == 26 && op->opcode == 6 && parent->operand_count > 1 &&
+        op->operands[0] == parent->operands[1] && op->symbol == parent->symbol &&
+        op->size == parent->size && op->value2 == parent->value2)
+      return true;
+  }
+  return false;
+}
+
+bool chain_checked(const IlNode *node, uint8_t opcode) {
+  if (node->opcode != opcode)
+    return false;
+  if (opt_overflow_check_applies(node))
+    return true;
+  for (int i = 0; i < node->operand_count; ++i)
+    if (node->operands[i]->use_count == 1 && chain_checked(node->operands[i], opcode))
+      return true;
+  return false;
+}
+
+// The top of an integer chain of one associative operator puts its leaves in
+// order of use, the most used deepest.
+void reorder_chain(IlNode *node, const IlNode *parent) {
+  if (!(il_attr_table[node->opcode].attributes & IL_ASSOCIATIVE) || node->operand_count != 2 ||
+      node->data_type == 11 || parent == nullptr)
+    return;
+  // A checked sum may overflow in one order and not in another.
+  if (chain_checked(node, node->opcode))
+    return;
+  if (parent->opcode == node->opcode && parent->use_count <= 1)
+    return;
+  if (works_in_place(node, parent))
+    return;
+  int count = 0;
+  opnd_chain_reorder(node, &count);
 }
 
 bool reads_register(const IlNode *tree, const IlSymbol *symbol, int32_t reg) {
@@ -194,6 +240,7 @@ void opt_adjust_tree(IlNode *node, IlNode *parent, IlBlock *block) {
   }
   il_compute_height(node);
   unshare_compared_zero(node);
+  reorder_chain(node, parent);
   if (parent == nullptr)
     opt_share_branch_compare(node, block);
   node->pass_stamp = opt_pass_number;

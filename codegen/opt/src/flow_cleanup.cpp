@@ -32,18 +32,40 @@ struct Cleaner {
 
   IlBlock *first() const { return opt_state.current_proc; }
 
+  // The block each label starts, as of the last renumbering; a look-up checks
+  // the block still starts with its label and is still in the chain, else
+  // searches the chain.
+  std::unordered_map<const IlSymbol *, IlBlock *> label_blocks;
+
+  static bool starts_with(const IlBlock *b, const IlSymbol *label) {
+    return b->first != nullptr && (b->first->opcode == 33 || b->first->opcode == 63) &&
+           b->first->symbol == label;
+  }
+
+  bool linked(const IlBlock *b) const {
+    return b == first() || (b->prev != nullptr && b->prev->next == b);
+  }
+
   void renumber() {
     number.clear();
+    label_blocks.clear();
     int n = 0;
-    for (IlBlock *b = first(); b != nullptr; b = b->next)
+    for (IlBlock *b = first(); b != nullptr; b = b->next) {
       number[b] = ++n;
+      if (b->first != nullptr && (b->first->opcode == 33 || b->first->opcode == 63))
+        label_blocks.emplace(b->first->symbol, b);
+    }
   }
 
   IlBlock *block_of(IlSymbol *label) {
+    if (auto it = label_blocks.find(label);
+        it != label_blocks.end() && starts_with(it->second, label) && linked(it->second))
+      return it->second;
     for (IlBlock *b = first(); b != nullptr; b = b->next)
-      if (b->first != nullptr && (b->first->opcode == 33 || b->first->opcode == 63) &&
-          b->first->symbol == label)
+      if (starts_with(b, label)) {
+        label_blocks[label] = b;
         return b;
+      }
     return nullptr;
   }
 

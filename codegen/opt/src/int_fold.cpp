@@ -14,12 +14,6 @@ namespace {
 
 constexpr uint16_t NO_LINE = 0xFFFF;
 
-bool overflow_check_applies(const IlNode *n) {
-  return backend_options.overflow_checking && n->attach_kind == ATTACH_OVERFLOW &&
-         n->attach != nullptr &&
-         (n->data_type == 5 || n->data_type == 6 || n->data_type == 9 || n->data_type == 10);
-}
-
 // Refuses a division by zero, warning once per node.
 bool divisor_zero(IlNode *node) {
   if (!(node->flags & NODE_DIVISION_REPORTED)) {
@@ -145,7 +139,7 @@ bool fold64(IlNode *node, uint64_t a, uint64_t b, bool cmp_signed, int64_t *out)
 
 bool fold32(IlNode *node, uint32_t a, uint32_t b, bool cmp_signed, int64_t *out) {
   const bool signed_node = node->data_type == 5;
-  const bool checked = overflow_check_applies(node);
+  const bool checked = opt_overflow_check_applies(node);
   const auto sa = static_cast<int32_t>(a);
   const auto sb = static_cast<int32_t>(b);
   const bool language8 = backend_options.source_language == 8;
@@ -251,6 +245,12 @@ bool fold32(IlNode *node, uint32_t a, uint32_t b, bool cmp_signed, int64_t *out)
 
 } // namespace
 
+bool opt_overflow_check_applies(const IlNode *n) {
+  return backend_options.overflow_checking && n->attach_kind == ATTACH_OVERFLOW &&
+         n->attach != nullptr &&
+         (n->data_type == 5 || n->data_type == 6 || n->data_type == 9 || n->data_type == 10);
+}
+
 bool opt_fold_int_binary(IlNode *node, int64_t *result) {
   if (node->operand_count < 2)
     return false;
@@ -276,7 +276,7 @@ bool opt_fold_int_unary(IlNode *node, int64_t *result) {
   const bool wide = node->size >= 8 || op->size >= 8;
   const uint64_t v = static_cast<uint64_t>(opt_const_value(op));
   const auto v32 = static_cast<uint32_t>(v);
-  const bool checked = overflow_check_applies(node);
+  const bool checked = opt_overflow_check_applies(node);
   switch (node->opcode) {
   case 65:
     *result = static_cast<int64_t>(v);

@@ -18,12 +18,6 @@ uint32_t attrs(const IlNode *n) { return il_attr_table[n->opcode].attributes; }
 bool is_relational(const IlNode *n) { return attrs(n) & IL_RELATIONAL; }
 bool is_const(const IlNode *n) { return n->opcode == 27; }
 
-bool overflow_check_applies(const IlNode *n) {
-  return backend_options.overflow_checking && n->attach_kind == ATTACH_OVERFLOW &&
-         n->attach != nullptr &&
-         (n->data_type == 5 || n->data_type == 6 || n->data_type == 9 || n->data_type == 10);
-}
-
 void swap_operands(IlNode *n) {
   IlNode *t = n->operands[0];
   n->operands[0] = n->operands[1];
@@ -305,7 +299,7 @@ IlNode *opt_simplify_binary(IlNode *node) {
 
   // Rewrites that reshape arithmetic would move or drop an overflow check:
   // checked nodes keep their operations.
-  const bool checked = overflow_check_applies(node);
+  const bool checked = opt_overflow_check_applies(node);
 
   // 2. Negations.
   const uint8_t code = node->opcode;
@@ -344,7 +338,7 @@ IlNode *opt_simplify_binary(IlNode *node) {
       swap_operands(node);
       if (is_relational(node))
         node->opcode = il_reverse_relation(node->opcode);
-    } else if (node->opcode == 17 && !overflow_check_applies(node)) {
+    } else if (node->opcode == 17 && !opt_overflow_check_applies(node)) {
       node = opt_unshare(node);
       swap_operands(node);
       node->opcode = 13;
@@ -376,7 +370,7 @@ IlNode *opt_simplify_binary(IlNode *node) {
   // 8. Subtraction to addition.
   op1 = node->operands[0];
   if (node->opcode == 17 &&
-      (!overflow_check_applies(node) || (is_const(op1) && opt_const_value(op1) > INT32_MIN))) {
+      (!opt_overflow_check_applies(node) || (is_const(op1) && opt_const_value(op1) > INT32_MIN))) {
     node = opt_unshare(node);
     op1 = node->operands[0];
     if (is_const(op1)) {

@@ -61,6 +61,8 @@ void opnd_chain_free();
 // Integer constant folding. The result is the 64-bit value; false when the
 // fold is refused (the node stays for run time).
 bool opt_fold_int_binary(IlNode *node, int64_t *result);
+// Whether the node's arithmetic carries an overflow check of its own.
+bool opt_overflow_check_applies(const IlNode *n);
 bool opt_fold_int_unary(IlNode *node, int64_t *result);
 bool opt_const_outside_int32(int32_t low, int32_t high);
 bool opt_const_shift_fits(const IlNode *node, int32_t count);

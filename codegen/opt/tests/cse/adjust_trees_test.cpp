@@ -171,4 +171,133 @@ TEST_F(AdjustTrees, ParametersWithAHoldingTemporaryAreReplacedByIt) {
   opt_phases = OptPhases{};
 }
 
+class ChainOrder : public AdjustTrees {
+protected:
+  // The leaves of the chain of `top`'s operator, deepest first, as names,
+  // values or IL codes.
+  static std::string leaves(const IlNode *top) {
+    std::string out;
+    walk_leaves(top, top->opcode, true, out);
+    return out;
+  }
+  static void walk_leaves(const IlNode *n, uint8_t opcode, bool top, std::string &out) {
+    if (n->opcode == opcode && (top || n->use_count == 1)) {
+      walk_leaves(n->operands[0], opcode, false, out);
+      walk_leaves(n->operands[1], opcode, false, out);
+      return;
+    }
+    if (!out.empty())
+      out += ' ';
+    if (n->opcode == 30)
+      out.append(n->symbol->name, n->symbol->name_length);
+    else if (n->opcode == 27)
+      out += std::to_string(n->value1);
+    else
+      out += "op" + std::to_string(n->opcode);
+  }
+  // A load of `s` read by `uses` statements besides the chain.
+  IlNode *often_read(IlSymbol *s, int uses, std::vector<IlNode *> &others) {
+    IlNode *l = ld(s);
+    for (int i = 0; i < uses; ++i)
+      others.push_back(st(var("other"), l));
+    return l;
+  }
+  IlBlock *block_of(const std::vector<IlNode *> &statements) {
+    IlBlock *b = block({});
+    for (IlNode *s : statements)
+      il_append_stmt(&b->first, s);
+    return b;
+  }
+  IlNode *product() { return bin(16, ld(var("p")), ld(var("q"))); }
+};
+
+TEST_F(ChainOrder, TheMostUsedLeafOfAChainGoesDeepest) {
+  struct Row {
+    uint8_t opcode;
+    const char *shape;
+    const char *after;
+    int height; // of the chain's top afterwards
+  };
+  const Row rows[] = {
+      {13, "(m + m) + x", "x op16 op16", 4},
+      {44, "(m & m) & x", "x op16 op16", 4},
+      {13, "m + (x + m)", "x op16 op16", 4},
+      {13, "(5 + m) + x", "5 x op16", 3},       // a constant first in its node stays
+      {13, "(call + m) + x", "op39 x op16", 3}, // and so does a call
+  };
+  IlSymbol *f = cgtest::declare_procedure("f", 0);
+  for (const Row &row : rows) {
+    first_ = nullptr;
+    std::vector<IlNode *> others;
+    IlNode *x = often_read(var("x"), 2, others);
+    const std::string shape = row.shape;
+    IlNode *inner = nullptr;
+    IlNode *top = nullptr;
+    if (shape == "m + (x + m)") {
+      inner = bin(row.opcode, x, product());
+      top = bin(row.opcode, product(), inner);
+    } else {
+      IlNode *lead = shape[1] == '5'   ? k(5)
+                     : shape[1] == 'c' ? cgtest::il_node(39, 5, 4, {}, f)
+                                       : product();
+      inner = bin(row.opcode, lead, product());
+      top = bin(row.opcode, inner, x);
+    }
+    std::vector<IlNode *> stmts = {st(var("a"), top)};
+    stmts.insert(stmts.end(), others.begin(), others.end());
+    IlBlock *b = block_of(stmts);
+    adjust(b);
+    EXPECT_EQ(leaves(b->first->operands[0]), row.after) << row.shape;
+    EXPECT_EQ(b->first->operands[0], top) << row.shape;
+    EXPECT_EQ(top->height, row.height) << row.shape;
+  }
+}
+
+TEST_F(ChainOrder, SumsStoredWhereAnOperandWasLoadedFromKeepTheirOrder) {
+  std::vector<IlNode *> others;
+  IlSymbol *x = var("x");
+  IlNode *y = often_read(var("y"), 2, others);
+  // x = x + (m + y) works on x in place; z = x + (m + y) may be reordered.
+  IlNode *in_place = bin(13, ld(x), bin(13, product(), y));
+  IlNode *elsewhere = bin(13, ld(x), bin(13, product(), y));
+  // *A = *A + (m + y), and the same into *B.
+  IlNode *address = cgtest::il_node(29, 4, 4, {}, var("arr"));
+  IlNode *other_address = cgtest::il_node(29, 4, 4, {}, var("arr"));
+  IlNode *indirect = bin(13, cgtest::il_node(6, 5, 4, {address}), bin(13, product(), y));
+  IlNode *indirect_elsewhere = bin(13, cgtest::il_node(6, 5, 4, {address}), bin(13, product(), y));
+  std::vector<IlNode *> stmts = {
+      st(x, in_place), st(var("z"), elsewhere),
+      stmt(cgtest::il_node(26, 5, 4, {indirect, address})),
+      stmt(cgtest::il_node(26, 5, 4, {indirect_elsewhere, other_address}))};
+  stmts.insert(stmts.end(), others.begin(), others.end());
+  adjust(block_of(stmts));
+  EXPECT_EQ(leaves(in_place), "x op16 y");
+  EXPECT_EQ(leaves(elsewhere), "y x op16");
+  EXPECT_EQ(leaves(indirect), "op6 op16 y");
+  EXPECT_EQ(leaves(indirect_elsewhere), "y op6 op16");
+}
+
+TEST_F(ChainOrder, FloatingAndCheckedChainsKeepTheirOrder) {
+  backend_options.overflow_checking = true;
+  int check = 0; // any record marks the node checked
+  std::vector<IlNode *> others;
+  IlNode *y = often_read(var("y"), 2, others);
+  IlNode *checked_inner = bin(13, product(), product());
+  checked_inner->attach_kind = ATTACH_OVERFLOW;
+  checked_inner->attach = &check;
+  IlNode *checked = bin(13, checked_inner, y);
+  IlNode *unchecked = bin(13, bin(13, product(), product()), y);
+  IlNode *fy = often_read(var("fy"), 2, others);
+  fy->data_type = 11;
+  IlNode *floating =
+      cgtest::il_node(13, 11, 8, {cgtest::il_node(13, 11, 8, {product(), product()}), fy});
+  std::vector<IlNode *> stmts = {st(var("a"), checked), st(var("b"), unchecked),
+                                 st(var("c"), floating)};
+  stmts.insert(stmts.end(), others.begin(), others.end());
+  adjust(block_of(stmts));
+  EXPECT_EQ(leaves(checked), "op16 op16 y");
+  EXPECT_EQ(leaves(unchecked), "y op16 op16");
+  EXPECT_EQ(leaves(floating), "op16 op16 fy");
+}
+
 } // namespace
