@@ -51,8 +51,6 @@ bool checkList(FeExprList &list) {
   }
 
 FE_STORE_CHECK(FeAssignExpr)
-FE_BINARY_CHECK(FeArrowMemberPtrExpr)
-FE_BINARY_CHECK(FeDotMemberPtrExpr)
 FE_STORE_CHECK(FeAddAssignExpr)
 FE_STORE_CHECK(FeSubtractAssignExpr)
 FE_STORE_CHECK(FeMultiplyAssignExpr)
