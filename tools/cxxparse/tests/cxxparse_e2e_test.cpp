@@ -800,3 +800,57 @@ TEST(CxxparseChecked, RewritesOfTheChecks) {
 }
 
 } // namespace
+
+// Member pointers: `&X::m` is the member's record, `.*` and `->*` reach the member through the
+// record's displacement (a known one is a constant), a base's member pointer works in a derived
+// object, and the operands are refused with their messages.
+TEST(CxxparseMemberPointers, ConstantsUsesAndMessages) {
+  struct Case {
+    const char *text;
+    const char *line; // type, flags, messages and steps
+  };
+  const Case cases[] = {
+      {"&S::a", "int S::*\t-\t\t"}, // the record is stores into a temporary: no steps yet
+      {"s.*pm", "int\tl\t\taddr s addr pm const 0 padd load i4 add load i4"},
+      {"p->*pm", "int\tl\t\taddr p load p4 addr pm const 0 padd load i4 add load i4"},
+      {"s.*&S::b", "short\tl\t\taddr s const 12 add load i2"},
+      {"cps->*pm", "const int\tl\t\taddr cps load p4 addr pm const 0 padd load i4 add load i4"},
+      {"(s.*pmc)[1]",
+       "char\tl\t\taddr s addr pmc const 0 padd load i4 add const 1 index 1 load u1"},
+      {"&(s.*&S::a)", "int*\t-\t\taddr s const 8 add"},
+      {"i.*pm", "-\t-\t3060(int,.*,a class, structure or union)\t-"},
+      {"s.*i", "-\t-\t3074(.*,int)\t-"},
+      {"i->*pm", "-\t-\t3056(->*)\t-"},
+      {"arr->*pm", "-\t-\t3056(->*)\t-"},
+  };
+  std::string input, expected, got;
+  for (const Case &c : cases) {
+    input += std::string(c.text) + "\n";
+    expected += std::string(c.text) + "\t" + c.line + "\n";
+  }
+  TempDir dir;
+  const Output o = capture(cxxparse() + " --tsv --steps --fixture " + checksFixture() + " < " +
+                           dir.file("in.txt", input));
+  const std::vector<std::string> lines = splitLines(o.text);
+  ASSERT_EQ(lines.size(), std::size(cases));
+  for (size_t n = 0; n < lines.size(); ++n) {
+    const std::vector<std::string> c = columns(lines[n]);
+    got += std::string(cases[n].text) + "\t" + c.at(0) + "\t" + c.at(1) + "\t" + c.at(3) + "\t" +
+           c.at(4) + "\n";
+  }
+  EXPECT_EQ(got, expected);
+
+  // The record of `&S::a` and the member a base's member pointer designates in a derived object.
+  const std::string fix =
+      dir.file("d.fix", "class B size 4\nmember x i @0\nclass D size 12\nbase B @4\n"
+                        "member y i @0\nvar dd 1D\nvar pmx M1Bi\n");
+  const Output checked = capture(cxxparse() + " --checked --fixture " + checksFixture() + " < " +
+                                 dir.file("c.txt", "&S::a\n"));
+  EXPECT_EQ(checked.text, "(((((?).__mdisp) = 8) , (((?).__pdisp) = -1)) , (?))\tint S::*\n");
+  const Output derived = capture(cxxparse() + " --tsv --steps --fixture " + fix + " < " +
+                                 dir.file("d.txt", "dd.*&B::x\ndd.*pmx\n"));
+  const std::vector<std::string> d = splitLines(derived.text);
+  ASSERT_EQ(d.size(), 2u);
+  EXPECT_EQ(d[0], "int\tl\t-\t\taddr dd const 4 add load i4");
+  EXPECT_EQ(columns(d[1]).at(0) + "\t" + columns(d[1]).at(1), "int\tl");
+}

@@ -100,7 +100,10 @@ bool checkMemberUse(FeBinaryExpr &node, uint32_t mode, FeExpr *&holder, bool arr
   FeExprRef keepResult(result);
   feStoreExpr(holder, result);
   holder->flags |= sideEffects;
-  if (!lvalue)
+  // A comma in front (an operand evaluated once) designates what its right operand does.
+  if (lvalue)
+    holder->flags |= kFeExprLvalue | kFeExprLvalueCompanion;
+  else
     holder->flags &= ~(kFeExprLvalue | kFeExprLvalueCompanion);
   if (!modifiable)
     holder->flags &= ~kFeExprModifiable;

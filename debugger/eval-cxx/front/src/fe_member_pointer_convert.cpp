@@ -97,8 +97,8 @@ void FeMemberPointerType::convertClass(FeExpr *&expr, FeClassType *derived, FeCl
     return;
   const FeClassType *nearestVirtual = nullptr;
   if (throughVirtual) {
+    // The offset is the one inside the virtual base.
     derived->findBasePath(base, nullptr, nullptr, nullptr, true, &nearestVirtual);
-    offset -= virtualOffset; // the part that moves is the one inside the virtual base
   }
   FeClassType *target = toDerived ? derived : base;
   FeClassType *source = toDerived ? base : derived;
@@ -145,7 +145,7 @@ void FeMemberPointerType::convertClass(FeExpr *&expr, FeClassType *derived, FeCl
     const bool targetMultiple = to == FeMemberPointerForm::FunctionMultipleBases;
     if (valueForm == FeMemberPointerForm::FunctionSingleBase) {
       tdisp = intConst(offset);
-      pdisp = intConst(targetVirtual ? vbp : -1);
+      pdisp = intConst(targetVirtual ? int64_t(vbp) : -1);
     } else if (!targetVirtual && !targetMultiple) {
       tdisp = intConst(-1);
       pdisp = intConst(-1);
@@ -167,7 +167,7 @@ void FeMemberPointerType::convertClass(FeExpr *&expr, FeClassType *derived, FeCl
       pdisp = runtimeDisplacement("__mdisp", mdisp);
     } else {
       mdisp = moved(src.node, "__mdisp", offset, sub);
-      pdisp = intConst(targetVirtual ? vbp : -1);
+      pdisp = intConst(targetVirtual ? int64_t(vbp) : -1);
     }
     record = feBuildDataMemberPtrRecord(scope, pos, newType, mdisp, pdisp);
   }

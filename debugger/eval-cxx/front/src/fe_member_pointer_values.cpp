@@ -303,7 +303,6 @@ void FeMemberPointerType::makeConstant(FeExpr *&operand, FeExpr *&result, FeScop
           const FeClassType *vbase = nullptr;
           x->findBasePath(slotClass, nullptr, nullptr, nullptr, true, &vbase);
           pdisp = feVirtualBasePointerOf(*x, vbase ? *vbase : *slotClass);
-          tdisp = offset - virtualOffset;
         }
       }
     }
