@@ -692,7 +692,7 @@ TEST(CxxparseSteps, OperatorsGenerateTheirSteps) {
       // A short index is converted to int first.
       {"arr[sh]", "addr arr addr sh load i2 conv i4 index 20 load o20"},
       {"*ip", "addr ip load p4 load i4"},
-      {"&i", "addr i"},
+      {"&i", "addr i object i"}, // its storage is marked address-taken
       {"&arr[1]", "addr arr const 1 index 20"},
       // A member: the object's address, the member's offset added, then the load.
       {"s.a", "addr s const 8 padd load i4"},
@@ -811,13 +811,13 @@ TEST(CxxparseMemberPointers, ConstantsUsesAndMessages) {
   };
   const Case cases[] = {
       {"&S::a", "int S::*\t-\t\t"}, // the record is stores into a temporary: no steps yet
-      {"s.*pm", "int\tl\t\taddr s addr pm const 0 padd load i4 add load i4"},
+      {"s.*pm", "int\tl\t\taddr s object s addr pm const 0 padd load i4 add load i4"},
       {"p->*pm", "int\tl\t\taddr p load p4 addr pm const 0 padd load i4 add load i4"},
-      {"s.*&S::b", "short\tl\t\taddr s const 12 add load i2"},
+      {"s.*&S::b", "short\tl\t\taddr s object s const 12 add load i2"},
       {"cps->*pm", "const int\tl\t\taddr cps load p4 addr pm const 0 padd load i4 add load i4"},
       {"(s.*pmc)[1]",
-       "char\tl\t\taddr s addr pmc const 0 padd load i4 add const 1 index 1 load u1"},
-      {"&(s.*&S::a)", "int*\t-\t\taddr s const 8 add"},
+       "char\tl\t\taddr s object s addr pmc const 0 padd load i4 add const 1 index 1 load u1"},
+      {"&(s.*&S::a)", "int*\t-\t\taddr s object s const 8 add"},
       {"i.*pm", "-\t-\t3060(int,.*,a class, structure or union)\t-"},
       {"s.*i", "-\t-\t3074(.*,int)\t-"},
       {"i->*pm", "-\t-\t3056(->*)\t-"},
@@ -851,6 +851,6 @@ TEST(CxxparseMemberPointers, ConstantsUsesAndMessages) {
                                  dir.file("d.txt", "dd.*&B::x\ndd.*pmx\n"));
   const std::vector<std::string> d = splitLines(derived.text);
   ASSERT_EQ(d.size(), 2u);
-  EXPECT_EQ(d[0], "int\tl\t-\t\taddr dd const 4 add load i4");
+  EXPECT_EQ(d[0], "int\tl\t-\t\taddr dd object dd const 4 add load i4");
   EXPECT_EQ(columns(d[1]).at(0) + "\t" + columns(d[1]).at(1), "int\tl");
 }
