@@ -338,7 +338,7 @@ TEST_F(Conversions, NullPointerConstantsBecomeTypedNulls) {
 TEST_F(Conversions, ApplyingBuildsTheConversionNodes) {
   FeType *i = feBuiltinType('i');
   FeClassType *base = make("Base");
-  FeClassType *derived = make("Derived", {{base, 0, 0}});
+  FeClassType *derived = make("Derived", {{base, 4, 0}}); // a base at 0 leaves no node
   FeType *pb = FeType::pointerTo(base, nullptr);
   FeArrayType *arr = FeType::arrayOf(i);
   arr->bound = 3;

@@ -750,6 +750,10 @@ public:
   void setOperandFlag(bool on) override;
   uint32_t word = 0;
   const FeBasePath *path = nullptr;
+  // Worked out by the check: the base's offset, and the displacement of the virtual-base pointer
+  // followed first (0: none).
+  uint32_t offset = 0;
+  uint32_t pointerDisplacement = 0;
 };
 
 class FeReversePathConvertExpr : public FeOperandExpr {
@@ -760,6 +764,7 @@ public:
   FeExpr *clone() const override;
   void setOperandFlag(bool on) override;
   uint32_t word = 0;
+  uint32_t offset = 0; // the base's offset in the derived class, worked out by the check
 };
 
 // Leaves of the checks: one value word each (the pair two, typed long).

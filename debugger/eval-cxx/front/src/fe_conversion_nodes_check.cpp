@@ -1,0 +1,187 @@
+// The checks of the nodes the conversions insert: a temporary, a scalar conversion, and the
+// conversions of a class pointer or reference to a base class (and back), which work out the
+// base's offset once and leave the tree when they change nothing.
+#include "fe/fe_check.h"
+#include "fe/fe_expr.h"
+#include "fe/fe_member_pointer.h"
+#include "fe/fe_tov.h"
+#include "fe/fe_type.h"
+
+namespace orx::fe {
+namespace {
+
+constexpr uint32_t kFromOperand = 0x400;
+constexpr uint32_t kBoundToReference = 0x200000;
+
+FeType *plain(FeType *t) { return t && t->isQualified() ? t->unqualified() : t; }
+
+bool once(FeExpr &node) {
+  if (node.flags & kFeExprChecked)
+    return false;
+  node.flags |= kFeExprChecked;
+  return true;
+}
+
+// The operand is checked with MODE and its side effects and inherited mark carried over.
+bool checkOperand(FeOperandExpr &node, uint32_t mode) {
+  if (!node.operand)
+    return false;
+  const bool ok = node.operand->check(mode, node.operand);
+  if (!node.operand || !node.operand->type)
+    return false;
+  node.flags |= node.operand->flags & kFeExprSideEffects;
+  if (!(node.operand->flags & kFeExprInherit))
+    node.flags &= ~kFeExprInherit;
+  return ok;
+}
+
+// The class a pointer or reference type designates, and its qualifiers.
+FeClassType *designatedClass(FeType *t, uint32_t *qualifiers = nullptr) {
+  t = plain(t);
+  if (!t || !(t->isPointer() || t->isReference()))
+    return nullptr;
+  FeType *target = static_cast<FeDerivedType *>(t)->base;
+  if (qualifiers)
+    *qualifiers = target->kindWord & (kFeKindConst | kFeKindVolatile | kFeKindUnaligned);
+  return plain(target)->asClass();
+}
+
+// The node's type: a pointer (or reference) to TARGET with the source's qualifiers, itself
+// qualified as the operand's type is.
+void retype(FeOperandExpr &node, FeClassType *target, uint32_t q) {
+  FeType *to = target;
+  if (q)
+    to = FeType::qualifiedVariant(q & kFeKindConst, q & kFeKindVolatile, target, nullptr,
+                                  q & kFeKindUnaligned);
+  FeType *t = plain(node.type)->isReference() ? static_cast<FeType *>(FeType::referenceTo(to))
+                                              : FeType::pointerTo(to, nullptr);
+  const FeType *from = node.operand->type;
+  if (from->isQualified())
+    t = FeType::qualifiedVariant(from->kindWord & kFeKindConst, from->kindWord & kFeKindVolatile, t,
+                                 nullptr, from->kindWord & kFeKindUnaligned);
+  node.type = t;
+}
+
+// The conversion changes nothing: the operand, retyped, stands for it.
+void drop(FeOperandExpr &node, FeExpr *&holder) {
+  FeExpr *operand = node.operand;
+  FeExprRef keep(operand);
+  operand->type = node.type;
+  feStoreExpr(holder, operand);
+}
+
+// The value of an address can never be null.
+bool neverNull(const FeExpr &operand) {
+  return operand.kindCode() == FeAddressOfExpr::kKind || plain(operand.type)->isArray();
+}
+
+} // namespace
+
+bool FeTypedLeafExpr::check(uint32_t mode, FeExpr *&holder) {
+  if (!once(*this))
+    return true;
+  flags |= kFeExprModifiable | kFeExprLvalueCompanion;
+  if (mode & kFeModeBoundToReference)
+    flags |= kBoundToReference;
+  bool ok = true;
+  if (operand) {
+    ok = operand->check(mode, operand);
+    if (!operand || !operand->type)
+      return ok;
+    flags |= kFromOperand;
+    type = operand->type;
+  }
+  if (!type)
+    return ok;
+  if (type->isQualified() && (type->kindWord & kFeKindConst))
+    flags &= ~kFeExprModifiable;
+  if (plain(type)->isReference() && !(mode & kFeModeInitialized))
+    return feIndirectInPlace(mode, holder) && ok;
+  return ok;
+}
+
+bool FeConvertExpr::check(uint32_t mode, FeExpr *&) {
+  if (!once(*this))
+    return true;
+  const bool ok = checkOperand(*this, mode);
+  if (!operand || !operand->type || !type)
+    return false;
+  const uint32_t arithmetic = kFeKindIntegralMask | 0x7000;
+  if ((plain(type)->kindWord & arithmetic) &&
+      (plain(operand->type)->kindWord & kFeKindArithmeticOrEnumMask) &&
+      (operand->flags & kFeExprConstant) && !(operand->flags & kFeExprNotConstantExpr) &&
+      !(operand->flags & kFeExprSideEffects)) {
+    flags |= kFeExprConstant;
+    if (integerValue() == 0 && floatingValue() == 0)
+      flags |= kFeExprZero;
+  }
+  return ok;
+}
+
+bool FeBasePathConvertExpr::check(uint32_t mode, FeExpr *&holder) {
+  if (!once(*this))
+    return true;
+  const bool ok = checkOperand(*this, mode);
+  if (!operand || !operand->type || !type)
+    return false;
+  uint32_t q = 0;
+  FeClassType *source = designatedClass(operand->type, &q);
+  FeClassType *target = designatedClass(type);
+  if (!source || !target)
+    return ok;
+  retype(*this, target, q);
+  if (!checkComplete(source) || !checkComplete(target)) {
+    type = nullptr;
+    return false;
+  }
+  uint32_t virtualOffset = 0;
+  bool throughVirtual = false;
+  offset = 0;
+  pointerDisplacement = 0;
+  if (!feTovClassData(*source) &&
+      source->baseOffset(target, offset, virtualOffset, throughVirtual) && throughVirtual) {
+    // The virtual base is found through its pointer; the offset is the one inside it.
+    const FeClassType *vbase = nullptr;
+    source->findBasePath(target, nullptr, nullptr, nullptr, true, &vbase);
+    pointerDisplacement = feVirtualBasePointerOf(*source, vbase ? *vbase : *target);
+  }
+  if (offset == 0 && !throughVirtual) {
+    drop(*this, holder);
+    return ok;
+  }
+  if (neverNull(*operand))
+    setOperandFlag(true);
+  return ok;
+}
+
+bool FeReversePathConvertExpr::check(uint32_t mode, FeExpr *&holder) {
+  if (!once(*this))
+    return true;
+  const bool ok = checkOperand(*this, mode);
+  if (!operand || !operand->type || !type)
+    return false;
+  uint32_t q = 0;
+  FeClassType *source = designatedClass(operand->type, &q);
+  FeClassType *target = designatedClass(type);
+  if (!source || !target)
+    return ok;
+  retype(*this, target, q);
+  if (!checkComplete(source) || !checkComplete(target)) {
+    type = nullptr;
+    return false;
+  }
+  uint32_t virtualOffset = 0;
+  bool throughVirtual = false;
+  offset = 0;
+  if (!feTovClassData(*target))
+    target->baseOffset(source, offset, virtualOffset, throughVirtual);
+  if (offset == 0) {
+    drop(*this, holder);
+    return ok;
+  }
+  if (neverNull(*operand))
+    setOperandFlag(true);
+  return ok;
+}
+
+} // namespace orx::fe
