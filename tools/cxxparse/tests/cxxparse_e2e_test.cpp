@@ -787,6 +787,13 @@ TEST(CxxparseChecked, RewritesOfTheChecks) {
       {"p->b", "(p->b)\tshort"},
       {"cps->c", "(cps->c)\tconst char[4]"},
       {"(*p).a", "((*p).a)\tint"},
+      // To a base at offset 0 the pointer itself; at offset 4 the conversion stays (over an
+      // address, marked never null), and so does the cast back.
+      {"(Pre*)derp", "derp\tPre*"},
+      {"(S*)derp", "(derp)\tS*"},
+      {"(S*)&der", "((&der))\tS*"},
+      {"(D*)p", "(p)\tD*"},
+      {"der.a", "(der.a)\tint"},
   };
   std::string input, expected;
   for (const Case &c : cases) {
