@@ -623,7 +623,7 @@ TEST(CxxparseMessages, OperatorChecksReportWithTheirInserts) {
       {"L\"ab\"", "wchar_t*\t"},
       {"&3", "-\t3058(&)"},
       {"S::y", "-\t3079(y,S)"},
-      {"S::a", "int\t"},
+      {"S::a", "-\t3078(S::a)"}, // no object: no member function encloses it
       {"*cip", "const int\t"},
       {"i[1.0]", "-\t3084() 3381(int,double)"},
       {"ip[ip]", "-\t3084() 3381(int*,int*)"},
@@ -860,4 +860,20 @@ TEST(CxxparseMemberPointers, ConstantsUsesAndMessages) {
   ASSERT_EQ(d.size(), 2u);
   EXPECT_EQ(d[0], "int\tl\t-\t\taddr dd object dd const 4 add load i4");
   EXPECT_EQ(columns(d[1]).at(0) + "\t" + columns(d[1]).at(1), "int\tl");
+}
+
+// Where a `this` is declared (a member function's), a member named alone is the member of
+// `*this`; the address of a qualified member stays a member pointer.
+TEST(CxxparseChecked, MembersInsideAMemberFunctionAreThoseOfThis) {
+  TempDir dir;
+  const std::string fix = dir.file("m.fix", "class T size 8\nmember k i @4\nmember sm i @0 static\n"
+                                            "var this P1T\n");
+  const std::string in = dir.file("in.txt", "T::k\n&T::k\nT::sm\nT::k + 1\n");
+  const Output checked = capture(cxxparse() + " --checked --fixture " + fix + " < " + in);
+  EXPECT_EQ(checked.text, "(this->k)\tint\n"
+                          "(((((?).__mdisp) = 4) , (((?).__pdisp) = -1)) , (?))\tint T::*\n"
+                          "T::sm\tint\n((this->k) + 1)\tint\n");
+  const Output steps =
+      capture(cxxparse() + " --tsv --steps --fixture " + fix + " < " + dir.file("s.txt", "T::k\n"));
+  EXPECT_EQ(steps.text, "int\tl\t-\t\taddr this load p4 const 4 padd load i4\n");
 }

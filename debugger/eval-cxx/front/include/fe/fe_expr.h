@@ -688,7 +688,9 @@ public:
   void generate(uint32_t mode) override;
 };
 
-FE_EXPR_CONCRETE(FeThisExpr, FeLeafExpr, 49, 0);
+// The object pointer of the enclosing member function; generated as that parameter's value.
+FE_EXPR_CLASS(FeThisExpr, FeLeafExpr, 49, 0, bool check(uint32_t mode, FeExpr *&holder) override;
+              void generate(uint32_t mode));
 
 // A copied value record of the temporary leaves (counted).
 struct FeLeafValueRecord : FeCounted {
