@@ -825,6 +825,11 @@ TEST(CxxparseMemberPointers, ConstantsUsesAndMessages) {
       {"(s.*pmc)[1]",
        "char\tl\t\taddr s object s addr pmc const 0 padd load i4 add const 1 index 1 load u1"},
       {"&(s.*&S::a)", "int*\t-\t\taddr s object s const 8 add"},
+      // Comparisons go field by field; known records fold.
+      {"pm == 0", "int\t-\t\taddr pm const 0 padd load i4 const -1 eq"},
+      {"pm != pm", "int\t-\t\taddr pm const 0 padd load i4 addr pm const 0 padd load i4 ne"},
+      {"&S::a == &S::a", "int\tci\t\tconst 1"},
+      {"&S::a != &S::c", "-\t-\t3054(!=,int S::*,char(S::*)[4])\t-"},
       {"i.*pm", "-\t-\t3060(int,.*,a class, structure or union)\t-"},
       {"s.*i", "-\t-\t3074(.*,int)\t-"},
       {"i->*pm", "-\t-\t3056(->*)\t-"},

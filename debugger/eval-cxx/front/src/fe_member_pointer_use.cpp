@@ -22,11 +22,19 @@ FeExpr *typed(FeExpr *n) {
   return n;
 }
 
+// A field of a record built with a constant there is that constant.
+FeExpr *fieldValue(FeExpr *record, const char *field) {
+  int64_t v = 0;
+  if (feStoredConstant(record, field, v))
+    return feMemberPointerInt(record->scope, record->position, v);
+  return feMemberPointerField(record, field);
+}
+
 Part compareField(FeExpr *l, FeExpr *r, const char *field, bool isEqual) {
   int64_t a = 0, b = 0;
   if (feStoredConstant(l, field, a) && feStoredConstant(r, field, b))
     return {isEqual ? a == b : a != b, nullptr};
-  FeExpr *lf = feMemberPointerField(l, field), *rf = feMemberPointerField(r, field);
+  FeExpr *lf = fieldValue(l, field), *rf = fieldValue(r, field);
   FeExpr *e = isEqual ? makeBinary<FeEqualExpr>(l->scope, l->position, lf, rf)
                       : makeBinary<FeNotEqualExpr>(l->scope, l->position, lf, rf);
   return {std::nullopt, typed(e)};
