@@ -6,6 +6,7 @@
 #include "fe/fe_ident.h"
 #include "fe/fe_member_pointer.h"
 #include "fe/fe_scope.h"
+#include "fe/fe_type_info.h"
 
 #include <cstring>
 
@@ -278,7 +279,7 @@ void FeMemberPointerType::makeConstant(FeExpr *&operand, FeExpr *&result, FeScop
       FeFunctionDecl *introducing = f->overridden.empty() ? f : f->overridden.front();
       if (introducing->scope() && introducing->scope()->isClassScope())
         slotClass = introducing->scope()->classType();
-      fdisp = int64_t(introducing->tableIndex & 0xFFFFF) * kFeVtableEntrySize;
+      fdisp = int64_t(introducing->tableIndex & 0xFFFFF) * feVtableEntryClass()->size();
       address = feMemberPointerInt(scope, pos, 0);
     } else {
       address = makeAddressOfExpr(scope, pos, operand);

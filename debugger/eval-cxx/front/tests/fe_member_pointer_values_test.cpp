@@ -1,5 +1,6 @@
 // The values of member pointers: the fields `&X::m` and the null value store, the conversions
 // between a class and its bases, the comparisons and the member a data-member pointer reaches.
+#include "fakes/fe_recording_diagnostics.h"
 #include "fakes/fe_test_tables.h"
 #include "fe/fe_check.h"
 #include "fe/fe_decl.h"
@@ -378,6 +379,59 @@ TEST_F(MemberPointerValues, ObjectAdjustmentByRepresentation) {
   feStoreExpr(open, typeOf(vi)->adjustObject(object, vi));
   EXPECT_EQ(open->kindCode(), 2) << "a conditional";
   w->defined = true;
+}
+
+TEST_F(MemberPointerValues, CallsThroughAMemberFunctionPointer) {
+  testing::RecordingDiagnostics diagnostics;
+  FeMemberPointerType *t = FeType::memberPointerTo(f->type, nullptr, a, nullptr);
+  FeType *pa = FeType::pointerTo(a, nullptr);
+  auto call = [&](FeExpr *object, FeExpr *pmf, bool mayBeVirtual, int arguments) {
+    FeExpr *&o = slot();
+    FeExpr *&m = slot();
+    FeExpr *&result = slot();
+    feStoreExpr(o, object);
+    feStoreExpr(m, pmf);
+    FeExprList args;
+    for (int n = 0; n < arguments; ++n)
+      args.append(feMemberPointerInt(nullptr, pos, n));
+    feCallThroughMemberFnPtr(o, m, &args, result, mayBeVirtual);
+    return result;
+  };
+  // Without virtual functions only the direct call: (F*)m.__faddr with the object as `this`.
+  FeExpr *object = makeTypedLeafExpr(nullptr, pos, pa);
+  FeExpr *direct = call(object, constant(a, f), false, 2);
+  ASSERT_NE(direct, nullptr);
+  ASSERT_EQ(direct->kindCode(), 37);
+  auto *c = static_cast<FeCallExpr *>(direct);
+  EXPECT_EQ(c->object, object) << "a single base: the pointer is not adjusted";
+  EXPECT_EQ(c->args.size(), 2u);
+  EXPECT_EQ(c->type, static_cast<FeFunctionType *>(f->type)->result);
+  EXPECT_TRUE(diagnostics.numbers().empty());
+
+  // A class with a table: the record's displacement decides between the two calls at run time.
+  FeExpr *either = call(makeTypedLeafExpr(nullptr, pos, pa), constant(a, g), true, 1);
+  ASSERT_EQ(either->kindCode(), 2);
+  auto *choice = static_cast<FeConditionalExpr *>(either);
+  ASSERT_EQ(choice->middle->kindCode(), 37);
+  ASSERT_EQ(choice->last->kindCode(), 37);
+  EXPECT_NE(static_cast<FeCallExpr *>(choice->middle)->args.first->node,
+            static_cast<FeCallExpr *>(choice->last)->args.first->node)
+      << "each call has its own copy of the arguments";
+
+  // An object pointer with side effects is evaluated once.
+  FeExpr *effect = makeTypedLeafExpr(nullptr, pos, pa);
+  effect->flags |= kFeExprSideEffects;
+  FeExprRef keepEffect(effect);
+  FeExpr *once = call(effect, constant(a, g), true, 1);
+  EXPECT_EQ(occurrences(once, effect), 1);
+
+  // A const object and a member function that is not const: 3242, and the call is still built.
+  FeExpr *constObject = makeTypedLeafExpr(
+      nullptr, pos, FeType::pointerTo(FeType::qualifiedVariant(true, false, a), nullptr));
+  EXPECT_NE(call(constObject, constant(a, f), false, 0), nullptr);
+  ASSERT_EQ(diagnostics.numbers(), std::vector<int>{3242});
+  EXPECT_EQ(diagnostics.insert(0, 0), "const");
+  EXPECT_EQ(diagnostics.insert(0, 1), t->declText());
 }
 
 } // namespace

@@ -46,15 +46,18 @@ void fePutInFront(FeExpr *split, FeExpr *&holder);
 uint32_t feOwnVirtualBasePointer(const FeClassType &cls);
 // The displacement of the pointer member through which DERIVED reaches its virtual base VBASE.
 uint32_t feVirtualBasePointerOf(const FeClassType &derived, const FeClassType &vbase);
-// The size of one entry of a virtual-function table (the function address and the displacement
-// of `this`).
-constexpr uint32_t kFeVtableEntrySize = 8;
 
 // "__vbpcf" followed by the codes of FROM and TO.
 FeIdent *feVbpcfIdent(FeClassType *from, FeClassType *to);
 // The call __vbpcf<from><to>(PDISP, &FLAGTEMP or 0); the function is declared on first use.
 FeExpr *feVbpcfCall(FeClassType *from, FeClassType *to, FeScope *scope, FeExpr *pdisp,
                     FeExpr *flagTemp);
+
+// The call (pointer->*MEMBERPTR)(ARGUMENTS) of the object OBJECTPTR points to, into RESULT (whose
+// node, when there is one, is where messages go). MAYBEVIRTUAL: the class has a virtual-function
+// table or is not defined yet, so the call may go through the table. ARGUMENTS are taken over.
+void feCallThroughMemberFnPtr(FeExpr *&objectPtr, FeExpr *&memberPtr, FeExprList *arguments,
+                              FeExpr *&result, bool mayBeVirtual);
 
 // The member designated by `&X::m`: the name node OPERAND names a non-static member of a class.
 bool feNamesNonStaticMember(const FeExpr *operand);
