@@ -2,8 +2,11 @@
 // conversions of a class pointer or reference to a base class (and back), which work out the
 // base's offset once and leave the tree when they change nothing.
 #include "fe/fe_check.h"
+#include "fe/fe_conversion.h"
 #include "fe/fe_expr.h"
+#include "fe/fe_expr_factories.h"
 #include "fe/fe_member_pointer.h"
+#include "fe/fe_message_text.h"
 #include "fe/fe_tov.h"
 #include "fe/fe_type.h"
 
@@ -182,6 +185,42 @@ bool FeReversePathConvertExpr::check(uint32_t mode, FeExpr *&holder) {
   if (neverNull(*operand))
     setOperandFlag(true);
   return ok;
+}
+
+bool feToCondition(FeExpr *&slot) {
+  if (!slot || !slot->type)
+    return slot != nullptr;
+  FeType *t = plain(slot->type);
+  if (t->isReference())
+    t = plain(static_cast<FeDerivedType *>(t)->base);
+  constexpr uint32_t kScalar = 0x68027F00; // arithmetic, enumeration, pointer
+  if (t->kindWord & kScalar)
+    return true;
+  if (t->isClass()) {
+    // A class converts through a conversion function to a scalar or a member pointer.
+    constexpr uint32_t kToScalar =
+        kFeConvWantArithmetic | kFeConvWantPointer | kFeConvWantMemberPointer;
+    int message = 3055;
+    bool ambiguous = false;
+    if (t->implicitRankFrom(kToScalar, slot, nullptr, nullptr, true, nullptr, &message,
+                            &ambiguous) &&
+        slot && slot->type && !plain(slot->type)->isClass())
+      return feToCondition(slot);
+    if (!slot || !slot->type)
+      return false;
+  }
+  if (t->isMemberPointer()) {
+    FeExpr *e = slot;
+    FeExprRef keep(e);
+    FeExpr *zero = makeIntConstExpr(e->scope, e->position, 0, 0, feBuiltinType('i'));
+    FeExpr *test = makeBinary<FeNotEqualExpr>(e->scope, e->position, e, zero);
+    test->flags &= ~kFeExprGenerated;
+    feStoreExpr(slot, test);
+    return slot->check(kFeModeFetched, slot) && slot && slot->type;
+  }
+  feReportAtNode(*slot, 3055, slot->type->declText(), feMessageText(3035));
+  slot->type = nullptr;
+  return false;
 }
 
 } // namespace orx::fe

@@ -156,5 +156,27 @@ TEST_F(ConversionNodes, ATemporaryTakesItsOperandsTypeAndIsDereferenced) {
   EXPECT_TRUE(leaf->flags & 0x400) << "typed by its operand";
 }
 
+TEST_F(ConversionNodes, ConditionsAreScalarsOrMemberPointersTestedAgainstNull) {
+  FeType *i = feBuiltinType('i');
+  FeExpr *scalar = value(i);
+  FeExprRef s(scalar);
+  EXPECT_TRUE(feToCondition(s.node));
+  EXPECT_EQ(s.node, scalar);
+  EXPECT_TRUE(diagnostics.numbers().empty());
+
+  // `if (pm)` tests `pm != 0`.
+  FeClassType *c = make("C");
+  FeExprRef pm(value(FeType::memberPointerTo(i, nullptr, c, nullptr)));
+  EXPECT_TRUE(feToCondition(pm.node));
+  ASSERT_EQ(pm.node->kindCode(), 8);
+  EXPECT_EQ(pm.node->type, i);
+
+  // A structure cannot be tested.
+  FeExprRef object(value(c));
+  EXPECT_FALSE(feToCondition(object.node));
+  EXPECT_EQ(diagnostics.numbers(), std::vector<int>{3055});
+  EXPECT_EQ(object.node->type, nullptr);
+}
+
 } // namespace
 } // namespace orx::fe
