@@ -121,70 +121,84 @@ bool FeConvertExpr::check(uint32_t mode, FeExpr *&) {
   return ok;
 }
 
+namespace {
+
+// The first steps both class conversions share: the operand checked, the node retyped to the
+// target class with the source's qualifiers, both classes complete. STEP is false when the check
+// ends (OK its answer).
+struct ClassConversion {
+  bool step = false;
+  bool ok = true;
+  FeClassType *source = nullptr;
+  FeClassType *target = nullptr;
+};
+
+ClassConversion beginClassConversion(FeOperandExpr &node, uint32_t mode) {
+  ClassConversion c;
+  c.ok = checkOperand(node, mode);
+  if (!node.operand || !node.operand->type || !node.type) {
+    c.ok = false;
+    return c;
+  }
+  uint32_t q = 0;
+  c.source = designatedClass(node.operand->type, &q);
+  c.target = designatedClass(node.type);
+  if (!c.source || !c.target)
+    return c;
+  retype(node, c.target, q);
+  if (!node.checkComplete(c.source) || !node.checkComplete(c.target)) {
+    node.type = nullptr;
+    c.ok = false;
+    return c;
+  }
+  c.step = true;
+  return c;
+}
+
+// The conversion stays (marked never null over an address) or, when KEEP is false, leaves its
+// operand in its place.
+bool finishClassConversion(FeOperandExpr &node, FeExpr *&holder, bool keep, bool ok) {
+  if (!keep)
+    drop(node, holder);
+  else if (neverNull(*node.operand))
+    node.setOperandFlag(true);
+  return ok;
+}
+
+} // namespace
+
 bool FeBasePathConvertExpr::check(uint32_t mode, FeExpr *&holder) {
   if (!once(*this))
     return true;
-  const bool ok = checkOperand(*this, mode);
-  if (!operand || !operand->type || !type)
-    return false;
-  uint32_t q = 0;
-  FeClassType *source = designatedClass(operand->type, &q);
-  FeClassType *target = designatedClass(type);
-  if (!source || !target)
-    return ok;
-  retype(*this, target, q);
-  if (!checkComplete(source) || !checkComplete(target)) {
-    type = nullptr;
-    return false;
-  }
+  const ClassConversion c = beginClassConversion(*this, mode);
+  if (!c.step)
+    return c.ok;
   uint32_t virtualOffset = 0;
   bool throughVirtual = false;
   offset = 0;
   pointerDisplacement = 0;
-  if (!feTovClassData(*source) &&
-      source->baseOffset(target, offset, virtualOffset, throughVirtual) && throughVirtual) {
+  if (!feTovClassData(*c.source) &&
+      c.source->baseOffset(c.target, offset, virtualOffset, throughVirtual) && throughVirtual) {
     // The virtual base is found through its pointer; the offset is the one inside it.
     const FeClassType *vbase = nullptr;
-    source->findBasePath(target, nullptr, nullptr, nullptr, true, &vbase);
-    pointerDisplacement = feVirtualBasePointerOf(*source, vbase ? *vbase : *target);
+    c.source->findBasePath(c.target, nullptr, nullptr, nullptr, true, &vbase);
+    pointerDisplacement = feVirtualBasePointerOf(*c.source, vbase ? *vbase : *c.target);
   }
-  if (offset == 0 && !throughVirtual) {
-    drop(*this, holder);
-    return ok;
-  }
-  if (neverNull(*operand))
-    setOperandFlag(true);
-  return ok;
+  return finishClassConversion(*this, holder, offset != 0 || throughVirtual, c.ok);
 }
 
 bool FeReversePathConvertExpr::check(uint32_t mode, FeExpr *&holder) {
   if (!once(*this))
     return true;
-  const bool ok = checkOperand(*this, mode);
-  if (!operand || !operand->type || !type)
-    return false;
-  uint32_t q = 0;
-  FeClassType *source = designatedClass(operand->type, &q);
-  FeClassType *target = designatedClass(type);
-  if (!source || !target)
-    return ok;
-  retype(*this, target, q);
-  if (!checkComplete(source) || !checkComplete(target)) {
-    type = nullptr;
-    return false;
-  }
+  const ClassConversion c = beginClassConversion(*this, mode);
+  if (!c.step)
+    return c.ok;
   uint32_t virtualOffset = 0;
   bool throughVirtual = false;
   offset = 0;
-  if (!feTovClassData(*target))
-    target->baseOffset(source, offset, virtualOffset, throughVirtual);
-  if (offset == 0) {
-    drop(*this, holder);
-    return ok;
-  }
-  if (neverNull(*operand))
-    setOperandFlag(true);
-  return ok;
+  if (!feTovClassData(*c.target))
+    c.target->baseOffset(c.source, offset, virtualOffset, throughVirtual);
+  return finishClassConversion(*this, holder, offset != 0, c.ok);
 }
 
 bool feToCondition(FeExpr *&slot) {
