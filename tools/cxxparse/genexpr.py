@@ -243,7 +243,9 @@ TYPING_MEMBERS = ['s.a', 's.b', 's.c', 's.pad', 'p->a', 'p->c', 'arr->b', '(&s)-
 TYPING_MEMBER_POINTERS = ['&S::a', '&S::b', '&S::c', '&S::pad', 's.*pm', 'p->*pm', 'cps->*pm',
                           'arr->*pm', 's.*&S::b', 'p->*&S::c', '(s.*pmc)[1]', 'p->*pmc',
                           '&(s.*pm)', '(i, p->*pm)', 's.*pm + 1', 'pm == pm', 'pm != pm',
-                          'pm == 0']
+                          'pm == 0', 'der.*pm', 'derp->*pm', 'derp->*&S::b', '&D::y', '&D::a',
+                          'der.*&D::y', '(S*)derp', '(Pre*)derp', '(S*)&der', '(D*)p', 'der.a',
+                          'derp->pre', '&der.b']
 
 
 def typing_forms():

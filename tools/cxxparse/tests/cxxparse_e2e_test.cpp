@@ -830,6 +830,11 @@ TEST(CxxparseMemberPointers, ConstantsUsesAndMessages) {
       {"pm != pm", "int\t-\t\taddr pm const 0 padd load i4 addr pm const 0 padd load i4 ne"},
       {"&S::a == &S::a", "int\tci\t\tconst 1"},
       {"&S::a != &S::c", "-\t-\t3054(!=,int S::*,char(S::*)[4])\t-"},
+      // A base's member: the member pointer is the base's, moved by the base's offset in D.
+      {"&D::a", "int S::*\t-\t\t"},
+      {"der.*&D::a", "int\tl\t\taddr der object der const 12 add load i4"},
+      // Converted to D, the record is rebuilt in a temporary: typed, not evaluated yet.
+      {"derp->*pm", "int\tl\t\t"},
       {"i.*pm", "-\t-\t3060(int,.*,a class, structure or union)\t-"},
       {"s.*i", "-\t-\t3074(.*,int)\t-"},
       {"i->*pm", "-\t-\t3056(->*)\t-"},

@@ -129,7 +129,9 @@ bool FeArrowMemberPtrExpr::check(uint32_t mode, FeExpr *&holder) {
 
 bool feCheckMemberConstant(FeAddressOfExpr &node, FeExpr *&holder) {
   auto *name = static_cast<FeNameExpr *>(node.operand);
-  FeClassType *cls = name->qualifyingScope->classType();
+  // The member pointer is one of the class that declares the member (`&D::a` of a base's member
+  // is an `int S::*`).
+  FeClassType *cls = name->decl->scope()->classType();
   FeType *member = name->decl->type;
   if (!member || !cls)
     return false;

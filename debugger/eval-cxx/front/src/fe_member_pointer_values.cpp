@@ -255,7 +255,7 @@ void FeMemberPointerType::makeConstant(FeExpr *&operand, FeExpr *&result, FeScop
     return;
   FeClassType *x = cls;
   FeExpr *built = nullptr;
-  const uint32_t displacement = name->word ? name->word : d->memberOffset();
+  const uint32_t displacement = d->memberOffset(); // inside the class that declares it
   switch (valueForm) {
   case FeMemberPointerForm::Data:
     built =
