@@ -152,4 +152,28 @@ bool feCheckMemberConstant(FeAddressOfExpr &node, FeExpr *&holder) {
   return true;
 }
 
+bool feCallMemberPointerCallee(FeExpr &callee, FeExprList *arguments, FeExpr *&result) {
+  const uint8_t kind = callee.kindCode();
+  if (kind != FeDotMemberPtrExpr::kKind && kind != FeArrowMemberPtrExpr::kKind)
+    return false;
+  auto &node = static_cast<FeBinaryExpr &>(callee);
+  if (!node.type || !plain(node.type)->isFunction() || !node.left || !node.right)
+    return false;
+  FeExprRef keep(&callee);
+  FeExpr *object = node.left;
+  if (kind == FeDotMemberPtrExpr::kKind) {
+    object = makeAddressOfExpr(node.scope, node.position, node.left, kFeExprGenerated);
+    object->check(kFeModeFetched, object);
+  }
+  FeExprRef keepObject(object);
+  FeExpr *memberPtr = node.right;
+  FeExprRef keepMember(memberPtr);
+  FeType *op = object->type ? plain(object->type) : nullptr;
+  FeClassType *cls =
+      op && op->isPointer() ? plain(static_cast<FeDerivedType *>(op)->base)->asClass() : nullptr;
+  const bool mayBeVirtual = !cls || cls->hasVirtualFunctions || !cls->defined;
+  feCallThroughMemberFnPtr(keepObject.node, keepMember.node, arguments, result, mayBeVirtual);
+  return result != nullptr;
+}
+
 } // namespace orx::fe

@@ -434,5 +434,52 @@ TEST_F(MemberPointerValues, CallsThroughAMemberFunctionPointer) {
   EXPECT_EQ(diagnostics.insert(0, 1), t->declText());
 }
 
+TEST_F(MemberPointerValues, ACallOfObjectDotStarPmf) {
+  testing::RecordingDiagnostics diagnostics;
+  auto dotStar = [&](FeClassType *cls, FeDecl *fn) {
+    auto *n = new FeDotMemberPtrExpr(nullptr, pos);
+    FeExpr *object = makeTypedLeafExpr(nullptr, pos, cls);
+    object->flags |= kFeExprChecked | kFeExprLvalue;
+    feStoreExpr(n->left, object);
+    feStoreExpr(n->right, constant(cls, fn));
+    FeExpr *&h = slot();
+    feStoreExpr(h, n);
+    return n;
+  };
+  // Named without a call: 3247.
+  FeExpr *plainUse = dotStar(a, f);
+  FeExpr *holder = plainUse;
+  EXPECT_FALSE(plainUse->check(0, holder));
+  EXPECT_EQ(diagnostics.numbers(), std::vector<int>{3247});
+
+  // As a callee it names the function; the call passes the object's address.
+  FeExpr *callee = dotStar(a, f);
+  holder = callee;
+  EXPECT_TRUE(callee->check(0x4000, holder));
+  EXPECT_TRUE(callee->type && callee->type->isFunction());
+  FeExpr *&result = slot();
+  FeExprList args;
+  ASSERT_TRUE(feCallMemberPointerCallee(*callee, &args, result));
+  ASSERT_EQ(result->kindCode(), 37) << "no table: only the direct call";
+  FeExpr *self = static_cast<FeCallExpr *>(result)->object;
+  ASSERT_NE(self, nullptr);
+  EXPECT_EQ(self->kindCode(), 31);
+
+  // A class with virtual functions may call through the table.
+  a->hasVirtualFunctions = true;
+  FeExpr *virtualCallee = dotStar(a, g);
+  holder = virtualCallee;
+  EXPECT_TRUE(virtualCallee->check(0x4000, holder));
+  FeExpr *&either = slot();
+  ASSERT_TRUE(feCallMemberPointerCallee(*virtualCallee, &args, either));
+  EXPECT_EQ(either->kindCode(), 2);
+  a->hasVirtualFunctions = false;
+
+  // Anything else is no such callee.
+  FeExpr *&other = slot();
+  EXPECT_FALSE(feCallMemberPointerCallee(*constant(a, f), &args, other));
+  EXPECT_EQ(other, nullptr);
+}
+
 } // namespace
 } // namespace orx::fe

@@ -59,6 +59,10 @@ FeExpr *feVbpcfCall(FeClassType *from, FeClassType *to, FeScope *scope, FeExpr *
 void feCallThroughMemberFnPtr(FeExpr *&objectPtr, FeExpr *&memberPtr, FeExprList *arguments,
                               FeExpr *&result, bool mayBeVirtual);
 
+// The call of CALLEE (a checked `x.*pmf` or `p->*pmf` naming a member function) with ARGUMENTS
+// into RESULT; false when CALLEE is no such node.
+bool feCallMemberPointerCallee(FeExpr &callee, FeExprList *arguments, FeExpr *&result);
+
 // The member designated by `&X::m`: the name node OPERAND names a non-static member of a class.
 bool feNamesNonStaticMember(const FeExpr *operand);
 // The check of `&X::m` for such a NODE: HOLDER receives the member's constant.
