@@ -43,4 +43,8 @@ bool feResolveAssignOperator(FeExpr *&holder, FeExpr *&left, FeExpr *&right);
 // function.
 void feMarkElementModifiable(FeExpr &node, FeType *element);
 
+// Makes the expression in SLOT one that can be tested: a scalar stays, a member pointer becomes
+// `slot != 0`; anything else is reported (3055) and left without type. False after an error.
+bool feToCondition(FeExpr *&slot);
+
 } // namespace orx::fe
