@@ -43,4 +43,12 @@ bool feResolveAssignOperator(FeExpr *&holder, FeExpr *&left, FeExpr *&right);
 // function.
 void feMarkElementModifiable(FeExpr &node, FeType *element);
 
+// Checks the callee, object and arguments of a call the front end built and matched itself, and
+// marks the call checked (the generic check refuses a call nobody matched, 3348).
+bool feCheckBuiltCall(FeExpr &call);
+
+// The common type of the two branches of a conditional, to which both are converted as needed
+// (a branch of reference type is first used as its object); null when there is none.
+FeType *feConditionalType(FeExpr *&second, FeExpr *&third, uint32_t mode);
+
 } // namespace orx::fe
