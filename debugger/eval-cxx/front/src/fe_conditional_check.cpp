@@ -57,6 +57,37 @@ FeType *commonType(FeType *a, FeType *b, const FeSrcPos &position) {
   return feUsualArithmeticType(a, b, position);
 }
 
+// Pointers to one type, or one of them to void, whose pointees differ in their qualifiers: the
+// pointer to that type (or void) with the qualifiers of both (neither converts to the other).
+FeType *compositePointer(FeType *a, FeType *b) {
+  auto pointee = [](FeType *p) {
+    return p->isArray() ? p->arrayElement() : static_cast<FeDerivedType *>(p)->base;
+  };
+  auto qualifiers = [](FeType *t) -> uint8_t {
+    return t->isQualified() ? static_cast<FeQualifiedType *>(t)->qualifiers() : 0;
+  };
+  FeType *pa = pointee(a);
+  FeType *pb = pointee(b);
+  if (!pa || !pb)
+    return nullptr;
+  FeType *ua = pa->unqualified();
+  FeType *ub = pb->unqualified();
+  FeType *base = nullptr;
+  if (ua == ub || feConversionRank(ua, ub) == 18)
+    base = ua;
+  else if (ua->isVoid() && !ub->isFunction())
+    base = ua;
+  else if (ub->isVoid() && !ua->isFunction())
+    base = ub;
+  if (!base)
+    return nullptr;
+  const uint8_t q = qualifiers(pa) | qualifiers(pb);
+  FeType *target = q ? FeType::qualifiedVariant(q & kFeKindConst, q & kFeKindVolatile, base,
+                                                nullptr, q & kFeKindUnaligned)
+                     : base;
+  return FeType::pointerTo(target, nullptr);
+}
+
 // The truth of a constant condition.
 bool conditionHolds(const FeExpr &c) {
   if (integralType(c.type))
@@ -82,6 +113,8 @@ FeType *feConditionalType(FeExpr *&second, FeExpr *&third, uint32_t mode) {
     if (!second->type || !third->type)
       return nullptr;
     result = commonType(second->type, third->type, position);
+    if (!result && pointerOrArray(s) && pointerOrArray(t))
+      result = compositePointer(bare(second->type), bare(third->type));
   } else if ((pointerOrArray(s) && nullConstant(third)) ||
              (pointerOrArray(t) && nullConstant(second))) {
     prepare(second, mode);
@@ -120,10 +153,15 @@ FeType *feConditionalType(FeExpr *&second, FeExpr *&third, uint32_t mode) {
   }
   if (!result || !converted)
     return result;
-  for (FeExpr **branch : {&second, &third})
-    if (*branch && (*branch)->type && (*branch)->type != result &&
-        !result->implicitRank(kFeConvNoOverloadPick, *branch, nullptr, true))
+  for (FeExpr **branch : {&second, &third}) {
+    if (!*branch || !(*branch)->type || (*branch)->type == result)
+      continue;
+    if (!result->implicitRank(kFeConvNoOverloadPick, *branch, nullptr, true))
       return nullptr;
+    // A converted value designates no object, even where the conversion only retyped it.
+    if (*branch)
+      (*branch)->flags &= ~(kFeExprLvalue | kFeExprLvalueCompanion | kFeExprModifiable);
+  }
   return result;
 }
 
