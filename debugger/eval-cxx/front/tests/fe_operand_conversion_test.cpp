@@ -241,6 +241,23 @@ TEST_F(OperandConversions, CallsConvertAClassCallee) {
   EXPECT_FALSE(refused.node->convertOperands());
 }
 
+// Without an operator function the check applies the built-in operator's conversions and types
+// the converted operands; a class that converts to nothing is refused by the typing.
+TEST_F(OperandConversions, TheOperatorCheckConvertsClassOperands) {
+  FeType *i = feBuiltinType('i');
+  FeClassType *toInt = convertsTo("ToInt", {i});
+  FeExprRef h(binary<FeRemainderExpr>(value(toInt), value(toInt)));
+  h.node->flags &= ~kFeExprChecked;
+  EXPECT_TRUE(h.node->check(0, h.node));
+  EXPECT_EQ(h.node->type, i);
+  EXPECT_TRUE(diagnostics.reports.empty());
+  FeExprRef refused(binary<FeRemainderExpr>(value(make("None")), value(i)));
+  refused.node->flags &= ~kFeExprChecked;
+  EXPECT_FALSE(refused.node->check(0, refused.node));
+  EXPECT_EQ(refused.node->type, nullptr);
+  EXPECT_EQ(diagnostics.numbers(), std::vector<int>{3054});
+}
+
 // A call reaching the generic check unmatched is reported each time; a matched one is quiet.
 TEST_F(OperandConversions, TheGenericCheckRefusesAnUnmatchedCall) {
   FeExprList none;
