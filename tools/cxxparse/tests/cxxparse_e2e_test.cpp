@@ -712,6 +712,9 @@ TEST(CxxparseSteps, OperatorsGenerateTheirSteps) {
       {"arr[1].b", "addr arr const 1 index 20 const 12 padd load i2"},
       {"&s.b", "addr s const 12 padd"},
       {"cps->b", "addr cps load p4 const 12 padd load i2"},
+      // A constant condition generates only its branch, converted to the common type.
+      {"1 ? i : l", "addr i load i4 conv i4"},
+      {"0 ? ch : sh", "addr sh load i2 conv i4"},
   };
   std::string input, expected, got;
   for (const Case &c : cases) {

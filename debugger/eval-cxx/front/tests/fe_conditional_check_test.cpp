@@ -106,6 +106,18 @@ TEST_F(ConditionalCheck, PointerBranchesMeetInTheirCompositeType) {
   }
 }
 
+// Under the modes that name a target, a branch that is an accessor's is refused (3550).
+TEST_F(ConditionalCheck, AnAccessorBranchIsRefusedWhenATargetIsNamed) {
+  FeType *i = feBuiltinType('i');
+  for (uint32_t mode : {0x40u, 0x400u, 0u}) {
+    diagnostics.clear();
+    FeExprRef h(makeConditionalExpr(nullptr, kAt, value(i), value(i, kFeExprAccessor), value(i)));
+    const bool checked = h.node->check(mode, h.node);
+    EXPECT_EQ(checked, mode == 0) << mode;
+    EXPECT_EQ(diagnostics.numbers(), mode ? std::vector<int>{3550} : std::vector<int>{}) << mode;
+  }
+}
+
 // A constant condition's value is the chosen branch's, folded once the node is typed.
 TEST_F(ConditionalCheck, ConstantConditionsChooseTheirBranch) {
   for (int64_t c : {0, 7, -1}) {
