@@ -78,6 +78,16 @@ public:
   bool leftClass() const { return isClass(types_[0]) && !isClass(types_[1]); }
   bool rightClass() const { return !isClass(types_[0]) && isClass(types_[1]); }
   bool typed() const { return types_[0] && types_[1]; }
+  // The side of the only class operand, or -1.
+  int onlyClass() const {
+    if (isClass(types_[0]) == isClass(types_[1]))
+      return -1;
+    return isClass(types_[0]) ? 0 : 1;
+  }
+  // A reading that converts the class operand on side C and takes the other as it is.
+  bool tryClassReading(int c, Step s) {
+    return c == 0 ? tryReading(s, keep()) : tryReading(keep(), s);
+  }
   int count() const { return count_; }
 
   // Counts the reading when it is possible; the first possible one is kept.
@@ -201,19 +211,14 @@ void addition(Readings &r) {
     r.tryReading(byCategory(kIntegralCode), byCategory(kFeCategoryPointer));
     return;
   }
-  for (int c = 0; c < 2; ++c) {
-    if (!isClass(r.type(c)) || isClass(r.type(1 - c)))
-      continue;
+  if (const int c = r.onlyClass(); c >= 0) {
     FeType *other = r.type(1 - c);
-    auto reading = [&](Step classStep) {
-      return c == 0 ? r.tryReading(classStep, keep()) : r.tryReading(keep(), classStep);
-    };
     if (arithmetic(other))
-      reading(byCategory(kArithmeticCode));
+      r.tryClassReading(c, byCategory(kArithmeticCode));
     if (pointer(other))
-      reading(byCategory(kIntegralCode));
+      r.tryClassReading(c, byCategory(kIntegralCode));
     if (integral(other))
-      reading(byCategory(kFeCategoryPointer));
+      r.tryClassReading(c, byCategory(kFeCategoryPointer));
     return;
   }
   if ((isEnum(l) && (isEnum(rt) || arithmetic(rt) || pointer(rt))) ||
@@ -263,23 +268,16 @@ void comparison(Readings &r, bool equality) {
       r.tryReading(byCategory(kFeCategoryMemberPointer), byCategory(kFeCategoryMemberPointer));
     return;
   }
-  for (int c = 0; c < 2; ++c) {
-    if (!isClass(r.type(c)) || isClass(r.type(1 - c)))
-      continue;
+  if (const int c = r.onlyClass(); c >= 0) {
     FeType *other = r.type(1 - c);
-    auto reading = [&](Step classStep) {
-      return c == 0 ? r.tryReading(classStep, keep()) : r.tryReading(keep(), classStep);
-    };
     if (arithmetic(other))
-      reading(byCategory(kArithmeticCode));
-    if (pointer(other))
-      reading(toOther());
-    if (equality && memberPointer(other))
-      reading(toOther());
+      r.tryClassReading(c, byCategory(kArithmeticCode));
+    if (pointer(other) || (equality && memberPointer(other)))
+      r.tryClassReading(c, toOther());
     if (r.count() == 0 && nullConstant(r.operand(1 - c))) {
-      reading(byCategory(kFeCategoryPointer));
+      r.tryClassReading(c, byCategory(kFeCategoryPointer));
       if (equality)
-        reading(byCategory(kFeCategoryMemberPointer));
+        r.tryClassReading(c, byCategory(kFeCategoryMemberPointer));
     }
     return;
   }
