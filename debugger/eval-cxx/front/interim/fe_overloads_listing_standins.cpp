@@ -98,4 +98,14 @@ bool feResolveAssignOperator(FeExpr *&holder, FeExpr *&left, FeExpr *&right) {
   return false;
 }
 
+bool feTryUnaryOperatorFunction(FeExpr *&holder, FeExpr *&operand) {
+  if (!holder || !operand || !operand->type)
+    return false;
+  const bool isEnum = operand->type->unqualified()->isEnum();
+  if (!feClassOrReferredClass(operand->type) && (feCompatLevel() || !isEnum))
+    return false;
+  holder->convertOperands();
+  return false;
+}
+
 } // namespace orx::fe

@@ -288,6 +288,26 @@ void comparison(Readings &r, bool equality) {
     r.enumerationReading();
 }
 
+// `a[i]`: pointer[integral] and integral[pointer].
+void subscript(Readings &r) {
+  FeType *l = r.type(0), *rt = r.type(1);
+  if (r.bothClass()) {
+    r.tryReading(byCategory(kFeCategoryPointer), byCategory(kIntegralCode));
+    r.tryReading(byCategory(kIntegralCode), byCategory(kFeCategoryPointer));
+    return;
+  }
+  if (const int c = r.onlyClass(); c >= 0) {
+    FeType *other = r.type(1 - c);
+    if (pointer(other))
+      r.tryClassReading(c, byCategory(kIntegralCode));
+    if (integral(other))
+      r.tryClassReading(c, byCategory(kFeCategoryPointer));
+    return;
+  }
+  if ((isEnum(l) && pointer(rt)) || (isEnum(rt) && pointer(l)))
+    r.enumerationReading();
+}
+
 // `&&` and `||`: each operand on its own, the left first, both always examined.
 bool logical(FeExpr &node, FeRankPair *ranks, FeConversionDetail *detail) {
   FeExpr **slots[2] = {node.leftHolder(), node.rightHolder()};
@@ -367,6 +387,27 @@ bool FeArithExpr::convertOperands(FeRankPair *ranks, FeConversionDetail *detail)
   else
     comparison(r, equality);
   return r.finish();
+}
+
+bool FeSubscriptExpr::convertOperands(FeRankPair *ranks, FeConversionDetail *detail) {
+  Readings r(*this, ranks, detail, true);
+  if (!r.typed())
+    return false;
+  subscript(r);
+  return r.finish();
+}
+
+bool FeIndirectExpr::convertOperands(FeRankPair *ranks, FeConversionDetail *detail) {
+  if (!operand || !feClassOrReferredClass(operand->type))
+    return false;
+  FeDecl *fn = nullptr;
+  const int rank =
+      feConvertByCategory(operand->type, kFeCategoryPointer, operand, nullptr, !ranks, &fn);
+  if (ranks)
+    ranks->left = static_cast<uint32_t>(rank);
+  if (detail)
+    detail->left = fn;
+  return rank != 0;
 }
 
 bool FeCallExpr::convertOperands(FeRankPair *ranks, FeConversionDetail *) {

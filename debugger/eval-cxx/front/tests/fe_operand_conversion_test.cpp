@@ -258,6 +258,39 @@ TEST_F(OperandConversions, TheOperatorCheckConvertsClassOperands) {
   EXPECT_EQ(diagnostics.numbers(), std::vector<int>{3054});
 }
 
+// Subscripts and indirections of a class that converts to a pointer.
+TEST_F(OperandConversions, SubscriptsAndIndirectionsConvertAClassToAPointer) {
+  FeType *i = feBuiltinType('i');
+  FeType *ip = FeType::pointerTo(i, nullptr);
+  FeClassType *toPointer = convertsTo("ToPointer", {ip});
+  FeClassType *toInt = convertsTo("ToInt", {i});
+  {
+    FeExprRef h(makeSubscriptExpr(nullptr, FeSrcPos{1, 0, 3, 4}, value(toPointer), value(i)));
+    h.node->flags &= ~kFeExprChecked;
+    EXPECT_TRUE(h.node->check(0, h.node));
+    EXPECT_EQ(h.node->type, i);
+  }
+  {
+    // Both class: the pointer[integral] reading, ranked without converting.
+    FeExprRef h(makeSubscriptExpr(nullptr, FeSrcPos{1, 0, 3, 4}, value(toPointer), value(toInt)));
+    FeRankPair ranks;
+    EXPECT_TRUE(h.node->convertOperands(&ranks));
+    EXPECT_EQ(ranks.left, 16u);
+    EXPECT_EQ(ranks.right, 16u);
+    EXPECT_FALSE(converted(static_cast<FeBinaryExpr *>(h.node)->left));
+  }
+  {
+    FeExprRef h(makeIndirectExpr(nullptr, FeSrcPos{1, 0, 3, 4}, value(toPointer)));
+    h.node->flags &= ~kFeExprChecked;
+    EXPECT_TRUE(h.node->check(0, h.node));
+    EXPECT_EQ(h.node->type, i);
+    FeExprRef refused(makeIndirectExpr(nullptr, FeSrcPos{1, 0, 3, 4}, value(toInt)));
+    refused.node->flags &= ~kFeExprChecked;
+    EXPECT_FALSE(refused.node->check(0, refused.node));
+  }
+  EXPECT_EQ(diagnostics.numbers(), std::vector<int>{3087});
+}
+
 // A call reaching the generic check unmatched is reported each time; a matched one is quiet.
 TEST_F(OperandConversions, TheGenericCheckRefusesAnUnmatchedCall) {
   FeExprList none;

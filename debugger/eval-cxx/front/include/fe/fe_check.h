@@ -38,6 +38,10 @@ bool feIndirectInPlace(uint32_t mode, FeExpr *&holder);
 // Offers a binary operator to the user's operator functions (the left operand as the object, the
 // right as the only argument); true when HOLDER now holds the checked call.
 bool feResolveAssignOperator(FeExpr *&holder, FeExpr *&left, FeExpr *&right);
+// Offers a one-operand operator's class (or enumeration) OPERAND to the user's operator
+// functions; true when HOLDER now holds the checked call. Otherwise the operator's own operand
+// conversions may have been applied.
+bool feTryUnaryOperatorFunction(FeExpr *&holder, FeExpr *&operand);
 
 // Clears NODE's modifiable mark when the element type it designates is const, an array or a
 // function.

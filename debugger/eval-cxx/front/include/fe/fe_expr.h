@@ -543,7 +543,10 @@ public:
 // Both also generate themselves on the value stack.
 FE_EXPR_CLASS(FeIndirectExpr, FeOperandExpr, 30, 163,
               bool check(uint32_t mode, FeExpr *&holder) override;
-              void generate(uint32_t mode));
+              void generate(uint32_t mode) override;
+              // A class operand converts to a pointer.
+              bool convertOperands(FeRankPair *ranks = nullptr,
+                                   FeConversionDetail *detail = nullptr));
 class FeAddressOfExpr : public FeOperandExpr {
 public:
   using FeOperandExpr::FeOperandExpr;
@@ -578,7 +581,10 @@ FE_EXPR_CONCRETE(FePostIncrementExpr, FePostIncDecExpr, 34, 179);
 FE_EXPR_CONCRETE(FePostDecrementExpr, FePostIncDecExpr, 35, 180);
 FE_EXPR_CLASS(FeSubscriptExpr, FeBinaryExpr, 36, 202,
               bool check(uint32_t mode, FeExpr *&holder) override;
-              void generate(uint32_t mode));
+              void generate(uint32_t mode) override;
+              // The readings pointer[integral] and integral[pointer].
+              bool convertOperands(FeRankPair *ranks = nullptr,
+                                   FeConversionDetail *detail = nullptr));
 
 class FeCallExpr : public FeOperandExpr {
 public:
