@@ -301,6 +301,22 @@ long double FeConditionalExpr::floatingValue() const {
   return conditionHolds(*condition) ? middle->floatingValue() : last->floatingValue();
 }
 
+void FeConditionalExpr::hoistPass(FeExpr *&holder) {
+  if (flags & kFeExprHoisted)
+    return;
+  if (condition)
+    condition->hoistPass(condition);
+  // A branch's side effects happen only when the branch is taken: they stay inside it.
+  for (FeExpr **branch : {&middle, &last}) {
+    if (!*branch)
+      continue;
+    (*branch)->hoistPass(*branch);
+    if (*branch)
+      (*branch)->check(0, *branch);
+  }
+  FeExpr::hoistPass(holder);
+}
+
 uintptr_t FeConditionalExpr::queryZero41() const {
   return middle && last && middle->queryZero41() && last->queryZero41();
 }

@@ -118,6 +118,23 @@ TEST_F(ConditionalCheck, AnAccessorBranchIsRefusedWhenATargetIsNamed) {
   }
 }
 
+// The side-effect part of a branch is hoisted within the branch, not out of the conditional.
+TEST_F(ConditionalCheck, BranchSideEffectsStayInTheirBranch) {
+  FeType *i = feBuiltinType('i');
+  FeExpr *branch = value(i);
+  FeExpr *effect = value(i);
+  feStoreExpr(branch->operandBlock().sideEffect, effect);
+  FeExprRef h(makeConditionalExpr(nullptr, kAt, value(i), branch, value(i)));
+  FeExpr *node = h.node;
+  h.node->hoistPass(h.node);
+  EXPECT_EQ(h.node, node); // the conditional keeps its place
+  auto *c = static_cast<FeConditionalExpr *>(h.node);
+  EXPECT_EQ(c->middle, effect);
+  ASSERT_NE(effect->block, nullptr);
+  EXPECT_EQ(effect->block->baseOperand, branch);
+  EXPECT_TRUE(c->flags & kFeExprHoisted);
+}
+
 // A constant condition's value is the chosen branch's, folded once the node is typed.
 TEST_F(ConditionalCheck, ConstantConditionsChooseTheirBranch) {
   for (int64_t c : {0, 7, -1}) {

@@ -320,6 +320,22 @@ TEST_F(OperandConversions, TheSideEffectWalkVisitsASharedCallOnce) {
   EXPECT_FALSE(argNode->flags & kFeExprAnalysed);
 }
 
+// Hoisting reaches the object, every argument and the callee, each in its own place.
+TEST_F(OperandConversions, HoistingVisitsTheArgumentsInTheirCells) {
+  FeType *i = feBuiltinType('i');
+  FeExpr *argument = value(i);
+  FeExpr *effect = value(i);
+  feStoreExpr(argument->operandBlock().sideEffect, effect);
+  FeExprList args;
+  args.append(argument);
+  FeExprRef call(makeCallExpr(nullptr, FeSrcPos{1, 0, 3, 4}, value(i), &args));
+  FeExpr *node = call.node;
+  call.node->hoistPass(call.node);
+  EXPECT_EQ(call.node, node);
+  EXPECT_EQ(static_cast<FeCallExpr *>(node)->args.first->node, effect);
+  EXPECT_TRUE(node->flags & kFeExprHoisted);
+}
+
 class ArgumentConversions : public OperandConversions {};
 
 TEST_F(ArgumentConversions, AFailingArgumentIsSummedUpOnItsPosition) {

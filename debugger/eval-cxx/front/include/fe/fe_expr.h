@@ -472,6 +472,8 @@ public:
   long double floatingValue() const override;
   // True when both branches throw.
   uintptr_t queryZero41() const override;
+  // The condition's side effects and each branch's stay where they are evaluated.
+  void hoistPass(FeExpr *&holder) override;
 };
 
 class FeConditionalPosExpr : public FeConditionalExpr {
