@@ -267,6 +267,10 @@ def typing_forms():
         for a, b in [('i', 'l'), ('ch', 'sh'), ('ip', '0'), ('s', 's'), ('s.a', 's.b'),
                      ('arr', 'p'), ('cps->c', 's.c'), ('*p', 's'), ('e1', 'e1'), ('(i, ch)', 'ch')]:
             yield '%s ? %s : %s' % (c, a, b)
+    for e in ['(i ? s : *p).a', '(i ? s : s).c', '&(i ? i : i)', '&(i ? i : l)', 'i ? cps : p',
+              'i ? arr : arr', 'i ? grid : grid', 'i ? vp : cip', 'i ? cip : vip', '*(i ? ip : cip)',
+              'i ? (i ? ch : sh) : d', '(i ? ip : 0)[1]']:
+        yield e
 
 
 def main():
