@@ -271,6 +271,17 @@ def typing_forms():
     for m in ['s.a', 's.b', 'p->a', 'arr->b', 'cps->a', 's.c[1]']:
         for b in ['i', 'u', 'd', 'ch']:
             yield '%s + %s' % (m, b)
+    for a in TYPING_OPERANDS:
+        for b in TYPING_OPERANDS:
+            yield 'i ? %s : %s' % (a, b)
+    for c in ['1', '0', 'd', 'ip', '2.5']:
+        for a, b in [('i', 'l'), ('ch', 'sh'), ('ip', '0'), ('s', 's'), ('s.a', 's.b'),
+                     ('arr', 'p'), ('cps->c', 's.c'), ('*p', 's'), ('e1', 'e1'), ('(i, ch)', 'ch')]:
+            yield '%s ? %s : %s' % (c, a, b)
+    for e in ['(i ? s : *p).a', '(i ? s : s).c', '&(i ? i : i)', '&(i ? i : l)', 'i ? cps : p',
+              'i ? arr : arr', 'i ? grid : grid', 'i ? vp : cip', 'i ? cip : vip', '*(i ? ip : cip)',
+              'i ? (i ? ch : sh) : d', '(i ? ip : 0)[1]']:
+        yield e
 
 
 def main():

@@ -525,6 +525,12 @@ TEST(CxxparseFold, TsvColumnsOfThePinnedCases) {
       {"(float)1 / 4", "float\tc\t0.25\t"},
       {"-(unsigned char)200", "int\tci\t-200\t"},
       {"2 + (int *)0", "int*\tc\t-\t"}, // an address constant: no integer value
+      {"1 ? 2 : 3", "int\tci\t2\t"},
+      {"(1 > 2) ? 10u : 20", "unsigned int\tci\t20\t"},
+      {"0 ? 2 : 3.5", "double\tc\t3.5\t"},
+      // A floating condition decides nothing while checking; the value still follows it.
+      {"2.5 ? 1 : 2", "int\tc\t1\t"},
+      {"0.0 ? 1 : 2", "int\tc\t2\t"},
   };
   std::string input, expected;
   for (const Case &c : cases) {
@@ -636,6 +642,9 @@ TEST(CxxparseMessages, OperatorChecksReportWithTheirInserts) {
       {"p->y", "-\t3079(y,S)"},
       {"ip->a", "-\t3060(int,->,a class, structure or union)"},
       {"cps->a", "const int\t"},
+      {"i ? ip : cp", "-\t3054(:,int*,char*)"},
+      {"i ? s : 1", "-\t3054(:,S,int)"},
+      {"i ? nowhere : 1", "-\t3013(nowhere)"},
   };
   std::string input, expected, got;
   for (const Case &c : cases) {
@@ -703,6 +712,9 @@ TEST(CxxparseSteps, OperatorsGenerateTheirSteps) {
       {"arr[1].b", "addr arr const 1 index 20 const 12 padd load i2"},
       {"&s.b", "addr s const 12 padd"},
       {"cps->b", "addr cps load p4 const 12 padd load i2"},
+      // A constant condition generates only its branch, converted to the common type.
+      {"1 ? i : l", "addr i load i4 conv i4"},
+      {"0 ? ch : sh", "addr sh load i2 conv i4"},
   };
   std::string input, expected, got;
   for (const Case &c : cases) {
@@ -794,6 +806,15 @@ TEST(CxxparseChecked, RewritesOfTheChecks) {
       {"(S*)&der", "((&der))\tS*"},
       {"(D*)p", "(p)\tD*"},
       {"der.a", "(der.a)\tint"},
+      // A constant condition leaves the branch it chooses, converted to the common type.
+      {"1 ? i : l", "(i)\tlong"},
+      {"0 ? i : l", "l\tlong"},
+      {"i ? ip : 0", "(i ? ip : (0))\tint*"},
+      {"i ? 1 : 2.0", "(i ? 1.0 : 2.0)\tdouble"}, // the constant converts in place
+      // Class lvalues are chosen through their addresses.
+      {"i ? s : *p", "(*(i ? (&s) : p))\tS"},
+      // Pointers to void and to const int meet in a pointer to const void.
+      {"i ? vp : cip", "(i ? vp : cip)\tconst void*"},
   };
   std::string input, expected;
   for (const Case &c : cases) {

@@ -84,15 +84,6 @@ FE_LEAF_CHECK(FeValuePairLeafExpr)
 FE_LEAF_CHECK(FeRecordLeafExpr)
 FE_LEAF_CHECK(FeSizeofTypeExpr)
 
-bool FeConditionalExpr::check(uint32_t, FeExpr *&) {
-  return !checkOnce(*this) || checkAll({&condition, &middle, &last});
-}
-bool FeCallExpr::check(uint32_t, FeExpr *&) {
-  if (!checkOnce(*this))
-    return true;
-  const bool ok = checkAll({&operand});
-  return checkList(args) && ok;
-}
 bool FeNewExpr::check(uint32_t, FeExpr *&) {
   if (!checkOnce(*this))
     return true;

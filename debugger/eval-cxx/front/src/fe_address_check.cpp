@@ -46,6 +46,12 @@ bool FeIndirectExpr::check(uint32_t mode, FeExpr *&holder) {
   const bool ok = operand->check((mode & kFeModeContextMask) | kFeModeFetched, operand);
   if (!operand || !operand->type)
     return false;
+  if (operand->type->kindWord & kFeKindInherited) {
+    if (feTryUnaryOperatorFunction(holder, operand))
+      return ok && holder && holder->type;
+    if (!operand || !operand->type)
+      return false;
+  }
   inherit(*this, *operand);
   operand->clearPendingCheck();
   FeType *t = plain(operand->type);
