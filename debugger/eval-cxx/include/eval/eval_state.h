@@ -16,6 +16,7 @@ struct EvalScope;
 // One value on the value stack; type and evaluation results handed to the engine are items too.
 struct ValueStackItem {
   std::unique_ptr<unsigned char[]> value; // null: the value was not read
+  uint32_t valueBytes = 0;                // the length of the value buffer
   std::unique_ptr<char[]> typeText;       // null until some step builds it
   DbgTypeId typeId;
   uint32_t valueClass = 0; // 1 in memory at address, 2 in a register, 3 held in value
@@ -34,6 +35,12 @@ struct ValueStackItem {
   void *treeRoot = nullptr;
 
   void setTypeText(const char *text);
+  // A new zero-filled value buffer of N bytes (none for 0); false when memory runs out.
+  bool allocateValue(uint32_t n);
+  void dropValue() {
+    value.reset();
+    valueBytes = 0;
+  }
 };
 
 using ItemPtr = std::unique_ptr<ValueStackItem>;

@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace orx::cx {
 
@@ -22,6 +23,12 @@ void ValueStackItem::setTypeText(const char *text) {
   const size_t n = std::strlen(text) + 1;
   typeText = std::make_unique<char[]>(n);
   std::memcpy(typeText.get(), text, n);
+}
+
+bool ValueStackItem::allocateValue(uint32_t n) {
+  value.reset(n == 0 ? nullptr : new (std::nothrow) unsigned char[n]());
+  valueBytes = value ? n : 0;
+  return n == 0 || value != nullptr;
 }
 
 namespace {

@@ -8,11 +8,8 @@ namespace orx::cx {
 ItemPtr stackItemNew(uint32_t size) {
   trace("Getting Stack Item\n");
   ItemPtr item(new (std::nothrow) ValueStackItem);
-  if (item && size != 0) {
-    item->value.reset(new (std::nothrow) unsigned char[size]());
-    if (!item->value)
-      item.reset();
-  }
+  if (item && !item->allocateValue(size))
+    item.reset();
   if (!item)
     evalError() = errInternal;
   trace("Done Getting Stack Item\n");

@@ -21,6 +21,7 @@ protected:
     evalState() = EvalState{};
     evalState().services = engine.table();
     evalState().contextMode = 2;
+    evalState().currentContext = engine.context();
   }
   void TearDown() override {
     stackClear();
