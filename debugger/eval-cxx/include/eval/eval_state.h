@@ -84,6 +84,7 @@ struct EvalState {
   uint32_t divideByZero = 0;
   uint32_t valueMissing = 0;
   uint32_t wantValueCopy = 0;
+  uint32_t requestFlags = 0; // the object-model access word of the request
   DbgContext currentContext = nullptr;
   void *currentRequest = nullptr;
   EvalScope *currentScope = nullptr;

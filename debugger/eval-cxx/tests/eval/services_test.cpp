@@ -17,7 +17,9 @@ TEST_F(CxServices, EmptyWordAnswersOneWithoutACall) {
   EXPECT_EQ(engine.calls[8], 0u);
   EXPECT_EQ(buffer[0], 9);
   uint16_t mode = 0;
+  evalState().services.DbgExprGetCallStackEntry = nullptr;
   EXPECT_EQ(DbgExprGetCallStackEntry(context(), 0, nullptr), 1);
+  EXPECT_EQ(engine.calls[15], 0u);
   EXPECT_EQ(DbgExprGetContextMode(context(), &mode), 0);
   EXPECT_EQ(mode, 2);
 }

@@ -1,6 +1,8 @@
 // The fake engine's service routines.
 #include "fake_engine.h"
 
+#include "debug_records.hpp"
+
 #include <cstring>
 
 namespace orx::cxfake {
@@ -99,12 +101,104 @@ uint16_t svc_searchSymbol(DbgContext context, const char *name, uint32_t, uint32
   ++fake().calls[16];
   if (context == nullptr)
     return 2;
-  return fake().searchSymbol(name, record);
+  return fake().searchSymbol(context, name, record);
+}
+
+uint16_t svc_sectionAddress(DbgContext, uint32_t section, uint32_t *address) {
+  ++fake().calls[5];
+  auto it = fake().sections.find(section);
+  if (it == fake().sections.end())
+    return 2;
+  *address = it->second;
+  return 0;
+}
+
+uint16_t svc_contextType(DbgContext context, uint16_t *type) {
+  ++fake().calls[11];
+  if (context == nullptr)
+    return 2;
+  *type = FakeEngine::fakeContext(context)->type;
+  return 0;
+}
+
+uint16_t svc_containing(DbgContext context, DbgContext *outer, uint32_t *function) {
+  ++fake().calls[12];
+  FakeContext *c = FakeEngine::fakeContext(context);
+  if (c == nullptr || c->type == 1 || c->outer == nullptr)
+    return 2;
+  *outer = reinterpret_cast<DbgContext>(c->outer);
+  *function = c->outer->type == 1 ? 1 : 0;
+  return 0;
+}
+
+uint16_t svc_stackCount(DbgContext context, uint16_t *count) {
+  ++fake().calls[14];
+  if (context == nullptr || fake().callStack.empty())
+    return 2;
+  *count = static_cast<uint16_t>(fake().callStack.size() - 1);
+  return 0;
+}
+
+uint16_t svc_stackEntry(DbgContext, uint16_t index, DbgCallStackEntry *entry) {
+  ++fake().calls[15];
+  if (index >= fake().callStack.size())
+    return 2;
+  *entry = fake().callStack[index];
+  return 0;
+}
+
+uint16_t svc_searchType(DbgContext context, DbgTypeId type, DbgContext *scope) {
+  ++fake().calls[17];
+  if (context == nullptr)
+    return 2;
+  return fake().searchType(context, type, scope);
+}
+
+uint16_t svc_contextSymbol(DbgContext context, const void **record) {
+  ++fake().calls[18];
+  FakeContext *c = FakeEngine::fakeContext(context);
+  *record = c != nullptr ? c->owner : nullptr;
+  return *record == nullptr ? 8 : 0;
+}
+
+uint16_t svc_within(const void *record, DbgContext context) {
+  ++fake().calls[19];
+  FakeContext *c = FakeEngine::fakeContext(context);
+  if (c == nullptr)
+    return 2;
+  for (const auto &s : c->symbols)
+    if (s.second == record)
+      return 0;
+  return 8;
+}
+
+uint16_t svc_moduleBase(DbgContext, uint32_t *base) {
+  ++fake().calls[29];
+  *base = fake().moduleBase;
+  return fake().moduleBase == 0 ? 2 : 0;
 }
 
 } // namespace
 
-FakeEngine::FakeEngine() { currentEngine = this; }
+FakeEngine::FakeEngine() {
+  currentEngine = this;
+  // The function the default context belongs to.
+  auto function = std::make_shared<Procedure_Record>();
+  function->display_name = text("probe");
+  records_.push_back(function);
+  contexts_.emplace_back();
+  contexts_.back().owner = function.get();
+}
+
+DbgContext FakeEngine::addContext(uint16_t type, DbgContext outer, const void *owner) {
+  FakeContext c;
+  c.type = type;
+  c.outer = fakeContext(outer);
+  // A block belongs to the function around it.
+  c.owner = owner != nullptr || c.outer == nullptr ? owner : c.outer->owner;
+  contexts_.push_back(c);
+  return reinterpret_cast<DbgContext>(&contexts_.back());
+}
 
 FakeEngine::~FakeEngine() {
   if (currentEngine == this)
@@ -126,11 +220,20 @@ DbgExprServiceTable FakeEngine::table() const {
   t.DbgExprWriteMemory = svc_writeMemory;
   t.DbgExprGetContextMode = svc_contextMode;
   t.DbgExprSearchForSymbolEntry = svc_searchSymbol;
+  t.DbgExprGetSectionAddress = svc_sectionAddress;
+  t.DbgExprGetContextType = svc_contextType;
+  t.DbgExprGetContainingContextInfo = svc_containing;
+  t.DbgExprGetNumCallStackItems = svc_stackCount;
+  t.DbgExprGetCallStackEntry = svc_stackEntry;
+  t.DbgExprSearchForTypeEntry = svc_searchType;
+  t.DbgExprGetContextSymbol = svc_contextSymbol;
+  t.DbgExprSymbolEntryWithinContext = svc_within;
+  t.DbgExprGetModuleBase = svc_moduleBase;
   return t;
 }
 
 DbgContext FakeEngine::context() const {
-  return reinterpret_cast<DbgContext>(const_cast<int *>(&contextWord_));
+  return reinterpret_cast<DbgContext>(const_cast<FakeContext *>(&contexts_.front()));
 }
 
 DbgTypeId FakeEngine::keepType(std::shared_ptr<void> record) {
@@ -206,8 +309,29 @@ uint16_t FakeEngine::writeMemory(uint32_t address, uint32_t length, const void *
   return 0;
 }
 
-uint16_t FakeEngine::searchSymbol(const char *name, const void **record) {
+uint16_t FakeEngine::searchType(DbgContext context, DbgTypeId type, DbgContext *scope) {
+  for (FakeContext *c = fakeContext(context); c != nullptr; c = c->outer)
+    for (const auto &s : c->symbols) {
+      const auto *named = static_cast<const Named_Type_Record *>(s.second);
+      if (named->kind != symbol_udt)
+        continue;
+      const DbgTypeId declared = named->type;
+      if (declared.table == type.table && declared.index == type.index) {
+        *scope = reinterpret_cast<DbgContext>(c);
+        return 0;
+      }
+    }
+  return 8;
+}
+
+uint16_t FakeEngine::searchSymbol(DbgContext context, const char *name, const void **record) {
   *record = nullptr;
+  for (FakeContext *c = fakeContext(context); c != nullptr; c = c->outer)
+    for (const auto &s : c->symbols)
+      if (s.first == name) {
+        *record = s.second;
+        return 0;
+      }
   auto it = symbols_.find(name);
   if (it == symbols_.end())
     return 8;

@@ -21,6 +21,14 @@ struct FakeRegister {
   uint16_t readCode = 0;
 };
 
+// One context: a function's (type 1) or a block's (type 2), with the symbols declared in it.
+struct FakeContext {
+  uint16_t type = 1;
+  FakeContext *outer = nullptr;
+  const void *owner = nullptr; // the function's symbol
+  std::vector<std::pair<std::string, const void *>> symbols;
+};
+
 class FakeEngine {
 public:
   FakeEngine();
@@ -48,6 +56,23 @@ public:
     symbols_[name] = kept;
     return kept.get();
   }
+  // A new context inside OUTER (null: none).
+  DbgContext addContext(uint16_t type, DbgContext outer, const void *owner = nullptr);
+  // Declares RECORD under NAME in CONTEXT.
+  template <class Record>
+  const Record *declare(DbgContext context, const std::string &name, const Record &record) {
+    auto kept = std::make_shared<Record>(record);
+    records_.push_back(kept);
+    fakeContext(context)->symbols.emplace_back(name, kept.get());
+    return kept.get();
+  }
+  static FakeContext *fakeContext(DbgContext context) {
+    return reinterpret_cast<FakeContext *>(context);
+  }
+  std::vector<DbgCallStackEntry> callStack;
+  std::map<uint32_t, uint32_t> sections;
+  uint32_t moduleBase = 0;
+
   // Keeps a zero-terminated text for the records' name fields.
   const char *text(const std::string &value);
 
@@ -68,7 +93,8 @@ public:
   uint16_t getTypeEntry(DbgTypeId type, const void **record);
   uint16_t readMemory(uint32_t address, uint32_t length, void *buffer, uint32_t *count);
   uint16_t writeMemory(uint32_t address, uint32_t length, const void *bytes, uint32_t *count);
-  uint16_t searchSymbol(const char *name, const void **record);
+  uint16_t searchSymbol(DbgContext context, const char *name, const void **record);
+  uint16_t searchType(DbgContext context, DbgTypeId type, DbgContext *scope);
   FakeRegister *registerAt(const void *reg);
 
 private:
@@ -81,7 +107,8 @@ private:
   std::deque<FakeRegister> registers_;
   uint32_t nextIndex_ = 0x1000;
   uint32_t shortCount_ = UINT32_MAX;
-  int contextWord_ = 0;
+  std::deque<FakeContext> contexts_;
+  std::vector<std::shared_ptr<void>> records_;
 };
 
 } // namespace orx::cxfake
