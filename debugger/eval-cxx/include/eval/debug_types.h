@@ -32,6 +32,8 @@ enum : uint32_t {
 inline bool isPrimitive(DbgTypeId type) { return type.table == nullptr; }
 inline DbgTypeId primitiveType(uint32_t code) { return DbgTypeId{nullptr, code}; }
 inline bool sameType(DbgTypeId a, DbgTypeId b) { return a.table == b.table && a.index == b.index; }
+// Whether an identity names anything (not 0, 0).
+inline bool isSet(DbgTypeId type) { return type.table != nullptr || type.index != 0; }
 // The kind word every engine record begins with.
 inline uint32_t entryKind(const void *entry) { return *static_cast<const uint32_t *>(entry); }
 

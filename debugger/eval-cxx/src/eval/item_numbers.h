@@ -105,4 +105,18 @@ inline uint32_t firstWord(const ValueStackItem &item) {
   return v;
 }
 
+// Sets the first 32-bit word, widening a shorter buffer; false when memory runs out.
+inline bool setFirstWord(ValueStackItem &item, uint32_t v) {
+  if (item.valueBytes < 4) {
+    auto old = std::move(item.value);
+    const uint32_t had = item.valueBytes;
+    if (!item.allocateValue(4))
+      return false;
+    for (uint32_t i = 0; i < had; ++i)
+      item.value[i] = old[i];
+  }
+  writeInteger(item, 4, v);
+  return true;
+}
+
 } // namespace orx::cx

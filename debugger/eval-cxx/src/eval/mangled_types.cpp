@@ -20,8 +20,6 @@ struct Mangling {
   std::string name;
 };
 
-bool isSet(DbgTypeId type) { return type.table != nullptr || type.index != 0; }
-
 const char *primitiveLetters(uint32_t code) {
   switch (code) {
   case codeChar:

@@ -63,20 +63,6 @@ void finish(ItemPtr item) {
   stackPush(std::move(item));
 }
 
-// Sets the first 32-bit word, widening a shorter buffer.
-bool setFirstWord(ValueStackItem &item, uint32_t v) {
-  if (item.valueBytes < 4) {
-    auto old = std::move(item.value);
-    const uint32_t had = item.valueBytes;
-    if (!item.allocateValue(4))
-      return false;
-    for (uint32_t i = 0; i < had; ++i)
-      item.value[i] = old[i];
-  }
-  writeInteger(item, 4, v);
-  return true;
-}
-
 // A new signed 32-bit truth value; without a value when either operand had none.
 void pushTruth(bool held, bool truth) {
   ItemPtr result = stackItemNew(held ? 4 : 0);

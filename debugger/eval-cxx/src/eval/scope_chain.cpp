@@ -24,8 +24,6 @@ std::unique_ptr<EvalScope> newScope(DbgContext context) {
   return scope;
 }
 
-bool isSet(DbgTypeId type) { return type.table != nullptr || type.index != 0; }
-
 // The common entry of the scope questions: false (with the E1 or E2 trace) when an error is set
 // or there is no record.
 bool usable(const char *name, EvalScope *scope) {
