@@ -1,6 +1,7 @@
 // Least bodies of the entries whose requests, trees, formatting and updates are not built yet:
 // each answers its entry's failure code and hands out nothing.
 #include "eval/entry_points.h"
+#include "eval/eval_steps.h"
 #include "eval/front_end_embedding.h"
 
 namespace orx::cx {
@@ -12,7 +13,10 @@ template <class T> void clear(T *out) {
 }
 } // namespace
 
-uint16_t feStart() { return 1; }
+uint16_t feStart() {
+  installEvalSteps();
+  return 1;
+}
 void feEndCompilation() {}
 
 uint16_t DbgBuildExprIntRep(const char *, DbgContext, uint32_t, uint32_t, ExprIntRep *result) {

@@ -1,0 +1,182 @@
+// The front end's generate steps carried out on the evaluator's value stack.
+#include "eval/eval_steps.h"
+
+#include "eval/debug_types.h"
+#include "eval/eval_services.h"
+#include "eval/load_steps.h"
+#include "eval/operators.h"
+#include "eval/value_stack.h"
+#include "fe/fe_type.h"
+#include "item_numbers.h"
+
+namespace orx::cx {
+
+namespace {
+
+const char *textOf(fe::FeType *type) { return type != nullptr ? type->encodedName(1) : nullptr; }
+
+// Node kind codes of the two-operand operators.
+enum : uint8_t {
+  kBitAnd = 5,
+  kBitOr = 6,
+  kBitXor = 7,
+  kNotEqual = 8,
+  kEqual = 9,
+  kLess = 10,
+  kLessEqual = 11,
+  kGreater = 12,
+  kGreaterEqual = 13,
+  kShiftLeft = 14,
+  kShiftRight = 15,
+  kAdd = 16,
+  kSubtract = 17,
+  kMultiply = 18,
+  kDivide = 19,
+  kRemainder = 20,
+};
+
+} // namespace
+
+void EvalSteps::genObjectAddress(const fe::FeDecl &decl) {
+  if (evalError() != 0)
+    return;
+  CxSymbol *symbol = symbolForDecl(decl);
+  if (symbol == nullptr) {
+    evalError() = errInternal;
+    trace("genObjectAddress E2\n");
+    return;
+  }
+  genLoadAddress(symbol);
+}
+
+void EvalSteps::genConvert(fe::FeType *type) { orx::cx::genConvert(textOf(type)); }
+
+void EvalSteps::genLoadIndirect(uint32_t, fe::FeType *type) {
+  orx::cx::genLoadIndirect(0, textOf(type));
+}
+
+void EvalSteps::genLoadIntegralConstant(uint32_t low, uint32_t high, fe::FeType *type,
+                                        uint32_t size) {
+  const bool isSigned = type == nullptr || !type->isUnsignedType();
+  orx::cx::genLoadIntegralConstant(low, high, nullptr, isSigned ? 1 : 0,
+                                   static_cast<uint16_t>(size));
+}
+
+void EvalSteps::genLoadFloatingConstant(long double value, fe::FeType *type) {
+  uint32_t size = type != nullptr ? type->size() : 8;
+  if (size > 8)
+    size = 16; // the extended format in its 16-byte item
+  genLoadRealConstant(value, static_cast<uint16_t>(size));
+}
+
+void EvalSteps::genLoadMember(uint32_t offset, uint32_t fieldLayout) {
+  const char *name = "genLoadMember";
+  if (evalError() != 0) {
+    trace("%s E1\n", name);
+    return;
+  }
+  ItemPtr object = stackPop();
+  if (!object)
+    return;
+  const uint32_t width = fieldLayout & 0xff;
+  const uint32_t bitOffset = fieldLayout >> 8 & 0xff;
+  const bool isUnsigned = (fieldLayout & 0x1000000) != 0 || width == 1;
+  if (width == 0 || width > 32) {
+    evalError() = errNotSupported;
+    trace("%s E2\n", name);
+    return;
+  }
+  const uint32_t code = (width <= 8    ? codeChar
+                         : width <= 16 ? codeShort
+                                       : codeLong) +
+                        (isUnsigned ? 4 : 0);
+  const uint32_t size = typeSize(0, currentScopeContext(), primitiveType(code));
+  ItemPtr item = stackItemNew(object->value != nullptr ? size : 0);
+  if (!item)
+    return;
+  if (object->value != nullptr) {
+    const uint32_t address = firstWord(*object) + offset;
+    const uint32_t unit = (bitOffset + width + 7) / 8;
+    unsigned char bytes[8] = {};
+    uint32_t count = 0;
+    if (DbgExprReadMemory(currentScopeContext(), address, unit, bytes, &count) != 0 ||
+        count != unit) {
+      evalError() = errNotAvailable;
+      trace("%s E3\n", name);
+      return;
+    }
+    uint64_t word = 0;
+    for (uint32_t i = 0; i < unit; ++i)
+      word |= static_cast<uint64_t>(bytes[i]) << (8 * i);
+    uint64_t bits = word >> bitOffset & ((uint64_t{1} << width) - 1);
+    if (!isUnsigned && (bits >> (width - 1) & 1) != 0)
+      bits |= ~uint64_t{0} << width;
+    writeInteger(*item, size, bits);
+    item->address = address;
+  }
+  item->typeId = primitiveType(code);
+  item->valueClass = 3;
+  item->size = size;
+  item->scope = object->scope;
+  stackPush(std::move(item));
+}
+
+void EvalSteps::genPointerAdd() { orx::cx::genPointerAdd(); }
+void EvalSteps::GenIndex(uint32_t amount) { orx::cx::GenIndex(amount); }
+void EvalSteps::genComplement() { orx::cx::genComplement(); }
+void EvalSteps::genNegate() { orx::cx::genNegate(); }
+void EvalSteps::genNot() { orx::cx::genNot(); }
+void EvalSteps::genIncrement() { genIncStack(1); }
+void EvalSteps::genDecrement() { genDecStack(1); }
+void EvalSteps::genDupValue() { orx::cx::genDupValue(); }
+void EvalSteps::genLoadNull() { genLoadNULL(); }
+void EvalSteps::genEqual() { genEQ(); }
+
+void EvalSteps::genBinaryOperator(uint8_t kind, fe::FeType *type) {
+  switch (kind) {
+  case kBitAnd:
+    return genBitAnd();
+  case kBitOr:
+    return genBitOr();
+  case kBitXor:
+    return genBitXor();
+  case kNotEqual:
+    return genNE();
+  case kEqual:
+    return genEQ();
+  case kLess:
+    return genLT();
+  case kLessEqual:
+    return genLE();
+  case kGreater:
+    return genGT();
+  case kGreaterEqual:
+    return genGE();
+  case kShiftLeft:
+    return genLogicalShiftLeft();
+  case kShiftRight:
+    // Unsigned values shift in zeros, signed ones their sign.
+    return type != nullptr && type->isUnsignedType() ? genLogicalShiftRight()
+                                                     : genArithmeticShiftRight();
+  case kAdd:
+    return genAdd();
+  case kSubtract:
+    return genSubtract();
+  case kMultiply:
+    return genMult();
+  case kDivide:
+    return genDivide();
+  case kRemainder:
+    return genRemainder();
+  default:
+    if (evalError() == 0)
+      evalError() = errNotSupported;
+  }
+}
+
+void installEvalSteps() {
+  static EvalSteps steps;
+  fe::feEvalSteps() = &steps;
+}
+
+} // namespace orx::cx
