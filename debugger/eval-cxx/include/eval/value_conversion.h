@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace orx::cx {
 
@@ -18,5 +19,11 @@ uint16_t convertToTypeId(DbgTypeId target, const ValueStackItem &source,
 // The identity of the built-in type or pointer code at the start of a mangled type text, or of a
 // type name found for it; false when the text names nothing known.
 bool typeIdFromText(DbgTypeId *out, const char *text);
+// The same after the leading array groups ("A", a decimal number and "_").
+bool elementTypeIdFromText(DbgTypeId *out, const char *text);
+
+// Deletes, in a template class name, the enumeration mark "E" of every enumeration named in its
+// argument lists; answers how many were deleted.
+int stripTemplateEnumMarks(std::string &text);
 
 } // namespace orx::cx

@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace orx::cx {
@@ -202,6 +203,120 @@ bool typeIdFromText(DbgTypeId *out, const char *text) {
   }
   *out = primitiveType(code);
   return true;
+}
+
+bool elementTypeIdFromText(DbgTypeId *out, const char *text) {
+  if (text == nullptr)
+    return false;
+  while (text[0] == 'A' && std::isdigit(static_cast<unsigned char>(text[1]))) {
+    const char *p = text + 1;
+    while (std::isdigit(static_cast<unsigned char>(*p)))
+      ++p;
+    if (*p != '_')
+      break;
+    text = p + 1;
+  }
+  return typeIdFromText(out, text);
+}
+
+namespace {
+
+// The walk over a template class name's argument lists, deleting enumeration marks.
+class EnumMarkWalk {
+public:
+  explicit EnumMarkWalk(std::string &text) : t_(text) {}
+  int deleted = 0;
+
+  // A length-prefixed name, and its template arguments when "X" follows.
+  void name() {
+    size_t length = 0;
+    bool any = false;
+    while (i_ < t_.size() && std::isdigit(static_cast<unsigned char>(t_[i_]))) {
+      length = length * 10 + static_cast<size_t>(t_[i_++] - '0');
+      any = true;
+    }
+    if (!any)
+      return;
+    i_ = i_ + length <= t_.size() ? i_ + length : t_.size();
+    if (i_ < t_.size() && t_[i_] == 'X')
+      arguments();
+  }
+
+private:
+  void arguments() {
+    ++i_;
+    while (i_ < t_.size() && t_[i_] != '_') {
+      if (t_[i_] == 'T') {
+        ++i_;
+        type();
+      } else if (t_[i_] == 'A') {
+        ++i_;
+        size_t length = 0;
+        while (i_ < t_.size() && std::isdigit(static_cast<unsigned char>(t_[i_])))
+          length = length * 10 + static_cast<size_t>(t_[i_++] - '0');
+        i_ = i_ + length <= t_.size() ? i_ + length : t_.size();
+      } else {
+        return;
+      }
+    }
+    if (i_ < t_.size())
+      ++i_;
+  }
+
+  void type() {
+    while (i_ < t_.size() && std::strchr("CSUVPROG", t_[i_]) != nullptr)
+      ++i_;
+    if (i_ >= t_.size())
+      return;
+    const char c = t_[i_];
+    if (c == 'E') {
+      t_.erase(i_, 1);
+      ++deleted;
+      name();
+    } else if (c == '{') {
+      ++i_;
+      type();
+    } else if (std::isdigit(static_cast<unsigned char>(c))) {
+      name();
+    } else if (c == 'Q') {
+      ++i_;
+      size_t count = 0;
+      while (i_ < t_.size() && std::isdigit(static_cast<unsigned char>(t_[i_])))
+        count = count * 10 + static_cast<size_t>(t_[i_++] - '0');
+      if (i_ < t_.size() && t_[i_] == '_')
+        ++i_;
+      for (size_t k = 0; k < count && i_ < t_.size(); ++k)
+        name();
+    } else if (c == 'A') {
+      ++i_;
+      while (i_ < t_.size() && std::isdigit(static_cast<unsigned char>(t_[i_])))
+        ++i_;
+      if (i_ < t_.size() && t_[i_] == '_')
+        ++i_;
+      type();
+    } else {
+      ++i_; // a built-in letter
+    }
+  }
+
+  std::string &t_;
+  size_t i_ = 0;
+};
+
+} // namespace
+
+int stripTemplateEnumMarks(std::string &text) {
+  if (text.find("XT") == std::string::npos || text.find("TE") == std::string::npos)
+    return 0;
+  size_t i = 0;
+  size_t length = 0;
+  while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])))
+    length = length * 10 + static_cast<size_t>(text[i++] - '0');
+  if (i == 0 || text.compare(i + length, 2, "XT") != 0)
+    return 0;
+  EnumMarkWalk walk(text);
+  walk.name();
+  return walk.deleted;
 }
 
 uint16_t convertValue(const ValueStackItem &source, ItemPtr *out, const char *target) {

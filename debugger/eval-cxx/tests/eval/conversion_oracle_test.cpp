@@ -192,3 +192,52 @@ TEST_F(CxConversionOracle, NonArithmeticSourcesAndPointerTargets) {
 
 } // namespace
 } // namespace orx::cx
+
+namespace orx::cx {
+namespace {
+
+TEST(CxTypeTexts, BuiltInsAndPointersFromText) {
+  const struct {
+    const char *text;
+    uint32_t code;
+  } cases[] = {{"i", 130},  {"Ui", 134},  {"l", 130},   {"Uc", 132},   {"Sc", 128},  {"s", 129},
+               {"Us", 133}, {"f", 136},   {"d", 137},   {"r", 138},    {"v", 151},   {"L", 155},
+               {"UL", 156}, {"Pc", 0xa0}, {"Pi", 0xa5}, {"PUc", 0xa0}, {"OPc", 0xc0}};
+  for (const auto &c : cases) {
+    DbgTypeId type;
+    ASSERT_TRUE(typeIdFromText(&type, c.text)) << c.text;
+    EXPECT_EQ(type.table, nullptr);
+    EXPECT_EQ(type.index, c.code) << c.text;
+  }
+  DbgTypeId type;
+  EXPECT_FALSE(typeIdFromText(&type, "Ci")) << "a const type not followed by F";
+  EXPECT_FALSE(typeIdFromText(&type, "3Foo")) << "no such type name";
+  EXPECT_FALSE(typeIdFromText(&type, "?"));
+  ASSERT_TRUE(elementTypeIdFromText(&type, "A3_A4_d"));
+  EXPECT_EQ(type.index, 137u);
+}
+
+TEST(CxTypeTexts, TemplateEnumerationMarksStripped) {
+  const struct {
+    const char *in, *out;
+    int deleted;
+  } cases[] = {
+      {"3FooXTE5Color_", "3FooXT5Color_", 1},
+      {"3FooXTE5ColorTE4Size_", "3FooXT5ColorT4Size_", 2},
+      {"3FooXT3BarXTE1E__", "3FooXT3BarXT1E__", 1},
+      {"3FooXTiA1E_", "3FooXTiA1E_", 0},
+      {"3FooXTQ2_1AE1B_", "3FooXTQ2_1AE1B_", 0},
+      {"4Plain", "4Plain", 0},
+      // Only texts holding "TE" are walked.
+      {"3FooXTPE5Color_", "3FooXTPE5Color_", 0},
+      {"3FooXTE1ETPE5Color_", "3FooXT1ETP5Color_", 2},
+  };
+  for (const auto &c : cases) {
+    std::string text = c.in;
+    EXPECT_EQ(stripTemplateEnumMarks(text), c.deleted) << c.in;
+    EXPECT_EQ(text, c.out) << c.in;
+  }
+}
+
+} // namespace
+} // namespace orx::cx
