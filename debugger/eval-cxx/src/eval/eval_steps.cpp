@@ -6,6 +6,7 @@
 #include "eval/load_steps.h"
 #include "eval/operators.h"
 #include "eval/value_stack.h"
+#include "fe/fe_expr.h"
 #include "fe/fe_type.h"
 #include "item_numbers.h"
 
@@ -14,26 +15,6 @@ namespace orx::cx {
 namespace {
 
 const char *textOf(fe::FeType *type) { return type != nullptr ? type->encodedName(1) : nullptr; }
-
-// Node kind codes of the two-operand operators.
-enum : uint8_t {
-  kBitAnd = 5,
-  kBitOr = 6,
-  kBitXor = 7,
-  kNotEqual = 8,
-  kEqual = 9,
-  kLess = 10,
-  kLessEqual = 11,
-  kGreater = 12,
-  kGreaterEqual = 13,
-  kShiftLeft = 14,
-  kShiftRight = 15,
-  kAdd = 16,
-  kSubtract = 17,
-  kMultiply = 18,
-  kDivide = 19,
-  kRemainder = 20,
-};
 
 } // namespace
 
@@ -134,39 +115,39 @@ void EvalSteps::genEqual() { genEQ(); }
 
 void EvalSteps::genBinaryOperator(uint8_t kind, fe::FeType *type) {
   switch (kind) {
-  case kBitAnd:
+  case fe::FeBitAndExpr::kKind:
     return genBitAnd();
-  case kBitOr:
+  case fe::FeBitOrExpr::kKind:
     return genBitOr();
-  case kBitXor:
+  case fe::FeBitXorExpr::kKind:
     return genBitXor();
-  case kNotEqual:
+  case fe::FeNotEqualExpr::kKind:
     return genNE();
-  case kEqual:
+  case fe::FeEqualExpr::kKind:
     return genEQ();
-  case kLess:
+  case fe::FeLessExpr::kKind:
     return genLT();
-  case kLessEqual:
+  case fe::FeLessEqualExpr::kKind:
     return genLE();
-  case kGreater:
+  case fe::FeGreaterExpr::kKind:
     return genGT();
-  case kGreaterEqual:
+  case fe::FeGreaterEqualExpr::kKind:
     return genGE();
-  case kShiftLeft:
+  case fe::FeShiftLeftExpr::kKind:
     return genLogicalShiftLeft();
-  case kShiftRight:
+  case fe::FeShiftRightExpr::kKind:
     // Unsigned values shift in zeros, signed ones their sign.
     return type != nullptr && type->isUnsignedType() ? genLogicalShiftRight()
                                                      : genArithmeticShiftRight();
-  case kAdd:
+  case fe::FeAddExpr::kKind:
     return genAdd();
-  case kSubtract:
+  case fe::FeSubtractExpr::kKind:
     return genSubtract();
-  case kMultiply:
+  case fe::FeMultiplyExpr::kKind:
     return genMult();
-  case kDivide:
+  case fe::FeDivideExpr::kKind:
     return genDivide();
-  case kRemainder:
+  case fe::FeRemainderExpr::kKind:
     return genRemainder();
   default:
     if (evalError() == 0)

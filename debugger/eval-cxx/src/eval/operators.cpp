@@ -87,6 +87,21 @@ const char *typeTextOf(ValueStackItem &item) {
   return item.typeText.get();
 }
 
+// The left address becomes the signed 32-bit byte difference of the two.
+bool addressDifference(Operands &o, const char *name, int exit) {
+  if (o.bothHeld()) {
+    if (!setFirstWord(*o.left, firstWord(*o.left) - firstWord(*o.right))) {
+      fail(errInternal, name, exit);
+      return false;
+    }
+  } else {
+    o.left->dropValue();
+  }
+  o.left->typeId = primitiveType(codeLong);
+  o.left->typeText.reset();
+  return true;
+}
+
 enum class Arith { add, subtract, multiply, divide, remainder };
 
 template <class F> F floatingOp(Arith op, F a, F b) {
@@ -179,17 +194,8 @@ void arithmetic(const char *name, Arith op) {
       fail(errNotSupported, name, 4);
       return;
     }
-    if (o.bothHeld()) {
-      if (!setFirstWord(*o.left, firstWord(*o.left) - firstWord(*o.right))) {
-        fail(errInternal, name, 6);
-        return;
-      }
-    } else {
-      o.left->dropValue();
-    }
-    o.left->typeId = primitiveType(codeLong);
-    o.left->typeText.reset();
-    finish(std::move(o.left));
+    if (addressDifference(o, name, 6))
+      finish(std::move(o.left));
     return;
   }
   if (code.kind == NumberKind::floating && op == Arith::remainder) {
@@ -551,16 +557,8 @@ void genPointerSubtract() {
   Operands o;
   if (!popTwo(name, o))
     return;
-  if (o.bothHeld()) {
-    if (!setFirstWord(*o.left, firstWord(*o.left) - firstWord(*o.right))) {
-      fail(errInternal, name, 2);
-      return;
-    }
-  } else {
-    o.left->dropValue();
-  }
-  o.left->typeId = primitiveType(codeLong);
-  o.left->typeText.reset();
+  if (!addressDifference(o, name, 2))
+    return;
   o.left->isAddressValue = 0;
   o.left->valueClass = 3;
   o.left->size = 4;
