@@ -84,7 +84,8 @@ struct EvalState {
   uint32_t divideByZero = 0;
   uint32_t valueMissing = 0;
   uint32_t wantValueCopy = 0;
-  uint32_t requestFlags = 0; // the object-model access word of the request
+  uint32_t requestFlags = 0;     // the object-model access word of the request
+  uint32_t formatValueClass = 1; // the value class of the item being formatted
   DbgContext currentContext = nullptr;
   void *currentRequest = nullptr;
   EvalScope *currentScope = nullptr;

@@ -53,14 +53,18 @@ inline bool holds(const ValueStackItem &item, uint32_t n) {
   return item.value != nullptr && item.valueBytes >= n;
 }
 
-// An integer of N bytes, little-endian, sign- or zero-extended.
-inline int64_t readInteger(const ValueStackItem &item, uint32_t n, bool isSigned) {
+// An integer of N bytes at P, little-endian, sign- or zero-extended.
+inline int64_t readBytes(const unsigned char *p, uint32_t n, bool isSigned) {
   uint64_t v = 0;
   for (uint32_t i = 0; i < n; ++i)
-    v |= static_cast<uint64_t>(item.value[i]) << (8 * i);
+    v |= static_cast<uint64_t>(p[i]) << (8 * i);
   if (isSigned && n < 8 && (v >> (8 * n - 1) & 1) != 0)
     v |= ~uint64_t{0} << (8 * n);
   return static_cast<int64_t>(v);
+}
+
+inline int64_t readInteger(const ValueStackItem &item, uint32_t n, bool isSigned) {
+  return readBytes(item.value.get(), n, isSigned);
 }
 
 inline void writeInteger(ValueStackItem &item, uint32_t n, uint64_t v) {
