@@ -18,6 +18,19 @@ struct CxClassInfo {
   DbgTypeId classType;
 };
 
+// The layout facts of a symbol: its type's size, its offset in its class, bit 0 a static member.
+struct CxSymbolInfo {
+  uint32_t size = 0;
+  uint32_t offset = 0;
+  uint32_t flags = 0;
+};
+
+// An enumeration's size and flags (bit 0 signed, bit 1 defined).
+struct CxEnumInfo {
+  uint16_t size = 0;
+  uint16_t flags = 0;
+};
+
 // A symbol found in the debuggee.
 struct CxSymbol {
   std::string name;
@@ -32,6 +45,8 @@ struct CxSymbol {
   std::vector<unsigned char> constant; // the bytes of a constant
   uint32_t isStaticMember = 0;
   uint32_t lastLocationWord = 0;
+  uint32_t isType = 0;
+  std::unique_ptr<CxSymbolInfo> info;
   std::unique_ptr<CxSymbol> next;
 };
 
@@ -54,6 +69,7 @@ struct EvalScope {
 struct ScopeState {
   std::unique_ptr<EvalScope> start;
   std::unique_ptr<EvalScope> chain;
+  std::unique_ptr<CxSymbol> uncached; // symbols found while caching was off
 };
 ScopeState &scopeState();
 
@@ -70,5 +86,16 @@ const char *scopeClassName(EvalScope *scope);
 void addScopeToChain(std::unique_ptr<EvalScope> scope);
 // Frees every record of the chain with what the records own.
 void freeScopeChain();
+
+// Symbol search: names of the debuggee's variables and types in a scope, cached there.
+CxSymbol *symFindVar(const char *name, EvalScope *scope);
+CxSymbol *symFindType(const char *name, EvalScope *scope);
+CxSymbolInfo *symInfo(CxSymbol *symbol);
+CxEnumInfo *typeEnumInfo(CxSymbol *symbol);
+// Makes a type name known at file scope: 0, or 1 when memory runs out.
+uint16_t declareFileType(const char *name, const char *typeText, DbgTypeId type);
+// While off, found symbols are not cached (and type names get no type text); the caller owns
+// what it is given then.
+bool &cacheFoundSymbols();
 
 } // namespace orx::cx

@@ -339,6 +339,10 @@ void freeScopeChain() {
         *list = std::move(s->next);
       }
   }
+  while (state.uncached) {
+    std::unique_ptr<CxSymbol> s = std::move(state.uncached);
+    state.uncached = std::move(s->next);
+  }
   trace("Done Freeing SCOPE Chain\n");
 }
 
