@@ -1,8 +1,8 @@
 // Engine type entries turned into the front end's mangled type texts.
 #include "eval/debug_types.h"
+#include "eval/eval_scope.h"
 #include "eval/eval_services.h"
 #include "eval/eval_state.h"
-#include "eval/type_name_table.h"
 #include "type_records.hpp"
 
 #include <cctype>
@@ -172,10 +172,10 @@ uint16_t makeNamedOrTagged(Mangling &m, DbgTypeId type, const char *name, bool i
     const std::string tag = name != nullptr && *name != 0 ? std::string(name) : indexTypeName(type);
     if (tag.empty())
       return 99;
-    if (isEnum)
-      m.name += "E";
-    m.name += mangledName(tag.c_str());
-    if (enterTypeName(tag.c_str(), type) != 0)
+    const std::string text = (isEnum ? "E" : "") + mangledName(tag.c_str());
+    m.name += text;
+    // The front end finds the type again by its tag.
+    if (declareFileType(tag.c_str(), text.c_str(), type) != 0)
       return 99;
   }
   if (!m.insideClassDefinition)

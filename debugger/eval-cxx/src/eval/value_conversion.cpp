@@ -2,8 +2,8 @@
 #include "eval/value_conversion.h"
 
 #include "eval/debug_types.h"
+#include "eval/eval_scope.h"
 #include "eval/operators.h"
-#include "eval/type_name_table.h"
 #include "eval/value_stack.h"
 #include "item_numbers.h"
 #include "type_records.hpp"
@@ -127,6 +127,29 @@ bool writeTarget(ValueStackItem &out, uint32_t code, const SourceValue &v) {
   return true;
 }
 
+// A type name: with the scope mark in the blocks from the current scope outwards, otherwise at
+// file scope.
+bool findTypeName(const char *name, bool marked, DbgTypeId *out) {
+  const uint32_t saved = evalError();
+  CxSymbol *found = nullptr;
+  if (marked) {
+    for (EvalScope *s = evalState().currentScope; s != nullptr && found == nullptr;) {
+      if (!isSet(s->classTypeId))
+        found = symFindType(name, s);
+      if (found != nullptr || s == scopeFilescope())
+        break;
+      s = scopeContainer(s);
+    }
+  } else if (EvalScope *file = scopeFilescope()) {
+    found = symFindType(name, file);
+  }
+  evalError() = saved;
+  if (found == nullptr)
+    return false;
+  *out = found->typeId;
+  return true;
+}
+
 } // namespace
 
 bool typeIdFromText(DbgTypeId *out, const char *text) {
@@ -144,7 +167,8 @@ bool typeIdFromText(DbgTypeId *out, const char *text) {
   }
   if (qualified && *p != 'F')
     return false;
-  if (*p == '{')
+  const bool marked = *p == '{';
+  if (marked)
     ++p;
   if (std::isdigit(static_cast<unsigned char>(*p)) || *p == 'E') {
     if (*p == 'E')
@@ -152,10 +176,10 @@ bool typeIdFromText(DbgTypeId *out, const char *text) {
     size_t length = 0;
     while (std::isdigit(static_cast<unsigned char>(*p)))
       length = length * 10 + static_cast<size_t>(*p++ - '0');
-    const std::string name(p, length);
-    if (name.size() != length)
+    if (std::strlen(p) < length)
       return false;
-    return findEnteredTypeName(name.c_str(), out);
+    const std::string name(p, length);
+    return findTypeName(name.c_str(), marked, out);
   }
   uint32_t code = 0;
   switch (*p) {

@@ -1,6 +1,6 @@
 // Debug-type utilities and mangled type texts over the fake engine's type entries.
 #include "eval/debug_types.h"
-#include "eval/type_name_table.h"
+#include "eval/eval_scope.h"
 #include "eval_fixture.h"
 
 #include <string>
@@ -10,9 +10,22 @@ namespace {
 
 class CxTypes : public EvalTest {
 protected:
+  void SetUp() override {
+    EvalTest::SetUp();
+    EvalScope *start = nullptr;
+    ASSERT_EQ(makeStartScope(context(), &start), 0);
+  }
   void TearDown() override {
-    clearEnteredTypeNames();
+    freeScopeChain();
+    scopeState() = ScopeState{};
     EvalTest::TearDown();
+  }
+  bool entered(const char *tag, DbgTypeId *type) {
+    CxSymbol *s = symFindType(tag, scopeFilescope());
+    if (s == nullptr)
+      return false;
+    *type = s->typeId;
+    return true;
   }
   DbgTypeId classNamed(const char *name, uint32_t size) {
     Class_Type c;
@@ -286,7 +299,7 @@ TEST_F(CxTypes, UnnamedStructureGetsATagInModeOne) {
   const std::string tag = "__" + std::to_string(unnamed.index);
   EXPECT_EQ(mangle(0, unnamed), std::to_string(tag.size()) + tag);
   DbgTypeId found;
-  ASSERT_TRUE(findEnteredTypeName(tag.c_str(), &found));
+  ASSERT_TRUE(entered(tag.c_str(), &found));
   EXPECT_TRUE(sameType(found, unnamed));
   Enumeration_Type e;
   e.name = engine.text("Color");
@@ -300,7 +313,7 @@ TEST_F(CxTypes, UnnamedStructureAtIndexSeven) {
   engine.setType(seven, s);
   EXPECT_EQ(mangle(0, seven), "3__7");
   DbgTypeId found;
-  EXPECT_TRUE(findEnteredTypeName("__7", &found));
+  EXPECT_TRUE(entered("__7", &found));
 }
 
 TEST_F(CxTypes, NamedEnumerationOutsideModeOne) {

@@ -1,6 +1,7 @@
 // Symbol search over the fake engine's symbols and type entries.
 #include "eval/debug_types.h"
 #include "eval/eval_scope.h"
+#include "eval/value_conversion.h"
 #include "eval_fixture.h"
 
 namespace orx::cx {
@@ -199,6 +200,34 @@ TEST_F(CxSymbols, TypedefKeepsItsOwnTextAndClassesGetScopes) {
   EXPECT_EQ(n->typeText, "4Node");
   EXPECT_EQ(symFindType("Node", scope), n);
   EXPECT_EQ(symFindType("Missing", scope), nullptr);
+}
+
+TEST_F(CxSymbols, TypeTextsNameDeclaredTypes) {
+  Class_Type c;
+  c.name = engine.text("Node");
+  c.byte_size = 8;
+  const DbgTypeId node = engine.addType(c);
+  Named_Type_Record udt;
+  udt.kind = symbol_udt;
+  udt.type = node;
+  engine.declare(context(), "Node", udt);
+  Class_Type local;
+  local.name = engine.text("Local");
+  local.byte_size = 4;
+  const DbgTypeId inBlock = engine.addType(local);
+  udt.type = inBlock;
+  DbgContext block = engine.addContext(2, context());
+  engine.declare(block, "Local", udt);
+  EvalScope *scope = nullptr;
+  ASSERT_EQ(makeStartScope(block, &scope), 0);
+  DbgTypeId type;
+  ASSERT_TRUE(typeIdFromText(&type, "4Node"));
+  EXPECT_TRUE(sameType(type, node));
+  // A block's type carries the scope mark and is found from the current scope outwards.
+  ASSERT_TRUE(typeIdFromText(&type, "{5Local"));
+  EXPECT_TRUE(sameType(type, inBlock));
+  EXPECT_FALSE(typeIdFromText(&type, "5Local")) << "not at file scope";
+  EXPECT_FALSE(typeIdFromText(&type, "9Node")) << "a length beyond the text";
 }
 
 TEST_F(CxSymbols, EnumerationInfo) {
