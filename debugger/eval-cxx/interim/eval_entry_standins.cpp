@@ -15,6 +15,7 @@ template <class T> void clear(T *out) {
 
 uint16_t feStart() {
   installEvalSteps();
+  installSymbolServices();
   return 1;
 }
 void feEndCompilation() {}

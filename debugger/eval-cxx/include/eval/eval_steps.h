@@ -36,5 +36,7 @@ public:
 
 // Makes the evaluator's steps the ones the front end's nodes use.
 void installEvalSteps();
+// Makes the symbol search the one the front end's name lookup asks.
+void installSymbolServices();
 
 } // namespace orx::cx
