@@ -78,6 +78,8 @@ uint16_t makeStartScope(DbgContext context, EvalScope **out);
 EvalScope *scopeFilescope();
 EvalScope *scopeContainer(EvalScope *scope);
 EvalScope *findScopeForClass(DbgTypeId type);
+// The scope of the class TYPE names, made with the scopes of the classes around it.
+EvalScope *BuildUpClassScopeChain(DbgTypeId type);
 int scopeIsMemberFunc(EvalScope *scope);
 int scopeIsClass(EvalScope *scope);
 int scopeIsBlock(EvalScope *scope);
@@ -90,6 +92,8 @@ void freeScopeChain();
 // Symbol search: names of the debuggee's variables and types in a scope, cached there.
 CxSymbol *symFindVar(const char *name, EvalScope *scope);
 CxSymbol *symFindType(const char *name, EvalScope *scope);
+// The first type name NAME of type TYPE from SCOPE outwards to the file scope.
+CxSymbol *symFindTypeInScopes(const char *name, EvalScope *scope, DbgTypeId type);
 CxSymbolInfo *symInfo(CxSymbol *symbol);
 CxEnumInfo *typeEnumInfo(CxSymbol *symbol);
 // Makes a type name known at file scope: 0, or 1 when memory runs out.

@@ -74,6 +74,20 @@ uint16_t noteMemberFunction(EvalScope &scope) {
   return errInternal;
 }
 
+// The member function's "this", found from SCOPE, kept with the function's scope record.
+void adoptThis(EvalScope &scope, EvalScope &function) {
+  cacheFoundSymbols() = false;
+  const CxSymbol *self = symFindVar("this", &scope);
+  cacheFoundSymbols() = true;
+  std::unique_ptr<CxSymbol> &loose = scopeState().uncached;
+  if (self == nullptr || loose.get() != self)
+    return;
+  std::unique_ptr<CxSymbol> taken = std::move(loose);
+  loose = std::move(taken->next);
+  taken->next = std::move(function.symbols);
+  function.symbols = std::move(taken);
+}
+
 EvalScope *failWith(const char *line) {
   evalError() = errInternal;
   trace("%s", line);
@@ -126,6 +140,10 @@ EvalScope *memberFunctionClass(EvalScope &scope) {
   EvalScope *result = made.get();
   scope.container = result;
   addScopeToChain(std::move(made));
+  const DbgTypeId given = static_cast<const Method_Record *>(symbol)->class_type;
+  if (!sameType(given, resolved))
+    if (EvalScope *built = BuildUpClassScopeChain(given))
+      return built;
   return result;
 }
 
@@ -230,6 +248,8 @@ EvalScope *scopeContainer(EvalScope *scope) {
   EvalScope *container = made.get();
   scope->container = container;
   addScopeToChain(std::move(made));
+  if (container->isMemberFunction != 0 && container->isStatic == 0)
+    adoptThis(*scope, *container);
   traceVerbose("container for scope %8.8lx is %8.8lx\n", address(scope), address(container));
   traceVerbose("--------------\n");
   return container;
@@ -240,6 +260,62 @@ EvalScope *findScopeForClass(DbgTypeId type) {
     if (isSet(s->classTypeId) && sameType(s->classTypeId, type))
       return s;
   return nullptr;
+}
+
+EvalScope *BuildUpClassScopeChain(DbgTypeId type) {
+  trace("BuildUpClassScopeChain*******\n");
+  const void *entry = nullptr;
+  const uint16_t code = DbgExprGetTypeEntry(evalState().currentContext, type, &entry);
+  if (code != 0 || entry == nullptr) {
+    evalError() = code != 0 ? static_cast<uint32_t>(code) : static_cast<uint32_t>(errInternal);
+    return nullptr;
+  }
+  EvalScope *found = nullptr;
+  switch (entryKind(entry)) {
+  case type_class_type: {
+    const char *name = static_cast<const Class_Type *>(entry)->name;
+    found = findScopeForClass(type);
+    if (found == nullptr && name != nullptr) {
+      CxSymbol *symbol = symFindTypeInScopes(name, evalState().currentScope, type);
+      if (symbol != nullptr && evalError() == 0)
+        found = symbol->scope;
+    }
+    break;
+  }
+  case type_nested_type: {
+    const auto *def = static_cast<const Nested_Type *>(entry);
+    found = findScopeForClass(def->member_type);
+    if (found != nullptr)
+      break;
+    EvalScope *outer = BuildUpClassScopeChain(def->enclosing_type);
+    if (outer == nullptr) {
+      if (evalError() == 0)
+        evalError() = errInternal;
+      trace("err2\n");
+      return nullptr;
+    }
+    const void *cls = nullptr;
+    if (DbgExprGetTypeEntry(evalState().currentContext, def->member_type, &cls) != 0 ||
+        cls == nullptr || entryKind(cls) != type_class_type) {
+      if (evalError() == 0)
+        evalError() = errInternal;
+      trace("err3\n");
+      return nullptr;
+    }
+    if (const char *name = static_cast<const Class_Type *>(cls)->name)
+      if (CxSymbol *symbol = symFindType(name, outer))
+        found = symbol->scope;
+    break;
+  }
+  case type_user_type:
+    return BuildUpClassScopeChain(static_cast<const User_Type *>(entry)->target_type);
+  default:
+    evalError() = errInternal;
+    trace("err6\n");
+    return nullptr;
+  }
+  trace("completed*************\n");
+  return found;
 }
 
 int scopeIsMemberFunc(EvalScope *scope) {

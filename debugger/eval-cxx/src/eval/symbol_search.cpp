@@ -357,6 +357,18 @@ CxSymbol *symFindType(const char *name, EvalScope *scope) {
   return keep(std::move(found), *scope);
 }
 
+CxSymbol *symFindTypeInScopes(const char *name, EvalScope *scope, DbgTypeId type) {
+  for (EvalScope *s = scope; s != nullptr;) {
+    CxSymbol *found = symFindType(name, s);
+    if (found != nullptr && sameType(found->typeId, type))
+      return found;
+    if (s == scopeFilescope())
+      return nullptr;
+    s = scopeContainer(s);
+  }
+  return nullptr;
+}
+
 CxSymbolInfo *symInfo(CxSymbol *symbol) {
   if (symbol == nullptr)
     return nullptr;

@@ -88,6 +88,50 @@ TEST_F(CxScopes, StaticMemberFunctionScope) {
   EXPECT_EQ(scopeIsMemberFunc(block), 0);
 }
 
+TEST_F(CxScopes, NonStaticMemberFunctionKeepsItsThis) {
+  DbgTypeId shape;
+  DbgContext inner = memberFunctionBlocks(0, &shape);
+  Pointer_Type p;
+  p.flags = 1;
+  p.target_type = shape;
+  Frame_Variable_Record self;
+  self.type = engine.addType(p);
+  DbgContext function =
+      reinterpret_cast<DbgContext>(cxfake::FakeEngine::fakeContext(inner)->outer->outer);
+  engine.declare(function, "this", self);
+  EvalScope *s = start(inner);
+  EvalScope *block = scopeContainer(s);
+  ASSERT_NE(block, nullptr);
+  ASSERT_NE(block->symbols, nullptr);
+  EXPECT_EQ(block->symbols->name, "this");
+  EXPECT_EQ(block->symbols->typeText, "P5Shape");
+  EXPECT_EQ(s->symbols, nullptr);
+  EXPECT_EQ(scopeState().uncached, nullptr);
+}
+
+TEST_F(CxScopes, StaticMemberFunctionHasNoThis) {
+  DbgTypeId shape;
+  EvalScope *s = start(memberFunctionBlocks(1, &shape));
+  EvalScope *block = scopeContainer(s);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(block->symbols, nullptr);
+  EXPECT_EQ(engine.calls[16], 0u) << "no search for this";
+}
+
+TEST_F(CxScopes, ClassScopeBuiltFromTheTypeName) {
+  DbgTypeId shape;
+  memberFunctionBlocks(0, &shape);
+  start(context());
+  User_Type alias;
+  alias.target_type = shape;
+  EvalScope *cls = BuildUpClassScopeChain(engine.addType(alias));
+  ASSERT_NE(cls, nullptr) << evalError();
+  EXPECT_TRUE(sameType(cls->classTypeId, shape));
+  EXPECT_EQ(BuildUpClassScopeChain(shape), cls) << "found again";
+  EXPECT_EQ(BuildUpClassScopeChain(primitiveType(130)), nullptr);
+  EXPECT_NE(evalError(), 0u);
+}
+
 TEST_F(CxScopes, MemberFunctionScopeLeadsToItsClass) {
   DbgTypeId shape;
   EvalScope *s = start(memberFunctionBlocks(0, &shape));
