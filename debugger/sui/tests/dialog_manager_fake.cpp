@@ -1,6 +1,7 @@
 // The control object's tests put this recording dialog manager in place of
 // the real one: the calls are recorded and an open dialog is a setting.
 #include "control_object.hpp"
+#include "data_representations.hpp"
 #include "debugger_dialog.hpp"
 #include "neighbour_fakes.hpp"
 #include "session_parts.hpp"
@@ -29,8 +30,8 @@ void DialogManager::pushDialog(DebuggerDialog *) { record("pushDialog()"); }
 void DialogManager::dismissTop(unsigned long result) {
   record("dismissTop(" + std::to_string(result) + ")");
 }
-int DialogManager::openDataRepresentationDialog(int languageIndex, IWindow *, int pop) {
-  record("openDataRepresentationDialog(" + std::to_string(languageIndex) + "," +
+int DialogManager::openDataRepresentationDialog(IWindow *, LanguageEntry &language, int pop) {
+  record("openDataRepresentationDialog(" + std::to_string(language.index) + "," +
          std::to_string(pop) + ")");
   return 1;
 }
