@@ -67,6 +67,26 @@ public:
   // Starts editing RECORD's value in place.
   void editValue(MonitorItem &record);
 
+  // ---- Pop-up menu ----
+  static constexpr unsigned long popupMenuId = 5700, placeholderItem = 5701;
+  enum PopupItem : unsigned long {
+    deleteItem = 5702,
+    enableItem = 5703,
+    disableItem = 5704,
+    editItem = 5705,
+    dereferenceItem = 5706,
+    representationItem = 5707,
+    elementRangeItem = 5708,
+    fontItem = 5709
+  };
+  // The menu over OBJECT (none: empty space) at AT in the container; its
+  // choice reaches the owner window as a command, which acts on the sets.
+  void showPopupMenu(IContainerObject *object, const IPoint &at);
+  // The items the menu offers for the sets collected last.
+  std::vector<unsigned long> popupItems() const;
+  const std::vector<MonitorItem *> &selectedRecords() const { return selectedRecords_; }
+  const std::vector<MonitorContainerEntry *> &selectedMonitors() const { return selectedMonitors_; }
+
   // ---- Columns and split ----
   void showStatusColumn(bool shown);
   void showLocationColumn(bool shown);
@@ -96,6 +116,8 @@ private:
   IContainerColumn nameColumn_{nameField}, valueColumn_{valueField}, statusColumn_{statusField},
       locationColumn_{locationField};
   std::vector<std::unique_ptr<MonitorContainerEntry>> monitors_;
+  std::vector<MonitorItem *> selectedRecords_;
+  std::vector<MonitorContainerEntry *> selectedMonitors_;
   RefreshToken refreshToken_;
   uint32_t updateToken_ = 0;
   float splitPercentage_ = 40.0F;

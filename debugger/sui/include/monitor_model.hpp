@@ -88,6 +88,9 @@ public:
   // (a popup shows itself, and goes when empty).
   virtual void afterMonitorAdded() {}
   virtual void afterUpdateEnded() {}
+  // What the container's pop-up menu offers in this kind of window.
+  virtual bool offersDisabling() const { return windowKind() != localsKind; }
+  virtual bool offersFontItem() const { return windowKind() == popupKind; }
 };
 
 // The window kinds the model finds or makes for a new monitor; the monitor

@@ -4,6 +4,7 @@
 #include "data_representations.hpp"
 #include "debugger_dialog.hpp"
 #include "neighbour_fakes.hpp"
+#include "number_entry_dialog.hpp"
 #include "session_parts.hpp"
 
 using fakes::record;
@@ -33,6 +34,15 @@ void DialogManager::dismissTop(unsigned long result) {
 int DialogManager::openDataRepresentationDialog(IWindow *, LanguageEntry &language, int pop) {
   record("openDataRepresentationDialog(" + std::to_string(language.index) + "," +
          std::to_string(pop) + ")");
+  return 1;
+}
+int DialogManager::openNumberEntryDialog(IWindow *, NumberEntryValue &value,
+                                         const NumberRange &range, int pop) {
+  record("openNumberEntryDialog(" + std::to_string(value.current) + "," +
+         std::to_string(range.minimum) + "," + std::to_string(range.maximum) + "," +
+         std::to_string(pop) + ")");
+  if (fakes::settings().numberEntryAnswer != 0)
+    value.accepted = fakes::settings().numberEntryAnswer;
   return 1;
 }
 int DialogManager::openProductInformation(IWindow *, int pop) {

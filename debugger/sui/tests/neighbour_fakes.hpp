@@ -104,6 +104,8 @@ struct Settings {
   std::pair<int, int> flagsDuringDialog{-1, -1};
   // Whether the integration with the project manager is enabled.
   bool integrationEnabled = false;
+  // The number the number entry dialog confirms (0: cancelled).
+  int32_t numberEntryAnswer = 0;
   // The source search path's default entries.
   std::vector<std::string> sourcePaths;
 };
