@@ -98,6 +98,10 @@ public:
   IContainerColumn &statusColumn() { return statusColumn_; }
   IContainerColumn &locationColumn() { return locationColumn_; }
 
+  // Kept for the window's always-on-top command and its settings.
+  int32_t alwaysOnTop() const { return alwaysOnTop_; }
+  void setAlwaysOnTopFlag(int32_t flag) { alwaysOnTop_ = flag; }
+
   MonitorWindowSite &owner() const { return owner_; }
   IWindow &ownerWindow() const { return *ownerWindow_; }
 
@@ -121,6 +125,7 @@ private:
   RefreshToken refreshToken_;
   uint32_t updateToken_ = 0;
   float splitPercentage_ = 40.0F;
+  int32_t alwaysOnTop_ = 0;
   long lastWidth_ = 0;
   std::unique_ptr<Handlers> handlers_;
   std::unique_ptr<MonitorCnrEditHandler> cellEditor_;

@@ -71,6 +71,18 @@ public:
   // The restore rectangle, split percentage and always-on-top flag into
   // SETTINGS.
   void saveWindowSettings(MonitorWindowSettings &settings);
+
+  // The container's optional columns, kept in step with the settings.
+  void setStatusColumnVisible(bool on);
+  void setLocationColumnVisible(bool on);
+  // FORCE puts the frame on top; otherwise the state is toggled.
+  void setAlwaysOnTop(bool force);
+  // A new settings record with the kind's defaults (none: the kind has no
+  // defaults of its own).
+  virtual std::unique_ptr<MonitorWindowSettings> newDefaultSettings() const;
+  // The window and the kind's settings back to the defaults; the tool bar
+  // and fly-over help end up off in the window.
+  void restoreDefaultSettings();
   void closeAllMonitors() { container_->deleteAllMonitors(); }
 
 protected:

@@ -25,6 +25,7 @@ public:
   unsigned long flyOverTextId() const override { return 17823; }
   unsigned long infoAreaTextId() const override { return 17824; }
   void saveWindowPlacement() override;
+  std::unique_ptr<MonitorWindowSettings> newDefaultSettings() const override;
 
   DebuggeeProcess &process() const { return process_; }
   // The kind's placement of new windows.

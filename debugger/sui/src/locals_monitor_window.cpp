@@ -60,6 +60,10 @@ void LocalsMonitorWindow::buildToolBar(unsigned long style) {
 
 void LocalsMonitorWindow::saveWindowPlacement() { saveWindowSettings(kindSettings()); }
 
+std::unique_ptr<MonitorWindowSettings> LocalsMonitorWindow::newDefaultSettings() const {
+  return std::make_unique<LocalsMonitorSettings>(true);
+}
+
 bool LocalsMonitorWindow::closeRequested() {
   return closeThrough(model_, [this] { toolkit_.closeLocals(thread_.threadId()); });
 }

@@ -137,6 +137,78 @@ void MonitorWindowBase::saveWindowSettings(MonitorWindowSettings &settings) {
   restoreRect(rect, maximized, minimized);
   settings.setRect(rect);
   settings.splitPercent = container_->splitPercentage();
+  settings.treeFlag = container_->alwaysOnTop();
+}
+
+void MonitorWindowBase::setStatusColumnVisible(bool on) {
+  if (container_->isStatusColumnShown() == on)
+    return;
+  container_->showStatusColumn(on);
+  monitorSettings().firstPaneVisible = on ? 1 : 0;
+}
+
+void MonitorWindowBase::setLocationColumnVisible(bool on) {
+  if (container_->isLocationColumnShown() == on)
+    return;
+  container_->showLocationColumn(on);
+  monitorSettings().secondPaneVisible = on ? 1 : 0;
+}
+
+void MonitorWindowBase::setAlwaysOnTop(bool force) {
+  if (force) {
+    IFrameWindow::setAlwaysOnTop(true);
+    container_->setAlwaysOnTopFlag(1);
+    return;
+  }
+  const bool onTop = isAlwaysOnTop();
+  IFrameWindow::setAlwaysOnTop(!onTop);
+  container_->setAlwaysOnTopFlag(container_->alwaysOnTop() != 0 ? 0 : 1);
+}
+
+std::unique_ptr<MonitorWindowSettings> MonitorWindowBase::newDefaultSettings() const {
+  return nullptr;
+}
+
+void MonitorWindowBase::restoreDefaultSettings() {
+  const std::unique_ptr<MonitorWindowSettings> defaults = newDefaultSettings();
+  if (!defaults)
+    return;
+  hide();
+  const IRectangle &r = defaults->windowRect;
+  if (isMaximized() || isMinimized()) {
+    // The rectangle the frame gets back; a maximised one goes back to it now.
+    const bool maximized = isMaximized();
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    GetWindowPlacement(handle(), &placement);
+    placement.rcNormalPosition =
+        RECT{static_cast<LONG>(r.minPoint().x()), static_cast<LONG>(r.minPoint().y()),
+             static_cast<LONG>(r.maxPoint().x()), static_cast<LONG>(r.maxPoint().y())};
+    SetWindowPlacement(handle(), &placement);
+    if (maximized)
+      restore();
+  } else {
+    moveSizeTo(r);
+  }
+  container_->setFont(defaults->font);
+  setInfoArea(defaults->infoArea != 0, true);
+  setToolBar(false, generalToolBarStyle(), true);
+  setFlyOverHelp(false, true);
+  setStatusColumnVisible(defaults->firstPaneVisible != 0);
+  setLocationColumnVisible(defaults->secondPaneVisible != 0);
+  MonitorWindowSettings &settings = monitorSettings();
+  settings.colorA = defaults->colorA;
+  settings.colorB = defaults->colorB;
+  settings.font = defaults->font;
+  settings.toolBar = defaults->toolBar;
+  settings.flyOverHelp = defaults->flyOverHelp;
+  settings.infoArea = defaults->infoArea;
+  settings.firstPaneVisible = defaults->firstPaneVisible;
+  settings.secondPaneVisible = defaults->secondPaneVisible;
+  settings.splitPercent = defaults->splitPercent;
+  settings.treeFlag = defaults->treeFlag;
+  settings.setRect(defaults->windowRect);
+  show();
 }
 
 bool MonitorWindowBase::closeThrough(MonitorModel &model,

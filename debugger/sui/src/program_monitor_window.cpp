@@ -59,6 +59,10 @@ void ProgramMonitorWindow::buildToolBar(unsigned long style) {
 
 void ProgramMonitorWindow::saveWindowPlacement() { saveWindowSettings(kindSettings()); }
 
+std::unique_ptr<MonitorWindowSettings> ProgramMonitorWindow::newDefaultSettings() const {
+  return std::make_unique<ProgramMonitorSettings>(true);
+}
+
 bool ProgramMonitorWindow::closeRequested() {
   return closeThrough(model_, [this] { closeAllMonitors(); });
 }

@@ -180,3 +180,83 @@ TEST_F(ProgramMonitor, TheToolBarCarriesHaltOnlyWhenTheEngineCanHalt) {
 }
 
 } // namespace
+
+namespace {
+
+class ProgramMonitorSettingsTest : public ProgramMonitor {
+protected:
+  void SetUp() override {
+    ProgramMonitor::SetUp();
+    ASSERT_TRUE(tkfake::loadScript(capabilityWords({}) +
+                                   "answer dbs_get_default_settings 0 0\n"
+                                   "answer dbs_get_debug_engine_platform 0 6\n"));
+    control_->engineFeatures_ = std::make_unique<EngineFeatures>();
+    control_->settingsManager = std::make_unique<SettingsManager>(*control_->engineFeatures());
+  }
+  ProgramMonitorWindow *opened() {
+    nextReply({5}, MONCHG_NEW, "monnode 1 5 0 3 \"a\" \"1\" 1 0\n");
+    return monitor("a") == 1 ? window(5) : nullptr;
+  }
+};
+
+TEST_F(ProgramMonitorSettingsTest, DefaultsBringAMaximisedWindowBackAtTheDefaultRectangle) {
+  ProgramMonitorSettings &settings = control_->settingsManager->programMonitorSettings(true);
+  settings.toolBar = 1;
+  settings.secondPaneVisible = 1;
+  ProgramMonitorWindow *shown = opened();
+  ASSERT_NE(shown, nullptr);
+  ASSERT_NE(shown->toolBar(), nullptr);
+  EXPECT_TRUE(shown->container().isLocationColumnShown());
+  shown->setStatusColumnVisible(true);
+  EXPECT_EQ(settings.firstPaneVisible, 1);
+  shown->maximize();
+  ASSERT_TRUE(shown->isMaximized());
+  const IRectangle wanted = ProgramMonitorSettings(true).windowRect;
+  shown->restoreDefaultSettings();
+  EXPECT_FALSE(shown->isMaximized());
+  EXPECT_TRUE(shown->isVisible());
+  EXPECT_EQ(shown->rect(), wanted);
+  // The window's tool bar is off; the settings take the general defaults.
+  EXPECT_EQ(shown->toolBar(), nullptr);
+  EXPECT_FALSE(shown->isToolBarShown());
+  EXPECT_FALSE(shown->container().isStatusColumnShown());
+  EXPECT_FALSE(shown->container().isLocationColumnShown());
+  const ProgramMonitorSettings defaults(true);
+  EXPECT_EQ(settings.toolBar, defaults.toolBar);
+  EXPECT_EQ(settings.firstPaneVisible, 0);
+  EXPECT_EQ(settings.secondPaneVisible, 0);
+  EXPECT_EQ(settings.splitPercent, 40.0F);
+  EXPECT_EQ(settings.windowRect, wanted);
+}
+
+TEST_F(ProgramMonitorSettingsTest, AMinimisedWindowKeepsItsStateAndGetsTheDefaultRestoreRectangle) {
+  ProgramMonitorWindow *shown = opened();
+  ASSERT_NE(shown, nullptr);
+  shown->minimize();
+  shown->restoreDefaultSettings();
+  EXPECT_TRUE(shown->isMinimized());
+  EXPECT_EQ(shown->IFrameWindow::restoreRect(), ProgramMonitorSettings(true).windowRect);
+}
+
+TEST_F(ProgramMonitorSettingsTest, AlwaysOnTopIsForcedOrToggledAndSavedWithTheSettings) {
+  ProgramMonitorWindow *shown = opened();
+  ASSERT_NE(shown, nullptr);
+  ProgramMonitorSettings &settings = control_->settingsManager->programMonitorSettings(true);
+  shown->setAlwaysOnTop(false);
+  EXPECT_TRUE(shown->isAlwaysOnTop());
+  EXPECT_EQ(shown->container().alwaysOnTop(), 1);
+  shown->setAlwaysOnTop(false);
+  EXPECT_FALSE(shown->isAlwaysOnTop());
+  EXPECT_EQ(shown->container().alwaysOnTop(), 0);
+  shown->setAlwaysOnTop(true);
+  shown->setAlwaysOnTop(true);
+  EXPECT_TRUE(shown->isAlwaysOnTop());
+  EXPECT_EQ(shown->container().alwaysOnTop(), 1);
+  shown->setStatusColumnVisible(true);
+  shown->saveWindowPlacement();
+  // Stored with the status column in one word (1 + 16).
+  EXPECT_EQ(settings.treeFlag, 1);
+  EXPECT_EQ(settings.firstPaneVisible, 1);
+}
+
+} // namespace
