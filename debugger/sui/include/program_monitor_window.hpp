@@ -4,6 +4,8 @@
 
 #include "monitor_window_base.hpp"
 
+#include <ikeyboard.hpp>
+
 class DebuggeeProcess;
 class MonitorModel;
 class ProfileRecord;
@@ -35,6 +37,20 @@ protected:
   bool closeRequested() override;
 
 private:
+  // F9 toggles always on top and keeps the flag in the settings; the key
+  // passes on.
+  class OnTopKey : public IKeyboardHandler {
+  public:
+    explicit OnTopKey(ProgramMonitorWindow &window) : window_(window) {}
+
+  protected:
+    bool virtualKeyPress(IKeyboardEvent &event) override;
+
+  private:
+    ProgramMonitorWindow &window_;
+  };
+
   DebuggeeProcess &process_;
   MonitorModel &model_;
+  OnTopKey onTopKey_{*this};
 };

@@ -259,4 +259,24 @@ TEST_F(ProgramMonitorSettingsTest, AlwaysOnTopIsForcedOrToggledAndSavedWithTheSe
   EXPECT_EQ(settings.firstPaneVisible, 1);
 }
 
+TEST_F(ProgramMonitorSettingsTest, F9TogglesAlwaysOnTopTwiceBackToWhereItWas) {
+  ProgramMonitorSettings &settings = control_->settingsManager->programMonitorSettings(true);
+  ProgramMonitorWindow *shown = opened();
+  ASSERT_NE(shown, nullptr);
+  monitortest::press(shown->container().handle(), 0x78 /* F9 */);
+  EXPECT_TRUE(shown->isAlwaysOnTop());
+  EXPECT_EQ(settings.treeFlag, 1);
+  monitortest::press(shown->container().handle(), 0x78 /* F9 */);
+  EXPECT_FALSE(shown->isAlwaysOnTop());
+  EXPECT_EQ(settings.treeFlag, 0);
+}
+
+TEST_F(ProgramMonitorSettingsTest, ANewWindowGoesOnTopWhenTheSettingsSaySo) {
+  control_->settingsManager->programMonitorSettings(true).treeFlag = 1;
+  ProgramMonitorWindow *shown = opened();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE(shown->isAlwaysOnTop());
+  EXPECT_EQ(shown->container().alwaysOnTop(), 1);
+}
+
 } // namespace
