@@ -98,6 +98,12 @@ public:
   IContainerColumn &statusColumn() { return statusColumn_; }
   IContainerColumn &locationColumn() { return locationColumn_; }
 
+  // After the font changed (flag 0x20): kept in the window's settings when
+  // the user chose it there. Colour changes (0x02) have no colours to keep
+  // here: the container is drawn in the window core's colours.
+  static constexpr unsigned long fontChanged = 0x20;
+  void handlePresentationChange(unsigned long flags);
+
   // Kept for the window's always-on-top command and its settings.
   int32_t alwaysOnTop() const { return alwaysOnTop_; }
   void setAlwaysOnTopFlag(int32_t flag) { alwaysOnTop_ = flag; }

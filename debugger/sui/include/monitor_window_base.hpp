@@ -41,7 +41,11 @@ public:
   void deleteAllMonitors() override { container_->deleteAllMonitors(); }
 
   MonitorContainer &container() { return *container_; }
+  // The font the user chose: the container shows it and the kind's
+  // settings keep it.
   void setWindowFont(const IFont &font) override;
+  MonitorWindowSettings *windowSettings() override { return &monitorSettings(); }
+  bool fontChosen() const override { return fontChosen_; }
 
   // The kind's settings record.
   virtual MonitorWindowSettings &monitorSettings() = 0;
@@ -116,4 +120,5 @@ private:
   // keeps the flag).
   bool toolBarPresent_ = false, flyOverPresent_ = false, infoAreaPresent_ = false;
   bool closing_ = false;
+  bool fontChosen_ = false;
 };

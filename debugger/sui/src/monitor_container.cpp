@@ -5,6 +5,7 @@
 #include "control_object.hpp"
 #include "error_reporting.hpp"
 #include "monitor_cnr_edit_handler.hpp"
+#include "settings/monitor_settings.hpp"
 
 #include <icnrhdr.hpp>
 #include <imenu.hpp>
@@ -331,6 +332,13 @@ MonitorContainer::Preferred MonitorContainer::preferredSize() {
 void MonitorContainer::editValue(MonitorItem &record) {
   if (record.row() != nullptr)
     cellEditor_->startEdit(record.row(), &valueColumn_);
+}
+
+void MonitorContainer::handlePresentationChange(unsigned long flags) {
+  if ((flags & fontChanged) == 0 || !owner_.fontChosen())
+    return;
+  if (MonitorWindowSettings *settings = owner_.windowSettings())
+    settings->font = font();
 }
 
 // ---- Pop-up menu ----

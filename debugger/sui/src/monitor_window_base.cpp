@@ -73,7 +73,11 @@ void MonitorWindowBase::applyOptions(const Options &options) {
     setFlyOverHelp(true, true);
 }
 
-void MonitorWindowBase::setWindowFont(const IFont &font) { container_->setFont(font); }
+void MonitorWindowBase::setWindowFont(const IFont &font) {
+  fontChosen_ = true;
+  container_->setFont(font);
+  container_->handlePresentationChange(MonitorContainer::fontChanged);
+}
 
 void MonitorWindowBase::setToolBar(bool on, unsigned long style, bool update) {
   MonitorWindowSettings &settings = monitorSettings();

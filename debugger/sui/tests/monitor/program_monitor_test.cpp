@@ -279,4 +279,19 @@ TEST_F(ProgramMonitorSettingsTest, ANewWindowGoesOnTopWhenTheSettingsSaySo) {
   EXPECT_EQ(shown->container().alwaysOnTop(), 1);
 }
 
+TEST_F(ProgramMonitorSettingsTest, AChosenFontIsKeptInTheSettingsAndAnyOtherIsNot) {
+  ProgramMonitorSettings &settings = control_->settingsManager->programMonitorSettings(true);
+  ProgramMonitorWindow *shown = opened();
+  ASSERT_NE(shown, nullptr);
+  const IFont before = settings.font;
+  // Not chosen through the window's font command: the settings keep theirs.
+  shown->container().setFont(IFont("DejaVu Sans Mono", 15));
+  shown->container().handlePresentationChange(MonitorContainer::fontChanged);
+  EXPECT_EQ(settings.font, before);
+  const IFont chosen("DejaVu Sans", 14);
+  shown->setWindowFont(chosen);
+  EXPECT_EQ(shown->container().font(), chosen);
+  EXPECT_EQ(settings.font, chosen);
+}
+
 } // namespace
