@@ -601,4 +601,32 @@ TEST_F(MonitorRows, TheElementRangePagesToTheChosenFirstElement) {
   control_->dialogManager_.reset();
 }
 
+TEST_F(MonitorRows, ARevealedMonitorIsScrolledIntoViewWithItsTopRow) {
+  std::string script;
+  for (unsigned id = 5; id < 45; ++id)
+    script += "monnode " + std::to_string(id) + " " + std::to_string(id) + " 0 3 \"v" +
+              std::to_string(id) + "\" \"1\" 1 0\n";
+  ASSERT_TRUE(tkfake::loadScript(script + array(45, 100, 0, 3, "shown")));
+  for (unsigned id = 5; id < 45; ++id)
+    added(id);
+  MonitorContainer &c = container();
+  theKinds->window->show();
+  c.scrollVertically(-100000);
+  ASSERT_EQ(c.scrollOffset(), 0);
+  model_->prepareInPlace(theKinds->window.get(), model_->findEntry(44), true);
+  ASSERT_TRUE(tkfake::loadScript("once dbs_mon_get_next_changed 0 45 16384\n"
+                                 "once dbs_mon_get_next_changed 0 0 0\n"
+                                 "once dbs_mon_get_type_flags 0 1\n"));
+  model_->applyChanges();
+  MonitorContainerEntry *last = c.firstMonitor();
+  while (c.nextMonitor(last) != nullptr)
+    last = c.nextMonitor(last);
+  const IRectangle visible = c.visibleRect();
+  const IRectangle top = c.objectRect(last->root().row());
+  const IRectangle bottom = c.objectRect(last->root().lastDescendant()->row());
+  EXPECT_GT(c.scrollOffset(), 0);
+  EXPECT_GE(top.minPoint().y(), visible.minPoint().y());
+  EXPECT_LE(bottom.maxPoint().y(), visible.maxPoint().y());
+}
+
 } // namespace
