@@ -9,6 +9,7 @@
 #include "monitor_model.hpp"
 
 #include <iframe_handler.hpp>
+#include <imenu.hpp>
 
 #include <functional>
 #include <memory>
@@ -87,6 +88,15 @@ public:
   // The window and the kind's settings back to the defaults; the tool bar
   // and fly-over help end up off in the window.
   void restoreDefaultSettings();
+
+  // The menu items a kind's menu bar carries for the options (0: none),
+  // the two items taken away from it and its help submenu.
+  struct MenuBarItems {
+    unsigned long toolBar = 0, flyOverHelp = 0, infoArea = 0, statusColumn = 0, locationColumn = 0,
+                  removedA = 0, removedB = 0, helpMenu = 0;
+  };
+  // The menu bar, when the kind has one.
+  IMenuBar *menuBar() const { return menuBar_.get(); }
   void closeAllMonitors() { container_->deleteAllMonitors(); }
 
 protected:
@@ -100,6 +110,9 @@ protected:
   void addRunButton(unsigned long toolBarId, unsigned long style);
   // The options the kind shows at once, after the container is built.
   void applyOptions(const Options &options);
+  // Loads the menu bar RESOURCEID with ITEMS' check marks from the shown
+  // options, and takes the two items away.
+  void installMenuBar(unsigned long resourceId, const MenuBarItems &items);
 
 private:
   class CloseHandler : public IFrameHandler {
@@ -113,7 +126,12 @@ private:
     MonitorWindowBase &window_;
   };
 
+  // Checks ITEM (when the kind has it) as ON says.
+  void markItem(unsigned long item, bool on);
+
   std::unique_ptr<MonitorContainer> container_;
+  std::unique_ptr<IMenuBar> menuBar_;
+  MenuBarItems menuItems_;
   CloseHandler closeHandler_{*this};
   bool toolBarShown_ = false, flyOverHelpOn_ = false, infoAreaShown_ = false;
   // The option shown, whatever the flag says (a removal without update

@@ -60,6 +60,7 @@ MonitorWindowBase::MonitorWindowBase(unsigned long resourceId, const IRectangle 
 
 MonitorWindowBase::~MonitorWindowBase() {
   closeHandler_.stopHandlingEventsFor(this);
+  menuBar_.reset();
   setClient(nullptr);
   container_.reset();
 }
@@ -71,6 +72,28 @@ void MonitorWindowBase::applyOptions(const Options &options) {
     setInfoArea(true, true);
   if (options.flyOverHelp)
     setFlyOverHelp(true, true);
+}
+
+void MonitorWindowBase::installMenuBar(unsigned long resourceId, const MenuBarItems &items) {
+  const IDynamicLinkLibrary *library =
+      theControlObject != nullptr ? theControlObject->resourceLibrary() : nullptr;
+  menuBar_ = std::make_unique<IMenuBar>(resourceId, this, library);
+  menuItems_ = items;
+  markItem(items.infoArea, infoAreaShown_);
+  markItem(items.toolBar, toolBarShown_);
+  markItem(items.flyOverHelp, flyOverHelpOn_);
+  markItem(items.statusColumn, container_->isStatusColumnShown());
+  markItem(items.locationColumn, container_->isLocationColumnShown());
+  for (const unsigned long removed : {items.removedA, items.removedB})
+    if (removed != 0 && menuBar_->hasItem(removed))
+      menuBar_->deleteItem(removed);
+  if (items.helpMenu != 0)
+    buildHelpMenu(*menuBar_, items.helpMenu);
+}
+
+void MonitorWindowBase::markItem(unsigned long item, bool on) {
+  if (menuBar_ && item != 0 && menuBar_->hasItem(item))
+    menuBar_->checkItem(item, on);
 }
 
 void MonitorWindowBase::setWindowFont(const IFont &font) {
@@ -89,15 +112,19 @@ void MonitorWindowBase::setToolBar(bool on, unsigned long style, bool update) {
     toolBarPresent_ = true;
     toolBarShown_ = true;
     settings.toolBar = 1;
+    markItem(menuItems_.toolBar, true);
     return;
   }
-  if (!toolBarPresent_)
+  // Off with update also after a removal without one (the flag was kept).
+  if (!toolBarPresent_ && !(update && toolBarShown_))
     return;
-  removeToolBar(style);
+  if (toolBarPresent_)
+    removeToolBar(style);
   toolBarPresent_ = false;
   if (update) {
     toolBarShown_ = false;
     settings.toolBar = 0;
+    markItem(menuItems_.toolBar, false);
   }
 }
 
@@ -108,12 +135,15 @@ void MonitorWindowBase::setFlyOverHelp(bool on, bool update) {
     flyOverPresent_ = true;
     flyOverHelpOn_ = true;
     settings.flyOverHelp = 1;
-  } else if (!on && flyOverPresent_) {
-    disableFlyOverHelp(update ? 1 : 0);
+    markItem(menuItems_.flyOverHelp, true);
+  } else if (!on && (flyOverPresent_ || (update && flyOverHelpOn_))) {
+    if (flyOverPresent_)
+      disableFlyOverHelp(update ? 1 : 0);
     flyOverPresent_ = false;
     if (update) {
       flyOverHelpOn_ = false;
       settings.flyOverHelp = 0;
+      markItem(menuItems_.flyOverHelp, false);
     }
   }
 }
@@ -125,12 +155,15 @@ void MonitorWindowBase::setInfoArea(bool on, bool update) {
     infoAreaPresent_ = true;
     infoAreaShown_ = true;
     settings.infoArea = 1;
-  } else if (!on && infoAreaPresent_) {
-    hideInfoArea();
+    markItem(menuItems_.infoArea, true);
+  } else if (!on && (infoAreaPresent_ || (update && infoAreaShown_))) {
+    if (infoAreaPresent_)
+      hideInfoArea();
     infoAreaPresent_ = false;
     if (update) {
       infoAreaShown_ = false;
       settings.infoArea = 0;
+      markItem(menuItems_.infoArea, false);
     }
   }
 }
@@ -148,6 +181,7 @@ void MonitorWindowBase::setStatusColumnVisible(bool on) {
   if (container_->isStatusColumnShown() == on)
     return;
   container_->showStatusColumn(on);
+  markItem(menuItems_.statusColumn, on);
   monitorSettings().firstPaneVisible = on ? 1 : 0;
 }
 
@@ -155,6 +189,7 @@ void MonitorWindowBase::setLocationColumnVisible(bool on) {
   if (container_->isLocationColumnShown() == on)
     return;
   container_->showLocationColumn(on);
+  markItem(menuItems_.locationColumn, on);
   monitorSettings().secondPaneVisible = on ? 1 : 0;
 }
 

@@ -42,6 +42,16 @@ ProgramMonitorWindow::ProgramMonitorWindow(DebuggeeProcess &process, MonitorMode
     setToolBar(true, generalToolBarStyle(), true);
   options.toolBar = false;
   applyOptions(options);
+  MenuBarItems items;
+  items.toolBar = 5165;
+  items.flyOverHelp = 5166;
+  items.infoArea = 5167;
+  items.statusColumn = 5164;
+  items.locationColumn = 5163;
+  items.removedA = 5192;
+  items.removedB = 5191;
+  items.helpMenu = 5180;
+  installMenuBar(resourceId, items);
   if (kindSettings().treeFlag != 0)
     setAlwaysOnTop(true);
   onTopKey_.handleEventsFor(this);

@@ -294,4 +294,33 @@ TEST_F(ProgramMonitorSettingsTest, AChosenFontIsKeptInTheSettingsAndAnyOtherIsNo
   EXPECT_EQ(settings.font, chosen);
 }
 
+TEST_F(ProgramMonitorSettingsTest, TheMenuBarChecksTheShownOptionsAndFollowsTheirToggles) {
+  ProgramMonitorSettings &settings = control_->settingsManager->programMonitorSettings(true);
+  settings.toolBar = 1;
+  settings.infoArea = 0;
+  settings.secondPaneVisible = 1;
+  ProgramMonitorWindow *shown = opened();
+  ASSERT_NE(shown, nullptr);
+  IMenuBar *bar = shown->menuBar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(bar->isItemChecked(5165));
+  EXPECT_FALSE(bar->isItemChecked(5167));
+  EXPECT_FALSE(bar->isItemChecked(5164));
+  EXPECT_TRUE(bar->isItemChecked(5163));
+  // The two items the kind takes away.
+  EXPECT_FALSE(bar->hasItem(5191));
+  EXPECT_FALSE(bar->hasItem(5192));
+  for (unsigned long item : {5121UL, 5122UL, 5125UL, 5126UL, 5161UL, 5162UL})
+    EXPECT_TRUE(bar->hasItem(item)) << item;
+  shown->setStatusColumnVisible(true);
+  EXPECT_TRUE(bar->isItemChecked(5164));
+  // Taken away for the moment: the check mark stays; with update it goes.
+  shown->setToolBar(false, 0, false);
+  EXPECT_TRUE(bar->isItemChecked(5165));
+  shown->setToolBar(false, 0, true);
+  EXPECT_FALSE(bar->isItemChecked(5165));
+  shown->setInfoArea(true, true);
+  EXPECT_TRUE(bar->isItemChecked(5167));
+}
+
 } // namespace
