@@ -8,14 +8,17 @@
 #include "monitor/monitor_test_support.hpp"
 #include "monitor_model.hpp"
 #include "program_monitor_window.hpp"
+#include "reference_image.hpp"
 #include "session_parts.hpp"
 #include "settings/monitor_settings.hpp"
 #include "settings/settings_manager.hpp"
 
 #include <itoolbar.hpp>
 #include <iwindow_dump.hpp>
+#include <win32/gdi.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -321,6 +324,58 @@ TEST_F(ProgramMonitorSettingsTest, TheMenuBarChecksTheShownOptionsAndFollowsThei
   EXPECT_FALSE(bar->isItemChecked(5165));
   shown->setInfoArea(true, true);
   EXPECT_TRUE(bar->isItemChecked(5167));
+}
+
+// Where PART of CHILD lies in FRAME's image, two pixels wider each way.
+RECT boxIn(const IWindow &frame, const IWindow &child, const IRectangle &part) {
+  RECT placed{};
+  GetWindowRect(child.handle(), &placed);
+  RECT outer{};
+  GetWindowRect(frame.handle(), &outer);
+  const long x = placed.left - outer.left, y = placed.top - outer.top;
+  return RECT{static_cast<LONG>(x + part.minPoint().x() - 2),
+              static_cast<LONG>(y + part.minPoint().y() - 2),
+              static_cast<LONG>(x + part.maxPoint().x() + 2),
+              static_cast<LONG>(y + part.maxPoint().y() + 2)};
+}
+
+TEST_F(ProgramMonitorSettingsTest, TwoExpandedMonitorsWithTheCursorOnAValueMatchTheImage) {
+  ProgramMonitorSettings &settings = control_->settingsManager->programMonitorSettings(true);
+  settings.toolBar = 0;
+  settings.infoArea = 0;
+  settings.flyOverHelp = 0;
+  nextReply({5, 6}, MONCHG_NEW,
+            "monnode 1 5 0 4 \"point\" \"\" 0 2\n"
+            "monnode 2 5 1 3 \"x\" \"3\" 1 0\n"
+            "monnode 3 5 1 3 \"y\" \"-7\" 1 0\n"
+            "monnode 4 6 0 5 \"totals\" \"\" 0 2\n"
+            "monnode 5 6 4 3 \"[1]\" \"120\" 1 0\n"
+            "monnode 6 6 4 3 \"[2]\" \"4500\" 1 0\n");
+  ASSERT_EQ(monitor("point"), 1);
+  ProgramMonitorWindow *shown = window(5);
+  ASSERT_NE(shown, nullptr);
+  ASSERT_EQ(window(6), shown);
+  shown->moveSizeTo(IRectangle(IPoint(0, 0), IPoint(320, 220)));
+  MonitorContainer &c = shown->container();
+  ASSERT_EQ(c.rows().size(), 6u);
+  for (IContainerObject *row : c.selectedObjects())
+    c.setSelected(row, false);
+  c.setCursor(c.rows()[2]);
+  pumpMessages();
+  const std::string png = ::testing::TempDir() + "sui_program_monitor_" +
+                          std::to_string(GetCurrentProcessId()) + ".png";
+  ASSERT_TRUE(saveWindowImage(shown->handle(), png.c_str()));
+  // Glyphs: the title and menu bar, and every row.
+  std::vector<RECT> boxes;
+  RECT outer{};
+  GetWindowRect(shown->handle(), &outer);
+  RECT client{};
+  GetWindowRect(c.handle(), &client);
+  boxes.push_back(RECT{0, 0, outer.right - outer.left, client.top - outer.top});
+  for (IContainerObject *row : c.rows())
+    boxes.push_back(boxIn(*shown, c, c.objectRect(row)));
+  EXPECT_EQ(compareWithReference(png, "program_monitor.png", boxes), "");
+  std::remove(png.c_str());
 }
 
 } // namespace
