@@ -77,6 +77,12 @@ public:
   // SETTINGS.
   void saveWindowSettings(MonitorWindowSettings &settings);
 
+  // A monitor profile record's settings part from the live window, and the
+  // frame's maximised and minimised flags. The container is drawn in the
+  // window core's colours: the colours are those of the kind's settings.
+  void fillProfileRecord(MonitorWindowSettings &settingsPart, int32_t &maximized,
+                         int32_t &minimized);
+
   // The container's optional columns, kept in step with the settings.
   void setStatusColumnVisible(bool on);
   void setLocationColumnVisible(bool on);

@@ -177,6 +177,27 @@ void MonitorWindowBase::saveWindowSettings(MonitorWindowSettings &settings) {
   settings.treeFlag = container_->alwaysOnTop();
 }
 
+void MonitorWindowBase::fillProfileRecord(MonitorWindowSettings &settingsPart, int32_t &maximized,
+                                          int32_t &minimized) {
+  IRectangle rect;
+  int isMaximized = 0, isMinimized = 0;
+  restoreRect(rect, isMaximized, isMinimized);
+  maximized = isMaximized;
+  minimized = isMinimized;
+  settingsPart.setRect(rect);
+  const MonitorWindowSettings &kind = monitorSettings();
+  settingsPart.colorA = kind.colorA;
+  settingsPart.colorB = kind.colorB;
+  settingsPart.font = container_->font();
+  settingsPart.toolBar = toolBarShown_ ? 1 : 0;
+  settingsPart.flyOverHelp = flyOverHelpOn_ ? 1 : 0;
+  settingsPart.infoArea = infoAreaShown_ ? 1 : 0;
+  settingsPart.firstPaneVisible = container_->isStatusColumnShown() ? 1 : 0;
+  settingsPart.secondPaneVisible = container_->isLocationColumnShown() ? 1 : 0;
+  settingsPart.splitPercent = container_->splitPercentage();
+  settingsPart.treeFlag = container_->alwaysOnTop();
+}
+
 void MonitorWindowBase::setStatusColumnVisible(bool on) {
   if (container_->isStatusColumnShown() == on)
     return;

@@ -378,4 +378,34 @@ TEST_F(ProgramMonitorSettingsTest, TwoExpandedMonitorsWithTheCursorOnAValueMatch
   std::remove(png.c_str());
 }
 
+TEST_F(ProgramMonitorSettingsTest, TheProfileSettingsPartIsFilledFromTheLiveWindow) {
+  ProgramMonitorSettings &settings = control_->settingsManager->programMonitorSettings(true);
+  settings.toolBar = 1;
+  settings.infoArea = 0;
+  settings.flyOverHelp = 1;
+  ProgramMonitorWindow *shown = opened();
+  ASSERT_NE(shown, nullptr);
+  const IRectangle normal(IPoint(20, 30), IPoint(420, 330));
+  shown->moveSizeTo(normal);
+  shown->setStatusColumnVisible(true);
+  shown->setAlwaysOnTop(true);
+  shown->setWindowFont(IFont("DejaVu Sans", 12));
+  shown->maximize();
+  // The record is a copy: the window's own settings are not the target.
+  MonitorWindowSettings part;
+  int32_t maximized = 0, minimized = 1;
+  shown->fillProfileRecord(part, maximized, minimized);
+  EXPECT_EQ(maximized, 1);
+  EXPECT_EQ(minimized, 0);
+  EXPECT_EQ(part.windowRect, normal);
+  EXPECT_EQ(part.font, IFont("DejaVu Sans", 12));
+  EXPECT_EQ(part.toolBar, 1);
+  EXPECT_EQ(part.flyOverHelp, 1);
+  EXPECT_EQ(part.infoArea, 0);
+  EXPECT_EQ(part.firstPaneVisible, 1);
+  EXPECT_EQ(part.secondPaneVisible, 0);
+  EXPECT_EQ(part.treeFlag, 1);
+  EXPECT_EQ(part.splitPercent, shown->container().splitPercentage());
+}
+
 } // namespace
