@@ -908,3 +908,14 @@ TEST(CxxparseChecked, MembersInsideAMemberFunctionAreThoseOfThis) {
       capture(cxxparse() + " --tsv --steps --fixture " + fix + " < " + dir.file("s.txt", "T::k\n"));
   EXPECT_EQ(steps.text, "int\tl\t-\t\taddr this load p4 const 4 padd load i4\n");
 }
+
+// A conversion to a base moves the pointer by the base's offset where it cannot be null (over an
+// address); at offset 0 the pointer is used as it is.
+TEST(CxxparseSteps, ConversionsToBasesMoveThePointer) {
+  TempDir dir;
+  const Output o = capture(cxxparse() + " --tsv --steps --fixture " + checksFixture() + " < " +
+                           dir.file("in.txt", "(S*)&der\n(Pre*)derp\n(D*)&s\n"));
+  EXPECT_EQ(o.text, "S*\t-\t-\t\taddr der object der const 4 padd\n"
+                    "Pre*\t-\t-\t\taddr derp load p4\n"
+                    "D*\t-\t-\t\taddr s object s const -4 padd\n");
+}

@@ -3,6 +3,7 @@
 // base's offset once and leave the tree when they change nothing.
 #include "fe/fe_check.h"
 #include "fe/fe_conversion.h"
+#include "fe/fe_eval_steps.h"
 #include "fe/fe_expr.h"
 #include "fe/fe_expr_factories.h"
 #include "fe/fe_member_pointer.h"
@@ -235,6 +236,47 @@ bool feToCondition(FeExpr *&slot) {
   feReportAtNode(*slot, 3055, slot->type->declText(), feMessageText(3035));
   slot->type = nullptr;
   return false;
+}
+
+namespace {
+
+constexpr uint32_t kNeverNull = 0x01000000;
+
+// The operand's pointer moved by DELTA bytes. A pointer that may be null would need a test the
+// value-stack steps do not have, so only one that cannot be null is generated.
+void generateMoved(FeOperandExpr &node, uint32_t mode, int64_t delta) {
+  if (!node.operand)
+    return;
+  if (mode == 0) {
+    node.operand->generate(0);
+    return;
+  }
+  FeEvalSteps *s = feEvalSteps();
+  if (!(node.flags & kNeverNull) && delta != 0)
+    return;
+  node.operand->generate(1);
+  if (!s || delta == 0)
+    return;
+  const auto bits = static_cast<uint64_t>(delta);
+  s->genLoadIntegralConstant(static_cast<uint32_t>(bits), static_cast<uint32_t>(bits >> 32),
+                             feBuiltinType('i'), 4);
+  s->genPointerAdd();
+}
+
+} // namespace
+
+void FeBasePathConvertExpr::generate(uint32_t mode) {
+  // A virtual base is found through its pointer at run time: not generated here.
+  if (pointerDisplacement || word) {
+    if (mode == 0 && operand)
+      operand->generate(0);
+    return;
+  }
+  generateMoved(*this, mode, offset);
+}
+
+void FeReversePathConvertExpr::generate(uint32_t mode) {
+  generateMoved(*this, mode, -int64_t(offset));
 }
 
 } // namespace orx::fe

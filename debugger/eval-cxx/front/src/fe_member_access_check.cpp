@@ -7,6 +7,7 @@
 #include "fe/fe_decl.h"
 #include "fe/fe_expr.h"
 #include "fe/fe_expr_factories.h"
+#include "fe/fe_ident.h"
 #include "fe/fe_type.h"
 
 namespace orx::fe {
@@ -18,6 +19,7 @@ constexpr uint32_t kLeavesReference = 0x10;
 constexpr uint32_t kKeepsFunctionName = 0x14108;
 constexpr uint32_t kKeptByRewrite = 0x2004000;
 constexpr uint32_t kLvalueMarks = kFeExprLvalue | kFeExprLvalueCompanion;
+constexpr uint32_t kFunctionMayBeNamed = 0x4000;
 
 FeType *plain(FeType *t) { return t && t->isQualified() ? t->unqualified() : t; }
 
@@ -124,6 +126,25 @@ bool feMemberLookup(FeMemberAccessExpr &node, uint32_t mode, FeExpr *&holder, Fe
   FeDecl *member = name->decl;
   FeType *memberType = member->type;
   const bool function = plain(memberType)->isFunction();
+  if (function && member->storageClass() != 'K' && !(mode & kFunctionMayBeNamed)) {
+    // The implicit object of a member function named inside another.
+    if (node.left->kindCode() == FeThisExpr::kKind && (node.left->flags & kFeExprGenerated)) {
+      feReportAtNode(node, 3267, name->ident ? name->ident->text : "?");
+      return false;
+    }
+    // Of an overload set used as a value only a static member can be meant.
+    if (name->type && (name->type->kindWord & kFeKindPlaceholder)) {
+      for (FeDecl *d = const_cast<FeDecl *>(member->firstDecl()); d; d = d->nextDecl())
+        if (d->storageClass() == 'K') {
+          FeExpr *chosen = makeDeclRefExpr(node.scope, node.position, nullptr, nullptr, d);
+          FeExprRef self(&node);
+          feStoreExpr(holder, makeAddressOfExpr(node.scope, node.position, chosen));
+          return holder->check(mode, holder);
+        }
+      feReportAtNode(node, 3248, name->ident ? name->ident->text : "?");
+      return false;
+    }
+  }
   if (member->storageClass() == 'K') {
     // A static member is the variable itself; the object is not needed.
     FeExprRef keep(name);

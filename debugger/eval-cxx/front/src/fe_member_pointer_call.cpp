@@ -90,9 +90,9 @@ void feCallThroughMemberFnPtr(FeExpr *&objectPtr, FeExpr *&memberPtr, FeExprList
     // pointer plus the record's displacement; the object moves by the entry's displacement.
     FeExprList copies;
     for (FeExprLink *l = args.first; l; l = l->next) {
-      FeExpr *copy = l->node->copyFor(l->node->scope, l->node->position);
+      // The list holds the copy before the pass's marks, which held it until now, go.
+      copies.append(l->node->copyFor(l->node->scope, l->node->position));
       l->node->clearCloneMarks();
-      copies.append(copy);
     }
     FeClassType *entryClass = feVtableEntryClass();
     FeType *entryPointer = FeType::pointerTo(entryClass, nullptr);

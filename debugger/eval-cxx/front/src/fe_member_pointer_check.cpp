@@ -99,6 +99,7 @@ bool checkMemberUse(FeBinaryExpr &node, uint32_t mode, FeExpr *&holder, bool arr
     return false;
   FeExprRef keepResult(result);
   feStoreExpr(holder, result);
+  feStoreExpr(result, nullptr); // the local slot's count
   holder->flags |= sideEffects;
   // A comma in front (an operand evaluated once) designates what its right operand does.
   if (lvalue)
@@ -149,6 +150,7 @@ bool feCheckMemberConstant(FeAddressOfExpr &node, FeExpr *&holder) {
   }
   FeExprRef keep(result);
   feStoreExpr(holder, result);
+  feStoreExpr(result, nullptr); // the local slot's count
   return true;
 }
 

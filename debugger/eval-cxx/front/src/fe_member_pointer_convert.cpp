@@ -182,8 +182,10 @@ void FeMemberPointerType::convertClass(FeExpr *&expr, FeClassType *derived, FeCl
     const char *nullField = functionForm(valueForm) ? "__fdisp" : "__mdisp";
     int64_t v = 0;
     if (feStoredConstant(src.node, nullField, v)) {
-      if (v == -1)
+      if (v == -1) {
+        FeExprRef gone(record);
         record = src.node;
+      }
     } else {
       FeExpr *test = makeBinary<FeEqualExpr>(scope, pos, feMemberPointerField(src.node, nullField),
                                              intConst(-1));

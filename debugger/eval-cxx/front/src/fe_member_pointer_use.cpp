@@ -40,13 +40,20 @@ Part compareField(FeExpr *l, FeExpr *r, const char *field, bool isEqual) {
   return {std::nullopt, typed(e)};
 }
 
+// A built part no longer needed (not yet held by anything) goes.
+void discard(const Part &p) { FeExprRef gone(p.expr); }
+
 // NEWER joined to OLDER by && (ISEQUAL) or ||, folding what is known.
 Part join(const Part &newer, const Part &older, bool isEqual) {
   const bool absorbing = !isEqual; // false absorbs &&, true absorbs ||
-  if (newer.known && *newer.known == absorbing)
+  if (newer.known && *newer.known == absorbing) {
+    discard(older);
     return newer;
-  if (older.known && *older.known == absorbing)
+  }
+  if (older.known && *older.known == absorbing) {
+    discard(newer);
     return older;
+  }
   if (newer.known)
     return older;
   if (older.known)
@@ -65,10 +72,12 @@ FeExpr *toExpr(const Part &p, FeScope *scope, const FeSrcPos &pos) {
 
 // The address part: a virtual function is known by its table displacement alone.
 Part addressPart(FeExpr *l, FeExpr *r, bool isEqual, FeScope *scope, const FeSrcPos &pos) {
-  const Part address = compareField(l, r, "__faddr", isEqual);
   int64_t fdisp = 0;
+  if (feStoredConstant(l, "__fdisp", fdisp) && fdisp != 0)
+    return Part{isEqual, nullptr};
+  const Part address = compareField(l, r, "__faddr", isEqual);
   if (feStoredConstant(l, "__fdisp", fdisp))
-    return fdisp == 0 ? address : Part{isEqual, nullptr};
+    return address;
   FeExpr *test = typed(makeBinary<FeEqualExpr>(scope, pos, feMemberPointerField(l, "__fdisp"),
                                                feMemberPointerInt(scope, pos, 0)));
   return {std::nullopt, typed(makeConditionalExpr(scope, pos, test, toExpr(address, scope, pos),
@@ -186,13 +195,13 @@ void FeMemberPointerType::accessMember(FeExpr *&result, FeExpr *objectAddress, F
     break;
   case FeMemberPointerForm::DataVirtualBases: {
     FeType *charPtr = FeType::pointerTo(feBuiltinType('c'), nullptr);
-    FeExpr *followed = at(objectAddress, charPtr, "__pdisp");
-    FeExpr *object = followed;
     int64_t pdisp = 0;
     const bool knownPdisp = feStoredConstant(m, "__pdisp", pdisp);
-    if (knownPdisp && pdisp == -1) {
-      object = objectAddress;
-    } else if (!cls->defined && !knownPdisp) {
+    FeExpr *object = objectAddress;
+    FeExpr *followed = nullptr;
+    if (!knownPdisp || pdisp != -1)
+      object = followed = at(objectAddress, charPtr, "__pdisp");
+    if (followed && !cls->defined && !knownPdisp) {
       FeExpr *test = typed(makeBinary<FeEqualExpr>(scope, pos, feMemberPointerField(m, "__pdisp"),
                                                    feMemberPointerInt(scope, pos, -1)));
       FeExpr *direct = typed(makeCastExpr(scope, pos, charPtr, objectAddress));

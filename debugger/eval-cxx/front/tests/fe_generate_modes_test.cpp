@@ -110,5 +110,20 @@ TEST_F(GenerateModes, TheObjectOfADescriptor) {
   feStoreOperandDesc(value, nullptr);
 }
 
+TEST_F(GenerateModes, ABaseConversionThatMayMeetNullIsNotGeneratedAsAnAddition) {
+  FeVarDecl q(identLookup("q", -1, true), nullptr);
+  q.type = FeType::pointerTo(feBuiltinType('i'), nullptr);
+  auto *conv = static_cast<FeBasePathConvertExpr *>(
+      makeBasePathConvertExpr(nullptr, FeSrcPos{}, q.type, nameOf(q), 0, nullptr));
+  conv->offset = 4;
+  typed(conv, q.type);
+  RecordingSteps steps;
+  conv->generate(1);
+  EXPECT_EQ(steps.text(), "") << "q may be null: q + 4 would be wrong";
+  conv->flags |= 0x01000000;
+  conv->generate(1);
+  EXPECT_EQ(steps.text(), "addr q load p4 const 4 padd");
+}
+
 } // namespace
 } // namespace orx::fe

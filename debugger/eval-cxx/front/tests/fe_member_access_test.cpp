@@ -7,6 +7,8 @@
 #include "fe/fe_decl.h"
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_expr.h"
+#include "fe/fe_expr_factories.h"
+#include "fe/fe_function_decl.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_il_records.h"
 #include "fe/fe_type.h"
@@ -153,6 +155,65 @@ TEST_F(MemberAccess, AVolatileMemberReadForEffectIsMarked) {
   for (int i = 0; i < kFeOutItemCount; ++i)
     feOutItem(i) = FeOutItem{};
   feOutPoolReset();
+}
+
+} // namespace
+} // namespace orx::fe
+
+namespace orx::fe {
+namespace {
+
+// Member functions named without a call: an overload set stands for its static member, or is
+// refused (3248); a member function of the implicit object is refused (3267); a callee is left to
+// the call.
+TEST_F(MemberAccess, MemberFunctionsNamedAsValues) {
+  FeClassType cls(identLookup("C", -1, true));
+  cls.markDefined();
+  FeVarDecl object(identLookup("c", -1, true), nullptr);
+  object.type = &cls;
+  FeFunctionType *fn = feNewFunctionType(feBuiltinType('i'));
+  auto overloads = [&](const char *name, uint8_t secondStorage) {
+    auto first = std::make_unique<FeFunctionDecl>(identLookup(name, -1, true), &cls);
+    first->type = fn;
+    first->storage = 99;
+    auto *second = new FeFunctionDecl(identLookup(name, -1, true), &cls); // owned by the first
+    second->type = fn;
+    second->storage = secondStorage;
+    first->nextOverload = second;
+    return first;
+  };
+  auto f = overloads("f", 99);
+  auto g = overloads("g", 'K');
+  FeFunctionDecl h(identLookup("h", -1, true), &cls);
+  h.type = fn;
+  h.storage = 99;
+
+  access<FeDotExpr>(nameOf(object, &cls), nameOf(*f, feNullNode()));
+  EXPECT_FALSE(root->check(0, root));
+  ASSERT_EQ(diags.numbers(), (std::vector<int>{3248}));
+  EXPECT_EQ(diags.insert(0, 0), "f");
+
+  // As a callee the set is the call's to resolve.
+  diags.reports.clear();
+  access<FeDotExpr>(nameOf(object, &cls), nameOf(*f, feNullNode()));
+  root->check(0x4000, root);
+  EXPECT_TRUE(diags.numbers().empty());
+
+  diags.reports.clear();
+  access<FeDotExpr>(nameOf(object, &cls), nameOf(*g, feNullNode()));
+  root->check(0, root);
+  EXPECT_TRUE(diags.numbers().empty());
+  ASSERT_EQ(root->kindCode(), 31) << "the address of the static member";
+  EXPECT_EQ(static_cast<FeAddressOfExpr *>(root)->operand->kindCode(), 42);
+
+  diags.reports.clear();
+  FeExpr *self = makeThisExpr(nullptr, FeSrcPos{});
+  self->type = FeType::pointerTo(&cls, nullptr);
+  self->flags |= kFeExprChecked;
+  access<FeArrowExpr>(self, nameOf(h, fn));
+  EXPECT_FALSE(root->check(0, root));
+  EXPECT_EQ(diags.numbers(), (std::vector<int>{3267}));
+  feStoreExpr(root, nullptr); // the nodes hold the class, which goes first
 }
 
 } // namespace

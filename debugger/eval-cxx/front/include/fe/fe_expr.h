@@ -788,6 +788,8 @@ public:
   // followed first (0: none).
   uint32_t offset = 0;
   uint32_t pointerDisplacement = 0;
+  // The pointer moved to the base; generated only where it cannot be null.
+  void generate(uint32_t mode) override;
 };
 
 class FeReversePathConvertExpr : public FeOperandExpr {
@@ -799,6 +801,7 @@ public:
   void setOperandFlag(bool on) override;
   uint32_t word = 0;
   uint32_t offset = 0; // the base's offset in the derived class, worked out by the check
+  void generate(uint32_t mode) override;
 };
 
 // Leaves of the checks: one value word each (the pair two, typed long).
