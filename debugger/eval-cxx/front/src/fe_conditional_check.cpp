@@ -317,6 +317,12 @@ void FeConditionalExpr::hoistPass(FeExpr *&holder) {
   FeExpr::hoistPass(holder);
 }
 
+void FeConditionalExpr::markAddressTaken() {
+  for (FeExpr *branch : {middle, last})
+    if (branch)
+      branch->markAddressTaken();
+}
+
 uintptr_t FeConditionalExpr::queryZero41() const {
   return middle && last && middle->queryZero41() && last->queryZero41();
 }
