@@ -115,6 +115,129 @@ bool apart_by_alias(const MachInsn *a, const MachInsn *b) {
   return !opt_lists_may_alias(a->mem->alias, b->mem->alias, nullptr);
 }
 
+// Where a named access lies: in a stack frame (automatics, parameters and
+// temporaries) or in static storage, the item that owns the bytes (a
+// member's structure), and the bytes themselves where the item's place is
+// known.
+struct Place {
+  enum Area : uint8_t { NONE, FRAME, STATIC } area = NONE;
+  const IlSymbol *root = nullptr;
+  bool at_known = false;
+  int64_t at = 0;        // the first byte, from the root's start
+  bool laid_out = false; // `where` holds the position in the frame or segment
+  int64_t where = 0;     // frame offset, or offset in the root's segment
+  int64_t size = 0;
+};
+
+bool volatile_item(const IlSymbol *s) {
+  return (s->attributes & 0x08000000) || (s->storage_attributes & 0x08000000);
+}
+
+// Bytes touched: the operand's size; without one the symbol's, at most 4
+// for an integer instruction, else 4.
+int64_t access_size(const MachInsn *m) {
+  if (m->size != 0)
+    return m->size;
+  int64_t s = m->mem->sym->size > 0 ? m->mem->sym->size : 4;
+  return is_x87(m) ? s : std::min<int64_t>(s, 4);
+}
+
+// The current procedure's frame base: before assignment the fixed register
+// selection names, after it ebp.
+bool own_frame_base(const MachInsn *m) {
+  if (!g_pseudo)
+    return hw_full(m->hw2) == HW_EBP;
+  const PseudoReg *b = m->ref2;
+  return b != nullptr && (b->flags & VREG_FIXED) && hw_full(b->hw) == HW_EBP;
+}
+
+// The place of a memory operand that names its item directly: a static item
+// at its address, or a frame item on a frame base. Storage reached through
+// a pointer (based items, import pointers) or an index has no place.
+Place place_of(const MachInsn *m) {
+  Place p;
+  const IlSymbol *s = m->mem != nullptr ? m->mem->sym : nullptr;
+  if (s == nullptr)
+    return p;
+  int64_t at = m->mem->disp;
+  const IlSymbol *root = s;
+  while ((root->flags & SYM_MEMBER) && root->parent != nullptr) {
+    at += root->offset;
+    root = root->parent;
+  }
+  if (root->base != nullptr || s->base != nullptr || root->import_pointer != nullptr)
+    return p;
+  uint8_t c = root->storage_class;
+  p.root = root;
+  p.size = access_size(m);
+  if (c >= 4 && c <= 7 && m->kind2 == K_ABS) {
+    p.area = Place::STATIC;
+    p.at_known = true;
+    p.at = at;
+    // Items of the unit's own segments have their offsets there.
+    p.laid_out = c != 6 && (root->flags & SYM_PLACED) && !(root->flags & SYM_COMMUNAL);
+    p.where = root->offset + at;
+    return p;
+  }
+  bool based = m->kind2 == K_BASE || m->kind2 == K_BASE_DISP || m->kind2 == K_BASE_SYM;
+  if ((c == 1 || c == 2) && based) {
+    p.area = Place::FRAME;
+    // Within the current frame: before the frame is laid out the operand's
+    // displacement is from the item, after it from the frame base.
+    if (!own_frame_base(m) || s != root)
+      return p;
+    if (frame_final(m)) {
+      p.laid_out = true;
+      p.where = m->mem->disp;
+    } else if (g_pseudo && (s->flags & SYM_PLACED)) {
+      p.laid_out = true;
+      p.where = s->offset + m->mem->disp;
+    }
+    p.at_known = true;
+    p.at = m->mem->disp;
+  }
+  return p;
+}
+
+bool ranges_meet(int64_t a, int64_t sa, int64_t b, int64_t sb) { return a < b + sb && b < a + sa; }
+
+// Named storage apart by its storage class and place: a frame item and a
+// static item never share bytes; two items of one area do not when their
+// places in it (frame offsets, or offsets in one segment) are apart, or,
+// where places are not comparable, when both accesses stay within their own
+// distinct items. Items the alias sets may overlay, and two volatile items,
+// keep their order.
+bool storage_apart(const MachInsn *a, const MachInsn *b) {
+  if (a == nullptr || b == nullptr)
+    return false;
+  Place x = place_of(a), y = place_of(b);
+  if (x.area == Place::NONE || y.area == Place::NONE)
+    return false;
+  if (volatile_item(a->mem->sym) && volatile_item(b->mem->sym))
+    return false;
+  IlSymbol *rx = const_cast<IlSymbol *>(x.root), *ry = const_cast<IlSymbol *>(y.root);
+  if (rx != ry && (sym_may_alias(rx, ry) || sym_may_alias(a->mem->sym, b->mem->sym)))
+    return false;
+  if (x.area != y.area)
+    return true;
+  if (rx == ry) {
+    bool comparable =
+        x.at_known && y.at_known && x.laid_out == y.laid_out && frame_final(a) == frame_final(b);
+    if (!comparable)
+      return false;
+    int64_t px = x.laid_out ? x.where : x.at, py = y.laid_out ? y.where : y.at;
+    return !ranges_meet(px, x.size, py, y.size);
+  }
+  if (x.laid_out && y.laid_out && (x.area == Place::FRAME || rx->segment == ry->segment))
+    return !ranges_meet(x.where, x.size, y.where, y.size);
+  if (x.area == Place::FRAME)
+    return false; // a place not known yet may still be shared
+  auto within = [](const Place &p) {
+    return p.root->size > 0 && p.at >= 0 && p.at + p.size <= p.root->size;
+  };
+  return within(x) && within(y);
+}
+
 // Whether the memory operand is addressed through esp: the call's own
 // arguments and return address live there.
 bool through_esp(const MachInsn *x) {
@@ -503,7 +626,8 @@ Effects effects_of(const MachInsn *m) {
                   m->op == 257;
     e.mem_read = !(m->op == 255 || m->op == 256 || m->op == 257);
     e.mem_write = stores;
-    e.mem = nullptr;
+    // What it reaches is only what its alias list names, when it has one.
+    e.mem = m->mem != nullptr && m->mem->alias != nullptr ? m : nullptr;
   }
   // The stack instructions touch memory at esp. An x87 load, arithmetic
   // on memory or store of a sized operand touches that operand only; other
@@ -905,7 +1029,7 @@ private:
         return true;
       return a.call != nullptr ? !call_apart(a.call, b) : !call_apart(b.call, a);
     }
-    return !disjoint(a.mem, b.mem) && !apart_by_alias(a.mem, b.mem);
+    return !disjoint(a.mem, b.mem) && !apart_by_alias(a.mem, b.mem) && !storage_apart(a.mem, b.mem);
   }
 
   // Before assignment a value whose range starts after a call is not

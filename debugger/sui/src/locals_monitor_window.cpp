@@ -42,6 +42,15 @@ LocalsMonitorWindow::LocalsMonitorWindow(DebuggeeThread &thread, MonitorModel &m
     setToolBar(true, generalToolBarStyle(), true);
   options.toolBar = false;
   applyOptions(options);
+  MenuBarItems items;
+  items.toolBar = 5265;
+  items.flyOverHelp = 5266;
+  items.infoArea = 5267;
+  items.locationColumn = 5263;
+  items.removedA = 5292;
+  items.removedB = 5291;
+  items.helpMenu = 5280;
+  installMenuBar(resourceId, items);
   if (openInEngine)
     toolkit_.openLocals(thread_.threadId());
   show();
@@ -59,6 +68,10 @@ void LocalsMonitorWindow::buildToolBar(unsigned long style) {
 }
 
 void LocalsMonitorWindow::saveWindowPlacement() { saveWindowSettings(kindSettings()); }
+
+std::unique_ptr<MonitorWindowSettings> LocalsMonitorWindow::newDefaultSettings() const {
+  return std::make_unique<LocalsMonitorSettings>(true);
+}
 
 bool LocalsMonitorWindow::closeRequested() {
   return closeThrough(model_, [this] { toolkit_.closeLocals(thread_.threadId()); });

@@ -42,10 +42,35 @@ ProgramMonitorWindow::ProgramMonitorWindow(DebuggeeProcess &process, MonitorMode
     setToolBar(true, generalToolBarStyle(), true);
   options.toolBar = false;
   applyOptions(options);
+  MenuBarItems items;
+  items.toolBar = 5165;
+  items.flyOverHelp = 5166;
+  items.infoArea = 5167;
+  items.statusColumn = 5164;
+  items.locationColumn = 5163;
+  items.removedA = 5192;
+  items.removedB = 5191;
+  items.helpMenu = 5180;
+  installMenuBar(resourceId, items);
+  if (kindSettings().treeFlag != 0)
+    setAlwaysOnTop(true);
+  onTopKey_.handleEventsFor(this);
+  onTopKey_.handleEventsFor(&container());
   show();
 }
 
-ProgramMonitorWindow::~ProgramMonitorWindow() = default;
+ProgramMonitorWindow::~ProgramMonitorWindow() {
+  onTopKey_.stopHandlingEventsFor(&container());
+  onTopKey_.stopHandlingEventsFor(this);
+}
+
+bool ProgramMonitorWindow::OnTopKey::virtualKeyPress(IKeyboardEvent &event) {
+  if (event.isUpTransition() || event.virtualKey() != IVirtualKeys::f9)
+    return false;
+  window_.setAlwaysOnTop(false);
+  kindSettings().treeFlag = window_.container().alwaysOnTop();
+  return false;
+}
 
 MonitorWindowSettings &ProgramMonitorWindow::monitorSettings() { return kindSettings(); }
 
@@ -59,6 +84,13 @@ void ProgramMonitorWindow::buildToolBar(unsigned long style) {
 
 void ProgramMonitorWindow::saveWindowPlacement() { saveWindowSettings(kindSettings()); }
 
+std::unique_ptr<MonitorWindowSettings> ProgramMonitorWindow::newDefaultSettings() const {
+  return std::make_unique<ProgramMonitorSettings>(true);
+}
+
 bool ProgramMonitorWindow::closeRequested() {
-  return closeThrough(model_, [this] { closeAllMonitors(); });
+  return closeThrough(model_, [this] {
+    kindSettings().treeFlag = container().alwaysOnTop();
+    closeAllMonitors();
+  });
 }

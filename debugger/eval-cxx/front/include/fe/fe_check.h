@@ -47,6 +47,9 @@ bool feTryUnaryOperatorFunction(FeExpr *&holder, FeExpr *&operand);
 // function.
 void feMarkElementModifiable(FeExpr &node, FeType *element);
 
+// Makes the expression in SLOT one that can be tested: a scalar stays, a member pointer becomes
+// `slot != 0`; anything else is reported (3055) and left without type. False after an error.
+bool feToCondition(FeExpr *&slot);
 // Checks the callee, object and arguments of a call the front end built and matched itself, and
 // marks the call checked (the generic check refuses a call nobody matched, 3348).
 bool feCheckBuiltCall(FeExpr &call);

@@ -721,7 +721,9 @@ public:
   void generate(uint32_t mode) override;
 };
 
-FE_EXPR_CONCRETE(FeThisExpr, FeLeafExpr, 49, 0);
+// The object pointer of the enclosing member function; generated as that parameter's value.
+FE_EXPR_CLASS(FeThisExpr, FeLeafExpr, 49, 0, bool check(uint32_t mode, FeExpr *&holder) override;
+              void generate(uint32_t mode));
 
 // A copied value record of the temporary leaves (counted).
 struct FeLeafValueRecord : FeCounted {
@@ -783,6 +785,10 @@ public:
   void setOperandFlag(bool on) override;
   uint32_t word = 0;
   const FeBasePath *path = nullptr;
+  // Worked out by the check: the base's offset, and the displacement of the virtual-base pointer
+  // followed first (0: none).
+  uint32_t offset = 0;
+  uint32_t pointerDisplacement = 0;
 };
 
 class FeReversePathConvertExpr : public FeOperandExpr {
@@ -793,6 +799,7 @@ public:
   FeExpr *clone() const override;
   void setOperandFlag(bool on) override;
   uint32_t word = 0;
+  uint32_t offset = 0; // the base's offset in the derived class, worked out by the check
 };
 
 // Leaves of the checks: one value word each (the pair two, typed long).
