@@ -42,15 +42,14 @@ LocalsMonitorWindow::LocalsMonitorWindow(DebuggeeThread &thread, MonitorModel &m
     setToolBar(true, generalToolBarStyle(), true);
   options.toolBar = false;
   applyOptions(options);
-  MenuBarItems items;
-  items.toolBar = 5265;
-  items.flyOverHelp = 5266;
-  items.infoArea = 5267;
-  items.locationColumn = 5263;
-  items.removedA = 5292;
-  items.removedB = 5291;
-  items.helpMenu = 5280;
-  installMenuBar(resourceId, items);
+  // No status column in this kind.
+  installMenuBar(resourceId, {.toolBar = 5265,
+                              .flyOverHelp = 5266,
+                              .infoArea = 5267,
+                              .locationColumn = 5263,
+                              .removedA = 5292,
+                              .removedB = 5291,
+                              .helpMenu = 5280});
   if (openInEngine)
     toolkit_.openLocals(thread_.threadId());
   show();

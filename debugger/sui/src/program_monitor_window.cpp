@@ -42,16 +42,14 @@ ProgramMonitorWindow::ProgramMonitorWindow(DebuggeeProcess &process, MonitorMode
     setToolBar(true, generalToolBarStyle(), true);
   options.toolBar = false;
   applyOptions(options);
-  MenuBarItems items;
-  items.toolBar = 5165;
-  items.flyOverHelp = 5166;
-  items.infoArea = 5167;
-  items.statusColumn = 5164;
-  items.locationColumn = 5163;
-  items.removedA = 5192;
-  items.removedB = 5191;
-  items.helpMenu = 5180;
-  installMenuBar(resourceId, items);
+  installMenuBar(resourceId, {.toolBar = 5165,
+                              .flyOverHelp = 5166,
+                              .infoArea = 5167,
+                              .statusColumn = 5164,
+                              .locationColumn = 5163,
+                              .removedA = 5192,
+                              .removedB = 5191,
+                              .helpMenu = 5180});
   if (kindSettings().treeFlag != 0)
     setAlwaysOnTop(true);
   onTopKey_.handleEventsFor(this);

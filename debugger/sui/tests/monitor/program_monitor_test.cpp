@@ -326,19 +326,6 @@ TEST_F(ProgramMonitorSettingsTest, TheMenuBarChecksTheShownOptionsAndFollowsThei
   EXPECT_TRUE(bar->isItemChecked(5167));
 }
 
-// Where PART of CHILD lies in FRAME's image, two pixels wider each way.
-RECT boxIn(const IWindow &frame, const IWindow &child, const IRectangle &part) {
-  RECT placed{};
-  GetWindowRect(child.handle(), &placed);
-  RECT outer{};
-  GetWindowRect(frame.handle(), &outer);
-  const long x = placed.left - outer.left, y = placed.top - outer.top;
-  return RECT{static_cast<LONG>(x + part.minPoint().x() - 2),
-              static_cast<LONG>(y + part.minPoint().y() - 2),
-              static_cast<LONG>(x + part.maxPoint().x() + 2),
-              static_cast<LONG>(y + part.maxPoint().y() + 2)};
-}
-
 TEST_F(ProgramMonitorSettingsTest, TwoExpandedMonitorsWithTheCursorOnAValueMatchTheImage) {
   ProgramMonitorSettings &settings = control_->settingsManager->programMonitorSettings(true);
   settings.toolBar = 0;
