@@ -175,6 +175,9 @@ bool FeConditionalExpr::check(uint32_t mode, FeExpr *&holder) {
       condition->check((mode & kFeModeContextMask) | kFeModeCondition | kFeModeFetched, condition);
   if (!condition || !condition->type)
     return false;
+  ok = feToCondition(condition) && ok;
+  if (!condition || !condition->type)
+    return false;
   // Only an integral constant expression decides the branch while checking.
   const bool decided =
       (condition->flags & kFeExprConstant) && !(condition->flags & kFeExprNotConstantExpr);
