@@ -645,6 +645,7 @@ TEST(CxxparseMessages, OperatorChecksReportWithTheirInserts) {
       {"i ? ip : cp", "-\t3054(:,int*,char*)"},
       {"i ? s : 1", "-\t3054(:,S,int)"},
       {"i ? nowhere : 1", "-\t3013(nowhere)"},
+      {"s ? 1 : 2", "-\t3055(S,)"}, // a structure cannot be tested
   };
   std::string input, expected, got;
   for (const Case &c : cases) {

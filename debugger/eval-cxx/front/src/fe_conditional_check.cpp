@@ -175,6 +175,9 @@ bool FeConditionalExpr::check(uint32_t mode, FeExpr *&holder) {
       condition->check((mode & kFeModeContextMask) | kFeModeCondition | kFeModeFetched, condition);
   if (!condition || !condition->type)
     return false;
+  ok = feToCondition(condition) && ok;
+  if (!condition || !condition->type)
+    return false;
   // Only an integral constant expression decides the branch while checking.
   const bool decided =
       (condition->flags & kFeExprConstant) && !(condition->flags & kFeExprNotConstantExpr);
@@ -315,6 +318,12 @@ void FeConditionalExpr::hoistPass(FeExpr *&holder) {
       (*branch)->check(0, *branch);
   }
   FeExpr::hoistPass(holder);
+}
+
+void FeConditionalExpr::markAddressTaken() {
+  for (FeExpr *branch : {middle, last})
+    if (branch)
+      branch->markAddressTaken();
 }
 
 uintptr_t FeConditionalExpr::queryZero41() const {

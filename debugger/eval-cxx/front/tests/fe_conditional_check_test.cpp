@@ -3,9 +3,11 @@
 #include "fakes/fe_recording_diagnostics.h"
 #include "fakes/fe_test_tables.h"
 #include "fe/fe_check.h"
+#include "fe/fe_decl.h"
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_expr.h"
 #include "fe/fe_expr_factories.h"
+#include "fe/fe_ident.h"
 #include "fe/fe_type.h"
 
 #include <gtest/gtest.h>
@@ -133,6 +135,19 @@ TEST_F(ConditionalCheck, BranchSideEffectsStayInTheirBranch) {
   ASSERT_NE(effect->block, nullptr);
   EXPECT_EQ(effect->block->baseOperand, branch);
   EXPECT_TRUE(c->flags & kFeExprHoisted);
+}
+
+// Taking the conditional's address takes both branches' addresses.
+TEST_F(ConditionalCheck, TheAddressMarkReachesBothBranches) {
+  FeType *i = feBuiltinType('i');
+  FeDecl *a = feDeclareVariable(identLookup("a", -1, true), i, nullptr, false, false)->decl;
+  FeDecl *b = feDeclareVariable(identLookup("b", -1, true), i, nullptr, false, false)->decl;
+  FeExpr *na = makeDeclRefExpr(nullptr, kAt, nullptr, a->ident, a);
+  FeExpr *nb = makeDeclRefExpr(nullptr, kAt, nullptr, b->ident, b);
+  FeExprRef h(makeConditionalExpr(nullptr, kAt, value(i), na, nb));
+  h.node->markAddressTaken();
+  EXPECT_TRUE(na->flags & kFeNameAddressTaken);
+  EXPECT_TRUE(nb->flags & kFeNameAddressTaken);
 }
 
 // A constant condition's value is the chosen branch's, folded once the node is typed.
