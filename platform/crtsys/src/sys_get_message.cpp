@@ -40,14 +40,15 @@ int store(const std::string &text, char **buffer, unsigned *size, unsigned *leng
 std::mutex catalogs_mutex;
 
 msgcat_t cachedCatalog(const std::string &name) {
-  static std::map<std::string, msgcat_t> catalogs;
+  // Never destroyed: messages can be asked for until the very end of the process.
+  static auto *catalogs = new std::map<std::string, msgcat_t>;
   std::lock_guard guard(catalogs_mutex);
-  auto it = catalogs.find(name);
-  if (it != catalogs.end())
+  auto it = catalogs->find(name);
+  if (it != catalogs->end())
     return it->second;
   msgcat_t cat = msgcat_open(name.c_str());
   if (cat) // a missing file is looked for again next time
-    catalogs.emplace(name, cat);
+    catalogs->emplace(name, cat);
   return cat;
 }
 
