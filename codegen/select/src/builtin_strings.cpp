@@ -689,7 +689,9 @@ PseudoReg *bounded_concatenate(IlNode *call, uint8_t u) {
       mi_append_vreg_vreg(I_MOV, count, t);
       copy_rep(count, rd, rs, t, u);
     }
-    mi_append_const_mem(I_MOV, 0, nullptr, K_BASE, nullptr, 0, rd)->size = u;
+    MachInsn *end = mi_append_const_mem(I_MOV, 0, nullptr, K_BASE, nullptr, 0, rd);
+    end->size = u;
+    bi_give_call_alias(end, ALIAS_WRITTEN);
     return result;
   }
   PseudoReg *rs = bi_fresh_copy(call->operands[1], false);
@@ -727,7 +729,9 @@ PseudoReg *bounded_concatenate(IlNode *call, uint8_t u) {
   jump(I_JB, top);
   place(out);
   regasgp({i, rd, rs, c, limit.kind == K_REG ? limit.base : nullptr});
-  mi_append_const_mem(I_MOV, 0, nullptr, K_BASE_INDEX, nullptr, 0, rd, i)->size = u;
+  MachInsn *end = mi_append_const_mem(I_MOV, 0, nullptr, K_BASE_INDEX, nullptr, 0, rd, i);
+  end->size = u;
+  bi_give_call_alias(end, ALIAS_WRITTEN);
   return result;
 }
 
@@ -895,6 +899,7 @@ MachInsn *indexed(int16_t op, PseudoReg *r, PseudoReg *base, PseudoReg *i, int32
   MachInsn *m = mi_append_reg_mem(op, r, 0, disp != 0 ? K_BASE_INDEX_DISP : K_BASE_INDEX, nullptr,
                                   disp, base, i);
   m->size = size;
+  bi_give_call_alias(m, ALIAS_READ);
   return m;
 }
 
