@@ -19,11 +19,6 @@ namespace fs = std::filesystem;
 constexpr unsigned long kFirstText = 16301, kTextCount = 3;
 constexpr long kEntryWidth = 300, kListWidth = 300, kListHeight = 160;
 
-bool endsWith(const std::string &text, const std::string &tail) {
-  return text.size() >= tail.size() &&
-         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 } // namespace
 
 ProfileDirectoryDialog::ProfileDirectoryDialog(IWindow *parent, IWindow *owner,
@@ -120,7 +115,7 @@ void ProfileFilesDialog::fill() {
   std::error_code error;
   for (const auto &entry : fs::directory_iterator(theControlObject->profileDirectory(), error)) {
     const std::string name = entry.path().filename().string();
-    if (endsWith(name, suffix) && entry.is_regular_file(error))
+    if (name.ends_with(suffix) && entry.is_regular_file(error))
       names.push_back(name);
   }
   std::sort(names.begin(), names.end());
