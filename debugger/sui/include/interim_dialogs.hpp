@@ -33,8 +33,6 @@ public:
 ORX_PARENT_OWNER_DIALOG(CommandLogDialog, 16550)
 ORX_PARENT_OWNER_DIALOG(RegisterDisplayStyleDialog, 16350)
 ORX_PARENT_OWNER_DIALOG(AddModuleDialog, 16113)
-ORX_PARENT_OWNER_DIALOG(ProfileDirectoryDialog, 16300)
-ORX_PARENT_OWNER_DIALOG(ProfileFilesDialog, 16310)
 #undef ORX_PARENT_OWNER_DIALOG
 
 // The dialogs opened with an owner only.

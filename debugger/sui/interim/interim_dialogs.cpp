@@ -3,7 +3,6 @@
 
 #include "control_object.hpp"
 #include "dialog_manager.hpp"
-#include "job_list_dialog.hpp"
 #include "part_view_set.hpp"
 
 ProductInformationDialog::ProductInformationDialog(IWindow *owner, DialogManager &manager)
@@ -22,13 +21,5 @@ ParentOwnerDialog::ParentOwnerDialog(unsigned long dialogId, IWindow *parent, IW
 OwnerDialog::OwnerDialog(unsigned long dialogId, IWindow *owner, DialogManager &manager)
     : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId) {
   manager.pushDialog(this);
-  dismiss(2);
-}
-
-JobListDialog::JobListDialog(IWindow *owner, const std::string &)
-    : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId) {
-  if (DialogManager *manager = theControlObject->dialogManager())
-    manager->pushDialog(this);
-  resultId = 2;
   dismiss(2);
 }

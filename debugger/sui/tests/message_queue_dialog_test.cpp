@@ -12,6 +12,7 @@
 #include <icontrol.hpp>
 
 #include <functional>
+#include <tuple>
 
 namespace {
 
@@ -117,6 +118,28 @@ TEST_F(MessageQueue, NoRowSelectedSendsTheRowCount) {
   };
   EXPECT_EQ(open(), 1);
   EXPECT_NE(setLine().find("mode2=15"), std::string::npos) << setLine();
+}
+
+TEST_F(MessageQueue, DestroyingTheDialogSendsNothingAndStoresNothing) {
+  const MessageQueueSettings &kept = control_->settingsManager->messageQueueSettings(false);
+  const auto before = std::make_tuple(kept.queueMode, kept.entryIndex, kept.queueSwitch);
+  modal::driver() = [&](HWND window) {
+    VJDebuggingDialog &d = dialogOf(window);
+    click(d.switchButton(1));
+    click(d.modeButton(3));
+    d.list().setSelected(d.row(7));
+    modal::command(window, 2);
+    return ORX_MODAL_PENDING;
+  };
+  // Left on the manager's stack, so it is destroyed only by the pop below.
+  EXPECT_EQ(manager_->openVJDebuggingDialog(IWindow::desktopWindow(), nullptr, 0), 1);
+  ASSERT_NE(manager_->topDialog(), nullptr);
+  const std::vector<std::string> calls = tkfake::calls();
+  manager_->popDialog();
+  EXPECT_EQ(manager_->topDialog(), nullptr);
+  EXPECT_EQ(tkfake::calls(), calls);
+  EXPECT_EQ(std::make_tuple(kept.queueMode, kept.entryIndex, kept.queueSwitch), before);
+  EXPECT_EQ(setLine(), "");
 }
 
 } // namespace

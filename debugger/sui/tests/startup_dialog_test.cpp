@@ -3,6 +3,8 @@
 // commands.
 #include "capability_script.hpp"
 #include "dialog_manager.hpp"
+#include "job_list_dialog.hpp"
+#include "modal_driver.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/startup_settings.hpp"
 #include "startup_dialog.hpp"
@@ -205,6 +207,7 @@ TEST_F(Startup, TheChildBrowseReplacesTheFieldWithANameAndABlank) {
 
 TEST_F(Startup, TheJobListLeavesTheStartupDialogOnTopAndItsButtonEnabled) {
   engine({"prog"}, 1u << 29);
+  ASSERT_TRUE(tkfake::loadScript("answer dbs_jobs_list_sync 0\n"));
   control_->dialogManager_ = std::make_unique<DialogManager>();
   DialogManager &manager = *control_->dialogManager();
   dialog_ = std::make_unique<StartupDialog>(*control_, &manager);
@@ -215,7 +218,7 @@ TEST_F(Startup, TheJobListLeavesTheStartupDialogOnTopAndItsButtonEnabled) {
   command(16008);
   // The job list is gone from the stack; the startup dialog registered again.
   EXPECT_EQ(manager.stackDepth(), 2u);
-  // Cancelled (the stand-in's answer): the field keeps its text.
+  // Cancelled (no modal script answers 2): the field keeps its text.
   EXPECT_EQ(d.jobField()->text(), "JOB*");
   EXPECT_EQ(manager.topDialog(), &d);
   // Popping the startup dialog (it stays, hidden) reaches no job list.
@@ -225,6 +228,64 @@ TEST_F(Startup, TheJobListLeavesTheStartupDialogOnTopAndItsButtonEnabled) {
   EXPECT_TRUE(IsWindowEnabled(d.jobListButton()->handle()));
   dialog_.reset();
   control_->dialogManager_.reset();
+}
+
+// The job list dialog's run from the job button: the names it shows and
+// what it leaves in the job field.
+struct JobRun {
+  std::vector<std::string> shown;
+  std::string field;
+  bool buttonEnabledDuring = true;
+};
+
+class StartupJobs : public Startup {
+protected:
+  JobRun run(const std::string &names, int cursorRow, unsigned long button) {
+    engine({"prog"}, 1u << 29);
+    EXPECT_TRUE(tkfake::loadScript("answer dbs_jobs_list_sync 0 " + names + "\n"));
+    control_->dialogManager_ = std::make_unique<DialogManager>();
+    dialog_ = std::make_unique<StartupDialog>(*control_, control_->dialogManager());
+    StartupDialog &d = *dialog_;
+    d.jobField()->setText("QP*");
+    JobRun result;
+    modal::start();
+    modal::driver() = [&](HWND window) {
+      JobListDialog &jobs = modal::dialogOf<JobListDialog>(window);
+      const std::vector<IContainerObject *> &rows = jobs.list().rows();
+      for (IContainerObject *row : rows)
+        result.shown.push_back(row->iconText());
+      jobs.list().setCursor(cursorRow >= 0 ? rows.at(cursorRow) : nullptr);
+      result.buttonEnabledDuring = IsWindowEnabled(d.jobListButton()->handle()) != 0;
+      modal::command(window, button);
+      return ORX_MODAL_PENDING;
+    };
+    command(16008);
+    OrxSetModalScript(nullptr, nullptr);
+    result.field = d.jobField()->text();
+    dialog_.reset();
+    control_->dialogManager_.reset();
+    return result;
+  }
+};
+
+TEST_F(StartupJobs, OkPutsExactlyTheCursoredJobIntoTheField) {
+  const JobRun r = run("\"QPADEV 0001\" \"QZDASOINIT\" \"QPADEV 0001\"", 2, 16010);
+  // In the engine's order, duplicates included.
+  EXPECT_EQ(r.shown, (std::vector<std::string>{"QPADEV 0001", "QZDASOINIT", "QPADEV 0001"}));
+  EXPECT_EQ(r.field, "QPADEV 0001");
+  EXPECT_FALSE(r.buttonEnabledDuring);
+  EXPECT_EQ(callCount("dbd_jobs_list_get(handle=0, token=72, filter=\"QP*\""), 1u)
+      << ::testing::PrintToString(tkfake::calls());
+}
+
+TEST_F(StartupJobs, CancelLeavesTheField) {
+  const JobRun r = run("\"QZDASOINIT\"", 0, 2);
+  EXPECT_EQ(r.field, "QP*");
+}
+
+TEST_F(StartupJobs, OkWithNoCursoredJobEmptiesTheField) {
+  const JobRun r = run("\"QZDASOINIT\"", -1, 16010);
+  EXPECT_EQ(r.field, "");
 }
 
 TEST_F(Startup, TheExternalBrowserChoosesTheProgramWhenTheEngineAsksForIt) {

@@ -1,0 +1,180 @@
+// The profile directory dialogs: moving the directory (refused when empty or
+// not writable, the defaults and reset buttons changing only the entry) and
+// deleting the chosen profile files.
+#include "dialog_fixture.hpp"
+#include "error_reporting.hpp"
+#include "profile_directory_dialogs.hpp"
+
+#include <icnrobj.hpp>
+#include <icontrol.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The answer the last modal loop ended with.
+int lastAnswer(const std::vector<std::string> &log) {
+  if (log.empty())
+    return -1;
+  std::istringstream line(log.back());
+  std::string field;
+  for (int i = 0; i < 4; ++i)
+    std::getline(line, field, '\t');
+  return std::stoi(field);
+}
+
+class ProfileDirectories : public DialogTest {
+protected:
+  void SetUp() override {
+    DialogTest::SetUp();
+    engine(capabilityWords());
+    root_ = testPath("profiles");
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "current");
+    fs::create_directories(root_ / "started");
+    fs::create_directories(root_ / "other");
+    control_->profileDirectory_ = (root_ / "current").string() + "/";
+    control_->initialProfileDirectory = (root_ / "started").string() + "/";
+    control_->profileFileSuffix = ".@wb";
+    control_->settingsFileName = "PROG.@wy";
+  }
+  void TearDown() override {
+    DialogTest::TearDown();
+    fs::remove_all(root_);
+  }
+  void touch(const fs::path &file) { std::ofstream(file) << "x"; }
+  std::string current() const { return (root_ / "current").string() + "/"; }
+  // Runs the directory dialog with DRIVE inside; answers how it ended.
+  int runDirectory(const std::function<void(ProfileDirectoryDialog &, HWND)> &drive) {
+    modal::driver() = [&](HWND window) {
+      drive(modal::dialogOf<ProfileDirectoryDialog>(window), window);
+      // Ends the loop unless the commands above did.
+      modal::command(window, 2);
+      return ORX_MODAL_PENDING;
+    };
+    EXPECT_EQ(manager_->openProfileDirectoryDialog(IWindow::desktopWindow(), nullptr), 1);
+    return lastAnswer(modalLog());
+  }
+  fs::path root_;
+};
+
+TEST_F(ProfileDirectories, OkWithAnEmptyEntryOnlyBeeps) {
+  const DWORD beeps = OrxMessageBeepCount();
+  const int answer = runDirectory([](ProfileDirectoryDialog &d, HWND window) {
+    EXPECT_EQ(d.directoryEntry().text(), d.openedDirectory());
+    d.directoryEntry().setText("");
+    modal::command(window, 16010);
+  });
+  EXPECT_EQ(answer, 2) << "OK did not end the dialog";
+  EXPECT_EQ(OrxMessageBeepCount(), beeps + 1);
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_EQ(control_->profileDirectory(), current());
+}
+
+TEST_F(ProfileDirectories, AnUnwritableDirectoryShowsTheMessageAndKeepsTheText) {
+  touch(root_ / "plain");
+  // Below a plain file nothing can be created, whoever runs the test.
+  const std::string bad = (root_ / "plain" / "sub").string();
+  std::string kept;
+  const int answer = runDirectory([&](ProfileDirectoryDialog &d, HWND window) {
+    d.directoryEntry().setText(bad.c_str());
+    modal::command(window, 16010);
+    kept = d.directoryEntry().text();
+  });
+  EXPECT_EQ(answer, 2);
+  EXPECT_EQ(kept, bad);
+  const auto shown = boxes();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, resourceText(16307));
+  EXPECT_EQ(control_->profileDirectory(), current());
+}
+
+TEST_F(ProfileDirectories, OkMovesTheProfileFilesToAWritableDirectory) {
+  touch(root_ / "current" / "PROG.@wb");
+  const std::string target = (root_ / "other").string();
+  const int answer = runDirectory([&](ProfileDirectoryDialog &d, HWND window) {
+    d.directoryEntry().setText(target.c_str());
+    modal::command(window, 16010);
+  });
+  EXPECT_EQ(answer, 16010);
+  EXPECT_EQ(control_->profileDirectory(), target + "/");
+  EXPECT_TRUE(fs::exists(root_ / "other" / "PROG.@wb"));
+  EXPECT_FALSE(fs::exists(root_ / "current" / "PROG.@wb"));
+}
+
+TEST_F(ProfileDirectories, DefaultsThenCancelChangeNothingAndResetBringsBackTheOpeningOne) {
+  std::string defaults, reset;
+  const int answer = runDirectory([&](ProfileDirectoryDialog &d, HWND window) {
+    modal::command(window, 16005);
+    defaults = d.directoryEntry().text();
+    d.directoryEntry().setText("elsewhere");
+    modal::command(window, 16013);
+    reset = d.directoryEntry().text();
+    modal::command(window, 16005);
+  });
+  EXPECT_EQ(answer, 2);
+  EXPECT_EQ(defaults, (root_ / "started").string() + "/");
+  EXPECT_EQ(reset, current());
+  EXPECT_EQ(control_->profileDirectory(), current());
+}
+
+TEST_F(ProfileDirectories, TheDeletionListOffersTheProfileFilesAllChosen) {
+  for (const char *name : {"B.@wb", "A.@wb", "PROG.@wy", "C.@wp"})
+    touch(root_ / "current" / name);
+  std::vector<std::string> texts;
+  bool allSelected = true;
+  modal::driver() = [&](HWND window) {
+    ProfileFilesDialog &d = modal::dialogOf<ProfileFilesDialog>(window);
+    for (IContainerObject *object : d.fileList().rows()) {
+      texts.push_back(object->iconText());
+      allSelected = allSelected && d.fileList().isSelected(object);
+    }
+    d.fileList().setSelected(d.fileList().rows()[0], false);
+    modal::command(window, 16010);
+    return ORX_MODAL_PENDING;
+  };
+  EXPECT_EQ(manager_->openProfileFilesDialog(IWindow::desktopWindow(), nullptr), 1);
+  EXPECT_EQ(texts, (std::vector<std::string>{"A.@wb", "B.@wb"}));
+  EXPECT_TRUE(allSelected);
+  EXPECT_TRUE(fs::exists(root_ / "current" / "A.@wb"));
+  EXPECT_FALSE(fs::exists(root_ / "current" / "B.@wb"));
+  EXPECT_TRUE(fs::exists(root_ / "current" / "PROG.@wy"));
+  EXPECT_TRUE(fs::exists(root_ / "current" / "C.@wp"));
+}
+
+TEST_F(ProfileDirectories, DeletingWithNothingChosenDeletesNothingAndCloses) {
+  for (const char *name : {"A.@wb", "B.@wb"})
+    touch(root_ / "current" / name);
+  modal::driver() = [&](HWND window) {
+    ProfileFilesDialog &d = modal::dialogOf<ProfileFilesDialog>(window);
+    for (IContainerObject *object : d.fileList().rows())
+      d.fileList().setSelected(object, false);
+    modal::command(window, 16010);
+    return ORX_MODAL_PENDING;
+  };
+  EXPECT_EQ(manager_->openProfileFilesDialog(IWindow::desktopWindow(), nullptr), 1);
+  EXPECT_EQ(lastAnswer(modalLog()), 16010);
+  EXPECT_TRUE(fs::exists(root_ / "current" / "A.@wb"));
+  EXPECT_TRUE(fs::exists(root_ / "current" / "B.@wb"));
+}
+
+TEST_F(ProfileDirectories, ClosingWhileARequestIsOutstandingBeeps) {
+  const DWORD beeps = OrxMessageBeepCount();
+  bool closed = true;
+  modal::driver() = [&](HWND window) {
+    control_->requestPending = 1;
+    closed = modal::dialogOf<ProfileDirectoryDialog>(window).close();
+    control_->requestPending = 0;
+    modal::command(window, 2);
+    return ORX_MODAL_PENDING;
+  };
+  EXPECT_EQ(manager_->openProfileDirectoryDialog(IWindow::desktopWindow(), nullptr), 1);
+  EXPECT_FALSE(closed);
+  EXPECT_EQ(OrxMessageBeepCount(), beeps + 1);
+}
+
+} // namespace
