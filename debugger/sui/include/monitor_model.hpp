@@ -111,8 +111,11 @@ public:
   virtual MonitorWindowSite *showLocalsMonitor(DebuggeeThread &) { return nullptr; }
   // THREAD goes: its windows go with it.
   virtual void threadEnded(DebuggeeThread &) {}
-  // Destroys a window the model was asked to delete (event 1081).
+  // Destroys a window the model was asked to delete (event 1081), through
+  // the window's owner.
   virtual void destroyWindow(MonitorWindowSite &window) = 0;
+  // WINDOW was deleted by its owner: it is no longer known.
+  virtual void forget(MonitorWindowSite &) {}
 };
 using MonitorWindowKindsFactory = std::function<std::unique_ptr<MonitorWindowKinds>()>;
 // The window kinds of every model made after this (none: the monitor
@@ -173,7 +176,9 @@ public:
   // ---- MonitorTree: the program view's three destinations ----
   int openPopupMonitor(const std::string &expression, const MonitorContext &context, IWindow *owner,
                        PopupMonitorRegistry &registry) override;
-  int openViewMonitor(const std::string &expression, const MonitorContext &context) override;
+  int openViewMonitor(const std::string &expression, const MonitorContext &context, IWindow *owner,
+                      ProgramViewWindow &view) override;
+  void forgetView(ProgramViewWindow &view) override;
   int openProgramMonitor(const std::string &expression, const MonitorContext &context,
                          IWindow *owner) override;
   // Dereferences a pointer node of ENTRY shown in WINDOW.
@@ -203,6 +208,9 @@ public:
   bool isPopupTimerRunning() const { return timerRunning_; }
   // Asks for WINDOW's deletion once the current events are done.
   void postDeleteWindow(MonitorWindowSite &window);
+  // WINDOW is being deleted: no list, deletion event or placement names it
+  // any more.
+  void windowGone(MonitorWindowSite &window);
 
 private:
   class Handlers;

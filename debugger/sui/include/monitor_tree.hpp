@@ -12,6 +12,7 @@
 class DebuggeeProcess;
 class IWindow;
 class PopupMonitorRegistry;
+class ProgramViewWindow;
 
 // Where in a program view an expression is evaluated.
 struct MonitorContext {
@@ -29,9 +30,13 @@ public:
   // refuse (0) while a toolkit request is outstanding.
   virtual int openPopupMonitor(const std::string &expression, const MonitorContext &context,
                                IWindow *owner, PopupMonitorRegistry &registry) = 0;
-  virtual int openViewMonitor(const std::string &expression, const MonitorContext &context) = 0;
+  // Into VIEW's own monitor window, made when it has none.
+  virtual int openViewMonitor(const std::string &expression, const MonitorContext &context,
+                              IWindow *owner, ProgramViewWindow &view) = 0;
   virtual int openProgramMonitor(const std::string &expression, const MonitorContext &context,
                                  IWindow *owner) = 0;
+  // VIEW (and its pop-up registry) is going: nothing may be placed there.
+  virtual void forgetView(ProgramViewWindow &) {}
 };
 
 using MonitorTreeFactory = std::function<std::unique_ptr<MonitorTree>(DebuggeeProcess &process)>;

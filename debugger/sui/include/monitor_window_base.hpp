@@ -5,6 +5,7 @@
 #pragma once
 
 #include "debugger_frame_window.hpp"
+#include "monitor_command_ids.hpp"
 #include "monitor_container.hpp"
 #include "monitor_model.hpp"
 
@@ -13,6 +14,9 @@
 #include <functional>
 #include <memory>
 
+class IKeyboardEvent;
+class IMenu;
+class IMenuBar;
 class MonitorWindowSettings;
 
 class MonitorWindowBase : public DebuggerFrameWindow, public MonitorWindowSite {
@@ -73,6 +77,30 @@ public:
   void saveWindowSettings(MonitorWindowSettings &settings);
   void closeAllMonitors() { container_->deleteAllMonitors(); }
 
+  // ---- Commands, submenus and the Delete key: one body for every kind ----
+  // The kind's ids.
+  virtual const MonitorCommandIds &commandIds() const = 0;
+  // The menu bar of the window's resource (none when it has no menu).
+  IMenuBar *menuBar() const { return menuBar_.get(); }
+  // True when the window took the command (also when it only beeped).
+  bool handleCommand(unsigned long commandId);
+  // SUBMENUID of MENU is about to open: its items follow the selection and
+  // the request state.
+  void handleMenuShow(IMenu &menu, unsigned long submenuId);
+  void handleMenuEnd(IMenu &menu, unsigned long submenuId);
+  bool handleKey(IKeyboardEvent &event);
+  // The representations every selected item offers, in the first one's
+  // order; the Representation item is enabled when there is one.
+  virtual void updateRepresentationMenu();
+  const std::vector<uint32_t> &commonRepresentations() const { return commonRepresentations_; }
+  // The selected rows' items, and the monitors whose top row is selected.
+  void collectSelection();
+  const std::vector<MonitorItem *> &selectedItems() const { return selectedItems_; }
+  const std::vector<MonitorContainerEntry *> &selectedMonitors() const { return selectedMonitors_; }
+  // Each keeps column, check mark and settings field in step.
+  void setStatusColumnVisible(bool on);
+  void setLocationColumnVisible(bool on);
+
 protected:
   // The close request: true keeps the frame.
   virtual bool closeRequested() = 0;
@@ -97,8 +125,21 @@ private:
     MonitorWindowBase &window_;
   };
 
+  class CommandHandlers;
+  // The menu bar of RESOURCEID and the command, menu and key handlers.
+  void attachCommandHandlers(unsigned long resourceId);
+  void detachCommandHandlers();
+  void fillRepresentationMenu(IMenu &menu);
+
   std::unique_ptr<MonitorContainer> container_;
   CloseHandler closeHandler_{*this};
+  std::unique_ptr<IMenuBar> menuBar_;
+  std::unique_ptr<CommandHandlers> commandHandlers_;
+  std::vector<MonitorItem *> selectedItems_;
+  std::vector<MonitorContainerEntry *> selectedMonitors_;
+  std::vector<uint32_t> commonRepresentations_;
+  // Names the representations of the Representation submenu.
+  MonitorTK monitorTK_;
   bool toolBarShown_ = false, flyOverHelpOn_ = false, infoAreaShown_ = false;
   // The option shown, whatever the flag says (a removal without update
   // keeps the flag).

@@ -28,7 +28,6 @@ class IResizeEvent;
 class INotebook;
 class OwnedMonitorWindow;
 class PopupMonitorRegistry;
-class ViewMonitorWindow;
 class SourceTextPage;
 class ProgramViewRecord;
 class ViewKind;
@@ -106,8 +105,9 @@ public:
   INotebook *notebook() const { return notebook_.get(); }
   // The view's own monitor and its pop-up monitors: while it owns any, a
   // close only hides the view with them.
-  ViewMonitorWindow *viewMonitor() const { return viewMonitor_.get(); }
-  void setViewMonitor(std::unique_ptr<ViewMonitorWindow> monitor);
+  OwnedMonitorWindow *viewMonitor() const { return viewMonitor_.get(); }
+  // Takes MONITOR as the view's own (none: the old one is deleted).
+  void setViewMonitor(std::unique_ptr<OwnedMonitorWindow> monitor);
   // None until the view's first pop-up monitor.
   PopupMonitorRegistry *popupMonitors() const { return popups_.get(); }
   // Made on first use and kept.
@@ -265,6 +265,8 @@ private:
   void createPages();
   void sizeNotebookTabs();
   void forEachMonitor(const std::function<void(OwnedMonitorWindow &)> &act);
+  // Deletes the view's monitors and tells the model the view is gone.
+  void releaseMonitors();
   void passOn(WindowOption option, unsigned long style = 0, int update = 0);
   // The view's own tool bar, without its monitors.
   void buildToolBar(unsigned long style);
@@ -306,7 +308,7 @@ private:
   std::unique_ptr<ResizeHandler> resizeHandler_;
   std::unique_ptr<INotebook> notebook_;
   std::map<uint32_t, unsigned long> notebookPages_;
-  std::unique_ptr<ViewMonitorWindow> viewMonitor_;
+  std::unique_ptr<OwnedMonitorWindow> viewMonitor_;
   std::unique_ptr<PopupMonitorRegistry> popups_;
   std::unique_ptr<IMenuBar> menuBar_;
   std::string keyCharacters_;

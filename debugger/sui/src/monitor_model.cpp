@@ -5,6 +5,8 @@
 #include "control_object.hpp"
 #include "debuggee_process.hpp"
 #include "error_reporting.hpp"
+#include "program_view_window.hpp"
+#include "view_monitors.hpp"
 
 #include <ihandler.hpp>
 #include <windows.h>
@@ -324,9 +326,15 @@ int MonitorModel::openPopupMonitor(const std::string &expression, const MonitorC
   return monitorInPopup(&registry, expressionOf(expression, context, owner));
 }
 
-// The view itself is not named: its own monitor window is not built here.
-int MonitorModel::openViewMonitor(const std::string &expression, const MonitorContext &context) {
-  return monitorInViewMonitor(nullptr, expressionOf(expression, context, nullptr));
+int MonitorModel::openViewMonitor(const std::string &expression, const MonitorContext &context,
+                                  IWindow *owner, ProgramViewWindow &view) {
+  return monitorInViewMonitor(&view, expressionOf(expression, context, owner));
+}
+
+void MonitorModel::forgetView(ProgramViewWindow &view) {
+  if (pending_.view == &view ||
+      (pending_.popupOwner != nullptr && pending_.popupOwner == view.popupMonitors()))
+    clearPlacement();
 }
 
 int MonitorModel::openProgramMonitor(const std::string &expression, const MonitorContext &context,
@@ -400,6 +408,17 @@ void MonitorModel::postDeleteWindow(MonitorWindowSite &window) {
   const unsigned long number = nextDoomed_++;
   doomed_[number] = &window;
   postEvent(deleteWindowEvent, number);
+}
+
+void MonitorModel::windowGone(MonitorWindowSite &window) {
+  removeRunPopup(window);
+  removePartPopup(window);
+  for (auto at = doomed_.begin(); at != doomed_.end();)
+    at = at->second == &window ? doomed_.erase(at) : std::next(at);
+  if (pending_.target == &window)
+    clearPlacement();
+  if (kinds_)
+    kinds_->forget(window);
 }
 
 void MonitorModel::deleteWindow(unsigned long parameter) {

@@ -1,6 +1,8 @@
 // The common frame of the monitor windows.
 #include "monitor_window_base.hpp"
 
+#include "monitor_window_handlers.hpp"
+
 #include "control_object.hpp"
 #include "engine_capabilities.hpp"
 #include "error_reporting.hpp"
@@ -56,9 +58,11 @@ MonitorWindowBase::MonitorWindowBase(unsigned long resourceId, const IRectangle 
                                                   options.locationColumn, options.splitPercentage);
   setClient(container_.get());
   closeHandler_.handleEventsFor(this);
+  attachCommandHandlers(resourceId);
 }
 
 MonitorWindowBase::~MonitorWindowBase() {
+  detachCommandHandlers();
   closeHandler_.stopHandlingEventsFor(this);
   setClient(nullptr);
   container_.reset();

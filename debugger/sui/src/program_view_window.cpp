@@ -187,8 +187,7 @@ ProgramViewWindow::~ProgramViewWindow() {
   setClient(nullptr);
   canvas_.reset();
   notebook_.reset();
-  viewMonitor_.reset();
-  popups_.reset();
+  releaseMonitors();
 }
 
 SourceTextPage *ProgramViewWindow::page(uint32_t fileIndex) const {
@@ -237,17 +236,17 @@ void ProgramViewWindow::show() {
   hiddenFlag = 0;
   // A minimized view leaves its monitors as they are.
   if (!IFrameWindow::isMinimized())
-    forEachMonitor([](OwnedMonitorWindow &monitor) { monitor.show(); });
+    forEachMonitor([](OwnedMonitorWindow &monitor) { monitor.showWithView(); });
   IWindow::show(true);
 }
 
 void ProgramViewWindow::hide() {
-  forEachMonitor([](OwnedMonitorWindow &monitor) { monitor.hide(); });
+  forEachMonitor([](OwnedMonitorWindow &monitor) { monitor.hideWithView(); });
   IWindow::show(false);
 }
 
 void ProgramViewWindow::restore() {
-  forEachMonitor([](OwnedMonitorWindow &monitor) { monitor.show(); });
+  forEachMonitor([](OwnedMonitorWindow &monitor) { monitor.showWithView(); });
   IFrameWindow::restore();
 }
 

@@ -1,0 +1,296 @@
+// The monitor windows a program view owns: its pop-ups and its own monitor.
+// The view owns them; the model's deletion event goes through the view, so
+// a window the view deleted first leaves nothing behind.
+#include "dialog_manager.hpp"
+#include "model/program_view_fixture.hpp"
+#include "monitor/monitor_test_support.hpp"
+#include "monitor_model.hpp"
+#include "popup_monitor_window.hpp"
+#include "settings/monitor_settings.hpp"
+#include "view_monitor_window.hpp"
+#include "view_monitors.hpp"
+
+#include <iwindow_dump.hpp>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+class ViewOwnedMonitors : public ProgramViewTest {
+protected:
+  void SetUp() override {
+    ProgramViewTest::SetUp();
+    installMonitorModels();
+    start({"  int total = 41;"}, 2, 20);
+    ASSERT_TRUE(tkfake::loadScript(capabilityWords() + "answer dbs_view_is_verified 0 1\n"
+                                                       "answer dbs_why 0 0 0\n"
+                                                       "answer dbs_mon_get_context 0 1 0\n"
+                                                       "answer dbs_mon_get_expression 0 \"total\"\n"
+                                                       "answer dbs_mon_get_moduleName 0 \"LIB\"\n"
+                                                       "answer dbs_mon_get_partName 0 \"P\"\n"
+                                                       "answer dbs_mon_get_fileName 0 \"main.c\"\n"
+                                                       "answer dbs_get_help_filename 0 \"\"\n"));
+    view_ = stop();
+    ASSERT_NE(view_, nullptr);
+    model_ = monitorModelOf(*process_);
+    ASSERT_NE(model_, nullptr);
+  }
+  void TearDown() override {
+    fakes::settings().onProcessReply = {};
+    control_->requestPending = 0;
+    OrxResetSystemMetrics();
+    setMonitorTreeFactory(nullptr);
+    ProgramViewTest::TearDown();
+  }
+  // The next reply reports monitor ID of engine type TYPE with FLAGS.
+  void nextReply(unsigned id, unsigned type, unsigned flags, const std::string &node = "") {
+    fakes::settings().onProcessReply = [this, id, type, flags, node] {
+      const std::string script = node + "answer dbs_mon_get_type_flags 0 " + std::to_string(type) +
+                                 "\nonce dbs_mon_get_next_changed 0 " + std::to_string(id) + " " +
+                                 std::to_string(flags) + "\nonce dbs_mon_get_next_changed 0 0 0\n";
+      MonitorModel *model = model_;
+      fakes::settings().onProcessReply = {};
+      ASSERT_TRUE(tkfake::loadScript(script));
+      model->applyChanges();
+    };
+  }
+  static std::string node(unsigned id, const std::string &name, const std::string &value) {
+    return "monnode " + std::to_string(id) + " " + std::to_string(id) + " 0 3 \"" + name + "\" \"" +
+           value + "\" 1 0\n";
+  }
+  // Monitors TEXT in a new pop-up; the reply brings monitor ID.
+  PopupMonitorWindow *popup(unsigned id, const std::string &text) {
+    nextReply(id, MONTYPE_POPUP, MONCHG_NEW, node(id, text, "41"));
+    if (view_->monitorExpression(ProgramViewWindow::MonitorKind::popup, 0, &text, nullptr) != 1)
+      return nullptr;
+    return dynamic_cast<PopupMonitorWindow *>(windowOf(id));
+  }
+  MonitorWindowSite *windowOf(unsigned id) {
+    MonitorEntry *entry = model_->findEntry(static_cast<uint16_t>(id));
+    if (entry == nullptr)
+      return nullptr;
+    auto *container = dynamic_cast<MonitorContainer *>(entry->windowListener());
+    return container != nullptr ? &container->owner() : nullptr;
+  }
+  bool listed(const IWindow *window) const {
+    return std::find(control_->windowList.begin(), control_->windowList.end(), window) !=
+           control_->windowList.end();
+  }
+  // The engine's reply to a close: monitor ID is deleted.
+  void deletedWithTheReply(unsigned id) { nextReply(id, MONTYPE_POPUP, MONCHG_DELETED); }
+  ProgramViewWindow *view_ = nullptr;
+  MonitorModel *model_ = nullptr;
+};
+
+TEST(PopupMonitorFit, WidthAndHeightKeepToTheirBounds) {
+  struct Case {
+    long width, height, fittedWidth, fittedHeight;
+  };
+  for (const Case c : {Case{120, 30, 150, 30}, Case{150, 1000, 150, 400}, Case{151, 400, 151, 400},
+                       Case{600, 401, 400, 400}}) {
+    long width = c.width, height = c.height;
+    PopupMonitorWindow::fitSize(width, height);
+    EXPECT_EQ(width, c.fittedWidth) << c.width;
+    EXPECT_EQ(height, c.fittedHeight) << c.height;
+  }
+}
+
+TEST(PopupMonitorFit, EachPopupStandsAboveThePreviousOneAndWrapsAtTheFarEdge) {
+  OrxSetSystemMetric(SM_CYSCREEN, 900);
+  PopupMonitorRegistry registry;
+  registry.nextX = 30;
+  registry.nextY = 300;
+  const IPoint first = PopupMonitorWindow::nextPlace(registry, 200);
+  EXPECT_EQ(first.x(), 30);
+  EXPECT_EQ(first.y(), 100);
+  EXPECT_EQ(registry.nextY, 100);
+  const IPoint second = PopupMonitorWindow::nextPlace(registry, 200);
+  EXPECT_EQ(second.y(), 900 - 200);
+  const IPoint third = PopupMonitorWindow::nextPlace(registry, 200);
+  EXPECT_EQ(third.y(), 900 - 400);
+  EXPECT_EQ(third.x(), 30);
+  OrxResetSystemMetrics();
+}
+
+TEST(PopupMonitorFit, TheCloseModeComesFromTheMonitorOptions) {
+  EXPECT_EQ(PopupMonitorWindow::closeModeOf(0x82), PopupMonitorWindow::closeKeep);
+  EXPECT_EQ(PopupMonitorWindow::closeModeOf(0x84), PopupMonitorWindow::closePart);
+  EXPECT_EQ(PopupMonitorWindow::closeModeOf(0x88), PopupMonitorWindow::closeRun);
+}
+
+TEST_F(ViewOwnedMonitors, APopupIsTitledShownAndPlacedBelowTheRegistrysPosition) {
+  PopupMonitorWindow *shown = popup(5, "total");
+  ASSERT_NE(shown, nullptr);
+  PopupMonitorRegistry *registry = view_->popupMonitors();
+  ASSERT_NE(registry, nullptr);
+  ASSERT_EQ(registry->count(), 1u);
+  EXPECT_EQ(registry->monitors()[0]->monitorSite(), shown);
+  EXPECT_EQ(shown->popupOwner(), registry);
+  EXPECT_EQ(shown->title(), "total");
+  EXPECT_TRUE(shown->isVisible());
+  EXPECT_FALSE(listed(shown)) << "pop-ups are not in the Windows menu";
+  // The default options close it when the thread stops in another part.
+  EXPECT_EQ(shown->closeMode(), PopupMonitorWindow::closePart);
+  // At the registry's x; its far edge where the next one's begins.
+  const IRectangle rect = shown->rect();
+  EXPECT_EQ(rect.minPoint().x(), registry->nextX);
+  EXPECT_EQ(rect.minPoint().y(), registry->nextY);
+  EXPECT_GE(rect.size().width(), PopupMonitorWindow::minWidth);
+  EXPECT_LE(rect.size().width(), PopupMonitorWindow::maxWidth);
+  const std::string tree = OrxDumpWindowTree(shown->handle(), true);
+  EXPECT_NE(tree.find("item \"total\t41        \t"), std::string::npos) << tree;
+  // A second pop-up stands directly beyond the first.
+  PopupMonitorWindow *next = popup(6, "count");
+  ASSERT_NE(next, nullptr);
+  EXPECT_NE(next, shown);
+  EXPECT_EQ(registry->count(), 2u);
+  EXPECT_EQ(next->rect().maxPoint().y(), rect.minPoint().y());
+}
+
+TEST_F(ViewOwnedMonitors, APopupWhoseMonitorIsDeletedGoesWithTheEvent) {
+  PopupMonitorWindow *shown = popup(5, "total");
+  ASSERT_NE(shown, nullptr);
+  const HWND handle = shown->handle();
+  // Closing it while a request is outstanding only beeps.
+  control_->requestPending = 1;
+  EXPECT_FALSE(shown->close());
+  control_->requestPending = 0;
+  EXPECT_EQ(callCount("dba_mon_close("), 0u);
+  EXPECT_TRUE(IsWindow(handle));
+  // The close request's reply deletes the monitor; the pop-up stays until
+  // the event is dispatched, then leaves the registry.
+  deletedWithTheReply(5);
+  EXPECT_FALSE(shown->close());
+  EXPECT_EQ(callCount("dba_mon_close(handle=0, token=11, monitor=5)"), 1u);
+  EXPECT_EQ(model_->entryCount(), 0u);
+  EXPECT_TRUE(IsWindow(handle));
+  EXPECT_EQ(view_->popupMonitors()->count(), 1u);
+  monitortest::pump();
+  EXPECT_FALSE(IsWindow(handle));
+  EXPECT_EQ(view_->popupMonitors()->count(), 0u);
+  EXPECT_FALSE(view_->ownsMonitors());
+}
+
+TEST_F(ViewOwnedMonitors, APopupTheViewDeletedFirstLeavesNoDeletionBehind) {
+  PopupMonitorWindow *shown = popup(5, "total");
+  ASSERT_NE(shown, nullptr);
+  deletedWithTheReply(5);
+  shown->close();
+  // The event is queued; the view's registry deletes the window first.
+  ASSERT_TRUE(view_->popupMonitors()->destroy(*shown));
+  monitortest::pump();
+  EXPECT_EQ(view_->popupMonitors()->count(), 0u);
+  // The model goes on with new pop-ups.
+  PopupMonitorWindow *next = popup(6, "count");
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(view_->popupMonitors()->count(), 1u);
+}
+
+TEST_F(ViewOwnedMonitors, AViewThatGoesTakesItsPopupsAndTheirQueuedDeletion) {
+  PopupMonitorWindow *shown = popup(5, "total");
+  ASSERT_NE(shown, nullptr);
+  ASSERT_NE(popup(6, "count"), nullptr);
+  const HWND first = shown->handle();
+  deletedWithTheReply(5);
+  shown->close();
+  // The thread ends with its views while the deletion is queued.
+  process_->removeThread(1);
+  EXPECT_FALSE(IsWindow(first));
+  EXPECT_EQ(model_->entryCount(), 0u);
+  monitortest::pump();
+  EXPECT_EQ(model_->entryCount(), 0u);
+}
+
+TEST_F(ViewOwnedMonitors, ThePartRuleClosesAPopupOnlyWhenNoRequestIsPending) {
+  PopupMonitorWindow *shown = popup(5, "total");
+  ASSERT_NE(shown, nullptr);
+  const HWND handle = shown->handle();
+  model_->schedulePartPopupsClose();
+  ASSERT_TRUE(model_->isPopupTimerRunning());
+  // A tick during a request leaves it; the next one closes its monitor.
+  control_->requestPending = 1;
+  SendMessageA(model_->handle(), WM_TIMER, MonitorModel::popupTimerId, 0);
+  EXPECT_EQ(callCount("dba_mon_close("), 0u);
+  control_->requestPending = 0;
+  deletedWithTheReply(5);
+  SendMessageA(model_->handle(), WM_TIMER, MonitorModel::popupTimerId, 0);
+  EXPECT_EQ(callCount("dba_mon_close(handle=0, token=11, monitor=5)"), 1u);
+  EXPECT_FALSE(model_->isPopupTimerRunning());
+  monitortest::pump();
+  EXPECT_FALSE(IsWindow(handle)) << "gone without any user action";
+  EXPECT_EQ(view_->popupMonitors()->count(), 0u);
+}
+
+TEST_F(ViewOwnedMonitors, TheViewsOwnMonitorIsTitledAfterTheViewAndTakesEveryViewMonitor) {
+  const std::string total = "total", count = "count";
+  nextReply(5, MONTYPE_VIEW, MONCHG_NEW, node(5, "total", "41"));
+  ASSERT_EQ(view_->monitorExpression(ProgramViewWindow::MonitorKind::view, 0, &total, nullptr), 1);
+  auto *own = dynamic_cast<ViewMonitorWindow *>(windowOf(5));
+  ASSERT_NE(own, nullptr);
+  ASSERT_NE(view_->viewMonitor(), nullptr);
+  EXPECT_EQ(view_->viewMonitor()->monitorSite(), own);
+  EXPECT_EQ(&own->view(), view_);
+  EXPECT_EQ(own->title(), resourceText(17200) + " - Source: P - " + resourceText(17216) + ":1");
+  EXPECT_FALSE(resourceText(17200).empty());
+  EXPECT_TRUE(own->isVisible());
+  EXPECT_FALSE(listed(own));
+  nextReply(6, MONTYPE_VIEW, MONCHG_NEW, node(6, "count", "3"));
+  ASSERT_EQ(view_->monitorExpression(ProgramViewWindow::MonitorKind::view, 0, &count, nullptr), 1);
+  EXPECT_EQ(windowOf(6), own);
+  EXPECT_EQ(own->container().monitorCount(), 2u);
+  const std::string tree = OrxDumpWindowTree(own->handle(), true);
+  EXPECT_NE(tree.find("item \"count\t3         \t"), std::string::npos) << tree;
+  // It hides and comes back with its view.
+  view_->hide();
+  EXPECT_FALSE(own->isVisible());
+  view_->show();
+  EXPECT_TRUE(own->isVisible());
+}
+
+TEST_F(ViewOwnedMonitors, ClosingTheViewMonitorKeepsItsSplitAndTheViewHasNoneAfterwards) {
+  const std::string total = "total";
+  nextReply(5, MONTYPE_VIEW, MONCHG_NEW, node(5, "total", "41"));
+  ASSERT_EQ(view_->monitorExpression(ProgramViewWindow::MonitorKind::view, 0, &total, nullptr), 1);
+  auto *own = dynamic_cast<ViewMonitorWindow *>(windowOf(5));
+  ASSERT_NE(own, nullptr);
+  const HWND handle = own->handle();
+  control_->requestPending = 1;
+  EXPECT_FALSE(own->close());
+  control_->requestPending = 0;
+  EXPECT_EQ(callCount("dba_mon_close("), 0u);
+  EXPECT_NE(view_->viewMonitor(), nullptr);
+  ViewMonitorSettings &settings = control_->settingsManager->viewMonitorSettings(true);
+  settings.splitPercent = 0.0F;
+  const IRectangle kept = settings.windowRect;
+  deletedWithTheReply(5);
+  own->close();
+  EXPECT_EQ(callCount("dba_mon_close(handle=0, token=11, monitor=5)"), 1u);
+  EXPECT_GT(settings.splitPercent, 0.0F) << "the split is kept";
+  EXPECT_EQ(settings.windowRect, kept) << "the rectangle is not";
+  monitortest::pump();
+  EXPECT_FALSE(IsWindow(handle));
+  EXPECT_EQ(view_->viewMonitor(), nullptr);
+  EXPECT_FALSE(view_->ownsMonitors());
+  // The next monitor for the view makes a new window.
+  nextReply(7, MONTYPE_VIEW, MONCHG_NEW, node(7, "total", "42"));
+  ASSERT_EQ(view_->monitorExpression(ProgramViewWindow::MonitorKind::view, 0, &total, nullptr), 1);
+  EXPECT_NE(view_->viewMonitor(), nullptr);
+  EXPECT_NE(windowOf(7), nullptr);
+}
+
+TEST_F(ViewOwnedMonitors, AViewGoneBeforeItsMonitorArrivedGetsNone) {
+  const std::string total = "total";
+  // The request goes out, the view goes before the reply brings the monitor.
+  ASSERT_EQ(view_->monitorExpression(ProgramViewWindow::MonitorKind::view, 0, &total, nullptr), 1);
+  process_->removeThread(1);
+  ASSERT_TRUE(tkfake::loadScript(node(5, "total", "41") +
+                                 "answer dbs_mon_get_type_flags 0 1\n"
+                                 "once dbs_mon_get_next_changed 0 5 16384\n"
+                                 "once dbs_mon_get_next_changed 0 0 0\n"));
+  model_->applyChanges();
+  EXPECT_EQ(model_->findEntry(5), nullptr);
+}
+
+} // namespace
