@@ -23,12 +23,13 @@ bool isRequestPending() {
 
 } // namespace
 
-
 void MonitorWindowBase::attachCommandHandlers(unsigned long resourceId) {
   selectedItems_.reserve(100);
   selectedMonitors_.reserve(100);
   try {
-    menuBar_ = std::make_unique<IMenuBar>(resourceId, this);
+    menuBar_ = std::make_unique<IMenuBar>(
+        resourceId, this,
+        theControlObject != nullptr ? theControlObject->resourceLibrary() : nullptr);
   } catch (IInvalidRequest &) {
     // A kind whose menu the resources do not hold has no menu bar.
     menuBar_.reset();
