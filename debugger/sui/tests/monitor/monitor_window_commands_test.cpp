@@ -1,10 +1,12 @@
 // The commands, submenus and Delete key of the monitor windows, seen in
 // the view's own monitor and in a pop-up.
+#include "locals_monitor_window.hpp"
 #include "monitor/monitor_test_support.hpp"
 #include "monitor/view_monitor_fixture.hpp"
 #include "settings/monitor_settings.hpp"
 
 #include <imenu.hpp>
+#include <itoolbar.hpp>
 
 #include <string>
 #include <vector>
@@ -170,6 +172,41 @@ TEST_F(MonitorCommands, TheColumnCommandsTurnTheirColumnItemAndSettingTogether) 
   EXPECT_TRUE(own->handleCommand(viewMonitorIds.locationColumnId));
   EXPECT_EQ(own->container().isLocationColumnShown(), !located);
   EXPECT_EQ(settings.secondPaneVisible, located ? 0 : 1);
+}
+
+TEST_F(MonitorCommands, TheViewsToolBarChangesReachItsMonitorsToolBar) {
+  control_->settingsManager->viewMonitorSettings(true).toolBar = 1;
+  ViewMonitorWindow *own = viewMonitor(5, "a", node(5, "a", "1"));
+  ASSERT_NE(own, nullptr);
+  ASSERT_NE(own->toolBar(), nullptr);
+  std::vector<unsigned long> commands;
+  for (IToolBarButton *button : own->toolBar()->buttons())
+    commands.push_back(button->commandId());
+  EXPECT_EQ(commands, (std::vector<unsigned long>{5022, 5021, 5603, 5600}));
+  // Taken away in every window and shown again: the bar comes back.
+  view_->hideToolBar(0, 0);
+  EXPECT_EQ(own->toolBar(), nullptr);
+  EXPECT_TRUE(own->isToolBarShown());
+  view_->showToolBar(0);
+  EXPECT_NE(own->toolBar(), nullptr);
+  // The window's own command turns it off for good.
+  EXPECT_TRUE(own->handleCommand(viewMonitorIds.toolBarId));
+  EXPECT_EQ(own->toolBar(), nullptr);
+  EXPECT_FALSE(own->isToolBarShown());
+  EXPECT_EQ(control_->settingsManager->viewMonitorSettings(true).toolBar, 0);
+}
+
+TEST_F(MonitorCommands, AKindWithoutAnItemNeverTakesItsCommand) {
+  LocalsMonitorWindow locals(thread(), *model_, false);
+  // The locals window has no delete-all, enable, disable or status column;
+  // the ids the other kinds give them are not its commands.
+  for (unsigned long id :
+       {programMonitorIds.deleteAllId, programMonitorIds.enableId, programMonitorIds.disableId,
+        programMonitorIds.statusColumnId, viewMonitorIds.deleteId})
+    EXPECT_FALSE(locals.handleCommand(id)) << id;
+  EXPECT_EQ(callCount("dba_mon_close("), 0u);
+  // Its own select all is.
+  EXPECT_TRUE(locals.handleCommand(localsMonitorIds.selectAllId));
 }
 
 } // namespace
