@@ -23,6 +23,7 @@ class MonitorEntry;
 class MonitorModel;
 class PopupMonitorRegistry;
 class ProfileRecord;
+class ProgramViewRecord;
 class ProgramViewWindow;
 
 // What a window's container hears of one reply.
@@ -191,6 +192,13 @@ public:
   };
   void restoreMonitors(uint8_t type, const std::vector<SavedMonitor> &monitors,
                        const std::function<void()> &prepare);
+  // VIEW's own monitor window, made at once from RECORD, then its saved
+  // monitors opened again into it.
+  void restoreViewMonitor(ProgramViewWindow &view, const ProfileRecord &record);
+  // RECORD's saved monitors opened again, each into a new pop-up of OWNER.
+  void restorePopups(PopupMonitorRegistry *owner, const ProfileRecord &record);
+  // ---- MonitorTree: a view built from its record ----
+  void restoreViewMonitors(ProgramViewWindow &view, const ProgramViewRecord &record) override;
 
   // ---- Entries ----
   void addEntry(MonitorEntry &entry);
@@ -241,4 +249,12 @@ private:
   } pending_;
   bool timerRunning_ = false;
   std::unique_ptr<Handlers> handlers_;
+};
+
+// A monitor window's profile record as the model restores it: the saved
+// monitors, in the order they were saved.
+class SavedMonitorsRecord {
+public:
+  virtual ~SavedMonitorsRecord() = default;
+  virtual const std::vector<MonitorModel::SavedMonitor> &savedMonitors() const = 0;
 };

@@ -12,6 +12,7 @@
 class DebuggeeProcess;
 class IWindow;
 class PopupMonitorRegistry;
+class ProgramViewRecord;
 class ProgramViewWindow;
 
 // Where in a program view an expression is evaluated.
@@ -37,6 +38,9 @@ public:
                                  IWindow *owner) = 0;
   // VIEW (and its pop-up registry) is going: nothing may be placed there.
   virtual void forgetView(ProgramViewWindow &) {}
+  // VIEW was built from RECORD: its own monitor, then its pop-ups, come
+  // back in record order.
+  virtual void restoreViewMonitors(ProgramViewWindow &, const ProgramViewRecord &) {}
 };
 
 using MonitorTreeFactory = std::function<std::unique_ptr<MonitorTree>(DebuggeeProcess &process)>;

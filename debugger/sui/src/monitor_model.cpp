@@ -5,6 +5,7 @@
 #include "control_object.hpp"
 #include "debuggee_process.hpp"
 #include "error_reporting.hpp"
+#include "profile/program_view_record.hpp"
 #include "program_view_window.hpp"
 #include "view_monitors.hpp"
 
@@ -372,6 +373,33 @@ void MonitorModel::restoreMonitors(uint8_t type, const std::vector<SavedMonitor>
     request.fileName = saved.fileName;
     toolkit_.openMonitor(request);
   }
+}
+
+namespace {
+const std::vector<MonitorModel::SavedMonitor> &savedMonitorsOf(const ProfileRecord &record) {
+  static const std::vector<MonitorModel::SavedMonitor> none;
+  const auto *saved = dynamic_cast<const SavedMonitorsRecord *>(&record);
+  return saved != nullptr ? saved->savedMonitors() : none;
+}
+} // namespace
+
+void MonitorModel::restoreViewMonitor(ProgramViewWindow &view, const ProfileRecord &record) {
+  kinds_->viewMonitor(view, &record);
+  restoreMonitors(MONTYPE_VIEW, savedMonitorsOf(record),
+                  [this, &view, &record] { prepareViewMonitor(&view, &record); });
+}
+
+void MonitorModel::restorePopups(PopupMonitorRegistry *owner, const ProfileRecord &record) {
+  restoreMonitors(MONTYPE_POPUP, savedMonitorsOf(record),
+                  [this, owner, &record] { preparePopup(owner, &record); });
+}
+
+void MonitorModel::restoreViewMonitors(ProgramViewWindow &view, const ProgramViewRecord &record) {
+  if (record.viewMonitor)
+    restoreViewMonitor(view, *record.viewMonitor);
+  for (const std::unique_ptr<ProfileRecord> &popup : record.popups)
+    if (popup)
+      restorePopups(&view.popupMonitorRegistry(), *popup);
 }
 
 // ---- Popups closed by execution ----

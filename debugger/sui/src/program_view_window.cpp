@@ -9,6 +9,7 @@
 #include "debuggee_thread.hpp"
 #include "engine_capabilities.hpp"
 #include "error_reporting.hpp"
+#include "monitor_tree.hpp"
 #include "profile/program_view_record.hpp"
 #include "settings/general_settings.hpp"
 #include "settings/settings_manager.hpp"
@@ -172,6 +173,10 @@ bool ProgramViewWindow::construct(const std::map<uint16_t, ThreadViewLocation> *
   IWindow::show(true);
   focusSourceText();
   readyFlag_ = 1;
+  // The view's monitors come back with it.
+  if (record != nullptr && (record->viewMonitor || !record->popups.empty()))
+    if (MonitorTree *tree = thread().process().monitorTree())
+      tree->restoreViewMonitors(*this, *record);
   return true;
 }
 

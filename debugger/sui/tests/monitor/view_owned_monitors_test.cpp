@@ -6,6 +6,7 @@
 #include "monitor/view_monitor_fixture.hpp"
 #include "monitor_model.hpp"
 #include "popup_monitor_window.hpp"
+#include "profile/program_view_record.hpp"
 #include "settings/monitor_settings.hpp"
 #include "view_monitor_window.hpp"
 #include "view_monitors.hpp"
@@ -225,6 +226,91 @@ TEST_F(ViewOwnedMonitors, AViewGoneBeforeItsMonitorArrivedGetsNone) {
                                  "once dbs_mon_get_next_changed 0 0 0\n"));
   model_->applyChanges();
   EXPECT_EQ(model_->findEntry(5), nullptr);
+}
+
+// A saved monitor window's record with the monitors it brings back.
+class SavedRecord : public ProfileRecord, public SavedMonitorsRecord {
+public:
+  SavedRecord(uint16_t code, const std::string &expression) : ProfileRecord(code) {
+    MonitorModel::SavedMonitor saved;
+    saved.text = expression;
+    saved.thread = 1;
+    saved.partId = 5;
+    saved.view = 1;
+    saved.moduleName = "LIB.DLL";
+    saved.partName = "P";
+    saved.fileName = "main.c";
+    monitors_.push_back(saved);
+  }
+  const std::vector<MonitorModel::SavedMonitor> &savedMonitors() const override {
+    return monitors_;
+  }
+
+private:
+  std::vector<MonitorModel::SavedMonitor> monitors_;
+};
+
+TEST_F(ViewOwnedMonitors, AViewBuiltFromItsRecordBringsItsMonitorThenItsPopupsBack) {
+  ASSERT_TRUE(tkfake::loadScript("answer dbs_mod_get_module_from_designation 0 9\n"
+                                 "answer dbs_mod_part_id_from_name 0 5\n"));
+  thread().dropViewSet(5);
+  view_ = nullptr;
+  ProgramViewRecord record;
+  record.threadId = 1;
+  ProgramViewRecord::setName(record.moduleName, "LIB.DLL");
+  ProgramViewRecord::setName(record.partName, "P");
+  ProgramViewRecord::setName(record.viewKindName, "Source");
+  record.font = IFont("Courier", 10);
+  record.frameRect = IRectangle(IPoint(50, 60), IPoint(650, 560));
+  record.viewMonitor = std::make_unique<SavedRecord>(PROFREC_VIEW_MONITOR, "total");
+  record.popups.push_back(std::make_unique<SavedRecord>(PROFREC_POPUP_MONITOR, "count"));
+  // Each open's reply brings its monitor: the view's, then the pop-up's.
+  struct Reply {
+    unsigned id, type;
+    const char *name;
+  };
+  const std::vector<Reply> replies = {{5, MONTYPE_VIEW, "total"}, {6, MONTYPE_POPUP, "count"}};
+  size_t next = 0;
+  fakes::settings().onProcessReply = [&] {
+    if (next >= replies.size())
+      return;
+    const Reply &r = replies[next++];
+    ASSERT_TRUE(tkfake::loadScript(node(r.id, r.name, "1") + "answer dbs_mon_get_expression 0 \"" +
+                                   r.name + "\"\nanswer dbs_mon_get_type_flags 0 " +
+                                   std::to_string(r.type) + "\nonce dbs_mon_get_next_changed 0 " +
+                                   std::to_string(r.id) +
+                                   " 16384\n"
+                                   "once dbs_mon_get_next_changed 0 0 0\n"));
+    model_->applyChanges();
+  };
+  record.restore(*process_);
+  fakes::settings().onProcessReply = {};
+  PartViewSet *set = thread().viewSet(5);
+  ASSERT_NE(set, nullptr);
+  ASSERT_EQ(set->views().size(), 1u);
+  auto *view = dynamic_cast<ProgramViewWindow *>(set->views().begin()->second.get());
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(next, 2u);
+  // Opened again by their names, with no owner for the engine's messages.
+  const std::vector<std::string> &calls = tkfake::calls();
+  std::vector<std::string> opens;
+  for (const std::string &call : calls)
+    if (call.rfind("dba_mon_open(", 0) == 0)
+      opens.push_back(call);
+  ASSERT_EQ(opens.size(), 2u);
+  EXPECT_NE(opens[0].find("expression=\"total\""), std::string::npos) << opens[0];
+  EXPECT_NE(opens[0].find("text1=\"LIB.DLL\", text2=\"P\", text3=\"main.c\""), std::string::npos)
+      << opens[0];
+  EXPECT_NE(opens[1].find("expression=\"count\""), std::string::npos) << opens[1];
+  ASSERT_NE(view->viewMonitor(), nullptr);
+  EXPECT_EQ(windowOf(5), view->viewMonitor()->monitorSite());
+  ASSERT_NE(view->popupMonitors(), nullptr);
+  ASSERT_EQ(view->popupMonitors()->count(), 1u);
+  auto *restored = dynamic_cast<PopupMonitorWindow *>(windowOf(6));
+  ASSERT_NE(restored, nullptr);
+  EXPECT_TRUE(restored->isRestored());
+  EXPECT_EQ(restored->title(), "count");
+  EXPECT_TRUE(restored->isVisible());
 }
 
 } // namespace
