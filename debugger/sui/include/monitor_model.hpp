@@ -211,8 +211,8 @@ public:
   void addPartPopup(MonitorWindowSite &window);
   void removeRunPopup(MonitorWindowSite &window);
   void removePartPopup(MonitorWindowSite &window);
-  void closeRunPopups();
-  void schedulePartPopupsClose();
+  void closeRunPopups() override;
+  void schedulePartPopupsClose() override;
   bool isPopupTimerRunning() const { return timerRunning_; }
   // Asks for WINDOW's deletion once the current events are done.
   void postDeleteWindow(MonitorWindowSite &window);

@@ -41,6 +41,11 @@ public:
   // VIEW was built from RECORD: its own monitor, then its pop-ups, come
   // back in record order.
   virtual void restoreViewMonitors(ProgramViewWindow &, const ProgramViewRecord &) {}
+  // Execution resumes: the pop-ups that close on a run close their monitors.
+  virtual void closeRunPopups() {}
+  // A thread stopped in another part than before: the pop-ups that close
+  // then do so once no request is outstanding.
+  virtual void schedulePartPopupsClose() {}
 };
 
 using MonitorTreeFactory = std::function<std::unique_ptr<MonitorTree>(DebuggeeProcess &process)>;

@@ -138,6 +138,8 @@ void DebuggeeProcess::beginExecution(int windowOption, int runFlag) {
     commandLog_->executionStarting(windowOption, runFlag);
   for (const auto &[id, thread] : threads_)
     thread->executionStarting(windowOption, runFlag);
+  if (monitorTree_)
+    monitorTree_->closeRunPopups();
 }
 
 void DebuggeeProcess::endExecution(int windowOption, int runningFlag) {

@@ -7,6 +7,7 @@
 #include "debuggee_process.hpp"
 #include "error_reporting.hpp"
 #include "monitor_model.hpp"
+#include "monitor_tree.hpp"
 #include "part_view_set.hpp"
 #include "settings/program_view_settings.hpp"
 #include "settings/settings_manager.hpp"
@@ -64,6 +65,8 @@ void DebuggeeThread::update() {
     oldSet = viewSet(previousStopPart_);
   }
   stopPart_ = threadTK_.wherePart(process_, threadId_, locationCache_, false);
+  if (previousStopPart_ != 0 && stopPart_ != previousStopPart_ && process_.hasMonitorTree())
+    process_.monitorTree()->schedulePartPopupsClose();
   if (oldSet == nullptr)
     return;
   // With the thread change bit the old execution lines are drawn plain;

@@ -313,4 +313,28 @@ TEST_F(ViewOwnedMonitors, AViewBuiltFromItsRecordBringsItsMonitorThenItsPopupsBa
   EXPECT_TRUE(restored->isVisible());
 }
 
+TEST_F(ViewOwnedMonitors, ARunClosesThePopupsThatCloseOnARun) {
+  control_->settingsManager->monitorDialogSettings(true).choices = 0x88;
+  PopupMonitorWindow *shown = popup(5, "total");
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->closeMode(), PopupMonitorWindow::closeRun);
+  const HWND handle = shown->handle();
+  deletedWithTheReply(5);
+  process_->beginExecution(0, 0);
+  EXPECT_EQ(callCount("dba_mon_close(handle=0, token=11, monitor=5)"), 1u);
+  monitortest::pump();
+  EXPECT_FALSE(IsWindow(handle));
+  EXPECT_EQ(view_->popupMonitors()->count(), 0u);
+}
+
+TEST_F(ViewOwnedMonitors, AStopInAnotherPartStartsThePartRule) {
+  ASSERT_NE(popup(5, "total"), nullptr);
+  // The same part again: nothing to close.
+  thread().update();
+  EXPECT_FALSE(model_->isPopupTimerRunning());
+  ASSERT_TRUE(tkfake::loadScript("answer dbs_thrd_where_part 0 6\n"));
+  thread().update();
+  EXPECT_TRUE(model_->isPopupTimerRunning());
+}
+
 } // namespace
