@@ -1,10 +1,12 @@
 // The commands, submenus and Delete key of the monitor windows, seen in
 // the view's own monitor and in a pop-up.
+#include "dialog_manager.hpp"
 #include "locals_monitor_window.hpp"
 #include "monitor/monitor_test_support.hpp"
 #include "monitor/view_monitor_fixture.hpp"
 #include "settings/monitor_settings.hpp"
 
+#include <helpmgr.hpp>
 #include <imenu.hpp>
 #include <itoolbar.hpp>
 
@@ -207,6 +209,32 @@ TEST_F(MonitorCommands, AKindWithoutAnItemNeverTakesItsCommand) {
   EXPECT_EQ(callCount("dba_mon_close("), 0u);
   // Its own select all is.
   EXPECT_TRUE(locals.handleCommand(localsMonitorIds.selectAllId));
+}
+
+TEST_F(MonitorCommands, TheViewMonitorsHelpCommandsShowTheirHelp) {
+  // The tests' recording manager.
+  control_->dialogManager_ = std::make_unique<DialogManager>();
+  ViewMonitorWindow *own = viewMonitor(5, "a", node(5, "a", "1"));
+  ASSERT_NE(own, nullptr);
+  struct Case {
+    unsigned long id;
+    const char *help, *dialog;
+  };
+  for (const Case c :
+       {Case{5082, "showGeneralHelp", nullptr}, Case{5083, "showUsingHelp", nullptr},
+        Case{5081, "showHelpIndex", nullptr}, Case{5084, nullptr, "openProductInformation(1)"}}) {
+    HelpManager::callLog().clear();
+    fakes::calls().clear();
+    EXPECT_TRUE(own->handleCommand(c.id)) << c.id;
+    const std::vector<std::string> &log = HelpManager::callLog();
+    EXPECT_EQ(std::count(log.begin(), log.end(), c.help != nullptr ? c.help : "-"),
+              c.help != nullptr ? 1 : 0)
+        << c.id;
+    if (c.dialog != nullptr)
+      EXPECT_TRUE(fakes::called(c.dialog)) << c.id;
+    else
+      EXPECT_TRUE(fakes::calls().empty()) << c.id;
+  }
 }
 
 } // namespace
