@@ -337,4 +337,39 @@ TEST_F(ViewOwnedMonitors, AStopInAnotherPartStartsThePartRule) {
   EXPECT_TRUE(model_->isPopupTimerRunning());
 }
 
+TEST_F(ViewOwnedMonitors, SavingAPopupsPlaceKeepsOnlyItsRectangleForTheNextViews) {
+  PopupMonitorWindow *shown = popup(5, "total");
+  ASSERT_NE(shown, nullptr);
+  const IRectangle placed(IPoint(40, 300), IPoint(240, 420));
+  shown->moveSizeTo(placed);
+  PopupMonitorSettings &settings = control_->settingsManager->popupMonitorSettings(true);
+  settings.splitPercent = 12.5F;
+  shown->saveWindowPlacement();
+  EXPECT_EQ(settings.windowRect, placed);
+  EXPECT_EQ(settings.splitPercent, 12.5F) << "the split is not saved";
+  // A registry made later starts at its minimum x and maximum y.
+  const PopupMonitorRegistry later;
+  EXPECT_EQ(later.nextX, 40);
+  EXPECT_EQ(later.nextY, 420);
+}
+
+TEST_F(ViewOwnedMonitors, TheLastViewMonitorClosedDecidesTheSplit) {
+  ViewMonitorSettings &settings = control_->settingsManager->viewMonitorSettings(true);
+  float kept = 0.0F, first = 0.0F;
+  for (unsigned id : {5u, 6u}) {
+    ViewMonitorWindow *own = viewMonitor(id, "total", node(id, "total", "41"));
+    ASSERT_NE(own, nullptr);
+    own->container().setDetailsViewSplit(&own->container().nameColumn(), id == 5 ? 60 : 90);
+    kept = own->container().splitPercentage();
+    deletedWithTheReply(id);
+    own->close();
+    monitortest::pump();
+    ASSERT_EQ(view_->viewMonitor(), nullptr);
+    EXPECT_FLOAT_EQ(settings.splitPercent, kept) << id;
+    if (id == 5)
+      first = kept;
+  }
+  EXPECT_NE(first, kept) << "two different splits";
+}
+
 } // namespace
