@@ -143,9 +143,8 @@ TEST_F(MonitorCommands, APopupOffersOnlyItsOptionsAndHelpAndIgnoresDelete) {
   ASSERT_NE(shown, nullptr);
   ASSERT_NE(shown->menuBar(), nullptr);
   const std::vector<unsigned long> top = shown->menuBar()->itemIds();
-  EXPECT_EQ(top, (std::vector<unsigned long>{5301, popupMonitorIds.optionsMenuId,
+  EXPECT_EQ(top, (std::vector<unsigned long>{popupMonitorIds.exitId, popupMonitorIds.optionsMenuId,
                                              popupMonitorIds.helpMenuId}));
-  EXPECT_TRUE(shown->menuBar()->hasItem(popupMonitorIds.exitId));
   MonitorContainer &container = shown->container();
   container.setSelected(container.firstMonitor()->root().row(), true);
   monitortest::press(container.handle(), VK_DELETE);
