@@ -85,7 +85,7 @@ PopupMonitorWindow::PopupMonitorWindow(PopupMonitorRegistry *registry, MonitorMo
                              optionsOf(kindSettings(), true), ownerOf(registry)),
       registry_(registry), restored_(record != nullptr) {
   if (menuBar() != nullptr)
-    buildHelpMenu(*menuBar(), commandIds().helpMenuId);
+    buildHelpMenu(*menuBar(), popupMonitorIds.helpMenuId);
   closeMode_ = closeModeOf(monitorDefaults());
   if (closeMode_ == closePart)
     model.addPartPopup(*this);

@@ -62,7 +62,7 @@ ViewMonitorWindow::ViewMonitorWindow(ProgramViewWindow &view, MonitorModel &mode
                              optionsOf(kindSettings(), true), &view),
       view_(view) {
   if (menuBar() != nullptr)
-    buildHelpMenu(*menuBar(), commandIds().helpMenuId);
+    buildHelpMenu(*menuBar(), viewMonitorIds.helpMenuId);
   loadTitleTexts();
   setTitle();
   Options options = optionsOf(kindSettings(), true);
