@@ -62,10 +62,10 @@ PopupMonitorRegistry &ProgramViewWindow::popupMonitorRegistry() {
 }
 
 void ProgramViewWindow::releaseMonitors() {
-  viewMonitor_.reset();
-  popups_.reset();
-  // A monitor asked for from this view and not yet come goes nowhere.
+  // A monitor asked for from this view and not yet come is not placed here.
   DebuggeeProcess &process = thread().process();
   if (process.hasMonitorTree())
     process.monitorTree()->forgetView(*this);
+  viewMonitor_.reset();
+  popups_.reset();
 }

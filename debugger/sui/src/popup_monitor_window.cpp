@@ -96,10 +96,8 @@ PopupMonitorWindow::PopupMonitorWindow(PopupMonitorRegistry *registry, MonitorMo
     theControlObject->unregisterWindow(this);
 }
 
-PopupMonitorWindow::~PopupMonitorWindow() {
-  model().removePartPopup(*this);
-  model().removeRunPopup(*this);
-}
+// The model forgets the window's close rule as it goes.
+PopupMonitorWindow::~PopupMonitorWindow() = default;
 
 MonitorWindowSettings &PopupMonitorWindow::monitorSettings() { return kindSettings(); }
 

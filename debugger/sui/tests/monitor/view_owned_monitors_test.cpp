@@ -372,4 +372,19 @@ TEST_F(ViewOwnedMonitors, TheLastViewMonitorClosedDecidesTheSplit) {
   EXPECT_NE(first, kept) << "two different splits";
 }
 
+TEST_F(ViewOwnedMonitors, APopupAskedForByAViewThatWentStandsOnItsOwn) {
+  const std::string total = "total";
+  ASSERT_EQ(view_->monitorExpression(ProgramViewWindow::MonitorKind::popup, 0, &total, nullptr), 1);
+  process_->removeThread(1);
+  ASSERT_TRUE(tkfake::loadScript(node(5, "total", "41") +
+                                 "answer dbs_mon_get_type_flags 0 2\n"
+                                 "once dbs_mon_get_next_changed 0 5 16384\n"
+                                 "once dbs_mon_get_next_changed 0 0 0\n"));
+  model_->applyChanges();
+  auto *orphan = dynamic_cast<PopupMonitorWindow *>(windowOf(5));
+  ASSERT_NE(orphan, nullptr);
+  EXPECT_EQ(orphan->registry(), nullptr) << "not in the registry of the view that went";
+  EXPECT_TRUE(orphan->isVisible());
+}
+
 } // namespace
