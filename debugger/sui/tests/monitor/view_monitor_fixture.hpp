@@ -80,6 +80,19 @@ protected:
     return std::find(control_->windowList.begin(), control_->windowList.end(), window) !=
            control_->windowList.end();
   }
+  // KIND is asked for from the view, which goes before the reply brings
+  // monitor 5 of engine type TYPE.
+  void viewGoesBeforeTheReply(ProgramViewWindow::MonitorKind kind, unsigned type) {
+    const std::string total = "total";
+    ASSERT_EQ(view_->monitorExpression(kind, 0, &total, nullptr), 1);
+    process_->removeThread(1);
+    view_ = nullptr;
+    ASSERT_TRUE(tkfake::loadScript(node(5, "total", "41") + "answer dbs_mon_get_type_flags 0 " +
+                                   std::to_string(type) +
+                                   "\nonce dbs_mon_get_next_changed 0 5 16384\n"
+                                   "once dbs_mon_get_next_changed 0 0 0\n"));
+    model_->applyChanges();
+  }
   // The engine's reply to a close: monitor ID is deleted.
   void deletedWithTheReply(unsigned id) { nextReply(id, MONTYPE_POPUP, MONCHG_DELETED); }
   ProgramViewWindow *view_ = nullptr;

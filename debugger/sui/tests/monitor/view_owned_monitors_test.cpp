@@ -216,15 +216,7 @@ TEST_F(ViewOwnedMonitors, ClosingTheViewMonitorKeepsItsSplitAndTheViewHasNoneAft
 }
 
 TEST_F(ViewOwnedMonitors, AViewGoneBeforeItsMonitorArrivedGetsNone) {
-  const std::string total = "total";
-  // The request goes out, the view goes before the reply brings the monitor.
-  ASSERT_EQ(view_->monitorExpression(ProgramViewWindow::MonitorKind::view, 0, &total, nullptr), 1);
-  process_->removeThread(1);
-  ASSERT_TRUE(tkfake::loadScript(node(5, "total", "41") +
-                                 "answer dbs_mon_get_type_flags 0 1\n"
-                                 "once dbs_mon_get_next_changed 0 5 16384\n"
-                                 "once dbs_mon_get_next_changed 0 0 0\n"));
-  model_->applyChanges();
+  viewGoesBeforeTheReply(ProgramViewWindow::MonitorKind::view, MONTYPE_VIEW);
   EXPECT_EQ(model_->findEntry(5), nullptr);
 }
 
@@ -373,14 +365,7 @@ TEST_F(ViewOwnedMonitors, TheLastViewMonitorClosedDecidesTheSplit) {
 }
 
 TEST_F(ViewOwnedMonitors, APopupAskedForByAViewThatWentStandsOnItsOwn) {
-  const std::string total = "total";
-  ASSERT_EQ(view_->monitorExpression(ProgramViewWindow::MonitorKind::popup, 0, &total, nullptr), 1);
-  process_->removeThread(1);
-  ASSERT_TRUE(tkfake::loadScript(node(5, "total", "41") +
-                                 "answer dbs_mon_get_type_flags 0 2\n"
-                                 "once dbs_mon_get_next_changed 0 5 16384\n"
-                                 "once dbs_mon_get_next_changed 0 0 0\n"));
-  model_->applyChanges();
+  viewGoesBeforeTheReply(ProgramViewWindow::MonitorKind::popup, MONTYPE_POPUP);
   auto *orphan = dynamic_cast<PopupMonitorWindow *>(windowOf(5));
   ASSERT_NE(orphan, nullptr);
   EXPECT_EQ(orphan->registry(), nullptr) << "not in the registry of the view that went";
