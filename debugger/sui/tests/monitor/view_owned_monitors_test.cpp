@@ -372,4 +372,19 @@ TEST_F(ViewOwnedMonitors, APopupAskedForByAViewThatWentStandsOnItsOwn) {
   EXPECT_TRUE(orphan->isVisible());
 }
 
+TEST_F(ViewOwnedMonitors, TheViewsOwnMonitorGoesWithTheViewEvenWhileItsDeletionIsQueued) {
+  ViewMonitorWindow *own = viewMonitor(5, "total", node(5, "total", "41"));
+  ASSERT_NE(own, nullptr);
+  const HWND handle = own->handle();
+  deletedWithTheReply(5);
+  own->close();
+  process_->removeThread(1);
+  view_ = nullptr;
+  EXPECT_FALSE(IsWindow(handle));
+  EXPECT_EQ(model_->entryCount(), 0u);
+  // The queued deletion finds nothing left to delete.
+  monitortest::pump();
+  EXPECT_EQ(model_->entryCount(), 0u);
+}
+
 } // namespace
