@@ -10,6 +10,7 @@
 #include "monitor_model.hpp"
 
 #include <iframe_handler.hpp>
+#include <imenu.hpp>
 
 #include <functional>
 #include <memory>
@@ -45,7 +46,11 @@ public:
   void deleteAllMonitors() override { container_->deleteAllMonitors(); }
 
   MonitorContainer &container() { return *container_; }
+  // The font the user chose: the container shows it and the kind's
+  // settings keep it.
   void setWindowFont(const IFont &font) override;
+  MonitorWindowSettings *windowSettings() override { return &monitorSettings(); }
+  bool fontChosen() const override { return fontChosen_; }
 
   // The kind's settings record.
   virtual MonitorWindowSettings &monitorSettings() = 0;
@@ -75,6 +80,22 @@ public:
   // The restore rectangle, split percentage and always-on-top flag into
   // SETTINGS.
   void saveWindowSettings(MonitorWindowSettings &settings);
+
+  // A monitor profile record's settings part from the live window, and the
+  // frame's maximised and minimised flags. The container is drawn in the
+  // window core's colours: the colours are those of the kind's settings.
+  void fillProfileRecord(MonitorWindowSettings &settingsPart, int32_t &maximized,
+                         int32_t &minimized);
+
+  // FORCE puts the frame on top; otherwise the state is toggled.
+  void setAlwaysOnTop(bool force);
+  // A new settings record with the kind's defaults (none: the kind has no
+  // defaults of its own).
+  virtual std::unique_ptr<MonitorWindowSettings> newDefaultSettings() const;
+  // The window and the kind's settings back to the defaults; the tool bar
+  // and fly-over help end up off in the window.
+  void restoreDefaultSettings();
+
   void closeAllMonitors() { container_->deleteAllMonitors(); }
 
   // ---- Commands, submenus and the Delete key: one body for every kind ----
@@ -112,6 +133,9 @@ protected:
   void addRunButton(unsigned long toolBarId, unsigned long style);
   // The options the kind shows at once, after the container is built.
   void applyOptions(const Options &options);
+  // The menu bar's option items checked as the window shows them, the two
+  // items REMOVEDA and REMOVEDB taken away and the kind's help submenu built.
+  void prepareMenuBar(unsigned long removedA = 0, unsigned long removedB = 0);
 
 private:
   class CloseHandler : public IFrameHandler {
@@ -130,6 +154,8 @@ private:
   void attachCommandHandlers(unsigned long resourceId);
   void detachCommandHandlers();
   void fillRepresentationMenu(IMenu &menu);
+  // Checks ITEM (when the kind has it) as ON says.
+  void markItem(unsigned long item, bool on);
 
   std::unique_ptr<MonitorContainer> container_;
   CloseHandler closeHandler_{*this};
@@ -145,4 +171,5 @@ private:
   // keeps the flag).
   bool toolBarPresent_ = false, flyOverPresent_ = false, infoAreaPresent_ = false;
   bool closing_ = false;
+  bool fontChosen_ = false;
 };

@@ -42,6 +42,8 @@ LocalsMonitorWindow::LocalsMonitorWindow(DebuggeeThread &thread, MonitorModel &m
     setToolBar(true, generalToolBarStyle(), true);
   options.toolBar = false;
   applyOptions(options);
+  // No status column in this kind.
+  prepareMenuBar(5292, 5291);
   if (openInEngine)
     toolkit_.openLocals(thread_.threadId());
   show();
@@ -59,6 +61,10 @@ void LocalsMonitorWindow::buildToolBar(unsigned long style) {
 }
 
 void LocalsMonitorWindow::saveWindowPlacement() { saveWindowSettings(kindSettings()); }
+
+std::unique_ptr<MonitorWindowSettings> LocalsMonitorWindow::newDefaultSettings() const {
+  return std::make_unique<LocalsMonitorSettings>(true);
+}
 
 bool LocalsMonitorWindow::closeRequested() {
   return closeThrough(model_, [this] { toolkit_.closeLocals(thread_.threadId()); });

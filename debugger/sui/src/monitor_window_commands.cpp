@@ -55,24 +55,6 @@ void MonitorWindowBase::collectSelection() {
   container_->collectSelection(selectedItems_, selectedMonitors_);
 }
 
-void MonitorWindowBase::setStatusColumnVisible(bool on) {
-  if (container_->isStatusColumnShown() == on)
-    return;
-  container_->showStatusColumn(on);
-  if (const unsigned long item = commandIds().statusColumnId; item != 0 && menuBar_)
-    menuBar_->checkItem(item, on);
-  monitorSettings().firstPaneVisible = on ? 1 : 0;
-}
-
-void MonitorWindowBase::setLocationColumnVisible(bool on) {
-  if (container_->isLocationColumnShown() == on)
-    return;
-  container_->showLocationColumn(on);
-  if (const unsigned long item = commandIds().locationColumnId; item != 0 && menuBar_)
-    menuBar_->checkItem(item, on);
-  monitorSettings().secondPaneVisible = on ? 1 : 0;
-}
-
 bool MonitorWindowBase::handleCommand(unsigned long id) {
   const MonitorCommandIds &ids = commandIds();
   const auto is = [id](unsigned long kindId) { return kindId != 0 && id == kindId; };

@@ -84,8 +84,7 @@ PopupMonitorWindow::PopupMonitorWindow(PopupMonitorRegistry *registry, MonitorMo
     : ViewOwnedMonitorWindow(model, resourceId, nullptr, placement(),
                              optionsOf(kindSettings(), true), ownerOf(registry)),
       registry_(registry), restored_(record != nullptr) {
-  if (menuBar() != nullptr)
-    buildHelpMenu(*menuBar(), popupMonitorIds.helpMenuId);
+  prepareMenuBar();
   closeMode_ = closeModeOf(monitorDefaults());
   if (closeMode_ == closePart)
     model.addPartPopup(*this);

@@ -61,8 +61,7 @@ ViewMonitorWindow::ViewMonitorWindow(ProgramViewWindow &view, MonitorModel &mode
     : ViewOwnedMonitorWindow(model, resourceId, nullptr, placement(),
                              optionsOf(kindSettings(), true), &view),
       view_(view) {
-  if (menuBar() != nullptr)
-    buildHelpMenu(*menuBar(), viewMonitorIds.helpMenuId);
+  prepareMenuBar();
   loadTitleTexts();
   setTitle();
   Options options = optionsOf(kindSettings(), true);

@@ -1,0 +1,105 @@
+// The evaluator's scope records, which mirror the engine's contexts for the front end, and the
+// symbols the symbol search caches in them.
+#pragma once
+
+#include "eval/eval_state.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orx::cx {
+
+// What the search knows of a class: flag 4 a class with class information, 16 an object-model
+// class; its identity.
+struct CxClassInfo {
+  uint32_t flags = 0;
+  DbgTypeId classType;
+};
+
+// The layout facts of a symbol: its type's size, its offset in its class, bit 0 a static member.
+struct CxSymbolInfo {
+  uint32_t size = 0;
+  uint32_t offset = 0;
+  uint32_t flags = 0;
+};
+
+// An enumeration's size and flags (bit 0 signed, bit 1 defined).
+struct CxEnumInfo {
+  uint16_t size = 0;
+  uint16_t flags = 0;
+};
+
+// A symbol found in the debuggee.
+struct CxSymbol {
+  std::string name;
+  std::string typeText;
+  DbgTypeId typeId;
+  DbgTypeId memberId;   // the member's entry for a class member
+  DbgTypeId declTypeId; // the type a type-name symbol declares
+  EvalScope *scope = nullptr;
+  uint32_t locKind = 0; // 1 storage, 2 register, 3 constant
+  const void *registerDesc = nullptr;
+  uint32_t address = 0;
+  std::vector<unsigned char> constant; // the bytes of a constant
+  uint32_t isStaticMember = 0;
+  uint32_t lastLocationWord = 0;
+  uint32_t isType = 0;
+  std::unique_ptr<CxSymbolInfo> info;
+  std::unique_ptr<CxSymbol> next;
+};
+
+struct EvalScope {
+  DbgContext context = nullptr;
+  DbgTypeId classTypeId;
+  EvalScope *container = nullptr;
+  std::unique_ptr<EvalScope> nextInChain;
+  std::unique_ptr<CxSymbol> symbols;
+  std::unique_ptr<CxSymbol> types;
+  uint32_t isMemberFunction = 0;
+  uint32_t isStatic = 0;
+  std::unique_ptr<char[]> className;
+  CxClassInfo *classInfo = nullptr; // attached by the symbol search
+  std::vector<std::unique_ptr<CxClassInfo>> auxList;
+};
+
+// The per-request scope state: the chain of records made (most recent first) and the starting
+// record, which is not in the chain.
+struct ScopeState {
+  std::unique_ptr<EvalScope> start;
+  std::unique_ptr<EvalScope> chain;
+  std::unique_ptr<CxSymbol> uncached; // symbols found while caching was off
+};
+ScopeState &scopeState();
+
+// Resets the request's state and makes the starting scope of CONTEXT: 0, or 99.
+uint16_t makeStartScope(DbgContext context, EvalScope **out);
+EvalScope *scopeFilescope();
+EvalScope *scopeContainer(EvalScope *scope);
+EvalScope *findScopeForClass(DbgTypeId type);
+// The scope of the class TYPE names, made with the scopes of the classes around it.
+EvalScope *BuildUpClassScopeChain(DbgTypeId type);
+int scopeIsMemberFunc(EvalScope *scope);
+int scopeIsClass(EvalScope *scope);
+int scopeIsBlock(EvalScope *scope);
+int scopeIsFile(EvalScope *scope);
+const char *scopeClassName(EvalScope *scope);
+void addScopeToChain(std::unique_ptr<EvalScope> scope);
+// Frees every record of the chain with what the records own.
+void freeScopeChain();
+
+// Symbol search: names of the debuggee's variables and types in a scope, cached there.
+CxSymbol *symFindVar(const char *name, EvalScope *scope);
+CxSymbol *symFindType(const char *name, EvalScope *scope);
+// The first type name NAME of type TYPE from SCOPE outwards to the file scope.
+CxSymbol *symFindTypeInScopes(const char *name, EvalScope *scope, DbgTypeId type);
+CxSymbolInfo *symInfo(CxSymbol *symbol);
+CxEnumInfo *typeEnumInfo(CxSymbol *symbol);
+// Makes a type name known at file scope: 0, or 1 when memory runs out.
+uint16_t declareFileType(const char *name, const char *typeText, DbgTypeId type);
+// While off, found symbols are not cached (and type names get no type text); the caller owns
+// what it is given then.
+bool &cacheFoundSymbols();
+
+} // namespace orx::cx

@@ -1,0 +1,346 @@
+// Engine type entries turned into the front end's mangled type texts.
+#include "eval/debug_types.h"
+#include "eval/eval_scope.h"
+#include "eval/eval_services.h"
+#include "eval/eval_state.h"
+#include "type_records.hpp"
+
+#include <cctype>
+
+namespace orx::cx {
+
+namespace {
+
+struct Mangling {
+  DbgContext context = nullptr;
+  DbgTypeId pending; // the enclosing class of the class being qualified
+  bool insideClassDefinition = false;
+  bool incomplete = false;
+  std::string prefix;
+  std::string name;
+};
+
+const char *primitiveLetters(uint32_t code) {
+  switch (code) {
+  case codeChar:
+    return "c";
+  case codeShort:
+    return "s";
+  case codeLong:
+    return "i";
+  case codeUChar:
+    return "Uc";
+  case codeUShort:
+    return "Us";
+  case codeULong:
+    return "Ui";
+  case codeFloat:
+    return "f";
+  case codeDouble:
+    return "d";
+  case codeLongDouble:
+    return "r";
+  case codeVoid:
+    return "v";
+  case codeLongLong:
+    return "L";
+  case codeULongLong:
+    return "UL";
+  default:
+    return nullptr;
+  }
+}
+
+const void *fetch(DbgContext context, DbgTypeId type) {
+  const void *entry = nullptr;
+  if (DbgExprGetTypeEntry(context, type, &entry) != 0)
+    return nullptr;
+  return entry;
+}
+
+DbgTypeId throughTypedefs(DbgContext context, DbgTypeId type) {
+  DbgTypeId reached = type;
+  const uint32_t saved = evalError();
+  resolveTypeIdOut(&reached, context, type);
+  evalError() = saved;
+  return reached;
+}
+
+const char *classNameOf(const void *entry) {
+  switch (entryKind(entry)) {
+  case type_class_type:
+    return static_cast<const Class_Type *>(entry)->name;
+  case type_enumeration:
+    return static_cast<const Enumeration_Type *>(entry)->name;
+  case type_structure:
+    return static_cast<const Structure_Type *>(entry)->name;
+  default:
+    return nullptr;
+  }
+}
+
+// Whether a plain lookup of the type's name misses it (a type declared in a block): 1 or 0, or
+// -1 when the lookup itself failed.
+int needsScopeMark(Mangling &m, DbgTypeId type) {
+  const void *entry = fetch(m.context, throughTypedefs(m.context, type));
+  const char *name = entry != nullptr ? classNameOf(entry) : nullptr;
+  if (name == nullptr || *name == 0)
+    return 1;
+  const void *symbol = nullptr;
+  const uint16_t code = DbgExprSearchForSymbolEntry(m.context, name, 1, 0x9100, &symbol);
+  if (code == 8 || (code == 0 && symbol == nullptr))
+    return 1;
+  if (code != 0)
+    return -1;
+  const uint32_t kind = entryKind(symbol);
+  if (kind != symbol_typedef && kind != symbol_udt)
+    return 1;
+  const DbgTypeId found =
+      throughTypedefs(m.context, static_cast<const Named_Type_Record *>(symbol)->type);
+  return sameType(found, throughTypedefs(m.context, type)) ? 0 : 1;
+}
+
+// Puts the enclosing classes of a nested class in front of its name, which is in the name
+// buffer: a class B inside a class A becomes Q2_1A1B.
+uint16_t qualify(Mangling &m, DbgTypeId type) {
+  std::string output;
+  std::string gathered;
+  uint32_t levels = 1;
+  DbgTypeId tested = type;
+  DbgTypeId enclosing = m.pending;
+  const bool chain = isSet(enclosing);
+  while (isSet(enclosing)) {
+    const void *entry = fetch(m.context, enclosing);
+    if (entry == nullptr)
+      return 99;
+    DbgTypeId classId = enclosing;
+    DbgTypeId next;
+    if (entryKind(entry) == type_nested_type) {
+      const auto *def = static_cast<const Nested_Type *>(entry);
+      classId = def->member_type;
+      next = def->enclosing_type;
+      entry = fetch(m.context, classId);
+      if (entry == nullptr || entryKind(entry) != type_class_type)
+        return 99;
+    } else if (entryKind(entry) != type_class_type) {
+      return 99;
+    }
+    gathered = mangledName(static_cast<const Class_Type *>(entry)->name) + gathered;
+    ++levels;
+    tested = classId;
+    enclosing = next;
+  }
+  if (chain)
+    output = "Q" + std::to_string(levels) + "_";
+  const int mark = needsScopeMark(m, tested);
+  if (mark < 0)
+    return 99;
+  if (mark == 1)
+    output += "{";
+  m.name = output + gathered + m.name;
+  return 0;
+}
+
+void flushName(Mangling &m) {
+  m.prefix += m.name;
+  m.name.clear();
+}
+
+uint16_t makeComplex(Mangling &m, DbgTypeId type);
+
+// An incomplete class or a function: only a pointer to it is expressed, as a pointer to void.
+uint16_t asVoid(Mangling &m) {
+  m.incomplete = true;
+  m.prefix += "v";
+  const size_t n = m.prefix.size();
+  return n >= 2 && m.prefix.compare(n - 2, 2, "Pv") == 0 ? 0 : 99;
+}
+
+uint16_t makeNamedOrTagged(Mangling &m, DbgTypeId type, const char *name, bool isEnum) {
+  if (name != nullptr && *name != 0 && evalState().contextMode != 1) {
+    if (!m.insideClassDefinition) {
+      const int mark = needsScopeMark(m, type);
+      if (mark < 0)
+        return 99;
+      if (mark == 1)
+        m.name += "{";
+    }
+    if (isEnum)
+      m.name += "E";
+    m.name += mangledName(name);
+  } else {
+    const std::string tag = name != nullptr && *name != 0 ? std::string(name) : indexTypeName(type);
+    if (tag.empty())
+      return 99;
+    const std::string text = (isEnum ? "E" : "") + mangledName(tag.c_str());
+    m.name += text;
+    // The front end finds the type again by its tag.
+    if (declareFileType(tag.c_str(), text.c_str(), type) != 0)
+      return 99;
+  }
+  if (!m.insideClassDefinition)
+    flushName(m);
+  return 0;
+}
+
+uint16_t makeComplex(Mangling &m, DbgTypeId type) {
+  m.pending = DbgTypeId{};
+  m.incomplete = false;
+  traceVerbose("Start make_complex_mangled_type( type = %u)\n", type.index);
+  if (isPrimitive(type)) {
+    uint32_t code = type.index;
+    if (code >= 128 && (code & pointerModeBits) != 0) {
+      m.prefix += "P";
+      code &= ~static_cast<uint32_t>(pointerModeBits);
+    }
+    const char *letters = primitiveLetters(code);
+    if (letters == nullptr)
+      return 99;
+    m.prefix += letters;
+    traceVerbose("return from make_complex_mangled_type() ... PrimitiveType\n");
+    return 0;
+  }
+  const void *entry = nullptr;
+  if (DbgExprGetTypeEntry(m.context, type, &entry) != 0) {
+    trace("return from make_complex_mangled_type() ... DbgExprGetTypeEntry() returned non-zero\n");
+    return 99;
+  }
+  if (entry == nullptr) {
+    trace("return from make_complex_mangled_type() ... !node\n");
+    return 99;
+  }
+  switch (entryKind(entry)) {
+  case type_array: {
+    traceVerbose("inside make_complex_mangled_type()... TE_ARRAY\n");
+    const auto *array = static_cast<const Array_Type *>(entry);
+    const uint32_t elementSize = typeSize(0, m.context, array->element_type);
+    if (elementSize == 0)
+      return 99;
+    m.prefix += "A" + std::to_string(array->byte_size / elementSize) + "_";
+    return makeComplex(m, array->element_type);
+  }
+  case type_pointer:
+    traceVerbose("inside make_complex_mangled_type()... TE_POINTER\n");
+    m.prefix += "P";
+    return makeComplex(m, static_cast<const Pointer_Type *>(entry)->target_type);
+  case type_single_ref_type:
+    traceVerbose("inside make_complex_mangled_type()... TE_REFERENCE\n");
+    m.prefix += "R";
+    return makeComplex(m, static_cast<const Single_Ref_Type *>(entry)->target_type);
+  case type_user_type:
+    traceVerbose("inside make_complex_mangled_type()... TE_USERDEF\n");
+    return makeComplex(m, static_cast<const User_Type *>(entry)->target_type);
+  case type_bit_field: {
+    traceVerbose("inside make_complex_mangled_type()... TE_BITSTRING\n");
+    const uint32_t bits = static_cast<const Bit_Field_Type *>(entry)->bit_length.value;
+    m.prefix += bits <= 8 ? "Uc" : bits <= 16 ? "Us" : bits <= 32 ? "Ui" : "UL";
+    return 0;
+  }
+  case type_class_type: {
+    traceVerbose("inside make_complex_mangled_type()... TE_CLASS\n");
+    const auto *cls = static_cast<const Class_Type *>(entry);
+    if (!isSet(cls->item_list) && cls->byte_size == 0) {
+      trace("  TE_CLASS.. adding v to buffer\n");
+      return asVoid(m);
+    }
+    m.name += mangledName(cls->name);
+    if (m.insideClassDefinition)
+      return 0;
+    if (qualify(m, type) != 0)
+      return 99;
+    flushName(m);
+    return 0;
+  }
+  case type_nested_type: {
+    traceVerbose("inside make_complex_mangled_type()... TE_CLASSDEF\n");
+    const auto *def = static_cast<const Nested_Type *>(entry);
+    const bool wasInside = m.insideClassDefinition;
+    m.insideClassDefinition = true;
+    const uint16_t code = makeComplex(m, def->member_type);
+    m.insideClassDefinition = wasInside;
+    const void *member = fetch(m.context, def->member_type);
+    if (code != 0 || m.incomplete || isSet(m.pending) || member == nullptr ||
+        entryKind(member) == type_user_type) {
+      if (code == 0 && !wasInside)
+        flushName(m);
+      return code;
+    }
+    if (wasInside)
+      return 0;
+    m.pending = def->enclosing_type;
+    const uint16_t qualified = qualify(m, def->member_type);
+    m.pending = DbgTypeId{};
+    if (qualified != 0)
+      return qualified;
+    flushName(m);
+    return 0;
+  }
+  case type_enumeration:
+    traceVerbose("inside make_complex_mangled_type()... TE_ENUM\n");
+    return makeNamedOrTagged(m, type, static_cast<const Enumeration_Type *>(entry)->name, true);
+  case type_structure:
+    traceVerbose("inside make_complex_mangled_type()... TE_STRUCTURE\n");
+    return makeNamedOrTagged(m, type, static_cast<const Structure_Type *>(entry)->name, false);
+  case type_routine_type:
+  case type_function_type:
+  case type_member_function:
+  case type_procedure_type:
+    traceVerbose("inside make_complex_mangled_type()... "
+                 "TE_FUNCTION|TE_ENTRY|TE_PROCEDURE|TE_MEMBERFUNCTION\n");
+    return asVoid(m);
+  case type_length_type:
+    traceVerbose("inside make_complex_mangled_type()... TE_CHARSTRING\n");
+    return 99;
+  case type_triple_ref_type:
+    traceVerbose("inside make_complex_mangled_type()... TE_MEMBERPOINTER\n");
+    return 1;
+  default:
+    trace("inside make_complex_mangled_type()... default case ?\n");
+    return 99;
+  }
+}
+
+} // namespace
+
+std::string mangledName(const char *name) {
+  if (name == nullptr || *name == 0)
+    return {};
+  if (std::isdigit(static_cast<unsigned char>(*name)))
+    return name;
+  const std::string text(name);
+  return std::to_string(text.size()) + text;
+}
+
+uint16_t start_mangled_type(uint32_t pointerCount, std::string *out, DbgContext context,
+                            DbgTypeId type) {
+  out->clear();
+  if (evalError() != 0)
+    return static_cast<uint16_t>(evalError());
+  trace("Start start_mangled_type()\n");
+  trace("DataType(%8x, %u)\n", static_cast<unsigned>(reinterpret_cast<uintptr_t>(type.table)),
+        type.index);
+  Mangling m;
+  m.context = context;
+  uint32_t levels = pointerCount;
+  if (!isPrimitive(type)) {
+    const void *entry = fetch(context, type);
+    if (entry == nullptr) {
+      evalError() = 9;
+      return 9;
+    }
+    if (entryKind(entry) == type_array && levels > 0)
+      --levels;
+  }
+  m.prefix.append(levels, 'P');
+  const uint16_t code = makeComplex(m, type);
+  if (code != 0) {
+    evalError() = code;
+  } else {
+    *out = m.prefix + m.name;
+    traceVerbose("return from make_complex_mangled_type() \"%s\"\n", out->c_str());
+  }
+  trace("end start_mangled_type()\n");
+  return code;
+}
+
+} // namespace orx::cx

@@ -1,0 +1,438 @@
+// Names of the debuggee's variables and types found for the front end, cached in their scopes.
+#include "eval/debug_types.h"
+#include "eval/eval_scope.h"
+#include "eval/eval_services.h"
+#include "eval/load_steps.h"
+#include "eval/operators.h"
+#include "eval/value_conversion.h"
+#include "item_numbers.h"
+#include "type_records.hpp"
+
+#include <cstring>
+#include <new>
+
+namespace orx::cx {
+
+bool &cacheFoundSymbols() {
+  static bool on = true;
+  return on;
+}
+
+namespace {
+
+using SymbolPtr = std::unique_ptr<CxSymbol>;
+
+CxSymbol *quickHit(CxSymbol *list, const char *name) {
+  for (CxSymbol *s = list; s != nullptr; s = s->next.get())
+    if (s->name == name)
+      return s;
+  return nullptr;
+}
+
+// Keeps a found symbol in the scope's list, or with the request's uncached ones.
+CxSymbol *keep(SymbolPtr symbol, EvalScope &scope) {
+  CxSymbol *raw = symbol.get();
+  std::unique_ptr<CxSymbol> *list = !cacheFoundSymbols()  ? &scopeState().uncached
+                                    : symbol->isType != 0 ? &scope.types
+                                                          : &scope.symbols;
+  symbol->next = std::move(*list);
+  *list = std::move(symbol);
+  return raw;
+}
+
+SymbolPtr newSymbol(const char *name, EvalScope *scope) {
+  SymbolPtr s(new (std::nothrow) CxSymbol);
+  if (s) {
+    s->name = name;
+    s->scope = scope;
+  }
+  return s;
+}
+
+// The frame base of the frame holding RECORD, as the locate step finds it; 0 when none does.
+uint32_t frameAddress(CxSymbol &symbol) {
+  uint32_t address = 0, valueClass = 1;
+  const void *reg = nullptr;
+  const uint32_t saved = evalError();
+  const uint16_t code = symLocate(symbol, &address, &valueClass, &reg);
+  evalError() = saved;
+  return code == 0 ? address : 0;
+}
+
+SymbolPtr blockVariable(const char *name, EvalScope &scope) {
+  const void *record = nullptr;
+  if (DbgExprSearchForSymbolEntry(scope.context, name, 1, 0x60258, &record) != 0 ||
+      record == nullptr) {
+    if (scope.context == nullptr || &scope != scopeFilescope())
+      return nullptr;
+    // At file scope a name may be a register of the debuggee's processor, unless it is a type.
+    const void *type = nullptr;
+    if (DbgExprSearchForSymbolEntry(scope.context, name, 1, 0x9100, &type) == 0 && type != nullptr)
+      return nullptr;
+    const void *reg = nullptr;
+    if (registerFind(scope.context, name, &reg) != 0)
+      return nullptr;
+    SymbolPtr s = newSymbol(name, &scope);
+    if (!s)
+      return nullptr;
+    s->locKind = 2;
+    s->registerDesc = reg;
+    if (const uint16_t code = registerTypeCode(scope.context, reg, &s->typeId); code != 0) {
+      evalError() = code;
+      return nullptr;
+    }
+    return s;
+  }
+  SymbolPtr s = newSymbol(name, &scope);
+  if (!s)
+    return nullptr;
+  s->locKind = 1;
+  switch (entryKind(record)) {
+  case symbol_frame_variable:
+    s->typeId = static_cast<const Frame_Variable_Record *>(record)->type;
+    if (evalState().validating == 0)
+      s->address = frameAddress(*s);
+    break;
+  case symbol_static_variable:
+  case symbol_public: {
+    const auto *v = static_cast<const Static_Variable_Record *>(record);
+    s->typeId = v->type;
+    uint32_t section = 0;
+    if (DbgExprGetSectionAddress(scope.context, v->segment, &section) != 0)
+      return nullptr;
+    s->address = section + v->offset;
+    break;
+  }
+  case symbol_offset_variable: {
+    const auto *v = static_cast<const Offset_Variable_Record *>(record);
+    s->typeId = v->type;
+    uint32_t base = 0;
+    if (DbgExprGetModuleBase(scope.context, &base) != 0)
+      return nullptr;
+    s->address = base + v->offset;
+    break;
+  }
+  case symbol_register_variable: {
+    const auto *r = static_cast<const Register_Variable_Record *>(record);
+    s->typeId = r->type;
+    s->locKind = 2;
+    if (r->register_name == nullptr ||
+        registerFind(scope.context, r->register_name, &s->registerDesc) != 0)
+      return nullptr;
+    break;
+  }
+  default:
+    return nullptr;
+  }
+  return s;
+}
+
+// An enumerator named NAME of the enumeration ENTRY, as a constant symbol; false when there is
+// none.
+bool enumeratorConstant(const void *entry, const char *name, EvalScope &scope, SymbolPtr *out,
+                        DbgContext context) {
+  const auto *e = static_cast<const Enumeration_Type *>(entry);
+  const void *list = nullptr;
+  if (DbgExprGetTypeEntry(context, e->enumerator_list, &list) != 0 || list == nullptr ||
+      entryKind(list) != type_list || static_cast<const List_Type *>(list)->form != 2)
+    return false;
+  for (auto *n =
+           static_cast<const Value_List_Element *>(static_cast<const List_Type *>(list)->first);
+       n != nullptr; n = n->next) {
+    if (n->name == nullptr || std::strcmp(n->name, name) != 0)
+      continue;
+    const uint32_t code =
+        e->element_type.index == codeWideString ? codeUShort : e->element_type.index;
+    const uint32_t size = typeSize(0, context, primitiveType(code));
+    if (size == 0)
+      return false;
+    SymbolPtr s = newSymbol(name, &scope);
+    if (!s)
+      return false;
+    s->typeId = primitiveType(e->element_type.index);
+    s->locKind = 3;
+    s->constant.resize(size);
+    const uint64_t v =
+        n->value.non_negative == 0
+            ? static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(n->value.value)))
+            : n->value.value;
+    for (uint32_t i = 0; i < size; ++i)
+      s->constant[i] = static_cast<unsigned char>(v >> (8 * i));
+    s->info.reset(new (std::nothrow) CxSymbolInfo{size, 0, 1});
+    *out = std::move(s);
+    return true;
+  }
+  return false;
+}
+
+SymbolPtr structureVariable(const Structure_Type &structure, const char *name, EvalScope &scope) {
+  const void *names = nullptr, *types = nullptr;
+  if (DbgExprGetTypeEntry(scope.context, structure.member_name_list, &names) != 0 ||
+      DbgExprGetTypeEntry(scope.context, structure.member_type_list, &types) != 0 ||
+      names == nullptr || types == nullptr || entryKind(names) != type_list ||
+      entryKind(types) != type_list || static_cast<const List_Type *>(names)->form != 1 ||
+      static_cast<const List_Type *>(types)->form != 3) {
+    evalError() = errInternal;
+    return nullptr;
+  }
+  auto *n = static_cast<const Value_List_Element *>(static_cast<const List_Type *>(names)->first);
+  auto *t = static_cast<const Type_List_Element *>(static_cast<const List_Type *>(types)->first);
+  for (; n != nullptr && t != nullptr; n = n->next, t = t->next) {
+    if (n->name == nullptr || std::strcmp(n->name, name) != 0)
+      continue;
+    SymbolPtr s = newSymbol(name, &scope);
+    if (!s)
+      return nullptr;
+    s->typeId = t->type;
+    s->memberId = t->type;
+    s->address = n->value.value;
+    s->locKind = 1;
+    symInfo(s.get());
+    return s;
+  }
+  return nullptr;
+}
+
+SymbolPtr classVariable(const char *name, EvalScope &scope) {
+  trace("SearchClassScopeForVariable\n");
+  const void *entry = resolveTypeEntry(scope.context, scope.classTypeId);
+  if (entry == nullptr ||
+      (entryKind(entry) != type_class_type && entryKind(entry) != type_structure)) {
+    evalError() = errNotApplicable;
+    return nullptr;
+  }
+  if (entryKind(entry) == type_structure) {
+    trace("SearchStructureScopeForVariable\n");
+    return structureVariable(*static_cast<const Structure_Type *>(entry), name, scope);
+  }
+  const void *list = nullptr;
+  if (DbgExprGetTypeEntry(scope.context, static_cast<const Class_Type *>(entry)->item_list,
+                          &list) != 0 ||
+      list == nullptr || entryKind(list) != type_list ||
+      static_cast<const List_Type *>(list)->form != 3)
+    return nullptr;
+  for (auto *e =
+           static_cast<const Type_List_Element *>(static_cast<const List_Type *>(list)->first);
+       e != nullptr; e = e->next) {
+    const void *member = nullptr;
+    if (DbgExprGetTypeEntry(scope.context, e->type, &member) != 0 || member == nullptr ||
+        entryKind(member) != type_data_member)
+      continue;
+    const auto *m = static_cast<const Data_Member_Type *>(member);
+    const char *memberName = m->second_name != nullptr ? m->second_name : m->name;
+    if (memberName != nullptr && std::strcmp(memberName, name) == 0) {
+      SymbolPtr s = newSymbol(name, &scope);
+      if (!s)
+        return nullptr;
+      s->typeId = m->member_type;
+      s->memberId = e->type;
+      s->address = m->offset.value;
+      s->locKind = 1;
+      s->isStaticMember = m->flags & 1;
+      symInfo(s.get());
+      if (s->isStaticMember != 0) {
+        uint32_t address = 0, valueClass = 1;
+        const void *reg = nullptr;
+        s->address = 0;
+        if (const uint16_t code = symLocate(*s, &address, &valueClass, &reg); code != 0) {
+          evalError() = code;
+          return nullptr;
+        }
+        s->address = address;
+      }
+      return s;
+    }
+    const void *memberType = nullptr;
+    if (DbgExprGetTypeEntry(scope.context, m->member_type, &memberType) == 0 &&
+        memberType != nullptr && entryKind(memberType) == type_enumeration) {
+      SymbolPtr constant;
+      if (enumeratorConstant(memberType, name, scope, &constant, scope.context)) {
+        trace("Variable is an enumerated type\n");
+        return constant;
+      }
+    }
+  }
+  return nullptr;
+}
+
+SymbolPtr blockType(const char *name, EvalScope &scope) {
+  trace("SearchBlockScopeForType\n");
+  const void *record = nullptr;
+  if (DbgExprSearchForSymbolEntry(scope.context, name, 1, 0x9100, &record) != 0 ||
+      record == nullptr)
+    return nullptr;
+  SymbolPtr s = newSymbol(name, &scope);
+  if (!s)
+    return nullptr;
+  s->locKind = 1;
+  const uint32_t kind = entryKind(record);
+  if (kind == symbol_typedef || kind == symbol_udt)
+    s->declTypeId = static_cast<const Named_Type_Record *>(record)->type;
+  const uint32_t saved = evalError();
+  resolveTypeId(&s->typeId, s->declTypeId, currentScopeContext());
+  evalError() = saved;
+  if (!isSet(s->typeId))
+    return nullptr;
+  if (isPrimitive(s->typeId))
+    return s;
+  const void *entry = nullptr;
+  if (DbgExprGetTypeEntry(scope.context, s->typeId, &entry) != 0 || entry == nullptr)
+    return nullptr;
+  const uint32_t k = entryKind(entry);
+  if (k == type_class_type || k == type_structure) {
+    EvalScope *cls = findScopeForClass(s->typeId);
+    if (cls != nullptr) {
+      cls->container = &scope;
+    } else {
+      std::unique_ptr<EvalScope> made(new (std::nothrow) EvalScope);
+      if (!made)
+        return nullptr;
+      made->context = scope.context;
+      made->classTypeId = s->typeId;
+      made->container = &scope;
+      cls = made.get();
+      addScopeToChain(std::move(made));
+    }
+    s->scope = cls;
+    return s;
+  }
+  if (k == type_enumeration)
+    return s;
+  return nullptr;
+}
+
+} // namespace
+
+CxSymbol *symFindVar(const char *name, EvalScope *scope) {
+  if (evalError() != 0)
+    return nullptr;
+  if (name == nullptr || scope == nullptr) {
+    evalError() = errInternal;
+    return nullptr;
+  }
+  trace("start symFindVar()\n");
+  if (CxSymbol *hit = quickHit(scope->symbols.get(), name)) {
+    trace("end symFindVar() .... found quick-------\n");
+    return hit;
+  }
+  SymbolPtr found =
+      isSet(scope->classTypeId) ? classVariable(name, *scope) : blockVariable(name, *scope);
+  if (!found) {
+    trace("end symFindVar() ... not found---\n");
+    return nullptr;
+  }
+  std::string text;
+  if (start_mangled_type(0, &text, scope->context, found->typeId) != 0)
+    return nullptr;
+  found->typeText = text;
+  found->scope = found->locKind == 3 || found->scope == nullptr ? scope : found->scope;
+  return keep(std::move(found), *scope);
+}
+
+CxSymbol *symFindType(const char *name, EvalScope *scope) {
+  if (evalError() != 0)
+    return nullptr;
+  if (name == nullptr || scope == nullptr) {
+    evalError() = errInternal;
+    return nullptr;
+  }
+  std::string plain = name;
+  stripTemplateEnumMarks(plain);
+  if (CxSymbol *hit = quickHit(scope->types.get(), plain.c_str())) {
+    trace("End of symFindType() ... found type quick(%s)\n", plain.c_str());
+    return hit;
+  }
+  if (isSet(scope->classTypeId))
+    return nullptr; // the class-scope type search comes with the class layouts
+  SymbolPtr found = blockType(plain.c_str(), *scope);
+  if (!found)
+    return nullptr;
+  found->isType = 1;
+  if (cacheFoundSymbols()) {
+    std::string text;
+    if (start_mangled_type(0, &text, scope->context, found->declTypeId) != 0)
+      return nullptr;
+    found->typeText = text;
+  }
+  return keep(std::move(found), *scope);
+}
+
+CxSymbol *symFindTypeInScopes(const char *name, EvalScope *scope, DbgTypeId type) {
+  for (EvalScope *s = scope; s != nullptr;) {
+    CxSymbol *found = symFindType(name, s);
+    if (found != nullptr && sameType(found->typeId, type))
+      return found;
+    if (s == scopeFilescope())
+      return nullptr;
+    s = scopeContainer(s);
+  }
+  return nullptr;
+}
+
+CxSymbolInfo *symInfo(CxSymbol *symbol) {
+  if (symbol == nullptr)
+    return nullptr;
+  if (symbol->info)
+    return symbol->info.get();
+  symbol->info.reset(new (std::nothrow) CxSymbolInfo);
+  if (!symbol->info) {
+    evalError() = errInternal;
+    return nullptr;
+  }
+  DbgTypeId resolved;
+  const uint32_t saved = evalError();
+  resolveTypeId(&resolved, symbol->typeId, currentScopeContext());
+  evalError() = saved;
+  symbol->info->size = typeSize(0, currentScopeContext(), resolved);
+  if (symbol->scope != nullptr && isSet(symbol->scope->classTypeId)) {
+    symbol->info->offset = symbol->address;
+    const void *member = nullptr;
+    if (isSet(symbol->memberId) &&
+        DbgExprGetTypeEntry(symbol->scope->context, symbol->memberId, &member) == 0 &&
+        member != nullptr && entryKind(member) == type_data_member)
+      symbol->info->flags = static_cast<const Data_Member_Type *>(member)->flags & 1;
+  }
+  traceVerbose("  %s  offset %u  static %u\n", symbol->name.c_str(), symbol->info->offset,
+               symbol->info->flags);
+  return symbol->info.get();
+}
+
+CxEnumInfo *typeEnumInfo(CxSymbol *symbol) {
+  static CxEnumInfo info;
+  if (evalError() != 0)
+    return nullptr;
+  if (symbol == nullptr) {
+    evalError() = errInternal;
+    return nullptr;
+  }
+  const void *entry = resolveTypeEntry(currentScopeContext(), symbol->typeId);
+  if (entry == nullptr || entryKind(entry) != type_enumeration)
+    return nullptr;
+  const auto *e = static_cast<const Enumeration_Type *>(entry);
+  info.size = static_cast<uint16_t>(typeSize(0, currentScopeContext(), e->element_type));
+  const bool unsignedWords = e->low.non_negative != 0 && e->high.non_negative != 0;
+  info.flags = static_cast<uint16_t>((unsignedWords ? 0 : 1) | 2);
+  traceVerbose("length %u  signed %u  defined %u    ", info.size, info.flags & 1u, 1u);
+  return &info;
+}
+
+uint16_t declareFileType(const char *name, const char *typeText, DbgTypeId type) {
+  EvalScope *file = scopeFilescope();
+  if (file == nullptr)
+    return 1;
+  if (quickHit(file->types.get(), name) != nullptr)
+    return 0;
+  SymbolPtr s = newSymbol(name, file);
+  if (!s)
+    return 1;
+  s->typeText = typeText != nullptr ? typeText : "";
+  s->typeId = type;
+  s->declTypeId = type;
+  s->locKind = 1;
+  s->isType = 1;
+  s->next = std::move(file->types);
+  file->types = std::move(s);
+  return 0;
+}
+
+} // namespace orx::cx

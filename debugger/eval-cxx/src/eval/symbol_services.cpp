@@ -1,0 +1,90 @@
+// The symbol search as the front end's name lookup reaches it: its symbols and scope nodes are
+// the evaluator's symbols and scope records.
+#include "eval/debug_types.h"
+#include "eval/eval_steps.h"
+#include "eval/operators.h"
+#include "fe/fe_decl.h"
+#include "fe/fe_symbol_source.h"
+#include "type_records.hpp"
+
+namespace orx::cx {
+
+namespace {
+
+CxSymbol *cx(fe::FeSymbol *symbol) { return reinterpret_cast<CxSymbol *>(symbol); }
+fe::FeSymbol *fe(CxSymbol *symbol) { return reinterpret_cast<fe::FeSymbol *>(symbol); }
+EvalScope *cx(fe::FeSymbolNode *node) { return reinterpret_cast<EvalScope *>(node); }
+fe::FeSymbolNode *fe(EvalScope *scope) { return reinterpret_cast<fe::FeSymbolNode *>(scope); }
+
+const void *resolvedEntry(const CxSymbol &symbol) {
+  if (isPrimitive(symbol.typeId))
+    return nullptr;
+  const uint32_t saved = evalError();
+  const void *entry = resolveTypeEntry(currentScopeContext(), symbol.typeId);
+  evalError() = saved;
+  return entry;
+}
+
+fe::FeClassSummary classSummary(fe::FeSymbol *symbol) {
+  fe::FeClassSummary summary;
+  CxSymbol *s = cx(symbol);
+  const void *entry = s != nullptr ? resolvedEntry(*s) : nullptr;
+  if (entry == nullptr)
+    return summary;
+  if (entryKind(entry) == type_structure) {
+    summary.flags = 1;
+    summary.size = static_cast<const Structure_Type *>(entry)->byte_size;
+  } else if (entryKind(entry) == type_class_type) {
+    const auto *c = static_cast<const Class_Type *>(entry);
+    summary.flags = 4 | ((c->flags & 2) != 0 ? 16 : 0);
+    // An empty class is recorded with size 1 and no members.
+    summary.size = !isSet(c->item_list) && c->byte_size == 1 ? 0 : c->byte_size;
+  }
+  return summary;
+}
+
+} // namespace
+
+CxSymbol *symbolForDecl(const fe::FeDecl &decl) { return cx(decl.symbol); }
+
+void installSymbolServices() {
+  fe::FeSymbolServices &s = fe::feSymbolServices();
+  s.findVar = [](const char *spelling, fe::FeSymbolNode *node) {
+    return fe(symFindVar(spelling, cx(node)));
+  };
+  s.findType = [](const char *spelling, fe::FeSymbolNode *node) {
+    return fe(symFindType(spelling, cx(node)));
+  };
+  s.name = [](fe::FeSymbol *symbol) { return symbol ? cx(symbol)->name.c_str() : nullptr; };
+  s.type = [](fe::FeSymbol *symbol) { return symbol ? cx(symbol)->typeText.c_str() : nullptr; };
+  s.memberLocation = [](fe::FeSymbol *symbol, fe::FeSymbolNode *) {
+    fe::FeMemberLocation where;
+    if (CxSymbolInfo *info = symInfo(cx(symbol))) {
+      where.offset = info->offset;
+      where.flags = info->flags;
+    }
+    return where;
+  };
+  s.typeKind = [](fe::FeSymbol *symbol) {
+    CxSymbol *c = cx(symbol);
+    const void *entry = c != nullptr ? resolvedEntry(*c) : nullptr;
+    if (entry == nullptr)
+      return static_cast<int>(fe::kFeSymOther);
+    const uint32_t kind = entryKind(entry);
+    if (kind == type_class_type || kind == type_structure)
+      return static_cast<int>(fe::kFeSymClass);
+    return static_cast<int>(kind == type_enumeration ? fe::kFeSymEnum : fe::kFeSymOther);
+  };
+  s.classInfo = classSummary;
+  s.enumInfo = [](fe::FeSymbol *symbol) {
+    fe::FeEnumSummary summary;
+    if (CxEnumInfo *info = typeEnumInfo(cx(symbol))) {
+      summary.sizeCode = static_cast<int16_t>(info->size);
+      summary.flags = info->flags;
+    }
+    return summary;
+  };
+  s.classScope = [](fe::FeSymbol *symbol) { return symbol ? fe(cx(symbol)->scope) : nullptr; };
+}
+
+} // namespace orx::cx

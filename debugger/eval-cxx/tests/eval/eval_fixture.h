@@ -1,0 +1,55 @@
+// A fresh evaluator state over a fake engine for each test.
+#pragma once
+
+#include "eval/eval_state.h"
+#include "eval/value_stack.h"
+#include "fake_engine.h"
+#include "type_records.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace orx::cx {
+
+class EvalTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    closeTraceFile();
+    evalState() = EvalState{};
+    evalState().services = engine.table();
+    evalState().contextMode = 2;
+    evalState().currentContext = engine.context();
+  }
+  void TearDown() override {
+    stackClear();
+    closeTraceFile();
+    evalState() = EvalState{};
+  }
+
+  DbgContext context() const { return engine.context(); }
+
+  // A held value of a built-in type.
+  static ItemPtr held(uint32_t code, const void *bytes, uint32_t size) {
+    ItemPtr item = stackItemNew(size);
+    std::memcpy(item->value.get(), bytes, size);
+    item->typeId = DbgTypeId{nullptr, code};
+    item->valueClass = 3;
+    item->size = size;
+    return item;
+  }
+  template <class T> static ItemPtr heldOf(uint32_t code, T value) {
+    return held(code, &value, sizeof value);
+  }
+  template <class T> static T valueOf(const ValueStackItem &item) {
+    T out{};
+    std::memcpy(&out, item.value.get(), sizeof out);
+    return out;
+  }
+
+  cxfake::FakeEngine engine;
+};
+
+} // namespace orx::cx

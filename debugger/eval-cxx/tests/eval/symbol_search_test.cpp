@@ -1,0 +1,264 @@
+// Symbol search over the fake engine's symbols and type entries.
+#include "eval/debug_types.h"
+#include "eval/eval_scope.h"
+#include "eval/value_conversion.h"
+#include "eval_fixture.h"
+
+namespace orx::cx {
+namespace {
+
+class CxSymbols : public EvalTest {
+protected:
+  void TearDown() override {
+    freeScopeChain();
+    scopeState() = ScopeState{};
+    EvalTest::TearDown();
+  }
+  EvalScope *file() {
+    EvalScope *scope = nullptr;
+    EXPECT_EQ(makeStartScope(context(), &scope), 0);
+    return scope;
+  }
+  // A class scope of TYPE below the file scope.
+  EvalScope *classScope(DbgTypeId type) {
+    auto scope = std::make_unique<EvalScope>();
+    scope->context = context();
+    scope->classTypeId = type;
+    scope->container = evalState().fileScope;
+    EvalScope *raw = scope.get();
+    addScopeToChain(std::move(scope));
+    return raw;
+  }
+  DbgTypeId list(uint32_t form, void *first) {
+    List_Type l;
+    l.form = form;
+    l.first = first;
+    return engine.addType(l);
+  }
+};
+
+TEST_F(CxSymbols, SameVariableTwiceAsksTheEngineOnce) {
+  Static_Variable_Record g;
+  g.segment = 1;
+  g.offset = 4;
+  g.type = primitiveType(130);
+  engine.declare(context(), "total", g);
+  engine.sections[1] = 0x1000;
+  EvalScope *scope = file();
+  CxSymbol *first = symFindVar("total", scope);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->address, 0x1004u);
+  EXPECT_EQ(first->typeText, "i");
+  EXPECT_EQ(first->locKind, 1u);
+  const uint32_t searches = engine.calls[16];
+  EXPECT_EQ(symFindVar("total", scope), first);
+  EXPECT_EQ(engine.calls[16], searches);
+}
+
+TEST_F(CxSymbols, RegistersByNameAtFileScope) {
+  engine.addRegister({"AX", 1, 16, {0, 0}, 0});
+  engine.addRegister({"ST1", 2, 80, std::vector<unsigned char>(16), 0});
+  EvalScope *scope = file();
+  CxSymbol *ax = symFindVar("AX", scope);
+  ASSERT_NE(ax, nullptr);
+  EXPECT_EQ(ax->locKind, 2u);
+  EXPECT_EQ(ax->typeId.index, 133u);
+  EXPECT_EQ(ax->typeText, "Us");
+  CxSymbol *st = symFindVar("ST1", scope);
+  ASSERT_NE(st, nullptr);
+  EXPECT_EQ(st->typeId.index, 138u);
+  EXPECT_EQ(symFindVar("nothing", scope), nullptr);
+  // Both a type and a register: no variable.
+  Named_Type_Record t;
+  t.kind = symbol_typedef;
+  t.type = primitiveType(130);
+  engine.declare(context(), "BX", t);
+  engine.addRegister({"BX", 1, 16, {0, 0}, 0});
+  EXPECT_EQ(symFindVar("BX", scope), nullptr);
+  // Not at block level.
+  EvalScope block;
+  block.context = engine.addContext(2, context());
+  EXPECT_EQ(symFindVar("AX", &block), nullptr);
+}
+
+TEST_F(CxSymbols, ClassMembersStaticAndNot) {
+  Data_Member_Type x;
+  x.member_type = primitiveType(130);
+  x.offset.value = 8;
+  x.second_name = engine.text("x");
+  Data_Member_Type count;
+  count.flags = 1;
+  count.member_type = primitiveType(134);
+  count.name = engine.text("?count@Shape@@2IA");
+  count.second_name = engine.text("count");
+  static Type_List_Element second;
+  static Type_List_Element first;
+  second.type = engine.addType(count);
+  first.type = engine.addType(x);
+  first.next = &second;
+  Class_Type c;
+  c.name = engine.text("Shape");
+  c.byte_size = 12;
+  c.item_list = list(3, &first);
+  const DbgTypeId shape = engine.addType(c);
+  Static_Variable_Record storage;
+  storage.segment = 2;
+  storage.offset = 0x30;
+  engine.declare(context(), "?count@Shape@@2IA", storage);
+  engine.sections[2] = 0x4000;
+  file();
+  EvalScope *cls = classScope(shape);
+  CxSymbol *member = symFindVar("x", cls);
+  ASSERT_NE(member, nullptr);
+  EXPECT_EQ(member->address, 8u);
+  ASSERT_NE(symInfo(member), nullptr);
+  EXPECT_EQ(symInfo(member)->offset, 8u);
+  EXPECT_EQ(symInfo(member)->flags, 0u);
+  CxSymbol *shared = symFindVar("count", cls);
+  ASSERT_NE(shared, nullptr) << evalError();
+  EXPECT_EQ(shared->address, 0x4030u);
+  EXPECT_EQ(symInfo(shared)->flags, 1u);
+  EXPECT_EQ(symFindVar("y", cls), nullptr);
+}
+
+TEST_F(CxSymbols, EnumeratorOfAMembersEnumerationIsAConstant) {
+  static Value_List_Element green;
+  green.name = "green";
+  green.value.value = 2;
+  Enumeration_Type e;
+  e.element_type = primitiveType(130);
+  e.name = engine.text("Colour");
+  e.enumerator_list = list(2, &green);
+  Data_Member_Type paint;
+  paint.member_type = engine.addType(e);
+  paint.second_name = engine.text("paint");
+  static Type_List_Element only;
+  only.type = engine.addType(paint);
+  Class_Type c;
+  c.name = engine.text("Car");
+  c.byte_size = 4;
+  c.item_list = list(3, &only);
+  file();
+  EvalScope *cls = classScope(engine.addType(c));
+  CxSymbol *g = symFindVar("green", cls);
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(g->locKind, 3u);
+  ASSERT_EQ(g->constant.size(), 4u);
+  EXPECT_EQ(g->constant[0], 2);
+  EXPECT_EQ(symInfo(g)->flags, 1u);
+}
+
+TEST_F(CxSymbols, StructureMembersByTheirTwoLists) {
+  static Value_List_Element b{"b", {4, 1}, nullptr};
+  static Value_List_Element a{"a", {0, 1}, &b};
+  static Type_List_Element tb;
+  static Type_List_Element ta;
+  tb.type = primitiveType(137);
+  ta.type = primitiveType(130);
+  ta.next = &tb;
+  Structure_Type s;
+  s.byte_size = 12;
+  s.name = engine.text("Pair");
+  s.member_name_list = list(1, &a);
+  s.member_type_list = list(3, &ta);
+  file();
+  EvalScope *scope = classScope(engine.addType(s));
+  CxSymbol *member = symFindVar("b", scope);
+  ASSERT_NE(member, nullptr);
+  EXPECT_EQ(member->address, 4u);
+  EXPECT_EQ(member->typeText, "d");
+}
+
+TEST_F(CxSymbols, TypedefKeepsItsOwnTextAndClassesGetScopes) {
+  Class_Type c;
+  c.name = engine.text("Node");
+  c.byte_size = 8;
+  const DbgTypeId node = engine.addType(c);
+  Named_Type_Record udt;
+  udt.kind = symbol_udt;
+  udt.type = node;
+  engine.declare(context(), "Node", udt);
+  User_Type u;
+  u.name = engine.text("Handle");
+  u.target_type = primitiveType(134);
+  const DbgTypeId handle = engine.addType(u);
+  Named_Type_Record td;
+  td.kind = symbol_typedef;
+  td.type = handle;
+  engine.declare(context(), "Handle", td);
+  EvalScope *scope = file();
+  CxSymbol *h = symFindType("Handle", scope);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(h->typeId.index, 134u);
+  EXPECT_TRUE(sameType(h->declTypeId, handle));
+  EXPECT_EQ(h->isType, 1u);
+  CxSymbol *n = symFindType("Node", scope);
+  ASSERT_NE(n, nullptr);
+  ASSERT_NE(n->scope, nullptr);
+  EXPECT_TRUE(sameType(n->scope->classTypeId, node));
+  EXPECT_EQ(n->scope->container, scope);
+  EXPECT_EQ(n->typeText, "4Node");
+  EXPECT_EQ(symFindType("Node", scope), n);
+  EXPECT_EQ(symFindType("Missing", scope), nullptr);
+}
+
+TEST_F(CxSymbols, TypeTextsNameDeclaredTypes) {
+  Class_Type c;
+  c.name = engine.text("Node");
+  c.byte_size = 8;
+  const DbgTypeId node = engine.addType(c);
+  Named_Type_Record udt;
+  udt.kind = symbol_udt;
+  udt.type = node;
+  engine.declare(context(), "Node", udt);
+  Class_Type local;
+  local.name = engine.text("Local");
+  local.byte_size = 4;
+  const DbgTypeId inBlock = engine.addType(local);
+  udt.type = inBlock;
+  DbgContext block = engine.addContext(2, context());
+  engine.declare(block, "Local", udt);
+  EvalScope *scope = nullptr;
+  ASSERT_EQ(makeStartScope(block, &scope), 0);
+  DbgTypeId type;
+  ASSERT_TRUE(typeIdFromText(&type, "4Node"));
+  EXPECT_TRUE(sameType(type, node));
+  // A block's type carries the scope mark and is found from the current scope outwards.
+  ASSERT_TRUE(typeIdFromText(&type, "{5Local"));
+  EXPECT_TRUE(sameType(type, inBlock));
+  EXPECT_FALSE(typeIdFromText(&type, "5Local")) << "not at file scope";
+  EXPECT_FALSE(typeIdFromText(&type, "9Node")) << "a length beyond the text";
+}
+
+TEST_F(CxSymbols, EnumerationInfo) {
+  Enumeration_Type e;
+  e.element_type = primitiveType(129);
+  const DbgTypeId small = engine.addType(e);
+  CxSymbol s;
+  s.typeId = small;
+  file();
+  CxEnumInfo *info = typeEnumInfo(&s);
+  ASSERT_NE(info, nullptr);
+  EXPECT_EQ(info->size, 2);
+  EXPECT_EQ(info->flags, 2) << "both words non-zero: unsigned";
+  e.low.non_negative = 0;
+  engine.setType(small, e);
+  EXPECT_EQ(typeEnumInfo(&s)->flags, 3);
+  EXPECT_EQ(typeEnumInfo(nullptr), nullptr);
+  EXPECT_EQ(evalError(), 99u);
+}
+
+TEST_F(CxSymbols, FileTypesAndMissingArguments) {
+  EvalScope *scope = file();
+  EXPECT_EQ(declareFileType("__7", "3__7", DbgTypeId{nullptr, 7}), 0);
+  EXPECT_EQ(declareFileType("__7", "other", DbgTypeId{nullptr, 8}), 0);
+  CxSymbol *t = symFindType("__7", scope);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->typeText, "3__7");
+  EXPECT_EQ(symFindVar(nullptr, scope), nullptr);
+  EXPECT_EQ(evalError(), 99u);
+  EXPECT_EQ(symFindVar("x", scope), nullptr) << "nothing while an error is set";
+}
+
+} // namespace
+} // namespace orx::cx

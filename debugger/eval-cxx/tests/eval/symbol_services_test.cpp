@@ -1,0 +1,76 @@
+// The front end's name lookup answered by the evaluator's symbol search.
+#include "eval/debug_types.h"
+#include "eval/eval_steps.h"
+#include "eval_fixture.h"
+#include "fe/fe_symbol_source.h"
+
+namespace orx::cx {
+namespace {
+
+class CxSymbolServices : public EvalTest {
+protected:
+  void SetUp() override {
+    EvalTest::SetUp();
+    saved_ = fe::feSymbolServices();
+    installSymbolServices();
+    ASSERT_EQ(makeStartScope(context(), &file_), 0);
+  }
+  void TearDown() override {
+    fe::feSymbolServices() = saved_;
+    freeScopeChain();
+    scopeState() = ScopeState{};
+    EvalTest::TearDown();
+  }
+  fe::FeSymbolNode *node() { return reinterpret_cast<fe::FeSymbolNode *>(file_); }
+
+private:
+  fe::FeSymbolServices saved_;
+  EvalScope *file_ = nullptr;
+};
+
+TEST_F(CxSymbolServices, VariablesAndTheirTypes) {
+  Static_Variable_Record g;
+  g.segment = 1;
+  g.type = primitiveType(137);
+  engine.declare(context(), "rate", g);
+  engine.sections[1] = 0x2000;
+  fe::FeSymbol *rate = fe::symFindVar("rate", node());
+  ASSERT_NE(rate, nullptr);
+  EXPECT_STREQ(fe::symName(rate), "rate");
+  EXPECT_STREQ(fe::symType(rate), "d");
+  EXPECT_EQ(fe::symTypeKind(rate), fe::kFeSymOther);
+  EXPECT_EQ(fe::symMemberLocation(rate, node()).flags, 0u);
+  EXPECT_EQ(fe::symFindVar("missing", node()), nullptr);
+}
+
+TEST_F(CxSymbolServices, ClassesAndEnumerations) {
+  Class_Type empty;
+  empty.name = engine.text("Empty");
+  empty.byte_size = 1;
+  const DbgTypeId e = engine.addType(empty);
+  Named_Type_Record udt;
+  udt.kind = symbol_udt;
+  udt.type = e;
+  engine.declare(context(), "Empty", udt);
+  Enumeration_Type colour;
+  colour.element_type = primitiveType(130);
+  colour.name = engine.text("Colour");
+  udt.type = engine.addType(colour);
+  engine.declare(context(), "Colour", udt);
+  fe::FeSymbol *cls = fe::symFindType("Empty", node());
+  ASSERT_NE(cls, nullptr);
+  EXPECT_EQ(fe::symTypeKind(cls), fe::kFeSymClass);
+  const fe::FeClassSummary summary = fe::typeClassInfo(cls);
+  EXPECT_EQ(summary.size, 0u) << "an empty class";
+  EXPECT_EQ(summary.flags, 4u);
+  ASSERT_NE(fe::scopeClass(cls), nullptr);
+  fe::FeSymbol *en = fe::symFindType("Colour", node());
+  ASSERT_NE(en, nullptr);
+  EXPECT_EQ(fe::symTypeKind(en), fe::kFeSymEnum);
+  const fe::FeEnumSummary info = fe::typeEnumInfo(en);
+  EXPECT_EQ(info.sizeCode, 4);
+  EXPECT_EQ(info.flags, 2u);
+}
+
+} // namespace
+} // namespace orx::cx
