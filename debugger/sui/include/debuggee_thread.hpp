@@ -7,15 +7,20 @@
 #include "view_locations.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 
 class DebuggeeProcess;
 class DebuggeePart;
+class DebuggeeThread;
+class DebuggerFrameWindow;
 class IFont;
 class PartViewSet;
+class ProfileRecord;
 class ProgramView;
 class ProgramViewRecord;
+class ThreadRegHook;
 
 // The stack manager of a thread (built with the stack window); it registers
 // itself with its thread.
@@ -23,7 +28,22 @@ class ThreadStackManager {
 public:
   virtual ~ThreadStackManager() = default;
   virtual void takeStackChange(uint32_t entryCount, uint32_t firstEntry, uint32_t flags) = 0;
+  // Opens the stack window, or brings it forward.
+  virtual void openStackWindow() = 0;
+
+  // ---- Notifications of the thread ----
+  virtual void setWindowFont(const IFont &font) = 0;
+  virtual void saveWindowPlacement() = 0;
+  virtual void executionStarting(int hide, int flag) = 0;
+  virtual void executionEnded(int show, int value) = 0;
+  virtual void saveToProfile() = 0;
 };
+
+// Makes THREAD's stack manager; the stack window's own code registers it
+// (none: the threads have no stack window).
+using ThreadStackManagerFactory =
+    std::function<std::unique_ptr<ThreadStackManager>(DebuggeeThread &thread)>;
+void setThreadStackManagerFactory(ThreadStackManagerFactory factory);
 
 class DebuggeeThread {
 public:
@@ -84,10 +104,29 @@ public:
   void clearStackManager() { stackManager_ = nullptr; }
   ThreadStackManager *stackManager() const { return stackManager_; }
   void updateStack(uint32_t entryCount, uint32_t firstEntry, uint32_t flags);
+  // The stack window, through the stack manager (made on first use).
+  void showStack();
+  // The registers window: opened through the register hook when there is
+  // none (a window left by a refused open goes); null when none results.
+  DebuggerFrameWindow *openRegistersWindow(const ProfileRecord *record);
+  // Opened without a record, restored when minimised and shown.
+  void showRegistersWindow();
+  // The registers window registers itself (a second one is fatal, "THREAD
+  // 1.1") and leaves again; the thread destroys a window still held.
+  void setRegistersWindow(DebuggerFrameWindow *window);
+  void clearRegistersWindow();
+  DebuggerFrameWindow *registersWindow() const { return registersWindow_.get(); }
+  // The thread's register hook, made on first use (null without a factory).
+  ThreadRegHook *registerToolkit();
+  // The local-variables monitor, opened when new and brought forward.
+  void showLocalsMonitor();
 
   // ---- Notifications of the process ----
   void setWindowFont(const IFont &font);
   void saveWindowPlacements();
+  // The stack and registers windows and every program view hand in their
+  // profile records.
+  void saveWindowsToProfile();
   void executionStarting(int hide, int flag);
   void executionEnded(int show, int value);
 
@@ -107,5 +146,8 @@ private:
   uint16_t previousStopPart_ = 0;
   std::map<uint16_t, ThreadViewLocation> locationCache_;
   ThreadStackManager *stackManager_ = nullptr;
+  std::unique_ptr<ThreadStackManager> ownedStackManager_;
+  std::unique_ptr<ThreadRegHook> regHook_;
+  std::unique_ptr<DebuggerFrameWindow> registersWindow_;
   std::map<uint16_t, std::unique_ptr<PartViewSet>> viewSets_;
 };

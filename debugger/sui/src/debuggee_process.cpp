@@ -15,7 +15,9 @@
 #include "settings/engine_option_settings.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/startup_settings.hpp"
+#include "status_info_window.hpp"
 #include "storage_window_manager.hpp"
+#include "thread_reg_hook.hpp"
 #include "view_kind.hpp"
 
 #include <orxdftk1.h>
@@ -41,6 +43,8 @@ DebuggeeProcess::DebuggeeProcess() = default;
 
 DebuggeeProcess::~DebuggeeProcess() {
   threads_.clear();
+  // Its destructor clears it from the process.
+  statusInfoWindow_.reset();
   // A module takes itself out of the collection as it goes.
   while (!modules_.empty()) {
     DebuggeeModule *first = modules_.begin()->second;
@@ -120,18 +124,28 @@ void DebuggeeProcess::setWindowFont(const IFont &font) {
     thread->setWindowFont(font);
   if (storageManager_)
     storageManager_->setWindowFont(font);
+  if (breakpointList_)
+    breakpointList_->setWindowFont(font);
+  if (statusInfoWindow_)
+    statusInfoWindow_->setWindowFont(font);
 }
 
 void DebuggeeProcess::savePositions() {
+  if (breakpointList_)
+    breakpointList_->saveWindowPlacement();
   if (storageManager_)
     storageManager_->saveWindowPlacements();
   if (commandLog_)
     commandLog_->saveWindowPlacements();
+  if (statusInfoWindow_)
+    statusInfoWindow_->saveWindowPlacement();
   for (const auto &[id, thread] : threads_)
     thread->saveWindowPlacements();
 }
 
 void DebuggeeProcess::beginExecution(int windowOption, int runFlag) {
+  if (breakpointList_)
+    breakpointList_->executionStarting(windowOption, runFlag);
   if (storageManager_)
     storageManager_->executionStarting(windowOption, runFlag);
   if (commandLog_)
@@ -141,6 +155,8 @@ void DebuggeeProcess::beginExecution(int windowOption, int runFlag) {
 }
 
 void DebuggeeProcess::endExecution(int windowOption, int runningFlag) {
+  if (breakpointList_)
+    breakpointList_->executionEnded(windowOption, runningFlag);
   if (storageManager_)
     storageManager_->executionEnded(windowOption, runningFlag);
   if (commandLog_)
@@ -164,8 +180,6 @@ void DebuggeeProcess::applyExceptionChoice(unsigned eventNumber) {
     thread->continueAfterException(eventNumber);
 }
 
-// The breakpoint marks, storage and registers windows come with their own
-// windows; the process has none to tell yet.
 void DebuggeeProcess::breakpointsChanged() {
   for (const auto &[id, thread] : threads_)
     for (const auto &[part, set] : thread->viewSets())
@@ -179,7 +193,19 @@ BreakpointList &DebuggeeProcess::breakpointList() {
 }
 
 void DebuggeeProcess::deleteAllBreakpoints(IWindow *owner) { breakpointList().deleteAll(owner); }
-void DebuggeeProcess::registersChanged() {}
+
+void DebuggeeProcess::openBreakpointsWindow(const ProfileRecord *record) {
+  breakpointList().openWindow(record);
+}
+
+void DebuggeeProcess::showBreakpointsWindow() { breakpointList().showWindow(); }
+
+// Every thread's register hook (made when missing) takes the reply.
+void DebuggeeProcess::registersChanged() {
+  for (const auto &[id, thread] : threads_)
+    if (ThreadRegHook *hook = thread->registerToolkit())
+      hook->updateRegister(*thread);
+}
 
 // ---- Modules and parts ----
 
@@ -254,10 +280,12 @@ void DebuggeeProcess::saveToProfile() {
   savePositions();
   if (savesSessionWindow() && theControlObject != nullptr)
     theControlObject->saveSessionWindowProfile(*this);
-  // Each view decides whether its record is kept.
   for (const auto &[id, thread] : threads_)
-    for (const auto &[part, set] : thread->viewSets())
-      set->saveToProfile();
+    thread->saveWindowsToProfile();
   if (storageManager_)
     storageManager_->saveToProfile();
+  if (breakpointList_)
+    breakpointList_->saveWindowToProfile();
+  if (statusInfoWindow_)
+    statusInfoWindow_->saveToProfile();
 }

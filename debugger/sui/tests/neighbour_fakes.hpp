@@ -105,6 +105,10 @@ struct Settings {
   bool integrationEnabled = false;
   // The source search path's default entries.
   std::vector<std::string> sourcePaths;
+  // What the entry selection dialog answers (none: Cancel, nothing chosen).
+  std::function<unsigned long(uint16_t viewNumber, int flags, uint16_t partId,
+                              const std::string &name, uint32_t search, uint32_t &entry)>
+      entryChooser;
 };
 Settings &settings();
 

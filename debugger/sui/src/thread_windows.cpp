@@ -1,0 +1,138 @@
+// The windows of a thread besides its program views: the stack window
+// through the stack manager, the registers window through the register hook,
+// and the local-variables monitor; and what the process tells them.
+#include "debuggee_thread.hpp"
+
+#include "debuggee_process.hpp"
+#include "debugger_frame_window.hpp"
+#include "error_reporting.hpp"
+#include "monitor_model.hpp"
+#include "part_view_set.hpp"
+#include "thread_reg_hook.hpp"
+
+namespace {
+
+ThreadStackManagerFactory &stackFactory() {
+  static ThreadStackManagerFactory made;
+  return made;
+}
+
+ThreadRegHookFactory &hookFactory() {
+  static ThreadRegHookFactory made;
+  return made;
+}
+
+} // namespace
+
+void setThreadStackManagerFactory(ThreadStackManagerFactory factory) {
+  stackFactory() = std::move(factory);
+}
+
+void setThreadRegHookFactory(ThreadRegHookFactory factory) { hookFactory() = std::move(factory); }
+
+void DebuggeeThread::showStack() {
+  if (stackManager_ == nullptr && !ownedStackManager_ && stackFactory()) {
+    ownedStackManager_ = stackFactory()(*this);
+    // The manager may have registered itself already.
+    if (stackManager_ == nullptr)
+      stackManager_ = ownedStackManager_.get();
+  }
+  if (stackManager_ != nullptr)
+    stackManager_->openStackWindow();
+}
+
+ThreadRegHook *DebuggeeThread::registerToolkit() {
+  if (!regHook_ && hookFactory())
+    regHook_ = hookFactory()();
+  return regHook_.get();
+}
+
+DebuggerFrameWindow *DebuggeeThread::openRegistersWindow(const ProfileRecord *record) {
+  if (registersWindow_)
+    return registersWindow_.get();
+  ThreadRegHook *hook = registerToolkit();
+  if (hook == nullptr)
+    return nullptr;
+  // The window registers itself while the opens' replies are taken in.
+  if (hook->requestRegOpen(*this, record) == 0)
+    registersWindow_.reset();
+  return registersWindow_.get();
+}
+
+void DebuggeeThread::showRegistersWindow() {
+  DebuggerFrameWindow *window = openRegistersWindow(nullptr);
+  if (window == nullptr)
+    return;
+  if (window->isMinimized())
+    window->restore();
+  window->show();
+}
+
+void DebuggeeThread::setRegistersWindow(DebuggerFrameWindow *window) {
+  if (registersWindow_) {
+    reportFatalError("THREAD 1.1", 0);
+    return;
+  }
+  registersWindow_.reset(window);
+}
+
+void DebuggeeThread::clearRegistersWindow() {
+  // The window is going by itself.
+  static_cast<void>(registersWindow_.release());
+}
+
+void DebuggeeThread::showLocalsMonitor() {
+  // The process's monitor model keeps the monitor windows.
+  if (process_.monitorTree() == nullptr)
+    return;
+  if (MonitorModel *model = monitorModelOf(process_))
+    model->windowKinds().showLocalsMonitor(*this);
+}
+
+// ---- Notifications of the process ----
+
+void DebuggeeThread::setWindowFont(const IFont &font) {
+  if (stackManager_ != nullptr)
+    stackManager_->setWindowFont(font);
+  if (registersWindow_)
+    registersWindow_->setWindowFont(font);
+  for (const auto &[part, set] : viewSets_)
+    set->setFont(font);
+}
+
+void DebuggeeThread::saveWindowPlacements() {
+  if (stackManager_ != nullptr)
+    stackManager_->saveWindowPlacement();
+  if (registersWindow_)
+    registersWindow_->saveWindowPlacement();
+  for (const auto &[part, set] : viewSets_)
+    set->saveViewPlacement();
+}
+
+void DebuggeeThread::saveWindowsToProfile() {
+  if (stackManager_ != nullptr)
+    stackManager_->saveToProfile();
+  if (registersWindow_)
+    registersWindow_->saveToProfile();
+  // Each view decides whether its record is kept.
+  for (const auto &[part, set] : viewSets_)
+    set->saveToProfile();
+}
+
+void DebuggeeThread::executionStarting(int hide, int flag) {
+  if (stackManager_ != nullptr)
+    stackManager_->executionStarting(hide, flag);
+  if (registersWindow_ && hide != 0)
+    registersWindow_->hide();
+  for (const auto &[part, set] : viewSets_)
+    set->executionStarting(hide != 0, flag);
+}
+
+void DebuggeeThread::executionEnded(int show, int value) {
+  if (stackManager_ != nullptr)
+    stackManager_->executionEnded(show, value);
+  if (registersWindow_ && show != 0)
+    registersWindow_->show();
+  for (const auto &[part, set] : viewSets_)
+    set->executionEnded(show != 0, value);
+}
