@@ -187,20 +187,23 @@ TEST_F(Model, AStackChangeForAnUnknownThreadIsFatal) {
   forgetProgramEnd();
 }
 
+// A stack manager that keeps the changes it is handed.
+class Stack : public ThreadStackManager {
+public:
+  std::vector<uint32_t> taken;
+  void takeStackChange(uint32_t count, uint32_t first, uint32_t flags) override {
+    taken.insert(taken.end(), {count, first, flags});
+  }
+  void openStackWindow() override {}
+  void setWindowFont(const IFont &) override {}
+  void saveWindowPlacement() override {}
+  void executionStarting(int, int) override {}
+  void executionEnded(int, int) override {}
+  void saveToProfile() override {}
+};
+
 TEST_F(Model, TheStackWalkPassesEachEntryToItsThread) {
-  class Stack : public ThreadStackManager {
-  public:
-    std::vector<uint32_t> taken;
-    void takeStackChange(uint32_t count, uint32_t first, uint32_t flags) override {
-      taken.insert(taken.end(), {count, first, flags});
-    }
-    void openStackWindow() override {}
-    void setWindowFont(const IFont &) override {}
-    void saveWindowPlacement() override {}
-    void executionStarting(int, int) override {}
-    void executionEnded(int, int) override {}
-    void saveToProfile() override {}
-  } stack;
+  Stack stack;
   ASSERT_TRUE(tkfake::loadScript(walk({{5, 2}})));
   process().threadsChanged();
   process().findThread(5)->setStackManager(&stack);
@@ -214,16 +217,7 @@ TEST_F(Model, TheStackWalkPassesEachEntryToItsThread) {
 }
 
 TEST_F(Model, ASecondStackManagerIsFatal) {
-  class Stack : public ThreadStackManager {
-  public:
-    void takeStackChange(uint32_t, uint32_t, uint32_t) override {}
-    void openStackWindow() override {}
-    void setWindowFont(const IFont &) override {}
-    void saveWindowPlacement() override {}
-    void executionStarting(int, int) override {}
-    void executionEnded(int, int) override {}
-    void saveToProfile() override {}
-  } first, second;
+  Stack first, second;
   ASSERT_TRUE(tkfake::loadScript(walk({{5, 2}})));
   process().threadsChanged();
   DebuggeeThread &thread = *process().findThread(5);

@@ -62,6 +62,15 @@ protected:
     deliver();
     return handled;
   }
+  // Selects "COMPUTE" or nothing, and forgets what was recorded.
+  void prepare(bool selection) {
+    if (selection)
+      selectWord();
+    else
+      text().clearSelection();
+    fakes::calls().clear();
+    windowfakes::notes().clear();
+  }
   std::string lastCall() const { return fakes::calls().empty() ? "" : fakes::calls().back(); }
   std::string lastNote() const {
     return windowfakes::notes().empty() ? "" : windowfakes::notes().back();
@@ -100,12 +109,7 @@ TEST_F(ViewNeighbours, EachCommandReachesItsDialogOrWindow) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.id);
-    if (c.selection)
-      selectWord();
-    else
-      text().clearSelection();
-    fakes::calls().clear();
-    windowfakes::notes().clear();
+    prepare(c.selection);
     EXPECT_TRUE(run(c.id));
     EXPECT_EQ(lastCall(), c.call);
     EXPECT_EQ(lastNote(), c.note);
@@ -115,8 +119,7 @@ TEST_F(ViewNeighbours, EachCommandReachesItsDialogOrWindow) {
   windowfakes::notes().clear();
   for (const unsigned long id : {2402ul, 2403ul, 2409ul})
     EXPECT_TRUE(run(id));
-  EXPECT_EQ(windowfakes::notes(),
-            (std::vector<std::string>{"stack.open", "status.show"}))
+  EXPECT_EQ(windowfakes::notes(), (std::vector<std::string>{"stack.open", "status.show"}))
       << "an open registers window is not opened again";
 }
 
@@ -127,8 +130,7 @@ TEST_F(ViewNeighbours, TheAddressDialogOfADisassemblyViewStartsAtTheCursorLinesA
   EXPECT_EQ(lastCall(), "openAddressBreakpointDialog(04112,1)") << "the leading ':' goes";
   EXPECT_TRUE(run(2301));
   EXPECT_EQ(lastCall(), "openLineBreakpointDialog(process," +
-                            std::to_string(view_->part().module().moduleId()) +
-                            ",5,0,2,0,1)")
+                            std::to_string(view_->part().module().moduleId()) + ",5,0,2,0,1)")
       << "no line outside line views";
 }
 
@@ -205,11 +207,7 @@ TEST_F(ViewNeighbours, TheIntegrationTakesItsCommandsOnlyWhenEnabled) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.id);
-    if (c.selection)
-      selectWord();
-    else
-      text().clearSelection();
-    fakes::calls().clear();
+    prepare(c.selection);
     EXPECT_TRUE(run(c.id));
     ASSERT_EQ(fakes::calls().size(), 1u);
     EXPECT_EQ(fakes::calls()[0], c.call);
