@@ -9,7 +9,9 @@
 #include "debuggee_module.hpp"
 #include "debuggee_part.hpp"
 #include "debuggee_thread.hpp"
+#include "debugger_frame_window.hpp"
 #include "error_reporting.hpp"
+#include "monitor_model.hpp"
 #include "monitor_tree.hpp"
 #include "part_view_set.hpp"
 #include "settings/engine_option_settings.hpp"
@@ -119,6 +121,18 @@ void DebuggeeProcess::stacksChanged() {
 
 // ---- Notifications ----
 
+namespace {
+
+// The process's program monitor, when the monitor windows hold one.
+DebuggerFrameWindow *programMonitorOf(DebuggeeProcess &process) {
+  if (!process.hasMonitorTree())
+    return nullptr;
+  MonitorModel *model = monitorModelOf(process);
+  return model != nullptr ? model->windowKinds().existingProgramMonitor() : nullptr;
+}
+
+} // namespace
+
 void DebuggeeProcess::setWindowFont(const IFont &font) {
   for (const auto &[id, thread] : threads_)
     thread->setWindowFont(font);
@@ -126,11 +140,15 @@ void DebuggeeProcess::setWindowFont(const IFont &font) {
     storageManager_->setWindowFont(font);
   if (breakpointList_)
     breakpointList_->setWindowFont(font);
+  if (DebuggerFrameWindow *monitor = programMonitorOf(*this))
+    monitor->setWindowFont(font);
   if (statusInfoWindow_)
     statusInfoWindow_->setWindowFont(font);
 }
 
 void DebuggeeProcess::savePositions() {
+  if (DebuggerFrameWindow *monitor = programMonitorOf(*this))
+    monitor->saveWindowPlacement();
   if (breakpointList_)
     breakpointList_->saveWindowPlacement();
   if (storageManager_)
@@ -144,6 +162,9 @@ void DebuggeeProcess::savePositions() {
 }
 
 void DebuggeeProcess::beginExecution(int windowOption, int runFlag) {
+  if (DebuggerFrameWindow *monitor = programMonitorOf(*this);
+      monitor != nullptr && windowOption != 0)
+    monitor->hide();
   if (breakpointList_)
     breakpointList_->executionStarting(windowOption, runFlag);
   if (storageManager_)
@@ -155,6 +176,9 @@ void DebuggeeProcess::beginExecution(int windowOption, int runFlag) {
 }
 
 void DebuggeeProcess::endExecution(int windowOption, int runningFlag) {
+  if (DebuggerFrameWindow *monitor = programMonitorOf(*this);
+      monitor != nullptr && windowOption != 0)
+    monitor->show();
   if (breakpointList_)
     breakpointList_->executionEnded(windowOption, runningFlag);
   if (storageManager_)
@@ -286,6 +310,8 @@ void DebuggeeProcess::saveToProfile() {
     storageManager_->saveToProfile();
   if (breakpointList_)
     breakpointList_->saveWindowToProfile();
+  if (DebuggerFrameWindow *monitor = programMonitorOf(*this))
+    monitor->saveToProfile();
   if (statusInfoWindow_)
     statusInfoWindow_->saveToProfile();
 }

@@ -44,6 +44,11 @@ public:
     return &window;
   }
   void threadEnded(DebuggeeThread &thread) override { locals_.erase(&thread); }
+  DebuggerFrameWindow *existingProgramMonitor() override { return program_.get(); }
+  DebuggerFrameWindow *existingLocalsMonitor(DebuggeeThread &thread) override {
+    const auto found = locals_.find(&thread);
+    return found != locals_.end() ? found->second.get() : nullptr;
+  }
   void destroyWindow(MonitorWindowSite &window) override {
     if (program_ && program_.get() == &window)
       program_.reset();

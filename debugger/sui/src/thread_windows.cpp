@@ -1,6 +1,7 @@
 // The windows of a thread besides its program views: the stack window
 // through the stack manager, the registers window through the register hook,
-// and the local-variables monitor; and what the process tells them.
+// and the local-variables monitor through the monitor windows; and what the
+// process tells them.
 #include "debuggee_thread.hpp"
 
 #include "debuggee_process.hpp"
@@ -20,6 +21,14 @@ ThreadStackManagerFactory &stackFactory() {
 ThreadRegHookFactory &hookFactory() {
   static ThreadRegHookFactory made;
   return made;
+}
+
+// The thread's local-variables monitor, when the monitor windows hold one.
+DebuggerFrameWindow *localsWindowOf(DebuggeeThread &thread) {
+  if (!thread.process().hasMonitorTree())
+    return nullptr;
+  MonitorModel *model = monitorModelOf(thread.process());
+  return model != nullptr ? model->windowKinds().existingLocalsMonitor(thread) : nullptr;
 }
 
 } // namespace
@@ -96,6 +105,8 @@ void DebuggeeThread::setWindowFont(const IFont &font) {
     stackManager_->setWindowFont(font);
   if (registersWindow_)
     registersWindow_->setWindowFont(font);
+  if (DebuggerFrameWindow *locals = localsWindowOf(*this))
+    locals->setWindowFont(font);
   for (const auto &[part, set] : viewSets_)
     set->setFont(font);
 }
@@ -105,6 +116,8 @@ void DebuggeeThread::saveWindowPlacements() {
     stackManager_->saveWindowPlacement();
   if (registersWindow_)
     registersWindow_->saveWindowPlacement();
+  if (DebuggerFrameWindow *locals = localsWindowOf(*this))
+    locals->saveWindowPlacement();
   for (const auto &[part, set] : viewSets_)
     set->saveViewPlacement();
 }
@@ -114,6 +127,8 @@ void DebuggeeThread::saveWindowsToProfile() {
     stackManager_->saveToProfile();
   if (registersWindow_)
     registersWindow_->saveToProfile();
+  if (DebuggerFrameWindow *locals = localsWindowOf(*this))
+    locals->saveToProfile();
   // Each view decides whether its record is kept.
   for (const auto &[part, set] : viewSets_)
     set->saveToProfile();
@@ -122,8 +137,12 @@ void DebuggeeThread::saveWindowsToProfile() {
 void DebuggeeThread::executionStarting(int hide, int flag) {
   if (stackManager_ != nullptr)
     stackManager_->executionStarting(hide, flag);
-  if (registersWindow_ && hide != 0)
-    registersWindow_->hide();
+  if (hide != 0) {
+    if (registersWindow_)
+      registersWindow_->hide();
+    if (DebuggerFrameWindow *locals = localsWindowOf(*this))
+      locals->hide();
+  }
   for (const auto &[part, set] : viewSets_)
     set->executionStarting(hide != 0, flag);
 }
@@ -131,8 +150,12 @@ void DebuggeeThread::executionStarting(int hide, int flag) {
 void DebuggeeThread::executionEnded(int show, int value) {
   if (stackManager_ != nullptr)
     stackManager_->executionEnded(show, value);
-  if (registersWindow_ && show != 0)
-    registersWindow_->show();
+  if (show != 0) {
+    if (registersWindow_)
+      registersWindow_->show();
+    if (DebuggerFrameWindow *locals = localsWindowOf(*this))
+      locals->show();
+  }
   for (const auto &[part, set] : viewSets_)
     set->executionEnded(show != 0, value);
 }

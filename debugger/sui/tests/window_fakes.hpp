@@ -85,26 +85,35 @@ public:
   void saveToProfile() override { note("stack.profile"); }
 };
 
-class RegistersWindow : public DebuggerFrameWindow {
+// A frame that notes the frame notifications it hears as NAME.call.
+class NamedFrame : public DebuggerFrameWindow {
 public:
-  explicit RegistersWindow(DebuggeeThread &thread)
+  explicit NamedFrame(std::string name)
       : DebuggerFrameWindow(3000, nullptr, 0, 0, placement(), noMenuId, noMenuId, nullptr),
-        thread_(thread) {}
-  // Goes as the real one does: it tells its thread.
-  ~RegistersWindow() override {
-    ++destroyed();
-    if (thread_.registersWindow() == this)
-      thread_.clearRegistersWindow();
-  }
-  void setWindowFont(const IFont &) override { note("registers.font"); }
-  void saveWindowPlacement() override { note("registers.placement"); }
-  void saveToProfile() override { note("registers.profile"); }
+        name_(std::move(name)) {}
+  ~NamedFrame() override { ++destroyed(); }
+  void setWindowFont(const IFont &) override { note(name_ + ".font"); }
+  void saveWindowPlacement() override { note(name_ + ".placement"); }
+  void saveToProfile() override { note(name_ + ".profile"); }
 
 private:
   static CascadeRecord &placement() {
     static CascadeRecord record{0, 0, 300, 200, 10, 10, {}};
     return record;
   }
+  std::string name_;
+};
+
+class RegistersWindow : public NamedFrame {
+public:
+  explicit RegistersWindow(DebuggeeThread &thread) : NamedFrame("registers"), thread_(thread) {}
+  // Goes as the real one does: it tells its thread.
+  ~RegistersWindow() override {
+    if (thread_.registersWindow() == this)
+      thread_.clearRegistersWindow();
+  }
+
+private:
   DebuggeeThread &thread_;
 };
 
@@ -126,9 +135,13 @@ public:
   }
 };
 
+// The monitor windows' kinds: a program monitor and one thread's locals
+// monitor, as frames that note what they hear.
 class MonitorKinds : public MonitorWindowKinds {
 public:
   MonitorWindowSite *programMonitor(DebuggeeProcess &, const ProfileRecord *) override {
+    if (!program_)
+      program_ = std::make_unique<NamedFrame>("program");
     return nullptr;
   }
   MonitorWindowSite *viewMonitor(ProgramViewWindow &, const ProfileRecord *) override {
@@ -141,9 +154,16 @@ public:
   MonitorWindowSite *localsMonitor(DebuggeeThread &) override { return nullptr; }
   MonitorWindowSite *showLocalsMonitor(DebuggeeThread &thread) override {
     note("locals.show(" + std::to_string(thread.threadId()) + ")");
+    if (!locals_)
+      locals_ = std::make_unique<NamedFrame>("locals");
     return nullptr;
   }
   void destroyWindow(MonitorWindowSite &) override {}
+  DebuggerFrameWindow *existingProgramMonitor() override { return program_.get(); }
+  DebuggerFrameWindow *existingLocalsMonitor(DebuggeeThread &) override { return locals_.get(); }
+
+private:
+  std::unique_ptr<NamedFrame> program_, locals_;
 };
 
 // Installs every factory for the life of the object.

@@ -5,6 +5,7 @@
 #include "debuggee_thread.hpp"
 #include "model/view_process_setup.hpp"
 #include "model_fixture.hpp"
+#include "monitor_model.hpp"
 #include "status_info_window.hpp"
 #include "window_fakes.hpp"
 
@@ -32,10 +33,17 @@ protected:
   void openAll() {
     process_->showBreakpointsWindow();
     process_->showStatusInformation(7);
+    ASSERT_NE(process_->monitorTree(), nullptr);
+    monitorModelOf(*process_)->windowKinds().programMonitor(*process_, nullptr);
     thread().showStack();
     thread().showRegistersWindow();
     ASSERT_NE(thread().registersWindow(), nullptr);
+    thread().showLocalsMonitor();
     notes().clear();
+  }
+  DebuggerFrameWindow &monitor(bool locals) {
+    MonitorWindowKinds &kinds = monitorModelOf(*process_)->windowKinds();
+    return locals ? *kinds.existingLocalsMonitor(thread()) : *kinds.existingProgramMonitor();
   }
 
   windowfakes::Installed windows_;
@@ -46,27 +54,37 @@ TEST_F(ProcessWindows, TheProcessesNotificationsReachEveryWindow) {
   openAll();
   using List = std::vector<std::string>;
   process_->setWindowFont(IFont("Courier", 10));
-  EXPECT_EQ(notes(), (List{"stack.font", "registers.font", "breakpoints.font", "status.font"}));
+  EXPECT_EQ(notes(), (List{"stack.font", "registers.font", "locals.font", "breakpoints.font",
+                           "program.font", "status.font"}));
   notes().clear();
   process_->savePositions();
-  EXPECT_EQ(notes(), (List{"breakpoints.placement", "status.placement", "stack.placement",
-                           "registers.placement"}));
+  const List placements{"program.placement", "breakpoints.placement", "status.placement",
+                        "stack.placement",   "registers.placement",   "locals.placement"};
+  EXPECT_EQ(notes(), placements);
   notes().clear();
   process_->beginExecution(0, 1);
   process_->endExecution(0, 3);
   EXPECT_EQ(notes(), (List{"breakpoints.starting(0,1)", "stack.starting(0,1)",
                            "breakpoints.ended(0,3)", "stack.ended(0,3)"}));
   // Hidden while the program runs, shown again after it.
+  DebuggerFrameWindow *const hidden[] = {thread().registersWindow(), &monitor(true),
+                                         &monitor(false)};
+  for (DebuggerFrameWindow *window : hidden)
+    window->show();
   process_->beginExecution(1, 0);
-  EXPECT_FALSE(thread().registersWindow()->isVisible());
+  for (DebuggerFrameWindow *window : hidden)
+    EXPECT_FALSE(window->isVisible());
   process_->endExecution(1, 0);
-  EXPECT_TRUE(thread().registersWindow()->isVisible());
+  for (DebuggerFrameWindow *window : hidden)
+    EXPECT_TRUE(window->isVisible());
   notes().clear();
   // The positions are saved first.
   process_->saveToProfile();
-  EXPECT_EQ(notes(), (List{"breakpoints.placement", "status.placement", "stack.placement",
-                           "registers.placement", "stack.profile", "registers.profile",
-                           "breakpoints.profile", "status.profile"}));
+  List saved = placements;
+  for (const char *profile : {"stack.profile", "registers.profile", "locals.profile",
+                              "breakpoints.profile", "program.profile", "status.profile"})
+    saved.push_back(profile);
+  EXPECT_EQ(notes(), saved);
   notes().clear();
   process_->registersChanged();
   EXPECT_EQ(notes(), List{"registers.update(1)"});
