@@ -59,6 +59,8 @@ public:
   // Class-browser command ID (2943-2948) on TEXT (the class name of 2943
   // and 2944); the browser starts on first use.
   void browse(unsigned long id, const std::string &text);
+  // Index help on TEXT; an information box when the library has none.
+  void showIndexHelp(const std::string &text);
 };
 
 // The tutorial in the help viewer; 0 when the viewer could not be started.

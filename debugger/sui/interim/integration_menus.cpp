@@ -8,3 +8,4 @@ void Integration::launchHelp(IWindow *, unsigned long) {}
 void Integration::editFile(const std::string &, int32_t) {}
 void Integration::openProjectWindow() {}
 void Integration::browse(unsigned long, const std::string &) {}
+void Integration::showIndexHelp(const std::string &) {}

@@ -133,6 +133,9 @@ void Integration::editFile(const std::string &fileName, int32_t line) {
   record("editFile(" + fileName + "," + std::to_string(line) + ")");
 }
 void Integration::openProjectWindow() { record("openProjectWindow()"); }
+void Integration::showIndexHelp(const std::string &text) {
+  record("showIndexHelp(" + text + ")");
+}
 void Integration::browse(unsigned long id, const std::string &text) {
   record("browse(" + std::to_string(id) + "," + text + ")");
 }

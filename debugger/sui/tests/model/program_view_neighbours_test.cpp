@@ -243,6 +243,35 @@ TEST_F(ViewNeighbours, TheIntegrationTakesItsCommandsOnlyWhenEnabled) {
   EXPECT_TRUE(fakes::calls().empty());
 }
 
+TEST_F(ViewNeighbours, CtrlF12AsksTheProjectManagerForIndexHelpOnTheSelection) {
+  open(1);
+  // F12 as a keyboard sends it (with its scan code), Ctrl held.
+  const auto ctrlF12 = [this] {
+    const HWND target = text().handle();
+    const ORX_INPUT ctrl[] = {{ORX_INPUT_KEY_DOWN, target, 0, 0, 0, VK_CONTROL},
+                              {ORX_INPUT_KEY_UP, target, 0, 0, 0, VK_CONTROL}};
+    OrxSendInput(1, &ctrl[0]);
+    deliver();
+    constexpr LPARAM kF12ScanCode = 0x58;
+    PostMessageA(target, WM_KEYDOWN, VK_F12, (kF12ScanCode << 16) | 1);
+    deliver();
+    OrxSendInput(1, &ctrl[1]);
+    deliver();
+  };
+  selectWord();
+  ctrlF12();
+  EXPECT_TRUE(fakes::calls().empty()) << "the integration is off";
+  fakes::settings().integrationEnabled = true;
+  ctrlF12();
+  EXPECT_EQ(fakes::calls(), std::vector<std::string>{"showIndexHelp(COMPUTE)"});
+  control_->requestPending = 1;
+  const DWORD beeps = OrxMessageBeepCount();
+  ctrlF12();
+  control_->requestPending = 0;
+  EXPECT_EQ(OrxMessageBeepCount(), beeps + 1);
+  EXPECT_EQ(fakes::calls().size(), 1u);
+}
+
 TEST_F(ViewNeighbours, ADoubleClickWithoutASelectionEditsTheFileUnderTheProjectManager) {
   open(1);
   text().moveCursorTo(15, true, false);
