@@ -19,6 +19,7 @@
 
 class DebuggeeProcess;
 class DebuggeeThread;
+class DebuggerFrameWindow;
 class MonitorEntry;
 class MonitorModel;
 class MonitorWindowSettings;
@@ -120,6 +121,10 @@ public:
   virtual MonitorWindowSite *showLocalsMonitor(DebuggeeThread &) { return nullptr; }
   // THREAD goes: its windows go with it.
   virtual void threadEnded(DebuggeeThread &) {}
+  // The windows the process and its threads pass their notifications to,
+  // when they exist (none is made).
+  virtual DebuggerFrameWindow *existingProgramMonitor() { return nullptr; }
+  virtual DebuggerFrameWindow *existingLocalsMonitor(DebuggeeThread &) { return nullptr; }
   // Destroys a window the model was asked to delete (event 1081), through
   // the window's owner.
   virtual void destroyWindow(MonitorWindowSite &window) = 0;

@@ -217,6 +217,26 @@ public:
   bool handleCommand(unsigned long commandId);
   // Step command N (0 to 3: the thread's step kinds 2, 3, 1 and 4).
   void stepCommand(int n);
+  // The integration's commands: project actions, help items, the editor,
+  // the class browser and the project window; false when the integration
+  // is off or ID is none of them.
+  bool integrationCommand(unsigned long id);
+  static constexpr unsigned long firstProjectAction = 9000, lastProjectAction = 9096,
+                                 lastIntegrationHelp = 2902;
+  // The modules (2101) and locate-entry (2109) dialogs for the view's thread.
+  void openThreadDialog(unsigned long id);
+  // The new-breakpoint dialogs 2301-2305, starting from the view's place.
+  void openBreakpointDialog(unsigned long id);
+  // The stack, registers and locals windows of the thread, the status
+  // window of the process: false when the engine has no such window.
+  bool showDataWindow(unsigned long id);
+  // 2937 shows the entry the selected text names, 2938 sets an entry
+  // breakpoint there.
+  void actOnSelectedEntry(unsigned long id);
+  // The selected text of the current page (empty without a selection).
+  std::string selectedText();
+  // The path name of the current source file.
+  std::string sourcePathName();
   bool characterKey(IKeyboardEvent &event);
   bool virtualKey(IKeyboardEvent &event);
   bool gotFocus();

@@ -74,6 +74,11 @@ public:
     model_.windowGone(*found->second);
     locals_.erase(found);
   }
+  DebuggerFrameWindow *existingProgramMonitor() override { return program_.get(); }
+  DebuggerFrameWindow *existingLocalsMonitor(DebuggeeThread &thread) override {
+    const auto found = locals_.find(&thread);
+    return found != locals_.end() ? found->second.get() : nullptr;
+  }
   void destroyWindow(MonitorWindowSite &window) override {
     if (std::find(viewOwned_.begin(), viewOwned_.end(), &window) != viewOwned_.end()) {
       destroyViewOwned(window);
