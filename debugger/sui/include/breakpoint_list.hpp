@@ -7,11 +7,15 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+class BreakpointsWindow;
 class DebuggeeProcess;
+class IFont;
 class IWindow;
+class ProfileRecord;
 
 class BreakpointList {
 public:
@@ -35,6 +39,7 @@ public:
   };
 
   explicit BreakpointList(DebuggeeProcess &process);
+  ~BreakpointList();
   BreakpointList(const BreakpointList &) = delete;
   BreakpointList &operator=(const BreakpointList &) = delete;
 
@@ -68,6 +73,18 @@ public:
   // taken in and the list follows it.
   void takeChangedBreakpoints(uint16_t rc);
 
+  // ---- The breakpoints window ----
+  // Made (from RECORD) when the list has none; null without a factory.
+  BreakpointsWindow *openWindow(const ProfileRecord *record);
+  void showWindow();
+  BreakpointsWindow *window() const { return window_.get(); }
+  void destroyWindow();
+  void setWindowFont(const IFont &font);
+  void saveWindowPlacement();
+  void executionStarting(int hide, int flag);
+  void executionEnded(int show, int value);
+  void saveWindowToProfile();
+
 private:
   // The breakpoints of THREADID (or of every thread) that stand at WHERE.
   std::vector<const Breakpoint *> at(const ViewLineLocation &where, uint32_t threadId) const;
@@ -81,4 +98,5 @@ private:
 
   DebuggeeProcess &process_;
   std::map<uint32_t, Breakpoint> breakpoints_;
+  std::unique_ptr<BreakpointsWindow> window_;
 };

@@ -20,6 +20,8 @@ class Application;
 class BreakpointList;
 class CommandLogManager;
 class MonitorTree;
+class ProfileRecord;
+class StatusInfoWindow;
 class StorageWindowManager;
 class DebuggeeModule;
 class DebuggeePart;
@@ -135,6 +137,16 @@ public:
   bool hasBreakpointList() const { return breakpointList_ != nullptr; }
   // Every breakpoint goes once the user confirms.
   void deleteAllBreakpoints(IWindow *owner);
+  // The breakpoint list's window, opened (from RECORD) or shown.
+  void openBreakpointsWindow(const ProfileRecord *record);
+  void showBreakpointsWindow();
+
+  // ---- Status information ----
+  // Made with ARGUMENT when the process has none, then shown.
+  void showStatusInformation(int argument);
+  StatusInfoWindow *statusInfoWindow() const { return statusInfoWindow_.get(); }
+  // The window is going by itself: forgotten, not destroyed.
+  void clearStatusInfoWindow();
 
   // ---- Monitors ----
   // The monitor expression model, made on first use (null without a
@@ -196,6 +208,7 @@ private:
   std::unique_ptr<MonitorTree> monitorTree_;
   std::unique_ptr<StorageWindowManager> storageManager_;
   std::unique_ptr<CommandLogManager> commandLog_;
+  std::unique_ptr<StatusInfoWindow> statusInfoWindow_;
   bool hasComponentSettings_ = false;
   uint32_t componentMask_ = 0;
 };

@@ -8,13 +8,17 @@
 #include "view_locations.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 
 class DebuggeeProcess;
 class DebuggeePart;
+class DebuggeeThread;
+class DebuggerFrameWindow;
 class IFont;
 class PartViewSet;
+class ProfileRecord;
 class ProgramView;
 class ProgramViewRecord;
 class RegistersWindowSettings;
@@ -25,7 +29,22 @@ class ThreadStackManager {
 public:
   virtual ~ThreadStackManager() = default;
   virtual void takeStackChange(uint32_t entryCount, uint32_t firstEntry, uint32_t flags) = 0;
+  // Opens the stack window, or brings it forward.
+  virtual void openStackWindow() = 0;
+
+  // ---- Notifications of the thread ----
+  virtual void setWindowFont(const IFont &font) = 0;
+  virtual void saveWindowPlacement() = 0;
+  virtual void executionStarting(int hide, int flag) = 0;
+  virtual void executionEnded(int show, int value) = 0;
+  virtual void saveToProfile() = 0;
 };
+
+// Makes THREAD's stack manager; the stack window's own code registers it
+// (none: the threads have no stack window).
+using ThreadStackManagerFactory =
+    std::function<std::unique_ptr<ThreadStackManager>(DebuggeeThread &thread)>;
+void setThreadStackManagerFactory(ThreadStackManagerFactory factory);
 
 class DebuggeeThread {
 public:
@@ -97,10 +116,17 @@ public:
   void setRegistersWindow(ThreadRegistersWindow *window);
   void clearRegistersWindow() { registersWindow_ = nullptr; }
   ThreadRegistersWindow *registersWindow() const { return registersWindow_; }
+  // The stack window, through the stack manager (made on first use).
+  void showStack();
+  // The local-variables monitor, opened when new and brought forward.
+  void showLocalsMonitor();
 
   // ---- Notifications of the process ----
   void setWindowFont(const IFont &font);
   void saveWindowPlacements();
+  // The stack and registers windows and every program view hand in their
+  // profile records.
+  void saveWindowsToProfile();
   void executionStarting(int hide, int flag);
   void executionEnded(int show, int value);
 
@@ -120,6 +146,7 @@ private:
   uint16_t previousStopPart_ = 0;
   std::map<uint16_t, ThreadViewLocation> locationCache_;
   ThreadStackManager *stackManager_ = nullptr;
+  std::unique_ptr<ThreadStackManager> ownedStackManager_;
   std::unique_ptr<ThreadRegHook> regHook_;
   ThreadRegistersWindow *registersWindow_ = nullptr;
   std::map<uint16_t, std::unique_ptr<PartViewSet>> viewSets_;

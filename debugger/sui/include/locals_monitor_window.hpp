@@ -17,6 +17,7 @@ public:
   ~LocalsMonitorWindow() override;
 
   int windowKind() const override { return localsKind; }
+  const MonitorCommandIds &commandIds() const override { return localsMonitorIds; }
   MonitorWindowSettings &monitorSettings() override;
   void buildToolBar(unsigned long style) override;
   unsigned long flyOverTextId() const override { return 17829; }

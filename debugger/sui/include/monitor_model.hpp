@@ -19,11 +19,13 @@
 
 class DebuggeeProcess;
 class DebuggeeThread;
+class DebuggerFrameWindow;
 class MonitorEntry;
 class MonitorModel;
 class MonitorWindowSettings;
 class PopupMonitorRegistry;
 class ProfileRecord;
+class ProgramViewRecord;
 class ProgramViewWindow;
 
 // What a window's container hears of one reply.
@@ -119,8 +121,15 @@ public:
   virtual MonitorWindowSite *showLocalsMonitor(DebuggeeThread &) { return nullptr; }
   // THREAD goes: its windows go with it.
   virtual void threadEnded(DebuggeeThread &) {}
-  // Destroys a window the model was asked to delete (event 1081).
+  // The windows the process and its threads pass their notifications to,
+  // when they exist (none is made).
+  virtual DebuggerFrameWindow *existingProgramMonitor() { return nullptr; }
+  virtual DebuggerFrameWindow *existingLocalsMonitor(DebuggeeThread &) { return nullptr; }
+  // Destroys a window the model was asked to delete (event 1081), through
+  // the window's owner.
   virtual void destroyWindow(MonitorWindowSite &window) = 0;
+  // WINDOW was deleted by its owner: it is no longer known.
+  virtual void forget(MonitorWindowSite &) {}
 };
 using MonitorWindowKindsFactory = std::function<std::unique_ptr<MonitorWindowKinds>()>;
 // The window kinds of every model made after this (none: the monitor
@@ -181,7 +190,9 @@ public:
   // ---- MonitorTree: the program view's three destinations ----
   int openPopupMonitor(const std::string &expression, const MonitorContext &context, IWindow *owner,
                        PopupMonitorRegistry &registry) override;
-  int openViewMonitor(const std::string &expression, const MonitorContext &context) override;
+  int openViewMonitor(const std::string &expression, const MonitorContext &context, IWindow *owner,
+                      ProgramViewWindow &view) override;
+  void forgetView(ProgramViewWindow &view) override;
   int openProgramMonitor(const std::string &expression, const MonitorContext &context,
                          IWindow *owner) override;
   // Dereferences a pointer node of ENTRY shown in WINDOW.
@@ -194,6 +205,13 @@ public:
   };
   void restoreMonitors(uint8_t type, const std::vector<SavedMonitor> &monitors,
                        const std::function<void()> &prepare);
+  // VIEW's own monitor window, made at once from RECORD, then its saved
+  // monitors opened again into it.
+  void restoreViewMonitor(ProgramViewWindow &view, const ProfileRecord &record);
+  // RECORD's saved monitors opened again, each into a new pop-up of OWNER.
+  void restorePopups(PopupMonitorRegistry *owner, const ProfileRecord &record);
+  // ---- MonitorTree: a view built from its record ----
+  void restoreViewMonitors(ProgramViewWindow &view, const ProgramViewRecord &record) override;
 
   // ---- Entries ----
   void addEntry(MonitorEntry &entry);
@@ -206,11 +224,14 @@ public:
   void addPartPopup(MonitorWindowSite &window);
   void removeRunPopup(MonitorWindowSite &window);
   void removePartPopup(MonitorWindowSite &window);
-  void closeRunPopups();
-  void schedulePartPopupsClose();
+  void closeRunPopups() override;
+  void schedulePartPopupsClose() override;
   bool isPopupTimerRunning() const { return timerRunning_; }
   // Asks for WINDOW's deletion once the current events are done.
   void postDeleteWindow(MonitorWindowSite &window);
+  // WINDOW is being deleted: no list, deletion event or placement names it
+  // any more.
+  void windowGone(MonitorWindowSite &window);
 
 private:
   class Handlers;
@@ -241,4 +262,12 @@ private:
   } pending_;
   bool timerRunning_ = false;
   std::unique_ptr<Handlers> handlers_;
+};
+
+// A monitor window's profile record as the model restores it: the saved
+// monitors, in the order they were saved.
+class SavedMonitorsRecord {
+public:
+  virtual ~SavedMonitorsRecord() = default;
+  virtual const std::vector<MonitorModel::SavedMonitor> &savedMonitors() const = 0;
 };

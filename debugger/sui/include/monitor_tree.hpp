@@ -12,6 +12,8 @@
 class DebuggeeProcess;
 class IWindow;
 class PopupMonitorRegistry;
+class ProgramViewRecord;
+class ProgramViewWindow;
 
 // Where in a program view an expression is evaluated.
 struct MonitorContext {
@@ -29,9 +31,21 @@ public:
   // refuse (0) while a toolkit request is outstanding.
   virtual int openPopupMonitor(const std::string &expression, const MonitorContext &context,
                                IWindow *owner, PopupMonitorRegistry &registry) = 0;
-  virtual int openViewMonitor(const std::string &expression, const MonitorContext &context) = 0;
+  // Into VIEW's own monitor window, made when it has none.
+  virtual int openViewMonitor(const std::string &expression, const MonitorContext &context,
+                              IWindow *owner, ProgramViewWindow &view) = 0;
   virtual int openProgramMonitor(const std::string &expression, const MonitorContext &context,
                                  IWindow *owner) = 0;
+  // VIEW (and its pop-up registry) is going: nothing may be placed there.
+  virtual void forgetView(ProgramViewWindow &) {}
+  // VIEW was built from RECORD: its own monitor, then its pop-ups, come
+  // back in record order.
+  virtual void restoreViewMonitors(ProgramViewWindow &, const ProgramViewRecord &) {}
+  // Execution resumes: the pop-ups that close on a run close their monitors.
+  virtual void closeRunPopups() {}
+  // A thread stopped in another part than before: the pop-ups that close
+  // then do so once no request is outstanding.
+  virtual void schedulePartPopupsClose() {}
 };
 
 using MonitorTreeFactory = std::function<std::unique_ptr<MonitorTree>(DebuggeeProcess &process)>;

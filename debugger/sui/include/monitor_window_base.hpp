@@ -5,6 +5,7 @@
 #pragma once
 
 #include "debugger_frame_window.hpp"
+#include "monitor_command_ids.hpp"
 #include "monitor_container.hpp"
 #include "monitor_model.hpp"
 
@@ -14,6 +15,9 @@
 #include <functional>
 #include <memory>
 
+class IKeyboardEvent;
+class IMenu;
+class IMenuBar;
 class MonitorWindowSettings;
 
 class MonitorWindowBase : public DebuggerFrameWindow, public MonitorWindowSite {
@@ -83,9 +87,6 @@ public:
   void fillProfileRecord(MonitorWindowSettings &settingsPart, int32_t &maximized,
                          int32_t &minimized);
 
-  // The container's optional columns, kept in step with the settings.
-  void setStatusColumnVisible(bool on);
-  void setLocationColumnVisible(bool on);
   // FORCE puts the frame on top; otherwise the state is toggled.
   void setAlwaysOnTop(bool force);
   // A new settings record with the kind's defaults (none: the kind has no
@@ -95,15 +96,31 @@ public:
   // and fly-over help end up off in the window.
   void restoreDefaultSettings();
 
-  // The menu items a kind's menu bar carries for the options (0: none),
-  // the two items taken away from it and its help submenu.
-  struct MenuBarItems {
-    unsigned long toolBar = 0, flyOverHelp = 0, infoArea = 0, statusColumn = 0, locationColumn = 0,
-                  removedA = 0, removedB = 0, helpMenu = 0;
-  };
-  // The menu bar, when the kind has one.
-  IMenuBar *menuBar() const { return menuBar_.get(); }
   void closeAllMonitors() { container_->deleteAllMonitors(); }
+
+  // ---- Commands, submenus and the Delete key: one body for every kind ----
+  // The kind's ids.
+  virtual const MonitorCommandIds &commandIds() const = 0;
+  // The menu bar of the window's resource (none when it has no menu).
+  IMenuBar *menuBar() const { return menuBar_.get(); }
+  // True when the window took the command (also when it only beeped).
+  bool handleCommand(unsigned long commandId);
+  // SUBMENUID of MENU is about to open: its items follow the selection and
+  // the request state.
+  void handleMenuShow(IMenu &menu, unsigned long submenuId);
+  void handleMenuEnd(IMenu &menu, unsigned long submenuId);
+  bool handleKey(IKeyboardEvent &event);
+  // The representations every selected item offers, in the first one's
+  // order; the Representation item is enabled when there is one.
+  virtual void updateRepresentationMenu();
+  const std::vector<uint32_t> &commonRepresentations() const { return commonRepresentations_; }
+  // The selected rows' items, and the monitors whose top row is selected.
+  void collectSelection();
+  const std::vector<MonitorItem *> &selectedItems() const { return selectedItems_; }
+  const std::vector<MonitorContainerEntry *> &selectedMonitors() const { return selectedMonitors_; }
+  // Each keeps column, check mark and settings field in step.
+  void setStatusColumnVisible(bool on);
+  void setLocationColumnVisible(bool on);
 
 protected:
   // The close request: true keeps the frame.
@@ -116,9 +133,9 @@ protected:
   void addRunButton(unsigned long toolBarId, unsigned long style);
   // The options the kind shows at once, after the container is built.
   void applyOptions(const Options &options);
-  // Loads the menu bar RESOURCEID with ITEMS' check marks from the shown
-  // options, and takes the two items away.
-  void installMenuBar(unsigned long resourceId, const MenuBarItems &items);
+  // The menu bar's option items checked as the window shows them, the two
+  // items REMOVEDA and REMOVEDB taken away and the kind's help submenu built.
+  void prepareMenuBar(unsigned long removedA = 0, unsigned long removedB = 0);
 
 private:
   class CloseHandler : public IFrameHandler {
@@ -132,13 +149,23 @@ private:
     MonitorWindowBase &window_;
   };
 
+  class CommandHandlers;
+  // The menu bar of RESOURCEID and the command, menu and key handlers.
+  void attachCommandHandlers(unsigned long resourceId);
+  void detachCommandHandlers();
+  void fillRepresentationMenu(IMenu &menu);
   // Checks ITEM (when the kind has it) as ON says.
   void markItem(unsigned long item, bool on);
 
   std::unique_ptr<MonitorContainer> container_;
-  std::unique_ptr<IMenuBar> menuBar_;
-  MenuBarItems menuItems_;
   CloseHandler closeHandler_{*this};
+  std::unique_ptr<IMenuBar> menuBar_;
+  std::unique_ptr<CommandHandlers> commandHandlers_;
+  std::vector<MonitorItem *> selectedItems_;
+  std::vector<MonitorContainerEntry *> selectedMonitors_;
+  std::vector<uint32_t> commonRepresentations_;
+  // Names the representations of the Representation submenu.
+  MonitorTK monitorTK_;
   bool toolBarShown_ = false, flyOverHelpOn_ = false, infoAreaShown_ = false;
   // The option shown, whatever the flag says (a removal without update
   // keeps the flag).

@@ -22,6 +22,7 @@ public:
   ~ProgramMonitorWindow() override;
 
   int windowKind() const override { return programKind; }
+  const MonitorCommandIds &commandIds() const override { return programMonitorIds; }
   MonitorWindowSettings &monitorSettings() override;
   void buildToolBar(unsigned long style) override;
   unsigned long flyOverTextId() const override { return 17823; }

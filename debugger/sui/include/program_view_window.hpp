@@ -28,7 +28,6 @@ class IResizeEvent;
 class INotebook;
 class OwnedMonitorWindow;
 class PopupMonitorRegistry;
-class ViewMonitorWindow;
 class SourceTextPage;
 class ProgramViewRecord;
 class ViewKind;
@@ -106,8 +105,9 @@ public:
   INotebook *notebook() const { return notebook_.get(); }
   // The view's own monitor and its pop-up monitors: while it owns any, a
   // close only hides the view with them.
-  ViewMonitorWindow *viewMonitor() const { return viewMonitor_.get(); }
-  void setViewMonitor(std::unique_ptr<ViewMonitorWindow> monitor);
+  OwnedMonitorWindow *viewMonitor() const { return viewMonitor_.get(); }
+  // Takes MONITOR as the view's own (none: the old one is deleted).
+  void setViewMonitor(std::unique_ptr<OwnedMonitorWindow> monitor);
   // None until the view's first pop-up monitor.
   PopupMonitorRegistry *popupMonitors() const { return popups_.get(); }
   // Made on first use and kept.
@@ -217,6 +217,26 @@ public:
   bool handleCommand(unsigned long commandId);
   // Step command N (0 to 3: the thread's step kinds 2, 3, 1 and 4).
   void stepCommand(int n);
+  // The integration's commands: project actions, help items, the editor,
+  // the class browser and the project window; false when the integration
+  // is off or ID is none of them.
+  bool integrationCommand(unsigned long id);
+  static constexpr unsigned long firstProjectAction = 9000, lastProjectAction = 9096,
+                                 lastIntegrationHelp = 2902;
+  // The modules (2101) and locate-entry (2109) dialogs for the view's thread.
+  void openThreadDialog(unsigned long id);
+  // The new-breakpoint dialogs 2301-2305, starting from the view's place.
+  void openBreakpointDialog(unsigned long id);
+  // The stack, registers and locals windows of the thread, the status
+  // window of the process: false when the engine has no such window.
+  bool showDataWindow(unsigned long id);
+  // 2937 shows the entry the selected text names, 2938 sets an entry
+  // breakpoint there.
+  void actOnSelectedEntry(unsigned long id);
+  // The selected text of the current page (empty without a selection).
+  std::string selectedText();
+  // The path name of the current source file.
+  std::string sourcePathName();
   bool characterKey(IKeyboardEvent &event);
   bool virtualKey(IKeyboardEvent &event);
   bool gotFocus();
@@ -265,6 +285,8 @@ private:
   void createPages();
   void sizeNotebookTabs();
   void forEachMonitor(const std::function<void(OwnedMonitorWindow &)> &act);
+  // Deletes the view's monitors and tells the model the view is gone.
+  void releaseMonitors();
   void passOn(WindowOption option, unsigned long style = 0, int update = 0);
   // The view's own tool bar, without its monitors.
   void buildToolBar(unsigned long style);
@@ -306,7 +328,7 @@ private:
   std::unique_ptr<ResizeHandler> resizeHandler_;
   std::unique_ptr<INotebook> notebook_;
   std::map<uint32_t, unsigned long> notebookPages_;
-  std::unique_ptr<ViewMonitorWindow> viewMonitor_;
+  std::unique_ptr<OwnedMonitorWindow> viewMonitor_;
   std::unique_ptr<PopupMonitorRegistry> popups_;
   std::unique_ptr<IMenuBar> menuBar_;
   std::string keyCharacters_;

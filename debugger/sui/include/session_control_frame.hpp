@@ -16,6 +16,9 @@
 #include <string>
 
 class Application;
+class DebuggeeProcess;
+class DebuggeeThread;
+class DialogManager;
 class GeneralSettings;
 class ICommandHandler;
 class IMenu;
@@ -128,6 +131,13 @@ private:
   void relayout();
   void openSettingsDialog();
   void toggleAllWindows(unsigned long item);
+  // The modules and command dialogs (1103, 1109) and the stack, registers
+  // and locals windows (1301, 1302, 1304) of THREAD.
+  void openThreadWindow(unsigned long id, DebuggeeThread &thread);
+  // The new-breakpoint dialogs 1201-1205 for PROCESS.
+  void openBreakpointDialog(DialogManager &manager, unsigned long id, DebuggeeProcess *process);
+  // The engine's type of a load breakpoint.
+  static constexpr uint8_t loadBreakpointType = 5;
 
   Application *application_;
   std::unique_ptr<IMenuBar> menuBar_;

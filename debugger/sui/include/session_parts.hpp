@@ -48,7 +48,23 @@ public:
   // Told when the project submenu opens; nothing is done with either.
   void pendingHook(IWindow *) {}
   void selectionHook(IWindow *, const std::string &) {}
+  // Project-manager action ID (9000-9096) on FILENAME, through OWNER's
+  // project menu; nothing when OWNER has none.
+  void launchAction(IWindow *owner, unsigned long id, const std::string &fileName);
+  // Help item ID (2806-2902) through OWNER's help menu.
+  void launchHelp(IWindow *owner, unsigned long id);
+  // The project's editor opens FILENAME at LINE.
+  void editFile(const std::string &fileName, int32_t line);
+  void openProjectWindow();
+  // Class-browser command ID (2943-2948) on TEXT (the class name of 2943
+  // and 2944); the browser starts on first use.
+  void browse(unsigned long id, const std::string &text);
+  // Index help on TEXT; an information box when the library has none.
+  void showIndexHelp(const std::string &text);
 };
+
+// The tutorial in the help viewer; 0 when the viewer could not be started.
+int launchHelpViewer(DialogManager *manager);
 
 // The product information shown as the start-up logo, and removed again.
 void showStartupLogo();

@@ -97,6 +97,9 @@ public:
   // The first P characters of LINE, blanks past its end; the previous
   // answer for a line out of range.
   const std::string &linePrefix(int32_t line);
+  // The address of LINE: its first P characters (blanks past its end, a
+  // leading ':' dropped) when it is an executable line, else empty.
+  std::string addressText(int32_t line);
 
   int textElement(uint8_t attribute, int32_t line) const;
   int prefixElement(int32_t line) const;

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class DebuggeeThread;
+class IFont;
 class IFrameWindow;
 class IRectangle;
 class RegistersWindowSettings;
@@ -23,8 +24,13 @@ public:
   // Shares the room among the groups once all are open.
   virtual void setDisplayPercentage() = 0;
   virtual IFrameWindow &frame() = 0;
-  // Closes and deletes the window (its open failed).
+  // Closes and deletes the window (its open failed, or its thread goes).
   virtual void discard() = 0;
+
+  // ---- Notifications of the thread ----
+  virtual void setWindowFont(const IFont &font) = 0;
+  virtual void saveWindowPlacement() = 0;
+  virtual void saveToProfile() = 0;
 };
 
 // The registers window's own: where the next window goes, and a new window

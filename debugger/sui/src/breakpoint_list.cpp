@@ -2,6 +2,7 @@
 // the toggles and settings go to the engine one request at a time.
 #include "breakpoint_list.hpp"
 
+#include "breakpoints_window.hpp"
 #include "context_tk.hpp"
 #include "control_object.hpp"
 #include "error_reporting.hpp"

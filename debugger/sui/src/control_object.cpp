@@ -84,6 +84,9 @@ ControlObjectWindow::~ControlObjectWindow() {
   stopReplyTimer();
   timers_->stopHandlingEventsFor(this);
   stopHandlingEventsFor(this);
+  // Nothing may reach a control object that is gone.
+  if (theControlObject == this)
+    theControlObject = nullptr;
 }
 
 void ControlObjectWindow::shutDownSession() {

@@ -9,13 +9,17 @@
 #include "debuggee_module.hpp"
 #include "debuggee_part.hpp"
 #include "debuggee_thread.hpp"
+#include "debugger_frame_window.hpp"
 #include "error_reporting.hpp"
+#include "monitor_model.hpp"
 #include "monitor_tree.hpp"
 #include "part_view_set.hpp"
 #include "settings/engine_option_settings.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/startup_settings.hpp"
+#include "status_info_window.hpp"
 #include "storage_window_manager.hpp"
+#include "thread_reg_hook.hpp"
 #include "view_kind.hpp"
 
 #include <orxdftk1.h>
@@ -41,6 +45,8 @@ DebuggeeProcess::DebuggeeProcess() = default;
 
 DebuggeeProcess::~DebuggeeProcess() {
   threads_.clear();
+  // Its destructor clears it from the process.
+  statusInfoWindow_.reset();
   // A module takes itself out of the collection as it goes.
   while (!modules_.empty()) {
     DebuggeeModule *first = modules_.begin()->second;
@@ -115,32 +121,68 @@ void DebuggeeProcess::stacksChanged() {
 
 // ---- Notifications ----
 
+namespace {
+
+// The process's program monitor, when the monitor windows hold one.
+DebuggerFrameWindow *programMonitorOf(DebuggeeProcess &process) {
+  if (!process.hasMonitorTree())
+    return nullptr;
+  MonitorModel *model = monitorModelOf(process);
+  return model != nullptr ? model->windowKinds().existingProgramMonitor() : nullptr;
+}
+
+} // namespace
+
 void DebuggeeProcess::setWindowFont(const IFont &font) {
   for (const auto &[id, thread] : threads_)
     thread->setWindowFont(font);
   if (storageManager_)
     storageManager_->setWindowFont(font);
+  if (breakpointList_)
+    breakpointList_->setWindowFont(font);
+  if (DebuggerFrameWindow *monitor = programMonitorOf(*this))
+    monitor->setWindowFont(font);
+  if (statusInfoWindow_)
+    statusInfoWindow_->setWindowFont(font);
 }
 
 void DebuggeeProcess::savePositions() {
+  if (DebuggerFrameWindow *monitor = programMonitorOf(*this))
+    monitor->saveWindowPlacement();
+  if (breakpointList_)
+    breakpointList_->saveWindowPlacement();
   if (storageManager_)
     storageManager_->saveWindowPlacements();
   if (commandLog_)
     commandLog_->saveWindowPlacements();
+  if (statusInfoWindow_)
+    statusInfoWindow_->saveWindowPlacement();
   for (const auto &[id, thread] : threads_)
     thread->saveWindowPlacements();
 }
 
 void DebuggeeProcess::beginExecution(int windowOption, int runFlag) {
+  if (DebuggerFrameWindow *monitor = programMonitorOf(*this);
+      monitor != nullptr && windowOption != 0)
+    monitor->hide();
+  if (breakpointList_)
+    breakpointList_->executionStarting(windowOption, runFlag);
   if (storageManager_)
     storageManager_->executionStarting(windowOption, runFlag);
   if (commandLog_)
     commandLog_->executionStarting(windowOption, runFlag);
   for (const auto &[id, thread] : threads_)
     thread->executionStarting(windowOption, runFlag);
+  if (monitorTree_)
+    monitorTree_->closeRunPopups();
 }
 
 void DebuggeeProcess::endExecution(int windowOption, int runningFlag) {
+  if (DebuggerFrameWindow *monitor = programMonitorOf(*this);
+      monitor != nullptr && windowOption != 0)
+    monitor->show();
+  if (breakpointList_)
+    breakpointList_->executionEnded(windowOption, runningFlag);
   if (storageManager_)
     storageManager_->executionEnded(windowOption, runningFlag);
   if (commandLog_)
@@ -164,8 +206,6 @@ void DebuggeeProcess::applyExceptionChoice(unsigned eventNumber) {
     thread->continueAfterException(eventNumber);
 }
 
-// The breakpoint marks, storage and registers windows come with their own
-// windows; the process has none to tell yet.
 void DebuggeeProcess::breakpointsChanged() {
   for (const auto &[id, thread] : threads_)
     for (const auto &[part, set] : thread->viewSets())
@@ -179,6 +219,14 @@ BreakpointList &DebuggeeProcess::breakpointList() {
 }
 
 void DebuggeeProcess::deleteAllBreakpoints(IWindow *owner) { breakpointList().deleteAll(owner); }
+
+void DebuggeeProcess::openBreakpointsWindow(const ProfileRecord *record) {
+  breakpointList().openWindow(record);
+}
+
+void DebuggeeProcess::showBreakpointsWindow() { breakpointList().showWindow(); }
+
+// Every thread's register hook (made when missing) takes the reply.
 void DebuggeeProcess::registersChanged() {
   for (const auto &[id, thread] : threads_)
     thread->registerToolkit().updateRegister(*thread);
@@ -257,10 +305,14 @@ void DebuggeeProcess::saveToProfile() {
   savePositions();
   if (savesSessionWindow() && theControlObject != nullptr)
     theControlObject->saveSessionWindowProfile(*this);
-  // Each view decides whether its record is kept.
   for (const auto &[id, thread] : threads_)
-    for (const auto &[part, set] : thread->viewSets())
-      set->saveToProfile();
+    thread->saveWindowsToProfile();
   if (storageManager_)
     storageManager_->saveToProfile();
+  if (breakpointList_)
+    breakpointList_->saveWindowToProfile();
+  if (DebuggerFrameWindow *monitor = programMonitorOf(*this))
+    monitor->saveToProfile();
+  if (statusInfoWindow_)
+    statusInfoWindow_->saveToProfile();
 }

@@ -5,12 +5,15 @@
 #include "control_object.hpp"
 #include "debuggee_part.hpp"
 #include "debuggee_process.hpp"
+#include "debugger_frame_window.hpp"
 #include "error_reporting.hpp"
 #include "iframe.hpp"
 #include "monitor_model.hpp"
+#include "monitor_tree.hpp"
 #include "part_view_set.hpp"
 #include "settings/program_view_settings.hpp"
 #include "settings/settings_manager.hpp"
+#include "thread_reg_hook.hpp"
 
 DebuggeeThread::DebuggeeThread(DebuggeeProcess &process, uint32_t threadId)
     : process_(process), threadId_(threadId) {
@@ -19,10 +22,16 @@ DebuggeeThread::DebuggeeThread(DebuggeeProcess &process, uint32_t threadId)
 }
 
 DebuggeeThread::~DebuggeeThread() {
-  // Its local-variables window goes with it.
+  // Its local-variables window goes with it; the members then take the
+  // program views, the hook and the stack manager.
   if (process_.hasMonitorTree())
     if (MonitorModel *model = monitorModelOf(process_))
       model->windowKinds().threadEnded(*this);
+  // A registers window still held goes with its thread.
+  if (ThreadRegistersWindow *window = registersWindow_) {
+    registersWindow_ = nullptr;
+    window->discard();
+  }
 }
 
 PartViewSet &DebuggeeThread::viewSetFor(DebuggeePart &part) {
@@ -65,6 +74,8 @@ void DebuggeeThread::update() {
     oldSet = viewSet(previousStopPart_);
   }
   stopPart_ = threadTK_.wherePart(process_, threadId_, locationCache_, false);
+  if (previousStopPart_ != 0 && stopPart_ != previousStopPart_ && process_.hasMonitorTree())
+    process_.monitorTree()->schedulePartPopupsClose();
   if (oldSet == nullptr)
     return;
   // With the thread change bit the old execution lines are drawn plain;
@@ -176,25 +187,4 @@ void DebuggeeThread::setRegistersWindow(ThreadRegistersWindow *window) {
     return;
   }
   registersWindow_ = window;
-}
-
-// The stack window and the data windows come with their own windows; the
-// program views are told through their sets.
-void DebuggeeThread::setWindowFont(const IFont &font) {
-  for (const auto &[part, set] : viewSets_)
-    set->setFont(font);
-}
-
-void DebuggeeThread::saveWindowPlacements() {
-  for (const auto &[part, set] : viewSets_)
-    set->saveViewPlacement();
-}
-void DebuggeeThread::executionStarting(int hide, int flag) {
-  for (const auto &[part, set] : viewSets_)
-    set->executionStarting(hide != 0, flag);
-}
-
-void DebuggeeThread::executionEnded(int show, int value) {
-  for (const auto &[part, set] : viewSets_)
-    set->executionEnded(show != 0, value);
 }

@@ -43,13 +43,7 @@ LocalsMonitorWindow::LocalsMonitorWindow(DebuggeeThread &thread, MonitorModel &m
   options.toolBar = false;
   applyOptions(options);
   // No status column in this kind.
-  installMenuBar(resourceId, {.toolBar = 5265,
-                              .flyOverHelp = 5266,
-                              .infoArea = 5267,
-                              .locationColumn = 5263,
-                              .removedA = 5292,
-                              .removedB = 5291,
-                              .helpMenu = 5280});
+  prepareMenuBar(5292, 5291);
   if (openInEngine)
     toolkit_.openLocals(thread_.threadId());
   show();

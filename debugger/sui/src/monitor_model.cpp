@@ -5,6 +5,9 @@
 #include "control_object.hpp"
 #include "debuggee_process.hpp"
 #include "error_reporting.hpp"
+#include "profile/program_view_record.hpp"
+#include "program_view_window.hpp"
+#include "view_monitors.hpp"
 
 #include <ihandler.hpp>
 #include <windows.h>
@@ -324,9 +327,15 @@ int MonitorModel::openPopupMonitor(const std::string &expression, const MonitorC
   return monitorInPopup(&registry, expressionOf(expression, context, owner));
 }
 
-// The view itself is not named: its own monitor window is not built here.
-int MonitorModel::openViewMonitor(const std::string &expression, const MonitorContext &context) {
-  return monitorInViewMonitor(nullptr, expressionOf(expression, context, nullptr));
+int MonitorModel::openViewMonitor(const std::string &expression, const MonitorContext &context,
+                                  IWindow *owner, ProgramViewWindow &view) {
+  return monitorInViewMonitor(&view, expressionOf(expression, context, owner));
+}
+
+void MonitorModel::forgetView(ProgramViewWindow &view) {
+  if (pending_.view == &view ||
+      (pending_.popupOwner != nullptr && pending_.popupOwner == view.popupMonitors()))
+    clearPlacement();
 }
 
 int MonitorModel::openProgramMonitor(const std::string &expression, const MonitorContext &context,
@@ -366,6 +375,33 @@ void MonitorModel::restoreMonitors(uint8_t type, const std::vector<SavedMonitor>
   }
 }
 
+namespace {
+const std::vector<MonitorModel::SavedMonitor> &savedMonitorsOf(const ProfileRecord &record) {
+  static const std::vector<MonitorModel::SavedMonitor> none;
+  const auto *saved = dynamic_cast<const SavedMonitorsRecord *>(&record);
+  return saved != nullptr ? saved->savedMonitors() : none;
+}
+} // namespace
+
+void MonitorModel::restoreViewMonitor(ProgramViewWindow &view, const ProfileRecord &record) {
+  kinds_->viewMonitor(view, &record);
+  restoreMonitors(MONTYPE_VIEW, savedMonitorsOf(record),
+                  [this, &view, &record] { prepareViewMonitor(&view, &record); });
+}
+
+void MonitorModel::restorePopups(PopupMonitorRegistry *owner, const ProfileRecord &record) {
+  restoreMonitors(MONTYPE_POPUP, savedMonitorsOf(record),
+                  [this, owner, &record] { preparePopup(owner, &record); });
+}
+
+void MonitorModel::restoreViewMonitors(ProgramViewWindow &view, const ProgramViewRecord &record) {
+  if (record.viewMonitor)
+    restoreViewMonitor(view, *record.viewMonitor);
+  for (const std::unique_ptr<ProfileRecord> &popup : record.popups)
+    if (popup)
+      restorePopups(&view.popupMonitorRegistry(), *popup);
+}
+
 // ---- Popups closed by execution ----
 
 void MonitorModel::addRunPopup(MonitorWindowSite &window) { runPopups_.push_back(&window); }
@@ -400,6 +436,17 @@ void MonitorModel::postDeleteWindow(MonitorWindowSite &window) {
   const unsigned long number = nextDoomed_++;
   doomed_[number] = &window;
   postEvent(deleteWindowEvent, number);
+}
+
+void MonitorModel::windowGone(MonitorWindowSite &window) {
+  removeRunPopup(window);
+  removePartPopup(window);
+  for (auto at = doomed_.begin(); at != doomed_.end();)
+    at = at->second == &window ? doomed_.erase(at) : std::next(at);
+  if (pending_.target == &window)
+    clearPlacement();
+  if (kinds_)
+    kinds_->forget(window);
 }
 
 void MonitorModel::deleteWindow(unsigned long parameter) {

@@ -1,6 +1,8 @@
 // The common frame of the monitor windows.
 #include "monitor_window_base.hpp"
 
+#include "monitor_window_handlers.hpp"
+
 #include "control_object.hpp"
 #include "engine_capabilities.hpp"
 #include "error_reporting.hpp"
@@ -56,11 +58,12 @@ MonitorWindowBase::MonitorWindowBase(unsigned long resourceId, const IRectangle 
                                                   options.locationColumn, options.splitPercentage);
   setClient(container_.get());
   closeHandler_.handleEventsFor(this);
+  attachCommandHandlers(resourceId);
 }
 
 MonitorWindowBase::~MonitorWindowBase() {
+  detachCommandHandlers();
   closeHandler_.stopHandlingEventsFor(this);
-  menuBar_.reset();
   setClient(nullptr);
   container_.reset();
 }
@@ -74,21 +77,20 @@ void MonitorWindowBase::applyOptions(const Options &options) {
     setFlyOverHelp(true, true);
 }
 
-void MonitorWindowBase::installMenuBar(unsigned long resourceId, const MenuBarItems &items) {
-  const IDynamicLinkLibrary *library =
-      theControlObject != nullptr ? theControlObject->resourceLibrary() : nullptr;
-  menuBar_ = std::make_unique<IMenuBar>(resourceId, this, library);
-  menuItems_ = items;
-  markItem(items.infoArea, infoAreaShown_);
-  markItem(items.toolBar, toolBarShown_);
-  markItem(items.flyOverHelp, flyOverHelpOn_);
-  markItem(items.statusColumn, container_->isStatusColumnShown());
-  markItem(items.locationColumn, container_->isLocationColumnShown());
-  for (const unsigned long removed : {items.removedA, items.removedB})
+void MonitorWindowBase::prepareMenuBar(unsigned long removedA, unsigned long removedB) {
+  if (!menuBar_)
+    return;
+  const MonitorCommandIds &ids = commandIds();
+  markItem(ids.infoAreaId, infoAreaShown_);
+  markItem(ids.toolBarId, toolBarShown_);
+  markItem(ids.flyOverHelpId, flyOverHelpOn_);
+  markItem(ids.statusColumnId, container_->isStatusColumnShown());
+  markItem(ids.locationColumnId, container_->isLocationColumnShown());
+  for (const unsigned long removed : {removedA, removedB})
     if (removed != 0 && menuBar_->hasItem(removed))
       menuBar_->deleteItem(removed);
-  if (items.helpMenu != 0)
-    buildHelpMenu(*menuBar_, items.helpMenu);
+  if (ids.helpMenuId != 0)
+    buildHelpMenu(*menuBar_, ids.helpMenuId);
 }
 
 void MonitorWindowBase::markItem(unsigned long item, bool on) {
@@ -112,7 +114,7 @@ void MonitorWindowBase::setToolBar(bool on, unsigned long style, bool update) {
     toolBarPresent_ = true;
     toolBarShown_ = true;
     settings.toolBar = 1;
-    markItem(menuItems_.toolBar, true);
+    markItem(commandIds().toolBarId, true);
     return;
   }
   // Off with update also after a removal without one (the flag was kept).
@@ -124,7 +126,7 @@ void MonitorWindowBase::setToolBar(bool on, unsigned long style, bool update) {
   if (update) {
     toolBarShown_ = false;
     settings.toolBar = 0;
-    markItem(menuItems_.toolBar, false);
+    markItem(commandIds().toolBarId, false);
   }
 }
 
@@ -135,7 +137,7 @@ void MonitorWindowBase::setFlyOverHelp(bool on, bool update) {
     flyOverPresent_ = true;
     flyOverHelpOn_ = true;
     settings.flyOverHelp = 1;
-    markItem(menuItems_.flyOverHelp, true);
+    markItem(commandIds().flyOverHelpId, true);
   } else if (!on && (flyOverPresent_ || (update && flyOverHelpOn_))) {
     if (flyOverPresent_)
       disableFlyOverHelp(update ? 1 : 0);
@@ -143,7 +145,7 @@ void MonitorWindowBase::setFlyOverHelp(bool on, bool update) {
     if (update) {
       flyOverHelpOn_ = false;
       settings.flyOverHelp = 0;
-      markItem(menuItems_.flyOverHelp, false);
+      markItem(commandIds().flyOverHelpId, false);
     }
   }
 }
@@ -155,7 +157,7 @@ void MonitorWindowBase::setInfoArea(bool on, bool update) {
     infoAreaPresent_ = true;
     infoAreaShown_ = true;
     settings.infoArea = 1;
-    markItem(menuItems_.infoArea, true);
+    markItem(commandIds().infoAreaId, true);
   } else if (!on && (infoAreaPresent_ || (update && infoAreaShown_))) {
     if (infoAreaPresent_)
       hideInfoArea();
@@ -163,7 +165,7 @@ void MonitorWindowBase::setInfoArea(bool on, bool update) {
     if (update) {
       infoAreaShown_ = false;
       settings.infoArea = 0;
-      markItem(menuItems_.infoArea, false);
+      markItem(commandIds().infoAreaId, false);
     }
   }
 }
@@ -202,7 +204,7 @@ void MonitorWindowBase::setStatusColumnVisible(bool on) {
   if (container_->isStatusColumnShown() == on)
     return;
   container_->showStatusColumn(on);
-  markItem(menuItems_.statusColumn, on);
+  markItem(commandIds().statusColumnId, on);
   monitorSettings().firstPaneVisible = on ? 1 : 0;
 }
 
@@ -210,7 +212,7 @@ void MonitorWindowBase::setLocationColumnVisible(bool on) {
   if (container_->isLocationColumnShown() == on)
     return;
   container_->showLocationColumn(on);
-  markItem(menuItems_.locationColumn, on);
+  markItem(commandIds().locationColumnId, on);
   monitorSettings().secondPaneVisible = on ? 1 : 0;
 }
 

@@ -9,8 +9,6 @@
 #include "entry_breakpoint_dialog.hpp"
 #include "line_breakpoint_dialog.hpp"
 #include "load_breakpoint_dialog.hpp"
-#include "locate_entry_dialog.hpp"
-#include "modules_dialog.hpp"
 #include "monitor_expression_dialog.hpp"
 #include "stack_dialog.hpp"
 #include "storage_expression_dialog.hpp"
@@ -42,31 +40,6 @@ int DialogManager::openChangeLoadBreakpointDialog(LoadBreakpointRecord &breakpoi
   return open<LoadBreakpointDialog>(pop, breakpoint, owner);
 }
 
-int DialogManager::openLineBreakpointDialog(IWindow *owner, const LineBreakpointPreset &preset,
-                                            int pop) {
-  return open<LineBreakpointDialog>(pop, owner, preset);
-}
-
-int DialogManager::openEntryBreakpointDialog(IWindow *owner, const EntryBreakpointPreset &preset,
-                                             int pop) {
-  return open<EntryBreakpointDialog>(pop, owner, preset);
-}
-
-int DialogManager::openAddressBreakpointDialog(IWindow *owner, const std::string &address,
-                                               int pop) {
-  return open<AddressBreakpointDialog>(pop, owner, address);
-}
-
-int DialogManager::openWatchBreakpointDialog(IWindow *owner, const std::string &expression,
-                                             int pop) {
-  return open<WatchBreakpointDialog>(pop, owner, expression);
-}
-
-int DialogManager::openLoadBreakpointDialog(IWindow *owner, uint8_t breakpointType,
-                                            const std::string &name, int pop) {
-  return open<LoadBreakpointDialog>(pop, owner, breakpointType, name);
-}
-
 int DialogManager::openBreakpointsDialog16106(IWindow *parent, BreakpointsWindow &window, int pop) {
   return open<BreakpointsDialog16106>(pop, parent, window);
 }
@@ -96,13 +69,3 @@ int DialogManager::openMonitorDialog16200(ProgramView &view, const std::string &
   return open<MonitorExpressionDialog>(pop, view, expression, partName, line, viewText,
                                        threadNumber);
 }
-
-int DialogManager::openModulesDialog(IWindow *owner, DebuggeeThread *thread, int pop) {
-  return open<ModulesDialog>(pop, owner, thread);
-}
-
-int DialogManager::openLocateEntryDialog(IWindow *owner, DebuggeeThread *thread,
-                                         const std::string &name, int pop) {
-  return open<LocateEntryDialog>(pop, owner, thread, name);
-}
-

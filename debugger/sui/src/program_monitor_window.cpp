@@ -42,14 +42,7 @@ ProgramMonitorWindow::ProgramMonitorWindow(DebuggeeProcess &process, MonitorMode
     setToolBar(true, generalToolBarStyle(), true);
   options.toolBar = false;
   applyOptions(options);
-  installMenuBar(resourceId, {.toolBar = 5165,
-                              .flyOverHelp = 5166,
-                              .infoArea = 5167,
-                              .statusColumn = 5164,
-                              .locationColumn = 5163,
-                              .removedA = 5192,
-                              .removedB = 5191,
-                              .helpMenu = 5180});
+  prepareMenuBar(5192, 5191);
   if (kindSettings().treeFlag != 0)
     setAlwaysOnTop(true);
   onTopKey_.handleEventsFor(this);

@@ -14,6 +14,7 @@
 #include "program_view_dialogs.hpp"
 #include "monitor_expression_dialog.hpp"
 #include "program_view_window.hpp"
+#include "session_parts.hpp"
 #include "settings/general_settings.hpp"
 #include "settings/settings_manager.hpp"
 #include "source_text_page.hpp"
@@ -111,6 +112,8 @@ bool ProgramViewWindow::handleCommand(unsigned long id) {
     }
     return true;
   }
+  if (integrationCommand(id))
+    return true;
   SourceTextPage *front = page(currentFile_);
   SourceTextControl *text = front != nullptr ? &front->control() : nullptr;
   const int32_t cursor = text != nullptr ? text->layout().cursorLine : 0;
@@ -122,6 +125,10 @@ bool ProgramViewWindow::handleCommand(unsigned long id) {
     return true;
   };
   switch (id) {
+  case 2101:
+  case 2109:
+    openThreadDialog(id);
+    return true;
   case 2103:
     thread().showCurrentLocation();
     return true;
@@ -141,7 +148,7 @@ bool ProgramViewWindow::handleCommand(unsigned long id) {
     // Only under the quality-assurance harness.
     if (std::getenv("ZOLT_QAP_RUNNING") != nullptr && text != nullptr)
       openSourceInformation(this,
-                            {isLineBased() ? std::to_string(cursor) : text->linePrefix(cursor),
+                            {isLineBased() ? std::to_string(cursor) : text->addressText(cursor),
                              std::to_string(thread().threadId()), part().name(),
                              kind_ != nullptr ? kind_->name : std::string()});
     return true;
@@ -173,6 +180,24 @@ bool ProgramViewWindow::handleCommand(unsigned long id) {
     if (text != nullptr)
       openViewFileNameDialog(this, *this, viewTK_.fileName(text->key()).pathName);
     return true;
+  case 2301:
+  case 2302:
+  case 2303:
+  case 2304:
+  case 2305:
+    openBreakpointDialog(id);
+    return true;
+  case 2306:
+    if (pending())
+      beep();
+    else
+      process.showBreakpointsWindow();
+    return true;
+  case 2402:
+  case 2403:
+  case 2405:
+  case 2409:
+    return showDataWindow(id);
   case 2307:
   case 2309:
   case 2310:
@@ -309,6 +334,9 @@ bool ProgramViewWindow::handleCommand(unsigned long id) {
     if (control != nullptr)
       control->saveAllWindowPlacements(this);
     return true;
+  case 2804:
+    launchHelpViewer(control != nullptr ? control->dialogManager() : nullptr);
+    return true;
   case 2805:
     if (control != nullptr)
       control->openProductInformation(this, 1);
@@ -340,6 +368,10 @@ bool ProgramViewWindow::handleCommand(unsigned long id) {
   case 2933:
   case 2934:
     monitorExpression(static_cast<MonitorKind>(id - 2931), 0, nullptr, nullptr);
+    return true;
+  case 2937:
+  case 2938:
+    actOnSelectedEntry(id);
     return true;
   case 2935:
     if (text != nullptr && text->selectionLine > 0) {

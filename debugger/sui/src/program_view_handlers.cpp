@@ -179,8 +179,8 @@ bool ProgramViewWindow::virtualKey(IKeyboardEvent &event) {
     beep();
     return true;
   }
-  // The integration library's index help is not part of this program.
-  return false;
+  theControlObject->integration()->showIndexHelp(selectedText());
+  return true;
 }
 
 bool ProgramViewWindow::gotFocus() {

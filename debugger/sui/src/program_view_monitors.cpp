@@ -38,7 +38,7 @@ int ProgramViewWindow::monitorExpression(MonitorKind kind, int32_t line,
   }
   case MonitorKind::view:
     if (MonitorTree *tree = process.monitorTree())
-      result = tree->openViewMonitor(*expression, context);
+      result = tree->openViewMonitor(*expression, context, owner, *this);
     break;
   case MonitorKind::program:
     if (MonitorTree *tree = process.monitorTree())

@@ -9,6 +9,7 @@
 #include "debuggee_thread.hpp"
 #include "engine_capabilities.hpp"
 #include "error_reporting.hpp"
+#include "monitor_tree.hpp"
 #include "profile/program_view_record.hpp"
 #include "settings/general_settings.hpp"
 #include "settings/settings_manager.hpp"
@@ -172,6 +173,10 @@ bool ProgramViewWindow::construct(const std::map<uint16_t, ThreadViewLocation> *
   IWindow::show(true);
   focusSourceText();
   readyFlag_ = 1;
+  // The view's monitors come back with it.
+  if (record != nullptr && (record->viewMonitor || !record->popups.empty()))
+    if (MonitorTree *tree = thread().process().monitorTree())
+      tree->restoreViewMonitors(*this, *record);
   return true;
 }
 
@@ -187,8 +192,7 @@ ProgramViewWindow::~ProgramViewWindow() {
   setClient(nullptr);
   canvas_.reset();
   notebook_.reset();
-  viewMonitor_.reset();
-  popups_.reset();
+  releaseMonitors();
 }
 
 SourceTextPage *ProgramViewWindow::page(uint32_t fileIndex) const {
@@ -237,17 +241,17 @@ void ProgramViewWindow::show() {
   hiddenFlag = 0;
   // A minimized view leaves its monitors as they are.
   if (!IFrameWindow::isMinimized())
-    forEachMonitor([](OwnedMonitorWindow &monitor) { monitor.show(); });
+    forEachMonitor([](OwnedMonitorWindow &monitor) { monitor.showWithView(); });
   IWindow::show(true);
 }
 
 void ProgramViewWindow::hide() {
-  forEachMonitor([](OwnedMonitorWindow &monitor) { monitor.hide(); });
+  forEachMonitor([](OwnedMonitorWindow &monitor) { monitor.hideWithView(); });
   IWindow::show(false);
 }
 
 void ProgramViewWindow::restore() {
-  forEachMonitor([](OwnedMonitorWindow &monitor) { monitor.show(); });
+  forEachMonitor([](OwnedMonitorWindow &monitor) { monitor.showWithView(); });
   IFrameWindow::restore();
 }
 

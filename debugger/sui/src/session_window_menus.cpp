@@ -10,9 +10,12 @@
 #include "debuggee_thread.hpp"
 #include "dialog_manager.hpp"
 #include "engine_capabilities.hpp"
+#include "entry_breakpoint_dialog.hpp"
 #include "error_reporting.hpp"
 #include "heap_check_tk.hpp"
+#include "line_breakpoint_dialog.hpp"
 #include "session_components_container.hpp"
+#include "session_parts.hpp"
 #include "session_settings_dialog.hpp"
 #include "session_threads_container.hpp"
 #include "session_window_handlers.hpp"
@@ -198,6 +201,7 @@ void SessionControlFrame::openSettingsDialog() {
 
 void SessionControlFrame::toggleAllWindows(unsigned long item) {
   ControlObjectWindow &control = *theControlObject;
+  SettingsManager &manager = *control.settingsManager;
   GeneralSettings &settings = general();
   const bool on = !menuBar_->isItemChecked(item);
   menuBar_->checkItem(item, on);
@@ -208,6 +212,7 @@ void SessionControlFrame::toggleAllWindows(unsigned long item) {
     else
       control.hideToolBarInAllWindows(settings.toolBarStyle());
     settings.setToolBarDefault(on);
+    manager.setToolBarForAllWindows(on);
     break;
   case 1537:
     if (on)
@@ -215,6 +220,7 @@ void SessionControlFrame::toggleAllWindows(unsigned long item) {
     else
       control.disableFlyOverHelpInAllWindows();
     settings.setFlyOverHelpDefault(on);
+    manager.setFlyOverHelpForAllWindows(on);
     break;
   default:
     if (on)
@@ -222,6 +228,7 @@ void SessionControlFrame::toggleAllWindows(unsigned long item) {
     else
       control.hideInfoAreaInAllWindows();
     settings.setInfoAreaDefault(on);
+    manager.setInfoAreaForAllWindows(on);
     break;
   }
 }
@@ -249,6 +256,9 @@ bool SessionControlFrame::runCommand(unsigned long id) {
   case 1703:
     showUsingHelp();
     return true;
+  case 1704:
+    launchHelpViewer(control.dialogManager());
+    return true;
   case 1705:
     if (DialogManager *manager = control.dialogManager())
       manager->openProductInformation(this);
@@ -260,13 +270,18 @@ bool SessionControlFrame::runCommand(unsigned long id) {
   if (threads_->runCommand(id) || components_->runCommand(id))
     return true;
   // Commands whose capability is missing are not handled.
-  if ((id == 1303 && engine.hasStorageWindow() == 0) ||
+  if ((id == 1301 && engine.hasStackWindow() == 0) ||
+      (id == 1302 && engine.hasRegistersWindow() == 0) ||
+      (id == 1303 && engine.hasStorageWindow() == 0) ||
+      (id == 1304 && engine.hasLocalsMonitor() == 0) ||
       (id == 1308 && engine.hasCommandLogWindow() == 0))
     return false;
   if (pending()) {
     beep();
     return true;
   }
+  if (id == 1307 && engine.canShowStatusInfo() == 0)
+    return false;
   DialogManager *manager = control.dialogManager();
   DebuggeeProcess *process =
       application_ != nullptr && application_->hasProcess(0) ? application_->process(0) : nullptr;
@@ -282,6 +297,17 @@ bool SessionControlFrame::runCommand(unsigned long id) {
   case 1102:
     components_->removeSelectedModule();
     return true;
+  case 1103:
+  case 1109:
+  case 1301:
+  case 1302:
+  case 1304:
+    // The thread's windows and dialogs: never opened without a thread.
+    if (DebuggeeThread *thread = selectedThread())
+      openThreadWindow(id, *thread);
+    else
+      beep();
+    return true;
   case 1105:
     if (DebuggeeThread *thread = selectedThread())
       thread->showCurrentLocation();
@@ -295,6 +321,18 @@ bool SessionControlFrame::runCommand(unsigned long id) {
   case 1845:
     control.openProcessAttachDialog();
     return true;
+  case 1201:
+  case 1202:
+  case 1203:
+  case 1204:
+  case 1205:
+    if (manager != nullptr)
+      openBreakpointDialog(*manager, id, process);
+    return true;
+  case 1206:
+    if (process != nullptr)
+      process->showBreakpointsWindow();
+    return true;
   case 1207:
     if (process != nullptr)
       process->deleteAllBreakpoints(this);
@@ -302,6 +340,10 @@ bool SessionControlFrame::runCommand(unsigned long id) {
   case 1303:
     if (process != nullptr)
       process->openStorageWindow("");
+    return true;
+  case 1307:
+    if (process != nullptr)
+      process->showStatusInformation(0);
     return true;
   case 1308:
     if (process != nullptr)
@@ -402,10 +444,57 @@ bool SessionControlFrame::runCommand(unsigned long id) {
     toggleAllWindows(id);
     return true;
   default:
-    // The modules dialog (1103) and the breakpoint dialogs (1201-1205) have
-    // no bodies in this program yet; like every other id they go to the
-    // shared commands.
     return handleSharedCommand(id) != 0;
+  }
+}
+
+void SessionControlFrame::openThreadWindow(unsigned long id, DebuggeeThread &thread) {
+  DialogManager *manager = theControlObject->dialogManager();
+  switch (id) {
+  case 1103:
+    if (manager != nullptr)
+      manager->openModulesDialog(this, &thread);
+    return;
+  case 1109:
+    if (manager != nullptr)
+      manager->openLocateEntryDialog(this, &thread, std::string());
+    return;
+  case 1301:
+    thread.showStack();
+    return;
+  case 1302:
+    thread.showRegistersWindow();
+    return;
+  default:
+    thread.showLocalsMonitor();
+    return;
+  }
+}
+
+void SessionControlFrame::openBreakpointDialog(DialogManager &manager, unsigned long id,
+                                               DebuggeeProcess *process) {
+  switch (id) {
+  case 1201: {
+    LineBreakpointPreset preset;
+    preset.process = process;
+    manager.openLineBreakpointDialog(this, preset);
+    return;
+  }
+  case 1202: {
+    EntryBreakpointPreset preset;
+    preset.process = process;
+    manager.openEntryBreakpointDialog(this, preset);
+    return;
+  }
+  case 1203:
+    manager.openAddressBreakpointDialog(this, std::string());
+    return;
+  case 1204:
+    manager.openWatchBreakpointDialog(this, std::string());
+    return;
+  default:
+    manager.openLoadBreakpointDialog(this, loadBreakpointType, std::string());
+    return;
   }
 }
 

@@ -114,6 +114,18 @@ const std::string &SourceTextControl::linePrefix(int32_t number) {
   return prefixText_;
 }
 
+std::string SourceTextControl::addressText(int32_t number) {
+  uint8_t attribute = 0;
+  std::string text;
+  if (number < layout_.minLine || number > layout_.maxLine || !line(number, attribute, text) ||
+      (attribute & 0x80) == 0)
+    return std::string();
+  text.resize(size_t(std::max(layout_.prefixLength, 0)), ' ');
+  if (!text.empty() && text.front() == ':')
+    text.erase(0, 1);
+  return text;
+}
+
 int SourceTextControl::textElement(uint8_t attribute, int32_t number) const {
   if ((attribute & 0x80) == 0)
     return notExecutable;

@@ -4,6 +4,7 @@
 #include "control_object.hpp"
 #include "engine_capabilities.hpp"
 #include "error_reporting.hpp"
+#include "session_parts.hpp"
 #include "settings/monitor_settings.hpp"
 #include "settings/settings_manager.hpp"
 #include "source_text_control.hpp"
@@ -256,8 +257,19 @@ void SourceTextControl::firstButton(Press press, int32_t x, int32_t y, bool ctrl
 }
 
 void SourceTextControl::actOnSelection() {
-  if (selectionLine < layout_.minLine || selectionLine > layout_.maxLine)
+  if (selectionLine < layout_.minLine || selectionLine > layout_.maxLine) {
+    // No selection: under the project manager the file opens in its editor.
+    Integration *integration =
+        theControlObject != nullptr ? theControlObject->integration() : nullptr;
+    if (integration == nullptr || !integration->isEnabled())
+      return;
+    if (!viewTK_.isLocalFile(key())) {
+      beep();
+      return;
+    }
+    integration->editFile(viewTK_.fileName(key()).pathName, layout_.cursorLine);
     return;
+  }
   makeSelectionText();
   const uint32_t choices =
       theControlObject != nullptr && theControlObject->settingsManager

@@ -3,6 +3,8 @@
 #include "control_object.hpp"
 #include "data_representations.hpp"
 #include "debugger_dialog.hpp"
+#include "entry_breakpoint_dialog.hpp"
+#include "line_breakpoint_dialog.hpp"
 #include "neighbour_fakes.hpp"
 #include "number_entry_dialog.hpp"
 #include "session_parts.hpp"
@@ -54,5 +56,47 @@ int DialogManager::openProgramViewDialog16420(IWindow *, IWindow *owner, const s
   record("openProgramViewDialog16420(" + text + "," + std::to_string(pop) + ")");
   if (fakes::settings().findDialog)
     fakes::settings().findDialog(*this, owner);
+  return 1;
+}
+int DialogManager::openModulesDialog(IWindow *, DebuggeeThread *thread, int pop) {
+  record("openModulesDialog(" + std::string(thread != nullptr ? "thread" : "none") + "," +
+         std::to_string(pop) + ")");
+  return 1;
+}
+int DialogManager::openLocateEntryDialog(IWindow *, DebuggeeThread *thread, const std::string &name,
+                                         int pop) {
+  record("openLocateEntryDialog(" + std::string(thread != nullptr ? "thread" : "none") + "," +
+         name + "," + std::to_string(pop) + ")");
+  return 1;
+}
+int DialogManager::openLineBreakpointDialog(IWindow *, const LineBreakpointPreset &preset,
+                                            int pop) {
+  record("openLineBreakpointDialog(" + std::string(preset.process != nullptr ? "process" : "none") +
+         "," + std::to_string(preset.moduleId) + "," + std::to_string(preset.partId) + "," +
+         std::to_string(preset.fileIndex) + "," + std::to_string(preset.viewNumber) + "," +
+         std::to_string(preset.line) + "," + std::to_string(pop) + ")");
+  return 1;
+}
+int DialogManager::openEntryBreakpointDialog(IWindow *, const EntryBreakpointPreset &preset,
+                                             int pop) {
+  record("openEntryBreakpointDialog(" +
+         std::string(preset.process != nullptr ? "process" : "none") + "," +
+         std::to_string(preset.moduleId) + "," + std::to_string(preset.partId) + "," +
+         preset.entryName + "," + std::to_string(preset.fileIndex) + "," +
+         std::to_string(preset.viewNumber) + "," + std::to_string(pop) + ")");
+  return 1;
+}
+int DialogManager::openAddressBreakpointDialog(IWindow *, const std::string &address, int pop) {
+  record("openAddressBreakpointDialog(" + address + "," + std::to_string(pop) + ")");
+  return 1;
+}
+int DialogManager::openWatchBreakpointDialog(IWindow *, const std::string &expression, int pop) {
+  record("openWatchBreakpointDialog(" + expression + "," + std::to_string(pop) + ")");
+  return 1;
+}
+int DialogManager::openLoadBreakpointDialog(IWindow *, uint8_t breakpointType,
+                                            const std::string &name, int pop) {
+  record("openLoadBreakpointDialog(" + std::to_string(breakpointType) + "," + name + "," +
+         std::to_string(pop) + ")");
   return 1;
 }

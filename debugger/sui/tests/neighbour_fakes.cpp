@@ -1,5 +1,7 @@
 #include "neighbour_fakes.hpp"
 
+#include "entry_selection.hpp"
+
 #include "assertion_report.hpp"
 #include "control_object.hpp"
 #include "data_representations.hpp"
@@ -123,6 +125,31 @@ Integration::Integration() = default;
 Integration::~Integration() { ++fakes::releases().integration; }
 bool Integration::isEnabled() const { return fakes::settings().integrationEnabled; }
 void Integration::createWindowMenus(IWindow *) { record("createWindowMenus()"); }
+void Integration::launchAction(IWindow *, unsigned long id, const std::string &fileName) {
+  record("launchAction(" + std::to_string(id) + "," + fileName + ")");
+}
+void Integration::launchHelp(IWindow *, unsigned long id) {
+  record("launchHelp(" + std::to_string(id) + ")");
+}
+void Integration::editFile(const std::string &fileName, int32_t line) {
+  record("editFile(" + fileName + "," + std::to_string(line) + ")");
+}
+void Integration::openProjectWindow() { record("openProjectWindow()"); }
+void Integration::showIndexHelp(const std::string &text) { record("showIndexHelp(" + text + ")"); }
+void Integration::browse(unsigned long id, const std::string &text) {
+  record("browse(" + std::to_string(id) + "," + text + ")");
+}
+unsigned long runEntrySelectionDialog(IWindow *, uint16_t viewNumber, int flags, uint16_t partId,
+                                      const std::string &name, uint32_t search, uint32_t &entry) {
+  record("runEntrySelectionDialog(" + name + ")");
+  if (!fakes::settings().entryChooser)
+    return 2;
+  return fakes::settings().entryChooser(viewNumber, flags, partId, name, search, entry);
+}
+int launchHelpViewer(DialogManager *manager) {
+  record(std::string("launchHelpViewer(") + (manager != nullptr ? "manager" : "none") + ")");
+  return 1;
+}
 
 void showStartupLogo() { record("showStartupLogo()"); }
 void removeStartupLogo() { record("removeStartupLogo()"); }
@@ -191,6 +218,13 @@ IFrameWindow &RecordingRegistersWindow::frame() {
     frame_ = std::make_unique<IFrameWindow>(42248, IWindow::desktopWindow(), nullptr);
   return *frame_;
 }
+void RecordingRegistersWindow::setWindowFont(const IFont &) {
+  fakes::record("registersWindow.setWindowFont()");
+}
+void RecordingRegistersWindow::saveWindowPlacement() {
+  fakes::record("registersWindow.saveWindowPlacement()");
+}
+void RecordingRegistersWindow::saveToProfile() { fakes::record("registersWindow.saveToProfile()"); }
 void RecordingRegistersWindow::discard() {
   fakes::record("discard()");
   auto &windows = registersWindows();

@@ -108,6 +108,10 @@ struct Settings {
   int32_t numberEntryAnswer = 0;
   // The source search path's default entries.
   std::vector<std::string> sourcePaths;
+  // What the entry selection dialog answers (none: Cancel, nothing chosen).
+  std::function<unsigned long(uint16_t viewNumber, int flags, uint16_t partId,
+                              const std::string &name, uint32_t search, uint32_t &entry)>
+      entryChooser;
 };
 Settings &settings();
 
@@ -121,6 +125,9 @@ public:
   void setDisplayPercentage() override;
   IFrameWindow &frame() override;
   void discard() override;
+  void setWindowFont(const IFont &font) override;
+  void saveWindowPlacement() override;
+  void saveToProfile() override;
   DebuggeeThread &thread;
   int madeWithRequestFinished;
   void *record;

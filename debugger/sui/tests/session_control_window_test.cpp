@@ -5,6 +5,8 @@
 #include "dialog_manager.hpp"
 #include "modal_driver.hpp"
 #include "model_fixture.hpp"
+#include "neighbour_dialog_fakes.hpp"
+#include "neighbour_fakes.hpp"
 #include "reference_image.hpp"
 #include "session_components_container.hpp"
 #include "session_control_frame.hpp"
@@ -13,6 +15,7 @@
 #include "settings/settings_manager.hpp"
 #include "ui_events.hpp"
 #include "view_process_setup.hpp"
+#include "window_fakes.hpp"
 
 #include <imenu.hpp>
 #include <itoolbar.hpp>
@@ -281,6 +284,113 @@ TEST_F(SessionWindow, FreezeCommandsToggleTheSelectedThread) {
                 std::string::npos)
           << last;
     }
+  }
+}
+
+// The stack, registers and locals windows; the status window.
+constexpr uint32_t threadWindows = 0xE0000000u, statusWindow = 1u << 20;
+
+TEST_F(SessionWindow, EachCommandReachesItsDialogOrWindow) {
+  windowfakes::Installed windows;
+  const std::map<std::string, uint32_t> words{{"cms_fct_windows_options", threadWindows},
+                                              {"cms_fct_general_functions", statusWindow}};
+  engine(words, "once dbs_process_activelist_info 0 0 0 \"P3\"\n");
+  control_->dialogManager_ = std::make_unique<DialogManager>();
+  SessionControlFrame &frame = make(application_.get());
+  DebuggeeProcess *process = application_->process(0);
+  ASSERT_NE(process, nullptr);
+  // Without a selected thread the thread's windows only beep.
+  DWORD beeps = OrxMessageBeepCount();
+  for (const unsigned long id : {1103ul, 1109ul, 1301ul, 1302ul, 1304ul}) {
+    EXPECT_TRUE(frame.runCommand(id)) << id;
+    EXPECT_EQ(OrxMessageBeepCount(), ++beeps) << id;
+  }
+  EXPECT_TRUE(madeDialogs.empty());
+  EXPECT_TRUE(windowfakes::notes().empty());
+  frame.threads().ensureProcessRow(3);
+  engine(words, "once dbs_thrd_get_next_changed 0 1 2\n"
+                "once dbs_thrd_get_next_changed 0 0 0\n"
+                "once dbs_thrd_get_info 0 0 0 0 1\n");
+  frame.updateThreadsContainer();
+  DebuggeeThread *thread = process->findThread(1);
+  ThreadRow *row = frame.threads().findThreadRow(1, 3);
+  ASSERT_NE(row, nullptr);
+  frame.threads().setCursor(row);
+  // The thread's registers window, as a registers reply leaves it: hidden.
+  IFrameWindow &registers = windowfakes::RegistersWindow::openFor(*thread).frame();
+  ASSERT_FALSE(registers.isVisible());
+
+  struct Case {
+    unsigned long id;
+    unsigned long dialog;
+    std::vector<const void *> objects;
+    std::vector<std::string> values;
+    std::vector<std::string> notes;
+  };
+  const Case cases[] = {
+      {1103, 16240, {&frame, thread}, {}, {}},
+      {1109, 16190, {&frame, thread}, {""}, {}},
+      {1201, 16040, {&frame, process}, {"0", "0", "0", "0", "0"}, {}},
+      {1202, 16041, {&frame, process}, {"0", "0", "", "0", "0"}, {}},
+      {1203, 16042, {&frame}, {""}, {}},
+      {1204, 16043, {&frame}, {""}, {}},
+      {1205, 16044, {&frame}, {"5", ""}, {}},
+      {1206, 0, {}, {}, {"breakpoints.show"}},
+      {1301, 0, {}, {}, {"stack.open"}},
+      {1302, 0, {}, {}, {}},
+      {1304, 0, {}, {}, {"locals.show(1)"}},
+      {1307, 0, {}, {}, {"status.made(0)", "status.show"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.id);
+    madeDialogs.clear();
+    windowfakes::notes().clear();
+    EXPECT_TRUE(frame.runCommand(c.id));
+    if (c.dialog != 0) {
+      ASSERT_EQ(madeDialogs.size(), 1u);
+      EXPECT_EQ(madeDialogs[0].id, c.dialog);
+      EXPECT_EQ(madeDialogs[0].objects, c.objects);
+      EXPECT_EQ(madeDialogs[0].values, c.values);
+      EXPECT_EQ(control_->dialogManager_->stackDepth(), 0u) << "popped again";
+    } else {
+      EXPECT_TRUE(madeDialogs.empty());
+    }
+    EXPECT_EQ(windowfakes::notes(), c.notes);
+  }
+  EXPECT_TRUE(registers.isVisible()) << "1302 brings the registers window forward";
+  EXPECT_EQ(OrxMessageBeepCount(), beeps);
+
+  // The tutorial needs no engine.
+  control_->requestPending = 1;
+  fakes::calls().clear();
+  EXPECT_TRUE(frame.runCommand(1704));
+  EXPECT_EQ(fakes::calls(), std::vector<std::string>{"launchHelpViewer(manager)"});
+  // 1307 looks at the request before its capability.
+  EXPECT_TRUE(frame.runCommand(1307));
+  EXPECT_EQ(OrxMessageBeepCount(), beeps + 1);
+  control_->requestPending = 0;
+  engine({});
+  for (const unsigned long id : {1301ul, 1302ul, 1304ul, 1307ul})
+    EXPECT_FALSE(frame.runCommand(id)) << id << ": no such window, not handled";
+  control_->dialogManager_.reset();
+}
+
+TEST_F(SessionWindow, TheAllWindowsItemsAlsoTellTheWindowSettings) {
+  engine({});
+  SessionControlFrame &frame = make(application_.get());
+  struct Case {
+    unsigned long item;
+    uint32_t (GeneralSettings::*session)() const;
+  };
+  for (const Case c : {Case{1536, &GeneralSettings::sessionToolBar},
+                       Case{1537, &GeneralSettings::sessionFlyOverHelp},
+                       Case{1538, &GeneralSettings::sessionInfoArea}}) {
+    SCOPED_TRACE(c.item);
+    ASSERT_TRUE(frame.runCommand(c.item));
+    const bool on = frame.isMenuItemChecked(c.item);
+    EXPECT_EQ((general().*c.session)() != 0, on);
+    ASSERT_TRUE(frame.runCommand(c.item));
+    EXPECT_EQ((general().*c.session)() != 0, !on);
   }
 }
 

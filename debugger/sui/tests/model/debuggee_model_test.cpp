@@ -187,14 +187,23 @@ TEST_F(Model, AStackChangeForAnUnknownThreadIsFatal) {
   forgetProgramEnd();
 }
 
+// A stack manager that keeps the changes it is handed.
+class Stack : public ThreadStackManager {
+public:
+  std::vector<uint32_t> taken;
+  void takeStackChange(uint32_t count, uint32_t first, uint32_t flags) override {
+    taken.insert(taken.end(), {count, first, flags});
+  }
+  void openStackWindow() override {}
+  void setWindowFont(const IFont &) override {}
+  void saveWindowPlacement() override {}
+  void executionStarting(int, int) override {}
+  void executionEnded(int, int) override {}
+  void saveToProfile() override {}
+};
+
 TEST_F(Model, TheStackWalkPassesEachEntryToItsThread) {
-  class Stack : public ThreadStackManager {
-  public:
-    std::vector<uint32_t> taken;
-    void takeStackChange(uint32_t count, uint32_t first, uint32_t flags) override {
-      taken.insert(taken.end(), {count, first, flags});
-    }
-  } stack;
+  Stack stack;
   ASSERT_TRUE(tkfake::loadScript(walk({{5, 2}})));
   process().threadsChanged();
   process().findThread(5)->setStackManager(&stack);
@@ -208,10 +217,7 @@ TEST_F(Model, TheStackWalkPassesEachEntryToItsThread) {
 }
 
 TEST_F(Model, ASecondStackManagerIsFatal) {
-  class Stack : public ThreadStackManager {
-  public:
-    void takeStackChange(uint32_t, uint32_t, uint32_t) override {}
-  } first, second;
+  Stack first, second;
   ASSERT_TRUE(tkfake::loadScript(walk({{5, 2}})));
   process().threadsChanged();
   DebuggeeThread &thread = *process().findThread(5);
@@ -293,26 +299,17 @@ TEST_F(Model, WithoutComponentSettingsNothingIsSaved) {
   EXPECT_FALSE(made.savesWindowRecords());
 }
 
-} // namespace
-
-// The chooser of these tests: records its arguments and answers OK with
-// entry 77, or Cancel.
-namespace {
-std::string chooserSeen;
-unsigned long chooserAnswer = 16010;
-} // namespace
-unsigned long runEntrySelectionDialog(IWindow *, uint16_t viewNumber, int flags, uint16_t partId,
-                                      const std::string &name, uint32_t search, uint32_t &entry) {
-  chooserSeen = std::to_string(viewNumber) + " " + std::to_string(flags) + " " +
-                std::to_string(partId) + " " + name + " " + std::to_string(search);
-  if (chooserAnswer == 16010)
-    entry = 77;
-  return chooserAnswer;
-}
-
-namespace {
-
 TEST_F(Model, EntryLookup) {
+  // The chooser records its arguments and answers OK with entry 77.
+  std::string chooserSeen;
+  fakes::settings().entryChooser = [&](uint16_t viewNumber, int flags, uint16_t partId,
+                                       const std::string &name, uint32_t search,
+                                       uint32_t &chosen) -> unsigned long {
+    chooserSeen = std::to_string(viewNumber) + " " + std::to_string(flags) + " " +
+                  std::to_string(partId) + " " + name + " " + std::to_string(search);
+    chosen = 77;
+    return 16010;
+  };
   DebuggeeProcess &made = process();
   uint32_t entry = 0;
   const size_t before = tkfake::calls().size();
@@ -354,6 +351,7 @@ TEST_F(Model, EntryLookup) {
     EXPECT_EQ(entry, c.entry);
   }
   EXPECT_EQ(chooserSeen, "1 4 0 MAIN 5");
+  fakes::settings().entryChooser = nullptr;
   EXPECT_EQ(callCount("dba_entry_search_for_entry(handle=0, token=46, part=0, name=\"MAIN\""), 4u);
   // Every search handle with hits is given back.
   EXPECT_EQ(callCount("dbs_entry_free_search_handle("), 3u);

@@ -26,14 +26,14 @@ const std::map<std::string, uint32_t> kFullEngine = {
     {"cms_fct_exception_options", kAll}};
 
 // A monitor of the view that keeps the window options it was given.
-class OptionMonitor : public PopupMonitorWindow {
+class OptionMonitor : public OwnedMonitorWindow {
 public:
   explicit OptionMonitor(std::vector<WindowOption> &log) : log_(log) {}
   void applyWindowOption(WindowOption option, unsigned long, int) override {
     log_.push_back(option);
   }
-  void show() override { shown = true; }
-  void hide() override { shown = false; }
+  void showWithView() override { shown = true; }
+  void hideWithView() override { shown = false; }
   bool shown = true;
   void setWindowFont(const IFont &) override {}
   std::unique_ptr<ProfileRecord> profileRecord() const override { return nullptr; }

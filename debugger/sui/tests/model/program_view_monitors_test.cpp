@@ -16,6 +16,7 @@ struct Request {
   MonitorContext context;
   IWindow *owner = nullptr;
   PopupMonitorRegistry *registry = nullptr;
+  ProgramViewWindow *view = nullptr;
 };
 
 // Every open operation answers ANSWER and is written down.
@@ -31,8 +32,9 @@ public:
                        PopupMonitorRegistry &registry) override {
     return note({"popup", expression, context, owner, &registry});
   }
-  int openViewMonitor(const std::string &expression, const MonitorContext &context) override {
-    return note({"view", expression, context, nullptr, nullptr});
+  int openViewMonitor(const std::string &expression, const MonitorContext &context, IWindow *owner,
+                      ProgramViewWindow &view) override {
+    return note({"view", expression, context, owner, nullptr, &view});
   }
   int openProgramMonitor(const std::string &expression, const MonitorContext &context,
                          IWindow *owner) override {
@@ -110,7 +112,7 @@ TEST_F(ViewMonitors, EachCommandMonitorsTheSelectionWithTheViewsContextAndClears
     const char *kind;
     bool owned;
   };
-  for (const Case c : {Case{2931, "popup", true}, Case{2932, "view", false},
+  for (const Case c : {Case{2931, "popup", true}, Case{2932, "view", true},
                        Case{2933, "program", true}, Case{2934, "storage", true}}) {
     opened_.requests.clear();
     select();
@@ -125,6 +127,8 @@ TEST_F(ViewMonitors, EachCommandMonitorsTheSelectionWithTheViewsContextAndClears
     EXPECT_EQ(r.context.fileIndex, 0u);
     EXPECT_EQ(r.context.line, 5) << c.command;
     EXPECT_EQ(r.owner, c.owned ? static_cast<IWindow *>(view_) : nullptr) << c.command;
+    // The view's own monitor is the view's.
+    EXPECT_EQ(r.view, std::string(c.kind) == "view" ? view_ : nullptr) << c.command;
     EXPECT_EQ(text().selectionLine, -1) << c.command;
     EXPECT_EQ(*view_->readyFlag(), 1);
   }

@@ -5,7 +5,6 @@
 #include "debuggee_process.hpp"
 #include "debuggee_thread.hpp"
 #include "model_fixture.hpp"
-#include "view_process_setup.hpp"
 #include "part_view_set.hpp"
 #include "profile/program_view_record.hpp"
 #include "profile_stream.hpp"
@@ -18,6 +17,7 @@
 #include "source_text_page.hpp"
 #include "ui_events.hpp"
 #include "view_monitors.hpp"
+#include "view_process_setup.hpp"
 
 #include <inotebk.hpp>
 #include <iwindow_dump.hpp>
@@ -35,12 +35,13 @@
 
 namespace {
 
-// A monitor of a view that tells whether it is shown.
-template <typename Base> class FakeMonitor : public Base {
+// A monitor of a view that tells whether it is shown; its record has the
+// code of the view's own monitor or of a pop-up.
+template <uint16_t Code> class FakeMonitor : public OwnedMonitorWindow {
 public:
   FakeMonitor(bool &shown, uint32_t value) : shown_(shown), value_(value) { shown_ = true; }
-  void show() override { shown_ = true; }
-  void hide() override { shown_ = false; }
+  void showWithView() override { shown_ = true; }
+  void hideWithView() override { shown_ = false; }
   void setWindowFont(const IFont &font) override { points = font.pointSize(); }
   void applyWindowOption(WindowOption option, unsigned long style, int update) override {
     options.push_back({option, style, update});
@@ -52,9 +53,7 @@ public:
   };
   std::vector<Applied> options;
   std::unique_ptr<ProfileRecord> profileRecord() const override {
-    return std::make_unique<fakes::FakeProfileRecord>(
-        std::is_same_v<Base, ViewMonitorWindow> ? PROFREC_VIEW_MONITOR : PROFREC_POPUP_MONITOR,
-        value_);
+    return std::make_unique<fakes::FakeProfileRecord>(Code, value_);
   }
   long points = 0;
 
@@ -62,6 +61,8 @@ private:
   bool &shown_;
   uint32_t value_;
 };
+using FakeViewMonitor = FakeMonitor<PROFREC_VIEW_MONITOR>;
+using FakePopupMonitor = FakeMonitor<PROFREC_POPUP_MONITOR>;
 
 class ProgramViews : public ModelTest {
 protected:
@@ -508,8 +509,8 @@ TEST_F(ProgramViews, AViewOwningAPopupMonitorOnlyHidesWithIt) {
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->popupMonitors(), nullptr) << "made with the first pop-up monitor";
   bool shown = false;
-  auto popup = std::make_unique<FakeMonitor<PopupMonitorWindow>>(shown, 7);
-  const FakeMonitor<PopupMonitorWindow> &monitor = *popup;
+  auto popup = std::make_unique<FakePopupMonitor>(shown, 7);
+  const FakePopupMonitor &monitor = *popup;
   view->popupMonitorRegistry().add(std::move(popup));
   const auto listed = [this, view] {
     return std::count(control_->windowList.begin(), control_->windowList.end(), view) == 1;
@@ -542,9 +543,9 @@ TEST_F(ProgramViews, TheMonitorsRecordsFollowTheViewsRecord) {
   ProgramViewWindow *view = stop();
   ASSERT_NE(view, nullptr);
   bool own = false, first = false, second = false;
-  view->setViewMonitor(std::make_unique<FakeMonitor<ViewMonitorWindow>>(own, 5));
-  view->popupMonitorRegistry().add(std::make_unique<FakeMonitor<PopupMonitorWindow>>(first, 6));
-  view->popupMonitorRegistry().add(std::make_unique<FakeMonitor<PopupMonitorWindow>>(second, 7));
+  view->setViewMonitor(std::make_unique<FakeViewMonitor>(own, 5));
+  view->popupMonitorRegistry().add(std::make_unique<FakePopupMonitor>(first, 6));
+  view->popupMonitorRegistry().add(std::make_unique<FakePopupMonitor>(second, 7));
   view->saveToProfile();
   const std::vector<const ProgramViewRecord *> saved = viewRecords();
   ASSERT_EQ(saved.size(), 1u);

@@ -4,8 +4,8 @@
 // with its value; a value edited in place goes to the engine and the next
 // reply's value appears.
 #include "dialog_manager.hpp"
-#include "model/program_view_fixture.hpp"
 #include "monitor/monitor_test_support.hpp"
+#include "monitor/view_monitor_fixture.hpp"
 #include "monitor_expression_dialog.hpp"
 #include "monitor_model.hpp"
 #include "program_monitor_window.hpp"
@@ -15,44 +15,19 @@
 
 namespace {
 
-class ViewToMonitor : public ProgramViewTest {
+class ViewToMonitor : public ViewOwnedMonitors {
 protected:
   void SetUp() override {
-    ProgramViewTest::SetUp();
-    installMonitorModels();
-    start({"  int total = 41;"}, 2, 20);
-    ASSERT_TRUE(tkfake::loadScript(capabilityWords() + "answer dbs_view_is_verified 0 1\n"
-                                                       "answer dbs_why 0 0 0\n"
-                                                       "answer dbs_mon_get_context 0 1 0\n"
-                                                       "answer dbs_mon_get_expression 0 \"total\"\n"
-                                                       "answer dbs_mon_get_moduleName 0 \"LIB\"\n"
-                                                       "answer dbs_mon_get_partName 0 \"P\"\n"
-                                                       "answer dbs_mon_get_fileName 0 \"main.c\"\n"
-                                                       "answer dbs_mon_get_type_flags 0 0\n"
-                                                       "answer dbs_get_help_filename 0 \"\"\n"));
-    view_ = stop();
-    ASSERT_NE(view_, nullptr);
+    ViewOwnedMonitors::SetUp();
+    ASSERT_FALSE(HasFailure());
     fakes::calls().clear();
   }
   void TearDown() override {
     OrxSetModalScript(nullptr, nullptr);
-    fakes::settings().onProcessReply = {};
-    setMonitorTreeFactory(nullptr);
-    ProgramViewTest::TearDown();
+    ViewOwnedMonitors::TearDown();
   }
-  // The next reply brings monitor 5 with FLAGS and the node line NODE.
-  void nextReply(unsigned flags, const std::string &node) {
-    fakes::settings().onProcessReply = [this, flags, node] {
-      const std::string script = node + "once dbs_mon_get_next_changed 0 5 " +
-                                 std::to_string(flags) + "\nonce dbs_mon_get_next_changed 0 0 0\n";
-      DebuggeeProcess *process = process_;
-      fakes::settings().onProcessReply = {};
-      ASSERT_TRUE(tkfake::loadScript(script));
-      monitorModelOf(*process)->applyChanges();
-    };
-  }
-  ProgramViewWindow *view_ = nullptr;
 };
+;
 
 // Chooses the program destination and presses OK.
 int chooseProgramMonitor(const ORX_MODAL_INFO *info, void *) {
@@ -73,7 +48,7 @@ TEST_F(ViewToMonitor, Command2401OpensTheProgramMonitorAndAnEditedValueComesBack
             (std::vector<std::string>{"openMonitorExpressionDialog(total,P,0,Source,1)"}));
   // The dialog the command asks for, answered as the user would.
   OrxSetModalScript(chooseProgramMonitor, nullptr);
-  nextReply(MONCHG_NEW, "monnode 1 5 0 3 \"total\" \"41\" 1 0\n");
+  nextReply(5, MONTYPE_PROGRAM, MONCHG_NEW, "monnode 1 5 0 3 \"total\" \"41\" 1 0\n");
   {
     // The tests' recording manager: the dialog registers with it.
     DialogManager manager;
@@ -101,7 +76,7 @@ TEST_F(ViewToMonitor, Command2401OpensTheProgramMonitorAndAnEditedValueComesBack
                        reinterpret_cast<unsigned long>(container->rows()[0]));
   ASSERT_NE(container->editWindow(), nullptr);
   container->editWindow()->setText("42");
-  nextReply(MONCHG_VALUES, "monnode 1 5 0 3 \"total\" \"42\" 1 0\n");
+  nextReply(5, MONTYPE_PROGRAM, MONCHG_VALUES, "monnode 1 5 0 3 \"total\" \"42\" 1 0\n");
   monitortest::press(container->editWindow()->handle(), VK_RETURN);
   EXPECT_EQ(callCount("dba_mon_set_value(handle=0, token=12, monitor=5, node=1, word=1, "
                       "value=\"42\")"),

@@ -1,0 +1,157 @@
+// A pop-up monitor of a program view.
+#include "popup_monitor_window.hpp"
+
+#include "control_object.hpp"
+#include "error_reporting.hpp"
+#include "program_view_window.hpp"
+#include "remembered_rects.hpp"
+#include "settings/monitor_settings.hpp"
+#include "settings/settings_manager.hpp"
+#include <imenu.hpp>
+
+#include <windows.h>
+
+#include <algorithm>
+
+namespace {
+
+PopupMonitorSettings &kindSettings() {
+  if (theControlObject != nullptr && theControlObject->settingsManager)
+    return theControlObject->settingsManager->popupMonitorSettings(true);
+  static PopupMonitorSettings fallback(false);
+  return fallback;
+}
+
+uint32_t monitorDefaults() {
+  if (theControlObject != nullptr && theControlObject->settingsManager)
+    return theControlObject->settingsManager->monitorDialogSettings(true).choices;
+  return MonitorDialogSettings::defaultChoices;
+}
+
+IWindow *ownerOf(PopupMonitorRegistry *registry) {
+  return registry != nullptr ? registry->view() : nullptr;
+}
+
+bool isRequestPending() {
+  return theControlObject != nullptr && theControlObject->isRequestPending();
+}
+
+} // namespace
+
+CascadeRecord &PopupMonitorWindow::placement() {
+  static CascadeRecord record = captionCascade();
+  const IRectangle rect = rememberedWindowRect(WindowKind::popupMonitor);
+  record.x1 = rect.minPoint().x();
+  record.y1 = rect.minPoint().y();
+  record.x2 = rect.maxPoint().x();
+  record.y2 = rect.maxPoint().y();
+  return record;
+}
+
+void PopupMonitorWindow::setDefaultRect(const IRectangle &rect) {
+  rememberWindowRect(WindowKind::popupMonitor, rect);
+}
+
+PopupMonitorWindow::CloseMode PopupMonitorWindow::closeModeOf(uint32_t defaults) {
+  switch (defaults & 0x0E) {
+  case 0x02:
+    return closeKeep;
+  case 0x04:
+    return closePart;
+  case 0x08:
+    return closeRun;
+  default:
+    reportFatalError("P1.1", 0);
+    return closeKeep;
+  }
+}
+
+void PopupMonitorWindow::fitSize(long &width, long &height) {
+  width = std::clamp(width, minWidth, maxWidth);
+  height = std::min(height, maxHeight);
+}
+
+IPoint PopupMonitorWindow::nextPlace(PopupMonitorRegistry &registry, long height) {
+  long y = registry.nextY - height;
+  if (y < 0)
+    y = GetSystemMetrics(SM_CYSCREEN) - height;
+  registry.nextY = y;
+  return IPoint(registry.nextX, y);
+}
+
+PopupMonitorWindow::PopupMonitorWindow(PopupMonitorRegistry *registry, MonitorModel &model,
+                                       const ProfileRecord *record)
+    : ViewOwnedMonitorWindow(model, resourceId, nullptr, placement(),
+                             optionsOf(kindSettings(), true), ownerOf(registry)),
+      registry_(registry), restored_(record != nullptr) {
+  prepareMenuBar();
+  closeMode_ = closeModeOf(monitorDefaults());
+  if (closeMode_ == closePart)
+    model.addPartPopup(*this);
+  else if (closeMode_ == closeRun)
+    model.addRunPopup(*this);
+  // Pop-ups are not among the debugger's windows.
+  if (theControlObject != nullptr)
+    theControlObject->unregisterWindow(this);
+}
+
+// The model forgets the window's close rule as it goes.
+PopupMonitorWindow::~PopupMonitorWindow() = default;
+
+MonitorWindowSettings &PopupMonitorWindow::monitorSettings() { return kindSettings(); }
+
+void PopupMonitorWindow::afterMonitorAdded() {
+  MonitorContainerEntry *first = container().firstMonitor();
+  if (first == nullptr) {
+    reportFatalError("P1.2", 0);
+    return;
+  }
+  setTitle(first->expression().c_str());
+  setTitleParts(first->expression());
+  if (!restored_)
+    moveSizeTo(IRectangle());
+  IWindow::show(true);
+  shown_ = true;
+  if (!restored_)
+    fitAndPlace();
+}
+
+void PopupMonitorWindow::fitAndPlace() {
+  const MonitorContainer::Preferred preferred = container().preferredSize();
+  // The frame around a client area, from the frame's own metrics.
+  const IRectangle client(IPoint(0, 0), IPoint(100, 100));
+  const ISize framed = frameRectFor(client).size();
+  const long caption = GetSystemMetrics(SM_CYCAPTION);
+  const long borderX = (framed.width() - 100) / 2;
+  const long borderY = std::max(0L, (framed.height() - 100 - caption) / 2);
+  long width = preferred.width + 2 * borderX;
+  long height = preferred.height + caption + 20 + 2 * borderY;
+  fitSize(width, height);
+  const IPoint at = registry_ != nullptr ? nextPlace(*registry_, height) : IPoint(0, 0);
+  moveSizeTo(IRectangle(at, IPoint(at.x() + width, at.y() + height)));
+  container().setDetailsViewSplit(&container().nameColumn(), preferred.splitPosition);
+}
+
+void PopupMonitorWindow::afterUpdateEnded() {
+  if (doomed_ || container().monitorCount() != 0)
+    return;
+  doomed_ = true;
+  model().postDeleteWindow(*this);
+}
+
+void PopupMonitorWindow::saveWindowPlacement() {
+  IRectangle rect;
+  int maximized = 0, minimized = 0;
+  restoreRect(rect, maximized, minimized);
+  // The settings tell the placement of new pop-ups.
+  kindSettings().setRect(rect);
+}
+
+bool PopupMonitorWindow::closeRequested() {
+  if (isRequestPending()) {
+    beep();
+    return true;
+  }
+  closeAllMonitors();
+  return true;
+}

@@ -1,0 +1,27 @@
+// A process's status-information window: made through the factory its own
+// code registers, shown, and forgotten when it goes.
+#include "debuggee_process.hpp"
+#include "status_info_window.hpp"
+
+namespace {
+
+StatusInfoWindowFactory &factory() {
+  static StatusInfoWindowFactory made;
+  return made;
+}
+
+} // namespace
+
+void setStatusInfoWindowFactory(StatusInfoWindowFactory made) { factory() = std::move(made); }
+
+void DebuggeeProcess::showStatusInformation(int argument) {
+  if (!statusInfoWindow_ && factory())
+    statusInfoWindow_ = factory()(*this, argument);
+  if (statusInfoWindow_)
+    statusInfoWindow_->showWindow();
+}
+
+void DebuggeeProcess::clearStatusInfoWindow() {
+  // The window is being destroyed by its own code.
+  static_cast<void>(statusInfoWindow_.release());
+}

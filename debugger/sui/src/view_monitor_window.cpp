@@ -1,0 +1,103 @@
+// A program view's own monitor window.
+#include "view_monitor_window.hpp"
+
+#include "control_object.hpp"
+#include "debuggee_thread.hpp"
+#include "error_reporting.hpp"
+#include "program_view_window.hpp"
+#include "remembered_rects.hpp"
+#include "settings/monitor_settings.hpp"
+#include "settings/settings_manager.hpp"
+#include "view_kind.hpp"
+#include <imenu.hpp>
+
+namespace {
+
+ViewMonitorSettings &kindSettings() {
+  if (theControlObject != nullptr && theControlObject->settingsManager)
+    return theControlObject->settingsManager->viewMonitorSettings(true);
+  static ViewMonitorSettings fallback(false);
+  return fallback;
+}
+
+} // namespace
+
+std::string &ViewMonitorWindow::titlePrefix() {
+  static std::string text;
+  return text;
+}
+
+std::string &ViewMonitorWindow::threadLabel() {
+  static std::string text;
+  return text;
+}
+
+void ViewMonitorWindow::loadTitleTexts() {
+  static bool loaded = false;
+  if (loaded)
+    return;
+  loaded = true;
+  titlePrefix() = resourceText(static_cast<int>(titlePrefixText));
+  threadLabel() = resourceText(static_cast<int>(threadLabelText));
+}
+
+CascadeRecord &ViewMonitorWindow::placement() {
+  static CascadeRecord record = captionCascade();
+  // New windows open where the settings last put one.
+  return placementFrom(record, rememberedWindowRect(WindowKind::viewMonitor));
+}
+
+void ViewMonitorWindow::setDefaultRect(const IRectangle &rect) {
+  rememberWindowRect(WindowKind::viewMonitor, rect);
+  CascadeRecord &record = placement();
+  record.x1 = rect.minPoint().x();
+  record.y1 = rect.minPoint().y();
+  record.x2 = rect.maxPoint().x();
+  record.y2 = rect.maxPoint().y();
+}
+
+ViewMonitorWindow::ViewMonitorWindow(ProgramViewWindow &view, MonitorModel &model,
+                                     const ProfileRecord *)
+    : ViewOwnedMonitorWindow(model, resourceId, nullptr, placement(),
+                             optionsOf(kindSettings(), true), &view),
+      view_(view) {
+  prepareMenuBar();
+  loadTitleTexts();
+  setTitle();
+  Options options = optionsOf(kindSettings(), true);
+  if (options.toolBar)
+    setToolBar(true, generalToolBarStyle(), true);
+  options.toolBar = false;
+  applyOptions(options);
+  IWindow::show(true);
+  shown_ = true;
+  // View monitors are not among the debugger's windows.
+  if (theControlObject != nullptr)
+    theControlObject->unregisterWindow(this);
+}
+
+ViewMonitorWindow::~ViewMonitorWindow() = default;
+
+void ViewMonitorWindow::setTitle() {
+  const ViewKind *kind = view_.viewRecord();
+  const std::string text = titlePrefix() + " - " + (kind != nullptr ? kind->name : "") + ": " +
+                           partNames_.partName(view_.partId()) + " - " + threadLabel() + ":" +
+                           std::to_string(view_.thread().threadId());
+  IFrameWindow::setTitle(text.c_str());
+  setTitleParts(text);
+}
+
+MonitorWindowSettings &ViewMonitorWindow::monitorSettings() { return kindSettings(); }
+
+void ViewMonitorWindow::buildToolBar(unsigned long style) {
+  addToolBarButton(toolBarId, style, 5022, 26023);
+  addToolBarButton(toolBarId, style, 5021, 26022);
+  addToolBarButton(toolBarId, style, 5603, 26024);
+  addRunButton(toolBarId, style);
+}
+
+void ViewMonitorWindow::saveWindowPlacement() { saveWindowSettings(kindSettings()); }
+
+bool ViewMonitorWindow::closeRequested() {
+  return closeThrough(model(), [this] { closeAllMonitors(); });
+}
