@@ -584,7 +584,7 @@ TEST(CxxparseTyping, OperatorsAreTypedAsClangTypesThem) {
       ++listedSeen;
       EXPECT_EQ(clangType + "\t" + ourType,
                 noBlanks(listed->second.substr(0, listed->second.find('\t'))) + "\t" +
-                    listed->second.substr(listed->second.find('\t') + 1))
+                    noBlanks(listed->second.substr(listed->second.find('\t') + 1)))
           << exprs[n];
       continue;
     }
