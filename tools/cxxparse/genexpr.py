@@ -296,6 +296,10 @@ def typing_forms():
     for e in ['(const int)i', '(volatile double)i', '(int)s.a', '(char)s.c[1]', '(S *)derp',
               '(Pre *)derp', '(unsigned)e2', '(void)i']:
         yield e
+    # The fixture's function fn named as a value, through & and *, and as an operand.
+    for e in ['fn', '&fn', '*fn', '**fn', '(i, fn)', 'i ? fn : fn', 'fn == 0', '&fn != 0',
+              '(int)fn', '(void *)fn', '!fn']:
+        yield e
 
 
 def main():
