@@ -186,6 +186,11 @@ int run(int argc, char **argv) {
   driver->receiverHolder.receiver->optCplusplusMode(on);
   orx::fe::feApplyOptions(driver->settings, driver->ppOptions);
   orx::fe::feOptionsDone(driver->settings);
+  if (!fixture.declareFunctions()) {
+    std::fprintf(stderr, "cxxparse: a function of the fixture %s has a type that does not decode\n",
+                 fixtureFile.c_str());
+    return 2;
+  }
 
   orx::fe::FeTokenList list;
   feBeginSource(list, nullptr);

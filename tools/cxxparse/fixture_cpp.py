@@ -121,7 +121,7 @@ def cpp(fixture_lines):
             current['members'].append(static + declare(words[2], words[1]) + ';')
         elif words[0] == 'base' and current is not None:
             current['bases'].append(('virtual ' if len(words) > 3 else '') + 'public ' + words[1])
-        elif words[0] == 'var':
+        elif words[0] == 'var' or words[0] == 'func':
             variables.append(declare(words[2], words[1]) + ';')
     templates = {}
     for c in classes:

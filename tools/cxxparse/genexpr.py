@@ -234,6 +234,14 @@ TYPING_OPERANDS = ['i', 'u', 'l', 'ul', 'll', 'ull', 'ch', 'sc', 'uc', 'sh', 'us
                    'e1', 'e2', 'ip', 'cp', 'vp', 'cip', '0', '1u', '2.5']
 
 
+# Cast targets and operands of the typing corpus.
+TYPING_CAST_TARGETS = ['int', 'unsigned char', 'short', 'unsigned long long', 'double', 'float',
+                       'long double', 'E1', 'int *', 'const int *', 'void *', 'char *', 'S *',
+                       'D *', 'long']
+TYPING_CAST_OPERANDS = ['i', 'u', 'll', 'ch', 'd', 'f', 'e1', 'ip', 'cp', 'vp', 'cip', 'p', 's',
+                        'arr', '0', '2.5']
+
+
 # Member accesses of the typing fixture's structures.
 TYPING_MEMBERS = ['s.a', 's.b', 's.c', 's.pad', 'p->a', 'p->c', 'arr->b', '(&s)->a', 'arr[1].b',
                   '2[arr].a', 's.c[1]', 'p->pad[1]', 'cps->a', 'cps->c', '(*p).b', 'sp[0]']
@@ -281,6 +289,16 @@ def typing_forms():
     for e in ['(i ? s : *p).a', '(i ? s : s).c', '&(i ? i : i)', '&(i ? i : l)', 'i ? cps : p',
               'i ? arr : arr', 'i ? grid : grid', 'i ? vp : cip', 'i ? cip : vip', '*(i ? ip : cip)',
               'i ? (i ? ch : sh) : d', '(i ? ip : 0)[1]']:
+        yield e
+    for t in TYPING_CAST_TARGETS:
+        for a in TYPING_CAST_OPERANDS:
+            yield '(%s)%s' % (t, a)
+    for e in ['(const int)i', '(volatile double)i', '(int)s.a', '(char)s.c[1]', '(S *)derp',
+              '(Pre *)derp', '(unsigned)e2', '(void)i']:
+        yield e
+    # The fixture's function fn named as a value, through & and *, and as an operand.
+    for e in ['fn', '&fn', '*fn', '**fn', '(i, fn)', 'i ? fn : fn', 'fn == 0', '&fn != 0',
+              '(int)fn', '(void *)fn', '!fn']:
         yield e
 
 

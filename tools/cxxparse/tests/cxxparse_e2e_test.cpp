@@ -584,7 +584,7 @@ TEST(CxxparseTyping, OperatorsAreTypedAsClangTypesThem) {
       ++listedSeen;
       EXPECT_EQ(clangType + "\t" + ourType,
                 noBlanks(listed->second.substr(0, listed->second.find('\t'))) + "\t" +
-                    listed->second.substr(listed->second.find('\t') + 1))
+                    noBlanks(listed->second.substr(listed->second.find('\t') + 1)))
           << exprs[n];
       continue;
     }
@@ -672,6 +672,21 @@ TEST(CxxparseMessages, BadSwitchIsRefused) {
   const Output o = capture(cxxparse() + " --switch 64 < /dev/null 2>&1");
   EXPECT_EQ(o.status, 2);
   EXPECT_NE(o.text.find("--switch takes a number from 0 to 63"), std::string::npos);
+}
+
+// A fixture function: an unsigned parameter is passed to a pointer-to-function-typed name, an
+// ellipsis is read; a type that does not decode stops the run before any input is read.
+TEST(CxxparseChecked, FixtureFunctionsAreDeclared) {
+  TempDir dir;
+  const Output o = capture(cxxparse() + " --checked --fixture " +
+                           dir.file("f.fix", "func g FUiPce_v\nfunc h Fv_d\n") + " < " +
+                           dir.file("in.txt", "g\n*h\n"));
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.text, "(&g)\tvoid(*)(unsigned int,char*,...)\nh\tdouble()\n");
+  const Output bad = capture(cxxparse() + " --checked --fixture " +
+                             dir.file("b.fix", "func g FUi\n") + " < /dev/null 2>&1");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.text.find("has a type that does not decode"), std::string::npos);
 }
 
 // The evaluation steps of checked roots for their value (--steps): operands first, the unary
@@ -795,6 +810,8 @@ TEST(CxxparseChecked, RewritesOfTheChecks) {
       {"grid[1][2]", "((grid[1])[2])\tint"},
       {"*arr", "(arr[0])\tS"},
       {"ip[1.0]", "(ip[1.0])\terror"},
+      {"fn", "(&fn)\tint(*)(int)"}, // a function named as a value is its address
+      {"*fn", "fn\tint(int)"},
       {"(&s)->a", "(s.a)\tint"},
       {"arr->a", "((arr[0]).a)\tint"},
       {"p->b", "(p->b)\tshort"},

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace orx::fe {
 namespace {
 
@@ -123,6 +125,68 @@ TEST_F(GenerateModes, ABaseConversionThatMayMeetNullIsNotGeneratedAsAnAddition) 
   conv->flags |= 0x01000000;
   conv->generate(1);
   EXPECT_EQ(steps.text(), "addr q load p4 const 4 padd");
+}
+
+// Every mode of `[]`, `*` and `&`: the mode each operand is generated in, and when the element
+// is loaded.
+TEST_F(GenerateModes, SubscriptIndirectionAndAddressInEachMode) {
+  FeVarDecl i(identLookup("i", -1, true), nullptr);
+  i.type = feBuiltinType('i');
+  FeVarDecl ip(identLookup("ip", -1, true), nullptr);
+  ip.type = FeType::pointerTo(i.type, nullptr);
+  FeVarDecl ipp(identLookup("ipp", -1, true), nullptr);
+  ipp.type = FeType::pointerTo(ip.type, nullptr);
+  FeVarDecl a(identLookup("a", -1, true), nullptr);
+  FeArrayType *three = FeType::arrayOf(i.type);
+  three->bound = 3;
+  a.type = three;
+  auto one = [] { return makeIntConstExpr(nullptr, FeSrcPos{}, 1, 0, feBuiltinType('i')); };
+  auto run = [this](FeExpr *n, FeType *t, uint32_t mode) {
+    RecordingSteps steps;
+    typed(n, t)->generate(mode);
+    return steps.text();
+  };
+  struct Case {
+    uint32_t mode;
+    std::array<const char *, 5> steps; // ip[1], a[1], ipp[1], *ip, &i
+  };
+  const Case cases[] = {
+      {0, {"", "", "", "", "object i"}},
+      {1,
+       {"addr ip load p4 const 1 index 4 load i4", "addr a const 1 index 4 load i4",
+        "addr ipp load p4 const 1 index 4 load p4", "addr ip load p4 load i4", "addr i object i"}},
+      {2,
+       {"addr ip load p4 const 1 index 4", "addr a const 1 index 4",
+        "addr ipp load p4 const 1 index 4", "addr ip load p4 load i4", "addr i object i"}},
+      {3,
+       {"addr ip const 1 index 4", "addr a const 1 index 4", "addr ipp const 1 index 4",
+        "addr ip load p4", "addr i object i"}},
+      // Mode 4 loads the element only when it is a pointer.
+      {4,
+       {"addr ip load p4 const 1 index 4", "addr a const 1 index 4",
+        "addr ipp load p4 const 1 index 4 load p4", "addr ip load p4", "addr i object i"}},
+      {5,
+       {"addr ip load p4 const 1 index 4 load i4", "addr a const 1 index 4 load i4",
+        "addr ipp load p4 const 1 index 4 load p4", "addr ip load p4 load i4", "addr i object i"}},
+      {6, {"", "", "", "", "object i"}},
+      {7,
+       {"addr ip load p4 const 1 index 4", "addr a const 1 index 4",
+        "addr ipp load p4 const 1 index 4", "addr ip load p4", "object i"}},
+  };
+  for (const Case &k : cases) {
+    const uint32_t m = k.mode;
+    EXPECT_EQ(run(makeSubscriptExpr(nullptr, FeSrcPos{}, nameOf(ip), one()), i.type, m), k.steps[0])
+        << "ip[1] in mode " << m;
+    EXPECT_EQ(run(makeSubscriptExpr(nullptr, FeSrcPos{}, nameOf(a), one()), i.type, m), k.steps[1])
+        << "a[1] in mode " << m;
+    EXPECT_EQ(run(makeSubscriptExpr(nullptr, FeSrcPos{}, nameOf(ipp), one()), ip.type, m),
+              k.steps[2])
+        << "ipp[1] in mode " << m;
+    EXPECT_EQ(run(makeIndirectExpr(nullptr, FeSrcPos{}, nameOf(ip)), i.type, m), k.steps[3])
+        << "*ip in mode " << m;
+    EXPECT_EQ(run(makeAddressOfExpr(nullptr, FeSrcPos{}, nameOf(i)), ip.type, m), k.steps[4])
+        << "&i in mode " << m;
+  }
 }
 
 } // namespace

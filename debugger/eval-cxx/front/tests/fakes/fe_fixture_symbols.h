@@ -4,11 +4,18 @@
 //   member a i @0 [static]      a member of the last class, at its offset
 //   base B @4 [virtual]         a direct base of the last class
 //   enum E5Color size 1 signed  an enumeration
+//   func fn Fi_i                a function (parameter codes, '_', the return type's code);
+//                               the debug information types no functions, so declareFunctions
+//                               declares these at file scope as source declarations do
 // Type symbols carry their encoded names as their types ("3Foo", "E7E5Color").
 // File-level variables are found from the global node; a class's members from its own node.
 #pragma once
 
+#include "fe/fe_function_decl.h"
+#include "fe/fe_ident.h"
+#include "fe/fe_scope.h"
 #include "fe/fe_symbol_source.h"
+#include "fe/fe_type.h"
 
 #include <cctype>
 #include <map>
@@ -80,6 +87,8 @@ public:
                                       c == "static",
                                       kFeSymOther,
                                       {}}));
+      } else if (what == "func") {
+        functions_.push_back(Sym{name, a, 0, false, kFeSymOther, {}});
       } else if (what == "base") {
         current->bases.push_back(
             Base{name, static_cast<uint32_t>(std::stoul(a.substr(1))), b == "virtual"});
@@ -143,10 +152,55 @@ public:
   }
   const Node &classInfo(const std::string &name) const { return nodes_.at(name); }
 
+  // Declares the fixture's functions at file scope; false (nothing more declared) at the first
+  // function whose type does not decode. The file level's teardown releases them.
+  bool declareFunctions() {
+    for (const Sym &f : functions_) {
+      FeFunctionType *type = functionType(f.type);
+      if (!type)
+        return false;
+      auto *decl = new FeFunctionDecl(identLookup(f.name.c_str(), -1, true), nullptr);
+      decl->type = type;
+      feEnterDecl(decl, nullptr, false, 0); // the binding owns it
+    }
+    return true;
+  }
+
   std::map<std::string, int> findVarCalls;
   std::map<std::string, int> findTypeCalls;
 
 private:
+  // "F" parameter codes ("v" for none, "e" last for an ellipsis), "_", the return type's code.
+  static FeFunctionType *functionType(const std::string &encoded) {
+    const char *at = encoded.c_str();
+    if (*at++ != 'F')
+      return nullptr;
+    std::vector<FeType *> params;
+    bool varargs = false;
+    if (at[0] == 'v' && at[1] == '_')
+      ++at;
+    while (*at && *at != '_') {
+      if (*at == 'e') {
+        varargs = true;
+        ++at;
+        continue;
+      }
+      FeType *t = feDecodeType(at, nullptr, false, 0);
+      if (!t)
+        return nullptr;
+      params.push_back(t);
+    }
+    if (*at++ != '_')
+      return nullptr;
+    FeType *result = feDecodeType(at, nullptr, false, 0);
+    if (!result || *at)
+      return nullptr;
+    FeFunctionType *f = feNewFunctionType(result);
+    for (FeType *t : params)
+      f->params.push_back(FeParamEntry{t, nullptr, nullptr});
+    f->varargs = varargs;
+    return f;
+  }
   static Node *nodeOf(FeSymbolNode *n) { return reinterpret_cast<Node *>(n); }
   static Sym *symOf(FeSymbol *s) { return reinterpret_cast<Sym *>(s); }
   static FeSymbol *find(const std::vector<std::unique_ptr<Sym>> &list, const char *spelling) {
@@ -157,6 +211,7 @@ private:
   }
 
   Node global_;
+  std::vector<Sym> functions_;
   std::map<std::string, Node> nodes_;
   FeSymbolServices previous_;
   FeSymbolNode *previousGlobal_ = nullptr;
