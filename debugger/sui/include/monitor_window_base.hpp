@@ -154,6 +154,8 @@ private:
   void attachCommandHandlers(unsigned long resourceId);
   void detachCommandHandlers();
   void fillRepresentationMenu(IMenu &menu);
+  // A choice of the container's pop-up menu, on the rows it was shown for.
+  bool handlePopupCommand(unsigned long id);
   // Checks ITEM (when the kind has it) as ON says.
   void markItem(unsigned long item, bool on);
 

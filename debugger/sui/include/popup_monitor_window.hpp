@@ -46,6 +46,7 @@ public:
 
   // ---- MonitorWindowBase: a pop-up has no tool bar, info area or help ----
   MonitorWindowSettings &monitorSettings() override;
+  std::unique_ptr<MonitorWindowSettings> newDefaultSettings() const override;
   void buildToolBar(unsigned long) override {}
   unsigned long flyOverTextId() const override { return 0; }
   unsigned long infoAreaTextId() const override { return 0; }

@@ -32,6 +32,7 @@ public:
 
   // ---- MonitorWindowBase ----
   MonitorWindowSettings &monitorSettings() override;
+  std::unique_ptr<MonitorWindowSettings> newDefaultSettings() const override;
   void buildToolBar(unsigned long style) override;
   unsigned long flyOverTextId() const override { return 17826; }
   unsigned long infoAreaTextId() const override { return 17827; }

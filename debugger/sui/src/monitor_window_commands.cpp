@@ -119,6 +119,20 @@ bool MonitorWindowBase::handleCommand(unsigned long id) {
       item->setRepresentation(commonRepresentations_[index]);
     return true;
   }
+  if (is(ids.elementsId)) {
+    if (refused())
+      return true;
+    collectSelection();
+    if (!selectedItems_.empty())
+      selectedItems_.front()->showElementRange();
+    return true;
+  }
+  if (is(ids.restoreDefaultsId)) {
+    restoreDefaultSettings();
+    return true;
+  }
+  if (id >= MonitorCommonIds::popupDelete && id <= MonitorCommonIds::popupElements)
+    return handlePopupCommand(id);
   if (is(ids.fontId) || id == MonitorCommonIds::popupFont) {
     IFont font = container_->font();
     chooseFont(this, font, 0, 0);
@@ -186,6 +200,46 @@ bool MonitorWindowBase::handleCommand(unsigned long id) {
     break;
   }
   return handleSharedCommand(id) != 0;
+}
+
+bool MonitorWindowBase::handlePopupCommand(unsigned long id) {
+  if (isRequestPending()) {
+    beep();
+    return true;
+  }
+  // The sets the pop-up menu was shown for; copies, as closing monitors
+  // changes the container.
+  const std::vector<MonitorItem *> records = container_->selectedRecords();
+  const std::vector<MonitorContainerEntry *> monitors = container_->selectedMonitors();
+  switch (id) {
+  case MonitorCommonIds::popupDelete:
+    if (!monitors.empty())
+      container_->deleteMonitors(monitors);
+    break;
+  case MonitorCommonIds::popupEnable:
+  case MonitorCommonIds::popupDisable:
+    container_->setEnabled(id == MonitorCommonIds::popupEnable, monitors);
+    break;
+  case MonitorCommonIds::popupEdit:
+    if (!records.empty())
+      container_->editValue(*records.front());
+    break;
+  case MonitorCommonIds::popupDereference:
+    if (!records.empty())
+      records.front()->dereference();
+    break;
+  case MonitorCommonIds::popupNextRepresentation:
+    for (MonitorItem *item : records)
+      item->nextRepresentation();
+    break;
+  case MonitorCommonIds::popupElements:
+    if (!records.empty())
+      records.front()->showElementRange();
+    break;
+  default:
+    break;
+  }
+  return true;
 }
 
 void MonitorWindowBase::handleMenuShow(IMenu &menu, unsigned long submenuId) {

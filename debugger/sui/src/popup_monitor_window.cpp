@@ -100,6 +100,10 @@ PopupMonitorWindow::~PopupMonitorWindow() = default;
 
 MonitorWindowSettings &PopupMonitorWindow::monitorSettings() { return kindSettings(); }
 
+std::unique_ptr<MonitorWindowSettings> PopupMonitorWindow::newDefaultSettings() const {
+  return std::make_unique<PopupMonitorSettings>(true);
+}
+
 void PopupMonitorWindow::afterMonitorAdded() {
   MonitorContainerEntry *first = container().firstMonitor();
   if (first == nullptr) {

@@ -89,6 +89,10 @@ void ViewMonitorWindow::setTitle() {
 
 MonitorWindowSettings &ViewMonitorWindow::monitorSettings() { return kindSettings(); }
 
+std::unique_ptr<MonitorWindowSettings> ViewMonitorWindow::newDefaultSettings() const {
+  return std::make_unique<ViewMonitorSettings>(true);
+}
+
 void ViewMonitorWindow::buildToolBar(unsigned long style) {
   addToolBarButton(toolBarId, style, 5022, 26023);
   addToolBarButton(toolBarId, style, 5021, 26022);

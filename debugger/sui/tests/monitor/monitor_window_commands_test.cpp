@@ -2,6 +2,7 @@
 // the view's own monitor and in a pop-up.
 #include "dialog_manager.hpp"
 #include "locals_monitor_window.hpp"
+#include "menu_script.hpp"
 #include "monitor/monitor_test_support.hpp"
 #include "monitor/view_monitor_fixture.hpp"
 #include "settings/monitor_settings.hpp"
@@ -234,6 +235,59 @@ TEST_F(MonitorCommands, TheViewMonitorsHelpCommandsShowTheirHelp) {
     else
       EXPECT_TRUE(fakes::calls().empty()) << c.id;
   }
+}
+
+} // namespace
+
+namespace {
+
+// The pop-up menu over ROW, answered with CHOICE; the chosen command
+// reaches the window.
+void choosePopupItem(MonitorContainer &container, IContainerObject *row, int choice) {
+  MenuScript menus;
+  menus.choose = choice;
+  OrxSetModalScript(MenuScript::answer, &menus);
+  container.showPopupMenu(row, IPoint(5, 5));
+  monitortest::pump();
+  OrxSetModalScript(nullptr, nullptr);
+}
+
+TEST_F(MonitorCommands, ThePopupMenuChoicesActOnTheRowItWasShownFor) {
+  ViewMonitorWindow *own = twoScalars();
+  ASSERT_NE(own, nullptr);
+  MonitorContainer &container = own->container();
+  // Monitor 6's row alone, though monitor 5 is selected.
+  select(*own, {&rootOf(*own, 0)});
+  IContainerObject *second = rootOf(*own, 1).row();
+  choosePopupItem(container, second, MonitorCommonIds::popupDisable);
+  std::vector<std::string> enables;
+  for (const std::string &line : tkfake::calls())
+    if (line.rfind("dba_mon_set_enable(", 0) == 0)
+      enables.push_back(line);
+  ASSERT_EQ(enables.size(), 1u);
+  EXPECT_NE(enables[0].find("monitor=6"), std::string::npos) << enables[0];
+  choosePopupItem(container, second, MonitorCommonIds::popupNextRepresentation);
+  EXPECT_EQ(callCount("dba_mon_set_node_rep_type("), 1u);
+  choosePopupItem(container, second, MonitorCommonIds::popupDelete);
+  EXPECT_EQ(callCount("dba_mon_close(handle=0, token=11, monitor=6)"), 1u);
+  EXPECT_EQ(callCount("dba_mon_close("), 1u);
+  // While a request is pending a choice only beeps.
+  const size_t before = beeps();
+  control_->requestPending = 1;
+  EXPECT_TRUE(own->handleCommand(MonitorCommonIds::popupDelete));
+  control_->requestPending = 0;
+  EXPECT_EQ(beeps(), before + 1);
+  EXPECT_EQ(callCount("dba_mon_close("), 1u);
+}
+
+TEST_F(MonitorCommands, RestoreDefaultsTakesTheToolBarAwayAgain) {
+  ViewMonitorWindow *own = twoScalars();
+  ASSERT_NE(own, nullptr);
+  ASSERT_TRUE(own->handleCommand(viewMonitorIds.toolBarId));
+  ASSERT_TRUE(own->isToolBarShown());
+  EXPECT_TRUE(own->handleCommand(viewMonitorIds.restoreDefaultsId));
+  EXPECT_FALSE(own->isToolBarShown());
+  EXPECT_EQ(own->monitorSettings().toolBar, 0u);
 }
 
 } // namespace
