@@ -908,3 +908,99 @@ TEST(CxxparseChecked, MembersInsideAMemberFunctionAreThoseOfThis) {
       capture(cxxparse() + " --tsv --steps --fixture " + fix + " < " + dir.file("s.txt", "T::k\n"));
   EXPECT_EQ(steps.text, "int\tl\t-\t\taddr this load p4 const 4 padd load i4\n");
 }
+
+// `sizeof` over built-in types, arrays, pointers, a fixture structure and expressions: each value
+// in the third column of --tsv makes clang's static check of the same `sizeof` compile (the
+// target's wide character has two bytes).
+TEST(CxxparseSizeof, ValuesAreClangs) {
+  const std::vector<std::string> exprs = {"sizeof \"abc\"",
+                                          "sizeof(int[3][5])",
+                                          "sizeof(char)",
+                                          "sizeof(unsigned char)",
+                                          "sizeof(short)",
+                                          "sizeof(unsigned short)",
+                                          "sizeof(int)",
+                                          "sizeof(unsigned)",
+                                          "sizeof(long)",
+                                          "sizeof(unsigned long)",
+                                          "sizeof(long long)",
+                                          "sizeof(float)",
+                                          "sizeof(double)",
+                                          "sizeof(wchar_t)",
+                                          "sizeof(char *)",
+                                          "sizeof(int (*)[7])",
+                                          "sizeof(double[2][3][4])",
+                                          "sizeof(const volatile short[9])",
+                                          "sizeof(int &)",
+                                          "sizeof(char &)",
+                                          "sizeof(Bar)",
+                                          "sizeof(Bar[3])",
+                                          "sizeof(*q + 1)",
+                                          "sizeof arr",
+                                          "sizeof *p",
+                                          "sizeof arr[1]",
+                                          "sizeof(g * 2)",
+                                          "sizeof(a + 1.0f)",
+                                          "sizeof &arr",
+                                          "sizeof L\"abc\"",
+                                          "sizeof(\"\")",
+                                          "sizeof sizeof(char)",
+                                          "sizeof(pp)",
+                                          "sizeof(*pp)"};
+  TempDir dir;
+  std::string text;
+  for (const std::string &e : exprs)
+    text += e + "\n";
+  const Output ours =
+      capture(cxxparse() + " --tsv --fixture " + fixture() + " < " + dir.file("s.txt", text));
+  const std::vector<std::string> lines = splitLines(ours.text);
+  ASSERT_EQ(lines.size(), exprs.size());
+  const Output decls = capture("/usr/bin/python3 " + tools() + "/fixture_cpp.py " + fixture() +
+                               " " + dir.file("none.txt", ""));
+  ASSERT_EQ(decls.status, 0);
+  // The fixture's declarations on the first line; expression N on line N + 2.
+  std::string cpp;
+  for (const std::string &l : splitLines(decls.text))
+    if (l.rfind("//", 0) != 0)
+      cpp += l + " ";
+  cpp += "\n";
+  for (size_t n = 0; n < lines.size(); ++n) {
+    const std::vector<std::string> c = columns(lines[n]);
+    ASSERT_GE(c.size(), 3u) << exprs[n];
+    EXPECT_EQ(c[0] + "\t" + c[1], "unsigned int\tci") << exprs[n];
+    cpp +=
+        "typedef char z" + std::to_string(n) + "[(" + exprs[n] + ") == " + c[2] + " ? 1 : -1];\n";
+  }
+  const Output clang = capture("clang -std=c++98 -m32 -fshort-wchar -fsyntax-only -w " +
+                               dir.file("z.cpp", cpp) + " 2>&1");
+  std::string failing;
+  for (const std::string &line : splitLines(clang.text)) {
+    const size_t at = line.find(".cpp:");
+    if (at != std::string::npos && line.find("error") != std::string::npos)
+      failing += line + "\n";
+  }
+  EXPECT_EQ(failing, "");
+  EXPECT_EQ(clang.status, 0) << clang.text;
+}
+
+// The refusals of `sizeof`, `offsetof` and the increments, with their inserts.
+TEST(CxxparseSizeof, RefusalsAndOffsets) {
+  TempDir dir;
+  const std::string in = dir.file("r.txt", "__offsetof(int, x)\nx++\n++x\nsizeof(void)\n"
+                                           "__offsetof(Foo, n)\n__offsetof(Foo, t.k)\n");
+  const std::vector<std::string> lines =
+      splitLines(capture(cxxparse() + " --tsv --fixture " + fixture() + " < " + in).text);
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(columns(lines[0]).at(3), "3087(offsetof,int)");
+  EXPECT_EQ(columns(lines[1]).at(3).substr(0, 5), "3347(");
+  EXPECT_EQ(columns(lines[2]).at(3).substr(0, 5), "3347(");
+  EXPECT_EQ(columns(lines[3]).at(3), "3106(void,sizeof)");
+  EXPECT_EQ(lines[4], "unsigned int\tci\t4\t");
+  EXPECT_EQ(lines[5], "unsigned int\tci\t8\t");
+  // Subscripts step by the element; an offset before the object is refused.
+  const std::string fix = dir.file("s.fix", "class S size 12\nmember z i @0\nmember a A2_i @4\n");
+  const std::string subs = dir.file("s.txt", "__offsetof(S, a[1])\n__offsetof(S, a[-1])\n"
+                                             "__offsetof(S, a[-2])\n");
+  EXPECT_EQ(capture(cxxparse() + " --tsv --fixture " + fix + " < " + subs).text,
+            "unsigned int\tci\t8\t\nunsigned int\tci\t0\t\n-\t-\t-\t3396()\n");
+}
