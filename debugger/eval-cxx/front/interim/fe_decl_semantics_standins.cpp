@@ -1,8 +1,7 @@
-// Least stand-ins until the specifier check and the declaring operations of "C++ front end:
+// Least stand-ins until the declaring operations of "C++ front end:
 // expression nodes, type nodes, layout and operand descriptors" and "C++ front end: checking,
-// folding and evaluating expressions" are built: the specifiers give their built-in or named
-// type with its qualifiers, a declarator chain gives the type it spells (no declaration is
-// entered, no message given), and a declaration item records what it declared.
+// folding and evaluating expressions" are built: a declarator chain gives the type it spells (no
+// declaration is entered, no message given), and a declaration item records what it declared.
 #include "fe/fe_decl.h"
 #include "fe/fe_decl_spec.h"
 #include "fe/fe_declarator.h"
@@ -14,24 +13,6 @@
 #include <cstdint>
 
 namespace orx::fe {
-
-FeType *feCheckDeclSpecifiers(FeDeclSpec *record, FeScope *, const FeSrcPos &) {
-  if (!record)
-    return nullptr;
-  if (record->flags & kFeSpecChecked)
-    return record->type;
-  FeType *t = record->type;
-  if (!t && (record->baseKeyword || record->sizeKeyword || record->signKeyword))
-    t = feBuiltinTypeForSpecifiers(record->baseKeyword,
-                                   record->sizeKeyword == 62 ? 0 : record->sizeKeyword,
-                                   record->signKeyword);
-  if (t && (record->flags & (kFeSpecConst | kFeSpecVolatile | kFeSpecUnaligned)))
-    t = FeType::qualifiedVariant(record->flags & kFeSpecConst, record->flags & kFeSpecVolatile, t,
-                                 record->typedefDecl, record->flags & kFeSpecUnaligned);
-  record->type = t;
-  record->flags |= kFeSpecChecked;
-  return t;
-}
 
 namespace {
 
