@@ -1004,3 +1004,24 @@ TEST(CxxparseSizeof, RefusalsAndOffsets) {
   EXPECT_EQ(capture(cxxparse() + " --tsv --fixture " + fix + " < " + subs).text,
             "unsigned int\tci\t8\t\nunsigned int\tci\t0\t\n-\t-\t-\t3396()\n");
 }
+
+// The declarator parts of a type-id report what their operator forbids and go on repaired: a
+// pointer to the referent, one element, `int` for the element.
+TEST(CxxparseSizeof, DeclaratorPartsRepairWhatTheyReport) {
+  TempDir dir;
+  const std::string in = dir.file("d.txt", "sizeof(int&*)\nsizeof(int[0])\nsizeof(int[3][])\n"
+                                           "sizeof(void[2])\nsizeof(int[-1])\n"
+                                           "sizeof(int[2u-3u])\nsizeof(int(*)[2][3])\n");
+  const std::vector<std::string> lines = splitLines(capture(cxxparse() + " --tsv < " + in).text);
+  ASSERT_EQ(lines.size(), 7u);
+  const char *want[][2] = {
+      {"4", "3067("},  {"4", "3038()"}, {"4", "3035(int[])"}, {"8", "3076(void)"}, {"4", "3038()"},
+      {"4", "3759()"}, {"4", ""}};
+  for (size_t n = 0; n < lines.size(); ++n) {
+    const std::vector<std::string> c = columns(lines[n]);
+    ASSERT_EQ(c.size(), 4u) << lines[n];
+    EXPECT_EQ(c[2], want[n][0]) << lines[n];
+    EXPECT_EQ(c[3].substr(0, std::string(want[n][1]).size()), want[n][1]) << lines[n];
+  }
+  EXPECT_EQ(columns(lines[0]).at(3).find("int&"), columns(lines[0]).at(3).size() - 5);
+}
