@@ -1025,3 +1025,52 @@ TEST(CxxparseSizeof, DeclaratorPartsRepairWhatTheyReport) {
   }
   EXPECT_EQ(columns(lines[0]).at(3).find("int&"), columns(lines[0]).at(3).size() - 5);
 }
+
+// The declarator oracle: the type of every name a `decl:` line declares is the one clang gives
+// the same declaration (blanks removed; parameters adjusted as clang adjusts them).
+TEST(CxxparseDecl, DeclaratorTypesAreClangs) {
+  const std::vector<std::string> decls = splitLines(readFile(tools() + "/tests/decls.txt"));
+  ASSERT_FALSE(decls.empty());
+  TempDir dir;
+  std::string in;
+  for (const std::string &d : decls)
+    in += "decl: " + d + "\n";
+  const std::string fix = dir.file("s.fix", "class S size 4\nmember x i @0\n");
+  const std::vector<std::string> ours = splitLines(
+      capture(cxxparse() + " --tsv --fixture " + fix + " < " + dir.file("d.txt", in)).text);
+  ASSERT_EQ(ours.size(), decls.size());
+  const Output theirs =
+      capture("/usr/bin/python3 " + tools() + "/clang_decls.py " +
+              dir.file("pre.txt", "struct S { int x; };\n") + " " + tools() + "/tests/decls.txt");
+  ASSERT_EQ(theirs.status, 0);
+  const std::vector<std::string> clang = splitLines(theirs.text);
+  ASSERT_EQ(clang.size(), decls.size());
+  for (size_t n = 0; n < decls.size(); ++n) {
+    std::vector<std::string> want = columns(clang[n]), got = columns(ours[n]);
+    ASSERT_NE(want.at(1), "REFUSED") << decls[n];
+    want.erase(want.begin());
+    // Ours: name, storage class, type for each name, then the messages.
+    ASSERT_EQ(got.size(), want.size() / 2 * 3 + 1) << ours[n];
+    EXPECT_EQ(got.back(), "") << decls[n];
+    for (size_t k = 0; k < want.size() / 2; ++k) {
+      EXPECT_EQ(got[3 * k], want[2 * k]) << decls[n];
+      EXPECT_EQ(noBlanks(got[3 * k + 2]), noBlanks(want[2 * k + 1])) << decls[n];
+    }
+  }
+}
+
+// What the specifier check and the declarator parts report on `decl:` lines, and what they leave.
+TEST(CxxparseDecl, ReportsAndRepairs) {
+  TempDir dir;
+  const std::string in =
+      dir.file("d.txt", "decl: long char lc;\ndecl: unsigned double ud;\n"
+                        "decl: typedef static int T;\ndecl: int &*p;\ndecl: int f()[3];\n"
+                        "decl: static s1, *s2;\ndecl: int a[0];\n");
+  EXPECT_EQ(capture(cxxparse() + " --tsv < " + in).text, "lc\t-\tchar\t3025(long,char)\n"
+                                                         "ud\t-\tdouble\t3025(unsigned,double)\n"
+                                                         "T\ttypedef\tint\t3025(static,typedef)\n"
+                                                         "p\t-\tint*\t3067(,int&)\n"
+                                                         "f\t-\t-\t3075(int[3])\n"
+                                                         "s1\tstatic\tint\ts2\tstatic\tint*\t\n"
+                                                         "a\t-\tint[1]\t3038()\n");
+}
