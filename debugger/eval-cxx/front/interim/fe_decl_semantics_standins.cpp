@@ -1,6 +1,6 @@
 // Least stand-ins until the declaring operations of "C++ front end:
 // expression nodes, type nodes, layout and operand descriptors" and "C++ front end: checking,
-// folding and evaluating expressions" are built: the name and bit-field parts hand the type on (no
+// folding and evaluating expressions" are built: the name part hands the type on (no
 // declaration is entered), and a declaration item records what it declared.
 #include "fe/fe_decl.h"
 #include "fe/fe_decl_spec.h"
@@ -15,8 +15,6 @@
 namespace orx::fe {
 
 FeType *FeNamePart::apply(FeType *type, const FeDecl *) { return type; }
-
-FeType *FeBitFieldPart::apply(FeType *type, const FeDecl *) { return type; }
 
 void FeDeclItem::declare() {
   if (!specifiers || !declarator)
