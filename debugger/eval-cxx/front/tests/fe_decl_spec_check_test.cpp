@@ -23,6 +23,11 @@ protected:
     feBuiltinTypeCacheClear();
   }
   FeType *check() { return feCheckDeclSpecifiers(rec, nullptr, here); }
+  // A fresh record (clearing one would clear its count too).
+  void reset() {
+    feReleaseDeclSpec(&rec);
+    feEnsureDeclSpec(&rec);
+  }
 
   testing::ScopedIdentTables tables;
   RecordingDiagnostics diags;
@@ -47,7 +52,7 @@ TEST_F(DeclSpecCheckTest, WordsGiveTheirBuiltinType) {
       {0, 63, 0, 54, "signed char", false, {}, nullptr, nullptr},
   };
   for (const auto &c : cases) {
-    rec->clear();
+    reset();
     diags.clear();
     rec->storageClass = c.storage, rec->signKeyword = c.sign, rec->sizeKeyword = c.size;
     rec->baseKeyword = c.base;
@@ -84,7 +89,7 @@ TEST_F(DeclSpecCheckTest, QualifiersAndSeg16) {
   rec->flags = kFeSpecConst | kFeSpecVolatile;
   rec->baseKeyword = 54;
   EXPECT_EQ(std::string(check()->declText()), "const volatile char");
-  rec->clear();
+  reset();
   rec->flags = kFeSpecSeg16Bit13;
   rec->baseKeyword = 57;
   check();
@@ -92,7 +97,7 @@ TEST_F(DeclSpecCheckTest, QualifiersAndSeg16) {
   EXPECT_EQ(diags.insert(0, 0), "_Seg16");
   EXPECT_EQ(diags.insert(0, 1), "int");
   diags.clear();
-  rec->clear();
+  reset();
   rec->flags = kFeSpecSeg16Bit13;
   rec->type = FeType::pointerTo(feBuiltinType('c'), nullptr);
   FeType *t = check();
