@@ -4,6 +4,8 @@
 #include "fe_recording_steps.h"
 #include "paren_text.h"
 
+#include "fe/fe_decl_spec.h"
+#include "fe/fe_declarator.h"
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_expr.h"
 #include "fe/fe_fold.h"
@@ -41,7 +43,9 @@ void usage(FILE *out) {
                     "  the messages as number(insert,...), separated by tabs;\n"
                     "  --switch N turns message switch N (0-63) on; --steps adds a tab and\n"
                     "  the evaluation steps of the checked root for its value; --checked\n"
-                    "  prints the tree after the checks and rewrites, a tab and its type\n");
+                    "  prints the tree after the checks and rewrites, a tab and its type;\n"
+                    "  with --tsv a line \"decl: DECLARATION\" prints each declared name,\n"
+                    "  its storage class and its type, separated by tabs, then the messages\n");
 }
 
 bool gFailed = false;
@@ -79,6 +83,43 @@ void printDiagnostic(const orx::fe::FeDiagnostic &d) {
 }
 
 std::string typeText(orx::fe::FeType *t) { return t ? t->declText() : "-"; }
+
+constexpr const char *kDeclPrefix = "decl:";
+
+// The storage class a declaration's specifiers give, as its keyword.
+std::string storageText(const orx::fe::FeDeclSpec *spec) {
+  if (!spec)
+    return "-";
+  if (spec->flags & orx::fe::kFeSpecTypedef)
+    return "typedef";
+  return spec->storageClass ? orx::fe::feKindSpelling(spec->storageClass) : "-";
+}
+
+// A simple declaration at the current token, declared: name, storage class and type of each
+// declarator, then the messages.
+std::string declarationText() {
+  orx::fe::FeDeclSpec *spec = nullptr;
+  orx::fe::FeDeclItem *item = orx::fe::feParseSimpleDeclaration(&spec, false, 0, false);
+  std::string out;
+  if (!item) {
+    orx::fe::feFlushPendingMessage();
+    out = "-\t-\t-";
+  } else {
+    if (item->declarator)
+      item->declare();
+    for (const auto &d : item->declaredList) {
+      if (!out.empty())
+        out += '\t';
+      out += std::string(d.name ? d.name->text : "-") + '\t' + storageText(item->specifiers) +
+             '\t' + typeText(d.type);
+    }
+    if (out.empty())
+      out = "-\t" + storageText(item->specifiers) + "\t-";
+    orx::fe::feRelease(item);
+  }
+  orx::fe::feReleaseDeclSpec(&spec);
+  return out + '\t' + gCollected;
+}
 
 // The tab-separated answer of --tsv for a checked root: type, flags, value and messages.
 std::string tsvText(const orx::fe::FeExpr *e, bool checked) {
@@ -201,6 +242,9 @@ int run(int argc, char **argv) {
   std::string line;
   while (std::getline(std::cin, line)) {
     gCollected.clear();
+    const bool declaration = gCollect && line.rfind(kDeclPrefix, 0) == 0;
+    if (declaration)
+      line.erase(0, std::strlen(kDeclPrefix));
     orx::pp::ppPrimeTokenizer();
     orx::pp::ppInsertText("\n");
     orx::pp::ppInsertText(line.c_str());
@@ -209,8 +253,11 @@ int run(int argc, char **argv) {
     context.inConditional = false;
     orx::fe::feCancelPendingMessage();
     orx::fe::FeExpr *root = nullptr;
-    orx::fe::feStoreExpr(root, orx::fe::feParseExpression(0));
-    if (!root) {
+    if (!declaration)
+      orx::fe::feStoreExpr(root, orx::fe::feParseExpression(0));
+    if (declaration) {
+      std::printf("%s\n", declarationText().c_str());
+    } else if (!root) {
       orx::fe::feFlushPendingMessage();
       if (gCollect)
         std::printf("-\t-\t-\t%s\n", gCollected.c_str());

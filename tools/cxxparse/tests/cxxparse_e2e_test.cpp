@@ -937,3 +937,169 @@ TEST(CxxparseSteps, ConversionsToBasesMoveThePointer) {
                     "Pre*\t-\t-\t\taddr derp load p4\n"
                     "D*\t-\t-\t\taddr s object s const -4 padd\n");
 }
+
+// `sizeof` over built-in types, arrays, pointers, a fixture structure and expressions: each value
+// in the third column of --tsv makes clang's static check of the same `sizeof` compile (the
+// target's wide character has two bytes).
+TEST(CxxparseSizeof, ValuesAreClangs) {
+  const std::vector<std::string> exprs = {"sizeof \"abc\"",
+                                          "sizeof(int[3][5])",
+                                          "sizeof(char)",
+                                          "sizeof(unsigned char)",
+                                          "sizeof(short)",
+                                          "sizeof(unsigned short)",
+                                          "sizeof(int)",
+                                          "sizeof(unsigned)",
+                                          "sizeof(long)",
+                                          "sizeof(unsigned long)",
+                                          "sizeof(long long)",
+                                          "sizeof(float)",
+                                          "sizeof(double)",
+                                          "sizeof(wchar_t)",
+                                          "sizeof(char *)",
+                                          "sizeof(int (*)[7])",
+                                          "sizeof(double[2][3][4])",
+                                          "sizeof(const volatile short[9])",
+                                          "sizeof(int &)",
+                                          "sizeof(char &)",
+                                          "sizeof(Bar)",
+                                          "sizeof(Bar[3])",
+                                          "sizeof(*q + 1)",
+                                          "sizeof arr",
+                                          "sizeof *p",
+                                          "sizeof arr[1]",
+                                          "sizeof(g * 2)",
+                                          "sizeof(a + 1.0f)",
+                                          "sizeof &arr",
+                                          "sizeof L\"abc\"",
+                                          "sizeof(\"\")",
+                                          "sizeof sizeof(char)",
+                                          "sizeof(pp)",
+                                          "sizeof(*pp)"};
+  TempDir dir;
+  std::string text;
+  for (const std::string &e : exprs)
+    text += e + "\n";
+  const Output ours =
+      capture(cxxparse() + " --tsv --fixture " + fixture() + " < " + dir.file("s.txt", text));
+  const std::vector<std::string> lines = splitLines(ours.text);
+  ASSERT_EQ(lines.size(), exprs.size());
+  const Output decls = capture("/usr/bin/python3 " + tools() + "/fixture_cpp.py " + fixture() +
+                               " " + dir.file("none.txt", ""));
+  ASSERT_EQ(decls.status, 0);
+  // The fixture's declarations on the first line; expression N on line N + 2.
+  std::string cpp;
+  for (const std::string &l : splitLines(decls.text))
+    if (l.rfind("//", 0) != 0)
+      cpp += l + " ";
+  cpp += "\n";
+  for (size_t n = 0; n < lines.size(); ++n) {
+    const std::vector<std::string> c = columns(lines[n]);
+    ASSERT_GE(c.size(), 3u) << exprs[n];
+    EXPECT_EQ(c[0] + "\t" + c[1], "unsigned int\tci") << exprs[n];
+    cpp +=
+        "typedef char z" + std::to_string(n) + "[(" + exprs[n] + ") == " + c[2] + " ? 1 : -1];\n";
+  }
+  const Output clang = capture("clang -std=c++98 -m32 -fshort-wchar -fsyntax-only -w " +
+                               dir.file("z.cpp", cpp) + " 2>&1");
+  std::string failing;
+  for (const std::string &line : splitLines(clang.text)) {
+    const size_t at = line.find(".cpp:");
+    if (at != std::string::npos && line.find("error") != std::string::npos)
+      failing += line + "\n";
+  }
+  EXPECT_EQ(failing, "");
+  EXPECT_EQ(clang.status, 0) << clang.text;
+}
+
+// The refusals of `sizeof`, `offsetof` and the increments, with their inserts.
+TEST(CxxparseSizeof, RefusalsAndOffsets) {
+  TempDir dir;
+  const std::string in = dir.file("r.txt", "__offsetof(int, x)\nx++\n++x\nsizeof(void)\n"
+                                           "__offsetof(Foo, n)\n__offsetof(Foo, t.k)\n");
+  const std::vector<std::string> lines =
+      splitLines(capture(cxxparse() + " --tsv --fixture " + fixture() + " < " + in).text);
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(columns(lines[0]).at(3), "3087(offsetof,int)");
+  EXPECT_EQ(columns(lines[1]).at(3).substr(0, 5), "3347(");
+  EXPECT_EQ(columns(lines[2]).at(3).substr(0, 5), "3347(");
+  EXPECT_EQ(columns(lines[3]).at(3), "3106(void,sizeof)");
+  EXPECT_EQ(lines[4], "unsigned int\tci\t4\t");
+  EXPECT_EQ(lines[5], "unsigned int\tci\t8\t");
+  // Subscripts step by the element; an offset before the object is refused.
+  const std::string fix = dir.file("s.fix", "class S size 12\nmember z i @0\nmember a A2_i @4\n");
+  const std::string subs = dir.file("s.txt", "__offsetof(S, a[1])\n__offsetof(S, a[-1])\n"
+                                             "__offsetof(S, a[-2])\n");
+  EXPECT_EQ(capture(cxxparse() + " --tsv --fixture " + fix + " < " + subs).text,
+            "unsigned int\tci\t8\t\nunsigned int\tci\t0\t\n-\t-\t-\t3396()\n");
+}
+
+// The declarator parts of a type-id report what their operator forbids and go on repaired: a
+// pointer to the referent, one element, `int` for the element.
+TEST(CxxparseSizeof, DeclaratorPartsRepairWhatTheyReport) {
+  TempDir dir;
+  const std::string in = dir.file("d.txt", "sizeof(int&*)\nsizeof(int[0])\nsizeof(int[3][])\n"
+                                           "sizeof(void[2])\nsizeof(int[-1])\n"
+                                           "sizeof(int[2u-3u])\nsizeof(int(*)[2][3])\n");
+  const std::vector<std::string> lines = splitLines(capture(cxxparse() + " --tsv < " + in).text);
+  ASSERT_EQ(lines.size(), 7u);
+  const char *want[][2] = {
+      {"4", "3067("},  {"4", "3038()"}, {"4", "3035(int[])"}, {"8", "3076(void)"}, {"4", "3038()"},
+      {"4", "3759()"}, {"4", ""}};
+  for (size_t n = 0; n < lines.size(); ++n) {
+    const std::vector<std::string> c = columns(lines[n]);
+    ASSERT_EQ(c.size(), 4u) << lines[n];
+    EXPECT_EQ(c[2], want[n][0]) << lines[n];
+    EXPECT_EQ(c[3].substr(0, std::string(want[n][1]).size()), want[n][1]) << lines[n];
+  }
+  EXPECT_EQ(columns(lines[0]).at(3).find("int&"), columns(lines[0]).at(3).size() - 5);
+}
+
+// The declarator oracle: the type of every name a `decl:` line declares is the one clang gives
+// the same declaration (blanks removed; parameters adjusted as clang adjusts them).
+TEST(CxxparseDecl, DeclaratorTypesAreClangs) {
+  const std::vector<std::string> decls = splitLines(readFile(tools() + "/tests/decls.txt"));
+  ASSERT_FALSE(decls.empty());
+  TempDir dir;
+  std::string in;
+  for (const std::string &d : decls)
+    in += "decl: " + d + "\n";
+  const std::string fix = dir.file("s.fix", "class S size 4\nmember x i @0\n");
+  const std::vector<std::string> ours = splitLines(
+      capture(cxxparse() + " --tsv --fixture " + fix + " < " + dir.file("d.txt", in)).text);
+  ASSERT_EQ(ours.size(), decls.size());
+  const Output theirs =
+      capture("/usr/bin/python3 " + tools() + "/clang_decls.py " +
+              dir.file("pre.txt", "struct S { int x; };\n") + " " + tools() + "/tests/decls.txt");
+  ASSERT_EQ(theirs.status, 0);
+  const std::vector<std::string> clang = splitLines(theirs.text);
+  ASSERT_EQ(clang.size(), decls.size());
+  for (size_t n = 0; n < decls.size(); ++n) {
+    std::vector<std::string> want = columns(clang[n]), got = columns(ours[n]);
+    ASSERT_NE(want.at(1), "REFUSED") << decls[n];
+    want.erase(want.begin());
+    // Ours: name, storage class, type for each name, then the messages.
+    ASSERT_EQ(got.size(), want.size() / 2 * 3 + 1) << ours[n];
+    EXPECT_EQ(got.back(), "") << decls[n];
+    for (size_t k = 0; k < want.size() / 2; ++k) {
+      EXPECT_EQ(got[3 * k], want[2 * k]) << decls[n];
+      EXPECT_EQ(noBlanks(got[3 * k + 2]), noBlanks(want[2 * k + 1])) << decls[n];
+    }
+  }
+}
+
+// What the specifier check and the declarator parts report on `decl:` lines, and what they leave.
+TEST(CxxparseDecl, ReportsAndRepairs) {
+  TempDir dir;
+  const std::string in =
+      dir.file("d.txt", "decl: long char lc;\ndecl: unsigned double ud;\n"
+                        "decl: typedef static int T;\ndecl: int &*p;\ndecl: int f()[3];\n"
+                        "decl: static s1, *s2;\ndecl: int a[0];\n");
+  EXPECT_EQ(capture(cxxparse() + " --tsv < " + in).text, "lc\t-\tchar\t3025(long,char)\n"
+                                                         "ud\t-\tdouble\t3025(unsigned,double)\n"
+                                                         "T\ttypedef\tint\t3025(static,typedef)\n"
+                                                         "p\t-\tint*\t3067(,int&)\n"
+                                                         "f\t-\t-\t3075(int[3])\n"
+                                                         "s1\tstatic\tint\ts2\tstatic\tint*\t\n"
+                                                         "a\t-\tint[1]\t3038()\n");
+}

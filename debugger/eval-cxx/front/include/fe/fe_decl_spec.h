@@ -221,5 +221,9 @@ bool &feLongLongAllowed();
 // The type the checked specifiers give (the built-in type of the keywords, a named type, with
 // the qualifiers), also stored in RECORD's type; null when they give none.
 FeType *feCheckDeclSpecifiers(FeDeclSpec *record, FeScope *scope, const FeSrcPos &position);
+// Whether the typedef name DECL stops being the naming declaration of a type used in SCOPE.
+bool feDropTypedefName(const FeDecl *decl, FeScope *scope);
+// Set by the specifier check: no type word was given, the type is the implied `int`.
+constexpr uint32_t kFeSpecImpliedType = 1u << 12;
 
 } // namespace orx::fe

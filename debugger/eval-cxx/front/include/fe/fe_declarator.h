@@ -231,6 +231,10 @@ public:
 };
 
 // A declaration statement: specifiers and init-declarators. The last item made, or null.
+// The identifier of an unnamed parameter of a function definition: three underscores and its
+// number.
+FeIdent *feParamSlotIdent(uint32_t number);
+
 FeDeclItem *feParseSimpleDeclaration(FeDeclSpec **record, bool skipDeclarators, uint8_t objectModel,
                                      bool inlineOnly);
 

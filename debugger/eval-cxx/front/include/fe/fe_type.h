@@ -203,6 +203,14 @@ public:
                                               FeClassType *cls, const FeDecl *classTypedef);
   // Always a new array type of unknown bound.
   static FeArrayType *arrayOf(FeType *element, const FeDecl *elementTypedef = nullptr);
+  // Adds the qualifiers QUALS (kind-word bits of const, volatile, __unaligned) to *TYPE, keeping
+  // those it has; an array's elements are qualified. *NAMINGDECL follows the type.
+  static void applyQualifiers(FeType **type, const FeDecl **namingDecl, uint32_t quals);
+  // Reports 3675 at POSITION (once per array level) and replaces the const and volatile
+  // qualification of *TYPE by that of QUALS.
+  static void applyQualifiersAt(FeType **type, uint32_t quals, const FeSrcPos &position);
+  // The _Seg16 variant of a pointer type, qualified as POINTER is.
+  static FeType *seg16Variant(FeType *pointer);
   // The scope the type belongs to; also the context of its cached text.
   virtual FeScope *enclosingScope() const { return nullptr; }
   // Whether the type is built from another type.

@@ -1,0 +1,175 @@
+// The walk of a declarator chain: each part derives the next type from the type built so far
+// (pointer, reference, member pointer, array, function), reports what its operator forbids,
+// repairs it and hands the new type inward.
+#include "fe/fe_decl.h"
+#include "fe/fe_decl_spec.h"
+#include "fe/fe_declarator.h"
+#include "fe/fe_diagnostics.h"
+#include "fe/fe_expr.h"
+#include "fe/fe_message_text.h"
+#include "fe/fe_token.h"
+#include "fe/fe_type.h"
+#include "fe/fe_type_print.h"
+
+#include <cstdint>
+#include <string>
+
+namespace orx::fe {
+
+namespace {
+
+constexpr uint32_t kReported = 0x40; // a part reports at most one diagnostic of its own
+
+FeType *qualify(FeType *t, uint32_t partFlags) {
+  if (partFlags & (kFePartConst | kFePartVolatile | kFePartUnaligned))
+    return FeType::qualifiedVariant(partFlags & kFePartConst, partFlags & kFePartVolatile, t,
+                                    nullptr, partFlags & kFePartUnaligned);
+  return t;
+}
+
+FeType *applyInner(FeAbstract *inner, FeType *t) {
+  return t && inner ? inner->apply(t, nullptr) : t;
+}
+
+void report(FeAbstract &part, int number, const char *a = nullptr, const char *b = nullptr) {
+  if (part.flags & kReported)
+    return;
+  part.flags |= kReported;
+  feReportAt(number, part.position, a, b);
+}
+
+std::string textOf(FeType *t) { return t ? t->declText() : ""; }
+
+// No type specifier was written: the part goes on with `int`.
+FeType *orInt(FeAbstract &part, FeType *type) {
+  if (type)
+    return type;
+  report(part, 3051);
+  return feBuiltinType('i');
+}
+
+FeType *referenced(FeType *t) { return static_cast<FeDerivedType *>(t->unqualified())->base; }
+
+} // namespace
+
+FeType *FePointerPart::apply(FeType *type, const FeDecl *typedefDecl) {
+  type = orInt(*this, type);
+  if (type->unqualified()->isReference()) {
+    const std::string text = textOf(type);
+    report(*this, 3067, feMessageText(3133), text.c_str());
+    type = referenced(type), typedefDecl = nullptr;
+  }
+  return applyInner(inner, qualify(FeType::pointerTo(type, typedefDecl), flags));
+}
+
+FeType *FeReferencePart::apply(FeType *type, const FeDecl *typedefDecl) {
+  type = orInt(*this, type);
+  FeType *plain = type->unqualified();
+  if (plain->isReference() || plain->isVoid()) {
+    const std::string text = textOf(type);
+    report(*this, 3067, feMessageText(3072), text.c_str());
+    type = plain->isReference() ? referenced(type) : feBuiltinType('i');
+    typedefDecl = nullptr;
+  }
+  return applyInner(inner, FeType::referenceTo(type, typedefDecl));
+}
+
+FeType *FeMemberPointerPart::apply(FeType *type, const FeDecl *typedefDecl) {
+  type = orInt(*this, type);
+  FeClassType *cls =
+      classDecl && classDecl->type ? classDecl->type->unqualified()->asClass() : nullptr;
+  if (!cls)
+    return nullptr;
+  if (type->unqualified()->isReference()) {
+    const std::string text = textOf(type);
+    report(*this, 3067, feMessageText(3070), text.c_str());
+    type = referenced(type), typedefDecl = nullptr;
+  }
+  if (type->unqualified()->isVoid())
+    return nullptr;
+  return applyInner(inner,
+                    qualify(FeType::memberPointerTo(type, typedefDecl, cls, nullptr), flags));
+}
+
+FeType *FeArrayPart::apply(FeType *type, const FeDecl *typedefDecl) {
+  type = orInt(*this, type);
+  FeType *plain = type->unqualified();
+  if (plain->isVoid() || plain->isReference() || plain->isFunction()) {
+    const std::string text = textOf(type);
+    report(*this, 3076, text.c_str());
+    type = plain->isReference() ? referenced(type) : feBuiltinType('i');
+    typedefDecl = nullptr;
+    plain = type->unqualified();
+  }
+  if (plain->isArray()) {
+    auto *element = static_cast<FeArrayType *>(plain);
+    // Only the outermost bound of an array may be left out.
+    if (!element->boundExpr && element->bound < 0) {
+      const std::string text = textOf(type);
+      report(*this, 3035, text.c_str());
+      return nullptr;
+    }
+    if (!element->boundExpr && element->bound == 0) {
+      report(*this, 3038);
+      return nullptr;
+    }
+  }
+  FeArrayType *a = FeType::arrayOf(type, typedefDecl);
+  if (bound && (bound->flags & kFeExprConstant) && bound->type) {
+    int64_t v = bound->integerValue();
+    FeType *bt = bound->type->unqualified();
+    // The value as a signed number of its own width.
+    if (bt->size() == 4)
+      v = static_cast<int32_t>(v);
+    const bool unsignedType =
+        bt->isUnsignedType() || (bt->isEnum() && !(bt->kindWord & kFeKindSigned));
+    if (v < 0 && unsignedType) {
+      report(*this, 3759);
+      v = 1;
+    } else if (v <= 0) {
+      report(*this, 3038);
+      v = 1;
+    } else if (v > INT32_MAX) {
+      report(*this, 3038);
+      v = 1;
+    }
+    a->bound = static_cast<int32_t>(v);
+  } else if (bound) {
+    // A bound known only at run time (a new-expression's, a template parameter's).
+    feStoreCounted(a->boundExpr, bound);
+  }
+  return applyInner(inner, a);
+}
+
+FeType *FeFunctionPart::apply(FeType *type, const FeDecl *typedefDecl) {
+  type = orInt(*this, type);
+  FeType *plain = type->unqualified();
+  if (plain->isFunction() || plain->isArray()) {
+    const std::string text = textOf(type);
+    report(*this, 3075, text.c_str());
+    return nullptr;
+  }
+  FeFunctionType *f = feNewFunctionType(type, typedefDecl);
+  for (FeDeclarator *d : params) {
+    FeType *p = d->type();
+    if (!p || p->isVoid())
+      return nullptr;
+    // Parameters of array and function types are pointers.
+    if (p->isArray())
+      p = FeType::pointerTo(p->arrayElement(), nullptr);
+    else if (p->isFunction())
+      p = FeType::pointerTo(p, nullptr);
+    f->params.push_back(
+        FeParamEntry{p, d->specifiers ? d->specifiers->typedefDecl : nullptr, d->defaultText});
+    FeParamWithDefault &given = f->params.back().defaultArgument;
+    given.setExpression(d->defaultArgument);
+    if (d->savedTokens)
+      given.setSavedTokens(feCloneTokenChain(d->savedTokens), d->parseScope, d->outerScope);
+  }
+  f->varargs = flags & kFePartEllipsis;
+  f->qualifiers = static_cast<uint8_t>((flags & kFePartConst ? kFeQualConst : 0) |
+                                       (flags & kFePartVolatile ? kFeQualVolatile : 0));
+  return applyInner(inner, f);
+}
+
+} // namespace orx::fe
