@@ -70,6 +70,8 @@ struct State {
   std::unordered_map<uint16_t, const MonitorNode *> rootsByMonitor;
   // Node lines of a script, merged in order.
   std::vector<MonitorNode> newNodes;
+  // Scripted storage lines by view and line number.
+  std::map<std::pair<uint16_t, int32_t>, StorageLine> storageLines;
   // The worker thread.
   bool workerStarted = false;
   DWORD workerThread = 0;
@@ -353,6 +355,24 @@ bool parseLineLocked(State &s, const std::string &raw, std::string &error) {
     s.newNodes.push_back(std::move(node));
     return true;
   }
+  if (verb == "stgline") {
+    Answer fields;
+    for (at = line.find_first_not_of(" \t", at); at != std::string::npos && at < line.size();
+         at = line.find_first_not_of(" \t", at)) {
+      Value value;
+      if (!parseValue(line, at, value, error))
+        return false;
+      fields.push_back(std::move(value));
+    }
+    if (fields.size() != 5 || fields[0].isText) {
+      error = "stgline needs ID LINE ADDRESS1 ADDRESS2 CONTENTS1 CONTENTS2: " + line;
+      return false;
+    }
+    const auto id = static_cast<uint16_t>(std::strtoul(name.c_str(), nullptr, 0));
+    StorageLine &texts = s.storageLines[{id, static_cast<int32_t>(fields[0].number)}];
+    texts = {{fields[1].text, fields[2].text}, {fields[3].text, fields[4].text}};
+    return true;
+  }
   if (verb == "conduit") {
     std::ifstream in(name);
     if (!in) {
@@ -377,6 +397,16 @@ bool parseLineLocked(State &s, const std::string &raw, std::string &error) {
 bool recording() { return recordingCalls.load(std::memory_order_relaxed); }
 
 Conduit &conduitLocked() { return state().conduit; }
+
+bool storageLineText(uint16_t id, int32_t line, bool contents, uint32_t kind, std::string &text) {
+  auto &s = state();
+  std::lock_guard lock(s.mutex);
+  const auto found = s.storageLines.find({id, line});
+  if (found == s.storageLines.end() || kind < 1 || kind > 2)
+    return false;
+  text = (contents ? found->second.contents : found->second.address)[kind - 1];
+  return true;
+}
 
 const MonitorNode *findMonitorNode(const void *handle) {
   auto &s = state();
@@ -557,6 +587,7 @@ void reset() {
   s.monitorNodes.clear();
   s.nodesByHandle.clear();
   s.rootsByMonitor.clear();
+  s.storageLines.clear();
 }
 
 bool loadScript(std::string_view text, std::string *error) {
@@ -587,6 +618,8 @@ bool loadScript(std::string_view text, std::string *error) {
       s.onceAnswers[name].push_back(answer);
   if (scratch.conduit.active)
     s.conduit = std::move(scratch.conduit);
+  for (auto &[key, texts] : scratch.storageLines)
+    s.storageLines[key] = std::move(texts);
   for (detail::MonitorNode &node : scratch.newNodes) {
     auto [held, fresh] = s.monitorNodes.try_emplace(node.id);
     std::vector<uint32_t> children = std::move(held->second.children);
