@@ -5,6 +5,7 @@
 // or rebuilds on the view's change flags.
 #pragma once
 
+#include "cnr_edit_handler.hpp"
 #include "list_container_base.hpp"
 #include "storage_layout.hpp"
 #include "storage_tk.hpp"
@@ -95,6 +96,31 @@ public:
   const std::optional<StorageContext> &savedContext() const { return savedContext_; }
   bool isReady() const { return ready_; }
 
+  // ---- Editing and navigation ----
+  // A text committed in COLUMN of ROW: an address cell moves the view, a
+  // contents cell writes the storage; true when done.
+  bool commitText(IContainerObject *row, IContainerColumn *column, const std::string &text);
+  bool updateStorage(IContainerObject *row, const std::string &text, uint32_t columnIndex);
+  // Commands of the pop-up menus on the cursored row.
+  void editCell();
+  void showCellAddress();
+  // The pop-up menu over COLUMN (0: none, and a beep while a request is
+  // outstanding); COLUMN is the one the menu's commands act on.
+  unsigned long popupMenuFor(IContainerColumn *column);
+  // Enter on ROW: the key edits the address cell, a double click the cell
+  // under POINTER.
+  void enterRow(IContainerObject *row, bool doubleClick, long pointerX);
+  void noteEditCell(IContainerObject *row, IContainerColumn *column) {
+    editRow_ = row;
+    editColumn_ = column;
+  }
+  IContainerColumn *popupColumn() const { return popupColumn_; }
+  CnrEditHandler &editor() const;
+  // The address a style 1 cell shows: its byte pairs in reverse order.
+  static std::string followedAddress(uint8_t style, const std::string &cell);
+
+  static constexpr unsigned long editMenu = 7600, followMenu = 7610;
+
   // The style names and address headings, loaded once for the program.
   static const std::string &styleName(uint8_t style);
 
@@ -130,4 +156,7 @@ private:
   bool positioning_ = false;
   std::vector<std::unique_ptr<StorageColumn>> columns_;
   std::unique_ptr<Handlers> handlers_;
+  std::unique_ptr<CnrEditHandler> editor_;
+  IContainerObject *editRow_ = nullptr;
+  IContainerColumn *editColumn_ = nullptr, *popupColumn_ = nullptr;
 };

@@ -7,9 +7,11 @@
 #include "error_reporting.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/window_settings.hpp"
+#include "storage_cnr_edit_handler.hpp"
 
 #include <icnrhdr.hpp>
 #include <ifont.hpp>
+#include <windows.h>
 
 #include <algorithm>
 #include <array>
@@ -61,6 +63,26 @@ private:
     bool deltaReached(ICnrDeltaEvent &event) override {
       return container_.onDelta(event.isAtTop());
     }
+    bool enter(ICnrEvent &event) override {
+      const bool fromClick = doubleClick_;
+      doubleClick_ = false;
+      container_.enterRow(event.object(), fromClick, pointerX_);
+      return true;
+    }
+
+  public:
+    bool dispatchHandlerEvent(IEvent &event) override {
+      if (event.eventId() == WM_LBUTTONDBLCLK) {
+        doubleClick_ = true;
+        pointerX_ = GET_X_LPARAM(event.parameter2());
+        return false;
+      }
+      return ICnrHandler::dispatchHandlerEvent(event);
+    }
+
+  private:
+    bool doubleClick_ = false;
+    long pointerX_ = 0;
 
   private:
     StorageContainer &container_;
@@ -108,11 +130,17 @@ StorageContainer::StorageContainer(IWindow *frame, uint16_t storageId, bool opti
   readEnablement();
   requested_ = tk_.queryRange(storageId_);
   layout_ = StorageLayout::of(displayStyle_, unit_, unitsPerLine_);
+  editor_ = std::make_unique<StorageCnrEditHandler>(*this);
   handlers_->start(*this);
 }
 
+CnrEditHandler &StorageContainer::editor() const { return *editor_; }
+
 StorageContainer::~StorageContainer() {
   handlers_->stop(*this);
+  editor_.reset();
+  if (editWindow() != nullptr)
+    closeEditWindow(false);
   deleteAllObjects();
   for (auto &column : columns_)
     removeColumn(column.get());
@@ -365,4 +393,109 @@ void StorageContainer::rememberView() {
     typedExpression_ = expressionText_;
     savedContext_ = context_;
   }
+}
+
+// ---- Editing and navigation ----
+
+namespace {
+
+// A storage column shows the row text of its own index.
+uint32_t indexOf(IContainerColumn *column) {
+  return column != nullptr ? static_cast<uint32_t>(column->field()) : 0;
+}
+
+bool requestPending() {
+  return theControlObject != nullptr && theControlObject->isRequestPending();
+}
+
+} // namespace
+
+bool StorageContainer::commitText(IContainerObject *row, IContainerColumn *column,
+                                  const std::string &text) {
+  noteEditCell(row, column);
+  const uint32_t i = indexOf(column);
+  if (static_cast<int32_t>(i) < layout_.addressColumns)
+    return setExpression(text);
+  return updateStorage(row, text, i);
+}
+
+bool StorageContainer::updateStorage(IContainerObject *row, const std::string &text, uint32_t i) {
+  const StorageLineRecord *line = StorageLineRecord::ofRow(row);
+  if (line == nullptr)
+    return false;
+  const StorageLayoutKind kind = storageStyleInfo(displayStyle_).kind;
+  uint32_t count = kind == StorageLayoutKind::textOnly
+                       ? static_cast<uint32_t>(unitsPerLine_)
+                       : static_cast<uint32_t>(layout_.unitsPerColumn);
+  uint32_t textKind = 1;
+  if (static_cast<int32_t>(i) == layout_.columnCount - 1 && kind == StorageLayoutKind::grouped) {
+    // The character column.
+    textKind = 2;
+    count = static_cast<uint32_t>(unitsPerLine_);
+  }
+  const uint32_t offset =
+      textKind == 1 ? (i - static_cast<uint32_t>(layout_.addressColumns)) * count : 0;
+  const StoragePosition position{base_.text, static_cast<uint32_t>(line->lineNumber()), offset};
+  // The reply may rebuild the rows: nothing of ROW is used after the request.
+  return tk_.update(storageId_, position, text, textKind, count);
+}
+
+void StorageContainer::editCell() {
+  IContainerObject *row = cursoredObject();
+  if (row == nullptr || popupColumn_ == nullptr)
+    return;
+  noteEditCell(row, popupColumn_);
+  editor_->startEdit(row, popupColumn_);
+}
+
+std::string StorageContainer::followedAddress(uint8_t style, const std::string &cell) {
+  // The blanks that pad a short cell are the container's, not the engine's.
+  const std::string text = cell.substr(0, cell.find_last_not_of(' ') + 1);
+  if (style != 1)
+    return text;
+  const std::string reversed(text.rbegin(), text.rend());
+  std::string address;
+  for (size_t at = 0; at < reversed.size(); at += 2) {
+    const std::string piece = reversed.substr(at, 2);
+    address.append(piece.rbegin(), piece.rend());
+  }
+  return address;
+}
+
+void StorageContainer::showCellAddress() {
+  IContainerObject *row = cursoredObject();
+  const StorageLineRecord *line = StorageLineRecord::ofRow(row);
+  if (line == nullptr || popupColumn_ == nullptr)
+    return;
+  const std::string address = followedAddress(displayStyle_, line->text(indexOf(popupColumn_)));
+  setExpression(address);
+}
+
+unsigned long StorageContainer::popupMenuFor(IContainerColumn *column) {
+  if (requestPending()) {
+    beep();
+    return 0;
+  }
+  popupColumn_ = column;
+  if (column == nullptr)
+    return 0;
+  const auto i = static_cast<int32_t>(indexOf(column));
+  const bool contents = i >= layout_.addressColumns;
+  const bool follows = displayStyle_ == 8 || displayStyle_ == 14 ||
+                       (displayStyle_ == 1 && i != layout_.columnCount - 1);
+  return contents && follows ? followMenu : editMenu;
+}
+
+void StorageContainer::enterRow(IContainerObject *row, bool doubleClick, long pointerX) {
+  if (row == nullptr)
+    return;
+  IContainerColumn *column = nullptr;
+  if (doubleClick)
+    column = columnAt(pointerX);
+  else if (!columns().empty())
+    column = columns().front();
+  if (column == nullptr)
+    return;
+  noteEditCell(row, column);
+  editor_->startEdit(row, column);
 }

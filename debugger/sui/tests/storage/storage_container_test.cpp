@@ -237,4 +237,109 @@ TEST_F(StorageContainerTest, TheTopRowIsFoundJustInsideTheViewport) {
   EXPECT_EQ(cnr.bottomRow()->lineNumber(), 9);
 }
 
+// ---- Editing and navigation ----
+
+// The update sent for a cell: the base's text, the row's line, offset,
+// the new text, then count and kind.
+std::string updateSent(int line, int offset, const std::string &text, int count, int kind) {
+  return "dba_storage_update(handle=0, token=28, id=9, b=\"\", word1=" + std::to_string(line) +
+         ", word2=" + std::to_string(offset) + ", a=\"" + text +
+         "\", word3=" + std::to_string(count) + ", word4=" + std::to_string(kind) + ")";
+}
+
+TEST_F(StorageContainerTest, EditedContentsCellsWriteTheUnitsTheyShow) {
+  struct Case {
+    int style, unit, perLine;
+    size_t column;
+    int offset, count, kind;
+  };
+  const std::vector<Case> cases = {
+      {1, 1, 16, 5, 0, 16, 2},                          // the character column
+      {1, 1, 16, 3, 8, 4, 1},                           // the third group
+      {6, 3, 4, 2, 0, 1, 1},                            // the first unit after two address columns
+      {6, 3, 4, 4, 2, 1, 1},   {2, 1, 16, 1, 0, 16, 1}, // the whole line of a text-only style
+  };
+  for (const Case &c : cases) {
+    StorageContainer &cnr = open(viewScript(c.style, c.unit, c.perLine, -1, 1, 64));
+    IContainerObject *row = cnr.rows()[2];
+    ASSERT_TRUE(cnr.commitText(row, cnr.columns()[c.column], "FF"));
+    EXPECT_EQ(callCount(updateSent(1, c.offset, "FF", c.count, c.kind)), 1u)
+        << "style " << c.style << " column " << c.column << "\n"
+        << ::testing::PrintToString(tkfake::calls());
+  }
+}
+
+TEST_F(StorageContainerTest, AnEditedAddressCellMovesTheViewAroundTheTypedText) {
+  StorageContainer &cnr = open(viewScript(1, 1, 16, -1, 1, 32));
+  ASSERT_TRUE(cnr.commitText(cnr.rows()[0], cnr.columns()[0], "0x2000"));
+  EXPECT_EQ(callCount("dba_storage_set_range(handle=0, token=21, id=9, word1=" +
+                      std::to_string(static_cast<uint32_t>(cnr.requestedRange().first)) +
+                      ", word2=" + std::to_string(cnr.requestedRange().last) +
+                      ", enable1=0, enable2=0, expression=\"0x2000\", part=2, line=30"),
+            1u)
+      << ::testing::PrintToString(tkfake::calls());
+  EXPECT_EQ(callCount("dba_storage_update"), 0u);
+}
+
+TEST_F(StorageContainerTest, ARefusedWriteKeepsTheFieldOpen) {
+  StorageContainer &cnr = open(viewScript(8, 1, 4, 0, 0, 32));
+  ASSERT_TRUE(tkfake::loadScript("call dba_storage_update done=267\n"));
+  EXPECT_FALSE(cnr.commitText(cnr.rows()[0], cnr.columns()[1], "zz"));
+  control_->requestPending = 1;
+  EXPECT_FALSE(cnr.commitText(cnr.rows()[0], cnr.columns()[1], "zz"));
+  control_->requestPending = 0;
+  EXPECT_EQ(callCount("dba_storage_update"), 1u);
+}
+
+TEST_F(StorageContainerTest, FollowingACellReadsStyleOnesBytePairsBackwards) {
+  EXPECT_EQ(StorageContainer::followedAddress(1, "78563412"), "12345678");
+  EXPECT_EQ(StorageContainer::followedAddress(8, "78563412"), "78563412");
+  EXPECT_EQ(StorageContainer::followedAddress(1, "785634  "), "345678");
+  EXPECT_EQ(StorageContainer::followedAddress(1, ""), "");
+  StorageContainer &cnr = open(viewScript(1, 1, 16, 0, 0, 32));
+  cnr.rows()[0]->setFieldText(1, "78563412");
+  cnr.setCursor(cnr.rows()[0]);
+  ASSERT_EQ(cnr.popupMenuFor(cnr.columns()[1]), StorageContainer::followMenu);
+  cnr.showCellAddress();
+  EXPECT_EQ(callCount("dba_storage_set_range(handle=0, token=21, id=9"), 1u);
+  bool sent = false;
+  for (const std::string &call : tkfake::calls())
+    sent = sent || (call.rfind("dba_storage_set_range(", 0) == 0 &&
+                    call.find("expression=\"12345678\"") != std::string::npos);
+  EXPECT_TRUE(sent) << ::testing::PrintToString(tkfake::calls());
+}
+
+TEST_F(StorageContainerTest, ThePopupMenuFollowsOnlyFromContentsColumnsOfAddressStyles) {
+  struct Case {
+    int style;
+    size_t column;
+    unsigned long menu;
+  };
+  const std::vector<Case> cases = {
+      {1, 0, StorageContainer::editMenu},    {1, 1, StorageContainer::followMenu},
+      {1, 4, StorageContainer::followMenu},  {1, 5, StorageContainer::editMenu},
+      {8, 0, StorageContainer::editMenu},    {8, 2, StorageContainer::followMenu},
+      {14, 1, StorageContainer::followMenu}, {6, 1, StorageContainer::editMenu},
+      {2, 1, StorageContainer::editMenu},
+  };
+  for (const Case &c : cases) {
+    const int perLine = c.style == 1 || c.style == 2 ? 16 : 4;
+    StorageContainer &cnr = open(viewScript(c.style, 1, perLine, 0, 0, 64));
+    EXPECT_EQ(cnr.popupMenuFor(cnr.columns()[c.column]), c.menu)
+        << "style " << c.style << " column " << c.column;
+  }
+  StorageContainer &cnr = open(viewScript(1, 1, 16, 0, 0, 64));
+  control_->requestPending = 1;
+  EXPECT_EQ(cnr.popupMenuFor(cnr.columns()[1]), 0u);
+  control_->requestPending = 0;
+}
+
+TEST_F(StorageContainerTest, EnterOnARowOpensItsAddressCell) {
+  StorageContainer &cnr = open(viewScript(1, 1, 16, -1, 1, 32));
+  cnr.enterRow(cnr.rows()[1], false, 0);
+  drain();
+  EXPECT_EQ(cnr.editObject(), cnr.rows()[1]);
+  EXPECT_EQ(cnr.editColumn(), cnr.columns()[0]);
+}
+
 } // namespace
