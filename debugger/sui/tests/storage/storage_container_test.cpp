@@ -72,6 +72,8 @@ protected:
     // Storage windows 300 pixels high.
     control_->settingsManager->storageSettings(true).setWindowRect(
         IRectangle(IPoint(10, 20), IPoint(410, 320)));
+    // No completion of the session's start may end a wait of the test.
+    drain();
   }
   void TearDown() override {
     window_.reset();

@@ -100,6 +100,8 @@ TEST_F(StorageBinding, EachRequestReadsTheEnginesAnswerItsOwnWay) {
        [](StorageTK &tk) { return tk.update(9, position, "FF", 1, 4); }, true},
       {"call dba_storage_update done=256\n",
        [](StorageTK &tk) { return tk.update(9, position, "FF", 1, 4); }, false},
+      {"call dba_storage_update done=267\n",
+       [](StorageTK &tk) { return tk.update(9, position, "FF", 1, 4); }, false},
       {"call dba_storage_update done=272\n",
        [](StorageTK &tk) { return tk.update(9, position, "FF", 1, 4); }, false},
   };
