@@ -3,15 +3,11 @@
 #include "storage_tk.hpp"
 
 #include "binding_support.hpp"
-#include "context_tk.hpp"
 #include "control_object.hpp"
 #include "error_reporting.hpp"
-#include "module_part_tks.hpp"
 #include "monitor_tk.hpp"
 
 #include <orxdftk1.h>
-
-#include <vector>
 
 namespace {
 
@@ -56,18 +52,9 @@ bool StorageTK::open(const OpenRequest &request) {
       control().showPendingMessage();
     return rc == 0;
   }
-  ContextTK contexts;
-  std::vector<uint32_t> candidates;
-  contexts.resolveAmbiguousContext({at.partId, at.line, at.view, at.column}, candidates);
-  PartTK parts;
-  if (!parts.verifyPartEntries(at.partId))
-    parts.loadPartEntries(at.partId);
-  std::vector<AmbiguousChoice> choices;
-  choices.reserve(candidates.size());
-  for (uint32_t id : candidates)
-    choices.push_back({parts.entryName(id), id});
   uint32_t chosen = 0;
-  const unsigned long answer = chooseAmbiguousContext(request.owner, choices, chosen);
+  const unsigned long answer =
+      chooseContextAt(request.owner, at.partId, at.line, at.view, at.column, chosen);
   if (answer == 2)
     return false;
   if (answer != 16010) {

@@ -1,7 +1,7 @@
 // The storage binding on the fake toolkit: what each request sends and how
 // it reads the engine's answer, the ambiguous-context retry of an open,
 // the cached line texts and the fatal message of a refused call.
-#include "ambiguous_context_dialog.hpp"
+#include "ambiguous_answer.hpp"
 #include "model/model_fixture.hpp"
 #include "storage_tk.hpp"
 
@@ -171,31 +171,7 @@ TEST_F(StorageBinding, RefusedCallsAreFatalUnderTheirOwnLocation) {
   }
 }
 
-// The ambiguous answer, the contexts 77 and 78 and their names.
-const char *const kAmbiguous = "call dba_storage_open2 done=273\n"
-                               "answer dbs_context_ambiguous_info 0 77 78\n"
-                               "answer dbs_entry_verify_part_get_entrys 0 1\n"
-                               "once dbs_entry_get_name 0 \"first\"\n"
-                               "once dbs_entry_get_name 0 \"second\"\n"
-                               "answer dbs_get_help_filename 0 \"\"\n";
-
-struct DialogAnswer {
-  int answer;
-  int line;
-  int shown = 0;
-  std::vector<std::string> names;
-  static int run(const ORX_MODAL_INFO *info, void *context) {
-    auto *self = static_cast<DialogAnswer *>(context);
-    auto *dialog = dynamic_cast<AmbiguousContextDialog *>(IWindow::windowWithHandle(info->window));
-    if (dialog == nullptr)
-      return 1;
-    ++self->shown;
-    for (unsigned long i = 0; i < dialog->list().count(); ++i)
-      self->names.push_back(dialog->list().itemText(i));
-    dialog->list().select(self->line);
-    return self->answer;
-  }
-};
+const std::string kAmbiguous = ambiguousScript("dba_storage_open2");
 
 TEST_F(StorageBinding, AnAmbiguousOpenCancelledOpensNothing) {
   ASSERT_TRUE(tkfake::loadScript(kAmbiguous));
