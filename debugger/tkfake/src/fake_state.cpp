@@ -11,11 +11,11 @@
 #include <deque>
 #include <fstream>
 #include <map>
-#include <unordered_map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <unordered_map>
 
 namespace tkfake::detail {
 namespace {
@@ -269,6 +269,18 @@ bool parseValue(const std::string &line, size_t &at, Value &value, std::string &
   return true;
 }
 
+// The values from AT to the end of LINE.
+bool parseValues(const std::string &line, size_t at, Answer &values, std::string &error) {
+  for (at = line.find_first_not_of(" \t", at); at != std::string::npos && at < line.size();
+       at = line.find_first_not_of(" \t", at)) {
+    Value value;
+    if (!parseValue(line, at, value, error))
+      return false;
+    values.push_back(std::move(value));
+  }
+  return true;
+}
+
 bool parseLineLocked(State &s, const std::string &raw, std::string &error) {
   std::vector<std::string> words;
   const std::string line = raw.substr(0, raw.find_last_not_of(" \t\r") + 1);
@@ -315,13 +327,8 @@ bool parseLineLocked(State &s, const std::string &raw, std::string &error) {
   }
   if (verb == "answer" || verb == "once") {
     Answer answer;
-    for (at = line.find_first_not_of(" \t", at); at != std::string::npos && at < line.size();
-         at = line.find_first_not_of(" \t", at)) {
-      Value value;
-      if (!parseValue(line, at, value, error))
-        return false;
-      answer.push_back(std::move(value));
-    }
+    if (!parseValues(line, at, answer, error))
+      return false;
     if (verb == "once")
       s.onceAnswers[name].push_back(std::move(answer));
     else
@@ -331,13 +338,8 @@ bool parseLineLocked(State &s, const std::string &raw, std::string &error) {
   if (verb == "monnode") {
     MonitorNode node;
     Answer fields;
-    for (at = line.find_first_not_of(" \t", at); at != std::string::npos && at < line.size();
-         at = line.find_first_not_of(" \t", at)) {
-      Value value;
-      if (!parseValue(line, at, value, error))
-        return false;
-      fields.push_back(std::move(value));
-    }
+    if (!parseValues(line, at, fields, error))
+      return false;
     if (fields.size() < 7) {
       error = "monnode needs ID MONITOR PARENT KIND NAME VALUE REP: " + line;
       return false;
@@ -357,13 +359,8 @@ bool parseLineLocked(State &s, const std::string &raw, std::string &error) {
   }
   if (verb == "stgline") {
     Answer fields;
-    for (at = line.find_first_not_of(" \t", at); at != std::string::npos && at < line.size();
-         at = line.find_first_not_of(" \t", at)) {
-      Value value;
-      if (!parseValue(line, at, value, error))
-        return false;
-      fields.push_back(std::move(value));
-    }
+    if (!parseValues(line, at, fields, error))
+      return false;
     if (fields.size() != 5 || fields[0].isText) {
       error = "stgline needs ID LINE ADDRESS1 ADDRESS2 CONTENTS1 CONTENTS2: " + line;
       return false;
