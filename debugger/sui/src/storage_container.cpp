@@ -11,6 +11,7 @@
 
 #include <icnrhdr.hpp>
 #include <ifont.hpp>
+#include <ikeyboard.hpp>
 #include <windows.h>
 
 #include <algorithm>
@@ -44,14 +45,17 @@ const std::string &StorageLineRecord::text(uint32_t column) const {
 // The delta notification and the private event that sets the top row.
 class StorageContainer::Handlers {
 public:
-  explicit Handlers(StorageContainer &container) : cnr_(container), events_(container) {}
+  explicit Handlers(StorageContainer &container)
+      : cnr_(container), events_(container), keys_(container) {}
   void start(StorageContainer &container) {
+    keys_.handleEventsFor(&container);
     cnr_.handleEventsFor(&container);
     events_.handleEventsFor(&container);
   }
   void stop(StorageContainer &container) {
     events_.stopHandlingEventsFor(&container);
     cnr_.stopHandlingEventsFor(&container);
+    keys_.stopHandlingEventsFor(&container);
   }
 
 private:
@@ -102,8 +106,44 @@ private:
   private:
     StorageContainer &container_;
   };
+  // Home and End put the cursor on the top or bottom row of the view;
+  // Page Down makes the bottom row the top one and goes on to the list.
+  class Keys : public IKeyboardHandler {
+  public:
+    explicit Keys(StorageContainer &container) : container_(container) {}
+
+  protected:
+    bool virtualKeyPress(IKeyboardEvent &event) override {
+      if (event.isUpTransition())
+        return false;
+      switch (event.virtualKey()) {
+      case IVirtualKeys::home:
+        if (StorageLineRecord *top = container_.topRow())
+          container_.setCursor(top);
+        return true;
+      case IVirtualKeys::end:
+        if (StorageLineRecord *bottom = container_.bottomRow())
+          container_.setCursor(bottom);
+        return true;
+      case IVirtualKeys::pageDown:
+        if (StorageLineRecord *bottom = container_.bottomRow()) {
+          container_.setCursor(bottom);
+          container_.sendEvent(
+              topRowEvent, reinterpret_cast<unsigned long>(static_cast<IContainerObject *>(bottom)),
+              0);
+        }
+        return false;
+      default:
+        return false;
+      }
+    }
+
+  private:
+    StorageContainer &container_;
+  };
   Cnr cnr_;
   Events events_;
+  Keys keys_;
 };
 
 // ---- Construction ----

@@ -3,6 +3,7 @@
 // scrolling, the refresh of changed lines and the rebuild after a move.
 #include "capability_script.hpp"
 #include "model/model_fixture.hpp"
+#include "monitor/monitor_test_support.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/window_settings.hpp"
 #include "storage_container.hpp"
@@ -342,6 +343,20 @@ TEST_F(StorageContainerTest, EnterOnARowOpensItsAddressCell) {
   drain();
   EXPECT_EQ(cnr.editObject(), cnr.rows()[1]);
   EXPECT_EQ(cnr.editColumn(), cnr.columns()[0]);
+}
+
+TEST_F(StorageContainerTest, HomeAndEndCursorTheViewsEdgesAndPageDownMovesOnAPage) {
+  StorageContainer &cnr = open(viewScript(8, 1, 4, -40, 60, 32));
+  window_->fitRows(20);
+  cnr.scrollToObject(cnr.rows()[30]);
+  monitortest::press(cnr.handle(), VK_HOME);
+  EXPECT_EQ(StorageLineRecord::ofRow(cnr.cursoredObject())->lineNumber(), -10);
+  monitortest::press(cnr.handle(), VK_END);
+  EXPECT_EQ(StorageLineRecord::ofRow(cnr.cursoredObject())->lineNumber(), 9);
+  monitortest::press(cnr.handle(), VK_NEXT);
+  ASSERT_NE(cnr.topRow(), nullptr);
+  EXPECT_EQ(cnr.topRow()->lineNumber(), 9);
+  EXPECT_EQ(StorageLineRecord::ofRow(cnr.cursoredObject())->lineNumber(), 9);
 }
 
 } // namespace
