@@ -126,3 +126,8 @@ struct AmbiguousChoice {
 };
 unsigned long chooseAmbiguousContext(IWindow *owner, const std::vector<AmbiguousChoice> &choices,
                                      uint32_t &chosen);
+// The engine's candidate contexts of a location, named by their entries
+// (the part's entries loaded first) and shown over OWNER; answers as
+// chooseAmbiguousContext does.
+unsigned long chooseContextAt(IWindow *owner, uint16_t partId, uint32_t line, uint16_t view,
+                              uint32_t column, uint32_t &chosen);

@@ -1,6 +1,10 @@
 // The choice among the contexts of an ambiguous location.
 #include "ambiguous_context_dialog.hpp"
 
+#include "context_tk.hpp"
+#include "module_part_tks.hpp"
+#include "monitor_tk.hpp"
+
 #include <ilistctl.hpp>
 
 AmbiguousContextDialog::AmbiguousContextDialog(IWindow *owner, std::vector<AmbiguousChoice> choices)
@@ -46,4 +50,19 @@ unsigned long chooseAmbiguousContext(IWindow *owner, const std::vector<Ambiguous
   AmbiguousContextDialog dialog(owner, choices);
   chosen = dialog.chosenEntry();
   return dialog.result();
+}
+
+unsigned long chooseContextAt(IWindow *owner, uint16_t partId, uint32_t line, uint16_t view,
+                              uint32_t column, uint32_t &chosen) {
+  ContextTK contexts;
+  std::vector<uint32_t> candidates;
+  contexts.resolveAmbiguousContext({partId, line, view, column}, candidates);
+  PartTK parts;
+  if (!parts.verifyPartEntries(partId))
+    parts.loadPartEntries(partId);
+  std::vector<AmbiguousChoice> choices;
+  choices.reserve(candidates.size());
+  for (uint32_t id : candidates)
+    choices.push_back({parts.entryName(id), id});
+  return chooseAmbiguousContext(owner, choices, chosen);
 }

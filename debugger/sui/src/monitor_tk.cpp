@@ -49,19 +49,10 @@ int MonitorTK::resolveAndOpen(const OpenRequest &request) {
       control().showPendingMessage();
     return rc == 0 ? 1 : 0;
   }
-  ContextTK contexts;
-  std::vector<uint32_t> candidates;
   const Location &at = request.location;
-  contexts.resolveAmbiguousContext({at.partId, at.line, at.view, at.column}, candidates);
-  PartTK parts;
-  if (!parts.verifyPartEntries(at.partId))
-    parts.loadPartEntries(at.partId);
-  std::vector<AmbiguousChoice> choices;
-  choices.reserve(candidates.size());
-  for (uint32_t id : candidates)
-    choices.push_back({parts.entryName(id), id});
   uint32_t chosen = 0;
-  const unsigned long answer = chooseAmbiguousContext(request.owner, choices, chosen);
+  const unsigned long answer =
+      chooseContextAt(request.owner, at.partId, at.line, at.view, at.column, chosen);
   if (answer == 2)
     return 0;
   if (answer != 16010) {

@@ -20,6 +20,11 @@
 //   once NAME VALUE...
 //     One answer of the query NAME, used by its next call before any answer
 //     line; lines of one NAME are used in order.
+//   stgline ID LINE "ADDRESS1" "ADDRESS2" "CONTENTS1" "CONTENTS2"
+//     Line LINE of storage view ID in the cache: dbs_storage_get_line_address
+//     and dbs_storage_get_line_contents answer its texts of kind 1 or 2
+//     (before any answer line of theirs); a later line for the same ID and
+//     LINE replaces its texts.
 //   conduit PATH [ATTRIBUTE]
 //     The conduits hold lines of the text file PATH, each with the attribute
 //     byte ATTRIBUTE (default 0): a conduit opened is

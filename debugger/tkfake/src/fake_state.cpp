@@ -11,11 +11,11 @@
 #include <deque>
 #include <fstream>
 #include <map>
-#include <unordered_map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <unordered_map>
 
 namespace tkfake::detail {
 namespace {
@@ -70,6 +70,8 @@ struct State {
   std::unordered_map<uint16_t, const MonitorNode *> rootsByMonitor;
   // Node lines of a script, merged in order.
   std::vector<MonitorNode> newNodes;
+  // Scripted storage lines by view and line number.
+  std::map<std::pair<uint16_t, int32_t>, StorageLine> storageLines;
   // The worker thread.
   bool workerStarted = false;
   DWORD workerThread = 0;
@@ -267,6 +269,18 @@ bool parseValue(const std::string &line, size_t &at, Value &value, std::string &
   return true;
 }
 
+// The values from AT to the end of LINE.
+bool parseValues(const std::string &line, size_t at, Answer &values, std::string &error) {
+  for (at = line.find_first_not_of(" \t", at); at != std::string::npos && at < line.size();
+       at = line.find_first_not_of(" \t", at)) {
+    Value value;
+    if (!parseValue(line, at, value, error))
+      return false;
+    values.push_back(std::move(value));
+  }
+  return true;
+}
+
 bool parseLineLocked(State &s, const std::string &raw, std::string &error) {
   std::vector<std::string> words;
   const std::string line = raw.substr(0, raw.find_last_not_of(" \t\r") + 1);
@@ -313,13 +327,8 @@ bool parseLineLocked(State &s, const std::string &raw, std::string &error) {
   }
   if (verb == "answer" || verb == "once") {
     Answer answer;
-    for (at = line.find_first_not_of(" \t", at); at != std::string::npos && at < line.size();
-         at = line.find_first_not_of(" \t", at)) {
-      Value value;
-      if (!parseValue(line, at, value, error))
-        return false;
-      answer.push_back(std::move(value));
-    }
+    if (!parseValues(line, at, answer, error))
+      return false;
     if (verb == "once")
       s.onceAnswers[name].push_back(std::move(answer));
     else
@@ -329,13 +338,8 @@ bool parseLineLocked(State &s, const std::string &raw, std::string &error) {
   if (verb == "monnode") {
     MonitorNode node;
     Answer fields;
-    for (at = line.find_first_not_of(" \t", at); at != std::string::npos && at < line.size();
-         at = line.find_first_not_of(" \t", at)) {
-      Value value;
-      if (!parseValue(line, at, value, error))
-        return false;
-      fields.push_back(std::move(value));
-    }
+    if (!parseValues(line, at, fields, error))
+      return false;
     if (fields.size() < 7) {
       error = "monnode needs ID MONITOR PARENT KIND NAME VALUE REP: " + line;
       return false;
@@ -351,6 +355,19 @@ bool parseLineLocked(State &s, const std::string &raw, std::string &error) {
     for (size_t i = 7; i < fields.size(); ++i)
       node.allowed.push_back(static_cast<uint16_t>(fields[i].number));
     s.newNodes.push_back(std::move(node));
+    return true;
+  }
+  if (verb == "stgline") {
+    Answer fields;
+    if (!parseValues(line, at, fields, error))
+      return false;
+    if (fields.size() != 5 || fields[0].isText) {
+      error = "stgline needs ID LINE ADDRESS1 ADDRESS2 CONTENTS1 CONTENTS2: " + line;
+      return false;
+    }
+    const auto id = static_cast<uint16_t>(std::strtoul(name.c_str(), nullptr, 0));
+    StorageLine &texts = s.storageLines[{id, static_cast<int32_t>(fields[0].number)}];
+    texts = {{fields[1].text, fields[2].text}, {fields[3].text, fields[4].text}};
     return true;
   }
   if (verb == "conduit") {
@@ -377,6 +394,16 @@ bool parseLineLocked(State &s, const std::string &raw, std::string &error) {
 bool recording() { return recordingCalls.load(std::memory_order_relaxed); }
 
 Conduit &conduitLocked() { return state().conduit; }
+
+bool storageLineText(uint16_t id, int32_t line, bool contents, uint32_t kind, std::string &text) {
+  auto &s = state();
+  std::lock_guard lock(s.mutex);
+  const auto found = s.storageLines.find({id, line});
+  if (found == s.storageLines.end() || kind < 1 || kind > 2)
+    return false;
+  text = (contents ? found->second.contents : found->second.address)[kind - 1];
+  return true;
+}
 
 const MonitorNode *findMonitorNode(const void *handle) {
   auto &s = state();
@@ -557,6 +584,7 @@ void reset() {
   s.monitorNodes.clear();
   s.nodesByHandle.clear();
   s.rootsByMonitor.clear();
+  s.storageLines.clear();
 }
 
 bool loadScript(std::string_view text, std::string *error) {
@@ -587,6 +615,8 @@ bool loadScript(std::string_view text, std::string *error) {
       s.onceAnswers[name].push_back(answer);
   if (scratch.conduit.active)
     s.conduit = std::move(scratch.conduit);
+  for (auto &[key, texts] : scratch.storageLines)
+    s.storageLines[key] = std::move(texts);
   for (detail::MonitorNode &node : scratch.newNodes) {
     auto [held, fresh] = s.monitorNodes.try_emplace(node.id);
     std::vector<uint32_t> children = std::move(held->second.children);

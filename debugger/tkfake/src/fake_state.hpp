@@ -81,6 +81,16 @@ const MonitorNode *monitorRoot(uint16_t monitor);
 // Child N (1-based) of NODE, or null.
 const MonitorNode *monitorChild(const MonitorNode &node, uint32_t n);
 
+// A line of a storage view's scripted cache ("stgline ID LINE "ADDRESS1"
+// "ADDRESS2" "CONTENTS1" "CONTENTS2""): its address and contents texts of
+// kinds 1 and 2; a line for a known ID and LINE replaces its texts.
+struct StorageLine {
+  std::string address[2], contents[2];
+};
+// The text of KIND (1 or 2) of LINE of view ID into TEXT; false when that
+// line is not scripted or KIND is neither.
+bool storageLineText(uint16_t id, int32_t line, bool contents, uint32_t kind, std::string &text);
+
 void setMessageNumber(Channel channel, uint16_t message);
 void setNotifyWindow(void *window);
 uint16_t lastReturnCode();

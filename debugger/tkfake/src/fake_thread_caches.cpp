@@ -16,6 +16,19 @@ uint16_t details(const char *name, int16_t handle, uint32_t *count, R ***records
   return scalar(name, args("handle", handle), count, word_count);
 }
 
+// A line text of a storage view: from the view's scripted lines when it has
+// that line, else as the query's answer says.
+uint16_t storageLine(const char *name, int16_t handle, uint16_t id, uint32_t kind, int32_t line,
+                     bool contents, const char **out) {
+  const std::string arguments = args("handle", handle, "id", id, "column", kind, "line", line);
+  std::string value;
+  if (!storageLineText(id, line, contents, kind, value))
+    return scalar(name, arguments, out);
+  action(name, arguments);
+  *out = keepText(value);
+  return 0;
+}
+
 } // namespace
 
 extern "C" {
@@ -222,13 +235,11 @@ uint16_t dbs_storage_query_base(int16_t handle, uint16_t id, tk_storage_base **b
 }
 uint16_t dbs_storage_get_line_address(int16_t handle, uint16_t id, uint32_t column, int32_t line,
                                       uint32_t, uint32_t, const char **text_) {
-  return scalar("dbs_storage_get_line_address",
-                args("handle", handle, "id", id, "column", column, "line", line), text_);
+  return storageLine("dbs_storage_get_line_address", handle, id, column, line, false, text_);
 }
 uint16_t dbs_storage_get_line_contents(int16_t handle, uint16_t id, uint32_t column, int32_t line,
                                        uint32_t, uint32_t, const char **text_) {
-  return scalar("dbs_storage_get_line_contents",
-                args("handle", handle, "id", id, "column", column, "line", line), text_);
+  return storageLine("dbs_storage_get_line_contents", handle, id, column, line, true, text_);
 }
 uint16_t dbs_storage_get_next_changed(int16_t handle, uint16_t id, uint16_t *next,
                                       uint16_t *flags) {

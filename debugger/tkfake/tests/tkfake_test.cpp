@@ -349,3 +349,28 @@ TEST(TkFakeExports, EveryToolkitFunctionOfTheHeader) {
 }
 
 } // namespace
+
+TEST_F(TkFake, StorageLinesAnswerTheirTextsByViewLineAndKind) {
+  ASSERT_TRUE(tkfake::loadScript("stgline 4 -1 \"0000FFF0\" \"F0\" \"00112233\" \"..\"\n"
+                                 "stgline 4 0 \"00010000\" \"00\" \"44556677\" \"DU\"\n"
+                                 "stgline 4 0 \"00010000\" \"00\" \"8899AABB\" \"XY\"\n"
+                                 "answer dbs_storage_get_line_contents 206\n"));
+  const char *text = nullptr;
+  ASSERT_EQ(dbs_storage_get_line_address(1, 4, 1, -1, 0, 0, &text), 0);
+  EXPECT_STREQ(text, "0000FFF0");
+  ASSERT_EQ(dbs_storage_get_line_address(1, 4, 2, -1, 0, 0, &text), 0);
+  EXPECT_STREQ(text, "F0");
+  // The later line of the same view and number holds.
+  ASSERT_EQ(dbs_storage_get_line_contents(1, 4, 1, 0, 0, 0, &text), 0);
+  EXPECT_STREQ(text, "8899AABB");
+  ASSERT_EQ(dbs_storage_get_line_contents(1, 4, 2, 0, 0, 0, &text), 0);
+  EXPECT_STREQ(text, "XY");
+  // A line the view does not hold, or another view, falls back to the answer.
+  EXPECT_EQ(dbs_storage_get_line_contents(1, 4, 1, 1, 0, 0, &text), 206);
+  EXPECT_EQ(dbs_storage_get_line_contents(1, 5, 1, 0, 0, 0, &text), 206);
+  const auto calls = tkfake::calls();
+  EXPECT_EQ(std::count(calls.begin(), calls.end(),
+                       "dbs_storage_get_line_address(handle=1, id=4, column=1, line=-1)"),
+            1);
+  EXPECT_TRUE(tkfake::loadScript("stgline 4 0 \"x\"\n") == false);
+}

@@ -1,7 +1,7 @@
 // The monitor binding on the fake toolkit: what each request sends and
 // waits for, the ambiguous-context choice of an open, and the fatal
 // message of a refused call.
-#include "ambiguous_context_dialog.hpp"
+#include "ambiguous_answer.hpp"
 #include "model/model_fixture.hpp"
 #include "monitor_tk.hpp"
 
@@ -44,31 +44,7 @@ MonitorTK::OpenRequest totalRequest(IWindow *owner) {
   return request;
 }
 
-// The ambiguous answer, the contexts 77 and 78 and their names.
-const char *const kAmbiguous = "call dba_mon_open done=273\n"
-                               "answer dbs_context_ambiguous_info 0 77 78\n"
-                               "answer dbs_entry_verify_part_get_entrys 0 1\n"
-                               "once dbs_entry_get_name 0 \"first\"\n"
-                               "once dbs_entry_get_name 0 \"second\"\n"
-                               "answer dbs_get_help_filename 0 \"\"\n";
-
-struct DialogAnswer {
-  int answer;
-  int line;
-  int shown = 0;
-  std::vector<std::string> names;
-  static int run(const ORX_MODAL_INFO *info, void *context) {
-    auto *self = static_cast<DialogAnswer *>(context);
-    auto *dialog = dynamic_cast<AmbiguousContextDialog *>(IWindow::windowWithHandle(info->window));
-    if (dialog == nullptr)
-      return 1;
-    ++self->shown;
-    for (unsigned long i = 0; i < dialog->list().count(); ++i)
-      self->names.push_back(dialog->list().itemText(i));
-    dialog->list().select(self->line);
-    return self->answer;
-  }
-};
+const std::string kAmbiguous = ambiguousScript("dba_mon_open");
 
 TEST_F(MonitorBinding, AnAmbiguousOpenCancelledOpensNothing) {
   ASSERT_TRUE(tkfake::loadScript(kAmbiguous));
