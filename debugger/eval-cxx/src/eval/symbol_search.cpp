@@ -397,6 +397,98 @@ CxSymbolInfo *symInfo(CxSymbol *symbol) {
   return symbol->info.get();
 }
 
+namespace {
+
+// The member that holds the pointer to a virtual base: "__vbp" and the base's type text, a scope
+// mark moved as the debug information writes it.
+std::string virtualBasePointerName(std::string text) {
+  if (!text.empty() && text[0] == '{')
+    return "__vbp__{_" + text.substr(1);
+  if (!text.empty() && text[0] == 'Q') {
+    const size_t end = text.find('_');
+    if (end != std::string::npos && end + 1 < text.size() && text[end + 1] == '{')
+      text.erase(end + 1, 1);
+  }
+  return "__vbp" + text;
+}
+
+} // namespace
+
+CxClassInfo *typeClassInfo(EvalScope *scope) {
+  if (evalError() != 0)
+    return nullptr;
+  if (scope == nullptr) {
+    evalError() = errInternal;
+    return nullptr;
+  }
+  if (scope->classInfo != nullptr)
+    return scope->classInfo;
+  const void *entry = resolveTypeEntry(currentScopeContext(), scope->classTypeId);
+  if (entry == nullptr) {
+    trace("typeClassInfo E3\n");
+    return nullptr;
+  }
+  const uint32_t kind = entryKind(entry);
+  if (kind != type_class_type && kind != type_structure) {
+    trace("typeClassInfo E4\n");
+    return nullptr;
+  }
+  std::unique_ptr<CxClassInfo> info(new (std::nothrow) CxClassInfo);
+  if (!info)
+    return nullptr;
+  info->classType = scope->classTypeId;
+  info->size = typeSize(0, currentScopeContext(), scope->classTypeId);
+  DbgTypeId members;
+  if (kind == type_structure) {
+    info->flags = 1;
+    members = static_cast<const Structure_Type *>(entry)->member_type_list;
+  } else {
+    const auto *c = static_cast<const Class_Type *>(entry);
+    info->flags = 4 | ((c->flags & 2) != 0 ? 16 : 0);
+    members = c->item_list;
+    if (!isSet(members) && c->byte_size == 1)
+      info->size = 0; // an empty class
+  }
+  const void *list = nullptr;
+  if (isSet(members) && DbgExprGetTypeEntry(scope->context, members, &list) == 0 &&
+      list != nullptr && entryKind(list) == type_list) {
+    for (auto *e =
+             static_cast<const Type_List_Element *>(static_cast<const List_Type *>(list)->first);
+         e != nullptr; e = e->next) {
+      const void *element = nullptr;
+      const uint16_t code = DbgExprGetTypeEntry(scope->context, e->type, &element);
+      if (code != 0 || element == nullptr) {
+        traceVerbose("rc=%u  type=%u  E7----------\n", code, e->type.index);
+        return nullptr;
+      }
+      if (entryKind(element) != type_base_class)
+        continue;
+      const auto *b = static_cast<const Base_Class_Type *>(element);
+      CxBaseClass base;
+      base.scope = BuildUpClassScopeChain(b->base_type);
+      if ((b->flags & 1) != 0) {
+        base.isVirtual = 1;
+        std::string text;
+        if (start_mangled_type(0, &text, scope->context, b->base_type) != 0)
+          return nullptr;
+        const std::string member = virtualBasePointerName(text);
+        CxSymbol *pointer = symFindVar(member.c_str(), scope);
+        if (pointer == nullptr || symInfo(pointer) == nullptr) {
+          trace("typeClassInfo E10\n");
+          return nullptr;
+        }
+        base.offset = pointer->info->offset;
+      } else {
+        base.offset = b->offset.value;
+      }
+      info->bases.insert(info->bases.begin(), base);
+    }
+  }
+  scope->classInfo = info.get();
+  scope->auxList.push_back(std::move(info));
+  return scope->classInfo;
+}
+
 CxEnumInfo *typeEnumInfo(CxSymbol *symbol) {
   static CxEnumInfo info;
   if (evalError() != 0)

@@ -230,6 +230,63 @@ TEST_F(CxSymbols, TypeTextsNameDeclaredTypes) {
   EXPECT_FALSE(typeIdFromText(&type, "9Node")) << "a length beyond the text";
 }
 
+TEST_F(CxSymbols, ClassInformationWithBases) {
+  Class_Type b;
+  b.name = engine.text("B");
+  b.byte_size = 4;
+  const DbgTypeId base = engine.addType(b);
+  Class_Type v;
+  v.name = engine.text("V");
+  v.byte_size = 4;
+  const DbgTypeId virtualBase = engine.addType(v);
+  Named_Type_Record udt;
+  udt.kind = symbol_udt;
+  udt.type = base;
+  engine.declare(context(), "B", udt);
+  udt.type = virtualBase;
+  engine.declare(context(), "V", udt);
+  Base_Class_Type plain;
+  plain.base_type = base;
+  plain.offset.value = 0;
+  Base_Class_Type shared;
+  shared.flags = 1;
+  shared.base_type = virtualBase;
+  Data_Member_Type vbp;
+  vbp.member_type = primitiveType(0x82 + 0x20);
+  vbp.offset.value = 4;
+  vbp.second_name = engine.text("__vbp1V");
+  static Type_List_Element third, second, first;
+  third.type = engine.addType(vbp);
+  second.type = engine.addType(shared);
+  second.next = &third;
+  first.type = engine.addType(plain);
+  first.next = &second;
+  Class_Type d;
+  d.name = engine.text("D");
+  d.byte_size = 12;
+  d.item_list = list(3, &first);
+  file();
+  EvalScope *cls = classScope(engine.addType(d));
+  CxClassInfo *info = typeClassInfo(cls);
+  ASSERT_NE(info, nullptr) << evalError();
+  EXPECT_EQ(info->size, 12u);
+  EXPECT_EQ(info->flags, 4u);
+  ASSERT_EQ(info->bases.size(), 2u);
+  EXPECT_EQ(info->bases[0].isVirtual, 1u) << "the last base first";
+  EXPECT_EQ(info->bases[0].offset, 4u) << "its virtual-base pointer's offset";
+  ASSERT_NE(info->bases[0].scope, nullptr);
+  EXPECT_TRUE(sameType(info->bases[0].scope->classTypeId, virtualBase));
+  EXPECT_EQ(info->bases[1].isVirtual, 0u);
+  EXPECT_EQ(typeClassInfo(cls), info) << "made once";
+
+  Class_Type empty;
+  empty.name = engine.text("E");
+  empty.byte_size = 1;
+  CxClassInfo *none = typeClassInfo(classScope(engine.addType(empty)));
+  ASSERT_NE(none, nullptr);
+  EXPECT_EQ(none->size, 0u);
+}
+
 TEST_F(CxSymbols, EnumerationInfo) {
   Enumeration_Type e;
   e.element_type = primitiveType(129);
