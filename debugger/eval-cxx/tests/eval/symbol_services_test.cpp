@@ -72,5 +72,39 @@ TEST_F(CxSymbolServices, ClassesAndEnumerations) {
   EXPECT_EQ(info.flags, 2u);
 }
 
+TEST_F(CxSymbolServices, ClassSummaryNamesItsBases) {
+  Class_Type b;
+  b.name = engine.text("B");
+  b.byte_size = 4;
+  const DbgTypeId base = engine.addType(b);
+  Named_Type_Record udt;
+  udt.kind = symbol_udt;
+  udt.type = base;
+  engine.declare(context(), "B", udt);
+  Base_Class_Type from;
+  from.base_type = base;
+  from.offset.value = 4;
+  List_Type members;
+  members.form = 3;
+  static Type_List_Element only;
+  only.type = engine.addType(from);
+  members.first = &only;
+  Class_Type d;
+  d.name = engine.text("D");
+  d.byte_size = 8;
+  d.item_list = engine.addType(members);
+  udt.type = engine.addType(d);
+  engine.declare(context(), "D", udt);
+  fe::FeSymbol *derived = fe::symFindType("D", node());
+  ASSERT_NE(derived, nullptr);
+  const fe::FeClassSummary summary = fe::typeClassInfo(derived);
+  EXPECT_EQ(summary.size, 8u);
+  ASSERT_EQ(summary.bases.size(), 1u);
+  ASSERT_NE(summary.bases[0].base, nullptr);
+  EXPECT_STREQ(fe::symName(summary.bases[0].base), "B");
+  EXPECT_EQ(summary.bases[0].offset, 4u);
+  EXPECT_EQ(summary.bases[0].flags, 0u);
+}
+
 } // namespace
 } // namespace orx::cx
