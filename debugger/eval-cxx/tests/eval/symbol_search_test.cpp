@@ -170,14 +170,7 @@ TEST_F(CxSymbols, StructureMembersByTheirTwoLists) {
 }
 
 TEST_F(CxSymbols, TypedefKeepsItsOwnTextAndClassesGetScopes) {
-  Class_Type c;
-  c.name = engine.text("Node");
-  c.byte_size = 8;
-  const DbgTypeId node = engine.addType(c);
-  Named_Type_Record udt;
-  udt.kind = symbol_udt;
-  udt.type = node;
-  engine.declare(context(), "Node", udt);
+  const DbgTypeId node = classEntry("Node", 8, context());
   User_Type u;
   u.name = engine.text("Handle");
   u.target_type = primitiveType(134);
@@ -231,20 +224,8 @@ TEST_F(CxSymbols, TypeTextsNameDeclaredTypes) {
 }
 
 TEST_F(CxSymbols, ClassInformationWithBases) {
-  Class_Type b;
-  b.name = engine.text("B");
-  b.byte_size = 4;
-  const DbgTypeId base = engine.addType(b);
-  Class_Type v;
-  v.name = engine.text("V");
-  v.byte_size = 4;
-  const DbgTypeId virtualBase = engine.addType(v);
-  Named_Type_Record udt;
-  udt.kind = symbol_udt;
-  udt.type = base;
-  engine.declare(context(), "B", udt);
-  udt.type = virtualBase;
-  engine.declare(context(), "V", udt);
+  const DbgTypeId base = classEntry("B", 4, context());
+  const DbgTypeId virtualBase = classEntry("V", 4, context());
   Base_Class_Type plain;
   plain.base_type = base;
   plain.offset.value = 0;

@@ -44,19 +44,11 @@ TEST_F(CxSymbolServices, VariablesAndTheirTypes) {
 }
 
 TEST_F(CxSymbolServices, ClassesAndEnumerations) {
-  Class_Type empty;
-  empty.name = engine.text("Empty");
-  empty.byte_size = 1;
-  const DbgTypeId e = engine.addType(empty);
-  Named_Type_Record udt;
-  udt.kind = symbol_udt;
-  udt.type = e;
-  engine.declare(context(), "Empty", udt);
+  classEntry("Empty", 1, context());
   Enumeration_Type colour;
   colour.element_type = primitiveType(130);
   colour.name = engine.text("Colour");
-  udt.type = engine.addType(colour);
-  engine.declare(context(), "Colour", udt);
+  declareType(context(), "Colour", engine.addType(colour));
   fe::FeSymbol *cls = fe::symFindType("Empty", node());
   ASSERT_NE(cls, nullptr);
   EXPECT_EQ(fe::symTypeKind(cls), fe::kFeSymClass);
@@ -73,14 +65,7 @@ TEST_F(CxSymbolServices, ClassesAndEnumerations) {
 }
 
 TEST_F(CxSymbolServices, ClassSummaryNamesItsBases) {
-  Class_Type b;
-  b.name = engine.text("B");
-  b.byte_size = 4;
-  const DbgTypeId base = engine.addType(b);
-  Named_Type_Record udt;
-  udt.kind = symbol_udt;
-  udt.type = base;
-  engine.declare(context(), "B", udt);
+  const DbgTypeId base = classEntry("B", 4, context());
   Base_Class_Type from;
   from.base_type = base;
   from.offset.value = 4;
@@ -89,12 +74,7 @@ TEST_F(CxSymbolServices, ClassSummaryNamesItsBases) {
   static Type_List_Element only;
   only.type = engine.addType(from);
   members.first = &only;
-  Class_Type d;
-  d.name = engine.text("D");
-  d.byte_size = 8;
-  d.item_list = engine.addType(members);
-  udt.type = engine.addType(d);
-  engine.declare(context(), "D", udt);
+  classEntry("D", 8, context(), engine.addType(members));
   fe::FeSymbol *derived = fe::symFindType("D", node());
   ASSERT_NE(derived, nullptr);
   const fe::FeClassSummary summary = fe::typeClassInfo(derived);
