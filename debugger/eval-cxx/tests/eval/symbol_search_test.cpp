@@ -268,6 +268,46 @@ TEST_F(CxSymbols, ClassInformationWithBases) {
   EXPECT_EQ(none->size, 0u);
 }
 
+TEST_F(CxSymbols, TypesNestedInAClass) {
+  const DbgTypeId outer = classEntry("Outer", 8, context());
+  const DbgTypeId inner = classEntry("Inner", 4);
+  Nested_Type innerDef;
+  innerDef.member_type = inner;
+  innerDef.enclosing_type = outer;
+  static Value_List_Element red;
+  red.name = "red";
+  Enumeration_Type e;
+  e.element_type = primitiveType(130);
+  e.name = engine.text("Tint");
+  e.enumerator_list = list(2, &red);
+  Nested_Type tintDef;
+  tintDef.member_type = engine.addType(e);
+  tintDef.enclosing_type = outer;
+  static Type_List_Element second, first;
+  second.type = engine.addType(tintDef);
+  first.type = engine.addType(innerDef);
+  first.next = &second;
+  Class_Type o;
+  o.name = engine.text("Outer");
+  o.byte_size = 8;
+  o.item_list = list(3, &first);
+  engine.setType(outer, o);
+  file();
+  EvalScope *cls = classScope(outer);
+  CxSymbol *found = symFindType("Inner", cls);
+  ASSERT_NE(found, nullptr) << evalError();
+  EXPECT_TRUE(sameType(found->typeId, inner));
+  EXPECT_EQ(found->typeText, "Q2_5Outer5Inner");
+  ASSERT_NE(found->scope, nullptr);
+  EXPECT_TRUE(sameType(found->scope->classTypeId, inner));
+  EXPECT_EQ(found->scope->container, cls);
+  CxSymbol *tint = symFindType("Tint", cls);
+  ASSERT_NE(tint, nullptr);
+  EXPECT_EQ(tint->scope, cls);
+  EXPECT_NE(symFindType("red", cls), nullptr) << "an enumerator names its enumeration";
+  EXPECT_EQ(symFindType("Other", cls), nullptr);
+}
+
 TEST_F(CxSymbols, EnumerationInfo) {
   Enumeration_Type e;
   e.element_type = primitiveType(129);
