@@ -80,6 +80,33 @@ echo "$out"
 [ $rc -eq 16 ] || fail "missing folder: exit $rc"
 echo "$out" | grep -q "4010" || fail "missing folder: no message 10"
 echo "$out" | grep -q "missing/u.o" || fail "missing folder: no file name"
+# A 64-bit subtraction from a 4-byte constant that no conversion widened
+# (the operation takes the type of its second operand): without optimization
+# the tree reaches the 64-bit lowering as it is, which finds no high word to
+# pass: message 17 with the statement's place, not a processor exception.
+cat >wide.txt <<'WCA'
+options lang=5 level=1
+declare sym=$f class=10 dtype=14 name="f"
+declare sym=$x class=6 dtype=5 size=8 align=4 name="x"
+declare sym=$y class=6 dtype=5 size=8 align=4 name="y"
+entry sym=$f linkage=31
+file w
+entry/sym sym=$f
+const/value v1=3 dtype=5 size=4
+load/sym sym=$x
+sub/plain
+store/sym sym=$y
+ret/plain
+exit/plain
+WCA
+"$bin/wcasm" wide.txt w || fail "wcasm"
+out=$("$bin/backend" -F "$work/w" -S u.pli -T S -I 0 -O w.o 2>&1)
+rc=$?
+echo "$out"
+[ $rc -eq 16 ] || fail "narrow operand: exit $rc"
+echo "$out" | grep -Eq "4017: .*\($work/w\.w, offset [1-9][0-9]*\)" ||
+  fail "narrow operand: no message 17 with its place"
+[ ! -e w.o ] || fail "narrow operand left w.o"
 mkdir ro && chmod 555 ro
 if [ "$(id -u)" != 0 ]; then
   out=$("$bin/backend" -F "$work/u" -S u.pli -T S -I 0 -O ro/u.o 2>&1)

@@ -25,6 +25,12 @@ def decode(text, pos=0):
         mark = '*' if c == 'P' else '&'
         return inner.replace('%s', '(' + mark + '%s)' if inner.endswith(']') or ')(' in inner
                              or inner.endswith(')') else mark + '%s', 1), pos
+    if c == 'M':
+        owner, pos = decode(text, pos + 1)
+        inner, pos = decode(text, pos)
+        mark = owner.replace(' %s', '') + '::*'
+        return inner.replace('%s', '(' + mark + '%s)' if inner.endswith(']') or inner.endswith(')')
+                             else mark + '%s', 1), pos
     if c == 'A':
         end = text.index('_', pos)
         n = text[pos + 1:end]

@@ -239,6 +239,15 @@ TYPING_MEMBERS = ['s.a', 's.b', 's.c', 's.pad', 'p->a', 'p->c', 'arr->b', '(&s)-
                   '2[arr].a', 's.c[1]', 'p->pad[1]', 'cps->a', 'cps->c', '(*p).b', 'sp[0]']
 
 
+# Member pointers of the typing fixture: constants, uses through objects and pointers, compares.
+TYPING_MEMBER_POINTERS = ['&S::a', '&S::b', '&S::c', '&S::pad', 's.*pm', 'p->*pm', 'cps->*pm',
+                          'arr->*pm', 's.*&S::b', 'p->*&S::c', '(s.*pmc)[1]', 'p->*pmc',
+                          '&(s.*pm)', '(i, p->*pm)', 's.*pm + 1', 'pm == pm', 'pm != pm',
+                          'pm == 0', 'der.*pm', 'derp->*pm', 'derp->*&S::b', '&D::y', '&D::a',
+                          'der.*&D::y', '(S*)derp', '(Pre*)derp', '(S*)&der', '(D*)p', 'der.a',
+                          'derp->pre', '&der.b']
+
+
 def typing_forms():
     for op in FOLD_BINARY:
         for a in TYPING_OPERANDS:
@@ -257,9 +266,22 @@ def typing_forms():
         yield m
         yield '&%s' % m
         yield '(i, %s)' % m
+    for m in TYPING_MEMBER_POINTERS:
+        yield m
     for m in ['s.a', 's.b', 'p->a', 'arr->b', 'cps->a', 's.c[1]']:
         for b in ['i', 'u', 'd', 'ch']:
             yield '%s + %s' % (m, b)
+    for a in TYPING_OPERANDS:
+        for b in TYPING_OPERANDS:
+            yield 'i ? %s : %s' % (a, b)
+    for c in ['1', '0', 'd', 'ip', '2.5']:
+        for a, b in [('i', 'l'), ('ch', 'sh'), ('ip', '0'), ('s', 's'), ('s.a', 's.b'),
+                     ('arr', 'p'), ('cps->c', 's.c'), ('*p', 's'), ('e1', 'e1'), ('(i, ch)', 'ch')]:
+            yield '%s ? %s : %s' % (c, a, b)
+    for e in ['(i ? s : *p).a', '(i ? s : s).c', '&(i ? i : i)', '&(i ? i : l)', 'i ? cps : p',
+              'i ? arr : arr', 'i ? grid : grid', 'i ? vp : cip', 'i ? cip : vip', '*(i ? ip : cip)',
+              'i ? (i ? ch : sh) : d', '(i ? ip : 0)[1]']:
+        yield e
 
 
 def main():

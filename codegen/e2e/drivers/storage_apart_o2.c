@@ -1,8 +1,9 @@
-/* Loads and stores that scheduling may or may not exchange, against C: p
-   points at b, so the product in through reads the value just stored. */
+/* Loads and stores that scheduling may or may not exchange, against C: q
+   points at x; p points at b, so the product in through reads the value
+   just stored. */
 #include <stdio.h>
 
-int x, a, b, y, *p;
+int x, a, b, y, *p, *q;
 void apart(void), through(void);
 
 static int bad;
@@ -15,7 +16,7 @@ int main(void) {
   static const int values[] = {0, 1, -5, 0x12345678};
   for (unsigned i = 0; i < 4; ++i)
     for (unsigned j = 0; j < 4; ++j) {
-      x = values[i], b = values[j], a = y = -1;
+      x = values[i], b = values[j], a = y = -1, q = &x;
       apart();
       expect("apart a", a, values[i]);
       expect("apart y", y, (int)((unsigned)values[j] * 7u + 1u));

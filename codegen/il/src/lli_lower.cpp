@@ -171,6 +171,11 @@ LliPair two_operand(IlNode *node) {
   LliPair b = lli_lower(node->operands[1]);
   bool shift = node->opcode >= 48 && node->opcode <= 51;
   if (lli_is_wide(node)) {
+    // Both words of every 64-bit operand are needed (a shift count
+    // excepted): an operand of 4 bytes that no conversion widened makes no
+    // valid tree, not a call with a word missing.
+    if ((!shift && a.high == nullptr) || b.high == nullptr)
+      msg_cannot_generate();
     if (node->opcode >= 44 && node->opcode <= 46) {
       node->size = 4;
       IlNode *l = copy_of(node, 2);

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -120,6 +121,29 @@ TEST_F(Lli, WordwiseOperationsAndShifts) {
     ASSERT_NE(p.high, nullptr);
     EXPECT_EQ(cgtest::il_print(p.low),
               std::string("store[_a](call[") + name + "](load[_k],load[_a],load[_a]))");
+  }
+}
+
+// A 64-bit operation on an operand of 4 bytes (no conversion before it)
+// has no high word to pass: the tree is not valid, said as such rather than
+// a call with an operand missing.
+TEST_F(Lli, WideOperationOnANarrowOperandIsRejected) {
+  IlSymbol *a = variable("a"), *w = variable("w", 5, 4);
+  for (uint8_t op : {13, 17, 16, 44, 49}) {
+    for (bool narrow_first : {false, true}) {
+      IlNode *x = narrow_first ? load(w) : load(a);
+      IlNode *y = narrow_first ? load(a) : load(w);
+      bool count_first = op == 49 && narrow_first; // a 4-byte shift count is fine
+      if (count_first)
+        continue;
+      EXPECT_EXIT(
+          {
+            ::dup2(2, 1); // the message goes to the standard output
+            lli_lower(store(a, n(op, 5, 8, {x, y})));
+          },
+          ::testing::ExitedWithCode(16), "4017")
+          << int(op) << " " << narrow_first;
+    }
   }
 }
 

@@ -1,7 +1,8 @@
 // Scheduling of assigned code: per window, a dependency matrix over
 // registers, memory and condition flags, then a list schedule that issues
-// at each step the ready instruction that can start first (the longer path
-// to the window's end first, then the incoming order).
+// at each step the ready instruction that can start first (before
+// assignment the one that lets values die soonest and starts new ones
+// last; then the longer path to the window's end, then the incoming order).
 #include "machine/scheduling.h"
 
 #include "machine/flags.h"
@@ -11,6 +12,7 @@
 #include "driver/options.h"
 #include "insn_refs.h"
 #include "opt/lists.h"
+#include "sched_pressure.h"
 #include "select/insn.h"
 #include "select/linkage.h"
 #include "symbols/symbol.h"
@@ -113,6 +115,129 @@ bool apart_by_alias(const MachInsn *a, const MachInsn *b) {
       a->mem->alias == nullptr || b->mem->alias == nullptr)
     return false;
   return !opt_lists_may_alias(a->mem->alias, b->mem->alias, nullptr);
+}
+
+// Where a named access lies: in a stack frame (automatics, parameters and
+// temporaries) or in static storage, the item that owns the bytes (a
+// member's structure), and the bytes themselves where the item's place is
+// known.
+struct Place {
+  enum Area : uint8_t { NONE, FRAME, STATIC } area = NONE;
+  const IlSymbol *root = nullptr;
+  bool at_known = false;
+  int64_t at = 0;        // the first byte, from the root's start
+  bool laid_out = false; // `where` holds the position in the frame or segment
+  int64_t where = 0;     // frame offset, or offset in the root's segment
+  int64_t size = 0;
+};
+
+bool volatile_item(const IlSymbol *s) {
+  return (s->attributes & 0x08000000) || (s->storage_attributes & 0x08000000);
+}
+
+// Bytes touched: the operand's size; without one the symbol's, at most 4
+// for an integer instruction, else 4.
+int64_t access_size(const MachInsn *m) {
+  if (m->size != 0)
+    return m->size;
+  int64_t s = m->mem->sym->size > 0 ? m->mem->sym->size : 4;
+  return is_x87(m) ? s : std::min<int64_t>(s, 4);
+}
+
+// The current procedure's frame base: before assignment the fixed register
+// selection names, after it ebp.
+bool own_frame_base(const MachInsn *m) {
+  if (!g_pseudo)
+    return hw_full(m->hw2) == HW_EBP;
+  const PseudoReg *b = m->ref2;
+  return b != nullptr && (b->flags & VREG_FIXED) && hw_full(b->hw) == HW_EBP;
+}
+
+// The place of a memory operand that names its item directly: a static item
+// at its address, or a frame item on a frame base. Storage reached through
+// a pointer (based items, import pointers) or an index has no place.
+Place place_of(const MachInsn *m) {
+  Place p;
+  const IlSymbol *s = m->mem != nullptr ? m->mem->sym : nullptr;
+  if (s == nullptr)
+    return p;
+  int64_t at = m->mem->disp;
+  const IlSymbol *root = s;
+  while ((root->flags & SYM_MEMBER) && root->parent != nullptr) {
+    at += root->offset;
+    root = root->parent;
+  }
+  if (root->base != nullptr || s->base != nullptr || root->import_pointer != nullptr)
+    return p;
+  uint8_t c = root->storage_class;
+  p.root = root;
+  p.size = access_size(m);
+  if (c >= 4 && c <= 7 && m->kind2 == K_ABS) {
+    p.area = Place::STATIC;
+    p.at_known = true;
+    p.at = at;
+    // Items of the unit's own segments have their offsets there.
+    p.laid_out = c != 6 && (root->flags & SYM_PLACED) && !(root->flags & SYM_COMMUNAL);
+    p.where = root->offset + at;
+    return p;
+  }
+  bool based = m->kind2 == K_BASE || m->kind2 == K_BASE_DISP || m->kind2 == K_BASE_SYM;
+  if ((c == 1 || c == 2) && based) {
+    p.area = Place::FRAME;
+    // Within the current frame: before the frame is laid out the operand's
+    // displacement is from the item, after it from the frame base.
+    if (!own_frame_base(m) || s != root)
+      return p;
+    if (frame_final(m)) {
+      p.laid_out = true;
+      p.where = m->mem->disp;
+    } else if (g_pseudo && (s->flags & SYM_PLACED)) {
+      p.laid_out = true;
+      p.where = s->offset + m->mem->disp;
+    }
+    p.at_known = true;
+    p.at = m->mem->disp;
+  }
+  return p;
+}
+
+bool ranges_meet(int64_t a, int64_t sa, int64_t b, int64_t sb) { return a < b + sb && b < a + sa; }
+
+// Named storage apart by its storage class and place: a frame item and a
+// static item never share bytes; two items of one area do not when their
+// places in it (frame offsets, or offsets in one segment) are apart, or,
+// where places are not comparable, when both accesses stay within their own
+// distinct items. Items the alias sets may overlay, and two volatile items,
+// keep their order.
+bool storage_apart(const MachInsn *a, const MachInsn *b) {
+  if (a == nullptr || b == nullptr)
+    return false;
+  Place x = place_of(a), y = place_of(b);
+  if (x.area == Place::NONE || y.area == Place::NONE)
+    return false;
+  if (volatile_item(a->mem->sym) && volatile_item(b->mem->sym))
+    return false;
+  IlSymbol *rx = const_cast<IlSymbol *>(x.root), *ry = const_cast<IlSymbol *>(y.root);
+  if (rx != ry && (sym_may_alias(rx, ry) || sym_may_alias(a->mem->sym, b->mem->sym)))
+    return false;
+  if (x.area != y.area)
+    return true;
+  if (rx == ry) {
+    bool comparable =
+        x.at_known && y.at_known && x.laid_out == y.laid_out && frame_final(a) == frame_final(b);
+    if (!comparable)
+      return false;
+    int64_t px = x.laid_out ? x.where : x.at, py = y.laid_out ? y.where : y.at;
+    return !ranges_meet(px, x.size, py, y.size);
+  }
+  if (x.laid_out && y.laid_out && (x.area == Place::FRAME || rx->segment == ry->segment))
+    return !ranges_meet(x.where, x.size, y.where, y.size);
+  if (x.area == Place::FRAME)
+    return false; // a place not known yet may still be shared
+  auto within = [](const Place &p) {
+    return p.root->size > 0 && p.at >= 0 && p.at + p.size <= p.root->size;
+  };
+  return within(x) && within(y);
 }
 
 // Whether the memory operand is addressed through esp: the call's own
@@ -503,7 +628,8 @@ Effects effects_of(const MachInsn *m) {
                   m->op == 257;
     e.mem_read = !(m->op == 255 || m->op == 256 || m->op == 257);
     e.mem_write = stores;
-    e.mem = nullptr;
+    // What it reaches is only what its alias list names, when it has one.
+    e.mem = m->mem != nullptr && m->mem->alias != nullptr ? m : nullptr;
   }
   // The stack instructions touch memory at esp. An x87 load, arithmetic
   // on memory or store of a sized operand touches that operand only; other
@@ -666,6 +792,29 @@ public:
     // instruction issues, the smallest of the ready instructions go first.
     bool by_size = !g_pseudo && model_.pipe == 0;
     std::array<bool, kWindow> smallest{};
+    // Before assignment: the references not yet issued, each ready
+    // instruction's pressure score, and the instructions that start live
+    // ranges, numbered in the incoming order.
+    RefsLeft left;
+    WindowSaved saved(insn_.data(), g_pseudo ? n_ : 0);
+    std::array<int, kWindow> score{}, start_no{};
+    int starts_issued = 0, starts = 0;
+    for (int i = 0; i < n_; ++i)
+      if (g_pseudo && !fx_[i].x87 && pressure_starts_range(insn_[i]))
+        start_no[i] = ++starts;
+    BlockPressure pressure_before = block_pressure();
+    // The ready list as scoring walks it: the latest to become ready first.
+    std::vector<int> ready_list;
+    auto became_ready = [&](int j) {
+      if (!done[j] && preds_done(j, done) &&
+          std::find(ready_list.begin(), ready_list.end(), j) == ready_list.end())
+        ready_list.insert(ready_list.begin(), j);
+    };
+    for (int i = 0; i < n_; ++i)
+      became_ready(i);
+    // Live-range starts held back for a cycle, and those whose issue grows
+    // the block's estimate.
+    std::array<bool, kWindow> postponed{}, postpone_next{}, grows{};
     auto better = [&](int a, int b) {
       if (b < 0)
         return true;
@@ -679,6 +828,8 @@ public:
       }
       if (flds_in_row > 2 && (insn_[a]->op == I_FLD) != (insn_[b]->op == I_FLD))
         return insn_[b]->op == I_FLD;
+      if (g_pseudo && score[a] != score[b])
+        return score[a] < score[b];
       if (delay_path[a] != delay_path[b])
         return delay_path[a] > delay_path[b];
       if (path[a] != path[b])
@@ -703,6 +854,7 @@ public:
       if (g_reassoc != nullptr && repeated_chain_op_ &&
           reassociate(cycle, ready_at, done, issue_cycle)) {
         g_last_issues.resize(issues_before);
+        block_pressure() = pressure_before;
         int k = issued;
         for (int i = 0; i < n_; ++i)
           if (!done[i])
@@ -713,10 +865,17 @@ public:
       }
       std::array<int, kWindow> ready{};
       int nready = 0;
+      postponed = postpone_next;
+      postpone_next = {};
       for (int i = 0; i < n_; ++i)
         if (!done[i] && ready_at[i] <= cycle && preds_done(i, done) &&
-            (glued_next < 0 || i == glued_next) && idle(i))
+            (glued_next < 0 || i == glued_next) && idle(i) && !postponed[i])
           ready[nready++] = i;
+      if (g_pseudo) {
+        int least = INT32_MAX;
+        for (int i : ready_list)
+          score[i] = pressure_score(insn_[i], i, left, saved, least);
+      }
       if (by_size) {
         std::array<int, kWindow> size{};
         int least = INT32_MAX;
@@ -750,8 +909,31 @@ public:
       }
       if (u >= 0 && (pair_[u] == PAIR_NONE || glue_[u]))
         v = -1;
-      if (u >= 0 && v < 0 && glued_next < 0 && pair_[u] != PAIR_NONE && !glue_[u])
+      bool v_attached = false;
+      if (u >= 0 && v < 0 && glued_next < 0 && pair_[u] != PAIR_NONE && !glue_[u]) {
         v = attached(u, cycle, ready_at, done, better);
+        v_attached = v >= 0;
+      }
+      // A live range started ahead of the ones before it waits while the
+      // block already keeps many values live, or while x87 work runs
+      // beside many live values.
+      if (g_pseudo && glued_next < 0) {
+        BlockPressure &p = block_pressure();
+        bool x87_busy = fp_busy[0] > 0 || fp_busy[1] > 0;
+        for (int *c : {&u, &v}) {
+          if (*c < 0 || fx_[*c].x87 || start_no[*c] - 1 <= starts_issued)
+            continue;
+          if (p.largest < 6 && !(p.live > 4 && x87_busy)) {
+            grows[*c] = p.largest < 5;
+            continue;
+          }
+          for (int i = 0; i < n_; ++i)
+            postpone_next[i] = postpone_next[i] || (!done[i] && start_no[i] > starts_issued + 1);
+          if (c == &u && v_attached)
+            v = -1;
+          *c = -1;
+        }
+      }
       if (u >= 0)
         glued_next = glue_[u] ? u + 1 : -1;
       for (int k : {u, v}) {
@@ -770,6 +952,19 @@ public:
         flds_in_row = m->op == I_FLD ? flds_in_row + 1 : 0;
         if (m->op != I_REGASGP && m->op != I_REGASFP)
           by_size = false;
+        if (g_pseudo) {
+          pressure_track(m, left);
+          if (fx_[k].x87) {
+            pressure_note_x87(m, left);
+          } else if (start_no[k] > 0) {
+            ++starts_issued;
+            block_pressure().largest += grows[k];
+          }
+          std::erase(ready_list, k);
+          for (int j = k + 1; j < n_; ++j)
+            if (dep_[k][j] != 0)
+              became_ready(j);
+        }
       }
       for (std::array<int, 2> *units : {&int_busy, &fp_busy})
         for (int &b : *units)
@@ -788,8 +983,6 @@ public:
           }
       }
     }
-    if (g_pseudo && !pressure_allows(order))
-      return true;
     relink(before_first, order);
     return true;
   }
@@ -905,7 +1098,7 @@ private:
         return true;
       return a.call != nullptr ? !call_apart(a.call, b) : !call_apart(b.call, a);
     }
-    return !disjoint(a.mem, b.mem) && !apart_by_alias(a.mem, b.mem);
+    return !disjoint(a.mem, b.mem) && !apart_by_alias(a.mem, b.mem) && !storage_apart(a.mem, b.mem);
   }
 
   // Before assignment a value whose range starts after a call is not
@@ -924,57 +1117,6 @@ private:
         for (int k = i + 1; k < n_; ++k)
           if (starts[k])
             order(i, k);
-  }
-
-  // The most general and byte-only pseudo-registers live at once when the
-  // window runs in `order` (values live into the window counted from its
-  // start, values live out of it to its end).
-  std::pair<int, int> live_peak(const std::array<int, kWindow> &order) const {
-    std::map<PseudoReg *, int> left;
-    auto counted = [](const PseudoReg *r) { return r->cls != 3 && !(r->flags & VREG_FIXED); };
-    int live = 0, bytes = 0;
-    for (int i = 0; i < n_; ++i)
-      mref::for_each_ref(insn_[i], [&](PseudoReg *r) {
-        if (counted(r) && left.emplace(r, r->uses_left).second && r->uses_left < r->uses) {
-          ++live;
-          bytes += (r->flags & VREG_BYTE_ONLY) != 0;
-        }
-      });
-    int peak = live, byte_peak = bytes;
-    for (int k = 0; k < n_; ++k) {
-      const MachInsn *m = insn_[order[k]];
-      mref::for_each_ref(m, [&](PseudoReg *r) {
-        if (!counted(r))
-          return;
-        int &l = left[r];
-        if (l == r->uses) {
-          ++live;
-          bytes += (r->flags & VREG_BYTE_ONLY) != 0;
-        }
-        --l;
-      });
-      peak = std::max(peak, live);
-      byte_peak = std::max(byte_peak, bytes);
-      std::map<PseudoReg *, int> seen;
-      mref::for_each_ref(m, [&](PseudoReg *r) {
-        if (counted(r) && left[r] == 0 && seen.emplace(r, 0).second) {
-          --live;
-          bytes -= (r->flags & VREG_BYTE_ONLY) != 0;
-        }
-      });
-    }
-    return {peak, byte_peak};
-  }
-
-  // A new order may not make more values live at once than the registers
-  // hold, unless the incoming order did so already.
-  bool pressure_allows(const std::array<int, kWindow> &order) const {
-    std::array<int, kWindow> incoming{};
-    for (int k = 0; k < n_; ++k)
-      incoming[k] = k;
-    auto [was, was_bytes] = live_peak(incoming);
-    auto [now, now_bytes] = live_peak(order);
-    return now <= std::max(was, 6) && now_bytes <= std::max(was_bytes, 4);
   }
 
   void build() {
@@ -1332,6 +1474,7 @@ void sched_run_block() {
   bool languages = backend_options.source_language == 1 || backend_options.source_language == 2;
   g_reassoc = languages ? &work : nullptr;
   mref::reset_uses_left_block();
+  pressure_begin_block();
   std::vector<SchedWindow> windows = sched_windows(list_head, list_tail);
   for (size_t wi = 0; wi < windows.size();) {
     SchedWindow w = windows[wi];
@@ -1350,6 +1493,10 @@ void sched_run_block() {
         wi = 0;
         continue;
       }
+    } else {
+      RefsLeft left; // what stays in place still makes values live and die
+      for (MachInsn *m : members)
+        pressure_track(m, left);
     }
     for (MachInsn *m : members)
       mref::count_down(m);

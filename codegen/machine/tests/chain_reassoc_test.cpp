@@ -112,19 +112,20 @@ TEST_F(ChainReassoc, RepeatedOperandIsDoubledWhenItIsDeadAfterTheChain) {
 // The first sum is also stored: it starts no chain; the two adds after it
 // form one, its x doubled.
 TEST_F(ChainReassoc, IntermediateReadElsewhereEndsTheChainBeforeIt) {
+  enum After { kDead, kStored, kAddedToTheSum };
   const struct {
     const char *name;
-    bool x_read_after;
+    After x_after;
     uint8_t processor;
     std::vector<std::string> ops;
   } cases[] = {
-      {"x dead after", false, 1, {"add t,x", "add x,x", "add t,x"}},
-      // One integer unit: the store of x waits its turn behind the loads, so
-      // x is still read after the chain and the chain stays.
-      {"x stored after", true, 1, {"add t,x", "add t,x", "add t,x"}},
-      // Processor 4 pairs before assignment too: the store issues beside a
-      // load, before the chain, and leaves x to it.
-      {"x stored after, two units", true, 4, {"add t,x", "add x,x", "add t,x"}},
+      {"x dead after", kDead, 1, {"add t,x", "add x,x", "add t,x"}},
+      // x is read by an add that waits for the sum, so it is still read
+      // after the chain and the chain stays.
+      {"x added to the sum after", kAddedToTheSum, 1, {"add t,x", "add t,x", "add t,x", "add x,t"}},
+      // The store of x reads it for the last time: it issues before the
+      // chain and leaves x to it.
+      {"x stored after, two units", kStored, 4, {"add t,x", "add x,x", "add t,x"}},
   };
   for (const auto &c : cases) {
     SetUp();
@@ -138,7 +139,9 @@ TEST_F(ChainReassoc, IntermediateReadElsewhereEndsTheChainBeforeIt) {
     rr(I_ADD, t, x);
     rr(I_ADD, t, x);
     rm(I_MOV, t, 1, 0x108);
-    if (c.x_read_after)
+    if (c.x_after == kAddedToTheSum)
+      rr(I_ADD, x, t);
+    if (c.x_after != kDead)
       rm(I_MOV, x, 1, 0x10c);
     sched_run_block();
     EXPECT_EQ(ops(), c.ops) << c.name;
@@ -146,8 +149,8 @@ TEST_F(ChainReassoc, IntermediateReadElsewhereEndsTheChainBeforeIt) {
     run(lines(), memory);
     EXPECT_EQ(memory[0x110], 1007u) << c.name;
     EXPECT_EQ(memory[0x108], 1021u) << c.name;
-    if (c.x_read_after) {
-      EXPECT_EQ(memory[0x10c], 7u) << c.name;
+    if (c.x_after != kDead) {
+      EXPECT_EQ(memory[0x10c], c.x_after == kStored ? 7u : 1028u) << c.name;
     }
     backend_options.processor_model = 1;
     TearDown();

@@ -25,6 +25,7 @@ protected:
     mi_list_free();
     vreg_release_all();
     ra_reset_procedure();
+    sched_reset_procedure(); // no directive nesting left open by an earlier test
     lst_reset();
   }
   void TearDown() override {

@@ -1,5 +1,5 @@
-// Scheduling of a block before register assignment: pseudo-registers, and a
-// new order only while the values live at once fit the registers.
+// Scheduling of a block before register assignment: pseudo-registers, and an
+// order that lets values die before new ones start.
 #include "machine/scheduling.h"
 #include "pass_fixture.h"
 
@@ -28,36 +28,102 @@ protected:
       rm(I_MOV, t, 1, 0x300 + 4 * i);
     }
   }
+  // Three loads, then the three stores of the loaded values.
+  static void loads_then_stores() {
+    PseudoReg *a = load(0x100), *b = load(0x104), *c = load(0x108);
+    store(0x200, a);
+    store(0x204, b);
+    store(0x208, c);
+  }
 };
 
-TEST_F(SchedulingBlock, LoadsFillTheMultiplyLatencyWhileRegistersLast) {
-  struct Case {
-    int pairs;
-    bool reordered;
-  } cases[] = {{3, true}, {8, false}};
-  for (const Case &c : cases) {
+// A value's last use goes before a new live range starts, though the load
+// that starts it has the longer path: each add follows its own load, and
+// register assignment still adds the product to every loaded value.
+TEST_F(SchedulingBlock, LastUsesGoBeforeNewLiveRangesStart) {
+  for (int pairs : {3, 8}) {
     SetUp();
-    build(c.pairs);
+    build(pairs);
     std::vector<MachInsn *> before = order();
     sched_run_block();
     std::vector<MachInsn *> after = order();
-    ASSERT_EQ(after.size(), before.size()) << c.pairs;
-    EXPECT_EQ(after != before, c.reordered) << c.pairs;
-    if (c.reordered) {
-      // Every load goes before the first add, which waits for the product.
-      auto at = [&](MachInsn *m) {
-        return std::find(after.begin(), after.end(), m) - after.begin();
-      };
-      for (int i = 0; i < c.pairs; ++i)
-        EXPECT_LT(at(before[3 + 3 * i]), at(before[4])) << i;
-    }
-    // Register assignment still works on the result and the product is
-    // added to every loaded value.
+    ASSERT_EQ(after.size(), before.size()) << pairs;
+    auto at = [&](MachInsn *m) { return std::find(after.begin(), after.end(), m) - after.begin(); };
+    for (int i = 1; i < pairs; ++i)
+      EXPECT_LT(at(before[2 + 3 * i]), at(before[3 + 3 * i])) << pairs << " " << i;
     Lines got = lines();
     int adds = 0;
     for (const std::string &l : got)
       adds += l.rfind("add\t", 0) == 0;
-    EXPECT_EQ(adds, c.pairs);
+    EXPECT_EQ(adds, pairs);
+    TearDown();
+  }
+}
+
+// Loads of three values, then their stores: each store moves up to right
+// after its load, so one loaded value is live at a time.
+TEST_F(SchedulingBlock, StoresMoveUpToTheirLoads) {
+  loads_then_stores();
+  std::vector<MachInsn *> before = order();
+  sched_run_block();
+  std::vector<MachInsn *> after = order();
+  std::vector<MachInsn *> want = {before[0], before[3], before[1], before[4], before[2], before[5]};
+  EXPECT_EQ(after, want);
+}
+
+// A live range that would start ahead of an earlier one (whose load waits a
+// cycle for its address) waits for it when the block already keeps six
+// values live at once, and goes first when it keeps fewer.
+TEST_F(SchedulingBlock, LiveRangeStartedAheadWaitsWhileManyValuesLive) {
+  for (int held : {0, 4, 5, 6, 7}) {
+    SetUp();
+    std::vector<PseudoReg *> many;
+    for (int i = 0; i < held; ++i)
+      many.push_back(load(0x400 + 4 * i));
+    for (int i = 0; i < held; ++i)
+      store(0x500 + 4 * i, many[i]);
+    PseudoReg *p = load(0x100), *u = vreg_new(0);
+    MachInsn *through_p = rb(I_MOV, u, 0, p, 0);
+    PseudoReg *t = vreg_new(0);
+    MachInsn *ahead = rm(I_MOV, t, 0, 0x200);
+    rr(I_ADD, u, t);
+    store(0x300, u);
+    sched_run_block();
+    std::vector<MachInsn *> after = order();
+    auto at = [&](MachInsn *m) { return std::find(after.begin(), after.end(), m) - after.begin(); };
+    EXPECT_EQ(at(ahead) < at(through_p), held < 6) << held;
+    TearDown();
+  }
+}
+
+// With five values live and x87 work running, a live range that would start
+// ahead of an earlier one waits for it too, though the block never keeps six
+// values live at once; without the x87 work it goes first.
+TEST_F(SchedulingBlock, LiveRangeStartedAheadWaitsWhileX87WorkRuns) {
+  for (bool x87 : {false, true}) {
+    SetUp();
+    std::vector<PseudoReg *> held;
+    for (int i = 0; i < 4; ++i)
+      held.push_back(load(0x400 + 4 * i));
+    if (x87) {
+      PseudoReg *f = vreg_new(3);
+      rm(I_FLD, f, 0, 0x500, 8);
+      rm(I_FDIV, f, 0, 0x508, 8);
+      rm(46, f, 0, 0x510, 8); // fadd
+      rm(I_FSTP, f, 1, 0x518, 8);
+    }
+    PseudoReg *p = load(0x100), *u = vreg_new(0);
+    MachInsn *through_p = rb(I_MOV, u, 0, p, 0);
+    store(0x300, u);
+    PseudoReg *t = vreg_new(0);
+    MachInsn *ahead = rm(I_MOV, t, 0, 0x200);
+    for (PseudoReg *h : held)
+      rr(I_ADD, t, h);
+    store(0x304, t);
+    sched_run_block();
+    std::vector<MachInsn *> after = order();
+    auto at = [&](MachInsn *m) { return std::find(after.begin(), after.end(), m) - after.begin(); };
+    EXPECT_EQ(at(ahead) < at(through_p), !x87) << (x87 ? "x87 work" : "no x87 work");
     TearDown();
   }
 }
@@ -108,7 +174,7 @@ TEST_F(SchedulingBlock, InsideDirectivesNothingMovesAcrossBlocks) {
     }
     if (c.dir_here)
       mi_append(I_DIR);
-    build(3);
+    loads_then_stores();
     if (c.edir_here)
       mi_append(I_EDIR);
     std::vector<MachInsn *> before = order();
@@ -117,7 +183,7 @@ TEST_F(SchedulingBlock, InsideDirectivesNothingMovesAcrossBlocks) {
     if (c.edir_here) {
       // Closed: the next block moves again.
       mi_list_reset();
-      build(3);
+      loads_then_stores();
       before = order();
       sched_run_block();
       EXPECT_NE(order(), before) << c.name;

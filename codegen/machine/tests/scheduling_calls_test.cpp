@@ -150,13 +150,19 @@ TEST_F(SchedulingCalls, StoresPassTheProfilingHook) {
 }
 
 // Before assignment: an instruction that starts a live range stays after
-// a call before it, while work on a value already live may pass the call.
+// a call before it, while work on a value already live may pass the call
+// (t is loaded while the call still waits for its argument, whose load
+// waits a cycle for its address, the cycle u could start in).
 class SchedulingCallsBlock : public PassTest {};
 
 TEST_F(SchedulingCallsBlock, LiveRangesStartAfterTheCall) {
   PseudoReg *t = load(0x100);
+  PseudoReg *q = load(0x104);
+  PseudoReg *arg = reg(HW_ECX);
+  rb(I_MOV, arg, 0, q, 0);
   IlSymbol *g = routine("g", kSaveAll);
   MachInsn *m = mi_append_mem(I_CALL, K_LABEL, g, 0, nullptr);
+  mi_set_extra_vreg(m, arg, 3);
   own_list(m);
   MachInsn *p = rr(I_IMUL, t, t);
   p->imm2 = 7;

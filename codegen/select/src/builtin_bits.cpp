@@ -92,6 +92,7 @@ MachInsn *bi_with_operand(int16_t op, PseudoReg *r, const OperandDesc &d) {
   else
     m = mi_append_reg_mem(op, r, 0, d.kind, d.sym, d.disp, d.base, d.index, d.scale);
   m->size = 4;
+  sel_give_alias(m, d); // an operand variable's own list
   return m;
 }
 

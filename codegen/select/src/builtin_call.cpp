@@ -6,6 +6,7 @@
 #include "driver/options.h"
 #include "il/il.h"
 #include "machine/vreg.h"
+#include "opt/lists.h"
 #include "select/builtins.h"
 #include "select/insn.h"
 #include "select/translate.h"
@@ -14,6 +15,32 @@
 #include <string>
 
 namespace {
+
+// The call whose expansion runs, when its alias list names all it reaches.
+const IlNode *g_expanding = nullptr;
+
+bool names_all(const IlNode *call) {
+  const ListCell *list = sel_node_alias(call);
+  for (const ListCell *c = list; c != nullptr; c = c->next)
+    if (c->value == call->symbol && (c->flags & ALIAS_NAMES_ALL))
+      return true;
+  return false;
+}
+
+// The expansion of `call` under way; the one it interrupted (an argument's
+// own built-in) resumes after it.
+class Expanding {
+public:
+  explicit Expanding(const IlNode *call) : outer_(g_expanding) {
+    g_expanding = backend_options.opt_level >= 3 && names_all(call) ? call : nullptr;
+  }
+  ~Expanding() { g_expanding = outer_; }
+  Expanding(const Expanding &) = delete;
+  Expanding &operator=(const Expanding &) = delete;
+
+private:
+  const IlNode *outer_;
+};
 
 constexpr int16_t kCld = 14;
 constexpr int16_t kStd = 253;
@@ -74,6 +101,7 @@ MachInsn *string_op(int16_t op, PseudoReg *ecx, PseudoReg *edi, PseudoReg *esi) 
   mi_set_extra_vreg(m, edi, 2);
   if (esi != nullptr)
     mi_set_extra_vreg(m, esi, 3);
+  bi_give_call_alias(m, ALIAS_READ | ALIAS_WRITTEN);
   return m;
 }
 
@@ -89,6 +117,28 @@ const BuiltinDesc *bi_in_line_builtin(const IlNode *n) {
   return expanded(b, callee) && b.expand != nullptr ? &b : nullptr;
 }
 
+void bi_give_call_alias(MachInsn *m, uint32_t entries) {
+  if (g_expanding == nullptr || m == nullptr)
+    return;
+  if (m->mem == nullptr) {
+    if (!((insn_table[m->op].flags >> 24) & 0x01))
+      return; // only a string instruction reaches memory without an operand
+    m->mem = mi_new_mem_operand(nullptr, 0);
+  }
+  if (m->mem->alias != nullptr)
+    return;
+  ListCell *list = nullptr;
+  for (const ListCell *c = sel_node_alias(g_expanding); c != nullptr; c = c->next) {
+    uint32_t use = c->flags & (ALIAS_READ | ALIAS_WRITTEN);
+    if (c->value == g_expanding->symbol || (use != 0 && !(use & entries)))
+      continue;
+    ListCell *cell = list_new_cell(c->value);
+    cell->flags = use;
+    list_append(&list, cell);
+  }
+  m->mem->alias = list;
+}
+
 bool sel_builtin_call(IlNode *call, void **result) {
   IlSymbol *callee = call->symbol;
   if (callee == nullptr || callee->storage_class != 66 || callee->proc() == nullptr)
@@ -99,6 +149,7 @@ bool sel_builtin_call(IlNode *call, void **result) {
       if (b.flags & 0x02)
         msg_cannot_generate(); // an in-line built-in without its expansion yet
     } else {
+      Expanding scope(call);
       *result = b.expand(call);
       return true;
     }

@@ -16,6 +16,13 @@ OperandDesc bi_operand_of(IlNode *n);
 // dropped.
 PseudoReg *bi_bound_value(IlNode *n, uint8_t hw);
 
+// While a built-in's expansion runs at level 3 and the call's alias list
+// names all the call reaches: an access the expansion makes names that
+// storage, the list's read entries for a load (`entries` ALIAS_READ), its
+// write entries for a store (ALIAS_WRITTEN), both for a string instruction,
+// which gets a memory operand of its own for the list.
+void bi_give_call_alias(MachInsn *m, uint32_t entries);
+
 // For a call of a built-in: true with the call's translation in `result`
 // when it was expanded; false when it is an ordinary call (its callee then
 // is the library routine of the built-in's name).

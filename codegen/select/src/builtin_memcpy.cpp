@@ -11,6 +11,7 @@
 #include "driver/options.h"
 #include "il/il.h"
 #include "machine/vreg.h"
+#include "opt/lists.h"
 #include "select/insn.h"
 #include "select/processor.h"
 #include "select/translate.h"
@@ -106,8 +107,10 @@ bool unrolled_moves(int32_t n, bool sa, bool da) {
 // mov r, [base + index * scale + disp] (to memory when `store`).
 void move(PseudoReg *r, bool store, PseudoReg *base, PseudoReg *index, int32_t disp, uint8_t size) {
   uint8_t kind = index != nullptr ? K_BASE_SCALED_DISP : disp != 0 ? K_BASE_DISP : K_BASE;
-  mi_append_reg_mem(I_MOV, r, store ? 1 : 0, kind, nullptr, disp, base, index, index ? 8 : 1)
-      ->size = size;
+  MachInsn *m =
+      mi_append_reg_mem(I_MOV, r, store ? 1 : 0, kind, nullptr, disp, base, index, index ? 8 : 1);
+  m->size = size;
+  bi_give_call_alias(m, store ? ALIAS_WRITTEN : ALIAS_READ);
 }
 
 void label(IlSymbol *l, bool loop_head) {

@@ -10,6 +10,7 @@
 #include "driver/options.h"
 #include "il/il.h"
 #include "machine/vreg.h"
+#include "opt/lists.h"
 #include "select/insn.h"
 #include "select/processor.h"
 #include "select/translate.h"
@@ -58,6 +59,7 @@ void stos(int16_t op, PseudoReg *ecx, PseudoReg *edi, PseudoReg *eax) {
   }
   mi_set_extra_vreg(m, edi, 2);
   mi_set_extra_vreg(m, eax, 3);
+  bi_give_call_alias(m, ALIAS_WRITTEN);
 }
 
 // The fill byte in every byte of a new register (in the low two bytes

@@ -13,6 +13,7 @@
 #include "driver/options.h"
 #include "il/il.h"
 #include "machine/vreg.h"
+#include "opt/lists.h"
 #include "select/builtin_string_simplify.h"
 #include "select/insn.h"
 #include "select/processor.h"
@@ -63,6 +64,7 @@ void regasgp(std::initializer_list<PseudoReg *> regs) { mi_append_slots(kRegasgp
 MachInsn *string_insn(int16_t op, uint8_t prefix, std::initializer_list<PseudoReg *> slots) {
   MachInsn *m = mi_append_slots(op, slots);
   m->prefix = prefix;
+  bi_give_call_alias(m, ALIAS_READ | ALIAS_WRITTEN);
   return m;
 }
 
@@ -76,7 +78,9 @@ PseudoReg *zeroed() {
 void load_unit(PseudoReg *r, PseudoReg *base, PseudoReg *index, int32_t disp, uint8_t size) {
   uint8_t kind = index != nullptr ? (disp != 0 ? K_BASE_INDEX_DISP : K_BASE_INDEX)
                                   : (disp != 0 ? K_BASE_DISP : K_BASE);
-  mi_append_reg_mem(I_MOV, r, 0, kind, nullptr, disp, base, index)->size = size;
+  MachInsn *m = mi_append_reg_mem(I_MOV, r, 0, kind, nullptr, disp, base, index);
+  m->size = size;
+  bi_give_call_alias(m, ALIAS_READ);
 }
 
 void load_byte(PseudoReg *r, PseudoReg *base, PseudoReg *index = nullptr, int32_t disp = 0) {
@@ -84,8 +88,10 @@ void load_byte(PseudoReg *r, PseudoReg *base, PseudoReg *index = nullptr, int32_
 }
 
 void store_unit(PseudoReg *r, PseudoReg *base, PseudoReg *index, uint8_t size) {
-  mi_append_reg_mem(I_MOV, r, 1, index != nullptr ? K_BASE_INDEX : K_BASE, nullptr, 0, base, index)
-      ->size = size;
+  uint8_t kind = index != nullptr ? K_BASE_INDEX : K_BASE;
+  MachInsn *m = mi_append_reg_mem(I_MOV, r, 1, kind, nullptr, 0, base, index);
+  m->size = size;
+  bi_give_call_alias(m, ALIAS_WRITTEN);
 }
 
 void op_unit(int16_t op, PseudoReg *a, PseudoReg *b, uint8_t size) {
@@ -174,6 +180,7 @@ void single(int16_t op, PseudoReg *edi, PseudoReg *other) {
   MachInsn *m = mi_append(op);
   mi_set_extra_vreg(m, edi, 2);
   mi_set_extra_vreg(m, other, 3);
+  bi_give_call_alias(m, ALIAS_READ | ALIAS_WRITTEN);
 }
 
 // Copies `bytes` bytes from esi to edi: doublewords (rep movsd from 3 on),
@@ -762,6 +769,7 @@ void bi_store_pattern(int32_t bytes, PseudoReg *base, PseudoReg *reg, int32_t va
                       ? mi_append_reg_mem(I_MOV, reg, 1, kind, nullptr, at, base)
                       : mi_append_const_mem(I_MOV, part, nullptr, kind, nullptr, at, base);
     m->size = size;
+    bi_give_call_alias(m, ALIAS_WRITTEN);
     at += size;
   };
   for (int32_t i = 0; i < bytes / 4; ++i)

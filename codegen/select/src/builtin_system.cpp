@@ -370,7 +370,9 @@ void *expand_cpuid(IlNode *call) {
     return nullptr;
   int32_t at = 0;
   for (PseudoReg *r : {a, b, c, d}) {
-    mi_append_reg_mem(I_MOV, r, 1, at == 0 ? K_BASE : K_BASE_DISP, nullptr, at, p)->size = 4;
+    MachInsn *m = mi_append_reg_mem(I_MOV, r, 1, at == 0 ? K_BASE : K_BASE_DISP, nullptr, at, p);
+    m->size = 4;
+    bi_give_call_alias(m, ALIAS_WRITTEN);
     at += 4;
   }
   return p;

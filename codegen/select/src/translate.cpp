@@ -525,7 +525,9 @@ void *h_store(IlNode *s) {
     return nullptr;
   }
   if (block_store(s, v)) {
-    copy_memory(struct_memory(v), symbol_memory(s->symbol, s->value2, 4), s->size);
+    OperandDesc target = symbol_memory(s->symbol, s->value2, 4);
+    target.alias = node_alias(s);
+    copy_memory(struct_memory(v), target, s->size);
     sel_consume(v);
     return nullptr;
   }
@@ -557,6 +559,7 @@ void *h_istore(IlNode *s) {
   }
   if (block_store(s, v)) {
     OperandDesc target = address_memory(addr, s->value2, 4);
+    target.alias = node_alias(s);
     copy_memory(struct_memory(v), target, s->size);
     sel_consume(v);
     return nullptr;
@@ -1837,10 +1840,13 @@ PseudoReg *stack_pointer();
 // The memory of a structure argument: a variable or what a pointer
 // addresses.
 OperandDesc struct_memory(IlNode *arg) {
-  if (arg->result == nullptr && arg->opcode == 30)
-    return symbol_memory(arg->symbol, arg->value2, 4);
-  if (arg->result == nullptr && arg->opcode == 6)
-    return address_memory(arg->operands[0], arg->value2, 4);
+  OperandDesc d;
+  if (arg->result == nullptr && (arg->opcode == 30 || arg->opcode == 6)) {
+    d = arg->opcode == 30 ? symbol_memory(arg->symbol, arg->value2, 4)
+                          : address_memory(arg->operands[0], arg->value2, 4);
+    d.alias = node_alias(arg);
+    return d;
+  }
   if (dec_is_decimal_type(arg->data_type))
     return dec_eval_to_temp(arg);
   reject();
@@ -1864,6 +1870,16 @@ void load_address(PseudoReg *r, const OperandDesc &m) {
     mi_append_reg_mem(I_LEA, r, 0, m.kind, m.sym, m.disp, m.base, m.index, m.scale);
 }
 
+// A string move between two operands names the storage of both when both
+// lists are known (a memory operand of its own carries them).
+void name_both(MachInsn *m, const OperandDesc &src, const OperandDesc &dst) {
+  if (src.alias == nullptr || dst.alias == nullptr)
+    return;
+  m->mem = mi_new_mem_operand(nullptr, 0);
+  m->mem->alias = list_copy(src.alias);
+  list_append(&m->mem->alias, list_copy(dst.alias));
+}
+
 // Copies `size` bytes from `src` to `dst`: through a register below 13
 // bytes, else with rep movsd and the rest by movsw/movsb.
 void copy_memory(const OperandDesc &src, const OperandDesc &dst, int32_t size) {
@@ -1876,11 +1892,14 @@ void copy_memory(const OperandDesc &src, const OperandDesc &dst, int32_t size) {
           r->flags |= VREG_BYTE_ONLY;
         OperandDesc from = displaced(src, k);
         OperandDesc to = displaced(dst, k);
-        mi_append_reg_mem(I_MOV, r, 0, from.kind, from.sym, from.disp, from.base, from.index,
-                          from.scale)
-            ->size = static_cast<uint8_t>(step);
-        mi_append_reg_mem(I_MOV, r, 1, to.kind, to.sym, to.disp, to.base, to.index, to.scale)
-            ->size = static_cast<uint8_t>(step);
+        MachInsn *load = mi_append_reg_mem(I_MOV, r, 0, from.kind, from.sym, from.disp, from.base,
+                                           from.index, from.scale);
+        load->size = static_cast<uint8_t>(step);
+        give_alias(load, from);
+        MachInsn *store =
+            mi_append_reg_mem(I_MOV, r, 1, to.kind, to.sym, to.disp, to.base, to.index, to.scale);
+        store->size = static_cast<uint8_t>(step);
+        give_alias(store, to);
       }
     return;
   }
@@ -1895,6 +1914,7 @@ void copy_memory(const OperandDesc &src, const OperandDesc &dst, int32_t size) {
   mi_set_extra_vreg(rep, ecx, 1);
   mi_set_extra_vreg(rep, edi, 2);
   mi_set_extra_vreg(rep, esi, 3);
+  name_both(rep, src, dst);
   int32_t rest = size % 4;
   for (int16_t op : {I_MOVSW, I_MOVSB}) {
     if (rest < (op == I_MOVSW ? 2 : 1))
@@ -1902,6 +1922,7 @@ void copy_memory(const OperandDesc &src, const OperandDesc &dst, int32_t size) {
     MachInsn *m = mi_append(op);
     mi_set_extra_vreg(m, edi, 2);
     mi_set_extra_vreg(m, esi, 3);
+    name_both(m, src, dst);
     rest -= op == I_MOVSW ? 2 : 1;
   }
 }

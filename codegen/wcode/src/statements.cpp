@@ -223,6 +223,9 @@ void builtin_call_aliases(IlNode *call, const BuiltinDesc *b) {
     list_free_chain(&named);
     return;
   }
+  for (ListCell *c = list; c != nullptr; c = c->next)
+    if (c->value == call->symbol)
+      c->flags |= ALIAS_NAMES_ALL;
   list_append(&list, named);
   call->attach = list;
   call->attach_kind = list != nullptr ? ATTACH_ALIAS_LIST : ATTACH_NONE;

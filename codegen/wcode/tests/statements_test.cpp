@@ -385,6 +385,18 @@ TEST_F(BuiltinCalls, PointerArgumentsLeaveTheCallUnnamed) {
             (std::vector<std::pair<std::string, uint32_t>>{{"__memcpy", 0x03}}));
 }
 
+// Symbol addresses name every place a built-in reaches: its own cell says
+// so, for selection's in-line moves.
+TEST_F(BuiltinCalls, SymbolAddressArgumentsNameAllTheCallReaches) {
+  std::string out = build("const/value v1=4 dtype=5 size=4\naddr/sym sym=$b\naddr/sym sym=$a\n"
+                          "call/call callee=$mc args=3\neval/plain\n",
+                          "level=2");
+  ASSERT_EQ(stmts.size(), 1u) << out;
+  EXPECT_EQ(aliases(stmts[0]->operands[0]),
+            (std::vector<std::pair<std::string, uint32_t>>{
+                {"__memcpy", 0x03 | ALIAS_NAMES_ALL}, {"b", 0x01}, {"a", 0x03}}));
+}
+
 // In source language 7 a concatenation writes its first argument and only
 // reads the others.
 TEST_F(BuiltinCalls, ConcatenationsOfLanguage7WriteTheirTarget) {

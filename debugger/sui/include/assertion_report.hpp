@@ -1,5 +1,5 @@
-// The report of an internal inconsistency, naming the source and the line
-// that found it. The data windows' code builds it.
+// The report of an internal inconsistency: the check that failed, the source
+// and the line that found it, in a message box. The caller goes on after it.
 #pragma once
 
-void reportAssertion(const char *source, int line);
+void reportAssertion(const char *expression, const char *source, int line);

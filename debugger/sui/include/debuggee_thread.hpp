@@ -3,6 +3,7 @@
 #pragma once
 
 #include "module_part_tks.hpp"
+#include "thread_reg_hook.hpp"
 #include "thread_tk.hpp"
 #include "view_locations.hpp"
 
@@ -16,6 +17,7 @@ class IFont;
 class PartViewSet;
 class ProgramView;
 class ProgramViewRecord;
+class RegistersWindowSettings;
 
 // The stack manager of a thread (built with the stack window); it registers
 // itself with its thread.
@@ -84,6 +86,17 @@ public:
   void clearStackManager() { stackManager_ = nullptr; }
   ThreadStackManager *stackManager() const { return stackManager_; }
   void updateStack(uint32_t entryCount, uint32_t firstEntry, uint32_t flags);
+  // The thread's registers hook, made on first use.
+  ThreadRegHook &registerToolkit();
+  // When there is no registers window, opens the registers (RECORD's groups,
+  // or the session's); a failed open discards a window built meanwhile.
+  ThreadRegistersWindow *openRegistersWindow(RegistersWindowSettings *record);
+  // Opens the registers window when needed and brings it forward.
+  void showRegistersWindow();
+  // A second window is the fatal "THREAD 1.1".
+  void setRegistersWindow(ThreadRegistersWindow *window);
+  void clearRegistersWindow() { registersWindow_ = nullptr; }
+  ThreadRegistersWindow *registersWindow() const { return registersWindow_; }
 
   // ---- Notifications of the process ----
   void setWindowFont(const IFont &font);
@@ -107,5 +120,7 @@ private:
   uint16_t previousStopPart_ = 0;
   std::map<uint16_t, ThreadViewLocation> locationCache_;
   ThreadStackManager *stackManager_ = nullptr;
+  std::unique_ptr<ThreadRegHook> regHook_;
+  ThreadRegistersWindow *registersWindow_ = nullptr;
   std::map<uint16_t, std::unique_ptr<PartViewSet>> viewSets_;
 };

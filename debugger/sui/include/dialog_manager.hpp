@@ -19,6 +19,7 @@ class DebuggeeThread;
 class DebuggerDialog;
 class EntryBreakpointRecord;
 class IWindow;
+class LanguageEntry;
 class LineBreakpointRecord;
 class LoadBreakpointRecord;
 class ProgramView;
@@ -106,8 +107,8 @@ public:
   int openProcessAttachDialog(IWindow *owner);
   // The debuggee's environment texts.
   int openEnvironmentDialog(IWindow *parent, IWindow *owner, int pop = 1);
-  // The representations of the data-representation language INDEX.
-  int openDataRepresentationDialog(int languageIndex, IWindow *owner, int pop = 1);
+  // The default representations of LANGUAGE's data types.
+  int openDataRepresentationDialog(IWindow *owner, LanguageEntry &language, int pop = 1);
   int openProductInformation(IWindow *owner, int pop = 1);
   int openSourceFilePathDialog(IWindow *parent, IWindow *owner, int pop = 1);
   int openCommandLogDialog(IWindow *parent, IWindow *owner, int pop = 0);

@@ -10,16 +10,6 @@
 
 class DialogManager;
 
-class DataRepresentationDialog : public DebuggerDialog {
-public:
-  static constexpr unsigned long dialogId = 16120;
-  DataRepresentationDialog(int languageIndex, IWindow *owner, DialogManager &manager);
-  int languageIndex() const { return languageIndex_; }
-
-private:
-  int languageIndex_;
-};
-
 class ProductInformationDialog : public DebuggerDialog {
 public:
   static constexpr unsigned long dialogId = 16440;

@@ -22,6 +22,7 @@ public:
   unsigned long flyOverTextId() const override { return 17829; }
   unsigned long infoAreaTextId() const override { return 17830; }
   void saveWindowPlacement() override;
+  std::unique_ptr<MonitorWindowSettings> newDefaultSettings() const override;
 
   DebuggeeThread &thread() const { return thread_; }
   static CascadeRecord &placement();

@@ -67,6 +67,26 @@ public:
   // Starts editing RECORD's value in place.
   void editValue(MonitorItem &record);
 
+  // ---- Pop-up menu ----
+  static constexpr unsigned long popupMenuId = 5700, placeholderItem = 5701;
+  enum PopupItem : unsigned long {
+    deleteItem = 5702,
+    enableItem = 5703,
+    disableItem = 5704,
+    editItem = 5705,
+    dereferenceItem = 5706,
+    representationItem = 5707,
+    elementRangeItem = 5708,
+    fontItem = 5709
+  };
+  // The menu over OBJECT (none: empty space) at AT in the container; its
+  // choice reaches the owner window as a command, which acts on the sets.
+  void showPopupMenu(IContainerObject *object, const IPoint &at);
+  // The items the menu offers for the sets collected last.
+  std::vector<unsigned long> popupItems() const;
+  const std::vector<MonitorItem *> &selectedRecords() const { return selectedRecords_; }
+  const std::vector<MonitorContainerEntry *> &selectedMonitors() const { return selectedMonitors_; }
+
   // ---- Columns and split ----
   void showStatusColumn(bool shown);
   void showLocationColumn(bool shown);
@@ -77,6 +97,16 @@ public:
   IContainerColumn &valueColumn() { return valueColumn_; }
   IContainerColumn &statusColumn() { return statusColumn_; }
   IContainerColumn &locationColumn() { return locationColumn_; }
+
+  // After the font changed (flag 0x20): kept in the window's settings when
+  // the user chose it there. Colour changes (0x02) have no colours to keep
+  // here: the container is drawn in the window core's colours.
+  static constexpr unsigned long fontChanged = 0x20;
+  void handlePresentationChange(unsigned long flags);
+
+  // Kept for the window's always-on-top command and its settings.
+  int32_t alwaysOnTop() const { return alwaysOnTop_; }
+  void setAlwaysOnTopFlag(int32_t flag) { alwaysOnTop_ = flag; }
 
   MonitorWindowSite &owner() const { return owner_; }
   IWindow &ownerWindow() const { return *ownerWindow_; }
@@ -96,9 +126,12 @@ private:
   IContainerColumn nameColumn_{nameField}, valueColumn_{valueField}, statusColumn_{statusField},
       locationColumn_{locationField};
   std::vector<std::unique_ptr<MonitorContainerEntry>> monitors_;
+  std::vector<MonitorItem *> selectedRecords_;
+  std::vector<MonitorContainerEntry *> selectedMonitors_;
   RefreshToken refreshToken_;
   uint32_t updateToken_ = 0;
   float splitPercentage_ = 40.0F;
+  int32_t alwaysOnTop_ = 0;
   long lastWidth_ = 0;
   std::unique_ptr<Handlers> handlers_;
   std::unique_ptr<MonitorCnrEditHandler> cellEditor_;

@@ -53,6 +53,8 @@ public:
   void nextRepresentation();
   void setRepresentation(uint32_t representation);
   bool hasMoreElementsThanShown();
+  // Asks for the first element to show (dialog 16560) and pages there.
+  void showElementRange();
   static bool canChangeRepresentation(const std::vector<MonitorItem *> &selection);
   bool hasSelectedArrayAncestor(const std::vector<MonitorItem *> &selection) const;
 

@@ -21,6 +21,7 @@ class DebuggeeProcess;
 class DebuggeeThread;
 class MonitorEntry;
 class MonitorModel;
+class MonitorWindowSettings;
 class PopupMonitorRegistry;
 class ProfileRecord;
 class ProgramViewWindow;
@@ -88,6 +89,13 @@ public:
   // (a popup shows itself, and goes when empty).
   virtual void afterMonitorAdded() {}
   virtual void afterUpdateEnded() {}
+  // What the container's pop-up menu offers in this kind of window.
+  virtual bool offersDisabling() const { return windowKind() != localsKind; }
+  virtual bool offersFontItem() const { return windowKind() == popupKind; }
+  // The kind's settings record the container keeps its font in (none), and
+  // whether the user chose the window's font (only then is it kept).
+  virtual MonitorWindowSettings *windowSettings() { return nullptr; }
+  virtual bool fontChosen() const { return false; }
 };
 
 // The window kinds the model finds or makes for a new monitor; the monitor

@@ -9,6 +9,7 @@
 #include "monitor_model.hpp"
 
 #include <iframe_handler.hpp>
+#include <imenu.hpp>
 
 #include <functional>
 #include <memory>
@@ -41,7 +42,11 @@ public:
   void deleteAllMonitors() override { container_->deleteAllMonitors(); }
 
   MonitorContainer &container() { return *container_; }
+  // The font the user chose: the container shows it and the kind's
+  // settings keep it.
   void setWindowFont(const IFont &font) override;
+  MonitorWindowSettings *windowSettings() override { return &monitorSettings(); }
+  bool fontChosen() const override { return fontChosen_; }
 
   // The kind's settings record.
   virtual MonitorWindowSettings &monitorSettings() = 0;
@@ -71,6 +76,33 @@ public:
   // The restore rectangle, split percentage and always-on-top flag into
   // SETTINGS.
   void saveWindowSettings(MonitorWindowSettings &settings);
+
+  // A monitor profile record's settings part from the live window, and the
+  // frame's maximised and minimised flags. The container is drawn in the
+  // window core's colours: the colours are those of the kind's settings.
+  void fillProfileRecord(MonitorWindowSettings &settingsPart, int32_t &maximized,
+                         int32_t &minimized);
+
+  // The container's optional columns, kept in step with the settings.
+  void setStatusColumnVisible(bool on);
+  void setLocationColumnVisible(bool on);
+  // FORCE puts the frame on top; otherwise the state is toggled.
+  void setAlwaysOnTop(bool force);
+  // A new settings record with the kind's defaults (none: the kind has no
+  // defaults of its own).
+  virtual std::unique_ptr<MonitorWindowSettings> newDefaultSettings() const;
+  // The window and the kind's settings back to the defaults; the tool bar
+  // and fly-over help end up off in the window.
+  void restoreDefaultSettings();
+
+  // The menu items a kind's menu bar carries for the options (0: none),
+  // the two items taken away from it and its help submenu.
+  struct MenuBarItems {
+    unsigned long toolBar = 0, flyOverHelp = 0, infoArea = 0, statusColumn = 0, locationColumn = 0,
+                  removedA = 0, removedB = 0, helpMenu = 0;
+  };
+  // The menu bar, when the kind has one.
+  IMenuBar *menuBar() const { return menuBar_.get(); }
   void closeAllMonitors() { container_->deleteAllMonitors(); }
 
 protected:
@@ -84,6 +116,9 @@ protected:
   void addRunButton(unsigned long toolBarId, unsigned long style);
   // The options the kind shows at once, after the container is built.
   void applyOptions(const Options &options);
+  // Loads the menu bar RESOURCEID with ITEMS' check marks from the shown
+  // options, and takes the two items away.
+  void installMenuBar(unsigned long resourceId, const MenuBarItems &items);
 
 private:
   class CloseHandler : public IFrameHandler {
@@ -97,11 +132,17 @@ private:
     MonitorWindowBase &window_;
   };
 
+  // Checks ITEM (when the kind has it) as ON says.
+  void markItem(unsigned long item, bool on);
+
   std::unique_ptr<MonitorContainer> container_;
+  std::unique_ptr<IMenuBar> menuBar_;
+  MenuBarItems menuItems_;
   CloseHandler closeHandler_{*this};
   bool toolBarShown_ = false, flyOverHelpOn_ = false, infoAreaShown_ = false;
   // The option shown, whatever the flag says (a removal without update
   // keeps the flag).
   bool toolBarPresent_ = false, flyOverPresent_ = false, infoAreaPresent_ = false;
   bool closing_ = false;
+  bool fontChosen_ = false;
 };

@@ -1,8 +1,9 @@
-// The stack and registers bindings (and the process binding) the window settings ask for their
-// defaults. The stack and registers windows' own code builds them.
+// The stack binding (and the registers and process bindings) the window settings ask for their
+// defaults. The stack window's own code builds it.
 #pragma once
 
 #include "process_tk.hpp"
+#include "reg_tk.hpp"
 
 #include <cstdint>
 #include <vector>
@@ -12,14 +13,6 @@ public:
   // The identifiers of the engine's stack columns, fetching the stack
   // details first when the toolkit does not hold them.
   std::vector<uint32_t> columns();
-};
-
-class RegTK {
-public:
-  bool detailsInToolkit();
-  void fetchDetails();
-  // The identifiers of the engine's register groups, in its order.
-  std::vector<uint32_t> groups();
 };
 
 // The program views' two session-wide breakpoint settings (1 on).

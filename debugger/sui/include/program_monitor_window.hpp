@@ -4,6 +4,8 @@
 
 #include "monitor_window_base.hpp"
 
+#include <ikeyboard.hpp>
+
 class DebuggeeProcess;
 class MonitorModel;
 class ProfileRecord;
@@ -25,6 +27,7 @@ public:
   unsigned long flyOverTextId() const override { return 17823; }
   unsigned long infoAreaTextId() const override { return 17824; }
   void saveWindowPlacement() override;
+  std::unique_ptr<MonitorWindowSettings> newDefaultSettings() const override;
 
   DebuggeeProcess &process() const { return process_; }
   // The kind's placement of new windows.
@@ -34,6 +37,20 @@ protected:
   bool closeRequested() override;
 
 private:
+  // F9 toggles always on top and keeps the flag in the settings; the key
+  // passes on.
+  class OnTopKey : public IKeyboardHandler {
+  public:
+    explicit OnTopKey(ProgramMonitorWindow &window) : window_(window) {}
+
+  protected:
+    bool virtualKeyPress(IKeyboardEvent &event) override;
+
+  private:
+    ProgramMonitorWindow &window_;
+  };
+
   DebuggeeProcess &process_;
   MonitorModel &model_;
+  OnTopKey onTopKey_{*this};
 };

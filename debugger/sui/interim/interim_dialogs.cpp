@@ -6,14 +6,6 @@
 #include "job_list_dialog.hpp"
 #include "part_view_set.hpp"
 
-DataRepresentationDialog::DataRepresentationDialog(int languageIndex, IWindow *owner,
-                                                   DialogManager &manager)
-    : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId),
-      languageIndex_(languageIndex) {
-  manager.pushDialog(this);
-  dismiss(2);
-}
-
 ProductInformationDialog::ProductInformationDialog(IWindow *owner, DialogManager &manager)
     : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId) {
   manager.pushDialog(this);

@@ -179,7 +179,10 @@ BreakpointList &DebuggeeProcess::breakpointList() {
 }
 
 void DebuggeeProcess::deleteAllBreakpoints(IWindow *owner) { breakpointList().deleteAll(owner); }
-void DebuggeeProcess::registersChanged() {}
+void DebuggeeProcess::registersChanged() {
+  for (const auto &[id, thread] : threads_)
+    thread->registerToolkit().updateRegister(*thread);
+}
 
 // ---- Modules and parts ----
 

@@ -6,6 +6,7 @@
 #include "debuggee_part.hpp"
 #include "debuggee_process.hpp"
 #include "error_reporting.hpp"
+#include "iframe.hpp"
 #include "monitor_model.hpp"
 #include "part_view_set.hpp"
 #include "settings/program_view_settings.hpp"
@@ -139,6 +140,42 @@ void DebuggeeThread::setStackManager(ThreadStackManager *manager) {
 void DebuggeeThread::updateStack(uint32_t entryCount, uint32_t firstEntry, uint32_t flags) {
   if (stackManager_ != nullptr)
     stackManager_->takeStackChange(entryCount, firstEntry, flags);
+}
+
+ThreadRegHook &DebuggeeThread::registerToolkit() {
+  if (!regHook_)
+    regHook_ = std::make_unique<ThreadRegHook>();
+  return *regHook_;
+}
+
+ThreadRegistersWindow *DebuggeeThread::openRegistersWindow(RegistersWindowSettings *record) {
+  if (registersWindow_ != nullptr)
+    return registersWindow_;
+  if (registerToolkit().requestRegOpen(*this, record) == 0 && registersWindow_ != nullptr) {
+    ThreadRegistersWindow *half = registersWindow_;
+    registersWindow_ = nullptr;
+    half->discard();
+  }
+  return registersWindow_;
+}
+
+void DebuggeeThread::showRegistersWindow() {
+  ThreadRegistersWindow *window = openRegistersWindow(nullptr);
+  if (window == nullptr)
+    return;
+  IFrameWindow &frame = window->frame();
+  if (frame.isMinimized())
+    frame.restore();
+  frame.setFocus();
+  frame.show();
+}
+
+void DebuggeeThread::setRegistersWindow(ThreadRegistersWindow *window) {
+  if (registersWindow_ != nullptr) {
+    reportFatalError("THREAD 1.1", 0);
+    return;
+  }
+  registersWindow_ = window;
 }
 
 // The stack window and the data windows come with their own windows; the

@@ -42,6 +42,14 @@ LocalsMonitorWindow::LocalsMonitorWindow(DebuggeeThread &thread, MonitorModel &m
     setToolBar(true, generalToolBarStyle(), true);
   options.toolBar = false;
   applyOptions(options);
+  // No status column in this kind.
+  installMenuBar(resourceId, {.toolBar = 5265,
+                              .flyOverHelp = 5266,
+                              .infoArea = 5267,
+                              .locationColumn = 5263,
+                              .removedA = 5292,
+                              .removedB = 5291,
+                              .helpMenu = 5280});
   if (openInEngine)
     toolkit_.openLocals(thread_.threadId());
   show();
@@ -59,6 +67,10 @@ void LocalsMonitorWindow::buildToolBar(unsigned long style) {
 }
 
 void LocalsMonitorWindow::saveWindowPlacement() { saveWindowSettings(kindSettings()); }
+
+std::unique_ptr<MonitorWindowSettings> LocalsMonitorWindow::newDefaultSettings() const {
+  return std::make_unique<LocalsMonitorSettings>(true);
+}
 
 bool LocalsMonitorWindow::closeRequested() {
   return closeThrough(model_, [this] { toolkit_.closeLocals(thread_.threadId()); });

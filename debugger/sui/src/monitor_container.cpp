@@ -5,16 +5,31 @@
 #include "control_object.hpp"
 #include "error_reporting.hpp"
 #include "monitor_cnr_edit_handler.hpp"
+#include "settings/monitor_settings.hpp"
 
 #include <icnrhdr.hpp>
+#include <imenu.hpp>
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
+#include <string>
 
 namespace {
 
 bool requestPending() {
   return theControlObject != nullptr && theControlObject->isRequestPending();
+}
+
+// The pop-up items' texts, read once for the program.
+const std::array<std::string, 8> &popupTexts() {
+  static const std::array<std::string, 8> texts = [] {
+    std::array<std::string, 8> read;
+    for (int i = 0; i < 8; ++i)
+      read[static_cast<std::size_t>(i)] = resourceText(17220 + i);
+    return read;
+  }();
+  return texts;
 }
 
 } // namespace
@@ -41,6 +56,11 @@ protected:
     doubleClick_ = false;
     return container_.onEnter(event.object(), fromClick, pointer_);
   }
+  bool popupMenuRequest(ICnrMenuEvent &event) override {
+    container_.showPopupMenu(
+        event.object(), IPoint(GET_X_LPARAM(event.parameter2()), GET_Y_LPARAM(event.parameter2())));
+    return true;
+  }
   bool characterKeyPress(IKeyboardEvent &event) override {
     if (event.isUpTransition())
       return false;
@@ -58,7 +78,10 @@ MonitorContainer::MonitorContainer(MonitorWindowSite &owner, IWindow *frame, boo
     : ListContainerBase(windowId, frame, frame, IRectangle(), tabStop | multipleSelection),
       owner_(owner), ownerWindow_(frame), splitPercentage_(splitPercentage),
       handlers_(std::make_unique<Handlers>(*this)) {
+  popupTexts();
   monitors_.reserve(100);
+  selectedRecords_.reserve(100);
+  selectedMonitors_.reserve(100);
   showDetailsView();
   addColumn(&nameColumn_);
   addColumn(&valueColumn_);
@@ -309,6 +332,78 @@ MonitorContainer::Preferred MonitorContainer::preferredSize() {
 void MonitorContainer::editValue(MonitorItem &record) {
   if (record.row() != nullptr)
     cellEditor_->startEdit(record.row(), &valueColumn_);
+}
+
+void MonitorContainer::handlePresentationChange(unsigned long flags) {
+  if ((flags & fontChanged) == 0 || !owner_.fontChosen())
+    return;
+  if (MonitorWindowSettings *settings = owner_.windowSettings())
+    settings->font = font();
+}
+
+// ---- Pop-up menu ----
+
+void MonitorContainer::showPopupMenu(IContainerObject *object, const IPoint &at) {
+  if (requestPending()) {
+    beep();
+    return;
+  }
+  selectedRecords_.clear();
+  selectedMonitors_.clear();
+  if (MonitorItem *item = MonitorItem::ofRow(object)) {
+    if (isSelected(object)) {
+      collectSelection(selectedRecords_, selectedMonitors_);
+    } else {
+      // An unselected row: the menu acts on it alone.
+      selectedRecords_.push_back(item);
+      if (item->parent() == nullptr)
+        selectedMonitors_.push_back(&item->entry());
+    }
+  }
+  IWindow *menuOwner = ownerWindow_ != nullptr ? ownerWindow_ : this;
+  IPopUpMenu menu(popupMenuId, menuOwner,
+                  theControlObject != nullptr ? theControlObject->resourceLibrary() : nullptr);
+  const std::array<std::string, 8> &texts = popupTexts();
+  for (const unsigned long id : popupItems()) {
+    // Items 5702 to 5709 carry texts 17220 to 17227 in this order.
+    static constexpr unsigned long textOf[] = {0, 3, 5, 0, 2, 1, 4, 6, 7};
+    menu.addText(id, texts[textOf[id - placeholderItem]].c_str());
+  }
+  if (menu.hasItem(placeholderItem))
+    menu.deleteItem(placeholderItem);
+  POINT p{static_cast<LONG>(at.x()), static_cast<LONG>(at.y())};
+  if (menuOwner != this) {
+    ClientToScreen(handle(), &p);
+    ScreenToClient(menuOwner->handle(), &p);
+  }
+  menu.show(IPoint(p.x, p.y));
+}
+
+std::vector<unsigned long> MonitorContainer::popupItems() const {
+  std::vector<unsigned long> items;
+  MonitorItem *only = selectedRecords_.size() == 1 ? selectedRecords_.front() : nullptr;
+  const bool onlyEnabled = only != nullptr && only->entry().isEnabled();
+  if (onlyEnabled && (only->kind() == MonitorItem::scalar || only->isPointer()))
+    items.push_back(editItem);
+  if (onlyEnabled && only->isPointer())
+    items.push_back(dereferenceItem);
+  if (!selectedMonitors_.empty())
+    items.push_back(deleteItem);
+  const auto anyIn = [this](bool enabled) {
+    return std::any_of(selectedMonitors_.begin(), selectedMonitors_.end(),
+                       [enabled](MonitorContainerEntry *m) { return m->isEnabled() == enabled; });
+  };
+  if (owner_.offersDisabling() && anyIn(true))
+    items.push_back(disableItem);
+  if (anyIn(false))
+    items.push_back(enableItem);
+  if (!selectedRecords_.empty() && MonitorItem::canChangeRepresentation(selectedRecords_))
+    items.push_back(representationItem);
+  if (only != nullptr && only->hasMoreElementsThanShown())
+    items.push_back(elementRangeItem);
+  if (owner_.offersFontItem())
+    items.push_back(fontItem);
+  return items;
 }
 
 // ---- Keys and double clicks ----

@@ -3,9 +3,11 @@
 #include "monitor_items.hpp"
 
 #include "control_object.hpp"
+#include "dialog_manager.hpp"
 #include "error_reporting.hpp"
 #include "module_part_tks.hpp"
 #include "monitor_container.hpp"
+#include "number_entry_dialog.hpp"
 
 #include <icnrobj.hpp>
 #include <orxdunf1.h>
@@ -359,6 +361,27 @@ void MonitorItem::setRepresentation(uint32_t representation) {
   if (node == nullptr)
     return;
   toolkit_.setNodeRepresentation(entry_.monitor().monitorId(), node, reps_, representation);
+}
+
+void MonitorItem::showElementRange() {
+  requestedFirst_ = firstElement_;
+  tk_tree_node *node = currentNode();
+  DialogManager *manager =
+      theControlObject != nullptr ? theControlObject->dialogManager() : nullptr;
+  if (node == nullptr || manager == nullptr)
+    return;
+  NumberEntryValue value{firstElement_, firstElement_};
+  const NumberRange range{1, static_cast<int32_t>(toolkit_.itemCount(node))};
+  if (manager->openNumberEntryDialog(&entry_.container().ownerWindow(), value, range) == 0)
+    return;
+  requestedFirst_ = value.accepted;
+  if (requestedFirst_ == firstElement_)
+    return;
+  MonitorContainer &container = entry_.container();
+  const uint32_t token = container.setRefreshOffPaired();
+  hideElements(node);
+  showElements(currentNode(), requestedFirst_);
+  container.setRefreshOnPaired(token);
 }
 
 bool MonitorItem::hasMoreElementsThanShown() {

@@ -60,6 +60,7 @@ MonitorWindowBase::MonitorWindowBase(unsigned long resourceId, const IRectangle 
 
 MonitorWindowBase::~MonitorWindowBase() {
   closeHandler_.stopHandlingEventsFor(this);
+  menuBar_.reset();
   setClient(nullptr);
   container_.reset();
 }
@@ -73,7 +74,33 @@ void MonitorWindowBase::applyOptions(const Options &options) {
     setFlyOverHelp(true, true);
 }
 
-void MonitorWindowBase::setWindowFont(const IFont &font) { container_->setFont(font); }
+void MonitorWindowBase::installMenuBar(unsigned long resourceId, const MenuBarItems &items) {
+  const IDynamicLinkLibrary *library =
+      theControlObject != nullptr ? theControlObject->resourceLibrary() : nullptr;
+  menuBar_ = std::make_unique<IMenuBar>(resourceId, this, library);
+  menuItems_ = items;
+  markItem(items.infoArea, infoAreaShown_);
+  markItem(items.toolBar, toolBarShown_);
+  markItem(items.flyOverHelp, flyOverHelpOn_);
+  markItem(items.statusColumn, container_->isStatusColumnShown());
+  markItem(items.locationColumn, container_->isLocationColumnShown());
+  for (const unsigned long removed : {items.removedA, items.removedB})
+    if (removed != 0 && menuBar_->hasItem(removed))
+      menuBar_->deleteItem(removed);
+  if (items.helpMenu != 0)
+    buildHelpMenu(*menuBar_, items.helpMenu);
+}
+
+void MonitorWindowBase::markItem(unsigned long item, bool on) {
+  if (menuBar_ && item != 0 && menuBar_->hasItem(item))
+    menuBar_->checkItem(item, on);
+}
+
+void MonitorWindowBase::setWindowFont(const IFont &font) {
+  fontChosen_ = true;
+  container_->setFont(font);
+  container_->handlePresentationChange(MonitorContainer::fontChanged);
+}
 
 void MonitorWindowBase::setToolBar(bool on, unsigned long style, bool update) {
   MonitorWindowSettings &settings = monitorSettings();
@@ -85,15 +112,19 @@ void MonitorWindowBase::setToolBar(bool on, unsigned long style, bool update) {
     toolBarPresent_ = true;
     toolBarShown_ = true;
     settings.toolBar = 1;
+    markItem(menuItems_.toolBar, true);
     return;
   }
-  if (!toolBarPresent_)
+  // Off with update also after a removal without one (the flag was kept).
+  if (!toolBarPresent_ && !(update && toolBarShown_))
     return;
-  removeToolBar(style);
+  if (toolBarPresent_)
+    removeToolBar(style);
   toolBarPresent_ = false;
   if (update) {
     toolBarShown_ = false;
     settings.toolBar = 0;
+    markItem(menuItems_.toolBar, false);
   }
 }
 
@@ -104,12 +135,15 @@ void MonitorWindowBase::setFlyOverHelp(bool on, bool update) {
     flyOverPresent_ = true;
     flyOverHelpOn_ = true;
     settings.flyOverHelp = 1;
-  } else if (!on && flyOverPresent_) {
-    disableFlyOverHelp(update ? 1 : 0);
+    markItem(menuItems_.flyOverHelp, true);
+  } else if (!on && (flyOverPresent_ || (update && flyOverHelpOn_))) {
+    if (flyOverPresent_)
+      disableFlyOverHelp(update ? 1 : 0);
     flyOverPresent_ = false;
     if (update) {
       flyOverHelpOn_ = false;
       settings.flyOverHelp = 0;
+      markItem(menuItems_.flyOverHelp, false);
     }
   }
 }
@@ -121,12 +155,15 @@ void MonitorWindowBase::setInfoArea(bool on, bool update) {
     infoAreaPresent_ = true;
     infoAreaShown_ = true;
     settings.infoArea = 1;
-  } else if (!on && infoAreaPresent_) {
-    hideInfoArea();
+    markItem(menuItems_.infoArea, true);
+  } else if (!on && (infoAreaPresent_ || (update && infoAreaShown_))) {
+    if (infoAreaPresent_)
+      hideInfoArea();
     infoAreaPresent_ = false;
     if (update) {
       infoAreaShown_ = false;
       settings.infoArea = 0;
+      markItem(menuItems_.infoArea, false);
     }
   }
 }
@@ -137,6 +174,101 @@ void MonitorWindowBase::saveWindowSettings(MonitorWindowSettings &settings) {
   restoreRect(rect, maximized, minimized);
   settings.setRect(rect);
   settings.splitPercent = container_->splitPercentage();
+  settings.treeFlag = container_->alwaysOnTop();
+}
+
+void MonitorWindowBase::fillProfileRecord(MonitorWindowSettings &settingsPart, int32_t &maximized,
+                                          int32_t &minimized) {
+  IRectangle rect;
+  int isMaximized = 0, isMinimized = 0;
+  restoreRect(rect, isMaximized, isMinimized);
+  maximized = isMaximized;
+  minimized = isMinimized;
+  settingsPart.setRect(rect);
+  const MonitorWindowSettings &kind = monitorSettings();
+  settingsPart.colorA = kind.colorA;
+  settingsPart.colorB = kind.colorB;
+  settingsPart.font = container_->font();
+  settingsPart.toolBar = toolBarShown_ ? 1 : 0;
+  settingsPart.flyOverHelp = flyOverHelpOn_ ? 1 : 0;
+  settingsPart.infoArea = infoAreaShown_ ? 1 : 0;
+  settingsPart.firstPaneVisible = container_->isStatusColumnShown() ? 1 : 0;
+  settingsPart.secondPaneVisible = container_->isLocationColumnShown() ? 1 : 0;
+  settingsPart.splitPercent = container_->splitPercentage();
+  settingsPart.treeFlag = container_->alwaysOnTop();
+}
+
+void MonitorWindowBase::setStatusColumnVisible(bool on) {
+  if (container_->isStatusColumnShown() == on)
+    return;
+  container_->showStatusColumn(on);
+  markItem(menuItems_.statusColumn, on);
+  monitorSettings().firstPaneVisible = on ? 1 : 0;
+}
+
+void MonitorWindowBase::setLocationColumnVisible(bool on) {
+  if (container_->isLocationColumnShown() == on)
+    return;
+  container_->showLocationColumn(on);
+  markItem(menuItems_.locationColumn, on);
+  monitorSettings().secondPaneVisible = on ? 1 : 0;
+}
+
+void MonitorWindowBase::setAlwaysOnTop(bool force) {
+  if (force) {
+    IFrameWindow::setAlwaysOnTop(true);
+    container_->setAlwaysOnTopFlag(1);
+    return;
+  }
+  const bool onTop = isAlwaysOnTop();
+  IFrameWindow::setAlwaysOnTop(!onTop);
+  container_->setAlwaysOnTopFlag(container_->alwaysOnTop() != 0 ? 0 : 1);
+}
+
+std::unique_ptr<MonitorWindowSettings> MonitorWindowBase::newDefaultSettings() const {
+  return nullptr;
+}
+
+void MonitorWindowBase::restoreDefaultSettings() {
+  const std::unique_ptr<MonitorWindowSettings> defaults = newDefaultSettings();
+  if (!defaults)
+    return;
+  hide();
+  const IRectangle &r = defaults->windowRect;
+  if (isMaximized() || isMinimized()) {
+    // The rectangle the frame gets back; a maximised one goes back to it now.
+    const bool maximized = isMaximized();
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    GetWindowPlacement(handle(), &placement);
+    placement.rcNormalPosition =
+        RECT{static_cast<LONG>(r.minPoint().x()), static_cast<LONG>(r.minPoint().y()),
+             static_cast<LONG>(r.maxPoint().x()), static_cast<LONG>(r.maxPoint().y())};
+    SetWindowPlacement(handle(), &placement);
+    if (maximized)
+      restore();
+  } else {
+    moveSizeTo(r);
+  }
+  container_->setFont(defaults->font);
+  setInfoArea(defaults->infoArea != 0, true);
+  setToolBar(false, generalToolBarStyle(), true);
+  setFlyOverHelp(false, true);
+  setStatusColumnVisible(defaults->firstPaneVisible != 0);
+  setLocationColumnVisible(defaults->secondPaneVisible != 0);
+  MonitorWindowSettings &settings = monitorSettings();
+  settings.colorA = defaults->colorA;
+  settings.colorB = defaults->colorB;
+  settings.font = defaults->font;
+  settings.toolBar = defaults->toolBar;
+  settings.flyOverHelp = defaults->flyOverHelp;
+  settings.infoArea = defaults->infoArea;
+  settings.firstPaneVisible = defaults->firstPaneVisible;
+  settings.secondPaneVisible = defaults->secondPaneVisible;
+  settings.splitPercent = defaults->splitPercent;
+  settings.treeFlag = defaults->treeFlag;
+  settings.setRect(defaults->windowRect);
+  show();
 }
 
 bool MonitorWindowBase::closeThrough(MonitorModel &model,

@@ -10,12 +10,13 @@
 #include "view_file_list_dialog.hpp"
 #include "part_view_set.hpp"
 #include "program_view_settings_dialog.hpp"
+#include "representation_dialog.hpp"
 #include "session_settings_dialog.hpp"
 #include "source_file_path_dialog.hpp"
 #include "source_info_dialog.hpp"
 
-int DialogManager::openDataRepresentationDialog(int languageIndex, IWindow *owner, int pop) {
-  return open<DataRepresentationDialog>(pop, languageIndex, owner);
+int DialogManager::openDataRepresentationDialog(IWindow *owner, LanguageEntry &language, int pop) {
+  return open<RepresentationDialog>(pop, owner, language);
 }
 
 int DialogManager::openProductInformation(IWindow *owner, int pop) {

@@ -12,7 +12,6 @@
 #include "locate_entry_dialog.hpp"
 #include "modules_dialog.hpp"
 #include "monitor_expression_dialog.hpp"
-#include "number_entry_dialog.hpp"
 #include "stack_dialog.hpp"
 #include "storage_expression_dialog.hpp"
 #include "storage_settings_dialog.hpp"
@@ -107,7 +106,3 @@ int DialogManager::openLocateEntryDialog(IWindow *owner, DebuggeeThread *thread,
   return open<LocateEntryDialog>(pop, owner, thread, name);
 }
 
-int DialogManager::openNumberEntryDialog(IWindow *owner, NumberEntryValue &value,
-                                         const NumberRange &range, int pop) {
-  return open<NumberEntryDialog>(pop, owner, value, range);
-}

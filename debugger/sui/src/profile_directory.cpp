@@ -73,7 +73,7 @@ void ControlObjectWindow::buildSettingsFileNames() {
   if (const char *letter = platformLetter(platform))
     profileFileSuffix += letter;
   else
-    reportAssertion("ipcobwin", 3120);
+    reportAssertion("platformLetter(platform)", "ipcobwin", 3120);
   settingsFileName = programBaseName + profileFileSuffix;
   const auto [first, second] = languageLetters(languageKind);
   profileFileSuffix += first;

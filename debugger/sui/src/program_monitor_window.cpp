@@ -42,10 +42,33 @@ ProgramMonitorWindow::ProgramMonitorWindow(DebuggeeProcess &process, MonitorMode
     setToolBar(true, generalToolBarStyle(), true);
   options.toolBar = false;
   applyOptions(options);
+  installMenuBar(resourceId, {.toolBar = 5165,
+                              .flyOverHelp = 5166,
+                              .infoArea = 5167,
+                              .statusColumn = 5164,
+                              .locationColumn = 5163,
+                              .removedA = 5192,
+                              .removedB = 5191,
+                              .helpMenu = 5180});
+  if (kindSettings().treeFlag != 0)
+    setAlwaysOnTop(true);
+  onTopKey_.handleEventsFor(this);
+  onTopKey_.handleEventsFor(&container());
   show();
 }
 
-ProgramMonitorWindow::~ProgramMonitorWindow() = default;
+ProgramMonitorWindow::~ProgramMonitorWindow() {
+  onTopKey_.stopHandlingEventsFor(&container());
+  onTopKey_.stopHandlingEventsFor(this);
+}
+
+bool ProgramMonitorWindow::OnTopKey::virtualKeyPress(IKeyboardEvent &event) {
+  if (event.isUpTransition() || event.virtualKey() != IVirtualKeys::f9)
+    return false;
+  window_.setAlwaysOnTop(false);
+  kindSettings().treeFlag = window_.container().alwaysOnTop();
+  return false;
+}
 
 MonitorWindowSettings &ProgramMonitorWindow::monitorSettings() { return kindSettings(); }
 
@@ -59,6 +82,13 @@ void ProgramMonitorWindow::buildToolBar(unsigned long style) {
 
 void ProgramMonitorWindow::saveWindowPlacement() { saveWindowSettings(kindSettings()); }
 
+std::unique_ptr<MonitorWindowSettings> ProgramMonitorWindow::newDefaultSettings() const {
+  return std::make_unique<ProgramMonitorSettings>(true);
+}
+
 bool ProgramMonitorWindow::closeRequested() {
-  return closeThrough(model_, [this] { closeAllMonitors(); });
+  return closeThrough(model_, [this] {
+    kindSettings().treeFlag = container().alwaysOnTop();
+    closeAllMonitors();
+  });
 }

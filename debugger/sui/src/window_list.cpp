@@ -194,8 +194,12 @@ void ControlObjectWindow::chooseLanguage(int index, IWindow *owner) {
     beep();
     return;
   }
-  if (dialogManager_)
-    dialogManager_->openDataRepresentationDialog(index, owner);
+  if (!dialogManager_ || !engineFeatures_ || index < 0)
+    return;
+  // A menu item beyond the languages (stale menu) opens nothing.
+  std::vector<LanguageEntry> &languages = engineFeatures_->dataRepresentations()->languageList;
+  if (static_cast<std::size_t>(index) < languages.size())
+    dialogManager_->openDataRepresentationDialog(owner, languages[static_cast<std::size_t>(index)]);
 }
 
 void ControlObjectWindow::openProductInformation(IWindow *owner, int flag) {

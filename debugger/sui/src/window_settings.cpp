@@ -149,9 +149,7 @@ void RegistersWindowSettings::fillDefaults() {
   containerFlag_ = 1;
   showColumnTitles_ = 1;
   RegTK registers;
-  if (!registers.detailsInToolkit())
-    registers.fetchDetails();
-  const std::vector<uint32_t> groups = registers.groups();
+  const std::vector<uint32_t> groups = registers.defaultGroups();
   groupCount = groups.size() < maximumGroups ? static_cast<uint32_t>(groups.size()) : maximumGroups;
   groupShare.fill(0);
   groupId.fill(0);

@@ -251,7 +251,6 @@ TEST_F(Manager, NamedOpenersMakeTheirDialogAndPopAsTheirCallersAsk) {
       {[&] { return manager_->openRegisterDisplayStyleDialog(desk, owner); }, 16350},
       {[&] { return manager_->openAddModuleDialog(desk, owner); }, 0},
       {[&] { return manager_->openMonitorDialog(desk, owner); }, 0},
-      {[&] { return manager_->openDataRepresentationDialog(2, owner); }, 0},
       {[&] { return manager_->openProductInformation(owner, 0); }, 16440},
       {[&] { return manager_->openProfileDirectoryDialog(desk, owner); }, 0},
       {[&] { return manager_->openProfileFilesDialog(desk, owner); }, 0},

@@ -250,6 +250,10 @@ TEST_F(Frames, CascadeSlots) {
 
 TEST_F(Frames, SharedCommands) {
   TestFrame frame(cascade);
+  std::vector<LanguageEntry> &languages =
+      control_->engineFeatures()->dataRepresentations()->languageList;
+  for (uint32_t i = 0; i < 11; ++i)
+    languages.emplace_back("L" + std::to_string(i), i, i + 1);
   struct Row {
     unsigned long id;
     int handled;
@@ -325,7 +329,7 @@ TEST_F(Frames, WindowsMenuShowsTheFirstTwentyWithTheirTitleParts) {
 TEST_F(Frames, TheLanguageMenuListsTheRepresentationLanguages) {
   TestFrame frame(cascade);
   frame.languageMenuId = 78;
-  control_->engineFeatures()->dataRepresentations()->languageList = {{"C"}, {"COBOL"}};
+  control_->engineFeatures()->dataRepresentations()->languageList = {{"C", 0, 5}, {"COBOL", 1, 6}};
   IPopUpMenu menu(&frame);
   menu.addSubmenu(78, "Languages");
   menu.addText(9600, "Mine", 78);
@@ -338,6 +342,10 @@ TEST_F(Frames, TheLanguageMenuListsTheRepresentationLanguages) {
   // Chosen: the representation dialog of that language.
   EXPECT_EQ(frame.handleSharedCommand(902), 1);
   EXPECT_TRUE(fakes::called("openDataRepresentationDialog(1,1)"));
+  // An item beyond the languages (a menu left from another engine) opens nothing.
+  fakes::calls().clear();
+  EXPECT_EQ(frame.handleSharedCommand(903), 1);
+  EXPECT_EQ(fakes::count("openDataRepresentationDialog"), 0u);
 }
 
 TEST_F(Frames, HaltDisablesEveryToolBar) {

@@ -167,4 +167,34 @@ TEST_F(MonitorExpression, AFailedMonitorKeepsTheDialogWithItsButtons) {
   EXPECT_EQ(view_.calls[1].destination, 2);
 }
 
+// The text of the child of WINDOW (at any depth) with ID.
+std::string childText(IWindow &window, unsigned long id) {
+  for (IWindow *child : window.children()) {
+    if (auto *control = dynamic_cast<IControl *>(child); control != nullptr && child->id() == id)
+      return control->text();
+    const std::string deeper = childText(*child, id);
+    if (!deeper.empty())
+      return deeper;
+  }
+  return {};
+}
+
+TEST_F(MonitorExpression, TheContextShowsThePartTheLineTheViewAndTheThread) {
+  withStorage(false);
+  std::vector<std::string> values, labels;
+  modal::driver() = [&](HWND window) {
+    MonitorExpressionDialog &d = dialogOf(window);
+    for (unsigned long id : {16210UL, 16212UL, 16214UL, 16216UL})
+      values.push_back(childText(d, id));
+    for (unsigned long id : {16209UL, 16211UL, 16213UL, 16215UL})
+      labels.push_back(childText(d, id));
+    modal::command(window, 2);
+    return ORX_MODAL_PENDING;
+  };
+  EXPECT_EQ(manager_->openMonitorDialog16200(view_, "x", "PART1", 47, "Disassembly", 9), 1);
+  EXPECT_EQ(values, (std::vector<std::string>{"PART1", "47", "Disassembly", "9"}));
+  // The labels of the line and the view carry each other's text numbers.
+  EXPECT_EQ(labels, (std::vector<std::string>{"Part:", "Line:", "View:", "Thread:"}));
+}
+
 } // namespace

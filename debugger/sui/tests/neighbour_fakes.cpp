@@ -3,6 +3,8 @@
 #include "assertion_report.hpp"
 #include "control_object.hpp"
 #include "data_representations.hpp"
+#include "debuggee_thread.hpp"
+#include "iframe.hpp"
 #include "ui_events.hpp"
 
 #include "neighbour_tks.hpp"
@@ -164,15 +166,58 @@ std::vector<uint32_t> StackTK::columns() {
   record("StackTK::columns()");
   return fakes::settings().stackColumns;
 }
-bool RegTK::detailsInToolkit() { return fakes::settings().registerDetailsHeld; }
-void RegTK::fetchDetails() {
-  record("RegTK::fetchDetails()");
-  fakes::settings().registerDetailsHeld = true;
-}
-std::vector<uint32_t> RegTK::groups() { return fakes::settings().registerGroups; }
+namespace fakes {
 
-void reportAssertion(const char *source, int line) {
-  record(std::string("reportAssertion(") + source + "," + std::to_string(line) + ")");
+std::vector<std::unique_ptr<RecordingRegistersWindow>> &registersWindows() {
+  static std::vector<std::unique_ptr<RecordingRegistersWindow>> windows;
+  return windows;
+}
+
+RecordingRegistersWindow::RecordingRegistersWindow(DebuggeeThread &thread, int requestFinished,
+                                                   void *record)
+    : thread(thread), madeWithRequestFinished(requestFinished), record(record) {
+  thread.setRegistersWindow(this);
+}
+RecordingRegistersWindow::~RecordingRegistersWindow() {
+  if (thread.registersWindow() == this)
+    thread.clearRegistersWindow();
+}
+void RecordingRegistersWindow::updateRegister(int requestFinished) {
+  fakes::record("updateRegister(" + std::to_string(requestFinished) + ")");
+}
+void RecordingRegistersWindow::setDisplayPercentage() { fakes::record("setDisplayPercentage()"); }
+IFrameWindow &RecordingRegistersWindow::frame() {
+  if (!frame_)
+    frame_ = std::make_unique<IFrameWindow>(42248, IWindow::desktopWindow(), nullptr);
+  return *frame_;
+}
+void RecordingRegistersWindow::discard() {
+  fakes::record("discard()");
+  auto &windows = registersWindows();
+  for (auto it = windows.begin(); it != windows.end(); ++it)
+    if (it->get() == this) {
+      windows.erase(it); // deletes this
+      return;
+    }
+}
+
+} // namespace fakes
+
+void rememberRegistersWindowRect(const IRectangle &) { record("rememberRegistersWindowRect()"); }
+void createRegistersWindow(DebuggeeThread &thread, int requestFinished,
+                           RegistersWindowSettings *record) {
+  fakes::record("createRegistersWindow(" + std::to_string(requestFinished) + "," +
+                (record != nullptr ? "record" : "none") + ")");
+  fakes::registersWindows().push_back(
+      std::make_unique<fakes::RecordingRegistersWindow>(thread, requestFinished, record));
+}
+
+std::vector<uint32_t> RegTK::defaultGroups() {
+  if (!fakes::settings().registerDetailsHeld) {
+    record("RegTK::detailsGet()");
+    fakes::settings().registerDetailsHeld = true;
+  }
+  return fakes::settings().registerGroups;
 }
 
 namespace fakes {

@@ -6,6 +6,7 @@
 #include "application.hpp"
 #include "control_object.hpp"
 #include "session_control_window.hpp"
+#include "thread_reg_hook.hpp"
 
 #include <atomic>
 #include <cstdint>
@@ -103,10 +104,32 @@ struct Settings {
   std::pair<int, int> flagsDuringDialog{-1, -1};
   // Whether the integration with the project manager is enabled.
   bool integrationEnabled = false;
+  // The number the number entry dialog confirms (0: cancelled).
+  int32_t numberEntryAnswer = 0;
   // The source search path's default entries.
   std::vector<std::string> sourcePaths;
 };
 Settings &settings();
+
+// The registers window createRegistersWindow makes: it registers with its
+// thread and records what it is told ("updateRegister(1)" ...).
+class RecordingRegistersWindow : public ThreadRegistersWindow {
+public:
+  RecordingRegistersWindow(DebuggeeThread &thread, int requestFinished, void *record);
+  ~RecordingRegistersWindow() override;
+  void updateRegister(int requestFinished) override;
+  void setDisplayPercentage() override;
+  IFrameWindow &frame() override;
+  void discard() override;
+  DebuggeeThread &thread;
+  int madeWithRequestFinished;
+  void *record;
+
+private:
+  std::unique_ptr<IFrameWindow> frame_;
+};
+// The windows made and not discarded, oldest first.
+std::vector<std::unique_ptr<RecordingRegistersWindow>> &registersWindows();
 
 // The control object of the tests: records each reply the wait hands over
 // and processes it only when asked to.

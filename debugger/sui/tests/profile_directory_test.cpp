@@ -71,13 +71,17 @@ TEST_F(ProfileDirectory, FileNamesFollowThePlatformAndTheLanguage) {
     EXPECT_EQ(control_->profileFileSuffix, c.suffix);
     EXPECT_EQ(control_->settingsFileName, c.settings);
   }
-  EXPECT_EQ(fakes::count("reportAssertion("), 0u);
+  const std::size_t before = boxes().size();
   ASSERT_TRUE(tkfake::loadScript("answer dbs_get_debug_engine_platform 0 7\n"));
   control_->languageKind = 6;
   control_->buildSettingsFileNames();
   EXPECT_EQ(control_->profileFileSuffix, ".@b");
   EXPECT_EQ(control_->settingsFileName, "dbgui.@y");
-  EXPECT_TRUE(fakes::called("reportAssertion(ipcobwin,3120)"));
+  // The unknown platform is reported, and the names are still made.
+  const auto shown = boxes();
+  ASSERT_EQ(shown.size(), before + 1);
+  EXPECT_STREQ(shown.back().caption, "Assert - platformLetter(platform)");
+  EXPECT_STREQ(shown.back().text, "FileName:  ipcobwin\nLineNumber:  3120");
 }
 
 TEST_F(ProfileDirectory, TheFirstRunMakesTheDirectoryAndTheSecondReadsTheKey) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <icolor.hpp>
+#include <iwindow.hpp>
 #include <windows.h>
 
 #include <cstdio>
@@ -61,6 +62,19 @@ inline std::string run(const std::string &command) {
   if (status != 0)
     out += "exit " + std::to_string(status);
   return out;
+}
+
+// PART of CHILD as it lies in FRAME's image, with two pixels around for ink.
+inline RECT boxIn(const IWindow &frame, const IWindow &child, const IRectangle &part) {
+  RECT placed{};
+  GetWindowRect(child.handle(), &placed);
+  RECT outer{};
+  GetWindowRect(frame.handle(), &outer);
+  const long x = placed.left - outer.left, y = placed.top - outer.top;
+  return RECT{static_cast<LONG>(x + part.minPoint().x() - 2),
+              static_cast<LONG>(y + part.minPoint().y() - 2),
+              static_cast<LONG>(x + part.maxPoint().x() + 2),
+              static_cast<LONG>(y + part.maxPoint().y() + 2)};
 }
 
 // Compares PNG with the reference NAME beside these tests (exact but in the

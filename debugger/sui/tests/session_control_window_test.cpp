@@ -358,19 +358,6 @@ TEST_F(SessionWindow, ColoursAndFontsSetOnTheContainersAndTheStatusLineBecomeThe
   EXPECT_GT(frame.statusLine()->size().height(), before) << "the strip fits the new font";
 }
 
-// A window's rectangle in FRAME's image, with two pixels around for ink.
-RECT boxIn(const IWindow &frame, const IWindow &child, const IRectangle &part) {
-  RECT placed{};
-  GetWindowRect(child.handle(), &placed);
-  RECT outer{};
-  GetWindowRect(frame.handle(), &outer);
-  const long x = placed.left - outer.left, y = placed.top - outer.top;
-  return RECT{static_cast<LONG>(x + part.minPoint().x() - 2),
-              static_cast<LONG>(y + part.minPoint().y() - 2),
-              static_cast<LONG>(x + part.maxPoint().x() + 2),
-              static_cast<LONG>(y + part.maxPoint().y() + 2)};
-}
-
 TEST_F(SessionWindow, TheWindowAfterAStartWithTwoProcessesMatchesItsImage) {
   engine({{"cms_fct_run_options", 1u << 31}},
          "once dbs_process_activelist_info 0 0 0 \"PROG.EXE\"\n"

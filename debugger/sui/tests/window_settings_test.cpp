@@ -69,10 +69,10 @@ TEST_F(WindowSettings, RegisterGroupsShareTheWindow) {
       EXPECT_EQ(settings.groupId[i], i < c.count ? c.groups[i] : 0u) << i;
     }
   }
-  EXPECT_EQ(fakes::count("RegTK::fetchDetails()"), 0u);
+  EXPECT_EQ(fakes::count("RegTK::detailsGet()"), 0u);
   fakes::settings().registerDetailsHeld = false;
   const RegistersWindowSettings fetched;
-  EXPECT_EQ(fakes::count("RegTK::fetchDetails()"), 1u);
+  EXPECT_EQ(fakes::count("RegTK::detailsGet()"), 1u);
 }
 
 TEST_F(WindowSettings, ARegistersRecordAlwaysWritesTenGroups) {

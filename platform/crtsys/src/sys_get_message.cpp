@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <string>
 
 namespace {
@@ -33,21 +35,35 @@ int store(const std::string &text, char **buffer, unsigned *size, unsigned *leng
   return rc;
 }
 
+// A catalog is read once and kept for the life of the process, as a loaded message module
+// would be: programs that report thousands of messages must not reread the file for each.
+std::mutex catalogs_mutex;
+
+msgcat_t cachedCatalog(const std::string &name) {
+  static std::map<std::string, msgcat_t> catalogs;
+  std::lock_guard guard(catalogs_mutex);
+  auto it = catalogs.find(name);
+  if (it != catalogs.end())
+    return it->second;
+  msgcat_t cat = msgcat_open(name.c_str());
+  if (cat) // a missing file is looked for again next time
+    catalogs.emplace(name, cat);
+  return cat;
+}
+
 } // namespace
 
 extern "C" int _SysGetMessage(char **inserts, unsigned count, char **buffer, unsigned *buffer_size,
                               unsigned long identifier, const char *file, unsigned *length) {
   std::string catalog = catalogName(file);
   long number = static_cast<long>(identifier) - static_cast<long>(SYS_MESSAGE_BASE);
-  msgcat_t cat = msgcat_open(catalog.c_str());
+  msgcat_t cat = cachedCatalog(catalog);
   if (!cat)
     return store("message file " + catalog + " not found", buffer, buffer_size, length, 2);
   const char *text = msgcat_get(cat, 1, static_cast<int>(number));
-  if (!text) {
-    msgcat_close(cat);
+  if (!text)
     return store("message " + std::to_string(number) + " not found in " + catalog, buffer,
                  buffer_size, length, 3);
-  }
   std::string out;
   for (const char *p = text; *p; ++p) {
     if (*p == '%' && p[1] >= '1' && p[1] <= '9') {
@@ -59,6 +75,5 @@ extern "C" int _SysGetMessage(char **inserts, unsigned count, char **buffer, uns
     }
     out.push_back(*p);
   }
-  msgcat_close(cat);
   return store(out, buffer, buffer_size, length, 0);
 }

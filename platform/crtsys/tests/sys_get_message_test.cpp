@@ -57,4 +57,23 @@ TEST(SysGetMessageTest, CatalogByPathAndMissingInserts) {
   EXPECT_STREQ(b.text, "a x b  c");
 }
 
+TEST(SysGetMessageTest, CatalogIsReadOnceAndMissingOneIsLookedForAgain) {
+  std::string base = std::string(std::getenv("ORX_TEST_TMPDIR")) + "/kept";
+  Buffer b;
+  EXPECT_EQ(_SysGetMessage(nullptr, 0, &b.text, &b.size, SYS_MESSAGE_BASE + 5,
+                           (base + ".dll").c_str(), &b.length),
+            2);
+  std::ofstream(base + ".msg") << "$set 1\n5 first\n";
+  ASSERT_EQ(_SysGetMessage(nullptr, 0, &b.text, &b.size, SYS_MESSAGE_BASE + 5,
+                           (base + ".dll").c_str(), &b.length),
+            0);
+  EXPECT_STREQ(b.text, "first");
+  // The catalog stays loaded: a later change of the file is not seen.
+  std::ofstream(base + ".msg") << "$set 1\n5 second\n";
+  ASSERT_EQ(_SysGetMessage(nullptr, 0, &b.text, &b.size, SYS_MESSAGE_BASE + 5,
+                           (base + ".dll").c_str(), &b.length),
+            0);
+  EXPECT_STREQ(b.text, "first");
+}
+
 } // namespace

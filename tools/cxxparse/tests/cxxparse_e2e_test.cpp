@@ -525,6 +525,12 @@ TEST(CxxparseFold, TsvColumnsOfThePinnedCases) {
       {"(float)1 / 4", "float\tc\t0.25\t"},
       {"-(unsigned char)200", "int\tci\t-200\t"},
       {"2 + (int *)0", "int*\tc\t-\t"}, // an address constant: no integer value
+      {"1 ? 2 : 3", "int\tci\t2\t"},
+      {"(1 > 2) ? 10u : 20", "unsigned int\tci\t20\t"},
+      {"0 ? 2 : 3.5", "double\tc\t3.5\t"},
+      // A floating condition decides nothing while checking; the value still follows it.
+      {"2.5 ? 1 : 2", "int\tc\t1\t"},
+      {"0.0 ? 1 : 2", "int\tc\t2\t"},
   };
   std::string input, expected;
   for (const Case &c : cases) {
@@ -623,7 +629,7 @@ TEST(CxxparseMessages, OperatorChecksReportWithTheirInserts) {
       {"L\"ab\"", "wchar_t*\t"},
       {"&3", "-\t3058(&)"},
       {"S::y", "-\t3079(y,S)"},
-      {"S::a", "int\t"},
+      {"S::a", "-\t3078(S::a)"}, // no object: no member function encloses it
       {"*cip", "const int\t"},
       {"i[1.0]", "-\t3084() 3381(int,double)"},
       {"ip[ip]", "-\t3084() 3381(int*,int*)"},
@@ -636,6 +642,9 @@ TEST(CxxparseMessages, OperatorChecksReportWithTheirInserts) {
       {"p->y", "-\t3079(y,S)"},
       {"ip->a", "-\t3060(int,->,a class, structure or union)"},
       {"cps->a", "const int\t"},
+      {"i ? ip : cp", "-\t3054(:,int*,char*)"},
+      {"i ? s : 1", "-\t3054(:,S,int)"},
+      {"i ? nowhere : 1", "-\t3013(nowhere)"},
   };
   std::string input, expected, got;
   for (const Case &c : cases) {
@@ -692,7 +701,7 @@ TEST(CxxparseSteps, OperatorsGenerateTheirSteps) {
       // A short index is converted to int first.
       {"arr[sh]", "addr arr addr sh load i2 conv i4 index 20 load o20"},
       {"*ip", "addr ip load p4 load i4"},
-      {"&i", "addr i"},
+      {"&i", "addr i object i"}, // its storage is marked address-taken
       {"&arr[1]", "addr arr const 1 index 20"},
       // A member: the object's address, the member's offset added, then the load.
       {"s.a", "addr s const 8 padd load i4"},
@@ -703,6 +712,9 @@ TEST(CxxparseSteps, OperatorsGenerateTheirSteps) {
       {"arr[1].b", "addr arr const 1 index 20 const 12 padd load i2"},
       {"&s.b", "addr s const 12 padd"},
       {"cps->b", "addr cps load p4 const 12 padd load i2"},
+      // A constant condition generates only its branch, converted to the common type.
+      {"1 ? i : l", "addr i load i4 conv i4"},
+      {"0 ? ch : sh", "addr sh load i2 conv i4"},
   };
   std::string input, expected, got;
   for (const Case &c : cases) {
@@ -787,6 +799,22 @@ TEST(CxxparseChecked, RewritesOfTheChecks) {
       {"p->b", "(p->b)\tshort"},
       {"cps->c", "(cps->c)\tconst char[4]"},
       {"(*p).a", "((*p).a)\tint"},
+      // To a base at offset 0 the pointer itself; at offset 4 the conversion stays (over an
+      // address, marked never null), and so does the cast back.
+      {"(Pre*)derp", "derp\tPre*"},
+      {"(S*)derp", "(derp)\tS*"},
+      {"(S*)&der", "((&der))\tS*"},
+      {"(D*)p", "(p)\tD*"},
+      {"der.a", "(der.a)\tint"},
+      // A constant condition leaves the branch it chooses, converted to the common type.
+      {"1 ? i : l", "(i)\tlong"},
+      {"0 ? i : l", "l\tlong"},
+      {"i ? ip : 0", "(i ? ip : (0))\tint*"},
+      {"i ? 1 : 2.0", "(i ? 1.0 : 2.0)\tdouble"}, // the constant converts in place
+      // Class lvalues are chosen through their addresses.
+      {"i ? s : *p", "(*(i ? (&s) : p))\tS"},
+      // Pointers to void and to const int meet in a pointer to const void.
+      {"i ? vp : cip", "(i ? vp : cip)\tconst void*"},
   };
   std::string input, expected;
   for (const Case &c : cases) {
@@ -800,3 +828,83 @@ TEST(CxxparseChecked, RewritesOfTheChecks) {
 }
 
 } // namespace
+
+// Member pointers: `&X::m` is the member's record, `.*` and `->*` reach the member through the
+// record's displacement (a known one is a constant), a base's member pointer works in a derived
+// object, and the operands are refused with their messages.
+TEST(CxxparseMemberPointers, ConstantsUsesAndMessages) {
+  struct Case {
+    const char *text;
+    const char *line; // type, flags, messages and steps
+  };
+  const Case cases[] = {
+      {"&S::a", "int S::*\t-\t\t"}, // the record is stores into a temporary: no steps yet
+      {"s.*pm", "int\tl\t\taddr s object s addr pm const 0 padd load i4 add load i4"},
+      {"p->*pm", "int\tl\t\taddr p load p4 addr pm const 0 padd load i4 add load i4"},
+      {"s.*&S::b", "short\tl\t\taddr s object s const 12 add load i2"},
+      {"cps->*pm", "const int\tl\t\taddr cps load p4 addr pm const 0 padd load i4 add load i4"},
+      {"(s.*pmc)[1]",
+       "char\tl\t\taddr s object s addr pmc const 0 padd load i4 add const 1 index 1 load u1"},
+      {"&(s.*&S::a)", "int*\t-\t\taddr s object s const 8 add"},
+      // Comparisons go field by field; known records fold.
+      {"pm == 0", "int\t-\t\taddr pm const 0 padd load i4 const -1 eq"},
+      {"pm != pm", "int\t-\t\taddr pm const 0 padd load i4 addr pm const 0 padd load i4 ne"},
+      {"&S::a == &S::a", "int\tci\t\tconst 1"},
+      {"&S::a != &S::c", "-\t-\t3054(!=,int S::*,char(S::*)[4])\t-"},
+      // A base's member: the member pointer is the base's, moved by the base's offset in D.
+      {"&D::a", "int S::*\t-\t\t"},
+      {"der.*&D::a", "int\tl\t\taddr der object der const 12 add load i4"},
+      // Converted to D, the record is rebuilt in a temporary: typed, not evaluated yet.
+      {"derp->*pm", "int\tl\t\t"},
+      {"i.*pm", "-\t-\t3060(int,.*,a class, structure or union)\t-"},
+      {"s.*i", "-\t-\t3074(.*,int)\t-"},
+      {"i->*pm", "-\t-\t3056(->*)\t-"},
+      {"arr->*pm", "-\t-\t3056(->*)\t-"},
+  };
+  std::string input, expected, got;
+  for (const Case &c : cases) {
+    input += std::string(c.text) + "\n";
+    expected += std::string(c.text) + "\t" + c.line + "\n";
+  }
+  TempDir dir;
+  const Output o = capture(cxxparse() + " --tsv --steps --fixture " + checksFixture() + " < " +
+                           dir.file("in.txt", input));
+  const std::vector<std::string> lines = splitLines(o.text);
+  ASSERT_EQ(lines.size(), std::size(cases));
+  for (size_t n = 0; n < lines.size(); ++n) {
+    const std::vector<std::string> c = columns(lines[n]);
+    got += std::string(cases[n].text) + "\t" + c.at(0) + "\t" + c.at(1) + "\t" + c.at(3) + "\t" +
+           c.at(4) + "\n";
+  }
+  EXPECT_EQ(got, expected);
+
+  // The record of `&S::a` and the member a base's member pointer designates in a derived object.
+  const std::string fix =
+      dir.file("d.fix", "class B size 4\nmember x i @0\nclass D size 12\nbase B @4\n"
+                        "member y i @0\nvar dd 1D\nvar pmx M1Bi\n");
+  const Output checked = capture(cxxparse() + " --checked --fixture " + checksFixture() + " < " +
+                                 dir.file("c.txt", "&S::a\n"));
+  EXPECT_EQ(checked.text, "(((((?).__mdisp) = 8) , (((?).__pdisp) = -1)) , (?))\tint S::*\n");
+  const Output derived = capture(cxxparse() + " --tsv --steps --fixture " + fix + " < " +
+                                 dir.file("d.txt", "dd.*&B::x\ndd.*pmx\n"));
+  const std::vector<std::string> d = splitLines(derived.text);
+  ASSERT_EQ(d.size(), 2u);
+  EXPECT_EQ(d[0], "int\tl\t-\t\taddr dd object dd const 4 add load i4");
+  EXPECT_EQ(columns(d[1]).at(0) + "\t" + columns(d[1]).at(1), "int\tl");
+}
+
+// Where a `this` is declared (a member function's), a member named alone is the member of
+// `*this`; the address of a qualified member stays a member pointer.
+TEST(CxxparseChecked, MembersInsideAMemberFunctionAreThoseOfThis) {
+  TempDir dir;
+  const std::string fix = dir.file("m.fix", "class T size 8\nmember k i @4\nmember sm i @0 static\n"
+                                            "var this P1T\n");
+  const std::string in = dir.file("in.txt", "T::k\n&T::k\nT::sm\nT::k + 1\n");
+  const Output checked = capture(cxxparse() + " --checked --fixture " + fix + " < " + in);
+  EXPECT_EQ(checked.text, "(this->k)\tint\n"
+                          "(((((?).__mdisp) = 4) , (((?).__pdisp) = -1)) , (?))\tint T::*\n"
+                          "T::sm\tint\n((this->k) + 1)\tint\n");
+  const Output steps =
+      capture(cxxparse() + " --tsv --steps --fixture " + fix + " < " + dir.file("s.txt", "T::k\n"));
+  EXPECT_EQ(steps.text, "int\tl\t-\t\taddr this load p4 const 4 padd load i4\n");
+}

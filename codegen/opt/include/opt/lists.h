@@ -20,7 +20,13 @@ struct LinkCell {
   uint32_t cellflags;
 };
 
-enum : uint32_t { ALIAS_READ = 0x01, ALIAS_WRITTEN = 0x02 };
+enum : uint32_t {
+  ALIAS_READ = 0x01,
+  ALIAS_WRITTEN = 0x02,
+  // On a built-in call's own cell: the list names every place the call's
+  // address arguments reach.
+  ALIAS_NAMES_ALL = 0x04,
+};
 
 void list_pool_init();
 ListCell *list_new_cell(void *value);

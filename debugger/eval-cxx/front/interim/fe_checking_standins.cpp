@@ -51,8 +51,6 @@ bool checkList(FeExprList &list) {
   }
 
 FE_STORE_CHECK(FeAssignExpr)
-FE_BINARY_CHECK(FeArrowMemberPtrExpr)
-FE_BINARY_CHECK(FeDotMemberPtrExpr)
 FE_STORE_CHECK(FeAddAssignExpr)
 FE_STORE_CHECK(FeSubtractAssignExpr)
 FE_STORE_CHECK(FeMultiplyAssignExpr)
@@ -70,12 +68,8 @@ FE_OPERAND_CHECK(FePostIncrementExpr)
 FE_OPERAND_CHECK(FePostDecrementExpr)
 FE_OPERAND_CHECK(FeSizeofExpr)
 FE_OPERAND_CHECK(FeDeleteExpr)
-FE_OPERAND_CHECK(FeConvertExpr)
 FE_OPERAND_CHECK(FeOffsetofExpr)
-FE_OPERAND_CHECK(FeTypedLeafExpr)
 FE_OPERAND_CHECK(FeTypedOperandExpr)
-FE_OPERAND_CHECK(FeBasePathConvertExpr)
-FE_OPERAND_CHECK(FeReversePathConvertExpr)
 FE_OPERAND_CHECK(FeVaStartExpr)
 FE_OPERAND_CHECK(FeVaArgExpr)
 FE_OPERAND_CHECK(FeTypeidExpr)
@@ -90,15 +84,6 @@ FE_LEAF_CHECK(FeValuePairLeafExpr)
 FE_LEAF_CHECK(FeRecordLeafExpr)
 FE_LEAF_CHECK(FeSizeofTypeExpr)
 
-bool FeConditionalExpr::check(uint32_t, FeExpr *&) {
-  return !checkOnce(*this) || checkAll({&condition, &middle, &last});
-}
-bool FeCallExpr::check(uint32_t, FeExpr *&) {
-  if (!checkOnce(*this))
-    return true;
-  const bool ok = checkAll({&operand});
-  return checkList(args) && ok;
-}
 bool FeNewExpr::check(uint32_t, FeExpr *&) {
   if (!checkOnce(*this))
     return true;

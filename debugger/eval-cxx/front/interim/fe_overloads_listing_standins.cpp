@@ -7,6 +7,8 @@
 #include "fe/fe_check.h"
 
 #include "fe/fe_decl.h"
+#include "fe/fe_expr.h"
+#include "fe/fe_type.h"
 
 #include <memory>
 #include <vector>
@@ -81,7 +83,29 @@ void FeXrefEntry::addReference(uint8_t kind, const FeSrcPos &position, uint32_t)
 
 namespace orx::fe {
 
-// No operator function is ever a candidate here.
-bool feResolveAssignOperator(FeExpr *&, FeExpr *&, FeExpr *&) { return false; }
+// No operator function is ever a candidate here: with a class operand (or an enumeration, unless
+// at the compatible level) the built-in operator's own operand conversions apply, and the
+// built-in typing follows.
+bool feResolveAssignOperator(FeExpr *&holder, FeExpr *&left, FeExpr *&right) {
+  if (!holder || !left || !right)
+    return false;
+  FeClassType *l = feClassOrReferredClass(left->type);
+  FeClassType *r = feClassOrReferredClass(right->type);
+  auto isEnum = [](FeType *t) { return t && t->unqualified()->isEnum(); };
+  if (!l && !r && (feCompatLevel() || (!isEnum(left->type) && !isEnum(right->type))))
+    return false;
+  holder->convertOperands();
+  return false;
+}
+
+bool feTryUnaryOperatorFunction(FeExpr *&holder, FeExpr *&operand) {
+  if (!holder || !operand || !operand->type)
+    return false;
+  const bool isEnum = operand->type->unqualified()->isEnum();
+  if (!feClassOrReferredClass(operand->type) && (feCompatLevel() || !isEnum))
+    return false;
+  holder->convertOperands();
+  return false;
+}
 
 } // namespace orx::fe

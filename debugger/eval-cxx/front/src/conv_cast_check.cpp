@@ -188,6 +188,7 @@ bool FeFunctionalCastExpr::check(uint32_t mode, FeExpr *&holder) {
     FeExpr *call = makeCallExpr(scope, position, dot, &args);
     static_cast<FeCallExpr *>(call)->constructorCall = true;
     call->type = FeType::pointerTo(t1, nullptr);
+    feCheckBuiltCall(*call);
     FeExpr *object = makeIndirectExpr(scope, position, call);
     object->type = t1;
     feStoreExpr(object->operandBlock().baseOperand, temp);

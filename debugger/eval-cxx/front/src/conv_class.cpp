@@ -288,7 +288,7 @@ int FeClassType::findConversionFunction(uint32_t flags, FeExpr *&expr, FeType *t
   call->type = fn->result;
   call->typeSpelling = fn->resultTypedef;
   feStoreExpr(expr, call);
-  expr->check(kFeModeFetched, expr);
+  feCheckBuiltCall(*call);
   if (expr->type && !(flags & kFeConvKindMask) && target && expr->type != target)
     return target->implicitRank(flags, expr, targetTypedef, true) ? answer : 0;
   return answer;

@@ -58,6 +58,7 @@ FeExpr *constructedTemporary(FeClassType &target, FeDecl *constructor, FeExpr *e
   FeExpr *call = makeCallWithArgument(dot, e);
   static_cast<FeCallExpr *>(call)->constructorCall = true;
   call->type = FeType::pointerTo(&target, nullptr);
+  feCheckBuiltCall(*call);
   FeExpr *object = makeIndirectExpr(e->scope, e->position, call);
   object->type = &target;
   object->flags |= kFeExprSideEffects;

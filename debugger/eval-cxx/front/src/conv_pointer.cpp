@@ -227,11 +227,18 @@ int FeMemberPointerType::implicitRank(uint32_t flags, FeExpr *&expr, const FeDec
           e->type = nullptr;
           return 0;
         }
-        // The member pointer's value is adjusted towards the derived class when it is used.
         rank = explicitCast ? 16 : 10;
+        if (apply) {
+          s->convertClass(expr, cls, s->cls, true);
+          replaced = expr != e;
+        }
       } else if (explicitCast &&
                  s->cls->findBasePath(cls, nullptr, &throughVirtual, &ambiguous, true)) {
         rank = 16;
+        if (apply) {
+          s->convertClass(expr, s->cls, cls, false);
+          replaced = expr != e;
+        }
       }
     }
     if (rank && ((s->flags ^ this->flags) & kTovRepresentation)) {
@@ -257,11 +264,8 @@ int FeMemberPointerType::implicitRank(uint32_t flags, FeExpr *&expr, const FeDec
   if (!rank && nullPointerConstant(e)) {
     rank = 8;
     if (apply) {
-      FeExpr *zero = makeIntConstExpr(e->scope, e->position, 0, 0, e->type);
-      zero->flags |= kFeExprConstant | kFeExprZero;
-      FeExpr *conv = makeConvertExpr(zero, this, targetTypedef, flags);
-      conv->flags |= kFeExprChecked | kFeExprConstant | kFeExprZero;
-      feStoreExpr(expr, conv);
+      // The null value's record.
+      makeNull(expr, e->scope, e->position);
       replaced = true;
     }
   }

@@ -4,6 +4,7 @@
 #include "fe/fe_check.h"
 #include "fe/fe_expr.h"
 #include "fe/fe_expr_factories.h"
+#include "fe/fe_member_pointer.h"
 #include "fe/fe_parser_context.h"
 #include "fe/fe_type.h"
 
@@ -45,6 +46,12 @@ bool FeIndirectExpr::check(uint32_t mode, FeExpr *&holder) {
   const bool ok = operand->check((mode & kFeModeContextMask) | kFeModeFetched, operand);
   if (!operand || !operand->type)
     return false;
+  if (operand->type->kindWord & kFeKindInherited) {
+    if (feTryUnaryOperatorFunction(holder, operand))
+      return ok && holder && holder->type;
+    if (!operand || !operand->type)
+      return false;
+  }
   inherit(*this, *operand);
   operand->clearPendingCheck();
   FeType *t = plain(operand->type);
@@ -114,6 +121,8 @@ bool FeAddressOfExpr::check(uint32_t mode, FeExpr *&holder) {
   }
   inherit(*this, *operand);
   operand->clearPendingCheck();
+  if (feNamesNonStaticMember(operand))
+    return feCheckMemberConstant(*this, holder) && ok;
   FeType *t = operand->type;
   if (!(operand->flags & kFeExprLvalue)) {
     // The front end takes the address of the temporaries it builds.

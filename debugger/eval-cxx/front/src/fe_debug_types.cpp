@@ -5,6 +5,7 @@
 #include "fe/fe_scope.h"
 #include "fe/fe_symbol_source.h"
 #include "fe/fe_type.h"
+#include "fe/fe_type_info.h"
 
 #include <cstring>
 #include <memory>
@@ -352,6 +353,7 @@ void feDebugTypesClear() {
   // Newest first: a nested class holds its enclosing class.
   auto &types = madeTypes();
   feMemberPointerRecordsForget();
+  feVtableEntryClassForget();
   while (!types.empty())
     types.pop_back();
 }

@@ -345,6 +345,7 @@ void FeConditionalExpr::visitOperands() {
   for (FeExpr *e : {condition, middle, last})
     if (e)
       e->visitOperands();
+  flags |= kFeExprAnalysed;
 }
 
 void FeConditionalExpr::leaveScope(FeScope *s) {

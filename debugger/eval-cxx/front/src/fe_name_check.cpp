@@ -55,6 +55,8 @@ FeType *plain(FeType *t) { return t && t->isQualified() ? t->unqualified() : t; 
 
 } // namespace
 
+bool feNonStaticMemberUse(FeNameExpr &n, uint32_t mode, FeExpr *&holder);
+
 bool FeNameExpr::check(uint32_t mode, FeExpr *&holder) {
   if (flags & kFeExprChecked)
     return true;
@@ -110,6 +112,8 @@ bool FeNameExpr::check(uint32_t mode, FeExpr *&holder) {
     }
     return true;
   }
+  if (feNonStaticMemberUse(*this, mode, holder))
+    return holder && holder->type;
   // A variable: a value that lives in memory, modifiable unless const.
   flags |= kFeExprLvalue | kFeExprLvalueCompanion;
   if (!(t->kindWord & kFeKindConst) && !plain(t)->isArray())

@@ -8,6 +8,7 @@
 #include "fe/fe_expr_factories.h"
 #include "fe/fe_fold.h"
 #include "fe/fe_ident.h"
+#include "fe/fe_member_pointer.h"
 #include "fe/fe_token_kinds.h"
 #include "fe/fe_type.h"
 
@@ -197,6 +198,13 @@ void comparison(FeExpr *&result, FeBinaryExpr &node, uint32_t, FeType *l, FeType
   if (t) {
     result->type = t;
     convertBoth(result, node);
+    // Member pointers compare field by field.
+    if (result->type && equality && memberPointer(t)) {
+      static_cast<FeMemberPointerType *>(plain(t))->compare(node.kindCode() == FeEqualExpr::kKind,
+                                                            node.left, node.right, result,
+                                                            node.scope, node.position);
+      return;
+    }
     if (result->type)
       result->type = feBuiltinType('i');
   }

@@ -229,7 +229,7 @@ FeScopeSettings &feScopeSettings() {
 
 FeClassType::FeClassType(FeIdent *n, uint8_t key) : FeScope(nullptr, true), name(n), classKey(key) {
   refCount = kFePinnedCount;
-  kindWord |= kFeKindClass;
+  kindWord |= kFeKindClass | kFeKindInherited; // a user-defined type, as enumerations are
 }
 
 FeClassType::~FeClassType() {

@@ -1,8 +1,10 @@
 // The generation of the subscript, indirection and address-of nodes on the evaluator's value
 // stack: the element's address from base and scaled index, then the load unless the element is
 // used through its address.
+#include "fe/fe_decl.h"
 #include "fe/fe_eval_steps.h"
 #include "fe/fe_expr.h"
+#include "fe/fe_operand_desc.h"
 #include "fe/fe_type.h"
 
 namespace orx::fe {
@@ -25,9 +27,33 @@ bool usedByAddress(FeType *e) {
 
 bool isVolatile(FeType *t) { return t && (t->kindWord & kFeKindVolatile); }
 
+constexpr uint8_t kVolatileRead = 52;
+
 void load(FeType *e) {
   if (FeEvalSteps *s = feEvalSteps())
     s->genLoadIndirect(0, e);
+}
+
+// A volatile object read for effect is read, and the read is recorded.
+void readVolatile(FeExpr &node) {
+  node.generate(1);
+  if (FeEvalSteps *s = feEvalSteps())
+    s->genOperatorRecord(kVolatileRead);
+}
+
+// The storage of the variable whose address is taken is marked, whether or not the address is
+// used: the variable may change behind the debuggee's copy of it.
+void markStorageAddressTaken(FeExpr &operand) {
+  FeEvalSteps *s = feEvalSteps();
+  if (!s)
+    return;
+  if (!operand.operandDesc)
+    if (auto *name = dynamic_cast<FeNameExpr *>(&operand); name && name->decl && name->decl->type)
+      feReplaceOperandDesc(operand, FeOperandDesc::initFromDecl(name->decl));
+  if (!operand.operandDesc || !operand.operandDesc->baseObject)
+    return;
+  if (FeIlObject *o = s->feIlObjectOf(*operand.operandDesc))
+    o->qual |= kFeIlQualAddressTaken;
 }
 
 } // namespace
@@ -51,7 +77,7 @@ void FeSubscriptExpr::generate(uint32_t mode) {
   switch (mode) {
   case 0:
     if (isVolatile(type) || isVolatile(e)) {
-      generate(1);
+      readVolatile(*this);
       return;
     }
     left->generate(0);
@@ -102,7 +128,7 @@ void FeIndirectExpr::generate(uint32_t mode) {
   switch (mode) {
   case 0:
     if (isVolatile(type) || isVolatile(e)) {
-      generate(1);
+      readVolatile(*this);
       return;
     }
     operand->generate(0);
@@ -143,6 +169,7 @@ void FeAddressOfExpr::generate(uint32_t mode) {
     operand->generate(mode == 0 ? 0 : 3);
     setUpOperands();
   }
+  markStorageAddressTaken(*operand);
   genBothOperands(*this);
 }
 

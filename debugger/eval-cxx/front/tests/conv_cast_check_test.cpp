@@ -162,7 +162,7 @@ TEST_F(CastChecks, DynamicCasts) {
   FeClassType *twice = make("Twice", {{b1, 0, 0}, {b2, 4, 0}});
   FeClassType *poly = make("Poly", {}, 0x1000000);
   FeClassType *plain = make("Plain");
-  FeClassType *fromPoly = make("FromPoly", {{poly, 0, 0}});
+  FeClassType *fromPoly = make("FromPoly", {{poly, 4, 0}});
   FeClassType *fromPlain = make("FromPlain", {{plain, 0, 0}});
   FeClassType *declaredOnly = make("DeclaredOnly", {}, 0x1000000);
   declaredOnly->defined = false;

@@ -9,6 +9,7 @@
 #include "fe/fe_expr_factories.h"
 #include "fe/fe_function_decl.h"
 #include "fe/fe_ident.h"
+#include "fe/fe_member_pointer.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_type.h"
 
@@ -216,8 +217,13 @@ TEST_F(Conversions, MemberFunctionsAndNullMemberPointers) {
   {
     FeExprRef h(intConstant(0, feBuiltinType('i')));
     EXPECT_EQ(mp->implicitRank(0, h.node, nullptr, true), 8);
-    EXPECT_EQ(h.node->kindCode(), 54);
+    // The null value's record: no function, no adjustment.
+    EXPECT_EQ(h.node->kindCode(), 0);
     EXPECT_EQ(h.node->type, mp);
+    int64_t fdisp = 0;
+    EXPECT_TRUE(feStoredConstant(h.node, "__fdisp", fdisp));
+    EXPECT_EQ(fdisp, -1);
+    EXPECT_TRUE(h.node->flags & kFeExprZero);
   }
 }
 
@@ -338,7 +344,7 @@ TEST_F(Conversions, NullPointerConstantsBecomeTypedNulls) {
 TEST_F(Conversions, ApplyingBuildsTheConversionNodes) {
   FeType *i = feBuiltinType('i');
   FeClassType *base = make("Base");
-  FeClassType *derived = make("Derived", {{base, 0, 0}});
+  FeClassType *derived = make("Derived", {{base, 4, 0}}); // a base at 0 leaves no node
   FeType *pb = FeType::pointerTo(base, nullptr);
   FeArrayType *arr = FeType::arrayOf(i);
   arr->bound = 3;

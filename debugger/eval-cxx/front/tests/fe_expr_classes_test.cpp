@@ -207,10 +207,12 @@ TEST_F(ExprClasses, HooksAndQueriesKeepTheirDefaults) {
     FeExpr *store = n.get();
     EXPECT_FALSE(n->storeRewrite(store, 0, 0, n.get())) << r.name;
     EXPECT_EQ(store, n.get()) << r.name;
-    const uintptr_t zeros[] = {n->queryZero36(), n->queryZero41(), n->queryZero45(),
-                               n->queryZero46(), n->queryZero47(), n->queryZero49()};
+    const uintptr_t zeros[] = {n->queryZero36(), n->queryZero45(), n->queryZero46(),
+                               n->queryZero47(), n->queryZero49()};
     for (uintptr_t z : zeros)
       EXPECT_EQ(z, 0u) << r.name;
+    // Only a throw yields no value (a conditional without branches has none that throw).
+    EXPECT_EQ(n->queryZero41(), r.kind == FeThrowExpr::kKind ? 1u : 0u) << r.name;
   }
   FeAddressOfExpr unmarked(nullptr, p);
   EXPECT_FALSE(unmarked.addressTestMarked());

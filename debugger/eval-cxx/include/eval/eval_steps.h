@@ -32,6 +32,9 @@ public:
   void genLoadNull() override;
   void genEqual() override;
   void genBinaryOperator(uint8_t kind, fe::FeType *type) override;
+  // An operator record tells a compiler a volatile read must stay; evaluation has no output
+  // to keep it in, and the read itself was already a load.
+  void genOperatorRecord(uint8_t) override {}
 };
 
 // Makes the evaluator's steps the ones the front end's nodes use.

@@ -63,6 +63,18 @@ TEST_F(LocalsMonitor, TheThreadsWindowOpensTheLocalsOnceAndEndsItsTitleWithTheTh
   EXPECT_EQ(callCount("dba_mon_open_local_var"), 1u);
 }
 
+TEST_F(LocalsMonitor, TheMenuBarHasNoDeleteAllEnablementNorStatusColumn) {
+  LocalsMonitorWindow *window = show();
+  ASSERT_NE(window, nullptr);
+  IMenuBar *bar = window->menuBar();
+  ASSERT_NE(bar, nullptr);
+  for (unsigned long item : {5221UL, 5223UL, 5224UL, 5227UL, 5261UL, 5262UL, 5263UL, 5265UL})
+    EXPECT_TRUE(bar->hasItem(item)) << item;
+  for (unsigned long item : {5222UL, 5225UL, 5226UL, 5264UL, 5291UL, 5292UL})
+    EXPECT_FALSE(bar->hasItem(item)) << item;
+  EXPECT_FALSE(window->offersDisabling());
+}
+
 TEST_F(LocalsMonitor, ALocalReportedByTheEngineMakesTheWindowWithoutAnOpen) {
   ASSERT_TRUE(tkfake::loadScript("monnode 1 9 0 3 \"i\" \"3\" 1 0\n"
                                  "once dbs_mon_get_next_changed 0 9 16384\n"

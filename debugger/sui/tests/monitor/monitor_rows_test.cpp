@@ -2,11 +2,14 @@
 // scripted tree: markers and indentation, paging by NUMBEROFELEMENTS,
 // values, anchors, keys and the value edited in place.
 #include "debuggee_process.hpp"
+#include "dialog_manager.hpp"
+#include "menu_script.hpp"
 #include "model/model_fixture.hpp"
 #include "monitor/monitor_test_support.hpp"
 #include "monitor_container.hpp"
 #include "monitor_items.hpp"
 #include "monitor_model.hpp"
+#include "neighbour_fakes.hpp"
 
 #include <iframe.hpp>
 #include <windows.h>
@@ -29,10 +32,11 @@ public:
     setClient(nullptr);
     container.reset();
   }
-  int windowKind() const override { return programKind; }
+  int windowKind() const override { return kind; }
   MonitorViewListener &monitorContainer() override { return *container; }
   void deleteAllMonitors() override { container->deleteAllMonitors(); }
   std::unique_ptr<MonitorContainer> container;
+  int kind = programKind;
 };
 
 class OneWindow : public MonitorWindowKinds {
@@ -471,6 +475,158 @@ TEST_F(MonitorRows, ADoubleClickInTheNameColumnOfAPointerDereferencesIt) {
   monitortest::pump();
   EXPECT_NE(c.editWindow(), nullptr);
   EXPECT_EQ(callCount("dba_mon_deref"), 1u);
+}
+
+// A right click at the middle of ROW's name cell, or at the container's
+// bottom edge without a row; the menus shown are recorded.
+std::vector<std::vector<unsigned long>> rightClick(MonitorContainer &c, IContainerObject *row) {
+  MenuScript menus;
+  OrxSetModalScript(MenuScript::answer, &menus);
+  long x = 5, y = c.size().height() - 3;
+  if (row != nullptr) {
+    const IRectangle cell = c.cellRect(row, &c.nameColumn());
+    x = cell.minPoint().x() + 2;
+    y = (cell.minPoint().y() + cell.maxPoint().y()) / 2;
+  }
+  ORX_INPUT click[2] = {};
+  for (int i = 0; i < 2; ++i) {
+    click[i].type = i == 0 ? ORX_INPUT_BUTTON_DOWN : ORX_INPUT_BUTTON_UP;
+    click[i].window = c.handle();
+    click[i].x = x;
+    click[i].y = y;
+    click[i].button = ORX_BUTTON_RIGHT;
+  }
+  OrxSendInput(2, click);
+  monitortest::pump();
+  OrxSetModalScript(nullptr, nullptr);
+  return menus.shown;
+}
+
+TEST_F(MonitorRows, ThePopUpMenuOffersWhatTheRowsAndTheWindowAllow) {
+  ASSERT_TRUE(tkfake::loadScript("monnode 1 5 0 3 \"x\" \"1\" 1 0\n"
+                                 "monnode 2 6 0 8 \"p\" \"0x10\" 1 0\n"
+                                 "monnode 3 7 0 4 \"rec\" \"\" 0 1\n"
+                                 "monnode 4 7 3 3 \"m\" \"2\" 1 0\n"));
+  added(5);
+  added(6);
+  added(7);
+  MonitorContainer &c = container();
+  theKinds->window->show();
+  using P = MonitorContainer::PopupItem;
+  struct Case {
+    const char *name;
+    int kind;
+    unsigned row; // index into the rows
+    std::vector<unsigned long> items;
+  };
+  const std::vector<Case> cases = {
+      {"a scalar monitor",
+       MonitorWindowSite::programKind,
+       0,
+       {P::editItem, P::deleteItem, P::disableItem, P::representationItem}},
+      {"a pointer monitor",
+       MonitorWindowSite::programKind,
+       1,
+       {P::editItem, P::dereferenceItem, P::deleteItem, P::disableItem, P::representationItem}},
+      {"a structure monitor", MonitorWindowSite::programKind, 2, {P::deleteItem, P::disableItem}},
+      {"a member row", MonitorWindowSite::programKind, 3, {P::editItem, P::representationItem}},
+      {"the locals offer no disabling",
+       MonitorWindowSite::localsKind,
+       0,
+       {P::editItem, P::deleteItem, P::representationItem}},
+      {"a popup adds the font",
+       MonitorWindowSite::popupKind,
+       2,
+       {P::deleteItem, P::disableItem, P::fontItem}}};
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.name);
+    theKinds->window->kind = k.kind;
+    // The row is not selected: the menu acts on it alone.
+    const auto menus = rightClick(c, c.rows()[k.row]);
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(menus[0], k.items);
+    ASSERT_EQ(c.selectedRecords().size(), 1u);
+    EXPECT_EQ(c.selectedRecords()[0]->row(), c.rows()[k.row]);
+  }
+  theKinds->window->kind = MonitorWindowSite::programKind;
+}
+
+TEST_F(MonitorRows, ThePopUpMenuOverTheSelectionActsOnAllOfItAndOverNoRowShowsNone) {
+  ASSERT_TRUE(tkfake::loadScript("monnode 1 5 0 3 \"x\" \"1\" 1 0\n"
+                                 "monnode 2 6 0 3 \"y\" \"2\" 1 0\n"));
+  added(5);
+  added(6);
+  MonitorContainer &c = container();
+  theKinds->window->show();
+  c.selectAll();
+  const auto menus = rightClick(c, c.rows()[1]);
+  ASSERT_EQ(menus.size(), 1u);
+  using P = MonitorContainer::PopupItem;
+  // Two records: no edit, one set of monitors for delete and disable.
+  EXPECT_EQ(menus[0],
+            (std::vector<unsigned long>{P::deleteItem, P::disableItem, P::representationItem}));
+  EXPECT_EQ(c.selectedRecords().size(), 2u);
+  EXPECT_EQ(c.selectedMonitors().size(), 2u);
+  EXPECT_TRUE(rightClick(c, nullptr).empty());
+  EXPECT_TRUE(c.selectedRecords().empty());
+  // While a request is outstanding only a beep.
+  control_->requestPending = 1;
+  const DWORD beeps = OrxMessageBeepCount();
+  EXPECT_TRUE(rightClick(c, c.rows()[0]).empty());
+  control_->requestPending = 0;
+  EXPECT_EQ(OrxMessageBeepCount(), beeps + 1);
+}
+
+TEST_F(MonitorRows, TheElementRangePagesToTheChosenFirstElement) {
+  ASSERT_TRUE(tkfake::loadScript(array(5, 1, 0, 60)));
+  added(5);
+  MonitorItem &root = container().firstMonitor()->root();
+  ASSERT_EQ(root.shownCount(), 50);
+  EXPECT_TRUE(root.hasMoreElementsThanShown());
+  control_->dialogManager_ = std::make_unique<DialogManager>();
+  // Cancelled: nothing changes.
+  fakes::settings().numberEntryAnswer = 0;
+  root.showElementRange();
+  EXPECT_TRUE(fakes::called("openNumberEntryDialog(1,1,60,1)"));
+  EXPECT_EQ(root.firstElement(), 1);
+  EXPECT_EQ(root.shownCount(), 50);
+  fakes::settings().numberEntryAnswer = 55;
+  root.showElementRange();
+  EXPECT_EQ(root.firstElement(), 55);
+  const std::vector<std::string> rows = shown();
+  ASSERT_EQ(rows.size(), 7u);
+  EXPECT_EQ(rows[1], "    [55]|550       ");
+  EXPECT_EQ(rows[6], "    [60]|600       ");
+  fakes::settings().numberEntryAnswer = 0;
+  control_->dialogManager_.reset();
+}
+
+TEST_F(MonitorRows, ARevealedMonitorIsScrolledIntoViewWithItsTopRow) {
+  std::string script;
+  for (unsigned id = 5; id < 45; ++id)
+    script += "monnode " + std::to_string(id) + " " + std::to_string(id) + " 0 3 \"v" +
+              std::to_string(id) + "\" \"1\" 1 0\n";
+  ASSERT_TRUE(tkfake::loadScript(script + array(45, 100, 0, 3, "shown")));
+  for (unsigned id = 5; id < 45; ++id)
+    added(id);
+  MonitorContainer &c = container();
+  theKinds->window->show();
+  c.scrollVertically(-100000);
+  ASSERT_EQ(c.scrollOffset(), 0);
+  model_->prepareInPlace(theKinds->window.get(), model_->findEntry(44), true);
+  ASSERT_TRUE(tkfake::loadScript("once dbs_mon_get_next_changed 0 45 16384\n"
+                                 "once dbs_mon_get_next_changed 0 0 0\n"
+                                 "once dbs_mon_get_type_flags 0 1\n"));
+  model_->applyChanges();
+  MonitorContainerEntry *last = c.firstMonitor();
+  while (c.nextMonitor(last) != nullptr)
+    last = c.nextMonitor(last);
+  const IRectangle visible = c.visibleRect();
+  const IRectangle top = c.objectRect(last->root().row());
+  const IRectangle bottom = c.objectRect(last->root().lastDescendant()->row());
+  EXPECT_GT(c.scrollOffset(), 0);
+  EXPECT_GE(top.minPoint().y(), visible.minPoint().y());
+  EXPECT_LE(bottom.maxPoint().y(), visible.maxPoint().y());
 }
 
 } // namespace

@@ -8,14 +8,17 @@
 #include "monitor/monitor_test_support.hpp"
 #include "monitor_model.hpp"
 #include "program_monitor_window.hpp"
+#include "reference_image.hpp"
 #include "session_parts.hpp"
 #include "settings/monitor_settings.hpp"
 #include "settings/settings_manager.hpp"
 
 #include <itoolbar.hpp>
 #include <iwindow_dump.hpp>
+#include <win32/gdi.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -177,6 +180,219 @@ TEST_F(ProgramMonitor, TheToolBarCarriesHaltOnlyWhenTheEngineCanHalt) {
     model_->windowKinds().destroyWindow(*shown);
     ++id;
   }
+}
+
+} // namespace
+
+namespace {
+
+class ProgramMonitorSettingsTest : public ProgramMonitor {
+protected:
+  void SetUp() override {
+    ProgramMonitor::SetUp();
+    ASSERT_TRUE(tkfake::loadScript(capabilityWords({}) +
+                                   "answer dbs_get_default_settings 0 0\n"
+                                   "answer dbs_get_debug_engine_platform 0 6\n"));
+    control_->engineFeatures_ = std::make_unique<EngineFeatures>();
+    control_->settingsManager = std::make_unique<SettingsManager>(*control_->engineFeatures());
+  }
+  ProgramMonitorWindow *opened() {
+    nextReply({5}, MONCHG_NEW, "monnode 1 5 0 3 \"a\" \"1\" 1 0\n");
+    return monitor("a") == 1 ? window(5) : nullptr;
+  }
+};
+
+TEST_F(ProgramMonitorSettingsTest, DefaultsBringAMaximisedWindowBackAtTheDefaultRectangle) {
+  ProgramMonitorSettings &settings = control_->settingsManager->programMonitorSettings(true);
+  settings.toolBar = 1;
+  settings.secondPaneVisible = 1;
+  ProgramMonitorWindow *shown = opened();
+  ASSERT_NE(shown, nullptr);
+  ASSERT_NE(shown->toolBar(), nullptr);
+  EXPECT_TRUE(shown->container().isLocationColumnShown());
+  shown->setStatusColumnVisible(true);
+  EXPECT_EQ(settings.firstPaneVisible, 1);
+  shown->maximize();
+  ASSERT_TRUE(shown->isMaximized());
+  const IRectangle wanted = ProgramMonitorSettings(true).windowRect;
+  shown->restoreDefaultSettings();
+  EXPECT_FALSE(shown->isMaximized());
+  EXPECT_TRUE(shown->isVisible());
+  EXPECT_EQ(shown->rect(), wanted);
+  // The window's tool bar is off; the settings take the general defaults.
+  EXPECT_EQ(shown->toolBar(), nullptr);
+  EXPECT_FALSE(shown->isToolBarShown());
+  EXPECT_FALSE(shown->container().isStatusColumnShown());
+  EXPECT_FALSE(shown->container().isLocationColumnShown());
+  const ProgramMonitorSettings defaults(true);
+  EXPECT_EQ(settings.toolBar, defaults.toolBar);
+  EXPECT_EQ(settings.firstPaneVisible, 0);
+  EXPECT_EQ(settings.secondPaneVisible, 0);
+  EXPECT_EQ(settings.splitPercent, 40.0F);
+  EXPECT_EQ(settings.windowRect, wanted);
+}
+
+TEST_F(ProgramMonitorSettingsTest, AMinimisedWindowKeepsItsStateAndGetsTheDefaultRestoreRectangle) {
+  ProgramMonitorWindow *shown = opened();
+  ASSERT_NE(shown, nullptr);
+  shown->minimize();
+  shown->restoreDefaultSettings();
+  EXPECT_TRUE(shown->isMinimized());
+  EXPECT_EQ(shown->IFrameWindow::restoreRect(), ProgramMonitorSettings(true).windowRect);
+}
+
+TEST_F(ProgramMonitorSettingsTest, AlwaysOnTopIsForcedOrToggledAndSavedWithTheSettings) {
+  ProgramMonitorWindow *shown = opened();
+  ASSERT_NE(shown, nullptr);
+  ProgramMonitorSettings &settings = control_->settingsManager->programMonitorSettings(true);
+  shown->setAlwaysOnTop(false);
+  EXPECT_TRUE(shown->isAlwaysOnTop());
+  EXPECT_EQ(shown->container().alwaysOnTop(), 1);
+  shown->setAlwaysOnTop(false);
+  EXPECT_FALSE(shown->isAlwaysOnTop());
+  EXPECT_EQ(shown->container().alwaysOnTop(), 0);
+  shown->setAlwaysOnTop(true);
+  shown->setAlwaysOnTop(true);
+  EXPECT_TRUE(shown->isAlwaysOnTop());
+  EXPECT_EQ(shown->container().alwaysOnTop(), 1);
+  shown->setStatusColumnVisible(true);
+  shown->saveWindowPlacement();
+  // Stored with the status column in one word (1 + 16).
+  EXPECT_EQ(settings.treeFlag, 1);
+  EXPECT_EQ(settings.firstPaneVisible, 1);
+}
+
+TEST_F(ProgramMonitorSettingsTest, F9TogglesAlwaysOnTopTwiceBackToWhereItWas) {
+  ProgramMonitorSettings &settings = control_->settingsManager->programMonitorSettings(true);
+  ProgramMonitorWindow *shown = opened();
+  ASSERT_NE(shown, nullptr);
+  monitortest::press(shown->container().handle(), 0x78 /* F9 */);
+  EXPECT_TRUE(shown->isAlwaysOnTop());
+  EXPECT_EQ(settings.treeFlag, 1);
+  monitortest::press(shown->container().handle(), 0x78 /* F9 */);
+  EXPECT_FALSE(shown->isAlwaysOnTop());
+  EXPECT_EQ(settings.treeFlag, 0);
+}
+
+TEST_F(ProgramMonitorSettingsTest, ANewWindowGoesOnTopWhenTheSettingsSaySo) {
+  control_->settingsManager->programMonitorSettings(true).treeFlag = 1;
+  ProgramMonitorWindow *shown = opened();
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE(shown->isAlwaysOnTop());
+  EXPECT_EQ(shown->container().alwaysOnTop(), 1);
+}
+
+TEST_F(ProgramMonitorSettingsTest, AChosenFontIsKeptInTheSettingsAndAnyOtherIsNot) {
+  ProgramMonitorSettings &settings = control_->settingsManager->programMonitorSettings(true);
+  ProgramMonitorWindow *shown = opened();
+  ASSERT_NE(shown, nullptr);
+  const IFont before = settings.font;
+  // Not chosen through the window's font command: the settings keep theirs.
+  shown->container().setFont(IFont("DejaVu Sans Mono", 15));
+  shown->container().handlePresentationChange(MonitorContainer::fontChanged);
+  EXPECT_EQ(settings.font, before);
+  const IFont chosen("DejaVu Sans", 14);
+  shown->setWindowFont(chosen);
+  EXPECT_EQ(shown->container().font(), chosen);
+  EXPECT_EQ(settings.font, chosen);
+}
+
+TEST_F(ProgramMonitorSettingsTest, TheMenuBarChecksTheShownOptionsAndFollowsTheirToggles) {
+  ProgramMonitorSettings &settings = control_->settingsManager->programMonitorSettings(true);
+  settings.toolBar = 1;
+  settings.infoArea = 0;
+  settings.secondPaneVisible = 1;
+  ProgramMonitorWindow *shown = opened();
+  ASSERT_NE(shown, nullptr);
+  IMenuBar *bar = shown->menuBar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(bar->isItemChecked(5165));
+  EXPECT_FALSE(bar->isItemChecked(5167));
+  EXPECT_FALSE(bar->isItemChecked(5164));
+  EXPECT_TRUE(bar->isItemChecked(5163));
+  // The two items the kind takes away.
+  EXPECT_FALSE(bar->hasItem(5191));
+  EXPECT_FALSE(bar->hasItem(5192));
+  for (unsigned long item : {5121UL, 5122UL, 5125UL, 5126UL, 5161UL, 5162UL})
+    EXPECT_TRUE(bar->hasItem(item)) << item;
+  shown->setStatusColumnVisible(true);
+  EXPECT_TRUE(bar->isItemChecked(5164));
+  // Taken away for the moment: the check mark stays; with update it goes.
+  shown->setToolBar(false, 0, false);
+  EXPECT_TRUE(bar->isItemChecked(5165));
+  shown->setToolBar(false, 0, true);
+  EXPECT_FALSE(bar->isItemChecked(5165));
+  shown->setInfoArea(true, true);
+  EXPECT_TRUE(bar->isItemChecked(5167));
+}
+
+TEST_F(ProgramMonitorSettingsTest, TwoExpandedMonitorsWithTheCursorOnAValueMatchTheImage) {
+  ProgramMonitorSettings &settings = control_->settingsManager->programMonitorSettings(true);
+  settings.toolBar = 0;
+  settings.infoArea = 0;
+  settings.flyOverHelp = 0;
+  nextReply({5, 6}, MONCHG_NEW,
+            "monnode 1 5 0 4 \"point\" \"\" 0 2\n"
+            "monnode 2 5 1 3 \"x\" \"3\" 1 0\n"
+            "monnode 3 5 1 3 \"y\" \"-7\" 1 0\n"
+            "monnode 4 6 0 5 \"totals\" \"\" 0 2\n"
+            "monnode 5 6 4 3 \"[1]\" \"120\" 1 0\n"
+            "monnode 6 6 4 3 \"[2]\" \"4500\" 1 0\n");
+  ASSERT_EQ(monitor("point"), 1);
+  ProgramMonitorWindow *shown = window(5);
+  ASSERT_NE(shown, nullptr);
+  ASSERT_EQ(window(6), shown);
+  shown->moveSizeTo(IRectangle(IPoint(0, 0), IPoint(320, 220)));
+  MonitorContainer &c = shown->container();
+  ASSERT_EQ(c.rows().size(), 6u);
+  for (IContainerObject *row : c.selectedObjects())
+    c.setSelected(row, false);
+  c.setCursor(c.rows()[2]);
+  pumpMessages();
+  const std::string png = ::testing::TempDir() + "sui_program_monitor_" +
+                          std::to_string(GetCurrentProcessId()) + ".png";
+  ASSERT_TRUE(saveWindowImage(shown->handle(), png.c_str()));
+  // Glyphs: the title and menu bar, and every row.
+  std::vector<RECT> boxes;
+  RECT outer{};
+  GetWindowRect(shown->handle(), &outer);
+  RECT client{};
+  GetWindowRect(c.handle(), &client);
+  boxes.push_back(RECT{0, 0, outer.right - outer.left, client.top - outer.top});
+  for (IContainerObject *row : c.rows())
+    boxes.push_back(boxIn(*shown, c, c.objectRect(row)));
+  EXPECT_EQ(compareWithReference(png, "program_monitor.png", boxes), "");
+  std::remove(png.c_str());
+}
+
+TEST_F(ProgramMonitorSettingsTest, TheProfileSettingsPartIsFilledFromTheLiveWindow) {
+  ProgramMonitorSettings &settings = control_->settingsManager->programMonitorSettings(true);
+  settings.toolBar = 1;
+  settings.infoArea = 0;
+  settings.flyOverHelp = 1;
+  ProgramMonitorWindow *shown = opened();
+  ASSERT_NE(shown, nullptr);
+  const IRectangle normal(IPoint(20, 30), IPoint(420, 330));
+  shown->moveSizeTo(normal);
+  shown->setStatusColumnVisible(true);
+  shown->setAlwaysOnTop(true);
+  shown->setWindowFont(IFont("DejaVu Sans", 12));
+  shown->maximize();
+  // The record is a copy: the window's own settings are not the target.
+  MonitorWindowSettings part;
+  int32_t maximized = 0, minimized = 1;
+  shown->fillProfileRecord(part, maximized, minimized);
+  EXPECT_EQ(maximized, 1);
+  EXPECT_EQ(minimized, 0);
+  EXPECT_EQ(part.windowRect, normal);
+  EXPECT_EQ(part.font, IFont("DejaVu Sans", 12));
+  EXPECT_EQ(part.toolBar, 1);
+  EXPECT_EQ(part.flyOverHelp, 1);
+  EXPECT_EQ(part.infoArea, 0);
+  EXPECT_EQ(part.firstPaneVisible, 1);
+  EXPECT_EQ(part.secondPaneVisible, 0);
+  EXPECT_EQ(part.treeFlag, 1);
+  EXPECT_EQ(part.splitPercent, shown->container().splitPercentage());
 }
 
 } // namespace

@@ -38,9 +38,24 @@ bool feIndirectInPlace(uint32_t mode, FeExpr *&holder);
 // Offers a binary operator to the user's operator functions (the left operand as the object, the
 // right as the only argument); true when HOLDER now holds the checked call.
 bool feResolveAssignOperator(FeExpr *&holder, FeExpr *&left, FeExpr *&right);
+// Offers a one-operand operator's class (or enumeration) OPERAND to the user's operator
+// functions; true when HOLDER now holds the checked call. Otherwise the operator's own operand
+// conversions may have been applied.
+bool feTryUnaryOperatorFunction(FeExpr *&holder, FeExpr *&operand);
 
 // Clears NODE's modifiable mark when the element type it designates is const, an array or a
 // function.
 void feMarkElementModifiable(FeExpr &node, FeType *element);
+
+// Makes the expression in SLOT one that can be tested: a scalar stays, a member pointer becomes
+// `slot != 0`; anything else is reported (3055) and left without type. False after an error.
+bool feToCondition(FeExpr *&slot);
+// Checks the callee, object and arguments of a call the front end built and matched itself, and
+// marks the call checked (the generic check refuses a call nobody matched, 3348).
+bool feCheckBuiltCall(FeExpr &call);
+
+// The common type of the two branches of a conditional, to which both are converted as needed
+// (a branch of reference type is first used as its object); null when there is none.
+FeType *feConditionalType(FeExpr *&second, FeExpr *&third, uint32_t mode);
 
 } // namespace orx::fe

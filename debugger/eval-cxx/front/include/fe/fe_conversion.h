@@ -146,4 +146,19 @@ bool feCastDropsConst(FeType *target, FeExpr *operand);
 // 3676 at the dynamic cast NODE (the operand's type and OTHER); the node loses its type.
 void feReportBadCast(FeDynamicCastExpr &node, FeType *other);
 
+// The type a value is converted to for an initialization: a parameter's or a variable's.
+struct FeConversionTarget {
+  FeType *type = nullptr;
+  const FeDecl *typeSpelling = nullptr; // the type name the target was declared with
+};
+// Converts the expression in SLOT to TARGET for an initialization (SLOT may be replaced). A
+// failure reports the conversion's message with both types (the target's with NAMED's name);
+// for argument ARGNUMBER (> 0) of FUNCTIONTEXT (may be null) the errors reported meanwhile are
+// summed up on the argument (3306, 3373, 3283, 3372). A class argument the class does not take
+// by value is passed by its address. False when the conversion failed.
+bool feConvertToDeclared(const FeConversionTarget &target, FeExpr *&slot, int argNumber,
+                         const char *functionText, const FeDecl *named);
+// Whether the class takes argument ARGNUMBER of its type by value (else by its address).
+bool feClassTakesByValue(FeClassType &cls, int argNumber);
+
 } // namespace orx::fe

@@ -9,6 +9,8 @@ namespace orx::fe {
 class FeDecl;
 class FeExpr;
 class FeType;
+struct FeIlObject;
+struct FeOperandDesc;
 
 class FeEvalSteps {
 public:
@@ -40,7 +42,16 @@ public:
   // The step of a two-operand operator (its node kind code) over the two values on top, giving
   // a TYPE value.
   virtual void genBinaryOperator(uint8_t kind, FeType *type) = 0;
+  // The storage object DESC describes: the qualified type's object without a base object, else
+  // the base object itself or the member path inside it (found in the base object's chain, or
+  // made and placed there), numbered on first use.
+  virtual FeIlObject *feIlObjectOf(const FeOperandDesc &desc);
+  // An operator record with no operands (52: a volatile object was read for effect).
+  virtual void genOperatorRecord(uint8_t op) = 0;
 };
+
+// Bit of FeIlObject::qual: the object's address was taken.
+inline constexpr uint8_t kFeIlQualAddressTaken = 0x04;
 
 // The steps in use (null: nothing is generated).
 FeEvalSteps *&feEvalSteps();

@@ -19,6 +19,8 @@ struct FeOperandDesc;
 struct FeBasePath;
 struct FeExprCell;
 class FeTypeidExpr;
+struct FeRankPair;
+struct FeConversionDetail;
 
 // Flag word masks.
 enum : uint32_t {
@@ -194,7 +196,13 @@ public:
   virtual FeType *typeOf() const { return type; }
   // Validates the node and may replace it in HOLDER; false after an error.
   virtual bool check(uint32_t mode, FeExpr *&holder) = 0;
-  virtual bool convertOperands(FeExpr **out) { return out == nullptr; }
+  // The operand conversions of the built-in operator: with RANKS the querying form (ranks only,
+  // DETAIL may record the conversion functions), without it the applying form. True when a
+  // reading of the operands is possible; the default decides nothing.
+  virtual bool convertOperands(FeRankPair *ranks = nullptr, FeConversionDetail *detail = nullptr) {
+    (void)detail;
+    return ranks == nullptr;
+  }
   virtual FeIdent *operatorIdent();
   // The token kind that names the operator (0 for the forms without one).
   virtual int operatorToken() const { return 0; }
@@ -364,6 +372,9 @@ public:
   long double floatingValue() const override;
   // Both operands for their values, then the operator's step.
   void generate(uint32_t mode) override;
+  // The readings of the operator's group (integral, arithmetic, +, -, relational, equality,
+  // logical); the member-pointer operators decide nothing.
+  bool convertOperands(FeRankPair *ranks = nullptr, FeConversionDetail *detail = nullptr) override;
 };
 class FeShiftExpr : public FeArithExpr {
 public:
@@ -456,6 +467,13 @@ public:
   FeExpr *last = nullptr;      // counted
   uint32_t word = 0;
   uint8_t byte = 0;
+  // The value of the branch the constant condition chooses.
+  int64_t integerValue() const override;
+  long double floatingValue() const override;
+  // True when both branches throw.
+  uintptr_t queryZero41() const override;
+  // The condition's side effects and each branch's stay where they are evaluated.
+  void hoistPass(FeExpr *&holder) override;
 };
 
 class FeConditionalPosExpr : public FeConditionalExpr {
@@ -521,11 +539,16 @@ public:
   // The two nodes the check builds for the throw (counted, shared by copies).
   FeExpr *built[2] = {nullptr, nullptr};
   FeDecl *recordTemporary = nullptr; // the exception record's temporary
+  // A throw yields no value: a conditional takes the other branch's type.
+  uintptr_t queryZero41() const override { return 1; }
 };
 // Both also generate themselves on the value stack.
 FE_EXPR_CLASS(FeIndirectExpr, FeOperandExpr, 30, 163,
               bool check(uint32_t mode, FeExpr *&holder) override;
-              void generate(uint32_t mode));
+              void generate(uint32_t mode) override;
+              // A class operand converts to a pointer.
+              bool convertOperands(FeRankPair *ranks = nullptr,
+                                   FeConversionDetail *detail = nullptr));
 class FeAddressOfExpr : public FeOperandExpr {
 public:
   using FeOperandExpr::FeOperandExpr;
@@ -560,7 +583,10 @@ FE_EXPR_CONCRETE(FePostIncrementExpr, FePostIncDecExpr, 34, 179);
 FE_EXPR_CONCRETE(FePostDecrementExpr, FePostIncDecExpr, 35, 180);
 FE_EXPR_CLASS(FeSubscriptExpr, FeBinaryExpr, 36, 202,
               bool check(uint32_t mode, FeExpr *&holder) override;
-              void generate(uint32_t mode));
+              void generate(uint32_t mode) override;
+              // The readings pointer[integral] and integral[pointer].
+              bool convertOperands(FeRankPair *ranks = nullptr,
+                                   FeConversionDetail *detail = nullptr));
 
 class FeCallExpr : public FeOperandExpr {
 public:
@@ -584,6 +610,12 @@ public:
   FeExprList secondArgs;
   uint8_t sideEffectMark = 0; // the once-only mark of the side-effect marking walk
   bool ownFlagAnswer() const { return (flagWord >> 16) & 0xff; }
+  // Once per node: the callee, the object, the operand block's parts and every argument.
+  void visitOperands() override;
+  // A callee of class type is converted to a pointer or member pointer.
+  bool convertOperands(FeRankPair *ranks = nullptr, FeConversionDetail *detail = nullptr) override;
+  // Once: the object, the arguments, then the callee.
+  void hoistPass(FeExpr *&holder) override;
 };
 
 class FeSizeofTypeExpr : public FeLeafExpr {
@@ -688,7 +720,9 @@ public:
   void generate(uint32_t mode) override;
 };
 
-FE_EXPR_CONCRETE(FeThisExpr, FeLeafExpr, 49, 0);
+// The object pointer of the enclosing member function; generated as that parameter's value.
+FE_EXPR_CLASS(FeThisExpr, FeLeafExpr, 49, 0, bool check(uint32_t mode, FeExpr *&holder) override;
+              void generate(uint32_t mode));
 
 // A copied value record of the temporary leaves (counted).
 struct FeLeafValueRecord : FeCounted {
@@ -750,6 +784,10 @@ public:
   void setOperandFlag(bool on) override;
   uint32_t word = 0;
   const FeBasePath *path = nullptr;
+  // Worked out by the check: the base's offset, and the displacement of the virtual-base pointer
+  // followed first (0: none).
+  uint32_t offset = 0;
+  uint32_t pointerDisplacement = 0;
 };
 
 class FeReversePathConvertExpr : public FeOperandExpr {
@@ -760,6 +798,7 @@ public:
   FeExpr *clone() const override;
   void setOperandFlag(bool on) override;
   uint32_t word = 0;
+  uint32_t offset = 0; // the base's offset in the derived class, worked out by the check
 };
 
 // Leaves of the checks: one value word each (the pair two, typed long).

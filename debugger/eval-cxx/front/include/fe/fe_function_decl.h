@@ -4,6 +4,8 @@
 
 #include "fe/fe_decl.h"
 
+#include <vector>
+
 namespace orx::fe {
 
 class FeFunctionDecl : public FeVarDecl {
@@ -17,6 +19,10 @@ public:
   FeFunctionDecl *nextOverload = nullptr; // the rest of the overload set
   uint8_t marks = 0;                      // bit 7: goes first in its overload set
   uint16_t functionFields[2] = {0, 0};
+  // A virtual function's slot in its class's table, and the functions it overrides (the first
+  // one introduced the slot).
+  uint32_t tableIndex = 0;
+  std::vector<FeFunctionDecl *> overridden;
 };
 
 // Adds DECL to the overload set of BINDING's declaration (the chain starts at BINDING->decl).

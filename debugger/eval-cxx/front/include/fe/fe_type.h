@@ -392,6 +392,29 @@ public:
   const FeDecl *classTypedef;
   uint8_t flags = 1;
   FeMemberPointerForm valueForm = FeMemberPointerForm::Data;
+
+  // The operations on the values, which build expressions over the fields of the records
+  // (fe_member_pointer.h); RESULT, EXPR and the other holders are counted slots.
+  static constexpr uint8_t kMayBeNull = 0x1;
+  bool isFunctionForm() const {
+    return valueForm == FeMemberPointerForm::FunctionVirtualBases ||
+           valueForm == FeMemberPointerForm::FunctionMultipleBases ||
+           valueForm == FeMemberPointerForm::FunctionSingleBase;
+  }
+  // The value of `&X::m`: OPERAND holds the member's name node, RESULT receives the record.
+  void makeConstant(FeExpr *&operand, FeExpr *&result, FeScope *scope, const FeSrcPos &pos);
+  // Replaces EXPR (a null pointer constant) by the null member pointer.
+  void makeNull(FeExpr *&expr, FeScope *scope, const FeSrcPos &pos);
+  // Converts the value in EXPR between the classes DERIVED and BASE (to DERIVED when TODERIVED).
+  void convertClass(FeExpr *&expr, FeClassType *derived, FeClassType *base, bool toDerived);
+  // `==` (ISEQUAL) or `!=` between LEFT and RIGHT into RESULT.
+  void compare(bool isEqual, FeExpr *&left, FeExpr *&right, FeExpr *&result, FeScope *scope,
+               const FeSrcPos &pos);
+  // The object pointer a call through MEMBERPTR passes as `this` (null for data members).
+  FeExpr *adjustObject(FeExpr *&objectPtr, FeExpr *&memberPtr);
+  // The member MEMBERPTR designates in the object at OBJECTADDRESS, into RESULT.
+  void accessMember(FeExpr *&result, FeExpr *objectAddress, FeExpr *&memberPtr, FeScope *scope,
+                    const FeSrcPos &pos, uint32_t mode);
 };
 
 // The structures of member-pointer values by their special names: "__pm" (data members),

@@ -4,6 +4,7 @@
 #include "fe/fe_decl.h"
 #include "fe/fe_eval_steps.h"
 #include "fe/fe_ident.h"
+#include "fe/fe_operand_desc.h"
 #include "fe/fe_type.h"
 
 #include <cstdio>
@@ -76,6 +77,14 @@ public:
                                         "shl", "shr", "add", "sub", "mul", "div", "rem"};
     words.push_back(kind < std::size(names) ? names[kind] : "op" + std::to_string(kind));
   }
+
+  FeIlObject *feIlObjectOf(const FeOperandDesc &desc) override {
+    FeIlObject *o = FeEvalSteps::feIlObjectOf(desc);
+    words.push_back(std::string("object ") +
+                    (o && o->decl && o->decl->ident ? o->decl->ident->text : "?"));
+    return o;
+  }
+  void genOperatorRecord(uint8_t op) override { words.push_back("op " + std::to_string(op)); }
 
   std::vector<std::string> words;
 

@@ -1,0 +1,49 @@
+// ThreadRegHook: a thread's registers. It opens the register groups, decides
+// after each reply whether the thread's registers changed, and makes or
+// updates the thread's registers window.
+#pragma once
+
+#include "reg_tk.hpp"
+
+#include <cstdint>
+
+class DebuggeeThread;
+class IFrameWindow;
+class IRectangle;
+class RegistersWindowSettings;
+
+// What the thread and its hook ask of a registers window. The window
+// registers itself with its thread (DebuggeeThread::setRegistersWindow).
+class ThreadRegistersWindow {
+public:
+  virtual ~ThreadRegistersWindow() = default;
+  // The registers changed; the display is refreshed only when
+  // REQUESTFINISHED is 1 (the last open of a series was sent).
+  virtual void updateRegister(int requestFinished) = 0;
+  // Shares the room among the groups once all are open.
+  virtual void setDisplayPercentage() = 0;
+  virtual IFrameWindow &frame() = 0;
+  // Closes and deletes the window (its open failed).
+  virtual void discard() = 0;
+};
+
+// The registers window's own: where the next window goes, and a new window
+// of THREAD's registers (from RECORD, or none), which registers itself.
+void rememberRegistersWindowRect(const IRectangle &rect);
+void createRegistersWindow(DebuggeeThread &thread, int requestFinished,
+                           RegistersWindowSettings *record);
+
+class ThreadRegHook {
+public:
+  // 1 when every group open was sent, 0 when one was refused. RECORD gives
+  // the groups; without it the registers settings do.
+  int requestRegOpen(DebuggeeThread &thread, RegistersWindowSettings *record);
+  // 1 when the toolkit holds a changed register of THREAD.
+  int isThreadUpdateRequired(DebuggeeThread &thread);
+  // After a reply with register changes.
+  void updateRegister(DebuggeeThread &thread);
+
+  // 1 once the last open of a series has been sent.
+  int requestFinished = 1;
+  RegTK regTK;
+};

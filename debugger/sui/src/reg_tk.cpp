@@ -1,0 +1,124 @@
+// The register binding: the pending check, the send with handle and token,
+// the fatal report under its location, and the wait.
+#include "reg_tk.hpp"
+
+#include "control_object.hpp"
+#include "error_reporting.hpp"
+
+#include <orxdftk1.h>
+
+namespace {
+
+ControlObjectWindow &control() { return *theControlObject; }
+int16_t handle() { return control().toolkitHandle(); }
+
+// Beeps and answers true while another request is outstanding.
+bool refusedWhilePending() {
+  if (!control().isRequestPending())
+    return false;
+  beep();
+  return true;
+}
+
+} // namespace
+
+int RegTK::openReg(uint32_t threadId, uint32_t groupId, void *target) {
+  if (refusedWhilePending())
+    return 0;
+  if (dba_registers_open2(handle(), openToken, threadId, groupId, 0) != 0) {
+    reportToolkitFailure("RTK.1");
+    return 0;
+  }
+  const uint16_t rc = control().waitForEngineReply(openToken, target, 1, 1, 1);
+  if (rc == notOpened)
+    return 0;
+  if (rc != 0)
+    reportToolkitFailure("RTK.2");
+  return 1;
+}
+
+void RegTK::closeReg(uint32_t threadId, uint32_t groupId) {
+  if (refusedWhilePending())
+    return;
+  if (dba_registers_close2(handle(), closeToken, threadId, groupId) != 0) {
+    reportToolkitFailure("RTK.3");
+    return;
+  }
+  if (control().waitForEngineReply(closeToken, nullptr, 1, 1, 1) != 0)
+    reportToolkitFailure("RTK.4");
+}
+
+int RegTK::setValue(uint32_t threadId, uint32_t groupId, uint32_t registerId,
+                    const std::string &value) {
+  if (refusedWhilePending())
+    return 0;
+  if (dba_registers_set_value(handle(), setValueToken, threadId, groupId, registerId,
+                              value.c_str()) != 0) {
+    reportToolkitFailure("RTK.5");
+    return 0;
+  }
+  // A refused value is the engine's message alone.
+  return control().waitForEngineReply(setValueToken, nullptr, 1, 1, 1) == 0 ? 1 : 0;
+}
+
+void RegTK::detailsGet() {
+  if (refusedWhilePending())
+    return;
+  if (dbd_registers_details_get(handle(), detailsToken) != 0) {
+    reportToolkitFailure("RTK.9");
+    return;
+  }
+  if (control().waitForEngineReply(detailsToken, nullptr, 0, 1, 1) != 0)
+    reportToolkitFailure("RTK.10");
+}
+
+uint32_t RegTK::detailsInTK() {
+  uint32_t held = 0;
+  if (dbs_registers_details_intk(handle(), &held) != 0) {
+    reportToolkitFailure("RTK.11");
+    return 0;
+  }
+  return held;
+}
+
+void RegTK::detailsSync(uint32_t &groupCount, tk_details_record **&groups, uint32_t &defaultCount,
+                        uint32_t *&defaultIds) {
+  groupCount = 0;
+  groups = nullptr;
+  defaultCount = 0;
+  defaultIds = nullptr;
+  if (dbs_registers_details_sync(handle(), &groupCount, &groups, &defaultCount, &defaultIds) != 0) {
+    reportToolkitFailure("RTK.12");
+    groupCount = defaultCount = 0;
+    groups = nullptr;
+    defaultIds = nullptr;
+  }
+}
+
+void RegTK::getNextChanged(uint32_t threadId, uint32_t afterId, uint32_t &registerId,
+                           uint32_t &groupId, uint32_t &flags) {
+  registerId = groupId = flags = 0;
+  if (dbs_registers_get_next_changed(handle(), threadId, afterId, &registerId, &groupId, &flags) !=
+      0) {
+    reportToolkitFailure("RTK.13");
+    // Ends the caller's walk.
+    registerId = groupId = flags = 0;
+  }
+}
+
+void RegTK::queryData(uint32_t threadId, uint32_t groupId, uint32_t registerId, std::string &name,
+                      uint32_t &attributes, std::string &value) {
+  const char *nameText = nullptr, *valueText = nullptr;
+  attributes = 0;
+  if (dbs_registers_query_data(handle(), threadId, groupId, registerId, &nameText, &attributes,
+                               &valueText) != 0) {
+    reportToolkitFailure("RTK.14");
+    name.clear();
+    value.clear();
+    attributes = 0;
+    return;
+  }
+  // The toolkit's texts live only until its next reply.
+  name = nameText != nullptr ? nameText : "";
+  value = valueText != nullptr ? valueText : "";
+}

@@ -1,0 +1,171 @@
+// The registers binding and the thread's registers hook on the fake toolkit:
+// a series of group opens, the window the first reply makes, a refused open,
+// closing every group, and the assertion report.
+#include "assertion_report.hpp"
+#include "capability_script.hpp"
+#include "debuggee_process.hpp"
+#include "debuggee_thread.hpp"
+#include "model_fixture.hpp"
+#include "neighbour_fakes.hpp"
+#include "reg_tk.hpp"
+#include "session_parts.hpp"
+#include "settings/settings_manager.hpp"
+#include "settings/window_settings.hpp"
+#include "thread_reg_hook.hpp"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class Registers : public ModelTest {
+protected:
+  void SetUp() override {
+    ModelTest::SetUp();
+    // An engine with a registers window.
+    ASSERT_TRUE(tkfake::loadScript(capabilityWords({{"cms_fct_windows_options", 1u << 30}}) +
+                                   "answer dbs_get_default_settings 0 0\n"
+                                   "answer dbs_get_profileFile_name 0 \"\"\n"));
+    control_->engineFeatures_ = std::make_unique<EngineFeatures>();
+    control_->settingsManager = std::make_unique<SettingsManager>(*control_->engineFeatures_);
+    ASSERT_TRUE(tkfake::loadScript(std::string(kProcessScript) +
+                                   "answer dbs_why 0 0 0\n"
+                                   "once dbs_thrd_get_next_changed 0 1 2\n"
+                                   "once dbs_thrd_get_next_changed 0 0 0\n"));
+    process_ = std::make_unique<DebuggeeProcess>(*application_, 3).release();
+    process_->threadsChanged();
+    thread_ = process_->findThread(1);
+    ASSERT_NE(thread_, nullptr);
+    record_.groupCount = 3;
+    record_.groupId = {11, 12, 13};
+    // Each reply reports register changes of thread 1.
+    fakes::settings().onProcessReply = [this] {
+      finishedAtReply_.push_back(thread_->registerToolkit().requestFinished);
+      process_->registersChanged();
+    };
+    fakes::calls().clear();
+  }
+  void TearDown() override {
+    fakes::settings().onProcessReply = nullptr;
+    fakes::registersWindows().clear();
+    control_->settingsManager.reset();
+    control_->engineFeatures_.reset();
+    ModelTest::TearDown();
+  }
+  static std::vector<std::string> sent(const std::string &prefix) {
+    std::vector<std::string> lines;
+    for (const std::string &line : tkfake::calls())
+      if (line.rfind(prefix, 0) == 0)
+        lines.push_back(line);
+    return lines;
+  }
+  DebuggeeProcess *process_ = nullptr;
+  DebuggeeThread *thread_ = nullptr;
+  RegistersWindowSettings record_{false};
+  std::vector<int> finishedAtReply_;
+};
+
+TEST_F(Registers, ThreeGroupsAreOpenedAndTheWindowRefreshesOnlyAfterTheLast) {
+  ASSERT_TRUE(tkfake::loadScript("answer dbs_registers_get_next_changed 0 5 11 268435456\n"
+                                 "call dba_registers_open2\ncall dba_registers_open2\n"
+                                 "call dba_registers_open2\n"));
+  ThreadRegistersWindow *window = thread_->openRegistersWindow(&record_);
+  EXPECT_EQ(sent("dba_registers_open2"),
+            (std::vector<std::string>{
+                "dba_registers_open2(handle=0, token=78, thread=1, group=11, flag=0)",
+                "dba_registers_open2(handle=0, token=78, thread=1, group=12, flag=0)",
+                "dba_registers_open2(handle=0, token=78, thread=1, group=13, flag=0)"}));
+  EXPECT_EQ(finishedAtReply_, (std::vector<int>{0, 0, 1}));
+  // The first reply made the window with the open's record; the later
+  // replies update it, and only the last asks for a refresh.
+  ASSERT_NE(window, nullptr);
+  ASSERT_EQ(fakes::registersWindows().size(), 1u);
+  EXPECT_EQ(fakes::registersWindows()[0]->madeWithRequestFinished, 0);
+  EXPECT_EQ(fakes::registersWindows()[0]->record, &record_);
+  EXPECT_EQ(fakes::count("createRegistersWindow("), 1u);
+  EXPECT_TRUE(fakes::called("updateRegister(0)"));
+  EXPECT_TRUE(fakes::called("updateRegister(1)"));
+  EXPECT_TRUE(fakes::called("setDisplayPercentage()"));
+  EXPECT_EQ(thread_->registersWindow(), window);
+  // A second request finds the window: nothing is sent.
+  const std::size_t opens = sent("dba_registers_open2").size();
+  EXPECT_EQ(thread_->openRegistersWindow(nullptr), window);
+  EXPECT_EQ(sent("dba_registers_open2").size(), opens);
+}
+
+TEST_F(Registers, AnOpenTheEngineRefusesStopsTheSeriesQuietly) {
+  ASSERT_TRUE(tkfake::loadScript("answer dbs_registers_get_next_changed 0 5 11 268435456\n"
+                                 "call dba_registers_open2\n"
+                                 "call dba_registers_open2 done=284\n"));
+  const std::size_t shown = boxes().size();
+  EXPECT_EQ(thread_->openRegistersWindow(&record_), nullptr);
+  EXPECT_EQ(sent("dba_registers_open2").size(), 2u);
+  EXPECT_EQ(thread_->registersWindow(), nullptr);
+  EXPECT_TRUE(fakes::registersWindows().empty());
+  EXPECT_TRUE(fakes::called("discard()"));
+  EXPECT_EQ(boxes().size(), shown);
+  EXPECT_EQ(thread_->registerToolkit().requestFinished, 0);
+}
+
+TEST_F(Registers, ARefusedOpenWhileARequestIsPendingSendsNothing) {
+  control_->requestPending = 1;
+  const DWORD beeps = OrxMessageBeepCount();
+  EXPECT_EQ(thread_->openRegistersWindow(&record_), nullptr);
+  control_->requestPending = 0;
+  EXPECT_EQ(OrxMessageBeepCount(), beeps + 1);
+  EXPECT_TRUE(sent("dba_registers_open2").empty());
+}
+
+TEST_F(Registers, AThreadWithoutChangedRegistersIsLeftAlone) {
+  ASSERT_TRUE(tkfake::loadScript("answer dbs_registers_get_next_changed 0 0 0 0\n"));
+  process_->registersChanged();
+  EXPECT_EQ(thread_->registerToolkit().isThreadUpdateRequired(*thread_), 0);
+  EXPECT_EQ(fakes::count("createRegistersWindow("), 0u);
+  // The walk starts at register 0 for the thread.
+  EXPECT_FALSE(sent("dbs_registers_get_next_changed(handle=0, thread=1, register=0").empty());
+}
+
+TEST_F(Registers, RegistersReportedWithoutAnOpenMakeAWindowWithoutARecord) {
+  ASSERT_TRUE(tkfake::loadScript("answer dbs_registers_get_next_changed 0 5 11 268435456\n"));
+  process_->registersChanged();
+  ASSERT_EQ(fakes::registersWindows().size(), 1u);
+  EXPECT_EQ(fakes::registersWindows()[0]->record, nullptr);
+  EXPECT_EQ(fakes::registersWindows()[0]->madeWithRequestFinished, 1);
+  EXPECT_TRUE(fakes::called("rememberRegistersWindowRect()"));
+}
+
+TEST_F(Registers, ClosingGroupZeroClosesEveryGroup) {
+  ASSERT_TRUE(tkfake::loadScript("call dba_registers_close2\n"
+                                 "answer dbs_registers_get_next_changed 0 0 0 0\n"));
+  RegTK registers;
+  registers.closeReg(1, 0);
+  EXPECT_EQ(
+      sent("dba_registers_close2"),
+      std::vector<std::string>{"dba_registers_close2(handle=0, token=79, thread=1, group=0)"});
+}
+
+TEST_F(Registers, AFailingSendIsFatalUnderItsLocation) {
+  ASSERT_TRUE(tkfake::loadScript("call dba_registers_set_value rc=5\n"
+                                 "answer tk_rc_from_last_cma_or_dba 5\n"));
+  RegTK registers;
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(registers.setValue(1, 11, 5, "0x10"), 0);
+  ::testing::internal::GetCapturedStdout();
+  const auto shown = boxes();
+  ASSERT_FALSE(shown.empty());
+  EXPECT_NE(std::string(shown.back().text).find("RTK.5"), std::string::npos) << shown.back().text;
+  forgetProgramEnd();
+}
+
+TEST_F(Registers, TheAssertionReportNamesTheCheckTheSourceAndTheLine) {
+  const std::size_t before = boxes().size();
+  reportAssertion("m_pClientWindow", "sui/src/ipreg", 7);
+  const auto shown = boxes();
+  ASSERT_EQ(shown.size(), before + 1);
+  EXPECT_STREQ(shown.back().caption, "Assert - m_pClientWindow");
+  EXPECT_STREQ(shown.back().text, "FileName:  sui/src/ipreg\nLineNumber:  7");
+  EXPECT_EQ(shown.back().owner, nullptr);
+}
+
+} // namespace
