@@ -13,13 +13,6 @@ template <class T> void clear(T *out) {
 }
 } // namespace
 
-uint16_t feStart() {
-  installEvalSteps();
-  installSymbolServices();
-  return 1;
-}
-void feEndCompilation() {}
-
 uint16_t DbgBuildExprIntRep(const char *, DbgContext, uint32_t, uint32_t, ExprIntRep *result) {
   clear(result);
   return 1;
