@@ -87,7 +87,8 @@ const char *generateRoot(FrontEnd &f, FeCompilation &comp, uint8_t *flag) {
     *flag = (root->flags & kReportedFlag) ? 1 : 0;
   if (comp.firstMessage != 0)
     return nullptr;
-  const char *text = root->type->declText();
+  // The evaluator's type texts are the encoded ones of external names.
+  const char *text = root->type->encodedName(1);
   f.resultText = text ? text : "";
   return f.resultText.c_str();
 }

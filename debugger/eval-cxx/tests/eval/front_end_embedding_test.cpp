@@ -64,7 +64,7 @@ private:
 TEST_F(CxEmbedding, CompiledOnceRunAgainWithTheDebuggeesNewValues) {
   const char *type = compile("count * 2 + 1 ");
   ASSERT_NE(type, nullptr) << comp->firstMessageText;
-  EXPECT_STREQ(type, "int") << "the 4-byte long of the debug information is an int";
+  EXPECT_STREQ(type, "i") << "the 4-byte long of the debug information is an int";
   EXPECT_EQ(run(), 83);
   setCount(-5);
   EXPECT_EQ(run(), -9);
