@@ -39,8 +39,16 @@ int store(const std::string &text, char **buffer, unsigned *size, unsigned *leng
 // would be: programs that report thousands of messages must not reread the file for each.
 std::mutex catalogs_mutex;
 
+// The catalogs opened, kept for the process and closed at its end.
+struct CatalogCache : std::map<std::string, msgcat_t> {
+  ~CatalogCache() {
+    for (auto &entry : *this)
+      msgcat_close(entry.second);
+  }
+};
+
 msgcat_t cachedCatalog(const std::string &name) {
-  static std::map<std::string, msgcat_t> catalogs;
+  static CatalogCache catalogs;
   std::lock_guard guard(catalogs_mutex);
   auto it = catalogs.find(name);
   if (it != catalogs.end())
