@@ -371,6 +371,9 @@ void DbgFreeExprIntRep(ExprIntRep rep) {
   if (rep == nullptr)
     return;
   std::unique_ptr<DbgExprIntRepData> owned(rep);
+  // The type result may outlive its request.
+  if (owned->typeResult)
+    owned->typeResult->request = nullptr;
   // The compilation's names refer to its scope records: it goes first.
   if (owned->compilation) {
     exchangeScopes(*owned);

@@ -162,6 +162,42 @@ TEST_F(CxRequests, ResultTextCopyFollowsTheLastEvaluation) {
   DbgFreeExprIntRep(nullptr);
 }
 
+TEST_F(CxRequests, LogicalOperatorsAndConditionalsEvaluateOnlyWhatDecides) {
+  // A right operand or branch that was evaluated would divide by the zero in count.
+  const struct {
+    const char *text;
+    int32_t result;
+  } cases[] = {
+      {"count && 10 / count", 0},     {"!count || 10 / count", 1}, {"count ? 10 / count : 7", 7},
+      {"!count ? 7 : 10 / count", 7}, {"1 && !count", 1},          {"count || 0", 0}};
+  setCount(0);
+  for (const auto &c : cases) {
+    ExprIntRep r = build(c.text);
+    ASSERT_EQ(validate(r), 2) << c.text;
+    int32_t v = -1;
+    EXPECT_EQ(evaluate(r, &v), 32) << c.text;
+    EXPECT_EQ(v, c.result) << c.text;
+  }
+  ExprIntRep r = build("count ? 10 / count : 7");
+  ASSERT_EQ(validate(r), 2);
+  setCount(5);
+  int32_t v = 0;
+  ASSERT_EQ(evaluate(r, &v), 32);
+  EXPECT_EQ(v, 2) << "the other branch once count is not zero";
+}
+
+TEST_F(CxRequests, TypeResultFreedAfterItsRequest) {
+  ExprIntRep r = build("count");
+  TypeResultInfo info = nullptr;
+  ASSERT_EQ(DbgValidateExpr(r, context(), &info), 2);
+  reps.pop_back();
+  auto *it = reinterpret_cast<ValueStackItem *>(info);
+  EXPECT_EQ(it->request, r);
+  DbgFreeExprIntRep(r);
+  EXPECT_EQ(it->request, nullptr) << "the result forgets its freed request";
+  DbgFreeTypeResultInfo(info);
+}
+
 TEST(CxTruthValue, ByBuiltInCode) {
   const struct {
     uint32_t code;

@@ -474,6 +474,8 @@ public:
   uintptr_t queryZero41() const override;
   // The condition's side effects and each branch's stay where they are evaluated.
   void hoistPass(FeExpr *&holder) override;
+  // The condition for its value, then only the branch it chooses, in MODE.
+  void generate(uint32_t mode) override;
 };
 
 class FeConditionalPosExpr : public FeConditionalExpr {
