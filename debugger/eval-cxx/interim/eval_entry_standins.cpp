@@ -13,25 +13,6 @@ template <class T> void clear(T *out) {
 }
 } // namespace
 
-uint16_t feStart() {
-  installEvalSteps();
-  installSymbolServices();
-  return 1;
-}
-void feEndCompilation() {}
-
-uint16_t DbgBuildExprIntRep(const char *, DbgContext, uint32_t, uint32_t, ExprIntRep *result) {
-  clear(result);
-  return 1;
-}
-void DbgResetExprIntRep(ExprIntRep) {}
-void DbgFreeExprIntRep(ExprIntRep) {}
-uint16_t DbgValidateExpr(ExprIntRep, DbgContext, TypeResultInfo *result) {
-  clear(result);
-  return 7;
-}
-void DbgFreeTypeResultInfo(TypeResultInfo) {}
-uint16_t DbgTestExpr(ExprIntRep, DbgContext) { return 10; }
 uint16_t DbgBuildRootNodeInfo(TypeResultInfo, TreeNodeInfo *root) {
   clear(root);
   return 15;
@@ -71,12 +52,6 @@ uint16_t DbgQueryClassBaseClassInfo(TypeResultInfo, TreeNodeInfo, uint32_t, Tree
   clear(base);
   return 31;
 }
-uint16_t DbgEvaluateExpr(ExprIntRep, DbgContext, EvalResultInfo *result, const char **message) {
-  clear(result);
-  clear(message);
-  return 34;
-}
-void DbgFreeEvalResultInfo(EvalResultInfo) {}
 uint16_t DbgFormatTreeValue(TreeNodeInfo, uint16_t, EvalResultInfo, const char **value) {
   clear(value);
   return 41;

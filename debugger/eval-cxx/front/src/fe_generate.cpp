@@ -15,7 +15,32 @@ uint32_t valueMode(uint32_t mode) { return mode == 2 ? 2 : 1; }
 
 FeType *plain(FeType *t) { return t && t->isQualified() ? t->unqualified() : t; }
 
+// "&&" and "||" evaluate their right operand only when the left one does not decide, and
+// push the int 0 or 1 whatever the mode.
+void generateLogical(FeExpr &left, FeExpr &right, bool isAnd) {
+  FeEvalSteps *s = feEvalSteps();
+  if (!s)
+    return;
+  left.generate(1);
+  const bool leftZero = s->valueOnStackIsZero();
+  bool result = !leftZero;
+  if (isAnd == !leftZero) {
+    right.generate(1);
+    result = !s->valueOnStackIsZero();
+  }
+  s->genLoadIntegralConstant(result ? 1 : 0, 0, feBuiltinType('i'), 4);
+}
+
 } // namespace
+
+void FeConditionalExpr::generate(uint32_t mode) {
+  FeEvalSteps *s = feEvalSteps();
+  if (!s || !condition)
+    return;
+  condition->generate(1);
+  if (FeExpr *chosen = s->valueOnStackIsZero() ? last : middle)
+    chosen->generate(mode);
+}
 
 FeEvalSteps *&feEvalSteps() {
   static FeEvalSteps *steps = nullptr;
@@ -118,9 +143,10 @@ void FeArithExpr::generate(uint32_t mode) {
   if (!left || !right)
     return;
   const uint8_t kind = kindCode();
-  // The logical operators' branches are the evaluator's own.
-  if (kind == kLogicalAnd || kind == kLogicalOr)
+  if (kind == kLogicalAnd || kind == kLogicalOr) {
+    generateLogical(*left, *right, kind == kLogicalAnd);
     return;
+  }
   const uint32_t m = mode == 0 ? 0 : valueMode(mode);
   left->generate(m);
   right->generate(m);

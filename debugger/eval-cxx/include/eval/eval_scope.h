@@ -11,11 +11,23 @@
 
 namespace orx::cx {
 
-// What the search knows of a class: flag 4 a class with class information, 16 an object-model
-// class; its identity.
+struct EvalScope;
+
+// One direct base of a class: its scope, its offset in the object (for a virtual base: the
+// offset of the virtual-base pointer member) and whether it is virtual.
+struct CxBaseClass {
+  EvalScope *scope = nullptr;
+  uint32_t offset = 0;
+  uint32_t isVirtual = 0;
+};
+
+// What the search knows of a class: flags 1 a structure, 4 a class, 16 added for an object-model
+// class; its size and its direct bases, the last in the entry first.
 struct CxClassInfo {
   uint32_t flags = 0;
   DbgTypeId classType;
+  uint32_t size = 0;
+  std::vector<CxBaseClass> bases;
 };
 
 // The layout facts of a symbol: its type's size, its offset in its class, bit 0 a static member.
@@ -96,6 +108,8 @@ CxSymbol *symFindType(const char *name, EvalScope *scope);
 CxSymbol *symFindTypeInScopes(const char *name, EvalScope *scope, DbgTypeId type);
 CxSymbolInfo *symInfo(CxSymbol *symbol);
 CxEnumInfo *typeEnumInfo(CxSymbol *symbol);
+// The class information of the class scope SCOPE, made on first use; null when it has none.
+CxClassInfo *typeClassInfo(EvalScope *scope);
 // Makes a type name known at file scope: 0, or 1 when memory runs out.
 uint16_t declareFileType(const char *name, const char *typeText, DbgTypeId type);
 // While off, found symbols are not cached (and type names get no type text); the caller owns

@@ -49,6 +49,11 @@ uint16_t DbgExprTovGetClass(DbgContext context, uint32_t address, const DbgObjec
 uint16_t DbgExprTovClassType(DbgContext context, uint32_t first, uint32_t second, uint32_t third);
 uint16_t DbgExprGetModuleBase(DbgContext context, uint32_t *base);
 
+// The displacement of the data of the object-model class CLASS_TYPE inside the object at
+// ADDRESS: its location first, then the object-model evaluator's answer for it.
+uint16_t objectClassDisplacement(DbgContext context, uint32_t address, DbgTypeId classType,
+                                 uint32_t *displacement);
+
 // Reverses the order of N bytes in place.
 void reverseByteOrder(void *bytes, uint32_t n);
 

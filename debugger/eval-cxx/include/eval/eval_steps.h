@@ -35,6 +35,7 @@ public:
   // An operator record tells a compiler a volatile read must stay; evaluation has no output
   // to keep it in, and the read itself was already a load.
   void genOperatorRecord(uint8_t) override {}
+  bool valueOnStackIsZero() override;
 };
 
 // Makes the evaluator's steps the ones the front end's nodes use.

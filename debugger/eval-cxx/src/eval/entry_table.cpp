@@ -63,7 +63,7 @@ uint16_t DbgInitialize(DbgEvaluatorTable *table, DbgExprServiceTable *services) 
 }
 
 void DbgTerminate() {
-  feEndCompilation();
+  feShutdown();
   closeTraceFile();
 }
 

@@ -156,4 +156,14 @@ uint16_t DbgExprGetModuleBase(DbgContext context, uint32_t *base) {
   return call(table().DbgExprGetModuleBase, context, base);
 }
 
+uint16_t objectClassDisplacement(DbgContext context, uint32_t address, DbgTypeId classType,
+                                 uint32_t *displacement) {
+  DbgObjectLocation location{};
+  const uint16_t code = DbgExprGetObjectDataLocation(context, address, classType, location.type,
+                                                     &location.flags, &location.value);
+  if (code != 0)
+    return code;
+  return DbgExprTovGetClass(context, address, &location, displacement);
+}
+
 } // namespace orx::cx

@@ -30,6 +30,8 @@ void EvalSteps::genObjectAddress(const fe::FeDecl &decl) {
   genLoadAddress(symbol);
 }
 
+bool EvalSteps::valueOnStackIsZero() { return ValueOnStackIsZero(); }
+
 void EvalSteps::genConvert(fe::FeType *type) { orx::cx::genConvert(textOf(type)); }
 
 void EvalSteps::genLoadIndirect(uint32_t, fe::FeType *type) {

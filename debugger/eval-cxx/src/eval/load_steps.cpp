@@ -542,6 +542,17 @@ void genLoadMember(uint32_t offset, CxSymbol *member) {
   uint32_t size = 0;
   const bool held = object->value != nullptr;
   if (held) {
+    const EvalScope *scope = member->scope;
+    if (!validating() && scope != nullptr && scope->classInfo != nullptr &&
+        (scope->classInfo->flags & 20) == 20) {
+      uint32_t displacement = 0;
+      if (objectClassDisplacement(scope->context, firstWord(*object), scope->classInfo->classType,
+                                  &displacement) != 0) {
+        fail(errAccessRefused, name, 5);
+        return;
+      }
+      offset += displacement;
+    }
     address = firstWord(*object) + offset;
     size = typeSize(0, context, member->typeId);
     if (!validating()) {

@@ -2,6 +2,8 @@
 #include "eval/operators.h"
 
 #include "eval/debug_types.h"
+#include "eval/eval_scope.h"
+#include "eval/eval_services.h"
 #include "eval/value_conversion.h"
 #include "eval/value_stack.h"
 #include "item_numbers.h"
@@ -538,7 +540,18 @@ void genPointerAdd() {
   if (!popTwo("genPointerAdd", o))
     return;
   const bool held = o.bothHeld();
-  movePointer("genPointerAdd", o, held, held ? offsetWord(*o.right) : 0);
+  uint32_t offset = held ? offsetWord(*o.right) : 0;
+  // A member of an object-model class lies where the object-model evaluator says its class's
+  // data begins.
+  const EvalScope *scope = o.right->scope;
+  if (held && scope != nullptr && scope->classInfo != nullptr &&
+      (scope->classInfo->flags & 20) == 20) {
+    uint32_t displacement = 0;
+    if (objectClassDisplacement(scope->context, firstWord(*o.left), scope->classInfo->classType,
+                                &displacement) == 0)
+      offset += displacement;
+  }
+  movePointer("genPointerAdd", o, held, offset);
 }
 
 void GenIndex(uint32_t elementSize) {

@@ -255,6 +255,113 @@ SymbolPtr classVariable(const char *name, EvalScope &scope) {
   return nullptr;
 }
 
+// The scope of the class TYPE inside SCOPE: the one already made for it, or a new one.
+EvalScope *classScopeFor(DbgTypeId type, EvalScope &scope) {
+  EvalScope *cls = findScopeForClass(type);
+  if (cls != nullptr) {
+    cls->container = &scope;
+    return cls;
+  }
+  std::unique_ptr<EvalScope> made(new (std::nothrow) EvalScope);
+  if (!made)
+    return nullptr;
+  made->context = scope.context;
+  made->classTypeId = type;
+  made->container = &scope;
+  cls = made.get();
+  addScopeToChain(std::move(made));
+  return cls;
+}
+
+bool hasEnumerator(const void *enumeration, const char *name, DbgContext context) {
+  const void *list = nullptr;
+  if (DbgExprGetTypeEntry(context,
+                          static_cast<const Enumeration_Type *>(enumeration)->enumerator_list,
+                          &list) != 0 ||
+      list == nullptr || entryKind(list) != type_list)
+    return false;
+  for (auto *n =
+           static_cast<const Value_List_Element *>(static_cast<const List_Type *>(list)->first);
+       n != nullptr; n = n->next)
+    if (n->name != nullptr && std::strcmp(n->name, name) == 0)
+      return true;
+  return false;
+}
+
+// A type named NAME among the nested types of the class of SCOPE.
+SymbolPtr classType(const char *name, EvalScope &scope) {
+  trace("start SearchClassScopeForType(%s)\n", name);
+  const void *entry = resolveTypeEntry(scope.context, scope.classTypeId);
+  if (entry == nullptr ||
+      (entryKind(entry) != type_class_type && entryKind(entry) != type_structure)) {
+    evalError() = errNotApplicable;
+    return nullptr;
+  }
+  const DbgTypeId members = entryKind(entry) == type_class_type
+                                ? static_cast<const Class_Type *>(entry)->item_list
+                                : static_cast<const Structure_Type *>(entry)->member_type_list;
+  const void *list = nullptr;
+  if (DbgExprGetTypeEntry(scope.context, members, &list) != 0 || list == nullptr ||
+      entryKind(list) != type_list || static_cast<const List_Type *>(list)->form != 3)
+    return nullptr;
+  for (auto *e =
+           static_cast<const Type_List_Element *>(static_cast<const List_Type *>(list)->first);
+       e != nullptr; e = e->next) {
+    const void *element = nullptr;
+    const uint16_t code = DbgExprGetTypeEntry(scope.context, e->type, &element);
+    if (code != 0) {
+      evalError() = code;
+      return nullptr;
+    }
+    if (element == nullptr || entryKind(element) != type_nested_type)
+      continue;
+    const DbgTypeId target = static_cast<const Nested_Type *>(element)->member_type;
+    const void *t = nullptr;
+    if (DbgExprGetTypeEntry(scope.context, target, &t) != 0 || t == nullptr)
+      continue;
+    bool isClass = false;
+    bool match = false;
+    DbgTypeId named = target;
+    switch (entryKind(t)) {
+    case type_class_type:
+      match = static_cast<const Class_Type *>(t)->name != nullptr &&
+              std::strcmp(static_cast<const Class_Type *>(t)->name, name) == 0;
+      isClass = true;
+      break;
+    case type_enumeration:
+      match = (static_cast<const Enumeration_Type *>(t)->name != nullptr &&
+               std::strcmp(static_cast<const Enumeration_Type *>(t)->name, name) == 0) ||
+              hasEnumerator(t, name, scope.context);
+      break;
+    case type_user_type: {
+      const auto *u = static_cast<const User_Type *>(t);
+      match = u->name != nullptr && std::strcmp(u->name, name) == 0;
+      const void *under = nullptr;
+      if (match && DbgExprGetTypeEntry(scope.context, u->target_type, &under) == 0 &&
+          under != nullptr && entryKind(under) == type_class_type) {
+        isClass = true;
+        named = u->target_type;
+      }
+      break;
+    }
+    default:
+      break;
+    }
+    if (!match)
+      continue;
+    SymbolPtr s = newSymbol(name, &scope);
+    if (!s)
+      return nullptr;
+    s->typeId = named;
+    s->declTypeId = e->type;
+    s->locKind = 1;
+    if (isClass && (s->scope = classScopeFor(named, scope)) == nullptr)
+      return nullptr;
+    return s;
+  }
+  return nullptr;
+}
+
 SymbolPtr blockType(const char *name, EvalScope &scope) {
   trace("SearchBlockScopeForType\n");
   const void *record = nullptr;
@@ -280,21 +387,8 @@ SymbolPtr blockType(const char *name, EvalScope &scope) {
     return nullptr;
   const uint32_t k = entryKind(entry);
   if (k == type_class_type || k == type_structure) {
-    EvalScope *cls = findScopeForClass(s->typeId);
-    if (cls != nullptr) {
-      cls->container = &scope;
-    } else {
-      std::unique_ptr<EvalScope> made(new (std::nothrow) EvalScope);
-      if (!made)
-        return nullptr;
-      made->context = scope.context;
-      made->classTypeId = s->typeId;
-      made->container = &scope;
-      cls = made.get();
-      addScopeToChain(std::move(made));
-    }
-    s->scope = cls;
-    return s;
+    s->scope = classScopeFor(s->typeId, scope);
+    return s->scope != nullptr ? std::move(s) : nullptr;
   }
   if (k == type_enumeration)
     return s;
@@ -342,9 +436,8 @@ CxSymbol *symFindType(const char *name, EvalScope *scope) {
     trace("End of symFindType() ... found type quick(%s)\n", plain.c_str());
     return hit;
   }
-  if (isSet(scope->classTypeId))
-    return nullptr; // the class-scope type search comes with the class layouts
-  SymbolPtr found = blockType(plain.c_str(), *scope);
+  SymbolPtr found = isSet(scope->classTypeId) ? classType(plain.c_str(), *scope)
+                                              : blockType(plain.c_str(), *scope);
   if (!found)
     return nullptr;
   found->isType = 1;
@@ -395,6 +488,98 @@ CxSymbolInfo *symInfo(CxSymbol *symbol) {
   traceVerbose("  %s  offset %u  static %u\n", symbol->name.c_str(), symbol->info->offset,
                symbol->info->flags);
   return symbol->info.get();
+}
+
+namespace {
+
+// The member that holds the pointer to a virtual base: "__vbp" and the base's type text, a scope
+// mark moved as the debug information writes it.
+std::string virtualBasePointerName(std::string text) {
+  if (!text.empty() && text[0] == '{')
+    return "__vbp__{_" + text.substr(1);
+  if (!text.empty() && text[0] == 'Q') {
+    const size_t end = text.find('_');
+    if (end != std::string::npos && end + 1 < text.size() && text[end + 1] == '{')
+      text.erase(end + 1, 1);
+  }
+  return "__vbp" + text;
+}
+
+} // namespace
+
+CxClassInfo *typeClassInfo(EvalScope *scope) {
+  if (evalError() != 0)
+    return nullptr;
+  if (scope == nullptr) {
+    evalError() = errInternal;
+    return nullptr;
+  }
+  if (scope->classInfo != nullptr)
+    return scope->classInfo;
+  const void *entry = resolveTypeEntry(currentScopeContext(), scope->classTypeId);
+  if (entry == nullptr) {
+    trace("typeClassInfo E3\n");
+    return nullptr;
+  }
+  const uint32_t kind = entryKind(entry);
+  if (kind != type_class_type && kind != type_structure) {
+    trace("typeClassInfo E4\n");
+    return nullptr;
+  }
+  std::unique_ptr<CxClassInfo> info(new (std::nothrow) CxClassInfo);
+  if (!info)
+    return nullptr;
+  info->classType = scope->classTypeId;
+  info->size = typeSize(0, currentScopeContext(), scope->classTypeId);
+  DbgTypeId members;
+  if (kind == type_structure) {
+    info->flags = 1;
+    members = static_cast<const Structure_Type *>(entry)->member_type_list;
+  } else {
+    const auto *c = static_cast<const Class_Type *>(entry);
+    info->flags = 4 | ((c->flags & 2) != 0 ? 16 : 0);
+    members = c->item_list;
+    if (!isSet(members) && c->byte_size == 1)
+      info->size = 0; // an empty class
+  }
+  const void *list = nullptr;
+  if (isSet(members) && DbgExprGetTypeEntry(scope->context, members, &list) == 0 &&
+      list != nullptr && entryKind(list) == type_list) {
+    for (auto *e =
+             static_cast<const Type_List_Element *>(static_cast<const List_Type *>(list)->first);
+         e != nullptr; e = e->next) {
+      const void *element = nullptr;
+      const uint16_t code = DbgExprGetTypeEntry(scope->context, e->type, &element);
+      if (code != 0 || element == nullptr) {
+        traceVerbose("rc=%u  type=%u  E7----------\n", code, e->type.index);
+        return nullptr;
+      }
+      if (entryKind(element) != type_base_class)
+        continue;
+      const auto *b = static_cast<const Base_Class_Type *>(element);
+      CxBaseClass base;
+      base.scope = BuildUpClassScopeChain(b->base_type);
+      if ((b->flags & 1) != 0) {
+        base.isVirtual = 1;
+        std::string text;
+        if (start_mangled_type(0, &text, scope->context, b->base_type) != 0)
+          return nullptr;
+        const std::string member = virtualBasePointerName(text);
+        CxSymbol *pointer = symFindVar(member.c_str(), scope);
+        if (pointer == nullptr || symInfo(pointer) == nullptr) {
+          trace("typeClassInfo E10\n");
+          return nullptr;
+        }
+        base.offset = pointer->info->offset;
+      } else {
+        base.offset = b->offset.value;
+      }
+      info->bases.insert(info->bases.begin(), base);
+    }
+  }
+  scope->classInfo = info.get();
+  scope->auxList.push_back(std::move(info));
+  return scope->classInfo;
 }
 
 CxEnumInfo *typeEnumInfo(CxSymbol *symbol) {

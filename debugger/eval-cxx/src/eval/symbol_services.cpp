@@ -28,17 +28,22 @@ const void *resolvedEntry(const CxSymbol &symbol) {
 fe::FeClassSummary classSummary(fe::FeSymbol *symbol) {
   fe::FeClassSummary summary;
   CxSymbol *s = cx(symbol);
-  const void *entry = s != nullptr ? resolvedEntry(*s) : nullptr;
-  if (entry == nullptr)
+  CxClassInfo *info = s != nullptr && s->scope != nullptr && isSet(s->scope->classTypeId)
+                          ? typeClassInfo(s->scope)
+                          : nullptr;
+  if (info == nullptr)
     return summary;
-  if (entryKind(entry) == type_structure) {
-    summary.flags = 1;
-    summary.size = static_cast<const Structure_Type *>(entry)->byte_size;
-  } else if (entryKind(entry) == type_class_type) {
-    const auto *c = static_cast<const Class_Type *>(entry);
-    summary.flags = 4 | ((c->flags & 2) != 0 ? 16 : 0);
-    // An empty class is recorded with size 1 and no members.
-    summary.size = !isSet(c->item_list) && c->byte_size == 1 ? 0 : c->byte_size;
+  summary.size = info->size;
+  summary.flags = info->flags;
+  for (const CxBaseClass &b : info->bases) {
+    // The base is named by the type symbol of its class, found from its own scope outwards.
+    const char *name = b.scope != nullptr ? scopeClassName(b.scope) : nullptr;
+    EvalScope *from =
+        b.scope != nullptr && b.scope->container != nullptr ? b.scope->container : scopeFilescope();
+    CxSymbol *base = name != nullptr && from != nullptr
+                         ? symFindTypeInScopes(name, from, b.scope->classTypeId)
+                         : nullptr;
+    summary.bases.push_back(fe::FeBaseSummary{fe(base), b.offset, b.isVirtual});
   }
   return summary;
 }

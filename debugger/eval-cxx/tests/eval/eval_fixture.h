@@ -49,6 +49,26 @@ protected:
     return out;
   }
 
+  // A class entry NAME of SIZE bytes with the member list MEMBERS, declared as a type name in
+  // DECLARED_IN when one is given.
+  DbgTypeId classEntry(const char *name, uint32_t size, DbgContext declaredIn = nullptr,
+                       DbgTypeId members = {}) {
+    Class_Type c;
+    c.name = engine.text(name);
+    c.byte_size = size;
+    c.item_list = members;
+    const DbgTypeId type = engine.addType(c);
+    if (declaredIn != nullptr)
+      declareType(declaredIn, name, type);
+    return type;
+  }
+  void declareType(DbgContext where, const char *name, DbgTypeId type) {
+    Named_Type_Record udt;
+    udt.kind = symbol_udt;
+    udt.type = type;
+    engine.declare(where, name, udt);
+  }
+
   cxfake::FakeEngine engine;
 };
 

@@ -332,6 +332,44 @@ TEST_F(CxLoads, MembersIndirectionAndAddresses) {
   EXPECT_EQ(top()->value, nullptr);
 }
 
+TEST_F(CxLoads, ObjectModelClassDataLiesWhereItsEvaluatorSays) {
+  EvalScope *scope = scopeOf(context());
+  CxClassInfo info;
+  info.flags = 4 | 16;
+  info.classType = DbgTypeId{reinterpret_cast<Reader_Type_Table *>(&engine), 5};
+  EvalScope cls;
+  cls.context = context();
+  cls.classTypeId = info.classType;
+  cls.classInfo = &info;
+  cls.container = scope;
+  engine.objectModel = true;
+  engine.objectDisplacement = 0x10;
+  engine.objectFlags = 64 | 1 | 8; // access allowed
+  engine.poke(0x6014, {7, 0, 0, 0});
+  CxSymbol member;
+  member.name = "m";
+  member.typeId = primitiveType(130);
+  member.scope = &cls;
+  stackPush(heldOf<uint32_t>(0, 0x6000));
+  genLoadMember(4, &member);
+  ASSERT_EQ(evalError(), 0u);
+  ItemPtr item = top();
+  EXPECT_EQ(item->address, 0x6014u);
+  EXPECT_EQ(valueOf<int32_t>(*item), 7);
+  // The same through the address and offset the front end adds.
+  stackPush(heldOf<uint32_t>(0, 0x6000));
+  ItemPtr offset = heldOf<int32_t>(130, 4);
+  offset->scope = &cls;
+  stackPush(std::move(offset));
+  genPointerAdd();
+  EXPECT_EQ(valueOf<uint32_t>(*top()), 0x6014u);
+  // Without the object-model evaluator the member is refused.
+  engine.objectModel = false;
+  stackPush(heldOf<uint32_t>(0, 0x6000));
+  genLoadMember(4, &member);
+  EXPECT_EQ(evalError(), 17u);
+}
+
 TEST_F(CxLoads, MemberOfAnUnknownObjectIsTypedOnly) {
   evalState().validating = 1;
   stackPush(stackItemNew(0));

@@ -389,6 +389,25 @@ TEST_F(CxOperators, WithoutValuesTheResultIsTypedOnly) {
   EXPECT_EQ(evalError(), 1u);
 }
 
+TEST_F(CxOperators, ValuesShorterThanTheirTypeAreRefusedNotOverrun) {
+  for (auto op : {genAdd, genBitAnd, genLT, genEQ, genLogicalShiftLeft}) {
+    evalError() = 0;
+    const uint8_t one = 1;
+    push(held(130, &one, 1));
+    push(held(130, &one, 1));
+    op();
+    EXPECT_EQ(evalError(), 99u);
+    EXPECT_EQ(evalState().stackTop, nullptr);
+  }
+  for (auto op : {genNegate, genComplement, genNot}) {
+    evalError() = 0;
+    const uint8_t one = 1;
+    push(held(155, &one, 1));
+    op();
+    EXPECT_EQ(evalError(), 99u);
+  }
+}
+
 TEST_F(CxOperators, EmptyStackAndEarlierErrors) {
   for (auto op : {genAdd, genEQ, genNot, genNegate, genDupValue, genPointerAdd}) {
     evalError() = 0;

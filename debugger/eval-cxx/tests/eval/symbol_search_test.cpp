@@ -170,14 +170,7 @@ TEST_F(CxSymbols, StructureMembersByTheirTwoLists) {
 }
 
 TEST_F(CxSymbols, TypedefKeepsItsOwnTextAndClassesGetScopes) {
-  Class_Type c;
-  c.name = engine.text("Node");
-  c.byte_size = 8;
-  const DbgTypeId node = engine.addType(c);
-  Named_Type_Record udt;
-  udt.kind = symbol_udt;
-  udt.type = node;
-  engine.declare(context(), "Node", udt);
+  const DbgTypeId node = classEntry("Node", 8, context());
   User_Type u;
   u.name = engine.text("Handle");
   u.target_type = primitiveType(134);
@@ -228,6 +221,91 @@ TEST_F(CxSymbols, TypeTextsNameDeclaredTypes) {
   EXPECT_TRUE(sameType(type, inBlock));
   EXPECT_FALSE(typeIdFromText(&type, "5Local")) << "not at file scope";
   EXPECT_FALSE(typeIdFromText(&type, "9Node")) << "a length beyond the text";
+}
+
+TEST_F(CxSymbols, ClassInformationWithBases) {
+  const DbgTypeId base = classEntry("B", 4, context());
+  const DbgTypeId virtualBase = classEntry("V", 4, context());
+  Base_Class_Type plain;
+  plain.base_type = base;
+  plain.offset.value = 0;
+  Base_Class_Type shared;
+  shared.flags = 1;
+  shared.base_type = virtualBase;
+  Data_Member_Type vbp;
+  vbp.member_type = primitiveType(0x82 + 0x20);
+  vbp.offset.value = 4;
+  vbp.second_name = engine.text("__vbp1V");
+  static Type_List_Element third, second, first;
+  third.type = engine.addType(vbp);
+  second.type = engine.addType(shared);
+  second.next = &third;
+  first.type = engine.addType(plain);
+  first.next = &second;
+  Class_Type d;
+  d.name = engine.text("D");
+  d.byte_size = 12;
+  d.item_list = list(3, &first);
+  file();
+  EvalScope *cls = classScope(engine.addType(d));
+  CxClassInfo *info = typeClassInfo(cls);
+  ASSERT_NE(info, nullptr) << evalError();
+  EXPECT_EQ(info->size, 12u);
+  EXPECT_EQ(info->flags, 4u);
+  ASSERT_EQ(info->bases.size(), 2u);
+  EXPECT_EQ(info->bases[0].isVirtual, 1u) << "the last base first";
+  EXPECT_EQ(info->bases[0].offset, 4u) << "its virtual-base pointer's offset";
+  ASSERT_NE(info->bases[0].scope, nullptr);
+  EXPECT_TRUE(sameType(info->bases[0].scope->classTypeId, virtualBase));
+  EXPECT_EQ(info->bases[1].isVirtual, 0u);
+  EXPECT_EQ(typeClassInfo(cls), info) << "made once";
+
+  Class_Type empty;
+  empty.name = engine.text("E");
+  empty.byte_size = 1;
+  CxClassInfo *none = typeClassInfo(classScope(engine.addType(empty)));
+  ASSERT_NE(none, nullptr);
+  EXPECT_EQ(none->size, 0u);
+}
+
+TEST_F(CxSymbols, TypesNestedInAClass) {
+  const DbgTypeId outer = classEntry("Outer", 8, context());
+  const DbgTypeId inner = classEntry("Inner", 4);
+  Nested_Type innerDef;
+  innerDef.member_type = inner;
+  innerDef.enclosing_type = outer;
+  static Value_List_Element red;
+  red.name = "red";
+  Enumeration_Type e;
+  e.element_type = primitiveType(130);
+  e.name = engine.text("Tint");
+  e.enumerator_list = list(2, &red);
+  Nested_Type tintDef;
+  tintDef.member_type = engine.addType(e);
+  tintDef.enclosing_type = outer;
+  static Type_List_Element second, first;
+  second.type = engine.addType(tintDef);
+  first.type = engine.addType(innerDef);
+  first.next = &second;
+  Class_Type o;
+  o.name = engine.text("Outer");
+  o.byte_size = 8;
+  o.item_list = list(3, &first);
+  engine.setType(outer, o);
+  file();
+  EvalScope *cls = classScope(outer);
+  CxSymbol *found = symFindType("Inner", cls);
+  ASSERT_NE(found, nullptr) << evalError();
+  EXPECT_TRUE(sameType(found->typeId, inner));
+  EXPECT_EQ(found->typeText, "Q2_5Outer5Inner");
+  ASSERT_NE(found->scope, nullptr);
+  EXPECT_TRUE(sameType(found->scope->classTypeId, inner));
+  EXPECT_EQ(found->scope->container, cls);
+  CxSymbol *tint = symFindType("Tint", cls);
+  ASSERT_NE(tint, nullptr);
+  EXPECT_EQ(tint->scope, cls);
+  EXPECT_NE(symFindType("red", cls), nullptr) << "an enumerator names its enumeration";
+  EXPECT_EQ(symFindType("Other", cls), nullptr);
 }
 
 TEST_F(CxSymbols, EnumerationInfo) {

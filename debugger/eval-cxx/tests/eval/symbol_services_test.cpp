@@ -44,19 +44,11 @@ TEST_F(CxSymbolServices, VariablesAndTheirTypes) {
 }
 
 TEST_F(CxSymbolServices, ClassesAndEnumerations) {
-  Class_Type empty;
-  empty.name = engine.text("Empty");
-  empty.byte_size = 1;
-  const DbgTypeId e = engine.addType(empty);
-  Named_Type_Record udt;
-  udt.kind = symbol_udt;
-  udt.type = e;
-  engine.declare(context(), "Empty", udt);
+  classEntry("Empty", 1, context());
   Enumeration_Type colour;
   colour.element_type = primitiveType(130);
   colour.name = engine.text("Colour");
-  udt.type = engine.addType(colour);
-  engine.declare(context(), "Colour", udt);
+  declareType(context(), "Colour", engine.addType(colour));
   fe::FeSymbol *cls = fe::symFindType("Empty", node());
   ASSERT_NE(cls, nullptr);
   EXPECT_EQ(fe::symTypeKind(cls), fe::kFeSymClass);
@@ -70,6 +62,28 @@ TEST_F(CxSymbolServices, ClassesAndEnumerations) {
   const fe::FeEnumSummary info = fe::typeEnumInfo(en);
   EXPECT_EQ(info.sizeCode, 4);
   EXPECT_EQ(info.flags, 2u);
+}
+
+TEST_F(CxSymbolServices, ClassSummaryNamesItsBases) {
+  const DbgTypeId base = classEntry("B", 4, context());
+  Base_Class_Type from;
+  from.base_type = base;
+  from.offset.value = 4;
+  List_Type members;
+  members.form = 3;
+  static Type_List_Element only;
+  only.type = engine.addType(from);
+  members.first = &only;
+  classEntry("D", 8, context(), engine.addType(members));
+  fe::FeSymbol *derived = fe::symFindType("D", node());
+  ASSERT_NE(derived, nullptr);
+  const fe::FeClassSummary summary = fe::typeClassInfo(derived);
+  EXPECT_EQ(summary.size, 8u);
+  ASSERT_EQ(summary.bases.size(), 1u);
+  ASSERT_NE(summary.bases[0].base, nullptr);
+  EXPECT_STREQ(fe::symName(summary.bases[0].base), "B");
+  EXPECT_EQ(summary.bases[0].offset, 4u);
+  EXPECT_EQ(summary.bases[0].flags, 0u);
 }
 
 } // namespace

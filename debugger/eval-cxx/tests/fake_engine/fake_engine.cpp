@@ -172,6 +172,26 @@ uint16_t svc_within(const void *record, DbgContext context) {
   return 8;
 }
 
+uint16_t svc_objectData(DbgContext, uint32_t, DbgTypeId type, uint32_t *location, uint32_t *flags,
+                        uint32_t *value) {
+  ++fake().calls[21];
+  if (!fake().objectModel)
+    return 1;
+  location[0] = type.index;
+  location[1] = 0;
+  *flags = fake().objectFlags;
+  *value = 0;
+  return 0;
+}
+
+uint16_t svc_locateInObject(DbgContext, uint32_t, const DbgObjectLocation *, uint32_t *offset) {
+  ++fake().calls[24];
+  if (!fake().objectModel)
+    return 1;
+  *offset = fake().objectDisplacement;
+  return 0;
+}
+
 uint16_t svc_moduleBase(DbgContext, uint32_t *base) {
   ++fake().calls[29];
   *base = fake().moduleBase;
@@ -229,6 +249,8 @@ DbgExprServiceTable FakeEngine::table() const {
   t.DbgExprGetContextSymbol = svc_contextSymbol;
   t.DbgExprSymbolEntryWithinContext = svc_within;
   t.DbgExprGetModuleBase = svc_moduleBase;
+  t.DbgExprGetObjectDataLocation = svc_objectData;
+  t.DbgExprTovLocateInObject = svc_locateInObject;
   return t;
 }
 

@@ -72,6 +72,10 @@ public:
   std::vector<DbgCallStackEntry> callStack;
   std::map<uint32_t, uint32_t> sections;
   uint32_t moduleBase = 0;
+  // The object-model evaluator: loaded or not, and the displacement it answers.
+  bool objectModel = false;
+  uint32_t objectDisplacement = 0;
+  uint32_t objectFlags = 64; // the location flags word 21 answers
 
   // Keeps a zero-terminated text for the records' name fields.
   const char *text(const std::string &value);

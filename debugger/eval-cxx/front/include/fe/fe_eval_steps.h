@@ -48,6 +48,9 @@ public:
   virtual FeIlObject *feIlObjectOf(const FeOperandDesc &desc);
   // An operator record with no operands (52: a volatile object was read for effect).
   virtual void genOperatorRecord(uint8_t op) = 0;
+  // Pops the value on top and answers whether it is zero (one that was not read counts as
+  // zero), for the operators that choose what to evaluate.
+  virtual bool valueOnStackIsZero() { return false; }
 };
 
 // Bit of FeIlObject::qual: the object's address was taken.

@@ -473,7 +473,10 @@ public:
   // True when both branches throw.
   uintptr_t queryZero41() const override;
   // The condition's side effects and each branch's stay where they are evaluated.
-  void hoistPass(FeExpr *&holder) override;  // The address of the result is the address of either branch.
+  void hoistPass(FeExpr *&holder) override;
+  // The condition for its value, then only the branch it chooses, in MODE.
+  void generate(uint32_t mode) override;
+  // The address of the result is the address of either branch.
   void markAddressTaken() override;
 };
 

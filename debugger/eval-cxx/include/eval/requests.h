@@ -1,0 +1,36 @@
+// The request record the engine builds for an expression text, validated once and evaluated
+// as often as it asks.
+#pragma once
+
+#include "eval/eval_scope.h"
+#include "eval/front_end_embedding.h"
+#include "evaluator_interface.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct DbgExprIntRepData {
+  std::string text; // the expression text followed by one blank
+  std::unique_ptr<orx::cx::FeCompilation> compilation;
+  // The scope records the compilation's names were found in, kept for its runs.
+  orx::cx::ScopeState scopes;
+  orx::cx::EvalScope *startScope = nullptr;
+  orx::cx::EvalScope *fileScope = nullptr;
+  uint32_t fileScopeKnown = 0;
+  DbgContext validationContext = nullptr;
+  orx::cx::ValueStackItem *typeResult = nullptr; // the caller's; not owned
+  uint32_t flags = 0;
+  uint16_t rootRep = 0;
+  void *rootNode = nullptr;
+  uint32_t language = 0; // 1 C, 2 C++
+  uint32_t reverseBytes = 0;
+  std::string compiledType; // the type text of the last compilation
+};
+
+namespace orx::cx {
+
+// The truth of an item's value: 8 true, 9 false, 11 when it cannot be tested.
+uint16_t truthValue(const ValueStackItem &item);
+
+} // namespace orx::cx

@@ -1,0 +1,122 @@
+// Expressions compiled once against the debuggee's scopes and run again and again.
+#include "eval/debug_types.h"
+#include "eval/eval_scope.h"
+#include "eval/front_end_embedding.h"
+#include "eval_fixture.h"
+#include "fe/fe_ident.h"
+#include "fe/fe_keywords.h"
+#include "fe/fe_token_kinds.h"
+#include "fe/fe_type.h"
+
+namespace orx::cx {
+namespace {
+
+class CxEmbedding : public EvalTest {
+protected:
+  void SetUp() override {
+    EvalTest::SetUp();
+    ASSERT_EQ(feStart(), 1);
+    ASSERT_EQ(makeStartScope(context(), &start_), 0);
+    Static_Variable_Record g;
+    g.segment = 1;
+    g.type = primitiveType(codeLong);
+    engine.declare(context(), "count", g);
+    engine.sections[1] = 0x2000;
+    setCount(41);
+  }
+  void TearDown() override {
+    comp.reset();
+    feShutdown();
+    freeScopeChain();
+    scopeState() = ScopeState{};
+    fe::feBuiltinTypeCacheClear();
+    EvalTest::TearDown();
+  }
+  void setCount(int32_t v) {
+    const auto u = static_cast<uint32_t>(v);
+    engine.poke(0x2000, {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8),
+                         static_cast<uint8_t>(u >> 16), static_cast<uint8_t>(u >> 24)});
+  }
+  const char *compile(const char *text) {
+    comp = std::make_unique<FeCompilation>();
+    const char *t = compileExpression(text, start_, &flag, *comp);
+    stackClear();
+    return t;
+  }
+  // Runs the compiled expression and answers the int value it leaves.
+  int32_t run() {
+    evalError() = 0;
+    const char *t = runCompiledExpr(&flag, *comp);
+    EXPECT_NE(t, nullptr);
+    EXPECT_EQ(evalError(), 0u);
+    ItemPtr item = stackPop();
+    EXPECT_TRUE(item);
+    EXPECT_EQ(evalState().stackTop, nullptr) << "one item is left";
+    return item ? valueOf<int32_t>(*item) : 0;
+  }
+  std::unique_ptr<FeCompilation> comp;
+  uint8_t flag = 0;
+
+private:
+  EvalScope *start_ = nullptr;
+};
+
+TEST_F(CxEmbedding, CompiledOnceRunAgainWithTheDebuggeesNewValues) {
+  const char *type = compile("count * 2 + 1 ");
+  ASSERT_NE(type, nullptr) << comp->firstMessageText;
+  EXPECT_STREQ(type, "i") << "the 4-byte long of the debug information is an int";
+  EXPECT_EQ(run(), 83);
+  setCount(-5);
+  EXPECT_EQ(run(), -9);
+  setCount(0);
+  EXPECT_EQ(run(), 1);
+}
+
+TEST_F(CxEmbedding, TrailingTokenFailsWithItsMessage) {
+  EXPECT_EQ(compile("count count "), nullptr);
+  EXPECT_EQ(comp->firstMessage, 3090);
+  EXPECT_NE(comp->firstMessageText.find("count"), std::string::npos) << comp->firstMessageText;
+  EXPECT_EQ(runCompiledExpr(&flag, *comp), nullptr) << "nothing was kept to run";
+}
+
+TEST_F(CxEmbedding, EmptyOrUnknownTextFails) {
+  EXPECT_EQ(compile(" "), nullptr);
+  EXPECT_NE(comp->firstMessage, 0);
+  EXPECT_EQ(compile("missing + 1 "), nullptr);
+  EXPECT_NE(comp->firstMessage, 0);
+}
+
+TEST_F(CxEmbedding, FreeingLeavesTheIdentifierTableAsItWas) {
+  const size_t before = fe::feIdentTables()->idents.entryCount();
+  ASSERT_NE(compile("count + 1 "), nullptr);
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(run(), 42);
+  freeCompilation(*comp);
+  EXPECT_EQ(fe::feIdentTables()->idents.entryCount(), before);
+  EXPECT_EQ(runCompiledExpr(&flag, *comp), nullptr);
+}
+
+TEST_F(CxEmbedding, LanguageSwitchesTheCplusplusKeywords) {
+  EXPECT_NE(fe::feKeywordTable().kindOf("new"), 0);
+  feSetLanguage(0);
+  EXPECT_EQ(fe::feKeywordTable().kindOf("new"), 0);
+  EXPECT_EQ(fe::feKeywordTable().kindOf("class"), 0);
+  EXPECT_NE(fe::feKeywordTable().kindOf("int"), 0);
+  feSetLanguage(0);
+  EXPECT_EQ(fe::feKeywordTable().kindOf("new"), 0);
+  feSetLanguage(1);
+  EXPECT_NE(fe::feKeywordTable().kindOf("new"), 0);
+}
+
+TEST(CxCompareNoCase, OrdersAsUnsignedUpperCaseBytes) {
+  const struct {
+    const char *a, *b;
+    int result;
+  } cases[] = {{"", "", 0},      {"abc", "ABC", 0}, {"ab", "abc", -1},   {"abd", "ABC", 1},
+               {"\xe0", "a", 1}, {"a_", "A^", 1},   {"Zeta", "alpha", 1}};
+  for (const auto &c : cases)
+    EXPECT_EQ(feCompareNoCase(c.a, c.b), c.result) << c.a << " " << c.b;
+}
+
+} // namespace
+} // namespace orx::cx

@@ -1,0 +1,226 @@
+// Requests built from a text, validated once and evaluated or tested again and again.
+#include "eval/debug_types.h"
+#include "eval/entry_points.h"
+#include "eval/front_end_embedding.h"
+#include "eval/requests.h"
+#include "eval_fixture.h"
+#include "fe/fe_type.h"
+
+namespace orx::cx {
+namespace {
+
+class CxRequests : public EvalTest {
+protected:
+  void SetUp() override {
+    EvalTest::SetUp();
+    ASSERT_EQ(feStart(), 1);
+    Static_Variable_Record g;
+    g.segment = 1;
+    g.type = primitiveType(codeLong);
+    engine.declare(context(), "count", g);
+    Static_Variable_Record d;
+    d.segment = 1;
+    d.offset = 8;
+    d.type = primitiveType(codeDouble);
+    engine.declare(context(), "ratio", d);
+    engine.sections[1] = 0x2000;
+    setCount(41);
+    setRatio(0.0);
+  }
+  void TearDown() override {
+    for (ExprIntRep r : reps)
+      DbgFreeExprIntRep(r);
+    feShutdown();
+    freeScopeChain();
+    scopeState() = ScopeState{};
+    fe::feBuiltinTypeCacheClear();
+    EvalTest::TearDown();
+  }
+  void setCount(int32_t v) {
+    const auto u = static_cast<uint32_t>(v);
+    engine.poke(0x2000, {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8),
+                         static_cast<uint8_t>(u >> 16), static_cast<uint8_t>(u >> 24)});
+  }
+  void setRatio(double v) {
+    std::vector<unsigned char> bytes(8);
+    std::memcpy(bytes.data(), &v, 8);
+    engine.poke(0x2008, bytes);
+  }
+  ExprIntRep build(const char *text, uint32_t language = 2) {
+    ExprIntRep r = nullptr;
+    EXPECT_EQ(DbgBuildExprIntRep(text, context(), language, 0, &r), 0);
+    reps.push_back(r);
+    return r;
+  }
+  // Validates TEXT; answers the code and frees the type result.
+  uint16_t validate(ExprIntRep r, std::string *type = nullptr) {
+    TypeResultInfo info = nullptr;
+    const uint16_t code = DbgValidateExpr(r, context(), &info);
+    auto *it = reinterpret_cast<ValueStackItem *>(info);
+    EXPECT_EQ(code == 2, it != nullptr);
+    if (it && type && it->typeText)
+      *type = it->typeText.get();
+    if (it) {
+      EXPECT_EQ(it->value, nullptr) << "a type result holds no value";
+    }
+    DbgFreeTypeResultInfo(info);
+    EXPECT_EQ(evalState().stackTop, nullptr);
+    return code;
+  }
+  // Evaluates R; answers the code, with the int value in VALUE.
+  uint16_t evaluate(ExprIntRep r, int32_t *value = nullptr, uint32_t *resultCode = nullptr) {
+    EvalResultInfo info = nullptr;
+    const char *text = nullptr;
+    const uint16_t code = DbgEvaluateExpr(r, context(), &info, &text);
+    auto *it = reinterpret_cast<ValueStackItem *>(info);
+    EXPECT_EQ(code == 32, it != nullptr);
+    if (it) {
+      EXPECT_STREQ(text, r->text.c_str());
+      if (resultCode)
+        *resultCode = it->resultCode;
+      if (value && it->value)
+        *value = valueOf<int32_t>(*it);
+    }
+    DbgFreeEvalResultInfo(info);
+    EXPECT_EQ(evalState().stackTop, nullptr);
+    return code;
+  }
+  std::vector<ExprIntRep> reps;
+};
+
+TEST_F(CxRequests, ValidatedOnceEvaluatedWithEachNewValue) {
+  ExprIntRep r = build("count * 2");
+  EXPECT_EQ(r->text, "count * 2 ");
+  std::string type;
+  ASSERT_EQ(validate(r, &type), 2);
+  EXPECT_EQ(type, "i");
+  int32_t v = 0;
+  uint32_t rc = 0;
+  ASSERT_EQ(evaluate(r, &v, &rc), 32);
+  EXPECT_EQ(rc, 32u);
+  EXPECT_EQ(v, 82);
+  setCount(-7);
+  ASSERT_EQ(evaluate(r, &v), 32);
+  EXPECT_EQ(v, -14);
+}
+
+TEST_F(CxRequests, ValidationFailures) {
+  EXPECT_EQ(validate(build("count", 3)), 7) << "no such language";
+  EXPECT_EQ(validate(build("count count")), 7);
+  EXPECT_EQ(validate(build("")), 7);
+  EXPECT_EQ(validate(build("nowhere + 1")), 7);
+  ExprIntRep never = build("count");
+  EXPECT_EQ(evaluate(never), 33) << "never validated";
+  EXPECT_EQ(DbgTestExpr(never, context()), 11);
+}
+
+TEST_F(CxRequests, TestsTheTruthOfTheValue) {
+  ExprIntRep r = build("count");
+  ASSERT_EQ(validate(r), 2);
+  EXPECT_EQ(DbgTestExpr(r, context()), 8);
+  setCount(0);
+  EXPECT_EQ(DbgTestExpr(r, context()), 9);
+  ExprIntRep d = build("ratio");
+  ASSERT_EQ(validate(d), 2);
+  EXPECT_EQ(DbgTestExpr(d, context()), 9) << "0.0 is false";
+  setRatio(-0.5);
+  EXPECT_EQ(DbgTestExpr(d, context()), 8);
+}
+
+TEST_F(CxRequests, DivisionByAZeroVariable) {
+  ExprIntRep r = build("10 / count");
+  ASSERT_EQ(validate(r), 2);
+  int32_t v = 0;
+  ASSERT_EQ(evaluate(r, &v), 32);
+  EXPECT_EQ(v, 0) << "10 / 41";
+  setCount(0);
+  EXPECT_EQ(evaluate(r), 35);
+  EXPECT_EQ(DbgTestExpr(r, context()), 12);
+  setCount(5);
+  ASSERT_EQ(evaluate(r, &v), 32) << "the request recovers";
+  EXPECT_EQ(v, 2);
+}
+
+TEST_F(CxRequests, ResultTextCopyFollowsTheLastEvaluation) {
+  ExprIntRep a = build("count + 1");
+  ExprIntRep b = build("count - 1");
+  ASSERT_EQ(validate(a), 2);
+  ASSERT_EQ(validate(b), 2);
+  EvalResultInfo ra = nullptr;
+  const char *ta = nullptr;
+  ASSERT_EQ(DbgEvaluateExpr(a, context(), &ra, &ta), 32);
+  EXPECT_STREQ(ta, "count + 1 ");
+  EvalResultInfo rb = nullptr;
+  const char *tb = nullptr;
+  ASSERT_EQ(DbgEvaluateExpr(b, context(), &rb, &tb), 32);
+  EXPECT_STREQ(tb, "count - 1 ");
+  EXPECT_EQ(valueOf<int32_t>(*reinterpret_cast<ValueStackItem *>(ra)), 42);
+  EXPECT_EQ(valueOf<int32_t>(*reinterpret_cast<ValueStackItem *>(rb)), 40);
+  DbgFreeEvalResultInfo(ra);
+  DbgFreeEvalResultInfo(rb);
+  DbgFreeEvalResultInfo(nullptr);
+  DbgFreeExprIntRep(nullptr);
+}
+
+TEST_F(CxRequests, LogicalOperatorsAndConditionalsEvaluateOnlyWhatDecides) {
+  // A right operand or branch that was evaluated would divide by the zero in count.
+  const struct {
+    const char *text;
+    int32_t result;
+  } cases[] = {
+      {"count && 10 / count", 0},     {"!count || 10 / count", 1}, {"count ? 10 / count : 7", 7},
+      {"!count ? 7 : 10 / count", 7}, {"1 && !count", 1},          {"count || 0", 0}};
+  setCount(0);
+  for (const auto &c : cases) {
+    ExprIntRep r = build(c.text);
+    ASSERT_EQ(validate(r), 2) << c.text;
+    int32_t v = -1;
+    EXPECT_EQ(evaluate(r, &v), 32) << c.text;
+    EXPECT_EQ(v, c.result) << c.text;
+  }
+  ExprIntRep r = build("count ? 10 / count : 7");
+  ASSERT_EQ(validate(r), 2);
+  setCount(5);
+  int32_t v = 0;
+  ASSERT_EQ(evaluate(r, &v), 32);
+  EXPECT_EQ(v, 2) << "the other branch once count is not zero";
+}
+
+TEST_F(CxRequests, TypeResultFreedAfterItsRequest) {
+  ExprIntRep r = build("count");
+  TypeResultInfo info = nullptr;
+  ASSERT_EQ(DbgValidateExpr(r, context(), &info), 2);
+  reps.pop_back();
+  auto *it = reinterpret_cast<ValueStackItem *>(info);
+  EXPECT_EQ(it->request, r);
+  DbgFreeExprIntRep(r);
+  EXPECT_EQ(it->request, nullptr) << "the result forgets its freed request";
+  DbgFreeTypeResultInfo(info);
+}
+
+TEST(CxTruthValue, ByBuiltInCode) {
+  const struct {
+    uint32_t code;
+    std::vector<unsigned char> bytes;
+    uint16_t result;
+  } cases[] = {{128, {0}, 9},
+               {132, {1}, 8},
+               {129, {0, 1}, 8},
+               {133, {0, 0}, 9},
+               {130, {0, 0, 0, 1}, 8},
+               {134, {0, 0, 0, 0}, 9},
+               {155, {0, 0, 0, 0, 0, 0, 0, 1}, 8},
+               {156, {0, 0, 0, 0, 0, 0, 0, 0}, 9},
+               {140, {1, 0, 0, 0}, 11}};
+  for (const auto &c : cases) {
+    ValueStackItem it;
+    it.valueClass = 3;
+    it.typeId = primitiveType(c.code);
+    ASSERT_TRUE(it.allocateValue(static_cast<uint32_t>(c.bytes.size())));
+    std::memcpy(it.value.get(), c.bytes.data(), c.bytes.size());
+    EXPECT_EQ(truthValue(it), c.result) << c.code;
+  }
+}
+
+} // namespace
+} // namespace orx::cx
