@@ -1143,6 +1143,38 @@ private:
     return m;
   }
 
+  // Before assignment: i stores into a named item on a base register, and j,
+  // touching no memory, writes a register whose contents (its last setting
+  // in the window before j) were loaded from that item: what the register
+  // is known to hold depends on the store's order.
+  bool rewrites_loaded_copy(int i, int j) const {
+    const Effects &a = fx_[i], &b = fx_[j];
+    const MachInsn *mi = insn_[i], *mj = insn_[j];
+    if (!g_pseudo || !a.mem_write || a.mem != mi || mi->kind2 != K_BASE_DISP ||
+        mi->mem == nullptr || mi->mem->sym == nullptr || b.mem_read || b.mem_write ||
+        b.string || b.call != nullptr)
+      return false;
+    const PseudoReg *r = nullptr;
+    uint8_t hw = 0;
+    if (mj->kind1 == K_REG && mj->dest == 0)
+      r = static_cast<const PseudoReg *>(mj->ref1), hw = mj->hw1;
+    else if (mj->kind2 == K_REG && mj->dest == 1)
+      r = mj->ref2, hw = mj->hw2;
+    uint64_t bits = 0;
+    bool lost = false;
+    if (r == nullptr || !add_operand(bits, hw, r, lost) || !(b.writes & bits))
+      return false;
+    for (int k = j - 1; k >= 0; --k) {
+      if (!(fx_[k].writes & bits))
+        continue;
+      const MachInsn *d = insn_[k];
+      return d->kind1 == K_REG && d->ref1 == r && d->dest == 0 &&
+             (d->op == I_MOV || d->op == I_MOVSX || d->op == I_MOVZX) && has_mem(d->kind2) &&
+             d->mem != nullptr && d->mem->sym == mi->mem->sym;
+    }
+    return false;
+  }
+
   static bool memory_conflict(const Effects &a, const Effects &b, const MachInsn *ma,
                               const MachInsn *mb) {
     if (!(a.mem_write && (b.mem_read || b.mem_write)) && !(a.mem_read && b.mem_write))
@@ -1206,7 +1238,8 @@ private:
         }
         if ((a.reads & b.writes) || (a.writes & b.writes))
           order(i, j);
-        if (memory_conflict(a, b, addressed[i], addressed[j]))
+        if (memory_conflict(a, b, addressed[i], addressed[j]) ||
+            rewrites_loaded_copy(i, j))
           order(i, j);
       }
     flag_orders();
