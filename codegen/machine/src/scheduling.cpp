@@ -96,9 +96,11 @@ bool disjoint(const MachInsn *a, const MachInsn *b) {
   if (a == nullptr || b == nullptr || a->mem == nullptr || b->mem == nullptr)
     return false;
   auto plain = [](uint8_t k) { return k == K_ABS || k == K_BASE_DISP || k == K_BASE_SYM; };
+  // [r] is [r + 0].
+  auto kind = [](uint8_t k) { return k == K_BASE ? uint8_t{K_BASE_DISP} : k; };
   bool frame = frame_final(a) && frame_final(b) && a->hw2 == b->hw2;
   if (!frame) {
-    if (!plain(a->kind2) || a->kind2 != b->kind2 || a->mem->sym != b->mem->sym)
+    if (!plain(kind(a->kind2)) || kind(a->kind2) != kind(b->kind2) || a->mem->sym != b->mem->sym)
       return false;
     if (a->kind2 != K_ABS && (a->hw2 != b->hw2 || (g_pseudo && a->ref2 != b->ref2)))
       return false;
@@ -1001,6 +1003,9 @@ private:
   bool repeated_chain_op_ = false;
   // 0 none, 1 ordering only, 2 the later one waits for the result
   std::array<std::array<uint8_t, kWindow>, kWindow> dep_{};
+  // Memory operands rewritten to the address a lea of the window made.
+  std::array<MachInsn, kWindow> addr_{};
+  std::array<MemOperand, kWindow> addr_mem_{};
 
   // The window as chain reassociation reads it, at `cycle`.
   bool reassociate(int cycle, const std::array<int, kWindow> &ready_at,
@@ -1090,7 +1095,88 @@ private:
            (b.segment && (a.port || memory(a)));
   }
 
-  static bool memory_conflict(const Effects &a, const Effects &b) {
+  // The memory operand of j with a base register that a lea of the window
+  // set (through register copies) replaced by that lea's address, when the
+  // lea's own registers stay unchanged up to j; else j's own operand.
+  const MachInsn *through_lea(int j) {
+    const MachInsn *m = fx_[j].mem;
+    if (m == nullptr || m != insn_[j] || (m->kind2 != K_BASE && m->kind2 != K_BASE_DISP))
+      return m;
+    uint64_t reg = fx_[j].base;
+    for (int k = j - 1; k >= 0 && reg != 0; --k) {
+      if (!(fx_[k].writes & reg))
+        continue;
+      const MachInsn *d = insn_[k];
+      if (fx_[k].barrier || fx_[k].call != nullptr)
+        return m;
+      if (d->op == I_MOV && d->kind1 == K_REG && d->kind2 == K_REG && d->dest == 0) {
+        uint64_t from = 0;
+        bool lost = false;
+        if (!add_operand(from, d->hw2, d->ref2, lost) || from == 0)
+          return m;
+        reg = from;
+        continue;
+      }
+      if (d->op != I_LEA || d->mem == nullptr || !has_mem(d->kind2) ||
+          (m->mem->sym != nullptr && m->mem->sym != d->mem->sym))
+        return m;
+      uint64_t regs = fx_[k].base | fx_[k].index;
+      for (int t = k + 1; t < j; ++t)
+        if (fx_[t].writes & regs)
+          return m;
+      MachInsn &x = addr_[j];
+      x = *m;
+      x.kind2 = d->kind2;
+      x.hw2 = d->hw2;
+      x.ref2 = d->ref2;
+      x.index = d->index;
+      x.hw_index = d->hw_index;
+      x.scale = d->scale;
+      x.flags_b = static_cast<uint8_t>((m->flags_b & ~MB_FRAME_FINAL) | (d->flags_b & MB_FRAME_FINAL));
+      addr_mem_[j] = {d->mem->sym, d->mem->disp + m->mem->disp, m->mem->alias};
+      x.mem = &addr_mem_[j];
+      if (addr_mem_[j].disp != 0 && (x.kind2 == K_BASE || x.kind2 == K_BASE_INDEX ||
+                                     x.kind2 == K_BASE_SCALED))
+        x.kind2 = cg_type_successor(x.kind2);
+      return &x;
+    }
+    return m;
+  }
+
+  // Before assignment: i stores into a named item on a base register, and j,
+  // touching no memory, writes a register whose contents (its last setting
+  // in the window before j) were loaded from that item: what the register
+  // is known to hold depends on the store's order.
+  bool rewrites_loaded_copy(int i, int j) const {
+    const Effects &a = fx_[i], &b = fx_[j];
+    const MachInsn *mi = insn_[i], *mj = insn_[j];
+    if (!g_pseudo || !a.mem_write || a.mem != mi || mi->kind2 != K_BASE_DISP ||
+        mi->mem == nullptr || mi->mem->sym == nullptr || b.mem_read || b.mem_write ||
+        b.string || b.call != nullptr)
+      return false;
+    const PseudoReg *r = nullptr;
+    uint8_t hw = 0;
+    if (mj->kind1 == K_REG && mj->dest == 0)
+      r = static_cast<const PseudoReg *>(mj->ref1), hw = mj->hw1;
+    else if (mj->kind2 == K_REG && mj->dest == 1)
+      r = mj->ref2, hw = mj->hw2;
+    uint64_t bits = 0;
+    bool lost = false;
+    if (r == nullptr || !add_operand(bits, hw, r, lost) || !(b.writes & bits))
+      return false;
+    for (int k = j - 1; k >= 0; --k) {
+      if (!(fx_[k].writes & bits))
+        continue;
+      const MachInsn *d = insn_[k];
+      return d->kind1 == K_REG && d->ref1 == r && d->dest == 0 &&
+             (d->op == I_MOV || d->op == I_MOVSX || d->op == I_MOVZX) && has_mem(d->kind2) &&
+             d->mem != nullptr && d->mem->sym == mi->mem->sym;
+    }
+    return false;
+  }
+
+  static bool memory_conflict(const Effects &a, const Effects &b, const MachInsn *ma,
+                              const MachInsn *mb) {
     if (!(a.mem_write && (b.mem_read || b.mem_write)) && !(a.mem_read && b.mem_write))
       return false;
     if (a.call != nullptr || b.call != nullptr) {
@@ -1098,7 +1184,7 @@ private:
         return true;
       return a.call != nullptr ? !call_apart(a.call, b) : !call_apart(b.call, a);
     }
-    return !disjoint(a.mem, b.mem) && !apart_by_alias(a.mem, b.mem) && !storage_apart(a.mem, b.mem);
+    return !disjoint(ma, mb) && !apart_by_alias(ma, mb) && !storage_apart(ma, mb);
   }
 
   // Before assignment a value whose range starts after a call is not
@@ -1120,6 +1206,9 @@ private:
   }
 
   void build() {
+    std::array<const MachInsn *, kWindow> addressed{};
+    for (int i = 0; i < n_; ++i)
+      addressed[i] = through_lea(i);
     for (int i = 0; i < n_; ++i)
       for (int j = i + 1; j < n_; ++j) {
         const Effects &a = fx_[i], &b = fx_[j];
@@ -1149,7 +1238,8 @@ private:
         }
         if ((a.reads & b.writes) || (a.writes & b.writes))
           order(i, j);
-        if (memory_conflict(a, b))
+        if (memory_conflict(a, b, addressed[i], addressed[j]) ||
+            rewrites_loaded_copy(i, j))
           order(i, j);
       }
     flag_orders();

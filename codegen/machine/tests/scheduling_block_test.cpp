@@ -192,4 +192,32 @@ TEST_F(SchedulingBlock, InsideDirectivesNothingMovesAcrossBlocks) {
   }
 }
 
+// A register loaded from an item and then changed stays changed after a
+// store into that item: what the register is known to hold names the
+// item. A register loaded from another item is changed while the store
+// waits for its value.
+TEST_F(SchedulingBlock, RegisterLoadedFromItemChangedAfterItsStore) {
+  for (bool same : {true, false}) {
+    SetUp();
+    IlSymbol *s = sym_create(nullptr, 0, 5, 4, 1), *t = sym_create(nullptr, 0, 5, 4, 1);
+    PseudoReg *frame = reg(HW_EBP);
+    frame->flags |= VREG_FIXED;
+    frame->hw = HW_EBP;
+    PseudoReg *r = vreg_new(0), *y = vreg_new(0);
+    MachInsn *ld = mi_append_reg_mem(I_MOV, r, 0, K_BASE_DISP, same ? s : t, 0, frame);
+    ld->size = 4;
+    rm(I_MOV, y, 0, 0x100);
+    rr(I_IMUL, y, y);
+    MachInsn *st = mi_append_reg_mem(I_MOV, y, 1, K_BASE_DISP, s, 0, frame);
+    st->size = 4;
+    MachInsn *add = ri(I_ADD, r, 1);
+    rm(I_MOV, r, 1, 0x104);
+    sched_run_block();
+    std::vector<MachInsn *> after = order();
+    auto at = [&](MachInsn *m) { return std::find(after.begin(), after.end(), m) - after.begin(); };
+    EXPECT_EQ(at(add) > at(st), same) << same;
+    TearDown();
+  }
+}
+
 } // namespace

@@ -155,4 +155,54 @@ TEST_F(SchedulingStorage, StringMovesReachWhatTheirListsName) {
   }
 }
 
+// A store through a register that a lea set to a frame item's address is
+// judged at that address: a load of another frame item passes it, a load of
+// the same bytes does not. The address is followed through a register copy,
+// and not used once the lea's base register changed on the way.
+TEST_F(SchedulingStorage, StoreThroughLeaJudgedAtItsAddress) {
+  struct Case {
+    const char *what;
+    int32_t store_disp, load_disp;
+    bool copy, base_changed;
+    bool passes;
+  } cases[] = {
+      {"another frame item", 0, -4, false, false, true},
+      {"the same bytes", 0, -8, false, false, false},
+      {"beyond the lea's address", 4, -4, false, false, false},
+      {"through a copy", 0, -4, true, false, true},
+      {"the copy to the same bytes", 0, -8, true, false, false},
+      {"the lea's base changed", 0, -4, false, true, false},
+  };
+  for (const Case &c : cases) {
+    TearDown();
+    SetUp();
+    IlSymbol *x = item(1, 4, -8), *y = item(1, 4, -4);
+    MachInsn *lea = mi_new(list_tail, I_LEA); // lea eax, [ebp - 8]
+    lea->kind1 = K_REG;
+    lea->hw1 = HW_EAX;
+    lea->kind2 = K_BASE_DISP;
+    lea->hw2 = HW_EBP;
+    lea->flags_b |= MB_FRAME_FINAL;
+    lea->mem = mi_new_mem_operand(x, -8);
+    uint8_t base = HW_EAX;
+    if (c.copy) {
+      rr(I_MOV, HW_EDX, HW_EAX);
+      base = HW_EDX;
+    }
+    if (c.base_changed)
+      ri(I_ADD, HW_EBP, 16);
+    MachInsn *st = mi_new(list_tail, I_MOV); // mov [base + disp], ecx
+    st->kind1 = K_REG;
+    st->hw1 = HW_ECX;
+    st->dest = 1;
+    st->kind2 = c.store_disp != 0 ? K_BASE_DISP : K_BASE;
+    st->hw2 = base;
+    st->mem = mi_new_mem_operand(nullptr, c.store_disp);
+    st->size = 4;
+    EXPECT_EQ(load_goes_first(access(c.load_disp == -8 ? x : y, c.load_disp, HW_EBX, 0), st),
+              c.passes)
+        << c.what;
+  }
+}
+
 } // namespace
