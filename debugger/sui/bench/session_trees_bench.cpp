@@ -1,7 +1,8 @@
 // The session window's trees after a reply: a thread change list of 5,000
 // new threads into the threads tree, and a module list of 20,000 modules
 // into the components tree, both sorted, through the fake toolkit; each
-// against std::sort of the same keys in the same run.
+// against std::sort of the same keys in the same run. Each change list
+// repaints its tree once ("repaints" counts them).
 #include "control_object.hpp"
 #include "engine_tk.hpp"
 #include "neighbour_fakes.hpp"
@@ -11,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 #include <iframe.hpp>
+#include <ihandler.hpp>
 #include <windows.h>
 
 #include <strings.h>
@@ -49,8 +51,26 @@ struct Session {
   char program[6] = "dbgui";
   char *argv[2] = {program, nullptr};
   std::unique_ptr<fakes::RecordingControl> control;
-  IFrameWindow frame{ISize(300, 200)};
+  IFrameWindow frame{1, nullptr, nullptr, IRectangle(IPoint(0, 0), IPoint(300, 200)),
+                     IFrameWindow::noStyle | IFrameWindow::visible};
 };
+
+// Counts the paints of the windows it handles, and lets them paint.
+class PaintCounter : public IHandler {
+public:
+  bool dispatchHandlerEvent(IEvent &event) override {
+    paints += event.eventId() == WM_PAINT ? 1 : 0;
+    return false;
+  }
+  long paints = 0;
+};
+
+// Delivers what is queued (the paints among it) outside the timing.
+void pump() {
+  MSG m;
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+    DispatchMessageA(&m);
+}
 
 const char *const kWords = "answer cms_fct_run_options 0 2147483648\n"
                            "answer dbs_get_process_id 0 3\n";
@@ -67,17 +87,25 @@ std::string threadScript(const std::vector<uint32_t> &ids) {
 void ThreadChangeList(benchmark::State &state) {
   Session session;
   const std::string script = threadScript(shuffledIds(kThreads));
+  PaintCounter counter;
   for (auto _ : state) {
     state.PauseTiming();
     auto tree =
         std::make_unique<SessionThreadsContainer>(&session.frame, &session.frame, "T", true);
+    tree->moveSizeTo(IRectangle(IPoint(0, 0), IPoint(300, 200)));
+    pump();
+    counter.handleEventsFor(tree.get());
     tkfake::loadScript(script);
     state.ResumeTiming();
     tree->updateThreads();
     state.PauseTiming();
+    pump();
+    counter.stopHandlingEventsFor(tree.get());
     tree.reset();
     state.ResumeTiming();
   }
+  state.counters["repaints"] =
+      benchmark::Counter(static_cast<double>(counter.paints), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(ThreadChangeList)->Unit(benchmark::kMillisecond);
 
@@ -102,17 +130,25 @@ void ModuleTree(benchmark::State &state) {
   script += "once dbs_mod_get_next_module 0 0 0\n";
   for (const uint32_t id : ids)
     script += "once dbs_mod_get_module_designation 0 \"" + moduleName(id) + "\"\n";
+  PaintCounter counter;
   for (auto _ : state) {
     state.PauseTiming();
     auto tree =
         std::make_unique<SessionComponentsContainer>(&session.frame, &session.frame, "C", 0x08);
+    tree->moveSizeTo(IRectangle(IPoint(0, 0), IPoint(300, 200)));
+    pump();
+    counter.handleEventsFor(tree.get());
     tkfake::loadScript(script);
     state.ResumeTiming();
     tree->fillModules();
     state.PauseTiming();
+    pump();
+    counter.stopHandlingEventsFor(tree.get());
     tree.reset();
     state.ResumeTiming();
   }
+  state.counters["repaints"] =
+      benchmark::Counter(static_cast<double>(counter.paints), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(ModuleTree)->Unit(benchmark::kMillisecond);
 

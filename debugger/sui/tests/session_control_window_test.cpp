@@ -17,6 +17,7 @@
 #include "view_process_setup.hpp"
 #include "window_fakes.hpp"
 
+#include <ihandler.hpp>
 #include <imenu.hpp>
 #include <itoolbar.hpp>
 #include <iwindow_dump.hpp>
@@ -466,6 +467,41 @@ TEST_F(SessionWindow, ColoursAndFontsSetOnTheContainersAndTheStatusLineBecomeThe
   frame.statusLine()->setFont(IFont("DejaVu Sans", 24));
   EXPECT_EQ(general().listFont.pointSize(), 24);
   EXPECT_GT(frame.statusLine()->size().height(), before) << "the strip fits the new font";
+}
+
+// Counts the paints of the windows it handles, and lets them paint.
+class PaintCounter : public IHandler {
+public:
+  bool dispatchHandlerEvent(IEvent &event) override {
+    paints += event.eventId() == WM_PAINT ? 1 : 0;
+    return false;
+  }
+  int paints = 0;
+};
+
+TEST_F(SessionWindow, AChangeListOfManyThreadsRepaintsTheTreeOnce) {
+  std::string changes = "once dbs_process_activelist_info 0 0 0 \"PROG.EXE\"\n";
+  for (const int id : {9, 4, 12, 1, 7, 30, 2})
+    changes += "once dbs_thrd_get_next_changed 0 " + std::to_string(id) + " 2\n";
+  changes += "once dbs_thrd_get_next_changed 0 0 0\n"
+             "answer dbs_thrd_get_info 0 0 0 0 1\n";
+  engine({}, changes);
+  SessionControlFrame &frame = make(application_.get(), 0x16D);
+  frame.moveSizeTo(IRectangle(IPoint(0, 0), IPoint(360, 300)));
+  frame.threads().ensureProcessRow(3);
+  frame.IWindow::show(true);
+  pumpMessages();
+  PaintCounter counter;
+  counter.handleEventsFor(&frame.threads());
+  frame.updateThreadsContainer();
+  pumpMessages();
+  counter.stopHandlingEventsFor(&frame.threads());
+  EXPECT_EQ(counter.paints, 1);
+  std::vector<uint32_t> order;
+  for (IContainerObject *row : frame.threads().rows())
+    if (static_cast<ThreadsContainerRow *>(row)->kind() == ThreadsContainerRow::threadKind)
+      order.push_back(static_cast<ThreadRow *>(row)->threadId());
+  EXPECT_EQ(order, (std::vector<uint32_t>{1, 2, 4, 7, 9, 12, 30}));
 }
 
 TEST_F(SessionWindow, TheWindowAfterAStartWithTwoProcessesMatchesItsImage) {

@@ -12,8 +12,9 @@
 #include "icnrobj.hpp"
 #include "icontrol.hpp"
 
+#include <cstddef>
+#include <deque>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 class IEntryField;
@@ -153,6 +154,35 @@ private:
     bool selected = false;
     long depth = 0;
   };
+  // The nodes by object: an open-addressed table of pointers to nodes kept
+  // in blocks that never move, reused once freed (thousands of rows come
+  // and go with every change list).
+  class NodeTable {
+  public:
+    Node *find(const IContainerObject *object) const;
+    Node &at(const IContainerObject *object) const;
+    Node &emplace(const IContainerObject *object, Node node);
+    void erase(const IContainerObject *object);
+    void clear();
+    size_t size() const { return size_; }
+    template <typename Visit> void forEach(Visit visit) const {
+      for (const Slot &slot : slots_)
+        if (slot.object)
+          visit(slot.object, *slot.node);
+    }
+
+  private:
+    struct Slot {
+      const IContainerObject *object = nullptr;
+      Node *node = nullptr;
+    };
+    size_t home(const IContainerObject *object) const;
+    void grow();
+    std::vector<Slot> slots_;
+    std::deque<Node> store_;
+    std::vector<Node *> free_;
+    size_t size_ = 0;
+  };
   std::vector<IContainerObject *> &siblings(IContainerObject *parent);
   IContainerObject *insert(std::unique_ptr<IContainerObject> object, IContainerObject *parent,
                            size_t at);
@@ -166,7 +196,7 @@ private:
   void paintRow(HDC__ *dc, IContainerObject *object, const IRectangle &row);
 
   bool details_ = true;
-  std::unordered_map<const IContainerObject *, Node> nodes_;
+  NodeTable nodes_;
   std::vector<IContainerObject *> roots_;
   mutable std::vector<IContainerObject *> rows_;
   mutable bool rowsValid_ = true;

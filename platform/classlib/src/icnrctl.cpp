@@ -55,6 +55,12 @@ void merge_sort(std::vector<IContainerObject *> &items, Before after,
       const size_t middle = std::min(from + width, items.size());
       const size_t to = std::min(from + 2 * width, items.size());
       size_t left = from, right = middle, out = from;
+      // Runs already in order are copied with one comparison.
+      if (middle < to && !after(items[middle - 1], items[middle])) {
+        std::copy(items.begin() + static_cast<long>(from), items.begin() + static_cast<long>(to),
+                  merged.begin() + static_cast<long>(from));
+        continue;
+      }
       while (left < middle && right < to)
         merged[out++] = after(items[left], items[right]) ? items[right++] : items[left++];
       while (left < middle)
@@ -105,13 +111,17 @@ std::vector<IContainerObject *> &IContainerControl::siblings(IContainerObject *p
 
 IContainerObject *IContainerControl::insert(std::unique_ptr<IContainerObject> object,
                                             IContainerObject *parent, size_t at) {
-  IASSERTPARM(object != nullptr && (parent == nullptr || containsObject(parent)));
+  Node *parentNode = parent ? nodes_.find(parent) : nullptr;
+  IASSERTPARM(object != nullptr && (parent == nullptr || parentNode != nullptr));
   IContainerObject *added = object.get();
   Node node;
   node.object = std::move(object);
   node.parent = parent;
-  node.depth = parent ? nodes_.at(parent).depth + 1 : 0;
-  std::vector<IContainerObject *> &list = siblings(parent);
+  node.depth = parentNode ? parentNode->depth + 1 : 0;
+  std::vector<IContainerObject *> &list = parentNode ? parentNode->children : roots_;
+  // Most parents get a few children: room for them at once.
+  if (list.capacity() == 0)
+    list.reserve(4);
   list.insert(list.begin() + static_cast<long>(std::min(at, list.size())), added);
   nodes_.emplace(added, std::move(node));
   changed(true);
@@ -120,9 +130,8 @@ IContainerObject *IContainerControl::insert(std::unique_ptr<IContainerObject> ob
 
 IContainerObject *IContainerControl::addObject(std::unique_ptr<IContainerObject> object,
                                                IContainerObject *parent) {
-  const size_t end =
-      parent && containsObject(parent) ? nodes_.at(parent).children.size() : roots_.size();
-  return insert(std::move(object), parent, end);
+  // Past the end of any sibling list: the last.
+  return insert(std::move(object), parent, static_cast<size_t>(-1));
 }
 
 IContainerObject *IContainerControl::addObjectAfter(std::unique_ptr<IContainerObject> object,
@@ -138,10 +147,10 @@ IContainerObject *IContainerControl::addObjectAfter(std::unique_ptr<IContainerOb
 }
 
 void IContainerControl::forget(IContainerObject *object) {
-  auto it = nodes_.find(object);
-  if (it == nodes_.end())
+  Node *node = nodes_.find(object);
+  if (node == nullptr)
     return;
-  for (IContainerObject *child : it->second.children)
+  for (IContainerObject *child : node->children)
     forget(child);
   if (cursor_ == object)
     cursor_ = nullptr;
@@ -149,14 +158,14 @@ void IContainerControl::forget(IContainerObject *object) {
 }
 
 std::unique_ptr<IContainerObject> IContainerControl::removeObject(IContainerObject *object) {
-  auto it = nodes_.find(object);
-  if (it == nodes_.end())
+  Node *node = nodes_.find(object);
+  if (node == nullptr)
     return nullptr;
   if (editObject_ == object)
     closeEditWindow(false);
-  std::erase(siblings(it->second.parent), object);
-  std::unique_ptr<IContainerObject> owned = std::move(it->second.object);
-  for (IContainerObject *child : it->second.children)
+  std::erase(siblings(node->parent), object);
+  std::unique_ptr<IContainerObject> owned = std::move(node->object);
+  for (IContainerObject *child : node->children)
     forget(child);
   if (cursor_ == object)
     cursor_ = nullptr;
@@ -177,19 +186,19 @@ IContainerControl &IContainerControl::deleteAllObjects() {
 }
 
 bool IContainerControl::containsObject(const IContainerObject *object) const {
-  return object && nodes_.count(object) != 0;
+  return object && nodes_.find(object) != nullptr;
 }
 
 IContainerObject *IContainerControl::parentObject(IContainerObject *object) const {
-  auto it = nodes_.find(object);
-  return it == nodes_.end() ? nullptr : it->second.parent;
+  const Node *node = nodes_.find(object);
+  return node == nullptr ? nullptr : node->parent;
 }
 
 std::vector<IContainerObject *> IContainerControl::childObjects(IContainerObject *parent) const {
   if (!parent)
     return roots_;
-  auto it = nodes_.find(parent);
-  return it == nodes_.end() ? std::vector<IContainerObject *>() : it->second.children;
+  const Node *node = nodes_.find(parent);
+  return node == nullptr ? std::vector<IContainerObject *>() : node->children;
 }
 
 const std::vector<IContainerObject *> &IContainerControl::rows() const {
@@ -241,8 +250,8 @@ IContainerControl &IContainerControl::collapse(IContainerObject *object) {
 }
 
 bool IContainerControl::isCollapsed(IContainerObject *object) const {
-  auto it = nodes_.find(object);
-  return it != nodes_.end() && it->second.collapsed;
+  const Node *node = nodes_.find(object);
+  return node != nullptr && node->collapsed;
 }
 
 IContainerControl &IContainerControl::addColumn(IContainerColumn *column) {
@@ -275,8 +284,8 @@ IContainerControl &IContainerControl::sort(const CompareFn &compare) {
   };
   std::vector<IContainerObject *> scratch;
   merge_sort(roots_, after, scratch);
-  for (auto &[object, node] : nodes_)
-    merge_sort(node.children, after, scratch);
+  nodes_.forEach(
+      [&](const IContainerObject *, Node &node) { merge_sort(node.children, after, scratch); });
   changed(true);
   return *this;
 }
@@ -297,24 +306,30 @@ IContainerControl &IContainerControl::setCursor(IContainerObject *object) {
 }
 
 IContainerControl &IContainerControl::setSelected(IContainerObject *object, bool selected) {
-  auto it = nodes_.find(object);
-  if (it == nodes_.end() || it->second.selected == selected)
+  Node *node = nodes_.find(object);
+  if (node == nullptr || node->selected == selected)
     return *this;
-  if (selected && !(style_ & multipleSelection))
-    for (auto &[other, node] : nodes_)
-      if (node.selected) {
-        node.selected = false;
-        notifyEmphasis(const_cast<IContainerObject *>(other), 2);
+  if (selected && !(style_ & multipleSelection)) {
+    std::vector<IContainerObject *> deselected;
+    nodes_.forEach([&](const IContainerObject *other, Node &each) {
+      if (each.selected) {
+        each.selected = false;
+        deselected.push_back(const_cast<IContainerObject *>(other));
       }
-  it->second.selected = selected;
+    });
+    // Told after the walk: a handler may change the container.
+    for (IContainerObject *other : deselected)
+      notifyEmphasis(other, 2);
+  }
+  node->selected = selected;
   changed(false);
   notifyEmphasis(object, 2);
   return *this;
 }
 
 bool IContainerControl::isSelected(IContainerObject *object) const {
-  auto it = nodes_.find(object);
-  return it != nodes_.end() && it->second.selected;
+  const Node *node = nodes_.find(object);
+  return node != nullptr && node->selected;
 }
 
 std::vector<IContainerObject *> IContainerControl::selectedObjects() const {

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
@@ -140,6 +141,42 @@ TEST_F(Containers, TreeChildrenExpandCollapseInsertRemove) {
   container.deleteAllObjects();
   EXPECT_EQ(container.objectCount(), 0u);
   EXPECT_TRUE(container.rows().empty());
+}
+
+TEST_F(Containers, ObjectsStayFoundThroughManyRemovalsAndReuse) {
+  // Removals in a shuffled order move other entries in the object table;
+  // every object left must still be found with its parent, and none gone.
+  container.showTreeView();
+  std::vector<IContainerObject *> parents, kept;
+  std::vector<std::unique_ptr<IContainerObject>> gone;
+  for (int i = 0; i < 40; ++i)
+    parents.push_back(container.addObject(row("p" + std::to_string(i))));
+  std::vector<IContainerObject *> children;
+  for (int i = 0; i < 2000; ++i)
+    children.push_back(container.addObject(row("c" + std::to_string(i)), parents[i % 40]));
+  std::vector<size_t> order(children.size());
+  for (size_t i = 0; i < order.size(); ++i)
+    order[i] = i;
+  std::shuffle(order.begin(), order.end(), std::mt19937(11));
+  for (size_t n = 0; n < order.size(); ++n)
+    if (n % 3 == 0)
+      gone.push_back(container.removeObject(children[order[n]]));
+    else
+      kept.push_back(children[order[n]]);
+  // Freed nodes serve new objects.
+  for (int i = 0; i < 300; ++i)
+    kept.push_back(container.addObject(row("n" + std::to_string(i)), parents[i % 40]));
+  EXPECT_EQ(container.objectCount(), parents.size() + kept.size());
+  for (const auto &object : gone)
+    EXPECT_FALSE(container.containsObject(object.get()));
+  for (IContainerObject *object : kept) {
+    ASSERT_TRUE(container.containsObject(object));
+    IContainerObject *parent = container.parentObject(object);
+    ASSERT_NE(parent, nullptr);
+    const std::vector<IContainerObject *> siblings = container.childObjects(parent);
+    EXPECT_NE(std::find(siblings.begin(), siblings.end(), object), siblings.end());
+  }
+  EXPECT_EQ(container.rows().size(), container.objectCount());
 }
 
 // Fills a row's children on its first expansion, or refuses it.
