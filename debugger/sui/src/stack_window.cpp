@@ -5,9 +5,9 @@
 #include "dialog_manager.hpp"
 #include "engine_capabilities.hpp"
 #include "error_reporting.hpp"
+#include "monitor_window_base.hpp"
 #include "neighbour_tks.hpp"
 #include "session_parts.hpp"
-#include "settings/general_settings.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/window_settings.hpp"
 
@@ -33,11 +33,7 @@ CascadeRecord &stackCascade() {
   return record;
 }
 
-unsigned long generalToolBarStyle() {
-  return theControlObject != nullptr && theControlObject->settingsManager
-             ? theControlObject->settingsManager->generalSettings(true).toolBarStyle()
-             : 0;
-}
+unsigned long generalToolBarStyle() { return MonitorWindowBase::generalToolBarStyle(); }
 
 bool pending() { return theControlObject != nullptr && theControlObject->isRequestPending(); }
 
