@@ -13,6 +13,15 @@ public:
   // The identifiers of the engine's stack columns, fetching the stack
   // details first when the toolkit does not hold them.
   std::vector<uint32_t> columns();
+
+  // Each request beeps and sends nothing while another is pending; a failure
+  // to queue it or a non-zero reply is a fatal toolkit failure.
+  // Closes THREADID's stack at the engine (the reply removes the window).
+  void closeStack(uint32_t threadId);
+  // A breakpoint at the return point of stack entry ENTRY.
+  void setBreakpointAtReturn(uint32_t threadId, uint32_t entry);
+  // A storage view on stack entry ENTRY.
+  void openEntryStorage(uint32_t threadId, uint32_t entry);
 };
 
 // The program views' two session-wide breakpoint settings (1 on).

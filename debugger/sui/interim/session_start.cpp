@@ -16,7 +16,6 @@ void removeStartupLogo() {}
 
 void setAllBreakpointsEnabled(unsigned long) {}
 void destroyBreakpointsWindow() {}
-void closeStackWindow(unsigned long) {}
 void closeStorageWindow(unsigned long) {}
 void closeCommandLog() {}
 

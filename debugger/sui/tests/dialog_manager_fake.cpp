@@ -47,6 +47,10 @@ int DialogManager::openNumberEntryDialog(IWindow *, NumberEntryValue &value,
     value.accepted = fakes::settings().numberEntryAnswer;
   return 1;
 }
+int DialogManager::openStackDialog(IWindow *, StackWindow &, int pop) {
+  record("openStackDialog(" + std::to_string(pop) + ")");
+  return 1;
+}
 int DialogManager::openProductInformation(IWindow *, int pop) {
   record("openProductInformation(" + std::to_string(pop) + ")");
   return 1;

@@ -1,0 +1,39 @@
+// StackContainer: the stack window's client, one row per stack entry. The
+// cursored row names the entry the window's commands act on.
+#pragma once
+
+#include <icnrctl.hpp>
+
+#include <cstdint>
+
+class StackEntryRow : public IContainerObject {
+public:
+  explicit StackEntryRow(uint32_t entry) : entry_(entry) {}
+  uint32_t entry() const { return entry_; }
+
+private:
+  uint32_t entry_;
+};
+
+class StackContainer : public IContainerControl {
+public:
+  static constexpr unsigned long windowId = 4001;
+  static constexpr uint32_t reverseOrderBit = 0x80000000u;
+
+  // DISPLAYWORD is the window's; the container keeps its own copy of the
+  // row-order bit as it is now.
+  StackContainer(IWindow *parent, const uint32_t &displayWord);
+
+  // A row for stack entry ENTRY after the last row.
+  StackEntryRow &addEntry(uint32_t entry);
+  // The stack entry of the cursored row; null when no row is cursored.
+  const StackEntryRow *cursoredEntry() const;
+  // Brings the rows into the order the window's display word asks for,
+  // keeping the cursored row cursored and in view.
+  void applyRowOrder();
+  bool rowsReversed() const { return reversed_; }
+
+private:
+  const uint32_t &displayWord_;
+  bool reversed_;
+};

@@ -1,0 +1,67 @@
+// StackWindow: the call stack of one debuggee thread. Its client is a
+// StackContainer; it answers the close request, the menu, tool-bar and
+// pop-up commands and the opening of its submenus.
+#pragma once
+
+#include "debugger_frame_window.hpp"
+#include "stack_container.hpp"
+
+#include <cstdint>
+#include <memory>
+
+class IMenu;
+class IMenuBar;
+class StackWindowSettings;
+
+class StackWindow : public DebuggerFrameWindow {
+public:
+  static constexpr unsigned long resourceId = 4000;
+  static constexpr unsigned long windowsMenuId = 4300;
+  static constexpr unsigned long helpMenuId = 4400;
+  static constexpr unsigned long toolBarId = 4700;
+  static constexpr unsigned long closeStackEvent = 1071;
+
+  // The window of THREADID, with SETTINGS' display word.
+  StackWindow(uint32_t threadId, const StackWindowSettings &settings, IWindow *owner);
+  ~StackWindow() override;
+
+  uint32_t threadId() const { return threadId_; }
+  uint32_t displayWord() const { return displayWord_; }
+  StackContainer &container() { return *container_; }
+  IMenuBar *menuBar() const { return menuBar_.get(); }
+
+  // Always handled: the thread's stack manager deletes the window once the
+  // engine reports the stack closed.
+  bool handleClose();
+  // True for the window's own commands (also when they only beeped).
+  bool handleCommand(unsigned long commandId);
+  bool handleMenuShow(IMenu &menu, unsigned long submenuId);
+  bool handleMenuEnd(IMenu &menu, unsigned long submenuId);
+
+  void setBreakpointAtReturn();
+  void openEntryStorage();
+  void restoreDefaultSettings();
+
+  void showToolBar(unsigned long style) override;
+  void hideToolBar(unsigned long style, int update) override;
+  void turnFlyOverHelpOn() override;
+  void turnFlyOverHelpOff(int update) override;
+  void turnInfoAreaOn() override;
+  void turnInfoAreaOff(int update) override;
+  void setWindowFont(const IFont &font) override;
+  bool fontChosen() const { return fontChosen_; }
+
+private:
+  class Handlers;
+  bool isChecked(unsigned long item) const;
+  void check(unsigned long item, bool on);
+  void setDisplayBit(uint32_t bit, bool on);
+  static StackWindowSettings *settings();
+
+  const uint32_t threadId_;
+  uint32_t displayWord_;
+  bool fontChosen_ = false;
+  std::unique_ptr<StackContainer> container_;
+  std::unique_ptr<IMenuBar> menuBar_;
+  std::unique_ptr<Handlers> handlers_;
+};

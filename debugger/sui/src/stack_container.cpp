@@ -1,0 +1,47 @@
+// The stack window's container and its row order.
+#include "stack_container.hpp"
+
+#include <memory>
+
+StackContainer::StackContainer(IWindow *parent, const uint32_t &displayWord)
+    : IContainerControl(windowId, parent, parent), displayWord_(displayWord),
+      reversed_((displayWord & reverseOrderBit) != 0) {
+  showDetailsView();
+}
+
+StackEntryRow &StackContainer::addEntry(uint32_t entry) {
+  const auto &shown = rows();
+  IContainerObject *last = shown.empty() ? nullptr : shown.back();
+  auto row = std::make_unique<StackEntryRow>(entry);
+  StackEntryRow &added = *row;
+  if (last == nullptr)
+    addObject(std::move(row));
+  else
+    addObjectAfter(std::move(row), last);
+  return added;
+}
+
+const StackEntryRow *StackContainer::cursoredEntry() const {
+  return dynamic_cast<const StackEntryRow *>(cursoredObject());
+}
+
+void StackContainer::applyRowOrder() {
+  const bool wanted = (displayWord_ & reverseOrderBit) != 0;
+  if (wanted == reversed_)
+    return;
+  reversed_ = wanted;
+  if (objectCount() < 2)
+    return;
+  IContainerObject *cursored = cursoredObject();
+  setRefreshOff(true);
+  // Moving the second row to the front, then the third, ... reverses them.
+  const std::vector<IContainerObject *> order = rows();
+  for (size_t i = 1; i < order.size(); ++i)
+    addObjectAfter(removeObject(order[i]), nullptr);
+  setRefreshOff(false);
+  if (cursored != nullptr)
+    setCursor(cursored);
+  refresh();
+  if (cursored != nullptr)
+    scrollToObject(cursored);
+}

@@ -1,0 +1,57 @@
+// The stack requests of the stack window and of the control object.
+#include "neighbour_tks.hpp"
+
+#include "control_object.hpp"
+#include "error_reporting.hpp"
+
+#include <orxdftk1.h>
+
+namespace {
+
+constexpr uint16_t closeToken = 15;
+constexpr uint16_t breakpointToken = 76;
+constexpr uint16_t storageToken = 77;
+
+using EntryRequest = uint16_t (*)(int16_t, uint16_t, uint32_t, uint32_t);
+
+// Queues one request, then waits for its reply; QUEUEFAILURE and
+// REPLYFAILURE name the fatal failures.
+template <typename Send>
+void sendAndWait(uint16_t token, Send send, const char *queueFailure, const char *replyFailure) {
+  ControlObjectWindow &control = *theControlObject;
+  if (control.isRequestPending()) {
+    beep();
+    return;
+  }
+  if (send(control.toolkitHandle(), token) != 0) {
+    reportToolkitFailure(queueFailure);
+    return;
+  }
+  if (control.waitForEngineReply(token, nullptr, 1, 1, 1) != 0)
+    reportToolkitFailure(replyFailure);
+}
+
+void entryRequest(EntryRequest request, uint16_t token, uint32_t threadId, uint32_t entry,
+                  const char *queueFailure, const char *replyFailure) {
+  sendAndWait(
+      token, [&](int16_t handle, uint16_t t) { return request(handle, t, threadId, entry); },
+      queueFailure, replyFailure);
+}
+
+} // namespace
+
+void StackTK::closeStack(uint32_t threadId) {
+  sendAndWait(
+      closeToken,
+      [&](int16_t handle, uint16_t token) { return dba_stack_close(handle, token, threadId); },
+      "STKTK1.3", "STKTK1.4");
+}
+
+void StackTK::setBreakpointAtReturn(uint32_t threadId, uint32_t entry) {
+  entryRequest(dba_stack_set_breakpoint, breakpointToken, threadId, entry, "STKTK1.15",
+               "STKTK1.16");
+}
+
+void StackTK::openEntryStorage(uint32_t threadId, uint32_t entry) {
+  entryRequest(dba_stack_open_storage, storageToken, threadId, entry, "STKTK1.13", "STKTK1.14");
+}

@@ -1,0 +1,357 @@
+// The stack window: its close request, commands and submenus.
+#include "stack_window.hpp"
+
+#include "control_object.hpp"
+#include "dialog_manager.hpp"
+#include "engine_capabilities.hpp"
+#include "error_reporting.hpp"
+#include "monitor_window_base.hpp"
+#include "neighbour_tks.hpp"
+#include "session_parts.hpp"
+#include "settings/settings_manager.hpp"
+#include "settings/window_settings.hpp"
+
+#include <iexcept.hpp>
+#include <iframe_handler.hpp>
+#include <imenu.hpp>
+#include <imenu_handler.hpp>
+
+namespace {
+
+constexpr unsigned long fileMenuId = 4100, exitId = 4101;
+constexpr unsigned long optionsMenuId = 4200, fontId = 4201, optionsDialogId = 4202,
+                        restoreId = 4203, toolBarItemId = 4204, flyOverItemId = 4205,
+                        infoAreaItemId = 4206;
+constexpr unsigned long helpIndexId = 4401, generalHelpId = 4402, usingHelpId = 4403,
+                        productInfoId = 4404, helpViewerId = 4405;
+constexpr unsigned long runId = 4500, haltId = 4501, sessionId = 4502, reverseId = 4503;
+constexpr unsigned long sourceId = 4601, breakpointId = 4602, storageId = 4603;
+constexpr unsigned long flyOverTextId = 17820, infoAreaTextId = 17821;
+
+CascadeRecord &stackCascade() {
+  static CascadeRecord record;
+  return record;
+}
+
+unsigned long generalToolBarStyle() { return MonitorWindowBase::generalToolBarStyle(); }
+
+bool pending() { return theControlObject != nullptr && theControlObject->isRequestPending(); }
+
+} // namespace
+
+class StackWindow::Handlers : public IFrameHandler, public IMenuHandler {
+public:
+  explicit Handlers(StackWindow &window) : window_(window) {}
+  bool dispatchHandlerEvent(IEvent &event) override {
+    return IFrameHandler::dispatchHandlerEvent(event) || IMenuHandler::dispatchHandlerEvent(event);
+  }
+
+protected:
+  bool closed(IFrameEvent &) override { return window_.handleClose(); }
+  bool frameCommand(ICommandEvent &event) override {
+    return window_.handleCommand(event.commandId());
+  }
+  bool menuShowing(IMenuEvent &event, ISubmenu &) override {
+    return window_.menuBar_ && window_.handleMenuShow(*window_.menuBar_, event.menuItemId());
+  }
+  bool menuEnded(IMenuEvent &event) override {
+    return window_.menuBar_ && window_.handleMenuEnd(*window_.menuBar_, event.menuItemId());
+  }
+
+private:
+  StackWindow &window_;
+};
+
+StackWindow::StackWindow(uint32_t threadId, const StackWindowSettings &settings, IWindow *owner)
+    : DebuggerFrameWindow(resourceId, nullptr, IFrameWindow::defaultStyle, 0, stackCascade(),
+                          windowsMenuId, noMenuId, owner),
+      threadId_(threadId), displayWord_(settings.visibleColumns()) {
+  container_ = std::make_unique<StackContainer>(this, displayWord_);
+  setClient(container_.get());
+  try {
+    menuBar_ = std::make_unique<IMenuBar>(
+        resourceId, this,
+        theControlObject != nullptr ? theControlObject->resourceLibrary() : nullptr);
+  } catch (IInvalidRequest &) {
+    menuBar_.reset();
+  }
+  if (menuBar_)
+    buildHelpMenu(*menuBar_, helpMenuId);
+  handlers_ = std::make_unique<Handlers>(*this);
+  static_cast<IFrameHandler &>(*handlers_).handleEventsFor(this);
+  if ((displayWord_ & StackWindowSettings::toolBarBit) != 0) {
+    displayWord_ &= ~StackWindowSettings::toolBarBit;
+    showToolBar(generalToolBarStyle());
+  }
+  if ((displayWord_ & StackWindowSettings::flyOverHelpBit) != 0)
+    turnFlyOverHelpOn();
+  if ((displayWord_ & StackWindowSettings::infoAreaBit) != 0)
+    turnInfoAreaOn();
+}
+
+StackWindow::~StackWindow() {
+  hide();
+  // Taken away for the moment only: the check marks and settings stay.
+  turnFlyOverHelpOff(0);
+  turnInfoAreaOff(0);
+  hideToolBar(generalToolBarStyle(), 0);
+  container_->setRefreshOff(true);
+  container_->deleteAllObjects();
+  setClient(nullptr);
+  container_.reset();
+  static_cast<IFrameHandler &>(*handlers_).stopHandlingEventsFor(this);
+  menuBar_.reset();
+  handlers_.reset();
+}
+
+StackWindowSettings *StackWindow::settings() {
+  return theControlObject != nullptr && theControlObject->settingsManager
+             ? &theControlObject->settingsManager->stackSettings(true)
+             : nullptr;
+}
+
+bool StackWindow::isChecked(unsigned long item) const {
+  return menuBar_ && menuBar_->hasItem(item) && menuBar_->isItemChecked(item);
+}
+
+void StackWindow::check(unsigned long item, bool on) {
+  if (menuBar_ && menuBar_->hasItem(item))
+    menuBar_->checkItem(item, on);
+}
+
+void StackWindow::setDisplayBit(uint32_t bit, bool on) {
+  displayWord_ = on ? displayWord_ | bit : displayWord_ & ~bit;
+}
+
+bool StackWindow::handleClose() {
+  if (pending())
+    beep();
+  else
+    theControlObject->sendEvent(closeStackEvent, threadId_, 0);
+  return true;
+}
+
+bool StackWindow::handleCommand(unsigned long commandId) {
+  const unsigned long id = commandId & 0xFFFF;
+  switch (id) {
+  case exitId:
+    theControlObject->exitDebugger();
+    return true;
+  case helpIndexId:
+    showHelpIndex();
+    return true;
+  case generalHelpId:
+    showGeneralHelp();
+    return true;
+  case usingHelpId:
+    showUsingHelp();
+    return true;
+  case productInfoId:
+    if (DialogManager *manager = theControlObject->dialogManager())
+      manager->openProductInformation(this, 1);
+    return true;
+  case helpViewerId:
+    launchHelpViewer(theControlObject->dialogManager());
+    return true;
+  case haltId:
+    theControlObject->haltProgram();
+    return true;
+  case sessionId:
+    theControlObject->activateSessionWindow();
+    return true;
+  case fontId:
+  case optionsDialogId:
+  case restoreId:
+  case toolBarItemId:
+  case flyOverItemId:
+  case infoAreaItemId:
+  case runId:
+  case reverseId:
+  case sourceId:
+  case breakpointId:
+  case storageId:
+    break;
+  default:
+    return handleSharedCommand(commandId) != 0;
+  }
+  if (pending()) {
+    beep();
+    return true;
+  }
+  switch (id) {
+  case fontId: {
+    IFont font = container_->font();
+    chooseFont(this, font, 0, 0);
+    break;
+  }
+  case optionsDialogId:
+    if (DialogManager *manager = theControlObject->dialogManager())
+      manager->openStackDialog(this, *this);
+    break;
+  case restoreId:
+    restoreDefaultSettings();
+    break;
+  case toolBarItemId:
+    if (isChecked(toolBarItemId))
+      hideToolBar(generalToolBarStyle(), 1);
+    else
+      showToolBar(generalToolBarStyle());
+    break;
+  case flyOverItemId:
+    if (isChecked(flyOverItemId))
+      turnFlyOverHelpOff(1);
+    else
+      turnFlyOverHelpOn();
+    break;
+  case infoAreaItemId:
+    if (isChecked(infoAreaItemId))
+      turnInfoAreaOff(1);
+    else
+      turnInfoAreaOn();
+    break;
+  case runId:
+    theControlObject->runProgram();
+    break;
+  case reverseId:
+    if (StackWindowSettings *stored = settings())
+      stored->toggleSeparateDisplay();
+    displayWord_ ^= StackContainer::reverseOrderBit;
+    container_->applyRowOrder();
+    break;
+  case breakpointId:
+    setBreakpointAtReturn();
+    break;
+  case storageId:
+    openEntryStorage();
+    break;
+  default:
+    // The entry's source (4601) comes with the stack's view requests.
+    break;
+  }
+  return true;
+}
+
+bool StackWindow::handleMenuShow(IMenu &menu, unsigned long submenuId) {
+  switch (submenuId) {
+  case fileMenuId:
+    if (menu.hasItem(exitId))
+      menu.enableItem(exitId, true);
+    return true;
+  case optionsMenuId: {
+    const bool enable = !pending();
+    for (unsigned long item = fontId; item <= infoAreaItemId; ++item)
+      if (menu.hasItem(item))
+        menu.enableItem(item, enable);
+    return true;
+  }
+  case helpMenuId:
+    return true;
+  default:
+    return fillDynamicMenu(menu, submenuId) != 0;
+  }
+}
+
+bool StackWindow::handleMenuEnd(IMenu &menu, unsigned long submenuId) {
+  return clearDynamicMenu(menu, submenuId) != 0;
+}
+
+void StackWindow::setBreakpointAtReturn() {
+  if (const StackEntryRow *row = container_->cursoredEntry())
+    StackTK().setBreakpointAtReturn(threadId_, row->entry());
+}
+
+void StackWindow::openEntryStorage() {
+  if (const StackEntryRow *row = container_->cursoredEntry())
+    StackTK().openEntryStorage(threadId_, row->entry());
+}
+
+void StackWindow::restoreDefaultSettings() {
+  const StackWindowSettings defaults(true);
+  if (StackWindowSettings *stored = settings())
+    *stored = defaults;
+  hide();
+  const uint32_t wanted = defaults.visibleColumns();
+  displayWord_ =
+      (displayWord_ & (StackWindowSettings::toolBarBit | StackWindowSettings::flyOverHelpBit |
+                       StackWindowSettings::infoAreaBit)) |
+      (wanted & ~(StackWindowSettings::toolBarBit | StackWindowSettings::flyOverHelpBit |
+                  StackWindowSettings::infoAreaBit));
+  container_->setFont(defaults.font);
+  container_->applyRowOrder();
+  if (isChecked(toolBarItemId))
+    hideToolBar(generalToolBarStyle(), 1);
+  if (!isChecked(infoAreaItemId))
+    turnInfoAreaOn();
+  if (isChecked(flyOverItemId))
+    turnFlyOverHelpOff(1);
+  show();
+  container_->setFocus();
+}
+
+void StackWindow::showToolBar(unsigned long style) {
+  if (isChecked(toolBarItemId))
+    return;
+  addToolBarButton(toolBarId, style, reverseId, 26021);
+  addToolBarButton(toolBarId, style, sessionId, 26013);
+  if (EngineCapabilities().canHalt() != 0)
+    addToolBarButton(toolBarId, style, runId, runBitmap, haltId, haltBitmap);
+  else
+    addToolBarButton(toolBarId, style, runId, runBitmap);
+  check(toolBarItemId, true);
+  setDisplayBit(StackWindowSettings::toolBarBit, true);
+  if (StackWindowSettings *stored = settings())
+    stored->setToolBar(true);
+}
+
+void StackWindow::hideToolBar(unsigned long style, int update) {
+  if (!isChecked(toolBarItemId))
+    return;
+  removeToolBar(style);
+  if (update == 0)
+    return;
+  check(toolBarItemId, false);
+  setDisplayBit(StackWindowSettings::toolBarBit, false);
+  if (StackWindowSettings *stored = settings())
+    stored->setToolBar(false);
+}
+
+void StackWindow::turnFlyOverHelpOn() {
+  enableFlyOverHelp(flyOverTextId);
+  check(flyOverItemId, true);
+  setDisplayBit(StackWindowSettings::flyOverHelpBit, true);
+  if (StackWindowSettings *stored = settings())
+    stored->setFlyOverHelp(true);
+}
+
+void StackWindow::turnFlyOverHelpOff(int update) {
+  disableFlyOverHelp(0);
+  if (update == 0)
+    return;
+  check(flyOverItemId, false);
+  setDisplayBit(StackWindowSettings::flyOverHelpBit, false);
+  if (StackWindowSettings *stored = settings())
+    stored->setFlyOverHelp(false);
+}
+
+void StackWindow::turnInfoAreaOn() {
+  showInfoArea(infoAreaTextId);
+  check(infoAreaItemId, true);
+  setDisplayBit(StackWindowSettings::infoAreaBit, true);
+  if (StackWindowSettings *stored = settings())
+    stored->setInfoArea(true);
+}
+
+void StackWindow::turnInfoAreaOff(int update) {
+  hideInfoArea();
+  if (update == 0)
+    return;
+  check(infoAreaItemId, false);
+  setDisplayBit(StackWindowSettings::infoAreaBit, false);
+  if (StackWindowSettings *stored = settings())
+    stored->setInfoArea(false);
+}
+
+void StackWindow::setWindowFont(const IFont &font) {
+  fontChosen_ = true;
+  container_->setFont(font);
+}
