@@ -20,6 +20,8 @@ struct Operands {
   ItemPtr left;
   ItemPtr right;
   bool bothHeld() const { return left->value != nullptr && right->value != nullptr; }
+  // Either value is shorter than BYTES.
+  bool shortOf(uint32_t bytes) const { return !holds(*left, bytes) || !holds(*right, bytes); }
 };
 
 void fail(uint32_t code, const char *name, int exit) {
@@ -63,6 +65,15 @@ void finish(ItemPtr item) {
   item->valueClass = 3;
   item->size = typeSize(0, currentScopeContext(), item->typeId);
   stackPush(std::move(item));
+}
+
+// When either operand has no value, the left item goes on as the result without one: true then.
+bool passedOnWithoutValue(Operands &o) {
+  if (o.bothHeld())
+    return false;
+  o.left->dropValue();
+  finish(std::move(o.left));
+  return true;
 }
 
 // A new signed 32-bit truth value; without a value when either operand had none.
@@ -204,12 +215,9 @@ void arithmetic(const char *name, Arith op) {
     fail(errNotApplicable, name, 3);
     return;
   }
-  if (!o.bothHeld()) {
-    o.left->dropValue();
-    finish(std::move(o.left));
+  if (passedOnWithoutValue(o))
     return;
-  }
-  if (!holds(*o.left, code.bytes) || !holds(*o.right, code.bytes)) {
+  if (o.shortOf(code.bytes)) {
     fail(errInternal, name, 7);
     return;
   }
@@ -245,12 +253,9 @@ void bitwise(const char *name, Bitwise op) {
     fail(errNotSupported, name, 3);
     return;
   }
-  if (!o.bothHeld()) {
-    o.left->dropValue();
-    finish(std::move(o.left));
+  if (passedOnWithoutValue(o))
     return;
-  }
-  if (!holds(*o.left, code.bytes) || !holds(*o.right, code.bytes)) {
+  if (o.shortOf(code.bytes)) {
     fail(errInternal, name, 4);
     return;
   }
@@ -286,11 +291,8 @@ void shift(const char *name, Shift op) {
     return;
   }
   const uint32_t bytes = code == codeLong || code == codeULong ? 4 : 8;
-  if (!o.bothHeld()) {
-    o.left->dropValue();
-    finish(std::move(o.left));
+  if (passedOnWithoutValue(o))
     return;
-  }
   if (!holds(*o.left, bytes)) {
     fail(errInternal, name, 5);
     return;
@@ -356,7 +358,7 @@ void ordered(const char *name, Order order) {
     return;
   }
   const bool held = o.bothHeld();
-  if (held && (!holds(*o.left, code.bytes) || !holds(*o.right, code.bytes))) {
+  if (held && o.shortOf(code.bytes)) {
     fail(errInternal, name, 5);
     return;
   }
@@ -392,7 +394,7 @@ void genEQ() {
     const NumberCode code = numberCode(o.right->typeId);
     if (code.kind != NumberKind::other) {
       const bool held = o.bothHeld();
-      if (held && (!holds(*o.left, code.bytes) || !holds(*o.right, code.bytes))) {
+      if (held && o.shortOf(code.bytes)) {
         fail(errInternal, name, 2);
         return;
       }
