@@ -106,6 +106,13 @@ MachInsn *const_memory(int16_t op, int32_t value, const OperandDesc &m) {
   return mi_append_const_mem(op, value, nullptr, m.kind, m.sym, m.disp, m.base, m.index, m.scale);
 }
 
+// The word's read and write carry the call's list; a locked form keeps no
+// list and so stays ordered against every memory access.
+void give_word_alias(MachInsn *m, uint8_t prefix) {
+  if (prefix == 0)
+    bi_give_call_alias(m, ALIAS_READ | ALIAS_WRITTEN);
+}
+
 // 0 when the flags say zero, else -1 after a carry out and 1 without.
 PseudoReg *carry_sign(PseudoReg *v) {
   IlSymbol *done = sym_new_block_label();
@@ -131,12 +138,14 @@ void *add_to_word(IlNode *call, int16_t op, uint8_t prefix) {
         mi_append_mem(op == I_ADD ? I_INC : I_DEC, p.kind, p.sym, p.disp, p.base, p.index, p.scale);
     m->size = 4;
     m->prefix = prefix;
+    give_word_alias(m, prefix);
     return nullptr;
   }
   PseudoReg *v = zeroed();
   MachInsn *m = const_memory(op, 1, p);
   m->size = 4;
   m->prefix = prefix;
+  give_word_alias(m, prefix);
   return carry_sign(v);
 }
 
@@ -152,6 +161,7 @@ void *exchange_add(IlNode *call, uint8_t prefix) {
   MachInsn *m = reg_memory(kXadd, r, 1, at);
   m->size = 4;
   m->prefix = prefix;
+  give_word_alias(m, prefix);
   slots(m, {r});
   return r;
 }
@@ -172,6 +182,7 @@ void *compare_exchange(IlNode *call, uint8_t prefix) {
   MachInsn *m = reg_memory(kCmpxchg, nv, 1, at);
   m->size = 4;
   m->prefix = prefix;
+  give_word_alias(m, prefix);
   slots(m, {e});
   return e;
 }
@@ -196,6 +207,7 @@ void *compare_exchange8(IlNode *call, uint8_t prefix) {
   MachInsn *m = mi_append_mem(kCmpxchg8b, at.kind, at.sym, at.disp, at.base, at.index, at.scale);
   m->size = 8;
   m->prefix = prefix;
+  give_word_alias(m, prefix);
   slots(m, {a, b, c, d});
   if (IlNode *high = high_half(call))
     high->result = d;
@@ -229,6 +241,7 @@ void *bit_set(IlNode *call, int16_t op, uint8_t prefix) {
   }
   m->size = 4;
   m->prefix = prefix;
+  give_word_alias(m, prefix);
   if (v != nullptr)
     mi_append_vreg_const(I_ADC, 0, nullptr, v);
   return v;

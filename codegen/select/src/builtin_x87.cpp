@@ -7,6 +7,7 @@
 #include "float_eval.h"
 #include "il/il.h"
 #include "machine/vreg.h"
+#include "opt/lists.h"
 #include "select/insn.h"
 #include "select/translate.h"
 #include "symbols/static_data.h"
@@ -122,7 +123,8 @@ void *sine_and_cosine(IlNode *call, bool store_cosine) {
   PseudoReg *cosine = vreg_new(3);
   mi_append_vreg_vreg(I_FSINCOS, sine, cosine);
   OperandDesc p = sel_address_memory(call->operands[0], 0, call->size);
-  float_reg_mem(I_FST, store_cosine ? cosine : sine, 1, p, call->size);
+  MachInsn *m = float_reg_mem(I_FST, store_cosine ? cosine : sine, 1, p, call->size);
+  bi_give_call_alias(m, ALIAS_WRITTEN);
   sel_consume(call->operands[0]);
   return store_cosine ? sine : cosine;
 }
