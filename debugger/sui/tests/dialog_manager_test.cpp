@@ -351,7 +351,6 @@ TEST_F(Manager, TheWindowKindsOpenersHandTheirDialogWhatTheyWereGiven) {
   auto &load = standIn<LoadBreakpointRecord>(places[5][0]);
   const void *breakpoint = &places[5][0];
   IdleProgramView view;
-  NumberEntryValue value{4, 0};
   LineBreakpointPreset linePreset{process, 7, 3, 2, 1, 42};
   EntryBreakpointPreset entryPreset{process, 7, 3, "main", 2, 1};
   struct Row {
@@ -442,13 +441,6 @@ TEST_F(Manager, TheWindowKindsOpenersHandTheirDialogWhatTheyWereGiven) {
        16190,
        {owner, thread},
        {"start"},
-       false},
-      {[&] {
-         return manager_->openNumberEntryDialog(owner, value, NumberRange{1, 25});
-       },
-       16560,
-       {owner, &value},
-       {"4", "1", "25"},
        false}};
 
   for (const Row &row : rows) {

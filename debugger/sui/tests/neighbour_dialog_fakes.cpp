@@ -10,7 +10,6 @@
 #include "load_breakpoint_dialog.hpp"
 #include "locate_entry_dialog.hpp"
 #include "modules_dialog.hpp"
-#include "number_entry_dialog.hpp"
 #include "process_attach_dialog.hpp"
 #include "stack_dialog.hpp"
 #include "storage_expression_dialog.hpp"
@@ -138,12 +137,4 @@ LocateEntryDialog::LocateEntryDialog(IWindow *owner, DebuggeeThread *thread,
                                      const std::string &name, DialogManager &manager)
     : DebuggerDialog(dialogId, desk(), owner, dialogId) {
   made(*this, manager, {owner, thread}, {name});
-}
-
-NumberEntryDialog::NumberEntryDialog(IWindow *owner, NumberEntryValue &value,
-                                     const NumberRange &range, DialogManager &manager)
-    : DebuggerDialog(dialogId, desk(), owner, dialogId) {
-  made(*this, manager, {owner, &value},
-       {std::to_string(value.current), std::to_string(range.minimum),
-        std::to_string(range.maximum)});
 }
