@@ -63,6 +63,7 @@ bool JobListDialog::command(ICommandEvent &event) {
     dismiss(static_cast<int>(okId));
     return true;
   default:
-    return DebuggerDialog::command(event);
+    // Help and the rest do not end the dialog.
+    return false;
   }
 }

@@ -47,23 +47,22 @@ TEST_F(NumberEntry, TakesOnlyDigitStringsWithinTheRange) {
     SCOPED_TRACE("\"" + c.text + "\"");
     OrxResetMessageBoxes();
     NumberEntryValue value{3, -1};
-    bool openAfter = false;
     std::string kept;
     run(value, {1, 10}, [&](NumberEntryDialog &d, HWND window) {
       d.field().setText(c.text.c_str());
       modal::command(window, 16010);
-      openAfter = d.isVisible();
       kept = d.field().text();
     });
     const auto shown = boxes();
     if (c.taken) {
       EXPECT_EQ(value.accepted, c.number);
       EXPECT_TRUE(shown.empty());
+      EXPECT_EQ(lastModalAnswer(), 16010);
     } else {
       EXPECT_EQ(value.accepted, -1);
       ASSERT_EQ(shown.size(), 1u);
       EXPECT_EQ(shown[0].text, resourceText(16563));
-      EXPECT_TRUE(openAfter) << "a refused text closed the dialog";
+      EXPECT_EQ(lastModalAnswer(), 2) << "a refused text closed the dialog";
       EXPECT_EQ(kept, c.text);
     }
   }
@@ -89,6 +88,7 @@ TEST_F(NumberEntry, ConfirmingUneditedGivesTheCurrentValueAndCancelKeepsTheAccep
   NumberEntryValue value{6, 0};
   run(value, {1, 10}, [](NumberEntryDialog &, HWND window) { modal::command(window, 16010); });
   EXPECT_EQ(value.accepted, 6);
+  EXPECT_EQ(lastModalAnswer(), 16010);
 
   value = {6, 9};
   run(value, {1, 10}, [](NumberEntryDialog &d, HWND window) {
@@ -101,12 +101,8 @@ TEST_F(NumberEntry, ConfirmingUneditedGivesTheCurrentValueAndCancelKeepsTheAccep
 
 TEST_F(NumberEntry, HelpDoesNotEndTheDialog) {
   NumberEntryValue value{6, 0};
-  bool openAfter = false;
-  run(value, {1, 10}, [&](NumberEntryDialog &d, HWND window) {
-    modal::command(window, 16007);
-    openAfter = d.isVisible();
-  });
-  EXPECT_TRUE(openAfter);
+  run(value, {1, 10}, [&](NumberEntryDialog &, HWND window) { modal::command(window, 16007); });
+  EXPECT_EQ(lastModalAnswer(), 2) << "help ended the dialog";
   EXPECT_EQ(value.accepted, 0);
 }
 

@@ -12,22 +12,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The answer the last modal loop ended with.
-int lastAnswer(const std::vector<std::string> &log) {
-  if (log.empty())
-    return -1;
-  std::istringstream line(log.back());
-  std::string field;
-  for (int i = 0; i < 4; ++i)
-    std::getline(line, field, '\t');
-  return std::stoi(field);
-}
 
 class ProfileDirectories : public DialogTest {
 protected:
@@ -59,7 +47,7 @@ protected:
       return ORX_MODAL_PENDING;
     };
     EXPECT_EQ(manager_->openProfileDirectoryDialog(IWindow::desktopWindow(), nullptr), 1);
-    return lastAnswer(modalLog());
+    return lastModalAnswer();
   }
   fs::path root_;
 };
@@ -161,7 +149,7 @@ TEST_F(ProfileDirectories, DeletingWithNothingChosenDeletesNothingAndCloses) {
     return ORX_MODAL_PENDING;
   };
   EXPECT_EQ(manager_->openProfileFilesDialog(IWindow::desktopWindow(), nullptr), 1);
-  EXPECT_EQ(lastAnswer(modalLog()), 16010);
+  EXPECT_EQ(lastModalAnswer(), 16010);
   EXPECT_TRUE(fs::exists(root_ / "current" / "A.@wb"));
   EXPECT_TRUE(fs::exists(root_ / "current" / "B.@wb"));
 }
