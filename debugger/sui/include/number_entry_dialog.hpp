@@ -46,4 +46,5 @@ private:
   NumberRange range_;
   std::unique_ptr<IStaticText> prompt_;
   std::unique_ptr<IEntryField> field_;
+  std::unique_ptr<IHandler> focusForward_;
 };

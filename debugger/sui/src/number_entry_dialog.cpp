@@ -4,6 +4,7 @@
 
 #include "dialog_manager.hpp"
 #include "error_reporting.hpp"
+#include "focus_forward.hpp"
 
 namespace {
 
@@ -28,11 +29,13 @@ NumberEntryDialog::NumberEntryDialog(IWindow *owner, NumberEntryValue &value,
                                  .c_str()));
   field_->selectAll();
   positionOverOwner(clientCanvas(), owner, 0);
-  field_->setFocus();
+  focusForward_ = std::make_unique<FocusForward>(*field_);
+  focusForward_->handleEventsFor(this);
   showModally();
 }
 
 NumberEntryDialog::~NumberEntryDialog() {
+  focusForward_->stopHandlingEventsFor(this);
   field_.reset();
   prompt_.reset();
 }

@@ -11,6 +11,7 @@
 #include "interim_dialogs.hpp"
 #include "view_colours_dialog.hpp"
 #include "line_breakpoint_dialog.hpp"
+#include "locate_entry_dialog.hpp"
 #include "neighbour_dialog_fakes.hpp"
 #include "number_entry_dialog.hpp"
 #include "process_attach_dialog.hpp"
@@ -436,11 +437,6 @@ TEST_F(Manager, TheWindowKindsOpenersHandTheirDialogWhatTheyWereGiven) {
        16240,
        {owner, thread},
        {},
-       false},
-      {[&] { return manager_->openLocateEntryDialog(owner, thread, "start"); },
-       16190,
-       {owner, thread},
-       {"start"},
        false}};
 
   for (const Row &row : rows) {
@@ -486,6 +482,35 @@ TEST_F(Manager, TheWindowKindsOpenersHandTheirDialogWhatTheyWereGiven) {
 } // namespace
 
 namespace {
+
+TEST_F(Manager, TheLocateEntryOpenerHandsItsDialogTheThreadAndTheName) {
+  alignas(std::max_align_t) char place[256] = {};
+  auto *thread = &standIn<DebuggeeThread>(place[0]);
+  struct Seen {
+    DebuggeeThread *thread = nullptr;
+    std::string name;
+    unsigned long limit = 0;
+    bool firstSelected = false, secondSelected = false, nameFocused = false;
+  } seen;
+  int inside = -1;
+  whileModal = [&](HWND window) {
+    auto &d = dynamic_cast<LocateEntryDialog &>(*IWindow::windowWithHandle(window));
+    seen = {d.selectionThread(),      d.nameField().text(),       d.nameField().limit(),
+            d.firstBox().isSelected(), d.secondBox().isSelected(), d.nameField().hasFocus()};
+    // A second opener meanwhile is refused.
+    inside = manager_->openLocateEntryDialog(control_.get(), thread, "other");
+    return 2;
+  };
+  EXPECT_EQ(manager_->openLocateEntryDialog(control_.get(), thread, "start"), 1);
+  EXPECT_EQ(seen.thread, thread);
+  EXPECT_EQ(seen.name, "start");
+  EXPECT_EQ(seen.limit, 256u);
+  EXPECT_TRUE(seen.firstSelected);
+  EXPECT_TRUE(seen.secondSelected);
+  EXPECT_TRUE(seen.nameFocused);
+  EXPECT_EQ(inside, 0);
+  EXPECT_EQ(manager_->stackDepth(), 0u);
+}
 
 TEST_F(Manager, TheAttachDialogNeedsAnEngineThatAttachesAndStaysUpUntilPopped) {
   IWindow *owner = control_.get();

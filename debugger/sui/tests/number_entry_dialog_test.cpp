@@ -71,7 +71,9 @@ TEST_F(NumberEntry, TakesOnlyDigitStringsWithinTheRange) {
 TEST_F(NumberEntry, ThePromptNamesTheRangeAndTheFieldHoldsTheCurrentValueSelected) {
   NumberEntryValue value{12, 0};
   std::string prompt, field, selected;
+  bool focused = false;
   run(value, {1, 25}, [&](NumberEntryDialog &d, HWND) {
+    focused = d.field().hasFocus();
     prompt = d.prompt().text();
     field = d.field().text();
     selected = d.field().selectedText();
@@ -79,6 +81,7 @@ TEST_F(NumberEntry, ThePromptNamesTheRangeAndTheFieldHoldsTheCurrentValueSelecte
   EXPECT_EQ(prompt, resourceText(16561) + " (1-25)");
   EXPECT_EQ(field, "12");
   EXPECT_EQ(selected, "12");
+  EXPECT_TRUE(focused);
   // A negative minimum is written signed.
   run(value, {-4, 7}, [&](NumberEntryDialog &d, HWND) { prompt = d.prompt().text(); });
   EXPECT_TRUE(prompt.ends_with(" (-4-7)")) << prompt;
