@@ -22,7 +22,9 @@ std::unique_ptr<ICheckBox> selectedBox(unsigned long id, IMultiCellCanvas &grid,
   return box;
 }
 
-bool onlyBlanks(const std::string &text) { return text.find_first_not_of(' ') == std::string::npos; }
+bool onlyBlanks(const std::string &text) {
+  return text.find_first_not_of(' ') == std::string::npos;
+}
 
 } // namespace
 

@@ -16,8 +16,8 @@ ModuleSelection::Located ModuleSelection::locatePart(IWindow *owner, IWindow *fo
   if (thread_ == nullptr)
     return lookupFailed;
   uint32_t entryId = 0;
-  switch (thread_->process().findEntry(name_, entryId, first != 0, second, chooserFlags_,
-                                       partId_)) {
+  switch (
+      thread_->process().findEntry(name_, entryId, first != 0, second, chooserFlags_, partId_)) {
   case DebuggeeProcess::entryFound:
     entryId_ = entryId;
     return located;

@@ -23,10 +23,10 @@ NumberEntryDialog::NumberEntryDialog(IWindow *owner, NumberEntryValue &value,
   prompt_ = std::move(entry.label);
   field_ = std::move(entry.field);
   addStandardButtons();
-  fitToText(prompt_->setText((resourceText(static_cast<int>(promptId)) + " (" +
-                              std::to_string(range_.minimum) + "-" +
-                              std::to_string(range_.maximum) + ")")
-                                 .c_str()));
+  fitToText(
+      prompt_->setText((resourceText(static_cast<int>(promptId)) + " (" +
+                        std::to_string(range_.minimum) + "-" + std::to_string(range_.maximum) + ")")
+                           .c_str()));
   field_->selectAll();
   positionOverOwner(clientCanvas(), owner, 0);
   focusForward_ = std::make_unique<FocusForward>(*field_);
@@ -40,8 +40,7 @@ NumberEntryDialog::~NumberEntryDialog() {
   prompt_.reset();
 }
 
-bool NumberEntryDialog::parse(const std::string &text, const NumberRange &range,
-                              int32_t &number) {
+bool NumberEntryDialog::parse(const std::string &text, const NumberRange &range, int32_t &number) {
   if (text.empty())
     return false;
   // Digits past what 32 bits hold only make the number larger than any

@@ -51,8 +51,7 @@ ProfileDialog::ProfileDialog(IWindow *owner, DialogManager &manager)
   groupBox_ = std::make_unique<IGroupBox>(groupBoxId, &grid, &grid);
   groupBox_->setText(resourceText(static_cast<int>(groupBoxId)).c_str());
   componentsCheckBox_ = std::make_unique<ICheckBox>(componentsBoxId, &grid, &grid);
-  fitToText(
-      componentsCheckBox_->setText(resourceText(static_cast<int>(componentsBoxId)).c_str()));
+  fitToText(componentsCheckBox_->setText(resourceText(static_cast<int>(componentsBoxId)).c_str()));
   manager.pushDialog(this);
   addExtendedButtons();
   grid.addToCell(groupBox_.get(), 2, 2, 3, 20);

@@ -9,10 +9,6 @@
 #include "settings/settings_manager.hpp"
 #include "sui_fixture.hpp"
 
-#include <sstream>
-#include <string>
-#include <vector>
-
 class DialogTest : public ControlTest {
 protected:
   void SetUp() override {
@@ -33,18 +29,6 @@ protected:
     ASSERT_TRUE(tkfake::loadScript(script + helpFileAnswer()));
     control_->engineFeatures_ = std::make_unique<EngineFeatures>();
     control_->settingsManager = std::make_unique<SettingsManager>(*control_->engineFeatures_);
-  }
-  // The answer the last modal loop ended with (the first dismiss wins), or
-  // -1 before any.
-  static int lastModalAnswer() {
-    const std::vector<std::string> log = modalLog();
-    if (log.empty())
-      return -1;
-    std::istringstream line(log.back());
-    std::string field;
-    for (int i = 0; i < 4; ++i)
-      std::getline(line, field, '\t');
-    return std::stoi(field);
   }
   std::unique_ptr<DialogManager> manager_ = std::make_unique<DialogManager>();
 };

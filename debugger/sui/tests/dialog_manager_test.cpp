@@ -9,7 +9,6 @@
 #include "go_to_line_dialog.hpp"
 #include "idle_program_view.hpp"
 #include "interim_dialogs.hpp"
-#include "view_colours_dialog.hpp"
 #include "line_breakpoint_dialog.hpp"
 #include "locate_entry_dialog.hpp"
 #include "neighbour_dialog_fakes.hpp"
@@ -18,6 +17,7 @@
 #include "program_view_settings_dialog.hpp"
 #include "source_file_dialogs.hpp"
 #include "sui_fixture.hpp"
+#include "view_colours_dialog.hpp"
 
 #include <functional>
 
@@ -495,7 +495,7 @@ TEST_F(Manager, TheLocateEntryOpenerHandsItsDialogTheThreadAndTheName) {
   int inside = -1;
   whileModal = [&](HWND window) {
     auto &d = dynamic_cast<LocateEntryDialog &>(*IWindow::windowWithHandle(window));
-    seen = {d.selectionThread(),      d.nameField().text(),       d.nameField().limit(),
+    seen = {d.selectionThread(),       d.nameField().text(),       d.nameField().limit(),
             d.firstBox().isSelected(), d.secondBox().isSelected(), d.nameField().hasFocus()};
     // A second opener meanwhile is refused.
     inside = manager_->openLocateEntryDialog(control_.get(), thread, "other");

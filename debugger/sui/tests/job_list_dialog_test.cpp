@@ -44,23 +44,24 @@ TEST_F(JobListAnswers, TheButtonAndTheCursoredRowMakeTheAnswer) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.button * 10 + c.cursorRow);
-    auto d = run([&](JobListDialog &dialog, const std::vector<IContainerObject *> &rows,
-                     HWND window) {
-      ASSERT_EQ(rows.size(), 2u);
-      dialog.list().setCursor(c.cursorRow >= 0 ? rows[c.cursorRow] : nullptr);
-      modal::command(window, c.button);
-    });
+    auto d =
+        run([&](JobListDialog &dialog, const std::vector<IContainerObject *> &rows, HWND window) {
+          ASSERT_EQ(rows.size(), 2u);
+          dialog.list().setCursor(c.cursorRow >= 0 ? rows[c.cursorRow] : nullptr);
+          modal::command(window, c.button);
+        });
     EXPECT_EQ(d->resultId, c.resultId);
     EXPECT_EQ(d->jobText, c.jobText);
   }
 }
 
 TEST_F(JobListAnswers, HelpDoesNotEndItAndAFrameCloseIsNoChoice) {
-  auto d = run([&](JobListDialog &dialog, const std::vector<IContainerObject *> &rows, HWND window) {
-    dialog.list().setCursor(rows.at(0));
-    modal::command(window, 16007);
-    dialog.close();
-  });
+  auto d =
+      run([&](JobListDialog &dialog, const std::vector<IContainerObject *> &rows, HWND window) {
+        dialog.list().setCursor(rows.at(0));
+        modal::command(window, 16007);
+        dialog.close();
+      });
   // The close request ended the loop (help did not), and chose nothing.
   EXPECT_EQ(lastModalAnswer(), IFrameWindow::closedResult);
   EXPECT_NE(d->resultId, 16010);

@@ -38,9 +38,17 @@ TEST_F(NumberEntry, TakesOnlyDigitStringsWithinTheRange) {
     int32_t number;
   };
   const std::vector<Case> cases = {
-      {"0", false, 0},   {"11", false, 0}, {"", false, 0},   {"-3", false, 0},
-      {"1", true, 1},    {"10", true, 10}, {"007", true, 7}, {" 5", false, 0},
-      {"5x", false, 0},  {"+5", false, 0}, {"99999999999999999999", false, 0},
+      {"0", false, 0},
+      {"11", false, 0},
+      {"", false, 0},
+      {"-3", false, 0},
+      {"1", true, 1},
+      {"10", true, 10},
+      {"007", true, 7},
+      {" 5", false, 0},
+      {"5x", false, 0},
+      {"+5", false, 0},
+      {"99999999999999999999", false, 0},
       {"4294967301", false, 0},
   };
   for (const Case &c : cases) {
