@@ -42,7 +42,10 @@ ProcessSettings *currentSettings() {
 
 ProfileContentList::ProfileContentList(unsigned long id, IWindow *parent)
     : DialogListContainer(id, parent, parent, IRectangle(),
-                          IContainerControl::tabStop | IContainerControl::multipleSelection) {}
+                          IContainerControl::tabStop | IContainerControl::multipleSelection) {
+  // One line of text per item, no columns.
+  showTreeView();
+}
 
 ProfileDialog::ProfileDialog(IWindow *owner, DialogManager &manager)
     : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId) {

@@ -93,7 +93,10 @@ bool ProfileDirectoryDialog::command(ICommandEvent &event) {
 
 DirectoryList::DirectoryList(unsigned long id, IWindow *parent)
     : DialogListContainer(id, parent, parent, IRectangle(),
-                          IContainerControl::tabStop | IContainerControl::multipleSelection) {}
+                          IContainerControl::tabStop | IContainerControl::multipleSelection) {
+  // One line of text per file, no columns.
+  showTreeView();
+}
 
 ProfileFilesDialog::ProfileFilesDialog(IWindow *parent, IWindow *owner, DialogManager &manager)
     : DebuggerDialog(dialogId, parent, owner, dialogId) {

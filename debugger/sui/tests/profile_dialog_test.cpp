@@ -7,6 +7,9 @@
 
 #include <icnrobj.hpp>
 #include <icontrol.hpp>
+#include <iwindow_dump.hpp>
+
+#include <sstream>
 
 #include <map>
 #include <string>
@@ -167,6 +170,34 @@ TEST_F(Profile, ClosingWhileARequestIsOutstandingBeeps) {
   });
   EXPECT_FALSE(closed);
   EXPECT_EQ(OrxMessageBeepCount(), beeps + 1);
+}
+
+TEST_F(Profile, TheDumpShowsTheItemsTheBoxAndTheButtonRow) {
+  stored().contentMask = 0x0A;
+  stored().componentsFlag = 1;
+  std::string dump;
+  run([&](ProfileDialog &, HWND window) { dump = OrxDumpWindowTree(window, true); });
+  std::vector<std::string> items;
+  std::vector<unsigned long> buttons;
+  std::string listLine, boxLine, groupLine;
+  std::istringstream lines(dump);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t item = line.find("item \"");
+    if (item != std::string::npos)
+      items.push_back(line.substr(item + 6, line.rfind('"') - item - 6));
+    if (line.find("PushButton id=") != std::string::npos)
+      buttons.push_back(std::stoul(line.substr(line.find("id=") + 3)));
+    for (auto [id, into] : {std::pair{"id=16332 ", &listLine}, std::pair{"id=16341 ", &boxLine},
+                            std::pair{"id=16331 ", &groupLine}})
+      if (line.find(id) != std::string::npos)
+        *into = line;
+  }
+  EXPECT_EQ(items, resourceTexts({16333, 16334, 16336, 16340})) << dump;
+  EXPECT_EQ(buttons, (std::vector<unsigned long>{16010, 16013, 16005, 2, 16007})) << dump;
+  EXPECT_NE(boxLine.find("checked=1"), std::string::npos) << dump;
+  EXPECT_NE(boxLine.find(resourceText(16341)), std::string::npos) << dump;
+  EXPECT_NE(groupLine.find(resourceText(16331)), std::string::npos) << dump;
+  EXPECT_FALSE(listLine.empty()) << dump;
 }
 
 } // namespace

@@ -232,6 +232,8 @@ TEST_F(ProfileDirectories, ThreeProfileFilesAreListedChosenAndDeletedAndADirecto
       texts.push_back(object->iconText());
       selected += d.fileList().isSelected(object) ? 1 : 0;
     }
+    // The names are what the list shows.
+    EXPECT_EQ(d.fileList().dumpItems(), texts);
     modal::command(window, 16010);
     return ORX_MODAL_PENDING;
   };
