@@ -47,8 +47,8 @@ TEST_F(JobListAnswers, TheButtonAndTheCursoredRowMakeTheAnswer) {
     auto d =
         run([&](JobListDialog &dialog, const std::vector<IContainerObject *> &rows, HWND window) {
           ASSERT_EQ(rows.size(), 2u);
-      EXPECT_EQ(dialog.list().dumpItems(),
-                (std::vector<std::string>{" QPADEV 0001 ", "QZDASOINIT"}));
+          EXPECT_EQ(dialog.list().dumpItems(),
+                    (std::vector<std::string>{" QPADEV 0001 ", "QZDASOINIT"}));
           dialog.list().setCursor(c.cursorRow >= 0 ? rows[c.cursorRow] : nullptr);
           modal::command(window, c.button);
         });
