@@ -5,6 +5,9 @@
 
 class IWindow;
 
-// Answers whether files can be created in DIRECTORY (a trailing separator
-// is optional); DIALOG is the window that asks.
-bool checkDirectoryWritable(IWindow *dialog, const std::string &directory);
+// Answers whether a file can be created in DIRECTORY. A text with two
+// separators in a row, other than at its start (a network path), is refused
+// without touching the disk. A missing trailing separator is appended to the
+// caller's text, so what is handed on names the directory the same way.
+// DIALOG is the window that asks.
+bool checkDirectoryWritable(IWindow *dialog, std::string &directory);

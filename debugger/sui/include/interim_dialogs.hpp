@@ -35,18 +35,4 @@ ORX_PARENT_OWNER_DIALOG(RegisterDisplayStyleDialog, 16350)
 ORX_PARENT_OWNER_DIALOG(AddModuleDialog, 16113)
 #undef ORX_PARENT_OWNER_DIALOG
 
-// The dialogs opened with an owner only.
-class OwnerDialog : public DebuggerDialog {
-public:
-  OwnerDialog(unsigned long dialogId, IWindow *owner, DialogManager &manager);
-};
-
-#define ORX_OWNER_DIALOG(Name, id)                                                                 \
-  class Name : public OwnerDialog {                                                                \
-  public:                                                                                          \
-    static constexpr unsigned long dialogId = id;                                                  \
-    Name(IWindow *owner, DialogManager &manager) : OwnerDialog(dialogId, owner, manager) {}        \
-  };
-ORX_OWNER_DIALOG(ProfileDialog, 16330)
-#undef ORX_OWNER_DIALOG
 

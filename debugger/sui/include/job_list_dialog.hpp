@@ -33,7 +33,8 @@ public:
 
   // The chosen job; empty until one is chosen.
   std::string jobText;
-  // The push button that ended the dialog: 16010 or 2.
+  // The push button that ended the dialog: 16010 or 2; 0 when the frame
+  // was closed without either, which the caller takes as a cancel.
   int32_t resultId = 0;
 
 protected:

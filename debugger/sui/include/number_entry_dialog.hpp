@@ -1,11 +1,13 @@
 // NumberEntryDialog: asks for one whole number within a range and hands it
 // back. It registers with the dialog manager and runs modally in its
-// constructor. The number entry work brings its body.
+// constructor.
 #pragma once
 
 #include "debugger_dialog.hpp"
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 class DialogManager;
 
@@ -24,7 +26,25 @@ struct NumberRange {
 
 class NumberEntryDialog : public DebuggerDialog {
 public:
-  static constexpr unsigned long dialogId = 16560;
+  static constexpr unsigned long dialogId = 16560, promptId = 16561, fieldId = 16562,
+                                 refusedText = 16563;
   NumberEntryDialog(IWindow *owner, NumberEntryValue &value, const NumberRange &range,
                     DialogManager &manager);
+  ~NumberEntryDialog() override;
+
+  IStaticText &prompt() const { return *prompt_; }
+  IEntryField &field() const { return *field_; }
+
+  // TEXT as a number when it is a digit string within RANGE.
+  static bool parse(const std::string &text, const NumberRange &range, int32_t &number);
+
+protected:
+  bool command(ICommandEvent &event) override;
+
+private:
+  NumberEntryValue &value_;
+  NumberRange range_;
+  std::unique_ptr<IStaticText> prompt_;
+  std::unique_ptr<IEntryField> field_;
+  std::unique_ptr<IHandler> focusForward_;
 };

@@ -14,7 +14,7 @@ class DialogManager;
 
 class ProfileDirectoryDialog : public DebuggerDialog {
 public:
-  static constexpr unsigned long dialogId = 16300, entryId = 16304, notWritableText = 16307;
+  static constexpr unsigned long dialogId = 16300, entryId = 16306, notWritableText = 16307;
   static constexpr unsigned long entryLimit = 256;
   ProfileDirectoryDialog(IWindow *parent, IWindow *owner, DialogManager &manager);
   ~ProfileDirectoryDialog() override;
@@ -39,7 +39,7 @@ public:
 
 class ProfileFilesDialog : public DebuggerDialog {
 public:
-  static constexpr unsigned long dialogId = 16310, listId = 16311;
+  static constexpr unsigned long dialogId = 16310, listId = 16311, noFilesText = 16312;
   ProfileFilesDialog(IWindow *parent, IWindow *owner, DialogManager &manager);
   ~ProfileFilesDialog() override;
 
@@ -53,4 +53,5 @@ private:
   void deleteSelectedFiles();
 
   std::unique_ptr<DirectoryList> fileList_;
+  std::unique_ptr<IGroupBox> groupBox_;
 };

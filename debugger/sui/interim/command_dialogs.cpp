@@ -1,4 +1,4 @@
-// Least bodies of the modules, locate-entry, new-breakpoint and entry
+// Least bodies of the modules, new-breakpoint and entry
 // selection dialogs, until their window kinds are built: each is dismissed
 // as cancelled.
 #include "address_breakpoint_dialog.hpp"
@@ -7,7 +7,6 @@
 #include "entry_selection.hpp"
 #include "line_breakpoint_dialog.hpp"
 #include "load_breakpoint_dialog.hpp"
-#include "locate_entry_dialog.hpp"
 #include "modules_dialog.hpp"
 #include "watch_breakpoint_dialog.hpp"
 
@@ -21,12 +20,6 @@ void cancelled(DebuggerDialog &dialog, DialogManager &manager) {
 } // namespace
 
 ModulesDialog::ModulesDialog(IWindow *owner, DebuggeeThread *, DialogManager &manager)
-    : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId) {
-  cancelled(*this, manager);
-}
-
-LocateEntryDialog::LocateEntryDialog(IWindow *owner, DebuggeeThread *, const std::string &,
-                                     DialogManager &manager)
     : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId) {
   cancelled(*this, manager);
 }

@@ -17,9 +17,3 @@ ParentOwnerDialog::ParentOwnerDialog(unsigned long dialogId, IWindow *parent, IW
   manager.pushDialog(this);
   dismiss(2);
 }
-
-OwnerDialog::OwnerDialog(unsigned long dialogId, IWindow *owner, DialogManager &manager)
-    : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId) {
-  manager.pushDialog(this);
-  dismiss(2);
-}

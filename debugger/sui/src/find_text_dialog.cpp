@@ -4,29 +4,12 @@
 
 #include "dialog_manager.hpp"
 #include "error_reporting.hpp"
+#include "focus_forward.hpp"
 #include "program_view_handler.hpp"
 #include "program_view_window.hpp"
 #include "settings/program_view_settings.hpp"
 
 #include <icontrol.hpp>
-
-namespace {
-
-class FocusForward : public ProgramViewHandler {
-public:
-  explicit FocusForward(IWindow &target) : target_(target) {}
-
-protected:
-  bool gotFocus(FocusEvent &) override {
-    target_.setFocus();
-    return true;
-  }
-
-private:
-  IWindow &target_;
-};
-
-} // namespace
 
 FindTextDialog::FindTextDialog(IWindow *parent, IWindow *owner, const std::string &text,
                                DialogManager &manager)

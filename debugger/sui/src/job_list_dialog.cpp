@@ -18,7 +18,10 @@ constexpr unsigned long kEdgeColumn = 43;
 } // namespace
 
 JobList::JobList(unsigned long id, IWindow *parent, JobListDialog &dialog)
-    : DialogListContainer(id, parent, parent), dialog_(dialog) {}
+    : DialogListContainer(id, parent, parent), dialog_(dialog) {
+  // One line of text per job, no columns.
+  showTreeView();
+}
 
 JobListDialog::JobListDialog(IWindow *owner, const std::string &filter)
     : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId) {
@@ -63,6 +66,7 @@ bool JobListDialog::command(ICommandEvent &event) {
     dismiss(static_cast<int>(okId));
     return true;
   default:
-    return DebuggerDialog::command(event);
+    // Help and the rest do not end the dialog.
+    return false;
   }
 }

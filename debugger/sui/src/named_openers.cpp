@@ -9,6 +9,7 @@
 #include "view_colours_dialog.hpp"
 #include "view_file_list_dialog.hpp"
 #include "part_view_set.hpp"
+#include "profile_dialog.hpp"
 #include "profile_directory_dialogs.hpp"
 #include "program_view_settings_dialog.hpp"
 #include "representation_dialog.hpp"

@@ -8,7 +8,8 @@
 
 #include <icnrobj.hpp>
 
-#include <algorithm>
+#include <windows.h>
+
 #include <filesystem>
 #include <system_error>
 
@@ -18,6 +19,7 @@ namespace fs = std::filesystem;
 
 constexpr unsigned long kFirstText = 16301, kTextCount = 3;
 constexpr long kEntryWidth = 300, kListWidth = 300, kListHeight = 160;
+constexpr unsigned long kDirectoryEdgeColumn = 7, kFilesEdgeColumn = 28;
 
 } // namespace
 
@@ -27,18 +29,22 @@ ProfileDirectoryDialog::ProfileDirectoryDialog(IWindow *parent, IWindow *owner,
       openedDirectory_(theControlObject != nullptr ? theControlObject->profileDirectory()
                                                    : std::string()) {
   DebuggerDialogClient &grid = client();
-  for (unsigned long i = 0; i < kTextCount; ++i) {
+  for (unsigned long i = 0; i < kTextCount; ++i)
     texts_.push_back(std::make_unique<IStaticText>(kFirstText + i, &grid, &grid));
-    fitToText(texts_.back()->setText(resourceText(static_cast<int>(kFirstText + i)).c_str()));
-    grid.addToCell(texts_.back().get(), 2, 2 + i, 3, 1);
-  }
   directoryEntry_ = std::make_unique<IEntryField>(entryId, &grid, &grid);
+  manager.pushDialog(this);
+  addExtendedButtons();
+  for (unsigned long i = 0; i < kTextCount; ++i)
+    fitToText(texts_[i]->setText(resourceText(static_cast<int>(kFirstText + i)).c_str()));
+  grid.addToCell(texts_[0].get(), 2, 2, 2, 1);
+  grid.addToCell(texts_[1].get(), 2, 3, 2, 1);
+  grid.addToCell(texts_[2].get(), 2, 5, 1, 1);
   directoryEntry_->setLimit(entryLimit);
   directoryEntry_->setMinimumSize(ISize(kEntryWidth, 20));
   directoryEntry_->setText(openedDirectory_.c_str());
-  grid.addToCell(directoryEntry_.get(), 2, 2 + kTextCount, 3, 1);
-  manager.pushDialog(this);
-  addExtendedButtons();
+  directoryEntry_->selectAll();
+  grid.addToCell(directoryEntry_.get(), 2, 6, 5, 1);
+  grid.setColumnWidth(kDirectoryEdgeColumn, IMultiCellCanvas::defaultCell().width(), false);
   positionOverOwner(clientCanvas(), owner, 0);
   directoryEntry_->setFocus();
   showModally();
@@ -62,7 +68,8 @@ bool ProfileDirectoryDialog::command(ICommandEvent &event) {
     directoryEntry_->setText(openedDirectory_.c_str());
     return true;
   case okId: {
-    const std::string directory = directoryEntry_->text();
+    // The test may append the separator; the extended text is handed on.
+    std::string directory = directoryEntry_->text();
     if (directory.empty()) {
       // Answered here: the frame's hook would otherwise take it again and
       // beep twice.
@@ -86,17 +93,30 @@ bool ProfileDirectoryDialog::command(ICommandEvent &event) {
 
 DirectoryList::DirectoryList(unsigned long id, IWindow *parent)
     : DialogListContainer(id, parent, parent, IRectangle(),
-                          IContainerControl::tabStop | IContainerControl::multipleSelection) {}
+                          IContainerControl::tabStop | IContainerControl::multipleSelection) {
+  // One line of text per file, no columns.
+  showTreeView();
+}
 
 ProfileFilesDialog::ProfileFilesDialog(IWindow *parent, IWindow *owner, DialogManager &manager)
     : DebuggerDialog(dialogId, parent, owner, dialogId) {
   DebuggerDialogClient &grid = client();
   fileList_ = std::make_unique<DirectoryList>(listId, &grid);
-  fileList_->setMinimumSize(ISize(kListWidth, kListHeight));
-  grid.addToCell(fileList_.get(), 2, 2, 3, 1);
   manager.pushDialog(this);
-  addExtendedButtons();
+  addStandardButtons();
+  groupBox_ = std::make_unique<IGroupBox>(listId, &grid, &grid);
+  groupBox_->setText(resourceText(static_cast<int>(dialogId)).c_str());
+  fileList_->setMinimumSize(ISize(kListWidth, kListHeight));
+  grid.addToCell(groupBox_.get(), 2, 2, 26, 30);
+  grid.addToCell(fileList_.get(), 3, 4, 24, 26);
   fill();
+  if (fileList_->rows().empty()) {
+    // Nothing to delete: said over the owner, and the dialog ends unseen.
+    showInformationMessage(static_cast<int>(noFilesText), owner, true);
+    dismiss(static_cast<int>(cancelId));
+    return;
+  }
+  grid.setColumnWidth(kFilesEdgeColumn, IMultiCellCanvas::defaultCell().width(), false);
   positionOverOwner(clientCanvas(), owner, 0);
   fileList_->setFocus();
   showModally();
@@ -105,22 +125,26 @@ ProfileFilesDialog::ProfileFilesDialog(IWindow *parent, IWindow *owner, DialogMa
 ProfileFilesDialog::~ProfileFilesDialog() {
   fileList_->deleteAllObjects();
   fileList_.reset();
+  groupBox_.reset();
 }
 
+// In the order the directory search returns them; directories whose names
+// match are not profile files.
 void ProfileFilesDialog::fill() {
   if (theControlObject == nullptr)
     return;
-  const std::string &suffix = theControlObject->profileFileSuffix;
-  std::vector<std::string> names;
-  std::error_code error;
-  for (const auto &entry : fs::directory_iterator(theControlObject->profileDirectory(), error)) {
-    const std::string name = entry.path().filename().string();
-    if (name.ends_with(suffix) && entry.is_regular_file(error))
-      names.push_back(name);
-  }
-  std::sort(names.begin(), names.end());
-  for (const std::string &name : names)
-    fileList_->setSelected(fileList_->addObject(std::make_unique<IContainerObject>(name.c_str())));
+  const std::string pattern =
+      theControlObject->profileDirectory() + "*" + theControlObject->profileFileSuffix;
+  WIN32_FIND_DATAA found{};
+  HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE)
+    return;
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+      fileList_->setSelected(
+          fileList_->addObject(std::make_unique<IContainerObject>(found.cFileName)));
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
 }
 
 void ProfileFilesDialog::deleteSelectedFiles() {

@@ -9,14 +9,15 @@
 #include "go_to_line_dialog.hpp"
 #include "idle_program_view.hpp"
 #include "interim_dialogs.hpp"
-#include "view_colours_dialog.hpp"
 #include "line_breakpoint_dialog.hpp"
+#include "locate_entry_dialog.hpp"
 #include "neighbour_dialog_fakes.hpp"
 #include "number_entry_dialog.hpp"
 #include "process_attach_dialog.hpp"
 #include "program_view_settings_dialog.hpp"
 #include "source_file_dialogs.hpp"
 #include "sui_fixture.hpp"
+#include "view_colours_dialog.hpp"
 
 #include <functional>
 
@@ -351,7 +352,6 @@ TEST_F(Manager, TheWindowKindsOpenersHandTheirDialogWhatTheyWereGiven) {
   auto &load = standIn<LoadBreakpointRecord>(places[5][0]);
   const void *breakpoint = &places[5][0];
   IdleProgramView view;
-  NumberEntryValue value{4, 0};
   LineBreakpointPreset linePreset{process, 7, 3, 2, 1, 42};
   EntryBreakpointPreset entryPreset{process, 7, 3, "main", 2, 1};
   struct Row {
@@ -437,18 +437,6 @@ TEST_F(Manager, TheWindowKindsOpenersHandTheirDialogWhatTheyWereGiven) {
        16240,
        {owner, thread},
        {},
-       false},
-      {[&] { return manager_->openLocateEntryDialog(owner, thread, "start"); },
-       16190,
-       {owner, thread},
-       {"start"},
-       false},
-      {[&] {
-         return manager_->openNumberEntryDialog(owner, value, NumberRange{1, 25});
-       },
-       16560,
-       {owner, &value},
-       {"4", "1", "25"},
        false}};
 
   for (const Row &row : rows) {
@@ -494,6 +482,35 @@ TEST_F(Manager, TheWindowKindsOpenersHandTheirDialogWhatTheyWereGiven) {
 } // namespace
 
 namespace {
+
+TEST_F(Manager, TheLocateEntryOpenerHandsItsDialogTheThreadAndTheName) {
+  alignas(std::max_align_t) char place[256] = {};
+  auto *thread = &standIn<DebuggeeThread>(place[0]);
+  struct Seen {
+    DebuggeeThread *thread = nullptr;
+    std::string name;
+    unsigned long limit = 0;
+    bool firstSelected = false, secondSelected = false, nameFocused = false;
+  } seen;
+  int inside = -1;
+  whileModal = [&](HWND window) {
+    auto &d = dynamic_cast<LocateEntryDialog &>(*IWindow::windowWithHandle(window));
+    seen = {d.selectionThread(),       d.nameField().text(),       d.nameField().limit(),
+            d.firstBox().isSelected(), d.secondBox().isSelected(), d.nameField().hasFocus()};
+    // A second opener meanwhile is refused.
+    inside = manager_->openLocateEntryDialog(control_.get(), thread, "other");
+    return 2;
+  };
+  EXPECT_EQ(manager_->openLocateEntryDialog(control_.get(), thread, "start"), 1);
+  EXPECT_EQ(seen.thread, thread);
+  EXPECT_EQ(seen.name, "start");
+  EXPECT_EQ(seen.limit, 256u);
+  EXPECT_TRUE(seen.firstSelected);
+  EXPECT_TRUE(seen.secondSelected);
+  EXPECT_TRUE(seen.nameFocused);
+  EXPECT_EQ(inside, 0);
+  EXPECT_EQ(manager_->stackDepth(), 0u);
+}
 
 TEST_F(Manager, TheAttachDialogNeedsAnEngineThatAttachesAndStaysUpUntilPopped) {
   IWindow *owner = control_.get();

@@ -8,9 +8,7 @@
 #include "entry_breakpoint_dialog.hpp"
 #include "line_breakpoint_dialog.hpp"
 #include "load_breakpoint_dialog.hpp"
-#include "locate_entry_dialog.hpp"
 #include "modules_dialog.hpp"
-#include "number_entry_dialog.hpp"
 #include "process_attach_dialog.hpp"
 #include "stack_dialog.hpp"
 #include "storage_expression_dialog.hpp"
@@ -132,18 +130,4 @@ StorageSettingsDialog::StorageSettingsDialog(IWindow *parent, IWindow *owner, St
 ModulesDialog::ModulesDialog(IWindow *owner, DebuggeeThread *thread, DialogManager &manager)
     : DebuggerDialog(dialogId, desk(), owner, dialogId) {
   made(*this, manager, {owner, thread}, {});
-}
-
-LocateEntryDialog::LocateEntryDialog(IWindow *owner, DebuggeeThread *thread,
-                                     const std::string &name, DialogManager &manager)
-    : DebuggerDialog(dialogId, desk(), owner, dialogId) {
-  made(*this, manager, {owner, thread}, {name});
-}
-
-NumberEntryDialog::NumberEntryDialog(IWindow *owner, NumberEntryValue &value,
-                                     const NumberRange &range, DialogManager &manager)
-    : DebuggerDialog(dialogId, desk(), owner, dialogId) {
-  made(*this, manager, {owner, &value},
-       {std::to_string(value.current), std::to_string(range.minimum),
-        std::to_string(range.maximum)});
 }

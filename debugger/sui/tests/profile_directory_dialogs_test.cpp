@@ -2,30 +2,20 @@
 // not writable, the defaults and reset buttons changing only the entry) and
 // deleting the chosen profile files.
 #include "dialog_fixture.hpp"
+#include "directory_check.hpp"
 #include "error_reporting.hpp"
 #include "profile_directory_dialogs.hpp"
 
 #include <icnrobj.hpp>
 #include <icontrol.hpp>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The answer the last modal loop ended with.
-int lastAnswer(const std::vector<std::string> &log) {
-  if (log.empty())
-    return -1;
-  std::istringstream line(log.back());
-  std::string field;
-  for (int i = 0; i < 4; ++i)
-    std::getline(line, field, '\t');
-  return std::stoi(field);
-}
 
 class ProfileDirectories : public DialogTest {
 protected:
@@ -57,7 +47,7 @@ protected:
       return ORX_MODAL_PENDING;
     };
     EXPECT_EQ(manager_->openProfileDirectoryDialog(IWindow::desktopWindow(), nullptr), 1);
-    return lastAnswer(modalLog());
+    return lastModalAnswer();
   }
   fs::path root_;
 };
@@ -103,6 +93,8 @@ TEST_F(ProfileDirectories, OkMovesTheProfileFilesToAWritableDirectory) {
   EXPECT_EQ(answer, 16010);
   EXPECT_EQ(control_->profileDirectory(), target + "/");
   EXPECT_TRUE(fs::exists(root_ / "other" / "PROG.@wb"));
+  // The write test left nothing behind.
+  EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "other"), fs::directory_iterator()), 1);
   EXPECT_FALSE(fs::exists(root_ / "current" / "PROG.@wb"));
 }
 
@@ -157,7 +149,7 @@ TEST_F(ProfileDirectories, DeletingWithNothingChosenDeletesNothingAndCloses) {
     return ORX_MODAL_PENDING;
   };
   EXPECT_EQ(manager_->openProfileFilesDialog(IWindow::desktopWindow(), nullptr), 1);
-  EXPECT_EQ(lastAnswer(modalLog()), 16010);
+  EXPECT_EQ(lastModalAnswer(), 16010);
   EXPECT_TRUE(fs::exists(root_ / "current" / "A.@wb"));
   EXPECT_TRUE(fs::exists(root_ / "current" / "B.@wb"));
 }
@@ -175,6 +167,99 @@ TEST_F(ProfileDirectories, ClosingWhileARequestIsOutstandingBeeps) {
   EXPECT_EQ(manager_->openProfileDirectoryDialog(IWindow::desktopWindow(), nullptr), 1);
   EXPECT_FALSE(closed);
   EXPECT_EQ(OrxMessageBeepCount(), beeps + 1);
+}
+
+// The digest sha256sum gives of FILE.
+std::string sha256(const fs::path &file) {
+  const std::string command = "sha256sum '" + file.string() + "'";
+  FILE *pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr)
+    return {};
+  char digest[65] = {};
+  const size_t got = fread(digest, 1, 64, pipe);
+  pclose(pipe);
+  return std::string(digest, got);
+}
+
+TEST_F(ProfileDirectories, TheWriteTestChecksSeparatorsAndAppendsTheMissingOne) {
+  // a//b would name the writable a/b: refused, the disk is not asked.
+  fs::create_directories(root_ / "a" / "b");
+  const std::string root = root_.string();
+  struct Case {
+    std::string text;
+    bool writable;
+    std::string after;
+  };
+  const std::vector<Case> cases = {
+      {root + "/a//b", false, root + "/a//b"},
+      {"C:\\a\\\\b", false, "C:\\a\\\\b"},
+      // A network path passes the separator test; the share does not exist.
+      {"\\\\srv\\share", false, "\\\\srv\\share\\"},
+      {root + "/a/b", true, root + "/a/b/"},
+      {root + "/a/b/", true, root + "/a/b/"},
+      {root + "/missing", false, root + "/missing/"},
+      {"", false, ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string text = c.text;
+    EXPECT_EQ(checkDirectoryWritable(nullptr, text), c.writable);
+    EXPECT_EQ(text, c.after);
+  }
+  EXPECT_TRUE(fs::is_empty(root_ / "a" / "b"));
+}
+
+TEST_F(ProfileDirectories, TheWriteTestLeavesAUsersTestFileAlone) {
+  const fs::path kept = root_ / "current" / "Testfile.txt";
+  std::ofstream(kept) << "the user's own notes\n";
+  const std::string before = sha256(kept);
+  ASSERT_EQ(before.size(), 64u);
+  std::string text = current();
+  EXPECT_TRUE(checkDirectoryWritable(nullptr, text));
+  EXPECT_EQ(sha256(kept), before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "current"), fs::directory_iterator()), 1);
+}
+
+TEST_F(ProfileDirectories, ThreeProfileFilesAreListedChosenAndDeletedAndADirectoryIsNot) {
+  for (const char *name : {"C.@wb", "A.@wb", "B.@wb"})
+    touch(root_ / "current" / name);
+  fs::create_directories(root_ / "current" / "D.@wb");
+  std::vector<std::string> texts;
+  size_t selected = 0;
+  modal::driver() = [&](HWND window) {
+    ProfileFilesDialog &d = modal::dialogOf<ProfileFilesDialog>(window);
+    for (IContainerObject *object : d.fileList().rows()) {
+      texts.push_back(object->iconText());
+      selected += d.fileList().isSelected(object) ? 1 : 0;
+    }
+    // The names are what the list shows.
+    EXPECT_EQ(d.fileList().dumpItems(), texts);
+    modal::command(window, 16010);
+    return ORX_MODAL_PENDING;
+  };
+  EXPECT_EQ(manager_->openProfileFilesDialog(IWindow::desktopWindow(), nullptr), 1);
+  EXPECT_EQ(texts, (std::vector<std::string>{"A.@wb", "B.@wb", "C.@wb"}));
+  EXPECT_EQ(selected, 3u);
+  for (const char *name : {"A.@wb", "B.@wb", "C.@wb"})
+    EXPECT_FALSE(fs::exists(root_ / "current" / name)) << name;
+  EXPECT_TRUE(fs::is_directory(root_ / "current" / "D.@wb"));
+}
+
+TEST_F(ProfileDirectories, NoProfileFileSaysSoAndClosesWithoutWaiting) {
+  touch(root_ / "current" / "PROG.@wy");
+  fs::create_directories(root_ / "current" / "SUB.@wb");
+  bool waited = false;
+  modal::driver() = [&](HWND window) {
+    waited = dynamic_cast<ProfileFilesDialog *>(IWindow::windowWithHandle(window)) != nullptr;
+    return 2;
+  };
+  EXPECT_EQ(manager_->openProfileFilesDialog(IWindow::desktopWindow(), nullptr), 1);
+  EXPECT_FALSE(waited) << "the dialog waited for input";
+  const auto shown = boxes();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, resourceText(16312));
+  EXPECT_EQ(manager_->stackDepth(), 0u);
+  EXPECT_TRUE(fs::exists(root_ / "current" / "PROG.@wy"));
 }
 
 } // namespace

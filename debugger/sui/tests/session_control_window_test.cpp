@@ -3,6 +3,7 @@
 #include "capability_script.hpp"
 #include "control_object.hpp"
 #include "dialog_manager.hpp"
+#include "locate_entry_dialog.hpp"
 #include "modal_driver.hpp"
 #include "model_fixture.hpp"
 #include "neighbour_dialog_fakes.hpp"
@@ -330,7 +331,6 @@ TEST_F(SessionWindow, EachCommandReachesItsDialogOrWindow) {
   };
   const Case cases[] = {
       {1103, 16240, {&frame, thread}, {}, {}},
-      {1109, 16190, {&frame, thread}, {""}, {}},
       {1201, 16040, {&frame, process}, {"0", "0", "0", "0", "0"}, {}},
       {1202, 16041, {&frame, process}, {"0", "0", "", "0", "0"}, {}},
       {1203, 16042, {&frame}, {""}, {}},
@@ -360,6 +360,31 @@ TEST_F(SessionWindow, EachCommandReachesItsDialogOrWindow) {
   }
   EXPECT_TRUE(registers.isVisible()) << "1302 brings the registers window forward";
   EXPECT_EQ(OrxMessageBeepCount(), beeps);
+
+  // 1109: the locate-entry dialog for the thread, over the frame, with an
+  // empty name.
+  modal::start();
+  bool locate = false;
+  DebuggeeThread *searched = nullptr;
+  std::string name = "-";
+  HWND owner = nullptr;
+  modal::driver() = [&](HWND window) {
+    auto *d = dynamic_cast<LocateEntryDialog *>(IWindow::windowWithHandle(window));
+    locate = d != nullptr;
+    if (d != nullptr) {
+      searched = d->selectionThread();
+      name = d->nameField().text();
+      owner = GetWindow(window, GW_OWNER);
+    }
+    return 2;
+  };
+  EXPECT_TRUE(frame.runCommand(1109));
+  OrxSetModalScript(nullptr, nullptr);
+  EXPECT_TRUE(locate);
+  EXPECT_EQ(searched, thread);
+  EXPECT_EQ(name, "");
+  EXPECT_EQ(owner, frame.handle());
+  EXPECT_EQ(control_->dialogManager_->stackDepth(), 0u) << "popped again";
 
   // The tutorial needs no engine.
   control_->requestPending = 1;

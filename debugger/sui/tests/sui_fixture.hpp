@@ -19,6 +19,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -124,6 +125,18 @@ protected:
     return lines;
   }
 
+  // The answer the last modal loop ended with (the first dismiss wins), or
+  // -1 before any.
+  static int lastModalAnswer() {
+    const std::vector<std::string> log = modalLog();
+    if (log.empty())
+      return -1;
+    std::istringstream line(log.back());
+    std::string field;
+    for (int i = 0; i < 4; ++i)
+      std::getline(line, field, '\t');
+    return std::stoi(field);
+  }
   static std::vector<ORX_MESSAGE_BOX_RECORD> boxes() {
     std::vector<ORX_MESSAGE_BOX_RECORD> list;
     ORX_MESSAGE_BOX_RECORD r{};
