@@ -88,6 +88,8 @@ public:
   bool option() const { return option_; }
   const StorageLayout &layout() const { return layout_; }
   const StorageLineRange &requestedRange() const { return requested_; }
+  // A container made again for a view keeps the range asked for before.
+  void setRequestedRange(const StorageLineRange &range) { requested_ = range; }
   const StorageLineRange &heldRange() const { return held_; }
   const StoragePosition &base() const { return base_; }
   const std::string &typedExpression() const { return typedExpression_; }
