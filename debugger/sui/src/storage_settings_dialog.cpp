@@ -147,25 +147,26 @@ StorageSettingsDialog::~StorageSettingsDialog() {
   styleList_.reset();
 }
 
-void StorageSettingsDialog::fillStyleList() {
+namespace {
+
+// The offered CHOICES, in order, into LIST and ITEMS.
+template <size_t N>
+void fillChoices(const Choice (&choices)[N], DialogListContainer &list,
+                 std::vector<StorageChoiceItem *> &items) {
   const EngineCapabilities engine;
-  for (const Choice &choice : styleChoices)
+  for (const Choice &choice : choices)
     if ((engine.*choice.offered)() != 0) {
       auto item = std::make_unique<StorageChoiceItem>(resourceText(choice.text), choice.value);
-      styleItems_.push_back(item.get());
-      styleList_->addObject(std::move(item));
+      items.push_back(item.get());
+      list.addObject(std::move(item));
     }
 }
 
-void StorageSettingsDialog::fillUnitList() {
-  const EngineCapabilities engine;
-  for (const Choice &choice : unitChoices)
-    if ((engine.*choice.offered)() != 0) {
-      auto item = std::make_unique<StorageChoiceItem>(resourceText(choice.text), choice.value);
-      unitItems_.push_back(item.get());
-      unitList_->addObject(std::move(item));
-    }
-}
+} // namespace
+
+void StorageSettingsDialog::fillStyleList() { fillChoices(styleChoices, *styleList_, styleItems_); }
+
+void StorageSettingsDialog::fillUnitList() { fillChoices(unitChoices, *unitList_, unitItems_); }
 
 void StorageSettingsDialog::show(uint8_t style, uint8_t unit, int32_t perLine, bool option) {
   // The style first: its selection sets a default the window's count replaces.
