@@ -21,7 +21,9 @@ class IMenuBar;
 class StorageProfileRecord;
 class StorageWindowSettings;
 
-class StorageWindow : public DebuggerFrameWindow, public StorageManagedWindow {
+class StorageWindow : public DebuggerFrameWindow,
+                      public StorageManagedWindow,
+                      public StorageContainerOwner {
 public:
   static constexpr unsigned long resourceId = 7000;
   static constexpr unsigned long windowsMenuId = 7300;
@@ -40,8 +42,8 @@ public:
   DebuggeeProcess &process() const { return process_; }
   StorageContainer &container() const { return *container_; }
   IMenuBar *menuBar() const { return menuBar_.get(); }
-  bool isConstructing() const { return constructing_; }
-  bool fontChosen() const { return fontChosen_; }
+  bool isConstructing() const override { return constructing_; }
+  bool fontChosen() const override { return fontChosen_; }
 
   // Always handled: the frame stays until the engine has deleted the view.
   bool handleClose();
@@ -50,7 +52,7 @@ public:
   bool handleMenuShow(IMenu &menu, unsigned long submenuId);
   bool handleMenuEnd(IMenu &menu, unsigned long submenuId);
 
-  void setTitleText(const std::string &text);
+  void setTitleText(const std::string &text) override;
   void focusContainer();
   void openSettingsDialog();
   void openExpressionDialog();

@@ -3,6 +3,10 @@
 // changes.
 #include "storage_window_fixture.hpp"
 
+#include "menu_script.hpp"
+
+#include <icolor.hpp>
+#include <ifont.hpp>
 #include <imenu.hpp>
 #include <itoolbar.hpp>
 
@@ -19,6 +23,20 @@ std::vector<unsigned long> buttonIds(const StorageWindow &window) {
   if (window.haltButton != nullptr)
     ids.push_back(window.haltButton->commandId());
   return ids;
+}
+
+// An x of the container inside column INDEX.
+long xInColumn(const StorageContainer &cnr, size_t index) {
+  for (long x = 0; x < cnr.size().width(); ++x)
+    if (cnr.columnAt(x) == cnr.columns()[index])
+      return x;
+  return -1;
+}
+
+void dispatchWaiting() {
+  MSG m;
+  while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE))
+    DispatchMessageA(&m);
 }
 
 // The close events waiting for the control object.
@@ -233,6 +251,62 @@ TEST_F(StorageWindowTest, ContentsChangesReachTheContainerAndHighBitsAloneDoNoth
   const size_t calls = tkfake::calls().size();
   window.applyChange(9, 0);
   EXPECT_EQ(tkfake::calls().size(), calls);
+}
+
+TEST_F(StorageWindowTest, ThePopUpMenuOfAUnitColumnFollowsTheAddressThroughTheWindow) {
+  startEngine();
+  StorageWindow &window = openView(viewScript(1, 1, 16, -2, 3, 32));
+  StorageContainer &cnr = window.container();
+  MenuScript menus;
+  OrxSetModalScript(MenuScript::answer, &menus);
+  // The address column's menu edits only.
+  EXPECT_TRUE(cnr.showPopupMenu(cnr.rows()[1], IPoint(xInColumn(cnr, 0), 5)));
+  ASSERT_TRUE(tkfake::loadScript("call dba_storage_set_range done=0\n"));
+  menus.choose = 7612;
+  const long x = xInColumn(cnr, 1);
+  ASSERT_GE(x, 0);
+  EXPECT_TRUE(cnr.showPopupMenu(cnr.rows()[2], IPoint(x, 5)));
+  EXPECT_EQ(menus.shown, (std::vector<std::vector<unsigned long>>{{7601}, {7611, 7612}}));
+  EXPECT_EQ(cnr.cursoredObject(), cnr.rows()[2]);
+  dispatchWaiting();
+  const std::string address = StorageContainer::followedAddress(1, "L0:01234");
+  EXPECT_EQ(callCount("dba_storage_set_range(handle=0, token=21, id=9, "), 1u);
+  size_t followed = 0;
+  for (const std::string &call : tkfake::calls())
+    if (call.find("expression=\"" + address + "\"") != std::string::npos)
+      ++followed;
+  EXPECT_EQ(followed, 1u) << ::testing::PrintToString(tkfake::calls());
+  // While a request is outstanding: a beep and no menu.
+  const DWORD beeps = OrxMessageBeepCount();
+  control_->requestPending = 1;
+  EXPECT_FALSE(cnr.showPopupMenu(cnr.rows()[2], IPoint(x, 5)));
+  control_->requestPending = 0;
+  EXPECT_EQ(OrxMessageBeepCount(), beeps + 1);
+  EXPECT_EQ(menus.shown.size(), 2u);
+}
+
+TEST_F(StorageWindowTest, AFixedAddressViewsTitleFollowsTheCursoredRow) {
+  startEngine();
+  StorageWindow &window = openView(viewScript(1, 1, 16, -2, 3, 32, 1));
+  window.container().setCursor(window.container().rows()[3]);
+  EXPECT_NE(window.title().find("A1 - Hex and character"), std::string::npos) << window.title();
+}
+
+TEST_F(StorageWindowTest, ColoursSetOnTheContainerAreStoredAndAFontOnlyOnceOneWasChosen) {
+  startEngine();
+  StorageWindow &window = openView(viewScript(1, 1, 16, -2, 3, 32));
+  const IFont before = stored().font;
+  window.container().setBackgroundColor(IColor(1, 2, 3));
+  window.container().setForegroundColor(IColor(4, 5, 6));
+  EXPECT_EQ(stored().colorB.asRGBLong(), IColor(1, 2, 3).asRGBLong());
+  EXPECT_EQ(stored().colorA.asRGBLong(), IColor(4, 5, 6).asRGBLong());
+  const IFont dropped("DejaVu Sans Mono", 14);
+  window.container().setFont(dropped);
+  EXPECT_TRUE(stored().font == before);
+  const IFont chosen("DejaVu Sans Mono", 11);
+  window.setWindowFont(chosen);
+  EXPECT_TRUE(window.fontChosen());
+  EXPECT_TRUE(stored().font == chosen);
 }
 
 } // namespace
