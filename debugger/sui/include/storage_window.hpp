@@ -6,6 +6,7 @@
 // the storage manager deletes the window when the change list reports it.
 #pragma once
 
+#include "data_window_frame.hpp"
 #include "debugger_frame_window.hpp"
 #include "storage_container.hpp"
 #include "storage_manager.hpp"
@@ -96,7 +97,6 @@ public:
   void updateToolBar(int flag) override { DebuggerFrameWindow::updateToolBar(flag); }
 
 private:
-  class Handlers;
   bool isChecked(unsigned long item) const;
   void check(unsigned long item, bool on);
   void applyLook(const StorageWindowSettings &settings);
@@ -109,5 +109,5 @@ private:
   std::unique_ptr<StorageContainer> container_;
   std::unique_ptr<IMenuBar> menuBar_;
   std::unique_ptr<IAccelerator> accelerator_;
-  std::unique_ptr<Handlers> handlers_;
+  std::unique_ptr<DataWindowHandlers<StorageWindow>> handlers_;
 };

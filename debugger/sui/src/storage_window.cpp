@@ -3,12 +3,12 @@
 #include "storage_window.hpp"
 
 #include "control_object.hpp"
+#include "data_window_frame.hpp"
 #include "dialog_manager.hpp"
 #include "engine_capabilities.hpp"
 #include "error_reporting.hpp"
 #include "monitor_window_base.hpp"
 #include "remembered_rects.hpp"
-#include "session_parts.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/window_settings.hpp"
 #include "storage_expression_dialog.hpp"
@@ -18,7 +18,6 @@
 #include <iexcept.hpp>
 #include <iframe_handler.hpp>
 #include <imenu.hpp>
-#include <imenu_handler.hpp>
 
 namespace {
 
@@ -33,6 +32,11 @@ constexpr unsigned long runId = 7500, haltId = 7501, sessionId = 7502, firstStyl
 constexpr unsigned long editCellId = 7601, editFollowCellId = 7611, showAddressId = 7612;
 constexpr unsigned long removedItemId = 7701;
 constexpr unsigned long flyOverTextId = 17835, infoAreaTextId = 17836;
+constexpr DataWindowIds sharedIds{fileMenuId,    exitId,         optionsMenuId,
+                                  fontId,        infoAreaItemId, StorageWindow::helpMenuId,
+                                  helpIndexId,   generalHelpId,  usingHelpId,
+                                  productInfoId, helpViewerId,   haltId,
+                                  sessionId};
 // The styles of commands 7503-7509, in command order.
 constexpr uint8_t styleOfCommand[] = {1, 2, 6, 7, 9, 10, 11};
 
@@ -66,29 +70,6 @@ DialogManager *dialogManager() {
 }
 
 } // namespace
-
-class StorageWindow::Handlers : public IFrameHandler, public IMenuHandler {
-public:
-  explicit Handlers(StorageWindow &window) : window_(window) {}
-  bool dispatchHandlerEvent(IEvent &event) override {
-    return IFrameHandler::dispatchHandlerEvent(event) || IMenuHandler::dispatchHandlerEvent(event);
-  }
-
-protected:
-  bool closed(IFrameEvent &) override { return window_.handleClose(); }
-  bool frameCommand(ICommandEvent &event) override {
-    return window_.handleCommand(event.commandId());
-  }
-  bool menuShowing(IMenuEvent &event, ISubmenu &) override {
-    return window_.menuBar_ && window_.handleMenuShow(*window_.menuBar_, event.menuItemId());
-  }
-  bool menuEnded(IMenuEvent &event) override {
-    return window_.menuBar_ && window_.handleMenuEnd(*window_.menuBar_, event.menuItemId());
-  }
-
-private:
-  StorageWindow &window_;
-};
 
 // ---- Construction ----
 
@@ -151,7 +132,7 @@ StorageWindow::StorageWindow(DebuggeeProcess &process, uint16_t storageId,
   if (menuBar_ && menuBar_->hasItem(removedItemId))
     menuBar_->deleteItem(removedItemId);
   setClient(container_.get());
-  handlers_ = std::make_unique<Handlers>(*this);
+  handlers_ = std::make_unique<DataWindowHandlers<StorageWindow>>(*this);
   static_cast<IFrameHandler &>(*handlers_).handleEventsFor(this);
   applyLook(start);
   show();
@@ -204,35 +185,8 @@ bool StorageWindow::handleClose() {
 
 bool StorageWindow::handleCommand(unsigned long commandId) {
   const unsigned long id = commandId & 0xFFFF;
-  switch (id) {
-  case exitId:
-    theControlObject->exitDebugger();
+  if (handleDataWindowCommand(*this, sharedIds, id))
     return true;
-  case helpIndexId:
-    showHelpIndex();
-    return true;
-  case generalHelpId:
-    showGeneralHelp();
-    return true;
-  case usingHelpId:
-    showUsingHelp();
-    return true;
-  case productInfoId:
-    if (DialogManager *manager = dialogManager())
-      manager->openProductInformation(this, 1);
-    return true;
-  case helpViewerId:
-    launchHelpViewer(dialogManager());
-    return true;
-  case haltId:
-    theControlObject->haltProgram();
-    return true;
-  case sessionId:
-    theControlObject->activateSessionWindow();
-    return true;
-  default:
-    break;
-  }
   const bool own = (id >= fontId && id <= infoAreaItemId) || id == runId ||
                    (id >= firstStyleId && id <= lastStyleId) || id == editCellId ||
                    id == editFollowCellId || id == showAddressId;
@@ -302,23 +256,7 @@ bool StorageWindow::handleCommand(unsigned long commandId) {
 }
 
 bool StorageWindow::handleMenuShow(IMenu &menu, unsigned long submenuId) {
-  switch (submenuId) {
-  case fileMenuId:
-    if (menu.hasItem(exitId))
-      menu.enableItem(exitId, true);
-    return true;
-  case optionsMenuId: {
-    const bool enable = !pending();
-    for (unsigned long item = fontId; item <= infoAreaItemId; ++item)
-      if (menu.hasItem(item))
-        menu.enableItem(item, enable);
-    return true;
-  }
-  case helpMenuId:
-    return true;
-  default:
-    return fillDynamicMenu(menu, submenuId) != 0;
-  }
+  return showDataWindowSubmenu(*this, sharedIds, menu, submenuId);
 }
 
 bool StorageWindow::handleMenuEnd(IMenu &menu, unsigned long submenuId) {

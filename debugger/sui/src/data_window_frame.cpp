@@ -1,0 +1,51 @@
+// The commands and submenus the data windows answer alike.
+#include "data_window_frame.hpp"
+
+#include "control_object.hpp"
+#include "debugger_frame_window.hpp"
+#include "dialog_manager.hpp"
+#include "session_parts.hpp"
+
+bool handleDataWindowCommand(DebuggerFrameWindow &window, const DataWindowIds &ids,
+                             unsigned long id) {
+  ControlObjectWindow &control = *theControlObject;
+  if (id == ids.exit)
+    control.exitDebugger();
+  else if (id == ids.helpIndex)
+    window.showHelpIndex();
+  else if (id == ids.generalHelp)
+    window.showGeneralHelp();
+  else if (id == ids.usingHelp)
+    window.showUsingHelp();
+  else if (id == ids.productInfo) {
+    if (DialogManager *manager = control.dialogManager())
+      manager->openProductInformation(&window, 1);
+  } else if (id == ids.helpViewer)
+    launchHelpViewer(control.dialogManager());
+  else if (id == ids.halt)
+    control.haltProgram();
+  else if (id == ids.session)
+    control.activateSessionWindow();
+  else
+    return false;
+  return true;
+}
+
+bool showDataWindowSubmenu(DebuggerFrameWindow &window, const DataWindowIds &ids, IMenu &menu,
+                           unsigned long submenuId) {
+  if (submenuId == ids.fileMenu) {
+    if (menu.hasItem(ids.exit))
+      menu.enableItem(ids.exit, true);
+    return true;
+  }
+  if (submenuId == ids.optionsMenu) {
+    const bool enable = theControlObject == nullptr || !theControlObject->isRequestPending();
+    for (unsigned long item = ids.firstOption; item <= ids.lastOption; ++item)
+      if (menu.hasItem(item))
+        menu.enableItem(item, enable);
+    return true;
+  }
+  if (submenuId == ids.helpMenu)
+    return true;
+  return window.fillDynamicMenu(menu, submenuId) != 0;
+}
