@@ -102,6 +102,8 @@ public:
   void setRequestedRange(const StorageLineRange &range) { requested_ = range; }
   const StorageLineRange &heldRange() const { return held_; }
   const StoragePosition &base() const { return base_; }
+  // The expression of the last range request.
+  const StoragePosition &rangePosition() const { return rangePosition_; }
   const std::string &typedExpression() const { return typedExpression_; }
   void setTypedExpression(const std::string &text) { typedExpression_ = text; }
   const std::optional<StorageContext> &context() const { return context_; }
