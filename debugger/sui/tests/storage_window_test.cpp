@@ -9,6 +9,7 @@
 #include <ifont.hpp>
 #include <imenu.hpp>
 #include <itoolbar.hpp>
+#include <iwindow_dump.hpp>
 
 #include <vector>
 
@@ -307,6 +308,27 @@ TEST_F(StorageWindowTest, ColoursSetOnTheContainerAreStoredAndAFontOnlyOnceOneWa
   window.setWindowFont(chosen);
   EXPECT_TRUE(window.fontChosen());
   EXPECT_TRUE(stored().font == chosen);
+}
+
+TEST_F(StorageWindowTest, WindowsOpenAtTheStoredRectangleAndCascadeByACaption) {
+  startEngine();
+  stored().frameFlags = StorageWindowSettings::infoAreaBit;
+  StorageWindow &window = openView(viewScript(1, 1, 16, -2, 3, 32));
+  const std::string tree = OrxDumpWindowTree(window.handle());
+  EXPECT_NE(tree.find("StorageWindow id=7000 rect=(10,20)-(410,320) text=\"buffer Hex and "
+                      "character\" visible=1"),
+            std::string::npos)
+      << tree;
+  // The container fills the client above the info area.
+  const size_t container = tree.find("  StorageContainer id=10240 ");
+  const size_t info = tree.find("  IInfoArea id=17836 ");
+  ASSERT_NE(container, std::string::npos) << tree;
+  ASSERT_NE(info, std::string::npos) << tree;
+  EXPECT_LT(container, info);
+  const long caption = GetSystemMetrics(SM_CYCAPTION);
+  StorageWindow second(*process_, 9, nullptr);
+  EXPECT_EQ(second.rect(),
+            IRectangle(IPoint(10 + caption, 20 - caption), IPoint(410 + caption, 320 - caption)));
 }
 
 } // namespace
