@@ -331,4 +331,25 @@ TEST_F(StorageWindowTest, WindowsOpenAtTheStoredRectangleAndCascadeByACaption) {
             IRectangle(IPoint(10 + caption, 20 - caption), IPoint(410 + caption, 320 - caption)));
 }
 
+TEST_F(StorageWindowTest, TheFontCommandKeepsTheTopRowAndStoresTheChosenFont) {
+  startEngine();
+  StorageWindow &window = openView(viewScript(8, 1, 4, -40, 60, 32));
+  StorageContainer &cnr = window.container();
+  cnr.scrollToObject(cnr.rows()[30]);
+  const StorageLineRecord *top = cnr.topRow();
+  ASSERT_NE(top, nullptr);
+  const std::string topText = top->text(0);
+  modal::driver() = [](HWND) {
+    OrxSetModalText("DejaVu Sans Mono\t16\t0\t0\t0\t0\t0");
+    return 1;
+  };
+  EXPECT_TRUE(window.handleCommand(7201));
+  EXPECT_EQ(modal::loops(), 1);
+  EXPECT_TRUE(window.fontChosen());
+  EXPECT_EQ(cnr.font().pointSize(), 16);
+  EXPECT_EQ(stored().font.pointSize(), 16);
+  ASSERT_NE(cnr.topRow(), nullptr);
+  EXPECT_EQ(cnr.topRow()->text(0), topText);
+}
+
 } // namespace
