@@ -15,7 +15,16 @@ struct DataWindowIds {
   unsigned long optionsMenu, firstOption, lastOption;
   unsigned long helpMenu, helpIndex, generalHelp, usingHelp, productInfo, helpViewer;
   unsigned long halt, session;
+  unsigned long toolBarItem, flyOverItem, infoAreaItem;
 };
+
+// Check items of MENU (none: never checked).
+bool isMenuItemChecked(const IMenu *menu, unsigned long item);
+void setMenuItemChecked(IMenu *menu, unsigned long item, bool on);
+// The tool-bar, fly-over and info-area items of MENU turn their part on or
+// off. True when ID is one of them.
+bool toggleDataWindowOption(DebuggerFrameWindow &window, const DataWindowIds &ids, IMenu *menu,
+                            unsigned long id, unsigned long toolBarStyle);
 
 // Exit, help, product information, halt and the session window: answered
 // even while a request is outstanding. True when ID is one of them.

@@ -49,3 +49,36 @@ bool showDataWindowSubmenu(DebuggerFrameWindow &window, const DataWindowIds &ids
     return true;
   return window.fillDynamicMenu(menu, submenuId) != 0;
 }
+
+bool isMenuItemChecked(const IMenu *menu, unsigned long item) {
+  return menu != nullptr && menu->hasItem(item) && menu->isItemChecked(item);
+}
+
+void setMenuItemChecked(IMenu *menu, unsigned long item, bool on) {
+  if (menu != nullptr && menu->hasItem(item))
+    menu->checkItem(item, on);
+}
+
+bool toggleDataWindowOption(DebuggerFrameWindow &window, const DataWindowIds &ids, IMenu *menu,
+                            unsigned long id, unsigned long toolBarStyle) {
+  const bool on = isMenuItemChecked(menu, id);
+  if (id == ids.toolBarItem) {
+    if (on)
+      window.hideToolBar(toolBarStyle, 1);
+    else
+      window.showToolBar(toolBarStyle);
+  } else if (id == ids.flyOverItem) {
+    if (on)
+      window.turnFlyOverHelpOff(1);
+    else
+      window.turnFlyOverHelpOn();
+  } else if (id == ids.infoAreaItem) {
+    if (on)
+      window.turnInfoAreaOff(1);
+    else
+      window.turnInfoAreaOn();
+  } else {
+    return false;
+  }
+  return true;
+}

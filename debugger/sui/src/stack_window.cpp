@@ -30,7 +30,8 @@ constexpr DataWindowIds sharedIds{fileMenuId,    exitId,         optionsMenuId,
                                   fontId,        infoAreaItemId, StackWindow::helpMenuId,
                                   helpIndexId,   generalHelpId,  usingHelpId,
                                   productInfoId, helpViewerId,   haltId,
-                                  sessionId};
+                                  sessionId,     toolBarItemId,  flyOverItemId,
+                                  infoAreaItemId};
 
 CascadeRecord &stackCascade() {
   static CascadeRecord record;
@@ -92,12 +93,11 @@ StackWindowSettings *StackWindow::settings() {
 }
 
 bool StackWindow::isChecked(unsigned long item) const {
-  return menuBar_ && menuBar_->hasItem(item) && menuBar_->isItemChecked(item);
+  return isMenuItemChecked(menuBar_.get(), item);
 }
 
 void StackWindow::check(unsigned long item, bool on) {
-  if (menuBar_ && menuBar_->hasItem(item))
-    menuBar_->checkItem(item, on);
+  setMenuItemChecked(menuBar_.get(), item, on);
 }
 
 void StackWindow::setDisplayBit(uint32_t bit, bool on) {
@@ -150,22 +150,9 @@ bool StackWindow::handleCommand(unsigned long commandId) {
     restoreDefaultSettings();
     break;
   case toolBarItemId:
-    if (isChecked(toolBarItemId))
-      hideToolBar(generalToolBarStyle(), 1);
-    else
-      showToolBar(generalToolBarStyle());
-    break;
   case flyOverItemId:
-    if (isChecked(flyOverItemId))
-      turnFlyOverHelpOff(1);
-    else
-      turnFlyOverHelpOn();
-    break;
   case infoAreaItemId:
-    if (isChecked(infoAreaItemId))
-      turnInfoAreaOff(1);
-    else
-      turnInfoAreaOn();
+    toggleDataWindowOption(*this, sharedIds, menuBar_.get(), id, generalToolBarStyle());
     break;
   case runId:
     theControlObject->runProgram();

@@ -36,7 +36,8 @@ constexpr DataWindowIds sharedIds{fileMenuId,    exitId,         optionsMenuId,
                                   fontId,        infoAreaItemId, StorageWindow::helpMenuId,
                                   helpIndexId,   generalHelpId,  usingHelpId,
                                   productInfoId, helpViewerId,   haltId,
-                                  sessionId};
+                                  sessionId,     toolBarItemId,  flyOverItemId,
+                                  infoAreaItemId};
 // The styles of commands 7503-7509, in command order.
 constexpr uint8_t styleOfCommand[] = {1, 2, 6, 7, 9, 10, 11};
 
@@ -165,12 +166,11 @@ void StorageWindow::applyLook(const StorageWindowSettings &look) {
 }
 
 bool StorageWindow::isChecked(unsigned long item) const {
-  return menuBar_ && menuBar_->hasItem(item) && menuBar_->isItemChecked(item);
+  return isMenuItemChecked(menuBar_.get(), item);
 }
 
 void StorageWindow::check(unsigned long item, bool on) {
-  if (menuBar_ && menuBar_->hasItem(item))
-    menuBar_->checkItem(item, on);
+  setMenuItemChecked(menuBar_.get(), item, on);
 }
 
 // ---- Close, commands and menus ----
@@ -222,22 +222,9 @@ bool StorageWindow::handleCommand(unsigned long commandId) {
     restoreDefaultSettings();
     break;
   case toolBarItemId:
-    if (isChecked(toolBarItemId))
-      hideToolBar(generalToolBarStyle(), 1);
-    else
-      showToolBar(generalToolBarStyle());
-    break;
   case flyOverItemId:
-    if (isChecked(flyOverItemId))
-      turnFlyOverHelpOff(1);
-    else
-      turnFlyOverHelpOn();
-    break;
   case infoAreaItemId:
-    if (isChecked(infoAreaItemId))
-      turnInfoAreaOff(1);
-    else
-      turnInfoAreaOn();
+    toggleDataWindowOption(*this, sharedIds, menuBar_.get(), id, generalToolBarStyle());
     break;
   case runId:
     theControlObject->runProgram();
