@@ -3,6 +3,7 @@
 // pop-up commands and the opening of its submenus.
 #pragma once
 
+#include "data_window_frame.hpp"
 #include "debugger_frame_window.hpp"
 #include "stack_container.hpp"
 
@@ -52,7 +53,6 @@ public:
   bool fontChosen() const { return fontChosen_; }
 
 private:
-  class Handlers;
   bool isChecked(unsigned long item) const;
   void check(unsigned long item, bool on);
   void setDisplayBit(uint32_t bit, bool on);
@@ -63,5 +63,5 @@ private:
   bool fontChosen_ = false;
   std::unique_ptr<StackContainer> container_;
   std::unique_ptr<IMenuBar> menuBar_;
-  std::unique_ptr<Handlers> handlers_;
+  std::unique_ptr<DataWindowHandlers<StackWindow>> handlers_;
 };

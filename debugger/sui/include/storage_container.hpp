@@ -55,6 +55,16 @@ private:
   uint32_t index_;
 };
 
+// What the container asks of the frame it is the client of (the storage
+// window); a frame without it gets neither title nor stored settings.
+class StorageContainerOwner {
+public:
+  virtual ~StorageContainerOwner() = default;
+  virtual void setTitleText(const std::string &text) = 0;
+  virtual bool isConstructing() const = 0;
+  virtual bool fontChosen() const = 0;
+};
+
 class StorageContainer : public ListContainerBase {
 public:
   static constexpr unsigned long windowId = 10240;
@@ -88,8 +98,12 @@ public:
   bool option() const { return option_; }
   const StorageLayout &layout() const { return layout_; }
   const StorageLineRange &requestedRange() const { return requested_; }
+  // A container made again for a view keeps the range asked for before.
+  void setRequestedRange(const StorageLineRange &range) { requested_ = range; }
   const StorageLineRange &heldRange() const { return held_; }
   const StoragePosition &base() const { return base_; }
+  // The expression of the last range request.
+  const StoragePosition &rangePosition() const { return rangePosition_; }
   const std::string &typedExpression() const { return typedExpression_; }
   void setTypedExpression(const std::string &text) { typedExpression_ = text; }
   const std::optional<StorageContext> &context() const { return context_; }
@@ -115,6 +129,15 @@ public:
     editColumn_ = column;
   }
   IContainerColumn *popupColumn() const { return popupColumn_; }
+  // A pop-up request over ROW at POSITION (container coordinates): the
+  // menu of the column there, its commands going to the window; true when
+  // one was shown.
+  bool showPopupMenu(IContainerObject *row, const IPoint &position);
+  // A fixed-address view's title follows the cursored row.
+  void cursorMoved();
+  // Colours and a font the user set on the container (the presentation
+  // change's FLAGS) become the stored storage settings.
+  void takePresentation(unsigned long flags);
   CnrEditHandler &editor() const;
   // The address a style 1 cell shows: its byte pairs in reverse order.
   static std::string followedAddress(uint8_t style, const std::string &cell);
@@ -142,6 +165,7 @@ private:
   StorageLineRecord *rowAtViewportPoint(long y) const;
 
   StorageTK tk_;
+  IWindow *frame_;
   uint16_t storageId_;
   bool option_;
   uint8_t displayStyle_ = 0, unit_ = 0;

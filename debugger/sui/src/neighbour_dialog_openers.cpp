@@ -1,5 +1,5 @@
 // The dialog manager's openers of the dialogs the breakpoint, stack,
-// storage, monitor and module windows bring. They live apart from the other
+// monitor and module windows bring. They live apart from the other
 // openers: the program takes this file only once something calls one.
 #include "dialog_manager.hpp"
 
@@ -11,8 +11,6 @@
 #include "load_breakpoint_dialog.hpp"
 #include "monitor_expression_dialog.hpp"
 #include "stack_dialog.hpp"
-#include "storage_expression_dialog.hpp"
-#include "storage_settings_dialog.hpp"
 #include "watch_breakpoint_dialog.hpp"
 
 int DialogManager::openChangeLineBreakpointDialog(LineBreakpointRecord &breakpoint, IWindow *owner,
@@ -50,16 +48,6 @@ int DialogManager::openBreakpointsDialog16097(IWindow *parent, BreakpointsWindow
 
 int DialogManager::openStackDialog(IWindow *parent, StackWindow &window, int pop) {
   return open<StackDialog>(pop, parent, window);
-}
-
-int DialogManager::openStorageDialog16460(IWindow *parent, IWindow *owner, StorageWindow &window,
-                                          uint16_t storageId, int pop) {
-  return open<StorageExpressionDialog>(pop, parent, owner, window, storageId);
-}
-
-int DialogManager::openStorageDialog16470(IWindow *parent, IWindow *owner, StorageWindow &window,
-                                          int pop) {
-  return open<StorageSettingsDialog>(pop, parent, owner, window);
 }
 
 int DialogManager::openMonitorDialog16200(ProgramView &view, const std::string &expression,

@@ -2,19 +2,18 @@
 #include "stack_window.hpp"
 
 #include "control_object.hpp"
+#include "data_window_frame.hpp"
 #include "dialog_manager.hpp"
 #include "engine_capabilities.hpp"
 #include "error_reporting.hpp"
 #include "monitor_window_base.hpp"
 #include "neighbour_tks.hpp"
-#include "session_parts.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/window_settings.hpp"
 
 #include <iexcept.hpp>
 #include <iframe_handler.hpp>
 #include <imenu.hpp>
-#include <imenu_handler.hpp>
 
 namespace {
 
@@ -27,6 +26,12 @@ constexpr unsigned long helpIndexId = 4401, generalHelpId = 4402, usingHelpId = 
 constexpr unsigned long runId = 4500, haltId = 4501, sessionId = 4502, reverseId = 4503;
 constexpr unsigned long sourceId = 4601, breakpointId = 4602, storageId = 4603;
 constexpr unsigned long flyOverTextId = 17820, infoAreaTextId = 17821;
+constexpr DataWindowIds sharedIds{fileMenuId,    exitId,         optionsMenuId,
+                                  fontId,        infoAreaItemId, StackWindow::helpMenuId,
+                                  helpIndexId,   generalHelpId,  usingHelpId,
+                                  productInfoId, helpViewerId,   haltId,
+                                  sessionId,     toolBarItemId,  flyOverItemId,
+                                  infoAreaItemId};
 
 CascadeRecord &stackCascade() {
   static CascadeRecord record;
@@ -38,29 +43,6 @@ unsigned long generalToolBarStyle() { return MonitorWindowBase::generalToolBarSt
 bool pending() { return theControlObject != nullptr && theControlObject->isRequestPending(); }
 
 } // namespace
-
-class StackWindow::Handlers : public IFrameHandler, public IMenuHandler {
-public:
-  explicit Handlers(StackWindow &window) : window_(window) {}
-  bool dispatchHandlerEvent(IEvent &event) override {
-    return IFrameHandler::dispatchHandlerEvent(event) || IMenuHandler::dispatchHandlerEvent(event);
-  }
-
-protected:
-  bool closed(IFrameEvent &) override { return window_.handleClose(); }
-  bool frameCommand(ICommandEvent &event) override {
-    return window_.handleCommand(event.commandId());
-  }
-  bool menuShowing(IMenuEvent &event, ISubmenu &) override {
-    return window_.menuBar_ && window_.handleMenuShow(*window_.menuBar_, event.menuItemId());
-  }
-  bool menuEnded(IMenuEvent &event) override {
-    return window_.menuBar_ && window_.handleMenuEnd(*window_.menuBar_, event.menuItemId());
-  }
-
-private:
-  StackWindow &window_;
-};
 
 StackWindow::StackWindow(uint32_t threadId, const StackWindowSettings &settings, IWindow *owner)
     : DebuggerFrameWindow(resourceId, nullptr, IFrameWindow::defaultStyle, 0, stackCascade(),
@@ -77,7 +59,7 @@ StackWindow::StackWindow(uint32_t threadId, const StackWindowSettings &settings,
   }
   if (menuBar_)
     buildHelpMenu(*menuBar_, helpMenuId);
-  handlers_ = std::make_unique<Handlers>(*this);
+  handlers_ = std::make_unique<DataWindowHandlers<StackWindow>>(*this);
   static_cast<IFrameHandler &>(*handlers_).handleEventsFor(this);
   if ((displayWord_ & StackWindowSettings::toolBarBit) != 0) {
     displayWord_ &= ~StackWindowSettings::toolBarBit;
@@ -111,12 +93,11 @@ StackWindowSettings *StackWindow::settings() {
 }
 
 bool StackWindow::isChecked(unsigned long item) const {
-  return menuBar_ && menuBar_->hasItem(item) && menuBar_->isItemChecked(item);
+  return isMenuItemChecked(menuBar_.get(), item);
 }
 
 void StackWindow::check(unsigned long item, bool on) {
-  if (menuBar_ && menuBar_->hasItem(item))
-    menuBar_->checkItem(item, on);
+  setMenuItemChecked(menuBar_.get(), item, on);
 }
 
 void StackWindow::setDisplayBit(uint32_t bit, bool on) {
@@ -133,32 +114,9 @@ bool StackWindow::handleClose() {
 
 bool StackWindow::handleCommand(unsigned long commandId) {
   const unsigned long id = commandId & 0xFFFF;
+  if (handleDataWindowCommand(*this, sharedIds, id))
+    return true;
   switch (id) {
-  case exitId:
-    theControlObject->exitDebugger();
-    return true;
-  case helpIndexId:
-    showHelpIndex();
-    return true;
-  case generalHelpId:
-    showGeneralHelp();
-    return true;
-  case usingHelpId:
-    showUsingHelp();
-    return true;
-  case productInfoId:
-    if (DialogManager *manager = theControlObject->dialogManager())
-      manager->openProductInformation(this, 1);
-    return true;
-  case helpViewerId:
-    launchHelpViewer(theControlObject->dialogManager());
-    return true;
-  case haltId:
-    theControlObject->haltProgram();
-    return true;
-  case sessionId:
-    theControlObject->activateSessionWindow();
-    return true;
   case fontId:
   case optionsDialogId:
   case restoreId:
@@ -192,22 +150,9 @@ bool StackWindow::handleCommand(unsigned long commandId) {
     restoreDefaultSettings();
     break;
   case toolBarItemId:
-    if (isChecked(toolBarItemId))
-      hideToolBar(generalToolBarStyle(), 1);
-    else
-      showToolBar(generalToolBarStyle());
-    break;
   case flyOverItemId:
-    if (isChecked(flyOverItemId))
-      turnFlyOverHelpOff(1);
-    else
-      turnFlyOverHelpOn();
-    break;
   case infoAreaItemId:
-    if (isChecked(infoAreaItemId))
-      turnInfoAreaOff(1);
-    else
-      turnInfoAreaOn();
+    toggleDataWindowOption(*this, sharedIds, menuBar_.get(), id, generalToolBarStyle());
     break;
   case runId:
     theControlObject->runProgram();
@@ -232,23 +177,7 @@ bool StackWindow::handleCommand(unsigned long commandId) {
 }
 
 bool StackWindow::handleMenuShow(IMenu &menu, unsigned long submenuId) {
-  switch (submenuId) {
-  case fileMenuId:
-    if (menu.hasItem(exitId))
-      menu.enableItem(exitId, true);
-    return true;
-  case optionsMenuId: {
-    const bool enable = !pending();
-    for (unsigned long item = fontId; item <= infoAreaItemId; ++item)
-      if (menu.hasItem(item))
-        menu.enableItem(item, enable);
-    return true;
-  }
-  case helpMenuId:
-    return true;
-  default:
-    return fillDynamicMenu(menu, submenuId) != 0;
-  }
+  return showDataWindowSubmenu(*this, sharedIds, menu, submenuId);
 }
 
 bool StackWindow::handleMenuEnd(IMenu &menu, unsigned long submenuId) {

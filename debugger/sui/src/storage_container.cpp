@@ -10,8 +10,10 @@
 #include "storage_cnr_edit_handler.hpp"
 
 #include <icnrhdr.hpp>
+#include <iexcept.hpp>
 #include <ifont.hpp>
 #include <ikeyboard.hpp>
+#include <imenu.hpp>
 #include <windows.h>
 
 #include <algorithm>
@@ -67,6 +69,14 @@ private:
     bool deltaReached(ICnrDeltaEvent &event) override {
       return container_.onDelta(event.isAtTop());
     }
+    bool popupMenuRequest(ICnrMenuEvent &event) override {
+      return container_.showPopupMenu(event.object(), event.mousePosition());
+    }
+    bool emphasisChanged(ICnrEmphasisEvent &event) override {
+      if (event.emphasis() == ICnrEmphasisEvent::cursored)
+        container_.cursorMoved();
+      return false;
+    }
     bool enter(ICnrEvent &event) override {
       const bool fromClick = doubleClick_;
       doubleClick_ = false;
@@ -76,6 +86,10 @@ private:
 
   public:
     bool dispatchHandlerEvent(IEvent &event) override {
+      if (event.eventId() == IControl::presentationChangedEvent) {
+        container_.takePresentation(event.parameter1());
+        return false;
+      }
       if (event.eventId() == WM_LBUTTONDBLCLK) {
         doubleClick_ = true;
         pointerX_ = GET_X_LPARAM(event.parameter2());
@@ -160,8 +174,8 @@ const std::string &StorageContainer::styleName(uint8_t style) {
 }
 
 StorageContainer::StorageContainer(IWindow *frame, uint16_t storageId, bool option)
-    : ListContainerBase(windowId, frame, frame), storageId_(storageId), option_(option),
-      handlers_(std::make_unique<Handlers>(*this)) {
+    : ListContainerBase(windowId, frame, frame), frame_(frame), storageId_(storageId),
+      option_(option), handlers_(std::make_unique<Handlers>(*this)) {
   showDetailsView();
   const StorageStyle style = tk_.queryStyle(storageId_);
   displayStyle_ = style.style;
@@ -538,4 +552,53 @@ void StorageContainer::enterRow(IContainerObject *row, bool doubleClick, long po
     return;
   noteEditCell(row, column);
   editor_->startEdit(row, column);
+}
+
+bool StorageContainer::showPopupMenu(IContainerObject *row, const IPoint &position) {
+  if (requestPending()) {
+    beep();
+    return false;
+  }
+  if (row == nullptr)
+    return false;
+  const unsigned long menuId = popupMenuFor(columnAt(position.x()));
+  if (menuId == 0)
+    return false;
+  setSelected(row);
+  setCursor(row);
+  // The commands reach the storage window's command handler.
+  try {
+    IPopUpMenu menu(menuId, frame_,
+                    theControlObject != nullptr ? theControlObject->resourceLibrary() : nullptr);
+    menu.show(position);
+  } catch (IInvalidRequest &) {
+    return false;
+  }
+  return true;
+}
+
+// ---- The window's title and settings ----
+
+void StorageContainer::cursorMoved() {
+  auto *window = dynamic_cast<StorageContainerOwner *>(frame_);
+  if (window == nullptr || fixedAddress_ == 0 || !ready_)
+    return;
+  if (const StorageLineRecord *row = StorageLineRecord::ofRow(cursoredObject()))
+    window->setTitleText(row->text(0) + " - " + styleName(displayStyle_));
+}
+
+void StorageContainer::takePresentation(unsigned long flags) {
+  auto *window = dynamic_cast<StorageContainerOwner *>(frame_);
+  if (window == nullptr || window->isConstructing() || theControlObject == nullptr ||
+      !theControlObject->settingsManager)
+    return;
+  StorageWindowSettings &stored = theControlObject->settingsManager->storageSettings(true);
+  if ((flags & (IControl::foregroundColorFlag | IControl::backgroundColorFlag)) != 0) {
+    if (foregroundColor().asRGBLong() != stored.colorA.asRGBLong())
+      stored.setColorA(foregroundColor());
+    if (backgroundColor().asRGBLong() != stored.colorB.asRGBLong())
+      stored.setColorB(backgroundColor());
+  }
+  if ((flags & IControl::fontFlag) != 0 && window->fontChosen())
+    stored.setFont(font());
 }

@@ -344,7 +344,6 @@ TEST_F(Manager, TheWindowKindsOpenersHandTheirDialogWhatTheyWereGiven) {
   auto *thread = &standIn<DebuggeeThread>(places[1][0]);
   auto &breakpoints = standIn<BreakpointsWindow>(places[2][0]);
   auto &stack = standIn<StackWindow>(places[3][0]);
-  auto &storage = standIn<StorageWindow>(places[4][0]);
   auto &line = standIn<LineBreakpointRecord>(places[5][0]);
   auto &entry = standIn<EntryBreakpointRecord>(places[5][0]);
   auto &address = standIn<AddressBreakpointRecord>(places[5][0]);
@@ -423,16 +422,6 @@ TEST_F(Manager, TheWindowKindsOpenersHandTheirDialogWhatTheyWereGiven) {
        {},
        true},
       {[&] { return manager_->openStackDialog(desk, stack); }, 16480, {desk, &stack}, {}, true},
-      {[&] { return manager_->openStorageDialog16460(desk, owner, storage, 0xFFFE); },
-       16460,
-       {desk, owner, &storage},
-       {"65534"},
-       true},
-      {[&] { return manager_->openStorageDialog16470(desk, owner, storage); },
-       16470,
-       {desk, owner, &storage},
-       {},
-       true},
       {[&] { return manager_->openModulesDialog(owner, thread); },
        16240,
        {owner, thread},

@@ -11,8 +11,6 @@
 #include "modules_dialog.hpp"
 #include "process_attach_dialog.hpp"
 #include "stack_dialog.hpp"
-#include "storage_expression_dialog.hpp"
-#include "storage_settings_dialog.hpp"
 #include "watch_breakpoint_dialog.hpp"
 
 #include <icontrol.hpp>
@@ -112,19 +110,6 @@ BreakpointsDialog16097::BreakpointsDialog16097(IWindow *parent, BreakpointsWindo
 StackDialog::StackDialog(IWindow *parent, StackWindow &window, DialogManager &manager)
     : DebuggerDialog(dialogId, parent, nullptr, dialogId) {
   made(*this, manager, {parent, &window}, {});
-}
-
-StorageExpressionDialog::StorageExpressionDialog(IWindow *parent, IWindow *owner,
-                                                 StorageWindow &window, uint16_t storageId,
-                                                 DialogManager &manager)
-    : DebuggerDialog(dialogId, parent, owner, dialogId) {
-  made(*this, manager, {parent, owner, &window}, {std::to_string(storageId)});
-}
-
-StorageSettingsDialog::StorageSettingsDialog(IWindow *parent, IWindow *owner, StorageWindow &window,
-                                             DialogManager &manager)
-    : DebuggerDialog(dialogId, parent, owner, dialogId) {
-  made(*this, manager, {parent, owner, &window}, {});
 }
 
 ModulesDialog::ModulesDialog(IWindow *owner, DebuggeeThread *thread, DialogManager &manager)
