@@ -211,13 +211,13 @@ TEST_F(ViewMenus, TheProjectMenuComesOnlyWithTheIntegrationAndAViewKindThatOffer
   fakes::settings().integrationEnabled = true;
   ASSERT_NE(open(kFullEngine), nullptr);
   EXPECT_FALSE(bar().hasItem(2940)) << "the source view kind has no project menu";
-  EXPECT_FALSE(fakes::called("createWindowMenus()"));
+  EXPECT_FALSE(fakes::called("createMenus()"));
   thread().dropViewSet(5);
   view_ = stop(3);
   ASSERT_NE(view_, nullptr);
   EXPECT_TRUE(bar().hasItem(2940));
   EXPECT_TRUE(bar().hasItem(2942)) << "language kind 2 has the browse menus";
-  EXPECT_TRUE(fakes::called("createWindowMenus()"));
+  EXPECT_TRUE(fakes::called("createMenus()"));
   control_->requestPending = 1;
   view_->menuShowing(2940);
   EXPECT_FALSE(bar().isItemEnabled(2941));
