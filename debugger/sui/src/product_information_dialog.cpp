@@ -33,6 +33,8 @@ ProductInformationDialog::ProductInformationDialog(IWindow *owner, uint32_t time
   else
     logo_ = std::make_unique<IBitmapControl>(kLogo, upperCanvas_.get(), upperCanvas_.get(),
                                              kLogoBitmap);
+  // The canvas gives the logo the room of its image.
+  logo_->setMinimumSize(logo_->bitmapSize());
   heading_ = std::make_unique<IStaticText>(kHeading, &client(), &client());
   textCanvas_ = std::make_unique<ISetCanvas>(kTextCanvas, upperCanvas_.get(), upperCanvas_.get());
   for (std::size_t i = 0; i < lines_.size(); ++i)

@@ -87,6 +87,11 @@ TEST_F(IntegrationTest, IsOnOnlyWithTheLibraryAProjectAndNoOptOut) {
   }
 }
 
+TEST_F(IntegrationTest, WithoutAControlObjectTheProgramStopsWithAnAssertion) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(Integration integration(nullptr), "");
+}
+
 TEST_F(IntegrationTest, KeepsAProjectNameOfAnyLength) {
   const std::string project(300, 'p');
   EXPECT_EQ(on(project).projectName(), project);

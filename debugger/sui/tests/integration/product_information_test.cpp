@@ -105,7 +105,9 @@ TEST_F(ProductInformation, TheDialogShowsItsTextsAndTheBuildDate) {
   for (int id : {16443, 16445, 16447, 16448, 16449, 16450})
     EXPECT_EQ(dumpedText(tree, id), resourceText(id)) << id << "\n" << tree;
   EXPECT_EQ(dumpedText(tree, 16446), resourceText(16446) + " (Sep 25 1999)") << tree;
-  EXPECT_NE(tree.find("IBitmapControl id=16442 "), std::string::npos) << tree;
+  // The logo shows the resource library's image, at its size.
+  const std::string logo = "IBitmapControl id=16442 rect=(0,0)-(48,48)";
+  EXPECT_NE(tree.find(logo), std::string::npos) << tree;
   EXPECT_EQ(dumpedText(tree, 16010), "OK") << tree;
   manager_->popDialog();
   EXPECT_EQ(manager_->topDialog(), nullptr);
