@@ -15,7 +15,7 @@ bool Integration::isBrowserAvailable() const {
   return theControlObject->languageKind == 1 || theControlObject->languageKind == 2;
 }
 void Integration::createMenus(IWindow *) { record("createMenus()"); }
-void Integration::destroyMenus(IWindow *) {}
+void Integration::destroyMenus(IWindow *) { record("destroyMenus()"); }
 void Integration::launchAction(IWindow *, unsigned long id, const std::string &fileName) {
   record("launchAction(" + std::to_string(id) + "," + fileName + ")");
 }

@@ -8,6 +8,7 @@
 #include <imenu.hpp>
 #include <itoolbar.hpp>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -227,6 +228,14 @@ TEST_F(ViewMenus, TheProjectMenuComesOnlyWithTheIntegrationAndAViewKindThatOffer
   EXPECT_TRUE(bar().isItemEnabled(2941));
   EXPECT_FALSE(bar().isItemEnabled(2943)) << "nothing is selected";
   EXPECT_TRUE(bar().isItemEnabled(2945));
+  // The view's menus go with it.
+  const auto released = [] {
+    return std::count(fakes::calls().begin(), fakes::calls().end(), "destroyMenus()");
+  };
+  const auto before = released();
+  thread().dropViewSet(5);
+  view_ = nullptr;
+  EXPECT_EQ(released(), before + 1);
   fakes::settings().integrationEnabled = false;
 }
 
