@@ -109,6 +109,8 @@ public:
   int openEnvironmentDialog(IWindow *parent, IWindow *owner, int pop = 1);
   // The default representations of LANGUAGE's data types.
   int openDataRepresentationDialog(IWindow *owner, LanguageEntry &language, int pop = 1);
+  // The product information over OWNER, tried in order: the HTML form, the
+  // integration library's, the built-in dialog (popped when POP is not 0).
   int openProductInformation(IWindow *owner, int pop = 1);
   int openSourceFilePathDialog(IWindow *parent, IWindow *owner, int pop = 1);
   int openCommandLogDialog(IWindow *parent, IWindow *owner, int pop = 0);

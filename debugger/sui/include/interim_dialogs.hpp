@@ -10,12 +10,6 @@
 
 class DialogManager;
 
-class ProductInformationDialog : public DebuggerDialog {
-public:
-  static constexpr unsigned long dialogId = 16440;
-  ProductInformationDialog(IWindow *owner, DialogManager &manager);
-};
-
 // The dialogs opened with a parent and an owner only.
 class ParentOwnerDialog : public DebuggerDialog {
 public:

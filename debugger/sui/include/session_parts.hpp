@@ -7,6 +7,8 @@
 #include "engine_capabilities.hpp"
 #include "settings/settings_manager.hpp"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,16 +37,33 @@ private:
   uint16_t snapshot_ = 0;
 };
 
+class ControlObjectWindow;
+
+// The one way to the project manager's integration library: decides at start
+// whether integration is on, keeps each program view's project and help
+// menus, starts the class browser on first use and forwards the views'
+// commands. Every operation does nothing while the library is not enabled.
 class Integration {
 public:
-  Integration();
+  static constexpr std::size_t menuTableSize = 100;
+  struct MenuEntry {
+    uint32_t projectMenu = 0;
+    uint32_t helpMenu = 0;
+    uint32_t owner = 0; // 0: the entry is free
+    char fileFilter[8] = {};
+  };
+
+  // CONTROL is required: without one the program stops with an assertion.
+  explicit Integration(ControlObjectWindow *control);
   ~Integration();
+  Integration(const Integration &) = delete;
+  Integration &operator=(const Integration &) = delete;
   bool isEnabled() const;
-  // Enabled, and the control object's language kind is 1 or 2.
-  bool hasLanguageMenus() const;
-  // The integration library builds its project menu into submenu 2940 of
-  // FRAME.
-  void createWindowMenus(IWindow *frame);
+  // Enabled, and the control object's language kind was 1 or 2 at start.
+  bool isBrowserAvailable() const;
+  // The project and help menus of the program view OWNER.
+  void createMenus(IWindow *owner);
+  void destroyMenus(IWindow *owner);
   // Told when the project submenu opens; nothing is done with either.
   void pendingHook(IWindow *) {}
   void selectionHook(IWindow *, const std::string &) {}
@@ -61,11 +80,40 @@ public:
   void browse(unsigned long id, const std::string &text);
   // Index help on TEXT; an information box when the library has none.
   void showIndexHelp(const std::string &text);
+  // The integration library's product information over OWNER; answers 1.
+  int showProductInformation(IWindow *owner, uint16_t mode);
+
+  const std::string &projectName() const { return projectName_; }
+  uint32_t browserHandle() const { return browserHandle_; }
+  const MenuEntry &menuEntry(std::size_t index) const { return menuTable_[index]; }
+
+private:
+  MenuEntry *entryOf(IWindow *owner);
+
+  int32_t enabled_ = 0;
+  int32_t browserAvailable_ = 0;
+  std::string projectName_;
+  uint32_t browserHandle_ = 0;
+  std::array<MenuEntry, menuTableSize> menuTable_{};
+  ControlObjectWindow *control_ = nullptr;
 };
+
+// One line of the integration trace: written to "DBGINTG.OUT" of the
+// configuration folder while "DBGINTG.TXT" exists there (looked for once per
+// run); the run's first line replaces the old contents.
+void traceIntegration(const std::string &message);
+// A new run of the trace: the existence check and the first write again.
+void restartIntegrationTrace();
 
 // The tutorial in the help viewer; 0 when the viewer could not be started.
 int launchHelpViewer(DialogManager *manager);
 
-// The product information shown as the start-up logo, and removed again.
-void showStartupLogo();
-void removeStartupLogo();
+// The product information shown as the logo while the control object starts,
+// over OWNER; the built-in one closes itself after two seconds.
+class StartupLogo {
+public:
+  explicit StartupLogo(IWindow *owner);
+  ~StartupLogo() = default;
+  StartupLogo(const StartupLogo &) = delete;
+  StartupLogo &operator=(const StartupLogo &) = delete;
+};

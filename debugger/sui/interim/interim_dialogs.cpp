@@ -5,12 +5,6 @@
 #include "dialog_manager.hpp"
 #include "part_view_set.hpp"
 
-ProductInformationDialog::ProductInformationDialog(IWindow *owner, DialogManager &manager)
-    : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId) {
-  manager.pushDialog(this);
-  dismiss(2);
-}
-
 ParentOwnerDialog::ParentOwnerDialog(unsigned long dialogId, IWindow *parent, IWindow *owner,
                                      DialogManager &manager)
     : DebuggerDialog(dialogId, parent, owner, dialogId) {

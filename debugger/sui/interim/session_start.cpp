@@ -7,13 +7,6 @@
 #include "session_parts.hpp"
 #include "window_services.hpp"
 
-Integration::Integration() = default;
-Integration::~Integration() = default;
-bool Integration::isEnabled() const { return false; }
-
-void showStartupLogo() {}
-void removeStartupLogo() {}
-
 void setAllBreakpointsEnabled(unsigned long) {}
 void destroyBreakpointsWindow() {}
 void closeStorageWindow(unsigned long) {}

@@ -15,6 +15,7 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <optional>
 #include <ostream>
 
 ControlObjectWindow *theControlObject = nullptr;
@@ -66,10 +67,14 @@ ControlObjectWindow::ControlObjectWindow(int argc, char **argv)
   registerControlObject(this);
   loadResourceLibrary();
   parseCommandLine();
-  integration_ = std::make_unique<Integration>();
-  showStartupLogo();
-  suiOpenDumpFile();
-  removeStartupLogo();
+  integration_ = std::make_unique<Integration>(this);
+  {
+    // The usage request and an unknown option end the program before it.
+    std::optional<StartupLogo> logo;
+    if (!programEndRequested())
+      logo.emplace(this);
+    suiOpenDumpFile();
+  }
 }
 
 ControlObjectWindow::~ControlObjectWindow() {

@@ -21,10 +21,6 @@ int DialogManager::openDataRepresentationDialog(IWindow *owner, LanguageEntry &l
   return open<RepresentationDialog>(pop, owner, language);
 }
 
-int DialogManager::openProductInformation(IWindow *owner, int pop) {
-  return open<ProductInformationDialog>(pop, owner);
-}
-
 int DialogManager::openSourceFilePathDialog(IWindow *parent, IWindow *owner, int pop) {
   return open<SourceFilePathDialog>(pop, parent, owner);
 }

@@ -114,8 +114,8 @@ void ProgramViewWindow::pruneMenuBar() {
     bar.deleteItem(2940);
     return;
   }
-  removeIf(!integration->hasLanguageMenus(), {2942});
-  integration->createWindowMenus(this);
+  removeIf(!integration->isBrowserAvailable(), {2942});
+  integration->createMenus(this);
 }
 
 bool ProgramViewWindow::menuShowing(unsigned long submenuId) {
@@ -185,7 +185,7 @@ bool ProgramViewWindow::menuShowing(unsigned long submenuId) {
     if (integration == nullptr)
       return false;
     bar.enableItem(2941, enable);
-    if (integration->hasLanguageMenus()) {
+    if (integration->isBrowserAvailable()) {
       if (pending) {
         bar.disableItem(2942);
       } else {

@@ -11,6 +11,7 @@
 #include "error_reporting.hpp"
 #include "monitor_tree.hpp"
 #include "profile/program_view_record.hpp"
+#include "session_parts.hpp"
 #include "settings/general_settings.hpp"
 #include "settings/settings_manager.hpp"
 #include "source_text_page.hpp"
@@ -183,6 +184,10 @@ bool ProgramViewWindow::construct(const std::map<uint16_t, ThreadViewLocation> *
 ProgramViewWindow::~ProgramViewWindow() {
   detachHandlers();
   saveToProfile();
+  // The integration's menus of this view go with it.
+  if (theControlObject != nullptr && theControlObject->integration() != nullptr &&
+      theControlObject->integration()->isEnabled())
+    theControlObject->integration()->destroyMenus(this);
   if (PartViewSet::activeView() == this)
     PartViewSet::setActiveView(nullptr);
   // The notebook lets go of the pages' windows before they go.

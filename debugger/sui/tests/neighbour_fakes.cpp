@@ -121,24 +121,6 @@ void createApplication() {
 
 DataRepresentations::DataRepresentations() { record("DataRepresentations()"); }
 DataRepresentations::~DataRepresentations() { ++fakes::releases().dataRepresentations; }
-Integration::Integration() = default;
-Integration::~Integration() { ++fakes::releases().integration; }
-bool Integration::isEnabled() const { return fakes::settings().integrationEnabled; }
-void Integration::createWindowMenus(IWindow *) { record("createWindowMenus()"); }
-void Integration::launchAction(IWindow *, unsigned long id, const std::string &fileName) {
-  record("launchAction(" + std::to_string(id) + "," + fileName + ")");
-}
-void Integration::launchHelp(IWindow *, unsigned long id) {
-  record("launchHelp(" + std::to_string(id) + ")");
-}
-void Integration::editFile(const std::string &fileName, int32_t line) {
-  record("editFile(" + fileName + "," + std::to_string(line) + ")");
-}
-void Integration::openProjectWindow() { record("openProjectWindow()"); }
-void Integration::showIndexHelp(const std::string &text) { record("showIndexHelp(" + text + ")"); }
-void Integration::browse(unsigned long id, const std::string &text) {
-  record("browse(" + std::to_string(id) + "," + text + ")");
-}
 unsigned long runEntrySelectionDialog(IWindow *, uint16_t viewNumber, int flags, uint16_t partId,
                                       const std::string &name, uint32_t search, uint32_t &entry) {
   record("runEntrySelectionDialog(" + name + ")");
@@ -146,14 +128,6 @@ unsigned long runEntrySelectionDialog(IWindow *, uint16_t viewNumber, int flags,
     return 2;
   return fakes::settings().entryChooser(viewNumber, flags, partId, name, search, entry);
 }
-int launchHelpViewer(DialogManager *manager) {
-  record(std::string("launchHelpViewer(") + (manager != nullptr ? "manager" : "none") + ")");
-  return 1;
-}
-
-void showStartupLogo() { record("showStartupLogo()"); }
-void removeStartupLogo() { record("removeStartupLogo()"); }
-
 void setAllBreakpointsEnabled(unsigned long p) {
   record("setAllBreakpointsEnabled(" + std::to_string(p) + ")");
 }

@@ -1,5 +1,6 @@
-// ORXDFPW1: the product information in HTML form. Linux has none: the
-// answer is false unless a test sets it, and showing is recorded.
+// ORXDFPW1: the product information in HTML form, and whether the project
+// manager's form is offered. Linux has neither: the answers are false unless
+// a test sets them, and showing is recorded.
 #pragma once
 
 #include <string>
@@ -8,9 +9,12 @@
 class IWindow;
 
 bool isProductInformationHTM();
+// Whether the integration library's product information may be shown.
+bool isProductInformationPHM();
 // MODE 1 at start, 0 from a menu; OWNER the window that asks.
 void showHTMProductInformation(int mode, IWindow *owner);
 
 // Test support.
 void setProductInformationHTM(bool html);
+void setProductInformationPHM(bool offered);
 std::vector<std::string> &productInformationCalls();

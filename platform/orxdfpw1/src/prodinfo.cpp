@@ -7,10 +7,13 @@
 
 namespace {
 std::atomic<bool> html{false};
+std::atomic<bool> projectManager{false};
 std::mutex callsLock;
 } // namespace
 
 bool isProductInformationHTM() { return html.load(); }
+
+bool isProductInformationPHM() { return projectManager.load(); }
 
 void showHTMProductInformation(int mode, IWindow *owner) {
   std::lock_guard hold(callsLock);
@@ -19,6 +22,8 @@ void showHTMProductInformation(int mode, IWindow *owner) {
 }
 
 void setProductInformationHTM(bool value) { html = value; }
+
+void setProductInformationPHM(bool value) { projectManager = value; }
 
 std::vector<std::string> &productInformationCalls() {
   static std::vector<std::string> calls;

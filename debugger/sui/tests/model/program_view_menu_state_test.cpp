@@ -8,6 +8,7 @@
 #include <imenu.hpp>
 #include <itoolbar.hpp>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -211,13 +212,13 @@ TEST_F(ViewMenus, TheProjectMenuComesOnlyWithTheIntegrationAndAViewKindThatOffer
   fakes::settings().integrationEnabled = true;
   ASSERT_NE(open(kFullEngine), nullptr);
   EXPECT_FALSE(bar().hasItem(2940)) << "the source view kind has no project menu";
-  EXPECT_FALSE(fakes::called("createWindowMenus()"));
+  EXPECT_FALSE(fakes::called("createMenus()"));
   thread().dropViewSet(5);
   view_ = stop(3);
   ASSERT_NE(view_, nullptr);
   EXPECT_TRUE(bar().hasItem(2940));
   EXPECT_TRUE(bar().hasItem(2942)) << "language kind 2 has the browse menus";
-  EXPECT_TRUE(fakes::called("createWindowMenus()"));
+  EXPECT_TRUE(fakes::called("createMenus()"));
   control_->requestPending = 1;
   view_->menuShowing(2940);
   EXPECT_FALSE(bar().isItemEnabled(2941));
@@ -227,6 +228,14 @@ TEST_F(ViewMenus, TheProjectMenuComesOnlyWithTheIntegrationAndAViewKindThatOffer
   EXPECT_TRUE(bar().isItemEnabled(2941));
   EXPECT_FALSE(bar().isItemEnabled(2943)) << "nothing is selected";
   EXPECT_TRUE(bar().isItemEnabled(2945));
+  // The view's menus go with it.
+  const auto released = [] {
+    return std::count(fakes::calls().begin(), fakes::calls().end(), "destroyMenus()");
+  };
+  const auto before = released();
+  thread().dropViewSet(5);
+  view_ = nullptr;
+  EXPECT_EQ(released(), before + 1);
   fakes::settings().integrationEnabled = false;
 }
 

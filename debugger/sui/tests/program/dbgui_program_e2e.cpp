@@ -3,6 +3,8 @@
 // and the window core's box log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +27,10 @@ struct ProgramRun {
   std::vector<int> threads;        // the thread mark of each call
   std::vector<std::string> boxLog; // the window core's modal log
   bool fakeLogExists = false;
+  // The start-up logo, taken off both logs: its dialog's loop
+  // and its frame's help-library queries, which come before the dump file.
+  std::string logoLoop;
+  size_t logoQueries = 0;
 };
 
 std::vector<std::string> readLines(const fs::path &path) {
@@ -36,6 +42,8 @@ std::vector<std::string> readLines(const fs::path &path) {
 }
 
 constexpr const char *kSessionStartScript =
+    // The start-up logo's help library, asked before the connection.
+    "answer dbs_get_help_filename 0 \"\"\nanswer dbs_get_help_filename 0 \"\"\n"
     "answer cms_fct_startup 0\nanswer cms_fct_general_functions 0\n"
     "answer cms_fct_file_options 0\nanswer cms_fct_storage_options 0\n"
     "answer cms_fct_breakpoint_options 0\nanswer cms_fct_monitor_options 0\n"
@@ -117,6 +125,16 @@ protected:
       result.threads.push_back(tab == std::string::npos ? 0 : std::stoi(line.substr(tab + 2)));
     }
     result.boxLog = readLines(boxes);
+    if (!result.boxLog.empty() && result.boxLog.front().rfind("dialog\t", 0) == 0 &&
+        result.boxLog.front().find("\tProduct Information\t") != std::string::npos) {
+      result.logoLoop = result.boxLog.front();
+      result.boxLog.erase(result.boxLog.begin());
+    }
+    const auto dumpFile = std::find(result.calls.begin(), result.calls.end(), "suiOpenDumpFile()");
+    const auto kept = std::remove(result.calls.begin(), dumpFile,
+                                  std::string("dbs_get_help_filename(handle=-1)"));
+    result.logoQueries = static_cast<size_t>(dumpFile - kept);
+    result.calls.erase(kept, dumpFile);
     for (const std::string &call : result.calls)
       EXPECT_EQ(call.rfind("UNSCRIPTED ", 0), std::string::npos) << call;
     return result;
@@ -148,6 +166,15 @@ TEST_F(DbguiProgram, StartsUpConnectsAndEndsForTheSelfCheck) {
   EXPECT_EQ(r.calls[4], "post(message=1026, param1=0x00000003)");
   EXPECT_TRUE(r.boxLog.empty()) << (r.boxLog.empty() ? std::string() : r.boxLog.front());
   EXPECT_TRUE(r.boxLog.empty());
+}
+
+TEST_F(DbguiProgram, TheStartUpLogoClosesBeforeTheDumpFileOpens) {
+  const ProgramRun r = run({"-qselfcheck", "-qhost=h", "prog"});
+  ASSERT_TRUE(r.fakeLogExists);
+  EXPECT_EQ(r.logoLoop.rfind("dialog\t0x", 0), 0u) << r.logoLoop;
+  EXPECT_GT(r.logoQueries, 0u);
+  ASSERT_FALSE(r.calls.empty());
+  EXPECT_EQ(r.calls[0], "suiOpenDumpFile()");
 }
 
 TEST_F(DbguiProgram, DumpOptionsComeBeforeTheDumpFileOpens) {
@@ -184,6 +211,7 @@ TEST_F(DbguiProgram, UsageShowsOneInformationBox) {
       "\\n  /zpid;value   Attach to process pid at start";
   EXPECT_EQ(r.boxLog[1], expected);
   EXPECT_EQ(indexOf(r, "cms_msgnum(message=1026)"), std::string::npos) << "no session starts";
+  EXPECT_TRUE(r.logoLoop.empty()) << "the program ends before the logo";
 }
 
 TEST_F(DbguiProgram, AnUnknownOptionEndsWithAFailure) {

@@ -1,0 +1,24 @@
+// The product information shown while the control object starts.
+#include "session_parts.hpp"
+
+#include "control_object.hpp"
+#include "prodinfo.hpp"
+#include "product_information_dialog.hpp"
+
+namespace {
+constexpr uint32_t kLogoMs = 2000;
+}
+
+StartupLogo::StartupLogo(IWindow *owner) {
+  if (isProductInformationHTM()) {
+    showHTMProductInformation(1, owner);
+    return;
+  }
+  Integration *integration =
+      theControlObject != nullptr ? theControlObject->integration() : nullptr;
+  if (isProductInformationPHM() && integration != nullptr &&
+      integration->showProductInformation(owner, 1) != 0)
+    return;
+  // Runs until the timer or OK closes it, then goes at once.
+  ProductInformationDialog logo(owner, kLogoMs, nullptr);
+}
