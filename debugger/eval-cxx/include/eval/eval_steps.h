@@ -36,6 +36,7 @@ public:
   // to keep it in, and the read itself was already a load.
   void genOperatorRecord(uint8_t) override {}
   bool valueOnStackIsZero() override;
+  void genStringLiteral(std::string_view data, bool wide) override;
 };
 
 // Makes the evaluator's steps the ones the front end's nodes use.

@@ -186,6 +186,42 @@ TEST_F(CxRequests, LogicalOperatorsAndConditionalsEvaluateOnlyWhatDecides) {
   EXPECT_EQ(v, 2) << "the other branch once count is not zero";
 }
 
+TEST_F(CxRequests, StringLiteralIsTheWholeResult) {
+  ExprIntRep r = build("\"abc\"");
+  ASSERT_EQ(validate(r), 2);
+  EvalResultInfo info = nullptr;
+  const char *text = nullptr;
+  ASSERT_EQ(DbgEvaluateExpr(r, context(), &info, &text), 32);
+  auto *it = reinterpret_cast<ValueStackItem *>(info);
+  EXPECT_EQ(it->size, 4u);
+  EXPECT_EQ(it->typeId.index, 132u);
+  EXPECT_EQ(it->isStringLiteral, 1u);
+  ASSERT_NE(it->value, nullptr);
+  EXPECT_EQ(std::memcmp(it->value.get(), "abc", 4), 0);
+  DbgFreeEvalResultInfo(info);
+  ExprIntRep wide = build("L\"hi\"");
+  ASSERT_EQ(validate(wide), 2);
+  ASSERT_EQ(DbgEvaluateExpr(wide, context(), &info, &text), 32);
+  it = reinterpret_cast<ValueStackItem *>(info);
+  EXPECT_EQ(it->size, 6u);
+  const unsigned char units[] = {'h', 0, 'i', 0, 0, 0};
+  EXPECT_EQ(std::memcmp(it->value.get(), units, 6), 0);
+  DbgFreeEvalResultInfo(info);
+  ExprIntRep indexed = build("\"abc\"[1]");
+  EXPECT_EQ(validate(indexed), 4) << "indexing a literal is not supported";
+  EXPECT_EQ(evaluate(indexed), 33);
+}
+
+TEST_F(CxRequests, CommaGivesItsRightOperand) {
+  ExprIntRep r = build("count, count * 3");
+  ASSERT_EQ(validate(r), 2);
+  int32_t v = 0;
+  ASSERT_EQ(evaluate(r, &v), 32);
+  EXPECT_EQ(v, 123);
+}
+
+TEST_F(CxRequests, AssignmentIsRefused) { EXPECT_EQ(validate(build("count = 1")), 7); }
+
 TEST_F(CxRequests, TypeResultFreedAfterItsRequest) {
   ExprIntRep r = build("count");
   TypeResultInfo info = nullptr;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace orx::fe {
 
@@ -51,6 +52,8 @@ public:
   // Pops the value on top and answers whether it is zero (one that was not read counts as
   // zero), for the operators that choose what to evaluate.
   virtual bool valueOnStackIsZero() { return false; }
+  // Pushes a string literal: DATA without its terminator, bytes or (WIDE) 16-bit units.
+  virtual void genStringLiteral(std::string_view, bool) {}
 };
 
 // Bit of FeIlObject::qual: the object's address was taken.
