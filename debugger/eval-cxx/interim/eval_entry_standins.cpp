@@ -93,17 +93,4 @@ uint16_t DbgCalcStackItemAddress(DbgContext, EvalResultInfo, TreeNodeInfo, uint3
 const char *DbgParenthesize(const char *) { return nullptr; }
 uint32_t DbgResultAddressPossible(ExprIntRep, DbgContext) { return 0; }
 uint16_t DbgResultAddress(ExprIntRep, DbgContext, uint32_t *) { return 0; }
-uint16_t DbgNameQuery(uint32_t, const char *, const char **first, const char **second) {
-  clear(first);
-  clear(second);
-  return 68;
-}
-uint16_t DbgNamePartsQuery(uint32_t, uint32_t, const char *, const char **first,
-                           const char **second, const char **third) {
-  clear(first);
-  clear(second);
-  clear(third);
-  return 70;
-}
-
 } // namespace orx::cx
