@@ -33,4 +33,8 @@ namespace orx::cx {
 // The truth of an item's value: 8 true, 9 false, 11 when it cannot be tested.
 uint16_t truthValue(const ValueStackItem &item);
 
+// Where the front end's errors go while a request is compiled or run: each one is traced and
+// fails the request.
+void reportFrontEndError(const char *text, int severity, int column);
+
 } // namespace orx::cx

@@ -135,12 +135,6 @@ uint16_t compileRequest(DbgExprIntRepData &rep, DbgContext context, TypeResultIn
   uint8_t flag = 0;
   const char *typeText = compileExpression(rep.text.c_str(), start, &flag, *comp);
   traceVerbose(" exprBuild() returned \"%s\"\n", typeText ? typeText : "");
-  if (comp->firstMessage != 0) {
-    trace("Error   ");
-    traceVerbose("Sev: %d  Col: %d  error text:\n   %s ", 8, 0, comp->firstMessageText.c_str());
-    trace("\n");
-    s.frontEndError = 1;
-  }
   std::string compiled = typeText ? typeText : "";
   if (typeText == nullptr || s.frontEndError != 0) {
     if (evalError() != errNotSupported)
@@ -244,8 +238,6 @@ const char *evaluationLoop(DbgExprIntRepData &rep, DbgContext context, bool *rep
     s.fileScopeKnown = rep.fileScopeKnown;
     uint8_t flag = 0;
     typeText = runCompiledExpr(&flag, *rep.compilation);
-    if (rep.compilation->firstMessage != 0)
-      s.frontEndError = 1;
     exchangeScopes(rep);
     if (evalError() != errRecompile)
       break;
@@ -279,6 +271,13 @@ const char *evaluationLoop(DbgExprIntRepData &rep, DbgContext context, bool *rep
 }
 
 } // namespace
+
+void reportFrontEndError(const char *text, int severity, int column) {
+  trace("Error   ");
+  traceVerbose("Sev: %d  Col: %d  error text:\n   %s ", severity, column, text);
+  trace("\n");
+  evalState().frontEndError = 1;
+}
 
 uint16_t truthValue(const ValueStackItem &it) {
   EvalState &s = evalState();

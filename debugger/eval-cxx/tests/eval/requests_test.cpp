@@ -222,6 +222,36 @@ TEST_F(CxRequests, CommaGivesItsRightOperand) {
 
 TEST_F(CxRequests, AssignmentIsRefused) { EXPECT_EQ(validate(build("count = 1")), 7); }
 
+TEST_F(CxRequests, FrontEndErrorsAreTracedAndFailTheRequest) {
+  std::FILE *file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  evalState().traceFile = file;
+  evalState().traceOn = 1;
+  evalState().traceInternals = 1;
+  EXPECT_EQ(validate(build("nowhere + 1")), 7);
+  EXPECT_EQ(evalState().frontEndError, 1u);
+  std::rewind(file);
+  std::string text;
+  for (int c; (c = std::fgetc(file)) != EOF;)
+    text += static_cast<char>(c);
+  const size_t at = text.find("Error   Sev: ");
+  ASSERT_NE(at, std::string::npos) << text;
+  EXPECT_NE(text.find("error text:\n   ", at), std::string::npos) << text;
+  EXPECT_NE(text.find("nowhere", at), std::string::npos) << "the message names it: " << text;
+  EXPECT_LT(at, text.find("Validation failed\n")) << text;
+
+  evalState().frontEndError = 0;
+  std::fseek(file, 0, SEEK_END); // a write after reading needs a positioning
+  reportFrontEndError("late", 12, 5);
+  EXPECT_EQ(evalState().frontEndError, 1u);
+  std::rewind(file);
+  text.clear();
+  for (int c; (c = std::fgetc(file)) != EOF;)
+    text += static_cast<char>(c);
+  EXPECT_NE(text.find("Error   Sev: 12  Col: 5  error text:\n   late \n"), std::string::npos)
+      << text;
+}
+
 TEST_F(CxRequests, TypeResultFreedAfterItsRequest) {
   ExprIntRep r = build("count");
   TypeResultInfo info = nullptr;
