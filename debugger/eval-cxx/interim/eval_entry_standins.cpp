@@ -1,5 +1,4 @@
-// Least bodies of the entries whose requests, trees, formatting and updates are not built yet:
-// each answers its entry's failure code and hands out nothing.
+// Least body of the tree-value update, which is not built yet: it answers its failure code.
 #include "eval/entry_points.h"
 
 namespace orx::cx {
@@ -7,7 +6,5 @@ namespace orx::cx {
 uint16_t DbgUpdateTreeValue(DbgContext, EvalResultInfo, TreeNodeInfo, uint16_t, const char *) {
   return 47;
 }
-uint32_t DbgResultAddressPossible(ExprIntRep, DbgContext) { return 0; }
-uint16_t DbgResultAddress(ExprIntRep, DbgContext, uint32_t *) { return 0; }
 
 } // namespace orx::cx

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+struct DbgTreeNodeData;
+
 struct DbgExprIntRepData {
   std::string text; // the expression text followed by one blank
   std::unique_ptr<orx::cx::FeCompilation> compilation;
@@ -22,7 +24,7 @@ struct DbgExprIntRepData {
   orx::cx::ValueStackItem *typeResult = nullptr; // the caller's; not owned
   uint32_t flags = 0;
   uint16_t rootRep = 0;
-  void *rootNode = nullptr;
+  DbgTreeNodeData *rootNode = nullptr; // kept by DbgResultAddressPossible, owned
   uint32_t language = 0; // 1 C, 2 C++
   uint32_t reverseBytes = 0;
   std::string compiledType; // the type text of the last compilation

@@ -370,6 +370,7 @@ void DbgFreeExprIntRep(ExprIntRep rep) {
   if (rep == nullptr)
     return;
   std::unique_ptr<DbgExprIntRepData> owned(rep);
+  DbgFreeTreeNodeInfo(owned->rootNode);
   // The type result may outlive its request.
   if (owned->typeResult)
     owned->typeResult->request = nullptr;

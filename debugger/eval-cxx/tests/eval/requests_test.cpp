@@ -252,6 +252,42 @@ TEST_F(CxRequests, FrontEndErrorsAreTracedAndFailTheRequest) {
       << text;
 }
 
+TEST_F(CxRequests, ResultShownAsAnAddress) {
+  Static_Variable_Record lost;
+  lost.segment = 1;
+  lost.offset = 0x100; // no memory there
+  lost.type = primitiveType(codeLong);
+  engine.declare(context(), "lost", lost);
+  uint32_t address = 7;
+  ExprIntRep never = build("count");
+  EXPECT_EQ(DbgResultAddress(never, context(), &address), 63) << "not asked whether it can";
+  EXPECT_EQ(address, 7u);
+  const struct {
+    const char *text;
+    uint32_t possible;
+    uint16_t code;
+    uint32_t address;
+  } cases[] = {
+      {"count", 1, 61, 41},  {"count + 0x1000", 1, 61, 0x1029}, {"&count", 1, 61, 0x2000},
+      {"ratio", 0, 63, 0},   {"10 / (count - 41)", 1, 64, 0},   {"lost", 1, 65, 0},
+      {"nowhere", 0, 63, 0},
+  };
+  for (const auto &c : cases) {
+    ExprIntRep r = build(c.text);
+    EXPECT_EQ(DbgResultAddressPossible(r, context()), c.possible) << c.text;
+    address = 0;
+    EXPECT_EQ(DbgResultAddress(r, context(), &address), c.code) << c.text;
+    EXPECT_EQ(address, c.address) << c.text;
+  }
+  // Asked again, the request keeps one root.
+  ExprIntRep r = build("count");
+  ASSERT_EQ(DbgResultAddressPossible(r, context()), 1u);
+  ASSERT_EQ(DbgResultAddressPossible(r, context()), 1u);
+  setCount(5);
+  ASSERT_EQ(DbgResultAddress(r, context(), &address), 61);
+  EXPECT_EQ(address, 5u);
+}
+
 TEST_F(CxRequests, TypeResultFreedAfterItsRequest) {
   ExprIntRep r = build("count");
   TypeResultInfo info = nullptr;
