@@ -1,0 +1,146 @@
+// cxxeval end to end: the plug-in loaded as the engine loads it, over fixtures of a debuggee.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+std::string env(const char *name) {
+  const char *v = std::getenv(name);
+  return v ? v : "";
+}
+
+struct Output {
+  int status = -1;
+  std::string text;
+};
+
+class CxxEval : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/cxxevalXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(folder); }
+
+  // Runs cxxeval with ARGS over INPUT; standard error is dropped.
+  Output run(const std::string &args, const std::string &input) {
+    const std::string in = folder + "/in.txt";
+    std::ofstream(in) << input;
+    Output o;
+    const std::string cmd = env("ORX_BIN_DIR") + "/cxxeval " + args + " < " + in + " 2>/dev/null";
+    FILE *p = popen(cmd.c_str(), "r");
+    if (!p)
+      return o;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+      o.text.append(buf, n);
+    const int rc = pclose(p);
+    o.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    return o;
+  }
+  std::string fixture() const { return env("ORX_SOURCE_DIR") + "/examples/cxxeval/probe.fix"; }
+  std::string write(const std::string &name, const std::string &text) {
+    const std::string path = folder + "/" + name;
+    std::ofstream(path) << text;
+    return path;
+  }
+  std::string folder;
+};
+
+TEST_F(CxxEval, EmptyFixtureEvaluatesConstants) {
+  const Output o = run("", "1 + 2\n-1\n2.5 * 2\n'a'\nx y\n\nnothing\n");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.text, "2\ti\t32\t03000000\n"
+                    "2\ti\t32\tffffffff\n"
+                    "2\td\t32\t0000000000001440\n"
+                    "2\tc\t32\t61\n"
+                    "7\t\t-\t-\n"
+                    "7\t\t-\t-\n"
+                    "7\t\t-\t-\n");
+}
+
+TEST_F(CxxEval, ValuesOfTheFixturesDebuggee) {
+  const struct {
+    const char *text;
+    const char *line;
+  } cases[] = {
+      {"count * 2 + 1", "2\ti\t32\t53000000"},
+      {"ratio * 2", "2\td\t32\t0000000000000840"},
+      {"origin.x - origin.y", "2\ti\t32\t07000000"},
+      {"here->y", "2\ti\t32\tfcffffff"},
+      {"row[2] - row[0]", "2\ti\t32\t14000000"},
+      {"local + count", "2\ti\t32\t30000000"},
+      {"count / zero", "2\ti\t35\t-"},
+      {"count > 40 && ratio < 2", "2\ti\t32\t01000000"},
+      {"sizeof origin", "2\tUi\t32\t08000000"},
+      {"count = 1", "7\t\t-\t-"},
+      {"origin", "2\t5Point\t32\t03000000fcffffff"},
+      {"here", "2\tP5Point\t32\t00200000"},
+      {"&count", "2\tPi\t32\t08200000"},
+  };
+  std::string input, expected;
+  for (const auto &c : cases) {
+    input += std::string(c.text) + "\n";
+    expected += std::string(c.line) + "\n";
+  }
+  const Output o = run("--fixture " + fixture(), input);
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.text, expected);
+}
+
+TEST_F(CxxEval, TestCodesAndRepeatedEvaluation) {
+  const Output o =
+      run("--test --repeat 50 --fixture " + fixture(), "count\nzero\nratio - 1.5\ncount / zero\n");
+  EXPECT_EQ(o.text, "2\ti\t32\t29000000\t8\n"
+                    "2\ti\t32\t00000000\t9\n"
+                    "2\td\t32\t0000000000000000\t9\n"
+                    "2\ti\t35\t-\t12\n");
+}
+
+TEST_F(CxxEval, LanguageThreeIsRefused) {
+  EXPECT_EQ(run("--language 3", "1\n").text, "7\t\t-\t-\n");
+}
+
+TEST_F(CxxEval, BadArgumentsAndFixtures) {
+  EXPECT_EQ(run("--help", "").status, 0);
+  EXPECT_EQ(run("--repeat 0", "").status, 2);
+  EXPECT_EQ(run("--repeat", "").status, 2);
+  EXPECT_EQ(run("--bogus", "").status, 2);
+  EXPECT_EQ(run("--fixture " + folder + "/missing.fix", "").status, 1);
+  const std::string bad = write("bad.fix", "type T pointer Nowhere\n");
+  EXPECT_EQ(run("--fixture " + bad, "1\n").status, 1);
+  const std::string unknown = write("unknown.fix", "memory 0x10 zz\n");
+  EXPECT_EQ(run("--fixture " + unknown, "1\n").status, 1);
+}
+
+TEST_F(CxxEval, HostileLinesEndWithoutACrash) {
+  std::string input;
+  const char *parts[] = {"(",     ")",      "[",    "]",      "->", ".",  "*", "&",
+                         "count", "row",    "here", "origin", "1",  "\"", "'", "?",
+                         ":",     "sizeof", "::",   ",",      "~",  "<<"};
+  unsigned seed = 12345;
+  for (int line = 0; line < 300; ++line) {
+    const int n = 1 + static_cast<int>(seed % 9);
+    for (int k = 0; k < n; ++k) {
+      seed = seed * 1103515245u + 12345u;
+      input += parts[(seed >> 16) % (sizeof parts / sizeof *parts)];
+      input += ' ';
+    }
+    input += '\n';
+  }
+  const Output o = run("--fixture " + fixture(), input);
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(std::count(o.text.begin(), o.text.end(), '\n'), 300);
+}
+
+} // namespace
