@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -105,6 +106,86 @@ TEST_F(CxxEval, TestCodesAndRepeatedEvaluation) {
                     "2\ti\t32\t00000000\t9\n"
                     "2\td\t32\t0000000000000000\t9\n"
                     "2\ti\t35\t-\t12\n");
+}
+
+// Every corpus expression and every operator over every pair of arithmetic types, against the
+// bytes a real i386 program computes for it.
+TEST_F(CxxEval, ValuesEqualTheProgramsOwn) {
+  const std::string src = env("ORX_SOURCE_DIR");
+  const std::string made = folder + "/oracle";
+  ASSERT_EQ(std::system(("/usr/bin/python3 " + src + "/tools/cxxeval/evalfix.py --out " + made +
+                         " --corpus " + src + "/debugger/eval-cxx/tests/eval/corpus.txt")
+                            .c_str()),
+            0);
+  std::ifstream exprs(made + "/exprs.txt"), expected(made + "/expected.txt");
+  std::stringstream input;
+  input << exprs.rdbuf();
+  const Output o = run("--fixture " + made + "/probe.fix", input.str());
+  ASSERT_EQ(o.status, 0);
+  std::istringstream got(o.text), texts(input.str());
+  std::string line, text, want;
+  int n = 0, wrong = 0;
+  while (std::getline(texts, text)) {
+    ASSERT_TRUE(std::getline(got, line)) << "no line for " << text;
+    ASSERT_TRUE(std::getline(expected, want));
+    std::istringstream fields(line);
+    std::string valid, type, code, bytes;
+    std::getline(fields, valid, '\t');
+    std::getline(fields, type, '\t');
+    std::getline(fields, code, '\t');
+    std::getline(fields, bytes, '\t');
+    // An extended value's ten bytes; i386 pads it to twelve, the evaluator's item to sixteen.
+    if (type == "r") {
+      bytes = bytes.substr(0, 20);
+      want = want.substr(0, 20);
+    }
+    ++n;
+    if (valid != "2" || code != "32" || bytes != want) {
+      ++wrong;
+      ADD_FAILURE() << text << ": " << line << " (the program: " << want << ")";
+    }
+  }
+  EXPECT_GT(n, 3000);
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(CxxEval, PinnedCases) {
+  const std::string fix = write("pins.fix", "section 1 0x1000\n"
+                                            "symbol probe static big int segment 1 offset 0\n"
+                                            "symbol probe static zero int segment 1 offset 4\n"
+                                            "symbol probe static least int segment 1 offset 8\n"
+                                            "symbol probe static minus int segment 1 offset 12\n"
+                                            "symbol probe static half double segment 1 offset 16\n"
+                                            "symbol probe static dzero double segment 1 offset 24\n"
+                                            "symbol probe static p int* segment 1 offset 32\n"
+                                            "symbol probe static q int* segment 1 offset 36\n"
+                                            "memory 0x1000 f0ffffff 00000000 00000080 ffffffff\n"
+                                            "memory 0x1010 000000000000e03f 0000000000000000\n"
+                                            "memory 0x1020 00100000 04100000\n");
+  const struct {
+    const char *text;
+    const char *line;
+  } cases[] = {
+      {"big >> 40", "2\ti\t32\tffffffff\t8"},
+      {"big << 32", "2\ti\t32\t00000000\t9"},
+      {"big / zero", "2\ti\t35\t-\t12"},
+      {"big % zero", "2\ti\t35\t-\t12"},
+      {"half / dzero", "2\td\t35\t-\t12"},
+      {"5 / 0", "7\t\t-\t-\t11"},
+      {"least / minus", "2\ti\t33\t-\t11"},
+      {"p < q", "4\t\t-\t-\t11"},
+      {"big = 1", "7\t\t-\t-\t11"},
+      {"q - p", "2\ti\t32\t01000000\t8"},
+      {"dzero", "2\td\t32\t0000000000000000\t9"},
+      {"\"abc\"", "2\t\t32\t61626300\t8"},
+      {"\"abc\"[0]", "4\t\t-\t-\t11"},
+  };
+  std::string input, expected;
+  for (const auto &c : cases) {
+    input += std::string(c.text) + "\n";
+    expected += std::string(c.line) + "\n";
+  }
+  EXPECT_EQ(run("--test --fixture " + fix, input).text, expected);
 }
 
 TEST_F(CxxEval, LanguageThreeIsRefused) {
