@@ -60,6 +60,17 @@ def main():
                   (parse / n * 1e6, validation / (parse / n)))
         else:
             print("clang is not installed: no comparison")
+        for cycles in (1000, 100000):
+            lines = exprs.splitlines(True)
+            path = os.path.join(folder, "cycles.txt")
+            with open(path, "w") as f:
+                f.writelines(lines[i % len(lines)] for i in range(cycles))
+            with open(path) as stdin, open(os.devnull, "w") as out:
+                child = subprocess.Popen([cxxeval] + fixture, stdin=stdin, stdout=out)
+                _, status, usage = os.wait4(child.pid, 0)
+                child.returncode = status
+            print("peak RSS after %d validate, evaluate and free cycles: %d KiB" %
+                  (cycles, usage.ru_maxrss))
         repeat = max(1, 100000 // n)
         # The child's own figure: wait4 reports that process alone.
         with open(os.path.join(folder, "exprs.txt")) as stdin, open(os.devnull, "w") as out:

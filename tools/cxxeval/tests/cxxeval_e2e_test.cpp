@@ -188,6 +188,21 @@ TEST_F(CxxEval, PinnedCases) {
   EXPECT_EQ(run("--test --fixture " + fix, input).text, expected);
 }
 
+// A monitor's life: requests built, validated, evaluated and freed again and again (under the
+// sanitizers the leak checker judges the run's end).
+TEST_F(CxxEval, HundredThousandRequestCycles) {
+  const char *lines[] = {"count * 2 + 1\n",   "origin.x - origin.y\n", "here->y\n",
+                         "row[2] - row[0]\n", "count / zero\n",        "x y\n",
+                         "\"abc\"\n"};
+  std::string input;
+  for (int i = 0; i < 100000; ++i)
+    input += lines[i % 7];
+  const Output o = run("--fixture " + fixture(), input);
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(std::count(o.text.begin(), o.text.end(), '\n'), 100000);
+  EXPECT_EQ(o.text.substr(0, o.text.find('\n')), "2\ti\t32\t53000000");
+}
+
 TEST_F(CxxEval, LanguageThreeIsRefused) {
   EXPECT_EQ(run("--language 3", "1\n").text, "7\t\t-\t-\n");
 }
