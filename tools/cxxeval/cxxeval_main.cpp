@@ -49,6 +49,8 @@ int usageError(const std::string &message) {
 // The value bytes of a result: its own copy, else the object's bytes in the debuggee.
 std::string valueText(const orx::cx::ValueStackItem &r, orx::cxfake::FakeEngine &engine) {
   std::vector<unsigned char> bytes;
+  if (r.resultCode != 32) // no value: nothing to show
+    return "-";
   if (r.value) {
     const uint32_t n = r.size != 0 && r.size <= r.valueBytes ? r.size : r.valueBytes;
     bytes.assign(r.value.get(), r.value.get() + n);

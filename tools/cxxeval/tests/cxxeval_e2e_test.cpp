@@ -188,6 +188,36 @@ TEST_F(CxxEval, PinnedCases) {
   EXPECT_EQ(run("--test --fixture " + fix, input).text, expected);
 }
 
+// The corpus over a debuggee whose memory reads come back short or not at all.
+TEST_F(CxxEval, ShortAndFailingReadsEndWithoutACrash) {
+  const std::string src = env("ORX_SOURCE_DIR");
+  std::ifstream corpus(src + "/debugger/eval-cxx/tests/eval/corpus.txt");
+  std::stringstream input;
+  input << corpus.rdbuf();
+  const std::string lines = input.str();
+  std::ifstream base(fixture());
+  std::stringstream text;
+  text << base.rdbuf();
+  for (const char *reads : {"0", "2", "5"}) {
+    const std::string fix =
+        write(std::string("short") + reads + ".fix", text.str() + "shortreads " + reads + "\n");
+    const Output o = run("--test --fixture " + fix, lines);
+    EXPECT_EQ(o.status, 0) << reads;
+    EXPECT_EQ(std::count(o.text.begin(), o.text.end(), '\n'),
+              std::count(lines.begin(), lines.end(), '\n'))
+        << reads;
+  }
+  // A debuggee without memory: every read fails, and the values are not available (the
+  // result's code 39).
+  const std::string empty =
+      write("nomemory.fix", "section 1 0x2000\n"
+                            "symbol probe static count int segment 1 offset 8\n"
+                            "frame probe 0 0x8000\n"
+                            "symbol probe frame local short offset -4\n");
+  EXPECT_EQ(run("--test --fixture " + empty, "count\nlocal + 1\n&count\n").text,
+            "2\ti\t32\t-\t13\n2\ti\t32\t-\t13\n2\tPi\t32\t08200000\t8\n");
+}
+
 // A monitor's life: requests built, validated, evaluated and freed again and again (under the
 // sanitizers the leak checker judges the run's end).
 TEST_F(CxxEval, HundredThousandRequestCycles) {

@@ -190,6 +190,14 @@ bool FixtureFile::line(const Words &w, std::string *error) {
     engine_.sections[a] = b;
     return true;
   }
+  if (what == "shortreads") {
+    if (w.size() != 2 || !u32(w[1], &a)) {
+      *error = "shortreads N";
+      return false;
+    }
+    engine_.shortReads(a);
+    return true;
+  }
   if (what == "modulebase" || what == "mode") {
     if (w.size() != 2 || !u32(w[1], &a)) {
       *error = what + " N";

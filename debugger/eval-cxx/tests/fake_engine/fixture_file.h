@@ -21,6 +21,7 @@
 //   symbol CONTEXT udt|typedef NAME TYPE
 //   symbol CONTEXT constant NAME TYPE HEXBYTES
 //   section N ADDRESS | modulebase ADDRESS | mode N
+//   shortreads N                              memory reads stop after N bytes (code 6)
 //   frame CONTEXT FIRST_ADDRESS FRAME_BASE    call-stack entries, innermost first
 //   register NAME BITS HEXBYTES [class N] [code N]
 //   memory ADDRESS HEXBYTES
