@@ -288,6 +288,22 @@ TEST_F(CxRequests, ResultShownAsAnAddress) {
   EXPECT_EQ(address, 5u);
 }
 
+TEST_F(CxRequests, CompiledAgainAfterTheCallerFreedItsTypeResult) {
+  ExprIntRep r = build("count + 1");
+  TypeResultInfo info = nullptr;
+  ASSERT_EQ(DbgValidateExpr(r, context(), &info), 2);
+  DbgFreeTypeResultInfo(info);
+  // The object-model support asks for the names to be compiled again at every pass.
+  engine.objectModel = true;
+  engine.objectFlags = 64 | 1 | 16;
+  EXPECT_EQ(evaluate(r), 33) << "the passes are bounded";
+  engine.objectFlags = 64 | 1 | 8; // access allowed
+  int32_t v = 0;
+  ASSERT_EQ(evaluate(r, &v), 32);
+  EXPECT_EQ(v, 42);
+  EXPECT_EQ(DbgTestExpr(r, context()), 8);
+}
+
 TEST_F(CxRequests, TypeResultFreedAfterItsRequest) {
   ExprIntRep r = build("count");
   TypeResultInfo info = nullptr;
