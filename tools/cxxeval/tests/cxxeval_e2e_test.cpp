@@ -1,27 +1,21 @@
 // cxxeval end to end: the plug-in loaded as the engine loads it, over fixtures of a debuggee.
+#include "cxxpp_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
-std::string env(const char *name) {
-  const char *v = std::getenv(name);
-  return v ? v : "";
-}
-
-struct Output {
-  int status = -1;
-  std::string text;
-};
+using cxxpptest::capture;
+using cxxpptest::env;
+using cxxpptest::Output;
 
 class CxxEval : public ::testing::Test {
 protected:
@@ -36,18 +30,7 @@ protected:
   Output run(const std::string &args, const std::string &input) {
     const std::string in = folder + "/in.txt";
     std::ofstream(in) << input;
-    Output o;
-    const std::string cmd = env("ORX_BIN_DIR") + "/cxxeval " + args + " < " + in + " 2>/dev/null";
-    FILE *p = popen(cmd.c_str(), "r");
-    if (!p)
-      return o;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-      o.text.append(buf, n);
-    const int rc = pclose(p);
-    o.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    return o;
+    return capture(env("ORX_BIN_DIR") + "/cxxeval " + args + " < " + in + " 2>/dev/null");
   }
   std::string fixture() const { return env("ORX_SOURCE_DIR") + "/examples/cxxeval/probe.fix"; }
   std::string write(const std::string &name, const std::string &text) {

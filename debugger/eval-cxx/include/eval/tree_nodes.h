@@ -55,6 +55,14 @@ void recomputeOffsets(TreeNode *root);
 // The address of NODE's object; false when it cannot be worked out.
 bool nodeAddress(const TreeNode *node, const ValueStackItem &item, DbgContext context,
                  uint32_t *address);
+// The four bytes at ADDRESS (a pointer or reference stored there); false when unreadable.
+bool readAddressWord(DbgContext context, uint32_t address, uint32_t *word);
+// Whether TYPE resolves to a reference.
+bool isReferenceType(DbgContext context, DbgTypeId type);
+// Whether TYPE is a built-in pointer code (a base code with pointer-mode bits).
+bool isPrimitivePointer(DbgTypeId type);
+// The address of the static member NODE shows, in ITEM's context.
+bool staticMemberAddress(const TreeNode &node, const ValueStackItem &item, uint32_t *address);
 // The representation lists of the type classes (null for a class without one).
 const uint16_t *representationList(uint32_t typeClass, uint32_t *count);
 // Sets the default representation of a type class: 54, or 55 when the class does not allow it.

@@ -40,10 +40,6 @@ struct StoreTarget {
 
 constexpr uint32_t kNearCharPointer = codeChar | nearPointerBit;
 
-bool isPrimitivePointer(DbgTypeId type) {
-  return isPrimitive(type) && type.index >= 128 && (type.index & pointerModeBits) != 0;
-}
-
 bool isCharacterString(const ValueStackItem &value) {
   return isPrimitive(value.typeId) &&
          (value.typeId.index == codeChar || value.typeId.index == codeUChar) &&
@@ -237,25 +233,11 @@ uint16_t storeValue(const StoreTarget &t, uint32_t address, const ValueStackItem
   }
 }
 
-bool readWord(DbgContext context, uint32_t address, uint32_t *word) {
-  unsigned char bytes[4];
-  uint32_t count = 0;
-  if (DbgExprReadMemory(context, address, 4, bytes, &count) != 0 || count != 4)
-    return false;
-  std::memcpy(word, bytes, 4);
-  return true;
-}
-
 bool isArrayNode(DbgContext context, const TreeNode &node) {
   if (!node.dimsText.empty())
     return true;
   const void *entry = resolveTypeEntry(context, node.typeId);
   return entry != nullptr && entryKind(entry) == type_array;
-}
-
-bool isReference(DbgContext context, DbgTypeId type) {
-  const void *entry = resolveTypeEntry(context, type);
-  return entry != nullptr && entryKind(entry) == type_single_ref_type;
 }
 
 // The new value's request, results and node, freed together.
@@ -287,14 +269,7 @@ uint16_t DbgUpdateTreeValue(DbgContext context, EvalResultInfo result, TreeNodeI
   uint32_t address = 0;
   bool rootLike = false;
   if (isSet(node->staticMember)) {
-    CxSymbol symbol;
-    symbol.scope = item->scope;
-    symbol.memberId = node->staticMember;
-    symbol.typeId = node->typeId;
-    symbol.isStaticMember = 1;
-    uint32_t valueClass = 1;
-    const void *reg = nullptr;
-    if (symLocate(symbol, &address, &valueClass, &reg) != 0)
+    if (!staticMemberAddress(*node, *item, &address))
       return 48;
     rootLike = true;
   } else if (node->parent != nullptr) {
@@ -309,8 +284,8 @@ uint16_t DbgUpdateTreeValue(DbgContext context, EvalResultInfo result, TreeNodeI
       address += node->offset;
   } else {
     address = item->address + node->offset;
-    if (isReference(itemContext, node->typeId)) {
-      if (!readWord(itemContext, address, &address))
+    if (isReferenceType(itemContext, node->typeId)) {
+      if (!readAddressWord(itemContext, address, &address))
         return 48;
     } else {
       rootLike = true;

@@ -30,11 +30,6 @@ bool isCharCode(DbgTypeId type) {
   return isPrimitive(type) && (type.index == codeChar || type.index == codeUChar);
 }
 
-// A built-in pointer code: a base code with pointer-mode bits.
-bool isPrimitivePointer(DbgTypeId type) {
-  return isPrimitive(type) && type.index >= 128 && (type.index & pointerModeBits) != 0;
-}
-
 bool pointsToChar(DbgContext context, DbgTypeId pointer) {
   if (isPrimitive(pointer))
     return isCharCode(primitiveType(pointer.index & ~uint32_t{pointerModeBits}));
@@ -138,7 +133,28 @@ bool offerByType(Offer &o, DbgContext context, DbgTypeId type, int depth) {
   }
 }
 
-bool readWord(DbgContext context, uint32_t address, uint32_t *word) {
+uint16_t formatterCode(uint16_t code, const char *text) {
+  switch (code) {
+  case 0:
+    return text != nullptr && *text != 0 ? 38 : 41;
+  case 1:
+    return 40;
+  case 10:
+    return 39;
+  case 12:
+    return 42;
+  case 13:
+    return 43;
+  case 20:
+    return 44;
+  default:
+    return 41;
+  }
+}
+
+} // namespace
+
+bool readAddressWord(DbgContext context, uint32_t address, uint32_t *word) {
   unsigned char bytes[4];
   uint32_t count = 0;
   if (DbgExprReadMemory(context, address, 4, bytes, &count) != 0 || count != 4)
@@ -164,26 +180,9 @@ bool isReferenceType(DbgContext context, DbgTypeId type) {
   return entry != nullptr && entryKind(entry) == type_single_ref_type;
 }
 
-uint16_t formatterCode(uint16_t code, const char *text) {
-  switch (code) {
-  case 0:
-    return text != nullptr && *text != 0 ? 38 : 41;
-  case 1:
-    return 40;
-  case 10:
-    return 39;
-  case 12:
-    return 42;
-  case 13:
-    return 43;
-  case 20:
-    return 44;
-  default:
-    return 41;
-  }
+bool isPrimitivePointer(DbgTypeId type) {
+  return isPrimitive(type) && type.index >= 128 && (type.index & pointerModeBits) != 0;
 }
-
-} // namespace
 
 bool nodeAddress(const TreeNode *node, const ValueStackItem &item, DbgContext context,
                  uint32_t *address) {
@@ -194,7 +193,7 @@ bool nodeAddress(const TreeNode *node, const ValueStackItem &item, DbgContext co
     return false;
   uint32_t at = 0;
   if (node->viaBasePointer != 0) {
-    if (!readWord(context, base + node->index, &at))
+    if (!readAddressWord(context, base + node->index, &at))
       return false;
   } else if (isSet(node->staticMember)) {
     if (!staticMemberAddress(*node, item, &at))
@@ -216,7 +215,7 @@ bool nodeAddress(const TreeNode *node, const ValueStackItem &item, DbgContext co
   }
   if (node->throughReference != 0) {
     uint32_t target = 0;
-    if (!readWord(context, at, &target))
+    if (!readAddressWord(context, at, &target))
       return false;
     at = target;
     if (node->objectModelClass != 0) {
@@ -370,7 +369,7 @@ uint16_t DbgCalcStackItemAddress(DbgContext context, EvalResultInfo result, Tree
     at += node->offset;
   } else {
     at = item->address + node->offset;
-    if (isReferenceType(context, node->typeId) && !readWord(context, at, &at))
+    if (isReferenceType(context, node->typeId) && !readAddressWord(context, at, &at))
       return 57;
   }
   *address = at;
