@@ -7,9 +7,12 @@ probe with parameters, locals and a nested block), builds them with g++ -m32 -st
 (float and double arithmetic in SSE registers, so each operation rounds to its type as the
 evaluator's does, not in the x87's wider registers), runs the program under qemu-i386 and turns what probe prints into:
 
-  probe.fix     the fixture: type entries with g++'s offsets, symbols, the frame, the memory
+  probe.fix     the fixture: type entries with g++'s offsets, symbols, the frames, the memory,
+                evaluated in probe's innermost block
   exprs.txt     one expression a line: the corpus lines and operators over every type pair
   expected.txt  for each expression the bytes of "__typeof__(E) v = E;" in hexadecimal
+  main.fix, main_exprs.txt, main_expected.txt
+                the same evaluated in main's frame, two frames up from probe
 
 usage: evalfix.py --out FOLDER [--corpus FILE]
 """
@@ -139,16 +142,31 @@ void probe(int count, Node *node, double scale) {
                    % (e, e, n))
     out.append("  }\n}")
     out.append("""
+void middle(int level) { probe(41 + level - level, &g_nodes[1], 0.25); }
+
 int main() {
+  int depth = 2;
+  short counts[3] = {4, 5, 6};
+  printf("mainframe 0x%08lx\\n", (unsigned long)__builtin_frame_address(0));
+  show("mainlocal", "depth", &depth, sizeof depth);
+  show("mainlocal", "counts", &counts, sizeof counts);
   g_nodes[0].b = 11; g_nodes[0].bs = -12; g_nodes[0].tag = 'x'; g_nodes[0].u3 = 5;
   g_nodes[0].s5 = -3; g_nodes[0].value = 100; g_nodes[0].next = &g_nodes[1];
   g_nodes[1].b = 21; g_nodes[1].bs = 22; g_nodes[1].tag = 'y'; g_nodes[1].u3 = 2;
   g_nodes[1].s5 = 7; g_nodes[1].value = 200; g_nodes[1].next = 0;
   g_mix.f = 1.5f;
-  probe(41, &g_nodes[1], 0.25);
+  MAIN_EXPRS
+  middle(0);
   return 0;
-}""")
+}""".replace("MAIN_EXPRS", "\n  ".join(
+        "{ Held<__typeof__(%s)>::type v = %s; show(\"mexpr\", \"%d\", &v, sizeof v); }" %
+        (e, e, n) for n, e in enumerate(MAIN_EXPRS))))
     return "\n".join(out) + "\n"
+
+
+# Evaluated in main's frame, two frames up: main's locals and the globals.
+MAIN_EXPRS = ["depth", "counts[1] + depth", "counts[2] * g_short", "g_head->value - depth",
+              "g_grid[depth - 1][depth]", "sizeof counts", "depth > 1 && counts[0] == 4"]
 
 
 def operator_exprs():
@@ -204,6 +222,8 @@ def main():
         sys.stderr.write("evalfix.py: the program failed: %s\n" % run.stderr)
         return 1
     frame = None
+    main_frame = None
+    main_expected = [None] * len(MAIN_EXPRS)
     variables = []  # (what, name, address, size, hex)
     members = {}  # struct -> [(name, offset, size)]
     bits = {}  # struct -> [(name, first, width)]
@@ -216,6 +236,12 @@ def main():
             frame = int(w[1], 16)
         elif w[0] in ("param", "local", "global"):
             variables.append((w[0], w[1], int(w[2], 16), int(w[3]), w[4] if len(w) > 4 else ""))
+        elif w[0] == "mainframe":
+            main_frame = int(w[1], 16)
+        elif w[0] == "mainlocal":
+            variables.append((w[0], w[1], int(w[2], 16), int(w[3]), w[4]))
+        elif w[0] == "mexpr":
+            main_expected[int(w[1])] = w[4] if len(w) > 4 else ""
         elif w[0] == "expr":
             expected[int(w[1])] = w[4] if len(w) > 4 else ""
         elif w[0] == "member":
@@ -227,8 +253,10 @@ def main():
         elif w[0] == "sizeof":
             sizes[w[1]] = int(w[2])
     fix = ["# Made by evalfix.py from a g++ -m32 program run under qemu-i386.",
-           "context blk block probe", "evaluate blk", "section 1 0",
-           "frame blk 0 0x%08x" % frame]
+           "context blk block probe", "context middle function", "context top function",
+           "evaluate blk", "section 1 0", "frame blk 0 0x%08x" % frame,
+           # middle keeps no variables: its frame base is not needed
+           "frame middle 0 0", "frame top 0 0x%08x" % main_frame]
     # Types with g++'s offsets.
     fix.append("type Base class Base size %d items BaseItems" % sizes["Base"])
     fix.append("type BaseItems list " + " ".join("Base_" + m for m, _, _ in members["Base"]))
@@ -265,10 +293,12 @@ def main():
     fix.append("type Cube array Short23 size 24")
     for tag in ("Base", "Node", "Mix", "Colour"):
         fix.append("symbol probe udt %s %s" % (tag, tag))
+        fix.append("symbol top udt %s %s" % (tag, tag))
     types = {"g_nodes": "Nodes2", "g_head": "NodePtr", "g_mix": "Mix", "g_colour": "Colour",
              "g_grid": "Grid", "g_cube": "Cube", "g_cell": "int*", "g_zero": "int",
              "count": "int", "node": "NodePtr", "scale": "double", "local": "short",
-             "flags": "uchar", "inner": "int"}
+             "flags": "uchar", "inner": "int", "depth": "int", "counts": "Counts"}
+    fix.append("type Counts array short size 6")
     for ctype, fixname, _ in ARITH:
         types[ident(ctype)] = fixname
         types["s_" + ident(ctype)[2:]] = fixname
@@ -279,8 +309,13 @@ def main():
             fix.append("memory 0x%08x %s" % (address, "00" * 16))
     for what, name, address, size, data in variables:
         if what == "global":
-            fix.append("symbol probe static %s %s segment 1 offset 0x%08x" %
-                       (name, types[name], address))
+            # The fake engine has no file context: each function's context knows the globals.
+            for context in ("probe", "top"):
+                fix.append("symbol %s static %s %s segment 1 offset 0x%08x" %
+                           (context, name, types[name], address))
+        elif what == "mainlocal":
+            fix.append("symbol top frame %s %s offset %d" %
+                       (name, types[name], address - main_frame))
         else:
             context = "blk" if name == "inner" else "probe"
             fix.append("symbol %s frame %s %s offset %d" %
@@ -288,6 +323,13 @@ def main():
         fix.append("memory 0x%08x %s" % (address, data))
     with open(os.path.join(args.out, "probe.fix"), "w") as f:
         f.write("\n".join(fix) + "\n")
+    with open(os.path.join(args.out, "main.fix"), "w") as f:
+        f.write("\n".join(line if line != "evaluate blk" else "evaluate top" for line in fix) +
+                "\n")
+    with open(os.path.join(args.out, "main_exprs.txt"), "w") as f:
+        f.write("\n".join(MAIN_EXPRS) + "\n")
+    with open(os.path.join(args.out, "main_expected.txt"), "w") as f:
+        f.write("\n".join(e if e is not None else "?" for e in main_expected) + "\n")
     with open(os.path.join(args.out, "exprs.txt"), "w") as f:
         f.write("\n".join(exprs) + "\n")
     with open(os.path.join(args.out, "expected.txt"), "w") as f:

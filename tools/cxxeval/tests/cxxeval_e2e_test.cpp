@@ -18,7 +18,7 @@ using cxxpptest::env;
 using cxxpptest::Output;
 
 class CxxEval : public ::testing::Test {
-protected:
+public:
   void SetUp() override {
     char pattern[] = "/tmp/cxxevalXXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -93,6 +93,11 @@ TEST_F(CxxEval, TestCodesAndRepeatedEvaluation) {
 
 // Every corpus expression and every operator over every pair of arithmetic types, against the
 // bytes a real i386 program computes for it.
+// Evaluates the lines of EXPRS over FIXTURE and compares each value with the line of EXPECTED;
+// answers how many lines were compared.
+int compareWithProgram(CxxEval &t, const std::string &fixture, const std::string &exprs,
+                       const std::string &expectedFile);
+
 TEST_F(CxxEval, ValuesEqualTheProgramsOwn) {
   const std::string src = env("ORX_SOURCE_DIR");
   const std::string made = folder + "/oracle";
@@ -100,17 +105,30 @@ TEST_F(CxxEval, ValuesEqualTheProgramsOwn) {
                          " --corpus " + src + "/debugger/eval-cxx/tests/eval/corpus.txt")
                             .c_str()),
             0);
-  std::ifstream exprs(made + "/exprs.txt"), expected(made + "/expected.txt");
+  // In probe's innermost block, and in main's frame two frames up.
+  EXPECT_GT(
+      compareWithProgram(*this, made + "/probe.fix", made + "/exprs.txt", made + "/expected.txt"),
+      3000);
+  EXPECT_EQ(compareWithProgram(*this, made + "/main.fix", made + "/main_exprs.txt",
+                               made + "/main_expected.txt"),
+            7);
+}
+
+int compareWithProgram(CxxEval &t, const std::string &fixture, const std::string &exprs,
+                       const std::string &expectedFile) {
+  std::ifstream in(exprs), expected(expectedFile);
   std::stringstream input;
-  input << exprs.rdbuf();
-  const Output o = run("--fixture " + made + "/probe.fix", input.str());
-  ASSERT_EQ(o.status, 0);
+  input << in.rdbuf();
+  const Output o = t.run("--fixture " + fixture, input.str());
+  EXPECT_EQ(o.status, 0);
   std::istringstream got(o.text), texts(input.str());
   std::string line, text, want;
-  int n = 0, wrong = 0;
+  int n = 0;
   while (std::getline(texts, text)) {
-    ASSERT_TRUE(std::getline(got, line)) << "no line for " << text;
-    ASSERT_TRUE(std::getline(expected, want));
+    if (!std::getline(got, line) || !std::getline(expected, want)) {
+      ADD_FAILURE() << "no line for " << text;
+      break;
+    }
     std::istringstream fields(line);
     std::string valid, type, code, bytes;
     std::getline(fields, valid, '\t');
@@ -123,13 +141,10 @@ TEST_F(CxxEval, ValuesEqualTheProgramsOwn) {
       want = want.substr(0, 20);
     }
     ++n;
-    if (valid != "2" || code != "32" || bytes != want) {
-      ++wrong;
+    if (valid != "2" || code != "32" || bytes != want)
       ADD_FAILURE() << text << ": " << line << " (the program: " << want << ")";
-    }
   }
-  EXPECT_GT(n, 3000);
-  EXPECT_EQ(wrong, 0);
+  return n;
 }
 
 TEST_F(CxxEval, PinnedCases) {
