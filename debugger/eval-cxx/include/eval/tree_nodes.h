@@ -41,6 +41,8 @@ struct DbgTreeNodeData {
   DbgTypeId staticMember;
   DbgTypeId memberEntry;
   std::string dimsText; // arrays of several dimensions: the dimensions still to go
+  // The root's result item, which refers to it; the two forget each other when either is freed.
+  orx::cx::ValueStackItem *owner = nullptr;
 };
 
 namespace orx::cx {
@@ -48,6 +50,8 @@ namespace orx::cx {
 using TreeNode = DbgTreeNodeData;
 
 void appendChild(TreeNode *parent, TreeNode *child);
+// A result item that is freed: its tree's root no longer refers to it.
+void forgetTreeOwner(ValueStackItem &item);
 void unlinkNode(TreeNode *node);
 TreeNode *nextInTree(TreeNode *node);
 // The element and member offsets of a tree whose types were compiled again.

@@ -7,6 +7,7 @@
 #include "eval/entry_points.h"
 #include "eval/eval_services.h"
 #include "eval/load_steps.h"
+#include "eval/tree_nodes.h"
 #include "eval/value_conversion.h"
 #include "eval/value_stack.h"
 
@@ -40,6 +41,7 @@ EvalScope *resultScope(DbgContext context) {
 void freeResultItem(ValueStackItem *result) {
   if (!result)
     return;
+  forgetTreeOwner(*result);
   std::unique_ptr<EvalScope> scope(result->scope);
   result->scope = nullptr;
   stackItemFree(ItemPtr(result));
@@ -208,6 +210,7 @@ const char *evaluationLoop(DbgExprIntRepData &rep, DbgContext context, bool *rep
   const char *typeText = nullptr;
   // A recompilation is asked for at most once a pass; a few passes bound a request that keeps
   // asking.
+  bool recompiled = false;
   for (int pass = 1; pass <= 3; ++pass) {
     trace("EvaluateExpr Loop  \n");
     traceVerbose("pass %d\n ", pass);
@@ -263,6 +266,17 @@ const char *evaluationLoop(DbgExprIntRepData &rep, DbgContext context, bool *rep
     std::swap(rep.fileScopeKnown, fresh.fileScopeKnown);
     rep.compiledType = fresh.compiledType;
     releaseRequestScopes(fresh);
+    recompiled = true;
+  }
+  // The names were compiled again: the caller's value tree takes the offsets of now.
+  if (ValueStackItem *type = rep.typeResult; recompiled && type != nullptr) {
+    auto *root = static_cast<TreeNode *>(type->treeRoot);
+    if (root != nullptr && root->owner == type) {
+      const DbgContext saved = s.currentContext;
+      s.currentContext = type->scope != nullptr ? type->scope->context : saved;
+      recomputeOffsets(root);
+      s.currentContext = saved;
+    }
   }
   if (evalError() == errAccessReported && report)
     *report = true;

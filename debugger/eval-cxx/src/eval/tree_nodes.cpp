@@ -165,14 +165,25 @@ uint16_t DbgBuildRootNodeInfo(TypeResultInfo info, TreeNodeInfo *root) {
   node->isAddressValue = static_cast<uint8_t>(item->isAddressValue);
   if (item->isArray != 0 && item->typeText)
     node->dimsText = item->typeText.get();
+  forgetTreeOwner(*item);
   item->treeRoot = node;
+  node->owner = item;
   *root = node;
   return 14;
+}
+
+void forgetTreeOwner(ValueStackItem &item) {
+  auto *root = static_cast<TreeNode *>(item.treeRoot);
+  if (root != nullptr && root->owner == &item)
+    root->owner = nullptr;
+  item.treeRoot = nullptr;
 }
 
 void DbgFreeTreeNodeInfo(TreeNodeInfo node) {
   if (node == nullptr)
     return;
+  if (node->owner != nullptr && node->owner->treeRoot == node)
+    node->owner->treeRoot = nullptr;
   unlinkNode(node);
   for (TreeNode *c = node->firstChild; c != nullptr;) {
     TreeNode *next = c->next;

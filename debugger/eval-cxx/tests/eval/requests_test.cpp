@@ -3,6 +3,7 @@
 #include "eval/entry_points.h"
 #include "eval/front_end_embedding.h"
 #include "eval/requests.h"
+#include "eval/tree_nodes.h"
 #include "eval_fixture.h"
 #include "fe/fe_type.h"
 
@@ -302,6 +303,28 @@ TEST_F(CxRequests, CompiledAgainAfterTheCallerFreedItsTypeResult) {
   ASSERT_EQ(evaluate(r, &v), 32);
   EXPECT_EQ(v, 42);
   EXPECT_EQ(DbgTestExpr(r, context()), 8);
+}
+
+TEST_F(CxRequests, CompiledAgainTheCallersTreeTakesTheOffsetsOfNow) {
+  ExprIntRep r = build("count");
+  TypeResultInfo info = nullptr;
+  ASSERT_EQ(DbgValidateExpr(r, context(), &info), 2);
+  TreeNodeInfo root = nullptr;
+  ASSERT_EQ(DbgBuildRootNodeInfo(info, &root), 14);
+  // An element whose offset is stale.
+  auto *element = new TreeNode;
+  element->kind = 4;
+  element->index = 3;
+  element->typeId = primitiveType(codeLong);
+  appendChild(root, element);
+  engine.objectModel = true;
+  engine.objectFlags = 64 | 1 | 16;
+  evaluate(r);
+  EXPECT_EQ(element->offset, 8u);
+  DbgFreeTreeNodeInfo(element);
+  DbgFreeTreeNodeInfo(root);
+  EXPECT_EQ(reinterpret_cast<ValueStackItem *>(info)->treeRoot, nullptr) << "the root is gone";
+  DbgFreeTypeResultInfo(info);
 }
 
 TEST_F(CxRequests, TypeResultFreedAfterItsRequest) {
