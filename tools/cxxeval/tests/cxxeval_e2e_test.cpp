@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -265,6 +266,50 @@ TEST_F(CxxEval, HostileLinesEndWithoutACrash) {
   const Output o = run("--fixture " + fixture(), input);
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(std::count(o.text.begin(), o.text.end(), '\n'), 300);
+}
+
+// The corpus texts with characters dropped, doubled and replaced at seeded places.
+TEST_F(CxxEval, MutatedCorpusLinesEndWithoutACrash) {
+  std::ifstream corpus(env("ORX_SOURCE_DIR") + "/debugger/eval-cxx/tests/eval/corpus.txt");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(corpus, line);)
+    if (!line.empty() && line[0] != '#')
+      lines.push_back(line);
+  ASSERT_FALSE(lines.empty());
+  const char noise[] = "()[]*&.->,?:~!'\"\\0123456789xL";
+  unsigned seed = 2026;
+  const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 16; };
+  std::string input;
+  int count = 0;
+  for (int round = 0; round < 8; ++round)
+    for (std::string text : lines) {
+      for (int edits = 1 + static_cast<int>(next() % 3); edits > 0 && !text.empty(); --edits) {
+        const size_t at = next() % text.size();
+        switch (next() % 3) {
+        case 0:
+          text.erase(at, 1);
+          break;
+        case 1:
+          text.insert(at, 1, text[at]);
+          break;
+        default:
+          text[at] = noise[next() % (sizeof noise - 1)];
+          break;
+        }
+      }
+      input += text + "\n";
+      ++count;
+    }
+  // Over the debuggee the corpus is written for.
+  const std::string src = env("ORX_SOURCE_DIR");
+  const std::string made = folder + "/oracle";
+  ASSERT_EQ(
+      std::system(("/usr/bin/python3 " + src + "/tools/cxxeval/evalfix.py --out " + made).c_str()),
+      0);
+  const Output o = run("--test --fixture " + made + "/probe.fix", input);
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(std::count(o.text.begin(), o.text.end(), '\n'), count);
+  EXPECT_NE(o.text.find("2\ti\t32\t"), std::string::npos) << "some mutations stay valid";
 }
 
 } // namespace
