@@ -25,7 +25,7 @@ struct DbgExprIntRepData {
   uint32_t flags = 0;
   uint16_t rootRep = 0;
   DbgTreeNodeData *rootNode = nullptr; // kept by DbgResultAddressPossible, owned
-  uint32_t language = 0; // 1 C, 2 C++
+  uint32_t language = 0;               // 1 C, 2 C++
   uint32_t reverseBytes = 0;
   std::string compiledType; // the type text of the last compilation
 };
