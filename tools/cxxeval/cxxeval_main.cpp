@@ -16,20 +16,24 @@
 namespace {
 
 const char *const kUsage =
-    "usage: cxxeval [--fixture FILE] [--repeat N] [--language N] [--test]\n"
+    "usage: cxxeval [--fixture FILE] [--repeat N] [--language N] [--test] [--update REP]\n"
     "Evaluates each line of standard input with the C++ evaluator ORXDXCX1 and prints\n"
     "the validation code, the compiled type text, the evaluation code and the result's\n"
     "value bytes in hexadecimal (- for none), separated by tabs. Without --fixture the\n"
     "debuggee has one function context and no symbols or memory.\n"
     "  --repeat N    evaluate each validated line N times\n"
     "  --language N  the request's language code (default 2)\n"
-    "  --test        add the code of testing the value as a condition\n";
+    "  --test        add the code of testing the value as a condition\n"
+    "  --update REP  lines are EXPRESSION<tab>NEW VALUE: the value shown in representation\n"
+    "                REP is updated; adds the update code, the memory and register writes\n"
+    "                it made and the value bytes read again\n";
 
 struct Options {
   std::string fixture;
   unsigned long repeat = 1;
   uint32_t language = 2;
   bool test = false;
+  int update = -1; // the representation of updates; -1 for none
 };
 
 bool unsignedArg(const char *text, unsigned long *out) {
@@ -56,6 +60,9 @@ std::string valueText(const orx::cx::ValueStackItem &r, orx::cxfake::FakeEngine 
     bytes.assign(r.value.get(), r.value.get() + n);
   } else if (r.valueClass == 1 && r.size != 0) {
     bytes = engine.peek(r.address, r.size);
+  } else if (r.valueClass == 2) {
+    if (const orx::cxfake::FakeRegister *reg = engine.registerAt(r.reg))
+      bytes = reg->bytes;
   }
   if (bytes.empty())
     return "-";
@@ -80,6 +87,12 @@ int main(int argc, char **argv) {
     }
     if (a == "--test") {
       o.test = true;
+    } else if (a == "--update") {
+      unsigned long rep = 0;
+      if (i + 1 >= argc || !unsignedArg(argv[i + 1], &rep) || rep > 15)
+        return usageError("--update needs a representation from 0 to 15");
+      o.update = static_cast<int>(rep);
+      ++i;
     } else if (a == "--fixture" || a == "--repeat" || a == "--language") {
       if (i + 1 >= argc)
         return usageError(a + " needs a value");
@@ -132,6 +145,14 @@ int main(int argc, char **argv) {
   const DbgContext context = fixture.evaluationContext();
   std::string line;
   while (std::getline(std::cin, line)) {
+    std::string newValue;
+    if (o.update >= 0) {
+      const size_t tab = line.find('\t');
+      if (tab != std::string::npos) {
+        newValue = line.substr(tab + 1);
+        line.erase(tab);
+      }
+    }
     ExprIntRep rep = nullptr;
     if (table.DbgBuildExprIntRep(line.c_str(), context, o.language, 0, &rep) != 0) {
       std::printf("1\t\t-\t-\n");
@@ -163,6 +184,27 @@ int main(int argc, char **argv) {
     std::printf("%u\t%s\t%s\t%s", valid, typeText.c_str(), evaluated.c_str(), bytes.c_str());
     if (o.test)
       std::printf("\t%u", valid == 2 ? table.DbgTestExpr(rep, context) : 11u);
+    if (o.update >= 0) {
+      // The value's node in a tree of the result, updated as a monitor window does.
+      EvalResultInfo result = nullptr;
+      const char *copy = nullptr;
+      TreeNodeInfo root = nullptr;
+      uint16_t code = 0;
+      const uint32_t memoryWrites = engine.calls[9], registerWrites = engine.calls[4];
+      if (valid == 2 && table.DbgEvaluateExpr(rep, context, &result, &copy) == 32 &&
+          table.DbgBuildRootNodeInfo(reinterpret_cast<TypeResultInfo>(result), &root) == 14)
+        code = table.DbgUpdateTreeValue(context, result, root, static_cast<uint16_t>(o.update),
+                                        newValue.c_str());
+      std::printf("\t%u\t%u\t%u", code, engine.calls[9] - memoryWrites,
+                  engine.calls[4] - registerWrites);
+      table.DbgFreeTreeNodeInfo(root);
+      table.DbgFreeEvalResultInfo(result);
+      std::string after = "-";
+      if (valid == 2 && table.DbgEvaluateExpr(rep, context, &result, &copy) == 32)
+        after = valueText(*reinterpret_cast<const orx::cx::ValueStackItem *>(result), engine);
+      table.DbgFreeEvalResultInfo(result);
+      std::printf("\t%s", after.c_str());
+    }
     std::printf("\n");
     table.DbgFreeTypeResultInfo(type);
     table.DbgFreeExprIntRep(rep);

@@ -232,6 +232,39 @@ TEST_F(CxxEval, HundredThousandRequestCycles) {
   EXPECT_EQ(o.text.substr(0, o.text.find('\n')), "2\ti\t32\t53000000");
 }
 
+// Values typed into a monitor window: the update code, the memory and register writes it made
+// and the value read again.
+TEST_F(CxxEval, UpdatesWrittenIntoTheDebuggee) {
+  const std::string fix = write("update.fix", "section 1 0x3000\n"
+                                              "type Name array char size 8\n"
+                                              "type Three array char size 3\n"
+                                              "symbol probe static name Name segment 1 offset 0\n"
+                                              "symbol probe static three Three segment 1 offset 8\n"
+                                              "symbol probe static text char* segment 1 offset 12\n"
+                                              "symbol probe static count int segment 1 offset 16\n"
+                                              "symbol probe register ecx int ECX\n"
+                                              "register ECX 32 01020304\n"
+                                              "memory 0x3000 7a7a7a7a7a7a7a7a 71717171 00000000\n"
+                                              "memory 0x3010 29000000\n");
+  const std::string asString = run("--update 6 --fixture " + fix,
+                                   "name\t\"abc\"\nthree\t\"abc\"\nthree\t\"ab\"\ntext\t\"x\"\n")
+                                   .text;
+  EXPECT_EQ(asString, "2\tA8_c\t32\t-\t46\t1\t0\t-\n"               // four bytes written
+                      "2\tA3_c\t32\t-\t47\t0\t0\t-\n"               // they do not fit in three
+                      "2\tA3_c\t32\t-\t46\t1\t0\t-\n"               // three do
+                      "2\tPc\t32\t00000000\t47\t0\t0\t00000000\n"); // a null pointer
+  const std::string asNumber =
+      run("--update 2 --fixture " + fix, "count\t40 + 2\necx\t0x11223344\ncount\tnowhere\n").text;
+  EXPECT_EQ(asNumber, "2\ti\t32\t29000000\t46\t1\t0\t2a000000\n"
+                      "2\ti\t32\t01020304\t46\t0\t1\t44332211\n" // the register, not memory
+                      "2\ti\t32\t2a000000\t47\t0\t0\t2a000000\n");
+  EXPECT_EQ(run("--update 11 --fixture " + fix, "name\t\"x\"\n").text,
+            "2\tA8_c\t32\t-\t49\t0\t0\t-\n");
+  EXPECT_EQ(run("--update 9 --fixture " + fix, "name\t\"x\"\n").text,
+            "2\tA8_c\t32\t-\t49\t0\t0\t-\n");
+  EXPECT_EQ(run("--update 16", "").status, 2);
+}
+
 TEST_F(CxxEval, LanguageThreeIsRefused) {
   EXPECT_EQ(run("--language 3", "1\n").text, "7\t\t-\t-\n");
 }

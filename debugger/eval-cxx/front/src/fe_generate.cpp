@@ -104,13 +104,14 @@ void FeNameExpr::generate(uint32_t mode) {
                                type ? type->size() : 4);
     return;
   }
-  s->genObjectAddress(*decl);
   // Arrays and functions are used through their address, and so is everything in mode 3; in
   // mode 4 only a pointer is loaded (an object is used through its address).
-  if (mode == 3 || !type || plain(type)->isArray() || plain(type)->isFunction())
+  if (mode == 3 || !type || plain(type)->isArray() || plain(type)->isFunction() ||
+      (mode == 4 && !plain(type)->isPointer())) {
+    s->genObjectAddress(*decl);
     return;
-  if (mode != 4 || plain(type)->isPointer())
-    s->genLoadIndirect(0, type);
+  }
+  s->genLoadDecl(*decl, type);
 }
 
 void FeConvertExpr::generate(uint32_t mode) {

@@ -36,6 +36,17 @@ void EvalSteps::genObjectAddress(const fe::FeDecl &decl) {
 
 bool EvalSteps::valueOnStackIsZero() { return ValueOnStackIsZero(); }
 
+void EvalSteps::genLoadDecl(const fe::FeDecl &decl, fe::FeType *type) {
+  CxSymbol *symbol = symbolForDecl(decl);
+  if (symbol == nullptr || symbol->locKind != 2) {
+    genObjectAddress(decl);
+    genLoadIndirect(0, type);
+    return;
+  }
+  if (evalError() == 0)
+    genLoad(symbol);
+}
+
 void EvalSteps::genStringLiteral(std::string_view data, bool wide) {
   if (!wide) {
     const std::string text(data);
