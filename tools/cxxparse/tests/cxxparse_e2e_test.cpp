@@ -872,8 +872,9 @@ TEST(CxxparseMemberPointers, ConstantsUsesAndMessages) {
       // A base's member: the member pointer is the base's, moved by the base's offset in D.
       {"&D::a", "int S::*\t-\t\t"},
       {"der.*&D::a", "int\tl\t\taddr der object der const 12 add load i4"},
-      // Converted to D, the record is rebuilt in a temporary: typed, not evaluated yet.
-      {"derp->*pm", "int\tl\t\t"},
+      // Converted to D, the record is rebuilt in a temporary (the comma's left part, an
+      // assignment, generates nothing); the temporary has no storage the evaluator can supply.
+      {"derp->*pm", "int\tl\t\taddr derp load p4 const 0 padd load i4 add load i4"},
       {"i.*pm", "-\t-\t3060(int,.*,a class, structure or union)\t-"},
       {"s.*i", "-\t-\t3074(.*,int)\t-"},
       {"i->*pm", "-\t-\t3056(->*)\t-"},

@@ -3,12 +3,20 @@
 #include "fe/fe_decl.h"
 #include "fe/fe_eval_steps.h"
 #include "fe/fe_expr.h"
+#include "fe/fe_ident.h"
 #include "fe/fe_type.h"
 
 namespace orx::fe {
 namespace {
 
-enum : uint8_t { kNegate = 26, kNot = 27, kComplement = 28, kLogicalAnd = 3, kLogicalOr = 4 };
+enum : uint8_t {
+  kNegate = 26,
+  kNot = 27,
+  kComplement = 28,
+  kLogicalAnd = 3,
+  kLogicalOr = 4,
+  kWideString = 46
+};
 
 // Operands are generated for their value in mode 2 when the node was, else in mode 1.
 uint32_t valueMode(uint32_t mode) { return mode == 2 ? 2 : 1; }
@@ -56,6 +64,21 @@ void genBothOperands(FeExpr &node) {
     node.block->right->generate(0);
 }
 
+// The node's own operand block follows its right operand, as if it had been handed to it.
+void FeCommaExpr::generate(uint32_t mode) {
+  if (!left || !right)
+    return;
+  left->generate(0);
+  right->generate(mode);
+  genBothOperands(*this);
+}
+
+void FeStringExpr::generate(uint32_t mode) {
+  if (FeEvalSteps *s = feEvalSteps(); s && mode != 0 && text)
+    s->genStringLiteral(text->view(), kindCode() == kWideString);
+  genBothOperands(*this);
+}
+
 void FeIntConstExpr::generate(uint32_t mode) {
   FeEvalSteps *s = feEvalSteps();
   if (!s || mode == 0)
@@ -81,13 +104,14 @@ void FeNameExpr::generate(uint32_t mode) {
                                type ? type->size() : 4);
     return;
   }
-  s->genObjectAddress(*decl);
   // Arrays and functions are used through their address, and so is everything in mode 3; in
   // mode 4 only a pointer is loaded (an object is used through its address).
-  if (mode == 3 || !type || plain(type)->isArray() || plain(type)->isFunction())
+  if (mode == 3 || !type || plain(type)->isArray() || plain(type)->isFunction() ||
+      (mode == 4 && !plain(type)->isPointer())) {
+    s->genObjectAddress(*decl);
     return;
-  if (mode != 4 || plain(type)->isPointer())
-    s->genLoadIndirect(0, type);
+  }
+  s->genLoadDecl(*decl, type);
 }
 
 void FeConvertExpr::generate(uint32_t mode) {

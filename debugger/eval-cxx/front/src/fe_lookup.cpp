@@ -267,6 +267,8 @@ FeBinding *implicitOrdinary(FeIdent *ident, FeScope *scope) {
     if (member) {
       const FeMemberLocation where = symMemberLocation(sym, source);
       decl->setMemberOffset(where.offset);
+      if (where.bitWidth >= 0)
+        decl->setBitField(where.bitWidth, where.bitOffset, where.bitUnsigned);
       if (where.flags & 1)
         decl->storage = kFeStatic;
       decl->access_ = kFePublic;

@@ -30,8 +30,10 @@ uint32_t fieldLayout(const FeMemberAccessExpr &node) {
   const FeNameExpr *n = memberName(node);
   if (!n || !n->decl || n->decl->bitWidth() < 0)
     return 0;
+  const auto *member = dynamic_cast<const FeMemberVarDecl *>(n->decl);
+  const uint32_t unsignedField = member && member->bitUnsigned() ? 0x1000000u : 0u;
   return static_cast<uint32_t>(n->decl->bitWidth()) |
-         (static_cast<uint32_t>(n->decl->bitOffset()) << 8);
+         (static_cast<uint32_t>(n->decl->bitOffset()) << 8) | unsignedField;
 }
 
 void offsetPushAndAdd(const FeMemberAccessExpr &node) {

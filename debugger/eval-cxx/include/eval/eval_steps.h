@@ -36,6 +36,9 @@ public:
   // to keep it in, and the read itself was already a load.
   void genOperatorRecord(uint8_t) override {}
   bool valueOnStackIsZero() override;
+  void genStringLiteral(std::string_view data, bool wide) override;
+  // A register variable has no address: the declaration's value is loaded where it lives.
+  void genLoadDecl(const fe::FeDecl &decl, fe::FeType *type) override;
 };
 
 // Makes the evaluator's steps the ones the front end's nodes use.

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+struct DbgTreeNodeData;
+
 struct DbgExprIntRepData {
   std::string text; // the expression text followed by one blank
   std::unique_ptr<orx::cx::FeCompilation> compilation;
@@ -22,8 +24,8 @@ struct DbgExprIntRepData {
   orx::cx::ValueStackItem *typeResult = nullptr; // the caller's; not owned
   uint32_t flags = 0;
   uint16_t rootRep = 0;
-  void *rootNode = nullptr;
-  uint32_t language = 0; // 1 C, 2 C++
+  DbgTreeNodeData *rootNode = nullptr; // kept by DbgResultAddressPossible, owned
+  uint32_t language = 0;               // 1 C, 2 C++
   uint32_t reverseBytes = 0;
   std::string compiledType; // the type text of the last compilation
 };
@@ -32,5 +34,9 @@ namespace orx::cx {
 
 // The truth of an item's value: 8 true, 9 false, 11 when it cannot be tested.
 uint16_t truthValue(const ValueStackItem &item);
+
+// Where the front end's errors go while a request is compiled or run: each one is traced and
+// fails the request.
+void reportFrontEndError(const char *text, int severity, int column);
 
 } // namespace orx::cx

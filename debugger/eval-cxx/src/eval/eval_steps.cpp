@@ -10,6 +10,10 @@
 #include "fe/fe_type.h"
 #include "item_numbers.h"
 
+#include <cstring>
+#include <string>
+#include <vector>
+
 namespace orx::cx {
 
 namespace {
@@ -31,6 +35,28 @@ void EvalSteps::genObjectAddress(const fe::FeDecl &decl) {
 }
 
 bool EvalSteps::valueOnStackIsZero() { return ValueOnStackIsZero(); }
+
+void EvalSteps::genLoadDecl(const fe::FeDecl &decl, fe::FeType *type) {
+  CxSymbol *symbol = symbolForDecl(decl);
+  if (symbol == nullptr || symbol->locKind != 2) {
+    genObjectAddress(decl);
+    genLoadIndirect(0, type);
+    return;
+  }
+  if (evalError() == 0)
+    genLoad(symbol);
+}
+
+void EvalSteps::genStringLiteral(std::string_view data, bool wide) {
+  if (!wide) {
+    const std::string text(data);
+    genString(text.c_str());
+    return;
+  }
+  std::vector<uint16_t> units(data.size() / 2 + 1, 0);
+  std::memcpy(units.data(), data.data(), data.size() / 2 * 2);
+  genWideString(units.data());
+}
 
 void EvalSteps::genConvert(fe::FeType *type) { orx::cx::genConvert(textOf(type)); }
 

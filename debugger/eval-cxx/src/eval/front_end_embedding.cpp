@@ -4,6 +4,7 @@
 
 #include "eval/eval_scope.h"
 #include "eval/eval_steps.h"
+#include "eval/requests.h"
 #include "fe/fe_block_scope.h"
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_expr.h"
@@ -56,7 +57,10 @@ const bool kNumericLocale = [] {
 
 void noteDiagnostic(const fe::FeDiagnostic &d) {
   FrontEnd *f = frontEnd().get();
-  if (!f || !f->reporting || d.level < 8 || f->reporting->firstMessage != 0)
+  if (!f || !f->reporting || d.level < 8)
+    return;
+  reportFrontEndError(d.line.c_str(), static_cast<int>(d.level), d.column1);
+  if (f->reporting->firstMessage != 0)
     return;
   f->reporting->firstMessage = d.number;
   f->reporting->firstMessageText = d.line;

@@ -597,11 +597,13 @@ void genLoadIndirect(uint32_t offset, const char *targetText) {
   if (!typeIdFromText(&target, targetText) ||
       (isPrimitive(target) && target.index >= 128 && (target.index & pointerModeBits) != 0)) {
     // A declared type, or a pointer whose text names its level only: the pointer's own entry
-    // says what it points to.
-    const void *entry = isPrimitive(pointer->typeId)
+    // says what it points to. The address of an object carries the object's own type.
+    const void *entry = isPrimitive(pointer->typeId) || pointer->isAddressValue != 0
                             ? nullptr
                             : resolveTypeEntry(currentScopeContext(), pointer->typeId);
-    if (entry != nullptr && entryKind(entry) == type_pointer)
+    if (pointer->isAddressValue != 0)
+      target = pointer->typeId;
+    else if (entry != nullptr && entryKind(entry) == type_pointer)
       target = static_cast<const Pointer_Type *>(entry)->target_type;
     else if (!typeIdFromText(&target, targetText)) {
       evalError() = 0;

@@ -165,6 +165,9 @@ bool integerOp(Arith op, ValueStackItem &left, const ValueStackItem &right, uint
     break;
   case Arith::divide:
   case Arith::remainder: {
+    // Validation only types the quotient: the values it saw are not the ones evaluated.
+    if (evalState().validating != 0)
+      break;
     if (b == 0) {
       evalState().divideByZero = 1;
       return false;

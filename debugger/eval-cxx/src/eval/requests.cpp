@@ -7,6 +7,7 @@
 #include "eval/entry_points.h"
 #include "eval/eval_services.h"
 #include "eval/load_steps.h"
+#include "eval/tree_nodes.h"
 #include "eval/value_conversion.h"
 #include "eval/value_stack.h"
 
@@ -40,6 +41,7 @@ EvalScope *resultScope(DbgContext context) {
 void freeResultItem(ValueStackItem *result) {
   if (!result)
     return;
+  forgetTreeOwner(*result);
   std::unique_ptr<EvalScope> scope(result->scope);
   result->scope = nullptr;
   stackItemFree(ItemPtr(result));
@@ -135,12 +137,6 @@ uint16_t compileRequest(DbgExprIntRepData &rep, DbgContext context, TypeResultIn
   uint8_t flag = 0;
   const char *typeText = compileExpression(rep.text.c_str(), start, &flag, *comp);
   traceVerbose(" exprBuild() returned \"%s\"\n", typeText ? typeText : "");
-  if (comp->firstMessage != 0) {
-    trace("Error   ");
-    traceVerbose("Sev: %d  Col: %d  error text:\n   %s ", 8, 0, comp->firstMessageText.c_str());
-    trace("\n");
-    s.frontEndError = 1;
-  }
   std::string compiled = typeText ? typeText : "";
   if (typeText == nullptr || s.frontEndError != 0) {
     if (evalError() != errNotSupported)
@@ -214,6 +210,7 @@ const char *evaluationLoop(DbgExprIntRepData &rep, DbgContext context, bool *rep
   const char *typeText = nullptr;
   // A recompilation is asked for at most once a pass; a few passes bound a request that keeps
   // asking.
+  bool recompiled = false;
   for (int pass = 1; pass <= 3; ++pass) {
     trace("EvaluateExpr Loop  \n");
     traceVerbose("pass %d\n ", pass);
@@ -244,8 +241,6 @@ const char *evaluationLoop(DbgExprIntRepData &rep, DbgContext context, bool *rep
     s.fileScopeKnown = rep.fileScopeKnown;
     uint8_t flag = 0;
     typeText = runCompiledExpr(&flag, *rep.compilation);
-    if (rep.compilation->firstMessage != 0)
-      s.frontEndError = 1;
     exchangeScopes(rep);
     if (evalError() != errRecompile)
       break;
@@ -271,6 +266,17 @@ const char *evaluationLoop(DbgExprIntRepData &rep, DbgContext context, bool *rep
     std::swap(rep.fileScopeKnown, fresh.fileScopeKnown);
     rep.compiledType = fresh.compiledType;
     releaseRequestScopes(fresh);
+    recompiled = true;
+  }
+  // The names were compiled again: the caller's value tree takes the offsets of now.
+  if (ValueStackItem *type = rep.typeResult; recompiled && type != nullptr) {
+    auto *root = static_cast<TreeNode *>(type->treeRoot);
+    if (root != nullptr && root->owner == type) {
+      const DbgContext saved = s.currentContext;
+      s.currentContext = type->scope != nullptr ? type->scope->context : saved;
+      recomputeOffsets(root);
+      s.currentContext = saved;
+    }
   }
   if (evalError() == errAccessReported && report)
     *report = true;
@@ -279,6 +285,13 @@ const char *evaluationLoop(DbgExprIntRepData &rep, DbgContext context, bool *rep
 }
 
 } // namespace
+
+void reportFrontEndError(const char *text, int severity, int column) {
+  trace("Error   ");
+  traceVerbose("Sev: %d  Col: %d  error text:\n   %s ", severity, column, text);
+  trace("\n");
+  evalState().frontEndError = 1;
+}
 
 uint16_t truthValue(const ValueStackItem &it) {
   EvalState &s = evalState();
@@ -371,6 +384,7 @@ void DbgFreeExprIntRep(ExprIntRep rep) {
   if (rep == nullptr)
     return;
   std::unique_ptr<DbgExprIntRepData> owned(rep);
+  DbgFreeTreeNodeInfo(owned->rootNode);
   // The type result may outlive its request.
   if (owned->typeResult)
     owned->typeResult->request = nullptr;

@@ -68,6 +68,16 @@ void installSymbolServices() {
       where.offset = info->offset;
       where.flags = info->flags;
     }
+    // A bit field's width and place come from its bit-string entry.
+    if (CxSymbol *c = cx(symbol); c != nullptr && !isPrimitive(c->typeId)) {
+      const void *entry = resolvedEntry(*c);
+      if (entry != nullptr && entryKind(entry) == type_bit_field) {
+        const auto *bits = static_cast<const Bit_Field_Type *>(entry);
+        where.bitWidth = static_cast<int32_t>(bits->bit_length.value);
+        where.bitOffset = bits->bit_offset;
+        where.bitUnsigned = bits->bit_length.value == 1 || (bits->flags & 8) != 0;
+      }
+    }
     return where;
   };
   s.typeKind = [](fe::FeSymbol *symbol) {

@@ -3,6 +3,7 @@
 #include "eval/entry_points.h"
 #include "eval/front_end_embedding.h"
 #include "eval/requests.h"
+#include "eval/tree_nodes.h"
 #include "eval_fixture.h"
 #include "fe/fe_type.h"
 
@@ -184,6 +185,146 @@ TEST_F(CxRequests, LogicalOperatorsAndConditionalsEvaluateOnlyWhatDecides) {
   int32_t v = 0;
   ASSERT_EQ(evaluate(r, &v), 32);
   EXPECT_EQ(v, 2) << "the other branch once count is not zero";
+}
+
+TEST_F(CxRequests, StringLiteralIsTheWholeResult) {
+  ExprIntRep r = build("\"abc\"");
+  ASSERT_EQ(validate(r), 2);
+  EvalResultInfo info = nullptr;
+  const char *text = nullptr;
+  ASSERT_EQ(DbgEvaluateExpr(r, context(), &info, &text), 32);
+  auto *it = reinterpret_cast<ValueStackItem *>(info);
+  EXPECT_EQ(it->size, 4u);
+  EXPECT_EQ(it->typeId.index, 132u);
+  EXPECT_EQ(it->isStringLiteral, 1u);
+  ASSERT_NE(it->value, nullptr);
+  EXPECT_EQ(std::memcmp(it->value.get(), "abc", 4), 0);
+  DbgFreeEvalResultInfo(info);
+  ExprIntRep wide = build("L\"hi\"");
+  ASSERT_EQ(validate(wide), 2);
+  ASSERT_EQ(DbgEvaluateExpr(wide, context(), &info, &text), 32);
+  it = reinterpret_cast<ValueStackItem *>(info);
+  EXPECT_EQ(it->size, 6u);
+  const unsigned char units[] = {'h', 0, 'i', 0, 0, 0};
+  EXPECT_EQ(std::memcmp(it->value.get(), units, 6), 0);
+  DbgFreeEvalResultInfo(info);
+  ExprIntRep indexed = build("\"abc\"[1]");
+  EXPECT_EQ(validate(indexed), 4) << "indexing a literal is not supported";
+  EXPECT_EQ(evaluate(indexed), 33);
+}
+
+TEST_F(CxRequests, CommaGivesItsRightOperand) {
+  ExprIntRep r = build("count, count * 3");
+  ASSERT_EQ(validate(r), 2);
+  int32_t v = 0;
+  ASSERT_EQ(evaluate(r, &v), 32);
+  EXPECT_EQ(v, 123);
+}
+
+TEST_F(CxRequests, AssignmentIsRefused) { EXPECT_EQ(validate(build("count = 1")), 7); }
+
+TEST_F(CxRequests, FrontEndErrorsAreTracedAndFailTheRequest) {
+  std::FILE *file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  evalState().traceFile = file;
+  evalState().traceOn = 1;
+  evalState().traceInternals = 1;
+  EXPECT_EQ(validate(build("nowhere + 1")), 7);
+  EXPECT_EQ(evalState().frontEndError, 1u);
+  std::rewind(file);
+  std::string text;
+  for (int c; (c = std::fgetc(file)) != EOF;)
+    text += static_cast<char>(c);
+  const size_t at = text.find("Error   Sev: ");
+  ASSERT_NE(at, std::string::npos) << text;
+  EXPECT_NE(text.find("error text:\n   ", at), std::string::npos) << text;
+  EXPECT_NE(text.find("nowhere", at), std::string::npos) << "the message names it: " << text;
+  EXPECT_LT(at, text.find("Validation failed\n")) << text;
+
+  evalState().frontEndError = 0;
+  std::fseek(file, 0, SEEK_END); // a write after reading needs a positioning
+  reportFrontEndError("late", 12, 5);
+  EXPECT_EQ(evalState().frontEndError, 1u);
+  std::rewind(file);
+  text.clear();
+  for (int c; (c = std::fgetc(file)) != EOF;)
+    text += static_cast<char>(c);
+  EXPECT_NE(text.find("Error   Sev: 12  Col: 5  error text:\n   late \n"), std::string::npos)
+      << text;
+}
+
+TEST_F(CxRequests, ResultShownAsAnAddress) {
+  Static_Variable_Record lost;
+  lost.segment = 1;
+  lost.offset = 0x100; // no memory there
+  lost.type = primitiveType(codeLong);
+  engine.declare(context(), "lost", lost);
+  uint32_t address = 7;
+  ExprIntRep never = build("count");
+  EXPECT_EQ(DbgResultAddress(never, context(), &address), 63) << "not asked whether it can";
+  EXPECT_EQ(address, 7u);
+  const struct {
+    const char *text;
+    uint32_t possible;
+    uint16_t code;
+    uint32_t address;
+  } cases[] = {
+      {"count", 1, 61, 41},  {"count + 0x1000", 1, 61, 0x1029}, {"&count", 1, 61, 0x2000},
+      {"ratio", 0, 63, 0},   {"10 / (count - 41)", 1, 64, 0},   {"lost", 1, 65, 0},
+      {"nowhere", 0, 63, 0},
+  };
+  for (const auto &c : cases) {
+    ExprIntRep r = build(c.text);
+    EXPECT_EQ(DbgResultAddressPossible(r, context()), c.possible) << c.text;
+    address = 0;
+    EXPECT_EQ(DbgResultAddress(r, context(), &address), c.code) << c.text;
+    EXPECT_EQ(address, c.address) << c.text;
+  }
+  // Asked again, the request keeps one root.
+  ExprIntRep r = build("count");
+  ASSERT_EQ(DbgResultAddressPossible(r, context()), 1u);
+  ASSERT_EQ(DbgResultAddressPossible(r, context()), 1u);
+  setCount(5);
+  ASSERT_EQ(DbgResultAddress(r, context(), &address), 61);
+  EXPECT_EQ(address, 5u);
+}
+
+TEST_F(CxRequests, CompiledAgainAfterTheCallerFreedItsTypeResult) {
+  ExprIntRep r = build("count + 1");
+  TypeResultInfo info = nullptr;
+  ASSERT_EQ(DbgValidateExpr(r, context(), &info), 2);
+  DbgFreeTypeResultInfo(info);
+  // The object-model support asks for the names to be compiled again at every pass.
+  engine.objectModel = true;
+  engine.objectFlags = 64 | 1 | 16;
+  EXPECT_EQ(evaluate(r), 33) << "the passes are bounded";
+  engine.objectFlags = 64 | 1 | 8; // access allowed
+  int32_t v = 0;
+  ASSERT_EQ(evaluate(r, &v), 32);
+  EXPECT_EQ(v, 42);
+  EXPECT_EQ(DbgTestExpr(r, context()), 8);
+}
+
+TEST_F(CxRequests, CompiledAgainTheCallersTreeTakesTheOffsetsOfNow) {
+  ExprIntRep r = build("count");
+  TypeResultInfo info = nullptr;
+  ASSERT_EQ(DbgValidateExpr(r, context(), &info), 2);
+  TreeNodeInfo root = nullptr;
+  ASSERT_EQ(DbgBuildRootNodeInfo(info, &root), 14);
+  // An element whose offset is stale.
+  auto *element = new TreeNode;
+  element->kind = 4;
+  element->index = 3;
+  element->typeId = primitiveType(codeLong);
+  appendChild(root, element);
+  engine.objectModel = true;
+  engine.objectFlags = 64 | 1 | 16;
+  evaluate(r);
+  EXPECT_EQ(element->offset, 8u);
+  DbgFreeTreeNodeInfo(element);
+  DbgFreeTreeNodeInfo(root);
+  EXPECT_EQ(reinterpret_cast<ValueStackItem *>(info)->treeRoot, nullptr) << "the root is gone";
+  DbgFreeTypeResultInfo(info);
 }
 
 TEST_F(CxRequests, TypeResultFreedAfterItsRequest) {

@@ -172,6 +172,17 @@ uint16_t svc_within(const void *record, DbgContext context) {
   return 8;
 }
 
+uint16_t svc_objectSymbol(DbgContext, uint32_t, const void *, uint32_t *location, uint32_t *flags,
+                          uint32_t *value) {
+  ++fake().calls[20];
+  if (!fake().objectModel)
+    return 1;
+  location[0] = location[1] = 0;
+  *flags = fake().objectFlags;
+  *value = 0;
+  return 0;
+}
+
 uint16_t svc_objectData(DbgContext, uint32_t, DbgTypeId type, uint32_t *location, uint32_t *flags,
                         uint32_t *value) {
   ++fake().calls[21];
@@ -249,6 +260,7 @@ DbgExprServiceTable FakeEngine::table() const {
   t.DbgExprGetContextSymbol = svc_contextSymbol;
   t.DbgExprSymbolEntryWithinContext = svc_within;
   t.DbgExprGetModuleBase = svc_moduleBase;
+  t.DbgExprGetObjectSymbolLocation = svc_objectSymbol;
   t.DbgExprGetObjectDataLocation = svc_objectData;
   t.DbgExprTovLocateInObject = svc_locateInObject;
   return t;

@@ -153,12 +153,26 @@ public:
 class FeMemberVarDecl : public FeVarDecl {
 public:
   using FeVarDecl::FeVarDecl;
-  FeMemberVarDecl(const FeMemberVarDecl &other) : FeVarDecl(other), offset_(other.offset_) {}
+  FeMemberVarDecl(const FeMemberVarDecl &other)
+      : FeVarDecl(other), offset_(other.offset_), bitWidth_(other.bitWidth_),
+        bitOffset_(other.bitOffset_), bitUnsigned_(other.bitUnsigned_) {}
   uint32_t memberOffset() const override { return offset_; }
   void setMemberOffset(uint32_t o) override { offset_ = o; }
+  int32_t bitWidth() const override { return bitWidth_; }
+  int32_t bitOffset() const override { return static_cast<int32_t>(bitOffset_); }
+  // A debuggee's bit field: WIDTH bits from bit OFFSET of the unit at the member offset.
+  void setBitField(int32_t width, uint32_t offset, bool isUnsigned) {
+    bitWidth_ = width;
+    bitOffset_ = offset;
+    bitUnsigned_ = isUnsigned;
+  }
+  bool bitUnsigned() const { return bitUnsigned_; }
 
 private:
   uint32_t offset_ = 0;
+  int32_t bitWidth_ = -1;
+  uint32_t bitOffset_ = 0;
+  bool bitUnsigned_ = false;
 };
 
 class FeParamDecl final : public FeVarDecl {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace orx::fe {
 
@@ -51,6 +52,13 @@ public:
   // Pops the value on top and answers whether it is zero (one that was not read counts as
   // zero), for the operators that choose what to evaluate.
   virtual bool valueOnStackIsZero() { return false; }
+  // Pushes the TYPE value of DECL: by default its address, then the value stored there.
+  virtual void genLoadDecl(const FeDecl &decl, FeType *type) {
+    genObjectAddress(decl);
+    genLoadIndirect(0, type);
+  }
+  // Pushes a string literal: DATA without its terminator, bytes or (WIDE) 16-bit units.
+  virtual void genStringLiteral(std::string_view, bool) {}
 };
 
 // Bit of FeIlObject::qual: the object's address was taken.

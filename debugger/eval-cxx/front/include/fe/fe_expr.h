@@ -437,6 +437,8 @@ public:
   int operatorToken() const override { return 177; }
   bool check(uint32_t mode, FeExpr *&holder) override;
   FeExpr *clone() const override;
+  // The left operand for effect, then the right one as the node was asked.
+  void generate(uint32_t mode) override;
   // The right operand's value.
   int64_t integerValue() const override;
   long double floatingValue() const override;
@@ -689,6 +691,7 @@ public:
   uint8_t kindCode() const override { return 45; }
   bool check(uint32_t mode, FeExpr *&holder) override;
   FeExpr *clone() const override;
+  void generate(uint32_t mode) override;
   const FeTextEntry *text = nullptr;
   const char *spelling = nullptr; // as written
 };

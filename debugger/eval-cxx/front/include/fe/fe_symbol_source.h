@@ -17,6 +17,11 @@ struct FeMemberLocation {
   uint32_t word0 = 0;
   uint32_t offset = 0;
   uint32_t flags = 0;
+  // A bit field: its width (-1 for other members), its first bit in the unit at OFFSET and
+  // whether its value is unsigned.
+  int32_t bitWidth = -1;
+  uint32_t bitOffset = 0;
+  bool bitUnsigned = false;
 };
 
 // What the debug information says of a class: its direct bases (flags bit 0 virtual), its size
