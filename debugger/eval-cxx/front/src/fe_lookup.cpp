@@ -510,7 +510,7 @@ void feForgetUses(const FeScope *classScope) {
   }
 }
 
-bool feCheckRedeclaration(FeDecl *decl, FeScope *scope) {
+bool feCheckRedeclaration(FeDecl *decl, FeScope *scope, FeDecl **sameTag) {
   constexpr uint8_t kTemplatePattern = 104;
   FeScope *searched = scope;
   if (feScopeSettings().redeclarationSearch && scope && scope->isClassScope()) {
@@ -541,8 +541,11 @@ bool feCheckRedeclaration(FeDecl *decl, FeScope *scope) {
   }
   if (found) {
     if (tag == 1 && found->decl &&
-        (found->decl->type == decl->type || feConversionRank(found->decl->type, decl->type) != 0))
+        (found->decl->type == decl->type || feConversionRank(found->decl->type, decl->type) != 0)) {
+      if (sameTag)
+        *sameTag = found->decl;
       return true;
+    }
     reportAt(3023, *decl);
     const std::string earlier = found->nameText();
     reportAt(3378, *decl, earlier.c_str());

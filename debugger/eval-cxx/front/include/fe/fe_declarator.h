@@ -12,7 +12,9 @@
 namespace orx::fe {
 
 class FeBinding;
+class FeClassType;
 class FeDecl;
+class FeEnumType;
 class FeDeclSpec;
 class FeExpr;
 struct FeIdent;
@@ -33,6 +35,18 @@ enum : uint32_t {
   kFePartEllipsis = 1u << 12,
   kFePartQualified = 1u << 16,
   kFePartUnaligned = 1u << 22,
+};
+
+// What the name part of a chain needs to declare its name, and what it made.
+struct FeDeclareRequest {
+  FeDeclSpec *specifiers = nullptr; // may be null
+  FeScope *scope = nullptr;         // the scope the declaration goes into; null: file level
+  uint32_t mode = 0;                // bit 0: an unknown bound passes; bit 2: a function becomes a pointer
+  uint8_t access = 0;               // 97 private, 98 protected, 99 public, 0 outside classes
+  bool defining = false;            // the declaration defines the object
+  bool functionDefinition = false;
+  bool largeObjects = false; // objects over 64 KB are to be reported
+  FeDecl *declared = nullptr; // out: the declaration made or found, or null
 };
 
 // A part of a declarator chain (counted).
@@ -116,7 +130,20 @@ public:
   uint8_t operatorCode = 0;
   uint8_t objectModel = 0;
   uint32_t tokenOrdinal = 0;
+  // Set while the chain declares: the name is declared, not only typed.
+  FeDeclareRequest *request = nullptr;
 };
+
+// Declares the name of PART with the chain's final TYPE as REQUEST asks; answers the declared
+// type (null when nothing was declared).
+FeType *feDeclareName(FeNamePart &part, FeType *type, FeDeclareRequest &request);
+// A typedef name; clears the specifiers' typedef bit when the name may not be one (the caller then
+// declares an ordinary member).
+void feDeclareTypedefName(FeNamePart &part, FeType *type, FeDeclareRequest &request);
+// An unnamed class or enumeration takes the name of TYPEDEF (null: only its encoded names are
+// forgotten).
+void feNameUnnamedClass(FeClassType *cls, FeTypeDecl *typedefDecl);
+void feNameUnnamedEnum(FeEnumType *enumType, FeTypeDecl *typedefDecl);
 
 // A bit-field member's declarator: its name (may be null) and width.
 class FeBitFieldPart final : public FeAbstract {
@@ -222,6 +249,7 @@ public:
   FeExpr *initializer = nullptr;    // counted
   FeDecl *declared = nullptr;
   uint8_t itemFlags = 0;
+  bool largeObjects = false; // the objects are placed as large ones (over 64 KB is reported)
   // What each declare call saw: the declarator's name and type.
   struct Declared {
     FeIdent *name;

@@ -1,0 +1,146 @@
+// A declaration statement's declare: the specifiers are checked against the place of the
+// declaration, the declarator chain declares the name, and what an object without initializer
+// may not be is reported. Initializers are never compiled in this library, so every object counts
+// as not initialized.
+#include "fe/fe_decl.h"
+#include "fe/fe_decl_spec.h"
+#include "fe/fe_declarator.h"
+#include "fe/fe_diagnostics.h"
+#include "fe/fe_expr.h"
+#include "fe/fe_ident.h"
+#include "fe/fe_message_text.h"
+#include "fe/fe_scope.h"
+#include "fe/fe_type.h"
+
+#include <string>
+
+namespace orx::fe {
+
+namespace {
+
+constexpr uint8_t kPatternKey = 104;
+constexpr uint32_t kDroppedSpecifiers =
+    kFeSpecInline | kFeSpecVirtual | kFeSpecConst | kFeSpecVolatile | kFeSpecUnaligned;
+
+FeNamePart *namePartOf(FeAbstract *p) {
+  while (p && !(p->flags & kFePartName))
+    p = p->inner;
+  return static_cast<FeNamePart *>(p);
+}
+
+// A storage class or a function or cv specifier written where nothing is declared.
+void checkWithoutDeclarator(FeDeclSpec &spec, const FeSrcPos &position) {
+  if (spec.storageClass) {
+    const std::string s = feKindSpelling(spec.storageClass);
+    feReportAt(3026, position, s.c_str());
+    spec.storageClass = 0;
+    spec.flags &= ~kDroppedSpecifiers;
+    return;
+  }
+  static const struct {
+    uint32_t bit;
+    const char *keyword;
+  } kSpecifiers[] = {{kFeSpecInline, "inline"},
+                     {kFeSpecVirtual, "virtual"},
+                     {kFeSpecConst, "const"},
+                     {kFeSpecVolatile, "volatile"},
+                     {kFeSpecUnaligned, "__unaligned"}};
+  for (const auto &s : kSpecifiers)
+    if (spec.flags & s.bit) {
+      feReportAt(3026, position, s.keyword);
+      spec.flags &= ~kDroppedSpecifiers;
+      return;
+    }
+}
+
+bool isConstElement(FeType *t) {
+  for (;;) {
+    if (t->isQualified() && (t->kindWord & kFeKindConst))
+      return !t->unqualified()->isClass();
+    FeType *plain = t->unqualified();
+    if (!plain->isArray())
+      return false;
+    t = plain->arrayElement();
+  }
+}
+
+} // namespace
+
+void FeDeclItem::declare() {
+  if (!specifiers)
+    return;
+  FeDeclSpec &spec = *specifiers;
+  const bool classScope = scope && scope->isClassScope();
+  if (!declarator && !(itemFlags & kIgnoredWcharTypedef))
+    checkWithoutDeclarator(spec, position);
+  if (spec.flags & kFeSpecFriend) {
+    const bool allowed = classScope && scope->classType()->classKey != kPatternKey &&
+                         (declarator || !(spec.flags & kFeSpecClassSpecifier));
+    if (!allowed) {
+      feReportAt(3026, position, "friend");
+      spec.flags &= ~kFeSpecFriend;
+    }
+  }
+  FeType *type = feCheckDeclSpecifiers(specifiers, scope, position);
+  if (!declarator)
+    return;
+
+  // What an initializer may be given to, and whether the declaration defines an object.
+  const bool isStatic = spec.storageClass == kFeStatic;
+  bool object = true;
+  if (spec.flags & kFeSpecTypedef) {
+    if (initializer)
+      feReportAt(3041, position, "typedef");
+    feStoreExpr(initializer, nullptr);
+    object = false;
+  } else if (classScope && scope->classType()->classKey != kPatternKey) {
+    if (initializer)
+      feReportAt(3041, position, feMessageText(3033));
+    feStoreExpr(initializer, nullptr);
+    object = !isStatic;
+  } else if (spec.storageClass == kFeExtern ||
+             (!spec.storageClass && (spec.flags & kFeSpecImport))) {
+    if (initializer && scope && !classScope) {
+      feReportAt(3041, position, feMessageText(3034));
+      feStoreExpr(initializer, nullptr);
+    }
+    object = initializer != nullptr;
+  }
+
+  FeDeclareRequest request;
+  request.specifiers = specifiers;
+  request.scope = scope;
+  request.access = access;
+  request.defining = object;
+  request.largeObjects = largeObjects;
+  if (initializer || (classScope && scope->classType()->classKey == kPatternKey))
+    request.mode |= 1;
+  FeNamePart *name = namePartOf(declarator);
+  if (name)
+    name->request = &request;
+  FeType *t = type ? declarator->apply(type, spec.typedefDecl) : nullptr;
+  if (name)
+    name->request = nullptr;
+  declared = request.declared;
+  if (!t && declared)
+    t = declared->type;
+  declaredList.push_back({name ? name->ident : nullptr, t});
+  if (!declared || (declared->flags & kFeDeclErroneous) || (spec.flags & kFeSpecTypedef))
+    return;
+
+  // Nothing is initialized here: what needs an initializer is reported.
+  FeType *dt = declared->type;
+  if (!object || classScope || !dt || dt->isFunction()) {
+    if (initializer)
+      feReportAt(3041, position, feMessageText(3029));
+    feStoreExpr(initializer, nullptr);
+    return;
+  }
+  const char *printed = declared->printName();
+  if (isConstElement(dt))
+    feReportAt(3077, declared->position, printed);
+  else if (dt->unqualified()->isReference())
+    feReportAt(3102, declared->position, printed);
+}
+
+} // namespace orx::fe
