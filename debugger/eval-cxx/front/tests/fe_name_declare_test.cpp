@@ -1,0 +1,401 @@
+// Declaring names: objects at file, block and class level, typedef names, and what a declaration
+// statement reports of objects left without initializer; each declaration read from source text.
+#include "fakes/fe_fixture_symbols.h"
+
+#include "fe/fe_decl.h"
+#include "fe/fe_decl_spec.h"
+#include "fe/fe_declarator.h"
+#include "fe/fe_diagnostics.h"
+#include "fe/fe_expr.h"
+#include "fe/fe_ident.h"
+#include "fe/fe_message_text.h"
+#include "fe/fe_option_receiver.h"
+#include "fe/fe_options.h"
+#include "fe/fe_parse.h"
+#include "fe/fe_parser_context.h"
+#include "fe/fe_scope.h"
+#include "fe/fe_token.h"
+#include "fe/fe_type.h"
+#include "fe_driver.h"
+#include "fe_messages.h"
+#include "pp/pp_input.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orx::fe {
+namespace {
+
+struct Message {
+  int number;
+  std::vector<std::string> inserts;
+};
+
+class NameDeclare : public ::testing::Test {
+protected:
+  void SetUp() override {
+    feSetIdentTables(&tables_);
+    fixture_ = std::make_unique<testing::FixtureSymbols>("var a i\n");
+    previousSink_ = feSetDiagnosticSink([this](const FeDiagnostic &d) {
+      Message m{d.number, {}};
+      for (const auto &i : d.inserts)
+        if (i)
+          m.inserts.push_back(*i);
+      messages.push_back(m);
+    });
+    feUseCatalogMessages();
+    driver_ = feCreateDriver();
+    feEvaluatorOptions(driver_->settings, driver_->ppOptions);
+    FeOptionArg on;
+    on.on = true;
+    driver_->receiverHolder.receiver->optCplusplusMode(on);
+    feApplyOptions(driver_->settings, driver_->ppOptions);
+    feOptionsDone(driver_->settings);
+    feBeginSource(list_, nullptr);
+    feParserContext().tokens = &list_;
+    feDiagnosticServices().currentToken = [this] { return list_.cursor; };
+  }
+  void TearDown() override {
+    feFreeTokenList(list_);
+    feParserContext().currentScope = nullptr;
+    feTearDownFileLevel();
+    classes_.clear();
+    if (block_) {
+      block_->close();
+      feRelease(block_);
+    }
+    feDebugTypesClear();
+    feFunctionTypesClear();
+    feBuiltinTypeCacheClear();
+    feParserContext().tokens = nullptr;
+    feDiagnosticServices().currentToken = nullptr;
+    feSetDiagnosticSink(previousSink_);
+    orx::pp::ppTerminate();
+    feSetIdentTables(nullptr);
+  }
+  void feed(const std::string &text) {
+    orx::pp::ppPrimeTokenizer();
+    orx::pp::ppInsertText("\n");
+    orx::pp::ppInsertText(text.c_str());
+    feFreeTokenList(list_);
+    feFetchTokens(list_);
+    feCancelPendingMessage();
+  }
+  // Reads the declaration TEXT (ending in `;`) in the current scope and declares it, INITIALIZER
+  // (when given) as its initializer. Answers what it declared last; NAME and TYPE receive the
+  // last declarator's name and type text ("-" for none).
+  FeDecl *declare(const std::string &text, std::string *type = nullptr,
+                  const char *initializer = nullptr, bool large = false) {
+    messages.clear();
+    feed(text);
+    FeDeclSpec *spec = nullptr;
+    FeDeclItem *item = feParseSimpleDeclaration(&spec, false, 0, false);
+    EXPECT_NE(item, nullptr) << text;
+    if (!item) {
+      feReleaseDeclSpec(&spec);
+      return nullptr;
+    }
+    if (initializer) {
+      feed(initializer);
+      feStoreExpr(item->initializer, feParseExpression(0));
+    }
+    item->largeObjects = large;
+    item->declare();
+    FeDecl *made = item->declared;
+    if (type)
+      *type = !item->declaredList.empty() && item->declaredList.back().type
+                  ? item->declaredList.back().type->declText()
+                  : "-";
+    feRelease(item);
+    feReleaseDeclSpec(&spec);
+    return made;
+  }
+  std::vector<int> numbers() const {
+    std::vector<int> out;
+    for (const Message &m : messages)
+      out.push_back(m.number);
+    return out;
+  }
+  // A class being defined, named at file level, that the test owns.
+  FeClassType *newClass(const char *name, uint8_t key = 76) {
+    classes_.push_back(std::make_unique<FeClassType>(name ? identLookup(name, -1, true) : nullptr,
+                                                     key));
+    FeClassType *cls = classes_.back().get();
+    cls->beingDefined = true;
+    if (name)
+      feDeclareTypeName(cls->name, cls, nullptr);
+    return cls;
+  }
+  FeLocalScope *block() {
+    if (!block_) {
+      block_ = new FeLocalScope(2, nullptr);
+      feRetain(block_);
+    }
+    return block_;
+  }
+
+  std::vector<Message> messages;
+  FeTokenList list_;
+
+private:
+  FeIdentTables tables_;
+  std::unique_ptr<testing::FixtureSymbols> fixture_;
+  FeDiagnosticSink previousSink_;
+  std::unique_ptr<FeDriver> driver_;
+  std::vector<std::unique_ptr<FeClassType>> classes_;
+  FeLocalScope *block_ = nullptr;
+};
+
+TEST_F(NameDeclare, FileScopeRedeclarationYieldsTheFirstDeclaration) {
+  FeDecl *first = declare("extern int x;");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->storageClass(), kFeExtern);
+  EXPECT_FALSE(first->flags & kFeDeclDefined);
+  EXPECT_EQ(declare("int x;"), first);
+  EXPECT_TRUE(first->flags & kFeDeclDefined);
+  EXPECT_EQ(declare("extern int x;"), first);
+  EXPECT_TRUE(messages.empty());
+  int tag = 0;
+  FeBinding *b = identLookup("x", -1, true)->findInScope(nullptr, &tag);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->decl, first);
+  // Defined twice.
+  EXPECT_EQ(declare("int x;"), nullptr);
+  ASSERT_EQ(numbers(), (std::vector<int>{3023, 3378}));
+  EXPECT_EQ(messages[0].inserts.at(0), "x");
+  // Another type.
+  EXPECT_EQ(declare("extern long x;"), nullptr);
+  EXPECT_EQ(numbers(), (std::vector<int>{3022, 3377}));
+}
+
+TEST_F(NameDeclare, ArrayBoundsUnifyAcrossDeclarations) {
+  std::string type;
+  FeDecl *a = declare("extern int a1[];", &type);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(type, "int[]");
+  EXPECT_EQ(declare("int a1[10];", &type), a);
+  EXPECT_EQ(type, "int[10]");
+  EXPECT_EQ(std::string(a->type->declText()), "int[10]");
+  // A later unknown bound takes the known one.
+  EXPECT_EQ(declare("extern int a1[];", &type), a);
+  EXPECT_EQ(type, "int[10]");
+  EXPECT_TRUE(messages.empty());
+  // Only an `extern` declaration may leave the bound out.
+  EXPECT_NE(declare("int a2[];", &type), nullptr);
+  EXPECT_EQ(numbers(), std::vector<int>{3035});
+}
+
+TEST_F(NameDeclare, WhatAnObjectMayNotBeIsReportedAndRepaired) {
+  const struct {
+    const char *text;
+    std::vector<int> messages;
+    const char *type; // null: nothing declared
+  } cases[] = {
+      {"void v;", {3067}, "int"},
+      {"int operator+;", {3073}, nullptr},
+      {"auto int au;", {3026}, "int"},
+      {"inline int in;", {3026}, "int"},
+  };
+  for (const auto &c : cases) {
+    std::string type;
+    FeDecl *d = declare(c.text, &type);
+    EXPECT_EQ(numbers(), c.messages) << c.text;
+    EXPECT_EQ(d != nullptr, c.type != nullptr) << c.text;
+    if (c.type && d) {
+      EXPECT_EQ(std::string(d->type->declText()), c.type) << c.text;
+    }
+  }
+  declare("typedef int t1;");
+  EXPECT_EQ(declare("int t1;"), nullptr);
+  EXPECT_EQ(numbers(), (std::vector<int>{3022, 3377}));
+  // The repaired declaration is marked, so that later uses stay silent.
+  FeDecl *v = identLookup("v", -1, true)->findOrdinary(nullptr)->decl;
+  EXPECT_TRUE(v->flags & kFeDeclErroneous);
+}
+
+TEST_F(NameDeclare, DefaultStorageFollowsTheScope) {
+  EXPECT_EQ(declare("int e1;")->storageClass(), kFeExtern);
+  EXPECT_EQ(declare("const int c1;")->storageClass(), kFeStatic);
+  feParserContext().currentScope = block();
+  FeDecl *local = declare("int l1;");
+  ASSERT_NE(local, nullptr);
+  EXPECT_EQ(local->storageClass(), kFeAuto);
+  EXPECT_EQ(local->scope(), block());
+  EXPECT_TRUE(local->flags & kFeDeclDefined);
+}
+
+TEST_F(NameDeclare, BlockExternMakesTheFileLevelDeclaration) {
+  feParserContext().currentScope = block();
+  FeDecl *g = declare("extern int g;");
+  ASSERT_NE(g, nullptr);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(g->scope(), nullptr);
+  FeIdent *id = identLookup("g", -1, true);
+  FeBinding *file = id->findOrdinary(nullptr);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->decl, g);
+  EXPECT_TRUE(file->flags & kFeBindUndeclared);
+  FeBinding *local = id->findOrdinary(block());
+  ASSERT_NE(local, nullptr);
+  EXPECT_EQ(local->decl, g);
+  EXPECT_TRUE(local->flags & kFeBindBlockExtern);
+  // A second block `extern` of another type is reported and declares a local object.
+  feParserContext().currentScope = nullptr;
+  declare("extern long h;");
+  feParserContext().currentScope = block();
+  FeDecl *h = declare("extern int h;");
+  EXPECT_EQ(numbers(), (std::vector<int>{3022, 3377}));
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(h->scope(), block());
+}
+
+TEST_F(NameDeclare, MembersAreDeclaredOnceInTheirClass) {
+  FeClassType *s = newClass("S");
+  feParserContext().currentScope = s;
+  FeDecl *m = declare("int m;");
+  ASSERT_NE(m, nullptr);
+  EXPECT_NE(dynamic_cast<FeMemberVarDecl *>(m), nullptr);
+  EXPECT_EQ(m->scope(), s);
+  EXPECT_EQ(declare("int m;"), nullptr);
+  EXPECT_EQ(numbers(), (std::vector<int>{3289, 3377}));
+  // A static member keeps an external name.
+  FeDecl *sm = declare("static int sm;");
+  ASSERT_NE(sm, nullptr);
+  EXPECT_NE(dynamic_cast<FeExternObjectDecl *>(sm), nullptr);
+  EXPECT_EQ(sm->storageClass(), kFeStatic);
+  EXPECT_EQ(declare("static int S;"), nullptr);
+  EXPECT_EQ(numbers(), std::vector<int>{3039});
+  EXPECT_EQ(declare("extern int em;")->storageClass(), 0);
+  EXPECT_EQ(numbers(), std::vector<int>{3026});
+
+  FeClassType *u = newClass("U", 78);
+  feParserContext().currentScope = u;
+  EXPECT_EQ(declare("static int us;"), nullptr);
+  EXPECT_EQ(numbers(), std::vector<int>{3120});
+}
+
+TEST_F(NameDeclare, TypedefNamesAreTypesOnLaterLines) {
+  std::string type;
+  FeDecl *t = declare("typedef int (*T)(char);", &type);
+  ASSERT_NE(t, nullptr);
+  EXPECT_TRUE(t->flags & kFeDeclTypedefName);
+  EXPECT_EQ(type, "int(*)(char)");
+  FeDecl *v = declare("T tv;", &type);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->type, t->type);
+  EXPECT_TRUE(t->flags & kFeDeclBit13); // the typedef was used
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(NameDeclare, TypedefMeetsTheTagOfItsName) {
+  FeClassType *s = newClass("S2");
+  FeDecl *tagDecl = s->typeNameDecl;
+  // The tag of the same type again: no new declaration.
+  EXPECT_EQ(declare("typedef S2 S2;"), tagDecl);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(tagDecl->flags & kFeDeclTypedefName);
+  newClass("S3");
+  EXPECT_EQ(declare("typedef int S3;"), nullptr);
+  EXPECT_EQ(numbers(), (std::vector<int>{3023, 3378}));
+}
+
+TEST_F(NameDeclare, ClassOwnNameIsNoTypedefInside) {
+  FeClassType *s = newClass("S4");
+  feParserContext().currentScope = s;
+  std::string type;
+  FeDecl *m = declare("typedef int S4;", &type);
+  EXPECT_EQ(numbers(), std::vector<int>{3091});
+  ASSERT_EQ(messages[0].inserts.size(), 2u);
+  EXPECT_EQ(messages[0].inserts[0], "typedef");
+  EXPECT_EQ(messages[0].inserts[1], "S4");
+  // Declared as an ordinary member instead.
+  ASSERT_NE(m, nullptr);
+  EXPECT_NE(dynamic_cast<FeMemberVarDecl *>(m), nullptr);
+  EXPECT_EQ(type, "int");
+}
+
+TEST_F(NameDeclare, TypedefNamesAnUnnamedClass) {
+  FeClassType *anon = newClass(nullptr);
+  FeClassType *nested = newClass(nullptr);
+  feStoreCounted(nested->enclosing, static_cast<FeScope *>(anon));
+  feDeclareTypeName(identLookup("N", -1, true), nested, anon);
+  nested->encodedForms[0] = "cached";
+  FeDeclSpec *spec = nullptr;
+  feEnsureDeclSpec(&spec)->flags |= kFeSpecTypedef;
+  auto *part = new FeNamePart(FeSrcPos{1, 1, 1, 1});
+  feRetain(part);
+  part->ident = identLookup("P", -1, true);
+  FeDeclareRequest request;
+  request.specifiers = spec;
+  EXPECT_EQ(feDeclareName(*part, anon, request), nullptr);
+  ASSERT_NE(request.declared, nullptr);
+  EXPECT_EQ(anon->name, part->ident);
+  EXPECT_EQ(anon->namingTypedef, request.declared);
+  EXPECT_TRUE(request.declared->flags & kFeDeclNamesClass);
+  EXPECT_EQ(nested->encodedForms[0], nullptr);
+  EXPECT_EQ(std::string(anon->declText()), "P");
+  feRelease(part);
+  feReleaseDeclSpec(&spec);
+}
+
+TEST_F(NameDeclare, ObjectsWithoutInitializerAreReported) {
+  const struct {
+    const char *text;
+    const char *initializer;
+    std::vector<int> messages;
+    const char *insert;
+  } cases[] = {
+      {"const int c;", nullptr, {3077}, "c"},
+      {"const int c2;", "1", {3077}, "c2"}, // the initializer is not compiled
+      {"int &r;", nullptr, {3102}, "r"},
+      {"typedef int t = 3;", "3", {3041}, "typedef"},
+      {"extern const int ec;", nullptr, {}, nullptr},
+      {"const int ca[2];", nullptr, {3077}, "ca"},
+  };
+  for (const auto &c : cases) {
+    std::string text = c.text;
+    if (c.initializer)
+      text = text.substr(0, text.find(" =")) + ";";
+    declare(text, nullptr, c.initializer);
+    EXPECT_EQ(numbers(), c.messages) << c.text;
+    if (c.insert && !messages.empty()) {
+      EXPECT_EQ(messages[0].inserts.at(0), c.insert) << c.text;
+    }
+  }
+  // A block's `extern` may not be initialized.
+  feParserContext().currentScope = block();
+  declare("extern int bi;", nullptr, "1");
+  EXPECT_EQ(numbers(), std::vector<int>{3041});
+  EXPECT_EQ(messages[0].inserts.at(0), feMessageText(3034));
+}
+
+TEST_F(NameDeclare, SpecifiersWithoutDeclaratorAreReported) {
+  auto *item = new FeDeclItem(FeSrcPos{1, 2, 3, 3}, nullptr);
+  feRetain(item);
+  FeDeclSpec *spec = feEnsureDeclSpec(&item->specifiers);
+  spec->storageClass = kFeStatic;
+  spec->baseKeyword = 57;
+  messages.clear();
+  item->declare();
+  EXPECT_EQ(numbers(), std::vector<int>{3026});
+  EXPECT_EQ(messages[0].inserts.at(0), "static");
+  EXPECT_EQ(spec->storageClass, 0);
+  feRelease(item);
+}
+
+TEST_F(NameDeclare, LargeObjectsOverTheLimitAreReported) {
+  FeDecl *big = declare("char big[70000];", nullptr, nullptr, true);
+  ASSERT_NE(big, nullptr);
+  EXPECT_EQ(numbers(), std::vector<int>{3367});
+  EXPECT_TRUE(big->flags & kFeDeclLarge);
+  declare("char small[65536];", nullptr, nullptr, true);
+  EXPECT_TRUE(messages.empty());
+  declare("char unmarked[70000];");
+  EXPECT_TRUE(messages.empty());
+}
+
+} // namespace
+} // namespace orx::fe
