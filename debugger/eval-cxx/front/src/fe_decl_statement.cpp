@@ -113,6 +113,7 @@ void FeDeclItem::declare() {
   request.access = access;
   request.defining = object;
   request.largeObjects = largeObjects;
+  request.functionDefinition = functionDefinition;
   if (initializer || (classScope && scope->classType()->classKey == kPatternKey))
     request.mode |= 1;
   FeNamePart *name = namePartOf(declarator);

@@ -167,6 +167,9 @@ FeType *FeFunctionPart::apply(FeType *type, const FeDecl *typedefDecl) {
       given.setSavedTokens(feCloneTokenChain(d->savedTokens), d->parseScope, d->outerScope);
   }
   f->varargs = flags & kFePartEllipsis;
+  f->hasExceptionSpec = hasExceptionSpec;
+  for (const FeExceptionSpecItem &e : exceptionSpec)
+    f->exceptionSpec.push_back(e.type);
   f->qualifiers = static_cast<uint8_t>((flags & kFePartConst ? kFeQualConst : 0) |
                                        (flags & kFePartVolatile ? kFeQualVolatile : 0));
   return applyInner(inner, f);

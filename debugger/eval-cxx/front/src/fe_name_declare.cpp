@@ -171,7 +171,7 @@ FeType *feDeclareName(FeNamePart &part, FeType *type, FeDeclareRequest &r) {
   }
   if (type->isFunction()) {
     if (!(r.mode & 4))
-      return type; // functions are declared by the function declaration step
+      return feDeclareFunction(part, type, r);
     type = FeType::pointerTo(type, nullptr);
   }
 

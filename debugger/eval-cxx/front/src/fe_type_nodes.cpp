@@ -223,6 +223,8 @@ FeFunctionType *feCopyFunctionType(const FeFunctionType &function) {
   f->qualifiers = function.qualifiers;
   f->linkage = function.linkage;
   f->functionFlags = function.functionFlags;
+  f->hasExceptionSpec = function.hasExceptionSpec;
+  f->exceptionSpec = function.exceptionSpec;
   return f;
 }
 

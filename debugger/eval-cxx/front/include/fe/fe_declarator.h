@@ -17,6 +17,7 @@ class FeDecl;
 class FeEnumType;
 class FeDeclSpec;
 class FeExpr;
+class FeFunctionType;
 struct FeIdent;
 class FeLocalScope;
 class FeScope;
@@ -140,6 +141,11 @@ FeType *feDeclareName(FeNamePart &part, FeType *type, FeDeclareRequest &request)
 // A typedef name; clears the specifiers' typedef bit when the name may not be one (the caller then
 // declares an ordinary member).
 void feDeclareTypedefName(FeNamePart &part, FeType *type, FeDeclareRequest &request);
+// A function or constructor; answers the declaration's type (null when it was dropped).
+FeType *feDeclareFunction(FeNamePart &part, FeType *type, FeDeclareRequest &request);
+// Whether an operator function of PART's operator kind may have type FN as a member of CLS (null:
+// not a member); STORAGE may be rewritten (allocation functions are static members).
+bool feCheckOperatorDecl(FeNamePart &part, FeFunctionType *fn, uint8_t &storage, FeClassType *cls);
 // An unnamed class or enumeration takes the name of TYPEDEF (null: only its encoded names are
 // forgotten).
 void feNameUnnamedClass(FeClassType *cls, FeTypeDecl *typedefDecl);
@@ -250,6 +256,7 @@ public:
   FeDecl *declared = nullptr;
   uint8_t itemFlags = 0;
   bool largeObjects = false; // the objects are placed as large ones (over 64 KB is reported)
+  bool functionDefinition = false; // the declarator is followed by a function body
   // What each declare call saw: the declarator's name and type.
   struct Declared {
     FeIdent *name;

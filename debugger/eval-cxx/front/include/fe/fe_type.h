@@ -681,6 +681,9 @@ public:
   uint8_t qualifiers = 0;
   uint8_t linkage = 0;        // the calling convention (0 and 1: the default)
   uint32_t functionFlags = 0; // 0x8: the linkage is part of encoded names
+  // `throw ( ... )`: whether one was written, and its types (null for an empty entry).
+  bool hasExceptionSpec = false;
+  std::vector<FeType *> exceptionSpec;
 };
 
 // An enumeration type.
