@@ -151,7 +151,7 @@ FeType *FeFunctionPart::apply(FeType *type, const FeDecl *typedefDecl) {
   }
   FeFunctionType *f = feNewFunctionType(type, typedefDecl);
   for (FeDeclarator *d : params) {
-    FeType *p = d->type();
+    FeType *p = d->declareParameter();
     if (!p || p->isVoid())
       return nullptr;
     // Parameters of array and function types are pointers.

@@ -7,6 +7,7 @@
 #include "fe/fe_declarator.h"
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_expr.h"
+#include "fe/fe_function_decl.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_message_text.h"
 #include "fe/fe_option_receiver.h"
@@ -88,7 +89,8 @@ protected:
   // (when given) as its initializer. Answers what it declared last; NAME and TYPE receive the
   // last declarator's name and type text ("-" for none).
   FeDecl *declare(const std::string &text, std::string *type = nullptr,
-                  const char *initializer = nullptr, bool large = false) {
+                  const char *initializer = nullptr, bool large = false,
+                  bool functionDefinition = false) {
     messages.clear();
     feed(text);
     FeDeclSpec *spec = nullptr;
@@ -103,6 +105,7 @@ protected:
       feStoreExpr(item->initializer, feParseExpression(0));
     }
     item->largeObjects = large;
+    item->functionDefinition = functionDefinition;
     item->declare();
     FeDecl *made = item->declared;
     if (type)
@@ -395,6 +398,148 @@ TEST_F(NameDeclare, LargeObjectsOverTheLimitAreReported) {
   EXPECT_TRUE(messages.empty());
   declare("char unmarked[70000];");
   EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(NameDeclare, FunctionRedeclarationsMeetTheirOverloadSet) {
+  FeDecl *f = declare("int f(int);");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->storageClass(), kFeExtern);
+  EXPECT_EQ(declare("int f(int);"), f);
+  EXPECT_TRUE(messages.empty());
+  // Another return type for the same parameters.
+  EXPECT_EQ(declare("long f(int);"), f);
+  EXPECT_EQ(numbers(), (std::vector<int>{3184, 3377}));
+  // Another parameter list is another function of the set.
+  FeDecl *g = declare("int f(char);");
+  ASSERT_NE(g, nullptr);
+  EXPECT_NE(g, f);
+  EXPECT_EQ(f->nextDecl(), g);
+  EXPECT_EQ(declare("int f(const int);"), f); // top-level const does not count
+  EXPECT_EQ(declare("static int f(int);"), f);
+  EXPECT_EQ(numbers(), (std::vector<int>{3092, 3377}));
+  // Defined twice.
+  EXPECT_EQ(declare("int f(int);", nullptr, nullptr, false, true), f);
+  EXPECT_TRUE(f->flags & kFeDeclDefined);
+  EXPECT_EQ(declare("int f(int);", nullptr, nullptr, false, true), nullptr);
+  EXPECT_EQ(numbers(), (std::vector<int>{3023, 3378}));
+  // An object of the name.
+  declare("int fo;");
+  EXPECT_EQ(declare("int fo(int);"), nullptr);
+  EXPECT_EQ(numbers(), (std::vector<int>{3022, 3377}));
+}
+
+TEST_F(NameDeclare, ExceptionSpecificationsMustAgree) {
+  FeDecl *g = declare("void g() throw(int);");
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(declare("void g() throw(char);"), g);
+  EXPECT_EQ(numbers(), (std::vector<int>{3169, 3377}));
+  // Without one the redeclaration keeps the earlier one.
+  EXPECT_EQ(declare("void g();"), g);
+  EXPECT_TRUE(messages.empty());
+  auto *t = static_cast<FeFunctionType *>(g->type);
+  ASSERT_TRUE(t->hasExceptionSpec);
+  ASSERT_EQ(t->exceptionSpec.size(), 1u);
+  EXPECT_EQ(t->exceptionSpec[0], feBuiltinType('i'));
+  EXPECT_EQ(declare("void g() throw(int);"), g);
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(NameDeclare, BlockFunctionSharesTheFileLevelDeclaration) {
+  feParserContext().currentScope = block();
+  FeDecl *local = declare("void bf(int);");
+  ASSERT_NE(local, nullptr);
+  EXPECT_EQ(local->scope(), nullptr);
+  feParserContext().currentScope = nullptr;
+  EXPECT_EQ(declare("void bf(int);", nullptr, nullptr, false, true), local);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(local->flags & kFeDeclDefined);
+  // A block's `auto` function is reported and is `extern`.
+  feParserContext().currentScope = block();
+  FeDecl *a = declare("auto void af();");
+  EXPECT_EQ(numbers(), std::vector<int>{3371});
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->storageClass(), kFeExtern);
+}
+
+TEST_F(NameDeclare, ConstructorsTakingTheirClassByValueAreDropped) {
+  FeClassType *x = newClass("X");
+  const auto declareConstructor = [&](const char *secondDefault, bool second) {
+    FeFunctionType *f = feNewFunctionType(nullptr);
+    f->params.push_back(FeParamEntry{x, nullptr, nullptr});
+    if (second)
+      f->params.push_back(FeParamEntry{feBuiltinType('i'), nullptr, secondDefault});
+    auto *part = new FeNamePart(FeSrcPos{1, 3, 1, 1});
+    feRetain(part);
+    part->ident = x->name;
+    FeDeclareRequest request;
+    request.scope = x;
+    messages.clear();
+    feDeclareName(*part, f, request);
+    feRelease(part);
+    return request.declared;
+  };
+  EXPECT_EQ(declareConstructor(nullptr, false), nullptr);
+  EXPECT_EQ(numbers(), std::vector<int>{3082});
+  // One required parameter, the second has a default.
+  EXPECT_EQ(declareConstructor("0", true), nullptr);
+  EXPECT_EQ(numbers(), std::vector<int>{3082});
+  EXPECT_NE(declareConstructor(nullptr, true), nullptr);
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(NameDeclare, OperatorFunctionsFollowTheirRules) {
+  FeClassType *x = newClass("X2");
+  feParserContext().currentScope = x;
+  // Allocation functions are static members without saying so.
+  FeDecl *n = declare("void *operator new(unsigned int);");
+  ASSERT_NE(n, nullptr);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(n->storageClass(), kFeStatic);
+  // Any other operator is not.
+  FeDecl *plus = declare("static X2 operator+(X2);");
+  EXPECT_EQ(numbers(), std::vector<int>{3091});
+  ASSERT_NE(plus, nullptr);
+  EXPECT_EQ(plus->storageClass(), 0);
+  EXPECT_EQ(declare("X2 operator-(X2, X2);"), nullptr);
+  EXPECT_EQ(numbers(), std::vector<int>{3080});
+  EXPECT_EQ(declare("X2 operator*(X2 = X2());"), nullptr);
+  EXPECT_EQ(numbers(), std::vector<int>{3159});
+  EXPECT_NE(declare("int operator()(int = 1);"), nullptr);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(declare("void *operator new(int);"), nullptr);
+  EXPECT_EQ(numbers(), std::vector<int>{3141});
+  EXPECT_EQ(declare("int operator delete(void *);"), nullptr);
+  EXPECT_EQ(numbers(), std::vector<int>{3083});
+
+  feParserContext().currentScope = nullptr;
+  const struct {
+    const char *text;
+    int message; // 0: accepted
+  } cases[] = {
+      {"int operator==(int, int);", 3155},
+      {"int operator==(X2 &, int);", 0},
+      {"X2 operator=(X2, X2);", 3081},
+      {"int operator!(X2, X2);", 3080},
+      {"X2 operator++(X2, long);", 3141},
+      {"X2 operator++(X2, int);", 0},
+  };
+  for (const auto &c : cases) {
+    FeDecl *d = declare(c.text);
+    EXPECT_EQ(numbers(), c.message ? std::vector<int>{c.message} : std::vector<int>{}) << c.text;
+    EXPECT_EQ(d != nullptr, c.message == 0) << c.text;
+  }
+}
+
+TEST_F(NameDeclare, ParametersDropWhatTheyMayNotBe) {
+  std::string type;
+  ASSERT_NE(declare("void pv(void x);", &type), nullptr);
+  EXPECT_EQ(numbers(), std::vector<int>{3067});
+  EXPECT_EQ(type, "void(int)");
+  ASSERT_NE(declare("void pe(extern int a, inline int b);", &type), nullptr);
+  EXPECT_EQ(numbers(), (std::vector<int>{3091, 3091}));
+  EXPECT_EQ(messages[0].inserts.at(0), "extern");
+  EXPECT_EQ(messages[1].inserts.at(0), "inline");
+  EXPECT_EQ(type, "void(int,int)");
 }
 
 } // namespace

@@ -203,6 +203,13 @@ public:
   FeSrcPos position;
   // The parameter's type (after the checks), or null.
   FeType *type() const;
+  // The same, with what a parameter may not be reported and repaired once: storage classes and
+  // function specifiers are dropped, `void` becomes `int`.
+  FeType *declareParameter();
+
+private:
+  bool declared_ = false;
+  FeType *declaredType_ = nullptr;
 };
 
 // Declarator modes: 0 named, 1 parameter (name optional), 2 abstract (type-id), 3 new-type-id,
