@@ -22,10 +22,10 @@ constexpr uint8_t kPatternKey = 104;
 constexpr uint32_t kDroppedSpecifiers =
     kFeSpecInline | kFeSpecVirtual | kFeSpecConst | kFeSpecVolatile | kFeSpecUnaligned;
 
-FeNamePart *namePartOf(FeAbstract *p) {
-  while (p && !(p->flags & kFePartName))
+FeAbstract *innermostOf(FeAbstract *p) {
+  while (p && p->inner)
     p = p->inner;
-  return static_cast<FeNamePart *>(p);
+  return p;
 }
 
 // A storage class or a function or cv specifier written where nothing is declared.
@@ -116,16 +116,17 @@ void FeDeclItem::declare() {
   request.functionDefinition = functionDefinition;
   if (initializer || (classScope && scope->classType()->classKey == kPatternKey))
     request.mode |= 1;
-  FeNamePart *name = namePartOf(declarator);
-  if (name)
-    name->request = &request;
+  FeAbstract *last = innermostOf(declarator);
+  last->request = &request;
   FeType *t = type ? declarator->apply(type, spec.typedefDecl) : nullptr;
-  if (name)
-    name->request = nullptr;
+  last->request = nullptr;
   declared = request.declared;
   if (!t && declared)
     t = declared->type;
-  declaredList.push_back({name ? name->ident : nullptr, t});
+  FeIdent *name = (last->flags & kFePartName)  ? static_cast<FeNamePart *>(last)->ident
+                  : dynamic_cast<FeBitFieldPart *>(last) ? static_cast<FeBitFieldPart *>(last)->ident
+                                                         : nullptr;
+  declaredList.push_back({name, t});
   if (!declared || (declared->flags & kFeDeclErroneous) || (spec.flags & kFeSpecTypedef))
     return;
 

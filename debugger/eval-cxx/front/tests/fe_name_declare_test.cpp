@@ -116,6 +116,26 @@ protected:
     feReleaseDeclSpec(&spec);
     return made;
   }
+  // The member declarator TEXT (a bit field) declared as an `int` member of the current scope,
+  // with STORAGE as its storage class.
+  FeDecl *declareField(const std::string &text, uint8_t storage = 0) {
+    messages.clear();
+    feed(text);
+    FeAbstract *part = nullptr;
+    feParseMemberDeclarator(&part, nullptr, 0);
+    EXPECT_NE(part, nullptr) << text;
+    auto *item = new FeDeclItem(FeSrcPos{1, 1, 1, 1}, feParserContext().currentScope);
+    feRetain(item);
+    FeDeclSpec *spec = feEnsureDeclSpec(&item->specifiers);
+    spec->baseKeyword = 57;
+    spec->storageClass = storage;
+    feStoreCounted(item->declarator, part);
+    feRelease(part);
+    item->declare();
+    FeDecl *made = item->declared;
+    feRelease(item);
+    return made;
+  }
   std::vector<int> numbers() const {
     std::vector<int> out;
     for (const Message &m : messages)
@@ -540,6 +560,40 @@ TEST_F(NameDeclare, ParametersDropWhatTheyMayNotBe) {
   EXPECT_EQ(messages[0].inserts.at(0), "extern");
   EXPECT_EQ(messages[1].inserts.at(0), "inline");
   EXPECT_EQ(type, "void(int,int)");
+}
+
+TEST_F(NameDeclare, BitFieldsDeclareTheirMembers) {
+  FeClassType *s = newClass("B1");
+  feParserContext().currentScope = s;
+  FeDecl *x = declareField("x : 40");
+  EXPECT_EQ(numbers(), std::vector<int>{3066});
+  EXPECT_EQ(messages.at(0).inserts.at(0), "32");
+  ASSERT_NE(x, nullptr);
+  EXPECT_EQ(x->bitWidth(), 1);
+  EXPECT_EQ(x->scope(), s);
+  EXPECT_TRUE(x->flags & kFeDeclBitField);
+  EXPECT_TRUE(x->flags & kFeDeclErroneous);
+  // An unnamed field of width 0 is accepted and made by the compiler.
+  FeDecl *pad = declareField(": 0");
+  EXPECT_TRUE(messages.empty());
+  ASSERT_NE(pad, nullptr);
+  EXPECT_EQ(pad->bitWidth(), 0);
+  EXPECT_TRUE(pad->flags & kFeDeclImplicit);
+  FeDecl *y = declareField("y : 0");
+  EXPECT_EQ(numbers(), std::vector<int>{3364});
+  ASSERT_NE(y, nullptr);
+  EXPECT_EQ(y->bitWidth(), 1);
+  FeDecl *z = declareField("z : 3", kFeStatic);
+  EXPECT_EQ(numbers(), std::vector<int>{3025});
+  EXPECT_EQ(messages.at(0).inserts.at(0), "static");
+  ASSERT_NE(z, nullptr);
+  EXPECT_EQ(z->bitWidth(), 3);
+  EXPECT_EQ(z->storageClass(), 0);
+  // The same name again.
+  EXPECT_EQ(declareField("z : 2"), z);
+  EXPECT_EQ(numbers(), (std::vector<int>{3023, 3378}));
+  int tag = 0;
+  EXPECT_EQ(identLookup("z", -1, true)->findInScope(s, &tag)->decl, z);
 }
 
 } // namespace

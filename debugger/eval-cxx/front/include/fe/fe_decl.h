@@ -167,6 +167,16 @@ private:
   uint32_t offset_ = 0;
 };
 
+// A bit-field member: its width in bits.
+class FeBitFieldDecl final : public FeMemberVarDecl {
+public:
+  FeBitFieldDecl(FeIdent *ident, FeScope *scope) : FeMemberVarDecl(ident, scope) {
+    flags |= kFeDeclBitField;
+  }
+  int32_t bitWidth() const override { return width; }
+  uint16_t width = 0;
+};
+
 class FeParamDecl final : public FeVarDecl {
 public:
   FeParamDecl(FeIdent *ident, FeScope *scope);

@@ -62,6 +62,8 @@ public:
   virtual FeType *apply(FeType *type, const FeDecl *typedefDecl) = 0;
 
   uint32_t flags = 0;
+  // Set on the innermost part (a name or a bit field) while the chain declares.
+  FeDeclareRequest *request = nullptr;
   FeBinding *lookupEntry = nullptr;
   uint8_t callingConvention = 0;
   uint8_t linkage = 0;
@@ -131,8 +133,6 @@ public:
   uint8_t operatorCode = 0;
   uint8_t objectModel = 0;
   uint32_t tokenOrdinal = 0;
-  // Set while the chain declares: the name is declared, not only typed.
-  FeDeclareRequest *request = nullptr;
 };
 
 // Declares the name of PART with the chain's final TYPE as REQUEST asks; answers the declared
@@ -159,6 +159,10 @@ public:
   FeIdent *ident = nullptr;
   uint32_t tokenOrdinal = 0;
   int64_t width = 1;
+
+private:
+  // The member the checked field declares in the request's scope.
+  FeType *declareMember(FeType *type, bool unnamed);
 };
 
 // A name in a declarator or an expression.
