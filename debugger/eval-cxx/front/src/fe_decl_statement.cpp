@@ -12,6 +12,7 @@
 #include "fe/fe_scope.h"
 #include "fe/fe_type.h"
 
+#include <memory>
 #include <string>
 
 namespace orx::fe {
@@ -64,6 +65,64 @@ bool isConstElement(FeType *t) {
   }
 }
 
+// The class an unnamed class definition without declarator defines, or null.
+FeClassType *anonymousClass(const FeDeclSpec &spec) {
+  FeClassType *cls = spec.type ? spec.type->unqualified()->asClass() : nullptr;
+  return cls && !cls->name && (spec.flags & kFeSpecClassSpecifier) ? cls : nullptr;
+}
+
+int keyText(uint8_t key) { return key == 78 ? 3032 : key == 76 ? 3144 : 3145; }
+
+// An object of the anonymous class CLS, whose data members move into SCOPE.
+void declareAnonymous(FeClassType *cls, FeDeclSpec &spec, FeScope *scope,
+                      const FeSrcPos &position) {
+  const char *what = feMessageText(keyText(cls->classKey));
+  const uint8_t storage = spec.storageClass;
+  if (!scope && storage != kFeStatic) {
+    feReportAt(3257, position, what);
+    return;
+  }
+  auto object = std::make_unique<FeVarDecl>(feUniqueIdent(), scope);
+  object->type = cls;
+  object->storage = storage;
+  object->position = position;
+  object->flags |= kFeDeclImplicit | kFeDeclDefined;
+  FeVarDecl *made = object.release();
+  feEnterDecl(made, scope, false, kFeBindDeclared);
+  bool refused = false;
+  for (FeBinding *b = cls->members.head; b; b = b->link) {
+    FeDecl *member = b->decl;
+    if (b->kind > 1 || !member || !member->ident)
+      continue;
+    const uint8_t access = member->access();
+    if (access == kFePrivate || access == kFeProtected) {
+      const std::string k = feKindSpelling(access);
+      feReportAt(3091, member->position, k.c_str(), what);
+      refused = true;
+      continue;
+    }
+    if (feIsFunctionDecl(member)) {
+      feReportAt(3091, member->position, feMessageText(3029), what);
+      refused = true;
+      continue;
+    }
+    int tag = 0;
+    FeBinding *found = member->ident->findInScope(scope, &tag);
+    if (found && !tag && found->kind < 2 && found->decl) {
+      feReportAt(3023, member->position, member->ident->text);
+      feReportWithDeclaredAt(3378, member->position, found->decl->printName(), found->decl);
+      continue;
+    }
+    if (scope && scope->isClassScope() && scope->classType()->name == member->ident) {
+      feReportAt(3039, member->position, member->ident->text);
+      continue;
+    }
+    feEnterDecl(member, scope, true, kFeBindDeclared);
+  }
+  if (refused)
+    made->flags |= kFeDeclErroneous;
+}
+
 } // namespace
 
 void FeDeclItem::declare() {
@@ -71,7 +130,9 @@ void FeDeclItem::declare() {
     return;
   FeDeclSpec &spec = *specifiers;
   const bool classScope = scope && scope->isClassScope();
-  if (!declarator && !(itemFlags & kIgnoredWcharTypedef))
+  FeClassType *anonymous = declarator ? nullptr : anonymousClass(spec);
+  if (!declarator && !(itemFlags & kIgnoredWcharTypedef) &&
+      !(anonymous && anonymous->classKey == 78 && spec.storageClass == kFeStatic))
     checkWithoutDeclarator(spec, position);
   if (spec.flags & kFeSpecFriend) {
     const bool allowed = classScope && scope->classType()->classKey != kPatternKey &&
@@ -82,8 +143,11 @@ void FeDeclItem::declare() {
     }
   }
   FeType *type = feCheckDeclSpecifiers(specifiers, scope, position);
-  if (!declarator)
+  if (!declarator) {
+    if (anonymous && anonymous->classKey == 78)
+      declareAnonymous(anonymous, spec, scope, position);
     return;
+  }
 
   // What an initializer may be given to, and whether the declaration defines an object.
   const bool isStatic = spec.storageClass == kFeStatic;

@@ -596,5 +596,39 @@ TEST_F(NameDeclare, BitFieldsDeclareTheirMembers) {
   EXPECT_EQ(identLookup("z", -1, true)->findInScope(s, &tag)->decl, z);
 }
 
+TEST_F(NameDeclare, AnonymousUnionMembersMoveOut) {
+  const auto declareUnion = [&](uint8_t storage, FeScope *scope, const char *member) {
+    FeClassType *u = newClass(nullptr, 78);
+    u->beingDefined = false;
+    u->markDefined();
+    feDeclareVariable(identLookup(member, -1, true), feBuiltinType('i'), u, false, true);
+    auto *item = new FeDeclItem(FeSrcPos{1, 5, 1, 1}, scope);
+    feRetain(item);
+    FeDeclSpec *spec = feEnsureDeclSpec(&item->specifiers);
+    spec->type = u;
+    spec->flags |= kFeSpecClassSpecifier;
+    spec->storageClass = storage;
+    messages.clear();
+    item->declare();
+    feRelease(item);
+  };
+  declareUnion(0, nullptr, "ua");
+  EXPECT_EQ(numbers(), std::vector<int>{3257});
+  EXPECT_EQ(identLookup("ua", -1, true)->findOrdinary(nullptr), nullptr);
+  declareUnion(kFeStatic, nullptr, "ub");
+  EXPECT_TRUE(messages.empty());
+  FeBinding *b = identLookup("ub", -1, true)->findOrdinary(nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(std::string(b->decl->type->declText()), "int");
+  // In a block no storage class is needed; a name already there is reported.
+  feParserContext().currentScope = block();
+  declare("int uc;");
+  declareUnion(0, block(), "uc");
+  EXPECT_EQ(numbers(), (std::vector<int>{3023, 3378}));
+  declareUnion(0, block(), "ud");
+  EXPECT_TRUE(messages.empty());
+  EXPECT_NE(identLookup("ud", -1, true)->findOrdinary(block()), nullptr);
+}
+
 } // namespace
 } // namespace orx::fe
