@@ -157,6 +157,10 @@ FeType *feDeclareName(FeNamePart &part, FeType *type, FeDeclareRequest &r) {
     feStoreCounted(part.scope, s);
   }
   FeScope *declScope = part.scope;
+  if (!spec && !type && classScope && (part.flags & kFePartQualified) && declScope != scope) {
+    feDeclareAccessMember(part, r);
+    return nullptr;
+  }
   if (!type) {
     if (spec && (spec->flags & kFeSpecOverload))
       return nullptr;

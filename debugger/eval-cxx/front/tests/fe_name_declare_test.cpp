@@ -630,5 +630,40 @@ TEST_F(NameDeclare, AnonymousUnionMembersMoveOut) {
   EXPECT_NE(identLookup("ud", -1, true)->findOrdinary(block()), nullptr);
 }
 
+TEST_F(NameDeclare, AccessDeclarationsRestoreAnInheritedAccess) {
+  FeClassType *b = newClass("AB");
+  b->markDefined();
+  feDeclareVariable(identLookup("am", -1, true), feBuiltinType('i'), b, false, true); // public
+  FeClassType *d = newClass("AD");
+  d->bases.push_back(FeBaseEntry{b, 0, 0});
+  FeClassType *other = newClass("AO");
+  const auto accessDeclaration = [&](FeClassType *qualifier, uint8_t access) {
+    auto *part = new FeNamePart(FeSrcPos{1, 7, 1, 1});
+    feRetain(part);
+    part->ident = identLookup("am", -1, true);
+    part->flags |= kFePartQualified;
+    feStoreCounted(part->scope, static_cast<FeScope *>(qualifier));
+    FeDeclareRequest request;
+    request.scope = d;
+    request.access = access;
+    messages.clear();
+    EXPECT_EQ(feDeclareName(*part, nullptr, request), nullptr);
+    feRelease(part);
+  };
+  accessDeclaration(b, kFePublic);
+  EXPECT_TRUE(messages.empty());
+  ASSERT_EQ(d->accessRecords.size(), 1u);
+  EXPECT_EQ(d->accessRecords[0].access, kFePublic);
+  EXPECT_EQ(d->accessRecords[0].member->ident, identLookup("am", -1, true));
+  accessDeclaration(b, kFePrivate);
+  EXPECT_EQ(numbers(), std::vector<int>{3018});
+  EXPECT_EQ(messages.at(0).inserts.back(), "private");
+  accessDeclaration(b, kFeProtected);
+  EXPECT_EQ(numbers(), std::vector<int>{3018});
+  accessDeclaration(other, kFePublic);
+  EXPECT_EQ(numbers(), std::vector<int>{3037});
+  EXPECT_EQ(d->accessRecords.size(), 1u);
+}
+
 } // namespace
 } // namespace orx::fe

@@ -146,6 +146,9 @@ FeType *feDeclareFunction(FeNamePart &part, FeType *type, FeDeclareRequest &requ
 // Whether an operator function of PART's operator kind may have type FN as a member of CLS (null:
 // not a member); STORAGE may be rewritten (allocation functions are static members).
 bool feCheckOperatorDecl(FeNamePart &part, FeFunctionType *fn, uint8_t &storage, FeClassType *cls);
+// An access declaration (`B::m;` in a class derived from B): each declaration of the member
+// whose access is the one written gets an access record in the request's class.
+void feDeclareAccessMember(FeNamePart &part, FeDeclareRequest &request);
 // An unnamed class or enumeration takes the name of TYPEDEF (null: only its encoded names are
 // forgotten).
 void feNameUnnamedClass(FeClassType *cls, FeTypeDecl *typedefDecl);

@@ -532,6 +532,13 @@ struct FeBaseEntry {
   bool isVirtual() const { return flags & 1; }
 };
 
+// An access declaration's record: MEMBER takes ACCESS in the class that keeps the record.
+struct FeAccessRecord {
+  FeDecl *member = nullptr;
+  FeSrcPos position;
+  uint8_t access = 0; // 98 protected, 99 public
+};
+
 // A class type, which is also the scope of its members.
 class FeClassType : public FeRootType, public FeScope {
 public:
@@ -598,6 +605,7 @@ public:
   FeBinding *constructors = nullptr;     // the binding of "__ct", when it has constructors
   FeBinding *destructor = nullptr;       // the binding of "__dt"
   std::vector<FeBaseEntry> bases;
+  std::vector<FeAccessRecord> accessRecords; // in the order the access declarations came
   FeBasePath *basePaths = nullptr; // the base tree's records (owned)
   FeMemberOrderRecord *memberOrder = nullptr;
   FeMemberOrderRecord *memberOrderTail = nullptr;
