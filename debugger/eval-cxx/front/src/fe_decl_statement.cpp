@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace orx::fe {
 
@@ -90,7 +91,10 @@ void declareAnonymous(FeClassType *cls, FeDeclSpec &spec, FeScope *scope,
   FeVarDecl *made = object.release();
   feEnterDecl(made, scope, false, kFeBindDeclared);
   bool refused = false;
-  for (FeBinding *b = cls->members.head; b; b = b->link) {
+  std::vector<FeBinding *> members;
+  for (FeBinding *b = cls->members.head; b; b = b->link)
+    members.push_back(b);
+  for (FeBinding *b : members) {
     FeDecl *member = b->decl;
     if (b->kind > 1 || !member || !member->ident)
       continue;
@@ -117,6 +121,11 @@ void declareAnonymous(FeClassType *cls, FeDeclSpec &spec, FeScope *scope,
       feReportAt(3039, member->position, member->ident->text);
       continue;
     }
+    // The member leaves its class: the enclosing scope owns it from now on.
+    cls->members.remove(b);
+    b->unbind(false);
+    std::unique_ptr<FeBinding> gone(b);
+    member->setScope(scope);
     feEnterDecl(member, scope, true, kFeBindDeclared);
   }
   if (refused)

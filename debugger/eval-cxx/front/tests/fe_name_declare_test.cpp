@@ -63,7 +63,8 @@ protected:
     feFreeTokenList(list_);
     feParserContext().currentScope = nullptr;
     feTearDownFileLevel();
-    classes_.clear();
+    while (!classes_.empty()) // nested classes hold their enclosing class
+      classes_.pop_back();
     if (block_) {
       block_->close();
       feRelease(block_);
