@@ -6,6 +6,7 @@
 #include "fe/fe_ident.h"
 #include "fe/fe_parser_context.h"
 #include "fe/fe_scope.h"
+#include "fe/fe_vec_helpers.h"
 #include "fe/fe_symbol_source.h"
 #include "fe/fe_type.h"
 #include "fe/fe_xref.h"
@@ -559,6 +560,7 @@ bool feCheckRedeclaration(FeDecl *decl, FeScope *scope, FeDecl **sameTag) {
 }
 
 void feTearDownFileLevel() {
+  feVecHelpersForget(); // the helpers' declarations go with the file level
   FeFileLevel &f = feFileLevel();
   while (FeBinding *b = f.ordinary.head) {
     f.ordinary.remove(b);

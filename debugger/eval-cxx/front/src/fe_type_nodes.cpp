@@ -2,6 +2,7 @@
 // pointers, always-new arrays and function types.
 #include "fe/fe_scope.h"
 #include "fe/fe_type.h"
+#include "fe/fe_vec_helpers.h"
 #include "fe/fe_type_print.h"
 
 #include <memory>
@@ -243,6 +244,9 @@ FeType *feNullNode() {
   return &placeholder;
 }
 
-void feFunctionTypesClear() { functionTypes().clear(); }
+void feFunctionTypesClear() {
+  feVecHelpersForget(); // its pointer types are function types
+  functionTypes().clear();
+}
 
 } // namespace orx::fe
