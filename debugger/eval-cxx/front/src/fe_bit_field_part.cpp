@@ -43,16 +43,9 @@ FeType *FeBitFieldPart::apply(FeType *type, const FeDecl *) {
       const std::string k = feKindSpelling(spec->storageClass);
       report(3025, k.c_str(), field);
     } else {
-      static const struct {
-        uint32_t bit;
-        const char *keyword;
-      } kSpecifiers[] = {{kFeSpecInline, "inline"},
-                         {kFeSpecVirtual, "virtual"},
-                         {kFeSpecFriend, "friend"},
-                         {kFeSpecTypedef, "typedef"}};
-      for (const auto &k : kSpecifiers)
-        if (spec->flags & k.bit) {
-          report(3025, k.keyword, field);
+      for (uint32_t bit : {kFeSpecInline, kFeSpecVirtual, kFeSpecFriend, kFeSpecTypedef})
+        if (spec->flags & bit) {
+          report(3025, feSpecifierSpelling(bit), field);
           break;
         }
     }

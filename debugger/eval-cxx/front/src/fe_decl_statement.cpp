@@ -39,17 +39,10 @@ void checkWithoutDeclarator(FeDeclSpec &spec, const FeSrcPos &position) {
     spec.flags &= ~kDroppedSpecifiers;
     return;
   }
-  static const struct {
-    uint32_t bit;
-    const char *keyword;
-  } kSpecifiers[] = {{kFeSpecInline, "inline"},
-                     {kFeSpecVirtual, "virtual"},
-                     {kFeSpecConst, "const"},
-                     {kFeSpecVolatile, "volatile"},
-                     {kFeSpecUnaligned, "__unaligned"}};
-  for (const auto &s : kSpecifiers)
-    if (spec.flags & s.bit) {
-      feReportAt(3026, position, s.keyword);
+  for (uint32_t bit :
+       {kFeSpecInline, kFeSpecVirtual, kFeSpecConst, kFeSpecVolatile, kFeSpecUnaligned})
+    if (spec.flags & bit) {
+      feReportAt(3026, position, feSpecifierSpelling(bit));
       spec.flags &= ~kDroppedSpecifiers;
       return;
     }

@@ -124,12 +124,8 @@ FeType *feDeclareFunction(FeNamePart &part, FeType *type, FeDeclareRequest &r) {
     hide = !tag;
     found = nullptr;
   } else if (found && tag) {
-    if (found->decl && (found->decl->flags & (kFeDeclTypedefName | kFeDeclBit15 |
-                                              kFeDeclSharedType))) {
-      report(3022, name, feMessageText((found->decl->flags & kFeDeclSharedType) ? 3077 : 3006));
-      report.earlier(3377, found->decl);
+    if (feTypedefForbidsName(part, *found))
       return nullptr;
-    }
     found = nullptr;
   }
   if (cls && part.ident == cls->name && !isFriend) {

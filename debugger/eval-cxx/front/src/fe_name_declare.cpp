@@ -130,6 +130,16 @@ std::unique_ptr<FeVarDecl> newObjectRecord(FeIdent *ident, FeScope *declScope, u
 
 } // namespace
 
+bool feTypedefForbidsName(FeNamePart &part, const FeBinding &tag) {
+  const FeDecl *d = tag.decl;
+  if (!d || !(d->flags & (kFeDeclTypedefName | kFeDeclBit15 | kFeDeclSharedType)))
+    return false;
+  NameReporter report{part};
+  report(3022, nameText(part), feMessageText((d->flags & kFeDeclSharedType) ? 3077 : 3006));
+  report.earlier(3377, d);
+  return true;
+}
+
 FeType *FeNamePart::apply(FeType *type, const FeDecl *) {
   return request ? feDeclareName(*this, type, *request) : type;
 }
@@ -189,13 +199,8 @@ FeType *feDeclareName(FeNamePart &part, FeType *type, FeDeclareRequest &r) {
     found = nullptr;
   } else if (found && tag) {
     // A typedef name cannot be declared again as an object; a class name is hidden by one.
-    if (found->decl && (found->decl->flags & (kFeDeclTypedefName | kFeDeclBit15 |
-                                              kFeDeclSharedType))) {
-      report(3022, nameText(part),
-             feMessageText((found->decl->flags & kFeDeclSharedType) ? 3077 : 3006));
-      report.earlier(3377, found->decl);
+    if (feTypedefForbidsName(part, *found))
       return nullptr;
-    }
     found = nullptr;
   } else if (found) {
     earlier = found->decl;

@@ -25,17 +25,10 @@ FeType *FeDeclarator::declareParameter() {
     feReportAt(3091, position, k.c_str(), parameter);
     s.storageClass = 0;
   }
-  static const struct {
-    uint32_t bit;
-    const char *keyword;
-  } kSpecifiers[] = {{kFeSpecInline, "inline"},
-                     {kFeSpecVirtual, "virtual"},
-                     {kFeSpecFriend, "friend"},
-                     {kFeSpecTypedef, "typedef"}};
-  for (const auto &k : kSpecifiers)
-    if (s.flags & k.bit) {
-      feReportAt(3091, position, k.keyword, parameter);
-      s.flags &= ~k.bit;
+  for (uint32_t bit : {kFeSpecInline, kFeSpecVirtual, kFeSpecFriend, kFeSpecTypedef})
+    if (s.flags & bit) {
+      feReportAt(3091, position, feSpecifierSpelling(bit), parameter);
+      s.flags &= ~bit;
     }
   FeType *t = feCheckDeclSpecifiers(specifiers, feParserContext().currentScope, position);
   if (!declarator) {

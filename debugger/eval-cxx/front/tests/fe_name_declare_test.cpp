@@ -1,6 +1,6 @@
 // Declaring names: objects at file, block and class level, typedef names, and what a declaration
 // statement reports of objects left without initializer; each declaration read from source text.
-#include "fakes/fe_fixture_symbols.h"
+#include "fakes/fe_source_test.h"
 
 #include "fe/fe_decl.h"
 #include "fe/fe_decl_spec.h"
@@ -30,61 +30,18 @@
 namespace orx::fe {
 namespace {
 
-struct Message {
-  int number;
-  std::vector<std::string> inserts;
-};
+using Message = testing::SourceMessage;
 
-class NameDeclare : public ::testing::Test {
+class NameDeclare : public testing::SourceTest {
 protected:
-  void SetUp() override {
-    feSetIdentTables(&tables_);
-    fixture_ = std::make_unique<testing::FixtureSymbols>("var a i\n");
-    previousSink_ = feSetDiagnosticSink([this](const FeDiagnostic &d) {
-      Message m{d.number, {}};
-      for (const auto &i : d.inserts)
-        if (i)
-          m.inserts.push_back(*i);
-      messages.push_back(m);
-    });
-    feUseCatalogMessages();
-    driver_ = feCreateDriver();
-    feEvaluatorOptions(driver_->settings, driver_->ppOptions);
-    FeOptionArg on;
-    on.on = true;
-    driver_->receiverHolder.receiver->optCplusplusMode(on);
-    feApplyOptions(driver_->settings, driver_->ppOptions);
-    feOptionsDone(driver_->settings);
-    feBeginSource(list_, nullptr);
-    feParserContext().tokens = &list_;
-    feDiagnosticServices().currentToken = [this] { return list_.cursor; };
-  }
-  void TearDown() override {
-    feFreeTokenList(list_);
-    feParserContext().currentScope = nullptr;
-    feTearDownFileLevel();
+  NameDeclare() : SourceTest("var a i\n") {}
+  void dropOwned() override {
     while (!classes_.empty()) // nested classes hold their enclosing class
       classes_.pop_back();
     if (block_) {
       block_->close();
       feRelease(block_);
     }
-    feDebugTypesClear();
-    feFunctionTypesClear();
-    feBuiltinTypeCacheClear();
-    feParserContext().tokens = nullptr;
-    feDiagnosticServices().currentToken = nullptr;
-    feSetDiagnosticSink(previousSink_);
-    orx::pp::ppTerminate();
-    feSetIdentTables(nullptr);
-  }
-  void feed(const std::string &text) {
-    orx::pp::ppPrimeTokenizer();
-    orx::pp::ppInsertText("\n");
-    orx::pp::ppInsertText(text.c_str());
-    feFreeTokenList(list_);
-    feFetchTokens(list_);
-    feCancelPendingMessage();
   }
   // Reads the declaration TEXT (ending in `;`) in the current scope and declares it, INITIALIZER
   // (when given) as its initializer. Answers what it declared last; NAME and TYPE receive the
@@ -137,12 +94,6 @@ protected:
     feRelease(item);
     return made;
   }
-  std::vector<int> numbers() const {
-    std::vector<int> out;
-    for (const Message &m : messages)
-      out.push_back(m.number);
-    return out;
-  }
   // A class being defined, named at file level, that the test owns.
   FeClassType *newClass(const char *name, uint8_t key = 76) {
     classes_.push_back(std::make_unique<FeClassType>(name ? identLookup(name, -1, true) : nullptr,
@@ -161,14 +112,7 @@ protected:
     return block_;
   }
 
-  std::vector<Message> messages;
-  FeTokenList list_;
-
 private:
-  FeIdentTables tables_;
-  std::unique_ptr<testing::FixtureSymbols> fixture_;
-  FeDiagnosticSink previousSink_;
-  std::unique_ptr<FeDriver> driver_;
   std::vector<std::unique_ptr<FeClassType>> classes_;
   FeLocalScope *block_ = nullptr;
 };

@@ -141,6 +141,9 @@ FeType *feDeclareName(FeNamePart &part, FeType *type, FeDeclareRequest &request)
 // A typedef name; clears the specifiers' typedef bit when the name may not be one (the caller then
 // declares an ordinary member).
 void feDeclareTypedefName(FeNamePart &part, FeType *type, FeDeclareRequest &request);
+// A typedef name bound as the tag TAG where PART's name is to be declared: reported (3022, then
+// 3377 at it); true when it forbids the declaration.
+bool feTypedefForbidsName(FeNamePart &part, const FeBinding &tag);
 // A function or constructor; answers the declaration's type (null when it was dropped).
 FeType *feDeclareFunction(FeNamePart &part, FeType *type, FeDeclareRequest &request);
 // Whether an operator function of PART's operator kind may have type FN as a member of CLS (null:
