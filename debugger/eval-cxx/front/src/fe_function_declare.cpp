@@ -117,17 +117,10 @@ FeType *feDeclareFunction(FeNamePart &part, FeType *type, FeDeclareRequest &r) {
   const bool isFriend = spec && (spec->flags & kFeSpecFriend);
   const char *name = part.ident ? part.ident->text : "";
 
-  int tag = 0;
-  FeBinding *found = blockScope ? nullptr : part.ident->findInScope(declScope, &tag);
-  bool hide = false;
-  if (found && found->kind >= 2) {
-    hide = !tag;
-    found = nullptr;
-  } else if (found && tag) {
-    if (feTypedefForbidsName(part, *found))
-      return nullptr;
-    found = nullptr;
-  }
+  bool hide = false, refused = false;
+  FeBinding *found = blockScope ? nullptr : feFindEarlierName(part, declScope, &hide, &refused);
+  if (refused)
+    return nullptr;
   if (cls && part.ident == cls->name && !isFriend) {
     if (!checkConstructor(part, fn, cls, spec, report))
       return nullptr;

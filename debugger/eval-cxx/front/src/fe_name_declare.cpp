@@ -130,6 +130,24 @@ std::unique_ptr<FeVarDecl> newObjectRecord(FeIdent *ident, FeScope *declScope, u
 
 } // namespace
 
+FeBinding *feFindEarlierName(FeNamePart &part, FeScope *scope, bool *hide, bool *refused) {
+  *hide = *refused = false;
+  int tag = 0;
+  FeBinding *found = part.ident->findInScope(scope, &tag);
+  if (!found)
+    return nullptr;
+  if (found->kind >= 2) {
+    *hide = !tag;
+    return nullptr;
+  }
+  // A typedef name cannot be declared again; a class name is hidden by the new name.
+  if (tag) {
+    *refused = feTypedefForbidsName(part, *found);
+    return nullptr;
+  }
+  return found;
+}
+
 bool feTypedefForbidsName(FeNamePart &part, const FeBinding &tag) {
   const FeDecl *d = tag.decl;
   if (!d || !(d->flags & (kFeDeclTypedefName | kFeDeclBit15 | kFeDeclSharedType)))
@@ -190,21 +208,11 @@ FeType *feDeclareName(FeNamePart &part, FeType *type, FeDeclareRequest &r) {
   }
 
   bool reported = part.flags & kReported;
-  int tag = 0;
-  FeBinding *found = part.ident->findInScope(declScope, &tag);
-  bool hide = false;
-  FeDecl *earlier = nullptr;
-  if (found && found->kind >= 2) {
-    hide = !tag;
-    found = nullptr;
-  } else if (found && tag) {
-    // A typedef name cannot be declared again as an object; a class name is hidden by one.
-    if (feTypedefForbidsName(part, *found))
-      return nullptr;
-    found = nullptr;
-  } else if (found) {
-    earlier = found->decl;
-  }
+  bool hide = false, refused = false;
+  FeBinding *found = feFindEarlierName(part, declScope, &hide, &refused);
+  if (refused)
+    return nullptr;
+  FeDecl *earlier = found ? found->decl : nullptr;
   if (!checkQualifiedName(part, report, earlier, isFriend, spec, scope))
     return nullptr;
   uint8_t storage = spec ? spec->storageClass : 0;

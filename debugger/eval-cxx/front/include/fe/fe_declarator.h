@@ -144,6 +144,9 @@ void feDeclareTypedefName(FeNamePart &part, FeType *type, FeDeclareRequest &requ
 // A typedef name bound as the tag TAG where PART's name is to be declared: reported (3022, then
 // 3377 at it); true when it forbids the declaration.
 bool feTypedefForbidsName(FeNamePart &part, const FeBinding &tag);
+// The earlier declaration's binding of PART's name in SCOPE, or null; *HIDE tells that the new
+// name hides an inherited one, *REFUSED that a typedef name there forbids it (reported).
+FeBinding *feFindEarlierName(FeNamePart &part, FeScope *scope, bool *hide, bool *refused);
 // A function or constructor; answers the declaration's type (null when it was dropped).
 FeType *feDeclareFunction(FeNamePart &part, FeType *type, FeDeclareRequest &request);
 // Whether an operator function of PART's operator kind may have type FN as a member of CLS (null:
