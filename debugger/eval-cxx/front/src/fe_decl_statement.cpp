@@ -189,9 +189,10 @@ void FeDeclItem::declare() {
   declared = request.declared;
   if (!t && declared)
     t = declared->type;
-  FeIdent *name = (last->flags & kFePartName)  ? static_cast<FeNamePart *>(last)->ident
-                  : dynamic_cast<FeBitFieldPart *>(last) ? static_cast<FeBitFieldPart *>(last)->ident
-                                                         : nullptr;
+  FeIdent *name = (last->flags & kFePartName) ? static_cast<FeNamePart *>(last)->ident
+                  : dynamic_cast<FeBitFieldPart *>(last)
+                      ? static_cast<FeBitFieldPart *>(last)->ident
+                      : nullptr;
   declaredList.push_back({name, t});
   if (!declared || (declared->flags & kFeDeclErroneous) || (spec.flags & kFeSpecTypedef))
     return;

@@ -159,10 +159,9 @@ FeClassType *feEhInfoBlockClass() {
 void feEhRecordsForget() { records() = Records{}; }
 
 FeDecl *feThrowDecl(const FeTarget &target) {
-  return runtimeFunction("__Throw", feBuiltinType('v'),
-                         {ptr(feEhExceptionClass(target)), ptr(feEhTypeDescClass(target)),
-                          voidPtr()},
-                         target);
+  return runtimeFunction(
+      "__Throw", feBuiltinType('v'),
+      {ptr(feEhExceptionClass(target)), ptr(feEhTypeDescClass(target)), voidPtr()}, target);
 }
 
 FeDecl *feReThrowDecl(const FeTarget &target) {
@@ -171,8 +170,7 @@ FeDecl *feReThrowDecl(const FeTarget &target) {
 
 FeDecl *feCatchMatchDecl(const FeTarget &target) {
   return runtimeFunction("__CatchMatch", voidPtr(),
-                         {ptr(FeType::qualifiedVariant(true, false, feBuiltinType('c')))},
-                         target);
+                         {ptr(FeType::qualifiedVariant(true, false, feBuiltinType('c')))}, target);
 }
 
 FeDecl *feCleanupCatchDecl(const FeTarget &target) {

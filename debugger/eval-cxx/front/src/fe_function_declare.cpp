@@ -36,9 +36,7 @@ struct Reporter {
   }
 };
 
-bool sameEntry(FeType *a, FeType *b) {
-  return a == b || (a && b && feConversionRank(a, b) == 18);
-}
+bool sameEntry(FeType *a, FeType *b) { return a == b || (a && b && feConversionRank(a, b) == 18); }
 
 // A redeclaration's exception specification must be the earlier one; without one it takes it.
 void mergeExceptionSpecs(FeFunctionType *earlier, FeFunctionType *later, FeDecl *decl,
@@ -221,10 +219,10 @@ FeType *feDeclareFunction(FeNamePart &part, FeType *type, FeDeclareRequest &r) {
       storage = 0;
     }
     if (!storage)
-      storage = spec && (spec->flags & kFeSpecInline) &&
-                        !(spec->flags & (kFeSpecExport | kFeSpecImport))
-                    ? kFeStatic
-                    : kFeExtern;
+      storage =
+          spec && (spec->flags & kFeSpecInline) && !(spec->flags & (kFeSpecExport | kFeSpecImport))
+              ? kFeStatic
+              : kFeExtern;
   } else if (cls) {
     if (storage && storage != kFeStatic) {
       const std::string s = feKindSpelling(storage);

@@ -6,9 +6,9 @@
 #include "fe/fe_ident.h"
 #include "fe/fe_parser_context.h"
 #include "fe/fe_scope.h"
-#include "fe/fe_vec_helpers.h"
 #include "fe/fe_symbol_source.h"
 #include "fe/fe_type.h"
+#include "fe/fe_vec_helpers.h"
 #include "fe/fe_xref.h"
 
 #include <cstring>

@@ -63,7 +63,9 @@ bool isConstType(FeType *t) {
   }
 }
 
-FeArrayType *asArray(FeType *t) { return t && t->isArray() ? static_cast<FeArrayType *>(t) : nullptr; }
+FeArrayType *asArray(FeType *t) {
+  return t && t->isArray() ? static_cast<FeArrayType *>(t) : nullptr;
+}
 
 // An unknown bound of either array takes the other's known bound.
 void unifyBounds(FeType *&earlier, FeType *&later) {
@@ -219,8 +221,7 @@ FeType *feDeclareName(FeNamePart &part, FeType *type, FeDeclareRequest &r) {
   if (!storage && spec && (spec->flags & kFeSpecImport) && !classScope)
     storage = kFeExtern;
   const bool blockScope = scope && !classScope;
-  const bool defining =
-      r.defining || (blockScope && storage != kFeExtern && storage != kFeStatic);
+  const bool defining = r.defining || (blockScope && storage != kFeExtern && storage != kFeStatic);
   if (part.operatorCode) {
     report(3073);
     return nullptr;
@@ -356,8 +357,8 @@ FeType *feDeclareName(FeNamePart &part, FeType *type, FeDeclareRequest &r) {
   }
   if (!storage) {
     if (!declScope)
-      storage = (spec && (spec->flags & kFeSpecInline)) || isConstType(type) ? kFeStatic
-                                                                              : kFeExtern;
+      storage =
+          (spec && (spec->flags & kFeSpecInline)) || isConstType(type) ? kFeStatic : kFeExtern;
     else if (!declScope->isClassScope())
       storage = kFeAuto;
   }

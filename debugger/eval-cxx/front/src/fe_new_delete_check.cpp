@@ -93,7 +93,8 @@ bool FeDeleteExpr::check(uint32_t mode, FeExpr *&holder) {
   while (element->unqualified()->isArray())
     element = element->unqualified()->arrayElement();
   element = element->unqualified();
-  if (FeClassType *cls = element->asClass(); cls && (cls->classFlags & FeClassType::kHasDestructor)) {
+  if (FeClassType *cls = element->asClass();
+      cls && (cls->classFlags & FeClassType::kHasDestructor)) {
     // Destructor calls and the array helper call are built by the class-object rewrite.
     setType(feBuiltinType('v'));
     return true;

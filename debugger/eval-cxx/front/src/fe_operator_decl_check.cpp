@@ -42,8 +42,7 @@ bool isAllocation(uint8_t k) {
 
 bool isVoidPointer(FeType *t) {
   FeType *p = t ? t->unqualified() : nullptr;
-  return p && p->isPointer() &&
-         static_cast<FeDerivedType *>(p)->base->unqualified()->isVoid();
+  return p && p->isPointer() && static_cast<FeDerivedType *>(p)->base->unqualified()->isVoid();
 }
 
 // Through qualifiers and references.
@@ -56,8 +55,7 @@ FeType *plainOperand(FeType *t) {
 
 } // namespace
 
-bool feCheckOperatorDecl(FeNamePart &part, FeFunctionType *fn, uint8_t &storage,
-                         FeClassType *cls) {
+bool feCheckOperatorDecl(FeNamePart &part, FeFunctionType *fn, uint8_t &storage, FeClassType *cls) {
   bool ok = true;
   const auto report = [&](int number, const char *a = nullptr, const char *b = nullptr,
                           const char *c = nullptr) {
@@ -126,8 +124,7 @@ bool feCheckOperatorDecl(FeNamePart &part, FeFunctionType *fn, uint8_t &storage,
       report(3083, text.c_str(), op);
     }
     ill = n < 1;
-    if (!fn->params.empty() && fn->params[0].type &&
-        fn->params[0].type->unqualified() != sizeType)
+    if (!fn->params.empty() && fn->params[0].type && fn->params[0].type->unqualified() != sizeType)
       report(3141, "1", op, sizeType->declText());
     break;
   case kDelete:

@@ -1,10 +1,10 @@
 // Run-time type descriptors: one global object of the class "eti_cplusplus" per type code, and
 // the classes a typeid names, the program's own or incomplete ones made here.
+#include "fe/fe_type_info.h"
 #include "fe/fe_decl.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_type.h"
-#include "fe/fe_type_info.h"
 
 #include <memory>
 #include <string>
@@ -51,9 +51,9 @@ bool feEtiClassHasMembers(FeClassType *cls) {
   if (!cls || !cls->members.head)
     return false;
   static const char *const kMembers[] = {
-      "typeName",        "mangledName", "tsize",           "tDefaultConstructor",
-      "tCopyConstructor", "tDestructor", "tNewOperator",    "tNewArrayOperator",
-      "tDeleteOperator", "tDeleteArrayOperator"};
+      "typeName",         "mangledName",         "tsize",        "tDefaultConstructor",
+      "tCopyConstructor", "tDestructor",         "tNewOperator", "tNewArrayOperator",
+      "tDeleteOperator",  "tDeleteArrayOperator"};
   for (const char *m : kMembers)
     if (!identLookup(m, -1, true)->findOrdinary(cls))
       return false;

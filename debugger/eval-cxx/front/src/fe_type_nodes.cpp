@@ -2,8 +2,8 @@
 // pointers, always-new arrays and function types.
 #include "fe/fe_scope.h"
 #include "fe/fe_type.h"
-#include "fe/fe_vec_helpers.h"
 #include "fe/fe_type_print.h"
+#include "fe/fe_vec_helpers.h"
 
 #include <memory>
 #include <vector>

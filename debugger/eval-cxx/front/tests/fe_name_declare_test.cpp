@@ -96,8 +96,8 @@ protected:
   }
   // A class being defined, named at file level, that the test owns.
   FeClassType *newClass(const char *name, uint8_t key = 76) {
-    classes_.push_back(std::make_unique<FeClassType>(name ? identLookup(name, -1, true) : nullptr,
-                                                     key));
+    classes_.push_back(
+        std::make_unique<FeClassType>(name ? identLookup(name, -1, true) : nullptr, key));
     FeClassType *cls = classes_.back().get();
     cls->beingDefined = true;
     if (name)
@@ -481,12 +481,9 @@ TEST_F(NameDeclare, OperatorFunctionsFollowTheirRules) {
     const char *text;
     int message; // 0: accepted
   } cases[] = {
-      {"int operator==(int, int);", 3155},
-      {"int operator==(X2 &, int);", 0},
-      {"X2 operator=(X2, X2);", 3081},
-      {"int operator!(X2, X2);", 3080},
-      {"X2 operator++(X2, long);", 3141},
-      {"X2 operator++(X2, int);", 0},
+      {"int operator==(int, int);", 3155}, {"int operator==(X2 &, int);", 0},
+      {"X2 operator=(X2, X2);", 3081},     {"int operator!(X2, X2);", 3080},
+      {"X2 operator++(X2, long);", 3141},  {"X2 operator++(X2, int);", 0},
   };
   for (const auto &c : cases) {
     FeDecl *d = declare(c.text);

@@ -33,9 +33,9 @@ protected:
   void deleteOf(const char *name, FeType *type, bool array = false) {
     FeIdent *ident = identLookup(name, -1, true);
     FeBinding *b = feDeclareVariable(ident, type, nullptr, false, true);
-    feStoreExpr(root, makeDeleteExpr(nullptr, here, makeDeclRefExpr(nullptr, here, b, ident,
-                                                                     nullptr),
-                                     array ? 0x02000000u : 0u));
+    feStoreExpr(root,
+                makeDeleteExpr(nullptr, here, makeDeclRefExpr(nullptr, here, b, ident, nullptr),
+                               array ? 0x02000000u : 0u));
   }
   bool check() { return root->check(0, root); }
 
@@ -93,8 +93,8 @@ TEST_F(NewDelete, DeletingAPlainObjectCallsTheDeallocationFunction) {
 
 TEST_F(NewDelete, OnlyPointersToChangeableObjectsAreDeleted) {
   generateEnabled() = false;
-  deleteOf("cp", FeType::pointerTo(FeType::qualifiedVariant(true, false, feBuiltinType('i')),
-                                   nullptr));
+  deleteOf("cp",
+           FeType::pointerTo(FeType::qualifiedVariant(true, false, feBuiltinType('i')), nullptr));
   EXPECT_FALSE(check());
   ASSERT_EQ(diags.numbers(), std::vector<int>{3087});
   EXPECT_EQ(diags.insert(0, 0), "delete");

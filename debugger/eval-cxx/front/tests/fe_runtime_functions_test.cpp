@@ -79,17 +79,15 @@ TEST_F(RuntimeFunctions, LinkageDecidesTheExternalName) {
 }
 
 TEST_F(RuntimeFunctions, OperatorsAreDeclaredUnderTheirOperatorName) {
-  std::vector<FeParamEntry> params{FeParamEntry{feBuiltinType('i', kFeUnsignedMod), nullptr,
-                                                nullptr}};
-  FeDecl *n = feDeclareRuntimeOperator(203, FeType::pointerTo(feBuiltinType('v'), nullptr),
-                                       params, 0);
+  std::vector<FeParamEntry> params{
+      FeParamEntry{feBuiltinType('i', kFeUnsignedMod), nullptr, nullptr}};
+  FeDecl *n =
+      feDeclareRuntimeOperator(203, FeType::pointerTo(feBuiltinType('v'), nullptr), params, 0);
   ASSERT_NE(n, nullptr);
   EXPECT_EQ(n->ident, feOperatorIdent(203));
-  EXPECT_TRUE(static_cast<FeFunctionType *>(n->type)->functionFlags &
-              kFeRuntimeOperatorFunction);
-  EXPECT_EQ(feDeclareRuntimeOperator(203, FeType::pointerTo(feBuiltinType('v'), nullptr), params,
-                                     0),
-            n);
+  EXPECT_TRUE(static_cast<FeFunctionType *>(n->type)->functionFlags & kFeRuntimeOperatorFunction);
+  EXPECT_EQ(
+      feDeclareRuntimeOperator(203, FeType::pointerTo(feBuiltinType('v'), nullptr), params, 0), n);
 }
 
 } // namespace

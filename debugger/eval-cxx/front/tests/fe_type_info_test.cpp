@@ -71,7 +71,7 @@ TEST_F(TypeInfo, WithoutOneAnIncompleteClassIsDeclared) {
 TEST_F(TypeInfo, TheDescriptorClassMustHaveTheRunTimesMembers) {
   FeClassType eti(identLookup("eti_x", -1, true), 68);
   EXPECT_FALSE(feEtiClassHasMembers(&eti));
-  const char *names[] = {"typeName",        "mangledName", "tsize",        "tDefaultConstructor",
+  const char *names[] = {"typeName",         "mangledName", "tsize",        "tDefaultConstructor",
                          "tCopyConstructor", "tDestructor", "tNewOperator", "tNewArrayOperator",
                          "tDeleteOperator"};
   for (const char *n : names)

@@ -34,9 +34,10 @@ TEST_F(VecHelpers, TheFirstRequestDeclaresAllNine) {
   ASSERT_NE(del, nullptr);
   EXPECT_STREQ(del->ident->text, "__vec__delete2");
   EXPECT_EQ(std::string(del->externalName()), "__vec__delete2");
-  const char *names[] = {"__vec__delete2",    "__vec__new",          "__vec__assign",
-                         "__vec__copy",       "__vec__new__place",   "__vec__new__tov",
-                         "__vec__new__place__tov", "__vec__copy__tov", "__vec__new2"};
+  const char *names[] = {
+      "__vec__delete2",    "__vec__new",      "__vec__assign",          "__vec__copy",
+      "__vec__new__place", "__vec__new__tov", "__vec__new__place__tov", "__vec__copy__tov",
+      "__vec__new2"};
   for (int k = 0; k < 9; ++k) {
     FeBinding *b = identLookup(names[k], -1, true)->findOrdinary(nullptr);
     ASSERT_NE(b, nullptr) << names[k];

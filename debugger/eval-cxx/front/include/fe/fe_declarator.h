@@ -42,11 +42,11 @@ enum : uint32_t {
 struct FeDeclareRequest {
   FeDeclSpec *specifiers = nullptr; // may be null
   FeScope *scope = nullptr;         // the scope the declaration goes into; null: file level
-  uint32_t mode = 0;                // bit 0: an unknown bound passes; bit 2: a function becomes a pointer
-  uint8_t access = 0;               // 97 private, 98 protected, 99 public, 0 outside classes
-  bool defining = false;            // the declaration defines the object
+  uint32_t mode = 0;     // bit 0: an unknown bound passes; bit 2: a function becomes a pointer
+  uint8_t access = 0;    // 97 private, 98 protected, 99 public, 0 outside classes
+  bool defining = false; // the declaration defines the object
   bool functionDefinition = false;
-  bool largeObjects = false; // objects over 64 KB are to be reported
+  bool largeObjects = false;  // objects over 64 KB are to be reported
   FeDecl *declared = nullptr; // out: the declaration made or found, or null
 };
 
@@ -275,7 +275,7 @@ public:
   FeExpr *initializer = nullptr;    // counted
   FeDecl *declared = nullptr;
   uint8_t itemFlags = 0;
-  bool largeObjects = false; // the objects are placed as large ones (over 64 KB is reported)
+  bool largeObjects = false;       // the objects are placed as large ones (over 64 KB is reported)
   bool functionDefinition = false; // the declarator is followed by a function body
   // What each declare call saw: the declarator's name and type.
   struct Declared {

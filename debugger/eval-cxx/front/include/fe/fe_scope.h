@@ -76,8 +76,8 @@ enum : uint8_t {
   kFeBindAmbiguous = 0x04,
   kFeBindNoInheritTagTest = 0x08,
   kFeBindNoInheritTest = 0x10,
-  kFeBindBlockExtern = 0x20,  // a block's `extern` declaration
-  kFeBindUndeclared = 0x40,   // made at file level for a block's `extern` of an undeclared name
+  kFeBindBlockExtern = 0x20, // a block's `extern` declaration
+  kFeBindUndeclared = 0x40,  // made at file level for a block's `extern` of an undeclared name
 };
 
 class FeBinding {

@@ -606,7 +606,7 @@ public:
   FeBinding *destructor = nullptr;       // the binding of "__dt"
   std::vector<FeBaseEntry> bases;
   std::vector<FeAccessRecord> accessRecords; // in the order the access declarations came
-  FeBasePath *basePaths = nullptr; // the base tree's records (owned)
+  FeBasePath *basePaths = nullptr;           // the base tree's records (owned)
   FeMemberOrderRecord *memberOrder = nullptr;
   FeMemberOrderRecord *memberOrderTail = nullptr;
   bool abstractMark = false; // cleared once the class's pure functions were reported

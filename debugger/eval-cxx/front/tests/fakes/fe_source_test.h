@@ -3,7 +3,6 @@
 // torn down afterwards.
 #pragma once
 
-#include "fe_fixture_symbols.h"
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_option_receiver.h"
@@ -14,6 +13,7 @@
 #include "fe/fe_token.h"
 #include "fe/fe_type.h"
 #include "fe_driver.h"
+#include "fe_fixture_symbols.h"
 #include "fe_messages.h"
 #include "pp/pp_input.h"
 
