@@ -607,5 +607,39 @@ TEST_F(NameDeclare, AccessDeclarationsRestoreAnInheritedAccess) {
   EXPECT_EQ(d->accessRecords.size(), 1u);
 }
 
+TEST_F(NameDeclare, ADefinitionsParametersAreDeclared) {
+  feed("void pd(int named, char, long);");
+  FeDeclSpec *spec = nullptr;
+  FeDeclItem *item = feParseSimpleDeclaration(&spec, false, 0, false);
+  ASSERT_NE(item, nullptr);
+  auto *fn = dynamic_cast<FeFunctionPart *>(item->declarator);
+  ASSERT_NE(fn, nullptr);
+  FeScope *params = fn->prototypeScope;
+  ASSERT_NE(params, nullptr);
+  item->functionDefinition = true;
+  item->declare();
+  EXPECT_TRUE(messages.empty());
+  FeBinding *named = identLookup("named", -1, true)->findOrdinary(params);
+  ASSERT_NE(named, nullptr);
+  EXPECT_EQ(static_cast<FeParamDecl *>(named->decl)->position, 1);
+  // The unnamed ones by their position.
+  FeBinding *second = identLookup("___2", -1, true)->findOrdinary(params);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(std::string(second->decl->type->declText()), "char");
+  EXPECT_TRUE(second->decl->flags & kFeDeclImplicit);
+  EXPECT_NE(identLookup("___3", -1, true)->findOrdinary(params), nullptr);
+  feRelease(item);
+  feReleaseDeclSpec(&spec);
+  // A declaration that is no definition declares no parameters.
+  feed("void pn(int unnamedToo);");
+  item = feParseSimpleDeclaration(&spec, false, 0, false);
+  ASSERT_NE(item, nullptr);
+  params = static_cast<FeFunctionPart *>(item->declarator)->prototypeScope;
+  item->declare();
+  EXPECT_EQ(identLookup("unnamedToo", -1, true)->findOrdinary(params), nullptr);
+  feRelease(item);
+  feReleaseDeclSpec(&spec);
+}
+
 } // namespace
 } // namespace orx::fe

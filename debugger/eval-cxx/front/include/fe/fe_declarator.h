@@ -116,6 +116,7 @@ public:
   bool hasExceptionSpec = false;
   std::vector<FeExceptionSpecItem> exceptionSpec;
   FeLocalScope *prototypeScope = nullptr; // counted
+  bool parametersDeclared = false; // a definition's parameters were declared in that scope
   uint8_t objectModel;
 };
 
