@@ -23,14 +23,6 @@ bool checkAll(std::initializer_list<FeExpr **> holders) {
   return ok;
 }
 
-bool checkList(FeExprList &list) {
-  bool ok = true;
-  for (FeExprLink *l = list.first; l; l = l->next)
-    if (l->node)
-      ok = l->node->check(0, l->node) && ok;
-  return ok;
-}
-
 } // namespace
 
 #define FE_BINARY_CHECK(Name)                                                                      \
@@ -62,7 +54,6 @@ FE_STORE_CHECK(FeBitXorAssignExpr)
 FE_STORE_CHECK(FeShiftLeftAssignExpr)
 FE_STORE_CHECK(FeShiftRightAssignExpr)
 FE_OPERAND_CHECK(FeThrowExpr)
-FE_OPERAND_CHECK(FeDeleteExpr)
 FE_OPERAND_CHECK(FeTypedOperandExpr)
 FE_OPERAND_CHECK(FeVaStartExpr)
 FE_OPERAND_CHECK(FeVaArgExpr)
@@ -76,12 +67,5 @@ FE_LEAF_CHECK(FeMarkerLeafExpr)
 FE_LEAF_CHECK(FeSentinelLeafExpr)
 FE_LEAF_CHECK(FeValuePairLeafExpr)
 FE_LEAF_CHECK(FeRecordLeafExpr)
-
-bool FeNewExpr::check(uint32_t, FeExpr *&) {
-  if (!checkOnce(*this))
-    return true;
-  const bool ok = checkList(placement);
-  return checkList(initializers) && ok;
-}
 
 } // namespace orx::fe

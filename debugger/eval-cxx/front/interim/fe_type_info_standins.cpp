@@ -1,5 +1,5 @@
-// Least stand-in until the run-time type descriptors are built: no type has a descriptor
-// declaration yet; the table entry class is made with its two members.
+// Least stand-in until the virtual-function table entry class of the run-time type descriptors is
+// built: the class is made with its two members.
 #include "fe/fe_decl.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_scope.h"
@@ -9,8 +9,6 @@
 #include <memory>
 
 namespace orx::fe {
-
-const FeDecl *feExtendedTypeInfoDecl(FeType *) { return nullptr; }
 
 namespace {
 FeClassType *gEntry = nullptr;

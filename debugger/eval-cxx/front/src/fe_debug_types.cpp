@@ -1,5 +1,6 @@
 // Types from the debuggee's encoded type texts, and the classes and enumerations they name.
 #include "fe/fe_decl.h"
+#include "fe/fe_eh_records.h"
 #include "fe/fe_hidden_members.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_scope.h"
@@ -353,6 +354,7 @@ void feDebugTypesClear() {
   // Newest first: a nested class holds its enclosing class.
   auto &types = madeTypes();
   feMemberPointerRecordsForget();
+  feEhRecordsForget();
   feVtableEntryClassForget();
   while (!types.empty())
     types.pop_back();

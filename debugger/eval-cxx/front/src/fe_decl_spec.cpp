@@ -160,4 +160,25 @@ bool feParseDeclspec(FeDeclSpec **record) {
   return true;
 }
 
+const char *feSpecifierSpelling(uint32_t bit) {
+  switch (bit) {
+  case kFeSpecInline:
+    return "inline";
+  case kFeSpecVirtual:
+    return "virtual";
+  case kFeSpecFriend:
+    return "friend";
+  case kFeSpecTypedef:
+    return "typedef";
+  case kFeSpecConst:
+    return "const";
+  case kFeSpecVolatile:
+    return "volatile";
+  case kFeSpecUnaligned:
+    return "__unaligned";
+  default:
+    return nullptr;
+  }
+}
+
 } // namespace orx::fe

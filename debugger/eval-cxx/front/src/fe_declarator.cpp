@@ -28,6 +28,9 @@ FeFunctionPart::FeFunctionPart(const FeSrcPos &p, uint8_t objectModelByte)
 FeFunctionPart::~FeFunctionPart() {
   for (FeDeclarator *d : params)
     feRelease(d);
+  // The parameters declared in the scope hold it: they go first.
+  if (prototypeScope && parametersDeclared)
+    prototypeScope->close();
   feRelease(prototypeScope);
 }
 

@@ -7,11 +7,13 @@
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_expr.h"
 #include "fe/fe_message_text.h"
+#include "fe/fe_scope.h"
 #include "fe/fe_token.h"
 #include "fe/fe_type.h"
 #include "fe/fe_type_print.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace orx::fe {
@@ -49,6 +51,30 @@ FeType *orInt(FeAbstract &part, FeType *type) {
 }
 
 FeType *referenced(FeType *t) { return static_cast<FeDerivedType *>(t->unqualified())->base; }
+
+// A definition's parameters are variables of its parameter scope; an unnamed one is named by its
+// position.
+void declareParameters(FeFunctionPart &part, FeFunctionType &f) {
+  part.parametersDeclared = true;
+  for (size_t i = 0; i < part.params.size() && i < f.params.size(); ++i) {
+    FeDeclarator *d = part.params[i];
+    FeAbstract *last = d->declarator;
+    while (last && last->inner)
+      last = last->inner;
+    FeIdent *ident =
+        last && (last->flags & kFePartName) ? static_cast<FeNamePart *>(last)->ident : nullptr;
+    const auto number = static_cast<uint16_t>(i + 1);
+    auto decl = std::make_unique<FeParamDecl>(ident ? ident : feParamSlotIdent(number),
+                                              part.prototypeScope);
+    decl->type = f.params[i].type;
+    decl->storage = kFeAuto;
+    decl->FeDecl::position = d->position;
+    decl->position = number; // the parameter's place in the list
+    if (!ident)
+      decl->flags |= kFeDeclImplicit;
+    feEnterDecl(decl.release(), part.prototypeScope, false, kFeBindDeclared);
+  }
+}
 
 } // namespace
 
@@ -151,7 +177,7 @@ FeType *FeFunctionPart::apply(FeType *type, const FeDecl *typedefDecl) {
   }
   FeFunctionType *f = feNewFunctionType(type, typedefDecl);
   for (FeDeclarator *d : params) {
-    FeType *p = d->type();
+    FeType *p = d->declareParameter();
     if (!p || p->isVoid())
       return nullptr;
     // Parameters of array and function types are pointers.
@@ -166,7 +192,12 @@ FeType *FeFunctionPart::apply(FeType *type, const FeDecl *typedefDecl) {
     if (d->savedTokens)
       given.setSavedTokens(feCloneTokenChain(d->savedTokens), d->parseScope, d->outerScope);
   }
+  if (inner && inner->request && inner->request->functionDefinition && prototypeScope)
+    declareParameters(*this, *f);
   f->varargs = flags & kFePartEllipsis;
+  f->hasExceptionSpec = hasExceptionSpec;
+  for (const FeExceptionSpecItem &e : exceptionSpec)
+    f->exceptionSpec.push_back(e.type);
   f->qualifiers = static_cast<uint8_t>((flags & kFePartConst ? kFeQualConst : 0) |
                                        (flags & kFePartVolatile ? kFeQualVolatile : 0));
   return applyInner(inner, f);

@@ -8,6 +8,7 @@
 #include "fe/fe_scope.h"
 #include "fe/fe_symbol_source.h"
 #include "fe/fe_type.h"
+#include "fe/fe_vec_helpers.h"
 #include "fe/fe_xref.h"
 
 #include <cstring>
@@ -512,7 +513,7 @@ void feForgetUses(const FeScope *classScope) {
   }
 }
 
-bool feCheckRedeclaration(FeDecl *decl, FeScope *scope) {
+bool feCheckRedeclaration(FeDecl *decl, FeScope *scope, FeDecl **sameTag) {
   constexpr uint8_t kTemplatePattern = 104;
   FeScope *searched = scope;
   if (feScopeSettings().redeclarationSearch && scope && scope->isClassScope()) {
@@ -543,8 +544,11 @@ bool feCheckRedeclaration(FeDecl *decl, FeScope *scope) {
   }
   if (found) {
     if (tag == 1 && found->decl &&
-        (found->decl->type == decl->type || feConversionRank(found->decl->type, decl->type) != 0))
+        (found->decl->type == decl->type || feConversionRank(found->decl->type, decl->type) != 0)) {
+      if (sameTag)
+        *sameTag = found->decl;
       return true;
+    }
     reportAt(3023, *decl);
     const std::string earlier = found->nameText();
     reportAt(3378, *decl, earlier.c_str());
@@ -558,6 +562,7 @@ bool feCheckRedeclaration(FeDecl *decl, FeScope *scope) {
 }
 
 void feTearDownFileLevel() {
+  feVecHelpersForget(); // the helpers' declarations go with the file level
   FeFileLevel &f = feFileLevel();
   while (FeBinding *b = f.ordinary.head) {
     f.ordinary.remove(b);

@@ -94,6 +94,10 @@ void FeMemberPointerType::layOut() {
   layOutIfNeeded(representation());
 }
 
+namespace {
+constexpr uint8_t kUnionKey = 78;
+} // namespace
+
 void FeClassType::layOut() {
   if (!feClassNeedsLayout(*this))
     return;
@@ -109,7 +113,11 @@ void FeClassType::layOut() {
     layOutIfNeeded(d->type);
     const uint32_t a = std::max<uint32_t>(d->type->alignment(), 1);
     widest = std::max(widest, a);
-    if (place) {
+    if (place && classKey == kUnionKey) {
+      // A union's members all start at its beginning.
+      d->setMemberOffset(0);
+      offset = std::max(offset, d->type->size());
+    } else if (place) {
       offset = roundUp(offset, a);
       d->setMemberOffset(offset);
       offset += d->type->size();

@@ -3,6 +3,7 @@
 #include "fe/fe_scope.h"
 #include "fe/fe_type.h"
 #include "fe/fe_type_print.h"
+#include "fe/fe_vec_helpers.h"
 
 #include <memory>
 #include <vector>
@@ -223,6 +224,8 @@ FeFunctionType *feCopyFunctionType(const FeFunctionType &function) {
   f->qualifiers = function.qualifiers;
   f->linkage = function.linkage;
   f->functionFlags = function.functionFlags;
+  f->hasExceptionSpec = function.hasExceptionSpec;
+  f->exceptionSpec = function.exceptionSpec;
   return f;
 }
 
@@ -241,6 +244,9 @@ FeType *feNullNode() {
   return &placeholder;
 }
 
-void feFunctionTypesClear() { functionTypes().clear(); }
+void feFunctionTypesClear() {
+  feVecHelpersForget(); // its pointer types are function types
+  functionTypes().clear();
+}
 
 } // namespace orx::fe

@@ -1,6 +1,6 @@
 // Declaration parsers: specifiers, declarators, parameters, type-ids, class heads, enumerations
 // and simple declarations read from source text, with their messages and types.
-#include "fakes/fe_fixture_symbols.h"
+#include "fakes/fe_source_test.h"
 
 #include "fe/fe_check.h"
 #include "fe/fe_decl.h"
@@ -54,58 +54,12 @@ const char *kFixture = "var a i\n"
                        "class 3BufXE_ size 4\n"
                        "class Foo::Inner size 4\n";
 
-struct Message {
-  int number;
-  std::vector<std::string> inserts;
-};
+using Message = testing::SourceMessage;
 
 // Reads one text at a time through the evaluator's token path.
-class DeclParse : public ::testing::Test {
+class DeclParse : public testing::SourceTest {
 protected:
-  void SetUp() override {
-    feSetIdentTables(&tables_);
-    fixture_ = std::make_unique<testing::FixtureSymbols>(kFixture);
-    previousSink_ = feSetDiagnosticSink([this](const FeDiagnostic &d) {
-      Message m{d.number, {}};
-      for (const auto &i : d.inserts)
-        if (i)
-          m.inserts.push_back(*i);
-      messages.push_back(m);
-    });
-    feUseCatalogMessages();
-    driver_ = feCreateDriver();
-    feEvaluatorOptions(driver_->settings, driver_->ppOptions);
-    FeOptionArg on;
-    on.on = true;
-    driver_->receiverHolder.receiver->optCplusplusMode(on);
-    feApplyOptions(driver_->settings, driver_->ppOptions);
-    feOptionsDone(driver_->settings);
-    feBeginSource(list_, nullptr);
-    feParserContext().tokens = &list_;
-    feDiagnosticServices().currentToken = [this] { return list_.cursor; };
-  }
-  void TearDown() override {
-    feFreeTokenList(list_);
-    feTearDownFileLevel();
-    feDebugTypesClear();
-    feFunctionTypesClear();
-    feBuiltinTypeCacheClear();
-    feParserContext().tokens = nullptr;
-    feParserContext().currentScope = nullptr;
-    feDiagnosticServices().currentToken = nullptr;
-    feSetDiagnosticSink(previousSink_);
-    orx::pp::ppTerminate();
-    feSetIdentTables(nullptr);
-  }
-  void feed(const std::string &text) {
-    orx::pp::ppPrimeTokenizer();
-    orx::pp::ppInsertText("\n");
-    orx::pp::ppInsertText(text.c_str());
-    feFreeTokenList(list_);
-    feFetchTokens(list_);
-    feCancelPendingMessage();
-    messages.clear();
-  }
+  DeclParse() : SourceTest(kFixture) {}
   // The type-id of TEXT printed, or "-" (the pending message reported then).
   std::string typeId(const std::string &text) {
     feed(text);
@@ -119,21 +73,6 @@ protected:
   std::string rest() {
     return list_.cursor && list_.cursor->kind != kFeEndOfInput ? list_.cursor->text() : "";
   }
-  std::vector<int> numbers() const {
-    std::vector<int> out;
-    for (const Message &m : messages)
-      out.push_back(m.number);
-    return out;
-  }
-
-  std::vector<Message> messages;
-  FeTokenList list_;
-
-protected:
-  FeIdentTables tables_;
-  std::unique_ptr<testing::FixtureSymbols> fixture_;
-  FeDiagnosticSink previousSink_;
-  std::unique_ptr<FeDriver> driver_;
   std::unique_ptr<FeClassType> ownedClass_; // outlives the bindings the file level drops
 };
 

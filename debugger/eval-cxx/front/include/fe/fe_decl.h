@@ -42,6 +42,12 @@ enum : uint32_t {
   kFeDeclTemplateParam = 1u << 9, // a template's parameter
   kFeDeclUnboundParam = 1u << 10, // a parameter not bound to an argument yet
   kFeDeclParamValue = 1u << 28,   // a non-type parameter stands for a value, not an expression
+  kFeDeclTypedefName = 1u << 14,  // a type name declared with `typedef`
+  kFeDeclSigned = 1u << 17,       // a typedef name written with `signed`
+  kFeDeclNamesClass = 1u << 18,   // a typedef name that names its (unnamed) class
+  kFeDeclNamingTypedef = 1u << 21,
+  kFeDeclLarge = 1u << 22,     // an object placed as a large one
+  kFeDeclErroneous = 1u << 27, // a diagnostic was reported for the declaration
 };
 
 // Storage classes and access as the lexer's token kinds.
@@ -173,6 +179,16 @@ private:
   int32_t bitWidth_ = -1;
   uint32_t bitOffset_ = 0;
   bool bitUnsigned_ = false;
+};
+
+// A bit-field member: its width in bits.
+class FeBitFieldDecl final : public FeMemberVarDecl {
+public:
+  FeBitFieldDecl(FeIdent *ident, FeScope *scope) : FeMemberVarDecl(ident, scope) {
+    flags |= kFeDeclBitField;
+  }
+  int32_t bitWidth() const override { return width; }
+  uint16_t width = 0;
 };
 
 class FeParamDecl final : public FeVarDecl {

@@ -216,6 +216,9 @@ int &feDeclLanguageLevel();
 bool feDeclCompat();
 // The spelling of a token kind, for message inserts.
 std::string feKindSpelling(int kind);
+// The keyword of one function or cv specifier bit of a specifier record (`inline`, `virtual`,
+// `friend`, `typedef`, `const`, `volatile`, `__unaligned`), else null.
+const char *feSpecifierSpelling(uint32_t bit);
 bool &feLongLongAllowed();
 
 // The type the checked specifiers give (the built-in type of the keywords, a named type, with

@@ -12,9 +12,12 @@
 namespace orx::fe {
 
 class FeBinding;
+class FeClassType;
 class FeDecl;
+class FeEnumType;
 class FeDeclSpec;
 class FeExpr;
+class FeFunctionType;
 struct FeIdent;
 class FeLocalScope;
 class FeScope;
@@ -35,6 +38,18 @@ enum : uint32_t {
   kFePartUnaligned = 1u << 22,
 };
 
+// What the name part of a chain needs to declare its name, and what it made.
+struct FeDeclareRequest {
+  FeDeclSpec *specifiers = nullptr; // may be null
+  FeScope *scope = nullptr;         // the scope the declaration goes into; null: file level
+  uint32_t mode = 0;     // bit 0: an unknown bound passes; bit 2: a function becomes a pointer
+  uint8_t access = 0;    // 97 private, 98 protected, 99 public, 0 outside classes
+  bool defining = false; // the declaration defines the object
+  bool functionDefinition = false;
+  bool largeObjects = false;  // objects over 64 KB are to be reported
+  FeDecl *declared = nullptr; // out: the declaration made or found, or null
+};
+
 // A part of a declarator chain (counted).
 class FeAbstract : public FeCounted {
 public:
@@ -47,6 +62,8 @@ public:
   virtual FeType *apply(FeType *type, const FeDecl *typedefDecl) = 0;
 
   uint32_t flags = 0;
+  // Set on the innermost part (a name or a bit field) while the chain declares.
+  FeDeclareRequest *request = nullptr;
   FeBinding *lookupEntry = nullptr;
   uint8_t callingConvention = 0;
   uint8_t linkage = 0;
@@ -99,6 +116,7 @@ public:
   bool hasExceptionSpec = false;
   std::vector<FeExceptionSpecItem> exceptionSpec;
   FeLocalScope *prototypeScope = nullptr; // counted
+  bool parametersDeclared = false; // a definition's parameters were declared in that scope
   uint8_t objectModel;
 };
 
@@ -118,6 +136,31 @@ public:
   uint32_t tokenOrdinal = 0;
 };
 
+// Declares the name of PART with the chain's final TYPE as REQUEST asks; answers the declared
+// type (null when nothing was declared).
+FeType *feDeclareName(FeNamePart &part, FeType *type, FeDeclareRequest &request);
+// A typedef name; clears the specifiers' typedef bit when the name may not be one (the caller then
+// declares an ordinary member).
+void feDeclareTypedefName(FeNamePart &part, FeType *type, FeDeclareRequest &request);
+// A typedef name bound as the tag TAG where PART's name is to be declared: reported (3022, then
+// 3377 at it); true when it forbids the declaration.
+bool feTypedefForbidsName(FeNamePart &part, const FeBinding &tag);
+// The earlier declaration's binding of PART's name in SCOPE, or null; *HIDE tells that the new
+// name hides an inherited one, *REFUSED that a typedef name there forbids it (reported).
+FeBinding *feFindEarlierName(FeNamePart &part, FeScope *scope, bool *hide, bool *refused);
+// A function or constructor; answers the declaration's type (null when it was dropped).
+FeType *feDeclareFunction(FeNamePart &part, FeType *type, FeDeclareRequest &request);
+// Whether an operator function of PART's operator kind may have type FN as a member of CLS (null:
+// not a member); STORAGE may be rewritten (allocation functions are static members).
+bool feCheckOperatorDecl(FeNamePart &part, FeFunctionType *fn, uint8_t &storage, FeClassType *cls);
+// An access declaration (`B::m;` in a class derived from B): each declaration of the member
+// whose access is the one written gets an access record in the request's class.
+void feDeclareAccessMember(FeNamePart &part, FeDeclareRequest &request);
+// An unnamed class or enumeration takes the name of TYPEDEF (null: only its encoded names are
+// forgotten).
+void feNameUnnamedClass(FeClassType *cls, FeTypeDecl *typedefDecl);
+void feNameUnnamedEnum(FeEnumType *enumType, FeTypeDecl *typedefDecl);
+
 // A bit-field member's declarator: its name (may be null) and width.
 class FeBitFieldPart final : public FeAbstract {
 public:
@@ -126,6 +169,10 @@ public:
   FeIdent *ident = nullptr;
   uint32_t tokenOrdinal = 0;
   int64_t width = 1;
+
+private:
+  // The member the checked field declares in the request's scope.
+  FeType *declareMember(FeType *type, bool unnamed);
 };
 
 // A name in a declarator or an expression.
@@ -170,6 +217,13 @@ public:
   FeSrcPos position;
   // The parameter's type (after the checks), or null.
   FeType *type() const;
+  // The same, with what a parameter may not be reported and repaired once: storage classes and
+  // function specifiers are dropped, `void` becomes `int`.
+  FeType *declareParameter();
+
+private:
+  bool declared_ = false;
+  FeType *declaredType_ = nullptr;
 };
 
 // Declarator modes: 0 named, 1 parameter (name optional), 2 abstract (type-id), 3 new-type-id,
@@ -222,6 +276,8 @@ public:
   FeExpr *initializer = nullptr;    // counted
   FeDecl *declared = nullptr;
   uint8_t itemFlags = 0;
+  bool largeObjects = false;       // the objects are placed as large ones (over 64 KB is reported)
+  bool functionDefinition = false; // the declarator is followed by a function body
   // What each declare call saw: the declarator's name and type.
   struct Declared {
     FeIdent *name;

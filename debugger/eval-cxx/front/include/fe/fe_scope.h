@@ -76,6 +76,8 @@ enum : uint8_t {
   kFeBindAmbiguous = 0x04,
   kFeBindNoInheritTagTest = 0x08,
   kFeBindNoInheritTest = 0x10,
+  kFeBindBlockExtern = 0x20, // a block's `extern` declaration
+  kFeBindUndeclared = 0x40,  // made at file level for a block's `extern` of an undeclared name
 };
 
 class FeBinding {
@@ -333,8 +335,9 @@ void feRecordUse(FeBinding *binding, FeScope *scope);
 bool feIsListedIdentScope(const FeIdent *ident, const FeScope *scope);
 void feForgetUses(const FeScope *classScope);
 
-// True when DECL may be entered in SCOPE; else its message has been reported.
-bool feCheckRedeclaration(FeDecl *decl, FeScope *scope);
+// True when DECL may be entered in SCOPE; else its message has been reported. SAMETAG (may be
+// null) receives the tag declaration of DECL's type that DECL only repeats, when there is one.
+bool feCheckRedeclaration(FeDecl *decl, FeScope *scope, FeDecl **sameTag = nullptr);
 
 // Unbinds and deletes the file level's bindings, pending records and their declarations and the
 // records of the binding layer (the teardown of a front-end state).

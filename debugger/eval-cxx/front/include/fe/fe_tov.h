@@ -8,6 +8,7 @@ class FeClassType;
 class FeCounted;
 class FeDecl;
 class FeScope;
+class FeType;
 struct FeTovClassData;
 
 // The class's object-model data, or null.
@@ -23,5 +24,7 @@ void tovRegisterLocalTemporary(FeTovClassData &data, FeDecl *temporary, FeScope 
                                FeCounted *call, bool generate);
 // Registers a file-level temporary; CALL (null: none) joins the file-level initialization.
 void tovRegisterFileTemporary(FeTovClassData &data, FeDecl *temporary, FeCounted *call);
+// The type of an object-model class object, which the object-model array helpers take.
+FeType *tovClassType();
 
 } // namespace orx::fe

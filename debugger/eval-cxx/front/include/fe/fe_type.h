@@ -532,6 +532,13 @@ struct FeBaseEntry {
   bool isVirtual() const { return flags & 1; }
 };
 
+// An access declaration's record: MEMBER takes ACCESS in the class that keeps the record.
+struct FeAccessRecord {
+  FeDecl *member = nullptr;
+  FeSrcPos position;
+  uint8_t access = 0; // 98 protected, 99 public
+};
+
 // A class type, which is also the scope of its members.
 class FeClassType : public FeRootType, public FeScope {
 public:
@@ -598,7 +605,8 @@ public:
   FeBinding *constructors = nullptr;     // the binding of "__ct", when it has constructors
   FeBinding *destructor = nullptr;       // the binding of "__dt"
   std::vector<FeBaseEntry> bases;
-  FeBasePath *basePaths = nullptr; // the base tree's records (owned)
+  std::vector<FeAccessRecord> accessRecords; // in the order the access declarations came
+  FeBasePath *basePaths = nullptr;           // the base tree's records (owned)
   FeMemberOrderRecord *memberOrder = nullptr;
   FeMemberOrderRecord *memberOrderTail = nullptr;
   bool abstractMark = false; // cleared once the class's pure functions were reported
@@ -681,6 +689,9 @@ public:
   uint8_t qualifiers = 0;
   uint8_t linkage = 0;        // the calling convention (0 and 1: the default)
   uint32_t functionFlags = 0; // 0x8: the linkage is part of encoded names
+  // `throw ( ... )`: whether one was written, and its types (null for an empty entry).
+  bool hasExceptionSpec = false;
+  std::vector<FeType *> exceptionSpec;
 };
 
 // An enumeration type.

@@ -7,8 +7,15 @@ class FeClassType;
 class FeDecl;
 class FeType;
 
-// The extended descriptor declaration of TYPE.
+// The extended descriptor declaration of TYPE: the global "__extended_type_infoXT" + its code +
+// "_" of the class "eti_cplusplus", declared once per code (types of one code share it).
 const FeDecl *feExtendedTypeInfoDecl(FeType *type);
+// The classes "eti_cplusplus" and "type_info": the program's own when it declared them, else
+// incomplete classes the front end declares at file level.
+FeClassType *feEtiClass();
+FeClassType *feTypeInfoClass();
+// Whether CLS declares every member the run time reads from a descriptor.
+bool feEtiClassHasMembers(FeClassType *cls);
 
 // The class of one entry of a virtual-function table: the function's address "__faddr" and the
 // displacement "__tdisp" to add to the object pointer; laid out, made once.

@@ -1,0 +1,38 @@
+// The records and run-time functions of compiled exception handling, declared in the file scope
+// on first use: the thrown type's descriptor, the exception object, the function exception table
+// and its entries, a function's exception state and the exception information block.
+#pragma once
+
+#include "fe/fe_target.h"
+
+namespace orx::fe {
+
+class FeClassType;
+class FeDecl;
+class FeScope;
+
+FeClassType *feEhTypeDescClass(const FeTarget &target = feCurrentTarget());   // "__td"
+FeClassType *feEhExceptionClass(const FeTarget &target = feCurrentTarget());  // "__E"
+FeClassType *feEhTableEntryClass(const FeTarget &target = feCurrentTarget()); // "__efe"
+FeClassType *feEhTableClass(const FeTarget &target = feCurrentTarget());      // "__ef"
+FeClassType *feEhStateClass(const FeTarget &target = feCurrentTarget());      // "__est"
+FeClassType *feEhInfoBlockClass();                                            // "__EIB"
+// The records of the current front-end state are forgotten (their types are being destroyed).
+void feEhRecordsForget();
+
+// The run-time functions, declared once.
+FeDecl *feThrowDecl(const FeTarget &target = feCurrentTarget());
+FeDecl *feReThrowDecl(const FeTarget &target = feCurrentTarget());
+FeDecl *feCatchMatchDecl(const FeTarget &target = feCurrentTarget());
+FeDecl *feCleanupCatchDecl(const FeTarget &target = feCurrentTarget());
+FeDecl *feThrowBadTypeidDecl(const FeTarget &target = feCurrentTarget());
+
+// A new local "__es" of the exception-state record in SCOPE.
+FeDecl *feEhStateVarDecl(FeScope *scope, const FeTarget &target = feCurrentTarget());
+
+// The global allocation and release operators (the array forms when the target has them); with
+// SOURCEPOSITIONS both take the caller's file name and line as well.
+void feDeclareImplicitNew(bool sourcePositions, const FeTarget &target = feCurrentTarget());
+void feDeclareImplicitDelete(bool sourcePositions, const FeTarget &target = feCurrentTarget());
+
+} // namespace orx::fe

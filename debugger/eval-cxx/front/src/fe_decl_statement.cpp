@@ -1,0 +1,215 @@
+// A declaration statement's declare: the specifiers are checked against the place of the
+// declaration, the declarator chain declares the name, and what an object without initializer
+// may not be is reported. Initializers are never compiled in this library, so every object counts
+// as not initialized.
+#include "fe/fe_decl.h"
+#include "fe/fe_decl_spec.h"
+#include "fe/fe_declarator.h"
+#include "fe/fe_diagnostics.h"
+#include "fe/fe_expr.h"
+#include "fe/fe_ident.h"
+#include "fe/fe_message_text.h"
+#include "fe/fe_scope.h"
+#include "fe/fe_type.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orx::fe {
+
+namespace {
+
+constexpr uint8_t kPatternKey = 104;
+constexpr uint32_t kDroppedSpecifiers =
+    kFeSpecInline | kFeSpecVirtual | kFeSpecConst | kFeSpecVolatile | kFeSpecUnaligned;
+
+FeAbstract *innermostOf(FeAbstract *p) {
+  while (p && p->inner)
+    p = p->inner;
+  return p;
+}
+
+// A storage class or a function or cv specifier written where nothing is declared.
+void checkWithoutDeclarator(FeDeclSpec &spec, const FeSrcPos &position) {
+  if (spec.storageClass) {
+    const std::string s = feKindSpelling(spec.storageClass);
+    feReportAt(3026, position, s.c_str());
+    spec.storageClass = 0;
+    spec.flags &= ~kDroppedSpecifiers;
+    return;
+  }
+  for (uint32_t bit :
+       {kFeSpecInline, kFeSpecVirtual, kFeSpecConst, kFeSpecVolatile, kFeSpecUnaligned})
+    if (spec.flags & bit) {
+      feReportAt(3026, position, feSpecifierSpelling(bit));
+      spec.flags &= ~kDroppedSpecifiers;
+      return;
+    }
+}
+
+bool isConstElement(FeType *t) {
+  for (;;) {
+    if (t->isQualified() && (t->kindWord & kFeKindConst))
+      return !t->unqualified()->isClass();
+    FeType *plain = t->unqualified();
+    if (!plain->isArray())
+      return false;
+    t = plain->arrayElement();
+  }
+}
+
+// The class an unnamed class definition without declarator defines, or null.
+FeClassType *anonymousClass(const FeDeclSpec &spec) {
+  FeClassType *cls = spec.type ? spec.type->unqualified()->asClass() : nullptr;
+  return cls && !cls->name && (spec.flags & kFeSpecClassSpecifier) ? cls : nullptr;
+}
+
+int keyText(uint8_t key) { return key == 78 ? 3032 : key == 76 ? 3144 : 3145; }
+
+// An object of the anonymous class CLS, whose data members move into SCOPE.
+void declareAnonymous(FeClassType *cls, FeDeclSpec &spec, FeScope *scope,
+                      const FeSrcPos &position) {
+  const char *what = feMessageText(keyText(cls->classKey));
+  const uint8_t storage = spec.storageClass;
+  if (!scope && storage != kFeStatic) {
+    feReportAt(3257, position, what);
+    return;
+  }
+  auto object = std::make_unique<FeVarDecl>(feUniqueIdent(), scope);
+  object->type = cls;
+  object->storage = storage;
+  object->position = position;
+  object->flags |= kFeDeclImplicit | kFeDeclDefined;
+  FeVarDecl *made = object.release();
+  feEnterDecl(made, scope, false, kFeBindDeclared);
+  bool refused = false;
+  std::vector<FeBinding *> members;
+  for (FeBinding *b = cls->members.head; b; b = b->link)
+    members.push_back(b);
+  for (FeBinding *b : members) {
+    FeDecl *member = b->decl;
+    if (b->kind > 1 || !member || !member->ident)
+      continue;
+    const uint8_t access = member->access();
+    if (access == kFePrivate || access == kFeProtected) {
+      const std::string k = feKindSpelling(access);
+      feReportAt(3091, member->position, k.c_str(), what);
+      refused = true;
+      continue;
+    }
+    if (feIsFunctionDecl(member)) {
+      feReportAt(3091, member->position, feMessageText(3029), what);
+      refused = true;
+      continue;
+    }
+    int tag = 0;
+    FeBinding *found = member->ident->findInScope(scope, &tag);
+    if (found && !tag && found->kind < 2 && found->decl) {
+      feReportAt(3023, member->position, member->ident->text);
+      feReportWithDeclaredAt(3378, member->position, found->decl->printName(), found->decl);
+      continue;
+    }
+    if (scope && scope->isClassScope() && scope->classType()->name == member->ident) {
+      feReportAt(3039, member->position, member->ident->text);
+      continue;
+    }
+    // The member leaves its class: the enclosing scope owns it from now on.
+    cls->members.remove(b);
+    b->unbind(false);
+    std::unique_ptr<FeBinding> gone(b);
+    member->setScope(scope);
+    feEnterDecl(member, scope, true, kFeBindDeclared);
+  }
+  if (refused)
+    made->flags |= kFeDeclErroneous;
+}
+
+} // namespace
+
+void FeDeclItem::declare() {
+  if (!specifiers)
+    return;
+  FeDeclSpec &spec = *specifiers;
+  const bool classScope = scope && scope->isClassScope();
+  FeClassType *anonymous = declarator ? nullptr : anonymousClass(spec);
+  if (!declarator && !(itemFlags & kIgnoredWcharTypedef) &&
+      !(anonymous && anonymous->classKey == 78 && spec.storageClass == kFeStatic))
+    checkWithoutDeclarator(spec, position);
+  if (spec.flags & kFeSpecFriend) {
+    const bool allowed = classScope && scope->classType()->classKey != kPatternKey &&
+                         (declarator || !(spec.flags & kFeSpecClassSpecifier));
+    if (!allowed) {
+      feReportAt(3026, position, "friend");
+      spec.flags &= ~kFeSpecFriend;
+    }
+  }
+  FeType *type = feCheckDeclSpecifiers(specifiers, scope, position);
+  if (!declarator) {
+    if (anonymous && anonymous->classKey == 78)
+      declareAnonymous(anonymous, spec, scope, position);
+    return;
+  }
+
+  // What an initializer may be given to, and whether the declaration defines an object.
+  const bool isStatic = spec.storageClass == kFeStatic;
+  bool object = true;
+  if (spec.flags & kFeSpecTypedef) {
+    if (initializer)
+      feReportAt(3041, position, "typedef");
+    feStoreExpr(initializer, nullptr);
+    object = false;
+  } else if (classScope && scope->classType()->classKey != kPatternKey) {
+    if (initializer)
+      feReportAt(3041, position, feMessageText(3033));
+    feStoreExpr(initializer, nullptr);
+    object = !isStatic;
+  } else if (spec.storageClass == kFeExtern ||
+             (!spec.storageClass && (spec.flags & kFeSpecImport))) {
+    if (initializer && scope && !classScope) {
+      feReportAt(3041, position, feMessageText(3034));
+      feStoreExpr(initializer, nullptr);
+    }
+    object = initializer != nullptr;
+  }
+
+  FeDeclareRequest request;
+  request.specifiers = specifiers;
+  request.scope = scope;
+  request.access = access;
+  request.defining = object;
+  request.largeObjects = largeObjects;
+  request.functionDefinition = functionDefinition;
+  if (initializer || (classScope && scope->classType()->classKey == kPatternKey))
+    request.mode |= 1;
+  FeAbstract *last = innermostOf(declarator);
+  last->request = &request;
+  FeType *t = type ? declarator->apply(type, spec.typedefDecl) : nullptr;
+  last->request = nullptr;
+  declared = request.declared;
+  if (!t && declared)
+    t = declared->type;
+  FeIdent *name = (last->flags & kFePartName) ? static_cast<FeNamePart *>(last)->ident
+                  : dynamic_cast<FeBitFieldPart *>(last)
+                      ? static_cast<FeBitFieldPart *>(last)->ident
+                      : nullptr;
+  declaredList.push_back({name, t});
+  if (!declared || (declared->flags & kFeDeclErroneous) || (spec.flags & kFeSpecTypedef))
+    return;
+
+  // Nothing is initialized here: what needs an initializer is reported.
+  FeType *dt = declared->type;
+  if (!object || classScope || !dt || dt->isFunction()) {
+    if (initializer)
+      feReportAt(3041, position, feMessageText(3029));
+    feStoreExpr(initializer, nullptr);
+    return;
+  }
+  const char *printed = declared->printName();
+  if (isConstElement(dt))
+    feReportAt(3077, declared->position, printed);
+  else if (dt->unqualified()->isReference())
+    feReportAt(3102, declared->position, printed);
+}
+
+} // namespace orx::fe

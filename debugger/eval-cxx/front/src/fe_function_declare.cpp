@@ -1,0 +1,252 @@
+// Function and constructor declarations: checked against the rules of their place and against
+// the earlier declarations of the name, then a new declaration joins the name's overload set or
+// an earlier one is redeclared. A function declared in a block shares the file level's
+// declaration.
+#include "fe/fe_decl.h"
+#include "fe/fe_decl_spec.h"
+#include "fe/fe_declarator.h"
+#include "fe/fe_diagnostics.h"
+#include "fe/fe_function_decl.h"
+#include "fe/fe_ident.h"
+#include "fe/fe_message_text.h"
+#include "fe/fe_parser_context.h"
+#include "fe/fe_scope.h"
+#include "fe/fe_type.h"
+#include "fe/fe_type_print.h"
+
+#include <memory>
+#include <string>
+
+namespace orx::fe {
+
+namespace {
+
+constexpr uint32_t kMemberFunction = 0x8; // of a function type's flags
+constexpr uint8_t kUnionKey = 78;
+
+struct Reporter {
+  FeNamePart &part;
+  void operator()(int number, const char *a = nullptr, const char *b = nullptr,
+                  const char *c = nullptr) {
+    part.flags |= 0x40;
+    feReportAt(number, part.position, a, b, c);
+  }
+  void earlier(int number, const FeDecl *decl) {
+    feReportWithDeclaredAt(number, part.position, decl->printName(), decl);
+  }
+};
+
+bool sameEntry(FeType *a, FeType *b) { return a == b || (a && b && feConversionRank(a, b) == 18); }
+
+// A redeclaration's exception specification must be the earlier one; without one it takes it.
+void mergeExceptionSpecs(FeFunctionType *earlier, FeFunctionType *later, FeDecl *decl,
+                         Reporter &report) {
+  if (!later->hasExceptionSpec) {
+    later->hasExceptionSpec = earlier->hasExceptionSpec;
+    later->exceptionSpec = earlier->exceptionSpec;
+    return;
+  }
+  if (!earlier->hasExceptionSpec) {
+    earlier->hasExceptionSpec = true;
+    earlier->exceptionSpec = later->exceptionSpec;
+    return;
+  }
+  bool same = earlier->exceptionSpec.size() == later->exceptionSpec.size();
+  for (size_t i = 0; same && i < later->exceptionSpec.size(); ++i)
+    same = sameEntry(earlier->exceptionSpec[i], later->exceptionSpec[i]);
+  if (!same) {
+    report(3169, decl->ident ? decl->ident->text : "");
+    report.earlier(3377, decl);
+  }
+}
+
+// A constructor whose only required parameter is its own class by value cannot be called.
+bool checkConstructor(FeNamePart &part, FeFunctionType *fn, FeClassType *cls, FeDeclSpec *spec,
+                      Reporter &report) {
+  if (spec && spec->storageClass) {
+    const std::string s = feKindSpelling(spec->storageClass);
+    report(3091, s.c_str(), part.ident->text);
+    spec->storageClass = 0;
+  }
+  size_t required = 0;
+  for (const FeParamEntry &p : fn->params)
+    required += !p.hasDefault();
+  if (required == 1 && !fn->params.empty() && fn->params[0].type &&
+      fn->params[0].type->unqualified() == cls) {
+    const std::string text = fn->params[0].type->declText();
+    report(3082, text.c_str(), part.ident->text);
+    return false;
+  }
+  return true;
+}
+
+// The file level's declaration of a function declared in a block: the one of the same type, or
+// a new one.
+FeDecl *fileLevelFunction(FeNamePart &part, FeFunctionType *fn, uint8_t storage) {
+  FeBinding *file = part.ident->findOrdinary(nullptr);
+  if (file && file->decl && feIsFunctionDecl(file->decl)) {
+    int code = 1;
+    FeDecl *m = matchOverload(file->decl, &code, fn, fn->linkage, nullptr, nullptr, false, true);
+    if (m && code == 0)
+      return m;
+  }
+  auto d = std::make_unique<FeFreeFuncDecl>(part.ident, nullptr);
+  d->type = fn;
+  d->storage = storage == kFeStatic ? kFeStatic : kFeExtern;
+  d->position = part.position;
+  FeDecl *made = d.release();
+  if (file && file->decl && feIsFunctionDecl(file->decl))
+    feEnterDecl(made, file, nullptr, false, kFeBindDeclared);
+  else
+    feEnterDecl(made, nullptr, false, kFeBindDeclared)->flags |= kFeBindUndeclared;
+  return made;
+}
+
+} // namespace
+
+FeType *feDeclareFunction(FeNamePart &part, FeType *type, FeDeclareRequest &r) {
+  Reporter report{part};
+  r.declared = nullptr;
+  auto *fn = static_cast<FeFunctionType *>(type->unqualified());
+  FeDeclSpec *spec = r.specifiers;
+  FeScope *scope = r.scope, *declScope = part.scope;
+  FeClassType *cls = declScope && declScope->isClassScope() ? declScope->classType() : nullptr;
+  const bool blockScope = scope && !scope->isClassScope();
+  const bool isFriend = spec && (spec->flags & kFeSpecFriend);
+  const char *name = part.ident ? part.ident->text : "";
+
+  bool hide = false, refused = false;
+  FeBinding *found = blockScope ? nullptr : feFindEarlierName(part, declScope, &hide, &refused);
+  if (refused)
+    return nullptr;
+  if (cls && part.ident == cls->name && !isFriend) {
+    if (!checkConstructor(part, fn, cls, spec, report))
+      return nullptr;
+  }
+  if (found && found->decl && !feIsFunctionDecl(found->decl)) {
+    const std::string text = found->decl->declText(found->decl->printName());
+    report(3022, name, text.c_str());
+    report.earlier(3377, found->decl);
+    return nullptr;
+  }
+  if ((part.flags & kFePartQualified) && !found && cls) {
+    const std::string text = cls->declText();
+    report(3079, name, text.c_str());
+    return nullptr;
+  }
+  if (!cls && fn->qualifiers) {
+    report(3113, (fn->qualifiers & kFeQualConst) ? "const" : "volatile");
+    fn->qualifiers = 0;
+  }
+  uint8_t storage = spec ? spec->storageClass : 0;
+  if (part.operatorCode && !feCheckOperatorDecl(part, fn, storage, cls))
+    return nullptr;
+  if (spec && (spec->flags & kFeSpecVirtual)) {
+    bool drop = true;
+    if (!cls) {
+      report(3026, "virtual");
+    } else if (cls->classKey == kUnionKey) {
+      report(3120, feMessageText(3043), name);
+    } else if (storage == kFeStatic) {
+      report(3025, "virtual", "static");
+    } else {
+      drop = false;
+    }
+    if (drop)
+      spec->flags &= ~kFeSpecVirtual;
+  }
+  if (cls && storage != kFeStatic)
+    fn->functionFlags |= kMemberFunction;
+
+  FeDecl *match = nullptr;
+  if (found) {
+    int code = 1;
+    match = matchOverload(found->decl, &code, fn, fn->linkage, cls, &part.position, false, false);
+    if (code == 3)
+      report(3089, name);
+  }
+  FeDecl *result = nullptr;
+  if (match) {
+    if (r.functionDefinition && (match->flags & kFeDeclDefined)) {
+      report(3023, match->printName());
+      report.earlier(3378, match);
+      return nullptr;
+    }
+    if (cls && scope == declScope) {
+      report(3024, name);
+      report.earlier(3377, match);
+      return nullptr;
+    }
+    if (auto *earlierType = dynamic_cast<FeFunctionType *>(match->type))
+      mergeExceptionSpecs(earlierType, fn, match, report);
+    const uint8_t old = match->storageClass();
+    if (!cls && storage && storage != old && storage != kFeExtern && old) {
+      const std::string a = feKindSpelling(storage), b = feKindSpelling(old);
+      report(3092, a.c_str(), b.c_str());
+      report.earlier(3377, match);
+    }
+    result = match;
+  } else if (blockScope) {
+    result = fileLevelFunction(part, fn, storage);
+    // Only the head of an overload set is bound in the block: a binding owns its declaration.
+    if (FeBinding *file = part.ident->findOrdinary(nullptr); file && file->decl == result)
+      feEnterDecl(result, scope, true, kFeBindDeclared)->flags |= kFeBindBlockExtern;
+  } else {
+    std::unique_ptr<FeFunctionDecl> d;
+    if (cls)
+      d = std::make_unique<FeFunctionDecl>(part.ident, declScope);
+    else
+      d = std::make_unique<FeFreeFuncDecl>(part.ident, declScope);
+    d->type = fn;
+    d->access_ = r.access;
+    d->position = part.position;
+    if (part.flags & kFePartGenerated)
+      d->flags |= kFeDeclImplicit;
+    result = d.release();
+    if (found)
+      feEnterDecl(result, found, declScope, false, kFeBindDeclared);
+    else
+      feEnterDecl(result, declScope, hide, kFeBindDeclared);
+  }
+  if (r.functionDefinition)
+    result->flags |= kFeDeclDefined;
+
+  const char *printed = result->printName();
+  if (!cls && !blockScope) {
+    if (storage == kFeAuto || storage == kFeRegister) {
+      const std::string s = feKindSpelling(storage);
+      report(3299, printed, s.c_str());
+      storage = 0;
+    }
+    if (!storage)
+      storage =
+          spec && (spec->flags & kFeSpecInline) && !(spec->flags & (kFeSpecExport | kFeSpecImport))
+              ? kFeStatic
+              : kFeExtern;
+  } else if (cls) {
+    if (storage && storage != kFeStatic) {
+      const std::string s = feKindSpelling(storage);
+      report(3299, printed, s.c_str());
+      storage = kFeStatic;
+    }
+  } else if (storage != kFeExtern && storage != kFeStatic) {
+    if (storage) {
+      const std::string s = feKindSpelling(storage);
+      report(3371, printed, s.c_str());
+    }
+    storage = kFeExtern;
+  }
+  if (!match && !blockScope)
+    if (auto *v = dynamic_cast<FeVarDecl *>(result))
+      v->storage = storage;
+  if (isFriend && !(scope && scope->isClassScope())) {
+    report(3433, printed);
+    spec->flags &= ~kFeSpecFriend;
+  }
+  if (spec && (spec->flags & kFeSpecInline) && blockScope)
+    report(3371, printed, "inline");
+  r.declared = result;
+  return result->type;
+}
+
+} // namespace orx::fe

@@ -1,0 +1,404 @@
+// The name part of a declarator chain turns its name into a declaration: an object (variable,
+// data member, block `extern`), or, handed on, a typedef name. It finds the earlier declaration,
+// decides between redeclaration, definition and new declaration, settles the storage class and
+// reports what the place of the declaration forbids.
+#include "fe/fe_decl.h"
+#include "fe/fe_decl_spec.h"
+#include "fe/fe_declarator.h"
+#include "fe/fe_diagnostics.h"
+#include "fe/fe_function_decl.h"
+#include "fe/fe_ident.h"
+#include "fe/fe_message_text.h"
+#include "fe/fe_parser_context.h"
+#include "fe/fe_scope.h"
+#include "fe/fe_type.h"
+
+#include <memory>
+#include <string>
+
+namespace orx::fe {
+
+namespace {
+
+constexpr uint32_t kReported = 0x40;
+constexpr uint8_t kCdecl = 130;
+constexpr uint8_t kUnionKey = 78;
+constexpr uint8_t kPatternKey = 104;
+constexpr uint32_t kLargeObjectLimit = 65536;
+
+struct NameReporter {
+  FeNamePart &part;
+  void operator()(int number, const char *a = nullptr, const char *b = nullptr) {
+    part.flags |= kReported;
+    feReportAt(number, part.position, a, b);
+  }
+  void earlier(int number, const FeDecl *decl) {
+    feReportWithDeclaredAt(number, part.position, decl->printName(), decl);
+  }
+};
+
+const char *nameText(const FeNamePart &part) { return part.ident ? part.ident->text : ""; }
+
+bool sameType(FeType *a, FeType *b) { return a == b || (a && b && feConversionRank(a, b) == 18); }
+
+// The innermost element type through every array level and qualified variant.
+FeType *innermost(FeType *t) {
+  for (;;) {
+    FeType *plain = t->unqualified();
+    if (plain->isArray())
+      t = plain->arrayElement();
+    else
+      return t;
+  }
+}
+
+bool isConstType(FeType *t) {
+  for (FeType *s = t;;) {
+    if (s->isQualified() && (s->kindWord & kFeKindConst))
+      return true;
+    FeType *plain = s->unqualified();
+    if (!plain->isArray())
+      return false;
+    s = plain->arrayElement();
+  }
+}
+
+FeArrayType *asArray(FeType *t) {
+  return t && t->isArray() ? static_cast<FeArrayType *>(t) : nullptr;
+}
+
+// An unknown bound of either array takes the other's known bound.
+void unifyBounds(FeType *&earlier, FeType *&later) {
+  FeArrayType *a = asArray(earlier), *b = asArray(later);
+  if (!a || !b || a->boundExpr || b->boundExpr)
+    return;
+  if (b->bound < 0 && a->bound >= 0)
+    later = earlier;
+  else if (a->bound < 0 && b->bound >= 0)
+    earlier = later;
+}
+
+std::string spelling(uint8_t kind) { return feKindSpelling(kind); }
+
+// A qualified name may be declared only where its class allows it.
+bool checkQualifiedName(FeNamePart &part, NameReporter &report, FeDecl *earlier, bool isFriend,
+                        FeDeclSpec *spec, FeScope *scope) {
+  if (!(part.flags & kFePartQualified) || part.scope == scope)
+    return true;
+  if (scope && scope->isClassScope() && !isFriend) {
+    report(3053, nameText(part));
+    return false;
+  }
+  if (spec && spec->storageClass) {
+    const std::string s = spelling(spec->storageClass);
+    report(3026, s.c_str());
+    spec->storageClass = 0;
+  }
+  if (!earlier && part.scope && part.scope->isClassScope()) {
+    FeClassType *cls = part.scope->classType();
+    const std::string text = cls->declText();
+    report(cls->defined ? 3079 : 3097, nameText(part), text.c_str());
+    return false;
+  }
+  return true;
+}
+
+// An object of an incomplete class: reported once per class.
+bool checkObjectType(FeDecl &decl, NameReporter &report) {
+  FeType *e = innermost(decl.type)->unqualified();
+  if (FeClassType *cls = e->asClass(); cls && !cls->defined) {
+    if (!cls->incompleteReported) {
+      const std::string text = cls->declText();
+      report(3013, text.c_str());
+      cls->incompleteReported = true;
+    }
+    return true;
+  }
+  return false;
+}
+
+// The record of a new object by its place: a static member keeps an external name of its own.
+std::unique_ptr<FeVarDecl> newObjectRecord(FeIdent *ident, FeScope *declScope, uint8_t storage) {
+  if (declScope && declScope->isClassScope()) {
+    if (storage == kFeStatic) {
+      auto d = std::make_unique<FeExternObjectDecl>(ident, declScope);
+      d->clearExternalName();
+      return d;
+    }
+    return std::make_unique<FeMemberVarDecl>(ident, declScope);
+  }
+  return std::make_unique<FeVarDecl>(ident, declScope);
+}
+
+} // namespace
+
+FeBinding *feFindEarlierName(FeNamePart &part, FeScope *scope, bool *hide, bool *refused) {
+  *hide = *refused = false;
+  int tag = 0;
+  FeBinding *found = part.ident->findInScope(scope, &tag);
+  if (!found)
+    return nullptr;
+  if (found->kind >= 2) {
+    *hide = !tag;
+    return nullptr;
+  }
+  // A typedef name cannot be declared again; a class name is hidden by the new name.
+  if (tag) {
+    *refused = feTypedefForbidsName(part, *found);
+    return nullptr;
+  }
+  return found;
+}
+
+bool feTypedefForbidsName(FeNamePart &part, const FeBinding &tag) {
+  const FeDecl *d = tag.decl;
+  if (!d || !(d->flags & (kFeDeclTypedefName | kFeDeclBit15 | kFeDeclSharedType)))
+    return false;
+  NameReporter report{part};
+  report(3022, nameText(part), feMessageText((d->flags & kFeDeclSharedType) ? 3077 : 3006));
+  report.earlier(3377, d);
+  return true;
+}
+
+FeType *FeNamePart::apply(FeType *type, const FeDecl *) {
+  return request ? feDeclareName(*this, type, *request) : type;
+}
+
+FeType *feDeclareName(FeNamePart &part, FeType *type, FeDeclareRequest &r) {
+  NameReporter report{part};
+  r.declared = nullptr;
+  FeDeclSpec *spec = r.specifiers;
+  FeScope *scope = r.scope;
+  const bool classScope = scope && scope->isClassScope();
+  if (type && !type->isFunction() && part.callingConvention && part.callingConvention != kCdecl &&
+      !(part.flags & kReported)) {
+    const std::string s = spelling(part.callingConvention), text = type->declText();
+    report(3167, s.c_str(), text.c_str());
+  }
+  if (classScope && scope->classType()->classKey == kPatternKey)
+    part.flags &= ~kFePartQualified;
+  const bool isFriend = spec && (spec->flags & kFeSpecFriend);
+  if (!(part.flags & kFePartQualified))
+    feStoreCounted(part.scope, scope);
+  if (isFriend) {
+    FeScope *s = part.scope;
+    while (s && s->isClassScope())
+      s = s->enclosing;
+    feStoreCounted(part.scope, s);
+  }
+  FeScope *declScope = part.scope;
+  if (!spec && !type && classScope && (part.flags & kFePartQualified) && declScope != scope) {
+    feDeclareAccessMember(part, r);
+    return nullptr;
+  }
+  if (!type) {
+    if (spec && (spec->flags & kFeSpecOverload))
+      return nullptr;
+    if (!(part.flags & kReported))
+      report(3051);
+    type = feBuiltinType('i');
+  }
+  if (spec && (spec->flags & kFeSpecTypedef)) {
+    feDeclareTypedefName(part, type, r);
+    if (spec->flags & kFeSpecTypedef)
+      return nullptr;
+  }
+  if (type->isFunction()) {
+    if (!(r.mode & 4))
+      return feDeclareFunction(part, type, r);
+    type = FeType::pointerTo(type, nullptr);
+  }
+
+  bool reported = part.flags & kReported;
+  bool hide = false, refused = false;
+  FeBinding *found = feFindEarlierName(part, declScope, &hide, &refused);
+  if (refused)
+    return nullptr;
+  FeDecl *earlier = found ? found->decl : nullptr;
+  if (!checkQualifiedName(part, report, earlier, isFriend, spec, scope))
+    return nullptr;
+  uint8_t storage = spec ? spec->storageClass : 0;
+  if (!storage && spec && (spec->flags & kFeSpecImport) && !classScope)
+    storage = kFeExtern;
+  const bool blockScope = scope && !classScope;
+  const bool defining = r.defining || (blockScope && storage != kFeExtern && storage != kFeStatic);
+  if (part.operatorCode) {
+    report(3073);
+    return nullptr;
+  }
+  if (spec && spec->typedefDecl)
+    spec->typedefDecl->flags |= kFeDeclBit13;
+
+  FeDecl *result = nullptr;
+  if (!earlier) {
+    if (classScope && declScope == scope && feIsListedIdentScope(part.ident, scope))
+      report(3223, nameText(part));
+    const bool blockExtern = blockScope && storage == kFeExtern;
+    if (blockExtern) {
+      FeBinding *file = part.ident->findOrdinary(nullptr);
+      if (file && file->decl) {
+        FeDecl *f = file->decl;
+        unifyBounds(f->type, type);
+        if (sameType(f->type, type))
+          result = f;
+        else if (!(f->flags & kFeDeclErroneous)) {
+          const std::string text = f->declText(f->printName());
+          report(3022, nameText(part), text.c_str());
+          report.earlier(3377, f);
+        }
+      } else {
+        auto d = std::make_unique<FeVarDecl>(part.ident, nullptr);
+        d->type = type;
+        d->storage = kFeExtern;
+        d->position = part.position;
+        FeDecl *made = d.release();
+        feEnterDecl(made, nullptr, false, kFeBindDeclared)->flags |= kFeBindUndeclared;
+        result = made;
+      }
+    }
+    if (!result) {
+      std::unique_ptr<FeVarDecl> d = newObjectRecord(part.ident, declScope, storage);
+      d->access_ = r.access;
+      d->position = part.position;
+      if (part.flags & kFePartGenerated)
+        d->flags |= kFeDeclImplicit;
+      d->type = type;
+      if (defining)
+        d->flags |= kFeDeclDefined;
+      result = d.release();
+    }
+    FeBinding *b = feEnterDecl(result, declScope, hide, kFeBindDeclared);
+    if (blockExtern)
+      b->flags |= kFeBindBlockExtern;
+    if (isFriend) {
+      report(3026, "friend");
+      spec->flags &= ~kFeSpecFriend;
+      return nullptr;
+    }
+  } else {
+    // A data member is declared once in its class.
+    if (classScope && declScope == scope) {
+      if (scope->classType()->classKey == kPatternKey) {
+        report(3023, nameText(part));
+      } else {
+        report(3289, nameText(part));
+        report.earlier(3377, earlier);
+      }
+      return nullptr;
+    }
+    unifyBounds(earlier->type, type);
+    const bool same = sameType(earlier->type, type) || (earlier->flags & kFeDeclErroneous);
+    if (!defining || !(earlier->flags & kFeDeclDefined)) {
+      if (!same) {
+        const std::string text = earlier->declText(earlier->printName());
+        report(3022, nameText(part), text.c_str());
+        report.earlier(3377, earlier);
+        return nullptr;
+      }
+      if (defining) {
+        if (blockScope && earlier->storageClass() == kFeExtern)
+          report(3329, nameText(part));
+        earlier->flags |= kFeDeclDefined;
+        earlier->type = type;
+        if (earlier->scope() && earlier->scope()->isClassScope())
+          earlier->position = part.position;
+      }
+    } else {
+      FeScope *home = earlier->scope();
+      if (home && home->isClassScope() && !classScope && storage != kFeStatic) {
+        const std::string cls = home->classType()->declText();
+        report(3374, nameText(part), cls.c_str());
+      } else {
+        report(3023, earlier->printName());
+      }
+      report.earlier(3378, earlier);
+      return nullptr;
+    }
+    if (storage && storage != earlier->storageClass() && storage != kFeExtern &&
+        earlier->storageClass()) {
+      const std::string a = spelling(storage), b = spelling(earlier->storageClass());
+      report(3092, a.c_str(), b.c_str());
+      report.earlier(3377, earlier);
+    }
+    if (earlier->storageClass())
+      storage = earlier->storageClass();
+    result = earlier;
+  }
+
+  type = result->type;
+  const char *printed = result->printName();
+  if (!declScope) {
+    if (storage == kFeAuto || storage == kFeRegister) {
+      const std::string s = spelling(storage);
+      report(3026, s.c_str());
+      storage = 0;
+    }
+  } else if (declScope->isClassScope()) {
+    FeClassType *cls = declScope->classType();
+    if (storage && storage != kFeStatic) {
+      const std::string s = spelling(storage);
+      report(3026, s.c_str());
+      storage = 0;
+    }
+    if (storage == kFeStatic) {
+      if (!(part.flags & kFePartQualified) && part.ident == cls->name) {
+        report(3039, nameText(part));
+        return nullptr;
+      }
+      if (cls->classKey == kUnionKey) {
+        report(3120, feMessageText(3074), printed);
+        return nullptr;
+      }
+      if (cls->classFlags & FeClassType::kLocalClass) {
+        report(3091, feMessageText(3074), feMessageText(3041));
+        return nullptr;
+      }
+    }
+  }
+  if (!storage) {
+    if (!declScope)
+      storage =
+          (spec && (spec->flags & kFeSpecInline)) || isConstType(type) ? kFeStatic : kFeExtern;
+    else if (!declScope->isClassScope())
+      storage = kFeAuto;
+  }
+  if (auto *v = dynamic_cast<FeVarDecl *>(result))
+    v->storage = storage;
+  if (spec && (spec->flags & (kFeSpecInline | kFeSpecVirtual))) {
+    report(3026, (spec->flags & kFeSpecInline) ? "inline" : "virtual");
+    spec->flags &= ~(kFeSpecInline | kFeSpecVirtual);
+  }
+  if (r.defining)
+    reported |= checkObjectType(*result, report);
+  if (type->unqualified()->isVoid()) {
+    if (!reported) {
+      const std::string text = type->declText();
+      report(3067, nameText(part), text.c_str());
+    }
+    reported = true;
+    type = result->type = feBuiltinType('i');
+  }
+  if (FeArrayType *a = asArray(type->unqualified());
+      a && a->bound < 0 && !a->boundExpr && !(r.mode & 1)) {
+    const bool accepted = (storage == kFeExtern && !defining) ||
+                          (declScope && declScope->isClassScope() && storage == kFeStatic);
+    if (!accepted) {
+      const std::string text = type->declText();
+      report(3035, text.c_str());
+      reported = true;
+    }
+  }
+  if (found)
+    found->flags &= static_cast<uint8_t>(~kFeBindUndeclared);
+  if (reported || (part.flags & kReported))
+    result->flags |= kFeDeclErroneous;
+  if (r.largeObjects) {
+    result->flags |= kFeDeclLarge;
+    if (type->size() > kLargeObjectLimit)
+      report(3367);
+  }
+  r.declared = result;
+  return type;
+}
+
+} // namespace orx::fe

@@ -1,0 +1,118 @@
+// The checks of `new` and `delete`: both are refused while the front end evaluates for the
+// debugger (they change memory); otherwise a delete of an object without destructor becomes the
+// call of the deallocation function.
+#include "fe/fe_check.h"
+#include "fe/fe_diagnostics.h"
+#include "fe/fe_eh_records.h"
+#include "fe/fe_expr.h"
+#include "fe/fe_expr_factories.h"
+#include "fe/fe_ident.h"
+#include "fe/fe_target.h"
+#include "fe/fe_type.h"
+#include "fe/fe_vec_helpers.h"
+
+#include <string>
+
+namespace orx::fe {
+
+namespace {
+
+constexpr uint32_t kArrayForm = 0x02000000;
+constexpr uint32_t kNoAddressMessage = 0x08000000;
+constexpr uint32_t kEvaluatedOnce = 0x200;
+constexpr uint32_t kHelperReference = 0x02000000 | 0x04000000;
+constexpr uint32_t kOperandModeMask = 0x1BA003;
+constexpr uint32_t kFetched = 0x80;
+constexpr uint8_t kAddressOfKind = 31;
+constexpr int kDeleteKind = 204, kDeleteArrayKind = 216;
+
+// Refused while evaluating: true when it was.
+bool refusedWhileEvaluating(FeExpr &node, const char *keyword) {
+  if (!generateEnabled())
+    return false;
+  if (node.flags & kFeExprGenerated)
+    feReportAtNode(node, 3349);
+  else
+    feReportAtNode(node, 3347, keyword);
+  node.setType(nullptr);
+  return true;
+}
+
+// The object type a deleted pointer points to; null for a pointer to const or to a function.
+FeType *deletedObject(FeType *operandType) {
+  FeType *t = operandType->unqualified();
+  if (!t->isPointer())
+    return nullptr;
+  FeType *e = static_cast<FeDerivedType *>(t)->base;
+  if (e->isQualified()) {
+    if (e->kindWord & kFeKindConst)
+      return nullptr;
+    e = e->unqualified();
+  }
+  return e->isFunction() ? nullptr : e;
+}
+
+} // namespace
+
+bool FeNewExpr::check(uint32_t mode, FeExpr *&) {
+  if (flags & kFeExprChecked)
+    return type != nullptr;
+  flags |= kFeExprChecked;
+  if (refusedWhileEvaluating(*this, "new"))
+    return false;
+  bool ok = true;
+  for (FeExprList *list : {&placement, &initializers})
+    for (FeExprLink *l = list->first; l; l = l->next)
+      if (l->node)
+        ok = l->node->check(mode & kOperandModeMask, l->node) && ok;
+  return ok;
+}
+
+bool FeDeleteExpr::check(uint32_t mode, FeExpr *&holder) {
+  if (flags & kFeExprChecked)
+    return type != nullptr;
+  flags |= kFeExprChecked;
+  if (refusedWhileEvaluating(*this, "delete"))
+    return false;
+  if (!operand || !operand->check((mode & kOperandModeMask) | kFetched, operand) ||
+      !operand->type) {
+    setType(nullptr);
+    return false;
+  }
+  flags |= kEvaluatedOnce;
+  if (operand->kindCode() == kAddressOfKind && !(flags & kNoAddressMessage))
+    feReportAtNode(*this, 3269);
+  FeType *object = deletedObject(operand->type);
+  if (!object) {
+    const std::string text = operand->type->declText();
+    feReportAtNode(*this, 3087, "delete", text.c_str());
+    setType(nullptr);
+    return false;
+  }
+  FeType *element = object;
+  while (element->unqualified()->isArray())
+    element = element->unqualified()->arrayElement();
+  element = element->unqualified();
+  if (FeClassType *cls = element->asClass();
+      cls && (cls->classFlags & FeClassType::kHasDestructor)) {
+    // Destructor calls and the array helper call are built by the class-object rewrite.
+    setType(feBuiltinType('v'));
+    return true;
+  }
+  // No destructor runs: the operand goes to the deallocation function.
+  const bool arrayOperator = (flags & kArrayForm) && feCurrentTarget().hasArrayOperators();
+  feDeclareImplicitDelete(feDebugMemorySwitch());
+  FeIdent *ident = feOperatorIdent(arrayOperator ? kDeleteArrayKind : kDeleteKind);
+  FeExpr *ref = makeDeclRefExpr(scope, position, ident->findOrdinary(nullptr), ident, nullptr);
+  ref->flags |= kHelperReference;
+  FeExpr *pointer = operand;
+  feRetain(pointer);
+  FeExpr *call = makeCallWithArgument(ref, pointer);
+  feRelease(pointer);
+  feStoreExpr(holder, call);
+  const bool ok = feCheckBuiltCall(*holder);
+  holder->setType(ok ? feBuiltinType('v') : nullptr);
+  return ok;
+}
+
+} // namespace orx::fe

@@ -1,0 +1,63 @@
+// Run-time type descriptors: one global object of the class "eti_cplusplus" per type code, and
+// the classes a typeid names, the program's own or incomplete ones made here.
+#include "fe/fe_type_info.h"
+#include "fe/fe_decl.h"
+#include "fe/fe_ident.h"
+#include "fe/fe_scope.h"
+#include "fe/fe_type.h"
+
+#include <memory>
+#include <string>
+
+namespace orx::fe {
+
+namespace {
+
+constexpr uint8_t kClassKey = 68;
+constexpr uint32_t kRuntimeClassFlag = 0x100;
+
+// The class the file level's tag NAME declares, else a new incomplete one.
+FeClassType *fileClass(const char *name) {
+  FeIdent *ident = identLookup(name, -1, true);
+  if (FeBinding *b = ident->findTag(nullptr); b && b->decl && b->decl->type)
+    if (FeClassType *cls = b->decl->type->unqualified()->asClass())
+      return cls;
+  auto *cls =
+      static_cast<FeClassType *>(feKeepMadeType(std::make_unique<FeClassType>(ident, kClassKey)));
+  cls->classFlags |= kRuntimeClassFlag;
+  feDeclareTypeName(ident, cls, nullptr);
+  return cls;
+}
+
+} // namespace
+
+FeClassType *feEtiClass() { return fileClass("eti_cplusplus"); }
+
+FeClassType *feTypeInfoClass() { return fileClass("type_info"); }
+
+const FeDecl *feExtendedTypeInfoDecl(FeType *type) {
+  const std::string name = std::string("__extended_type_infoXT") + type->encodedName() + "_";
+  FeIdent *ident = identLookup(name.c_str(), static_cast<int32_t>(name.size()), true);
+  FeClassType *eti = feEtiClass();
+  if (FeBinding *b = ident->findOrdinary(nullptr); b && b->decl && b->decl->type == eti)
+    return b->decl;
+  FeBinding *b = feDeclareVariable(ident, eti, nullptr, false, false);
+  b->decl->flags |= 1u;
+  b->decl->complete();
+  return b->decl;
+}
+
+bool feEtiClassHasMembers(FeClassType *cls) {
+  if (!cls || !cls->members.head)
+    return false;
+  static const char *const kMembers[] = {
+      "typeName",         "mangledName",         "tsize",        "tDefaultConstructor",
+      "tCopyConstructor", "tDestructor",         "tNewOperator", "tNewArrayOperator",
+      "tDeleteOperator",  "tDeleteArrayOperator"};
+  for (const char *m : kMembers)
+    if (!identLookup(m, -1, true)->findOrdinary(cls))
+      return false;
+  return true;
+}
+
+} // namespace orx::fe

@@ -1,0 +1,645 @@
+// Declaring names: objects at file, block and class level, typedef names, and what a declaration
+// statement reports of objects left without initializer; each declaration read from source text.
+#include "fakes/fe_source_test.h"
+
+#include "fe/fe_decl.h"
+#include "fe/fe_decl_spec.h"
+#include "fe/fe_declarator.h"
+#include "fe/fe_diagnostics.h"
+#include "fe/fe_expr.h"
+#include "fe/fe_function_decl.h"
+#include "fe/fe_ident.h"
+#include "fe/fe_message_text.h"
+#include "fe/fe_option_receiver.h"
+#include "fe/fe_options.h"
+#include "fe/fe_parse.h"
+#include "fe/fe_parser_context.h"
+#include "fe/fe_scope.h"
+#include "fe/fe_token.h"
+#include "fe/fe_type.h"
+#include "fe_driver.h"
+#include "fe_messages.h"
+#include "pp/pp_input.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orx::fe {
+namespace {
+
+using Message = testing::SourceMessage;
+
+class NameDeclare : public testing::SourceTest {
+protected:
+  NameDeclare() : SourceTest("var a i\n") {}
+  void dropOwned() override {
+    while (!classes_.empty()) // nested classes hold their enclosing class
+      classes_.pop_back();
+    if (block_) {
+      block_->close();
+      feRelease(block_);
+    }
+  }
+  // Reads the declaration TEXT (ending in `;`) in the current scope and declares it, INITIALIZER
+  // (when given) as its initializer. Answers what it declared last; NAME and TYPE receive the
+  // last declarator's name and type text ("-" for none).
+  FeDecl *declare(const std::string &text, std::string *type = nullptr,
+                  const char *initializer = nullptr, bool large = false,
+                  bool functionDefinition = false) {
+    messages.clear();
+    feed(text);
+    FeDeclSpec *spec = nullptr;
+    FeDeclItem *item = feParseSimpleDeclaration(&spec, false, 0, false);
+    EXPECT_NE(item, nullptr) << text;
+    if (!item) {
+      feReleaseDeclSpec(&spec);
+      return nullptr;
+    }
+    if (initializer) {
+      feed(initializer);
+      feStoreExpr(item->initializer, feParseExpression(0));
+    }
+    item->largeObjects = large;
+    item->functionDefinition = functionDefinition;
+    item->declare();
+    FeDecl *made = item->declared;
+    if (type)
+      *type = !item->declaredList.empty() && item->declaredList.back().type
+                  ? item->declaredList.back().type->declText()
+                  : "-";
+    feRelease(item);
+    feReleaseDeclSpec(&spec);
+    return made;
+  }
+  // The member declarator TEXT (a bit field) declared as an `int` member of the current scope,
+  // with STORAGE as its storage class.
+  FeDecl *declareField(const std::string &text, uint8_t storage = 0) {
+    messages.clear();
+    feed(text);
+    FeAbstract *part = nullptr;
+    feParseMemberDeclarator(&part, nullptr, 0);
+    EXPECT_NE(part, nullptr) << text;
+    auto *item = new FeDeclItem(FeSrcPos{1, 1, 1, 1}, feParserContext().currentScope);
+    feRetain(item);
+    FeDeclSpec *spec = feEnsureDeclSpec(&item->specifiers);
+    spec->baseKeyword = 57;
+    spec->storageClass = storage;
+    feStoreCounted(item->declarator, part);
+    feRelease(part);
+    item->declare();
+    FeDecl *made = item->declared;
+    feRelease(item);
+    return made;
+  }
+  // A class being defined, named at file level, that the test owns.
+  FeClassType *newClass(const char *name, uint8_t key = 76) {
+    classes_.push_back(
+        std::make_unique<FeClassType>(name ? identLookup(name, -1, true) : nullptr, key));
+    FeClassType *cls = classes_.back().get();
+    cls->beingDefined = true;
+    if (name)
+      feDeclareTypeName(cls->name, cls, nullptr);
+    return cls;
+  }
+  FeLocalScope *block() {
+    if (!block_) {
+      block_ = new FeLocalScope(2, nullptr);
+      feRetain(block_);
+    }
+    return block_;
+  }
+
+private:
+  std::vector<std::unique_ptr<FeClassType>> classes_;
+  FeLocalScope *block_ = nullptr;
+};
+
+TEST_F(NameDeclare, FileScopeRedeclarationYieldsTheFirstDeclaration) {
+  FeDecl *first = declare("extern int x;");
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->storageClass(), kFeExtern);
+  EXPECT_FALSE(first->flags & kFeDeclDefined);
+  EXPECT_EQ(declare("int x;"), first);
+  EXPECT_TRUE(first->flags & kFeDeclDefined);
+  EXPECT_EQ(declare("extern int x;"), first);
+  EXPECT_TRUE(messages.empty());
+  int tag = 0;
+  FeBinding *b = identLookup("x", -1, true)->findInScope(nullptr, &tag);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->decl, first);
+  // Defined twice.
+  EXPECT_EQ(declare("int x;"), nullptr);
+  ASSERT_EQ(numbers(), (std::vector<int>{3023, 3378}));
+  EXPECT_EQ(messages[0].inserts.at(0), "x");
+  // Another type.
+  EXPECT_EQ(declare("extern long x;"), nullptr);
+  EXPECT_EQ(numbers(), (std::vector<int>{3022, 3377}));
+}
+
+TEST_F(NameDeclare, ArrayBoundsUnifyAcrossDeclarations) {
+  std::string type;
+  FeDecl *a = declare("extern int a1[];", &type);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(type, "int[]");
+  EXPECT_EQ(declare("int a1[10];", &type), a);
+  EXPECT_EQ(type, "int[10]");
+  EXPECT_EQ(std::string(a->type->declText()), "int[10]");
+  // A later unknown bound takes the known one.
+  EXPECT_EQ(declare("extern int a1[];", &type), a);
+  EXPECT_EQ(type, "int[10]");
+  EXPECT_TRUE(messages.empty());
+  // Only an `extern` declaration may leave the bound out.
+  EXPECT_NE(declare("int a2[];", &type), nullptr);
+  EXPECT_EQ(numbers(), std::vector<int>{3035});
+}
+
+TEST_F(NameDeclare, WhatAnObjectMayNotBeIsReportedAndRepaired) {
+  const struct {
+    const char *text;
+    std::vector<int> messages;
+    const char *type; // null: nothing declared
+  } cases[] = {
+      {"void v;", {3067}, "int"},
+      {"int operator+;", {3073}, nullptr},
+      {"auto int au;", {3026}, "int"},
+      {"inline int in;", {3026}, "int"},
+  };
+  for (const auto &c : cases) {
+    std::string type;
+    FeDecl *d = declare(c.text, &type);
+    EXPECT_EQ(numbers(), c.messages) << c.text;
+    EXPECT_EQ(d != nullptr, c.type != nullptr) << c.text;
+    if (c.type && d) {
+      EXPECT_EQ(std::string(d->type->declText()), c.type) << c.text;
+    }
+  }
+  declare("typedef int t1;");
+  EXPECT_EQ(declare("int t1;"), nullptr);
+  EXPECT_EQ(numbers(), (std::vector<int>{3022, 3377}));
+  // The repaired declaration is marked, so that later uses stay silent.
+  FeDecl *v = identLookup("v", -1, true)->findOrdinary(nullptr)->decl;
+  EXPECT_TRUE(v->flags & kFeDeclErroneous);
+}
+
+TEST_F(NameDeclare, DefaultStorageFollowsTheScope) {
+  EXPECT_EQ(declare("int e1;")->storageClass(), kFeExtern);
+  EXPECT_EQ(declare("const int c1;")->storageClass(), kFeStatic);
+  feParserContext().currentScope = block();
+  FeDecl *local = declare("int l1;");
+  ASSERT_NE(local, nullptr);
+  EXPECT_EQ(local->storageClass(), kFeAuto);
+  EXPECT_EQ(local->scope(), block());
+  EXPECT_TRUE(local->flags & kFeDeclDefined);
+}
+
+TEST_F(NameDeclare, BlockExternMakesTheFileLevelDeclaration) {
+  feParserContext().currentScope = block();
+  FeDecl *g = declare("extern int g;");
+  ASSERT_NE(g, nullptr);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(g->scope(), nullptr);
+  FeIdent *id = identLookup("g", -1, true);
+  FeBinding *file = id->findOrdinary(nullptr);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->decl, g);
+  EXPECT_TRUE(file->flags & kFeBindUndeclared);
+  FeBinding *local = id->findOrdinary(block());
+  ASSERT_NE(local, nullptr);
+  EXPECT_EQ(local->decl, g);
+  EXPECT_TRUE(local->flags & kFeBindBlockExtern);
+  // A second block `extern` of another type is reported and declares a local object.
+  feParserContext().currentScope = nullptr;
+  declare("extern long h;");
+  feParserContext().currentScope = block();
+  FeDecl *h = declare("extern int h;");
+  EXPECT_EQ(numbers(), (std::vector<int>{3022, 3377}));
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(h->scope(), block());
+}
+
+TEST_F(NameDeclare, MembersAreDeclaredOnceInTheirClass) {
+  FeClassType *s = newClass("S");
+  feParserContext().currentScope = s;
+  FeDecl *m = declare("int m;");
+  ASSERT_NE(m, nullptr);
+  EXPECT_NE(dynamic_cast<FeMemberVarDecl *>(m), nullptr);
+  EXPECT_EQ(m->scope(), s);
+  EXPECT_EQ(declare("int m;"), nullptr);
+  EXPECT_EQ(numbers(), (std::vector<int>{3289, 3377}));
+  // A static member keeps an external name.
+  FeDecl *sm = declare("static int sm;");
+  ASSERT_NE(sm, nullptr);
+  EXPECT_NE(dynamic_cast<FeExternObjectDecl *>(sm), nullptr);
+  EXPECT_EQ(sm->storageClass(), kFeStatic);
+  EXPECT_EQ(declare("static int S;"), nullptr);
+  EXPECT_EQ(numbers(), std::vector<int>{3039});
+  EXPECT_EQ(declare("extern int em;")->storageClass(), 0);
+  EXPECT_EQ(numbers(), std::vector<int>{3026});
+
+  FeClassType *u = newClass("U", 78);
+  feParserContext().currentScope = u;
+  EXPECT_EQ(declare("static int us;"), nullptr);
+  EXPECT_EQ(numbers(), std::vector<int>{3120});
+}
+
+TEST_F(NameDeclare, TypedefNamesAreTypesOnLaterLines) {
+  std::string type;
+  FeDecl *t = declare("typedef int (*T)(char);", &type);
+  ASSERT_NE(t, nullptr);
+  EXPECT_TRUE(t->flags & kFeDeclTypedefName);
+  EXPECT_EQ(type, "int(*)(char)");
+  FeDecl *v = declare("T tv;", &type);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->type, t->type);
+  EXPECT_TRUE(t->flags & kFeDeclBit13); // the typedef was used
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(NameDeclare, TypedefMeetsTheTagOfItsName) {
+  FeClassType *s = newClass("S2");
+  FeDecl *tagDecl = s->typeNameDecl;
+  // The tag of the same type again: no new declaration.
+  EXPECT_EQ(declare("typedef S2 S2;"), tagDecl);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(tagDecl->flags & kFeDeclTypedefName);
+  newClass("S3");
+  EXPECT_EQ(declare("typedef int S3;"), nullptr);
+  EXPECT_EQ(numbers(), (std::vector<int>{3023, 3378}));
+}
+
+TEST_F(NameDeclare, ClassOwnNameIsNoTypedefInside) {
+  FeClassType *s = newClass("S4");
+  feParserContext().currentScope = s;
+  std::string type;
+  FeDecl *m = declare("typedef int S4;", &type);
+  EXPECT_EQ(numbers(), std::vector<int>{3091});
+  ASSERT_EQ(messages[0].inserts.size(), 2u);
+  EXPECT_EQ(messages[0].inserts[0], "typedef");
+  EXPECT_EQ(messages[0].inserts[1], "S4");
+  // Declared as an ordinary member instead.
+  ASSERT_NE(m, nullptr);
+  EXPECT_NE(dynamic_cast<FeMemberVarDecl *>(m), nullptr);
+  EXPECT_EQ(type, "int");
+}
+
+TEST_F(NameDeclare, TypedefNamesAnUnnamedClass) {
+  FeClassType *anon = newClass(nullptr);
+  FeClassType *nested = newClass(nullptr);
+  feStoreCounted(nested->enclosing, static_cast<FeScope *>(anon));
+  feDeclareTypeName(identLookup("N", -1, true), nested, anon);
+  nested->encodedForms[0] = "cached";
+  FeDeclSpec *spec = nullptr;
+  feEnsureDeclSpec(&spec)->flags |= kFeSpecTypedef;
+  auto *part = new FeNamePart(FeSrcPos{1, 1, 1, 1});
+  feRetain(part);
+  part->ident = identLookup("P", -1, true);
+  FeDeclareRequest request;
+  request.specifiers = spec;
+  EXPECT_EQ(feDeclareName(*part, anon, request), nullptr);
+  ASSERT_NE(request.declared, nullptr);
+  EXPECT_EQ(anon->name, part->ident);
+  EXPECT_EQ(anon->namingTypedef, request.declared);
+  EXPECT_TRUE(request.declared->flags & kFeDeclNamesClass);
+  EXPECT_EQ(nested->encodedForms[0], nullptr);
+  EXPECT_EQ(std::string(anon->declText()), "P");
+  feRelease(part);
+  feReleaseDeclSpec(&spec);
+}
+
+TEST_F(NameDeclare, ObjectsWithoutInitializerAreReported) {
+  const struct {
+    const char *text;
+    const char *initializer;
+    std::vector<int> messages;
+    const char *insert;
+  } cases[] = {
+      {"const int c;", nullptr, {3077}, "c"},
+      {"const int c2;", "1", {3077}, "c2"}, // the initializer is not compiled
+      {"int &r;", nullptr, {3102}, "r"},
+      {"typedef int t = 3;", "3", {3041}, "typedef"},
+      {"extern const int ec;", nullptr, {}, nullptr},
+      {"const int ca[2];", nullptr, {3077}, "ca"},
+  };
+  for (const auto &c : cases) {
+    std::string text = c.text;
+    if (c.initializer)
+      text = text.substr(0, text.find(" =")) + ";";
+    declare(text, nullptr, c.initializer);
+    EXPECT_EQ(numbers(), c.messages) << c.text;
+    if (c.insert && !messages.empty()) {
+      EXPECT_EQ(messages[0].inserts.at(0), c.insert) << c.text;
+    }
+  }
+  // A block's `extern` may not be initialized.
+  feParserContext().currentScope = block();
+  declare("extern int bi;", nullptr, "1");
+  EXPECT_EQ(numbers(), std::vector<int>{3041});
+  EXPECT_EQ(messages[0].inserts.at(0), feMessageText(3034));
+}
+
+TEST_F(NameDeclare, SpecifiersWithoutDeclaratorAreReported) {
+  auto *item = new FeDeclItem(FeSrcPos{1, 2, 3, 3}, nullptr);
+  feRetain(item);
+  FeDeclSpec *spec = feEnsureDeclSpec(&item->specifiers);
+  spec->storageClass = kFeStatic;
+  spec->baseKeyword = 57;
+  messages.clear();
+  item->declare();
+  EXPECT_EQ(numbers(), std::vector<int>{3026});
+  EXPECT_EQ(messages[0].inserts.at(0), "static");
+  EXPECT_EQ(spec->storageClass, 0);
+  feRelease(item);
+}
+
+TEST_F(NameDeclare, LargeObjectsOverTheLimitAreReported) {
+  FeDecl *big = declare("char big[70000];", nullptr, nullptr, true);
+  ASSERT_NE(big, nullptr);
+  EXPECT_EQ(numbers(), std::vector<int>{3367});
+  EXPECT_TRUE(big->flags & kFeDeclLarge);
+  declare("char small[65536];", nullptr, nullptr, true);
+  EXPECT_TRUE(messages.empty());
+  declare("char unmarked[70000];");
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(NameDeclare, FunctionRedeclarationsMeetTheirOverloadSet) {
+  FeDecl *f = declare("int f(int);");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->storageClass(), kFeExtern);
+  EXPECT_EQ(declare("int f(int);"), f);
+  EXPECT_TRUE(messages.empty());
+  // Another return type for the same parameters.
+  EXPECT_EQ(declare("long f(int);"), f);
+  EXPECT_EQ(numbers(), (std::vector<int>{3184, 3377}));
+  // Another parameter list is another function of the set.
+  FeDecl *g = declare("int f(char);");
+  ASSERT_NE(g, nullptr);
+  EXPECT_NE(g, f);
+  EXPECT_EQ(f->nextDecl(), g);
+  EXPECT_EQ(declare("int f(const int);"), f); // top-level const does not count
+  EXPECT_EQ(declare("static int f(int);"), f);
+  EXPECT_EQ(numbers(), (std::vector<int>{3092, 3377}));
+  // Defined twice.
+  EXPECT_EQ(declare("int f(int);", nullptr, nullptr, false, true), f);
+  EXPECT_TRUE(f->flags & kFeDeclDefined);
+  EXPECT_EQ(declare("int f(int);", nullptr, nullptr, false, true), nullptr);
+  EXPECT_EQ(numbers(), (std::vector<int>{3023, 3378}));
+  // An object of the name.
+  declare("int fo;");
+  EXPECT_EQ(declare("int fo(int);"), nullptr);
+  EXPECT_EQ(numbers(), (std::vector<int>{3022, 3377}));
+}
+
+TEST_F(NameDeclare, ExceptionSpecificationsMustAgree) {
+  FeDecl *g = declare("void g() throw(int);");
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(declare("void g() throw(char);"), g);
+  EXPECT_EQ(numbers(), (std::vector<int>{3169, 3377}));
+  // Without one the redeclaration keeps the earlier one.
+  EXPECT_EQ(declare("void g();"), g);
+  EXPECT_TRUE(messages.empty());
+  auto *t = static_cast<FeFunctionType *>(g->type);
+  ASSERT_TRUE(t->hasExceptionSpec);
+  ASSERT_EQ(t->exceptionSpec.size(), 1u);
+  EXPECT_EQ(t->exceptionSpec[0], feBuiltinType('i'));
+  EXPECT_EQ(declare("void g() throw(int);"), g);
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(NameDeclare, BlockFunctionSharesTheFileLevelDeclaration) {
+  feParserContext().currentScope = block();
+  FeDecl *local = declare("void bf(int);");
+  ASSERT_NE(local, nullptr);
+  EXPECT_EQ(local->scope(), nullptr);
+  feParserContext().currentScope = nullptr;
+  EXPECT_EQ(declare("void bf(int);", nullptr, nullptr, false, true), local);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(local->flags & kFeDeclDefined);
+  // A block's `auto` function is reported and is `extern`.
+  feParserContext().currentScope = block();
+  FeDecl *a = declare("auto void af();");
+  EXPECT_EQ(numbers(), std::vector<int>{3371});
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->storageClass(), kFeExtern);
+}
+
+TEST_F(NameDeclare, ConstructorsTakingTheirClassByValueAreDropped) {
+  FeClassType *x = newClass("X");
+  const auto declareConstructor = [&](const char *secondDefault, bool second) {
+    FeFunctionType *f = feNewFunctionType(nullptr);
+    f->params.push_back(FeParamEntry{x, nullptr, nullptr});
+    if (second)
+      f->params.push_back(FeParamEntry{feBuiltinType('i'), nullptr, secondDefault});
+    auto *part = new FeNamePart(FeSrcPos{1, 3, 1, 1});
+    feRetain(part);
+    part->ident = x->name;
+    FeDeclareRequest request;
+    request.scope = x;
+    messages.clear();
+    feDeclareName(*part, f, request);
+    feRelease(part);
+    return request.declared;
+  };
+  EXPECT_EQ(declareConstructor(nullptr, false), nullptr);
+  EXPECT_EQ(numbers(), std::vector<int>{3082});
+  // One required parameter, the second has a default.
+  EXPECT_EQ(declareConstructor("0", true), nullptr);
+  EXPECT_EQ(numbers(), std::vector<int>{3082});
+  EXPECT_NE(declareConstructor(nullptr, true), nullptr);
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(NameDeclare, OperatorFunctionsFollowTheirRules) {
+  FeClassType *x = newClass("X2");
+  feParserContext().currentScope = x;
+  // Allocation functions are static members without saying so.
+  FeDecl *n = declare("void *operator new(unsigned int);");
+  ASSERT_NE(n, nullptr);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(n->storageClass(), kFeStatic);
+  // Any other operator is not.
+  FeDecl *plus = declare("static X2 operator+(X2);");
+  EXPECT_EQ(numbers(), std::vector<int>{3091});
+  ASSERT_NE(plus, nullptr);
+  EXPECT_EQ(plus->storageClass(), 0);
+  EXPECT_EQ(declare("X2 operator-(X2, X2);"), nullptr);
+  EXPECT_EQ(numbers(), std::vector<int>{3080});
+  EXPECT_EQ(declare("X2 operator*(X2 = X2());"), nullptr);
+  EXPECT_EQ(numbers(), std::vector<int>{3159});
+  EXPECT_NE(declare("int operator()(int = 1);"), nullptr);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(declare("void *operator new(int);"), nullptr);
+  EXPECT_EQ(numbers(), std::vector<int>{3141});
+  EXPECT_EQ(declare("int operator delete(void *);"), nullptr);
+  EXPECT_EQ(numbers(), std::vector<int>{3083});
+
+  feParserContext().currentScope = nullptr;
+  const struct {
+    const char *text;
+    int message; // 0: accepted
+  } cases[] = {
+      {"int operator==(int, int);", 3155}, {"int operator==(X2 &, int);", 0},
+      {"X2 operator=(X2, X2);", 3081},     {"int operator!(X2, X2);", 3080},
+      {"X2 operator++(X2, long);", 3141},  {"X2 operator++(X2, int);", 0},
+  };
+  for (const auto &c : cases) {
+    FeDecl *d = declare(c.text);
+    EXPECT_EQ(numbers(), c.message ? std::vector<int>{c.message} : std::vector<int>{}) << c.text;
+    EXPECT_EQ(d != nullptr, c.message == 0) << c.text;
+  }
+}
+
+TEST_F(NameDeclare, ParametersDropWhatTheyMayNotBe) {
+  std::string type;
+  ASSERT_NE(declare("void pv(void x);", &type), nullptr);
+  EXPECT_EQ(numbers(), std::vector<int>{3067});
+  EXPECT_EQ(type, "void(int)");
+  ASSERT_NE(declare("void pe(extern int a, inline int b);", &type), nullptr);
+  EXPECT_EQ(numbers(), (std::vector<int>{3091, 3091}));
+  EXPECT_EQ(messages[0].inserts.at(0), "extern");
+  EXPECT_EQ(messages[1].inserts.at(0), "inline");
+  EXPECT_EQ(type, "void(int,int)");
+}
+
+TEST_F(NameDeclare, BitFieldsDeclareTheirMembers) {
+  FeClassType *s = newClass("B1");
+  feParserContext().currentScope = s;
+  FeDecl *x = declareField("x : 40");
+  EXPECT_EQ(numbers(), std::vector<int>{3066});
+  EXPECT_EQ(messages.at(0).inserts.at(0), "32");
+  ASSERT_NE(x, nullptr);
+  EXPECT_EQ(x->bitWidth(), 1);
+  EXPECT_EQ(x->scope(), s);
+  EXPECT_TRUE(x->flags & kFeDeclBitField);
+  EXPECT_TRUE(x->flags & kFeDeclErroneous);
+  // An unnamed field of width 0 is accepted and made by the compiler.
+  FeDecl *pad = declareField(": 0");
+  EXPECT_TRUE(messages.empty());
+  ASSERT_NE(pad, nullptr);
+  EXPECT_EQ(pad->bitWidth(), 0);
+  EXPECT_TRUE(pad->flags & kFeDeclImplicit);
+  FeDecl *y = declareField("y : 0");
+  EXPECT_EQ(numbers(), std::vector<int>{3364});
+  ASSERT_NE(y, nullptr);
+  EXPECT_EQ(y->bitWidth(), 1);
+  FeDecl *z = declareField("z : 3", kFeStatic);
+  EXPECT_EQ(numbers(), std::vector<int>{3025});
+  EXPECT_EQ(messages.at(0).inserts.at(0), "static");
+  ASSERT_NE(z, nullptr);
+  EXPECT_EQ(z->bitWidth(), 3);
+  EXPECT_EQ(z->storageClass(), 0);
+  // The same name again.
+  EXPECT_EQ(declareField("z : 2"), z);
+  EXPECT_EQ(numbers(), (std::vector<int>{3023, 3378}));
+  int tag = 0;
+  EXPECT_EQ(identLookup("z", -1, true)->findInScope(s, &tag)->decl, z);
+}
+
+TEST_F(NameDeclare, AnonymousUnionMembersMoveOut) {
+  const auto declareUnion = [&](uint8_t storage, FeScope *scope, const char *member) {
+    FeClassType *u = newClass(nullptr, 78);
+    u->beingDefined = false;
+    u->markDefined();
+    feDeclareVariable(identLookup(member, -1, true), feBuiltinType('i'), u, false, true);
+    auto *item = new FeDeclItem(FeSrcPos{1, 5, 1, 1}, scope);
+    feRetain(item);
+    FeDeclSpec *spec = feEnsureDeclSpec(&item->specifiers);
+    spec->type = u;
+    spec->flags |= kFeSpecClassSpecifier;
+    spec->storageClass = storage;
+    messages.clear();
+    item->declare();
+    feRelease(item);
+  };
+  declareUnion(0, nullptr, "ua");
+  EXPECT_EQ(numbers(), std::vector<int>{3257});
+  EXPECT_EQ(identLookup("ua", -1, true)->findOrdinary(nullptr), nullptr);
+  declareUnion(kFeStatic, nullptr, "ub");
+  EXPECT_TRUE(messages.empty());
+  FeBinding *b = identLookup("ub", -1, true)->findOrdinary(nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(std::string(b->decl->type->declText()), "int");
+  // In a block no storage class is needed; a name already there is reported.
+  feParserContext().currentScope = block();
+  declare("int uc;");
+  declareUnion(0, block(), "uc");
+  EXPECT_EQ(numbers(), (std::vector<int>{3023, 3378}));
+  declareUnion(0, block(), "ud");
+  EXPECT_TRUE(messages.empty());
+  EXPECT_NE(identLookup("ud", -1, true)->findOrdinary(block()), nullptr);
+}
+
+TEST_F(NameDeclare, AccessDeclarationsRestoreAnInheritedAccess) {
+  FeClassType *b = newClass("AB");
+  b->markDefined();
+  feDeclareVariable(identLookup("am", -1, true), feBuiltinType('i'), b, false, true); // public
+  FeClassType *d = newClass("AD");
+  d->bases.push_back(FeBaseEntry{b, 0, 0});
+  FeClassType *other = newClass("AO");
+  const auto accessDeclaration = [&](FeClassType *qualifier, uint8_t access) {
+    auto *part = new FeNamePart(FeSrcPos{1, 7, 1, 1});
+    feRetain(part);
+    part->ident = identLookup("am", -1, true);
+    part->flags |= kFePartQualified;
+    feStoreCounted(part->scope, static_cast<FeScope *>(qualifier));
+    FeDeclareRequest request;
+    request.scope = d;
+    request.access = access;
+    messages.clear();
+    EXPECT_EQ(feDeclareName(*part, nullptr, request), nullptr);
+    feRelease(part);
+  };
+  accessDeclaration(b, kFePublic);
+  EXPECT_TRUE(messages.empty());
+  ASSERT_EQ(d->accessRecords.size(), 1u);
+  EXPECT_EQ(d->accessRecords[0].access, kFePublic);
+  EXPECT_EQ(d->accessRecords[0].member->ident, identLookup("am", -1, true));
+  accessDeclaration(b, kFePrivate);
+  EXPECT_EQ(numbers(), std::vector<int>{3018});
+  EXPECT_EQ(messages.at(0).inserts.back(), "private");
+  accessDeclaration(b, kFeProtected);
+  EXPECT_EQ(numbers(), std::vector<int>{3018});
+  accessDeclaration(other, kFePublic);
+  EXPECT_EQ(numbers(), std::vector<int>{3037});
+  EXPECT_EQ(d->accessRecords.size(), 1u);
+}
+
+TEST_F(NameDeclare, ADefinitionsParametersAreDeclared) {
+  feed("void pd(int named, char, long);");
+  FeDeclSpec *spec = nullptr;
+  FeDeclItem *item = feParseSimpleDeclaration(&spec, false, 0, false);
+  ASSERT_NE(item, nullptr);
+  auto *fn = dynamic_cast<FeFunctionPart *>(item->declarator);
+  ASSERT_NE(fn, nullptr);
+  FeScope *params = fn->prototypeScope;
+  ASSERT_NE(params, nullptr);
+  item->functionDefinition = true;
+  item->declare();
+  EXPECT_TRUE(messages.empty());
+  FeBinding *named = identLookup("named", -1, true)->findOrdinary(params);
+  ASSERT_NE(named, nullptr);
+  EXPECT_EQ(static_cast<FeParamDecl *>(named->decl)->position, 1);
+  // The unnamed ones by their position.
+  FeBinding *second = identLookup("___2", -1, true)->findOrdinary(params);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(std::string(second->decl->type->declText()), "char");
+  EXPECT_TRUE(second->decl->flags & kFeDeclImplicit);
+  EXPECT_NE(identLookup("___3", -1, true)->findOrdinary(params), nullptr);
+  feRelease(item);
+  feReleaseDeclSpec(&spec);
+  // A declaration that is no definition declares no parameters.
+  feed("void pn(int unnamedToo);");
+  item = feParseSimpleDeclaration(&spec, false, 0, false);
+  ASSERT_NE(item, nullptr);
+  params = static_cast<FeFunctionPart *>(item->declarator)->prototypeScope;
+  item->declare();
+  EXPECT_EQ(identLookup("unnamedToo", -1, true)->findOrdinary(params), nullptr);
+  feRelease(item);
+  feReleaseDeclSpec(&spec);
+}
+
+} // namespace
+} // namespace orx::fe

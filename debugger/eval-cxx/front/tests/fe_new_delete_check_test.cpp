@@ -1,0 +1,109 @@
+// The checks of `new` and `delete`: refused while evaluating, once per node; otherwise a delete
+// of an object without destructor becomes the deallocation call.
+#include "fakes/fe_recording_diagnostics.h"
+#include "fakes/fe_test_tables.h"
+#include "fe/fe_check.h"
+#include "fe/fe_decl.h"
+#include "fe/fe_expr.h"
+#include "fe/fe_expr_factories.h"
+#include "fe/fe_ident.h"
+#include "fe/fe_scope.h"
+#include "fe/fe_type.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace orx::fe {
+namespace {
+
+using testing::RecordingDiagnostics;
+
+class NewDelete : public ::testing::Test {
+protected:
+  ~NewDelete() override {
+    feStoreExpr(root, nullptr);
+    generateEnabled() = saved_;
+    feTearDownFileLevel();
+    feDebugTypesClear();
+    feFunctionTypesClear();
+    feBuiltinTypeCacheClear();
+  }
+  // `delete NAME` (`delete[]` with ARRAY) over a variable of TYPE, held in ROOT.
+  void deleteOf(const char *name, FeType *type, bool array = false) {
+    FeIdent *ident = identLookup(name, -1, true);
+    FeBinding *b = feDeclareVariable(ident, type, nullptr, false, true);
+    feStoreExpr(root,
+                makeDeleteExpr(nullptr, here, makeDeclRefExpr(nullptr, here, b, ident, nullptr),
+                               array ? 0x02000000u : 0u));
+  }
+  bool check() { return root->check(0, root); }
+
+  testing::ScopedIdentTables tables;
+  RecordingDiagnostics diags;
+  FeExpr *root = nullptr;
+  FeSrcPos here{1, 4, 2, 2};
+  bool saved_ = generateEnabled();
+};
+
+TEST_F(NewDelete, RefusedOnceWhileEvaluating) {
+  generateEnabled() = true;
+  deleteOf("p", FeType::pointerTo(feBuiltinType('i'), nullptr));
+  root->flags &= ~kFeExprGenerated; // as the parser makes it, at its keyword
+  EXPECT_FALSE(check());
+  ASSERT_EQ(diags.numbers(), std::vector<int>{3347});
+  EXPECT_EQ(diags.insert(0, 0), "delete");
+  EXPECT_FALSE(check());
+  EXPECT_EQ(diags.numbers().size(), 1u);
+
+  diags.clear();
+  feStoreExpr(root, new FeNewExpr(nullptr, here));
+  EXPECT_FALSE(check());
+  ASSERT_EQ(diags.numbers(), std::vector<int>{3347});
+  EXPECT_EQ(diags.insert(0, 0), "new");
+  check();
+  EXPECT_EQ(diags.numbers().size(), 1u);
+
+  // A node the front end made has no position of its own.
+  diags.clear();
+  deleteOf("p2", FeType::pointerTo(feBuiltinType('i'), nullptr));
+  root->flags |= kFeExprGenerated;
+  EXPECT_FALSE(check());
+  EXPECT_EQ(diags.numbers(), std::vector<int>{3349});
+}
+
+TEST_F(NewDelete, DeletingAPlainObjectCallsTheDeallocationFunction) {
+  generateEnabled() = false;
+  deleteOf("ip", FeType::pointerTo(feBuiltinType('i'), nullptr));
+  FeExpr *before = root;
+  EXPECT_TRUE(check());
+  EXPECT_TRUE(diags.numbers().empty());
+  ASSERT_NE(root, before);
+  auto *call = dynamic_cast<FeCallExpr *>(root);
+  ASSERT_NE(call, nullptr);
+  EXPECT_TRUE(call->type->isVoid());
+  ASSERT_NE(call->args.first, nullptr);
+  EXPECT_EQ(call->args.first->next, nullptr); // the pointer alone
+  EXPECT_EQ(call->args.first->node->type, FeType::pointerTo(feBuiltinType('i'), nullptr));
+  // The global operator delete was declared for it.
+  FeBinding *dl = feOperatorIdent(204)->findOrdinary(nullptr);
+  ASSERT_NE(dl, nullptr);
+  EXPECT_EQ(std::string(dl->decl->type->declText()), "void(void*)");
+}
+
+TEST_F(NewDelete, OnlyPointersToChangeableObjectsAreDeleted) {
+  generateEnabled() = false;
+  deleteOf("cp",
+           FeType::pointerTo(FeType::qualifiedVariant(true, false, feBuiltinType('i')), nullptr));
+  EXPECT_FALSE(check());
+  ASSERT_EQ(diags.numbers(), std::vector<int>{3087});
+  EXPECT_EQ(diags.insert(0, 0), "delete");
+  EXPECT_EQ(diags.insert(0, 1), "const int*");
+  diags.clear();
+  deleteOf("n", feBuiltinType('i'));
+  EXPECT_FALSE(check());
+  EXPECT_EQ(diags.numbers(), std::vector<int>{3087});
+}
+
+} // namespace
+} // namespace orx::fe
