@@ -55,7 +55,7 @@ public:
   // EVERYTHREAD is 0). Beeps while a request is outstanding.
   void setLineBreakpointAt(const ViewLineLocation &where, uint32_t threadId, int everyThread,
                            IWindow *owner);
-  // The same toggle with an address breakpoint at ADDRESS.
+  // The same toggle with an address breakpoint at ADDRESS (set enabled).
   void setAddressBreakpointAt(const ViewLineLocation &where, uint32_t threadId, int everyThread,
                               const std::string &address);
   // Sets a line breakpoint at WHERE (for THREADID, 0 every thread); an
@@ -90,7 +90,7 @@ private:
   std::vector<const Breakpoint *> at(const ViewLineLocation &where, uint32_t threadId) const;
   // Sends one set request and waits: the toolkit's reply code.
   uint16_t sendSet(const ViewLineLocation &where, uint32_t threadId, uint8_t type,
-                   uint32_t addressWord, const std::string &text);
+                   uint32_t addressWord);
   void clear(uint32_t id);
   // Clears every breakpoint of the thread at WHERE: false when there was none.
   bool clearAt(const ViewLineLocation &where, uint32_t threadId);

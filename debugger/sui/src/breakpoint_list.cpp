@@ -2,6 +2,7 @@
 // the toggles and settings go to the engine one request at a time.
 #include "breakpoint_list.hpp"
 
+#include "breakpoint_tk.hpp"
 #include "breakpoints_window.hpp"
 #include "context_tk.hpp"
 #include "control_object.hpp"
@@ -61,16 +62,12 @@ int BreakpointList::breakpointStateAt(const ViewLineLocation &where, uint32_t th
 }
 
 uint16_t BreakpointList::sendSet(const ViewLineLocation &where, uint32_t threadId, uint8_t type,
-                                 uint32_t addressWord, const std::string &text) {
+                                 uint32_t addressWord) {
   bkpt_attributes attributes{};
   attributes.type = type;
   attributes.enabled = 1;
   attributes.match = 1;
   attributes.address = addressWord;
-  // The toolkit copies the texts before it returns.
-  std::string kept = text;
-  if (type == Type::address)
-    attributes.text5 = kept.data();
   if (dba_bkpt_set(control().toolkitHandle(), setToken, threadId, toToolkit(where), attributes) !=
       0) {
     reportToolkitFailure("BPTK1.6");
@@ -86,7 +83,7 @@ int BreakpointList::setLineBreakpoint(const ViewLineLocation &where, uint32_t th
     beep();
     return 1;
   }
-  const uint16_t rc = sendSet(where, threadId, line, 0, std::string());
+  const uint16_t rc = sendSet(where, threadId, line, 0);
   if (rc != ambiguousCode)
     return rc == 0 || rc == 274 ? 0 : 1;
   // One breakpoint per context the location stands for.
@@ -97,7 +94,7 @@ int BreakpointList::setLineBreakpoint(const ViewLineLocation &where, uint32_t th
     return 1;
   int result = candidates.empty() ? 1 : 0;
   for (const uint32_t entry : candidates) {
-    const uint16_t each = sendSet(where, threadId, line, entry, std::string());
+    const uint16_t each = sendSet(where, threadId, line, entry);
     if (each != 0 && each != 274)
       result = 1;
   }
@@ -130,8 +127,13 @@ void BreakpointList::setAddressBreakpointAt(const ViewLineLocation &where, uint3
     beep();
     return;
   }
-  if (!clearAt(where, threadId))
-    sendSet(where, everyThread != 0 ? 0 : threadId, address, 0, addressText);
+  if (clearAt(where, threadId))
+    return;
+  AddressBreakpointRecord made;
+  made.breakpointThread = static_cast<int32_t>(everyThread != 0 ? 0 : threadId);
+  made.flagByte2 = 1; // enabled
+  made.addressText = addressText;
+  BreakpointTK().submitBreakpoint(made, 0, 1);
 }
 
 void BreakpointList::setEntryBreakpoint(uint32_t entryId, uint32_t threadId) {
@@ -139,7 +141,7 @@ void BreakpointList::setEntryBreakpoint(uint32_t entryId, uint32_t threadId) {
     beep();
     return;
   }
-  sendSet(ViewLineLocation{}, threadId, entry, entryId, std::string());
+  sendSet(ViewLineLocation{}, threadId, entry, entryId);
 }
 
 void BreakpointList::enableAtLocation(const ViewLineLocation &where, uint32_t threadId,
