@@ -36,6 +36,17 @@ public:
     uint8_t type = 0;
     bool enabled = true;
     std::vector<ViewLineLocation> locations;
+    // What a profile record keeps of it: the frequency, the condition and the
+    // engine's texts (the address, function or one name first, then module,
+    // part and file names, and a fifth text of a storage change).
+    uint8_t status = 0;
+    uint32_t fromCount = 1, toCount = 0, everyCount = 1;
+    std::string condition;
+    std::string texts[5];
+    uint32_t addressWord = 0, watchWord = 0;
+    uint8_t match = 0;
+    uint16_t contextPart = 0, contextView = 0;
+    uint32_t contextLine = 0, contextWord = 0;
   };
 
   explicit BreakpointList(DebuggeeProcess &process);
@@ -72,6 +83,9 @@ public:
   // After a reply with changed breakpoints: the toolkit's change list is
   // taken in and the list follows it.
   void takeChangedBreakpoints(uint16_t rc);
+  // Hands the process a profile record of every breakpoint when its
+  // settings keep breakpoints.
+  void saveBreakpoints();
 
   // ---- The breakpoints window ----
   // Made (from RECORD) when the list has none; null without a factory.

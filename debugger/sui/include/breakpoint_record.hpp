@@ -1,9 +1,14 @@
 // BreakpointRecord: what every breakpoint object holds, and the fields its
-// kinds add (address, line, entry, load, storage change).
+// kinds add (address, line, entry, load, storage change). A kind built from
+// its profile record sets the breakpoint in the engine again.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+class AddressBreakpointProfileRecord;
+class LoadBreakpointProfileRecord;
+class WatchBreakpointProfileRecord;
 
 struct BreakpointRecord {
   // Engine breakpoint types.
@@ -24,10 +29,25 @@ struct BreakpointRecord {
 
 struct AddressBreakpointRecord : BreakpointRecord {
   AddressBreakpointRecord() : BreakpointRecord(address) {}
+  // Sets the breakpoint anew (no message shown).
+  explicit AddressBreakpointRecord(const AddressBreakpointProfileRecord &record);
   std::string addressText;
 };
 
 struct LoadBreakpointRecord : BreakpointRecord {
   LoadBreakpointRecord() : BreakpointRecord(load) {}
+  explicit LoadBreakpointRecord(const LoadBreakpointProfileRecord &record);
   std::string loadName;
+};
+
+// A storage-change breakpoint: the watched location as the engine described
+// it, kept as it came.
+struct WatchBreakpointRecord : BreakpointRecord {
+  WatchBreakpointRecord() : BreakpointRecord(storageChange) {}
+  // Sets the breakpoint anew with the first flag byte 1.
+  explicit WatchBreakpointRecord(const WatchBreakpointProfileRecord &record);
+  int32_t watchWord1 = 0;
+  std::string watchTexts[5];
+  int32_t watchWord2 = 0, watchWord3 = 0;
+  uint16_t watchShort1 = 0, watchShort2 = 0;
 };

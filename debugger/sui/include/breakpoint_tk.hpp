@@ -33,6 +33,14 @@ public:
   // EXISTINGID.
   uint8_t submitBreakpoint(const AddressBreakpointRecord &record, uint32_t existingId,
                            int showMessage) const;
+  // The one name goes as the block's first text.
+  uint8_t submitBreakpoint(const LoadBreakpointRecord &record, uint32_t existingId,
+                           int showMessage) const;
+  // The five texts and the location word of the watched storage go as the
+  // engine described them; its two 16-bit values and two words are the kind
+  // extension.
+  uint8_t submitBreakpoint(const WatchBreakpointRecord &record, uint32_t existingId,
+                           int showMessage) const;
 
 private:
   uint8_t setOrReplace(uint32_t existingId, uint32_t thread, const bkpt_attributes &block,

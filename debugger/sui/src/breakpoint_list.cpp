@@ -32,6 +32,28 @@ bool sameLocation(const ViewLineLocation &a, const ViewLineLocation &b) {
 
 ControlObjectWindow &control() { return *theControlObject; }
 
+std::string textOf(const char *text) { return text != nullptr ? text : ""; }
+
+void keepAttributes(BreakpointList::Breakpoint &held, const bkpt_attributes &a,
+                    const tk_location *context) {
+  held.status = a.status;
+  held.fromCount = a.word1;
+  held.everyCount = a.word2;
+  held.toCount = a.word3;
+  held.condition = textOf(a.expression);
+  const char *texts[] = {a.text3, a.text7, a.text8, a.text9, a.text6};
+  for (int i = 0; i < 5; ++i)
+    held.texts[i] = textOf(texts[i]);
+  held.addressWord = a.address;
+  held.watchWord = a.watch;
+  held.match = a.match;
+  const tk_location where = context != nullptr ? *context : tk_location{};
+  held.contextPart = where.part;
+  held.contextLine = where.line;
+  held.contextView = where.view;
+  held.contextWord = where.word;
+}
+
 } // namespace
 
 BreakpointList::BreakpointList(DebuggeeProcess &process) : process_(process) {}
@@ -218,7 +240,9 @@ void BreakpointList::takeChangedBreakpoints(uint16_t) {
     uint16_t count = 0;
     tk_location *locations = nullptr;
     bkpt_attributes *attributes = nullptr;
-    if (dbs_bkpt_query_params(handle, id, &thread, &count, &locations, &attributes, nullptr) != 0) {
+    tk_location *context = nullptr;
+    if (dbs_bkpt_query_params(handle, id, &thread, &count, &locations, &attributes, &context) !=
+        0) {
       reportToolkitFailure("BPLIST1.3");
       return;
     }
@@ -230,5 +254,7 @@ void BreakpointList::takeChangedBreakpoints(uint16_t) {
     held.locations.clear();
     for (uint16_t i = 0; locations != nullptr && i < count; ++i)
       held.locations.push_back(fromToolkit(locations[i]));
+    if (attributes != nullptr)
+      keepAttributes(held, *attributes, context);
   }
 }

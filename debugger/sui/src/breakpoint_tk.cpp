@@ -82,3 +82,27 @@ uint8_t BreakpointTK::submitBreakpoint(const AddressBreakpointRecord &record, ui
   fillDefinition(record, block, thread);
   return setOrReplace(existingId, thread, block, extension, showMessage);
 }
+
+uint8_t BreakpointTK::submitBreakpoint(const LoadBreakpointRecord &record, uint32_t existingId,
+                                       int showMessage) const {
+  bkpt_attributes block{};
+  const tk_location extension{};
+  uint32_t thread = 0;
+  block.text3 = textOf(record.loadName);
+  fillDefinition(record, block, thread);
+  return setOrReplace(existingId, thread, block, extension, showMessage);
+}
+
+uint8_t BreakpointTK::submitBreakpoint(const WatchBreakpointRecord &record, uint32_t existingId,
+                                       int showMessage) const {
+  bkpt_attributes block{};
+  const tk_location extension{record.watchShort1, static_cast<uint32_t>(record.watchWord2),
+                              record.watchShort2, static_cast<uint32_t>(record.watchWord3)};
+  uint32_t thread = 0;
+  char **slots[] = {&block.text3, &block.text7, &block.text8, &block.text9, &block.text5};
+  for (int i = 0; i < 5; ++i)
+    *slots[i] = textOf(record.watchTexts[i]);
+  block.watch = static_cast<uint32_t>(record.watchWord1);
+  fillDefinition(record, block, thread);
+  return setOrReplace(existingId, thread, block, extension, showMessage);
+}

@@ -309,8 +309,10 @@ void DebuggeeProcess::saveToProfile() {
     thread->saveWindowsToProfile();
   if (storageManager_)
     storageManager_->saveToProfile();
-  if (breakpointList_)
+  if (breakpointList_) {
+    breakpointList_->saveBreakpoints();
     breakpointList_->saveWindowToProfile();
+  }
   if (DebuggerFrameWindow *monitor = programMonitorOf(*this))
     monitor->saveToProfile();
   if (statusInfoWindow_)

@@ -1,0 +1,34 @@
+// The breakpoint objects rebuilt from their profile records: each sets its
+// breakpoint in the engine as it is built.
+#include "breakpoint_record.hpp"
+
+#include "breakpoint_tk.hpp"
+#include "profile/breakpoint_profile_records.hpp"
+
+AddressBreakpointRecord::AddressBreakpointRecord(const AddressBreakpointProfileRecord &record)
+    : AddressBreakpointRecord() {
+  record.copyTo(*this);
+  addressText = record.addressText;
+  BreakpointTK().submitBreakpoint(*this, 0, 0);
+}
+
+LoadBreakpointRecord::LoadBreakpointRecord(const LoadBreakpointProfileRecord &record)
+    : LoadBreakpointRecord() {
+  record.copyTo(*this);
+  loadName = record.loadName;
+  BreakpointTK().submitBreakpoint(*this, 0, 0);
+}
+
+WatchBreakpointRecord::WatchBreakpointRecord(const WatchBreakpointProfileRecord &record)
+    : WatchBreakpointRecord() {
+  record.copyTo(*this);
+  watchWord1 = record.watchWord1;
+  for (int i = 0; i < 5; ++i)
+    watchTexts[i] = record.watchTexts[i];
+  watchWord2 = record.watchWord2;
+  watchWord3 = record.watchWord3;
+  watchShort1 = record.watchShort1;
+  watchShort2 = record.watchShort2;
+  flagByte1 = 1;
+  BreakpointTK().submitBreakpoint(*this, 0, 0);
+}
