@@ -3,10 +3,14 @@
 // its profile record sets the breakpoint in the engine again.
 #pragma once
 
+#include "program_location.hpp"
+
 #include <cstdint>
 #include <string>
 
 class AddressBreakpointProfileRecord;
+class EntryBreakpointProfileRecord;
+class LineBreakpointProfileRecord;
 class LoadBreakpointProfileRecord;
 class WatchBreakpointProfileRecord;
 
@@ -32,6 +36,23 @@ struct AddressBreakpointRecord : BreakpointRecord {
   // Sets the breakpoint anew (no message shown).
   explicit AddressBreakpointRecord(const AddressBreakpointProfileRecord &record);
   std::string addressText;
+};
+
+// A line of a source file; set by the location's names as well, so the
+// engine finds a part it has not loaded yet.
+struct LineBreakpointRecord : BreakpointRecord {
+  LineBreakpointRecord() : BreakpointRecord(line) {}
+  // Sets the breakpoint anew with the first flag byte 1.
+  explicit LineBreakpointRecord(const LineBreakpointProfileRecord &record);
+  ProgramLocation location;
+};
+
+struct EntryBreakpointRecord : BreakpointRecord {
+  EntryBreakpointRecord() : BreakpointRecord(entry) {}
+  // Sets the breakpoint anew with the first flag byte 1.
+  explicit EntryBreakpointRecord(const EntryBreakpointProfileRecord &record);
+  ProgramLocation location;
+  uint8_t entryOption = 0;
 };
 
 struct LoadBreakpointRecord : BreakpointRecord {

@@ -33,6 +33,12 @@ public:
   // EXISTINGID.
   uint8_t submitBreakpoint(const AddressBreakpointRecord &record, uint32_t existingId,
                            int showMessage) const;
+  // The location's names go with the numbers of this session (when they
+  // resolve): the module, part and file names, and for an entry its name.
+  uint8_t submitBreakpoint(const LineBreakpointRecord &record, uint32_t existingId,
+                           int showMessage) const;
+  uint8_t submitBreakpoint(const EntryBreakpointRecord &record, uint32_t existingId,
+                           int showMessage) const;
   // The one name goes as the block's first text.
   uint8_t submitBreakpoint(const LoadBreakpointRecord &record, uint32_t existingId,
                            int showMessage) const;

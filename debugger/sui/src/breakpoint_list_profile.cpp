@@ -17,8 +17,33 @@ void copyCommon(const BreakpointList::Breakpoint &from, BreakpointRecord &to) {
   to.condition = from.condition;
 }
 
+// Where a line or entry breakpoint stands, by names: the engine's texts
+// when it gave them, else looked up from the numbers of its first location.
+ProgramLocation locationOf(const BreakpointList::Breakpoint &held, uint32_t entryId) {
+  const ViewLineLocation first = held.locations.empty() ? ViewLineLocation{} : held.locations[0];
+  if (held.texts[1].empty() && !held.locations.empty())
+    return ProgramLocation(0, first.partId, first.viewNumber, static_cast<int32_t>(first.fileIndex),
+                           static_cast<int32_t>(first.line), static_cast<int32_t>(entryId));
+  const std::string entryName = entryId != 0 ? held.texts[0] : std::string();
+  return ProgramLocation(0, held.texts[1], held.texts[2], first.viewNumber, held.texts[3],
+                         static_cast<int32_t>(first.line), entryName, entryName, 0);
+}
+
 std::unique_ptr<ProfileRecord> recordOf(const BreakpointList::Breakpoint &held) {
   switch (held.type) {
+  case BreakpointRecord::line: {
+    LineBreakpointRecord breakpoint;
+    copyCommon(held, breakpoint);
+    breakpoint.location = locationOf(held, 0);
+    return std::make_unique<LineBreakpointProfileRecord>(breakpoint);
+  }
+  case BreakpointRecord::entry: {
+    EntryBreakpointRecord breakpoint;
+    copyCommon(held, breakpoint);
+    breakpoint.location = locationOf(held, held.addressWord);
+    breakpoint.entryOption = held.match;
+    return std::make_unique<EntryBreakpointProfileRecord>(breakpoint);
+  }
   case BreakpointRecord::address: {
     AddressBreakpointRecord breakpoint;
     copyCommon(held, breakpoint);

@@ -79,6 +79,49 @@ void AddressBreakpointProfileRecord::restore(DebuggeeProcess &) {
   AddressBreakpointRecord restored(*this);
 }
 
+LineBreakpointProfileRecord::LineBreakpointProfileRecord(const LineBreakpointRecord &breakpoint)
+    : LineBreakpointProfileRecord() {
+  copyFrom(breakpoint);
+  location = breakpoint.location;
+}
+
+void LineBreakpointProfileRecord::writeBody(ProfileOutputStream &stream) const {
+  BreakpointProfileRecord::writeBody(stream);
+  location.write(stream);
+}
+
+void LineBreakpointProfileRecord::readBody(ProfileInputStream &stream) {
+  BreakpointProfileRecord::readBody(stream);
+  location.read(stream);
+}
+
+void LineBreakpointProfileRecord::restore(DebuggeeProcess &) {
+  LineBreakpointRecord restored(*this);
+}
+
+EntryBreakpointProfileRecord::EntryBreakpointProfileRecord(const EntryBreakpointRecord &breakpoint)
+    : EntryBreakpointProfileRecord() {
+  copyFrom(breakpoint);
+  location = breakpoint.location;
+  entryOption = breakpoint.entryOption;
+}
+
+void EntryBreakpointProfileRecord::writeBody(ProfileOutputStream &stream) const {
+  BreakpointProfileRecord::writeBody(stream);
+  location.write(stream);
+  writeProfileULong(stream, entryOption);
+}
+
+void EntryBreakpointProfileRecord::readBody(ProfileInputStream &stream) {
+  BreakpointProfileRecord::readBody(stream);
+  location.read(stream);
+  readProfileULong(stream, entryOption);
+}
+
+void EntryBreakpointProfileRecord::restore(DebuggeeProcess &) {
+  EntryBreakpointRecord restored(*this);
+}
+
 LoadBreakpointProfileRecord::LoadBreakpointProfileRecord(const LoadBreakpointRecord &breakpoint)
     : LoadBreakpointProfileRecord() {
   copyFrom(breakpoint);
@@ -144,6 +187,10 @@ std::unique_ptr<ProfileRecord> makeBreakpointProfileRecord(uint16_t code) {
   switch (code) {
   case PROFREC_ADDRESS_BREAKPOINT:
     return std::make_unique<AddressBreakpointProfileRecord>();
+  case PROFREC_LINE_BREAKPOINT:
+    return std::make_unique<LineBreakpointProfileRecord>();
+  case PROFREC_ENTRY_BREAKPOINT:
+    return std::make_unique<EntryBreakpointProfileRecord>();
   case PROFREC_LOAD_BREAKPOINT:
     return std::make_unique<LoadBreakpointProfileRecord>();
   case PROFREC_WATCH_BREAKPOINT:

@@ -12,6 +12,23 @@ AddressBreakpointRecord::AddressBreakpointRecord(const AddressBreakpointProfileR
   BreakpointTK().submitBreakpoint(*this, 0, 0);
 }
 
+LineBreakpointRecord::LineBreakpointRecord(const LineBreakpointProfileRecord &record)
+    : LineBreakpointRecord() {
+  record.copyTo(*this);
+  location = record.location;
+  flagByte1 = 1;
+  BreakpointTK().submitBreakpoint(*this, 0, 0);
+}
+
+EntryBreakpointRecord::EntryBreakpointRecord(const EntryBreakpointProfileRecord &record)
+    : EntryBreakpointRecord() {
+  record.copyTo(*this);
+  location = record.location;
+  entryOption = record.entryOption;
+  flagByte1 = 1;
+  BreakpointTK().submitBreakpoint(*this, 0, 0);
+}
+
 LoadBreakpointRecord::LoadBreakpointRecord(const LoadBreakpointProfileRecord &record)
     : LoadBreakpointRecord() {
   record.copyTo(*this);

@@ -106,3 +106,36 @@ uint8_t BreakpointTK::submitBreakpoint(const WatchBreakpointRecord &record, uint
   fillDefinition(record, block, thread);
   return setOrReplace(existingId, thread, block, extension, showMessage);
 }
+
+uint8_t BreakpointTK::submitBreakpoint(const LineBreakpointRecord &record, uint32_t existingId,
+                                       int showMessage) const {
+  ProgramLocation where = record.location;
+  if (where.valid == 0)
+    where.resolve();
+  bkpt_attributes block{};
+  const tk_location extension = where.toToolkit();
+  uint32_t thread = 0;
+  block.address = static_cast<uint32_t>(where.valid != 0 ? where.entryId : 0);
+  block.text7 = textOf(where.moduleName);
+  block.text8 = textOf(where.partName);
+  block.text9 = textOf(where.fileName);
+  fillDefinition(record, block, thread);
+  return setOrReplace(existingId, thread, block, extension, showMessage);
+}
+
+uint8_t BreakpointTK::submitBreakpoint(const EntryBreakpointRecord &record, uint32_t existingId,
+                                       int showMessage) const {
+  ProgramLocation where = record.location;
+  if (where.valid == 0)
+    where.resolve();
+  bkpt_attributes block{};
+  const tk_location extension{};
+  uint32_t thread = 0;
+  block.address = static_cast<uint32_t>(where.valid != 0 ? where.entryId : 0);
+  block.text3 = textOf(where.entryName);
+  block.text7 = textOf(where.moduleName);
+  block.text8 = textOf(where.partName);
+  block.match = record.entryOption;
+  fillDefinition(record, block, thread);
+  return setOrReplace(existingId, thread, block, extension, showMessage);
+}

@@ -39,6 +39,29 @@ public:
   void restore(DebuggeeProcess &process) override;
 };
 
+class LineBreakpointProfileRecord : public BreakpointProfileRecord {
+public:
+  LineBreakpointProfileRecord() : BreakpointProfileRecord(PROFREC_LINE_BREAKPOINT) {}
+  explicit LineBreakpointProfileRecord(const LineBreakpointRecord &breakpoint);
+  ProgramLocation location; // in its saved form
+
+  void writeBody(ProfileOutputStream &stream) const override;
+  void readBody(ProfileInputStream &stream) override;
+  void restore(DebuggeeProcess &process) override;
+};
+
+class EntryBreakpointProfileRecord : public BreakpointProfileRecord {
+public:
+  EntryBreakpointProfileRecord() : BreakpointProfileRecord(PROFREC_ENTRY_BREAKPOINT) {}
+  explicit EntryBreakpointProfileRecord(const EntryBreakpointRecord &breakpoint);
+  ProgramLocation location;
+  uint8_t entryOption = 0;
+
+  void writeBody(ProfileOutputStream &stream) const override;
+  void readBody(ProfileInputStream &stream) override;
+  void restore(DebuggeeProcess &process) override;
+};
+
 class LoadBreakpointProfileRecord : public BreakpointProfileRecord {
 public:
   LoadBreakpointProfileRecord() : BreakpointProfileRecord(PROFREC_LOAD_BREAKPOINT) {}
@@ -63,7 +86,3 @@ public:
   void readBody(ProfileInputStream &stream) override;
   void restore(DebuggeeProcess &process) override;
 };
-
-// A breakpoint record of CODE with its default contents, for the profile
-// reader; none when CODE is no breakpoint record's.
-std::unique_ptr<ProfileRecord> makeBreakpointProfileRecord(uint16_t code);

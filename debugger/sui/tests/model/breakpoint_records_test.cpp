@@ -42,7 +42,11 @@ protected:
              ::testing::UnitTest::GetInstance()->current_test_info()->name());
   }
   void TearDown() override {
+    // No last write of the held records.
+    if (control_->settingsManager)
+      control_->settingsManager->processSettings(true).contentMask = 0;
     process_.reset();
+    control_->settingsManager.reset();
     std::filesystem::remove(file_);
     ModelTest::TearDown();
   }
@@ -308,6 +312,116 @@ TEST_F(BreakpointRecords, TheListHandsInARecordPerBreakpointWhenTheSettingsKeepT
   // A disabled breakpoint keeps its second flag byte 0.
   EXPECT_EQ(loadRecord->flagByte2, 0);
   EXPECT_EQ(records.count(PROFREC_WATCH_BREAKPOINT), 1u);
+}
+
+// The engine of the new session knows module PROG.EXE (9) with part main.c
+// (4), whose view 1 has the files a.c and main.c, and entry 31 add.
+const char *const kResolvable = "answer dbs_mod_get_module_from_designation 0 9\n"
+                                "answer dbs_mod_part_id_from_name 0 4\n"
+                                "answer dbs_view_is_verified 0 1\n"
+                                "answer dbs_view_query_src_file_indices 0 2\n"
+                                "answer dbs_view_get_filename 0 \"a.c\" \"/p/a.c\"\n"
+                                "once dbs_view_get_filename 0 \"a.c\" \"/p/a.c\"\n"
+                                "once dbs_view_get_filename 0 \"main.c\" \"/p/main.c\"\n"
+                                "answer dbs_entry_verify_part_get_entrys 0 1\n"
+                                "once dbs_entry_get_next_part_entry 0 31\n"
+                                "once dbs_entry_get_name 0 \"add(int, int)\"\n"
+                                "once dbs_entry_get_base_name 0 \"add\"\n"
+                                "once dbs_entry_get_next_part_entry 0 0\n";
+
+TEST_F(BreakpointRecords, LineAndEntryRecordsKeepTheirLocationsSaved) {
+  // A line breakpoint with defaults: the common words, then the location.
+  LineBreakpointProfileRecord line;
+  line.location = ProgramLocation(1, "PROG.EXE", "main.c", 1, "main.c", 40, "", "", 0);
+  Bytes expected;
+  for (const uint32_t word : {0u, 0u, 1u, 0u, 1u, 0u})
+    appendWord(expected, word);
+  appendWord(expected, 0);
+  const Bytes body = bodyOf(line);
+  {
+    ProfileOutputStream out(file_.string());
+    line.location.write(out);
+  }
+  const Bytes saved = fileBytes(file_);
+  expected.insert(expected.end(), saved.begin(), saved.end());
+  EXPECT_EQ(body, expected);
+
+  std::unique_ptr<ProfileRecord> read = readBack(PROFREC_LINE_BREAKPOINT, bodyOf(line));
+  const auto *readLine = dynamic_cast<const LineBreakpointProfileRecord *>(read.get());
+  ASSERT_NE(readLine, nullptr);
+  EXPECT_TRUE(commonEqual(*readLine, line));
+  EXPECT_TRUE(readLine->location == line.location);
+
+  EntryBreakpointProfileRecord entry;
+  fillCommon(entry);
+  entry.location =
+      ProgramLocation(1, "PROG.EXE", "main.c", 1, "main.c", 0, "add", "add(int, int)", 0);
+  entry.entryOption = 1;
+  read = readBack(PROFREC_ENTRY_BREAKPOINT, bodyOf(entry));
+  const auto *readEntry = dynamic_cast<const EntryBreakpointProfileRecord *>(read.get());
+  ASSERT_NE(readEntry, nullptr);
+  EXPECT_TRUE(commonEqual(*readEntry, entry));
+  EXPECT_TRUE(readEntry->location == entry.location);
+  EXPECT_EQ(readEntry->entryOption, 1);
+}
+
+TEST_F(BreakpointRecords, RestoredLineAndEntryBreakpointsAreSetWithTheFirstFlagByte1) {
+  ASSERT_TRUE(tkfake::loadScript(kResolvable));
+  LineBreakpointProfileRecord line;
+  line.location = ProgramLocation(1, "PROG.EXE", "main.c", 1, "main.c", 40, "", "", 0);
+  line.restore(*process_);
+  tkfake::BreakpointBlock block = lastBlock();
+  EXPECT_EQ(block.function, "dba_bkpt_set");
+  EXPECT_EQ(block.byteAt(0), 0);
+  EXPECT_EQ(block.byteAt(68), 1);
+  // The file's index in this session, the view and the line.
+  EXPECT_EQ(block.extension, (std::array<uint8_t, 12>{4, 0, 1, 0, 0, 0, 1, 0, 40, 0, 0, 0}));
+  EXPECT_EQ(block.texts,
+            (std::map<size_t, std::string>{{43, "PROG.EXE"}, {47, "main.c"}, {51, "main.c"}}));
+
+  ASSERT_TRUE(tkfake::loadScript(kResolvable));
+  EntryBreakpointProfileRecord entry;
+  entry.location = ProgramLocation(1, "PROG.EXE", "main.c", 1, "a.c", 0, "add", "add(int, int)", 0);
+  entry.entryOption = 1;
+  entry.restore(*process_);
+  block = lastBlock();
+  EXPECT_EQ(block.byteAt(0), 2);
+  EXPECT_EQ(block.byteAt(68), 1);
+  EXPECT_EQ(block.wordAt(13), 31u);
+  EXPECT_EQ(block.byteAt(69), 1);
+  EXPECT_EQ(block.texts.at(9), "add(int, int)");
+  EXPECT_EQ(callCount("dba_bkpt_set(handle=0, token=41, "), 2u);
+}
+
+TEST_F(BreakpointRecords, ALineThatNoLongerResolvesGoesByItsNamesAlone) {
+  ASSERT_TRUE(tkfake::loadScript("answer dbs_mod_get_module_from_designation 5 0\n"));
+  LineBreakpointProfileRecord line;
+  line.location = ProgramLocation(1, "GONE.DLL", "x.c", 1, "x.c", 8, "", "", 0);
+  line.restore(*process_);
+  const tkfake::BreakpointBlock block = lastBlock();
+  EXPECT_EQ(block.wordAt(13), 0u);
+  EXPECT_EQ(block.texts.at(43), "GONE.DLL");
+  EXPECT_EQ(block.extension, (std::array<uint8_t, 12>{0, 0, 0, 0, 0, 0, 1, 0, 8, 0, 0, 0}));
+}
+
+TEST_F(BreakpointRecords, TheListSavesALineBreakpointByTheNamesOfItsLocation) {
+  report(5, 0, BreakpointRecord::line, 1);
+  keepBreakpoints(true);
+  ASSERT_TRUE(tkfake::loadScript("answer dbs_mod_get_part_module 0 7\n"
+                                 "answer dbs_mod_get_module_designation 0 \"PROG.EXE\"\n"
+                                 "answer dbs_part_name_from_id 0 \"main.c\"\n"
+                                 "answer dbs_view_get_filename 0 \"main.c\" \"/src/main.c\"\n"));
+  process_->breakpointList().saveBreakpoints();
+  const auto found = process_->records().find(PROFREC_LINE_BREAKPOINT);
+  ASSERT_NE(found, process_->records().end());
+  const auto *line = dynamic_cast<const LineBreakpointProfileRecord *>(found->second.get());
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->location.moduleName, "PROG.EXE");
+  EXPECT_EQ(line->location.partName, "main.c");
+  EXPECT_EQ(line->location.fileName, "main.c");
+  EXPECT_EQ(line->location.viewNumber, 2);
+  EXPECT_EQ(line->location.lineNumber, 40);
+  EXPECT_EQ(line->flagByte2, 1);
 }
 
 } // namespace

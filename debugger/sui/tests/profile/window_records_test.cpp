@@ -371,7 +371,8 @@ TEST_F(WindowRecords, TheFactoryKnowsTheWindowCodes) {
     const auto record = makeProfileRecord(code);
     const bool window = (code >= PROFREC_STACK_WINDOW && code <= PROFREC_PROGRAM_VIEW) ||
                         (code >= PROFREC_BREAKPOINTS_WINDOW && code <= PROFREC_STATUS_INFO);
-    ASSERT_EQ(record != nullptr, window);
+    const bool breakpoint = code >= PROFREC_ADDRESS_BREAKPOINT && code <= PROFREC_WATCH_BREAKPOINT;
+    ASSERT_EQ(record != nullptr, window || breakpoint);
     if (record)
       EXPECT_EQ(record->recordCode(), code);
   }
