@@ -310,7 +310,6 @@ void takeChangedBreakpoints(uint16_t rc) {
 }
 void updateMonitors() { record("updateMonitors()"); }
 void saveAndWriteProfile() { record("saveAndWriteProfile()"); }
-void restoreProfile() { record("restoreProfile()"); }
 
 void fakes::RecordingControl::processReply(int applyChanges, int showMessage, int code,
                                            void *target, uint16_t rc) {
