@@ -7,6 +7,13 @@ layout. Every value is little-endian. A short text is a 2-byte length and
 its bytes; a text a 4-byte length and its bytes; a rectangle four 4-byte
 integers; a font a text, a 4-byte point size and five 4-byte style words.
 
+A breakpoint record is the thread, the first flag byte, the from, to and
+every counts and the second flag byte (six 4-byte words, a flag byte's low
+byte kept) and the condition text, then its kind's fields: the address text;
+a program location; a program location and a 4-byte option word; the one
+name text; or, for a storage change, a text, a 4-byte word, four texts, two
+4-byte words and two 2-byte values.
+
 A window's settings block has the layout the settings file gives it (the
 layouts are settings_check.py's); a program location is a 4-byte context
 word, the module and part texts, a 2-byte view number, the file text, a
@@ -35,6 +42,11 @@ POPUP_MONITOR = 42246
 LOCALS_MONITOR = 42247
 REGISTERS_WINDOW = 42248
 PROGRAM_VIEW = 42249
+ADDRESS_BREAKPOINT = 42256
+LINE_BREAKPOINT = 42257
+ENTRY_BREAKPOINT = 42258
+LOAD_BREAKPOINT = 42259
+WATCH_BREAKPOINT = 42260
 BREAKPOINTS_WINDOW = 42261
 COMMAND_LOG = 42262
 STATUS_INFO = 42263
@@ -167,6 +179,57 @@ def registers(r):
     return record
 
 
+def flag(r, what):
+    value = r.word(what)
+    if value > 0xFF:
+        raise Damaged("%s %d is not a byte" % (what, value))
+    return value
+
+
+def breakpoint_common(r, code):
+    return {"code": code, "thread": r.signed("breakpoint thread"),
+            "flag1": flag(r, "first flag byte"), "from": r.word("from count"),
+            "to": r.word("to count"), "every": r.word("every count"),
+            "flag2": flag(r, "second flag byte"), "condition": r.text("condition")}
+
+
+def address_breakpoint(r):
+    record = breakpoint_common(r, ADDRESS_BREAKPOINT)
+    record["address"] = r.text("address text")
+    return record
+
+
+def line_breakpoint(r):
+    record = breakpoint_common(r, LINE_BREAKPOINT)
+    record["location"] = location(r)
+    return record
+
+
+def entry_breakpoint(r):
+    record = breakpoint_common(r, ENTRY_BREAKPOINT)
+    record["location"] = location(r)
+    record["option"] = flag(r, "entry option")
+    return record
+
+
+def load_breakpoint(r):
+    record = breakpoint_common(r, LOAD_BREAKPOINT)
+    record["name"] = r.text("load name")
+    return record
+
+
+def watch_breakpoint(r):
+    record = breakpoint_common(r, WATCH_BREAKPOINT)
+    texts = [r.text("watch text 1")]
+    record["word1"] = r.signed("watch word 1")
+    texts += [r.text("watch text %d" % n) for n in range(2, 6)]
+    record["texts"] = texts
+    record["word2"] = r.signed("watch word 2")
+    record["word3"] = r.signed("watch word 3")
+    record["shorts"] = [r.short("watch value 1"), r.short("watch value 2")]
+    return record
+
+
 def settings_only(code, layout, what):
     return lambda r: {"code": code, "settings": settings_block(r, layout, what)}
 
@@ -179,6 +242,11 @@ BODIES = {
     LOCALS_MONITOR: lambda r: monitor_body(r, LOCALS_MONITOR),
     REGISTERS_WINDOW: registers,
     PROGRAM_VIEW: program_view,
+    ADDRESS_BREAKPOINT: address_breakpoint,
+    LINE_BREAKPOINT: line_breakpoint,
+    ENTRY_BREAKPOINT: entry_breakpoint,
+    LOAD_BREAKPOINT: load_breakpoint,
+    WATCH_BREAKPOINT: watch_breakpoint,
     BREAKPOINTS_WINDOW: settings_only(BREAKPOINTS_WINDOW, settings_check.breakpoints,
                                       "breakpoints window"),
     COMMAND_LOG: settings_only(COMMAND_LOG, settings_check.command_log, "command log"),
