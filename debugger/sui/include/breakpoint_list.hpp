@@ -38,7 +38,8 @@ public:
     std::vector<ViewLineLocation> locations;
     // What a profile record keeps of it: the frequency, the condition and the
     // engine's texts (the address, function or one name first, then module,
-    // part and file names, and a fifth text of a storage change).
+    // part and file names, and a fifth: a storage change's or the engine's
+    // address text).
     uint8_t status = 0;
     uint32_t fromCount = 1, toCount = 0, everyCount = 1;
     std::string condition;

@@ -61,14 +61,17 @@ struct LoadBreakpointRecord : BreakpointRecord {
   std::string loadName;
 };
 
-// A storage-change breakpoint: the watched location as the engine described
-// it, kept as it came.
-struct WatchBreakpointRecord : BreakpointRecord {
-  WatchBreakpointRecord() : BreakpointRecord(storageChange) {}
-  // Sets the breakpoint anew with the first flag byte 1.
-  explicit WatchBreakpointRecord(const WatchBreakpointProfileRecord &record);
+// The watched location of a storage-change breakpoint as the engine
+// described it, kept as it came.
+struct WatchedStorage {
   int32_t watchWord1 = 0;
   std::string watchTexts[5];
   int32_t watchWord2 = 0, watchWord3 = 0;
   uint16_t watchShort1 = 0, watchShort2 = 0;
+};
+
+struct WatchBreakpointRecord : BreakpointRecord, WatchedStorage {
+  WatchBreakpointRecord() : BreakpointRecord(storageChange) {}
+  // Sets the breakpoint anew with the first flag byte 1.
+  explicit WatchBreakpointRecord(const WatchBreakpointProfileRecord &record);
 };

@@ -47,7 +47,8 @@ std::unique_ptr<ProfileRecord> recordOf(const BreakpointList::Breakpoint &held) 
   case BreakpointRecord::address: {
     AddressBreakpointRecord breakpoint;
     copyCommon(held, breakpoint);
-    breakpoint.addressText = held.texts[0];
+    // The expression as it was set, else the engine's own address text.
+    breakpoint.addressText = !held.texts[0].empty() ? held.texts[0] : held.texts[4];
     return std::make_unique<AddressBreakpointProfileRecord>(breakpoint);
   }
   case BreakpointRecord::load: {

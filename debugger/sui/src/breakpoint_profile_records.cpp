@@ -145,13 +145,7 @@ void LoadBreakpointProfileRecord::restore(DebuggeeProcess &) {
 WatchBreakpointProfileRecord::WatchBreakpointProfileRecord(const WatchBreakpointRecord &breakpoint)
     : WatchBreakpointProfileRecord() {
   copyFrom(breakpoint);
-  watchWord1 = breakpoint.watchWord1;
-  for (int i = 0; i < 5; ++i)
-    watchTexts[i] = breakpoint.watchTexts[i];
-  watchWord2 = breakpoint.watchWord2;
-  watchWord3 = breakpoint.watchWord3;
-  watchShort1 = breakpoint.watchShort1;
-  watchShort2 = breakpoint.watchShort2;
+  static_cast<WatchedStorage &>(*this) = breakpoint;
 }
 
 // The file holds the first text before the word the breakpoint holds first.

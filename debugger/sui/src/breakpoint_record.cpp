@@ -39,13 +39,7 @@ LoadBreakpointRecord::LoadBreakpointRecord(const LoadBreakpointProfileRecord &re
 WatchBreakpointRecord::WatchBreakpointRecord(const WatchBreakpointProfileRecord &record)
     : WatchBreakpointRecord() {
   record.copyTo(*this);
-  watchWord1 = record.watchWord1;
-  for (int i = 0; i < 5; ++i)
-    watchTexts[i] = record.watchTexts[i];
-  watchWord2 = record.watchWord2;
-  watchWord3 = record.watchWord3;
-  watchShort1 = record.watchShort1;
-  watchShort2 = record.watchShort2;
+  static_cast<WatchedStorage &>(*this) = record;
   flagByte1 = 1;
   BreakpointTK().submitBreakpoint(*this, 0, 0);
 }

@@ -12,6 +12,18 @@ ControlObjectWindow &control() { return *theControlObject; }
 // characters are passed.
 char *textOf(const std::string &text) { return const_cast<char *>(text.c_str()); }
 
+// WHERE with the numbers of this session, when its names still lead there.
+ProgramLocation resolved(const ProgramLocation &where) {
+  ProgramLocation copy = where;
+  if (copy.valid == 0)
+    copy.resolve();
+  return copy;
+}
+
+uint32_t entryOf(const ProgramLocation &where) {
+  return static_cast<uint32_t>(where.valid != 0 ? where.entryId : 0);
+}
+
 } // namespace
 
 uint8_t BreakpointTK::resultOf(uint16_t rc) {
@@ -109,13 +121,11 @@ uint8_t BreakpointTK::submitBreakpoint(const WatchBreakpointRecord &record, uint
 
 uint8_t BreakpointTK::submitBreakpoint(const LineBreakpointRecord &record, uint32_t existingId,
                                        int showMessage) const {
-  ProgramLocation where = record.location;
-  if (where.valid == 0)
-    where.resolve();
+  const ProgramLocation where = resolved(record.location);
   bkpt_attributes block{};
   const tk_location extension = where.toToolkit();
   uint32_t thread = 0;
-  block.address = static_cast<uint32_t>(where.valid != 0 ? where.entryId : 0);
+  block.address = entryOf(where);
   block.text7 = textOf(where.moduleName);
   block.text8 = textOf(where.partName);
   block.text9 = textOf(where.fileName);
@@ -125,13 +135,11 @@ uint8_t BreakpointTK::submitBreakpoint(const LineBreakpointRecord &record, uint3
 
 uint8_t BreakpointTK::submitBreakpoint(const EntryBreakpointRecord &record, uint32_t existingId,
                                        int showMessage) const {
-  ProgramLocation where = record.location;
-  if (where.valid == 0)
-    where.resolve();
+  const ProgramLocation where = resolved(record.location);
   bkpt_attributes block{};
   const tk_location extension{};
   uint32_t thread = 0;
-  block.address = static_cast<uint32_t>(where.valid != 0 ? where.entryId : 0);
+  block.address = entryOf(where);
   block.text3 = textOf(where.entryName);
   block.text7 = textOf(where.moduleName);
   block.text8 = textOf(where.partName);

@@ -73,14 +73,10 @@ public:
   void restore(DebuggeeProcess &process) override;
 };
 
-class WatchBreakpointProfileRecord : public BreakpointProfileRecord {
+class WatchBreakpointProfileRecord : public BreakpointProfileRecord, public WatchedStorage {
 public:
   WatchBreakpointProfileRecord() : BreakpointProfileRecord(PROFREC_WATCH_BREAKPOINT) {}
   explicit WatchBreakpointProfileRecord(const WatchBreakpointRecord &breakpoint);
-  int32_t watchWord1 = 0;
-  std::string watchTexts[5];
-  int32_t watchWord2 = 0, watchWord3 = 0;
-  uint16_t watchShort1 = 0, watchShort2 = 0;
 
   void writeBody(ProfileOutputStream &stream) const override;
   void readBody(ProfileInputStream &stream) override;

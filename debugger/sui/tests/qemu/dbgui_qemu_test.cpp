@@ -3,6 +3,8 @@
 // the program, a step stops on the next line, and the exit writes a settings
 // file the independent checker reads, leaving no emulator behind.
 #include "application.hpp"
+#include "breakpoint_list.hpp"
+#include "breakpoint_tk.hpp"
 #include "control_object.hpp"
 #include "debuggee_process.hpp"
 #include "debuggee_thread.hpp"
@@ -17,8 +19,11 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -48,6 +53,110 @@ std::string shownBoxes() {
 uint32_t stopLine(const DebuggeeThread &thread, uint16_t view) {
   const auto found = thread.locationCache().find(view);
   return found == thread.locationCache().end() ? 0 : found->second.line;
+}
+
+// What COMMAND writes to its standard output.
+std::string outputOf(const std::string &command) {
+  std::string out;
+  FILE *pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr)
+    return out;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) != 0;)
+    out.append(buffer, n);
+  pclose(pipe);
+  return out;
+}
+
+// The address nm gives symbol NAME of FILE; 0 when absent.
+uint32_t symbolAddress(const std::string &file, const std::string &name) {
+  std::istringstream lines(outputOf("nm '" + file + "'"));
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string address, kind, symbol;
+    words >> address >> kind >> symbol;
+    if (symbol == name)
+      return static_cast<uint32_t>(std::stoul(address, nullptr, 16));
+  }
+  return 0;
+}
+
+// One session of dbg_basic.exe up to its first stop.
+std::unique_ptr<ControlObjectWindow> startSession(std::vector<char *> &argv) {
+  IApplication::current().setArgs(2, argv.data());
+  auto control = std::make_unique<ControlObjectWindow>(2, argv.data());
+  control->sendEvent(UIEV_START_SESSION, 0, 0);
+  pump();
+  return control;
+}
+
+void exitSession(std::unique_ptr<ControlObjectWindow> &control) {
+  control->sendEvent(UIEV_EXIT, 0, 0);
+  IApplication::current().run();
+  control.reset();
+  pump();
+}
+
+TEST(DbguiOnQemu, AnAddressBreakpointOfOneSessionStopsTheNextFromTheProfile) {
+  const fs::path config = fs::path(std::getenv("ORX_TEST_TMPDIR")) / "dbgui_qemu_profile";
+  fs::remove_all(config);
+  fs::create_directories(config);
+  ::setenv("ORX_CONFIG_DIR", config.c_str(), 1);
+  ASSERT_EQ(::chdir(ORX_DEBUGGEE_DIR), 0);
+  const uint32_t add = symbolAddress(std::string(ORX_DEBUGGEE_DIR) + "/dbg_basic", "add");
+  ASSERT_NE(add, 0u);
+  char address[16];
+  std::snprintf(address, sizeof address, "0x%X", add);
+  std::string program = "dbg_basic.exe";
+  std::string name = "dbgui";
+  std::vector<char *> argv{name.data(), program.data(), nullptr};
+
+  auto control = startSession(argv);
+  ASSERT_FALSE(programEndRequested()) << programEndCode() << "\n" << shownBoxes();
+  ASSERT_NE(control->application(), nullptr) << shownBoxes();
+  DebuggeeProcess *process = control->application()->process(0);
+  ASSERT_NE(process, nullptr);
+  AddressBreakpointRecord breakpoint;
+  breakpoint.addressText = address;
+  breakpoint.flagByte2 = 1; // enabled
+  EXPECT_EQ(BreakpointTK().submitBreakpoint(breakpoint, 0, 1), 0) << shownBoxes();
+  ASSERT_EQ(process->breakpointList().breakpoints().size(), 1u) << shownBoxes();
+  exitSession(control);
+
+  // The program's profile, beside the debugger's settings file.
+  std::vector<fs::path> profiles;
+  for (const auto &entry : fs::recursive_directory_iterator(config))
+    if (entry.path().extension().string().rfind(".@w", 0) == 0 &&
+        entry.path().stem().string() != name)
+      profiles.push_back(entry.path());
+  ASSERT_EQ(profiles.size(), 1u);
+  const std::string check = "/usr/bin/python3 '" + std::string(std::getenv("ORX_SOURCE_DIR")) +
+                            "/tools/dbgui/profile_check.py' --dump '" + profiles[0].string() + "'";
+  const std::string dump = outputOf(check);
+  EXPECT_NE(dump.find(std::string("\"address\": \"") + address + "\""), std::string::npos) << dump;
+
+  // The next session sets it again at its first stop; a run stops there.
+  control = startSession(argv);
+  ASSERT_FALSE(programEndRequested()) << programEndCode() << "\n" << shownBoxes();
+  ASSERT_NE(control->application(), nullptr) << shownBoxes();
+  process = control->application()->process(0);
+  ASSERT_NE(process, nullptr);
+  ASSERT_EQ(process->breakpointList().breakpoints().size(), 1u) << shownBoxes();
+  const BreakpointList::Breakpoint &restored =
+      process->breakpointList().breakpoints().begin()->second;
+  EXPECT_EQ(restored.type, BreakpointRecord::address);
+  DebuggeeThread *thread = process->findThread(process->currentThreadId());
+  ASSERT_NE(thread, nullptr);
+  control->sendEvent(UIEV_RUN, thread->threadId(), 0);
+  pump();
+  uint32_t count = 0;
+  uint32_t *ids = nullptr;
+  ASSERT_EQ(dbs_bkpt_get_stopped_bpids(control->toolkitHandle(), &count, &ids), 0);
+  ASSERT_EQ(count, 1u) << shownBoxes();
+  EXPECT_EQ(ids[0], restored.id);
+  exitSession(control);
+  EXPECT_TRUE(test_processes::own_descendants_named("qemu-i386").empty());
+  fs::remove_all(config);
 }
 
 TEST(DbguiOnQemu, StartsStepsToTheNextLineAndExitsWithTheSettingsWritten) {
