@@ -16,14 +16,13 @@
 
 #include <gtest/gtest.h>
 #include <test_processes.h>
+#include <tool_output.h>
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -55,32 +54,6 @@ uint32_t stopLine(const DebuggeeThread &thread, uint16_t view) {
   return found == thread.locationCache().end() ? 0 : found->second.line;
 }
 
-// What COMMAND writes to its standard output.
-std::string outputOf(const std::string &command) {
-  std::string out;
-  FILE *pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr)
-    return out;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) != 0;)
-    out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
-
-// The address nm gives symbol NAME of FILE; 0 when absent.
-uint32_t symbolAddress(const std::string &file, const std::string &name) {
-  std::istringstream lines(outputOf("nm '" + file + "'"));
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream words(line);
-    std::string address, kind, symbol;
-    words >> address >> kind >> symbol;
-    if (symbol == name)
-      return static_cast<uint32_t>(std::stoul(address, nullptr, 16));
-  }
-  return 0;
-}
-
 // One session of dbg_basic.exe up to its first stop.
 std::unique_ptr<ControlObjectWindow> startSession(std::vector<char *> &argv) {
   IApplication::current().setArgs(2, argv.data());
@@ -103,7 +76,7 @@ TEST(DbguiOnQemu, AnAddressBreakpointOfOneSessionStopsTheNextFromTheProfile) {
   fs::create_directories(config);
   ::setenv("ORX_CONFIG_DIR", config.c_str(), 1);
   ASSERT_EQ(::chdir(ORX_DEBUGGEE_DIR), 0);
-  const uint32_t add = symbolAddress(std::string(ORX_DEBUGGEE_DIR) + "/dbg_basic", "add");
+  const uint32_t add = nm_address(std::string(ORX_DEBUGGEE_DIR) + "/dbg_basic", "add");
   ASSERT_NE(add, 0u);
   char address[16];
   std::snprintf(address, sizeof address, "0x%X", add);
@@ -132,7 +105,7 @@ TEST(DbguiOnQemu, AnAddressBreakpointOfOneSessionStopsTheNextFromTheProfile) {
   ASSERT_EQ(profiles.size(), 1u);
   const std::string check = "/usr/bin/python3 '" + std::string(std::getenv("ORX_SOURCE_DIR")) +
                             "/tools/dbgui/profile_check.py' --dump '" + profiles[0].string() + "'";
-  const std::string dump = outputOf(check);
+  const std::string dump = tool_output(check);
   EXPECT_NE(dump.find(std::string("\"address\": \"") + address + "\""), std::string::npos) << dump;
 
   // The next session sets it again at its first stop; a run stops there.
