@@ -127,6 +127,31 @@ TEST(DbguiOnQemu, AnAddressBreakpointOfOneSessionStopsTheNextFromTheProfile) {
   ASSERT_EQ(dbs_bkpt_get_stopped_bpids(control->toolkitHandle(), &count, &ids), 0);
   ASSERT_EQ(count, 1u) << shownBoxes();
   EXPECT_EQ(ids[0], restored.id);
+  // EIP is add's address.
+  thread = process->findThread(process->currentThreadId());
+  ASSERT_NE(thread, nullptr);
+  const int16_t handle = control->toolkitHandle();
+  ASSERT_EQ(dba_registers_open(handle, 78, thread->threadId(), 0), 0);
+  control->waitForEngineReply(78, nullptr, 0, 0, 1);
+  std::string eip;
+  for (uint32_t number = 0, group = 0, walked = 0; walked < 200; ++walked) {
+    uint32_t next = 0;
+    uint32_t flags = 0;
+    ASSERT_EQ(
+        dbs_registers_get_next_changed(handle, thread->threadId(), number, &next, &group, &flags),
+        0);
+    if (next == 0)
+      break;
+    const char *registerName = nullptr, *value = nullptr;
+    uint32_t word = 0;
+    ASSERT_EQ(dbs_registers_query_data(handle, thread->threadId(), group, next, &registerName,
+                                       &word, &value),
+              0);
+    if (registerName != nullptr && std::string(registerName) == "EIP" && value != nullptr)
+      eip = value;
+    number = next;
+  }
+  EXPECT_EQ(std::strtoul(eip.c_str(), nullptr, 16), add) << eip;
   exitSession(control);
   EXPECT_TRUE(test_processes::own_descendants_named("qemu-i386").empty());
   fs::remove_all(config);
