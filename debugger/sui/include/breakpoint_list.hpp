@@ -36,6 +36,18 @@ public:
     uint8_t type = 0;
     bool enabled = true;
     std::vector<ViewLineLocation> locations;
+    // What a profile record keeps of it: the frequency, the condition and the
+    // engine's texts (the address, function or one name first, then module,
+    // part and file names, and a fifth: a storage change's or the engine's
+    // address text).
+    uint8_t status = 0;
+    uint32_t fromCount = 1, toCount = 0, everyCount = 1;
+    std::string condition;
+    std::string texts[5];
+    uint32_t addressWord = 0, watchWord = 0;
+    uint8_t match = 0;
+    uint16_t contextPart = 0, contextView = 0;
+    uint32_t contextLine = 0, contextWord = 0;
   };
 
   explicit BreakpointList(DebuggeeProcess &process);
@@ -55,7 +67,7 @@ public:
   // EVERYTHREAD is 0). Beeps while a request is outstanding.
   void setLineBreakpointAt(const ViewLineLocation &where, uint32_t threadId, int everyThread,
                            IWindow *owner);
-  // The same toggle with an address breakpoint at ADDRESS.
+  // The same toggle with an address breakpoint at ADDRESS (set enabled).
   void setAddressBreakpointAt(const ViewLineLocation &where, uint32_t threadId, int everyThread,
                               const std::string &address);
   // Sets a line breakpoint at WHERE (for THREADID, 0 every thread); an
@@ -72,6 +84,9 @@ public:
   // After a reply with changed breakpoints: the toolkit's change list is
   // taken in and the list follows it.
   void takeChangedBreakpoints(uint16_t rc);
+  // Hands the process a profile record of every breakpoint when its
+  // settings keep breakpoints.
+  void saveBreakpoints();
 
   // ---- The breakpoints window ----
   // Made (from RECORD) when the list has none; null without a factory.
@@ -90,7 +105,7 @@ private:
   std::vector<const Breakpoint *> at(const ViewLineLocation &where, uint32_t threadId) const;
   // Sends one set request and waits: the toolkit's reply code.
   uint16_t sendSet(const ViewLineLocation &where, uint32_t threadId, uint8_t type,
-                   uint32_t addressWord, const std::string &text);
+                   uint32_t addressWord);
   void clear(uint32_t id);
   // Clears every breakpoint of the thread at WHERE: false when there was none.
   bool clearAt(const ViewLineLocation &where, uint32_t threadId);

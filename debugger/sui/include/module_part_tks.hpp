@@ -67,6 +67,7 @@ public:
   // The part's entry after AFTER (0: the first), 0 at the end.
   uint32_t nextPartEntry(uint16_t partId, uint32_t after);
   std::string entryName(uint32_t entryId);
+  std::string entryBaseName(uint32_t entryId);
   // The source file index and line of the entry in VIEWNUMBER.
   void entryFileContext(uint32_t entryId, uint16_t viewNumber, uint32_t &fileIndex, uint32_t &line);
 };

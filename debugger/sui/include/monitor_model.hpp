@@ -212,6 +212,7 @@ public:
   void restorePopups(PopupMonitorRegistry *owner, const ProfileRecord &record);
   // ---- MonitorTree: a view built from its record ----
   void restoreViewMonitors(ProgramViewWindow &view, const ProgramViewRecord &record) override;
+  void restoreProgramMonitor(const ProfileRecord &record) override;
 
   // ---- Entries ----
   void addEntry(MonitorEntry &entry);

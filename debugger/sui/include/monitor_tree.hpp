@@ -12,6 +12,7 @@
 class DebuggeeProcess;
 class IWindow;
 class PopupMonitorRegistry;
+class ProfileRecord;
 class ProgramViewRecord;
 class ProgramViewWindow;
 
@@ -41,6 +42,9 @@ public:
   // VIEW was built from RECORD: its own monitor, then its pop-ups, come
   // back in record order.
   virtual void restoreViewMonitors(ProgramViewWindow &, const ProgramViewRecord &) {}
+  // The program monitor made from RECORD, its saved monitors opened again
+  // into it.
+  virtual void restoreProgramMonitor(const ProfileRecord &) {}
   // Execution resumes: the pop-ups that close on a run close their monitors.
   virtual void closeRunPopups() {}
   // A thread stopped in another part than before: the pop-ups that close

@@ -39,6 +39,7 @@ public:
   // view; a view that owns monitors only hides and stays open.
   virtual void close() = 0;
   virtual void minimize() = 0;
+  virtual void maximize() {}
   virtual bool showThreadLocation() = 0;
   // Positions the view at WHERE (none: the thread's own location); false
   // when it cannot.

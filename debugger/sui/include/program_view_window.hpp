@@ -165,6 +165,7 @@ public:
   void bringToFront() override;
   void close() override;
   void minimize() override { IFrameWindow::minimize(); }
+  void maximize() override { IFrameWindow::maximize(); }
   // The monitors come back, then the frame.
   void restore();
   // Follows the thread: its execution line in this view, drawn again.

@@ -15,5 +15,4 @@ void closeCommandLog() {}
 ProgramViewBreakpointOptions programViewBreakpointOptions() { return {}; }
 
 void disableAllToolBars() {}
-void restoreProfile() {}
 bool engineHasProcesses() { return false; }

@@ -2,6 +2,7 @@
 // the toggles and settings go to the engine one request at a time.
 #include "breakpoint_list.hpp"
 
+#include "breakpoint_tk.hpp"
 #include "breakpoints_window.hpp"
 #include "context_tk.hpp"
 #include "control_object.hpp"
@@ -30,6 +31,28 @@ bool sameLocation(const ViewLineLocation &a, const ViewLineLocation &b) {
 }
 
 ControlObjectWindow &control() { return *theControlObject; }
+
+std::string textOf(const char *text) { return text != nullptr ? text : ""; }
+
+void keepAttributes(BreakpointList::Breakpoint &held, const bkpt_attributes &a,
+                    const tk_location *context) {
+  held.status = a.status;
+  held.fromCount = a.word1;
+  held.everyCount = a.word2;
+  held.toCount = a.word3;
+  held.condition = textOf(a.expression);
+  const char *texts[] = {a.text3, a.text7, a.text8, a.text9, a.text6};
+  for (int i = 0; i < 5; ++i)
+    held.texts[i] = textOf(texts[i]);
+  held.addressWord = a.address;
+  held.watchWord = a.watch;
+  held.match = a.match;
+  const tk_location where = context != nullptr ? *context : tk_location{};
+  held.contextPart = where.part;
+  held.contextLine = where.line;
+  held.contextView = where.view;
+  held.contextWord = where.word;
+}
 
 } // namespace
 
@@ -61,16 +84,12 @@ int BreakpointList::breakpointStateAt(const ViewLineLocation &where, uint32_t th
 }
 
 uint16_t BreakpointList::sendSet(const ViewLineLocation &where, uint32_t threadId, uint8_t type,
-                                 uint32_t addressWord, const std::string &text) {
+                                 uint32_t addressWord) {
   bkpt_attributes attributes{};
   attributes.type = type;
   attributes.enabled = 1;
   attributes.match = 1;
   attributes.address = addressWord;
-  // The toolkit copies the texts before it returns.
-  std::string kept = text;
-  if (type == Type::address)
-    attributes.text5 = kept.data();
   if (dba_bkpt_set(control().toolkitHandle(), setToken, threadId, toToolkit(where), attributes) !=
       0) {
     reportToolkitFailure("BPTK1.6");
@@ -86,7 +105,7 @@ int BreakpointList::setLineBreakpoint(const ViewLineLocation &where, uint32_t th
     beep();
     return 1;
   }
-  const uint16_t rc = sendSet(where, threadId, line, 0, std::string());
+  const uint16_t rc = sendSet(where, threadId, line, 0);
   if (rc != ambiguousCode)
     return rc == 0 || rc == 274 ? 0 : 1;
   // One breakpoint per context the location stands for.
@@ -97,7 +116,7 @@ int BreakpointList::setLineBreakpoint(const ViewLineLocation &where, uint32_t th
     return 1;
   int result = candidates.empty() ? 1 : 0;
   for (const uint32_t entry : candidates) {
-    const uint16_t each = sendSet(where, threadId, line, entry, std::string());
+    const uint16_t each = sendSet(where, threadId, line, entry);
     if (each != 0 && each != 274)
       result = 1;
   }
@@ -130,8 +149,13 @@ void BreakpointList::setAddressBreakpointAt(const ViewLineLocation &where, uint3
     beep();
     return;
   }
-  if (!clearAt(where, threadId))
-    sendSet(where, everyThread != 0 ? 0 : threadId, address, 0, addressText);
+  if (clearAt(where, threadId))
+    return;
+  AddressBreakpointRecord made;
+  made.breakpointThread = static_cast<int32_t>(everyThread != 0 ? 0 : threadId);
+  made.flagByte2 = 1; // enabled
+  made.addressText = addressText;
+  BreakpointTK().submitBreakpoint(made, 0, 1);
 }
 
 void BreakpointList::setEntryBreakpoint(uint32_t entryId, uint32_t threadId) {
@@ -139,7 +163,7 @@ void BreakpointList::setEntryBreakpoint(uint32_t entryId, uint32_t threadId) {
     beep();
     return;
   }
-  sendSet(ViewLineLocation{}, threadId, entry, entryId, std::string());
+  sendSet(ViewLineLocation{}, threadId, entry, entryId);
 }
 
 void BreakpointList::enableAtLocation(const ViewLineLocation &where, uint32_t threadId,
@@ -216,7 +240,9 @@ void BreakpointList::takeChangedBreakpoints(uint16_t) {
     uint16_t count = 0;
     tk_location *locations = nullptr;
     bkpt_attributes *attributes = nullptr;
-    if (dbs_bkpt_query_params(handle, id, &thread, &count, &locations, &attributes, nullptr) != 0) {
+    tk_location *context = nullptr;
+    if (dbs_bkpt_query_params(handle, id, &thread, &count, &locations, &attributes, &context) !=
+        0) {
       reportToolkitFailure("BPLIST1.3");
       return;
     }
@@ -228,5 +254,7 @@ void BreakpointList::takeChangedBreakpoints(uint16_t) {
     held.locations.clear();
     for (uint16_t i = 0; locations != nullptr && i < count; ++i)
       held.locations.push_back(fromToolkit(locations[i]));
+    if (attributes != nullptr)
+      keepAttributes(held, *attributes, context);
   }
 }

@@ -3,6 +3,7 @@
 #include "control_object.hpp"
 
 #include "application.hpp"
+#include "breakpoint_list.hpp"
 #include "debuggee_process.hpp"
 #include "debugger_frame_window.hpp"
 
@@ -16,6 +17,8 @@ void ControlObjectWindow::writeCurrentProfile(bool closing) {
   } else {
     for (DebuggerFrameWindow *window : windowList)
       window->saveToProfile();
+    if (process->hasBreakpointList())
+      process->breakpointList().saveBreakpoints();
     saveSessionWindowProfile(*process);
   }
   process->writeProfile();

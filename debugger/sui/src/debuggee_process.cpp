@@ -44,6 +44,14 @@ DebuggeeProcess::DebuggeeProcess(Application &application, int32_t processId)
 DebuggeeProcess::DebuggeeProcess() = default;
 
 DebuggeeProcess::~DebuggeeProcess() {
+  // The profile's last write, made when the manager part goes, keeps the
+  // session window where the settings say so.
+  refreshComponentSettings();
+  if (savesSessionWindow())
+    theControlObject->saveSessionWindowProfile(*this);
+  SettingsManager *settings =
+      theControlObject != nullptr ? theControlObject->settingsManager.get() : nullptr;
+  setLastWriteWanted(settings != nullptr && settings->processSettings(true).contentMask != 0);
   threads_.clear();
   // Its destructor clears it from the process.
   statusInfoWindow_.reset();
@@ -309,8 +317,10 @@ void DebuggeeProcess::saveToProfile() {
     thread->saveWindowsToProfile();
   if (storageManager_)
     storageManager_->saveToProfile();
-  if (breakpointList_)
+  if (breakpointList_) {
+    breakpointList_->saveBreakpoints();
     breakpointList_->saveWindowToProfile();
+  }
   if (DebuggerFrameWindow *monitor = programMonitorOf(*this))
     monitor->saveToProfile();
   if (statusInfoWindow_)

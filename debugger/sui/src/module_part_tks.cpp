@@ -234,6 +234,15 @@ std::string PartTK::entryName(uint32_t entryId) {
   return name != nullptr ? name : "";
 }
 
+std::string PartTK::entryBaseName(uint32_t entryId) {
+  const char *name = nullptr;
+  if (dbs_entry_get_base_name(toolkitSessionHandle(), entryId, &name) != 0) {
+    reportToolkitFailure("PTK1.24");
+    return std::string();
+  }
+  return name != nullptr ? name : "";
+}
+
 void PartTK::entryFileContext(uint32_t entryId, uint16_t viewNumber, uint32_t &fileIndex,
                               uint32_t &line) {
   if (dbs_entry_get_file_context(toolkitSessionHandle(), entryId, viewNumber, &fileIndex, &line) !=

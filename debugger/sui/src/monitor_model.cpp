@@ -394,6 +394,11 @@ void MonitorModel::restorePopups(PopupMonitorRegistry *owner, const ProfileRecor
                   [this, owner, &record] { preparePopup(owner, &record); });
 }
 
+void MonitorModel::restoreProgramMonitor(const ProfileRecord &record) {
+  restoreMonitors(MONTYPE_PROGRAM, savedMonitorsOf(record),
+                  [this, &record] { prepareProgramMonitor(&record); });
+}
+
 void MonitorModel::restoreViewMonitors(ProgramViewWindow &view, const ProgramViewRecord &record) {
   if (record.viewMonitor)
     restoreViewMonitor(view, *record.viewMonitor);

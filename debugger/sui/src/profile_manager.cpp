@@ -20,8 +20,20 @@ void ProfileRecord::writeBody(ProfileOutputStream &) const {}
 void ProfileRecord::readBody(ProfileInputStream &) {}
 
 ProfileManager::~ProfileManager() {
-  if (lastWriteWanted_ && !wroteProfile_)
-    writeProfile();
+  if (lastWriteWanted_ && !records_.empty() && theControlObject != nullptr)
+    writeKeepingOtherCodes();
+}
+
+void ProfileManager::writeKeepingOtherCodes() {
+  computeFilePath();
+  // What the process wrote when it ended stays, unless a record of the
+  // same code replaces it.
+  std::multimap<uint16_t, std::unique_ptr<ProfileRecord>> saved;
+  readRecords(saved, false);
+  for (auto &[code, record] : saved)
+    if (records_.count(code) == 0)
+      records_.emplace(code, std::move(record));
+  writeProfile();
 }
 
 void ProfileManager::addProfileRecord(std::unique_ptr<ProfileRecord> record) {
@@ -39,6 +51,11 @@ void ProfileManager::computeFilePath() {
 
 void ProfileManager::readProfile() {
   computeFilePath();
+  readRecords(records_, true);
+}
+
+void ProfileManager::readRecords(std::multimap<uint16_t, std::unique_ptr<ProfileRecord>> &into,
+                                 bool reportDamage) {
   auto stream = std::make_unique<ProfileInputStream>(profileFilePath_);
   if (stream->fail()) {
     stream = std::make_unique<ProfileInputStream>(profileFilePath_);
@@ -57,8 +74,10 @@ void ProfileManager::readProfile() {
   readProfileULong(*stream, code);
   while (!stream->fail()) {
     if (!isTopLevelProfileRecord(code)) {
-      std::cerr << profileFilePath_ << '\n';
-      reportFatalError("PROMAN 1.0", 0);
+      if (reportDamage) {
+        std::cerr << profileFilePath_ << '\n';
+        reportFatalError("PROMAN 1.0", 0);
+      }
       return;
     }
     std::unique_ptr<ProfileRecord> record = makeProfileRecord(static_cast<uint16_t>(code));
@@ -66,7 +85,8 @@ void ProfileManager::readProfile() {
     if (!record)
       return;
     record->readBody(*stream);
-    addProfileRecord(std::move(record));
+    const uint16_t key = record->recordCode();
+    into.emplace(key, std::move(record));
     readProfileULong(*stream, code);
   }
 }
@@ -101,7 +121,6 @@ void ProfileManager::writeProfile() {
   if (!writeReplacing(profileFilePath_, writeAll) && !writeReplacing(profileFilePath_, writeAll))
     return;
   records_.clear();
-  wroteProfile_ = true;
   if (misplaced)
     reportFatalError("PROMAN 1.1", 0);
 }

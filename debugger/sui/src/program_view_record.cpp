@@ -3,6 +3,7 @@
 
 #include "debuggee_process.hpp"
 #include "debuggee_thread.hpp"
+#include "part_view_set.hpp"
 #include "profile_stream.hpp"
 
 #include <algorithm>
@@ -17,8 +18,14 @@ void ProgramViewRecord::setName(Name &name, const std::string &text) {
 }
 
 void ProgramViewRecord::restore(DebuggeeProcess &process) {
-  if (DebuggeeThread *thread = process.findThread(static_cast<uint32_t>(threadId)))
-    thread->openViewFromRecord(*this);
+  DebuggeeThread *thread = process.findThread(static_cast<uint32_t>(threadId));
+  ProgramView *view = thread != nullptr ? thread->openViewFromRecord(*this) : nullptr;
+  if (view == nullptr)
+    return;
+  if (minimizedFlag != 0)
+    view->minimize();
+  if (maximizedFlag != 0)
+    view->maximize();
 }
 
 void ProgramViewRecord::writeBody(ProfileOutputStream &stream) const {

@@ -155,14 +155,6 @@ int &destroyedProfileRecords() {
 
 } // namespace fakes
 
-std::unique_ptr<ProfileRecord> makeProfileRecord(uint16_t code) {
-  // The two monitors of a program view are read inside its record.
-  const bool nested = code == PROFREC_VIEW_MONITOR || code == PROFREC_POPUP_MONITOR;
-  if ((!isTopLevelProfileRecord(code) && !nested) || code == PROFREC_STATUS_INFO)
-    return nullptr;
-  return std::make_unique<fakes::FakeProfileRecord>(code);
-}
-
 std::vector<uint32_t> StackTK::columns() {
   record("StackTK::columns()");
   return fakes::settings().stackColumns;
@@ -292,7 +284,6 @@ void takeChangedBreakpoints(uint16_t rc) {
 }
 void updateMonitors() { record("updateMonitors()"); }
 void saveAndWriteProfile() { record("saveAndWriteProfile()"); }
-void restoreProfile() { record("restoreProfile()"); }
 
 void fakes::RecordingControl::processReply(int applyChanges, int showMessage, int code,
                                            void *target, uint16_t rc) {

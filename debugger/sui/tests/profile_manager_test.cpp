@@ -196,27 +196,51 @@ TEST_F(Profile, AMonitorOnItsOwnIsNotWrittenAndIsFatal) {
   forgetProgramEnd();
 }
 
-TEST_F(Profile, TheLastWriteNeverReplacesAnEarlierOne) {
+TEST_F(Profile, TheLastWriteKeepsTheFilesRecordsOfOtherCodes) {
   {
     ProfileManager manager;
     manager.addProfileRecord(std::make_unique<FakeProfileRecord>(PROFREC_PROGRAM_VIEW, 1));
+    manager.addProfileRecord(std::make_unique<FakeProfileRecord>(PROFREC_LINE_BREAKPOINT, 5));
+    manager.addProfileRecord(std::make_unique<FakeProfileRecord>(PROFREC_SESSION_WINDOW, 6));
     manager.writeProfile();
+    // The process goes: its session record alone is handed in.
     manager.addProfileRecord(std::make_unique<FakeProfileRecord>(PROFREC_SESSION_WINDOW, 2));
     manager.setLastWriteWanted(true);
   }
-  EXPECT_EQ(bytes(), join({header(), record(42249, 1)}));
+  EXPECT_EQ(bytes(), join({header(), record(42242, 2), record(42249, 1), record(42257, 5)}))
+      << "the held session record replaces the file's, the others stay";
   {
     ProfileManager manager;
-    manager.addProfileRecord(std::make_unique<FakeProfileRecord>(PROFREC_SESSION_WINDOW, 3));
+    manager.addProfileRecord(std::make_unique<FakeProfileRecord>(PROFREC_LINE_BREAKPOINT, 3));
+    manager.addProfileRecord(std::make_unique<FakeProfileRecord>(PROFREC_LINE_BREAKPOINT, 4));
     manager.setLastWriteWanted(true);
   }
-  EXPECT_EQ(bytes(), join({header(), record(42242, 3)}));
+  EXPECT_EQ(bytes(), join({header(), record(42242, 2), record(42249, 1), record(42257, 3),
+                           record(42257, 4)}))
+      << "every record of a held code is replaced";
+  const auto before = bytes();
   {
     ProfileManager manager;
-    manager.addProfileRecord(std::make_unique<FakeProfileRecord>(PROFREC_SESSION_WINDOW, 4));
+    manager.addProfileRecord(std::make_unique<FakeProfileRecord>(PROFREC_SESSION_WINDOW, 9));
   }
-  EXPECT_EQ(bytes(), join({header(), record(42242, 3)}));
-  EXPECT_EQ(fakes::destroyedProfileRecords(), 4);
+  EXPECT_EQ(bytes(), before) << "no last write asked for";
+  {
+    ProfileManager manager;
+    manager.setLastWriteWanted(true);
+  }
+  EXPECT_EQ(bytes(), before) << "nothing held: nothing written";
+  EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(Profile, TheLastWriteOverADamagedFileKeepsWhatCameBeforeTheDamage) {
+  store(join({header(), record(42241, 5), record(42250, 0), record(42243, 6)}));
+  {
+    ProfileManager manager;
+    manager.addProfileRecord(std::make_unique<FakeProfileRecord>(PROFREC_SESSION_WINDOW, 2));
+    manager.setLastWriteWanted(true);
+  }
+  EXPECT_EQ(bytes(), join({header(), record(42241, 5), record(42242, 2)}));
+  EXPECT_TRUE(boxes().empty()) << "the last write reports no damage";
 }
 
 TEST_F(Profile, EachLanguageKeepsItsOwnProfile) {

@@ -1,5 +1,5 @@
-// Helpers of the end-to-end tests on the qemu-i386 debuggees: symbol
-// addresses from nm and the engine's message of a reply.
+// Helpers of the end-to-end tests on the qemu-i386 debuggees: the engine's
+// message of a reply (symbol addresses come from tool_output.h's nm_address).
 #pragma once
 
 #include "tk_test_support.hpp"
@@ -10,19 +10,6 @@
 #include <string>
 
 namespace tk_test {
-
-// The address nm gives SYMBOL of FILE; 0 when absent.
-inline uint32_t nm_address(const std::string &file, const std::string &symbol) {
-  std::istringstream lines(tool_output("nm '" + file + "'"));
-  for (std::string line; std::getline(lines, line);) {
-    std::istringstream words(line);
-    std::string address, kind, name;
-    words >> address >> kind >> name;
-    if (name == symbol)
-      return uint32_t(std::stoul(address, nullptr, 16));
-  }
-  return 0;
-}
 
 // The engine's message text of the reply to TOKEN.
 inline std::string message(uint16_t token) {

@@ -47,7 +47,10 @@
 // has no answer returns 99 and its line starts with "UNSCRIPTED ".
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,5 +83,27 @@ bool releaseHeld();
 // Waits until COUNT lines of the log start with PREFIX (for a test thread
 // that drives the clock while the UI thread waits in the program).
 void waitForLog(std::string_view prefix, size_t count = 1);
+
+// What one dba_bkpt_set or dba_bkpt_replace was given: the 78-byte location
+// block in its packed little-endian layout, where a text's 4 bytes hold 1
+// when the text is there and 0 for none, the texts by their offsets, and the
+// 12-byte kind extension (16-bit, 32-bit, 16-bit, 32-bit word).
+struct BreakpointBlock {
+  std::string function;
+  uint16_t token = 0;
+  uint32_t id = 0; // replace only
+  uint32_t thread = 0;
+  std::array<uint8_t, 12> extension{};
+  std::array<uint8_t, 78> bytes{};
+  std::map<size_t, std::string> texts;
+
+  uint8_t byteAt(size_t offset) const { return bytes.at(offset); }
+  uint32_t wordAt(size_t offset) const {
+    return uint32_t(bytes.at(offset)) | uint32_t(bytes.at(offset + 1)) << 8 |
+           uint32_t(bytes.at(offset + 2)) << 16 | uint32_t(bytes.at(offset + 3)) << 24;
+  }
+};
+// Every block since the last reset, in call order.
+std::vector<BreakpointBlock> breakpointBlocks();
 
 } // namespace tkfake

@@ -1,12 +1,82 @@
 // The breakpoint functions of the fake toolkit.
 #include "fake_replies.hpp"
 
+#include "tkfake.hpp"
+
+#include <mutex>
+
 using namespace tkfake::detail;
 
 namespace {
 
 std::string where(uint32_t thread, tk_location l) {
   return args("thread", thread, "part", l.part, "line", l.line, "view", l.view, "word", l.word);
+}
+
+// The blocks handed to set and replace, forgotten at a reset.
+struct Blocks {
+  std::mutex mutex;
+  unsigned generation = 0;
+  std::vector<tkfake::BreakpointBlock> list;
+};
+
+Blocks &blocks() {
+  static Blocks held;
+  return held;
+}
+
+void putBytes(uint8_t *at, uint32_t value, int width) {
+  for (int i = 0; i < width; ++i)
+    at[i] = uint8_t(value >> (8 * i));
+}
+
+void keepBlock(const char *function, uint16_t token, uint32_t id, uint32_t thread,
+               const tk_location &extension, const bkpt_attributes &a) {
+  tkfake::BreakpointBlock block;
+  block.function = function;
+  block.token = token;
+  block.id = id;
+  block.thread = thread;
+  putBytes(&block.extension[0], extension.part, 2);
+  putBytes(&block.extension[2], extension.line, 4);
+  putBytes(&block.extension[6], extension.view, 2);
+  putBytes(&block.extension[8], extension.word, 4);
+  uint8_t *b = block.bytes.data();
+  const auto text = [&block, b](size_t offset, const char *value) {
+    putBytes(b + offset, value != nullptr ? 1 : 0, 4);
+    if (value != nullptr)
+      block.texts[offset] = value;
+  };
+  b[0] = a.type;
+  text(1, a.text1);
+  text(5, a.text2);
+  text(9, a.text3);
+  putBytes(b + 13, a.address, 4);
+  putBytes(b + 17, a.spare1, 2);
+  putBytes(b + 19, a.spare2, 4);
+  putBytes(b + 23, a.spare3, 4);
+  text(27, a.text4);
+  text(31, a.text5);
+  putBytes(b + 35, a.watch, 4);
+  text(39, a.text6);
+  text(43, a.text7);
+  text(47, a.text8);
+  text(51, a.text9);
+  putBytes(b + 55, a.word1, 4);
+  putBytes(b + 59, a.word2, 4);
+  putBytes(b + 63, a.word3, 4);
+  b[67] = a.enabled;
+  b[68] = a.status;
+  b[69] = a.match;
+  text(70, a.expression);
+  text(74, a.text10);
+  Blocks &held = blocks();
+  std::lock_guard lock(held.mutex);
+  if (held.generation != resetGeneration()) {
+    held.list.clear();
+    held.generation = resetGeneration();
+  }
+  held.list.push_back(std::move(block));
 }
 
 uint32_t firstId(const uint32_t *ids) { return ids != nullptr ? ids[0] : 0; }
@@ -43,6 +113,7 @@ extern "C" {
 
 uint16_t dba_bkpt_set(int16_t handle, uint16_t token, uint32_t thread, tk_location location,
                       bkpt_attributes attributes) {
+  keepBlock("dba_bkpt_set", token, 0, thread, location, attributes);
   return debugRequest("dba_bkpt_set", handle, token, "thread", thread, "part", location.part,
                       "line", location.line, "view", location.view, "word", location.word, "type",
                       attributes.type, "enabled", attributes.enabled, "expression",
@@ -51,6 +122,7 @@ uint16_t dba_bkpt_set(int16_t handle, uint16_t token, uint32_t thread, tk_locati
 }
 uint16_t dba_bkpt_replace(int16_t handle, uint16_t token, uint32_t id, uint32_t thread,
                           tk_location location, bkpt_attributes attributes) {
+  keepBlock("dba_bkpt_replace", token, id, thread, location, attributes);
   return debugRequest("dba_bkpt_replace", handle, token, "id", id, "thread", thread, "part",
                       location.part, "line", location.line, "view", location.view, "word",
                       location.word, "type", attributes.type, "enabled", attributes.enabled,
@@ -134,3 +206,11 @@ uint16_t dbs_bkpt_query_autoset_entry(int16_t handle, uint8_t *value) {
 }
 
 } // extern "C"
+
+std::vector<tkfake::BreakpointBlock> tkfake::breakpointBlocks() {
+  Blocks &held = blocks();
+  std::lock_guard lock(held.mutex);
+  if (held.generation != resetGeneration())
+    return {};
+  return held.list;
+}

@@ -320,6 +320,49 @@ TEST_F(TkFake, QueriesFillEveryOutputOfTheirForm) {
   tkfake::reset();
 }
 
+TEST_F(TkFake, KeepsEveryBreakpointBlockInItsPackedLayoutUntilAReset) {
+  open();
+  char address[] = "0x401000";
+  char condition[] = "i==2";
+  bkpt_attributes block{};
+  block.type = 1;
+  block.text5 = address;
+  block.address = 0x11223344;
+  block.word1 = 1;
+  block.word2 = 0x0A0B0C0D;
+  block.word3 = 3;
+  block.enabled = 1;
+  block.status = 2;
+  block.match = 3;
+  block.expression = condition;
+  ASSERT_EQ(dba_bkpt_set(1, 41, 7, tk_location{0x0102, 0x03040506, 0x0708, 0x090A0B0C}, block), 0);
+  ASSERT_EQ(dba_bkpt_replace(1, 35, 9, 0, tk_location{}, bkpt_attributes{}), 0);
+  auto kept = tkfake::breakpointBlocks();
+  ASSERT_EQ(kept.size(), 2u);
+  const tkfake::BreakpointBlock &set = kept[0];
+  EXPECT_EQ(set.function, "dba_bkpt_set");
+  EXPECT_EQ(set.token, 41);
+  EXPECT_EQ(set.thread, 7u);
+  EXPECT_EQ(set.extension, (std::array<uint8_t, 12>{0x02, 0x01, 0x06, 0x05, 0x04, 0x03, 0x08, 0x07,
+                                                    0x0C, 0x0B, 0x0A, 0x09}));
+  EXPECT_EQ(set.byteAt(0), 1);
+  EXPECT_EQ(set.wordAt(13), 0x11223344u);
+  EXPECT_EQ(set.wordAt(31), 1u);
+  EXPECT_EQ(set.wordAt(55), 1u);
+  EXPECT_EQ(set.bytes[59], 0x0D);
+  EXPECT_EQ(set.wordAt(59), 0x0A0B0C0Du);
+  EXPECT_EQ(set.wordAt(63), 3u);
+  EXPECT_EQ((std::array<uint8_t, 3>{set.byteAt(67), set.byteAt(68), set.byteAt(69)}),
+            (std::array<uint8_t, 3>{1, 2, 3}));
+  EXPECT_EQ(set.texts, (std::map<size_t, std::string>{{31, "0x401000"}, {70, "i==2"}}));
+  EXPECT_EQ(set.wordAt(5), 0u);
+  EXPECT_EQ(kept[1].function, "dba_bkpt_replace");
+  EXPECT_EQ(kept[1].id, 9u);
+  EXPECT_TRUE(kept[1].texts.empty());
+  tkfake::reset();
+  EXPECT_TRUE(tkfake::breakpointBlocks().empty());
+}
+
 } // namespace
 
 namespace {

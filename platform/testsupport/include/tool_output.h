@@ -1,7 +1,9 @@
 // The output of a shell command run by a test (binary tools, scripts).
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <sstream>
 #include <string>
 
 // Standard output of `command`; its wait status in `status` when given.
@@ -18,4 +20,17 @@ inline std::string tool_output(const std::string &command, int *status = nullptr
   if (status != nullptr)
     *status = rc;
   return out;
+}
+
+// The address nm gives SYMBOL of FILE; 0 when absent.
+inline uint32_t nm_address(const std::string &file, const std::string &symbol) {
+  std::istringstream lines(tool_output("nm '" + file + "'"));
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string address, kind, name;
+    words >> address >> kind >> name;
+    if (name == symbol)
+      return uint32_t(std::stoul(address, nullptr, 16));
+  }
+  return 0;
 }

@@ -31,7 +31,8 @@ public:
   void writeProfile();
 
   // The destructor's last write, for a process whose settings keep a
-  // profile. It never replaces a profile this manager already wrote.
+  // profile: the records held replace those of their codes in the file,
+  // the file's records of other codes stay.
   void setLastWriteWanted(bool wanted) { lastWriteWanted_ = wanted; }
   const std::string &profileFilePath() const { return profileFilePath_; }
   size_t recordCount() const { return records_.size(); }
@@ -41,11 +42,15 @@ public:
 
 private:
   void computeFilePath();
+  // The records of the file at the computed path into INTO. A code that
+  // cannot stand in the file ends the read; REPORT_DAMAGE makes it fatal.
+  void readRecords(std::multimap<uint16_t, std::unique_ptr<ProfileRecord>> &into,
+                   bool reportDamage);
+  void writeKeepingOtherCodes();
 
   // Walking it yields the records in ascending code, as written and
   // restored; records of one code keep the order they came in.
   std::multimap<uint16_t, std::unique_ptr<ProfileRecord>> records_;
   std::string profileFilePath_;
   bool lastWriteWanted_ = false;
-  bool wroteProfile_ = false;
 };

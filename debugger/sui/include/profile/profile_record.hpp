@@ -55,3 +55,6 @@ private:
 // A record of CODE with its default contents, for the reader to fill; none
 // when no record kind of that code is known.
 std::unique_ptr<ProfileRecord> makeProfileRecord(uint16_t code);
+// The same for the breakpoint codes 42256 to 42260 (the breakpoint list's
+// records).
+std::unique_ptr<ProfileRecord> makeBreakpointProfileRecord(uint16_t code);

@@ -4,6 +4,7 @@
 #include "breakpoint_list.hpp"
 #include "debuggee_process.hpp"
 #include "model_fixture.hpp"
+#include "neighbour_fakes.hpp"
 
 #include <windows.h>
 
@@ -93,10 +94,13 @@ TEST_F(Breakpoints, TheLineToggleSetsWhereThereIsNoneAndClearsWhereThereAre) {
 
 TEST_F(Breakpoints, AnAddressToggleSendsTheAddressText) {
   list().setAddressBreakpointAt({12, 0, 2, 3}, 1, 0, "0x00401000");
+  // An address breakpoint's kind extension is zero; the location only finds
+  // the breakpoints to clear.
   EXPECT_EQ(
-      callCount("dba_bkpt_set(handle=0, token=41, thread=1, part=12, line=0, view=2, "
-                "word=3, type=1, enabled=1, expression=null, address=0, text5=\"0x00401000\")"),
+      callCount("dba_bkpt_set(handle=0, token=41, thread=1, part=0, line=0, view=0, "
+                "word=0, type=1, enabled=1, expression=null, address=0, text5=\"0x00401000\")"),
       1u);
+  EXPECT_EQ(fakes::count("processReply(1,1,41,"), 1u);
 }
 
 TEST_F(Breakpoints, AnAmbiguousLineGetsOneBreakpointPerContext) {

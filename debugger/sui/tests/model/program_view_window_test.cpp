@@ -442,6 +442,38 @@ TEST_F(ProgramViews, ASavedRecordOpensItsViewAgainOnce) {
   EXPECT_EQ(thread().openViewFromRecord(record), nullptr);
 }
 
+TEST_F(ProgramViews, ARestoredViewTakesItsSavedWindowState) {
+  struct Case {
+    uint32_t minimized, maximized;
+    bool isMinimized, isMaximized;
+  };
+  // Minimized first, then maximized: both leave it maximized.
+  for (const Case c : {Case{1, 0, true, false}, Case{0, 1, false, true}, Case{1, 1, false, true},
+                       Case{0, 0, false, false}}) {
+    SCOPED_TRACE(std::to_string(c.minimized) + std::to_string(c.maximized));
+    ASSERT_TRUE(tkfake::loadScript("answer dbs_view_is_verified 0 1\n"
+                                   "answer dbs_mod_get_module_from_designation 0 9\n"
+                                   "answer dbs_mod_part_id_from_name 0 5\n"));
+    thread().update();
+    ProgramViewRecord record;
+    record.threadId = 1;
+    ProgramViewRecord::setName(record.moduleName, "LIB.DLL");
+    ProgramViewRecord::setName(record.partName, "P");
+    ProgramViewRecord::setName(record.viewKindName, "Source");
+    record.frameRect = IRectangle(IPoint(50, 60), IPoint(650, 560));
+    record.minimizedFlag = c.minimized;
+    record.maximizedFlag = c.maximized;
+    record.restore(*process_);
+    PartViewSet *set = thread().viewSet(5);
+    ASSERT_NE(set, nullptr);
+    auto *view = dynamic_cast<ProgramViewWindow *>(set->views().begin()->second.get());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->IFrameWindow::isMinimized(), c.isMinimized);
+    EXPECT_EQ(view->IFrameWindow::isMaximized(), c.isMaximized);
+    thread().dropViewSet(5);
+  }
+}
+
 TEST_F(ProgramViews, ThreeFilesGoOnANotebookWithATabEachWhenTheSettingsSaySo) {
   settings_->notebookDefault = 1;
   // The engine offers the source file items (2204, 2614).

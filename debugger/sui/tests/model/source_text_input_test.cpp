@@ -140,15 +140,15 @@ TEST_F(SourceInput, SpaceInADisassemblyViewTogglesAnAddressBreakpointAtThePrefix
   keys({VK_SPACE});
   const int32_t cursor = layout().cursorLine;
   ASSERT_EQ(cursor, 12);
-  EXPECT_EQ(callCount("dba_bkpt_set(handle=0, token=41, thread=0, part=5, line=0, view=2, "
-                      "word=12, type=1, enabled=1, expression=null, address=0, "
+  EXPECT_EQ(callCount("dba_bkpt_set(handle=0, token=41, thread=0, part=0, line=0, view=0, "
+                      "word=0, type=1, enabled=1, expression=null, address=0, "
                       "text5=\"004022\")"),
             1u);
   // Ctrl+Space and Ctrl with virtual key 3 keep it to the thread.
   keys({VK_CONTROL, VK_SPACE});
   keys({VK_CONTROL, VK_BACK});
-  EXPECT_EQ(callCount("dba_bkpt_set(handle=0, token=41, thread=1, part=5, line=0, view=2, "
-                      "word=12, type=1"),
+  EXPECT_EQ(callCount("dba_bkpt_set(handle=0, token=41, thread=1, part=0, line=0, view=0, "
+                      "word=0, type=1"),
             2u);
   // Without Ctrl, virtual key 3 is not the page's.
   keys({VK_BACK});

@@ -3,6 +3,8 @@
 // the program, a step stops on the next line, and the exit writes a settings
 // file the independent checker reads, leaving no emulator behind.
 #include "application.hpp"
+#include "breakpoint_list.hpp"
+#include "breakpoint_tk.hpp"
 #include "control_object.hpp"
 #include "debuggee_process.hpp"
 #include "debuggee_thread.hpp"
@@ -14,11 +16,13 @@
 
 #include <gtest/gtest.h>
 #include <test_processes.h>
+#include <tool_output.h>
 
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,6 +52,109 @@ std::string shownBoxes() {
 uint32_t stopLine(const DebuggeeThread &thread, uint16_t view) {
   const auto found = thread.locationCache().find(view);
   return found == thread.locationCache().end() ? 0 : found->second.line;
+}
+
+// One session of dbg_basic.exe up to its first stop.
+std::unique_ptr<ControlObjectWindow> startSession(std::vector<char *> &argv) {
+  IApplication::current().setArgs(2, argv.data());
+  auto control = std::make_unique<ControlObjectWindow>(2, argv.data());
+  control->sendEvent(UIEV_START_SESSION, 0, 0);
+  pump();
+  return control;
+}
+
+void exitSession(std::unique_ptr<ControlObjectWindow> &control) {
+  control->sendEvent(UIEV_EXIT, 0, 0);
+  IApplication::current().run();
+  control.reset();
+  pump();
+}
+
+TEST(DbguiOnQemu, AnAddressBreakpointOfOneSessionStopsTheNextFromTheProfile) {
+  const fs::path config = fs::path(std::getenv("ORX_TEST_TMPDIR")) / "dbgui_qemu_profile";
+  fs::remove_all(config);
+  fs::create_directories(config);
+  ::setenv("ORX_CONFIG_DIR", config.c_str(), 1);
+  ASSERT_EQ(::chdir(ORX_DEBUGGEE_DIR), 0);
+  const uint32_t add = nm_address(std::string(ORX_DEBUGGEE_DIR) + "/dbg_basic", "add");
+  ASSERT_NE(add, 0u);
+  char address[16];
+  std::snprintf(address, sizeof address, "0x%X", add);
+  std::string program = "dbg_basic.exe";
+  std::string name = "dbgui";
+  std::vector<char *> argv{name.data(), program.data(), nullptr};
+
+  auto control = startSession(argv);
+  ASSERT_FALSE(programEndRequested()) << programEndCode() << "\n" << shownBoxes();
+  ASSERT_NE(control->application(), nullptr) << shownBoxes();
+  DebuggeeProcess *process = control->application()->process(0);
+  ASSERT_NE(process, nullptr);
+  AddressBreakpointRecord breakpoint;
+  breakpoint.addressText = address;
+  breakpoint.flagByte2 = 1; // enabled
+  EXPECT_EQ(BreakpointTK().submitBreakpoint(breakpoint, 0, 1), 0) << shownBoxes();
+  ASSERT_EQ(process->breakpointList().breakpoints().size(), 1u) << shownBoxes();
+  exitSession(control);
+
+  // The program's profile, beside the debugger's settings file.
+  std::vector<fs::path> profiles;
+  for (const auto &entry : fs::recursive_directory_iterator(config))
+    if (entry.path().extension().string().rfind(".@w", 0) == 0 &&
+        entry.path().stem().string() != name)
+      profiles.push_back(entry.path());
+  ASSERT_EQ(profiles.size(), 1u);
+  const std::string check = "/usr/bin/python3 '" + std::string(std::getenv("ORX_SOURCE_DIR")) +
+                            "/tools/dbgui/profile_check.py' --dump '" + profiles[0].string() + "'";
+  const std::string dump = tool_output(check);
+  EXPECT_NE(dump.find(std::string("\"address\": \"") + address + "\""), std::string::npos) << dump;
+
+  // The next session sets it again at its first stop; a run stops there.
+  control = startSession(argv);
+  ASSERT_FALSE(programEndRequested()) << programEndCode() << "\n" << shownBoxes();
+  ASSERT_NE(control->application(), nullptr) << shownBoxes();
+  process = control->application()->process(0);
+  ASSERT_NE(process, nullptr);
+  ASSERT_EQ(process->breakpointList().breakpoints().size(), 1u) << shownBoxes();
+  const BreakpointList::Breakpoint &restored =
+      process->breakpointList().breakpoints().begin()->second;
+  EXPECT_EQ(restored.type, BreakpointRecord::address);
+  DebuggeeThread *thread = process->findThread(process->currentThreadId());
+  ASSERT_NE(thread, nullptr);
+  control->sendEvent(UIEV_RUN, thread->threadId(), 0);
+  pump();
+  uint32_t count = 0;
+  uint32_t *ids = nullptr;
+  ASSERT_EQ(dbs_bkpt_get_stopped_bpids(control->toolkitHandle(), &count, &ids), 0);
+  ASSERT_EQ(count, 1u) << shownBoxes();
+  EXPECT_EQ(ids[0], restored.id);
+  // EIP is add's address.
+  thread = process->findThread(process->currentThreadId());
+  ASSERT_NE(thread, nullptr);
+  const int16_t handle = control->toolkitHandle();
+  ASSERT_EQ(dba_registers_open(handle, 78, thread->threadId(), 0), 0);
+  control->waitForEngineReply(78, nullptr, 0, 0, 1);
+  std::string eip;
+  for (uint32_t number = 0, group = 0, walked = 0; walked < 200; ++walked) {
+    uint32_t next = 0;
+    uint32_t flags = 0;
+    ASSERT_EQ(
+        dbs_registers_get_next_changed(handle, thread->threadId(), number, &next, &group, &flags),
+        0);
+    if (next == 0)
+      break;
+    const char *registerName = nullptr, *value = nullptr;
+    uint32_t word = 0;
+    ASSERT_EQ(dbs_registers_query_data(handle, thread->threadId(), group, next, &registerName,
+                                       &word, &value),
+              0);
+    if (registerName != nullptr && std::string(registerName) == "EIP" && value != nullptr)
+      eip = value;
+    number = next;
+  }
+  EXPECT_EQ(std::strtoul(eip.c_str(), nullptr, 16), add) << eip;
+  exitSession(control);
+  EXPECT_TRUE(test_processes::own_descendants_named("qemu-i386").empty());
+  fs::remove_all(config);
 }
 
 TEST(DbguiOnQemu, StartsStepsToTheNextLineAndExitsWithTheSettingsWritten) {

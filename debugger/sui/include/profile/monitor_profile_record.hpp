@@ -1,0 +1,66 @@
+// MonitorProfileRecord: a monitor window in a debuggee's profile, one class
+// for the four kinds (the code tells which): the program monitor and a
+// thread's local-variables monitor at the top level, a program view's own
+// and pop-up monitors inside the view's record. It keeps the window's
+// settings and state and the monitored expressions with their locations.
+#pragma once
+
+#include "monitor_model.hpp"
+#include "profile/profile_record.hpp"
+#include "program_location.hpp"
+#include "settings/monitor_settings.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// One monitored expression and where it is evaluated.
+struct MonitorExpressionEntry {
+  std::string expressionText;
+  ProgramLocation location;
+  std::string text2, text3, text4;
+
+  // Resolves the location in the current session.
+  void resolve() { location.resolve(); }
+  void read(ProfileInputStream &stream);
+  void write(ProfileOutputStream &stream) const;
+};
+
+class MonitorProfileRecord : public ProfileRecord, public SavedMonitorsRecord {
+public:
+  // The least a saved entry takes in the file: an empty text, an empty
+  // location and three empty texts.
+  static constexpr uint64_t leastEntryBytes = 4 + 30 + 3 * 4;
+
+  // Empty, of CODE (42244 to 42247).
+  explicit MonitorProfileRecord(uint16_t code);
+  MonitorProfileRecord(uint16_t code, const MonitorWindowSettings &settings, int32_t maximized,
+                       int32_t minimized);
+
+  // Appends ENTRY when its location's context word is 1; drops it
+  // otherwise. True when kept.
+  bool addEntry(MonitorExpressionEntry entry);
+  const std::vector<MonitorExpressionEntry> &entries() const { return entries_; }
+
+  // 42244 restores the program monitor, 42247 the thread's locals monitor;
+  // the view's own monitors are restored with their view, so any other code
+  // is the fatal "P2.1".
+  void restore(DebuggeeProcess &process) override;
+  void writeBody(ProfileOutputStream &stream) const override;
+  // A count the rest of the file cannot hold fails the stream.
+  void readBody(ProfileInputStream &stream) override;
+
+  // The saved expressions as the monitor model opens them again.
+  const std::vector<MonitorModel::SavedMonitor> &savedMonitors() const override;
+
+  MonitorWindowSettings windowSettings;
+  int32_t maximized = 0;
+  int32_t minimized = 0;
+  int32_t threadId = 0;
+  uint8_t popupByte = 0;
+
+private:
+  std::vector<MonitorExpressionEntry> entries_;
+  mutable std::vector<MonitorModel::SavedMonitor> saved_;
+};

@@ -1,0 +1,85 @@
+// ProgramLocation: a line of a source file of a view of a part of a module,
+// optionally with an entry, held both by the engine's numbers (valid for one
+// session) and by names (kept in the profile). Built from numbers it looks up
+// the names at once; built from names it can look the numbers up again in a
+// new session.
+#pragma once
+
+#include "module_part_tks.hpp"
+#include "view_tk.hpp"
+
+#include <tk_location.h>
+
+#include <cstdint>
+#include <string>
+
+class ProfileInputStream;
+class ProfileOutputStream;
+
+// The 12 bytes in which the toolkit takes a location, packed.
+#pragma pack(push, 1)
+struct ToolkitLocationRecord {
+  uint16_t partId = 0;          // offset 0
+  uint32_t sourceFileIndex = 0; // offset 2
+  uint16_t viewNumber = 0;      // offset 6
+  uint32_t lineNumber = 0;      // offset 8
+};
+#pragma pack(pop)
+static_assert(sizeof(ToolkitLocationRecord) == 12);
+
+class ProgramLocation {
+public:
+  // Empty: every text "", every number 0, not valid (the profile readers
+  // fill it from the saved form).
+  ProgramLocation() = default;
+  // From the engine's numbers: valid, and the names looked up at once.
+  ProgramLocation(int32_t contextWord, uint16_t partId, uint16_t viewNumber,
+                  int32_t sourceFileIndex, int32_t lineNumber, int32_t entryId);
+  // From names: not valid and the numbers 0 until resolved; RESOLVE not 0
+  // resolves at once.
+  ProgramLocation(int32_t contextWord, std::string moduleName, std::string partName,
+                  uint16_t viewNumber, std::string fileName, int32_t lineNumber,
+                  std::string entryBaseName, std::string entryName, int resolveNow);
+  // Copies every field, the numbers and `valid` included; the bindings are
+  // the copy's own.
+  ProgramLocation(const ProgramLocation &other);
+  ProgramLocation &operator=(const ProgramLocation &other);
+  ~ProgramLocation() = default;
+
+  // Looks the numbers of the current session up from the names; sets
+  // `valid`. A failure leaves the names as they were.
+  void resolve();
+
+  // Fills RECORD and hands out the context word and the entry.
+  void toolkitLocation(ToolkitLocationRecord &record, int32_t &contextWordOut,
+                       int32_t &entryIdOut) const;
+  // The same place in the toolkit's own location form (the line word holds
+  // the file index, the fourth word the line).
+  tk_location toToolkit() const;
+
+  // The saved form: context word, module, part, view, file, line, entry
+  // base name, entry name. Reading fills an existing location.
+  void read(ProfileInputStream &stream);
+  void write(ProfileOutputStream &stream) const;
+
+  // Every field but the bindings.
+  bool operator==(const ProgramLocation &other) const;
+
+  int32_t valid = 0;
+  std::string moduleName, partName, fileName, entryBaseName, entryName;
+  int32_t contextWord = 0;
+  int32_t moduleId = 0;
+  uint16_t partId = 0;
+  uint16_t viewNumber = 0;
+  int32_t sourceFileIndex = 0;
+  int32_t lineNumber = 0;
+  int32_t entryId = 0;
+
+private:
+  void copyFields(const ProgramLocation &other);
+
+  // Carry no data; each location has its own.
+  ViewTK viewBinding_;
+  PartTK partBinding_;
+  ModuleTK moduleBinding_;
+};

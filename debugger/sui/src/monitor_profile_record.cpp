@@ -1,0 +1,117 @@
+// A monitor window's profile record and its stored form.
+#include "profile/monitor_profile_record.hpp"
+
+#include "debuggee_process.hpp"
+#include "debuggee_thread.hpp"
+#include "error_reporting.hpp"
+#include "profile_stream.hpp"
+#include "profile_window_openers.hpp"
+
+#include <utility>
+
+namespace {
+void readText(ProfileInputStream &stream, std::string &text) {
+  IString value(text);
+  readProfileString(stream, value);
+  text = value.str();
+}
+} // namespace
+
+void MonitorExpressionEntry::read(ProfileInputStream &stream) {
+  readText(stream, expressionText);
+  location.read(stream);
+  readText(stream, text2);
+  readText(stream, text3);
+  readText(stream, text4);
+}
+
+void MonitorExpressionEntry::write(ProfileOutputStream &stream) const {
+  writeProfileString(stream, IString(expressionText));
+  location.write(stream);
+  writeProfileString(stream, IString(text2));
+  writeProfileString(stream, IString(text3));
+  writeProfileString(stream, IString(text4));
+}
+
+MonitorProfileRecord::MonitorProfileRecord(uint16_t code) : ProfileRecord(code) {
+  entries_.reserve(100);
+}
+
+MonitorProfileRecord::MonitorProfileRecord(uint16_t code, const MonitorWindowSettings &settings,
+                                           int32_t maximized, int32_t minimized)
+    : ProfileRecord(code), windowSettings(settings), maximized(maximized), minimized(minimized) {
+  entries_.reserve(100);
+}
+
+bool MonitorProfileRecord::addEntry(MonitorExpressionEntry entry) {
+  if (entry.location.contextWord != 1)
+    return false;
+  entries_.push_back(std::move(entry));
+  return true;
+}
+
+void MonitorProfileRecord::restore(DebuggeeProcess &process) {
+  switch (recordCode()) {
+  case PROFREC_PROGRAM_MONITOR:
+    restoreProgramMonitorFromProfile(process, *this);
+    break;
+  case PROFREC_LOCALS_MONITOR:
+    if (DebuggeeThread *thread = process.findThread(static_cast<uint32_t>(threadId)))
+      openLocalsMonitorFromProfile(*thread, *this);
+    break;
+  default:
+    reportFatalError("P2.1", 0);
+    break;
+  }
+}
+
+void MonitorProfileRecord::writeBody(ProfileOutputStream &stream) const {
+  windowSettings.write(stream);
+  writeProfileLong(stream, maximized);
+  writeProfileLong(stream, minimized);
+  writeProfileLong(stream, threadId);
+  writeProfileULong(stream, popupByte);
+  writeProfileLong(stream, static_cast<int32_t>(entries_.size()));
+  for (const MonitorExpressionEntry &entry : entries_)
+    entry.write(stream);
+}
+
+void MonitorProfileRecord::readBody(ProfileInputStream &stream) {
+  windowSettings.read(stream);
+  readProfileLong(stream, maximized);
+  readProfileLong(stream, minimized);
+  readProfileLong(stream, threadId);
+  readProfileULong(stream, popupByte);
+  int32_t count = 0;
+  readProfileLong(stream, count);
+  if (stream.fail())
+    return;
+  // A damaged count: more entries than the rest of the file can hold.
+  if (count < 0 || static_cast<uint64_t>(count) > stream.bytesLeft() / leastEntryBytes) {
+    stream.setstate(std::ios::failbit);
+    return;
+  }
+  for (int32_t i = 0; i < count && !stream.fail(); ++i) {
+    MonitorExpressionEntry entry;
+    entry.read(stream);
+    entries_.push_back(std::move(entry));
+  }
+}
+
+const std::vector<MonitorModel::SavedMonitor> &MonitorProfileRecord::savedMonitors() const {
+  saved_.clear();
+  for (const MonitorExpressionEntry &entry : entries_) {
+    MonitorModel::SavedMonitor monitor;
+    monitor.text = entry.expressionText;
+    monitor.thread = static_cast<uint32_t>(threadId);
+    monitor.view = entry.location.viewNumber;
+    monitor.partId = entry.location.partId;
+    monitor.line = static_cast<uint32_t>(entry.location.lineNumber);
+    monitor.contextEntry = static_cast<uint32_t>(entry.location.entryId);
+    monitor.moduleName = entry.location.moduleName;
+    monitor.partName = entry.location.partName;
+    monitor.fileName = entry.location.fileName;
+    saved_.push_back(std::move(monitor));
+  }
+  return saved_;
+}

@@ -1,0 +1,27 @@
+// The windows of a restored profile whose owners take a record.
+#include "profile_window_openers.hpp"
+
+#include "debuggee_process.hpp"
+#include "debuggee_thread.hpp"
+#include "monitor_tree.hpp"
+#include "profile/monitor_profile_record.hpp"
+#include "profile/window_profile_records.hpp"
+
+void openRegistersWindowFromProfile(DebuggeeThread &thread, const RegistersProfileRecord &record) {
+  if (thread.registersWindow() != nullptr)
+    return;
+  // The window takes its settings from a copy it may change.
+  RegistersWindowSettings settings(record.windowSettings);
+  thread.openRegistersWindow(&settings);
+}
+
+void restoreProgramMonitorFromProfile(DebuggeeProcess &process,
+                                      const MonitorProfileRecord &record) {
+  if (MonitorTree *tree = process.monitorTree())
+    tree->restoreProgramMonitor(record);
+}
+
+void openBreakpointsWindowFromProfile(DebuggeeProcess &process,
+                                      const BreakpointsWindowProfileRecord &record) {
+  process.openBreakpointsWindow(&record);
+}

@@ -1,0 +1,156 @@
+// A program location: the names looked up from the engine's numbers, the
+// numbers looked up again from the names, and the saved form.
+#include "program_location.hpp"
+
+#include "profile_stream.hpp"
+
+#include <utility>
+
+ProgramLocation::ProgramLocation(int32_t contextWord, uint16_t partId, uint16_t viewNumber,
+                                 int32_t sourceFileIndex, int32_t lineNumber, int32_t entryId)
+    : valid(1), contextWord(contextWord), partId(partId), viewNumber(viewNumber),
+      sourceFileIndex(sourceFileIndex), lineNumber(lineNumber), entryId(entryId) {
+  // The bindings report their own failures.
+  moduleId = static_cast<int32_t>(moduleBinding_.partModule(partId));
+  moduleName = moduleBinding_.moduleDesignation(static_cast<uint32_t>(moduleId));
+  partName = partBinding_.partName(partId);
+  fileName =
+      viewBinding_.fileName(ViewKey{partId, static_cast<uint32_t>(sourceFileIndex), viewNumber})
+          .fileName;
+  if (entryId != 0) {
+    partBinding_.loadPartEntries(partId);
+    entryName = partBinding_.entryName(static_cast<uint32_t>(entryId));
+    entryBaseName = partBinding_.entryBaseName(static_cast<uint32_t>(entryId));
+  }
+}
+
+ProgramLocation::ProgramLocation(int32_t contextWord, std::string moduleName, std::string partName,
+                                 uint16_t viewNumber, std::string fileName, int32_t lineNumber,
+                                 std::string entryBaseName, std::string entryName, int resolveNow)
+    : moduleName(std::move(moduleName)), partName(std::move(partName)),
+      fileName(std::move(fileName)), entryBaseName(std::move(entryBaseName)),
+      entryName(std::move(entryName)), contextWord(contextWord), viewNumber(viewNumber),
+      lineNumber(lineNumber) {
+  if (resolveNow != 0)
+    resolve();
+}
+
+ProgramLocation::ProgramLocation(const ProgramLocation &other) { copyFields(other); }
+
+ProgramLocation &ProgramLocation::operator=(const ProgramLocation &other) {
+  if (this != &other)
+    copyFields(other);
+  return *this;
+}
+
+void ProgramLocation::copyFields(const ProgramLocation &other) {
+  valid = other.valid;
+  moduleName = other.moduleName;
+  partName = other.partName;
+  fileName = other.fileName;
+  entryBaseName = other.entryBaseName;
+  entryName = other.entryName;
+  contextWord = other.contextWord;
+  moduleId = other.moduleId;
+  partId = other.partId;
+  viewNumber = other.viewNumber;
+  sourceFileIndex = other.sourceFileIndex;
+  lineNumber = other.lineNumber;
+  entryId = other.entryId;
+}
+
+void ProgramLocation::resolve() {
+  valid = 0;
+  uint32_t module = 0;
+  if (moduleBinding_.moduleFromDesignation(moduleName, module) != 0)
+    return;
+  moduleId = static_cast<int32_t>(module);
+  uint16_t part = 0;
+  if (partBinding_.partIdFromName(module, partName, part) != 0)
+    return;
+  partId = part;
+
+  viewBinding_.verifyView(ViewKey{partId, 0, viewNumber});
+  const int count = viewBinding_.sourceFileIndices(partId, viewNumber);
+  int found = -1;
+  // Two files of one name: the lower index is the one.
+  for (int i = 0; i < count && found < 0; ++i)
+    if (viewBinding_.fileName(ViewKey{partId, static_cast<uint32_t>(i), viewNumber}).fileName ==
+        fileName)
+      found = i;
+  if (found < 0)
+    return;
+  sourceFileIndex = found;
+
+  if (entryBaseName.empty() || entryName.empty()) {
+    entryId = 0;
+    valid = 1;
+    return;
+  }
+  if (!partBinding_.verifyPartEntries(partId))
+    partBinding_.loadPartEntries(partId);
+  for (uint32_t entry = partBinding_.nextPartEntry(partId, 0); entry != 0;
+       entry = partBinding_.nextPartEntry(partId, entry)) {
+    const std::string name = partBinding_.entryName(entry);
+    const std::string baseName = partBinding_.entryBaseName(entry);
+    if (name == entryName && baseName == entryBaseName) {
+      entryId = static_cast<int32_t>(entry);
+      valid = 1;
+      return;
+    }
+  }
+}
+
+void ProgramLocation::toolkitLocation(ToolkitLocationRecord &record, int32_t &contextWordOut,
+                                      int32_t &entryIdOut) const {
+  record.partId = partId;
+  record.sourceFileIndex = static_cast<uint32_t>(sourceFileIndex);
+  record.viewNumber = viewNumber;
+  record.lineNumber = static_cast<uint32_t>(lineNumber);
+  contextWordOut = contextWord;
+  entryIdOut = entryId;
+}
+
+tk_location ProgramLocation::toToolkit() const {
+  return tk_location{partId, static_cast<uint32_t>(sourceFileIndex), viewNumber,
+                     static_cast<uint32_t>(lineNumber)};
+}
+
+namespace {
+void readText(ProfileInputStream &stream, std::string &text) {
+  IString value(text);
+  readProfileString(stream, value);
+  text = value.str();
+}
+} // namespace
+
+void ProgramLocation::read(ProfileInputStream &stream) {
+  readProfileLong(stream, contextWord);
+  readText(stream, moduleName);
+  readText(stream, partName);
+  readProfileShort(stream, viewNumber);
+  readText(stream, fileName);
+  readProfileLong(stream, lineNumber);
+  readText(stream, entryBaseName);
+  readText(stream, entryName);
+}
+
+void ProgramLocation::write(ProfileOutputStream &stream) const {
+  writeProfileLong(stream, contextWord);
+  writeProfileString(stream, IString(moduleName));
+  writeProfileString(stream, IString(partName));
+  writeProfileShort(stream, viewNumber);
+  writeProfileString(stream, IString(fileName));
+  writeProfileLong(stream, lineNumber);
+  writeProfileString(stream, IString(entryBaseName));
+  writeProfileString(stream, IString(entryName));
+}
+
+bool ProgramLocation::operator==(const ProgramLocation &other) const {
+  return valid == other.valid && moduleName == other.moduleName && partName == other.partName &&
+         fileName == other.fileName && entryBaseName == other.entryBaseName &&
+         entryName == other.entryName && contextWord == other.contextWord &&
+         moduleId == other.moduleId && partId == other.partId && viewNumber == other.viewNumber &&
+         sourceFileIndex == other.sourceFileIndex && lineNumber == other.lineNumber &&
+         entryId == other.entryId;
+}
