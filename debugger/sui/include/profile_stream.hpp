@@ -50,6 +50,7 @@ ProfileInputStream &readProfileByte(ProfileInputStream &stream, unsigned char &v
 // A length of 0 leaves VALUE as it was; a length beyond the end of the file
 // reads nothing and fails the stream.
 ProfileInputStream &readProfileString(ProfileInputStream &stream, IString &value);
+ProfileInputStream &readProfileString(ProfileInputStream &stream, std::string &value);
 // Into BUFFER of CAPACITY bytes, zero-ended. A stored length that does not
 // fit (a damaged file) leaves an empty text and fails the stream.
 ProfileInputStream &readProfileShortText(ProfileInputStream &stream, char *buffer,

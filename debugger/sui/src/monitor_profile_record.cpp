@@ -9,20 +9,12 @@
 
 #include <utility>
 
-namespace {
-void readText(ProfileInputStream &stream, std::string &text) {
-  IString value(text);
-  readProfileString(stream, value);
-  text = value.str();
-}
-} // namespace
-
 void MonitorExpressionEntry::read(ProfileInputStream &stream) {
-  readText(stream, expressionText);
+  readProfileString(stream, expressionText);
   location.read(stream);
-  readText(stream, text2);
-  readText(stream, text3);
-  readText(stream, text4);
+  readProfileString(stream, text2);
+  readProfileString(stream, text3);
+  readProfileString(stream, text4);
 }
 
 void MonitorExpressionEntry::write(ProfileOutputStream &stream) const {

@@ -140,6 +140,13 @@ ProfileInputStream &readProfileString(ProfileInputStream &stream, IString &value
   return stream;
 }
 
+ProfileInputStream &readProfileString(ProfileInputStream &stream, std::string &value) {
+  IString text(value);
+  readProfileString(stream, text);
+  value = text.str();
+  return stream;
+}
+
 ProfileInputStream &readProfileShortText(ProfileInputStream &stream, char *buffer,
                                          std::size_t capacity) {
   if (capacity == 0)

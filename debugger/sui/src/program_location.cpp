@@ -116,23 +116,15 @@ tk_location ProgramLocation::toToolkit() const {
                      static_cast<uint32_t>(lineNumber)};
 }
 
-namespace {
-void readText(ProfileInputStream &stream, std::string &text) {
-  IString value(text);
-  readProfileString(stream, value);
-  text = value.str();
-}
-} // namespace
-
 void ProgramLocation::read(ProfileInputStream &stream) {
   readProfileLong(stream, contextWord);
-  readText(stream, moduleName);
-  readText(stream, partName);
+  readProfileString(stream, moduleName);
+  readProfileString(stream, partName);
   readProfileShort(stream, viewNumber);
-  readText(stream, fileName);
+  readProfileString(stream, fileName);
   readProfileLong(stream, lineNumber);
-  readText(stream, entryBaseName);
-  readText(stream, entryName);
+  readProfileString(stream, entryBaseName);
+  readProfileString(stream, entryName);
 }
 
 void ProgramLocation::write(ProfileOutputStream &stream) const {

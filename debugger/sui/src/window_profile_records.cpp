@@ -69,9 +69,7 @@ void StorageProfileRecord::readBody(ProfileInputStream &stream) {
   readProfileLong(stream, minimized_);
   windowSettings_.read(stream);
   readProfileULong(stream, storageKind_);
-  IString text(expressionText_);
-  readProfileString(stream, text);
-  expressionText_ = text.str();
+  readProfileString(stream, expressionText_);
   if (storageKind_ == 0)
     location_.read(stream);
 }

@@ -131,14 +131,14 @@ TEST_F(Profile, AnUnknownCodeIsFatalAfterTheRecordsBeforeIt) {
     SCOPED_TRACE(bad);
     OrxResetMessageBoxes();
     forgetProgramEnd();
-    store(join({header(), record(42241, 5), record(bad, 0), record(42243, 6)}));
+    store(join({header(), record(42241, 5), record(42262, 8), record(bad, 0), record(42243, 6)}));
     ProfileManager manager;
     ::testing::internal::CaptureStderr();
     ::testing::internal::CaptureStdout();
     manager.readProfile();
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), file().string() + "\n");
-    EXPECT_EQ(held(manager), (std::vector<std::pair<uint16_t, uint32_t>>{{42241, 5}}));
+    EXPECT_EQ(held(manager), (std::vector<std::pair<uint16_t, uint32_t>>{{42241, 5}, {42262, 8}}));
     const auto shown = boxes();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, resourceText(15105) + "\nPROMAN 1.0 - 0");

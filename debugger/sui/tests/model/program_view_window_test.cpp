@@ -133,6 +133,18 @@ protected:
     left = in.bytesLeft();
     return !in.fail();
   }
+  // RECORD names the source view of part P of LIB.DLL for thread 1, which
+  // the toolkit knows as part 5 of module 9.
+  void savedSourceView(ProgramViewRecord &record) {
+    ASSERT_TRUE(tkfake::loadScript("answer dbs_view_is_verified 0 1\n"
+                                   "answer dbs_mod_get_module_from_designation 0 9\n"
+                                   "answer dbs_mod_part_id_from_name 0 5\n"));
+    thread().update();
+    record.threadId = 1;
+    ProgramViewRecord::setName(record.moduleName, "LIB.DLL");
+    ProgramViewRecord::setName(record.partName, "P");
+    ProgramViewRecord::setName(record.viewKindName, "Source");
+  }
   std::string check(const std::string &options) const {
     return run("/usr/bin/python3 '" + std::string(std::getenv("ORX_SOURCE_DIR")) +
                "/tools/dbgui/profile_check.py' " + options + " '" + profile_ + "' 2>&1");
@@ -401,15 +413,8 @@ TEST_F(ProgramViews, LongNamesAreCutAndADamagedLengthIsRefused) {
 }
 
 TEST_F(ProgramViews, ASavedRecordOpensItsViewAgainOnce) {
-  ASSERT_TRUE(tkfake::loadScript("answer dbs_view_is_verified 0 1\n"
-                                 "answer dbs_mod_get_module_from_designation 0 9\n"
-                                 "answer dbs_mod_part_id_from_name 0 5\n"));
-  thread().update();
   ProgramViewRecord record;
-  record.threadId = 1;
-  ProgramViewRecord::setName(record.moduleName, "LIB.DLL");
-  ProgramViewRecord::setName(record.partName, "P");
-  ProgramViewRecord::setName(record.viewKindName, "Source");
+  savedSourceView(record);
   record.font = IFont("Courier", 12);
   for (size_t i = 0; i < record.colourWords.size(); ++i)
     record.colourWords[i] = uint32_t(0x010101 * (i + 1));
@@ -451,15 +456,8 @@ TEST_F(ProgramViews, ARestoredViewTakesItsSavedWindowState) {
   for (const Case c : {Case{1, 0, true, false}, Case{0, 1, false, true}, Case{1, 1, false, true},
                        Case{0, 0, false, false}}) {
     SCOPED_TRACE(std::to_string(c.minimized) + std::to_string(c.maximized));
-    ASSERT_TRUE(tkfake::loadScript("answer dbs_view_is_verified 0 1\n"
-                                   "answer dbs_mod_get_module_from_designation 0 9\n"
-                                   "answer dbs_mod_part_id_from_name 0 5\n"));
-    thread().update();
     ProgramViewRecord record;
-    record.threadId = 1;
-    ProgramViewRecord::setName(record.moduleName, "LIB.DLL");
-    ProgramViewRecord::setName(record.partName, "P");
-    ProgramViewRecord::setName(record.viewKindName, "Source");
+    savedSourceView(record);
     record.frameRect = IRectangle(IPoint(50, 60), IPoint(650, 560));
     record.minimizedFlag = c.minimized;
     record.maximizedFlag = c.maximized;
