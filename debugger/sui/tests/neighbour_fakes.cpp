@@ -237,6 +237,7 @@ void RecordingRegistersWindow::discard() {
 
 } // namespace fakes
 
+#ifndef ORX_REAL_REGISTERS_WINDOW
 void rememberRegistersWindowRect(const IRectangle &) { record("rememberRegistersWindowRect()"); }
 void createRegistersWindow(DebuggeeThread &thread, int requestFinished,
                            RegistersWindowSettings *record) {
@@ -245,6 +246,7 @@ void createRegistersWindow(DebuggeeThread &thread, int requestFinished,
   fakes::registersWindows().push_back(
       std::make_unique<fakes::RecordingRegistersWindow>(thread, requestFinished, record));
 }
+#endif
 
 std::vector<uint32_t> RegTK::defaultGroups() {
   if (!fakes::settings().registerDetailsHeld) {
