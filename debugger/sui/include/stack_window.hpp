@@ -38,6 +38,9 @@ public:
   bool handleMenuShow(IMenu &menu, unsigned long submenuId);
   bool handleMenuEnd(IMenu &menu, unsigned long submenuId);
 
+  // Command 4202: the options dialog; accepted, the window takes its
+  // columns and row order.
+  void openOptionsDialog();
   void setBreakpointAtReturn();
   void openEntryStorage();
   void restoreDefaultSettings();

@@ -8,7 +8,9 @@
 
 namespace {
 
+constexpr uint16_t openToken = 14;
 constexpr uint16_t closeToken = 15;
+constexpr uint16_t detailsToken = 74;
 constexpr uint16_t breakpointToken = 76;
 constexpr uint16_t storageToken = 77;
 
@@ -39,6 +41,20 @@ void entryRequest(EntryRequest request, uint16_t token, uint32_t threadId, uint3
 }
 
 } // namespace
+
+void StackTK::openStack(uint32_t threadId) {
+  sendAndWait(
+      openToken,
+      [&](int16_t handle, uint16_t token) { return dba_stack_open(handle, token, threadId); },
+      "STKTK1.1", "STKTK1.2");
+}
+
+void StackTK::detailsGet() {
+  sendAndWait(
+      detailsToken,
+      [](int16_t handle, uint16_t token) { return dbd_stack_details_get(handle, token); },
+      "STKTK1.9", "STKTK1.10");
+}
 
 void StackTK::closeStack(uint32_t threadId) {
   sendAndWait(

@@ -10,6 +10,7 @@
 #include "session_parts.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/window_settings.hpp"
+#include "stack_dialog.hpp"
 
 #include <iexcept.hpp>
 #include <iframe_handler.hpp>
@@ -185,8 +186,7 @@ bool StackWindow::handleCommand(unsigned long commandId) {
     break;
   }
   case optionsDialogId:
-    if (DialogManager *manager = theControlObject->dialogManager())
-      manager->openStackDialog(this, *this);
+    openOptionsDialog();
     break;
   case restoreId:
     restoreDefaultSettings();
@@ -253,6 +253,19 @@ bool StackWindow::handleMenuShow(IMenu &menu, unsigned long submenuId) {
 
 bool StackWindow::handleMenuEnd(IMenu &menu, unsigned long submenuId) {
   return clearDynamicMenu(menu, submenuId) != 0;
+}
+
+void StackWindow::openOptionsDialog() {
+  DialogManager *manager = theControlObject->dialogManager();
+  if (manager == nullptr || manager->openStackDialog(this, *this) == 0)
+    return;
+  if (const auto *dialog = dynamic_cast<const StackDialog *>(manager->topDialog());
+      dialog != nullptr && dialog->result() == DebuggerDialog::okId) {
+    constexpr uint32_t chosen = 0x3FFu | StackContainer::reverseOrderBit;
+    displayWord_ = (displayWord_ & ~chosen) | (dialog->displayWord() & chosen);
+    container_->applyRowOrder();
+  }
+  manager->popDialog();
 }
 
 void StackWindow::setBreakpointAtReturn() {
