@@ -112,7 +112,9 @@ public:
   void saveToProfile() override;
   void showToolBar(unsigned long style) override;
   void hideToolBar(unsigned long style, int update) override;
+  // Only a tool bar that is shown is built again.
   void rebuildToolBar(unsigned long style);
+  void changeToolBarStyle(unsigned long style) override { rebuildToolBar(style); }
   void turnFlyOverHelpOn() override;
   void turnFlyOverHelpOff(int update) override;
   void turnInfoAreaOn() override;

@@ -47,6 +47,13 @@ TEST_F(RegisterCommands, TheToolBarFollowsItsCheckMarkAndTheSettings) {
   EXPECT_EQ(window->toolBar(), nullptr);
   EXPECT_FALSE(window->menuBar()->isItemChecked(6204));
   EXPECT_EQ(settings().frameFlags & RegistersWindowSettings::toolBarBit, 0u);
+  // A new tool-bar style builds only a tool bar that is shown.
+  window->changeToolBarStyle(0);
+  EXPECT_EQ(window->toolBar(), nullptr);
+  window->handleCommand(6204);
+  window->changeToolBarStyle(0);
+  ASSERT_NE(window->toolBar(), nullptr);
+  EXPECT_TRUE(window->menuBar()->isItemChecked(6204));
 }
 
 TEST_F(RegisterCommands, APopupOverEmptySpaceShowsNothingButPicksTheContainer) {
