@@ -189,10 +189,12 @@ std::unique_ptr<ProfileRecord> makeProfileRecord(uint16_t code) {
   return std::make_unique<fakes::FakeProfileRecord>(code);
 }
 
+#ifndef ORX_REAL_THREAD_WINDOWS
 std::vector<uint32_t> StackTK::columns() {
   record("StackTK::columns()");
   return fakes::settings().stackColumns;
 }
+#endif
 namespace fakes {
 
 std::vector<std::unique_ptr<RecordingRegistersWindow>> &registersWindows() {
@@ -237,7 +239,7 @@ void RecordingRegistersWindow::discard() {
 
 } // namespace fakes
 
-#ifndef ORX_REAL_REGISTERS_WINDOW
+#ifndef ORX_REAL_THREAD_WINDOWS
 void rememberRegistersWindowRect(const IRectangle &) { record("rememberRegistersWindowRect()"); }
 void createRegistersWindow(DebuggeeThread &thread, int requestFinished,
                            RegistersWindowSettings *record) {

@@ -21,8 +21,13 @@ class Stacks : public ModelTest {
 protected:
   void SetUp() override {
     ModelTest::SetUp();
+    // The engine's stack columns 1 and 3; the details are fetched first.
     ASSERT_TRUE(tkfake::loadScript(capabilityWords({{"cms_fct_windows_options", 1u << 29}}) +
                                    helpFileAnswer() +
+                                   "answer dbs_stack_details_intk 0 0\n"
+                                   "call dbd_stack_details_get\n"
+                                   "answer dbs_stack_details_sync 0 2 1 \"Entry\" 0 0 "
+                                   "3 \"Line\" 0 0 0\n" +
                                    "answer dbs_get_default_settings 0 0\n"
                                    "answer dbs_get_profileFile_name 0 \"\"\n"));
     control_->engineFeatures_ = std::make_unique<EngineFeatures>();
@@ -68,6 +73,11 @@ protected:
   DebuggeeProcess *process_ = nullptr;
   DebuggeeThread *thread_ = nullptr;
 };
+
+TEST_F(Stacks, TheStackSettingsShowTheEnginesColumns) {
+  EXPECT_EQ(control_->settingsManager->stackSettings(true).visibleColumns() & 0x3FFu, 0x5u);
+  EXPECT_EQ(callCount("dbd_stack_details_get(handle=0, token=74)"), 1u);
+}
 
 TEST_F(Stacks, OpeningSendsTheRequestAndTheReplysStackMakesTheWindow) {
   ASSERT_TRUE(tkfake::loadScript("call dba_stack_open\n"));
