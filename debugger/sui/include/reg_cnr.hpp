@@ -69,6 +69,7 @@ public:
 
   void addRegEntry(uint32_t registerId);
   void deleteRegEntry(uint32_t registerId);
+  void deleteAllEntries();
   void updateRegEntry(uint32_t registerId, bool nameToo);
   RegEntry *findRegEntry(uint32_t registerId) const;
   // Edits the value of the cursored row (nothing without one).

@@ -251,7 +251,7 @@ void RegistersWindow::deleteAllCnr() {
     if (group->active != 0 && group->container) {
       if (group->container->objectCount() != 0) {
         group->container->setRefreshOff(true);
-        group->container->deleteAllObjects();
+        group->container->deleteAllEntries();
       }
       group->container.reset();
     }

@@ -52,8 +52,7 @@ void RegEntry::read(bool nameToo) {
 }
 
 void RegEntry::update(bool nameToo) {
-  if (container_.editWindow() != nullptr)
-    container_.closeEditWindow(false);
+  container_.editor().cancelEdit();
   read(nameToo);
   container_.registersWindow().markForRefresh(container_);
 }
@@ -166,9 +165,8 @@ RegCnr::RegCnr(uint32_t groupId, IWindow *parent, IWindow *owner, RegistersWindo
 
 RegCnr::~RegCnr() {
   handlers_->stopHandlingEventsFor(this);
+  editor_->cancelEdit();
   editor_.reset();
-  if (editWindow() != nullptr)
-    closeEditWindow(false);
   deleteAllObjects();
   removeColumn(valueColumn_.get());
   removeColumn(nameColumn_.get());
@@ -187,9 +185,14 @@ void RegCnr::addRegEntry(uint32_t registerId) {
 void RegCnr::deleteRegEntry(uint32_t registerId) {
   if (RegEntry *entry = findRegEntry(registerId)) {
     if (editObject() == entry)
-      closeEditWindow(false);
+      editor_->cancelEdit();
     removeObject(entry);
   }
+}
+
+void RegCnr::deleteAllEntries() {
+  editor_->cancelEdit();
+  deleteAllObjects();
 }
 
 void RegCnr::updateRegEntry(uint32_t registerId, bool nameToo) {

@@ -162,6 +162,20 @@ TEST_F(Registers, MovingPastEitherEndBeepsAndEditsTheSameRowAgain) {
   EXPECT_EQ(container.editObject(), last);
 }
 
+TEST_F(Registers, AChangedValueEndsAnEditOfItsContainerBeforeTheRowIsReadAgain) {
+  RegistersWindow *window = reply({{1, 11, added}, {2, 11, added}});
+  ASSERT_NE(window, nullptr);
+  RegCnr &container = *containerOf(*window, 11);
+  container.editor().startEdit(container.rows()[1], &container.valueColumn());
+  ASSERT_NE(container.editWindow(), nullptr);
+  ASSERT_TRUE(tkfake::loadScript("once dbs_registers_query_data 0 \"R1\" 0 \"0000002A\"\n"));
+  reply({{1, 11, valueChanged}});
+  EXPECT_EQ(container.editWindow(), nullptr);
+  EXPECT_EQ(static_cast<RegEntry *>(container.rows()[0])->value(), "0000002A");
+  // The name stays unless the engine says it changed too.
+  EXPECT_EQ(static_cast<RegEntry *>(container.rows()[0])->name(), "R");
+}
+
 TEST_F(Registers, ACommitWhileARequestIsPendingBeepsSendsNothingAndIsRefused) {
   RegistersWindow *window = reply({{1, 11, added}});
   ASSERT_NE(window, nullptr);
