@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+struct tk_location;
+
 class StackTK {
 public:
   // The identifiers of the engine's stack columns, fetching the stack
@@ -22,6 +24,9 @@ public:
   void openStack(uint32_t threadId);
   // Closes THREADID's stack at the engine (the reply removes the window).
   void closeStack(uint32_t threadId);
+  // The source position of stack entry ENTRY into WHERE; false when the
+  // request was refused or the engine has no view of the entry (283).
+  bool buildView(uint32_t threadId, uint32_t entry, tk_location &where);
   // A breakpoint at the return point of stack entry ENTRY.
   void setBreakpointAtReturn(uint32_t threadId, uint32_t entry);
   // A storage view on stack entry ENTRY.

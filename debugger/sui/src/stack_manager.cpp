@@ -48,6 +48,7 @@ void StackManager::takeStackChange(uint32_t entryCount, uint32_t firstEntry, uin
     const StackWindowSettings *settings = stackSettings();
     window_ = std::make_unique<StackWindow>(thread_.threadId(),
                                             settings != nullptr ? *settings : defaults, nullptr);
+    window_->setThread(&thread_);
     fillRows(entryCount, 1);
     window_->show();
     return;

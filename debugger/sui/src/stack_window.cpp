@@ -2,6 +2,7 @@
 #include "stack_window.hpp"
 
 #include "control_object.hpp"
+#include "debuggee_thread.hpp"
 #include "dialog_manager.hpp"
 #include "engine_capabilities.hpp"
 #include "error_reporting.hpp"
@@ -13,6 +14,7 @@
 #include "stack_dialog.hpp"
 
 #include <iexcept.hpp>
+#include <orxdftk1.h>
 #include <iframe_handler.hpp>
 #include <imenu.hpp>
 #include <imenu_handler.hpp>
@@ -224,8 +226,10 @@ bool StackWindow::handleCommand(unsigned long commandId) {
   case storageId:
     openEntryStorage();
     break;
+  case sourceId:
+    showEntrySource();
+    break;
   default:
-    // The entry's source (4601) comes with the stack's view requests.
     break;
   }
   return true;
@@ -266,6 +270,17 @@ void StackWindow::openOptionsDialog() {
     container_->applyRowOrder();
   }
   manager->popDialog();
+}
+
+void StackWindow::showEntrySource() {
+  const StackEntryRow *row = container_->cursoredEntry();
+  if (row == nullptr)
+    return;
+  tk_location where{};
+  if (!StackTK().buildView(threadId_, row->entry(), where) || thread_ == nullptr)
+    return;
+  // The line word holds the file index; the fourth word the line.
+  thread_->showLocation(where.part, where.line, where.word, where.view);
 }
 
 void StackWindow::setBreakpointAtReturn() {

@@ -125,6 +125,26 @@ TEST_F(Stacks, AClosedStackWithoutAWindowIsFatal) {
   forgetProgramEnd();
 }
 
+TEST_F(Stacks, AnEntrysSourceIsAskedForAndAnEntryWithoutAViewEndsQuietly) {
+  stackChange(3, 1, 2);
+  StackWindow &shown = *window();
+  shown.container().setCursor(shown.container().rows()[1]);
+  ASSERT_TRUE(tkfake::loadScript("call dba_stack_build_view done=283\n"));
+  const std::size_t shownBoxes = boxes().size();
+  const DWORD beeps = OrxMessageBeepCount();
+  EXPECT_TRUE(shown.handleCommand(4601));
+  EXPECT_EQ(callCount("dba_stack_build_view(handle=0, token=56, thread=4, entry=2)"), 1u);
+  EXPECT_EQ(callCount("dbs_stack_query_view"), 0u);
+  EXPECT_EQ(boxes().size(), shownBoxes);
+  EXPECT_EQ(OrxMessageBeepCount(), beeps);
+  // While a request is pending only a beep.
+  control_->requestPending = 1;
+  EXPECT_TRUE(shown.handleCommand(4601));
+  control_->requestPending = 0;
+  EXPECT_EQ(OrxMessageBeepCount(), beeps + 1);
+  EXPECT_EQ(callCount("dba_stack_build_view"), 1u);
+}
+
 TEST_F(Stacks, AnAcceptedOptionsDialogGivesTheWindowItsColumnsAndRowOrder) {
   stackChange(3, 1, 2);
   StackWindow &shown = *window();
