@@ -38,6 +38,8 @@ public:
 
   // Scrolls the cell into view and edits it, its whole text selected.
   void startEdit(IContainerObject *object, IContainerColumn *column);
+  // Ends an edit in progress without taking its text (the field goes).
+  void cancelEdit();
 
   // Applies TEXT to the cell; true when it was taken.
   virtual bool commitValue(IContainerObject *object, IContainerColumn *column,

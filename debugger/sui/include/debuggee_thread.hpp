@@ -137,6 +137,8 @@ public:
 
 private:
   void readInfo();
+  // The stack manager, made by the registered factory when there is none.
+  ThreadStackManager *madeStackManager();
 
   PartTK partTK_;
   ThreadTK threadTK_;

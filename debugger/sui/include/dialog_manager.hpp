@@ -23,6 +23,7 @@ class LanguageEntry;
 class LineBreakpointRecord;
 class LoadBreakpointRecord;
 class ProgramView;
+class RegisterStyleSource;
 class StackWindow;
 class StorageWindow;
 class WatchBreakpointRecord;
@@ -114,7 +115,9 @@ public:
   int openProductInformation(IWindow *owner, int pop = 1);
   int openSourceFilePathDialog(IWindow *parent, IWindow *owner, int pop = 1);
   int openCommandLogDialog(IWindow *parent, IWindow *owner, int pop = 0);
-  int openRegisterDisplayStyleDialog(IWindow *parent, IWindow *owner, int pop = 0);
+  // The display style of WINDOW's registers window; the window reads the
+  // answer from the top and pops.
+  int openRegisterDisplayStyleDialog(IWindow *parent, RegisterStyleSource &window, int pop = 0);
   int openAddModuleDialog(IWindow *parent, IWindow *owner, int pop = 1);
   int openMonitorDialog(IWindow *parent, IWindow *owner, int pop = 1);
   int openProfileDirectoryDialog(IWindow *parent, IWindow *owner, int pop = 1);

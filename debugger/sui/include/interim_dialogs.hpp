@@ -25,7 +25,6 @@ public:
         : ParentOwnerDialog(dialogId, parent, owner, manager) {}                                   \
   };
 ORX_PARENT_OWNER_DIALOG(CommandLogDialog, 16550)
-ORX_PARENT_OWNER_DIALOG(RegisterDisplayStyleDialog, 16350)
 ORX_PARENT_OWNER_DIALOG(AddModuleDialog, 16113)
 #undef ORX_PARENT_OWNER_DIALOG
 

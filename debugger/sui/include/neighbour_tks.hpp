@@ -1,5 +1,5 @@
 // The stack binding (and the registers and process bindings) the window settings ask for their
-// defaults. The stack window's own code builds it.
+// defaults.
 #pragma once
 
 #include "process_tk.hpp"
@@ -8,16 +8,25 @@
 #include <cstdint>
 #include <vector>
 
+struct tk_location;
+
 class StackTK {
 public:
   // The identifiers of the engine's stack columns, fetching the stack
   // details first when the toolkit does not hold them.
   std::vector<uint32_t> columns();
+  // Fetches the stack details into the toolkit.
+  void detailsGet();
 
   // Each request beeps and sends nothing while another is pending; a failure
   // to queue it or a non-zero reply is a fatal toolkit failure.
+  // Opens THREADID's stack at the engine (the reply makes the window).
+  void openStack(uint32_t threadId);
   // Closes THREADID's stack at the engine (the reply removes the window).
   void closeStack(uint32_t threadId);
+  // The source position of stack entry ENTRY into WHERE; false when the
+  // request was refused or the engine has no view of the entry (283).
+  bool buildView(uint32_t threadId, uint32_t entry, tk_location &where);
   // A breakpoint at the return point of stack entry ENTRY.
   void setBreakpointAtReturn(uint32_t threadId, uint32_t entry);
   // A storage view on stack entry ENTRY.

@@ -26,6 +26,9 @@ public:
 
   // A row for stack entry ENTRY after the last row.
   StackEntryRow &addEntry(uint32_t entry);
+  // A row for ENTRY, a later entry than every row's, where the row order
+  // puts it: last, or first while the rows are reversed.
+  StackEntryRow &addEntryInOrder(uint32_t entry);
   // The stack entry of the cursored row; null when no row is cursored.
   const StackEntryRow *cursoredEntry() const;
   // Brings the rows into the order the window's display word asks for,

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 
+class DebuggeeThread;
 class IMenu;
 class IMenuBar;
 class StackWindowSettings;
@@ -39,6 +40,14 @@ public:
   bool handleMenuShow(IMenu &menu, unsigned long submenuId);
   bool handleMenuEnd(IMenu &menu, unsigned long submenuId);
 
+  // Command 4202: the options dialog; accepted, the window takes its
+  // columns and row order.
+  void openOptionsDialog();
+  // Command 4601: the cursored entry's source in a program view of the
+  // window's thread.
+  void showEntrySource();
+  // The thread the entries' sources are shown in (its stack manager's).
+  void setThread(DebuggeeThread *thread) { thread_ = thread; }
   void setBreakpointAtReturn();
   void openEntryStorage();
   void restoreDefaultSettings();
@@ -59,6 +68,7 @@ private:
   static StackWindowSettings *settings();
 
   const uint32_t threadId_;
+  DebuggeeThread *thread_ = nullptr;
   uint32_t displayWord_;
   bool fontChosen_ = false;
   std::unique_ptr<StackContainer> container_;

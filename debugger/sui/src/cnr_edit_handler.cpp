@@ -69,6 +69,13 @@ void CnrEditHandler::detachField() {
   attachedField_ = nullptr;
 }
 
+void CnrEditHandler::cancelEdit() {
+  // Let go of the field before the container deletes it.
+  detachField();
+  if (container_.editWindow() != nullptr)
+    container_.closeEditWindow(false);
+}
+
 void CnrEditHandler::startEdit(IContainerObject *object, IContainerColumn *column) {
   detachField();
   // The cell into view by the least distance.

@@ -149,8 +149,9 @@ void DebuggeeThread::setStackManager(ThreadStackManager *manager) {
 }
 
 void DebuggeeThread::updateStack(uint32_t entryCount, uint32_t firstEntry, uint32_t flags) {
-  if (stackManager_ != nullptr)
-    stackManager_->takeStackChange(entryCount, firstEntry, flags);
+  // A stack the engine reports first makes the manager that shows it.
+  if (ThreadStackManager *manager = madeStackManager())
+    manager->takeStackChange(entryCount, firstEntry, flags);
 }
 
 ThreadRegHook &DebuggeeThread::registerToolkit() {

@@ -4,6 +4,7 @@
 #include "monitor_model.hpp"
 #include "part_view_set.hpp"
 #include "program_view_window.hpp"
+#include "stack_manager.hpp"
 #include "storage_window.hpp"
 #include "ui_events.hpp"
 
@@ -29,6 +30,8 @@ int main(int argc, char **argv) {
   installMonitorModels();
   // Every process's storage manager makes storage windows.
   StorageWindow::install();
+  // Every thread's stack window comes through its stack manager.
+  installStackManagers();
   auto control = std::make_unique<ControlObjectWindow>(argc, argv);
   // Usage and a refused option end the program before the session starts.
   if (!programEndRequested())

@@ -12,6 +12,7 @@
 #include "profile_dialog.hpp"
 #include "profile_directory_dialogs.hpp"
 #include "program_view_settings_dialog.hpp"
+#include "register_style_dialog.hpp"
 #include "representation_dialog.hpp"
 #include "session_settings_dialog.hpp"
 #include "source_file_path_dialog.hpp"
@@ -29,8 +30,9 @@ int DialogManager::openCommandLogDialog(IWindow *parent, IWindow *owner, int pop
   return open<CommandLogDialog>(pop, parent, owner);
 }
 
-int DialogManager::openRegisterDisplayStyleDialog(IWindow *parent, IWindow *owner, int pop) {
-  return open<RegisterDisplayStyleDialog>(pop, parent, owner);
+int DialogManager::openRegisterDisplayStyleDialog(IWindow *parent, RegisterStyleSource &window,
+                                                  int pop) {
+  return open<RegisterStyleDialog>(pop, parent, window);
 }
 
 int DialogManager::openAddModuleDialog(IWindow *parent, IWindow *owner, int pop) {

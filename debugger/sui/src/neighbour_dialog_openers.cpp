@@ -1,6 +1,6 @@
-// The dialog manager's openers of the dialogs the breakpoint, stack,
-// monitor and module windows bring. They live apart from the other
-// openers: the program takes this file only once something calls one.
+// The dialog manager's openers of the dialogs the breakpoint, monitor and
+// module windows bring. They live apart from the other openers: the program
+// takes this file only once something calls one.
 #include "dialog_manager.hpp"
 
 #include "address_breakpoint_dialog.hpp"
@@ -10,7 +10,6 @@
 #include "line_breakpoint_dialog.hpp"
 #include "load_breakpoint_dialog.hpp"
 #include "monitor_expression_dialog.hpp"
-#include "stack_dialog.hpp"
 #include "watch_breakpoint_dialog.hpp"
 
 int DialogManager::openChangeLineBreakpointDialog(LineBreakpointRecord &breakpoint, IWindow *owner,
@@ -44,10 +43,6 @@ int DialogManager::openBreakpointsDialog16106(IWindow *parent, BreakpointsWindow
 
 int DialogManager::openBreakpointsDialog16097(IWindow *parent, BreakpointsWindow &window, int pop) {
   return open<BreakpointsDialog16097>(pop, parent, window);
-}
-
-int DialogManager::openStackDialog(IWindow *parent, StackWindow &window, int pop) {
-  return open<StackDialog>(pop, parent, window);
 }
 
 int DialogManager::openMonitorDialog16200(ProgramView &view, const std::string &expression,

@@ -21,6 +21,15 @@ StackEntryRow &StackContainer::addEntry(uint32_t entry) {
   return added;
 }
 
+StackEntryRow &StackContainer::addEntryInOrder(uint32_t entry) {
+  if (!reversed_)
+    return addEntry(entry);
+  auto row = std::make_unique<StackEntryRow>(entry);
+  StackEntryRow &added = *row;
+  addObjectAfter(std::move(row), nullptr);
+  return added;
+}
+
 const StackEntryRow *StackContainer::cursoredEntry() const {
   return dynamic_cast<const StackEntryRow *>(cursoredObject());
 }

@@ -8,7 +8,12 @@
 
 namespace {
 
+constexpr uint16_t openToken = 14;
 constexpr uint16_t closeToken = 15;
+constexpr uint16_t detailsToken = 74;
+constexpr uint16_t viewToken = 56;
+// The engine has no view of the entry: the command ends quietly.
+constexpr uint16_t noView = 283;
 constexpr uint16_t breakpointToken = 76;
 constexpr uint16_t storageToken = 77;
 
@@ -40,11 +45,51 @@ void entryRequest(EntryRequest request, uint16_t token, uint32_t threadId, uint3
 
 } // namespace
 
+void StackTK::openStack(uint32_t threadId) {
+  sendAndWait(
+      openToken,
+      [&](int16_t handle, uint16_t token) { return dba_stack_open(handle, token, threadId); },
+      "STKTK1.1", "STKTK1.2");
+}
+
+void StackTK::detailsGet() {
+  sendAndWait(
+      detailsToken,
+      [](int16_t handle, uint16_t token) { return dbd_stack_details_get(handle, token); },
+      "STKTK1.9", "STKTK1.10");
+}
+
 void StackTK::closeStack(uint32_t threadId) {
   sendAndWait(
       closeToken,
       [&](int16_t handle, uint16_t token) { return dba_stack_close(handle, token, threadId); },
       "STKTK1.3", "STKTK1.4");
+}
+
+bool StackTK::buildView(uint32_t threadId, uint32_t entry, tk_location &where) {
+  ControlObjectWindow &control = *theControlObject;
+  if (control.isRequestPending()) {
+    beep();
+    return false;
+  }
+  if (dba_stack_build_view(control.toolkitHandle(), viewToken, threadId, entry) != 0) {
+    reportToolkitFailure("STKTK1.6");
+    return false;
+  }
+  const uint16_t rc = control.waitForEngineReply(viewToken, nullptr, 1, 1, 1);
+  if (rc == noView)
+    return false;
+  if (rc != 0) {
+    reportToolkitFailure("STKTK1.7");
+    return false;
+  }
+  tk_location *view = nullptr;
+  if (dbs_stack_query_view(control.toolkitHandle(), &view) != 0 || view == nullptr) {
+    reportToolkitFailure("STKTK1.8");
+    return false;
+  }
+  where = *view;
+  return true;
 }
 
 void StackTK::setBreakpointAtReturn(uint32_t threadId, uint32_t entry) {

@@ -3,6 +3,7 @@
 
 #include "control_object.hpp"
 #include "data_window_frame.hpp"
+#include "debuggee_thread.hpp"
 #include "dialog_manager.hpp"
 #include "engine_capabilities.hpp"
 #include "error_reporting.hpp"
@@ -10,8 +11,10 @@
 #include "neighbour_tks.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/window_settings.hpp"
+#include "stack_dialog.hpp"
 
 #include <iexcept.hpp>
+#include <orxdftk1.h>
 #include <iframe_handler.hpp>
 #include <imenu.hpp>
 
@@ -143,8 +146,7 @@ bool StackWindow::handleCommand(unsigned long commandId) {
     break;
   }
   case optionsDialogId:
-    if (DialogManager *manager = theControlObject->dialogManager())
-      manager->openStackDialog(this, *this);
+    openOptionsDialog();
     break;
   case restoreId:
     restoreDefaultSettings();
@@ -169,8 +171,10 @@ bool StackWindow::handleCommand(unsigned long commandId) {
   case storageId:
     openEntryStorage();
     break;
+  case sourceId:
+    showEntrySource();
+    break;
   default:
-    // The entry's source (4601) comes with the stack's view requests.
     break;
   }
   return true;
@@ -182,6 +186,30 @@ bool StackWindow::handleMenuShow(IMenu &menu, unsigned long submenuId) {
 
 bool StackWindow::handleMenuEnd(IMenu &menu, unsigned long submenuId) {
   return clearDynamicMenu(menu, submenuId) != 0;
+}
+
+void StackWindow::openOptionsDialog() {
+  DialogManager *manager = theControlObject->dialogManager();
+  if (manager == nullptr || manager->openStackDialog(this, *this) == 0)
+    return;
+  if (const auto *dialog = dynamic_cast<const StackDialog *>(manager->topDialog());
+      dialog != nullptr && dialog->result() == DebuggerDialog::okId) {
+    constexpr uint32_t chosen = 0x3FFu | StackContainer::reverseOrderBit;
+    displayWord_ = (displayWord_ & ~chosen) | (dialog->displayWord() & chosen);
+    container_->applyRowOrder();
+  }
+  manager->popDialog();
+}
+
+void StackWindow::showEntrySource() {
+  const StackEntryRow *row = container_->cursoredEntry();
+  if (row == nullptr)
+    return;
+  tk_location where{};
+  if (!StackTK().buildView(threadId_, row->entry(), where) || thread_ == nullptr)
+    return;
+  // The line word holds the file index; the fourth word the line.
+  thread_->showLocation(where.part, where.line, where.word, where.view);
 }
 
 void StackWindow::setBreakpointAtReturn() {

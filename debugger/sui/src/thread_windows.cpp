@@ -32,15 +32,19 @@ void setThreadStackManagerFactory(ThreadStackManagerFactory factory) {
   stackFactory() = std::move(factory);
 }
 
-void DebuggeeThread::showStack() {
+ThreadStackManager *DebuggeeThread::madeStackManager() {
   if (stackManager_ == nullptr && !ownedStackManager_ && stackFactory()) {
     ownedStackManager_ = stackFactory()(*this);
     // The manager may have registered itself already.
     if (stackManager_ == nullptr)
       stackManager_ = ownedStackManager_.get();
   }
-  if (stackManager_ != nullptr)
-    stackManager_->openStackWindow();
+  return stackManager_;
+}
+
+void DebuggeeThread::showStack() {
+  if (ThreadStackManager *manager = madeStackManager())
+    manager->openStackWindow();
 }
 
 void DebuggeeThread::showLocalsMonitor() {

@@ -28,6 +28,8 @@ void DialogManager::postCommandToTop(unsigned long command) {
   record("postCommandToTop(" + std::to_string(command) + ")");
 }
 void DialogManager::popDialog() { record("popDialog()"); }
+// No dialog is made here: nothing is on top to read.
+DebuggerDialog *DialogManager::topDialog() const { return nullptr; }
 void DialogManager::activateTopDialog() { record("activateTopDialog()"); }
 void DialogManager::pushDialog(DebuggerDialog *) { record("pushDialog()"); }
 void DialogManager::dismissTop(unsigned long result) {

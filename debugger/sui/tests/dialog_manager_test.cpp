@@ -15,6 +15,7 @@
 #include "number_entry_dialog.hpp"
 #include "process_attach_dialog.hpp"
 #include "program_view_settings_dialog.hpp"
+#include "register_display_style.hpp"
 #include "source_file_dialogs.hpp"
 #include "sui_fixture.hpp"
 #include "view_colours_dialog.hpp"
@@ -243,13 +244,24 @@ TEST_F(Manager, NamedOpenersMakeTheirDialogAndPopAsTheirCallersAsk) {
   struct Renamer : SourceFileRenamer {
     bool renameSourceFile(const std::string &) override { return true; }
   } renamer;
+  // A registers window of no groups.
+  struct Registers : RegisterStyleSource {
+    RegisterDisplayStyle &displaySettings() override { return registerDisplayStyle(); }
+    RegisterDisplayStyle getDefaultDisplaySettings() override { return registerDisplayStyle(); }
+    const std::string &getGroupName(RegisterGroupOrdinal) override { return name; }
+    uint32_t groupCount() const override { return 0; }
+    IWindow *styleWindow() override { return owner; }
+    IWindow *owner = nullptr;
+    std::string name;
+  } registers;
+  registers.owner = owner;
   struct Row {
     std::function<int()> open;
     unsigned long id; // left on top (pop 0), or 0
   };
   const std::vector<Row> rows = {
       {[&] { return manager_->openCommandLogDialog(desk, owner); }, 16550},
-      {[&] { return manager_->openRegisterDisplayStyleDialog(desk, owner); }, 16350},
+      {[&] { return manager_->openRegisterDisplayStyleDialog(desk, registers); }, 16350},
       {[&] { return manager_->openAddModuleDialog(desk, owner); }, 0},
       {[&] { return manager_->openMonitorDialog(desk, owner); }, 0},
       {[&] { return manager_->openProductInformation(owner, 0); }, 16440},

@@ -16,14 +16,16 @@
 #include <icontrol.hpp>
 
 std::vector<MadeDialog> madeDialogs;
+uint32_t stackDialogChoice = 0;
 
 namespace {
 
-void made(DebuggerDialog &dialog, DialogManager &manager, std::vector<const void *> objects,
-          std::vector<std::string> values) {
+// Answers how the modal loop ended.
+int made(DebuggerDialog &dialog, DialogManager &manager, std::vector<const void *> objects,
+         std::vector<std::string> values) {
   manager.pushDialog(&dialog);
   madeDialogs.push_back({dialog.id(), std::move(objects), std::move(values), &manager});
-  dialog.showModally();
+  return dialog.showModally();
 }
 
 IWindow *desk() { return IWindow::desktopWindow(); }
@@ -109,7 +111,8 @@ BreakpointsDialog16097::BreakpointsDialog16097(IWindow *parent, BreakpointsWindo
 
 StackDialog::StackDialog(IWindow *parent, StackWindow &window, DialogManager &manager)
     : DebuggerDialog(dialogId, parent, nullptr, dialogId) {
-  made(*this, manager, {parent, &window}, {});
+  displayWord_ = stackDialogChoice;
+  result_ = static_cast<unsigned long>(made(*this, manager, {parent, &window}, {}));
 }
 
 ModulesDialog::ModulesDialog(IWindow *owner, DebuggeeThread *thread, DialogManager &manager)

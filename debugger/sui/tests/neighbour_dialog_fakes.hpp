@@ -3,6 +3,7 @@
 // and logs what its opener handed it.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,3 +18,5 @@ struct MadeDialog {
 };
 
 extern std::vector<MadeDialog> madeDialogs;
+// The display word the recorded stack options dialog answers with.
+extern uint32_t stackDialogChoice;

@@ -155,10 +155,13 @@ int &destroyedProfileRecords() {
 
 } // namespace fakes
 
+#ifndef ORX_REAL_THREAD_WINDOWS
 std::vector<uint32_t> StackTK::columns() {
   record("StackTK::columns()");
   return fakes::settings().stackColumns;
 }
+#endif
+
 namespace fakes {
 
 std::vector<std::unique_ptr<RecordingRegistersWindow>> &registersWindows() {
@@ -203,6 +206,7 @@ void RecordingRegistersWindow::discard() {
 
 } // namespace fakes
 
+#ifndef ORX_REAL_THREAD_WINDOWS
 void rememberRegistersWindowRect(const IRectangle &) { record("rememberRegistersWindowRect()"); }
 void createRegistersWindow(DebuggeeThread &thread, int requestFinished,
                            RegistersWindowSettings *record) {
@@ -211,6 +215,7 @@ void createRegistersWindow(DebuggeeThread &thread, int requestFinished,
   fakes::registersWindows().push_back(
       std::make_unique<fakes::RecordingRegistersWindow>(thread, requestFinished, record));
 }
+#endif
 
 std::vector<uint32_t> RegTK::defaultGroups() {
   if (!fakes::settings().registerDetailsHeld) {

@@ -17,6 +17,9 @@
 //     what the real toolkit hands over (plain char * texts, the ambiguous
 //     context ids, the location and text of a context from an address),
 //     which the caller frees. The fake always fetches a part's entries.
+//     The register and stack details answer the description count, the id,
+//     title and two bytes of each description, then the word count and the
+//     words (the default group ids of the registers).
 //   once NAME VALUE...
 //     One answer of the query NAME, used by its next call before any answer
 //     line; lines of one NAME are used in order.

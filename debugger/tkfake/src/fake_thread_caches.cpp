@@ -6,14 +6,41 @@ using namespace tkfake::detail;
 
 namespace {
 
-template <typename R, typename W>
-uint16_t details(const char *name, int16_t handle, uint32_t *count, R ***records,
-                 uint32_t *word_count, W **words) {
-  if (records != nullptr)
-    *records = nullptr;
-  if (words != nullptr)
-    *words = nullptr;
-  return scalar(name, args("handle", handle), count, word_count);
+// The N description records of ANSWER from item AT on: id, title and the
+// two bytes of each.
+tk_details_record **detailRecords(const Answer &answer, size_t at, uint32_t n) {
+  tk_details_record *made = keepArray<tk_details_record>(n);
+  tk_details_record **list = keepArray<tk_details_record *>(n);
+  for (uint32_t i = 0; i < n; ++i) {
+    const size_t item = at + 4 * size_t(i);
+    made[i].id = static_cast<uint32_t>(numberAt(answer, item));
+    made[i].title = const_cast<char *>(keepText(textAt(answer, item + 1)));
+    made[i].byte1 = static_cast<uint8_t>(numberAt(answer, item + 2));
+    made[i].byte2 = static_cast<uint8_t>(numberAt(answer, item + 3));
+    list[i] = &made[i];
+  }
+  return list;
+}
+
+// Answered "count", then the descriptions, then "word count" and the words.
+uint16_t details(const char *name, int16_t handle, uint32_t *count, tk_details_record ***records,
+                 uint32_t *word_count, uint32_t **words) {
+  *records = nullptr;
+  *words = nullptr;
+  Answer answer;
+  if (const uint16_t rc = ask(name, args("handle", handle), answer))
+    return rc;
+  const auto n = answer.size() > 1 ? static_cast<uint32_t>(numberAt(answer, 1)) : 0;
+  *count = n;
+  *records = detailRecords(answer, 2, n);
+  const size_t wordsAt = 2 + 4 * size_t(n);
+  const auto m = answer.size() > wordsAt ? static_cast<uint32_t>(numberAt(answer, wordsAt)) : 0;
+  *word_count = m;
+  uint32_t *held = keepArray<uint32_t>(m);
+  for (uint32_t i = 0; i < m; ++i)
+    held[i] = static_cast<uint32_t>(numberAt(answer, wordsAt + 1 + i));
+  *words = held;
+  return 0;
 }
 
 // A line text of a storage view: from the view's scripted lines when it has
@@ -309,17 +336,7 @@ uint16_t dbs_process_details_sync(int16_t handle, uint32_t *count, tk_details_re
     return rc;
   const auto n = static_cast<uint32_t>(numberAt(answer, 1));
   *count = n;
-  tk_details_record *made = keepArray<tk_details_record>(n);
-  tk_details_record **list = keepArray<tk_details_record *>(n);
-  for (uint32_t i = 0; i < n; ++i) {
-    const size_t at = 2 + 4 * size_t(i);
-    made[i].id = static_cast<uint32_t>(numberAt(answer, at));
-    made[i].title = const_cast<char *>(keepText(textAt(answer, at + 1)));
-    made[i].byte1 = static_cast<uint8_t>(numberAt(answer, at + 2));
-    made[i].byte2 = static_cast<uint8_t>(numberAt(answer, at + 3));
-    list[i] = &made[i];
-  }
-  *records = list;
+  *records = detailRecords(answer, 2, n);
   return 0;
 }
 uint16_t dbs_process_activelist_sync(int16_t handle, uint32_t *count, uint32_t **ids) {

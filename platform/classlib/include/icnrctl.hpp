@@ -58,6 +58,10 @@ public:
   IContainerControl &showDetailsView();
   IContainerControl &showTreeView();
   bool isDetailsView() const { return details_; }
+  // The column headings of the details view (shown unless hidden); hidden,
+  // they take no room.
+  IContainerControl &showColumnTitles(bool shown = true);
+  bool columnTitlesShown() const { return titles_; }
 
   // Objects. PARENT null: a top-level row. AFTER null: first among its
   // siblings.
@@ -196,6 +200,7 @@ private:
   void paintRow(HDC__ *dc, IContainerObject *object, const IRectangle &row);
 
   bool details_ = true;
+  bool titles_ = true;
   NodeTable nodes_;
   std::vector<IContainerObject *> roots_;
   mutable std::vector<IContainerObject *> rows_;

@@ -93,6 +93,12 @@ IContainerControl::IContainerControl(unsigned long id, IWindow *parent, IWindow 
 
 IContainerControl::~IContainerControl() { edit_.reset(); }
 
+IContainerControl &IContainerControl::showColumnTitles(bool shown) {
+  titles_ = shown;
+  changed(true);
+  return *this;
+}
+
 IContainerControl &IContainerControl::showDetailsView() {
   details_ = true;
   changed(true);
@@ -368,7 +374,7 @@ long IContainerControl::rowHeight() const {
   return measuredHeight_ + 2;
 }
 
-long IContainerControl::headingHeight() const { return details_ ? rowHeight() + 2 : 0; }
+long IContainerControl::headingHeight() const { return details_ && titles_ ? rowHeight() + 2 : 0; }
 
 long IContainerControl::viewportHeight() const {
   return std::max(0L, size_.height() - headingHeight());
@@ -649,6 +655,11 @@ void IContainerControl::paintWindow(HDC dc) {
     paintRow(dc, list[static_cast<size_t>(i)],
              IRectangle(IPoint(0, y), IPoint(size_.width(), y + rh)));
   }
+  if (details_ && top == 0 && split_)
+    fill(dc,
+         IRectangle(IPoint(splitPosition_, 0),
+                    IPoint(splitPosition_ + splitBarWidth, size_.height())),
+         system_colour(COLOR_BTNSHADOW));
   if (!details_ || area.minPoint().y() >= top)
     return;
   // The headings, over any partly scrolled row.

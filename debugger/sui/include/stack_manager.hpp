@@ -1,0 +1,42 @@
+// StackManager: the stack window of one thread. It opens the thread's stack
+// at the engine, makes the window when a reply reports the stack and
+// deletes it when a reply reports the stack closed.
+#pragma once
+
+#include "debuggee_thread.hpp"
+#include "stack_window.hpp"
+
+#include <cstdint>
+#include <memory>
+
+class StackManager : public ThreadStackManager {
+public:
+  // Bit 0 of a stack change: the thread's stack is gone.
+  static constexpr uint32_t stackGone = 0x1;
+
+  // Registers itself with THREAD.
+  explicit StackManager(DebuggeeThread &thread);
+  ~StackManager() override;
+
+  StackWindow *window() const { return window_.get(); }
+
+  void takeStackChange(uint32_t entryCount, uint32_t firstEntry, uint32_t flags) override;
+  void openStackWindow() override;
+  void setWindowFont(const IFont &font) override;
+  void saveWindowPlacement() override;
+  void executionStarting(int hide, int flag) override;
+  void executionEnded(int show, int value) override;
+  void saveToProfile() override;
+
+private:
+  // Rows FIRSTENTRY to ENTRYCOUNT from the toolkit's stack, the rows before
+  // FIRSTENTRY kept.
+  void fillRows(uint32_t entryCount, uint32_t firstEntry);
+  void bringForward();
+
+  DebuggeeThread &thread_;
+  std::unique_ptr<StackWindow> window_;
+};
+
+// Every thread's stack window comes through a StackManager.
+void installStackManagers();

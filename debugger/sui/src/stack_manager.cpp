@@ -1,0 +1,135 @@
+// The stack manager of a thread: the open request, the window made and
+// deleted from the reply's stack changes, and the thread's notifications.
+#include "stack_manager.hpp"
+
+#include "control_object.hpp"
+#include "error_reporting.hpp"
+#include "neighbour_tks.hpp"
+#include "settings/settings_manager.hpp"
+#include "settings/window_settings.hpp"
+
+#include <orxdftk1.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+StackWindowSettings *stackSettings() {
+  return theControlObject != nullptr && theControlObject->settingsManager
+             ? &theControlObject->settingsManager->stackSettings(true)
+             : nullptr;
+}
+
+} // namespace
+
+void installStackManagers() {
+  setThreadStackManagerFactory(
+      [](DebuggeeThread &thread) { return std::make_unique<StackManager>(thread); });
+}
+
+StackManager::StackManager(DebuggeeThread &thread) : thread_(thread) {
+  thread_.setStackManager(this);
+}
+
+StackManager::~StackManager() = default;
+
+void StackManager::takeStackChange(uint32_t entryCount, uint32_t firstEntry, uint32_t flags) {
+  if ((flags & stackGone) != 0) {
+    if (!window_) {
+      reportFatalError("STACK 1.O", 0);
+      return;
+    }
+    window_.reset();
+    return;
+  }
+  if (!window_) {
+    const StackWindowSettings defaults(true);
+    const StackWindowSettings *settings = stackSettings();
+    window_ = std::make_unique<StackWindow>(thread_.threadId(),
+                                            settings != nullptr ? *settings : defaults, nullptr);
+    window_->setThread(&thread_);
+    fillRows(entryCount, 1);
+    window_->show();
+    return;
+  }
+  if (firstEntry != 0)
+    fillRows(entryCount, firstEntry);
+}
+
+void StackManager::fillRows(uint32_t entryCount, uint32_t firstEntry) {
+  StackContainer &container = window_->container();
+  container.setRefreshOff(true);
+  // The rows from FIRSTENTRY on are replaced.
+  std::vector<IContainerObject *> doomed;
+  for (IContainerObject *row : container.rows())
+    if (static_cast<StackEntryRow *>(row)->entry() >= firstEntry)
+      doomed.push_back(row);
+  for (IContainerObject *row : doomed)
+    container.removeObject(row);
+  const int16_t handle = theControlObject != nullptr ? theControlObject->toolkitHandle() : 0;
+  for (uint32_t entry = firstEntry; entry <= entryCount; ++entry) {
+    uint32_t id = 0, locationCount = 0;
+    uint8_t kind = 0;
+    char *texts[10] = {};
+    tk_location *locations = nullptr;
+    const uint16_t rc = dbs_stack_entry_get(handle, thread_.threadId(), entry, &id, &kind, texts,
+                                            &locationCount, &locations);
+    if (rc != 0)
+      break;
+    StackEntryRow &row = container.addEntryInOrder(entry);
+    for (unsigned long field = 0; field < 10; ++field)
+      if (texts[field] != nullptr)
+        row.setFieldText(field, texts[field]);
+    // Only a shortened text 2 is the caller's.
+    if (texts[1] != nullptr && std::string(texts[1]).size() > 250)
+      std::free(texts[1]);
+  }
+  container.setRefreshOff(false);
+}
+
+void StackManager::bringForward() {
+  if (window_->isMinimized())
+    window_->restore();
+  window_->show();
+  window_->setFocus();
+}
+
+void StackManager::openStackWindow() {
+  if (window_) {
+    bringForward();
+    return;
+  }
+  // The reply's stack change makes the window.
+  StackTK().openStack(thread_.threadId());
+  if (window_)
+    bringForward();
+}
+
+void StackManager::setWindowFont(const IFont &font) {
+  if (window_)
+    window_->setWindowFont(font);
+}
+
+void StackManager::saveWindowPlacement() {
+  if (!window_)
+    return;
+  IRectangle rect;
+  int maximized = 0, minimized = 0;
+  window_->restoreRect(rect, maximized, minimized);
+  if (StackWindowSettings *settings = stackSettings())
+    settings->setWindowRect(rect);
+}
+
+void StackManager::executionStarting(int hide, int) {
+  if (window_ && hide != 0)
+    window_->hide();
+}
+
+void StackManager::executionEnded(int show, int) {
+  if (window_ && show != 0)
+    window_->show();
+}
+
+// The stack window's profile record comes with the profile records.
+void StackManager::saveToProfile() {}

@@ -1,0 +1,167 @@
+// The stack manager of a thread on the fake toolkit: the open request, the
+// window the reply's stack change makes, its deletion by the reply, and the
+// options dialog's answer.
+#include "capability_script.hpp"
+#include "debuggee_process.hpp"
+#include "debuggee_thread.hpp"
+#include "dialog_manager.hpp"
+#include "error_reporting.hpp"
+#include "modal_driver.hpp"
+#include "model_fixture.hpp"
+#include "neighbour_dialog_fakes.hpp"
+#include "neighbour_fakes.hpp"
+#include "settings/settings_manager.hpp"
+#include "settings/window_settings.hpp"
+#include "stack_dialog.hpp"
+#include "stack_manager.hpp"
+
+namespace {
+
+class Stacks : public ModelTest {
+protected:
+  void SetUp() override {
+    ModelTest::SetUp();
+    // The engine's stack columns 1 and 3; the details are fetched first.
+    ASSERT_TRUE(tkfake::loadScript(capabilityWords({{"cms_fct_windows_options", 1u << 29}}) +
+                                   helpFileAnswer() +
+                                   "answer dbs_stack_details_intk 0 0\n"
+                                   "call dbd_stack_details_get\n"
+                                   "answer dbs_stack_details_sync 0 2 1 \"Entry\" 0 0 "
+                                   "3 \"Line\" 0 0 0\n" +
+                                   "answer dbs_get_default_settings 0 0\n"
+                                   "answer dbs_get_profileFile_name 0 \"\"\n"));
+    control_->engineFeatures_ = std::make_unique<EngineFeatures>();
+    control_->settingsManager = std::make_unique<SettingsManager>(*control_->engineFeatures_);
+    control_->dialogManager_ = std::make_unique<DialogManager>();
+    installStackManagers();
+    ASSERT_TRUE(tkfake::loadScript(std::string(kProcessScript) +
+                                   "answer dbs_why 0 0 0\n"
+                                   "once dbs_thrd_get_next_changed 0 4 2\n"
+                                   "once dbs_thrd_get_next_changed 0 0 0\n"
+                                   "answer dbs_stack_entry_get 0 0 2 0\n"));
+    process_ = std::make_unique<DebuggeeProcess>(*application_, 3).release();
+    process_->threadsChanged();
+    thread_ = process_->findThread(4);
+    ASSERT_NE(thread_, nullptr);
+  }
+  void TearDown() override {
+    fakes::settings().onProcessReply = nullptr;
+    setThreadStackManagerFactory(nullptr);
+    OrxSetModalScript(nullptr, nullptr);
+    control_->dialogManager_.reset();
+    control_->settingsManager.reset();
+    control_->engineFeatures_.reset();
+    ModelTest::TearDown();
+  }
+  // A reply whose stack change list holds thread 4's stack.
+  void stackChange(uint32_t count, uint32_t first, uint32_t flags) {
+    ASSERT_TRUE(tkfake::loadScript("once dbs_stack_entry_change 0 4 " + std::to_string(count) +
+                                   " " + std::to_string(first) + " " + std::to_string(flags) +
+                                   "\nonce dbs_stack_entry_change 0 0 0 0 0\n"));
+    process_->stacksChanged();
+  }
+  StackWindow *window() {
+    auto *manager = dynamic_cast<StackManager *>(thread_->stackManager());
+    return manager != nullptr ? manager->window() : nullptr;
+  }
+  static std::vector<uint32_t> entries(StackWindow &window) {
+    std::vector<uint32_t> list;
+    for (IContainerObject *row : window.container().rows())
+      list.push_back(static_cast<StackEntryRow *>(row)->entry());
+    return list;
+  }
+  DebuggeeProcess *process_ = nullptr;
+  DebuggeeThread *thread_ = nullptr;
+};
+
+TEST_F(Stacks, TheStackSettingsShowTheEnginesColumns) {
+  EXPECT_EQ(control_->settingsManager->stackSettings(true).visibleColumns() & 0x3FFu, 0x5u);
+  EXPECT_EQ(callCount("dbd_stack_details_get(handle=0, token=74)"), 1u);
+}
+
+TEST_F(Stacks, OpeningSendsTheRequestAndTheReplysStackMakesTheWindow) {
+  ASSERT_TRUE(tkfake::loadScript("call dba_stack_open\n"));
+  fakes::settings().onProcessReply = [&] { stackChange(3, 1, 2); };
+  thread_->showStack();
+  EXPECT_EQ(callCount("dba_stack_open(handle=0, token=14, thread=4)"), 1u);
+  ASSERT_NE(window(), nullptr);
+  EXPECT_EQ(window()->threadId(), 4u);
+  EXPECT_EQ(entries(*window()), (std::vector<uint32_t>{1, 2, 3}));
+  EXPECT_TRUE(window()->isVisible());
+  // A second show only brings it forward.
+  fakes::settings().onProcessReply = nullptr;
+  thread_->showStack();
+  EXPECT_EQ(callCount("dba_stack_open"), 1u);
+}
+
+TEST_F(Stacks, AChangeFromAnEntryOnReplacesTheRowsFromThere) {
+  stackChange(4, 1, 2);
+  ASSERT_NE(window(), nullptr);
+  stackChange(2, 2, 2);
+  EXPECT_EQ(entries(*window()), (std::vector<uint32_t>{1, 2}));
+}
+
+TEST_F(Stacks, TheWindowGoesOnlyWhenTheReplyReportsTheStackClosed) {
+  stackChange(2, 1, 2);
+  StackWindow *shown = window();
+  ASSERT_NE(shown, nullptr);
+  ASSERT_TRUE(tkfake::loadScript("call dba_stack_close\n"));
+  EXPECT_TRUE(shown->handleClose());
+  // The control object closes the stack at the engine from event 1071.
+  MSG m;
+  ASSERT_TRUE(PeekMessageA(&m, control_->handle(), 1071, 1071, PM_REMOVE));
+  EXPECT_EQ(m.wParam, 4u);
+  EXPECT_EQ(window(), shown);
+  stackChange(0, 0, StackManager::stackGone);
+  EXPECT_EQ(window(), nullptr);
+}
+
+TEST_F(Stacks, AClosedStackWithoutAWindowIsFatal) {
+  ::testing::internal::CaptureStdout();
+  stackChange(0, 0, StackManager::stackGone);
+  ::testing::internal::GetCapturedStdout();
+  ASSERT_EQ(boxes().size(), 1u);
+  EXPECT_EQ(boxes()[0].text, resourceText(15105) + "\nSTACK 1.O - 0");
+  forgetProgramEnd();
+}
+
+TEST_F(Stacks, AnEntrysSourceIsAskedForAndAnEntryWithoutAViewEndsQuietly) {
+  stackChange(3, 1, 2);
+  StackWindow &shown = *window();
+  shown.container().setCursor(shown.container().rows()[1]);
+  ASSERT_TRUE(tkfake::loadScript("call dba_stack_build_view done=283\n"));
+  const std::size_t shownBoxes = boxes().size();
+  const DWORD beeps = OrxMessageBeepCount();
+  EXPECT_TRUE(shown.handleCommand(4601));
+  EXPECT_EQ(callCount("dba_stack_build_view(handle=0, token=56, thread=4, entry=2)"), 1u);
+  EXPECT_EQ(callCount("dbs_stack_query_view"), 0u);
+  EXPECT_EQ(boxes().size(), shownBoxes);
+  EXPECT_EQ(OrxMessageBeepCount(), beeps);
+  // While a request is pending only a beep.
+  control_->requestPending = 1;
+  EXPECT_TRUE(shown.handleCommand(4601));
+  control_->requestPending = 0;
+  EXPECT_EQ(OrxMessageBeepCount(), beeps + 1);
+  EXPECT_EQ(callCount("dba_stack_build_view"), 1u);
+}
+
+TEST_F(Stacks, AnAcceptedOptionsDialogGivesTheWindowItsColumnsAndRowOrder) {
+  stackChange(3, 1, 2);
+  StackWindow &shown = *window();
+  madeDialogs.clear();
+  // The dialog chose columns 1 and 3 and the reversed order.
+  modal::start();
+  stackDialogChoice = 0x5u | 0x80000000u;
+  modal::driver() = [](HWND) { return 16010; };
+  const uint32_t frameBits = shown.displayWord() & 0x0E000000u;
+  EXPECT_TRUE(shown.handleCommand(4202));
+  EXPECT_EQ(shown.displayWord(), frameBits | 0x5u | 0x80000000u);
+  EXPECT_EQ(entries(shown), (std::vector<uint32_t>{3, 2, 1}));
+  EXPECT_EQ(control_->dialogManager()->stackDepth(), 0u);
+  // Cancelled, nothing changes.
+  modal::driver() = nullptr;
+  EXPECT_TRUE(shown.handleCommand(4202));
+  EXPECT_EQ(entries(shown), (std::vector<uint32_t>{3, 2, 1}));
+}
+
+} // namespace
