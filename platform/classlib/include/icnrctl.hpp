@@ -13,6 +13,7 @@
 #include "icontrol.hpp"
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -48,6 +49,11 @@ public:
     virtual ~CompareFn();
     virtual int isEqual(IContainerObject *first, IContainerObject *second,
                         IContainerControl *container) const = 0;
+    // A comparator whose order is that of a number per object may give it
+    // here (true): a sibling list whose every object has a key is sorted by
+    // the keys, reading each object once; equal keys keep their order. The
+    // keys must order as isEqual does.
+    virtual bool sortKey(const IContainerObject *object, uint64_t &key) const;
   };
 
   IContainerControl(unsigned long id, IWindow *parent, IWindow *owner,

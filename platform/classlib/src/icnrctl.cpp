@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -72,6 +73,29 @@ void merge_sort(std::vector<IContainerObject *> &items, Before after,
   }
 }
 
+// Sorts ITEMS by the comparator's keys when it has one for every item;
+// false leaves them as they were.
+bool key_sort(std::vector<IContainerObject *> &items, const IContainerControl::CompareFn &compare,
+              std::vector<std::pair<uint64_t, IContainerObject *>> &keyed) {
+  keyed.clear();
+  bool ordered = true;
+  for (IContainerObject *object : items) {
+    uint64_t key = 0;
+    if (!compare.sortKey(object, key))
+      return false;
+    ordered = ordered && (keyed.empty() || keyed.back().first <= key);
+    keyed.emplace_back(key, object);
+  }
+  if (ordered)
+    return true;
+  // Stable: equal keys keep the order they came in.
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto &a, const auto &b) { return a.first < b.first; });
+  for (size_t i = 0; i < items.size(); ++i)
+    items[i] = keyed[i].second;
+  return true;
+}
+
 UINT alignment_format(IContainerColumn::Alignment alignment) {
   switch (alignment) {
   case IContainerColumn::alignCentered:
@@ -86,6 +110,10 @@ UINT alignment_format(IContainerColumn::Alignment alignment) {
 } // namespace
 
 IContainerControl::CompareFn::~CompareFn() = default;
+
+bool IContainerControl::CompareFn::sortKey(const IContainerObject *, uint64_t &) const {
+  return false;
+}
 
 IContainerControl::IContainerControl(unsigned long id, IWindow *parent, IWindow *owner,
                                      const IRectangle &rectangle, unsigned long style)
@@ -283,9 +311,13 @@ IContainerControl &IContainerControl::sort(const CompareFn &compare) {
     return compare.isEqual(left, right, this) > 0;
   };
   std::vector<IContainerObject *> scratch;
-  merge_sort(roots_, after, scratch);
-  nodes_.forEach(
-      [&](const IContainerObject *, Node &node) { merge_sort(node.children, after, scratch); });
+  std::vector<std::pair<uint64_t, IContainerObject *>> keyed;
+  const auto sortList = [&](std::vector<IContainerObject *> &list) {
+    if (list.size() > 1 && !key_sort(list, compare, keyed))
+      merge_sort(list, after, scratch);
+  };
+  sortList(roots_);
+  nodes_.forEach([&](const IContainerObject *, Node &node) { sortList(node.children); });
   changed(true);
   return *this;
 }
