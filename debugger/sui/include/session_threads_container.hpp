@@ -99,7 +99,7 @@ public:
   int isEqual(IContainerObject *first, IContainerObject *second,
               IContainerControl *container) const override;
   // The kind, then a process's or thread's id.
-  bool sortKey(const IContainerObject *object, uint64_t &key) const override;
+  bool sortKey(const IContainerObject *object, SortKey &key) const override;
 
 private:
   bool sorting_;

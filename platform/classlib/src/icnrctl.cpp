@@ -75,16 +75,17 @@ void merge_sort(std::vector<IContainerObject *> &items, Before after,
 
 // Sorts ITEMS by the comparator's keys when it has one for every item;
 // false leaves them as they were.
-bool key_sort(std::vector<IContainerObject *> &items, const IContainerControl::CompareFn &compare,
-              std::vector<std::pair<uint64_t, IContainerObject *>> &keyed) {
+bool key_sort(
+    std::vector<IContainerObject *> &items, const IContainerControl::CompareFn &compare,
+    std::vector<std::pair<IContainerControl::CompareFn::SortKey, IContainerObject *>> &keyed) {
   keyed.clear();
   bool ordered = true;
   for (IContainerObject *object : items) {
-    uint64_t key = 0;
+    IContainerControl::CompareFn::SortKey key;
     if (!compare.sortKey(object, key))
       return false;
-    ordered = ordered && (keyed.empty() || keyed.back().first <= key);
-    keyed.emplace_back(key, object);
+    ordered = ordered && (keyed.empty() || !(key < keyed.back().first));
+    keyed.emplace_back(std::move(key), object);
   }
   if (ordered)
     return true;
@@ -111,8 +112,16 @@ UINT alignment_format(IContainerColumn::Alignment alignment) {
 
 IContainerControl::CompareFn::~CompareFn() = default;
 
-bool IContainerControl::CompareFn::sortKey(const IContainerObject *, uint64_t &) const {
+bool IContainerControl::CompareFn::sortKey(const IContainerObject *, SortKey &) const {
   return false;
+}
+
+bool IContainerControl::CompareFn::SortKey::operator<(const SortKey &other) const {
+  if (number != other.number)
+    return number < other.number;
+  if (const int texts = text.compare(other.text); texts != 0)
+    return texts < 0;
+  return tie < other.tie;
 }
 
 IContainerControl::IContainerControl(unsigned long id, IWindow *parent, IWindow *owner,
@@ -311,7 +320,7 @@ IContainerControl &IContainerControl::sort(const CompareFn &compare) {
     return compare.isEqual(left, right, this) > 0;
   };
   std::vector<IContainerObject *> scratch;
-  std::vector<std::pair<uint64_t, IContainerObject *>> keyed;
+  std::vector<std::pair<CompareFn::SortKey, IContainerObject *>> keyed;
   const auto sortList = [&](std::vector<IContainerObject *> &list) {
     if (list.size() > 1 && !key_sort(list, compare, keyed))
       merge_sort(list, after, scratch);

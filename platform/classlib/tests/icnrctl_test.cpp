@@ -265,11 +265,11 @@ struct ByNumber : IContainerControl::CompareFn {
     ++compared;
     return number(a) < number(b) ? -1 : number(a) == number(b) ? 0 : 1;
   }
-  bool sortKey(const IContainerObject *object, uint64_t &key) const override {
+  bool sortKey(const IContainerObject *object, SortKey &key) const override {
     if (object->fieldText(1) == "-")
       return false;
     ++keyed;
-    key = static_cast<uint64_t>(number(object));
+    key.number = static_cast<uint64_t>(number(object));
     return true;
   }
 };
