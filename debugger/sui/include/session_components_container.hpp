@@ -44,6 +44,9 @@ public:
   bool sorting() const { return sorting_; }
   int isEqual(IContainerObject *first, IContainerObject *second,
               IContainerControl *container) const override;
+  // The name without regard to case, then the id's low half; files have no
+  // key (the file of index 0 goes first among them).
+  bool sortKey(const IContainerObject *object, SortKey &key) const override;
 
 private:
   bool sorting_;

@@ -98,6 +98,8 @@ public:
   bool sorting() const { return sorting_; }
   int isEqual(IContainerObject *first, IContainerObject *second,
               IContainerControl *container) const override;
+  // The kind, then a process's or thread's id.
+  bool sortKey(const IContainerObject *object, SortKey &key) const override;
 
 private:
   bool sorting_;

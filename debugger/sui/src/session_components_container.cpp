@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <cctype>
 #include <memory>
 
 namespace {
@@ -25,6 +26,18 @@ int ComponentsRowOrder::isEqual(IContainerObject *first, IContainerObject *secon
   if (names != 0)
     return names > 0 ? 1 : -1;
   return (a->id() & 0xFFFF) > (b->id() & 0xFFFF) ? 1 : -1;
+}
+
+bool ComponentsRowOrder::sortKey(const IContainerObject *object, SortKey &key) const {
+  const auto *row = static_cast<const ComponentsContainerRow *>(object);
+  if (row->kind() == ComponentsContainerRow::fileKind)
+    return false;
+  // Folded as strcasecmp folds, up to the first NUL as it reads.
+  key.text = row->iconText().c_str();
+  for (char &c : key.text)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  key.tie = row->id() & 0xFFFF;
+  return true;
 }
 
 ComponentsContainerRow *SessionComponentsContainer::findModuleRow(uint32_t moduleId) const {

@@ -133,6 +133,17 @@ int ThreadsRowOrder::isEqual(IContainerObject *first, IContainerObject *second,
   return compareKeys(a->kind(), b->kind());
 }
 
+bool ThreadsRowOrder::sortKey(const IContainerObject *object, SortKey &key) const {
+  const auto *row = static_cast<const ThreadsContainerRow *>(object);
+  uint32_t id = 0;
+  if (row->kind() == ThreadsContainerRow::processKind)
+    id = static_cast<const ProcessRow *>(row)->processId();
+  else if (row->kind() == ThreadsContainerRow::threadKind)
+    id = static_cast<const ThreadRow *>(row)->threadId();
+  key.number = (static_cast<uint64_t>(static_cast<uint32_t>(row->kind())) << 32) | id;
+  return true;
+}
+
 ThreadsContainerRow *SessionThreadsContainer::rowOf(IContainerObject *object) {
   return static_cast<ThreadsContainerRow *>(object);
 }

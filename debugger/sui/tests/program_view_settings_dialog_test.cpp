@@ -5,6 +5,9 @@
 #include "settings/program_view_settings.hpp"
 
 #include <icontrol.hpp>
+#include <iwindow_dump.hpp>
+
+#include <sstream>
 
 #include <functional>
 #include <string>
@@ -119,6 +122,58 @@ TEST_F(ViewSettingsDialog,
   EXPECT_EQ(shared().deferredBreakpoints, 0);
   EXPECT_EQ(callCount("dba_bkpt_set_autoset_entry(handle=0, token=94"), 1u);
   EXPECT_EQ(callCount("dba_bkpt_set_date(handle=0, token=94"), 1u);
+}
+
+// The ids of the controls the dump shows inside group 16398, in order.
+std::vector<unsigned long> optionGroupIds(const std::string &dump) {
+  std::vector<unsigned long> ids;
+  std::istringstream lines(dump);
+  size_t groupIndent = std::string::npos;
+  for (std::string line; std::getline(lines, line);) {
+    const size_t indent = line.find_first_not_of(' ');
+    if (groupIndent != std::string::npos) {
+      if (indent <= groupIndent)
+        break;
+      ids.push_back(std::stoul(line.substr(line.find("id=") + 3)));
+    } else if (line.find("id=16398 ") != std::string::npos) {
+      groupIndent = indent;
+    }
+  }
+  return ids;
+}
+
+TEST_F(ViewSettingsDialog, TheOptionGroupHoldsTheBoxesOfTheCapabilitiesTheEngineHas) {
+  struct Case {
+    uint32_t options;
+    std::vector<unsigned long> boxes;
+  };
+  for (const Case &c :
+       {Case{0, {16399}}, Case{1u << 21, {16399, 16405}}, Case{1u << 14, {16399, 16414}},
+        Case{kBothOptions, {16399, 16405, 16414}}}) {
+    start(c.options);
+    std::string dump;
+    open([&](ProgramViewSettingsDialog &dialog) {
+      dump = OrxDumpWindowTree(dialog.handle());
+      modal::command(dialog.handle(), DebuggerDialog::cancelId);
+    });
+    EXPECT_EQ(optionGroupIds(dump), c.boxes) << dump;
+  }
+}
+
+TEST_F(ViewSettingsDialog, OkTellsTheEngineOnlyOfTheBreakpointOptionThatChanged) {
+  start(kBothOptions);
+  shared().automaticEntryBreakpoints = 0;
+  shared().deferredBreakpoints = 1;
+  open([&](ProgramViewSettingsDialog &dialog) {
+    static_cast<ICheckBox *>(dialog.control(16405))->select(true);
+    modal::command(dialog.handle(), DebuggerDialog::okId);
+  });
+  EXPECT_EQ(shared().automaticEntryBreakpoints, 1);
+  EXPECT_EQ(shared().deferredBreakpoints, 1);
+  // The toolkit keeps the option inverted: byte 0 switches it on.
+  EXPECT_EQ(callCount("dba_bkpt_set_autoset_entry(handle=0, token=94, value=0)"), 1u);
+  EXPECT_EQ(callCount("dba_bkpt_set_autoset_entry("), 1u);
+  EXPECT_EQ(callCount("dba_bkpt_set_date("), 0u);
 }
 
 } // namespace

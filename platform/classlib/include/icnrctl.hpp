@@ -13,8 +13,10 @@
 #include "icontrol.hpp"
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 class IEntryField;
@@ -48,6 +50,18 @@ public:
     virtual ~CompareFn();
     virtual int isEqual(IContainerObject *first, IContainerObject *second,
                         IContainerControl *container) const = 0;
+    // A comparator whose order is that of a key per object may give it here
+    // (true): a sibling list whose every object has a key is sorted by the
+    // keys, reading each object once; equal keys keep their order. The keys
+    // must order as isEqual does.
+    struct SortKey {
+      // Compared in this order; the text byte by byte.
+      uint64_t number = 0;
+      std::string text;
+      uint64_t tie = 0;
+      bool operator<(const SortKey &other) const;
+    };
+    virtual bool sortKey(const IContainerObject *object, SortKey &key) const;
   };
 
   IContainerControl(unsigned long id, IWindow *parent, IWindow *owner,

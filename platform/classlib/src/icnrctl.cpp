@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -72,6 +73,30 @@ void merge_sort(std::vector<IContainerObject *> &items, Before after,
   }
 }
 
+// Sorts ITEMS by the comparator's keys when it has one for every item;
+// false leaves them as they were.
+bool key_sort(
+    std::vector<IContainerObject *> &items, const IContainerControl::CompareFn &compare,
+    std::vector<std::pair<IContainerControl::CompareFn::SortKey, IContainerObject *>> &keyed) {
+  keyed.clear();
+  bool ordered = true;
+  for (IContainerObject *object : items) {
+    IContainerControl::CompareFn::SortKey key;
+    if (!compare.sortKey(object, key))
+      return false;
+    ordered = ordered && (keyed.empty() || !(key < keyed.back().first));
+    keyed.emplace_back(std::move(key), object);
+  }
+  if (ordered)
+    return true;
+  // Stable: equal keys keep the order they came in.
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto &a, const auto &b) { return a.first < b.first; });
+  for (size_t i = 0; i < items.size(); ++i)
+    items[i] = keyed[i].second;
+  return true;
+}
+
 UINT alignment_format(IContainerColumn::Alignment alignment) {
   switch (alignment) {
   case IContainerColumn::alignCentered:
@@ -86,6 +111,18 @@ UINT alignment_format(IContainerColumn::Alignment alignment) {
 } // namespace
 
 IContainerControl::CompareFn::~CompareFn() = default;
+
+bool IContainerControl::CompareFn::sortKey(const IContainerObject *, SortKey &) const {
+  return false;
+}
+
+bool IContainerControl::CompareFn::SortKey::operator<(const SortKey &other) const {
+  if (number != other.number)
+    return number < other.number;
+  if (const int texts = text.compare(other.text); texts != 0)
+    return texts < 0;
+  return tie < other.tie;
+}
 
 IContainerControl::IContainerControl(unsigned long id, IWindow *parent, IWindow *owner,
                                      const IRectangle &rectangle, unsigned long style)
@@ -289,9 +326,13 @@ IContainerControl &IContainerControl::sort(const CompareFn &compare) {
     return compare.isEqual(left, right, this) > 0;
   };
   std::vector<IContainerObject *> scratch;
-  merge_sort(roots_, after, scratch);
-  nodes_.forEach(
-      [&](const IContainerObject *, Node &node) { merge_sort(node.children, after, scratch); });
+  std::vector<std::pair<CompareFn::SortKey, IContainerObject *>> keyed;
+  const auto sortList = [&](std::vector<IContainerObject *> &list) {
+    if (list.size() > 1 && !key_sort(list, compare, keyed))
+      merge_sort(list, after, scratch);
+  };
+  sortList(roots_);
+  nodes_.forEach([&](const IContainerObject *, Node &node) { sortList(node.children); });
   changed(true);
   return *this;
 }

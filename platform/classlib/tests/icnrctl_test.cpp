@@ -255,6 +255,52 @@ TEST_F(Containers, SortIsStableAndSurvivesAnyComparator) {
   EXPECT_EQ(after, expected);
 }
 
+// Orders by the number in field 1; objects whose field 1 is "-" have no key.
+struct ByNumber : IContainerControl::CompareFn {
+  mutable int keyed = 0, compared = 0;
+  static long number(const IContainerObject *object) {
+    return std::stol(object->fieldText(1) == "-" ? "50" : object->fieldText(1));
+  }
+  int isEqual(IContainerObject *a, IContainerObject *b, IContainerControl *) const override {
+    ++compared;
+    return number(a) < number(b) ? -1 : number(a) == number(b) ? 0 : 1;
+  }
+  bool sortKey(const IContainerObject *object, SortKey &key) const override {
+    if (object->fieldText(1) == "-")
+      return false;
+    ++keyed;
+    key.number = static_cast<uint64_t>(number(object));
+    return true;
+  }
+};
+
+TEST_F(Containers, ASortByKeysGivesTheComparatorsStableOrderInEveryList) {
+  const char *keys[] = {"30", "7", "30", "100", "7", "0"};
+  IContainerObject *parent = nullptr;
+  for (int i = 0; i < 6; ++i) {
+    IContainerObject *added = container.addObject(row("r" + std::to_string(i), keys[i]));
+    if (i == 3)
+      parent = added;
+  }
+  for (int i = 0; i < 4; ++i)
+    container.addObject(row("c" + std::to_string(i), keys[3 - i]), parent);
+  ByNumber order;
+  container.sort(order);
+  EXPECT_EQ(order.compared, 0) << "every object had a key";
+  EXPECT_EQ(order.keyed, 10);
+  // Equal keys keep their order: r1 before r4, r0 before r2.
+  EXPECT_EQ(names(container),
+            (std::vector<std::string>{"r5", "r1", "r4", "r0", "r2", "r3", "c2", "c1", "c3", "c0"}));
+  // A list with an object without a key is sorted by the comparator.
+  container.addObject(row("r6", "-"));
+  container.addObject(row("r7", "40"));
+  order.compared = 0;
+  container.sort(order);
+  EXPECT_GT(order.compared, 0);
+  EXPECT_EQ(names(container), (std::vector<std::string>{"r5", "r1", "r4", "r0", "r2", "r7", "r6",
+                                                        "r3", "c2", "c1", "c3", "c0"}));
+}
+
 TEST_F(Containers, CursorSelectionAndEmphasisEvents) {
   IContainerObject *a = container.addObject(row("a"));
   IContainerObject *b = container.addObject(row("b"));

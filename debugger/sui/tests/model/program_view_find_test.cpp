@@ -218,6 +218,32 @@ TEST_F(OneFileView, FindSelectionSearchesTheSelectedTextFromItsLine) {
   EXPECT_EQ(text().selectionLine, 7);
 }
 
+TEST_F(OneFileView, OkOnTheGoToLineDialogMovesTheViewToTheLineItReads) {
+  modal::start();
+  struct Case {
+    const char *number;
+    int32_t line;
+  };
+  // An empty field asks for line 0, which the control clamps to its first.
+  for (const Case c : {Case{"17", 17}, Case{"", 1}, Case{"900", 20}, Case{"12ab", 12}}) {
+    bool closed = false;
+    modal::driver() = [&](HWND window) {
+      modal::command(window, DebuggerDialog::okId);
+      closed = OrxEndModal(window, 2) == FALSE;
+      return ORX_MODAL_PENDING;
+    };
+    GoToLineDialog dialog(IWindow::desktopWindow(), view_, c.number, *control_->dialogManager_);
+    EXPECT_TRUE(closed) << c.number;
+    EXPECT_EQ(text().layout().cursorLine, c.line) << c.number;
+    EXPECT_TRUE(text().layout().lineVisible(c.line)) << c.number;
+    EXPECT_EQ(view_->page(0)->verticalBar().scrollBoxPosition(),
+              text().layout().firstLine / view_->page(0)->verticalScale())
+        << c.number;
+  }
+  EXPECT_EQ(callCount("dba_bkpt_set("), 0u) << "OK sets no breakpoint";
+  OrxSetModalScript(nullptr, nullptr);
+}
+
 TEST_F(OneFileView, TheBreakpointButtonStaysOpenOnALineWhereNoBreakpointCanBeSet) {
   modal::start();
   // The engine refuses the first breakpoint and takes the next.

@@ -143,6 +143,47 @@ TEST_F(ViewMenus, AnEngineWithoutCapabilitiesLosesItsItemsForGood) {
   EXPECT_FALSE(bar().hasItem(2301));
 }
 
+TEST_F(ViewMenus, WithoutLineBreakpointsOnlyTheirThreeItemsGoAndStayGone) {
+  std::map<std::string, uint32_t> noLines = kFullEngine;
+  noLines["cms_fct_breakpoint_options"] = kAll & ~(1u << 31);
+  ASSERT_NE(open(noLines, "2"), nullptr);
+  const auto lineItemsGone = [this] {
+    for (const unsigned long id : {2203ul, 2301ul, 2307ul})
+      EXPECT_FALSE(bar().hasItem(id)) << id;
+  };
+  lineItemsGone();
+  for (const unsigned long id : {2302ul, 2303ul, 2304ul, 2305ul, 2306ul, 2308ul, 2201ul})
+    EXPECT_TRUE(bar().hasItem(id)) << id;
+  // Neither state brings them back.
+  for (const int pending : {1, 0}) {
+    control_->requestPending = pending;
+    showAll();
+    lineItemsGone();
+    EXPECT_EQ(bar().isItemEnabled(2302), pending == 0) << pending;
+  }
+}
+
+TEST_F(ViewMenus, WhileTheProgramRunsOnlyHaltIsEnabledInTheRunMenu) {
+  ASSERT_NE(open(kFullEngine), nullptr);
+  const std::vector<unsigned long> runMenu = {2501, 2502, 2503, 2504, 2505, 2507,
+                                              2508, 2509, 2510, 2511, 2512};
+  control_->requestPending = 1;
+  control_->programRunning = 1;
+  view_->menuShowing(2500);
+  for (const unsigned long id : runMenu) {
+    ASSERT_TRUE(bar().hasItem(id)) << id;
+    EXPECT_FALSE(bar().isItemEnabled(id)) << id;
+  }
+  EXPECT_TRUE(bar().isItemEnabled(2506));
+  // The program stopped: Halt goes off and the rest comes back.
+  control_->requestPending = 0;
+  control_->programRunning = 0;
+  view_->menuShowing(2500);
+  EXPECT_FALSE(bar().isItemEnabled(2506));
+  for (const unsigned long id : runMenu)
+    EXPECT_TRUE(bar().isItemEnabled(id)) << id;
+}
+
 TEST_F(ViewMenus, TheStatusWindowEngineDisablesTheBreakpointsMenuFromTheStart) {
   ASSERT_NE(open({{"cms_fct_general_functions", (1u << 20) | (1u << 30)},
                   {"cms_fct_breakpoint_options", kAll}}),

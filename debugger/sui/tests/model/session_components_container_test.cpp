@@ -4,6 +4,7 @@
 
 #include <iframe.hpp>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -99,6 +100,34 @@ TEST_F(ComponentsTree, RowOrder) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(order.isEqual(&c.first, &c.second, nullptr), c.answer);
   }
+}
+
+TEST_F(ComponentsTree, TheSortKeysOrderEveryPairAsTheComparisonDoes) {
+  using Row = ComponentsContainerRow;
+  const ComponentsRowOrder order(true);
+  std::vector<std::unique_ptr<Row>> rows;
+  const std::pair<uint32_t, const char *> made[] = {
+      {7, "Main"},  {3, "MAIN"},      {0x10003, "main"}, {2, "main_"}, {9, "MAIN2"},
+      {4, "a.DLL"}, {4, "A.dll"},     {1, "Zeta"},       {5, "zeta"},  {6, ""},
+      {8, "_x"},    {10, "\xC4pfel"}, {11, "\xE4pfel"}};
+  for (const auto &[id, text] : made)
+    for (const Row::Kind kind : {Row::moduleKind, Row::partKind, Row::entryKind}) {
+      rows.push_back(std::make_unique<Row>(kind, id, true));
+      rows.back()->setIconText(text);
+    }
+  for (const auto &a : rows)
+    for (const auto &b : rows) {
+      IContainerControl::CompareFn::SortKey keyA, keyB;
+      ASSERT_TRUE(order.sortKey(a.get(), keyA));
+      ASSERT_TRUE(order.sortKey(b.get(), keyB));
+      // Equal keys keep their order, as the comparison's -1 both ways does.
+      const int byKeys = keyB < keyA ? 1 : -1;
+      EXPECT_EQ(byKeys, order.isEqual(a.get(), b.get(), nullptr))
+          << a->iconText() << "/" << a->id() << " " << b->iconText() << "/" << b->id();
+    }
+  Row file(Row::fileKind, 1, "a.cbl");
+  IContainerControl::CompareFn::SortKey key;
+  EXPECT_FALSE(order.sortKey(&file, key)) << "files sort by the comparison";
 }
 
 } // namespace
