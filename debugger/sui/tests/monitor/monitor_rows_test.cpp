@@ -11,6 +11,7 @@
 #include "monitor_model.hpp"
 #include "neighbour_fakes.hpp"
 
+#include <icnrhdr.hpp>
 #include <iframe.hpp>
 #include <windows.h>
 
@@ -475,6 +476,53 @@ TEST_F(MonitorRows, ADoubleClickInTheNameColumnOfAPointerDereferencesIt) {
   monitortest::pump();
   EXPECT_NE(c.editWindow(), nullptr);
   EXPECT_EQ(callCount("dba_mon_deref"), 1u);
+}
+
+TEST_F(MonitorRows, ADoubleClickOverNoRowNeverReachesTheContainer) {
+  ASSERT_TRUE(tkfake::loadScript("monnode 1 5 0 4 \"rec\" \"\" 0 1\n"
+                                 "monnode 2 5 1 3 \"m\" \"2\" 1 0\n"));
+  added(5);
+  MonitorContainer &c = container();
+  theKinds->window->show();
+  // Sees the container's Enter events before the container's own handlers.
+  class EnterRecorder : public ICnrHandler {
+  public:
+    int enters = 0;
+
+  protected:
+    bool enter(ICnrEvent &) override {
+      ++enters;
+      return false;
+    }
+  } recorder;
+  recorder.handleEventsFor(&c);
+  auto doubleClick = [&](long x, long y) {
+    ORX_INPUT clicks[4] = {};
+    for (int i = 0; i < 4; ++i) {
+      clicks[i].type = i % 2 == 0 ? ORX_INPUT_BUTTON_DOWN : ORX_INPUT_BUTTON_UP;
+      clicks[i].window = c.handle();
+      clicks[i].x = x;
+      clicks[i].y = y;
+      clicks[i].button = ORX_BUTTON_LEFT;
+    }
+    OrxSendInput(4, clicks);
+    monitortest::pump();
+  };
+  const size_t rowsBefore = c.rows().size();
+  ASSERT_EQ(c.objectAt(IPoint(5, c.size().height() - 3)), nullptr);
+  doubleClick(5, c.size().height() - 3);
+  EXPECT_EQ(recorder.enters, 0);
+  // The Enter key afterwards is a key, not the click's column action.
+  c.setCursor(c.rows()[0]);
+  monitortest::press(c.handle(), VK_RETURN);
+  EXPECT_EQ(recorder.enters, 1);
+  EXPECT_NE(c.rows().size(), rowsBefore);
+  // Over a row the double click arrives.
+  const IRectangle cell = c.cellRect(c.rows()[0], &c.nameColumn());
+  doubleClick(cell.minPoint().x() + 2, (cell.minPoint().y() + cell.maxPoint().y()) / 2);
+  EXPECT_EQ(recorder.enters, 2);
+  EXPECT_EQ(c.rows().size(), rowsBefore);
+  recorder.stopHandlingEventsFor(&c);
 }
 
 // A right click at the middle of ROW's name cell, or at the container's
