@@ -349,9 +349,16 @@ TEST_F(MonitorRows, DeleteAllEndsEvenWhenTheEngineKeepsAMonitor) {
 TEST_F(MonitorRows, DeleteAllAnsweredNoClosesNothing) {
   ASSERT_TRUE(tkfake::loadScript("monnode 1 5 0 3 \"a\" \"1\" 1 0\n"));
   added(5);
+  fakes::RecordingSessionWindow session;
+  control_->setSessionWindow(&session);
+  fakes::calls().clear();
   OrxScriptMessageBoxAnswer(IDNO);
   container().deleteAllMonitorsConfirmed();
   EXPECT_EQ(callCount("dba_mon_close"), 0u);
+  // The status area showed the busy text while asking and is reset.
+  EXPECT_EQ(fakes::calls(),
+            (std::vector<std::string>{"showBusyMessage(17124,0)", "showReadyMessage()"}));
+  control_->setSessionWindow(nullptr);
   OrxScriptMessageBoxAnswer(IDYES);
   container().deleteAllMonitorsConfirmed();
   EXPECT_EQ(callCount("dba_mon_close(handle=0, token=11, monitor=5)"), 1u);
