@@ -456,6 +456,27 @@ TEST_F(MonitorRows, ActionsOnADisabledMonitorBeepAndColumnsThreeAndFourDoNothing
   EXPECT_EQ(container().editWindow(), nullptr);
 }
 
+// COUNT clicks (a press and a release each) of BUTTON at X, Y in the
+// container, then what they posted.
+void clickAt(MonitorContainer &c, long x, long y, UINT button, int count) {
+  std::vector<ORX_INPUT> clicks(static_cast<size_t>(2 * count));
+  for (size_t i = 0; i < clicks.size(); ++i) {
+    clicks[i].type = i % 2 == 0 ? ORX_INPUT_BUTTON_DOWN : ORX_INPUT_BUTTON_UP;
+    clicks[i].window = c.handle();
+    clicks[i].x = x;
+    clicks[i].y = y;
+    clicks[i].button = button;
+  }
+  OrxSendInput(static_cast<UINT>(clicks.size()), clicks.data());
+  monitortest::pump();
+}
+
+// A point just inside COLUMN's cell of ROW, halfway down.
+IPoint insideCell(MonitorContainer &c, IContainerObject *row, IContainerColumn &column) {
+  const IRectangle cell = c.cellRect(row, &column);
+  return IPoint(cell.minPoint().x() + 2, (cell.minPoint().y() + cell.maxPoint().y()) / 2);
+}
+
 TEST_F(MonitorRows, ADoubleClickInTheNameColumnOfAPointerDereferencesIt) {
   ASSERT_TRUE(tkfake::loadScript("monnode 1 5 0 8 \"p\" \"0x10\" 1 0\n"
                                  "answer dbs_mon_get_tree_node_id 0 1\n"));
@@ -464,23 +485,12 @@ TEST_F(MonitorRows, ADoubleClickInTheNameColumnOfAPointerDereferencesIt) {
   theKinds->window->show();
   const IRectangle cell = c.cellRect(c.rows()[0], &c.nameColumn());
   ASSERT_GT(cell.maxPoint().x(), cell.minPoint().x());
-  ORX_INPUT clicks[4] = {};
-  for (int i = 0; i < 4; ++i) {
-    clicks[i].type = i % 2 == 0 ? ORX_INPUT_BUTTON_DOWN : ORX_INPUT_BUTTON_UP;
-    clicks[i].window = c.handle();
-    clicks[i].x = cell.minPoint().x() + 2;
-    clicks[i].y = (cell.minPoint().y() + cell.maxPoint().y()) / 2;
-    clicks[i].button = ORX_BUTTON_LEFT;
-  }
-  OrxSendInput(4, clicks);
-  monitortest::pump();
+  const IPoint name = insideCell(c, c.rows()[0], c.nameColumn());
+  clickAt(c, name.x(), name.y(), ORX_BUTTON_LEFT, 2);
   EXPECT_EQ(callCount("dba_mon_deref(handle=0, token=18, monitor=5, node=1"), 1u);
   // In the value column the same double click edits the value instead.
-  const IRectangle value = c.cellRect(c.rows()[0], &c.valueColumn());
-  for (ORX_INPUT &click : clicks)
-    click.x = value.minPoint().x() + 2;
-  OrxSendInput(4, clicks);
-  monitortest::pump();
+  const IPoint value = insideCell(c, c.rows()[0], c.valueColumn());
+  clickAt(c, value.x(), value.y(), ORX_BUTTON_LEFT, 2);
   EXPECT_NE(c.editWindow(), nullptr);
   EXPECT_EQ(callCount("dba_mon_deref"), 1u);
 }
@@ -503,21 +513,9 @@ TEST_F(MonitorRows, ADoubleClickOverNoRowNeverReachesTheContainer) {
     }
   } recorder;
   recorder.handleEventsFor(&c);
-  auto doubleClick = [&](long x, long y) {
-    ORX_INPUT clicks[4] = {};
-    for (int i = 0; i < 4; ++i) {
-      clicks[i].type = i % 2 == 0 ? ORX_INPUT_BUTTON_DOWN : ORX_INPUT_BUTTON_UP;
-      clicks[i].window = c.handle();
-      clicks[i].x = x;
-      clicks[i].y = y;
-      clicks[i].button = ORX_BUTTON_LEFT;
-    }
-    OrxSendInput(4, clicks);
-    monitortest::pump();
-  };
   const size_t rowsBefore = c.rows().size();
   ASSERT_EQ(c.objectAt(IPoint(5, c.size().height() - 3)), nullptr);
-  doubleClick(5, c.size().height() - 3);
+  clickAt(c, 5, c.size().height() - 3, ORX_BUTTON_LEFT, 2);
   EXPECT_EQ(recorder.enters, 0);
   // The Enter key afterwards is a key, not the click's column action.
   c.setCursor(c.rows()[0]);
@@ -525,8 +523,8 @@ TEST_F(MonitorRows, ADoubleClickOverNoRowNeverReachesTheContainer) {
   EXPECT_EQ(recorder.enters, 1);
   EXPECT_NE(c.rows().size(), rowsBefore);
   // Over a row the double click arrives.
-  const IRectangle cell = c.cellRect(c.rows()[0], &c.nameColumn());
-  doubleClick(cell.minPoint().x() + 2, (cell.minPoint().y() + cell.maxPoint().y()) / 2);
+  const IPoint name = insideCell(c, c.rows()[0], c.nameColumn());
+  clickAt(c, name.x(), name.y(), ORX_BUTTON_LEFT, 2);
   EXPECT_EQ(recorder.enters, 2);
   EXPECT_EQ(c.rows().size(), rowsBefore);
   recorder.stopHandlingEventsFor(&c);
@@ -537,22 +535,9 @@ TEST_F(MonitorRows, ADoubleClickOverNoRowNeverReachesTheContainer) {
 std::vector<std::vector<unsigned long>> rightClick(MonitorContainer &c, IContainerObject *row) {
   MenuScript menus;
   OrxSetModalScript(MenuScript::answer, &menus);
-  long x = 5, y = c.size().height() - 3;
-  if (row != nullptr) {
-    const IRectangle cell = c.cellRect(row, &c.nameColumn());
-    x = cell.minPoint().x() + 2;
-    y = (cell.minPoint().y() + cell.maxPoint().y()) / 2;
-  }
-  ORX_INPUT click[2] = {};
-  for (int i = 0; i < 2; ++i) {
-    click[i].type = i == 0 ? ORX_INPUT_BUTTON_DOWN : ORX_INPUT_BUTTON_UP;
-    click[i].window = c.handle();
-    click[i].x = x;
-    click[i].y = y;
-    click[i].button = ORX_BUTTON_RIGHT;
-  }
-  OrxSendInput(2, click);
-  monitortest::pump();
+  const IPoint at =
+      row != nullptr ? insideCell(c, row, c.nameColumn()) : IPoint(5, c.size().height() - 3);
+  clickAt(c, at.x(), at.y(), ORX_BUTTON_RIGHT, 1);
   OrxSetModalScript(nullptr, nullptr);
   return menus.shown;
 }
