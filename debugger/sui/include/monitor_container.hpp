@@ -98,10 +98,12 @@ public:
   IContainerColumn &statusColumn() { return statusColumn_; }
   IContainerColumn &locationColumn() { return locationColumn_; }
 
-  // After the font changed (flag 0x20): kept in the window's settings when
-  // the user chose it there. Colour changes (0x02) have no colours to keep
-  // here: the container is drawn in the window core's colours.
-  static constexpr unsigned long fontChanged = 0x20;
+  // After a colour (flags 0x01, 0x02) or the font (0x20) of the container
+  // changed: the colours go into the window's settings, the font only when
+  // the user chose it there. Nothing while the window is being made.
+  static constexpr unsigned long coloursChanged =
+      IControl::foregroundColorFlag | IControl::backgroundColorFlag;
+  static constexpr unsigned long fontChanged = IControl::fontFlag;
   void handlePresentationChange(unsigned long flags);
 
   // Kept for the window's always-on-top command and its settings.

@@ -98,6 +98,8 @@ public:
   // whether the user chose the window's font (only then is it kept).
   virtual MonitorWindowSettings *windowSettings() { return nullptr; }
   virtual bool fontChosen() const { return false; }
+  // While the window is being made (its container's changes are its own).
+  virtual bool isConstructing() const { return false; }
 };
 
 // The window kinds the model finds or makes for a new monitor; the monitor
@@ -271,4 +273,15 @@ class SavedMonitorsRecord {
 public:
   virtual ~SavedMonitorsRecord() = default;
   virtual const std::vector<MonitorModel::SavedMonitor> &savedMonitors() const = 0;
+};
+
+// A monitor window's profile record as the window reads it back: the
+// settings part (rectangle, options, split), the maximised flag and the
+// placement-mode word (a pop-up's close mode).
+class SavedMonitorWindowRecord {
+public:
+  virtual ~SavedMonitorWindowRecord() = default;
+  virtual const MonitorWindowSettings &settingsPart() const = 0;
+  virtual bool wasMaximized() const = 0;
+  virtual int32_t placementMode() const = 0;
 };

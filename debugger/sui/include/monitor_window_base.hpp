@@ -51,6 +51,7 @@ public:
   void setWindowFont(const IFont &font) override;
   MonitorWindowSettings *windowSettings() override { return &monitorSettings(); }
   bool fontChosen() const override { return fontChosen_; }
+  bool isConstructing() const override { return constructing_; }
 
   // The kind's settings record.
   virtual MonitorWindowSettings &monitorSettings() = 0;
@@ -174,4 +175,5 @@ private:
   bool toolBarPresent_ = false, flyOverPresent_ = false, infoAreaPresent_ = false;
   bool closing_ = false;
   bool fontChosen_ = false;
+  bool constructing_ = true;
 };

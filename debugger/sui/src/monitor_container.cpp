@@ -40,9 +40,15 @@ class MonitorContainer::Handlers : public ICnrHandler, public IKeyboardHandler {
 public:
   explicit Handlers(MonitorContainer &container) : container_(container) {}
   bool dispatchHandlerEvent(IEvent &event) override {
+    if (isClickOverNoRow(event))
+      return true;
     if (event.eventId() == WM_LBUTTONDBLCLK) {
       doubleClick_ = true;
       pointer_ = IPoint(GET_X_LPARAM(event.parameter2()), GET_Y_LPARAM(event.parameter2()));
+      return false;
+    }
+    if (event.eventId() == IControl::presentationChangedEvent) {
+      container_.handlePresentationChange(event.parameter1());
       return false;
     }
     if (ICnrHandler::dispatchHandlerEvent(event))
@@ -68,6 +74,21 @@ protected:
   }
 
 private:
+  // Button ups and double clicks where no row is; a button down still
+  // takes the focus. The right button's up is the container's pop-up
+  // request, which is not a click.
+  bool isClickOverNoRow(const IEvent &event) const {
+    switch (event.eventId()) {
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+      return container_.objectAt(IPoint(GET_X_LPARAM(event.parameter2()),
+                                        GET_Y_LPARAM(event.parameter2()))) == nullptr;
+    default:
+      return false;
+    }
+  }
+
   MonitorContainer &container_;
   bool doubleClick_ = false;
   IPoint pointer_;
@@ -335,9 +356,16 @@ void MonitorContainer::editValue(MonitorItem &record) {
 }
 
 void MonitorContainer::handlePresentationChange(unsigned long flags) {
-  if ((flags & fontChanged) == 0 || !owner_.fontChosen())
+  MonitorWindowSettings *settings = owner_.windowSettings();
+  if (settings == nullptr || owner_.isConstructing())
     return;
-  if (MonitorWindowSettings *settings = owner_.windowSettings())
+  if ((flags & coloursChanged) != 0) {
+    if (foregroundColor().asRGBLong() != settings->colorA.asRGBLong())
+      settings->colorA = foregroundColor();
+    if (backgroundColor().asRGBLong() != settings->colorB.asRGBLong())
+      settings->colorB = backgroundColor();
+  }
+  if ((flags & fontChanged) != 0 && owner_.fontChosen())
     settings->font = font();
 }
 

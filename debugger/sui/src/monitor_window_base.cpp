@@ -59,6 +59,7 @@ MonitorWindowBase::MonitorWindowBase(unsigned long resourceId, const IRectangle 
   setClient(container_.get());
   closeHandler_.handleEventsFor(this);
   attachCommandHandlers(resourceId);
+  constructing_ = false;
 }
 
 MonitorWindowBase::~MonitorWindowBase() {

@@ -7,6 +7,7 @@
 
 #include "control_object.hpp"
 #include "error_reporting.hpp"
+#include "session_parts.hpp"
 #include "settings/monitor_settings.hpp"
 
 #include <iexcept.hpp>
@@ -168,6 +169,10 @@ bool MonitorWindowBase::handleCommand(unsigned long id) {
   }
   if (is(ids.helpIndexId)) {
     showHelpIndex();
+    return true;
+  }
+  if (is(ids.helpViewerId)) {
+    launchHelpViewer(theControlObject->dialogManager());
     return true;
   }
   if (is(ids.productInfoId)) {

@@ -32,6 +32,23 @@ IWindow *ownerOf(PopupMonitorRegistry *registry) {
   return registry != nullptr ? registry->view() : nullptr;
 }
 
+const SavedMonitorWindowRecord *savedWindowOf(const ProfileRecord *record) {
+  return dynamic_cast<const SavedMonitorWindowRecord *>(record);
+}
+
+// The settings a pop-up is built with: its record's, else the kind's.
+const MonitorWindowSettings &settingsFor(const ProfileRecord *record) {
+  if (const SavedMonitorWindowRecord *saved = savedWindowOf(record))
+    return saved->settingsPart();
+  return kindSettings();
+}
+
+// A restored pop-up stands at its stored rectangle.
+const IRectangle *storedRectOf(const ProfileRecord *record) {
+  const SavedMonitorWindowRecord *saved = savedWindowOf(record);
+  return saved != nullptr ? &saved->settingsPart().windowRect : nullptr;
+}
+
 bool isRequestPending() {
   return theControlObject != nullptr && theControlObject->isRequestPending();
 }
@@ -81,16 +98,24 @@ IPoint PopupMonitorWindow::nextPlace(PopupMonitorRegistry &registry, long height
 
 PopupMonitorWindow::PopupMonitorWindow(PopupMonitorRegistry *registry, MonitorModel &model,
                                        const ProfileRecord *record)
-    : ViewOwnedMonitorWindow(model, resourceId, nullptr, placement(),
-                             optionsOf(kindSettings(), true), ownerOf(registry)),
+    : ViewOwnedMonitorWindow(model, resourceId, storedRectOf(record), placement(),
+                             optionsOf(settingsFor(record), true), ownerOf(registry)),
       registry_(registry), restored_(record != nullptr) {
   prepareMenuBar();
-  closeMode_ = closeModeOf(monitorDefaults());
+  const SavedMonitorWindowRecord *saved = savedWindowOf(record);
+  const int32_t stored = saved != nullptr ? saved->placementMode() : -1;
+  // A stored mode out of range (a damaged profile) takes the defaults' rule.
+  if (stored >= closeKeep && stored <= closeRun)
+    closeMode_ = static_cast<CloseMode>(stored);
+  else
+    closeMode_ = closeModeOf(monitorDefaults());
   if (closeMode_ == closePart)
     model.addPartPopup(*this);
   else if (closeMode_ == closeRun)
     model.addRunPopup(*this);
   // Pop-ups are not among the debugger's windows.
+  if (saved != nullptr && saved->wasMaximized())
+    maximize();
   if (theControlObject != nullptr)
     theControlObject->unregisterWindow(this);
 }

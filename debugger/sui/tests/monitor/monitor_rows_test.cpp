@@ -11,6 +11,7 @@
 #include "monitor_model.hpp"
 #include "neighbour_fakes.hpp"
 
+#include <icnrhdr.hpp>
 #include <iframe.hpp>
 #include <windows.h>
 
@@ -348,9 +349,16 @@ TEST_F(MonitorRows, DeleteAllEndsEvenWhenTheEngineKeepsAMonitor) {
 TEST_F(MonitorRows, DeleteAllAnsweredNoClosesNothing) {
   ASSERT_TRUE(tkfake::loadScript("monnode 1 5 0 3 \"a\" \"1\" 1 0\n"));
   added(5);
+  fakes::RecordingSessionWindow session;
+  control_->setSessionWindow(&session);
+  fakes::calls().clear();
   OrxScriptMessageBoxAnswer(IDNO);
   container().deleteAllMonitorsConfirmed();
   EXPECT_EQ(callCount("dba_mon_close"), 0u);
+  // The status area showed the busy text while asking and is reset.
+  EXPECT_EQ(fakes::calls(),
+            (std::vector<std::string>{"showBusyMessage(17124,0)", "showReadyMessage()"}));
+  control_->setSessionWindow(nullptr);
   OrxScriptMessageBoxAnswer(IDYES);
   container().deleteAllMonitorsConfirmed();
   EXPECT_EQ(callCount("dba_mon_close(handle=0, token=11, monitor=5)"), 1u);
@@ -448,6 +456,27 @@ TEST_F(MonitorRows, ActionsOnADisabledMonitorBeepAndColumnsThreeAndFourDoNothing
   EXPECT_EQ(container().editWindow(), nullptr);
 }
 
+// COUNT clicks (a press and a release each) of BUTTON at X, Y in the
+// container, then what they posted.
+void clickAt(MonitorContainer &c, long x, long y, UINT button, int count) {
+  std::vector<ORX_INPUT> clicks(static_cast<size_t>(2 * count));
+  for (size_t i = 0; i < clicks.size(); ++i) {
+    clicks[i].type = i % 2 == 0 ? ORX_INPUT_BUTTON_DOWN : ORX_INPUT_BUTTON_UP;
+    clicks[i].window = c.handle();
+    clicks[i].x = x;
+    clicks[i].y = y;
+    clicks[i].button = button;
+  }
+  OrxSendInput(static_cast<UINT>(clicks.size()), clicks.data());
+  monitortest::pump();
+}
+
+// A point just inside COLUMN's cell of ROW, halfway down.
+IPoint insideCell(MonitorContainer &c, IContainerObject *row, IContainerColumn &column) {
+  const IRectangle cell = c.cellRect(row, &column);
+  return IPoint(cell.minPoint().x() + 2, (cell.minPoint().y() + cell.maxPoint().y()) / 2);
+}
+
 TEST_F(MonitorRows, ADoubleClickInTheNameColumnOfAPointerDereferencesIt) {
   ASSERT_TRUE(tkfake::loadScript("monnode 1 5 0 8 \"p\" \"0x10\" 1 0\n"
                                  "answer dbs_mon_get_tree_node_id 0 1\n"));
@@ -456,25 +485,49 @@ TEST_F(MonitorRows, ADoubleClickInTheNameColumnOfAPointerDereferencesIt) {
   theKinds->window->show();
   const IRectangle cell = c.cellRect(c.rows()[0], &c.nameColumn());
   ASSERT_GT(cell.maxPoint().x(), cell.minPoint().x());
-  ORX_INPUT clicks[4] = {};
-  for (int i = 0; i < 4; ++i) {
-    clicks[i].type = i % 2 == 0 ? ORX_INPUT_BUTTON_DOWN : ORX_INPUT_BUTTON_UP;
-    clicks[i].window = c.handle();
-    clicks[i].x = cell.minPoint().x() + 2;
-    clicks[i].y = (cell.minPoint().y() + cell.maxPoint().y()) / 2;
-    clicks[i].button = ORX_BUTTON_LEFT;
-  }
-  OrxSendInput(4, clicks);
-  monitortest::pump();
+  const IPoint name = insideCell(c, c.rows()[0], c.nameColumn());
+  clickAt(c, name.x(), name.y(), ORX_BUTTON_LEFT, 2);
   EXPECT_EQ(callCount("dba_mon_deref(handle=0, token=18, monitor=5, node=1"), 1u);
   // In the value column the same double click edits the value instead.
-  const IRectangle value = c.cellRect(c.rows()[0], &c.valueColumn());
-  for (ORX_INPUT &click : clicks)
-    click.x = value.minPoint().x() + 2;
-  OrxSendInput(4, clicks);
-  monitortest::pump();
+  const IPoint value = insideCell(c, c.rows()[0], c.valueColumn());
+  clickAt(c, value.x(), value.y(), ORX_BUTTON_LEFT, 2);
   EXPECT_NE(c.editWindow(), nullptr);
   EXPECT_EQ(callCount("dba_mon_deref"), 1u);
+}
+
+TEST_F(MonitorRows, ADoubleClickOverNoRowNeverReachesTheContainer) {
+  ASSERT_TRUE(tkfake::loadScript("monnode 1 5 0 4 \"rec\" \"\" 0 1\n"
+                                 "monnode 2 5 1 3 \"m\" \"2\" 1 0\n"));
+  added(5);
+  MonitorContainer &c = container();
+  theKinds->window->show();
+  // Sees the container's Enter events before the container's own handlers.
+  class EnterRecorder : public ICnrHandler {
+  public:
+    int enters = 0;
+
+  protected:
+    bool enter(ICnrEvent &) override {
+      ++enters;
+      return false;
+    }
+  } recorder;
+  recorder.handleEventsFor(&c);
+  const size_t rowsBefore = c.rows().size();
+  ASSERT_EQ(c.objectAt(IPoint(5, c.size().height() - 3)), nullptr);
+  clickAt(c, 5, c.size().height() - 3, ORX_BUTTON_LEFT, 2);
+  EXPECT_EQ(recorder.enters, 0);
+  // The Enter key afterwards is a key, not the click's column action.
+  c.setCursor(c.rows()[0]);
+  monitortest::press(c.handle(), VK_RETURN);
+  EXPECT_EQ(recorder.enters, 1);
+  EXPECT_NE(c.rows().size(), rowsBefore);
+  // Over a row the double click arrives.
+  const IPoint name = insideCell(c, c.rows()[0], c.nameColumn());
+  clickAt(c, name.x(), name.y(), ORX_BUTTON_LEFT, 2);
+  EXPECT_EQ(recorder.enters, 2);
+  EXPECT_EQ(c.rows().size(), rowsBefore);
+  recorder.stopHandlingEventsFor(&c);
 }
 
 // A right click at the middle of ROW's name cell, or at the container's
@@ -482,22 +535,9 @@ TEST_F(MonitorRows, ADoubleClickInTheNameColumnOfAPointerDereferencesIt) {
 std::vector<std::vector<unsigned long>> rightClick(MonitorContainer &c, IContainerObject *row) {
   MenuScript menus;
   OrxSetModalScript(MenuScript::answer, &menus);
-  long x = 5, y = c.size().height() - 3;
-  if (row != nullptr) {
-    const IRectangle cell = c.cellRect(row, &c.nameColumn());
-    x = cell.minPoint().x() + 2;
-    y = (cell.minPoint().y() + cell.maxPoint().y()) / 2;
-  }
-  ORX_INPUT click[2] = {};
-  for (int i = 0; i < 2; ++i) {
-    click[i].type = i == 0 ? ORX_INPUT_BUTTON_DOWN : ORX_INPUT_BUTTON_UP;
-    click[i].window = c.handle();
-    click[i].x = x;
-    click[i].y = y;
-    click[i].button = ORX_BUTTON_RIGHT;
-  }
-  OrxSendInput(2, click);
-  monitortest::pump();
+  const IPoint at =
+      row != nullptr ? insideCell(c, row, c.nameColumn()) : IPoint(5, c.size().height() - 3);
+  clickAt(c, at.x(), at.y(), ORX_BUTTON_RIGHT, 1);
   OrxSetModalScript(nullptr, nullptr);
   return menus.shown;
 }

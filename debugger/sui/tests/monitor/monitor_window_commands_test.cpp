@@ -237,6 +237,33 @@ TEST_F(MonitorCommands, TheViewMonitorsHelpCommandsShowTheirHelp) {
   }
 }
 
+TEST_F(MonitorCommands, EveryKindsTutorialItemStartsTheHelpViewer) {
+  // The tests' recording manager and launcher.
+  control_->dialogManager_ = std::make_unique<DialogManager>();
+  ViewMonitorWindow *own = viewMonitor(5, "a", node(5, "a", "1"));
+  ASSERT_NE(own, nullptr);
+  PopupMonitorWindow *shown = popup(6, "total");
+  ASSERT_NE(shown, nullptr);
+  LocalsMonitorWindow locals(thread(), *model_, false);
+  ASSERT_NE(shown->menuBar(), nullptr);
+  EXPECT_TRUE(shown->menuBar()->hasItem(popupMonitorIds.helpViewerId));
+  struct Case {
+    MonitorWindowBase *window;
+    unsigned long id;
+  };
+  for (const Case c :
+       {Case{own, viewMonitorIds.helpViewerId}, Case{shown, popupMonitorIds.helpViewerId},
+        Case{&locals, localsMonitorIds.helpViewerId}}) {
+    fakes::calls().clear();
+    EXPECT_TRUE(c.window->handleCommand(c.id)) << c.id;
+    EXPECT_EQ(fakes::calls(), std::vector<std::string>{"launchHelpViewer(manager)"}) << c.id;
+  }
+  // Another kind's tutorial id is not the command.
+  fakes::calls().clear();
+  EXPECT_FALSE(locals.handleCommand(popupMonitorIds.helpViewerId));
+  EXPECT_TRUE(fakes::calls().empty());
+}
+
 } // namespace
 
 namespace {

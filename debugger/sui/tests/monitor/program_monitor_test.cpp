@@ -297,6 +297,25 @@ TEST_F(ProgramMonitorSettingsTest, AChosenFontIsKeptInTheSettingsAndAnyOtherIsNo
   EXPECT_EQ(settings.font, chosen);
 }
 
+TEST_F(ProgramMonitorSettingsTest, ColoursSetOnTheContainerGoIntoTheSettingsEachOnItsOwn) {
+  ProgramMonitorSettings &settings = control_->settingsManager->programMonitorSettings(true);
+  ProgramMonitorWindow *shown = opened();
+  ASSERT_NE(shown, nullptr);
+  MonitorContainer &container = shown->container();
+  container.setBackgroundColor(IColor(1, 2, 3));
+  EXPECT_EQ(settings.colorB.asRGBLong(), IColor(1, 2, 3).asRGBLong());
+  container.setForegroundColor(IColor(4, 5, 6));
+  EXPECT_EQ(settings.colorA.asRGBLong(), IColor(4, 5, 6).asRGBLong());
+  EXPECT_EQ(settings.colorB.asRGBLong(), IColor(1, 2, 3).asRGBLong());
+  // Only a change of the container itself: another kind's record keeps its own.
+  EXPECT_NE(control_->settingsManager->viewMonitorSettings(true).colorA.asRGBLong(),
+            IColor(4, 5, 6).asRGBLong());
+  // A font change alone leaves the colours.
+  settings.colorA = IColor(7, 8, 9);
+  container.setFont(IFont("DejaVu Sans Mono", 15));
+  EXPECT_EQ(settings.colorA.asRGBLong(), IColor(7, 8, 9).asRGBLong());
+}
+
 TEST_F(ProgramMonitorSettingsTest, TheMenuBarChecksTheShownOptionsAndFollowsTheirToggles) {
   ProgramMonitorSettings &settings = control_->settingsManager->programMonitorSettings(true);
   settings.toolBar = 1;

@@ -242,6 +242,23 @@ private:
   std::vector<MonitorModel::SavedMonitor> monitors_;
 };
 
+// A saved pop-up's record with its window part: the stored rectangle and
+// close mode.
+class SavedPopupRecord : public SavedRecord, public SavedMonitorWindowRecord {
+public:
+  SavedPopupRecord(const std::string &expression, const IRectangle &rect, int32_t closeMode)
+      : SavedRecord(PROFREC_POPUP_MONITOR, expression), closeMode_(closeMode) {
+    settings_.windowRect = rect;
+  }
+  const MonitorWindowSettings &settingsPart() const override { return settings_; }
+  bool wasMaximized() const override { return false; }
+  int32_t placementMode() const override { return closeMode_; }
+
+private:
+  PopupMonitorSettings settings_{false};
+  int32_t closeMode_;
+};
+
 TEST_F(ViewOwnedMonitors, AViewBuiltFromItsRecordBringsItsMonitorThenItsPopupsBack) {
   ASSERT_TRUE(tkfake::loadScript("answer dbs_mod_get_module_from_designation 0 9\n"
                                  "answer dbs_mod_part_id_from_name 0 5\n"));
@@ -255,7 +272,9 @@ TEST_F(ViewOwnedMonitors, AViewBuiltFromItsRecordBringsItsMonitorThenItsPopupsBa
   record.font = IFont("Courier", 10);
   record.frameRect = IRectangle(IPoint(50, 60), IPoint(650, 560));
   record.viewMonitor = std::make_unique<SavedRecord>(PROFREC_VIEW_MONITOR, "total");
-  record.popups.push_back(std::make_unique<SavedRecord>(PROFREC_POPUP_MONITOR, "count"));
+  const IRectangle stored(IPoint(40, 50), IPoint(340, 250));
+  record.popups.push_back(
+      std::make_unique<SavedPopupRecord>("count", stored, PopupMonitorWindow::closeRun));
   // Each open's reply brings its monitor: the view's, then the pop-up's.
   struct Reply {
     unsigned id, type;
@@ -303,6 +322,12 @@ TEST_F(ViewOwnedMonitors, AViewBuiltFromItsRecordBringsItsMonitorThenItsPopupsBa
   EXPECT_TRUE(restored->isRestored());
   EXPECT_EQ(restored->title(), "count");
   EXPECT_TRUE(restored->isVisible());
+  // Neither fitted nor placed: its stored rectangle and close mode, and the
+  // registry's next place is left to the next new pop-up.
+  EXPECT_EQ(restored->rect(), stored);
+  EXPECT_EQ(restored->closeMode(), PopupMonitorWindow::closeRun);
+  EXPECT_EQ(view->popupMonitors()->nextY,
+            control_->settingsManager->popupMonitorSettings(true).windowRect.maxPoint().y());
 }
 
 TEST_F(ViewOwnedMonitors, ARunClosesThePopupsThatCloseOnARun) {
