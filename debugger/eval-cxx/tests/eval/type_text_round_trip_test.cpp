@@ -8,6 +8,7 @@
 #include "fe/fe_symbol_source.h"
 #include "fe/fe_type.h"
 #include "fixture_file.h"
+#include "front_end_fixture.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -38,10 +39,7 @@ protected:
   }
   void TearDown() override {
     comp.reset();
-    feShutdown();
-    freeScopeChain();
-    scopeState() = ScopeState{};
-    fe::feBuiltinTypeCacheClear();
+    endFrontEnd();
     EvalTest::TearDown();
   }
 
