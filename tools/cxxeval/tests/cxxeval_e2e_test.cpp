@@ -187,6 +187,15 @@ TEST_F(CxxEval, PinnedCases) {
   EXPECT_EQ(run("--test --fixture " + fix, input).text, expected);
 }
 
+// A member pointer is valid C++ the evaluator does not support (4); void is no value (7). Neither
+// reaches evaluation.
+TEST_F(CxxEval, MemberPointerAndVoidResultsAreRefused) {
+  EXPECT_EQ(run("--test --fixture " + fixture(), "&Point::x\n(void)count\ncount\n").text,
+            "4\t\t-\t-\t11\n"
+            "7\t\t-\t-\t11\n"
+            "2\ti\t32\t29000000\t8\n");
+}
+
 // The corpus over a debuggee whose memory reads come back short or not at all.
 TEST_F(CxxEval, ShortAndFailingReadsEndWithoutACrash) {
   const std::string src = env("ORX_SOURCE_DIR");

@@ -7,6 +7,7 @@
 #include "fe/fe_keywords.h"
 #include "fe/fe_token_kinds.h"
 #include "fe/fe_type.h"
+#include "front_end_fixture.h"
 
 namespace orx::cx {
 namespace {
@@ -26,10 +27,7 @@ protected:
   }
   void TearDown() override {
     comp.reset();
-    feShutdown();
-    freeScopeChain();
-    scopeState() = ScopeState{};
-    fe::feBuiltinTypeCacheClear();
+    endFrontEnd();
     EvalTest::TearDown();
   }
   void setCount(int32_t v) {
