@@ -72,12 +72,15 @@ template <typename T> void put(const Answer &answer, size_t index, T *out) {
 // when the code is 0.
 template <typename... T>
 uint16_t scalar(const char *name, const std::string &arguments, T *...outs) {
-  Answer answer;
-  if (const uint16_t rc = ask(name, arguments, answer))
-    return rc;
-  size_t index = 1;
-  (put(answer, index++, outs), ...);
-  return 0;
+  uint16_t rc = 99;
+  queryWith(name, arguments, [&](const Answer &answer) {
+    rc = code(answer);
+    if (rc != 0)
+      return;
+    size_t index = 1;
+    (put(answer, index++, outs), ...);
+  });
+  return rc;
 }
 
 // The numbers after the code as an array: kept by the toolkit, or, OWNED,
