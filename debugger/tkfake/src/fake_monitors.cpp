@@ -9,18 +9,6 @@ using namespace tkfake::detail;
 
 namespace {
 
-// "handle=H, node=0x..." and the further name/value pairs; nothing when
-// calls are not recorded.
-template <typename... Rest>
-std::string nodeArgs(int16_t handle, const tk_tree_node *node, Rest... rest) {
-  if (!recording())
-    return {};
-  std::string out = args("handle", handle) + ", node=" + pointer(node);
-  if constexpr (sizeof...(Rest) > 0)
-    out += ", " + args(rest...);
-  return out;
-}
-
 // A query whose node output the fake cannot fill: null, with its code.
 uint16_t noNode(const char *name, const std::string &arguments, tk_tree_node **out) {
   if (out != nullptr)
@@ -33,7 +21,7 @@ uint16_t noNode(const char *name, const std::string &arguments, tk_tree_node **o
 // FILL answers from the node.
 template <typename Fill>
 bool fromTree(const char *name, const std::string &arguments, const void *handle, Fill fill) {
-  return nodeQuery(name, arguments, handle, fill);
+  return treeQuery(name, arguments, handle, fill);
 }
 
 template <typename T> void set(T *out, T value) {

@@ -35,6 +35,18 @@ template <typename V, typename... Rest> std::string args(const char *name, V val
   return out;
 }
 
+// "handle=H, node=0x..." and the further name/value pairs; nothing when
+// calls are not recorded.
+template <typename... Rest>
+std::string nodeArgs(int16_t handle, const tk_tree_node *node, Rest... rest) {
+  if (!recording())
+    return {};
+  std::string out = args("handle", handle) + ", node=" + pointer(node);
+  if constexpr (sizeof...(Rest) > 0)
+    out += ", " + args(rest...);
+  return out;
+}
+
 // A queued debug request: logged as "handle=H, token=T" and the further
 // name/value pairs, completed under TOKEN.
 template <typename... Rest>

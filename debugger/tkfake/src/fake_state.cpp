@@ -538,20 +538,6 @@ bool storageLineText(uint16_t id, int32_t line, bool contents, uint32_t kind, st
   return true;
 }
 
-const MonitorNode *findMonitorNode(const void *handle) {
-  auto &s = state();
-  std::lock_guard lock(s.mutex);
-  const auto found = s.nodesByHandle.find(handle);
-  return found != s.nodesByHandle.end() ? found->second : nullptr;
-}
-
-const MonitorNode *monitorRoot(uint16_t monitor) {
-  auto &s = state();
-  std::lock_guard lock(s.mutex);
-  const auto found = s.rootsByMonitor.find(monitor);
-  return found != s.rootsByMonitor.end() ? found->second : nullptr;
-}
-
 const MonitorNode *monitorChild(const MonitorNode &node, uint32_t n) {
   auto &s = state();
   UnlessHeld lock(s);
@@ -677,7 +663,7 @@ bool queryIfScripted(const char *name, const std::string &arguments, Answer &ans
   return queryLocked(s, script, name, arguments, answer);
 }
 
-bool nodeQuery(const char *name, const std::string &arguments, const void *handle,
+bool treeQuery(const char *name, const std::string &arguments, const void *handle,
                void (*fill)(const MonitorNode &, void *), void *context) {
   State &s = state();
   FillLock lock(s);

@@ -96,23 +96,19 @@ struct MonitorNode {
   std::vector<uint16_t> allowed;
   std::vector<uint32_t> children; // ids, in item order
 };
-// The node of HANDLE (null when the fake did not hand it out).
-const MonitorNode *findMonitorNode(const void *handle);
 // A query about the scripted node HANDLE, all under one lock: when the fake
 // handed the node out, the call is logged and a scripted answer of NAME used
 // up as queryIfScripted does, and FILL(node) runs (it may keep texts); false
 // when the node is not known.
-bool nodeQuery(const char *name, const std::string &arguments, const void *handle,
+bool treeQuery(const char *name, const std::string &arguments, const void *handle,
                void (*fill)(const MonitorNode &, void *), void *context);
 template <typename Fill>
-bool nodeQuery(const char *name, const std::string &arguments, const void *handle, Fill fill) {
-  return nodeQuery(
+bool treeQuery(const char *name, const std::string &arguments, const void *handle, Fill fill) {
+  return treeQuery(
       name, arguments, handle,
       [](const MonitorNode &node, void *context) { (*static_cast<Fill *>(context))(node); }, &fill);
 }
-// The root node of MONITOR, or null.
-const MonitorNode *monitorRoot(uint16_t monitor);
-// As nodeQuery, for the root of MONITOR: the root, or null (nothing logged).
+// As treeQuery, for the root of MONITOR: the root, or null (nothing logged).
 const MonitorNode *rootQuery(const char *name, const std::string &arguments, uint16_t monitor);
 // Child N (1-based) of NODE, or null.
 const MonitorNode *monitorChild(const MonitorNode &node, uint32_t n);
