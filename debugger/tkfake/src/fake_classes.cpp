@@ -6,11 +6,9 @@ using namespace tkfake::detail;
 
 namespace {
 
-std::string node(const tk_tree_node *value) { return "node=" + pointer(value); }
-
 template <typename T>
 uint16_t nodeQuery(const char *name, int16_t handle, const tk_tree_node *at, T *out) {
-  return scalar(name, args("handle", handle) + ", " + node(at), out);
+  return scalar(name, nodeArgs(handle, at), out);
 }
 
 } // namespace
@@ -100,8 +98,7 @@ uint16_t dbs_class_get_next_node(int16_t handle, const tk_tree_node *at, uint8_t
   if (next != nullptr)
     *next = nullptr;
   Answer answer;
-  return ask("dbs_class_get_next_node",
-             args("handle", handle) + ", " + node(at) + ", direction=" + arg(direction), answer);
+  return ask("dbs_class_get_next_node", nodeArgs(handle, at, "direction", direction), answer);
 }
 
 } // extern "C"

@@ -9,8 +9,6 @@ using namespace tkfake::detail;
 
 namespace {
 
-std::string node(const tk_tree_node *value) { return "node=" + pointer(value); }
-
 // A query whose node output the fake cannot fill: null, with its code.
 uint16_t noNode(const char *name, const std::string &arguments, tk_tree_node **out) {
   if (out != nullptr)
@@ -23,13 +21,7 @@ uint16_t noNode(const char *name, const std::string &arguments, tk_tree_node **o
 // FILL answers from the node.
 template <typename Fill>
 bool fromTree(const char *name, const std::string &arguments, const void *handle, Fill fill) {
-  const MonitorNode *known = findMonitorNode(handle);
-  if (known == nullptr)
-    return false;
-  Answer unused;
-  queryIfScripted(name, arguments, unused);
-  fill(*known);
-  return true;
+  return treeQuery(name, arguments, handle, fill);
 }
 
 template <typename T> void set(T *out, T value) {
@@ -39,6 +31,13 @@ template <typename T> void set(T *out, T value) {
 
 tk_tree_node *handleOf(const MonitorNode *node) {
   return reinterpret_cast<tk_tree_node *>(const_cast<MonitorNode *>(node));
+}
+
+// "handle=H, monitor=M, node=0x..."; nothing when calls are not recorded.
+std::string monitorNodeArgs(int16_t handle, uint16_t monitor, const tk_tree_node *node) {
+  if (!recording())
+    return {};
+  return args("handle", handle, "monitor", monitor) + ", node=" + pointer(node);
 }
 
 } // namespace
@@ -97,13 +96,12 @@ uint16_t dbs_mon_get_next_changed(int16_t handle, uint16_t monitor, uint16_t *ne
                 flags);
 }
 uint16_t dbs_mon_get_root(int16_t handle, uint16_t monitor, tk_tree_node **root) {
-  if (const MonitorNode *node = monitorRoot(monitor)) {
-    Answer unused;
-    queryIfScripted("dbs_mon_get_root", args("handle", handle, "monitor", monitor), unused);
+  const std::string arguments = args("handle", handle, "monitor", monitor);
+  if (const MonitorNode *node = rootQuery("dbs_mon_get_root", arguments, monitor)) {
     set(root, handleOf(node));
     return 0;
   }
-  return noNode("dbs_mon_get_root", args("handle", handle, "monitor", monitor), root);
+  return noNode("dbs_mon_get_root", arguments, root);
 }
 uint16_t dbs_mon_get_expression(int16_t handle, uint16_t monitor, const char **text) {
   return scalar("dbs_mon_get_expression", args("handle", handle, "monitor", monitor), text);
@@ -133,96 +131,85 @@ uint16_t dbs_mon_get_context(int16_t handle, uint16_t monitor, uint32_t *thread,
   return scalar("dbs_mon_get_context", args("handle", handle, "monitor", monitor), thread, word);
 }
 uint16_t dbs_mon_get_tree_node_id(int16_t handle, const tk_tree_node *node_, uint32_t *id) {
-  if (fromTree("dbs_mon_get_tree_node_id", args("handle", handle) + ", " + node(node_), node_,
+  if (fromTree("dbs_mon_get_tree_node_id", nodeArgs(handle, node_), node_,
                [&](const MonitorNode &n) { set(id, n.id); }))
     return 0;
-  return scalar("dbs_mon_get_tree_node_id", args("handle", handle) + ", " + node(node_), id);
+  return scalar("dbs_mon_get_tree_node_id", nodeArgs(handle, node_), id);
 }
 uint16_t dbs_mon_get_node_kind(int16_t handle, const tk_tree_node *node_, uint8_t *kind) {
-  if (fromTree("dbs_mon_get_node_kind", args("handle", handle) + ", " + node(node_), node_,
+  if (fromTree("dbs_mon_get_node_kind", nodeArgs(handle, node_), node_,
                [&](const MonitorNode &n) { set(kind, n.kind); }))
     return 0;
-  return scalar("dbs_mon_get_node_kind", args("handle", handle) + ", " + node(node_), kind);
+  return scalar("dbs_mon_get_node_kind", nodeArgs(handle, node_), kind);
 }
 uint16_t dbs_mon_get_child_count(int16_t handle, const tk_tree_node *node_, int32_t *count) {
-  if (fromTree("dbs_mon_get_child_count", args("handle", handle) + ", " + node(node_), node_,
+  if (fromTree("dbs_mon_get_child_count", nodeArgs(handle, node_), node_,
                [&](const MonitorNode &n) { set(count, static_cast<int32_t>(n.children.size())); }))
     return 0;
-  return scalar("dbs_mon_get_child_count", args("handle", handle) + ", " + node(node_), count);
+  return scalar("dbs_mon_get_child_count", nodeArgs(handle, node_), count);
 }
 uint16_t dbs_mon_get_nth_child(int16_t handle, const tk_tree_node *node_, uint16_t n,
                                tk_tree_node **child) {
-  if (fromTree("dbs_mon_get_nth_child",
-               args("handle", handle) + ", " + node(node_) + ", n=" + arg(n), node_,
+  if (fromTree("dbs_mon_get_nth_child", nodeArgs(handle, node_, "n", n), node_,
                [&](const MonitorNode &m) { set(child, handleOf(monitorChild(m, n))); }))
     return 0;
-  return noNode("dbs_mon_get_nth_child",
-                args("handle", handle) + ", " + node(node_) + ", n=" + arg(n), child);
+  return noNode("dbs_mon_get_nth_child", nodeArgs(handle, node_, "n", n), child);
 }
 uint16_t dbs_mon_get_nth_item(int16_t handle, const tk_tree_node *node_, uint16_t item,
                               tk_tree_node **child) {
-  if (fromTree("dbs_mon_get_nth_item",
-               args("handle", handle) + ", " + node(node_) + ", item=" + arg(item), node_,
+  if (fromTree("dbs_mon_get_nth_item", nodeArgs(handle, node_, "item", item), node_,
                [&](const MonitorNode &m) { set(child, handleOf(monitorChild(m, item))); }))
     return 0;
-  return noNode("dbs_mon_get_nth_item",
-                args("handle", handle) + ", " + node(node_) + ", item=" + arg(item), child);
+  return noNode("dbs_mon_get_nth_item", nodeArgs(handle, node_, "item", item), child);
 }
 uint16_t dbs_mon_get_next_node(int16_t handle, const tk_tree_node *node_, uint16_t direction,
                                tk_tree_node **next) {
-  return noNode("dbs_mon_get_next_node",
-                args("handle", handle) + ", " + node(node_) + ", direction=" + arg(direction),
-                next);
+  return noNode("dbs_mon_get_next_node", nodeArgs(handle, node_, "direction", direction), next);
 }
 uint16_t dbs_mon_get_node_name(int16_t handle, const tk_tree_node *node_, const char **name) {
-  if (fromTree("dbs_mon_get_node_name", args("handle", handle) + ", " + node(node_), node_,
+  if (fromTree("dbs_mon_get_node_name", nodeArgs(handle, node_), node_,
                [&](const MonitorNode &n) { set(name, keepText(n.name)); }))
     return 0;
-  return scalar("dbs_mon_get_node_name", args("handle", handle) + ", " + node(node_), name);
+  return scalar("dbs_mon_get_node_name", nodeArgs(handle, node_), name);
 }
 uint16_t dbs_mon_get_value(int16_t handle, const tk_tree_node *node_, const char **value) {
-  return scalar("dbs_mon_get_value", args("handle", handle) + ", " + node(node_), value);
+  return scalar("dbs_mon_get_value", nodeArgs(handle, node_), value);
 }
 uint16_t dbs_mon_get_value_and_rep(int16_t handle, const tk_tree_node *node_, const char **value,
                                    uint32_t *representation) {
-  if (fromTree("dbs_mon_get_value_and_rep", args("handle", handle) + ", " + node(node_), node_,
+  if (fromTree("dbs_mon_get_value_and_rep", nodeArgs(handle, node_), node_,
                [&](const MonitorNode &n) {
                  set(value, keepText(n.value));
                  set(representation, n.representation);
                }))
     return 0;
-  return scalar("dbs_mon_get_value_and_rep", args("handle", handle) + ", " + node(node_), value,
-                representation);
+  return scalar("dbs_mon_get_value_and_rep", nodeArgs(handle, node_), value, representation);
 }
 uint16_t dbs_mon_get_item_count(int16_t handle, const tk_tree_node *node_, uint32_t *count) {
-  if (fromTree("dbs_mon_get_item_count", args("handle", handle) + ", " + node(node_), node_,
+  if (fromTree("dbs_mon_get_item_count", nodeArgs(handle, node_), node_,
                [&](const MonitorNode &n) { set(count, n.items); }))
     return 0;
-  return scalar("dbs_mon_get_item_count", args("handle", handle) + ", " + node(node_), count);
+  return scalar("dbs_mon_get_item_count", nodeArgs(handle, node_), count);
 }
 uint16_t dbs_mon_get_class_attr(int16_t handle, const tk_tree_node *node_, uint8_t *attribute) {
-  return scalar("dbs_mon_get_class_attr", args("handle", handle) + ", " + node(node_), attribute);
+  return scalar("dbs_mon_get_class_attr", nodeArgs(handle, node_), attribute);
 }
 uint16_t dbs_mon_get_array_dims(int16_t handle, const tk_tree_node *node_, uint32_t *dimensions) {
-  return scalar("dbs_mon_get_array_dims", args("handle", handle) + ", " + node(node_), dimensions);
+  return scalar("dbs_mon_get_array_dims", nodeArgs(handle, node_), dimensions);
 }
 uint16_t dbs_mon_get_dim_extent(int16_t handle, const tk_tree_node *node_, uint32_t dimension,
                                 uint32_t *extent) {
-  return scalar("dbs_mon_get_dim_extent",
-                args("handle", handle) + ", " + node(node_) + ", dimension=" + arg(dimension),
-                extent);
+  return scalar("dbs_mon_get_dim_extent", nodeArgs(handle, node_, "dimension", dimension), extent);
 }
 uint16_t dbs_mon_get_dim_lbound(int16_t handle, const tk_tree_node *node_, uint32_t dimension,
                                 uint32_t *lower_bound) {
-  return scalar("dbs_mon_get_dim_lbound",
-                args("handle", handle) + ", " + node(node_) + ", dimension=" + arg(dimension),
+  return scalar("dbs_mon_get_dim_lbound", nodeArgs(handle, node_, "dimension", dimension),
                 lower_bound);
 }
 uint16_t dbs_mon_get_rep_type_info(int16_t handle, uint16_t monitor, const tk_tree_node *node_,
                                    const uint16_t **representations, uint16_t *count,
                                    const char **type_name, uint16_t *current) {
-  if (fromTree("dbs_mon_get_rep_type_info",
-               args("handle", handle, "monitor", monitor) + ", " + node(node_), node_,
+  if (fromTree("dbs_mon_get_rep_type_info", monitorNodeArgs(handle, monitor, node_), node_,
                [&](const MonitorNode &n) {
                  auto *list = keepArray<uint16_t>(n.allowed.size());
                  std::copy(n.allowed.begin(), n.allowed.end(), list);
@@ -233,7 +220,7 @@ uint16_t dbs_mon_get_rep_type_info(int16_t handle, uint16_t monitor, const tk_tr
                }))
     return 0;
   Answer answer;
-  const std::string arguments = args("handle", handle, "monitor", monitor) + ", " + node(node_);
+  const std::string arguments = monitorNodeArgs(handle, monitor, node_);
   if (const uint16_t rc = ask("dbs_mon_get_rep_type_info", arguments, answer))
     return rc;
   // Fields: type name, current representation, then the allowed ones.

@@ -35,6 +35,18 @@ template <typename V, typename... Rest> std::string args(const char *name, V val
   return out;
 }
 
+// "handle=H, node=0x..." and the further name/value pairs; nothing when
+// calls are not recorded.
+template <typename... Rest>
+std::string nodeArgs(int16_t handle, const tk_tree_node *node, Rest... rest) {
+  if (!recording())
+    return {};
+  std::string out = args("handle", handle) + ", node=" + pointer(node);
+  if constexpr (sizeof...(Rest) > 0)
+    out += ", " + args(rest...);
+  return out;
+}
+
 // A queued debug request: logged as "handle=H, token=T" and the further
 // name/value pairs, completed under TOKEN.
 template <typename... Rest>
@@ -72,12 +84,15 @@ template <typename T> void put(const Answer &answer, size_t index, T *out) {
 // when the code is 0.
 template <typename... T>
 uint16_t scalar(const char *name, const std::string &arguments, T *...outs) {
-  Answer answer;
-  if (const uint16_t rc = ask(name, arguments, answer))
-    return rc;
-  size_t index = 1;
-  (put(answer, index++, outs), ...);
-  return 0;
+  uint16_t rc = 99;
+  queryWith(name, arguments, [&](const Answer &answer) {
+    rc = code(answer);
+    if (rc != 0)
+      return;
+    size_t index = 1;
+    (put(answer, index++, outs), ...);
+  });
+  return rc;
 }
 
 // The numbers after the code as an array: kept by the toolkit, or, OWNED,

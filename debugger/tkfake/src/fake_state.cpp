@@ -4,7 +4,9 @@
 
 #include <windows.h>
 
+#include <array>
 #include <atomic>
+#include <charconv>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -14,8 +16,11 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <sanitizer/asan_interface.h>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 namespace tkfake::detail {
 namespace {
@@ -41,15 +46,89 @@ struct Completion {
   bool hold = false;
 };
 
+// What the script says of one function name.
+struct Script {
+  std::deque<Plan> plans;
+  bool answered = false;
+  Answer answer; // the lasting one
+  // Answers used once each, in order, before the lasting one; those before
+  // onceNext are used, and dropped when the next script is loaded.
+  std::vector<Answer> once;
+  size_t onceNext = 0;
+
+  bool scripted() const { return answered || onceNext < once.size(); }
+  void clear() { *this = Script{}; }
+  void dropUsed() {
+    once.erase(once.begin(), once.begin() + static_cast<std::ptrdiff_t>(onceNext));
+    onceNext = 0;
+  }
+};
+
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+
+// Texts and arrays handed out until the next completion: slices of zeroed
+// blocks, never reused (a stale pointer still reads freed memory), and the
+// gaps between slices poisoned for the address sanitizer.
+class Arena {
+public:
+  void *take(size_t size) {
+    const size_t span = (size + 2 * kAlign - 1) / kAlign * kAlign; // at least one gap
+    if (span > kBlock / 4) {
+      large_.push_back(std::make_unique<unsigned char[]>(size));
+      return large_.back().get();
+    }
+    if (span > left_) {
+      blocks_.push_back(std::make_unique<unsigned char[]>(kBlock));
+      next_ = blocks_.back().get();
+      left_ = kBlock;
+      ASAN_POISON_MEMORY_REGION(next_, kBlock);
+    }
+    unsigned char *slice = next_;
+    next_ += span;
+    left_ -= span;
+    ASAN_UNPOISON_MEMORY_REGION(slice, size);
+    return slice;
+  }
+  void clear() {
+    for (auto &block : blocks_)
+      ASAN_UNPOISON_MEMORY_REGION(block.get(), kBlock);
+    blocks_.clear();
+    large_.clear();
+    next_ = nullptr;
+    left_ = 0;
+  }
+
+private:
+  static constexpr size_t kAlign = alignof(std::max_align_t);
+  static constexpr size_t kBlock = 16384;
+
+  std::vector<std::unique_ptr<unsigned char[]>> blocks_; // kBlock bytes each
+  std::vector<std::unique_ptr<unsigned char[]>> large_;  // one big slice each
+  unsigned char *next_ = nullptr;
+  size_t left_ = 0;
+};
+
 struct State {
   std::mutex mutex;
   std::condition_variable logged;
   bool scriptFileRead = false;
-  // Looked up by the caller's name without making a string of it.
-  std::map<std::string, std::deque<Plan>, std::less<>> plans;
-  std::map<std::string, Answer, std::less<>> answers;
-  // Answers used once each, in order, before the lasting one.
-  std::map<std::string, std::deque<Answer>, std::less<>> onceAnswers;
+  // Every name asked for or scripted; an entry stays (emptied) over a reset,
+  // so the callers' name pointers below can stay too.
+  std::unordered_map<std::string, Script, NameHash, std::equal_to<>> scripts;
+  // The entries last found by the caller's name pointer (callers pass
+  // literals), checked against the name's text.
+  struct Recent {
+    const char *name = nullptr;
+    const std::string *key = nullptr;
+    Script *script = nullptr;
+  };
+  std::array<Recent, 256> recent{};
+  // The thread that holds the lock for a node query, which keeps texts
+  // without locking again.
+  std::atomic<std::thread::id> owner{};
   std::vector<std::string> log;
   // TKUIFAKE_LOG, read at the first line after a reset.
   bool logPathRead = false;
@@ -60,7 +139,7 @@ struct State {
   uint16_t messages[2] = {0, 0};
   HWND window = nullptr;
   std::atomic<uint16_t> lastRc{0};
-  std::vector<std::unique_ptr<unsigned char[]>> arena;
+  Arena arena;
   unsigned generation = 0;
   size_t held = 0;
   Conduit conduit;
@@ -86,6 +165,45 @@ State &state() {
   static State *s = new State;
   return *s;
 }
+
+// The state's lock for a query that fills its outputs under it: what it
+// fills keeps texts and finds children without taking it again.
+class FillLock {
+public:
+  explicit FillLock(State &s) : s_(s) {
+    s_.mutex.lock();
+    s_.owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
+  }
+  ~FillLock() {
+    s_.owner.store(std::thread::id(), std::memory_order_relaxed);
+    s_.mutex.unlock();
+  }
+  FillLock(const FillLock &) = delete;
+  FillLock &operator=(const FillLock &) = delete;
+
+private:
+  State &s_;
+};
+
+// The state's lock unless this thread holds it for a node query.
+class UnlessHeld {
+public:
+  explicit UnlessHeld(State &s)
+      : s_(s), take_(s.owner.load(std::memory_order_relaxed) != std::this_thread::get_id()) {
+    if (take_)
+      s_.mutex.lock();
+  }
+  ~UnlessHeld() {
+    if (take_)
+      s_.mutex.unlock();
+  }
+  UnlessHeld(const UnlessHeld &) = delete;
+  UnlessHeld &operator=(const UnlessHeld &) = delete;
+
+private:
+  State &s_;
+  bool take_;
+};
 
 std::string escape(const std::string &value) {
   std::string out;
@@ -153,12 +271,24 @@ void appendLogLocked(State &s, const std::string &line) {
   s.logged.notify_all();
 }
 
+Script &scriptLocked(State &s, const char *name) {
+  const auto at = reinterpret_cast<uintptr_t>(name) * 0x9E3779B97F4A7C15ull >> 56;
+  State::Recent &recent = s.recent[at % s.recent.size()];
+  if (recent.name == name && std::strcmp(recent.key->c_str(), name) == 0)
+    return *recent.script;
+  auto found = s.scripts.find(std::string_view(name));
+  if (found == s.scripts.end())
+    found = s.scripts.try_emplace(name).first;
+  recent = {name, &found->first, &found->second};
+  return found->second;
+}
+
 Plan takePlanLocked(State &s, const char *name) {
-  auto it = s.plans.find(name);
-  if (it == s.plans.end() || it->second.empty())
+  Script &script = scriptLocked(s, name);
+  if (script.plans.empty())
     return Plan{};
-  Plan plan = it->second.front();
-  it->second.pop_front();
+  Plan plan = script.plans.front();
+  script.plans.pop_front();
   return plan;
 }
 
@@ -270,7 +400,7 @@ bool parseValue(const std::string &line, size_t &at, Value &value, std::string &
 }
 
 // The values from AT to the end of LINE.
-bool parseValues(const std::string &line, size_t at, Answer &values, std::string &error) {
+bool parseValues(const std::string &line, size_t at, Values &values, std::string &error) {
   for (at = line.find_first_not_of(" \t", at); at != std::string::npos && at < line.size();
        at = line.find_first_not_of(" \t", at)) {
     Value value;
@@ -322,22 +452,25 @@ bool parseLineLocked(State &s, const std::string &raw, std::string &error) {
         return false;
       }
     }
-    s.plans[name].push_back(plan);
+    s.scripts[name].plans.push_back(plan);
     return true;
   }
   if (verb == "answer" || verb == "once") {
-    Answer answer;
-    if (!parseValues(line, at, answer, error))
+    Values values;
+    if (!parseValues(line, at, values, error))
       return false;
-    if (verb == "once")
-      s.onceAnswers[name].push_back(std::move(answer));
-    else
-      s.answers[name] = std::move(answer);
+    Script &script = s.scripts[name];
+    if (verb == "once") {
+      script.once.emplace_back(std::move(values));
+    } else {
+      script.answered = true;
+      script.answer = Answer(std::move(values));
+    }
     return true;
   }
   if (verb == "monnode") {
     MonitorNode node;
-    Answer fields;
+    Values fields;
     if (!parseValues(line, at, fields, error))
       return false;
     if (fields.size() < 7) {
@@ -358,7 +491,7 @@ bool parseLineLocked(State &s, const std::string &raw, std::string &error) {
     return true;
   }
   if (verb == "stgline") {
-    Answer fields;
+    Values fields;
     if (!parseValues(line, at, fields, error))
       return false;
     if (fields.size() != 5 || fields[0].isText) {
@@ -405,23 +538,9 @@ bool storageLineText(uint16_t id, int32_t line, bool contents, uint32_t kind, st
   return true;
 }
 
-const MonitorNode *findMonitorNode(const void *handle) {
-  auto &s = state();
-  std::lock_guard lock(s.mutex);
-  const auto found = s.nodesByHandle.find(handle);
-  return found != s.nodesByHandle.end() ? found->second : nullptr;
-}
-
-const MonitorNode *monitorRoot(uint16_t monitor) {
-  auto &s = state();
-  std::lock_guard lock(s.mutex);
-  const auto found = s.rootsByMonitor.find(monitor);
-  return found != s.rootsByMonitor.end() ? found->second : nullptr;
-}
-
 const MonitorNode *monitorChild(const MonitorNode &node, uint32_t n) {
   auto &s = state();
-  std::lock_guard lock(s.mutex);
+  UnlessHeld lock(s);
   if (n == 0 || n > node.children.size())
     return nullptr;
   const auto child = s.monitorNodes.find(node.children[n - 1]);
@@ -437,10 +556,13 @@ std::string text(const char *value) {
 std::string number(long long value) { return std::to_string(value); }
 
 std::string pointer(const void *value) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "0x%llX",
-                static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(value)));
-  return buffer;
+  char buffer[2 + 2 * sizeof(uintptr_t)] = {'0', 'x'};
+  const auto end =
+      std::to_chars(buffer + 2, std::end(buffer), reinterpret_cast<uintptr_t>(value), 16).ptr;
+  for (char *c = buffer + 2; c != end; ++c)
+    if (*c >= 'a' && *c <= 'f')
+      *c = static_cast<char>(*c - 'a' + 'A');
+  return std::string(buffer, end);
 }
 
 uint16_t action(const char *name, const std::string &arguments) {
@@ -476,41 +598,93 @@ uint16_t request(const char *name, const std::string &arguments, Channel channel
   return 0;
 }
 
+namespace {
+
+// The script read, the answer of the query NAME taken (a once answer first)
+// and the call logged; false (and the call marked unscripted) for none.
+// The answer SCRIPT gives the query NAME now (a once answer first, used up)
+// with the call logged; null (and the call marked unscripted) for none.
+const Answer *takeAnswerLocked(State &s, Script &script, const char *name,
+                               const std::string &arguments) {
+  const bool once = script.onceNext < script.once.size();
+  if (!once && !script.answered) {
+    ++s.unscripted;
+    if (recording())
+      appendLogLocked(s, "UNSCRIPTED " + std::string(name) + "(" + arguments + ")");
+    return nullptr;
+  }
+  if (recording())
+    appendLogLocked(s, std::string(name) + "(" + arguments + ")");
+  return once ? &script.once[script.onceNext++] : &script.answer;
+}
+
+bool queryLocked(State &s, Script &script, const char *name, const std::string &arguments,
+                 Answer &answer) {
+  const Answer *taken = takeAnswerLocked(s, script, name, arguments);
+  if (taken != nullptr)
+    answer = *taken;
+  return taken != nullptr;
+}
+
+// As queryLocked, but a name without an answer is left alone: no log line.
+void useIfScriptedLocked(State &s, const char *name, const std::string &arguments) {
+  Script &script = scriptLocked(s, name);
+  if (script.scripted())
+    takeAnswerLocked(s, script, name, arguments);
+}
+
+} // namespace
+
 bool query(const char *name, const std::string &arguments, Answer &answer) {
   State &s = state();
   std::lock_guard lock(s.mutex);
   readScriptFileLocked(s);
-  auto once = s.onceAnswers.find(name);
-  if (once != s.onceAnswers.end() && !once->second.empty()) {
-    if (recording())
-      appendLogLocked(s, std::string(name) + "(" + arguments + ")");
-    answer = std::move(once->second.front());
-    once->second.pop_front();
-    return true;
-  }
-  auto it = s.answers.find(name);
-  if (it == s.answers.end()) {
-    ++s.unscripted;
-    if (recording())
-      appendLogLocked(s, "UNSCRIPTED " + std::string(name) + "(" + arguments + ")");
-    return false;
-  }
-  if (recording())
-    appendLogLocked(s, std::string(name) + "(" + arguments + ")");
-  answer = it->second;
-  return true;
+  return queryLocked(s, scriptLocked(s, name), name, arguments, answer);
+}
+
+bool queryWith(const char *name, const std::string &arguments, void (*read)(const Answer &, void *),
+               void *context) {
+  State &s = state();
+  FillLock lock(s);
+  readScriptFileLocked(s);
+  const Answer *taken = takeAnswerLocked(s, scriptLocked(s, name), name, arguments);
+  if (taken != nullptr)
+    read(*taken, context);
+  return taken != nullptr;
 }
 
 bool queryIfScripted(const char *name, const std::string &arguments, Answer &answer) {
-  {
-    State &s = state();
-    std::lock_guard lock(s.mutex);
-    readScriptFileLocked(s);
-    auto once = s.onceAnswers.find(name);
-    if ((once == s.onceAnswers.end() || once->second.empty()) && s.answers.count(name) == 0)
-      return false;
-  }
-  return query(name, arguments, answer);
+  State &s = state();
+  std::lock_guard lock(s.mutex);
+  readScriptFileLocked(s);
+  Script &script = scriptLocked(s, name);
+  if (!script.scripted())
+    return false;
+  return queryLocked(s, script, name, arguments, answer);
+}
+
+bool treeQuery(const char *name, const std::string &arguments, const void *handle,
+               void (*fill)(const MonitorNode &, void *), void *context) {
+  State &s = state();
+  FillLock lock(s);
+  const auto found = s.nodesByHandle.find(handle);
+  if (found == s.nodesByHandle.end())
+    return false;
+  readScriptFileLocked(s);
+  useIfScriptedLocked(s, name, arguments);
+  fill(*found->second, context);
+  return true;
+}
+
+const MonitorNode *rootQuery(const char *name, const std::string &arguments, uint16_t monitor) {
+  State &s = state();
+  std::lock_guard lock(s.mutex);
+  const auto found = s.rootsByMonitor.find(monitor);
+  if (found == s.rootsByMonitor.end())
+    return nullptr;
+  readScriptFileLocked(s);
+  useIfScriptedLocked(s, name, arguments);
+  return found->second;
 }
 
 void setMessageNumber(Channel channel, uint16_t message) {
@@ -535,11 +709,8 @@ unsigned resetGeneration() {
 
 void *keepBytes(size_t size) {
   State &s = state();
-  std::lock_guard lock(s.mutex);
-  auto block = std::make_unique<unsigned char[]>(size);
-  std::memset(block.get(), 0, size);
-  s.arena.push_back(std::move(block));
-  return s.arena.back().get();
+  UnlessHeld lock(s);
+  return s.arena.take(size);
 }
 
 const char *keepText(const std::string &value) {
@@ -567,9 +738,8 @@ void reset() {
   std::lock_guard lock(s.mutex);
   s.scriptFileRead = true; // a test that resets gives its own script
   s.logPathRead = false;
-  s.plans.clear();
-  s.answers.clear();
-  s.onceAnswers.clear();
+  for (auto &entry : s.scripts)
+    entry.second.clear();
   s.log.clear();
   s.threads.clear();
   s.threadNumbers.clear();
@@ -605,14 +775,22 @@ bool loadScript(std::string_view text, std::string *error) {
     }
     at = end + 1;
   }
-  for (auto &[name, plans] : scratch.plans)
-    for (auto &plan : plans)
-      s.plans[name].push_back(plan);
-  for (auto &[name, answer] : scratch.answers)
-    s.answers[name] = answer;
-  for (auto &[name, answers] : scratch.onceAnswers)
-    for (auto &answer : answers)
-      s.onceAnswers[name].push_back(answer);
+  for (auto &entry : s.scripts)
+    entry.second.dropUsed();
+  for (auto &[name, lines] : scratch.scripts) {
+    auto held = s.scripts.find(name);
+    if (held == s.scripts.end())
+      held = s.scripts.try_emplace(name).first;
+    detail::Script &script = held->second;
+    for (const detail::Plan &plan : lines.plans)
+      script.plans.push_back(plan);
+    if (lines.answered) {
+      script.answered = true;
+      script.answer = std::move(lines.answer);
+    }
+    for (detail::Answer &answer : lines.once)
+      script.once.push_back(std::move(answer));
+  }
   if (scratch.conduit.active)
     s.conduit = std::move(scratch.conduit);
   for (auto &[key, texts] : scratch.storageLines)

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,19 @@ struct Value {
   long long number = 0;
   std::string text;
 };
-using Answer = std::vector<Value>;
+using Values = std::vector<Value>;
+// A scripted answer, shared with the script: handing it out copies no texts.
+class Answer {
+public:
+  Answer() = default;
+  explicit Answer(Values values) : values_(std::make_shared<const Values>(std::move(values))) {}
+  size_t size() const { return values_ ? values_->size() : 0; }
+  bool empty() const { return size() == 0; }
+  const Value &operator[](size_t index) const { return (*values_)[index]; }
+
+private:
+  std::shared_ptr<const Values> values_;
+};
 
 enum class Channel { connection, debug };
 
@@ -34,6 +47,15 @@ uint16_t action(const char *name, const std::string &arguments);
 uint16_t request(const char *name, const std::string &arguments, Channel channel, uint16_t token);
 // A query: logs; the scripted answer (copied) or none, then marked.
 bool query(const char *name, const std::string &arguments, Answer &answer);
+// As query, READ(answer) run under the state's lock instead of a copy (it may
+// keep texts).
+bool queryWith(const char *name, const std::string &arguments, void (*read)(const Answer &, void *),
+               void *context);
+template <typename Read> bool queryWith(const char *name, const std::string &arguments, Read read) {
+  return queryWith(
+      name, arguments,
+      [](const Answer &answer, void *context) { (*static_cast<Read *>(context))(answer); }, &read);
+}
 // As query, but a name without an answer is no unscripted call.
 bool queryIfScripted(const char *name, const std::string &arguments, Answer &answer);
 
@@ -74,10 +96,20 @@ struct MonitorNode {
   std::vector<uint16_t> allowed;
   std::vector<uint32_t> children; // ids, in item order
 };
-// The node of HANDLE (null when the fake did not hand it out).
-const MonitorNode *findMonitorNode(const void *handle);
-// The root node of MONITOR, or null.
-const MonitorNode *monitorRoot(uint16_t monitor);
+// A query about the scripted node HANDLE, all under one lock: when the fake
+// handed the node out, the call is logged and a scripted answer of NAME used
+// up as queryIfScripted does, and FILL(node) runs (it may keep texts); false
+// when the node is not known.
+bool treeQuery(const char *name, const std::string &arguments, const void *handle,
+               void (*fill)(const MonitorNode &, void *), void *context);
+template <typename Fill>
+bool treeQuery(const char *name, const std::string &arguments, const void *handle, Fill fill) {
+  return treeQuery(
+      name, arguments, handle,
+      [](const MonitorNode &node, void *context) { (*static_cast<Fill *>(context))(node); }, &fill);
+}
+// As treeQuery, for the root of MONITOR: the root, or null (nothing logged).
+const MonitorNode *rootQuery(const char *name, const std::string &arguments, uint16_t monitor);
 // Child N (1-based) of NODE, or null.
 const MonitorNode *monitorChild(const MonitorNode &node, uint32_t n);
 
@@ -111,8 +143,9 @@ inline uint16_t code(const Answer &answer) {
 inline long long numberAt(const Answer &answer, size_t index) {
   return index < answer.size() ? answer[index].number : 0;
 }
-inline std::string textAt(const Answer &answer, size_t index) {
-  return index < answer.size() ? answer[index].text : std::string();
+inline const std::string &textAt(const Answer &answer, size_t index) {
+  static const std::string none;
+  return index < answer.size() ? answer[index].text : none;
 }
 // The texts from INDEX on, kept, as a toolkit-owned array.
 char **keepTextList(const Answer &answer, size_t index, uint32_t &count);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -200,6 +201,73 @@ TEST_F(TkFake, ABadScriptLineAddsNothing) {
   EXPECT_FALSE(tkfake::loadScript("answer dbs_get_msg 0 \"open", &error));
   EXPECT_EQ(cma_close(0, 4), 0) << "the first line must not have been kept";
   tkfake::reset();
+}
+
+TEST_F(TkFake, OnceAnswersLeftByOneScriptComeBeforeThoseOfTheNext) {
+  ASSERT_TRUE(tkfake::loadScript("once dbs_mod_get_next_changed 0 5 1 0\n"
+                                 "once dbs_mod_get_next_changed 0 6 2 0\n"));
+  uint32_t next = 0, word = 0;
+  uint8_t flags = 0;
+  ASSERT_EQ(dbs_mod_get_next_changed(0, 0, &next, &flags, &word), 0);
+  EXPECT_EQ(next, 5u);
+  ASSERT_TRUE(tkfake::loadScript("once dbs_mod_get_next_changed 0 7 3 0\n"
+                                 "answer dbs_mod_get_next_changed 0 0 0 0\n"));
+  std::vector<uint32_t> walked;
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_EQ(dbs_mod_get_next_changed(0, next, &next, &flags, &word), 0);
+    walked.push_back(next * 10 + flags);
+  }
+  EXPECT_EQ(walked, (std::vector<uint32_t>{62, 73, 0, 0}));
+  EXPECT_EQ(tkfake::unscriptedCount(), 0u);
+}
+
+// Many texts kept at once, and one far longer than the rest: each stays whole
+// and apart from the others until the next completion.
+TEST_F(TkFake, KeptTextsStayWholeUntilTheNextCompletion) {
+  const std::string longText(40000, 'x');
+  std::string script = "once dbs_mon_get_expression 0 \"" + longText + "\"\n";
+  for (int i = 0; i < 3000; ++i)
+    script += "once dbs_mon_get_expression 0 \"e" + std::to_string(i) + "\"\n";
+  ASSERT_TRUE(tkfake::loadScript(script));
+  tkfake::setRecording(false);
+  std::vector<const char *> texts;
+  for (int i = 0; i <= 3000; ++i) {
+    const char *text = nullptr;
+    ASSERT_EQ(dbs_mon_get_expression(0, 1, &text), 0);
+    texts.push_back(text);
+  }
+  tkfake::setRecording(true);
+  EXPECT_EQ(texts[0], longText);
+  for (int i = 0; i < 3000; ++i)
+    ASSERT_STREQ(texts[static_cast<size_t>(i) + 1], ("e" + std::to_string(i)).c_str());
+}
+
+// A node query answers from the scripted tree, a child found inside it, and
+// its log line names the node by its handle in upper-case hexadecimal.
+TEST_F(TkFake, NodeQueriesAnswerFromTheScriptedTreeAndLogTheHandle) {
+  ASSERT_TRUE(tkfake::loadScript("monnode 1 4 0 2 \"s\" \"\" 0 2\n"
+                                 "monnode 2 4 1 3 \"a\" \"1\" 1 0\n"
+                                 "monnode 3 4 1 3 \"b\" \"2\" 1 0\n"
+                                 "answer dbs_mon_get_nth_child 0\n"
+                                 "answer dbs_mon_get_node_name 0\n"));
+  tk_tree_node *root = nullptr, *child = nullptr;
+  ASSERT_EQ(dbs_mon_get_root(0, 4, &root), 0);
+  ASSERT_NE(root, nullptr);
+  ASSERT_EQ(dbs_mon_get_nth_child(0, root, 2, &child), 0);
+  ASSERT_NE(child, nullptr);
+  const char *name = nullptr;
+  ASSERT_EQ(dbs_mon_get_node_name(0, child, &name), 0);
+  EXPECT_STREQ(name, "b");
+  char handle[32];
+  std::snprintf(handle, sizeof handle, "0x%llX",
+                static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(root)));
+  const std::vector<std::string> calls = tkfake::calls();
+  ASSERT_GE(calls.size(), 2u);
+  EXPECT_EQ(calls[calls.size() - 2],
+            "dbs_mon_get_nth_child(handle=0, node=" + std::string(handle) + ", n=2)");
+  EXPECT_EQ(dbs_mon_get_nth_child(0, child, 1, &child), 0);
+  EXPECT_EQ(child, nullptr) << "a leaf has no children";
+  EXPECT_EQ(tkfake::unscriptedCount(), 0u);
 }
 
 // The request forms: each logs its arguments, texts copied, and completes
