@@ -3,10 +3,12 @@
 #include "call_stack_cache.hpp"
 #include "cul_os_services.hpp"
 #include "debug_records.hpp"
+#include "engine_evaluator_manager.hpp"
 #include "engine_host_services.hpp"
 #include "eval/services_routines.hpp"
 #include "evaluation_context.hpp"
 #include "evaluator_manager_stub.hpp"
+#include "evaluator_proxy.hpp"
 #include "program_debuggee_fakes.hpp"
 #include "program_process.hpp"
 #include "program_thread.hpp"
@@ -24,9 +26,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -37,6 +45,7 @@ class Memory_Space : public Scripted_Space {
 public:
   using Scripted_Space::Scripted_Space;
   uint32_t read_raw(CUL_Buffer &buffer, const Unsigned_Bits &address, uint32_t length) override {
+    reads.emplace_back(uint32_t(address.low_word()), length);
     std::vector<uint8_t> out;
     for (uint64_t a = address.low_word(); out.size() < length && bytes.count(uint32_t(a)); ++a)
       out.push_back(bytes[uint32_t(a)]);
@@ -55,6 +64,8 @@ public:
       bytes[start + i] = uint8_t(first + i);
   }
   std::map<uint32_t, uint8_t> bytes;
+  // Address and length of every read, in order.
+  std::vector<std::pair<uint32_t, uint32_t>> reads;
 };
 
 // Register reads answer a scripted status and value.
@@ -658,6 +669,108 @@ TEST_F(Services_Test, ObjectModelWordsThroughTheLoadedEvaluator) {
   support.release_types();
   support.release();
   EXPECT_EQ(support.evaluator(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A module of flat 32-bit code, as a unit of the debug information reports it.
+class Flat_Module : public Scope_Node {
+public:
+  uint8_t mode() override { return 0; }
+  bool is_module() override { return true; }
+};
+
+// The C++ evaluator library as the engine's manager binds it: one library for
+// C and C++, a proxy for each, and a request over the scripted debuggee.
+TEST_F(Services_Test, CxxEvaluatorThroughTheManagerReadsTheDebuggee) {
+  const char *bin = std::getenv("ORX_BIN_DIR");
+  ASSERT_NE(bin, nullptr);
+  namespace fs = std::filesystem;
+  fs::path folder = fs::temp_directory_path() / ("cxx-evaluator-" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  // Only the C++ evaluator is on the search path.
+  fs::copy_file(fs::path(bin) / "ORXDXCX1.so", folder / "ORXDXCX1.so");
+  const char *path = std::getenv("PATH");
+  std::string saved = path == nullptr ? "" : path;
+  setenv("PATH", folder.c_str(), 1);
+  auto host = std::make_unique<Engine_Host_Services>(nullptr);
+  auto &manager = static_cast<Engine_Evaluator_Manager &>(*host->evaluator_manager(nullptr));
+  setenv("PATH", saved.c_str(), 1);
+
+  std::map<uint8_t, Engine_Evaluator_Manager::Evaluator_Record *> bound;
+  for (const auto &record : manager.records())
+    if (record->proxy != nullptr)
+      bound[record->language] = record.get();
+  ASSERT_EQ(bound.size(), 2u);
+  ASSERT_EQ(bound.count(2), 1u);
+  ASSERT_EQ(bound.count(3), 1u);
+  EXPECT_EQ(bound[2]->library_handles.size(), 1u);
+  EXPECT_EQ(bound[2]->library_handles, bound[3]->library_handles) << "one library";
+  EXPECT_NE(bound[2]->proxy.get(), bound[3]->proxy.get()) << "two proxies";
+  // One entry, held by both proxies: the last one to go ends the library once.
+  ASSERT_NE(bound[2]->proxy->table().DbgTerminate, nullptr);
+  EXPECT_EQ(bound[2]->proxy->table().DbgTerminate, bound[3]->proxy->table().DbgTerminate);
+  EXPECT_EQ(bound[2]->proxy->table().DbgEvaluateExpr, bound[3]->proxy->table().DbgEvaluateExpr);
+
+  // 0x12345678 little-endian at 0x2000, nothing readable around it.
+  const uint8_t word[] = {0x78, 0x56, 0x34, 0x12};
+  for (uint32_t i = 0; i < 4; ++i)
+    process_.memory.bytes[0x2000 + i] = word[i];
+  Flat_Module module;
+  Test_Context flat(&module, wrapper_.threads()[0], &wrapper_);
+  DbgContext context = &flat;
+  Evaluator_Proxy *proxy = manager.load_evaluator(3);
+  ASSERT_EQ(proxy, bound[3]->proxy.get());
+  ExprIntRep rep = nullptr;
+  ASSERT_EQ(proxy->build_int_rep(IString("*(int *)0x2000"), context, rep), 0);
+  ASSERT_NE(rep, nullptr);
+  TypeResultInfo type = nullptr;
+  EXPECT_EQ(proxy->validate(rep, context, type), 2);
+  process_.memory.reads.clear();
+  IString message;
+  EvalResultInfo result = nullptr;
+  EXPECT_EQ(proxy->evaluate_int_rep(rep, context, message, result), 32);
+  EXPECT_EQ(process_.memory.reads, (std::vector<std::pair<uint32_t, uint32_t>>{{0x2000u, 4u}}))
+      << "the evaluator read the debuggee through the engine's service";
+  if (type != nullptr && result != nullptr) {
+    TreeNodeInfo root = proxy->build_root_node(type);
+    ASSERT_NE(root, nullptr);
+    IString value;
+    EXPECT_EQ(proxy->format_tree_value(result, root, 2, value), 38);
+    EXPECT_EQ(value.str(), "305419896");
+    EXPECT_EQ(proxy->format_tree_value(result, root, 1, value), 38);
+    EXPECT_EQ(value.str(), "0x12345678");
+    proxy->free_tree_node(root);
+  }
+  proxy->free_eval_result(result);
+  proxy->free_type_result(type);
+  proxy->free_int_rep(rep);
+
+  // Unreadable memory: the request still evaluates, its value is the one missing.
+  ASSERT_EQ(proxy->build_int_rep(IString("*(int *)0x3000"), context, rep), 0);
+  type = nullptr;
+  EXPECT_EQ(proxy->validate(rep, context, type), 2);
+  process_.memory.reads.clear();
+  result = nullptr;
+  EXPECT_EQ(proxy->evaluate_int_rep(rep, context, message, result), 32);
+  EXPECT_EQ(process_.memory.reads, (std::vector<std::pair<uint32_t, uint32_t>>{{0x3000u, 4u}}));
+  EXPECT_FALSE(proxy->test_condition(rep, context));
+  if (type != nullptr && result != nullptr) {
+    TreeNodeInfo root = proxy->build_root_node(type);
+    ASSERT_NE(root, nullptr);
+    IString value;
+    EXPECT_EQ(proxy->format_tree_value(result, root, 2, value), 39);
+    proxy->free_tree_node(root);
+  }
+  proxy->free_eval_result(result);
+  proxy->free_type_result(type);
+  proxy->free_int_rep(rep);
+
+  host.reset();
+  fs::remove_all(folder);
 }
 
 } // namespace
