@@ -3,12 +3,15 @@
 #include "call_stack_cache.hpp"
 #include "cul_os_services.hpp"
 #include "debug_records.hpp"
+#include "debuggee_program.hpp"
 #include "engine_evaluator_manager.hpp"
 #include "engine_host_services.hpp"
 #include "eval/services_routines.hpp"
 #include "evaluation_context.hpp"
 #include "evaluator_manager_stub.hpp"
 #include "evaluator_proxy.hpp"
+#include "image_file.hpp"
+#include "module_debug_model.hpp"
 #include "program_debuggee_fakes.hpp"
 #include "program_process.hpp"
 #include "program_thread.hpp"
@@ -17,6 +20,7 @@
 #include "scope_node.hpp"
 #include "stack_frame.hpp"
 #include "symbol_entry.hpp"
+#include "symbol_fakes.hpp"
 #include "tov_evaluator.hpp"
 #include "tov_evaluator_support.hpp"
 #include "tovfix.hpp"
@@ -682,6 +686,18 @@ public:
   bool is_module() override { return true; }
 };
 
+// A context of a program that holds the debuggee's module as its own.
+class Program_Context : public Test_Context {
+public:
+  Program_Context(Scope_Node *scope, Program_Thread *thread, Program_Process *process,
+                  Debuggee_Program *program)
+      : Test_Context(scope, thread, process), program_(program) {}
+  Debuggee_Program *program_object() override { return program_; }
+
+private:
+  Debuggee_Program *program_;
+};
+
 // The C++ evaluator library as the engine's manager binds it: one library for
 // C and C++, a proxy for each, and a request over the scripted debuggee.
 TEST_F(Services_Test, CxxEvaluatorThroughTheManagerReadsTheDebuggee) {
@@ -719,8 +735,20 @@ TEST_F(Services_Test, CxxEvaluatorThroughTheManagerReadsTheDebuggee) {
   const uint8_t word[] = {0x78, 0x56, 0x34, 0x12};
   for (uint32_t i = 0; i < 4; ++i)
     process_.memory.bytes[0x2000 + i] = word[i];
+  // The program's module m.exe, loaded with its data section 1 at 0x402000.
+  Image_File loaded_file(IString("m.exe"), IString(), nullptr, nullptr);
+  Scripted_Image image;
+  image.add(1, 2, 0x100);
+  Debuggee_Program program;
+  program.modules().append(new Module_Debug_Model(
+      std::make_unique<Image_File>(IString("m.exe"), IString(), nullptr, nullptr), &image, nullptr,
+      &program, nullptr));
+  auto *loaded = new Module(&process_.memory, &loaded_file, 0, 0x400000);
+  loaded->add_section(new Section(&process_.memory, 1, ".data", 2, 0x20, 0x100, 0x402000, 0));
+  process_.memory.add_module(loaded);
+  ASSERT_NE(program.module_for(loaded), nullptr);
   Flat_Module module;
-  Test_Context flat(&module, wrapper_.threads()[0], &wrapper_);
+  Program_Context flat(&module, wrapper_.threads()[0], &wrapper_, &program);
   DbgContext context = &flat;
   Evaluator_Proxy *proxy = manager.load_evaluator(3);
   ASSERT_EQ(proxy, bound[3]->proxy.get());
@@ -769,8 +797,46 @@ TEST_F(Services_Test, CxxEvaluatorThroughTheManagerReadsTheDebuggee) {
   proxy->free_type_result(type);
   proxy->free_int_rep(rep);
 
+  // A variable of the debug information: the evaluator finds it through the
+  // engine's symbol search, places it through its section and reads it, in
+  // either language.
+  const uint8_t count_bytes[] = {41, 0, 0, 0};
+  for (uint32_t i = 0; i < 4; ++i)
+    process_.memory.bytes[0x402008 + i] = count_bytes[i];
+  Static_Variable_Record count;
+  count.second_name = "count";
+  count.name = "count";
+  count.segment = 1;
+  count.offset = 8;
+  count.type.index = 130; // int
+  add(module, count);
+  for (uint8_t language : {2, 3}) {
+    Evaluator_Proxy *each = manager.load_evaluator(language);
+    ASSERT_NE(each, nullptr);
+    ASSERT_EQ(each->build_int_rep(IString("count * 2 + 1"), context, rep), 0);
+    type = nullptr;
+    EXPECT_EQ(each->validate(rep, context, type), 2) << int(language);
+    process_.memory.reads.clear();
+    result = nullptr;
+    EXPECT_EQ(each->evaluate_int_rep(rep, context, message, result), 32) << int(language);
+    EXPECT_EQ(process_.memory.reads, (std::vector<std::pair<uint32_t, uint32_t>>{{0x402008u, 4u}}))
+        << int(language);
+    if (type != nullptr && result != nullptr) {
+      TreeNodeInfo root = each->build_root_node(type);
+      ASSERT_NE(root, nullptr);
+      IString value;
+      EXPECT_EQ(each->format_tree_value(result, root, 2, value), 38);
+      EXPECT_EQ(value.str(), "83") << int(language);
+      each->free_tree_node(root);
+    }
+    each->free_eval_result(result);
+    each->free_type_result(type);
+    each->free_int_rep(rep);
+  }
+
   host.reset();
   fs::remove_all(folder);
+  process_.memory.remove_module(loaded);
 }
 
 } // namespace
