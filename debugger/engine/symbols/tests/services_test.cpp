@@ -707,6 +707,13 @@ TEST_F(Services_Test, CxxEvaluatorThroughTheManagerReadsTheDebuggee) {
   fs::path folder = fs::temp_directory_path() / ("cxx-evaluator-" + std::to_string(::getpid()));
   fs::remove_all(folder);
   fs::create_directories(folder);
+  struct Remove {
+    fs::path folder;
+    ~Remove() {
+      std::error_code ignored;
+      fs::remove_all(folder, ignored);
+    }
+  } remove{folder};
   // Only the C++ evaluator is on the search path.
   fs::copy_file(fs::path(bin) / "ORXDXCX1.so", folder / "ORXDXCX1.so");
   const char *path = std::getenv("PATH");
@@ -726,6 +733,7 @@ TEST_F(Services_Test, CxxEvaluatorThroughTheManagerReadsTheDebuggee) {
   EXPECT_EQ(bound[2]->library_handles.size(), 1u);
   EXPECT_EQ(bound[2]->library_handles, bound[3]->library_handles) << "one library";
   EXPECT_NE(bound[2]->proxy.get(), bound[3]->proxy.get()) << "two proxies";
+  EXPECT_EQ(manager.load_evaluator(3), bound[3]->proxy.get());
   // One entry, held by both proxies: the last one to go ends the library once.
   ASSERT_NE(bound[2]->proxy->table().DbgTerminate, nullptr);
   EXPECT_EQ(bound[2]->proxy->table().DbgTerminate, bound[3]->proxy->table().DbgTerminate);
@@ -746,56 +754,74 @@ TEST_F(Services_Test, CxxEvaluatorThroughTheManagerReadsTheDebuggee) {
   auto *loaded = new Module(&process_.memory, &loaded_file, 0, 0x400000);
   loaded->add_section(new Section(&process_.memory, 1, ".data", 2, 0x20, 0x100, 0x402000, 0));
   process_.memory.add_module(loaded);
+  // The module names the file: it goes before the file does.
+  struct Unload {
+    Memory_Space &space;
+    Module *module;
+    ~Unload() { space.remove_module(module); }
+  } unload{process_.memory, loaded};
   ASSERT_NE(program.module_for(loaded), nullptr);
   Flat_Module module;
   Program_Context flat(&module, wrapper_.threads()[0], &wrapper_, &program);
   DbgContext context = &flat;
-  Evaluator_Proxy *proxy = manager.load_evaluator(3);
-  ASSERT_EQ(proxy, bound[3]->proxy.get());
-  ExprIntRep rep = nullptr;
-  ASSERT_EQ(proxy->build_int_rep(IString("*(int *)0x2000"), context, rep), 0);
-  ASSERT_NE(rep, nullptr);
-  TypeResultInfo type = nullptr;
-  EXPECT_EQ(proxy->validate(rep, context, type), 2);
-  process_.memory.reads.clear();
-  IString message;
-  EvalResultInfo result = nullptr;
-  EXPECT_EQ(proxy->evaluate_int_rep(rep, context, message, result), 32);
-  EXPECT_EQ(process_.memory.reads, (std::vector<std::pair<uint32_t, uint32_t>>{{0x2000u, 4u}}))
+  // One request from build to free: its codes, the debuggee reads of its
+  // evaluation and the value shown in decimal (2) and hexadecimal (1).
+  struct Outcome {
+    uint16_t validated = 0, evaluated = 0, decimal_code = 0, hex_code = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> reads;
+    bool tested = false;
+    std::string decimal, hex;
+  };
+  auto request = [&](uint8_t language, const char *text) {
+    Outcome out;
+    Evaluator_Proxy *each = manager.load_evaluator(language);
+    ExprIntRep rep = nullptr;
+    if (each == nullptr || each->build_int_rep(IString(text), context, rep) != 0)
+      return out;
+    TypeResultInfo type = nullptr;
+    out.validated = each->validate(rep, context, type);
+    process_.memory.reads.clear();
+    IString message;
+    EvalResultInfo result = nullptr;
+    out.evaluated = each->evaluate_int_rep(rep, context, message, result);
+    out.reads = process_.memory.reads;
+    out.tested = each->test_condition(rep, context);
+    TreeNodeInfo root = type == nullptr ? nullptr : each->build_root_node(type);
+    if (root != nullptr && result != nullptr) {
+      IString value;
+      out.decimal_code = each->format_tree_value(result, root, 2, value);
+      out.decimal = value.str();
+      value = IString();
+      out.hex_code = each->format_tree_value(result, root, 1, value);
+      out.hex = value.str();
+    }
+    each->free_tree_node(root);
+    each->free_eval_result(result);
+    each->free_type_result(type);
+    each->free_int_rep(rep);
+    return out;
+  };
+  using Reads = std::vector<std::pair<uint32_t, uint32_t>>;
+
+  Outcome word_at = request(3, "*(int *)0x2000");
+  EXPECT_EQ(word_at.validated, 2);
+  EXPECT_EQ(word_at.evaluated, 32);
+  EXPECT_EQ(word_at.reads, (Reads{{0x2000u, 4u}}))
       << "the evaluator read the debuggee through the engine's service";
-  if (type != nullptr && result != nullptr) {
-    TreeNodeInfo root = proxy->build_root_node(type);
-    ASSERT_NE(root, nullptr);
-    IString value;
-    EXPECT_EQ(proxy->format_tree_value(result, root, 2, value), 38);
-    EXPECT_EQ(value.str(), "305419896");
-    EXPECT_EQ(proxy->format_tree_value(result, root, 1, value), 38);
-    EXPECT_EQ(value.str(), "0x12345678");
-    proxy->free_tree_node(root);
-  }
-  proxy->free_eval_result(result);
-  proxy->free_type_result(type);
-  proxy->free_int_rep(rep);
+  EXPECT_TRUE(word_at.tested);
+  EXPECT_EQ(word_at.decimal_code, 38);
+  EXPECT_EQ(word_at.decimal, "305419896");
+  EXPECT_EQ(word_at.hex_code, 38);
+  EXPECT_EQ(word_at.hex, "0x12345678");
 
   // Unreadable memory: the request still evaluates, its value is the one missing.
-  ASSERT_EQ(proxy->build_int_rep(IString("*(int *)0x3000"), context, rep), 0);
-  type = nullptr;
-  EXPECT_EQ(proxy->validate(rep, context, type), 2);
-  process_.memory.reads.clear();
-  result = nullptr;
-  EXPECT_EQ(proxy->evaluate_int_rep(rep, context, message, result), 32);
-  EXPECT_EQ(process_.memory.reads, (std::vector<std::pair<uint32_t, uint32_t>>{{0x3000u, 4u}}));
-  EXPECT_FALSE(proxy->test_condition(rep, context));
-  if (type != nullptr && result != nullptr) {
-    TreeNodeInfo root = proxy->build_root_node(type);
-    ASSERT_NE(root, nullptr);
-    IString value;
-    EXPECT_EQ(proxy->format_tree_value(result, root, 2, value), 39);
-    proxy->free_tree_node(root);
-  }
-  proxy->free_eval_result(result);
-  proxy->free_type_result(type);
-  proxy->free_int_rep(rep);
+  Outcome missing = request(3, "*(int *)0x3000");
+  EXPECT_EQ(missing.validated, 2);
+  EXPECT_EQ(missing.evaluated, 32);
+  EXPECT_EQ(missing.reads, (Reads{{0x3000u, 4u}}));
+  EXPECT_FALSE(missing.tested);
+  EXPECT_EQ(missing.decimal_code, 39);
+  EXPECT_EQ(missing.decimal, "");
 
   // A variable of the debug information: the evaluator finds it through the
   // engine's symbol search, places it through its section and reads it, in
@@ -811,32 +837,15 @@ TEST_F(Services_Test, CxxEvaluatorThroughTheManagerReadsTheDebuggee) {
   count.type.index = 130; // int
   add(module, count);
   for (uint8_t language : {2, 3}) {
-    Evaluator_Proxy *each = manager.load_evaluator(language);
-    ASSERT_NE(each, nullptr);
-    ASSERT_EQ(each->build_int_rep(IString("count * 2 + 1"), context, rep), 0);
-    type = nullptr;
-    EXPECT_EQ(each->validate(rep, context, type), 2) << int(language);
-    process_.memory.reads.clear();
-    result = nullptr;
-    EXPECT_EQ(each->evaluate_int_rep(rep, context, message, result), 32) << int(language);
-    EXPECT_EQ(process_.memory.reads, (std::vector<std::pair<uint32_t, uint32_t>>{{0x402008u, 4u}}))
-        << int(language);
-    if (type != nullptr && result != nullptr) {
-      TreeNodeInfo root = each->build_root_node(type);
-      ASSERT_NE(root, nullptr);
-      IString value;
-      EXPECT_EQ(each->format_tree_value(result, root, 2, value), 38);
-      EXPECT_EQ(value.str(), "83") << int(language);
-      each->free_tree_node(root);
-    }
-    each->free_eval_result(result);
-    each->free_type_result(type);
-    each->free_int_rep(rep);
+    Outcome counted = request(language, "count * 2 + 1");
+    EXPECT_EQ(counted.validated, 2) << int(language);
+    EXPECT_EQ(counted.evaluated, 32) << int(language);
+    EXPECT_EQ(counted.reads, (Reads{{0x402008u, 4u}})) << int(language);
+    EXPECT_EQ(counted.decimal, "83") << int(language);
+    EXPECT_EQ(counted.hex, "0x00000053") << int(language);
   }
 
   host.reset();
-  fs::remove_all(folder);
-  process_.memory.remove_module(loaded);
 }
 
 } // namespace
