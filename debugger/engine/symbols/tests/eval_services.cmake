@@ -10,6 +10,8 @@ target_sources(eval_services_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/services_
 # The object-model words against the loaded evaluator over a fixture's image.
 target_link_libraries(eval_services_tests PRIVATE tovfix)
 add_dependencies(eval_services_tests ORXDXSM1)
+# The C++ evaluator bound by the manager, over the scripted debuggee.
+add_dependencies(eval_services_tests ORXDXCX1)
 target_sources(eval_services_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tov_support_test.cpp)
 
 # The routines over mutated debug units of pefix images.

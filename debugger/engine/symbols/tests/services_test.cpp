@@ -3,10 +3,15 @@
 #include "call_stack_cache.hpp"
 #include "cul_os_services.hpp"
 #include "debug_records.hpp"
+#include "debuggee_program.hpp"
+#include "engine_evaluator_manager.hpp"
 #include "engine_host_services.hpp"
 #include "eval/services_routines.hpp"
 #include "evaluation_context.hpp"
 #include "evaluator_manager_stub.hpp"
+#include "evaluator_proxy.hpp"
+#include "image_file.hpp"
+#include "module_debug_model.hpp"
 #include "program_debuggee_fakes.hpp"
 #include "program_process.hpp"
 #include "program_thread.hpp"
@@ -15,6 +20,7 @@
 #include "scope_node.hpp"
 #include "stack_frame.hpp"
 #include "symbol_entry.hpp"
+#include "symbol_fakes.hpp"
 #include "tov_evaluator.hpp"
 #include "tov_evaluator_support.hpp"
 #include "tovfix.hpp"
@@ -24,9 +30,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -37,6 +49,7 @@ class Memory_Space : public Scripted_Space {
 public:
   using Scripted_Space::Scripted_Space;
   uint32_t read_raw(CUL_Buffer &buffer, const Unsigned_Bits &address, uint32_t length) override {
+    reads.emplace_back(uint32_t(address.low_word()), length);
     std::vector<uint8_t> out;
     for (uint64_t a = address.low_word(); out.size() < length && bytes.count(uint32_t(a)); ++a)
       out.push_back(bytes[uint32_t(a)]);
@@ -55,6 +68,8 @@ public:
       bytes[start + i] = uint8_t(first + i);
   }
   std::map<uint32_t, uint8_t> bytes;
+  // Address and length of every read, in order.
+  std::vector<std::pair<uint32_t, uint32_t>> reads;
 };
 
 // Register reads answer a scripted status and value.
@@ -658,6 +673,179 @@ TEST_F(Services_Test, ObjectModelWordsThroughTheLoadedEvaluator) {
   support.release_types();
   support.release();
   EXPECT_EQ(support.evaluator(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A module of flat 32-bit code, as a unit of the debug information reports it.
+class Flat_Module : public Scope_Node {
+public:
+  uint8_t mode() override { return 0; }
+  bool is_module() override { return true; }
+};
+
+// A context of a program that holds the debuggee's module as its own.
+class Program_Context : public Test_Context {
+public:
+  Program_Context(Scope_Node *scope, Program_Thread *thread, Program_Process *process,
+                  Debuggee_Program *program)
+      : Test_Context(scope, thread, process), program_(program) {}
+  Debuggee_Program *program_object() override { return program_; }
+
+private:
+  Debuggee_Program *program_;
+};
+
+// The C++ evaluator library as the engine's manager binds it: one library for
+// C and C++, a proxy for each, and a request over the scripted debuggee.
+TEST_F(Services_Test, CxxEvaluatorThroughTheManagerReadsTheDebuggee) {
+  const char *bin = std::getenv("ORX_BIN_DIR");
+  ASSERT_NE(bin, nullptr);
+  namespace fs = std::filesystem;
+  fs::path folder = fs::temp_directory_path() / ("cxx-evaluator-" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  struct Remove {
+    fs::path folder;
+    ~Remove() {
+      std::error_code ignored;
+      fs::remove_all(folder, ignored);
+    }
+  } remove{folder};
+  // Only the C++ evaluator is on the search path.
+  fs::copy_file(fs::path(bin) / "ORXDXCX1.so", folder / "ORXDXCX1.so");
+  const char *path = std::getenv("PATH");
+  std::string saved = path == nullptr ? "" : path;
+  setenv("PATH", folder.c_str(), 1);
+  auto host = std::make_unique<Engine_Host_Services>(nullptr);
+  auto &manager = static_cast<Engine_Evaluator_Manager &>(*host->evaluator_manager(nullptr));
+  setenv("PATH", saved.c_str(), 1);
+
+  std::map<uint8_t, Engine_Evaluator_Manager::Evaluator_Record *> bound;
+  for (const auto &record : manager.records())
+    if (record->proxy != nullptr)
+      bound[record->language] = record.get();
+  ASSERT_EQ(bound.size(), 2u);
+  ASSERT_EQ(bound.count(2), 1u);
+  ASSERT_EQ(bound.count(3), 1u);
+  EXPECT_EQ(bound[2]->library_handles.size(), 1u);
+  EXPECT_EQ(bound[2]->library_handles, bound[3]->library_handles) << "one library";
+  EXPECT_NE(bound[2]->proxy.get(), bound[3]->proxy.get()) << "two proxies";
+  EXPECT_EQ(manager.load_evaluator(3), bound[3]->proxy.get());
+  // One entry, held by both proxies: the last one to go ends the library once.
+  ASSERT_NE(bound[2]->proxy->table().DbgTerminate, nullptr);
+  EXPECT_EQ(bound[2]->proxy->table().DbgTerminate, bound[3]->proxy->table().DbgTerminate);
+  EXPECT_EQ(bound[2]->proxy->table().DbgEvaluateExpr, bound[3]->proxy->table().DbgEvaluateExpr);
+
+  // 0x12345678 little-endian at 0x2000, nothing readable around it.
+  const uint8_t word[] = {0x78, 0x56, 0x34, 0x12};
+  for (uint32_t i = 0; i < 4; ++i)
+    process_.memory.bytes[0x2000 + i] = word[i];
+  // The program's module m.exe, loaded with its data section 1 at 0x402000.
+  Image_File loaded_file(IString("m.exe"), IString(), nullptr, nullptr);
+  Scripted_Image image;
+  image.add(1, 2, 0x100);
+  Debuggee_Program program;
+  program.modules().append(new Module_Debug_Model(
+      std::make_unique<Image_File>(IString("m.exe"), IString(), nullptr, nullptr), &image, nullptr,
+      &program, nullptr));
+  auto *loaded = new Module(&process_.memory, &loaded_file, 0, 0x400000);
+  loaded->add_section(new Section(&process_.memory, 1, ".data", 2, 0x20, 0x100, 0x402000, 0));
+  process_.memory.add_module(loaded);
+  // The module names the file: it goes before the file does.
+  struct Unload {
+    Memory_Space &space;
+    Module *module;
+    ~Unload() { space.remove_module(module); }
+  } unload{process_.memory, loaded};
+  ASSERT_NE(program.module_for(loaded), nullptr);
+  Flat_Module module;
+  Program_Context flat(&module, wrapper_.threads()[0], &wrapper_, &program);
+  DbgContext context = &flat;
+  // One request from build to free: its codes, the debuggee reads of its
+  // evaluation and the value shown in decimal (2) and hexadecimal (1).
+  struct Outcome {
+    uint16_t validated = 0, evaluated = 0, decimal_code = 0, hex_code = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> reads;
+    bool tested = false;
+    std::string decimal, hex;
+  };
+  auto request = [&](uint8_t language, const char *text) {
+    Outcome out;
+    Evaluator_Proxy *each = manager.load_evaluator(language);
+    ExprIntRep rep = nullptr;
+    if (each == nullptr || each->build_int_rep(IString(text), context, rep) != 0)
+      return out;
+    TypeResultInfo type = nullptr;
+    out.validated = each->validate(rep, context, type);
+    process_.memory.reads.clear();
+    IString message;
+    EvalResultInfo result = nullptr;
+    out.evaluated = each->evaluate_int_rep(rep, context, message, result);
+    out.reads = process_.memory.reads;
+    out.tested = each->test_condition(rep, context);
+    TreeNodeInfo root = type == nullptr ? nullptr : each->build_root_node(type);
+    if (root != nullptr && result != nullptr) {
+      IString value;
+      out.decimal_code = each->format_tree_value(result, root, 2, value);
+      out.decimal = value.str();
+      value = IString();
+      out.hex_code = each->format_tree_value(result, root, 1, value);
+      out.hex = value.str();
+    }
+    each->free_tree_node(root);
+    each->free_eval_result(result);
+    each->free_type_result(type);
+    each->free_int_rep(rep);
+    return out;
+  };
+  using Reads = std::vector<std::pair<uint32_t, uint32_t>>;
+
+  Outcome word_at = request(3, "*(int *)0x2000");
+  EXPECT_EQ(word_at.validated, 2);
+  EXPECT_EQ(word_at.evaluated, 32);
+  EXPECT_EQ(word_at.reads, (Reads{{0x2000u, 4u}}))
+      << "the evaluator read the debuggee through the engine's service";
+  EXPECT_TRUE(word_at.tested);
+  EXPECT_EQ(word_at.decimal_code, 38);
+  EXPECT_EQ(word_at.decimal, "305419896");
+  EXPECT_EQ(word_at.hex_code, 38);
+  EXPECT_EQ(word_at.hex, "0x12345678");
+
+  // Unreadable memory: the request still evaluates, its value is the one missing.
+  Outcome missing = request(3, "*(int *)0x3000");
+  EXPECT_EQ(missing.validated, 2);
+  EXPECT_EQ(missing.evaluated, 32);
+  EXPECT_EQ(missing.reads, (Reads{{0x3000u, 4u}}));
+  EXPECT_FALSE(missing.tested);
+  EXPECT_EQ(missing.decimal_code, 39);
+  EXPECT_EQ(missing.decimal, "");
+
+  // A variable of the debug information: the evaluator finds it through the
+  // engine's symbol search, places it through its section and reads it, in
+  // either language.
+  const uint8_t count_bytes[] = {41, 0, 0, 0};
+  for (uint32_t i = 0; i < 4; ++i)
+    process_.memory.bytes[0x402008 + i] = count_bytes[i];
+  Static_Variable_Record count;
+  count.second_name = "count";
+  count.name = "count";
+  count.segment = 1;
+  count.offset = 8;
+  count.type.index = 130; // int
+  add(module, count);
+  for (uint8_t language : {2, 3}) {
+    Outcome counted = request(language, "count * 2 + 1");
+    EXPECT_EQ(counted.validated, 2) << int(language);
+    EXPECT_EQ(counted.evaluated, 32) << int(language);
+    EXPECT_EQ(counted.reads, (Reads{{0x402008u, 4u}})) << int(language);
+    EXPECT_EQ(counted.decimal, "83") << int(language);
+    EXPECT_EQ(counted.hex, "0x00000053") << int(language);
+  }
+
+  host.reset();
 }
 
 } // namespace
