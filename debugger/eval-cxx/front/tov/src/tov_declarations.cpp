@@ -142,6 +142,11 @@ FeType *tovClassDataPtrType(TovState &s) {
 }
 FeType *tovMethodTokenType(TovState &s) { return tagTypeOrVoidPtr(s.methodTokenType, "tovMToken"); }
 FeType *tovDataTokenType(TovState &s) { return tagTypeOrVoidPtr(s.dataTokenType, "tovDToken"); }
+FeType *tovVoidFnPtr(TovState &s) {
+  if (!s.voidFnPtr)
+    s.voidFnPtr = ptr(feFunctionOf(feBuiltinType('v'), {}, s.host.defaultLinkage));
+  return s.voidFnPtr;
+}
 FeType *tovCharArrayType16(TovState &s) { return charArray(s.charArray16, 16); }
 FeType *tovCharArrayType20(TovState &s) { return charArray(s.charArray20, 20); }
 FeType *tovCharArrayType36a(TovState &s) { return charArray(s.charArray36a, 36); }
@@ -157,7 +162,7 @@ void tovInitialiseDeclarations(TovState &s) {
   s.charPtr = ptr(feBuiltinType('c'));
   s.charPtrPtr = ptr(s.charPtr);
   s.charPtrPtrPtr = ptr(s.charPtrPtr);
-  s.voidFnPtr = ptr(feFunctionOf(voidType, {}, linkage));
+  tovVoidFnPtr(s);
   s.assignOperatorName = feOperatorIdent(173);
 
   for (int i = 0; i < kTovIdentCellCount; ++i)

@@ -26,9 +26,28 @@ FeType *tovClassDataPtrType(TovState &state);
 // The types declared under the tags `tovMToken` and `tovDToken`, else `void *`; kept once asked.
 FeType *tovMethodTokenType(TovState &state);
 FeType *tovDataTokenType(TovState &state);
+// The pointer to `void ()`, made once.
+FeType *tovVoidFnPtr(TovState &state);
 FeType *tovCharArrayType16(TovState &state);
 FeType *tovCharArrayType20(TovState &state);
 FeType *tovCharArrayType36a(TovState &state);
 FeType *tovCharArrayType36b(TovState &state);
+// Pointers to the special members' control structures and control-information structures (I: 0
+// initialisation, 1 destruction, 2 assignment).
+FeType *tovControlStructPtrType(TovState &state, int i);
+FeType *tovControlInfoPtrType(TovState &state, int i);
+
+// The run-time call signatures.
+FeType *tovSigObjectFromClass(TovState &state);
+FeType *tovSigObjectFromClassAndPlace(TovState &state);
+FeType *tovSigObjectFromPointer(TovState &state);
+FeType *tovSigControlInit(TovState &state, int i);
+FeType *tovSigClassFromObject(TovState &state);
+FeType *tovSigIntFromObjectAndClass(TovState &state);
+FeType *tovSigIntFromObject(TovState &state);
+FeType *tovSigLongFromClass(TovState &state);
+FeType *tovSigProc2(TovState &state);
+FeType *tovSigProc3(TovState &state);
+FeType *tovSigProcIntMiddle(TovState &state);
 
 } // namespace orx::fe

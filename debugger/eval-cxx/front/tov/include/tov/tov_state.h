@@ -50,6 +50,7 @@ struct TovHost {
   // Settings of the compilation that steer the declarations made.
   bool heapDebug = false;
   uint8_t defaultLinkage = 0; // the target's, of the run-time signatures
+  uint8_t altLinkage = 0;     // the target's alternate linkage
   bool dataDirect = false;
 };
 
@@ -98,6 +99,46 @@ struct TovState {
   FeType *charArray20 = nullptr;
   FeType *charArray36a = nullptr;
   FeType *charArray36b = nullptr;
+  FeType *controlPtrTypes[3] = {};     // "__tovct", "__tovdt", "__tovas"
+  FeType *controlInfoPtrTypes[3] = {}; // "__tovCinfo", "__tovDinfo", "__tovAinfo"
+  FeType *sigObjectFromClass = nullptr;
+  FeType *sigObjectFromClassAndPlace = nullptr;
+  FeType *sigObjectFromPointer = nullptr;
+  FeType *sigControlInit[3] = {};
+  FeType *sigClassFromObject = nullptr;
+  FeType *sigIntFromObjectAndClass = nullptr;
+  FeType *sigIntFromObject = nullptr;
+  FeType *sigLongFromClass = nullptr;
+  FeType *sigProc2 = nullptr;
+  FeType *sigProc3 = nullptr;
+  FeType *sigProcIntMiddle = nullptr;
+
+  // Special-member and run-time names, each entered on first use.
+  FeIdent *classObjectName = nullptr;
+  FeIdent *cibName = nullptr;
+  FeIdent *initName = nullptr;
+  FeIdent *uninitName = nullptr;
+  FeIdent *defaultInitName = nullptr;
+  FeIdent *destructName = nullptr;
+  FeIdent *assignName = nullptr;
+  FeIdent *defaultAssignNames[4] = {};
+  FeIdent *defaultCopyInitNames[4] = {};
+  FeIdent *infoName = nullptr;
+  FeIdent *fromName = nullptr;
+  FeIdent *envVariableName = nullptr;
+  FeIdent *thisTmpName = nullptr;
+  // Run-time declarations, each made on first use.
+  FeDecl *objectClassDataDecl = nullptr;
+  FeDecl *classClassDataDecl = nullptr;
+  FeDecl *resolveDecl = nullptr;
+  FeDecl *dataResolveDecl = nullptr;
+  FeDecl *classResolveDecl = nullptr;
+  FeDecl *buildClassDecl = nullptr;
+  FeDecl *buildClass2Decl = nullptr;
+  FeDecl *errorDecl = nullptr;
+  FeDecl *setupEmbeddedDecl = nullptr;
+  FeDecl *computeEmbeddedDecl = nullptr;
+  FeDecl *thisDecl = nullptr;
 };
 
 // The one state record of the front end.
