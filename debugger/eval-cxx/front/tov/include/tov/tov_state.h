@@ -11,6 +11,7 @@ namespace orx::fe {
 
 struct FeIdent;
 struct FeTovState;
+struct FeTovClassData;
 class FeDecl;
 class FeFunctionType;
 class FePragmaStacks;
@@ -139,6 +140,9 @@ struct TovState {
   FeDecl *setupEmbeddedDecl = nullptr;
   FeDecl *computeEmbeddedDecl = nullptr;
   FeDecl *thisDecl = nullptr;
+  // The records of the root classes.
+  FeTovClassData *objectClassRecord = nullptr;
+  FeTovClassData *classClassRecord = nullptr;
 };
 
 // The one state record of the front end.
