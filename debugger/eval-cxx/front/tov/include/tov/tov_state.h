@@ -53,6 +53,7 @@ struct TovHost {
   uint8_t defaultLinkage = 0; // the target's, of the run-time signatures
   uint8_t altLinkage = 0;     // the target's alternate linkage
   bool dataDirect = false;
+  bool dollarsInIdentifiers = false;
 };
 
 // The identifiers the support enters once, by name (the identifier-cell table's rows, in order).
