@@ -6,12 +6,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace orx::fe {
 
 struct FeIdent;
 struct FeTovState;
 struct FeTovClassData;
+class FeClassType;
 class FeDecl;
 class FeFunctionType;
 class FePragmaStacks;
@@ -54,6 +56,7 @@ struct TovHost {
   uint8_t altLinkage = 0;     // the target's alternate linkage
   bool dataDirect = false;
   bool dollarsInIdentifiers = false;
+  bool keepCase = false; // external names keep the letter case of the source
 };
 
 // The identifiers the support enters once, by name (the identifier-cell table's rows, in order).
@@ -141,6 +144,13 @@ struct TovState {
   FeDecl *setupEmbeddedDecl = nullptr;
   FeDecl *computeEmbeddedDecl = nullptr;
   FeDecl *thisDecl = nullptr;
+  // External class names entered so far, each under its folded key and its class's scope.
+  struct ClassNameEntry {
+    const void *key;
+    const void *scope;
+    FeClassType *cls;
+  };
+  std::vector<ClassNameEntry> classNames;
   // The records of the root classes.
   FeTovClassData *objectClassRecord = nullptr;
   FeTovClassData *classClassRecord = nullptr;
