@@ -1,6 +1,4 @@
 // External class names and the nested-class name forms.
-#include "fakes/fe_recording_diagnostics.h"
-#include "fakes/fe_test_tables.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_keywords.h"
 #include "fe/fe_scope.h"
@@ -8,6 +6,8 @@
 #include "tov/tov_class_names.h"
 #include "tov/tov_class_record.h"
 #include "tov/tov_state.h"
+
+#include "tov_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,42 +18,7 @@
 namespace orx::fe {
 namespace {
 
-class TovClassNames : public ::testing::Test {
-protected:
-  TovClassNames() : stacks(switches) {
-    tovClearState();
-    state().host = TovHost{};
-    state().host.stacks = &stacks;
-    state().host.switches = &switches;
-  }
-  ~TovClassNames() override {
-    for (FeClassType *c : classes)
-      tovSetClassRecord(state(), *c, false);
-    tovClearState();
-    state().host = TovHost{};
-    feTearDownFileLevel();
-    feDebugTypesClear();
-    feBuiltinTypeCacheClear();
-  }
-  static TovState &state() { return tovState(); }
-  FeClassType *makeClass(const char *name, FeClassType *outer = nullptr) {
-    auto *c = static_cast<FeClassType *>(
-        feKeepMadeType(std::make_unique<FeClassType>(identLookup(name, -1, true), 68)));
-    if (outer) {
-      c->enclosing = outer;
-      feRetain(outer);
-    }
-    tovSetClassRecord(state(), *c, true);
-    classes.push_back(c);
-    return c;
-  }
-
-  testing::ScopedIdentTables tables;
-  testing::RecordingDiagnostics diagnostics;
-  FeTovState switches;
-  FePragmaStacks stacks;
-  std::vector<FeClassType *> classes;
-};
+using TovClassNames = testing::TovFixture;
 
 TEST_F(TovClassNames, NestedClassesJoinTheirEnclosingNames) {
   FeClassType *a = makeClass("A");

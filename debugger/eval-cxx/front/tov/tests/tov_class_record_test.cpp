@@ -1,7 +1,5 @@
 // The object model's class record: settings taken when it is made, the case-blind name registry,
 // the special-member families and the root class's record.
-#include "fakes/fe_recording_diagnostics.h"
-#include "fakes/fe_test_tables.h"
 #include "fe/fe_decl.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_keywords.h"
@@ -10,6 +8,8 @@
 #include "tov/tov_class_record.h"
 #include "tov/tov_special_names.h"
 #include "tov/tov_state.h"
+
+#include "tov_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,36 +20,12 @@
 namespace orx::fe {
 namespace {
 
-class TovClassRecordTest : public ::testing::Test {
+class TovClassRecordTest : public testing::TovFixture {
 protected:
-  TovClassRecordTest() : stacks(switches) {
-    tovClearState();
-    state().host = TovHost{};
-    state().host.stacks = &stacks;
-    state().host.switches = &switches;
+  TovClassRecordTest() {
     switches.switchIdents[0] = "TOVNoDataDirect";
     switches.switchIdents[1] = "TOVNonWKR";
     switches.switchIdents[2] = "TOVNeutral";
-  }
-  ~TovClassRecordTest() override {
-    for (FeClassType *c : classes)
-      tovSetClassRecord(state(), *c, false);
-    decls.clear();
-    tovClearState();
-    state().host = TovHost{};
-    feTearDownFileLevel();
-    feDebugTypesClear();
-    feBuiltinTypeCacheClear();
-  }
-  static TovState &state() { return tovState(); }
-  static FeIdent *id(const char *text) { return identLookup(text, -1, true); }
-  FeClassType *makeClass(const char *name) {
-    auto *cls =
-        static_cast<FeClassType *>(feKeepMadeType(std::make_unique<FeClassType>(id(name), 68)));
-    feDeclareTypeName(id(name), cls, nullptr);
-    tovSetClassRecord(state(), *cls, true);
-    classes.push_back(cls);
-    return cls;
   }
   // A member registered in RECORD under NAME.
   FeDecl *member(TovClassRecord &record, const char *name) {
@@ -59,11 +35,6 @@ protected:
     return d;
   }
 
-  testing::ScopedIdentTables tables;
-  testing::RecordingDiagnostics diagnostics;
-  FeTovState switches;
-  FePragmaStacks stacks;
-  std::vector<FeClassType *> classes;
   std::vector<std::unique_ptr<FeDecl>> decls;
 };
 

@@ -1,6 +1,4 @@
 // The object-model support's well-known declarations and its cached types.
-#include "fakes/fe_recording_diagnostics.h"
-#include "fakes/fe_test_tables.h"
 #include "fe/fe_decl.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_keywords.h"
@@ -10,6 +8,8 @@
 #include "tov/tov_declarations.h"
 #include "tov/tov_state.h"
 
+#include "tov_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,24 +18,8 @@
 namespace orx::fe {
 namespace {
 
-class TovDeclarations : public ::testing::Test {
+class TovDeclarations : public testing::TovFixture {
 protected:
-  TovDeclarations() : stacks(switches) {
-    tovClearState();
-    state().host = TovHost{};
-    state().host.stacks = &stacks;
-    state().host.switches = &switches;
-  }
-  ~TovDeclarations() override {
-    tovClearState();
-    state().host = TovHost{};
-    feTearDownFileLevel();
-    feFunctionTypesClear();
-    feDebugTypesClear();
-    feBuiltinTypeCacheClear();
-  }
-  static TovState &state() { return tovState(); }
-  static FeIdent *id(const char *text) { return identLookup(text, -1, true); }
   // "name: type" of each operator declaration made, in order.
   static std::vector<std::string> operatorTexts() {
     std::vector<std::string> out;
@@ -45,11 +29,6 @@ protected:
     }
     return out;
   }
-
-  testing::ScopedIdentTables tables;
-  testing::RecordingDiagnostics diagnostics;
-  FeTovState switches;
-  FePragmaStacks stacks;
 };
 
 TEST_F(TovDeclarations, FourOperatorsWithoutHeapDebugging) {

@@ -1,7 +1,5 @@
 // The special members' names, the run-time declarations, the call signatures and the control
 // structures, each made on first use and kept.
-#include "fakes/fe_recording_diagnostics.h"
-#include "fakes/fe_test_tables.h"
 #include "fe/fe_decl.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_keywords.h"
@@ -11,6 +9,8 @@
 #include "tov/tov_special_names.h"
 #include "tov/tov_state.h"
 
+#include "tov_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,34 +19,17 @@
 namespace orx::fe {
 namespace {
 
-class TovRuntimeNames : public ::testing::Test {
+class TovRuntimeNames : public testing::TovFixture {
 protected:
-  TovRuntimeNames() {
-    tovClearState();
-    state().host = TovHost{};
-  }
-  ~TovRuntimeNames() override {
-    tovClearState();
-    feTearDownFileLevel();
-    feFunctionTypesClear();
-    feDebugTypesClear();
-    feBuiltinTypeCacheClear();
-  }
-  static TovState &state() { return tovState(); }
-  static FeIdent *id(const char *text) { return identLookup(text, -1, true); }
   static std::string text(FeType *t) { return t->declText(); }
   // "name: type" of the members of the struct POINTER points at.
   static std::vector<std::string> members(FeType *pointer) {
     auto *cls = static_cast<FeClassType *>(static_cast<FeDerivedType *>(pointer)->base);
     std::vector<std::string> out;
-    for (FeBinding *b = cls->members.head; b; b = b->link) {
+    for (FeBinding *b = cls->members.head; b; b = b->link)
       out.push_back(std::string(b->decl->ident->text) + ": " + b->decl->type->declText());
-    }
     return out;
   }
-
-  testing::ScopedIdentTables tables;
-  testing::RecordingDiagnostics diagnostics;
 };
 
 TEST_F(TovRuntimeNames, DefaultAssignmentAndCopyInitialiserVariants) {

@@ -1,7 +1,5 @@
 // The object-model switch: on once at file scope, refused inside a scope, off again when the
 // header cannot be read; and the saved pragma switches of a class.
-#include "fakes/fe_recording_diagnostics.h"
-#include "fakes/fe_test_tables.h"
 #include "fe/fe_decl.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_keywords.h"
@@ -11,6 +9,8 @@
 #include "tov/tov_declarations.h"
 #include "tov/tov_state.h"
 
+#include "tov_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,14 +19,10 @@
 namespace orx::fe {
 namespace {
 
-class TovSwitch : public ::testing::Test {
+class TovSwitch : public testing::TovFixture {
 protected:
-  TovSwitch() : stacks(switches) {
-    tovClearState();
+  TovSwitch() {
     TovHost &h = state().host;
-    h = TovHost{};
-    h.stacks = &stacks;
-    h.switches = &switches;
     h.insideScope = [this] { return inside; };
     h.currentPosition = [](uint32_t &file, uint32_t &line) {
       file = 2;
@@ -43,15 +39,6 @@ protected:
     };
     tovConnectHost(state());
   }
-  ~TovSwitch() override {
-    tovClearState();
-    state().host = TovHost{};
-    feTearDownFileLevel();
-    feFunctionTypesClear();
-    feDebugTypesClear();
-    feBuiltinTypeCacheClear();
-  }
-  static TovState &state() { return tovState(); }
   static bool hasTag(const char *name) {
     return identLookup(name, -1, true)->findTag(nullptr) != nullptr;
   }
@@ -64,10 +51,6 @@ protected:
     return k;
   }
 
-  testing::ScopedIdentTables tables;
-  testing::RecordingDiagnostics diagnostics;
-  FeTovState switches;
-  FePragmaStacks stacks;
   bool inside = false;
   bool includeWorks = true;
   std::vector<int> lineTokens;
