@@ -66,6 +66,8 @@ const char *const kTovIdentCellNames[kTovIdentCellCount] = {
 
 namespace {
 
+constexpr uint8_t kTovOperatorFunction = 0x10;
+
 FeIdent *ident(const char *text) { return identLookup(text, -1, true); }
 
 FeType *ptr(FeType *t) { return FeType::pointerTo(t, nullptr); }
@@ -188,8 +190,10 @@ void tovInitialiseDeclarations(TovState &s) {
   FeType *unsignedInt = feUnsignedIntType();
   FeType *constCharPtr = ptr(FeType::qualifiedVariant(true, false, feBuiltinType('c')));
   auto declare = [&](int kind, FeType *result, std::vector<FeParamEntry> list) {
-    if (FeDecl *d = feDeclareRuntimeOperator(kind, result, std::move(list), 0))
+    if (FeDecl *d = feDeclareRuntimeOperator(kind, result, std::move(list), 0)) {
+      d->tovFlags |= kTovOperatorFunction;
       s.operatorDecls[s.operatorDeclCount++] = d;
+    }
   };
   s.newOperatorName = feOperatorIdent(203);
   s.deleteOperatorName = feOperatorIdent(204);

@@ -25,7 +25,8 @@ protected:
     std::vector<std::string> out;
     for (int i = 0; i < state().operatorDeclCount; ++i) {
       FeDecl *d = state().operatorDecls[i];
-      out.push_back(std::string(d->ident->text) + ": " + d->type->declText());
+      out.push_back(std::string(d->ident->text) + ": " + d->type->declText() +
+                    (d->tovFlags & 0x10 ? "" : " (unmarked)"));
     }
     return out;
   }
