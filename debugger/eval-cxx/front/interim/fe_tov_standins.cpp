@@ -10,16 +10,6 @@
 
 namespace orx::fe {
 
-// With the object model off the class object is an incomplete class the front end names.
-FeType *tovClassType() {
-  FeIdent *name = identLookup("TOVClass", -1, true);
-  if (FeBinding *b = name->findTag(nullptr); b && b->decl && b->decl->type)
-    return b->decl->type;
-  auto *cls = static_cast<FeClassType *>(feKeepMadeType(std::make_unique<FeClassType>(name, 68)));
-  feDeclareTypeName(name, cls, nullptr);
-  return cls;
-}
-
 FeTovClassData *feTovClassData(const FeClassType &cls) { return cls.tovClassInfo; }
 
 const char *feTovClassName(const FeTovClassData &) { return nullptr; }

@@ -124,6 +124,7 @@ public:
   // A bit-field's bit offset inside its unit.
   virtual int32_t bitOffset() const { return 0; }
   uint8_t attributes = 0; // bit 0 goes into the storage objects made for it
+  uint8_t tovFlags = 0;   // object-model marks; 0x10: an object-model operator function
 
 protected:
   bool completed_ = false;

@@ -1,0 +1,146 @@
+// External class names: derived from the nested C++ name, entered once per scope.
+#include "tov/tov_class_names.h"
+
+#include "fe/fe_diagnostics.h"
+#include "fe/fe_ident.h"
+#include "fe/fe_keywords.h"
+#include "fe/fe_scope.h"
+#include "fe/fe_src_pos.h"
+#include "fe/fe_strbuf.h"
+#include "fe/fe_type.h"
+#include "tov/tov_class_record.h"
+#include "tov/tov_name_registry.h"
+#include "tov/tov_state.h"
+
+#include <algorithm>
+
+namespace orx::fe {
+
+namespace {
+
+FeClassType *enclosingClass(FeClassType *cls) {
+  FeScope *s = cls->enclosing;
+  return s && s->isClassScope() ? s->classType() : nullptr;
+}
+
+const char *nameOf(FeClassType *cls) { return cls->name ? cls->name->text : ""; }
+
+std::string typeText(FeClassType *cls) {
+  const char *t = cls->declText();
+  return t ? t : "";
+}
+
+std::vector<TovState::ClassNameEntry>::iterator findName(TovState &state, const void *key,
+                                                         const void *scope) {
+  return std::find_if(
+      state.classNames.begin(), state.classNames.end(),
+      [&](const TovState::ClassNameEntry &e) { return e.key == key && e.scope == scope; });
+}
+
+} // namespace
+
+bool tovNestedClassName(TovState &state, FeStrBuf &buf, FeClassType *cls) {
+  bool encode = false;
+  if (FeClassType *outer = enclosingClass(cls)) {
+    encode = tovNestedClassName(state, buf, outer);
+    buf.append("__");
+  }
+  if (state.host.keepCase || !encode) {
+    buf.append(nameOf(cls));
+    return encode;
+  }
+  FeStrBuf own;
+  own.append(nameOf(cls));
+  own.caseEncode();
+  buf.append(own.text());
+  return encode;
+}
+
+const std::string &tovClassExternalName(TovState &state, FeTovClassData &record, bool fix) {
+  if (!record.externalName.empty())
+    return record.externalName;
+  FeStrBuf buf;
+  const bool encoded = tovNestedClassName(state, buf, record.classType);
+  std::string text = buf.text() ? buf.text() : "";
+  // Names the run time reserves or reads as numbers are moved out of the way.
+  if (!text.empty() && (text[0] == '_' || (text[0] >= '0' && text[0] <= '9')))
+    text = "wkr__" + text;
+  if (state.host.stacks && state.host.stacks->top("TOVNeutral"))
+    record.externalName = text; // not entered: clashes go unreported here
+  else
+    tovSetClassExternalName(state, record, text.c_str(), encoded || state.host.keepCase, fix,
+                            nullptr);
+  return record.externalName;
+}
+
+void tovSetClassExternalName(TovState &state, FeTovClassData &record, const char *text,
+                             bool alreadyEncoded, bool fix, const FeSrcPos *position) {
+  FeStrBuf buf;
+  buf.append(text ? text : "");
+  if (!alreadyEncoded)
+    buf.caseEncode();
+  const std::string name = buf.text() ? buf.text() : "";
+  const void *scope = record.classType->enclosing;
+  (void)position; // the registry keeps no positions of its own
+  if (record.nameFixed && !record.externalName.empty()) {
+    if (name != record.externalName)
+      feReportAtToken(3509, typeText(record.classType).c_str(), record.externalName.c_str());
+  } else if (name != record.externalName) {
+    feTextLookup(name.c_str(), -1, true);
+    const bool renamed = !record.externalName.empty();
+    if (renamed) {
+      auto old = findName(state, tovNameKey(record.externalName.c_str()), scope);
+      if (old != state.classNames.end() && old->cls == record.classType)
+        state.classNames.erase(old);
+    }
+    record.externalName = name;
+    record.flatNameText.clear();
+    record.scopedNameText.clear();
+    const void *key = tovNameKey(name.c_str());
+    if (findName(state, key, scope) != state.classNames.end())
+      feReportAtToken(3507, name.c_str());
+    else
+      state.classNames.push_back(TovState::ClassNameEntry{key, scope, record.classType});
+  }
+  if (fix)
+    record.nameFixed = true;
+}
+
+void tovAppendEnclosingNames(FeClassType *cls, FeStrBuf &buf, const char *sep) {
+  if (FeClassType *outer = enclosingClass(cls))
+    tovAppendEnclosingNames(outer, buf, sep);
+  buf.append(nameOf(cls));
+  buf.append(sep);
+}
+
+std::string tovClassFlatPrefix(FeClassType *cls) {
+  FeStrBuf buf;
+  tovAppendEnclosingNames(cls, buf, "_");
+  return buf.text() ? buf.text() : "";
+}
+
+std::string tovClassQualifiedPrefix(FeClassType *cls) {
+  FeStrBuf buf;
+  tovAppendEnclosingNames(cls, buf, "::");
+  return buf.text() ? buf.text() : "";
+}
+
+const std::string &tovFlatClassName(TovState &state, FeTovClassData &record) {
+  if (record.flatNameText.empty()) {
+    FeClassType *outer = enclosingClass(record.classType);
+    record.flatNameText = (outer ? tovClassFlatPrefix(outer) : std::string()) +
+                          tovClassExternalName(state, record, false);
+  }
+  return record.flatNameText;
+}
+
+const std::string &tovQualifiedClassName(TovState &state, FeTovClassData &record) {
+  if (record.scopedNameText.empty()) {
+    FeClassType *outer = enclosingClass(record.classType);
+    record.scopedNameText = (outer ? tovClassQualifiedPrefix(outer) : std::string()) +
+                            tovClassExternalName(state, record, false);
+  }
+  return record.scopedNameText;
+}
+
+} // namespace orx::fe

@@ -1,0 +1,84 @@
+// External class names and the nested-class name forms.
+#include "fe/fe_ident.h"
+#include "fe/fe_keywords.h"
+#include "fe/fe_scope.h"
+#include "fe/fe_type.h"
+#include "tov/tov_class_names.h"
+#include "tov/tov_class_record.h"
+#include "tov/tov_state.h"
+
+#include "tov_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orx::fe {
+namespace {
+
+using TovClassNames = testing::TovFixture;
+
+TEST_F(TovClassNames, NestedClassesJoinTheirEnclosingNames) {
+  FeClassType *a = makeClass("A");
+  FeClassType *b = makeClass("B", a);
+  FeClassType *c = makeClass("C", b);
+  EXPECT_EQ(tovClassFlatPrefix(c), "A_B_C_");
+  EXPECT_EQ(tovClassQualifiedPrefix(c), "A::B::C::");
+  EXPECT_EQ(tovClassFlatPrefix(a), "A_");
+  tovSetClassExternalName(state(), *c->tovClassInfo, "C", true, true, nullptr);
+  EXPECT_EQ(tovFlatClassName(state(), *c->tovClassInfo), "A_B_C");
+  EXPECT_EQ(tovQualifiedClassName(state(), *c->tovClassInfo), "A::B::C");
+  // Derived, the nested name joins the enclosing classes with "__" and is case-encoded.
+  EXPECT_EQ(tovFlatClassName(state(), *a->tovClassInfo), "za");
+  EXPECT_EQ(tovClassExternalName(state(), *b->tovClassInfo, false), "za__zb");
+  EXPECT_TRUE(diagnostics.reports.empty());
+}
+
+TEST_F(TovClassNames, ReservedAndNumericFormsGetAPrefix) {
+  EXPECT_EQ(tovClassExternalName(state(), *makeClass("_x")->tovClassInfo, false), "wkr___x");
+  EXPECT_EQ(tovClassExternalName(state(), *makeClass("plain")->tovClassInfo, false), "plain");
+  EXPECT_EQ(tovClassExternalName(state(), *makeClass("Mixed")->tovClassInfo, false), "zmixed");
+  state().host.keepCase = true;
+  EXPECT_EQ(tovClassExternalName(state(), *makeClass("Kept")->tovClassInfo, false), "Kept");
+}
+
+TEST_F(TovClassNames, AFixedNameKeepsItsFirstValue) {
+  TovClassRecord &r = *makeClass("K")->tovClassInfo;
+  tovSetClassExternalName(state(), r, "First", true, true, nullptr);
+  tovSetClassExternalName(state(), r, "Second", true, false, nullptr);
+  EXPECT_EQ(r.externalName, "First");
+  ASSERT_EQ(diagnostics.numbers(), std::vector<int>{3509});
+  EXPECT_EQ(diagnostics.insert(0, 1), "First");
+  diagnostics.clear();
+  tovSetClassExternalName(state(), r, "First", true, false, nullptr);
+  EXPECT_TRUE(diagnostics.reports.empty()); // the same name again is no change
+}
+
+TEST_F(TovClassNames, TwoClassesOfOneScopeCannotShareAName) {
+  TovClassRecord &a = *makeClass("A")->tovClassInfo;
+  TovClassRecord &b = *makeClass("B")->tovClassInfo;
+  tovSetClassExternalName(state(), a, "Same", true, false, nullptr);
+  tovSetClassExternalName(state(), b, "same", true, false, nullptr); // one name, case aside
+  EXPECT_EQ(diagnostics.numbers(), std::vector<int>{3507});
+  // Renaming the first frees its old name.
+  diagnostics.clear();
+  tovSetClassExternalName(state(), a, "Other", true, false, nullptr);
+  TovClassRecord &c = *makeClass("C")->tovClassInfo;
+  tovSetClassExternalName(state(), c, "Same", true, false, nullptr);
+  EXPECT_TRUE(diagnostics.reports.empty());
+}
+
+TEST_F(TovClassNames, UnderTheNeutralSwitchNamesAreNotEntered) {
+  stacks.push("TOVNeutral", 1, true);
+  TovClassRecord &a = *makeClass("N")->tovClassInfo;
+  TovClassRecord &b = *makeClass("n")->tovClassInfo;
+  EXPECT_EQ(tovClassExternalName(state(), a, false), "N");
+  EXPECT_EQ(tovClassExternalName(state(), b, false), "n");
+  EXPECT_TRUE(diagnostics.reports.empty());
+  EXPECT_TRUE(state().classNames.empty());
+}
+
+} // namespace
+} // namespace orx::fe
