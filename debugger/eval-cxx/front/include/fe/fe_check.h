@@ -19,6 +19,8 @@ bool &feCompatLevel();
 bool &feCovariantReturns();
 // The target writes every function's linkage into its encoded name.
 bool &feLinkageInNames();
+// Exceptions are turned off: a throw is refused (3347).
+bool &feExceptionsOff();
 // Constant folding of operands that are not integral (on unless the options turn it off).
 bool &feAllowNonIntegralConstants();
 
