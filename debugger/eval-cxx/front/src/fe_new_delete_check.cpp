@@ -2,6 +2,7 @@
 // debugger (they change memory); otherwise a delete of an object without destructor becomes the
 // call of the deallocation function.
 #include "fe/fe_check.h"
+#include "fe/fe_decl.h"
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_eh_records.h"
 #include "fe/fe_expr.h"
@@ -52,6 +53,39 @@ FeType *deletedObject(FeType *operandType) {
   return e->isFunction() ? nullptr : e;
 }
 
+// The global deallocation function of the array or scalar form that takes the pointer alone, or
+// with debug memory also the file name and line.
+FeExpr *deallocatorReference(FeExpr &node) {
+  const bool arrayOperator = (node.flags & kArrayForm) && feCurrentTarget().hasArrayOperators();
+  feDeclareImplicitDelete(feDebugMemorySwitch());
+  FeIdent *ident = feOperatorIdent(arrayOperator ? kDeleteArrayKind : kDeleteKind);
+  FeBinding *b = ident->findOrdinary(nullptr);
+  const size_t wanted = feDebugMemorySwitch() ? 3 : 1;
+  FeDecl *chosen = nullptr;
+  for (FeDecl *d = b ? b->decl : nullptr; d && !chosen; d = d->nextDecl())
+    if (d->type && d->type->isFunction() &&
+        static_cast<FeFunctionType *>(d->type)->params.size() == wanted)
+      chosen = d;
+  FeExpr *ref = makeDeclRefExpr(node.scope, node.position, b, ident, chosen);
+  ref->flags |= kHelperReference;
+  return ref;
+}
+
+// `delete[] p` of objects with a destructor: one call of the deletion helper, the count left to
+// the run time.
+bool deleteArrayOfClass(FeDeleteExpr &node, FeClassType &cls, FeExpr *&holder) {
+  FeExprRef keep(&node);
+  FeExpr *size = makeSingleRefExpr(node.scope, node.position, &cls);
+  FeExpr *call = nullptr;
+  feBuildVecHelperCall(call, node.operand, nullptr, size, &cls, kFeVecDelete,
+                       deallocatorReference(node));
+  feStoreExpr(holder, call);
+  feStoreExpr(call, nullptr);
+  const bool ok = feCheckBuiltCall(*holder);
+  holder->setType(ok ? feBuiltinType('v') : nullptr);
+  return ok;
+}
+
 } // namespace
 
 bool FeNewExpr::check(uint32_t mode, FeExpr *&) {
@@ -94,8 +128,12 @@ bool FeDeleteExpr::check(uint32_t mode, FeExpr *&holder) {
     element = element->unqualified()->arrayElement();
   element = element->unqualified();
   if (FeClassType *cls = element->asClass();
+      cls && (flags & kArrayForm) &&
+      ((cls->classFlags & FeClassType::kHasDestructor) || cls->dummyDestructor))
+    return deleteArrayOfClass(*this, *cls, holder);
+  if (FeClassType *cls = element->asClass();
       cls && (cls->classFlags & FeClassType::kHasDestructor)) {
-    // Destructor calls and the array helper call are built by the class-object rewrite.
+    // The scalar destructor call is built by the class-object rewrite.
     setType(feBuiltinType('v'));
     return true;
   }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace orx::fe {
@@ -89,6 +90,37 @@ TEST_F(NewDelete, DeletingAPlainObjectCallsTheDeallocationFunction) {
   FeBinding *dl = feOperatorIdent(204)->findOrdinary(nullptr);
   ASSERT_NE(dl, nullptr);
   EXPECT_EQ(std::string(dl->decl->type->declText()), "void(void*)");
+}
+
+TEST_F(NewDelete, DeletingAnArrayOfObjectsWithADestructorIsOneHelperCall) {
+  generateEnabled() = false;
+  auto *cls = static_cast<FeClassType *>(
+      feKeepMadeType(std::make_unique<FeClassType>(identLookup("K", -1, true), 76)));
+  feDeclareVariable(identLookup("m", -1, true), feBuiltinType('d'), cls, false, true);
+  cls->destructor = feDeclareVariable(identLookup("__dt", -1, true),
+                                      feNewFunctionType(feBuiltinType('v')), cls, false, true);
+  cls->classFlags |= FeClassType::kHasDestructor;
+  cls->markDefined();
+  cls->layOut();
+  deleteOf("kp", FeType::pointerTo(cls, nullptr), true);
+  EXPECT_TRUE(check());
+  EXPECT_TRUE(diags.numbers().empty());
+  auto *call = dynamic_cast<FeCallExpr *>(root);
+  ASSERT_NE(call, nullptr);
+  FeExpr *f = call->operand; // through the conversions the call's check added
+  while (!dynamic_cast<FeNameExpr *>(f) && dynamic_cast<FeOperandExpr *>(f))
+    f = static_cast<FeOperandExpr *>(f)->operand;
+  auto *callee = dynamic_cast<FeNameExpr *>(f);
+  ASSERT_TRUE(callee && callee->decl);
+  EXPECT_EQ(callee->decl->ident->spelling(), "__vec__delete2");
+  std::vector<FeExpr *> args;
+  for (FeExprLink *l = call->args.first; l; l = l->next)
+    args.push_back(l->node);
+  ASSERT_EQ(args.size(), 5u);
+  EXPECT_EQ(args[1]->integerValue(), -1); // the count is left to the run time
+  EXPECT_EQ(args[2]->integerValue(), static_cast<int64_t>(cls->size()));
+  EXPECT_EQ(args[3]->flags & kFeExprZero, 0u); // the destructor's address
+  EXPECT_TRUE(cls->arrayDeleted);
 }
 
 TEST_F(NewDelete, OnlyPointersToChangeableObjectsAreDeleted) {

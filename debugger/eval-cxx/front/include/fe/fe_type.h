@@ -624,6 +624,10 @@ public:
   bool beingDefined = false;
   bool incompleteReported = false;
   bool notedInFile = false; // a file's dependency records name it
+  // Arrays of it are built with "__vec__dummyDtor" in the destructor's place; an array of it
+  // was given to the deletion helper.
+  bool dummyDestructor = false;
+  bool arrayDeleted = false;
   // `_Export`/`dllexport` or `_Import`/`dllimport` was written in a head that named the class.
   bool exported = false;
   bool imported = false;
