@@ -86,6 +86,27 @@ bool deleteArrayOfClass(FeDeleteExpr &node, FeClassType &cls, FeExpr *&holder) {
   return ok;
 }
 
+// With ASSIGNMENT (the operand's temporary), HOLDER becomes `(ASSIGNMENT, HOLDER)`, checked.
+bool assignedInFront(FeExprRef &assignment, FeExpr *&holder, uint32_t mode) {
+  if (!assignment.node)
+    return true;
+  // The assignment's value is its target's (the store checks do not type it yet).
+  auto *store = static_cast<FeAssignExpr *>(assignment.node);
+  if (!store->check(mode & kOperandModeMask, assignment.node) || !store->left->type)
+    return false;
+  if (!store->type)
+    store->setType(store->left->type);
+  FeExpr *rest = holder;
+  FeType *result = rest->type;
+  feRetain(rest);
+  feStoreExpr(holder, makeCommaExpr(rest->scope, rest->position, assignment.node, rest));
+  feRelease(rest);
+  const bool ok = holder->check(mode & kOperandModeMask, holder) && holder->type;
+  if (ok)
+    holder->setType(result);
+  return ok;
+}
+
 } // namespace
 
 bool FeNewExpr::check(uint32_t mode, FeExpr *&) {
@@ -123,6 +144,15 @@ bool FeDeleteExpr::check(uint32_t mode, FeExpr *&holder) {
     setType(nullptr);
     return false;
   }
+  // An operand with side effects is evaluated once, into a temporary assigned in front.
+  FeExprRef once;
+  if (operand->flags & kFeExprSideEffects) {
+    FeBinding *temp = feDeclareTemporary(operand->type, scope, position);
+    auto name = [&] { return makeDeclRefExpr(scope, position, temp, temp->decl->ident, nullptr); };
+    feStoreExpr(once.node, makeAssignExpr(scope, position, name(), operand));
+    feStoreExpr(operand, name());
+    operand->check((mode & kOperandModeMask) | kFetched, operand);
+  }
   FeType *element = object;
   while (element->unqualified()->isArray())
     element = element->unqualified()->arrayElement();
@@ -130,7 +160,7 @@ bool FeDeleteExpr::check(uint32_t mode, FeExpr *&holder) {
   if (FeClassType *cls = element->asClass();
       cls && (flags & kArrayForm) &&
       ((cls->classFlags & FeClassType::kHasDestructor) || cls->dummyDestructor))
-    return deleteArrayOfClass(*this, *cls, holder);
+    return deleteArrayOfClass(*this, *cls, holder) && assignedInFront(once, holder, mode);
   if (FeClassType *cls = element->asClass();
       cls && (cls->classFlags & FeClassType::kHasDestructor)) {
     // The scalar destructor call is built by the class-object rewrite.
@@ -150,7 +180,7 @@ bool FeDeleteExpr::check(uint32_t mode, FeExpr *&holder) {
   feStoreExpr(holder, call);
   const bool ok = feCheckBuiltCall(*holder);
   holder->setType(ok ? feBuiltinType('v') : nullptr);
-  return ok;
+  return ok && assignedInFront(once, holder, mode);
 }
 
 } // namespace orx::fe

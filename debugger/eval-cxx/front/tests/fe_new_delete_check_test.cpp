@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -121,6 +122,35 @@ TEST_F(NewDelete, DeletingAnArrayOfObjectsWithADestructorIsOneHelperCall) {
   EXPECT_EQ(args[2]->integerValue(), static_cast<int64_t>(cls->size()));
   EXPECT_EQ(args[3]->flags & kFeExprZero, 0u); // the destructor's address
   EXPECT_TRUE(cls->arrayDeleted);
+}
+
+TEST_F(NewDelete, AnOperandWithSideEffectsIsEvaluatedOnceThroughATemporary) {
+  generateEnabled() = false;
+  deleteOf("fp", FeType::pointerTo(feBuiltinType('i'), nullptr));
+  FeExpr *operand = static_cast<FeDeleteExpr *>(root)->operand;
+  operand->flags |= kFeExprSideEffects; // as a call's check marks it
+  EXPECT_TRUE(check());
+  const std::vector<int> reported = diags.numbers();
+  EXPECT_TRUE(std::all_of(reported.begin(), reported.end(), [](int n) { return n == 3350; }))
+      << reported[0]; // the temporary's note only
+  auto *comma = dynamic_cast<FeCommaExpr *>(root);
+  ASSERT_NE(comma, nullptr);
+  EXPECT_TRUE(root->type->isVoid());
+  auto *assign = dynamic_cast<FeAssignExpr *>(comma->left);
+  ASSERT_NE(assign, nullptr);
+  EXPECT_EQ(assign->right, operand);
+  auto *call = dynamic_cast<FeCallExpr *>(comma->right);
+  ASSERT_NE(call, nullptr);
+  // The deallocation call reads the temporary, not the operand again.
+  FeExpr *arg = call->args.first->node;
+  while (!dynamic_cast<FeNameExpr *>(arg) && dynamic_cast<FeOperandExpr *>(arg))
+    arg = static_cast<FeOperandExpr *>(arg)->operand;
+  auto *temp = dynamic_cast<FeNameExpr *>(arg);
+  ASSERT_NE(temp, nullptr);
+  auto *target = dynamic_cast<FeNameExpr *>(assign->left);
+  ASSERT_NE(target, nullptr);
+  EXPECT_EQ(temp->decl, target->decl);
+  EXPECT_NE(temp->decl, static_cast<FeNameExpr *>(operand)->decl);
 }
 
 TEST_F(NewDelete, OnlyPointersToChangeableObjectsAreDeleted) {
