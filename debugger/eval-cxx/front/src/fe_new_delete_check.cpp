@@ -18,7 +18,9 @@ namespace orx::fe {
 
 namespace {
 
+constexpr uint32_t kGlobalForm = 0x01000000;
 constexpr uint32_t kArrayForm = 0x02000000;
+constexpr uint32_t kDeletingCall = 0x10000000;
 constexpr uint32_t kNoAddressMessage = 0x08000000;
 constexpr uint32_t kEvaluatedOnce = 0x200;
 constexpr uint32_t kHelperReference = 0x02000000 | 0x04000000;
@@ -84,6 +86,29 @@ bool deleteArrayOfClass(FeDeleteExpr &node, FeClassType &cls, FeExpr *&holder) {
   const bool ok = feCheckBuiltCall(*holder);
   holder->setType(ok ? feBuiltinType('v') : nullptr);
   return ok;
+}
+
+// `delete p` of an object with a destructor: `(void)(p ? p->~C() : (void)0)`, the destructor called
+// in its deleting form (it frees the object).
+bool deleteThroughDestructor(FeDeleteExpr &node, FeClassType &cls, FeExpr *&holder, uint32_t mode) {
+  FeExprRef keep(&node);
+  FeScope *s = node.scope;
+  const FeSrcPos &p = node.position;
+  FeExpr *dtor =
+      makeDeclRefExpr(s, p, cls.destructor, cls.destructor->decl->ident, cls.destructor->decl);
+  FeExpr *call = makeCallExpr(s, p, makeArrowExpr(s, p, node.operand, dtor), nullptr);
+  call->flags |= kDeletingCall;
+  FeExprRef held(call);
+  if (!feCheckBuiltCall(*call))
+    return false;
+  call->setType(feBuiltinType('v')); // as the deallocation call below
+  FeExpr *zero = makeIntConstExpr(s, p, 0, 0, feBuiltinType('i'));
+  zero->flags |= kFeExprConstant | kFeExprZero;
+  // Both branches void: the conditional takes no common type of a call and an integer.
+  FeExpr *test =
+      makeConditionalExpr(s, p, node.operand, call, makeCastExpr(s, p, feBuiltinType('v'), zero));
+  feStoreExpr(holder, makeCastExpr(s, p, feBuiltinType('v'), test));
+  return holder->check(mode & kOperandModeMask, holder) && holder->type;
 }
 
 // With ASSIGNMENT (the operand's temporary), HOLDER becomes `(ASSIGNMENT, HOLDER)`, checked.
@@ -163,7 +188,11 @@ bool FeDeleteExpr::check(uint32_t mode, FeExpr *&holder) {
     return deleteArrayOfClass(*this, *cls, holder) && assignedInFront(once, holder, mode);
   if (FeClassType *cls = element->asClass();
       cls && (cls->classFlags & FeClassType::kHasDestructor)) {
-    // The scalar destructor call is built by the class-object rewrite.
+    if (!(flags & kGlobalForm) && cls->destructor)
+      return deleteThroughDestructor(*this, *cls, holder, mode) &&
+             assignedInFront(once, holder, mode);
+    // The global form's destructor call before the deallocation is built by the class-object
+    // rewrite.
     setType(feBuiltinType('v'));
     return true;
   }

@@ -40,6 +40,17 @@ protected:
                                array ? 0x02000000u : 0u));
   }
   bool check() { return root->check(0, root); }
+  FeClassType *classWithDestructor() {
+    auto *cls = static_cast<FeClassType *>(
+        feKeepMadeType(std::make_unique<FeClassType>(identLookup("K", -1, true), 76)));
+    feDeclareVariable(identLookup("m", -1, true), feBuiltinType('d'), cls, false, true);
+    cls->destructor = feDeclareVariable(identLookup("__dt", -1, true),
+                                        feNewFunctionType(feBuiltinType('v')), cls, false, true);
+    cls->classFlags |= FeClassType::kHasDestructor;
+    cls->markDefined();
+    cls->layOut();
+    return cls;
+  }
 
   testing::ScopedIdentTables tables;
   RecordingDiagnostics diags;
@@ -95,14 +106,7 @@ TEST_F(NewDelete, DeletingAPlainObjectCallsTheDeallocationFunction) {
 
 TEST_F(NewDelete, DeletingAnArrayOfObjectsWithADestructorIsOneHelperCall) {
   generateEnabled() = false;
-  auto *cls = static_cast<FeClassType *>(
-      feKeepMadeType(std::make_unique<FeClassType>(identLookup("K", -1, true), 76)));
-  feDeclareVariable(identLookup("m", -1, true), feBuiltinType('d'), cls, false, true);
-  cls->destructor = feDeclareVariable(identLookup("__dt", -1, true),
-                                      feNewFunctionType(feBuiltinType('v')), cls, false, true);
-  cls->classFlags |= FeClassType::kHasDestructor;
-  cls->markDefined();
-  cls->layOut();
+  FeClassType *cls = classWithDestructor();
   deleteOf("kp", FeType::pointerTo(cls, nullptr), true);
   EXPECT_TRUE(check());
   EXPECT_TRUE(diags.numbers().empty());
@@ -122,6 +126,30 @@ TEST_F(NewDelete, DeletingAnArrayOfObjectsWithADestructorIsOneHelperCall) {
   EXPECT_EQ(args[2]->integerValue(), static_cast<int64_t>(cls->size()));
   EXPECT_EQ(args[3]->flags & kFeExprZero, 0u); // the destructor's address
   EXPECT_TRUE(cls->arrayDeleted);
+}
+
+TEST_F(NewDelete, DeletingAnObjectWithADestructorCallsItWhenThePointerIsNotNull) {
+  generateEnabled() = false;
+  FeClassType *cls = classWithDestructor();
+  deleteOf("kp", FeType::pointerTo(cls, nullptr));
+  FeExpr *operand = static_cast<FeDeleteExpr *>(root)->operand;
+  ASSERT_TRUE(check());
+  EXPECT_TRUE(diags.numbers().empty());
+  EXPECT_TRUE(root->type->isVoid());
+  FeExpr *inner = root; // through a conversion to void, if one stayed
+  while (!dynamic_cast<FeConditionalExpr *>(inner) && dynamic_cast<FeOperandExpr *>(inner))
+    inner = static_cast<FeOperandExpr *>(inner)->operand;
+  auto *test = dynamic_cast<FeConditionalExpr *>(inner);
+  ASSERT_NE(test, nullptr);
+  FeCallExpr *call = nullptr;
+  for (FeExpr *branch : {test->middle, test->last})
+    if (auto *c = dynamic_cast<FeCallExpr *>(branch))
+      call = c;
+  ASSERT_NE(call, nullptr);
+  EXPECT_TRUE(call->flags & 0x10000000u); // the deleting form
+  auto *arrow = dynamic_cast<FeArrowExpr *>(call->operand);
+  ASSERT_NE(arrow, nullptr);
+  EXPECT_EQ(arrow->left, operand);
 }
 
 TEST_F(NewDelete, AnOperandWithSideEffectsIsEvaluatedOnceThroughATemporary) {
