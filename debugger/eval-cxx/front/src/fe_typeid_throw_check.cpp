@@ -23,37 +23,25 @@ constexpr uint32_t kThrowOperandSet = 0xA00;
 constexpr uint32_t kThrowOperandClear = 0x100000;
 constexpr uint32_t kMemberSelection = 0x4000;
 
-// The letters of one qualified variant, in the order the variant's qualifiers are written out.
-void qualifierLetters(uint8_t quals, FeThrowTypeText &t) {
-  if (quals & kFeKindConst) {
-    t.text += 'C';
-    t.catchText += 'x';
-  }
-  if (quals & kFeKindVolatile) {
-    t.text += 'V';
-    t.catchText += "zv";
-  }
-  if (quals & kFeKindUnaligned) {
-    t.text += 'N';
-    t.catchText += "zn";
-  }
-}
+struct QualifierLetters {
+  uint8_t bit;
+  const char *text, *catchText;
+};
+constexpr QualifierLetters kConst{kFeKindConst, "C", "x"};
+constexpr QualifierLetters kVolatile{kFeKindVolatile, "V", "zv"};
+constexpr QualifierLetters kUnaligned{kFeKindUnaligned, "N", "zn"};
 
-// A pointee's letters: const, __unaligned, then volatile.
-void pointeeLetters(uint8_t quals, FeThrowTypeText &t) {
-  if (quals & kFeKindConst) {
-    t.text += 'C';
-    t.catchText += 'x';
-  }
-  if (quals & kFeKindUnaligned) {
-    t.text += 'N';
-    t.catchText += "zn";
-  }
-  if (quals & kFeKindVolatile) {
-    t.text += 'V';
-    t.catchText += "zv";
-  }
+// The letters of QUALS in the order given: a qualified variant's are const, volatile,
+// __unaligned; a pointee's const, __unaligned, volatile.
+void qualifierLetters(uint8_t quals, FeThrowTypeText &t, const QualifierLetters (&order)[3]) {
+  for (const QualifierLetters &q : order)
+    if (quals & q.bit) {
+      t.text += q.text;
+      t.catchText += q.catchText;
+    }
 }
+constexpr QualifierLetters kVariantOrder[3] = {kConst, kVolatile, kUnaligned};
+constexpr QualifierLetters kPointeeOrder[3] = {kConst, kUnaligned, kVolatile};
 
 FeType *baseOf(FeType *t) { return static_cast<FeDerivedType *>(t)->base; }
 
@@ -108,7 +96,7 @@ FeThrowTypeText feThrowTypeText(FeType *type) {
   FeThrowTypeText t;
   FeType *at = type;
   while (at && at->isQualified()) {
-    qualifierLetters(static_cast<FeQualifiedType *>(at)->qualifiers(), t);
+    qualifierLetters(static_cast<FeQualifiedType *>(at)->qualifiers(), t, kVariantOrder);
     at = baseOf(at);
   }
   if (at && at->isPointer()) {
@@ -120,7 +108,7 @@ FeThrowTypeText feThrowTypeText(FeType *type) {
       quals |= static_cast<FeQualifiedType *>(at)->qualifiers();
       at = baseOf(at);
     }
-    pointeeLetters(quals, t);
+    qualifierLetters(quals, t, kPointeeOrder);
   }
   if (!at)
     return t;
