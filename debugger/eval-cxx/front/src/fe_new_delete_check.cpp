@@ -115,12 +115,8 @@ bool deleteThroughDestructor(FeDeleteExpr &node, FeClassType &cls, FeExpr *&hold
 bool assignedInFront(FeExprRef &assignment, FeExpr *&holder, uint32_t mode) {
   if (!assignment.node)
     return true;
-  // The assignment's value is its target's (the store checks do not type it yet).
-  auto *store = static_cast<FeAssignExpr *>(assignment.node);
-  if (!store->check(mode & kOperandModeMask, assignment.node) || !store->left->type)
+  if (!feCheckBuiltAssignment(assignment.node, mode & kOperandModeMask))
     return false;
-  if (!store->type)
-    store->setType(store->left->type);
   FeExpr *rest = holder;
   FeType *result = rest->type;
   feRetain(rest);

@@ -222,28 +222,31 @@ bool FeThrowExpr::check(uint32_t mode, FeExpr *&) {
   FeType *charPointer = FeType::pointerTo(feBuiltinType('c'), nullptr);
   const FeTextEntry *entries =
       feTextLookup(text.entries.c_str(), static_cast<int32_t>(text.entries.size()), true);
-  FeExpr *steps = makeAssignExpr(scope, position, name(object), operand);
-  steps = makeCommaExpr(
-      scope, position, steps,
-      makeAssignExpr(scope, position, field(name(desc), "__c"),
-                     constant(static_cast<uint32_t>(text.count), feBuiltinType('l'))));
-  // The thrown object has no destructor to register.
-  steps = makeCommaExpr(
-      scope, position, steps,
-      makeAssignExpr(scope, position, field(name(desc), "__d"), constant(0, feBuiltinType('i'))));
-  steps = makeCommaExpr(scope, position, steps,
-                        makeAssignExpr(scope, position, field(name(desc), "__o"),
-                                       makeStringExpr(scope, position, entries)));
-  steps = makeCommaExpr(scope, position, steps,
-                        makeAssignExpr(scope, position, field(name(record), "__ta"),
-                                       makeAddressOfExpr(scope, position, name(desc))));
-  steps =
-      makeCommaExpr(scope, position, steps,
-                    makeAssignExpr(scope, position, field(name(record), "__o"),
-                                   makeCastExpr(scope, position, charPointer,
-                                                makeAddressOfExpr(scope, position, name(object)))));
-  feStoreExpr(operand, steps);
-  operand->check(mode & ~0x810u, operand);
+  FeExprRef keepOperand(operand);
+  const uint32_t storeMode = mode & ~0x810u;
+  FeExpr *steps = nullptr;
+  // Each store is checked as it is joined, so that the chain's check finds them typed.
+  auto store = [&](FeExpr *target, FeExpr *value) {
+    FeExprRef assignment(makeAssignExpr(scope, position, target, value));
+    if (!feCheckBuiltAssignment(assignment.node, storeMode))
+      return false;
+    steps = steps ? makeCommaExpr(scope, position, steps, assignment.node) : assignment.node;
+    feStoreExpr(operand, steps);
+    return true;
+  };
+  const bool built =
+      store(name(object), keepOperand.node) &&
+      store(field(name(desc), "__c"),
+            constant(static_cast<uint32_t>(text.count), feBuiltinType('l'))) &&
+      // The thrown object has no destructor to register.
+      store(field(name(desc), "__d"), constant(0, feBuiltinType('i'))) &&
+      store(field(name(desc), "__o"), makeStringExpr(scope, position, entries)) &&
+      store(field(name(record), "__ta"), makeAddressOfExpr(scope, position, name(desc))) &&
+      store(field(name(record), "__o"),
+            makeCastExpr(scope, position, charPointer,
+                         makeAddressOfExpr(scope, position, name(object))));
+  if (!built || !operand->check(storeMode, operand) || !operand->type)
+    return failed(*this);
   type = feBuiltinType('v');
   return true;
 }

@@ -33,6 +33,10 @@ void feReportAtNode(const FeExpr &node, int number, const char *insert1 = nullpt
 // node is left without a type. True when refused.
 bool feRefuseStoreWhileGenerating(FeExpr &node);
 
+// Checks an assignment the front end built into SLOT; its value is its target's (the stores'
+// checks do not type it). False after an error.
+bool feCheckBuiltAssignment(FeExpr *&slot, uint32_t mode);
+
 // Replaces the node in HOLDER by an indirection over it (the referent of a reference) and checks
 // the new node as a fetched value; false after an error.
 bool feIndirectInPlace(uint32_t mode, FeExpr *&holder);
