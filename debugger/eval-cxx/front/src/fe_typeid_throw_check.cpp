@@ -85,6 +85,19 @@ FeExpr *nameOf(FeBinding *b, FeScope *s, const FeSrcPos &p) {
   return makeDeclRefExpr(s, p, b, b->decl->ident, b->decl);
 }
 
+// Marks NODE checked and gives TYPEOPERAND the type its operand (when it has one) checks to;
+// false when there is none.
+bool queriedType(FeExpr &node, FeExpr *&operand, FeType *&typeOperand, uint32_t mode) {
+  node.flags |= kFeExprChecked;
+  if (operand) {
+    operand->check((mode & ~0x800u) | kTypeidOperandMode, operand);
+    if (!operand || !operand->type)
+      return false;
+    typeOperand = operand->type;
+  }
+  return typeOperand != nullptr;
+}
+
 } // namespace
 
 bool &feExceptionsOff() {
@@ -125,14 +138,7 @@ FeThrowTypeText feThrowTypeText(FeType *type) {
 bool FeTypeidExpr::check(uint32_t mode, FeExpr *&holder) {
   if (flags & kFeExprChecked)
     return type != nullptr;
-  flags |= kFeExprChecked;
-  if (operand) {
-    operand->check((mode & ~0x800u) | kTypeidOperandMode, operand);
-    if (!operand || !operand->type)
-      return failed(*this);
-    typeOperand = operand->type;
-  }
-  if (!typeOperand)
+  if (!queriedType(*this, operand, typeOperand, mode))
     return failed(*this);
   type = FeType::referenceTo(FeType::qualifiedVariant(true, false, feTypeInfoClass()));
   flags |= kFeExprLvalue;
@@ -146,14 +152,7 @@ bool FeTypeidExpr::check(uint32_t mode, FeExpr *&holder) {
 bool FeIsQvdClassExpr::check(uint32_t mode, FeExpr *&holder) {
   if (flags & kFeExprChecked)
     return type != nullptr;
-  flags |= kFeExprChecked;
-  if (operand) {
-    operand->check((mode & ~0x800u) | kTypeidOperandMode, operand);
-    if (!operand || !operand->type)
-      return failed(*this);
-    typeOperand = operand->type;
-  }
-  if (!typeOperand)
+  if (!queriedType(*this, operand, typeOperand, mode))
     return failed(*this);
   FeType *t = typeOperand->unqualified();
   FeClassType *cls = t ? t->asClass() : nullptr;
