@@ -53,4 +53,13 @@ bool feIndirectInPlace(uint32_t mode, FeExpr *&holder) {
   return holder->check((mode & kFeModeContextMask) | kFeModeFetched, holder);
 }
 
+bool feCheckBuiltAssignment(FeExpr *&slot, uint32_t mode) {
+  auto *store = dynamic_cast<FeAssignExpr *>(slot);
+  if (!store || !store->check(mode, slot) || !store->left || !store->left->type)
+    return false;
+  if (!store->type)
+    store->setType(store->left->type);
+  return true;
+}
+
 } // namespace orx::fe

@@ -80,6 +80,51 @@ bool checkConstructor(FeNamePart &part, FeFunctionType *fn, FeClassType *cls, Fe
   return true;
 }
 
+// What a destructor's declaration may not say is reported and removed; parameters drop it.
+bool checkDestructor(FeNamePart &part, FeFunctionType *fn, FeClassType *cls, FeDeclSpec *spec,
+                     Reporter &report) {
+  const char *name = part.ident->text;
+  if (spec) {
+    if (spec->storageClass) {
+      const std::string s = feKindSpelling(spec->storageClass);
+      report(3026, s.c_str(), name);
+      spec->storageClass = 0;
+    }
+    static const struct {
+      uint32_t flag;
+      const char *text;
+    } kRefused[] = {
+        {kFeSpecConst, "const"}, {kFeSpecVolatile, "volatile"}, {kFeSpecUnaligned, "__unaligned"}};
+    for (const auto &r : kRefused)
+      if (spec->flags & r.flag) {
+        report(3091, r.text, name);
+        spec->flags &= ~r.flag;
+      }
+    if (spec->baseKeyword || spec->signKeyword || spec->sizeKeyword || spec->namingDecl)
+      report(3052, name);
+    if ((spec->flags & kFeSpecVirtual) && cls->classKey == kUnionKey) {
+      report(3120, feMessageText(3043), name);
+      spec->flags &= ~kFeSpecVirtual;
+    }
+  }
+  static const struct {
+    uint8_t qual;
+    const char *text;
+  } kQualifiers[] = {
+      {kFeQualConst, "const"}, {kFeQualVolatile, "volatile"}, {kFeQualUnaligned, "__unaligned"}};
+  for (const auto &q : kQualifiers)
+    if (fn->qualifiers & q.qual) {
+      report(3091, q.text, name);
+      fn->qualifiers &= ~q.qual;
+    }
+  if (!fn->params.empty()) {
+    report(3050, name);
+    return false;
+  }
+  cls->classFlags |= FeClassType::kHasDestructor;
+  return true;
+}
+
 // The file level's declaration of a function declared in a block: the one of the same type, or
 // a new one.
 FeDecl *fileLevelFunction(FeNamePart &part, FeFunctionType *fn, uint8_t storage) {
@@ -123,6 +168,9 @@ FeType *feDeclareFunction(FeNamePart &part, FeType *type, FeDeclareRequest &r) {
     if (!checkConstructor(part, fn, cls, spec, report))
       return nullptr;
   }
+  const bool destructor = cls && part.ident == identLookup("__dt", -1, true);
+  if (destructor && !checkDestructor(part, fn, cls, spec, report))
+    return nullptr;
   if (found && found->decl && !feIsFunctionDecl(found->decl)) {
     const std::string text = found->decl->declText(found->decl->printName());
     report(3022, name, text.c_str());
@@ -210,6 +258,8 @@ FeType *feDeclareFunction(FeNamePart &part, FeType *type, FeDeclareRequest &r) {
   }
   if (r.functionDefinition)
     result->flags |= kFeDeclDefined;
+  if (destructor && !cls->destructor)
+    cls->destructor = part.ident->findOrdinary(cls);
 
   const char *printed = result->printName();
   if (!cls && !blockScope) {

@@ -203,6 +203,11 @@ FeType *feDeclareName(FeNamePart &part, FeType *type, FeDeclareRequest &r) {
     if (spec->flags & kFeSpecTypedef)
       return nullptr;
   }
+  if (!type->isFunction() && declScope && declScope->isClassScope() &&
+      part.ident == identLookup("__dt", -1, true)) {
+    report(3040); // a destructor is a function
+    return nullptr;
+  }
   if (type->isFunction()) {
     if (!(r.mode & 4))
       return feDeclareFunction(part, type, r);

@@ -2,6 +2,7 @@
 // debugger (they change memory); otherwise a delete of an object without destructor becomes the
 // call of the deallocation function.
 #include "fe/fe_check.h"
+#include "fe/fe_decl.h"
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_eh_records.h"
 #include "fe/fe_expr.h"
@@ -17,7 +18,9 @@ namespace orx::fe {
 
 namespace {
 
+constexpr uint32_t kGlobalForm = 0x01000000;
 constexpr uint32_t kArrayForm = 0x02000000;
+constexpr uint32_t kDeletingCall = 0x10000000;
 constexpr uint32_t kNoAddressMessage = 0x08000000;
 constexpr uint32_t kEvaluatedOnce = 0x200;
 constexpr uint32_t kHelperReference = 0x02000000 | 0x04000000;
@@ -50,6 +53,79 @@ FeType *deletedObject(FeType *operandType) {
     e = e->unqualified();
   }
   return e->isFunction() ? nullptr : e;
+}
+
+// The global deallocation function of the array or scalar form that takes the pointer alone, or
+// with debug memory also the file name and line.
+FeExpr *deallocatorReference(FeExpr &node) {
+  const bool arrayOperator = (node.flags & kArrayForm) && feCurrentTarget().hasArrayOperators();
+  feDeclareImplicitDelete(feDebugMemorySwitch());
+  FeIdent *ident = feOperatorIdent(arrayOperator ? kDeleteArrayKind : kDeleteKind);
+  FeBinding *b = ident->findOrdinary(nullptr);
+  const size_t wanted = feDebugMemorySwitch() ? 3 : 1;
+  FeDecl *chosen = nullptr;
+  for (FeDecl *d = b ? b->decl : nullptr; d && !chosen; d = d->nextDecl())
+    if (d->type && d->type->isFunction() &&
+        static_cast<FeFunctionType *>(d->type)->params.size() == wanted)
+      chosen = d;
+  FeExpr *ref = makeDeclRefExpr(node.scope, node.position, b, ident, chosen);
+  ref->flags |= kHelperReference;
+  return ref;
+}
+
+// `delete[] p` of objects with a destructor: one call of the deletion helper, the count left to
+// the run time.
+bool deleteArrayOfClass(FeDeleteExpr &node, FeClassType &cls, FeExpr *&holder) {
+  FeExprRef keep(&node);
+  FeExpr *size = makeSingleRefExpr(node.scope, node.position, &cls);
+  FeExpr *call = nullptr;
+  feBuildVecHelperCall(call, node.operand, nullptr, size, &cls, kFeVecDelete,
+                       deallocatorReference(node));
+  feStoreExpr(holder, call);
+  feStoreExpr(call, nullptr);
+  const bool ok = feCheckBuiltCall(*holder);
+  holder->setType(ok ? feBuiltinType('v') : nullptr);
+  return ok;
+}
+
+// `delete p` of an object with a destructor: `(void)(p ? p->~C() : (void)0)`, the destructor called
+// in its deleting form (it frees the object).
+bool deleteThroughDestructor(FeDeleteExpr &node, FeClassType &cls, FeExpr *&holder, uint32_t mode) {
+  FeExprRef keep(&node);
+  FeScope *s = node.scope;
+  const FeSrcPos &p = node.position;
+  FeExpr *dtor =
+      makeDeclRefExpr(s, p, cls.destructor, cls.destructor->decl->ident, cls.destructor->decl);
+  FeExpr *call = makeCallExpr(s, p, makeArrowExpr(s, p, node.operand, dtor), nullptr);
+  call->flags |= kDeletingCall;
+  FeExprRef held(call);
+  if (!feCheckBuiltCall(*call))
+    return false;
+  call->setType(feBuiltinType('v')); // as the deallocation call below
+  FeExpr *zero = makeIntConstExpr(s, p, 0, 0, feBuiltinType('i'));
+  zero->flags |= kFeExprConstant | kFeExprZero;
+  // Both branches void: the conditional takes no common type of a call and an integer.
+  FeExpr *test =
+      makeConditionalExpr(s, p, node.operand, call, makeCastExpr(s, p, feBuiltinType('v'), zero));
+  feStoreExpr(holder, makeCastExpr(s, p, feBuiltinType('v'), test));
+  return holder->check(mode & kOperandModeMask, holder) && holder->type;
+}
+
+// With ASSIGNMENT (the operand's temporary), HOLDER becomes `(ASSIGNMENT, HOLDER)`, checked.
+bool assignedInFront(FeExprRef &assignment, FeExpr *&holder, uint32_t mode) {
+  if (!assignment.node)
+    return true;
+  if (!feCheckBuiltAssignment(assignment.node, mode & kOperandModeMask))
+    return false;
+  FeExpr *rest = holder;
+  FeType *result = rest->type;
+  feRetain(rest);
+  feStoreExpr(holder, makeCommaExpr(rest->scope, rest->position, assignment.node, rest));
+  feRelease(rest);
+  const bool ok = holder->check(mode & kOperandModeMask, holder) && holder->type;
+  if (ok)
+    holder->setType(result);
+  return ok;
 }
 
 } // namespace
@@ -89,13 +165,30 @@ bool FeDeleteExpr::check(uint32_t mode, FeExpr *&holder) {
     setType(nullptr);
     return false;
   }
+  // An operand with side effects is evaluated once, into a temporary assigned in front.
+  FeExprRef once;
+  if (operand->flags & kFeExprSideEffects) {
+    FeBinding *temp = feDeclareTemporary(operand->type, scope, position);
+    auto name = [&] { return makeDeclRefExpr(scope, position, temp, temp->decl->ident, nullptr); };
+    feStoreExpr(once.node, makeAssignExpr(scope, position, name(), operand));
+    feStoreExpr(operand, name());
+    operand->check((mode & kOperandModeMask) | kFetched, operand);
+  }
   FeType *element = object;
   while (element->unqualified()->isArray())
     element = element->unqualified()->arrayElement();
   element = element->unqualified();
   if (FeClassType *cls = element->asClass();
+      cls && (flags & kArrayForm) &&
+      ((cls->classFlags & FeClassType::kHasDestructor) || cls->dummyDestructor))
+    return deleteArrayOfClass(*this, *cls, holder) && assignedInFront(once, holder, mode);
+  if (FeClassType *cls = element->asClass();
       cls && (cls->classFlags & FeClassType::kHasDestructor)) {
-    // Destructor calls and the array helper call are built by the class-object rewrite.
+    if (!(flags & kGlobalForm) && cls->destructor)
+      return deleteThroughDestructor(*this, *cls, holder, mode) &&
+             assignedInFront(once, holder, mode);
+    // The global form's destructor call before the deallocation is built by the class-object
+    // rewrite.
     setType(feBuiltinType('v'));
     return true;
   }
@@ -112,7 +205,7 @@ bool FeDeleteExpr::check(uint32_t mode, FeExpr *&holder) {
   feStoreExpr(holder, call);
   const bool ok = feCheckBuiltCall(*holder);
   holder->setType(ok ? feBuiltinType('v') : nullptr);
-  return ok;
+  return ok && assignedInFront(once, holder, mode);
 }
 
 } // namespace orx::fe

@@ -2,6 +2,7 @@
 // preprocessor's block.
 #include "fe/fe_options.h"
 
+#include "fe/fe_check.h"
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_option_table.h"
 
@@ -27,6 +28,7 @@ void feEvaluatorOptions(FeSettings &s, FePpOptions &pp) {
 
 void feApplyOptions(FeSettings &s, FePpOptions &pp) {
   s.crossReference = s.xref || s.attr || s.browseFull;
+  feExceptionsOff() = !s.eh;
   if (s.xref < s.attr)
     s.xref = s.attr;
   pp.dollar = s.languageLevel != kFeLevelAnsi;

@@ -17,6 +17,7 @@
 #include "fe/fe_scope.h"
 #include "fe/fe_token.h"
 #include "fe/fe_type.h"
+#include "fe/fe_type_print.h"
 #include "fe_driver.h"
 #include "fe_messages.h"
 #include "pp/pp_input.h"
@@ -450,6 +451,54 @@ TEST_F(NameDeclare, ConstructorsTakingTheirClassByValueAreDropped) {
   EXPECT_EQ(numbers(), std::vector<int>{3082});
   EXPECT_NE(declareConstructor(nullptr, true), nullptr);
   EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(NameDeclare, DestructorsAreCheckedAndMarkTheirClass) {
+  FeClassType *x = newClass("XD");
+  FeClassType *u = newClass("UD", 78);
+  const auto declareDestructor = [&](FeClassType *cls, FeType *type, FeDeclSpec *spec) {
+    auto *part = new FeNamePart(FeSrcPos{1, 3, 1, 1});
+    feRetain(part);
+    part->ident = identLookup("__dt", -1, true);
+    FeDeclareRequest request;
+    request.scope = cls;
+    request.specifiers = spec;
+    messages.clear();
+    feDeclareName(*part, type, request);
+    feRelease(part);
+    return request.declared;
+  };
+  // With a parameter it is dropped (3050) and the class has none.
+  FeFunctionType *withParam = feNewFunctionType(nullptr);
+  withParam->params.push_back(FeParamEntry{feBuiltinType('i'), nullptr, nullptr});
+  EXPECT_EQ(declareDestructor(x, withParam, nullptr), nullptr);
+  EXPECT_EQ(numbers(), std::vector<int>{3050});
+  EXPECT_FALSE(x->classFlags & FeClassType::kHasDestructor);
+  // Not a function: 3040.
+  EXPECT_EQ(declareDestructor(x, feBuiltinType('i'), nullptr), nullptr);
+  EXPECT_EQ(numbers(), std::vector<int>{3040});
+
+  // `static const ~XD() const;`: the storage class, the specifier and the qualifier go.
+  FeDeclSpec spec;
+  spec.storageClass = kFeStatic;
+  spec.flags = kFeSpecConst;
+  FeFunctionType *qualified = feNewFunctionType(nullptr);
+  qualified->qualifiers = kFeQualConst;
+  FeDecl *d = declareDestructor(x, qualified, &spec);
+  ASSERT_NE(d, nullptr);
+  EXPECT_EQ(numbers(), (std::vector<int>{3026, 3091, 3091}));
+  EXPECT_EQ(spec.storageClass, 0);
+  EXPECT_EQ(qualified->qualifiers, 0);
+  EXPECT_TRUE(x->classFlags & FeClassType::kHasDestructor);
+  ASSERT_NE(x->destructor, nullptr);
+  EXPECT_EQ(x->destructor->decl, d);
+
+  // `virtual` in a union is removed with 3120.
+  FeDeclSpec virtualSpec;
+  virtualSpec.flags = kFeSpecVirtual;
+  EXPECT_NE(declareDestructor(u, feNewFunctionType(nullptr), &virtualSpec), nullptr);
+  EXPECT_EQ(numbers(), std::vector<int>{3120});
+  EXPECT_FALSE(virtualSpec.flags & kFeSpecVirtual);
 }
 
 TEST_F(NameDeclare, OperatorFunctionsFollowTheirRules) {

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace orx::fe {
@@ -38,6 +40,17 @@ protected:
                                array ? 0x02000000u : 0u));
   }
   bool check() { return root->check(0, root); }
+  FeClassType *classWithDestructor() {
+    auto *cls = static_cast<FeClassType *>(
+        feKeepMadeType(std::make_unique<FeClassType>(identLookup("K", -1, true), 76)));
+    feDeclareVariable(identLookup("m", -1, true), feBuiltinType('d'), cls, false, true);
+    cls->destructor = feDeclareVariable(identLookup("__dt", -1, true),
+                                        feNewFunctionType(feBuiltinType('v')), cls, false, true);
+    cls->classFlags |= FeClassType::kHasDestructor;
+    cls->markDefined();
+    cls->layOut();
+    return cls;
+  }
 
   testing::ScopedIdentTables tables;
   RecordingDiagnostics diags;
@@ -89,6 +102,83 @@ TEST_F(NewDelete, DeletingAPlainObjectCallsTheDeallocationFunction) {
   FeBinding *dl = feOperatorIdent(204)->findOrdinary(nullptr);
   ASSERT_NE(dl, nullptr);
   EXPECT_EQ(std::string(dl->decl->type->declText()), "void(void*)");
+}
+
+TEST_F(NewDelete, DeletingAnArrayOfObjectsWithADestructorIsOneHelperCall) {
+  generateEnabled() = false;
+  FeClassType *cls = classWithDestructor();
+  deleteOf("kp", FeType::pointerTo(cls, nullptr), true);
+  EXPECT_TRUE(check());
+  EXPECT_TRUE(diags.numbers().empty());
+  auto *call = dynamic_cast<FeCallExpr *>(root);
+  ASSERT_NE(call, nullptr);
+  FeExpr *f = call->operand; // through the conversions the call's check added
+  while (!dynamic_cast<FeNameExpr *>(f) && dynamic_cast<FeOperandExpr *>(f))
+    f = static_cast<FeOperandExpr *>(f)->operand;
+  auto *callee = dynamic_cast<FeNameExpr *>(f);
+  ASSERT_TRUE(callee && callee->decl);
+  EXPECT_EQ(callee->decl->ident->spelling(), "__vec__delete2");
+  std::vector<FeExpr *> args;
+  for (FeExprLink *l = call->args.first; l; l = l->next)
+    args.push_back(l->node);
+  ASSERT_EQ(args.size(), 5u);
+  EXPECT_EQ(args[1]->integerValue(), -1); // the count is left to the run time
+  EXPECT_EQ(args[2]->integerValue(), static_cast<int64_t>(cls->size()));
+  EXPECT_EQ(args[3]->flags & kFeExprZero, 0u); // the destructor's address
+  EXPECT_TRUE(cls->arrayDeleted);
+}
+
+TEST_F(NewDelete, DeletingAnObjectWithADestructorCallsItWhenThePointerIsNotNull) {
+  generateEnabled() = false;
+  FeClassType *cls = classWithDestructor();
+  deleteOf("kp", FeType::pointerTo(cls, nullptr));
+  FeExpr *operand = static_cast<FeDeleteExpr *>(root)->operand;
+  ASSERT_TRUE(check());
+  EXPECT_TRUE(diags.numbers().empty());
+  EXPECT_TRUE(root->type->isVoid());
+  FeExpr *inner = root; // through a conversion to void, if one stayed
+  while (!dynamic_cast<FeConditionalExpr *>(inner) && dynamic_cast<FeOperandExpr *>(inner))
+    inner = static_cast<FeOperandExpr *>(inner)->operand;
+  auto *test = dynamic_cast<FeConditionalExpr *>(inner);
+  ASSERT_NE(test, nullptr);
+  FeCallExpr *call = nullptr;
+  for (FeExpr *branch : {test->middle, test->last})
+    if (auto *c = dynamic_cast<FeCallExpr *>(branch))
+      call = c;
+  ASSERT_NE(call, nullptr);
+  EXPECT_TRUE(call->flags & 0x10000000u); // the deleting form
+  auto *arrow = dynamic_cast<FeArrowExpr *>(call->operand);
+  ASSERT_NE(arrow, nullptr);
+  EXPECT_EQ(arrow->left, operand);
+}
+
+TEST_F(NewDelete, AnOperandWithSideEffectsIsEvaluatedOnceThroughATemporary) {
+  generateEnabled() = false;
+  deleteOf("fp", FeType::pointerTo(feBuiltinType('i'), nullptr));
+  FeExpr *operand = static_cast<FeDeleteExpr *>(root)->operand;
+  operand->flags |= kFeExprSideEffects; // as a call's check marks it
+  EXPECT_TRUE(check());
+  const std::vector<int> reported = diags.numbers();
+  EXPECT_TRUE(std::all_of(reported.begin(), reported.end(), [](int n) { return n == 3350; }))
+      << reported[0]; // the temporary's note only
+  auto *comma = dynamic_cast<FeCommaExpr *>(root);
+  ASSERT_NE(comma, nullptr);
+  EXPECT_TRUE(root->type->isVoid());
+  auto *assign = dynamic_cast<FeAssignExpr *>(comma->left);
+  ASSERT_NE(assign, nullptr);
+  EXPECT_EQ(assign->right, operand);
+  auto *call = dynamic_cast<FeCallExpr *>(comma->right);
+  ASSERT_NE(call, nullptr);
+  // The deallocation call reads the temporary, not the operand again.
+  FeExpr *arg = call->args.first->node;
+  while (!dynamic_cast<FeNameExpr *>(arg) && dynamic_cast<FeOperandExpr *>(arg))
+    arg = static_cast<FeOperandExpr *>(arg)->operand;
+  auto *temp = dynamic_cast<FeNameExpr *>(arg);
+  ASSERT_NE(temp, nullptr);
+  auto *target = dynamic_cast<FeNameExpr *>(assign->left);
+  ASSERT_NE(target, nullptr);
+  EXPECT_EQ(temp->decl, target->decl);
+  EXPECT_NE(temp->decl, static_cast<FeNameExpr *>(operand)->decl);
 }
 
 TEST_F(NewDelete, OnlyPointersToChangeableObjectsAreDeleted) {

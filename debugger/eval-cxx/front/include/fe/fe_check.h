@@ -19,6 +19,8 @@ bool &feCompatLevel();
 bool &feCovariantReturns();
 // The target writes every function's linkage into its encoded name.
 bool &feLinkageInNames();
+// Exceptions are turned off: a throw is refused (3347).
+bool &feExceptionsOff();
 // Constant folding of operands that are not integral (on unless the options turn it off).
 bool &feAllowNonIntegralConstants();
 
@@ -30,6 +32,10 @@ void feReportAtNode(const FeExpr &node, int number, const char *insert1 = nullpt
 // operator is refused (3349 for a node the front end made, else 3347 with its spelling) and the
 // node is left without a type. True when refused.
 bool feRefuseStoreWhileGenerating(FeExpr &node);
+
+// Checks an assignment the front end built into SLOT; its value is its target's (the stores'
+// checks do not type it). False after an error.
+bool feCheckBuiltAssignment(FeExpr *&slot, uint32_t mode);
 
 // Replaces the node in HOLDER by an indirection over it (the referent of a reference) and checks
 // the new node as a fetched value; false after an error.

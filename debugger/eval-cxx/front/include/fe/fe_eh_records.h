@@ -5,11 +5,14 @@
 
 #include "fe/fe_target.h"
 
+#include <string>
+
 namespace orx::fe {
 
 class FeClassType;
 class FeDecl;
 class FeScope;
+class FeType;
 
 FeClassType *feEhTypeDescClass(const FeTarget &target = feCurrentTarget());   // "__td"
 FeClassType *feEhExceptionClass(const FeTarget &target = feCurrentTarget());  // "__E"
@@ -34,5 +37,16 @@ FeDecl *feEhStateVarDecl(FeScope *scope, const FeTarget &target = feCurrentTarge
 // SOURCEPOSITIONS both take the caller's file name and line as well.
 void feDeclareImplicitNew(bool sourcePositions, const FeTarget &target = feCurrentTarget());
 void feDeclareImplicitDelete(bool sourcePositions, const FeTarget &target = feCurrentTarget());
+
+// The text a throw gives the run time for its thrown type: the type's qualifier and pointer
+// letters in two spellings (TEXT "PC", CATCHTEXT "px" for `const char*`), then one entry per
+// type ("," between entries, each the letters, the type's code, ":" and the subobject offset):
+// the type itself, or a class and every public base class, recursively.
+struct FeThrowTypeText {
+  std::string text, catchText;       // the letters
+  std::string entries, catchEntries; // the entries
+  int count = 0;
+};
+FeThrowTypeText feThrowTypeText(FeType *type);
 
 } // namespace orx::fe

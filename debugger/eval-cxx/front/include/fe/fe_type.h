@@ -528,8 +528,10 @@ FeType *feBitFieldPromotion(int width, FeType *type, const FeSrcPos &position);
 struct FeBaseEntry {
   FeClassType *base = nullptr;
   uint32_t offset = 0;
-  uint32_t flags = 0; // bit 0: virtual
+  uint32_t flags = 0; // bit 0: virtual, bit 1: not public
+  static constexpr uint32_t kNotPublic = 0x2;
   bool isVirtual() const { return flags & 1; }
+  bool isPublic() const { return !(flags & kNotPublic); }
 };
 
 // An access declaration's record: MEMBER takes ACCESS in the class that keeps the record.
@@ -622,6 +624,10 @@ public:
   bool beingDefined = false;
   bool incompleteReported = false;
   bool notedInFile = false; // a file's dependency records name it
+  // Arrays of it are built with "__vec__dummyDtor" in the destructor's place; an array of it
+  // was given to the deletion helper.
+  bool dummyDestructor = false;
+  bool arrayDeleted = false;
   // `_Export`/`dllexport` or `_Import`/`dllimport` was written in a head that named the class.
   bool exported = false;
   bool imported = false;

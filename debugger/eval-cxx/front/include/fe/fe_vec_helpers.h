@@ -6,7 +6,9 @@
 
 namespace orx::fe {
 
+class FeClassType;
 class FeDecl;
+class FeExpr;
 class FeType;
 
 enum FeVecHelperKind : uint8_t {
@@ -33,6 +35,13 @@ FeDecl *feVecDummyDtorDecl();
 // The pointer types of the helpers' allocator and deallocator parameters, made once.
 FeType *feVecAllocatorPtrType();
 FeType *feVecDeallocatorPtrType();
+// Stores in OUT (counted) the call of the helper of KIND over ARRAY (null: 0), COUNT (null: -1)
+// elements of ELEMENTSIZE bytes of ELEMENTCLASS. SECONDOPERAND is the source array (kinds 2, 3,
+// 7), the storage (4, 6) or the deallocation function (0, 8); ALLOCATOR that of kind 8. New
+// nodes take ELEMENTSIZE's scope and position.
+void feBuildVecHelperCall(FeExpr *&out, FeExpr *array, FeExpr *count, FeExpr *elementSize,
+                          FeClassType *elementClass, FeVecHelperKind kind,
+                          FeExpr *secondOperand = nullptr, FeExpr *allocator = nullptr);
 // The helpers and pointer types of the current front-end state are forgotten.
 void feVecHelpersForget();
 
