@@ -188,6 +188,12 @@ private:
         if (slot.object)
           visit(slot.object, *slot.node);
     }
+    // Every node in use, in the order they are stored.
+    template <typename Visit> void forEachStored(Visit visit) {
+      for (Node &node : store_)
+        if (node.object)
+          visit(node);
+    }
 
   private:
     struct Slot {

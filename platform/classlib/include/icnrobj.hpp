@@ -3,6 +3,8 @@
 // marked as showing no value.
 #pragma once
 
+#include <cstddef>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,13 @@ class IContainerObject {
 public:
   explicit IContainerObject(const char *iconText = "") : iconText_(iconText ? iconText : "") {}
   virtual ~IContainerObject();
+
+  // Rows come and go by the thousand with every change list: their storage
+  // is drawn from pools of blocks of a few sizes, kept for reuse.
+  static void *operator new(std::size_t size);
+  static void operator delete(void *pointer, std::size_t size) noexcept;
+  static void *operator new(std::size_t size, std::align_val_t alignment);
+  static void operator delete(void *pointer, std::size_t size, std::align_val_t alignment) noexcept;
 
   // The text of field FIELD (empty when never set).
   virtual std::string fieldText(unsigned long field) const;

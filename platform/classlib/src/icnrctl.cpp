@@ -7,6 +7,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -73,27 +76,83 @@ void merge_sort(std::vector<IContainerObject *> &items, Before after,
   }
 }
 
+// One object's sort key, packed: the text lies in a shared arena, its
+// first bytes (big-endian, zero-padded) in PREFIX, so most comparisons
+// touch neither the arena nor the object.
+struct PackedKey {
+  uint64_t number;
+  uint64_t prefix;
+  uint64_t tie;
+  uint32_t offset;
+  uint32_t length;
+  IContainerObject *object;
+};
+
+uint64_t text_prefix(const std::string &text) {
+  if (text.empty())
+    return 0;
+  uint64_t prefix = 0;
+  for (size_t i = 0; i < 8; ++i)
+    prefix = (prefix << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0U);
+  return prefix;
+}
+
+// Orders as SortKey's operator< does: number, text byte by byte, tie.
+struct PackedLess {
+  const char *arena;
+  bool operator()(const PackedKey &a, const PackedKey &b) const {
+    if (a.number != b.number)
+      return a.number < b.number;
+    if (a.prefix != b.prefix)
+      return a.prefix < b.prefix;
+    const int texts = std::string_view(arena + a.offset, a.length)
+                          .compare(std::string_view(arena + b.offset, b.length));
+    if (texts != 0)
+      return texts < 0;
+    return a.tie < b.tie;
+  }
+};
+
+// Reused by every sibling list of a sort.
+struct KeyScratch {
+  IContainerControl::CompareFn::SortKey key;
+  std::vector<PackedKey> packed;
+  std::string arena;
+};
+
 // Sorts ITEMS by the comparator's keys when it has one for every item;
 // false leaves them as they were.
-bool key_sort(
-    std::vector<IContainerObject *> &items, const IContainerControl::CompareFn &compare,
-    std::vector<std::pair<IContainerControl::CompareFn::SortKey, IContainerObject *>> &keyed) {
-  keyed.clear();
+bool key_sort(std::vector<IContainerObject *> &items, const IContainerControl::CompareFn &compare,
+              KeyScratch &scratch) {
+  scratch.packed.clear();
+  scratch.arena.clear();
   bool ordered = true;
   for (IContainerObject *object : items) {
-    IContainerControl::CompareFn::SortKey key;
+    IContainerControl::CompareFn::SortKey &key = scratch.key;
+    key.number = 0;
+    key.text.clear();
+    key.tie = 0;
     if (!compare.sortKey(object, key))
       return false;
-    ordered = ordered && (keyed.empty() || !(key < keyed.back().first));
-    keyed.emplace_back(std::move(key), object);
+    if (scratch.arena.size() + key.text.size() > UINT32_MAX)
+      return false;
+    const PackedKey packed{key.number,
+                           text_prefix(key.text),
+                           key.tie,
+                           static_cast<uint32_t>(scratch.arena.size()),
+                           static_cast<uint32_t>(key.text.size()),
+                           object};
+    scratch.arena += key.text;
+    ordered = ordered && (scratch.packed.empty() ||
+                          !PackedLess{scratch.arena.data()}(packed, scratch.packed.back()));
+    scratch.packed.push_back(packed);
   }
   if (ordered)
     return true;
   // Stable: equal keys keep the order they came in.
-  std::stable_sort(keyed.begin(), keyed.end(),
-                   [](const auto &a, const auto &b) { return a.first < b.first; });
+  std::stable_sort(scratch.packed.begin(), scratch.packed.end(), PackedLess{scratch.arena.data()});
   for (size_t i = 0; i < items.size(); ++i)
-    items[i] = keyed[i].second;
+    items[i] = scratch.packed[i].object;
   return true;
 }
 
@@ -326,13 +385,15 @@ IContainerControl &IContainerControl::sort(const CompareFn &compare) {
     return compare.isEqual(left, right, this) > 0;
   };
   std::vector<IContainerObject *> scratch;
-  std::vector<std::pair<CompareFn::SortKey, IContainerObject *>> keyed;
+  KeyScratch keys;
   const auto sortList = [&](std::vector<IContainerObject *> &list) {
-    if (list.size() > 1 && !key_sort(list, compare, keyed))
+    if (list.size() > 1 && !key_sort(list, compare, keys))
       merge_sort(list, after, scratch);
   };
   sortList(roots_);
-  nodes_.forEach([&](const IContainerObject *, Node &node) { sortList(node.children); });
+  // The nodes as they lie in memory: the lists are sorted one by one, so
+  // the order they are met in does not matter.
+  nodes_.forEachStored([&](Node &node) { sortList(node.children); });
   changed(true);
   return *this;
 }

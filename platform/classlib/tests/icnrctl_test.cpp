@@ -16,9 +16,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -299,6 +304,126 @@ TEST_F(Containers, ASortByKeysGivesTheComparatorsStableOrderInEveryList) {
   EXPECT_GT(order.compared, 0);
   EXPECT_EQ(names(container), (std::vector<std::string>{"r5", "r1", "r4", "r0", "r2", "r7", "r6",
                                                         "r3", "c2", "c1", "c3", "c0"}));
+}
+
+// Keys with a number, a text and a tie, held by the objects themselves.
+struct KeyedRow : IContainerObject {
+  KeyedRow(int id, IContainerControl::CompareFn::SortKey key)
+      : IContainerObject(std::to_string(id).c_str()), key(std::move(key)) {}
+  IContainerControl::CompareFn::SortKey key;
+};
+
+struct ByStoredKey : IContainerControl::CompareFn {
+  int isEqual(IContainerObject *, IContainerObject *, IContainerControl *) const override {
+    ADD_FAILURE() << "every object has a key";
+    return 0;
+  }
+  bool sortKey(const IContainerObject *object, SortKey &key) const override {
+    key = static_cast<const KeyedRow *>(object)->key;
+    return true;
+  }
+};
+
+TEST_F(Containers, TextKeysSortAsTheKeysOrderByteByByte) {
+  // Texts that share long beginnings, differ only in length, hold NUL and
+  // bytes above 0x7F, so every step of the key order is needed.
+  const std::string texts[] = {
+      "",          std::string("\0", 1), std::string("ab\0", 3), "ab",       "abcdefgh",
+      "abcdefghi", "abcdefgh\x01",       "abcdefgh\xff",         "abcdefgi", "\xff",
+      "\x7f",      "mod100.dll",         "mod1000.dll",          "mod10.dll"};
+  std::mt19937 random(11);
+  std::vector<std::pair<IContainerControl::CompareFn::SortKey, std::string>> expected;
+  for (int i = 0; i < 400; ++i) {
+    IContainerControl::CompareFn::SortKey key;
+    key.number = random() % 3;
+    key.text = texts[random() % std::size(texts)];
+    key.tie = random() % 4;
+    expected.emplace_back(key, std::to_string(i));
+    container.addObject(std::make_unique<KeyedRow>(i, key));
+  }
+  container.sort(ByStoredKey());
+  std::stable_sort(expected.begin(), expected.end(),
+                   [](const auto &a, const auto &b) { return a.first < b.first; });
+  std::vector<std::string> order;
+  for (const auto &each : expected)
+    order.push_back(each.second);
+  EXPECT_EQ(names(container), order);
+  // Sorted already: sorting again keeps every row where it is.
+  container.sort(ByStoredKey());
+  EXPECT_EQ(names(container), order);
+}
+
+// Rows of a few sizes and alignments, filled with a pattern of their own.
+template <size_t Bytes, size_t Align = alignof(std::max_align_t)>
+struct alignas(Align) PatternRow : IContainerObject {
+  explicit PatternRow(unsigned char seed) {
+    for (size_t i = 0; i < Bytes; ++i)
+      payload[i] = static_cast<unsigned char>(seed + i);
+  }
+  bool intact(unsigned char seed) const {
+    for (size_t i = 0; i < Bytes; ++i)
+      if (payload[i] != static_cast<unsigned char>(seed + i))
+        return false;
+    return true;
+  }
+  unsigned char payload[Bytes];
+};
+
+TEST(ContainerObjects, StorageKeepsEveryRowApartAcrossSizesAndThreads) {
+  std::vector<std::unique_ptr<IContainerObject>> rows;
+  std::vector<std::function<bool()>> checks;
+  const auto add = [&](auto made, unsigned char seed) {
+    auto *raw = made.get();
+    checks.push_back([raw, seed] { return raw->intact(seed); });
+    rows.push_back(std::move(made));
+  };
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 3000; ++i) {
+      const auto seed = static_cast<unsigned char>(i);
+      switch (i % 5) {
+      case 0:
+        add(std::make_unique<PatternRow<1>>(seed), seed);
+        break;
+      case 1:
+        add(std::make_unique<PatternRow<40>>(seed), seed);
+        break;
+      case 2:
+        add(std::make_unique<PatternRow<500>>(seed), seed);
+        break;
+      case 3:
+        add(std::make_unique<PatternRow<2000>>(seed), seed);
+        break;
+      default: {
+        auto aligned = std::make_unique<PatternRow<24, 64>>(seed);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(aligned.get()) % 64, 0u);
+        add(std::move(aligned), seed);
+      }
+      }
+    }
+    for (size_t i = 0; i < checks.size(); ++i)
+      ASSERT_TRUE(checks[i]()) << "row " << i << " of round " << round;
+    // Half the rows freed on another thread, then reused here and there.
+    std::vector<std::unique_ptr<IContainerObject>> leaving;
+    std::vector<std::unique_ptr<IContainerObject>> staying;
+    std::vector<std::function<bool()>> kept;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      if (i % 2 == 0) {
+        leaving.push_back(std::move(rows[i]));
+      } else {
+        staying.push_back(std::move(rows[i]));
+        kept.push_back(checks[i]);
+      }
+    }
+    std::thread([&leaving] {
+      leaving.clear();
+      for (int i = 0; i < 100; ++i)
+        auto made = std::make_unique<PatternRow<40>>(1);
+    }).join();
+    rows = std::move(staying);
+    checks = std::move(kept);
+  }
+  for (size_t i = 0; i < checks.size(); ++i)
+    EXPECT_TRUE(checks[i]()) << "row " << i;
 }
 
 TEST_F(Containers, CursorSelectionAndEmphasisEvents) {
