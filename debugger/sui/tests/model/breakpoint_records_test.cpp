@@ -2,6 +2,7 @@
 // the breakpoint list's records, and a restored record setting its
 // breakpoint in the engine again.
 #include "breakpoint_list.hpp"
+#include "capability_script.hpp"
 #include "debuggee_process.hpp"
 #include "model_fixture.hpp"
 #include "profile/breakpoint_profile_records.hpp"
@@ -73,6 +74,11 @@ protected:
   void keepBreakpoints(bool components) {
     ASSERT_TRUE(tkfake::loadScript("answer cms_fct_general_functions 0\n"
                                    "answer cms_fct_windows_options 0\n"));
+    // An engine without optional functions: the settings read its features.
+    if (!control_->engineFeatures_) {
+      ASSERT_TRUE(tkfake::loadScript(capabilityWords()));
+      control_->engineFeatures_ = std::make_unique<EngineFeatures>();
+    }
     if (!control_->settingsManager)
       control_->settingsManager = std::make_unique<SettingsManager>(*control_->engineFeatures());
     ProcessSettings &kept = control_->settingsManager->processSettings(true);
