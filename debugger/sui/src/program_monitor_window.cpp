@@ -2,8 +2,10 @@
 #include "program_monitor_window.hpp"
 
 #include "control_object.hpp"
+#include "debuggee_process.hpp"
 #include "engine_capabilities.hpp"
 #include "error_reporting.hpp"
+#include "profile/monitor_profile_record.hpp"
 #include "settings/general_settings.hpp"
 #include "settings/monitor_settings.hpp"
 #include "settings/settings_manager.hpp"
@@ -84,4 +86,9 @@ bool ProgramMonitorWindow::closeRequested() {
     kindSettings().treeFlag = container().alwaysOnTop();
     closeAllMonitors();
   });
+}
+
+void ProgramMonitorWindow::saveToProfile() {
+  if (process_.savesWindowRecords())
+    process_.addProfileRecord(std::make_unique<MonitorProfileRecord>(*this));
 }
