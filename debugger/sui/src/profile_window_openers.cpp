@@ -3,9 +3,11 @@
 
 #include "debuggee_process.hpp"
 #include "debuggee_thread.hpp"
+#include "monitor_model.hpp"
 #include "monitor_tree.hpp"
 #include "profile/monitor_profile_record.hpp"
 #include "profile/window_profile_records.hpp"
+#include "storage_window_manager.hpp"
 
 void openRegistersWindowFromProfile(DebuggeeThread &thread, const RegistersProfileRecord &record) {
   if (thread.registersWindow() != nullptr)
@@ -24,4 +26,25 @@ void restoreProgramMonitorFromProfile(DebuggeeProcess &process,
 void openBreakpointsWindowFromProfile(DebuggeeProcess &process,
                                       const BreakpointsWindowProfileRecord &record) {
   process.openBreakpointsWindow(&record);
+}
+
+// The thread's locals are opened in the engine again; the window comes at
+// its kind's place.
+void openLocalsMonitorFromProfile(DebuggeeThread &thread, const MonitorProfileRecord &) {
+  if (!thread.process().hasMonitorTree())
+    return;
+  MonitorModel *model = monitorModelOf(thread.process());
+  if (model == nullptr || model->windowKinds().existingLocalsMonitor(thread) != nullptr)
+    return;
+  model->windowKinds().showLocalsMonitor(thread);
+}
+
+void openStorageWindowFromProfile(DebuggeeProcess &process, const StorageProfileRecord &record) {
+  if (StorageWindowManager *manager = process.storageManager())
+    manager->openWindowFromProfile(record);
+}
+
+void openStackWindowFromProfile(DebuggeeThread &thread, const StackProfileRecord &record) {
+  if (ThreadStackManager *manager = thread.madeStackManager())
+    manager->openStackWindowFromRecord(record);
 }
