@@ -508,7 +508,8 @@ std::unique_ptr<StorageProfileRecord> StorageWindow::profileRecord() {
   if (minimized == 0)
     container_->rememberView();
   record->setExpressionText(container_->typedExpression());
-  if (minimized == 0 && !container_->typedExpression().empty())
+  // Only a view that follows an expression keeps where it is evaluated.
+  if (minimized == 0 && container_->fixedAddress() == 0 && !container_->typedExpression().empty())
     if (const std::optional<StorageContext> &context = container_->savedContext()) {
       // The engine's context: the line word holds the source file index,
       // the column word the line.
