@@ -19,6 +19,11 @@ MonitorExpressionEntry entryOf(const MonitorContainerEntry &monitor) {
   MonitorExpressionEntry entry;
   entry.expressionText = monitor.expression();
   const auto contextWord = static_cast<int32_t>(context.thread);
+  // Such an entry is not kept: its place is not looked up.
+  if (contextWord != 1) {
+    entry.location.contextWord = contextWord;
+    return entry;
+  }
   entry.location = ProgramLocation(contextWord, context.location.partId, context.location.view,
                                    static_cast<int32_t>(context.location.line),
                                    static_cast<int32_t>(context.location.column),

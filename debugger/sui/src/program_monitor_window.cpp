@@ -52,7 +52,10 @@ ProgramMonitorWindow::ProgramMonitorWindow(DebuggeeProcess &process, MonitorMode
   show();
 }
 
+// A window the user closed has closed its monitors already: its record
+// keeps none; one deleted with its process keeps them.
 ProgramMonitorWindow::~ProgramMonitorWindow() {
+  saveToProfile();
   onTopKey_.stopHandlingEventsFor(&container());
   onTopKey_.stopHandlingEventsFor(this);
 }
