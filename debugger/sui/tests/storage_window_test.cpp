@@ -432,4 +432,27 @@ TEST_F(StorageWindowTest, TheWindowsRecordIsReadBackAndOpensTheWindowAgain) {
   EXPECT_EQ(checkedProfile(*control_, again->profileRecord()), "");
 }
 
+TEST_F(StorageWindowTest, AViewFollowingAnExpressionKeepsWhereItIsEvaluated) {
+  startEngine();
+  ProcessSettings &kept = control_->settingsManager->processSettings(true);
+  kept.componentsFlag = 1;
+  kept.contentMask = 0x004;
+  process_->refreshComponentSettings();
+  StorageWindow &window = openView(viewScript(1, 1, 16, -2, 3, 32, 0));
+  std::unique_ptr<StorageProfileRecord> made = window.profileRecord();
+  EXPECT_EQ(made->storageKind(), 0u);
+  // The engine's context: part 2, file 30, view 1, thread 12 (the fake
+  // gives no line word).
+  const ProgramLocation &where = made->location();
+  EXPECT_EQ(where.contextWord, 12);
+  EXPECT_EQ(where.partId, 2u);
+  EXPECT_EQ(where.sourceFileIndex, 30u);
+  EXPECT_EQ(where.viewNumber, 1u);
+  EXPECT_EQ(where.lineNumber, 0);
+  EXPECT_EQ(where.moduleName, "LIB.DLL");
+  EXPECT_EQ(where.partName, "P");
+  EXPECT_EQ(where.fileName, "a.c");
+  EXPECT_EQ(checkedProfile(*control_, std::move(made)), "");
+}
+
 } // namespace
