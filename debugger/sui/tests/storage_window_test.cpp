@@ -5,8 +5,8 @@
 
 #include "menu_script.hpp"
 #include "profile/window_profile_records.hpp"
-#include "profile_check_run.hpp"
 #include "profile_stream.hpp"
+#include "profile_test_support.hpp"
 #include "settings/engine_option_settings.hpp"
 #include "sui_fixture.hpp"
 
@@ -360,10 +360,7 @@ TEST_F(StorageWindowTest, TheFontCommandKeepsTheTopRowAndStoresTheChosenFont) {
 
 TEST_F(StorageWindowTest, TheWindowsRecordIsReadBackAndOpensTheWindowAgain) {
   startEngine();
-  ProcessSettings &kept = control_->settingsManager->processSettings(true);
-  kept.componentsFlag = 1;
-  kept.contentMask = 0x004;
-  process_->refreshComponentSettings();
+  keepProfileRecords(*control_, *process_, 0x004);
   StorageWindow &window = openView(viewScript(1, 1, 16, -2, 3, 32, 1));
   const IRectangle stood(IPoint(30, 40), IPoint(530, 340));
   window.moveSizeTo(stood);
@@ -381,19 +378,8 @@ TEST_F(StorageWindowTest, TheWindowsRecordIsReadBackAndOpensTheWindowAgain) {
   EXPECT_EQ(made.windowSettings().countValue(), 16);
   const uint32_t frameFlags = made.windowSettings().frameFlags;
 
-  const std::filesystem::path file = testPath("storage-record");
-  {
-    ProfileOutputStream out(file.string());
-    made.writeBody(out);
-  }
   StorageProfileRecord saved;
-  {
-    ProfileInputStream in(file.string());
-    saved.readBody(in);
-    EXPECT_FALSE(in.fail());
-    EXPECT_EQ(in.bytesLeft(), 0u);
-  }
-  std::filesystem::remove(file);
+  readBackBody(made, saved);
   EXPECT_EQ(saved.expressionText(), "A0");
   EXPECT_EQ(saved.windowSettings().windowRect(), stood);
   EXPECT_EQ(saved.windowSettings().frameFlags, frameFlags);
@@ -434,10 +420,7 @@ TEST_F(StorageWindowTest, TheWindowsRecordIsReadBackAndOpensTheWindowAgain) {
 
 TEST_F(StorageWindowTest, AViewFollowingAnExpressionKeepsWhereItIsEvaluated) {
   startEngine();
-  ProcessSettings &kept = control_->settingsManager->processSettings(true);
-  kept.componentsFlag = 1;
-  kept.contentMask = 0x004;
-  process_->refreshComponentSettings();
+  keepProfileRecords(*control_, *process_, 0x004);
   StorageWindow &window = openView(viewScript(1, 1, 16, -2, 3, 32, 0));
   std::unique_ptr<StorageProfileRecord> made = window.profileRecord();
   EXPECT_EQ(made->storageKind(), 0u);

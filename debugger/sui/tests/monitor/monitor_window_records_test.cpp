@@ -3,8 +3,7 @@
 #include "monitor/view_monitor_fixture.hpp"
 #include "popup_monitor_window.hpp"
 #include "profile/monitor_profile_record.hpp"
-#include "profile_stream.hpp"
-#include "sui_fixture.hpp"
+#include "profile_test_support.hpp"
 #include "view_monitor_window.hpp"
 
 #include <filesystem>
@@ -13,21 +12,10 @@
 
 namespace {
 
-// RECORD's body written to a file and read into a new record of its code.
+// RECORD's body read into a new record of its code.
 std::unique_ptr<MonitorProfileRecord> readBack(const MonitorProfileRecord &record) {
-  const std::filesystem::path file = testPath("monitor-record");
-  {
-    ProfileOutputStream out(file.string());
-    record.writeBody(out);
-  }
   auto copy = std::make_unique<MonitorProfileRecord>(record.recordCode());
-  {
-    ProfileInputStream in(file.string());
-    copy->readBody(in);
-    EXPECT_FALSE(in.fail());
-    EXPECT_EQ(in.bytesLeft(), 0u);
-  }
-  std::filesystem::remove(file);
+  readBackBody(record, *copy);
   return copy;
 }
 

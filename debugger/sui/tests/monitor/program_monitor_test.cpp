@@ -8,6 +8,7 @@
 #include "monitor/monitor_test_support.hpp"
 #include "monitor_model.hpp"
 #include "profile/monitor_profile_record.hpp"
+#include "profile_test_support.hpp"
 #include "program_monitor_window.hpp"
 #include "reference_image.hpp"
 #include "session_parts.hpp"
@@ -425,10 +426,7 @@ TEST_F(ProgramMonitorSettingsTest, TheProfileSettingsPartIsFilledFromTheLiveWind
 
 TEST_F(ProgramMonitorSettingsTest, ItsRecordKeepsTheExpressionsOnlyWhileTheWindowStillShowsThem) {
   ASSERT_TRUE(control_->settingsManager);
-  ProcessSettings &kept = control_->settingsManager->processSettings(true);
-  kept.componentsFlag = 1;
-  kept.contentMask = 0x008;
-  process_->refreshComponentSettings();
+  keepProfileRecords(*control_, *process_, 0x008);
   // Monitors of thread 1 are kept in the record.
   ASSERT_TRUE(tkfake::loadScript("answer dbs_mon_get_context 0 1 0\n"
                                  "answer dbs_mod_get_part_module 0 9\n"

@@ -2,8 +2,8 @@
 // changed-register walk, their rows, refresh pairing, the split table,
 // closing, the value editor and the colours a container keeps.
 #include "profile/window_profile_records.hpp"
-#include "profile_check_run.hpp"
 #include "profile_stream.hpp"
+#include "profile_test_support.hpp"
 #include "registers_fixture.hpp"
 #include "settings/engine_option_settings.hpp"
 #include "sui_fixture.hpp"
@@ -262,10 +262,7 @@ TEST_F(Registers, TheEnginesGroupsBeyondTenAreNotTaken) {
 }
 
 TEST_F(Registers, TheWindowsRecordIsReadBackAndOpensTheWindowWhereItStood) {
-  ProcessSettings &kept = control_->settingsManager->processSettings(true);
-  kept.componentsFlag = 1;
-  kept.contentMask = 0x010;
-  process_->refreshComponentSettings();
+  keepProfileRecords(*control_, *process_, 0x010);
   settings().groupCount = 2;
   settings().groupId = {11, 12};
   RegistersWindow *window = reply({{1, 11, added}, {2, 12, added}});
@@ -281,19 +278,8 @@ TEST_F(Registers, TheWindowsRecordIsReadBackAndOpensTheWindowWhereItStood) {
   EXPECT_EQ(made.windowSettings.windowRect(), stood);
   EXPECT_EQ(made.windowSettings.groupCount, 2u);
 
-  const std::filesystem::path file = testPath("registers-record");
-  {
-    ProfileOutputStream out(file.string());
-    made.writeBody(out);
-  }
   RegistersProfileRecord saved;
-  {
-    ProfileInputStream in(file.string());
-    saved.readBody(in);
-    EXPECT_FALSE(in.fail());
-    EXPECT_EQ(in.bytesLeft(), 0u);
-  }
-  std::filesystem::remove(file);
+  readBackBody(made, saved);
   EXPECT_EQ(saved.threadId, 1);
   EXPECT_EQ(saved.windowSettings.windowRect(), stood);
   EXPECT_EQ(checkedProfile(*control_, std::make_unique<RegistersProfileRecord>(saved.windowSettings,

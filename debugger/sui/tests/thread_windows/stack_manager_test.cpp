@@ -11,8 +11,8 @@
 #include "neighbour_dialog_fakes.hpp"
 #include "neighbour_fakes.hpp"
 #include "profile/window_profile_records.hpp"
-#include "profile_check_run.hpp"
 #include "profile_stream.hpp"
+#include "profile_test_support.hpp"
 #include "settings/engine_option_settings.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/window_settings.hpp"
@@ -172,10 +172,7 @@ TEST_F(Stacks, AnAcceptedOptionsDialogGivesTheWindowItsColumnsAndRowOrder) {
 }
 
 TEST_F(Stacks, TheWindowsRecordIsReadBackAndOpensTheWindowWhereItStood) {
-  ProcessSettings &kept = control_->settingsManager->processSettings(true);
-  kept.componentsFlag = 1;
-  kept.contentMask = 0x001;
-  process_->refreshComponentSettings();
+  keepProfileRecords(*control_, *process_, 0x001);
   stackChange(3, 1, 2);
   ASSERT_NE(window(), nullptr);
   const IRectangle stood(IPoint(70, 80), IPoint(470, 380));
@@ -191,19 +188,8 @@ TEST_F(Stacks, TheWindowsRecordIsReadBackAndOpensTheWindowWhereItStood) {
   EXPECT_EQ(made.windowSettings.visibleColumns(), word);
   EXPECT_EQ(made.windowSettings.windowRect(), stood);
 
-  const std::filesystem::path file = testPath("stack-record");
-  {
-    ProfileOutputStream out(file.string());
-    made.writeBody(out);
-  }
   StackProfileRecord saved;
-  {
-    ProfileInputStream in(file.string());
-    saved.readBody(in);
-    EXPECT_FALSE(in.fail());
-    EXPECT_EQ(in.bytesLeft(), 0u);
-  }
-  std::filesystem::remove(file);
+  readBackBody(made, saved);
   EXPECT_EQ(saved.threadId, 4);
   EXPECT_EQ(saved.windowSettings.windowRect(), stood);
   EXPECT_EQ(checkedProfile(*control_, std::make_unique<StackProfileRecord>(
@@ -230,10 +216,7 @@ TEST_F(Stacks, TheWindowsRecordIsReadBackAndOpensTheWindowWhereItStood) {
 }
 
 TEST_F(Stacks, NoRecordIsHandedInWhenTheProcessDoesNotKeepTheStackWindow) {
-  ProcessSettings &kept = control_->settingsManager->processSettings(true);
-  kept.componentsFlag = 1;
-  kept.contentMask = 0xFFE;
-  process_->refreshComponentSettings();
+  keepProfileRecords(*control_, *process_, 0xFFE);
   stackChange(3, 1, 2);
   ASSERT_NE(window(), nullptr);
   process_->saveToProfile();
