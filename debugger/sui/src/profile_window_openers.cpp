@@ -8,6 +8,7 @@
 #include "profile/monitor_profile_record.hpp"
 #include "profile/window_profile_records.hpp"
 #include "storage_window_manager.hpp"
+#include <iframe.hpp>
 
 void openRegistersWindowFromProfile(DebuggeeThread &thread, const RegistersProfileRecord &record) {
   if (thread.registersWindow() != nullptr)
@@ -28,15 +29,22 @@ void openBreakpointsWindowFromProfile(DebuggeeProcess &process,
   process.openBreakpointsWindow(&record);
 }
 
-// The thread's locals are opened in the engine again; the window comes at
-// its kind's place.
-void openLocalsMonitorFromProfile(DebuggeeThread &thread, const MonitorProfileRecord &) {
+// The thread's locals are opened in the engine again; the window takes the
+// record's rectangle and frame state.
+void openLocalsMonitorFromProfile(DebuggeeThread &thread, const MonitorProfileRecord &record) {
   if (!thread.process().hasMonitorTree())
     return;
   MonitorModel *model = monitorModelOf(thread.process());
   if (model == nullptr || model->windowKinds().existingLocalsMonitor(thread) != nullptr)
     return;
-  model->windowKinds().showLocalsMonitor(thread);
+  auto *frame = dynamic_cast<IFrameWindow *>(model->windowKinds().showLocalsMonitor(thread));
+  if (frame == nullptr)
+    return;
+  frame->moveSizeTo(record.windowSettings.windowRect);
+  if (record.maximized != 0)
+    frame->maximize();
+  else if (record.minimized != 0)
+    frame->minimize();
 }
 
 void openStorageWindowFromProfile(DebuggeeProcess &process, const StorageProfileRecord &record) {
