@@ -25,12 +25,17 @@ class RegistersWindowSettings;
 
 // The stack manager of a thread (built with the stack window); it registers
 // itself with its thread.
+class StackProfileRecord;
+
 class ThreadStackManager {
 public:
   virtual ~ThreadStackManager() = default;
   virtual void takeStackChange(uint32_t entryCount, uint32_t firstEntry, uint32_t flags) = 0;
   // Opens the stack window, or brings it forward.
   virtual void openStackWindow() = 0;
+  // Opens the stack window with a saved window's settings and frame state,
+  // unless the thread has one.
+  virtual void openStackWindowFromRecord(const StackProfileRecord &) {}
 
   // ---- Notifications of the thread ----
   virtual void setWindowFont(const IFont &font) = 0;
@@ -104,6 +109,8 @@ public:
   void setStackManager(ThreadStackManager *manager);
   void clearStackManager() { stackManager_ = nullptr; }
   ThreadStackManager *stackManager() const { return stackManager_; }
+  // The stack manager, made by the registered factory when there is none.
+  ThreadStackManager *madeStackManager();
   void updateStack(uint32_t entryCount, uint32_t firstEntry, uint32_t flags);
   // The thread's registers hook, made on first use.
   ThreadRegHook &registerToolkit();
@@ -137,8 +144,6 @@ public:
 
 private:
   void readInfo();
-  // The stack manager, made by the registered factory when there is none.
-  ThreadStackManager *madeStackManager();
 
   PartTK partTK_;
   ThreadTK threadTK_;

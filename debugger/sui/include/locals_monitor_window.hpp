@@ -23,6 +23,9 @@ public:
   unsigned long flyOverTextId() const override { return 17829; }
   unsigned long infoAreaTextId() const override { return 17830; }
   void saveWindowPlacement() override;
+  // Hands the window's monitor record in when the process keeps window
+  // records.
+  void saveToProfile() override;
   std::unique_ptr<MonitorWindowSettings> newDefaultSettings() const override;
 
   DebuggeeThread &thread() const { return thread_; }

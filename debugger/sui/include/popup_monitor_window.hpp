@@ -10,6 +10,8 @@
 
 class PopupMonitorWindow : public ViewOwnedMonitorWindow {
 public:
+  // The window's monitor record, for its view's record.
+  std::unique_ptr<ProfileRecord> profileRecord() const override;
   static constexpr unsigned long resourceId = 5300;
   enum CloseMode : uint8_t { closeKeep = 0, closePart = 1, closeRun = 2 };
   static constexpr long minWidth = 150, maxWidth = 400, maxHeight = 400;

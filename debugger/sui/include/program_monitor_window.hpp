@@ -28,6 +28,9 @@ public:
   unsigned long flyOverTextId() const override { return 17823; }
   unsigned long infoAreaTextId() const override { return 17824; }
   void saveWindowPlacement() override;
+  // Hands the window's monitor record in when the process keeps window
+  // records.
+  void saveToProfile() override;
   std::unique_ptr<MonitorWindowSettings> newDefaultSettings() const override;
 
   DebuggeeProcess &process() const { return process_; }

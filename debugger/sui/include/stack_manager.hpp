@@ -4,10 +4,12 @@
 #pragma once
 
 #include "debuggee_thread.hpp"
+#include "settings/window_settings.hpp"
 #include "stack_window.hpp"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class StackManager : public ThreadStackManager {
 public:
@@ -22,6 +24,7 @@ public:
 
   void takeStackChange(uint32_t entryCount, uint32_t firstEntry, uint32_t flags) override;
   void openStackWindow() override;
+  void openStackWindowFromRecord(const StackProfileRecord &record) override;
   void setWindowFont(const IFont &font) override;
   void saveWindowPlacement() override;
   void executionStarting(int hide, int flag) override;
@@ -34,8 +37,16 @@ private:
   void fillRows(uint32_t entryCount, uint32_t firstEntry);
   void bringForward();
 
+  // What a window restored from a profile is made with, until the reply
+  // makes it.
+  struct Restore {
+    StackWindowSettings settings;
+    int32_t maximized = 0, minimized = 0;
+  };
+
   DebuggeeThread &thread_;
   std::unique_ptr<StackWindow> window_;
+  std::optional<Restore> restore_;
 };
 
 // Every thread's stack window comes through a StackManager.

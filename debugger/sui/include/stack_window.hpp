@@ -13,6 +13,7 @@
 class DebuggeeThread;
 class IMenu;
 class IMenuBar;
+class StackProfileRecord;
 class StackWindowSettings;
 
 class StackWindow : public DebuggerFrameWindow {
@@ -23,8 +24,10 @@ public:
   static constexpr unsigned long toolBarId = 4700;
   static constexpr unsigned long closeStackEvent = 1071;
 
-  // The window of THREADID, with SETTINGS' display word.
-  StackWindow(uint32_t threadId, const StackWindowSettings &settings, IWindow *owner);
+  // The window of THREADID, with SETTINGS' display word; RECT (none: the
+  // kind's next place) is where a restored window stood.
+  StackWindow(uint32_t threadId, const StackWindowSettings &settings, IWindow *owner,
+              const IRectangle *rect = nullptr);
   ~StackWindow() override;
 
   uint32_t threadId() const { return threadId_; }
@@ -60,6 +63,9 @@ public:
   void turnInfoAreaOff(int update) override;
   void setWindowFont(const IFont &font) override;
   bool fontChosen() const { return fontChosen_; }
+  // The window's profile record: the stack settings with the window's
+  // display word, font, colours, restore rectangle and frame state.
+  std::unique_ptr<StackProfileRecord> profileRecord();
 
 private:
   bool isChecked(unsigned long item) const;

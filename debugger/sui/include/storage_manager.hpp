@@ -33,6 +33,8 @@ public:
   virtual void showFrame(bool show) = 0;
   virtual void refreshToolBar(int value) = 0;
   virtual void updateToolBar(int value) = 0;
+  // The expression the user typed, as a restored window shows it.
+  virtual void setTypedExpression(const std::string &) {}
 };
 
 using StorageWindowMaker = std::function<std::unique_ptr<StorageManagedWindow>(
@@ -58,8 +60,11 @@ public:
   StorageManagedWindow *findWindow(uint16_t id) const;
   // Sends the open request; the window made while its reply was applied,
   // or none.
+  // RECORD (none: a new window) gives the settings and is handed to the
+  // window made.
   StorageManagedWindow *openWindow(const std::string &expression, const StorageContext &context,
-                                   uint8_t fixedAddress, IWindow *owner);
+                                   uint8_t fixedAddress, IWindow *owner,
+                                   const StorageProfileRecord *record = nullptr);
   const IRectangle &nextWindowRect() const { return nextRect_; }
 
   bool hasWindow(uint16_t id) const override { return findWindow(id) != nullptr; }
@@ -68,6 +73,8 @@ public:
   void buildWindow(uint16_t id, uint32_t value, void *target) override;
   void updateWindow(uint16_t id, uint16_t flags) override;
   void openWindow(const std::string &expression) override;
+  // A restored window is neither brought forward nor focused.
+  void openWindowFromProfile(const StorageProfileRecord &record) override;
   int openWindowFor(const std::string &expression, const MonitorContext &context,
                     IWindow *owner) override;
   void tellChangeBit5(uint16_t id, bool set) override;

@@ -89,12 +89,18 @@ public:
   void applyChange(uint16_t id, uint16_t flags) override;
   void updateTitle(bool marker) override;
   void showAndFocus() override;
-  void doProfile() override {}
+  // Hands the window's record in when the process keeps storage windows.
+  void doProfile() override;
+  // The window's profile record, filled from the live window.
+  std::unique_ptr<StorageProfileRecord> profileRecord();
   void savePlacement() override { saveWindowPlacement(); }
   void applyFont(const IFont &font) override { setWindowFont(font); }
   void showFrame(bool show) override;
   void refreshToolBar(int flag) override { DebuggerFrameWindow::refreshToolBar(flag); }
   void updateToolBar(int flag) override { DebuggerFrameWindow::updateToolBar(flag); }
+  void setTypedExpression(const std::string &text) override {
+    container_->setTypedExpression(text);
+  }
 
 private:
   bool isChecked(unsigned long item) const;

@@ -12,6 +12,7 @@ class DebuggeeProcess;
 class IFont;
 class IRectangle;
 class IWindow;
+class StorageProfileRecord;
 struct MonitorContext;
 
 class StorageWindowManager {
@@ -27,6 +28,8 @@ public:
   virtual void updateWindow(uint16_t id, uint16_t flags) = 0;
   // Opens a storage window for EXPRESSION (empty: the user gives one).
   virtual void openWindow(const std::string &expression) = 0;
+  // Opens the storage window a profile saved, built from RECORD.
+  virtual void openWindowFromProfile(const StorageProfileRecord &) {}
   // Opens a storage window for EXPRESSION evaluated in CONTEXT; non-zero
   // when it did (0 while a toolkit request is outstanding).
   virtual int openWindowFor(const std::string &expression, const MonitorContext &context,

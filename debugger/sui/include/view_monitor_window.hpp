@@ -10,6 +10,8 @@
 
 class ViewMonitorWindow : public ViewOwnedMonitorWindow {
 public:
+  // The window's monitor record, for its view's record.
+  std::unique_ptr<ProfileRecord> profileRecord() const override;
   static constexpr unsigned long resourceId = 5000, toolBarId = 5090;
   static constexpr unsigned long titlePrefixText = 17200, threadLabelText = 17216;
 

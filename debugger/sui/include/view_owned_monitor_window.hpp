@@ -22,8 +22,8 @@ public:
   void showWithView() override;
   void hideWithView() override;
   void setWindowFont(const IFont &font) override { MonitorWindowBase::setWindowFont(font); }
-  // No record kind of the monitors is known yet.
-  std::unique_ptr<ProfileRecord> profileRecord() const override { return nullptr; }
+  // Each kind builds its own monitor record.
+  std::unique_ptr<ProfileRecord> profileRecord() const override = 0;
   MonitorWindowSite *monitorSite() override { return this; }
   // Built again in STYLE only while it is shown.
   void changeToolBarStyle(unsigned long style) override;

@@ -2,9 +2,11 @@
 #include "locals_monitor_window.hpp"
 
 #include "control_object.hpp"
+#include "debuggee_process.hpp"
 #include "debuggee_thread.hpp"
 #include "engine_capabilities.hpp"
 #include "error_reporting.hpp"
+#include "profile/monitor_profile_record.hpp"
 #include "settings/general_settings.hpp"
 #include "settings/monitor_settings.hpp"
 #include "settings/settings_manager.hpp"
@@ -68,4 +70,10 @@ std::unique_ptr<MonitorWindowSettings> LocalsMonitorWindow::newDefaultSettings()
 
 bool LocalsMonitorWindow::closeRequested() {
   return closeThrough(model_, [this] { toolkit_.closeLocals(thread_.threadId()); });
+}
+
+void LocalsMonitorWindow::saveToProfile() {
+  DebuggeeProcess &process = thread_.process();
+  if (process.savesWindowRecords())
+    process.addProfileRecord(std::make_unique<MonitorProfileRecord>(*this));
 }

@@ -3,6 +3,7 @@
 
 #include "control_object.hpp"
 #include "error_reporting.hpp"
+#include "profile/monitor_profile_record.hpp"
 #include "program_view_window.hpp"
 #include "remembered_rects.hpp"
 #include "settings/monitor_settings.hpp"
@@ -183,4 +184,8 @@ bool PopupMonitorWindow::closeRequested() {
   }
   closeAllMonitors();
   return true;
+}
+
+std::unique_ptr<ProfileRecord> PopupMonitorWindow::profileRecord() const {
+  return std::make_unique<MonitorProfileRecord>(const_cast<PopupMonitorWindow &>(*this));
 }

@@ -3,9 +3,12 @@
 
 #include "debuggee_process.hpp"
 #include "debuggee_thread.hpp"
+#include "monitor_model.hpp"
 #include "monitor_tree.hpp"
 #include "profile/monitor_profile_record.hpp"
 #include "profile/window_profile_records.hpp"
+#include "storage_window_manager.hpp"
+#include <iframe.hpp>
 
 void openRegistersWindowFromProfile(DebuggeeThread &thread, const RegistersProfileRecord &record) {
   if (thread.registersWindow() != nullptr)
@@ -24,4 +27,32 @@ void restoreProgramMonitorFromProfile(DebuggeeProcess &process,
 void openBreakpointsWindowFromProfile(DebuggeeProcess &process,
                                       const BreakpointsWindowProfileRecord &record) {
   process.openBreakpointsWindow(&record);
+}
+
+// The thread's locals are opened in the engine again; the window takes the
+// record's rectangle and frame state.
+void openLocalsMonitorFromProfile(DebuggeeThread &thread, const MonitorProfileRecord &record) {
+  if (!thread.process().hasMonitorTree())
+    return;
+  MonitorModel *model = monitorModelOf(thread.process());
+  if (model == nullptr || model->windowKinds().existingLocalsMonitor(thread) != nullptr)
+    return;
+  auto *frame = dynamic_cast<IFrameWindow *>(model->windowKinds().showLocalsMonitor(thread));
+  if (frame == nullptr)
+    return;
+  frame->moveSizeTo(record.windowSettings.windowRect);
+  if (record.maximized != 0)
+    frame->maximize();
+  else if (record.minimized != 0)
+    frame->minimize();
+}
+
+void openStorageWindowFromProfile(DebuggeeProcess &process, const StorageProfileRecord &record) {
+  if (StorageWindowManager *manager = process.storageManager())
+    manager->openWindowFromProfile(record);
+}
+
+void openStackWindowFromProfile(DebuggeeThread &thread, const StackProfileRecord &record) {
+  if (ThreadStackManager *manager = thread.madeStackManager())
+    manager->openStackWindowFromRecord(record);
 }

@@ -2,8 +2,10 @@
 #include "program_monitor_window.hpp"
 
 #include "control_object.hpp"
+#include "debuggee_process.hpp"
 #include "engine_capabilities.hpp"
 #include "error_reporting.hpp"
+#include "profile/monitor_profile_record.hpp"
 #include "settings/general_settings.hpp"
 #include "settings/monitor_settings.hpp"
 #include "settings/settings_manager.hpp"
@@ -50,7 +52,10 @@ ProgramMonitorWindow::ProgramMonitorWindow(DebuggeeProcess &process, MonitorMode
   show();
 }
 
+// A window the user closed has closed its monitors already: its record
+// keeps none; one deleted with its process keeps them.
 ProgramMonitorWindow::~ProgramMonitorWindow() {
+  saveToProfile();
   onTopKey_.stopHandlingEventsFor(&container());
   onTopKey_.stopHandlingEventsFor(this);
 }
@@ -84,4 +89,9 @@ bool ProgramMonitorWindow::closeRequested() {
     kindSettings().treeFlag = container().alwaysOnTop();
     closeAllMonitors();
   });
+}
+
+void ProgramMonitorWindow::saveToProfile() {
+  if (process_.savesWindowRecords())
+    process_.addProfileRecord(std::make_unique<MonitorProfileRecord>(*this));
 }

@@ -2,6 +2,9 @@
 // deleted from the reply's stack changes, and the thread's notifications.
 #include "stack_manager.hpp"
 
+#include "debuggee_process.hpp"
+#include "profile/window_profile_records.hpp"
+
 #include "control_object.hpp"
 #include "error_reporting.hpp"
 #include "neighbour_tks.hpp"
@@ -44,6 +47,21 @@ void StackManager::takeStackChange(uint32_t entryCount, uint32_t firstEntry, uin
     return;
   }
   if (!window_) {
+    if (restore_) {
+      const Restore restore = *restore_;
+      restore_.reset();
+      window_ = std::make_unique<StackWindow>(thread_.threadId(), restore.settings, nullptr,
+                                              &restore.settings.windowRect());
+      window_->setThread(&thread_);
+      fillRows(entryCount, 1);
+      if (restore.maximized != 0)
+        window_->maximize();
+      else if (restore.minimized != 0)
+        window_->minimize();
+      else
+        window_->show();
+      return;
+    }
     const StackWindowSettings defaults(true);
     const StackWindowSettings *settings = stackSettings();
     window_ = std::make_unique<StackWindow>(thread_.threadId(),
@@ -106,6 +124,15 @@ void StackManager::openStackWindow() {
     bringForward();
 }
 
+void StackManager::openStackWindowFromRecord(const StackProfileRecord &record) {
+  if (window_)
+    return;
+  restore_ = Restore{record.windowSettings, record.maximized, record.minimized};
+  // The reply's stack change makes the window.
+  StackTK().openStack(thread_.threadId());
+  restore_.reset();
+}
+
 void StackManager::setWindowFont(const IFont &font) {
   if (window_)
     window_->setWindowFont(font);
@@ -131,5 +158,8 @@ void StackManager::executionEnded(int show, int) {
     window_->show();
 }
 
-// The stack window's profile record comes with the profile records.
-void StackManager::saveToProfile() {}
+void StackManager::saveToProfile() {
+  DebuggeeProcess &process = thread_.process();
+  if (window_ && process.savesStackWindow())
+    process.addProfileRecord(window_->profileRecord());
+}

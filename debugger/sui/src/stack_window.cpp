@@ -1,6 +1,8 @@
 // The stack window: its close request, commands and submenus.
 #include "stack_window.hpp"
 
+#include "profile/window_profile_records.hpp"
+
 #include "control_object.hpp"
 #include "data_window_frame.hpp"
 #include "debuggee_thread.hpp"
@@ -14,9 +16,9 @@
 #include "stack_dialog.hpp"
 
 #include <iexcept.hpp>
-#include <orxdftk1.h>
 #include <iframe_handler.hpp>
 #include <imenu.hpp>
+#include <orxdftk1.h>
 
 namespace {
 
@@ -47,8 +49,9 @@ bool pending() { return theControlObject != nullptr && theControlObject->isReque
 
 } // namespace
 
-StackWindow::StackWindow(uint32_t threadId, const StackWindowSettings &settings, IWindow *owner)
-    : DebuggerFrameWindow(resourceId, nullptr, IFrameWindow::defaultStyle, 0, stackCascade(),
+StackWindow::StackWindow(uint32_t threadId, const StackWindowSettings &settings, IWindow *owner,
+                         const IRectangle *rect)
+    : DebuggerFrameWindow(resourceId, rect, IFrameWindow::defaultStyle, 0, stackCascade(),
                           windowsMenuId, noMenuId, owner),
       threadId_(threadId), displayWord_(settings.visibleColumns()) {
   container_ = std::make_unique<StackContainer>(this, displayWord_);
@@ -311,4 +314,18 @@ void StackWindow::turnInfoAreaOff(int update) {
 void StackWindow::setWindowFont(const IFont &font) {
   fontChosen_ = true;
   container_->setFont(font);
+}
+
+std::unique_ptr<StackProfileRecord> StackWindow::profileRecord() {
+  const StackWindowSettings *session = settings();
+  StackWindowSettings part = session != nullptr ? *session : StackWindowSettings(true);
+  part.setVisibleColumns(displayWord_);
+  part.font = container_->font();
+  part.setColors(container_->backgroundColor(), container_->foregroundColor());
+  IRectangle rect;
+  int maximized = 0, minimized = 0;
+  restoreRect(rect, maximized, minimized);
+  part.setWindowRect(rect);
+  return std::make_unique<StackProfileRecord>(part, maximized, minimized,
+                                              static_cast<int32_t>(threadId_));
 }

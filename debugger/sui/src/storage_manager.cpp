@@ -5,6 +5,7 @@
 #include "control_object.hpp"
 #include "error_reporting.hpp"
 #include "monitor_tree.hpp"
+#include "profile/window_profile_records.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/window_settings.hpp"
 
@@ -40,19 +41,23 @@ StorageManagedWindow *StorageManager::findWindow(uint16_t id) const {
 
 StorageManagedWindow *StorageManager::openWindow(const std::string &expression,
                                                  const StorageContext &context,
-                                                 uint8_t fixedAddress, IWindow *owner) {
+                                                 uint8_t fixedAddress, IWindow *owner,
+                                                 const StorageProfileRecord *record) {
   ControlObjectWindow &control = *theControlObject;
   if (control.isRequestPending()) {
     beep();
     return nullptr;
   }
   StorageWindowSettings settings;
-  if (control.settingsManager)
+  if (record != nullptr)
+    settings = record->windowSettings();
+  else if (control.settingsManager)
     settings = control.settingsManager->storageSettings(true);
   IFont font;
   settings.copyFont(font);
 
   StorageOpenTarget target;
+  target.record = record;
   StorageTK::OpenRequest request;
   request.range = storageLineRange(settings.windowRect(), font.charHeight());
   request.style = settings.firstStyle();
@@ -92,6 +97,28 @@ void StorageManager::openWindow(const std::string &expression) {
   StorageManagedWindow *window = openWindow(expression, {}, expression.empty() ? 1 : 0, nullptr);
   if (window != nullptr)
     window->showAndFocus();
+}
+
+void StorageManager::openWindowFromProfile(const StorageProfileRecord &record) {
+  StorageContext where;
+  if (record.storageKind() == 0) {
+    // The saved names are looked up in this session; a place that is gone
+    // leaves the expression without one.
+    ProgramLocation location(record.location());
+    location.resolve();
+    if (location.valid != 0) {
+      where.thread = static_cast<uint32_t>(location.contextWord);
+      where.partId = location.partId;
+      where.view = location.viewNumber;
+      where.line = static_cast<uint32_t>(location.sourceFileIndex);
+      where.column = static_cast<uint32_t>(location.lineNumber);
+      where.entry = static_cast<uint32_t>(location.entryId);
+    }
+  }
+  StorageManagedWindow *window =
+      openWindow(record.expressionText(), where, record.storageKind(), nullptr, &record);
+  if (window != nullptr)
+    window->setTypedExpression(record.expressionText());
 }
 
 int StorageManager::openWindowFor(const std::string &expression, const MonitorContext &context,

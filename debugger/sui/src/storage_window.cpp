@@ -4,10 +4,12 @@
 
 #include "control_object.hpp"
 #include "data_window_frame.hpp"
+#include "debuggee_process.hpp"
 #include "dialog_manager.hpp"
 #include "engine_capabilities.hpp"
 #include "error_reporting.hpp"
 #include "monitor_window_base.hpp"
+#include "profile/window_profile_records.hpp"
 #include "remembered_rects.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/window_settings.hpp"
@@ -94,9 +96,11 @@ StorageWindowSettings *StorageWindow::settings() {
 }
 
 StorageWindow::StorageWindow(DebuggeeProcess &process, uint16_t storageId,
-                             const StorageProfileRecord *)
-    : DebuggerFrameWindow(resourceId, nullptr, IFrameWindow::defaultStyle, resourceId,
-                          storagePlacement(), windowsMenuId, noMenuId, nullptr),
+                             const StorageProfileRecord *record)
+    : DebuggerFrameWindow(resourceId,
+                          record != nullptr ? &record->windowSettings().windowRect() : nullptr,
+                          IFrameWindow::defaultStyle, resourceId, storagePlacement(), windowsMenuId,
+                          noMenuId, nullptr),
       process_(process) {
   const IDynamicLinkLibrary *resources =
       theControlObject != nullptr ? theControlObject->resourceLibrary() : nullptr;
@@ -113,7 +117,10 @@ StorageWindow::StorageWindow(DebuggeeProcess &process, uint16_t storageId,
     accelerator_.reset();
   }
   const StorageWindowSettings *stored = settings();
-  const StorageWindowSettings start = stored != nullptr ? *stored : StorageWindowSettings(true);
+  // A restored window starts from its record's settings.
+  const StorageWindowSettings start = record != nullptr   ? record->windowSettings()
+                                      : stored != nullptr ? *stored
+                                                          : StorageWindowSettings(true);
   container_ = std::make_unique<StorageContainer>(this, storageId, start.optionFlag() != 0);
   container_->fill("");
 
@@ -136,7 +143,12 @@ StorageWindow::StorageWindow(DebuggeeProcess &process, uint16_t storageId,
   handlers_ = std::make_unique<DataWindowHandlers<StorageWindow>>(*this);
   static_cast<IFrameHandler &>(*handlers_).handleEventsFor(this);
   applyLook(start);
-  show();
+  if (record != nullptr && record->wasMaximized() != 0)
+    maximize();
+  else if (record != nullptr && record->wasMinimized() != 0)
+    minimize();
+  else
+    show();
   constructing_ = false;
 }
 
@@ -474,4 +486,47 @@ void StorageWindow::saveWindowPlacement() {
   int maximized = 0, minimized = 0;
   restoreRect(rect, maximized, minimized);
   stored->setWindowRect(rect);
+}
+
+std::unique_ptr<StorageProfileRecord> StorageWindow::profileRecord() {
+  auto record = std::make_unique<StorageProfileRecord>();
+  IRectangle rect;
+  int maximized = 0, minimized = 0;
+  restoreRect(rect, maximized, minimized);
+  StorageWindowSettings &part = record->windowSettings();
+  part.colorA = container_->foregroundColor();
+  part.colorB = container_->backgroundColor();
+  part.font = container_->font();
+  part.setSecondStyle(container_->unit());
+  part.setFirstStyle(container_->displayStyle());
+  part.setCountValue(container_->unitsPerLine());
+  part.setWindowRect(rect);
+  record->setMaximized(maximized);
+  record->setMinimized(minimized);
+  record->setDisplayWord(container_->option() ? 1 : 0);
+  record->setStorageKind(container_->fixedAddress());
+  if (minimized == 0)
+    container_->rememberView();
+  record->setExpressionText(container_->typedExpression());
+  // Only a view that follows an expression keeps where it is evaluated.
+  if (minimized == 0 && container_->fixedAddress() == 0 && !container_->typedExpression().empty())
+    if (const std::optional<StorageContext> &context = container_->savedContext()) {
+      // The engine's context: the line word holds the source file index,
+      // the column word the line.
+      record->setLocation(ProgramLocation(static_cast<int32_t>(context->thread), context->partId,
+                                          context->view, static_cast<int32_t>(context->line),
+                                          static_cast<int32_t>(context->column),
+                                          static_cast<int32_t>(context->entry)));
+    }
+  return record;
+}
+
+void StorageWindow::doProfile() {
+  if (!process_.savesStorageWindows())
+    return;
+  std::unique_ptr<StorageProfileRecord> record = profileRecord();
+  record->setToolBar(isChecked(toolBarItemId));
+  record->setFlyOverHelp(isChecked(flyOverItemId));
+  record->setInfoArea(isChecked(infoAreaItemId));
+  process_.addProfileRecord(std::move(record));
 }

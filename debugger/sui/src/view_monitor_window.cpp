@@ -4,6 +4,7 @@
 #include "control_object.hpp"
 #include "debuggee_thread.hpp"
 #include "error_reporting.hpp"
+#include "profile/monitor_profile_record.hpp"
 #include "program_view_window.hpp"
 #include "remembered_rects.hpp"
 #include "settings/monitor_settings.hpp"
@@ -104,4 +105,10 @@ void ViewMonitorWindow::saveWindowPlacement() { saveWindowSettings(kindSettings(
 
 bool ViewMonitorWindow::closeRequested() {
   return closeThrough(model(), [this] { closeAllMonitors(); });
+}
+
+// The frame state is read through the window's own calls, which are not
+// const; saving changes nothing in the window.
+std::unique_ptr<ProfileRecord> ViewMonitorWindow::profileRecord() const {
+  return std::make_unique<MonitorProfileRecord>(const_cast<ViewMonitorWindow &>(*this));
 }

@@ -45,8 +45,14 @@ protected:
     words["cms_fct_windows_options"] |= 1u << 28;
     engine(capabilityWords(words) + "answer dbs_get_default_settings 0 0\n");
     stored().setWindowRect(IRectangle(IPoint(10, 20), IPoint(410, 320)));
+    // A window's profile record names the place its expression is
+    // evaluated in.
     ASSERT_TRUE(tkfake::loadScript(std::string(kProcessScript) +
-                                   "answer dbs_get_profileFile_name 0 \"\"\n"));
+                                   "answer dbs_get_profileFile_name 0 \"\"\n"
+                                   "answer dbs_mod_get_part_module 0 9\n"
+                                   "answer dbs_mod_get_module_designation 0 \"LIB.DLL\"\n"
+                                   "answer dbs_part_name_from_id 0 \"P\"\n"
+                                   "answer dbs_view_get_filename 0 \"a.c\" \"/p/a.c\"\n"));
     process_ = std::make_unique<DebuggeeProcess>(*application_, 3).release();
   }
   StorageWindowSettings &stored() { return control_->settingsManager->storageSettings(true); }

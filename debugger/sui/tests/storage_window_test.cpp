@@ -4,6 +4,11 @@
 #include "storage_window_fixture.hpp"
 
 #include "menu_script.hpp"
+#include "profile/window_profile_records.hpp"
+#include "profile_stream.hpp"
+#include "profile_test_support.hpp"
+#include "settings/engine_option_settings.hpp"
+#include "sui_fixture.hpp"
 
 #include <icolor.hpp>
 #include <ifont.hpp>
@@ -11,6 +16,7 @@
 #include <itoolbar.hpp>
 #include <iwindow_dump.hpp>
 
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -350,6 +356,86 @@ TEST_F(StorageWindowTest, TheFontCommandKeepsTheTopRowAndStoresTheChosenFont) {
   EXPECT_EQ(stored().font.pointSize(), 16);
   ASSERT_NE(cnr.topRow(), nullptr);
   EXPECT_EQ(cnr.topRow()->text(0), topText);
+}
+
+TEST_F(StorageWindowTest, TheWindowsRecordIsReadBackAndOpensTheWindowAgain) {
+  startEngine();
+  keepProfileRecords(*control_, *process_, 0x004);
+  StorageWindow &window = openView(viewScript(1, 1, 16, -2, 3, 32, 1));
+  const IRectangle stood(IPoint(30, 40), IPoint(530, 340));
+  window.moveSizeTo(stood);
+
+  process_->saveToProfile();
+  ASSERT_EQ(process_->records().count(PROFREC_STORAGE_WINDOW), 1u);
+  const auto &made = dynamic_cast<const StorageProfileRecord &>(
+      *process_->records().find(PROFREC_STORAGE_WINDOW)->second);
+  // A view from a fixed address keeps the address it stands at.
+  EXPECT_EQ(made.expressionText(), "A0");
+  EXPECT_EQ(made.storageKind(), 1u);
+  EXPECT_EQ(made.windowSettings().windowRect(), stood);
+  EXPECT_EQ(made.windowSettings().firstStyle(), 1u);
+  EXPECT_EQ(made.windowSettings().secondStyle(), 1u);
+  EXPECT_EQ(made.windowSettings().countValue(), 16);
+  const uint32_t frameFlags = made.windowSettings().frameFlags;
+
+  StorageProfileRecord saved;
+  readBackBody(made, saved);
+  EXPECT_EQ(saved.expressionText(), "A0");
+  EXPECT_EQ(saved.windowSettings().windowRect(), stood);
+  EXPECT_EQ(saved.windowSettings().frameFlags, frameFlags);
+
+  // The view goes; the record asks the engine for it again and the reply's
+  // new view is built from the record.
+  ASSERT_TRUE(tkfake::loadScript("once dbs_storage_get_next_changed 0 9 32768\n"
+                                 "once dbs_storage_get_next_changed 0 0 0\n"));
+  process_->storageChanged();
+  ASSERT_FALSE(process_->storageManager()->hasWindow(9));
+  const size_t before = tkfake::calls().size();
+  ASSERT_TRUE(tkfake::loadScript("call dba_storage_open2\n" + viewScript(1, 1, 16, -2, 3, 32, 1)));
+  fakes::settings().onProcessReply = [&] {
+    ASSERT_TRUE(tkfake::loadScript("once dbs_storage_get_next_changed 0 9 16384\n"
+                                   "once dbs_storage_get_next_changed 0 0 0\n"));
+    process_->storageChanged();
+  };
+  saved.restore(*process_);
+  fakes::settings().onProcessReply = nullptr;
+  size_t opens = 0;
+  const std::vector<std::string> calls = tkfake::calls();
+  for (size_t i = before; i < calls.size(); ++i)
+    if (const std::string &call = calls[i]; call.rfind("dba_storage_open2(", 0) == 0) {
+      ++opens;
+      EXPECT_NE(call.find("style=1, units=16, enable1=0, enable2=1, expression=\"A0\""),
+                std::string::npos)
+          << call;
+    }
+  EXPECT_EQ(opens, 1u);
+  auto *manager = dynamic_cast<StorageManager *>(process_->storageManager());
+  ASSERT_NE(manager, nullptr);
+  auto *again = dynamic_cast<StorageWindow *>(manager->findWindow(9));
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->rect(), stood);
+  EXPECT_EQ(again->container().typedExpression(), "A0");
+  EXPECT_EQ(checkedProfile(*control_, again->profileRecord()), "");
+}
+
+TEST_F(StorageWindowTest, AViewFollowingAnExpressionKeepsWhereItIsEvaluated) {
+  startEngine();
+  keepProfileRecords(*control_, *process_, 0x004);
+  StorageWindow &window = openView(viewScript(1, 1, 16, -2, 3, 32, 0));
+  std::unique_ptr<StorageProfileRecord> made = window.profileRecord();
+  EXPECT_EQ(made->storageKind(), 0u);
+  // The engine's context: part 2, file 30, view 1, thread 12 (the fake
+  // gives no line word).
+  const ProgramLocation &where = made->location();
+  EXPECT_EQ(where.contextWord, 12);
+  EXPECT_EQ(where.partId, 2u);
+  EXPECT_EQ(where.sourceFileIndex, 30u);
+  EXPECT_EQ(where.viewNumber, 1u);
+  EXPECT_EQ(where.lineNumber, 0);
+  EXPECT_EQ(where.moduleName, "LIB.DLL");
+  EXPECT_EQ(where.partName, "P");
+  EXPECT_EQ(where.fileName, "a.c");
+  EXPECT_EQ(checkedProfile(*control_, std::move(made)), "");
 }
 
 } // namespace

@@ -27,7 +27,15 @@ struct MonitorExpressionEntry {
   void write(ProfileOutputStream &stream) const;
 };
 
-class MonitorProfileRecord : public ProfileRecord, public SavedMonitorsRecord {
+class LocalsMonitorWindow;
+class MonitorWindowBase;
+class PopupMonitorWindow;
+class ProgramMonitorWindow;
+class ViewMonitorWindow;
+
+class MonitorProfileRecord : public ProfileRecord,
+                             public SavedMonitorsRecord,
+                             public SavedMonitorWindowRecord {
 public:
   // The least a saved entry takes in the file: an empty text, an empty
   // location and three empty texts.
@@ -37,6 +45,12 @@ public:
   explicit MonitorProfileRecord(uint16_t code);
   MonitorProfileRecord(uint16_t code, const MonitorWindowSettings &settings, int32_t maximized,
                        int32_t minimized);
+  // From a live window: its settings part and frame state, and (but for
+  // the locals monitor) the expressions it monitors, in list order.
+  explicit MonitorProfileRecord(ProgramMonitorWindow &window);
+  explicit MonitorProfileRecord(ViewMonitorWindow &window);
+  explicit MonitorProfileRecord(PopupMonitorWindow &window);
+  explicit MonitorProfileRecord(LocalsMonitorWindow &window);
 
   // Appends ENTRY when its location's context word is 1; drops it
   // otherwise. True when kept.
@@ -53,6 +67,10 @@ public:
 
   // The saved expressions as the monitor model opens them again.
   const std::vector<MonitorModel::SavedMonitor> &savedMonitors() const override;
+  // ---- SavedMonitorWindowRecord: the window built from the record ----
+  const MonitorWindowSettings &settingsPart() const override { return windowSettings; }
+  bool wasMaximized() const override { return maximized != 0; }
+  int32_t placementMode() const override { return popupByte; }
 
   MonitorWindowSettings windowSettings;
   int32_t maximized = 0;
@@ -61,6 +79,8 @@ public:
   uint8_t popupByte = 0;
 
 private:
+  void fillFrom(MonitorWindowBase &window, bool withEntries);
+
   std::vector<MonitorExpressionEntry> entries_;
   mutable std::vector<MonitorModel::SavedMonitor> saved_;
 };

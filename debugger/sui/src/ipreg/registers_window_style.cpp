@@ -9,6 +9,7 @@
 #include "engine_capabilities.hpp"
 #include "error_reporting.hpp"
 #include "monitor_window_base.hpp"
+#include "profile/window_profile_records.hpp"
 #include "reg_cnr.hpp"
 #include "register_style_dialog.hpp"
 #include "session_parts.hpp"
@@ -469,8 +470,13 @@ RegistersWindowSettings RegistersWindow::profileSettings() {
   return settings;
 }
 
-// The window's profile record (made from profileSettings) comes with the
-// profile records. The session's split table is not written here: without
-// keep-split the user's dragged percentages must not reach the settings,
-// and with it closing has written them already.
-void RegistersWindow::saveToProfile() {}
+// The session's split table is not written here: without keep-split the
+// user's dragged percentages must not reach the settings, and with it
+// closing has written them already.
+void RegistersWindow::saveToProfile() {
+  DebuggeeProcess &process = thread_.process();
+  if (!process.savesRegistersWindows())
+    return;
+  process.addProfileRecord(std::make_unique<RegistersProfileRecord>(
+      profileSettings(), static_cast<int32_t>(thread_.threadId())));
+}

@@ -7,6 +7,9 @@
 #include "model/model_fixture.hpp"
 #include "monitor/monitor_test_support.hpp"
 #include "monitor_model.hpp"
+#include "profile/monitor_profile_record.hpp"
+#include "profile_window_openers.hpp"
+#include "settings/monitor_settings.hpp"
 
 #include <windows.h>
 
@@ -117,6 +120,37 @@ TEST_F(LocalsMonitor, TheWindowGoesWithItsThread) {
   const HWND handle = window->handle();
   process_->removeThread(12);
   EXPECT_FALSE(IsWindow(handle));
+}
+
+TEST_F(LocalsMonitor, ARecordOpensTheLocalsAgainWhereTheWindowStoodUnlessOneIsOpen) {
+  MonitorProfileRecord record(PROFREC_LOCALS_MONITOR);
+  record.threadId = 12;
+  const IRectangle stood(IPoint(40, 50), IPoint(440, 350));
+  record.windowSettings.windowRect = stood;
+  record.restore(*process_);
+  EXPECT_EQ(callCount("dba_mon_open_local_var(handle=0, token=37, thread=12, entry=0)"), 1u);
+  auto *window =
+      dynamic_cast<LocalsMonitorWindow *>(model_->windowKinds().existingLocalsMonitor(*thread_));
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->rect(), stood);
+  EXPECT_FALSE(window->isMaximized());
+  // A thread with its window keeps it; a thread the process lacks opens
+  // nothing.
+  record.restore(*process_);
+  record.threadId = 99;
+  record.restore(*process_);
+  EXPECT_EQ(callCount("dba_mon_open_local_var"), 1u);
+}
+
+TEST_F(LocalsMonitor, TheWindowsRecordHoldsItsThreadAndNoExpressions) {
+  LocalsMonitorWindow *window = show();
+  ASSERT_NE(window, nullptr);
+  window->maximize();
+  const MonitorProfileRecord record(*window);
+  EXPECT_EQ(record.recordCode(), PROFREC_LOCALS_MONITOR);
+  EXPECT_EQ(record.threadId, 12);
+  EXPECT_EQ(record.maximized, 1);
+  EXPECT_TRUE(record.entries().empty());
 }
 
 } // namespace

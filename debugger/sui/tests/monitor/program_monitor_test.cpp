@@ -7,9 +7,12 @@
 #include "model/model_fixture.hpp"
 #include "monitor/monitor_test_support.hpp"
 #include "monitor_model.hpp"
+#include "profile/monitor_profile_record.hpp"
+#include "profile_test_support.hpp"
 #include "program_monitor_window.hpp"
 #include "reference_image.hpp"
 #include "session_parts.hpp"
+#include "settings/engine_option_settings.hpp"
 #include "settings/monitor_settings.hpp"
 #include "settings/settings_manager.hpp"
 
@@ -19,6 +22,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -155,7 +159,10 @@ TEST_F(ProgramMonitor, TheToolBarCarriesHaltOnlyWhenTheEngineCanHalt) {
     control_->settingsManager.reset();
     ASSERT_TRUE(tkfake::loadScript(capabilityWords({{"cms_fct_run_options", c.runWord}}) +
                                    "answer dbs_get_default_settings 0 0\n"
-                                   "answer dbs_get_debug_engine_platform 0 6\n"));
+                                   "answer dbs_get_debug_engine_platform 0 6\n"
+                                   // The window's record makes the process
+                                   // write its profile as it goes.
+                                   "answer dbs_get_profileFile_name 0 \"\"\n"));
     control_->engineFeatures_ = std::make_unique<EngineFeatures>();
     control_->settingsManager = std::make_unique<SettingsManager>(*control_->engineFeatures());
     control_->settingsManager->programMonitorSettings(true).toolBar = 1;
@@ -192,7 +199,10 @@ protected:
     ProgramMonitor::SetUp();
     ASSERT_TRUE(tkfake::loadScript(capabilityWords({}) +
                                    "answer dbs_get_default_settings 0 0\n"
-                                   "answer dbs_get_debug_engine_platform 0 6\n"));
+                                   "answer dbs_get_debug_engine_platform 0 6\n"
+                                   // The window's record makes the process
+                                   // write its profile as it goes.
+                                   "answer dbs_get_profileFile_name 0 \"\"\n"));
     control_->engineFeatures_ = std::make_unique<EngineFeatures>();
     control_->settingsManager = std::make_unique<SettingsManager>(*control_->engineFeatures());
   }
@@ -412,6 +422,50 @@ TEST_F(ProgramMonitorSettingsTest, TheProfileSettingsPartIsFilledFromTheLiveWind
   EXPECT_EQ(part.secondPaneVisible, 0);
   EXPECT_EQ(part.treeFlag, 1);
   EXPECT_EQ(part.splitPercent, shown->container().splitPercentage());
+}
+
+TEST_F(ProgramMonitorSettingsTest, ItsRecordKeepsTheExpressionsOnlyWhileTheWindowStillShowsThem) {
+  ASSERT_TRUE(control_->settingsManager);
+  keepProfileRecords(*control_, *process_, 0x008);
+  // Monitors of thread 1 are kept in the record.
+  ASSERT_TRUE(tkfake::loadScript("answer dbs_mon_get_context 0 1 0\n"
+                                 "answer dbs_mod_get_part_module 0 9\n"
+                                 "answer dbs_mod_get_module_designation 0 \"MOD.DLL\"\n"
+                                 "answer dbs_part_name_from_id 0 \"PART\"\n"
+                                 "answer dbs_view_get_filename 0 \"f.c\" \"/p/f.c\"\n"));
+  nextReply({5, 6}, MONCHG_NEW,
+            "monnode 1 5 0 3 \"a\" \"1\" 1 0\nmonnode 2 6 0 3 \"b\" \"2\" 1 0\n");
+  ASSERT_EQ(monitor("a"), 1);
+  ProgramMonitorWindow *shown = window(5);
+  ASSERT_NE(shown, nullptr);
+
+  // Saved with the process: both expressions, in list order.
+  process_->saveToProfile();
+  ASSERT_EQ(process_->records().count(PROFREC_PROGRAM_MONITOR), 1u);
+  const auto &live = dynamic_cast<const MonitorProfileRecord &>(
+      *process_->records().find(PROFREC_PROGRAM_MONITOR)->second);
+  ASSERT_EQ(live.entries().size(), 2u);
+  for (const MonitorExpressionEntry &entry : live.entries()) {
+    EXPECT_EQ(entry.expressionText, "total");
+    EXPECT_EQ(entry.location.moduleName, "MOD.DLL");
+    EXPECT_EQ(entry.location.partName, "PART");
+  }
+
+  // Closed by the user: its monitors close first, so the record it leaves
+  // holds none.
+  ASSERT_TRUE(tkfake::loadScript("once dbs_mon_get_next_changed 0 5 1\n"
+                                 "once dbs_mon_get_next_changed 0 0 0\n"
+                                 "once dbs_mon_get_next_changed 0 6 1\n"
+                                 "once dbs_mon_get_next_changed 0 0 0\n"));
+  fakes::settings().onProcessReply = [this] { model_->applyChanges(); };
+  shown->close();
+  fakes::settings().onProcessReply = {};
+  monitortest::pump();
+  ASSERT_EQ(window(5), nullptr);
+  ASSERT_EQ(process_->records().count(PROFREC_PROGRAM_MONITOR), 2u);
+  const auto &closed = dynamic_cast<const MonitorProfileRecord &>(
+      *std::prev(process_->records().upper_bound(PROFREC_PROGRAM_MONITOR))->second);
+  EXPECT_TRUE(closed.entries().empty());
 }
 
 } // namespace

@@ -1,7 +1,14 @@
 // The registers window on the fake toolkit: containers made from the
 // changed-register walk, their rows, refresh pairing, the split table,
 // closing, the value editor and the colours a container keeps.
+#include "profile/window_profile_records.hpp"
+#include "profile_stream.hpp"
+#include "profile_test_support.hpp"
 #include "registers_fixture.hpp"
+#include "settings/engine_option_settings.hpp"
+#include "sui_fixture.hpp"
+
+#include <filesystem>
 
 #include <icnrctl.hpp>
 
@@ -252,6 +259,49 @@ TEST_F(Registers, TheEnginesGroupsBeyondTenAreNotTaken) {
   EXPECT_EQ(window->defaultGroupCount(), 10u);
   // Group 12 is past the tables: reported, and nothing made for it.
   EXPECT_EQ(shownGroups(*window), (std::vector<uint32_t>{3}));
+}
+
+TEST_F(Registers, TheWindowsRecordIsReadBackAndOpensTheWindowWhereItStood) {
+  keepProfileRecords(*control_, *process_, 0x010);
+  settings().groupCount = 2;
+  settings().groupId = {11, 12};
+  RegistersWindow *window = reply({{1, 11, added}, {2, 12, added}});
+  ASSERT_NE(window, nullptr);
+  const IRectangle stood(IPoint(60, 70), IPoint(460, 370));
+  window->moveSizeTo(stood);
+
+  thread_->saveWindowsToProfile();
+  ASSERT_EQ(process_->records().count(PROFREC_REGISTERS_WINDOW), 1u);
+  const auto &made = dynamic_cast<const RegistersProfileRecord &>(
+      *process_->records().find(PROFREC_REGISTERS_WINDOW)->second);
+  EXPECT_EQ(made.threadId, 1);
+  EXPECT_EQ(made.windowSettings.windowRect(), stood);
+  EXPECT_EQ(made.windowSettings.groupCount, 2u);
+
+  RegistersProfileRecord saved;
+  readBackBody(made, saved);
+  EXPECT_EQ(saved.threadId, 1);
+  EXPECT_EQ(saved.windowSettings.windowRect(), stood);
+  EXPECT_EQ(checkedProfile(*control_, std::make_unique<RegistersProfileRecord>(saved.windowSettings,
+                                                                               saved.threadId)),
+            "");
+
+  // Gone, then opened again from the record: both saved groups are asked
+  // for and the window stands at its saved place.
+  window->discard();
+  ASSERT_EQ(thread_->registersWindow(), nullptr);
+  fakes::calls().clear();
+  ASSERT_TRUE(tkfake::loadScript("call dba_registers_open2\n"));
+  fakes::settings().onProcessReply = [&] {
+    if (thread_->registerToolkit().requestFinished != 0)
+      reply({{1, 11, added}, {2, 12, added}});
+  };
+  saved.restore(*process_);
+  fakes::settings().onProcessReply = nullptr;
+  EXPECT_EQ(callCount("dba_registers_open2"), 2u);
+  auto *again = dynamic_cast<RegistersWindow *>(thread_->registersWindow());
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->rect(), stood);
 }
 
 } // namespace

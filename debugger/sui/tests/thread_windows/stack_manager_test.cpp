@@ -10,10 +10,17 @@
 #include "model_fixture.hpp"
 #include "neighbour_dialog_fakes.hpp"
 #include "neighbour_fakes.hpp"
+#include "profile/window_profile_records.hpp"
+#include "profile_stream.hpp"
+#include "profile_test_support.hpp"
+#include "settings/engine_option_settings.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/window_settings.hpp"
 #include "stack_dialog.hpp"
 #include "stack_manager.hpp"
+#include "sui_fixture.hpp"
+
+#include <filesystem>
 
 namespace {
 
@@ -162,6 +169,58 @@ TEST_F(Stacks, AnAcceptedOptionsDialogGivesTheWindowItsColumnsAndRowOrder) {
   modal::driver() = nullptr;
   EXPECT_TRUE(shown.handleCommand(4202));
   EXPECT_EQ(entries(shown), (std::vector<uint32_t>{3, 2, 1}));
+}
+
+TEST_F(Stacks, TheWindowsRecordIsReadBackAndOpensTheWindowWhereItStood) {
+  keepProfileRecords(*control_, *process_, 0x001);
+  stackChange(3, 1, 2);
+  ASSERT_NE(window(), nullptr);
+  const IRectangle stood(IPoint(70, 80), IPoint(470, 380));
+  window()->moveSizeTo(stood);
+  const uint32_t word = window()->displayWord();
+
+  process_->saveToProfile();
+  const auto found = process_->records().find(PROFREC_STACK_WINDOW);
+  ASSERT_NE(found, process_->records().end());
+  EXPECT_EQ(process_->records().count(PROFREC_STACK_WINDOW), 1u);
+  const auto &made = dynamic_cast<const StackProfileRecord &>(*found->second);
+  EXPECT_EQ(made.threadId, 4);
+  EXPECT_EQ(made.windowSettings.visibleColumns(), word);
+  EXPECT_EQ(made.windowSettings.windowRect(), stood);
+
+  StackProfileRecord saved;
+  readBackBody(made, saved);
+  EXPECT_EQ(saved.threadId, 4);
+  EXPECT_EQ(saved.windowSettings.windowRect(), stood);
+  EXPECT_EQ(checkedProfile(*control_, std::make_unique<StackProfileRecord>(
+                                          saved.windowSettings, saved.maximized, saved.minimized,
+                                          saved.threadId)),
+            "");
+
+  // The window goes; the record opens the stack again and the reply's
+  // stack makes the window at its saved place.
+  stackChange(0, 0, StackManager::stackGone);
+  ASSERT_EQ(window(), nullptr);
+  ASSERT_TRUE(tkfake::loadScript("call dba_stack_open\n"));
+  fakes::settings().onProcessReply = [&] { stackChange(3, 1, 2); };
+  saved.restore(*process_);
+  fakes::settings().onProcessReply = nullptr;
+  EXPECT_EQ(callCount("dba_stack_open(handle=0, token=14, thread=4)"), 1u);
+  ASSERT_NE(window(), nullptr);
+  EXPECT_EQ(window()->rect(), stood);
+  EXPECT_EQ(window()->displayWord(), word);
+  EXPECT_TRUE(window()->isVisible());
+  // A window already open is kept as it is.
+  saved.restore(*process_);
+  EXPECT_EQ(callCount("dba_stack_open"), 1u);
+}
+
+TEST_F(Stacks, NoRecordIsHandedInWhenTheProcessDoesNotKeepTheStackWindow) {
+  keepProfileRecords(*control_, *process_, 0xFFE);
+  stackChange(3, 1, 2);
+  ASSERT_NE(window(), nullptr);
+  process_->saveToProfile();
+  EXPECT_EQ(process_->records().count(PROFREC_STACK_WINDOW), 0u);
 }
 
 } // namespace
