@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 
@@ -20,7 +21,11 @@ std::vector<std::string> segments() {
   std::vector<std::string> found;
   for (const auto &item : std::filesystem::directory_iterator("/dev/shm")) {
     std::string name = item.path().filename().string();
-    if (name.find(ns + "-m") != std::string::npos)
+    // A mapping's segment is "<namespace>-m<index>-…"; other objects of the
+    // namespace (the message capture's "-msgcapture") are not mappings.
+    size_t at = name.find(ns + "-m");
+    if (at != std::string::npos && at + ns.size() + 2 < name.size() &&
+        std::isdigit(static_cast<unsigned char>(name[at + ns.size() + 2])))
       found.push_back(item.path().string());
   }
   return found;
