@@ -38,16 +38,10 @@ IlSymbol *declare_builtin(const char *name) {
   return s;
 }
 
-IlNode node(uint8_t opcode, IlSymbol *symbol, uint8_t data_type, int32_t size, int32_t value = 0) {
-  IlNode n{};
-  n.opcode = opcode;
-  n.symbol = symbol;
-  n.data_type = data_type;
-  n.size = size;
-  n.value1 = value;
-  n.use_count = n.ref_count = 1;
-  n.height = 1;
-  return n;
+IlNode *constant(int32_t value) {
+  IlNode *c = cgtest::il_node(27, 5, 4);
+  c->value1 = value;
+  return c;
 }
 
 IlSymbol *const kQ = reinterpret_cast<IlSymbol *>(1);
@@ -80,32 +74,27 @@ Found expand(const char *name, uint8_t level) {
     read->flags = ALIAS_READ;
     list_append(&list, read);
 
-    IlNode address = node(29, q, 4, 4);
-    IlNode c[4] = {node(27, nullptr, 5, 4, 1), node(27, nullptr, 5, 4, 2),
-                   node(27, nullptr, 5, 4, 3), node(27, nullptr, 5, 4, 4)};
-    IlNode x = node(30, d, 11, 8);
-    std::vector<IlNode *> ops;
+    IlNode *address = cgtest::il_node(29, 4, 4, {}, q);
+    IlNode *x = cgtest::il_node(30, 11, 8, {}, d);
     std::string n = name;
+    const bool sincos = n.find("sincos") != std::string::npos;
+    auto call_of = [&](std::initializer_list<IlNode *> operands) {
+      return cgtest::il_node(39, sincos ? 11 : 5, sincos ? 8 : 4, operands, callee);
+    };
+    IlNode *call;
     if (n == "__inc4" || n == "__smp_inc4")
-      ops = {&address};
+      call = call_of({address});
     else if (n == "__xadd4" || n == "__bts" || n == "__smp_bts")
-      ops = {&c[0], &address};
+      call = call_of({constant(1), address});
     else if (n == "__cmpxchg4" || n == "__smp_cmpxchg4")
-      ops = {&c[0], &c[1], &address};
+      call = call_of({constant(1), constant(2), address});
     else if (n == "__cmpxchg8")
-      ops = {&c[0], &c[1], &c[2], &c[3], &address};
+      call = call_of({constant(1), constant(2), constant(3), constant(4), address});
     else
-      ops = {&address, &x};
-    IlNode call{};
-    call.opcode = 39;
-    call.symbol = callee;
-    call.operands = ops.data();
-    call.operand_count = static_cast<uint16_t>(ops.size());
-    call.size = n.find("sincos") != std::string::npos ? 8 : 4;
-    call.data_type = n.find("sincos") != std::string::npos ? 11 : 5;
-    call.attach = list;
-    call.attach_kind = ATTACH_ALIAS_LIST;
-    il_translate_table[39](&call);
+      call = call_of({address, x});
+    call->attach = list;
+    call->attach_kind = ATTACH_ALIAS_LIST;
+    il_translate_table[39](call);
     for (MachInsn *m = list_head; m != nullptr; m = m->next) {
       if (m->mem == nullptr || m->mem->sym != q)
         continue;
