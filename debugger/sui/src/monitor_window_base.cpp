@@ -62,11 +62,10 @@ MonitorWindowBase::MonitorWindowBase(unsigned long resourceId, const IRectangle 
                                      CascadeRecord &placement, unsigned long windowsMenuId,
                                      const Options &options, IWindow *owner)
     : DebuggerFrameWindow(resourceId, rect, IFrameWindow::defaultStyle, 17201, placement,
-                          windowsMenuId, noMenuId, owner) {
+                          windowsMenuId, noMenuId, owner),
+      colorA_(options.colorA), colorB_(options.colorB) {
   container_ = std::make_unique<MonitorContainer>(*this, this, options.statusColumn,
                                                   options.locationColumn, options.splitPercentage);
-  colorA_ = options.colorA;
-  colorB_ = options.colorB;
   setClient(container_.get());
   closeHandler_.handleEventsFor(this);
   attachCommandHandlers(resourceId);
