@@ -12,6 +12,8 @@ namespace {
 // The line as typed: decimal digits with blanks around, from 1.
 bool lineOf(const std::string &text, uint32_t &line) {
   const size_t from = text.find_first_not_of(' ');
+  if (from == std::string::npos)
+    return false;
   const size_t to = text.find_last_not_of(' ') + 1;
   const char *last = text.data() + to;
   const auto [end, error] = std::from_chars(text.data() + from, last, line);
