@@ -35,7 +35,7 @@ protected:
       drive(modal::dialogOf<StackDialog>(w), w);
       return 2;
     };
-    EXPECT_EQ(control_->dialogManager()->openStackDialog(&shown, shown), 1);
+    EXPECT_EQ(control_->dialogManager()->openStackDialog(IWindow::desktopWindow(), shown), 1);
     auto *dialog = dynamic_cast<StackDialog *>(control_->dialogManager()->topDialog());
     EXPECT_NE(dialog, nullptr);
     return *dialog;
@@ -170,11 +170,11 @@ TEST_F(StackOptions, WhileAnotherDialogIsUpTheCommandBeepsAndOpensNothing) {
   DWORD beeps = 0;
   modal::driver() = [&](HWND) {
     const DWORD before = OrxMessageBeepCount();
-    inside = control_->dialogManager()->openStackDialog(&shown, shown);
+    inside = control_->dialogManager()->openStackDialog(IWindow::desktopWindow(), shown);
     beeps = OrxMessageBeepCount() - before;
     return 2;
   };
-  ASSERT_EQ(control_->dialogManager()->openStackDialog(&shown, shown), 1);
+  ASSERT_EQ(control_->dialogManager()->openStackDialog(IWindow::desktopWindow(), shown), 1);
   EXPECT_EQ(inside, 0);
   EXPECT_EQ(beeps, 1u);
   EXPECT_EQ(control_->dialogManager()->stackDepth(), 1u);

@@ -102,8 +102,11 @@ TEST_F(Stacks, AnAcceptedOptionsDialogGivesTheWindowItsColumnsAndRowOrder) {
   StackWindow &shown = *window();
   // In the dialog: column 3 ("Line") off, the reversed order on.
   modal::start();
-  modal::driver() = [](HWND w) {
+  const IWindow *parent = nullptr, *owner = nullptr;
+  modal::driver() = [&](HWND w) {
     auto &dialog = modal::dialogOf<StackDialog>(w);
+    parent = dialog.parent();
+    owner = dialog.owner();
     dialog.columnList().setSelected(dialog.columnList().rows()[1], false);
     dialog.reverseBox().select(true);
     modal::command(w, 16010);
@@ -112,6 +115,9 @@ TEST_F(Stacks, AnAcceptedOptionsDialogGivesTheWindowItsColumnsAndRowOrder) {
   const uint32_t frameBits = shown.displayWord() & 0x0E000000u;
   EXPECT_TRUE(shown.handleCommand(4202));
   EXPECT_EQ(modal::loops(), 1);
+  // A dialog of the desktop over the stack window.
+  EXPECT_EQ(parent, IWindow::desktopWindow());
+  EXPECT_EQ(owner, &shown);
   EXPECT_EQ(shown.displayWord(), frameBits | 0x1u | 0x80000000u);
   EXPECT_EQ(entries(shown), (std::vector<uint32_t>{3, 2, 1}));
   EXPECT_EQ(control_->dialogManager()->stackDepth(), 0u);
