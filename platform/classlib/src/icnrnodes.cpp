@@ -1,12 +1,18 @@
 #include "icnrctl.hpp"
 
+#include <bit>
 #include <cstdint>
 #include <stdexcept>
 
 size_t IContainerControl::NodeTable::home(const IContainerObject *object) const {
-  // Objects are at least 8-byte aligned; the multiply spreads the rest.
-  const uint64_t key = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(object)) >> 3;
-  return static_cast<size_t>((key * 0x9E3779B97F4A7C15ULL) >> 32) & (slots_.size() - 1);
+  // Rows are made one after the other from pools of blocks: within a span
+  // of the address space as large as the table, each 16-byte step is the
+  // next slot, so a run of new rows fills neighbouring slots; the spans
+  // themselves start at spread-out slots.
+  const uint64_t granule = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(object)) >> 4;
+  const unsigned bits = static_cast<unsigned>(std::countr_zero(slots_.size()));
+  const uint64_t span = ((granule >> bits) + 1) * 0x9E3779B97F4A7C15ULL;
+  return static_cast<size_t>(granule + (span >> 32)) & (slots_.size() - 1);
 }
 
 IContainerControl::Node *IContainerControl::NodeTable::find(const IContainerObject *object) const {
@@ -28,7 +34,7 @@ IContainerControl::Node &IContainerControl::NodeTable::at(const IContainerObject
 }
 
 void IContainerControl::NodeTable::grow() {
-  std::vector<Slot> old(slots_.empty() ? 16 : slots_.size() * 2);
+  std::vector<Slot> old(slots_.empty() ? 64 : slots_.size() * 2);
   old.swap(slots_);
   for (const Slot &slot : old)
     if (slot.object) {
@@ -39,8 +45,7 @@ void IContainerControl::NodeTable::grow() {
     }
 }
 
-IContainerControl::Node &IContainerControl::NodeTable::emplace(const IContainerObject *object,
-                                                               Node node) {
+IContainerControl::Node &IContainerControl::NodeTable::emplace(const IContainerObject *object) {
   // At most half full, so probes stay short and always end at a free slot.
   if ((size_ + 1) * 2 > slots_.size())
     grow();
@@ -54,9 +59,12 @@ IContainerControl::Node &IContainerControl::NodeTable::emplace(const IContainerO
   if (!free_.empty()) {
     stored = free_.back();
     free_.pop_back();
-    *stored = std::move(node);
   } else {
-    stored = &store_.emplace_back(std::move(node));
+    if (blocks_.empty() || used_ == blockNodes) {
+      blocks_.push_back(std::make_unique<Node[]>(blockNodes));
+      used_ = 0;
+    }
+    stored = &blocks_.back()[used_++];
   }
   slots_[i] = Slot{object, stored};
   ++size_;
@@ -92,5 +100,6 @@ void IContainerControl::NodeTable::clear() {
   slots_.clear();
   free_.clear();
   size_ = 0;
-  store_.clear();
+  used_ = 0;
+  blocks_.clear();
 }
