@@ -184,11 +184,17 @@ private:
   // and go with every change list).
   class NodeTable {
   public:
+    NodeTable() = default;
+    NodeTable(const NodeTable &) = delete;
+    NodeTable &operator=(const NodeTable &) = delete;
+    ~NodeTable() { clear(); }
     Node *find(const IContainerObject *object) const;
     Node &at(const IContainerObject *object) const;
     // A new node for OBJECT (not yet in the table).
     Node &emplace(const IContainerObject *object);
     void erase(const IContainerObject *object);
+    // Deletes every object; the table's storage is kept for the next table
+    // of the thread that grows as large.
     void clear();
     size_t size() const { return size_; }
     template <typename Visit> void forEach(Visit visit) const {
@@ -212,6 +218,9 @@ private:
       const IContainerObject *object = nullptr;
       Node *node = nullptr;
     };
+    struct Spare;
+    // Null once the thread's spare is gone (at its end).
+    static Spare *spare();
     size_t home(const IContainerObject *object) const;
     void grow();
     std::vector<Slot> slots_;

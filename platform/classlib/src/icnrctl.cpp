@@ -445,11 +445,22 @@ struct IContainerControl::SortScratch {
 // The scratch of the thread's sorts, kept from one sort to the next (a list
 // of thousands of rows would otherwise map and fault in fresh pages each
 // time); a sort started from a comparator gets its own.
+namespace {
+thread_local bool keptScratchGone = false;
+} // namespace
+
 class IContainerControl::SortScratchLease {
 public:
   SortScratchLease() {
-    thread_local SortScratch kept;
-    scratch_ = kept.inUse ? &own_ : &kept;
+    struct Kept : SortScratch {
+      ~Kept() { keptScratchGone = true; }
+    };
+    if (keptScratchGone) {
+      scratch_ = &own_;
+    } else {
+      thread_local Kept kept;
+      scratch_ = kept.inUse ? &own_ : &kept;
+    }
     scratch_->inUse = true;
   }
   ~SortScratchLease() { scratch_->inUse = false; }

@@ -1,7 +1,10 @@
 #include "icnrctl.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <memory>
+#include <vector>
 #include <stdexcept>
 
 size_t IContainerControl::NodeTable::home(const IContainerObject *object) const {
@@ -33,8 +36,37 @@ IContainerControl::Node &IContainerControl::NodeTable::at(const IContainerObject
   return *node;
 }
 
+// The storage of a table cleared or gone: containers of thousands of rows
+// are filled again, or made anew, and fresh pages cost more than the rows.
+namespace {
+// Set when the thread's spare is destroyed: tables cleared later (during
+// the thread's or the program's end) keep nothing.
+thread_local bool spareGone = false;
+} // namespace
+
+struct IContainerControl::NodeTable::Spare {
+  ~Spare() { spareGone = true; }
+  std::vector<Slot> slots; // all free
+  std::vector<std::unique_ptr<Node[]>> blocks;
+  static constexpr size_t maxBlocks = 1024;
+};
+
+IContainerControl::NodeTable::Spare *IContainerControl::NodeTable::spare() {
+  if (spareGone)
+    return nullptr;
+  thread_local Spare kept;
+  return &kept;
+}
+
 void IContainerControl::NodeTable::grow() {
-  std::vector<Slot> old(slots_.empty() ? 64 : slots_.size() * 2);
+  const size_t wanted = slots_.empty() ? 64 : slots_.size() * 2;
+  std::vector<Slot> old;
+  Spare *kept = spare();
+  // A kept table not much larger than wanted serves at once.
+  if (kept && kept->slots.size() >= wanted && kept->slots.size() <= wanted * 4)
+    old.swap(kept->slots);
+  else
+    old.resize(wanted);
   old.swap(slots_);
   for (const Slot &slot : old)
     if (slot.object) {
@@ -61,7 +93,13 @@ IContainerControl::Node &IContainerControl::NodeTable::emplace(const IContainerO
     free_.pop_back();
   } else {
     if (blocks_.empty() || used_ == blockNodes) {
-      blocks_.push_back(std::make_unique<Node[]>(blockNodes));
+      Spare *kept = spare();
+      if (kept == nullptr || kept->blocks.empty()) {
+        blocks_.push_back(std::make_unique<Node[]>(blockNodes));
+      } else {
+        blocks_.push_back(std::move(kept->blocks.back()));
+        kept->blocks.pop_back();
+      }
       used_ = 0;
     }
     stored = &blocks_.back()[used_++];
@@ -97,9 +135,20 @@ void IContainerControl::NodeTable::erase(const IContainerObject *object) {
 }
 
 void IContainerControl::NodeTable::clear() {
+  // The objects go first, while the table still knows them all.
+  forEachStored([](Node &node) { node = Node{}; });
+  if (Spare *kept = spare()) {
+    for (std::unique_ptr<Node[]> &block : blocks_)
+      if (kept->blocks.size() < Spare::maxBlocks)
+        kept->blocks.push_back(std::move(block));
+    if (slots_.size() > kept->slots.size()) {
+      std::fill(slots_.begin(), slots_.end(), Slot{});
+      kept->slots.swap(slots_);
+    }
+  }
+  blocks_.clear();
   slots_.clear();
   free_.clear();
   size_ = 0;
   used_ = 0;
-  blocks_.clear();
 }
