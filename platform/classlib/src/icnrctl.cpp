@@ -259,8 +259,8 @@ void IContainerControl::unlink(Node &node) {
   node.previous = node.next = nullptr;
 }
 
-IContainerObject *IContainerControl::insert(std::unique_ptr<IContainerObject> object,
-                                            Node &parent, Node *after) {
+IContainerObject *IContainerControl::insert(std::unique_ptr<IContainerObject> object, Node &parent,
+                                            Node *after) {
   IASSERTPARM(object != nullptr);
   IContainerObject *added = object.get();
   Node &node = nodes_.emplace(added);

@@ -4,8 +4,8 @@
 #include <bit>
 #include <cstdint>
 #include <memory>
-#include <vector>
 #include <stdexcept>
+#include <vector>
 
 size_t IContainerControl::NodeTable::home(const IContainerObject *object) const {
   // Rows are made one after the other from pools of blocks: within a span

@@ -356,8 +356,8 @@ TEST_F(Containers, TextKeysSortAsTheKeysOrderByteByByte) {
 TEST_F(Containers, LongListsOfNumberKeysSortStablyByNumberThenTie) {
   // Numbers and ties that differ in low, middle and high bytes, many equal.
   std::mt19937_64 random(5);
-  const uint64_t numbers[] = {0, 1, 255, 256, 0x10000, 0xFFFFFFFFull, 0x100000000ull,
-                              0x8000000000000000ull, ~0ull};
+  const uint64_t numbers[] = {
+      0, 1, 255, 256, 0x10000, 0xFFFFFFFFull, 0x100000000ull, 0x8000000000000000ull, ~0ull};
   std::vector<std::pair<IContainerControl::CompareFn::SortKey, std::string>> expected;
   for (int i = 0; i < 3000; ++i) {
     IContainerControl::CompareFn::SortKey key;
@@ -386,11 +386,9 @@ TEST_F(Containers, SortChildrenSortsOnlyTheListItNames) {
   container.addObject(row("b2x", "x"), b2);
   ByField order;
   container.sortChildren(order, b);
-  EXPECT_EQ(names(container),
-            (std::vector<std::string>{"b", "b1", "b2", "b2y", "b2x", "b3", "a"}));
+  EXPECT_EQ(names(container), (std::vector<std::string>{"b", "b1", "b2", "b2y", "b2x", "b3", "a"}));
   container.sortChildren(order); // the top level
-  EXPECT_EQ(names(container),
-            (std::vector<std::string>{"a", "b", "b1", "b2", "b2y", "b2x", "b3"}));
+  EXPECT_EQ(names(container), (std::vector<std::string>{"a", "b", "b1", "b2", "b2y", "b2x", "b3"}));
   std::unique_ptr<IContainerObject> gone = container.removeObject(b2);
   container.sortChildren(order, gone.get()); // no longer in the container: nothing
   EXPECT_EQ(names(container), (std::vector<std::string>{"a", "b", "b1", "b3"}));
