@@ -326,6 +326,11 @@ void FeConditionalExpr::markAddressTaken() {
       branch->markAddressTaken();
 }
 
+void FeConditionalExpr::rewriteOnce(uintptr_t, FeRewriteRecord *record, FeExpr *&) {
+  if (record)
+    record->flags |= kFeRewriteConditional;
+}
+
 uintptr_t FeConditionalExpr::queryZero41() const {
   return middle && last && middle->queryZero41() && last->queryZero41();
 }

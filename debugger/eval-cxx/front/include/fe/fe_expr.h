@@ -67,6 +67,14 @@ void feStoreExpr(FeExpr *&field, FeExpr *value);
 // SCOPE at the node's own position.
 FeExpr *feCloneOrReuse(FeExpr *node, FeScope *scope);
 
+// The record the one-time rewrite walk carries as its second word.
+struct FeRewriteRecord {
+  uint8_t flags = 0;
+};
+// Set by a node whose operands are evaluated only on some paths (a conditional or a logical
+// operator) when the walk passes it.
+inline constexpr uint8_t kFeRewriteConditional = 0x10;
+
 // One counted reference to a node for the length of a scope.
 class FeExprRef {
 public:
@@ -143,7 +151,7 @@ enum : uint32_t {
 
 // The operations in the order of the node classes' dispatch table (slot: operation):
 //   0 designatedNode, 1 pointerOrReference, 2 memberPointerHook, 3 markAddressTaken,
-//   4 operandFlagTest, 6 visitOperands, 7 rewriteOperands, 8 markUsed, 9 typeOf, 10 replaceIn,
+//   4 operandFlagTest, 6 visitOperands, 7 rewriteOnce, 8 markUsed, 9 typeOf, 10 replaceIn,
 //   11 objectType, 12 forwardQuery, 13 check, 14 typeidOperandHook, 15 convertOperands,
 //   16 operatorIdent, 17 hasTwoForms, 18 operatorToken, 19 operatorText, 20 hoistPass,
 //   21 generate, 24 setUpOperands, 25 integerValue, 26 floatingValue, 27 constantBits,
@@ -161,7 +169,9 @@ public:
   virtual FeExpr *designatedNode() { return nullptr; }
   virtual FeExpr *pointerOrReference();
   virtual void visitOperands() {}
-  virtual void rewriteOperands(FeExpr **, FeExpr **) {}
+  // The one-time rewrite walk (flag kFeExprRewritten): WORD and RECORD are handed down unchanged,
+  // and each operand is given its own field (SLOT) so that it can replace itself there.
+  virtual void rewriteOnce(uintptr_t, FeRewriteRecord *, FeExpr *&) {}
   virtual void markUsed() { flags |= kFeExprUsed; }
   // Passes an address-taken mark down to the designated declaration's name.
   virtual void markAddressTaken() {}
@@ -395,6 +405,8 @@ public:
 class FeLogicalExpr : public FeArithExpr {
 public:
   using FeArithExpr::FeArithExpr;
+  // Once: the left and then the right operand, then the record's conditional mark.
+  void rewriteOnce(uintptr_t word, FeRewriteRecord *record, FeExpr *&slot) override;
   uint32_t word = 0;
 };
 
@@ -480,6 +492,8 @@ public:
   void generate(uint32_t mode) override;
   // The address of the result is the address of either branch.
   void markAddressTaken() override;
+  // Marks the walk's record as conditional; the operands are not walked.
+  void rewriteOnce(uintptr_t word, FeRewriteRecord *record, FeExpr *&slot) override;
 };
 
 class FeConditionalPosExpr : public FeConditionalExpr {
@@ -622,6 +636,9 @@ public:
   bool convertOperands(FeRankPair *ranks = nullptr, FeConversionDetail *detail = nullptr) override;
   // Once: the object, the arguments, then the callee.
   void hoistPass(FeExpr *&holder) override;
+  // Once: the callee, the object, the operand block's parts and every argument, each in its own
+  // field.
+  void rewriteOnce(uintptr_t word, FeRewriteRecord *record, FeExpr *&slot) override;
 };
 
 class FeSizeofTypeExpr : public FeLeafExpr {
