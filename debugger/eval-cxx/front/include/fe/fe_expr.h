@@ -494,6 +494,13 @@ public:
   void markAddressTaken() override;
   // Marks the walk's record as conditional; the operands are not walked.
   void rewriteOnce(uintptr_t word, FeRewriteRecord *record, FeExpr *&slot) override;
+
+private:
+  // The forms of a class result: *(c ? &a : &b); one temporary shared by branches built on
+  // temporaries; the branches assigned to a new temporary.
+  bool throughAddresses(uint32_t mode, FeExpr *&holder, bool lvalue);
+  bool shareBranchTemporaries();
+  bool intoTemporary(uint32_t mode, FeExpr *&holder);
 };
 
 class FeConditionalPosExpr : public FeConditionalExpr {
