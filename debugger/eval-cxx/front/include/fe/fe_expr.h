@@ -655,6 +655,8 @@ public:
   bool check(uint32_t mode, FeExpr *&holder) override;
   FeExpr *clone() const override;
   FeType *operandType = nullptr;
+  // For a value or a condition: the size as an integer constant of the node's type.
+  void generate(uint32_t mode) override;
 };
 
 FE_EXPR_CONCRETE(FeSizeofExpr, FeOperandExpr, 39, 0);
@@ -912,6 +914,8 @@ public:
   FeType *typeOperand = nullptr;
   const FeDecl *descriptor = nullptr; // the run-time type descriptor's declaration
   uint32_t mode = 0;
+  // For its value: the descriptor's declaration, when the check found one.
+  void generate(uint32_t mode) override;
 };
 
 class FeDynamicCastExpr : public FeCastBaseExpr {
