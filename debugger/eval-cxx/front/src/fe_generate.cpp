@@ -21,6 +21,7 @@ enum : uint8_t {
   kLogicalOr = 4,
   kWideString = 46
 };
+constexpr int kIncrementToken = 179;
 
 // Operands are generated for their value in mode 2 when the node was, else in mode 1.
 uint32_t valueMode(uint32_t mode) { return mode == 2 ? 2 : 1; }
@@ -189,6 +190,16 @@ void FeUnaryArithExpr::generate(uint32_t mode) {
     break;
   }
 }
+
+namespace {
+void incDecStep(const FeExpr &node) {
+  if (FeEvalSteps *s = feEvalSteps())
+    node.operatorToken() == kIncrementToken ? s->genIncrement() : s->genDecrement();
+}
+} // namespace
+
+void FePreIncDecExpr::operatorStep() const { incDecStep(*this); }
+void FePostIncDecExpr::operatorStep() const { incDecStep(*this); }
 
 void FeArithExpr::generate(uint32_t mode) {
   if (!left || !right)

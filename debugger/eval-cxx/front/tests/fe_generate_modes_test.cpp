@@ -228,5 +228,18 @@ TEST_F(GenerateModes, ATypeidIsItsDescriptorsValue) {
   }
 }
 
+TEST_F(GenerateModes, IncrementsAndDecrementsRunTheirStep) {
+  RecordingSteps steps;
+  FePreIncrementExpr preInc(nullptr, FeSrcPos{});
+  FePreDecrementExpr preDec(nullptr, FeSrcPos{});
+  FePostIncrementExpr postInc(nullptr, FeSrcPos{});
+  FePostDecrementExpr postDec(nullptr, FeSrcPos{});
+  preInc.operatorStep();
+  preDec.operatorStep();
+  postInc.operatorStep();
+  postDec.operatorStep();
+  EXPECT_EQ(steps.text(), "inc dec inc dec");
+}
+
 } // namespace
 } // namespace orx::fe

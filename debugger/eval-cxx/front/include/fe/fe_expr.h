@@ -599,10 +599,13 @@ public:
 class FePreIncDecExpr : public FeWrapExpr {
 public:
   using FeWrapExpr::FeWrapExpr;
+  // The evaluator's increment step for `++`, its decrement step for `--`.
+  void operatorStep() const;
 };
 class FePostIncDecExpr : public FeWrapExpr {
 public:
   using FeWrapExpr::FeWrapExpr;
+  void operatorStep() const;
 };
 FE_EXPR_CONCRETE(FePreIncrementExpr, FePreIncDecExpr, 32, 179);
 FE_EXPR_CONCRETE(FePreDecrementExpr, FePreIncDecExpr, 33, 180);
