@@ -107,8 +107,20 @@ void FeSizeofTypeExpr::generate(uint32_t mode) {
 }
 
 void FeTypeidExpr::generate(uint32_t generateMode) {
-  if (generateMode != 1 || !descriptor)
+  if (generateMode != 1)
     return;
+  if (!descriptor) {
+    // The object-model identity: of the operand's class, or of the type without an operand.
+    if (!(mode & kObjectModel))
+      return;
+    if (operand) {
+      operand->generateClassIdentity();
+      return;
+    }
+    FeExprRef probe(makeTypedLeafExpr(scope, position, typeOperand));
+    probe.node->generateClassIdentity();
+    return;
+  }
   auto *decl = const_cast<FeDecl *>(descriptor);
   FeExprRef ref(makeDeclRefExpr(scope, position, nullptr, decl->ident, decl));
   ref.node->type = decl->type;

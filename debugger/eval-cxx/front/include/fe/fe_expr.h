@@ -224,6 +224,9 @@ public:
   virtual const char *operatorText() const;
   virtual void hoistPass(FeExpr *&holder);
   virtual void generate(uint32_t) {}
+  // The static class identity of an object-model object: a call of "__TovClassTypeid" with the
+  // class data of the node's class, generated for its value.
+  virtual void generateClassIdentity();
   virtual void setUpOperands() {}
   virtual int64_t integerValue() const { return 0; }
   virtual long double floatingValue() const { return 0; }
@@ -573,6 +576,8 @@ public:
 FE_EXPR_CLASS(FeIndirectExpr, FeOperandExpr, 30, 163,
               bool check(uint32_t mode, FeExpr *&holder) override;
               void generate(uint32_t mode) override;
+              // The identity of the object the operand points to.
+              void generateClassIdentity() override;
               // A class operand converts to a pointer.
               bool convertOperands(FeRankPair *ranks = nullptr,
                                    FeConversionDetail *detail = nullptr));
@@ -614,6 +619,8 @@ FE_EXPR_CONCRETE(FePostDecrementExpr, FePostIncDecExpr, 35, 180);
 FE_EXPR_CLASS(FeSubscriptExpr, FeBinaryExpr, 36, 202,
               bool check(uint32_t mode, FeExpr *&holder) override;
               void generate(uint32_t mode) override;
+              // Asked of the array or pointer operand's type.
+              void generateClassIdentity() override;
               // The readings pointer[integral] and integral[pointer].
               bool convertOperands(FeRankPair *ranks = nullptr,
                                    FeConversionDetail *detail = nullptr));
@@ -962,6 +969,11 @@ public:
 #undef FE_EXPR_CONCRETE
 #undef FE_EXPR_ARITH
 #undef FE_EXPR_CLASS
+
+// Calls the run-time function NAME (its one declaration kept in CACHE, `void *NAME(void *)`) with
+// ARGUMENTS, which the call takes over; the call replaces NODE's operand and is generated for its
+// value.
+void feGenerateRuntimeCall(FeExpr &node, FeDecl *&cache, const char *name, FeExprList &arguments);
 
 // Live nodes, for the leak checks of the tests.
 long feLiveExprCount();
