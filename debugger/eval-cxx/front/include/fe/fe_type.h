@@ -35,6 +35,8 @@ struct FeTovClassData;
 class FeDynamicCastExpr;
 class FeTypeidExpr;
 
+void feOperatorCacheClear();
+
 // An object a type owns and destroys first.
 class FeTypeAttachment {
 public:
@@ -561,9 +563,11 @@ public:
   // alignment of its data members.
   void layOut() override;
   // The class's members are known: its body was read, or it came with them.
+  // The operators resolved before may resolve otherwise now.
   void markDefined() {
     defined = true;
     layoutFlags |= kLayoutDefined;
+    feOperatorCacheClear();
   }
   uint32_t alignment_ = 0;
   // The layout flag bytes the class-layout code keeps (see feClassNeedsLayout).
