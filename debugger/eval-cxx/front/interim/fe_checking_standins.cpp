@@ -1,6 +1,7 @@
-// Least stand-ins until "C++ front end: checking, folding and evaluating expressions" gives the
-// node classes their checks: each node is marked checked once and its operands are checked in
-// turn; nothing is folded or replaced.
+// Least stand-ins for the checks that no built part gives yet: the assignments, until "C++ front
+// end: overloads, assignments, class completion, templates, listing, files and the option parser"
+// checks them, and `va_start`, `va_arg` and the leaves of the checks. Each node is marked checked
+// once and its operands are checked in turn; nothing is folded or replaced.
 #include "fe/fe_check.h"
 #include "fe/fe_expr.h"
 #include "fe/fe_type.h"
@@ -53,7 +54,6 @@ FE_STORE_CHECK(FeBitOrAssignExpr)
 FE_STORE_CHECK(FeBitXorAssignExpr)
 FE_STORE_CHECK(FeShiftLeftAssignExpr)
 FE_STORE_CHECK(FeShiftRightAssignExpr)
-FE_OPERAND_CHECK(FeTypedOperandExpr)
 FE_OPERAND_CHECK(FeVaStartExpr)
 FE_OPERAND_CHECK(FeVaArgExpr)
 FE_LEAF_CHECK(FeTempLeafExpr)

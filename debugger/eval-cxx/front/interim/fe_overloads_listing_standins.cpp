@@ -4,8 +4,6 @@
 // unused declaration goes to an installable recorder.
 #include "fe/fe_xref.h"
 
-#include "fe/fe_check.h"
-
 #include "fe/fe_decl.h"
 #include "fe/fe_expr.h"
 #include "fe/fe_type.h"
@@ -77,35 +75,6 @@ std::function<void(FeXrefEntry *, uint8_t, const FeSrcPos &)> &feXrefReferenceRe
 void FeXrefEntry::addReference(uint8_t kind, const FeSrcPos &position, uint32_t) {
   if (const auto &r = feXrefReferenceRecorder())
     r(this, kind, position);
-}
-
-} // namespace orx::fe
-
-namespace orx::fe {
-
-// No operator function is ever a candidate here: with a class operand (or an enumeration, unless
-// at the compatible level) the built-in operator's own operand conversions apply, and the
-// built-in typing follows.
-bool feResolveAssignOperator(FeExpr *&holder, FeExpr *&left, FeExpr *&right) {
-  if (!holder || !left || !right)
-    return false;
-  FeClassType *l = feClassOrReferredClass(left->type);
-  FeClassType *r = feClassOrReferredClass(right->type);
-  auto isEnum = [](FeType *t) { return t && t->unqualified()->isEnum(); };
-  if (!l && !r && (feCompatLevel() || (!isEnum(left->type) && !isEnum(right->type))))
-    return false;
-  holder->convertOperands();
-  return false;
-}
-
-bool feTryUnaryOperatorFunction(FeExpr *&holder, FeExpr *&operand) {
-  if (!holder || !operand || !operand->type)
-    return false;
-  const bool isEnum = operand->type->unqualified()->isEnum();
-  if (!feClassOrReferredClass(operand->type) && (feCompatLevel() || !isEnum))
-    return false;
-  holder->convertOperands();
-  return false;
 }
 
 } // namespace orx::fe

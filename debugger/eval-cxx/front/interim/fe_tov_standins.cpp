@@ -14,6 +14,8 @@ FeTovClassData *feTovClassData(const FeClassType &cls) { return cls.tovClassInfo
 
 const char *feTovClassName(const FeTovClassData &) { return nullptr; }
 
+FeDecl *feTovClassDataDecl(const FeClassType &) { return nullptr; }
+
 bool feTovRegistersOnly(const FeTovClassData &) { return true; }
 
 FeCounted *tovBuildResolveCall(FeTovClassData &, FeDecl *, FeScope *) { return nullptr; }

@@ -127,4 +127,17 @@ bool FeArithExpr::check(uint32_t mode, FeExpr *&holder) {
   return ok && typed;
 }
 
+// The right operand of && and || is evaluated only on one path: the walk notes it in its record.
+void FeLogicalExpr::rewriteOnce(uintptr_t word, FeRewriteRecord *record, FeExpr *&) {
+  if (flags & kFeExprRewritten)
+    return;
+  flags |= kFeExprRewritten;
+  if (left)
+    left->rewriteOnce(word, record, left);
+  if (right)
+    right->rewriteOnce(word, record, right);
+  if (record)
+    record->flags |= kFeRewriteConditional;
+}
+
 } // namespace orx::fe

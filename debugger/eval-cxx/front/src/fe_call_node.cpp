@@ -59,4 +59,29 @@ void FeCallExpr::hoistPass(FeExpr *&holder) {
   FeExpr::hoistPass(holder);
 }
 
+void FeCallExpr::rewriteOnce(uintptr_t word, FeRewriteRecord *record, FeExpr *&) {
+  if (flags & kFeExprRewritten)
+    return;
+  flags |= kFeExprRewritten;
+  if (operand)
+    operand->rewriteOnce(word, record, operand);
+  if (object)
+    object->rewriteOnce(word, record, object);
+  // The block's parts are walked in a local holder and stored back, so that a replacement made
+  // by the walk is counted as the block's.
+  for (FeExpr *FeOperandBlock::*part : {&FeOperandBlock::sideEffect, &FeOperandBlock::left}) {
+    if (!block || !(block->*part))
+      continue;
+    FeExprRef local(block->*part);
+    local.node->rewriteOnce(word, record, local.node);
+    if (block)
+      feStoreExpr(block->*part, local.node);
+  }
+  for (FeExprLink *l = args.first; l && l->node; l = l->next) {
+    args.cursor = l;
+    FeExprRef walked(l->node); // kept while it may replace itself in its cell
+    l->node->rewriteOnce(word, record, l->node);
+  }
+}
+
 } // namespace orx::fe

@@ -1,12 +1,13 @@
 // The check of `c ? a : b`: the common type of the branches, a constant condition replaced by the
-// branch it chooses, a throwing branch moved out into a comma, and a class lvalue result taken
-// through the addresses of the branches.
+// branch it chooses, a throwing branch moved out into a comma, a class lvalue result taken
+// through the addresses of the branches, and other class results built in a temporary.
 #include "fe/fe_check.h"
 #include "fe/fe_conversion.h"
 #include "fe/fe_decl.h"
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_expr.h"
 #include "fe/fe_expr_factories.h"
+#include "fe/fe_ident.h"
 #include "fe/fe_message_text.h"
 #include "fe/fe_parser_context.h"
 #include "fe/fe_type.h"
@@ -19,6 +20,10 @@ constexpr uint32_t kNoMarkOfOperands = 0x00004000; // not passed on to the branc
 constexpr uint32_t kBranchMode = 0x00000090;
 constexpr uint32_t kNamedTargetModes = 0x00000440;
 constexpr uint32_t kDiagnosed = 0x01000000;
+constexpr uint32_t kTemporaryAssignment = 0x00400000; // a branch stored into the temporary
+constexpr uint32_t kAssignmentSearch = 0x00008000;    // the class declares an operator=
+constexpr int kAssignOperator = 173;
+constexpr uint8_t kQualifierBits = kFeKindConst | kFeKindVolatile | kFeKindUnaligned;
 constexpr uint32_t kTakenByBranch = kFeExprConstant | kFeExprNotConstantExpr | kFeExprModifiable |
                                     kFeExprLvalue | kFeExprLvalueCompanion;
 
@@ -276,20 +281,106 @@ bool FeConditionalExpr::check(uint32_t mode, FeExpr *&holder) {
   FeClassType *cls = feClassOrReferredClass(type);
   if (!cls)
     return ok;
-  // A class lvalue (or one whose copies are not plain storage copies): *(c ? &a : &b).
-  if ((flags & kFeExprLvalue) || (!cls->isBitwiseCopyable() && (flags & kFeExprLvalueCompanion))) {
-    const bool lvalue = flags & kFeExprLvalue;
-    FeExprRef self(this);
-    FeExpr *a = makeAddressOfExpr(middle->scope, middle->position, middle);
-    FeExpr *b = makeAddressOfExpr(last->scope, last->position, last);
-    FeExpr *choice = makeConditionalExpr(scope, position, condition, a, b);
-    feStoreExpr(holder, makeIndirectExpr(scope, position, choice));
-    const bool checked = holder->check(mode, holder);
-    if (!lvalue && holder)
-      holder->flags &= ~kFeExprLvalue;
-    return checked && ok;
+  if (flags & kFeExprLvalue)
+    return throughAddresses(mode, holder, true) && ok;
+  if (!type->unqualified()->asClass())
+    return ok;
+  if (shareBranchTemporaries())
+    return ok;
+  // A class whose copies are not plain storage copies: *(c ? &a : &b), not an lvalue.
+  if (!cls->isBitwiseCopyable() && (flags & kFeExprLvalueCompanion))
+    return throughAddresses(mode, holder, false) && ok;
+  return intoTemporary(mode, holder) && ok;
+}
+
+bool FeConditionalExpr::throughAddresses(uint32_t mode, FeExpr *&holder, bool lvalue) {
+  FeExprRef self(this);
+  FeExpr *a = makeAddressOfExpr(middle->scope, middle->position, middle);
+  FeExpr *b = makeAddressOfExpr(last->scope, last->position, last);
+  FeExpr *choice = makeConditionalExpr(scope, position, condition, a, b);
+  feStoreExpr(holder, makeIndirectExpr(scope, position, choice));
+  const bool checked = holder->check(mode, holder);
+  if (!lvalue && holder)
+    holder->flags &= ~kFeExprLvalue;
+  return checked;
+}
+
+// Branches built on temporaries of their own (neither using the other's) share one temporary of
+// the result type, which becomes the node's base operand too.
+bool FeConditionalExpr::shareBranchTemporaries() {
+  FeExpr *second = middle->block ? middle->block->baseOperand : nullptr;
+  FeExpr *third = last->block ? last->block->baseOperand : nullptr;
+  if (!second || !third)
+    return false;
+  FeExpr *user = nullptr;
+  if (middle->sideEffectUser(third, &user) || last->sideEffectUser(second, &user))
+    return false;
+  FeExpr *temp = makeTypedLeafExpr(scope, position, type);
+  feStoreExpr(operandBlock().baseOperand, temp);
+  feStoreExpr(middle->block->baseOperand, temp);
+  feStoreExpr(last->block->baseOperand, temp);
+  return true;
+}
+
+// (constructor call on T,) c ? (T = a) : (T = b) with T, a temporary of the result class, as the
+// node's base operand.
+bool FeConditionalExpr::intoTemporary(uint32_t mode, FeExpr *&holder) {
+  FeType *tempType = feTemporaryClassType(type);
+  FeClassType *cls = tempType->unqualified()->asClass();
+  FeExprRef self(this);
+  FeExpr *temp = makeTypedLeafExpr(scope, position, tempType);
+  if (mode & kFeModeBoundToReference) {
+    // Bound to a reference, the temporary lives as a variable of its own.
+    FeBinding *b = feDeclareTemporary(tempType, scope, position);
+    FeExpr *ref = makeDeclRefExpr(scope, position, b, b->decl->ident, b->decl);
+    feStoreExpr(static_cast<FeTypedLeafExpr *>(temp)->operand, ref);
   }
+  feStoreExpr(operandBlock().baseOperand, temp);
+  FeExpr *construct = nullptr;
+  if (cls && cls->constructors && cls->constructors->decl &&
+      (cls->classFlags & FeClassType::kHasConstructors)) {
+    FeDecl *set = cls->constructors->decl;
+    FeExpr *constructor = makeDeclRefExpr(scope, position, cls->constructors, set->ident, set);
+    constructor->type = set->type;
+    FeExpr *dot = makeDotExpr(scope, position, temp, constructor);
+    dot->type = set->type;
+    FeExprList none;
+    construct = makeCallExpr(scope, position, dot, &none);
+    static_cast<FeCallExpr *>(construct)->constructorCall = true;
+    construct->type = FeType::pointerTo(tempType, nullptr);
+    feCheckBuiltCall(*construct);
+  }
+  bool ok = true;
+  for (FeExpr **branch : {&middle, &last}) {
+    feStoreExpr(*branch,
+                makeAssignExpr(scope, (*branch)->position, temp, *branch, kTemporaryAssignment));
+    ok = (*branch)->check(mode, *branch) && ok;
+  }
+  feStoreExpr(holder, joinWithComma(construct, this));
+  if (holder != this)
+    ok = holder->check(mode, holder) && ok;
   return ok;
+}
+
+// The type of a class temporary: a qualified class keeps its qualifiers only when one of its
+// assignment operators is declared with exactly them.
+FeType *feTemporaryClassType(FeType *type) {
+  FeType *plain = type->unqualified();
+  FeClassType *cls = plain->asClass();
+  const uint8_t wanted =
+      type->isQualified() ? static_cast<FeQualifiedType *>(type)->qualifiers() : uint8_t{0};
+  if (!cls || !wanted || !(cls->classFlags & kAssignmentSearch))
+    return plain;
+  FeIdent *assign = feOperatorIdent(kAssignOperator);
+  for (FeBinding *b = cls->members.head; b; b = b->link) {
+    FeDecl *d = b->decl;
+    if (!d || d->ident != assign || !d->type || !d->type->isFunction())
+      continue;
+    const auto *fn = static_cast<FeFunctionType *>(d->type);
+    if ((fn->qualifiers & kQualifierBits) == (wanted & kQualifierBits))
+      return type;
+  }
+  return plain;
 }
 
 int64_t FeConditionalExpr::integerValue() const {
@@ -324,6 +415,11 @@ void FeConditionalExpr::markAddressTaken() {
   for (FeExpr *branch : {middle, last})
     if (branch)
       branch->markAddressTaken();
+}
+
+void FeConditionalExpr::rewriteOnce(uintptr_t, FeRewriteRecord *record, FeExpr *&) {
+  if (record)
+    record->flags |= kFeRewriteConditional;
 }
 
 uintptr_t FeConditionalExpr::queryZero41() const {

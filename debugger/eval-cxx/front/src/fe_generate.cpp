@@ -1,10 +1,14 @@
-// The generation of the arithmetic operators, conversions, names and numeric literals on the
+// The generation of the arithmetic operators, conversions, names, sizes and numeric literals on the
 // evaluator's value stack (mode 0: for effect; 1 and 2: for the value; 5: as a condition).
 #include "fe/fe_decl.h"
 #include "fe/fe_eval_steps.h"
 #include "fe/fe_expr.h"
+#include "fe/fe_expr_factories.h"
 #include "fe/fe_ident.h"
+#include "fe/fe_operand_desc.h"
 #include "fe/fe_type.h"
+
+#include <memory>
 
 namespace orx::fe {
 namespace {
@@ -17,6 +21,7 @@ enum : uint8_t {
   kLogicalOr = 4,
   kWideString = 46
 };
+constexpr int kIncrementToken = 179;
 
 // Operands are generated for their value in mode 2 when the node was, else in mode 1.
 uint32_t valueMode(uint32_t mode) { return mode == 2 ? 2 : 1; }
@@ -86,6 +91,41 @@ void FeIntConstExpr::generate(uint32_t mode) {
   const auto bits = static_cast<uint64_t>(value);
   s->genLoadIntegralConstant(static_cast<uint32_t>(bits), static_cast<uint32_t>(bits >> 32), type,
                              type ? type->size() : 4);
+}
+
+void FeSizeofTypeExpr::generate(uint32_t mode) {
+  if ((mode != 1 && mode != 2 && mode != 5) || !operandType)
+    return;
+  // The size word, sign-extended.
+  const auto size =
+      static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(operandType->size())));
+  FeExprRef constant(makeIntConstExpr(scope, position, static_cast<uint32_t>(size),
+                                      static_cast<uint32_t>(size >> 32), type));
+  constant.node->check(0, constant.node);
+  constant.node->generate(mode);
+  feStoreOperandDesc(operandDesc, std::make_unique<FeOperandDesc>().release());
+}
+
+void FeTypeidExpr::generate(uint32_t generateMode) {
+  if (generateMode != 1)
+    return;
+  if (!descriptor) {
+    // The object-model identity: of the operand's class, or of the type without an operand.
+    if (!(mode & kObjectModel))
+      return;
+    if (operand) {
+      operand->generateClassIdentity();
+      return;
+    }
+    FeExprRef probe(makeTypedLeafExpr(scope, position, typeOperand));
+    probe.node->generateClassIdentity();
+    return;
+  }
+  auto *decl = const_cast<FeDecl *>(descriptor);
+  FeExprRef ref(makeDeclRefExpr(scope, position, nullptr, decl->ident, decl));
+  ref.node->type = decl->type;
+  ref.node->flags |= kFeExprChecked | kFeExprLvalue;
+  ref.node->generate(1);
 }
 
 void FeFloatConstExpr::generate(uint32_t mode) {
@@ -162,6 +202,16 @@ void FeUnaryArithExpr::generate(uint32_t mode) {
     break;
   }
 }
+
+namespace {
+void incDecStep(const FeExpr &node) {
+  if (FeEvalSteps *s = feEvalSteps())
+    node.operatorToken() == kIncrementToken ? s->genIncrement() : s->genDecrement();
+}
+} // namespace
+
+void FePreIncDecExpr::operatorStep() const { incDecStep(*this); }
+void FePostIncDecExpr::operatorStep() const { incDecStep(*this); }
 
 void FeArithExpr::generate(uint32_t mode) {
   if (!left || !right)

@@ -1,6 +1,7 @@
 // The checks of the leaves: the numeric literals (constants of their type, marked zero for a zero
 // value; a floating literal is a known value but no integral constant expression), the string
-// literals, `this`, and the `pointer : offset` form.
+// literals, `this`, the `pointer : offset` form, and the target operand of a compound
+// assignment.
 #include "fe/fe_check.h"
 #include "fe/fe_decl.h"
 #include "fe/fe_expr.h"
@@ -84,6 +85,15 @@ bool FeColonExpr::check(uint32_t mode, FeExpr *&holder) {
   }
   feReportAtNode(*this, 3054, ":", left->type->declText(), right->type->declText());
   return false;
+}
+
+// The target of `a op= b` read as the left operand of `a op b`: it carries the target's type and
+// stands for the object itself (its operand was checked as the assignment's target).
+bool FeTypedOperandExpr::check(uint32_t, FeExpr *&) {
+  if (flags & kFeExprChecked)
+    return true;
+  flags |= kFeExprChecked | kFeExprLvalueCompanion | kFeExprLvalue | kFeExprModifiable;
+  return true;
 }
 
 } // namespace orx::fe

@@ -1,14 +1,18 @@
 // The check of `object.member` and `pointer->member`: the object is checked and its class found,
 // the member name is resolved in that class, and the node takes the member's type with the
 // object's qualifiers. `(&y)->m` is rewritten into `y.m` and `a->m` for an array into `a[0].m`;
-// a static member needs no object.
+// a class object is led to a pointer through its `operator->`; a static member needs no object.
 #include "fe/fe_check.h"
 #include "fe/fe_counted.h"
 #include "fe/fe_decl.h"
 #include "fe/fe_expr.h"
 #include "fe/fe_expr_factories.h"
 #include "fe/fe_ident.h"
+#include "fe/fe_overload.h"
 #include "fe/fe_type.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace orx::fe {
 namespace {
@@ -20,6 +24,7 @@ constexpr uint32_t kKeepsFunctionName = 0x14108;
 constexpr uint32_t kKeptByRewrite = 0x2004000;
 constexpr uint32_t kLvalueMarks = kFeExprLvalue | kFeExprLvalueCompanion;
 constexpr uint32_t kFunctionMayBeNamed = 0x4000;
+constexpr int kArrowOperator = 178;
 
 FeType *plain(FeType *t) { return t && t->isQualified() ? t->unqualified() : t; }
 
@@ -177,6 +182,46 @@ bool feMemberLookup(FeMemberAccessExpr &node, uint32_t mode, FeExpr *&holder, Fe
   return true;
 }
 
+// `p->m` for an object p of a class with `operator->` is `p.operator->()->m`, applied again while
+// the object is of such a class. A class met a second time would repeat the chain for ever: it
+// ends the chain as a class without the operator does (the arrow then finds no pointer).
+bool applyArrowOperators(FeArrowExpr &node, uint32_t mode) {
+  FeIdent *arrow = feOperatorIdent(kArrowOperator);
+  std::vector<FeClassType *> met;
+  while (node.left && node.left->type && (node.left->type->kindWord & kFeKindInherited)) {
+    FeClassType *cls = feClassOrReferredClass(node.left->type);
+    if (!cls || std::find(met.begin(), met.end(), cls) != met.end())
+      return true;
+    met.push_back(cls);
+    FeBinding *set = arrow ? arrow->findOrdinary(cls) : nullptr;
+    if (!set || !set->decl)
+      return true;
+    FeExpr *object = node.left;
+    feAddFunctionCandidates(set->decl, false, 0);
+    FeExprList none;
+    FeDecl *chosen = feResolveOverload(&none, kFeResolveReportNoMatch | kFeResolveReportAmbiguity,
+                                       0, object->type, false, set->decl, nullptr, node.scope,
+                                       &node.position, nullptr, nullptr);
+    if (!chosen || !chosen->type || !chosen->type->isFunction())
+      return true;
+    auto *fn = static_cast<FeFunctionType *>(chosen->type);
+    FeExpr *member = makeDeclRefExpr(node.scope, node.position, nullptr, chosen->ident, chosen);
+    member->type = fn;
+    FeExpr *dot = makeDotExpr(node.scope, node.position, object, member);
+    dot->type = fn;
+    FeExpr *call = makeCallExpr(node.scope, node.position, dot, &none);
+    call->type = fn->result;
+    call->typeSpelling = fn->resultTypedef;
+    feStoreExpr(node.left, call);
+    const bool ok = feCheckBuiltCall(*call);
+    if (node.left->type && node.left->type->isReference())
+      feIndirectInPlace(mode, node.left);
+    if (!ok || !node.left || !node.left->type)
+      return false;
+  }
+  return true;
+}
+
 } // namespace
 
 bool FeDotExpr::check(uint32_t mode, FeExpr *&holder) {
@@ -201,7 +246,11 @@ bool FeArrowExpr::check(uint32_t mode, FeExpr *&holder) {
   if (!left || !right)
     return false;
   const uint32_t adjusted = objectMode(mode, 0x1B8003, 0x10080);
-  const bool ok = left->check(adjusted, left);
+  bool ok = left->check(adjusted, left);
+  if (!left || !left->type)
+    return false;
+  if (!(flags & kFeExprGenerated))
+    ok = applyArrowOperators(*this, adjusted) && ok;
   if (!left || !left->type)
     return false;
   left->clearPendingCheck();

@@ -239,6 +239,7 @@ FeClassType::~FeClassType() {
     std::unique_ptr<FeTemplateArg> gone(a);
   }
   feConversionCacheForget(this);
+  feOperatorCacheClear();
   feDefaultArgumentsForgetScope(this);
   while (FeBinding *b = members.head) {
     members.remove(b);

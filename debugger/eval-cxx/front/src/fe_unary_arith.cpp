@@ -4,6 +4,7 @@
 #include "fe/fe_expr.h"
 #include "fe/fe_expr_factories.h"
 #include "fe/fe_fold.h"
+#include "fe/fe_front_state.h"
 #include "fe/fe_operator_typing.h"
 #include "fe/fe_type.h"
 
@@ -109,6 +110,9 @@ bool FeUnaryArithExpr::checkOperand(uint32_t) {
       return promote();
     return feIsFloatingType(t) ? reject() : toInt();
   case kNot:
+    if ((operand->flags & kFeExprConstant) &&
+        (feFrontState().functionStates & (kFeFunctionInSelection | kFeFunctionInIteration)))
+      feReportAtNode(*this, 3131);
     if (t->isPointer() || t->isMemberPointer() || (k & kFeKindArithmeticOrEnumMask)) {
       type = feBuiltinType('i');
       return true;

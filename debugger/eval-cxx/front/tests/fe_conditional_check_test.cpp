@@ -7,10 +7,16 @@
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_expr.h"
 #include "fe/fe_expr_factories.h"
+#include "fe/fe_function_decl.h"
 #include "fe/fe_ident.h"
+#include "fe/fe_scope.h"
 #include "fe/fe_type.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace orx::fe {
 namespace {
@@ -160,6 +166,170 @@ TEST_F(ConditionalCheck, ConstantConditionsChooseTheirBranch) {
     EXPECT_EQ(h.node->integerValue(), c ? 10 : 20);
     EXPECT_TRUE(h.node->flags & kFeExprConstant);
     EXPECT_FALSE(h.node->flags & kFeExprNotConstantExpr);
+  }
+}
+
+// Class results that are not lvalues: built in one temporary of the result class.
+class ConditionalClassResult : public ConditionalCheck {
+protected:
+  void TearDown() override {
+    classes.clear();
+    feTearDownFileLevel();
+    feFunctionTypesClear();
+    ConditionalCheck::TearDown();
+  }
+  FeClassType *make(const char *name, uint32_t classFlags = 0) {
+    classes.push_back(std::make_unique<FeClassType>(identLookup(name, -1, true)));
+    FeClassType *c = classes.back().get();
+    c->markDefined();
+    c->setSize(8);
+    c->kindWord |= kFeKindLaidOut;
+    c->classFlags |= classFlags;
+    return c;
+  }
+  // A class value built on a temporary of its own (its base operand).
+  static FeExpr *onTemporary(FeType *type) {
+    FeExpr *e = value(type);
+    feStoreExpr(e->operandBlock().baseOperand, makeTypedLeafExpr(nullptr, kAt, type));
+    return e;
+  }
+  std::vector<std::unique_ptr<FeClassType>> classes;
+};
+
+TEST_F(ConditionalClassResult, BranchesOnTemporariesShareOneTemporary) {
+  FeClassType *c = make("C");
+  FeExpr *a = onTemporary(c);
+  FeExpr *b = onTemporary(c);
+  FeExprRef h(makeConditionalExpr(nullptr, kAt, value(feBuiltinType('i')), a, b));
+  FeExpr *node = h.node;
+  ASSERT_TRUE(h.node->check(0, h.node));
+  ASSERT_EQ(h.node, node); // still the plain conditional
+  ASSERT_NE(node->block, nullptr);
+  FeExpr *shared = node->block->baseOperand;
+  ASSERT_NE(shared, nullptr);
+  EXPECT_EQ(shared->kindCode(), 52);
+  EXPECT_EQ(shared->type, c);
+  EXPECT_EQ(a->block->baseOperand, shared);
+  EXPECT_EQ(b->block->baseOperand, shared);
+  EXPECT_EQ(static_cast<FeConditionalExpr *>(node)->middle, a);
+  EXPECT_TRUE(diagnostics.reports.empty());
+}
+
+// A branch whose side effect is based on another node than the other branch's temporary keeps
+// the branches apart: they are assigned to a new temporary instead.
+TEST_F(ConditionalClassResult, ABranchUsingAnotherTemporaryIsAssigned) {
+  FeClassType *c = make("C");
+  FeExpr *a = onTemporary(c);
+  FeExpr *effect = value(c);
+  feStoreExpr(effect->operandBlock().baseOperand, value(c));
+  feStoreExpr(a->operandBlock().sideEffect, effect);
+  FeExprRef h(makeConditionalExpr(nullptr, kAt, value(feBuiltinType('i')), a, onTemporary(c)));
+  h.node->check(0, h.node);
+  ASSERT_EQ(h.node->kindCode(), FeConditionalExpr::kKind);
+  auto *node = static_cast<FeConditionalExpr *>(h.node);
+  EXPECT_EQ(node->middle->kindCode(), 1); // an assignment
+}
+
+TEST_F(ConditionalClassResult, OtherBranchesAreAssignedToTheNodesTemporary) {
+  FeClassType *c = make("C");
+  FeExpr *a = value(c);
+  FeExpr *b = value(c);
+  FeExprRef h(makeConditionalExpr(nullptr, kAt, value(feBuiltinType('i')), a, b));
+  FeExpr *node = h.node;
+  h.node->check(0, h.node);
+  ASSERT_EQ(h.node, node); // no constructor to call: no comma in front
+  auto *cond = static_cast<FeConditionalExpr *>(node);
+  ASSERT_NE(node->block, nullptr);
+  FeExpr *temp = node->block->baseOperand;
+  ASSERT_NE(temp, nullptr);
+  EXPECT_EQ(temp->kindCode(), 52);
+  EXPECT_EQ(temp->type, c);
+  const std::pair<FeExpr *, FeExpr *> branches[] = {{cond->middle, a}, {cond->last, b}};
+  for (auto [branch, original] : branches) {
+    ASSERT_EQ(branch->kindCode(), 1);
+    auto *store = static_cast<FeAssignExpr *>(branch);
+    EXPECT_EQ(store->left, temp);
+    EXPECT_EQ(store->right, original);
+    EXPECT_TRUE(store->flags & 0x400000u);
+    EXPECT_TRUE(store->flags & kFeExprChecked);
+  }
+  EXPECT_TRUE(diagnostics.reports.empty());
+}
+
+// A class with constructors gets its temporary constructed first, joined in front with a comma;
+// bound to a reference, the temporary is a declared variable.
+TEST_F(ConditionalClassResult, AConstructedTemporaryComesFirst) {
+  FeClassType *c = make("C", FeClassType::kHasConstructors);
+  FeFunctionType *fn = feNewFunctionType(FeType::pointerTo(c, nullptr));
+  auto ct = std::make_unique<FeFunctionDecl>(identLookup("__ct", -1, true), c);
+  ct->type = fn;
+  feEnterDecl(ct.release(), c->constructors, c, false, kFeBindDeclared);
+  ASSERT_NE(c->constructors, nullptr);
+  for (uint32_t mode : {0u, uint32_t{kFeModeBoundToReference}}) {
+    diagnostics.clear();
+    FeExprRef h(makeConditionalExpr(nullptr, kAt, value(feBuiltinType('i')), value(c), value(c)));
+    FeExpr *node = h.node;
+    h.node->check(mode, h.node);
+    ASSERT_EQ(h.node->kindCode(), FeCommaExpr::kKind) << mode;
+    auto *comma = static_cast<FeCommaExpr *>(h.node);
+    EXPECT_EQ(comma->right, node) << mode;
+    ASSERT_EQ(comma->left->kindCode(), 37) << mode;
+    auto *call = static_cast<FeCallExpr *>(comma->left);
+    EXPECT_TRUE(call->constructorCall);
+    ASSERT_EQ(call->operand->kindCode(), 44) << mode; // temporary.constructor
+    FeExpr *temp = node->block->baseOperand;
+    EXPECT_EQ(static_cast<FeDotExpr *>(call->operand)->left, temp) << mode;
+    auto *leaf = static_cast<FeTypedLeafExpr *>(temp);
+    if (mode) {
+      ASSERT_NE(leaf->operand, nullptr);
+      EXPECT_EQ(leaf->operand->kindCode(), 42); // the declared temporary's name
+      EXPECT_EQ(diagnostics.numbers(), std::vector<int>{3350});
+    } else {
+      EXPECT_EQ(leaf->operand, nullptr);
+      EXPECT_TRUE(diagnostics.reports.empty());
+    }
+  }
+}
+
+// A class whose copies are not plain storage copies is taken through the branches' addresses
+// when both branches designate objects; the result is no lvalue.
+TEST_F(ConditionalClassResult, ACopiedClassIsTakenThroughAddresses) {
+  FeClassType *c = make("C", 0x1 | 0x8000); // complete, with an assignment operator
+  FeExprRef h(makeConditionalExpr(nullptr, kAt, value(feBuiltinType('i')),
+                                  value(c, kFeExprLvalueCompanion),
+                                  value(c, kFeExprLvalueCompanion)));
+  h.node->check(0, h.node);
+  ASSERT_EQ(h.node->kindCode(), 30); // *(c ? &a : &b)
+  EXPECT_FALSE(h.node->flags & kFeExprLvalue);
+  auto *inner = static_cast<FeIndirectExpr *>(h.node)->operand;
+  ASSERT_EQ(inner->kindCode(), FeConditionalExpr::kKind);
+  EXPECT_EQ(static_cast<FeConditionalExpr *>(inner)->middle->kindCode(), 31);
+}
+
+TEST_F(ConditionalClassResult, TheTemporaryKeepsQualifiersAnAssignmentOperatorHas) {
+  FeClassType *plain = make("P", 0x8000);
+  FeClassType *matching = make("M", 0x8000);
+  FeClassType *unsearched = make("U");
+  for (FeClassType *cls : {plain, matching, unsearched}) {
+    FeFunctionType *fn = feNewFunctionType(FeType::referenceTo(cls));
+    fn->qualifiers = cls == plain ? uint8_t{0} : uint8_t{kFeKindConst};
+    feDeclareVariable(feOperatorIdent(173), fn, cls, false, false);
+  }
+  struct Case {
+    FeClassType *cls;
+    bool isConst, isVolatile;
+    bool kept;
+  };
+  const Case cases[] = {
+      {plain, true, false, false},     {matching, true, false, true},
+      {matching, true, true, false},   {unsearched, true, false, false},
+      {matching, false, false, false}, // unqualified: the class itself
+  };
+  for (const Case &k : cases) {
+    FeType *t = k.isConst || k.isVolatile ? FeType::qualifiedVariant(k.isConst, k.isVolatile, k.cls)
+                                          : static_cast<FeType *>(k.cls);
+    EXPECT_EQ(feTemporaryClassType(t), k.kept ? t : static_cast<FeType *>(k.cls))
+        << k.cls->name->text << k.isConst << k.isVolatile;
   }
 }
 

@@ -189,5 +189,57 @@ TEST_F(GenerateModes, SubscriptIndirectionAndAddressInEachMode) {
   }
 }
 
+// A size that reaches generation is its constant, of the node's type, for a value or a
+// condition; for effect nothing is generated.
+TEST_F(GenerateModes, ASizeIsGeneratedAsItsConstant) {
+  RecordingSteps steps;
+  for (uint32_t mode : {0u, 1u, 2u, 3u, 5u}) {
+    steps.words.clear();
+    FeExpr *node = makeSingleRefExpr(nullptr, FeSrcPos{}, feBuiltinType('d'));
+    auto *size = static_cast<FeSizeofTypeExpr *>(typed(node, feBuiltinType('i', kFeUnsignedMod)));
+    size->generate(mode);
+    const bool generated = mode == 1 || mode == 2 || mode == 5;
+    EXPECT_EQ(steps.text(), generated ? "const 8" : "") << mode;
+    if (!generated) {
+      EXPECT_EQ(size->operandDesc, nullptr) << mode;
+      continue;
+    }
+    // A new empty descriptor.
+    ASSERT_NE(size->operandDesc, nullptr) << mode;
+    EXPECT_EQ(size->operandDesc->type, nullptr) << mode;
+  }
+}
+
+// A typeid whose descriptor is known is that declaration's value; without one nothing is
+// generated here.
+TEST_F(GenerateModes, ATypeidIsItsDescriptorsValue) {
+  FeVarDecl descriptor(identLookup("__td", -1, true), nullptr);
+  descriptor.type = feBuiltinType('l');
+  RecordingSteps steps;
+  for (bool known : {true, false}) {
+    for (uint32_t mode : {0u, 1u, 2u}) {
+      steps.words.clear();
+      FeExpr *node = makeOperand<FeTypeidExpr>(nullptr, FeSrcPos{}, nullptr);
+      auto *t = static_cast<FeTypeidExpr *>(typed(node, feBuiltinType('l')));
+      t->descriptor = known ? &descriptor : nullptr;
+      t->generate(mode);
+      EXPECT_EQ(steps.text(), known && mode == 1 ? "addr __td load i4" : "") << known << mode;
+    }
+  }
+}
+
+TEST_F(GenerateModes, IncrementsAndDecrementsRunTheirStep) {
+  RecordingSteps steps;
+  FePreIncrementExpr preInc(nullptr, FeSrcPos{});
+  FePreDecrementExpr preDec(nullptr, FeSrcPos{});
+  FePostIncrementExpr postInc(nullptr, FeSrcPos{});
+  FePostDecrementExpr postDec(nullptr, FeSrcPos{});
+  preInc.operatorStep();
+  preDec.operatorStep();
+  postInc.operatorStep();
+  postDec.operatorStep();
+  EXPECT_EQ(steps.text(), "inc dec inc dec");
+}
+
 } // namespace
 } // namespace orx::fe

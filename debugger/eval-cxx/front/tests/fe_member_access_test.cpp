@@ -11,11 +11,13 @@
 #include "fe/fe_function_decl.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_il_records.h"
+#include "fe/fe_scope.h"
 #include "fe/fe_type.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace orx::fe {
@@ -214,6 +216,91 @@ TEST_F(MemberAccess, MemberFunctionsNamedAsValues) {
   EXPECT_FALSE(root->check(0, root));
   EXPECT_EQ(diags.numbers(), (std::vector<int>{3267}));
   feStoreExpr(root, nullptr); // the nodes hold the class, which goes first
+}
+
+} // namespace
+} // namespace orx::fe
+
+namespace orx::fe {
+namespace {
+
+// `q->m` through class objects with `operator->`: each operator is called in turn until a pointer
+// is reached; a chain that comes back to a class it met ends, and the arrow finds no pointer.
+class ArrowOperators : public ::testing::Test {
+protected:
+  void TearDown() override {
+    feStoreExpr(root, nullptr);
+    classes.clear();
+    feTearDownFileLevel();
+    feFunctionTypesClear();
+    feBuiltinTypeCacheClear();
+  }
+  FeClassType *make(const char *name) {
+    classes.push_back(std::make_unique<FeClassType>(identLookup(name, -1, true)));
+    FeClassType *c = classes.back().get();
+    c->markDefined();
+    c->setSize(4);
+    c->kindWord |= kFeKindLaidOut;
+    return c;
+  }
+  static void arrowOperator(FeClassType *cls, FeType *result) {
+    feDeclareVariable(feOperatorIdent(178), feNewFunctionType(result), cls, false, false);
+  }
+  // `object->m` with OBJECT a variable of TYPE.
+  void arrow(const char *object, FeType *type) {
+    FeDecl *d = feDeclareVariable(identLookup(object, -1, true), type, nullptr, false, false)->decl;
+    auto *node = new FeArrowExpr(nullptr, FeSrcPos{1, 0, 1, 2});
+    feStoreExpr(node->left, makeDeclRefExpr(nullptr, FeSrcPos{1, 0, 1, 1}, nullptr, d->ident, d));
+    node->left->flags &= ~kFeExprGenerated;
+    auto *member = new FeNameExpr(nullptr, FeSrcPos{1, 0, 1, 3});
+    member->ident = identLookup("m", -1, true);
+    feStoreExpr(node->right, member);
+    node->flags &= ~kFeExprGenerated;
+    feStoreExpr(root, node);
+  }
+  // The callee classes of the operator calls the object went through, outermost first.
+  static std::vector<std::string> chain(FeExpr *object) {
+    std::vector<std::string> out;
+    while (auto *call = dynamic_cast<FeCallExpr *>(object)) {
+      auto *dot = static_cast<FeDotExpr *>(call->operand);
+      out.push_back(feClassOrReferredClass(dot->left->type)->name->text);
+      object = dot->left;
+    }
+    return out;
+  }
+  testing::ScopedIdentTables tables;
+  RecordingDiagnostics diags;
+  std::vector<std::unique_ptr<FeClassType>> classes;
+  FeExpr *root = nullptr;
+};
+
+TEST_F(ArrowOperators, EachOperatorIsAppliedUntilAPointer) {
+  FeClassType *a = make("A");
+  feDeclareVariable(identLookup("m", -1, true), feBuiltinType('s'), a, false, false);
+  FeClassType *p = make("P");
+  arrowOperator(p, FeType::pointerTo(a, nullptr));
+  FeClassType *q = make("Q");
+  arrowOperator(q, p);
+  arrow("q", q);
+  EXPECT_TRUE(root->check(0, root)) << (diags.reports.empty() ? 0 : diags.numbers()[0]);
+  EXPECT_TRUE(diags.reports.empty());
+  ASSERT_EQ(root->kindCode(), 43);
+  EXPECT_EQ(root->type, feBuiltinType('s'));
+  EXPECT_EQ(chain(static_cast<FeArrowExpr *>(root)->left), (std::vector<std::string>{"P", "Q"}));
+}
+
+TEST_F(ArrowOperators, AChainBackToAClassItMetEnds) {
+  FeClassType *r = make("R");
+  arrowOperator(r, r);            // R operator->() returns R
+  FeClassType *plain = make("N"); // no operator->
+  for (FeClassType *cls : {r, plain}) {
+    diags.clear();
+    arrow(cls == r ? "r" : "n", cls);
+    EXPECT_FALSE(root->check(0, root));
+    EXPECT_EQ(root->type, nullptr);
+    EXPECT_EQ(diags.numbers(), std::vector<int>{3056}) << cls->name->text;
+    EXPECT_EQ(chain(static_cast<FeArrowExpr *>(root)->left).size(), cls == r ? 1u : 0u);
+  }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "fakes/fe_test_tables.h"
 #include "fe/fe_expr.h"
 #include "fe/fe_expr_factories.h"
+#include "fe/fe_front_state.h"
 #include "fe/fe_operator_typing.h"
 #include "fe/fe_type.h"
 
@@ -107,6 +108,41 @@ TEST_F(OperatorTyping, UnaryOperandRules) {
   EXPECT_TRUE(lastOk);
   EXPECT_EQ(notNode->type, feBuiltinType('i'));
   EXPECT_TRUE(diags.reports.empty());
+}
+
+// `!` of a constant is noted while a statement's controlling expression is checked.
+TEST_F(OperatorTyping, NotOfAConstantIsNotedInAControllingExpression) {
+  const uint8_t saved = feFrontState().functionStates;
+  struct Case {
+    uint8_t states;
+    bool constantOperand;
+    bool noted;
+  };
+  const Case cases[] = {
+      {0, true, false},
+      {kFeFunctionInSelection, true, true},
+      {kFeFunctionInIteration, true, true},
+      {kFeFunctionInSelection | kFeFunctionInIteration, true, true},
+      {kFeFunctionInSelection | kFeFunctionInIteration, false, false},
+  };
+  for (const Case &c : cases) {
+    diags.clear();
+    feFrontState().functionStates = c.states;
+    FeExpr *operand = constant(feBuiltinType('i'), 1);
+    if (!c.constantOperand) {
+      operand = makeTypedLeafExpr(nullptr, FeSrcPos{1, 0, 1, 1}, feBuiltinType('i'));
+      operand->flags |= kFeExprChecked;
+    }
+    auto *notNode = unary<FeNotExpr>(operand);
+    EXPECT_TRUE(lastOk) << int(c.states);
+    EXPECT_EQ(notNode->type, feBuiltinType('i')) << int(c.states);
+    EXPECT_EQ(diags.numbers(), c.noted ? std::vector<int>{3131} : std::vector<int>{})
+        << int(c.states) << c.constantOperand;
+    if (c.constantOperand) {
+      EXPECT_EQ(notNode->integerValue(), 0);
+    }
+  }
+  feFrontState().functionStates = saved;
 }
 
 TEST_F(OperatorTyping, FoldedPrefixOperatorsArePromotedConstants) {

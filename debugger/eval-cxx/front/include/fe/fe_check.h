@@ -63,5 +63,8 @@ bool feCheckBuiltCall(FeExpr &call);
 // The common type of the two branches of a conditional, to which both are converted as needed
 // (a branch of reference type is first used as its object); null when there is none.
 FeType *feConditionalType(FeExpr *&second, FeExpr *&third, uint32_t mode);
+// The type of the temporary that holds a conditional's class result: TYPE when one of the class's
+// assignment operators has TYPE's qualifiers, else the unqualified class.
+FeType *feTemporaryClassType(FeType *type);
 
 } // namespace orx::fe

@@ -67,6 +67,14 @@ void feStoreExpr(FeExpr *&field, FeExpr *value);
 // SCOPE at the node's own position.
 FeExpr *feCloneOrReuse(FeExpr *node, FeScope *scope);
 
+// The record the one-time rewrite walk carries as its second word.
+struct FeRewriteRecord {
+  uint8_t flags = 0;
+};
+// Set by a node whose operands are evaluated only on some paths (a conditional or a logical
+// operator) when the walk passes it.
+inline constexpr uint8_t kFeRewriteConditional = 0x10;
+
 // One counted reference to a node for the length of a scope.
 class FeExprRef {
 public:
@@ -143,7 +151,7 @@ enum : uint32_t {
 
 // The operations in the order of the node classes' dispatch table (slot: operation):
 //   0 designatedNode, 1 pointerOrReference, 2 memberPointerHook, 3 markAddressTaken,
-//   4 operandFlagTest, 6 visitOperands, 7 rewriteOperands, 8 markUsed, 9 typeOf, 10 replaceIn,
+//   4 operandFlagTest, 6 visitOperands, 7 rewriteOnce, 8 markUsed, 9 typeOf, 10 replaceIn,
 //   11 objectType, 12 forwardQuery, 13 check, 14 typeidOperandHook, 15 convertOperands,
 //   16 operatorIdent, 17 hasTwoForms, 18 operatorToken, 19 operatorText, 20 hoistPass,
 //   21 generate, 24 setUpOperands, 25 integerValue, 26 floatingValue, 27 constantBits,
@@ -161,7 +169,9 @@ public:
   virtual FeExpr *designatedNode() { return nullptr; }
   virtual FeExpr *pointerOrReference();
   virtual void visitOperands() {}
-  virtual void rewriteOperands(FeExpr **, FeExpr **) {}
+  // The one-time rewrite walk (flag kFeExprRewritten): WORD and RECORD are handed down unchanged,
+  // and each operand is given its own field (SLOT) so that it can replace itself there.
+  virtual void rewriteOnce(uintptr_t, FeRewriteRecord *, FeExpr *&) {}
   virtual void markUsed() { flags |= kFeExprUsed; }
   // Passes an address-taken mark down to the designated declaration's name.
   virtual void markAddressTaken() {}
@@ -214,6 +224,9 @@ public:
   virtual const char *operatorText() const;
   virtual void hoistPass(FeExpr *&holder);
   virtual void generate(uint32_t) {}
+  // The static class identity of an object-model object: a call of "__TovClassTypeid" with the
+  // class data of the node's class, generated for its value.
+  virtual void generateClassIdentity();
   virtual void setUpOperands() {}
   virtual int64_t integerValue() const { return 0; }
   virtual long double floatingValue() const { return 0; }
@@ -395,6 +408,8 @@ public:
 class FeLogicalExpr : public FeArithExpr {
 public:
   using FeArithExpr::FeArithExpr;
+  // Once: the left and then the right operand, then the record's conditional mark.
+  void rewriteOnce(uintptr_t word, FeRewriteRecord *record, FeExpr *&slot) override;
   uint32_t word = 0;
 };
 
@@ -480,6 +495,15 @@ public:
   void generate(uint32_t mode) override;
   // The address of the result is the address of either branch.
   void markAddressTaken() override;
+  // Marks the walk's record as conditional; the operands are not walked.
+  void rewriteOnce(uintptr_t word, FeRewriteRecord *record, FeExpr *&slot) override;
+
+private:
+  // The forms of a class result: *(c ? &a : &b); one temporary shared by branches built on
+  // temporaries; the branches assigned to a new temporary.
+  bool throughAddresses(uint32_t mode, FeExpr *&holder, bool lvalue);
+  bool shareBranchTemporaries();
+  bool intoTemporary(uint32_t mode, FeExpr *&holder);
 };
 
 class FeConditionalPosExpr : public FeConditionalExpr {
@@ -552,6 +576,8 @@ public:
 FE_EXPR_CLASS(FeIndirectExpr, FeOperandExpr, 30, 163,
               bool check(uint32_t mode, FeExpr *&holder) override;
               void generate(uint32_t mode) override;
+              // The identity of the object the operand points to.
+              void generateClassIdentity() override;
               // A class operand converts to a pointer.
               bool convertOperands(FeRankPair *ranks = nullptr,
                                    FeConversionDetail *detail = nullptr));
@@ -578,10 +604,13 @@ public:
 class FePreIncDecExpr : public FeWrapExpr {
 public:
   using FeWrapExpr::FeWrapExpr;
+  // The evaluator's increment step for `++`, its decrement step for `--`.
+  void operatorStep() const;
 };
 class FePostIncDecExpr : public FeWrapExpr {
 public:
   using FeWrapExpr::FeWrapExpr;
+  void operatorStep() const;
 };
 FE_EXPR_CONCRETE(FePreIncrementExpr, FePreIncDecExpr, 32, 179);
 FE_EXPR_CONCRETE(FePreDecrementExpr, FePreIncDecExpr, 33, 180);
@@ -590,6 +619,8 @@ FE_EXPR_CONCRETE(FePostDecrementExpr, FePostIncDecExpr, 35, 180);
 FE_EXPR_CLASS(FeSubscriptExpr, FeBinaryExpr, 36, 202,
               bool check(uint32_t mode, FeExpr *&holder) override;
               void generate(uint32_t mode) override;
+              // Asked of the array or pointer operand's type.
+              void generateClassIdentity() override;
               // The readings pointer[integral] and integral[pointer].
               bool convertOperands(FeRankPair *ranks = nullptr,
                                    FeConversionDetail *detail = nullptr));
@@ -622,6 +653,9 @@ public:
   bool convertOperands(FeRankPair *ranks = nullptr, FeConversionDetail *detail = nullptr) override;
   // Once: the object, the arguments, then the callee.
   void hoistPass(FeExpr *&holder) override;
+  // Once: the callee, the object, the operand block's parts and every argument, each in its own
+  // field.
+  void rewriteOnce(uintptr_t word, FeRewriteRecord *record, FeExpr *&slot) override;
 };
 
 class FeSizeofTypeExpr : public FeLeafExpr {
@@ -631,6 +665,8 @@ public:
   bool check(uint32_t mode, FeExpr *&holder) override;
   FeExpr *clone() const override;
   FeType *operandType = nullptr;
+  // For a value or a condition: the size as an integer constant of the node's type.
+  void generate(uint32_t mode) override;
 };
 
 FE_EXPR_CONCRETE(FeSizeofExpr, FeOperandExpr, 39, 0);
@@ -888,6 +924,8 @@ public:
   FeType *typeOperand = nullptr;
   const FeDecl *descriptor = nullptr; // the run-time type descriptor's declaration
   uint32_t mode = 0;
+  // For its value: the descriptor's declaration, when the check found one.
+  void generate(uint32_t mode) override;
 };
 
 class FeDynamicCastExpr : public FeCastBaseExpr {
@@ -931,6 +969,11 @@ public:
 #undef FE_EXPR_CONCRETE
 #undef FE_EXPR_ARITH
 #undef FE_EXPR_CLASS
+
+// Calls the run-time function NAME (its one declaration kept in CACHE, `void *NAME(void *)`) with
+// ARGUMENTS, which the call takes over; the call replaces NODE's operand and is generated for its
+// value.
+void feGenerateRuntimeCall(FeExpr &node, FeDecl *&cache, const char *name, FeExprList &arguments);
 
 // Live nodes, for the leak checks of the tests.
 long feLiveExprCount();

@@ -16,7 +16,14 @@ struct FeFrontState {
   uint8_t level = 0;
   // The segment word the segment records carry.
   uint32_t currentSegment = 0;
+  // Where the current function's checks stand (kFeFunction... bits).
+  uint8_t functionStates = 0;
 };
+
+// Bits of FeFrontState::functionStates: checking the controlling expression of a selection
+// statement, or of an iteration statement; there a constant operand of `!` is noted (3131).
+inline constexpr uint8_t kFeFunctionInSelection = 0x01;
+inline constexpr uint8_t kFeFunctionInIteration = 0x02;
 
 FeFrontState &feFrontState();
 

@@ -24,6 +24,8 @@ void tovRegisterLocalTemporary(FeTovClassData &data, FeDecl *temporary, FeScope 
                                FeCounted *call, bool generate);
 // Registers a file-level temporary; CALL (null: none) joins the file-level initialization.
 void tovRegisterFileTemporary(FeTovClassData &data, FeDecl *temporary, FeCounted *call);
+// The declaration of the class data of an object-model class (null when it has none).
+FeDecl *feTovClassDataDecl(const FeClassType &cls);
 // The type of an object-model class object, which the object-model array helpers take.
 FeType *tovClassType();
 

@@ -35,6 +35,8 @@ struct FeTovClassData;
 class FeDynamicCastExpr;
 class FeTypeidExpr;
 
+void feOperatorCacheClear();
+
 // An object a type owns and destroys first.
 class FeTypeAttachment {
 public:
@@ -227,6 +229,9 @@ public:
   virtual FeExpr *typeidHook(FeTypeidExpr &node);
   // The subscript operand's type asked for the typeid of an element of TYPE: NODE unchanged.
   virtual FeExpr *typeidElementHook(FeType *type, FeTypeidExpr &node);
+  // The object-model identity of what an operand of this type designates, generated for NODE
+  // (nothing by default).
+  virtual void generateTypeIdentity(FeExpr &, FeExpr *) {}
 
   const char *cachedText = nullptr; // the type printed without a name in its own context
   uint32_t kindWord = 0;
@@ -283,6 +288,8 @@ public:
   FeExpr *dynCastFromPointer(FeType *target, FeDynamicCastExpr &node, uint32_t mode) override;
   // The object is reached through the pointer.
   FeExpr *typeidElementHook(FeType *type, FeTypeidExpr &node) override;
+  // The identity of the object OPERAND points to.
+  void generateTypeIdentity(FeExpr &node, FeExpr *operand) override;
 };
 
 class FeReferenceType : public FeDerivedType {
@@ -348,6 +355,8 @@ public:
   FeType *arrayElement() override { return base; }
   // The descriptor of the element type TYPE.
   FeExpr *typeidElementHook(FeType *type, FeTypeidExpr &node) override;
+  // The identity of the element class.
+  void generateTypeIdentity(FeExpr &node, FeExpr *operand) override;
   // Laid out first when needed.
   uint32_t size() const override;
   uint32_t alignment() const override;
@@ -554,9 +563,11 @@ public:
   // alignment of its data members.
   void layOut() override;
   // The class's members are known: its body was read, or it came with them.
+  // The operators resolved before may resolve otherwise now.
   void markDefined() {
     defined = true;
     layoutFlags |= kLayoutDefined;
+    feOperatorCacheClear();
   }
   uint32_t alignment_ = 0;
   // The layout flag bytes the class-layout code keeps (see feClassNeedsLayout).

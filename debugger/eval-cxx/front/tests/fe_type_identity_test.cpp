@@ -1,0 +1,130 @@
+// The object-model identities a typeid generates: the identity of the object a pointer designates
+// is a call of "__TovObjectTypeid" with the pointer, declared once for every such typeid; without
+// class data a class has no identity to generate.
+#include "fakes/fe_recording_steps.h"
+#include "fakes/fe_test_tables.h"
+#include "fe/fe_decl.h"
+#include "fe/fe_expr.h"
+#include "fe/fe_expr_factories.h"
+#include "fe/fe_ident.h"
+#include "fe/fe_scope.h"
+#include "fe/fe_type.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orx::fe {
+namespace {
+
+class TypeIdentity : public ::testing::Test {
+protected:
+  void TearDown() override {
+    feStoreExpr(root, nullptr);
+    classes.clear();
+    feTearDownFileLevel();
+    feFunctionTypesClear();
+    feBuiltinTypeCacheClear();
+    EXPECT_EQ(feLiveExprCount(), liveAtStart);
+  }
+  FeClassType *make(const char *name) {
+    classes.push_back(std::make_unique<FeClassType>(identLookup(name, -1, true)));
+    classes.back()->markDefined();
+    return classes.back().get();
+  }
+  static FeExpr *value(FeType *type) {
+    FeExpr *e = makeTypedLeafExpr(nullptr, FeSrcPos{}, type);
+    e->flags |= kFeExprChecked;
+    return e;
+  }
+  // The run-time call that now stands in NODE's operand: its callee and its one argument.
+  static FeCallExpr *callIn(FeExpr *node) {
+    return dynamic_cast<FeCallExpr *>(*node->operandHolder());
+  }
+  static const FeDecl *callee(FeCallExpr *call) {
+    auto *name = dynamic_cast<FeNameExpr *>(call->operand);
+    return name ? name->decl : nullptr;
+  }
+  testing::ScopedIdentTables tables;
+  std::vector<std::unique_ptr<FeClassType>> classes;
+  FeExpr *root = nullptr;
+  long liveAtStart = feLiveExprCount();
+};
+
+TEST_F(TypeIdentity, TwoTypeidsOfObjectsShareOneDeclaration) {
+  FeClassType *s = make("S");
+  FeType *ps = FeType::pointerTo(s, nullptr);
+  const FeDecl *declared[2] = {nullptr, nullptr};
+  for (const FeDecl *&d : declared) {
+    FeExpr *pointer = value(ps);
+    FeExprRef star(makeIndirectExpr(nullptr, FeSrcPos{}, pointer));
+    star.node->type = s;
+    FeExprRef keep(pointer);
+    star.node->generateClassIdentity();
+    FeCallExpr *call = callIn(star.node);
+    ASSERT_NE(call, nullptr);
+    d = callee(call);
+    ASSERT_NE(d, nullptr);
+    EXPECT_STREQ(d->ident->text, "__TovObjectTypeid");
+    ASSERT_EQ(call->args.size(), 1u);
+    EXPECT_EQ(call->args.first->node, pointer);
+  }
+  EXPECT_EQ(declared[0], declared[1]);
+  // void *__TovObjectTypeid(void *)
+  auto *fn = static_cast<const FeFunctionType *>(declared[0]->type);
+  ASSERT_TRUE(declared[0]->type->isFunction());
+  EXPECT_STREQ(fn->result->declText(), "void*");
+  ASSERT_EQ(fn->params.size(), 1u);
+  EXPECT_STREQ(fn->params[0].type->declText(), "void*");
+}
+
+// Without class data (the object model is off) a class has no identity to generate; a subscript
+// asks its operand's type, and a typeid marked for the object model asks its operand.
+TEST_F(TypeIdentity, TheTypeidAsksItsOperandAndASubscriptItsOperandsType) {
+  FeClassType *s = make("S");
+  FeType *ps = FeType::pointerTo(s, nullptr);
+  auto declared = [](const char *name) {
+    FeBinding *b = identLookup(name, -1, true)->findOrdinary(nullptr);
+    return b ? b->decl : nullptr;
+  };
+  testing::RecordingSteps steps;
+  {
+    FeExprRef sub(makeSubscriptExpr(nullptr, FeSrcPos{}, value(FeType::arrayOf(s)),
+                                    value(feBuiltinType('i'))));
+    sub.node->generateClassIdentity();
+    FeExprRef object(value(s));
+    object.node->generateClassIdentity();
+    EXPECT_EQ(callIn(object.node), nullptr);
+    EXPECT_EQ(declared("__TovClassTypeid"), nullptr);
+  }
+  {
+    // The subscript has no operand field of its own: the call is only declared and generated.
+    FeExprRef sub(makeSubscriptExpr(nullptr, FeSrcPos{}, value(ps), value(feBuiltinType('i'))));
+    EXPECT_EQ(declared("__TovObjectTypeid"), nullptr);
+    sub.node->generateClassIdentity();
+    EXPECT_NE(declared("__TovObjectTypeid"), nullptr);
+  }
+  {
+    FeExpr *pointer = value(ps);
+    FeExpr *star = makeIndirectExpr(nullptr, FeSrcPos{}, pointer);
+    star->type = s;
+    FeExpr *node = makeOperand<FeTypeidExpr>(nullptr, FeSrcPos{}, star);
+    feStoreExpr(root, node);
+    auto *t = static_cast<FeTypeidExpr *>(node);
+    t->generate(1);
+    EXPECT_EQ(callIn(star), nullptr); // not marked: nothing of the object model
+    t->mode |= FeTypeidExpr::kObjectModel;
+    t->generate(0);
+    EXPECT_EQ(callIn(star), nullptr); // nothing for effect
+    t->generate(1);
+    ASSERT_NE(callIn(star), nullptr);
+    EXPECT_EQ(callee(callIn(star)), declared("__TovObjectTypeid"));
+    EXPECT_EQ(callIn(star)->args.first->node, pointer);
+  }
+  EXPECT_TRUE(steps.words.empty()); // the calls themselves are the evaluator's to generate
+}
+
+} // namespace
+} // namespace orx::fe
