@@ -7,6 +7,7 @@
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_expr.h"
 #include "fe/fe_message_text.h"
+#include "fe/fe_parser_context.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_token.h"
 #include "fe/fe_type.h"
@@ -51,6 +52,40 @@ FeType *orInt(FeAbstract &part, FeType *type) {
 }
 
 FeType *referenced(FeType *t) { return static_cast<FeDerivedType *>(t->unqualified())->base; }
+
+// The request of the chain's innermost part, when the chain declares.
+FeDeclareRequest *requestBelow(FeAbstract *p) {
+  while (p && p->inner)
+    p = p->inner;
+  return p ? p->request : nullptr;
+}
+
+// Under the zero-length-member switch a non-static member array may have no elements: its class
+// is marked and the array keeps one element.
+bool zeroLengthMember(FeAbstract *inner) {
+  FeDeclareRequest *r = requestBelow(inner);
+  if (!r || !feDeclSwitches().zeroLengthMembers || !r->scope || !r->scope->isClassScope())
+    return false;
+  if (r->specifiers && r->specifiers->storageClass == kFeStatic)
+    return false;
+  r->scope->classType()->zeroLengthMarks |= 1;
+  return true;
+}
+
+// A function may return an abstract class only inside that class (or one converting to it).
+void checkAbstractResult(FeAbstract &part, FeType *result) {
+  FeClassType *cls = result->unqualified()->asClass();
+  if (!cls || !cls->abstractMark)
+    return;
+  FeScope *s = feParserContext().currentScope;
+  while (s && !s->isClassScope())
+    s = s->enclosing;
+  if (s && (s->classType() == cls || feConversionRank(s->classType(), cls) != 0))
+    return;
+  report(part, 3175);
+  cls->reportAbstract();
+  cls->abstractMark = false;
+}
 
 // A definition's parameters are variables of its parameter scope; an unnamed one is named by its
 // position.
@@ -152,6 +187,8 @@ FeType *FeArrayPart::apply(FeType *type, const FeDecl *typedefDecl) {
     if (v < 0 && unsignedType) {
       report(*this, 3759);
       v = 1;
+    } else if (v == 0 && zeroLengthMember(inner)) {
+      v = 1;
     } else if (v <= 0) {
       report(*this, 3038);
       v = 1;
@@ -175,6 +212,8 @@ FeType *FeFunctionPart::apply(FeType *type, const FeDecl *typedefDecl) {
     report(*this, 3075, text.c_str());
     return nullptr;
   }
+  if (plain->isClass())
+    checkAbstractResult(*this, type);
   FeFunctionType *f = feNewFunctionType(type, typedefDecl);
   for (FeDeclarator *d : params) {
     FeType *p = d->declareParameter();
@@ -195,9 +234,14 @@ FeType *FeFunctionPart::apply(FeType *type, const FeDecl *typedefDecl) {
   if (inner && inner->request && inner->request->functionDefinition && prototypeScope)
     declareParameters(*this, *f);
   f->varargs = flags & kFePartEllipsis;
-  f->hasExceptionSpec = hasExceptionSpec;
-  for (const FeExceptionSpecItem &e : exceptionSpec)
-    f->exceptionSpec.push_back(e.type);
+  // Only a function's own declarator may carry an exception specification.
+  if (hasExceptionSpec && inner && !(inner->flags & kFePartName)) {
+    report(*this, 3198);
+  } else {
+    f->hasExceptionSpec = hasExceptionSpec;
+    for (const FeExceptionSpecItem &e : exceptionSpec)
+      f->exceptionSpec.push_back(e.type);
+  }
   f->qualifiers = static_cast<uint8_t>((flags & kFePartConst ? kFeQualConst : 0) |
                                        (flags & kFePartVolatile ? kFeQualVolatile : 0));
   return applyInner(inner, f);
