@@ -113,6 +113,34 @@ void declareParameters(FeFunctionPart &part, FeFunctionType &f) {
 
 } // namespace
 
+uint8_t feLinkageCode(uint8_t keyword) {
+  switch (keyword) {
+  case 116: // _Optlink
+    return 15;
+  case 117: // _System
+    return 4;
+  case 118: // _Builtin
+    return 3;
+  case 119: // _Far16
+  case 121: // _Far16 _Cdecl
+    return 10;
+  case 122: // _Pascal
+    return 11;
+  case 123: // _Far16 _Pascal
+    return 12;
+  case 124: // _Far32 _Pascal
+    return 13;
+  case 125: // _Fastcall
+    return 14;
+  case 130: // __cdecl
+    return 30;
+  case 131: // __stdcall
+    return 31;
+  default:
+    return 0;
+  }
+}
+
 FeType *FePointerPart::apply(FeType *type, const FeDecl *typedefDecl) {
   type = orInt(*this, type);
   if (type->unqualified()->isReference()) {
@@ -241,6 +269,15 @@ FeType *FeFunctionPart::apply(FeType *type, const FeDecl *typedefDecl) {
     f->hasExceptionSpec = hasExceptionSpec;
     for (const FeExceptionSpecItem &e : exceptionSpec)
       f->exceptionSpec.push_back(e.type);
+  }
+  // A keyword written with the function's own declarator gives its linkage.
+  if (const uint8_t code = feLinkageCode(callingConvention)) {
+    f->linkage = code;
+    callingConvention = 0;
+  } else if (callingConvention) {
+    const std::string k = feKindSpelling(callingConvention), text = textOf(f);
+    report(*this, 3167, k.c_str(), text.c_str());
+    callingConvention = 0;
   }
   f->qualifiers = static_cast<uint8_t>((flags & kFePartConst ? kFeQualConst : 0) |
                                        (flags & kFePartVolatile ? kFeQualVolatile : 0));

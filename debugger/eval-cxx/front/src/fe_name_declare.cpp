@@ -256,6 +256,33 @@ void markPointerHolding(FeDecl &decl, FeScope *declScope) {
     declScope->classType()->holdsPointers = true;
 }
 
+// A calling-convention keyword written with a function's name gives the function type its
+// linkage; a function type named through a typedef is copied first.
+FeType *applyNameLinkage(FeNamePart &part, FeType *type, const FeDeclSpec *spec,
+                         NameReporter &report) {
+  const uint8_t keyword = part.callingConvention;
+  if (!keyword)
+    return type;
+  part.callingConvention = 0;
+  auto *fn = static_cast<FeFunctionType *>(type->unqualified());
+  const uint8_t code = feLinkageCode(keyword);
+  if (!code) {
+    const std::string k = spelling(keyword), text = type->declText();
+    report(3167, k.c_str(), text.c_str());
+    return type;
+  }
+  if (fn->linkage && fn->linkage != code) {
+    report(3072, nameText(part));
+    return type;
+  }
+  if (spec && spec->typedefDecl && spec->typedefDecl->type == type) {
+    fn = feCopyFunctionType(*fn);
+    type = fn;
+  }
+  fn->linkage = code;
+  return type;
+}
+
 } // namespace
 
 FeDeclSwitches &feDeclSwitches() {
@@ -341,6 +368,11 @@ FeType *feDeclareName(FeNamePart &part, FeType *type, FeDeclareRequest &r) {
     return nullptr;
   }
   if (type->isFunction()) {
+    type = applyNameLinkage(part, type, spec, report);
+    if (spec && (spec->flags & kFeSpecThread)) {
+      report(3091, "__thread", feMessageText(3140));
+      spec->flags &= ~kFeSpecThread;
+    }
     if (!(r.mode & 4))
       return feDeclareFunction(part, type, r);
     type = FeType::pointerTo(type, nullptr);

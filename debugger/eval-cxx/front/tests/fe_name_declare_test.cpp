@@ -1283,5 +1283,35 @@ TEST_F(NameDeclare, AClassWhoseMembersForbidCopiesIsNoParameter) {
   EXPECT_TRUE(messages.empty());
 }
 
+TEST_F(NameDeclare, CallingConventionsGiveFunctionsTheirLinkage) {
+  const auto linkageOf = [](FeType *t) {
+    return static_cast<FeFunctionType *>(t->unqualified())->linkage;
+  };
+  FeDecl *f = declare("int _stdcall sf1(int);");
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(linkageOf(f->type), 31);
+  EXPECT_EQ(linkageOf(declare("int _cdecl cf1(int);")->type), 30);
+  FeDecl *p = declare("int (_stdcall *sp1)(int);");
+  EXPECT_TRUE(messages.empty());
+  ASSERT_TRUE(p->type->isPointer());
+  EXPECT_EQ(linkageOf(static_cast<FeDerivedType *>(p->type)->base), 31);
+  // A function type named through a typedef is copied, the typedef's own stays as it was.
+  declare("typedef int SF(int);");
+  FeBinding *sfName = identLookup("SF", -1, true)->findTag(nullptr);
+  ASSERT_NE(sfName, nullptr);
+  FeType *sf = sfName->decl->type;
+  FeDecl *g = declare("SF _stdcall sf2;");
+  EXPECT_TRUE(messages.empty());
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(linkageOf(g->type), 31);
+  EXPECT_EQ(linkageOf(sf), 0);
+  EXPECT_NE(g->type, sf);
+  // A thread-local function is refused.
+  declare("_declspec(thread) int t00;"); // the keyword's one-time note goes first
+  declare("_declspec(thread) int tf(int);");
+  ASSERT_EQ(numbers(), std::vector<int>{3091});
+  EXPECT_EQ(messages[0].inserts, (std::vector<std::string>{"__thread", feMessageText(3140)}));
+}
+
 } // namespace
 } // namespace orx::fe

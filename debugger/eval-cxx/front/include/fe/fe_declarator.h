@@ -133,7 +133,7 @@ public:
   bool hasExceptionSpec = false;
   std::vector<FeExceptionSpecItem> exceptionSpec;
   FeLocalScope *prototypeScope = nullptr; // counted
-  bool parametersDeclared = false; // a definition's parameters were declared in that scope
+  bool parametersDeclared = false;        // a definition's parameters were declared in that scope
   uint8_t objectModel;
 };
 
@@ -153,6 +153,9 @@ public:
   uint32_t tokenOrdinal = 0;
   uint32_t xrefArgument = 0; // passed with every reference recorded for the name
 };
+
+// The linkage code a calling-convention keyword selects (its token kind), 0 for none.
+uint8_t feLinkageCode(uint8_t keyword);
 
 // Declares the name of PART with the chain's final TYPE as REQUEST asks; answers the declared
 // type (null when nothing was declared).
