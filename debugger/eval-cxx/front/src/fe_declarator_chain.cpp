@@ -261,6 +261,17 @@ FeType *FeFunctionPart::apply(FeType *type, const FeDecl *typedefDecl) {
   }
   if (inner && inner->request && inner->request->functionDefinition && prototypeScope)
     declareParameters(*this, *f);
+  // A function named outside a class cannot take a type local to a function.
+  if (inner && (inner->flags & kFePartName) && inner->request &&
+      !(inner->request->scope && inner->request->scope->isClassScope()))
+    for (const FeParamEntry &param : f->params) {
+      FeType *local = param.type->isLocalType() ? param.type : param.type->localBaseType();
+      if (!local)
+        continue;
+      const std::string text = textOf(local);
+      report(*this, 3168, text.c_str(), feMessageText(3029));
+      break;
+    }
   f->varargs = flags & kFePartEllipsis;
   // Only a function's own declarator may carry an exception specification.
   if (hasExceptionSpec && inner && !(inner->flags & kFePartName)) {

@@ -1313,5 +1313,21 @@ TEST_F(NameDeclare, CallingConventionsGiveFunctionsTheirLinkage) {
   EXPECT_EQ(messages[0].inserts, (std::vector<std::string>{"__thread", feMessageText(3140)}));
 }
 
+TEST_F(NameDeclare, AFunctionOutsideAClassTakesNoLocalType) {
+  FeClassType *local = newClass("LC");
+  feStoreCounted(local->enclosing, static_cast<FeScope *>(block()));
+  declare("void lf1(LC *);");
+  ASSERT_EQ(numbers(), std::vector<int>{3168});
+  EXPECT_EQ(messages[0].inserts, (std::vector<std::string>{"LC", feMessageText(3029)}));
+  declare("void lf2(int, LC);");
+  EXPECT_EQ(numbers(), std::vector<int>{3168});
+  declare("void (*lp)(LC *);"); // no function of that name
+  EXPECT_TRUE(messages.empty());
+  FeClassType *cls = newClass("LM");
+  feParserContext().currentScope = cls;
+  declare("void lm(LC *);");
+  EXPECT_TRUE(messages.empty());
+}
+
 } // namespace
 } // namespace orx::fe
