@@ -95,9 +95,52 @@ std::string storageText(const orx::fe::FeDeclSpec *spec) {
   return spec->storageClass ? orx::fe::feKindSpelling(spec->storageClass) : "-";
 }
 
-// A simple declaration at the current token, declared: name, storage class and type of each
-// declarator, then the messages.
-std::string declarationText() {
+// TEXT becomes the token list the parsers read.
+void feedText(orx::fe::FeTokenList &list, const std::string &text) {
+  orx::pp::ppPrimeTokenizer();
+  orx::pp::ppInsertText("\n");
+  orx::pp::ppInsertText(text.c_str());
+  orx::fe::feFreeTokenList(list);
+  orx::fe::feFetchTokens(list);
+  orx::fe::feParserContext().inConditional = false;
+  orx::fe::feCancelPendingMessage();
+}
+
+// A declaration of one declarator with an initializer (`const int c = 1;`): the declaration up
+// to `=` with its `;`, and the initializer; false for any other text.
+bool splitInitializer(const std::string &text, std::string &declaration, std::string &initializer) {
+  int depth = 0;
+  size_t equals = std::string::npos;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '(' || c == '[' || c == '{')
+      ++depth;
+    else if (c == ')' || c == ']' || c == '}')
+      --depth;
+    else if (depth == 0 && c == ',' && equals != std::string::npos)
+      return false; // a second declarator after the initializer
+    else if (depth == 0 && c == '=' && equals == std::string::npos &&
+             (i + 1 >= text.size() || text[i + 1] != '=') &&
+             (i == 0 || !std::strchr("=!<>", text[i - 1])))
+      equals = i;
+  }
+  if (equals == std::string::npos)
+    return false;
+  const size_t end = text.find_last_of(';');
+  if (end == std::string::npos || end < equals)
+    return false;
+  declaration = text.substr(0, equals) + ";";
+  initializer = text.substr(equals + 1, end - equals - 1);
+  return true;
+}
+
+// A simple declaration at the current token (TEXT's when it has an initializer), declared: name,
+// storage class and type of each declarator, then the messages.
+std::string declarationText(orx::fe::FeTokenList &list, const std::string &text) {
+  std::string declaration, initializer;
+  const bool initialized = splitInitializer(text, declaration, initializer);
+  if (initialized)
+    feedText(list, declaration);
   orx::fe::FeDeclSpec *spec = nullptr;
   orx::fe::FeDeclItem *item = orx::fe::feParseSimpleDeclaration(&spec, false, 0, false);
   std::string out;
@@ -105,6 +148,12 @@ std::string declarationText() {
     orx::fe::feFlushPendingMessage();
     out = "-\t-\t-";
   } else {
+    if (initialized) {
+      // The initializer is read, never compiled: it only tells that there is one.
+      feedText(list, initializer);
+      orx::fe::feStoreExpr(item->initializer, orx::fe::feParseExpression(0));
+      orx::fe::feFlushPendingMessage();
+    }
     if (item->declarator)
       item->declare();
     for (const auto &d : item->declaredList) {
@@ -256,7 +305,7 @@ int run(int argc, char **argv) {
     if (!declaration)
       orx::fe::feStoreExpr(root, orx::fe::feParseExpression(0));
     if (declaration) {
-      std::printf("%s\n", declarationText().c_str());
+      std::printf("%s\n", declarationText(list, line).c_str());
     } else if (!root) {
       orx::fe::feFlushPendingMessage();
       if (gCollect)

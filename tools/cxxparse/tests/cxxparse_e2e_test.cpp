@@ -1104,3 +1104,17 @@ TEST(CxxparseDecl, ReportsAndRepairs) {
                                                          "s1\tstatic\tint\ts2\tstatic\tint*\t\n"
                                                          "a\t-\tint[1]\t3038()\n");
 }
+
+// An initializer on a `decl:` line is read but never compiled: an object that needs one is
+// reported all the same.
+TEST(CxxparseDecl, InitializersAreReadButNotCompiled) {
+  TempDir dir;
+  const std::string in = dir.file("d.txt", "decl: const int c = 1;\ndecl: int i2 = (1, 2);\n"
+                                           "decl: typedef int t2 = 3;\ndecl: int &r2 = i2;\n"
+                                           "decl: int e2 = 1 == 2;\n");
+  EXPECT_EQ(capture(cxxparse() + " --tsv < " + in).text, "c\t-\tconst int\t3077(c)\n"
+                                                         "i2\t-\tint\t\n"
+                                                         "t2\ttypedef\tint\t3041(typedef)\n"
+                                                         "r2\t-\tint&\t3102(r2)\n"
+                                                         "e2\t-\tint\t\n");
+}

@@ -62,6 +62,14 @@ FeType *FeBitFieldPart::apply(FeType *type, const FeDecl *) {
   } else if (width == 0 && ident) {
     report(3364);
     width = 1;
+  } else if (ident && width > 0 && plain->isEnum()) {
+    // The width against the bits the enumerators need.
+    const uint16_t least = static_cast<FeEnumType *>(plain)->valueBits();
+    const std::string n = std::to_string(least), text = type->declText();
+    if (width < least)
+      report(3365, n.c_str(), text.c_str());
+    else if (width > least && feDeclSwitches().enumFieldWidths)
+      report(3366, n.c_str(), text.c_str());
   }
   const bool unnamed = !ident;
   if (unnamed)

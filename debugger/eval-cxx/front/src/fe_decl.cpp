@@ -19,7 +19,27 @@ namespace orx::fe {
 
 FeDecl::FeDecl(FeIdent *i, FeScope *scope) : ident(i) { setScope(scope); }
 
-FeDecl::~FeDecl() { setScope(nullptr); }
+namespace {
+std::vector<FeDecl *> &unitEndList() {
+  static std::vector<FeDecl *> list;
+  return list;
+}
+} // namespace
+
+FeDecl::~FeDecl() {
+  if (atUnitEnd)
+    std::erase(unitEndList(), this);
+  setScope(nullptr);
+}
+
+void feAppendUnitEndDecl(FeDecl *decl) {
+  if (decl->atUnitEnd)
+    return;
+  decl->atUnitEnd = true;
+  unitEndList().push_back(decl);
+}
+
+const std::vector<FeDecl *> &feUnitEndDecls() { return unitEndList(); }
 
 void FeDecl::setScope(FeScope *scope) { feStoreCounted(scope_, scope); }
 

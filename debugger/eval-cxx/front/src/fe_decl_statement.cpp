@@ -65,7 +65,31 @@ FeClassType *anonymousClass(const FeDeclSpec &spec) {
   return cls && !cls->name && (spec.flags & kFeSpecClassSpecifier) ? cls : nullptr;
 }
 
+bool isUnion(const FeClassType &cls, const FeDeclSpec &spec) {
+  return (spec.flags & kFeSpecUnion) || cls.classKey == 78;
+}
+
 int keyText(uint8_t key) { return key == 78 ? 3032 : key == 76 ? 3144 : 3145; }
+
+// The class flags a non-static anonymous union passes to its enclosing class.
+constexpr uint32_t kPassedMemberFlags = (1u << 26) | (1u << 27) | (1u << 28);
+
+// An anonymous union is thread-local when static; an automatic one cannot be.
+void anonymousThreadLocal(FeVarDecl &object, const FeDeclSpec &spec, FeScope *scope,
+                          const FeSrcPos &position) {
+  const bool written = spec.flags & kFeSpecThread;
+  const bool isStatic = spec.storageClass == kFeStatic;
+  if (!written && !(feDeclSwitches().threadLocal && isStatic))
+    return;
+  if (isStatic) {
+    object.threadLocal = true;
+    object.segment = feDeclSwitches().threadSegment;
+    return;
+  }
+  const bool automatic =
+      scope && !scope->isClassScope() && (!spec.storageClass || spec.storageClass == kFeAuto);
+  feReportAt(3091, position, "__thread", feMessageText(automatic ? 3143 : 3151));
+}
 
 // An object of the anonymous class CLS, whose data members move into SCOPE.
 void declareAnonymous(FeClassType *cls, FeDeclSpec &spec, FeScope *scope,
@@ -121,8 +145,25 @@ void declareAnonymous(FeClassType *cls, FeDeclSpec &spec, FeScope *scope,
     member->setScope(scope);
     feEnterDecl(member, scope, true, kFeBindDeclared);
   }
-  if (refused)
+  if (refused) {
     made->flags |= kFeDeclErroneous;
+    cls->classFlags = (cls->classFlags | 0x10u) & ~((1u << 16) | (1u << 17) | (1u << 19));
+  }
+  if (scope && scope->isClassScope() && storage != kFeStatic)
+    scope->classType()->classFlags |= cls->classFlags & kPassedMemberFlags;
+  anonymousThreadLocal(*made, spec, scope, position);
+}
+
+// An unnamed class without declarator: an anonymous union, or a class the switch lets stand for
+// one.
+void declareUnnamedClass(FeClassType *cls, FeDeclSpec &spec, FeScope *scope,
+                         const FeSrcPos &position) {
+  if (!isUnion(*cls, spec) && !feDeclSwitches().anonymousClasses) {
+    const std::string key = feKindSpelling(cls->classKey);
+    feReportAt(3095, position, key.c_str());
+    return;
+  }
+  declareAnonymous(cls, spec, scope, position);
 }
 
 } // namespace
@@ -134,7 +175,8 @@ void FeDeclItem::declare() {
   const bool classScope = scope && scope->isClassScope();
   FeClassType *anonymous = declarator ? nullptr : anonymousClass(spec);
   if (!declarator && !(itemFlags & kIgnoredWcharTypedef) &&
-      !(anonymous && anonymous->classKey == 78 && spec.storageClass == kFeStatic))
+      !(anonymous && (isUnion(*anonymous, spec) || feDeclSwitches().anonymousClasses) &&
+        spec.storageClass == kFeStatic))
     checkWithoutDeclarator(spec, position);
   if (spec.flags & kFeSpecFriend) {
     const bool allowed = classScope && scope->classType()->classKey != kPatternKey &&
@@ -146,14 +188,20 @@ void FeDeclItem::declare() {
   }
   FeType *type = feCheckDeclSpecifiers(specifiers, scope, position);
   if (!declarator) {
-    if (anonymous && anonymous->classKey == 78)
-      declareAnonymous(anonymous, spec, scope, position);
+    if (anonymous)
+      declareUnnamedClass(anonymous, spec, scope, position);
+    else if (spec.flags & kFeSpecThread)
+      feReportAt(3091, position, "__thread",
+                 feMessageText((spec.flags & kFeSpecConst) && !(spec.flags & kFeSpecNonbaseClass)
+                                   ? 3014
+                                   : 3015));
     return;
   }
 
   // What an initializer may be given to, and whether the declaration defines an object.
   const bool isStatic = spec.storageClass == kFeStatic;
   bool object = true;
+  uint8_t xrefKind = 1; // 5: the declaration gives an initial value
   if (spec.flags & kFeSpecTypedef) {
     if (initializer)
       feReportAt(3041, position, "typedef");
@@ -172,6 +220,8 @@ void FeDeclItem::declare() {
     }
     object = initializer != nullptr;
   }
+  if (object && initializer)
+    xrefKind = 5;
 
   FeDeclareRequest request;
   request.specifiers = specifiers;
@@ -180,6 +230,7 @@ void FeDeclItem::declare() {
   request.defining = object;
   request.largeObjects = largeObjects;
   request.functionDefinition = functionDefinition;
+  request.xrefKind = xrefKind;
   if (initializer || (classScope && scope->classType()->classKey == kPatternKey))
     request.mode |= 1;
   FeAbstract *last = innermostOf(declarator);
@@ -203,13 +254,16 @@ void FeDeclItem::declare() {
     if (initializer)
       feReportAt(3041, position, feMessageText(3029));
     feStoreExpr(initializer, nullptr);
-    return;
+  } else {
+    const char *printed = declared->printName();
+    if (isConstElement(dt))
+      feReportAt(3077, declared->position, printed);
+    else if (dt->unqualified()->isReference())
+      feReportAt(3102, declared->position, printed);
   }
-  const char *printed = declared->printName();
-  if (isConstElement(dt))
-    feReportAt(3077, declared->position, printed);
-  else if (dt->unqualified()->isReference())
-    feReportAt(3102, declared->position, printed);
+  // A defined object is complete now; functions complete with their bodies.
+  if (!feIsFunctionDecl(declared) && (declared->flags & kFeDeclDefined))
+    declared->complete();
 }
 
 } // namespace orx::fe

@@ -7,6 +7,7 @@
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_expr.h"
 #include "fe/fe_message_text.h"
+#include "fe/fe_parser_context.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_token.h"
 #include "fe/fe_type.h"
@@ -52,6 +53,40 @@ FeType *orInt(FeAbstract &part, FeType *type) {
 
 FeType *referenced(FeType *t) { return static_cast<FeDerivedType *>(t->unqualified())->base; }
 
+// The request of the chain's innermost part, when the chain declares.
+FeDeclareRequest *requestBelow(FeAbstract *p) {
+  while (p && p->inner)
+    p = p->inner;
+  return p ? p->request : nullptr;
+}
+
+// Under the zero-length-member switch a non-static member array may have no elements: its class
+// is marked and the array keeps one element.
+bool zeroLengthMember(FeAbstract *inner) {
+  FeDeclareRequest *r = requestBelow(inner);
+  if (!r || !feDeclSwitches().zeroLengthMembers || !r->scope || !r->scope->isClassScope())
+    return false;
+  if (r->specifiers && r->specifiers->storageClass == kFeStatic)
+    return false;
+  r->scope->classType()->zeroLengthMarks |= 1;
+  return true;
+}
+
+// A function may return an abstract class only inside that class (or one converting to it).
+void checkAbstractResult(FeAbstract &part, FeType *result) {
+  FeClassType *cls = result->unqualified()->asClass();
+  if (!cls || !cls->abstractMark)
+    return;
+  FeScope *s = feParserContext().currentScope;
+  while (s && !s->isClassScope())
+    s = s->enclosing;
+  if (s && (s->classType() == cls || feConversionRank(s->classType(), cls) != 0))
+    return;
+  report(part, 3175);
+  cls->reportAbstract();
+  cls->abstractMark = false;
+}
+
 // A definition's parameters are variables of its parameter scope; an unnamed one is named by its
 // position.
 void declareParameters(FeFunctionPart &part, FeFunctionType &f) {
@@ -77,6 +112,34 @@ void declareParameters(FeFunctionPart &part, FeFunctionType &f) {
 }
 
 } // namespace
+
+uint8_t feLinkageCode(uint8_t keyword) {
+  switch (keyword) {
+  case 116: // _Optlink
+    return 15;
+  case 117: // _System
+    return 4;
+  case 118: // _Builtin
+    return 3;
+  case 119: // _Far16
+  case 121: // _Far16 _Cdecl
+    return 10;
+  case 122: // _Pascal
+    return 11;
+  case 123: // _Far16 _Pascal
+    return 12;
+  case 124: // _Far32 _Pascal
+    return 13;
+  case 125: // _Fastcall
+    return 14;
+  case 130: // __cdecl
+    return 30;
+  case 131: // __stdcall
+    return 31;
+  default:
+    return 0;
+  }
+}
 
 FeType *FePointerPart::apply(FeType *type, const FeDecl *typedefDecl) {
   type = orInt(*this, type);
@@ -152,6 +215,8 @@ FeType *FeArrayPart::apply(FeType *type, const FeDecl *typedefDecl) {
     if (v < 0 && unsignedType) {
       report(*this, 3759);
       v = 1;
+    } else if (v == 0 && zeroLengthMember(inner)) {
+      v = 1;
     } else if (v <= 0) {
       report(*this, 3038);
       v = 1;
@@ -175,6 +240,8 @@ FeType *FeFunctionPart::apply(FeType *type, const FeDecl *typedefDecl) {
     report(*this, 3075, text.c_str());
     return nullptr;
   }
+  if (plain->isClass())
+    checkAbstractResult(*this, type);
   FeFunctionType *f = feNewFunctionType(type, typedefDecl);
   for (FeDeclarator *d : params) {
     FeType *p = d->declareParameter();
@@ -194,10 +261,35 @@ FeType *FeFunctionPart::apply(FeType *type, const FeDecl *typedefDecl) {
   }
   if (inner && inner->request && inner->request->functionDefinition && prototypeScope)
     declareParameters(*this, *f);
+  // A function named outside a class cannot take a type local to a function.
+  if (inner && (inner->flags & kFePartName) && inner->request &&
+      !(inner->request->scope && inner->request->scope->isClassScope()))
+    for (const FeParamEntry &param : f->params) {
+      FeType *local = param.type->isLocalType() ? param.type : param.type->localBaseType();
+      if (!local)
+        continue;
+      const std::string text = textOf(local);
+      report(*this, 3168, text.c_str(), feMessageText(3029));
+      break;
+    }
   f->varargs = flags & kFePartEllipsis;
-  f->hasExceptionSpec = hasExceptionSpec;
-  for (const FeExceptionSpecItem &e : exceptionSpec)
-    f->exceptionSpec.push_back(e.type);
+  // Only a function's own declarator may carry an exception specification.
+  if (hasExceptionSpec && inner && !(inner->flags & kFePartName)) {
+    report(*this, 3198);
+  } else {
+    f->hasExceptionSpec = hasExceptionSpec;
+    for (const FeExceptionSpecItem &e : exceptionSpec)
+      f->exceptionSpec.push_back(e.type);
+  }
+  // A keyword written with the function's own declarator gives its linkage.
+  if (const uint8_t code = feLinkageCode(callingConvention)) {
+    f->linkage = code;
+    callingConvention = 0;
+  } else if (callingConvention) {
+    const std::string k = feKindSpelling(callingConvention), text = textOf(f);
+    report(*this, 3167, k.c_str(), text.c_str());
+    callingConvention = 0;
+  }
   f->qualifiers = static_cast<uint8_t>((flags & kFePartConst ? kFeQualConst : 0) |
                                        (flags & kFePartVolatile ? kFeQualVolatile : 0));
   return applyInner(inner, f);

@@ -3,6 +3,8 @@
 #include "fe/fe_eh_records.h"
 
 #include "fe/fe_decl.h"
+#include "fe/fe_expr.h"
+#include "fe/fe_expr_factories.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_runtime_functions.h"
 #include "fe/fe_scope.h"
@@ -180,6 +182,21 @@ FeDecl *feCleanupCatchDecl(const FeTarget &target) {
 FeDecl *feThrowBadTypeidDecl(const FeTarget &target) {
   return runtimeFunction("__ThrowBadTypeid", voidPtr(), {}, target);
 }
+
+FeExpr *feThrowBadTypeidCall(const FeTarget &target) {
+  FeDecl *decl = feThrowBadTypeidDecl(target);
+  const FeSrcPos none{};
+  FeExpr *ref =
+      makeDeclRefExpr(nullptr, none, decl->ident->findOrdinary(nullptr), decl->ident, decl);
+  return makeCallExpr(nullptr, none, ref, nullptr);
+}
+
+FeDecl *feMemcpyDecl() {
+  FeBinding *b = identLookup("__memcpy", 8, true)->findOrdinary(nullptr);
+  return b ? b->decl : nullptr;
+}
+
+FeIdent *feEllipsisParmsIdent() { return identLookup("__EllipsisParms", -1, true); }
 
 FeDecl *feEhStateVarDecl(FeScope *scope, const FeTarget &target) {
   constexpr uint32_t kStateFlags = (1u << 14) | kFeDeclBit25;

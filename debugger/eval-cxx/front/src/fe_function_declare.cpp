@@ -11,6 +11,7 @@
 #include "fe/fe_message_text.h"
 #include "fe/fe_parser_context.h"
 #include "fe/fe_scope.h"
+#include "fe/fe_target.h"
 #include "fe/fe_type.h"
 #include "fe/fe_type_print.h"
 
@@ -147,6 +148,72 @@ FeDecl *fileLevelFunction(FeNamePart &part, FeFunctionType *fn, uint8_t storage)
   return made;
 }
 
+constexpr uint8_t kExportKeyword = 127;
+constexpr uint8_t kImportKeyword = 128;
+
+// A destructor overrides the virtual destructors of its direct bases; their linkages must agree.
+void linkBaseDestructors(FeFunctionDecl &dtor, FeClassType *cls, Reporter &report) {
+  const FeFunctionType *own = dtor.functionType();
+  for (const FeBaseEntry &b : cls->bases) {
+    FeBinding *binding = b.base ? b.base->destructor : nullptr;
+    auto *base = binding ? dynamic_cast<FeFunctionDecl *>(binding->decl) : nullptr;
+    if (!base || !(base->flags & kFeDeclVirtual))
+      continue;
+    dtor.overridden.push_back(base);
+    const FeFunctionType *other = base->functionType();
+    if (own && other && own->linkage != other->linkage) {
+      report(3731, dtor.printName());
+      report.earlier(3377, base);
+    }
+  }
+}
+
+// `_Export` and `_Import` on a function: the keyword written with the name, then the class's own
+// marking. A redeclaration is compared with the earlier marking.
+void markExportImport(FeDecl &decl, bool redeclared, uint8_t keyword, uint8_t storage,
+                      FeClassType *cls, Reporter &report) {
+  auto *fd = dynamic_cast<FeFunctionDecl *>(&decl);
+  const bool wasMarked = redeclared && (decl.exportMark || decl.importMark);
+  const uint8_t oldKeyword = fd ? fd->exportKeyword : 0;
+  const bool definedExtern = storage == kFeExtern && (decl.flags & kFeDeclDefined);
+  const char *printed = decl.printName();
+  if (keyword && !cls && storage == kFeStatic) {
+    const std::string k = feKindSpelling(keyword);
+    report(3167, k.c_str(), printed);
+    keyword = 0;
+  }
+  if (keyword && wasMarked) {
+    const std::string k = feKindSpelling(keyword);
+    bool pointed = false;
+    if (oldKeyword && oldKeyword != keyword) {
+      if (feDeclSwitches().exportWarnings) {
+        const std::string o = feKindSpelling(oldKeyword);
+        report(3748, printed, o.c_str(), k.c_str());
+        pointed = true;
+      }
+    } else if (!oldKeyword && !definedExtern) {
+      report(keyword == kExportKeyword ? 3382 : 3749, printed);
+      pointed = true;
+    }
+    if (pointed)
+      report.earlier(3377, &decl);
+  }
+  if (keyword == kExportKeyword)
+    decl.exportMark = true;
+  if (keyword == kImportKeyword) {
+    decl.importMark = true;
+    decl.exportMark = false; // the mark is replaced
+  }
+  if (keyword && fd)
+    fd->exportKeyword = keyword;
+  if (cls && !cls->tovClassInfo) {
+    decl.exportMark |= cls->exported;
+    decl.importMark |= cls->imported;
+  }
+  if (decl.exportMark && decl.importMark)
+    decl.importMark = false;
+}
+
 } // namespace
 
 FeType *feDeclareFunction(FeNamePart &part, FeType *type, FeDeclareRequest &r) {
@@ -250,16 +317,29 @@ FeType *feDeclareFunction(FeNamePart &part, FeType *type, FeDeclareRequest &r) {
     d->position = part.position;
     if (part.flags & kFePartGenerated)
       d->flags |= kFeDeclImplicit;
+    if (spec && (spec->flags & kFeSpecVirtual))
+      d->flags |= kFeDeclVirtual;
     result = d.release();
     if (found)
       feEnterDecl(result, found, declScope, false, kFeBindDeclared);
     else
       feEnterDecl(result, declScope, hide, kFeBindDeclared);
+    if (cls) {
+      // Declared in its class: marked, and named under the class-scope warning.
+      static_cast<FeFunctionDecl *>(result)->classScopeMark = true;
+      if (feDeclSwitches().classScopeWarning) {
+        const std::string text = cls->declText();
+        report(3253, result->printName(), text.c_str());
+      }
+    }
   }
   if (r.functionDefinition)
     result->flags |= kFeDeclDefined;
   if (destructor && !cls->destructor)
     cls->destructor = part.ident->findOrdinary(cls);
+  if (destructor && !match)
+    if (auto *fd = dynamic_cast<FeFunctionDecl *>(result))
+      linkBaseDestructors(*fd, cls, report);
 
   const char *printed = result->printName();
   if (!cls && !blockScope) {
@@ -269,10 +349,7 @@ FeType *feDeclareFunction(FeNamePart &part, FeType *type, FeDeclareRequest &r) {
       storage = 0;
     }
     if (!storage)
-      storage =
-          spec && (spec->flags & kFeSpecInline) && !(spec->flags & (kFeSpecExport | kFeSpecImport))
-              ? kFeStatic
-              : kFeExtern;
+      storage = spec && (spec->flags & kFeSpecInline) && !part.linkage ? kFeStatic : kFeExtern;
   } else if (cls) {
     if (storage && storage != kFeStatic) {
       const std::string s = feKindSpelling(storage);
@@ -293,8 +370,21 @@ FeType *feDeclareFunction(FeNamePart &part, FeType *type, FeDeclareRequest &r) {
     report(3433, printed);
     spec->flags &= ~kFeSpecFriend;
   }
-  if (spec && (spec->flags & kFeSpecInline) && blockScope)
-    report(3371, printed, "inline");
+  if (spec && (spec->flags & kFeSpecInline)) {
+    if (blockScope) {
+      report(3371, printed, "inline");
+    } else if (auto *fd = dynamic_cast<FeFunctionDecl *>(result)) {
+      // Generated later, when the unit ends.
+      fd->isInline = true;
+      feAppendUnitEndDecl(result);
+    }
+  }
+  // The program's entry point must be an external function.
+  const FeTarget &target = feCurrentTarget();
+  FeIdent *entry = target.entryNames[feDeclSwitches().secondEntryPoint ? 1 : 0];
+  if (entry && part.ident == entry && !result->scope() && storage != kFeExtern)
+    report(3202, printed);
+  markExportImport(*result, match != nullptr, part.linkage, storage, cls, report);
   r.declared = result;
   return result->type;
 }

@@ -7,7 +7,9 @@
 #include "fe/fe_eh_records.h"
 #include "fe/fe_expr.h"
 #include "fe/fe_expr_factories.h"
+#include "fe/fe_file_table.h"
 #include "fe/fe_ident.h"
+#include "fe/fe_scope.h"
 #include "fe/fe_target.h"
 #include "fe/fe_type.h"
 #include "fe/fe_vec_helpers.h"
@@ -111,6 +113,60 @@ bool deleteThroughDestructor(FeDeleteExpr &node, FeClassType &cls, FeExpr *&hold
   return holder->check(mode & kOperandModeMask, holder) && holder->type;
 }
 
+// With debug memory the deallocation takes the file name and line of the delete.
+void appendFileAndLine(FeExprList &args, const FeExpr &node) {
+  if (!feDebugMemorySwitch())
+    return;
+  const char *file = feFileName(node.position.file);
+  args.append(makeStringExpr(node.scope, node.position, feTextLookup(file ? file : "", -1, true)));
+  FeExpr *line = makeIntConstExpr(node.scope, node.position, node.position.line, 0,
+                                  feBuiltinType('i', kFeUnsignedMod));
+  line->flags |= kFeExprConstant;
+  args.append(line);
+}
+
+// The class's own deallocation function of the form, or null.
+FeBinding *memberDeallocator(FeDeleteExpr &node, FeType *object, FeIdent *ident) {
+  FeClassType *cls = object->unqualified()->asClass();
+  if (!cls || (node.flags & kGlobalForm))
+    return nullptr;
+  if ((node.flags & kArrayForm) && !feCurrentTarget().hasArrayOperators())
+    return nullptr;
+  int tag = 0;
+  FeBinding *b = ident->findInScope(cls, &tag);
+  return b && !tag && b->decl && feIsFunctionDecl(b->decl) ? b : nullptr;
+}
+
+// `delete p` through the class's own deallocation function: `(void)(p ? (f(p...), 0) : 0)`, the
+// object's size passed when the function takes it.
+bool deleteThroughMember(FeDeleteExpr &node, FeType *object, FeBinding *member, FeExpr *&holder,
+                         uint32_t mode) {
+  FeExprRef keep(&node);
+  FeScope *s = node.scope;
+  const FeSrcPos &p = node.position;
+  FeExprList args;
+  args.append(node.operand);
+  appendFileAndLine(args, node);
+  FeDecl *chosen = member->decl;
+  const auto *fn = dynamic_cast<FeFunctionType *>(chosen->type->unqualified());
+  if (fn && fn->params.size() > args.size())
+    args.append(makeSingleRefExpr(s, p, object));
+  FeExpr *ref = makeDeclRefExpr(s, p, member, member->decl->ident, chosen);
+  FeExpr *call = makeCallExpr(s, p, ref, &args);
+  FeExprRef held(call);
+  if (!feCheckBuiltCall(*call))
+    return false;
+  call->setType(feBuiltinType('v'));
+  const auto zero = [&] {
+    FeExpr *z = makeIntConstExpr(s, p, 0, 0, feBuiltinType('i'));
+    z->flags |= kFeExprConstant | kFeExprZero;
+    return z;
+  };
+  FeExpr *test = makeConditionalExpr(s, p, node.operand, makeCommaExpr(s, p, call, zero()), zero());
+  feStoreExpr(holder, makeCastExpr(s, p, feBuiltinType('v'), test));
+  return holder->check(mode & kOperandModeMask, holder) && holder->type;
+}
+
 // With ASSIGNMENT (the operand's temporary), HOLDER becomes `(ASSIGNMENT, HOLDER)`, checked.
 bool assignedInFront(FeExprRef &assignment, FeExpr *&holder, uint32_t mode) {
   if (!assignment.node)
@@ -178,6 +234,10 @@ bool FeDeleteExpr::check(uint32_t mode, FeExpr *&holder) {
   while (element->unqualified()->isArray())
     element = element->unqualified()->arrayElement();
   element = element->unqualified();
+  if (FeClassType *cls = element->asClass(); cls && !cls->defined) {
+    const std::string text = cls->declText();
+    feReportAtNode(*this, 3399, text.c_str());
+  }
   if (FeClassType *cls = element->asClass();
       cls && (flags & kArrayForm) &&
       ((cls->classFlags & FeClassType::kHasDestructor) || cls->dummyDestructor))
@@ -194,14 +254,17 @@ bool FeDeleteExpr::check(uint32_t mode, FeExpr *&holder) {
   }
   // No destructor runs: the operand goes to the deallocation function.
   const bool arrayOperator = (flags & kArrayForm) && feCurrentTarget().hasArrayOperators();
-  feDeclareImplicitDelete(feDebugMemorySwitch());
   FeIdent *ident = feOperatorIdent(arrayOperator ? kDeleteArrayKind : kDeleteKind);
+  if (FeBinding *member = memberDeallocator(*this, object, ident))
+    return deleteThroughMember(*this, object, member, holder, mode) &&
+           assignedInFront(once, holder, mode);
+  feDeclareImplicitDelete(feDebugMemorySwitch());
   FeExpr *ref = makeDeclRefExpr(scope, position, ident->findOrdinary(nullptr), ident, nullptr);
   ref->flags |= kHelperReference;
-  FeExpr *pointer = operand;
-  feRetain(pointer);
-  FeExpr *call = makeCallWithArgument(ref, pointer);
-  feRelease(pointer);
+  FeExprList args;
+  args.append(operand);
+  appendFileAndLine(args, *this);
+  FeExpr *call = makeCallExpr(scope, position, ref, &args);
   feStoreExpr(holder, call);
   const bool ok = feCheckBuiltCall(*holder);
   holder->setType(ok ? feBuiltinType('v') : nullptr);

@@ -47,6 +47,20 @@ const FeDecl *feExtendedTypeInfoDecl(FeType *type) {
   return b->decl;
 }
 
+const char *feTypeInfoVtableName() { return "__vft13eti_cplusplus9type_info"; }
+
+const char *feTovTypeInfoVtableName() { return "__vft7eti_TOV9type_info"; }
+
+const FeDecl *feTypeInfoVtableDecl() {
+  FeIdent *ident = identLookup(feTypeInfoVtableName(), -1, true);
+  if (FeBinding *b = ident->findOrdinary(nullptr); b && b->decl)
+    return b->decl;
+  FeBinding *b = feDeclareVariable(ident, FeType::arrayOf(feVtableEntryClass(), nullptr), nullptr,
+                                   false, true);
+  b->decl->complete();
+  return b->decl;
+}
+
 bool feEtiClassHasMembers(FeClassType *cls) {
   if (!cls || !cls->members.head)
     return false;

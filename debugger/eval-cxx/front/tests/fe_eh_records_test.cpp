@@ -3,6 +3,7 @@
 #include "fakes/fe_test_tables.h"
 #include "fe/fe_decl.h"
 #include "fe/fe_eh_records.h"
+#include "fe/fe_expr.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_type.h"
@@ -115,6 +116,35 @@ TEST_F(EhRecords, ImplicitAllocationFunctions) {
   EXPECT_EQ(std::string(d->decl->type->declText()), "void(void*,const char*,unsigned int)");
   // The generic target has no array forms.
   EXPECT_EQ(identLookup("__vn", -1, true)->findOrdinary(nullptr), nullptr);
+}
+
+TEST_F(EhRecords, EachBadTypeidCallIsNewAndCallsOneDeclaration) {
+  FeExpr *first = feThrowBadTypeidCall();
+  FeExpr *second = feThrowBadTypeidCall();
+  feRetain(first);
+  feRetain(second);
+  ASSERT_NE(first, nullptr);
+  EXPECT_NE(first, second);
+  for (FeExpr *e : {first, second}) {
+    auto *call = dynamic_cast<FeCallExpr *>(e);
+    ASSERT_NE(call, nullptr);
+    EXPECT_EQ(call->args.size(), 0u);
+    EXPECT_TRUE(call->flags & kFeExprGenerated); // no position of its own
+    auto *callee = dynamic_cast<FeNameExpr *>(call->operand);
+    ASSERT_NE(callee, nullptr);
+    EXPECT_EQ(callee->decl, feThrowBadTypeidDecl());
+  }
+  feRelease(first);
+  feRelease(second);
+}
+
+TEST_F(EhRecords, MemcpyIsWhatTheFileScopeDeclares) {
+  EXPECT_EQ(feMemcpyDecl(), nullptr);
+  FeBinding *b = feDeclareVariable(identLookup("__memcpy", -1, true),
+                                   feNewFunctionType(feBuiltinType('v')), nullptr, false, true);
+  EXPECT_EQ(feMemcpyDecl(), b->decl);
+  EXPECT_EQ(feEllipsisParmsIdent(), identLookup("__EllipsisParms", -1, true));
+  EXPECT_EQ(feEllipsisParmsIdent()->spelling(), "__EllipsisParms");
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "fe/fe_declarator.h"
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_expr.h"
+#include "fe/fe_front_state.h"
 #include "fe/fe_function_decl.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_message_text.h"
@@ -18,12 +19,14 @@
 #include "fe/fe_token.h"
 #include "fe/fe_type.h"
 #include "fe/fe_type_print.h"
+#include "fe/fe_xref.h"
 #include "fe_driver.h"
 #include "fe_messages.h"
 #include "pp/pp_input.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,7 +80,7 @@ protected:
   }
   // The member declarator TEXT (a bit field) declared as an `int` member of the current scope,
   // with STORAGE as its storage class.
-  FeDecl *declareField(const std::string &text, uint8_t storage = 0) {
+  FeDecl *declareField(const std::string &text, uint8_t storage = 0, FeType *fieldType = nullptr) {
     messages.clear();
     feed(text);
     FeAbstract *part = nullptr;
@@ -86,7 +89,10 @@ protected:
     auto *item = new FeDeclItem(FeSrcPos{1, 1, 1, 1}, feParserContext().currentScope);
     feRetain(item);
     FeDeclSpec *spec = feEnsureDeclSpec(&item->specifiers);
-    spec->baseKeyword = 57;
+    if (fieldType)
+      spec->type = fieldType;
+    else
+      spec->baseKeyword = 57;
     spec->storageClass = storage;
     feStoreCounted(item->declarator, part);
     feRelease(part);
@@ -103,6 +109,25 @@ protected:
     cls->beingDefined = true;
     if (name)
       feDeclareTypeName(cls->name, cls, nullptr);
+    return cls;
+  }
+  // An unnamed class of KEY with the int member MEMBER, declared without declarator in SCOPE
+  // with STORAGE and the specifier flags FLAGS (as the parser leaves them); answers the class.
+  FeClassType *unnamedClass(uint8_t key, uint8_t storage, FeScope *scope, const char *member,
+                            uint32_t flags = 0) {
+    FeClassType *cls = newClass(nullptr, key);
+    cls->beingDefined = false;
+    cls->markDefined();
+    feDeclareVariable(identLookup(member, -1, true), feBuiltinType('i'), cls, false, true);
+    auto *item = new FeDeclItem(FeSrcPos{1, 5, 1, 1}, scope);
+    feRetain(item);
+    FeDeclSpec *spec = feEnsureDeclSpec(&item->specifiers);
+    spec->type = cls;
+    spec->flags |= kFeSpecClassSpecifier | flags | (key == 78 ? uint32_t{kFeSpecUnion} : 0u);
+    spec->storageClass = storage;
+    messages.clear();
+    item->declare();
+    feRelease(item);
     return cls;
   }
   FeLocalScope *block() {
@@ -688,6 +713,620 @@ TEST_F(NameDeclare, ADefinitionsParametersAreDeclared) {
   EXPECT_EQ(identLookup("unnamedToo", -1, true)->findOrdinary(params), nullptr);
   feRelease(item);
   feReleaseDeclSpec(&spec);
+}
+
+// The declaration switches and the cross-reference setting go back to their defaults.
+struct SwitchesGuard {
+  ~SwitchesGuard() {
+    feDeclSwitches() = FeDeclSwitches{};
+    feScopeSettings().crossReference = false;
+    feFrontState().currentSegment = 0;
+  }
+};
+
+TEST_F(NameDeclare, ExportAndImportKeywordsMarkObjects) {
+  SwitchesGuard guard;
+  const struct {
+    const char *text;
+    std::vector<int> messages;
+    bool exported, imported;
+  } cases[] = {
+      {"_declspec(dllexport) int ex1;", {}, true, false},
+      {"extern _declspec(dllimport) int im1;", {}, false, true},
+      {"_declspec(dllimport) int im3;", {}, false, true},
+      {"static _declspec(dllexport) int ex2;", {3167}, false, false},
+      {"const _declspec(dllexport) int ex3;", {3167, 3077}, false, false},
+  };
+  for (const auto &c : cases) {
+    FeDecl *d = declare(c.text);
+    EXPECT_EQ(numbers(), c.messages) << c.text;
+    ASSERT_NE(d, nullptr) << c.text;
+    EXPECT_EQ(d->exportMark, c.exported) << c.text;
+    EXPECT_EQ(d->importMark, c.imported) << c.text;
+  }
+  FeDecl *d = declare("static _declspec(dllexport) int ex6;");
+  ASSERT_EQ(numbers(), std::vector<int>{3167});
+  EXPECT_EQ(messages[0].inserts.at(0), "_Export");
+  EXPECT_EQ(messages[0].inserts.at(1), "ex6");
+  EXPECT_FALSE(d->flags & kFeDeclErroneous);
+  // Defined where it is imported: the import mark goes.
+  d = declare("_declspec(dllimport) int im2;", nullptr, "1");
+  EXPECT_EQ(numbers(), std::vector<int>{3382});
+  EXPECT_FALSE(d->importMark);
+
+  // An imported object defined without a keyword is exported instead.
+  FeDecl *r = declare("extern _declspec(dllimport) int r1;");
+  EXPECT_EQ(declare("int r1;"), r);
+  EXPECT_EQ(numbers(), (std::vector<int>{3749, 3377}));
+  EXPECT_TRUE(r->exportMark);
+  EXPECT_FALSE(r->importMark);
+  // Exported after being imported: the export wins, reported under the warning switch.
+  r = declare("extern _declspec(dllimport) int r2;");
+  EXPECT_EQ(declare("extern _declspec(dllexport) int r2;"), r);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(r->exportMark);
+  EXPECT_FALSE(r->importMark);
+  feDeclSwitches().exportWarnings = true;
+  declare("extern _declspec(dllimport) int r3;");
+  declare("extern _declspec(dllexport) int r3;");
+  ASSERT_EQ(numbers(), (std::vector<int>{3748, 3377}));
+  EXPECT_EQ(messages[0].inserts, (std::vector<std::string>{"r3", "_Import", "_Export"}));
+
+  // In a block only `extern` objects take a keyword.
+  feParserContext().currentScope = block();
+  EXPECT_TRUE(declare("extern _declspec(dllexport) int be;")->exportMark);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_FALSE(declare("_declspec(dllexport) int bl;")->exportMark);
+  EXPECT_EQ(numbers(), std::vector<int>{3167});
+}
+
+TEST_F(NameDeclare, TheKeywordOfTheSpecifiersMeetsTheOneWrittenWithTheName) {
+  const auto declareWith = [&](const char *name, uint8_t written, uint32_t specFlags) {
+    auto *part = new FeNamePart(FeSrcPos{1, 3, 1, 1});
+    feRetain(part);
+    part->ident = identLookup(name, -1, true);
+    part->linkage = written;
+    FeDeclSpec spec;
+    spec.flags = specFlags;
+    spec.storageClass = kFeExtern;
+    FeDeclareRequest request;
+    request.specifiers = &spec;
+    messages.clear();
+    feDeclareName(*part, feBuiltinType('i'), request);
+    feRelease(part);
+    return request.declared;
+  };
+  FeDecl *a = declareWith("kw1", 128, kFeSpecExport);
+  ASSERT_EQ(numbers(), std::vector<int>{3025});
+  EXPECT_EQ(messages[0].inserts, (std::vector<std::string>{"_Export", "_Import"}));
+  EXPECT_TRUE(a->exportMark);
+  EXPECT_FALSE(a->importMark);
+  EXPECT_FALSE(a->flags & kFeDeclErroneous);
+  FeDecl *b = declareWith("kw2", 127, kFeSpecExport);
+  EXPECT_EQ(numbers(), std::vector<int>{3153});
+  EXPECT_TRUE(b->exportMark);
+}
+
+TEST_F(NameDeclare, StaticMembersTakeTheirClassesMarksAndWaitForTheUnitEnd) {
+  SwitchesGuard guard;
+  FeClassType *s = newClass("ES");
+  s->exported = true;
+  feParserContext().currentScope = s;
+  FeDecl *sm = declare("static int sm;");
+  ASSERT_NE(sm, nullptr);
+  EXPECT_TRUE(sm->exportMark);
+  EXPECT_FALSE(sm->importMark);
+  // Imported in an exported class: the export wins.
+  FeDecl *si = declare("static _declspec(dllimport) int si;");
+  EXPECT_TRUE(si->exportMark);
+  EXPECT_FALSE(si->importMark);
+  const auto &end = feUnitEndDecls();
+  EXPECT_NE(std::find(end.begin(), end.end(), sm), end.end());
+  // A non-static member takes no keyword and does not wait.
+  FeDecl *m = declare("_declspec(dllexport) int m;");
+  EXPECT_EQ(numbers(), std::vector<int>{3167});
+  ASSERT_NE(m, nullptr);
+  EXPECT_FALSE(m->exportMark);
+  EXPECT_EQ(std::find(end.begin(), end.end(), m), end.end());
+  // Marked definitions wait too; the list owns nothing.
+  feParserContext().currentScope = nullptr;
+  feDeclSwitches().markDefinitions = true;
+  FeDecl *x = declare("int defined1;");
+  EXPECT_TRUE(x->flags & kFeDeclDefinitionMark);
+  EXPECT_EQ(end.back(), x);
+  FeDecl *e = declare("extern int declared1;");
+  EXPECT_FALSE(e->flags & kFeDeclDefinitionMark);
+  EXPECT_NE(end.back(), e);
+  const size_t before = end.size();
+  declare("int gone1;");
+  ASSERT_EQ(end.size(), before + 1);
+  identLookup("gone1", -1, true)->findOrdinary(nullptr)->unbind(true);
+  EXPECT_EQ(end.size(), before);
+}
+
+TEST_F(NameDeclare, ThreadLocalObjects) {
+  SwitchesGuard guard;
+  declare("_declspec(thread) int t00;"); // the keyword's one-time note goes first
+  feDeclSwitches().threadSegment = 9;
+  FeDecl *t = declare("_declspec(thread) int t1;");
+  ASSERT_NE(t, nullptr);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(t->threadLocal);
+  EXPECT_EQ(t->segment, 9);
+  EXPECT_FALSE(declare("int t0;")->threadLocal);
+  // Written on a declaration that was not thread-local.
+  FeDecl *e = declare("extern int t2;");
+  EXPECT_EQ(declare("_declspec(thread) int t2;"), e);
+  EXPECT_EQ(numbers(), (std::vector<int>{3760, 3377}));
+  EXPECT_FALSE(e->threadLocal);
+  // Not for automatic objects, nor with a keyword.
+  feParserContext().currentScope = block();
+  FeDecl *a = declare("_declspec(thread) int t3;");
+  ASSERT_EQ(numbers(), std::vector<int>{3091});
+  EXPECT_EQ(messages[0].inserts.at(1), feMessageText(3143));
+  EXPECT_FALSE(a->threadLocal);
+  declare("register _declspec(thread) int t4;");
+  ASSERT_EQ(numbers(), std::vector<int>{3091});
+  EXPECT_EQ(messages[0].inserts.at(1), feMessageText(3151));
+  EXPECT_TRUE(declare("static _declspec(thread) int t5;")->threadLocal);
+  feParserContext().currentScope = nullptr;
+  EXPECT_FALSE(declare("_declspec(thread) _declspec(dllexport) int t6;")->threadLocal);
+  EXPECT_EQ(numbers(), std::vector<int>{3701});
+  // The switch makes every object with a storage class thread-local, except constants and
+  // automatic objects.
+  feDeclSwitches().threadLocal = true;
+  EXPECT_TRUE(declare("static int t7;")->threadLocal);
+  EXPECT_FALSE(declare("const int t8;")->threadLocal);
+  feParserContext().currentScope = block();
+  EXPECT_FALSE(declare("int t9;")->threadLocal);
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(NameDeclare, DefinitionsTakeTheCurrentSegment) {
+  SwitchesGuard guard;
+  feFrontState().currentSegment = 7;
+  EXPECT_EQ(declare("static int sg1;")->segment, 7);
+  EXPECT_EQ(declare("int sg2;")->segment, 7);
+  EXPECT_EQ(declare("extern int sg3;")->segment, 0);
+  feParserContext().currentScope = block();
+  EXPECT_EQ(declare("int sg4;")->segment, 0);
+}
+
+TEST_F(NameDeclare, MembersPassTheirPropertiesToTheirClass) {
+  SwitchesGuard guard;
+  FeClassType *m = newClass("PM");
+  m->classFlags |= FeClassType::kHasConstructors | FeClassType::kHasDestructor;
+  m->markDefined();
+  m->beingDefined = false;
+  FeClassType *s = newClass("PS");
+  feParserContext().currentScope = s;
+  declare("PM pm;");
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(s->classFlags & ((1u << 12) | (1u << 13)), (1u << 12) | (1u << 13));
+  // An array of a class with constructors but no default constructor.
+  FeDecl *arr = declare("PM pms[2];");
+  EXPECT_EQ(numbers(), std::vector<int>{3160});
+  EXPECT_TRUE(arr->flags & kFeDeclErroneous);
+  m->classFlags |= 1u << 17;
+  declare("PM pmd[2];");
+  EXPECT_TRUE(messages.empty());
+  EXPECT_FALSE(s->classFlags & (1u << 26));
+  declare("const int pc;");
+  EXPECT_TRUE(s->classFlags & (1u << 26));
+  FeClassType *r = newClass("PR");
+  feParserContext().currentScope = r;
+  declare("int &pr;");
+  EXPECT_TRUE(r->classFlags & (1u << 27));
+  EXPECT_TRUE(r->classFlags & (1u << 29)); // a member without storage class
+  EXPECT_FALSE(r->classFlags & (1u << 28));
+  declare("int PR::*pp;");
+  EXPECT_TRUE(r->classFlags & (1u << 28));
+  // A static member passes nothing.
+  FeClassType *t = newClass("PT");
+  feParserContext().currentScope = t;
+  declare("static PM spm;");
+  EXPECT_EQ(t->classFlags & ((1u << 12) | (1u << 13) | (1u << 29)), 0u);
+}
+
+TEST_F(NameDeclare, AZeroLengthMemberArrayMustComeLast) {
+  SwitchesGuard guard;
+  FeClassType *s = newClass("ZS");
+  feParserContext().currentScope = s;
+  declare("int zn[];");
+  EXPECT_EQ(numbers(), std::vector<int>{3035});
+  feDeclSwitches().zeroLengthMembers = true;
+  std::string type;
+  FeDecl *z = declare("int z[];", &type);
+  EXPECT_TRUE(messages.empty());
+  ASSERT_NE(z, nullptr);
+  EXPECT_EQ(std::string(z->type->declText()), "int[1]");
+  EXPECT_EQ(type, "int[1]");
+  EXPECT_TRUE(s->zeroLengthMarks & 1);
+  declare("static int after0;");
+  EXPECT_TRUE(messages.empty());
+  declare("int after1;");
+  EXPECT_EQ(numbers(), std::vector<int>{3718});
+  declare("int after2;");
+  EXPECT_TRUE(messages.empty());
+  FeClassType *u = newClass("ZU", 78);
+  feParserContext().currentScope = u;
+  declare("int uz[];");
+  declare("int uafter;");
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(NameDeclare, ObjectsTellWhetherTheyHoldPointers) {
+  SwitchesGuard guard;
+  FeClassType *s = newClass("HS");
+  feParserContext().currentScope = s;
+  FeDecl *p = declare("int *hp;");
+  EXPECT_FALSE(p->holdsPointers);
+  EXPECT_TRUE(s->holdsPointers);
+  s->markDefined();
+  s->beingDefined = false;
+  FeClassType *n = newClass("HN");
+  feParserContext().currentScope = n;
+  declare("int hn;");
+  EXPECT_FALSE(n->holdsPointers);
+  feParserContext().currentScope = nullptr;
+  EXPECT_TRUE(declare("HS hs;")->holdsPointers);
+  EXPECT_TRUE(declare("HS hsa[2];")->holdsPointers);
+  EXPECT_TRUE(declare("char *hpa[3];")->holdsPointers);
+  EXPECT_TRUE(declare("void (HS::*hpf)();")->holdsPointers);
+  EXPECT_FALSE(declare("int HS::*hpm;")->holdsPointers);
+  EXPECT_FALSE(declare("char **hpp;")->holdsPointers);
+  feDeclSwitches().pointerHolding = false;
+  EXPECT_FALSE(declare("HS hs2;")->holdsPointers);
+}
+
+TEST_F(NameDeclare, DeclarationsRecordTheirReference) {
+  SwitchesGuard guard;
+  feScopeSettings().crossReference = true;
+  std::vector<std::pair<FeXrefEntry *, uint8_t>> seen;
+  feXrefReferenceRecorder() = [&](FeXrefEntry *e, uint8_t kind, const FeSrcPos &) {
+    seen.emplace_back(e, kind);
+  };
+  FeDecl *x = declare("int xr1;");
+  ASSERT_NE(x->xref, nullptr);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].first, x->xref);
+  EXPECT_EQ(seen[0].second, 1);
+  seen.clear();
+  declare("extern int xr1;");
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].first, x->xref);
+  seen.clear();
+  declare("int xr2;", nullptr, "1");
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].second, 5);
+  feXrefReferenceRecorder() = nullptr;
+}
+
+TEST_F(NameDeclare, UnnamedClassesWithoutDeclarator) {
+  SwitchesGuard guard;
+  // An unnamed struct stands as an anonymous union only under its switch.
+  unnamedClass(76, 0, nullptr, "sa");
+  ASSERT_EQ(numbers(), std::vector<int>{3095});
+  EXPECT_EQ(messages[0].inserts.at(0), "struct");
+  EXPECT_EQ(identLookup("sa", -1, true)->findOrdinary(nullptr), nullptr);
+  feDeclSwitches().anonymousClasses = true;
+  unnamedClass(76, kFeStatic, nullptr, "sb");
+  EXPECT_TRUE(messages.empty());
+  EXPECT_NE(identLookup("sb", -1, true)->findOrdinary(nullptr), nullptr);
+  unnamedClass(78, 0, nullptr, "sc");
+  EXPECT_EQ(numbers(), std::vector<int>{3257});
+  // `__thread` with nothing to declare.
+  auto *item = new FeDeclItem(FeSrcPos{1, 2, 3, 3}, nullptr);
+  feRetain(item);
+  FeDeclSpec *spec = feEnsureDeclSpec(&item->specifiers);
+  spec->flags |= kFeSpecThread;
+  spec->baseKeyword = 57;
+  messages.clear();
+  item->declare();
+  feRelease(item);
+  ASSERT_EQ(numbers(), std::vector<int>{3091});
+  EXPECT_EQ(messages[0].inserts, (std::vector<std::string>{"__thread", feMessageText(3015)}));
+}
+
+TEST_F(NameDeclare, AnonymousUnionsAreThreadLocalWhenStatic) {
+  SwitchesGuard guard;
+  feDeclSwitches().threadSegment = 4;
+  // The object of the unnamed class CLS declared at file level.
+  const auto objectOf = [](FeClassType *cls) -> FeDecl * {
+    for (FeBinding *b = feFileLevel().ordinary.head; b; b = b->link)
+      if (b->decl && b->decl->type == static_cast<FeType *>(cls))
+        return b->decl;
+    return nullptr;
+  };
+  FeClassType *u = unnamedClass(78, kFeStatic, nullptr, "ta", kFeSpecThread);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_NE(identLookup("ta", -1, true)->findOrdinary(nullptr), nullptr);
+  FeDecl *object = objectOf(u);
+  ASSERT_NE(object, nullptr);
+  EXPECT_TRUE(object->flags & kFeDeclImplicit);
+  EXPECT_TRUE(object->threadLocal);
+  EXPECT_EQ(object->segment, 4);
+  // The switch alone makes a static one thread-local.
+  feDeclSwitches().threadLocal = true;
+  EXPECT_TRUE(objectOf(unnamedClass(78, kFeStatic, nullptr, "tc"))->threadLocal);
+  unnamedClass(78, 0, block(), "tb", kFeSpecThread);
+  ASSERT_EQ(numbers(), std::vector<int>{3091});
+  EXPECT_EQ(messages[0].inserts, (std::vector<std::string>{"__thread", feMessageText(3143)}));
+}
+
+TEST_F(NameDeclare, AnAnonymousUnionPassesItsMemberMarksToItsClass) {
+  FeClassType *w = newClass("AW");
+  FeClassType *u = newClass(nullptr, 78);
+  u->beingDefined = false;
+  u->markDefined();
+  u->classFlags |= (1u << 26) | (1u << 27);
+  feDeclareVariable(identLookup("am", -1, true), feBuiltinType('i'), u, false, true);
+  auto *item = new FeDeclItem(FeSrcPos{1, 5, 1, 1}, w);
+  feRetain(item);
+  FeDeclSpec *spec = feEnsureDeclSpec(&item->specifiers);
+  spec->type = u;
+  spec->flags |= kFeSpecClassSpecifier;
+  messages.clear();
+  item->declare();
+  feRelease(item);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(w->classFlags & ((1u << 26) | (1u << 27)), (1u << 26) | (1u << 27));
+  EXPECT_NE(identLookup("am", -1, true)->findOrdinary(w), nullptr);
+}
+
+TEST_F(NameDeclare, DefinedObjectsAreCompleted) {
+  EXPECT_TRUE(declare("int done1;")->isCompleted());
+  EXPECT_FALSE(declare("extern int notyet1;")->isCompleted());
+  EXPECT_FALSE(declare("int fn1(int);")->isCompleted());
+  FeClassType *s = newClass("CS");
+  feParserContext().currentScope = s;
+  EXPECT_TRUE(declare("int member1;")->isCompleted());
+  EXPECT_FALSE(declare("static int member2;")->isCompleted());
+}
+
+TEST_F(NameDeclare, InlineFunctionsWaitForTheUnitEnd) {
+  FeDecl *f = declare("inline int if1(int);");
+  ASSERT_NE(f, nullptr);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(static_cast<FeFunctionDecl *>(f)->isInline);
+  EXPECT_EQ(f->storageClass(), kFeStatic);
+  const auto &end = feUnitEndDecls();
+  EXPECT_NE(std::find(end.begin(), end.end(), f), end.end());
+  FeDecl *g = declare("int if2(int);");
+  EXPECT_FALSE(static_cast<FeFunctionDecl *>(g)->isInline);
+  EXPECT_EQ(std::find(end.begin(), end.end(), g), end.end());
+  // An exported inline function keeps its external linkage.
+  EXPECT_EQ(declare("inline _declspec(dllexport) int if3(int);")->storageClass(), kFeExtern);
+  feParserContext().currentScope = block();
+  declare("inline int if4(int);");
+  EXPECT_EQ(numbers(), std::vector<int>{3371});
+}
+
+TEST_F(NameDeclare, TheEntryPointIsAnExternalFunction) {
+  ASSERT_NE(selectTarget(1), nullptr); // a target that names its entry point
+  struct Drop {
+    ~Drop() { feDropTarget(); }
+  } drop;
+  declare("static int main(int, char **);");
+  ASSERT_EQ(numbers(), std::vector<int>{3202});
+  EXPECT_EQ(messages[0].inserts.at(0), "main");
+  declare("int main(int, char **);");
+  EXPECT_TRUE(messages.empty());
+  declare("static int notMain();");
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(NameDeclare, ExportAndImportKeywordsMarkFunctions) {
+  SwitchesGuard guard;
+  FeDecl *e = declare("_declspec(dllexport) int ef1(int);");
+  ASSERT_NE(e, nullptr);
+  EXPECT_TRUE(e->exportMark);
+  EXPECT_FALSE(e->importMark);
+  EXPECT_TRUE(declare("_declspec(dllimport) int if1(int);")->importMark);
+  EXPECT_TRUE(declare("_declspec(dllexport) int ef3(int);")->exportMark);
+  FeDecl *st = declare("static _declspec(dllexport) int ef2();");
+  ASSERT_EQ(numbers(), std::vector<int>{3167});
+  EXPECT_EQ(messages[0].inserts, (std::vector<std::string>{"_Export", "ef2"}));
+  EXPECT_FALSE(st->exportMark);
+  // Another keyword on a redeclaration: reported under the export warnings.
+  EXPECT_EQ(declare("_declspec(dllimport) int ef1(int);"), e);
+  EXPECT_TRUE(messages.empty());
+  feDeclSwitches().exportWarnings = true;
+  FeDecl *e4 = declare("_declspec(dllexport) int ef4(int);");
+  EXPECT_EQ(declare("_declspec(dllimport) int ef4(int);"), e4);
+  ASSERT_EQ(numbers(), (std::vector<int>{3748, 3377}));
+  EXPECT_EQ(messages[0].inserts.at(1), "_Export");
+  EXPECT_EQ(messages[0].inserts.at(2), "_Import");
+  // Members take the marks of their class.
+  FeClassType *cls = newClass("EF");
+  cls->imported = true;
+  feParserContext().currentScope = cls;
+  FeDecl *m = declare("int mf(int);");
+  EXPECT_TRUE(m->importMark);
+  EXPECT_FALSE(m->exportMark);
+}
+
+TEST_F(NameDeclare, MemberFunctionsCarryTheClassScopeMark) {
+  SwitchesGuard guard;
+  FeClassType *cls = newClass("MK");
+  feParserContext().currentScope = cls;
+  auto *f = static_cast<FeFunctionDecl *>(declare("int mk1(int);"));
+  ASSERT_NE(f, nullptr);
+  EXPECT_TRUE(f->classScopeMark);
+  EXPECT_TRUE(messages.empty());
+  feDeclSwitches().classScopeWarning = true;
+  declare("int mk2(int);");
+  ASSERT_EQ(numbers(), std::vector<int>{3253});
+  EXPECT_EQ(messages[0].inserts.at(1), "MK");
+  feParserContext().currentScope = nullptr;
+  EXPECT_FALSE(static_cast<FeFunctionDecl *>(declare("int mk3(int);"))->classScopeMark);
+}
+
+TEST_F(NameDeclare, DestructorsOverrideTheirBasesVirtualDestructors) {
+  FeClassType *b = newClass("VB");
+  FeClassType *c = newClass("VC");
+  FeClassType *d = newClass("VD");
+  d->bases.push_back(FeBaseEntry{b, 0, 0});
+  d->bases.push_back(FeBaseEntry{c, 4, 0});
+  const auto declareDestructor = [&](FeClassType *cls, uint8_t linkage, bool isVirtual) {
+    auto *part = new FeNamePart(FeSrcPos{1, 3, 1, 1});
+    feRetain(part);
+    part->ident = identLookup("__dt", -1, true);
+    FeFunctionType *fn = feNewFunctionType(nullptr);
+    fn->linkage = linkage;
+    FeDeclSpec spec;
+    spec.flags = isVirtual ? uint32_t{kFeSpecVirtual} : 0u;
+    FeDeclareRequest request;
+    request.scope = cls;
+    request.specifiers = &spec;
+    messages.clear();
+    feDeclareName(*part, fn, request);
+    feRelease(part);
+    return static_cast<FeFunctionDecl *>(request.declared);
+  };
+  FeFunctionDecl *bd = declareDestructor(b, 31, true);
+  ASSERT_NE(bd, nullptr);
+  EXPECT_TRUE(bd->flags & kFeDeclVirtual);
+  declareDestructor(c, 30, false); // not virtual: nothing to override
+  FeFunctionDecl *dd = declareDestructor(d, 30, false);
+  ASSERT_NE(dd, nullptr);
+  EXPECT_EQ(numbers(), (std::vector<int>{3731, 3377}));
+  EXPECT_EQ(dd->overridden, std::vector<FeFunctionDecl *>{bd});
+  // The same linkage: linked silently.
+  FeClassType *e = newClass("VE");
+  e->bases.push_back(FeBaseEntry{b, 0, 0});
+  FeFunctionDecl *ed = declareDestructor(e, 31, false);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(ed->overridden, std::vector<FeFunctionDecl *>{bd});
+}
+
+TEST_F(NameDeclare, EnumerationBitFieldsAreWideEnoughForTheirValues) {
+  SwitchesGuard guard;
+  declare("enum E3 { ea, eb, ec, ed };");
+  FeType *e3 = identLookup("E3", -1, true)->findTag(nullptr)->decl->type;
+  FeClassType *s = newClass("BE");
+  feParserContext().currentScope = s;
+  declareField("e1 : 1", 0, e3);
+  ASSERT_EQ(numbers(), std::vector<int>{3365});
+  EXPECT_EQ(messages[0].inserts, (std::vector<std::string>{"2", "E3"}));
+  declareField("e2 : 2", 0, e3);
+  EXPECT_TRUE(messages.empty());
+  declareField("e3 : 5", 0, e3);
+  EXPECT_TRUE(messages.empty());
+  feDeclSwitches().enumFieldWidths = true;
+  declareField("e4 : 5", 0, e3);
+  EXPECT_EQ(numbers(), std::vector<int>{3366});
+  declareField(": 5", 0, e3); // unnamed: no comparison
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(NameDeclare, MemberArraysOfNoElementsUnderTheSwitch) {
+  SwitchesGuard guard;
+  FeClassType *s = newClass("Z0");
+  feParserContext().currentScope = s;
+  declare("int z0[0];");
+  EXPECT_EQ(numbers(), std::vector<int>{3038});
+  EXPECT_EQ(s->zeroLengthMarks, 0);
+  feDeclSwitches().zeroLengthMembers = true;
+  FeDecl *z = declare("int z1[0];");
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(std::string(z->type->declText()), "int[1]");
+  EXPECT_TRUE(s->zeroLengthMarks & 1);
+  declare("static int z2[0];");
+  EXPECT_EQ(numbers(), std::vector<int>{3038});
+  feParserContext().currentScope = nullptr;
+  declare("int z3[0];");
+  EXPECT_EQ(numbers(), std::vector<int>{3038});
+}
+
+TEST_F(NameDeclare, ExceptionSpecificationsBelongToFunctionDeclarators) {
+  declare("void (*xp)() throw(int);");
+  EXPECT_EQ(numbers(), std::vector<int>{3198});
+  FeDecl *f = declare("void xf() throw(int);");
+  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(static_cast<FeFunctionType *>(f->type->unqualified())->hasExceptionSpec);
+}
+
+TEST_F(NameDeclare, AbstractClassesAreNeitherReturnedNorPassed) {
+  FeClassType *a = newClass("AC");
+  a->markDefined();
+  a->beingDefined = false;
+  a->abstractMark = true;
+  declare("AC ar();");
+  EXPECT_EQ(numbers(), std::vector<int>{3175});
+  EXPECT_FALSE(a->abstractMark);
+  a->abstractMark = true;
+  declare("void ap(AC);");
+  EXPECT_EQ(numbers(), std::vector<int>{3175});
+  EXPECT_FALSE(a->abstractMark);
+  // Inside its own class it may be named.
+  a->abstractMark = true;
+  FeClassType *held = newClass("AH");
+  held->bases.push_back(FeBaseEntry{a, 0, 0});
+  feParserContext().currentScope = held;
+  declare("void hp(AC);");
+  EXPECT_TRUE(messages.empty());
+  EXPECT_TRUE(a->abstractMark);
+}
+
+TEST_F(NameDeclare, AClassWhoseMembersForbidCopiesIsNoParameter) {
+  FeClassType *c = newClass("CP");
+  c->markDefined();
+  c->beingDefined = false;
+  declare("void cp1(CP);");
+  EXPECT_TRUE(messages.empty());
+  c->classFlags |= 1u << 15;
+  declare("void cp2(CP);");
+  ASSERT_EQ(numbers(), std::vector<int>{3325});
+  EXPECT_EQ(messages[0].inserts.at(0), "CP");
+  declare("void cp3(CP &);");
+  EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(NameDeclare, CallingConventionsGiveFunctionsTheirLinkage) {
+  const auto linkageOf = [](FeType *t) {
+    return static_cast<FeFunctionType *>(t->unqualified())->linkage;
+  };
+  FeDecl *f = declare("int _stdcall sf1(int);");
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(linkageOf(f->type), 31);
+  EXPECT_EQ(linkageOf(declare("int _cdecl cf1(int);")->type), 30);
+  FeDecl *p = declare("int (_stdcall *sp1)(int);");
+  EXPECT_TRUE(messages.empty());
+  ASSERT_TRUE(p->type->isPointer());
+  EXPECT_EQ(linkageOf(static_cast<FeDerivedType *>(p->type)->base), 31);
+  // A function type named through a typedef is copied, the typedef's own stays as it was.
+  declare("typedef int SF(int);");
+  FeBinding *sfName = identLookup("SF", -1, true)->findTag(nullptr);
+  ASSERT_NE(sfName, nullptr);
+  FeType *sf = sfName->decl->type;
+  FeDecl *g = declare("SF _stdcall sf2;");
+  EXPECT_TRUE(messages.empty());
+  ASSERT_NE(g, nullptr);
+  EXPECT_EQ(linkageOf(g->type), 31);
+  EXPECT_EQ(linkageOf(sf), 0);
+  EXPECT_NE(g->type, sf);
+  // A thread-local function is refused.
+  declare("_declspec(thread) int t00;"); // the keyword's one-time note goes first
+  declare("_declspec(thread) int tf(int);");
+  ASSERT_EQ(numbers(), std::vector<int>{3091});
+  EXPECT_EQ(messages[0].inserts, (std::vector<std::string>{"__thread", feMessageText(3140)}));
+}
+
+TEST_F(NameDeclare, AFunctionOutsideAClassTakesNoLocalType) {
+  FeClassType *local = newClass("LC");
+  feStoreCounted(local->enclosing, static_cast<FeScope *>(block()));
+  declare("void lf1(LC *);");
+  ASSERT_EQ(numbers(), std::vector<int>{3168});
+  EXPECT_EQ(messages[0].inserts, (std::vector<std::string>{"LC", feMessageText(3029)}));
+  declare("void lf2(int, LC);");
+  EXPECT_EQ(numbers(), std::vector<int>{3168});
+  declare("void (*lp)(LC *);"); // no function of that name
+  EXPECT_TRUE(messages.empty());
+  FeClassType *cls = newClass("LM");
+  feParserContext().currentScope = cls;
+  declare("void lm(LC *);");
+  EXPECT_TRUE(messages.empty());
 }
 
 } // namespace

@@ -8,7 +8,9 @@
 #include "fe/fe_expr_factories.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_scope.h"
+#include "fe/fe_target.h"
 #include "fe/fe_type.h"
+#include "fe/fe_vec_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -193,6 +195,92 @@ TEST_F(NewDelete, OnlyPointersToChangeableObjectsAreDeleted) {
   deleteOf("n", feBuiltinType('i'));
   EXPECT_FALSE(check());
   EXPECT_EQ(diags.numbers(), std::vector<int>{3087});
+}
+
+// The callee of CALL through the conversions its check added.
+FeNameExpr *calleeOf(FeCallExpr *call) {
+  FeExpr *f = call->operand;
+  while (!dynamic_cast<FeNameExpr *>(f) && dynamic_cast<FeOperandExpr *>(f))
+    f = static_cast<FeOperandExpr *>(f)->operand;
+  return dynamic_cast<FeNameExpr *>(f);
+}
+
+TEST_F(NewDelete, AClassesOwnDeallocationFunctionIsCalledWhenThePointerIsNotNull) {
+  generateEnabled() = false;
+  auto *cls = static_cast<FeClassType *>(
+      feKeepMadeType(std::make_unique<FeClassType>(identLookup("M", -1, true), 76)));
+  feDeclareVariable(identLookup("m", -1, true), feBuiltinType('d'), cls, false, true);
+  // `static void operator delete(void *, unsigned);`: it takes the object's size too.
+  FeFunctionType *fn = feNewFunctionType(feBuiltinType('v'));
+  fn->params.push_back(
+      FeParamEntry{FeType::pointerTo(feBuiltinType('v'), nullptr), nullptr, nullptr});
+  fn->params.push_back(FeParamEntry{feUnsignedIntType(), nullptr, nullptr});
+  FeBinding *dl = feDeclareVariable(feOperatorIdent(204), fn, cls, false, true);
+  static_cast<FeVarDecl *>(dl->decl)->storage = kFeStatic;
+  cls->markDefined();
+  cls->layOut();
+  deleteOf("mp", FeType::pointerTo(cls, nullptr));
+  ASSERT_TRUE(check());
+  EXPECT_TRUE(diags.numbers().empty());
+  EXPECT_TRUE(root->type->isVoid());
+  FeExpr *inner = root;
+  while (!dynamic_cast<FeConditionalExpr *>(inner) && dynamic_cast<FeOperandExpr *>(inner))
+    inner = static_cast<FeOperandExpr *>(inner)->operand;
+  auto *test = dynamic_cast<FeConditionalExpr *>(inner);
+  ASSERT_NE(test, nullptr);
+  FeExpr *middle = test->middle;
+  while (!dynamic_cast<FeCommaExpr *>(middle) && dynamic_cast<FeOperandExpr *>(middle))
+    middle = static_cast<FeOperandExpr *>(middle)->operand;
+  auto *comma = dynamic_cast<FeCommaExpr *>(middle);
+  ASSERT_NE(comma, nullptr);
+  auto *call = dynamic_cast<FeCallExpr *>(comma->left);
+  ASSERT_NE(call, nullptr);
+  FeNameExpr *callee = calleeOf(call);
+  ASSERT_NE(callee, nullptr);
+  EXPECT_EQ(callee->decl, dl->decl);
+  ASSERT_EQ(call->args.size(), 2u);
+  FeExpr *size = call->args.first->next->node;
+  while (dynamic_cast<FeOperandExpr *>(size) && !(size->flags & kFeExprConstant))
+    size = static_cast<FeOperandExpr *>(size)->operand;
+  EXPECT_TRUE(size->flags & kFeExprConstant);
+  EXPECT_EQ(size->integerValue(), 8); // the size of the class
+  // The global form passes the class's function by.
+  diags.clear();
+  deleteOf("mq", FeType::pointerTo(cls, nullptr));
+  root->flags |= 0x01000000;
+  ASSERT_TRUE(check());
+  auto *global = dynamic_cast<FeCallExpr *>(root);
+  ASSERT_NE(global, nullptr);
+  ASSERT_NE(calleeOf(global), nullptr);
+  EXPECT_EQ(calleeOf(global)->ident, feOperatorIdent(204));
+  EXPECT_EQ(global->args.size(), 1u);
+}
+
+TEST_F(NewDelete, DebugMemoryPassesTheFileAndLine) {
+  generateEnabled() = false;
+  const bool saved = feDebugMemorySwitch();
+  feDebugMemorySwitch() = true;
+  deleteOf("dp", FeType::pointerTo(feBuiltinType('i'), nullptr));
+  EXPECT_TRUE(check());
+  EXPECT_TRUE(diags.numbers().empty());
+  auto *call = dynamic_cast<FeCallExpr *>(root);
+  ASSERT_NE(call, nullptr);
+  ASSERT_EQ(call->args.size(), 3u);
+  FeExpr *line = call->args.first->next->next->node;
+  while (dynamic_cast<FeOperandExpr *>(line) && !(line->flags & kFeExprConstant))
+    line = static_cast<FeOperandExpr *>(line)->operand;
+  EXPECT_EQ(line->integerValue(), here.line);
+  feDebugMemorySwitch() = saved;
+}
+
+TEST_F(NewDelete, AnIncompleteClassIsReported) {
+  generateEnabled() = false;
+  auto *cls = static_cast<FeClassType *>(
+      feKeepMadeType(std::make_unique<FeClassType>(identLookup("Inc", -1, true), 76)));
+  deleteOf("ic", FeType::pointerTo(cls, nullptr));
+  check();
+  ASSERT_EQ(diags.numbers(), std::vector<int>{3399});
+  EXPECT_EQ(diags.insert(0, 0), "Inc");
 }
 
 } // namespace

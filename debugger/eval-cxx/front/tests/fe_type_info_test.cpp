@@ -82,5 +82,24 @@ TEST_F(TypeInfo, TheDescriptorClassMustHaveTheRunTimesMembers) {
   EXPECT_TRUE(feEtiClassHasMembers(&eti));
 }
 
+TEST_F(TypeInfo, TheTypeInfoTableIsDeclaredOnce) {
+  const FeDecl *table = feTypeInfoVtableDecl();
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(std::string(table->ident->text), "__vft13eti_cplusplus9type_info");
+  EXPECT_EQ(table->scope(), nullptr);
+  ASSERT_TRUE(table->type->isArray());
+  EXPECT_EQ(static_cast<FeArrayType *>(table->type)->bound, -1);
+  EXPECT_EQ(table->type->arrayElement(), feVtableEntryClass());
+  EXPECT_TRUE(table->isCompleted());
+  EXPECT_EQ(feTypeInfoVtableDecl(), table);
+  EXPECT_STREQ(feTovTypeInfoVtableName(), "__vft7eti_TOV9type_info");
+}
+
+TEST_F(TypeInfo, TheProgramsOwnTypeInfoTableIsUsed) {
+  FeBinding *own = feDeclareVariable(identLookup(feTypeInfoVtableName(), -1, true),
+                                     feBuiltinType('i'), nullptr, false, true);
+  EXPECT_EQ(feTypeInfoVtableDecl(), own->decl);
+}
+
 } // namespace
 } // namespace orx::fe

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace orx::fe {
 
@@ -46,8 +47,9 @@ enum : uint32_t {
   kFeDeclSigned = 1u << 17,       // a typedef name written with `signed`
   kFeDeclNamesClass = 1u << 18,   // a typedef name that names its (unnamed) class
   kFeDeclNamingTypedef = 1u << 21,
-  kFeDeclLarge = 1u << 22,     // an object placed as a large one
-  kFeDeclErroneous = 1u << 27, // a diagnostic was reported for the declaration
+  kFeDeclLarge = 1u << 22,          // an object placed as a large one
+  kFeDeclErroneous = 1u << 27,      // a diagnostic was reported for the declaration
+  kFeDeclDefinitionMark = 1u << 18, // an object's definition, kept for the end of the unit
 };
 
 // Storage classes and access as the lexer's token kinds.
@@ -125,6 +127,14 @@ public:
   virtual int32_t bitOffset() const { return 0; }
   uint8_t attributes = 0; // bit 0 goes into the storage objects made for it
   uint8_t tovFlags = 0;   // object-model marks; 0x10: an object-model operator function
+  // `_Export` and `_Import` marks, the thread-local mark, the segment the object is placed in and
+  // whether the object holds pointers (classes with pointer members, pointer arrays).
+  bool exportMark = false;
+  bool importMark = false;
+  bool threadLocal = false;
+  uint16_t segment = 0;
+  bool holdsPointers = false;
+  bool atUnitEnd = false; // on the unit-end list
 
 protected:
   bool completed_ = false;
@@ -280,6 +290,10 @@ FeBinding *feDeclareTemporary(FeType *type, FeScope *scope, const FeSrcPos &posi
 // Ownership lists: the declaration is destroyed by its owner, not by its last binding.
 void feAppendPendingDecl(FeDecl *decl);
 void feQueueDeclInOwner(FeDecl *decl, FeScope *scope);
+// The declarations the end of the unit emits (static data members, marked definitions), in the
+// order they came. The list does not own them; a declaration leaves it when destroyed.
+void feAppendUnitEndDecl(FeDecl *decl);
+const std::vector<FeDecl *> &feUnitEndDecls();
 
 // An item of the deferred list; the list links items through their own link.
 class FeDeferredItem {

@@ -48,7 +48,24 @@ struct FeDeclareRequest {
   bool functionDefinition = false;
   bool largeObjects = false;  // objects over 64 KB are to be reported
   FeDecl *declared = nullptr; // out: the declaration made or found, or null
+  uint8_t xrefKind = 0;       // the kind of reference the declaration records; 0: none
 };
+
+// The front end's switches that declaring names reads.
+struct FeDeclSwitches {
+  bool zeroLengthMembers = false;    // a member array without elements is taken as one element
+  bool threadLocal = false;          // objects with a storage class are thread-local unless const
+  bool exportWarnings = false;       // `_Import` overridden by `_Export` is reported (3748)
+  bool markDefinitions = false;      // object definitions are marked and kept for the unit's end
+  bool typedefsLeaveClasses = false; // typedef names move out of classes
+  bool anonymousClasses = false;     // an unnamed class or struct may stand as an anonymous union
+  bool classScopeWarning = false;    // a member function declared in its class is reported (3253)
+  bool secondEntryPoint = false;     // the program's entry point is the target's second name
+  bool enumFieldWidths = false;      // an enumeration bit field wider than its values is reported
+  bool pointerHolding = true;        // declarations tell whether they hold pointers
+  uint16_t threadSegment = 1;        // the segment of thread-local objects
+};
+FeDeclSwitches &feDeclSwitches();
 
 // A part of a declarator chain (counted).
 class FeAbstract : public FeCounted {
@@ -116,7 +133,7 @@ public:
   bool hasExceptionSpec = false;
   std::vector<FeExceptionSpecItem> exceptionSpec;
   FeLocalScope *prototypeScope = nullptr; // counted
-  bool parametersDeclared = false; // a definition's parameters were declared in that scope
+  bool parametersDeclared = false;        // a definition's parameters were declared in that scope
   uint8_t objectModel;
 };
 
@@ -134,7 +151,11 @@ public:
   uint8_t operatorCode = 0;
   uint8_t objectModel = 0;
   uint32_t tokenOrdinal = 0;
+  uint32_t xrefArgument = 0; // passed with every reference recorded for the name
 };
+
+// The linkage code a calling-convention keyword selects (its token kind), 0 for none.
+uint8_t feLinkageCode(uint8_t keyword);
 
 // Declares the name of PART with the chain's final TYPE as REQUEST asks; answers the declared
 // type (null when nothing was declared).

@@ -11,6 +11,8 @@ namespace orx::fe {
 
 class FeClassType;
 class FeDecl;
+class FeExpr;
+struct FeIdent;
 class FeScope;
 class FeType;
 
@@ -29,6 +31,14 @@ FeDecl *feReThrowDecl(const FeTarget &target = feCurrentTarget());
 FeDecl *feCatchMatchDecl(const FeTarget &target = feCurrentTarget());
 FeDecl *feCleanupCatchDecl(const FeTarget &target = feCurrentTarget());
 FeDecl *feThrowBadTypeidDecl(const FeTarget &target = feCurrentTarget());
+
+// A new call of "__ThrowBadTypeid" without arguments at no source position (a typeid of a
+// missing object), every one of the same declaration.
+FeExpr *feThrowBadTypeidCall(const FeTarget &target = feCurrentTarget());
+// The file scope's declaration of "__memcpy", or null.
+FeDecl *feMemcpyDecl();
+// The identifier "__EllipsisParms".
+FeIdent *feEllipsisParmsIdent();
 
 // A new local "__es" of the exception-state record in SCOPE.
 FeDecl *feEhStateVarDecl(FeScope *scope, const FeTarget &target = feCurrentTarget());

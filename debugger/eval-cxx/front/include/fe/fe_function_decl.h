@@ -80,6 +80,11 @@ public:
   // one introduced the slot).
   uint32_t tableIndex = 0;
   std::vector<FeFunctionDecl *> overridden;
+  // Declared `inline`; the keyword (127 `_Export`, 128 `_Import`) its mark was written with, 0
+  // when it came from the class; declared as a member in its class's scope.
+  bool isInline = false;
+  uint8_t exportKeyword = 0;
+  bool classScopeMark = false;
 
   FeDecl *nextInOverload() const override;
   FeFunctionType *functionType() const;

@@ -642,6 +642,11 @@ public:
   // `_Export`/`dllexport` or `_Import`/`dllimport` was written in a head that named the class.
   bool exported = false;
   bool imported = false;
+  // Zero-length member marks: bit 0 a member array was declared without elements, bit 1 the
+  // member before the current one was, bit 2 a member after one was reported.
+  uint8_t zeroLengthMarks = 0;
+  // A member holds pointers (a pointer, a reference, or a member that holds pointers).
+  bool holdsPointers = false;
   // Reports the pure virtual functions that make the class abstract.
   virtual void reportAbstract() {}
   // The direct base through which BASE is reached, or null when BASE is not a base of this class;

@@ -17,6 +17,14 @@ FeClassType *feTypeInfoClass();
 // Whether CLS declares every member the run time reads from a descriptor.
 bool feEtiClassHasMembers(FeClassType *cls);
 
+// The object "__vft13eti_cplusplus9type_info", the virtual-function table of "type_info": the file
+// scope's declaration of the name, else an array of unknown bound of virtual-function table
+// entries declared there.
+const FeDecl *feTypeInfoVtableDecl();
+// The table names of "type_info": the one declared here and the object model's.
+const char *feTypeInfoVtableName();
+const char *feTovTypeInfoVtableName();
+
 // The class of one entry of a virtual-function table: the function's address "__faddr" and the
 // displacement "__tdisp" to add to the object pointer; laid out, made once.
 FeClassType *feVtableEntryClass();
