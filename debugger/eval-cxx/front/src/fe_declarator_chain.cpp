@@ -6,9 +6,11 @@
 #include "fe/fe_declarator.h"
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_expr.h"
+#include "fe/fe_ident.h"
 #include "fe/fe_message_text.h"
 #include "fe/fe_parser_context.h"
 #include "fe/fe_scope.h"
+#include "fe/fe_target.h"
 #include "fe/fe_token.h"
 #include "fe/fe_type.h"
 #include "fe/fe_type_print.h"
@@ -108,6 +110,41 @@ void declareParameters(FeFunctionPart &part, FeFunctionType &f) {
     if (!ident)
       decl->flags |= kFeDeclImplicit;
     feEnterDecl(decl.release(), part.prototypeScope, false, kFeBindDeclared);
+  }
+}
+
+constexpr uint8_t kCLinkage = 2, kBuiltinLinkage = 3, kStdcallLinkage = 31;
+
+// Which of the target's two entry points a function part's own name is (0 or 1), else -1. A name
+// qualified by a class is a member, unless a friend declares it.
+int entryPointIndex(FeAbstract *inner, const FeDeclareRequest *r) {
+  if (!inner || !(inner->flags & kFePartName) || !r)
+    return -1;
+  const auto *name = static_cast<const FeNamePart *>(inner);
+  const bool isFriend = r->specifiers && (r->specifiers->flags & kFeSpecFriend);
+  if ((name->flags & kFePartQualified) && name->scope && name->scope->isClassScope() && !isFriend)
+    return -1;
+  const FeTarget &target = feCurrentTarget();
+  for (int i = 0; i < 2; ++i)
+    if (name->ident && name->ident == target.entryNames[i])
+      return i;
+  return -1;
+}
+
+// A built-in function is called by name only: a pointer to one, or a name the target does not
+// know, falls back to C linkage.
+void checkBuiltinLinkage(FeFunctionPart &part, FeFunctionType &f, const FeDeclareRequest *r) {
+  if (f.linkage != kBuiltinLinkage || !r || !r->declared)
+    return;
+  const FeDecl *d = r->declared;
+  if (d->type && d->type->unqualified()->isPointer()) {
+    report(part, 3345);
+    f.linkage = kCLinkage;
+    return;
+  }
+  if (!feCurrentTarget().knowsBuiltinFunction(d->ident)) {
+    report(part, 3346, d->ident ? d->ident->text : "");
+    f.linkage = kCLinkage;
   }
 }
 
@@ -281,8 +318,22 @@ FeType *FeFunctionPart::apply(FeType *type, const FeDecl *typedefDecl) {
     for (const FeExceptionSpecItem &e : exceptionSpec)
       f->exceptionSpec.push_back(e.type);
   }
-  // A keyword written with the function's own declarator gives its linkage.
-  if (const uint8_t code = feLinkageCode(callingConvention)) {
+  // A keyword written with the function's own declarator gives its linkage; the program's entry
+  // points have theirs fixed.
+  const uint8_t code = feLinkageCode(callingConvention);
+  if (const int entry = entryPointIndex(inner, requestBelow(inner)); entry == 0) {
+    f->linkage = kCLinkage;
+    callingConvention = 0;
+  } else if (entry == 1) {
+    if (code && code != kStdcallLinkage) {
+      const auto *name = static_cast<FeNamePart *>(inner);
+      report(*this, 3072, name->ident->text);
+    }
+    f->linkage = kStdcallLinkage;
+    callingConvention = 0;
+    if (inner->request->functionDefinition)
+      feDeclSwitches().secondEntryPoint = true;
+  } else if (code) {
     f->linkage = code;
     callingConvention = 0;
   } else if (callingConvention) {
@@ -292,7 +343,9 @@ FeType *FeFunctionPart::apply(FeType *type, const FeDecl *typedefDecl) {
   }
   f->qualifiers = static_cast<uint8_t>((flags & kFePartConst ? kFeQualConst : 0) |
                                        (flags & kFePartVolatile ? kFeQualVolatile : 0));
-  return applyInner(inner, f);
+  FeType *result = applyInner(inner, f);
+  checkBuiltinLinkage(*this, *f, requestBelow(inner));
+  return result;
 }
 
 } // namespace orx::fe

@@ -2,6 +2,8 @@
 // file scope made once per front-end state, every function a run-time function declaration.
 #include "fe/fe_eh_records.h"
 
+#include "fe/fe_check.h"
+
 #include "fe/fe_decl.h"
 #include "fe/fe_expr.h"
 #include "fe/fe_expr_factories.h"
@@ -189,6 +191,23 @@ FeExpr *feThrowBadTypeidCall(const FeTarget &target) {
   FeExpr *ref =
       makeDeclRefExpr(nullptr, none, decl->ident->findOrdinary(nullptr), decl->ident, decl);
   return makeCallExpr(nullptr, none, ref, nullptr);
+}
+
+void feInsertNamedRuntimeCall(FeNamedRuntimeHook &hook, FeExpr *&slot) {
+  if (!hook.name || !*hook.name)
+    return;
+  constexpr uint8_t kMode = 2;
+  if (!hook.decl)
+    hook.decl = feDeclareRuntimeFunction(identLookup(hook.name, -1, true),
+                                         feFunctionOf(feBuiltinType('v'), {}, kMode), kMode);
+  FeDecl *decl = hook.decl;
+  const FeSrcPos none{};
+  FeExpr *ref =
+      makeDeclRefExpr(nullptr, none, decl->ident->findOrdinary(nullptr), decl->ident, decl);
+  feStoreExpr(slot, makeCallExpr(nullptr, none, ref, nullptr));
+  // Call nodes are checked by whoever builds them; this one returns `void`.
+  const bool ok = feCheckBuiltCall(*slot);
+  slot->setType(ok ? feBuiltinType('v') : nullptr);
 }
 
 FeDecl *feMemcpyDecl() {

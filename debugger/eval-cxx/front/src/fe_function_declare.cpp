@@ -369,6 +369,11 @@ FeType *feDeclareFunction(FeNamePart &part, FeType *type, FeDeclareRequest &r) {
   if (isFriend && !(scope && scope->isClassScope())) {
     report(3433, printed);
     spec->flags &= ~kFeSpecFriend;
+  } else if (isFriend) {
+    FeClassType *holder = scope->classType();
+    holder->declaresFriends = true;
+    if (holder->tovClassInfo)
+      holder->tovFriendMarks |= FeClassType::kTovFriendMarks;
   }
   if (spec && (spec->flags & kFeSpecInline)) {
     if (blockScope) {

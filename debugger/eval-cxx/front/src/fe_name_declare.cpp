@@ -336,14 +336,11 @@ FeType *feDeclareName(FeNamePart &part, FeType *type, FeDeclareRequest &r) {
   if (classScope && scope->classType()->classKey == kPatternKey)
     part.flags &= ~kFePartQualified;
   const bool isFriend = spec && (spec->flags & kFeSpecFriend);
-  if (!(part.flags & kFePartQualified))
-    feStoreCounted(part.scope, scope);
-  if (isFriend) {
-    FeScope *s = part.scope;
-    while (s && s->isClassScope())
-      s = s->enclosing;
-    feStoreCounted(part.scope, s);
-  }
+  // The scope the name goes into, stored once: a friend's lies outside every class.
+  FeScope *target = (part.flags & kFePartQualified) ? part.scope : scope;
+  while (isFriend && target && target->isClassScope())
+    target = target->enclosing;
+  feStoreCounted(part.scope, target);
   FeScope *declScope = part.scope;
   takeExportKeyword(part, spec, report);
   if (!spec && !type && classScope && (part.flags & kFePartQualified) && declScope != scope) {

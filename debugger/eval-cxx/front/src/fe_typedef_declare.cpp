@@ -6,6 +6,7 @@
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_function_decl.h"
 #include "fe/fe_ident.h"
+#include "fe/fe_parser_context.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_type.h"
 
@@ -16,6 +17,7 @@ namespace orx::fe {
 namespace {
 
 constexpr uint8_t kSignedKeyword = 63;
+constexpr uint8_t kPatternKey = 104;
 
 // Forgets the encoded names of CLS, of its member functions and of its nested types.
 void forgetEncodedNames(FeClassType *cls) {
@@ -36,6 +38,20 @@ void forgetEncodedNames(FeClassType *cls) {
     else if (t->isEnum())
       feNameUnnamedEnum(static_cast<FeEnumType *>(t), nullptr);
   }
+}
+
+// Where a typedef name goes: its own scope, or, while typedefs leave classes, the first scope
+// around its classes (a template pattern's typedef goes where the pattern is being read).
+FeScope *typedefScope(FeScope *scope) {
+  if (!feDeclSwitches().typedefsLeaveClasses)
+    return scope;
+  FeScope *t = scope;
+  while (t && t->isClassScope()) {
+    if (t->classType()->classKey == kPatternKey)
+      return feParserContext().currentScope;
+    t = t->enclosing;
+  }
+  return t;
 }
 
 } // namespace
@@ -85,7 +101,8 @@ void feDeclareTypedefName(FeNamePart &part, FeType *type, FeDeclareRequest &r) {
     spec->flags &= ~kFeSpecTypedef;
     return;
   }
-  auto decl = std::make_unique<FeTypeDecl>(part.ident, scope);
+  FeScope *target = typedefScope(scope);
+  auto decl = std::make_unique<FeTypeDecl>(part.ident, target);
   decl->flags |= kFeDeclTypedefName;
   if (spec->signKeyword == kSignedKeyword)
     decl->flags |= kFeDeclSigned;
@@ -95,7 +112,7 @@ void feDeclareTypedefName(FeNamePart &part, FeType *type, FeDeclareRequest &r) {
   decl->access_ = r.access;
   decl->position = part.position;
   FeDecl *sameTag = nullptr;
-  if (!feCheckRedeclaration(decl.get(), scope, &sameTag)) {
+  if (!feCheckRedeclaration(decl.get(), target, &sameTag)) {
     part.flags |= 0x40;
     return;
   }
@@ -105,8 +122,10 @@ void feDeclareTypedefName(FeNamePart &part, FeType *type, FeDeclareRequest &r) {
     r.declared = sameTag;
     return;
   }
+  if (target != scope && feDeclSwitches().typedefMoveWarning)
+    report(3116, name);
   FeTypeDecl *made = decl.release();
-  feAddDeclBinding(made, scope, true, kFeBindDeclared);
+  feAddDeclBinding(made, target, true, kFeBindDeclared);
   r.declared = made;
   FeType *plain = type->unqualified();
   if (FeClassType *cls = plain->asClass(); cls && !cls->name)

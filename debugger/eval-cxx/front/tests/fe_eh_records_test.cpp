@@ -4,6 +4,7 @@
 #include "fe/fe_decl.h"
 #include "fe/fe_eh_records.h"
 #include "fe/fe_expr.h"
+#include "fe/fe_expr_factories.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_type.h"
@@ -136,6 +137,50 @@ TEST_F(EhRecords, EachBadTypeidCallIsNewAndCallsOneDeclaration) {
   }
   feRelease(first);
   feRelease(second);
+}
+
+TEST_F(EhRecords, ANamedRuntimeCallReplacesTheSlotAndDeclaresItsFunctionOnce) {
+  FeNamedRuntimeHook hook{"__hookFn"};
+  FeExpr *slot = nullptr;
+  feStoreExpr(slot, makeIntConstExpr(nullptr, FeSrcPos{}, 7, 0, feBuiltinType('i')));
+  FeExpr *old = slot;
+  feRetain(old);
+  feInsertNamedRuntimeCall(hook, slot);
+  EXPECT_EQ(old->refCount, 1); // the slot gave it up
+  feRelease(old);
+  ASSERT_NE(hook.decl, nullptr);
+  EXPECT_EQ(std::string(hook.decl->externalName()), "__hookFn");
+  auto *fn = static_cast<FeFunctionType *>(hook.decl->type);
+  EXPECT_TRUE(fn->params.empty());
+  EXPECT_TRUE(fn->result->isVoid());
+  EXPECT_EQ(fileName("__hookFn")->decl, hook.decl);
+  for (int round = 0; round < 2; ++round) {
+    auto *call = dynamic_cast<FeCallExpr *>(slot);
+    ASSERT_NE(call, nullptr);
+    EXPECT_EQ(call->args.size(), 0u);
+    EXPECT_TRUE(call->flags & kFeExprGenerated);
+    EXPECT_TRUE(call->flags & kFeExprChecked);
+    ASSERT_NE(call->type, nullptr);
+    EXPECT_TRUE(call->type->isVoid());
+    // The checked callee is the function's address.
+    FeExpr *target = call->operand;
+    if (auto *address = dynamic_cast<FeAddressOfExpr *>(target))
+      target = address->operand;
+    auto *callee = dynamic_cast<FeNameExpr *>(target);
+    ASSERT_NE(callee, nullptr);
+    EXPECT_EQ(callee->decl, hook.decl);
+    FeDecl *before = hook.decl;
+    feInsertNamedRuntimeCall(hook, slot); // a second call: the same declaration
+    EXPECT_EQ(hook.decl, before);
+    EXPECT_EQ(hook.decl->nextDecl(), nullptr);
+  }
+  // Without a name nothing changes.
+  FeNamedRuntimeHook none;
+  FeExpr *kept = slot;
+  feInsertNamedRuntimeCall(none, slot);
+  EXPECT_EQ(slot, kept);
+  EXPECT_EQ(none.decl, nullptr);
+  feStoreExpr(slot, nullptr);
 }
 
 TEST_F(EhRecords, MemcpyIsWhatTheFileScopeDeclares) {

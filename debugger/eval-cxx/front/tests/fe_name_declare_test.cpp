@@ -1313,6 +1313,129 @@ TEST_F(NameDeclare, CallingConventionsGiveFunctionsTheirLinkage) {
   EXPECT_EQ(messages[0].inserts, (std::vector<std::string>{"__thread", feMessageText(3140)}));
 }
 
+TEST_F(NameDeclare, AFriendFunctionMarksItsClass) {
+  FeClassType *plain = newClass("FC0");
+  FeClassType *c = newClass("FC1");
+  feParserContext().currentScope = c;
+  FeDecl *f = declare("friend void ff1(int);");
+  EXPECT_TRUE(messages.empty());
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(f->scope(), nullptr); // the friend belongs to the file level
+  EXPECT_TRUE(c->declaresFriends);
+  EXPECT_EQ(c->tovFriendMarks, 0);
+  EXPECT_FALSE(plain->declaresFriends);
+  // Outside a class a friend is refused and marks nothing.
+  feParserContext().currentScope = nullptr;
+  declare("friend void ff2(int);");
+  EXPECT_EQ(numbers(), std::vector<int>{3026});
+  EXPECT_FALSE(plain->declaresFriends);
+}
+
+TEST_F(NameDeclare, TypedefNamesLeaveTheirClassesWhenAsked) {
+  SwitchesGuard guard;
+  FeClassType *s = newClass("S5");
+  feParserContext().currentScope = s;
+  const auto inClass = [s](FeDecl *d) {
+    for (FeBinding *b = s->tagMembers.head; b; b = b->link)
+      if (b->decl == d)
+        return true;
+    return false;
+  };
+  // By default the name stays a member.
+  FeDecl *kept = declare("typedef int TK1;");
+  EXPECT_TRUE(messages.empty());
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(kept->scope(), static_cast<FeScope *>(s));
+  EXPECT_TRUE(inClass(kept));
+  feDeclSwitches().typedefsLeaveClasses = true;
+  FeDecl *moved = declare("typedef int TM1;");
+  EXPECT_TRUE(messages.empty());
+  ASSERT_NE(moved, nullptr);
+  EXPECT_EQ(moved->scope(), nullptr);
+  EXPECT_FALSE(inClass(moved));
+  FeBinding *file = identLookup("TM1", -1, true)->findTag(nullptr);
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->decl, moved);
+  // The warning names it; a second one of another type meets the first at file level.
+  feDeclSwitches().typedefMoveWarning = true;
+  declare("typedef char TM2;");
+  ASSERT_EQ(numbers(), std::vector<int>{3116});
+  EXPECT_EQ(messages[0].inserts.at(0), "TM2");
+  EXPECT_EQ(declare("typedef long TM1;"), nullptr);
+  EXPECT_EQ(numbers(), (std::vector<int>{3023, 3378}));
+}
+
+TEST_F(NameDeclare, EntryPointsHaveTheirLinkageFixed) {
+  SwitchesGuard guard;
+  ASSERT_NE(selectTarget(2), nullptr); // a target with both entry points
+  struct Drop {
+    ~Drop() { feDropTarget(); }
+  } drop;
+  const auto linkageOf = [](FeDecl *d) {
+    return static_cast<FeFunctionType *>(d->type->unqualified())->linkage;
+  };
+  FeDecl *m = declare("int main(int, char **);");
+  EXPECT_TRUE(messages.empty());
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(linkageOf(m), 2);
+  FeDecl *w = declare("int WinMain(int);");
+  EXPECT_TRUE(messages.empty());
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(linkageOf(w), 31);
+  EXPECT_FALSE(feDeclSwitches().secondEntryPoint);
+  // Another linkage written on the second entry point is refused.
+  FeDecl *w2 = declare("int _cdecl WinMain(int);");
+  ASSERT_EQ(numbers(), std::vector<int>{3072});
+  EXPECT_EQ(messages[0].inserts.at(0), "WinMain");
+  ASSERT_NE(w2, nullptr);
+  EXPECT_EQ(linkageOf(w2), 31);
+  // Its definition marks the program as entered there.
+  declare("int WinMain(int);", nullptr, nullptr, false, true);
+  EXPECT_TRUE(feDeclSwitches().secondEntryPoint);
+  // Any other name keeps what it was written with.
+  EXPECT_EQ(linkageOf(declare("int _cdecl notMain(int);")), 30);
+}
+
+TEST_F(NameDeclare, BuiltinFunctionsTheTargetDoesNotKnowGetCLinkage) {
+  const auto linkageOf = [](FeType *t) {
+    return static_cast<FeFunctionType *>(t->unqualified())->linkage;
+  };
+  // The keyword set here has no `_Builtin`: its token is put on the function's own part.
+  const auto declareBuiltin = [this](const char *text) -> FeDecl * {
+    messages.clear();
+    feed(text);
+    FeDeclSpec *spec = nullptr;
+    FeDeclItem *item = feParseSimpleDeclaration(&spec, false, 0, false);
+    EXPECT_NE(item, nullptr) << text;
+    if (!item) {
+      feReleaseDeclSpec(&spec);
+      return nullptr;
+    }
+    FeAbstract *part = item->declarator;
+    while (part && !dynamic_cast<FeFunctionPart *>(part))
+      part = part->inner;
+    EXPECT_NE(part, nullptr) << text;
+    if (part)
+      part->callingConvention = 118;
+    item->declare();
+    FeDecl *made = item->declared;
+    feRelease(item);
+    feReleaseDeclSpec(&spec);
+    return made;
+  };
+  FeDecl *b = declareBuiltin("int bf1(int);");
+  ASSERT_EQ(numbers(), std::vector<int>{3346});
+  EXPECT_EQ(messages[0].inserts.at(0), "bf1");
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(linkageOf(b->type), 2);
+  // A pointer to a built-in function cannot be had.
+  FeDecl *p = declareBuiltin("int (*bp1)(int);");
+  ASSERT_EQ(numbers(), std::vector<int>{3345});
+  ASSERT_NE(p, nullptr);
+  ASSERT_TRUE(p->type->isPointer());
+  EXPECT_EQ(linkageOf(static_cast<FeDerivedType *>(p->type)->base), 2);
+}
+
 TEST_F(NameDeclare, AFunctionOutsideAClassTakesNoLocalType) {
   FeClassType *local = newClass("LC");
   feStoreCounted(local->enclosing, static_cast<FeScope *>(block()));

@@ -33,6 +33,8 @@ inline void feRelease(FeCounted *object) {
 }
 
 template <class T> void feStoreCounted(T *&field, T *value) {
+  if (field == value)
+    return;
   feRetain(value);
   T *old = field;
   field = value;

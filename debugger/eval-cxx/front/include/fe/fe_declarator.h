@@ -58,6 +58,7 @@ struct FeDeclSwitches {
   bool exportWarnings = false;       // `_Import` overridden by `_Export` is reported (3748)
   bool markDefinitions = false;      // object definitions are marked and kept for the unit's end
   bool typedefsLeaveClasses = false; // typedef names move out of classes
+  bool typedefMoveWarning = false;   // a typedef name moved out of its class is reported (3116)
   bool anonymousClasses = false;     // an unnamed class or struct may stand as an anonymous union
   bool classScopeWarning = false;    // a member function declared in its class is reported (3253)
   bool secondEntryPoint = false;     // the program's entry point is the target's second name

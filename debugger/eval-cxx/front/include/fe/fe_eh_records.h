@@ -35,6 +35,14 @@ FeDecl *feThrowBadTypeidDecl(const FeTarget &target = feCurrentTarget());
 // A new call of "__ThrowBadTypeid" without arguments at no source position (a typeid of a
 // missing object), every one of the same declaration.
 FeExpr *feThrowBadTypeidCall(const FeTarget &target = feCurrentTarget());
+// A run-time function the generated code calls by name, and its declaration once made.
+struct FeNamedRuntimeHook {
+  const char *name = nullptr; // null or empty: no call
+  FeDecl *decl = nullptr;
+};
+// Puts a call of HOOK's function (`void()`, declared once) without arguments at no source position
+// into SLOT in place of what it held, and checks it there. A hook without a name does nothing.
+void feInsertNamedRuntimeCall(FeNamedRuntimeHook &hook, FeExpr *&slot);
 // The file scope's declaration of "__memcpy", or null.
 FeDecl *feMemcpyDecl();
 // The identifier "__EllipsisParms".

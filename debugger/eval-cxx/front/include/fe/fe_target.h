@@ -41,6 +41,8 @@ struct FeTarget {
   FeIdent *setSecondEntryName(const char *text);
   FeIdent *setThirdEntryName(const char *text);
   unsigned wideCharSize() const { return sizes[4]; }
+  // Whether IDENT names one of the target's built-in functions; the generic description has none.
+  bool knowsBuiltinFunction(const FeIdent *) const { return false; }
 
   // The settings of the switch table that the front end reads by name.
   uint8_t &message3700Given() { return switches[9]; } // given at most once per run

@@ -647,6 +647,10 @@ public:
   uint8_t zeroLengthMarks = 0;
   // A member holds pointers (a pointer, a reference, or a member that holds pointers).
   bool holdsPointers = false;
+  // A friend function was declared in the class; an object-model class keeps further marks.
+  bool declaresFriends = false;
+  static constexpr uint8_t kTovFriendMarks = 0xd0;
+  uint8_t tovFriendMarks = 0;
   // Reports the pure virtual functions that make the class abstract.
   virtual void reportAbstract() {}
   // The direct base through which BASE is reached, or null when BASE is not a base of this class;
