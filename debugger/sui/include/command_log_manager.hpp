@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class CommandLogSettings;
 class DebuggeeProcess;
 class IFont;
 
@@ -24,6 +25,8 @@ public:
   virtual void takeNewLines() = 0;
   // Opens the command log window (its request, with ARGUMENT).
   virtual void openWindow(int argument) = 0;
+  // Opens the command log window with SETTINGS of a restored profile.
+  virtual void openWindowFromProfile(const CommandLogSettings &settings) = 0;
 
   // ---- Notifications of the process ----
   virtual void saveWindowPlacements() = 0;

@@ -21,6 +21,7 @@ class BreakpointList;
 class CommandLogManager;
 class MonitorTree;
 class ProfileRecord;
+class StatusInfoSettings;
 class StatusInfoWindow;
 class StorageWindowManager;
 class DebuggeeModule;
@@ -144,6 +145,9 @@ public:
   // ---- Status information ----
   // Made with ARGUMENT when the process has none, then shown.
   void showStatusInformation(int argument);
+  // A restored profile's window: made with SETTINGS when the process has
+  // none, then shown.
+  void restoreStatusInformation(const StatusInfoSettings &settings);
   StatusInfoWindow *statusInfoWindow() const { return statusInfoWindow_.get(); }
   // The window is going by itself: forgotten, not destroyed.
   void clearStatusInfoWindow();

@@ -1,11 +1,15 @@
 // EntryBreakpointDialog: sets an entry breakpoint, or changes one. It
-// registers with the dialog manager and runs modally in its constructor. The
-// breakpoints window kind brings its body.
+// registers with the dialog manager and runs modally in its constructor. A
+// new one asks for the entry's name, looks it up in the program and sets the
+// breakpoint for every thread; the breakpoints window kind brings the
+// changing one.
 #pragma once
 
 #include "debugger_dialog.hpp"
+#include "name_field_form.hpp"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class DebuggeeProcess;
@@ -25,8 +29,14 @@ struct EntryBreakpointPreset {
 
 class EntryBreakpointDialog : public DebuggerDialog {
 public:
-  static constexpr unsigned long dialogId = 16041;
+  static constexpr unsigned long dialogId = 16041, labelId = 16053, nameFieldId = 16054,
+                                 nameLimit = 256, notFoundText = 16270;
   EntryBreakpointDialog(EntryBreakpointRecord &breakpoint, IWindow *owner, DialogManager &manager);
   EntryBreakpointDialog(IWindow *owner, const EntryBreakpointPreset &preset,
                         DialogManager &manager);
+
+  NameFieldForm &form() const { return *form_; }
+
+private:
+  std::unique_ptr<NameFieldForm> form_;
 };

@@ -1,11 +1,15 @@
 // LineBreakpointDialog: sets a line breakpoint, or changes one. It registers
-// with the dialog manager and runs modally in its constructor. The
-// breakpoints window kind brings its body.
+// with the dialog manager and runs modally in its constructor. A new one
+// asks for the line of the preset part, file and view and sets the
+// breakpoint for every thread; the breakpoints window kind brings the
+// changing one.
 #pragma once
 
 #include "debugger_dialog.hpp"
+#include "name_field_form.hpp"
 
 #include <cstdint>
+#include <memory>
 
 class DebuggeeProcess;
 class DialogManager;
@@ -24,10 +28,16 @@ struct LineBreakpointPreset {
 
 class LineBreakpointDialog : public DebuggerDialog {
 public:
-  static constexpr unsigned long dialogId = 16040;
+  static constexpr unsigned long dialogId = 16040, labelId = 16051, lineFieldId = 16052,
+                                 lineLimit = 10;
   // Changes BREAKPOINT of PROCESS.
   LineBreakpointDialog(LineBreakpointRecord &breakpoint, IWindow *owner, DebuggeeProcess *process,
                        DialogManager &manager);
   // A new breakpoint.
   LineBreakpointDialog(IWindow *owner, const LineBreakpointPreset &preset, DialogManager &manager);
+
+  NameFieldForm &form() const { return *form_; }
+
+private:
+  std::unique_ptr<NameFieldForm> form_;
 };

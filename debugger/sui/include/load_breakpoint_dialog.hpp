@@ -1,12 +1,15 @@
 // LoadBreakpointDialog: sets a load breakpoint, or changes one. It registers
 // with the dialog manager and runs modally in its constructor; a changed
-// breakpoint's dialog sits at three quarters of its owner's width. The
-// breakpoints window kind brings its body.
+// breakpoint's dialog sits at three quarters of its owner's width. A new
+// one asks for the module's name and sets the breakpoint for every thread;
+// the breakpoints window kind brings the changing one.
 #pragma once
 
 #include "debugger_dialog.hpp"
+#include "name_field_form.hpp"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class DialogManager;
@@ -14,10 +17,16 @@ class LoadBreakpointRecord;
 
 class LoadBreakpointDialog : public DebuggerDialog {
 public:
-  static constexpr unsigned long dialogId = 16044;
+  static constexpr unsigned long dialogId = 16044, labelId = 16057, nameFieldId = 16058,
+                                 nameLimit = 256;
   LoadBreakpointDialog(LoadBreakpointRecord &breakpoint, IWindow *owner, DialogManager &manager);
   // A new breakpoint of the engine's BREAKPOINTTYPE on the module NAME (may
   // be empty).
   LoadBreakpointDialog(IWindow *owner, uint8_t breakpointType, const std::string &name,
                        DialogManager &manager);
+
+  NameFieldForm &form() const { return *form_; }
+
+private:
+  std::unique_ptr<NameFieldForm> form_;
 };

@@ -6,6 +6,7 @@
 
 class DebuggeeThread;
 class MonitorModel;
+class ProfileRecord;
 
 class LocalsMonitorWindow : public MonitorWindowBase {
 public:
@@ -14,6 +15,10 @@ public:
 
   // With OPENINENGINE the engine is asked to open the thread's locals.
   LocalsMonitorWindow(DebuggeeThread &thread, MonitorModel &model, bool openInEngine);
+  // Restored from RECORD (none: a new window): its rectangle, frame state,
+  // frame options, font, colours, column and split.
+  LocalsMonitorWindow(DebuggeeThread &thread, MonitorModel &model, const ProfileRecord *record,
+                      bool openInEngine);
   ~LocalsMonitorWindow() override;
 
   int windowKind() const override { return localsKind; }

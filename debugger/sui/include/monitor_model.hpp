@@ -118,6 +118,11 @@ public:
                                       const ProfileRecord *record) = 0;
   // THREAD's local-variables monitor, made when it has none.
   virtual MonitorWindowSite *localsMonitor(DebuggeeThread &thread) = 0;
+  // THREAD's local-variables monitor made from a profile RECORD and opened
+  // in the engine; none when THREAD has one already.
+  virtual MonitorWindowSite *restoreLocalsMonitor(DebuggeeThread &, const ProfileRecord &) {
+    return nullptr;
+  }
   // The user's local-variables command: THREAD's window, opened in the
   // engine when new, brought forward.
   virtual MonitorWindowSite *showLocalsMonitor(DebuggeeThread &) { return nullptr; }
@@ -283,5 +288,6 @@ public:
   virtual ~SavedMonitorWindowRecord() = default;
   virtual const MonitorWindowSettings &settingsPart() const = 0;
   virtual bool wasMaximized() const = 0;
+  virtual bool wasMinimized() const { return false; }
   virtual int32_t placementMode() const = 0;
 };

@@ -9,11 +9,14 @@
 #include "monitor_container.hpp"
 #include "monitor_model.hpp"
 
+#include <icolor.hpp>
+#include <ifont.hpp>
 #include <iframe_handler.hpp>
 #include <imenu.hpp>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class IKeyboardEvent;
 class IMenu;
@@ -26,10 +29,17 @@ public:
     bool toolBar = false, flyOverHelp = false, infoArea = false;
     bool statusColumn = false, locationColumn = false;
     float splitPercentage = 40.0F;
+    // A restored window's font and colours (none: the window core's font,
+    // and the colours of the kind's settings).
+    std::optional<IFont> font;
+    std::optional<IColor> colorA, colorB;
   };
   // The options SETTINGS name (the status column only when the kind
   // offers it).
   static Options optionsOf(const MonitorWindowSettings &settings, bool statusColumn);
+  // The same from a profile record's SETTINGSPART, its font and colours
+  // with them.
+  static Options restoredOptionsOf(const MonitorWindowSettings &settingsPart, bool statusColumn);
   // The style new tool bars are built in.
   static unsigned long generalToolBarStyle();
   // A kind's placement RECORD, cascading by the caption height: its
@@ -173,6 +183,8 @@ private:
   // The option shown, whatever the flag says (a removal without update
   // keeps the flag).
   bool toolBarPresent_ = false, flyOverPresent_ = false, infoAreaPresent_ = false;
+  // The colours a restored window was built with.
+  std::optional<IColor> colorA_, colorB_;
   bool closing_ = false;
   bool fontChosen_ = false;
   bool constructing_ = true;

@@ -6,6 +6,7 @@
 #include "reg_tk.hpp"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct tk_location;
@@ -15,6 +16,12 @@ public:
   // The identifiers of the engine's stack columns, fetching the stack
   // details first when the toolkit does not hold them.
   std::vector<uint32_t> columns();
+  struct Column {
+    uint32_t id = 0;
+    std::string title;
+  };
+  // The same columns with the titles the engine gives them.
+  std::vector<Column> describedColumns();
   // Fetches the stack details into the toolkit.
   void detailsGet();
 

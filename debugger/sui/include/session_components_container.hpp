@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class GeneralSettings;
@@ -22,6 +23,11 @@ public:
   enum Kind : uint8_t { entryKind = 1, fileKind = 2, partKind = 3, moduleKind = 4 };
   ComponentsContainerRow(Kind kind, uint32_t id, bool real)
       : IContainerObject("Not Valid Object"), kind_(kind), id_(id), real_(real) {}
+  // With its text from the start (module rows take their names at once).
+  ComponentsContainerRow(Kind kind, uint32_t id, bool real, std::string &&text)
+      : kind_(kind), id_(id), real_(real) {
+    setIconText(std::move(text));
+  }
   Kind kind() const { return kind_; }
   uint32_t id() const { return id_; }
   bool isReal() const { return real_; }

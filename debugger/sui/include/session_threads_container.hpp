@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 class GeneralSettings;
@@ -175,12 +174,41 @@ private:
   void addThreadRow(uint32_t threadId, const ThreadTK::Info &info, ProcessRow *process,
                     bool freezable);
   bool updateThreadRow(ThreadRow *row, const ThreadTK::Info &info);
+  // The processes and the threads of each: the thread's own rows are made
+  // in their order and keep it.
+  void sortProcessesAndThreads();
+
+  // The thread rows by thread id (a thread id may be in several processes):
+  // an open-addressed table, so a change list of thousands of threads costs
+  // no allocation per thread.
+  class ThreadRowIndex {
+  public:
+    void add(uint32_t threadId, ThreadRow *row);
+    void remove(uint32_t threadId, const ThreadRow *row);
+    // Each row of THREADID until VISIT answers true; that row, or null.
+    template <typename Visit> ThreadRow *findIf(uint32_t threadId, Visit visit) const {
+      if (size_ == 0)
+        return nullptr;
+      for (size_t i = home(threadId); slots_[i].row != nullptr; i = (i + 1) & (slots_.size() - 1))
+        if (slots_[i].threadId == threadId && visit(slots_[i].row))
+          return slots_[i].row;
+      return nullptr;
+    }
+
+  private:
+    struct Slot {
+      uint32_t threadId = 0;
+      ThreadRow *row = nullptr;
+    };
+    size_t home(uint32_t threadId) const;
+    std::vector<Slot> slots_;
+    size_t size_ = 0;
+  };
 
   std::string title_;
   ThreadsRowOrder order_;
   ProcessTK processTK_;
   ThreadTK threadTK_;
   std::unique_ptr<Handler> handler_;
-  // The thread rows by thread id.
-  std::unordered_multimap<uint32_t, ThreadRow *> threadIndex_;
+  ThreadRowIndex threadIndex_;
 };

@@ -8,12 +8,16 @@
 
 class DebuggeeProcess;
 class IFont;
+class StatusInfoSettings;
 
 class StatusInfoWindow {
 public:
   virtual ~StatusInfoWindow() = default;
   // Restored when minimised, shown and brought forward.
   virtual void showWindow() = 0;
+  // A window made for a restored profile takes its SETTINGS before it is
+  // shown.
+  virtual void takeProfileSettings(const StatusInfoSettings &settings) = 0;
 
   // ---- Notifications of the process ----
   virtual void setWindowFont(const IFont &font) = 0;

@@ -1,10 +1,13 @@
 // WatchBreakpointDialog: sets a storage-change breakpoint, or changes one.
 // It registers with the dialog manager and runs modally in its constructor.
-// The breakpoints window kind brings its body.
+// A new one asks for the storage expression and sets the breakpoint on it
+// for every thread; the breakpoints window kind brings the changing one.
 #pragma once
 
 #include "debugger_dialog.hpp"
+#include "name_field_form.hpp"
 
+#include <memory>
 #include <string>
 
 class DialogManager;
@@ -12,8 +15,14 @@ class WatchBreakpointRecord;
 
 class WatchBreakpointDialog : public DebuggerDialog {
 public:
-  static constexpr unsigned long dialogId = 16043;
+  static constexpr unsigned long dialogId = 16043, labelId = 16055, expressionFieldId = 16056,
+                                 expressionLimit = 256;
   WatchBreakpointDialog(WatchBreakpointRecord &breakpoint, IWindow *owner, DialogManager &manager);
   // A new breakpoint on the storage EXPRESSION names (may be empty).
   WatchBreakpointDialog(IWindow *owner, const std::string &expression, DialogManager &manager);
+
+  NameFieldForm &form() const { return *form_; }
+
+private:
+  std::unique_ptr<NameFieldForm> form_;
 };

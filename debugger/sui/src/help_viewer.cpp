@@ -7,6 +7,7 @@
 #include "error_reporting.hpp"
 
 #include <windows.h>
+#include <win32/command_line.h>
 
 #include <cstdlib>
 
@@ -25,25 +26,6 @@ std::string searched(const char *folders, const std::string &name) {
   return std::string(found, length);
 }
 
-// One argument of a command line, kept whole whatever blanks it holds.
-std::string quoted(const std::string &argument) {
-  std::string out = "\"";
-  std::size_t backslashes = 0;
-  for (char c : argument) {
-    if (c == '\\') {
-      ++backslashes;
-      continue;
-    }
-    if (c == '"')
-      out.append(backslashes * 2 + 1, '\\');
-    else
-      out.append(backslashes, '\\');
-    backslashes = 0;
-    out += c;
-  }
-  out.append(backslashes * 2, '\\');
-  return out + "\"";
-}
 
 } // namespace
 
@@ -61,7 +43,7 @@ int launchHelpViewer(DialogManager *) {
   const std::string tutorialPath = searched(std::getenv("HELP"), tutorial);
   if (tutorialPath.empty())
     return 1;
-  std::string commandLine = quoted(viewer) + " " + quoted(tutorialPath);
+  std::string commandLine = win32::command_line_of({viewer, tutorialPath});
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION started{};

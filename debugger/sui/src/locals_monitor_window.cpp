@@ -22,7 +22,23 @@ LocalsMonitorSettings &kindSettings() {
   return fallback;
 }
 
-// The status column is never shown here.
+const SavedMonitorWindowRecord *savedWindowOf(const ProfileRecord *record) {
+  return dynamic_cast<const SavedMonitorWindowRecord *>(record);
+}
+
+// A restored window stands at its stored rectangle.
+const IRectangle *storedRectOf(const ProfileRecord *record) {
+  const SavedMonitorWindowRecord *saved = savedWindowOf(record);
+  return saved != nullptr ? &saved->settingsPart().windowRect : nullptr;
+}
+
+// The record's settings part, else the kind's; the status column is never
+// shown here.
+MonitorWindowBase::Options optionsFor(const ProfileRecord *record) {
+  if (const SavedMonitorWindowRecord *saved = savedWindowOf(record))
+    return MonitorWindowBase::restoredOptionsOf(saved->settingsPart(), false);
+  return MonitorWindowBase::optionsOf(kindSettings(), false);
+}
 
 } // namespace
 
@@ -34,12 +50,16 @@ CascadeRecord &LocalsMonitorWindow::placement() {
 
 LocalsMonitorWindow::LocalsMonitorWindow(DebuggeeThread &thread, MonitorModel &model,
                                          bool openInEngine)
-    : MonitorWindowBase(resourceId, nullptr, placement(), windowsMenu,
-                        optionsOf(kindSettings(), false), nullptr),
+    : LocalsMonitorWindow(thread, model, nullptr, openInEngine) {}
+
+LocalsMonitorWindow::LocalsMonitorWindow(DebuggeeThread &thread, MonitorModel &model,
+                                         const ProfileRecord *record, bool openInEngine)
+    : MonitorWindowBase(resourceId, storedRectOf(record), placement(), windowsMenu,
+                        optionsFor(record), nullptr),
       thread_(thread), model_(model) {
   setTitleParts(resourceText(17202) + " - " + resourceText(17216) + ":" +
                 std::to_string(thread_.threadId()));
-  Options options = optionsOf(kindSettings(), false);
+  Options options = optionsFor(record);
   if (options.toolBar)
     setToolBar(true, generalToolBarStyle(), true);
   options.toolBar = false;
@@ -48,7 +68,13 @@ LocalsMonitorWindow::LocalsMonitorWindow(DebuggeeThread &thread, MonitorModel &m
   prepareMenuBar(5292, 5291);
   if (openInEngine)
     toolkit_.openLocals(thread_.threadId());
-  show();
+  const SavedMonitorWindowRecord *saved = savedWindowOf(record);
+  if (saved != nullptr && saved->wasMaximized())
+    maximize();
+  else if (saved != nullptr && saved->wasMinimized())
+    minimize();
+  else
+    show();
 }
 
 LocalsMonitorWindow::~LocalsMonitorWindow() = default;

@@ -24,6 +24,15 @@ MonitorWindowBase::Options MonitorWindowBase::optionsOf(const MonitorWindowSetti
   return options;
 }
 
+MonitorWindowBase::Options
+MonitorWindowBase::restoredOptionsOf(const MonitorWindowSettings &settingsPart, bool statusColumn) {
+  Options options = optionsOf(settingsPart, statusColumn);
+  options.font = settingsPart.font;
+  options.colorA = settingsPart.colorA;
+  options.colorB = settingsPart.colorB;
+  return options;
+}
+
 unsigned long MonitorWindowBase::generalToolBarStyle() {
   return theControlObject != nullptr && theControlObject->settingsManager
              ? theControlObject->settingsManager->generalSettings(true).toolBarStyle()
@@ -53,7 +62,8 @@ MonitorWindowBase::MonitorWindowBase(unsigned long resourceId, const IRectangle 
                                      CascadeRecord &placement, unsigned long windowsMenuId,
                                      const Options &options, IWindow *owner)
     : DebuggerFrameWindow(resourceId, rect, IFrameWindow::defaultStyle, 17201, placement,
-                          windowsMenuId, noMenuId, owner) {
+                          windowsMenuId, noMenuId, owner),
+      colorA_(options.colorA), colorB_(options.colorB) {
   container_ = std::make_unique<MonitorContainer>(*this, this, options.statusColumn,
                                                   options.locationColumn, options.splitPercentage);
   setClient(container_.get());
@@ -70,6 +80,9 @@ MonitorWindowBase::~MonitorWindowBase() {
 }
 
 void MonitorWindowBase::applyOptions(const Options &options) {
+  // Not a chosen font: the kind's settings keep theirs.
+  if (options.font)
+    container_->setFont(*options.font);
   if (options.toolBar)
     setToolBar(true, 0, true);
   if (options.infoArea)
@@ -189,8 +202,8 @@ void MonitorWindowBase::fillProfileRecord(MonitorWindowSettings &settingsPart, i
   minimized = isMinimized;
   settingsPart.setRect(rect);
   const MonitorWindowSettings &kind = monitorSettings();
-  settingsPart.colorA = kind.colorA;
-  settingsPart.colorB = kind.colorB;
+  settingsPart.colorA = colorA_.value_or(kind.colorA);
+  settingsPart.colorB = colorB_.value_or(kind.colorB);
   settingsPart.font = container_->font();
   settingsPart.toolBar = toolBarShown_ ? 1 : 0;
   settingsPart.flyOverHelp = flyOverHelpOn_ ? 1 : 0;
@@ -254,6 +267,8 @@ void MonitorWindowBase::restoreDefaultSettings() {
     moveSizeTo(r);
   }
   container_->setFont(defaults->font);
+  colorA_.reset();
+  colorB_.reset();
   setInfoArea(defaults->infoArea != 0, true);
   setToolBar(false, generalToolBarStyle(), true);
   setFlyOverHelp(false, true);

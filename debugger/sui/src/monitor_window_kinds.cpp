@@ -59,6 +59,12 @@ public:
   MonitorWindowSite *localsMonitor(DebuggeeThread &thread) override {
     return &locals(thread, false);
   }
+  MonitorWindowSite *restoreLocalsMonitor(DebuggeeThread &thread,
+                                          const ProfileRecord &record) override {
+    if (existingLocalsMonitor(thread) != nullptr)
+      return nullptr;
+    return &locals(thread, true, &record);
+  }
   MonitorWindowSite *showLocalsMonitor(DebuggeeThread &thread) override {
     LocalsMonitorWindow &window = locals(thread, true);
     if (window.isMinimized())
@@ -117,10 +123,11 @@ private:
     if (auto *own = dynamic_cast<ViewMonitorWindow *>(&window))
       own->view().setViewMonitor(nullptr);
   }
-  LocalsMonitorWindow &locals(DebuggeeThread &thread, bool open) {
+  LocalsMonitorWindow &locals(DebuggeeThread &thread, bool open,
+                              const ProfileRecord *record = nullptr) {
     std::unique_ptr<LocalsMonitorWindow> &held = locals_[&thread];
     if (!held)
-      held = std::make_unique<LocalsMonitorWindow>(thread, model_, open);
+      held = std::make_unique<LocalsMonitorWindow>(thread, model_, record, open);
     return *held;
   }
 

@@ -8,7 +8,6 @@
 #include "profile/monitor_profile_record.hpp"
 #include "profile/window_profile_records.hpp"
 #include "storage_window_manager.hpp"
-#include <iframe.hpp>
 
 void openRegistersWindowFromProfile(DebuggeeThread &thread, const RegistersProfileRecord &record) {
   if (thread.registersWindow() != nullptr)
@@ -29,22 +28,11 @@ void openBreakpointsWindowFromProfile(DebuggeeProcess &process,
   process.openBreakpointsWindow(&record);
 }
 
-// The thread's locals are opened in the engine again; the window takes the
-// record's rectangle and frame state.
+// The thread's locals are opened in the engine again, in a window made
+// from the record; a new session's process makes its model for it.
 void openLocalsMonitorFromProfile(DebuggeeThread &thread, const MonitorProfileRecord &record) {
-  if (!thread.process().hasMonitorTree())
-    return;
-  MonitorModel *model = monitorModelOf(thread.process());
-  if (model == nullptr || model->windowKinds().existingLocalsMonitor(thread) != nullptr)
-    return;
-  auto *frame = dynamic_cast<IFrameWindow *>(model->windowKinds().showLocalsMonitor(thread));
-  if (frame == nullptr)
-    return;
-  frame->moveSizeTo(record.windowSettings.windowRect);
-  if (record.maximized != 0)
-    frame->maximize();
-  else if (record.minimized != 0)
-    frame->minimize();
+  if (MonitorModel *model = monitorModelOf(thread.process()))
+    model->windowKinds().restoreLocalsMonitor(thread, record);
 }
 
 void openStorageWindowFromProfile(DebuggeeProcess &process, const StorageProfileRecord &record) {

@@ -25,6 +25,23 @@ ProgramMonitorSettings &kindSettings() {
   return fallbackSettings();
 }
 
+const SavedMonitorWindowRecord *savedWindowOf(const ProfileRecord *record) {
+  return dynamic_cast<const SavedMonitorWindowRecord *>(record);
+}
+
+// A restored window stands at its stored rectangle.
+const IRectangle *storedRectOf(const ProfileRecord *record) {
+  const SavedMonitorWindowRecord *saved = savedWindowOf(record);
+  return saved != nullptr ? &saved->settingsPart().windowRect : nullptr;
+}
+
+// The record's settings part, else the kind's.
+MonitorWindowBase::Options optionsFor(const ProfileRecord *record) {
+  if (const SavedMonitorWindowRecord *saved = savedWindowOf(record))
+    return MonitorWindowBase::restoredOptionsOf(saved->settingsPart(), true);
+  return MonitorWindowBase::optionsOf(kindSettings(), true);
+}
+
 } // namespace
 
 CascadeRecord &ProgramMonitorWindow::placement() {
@@ -34,18 +51,24 @@ CascadeRecord &ProgramMonitorWindow::placement() {
 }
 
 ProgramMonitorWindow::ProgramMonitorWindow(DebuggeeProcess &process, MonitorModel &model,
-                                           const ProfileRecord *)
-    : MonitorWindowBase(resourceId, nullptr, placement(), windowsMenu,
-                        optionsOf(kindSettings(), true), nullptr),
+                                           const ProfileRecord *record)
+    : MonitorWindowBase(resourceId, storedRectOf(record), placement(), windowsMenu,
+                        optionsFor(record), nullptr),
       process_(process), model_(model) {
   setTitleParts(resourceText(17201));
-  Options options = optionsOf(kindSettings(), true);
+  Options options = optionsFor(record);
   if (options.toolBar)
     setToolBar(true, generalToolBarStyle(), true);
   options.toolBar = false;
   applyOptions(options);
   prepareMenuBar(5192, 5191);
-  if (kindSettings().treeFlag != 0)
+  // A maximised or minimised restore keeps its state and is not put on top.
+  const SavedMonitorWindowRecord *saved = savedWindowOf(record);
+  if (saved != nullptr && saved->wasMaximized())
+    maximize();
+  else if (saved != nullptr && saved->wasMinimized())
+    minimize();
+  else if (kindSettings().treeFlag != 0)
     setAlwaysOnTop(true);
   onTopKey_.handleEventsFor(this);
   onTopKey_.handleEventsFor(&container());

@@ -37,7 +37,10 @@ private:
 RegisterGroupList::RegisterGroupList(unsigned long id, IWindow *parent, RegisterStyleDialog &dialog)
     : DialogListContainer(id, parent, parent, IRectangle(),
                           IContainerControl::tabStop | IContainerControl::multipleSelection),
-      dialog_(dialog) {}
+      dialog_(dialog) {
+  // One line of text per group, no columns.
+  showTreeView();
+}
 
 RegisterStyleDialog::RegisterStyleDialog(IWindow *parent, RegisterStyleSource &window,
                                          DialogManager &manager)

@@ -50,11 +50,10 @@ ComponentsContainerRow *SessionComponentsContainer::findModuleRow(uint32_t modul
 }
 
 void SessionComponentsContainer::addModuleRow(uint32_t moduleId) {
-  auto row =
-      std::make_unique<ComponentsContainerRow>(ComponentsContainerRow::moduleKind, moduleId, true);
-  row->setIconText((options_ & locationOption) ? moduleTK_.moduleLocation(moduleId)
-                                               : moduleTK_.moduleDesignation(moduleId));
-  IContainerObject *module = addObject(std::move(row));
+  IContainerObject *module = addObject(std::make_unique<ComponentsContainerRow>(
+      ComponentsContainerRow::moduleKind, moduleId, true,
+      (options_ & locationOption) ? moduleTK_.moduleLocation(moduleId)
+                                  : moduleTK_.moduleDesignation(moduleId)));
   addObject(std::make_unique<ComponentsContainerRow>(ComponentsContainerRow::partKind, 0, false),
             module);
   collapse(module);

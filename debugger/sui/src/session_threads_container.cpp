@@ -4,8 +4,11 @@
 #include "engine_capabilities.hpp"
 #include "error_reporting.hpp"
 
-#include <map>
+#include <array>
+#include <charconv>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,19 +32,29 @@ enum : int {
 // it thousands of times).
 const std::string &rowText(int number) {
   static const void *library = nullptr;
-  static std::map<int, std::string> texts;
+  static std::array<std::optional<std::string>, textStateEnded - textThawed + 1> texts;
   const void *current = theControlObject != nullptr ? theControlObject->resourceLibrary() : nullptr;
   if (current != library) {
-    texts.clear();
+    texts = {};
     library = current;
   }
-  auto found = texts.find(number);
-  if (found == texts.end())
-    found = texts.emplace(number, resourceText(number)).first;
-  return found->second;
+  std::optional<std::string> &text = texts[static_cast<size_t>(number - textThawed)];
+  if (!text)
+    text = resourceText(number);
+  return *text;
 }
 
-std::string stateText(uint8_t state) {
+// PREFIX followed by NUMBER in decimal.
+std::string numbered(const std::string &prefix, long long number) {
+  char digits[24];
+  char *end = std::to_chars(digits, std::end(digits), number).ptr;
+  std::string text;
+  text.reserve(prefix.size() + static_cast<size_t>(end - digits));
+  text.append(prefix).append(digits, static_cast<size_t>(end - digits));
+  return text;
+}
+
+const std::string &stateText(uint8_t state) {
   switch (state) {
   case 0:
     return rowText(textStateStopped);
@@ -56,7 +69,7 @@ std::string stateText(uint8_t state) {
   }
 }
 
-std::string enablementText(uint8_t enablement) {
+const std::string &enablementText(uint8_t enablement) {
   switch (enablement) {
   case 0:
     return rowText(textThawed);
@@ -80,7 +93,7 @@ ProcessRow::ProcessRow(const std::string &name, uint32_t processId, uint32_t wor
 }
 
 ThreadRow::ThreadRow(uint32_t threadId) : ThreadsContainerRow(threadKind), threadId_(threadId) {
-  setIconText(rowText(textThread) + std::to_string(threadId));
+  setIconText(numbered(rowText(textThread), threadId));
 }
 
 ThreadStateRow::ThreadStateRow(uint8_t state) : ThreadsContainerRow(stateKind) { setState(state); }
@@ -106,7 +119,7 @@ ThreadNumberRow::ThreadNumberRow(int32_t number) : ThreadsContainerRow(numberKin
 
 void ThreadNumberRow::setNumber(int32_t number) {
   number_ = number;
-  setIconText(rowText(textNumber) + std::to_string(number));
+  setIconText(numbered(rowText(textNumber), number));
   setShowsNoValue(number == -1);
 }
 
@@ -170,28 +183,62 @@ ThreadRow *SessionThreadsContainer::findThreadRow(uint32_t threadId, uint32_t pr
   return findThreadRowIn(threadId, processId != 0 ? findProcessRow(processId) : nullptr);
 }
 
+size_t SessionThreadsContainer::ThreadRowIndex::home(uint32_t threadId) const {
+  return static_cast<size_t>((threadId * 0x9E3779B97F4A7C15ULL) >> 32) & (slots_.size() - 1);
+}
+
+void SessionThreadsContainer::ThreadRowIndex::add(uint32_t threadId, ThreadRow *row) {
+  // At most half full, so every probe ends at a free slot.
+  if ((size_ + 1) * 2 > slots_.size()) {
+    std::vector<Slot> old(slots_.empty() ? 64 : slots_.size() * 2);
+    old.swap(slots_);
+    size_ = 0;
+    for (const Slot &slot : old)
+      if (slot.row != nullptr)
+        add(slot.threadId, slot.row);
+  }
+  size_t i = home(threadId);
+  while (slots_[i].row != nullptr)
+    i = (i + 1) & (slots_.size() - 1);
+  slots_[i] = Slot{threadId, row};
+  ++size_;
+}
+
+void SessionThreadsContainer::ThreadRowIndex::remove(uint32_t threadId, const ThreadRow *row) {
+  if (size_ == 0)
+    return;
+  const size_t mask = slots_.size() - 1;
+  size_t i = home(threadId);
+  while (slots_[i].row != row || slots_[i].threadId != threadId) {
+    if (slots_[i].row == nullptr)
+      return;
+    i = (i + 1) & mask;
+  }
+  // Moves later entries of the run back, so no lookup stops at the hole.
+  for (size_t j = (i + 1) & mask; slots_[j].row != nullptr; j = (j + 1) & mask) {
+    const size_t want = home(slots_[j].threadId);
+    if (((j - want) & mask) >= ((j - i) & mask)) {
+      slots_[i] = slots_[j];
+      i = j;
+    }
+  }
+  slots_[i] = Slot{};
+  --size_;
+}
+
 ThreadRow *SessionThreadsContainer::findThreadRowIn(uint32_t threadId, ProcessRow *process) const {
   // The index may still name rows that left with their process: each hit
   // is checked against the tree.
-  const auto [first, last] = threadIndex_.equal_range(threadId);
-  for (auto it = first; it != last; ++it) {
-    ThreadRow *row = it->second;
+  return threadIndex_.findIf(threadId, [&](ThreadRow *row) {
     if (!containsObject(row) || rowOf(row)->kind() != ThreadsContainerRow::threadKind ||
         row->threadId() != threadId)
-      continue;
-    if (process == nullptr || parentObject(row) == process)
-      return row;
-  }
-  return nullptr;
+      return false;
+    return process == nullptr || parentObject(row) == process;
+  });
 }
 
 void SessionThreadsContainer::removeThreadRow(ThreadRow *row) {
-  const auto [first, last] = threadIndex_.equal_range(row->threadId());
-  for (auto it = first; it != last; ++it)
-    if (it->second == row) {
-      threadIndex_.erase(it);
-      break;
-    }
+  threadIndex_.remove(row->threadId(), row);
   const std::vector<IContainerObject *> children = childObjects(row);
   for (IContainerObject *child : children)
     removeObject(child);
@@ -201,7 +248,7 @@ void SessionThreadsContainer::removeThreadRow(ThreadRow *row) {
 void SessionThreadsContainer::addThreadRow(uint32_t threadId, const ThreadTK::Info &info,
                                            ProcessRow *process, bool freezable) {
   IContainerObject *thread = addObject(std::make_unique<ThreadRow>(threadId), process);
-  threadIndex_.emplace(threadId, static_cast<ThreadRow *>(thread));
+  threadIndex_.add(threadId, static_cast<ThreadRow *>(thread));
   addObject(std::make_unique<ThreadStateRow>(info.state2), thread);
   if (freezable)
     addObject(std::make_unique<ThreadEnablementRow>(info.state1), thread);
@@ -270,9 +317,16 @@ void SessionThreadsContainer::updateThreads() {
     }
   }
   if (changed && order_.sorting())
-    sort(order_);
+    sortProcessesAndThreads();
   // Turning refresh back on repaints once for the whole list.
   setRefreshOff(false);
+}
+
+void SessionThreadsContainer::sortProcessesAndThreads() {
+  sortChildren(order_);
+  for (IContainerObject *top : childObjects())
+    if (rowOf(top)->kind() == ThreadsContainerRow::processKind)
+      sortChildren(order_, top);
 }
 
 ThreadRow *SessionThreadsContainer::selectedThreadRow() const {

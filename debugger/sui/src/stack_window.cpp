@@ -193,7 +193,7 @@ bool StackWindow::handleMenuEnd(IMenu &menu, unsigned long submenuId) {
 
 void StackWindow::openOptionsDialog() {
   DialogManager *manager = theControlObject->dialogManager();
-  if (manager == nullptr || manager->openStackDialog(this, *this) == 0)
+  if (manager == nullptr || manager->openStackDialog(IWindow::desktopWindow(), *this) == 0)
     return;
   if (const auto *dialog = dynamic_cast<const StackDialog *>(manager->topDialog());
       dialog != nullptr && dialog->result() == DebuggerDialog::okId) {

@@ -21,6 +21,16 @@ void DebuggeeProcess::showStatusInformation(int argument) {
     statusInfoWindow_->showWindow();
 }
 
+void DebuggeeProcess::restoreStatusInformation(const StatusInfoSettings &settings) {
+  if (!statusInfoWindow_ && factory()) {
+    statusInfoWindow_ = factory()(*this, 0);
+    if (statusInfoWindow_)
+      statusInfoWindow_->takeProfileSettings(settings);
+  }
+  if (statusInfoWindow_)
+    statusInfoWindow_->showWindow();
+}
+
 void DebuggeeProcess::clearStatusInfoWindow() {
   // The window is being destroyed by its own code.
   static_cast<void>(statusInfoWindow_.release());

@@ -21,6 +21,23 @@ ViewMonitorSettings &kindSettings() {
   return fallback;
 }
 
+const SavedMonitorWindowRecord *savedWindowOf(const ProfileRecord *record) {
+  return dynamic_cast<const SavedMonitorWindowRecord *>(record);
+}
+
+// A restored window stands at its stored rectangle.
+const IRectangle *storedRectOf(const ProfileRecord *record) {
+  const SavedMonitorWindowRecord *saved = savedWindowOf(record);
+  return saved != nullptr ? &saved->settingsPart().windowRect : nullptr;
+}
+
+// The record's settings part, else the kind's.
+MonitorWindowBase::Options optionsFor(const ProfileRecord *record) {
+  if (const SavedMonitorWindowRecord *saved = savedWindowOf(record))
+    return MonitorWindowBase::restoredOptionsOf(saved->settingsPart(), true);
+  return MonitorWindowBase::optionsOf(kindSettings(), true);
+}
+
 } // namespace
 
 std::string &ViewMonitorWindow::titlePrefix() {
@@ -58,19 +75,25 @@ void ViewMonitorWindow::setDefaultRect(const IRectangle &rect) {
 }
 
 ViewMonitorWindow::ViewMonitorWindow(ProgramViewWindow &view, MonitorModel &model,
-                                     const ProfileRecord *)
-    : ViewOwnedMonitorWindow(model, resourceId, nullptr, placement(),
-                             optionsOf(kindSettings(), true), &view),
+                                     const ProfileRecord *record)
+    : ViewOwnedMonitorWindow(model, resourceId, storedRectOf(record), placement(),
+                             optionsFor(record), &view),
       view_(view) {
   prepareMenuBar();
   loadTitleTexts();
   setTitle();
-  Options options = optionsOf(kindSettings(), true);
+  Options options = optionsFor(record);
   if (options.toolBar)
     setToolBar(true, generalToolBarStyle(), true);
   options.toolBar = false;
   applyOptions(options);
-  IWindow::show(true);
+  const SavedMonitorWindowRecord *saved = savedWindowOf(record);
+  if (saved != nullptr && saved->wasMaximized())
+    maximize();
+  else if (saved != nullptr && saved->wasMinimized())
+    minimize();
+  else
+    IWindow::show(true);
   shown_ = true;
   // View monitors are not among the debugger's windows.
   if (theControlObject != nullptr)

@@ -355,7 +355,6 @@ TEST_F(Manager, TheWindowKindsOpenersHandTheirDialogWhatTheyWereGiven) {
   auto *process = &standIn<DebuggeeProcess>(places[0][0]);
   auto *thread = &standIn<DebuggeeThread>(places[1][0]);
   auto &breakpoints = standIn<BreakpointsWindow>(places[2][0]);
-  auto &stack = standIn<StackWindow>(places[3][0]);
   auto &line = standIn<LineBreakpointRecord>(places[5][0]);
   auto &entry = standIn<EntryBreakpointRecord>(places[5][0]);
   auto &address = standIn<AddressBreakpointRecord>(places[5][0]);
@@ -433,7 +432,6 @@ TEST_F(Manager, TheWindowKindsOpenersHandTheirDialogWhatTheyWereGiven) {
        {desk, &breakpoints},
        {},
        true},
-      {[&] { return manager_->openStackDialog(desk, stack); }, 16480, {desk, &stack}, {}, true},
       {[&] { return manager_->openModulesDialog(owner, thread); },
        16240,
        {owner, thread},

@@ -10,13 +10,11 @@
 #include "load_breakpoint_dialog.hpp"
 #include "modules_dialog.hpp"
 #include "process_attach_dialog.hpp"
-#include "stack_dialog.hpp"
 #include "watch_breakpoint_dialog.hpp"
 
 #include <icontrol.hpp>
 
 std::vector<MadeDialog> madeDialogs;
-uint32_t stackDialogChoice = 0;
 
 namespace {
 
@@ -107,12 +105,6 @@ BreakpointsDialog16097::BreakpointsDialog16097(IWindow *parent, BreakpointsWindo
                                                DialogManager &manager)
     : DebuggerDialog(dialogId, parent, nullptr, dialogId) {
   made(*this, manager, {parent, &window}, {});
-}
-
-StackDialog::StackDialog(IWindow *parent, StackWindow &window, DialogManager &manager)
-    : DebuggerDialog(dialogId, parent, nullptr, dialogId) {
-  displayWord_ = stackDialogChoice;
-  result_ = static_cast<unsigned long>(made(*this, manager, {parent, &window}, {}));
 }
 
 ModulesDialog::ModulesDialog(IWindow *owner, DebuggeeThread *thread, DialogManager &manager)

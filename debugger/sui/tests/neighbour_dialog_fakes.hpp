@@ -1,4 +1,4 @@
-// The dialogs the breakpoint, stack, storage, monitor and module windows
+// The dialogs the breakpoint, storage, monitor and module windows
 // bring, recorded: each registers, runs modally (the modal script answers)
 // and logs what its opener handed it.
 #pragma once
@@ -18,5 +18,3 @@ struct MadeDialog {
 };
 
 extern std::vector<MadeDialog> madeDialogs;
-// The display word the recorded stack options dialog answers with.
-extern uint32_t stackDialogChoice;

@@ -4,7 +4,6 @@
 // tests link the real ones instead.
 #include "neighbour_fakes.hpp"
 #include "profile/profile_record.hpp"
-#include "profile_window_openers.hpp"
 #include "window_services.hpp"
 
 using fakes::record;
@@ -17,13 +16,4 @@ std::unique_ptr<ProfileRecord> makeProfileRecord(uint16_t code) {
   if ((!isTopLevelProfileRecord(code) && !nested) || code == PROFREC_STATUS_INFO)
     return nullptr;
   return std::make_unique<fakes::FakeProfileRecord>(code);
-}
-
-// The command log and status-information windows are not built: their
-// openers only record the call.
-void openCommandLogFromProfile(DebuggeeProcess &, const CommandLogProfileRecord &) {
-  record("openCommandLogFromProfile()");
-}
-void openStatusInfoFromProfile(DebuggeeProcess &, const StatusInfoProfileRecord &) {
-  record("openStatusInfoFromProfile()");
 }

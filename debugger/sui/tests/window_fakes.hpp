@@ -8,6 +8,7 @@
 #include "debuggee_thread.hpp"
 #include "debugger_frame_window.hpp"
 #include "monitor_model.hpp"
+#include "settings/log_settings.hpp"
 #include "status_info_window.hpp"
 #include "thread_reg_hook.hpp"
 
@@ -62,6 +63,12 @@ public:
     process_.clearStatusInfoWindow();
   }
   void showWindow() override { note("status.show"); }
+  void takeProfileSettings(const StatusInfoSettings &settings) override {
+    const IRectangle &r = settings.windowRect;
+    note("status.settings(" + std::to_string(r.minPoint().x()) + "," +
+         std::to_string(r.minPoint().y()) + "," + std::to_string(r.maxPoint().x()) + "," +
+         std::to_string(r.maxPoint().y()) + ")");
+  }
   void setWindowFont(const IFont &) override { note("status.font"); }
   void saveWindowPlacement() override { note("status.placement"); }
   void saveToProfile() override { note("status.profile"); }

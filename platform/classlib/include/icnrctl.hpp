@@ -14,7 +14,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -110,6 +109,10 @@ public:
   long splitBarPosition() const { return splitPosition_; }
   // Sorting is stable and always ends, whatever COMPARE answers.
   IContainerControl &sort(const CompareFn &compare);
+  // Sorts only the children of PARENT (the top-level objects for none), as
+  // sort sorts each list; a container of thousands of rows whose deeper
+  // lists keep their order need not read those again.
+  IContainerControl &sortChildren(const CompareFn &compare, IContainerObject *parent = nullptr);
 
   // Emphasis: one cursored object, selected objects.
   IContainerControl &setCursor(IContainerObject *object);
@@ -164,10 +167,14 @@ protected:
   void paintWindow(HDC__ *dc) override;
 
 private:
+  // The siblings are linked, so rows go in and out anywhere without moving
+  // the others; the top-level rows are the children of a node without an
+  // object.
   struct Node {
     std::unique_ptr<IContainerObject> object;
-    IContainerObject *parent = nullptr;
-    std::vector<IContainerObject *> children;
+    Node *parent = nullptr;
+    Node *first = nullptr, *last = nullptr;
+    Node *previous = nullptr, *next = nullptr;
     bool collapsed = false;
     bool selected = false;
     long depth = 0;
@@ -177,10 +184,17 @@ private:
   // and go with every change list).
   class NodeTable {
   public:
+    NodeTable() = default;
+    NodeTable(const NodeTable &) = delete;
+    NodeTable &operator=(const NodeTable &) = delete;
+    ~NodeTable() { clear(); }
     Node *find(const IContainerObject *object) const;
     Node &at(const IContainerObject *object) const;
-    Node &emplace(const IContainerObject *object, Node node);
+    // A new node for OBJECT (not yet in the table).
+    Node &emplace(const IContainerObject *object);
     void erase(const IContainerObject *object);
+    // Deletes every object; the table's storage is kept for the next table
+    // of the thread that grows as large.
     void clear();
     size_t size() const { return size_; }
     template <typename Visit> void forEach(Visit visit) const {
@@ -190,27 +204,39 @@ private:
     }
     // Every node in use, in the order they are stored.
     template <typename Visit> void forEachStored(Visit visit) {
-      for (Node &node : store_)
-        if (node.object)
-          visit(node);
+      for (size_t b = 0; b < blocks_.size(); ++b) {
+        const size_t count = b + 1 == blocks_.size() ? used_ : blockNodes;
+        for (size_t i = 0; i < count; ++i)
+          if (blocks_[b][i].object)
+            visit(blocks_[b][i]);
+      }
     }
 
   private:
+    static constexpr size_t blockNodes = 256;
     struct Slot {
       const IContainerObject *object = nullptr;
       Node *node = nullptr;
     };
+    struct Spare;
+    // Null once the thread's spare is gone (at its end).
+    static Spare *spare();
     size_t home(const IContainerObject *object) const;
     void grow();
     std::vector<Slot> slots_;
-    std::deque<Node> store_;
+    std::vector<std::unique_ptr<Node[]>> blocks_;
+    size_t used_ = 0; // of the last block
     std::vector<Node *> free_;
     size_t size_ = 0;
   };
-  std::vector<IContainerObject *> &siblings(IContainerObject *parent);
-  IContainerObject *insert(std::unique_ptr<IContainerObject> object, IContainerObject *parent,
-                           size_t at);
-  void forget(IContainerObject *object);
+  // Links NODE into PARENT's children after AFTER (first for none).
+  static void link(Node &node, Node &parent, Node *after);
+  static void unlink(Node &node);
+  IContainerObject *insert(std::unique_ptr<IContainerObject> object, Node &parent, Node *after);
+  struct SortScratch;
+  class SortScratchLease;
+  void sortList(Node &parent, const CompareFn &compare, SortScratch &scratch);
+  void forget(Node &node);
   void changed(bool structure);
   long rowIndex(IContainerObject *object) const;
   long maxScroll() const;
@@ -222,7 +248,7 @@ private:
   bool details_ = true;
   bool titles_ = true;
   NodeTable nodes_;
-  std::vector<IContainerObject *> roots_;
+  Node top_;
   mutable std::vector<IContainerObject *> rows_;
   mutable bool rowsValid_ = true;
   std::vector<IContainerColumn *> columns_;

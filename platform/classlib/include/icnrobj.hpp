@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 class IContainerObject {
@@ -26,6 +27,10 @@ public:
   const std::string &iconText() const { return iconText_; }
   IContainerObject &setIconText(const std::string &text) {
     iconText_ = text;
+    return *this;
+  }
+  IContainerObject &setIconText(std::string &&text) {
+    iconText_ = std::move(text);
     return *this;
   }
   IContainerObject &setShowsNoValue(bool noValue = true) {

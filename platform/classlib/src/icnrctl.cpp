@@ -47,9 +47,8 @@ private:
 // Merges [from, middle) and [middle, to): the right element goes first only
 // when the comparison puts the left one after it, so any answers keep the
 // sort in bounds and an always-negative comparator keeps the order.
-template <typename Before>
-void merge_sort(std::vector<IContainerObject *> &items, Before after,
-                std::vector<IContainerObject *> &merged) {
+template <typename Item, typename Before>
+void merge_sort(std::vector<Item> &items, Before after, std::vector<Item> &merged) {
   if (items.size() < 2)
     return;
   // One scratch buffer serves every sibling list of a sort.
@@ -85,7 +84,7 @@ struct PackedKey {
   uint64_t tie;
   uint32_t offset;
   uint32_t length;
-  IContainerObject *object;
+  void *item;
 };
 
 uint64_t text_prefix(const std::string &text) {
@@ -116,18 +115,51 @@ struct PackedLess {
 // Reused by every sibling list of a sort.
 struct KeyScratch {
   IContainerControl::CompareFn::SortKey key;
-  std::vector<PackedKey> packed;
+  std::vector<PackedKey> packed, spare;
   std::string arena;
 };
 
-// Sorts ITEMS by the comparator's keys when it has one for every item;
-// false leaves them as they were.
-bool key_sort(std::vector<IContainerObject *> &items, const IContainerControl::CompareFn &compare,
-              KeyScratch &scratch) {
+// Keys without texts, by tie and then by number, a byte per pass from the
+// lowest; bytes every key shares take no pass. Each pass keeps the order
+// of equal bytes, so equal keys keep the order they came in.
+void radix_sort(std::vector<PackedKey> &keys, std::vector<PackedKey> &spare) {
+  uint64_t numbers = 0, ties = 0;
+  for (const PackedKey &key : keys) {
+    numbers |= key.number ^ keys.front().number;
+    ties |= key.tie ^ keys.front().tie;
+  }
+  spare.resize(keys.size());
+  const auto pass = [&](uint64_t PackedKey::*field, unsigned shift) {
+    size_t starts[257] = {};
+    for (const PackedKey &key : keys)
+      ++starts[((key.*field >> shift) & 0xFF) + 1];
+    for (size_t i = 1; i < 257; ++i)
+      starts[i] += starts[i - 1];
+    for (const PackedKey &key : keys)
+      spare[starts[(key.*field >> shift) & 0xFF]++] = key;
+    keys.swap(spare);
+  };
+  for (unsigned shift = 0; shift < 64; shift += 8)
+    if ((ties >> shift) & 0xFF)
+      pass(&PackedKey::tie, shift);
+  for (unsigned shift = 0; shift < 64; shift += 8)
+    if ((numbers >> shift) & 0xFF)
+      pass(&PackedKey::number, shift);
+}
+
+// Lists this long and longer are sorted by bytes when no key has a text.
+constexpr size_t radixFrom = 64;
+
+// Sorts ITEMS by the comparator's keys of their objects (OBJECT(item))
+// when it has one for every item; false leaves them as they were.
+template <typename Item, typename ObjectOf>
+bool key_sort(std::vector<Item *> &items, ObjectOf objectOf,
+              const IContainerControl::CompareFn &compare, KeyScratch &scratch) {
   scratch.packed.clear();
   scratch.arena.clear();
   bool ordered = true;
-  for (IContainerObject *object : items) {
+  for (Item *item : items) {
+    const IContainerObject *object = objectOf(item);
     IContainerControl::CompareFn::SortKey &key = scratch.key;
     key.number = 0;
     key.text.clear();
@@ -141,7 +173,7 @@ bool key_sort(std::vector<IContainerObject *> &items, const IContainerControl::C
                            key.tie,
                            static_cast<uint32_t>(scratch.arena.size()),
                            static_cast<uint32_t>(key.text.size()),
-                           object};
+                           item};
     scratch.arena += key.text;
     ordered = ordered && (scratch.packed.empty() ||
                           !PackedLess{scratch.arena.data()}(packed, scratch.packed.back()));
@@ -149,10 +181,13 @@ bool key_sort(std::vector<IContainerObject *> &items, const IContainerControl::C
   }
   if (ordered)
     return true;
-  // Stable: equal keys keep the order they came in.
-  std::stable_sort(scratch.packed.begin(), scratch.packed.end(), PackedLess{scratch.arena.data()});
+  if (scratch.arena.empty() && items.size() >= radixFrom)
+    radix_sort(scratch.packed, scratch.spare);
+  else // stable: equal keys keep the order they came in
+    std::stable_sort(scratch.packed.begin(), scratch.packed.end(),
+                     PackedLess{scratch.arena.data()});
   for (size_t i = 0; i < items.size(); ++i)
-    items[i] = scratch.packed[i].object;
+    items[i] = static_cast<Item *>(scratch.packed[i].item);
   return true;
 }
 
@@ -185,7 +220,9 @@ bool IContainerControl::CompareFn::SortKey::operator<(const SortKey &other) cons
 
 IContainerControl::IContainerControl(unsigned long id, IWindow *parent, IWindow *owner,
                                      const IRectangle &rectangle, unsigned long style)
-    : IControl(id, parent, owner, rectangle, style, classlib::double_click_child_class()) {}
+    : IControl(id, parent, owner, rectangle, style, classlib::double_click_child_class()) {
+  top_.depth = -1;
+}
 
 IContainerControl::~IContainerControl() { edit_.reset(); }
 
@@ -207,56 +244,66 @@ IContainerControl &IContainerControl::showTreeView() {
   return *this;
 }
 
-std::vector<IContainerObject *> &IContainerControl::siblings(IContainerObject *parent) {
-  return parent ? nodes_.at(parent).children : roots_;
+void IContainerControl::link(Node &node, Node &parent, Node *after) {
+  node.parent = &parent;
+  node.previous = after;
+  node.next = after ? after->next : parent.first;
+  (node.next ? node.next->previous : parent.last) = &node;
+  (after ? after->next : parent.first) = &node;
 }
 
-IContainerObject *IContainerControl::insert(std::unique_ptr<IContainerObject> object,
-                                            IContainerObject *parent, size_t at) {
-  Node *parentNode = parent ? nodes_.find(parent) : nullptr;
-  IASSERTPARM(object != nullptr && (parent == nullptr || parentNode != nullptr));
+void IContainerControl::unlink(Node &node) {
+  Node &parent = *node.parent;
+  (node.previous ? node.previous->next : parent.first) = node.next;
+  (node.next ? node.next->previous : parent.last) = node.previous;
+  node.previous = node.next = nullptr;
+}
+
+IContainerObject *IContainerControl::insert(std::unique_ptr<IContainerObject> object, Node &parent,
+                                            Node *after) {
+  IASSERTPARM(object != nullptr);
   IContainerObject *added = object.get();
-  Node node;
+  Node &node = nodes_.emplace(added);
   node.object = std::move(object);
-  node.parent = parent;
-  node.depth = parentNode ? parentNode->depth + 1 : 0;
-  std::vector<IContainerObject *> &list = parentNode ? parentNode->children : roots_;
-  // Most parents get a few children: room for them at once.
-  if (list.capacity() == 0)
-    list.reserve(4);
-  list.insert(list.begin() + static_cast<long>(std::min(at, list.size())), added);
-  nodes_.emplace(added, std::move(node));
+  node.depth = parent.depth + 1;
+  link(node, parent, after);
   changed(true);
   return added;
 }
 
 IContainerObject *IContainerControl::addObject(std::unique_ptr<IContainerObject> object,
                                                IContainerObject *parent) {
-  // Past the end of any sibling list: the last.
-  return insert(std::move(object), parent, static_cast<size_t>(-1));
+  Node *parentNode = parent ? nodes_.find(parent) : &top_;
+  IASSERTPARM(object != nullptr && parentNode != nullptr);
+  // The last among its siblings.
+  return insert(std::move(object), *parentNode, parentNode->last);
 }
 
 IContainerObject *IContainerControl::addObjectAfter(std::unique_ptr<IContainerObject> object,
                                                     IContainerObject *after,
                                                     IContainerObject *parent) {
-  if (after && containsObject(after))
-    parent = nodes_.at(after).parent;
-  IASSERTPARM(parent == nullptr || containsObject(parent));
-  const std::vector<IContainerObject *> &list = siblings(parent);
-  auto at = std::find(list.begin(), list.end(), after);
-  return insert(std::move(object), parent,
-                at == list.end() ? 0 : static_cast<size_t>(at - list.begin()) + 1);
+  Node *afterNode = after ? nodes_.find(after) : nullptr;
+  Node *parentNode = afterNode ? afterNode->parent : parent ? nodes_.find(parent) : &top_;
+  IASSERTPARM(object != nullptr && parentNode != nullptr);
+  // Without AFTER among the siblings: the first.
+  return insert(std::move(object), *parentNode, afterNode);
 }
 
-void IContainerControl::forget(IContainerObject *object) {
-  Node *node = nodes_.find(object);
-  if (node == nullptr)
-    return;
-  for (IContainerObject *child : node->children)
-    forget(child);
-  if (cursor_ == object)
+void IContainerControl::forget(Node &node) {
+  for (Node *child = node.first; child != nullptr;) {
+    Node *next = child->next;
+    forget(*child);
+    child = next;
+  }
+  if (cursor_ == node.object.get())
     cursor_ = nullptr;
-  nodes_.erase(object);
+  // An edit of a row going with its parent ends with it.
+  if (editObject_ != nullptr && editObject_ == node.object.get())
+    closeEditWindow(false);
+  // Erasing resets the node (and deletes its object, if still held).
+  const IContainerObject *object = node.object ? node.object.get() : nullptr;
+  if (object)
+    nodes_.erase(object);
 }
 
 std::unique_ptr<IContainerObject> IContainerControl::removeObject(IContainerObject *object) {
@@ -265,22 +312,28 @@ std::unique_ptr<IContainerObject> IContainerControl::removeObject(IContainerObje
     return nullptr;
   if (editObject_ == object)
     closeEditWindow(false);
-  std::erase(siblings(node->parent), object);
+  unlink(*node);
+  for (Node *child = node->first; child != nullptr;) {
+    Node *next = child->next;
+    forget(*child);
+    child = next;
+  }
   std::unique_ptr<IContainerObject> owned = std::move(node->object);
-  for (IContainerObject *child : node->children)
-    forget(child);
   if (cursor_ == object)
     cursor_ = nullptr;
   nodes_.erase(object);
   changed(true);
-  scrollTo(scrollTop_);
+  // Fewer rows can only pull a scrolled view back (and an unscrolled one
+  // need not count them: thousands of rows may go one by one).
+  if (scrollTop_ != 0)
+    scrollTo(scrollTop_);
   return owned;
 }
 
 IContainerControl &IContainerControl::deleteAllObjects() {
   closeEditWindow(false);
   nodes_.clear();
-  roots_.clear();
+  top_.first = top_.last = nullptr;
   cursor_ = nullptr;
   scrollTop_ = 0;
   changed(true);
@@ -293,14 +346,17 @@ bool IContainerControl::containsObject(const IContainerObject *object) const {
 
 IContainerObject *IContainerControl::parentObject(IContainerObject *object) const {
   const Node *node = nodes_.find(object);
-  return node == nullptr ? nullptr : node->parent;
+  return node == nullptr ? nullptr : node->parent->object.get();
 }
 
 std::vector<IContainerObject *> IContainerControl::childObjects(IContainerObject *parent) const {
-  if (!parent)
-    return roots_;
-  const Node *node = nodes_.find(parent);
-  return node == nullptr ? std::vector<IContainerObject *>() : node->children;
+  const Node *node = parent ? nodes_.find(parent) : &top_;
+  std::vector<IContainerObject *> list;
+  if (node == nullptr)
+    return list;
+  for (const Node *child = node->first; child != nullptr; child = child->next)
+    list.push_back(child->object.get());
+  return list;
 }
 
 const std::vector<IContainerObject *> &IContainerControl::rows() const {
@@ -308,31 +364,31 @@ const std::vector<IContainerObject *> &IContainerControl::rows() const {
     return rows_;
   rows_.clear();
   rows_.reserve(nodes_.size());
-  // Depth first, without recursion: a stack of the siblings still to come.
-  std::vector<std::pair<const std::vector<IContainerObject *> *, size_t>> stack{{&roots_, 0}};
-  while (!stack.empty()) {
-    auto &[list, next] = stack.back();
-    if (next >= list->size()) {
-      stack.pop_back();
+  // Depth first along the links: down into shown children, else on to the
+  // next sibling of the nearest ancestor that has one.
+  for (const Node *node = top_.first; node != nullptr;) {
+    rows_.push_back(node->object.get());
+    if (node->first != nullptr && (details_ || !node->collapsed)) {
+      node = node->first;
       continue;
     }
-    IContainerObject *object = (*list)[next++];
-    rows_.push_back(object);
-    const Node &node = nodes_.at(object);
-    if (!node.children.empty() && (details_ || !node.collapsed))
-      stack.emplace_back(&node.children, 0);
+    while (node != nullptr && node->next == nullptr)
+      node = node->parent == &top_ ? nullptr : node->parent;
+    if (node != nullptr)
+      node = node->next;
   }
   rowsValid_ = true;
   return rows_;
 }
 
 IContainerControl &IContainerControl::expand(IContainerObject *object) {
-  if (!containsObject(object))
+  Node *node = nodes_.find(object);
+  if (node == nullptr)
     return *this;
-  const bool wasCollapsed = nodes_.at(object).collapsed;
+  const bool wasCollapsed = node->collapsed;
   // Marked expanded before the handlers hear of it, so a handler that
   // refuses the expansion collapses the object again and its answer stands.
-  nodes_.at(object).collapsed = false;
+  node->collapsed = false;
   changed(true);
   if (wasCollapsed)
     sendEvent(treeExpandedEvent, as_parameter(object));
@@ -340,8 +396,8 @@ IContainerControl &IContainerControl::expand(IContainerObject *object) {
 }
 
 IContainerControl &IContainerControl::collapse(IContainerObject *object) {
-  if (containsObject(object)) {
-    nodes_.at(object).collapsed = true;
+  if (Node *node = nodes_.find(object)) {
+    node->collapsed = true;
     changed(true);
     // Fewer rows can only pull a scrolled view back; the top stays the top
     // (and the rows need not be counted for it).
@@ -380,20 +436,86 @@ IContainerControl &IContainerControl::setDetailsViewSplit(IContainerColumn *afte
   return *this;
 }
 
-IContainerControl &IContainerControl::sort(const CompareFn &compare) {
-  const auto after = [&](IContainerObject *left, IContainerObject *right) {
-    return compare.isEqual(left, right, this) > 0;
-  };
-  std::vector<IContainerObject *> scratch;
+struct IContainerControl::SortScratch {
+  std::vector<Node *> list, merged;
   KeyScratch keys;
-  const auto sortList = [&](std::vector<IContainerObject *> &list) {
-    if (list.size() > 1 && !key_sort(list, compare, keys))
-      merge_sort(list, after, scratch);
+  bool inUse = false;
+};
+
+// The scratch of the thread's sorts, kept from one sort to the next (a list
+// of thousands of rows would otherwise map and fault in fresh pages each
+// time); a sort started from a comparator gets its own.
+namespace {
+thread_local bool keptScratchGone = false;
+} // namespace
+
+class IContainerControl::SortScratchLease {
+public:
+  SortScratchLease() {
+    struct Kept : SortScratch {
+      ~Kept() { keptScratchGone = true; }
+    };
+    if (keptScratchGone) {
+      scratch_ = &own_;
+    } else {
+      thread_local Kept kept;
+      scratch_ = kept.inUse ? &own_ : &kept;
+    }
+    scratch_->inUse = true;
+  }
+  ~SortScratchLease() { scratch_->inUse = false; }
+  SortScratchLease(const SortScratchLease &) = delete;
+  SortScratchLease &operator=(const SortScratchLease &) = delete;
+  SortScratch &operator*() { return *scratch_; }
+
+private:
+  SortScratch own_;
+  SortScratch *scratch_;
+};
+
+void IContainerControl::sortList(Node &parent, const CompareFn &compare, SortScratch &scratch) {
+  if (parent.first == parent.last)
+    return;
+  std::vector<Node *> &list = scratch.list;
+  list.clear();
+  for (Node *child = parent.first; child != nullptr; child = child->next)
+    list.push_back(child);
+  const auto objectOf = [](const Node *node) -> const IContainerObject * {
+    return node->object.get();
   };
-  sortList(roots_);
+  if (!key_sort(list, objectOf, compare, scratch.keys)) {
+    const auto after = [&](Node *left, Node *right) {
+      return compare.isEqual(left->object.get(), right->object.get(), this) > 0;
+    };
+    merge_sort(list, after, scratch.merged);
+  }
+  Node *previous = nullptr;
+  for (Node *child : list) {
+    child->previous = previous;
+    (previous ? previous->next : parent.first) = child;
+    previous = child;
+  }
+  previous->next = nullptr;
+  parent.last = previous;
+}
+
+IContainerControl &IContainerControl::sort(const CompareFn &compare) {
+  SortScratchLease scratch;
+  sortList(top_, compare, *scratch);
   // The nodes as they lie in memory: the lists are sorted one by one, so
   // the order they are met in does not matter.
-  nodes_.forEachStored([&](Node &node) { sortList(node.children); });
+  nodes_.forEachStored([&](Node &node) { sortList(node, compare, *scratch); });
+  changed(true);
+  return *this;
+}
+
+IContainerControl &IContainerControl::sortChildren(const CompareFn &compare,
+                                                   IContainerObject *parent) {
+  Node *node = parent ? nodes_.find(parent) : &top_;
+  if (node == nullptr)
+    return *this;
+  SortScratchLease scratch;
+  sortList(*node, compare, *scratch);
   changed(true);
   return *this;
 }

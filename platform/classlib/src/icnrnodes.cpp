@@ -1,12 +1,21 @@
 #include "icnrctl.hpp"
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 size_t IContainerControl::NodeTable::home(const IContainerObject *object) const {
-  // Objects are at least 8-byte aligned; the multiply spreads the rest.
-  const uint64_t key = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(object)) >> 3;
-  return static_cast<size_t>((key * 0x9E3779B97F4A7C15ULL) >> 32) & (slots_.size() - 1);
+  // Rows are made one after the other from pools of blocks: within a span
+  // of the address space as large as the table, each 16-byte step is the
+  // next slot, so a run of new rows fills neighbouring slots; the spans
+  // themselves start at spread-out slots.
+  const uint64_t granule = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(object)) >> 4;
+  const unsigned bits = static_cast<unsigned>(std::countr_zero(slots_.size()));
+  const uint64_t span = ((granule >> bits) + 1) * 0x9E3779B97F4A7C15ULL;
+  return static_cast<size_t>(granule + (span >> 32)) & (slots_.size() - 1);
 }
 
 IContainerControl::Node *IContainerControl::NodeTable::find(const IContainerObject *object) const {
@@ -27,8 +36,37 @@ IContainerControl::Node &IContainerControl::NodeTable::at(const IContainerObject
   return *node;
 }
 
+// The storage of a table cleared or gone: containers of thousands of rows
+// are filled again, or made anew, and fresh pages cost more than the rows.
+namespace {
+// Set when the thread's spare is destroyed: tables cleared later (during
+// the thread's or the program's end) keep nothing.
+thread_local bool spareGone = false;
+} // namespace
+
+struct IContainerControl::NodeTable::Spare {
+  ~Spare() { spareGone = true; }
+  std::vector<Slot> slots; // all free
+  std::vector<std::unique_ptr<Node[]>> blocks;
+  static constexpr size_t maxBlocks = 1024;
+};
+
+IContainerControl::NodeTable::Spare *IContainerControl::NodeTable::spare() {
+  if (spareGone)
+    return nullptr;
+  thread_local Spare kept;
+  return &kept;
+}
+
 void IContainerControl::NodeTable::grow() {
-  std::vector<Slot> old(slots_.empty() ? 16 : slots_.size() * 2);
+  const size_t wanted = slots_.empty() ? 64 : slots_.size() * 2;
+  std::vector<Slot> old;
+  Spare *kept = spare();
+  // A kept table not much larger than wanted serves at once.
+  if (kept && kept->slots.size() >= wanted && kept->slots.size() <= wanted * 4)
+    old.swap(kept->slots);
+  else
+    old.resize(wanted);
   old.swap(slots_);
   for (const Slot &slot : old)
     if (slot.object) {
@@ -39,8 +77,7 @@ void IContainerControl::NodeTable::grow() {
     }
 }
 
-IContainerControl::Node &IContainerControl::NodeTable::emplace(const IContainerObject *object,
-                                                               Node node) {
+IContainerControl::Node &IContainerControl::NodeTable::emplace(const IContainerObject *object) {
   // At most half full, so probes stay short and always end at a free slot.
   if ((size_ + 1) * 2 > slots_.size())
     grow();
@@ -54,9 +91,18 @@ IContainerControl::Node &IContainerControl::NodeTable::emplace(const IContainerO
   if (!free_.empty()) {
     stored = free_.back();
     free_.pop_back();
-    *stored = std::move(node);
   } else {
-    stored = &store_.emplace_back(std::move(node));
+    if (blocks_.empty() || used_ == blockNodes) {
+      Spare *kept = spare();
+      if (kept == nullptr || kept->blocks.empty()) {
+        blocks_.push_back(std::make_unique<Node[]>(blockNodes));
+      } else {
+        blocks_.push_back(std::move(kept->blocks.back()));
+        kept->blocks.pop_back();
+      }
+      used_ = 0;
+    }
+    stored = &blocks_.back()[used_++];
   }
   slots_[i] = Slot{object, stored};
   ++size_;
@@ -89,8 +135,20 @@ void IContainerControl::NodeTable::erase(const IContainerObject *object) {
 }
 
 void IContainerControl::NodeTable::clear() {
+  // The objects go first, while the table still knows them all.
+  forEachStored([](Node &node) { node = Node{}; });
+  if (Spare *kept = spare()) {
+    for (std::unique_ptr<Node[]> &block : blocks_)
+      if (kept->blocks.size() < Spare::maxBlocks)
+        kept->blocks.push_back(std::move(block));
+    if (slots_.size() > kept->slots.size()) {
+      std::fill(slots_.begin(), slots_.end(), Slot{});
+      kept->slots.swap(slots_);
+    }
+  }
+  blocks_.clear();
   slots_.clear();
   free_.clear();
   size_ = 0;
-  store_.clear();
+  used_ = 0;
 }

@@ -353,6 +353,101 @@ TEST_F(Containers, TextKeysSortAsTheKeysOrderByteByByte) {
   EXPECT_EQ(names(container), order);
 }
 
+TEST_F(Containers, LongListsOfNumberKeysSortStablyByNumberThenTie) {
+  // Numbers and ties that differ in low, middle and high bytes, many equal.
+  std::mt19937_64 random(5);
+  const uint64_t numbers[] = {
+      0, 1, 255, 256, 0x10000, 0xFFFFFFFFull, 0x100000000ull, 0x8000000000000000ull, ~0ull};
+  std::vector<std::pair<IContainerControl::CompareFn::SortKey, std::string>> expected;
+  for (int i = 0; i < 3000; ++i) {
+    IContainerControl::CompareFn::SortKey key;
+    key.number = numbers[random() % std::size(numbers)];
+    key.tie = random() % 3 == 0 ? random() : random() % 4;
+    expected.emplace_back(key, std::to_string(i));
+    container.addObject(std::make_unique<KeyedRow>(i, key));
+  }
+  container.sort(ByStoredKey());
+  std::stable_sort(expected.begin(), expected.end(),
+                   [](const auto &a, const auto &b) { return a.first < b.first; });
+  std::vector<std::string> order;
+  for (const auto &each : expected)
+    order.push_back(each.second);
+  EXPECT_EQ(names(container), order);
+}
+
+TEST_F(Containers, SortChildrenSortsOnlyTheListItNames) {
+  container.showTreeView();
+  IContainerObject *b = container.addObject(row("b", "2"));
+  container.addObject(row("a", "1"));
+  container.addObject(row("b3", "3"), b);
+  container.addObject(row("b1", "1"), b);
+  IContainerObject *b2 = container.addObject(row("b2", "2"), b);
+  container.addObject(row("b2y", "y"), b2);
+  container.addObject(row("b2x", "x"), b2);
+  ByField order;
+  container.sortChildren(order, b);
+  EXPECT_EQ(names(container), (std::vector<std::string>{"b", "b1", "b2", "b2y", "b2x", "b3", "a"}));
+  container.sortChildren(order); // the top level
+  EXPECT_EQ(names(container), (std::vector<std::string>{"a", "b", "b1", "b2", "b2y", "b2x", "b3"}));
+  std::unique_ptr<IContainerObject> gone = container.removeObject(b2);
+  container.sortChildren(order, gone.get()); // no longer in the container: nothing
+  EXPECT_EQ(names(container), (std::vector<std::string>{"a", "b", "b1", "b3"}));
+}
+
+TEST_F(Containers, ThousandsOfRowsGoInAndOutAnywhereInOrder) {
+  // A model of the list beside the container: inserts after any row, at
+  // the front, removals from the middle and both ends.
+  container.showTreeView();
+  IContainerObject *parent = container.addObject(row("parent"));
+  std::vector<IContainerObject *> model;
+  for (int i = 0; i < 3000; ++i)
+    model.push_back(container.addObject(row("c" + std::to_string(i)), parent));
+  std::mt19937 random(3);
+  std::vector<std::unique_ptr<IContainerObject>> gone;
+  for (int i = 0; i < 1500; ++i) {
+    const size_t at = random() % model.size();
+    gone.push_back(container.removeObject(model[at]));
+    model.erase(model.begin() + static_cast<long>(at));
+  }
+  for (int i = 0; i < 500; ++i) {
+    const size_t at = random() % model.size();
+    model.insert(model.begin() + static_cast<long>(at) + 1,
+                 container.addObjectAfter(row("n" + std::to_string(i)), model[at]));
+  }
+  model.insert(model.begin(), container.addObjectAfter(row("front"), nullptr, parent));
+  gone.push_back(container.removeObject(model.back()));
+  model.pop_back();
+  EXPECT_EQ(container.childObjects(parent), model);
+  std::vector<IContainerObject *> rows{parent};
+  rows.insert(rows.end(), model.begin(), model.end());
+  EXPECT_EQ(container.rows(), rows);
+  EXPECT_EQ(container.objectCount(), rows.size());
+  container.collapse(parent);
+  EXPECT_EQ(container.rows(), std::vector<IContainerObject *>{parent});
+}
+
+TEST_F(Containers, RemovingARowEndsTheEditOfARowBelowIt) {
+  container.showTreeView();
+  IContainerObject *parent = container.addObject(row("parent"));
+  IContainerObject *child = container.addObject(row("child"), parent);
+  ASSERT_NE(container.openEditWindow(child, nullptr), nullptr);
+  std::unique_ptr<IContainerObject> removed = container.removeObject(parent);
+  EXPECT_EQ(container.editWindow(), nullptr);
+  EXPECT_EQ(container.editObject(), nullptr);
+  EXPECT_EQ(container.objectCount(), 0u);
+}
+
+TEST(ContainerObjects, AnIconTextIsTakenOverOrCopied) {
+  IContainerObject object;
+  const std::string kept = "Thread number 1234567"; // beyond the short-text room
+  object.setIconText(kept);
+  EXPECT_EQ(object.iconText(), kept);
+  std::string moved = "Thread number 7654321";
+  object.setIconText(std::move(moved));
+  EXPECT_EQ(object.iconText(), "Thread number 7654321");
+  EXPECT_EQ(kept, "Thread number 1234567");
+}
+
 // Rows of a few sizes and alignments, filled with a pattern of their own.
 template <size_t Bytes, size_t Align = alignof(std::max_align_t)>
 struct alignas(Align) PatternRow : IContainerObject {

@@ -1,6 +1,7 @@
 // Environment variables, the command line and the version.
 #include "path_resolve.h"
 
+#include "win32/command_line.h"
 #include "win32/environment.h"
 
 #include <algorithm>
@@ -35,45 +36,20 @@ std::optional<std::string> lookup_locked(std::string_view name) {
   return std::nullopt;
 }
 
-std::string quote_argument(const std::string &arg) {
-  if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos)
-    return arg;
-  std::string out = "\"";
-  size_t backslashes = 0;
-  for (char c : arg) {
-    if (c == '\\') {
-      ++backslashes;
-      continue;
-    }
-    if (c == '"') {
-      out.append(backslashes * 2 + 1, '\\');
-    } else {
-      out.append(backslashes, '\\');
-    }
-    backslashes = 0;
-    out += c;
-  }
-  out.append(backslashes * 2, '\\');
-  out += '"';
-  return out;
-}
-
 std::string build_command_line() {
   std::ifstream in("/proc/self/cmdline", std::ios::binary);
   const std::string raw((std::istreambuf_iterator<char>(in)),
                         std::istreambuf_iterator<char>());
-  std::string line;
+  std::vector<std::string> words;
   size_t pos = 0;
   while (pos < raw.size()) {
     size_t end = raw.find('\0', pos);
     if (end == std::string::npos)
       end = raw.size();
-    if (!line.empty())
-      line += ' ';
-    line += quote_argument(raw.substr(pos, end - pos));
+    words.push_back(raw.substr(pos, end - pos));
     pos = end + 1;
   }
-  return line;
+  return command_line_of(words);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "process_command_line.h"
 
+#include "win32/command_line.h"
+
 #include <cerrno>
 
 namespace win32 {
@@ -65,6 +67,39 @@ std::vector<std::string> split_command_line(std::string_view line) {
     words.push_back(std::move(word));
   }
   return words;
+}
+
+std::string quote_command_line_argument(std::string_view argument) {
+  if (!argument.empty() && argument.find_first_of(" \t\"") == std::string_view::npos)
+    return std::string(argument);
+  std::string out = "\"";
+  size_t backslashes = 0;
+  for (char c : argument) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    out.append(c == '"' ? backslashes * 2 + 1 : backslashes, '\\');
+    backslashes = 0;
+    out += c;
+  }
+  out.append(backslashes * 2, '\\');
+  return out + '"';
+}
+
+std::string command_line_of(const std::vector<std::string> &words) {
+  std::string line;
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (i == 0) {
+      const std::string &program = words[0];
+      const bool plain = !program.empty() && program.find_first_of(" \t") == std::string::npos;
+      line += plain ? program : '"' + program + '"';
+    } else {
+      line += ' ';
+      line += quote_command_line_argument(words[i]);
+    }
+  }
+  return line;
 }
 
 DWORD error_of_spawn(int error) {

@@ -1,5 +1,6 @@
 #include "process_child_support.h"
 #include "process_command_line.h"
+#include "win32/command_line.h"
 
 #include <gtest/gtest.h>
 
@@ -27,20 +28,40 @@ TEST(ProcessCommandLine, SplitsTheWindowsWay) {
       {"  prog   a\tb  ", {"prog", "a", "b"}},
       {"\"C:\\Program Files\\x.exe\" -s", {"C:\\Program Files\\x.exe", "-s"}},
       {"prog \"a b\" c", {"prog", "a b", "c"}},
-      {"prog a\\\\b", {"prog", "a\\\\b"}}, // backslashes without a quote stay
-      {"prog a\\\"b", {"prog", "a\"b"}},   // \" is a quote
+      {"prog a\\\\b", {"prog", "a\\\\b"}},         // backslashes without a quote stay
+      {"prog a\\\"b", {"prog", "a\"b"}},           // \" is a quote
       {"prog a\\\\\"b c\"", {"prog", "a\\b c"}},   // \\" is \ and a toggle
       {"prog \"a\\\\\\\"b\"", {"prog", "a\\\"b"}}, // \\\" is \ and a quote
       {"prog \"\"", {"prog", ""}},                 // an empty argument
       {"prog \"a\"\"b\"", {"prog", "a\"b"}},       // "" inside quotes
       {"prog \"unclosed arg", {"prog", "unclosed arg"}},
-      {"\"C:\\dir\\\" tail",
-       {"C:\\dir\\", "tail"}}, // the first word has no escapes
+      {"\"C:\\dir\\\" tail", {"C:\\dir\\", "tail"}}, // the first word has no escapes
       {"prog -qtitle=\"host:12\" x", {"prog", "-qtitle=host:12", "x"}},
       {"", {}},
   };
   for (const auto &c : cases)
     EXPECT_EQ(win32::split_command_line(c.line), c.words) << c.line;
+}
+
+// Whatever the words hold, the splitter gives back exactly those words.
+TEST(ProcessCommandLine, BuiltLinesSplitBackIntoTheirWords) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"prog"},
+      {"prog", "a", "b"},
+      {"C:\\Program Files\\viewer.exe", "C:\\docs\\my tutorial.inf"},
+      {"C:\\dir\\", "trailing\\"},           // the program word has no escapes
+      {"prog", ""},                          // an empty argument
+      {"prog", "a\"b", "\"", "\\\"", "x\\"}, // quotes and backslashes
+      {"prog", "ends with slash\\", "tab\there"},
+      {"", "after an empty program"},
+  };
+  for (const auto &words : cases) {
+    const std::string line = win32::command_line_of(words);
+    EXPECT_EQ(win32::split_command_line(line), words) << line;
+  }
+  // Plain arguments stay bare; others are quoted.
+  EXPECT_EQ(win32::command_line_of({"prog", "a", "b c"}), "prog a \"b c\"");
+  EXPECT_EQ(win32::quote_command_line_argument("a\\\"b"), "\"a\\\\\\\"b\"");
 }
 
 std::string read_file(const std::string &path) {
@@ -79,15 +100,13 @@ TEST(ProcessCreate, ArgumentsEnvironmentDirectoryAndExitCode) {
                      "\" --gtest_brief=1 "
                      "--gtest_filter=ChildRole.ReportArguments \"two words\" "
                      "a\\\"q \"\"";
-  std::string block = environment_block({{"ORX_CHILD_ARGV_FILE", out},
-                                         {"ORX_CHILD_EXTRA", "x=y"},
-                                         {"ORX_CHILD_EXIT_CODE", "23"}});
+  std::string block = environment_block(
+      {{"ORX_CHILD_ARGV_FILE", out}, {"ORX_CHILD_EXTRA", "x=y"}, {"ORX_CHILD_EXIT_CODE", "23"}});
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
-  ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE,
-                             NORMAL_PRIORITY_CLASS, block.data(), dir.c_str(),
-                             &startup, &info));
+  ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, NORMAL_PRIORITY_CLASS,
+                             block.data(), dir.c_str(), &startup, &info));
   EXPECT_NE(info.dwProcessId, 0u);
   EXPECT_EQ(info.dwThreadId, info.dwProcessId);
   EXPECT_EQ(WaitForSingleObject(info.hThread, 30000), WAIT_OBJECT_0);
@@ -98,31 +117,29 @@ TEST(ProcessCreate, ArgumentsEnvironmentDirectoryAndExitCode) {
   EXPECT_EQ(code, 23u);
   CloseHandle(info.hThread);
   CloseHandle(info.hProcess);
-  std::string expected =
-      exe + "\n--gtest_brief=1\n--gtest_filter=ChildRole.ReportArguments\n" +
-      "two words\na\"q\n\ncwd=" + std::filesystem::canonical(dir).string() +
-      "\nextra=x=y\n";
+  std::string expected = exe + "\n--gtest_brief=1\n--gtest_filter=ChildRole.ReportArguments\n" +
+                         "two words\na\"q\n\ncwd=" + std::filesystem::canonical(dir).string() +
+                         "\nextra=x=y\n";
   EXPECT_EQ(read_file(out), expected);
 }
 
 TEST(ProcessCreate, ProgramIsFoundAlongPathAndExeEndingMayBeMissing) {
   std::string dir = std::getenv("ORX_TEST_TMPDIR");
-  for (const char *command :
-       {"true", "TRUE.EXE", "/bin/true", "\\bin\\true.exe"}) {
+  for (const char *command : {"true", "TRUE.EXE", "/bin/true", "\\bin\\true.exe"}) {
     SCOPED_TRACE(command);
     std::string line = command;
     STARTUPINFOA startup{};
     PROCESS_INFORMATION info{};
-    ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0,
-                               nullptr, nullptr, &startup, &info))
+    ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &info))
         << GetLastError();
     EXPECT_EQ(finish_child(info), 0u);
   }
   STARTUPINFOA startup{};
   PROCESS_INFORMATION info{};
   std::string line = "anything at all";
-  ASSERT_TRUE(CreateProcessA("/bin/false", line.data(), nullptr, nullptr, FALSE,
-                             0, nullptr, nullptr, &startup, &info));
+  ASSERT_TRUE(CreateProcessA("/bin/false", line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                             nullptr, &startup, &info));
   EXPECT_EQ(finish_child(info), 1u);
 }
 
@@ -138,8 +155,7 @@ TEST(ProcessCreate, FailuresAnswerTheWin32Codes) {
   };
   const Case cases[] = {
       {nullptr, "no-such-program-anywhere --x", nullptr, ERROR_FILE_NOT_FOUND},
-      {nullptr, "\"" + plain + "\"", nullptr,
-       ERROR_FILE_NOT_FOUND}, // not executable
+      {nullptr, "\"" + plain + "\"", nullptr, ERROR_FILE_NOT_FOUND}, // not executable
       {nullptr, "true", "/no/such/folder", ERROR_DIRECTORY},
       {nullptr, "   ", nullptr, ERROR_FILE_NOT_FOUND},
   };
@@ -148,15 +164,14 @@ TEST(ProcessCreate, FailuresAnswerTheWin32Codes) {
     STARTUPINFOA startup{};
     PROCESS_INFORMATION info{};
     SetLastError(0);
-    EXPECT_FALSE(CreateProcessA(c.application, c.line.data(), nullptr, nullptr,
-                                FALSE, 0, nullptr, c.directory, &startup,
-                                &info));
+    EXPECT_FALSE(CreateProcessA(c.application, c.line.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                c.directory, &startup, &info));
     EXPECT_EQ(GetLastError(), c.error);
   }
   SetLastError(0);
   std::string line = "true";
-  EXPECT_FALSE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0,
-                              nullptr, nullptr, nullptr, nullptr));
+  EXPECT_FALSE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                              nullptr, nullptr));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
 
@@ -164,15 +179,14 @@ TEST(ProcessCreate, TerminateAndOpenProcess) {
   std::string line = "sleep 60";
   STARTUPINFOA startup{};
   PROCESS_INFORMATION info{};
-  ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0,
-                             nullptr, nullptr, &startup, &info));
+  ASSERT_TRUE(CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                             &startup, &info));
   DWORD code = 0;
   EXPECT_TRUE(GetExitCodeProcess(info.hProcess, &code));
   EXPECT_EQ(code, static_cast<DWORD>(STILL_ACTIVE));
   EXPECT_EQ(WaitForSingleObject(info.hProcess, 50), WAIT_TIMEOUT);
 
-  HANDLE opened =
-      OpenProcess(STANDARD_RIGHTS_REQUIRED, FALSE, info.dwProcessId);
+  HANDLE opened = OpenProcess(STANDARD_RIGHTS_REQUIRED, FALSE, info.dwProcessId);
   ASSERT_NE(opened, nullptr);
   EXPECT_TRUE(TerminateProcess(opened, 5));
   EXPECT_EQ(WaitForSingleObject(opened, 20000), WAIT_OBJECT_0);
@@ -185,8 +199,7 @@ TEST(ProcessCreate, TerminateAndOpenProcess) {
 
   // An ended process cannot be opened any more.
   SetLastError(0);
-  EXPECT_EQ(OpenProcess(STANDARD_RIGHTS_REQUIRED, FALSE, info.dwProcessId),
-            nullptr);
+  EXPECT_EQ(OpenProcess(STANDARD_RIGHTS_REQUIRED, FALSE, info.dwProcessId), nullptr);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
   CloseHandle(info.hThread);
   CloseHandle(info.hProcess);
@@ -216,16 +229,15 @@ TEST(ChildRole, ExitProcess) {
 }
 
 TEST(ProcessCreate, ExitProcessEndsAtOnceWithItsCode) {
-  auto child =
-      start_child("ChildRole.ExitProcess", {{"ORX_CHILD_EXIT_PROCESS", "16"}});
+  auto child = start_child("ChildRole.ExitProcess", {{"ORX_CHILD_EXIT_PROCESS", "16"}});
   EXPECT_EQ(finish_child(child), 16u);
 }
 
 TEST(ProcessDuplicateHandle, CopiesShareTheObject) {
   HANDLE event = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   HANDLE copy = nullptr;
-  ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), event, GetCurrentProcess(),
-                              &copy, 0, FALSE, DUPLICATE_SAME_ACCESS));
+  ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), event, GetCurrentProcess(), &copy, 0, FALSE,
+                              DUPLICATE_SAME_ACCESS));
   EXPECT_NE(copy, event);
   SetEvent(event);
   EXPECT_TRUE(CloseHandle(event));
@@ -233,22 +245,20 @@ TEST(ProcessDuplicateHandle, CopiesShareTheObject) {
             WAIT_OBJECT_0); // the copy keeps the object
 
   HANDLE moved = nullptr;
-  ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), copy, GetCurrentProcess(),
-                              &moved, 0, FALSE,
+  ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), copy, GetCurrentProcess(), &moved, 0, FALSE,
                               DUPLICATE_CLOSE_SOURCE | DUPLICATE_SAME_ACCESS));
   EXPECT_EQ(WaitForSingleObject(moved, 0), WAIT_OBJECT_0);
   // Without a target the source is only closed.
-  ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), moved, GetCurrentProcess(),
-                              nullptr, 0, FALSE, DUPLICATE_CLOSE_SOURCE));
+  ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), moved, GetCurrentProcess(), nullptr, 0, FALSE,
+                              DUPLICATE_CLOSE_SOURCE));
   SetLastError(0);
   EXPECT_FALSE(CloseHandle(moved));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
 
   // The pseudo handle of this thread becomes a real handle to it.
   HANDLE me = nullptr;
-  ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), GetCurrentThread(),
-                              GetCurrentProcess(), &me, 0, FALSE,
-                              DUPLICATE_SAME_ACCESS));
+  ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &me, 0,
+                              FALSE, DUPLICATE_SAME_ACCESS));
   HANDLE seen = nullptr;
   std::thread([&] {
     DWORD code = 0;
@@ -259,9 +269,8 @@ TEST(ProcessDuplicateHandle, CopiesShareTheObject) {
   CloseHandle(me);
 
   SetLastError(0);
-  EXPECT_FALSE(DuplicateHandle(
-      GetCurrentProcess(), reinterpret_cast<HANDLE>(uintptr_t{0x7777770}),
-      GetCurrentProcess(), &me, 0, FALSE, DUPLICATE_SAME_ACCESS));
+  EXPECT_FALSE(DuplicateHandle(GetCurrentProcess(), reinterpret_cast<HANDLE>(uintptr_t{0x7777770}),
+                               GetCurrentProcess(), &me, 0, FALSE, DUPLICATE_SAME_ACCESS));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
 }
 

@@ -4,30 +4,11 @@
 #include <iphtrace.hpp>
 
 #include <windows.h>
+#include <win32/command_line.h>
 
 using namespace prj;
 
 namespace {
-// ARGUMENT as one word of a command line, by the rules programs split
-// command lines with.
-std::string quotedArgument(const std::string &argument) {
-  std::string out = "\"";
-  size_t backslashes = 0;
-  for (char c : argument) {
-    if (c == '\\') {
-      ++backslashes;
-      continue;
-    }
-    if (c == '"')
-      out.append(backslashes * 2 + 1, '\\');
-    else
-      out.append(backslashes, '\\');
-    backslashes = 0;
-    out += c;
-  }
-  out.append(backslashes * 2, '\\');
-  return out + "\"";
-}
 
 int launchContextHelp(PPRJMENU_ITEM item) {
   IPHTrace trace("launchContextHelp(PPRJMENU_ITEM)", 3, kComponent);
@@ -43,7 +24,7 @@ int launchContextHelp(PPRJMENU_ITEM item) {
   trace.write("Spawning context help command => " + program + " " + argument);
   if (program.isEmpty())
     return 0;
-  std::string line = quotedArgument(program.str()) + " " + quotedArgument(argument.str());
+  std::string line = win32::command_line_of({program.str(), argument.str()});
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};

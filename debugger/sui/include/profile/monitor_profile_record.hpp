@@ -70,6 +70,7 @@ public:
   // ---- SavedMonitorWindowRecord: the window built from the record ----
   const MonitorWindowSettings &settingsPart() const override { return windowSettings; }
   bool wasMaximized() const override { return maximized != 0; }
+  bool wasMinimized() const override { return minimized != 0; }
   int32_t placementMode() const override { return popupByte; }
 
   MonitorWindowSettings windowSettings;

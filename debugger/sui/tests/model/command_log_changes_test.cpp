@@ -3,6 +3,8 @@
 // reports of a close without a window and a second open.
 #include "command_log_manager.hpp"
 #include "model/program_view_fixture.hpp"
+#include "profile/window_profile_records.hpp"
+#include "profile_test_support.hpp"
 
 #include <memory>
 #include <string>
@@ -25,6 +27,13 @@ public:
   }
   void takeNewLines() override { log_.push_back("lines"); }
   void openWindow(int argument) override { log_.push_back("open " + std::to_string(argument)); }
+  void openWindowFromProfile(const CommandLogSettings &settings) override {
+    const IRectangle &r = settings.windowRect;
+    log_.push_back("open from profile " + std::to_string(r.minPoint().x()) + "," +
+                   std::to_string(r.minPoint().y()) + "," + std::to_string(r.maxPoint().x()) + "," +
+                   std::to_string(r.maxPoint().y()) + " lines " +
+                   std::to_string(settings.lineLimit));
+  }
   void saveWindowPlacements() override { log_.push_back("placements"); }
   void executionStarting(int, int) override { log_.push_back("starting"); }
   void executionEnded(int, int) override { log_.push_back("ended"); }
@@ -70,6 +79,26 @@ TEST_F(CommandLogChanges, NewLinesBuildTheWindowFirstThenCloseAndOpen) {
 TEST_F(CommandLogChanges, TheWindowIsOpenedThroughTheManager) {
   process_->openCommandLog(0);
   EXPECT_EQ(log_, std::vector<std::string>{"open 0"});
+}
+
+TEST_F(CommandLogChanges, ARestoredRecordOpensTheWindowWithItsSettings) {
+  CommandLogSettings settings(true);
+  settings.windowRect = IRectangle(IPoint(10, 20), IPoint(300, 400));
+  settings.lineLimit = 55;
+  settings.setToolBar(true);
+  const CommandLogProfileRecord written(settings);
+  CommandLogProfileRecord read;
+  readBackBody(written, read);
+  read.restore(*process_);
+  EXPECT_EQ(log_, std::vector<std::string>{"open from profile 10,20,300,400 lines 55"});
+  // Without a command log there is nothing to open.
+  log_.clear();
+  setCommandLogManagerFactory({});
+  delete process_;
+  process_ = std::make_unique<DebuggeeProcess>(*application_, 3).release();
+  read.restore(*process_);
+  EXPECT_TRUE(log_.empty());
+  EXPECT_TRUE(boxes().empty());
 }
 
 TEST_F(CommandLogChanges, ACloseWithoutAWindowAndASecondOpenAreFatal) {

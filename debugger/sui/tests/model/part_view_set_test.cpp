@@ -9,6 +9,7 @@
 #include "part_view_set.hpp"
 #include "settings/program_view_settings.hpp"
 #include "settings/settings_manager.hpp"
+#include "view_kind.hpp"
 
 #include <ifont.hpp>
 #include <windows.h>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -202,6 +204,26 @@ TEST_F(ViewSets, AVisibleViewMakesTheLowestOrderedKindAnswer) {
   ProgramView *answered = views.openView(-1, nullptr, -1, nullptr);
   ASSERT_NE(answered, nullptr);
   EXPECT_EQ(answered->viewNumber(), 2);
+  EXPECT_EQ(built.size(), before);
+}
+
+TEST_F(ViewSets, TheKindsOrderNotItsNumberDecidesWhichVisibleViewAnswers) {
+  ASSERT_TRUE(tkfake::loadScript("answer dbs_view_validity 0 1\n"));
+  settings().keepOtherViewKinds = 1;
+  // Kind 3 placed before kind 2, as a saved order can.
+  const int32_t base = process_->findViewKind(-1)->order;
+  ViewKind *second = process_->viewKindAt(base + 1);
+  ViewKind *third = process_->viewKindAt(base + 2);
+  ASSERT_EQ(second->viewNumber, 2);
+  ASSERT_EQ(third->viewNumber, 3);
+  std::swap(second->order, third->order);
+  PartViewSet &views = set();
+  views.showView(2, nullptr, true, true, nullptr);
+  views.showView(3, nullptr, true, true, nullptr);
+  const size_t before = built.size();
+  ProgramView *answered = views.openView(-1, nullptr, -1, nullptr);
+  ASSERT_NE(answered, nullptr);
+  EXPECT_EQ(answered->viewNumber(), 3);
   EXPECT_EQ(built.size(), before);
 }
 

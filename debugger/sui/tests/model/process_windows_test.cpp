@@ -6,6 +6,8 @@
 #include "model/view_process_setup.hpp"
 #include "model_fixture.hpp"
 #include "monitor_model.hpp"
+#include "profile/window_profile_records.hpp"
+#include "profile_test_support.hpp"
 #include "status_info_window.hpp"
 #include "window_fakes.hpp"
 
@@ -143,6 +145,28 @@ TEST_F(ProcessWindows, TheStatusWindowIsMadeOnceAndGoesOnce) {
   delete process_;
   process_ = nullptr;
   EXPECT_EQ(windowfakes::destroyed(), 2);
+}
+
+TEST_F(ProcessWindows, ARestoredStatusRecordMakesTheWindowWithItsSettingsOnlyWhenThereIsNone) {
+  StatusInfoSettings settings(true);
+  settings.windowRect = IRectangle(IPoint(15, 25), IPoint(215, 125));
+  const StatusInfoProfileRecord written(settings);
+  StatusInfoProfileRecord read;
+  readBackBody(written, read);
+  read.restore(*process_);
+  EXPECT_EQ(notes(), (std::vector<std::string>{"status.made(0)", "status.settings(15,25,215,125)",
+                                               "status.show"}));
+  // One held is only shown again.
+  notes().clear();
+  read.restore(*process_);
+  EXPECT_EQ(notes(), std::vector<std::string>{"status.show"});
+  // Without the window's code nothing is made.
+  delete process_->statusInfoWindow();
+  setStatusInfoWindowFactory(nullptr);
+  notes().clear();
+  read.restore(*process_);
+  EXPECT_TRUE(notes().empty());
+  EXPECT_EQ(process_->statusInfoWindow(), nullptr);
 }
 
 } // namespace

@@ -85,11 +85,20 @@ TEST_F(ViewCommands, AStepOfAViewOfAnotherPartOrWhilePendingOnlyBeeps) {
 TEST_F(ViewCommands, RunToAndJumpGoToTheCursorLine) {
   fakes::settings().realControl = true;
   text().moveCursorTo(20, true, false);
-  EXPECT_TRUE(run(2508));
+  // 2508 travels by event 1069 with the thread; 2509 posts nothing.
+  EXPECT_TRUE(view_->handleCommand(2508));
+  MSG posted;
+  ASSERT_TRUE(PeekMessageA(&posted, control_->handle(), UIEV_RUN_TO_LOCATION, UIEV_RUN_TO_LOCATION,
+                           PM_REMOVE));
+  EXPECT_EQ(posted.wParam, 1u) << "the thread";
+  EXPECT_EQ(callCount("dba_run_to_loc("), 0u) << "sent by the event's handler";
+  DispatchMessageA(&posted);
   EXPECT_EQ(callCount("dba_run_to_loc(handle=0, token=2, thread=1, part=5, line=0, view=1, "
                       "value=20, mode=0)"),
             1u);
-  EXPECT_TRUE(run(2509));
+  EXPECT_TRUE(view_->handleCommand(2509));
+  EXPECT_FALSE(PeekMessageA(&posted, control_->handle(), UIEV_RUN_TO_LOCATION, UIEV_RUN_TO_LOCATION,
+                            PM_NOREMOVE));
   EXPECT_EQ(callCount("dba_run_to_loc(handle=0, token=2, thread=1, part=5, line=0, view=1, "
                       "value=20, mode=1)"),
             1u);

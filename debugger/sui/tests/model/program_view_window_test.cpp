@@ -722,6 +722,9 @@ TEST_F(ProgramViews, StepCommand2501InViewThreePostsTheStepWithThatView) {
       PeekMessageA(&posted, control_->handle(), UIEV_STEP_KIND2, UIEV_STEP_KIND2, PM_REMOVE));
   EXPECT_EQ(posted.wParam, 1u) << "the thread";
   EXPECT_EQ(posted.lParam, 3) << "the view number";
+  // The control object's handler sends the step of that view.
+  DispatchMessageA(&posted);
+  EXPECT_EQ(callCount("dba_step(handle=0, token=2, thread=1, view=3, kind=2, value=1)"), 1u);
 }
 
 } // namespace

@@ -6,9 +6,12 @@
 
 #include <iframe.hpp>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -188,6 +191,47 @@ TEST_F(ThreadsTree, AnEndedThreadWithoutARowStillResorts) {
   ASSERT_EQ(rows(*tree), (std::vector<std::string>{"TEN", "TWO"}));
   walk(*tree, {{9, 1, 0, 0, 0}});
   EXPECT_EQ(rows(*tree), (std::vector<std::string>{"TWO", "TEN"}));
+}
+
+TEST_F(ThreadsTree, HundredsOfThreadsComeAndGoSortedWithoutDuplicates) {
+  // Under the process row and, with no row for the process, at the top.
+  for (bool underProcess : {true, false}) {
+    SCOPED_TRACE(underProcess ? "under the process" : "top level");
+    auto tree = make(true, false);
+    if (underProcess)
+      addProcess(*tree, 3, "PROG");
+    std::vector<uint32_t> ids;
+    for (uint32_t id = 1; id <= 300; ++id)
+      ids.push_back(id * 7);
+    std::shuffle(ids.begin(), ids.end(), std::mt19937(2));
+    std::vector<Change> changes;
+    for (uint32_t id : ids)
+      changes.push_back({id, 2, 0, 0, static_cast<int32_t>(id)});
+    walk(*tree, changes);
+    // Every third ends; the others are reported new again.
+    changes.clear();
+    std::set<uint32_t> left;
+    for (size_t i = 0; i < ids.size(); ++i) {
+      changes.push_back({ids[i], i % 3 == 0 ? 1 : 2, 0, 0, static_cast<int32_t>(ids[i])});
+      if (i % 3 != 0)
+        left.insert(ids[i]);
+    }
+    walk(*tree, changes);
+    std::vector<std::string> expected;
+    if (underProcess)
+      expected.push_back("PROG");
+    const std::string indent = underProcess ? "  " : "";
+    for (uint32_t id : left) {
+      expected.push_back(indent + text(17110) + std::to_string(id));
+      expected.push_back(indent + "  " + text(17105));
+      expected.push_back(indent + "  " + text(17109) + std::to_string(id));
+      ThreadRow *row = tree->findThreadRow(id, 0);
+      ASSERT_NE(row, nullptr);
+      EXPECT_EQ(row->threadId(), id);
+    }
+    EXPECT_EQ(rows(*tree), expected);
+    EXPECT_EQ(tree->findThreadRow(ids[0], 0), nullptr);
+  }
 }
 
 TEST_F(ThreadsTree, ProcessRowsComeOnceFromTheActiveList) {

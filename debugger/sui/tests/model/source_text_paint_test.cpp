@@ -213,6 +213,13 @@ TEST_F(Paint, CursorDownOnThePartialRowScrollsOneLine) {
   EXPECT_EQ(text.lastLine, last + 1);
   EXPECT_EQ(text.cursorLine, last + 1);
   EXPECT_EQ(page.verticalBar().scrollBoxPosition(), first + 1);
+  // The scroll left one strip of one row to paint, at the bottom.
+  RECT strip{};
+  ASSERT_TRUE(GetUpdateRect(page.control().handle(), &strip, FALSE));
+  EXPECT_EQ(strip.bottom - strip.top, text.linePitch);
+  EXPECT_EQ(strip.bottom, text.height);
+  EXPECT_EQ(strip.left, 0);
+  EXPECT_EQ(strip.right, text.width);
   // What the one-line scroll left equals a full repaint at the new place,
   // but for the cursor cell's last column: a single-row redraw inverts the
   // whole cell, a full repaint only what the characters cover.

@@ -77,6 +77,29 @@ TEST_F(StorageManagerTest, EachOpenCommandSendsItsOwnRequest) {
             2u);
 }
 
+TEST_F(StorageManagerTest, TheViewsStorageCommandTwiceOpensTwoWindows) {
+  ASSERT_TRUE(tkfake::loadScript(capabilityWords({{"cms_fct_windows_options", 1u << 28}}) +
+                                 "answer dbs_view_is_verified 0 1\nanswer dbs_why 0 0 0\n"));
+  ProgramViewWindow *view = stop();
+  ASSERT_NE(view, nullptr);
+  manager();
+  ASSERT_TRUE(tkfake::loadScript("call dba_storage_open2 done=0\ncall dba_storage_open2 done=0\n"));
+  // Each reply reports one new view: 5, then 6.
+  uint16_t next = 5;
+  fakes::settings().onProcessReply = [&] {
+    walk("once dbs_storage_get_next_changed 0 " + std::to_string(next++) + " 16384\n");
+  };
+  EXPECT_TRUE(view->handleCommand(2404));
+  EXPECT_TRUE(view->handleCommand(2404));
+  fakes::settings().onProcessReply = nullptr;
+  EXPECT_EQ(callCount("dba_storage_open2(handle=0, token=20, "), 2u)
+      << ::testing::PrintToString(tkfake::calls());
+  EXPECT_TRUE(manager().hasWindow(5));
+  EXPECT_TRUE(manager().hasWindow(6));
+  EXPECT_NE(manager().findWindow(5), manager().findWindow(6));
+  EXPECT_EQ(log_, (std::vector<std::string>{"5 title 0", "5 focus", "6 title 0", "6 focus"}));
+}
+
 TEST_F(StorageManagerTest, TwoNewViewsInOneOpenBothGetTheRecordAndTheTargetKeepsTheLater) {
   // Only the record's identity matters here.
   const auto *record = reinterpret_cast<const StorageProfileRecord *>(&records_);

@@ -1,6 +1,7 @@
 // The local-variables monitor of a thread on the control object and the
 // fake toolkit: its title, one window per thread, the open and close of
 // the thread's locals in the engine.
+#include "capability_script.hpp"
 #include "debuggee_process.hpp"
 #include "debuggee_thread.hpp"
 #include "locals_monitor_window.hpp"
@@ -8,6 +9,7 @@
 #include "monitor/monitor_test_support.hpp"
 #include "monitor_model.hpp"
 #include "profile/monitor_profile_record.hpp"
+#include "profile_test_support.hpp"
 #include "profile_window_openers.hpp"
 #include "settings/monitor_settings.hpp"
 
@@ -151,6 +153,128 @@ TEST_F(LocalsMonitor, TheWindowsRecordHoldsItsThreadAndNoExpressions) {
   EXPECT_EQ(record.threadId, 12);
   EXPECT_EQ(record.maximized, 1);
   EXPECT_TRUE(record.entries().empty());
+}
+
+// A second process of the program, with thread 12, on the same model kinds.
+DebuggeeProcess &secondProcess(Application &application) {
+  EXPECT_TRUE(tkfake::loadScript("once dbs_thrd_get_next_changed 0 12 2\n"
+                                 "once dbs_thrd_get_next_changed 0 0 0\n"));
+  DebuggeeProcess *made = std::make_unique<DebuggeeProcess>(application, 4).release();
+  made->threadsChanged();
+  return *made;
+}
+
+// The split of a live window is where its bar stands, in whole pixels:
+// SPLITTOLERANCE allows for that.
+void expectSameRecords(const MonitorProfileRecord &got, const MonitorProfileRecord &want,
+                       float splitTolerance = 0.0F) {
+  const MonitorWindowSettings &g = got.windowSettings, &w = want.windowSettings;
+  EXPECT_EQ(got.recordCode(), want.recordCode());
+  EXPECT_EQ(g.windowRect, w.windowRect);
+  EXPECT_EQ(g.colorA.asRGBLong(), w.colorA.asRGBLong());
+  EXPECT_EQ(g.colorB.asRGBLong(), w.colorB.asRGBLong());
+  EXPECT_EQ(g.font, w.font);
+  EXPECT_EQ(g.toolBar, w.toolBar);
+  EXPECT_EQ(g.flyOverHelp, w.flyOverHelp);
+  EXPECT_EQ(g.infoArea, w.infoArea);
+  EXPECT_EQ(g.firstPaneVisible, w.firstPaneVisible);
+  EXPECT_EQ(g.secondPaneVisible, w.secondPaneVisible);
+  EXPECT_NEAR(g.splitPercent, w.splitPercent, splitTolerance);
+  EXPECT_EQ(g.treeFlag, w.treeFlag);
+  EXPECT_EQ(got.maximized, want.maximized);
+  EXPECT_EQ(got.minimized, want.minimized);
+  EXPECT_EQ(got.threadId, want.threadId);
+  EXPECT_EQ(got.popupByte, want.popupByte);
+  EXPECT_EQ(got.entries().size(), want.entries().size());
+}
+
+TEST_F(LocalsMonitor, AWindowOfItsOwnSettingsComesBackFromItsProfileInANewProcess) {
+  // The tool bar asks whether the engine can halt.
+  ASSERT_TRUE(tkfake::loadScript(capabilityWords()));
+  LocalsMonitorWindow *window = show();
+  ASSERT_NE(window, nullptr);
+  const IRectangle stood(IPoint(30, 40), IPoint(530, 440));
+  window->moveSizeTo(stood);
+  window->setToolBar(true, 0, true);
+  window->setFlyOverHelp(true, true);
+  window->setInfoArea(true, true);
+  window->setLocationColumnVisible(true);
+  const IFont chosen("DejaVu Sans", 13);
+  window->setWindowFont(chosen);
+  window->maximize();
+  MonitorProfileRecord saved(*window);
+  // Values no default has.
+  saved.windowSettings.colorA = IColor(10, 20, 30);
+  saved.windowSettings.colorB = IColor(200, 210, 220);
+  saved.windowSettings.splitPercent = 62.5F;
+  MonitorProfileRecord read(PROFREC_LOCALS_MONITOR);
+  readBackBody(saved, read);
+  expectSameRecords(read, saved);
+  auto written = std::make_unique<MonitorProfileRecord>(PROFREC_LOCALS_MONITOR);
+  readBackBody(saved, *written);
+  EXPECT_EQ(checkedProfile(*control_, std::move(written)), "");
+
+  DebuggeeProcess &next = secondProcess(*application_);
+  DebuggeeThread *thread = next.findThread(12);
+  ASSERT_NE(thread, nullptr);
+  read.restore(next);
+  auto *restored = dynamic_cast<LocalsMonitorWindow *>(
+      monitorModelOf(next)->windowKinds().existingLocalsMonitor(*thread));
+  ASSERT_NE(restored, nullptr);
+  EXPECT_EQ(callCount("dba_mon_open_local_var(handle=0, token=37, thread=12, entry=0)"), 2u);
+  EXPECT_TRUE(restored->isMaximized());
+  EXPECT_EQ(restored->IFrameWindow::restoreRect(), stood);
+  EXPECT_TRUE(restored->isToolBarShown());
+  EXPECT_NE(restored->toolBar(), nullptr);
+  EXPECT_TRUE(restored->isFlyOverHelpOn());
+  EXPECT_TRUE(restored->isInfoAreaShown());
+  EXPECT_TRUE(restored->container().isLocationColumnShown());
+  EXPECT_FALSE(restored->container().isStatusColumnShown());
+  EXPECT_EQ(restored->container().font(), chosen);
+  // The bar stands on whole pixels, laid out again as the frame was
+  // maximised: a few pixels of a pane wider than a thousand.
+  const float pixel = 0.5F;
+  EXPECT_NEAR(restored->container().splitPercentage(), 62.5F, pixel);
+  EXPECT_FALSE(restored->isAlwaysOnTop());
+  // Saved again, it holds what it was restored from.
+  expectSameRecords(MonitorProfileRecord(*restored), read, pixel);
+}
+
+TEST_F(LocalsMonitor, ARestoredRecordLeavesTheWindowInItsFrameStateAndItsOffOptionsOff) {
+  struct Case {
+    int32_t maximized, minimized;
+  };
+  for (const Case c : {Case{0, 0}, Case{0, 1}, Case{1, 1}}) {
+    MonitorProfileRecord record(PROFREC_LOCALS_MONITOR);
+    record.threadId = 12;
+    record.windowSettings.windowRect = IRectangle(IPoint(5, 6), IPoint(305, 206));
+    record.maximized = c.maximized;
+    record.minimized = c.minimized;
+    // Neither the status column nor always-on-top is the locals window's.
+    record.windowSettings.firstPaneVisible = 1;
+    record.windowSettings.treeFlag = 1;
+    DebuggeeProcess &next = secondProcess(*application_);
+    record.restore(next);
+    DebuggeeThread *thread = next.findThread(12);
+    ASSERT_NE(thread, nullptr);
+    auto *restored = dynamic_cast<LocalsMonitorWindow *>(
+        monitorModelOf(next)->windowKinds().existingLocalsMonitor(*thread));
+    ASSERT_NE(restored, nullptr) << c.maximized << c.minimized;
+    EXPECT_EQ(restored->isMaximized(), c.maximized == 1) << c.maximized << c.minimized;
+    EXPECT_EQ(restored->isMinimized(), c.maximized == 0 && c.minimized == 1);
+    if (c.maximized == 0 && c.minimized == 0) {
+      EXPECT_TRUE(restored->isVisible());
+    }
+    EXPECT_EQ(restored->IFrameWindow::restoreRect(), record.windowSettings.windowRect);
+    EXPECT_FALSE(restored->isToolBarShown());
+    EXPECT_EQ(restored->toolBar(), nullptr);
+    EXPECT_FALSE(restored->isInfoAreaShown());
+    EXPECT_FALSE(restored->isFlyOverHelpOn());
+    EXPECT_FALSE(restored->container().isStatusColumnShown());
+    EXPECT_FALSE(restored->container().isLocationColumnShown());
+    EXPECT_FALSE(restored->isAlwaysOnTop());
+    next.removeThread(12);
+  }
 }
 
 } // namespace

@@ -292,6 +292,36 @@ TEST_F(ProgramMonitorSettingsTest, ANewWindowGoesOnTopWhenTheSettingsSaySo) {
   EXPECT_EQ(shown->container().alwaysOnTop(), 1);
 }
 
+TEST_F(ProgramMonitorSettingsTest, OnlyARestoreInNeitherFrameStateGoesOnTop) {
+  control_->settingsManager->programMonitorSettings(true).treeFlag = 1;
+  struct Case {
+    int32_t maximized, minimized;
+    bool onTop;
+  };
+  for (const Case c : {Case{1, 0, false}, Case{0, 1, false}, Case{0, 0, true}}) {
+    delete process_;
+    process_ = std::make_unique<DebuggeeProcess>(*application_, 3).release();
+    model_ = monitorModelOf(*process_);
+    MonitorProfileRecord record(PROFREC_PROGRAM_MONITOR);
+    record.windowSettings.windowRect = IRectangle(IPoint(25, 35), IPoint(425, 335));
+    record.maximized = c.maximized;
+    record.minimized = c.minimized;
+    MonitorExpressionEntry entry;
+    entry.expressionText = "a";
+    entry.location = ProgramLocation(1, "PROG.EXE", "main.c", 1, "main.c", 12, "", "", 0);
+    ASSERT_TRUE(record.addEntry(std::move(entry)));
+    nextReply({5}, MONCHG_NEW, "monnode 1 5 0 3 \"a\" \"1\" 1 0\n");
+    model_->restoreProgramMonitor(record);
+    ProgramMonitorWindow *shown = window(5);
+    ASSERT_NE(shown, nullptr) << c.maximized << c.minimized;
+    EXPECT_EQ(shown->isMaximized(), c.maximized == 1) << c.maximized << c.minimized;
+    EXPECT_EQ(shown->isMinimized(), c.minimized == 1) << c.maximized << c.minimized;
+    EXPECT_EQ(shown->isAlwaysOnTop(), c.onTop) << c.maximized << c.minimized;
+    EXPECT_EQ(shown->container().alwaysOnTop(), c.onTop ? 1 : 0);
+    EXPECT_EQ(shown->IFrameWindow::restoreRect(), record.windowSettings.windowRect);
+  }
+}
+
 TEST_F(ProgramMonitorSettingsTest, AChosenFontIsKeptInTheSettingsAndAnyOtherIsNot) {
   ProgramMonitorSettings &settings = control_->settingsManager->programMonitorSettings(true);
   ProgramMonitorWindow *shown = opened();

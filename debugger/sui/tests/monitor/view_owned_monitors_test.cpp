@@ -6,6 +6,7 @@
 #include "monitor/view_monitor_fixture.hpp"
 #include "monitor_model.hpp"
 #include "popup_monitor_window.hpp"
+#include "profile/monitor_profile_record.hpp"
 #include "profile/program_view_record.hpp"
 #include "settings/monitor_settings.hpp"
 #include "view_monitor_window.hpp"
@@ -410,6 +411,33 @@ TEST_F(ViewOwnedMonitors, TheViewsOwnMonitorGoesWithTheViewEvenWhileItsDeletionI
   // The queued deletion finds nothing left to delete.
   monitortest::pump();
   EXPECT_EQ(model_->entryCount(), 0u);
+}
+
+TEST_F(ViewOwnedMonitors, AViewMonitorFromItsRecordTakesItsRectangleStateAndOptions) {
+  struct Case {
+    int32_t maximized, minimized;
+  };
+  for (const Case c : {Case{1, 0}, Case{0, 1}, Case{0, 0}}) {
+    MonitorProfileRecord record(PROFREC_VIEW_MONITOR);
+    record.windowSettings.windowRect = IRectangle(IPoint(30, 40), IPoint(430, 340));
+    record.windowSettings.secondPaneVisible = 1;
+    record.windowSettings.font = IFont("DejaVu Sans", 13);
+    record.maximized = c.maximized;
+    record.minimized = c.minimized;
+    auto *shown =
+        dynamic_cast<ViewMonitorWindow *>(model_->windowKinds().viewMonitor(*view_, &record));
+    ASSERT_NE(shown, nullptr) << c.maximized << c.minimized;
+    EXPECT_EQ(shown->isMaximized(), c.maximized == 1) << c.maximized << c.minimized;
+    EXPECT_EQ(shown->isMinimized(), c.minimized == 1) << c.maximized << c.minimized;
+    if (c.maximized == 0 && c.minimized == 0) {
+      EXPECT_TRUE(shown->isVisible());
+    }
+    EXPECT_EQ(shown->IFrameWindow::restoreRect(), record.windowSettings.windowRect);
+    EXPECT_TRUE(shown->container().isLocationColumnShown());
+    EXPECT_FALSE(shown->container().isStatusColumnShown());
+    EXPECT_EQ(shown->container().font(), record.windowSettings.font);
+    view_->setViewMonitor(nullptr);
+  }
 }
 
 } // namespace

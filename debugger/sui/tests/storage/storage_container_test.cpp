@@ -289,6 +289,9 @@ TEST_F(StorageContainerTest, FollowingACellReadsStyleOnesBytePairsBackwards) {
 }
 
 TEST_F(StorageContainerTest, ThePopupMenuFollowsOnlyFromContentsColumnsOfAddressStyles) {
+  // The character and address columns edit (7600); unit columns also follow.
+  EXPECT_EQ(StorageContainer::editMenu, 7600u);
+  EXPECT_NE(StorageContainer::followMenu, StorageContainer::editMenu);
   struct Case {
     int style;
     size_t column;

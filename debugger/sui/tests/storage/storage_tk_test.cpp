@@ -171,6 +171,22 @@ TEST_F(StorageBinding, RefusedCallsAreFatalUnderTheirOwnLocation) {
   }
 }
 
+TEST_F(StorageBinding, ClosingEndsFatallyOnEveryNonZeroCodeAndQuietlyOnZero) {
+  for (const int code : {0, 1, 30, 256, 266, 282, 283, 65535}) {
+    SCOPED_TRACE(code);
+    OrxResetMessageBoxes();
+    ASSERT_TRUE(tkfake::loadScript("call dba_storage_close done=" + std::to_string(code) + "\n"));
+    tk_.close(9);
+    if (code == 0)
+      EXPECT_TRUE(boxes().empty()) << lastBoxText();
+    else
+      EXPECT_NE((lastBoxText() + " ").find("STGTK.2 "), std::string::npos) << lastBoxText();
+    forgetProgramEnd();
+    drain();
+  }
+  EXPECT_EQ(callCount("dba_storage_close(handle=0, token=27, id=9)"), 8u);
+}
+
 const std::string kAmbiguous = ambiguousScript("dba_storage_open2");
 
 TEST_F(StorageBinding, AnAmbiguousOpenCancelledOpensNothing) {

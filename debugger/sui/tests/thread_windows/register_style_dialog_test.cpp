@@ -8,6 +8,11 @@
 #include "register_style_dialog.hpp"
 
 #include <icontrol.hpp>
+#include <iwindow_dump.hpp>
+
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -158,6 +163,22 @@ TEST_F(StyleDialog, ANewSelectionClosesTheShownGroupsAndOpensTheChosenInDetailsO
   EXPECT_EQ(settings().groupId[1], 13u);
   EXPECT_EQ(settings().groupShare[0], 50u);
   EXPECT_EQ(settings().groupShare[1], 50u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StyleDialog, TheListShowsTheGroupNames) {
+  std::string dump;
+  open([&](RegisterStyleDialog &, HWND w) { dump = OrxDumpWindowTree(w, true); });
+  control_->dialogManager()->popDialog();
+  std::vector<std::string> items;
+  std::istringstream lines(dump);
+  for (std::string line; std::getline(lines, line);)
+    if (const size_t item = line.find("item \""); item != std::string::npos)
+      items.push_back(line.substr(item + 6, line.rfind('"') - item - 6));
+  EXPECT_EQ(items, (std::vector<std::string>{"General", "Status", "Segment"})) << dump;
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // The stack manager of a thread on the fake toolkit: the open request, the
 // window the reply's stack change makes, its deletion by the reply, and the
 // options dialog's answer.
+#include "stack_fixture.hpp"
+
 #include "capability_script.hpp"
 #include "debuggee_process.hpp"
 #include "debuggee_thread.hpp"
@@ -23,63 +25,6 @@
 #include <filesystem>
 
 namespace {
-
-class Stacks : public ModelTest {
-protected:
-  void SetUp() override {
-    ModelTest::SetUp();
-    // The engine's stack columns 1 and 3; the details are fetched first.
-    ASSERT_TRUE(tkfake::loadScript(capabilityWords({{"cms_fct_windows_options", 1u << 29}}) +
-                                   helpFileAnswer() +
-                                   "answer dbs_stack_details_intk 0 0\n"
-                                   "call dbd_stack_details_get\n"
-                                   "answer dbs_stack_details_sync 0 2 1 \"Entry\" 0 0 "
-                                   "3 \"Line\" 0 0 0\n" +
-                                   "answer dbs_get_default_settings 0 0\n"
-                                   "answer dbs_get_profileFile_name 0 \"\"\n"));
-    control_->engineFeatures_ = std::make_unique<EngineFeatures>();
-    control_->settingsManager = std::make_unique<SettingsManager>(*control_->engineFeatures_);
-    control_->dialogManager_ = std::make_unique<DialogManager>();
-    installStackManagers();
-    ASSERT_TRUE(tkfake::loadScript(std::string(kProcessScript) +
-                                   "answer dbs_why 0 0 0\n"
-                                   "once dbs_thrd_get_next_changed 0 4 2\n"
-                                   "once dbs_thrd_get_next_changed 0 0 0\n"
-                                   "answer dbs_stack_entry_get 0 0 2 0\n"));
-    process_ = std::make_unique<DebuggeeProcess>(*application_, 3).release();
-    process_->threadsChanged();
-    thread_ = process_->findThread(4);
-    ASSERT_NE(thread_, nullptr);
-  }
-  void TearDown() override {
-    fakes::settings().onProcessReply = nullptr;
-    setThreadStackManagerFactory(nullptr);
-    OrxSetModalScript(nullptr, nullptr);
-    control_->dialogManager_.reset();
-    control_->settingsManager.reset();
-    control_->engineFeatures_.reset();
-    ModelTest::TearDown();
-  }
-  // A reply whose stack change list holds thread 4's stack.
-  void stackChange(uint32_t count, uint32_t first, uint32_t flags) {
-    ASSERT_TRUE(tkfake::loadScript("once dbs_stack_entry_change 0 4 " + std::to_string(count) +
-                                   " " + std::to_string(first) + " " + std::to_string(flags) +
-                                   "\nonce dbs_stack_entry_change 0 0 0 0 0\n"));
-    process_->stacksChanged();
-  }
-  StackWindow *window() {
-    auto *manager = dynamic_cast<StackManager *>(thread_->stackManager());
-    return manager != nullptr ? manager->window() : nullptr;
-  }
-  static std::vector<uint32_t> entries(StackWindow &window) {
-    std::vector<uint32_t> list;
-    for (IContainerObject *row : window.container().rows())
-      list.push_back(static_cast<StackEntryRow *>(row)->entry());
-    return list;
-  }
-  DebuggeeProcess *process_ = nullptr;
-  DebuggeeThread *thread_ = nullptr;
-};
 
 TEST_F(Stacks, TheStackSettingsShowTheEnginesColumns) {
   EXPECT_EQ(control_->settingsManager->stackSettings(true).visibleColumns() & 0x3FFu, 0x5u);
@@ -155,20 +100,40 @@ TEST_F(Stacks, AnEntrysSourceIsAskedForAndAnEntryWithoutAViewEndsQuietly) {
 TEST_F(Stacks, AnAcceptedOptionsDialogGivesTheWindowItsColumnsAndRowOrder) {
   stackChange(3, 1, 2);
   StackWindow &shown = *window();
-  madeDialogs.clear();
-  // The dialog chose columns 1 and 3 and the reversed order.
+  // In the dialog: column 3 ("Line") off, the reversed order on.
   modal::start();
-  stackDialogChoice = 0x5u | 0x80000000u;
-  modal::driver() = [](HWND) { return 16010; };
+  const IWindow *parent = nullptr, *owner = nullptr;
+  modal::driver() = [&](HWND w) {
+    auto &dialog = modal::dialogOf<StackDialog>(w);
+    parent = dialog.parent();
+    owner = dialog.owner();
+    dialog.columnList().setSelected(dialog.columnList().rows()[1], false);
+    dialog.reverseBox().select(true);
+    modal::command(w, 16010);
+    return 16010;
+  };
   const uint32_t frameBits = shown.displayWord() & 0x0E000000u;
   EXPECT_TRUE(shown.handleCommand(4202));
-  EXPECT_EQ(shown.displayWord(), frameBits | 0x5u | 0x80000000u);
+  EXPECT_EQ(modal::loops(), 1);
+  // A dialog of the desktop over the stack window.
+  EXPECT_EQ(parent, IWindow::desktopWindow());
+  EXPECT_EQ(owner, &shown);
+  EXPECT_EQ(shown.displayWord(), frameBits | 0x1u | 0x80000000u);
   EXPECT_EQ(entries(shown), (std::vector<uint32_t>{3, 2, 1}));
   EXPECT_EQ(control_->dialogManager()->stackDepth(), 0u);
-  // Cancelled, nothing changes.
-  modal::driver() = nullptr;
+  // Changed and cancelled, nothing changes.
+  modal::driver() = [](HWND w) {
+    auto &dialog = modal::dialogOf<StackDialog>(w);
+    dialog.columnList().setSelected(dialog.columnList().rows()[1], true);
+    dialog.reverseBox().select(false);
+    modal::command(w, 2);
+    return 2;
+  };
   EXPECT_TRUE(shown.handleCommand(4202));
+  EXPECT_EQ(modal::loops(), 2);
+  EXPECT_EQ(shown.displayWord(), frameBits | 0x1u | 0x80000000u);
   EXPECT_EQ(entries(shown), (std::vector<uint32_t>{3, 2, 1}));
+  EXPECT_EQ(control_->dialogManager()->stackDepth(), 0u);
 }
 
 TEST_F(Stacks, TheWindowsRecordIsReadBackAndOpensTheWindowWhereItStood) {

@@ -1,0 +1,32 @@
+// A new entry breakpoint: the entry named, looked up in the program.
+#include "entry_breakpoint_dialog.hpp"
+
+#include "breakpoint_list.hpp"
+#include "debuggee_process.hpp"
+#include "error_reporting.hpp"
+
+EntryBreakpointDialog::EntryBreakpointDialog(IWindow *owner, const EntryBreakpointPreset &preset,
+                                             DialogManager &manager)
+    : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId) {
+  DebuggeeProcess *process = preset.process;
+  form_ = std::make_unique<NameFieldForm>(
+      *this, labelId, nameFieldId, nameLimit, preset.entryName,
+      [this, process](const std::string &text) {
+        if (process == nullptr) {
+          beep();
+          return false;
+        }
+        uint32_t entry = 0;
+        switch (process->findEntry(text, entry, false, 0, 0, 0)) {
+        case DebuggeeProcess::entryFound:
+          process->breakpointList().setEntryBreakpoint(entry, 0);
+          return true;
+        case DebuggeeProcess::entryNotChosen:
+          return false;
+        default:
+          showErrorMessage(static_cast<int>(notFoundText), this, false);
+          return false;
+        }
+      });
+  form_->run(manager, owner);
+}

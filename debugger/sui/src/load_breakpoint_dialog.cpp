@@ -1,0 +1,17 @@
+// A new load breakpoint on the module named.
+#include "load_breakpoint_dialog.hpp"
+
+#include "breakpoint_tk.hpp"
+
+LoadBreakpointDialog::LoadBreakpointDialog(IWindow *owner, uint8_t breakpointType,
+                                           const std::string &name, DialogManager &manager)
+    : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId) {
+  form_ = std::make_unique<NameFieldForm>(
+      *this, labelId, nameFieldId, nameLimit, name, [breakpointType](const std::string &text) {
+        LoadBreakpointRecord breakpoint;
+        breakpoint.breakpointType = breakpointType;
+        breakpoint.loadName = text;
+        return BreakpointTK().submitBreakpoint(breakpoint, 0, 1) == BreakpointTK::done;
+      });
+  form_->run(manager, owner);
+}

@@ -1,0 +1,15 @@
+// The command log and status-information windows of a restored profile,
+// opened by their own code with the record's settings.
+#include "command_log_manager.hpp"
+#include "debuggee_process.hpp"
+#include "profile/window_profile_records.hpp"
+#include "profile_window_openers.hpp"
+
+void openCommandLogFromProfile(DebuggeeProcess &process, const CommandLogProfileRecord &record) {
+  if (CommandLogManager *log = process.commandLog())
+    log->openWindowFromProfile(record.windowSettings);
+}
+
+void openStatusInfoFromProfile(DebuggeeProcess &process, const StatusInfoProfileRecord &record) {
+  process.restoreStatusInformation(record.windowSettings);
+}

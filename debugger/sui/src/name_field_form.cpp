@@ -1,0 +1,75 @@
+// The one-field body of the new-breakpoint dialogs.
+#include "name_field_form.hpp"
+
+#include "control_object.hpp"
+#include "dialog_manager.hpp"
+#include "error_reporting.hpp"
+#include "focus_forward.hpp"
+
+namespace {
+
+constexpr long kFieldWidth = 300;
+
+bool onlyBlanks(const std::string &text) {
+  return text.find_first_not_of(' ') == std::string::npos;
+}
+
+} // namespace
+
+NameFieldForm::NameFieldForm(DebuggerDialog &dialog, unsigned long labelId, unsigned long fieldId,
+                             unsigned long limit, const std::string &text, Submit submit)
+    : dialog_(dialog), submit_(std::move(submit)) {
+  LabelledField made =
+      addLabelledField(dialog.client(), labelId, fieldId, limit, text, kFieldWidth);
+  label_ = std::move(made.label);
+  field_ = std::move(made.field);
+  dialog.addStandardButtons();
+  handleEventsFor(&dialog);
+}
+
+NameFieldForm::~NameFieldForm() {
+  stopHandlingEventsFor(&dialog_);
+  if (focusForward_)
+    focusForward_->stopHandlingEventsFor(&dialog_);
+}
+
+int NameFieldForm::run(DialogManager &manager, IWindow *owner) {
+  manager.pushDialog(&dialog_);
+  dialog_.positionOverOwner(dialog_.clientCanvas(), owner, 1);
+  focusForward_ = std::make_unique<FocusForward>(*field_);
+  focusForward_->handleEventsFor(&dialog_);
+  field_->setFocus();
+  return dialog_.showModally();
+}
+
+void NameFieldForm::submit() {
+  const std::string text = field_->text();
+  if (onlyBlanks(text) || (theControlObject != nullptr && theControlObject->isRequestPending())) {
+    beep();
+    field_->setFocus();
+    return;
+  }
+  // The submission waits for the engine's reply: the buttons must not end
+  // the dialog meanwhile.
+  dialog_.disableButtonsExceptHelp();
+  const bool taken = submit_(text);
+  dialog_.enableButtons();
+  if (taken) {
+    dialog_.dismiss(static_cast<int>(DebuggerDialog::okId));
+    return;
+  }
+  field_->setFocus();
+}
+
+bool NameFieldForm::command(ICommandEvent &event) {
+  switch (event.commandId()) {
+  case DebuggerDialog::cancelId:
+    dialog_.dismiss(static_cast<int>(DebuggerDialog::cancelId));
+    return true;
+  case DebuggerDialog::okId:
+    submit();
+    return true;
+  default:
+    return false;
+  }
+}

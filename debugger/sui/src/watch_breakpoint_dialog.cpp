@@ -1,0 +1,18 @@
+// A new storage-change breakpoint on the storage an expression names.
+#include "watch_breakpoint_dialog.hpp"
+
+#include "breakpoint_tk.hpp"
+
+WatchBreakpointDialog::WatchBreakpointDialog(IWindow *owner, const std::string &expression,
+                                             DialogManager &manager)
+    : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId) {
+  form_ = std::make_unique<NameFieldForm>(
+      *this, labelId, expressionFieldId, expressionLimit, expression, [](const std::string &text) {
+        WatchBreakpointRecord breakpoint;
+        // The expression goes as the block's first text; the engine
+        // describes the storage it names in its change item.
+        breakpoint.watchTexts[0] = text;
+        return BreakpointTK().submitBreakpoint(breakpoint, 0, 1) == BreakpointTK::done;
+      });
+  form_->run(manager, owner);
+}
