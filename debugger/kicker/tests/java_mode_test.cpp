@@ -8,35 +8,93 @@
 
 #include <arpa/inet.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <set>
 #include <string>
 #include <thread>
+#include <utility>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace {
 
 JavaVM *vm = nullptr;
 JNIEnv *env = nullptr;
 
+using Range = std::pair<std::uintptr_t, std::uintptr_t>;
+
+// The readable mappings of this process.
+std::set<Range> readable_mappings() {
+  std::set<Range> ranges;
+  std::ifstream maps("/proc/self/maps");
+  std::string line;
+  while (std::getline(maps, line)) {
+    std::uintptr_t begin = 0, end = 0;
+    char perms[5] = {};
+    if (std::sscanf(line.c_str(), "%lx-%lx %4s", &begin, &end, perms) == 3 && perms[0] == 'r')
+      ranges.insert({begin, end});
+  }
+  return ranges;
+}
+
+// The VM keeps its own allocations referenced from memory it maps itself
+// (class metadata, compiled code, the class archive), which the leak checker
+// does not scan: it would take everything the VM holds for lost. What the VM
+// mapped beyond BEFORE is handed to the checker as memory to scan; the
+// sanitizer's own heap (poisoned where it starts) is left out.
+void scan_vm_memory(const std::set<Range> &before) {
+#if defined(__SANITIZE_ADDRESS__)
+  for (const Range &range : readable_mappings()) {
+    if (before.count(range))
+      continue;
+    const auto *begin = reinterpret_cast<const char *>(range.first);
+    if (__asan_address_is_poisoned(begin))
+      continue;
+    __lsan_register_root_region(begin, range.second - range.first);
+  }
+#else
+  (void)before;
+#endif
+}
+
+std::set<Range> before_vm;
+
 class JavaMode : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
     std::string path = std::string("-Djava.class.path=") + std::getenv("KICKER_CLASSES");
-    JavaVMOption options[1] = {{path.data(), nullptr}};
+    // Interpreted only: the tests need no compiler, whose start-up keeps a
+    // block the VM never frees.
+    std::string interpreted = "-Xint";
+    JavaVMOption options[2] = {{path.data(), nullptr}, {interpreted.data(), nullptr}};
     JavaVMInitArgs args{};
     args.version = JNI_VERSION_1_8;
-    args.nOptions = 1;
+    args.nOptions = 2;
     args.options = options;
     args.ignoreUnrecognized = JNI_FALSE;
     void *made = nullptr;
+    before_vm = readable_mappings();
     ASSERT_EQ(JNI_CreateJavaVM(&vm, &made, &args), JNI_OK);
     env = static_cast<JNIEnv *>(made);
   }
+  // The VM lives until the program ends (a VM cannot be made twice).
+  static void TearDownTestSuite() { scan_vm_memory(before_vm); }
 
   void SetUp() override {
     ASSERT_NE(env, nullptr);
     kicker_ = env->FindClass("com/orx/debug/export/Kicker");
     ASSERT_NE(kicker_, nullptr);
+    // The Kicker class keeps its script for the whole program: each test
+    // starts from plain answers.
+    for (const char *which : {"stop", "suspend", "attached", "attach"})
+      answer(which, 0);
+    throw_in("");
     take_calls();
   }
 

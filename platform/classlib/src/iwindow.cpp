@@ -17,11 +17,6 @@ namespace {
 
 std::atomic<IWindow::ExceptionFn *> currentExceptionFunction{nullptr};
 
-class DesktopWindow : public IWindow {
-public:
-  DesktopWindow() { size_ = ISize(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)); }
-};
-
 // The class library's windows by handle, and the procedures of windows it
 // took over.
 std::mutex windows_lock;
@@ -33,6 +28,17 @@ std::map<HWND, WNDPROC> &replaced() {
   static std::map<HWND, WNDPROC> list;
   return list;
 }
+
+class DesktopWindow : public IWindow {
+public:
+  DesktopWindow() {
+    // The tables are made before the desktop, so they are destroyed after
+    // it: its destructor looks in them when the program ends.
+    windows();
+    replaced();
+    size_ = ISize(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+  }
+};
 
 // Deferred events wait here; the message carries the event id and a key.
 struct Deferred {

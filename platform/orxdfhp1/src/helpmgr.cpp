@@ -16,9 +16,11 @@ struct Recorder {
   std::set<unsigned> missing;
 };
 
+// Never destroyed: a help manager held by a program's own static ends after
+// this library's statics are gone, and still notes its end.
 Recorder &recorder() {
-  static Recorder r;
-  return r;
+  static Recorder *const r = new Recorder;
+  return *r;
 }
 
 std::string frameText(const IFrameWindow *frame) {

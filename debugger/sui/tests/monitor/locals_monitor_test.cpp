@@ -155,11 +155,13 @@ TEST_F(LocalsMonitor, TheWindowsRecordHoldsItsThreadAndNoExpressions) {
   EXPECT_TRUE(record.entries().empty());
 }
 
-// A second process of the program, with thread 12, on the same model kinds.
-DebuggeeProcess &secondProcess(Application &application) {
+// A further process of the program, with thread 12, on the same model kinds.
+// The application owns its processes by id: each one made needs an id of its
+// own, or the one it replaces is never freed.
+DebuggeeProcess &secondProcess(Application &application, int32_t processId = 4) {
   EXPECT_TRUE(tkfake::loadScript("once dbs_thrd_get_next_changed 0 12 2\n"
                                  "once dbs_thrd_get_next_changed 0 0 0\n"));
-  DebuggeeProcess *made = std::make_unique<DebuggeeProcess>(application, 4).release();
+  DebuggeeProcess *made = std::make_unique<DebuggeeProcess>(application, processId).release();
   made->threadsChanged();
   return *made;
 }
@@ -244,6 +246,7 @@ TEST_F(LocalsMonitor, ARestoredRecordLeavesTheWindowInItsFrameStateAndItsOffOpti
   struct Case {
     int32_t maximized, minimized;
   };
+  int32_t processId = 4;
   for (const Case c : {Case{0, 0}, Case{0, 1}, Case{1, 1}}) {
     MonitorProfileRecord record(PROFREC_LOCALS_MONITOR);
     record.threadId = 12;
@@ -253,7 +256,7 @@ TEST_F(LocalsMonitor, ARestoredRecordLeavesTheWindowInItsFrameStateAndItsOffOpti
     // Neither the status column nor always-on-top is the locals window's.
     record.windowSettings.firstPaneVisible = 1;
     record.windowSettings.treeFlag = 1;
-    DebuggeeProcess &next = secondProcess(*application_);
+    DebuggeeProcess &next = secondProcess(*application_, processId++);
     record.restore(next);
     DebuggeeThread *thread = next.findThread(12);
     ASSERT_NE(thread, nullptr);

@@ -14,6 +14,8 @@
 #include <QPainter>
 #include <QWindow>
 
+#include <dlfcn.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
@@ -249,6 +251,15 @@ void start_presenter() {
   std::atexit(stop_presenter);
 }
 
+// Qt's fonts bring up the font configuration library, whose default
+// configuration (rules and patterns it holds through offsets, not pointers)
+// lives until it is finalized; that is done when the process ends.
+void release_font_configuration() {
+  using Fini = void (*)();
+  if (auto fini = reinterpret_cast<Fini>(dlsym(RTLD_DEFAULT, "FcFini")))
+    fini();
+}
+
 } // namespace
 
 namespace win32::gdi {
@@ -258,6 +269,8 @@ void ensure_qt() {
   std::call_once(once, [] {
     if (QGuiApplication::instance())
       return;
+    // Registered first, so it runs after the presenter has stopped.
+    std::atexit(release_font_configuration);
     if (wants_screen()) {
       start_presenter();
       return;
