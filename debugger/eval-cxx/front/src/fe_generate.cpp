@@ -4,7 +4,11 @@
 #include "fe/fe_eval_steps.h"
 #include "fe/fe_expr.h"
 #include "fe/fe_ident.h"
+#include "fe/fe_operand_desc.h"
+#include "fe/fe_operand_setup.h"
 #include "fe/fe_type.h"
+
+#include <memory>
 
 namespace orx::fe {
 namespace {
@@ -20,6 +24,12 @@ enum : uint8_t {
 
 // Operands are generated for their value in mode 2 when the node was, else in mode 1.
 uint32_t valueMode(uint32_t mode) { return mode == 2 ? 2 : 1; }
+
+// The modes in which a constant is pushed as a value (a condition included).
+bool isValueMode(uint32_t mode) { return mode == 1 || mode == 2 || mode == 5; }
+
+// A constant's descriptor: no storage, no type (its holders count it).
+FeOperandDesc *emptyDesc() { return std::make_unique<FeOperandDesc>().release(); }
 
 FeType *plain(FeType *t) { return t && t->isQualified() ? t->unqualified() : t; }
 
@@ -70,10 +80,12 @@ void FeCommaExpr::generate(uint32_t mode) {
     return;
   left->generate(0);
   right->generate(mode);
+  feTakeOperandDesc(*this, right->operandDesc);
   genBothOperands(*this);
 }
 
 void FeStringExpr::generate(uint32_t mode) {
+  feTakeOperandDesc(*this, FeOperandDesc::initFromType(type, false, false, false));
   if (FeEvalSteps *s = feEvalSteps(); s && mode != 0 && text)
     s->genStringLiteral(text->view(), kindCode() == kWideString);
   genBothOperands(*this);
@@ -86,16 +98,26 @@ void FeIntConstExpr::generate(uint32_t mode) {
   const auto bits = static_cast<uint64_t>(value);
   s->genLoadIntegralConstant(static_cast<uint32_t>(bits), static_cast<uint32_t>(bits >> 32), type,
                              type ? type->size() : 4);
+  if (isValueMode(mode) && (!operandDesc || operandDesc->needsRebuild()))
+    feTakeOperandDesc(*this, emptyDesc());
 }
 
 void FeFloatConstExpr::generate(uint32_t mode) {
-  if (FeEvalSteps *s = feEvalSteps(); s && mode != 0)
-    s->genLoadFloatingConstant(value, type);
+  FeEvalSteps *s = feEvalSteps();
+  if (!s || mode == 0)
+    return;
+  s->genLoadFloatingConstant(value, type);
+  if (isValueMode(mode))
+    feTakeOperandDesc(*this, emptyDesc());
 }
 
 void FeNameExpr::generate(uint32_t mode) {
   FeEvalSteps *s = feEvalSteps();
-  if (!s || !decl || mode == 0)
+  if (!s || !decl)
+    return;
+  if (!operandDesc || operandDesc->needsRebuild())
+    feTakeOperandDesc(*this, FeOperandDesc::initFromDecl(decl));
+  if (mode == 0)
     return;
   FeType *t = plain(decl->type);
   if (t && (t->kindWord & kFeKindEnumerator)) {
@@ -120,6 +142,8 @@ void FeConvertExpr::generate(uint32_t mode) {
   operand->generate(mode == 0 ? 0 : valueMode(mode));
   if (FeEvalSteps *s = feEvalSteps(); s && mode != 0 && type)
     s->genConvert(type);
+  if (mode != 0)
+    feConversionCompletion(*this, operand);
 }
 
 void FeUnaryArithExpr::generate(uint32_t mode) {
@@ -174,6 +198,10 @@ void FeArithExpr::generate(uint32_t mode) {
   const uint32_t m = mode == 0 ? 0 : valueMode(mode);
   left->generate(m);
   right->generate(m);
+  // The node's value lives where its left operand's does; as an address operand it has none.
+  feAdoptOperandDesc(*this);
+  if (mode == 4 && operandDesc)
+    feClearOperandLocation(*operandDesc);
   if (FeEvalSteps *s = feEvalSteps(); s && mode != 0)
     s->genBinaryOperator(kind, type);
   genBothOperands(*this);

@@ -375,6 +375,10 @@ public:
   // The readings of the operator's group (integral, arithmetic, +, -, relational, equality,
   // logical); the member-pointer operators decide nothing.
   bool convertOperands(FeRankPair *ranks = nullptr, FeConversionDetail *detail = nullptr) override;
+  // The operator applied to two constants (0 for the logical and member-pointer operators).
+  virtual int64_t foldConstant(int64_t left, int64_t right) const;
+  // The left operand's descriptor, the right operand's constant folded into its adjustment.
+  void setUpOperands() override;
 };
 class FeShiftExpr : public FeArithExpr {
 public:
@@ -480,6 +484,8 @@ public:
   void generate(uint32_t mode) override;
   // The address of the result is the address of either branch.
   void markAddressTaken() override;
+  // The descriptor of the branch a constant condition chooses.
+  void setUpOperands() override;
 };
 
 class FeConditionalPosExpr : public FeConditionalExpr {
@@ -552,6 +558,8 @@ public:
 FE_EXPR_CLASS(FeIndirectExpr, FeOperandExpr, 30, 163,
               bool check(uint32_t mode, FeExpr *&holder) override;
               void generate(uint32_t mode) override;
+              // The element's descriptor, located by the operand's.
+              void setUpOperands() override;
               // A class operand converts to a pointer.
               bool convertOperands(FeRankPair *ranks = nullptr,
                                    FeConversionDetail *detail = nullptr));
@@ -565,6 +573,7 @@ public:
   void generate(uint32_t mode) override;
   FeExpr *clone() const override;
   bool addressTestMarked() const override { return flags & kFeNameAddressTested; }
+  void setUpOperands() override;
 };
 
 class FeAddressOfBaseExpr : public FeAddressOfExpr {
@@ -572,6 +581,8 @@ public:
   FeAddressOfBaseExpr(FeScope *scope, const FeSrcPos &position, uint32_t value = 0)
       : FeAddressOfExpr(scope, position), value(value) {}
   FeExpr *clone() const override;
+  // The operand's descriptor, adjusted by VALUE.
+  void setUpOperands() override;
   uint32_t value;
 };
 
@@ -590,6 +601,8 @@ FE_EXPR_CONCRETE(FePostDecrementExpr, FePostIncDecExpr, 35, 180);
 FE_EXPR_CLASS(FeSubscriptExpr, FeBinaryExpr, 36, 202,
               bool check(uint32_t mode, FeExpr *&holder) override;
               void generate(uint32_t mode) override;
+              // The element's descriptor, located by the operand's.
+              void setUpOperands() override;
               // The readings pointer[integral] and integral[pointer].
               bool convertOperands(FeRankPair *ranks = nullptr,
                                    FeConversionDetail *detail = nullptr));
@@ -675,15 +688,21 @@ public:
   long double floatingValue() const override;
   // The variable's value from its storage; an enumerator's as a constant.
   void generate(uint32_t mode) override;
+  // A new descriptor of the declaration, marked address-taken.
+  void setUpOperands() override;
 };
 
 // Both also generate the member's address or value on the value stack.
 FE_EXPR_CLASS(FeArrowExpr, FeMemberAccessExpr, 43, 178,
               bool check(uint32_t mode, FeExpr *&holder) override;
-              void generate(uint32_t mode));
+              void generate(uint32_t mode) override;
+              // The pointer's descriptor (the member's is completed as it generates).
+              void setUpOperands());
 FE_EXPR_CLASS(FeDotExpr, FeMemberAccessExpr, 44, 212,
               bool check(uint32_t mode, FeExpr *&holder) override;
-              void generate(uint32_t mode));
+              void generate(uint32_t mode) override;
+              // The member's descriptor, located inside the object's.
+              void setUpOperands());
 
 class FeStringExpr : public FeLeafSubExpr {
 public:
@@ -780,6 +799,7 @@ public:
   int64_t integerValue() const override;
   long double floatingValue() const override;
   void generate(uint32_t mode) override;
+  void setUpOperands() override;
 };
 
 class FeBasePathConvertExpr : public FeOperandExpr {
@@ -797,6 +817,8 @@ public:
   uint32_t pointerDisplacement = 0;
   // The pointer moved to the base; generated only where it cannot be null.
   void generate(uint32_t mode) override;
+  // The operand's descriptor, its adjustment moved by the base's offset.
+  void setUpOperands() override;
 };
 
 class FeReversePathConvertExpr : public FeOperandExpr {
@@ -809,6 +831,7 @@ public:
   uint32_t word = 0;
   uint32_t offset = 0; // the base's offset in the derived class, worked out by the check
   void generate(uint32_t mode) override;
+  void setUpOperands() override;
 };
 
 // Leaves of the checks: one value word each (the pair two, typed long).
