@@ -8,6 +8,7 @@
 #include "fe/fe_expr_factories.h"
 #include "fe/fe_member_pointer.h"
 #include "fe/fe_message_text.h"
+#include "fe/fe_operand_setup.h"
 #include "fe/fe_tov.h"
 #include "fe/fe_type.h"
 
@@ -270,13 +271,15 @@ void FeBasePathConvertExpr::generate(uint32_t mode) {
   if (pointerDisplacement || word) {
     if (mode == 0 && operand)
       operand->generate(0);
-    return;
+  } else {
+    generateMoved(*this, mode, offset);
   }
-  generateMoved(*this, mode, offset);
+  feTakeOperandDesc(*this, operand ? operand->operandDesc : nullptr);
 }
 
 void FeReversePathConvertExpr::generate(uint32_t mode) {
   generateMoved(*this, mode, -int64_t(offset));
+  feTakeOperandDesc(*this, operand ? operand->operandDesc : nullptr);
 }
 
 } // namespace orx::fe

@@ -248,6 +248,26 @@ TEST_F(CxOperandDescriptors, ConversionsAndPointerMovesKeepTheOperandsRecord) {
     EXPECT_EQ(node->operandDesc, own);
     EXPECT_EQ(own->displacement, m.adjust);
   }
+
+  // Generated, a pointer move (one that cannot meet null) holds its operand's descriptor.
+  constexpr uint32_t kNeverNull = 0x01000000;
+  for (int reverse = 0; reverse < 2; ++reverse) {
+    SCOPED_TRACE(reverse);
+    FeExpr *operand = fe::makeIntConstExpr(nullptr, fe::FeSrcPos{}, 0x1000, 0, intPointer);
+    FeExpr *node = reverse ? fe::makeReversePathConvertExpr(nullptr, fe::FeSrcPos{}, intPointer,
+                                                            operand, kNeverNull)
+                           : fe::makeBasePathConvertExpr(nullptr, fe::FeSrcPos{}, intPointer,
+                                                         operand, kNeverNull, nullptr);
+    fe::FeExprRef held(node);
+    if (reverse)
+      static_cast<fe::FeReversePathConvertExpr *>(node)->offset = 8;
+    else
+      static_cast<fe::FeBasePathConvertExpr *>(node)->offset = 8;
+    node->generate(1);
+    stackClear();
+    ASSERT_NE(operand->operandDesc, nullptr);
+    EXPECT_EQ(node->operandDesc, operand->operandDesc);
+  }
 }
 
 TEST_F(CxOperandDescriptors, ElementsAreLocatedByTheirArrayOrTheirElementType) {
@@ -359,6 +379,33 @@ TEST_F(CxOperandDescriptors, MemberArraysGetTheirRecordThroughTheDotAccess) {
   EXPECT_EQ(f->elementObject, nullptr);
   EXPECT_EQ(f->pathObject, nullptr);
   EXPECT_STREQ(nameOf(f->containerObject), "g_mix");
+}
+
+TEST_F(CxOperandDescriptors, GeneratedNodesHoldTheDescriptorOfWhereTheirValueLives) {
+  const struct {
+    const char *text;
+    const char *base; // the base record of the root's descriptor
+  } cases[] = {
+      {"g_int", "g_int"},       {"count, g_int", "g_int"},  {"(long)g_short", "g_short"},
+      {"(Base *)node", "node"}, {"g_int * count", "g_int"}, {"7", "(none)"},
+      {"1.5", "(none)"},        {"\"abc\"", "(none)"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    FeExpr *root = compile(c.text);
+    ASSERT_NE(root, nullptr);
+    FeOperandDesc *d = root->operandDesc;
+    ASSERT_NE(d, nullptr);
+    EXPECT_STREQ(nameOf(d->baseObject), c.base);
+    if (dynamic_cast<fe::FeStringExpr *>(root))
+      EXPECT_EQ(d->type, fe::feCanonicalType(root->type)) << "a literal's from its type";
+    // Running the compiled expression again keeps a name's record while its count is sound.
+    uint8_t flag = 0;
+    ASSERT_NE(runCompiledExpr(&flag, *comps.back()), nullptr);
+    stackClear();
+    if (c.base[0] != '(')
+      EXPECT_EQ(root->operandDesc, d);
+  }
 }
 
 TEST_F(CxOperandDescriptors, AnAddressOperandsArithmeticKeepsOnlyItsAdjustment) {
