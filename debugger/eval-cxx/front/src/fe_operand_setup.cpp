@@ -102,7 +102,7 @@ uint32_t feMemberFieldBits(const FeDecl *member) {
          ((static_cast<uint32_t>(member->bitOffset()) & 0xff) << 8) | unsignedField;
 }
 
-FeIlObject *feCodegenRecordFor(FeOperandDesc &desc) {
+FeIlObject *feCodegenRecordFor(const FeOperandDesc &desc) {
   FeIlObject *head = desc.baseObject;
   if (!head)
     return nullptr;

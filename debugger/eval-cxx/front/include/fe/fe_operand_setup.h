@@ -32,7 +32,7 @@ uint32_t feMemberFieldBits(const FeDecl *member);
 
 // The code-generation record of DESC's location, found in the list that DESC's base record heads
 // or made from DESC and linked in displacement order; null when DESC has no base record.
-FeIlObject *feCodegenRecordFor(FeOperandDesc &desc);
+FeIlObject *feCodegenRecordFor(const FeOperandDesc &desc);
 
 // The completion of a conversion node: it takes OPERAND's descriptor, or, when that has none and
 // the node's type is a pointer, a new one from its type.
