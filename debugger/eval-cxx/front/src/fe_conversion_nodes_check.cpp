@@ -243,8 +243,8 @@ namespace {
 
 constexpr uint32_t kNeverNull = 0x01000000;
 
-// The operand's pointer moved by DELTA bytes. A pointer that may be null would need a test the
-// value-stack steps do not have, so only one that cannot be null is generated.
+// The operand's pointer moved by DELTA bytes. A pointer that may be null is moved only when it is
+// not: a null pointer converts to a null pointer.
 void generateMoved(FeOperandExpr &node, uint32_t mode, int64_t delta) {
   if (!node.operand)
     return;
@@ -253,11 +253,14 @@ void generateMoved(FeOperandExpr &node, uint32_t mode, int64_t delta) {
     return;
   }
   FeEvalSteps *s = feEvalSteps();
-  if (!(node.flags & kNeverNull) && delta != 0)
-    return;
   node.operand->generate(1);
   if (!s || delta == 0)
     return;
+  if (!(node.flags & kNeverNull)) {
+    s->genDupValue();
+    if (s->valueOnStackIsZero())
+      return;
+  }
   const auto bits = static_cast<uint64_t>(delta);
   s->genLoadIntegralConstant(static_cast<uint32_t>(bits), static_cast<uint32_t>(bits >> 32),
                              feBuiltinType('i'), 4);

@@ -112,7 +112,7 @@ TEST_F(GenerateModes, TheObjectOfADescriptor) {
   feStoreOperandDesc(value, nullptr);
 }
 
-TEST_F(GenerateModes, ABaseConversionThatMayMeetNullIsNotGeneratedAsAnAddition) {
+TEST_F(GenerateModes, ABaseConversionThatMayMeetNullIsTestedBeforeTheAddition) {
   FeVarDecl q(identLookup("q", -1, true), nullptr);
   q.type = FeType::pointerTo(feBuiltinType('i'), nullptr);
   auto *conv = static_cast<FeBasePathConvertExpr *>(
@@ -121,10 +121,12 @@ TEST_F(GenerateModes, ABaseConversionThatMayMeetNullIsNotGeneratedAsAnAddition) 
   typed(conv, q.type);
   RecordingSteps steps;
   conv->generate(1);
-  EXPECT_EQ(steps.text(), "") << "q may be null: q + 4 would be wrong";
+  EXPECT_EQ(steps.text(), "addr q load p4 dup const 4 padd")
+      << "q may be null: tested on a copy, moved when not (these steps answer not null)";
+  steps.words.clear();
   conv->flags |= 0x01000000;
   conv->generate(1);
-  EXPECT_EQ(steps.text(), "addr q load p4 const 4 padd");
+  EXPECT_EQ(steps.text(), "addr q load p4 const 4 padd") << "a pointer that cannot be null";
 }
 
 // Every mode of `[]`, `*` and `&`: the mode each operand is generated in, and when the element
