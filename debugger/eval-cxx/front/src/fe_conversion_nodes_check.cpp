@@ -242,9 +242,10 @@ bool feToCondition(FeExpr *&slot) {
 namespace {
 
 constexpr uint32_t kNeverNull = 0x01000000;
+constexpr uint8_t kNullTestRecord = 103;
 
 // The operand's pointer moved by DELTA bytes. A pointer that may be null is moved only when it is
-// not: a null pointer converts to a null pointer.
+// not: a null pointer converts to a null pointer; the null test is announced by its record.
 void generateMoved(FeOperandExpr &node, uint32_t mode, int64_t delta) {
   if (!node.operand)
     return;
@@ -253,6 +254,8 @@ void generateMoved(FeOperandExpr &node, uint32_t mode, int64_t delta) {
     return;
   }
   FeEvalSteps *s = feEvalSteps();
+  if (s && !(node.flags & kNeverNull))
+    s->genOperatorRecord(kNullTestRecord);
   node.operand->generate(1);
   if (!s || delta == 0)
     return;

@@ -121,12 +121,33 @@ TEST_F(GenerateModes, ABaseConversionThatMayMeetNullIsTestedBeforeTheAddition) {
   typed(conv, q.type);
   RecordingSteps steps;
   conv->generate(1);
-  EXPECT_EQ(steps.text(), "addr q load p4 dup const 4 padd")
-      << "q may be null: tested on a copy, moved when not (these steps answer not null)";
+  EXPECT_EQ(steps.text(), "op 103 addr q load p4 dup const 4 padd")
+      << "q may be null: the test's record first, then tested on a copy, moved when not (these "
+         "steps answer not null)";
   steps.words.clear();
   conv->flags |= 0x01000000;
   conv->generate(1);
   EXPECT_EQ(steps.text(), "addr q load p4 const 4 padd") << "a pointer that cannot be null";
+  steps.words.clear();
+  conv->flags &= ~0x01000000u;
+  conv->generate(0);
+  EXPECT_EQ(steps.text(), "") << "for effect: no test and no record";
+}
+
+TEST_F(GenerateModes, ADerivedPointerFromABaseMayMeetNullToo) {
+  FeVarDecl q(identLookup("q", -1, true), nullptr);
+  q.type = FeType::pointerTo(feBuiltinType('i'), nullptr);
+  auto *conv = static_cast<FeReversePathConvertExpr *>(
+      makeReversePathConvertExpr(nullptr, FeSrcPos{}, q.type, nameOf(q), 0));
+  conv->offset = 8;
+  typed(conv, q.type);
+  RecordingSteps steps;
+  conv->generate(2);
+  EXPECT_EQ(steps.text(), "op 103 addr q load p4 dup const -8 padd");
+  steps.words.clear();
+  conv->flags |= 0x01000000;
+  conv->generate(5);
+  EXPECT_EQ(steps.text(), "addr q load p4 const -8 padd");
 }
 
 // Every mode of `[]`, `*` and `&`: the mode each operand is generated in, and when the element
