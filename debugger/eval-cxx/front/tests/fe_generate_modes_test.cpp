@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <vector>
 
 namespace orx::fe {
 namespace {
@@ -148,6 +149,55 @@ TEST_F(GenerateModes, ADerivedPointerFromABaseMayMeetNullToo) {
   conv->flags |= 0x01000000;
   conv->generate(5);
   EXPECT_EQ(steps.text(), "addr q load p4 const -8 padd");
+}
+
+// A constant that remembers the modes it was generated in.
+class ModeProbe : public FeIntConstExpr {
+public:
+  using FeIntConstExpr::FeIntConstExpr;
+  void generate(uint32_t mode) override { modes.push_back(mode); }
+  std::vector<uint32_t> modes;
+};
+
+TEST_F(GenerateModes, ATemporaryWithAnOperandIsItsOperandsValueAndStorage) {
+  FeVarDecl q(identLookup("q", -1, true), nullptr);
+  q.type = FeType::pointerTo(feBuiltinType('i'), nullptr);
+  FeExpr *name = nameOf(q);
+  typed(makeValueExpr(nullptr, FeSrcPos{}, name), q.type);
+  RecordingSteps steps;
+  const struct {
+    uint32_t mode;
+    const char *text;
+  } modes[] = {{1, "addr q load p4"}, {3, "addr q"}, {0, ""}};
+  for (const auto &m : modes) {
+    SCOPED_TRACE(m.mode);
+    steps.words.clear();
+    root->generate(m.mode);
+    EXPECT_EQ(steps.text(), m.text) << "the operand in the node's mode";
+  }
+  ASSERT_NE(name->operandDesc, nullptr);
+  EXPECT_EQ(root->operandDesc, name->operandDesc) << "the operand's descriptor, shared";
+  EXPECT_EQ(root->operandDesc->refCount, 2);
+
+  // Side effects of the operand block follow, each for effect; a condition that has some is
+  // asked of the operand as a plain value.
+  auto *probe = new ModeProbe(nullptr, FeSrcPos{});
+  FeExpr *temp = makeValueExpr(nullptr, FeSrcPos{}, probe);
+  typed(temp, feBuiltinType('i'));
+  temp->generate(5);
+  auto *after = new ModeProbe(nullptr, FeSrcPos{});
+  feStoreExpr(temp->operandBlock().left, after);
+  temp->generate(5);
+  temp->generate(2);
+  EXPECT_EQ(probe->modes, (std::vector<uint32_t>{5, 1, 2}));
+  EXPECT_EQ(after->modes, (std::vector<uint32_t>{0, 0}));
+
+  // Without an operand there is nothing to stand for.
+  steps.words.clear();
+  typed(makeTypedLeafExpr(nullptr, FeSrcPos{}, feBuiltinType('i')), feBuiltinType('i'))
+      ->generate(1);
+  EXPECT_EQ(steps.text(), "");
+  EXPECT_EQ(root->operandDesc, nullptr);
 }
 
 // Every mode of `[]`, `*` and `&`: the mode each operand is generated in, and when the element

@@ -784,6 +784,8 @@ public:
   uint8_t kindCode() const override { return 52; }
   bool check(uint32_t mode, FeExpr *&holder) override;
   FeExpr *clone() const override;
+  // A temporary initialised by its operand stands for the operand's value and storage.
+  void generate(uint32_t mode) override;
   uint32_t word = 0;
 };
 
