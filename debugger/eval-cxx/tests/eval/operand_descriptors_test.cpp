@@ -397,14 +397,16 @@ TEST_F(CxOperandDescriptors, GeneratedNodesHoldTheDescriptorOfWhereTheirValueLiv
     FeOperandDesc *d = root->operandDesc;
     ASSERT_NE(d, nullptr);
     EXPECT_STREQ(nameOf(d->baseObject), c.base);
-    if (dynamic_cast<fe::FeStringExpr *>(root))
+    if (dynamic_cast<fe::FeStringExpr *>(root)) {
       EXPECT_EQ(d->type, fe::feCanonicalType(root->type)) << "a literal's from its type";
+    }
     // Running the compiled expression again keeps a name's record while its count is sound.
     uint8_t flag = 0;
     ASSERT_NE(runCompiledExpr(&flag, *comps.back()), nullptr);
     stackClear();
-    if (c.base[0] != '(')
+    if (c.base[0] != '(') {
       EXPECT_EQ(root->operandDesc, d);
+    }
   }
 }
 
@@ -425,6 +427,59 @@ TEST_F(CxOperandDescriptors, AnAddressOperandsArithmeticKeepsOnlyItsAdjustment) 
   EXPECT_EQ(d->offset, 0);
   EXPECT_EQ(d->fieldBits, 0u);
   EXPECT_EQ(d->displacement, 3);
+}
+
+// The set-ups of the member-access, subscript, indirection and address-of classes: what the
+// node's own descriptor becomes once its operand is set up. `->` sets up its pointer only; its
+// member's descriptor is completed when it generates.
+TEST_F(CxOperandDescriptors, EachAccessClassSetsUpItsOperandAndThenItsOwnDescriptor) {
+  enum Own { Kept, Operands, New };
+  const struct {
+    const char *text;
+    Own own;
+  } cases[] = {
+      {"g_head->value", Kept}, {"&g_int", Operands}, {"*g_head", New},
+      {"g_grid[1]", New},      {"g_mix.f", New},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    FeExpr *root = compile(c.text);
+    ASSERT_NE(root, nullptr);
+    std::vector<FeExpr *> all;
+    collect(root, all);
+    FeExpr *node = nullptr;
+    for (FeExpr *n : all)
+      if (!node && (dynamic_cast<fe::FeMemberAccessExpr *>(n) ||
+                    dynamic_cast<fe::FeSubscriptExpr *>(n) ||
+                    dynamic_cast<fe::FeIndirectExpr *>(n) || dynamic_cast<fe::FeAddressOfExpr *>(n)))
+        node = n;
+    ASSERT_NE(node, nullptr);
+    FeExpr *operand = *node->leftHolder() ? *node->leftHolder() : *node->operandHolder();
+    ASSERT_NE(operand, nullptr);
+    fe::feTakeOperandDesc(*operand, nullptr);
+    FeOperandDesc *marker = FeOperandDesc::initFromType(fe::feBuiltinType('c'), false, false, false);
+    fe::feTakeOperandDesc(*node, marker);
+    FeOperandDesc *held = nullptr; // the test's own count, so that the marker outlives the node's
+    fe::feStoreOperandDesc(held, marker);
+    node->setUpOperands();
+    ASSERT_NE(operand->operandDesc, nullptr) << "the operand is set up first";
+    switch (c.own) {
+    case Kept:
+      EXPECT_EQ(node->operandDesc, marker);
+      EXPECT_EQ(marker->refCount, 2);
+      break;
+    case Operands:
+      EXPECT_EQ(node->operandDesc, operand->operandDesc);
+      break;
+    case New:
+      EXPECT_NE(node->operandDesc, marker);
+      EXPECT_NE(node->operandDesc, operand->operandDesc);
+      ASSERT_NE(node->operandDesc, nullptr);
+      EXPECT_EQ(node->operandDesc->type, fe::feCanonicalType(node->type));
+      break;
+    }
+    fe::feStoreOperandDesc(held, nullptr);
+  }
 }
 
 } // namespace
