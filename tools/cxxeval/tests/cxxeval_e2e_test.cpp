@@ -187,6 +187,35 @@ TEST_F(CxxEval, PinnedCases) {
   EXPECT_EQ(run("--test --fixture " + fix, input).text, expected);
 }
 
+// C derives from A and from B at offset 4: a pointer moves by the base's offset both ways, and a
+// null pointer stays null.
+TEST_F(CxxEval, BaseClassConversionsOfPointers) {
+  const std::string fix = write("bases.fix", "section 1 0x1000\n"
+                                             "type A class A size 4 items AItems\n"
+                                             "type AItems list A_a\n"
+                                             "type A_a member int offset 0 name a\n"
+                                             "type B class B size 4 items BItems\n"
+                                             "type BItems list B_b\n"
+                                             "type B_b member int offset 0 name b\n"
+                                             "type C class C size 8 items CItems\n"
+                                             "type CItems list C_A C_B\n"
+                                             "type C_A base A offset 0\n"
+                                             "type C_B base B offset 4\n"
+                                             "type CPtr pointer C\n"
+                                             "symbol probe udt A A\n"
+                                             "symbol probe udt B B\n"
+                                             "symbol probe udt C C\n"
+                                             "symbol probe static pc CPtr segment 1 offset 0\n"
+                                             "symbol probe static pd CPtr segment 1 offset 4\n"
+                                             "memory 0x1000 00000000 00200000\n");
+  EXPECT_EQ(run("--fixture " + fix, "(B *)pc\n(B *)pd\n(A *)pd\n(C *)(B *)pd\n(C *)(B *)pc\n").text,
+            "2\tP1B\t32\t00000000\n"
+            "2\tP1B\t32\t04200000\n"
+            "2\tP1A\t32\t00200000\n"
+            "2\tP1C\t32\t00200000\n"
+            "2\tP1C\t32\t00000000\n");
+}
+
 // A member pointer is valid C++ the evaluator does not support (4); void is no value (7). Neither
 // reaches evaluation.
 TEST_F(CxxEval, MemberPointerAndVoidResultsAreRefused) {

@@ -718,7 +718,7 @@ TEST(CxxparseSteps, OperatorsGenerateTheirSteps) {
       {"arr[sh]", "addr arr addr sh load i2 conv i4 index 20 load o20"},
       {"*ip", "addr ip load p4 load i4"},
       {"&i", "addr i object i"}, // its storage is marked address-taken
-      {"&arr[1]", "addr arr const 1 index 20"},
+      {"&arr[1]", "addr arr const 1 index 20 object ?"}, // the element's storage inside arr
       // A member: the object's address, the member's offset added, then the load.
       {"s.a", "addr s const 8 padd load i4"},
       {"p->a", "addr p load p4 const 8 padd load i4"},
@@ -726,7 +726,7 @@ TEST(CxxparseSteps, OperatorsGenerateTheirSteps) {
       {"p->c", "addr p load p4 const 14 padd"},
       {"s.c[1]", "addr s const 14 padd const 1 index 1 load u1"},
       {"arr[1].b", "addr arr const 1 index 20 const 12 padd load i2"},
-      {"&s.b", "addr s const 12 padd"},
+      {"&s.b", "addr s const 12 padd object b"}, // the member's storage inside s
       {"cps->b", "addr cps load p4 const 12 padd load i2"},
       // A constant condition generates only its branch, converted to the common type.
       {"1 ? i : l", "addr i load i4 conv i4"},

@@ -8,6 +8,7 @@
 #include "fe/fe_expr_factories.h"
 #include "fe/fe_member_pointer.h"
 #include "fe/fe_message_text.h"
+#include "fe/fe_operand_setup.h"
 #include "fe/fe_tov.h"
 #include "fe/fe_type.h"
 
@@ -241,9 +242,10 @@ bool feToCondition(FeExpr *&slot) {
 namespace {
 
 constexpr uint32_t kNeverNull = 0x01000000;
+constexpr uint8_t kNullTestRecord = 103;
 
-// The operand's pointer moved by DELTA bytes. A pointer that may be null would need a test the
-// value-stack steps do not have, so only one that cannot be null is generated.
+// The operand's pointer moved by DELTA bytes. A pointer that may be null is moved only when it is
+// not: a null pointer converts to a null pointer; the null test is announced by its record.
 void generateMoved(FeOperandExpr &node, uint32_t mode, int64_t delta) {
   if (!node.operand)
     return;
@@ -252,11 +254,16 @@ void generateMoved(FeOperandExpr &node, uint32_t mode, int64_t delta) {
     return;
   }
   FeEvalSteps *s = feEvalSteps();
-  if (!(node.flags & kNeverNull) && delta != 0)
-    return;
+  if (s && !(node.flags & kNeverNull))
+    s->genOperatorRecord(kNullTestRecord);
   node.operand->generate(1);
   if (!s || delta == 0)
     return;
+  if (!(node.flags & kNeverNull)) {
+    s->genDupValue();
+    if (s->valueOnStackIsZero())
+      return;
+  }
   const auto bits = static_cast<uint64_t>(delta);
   s->genLoadIntegralConstant(static_cast<uint32_t>(bits), static_cast<uint32_t>(bits >> 32),
                              feBuiltinType('i'), 4);
@@ -270,13 +277,15 @@ void FeBasePathConvertExpr::generate(uint32_t mode) {
   if (pointerDisplacement || word) {
     if (mode == 0 && operand)
       operand->generate(0);
-    return;
+  } else {
+    generateMoved(*this, mode, offset);
   }
-  generateMoved(*this, mode, offset);
+  feTakeOperandDesc(*this, operand ? operand->operandDesc : nullptr);
 }
 
 void FeReversePathConvertExpr::generate(uint32_t mode) {
   generateMoved(*this, mode, -int64_t(offset));
+  feTakeOperandDesc(*this, operand ? operand->operandDesc : nullptr);
 }
 
 } // namespace orx::fe

@@ -6,6 +6,10 @@
 #include "fe/fe_expr_factories.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_operand_desc.h"
+<<<<<<< HEAD
+=======
+#include "fe/fe_operand_setup.h"
+>>>>>>> wt/e61
 #include "fe/fe_type.h"
 
 #include <memory>
@@ -25,6 +29,12 @@ constexpr int kIncrementToken = 179;
 
 // Operands are generated for their value in mode 2 when the node was, else in mode 1.
 uint32_t valueMode(uint32_t mode) { return mode == 2 ? 2 : 1; }
+
+// The modes in which a constant is pushed as a value (a condition included).
+bool isValueMode(uint32_t mode) { return mode == 1 || mode == 2 || mode == 5; }
+
+// A constant's descriptor: no storage, no type (its holders count it).
+FeOperandDesc *emptyDesc() { return std::make_unique<FeOperandDesc>().release(); }
 
 FeType *plain(FeType *t) { return t && t->isQualified() ? t->unqualified() : t; }
 
@@ -75,10 +85,12 @@ void FeCommaExpr::generate(uint32_t mode) {
     return;
   left->generate(0);
   right->generate(mode);
+  feTakeOperandDesc(*this, right->operandDesc);
   genBothOperands(*this);
 }
 
 void FeStringExpr::generate(uint32_t mode) {
+  feTakeOperandDesc(*this, FeOperandDesc::initFromType(type, false, false, false));
   if (FeEvalSteps *s = feEvalSteps(); s && mode != 0 && text)
     s->genStringLiteral(text->view(), kindCode() == kWideString);
   genBothOperands(*this);
@@ -91,6 +103,8 @@ void FeIntConstExpr::generate(uint32_t mode) {
   const auto bits = static_cast<uint64_t>(value);
   s->genLoadIntegralConstant(static_cast<uint32_t>(bits), static_cast<uint32_t>(bits >> 32), type,
                              type ? type->size() : 4);
+  if (isValueMode(mode) && (!operandDesc || operandDesc->needsRebuild()))
+    feTakeOperandDesc(*this, emptyDesc());
 }
 
 void FeSizeofTypeExpr::generate(uint32_t mode) {
@@ -129,13 +143,21 @@ void FeTypeidExpr::generate(uint32_t generateMode) {
 }
 
 void FeFloatConstExpr::generate(uint32_t mode) {
-  if (FeEvalSteps *s = feEvalSteps(); s && mode != 0)
-    s->genLoadFloatingConstant(value, type);
+  FeEvalSteps *s = feEvalSteps();
+  if (!s || mode == 0)
+    return;
+  s->genLoadFloatingConstant(value, type);
+  if (isValueMode(mode))
+    feTakeOperandDesc(*this, emptyDesc());
 }
 
 void FeNameExpr::generate(uint32_t mode) {
   FeEvalSteps *s = feEvalSteps();
-  if (!s || !decl || mode == 0)
+  if (!s || !decl)
+    return;
+  if (!operandDesc || operandDesc->needsRebuild())
+    feTakeOperandDesc(*this, FeOperandDesc::initFromDecl(decl));
+  if (mode == 0)
     return;
   FeType *t = plain(decl->type);
   if (t && (t->kindWord & kFeKindEnumerator)) {
@@ -160,6 +182,8 @@ void FeConvertExpr::generate(uint32_t mode) {
   operand->generate(mode == 0 ? 0 : valueMode(mode));
   if (FeEvalSteps *s = feEvalSteps(); s && mode != 0 && type)
     s->genConvert(type);
+  if (mode != 0)
+    feConversionCompletion(*this, operand);
 }
 
 void FeUnaryArithExpr::generate(uint32_t mode) {
@@ -224,6 +248,10 @@ void FeArithExpr::generate(uint32_t mode) {
   const uint32_t m = mode == 0 ? 0 : valueMode(mode);
   left->generate(m);
   right->generate(m);
+  // The node's value lives where its left operand's does; as an address operand it has none.
+  feAdoptOperandDesc(*this);
+  if (mode == 4 && operandDesc)
+    feClearOperandLocation(*operandDesc);
   if (FeEvalSteps *s = feEvalSteps(); s && mode != 0)
     s->genBinaryOperator(kind, type);
   genBothOperands(*this);

@@ -6,6 +6,7 @@
 #include "fe/fe_expr.h"
 #include "fe/fe_il_records.h"
 #include "fe/fe_operand_desc.h"
+#include "fe/fe_operand_setup.h"
 #include "fe/fe_type.h"
 
 namespace orx::fe {
@@ -78,28 +79,28 @@ void FeDotExpr::generate(uint32_t mode) {
       return;
     }
     left->generate(0);
-    feDotSetUp(*this);
+    feDotCompletion(*this);
     break;
   case 1:
   case 2:
   case 5:
     left->generate(4);
-    feDotSetUp(*this);
+    feDotCompletion(*this);
     memberValue(*this);
     break;
   case 3:
   case 4:
     left->generate(4);
-    feDotSetUp(*this);
+    feDotCompletion(*this);
     offsetPushAndAdd(*this);
     break;
   case 6:
     left->generate(0);
-    feDotSetUp(*this);
+    feDotCompletion(*this);
     break;
   case 7:
     left->generate(4);
-    feDotSetUp(*this);
+    feDotCompletion(*this);
     break;
   default:
     break;
@@ -113,23 +114,23 @@ void FeArrowExpr::generate(uint32_t mode) {
   switch (mode % 256) {
   case 0:
     left->generate(0);
-    feArrowSetUp(*this);
+    feMemberCompletion(*this);
     break;
   case 1:
   case 5:
     left->generate(1);
-    feArrowSetUp(*this);
+    feMemberCompletion(*this);
     memberValue(*this);
     break;
   case 3:
   case 4:
     left->generate(1);
-    feArrowSetUp(*this);
+    feMemberCompletion(*this);
     offsetPushAndAdd(*this);
     break;
   case 7:
     left->generate(1);
-    feArrowSetUp(*this);
+    feMemberCompletion(*this);
     break;
   default:
     break;

@@ -181,6 +181,7 @@ std::unique_ptr<FeIlObject> FeIlObject::forPath(const FeOperandDesc &desc) {
   o->container = desc.containerObject;
   o->offset = desc.offset;
   o->offset2 = desc.alignedOffset;
+  o->fieldBits = desc.fieldBits;
   o->name = keep(pathName(*o));
   if (feFrontState().level >= 2) {
     o->alignedOffset = o->offset;

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <vector>
 
 namespace orx::fe {
 namespace {
@@ -112,7 +113,7 @@ TEST_F(GenerateModes, TheObjectOfADescriptor) {
   feStoreOperandDesc(value, nullptr);
 }
 
-TEST_F(GenerateModes, ABaseConversionThatMayMeetNullIsNotGeneratedAsAnAddition) {
+TEST_F(GenerateModes, ABaseConversionThatMayMeetNullIsTestedBeforeTheAddition) {
   FeVarDecl q(identLookup("q", -1, true), nullptr);
   q.type = FeType::pointerTo(feBuiltinType('i'), nullptr);
   auto *conv = static_cast<FeBasePathConvertExpr *>(
@@ -121,10 +122,82 @@ TEST_F(GenerateModes, ABaseConversionThatMayMeetNullIsNotGeneratedAsAnAddition) 
   typed(conv, q.type);
   RecordingSteps steps;
   conv->generate(1);
-  EXPECT_EQ(steps.text(), "") << "q may be null: q + 4 would be wrong";
+  EXPECT_EQ(steps.text(), "op 103 addr q load p4 dup const 4 padd")
+      << "q may be null: the test's record first, then tested on a copy, moved when not (these "
+         "steps answer not null)";
+  steps.words.clear();
   conv->flags |= 0x01000000;
   conv->generate(1);
-  EXPECT_EQ(steps.text(), "addr q load p4 const 4 padd");
+  EXPECT_EQ(steps.text(), "addr q load p4 const 4 padd") << "a pointer that cannot be null";
+  steps.words.clear();
+  conv->flags &= ~0x01000000u;
+  conv->generate(0);
+  EXPECT_EQ(steps.text(), "") << "for effect: no test and no record";
+}
+
+TEST_F(GenerateModes, ADerivedPointerFromABaseMayMeetNullToo) {
+  FeVarDecl q(identLookup("q", -1, true), nullptr);
+  q.type = FeType::pointerTo(feBuiltinType('i'), nullptr);
+  auto *conv = static_cast<FeReversePathConvertExpr *>(
+      makeReversePathConvertExpr(nullptr, FeSrcPos{}, q.type, nameOf(q), 0));
+  conv->offset = 8;
+  typed(conv, q.type);
+  RecordingSteps steps;
+  conv->generate(2);
+  EXPECT_EQ(steps.text(), "op 103 addr q load p4 dup const -8 padd");
+  steps.words.clear();
+  conv->flags |= 0x01000000;
+  conv->generate(5);
+  EXPECT_EQ(steps.text(), "addr q load p4 const -8 padd");
+}
+
+// A constant that remembers the modes it was generated in.
+class ModeProbe : public FeIntConstExpr {
+public:
+  using FeIntConstExpr::FeIntConstExpr;
+  void generate(uint32_t mode) override { modes.push_back(mode); }
+  std::vector<uint32_t> modes;
+};
+
+TEST_F(GenerateModes, ATemporaryWithAnOperandIsItsOperandsValueAndStorage) {
+  FeVarDecl q(identLookup("q", -1, true), nullptr);
+  q.type = FeType::pointerTo(feBuiltinType('i'), nullptr);
+  FeExpr *name = nameOf(q);
+  typed(makeValueExpr(nullptr, FeSrcPos{}, name), q.type);
+  RecordingSteps steps;
+  const struct {
+    uint32_t mode;
+    const char *text;
+  } modes[] = {{1, "addr q load p4"}, {3, "addr q"}, {0, ""}};
+  for (const auto &m : modes) {
+    SCOPED_TRACE(m.mode);
+    steps.words.clear();
+    root->generate(m.mode);
+    EXPECT_EQ(steps.text(), m.text) << "the operand in the node's mode";
+  }
+  ASSERT_NE(name->operandDesc, nullptr);
+  EXPECT_EQ(root->operandDesc, name->operandDesc) << "the operand's descriptor, shared";
+  EXPECT_EQ(root->operandDesc->refCount, 2);
+
+  // Side effects of the operand block follow, each for effect; a condition that has some is
+  // asked of the operand as a plain value.
+  auto *probe = new ModeProbe(nullptr, FeSrcPos{});
+  FeExpr *temp = makeValueExpr(nullptr, FeSrcPos{}, probe);
+  typed(temp, feBuiltinType('i'));
+  temp->generate(5);
+  auto *after = new ModeProbe(nullptr, FeSrcPos{});
+  feStoreExpr(temp->operandBlock().left, after);
+  temp->generate(5);
+  temp->generate(2);
+  EXPECT_EQ(probe->modes, (std::vector<uint32_t>{5, 1, 2}));
+  EXPECT_EQ(after->modes, (std::vector<uint32_t>{0, 0}));
+
+  // Without an operand there is nothing to stand for.
+  steps.words.clear();
+  typed(makeTypedLeafExpr(nullptr, FeSrcPos{}, feBuiltinType('i')), feBuiltinType('i'))
+      ->generate(1);
+  EXPECT_EQ(steps.text(), "");
+  EXPECT_EQ(root->operandDesc, nullptr);
 }
 
 // Every mode of `[]`, `*` and `&`: the mode each operand is generated in, and when the element

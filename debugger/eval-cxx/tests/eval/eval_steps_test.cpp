@@ -1,6 +1,8 @@
 // The front end's generate steps as the evaluator carries them out.
 #include "eval/eval_steps.h"
 #include "eval_fixture.h"
+#include "fe/fe_expr.h"
+#include "fe/fe_expr_factories.h"
 #include "fe/fe_type.h"
 #include "fe_test_tables.h"
 
@@ -121,6 +123,38 @@ TEST_F(CxSteps, UnaryAndPointerSteps) {
   steps->genDupValue();
   steps->genEqual();
   EXPECT_EQ(valueOf<int32_t>(*top()), 1);
+}
+
+// Moving a pointer to or from a base at offset 8: a null pointer stays null.
+TEST_F(CxSteps, APointerMovedAlongABasePathStaysNullWhenNull) {
+  fe::FeType *pointer = fe::FeType::pointerTo(fe::feBuiltinType('i'), nullptr);
+  const struct {
+    uint32_t value;
+    bool reverse;
+    uint32_t result;
+  } cases[] = {{0, false, 0}, {0x1000, false, 0x1008}, {0, true, 0}, {0x1000, true, 0xff8}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.value);
+    SCOPED_TRACE(c.reverse);
+    const fe::FeSrcPos at{};
+    fe::FeExpr *value =
+        fe::makeConvertExpr(nullptr, at, pointer,
+                            fe::makeIntConstExpr(nullptr, at, c.value, 0, fe::feBuiltinType('i')));
+    fe::FeExpr *move = nullptr;
+    if (c.reverse) {
+      move = fe::makeReversePathConvertExpr(nullptr, at, pointer, value);
+      static_cast<fe::FeReversePathConvertExpr *>(move)->offset = 8;
+    } else {
+      move = fe::makeBasePathConvertExpr(nullptr, at, pointer, value, 0, nullptr);
+      static_cast<fe::FeBasePathConvertExpr *>(move)->offset = 8;
+    }
+    fe::FeExprRef held(move);
+    move->generate(1);
+    ASSERT_EQ(evalError(), 0u);
+    ItemPtr item = top();
+    ASSERT_TRUE(item);
+    EXPECT_EQ(valueOf<uint32_t>(*item), c.result);
+  }
 }
 
 } // namespace

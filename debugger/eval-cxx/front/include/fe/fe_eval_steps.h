@@ -47,7 +47,8 @@ public:
   // the base object itself or the member path inside it (found in the base object's chain, or
   // made and placed there), numbered on first use.
   virtual FeIlObject *feIlObjectOf(const FeOperandDesc &desc);
-  // An operator record with no operands (52: a volatile object was read for effect).
+  // An operator record with no operands (52: a volatile object was read for effect; 103: a
+  // pointer moved to or from a base is tested for null).
   virtual void genOperatorRecord(uint8_t op) = 0;
   // Pops the value on top and answers whether it is zero (one that was not read counts as
   // zero), for the operators that choose what to evaluate.

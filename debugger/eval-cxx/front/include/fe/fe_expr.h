@@ -388,6 +388,10 @@ public:
   // The readings of the operator's group (integral, arithmetic, +, -, relational, equality,
   // logical); the member-pointer operators decide nothing.
   bool convertOperands(FeRankPair *ranks = nullptr, FeConversionDetail *detail = nullptr) override;
+  // The operator applied to two constants (0 for the logical and member-pointer operators).
+  virtual int64_t foldConstant(int64_t left, int64_t right) const;
+  // The left operand's descriptor, the right operand's constant folded into its adjustment.
+  void setUpOperands() override;
 };
 class FeShiftExpr : public FeArithExpr {
 public:
@@ -497,6 +501,8 @@ public:
   void markAddressTaken() override;
   // Marks the walk's record as conditional; the operands are not walked.
   void rewriteOnce(uintptr_t word, FeRewriteRecord *record, FeExpr *&slot) override;
+  // The descriptor of the branch a constant condition chooses.
+  void setUpOperands() override;
 
 private:
   // The forms of a class result: *(c ? &a : &b); one temporary shared by branches built on
@@ -578,6 +584,8 @@ FE_EXPR_CLASS(FeIndirectExpr, FeOperandExpr, 30, 163,
               void generate(uint32_t mode) override;
               // The identity of the object the operand points to.
               void generateClassIdentity() override;
+              // The element's descriptor, located by the operand's.
+              void setUpOperands() override;
               // A class operand converts to a pointer.
               bool convertOperands(FeRankPair *ranks = nullptr,
                                    FeConversionDetail *detail = nullptr));
@@ -591,6 +599,7 @@ public:
   void generate(uint32_t mode) override;
   FeExpr *clone() const override;
   bool addressTestMarked() const override { return flags & kFeNameAddressTested; }
+  void setUpOperands() override;
 };
 
 class FeAddressOfBaseExpr : public FeAddressOfExpr {
@@ -598,6 +607,8 @@ public:
   FeAddressOfBaseExpr(FeScope *scope, const FeSrcPos &position, uint32_t value = 0)
       : FeAddressOfExpr(scope, position), value(value) {}
   FeExpr *clone() const override;
+  // The operand's descriptor, adjusted by VALUE.
+  void setUpOperands() override;
   uint32_t value;
 };
 
@@ -621,6 +632,8 @@ FE_EXPR_CLASS(FeSubscriptExpr, FeBinaryExpr, 36, 202,
               void generate(uint32_t mode) override;
               // Asked of the array or pointer operand's type.
               void generateClassIdentity() override;
+              // The element's descriptor, located by the operand's.
+              void setUpOperands() override;
               // The readings pointer[integral] and integral[pointer].
               bool convertOperands(FeRankPair *ranks = nullptr,
                                    FeConversionDetail *detail = nullptr));
@@ -711,15 +724,21 @@ public:
   long double floatingValue() const override;
   // The variable's value from its storage; an enumerator's as a constant.
   void generate(uint32_t mode) override;
+  // A new descriptor of the declaration, marked address-taken.
+  void setUpOperands() override;
 };
 
 // Both also generate the member's address or value on the value stack.
 FE_EXPR_CLASS(FeArrowExpr, FeMemberAccessExpr, 43, 178,
               bool check(uint32_t mode, FeExpr *&holder) override;
-              void generate(uint32_t mode));
+              void generate(uint32_t mode) override;
+              // The pointer's descriptor (the member's is completed as it generates).
+              void setUpOperands());
 FE_EXPR_CLASS(FeDotExpr, FeMemberAccessExpr, 44, 212,
               bool check(uint32_t mode, FeExpr *&holder) override;
-              void generate(uint32_t mode));
+              void generate(uint32_t mode) override;
+              // The member's descriptor, located inside the object's.
+              void setUpOperands());
 
 class FeStringExpr : public FeLeafSubExpr {
 public:
@@ -801,6 +820,8 @@ public:
   uint8_t kindCode() const override { return 52; }
   bool check(uint32_t mode, FeExpr *&holder) override;
   FeExpr *clone() const override;
+  // A temporary initialised by its operand stands for the operand's value and storage.
+  void generate(uint32_t mode) override;
   uint32_t word = 0;
 };
 
@@ -816,6 +837,7 @@ public:
   int64_t integerValue() const override;
   long double floatingValue() const override;
   void generate(uint32_t mode) override;
+  void setUpOperands() override;
 };
 
 class FeBasePathConvertExpr : public FeOperandExpr {
@@ -833,6 +855,8 @@ public:
   uint32_t pointerDisplacement = 0;
   // The pointer moved to the base; generated only where it cannot be null.
   void generate(uint32_t mode) override;
+  // The operand's descriptor, its adjustment moved by the base's offset.
+  void setUpOperands() override;
 };
 
 class FeReversePathConvertExpr : public FeOperandExpr {
@@ -845,6 +869,7 @@ public:
   uint32_t word = 0;
   uint32_t offset = 0; // the base's offset in the derived class, worked out by the check
   void generate(uint32_t mode) override;
+  void setUpOperands() override;
 };
 
 // Leaves of the checks: one value word each (the pair two, typed long).

@@ -81,6 +81,7 @@ struct FeIlObject : FeIlItem {
   uint8_t objFlags = 0;
   uint8_t qual = 0;
   uint32_t lastWord = 0;
+  uint32_t fieldBits = 0; // the bit-field word of a member path (0: none)
 
 protected:
   FeIlObject() = default;
@@ -116,6 +117,7 @@ struct FeOperandDesc : FeIlItem, FeCounted {
 
   FeType *type = nullptr; // canonical
   FeDecl *member = nullptr;
+  uint32_t fieldBits = 0; // the bit-field word of a member access (0: none)
   FeIlObject *baseObject = nullptr;
   FeIlObject *containerObject = nullptr;
   FeIlObject *elementObject = nullptr;
