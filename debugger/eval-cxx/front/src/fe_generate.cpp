@@ -6,10 +6,7 @@
 #include "fe/fe_expr_factories.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_operand_desc.h"
-<<<<<<< HEAD
-=======
 #include "fe/fe_operand_setup.h"
->>>>>>> wt/e61
 #include "fe/fe_type.h"
 
 #include <memory>
