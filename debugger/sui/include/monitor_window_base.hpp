@@ -22,6 +22,7 @@ class IKeyboardEvent;
 class IMenu;
 class IMenuBar;
 class MonitorWindowSettings;
+class ProfileRecord;
 
 class MonitorWindowBase : public DebuggerFrameWindow, public MonitorWindowSite {
 public:
@@ -40,6 +41,12 @@ public:
   // The same from a profile record's SETTINGSPART, its font and colours
   // with them.
   static Options restoredOptionsOf(const MonitorWindowSettings &settingsPart, bool statusColumn);
+  // A window restored from RECORD: the record's saved window part (none for
+  // a new window), its stored rectangle, and its options, else KIND's.
+  static const SavedMonitorWindowRecord *savedWindowOf(const ProfileRecord *record);
+  static const IRectangle *storedRectOf(const ProfileRecord *record);
+  static Options optionsFor(const ProfileRecord *record, const MonitorWindowSettings &kind,
+                            bool statusColumn);
   // The style new tool bars are built in.
   static unsigned long generalToolBarStyle();
   // A kind's placement RECORD, cascading by the caption height: its

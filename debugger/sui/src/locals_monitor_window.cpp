@@ -22,22 +22,10 @@ LocalsMonitorSettings &kindSettings() {
   return fallback;
 }
 
-const SavedMonitorWindowRecord *savedWindowOf(const ProfileRecord *record) {
-  return dynamic_cast<const SavedMonitorWindowRecord *>(record);
-}
-
-// A restored window stands at its stored rectangle.
-const IRectangle *storedRectOf(const ProfileRecord *record) {
-  const SavedMonitorWindowRecord *saved = savedWindowOf(record);
-  return saved != nullptr ? &saved->settingsPart().windowRect : nullptr;
-}
-
 // The record's settings part, else the kind's; the status column is never
 // shown here.
-MonitorWindowBase::Options optionsFor(const ProfileRecord *record) {
-  if (const SavedMonitorWindowRecord *saved = savedWindowOf(record))
-    return MonitorWindowBase::restoredOptionsOf(saved->settingsPart(), false);
-  return MonitorWindowBase::optionsOf(kindSettings(), false);
+MonitorWindowBase::Options kindOptionsFor(const ProfileRecord *record) {
+  return MonitorWindowBase::optionsFor(record, kindSettings(), false);
 }
 
 } // namespace
@@ -55,11 +43,11 @@ LocalsMonitorWindow::LocalsMonitorWindow(DebuggeeThread &thread, MonitorModel &m
 LocalsMonitorWindow::LocalsMonitorWindow(DebuggeeThread &thread, MonitorModel &model,
                                          const ProfileRecord *record, bool openInEngine)
     : MonitorWindowBase(resourceId, storedRectOf(record), placement(), windowsMenu,
-                        optionsFor(record), nullptr),
+                        kindOptionsFor(record), nullptr),
       thread_(thread), model_(model) {
   setTitleParts(resourceText(17202) + " - " + resourceText(17216) + ":" +
                 std::to_string(thread_.threadId()));
-  Options options = optionsFor(record);
+  Options options = kindOptionsFor(record);
   if (options.toolBar)
     setToolBar(true, generalToolBarStyle(), true);
   options.toolBar = false;

@@ -6,6 +6,7 @@
 #include "control_object.hpp"
 #include "engine_capabilities.hpp"
 #include "error_reporting.hpp"
+#include "profile/monitor_profile_record.hpp"
 #include "settings/general_settings.hpp"
 #include "settings/monitor_settings.hpp"
 #include "settings/settings_manager.hpp"
@@ -22,6 +23,23 @@ MonitorWindowBase::Options MonitorWindowBase::optionsOf(const MonitorWindowSetti
   options.locationColumn = settings.secondPaneVisible != 0;
   options.splitPercentage = settings.splitPercent > 0.0F ? settings.splitPercent : 40.0F;
   return options;
+}
+
+const SavedMonitorWindowRecord *MonitorWindowBase::savedWindowOf(const ProfileRecord *record) {
+  return dynamic_cast<const SavedMonitorWindowRecord *>(record);
+}
+
+const IRectangle *MonitorWindowBase::storedRectOf(const ProfileRecord *record) {
+  const SavedMonitorWindowRecord *saved = savedWindowOf(record);
+  return saved != nullptr ? &saved->settingsPart().windowRect : nullptr;
+}
+
+MonitorWindowBase::Options MonitorWindowBase::optionsFor(const ProfileRecord *record,
+                                                         const MonitorWindowSettings &kind,
+                                                         bool statusColumn) {
+  if (const SavedMonitorWindowRecord *saved = savedWindowOf(record))
+    return restoredOptionsOf(saved->settingsPart(), statusColumn);
+  return optionsOf(kind, statusColumn);
 }
 
 MonitorWindowBase::Options

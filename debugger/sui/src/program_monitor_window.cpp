@@ -25,21 +25,9 @@ ProgramMonitorSettings &kindSettings() {
   return fallbackSettings();
 }
 
-const SavedMonitorWindowRecord *savedWindowOf(const ProfileRecord *record) {
-  return dynamic_cast<const SavedMonitorWindowRecord *>(record);
-}
-
-// A restored window stands at its stored rectangle.
-const IRectangle *storedRectOf(const ProfileRecord *record) {
-  const SavedMonitorWindowRecord *saved = savedWindowOf(record);
-  return saved != nullptr ? &saved->settingsPart().windowRect : nullptr;
-}
-
 // The record's settings part, else the kind's.
-MonitorWindowBase::Options optionsFor(const ProfileRecord *record) {
-  if (const SavedMonitorWindowRecord *saved = savedWindowOf(record))
-    return MonitorWindowBase::restoredOptionsOf(saved->settingsPart(), true);
-  return MonitorWindowBase::optionsOf(kindSettings(), true);
+MonitorWindowBase::Options kindOptionsFor(const ProfileRecord *record) {
+  return MonitorWindowBase::optionsFor(record, kindSettings(), true);
 }
 
 } // namespace
@@ -53,10 +41,10 @@ CascadeRecord &ProgramMonitorWindow::placement() {
 ProgramMonitorWindow::ProgramMonitorWindow(DebuggeeProcess &process, MonitorModel &model,
                                            const ProfileRecord *record)
     : MonitorWindowBase(resourceId, storedRectOf(record), placement(), windowsMenu,
-                        optionsFor(record), nullptr),
+                        kindOptionsFor(record), nullptr),
       process_(process), model_(model) {
   setTitleParts(resourceText(17201));
-  Options options = optionsFor(record);
+  Options options = kindOptionsFor(record);
   if (options.toolBar)
     setToolBar(true, generalToolBarStyle(), true);
   options.toolBar = false;

@@ -21,21 +21,9 @@ ViewMonitorSettings &kindSettings() {
   return fallback;
 }
 
-const SavedMonitorWindowRecord *savedWindowOf(const ProfileRecord *record) {
-  return dynamic_cast<const SavedMonitorWindowRecord *>(record);
-}
-
-// A restored window stands at its stored rectangle.
-const IRectangle *storedRectOf(const ProfileRecord *record) {
-  const SavedMonitorWindowRecord *saved = savedWindowOf(record);
-  return saved != nullptr ? &saved->settingsPart().windowRect : nullptr;
-}
-
 // The record's settings part, else the kind's.
-MonitorWindowBase::Options optionsFor(const ProfileRecord *record) {
-  if (const SavedMonitorWindowRecord *saved = savedWindowOf(record))
-    return MonitorWindowBase::restoredOptionsOf(saved->settingsPart(), true);
-  return MonitorWindowBase::optionsOf(kindSettings(), true);
+MonitorWindowBase::Options kindOptionsFor(const ProfileRecord *record) {
+  return MonitorWindowBase::optionsFor(record, kindSettings(), true);
 }
 
 } // namespace
@@ -77,12 +65,12 @@ void ViewMonitorWindow::setDefaultRect(const IRectangle &rect) {
 ViewMonitorWindow::ViewMonitorWindow(ProgramViewWindow &view, MonitorModel &model,
                                      const ProfileRecord *record)
     : ViewOwnedMonitorWindow(model, resourceId, storedRectOf(record), placement(),
-                             optionsFor(record), &view),
+                             kindOptionsFor(record), &view),
       view_(view) {
   prepareMenuBar();
   loadTitleTexts();
   setTitle();
-  Options options = optionsFor(record);
+  Options options = kindOptionsFor(record);
   if (options.toolBar)
     setToolBar(true, generalToolBarStyle(), true);
   options.toolBar = false;
