@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace orx::fe {
 
@@ -62,6 +63,11 @@ enum : uint8_t {
 };
 
 struct FeValueRecord;
+
+// The object-model record a member of an object-model class owns (its method or data record).
+struct FeTovRecord {
+  virtual ~FeTovRecord() = default;
+};
 
 class FeDecl {
 public:
@@ -125,6 +131,16 @@ public:
   virtual int32_t bitOffset() const { return 0; }
   uint8_t attributes = 0; // bit 0 goes into the storage objects made for it
   uint8_t tovFlags = 0;   // object-model marks; 0x10: an object-model operator function
+  // Object-model calls: bit 0 const, bit 1 volatile, bit 2 an Environment argument is passed.
+  uint8_t tovCallFlags = 0;
+  std::unique_ptr<FeTovRecord> tovRecord;
+  // Declarations of the same member in other classes (copies for a derived class).
+  std::vector<FeDecl *> relatedDecls;
+  // A data member's attribute flags: 0x80 readonly, 0x40 setter and 0x20 getter asked for,
+  // 0x10 the last accessor made passes the value by reference or pointer.
+  uint8_t attributeFlags = 0;
+  // A data-member copy the object-model class entry table made for a redeclaring class.
+  bool redeclaredCopy = false;
 
 protected:
   bool completed_ = false;

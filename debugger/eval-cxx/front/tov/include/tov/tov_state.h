@@ -2,10 +2,13 @@
 // the support keeps its caches.
 #pragma once
 
+#include "fe/fe_src_pos.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orx::fe {
@@ -39,6 +42,8 @@ struct TovHost {
   FeTovState *switches = nullptr; // the switch bytes and whether the object model is on
   // True while the parser is inside a class, function or block.
   std::function<bool()> insideScope;
+  // The position of the current token (null position when none).
+  std::function<FeSrcPos()> tokenPosition;
   // The preprocessor's current file index and line.
   std::function<void(uint32_t &file, uint32_t &line)> currentPosition;
   // Reads one preprocessor token and drops it, answering its kind (1 ends a directive's line).
@@ -57,6 +62,9 @@ struct TovHost {
   bool dataDirect = false;
   bool dollarsInIdentifiers = false;
   bool keepCase = false; // external names keep the letter case of the source
+  bool volatileAttributes = false; // accessors take volatile-qualified references and pointers
+  bool crossReference = false;
+  bool crossReferenceSuppressed = false; // keeps explicitly asked accessors out of it
 };
 
 // The identifiers the support enters once, by name (the identifier-cell table's rows, in order).
@@ -151,6 +159,8 @@ struct TovState {
     FeClassType *cls;
   };
   std::vector<ClassNameEntry> classNames;
+  // Stub functions made so far: (function, stub), newest first.
+  std::vector<std::pair<FeDecl *, FeDecl *>> stubFunctions;
   // The records of the root classes.
   FeTovClassData *objectClassRecord = nullptr;
   FeTovClassData *classClassRecord = nullptr;
