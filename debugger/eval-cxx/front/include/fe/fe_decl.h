@@ -137,7 +137,8 @@ public:
   // Declarations of the same member in other classes (copies for a derived class).
   std::vector<FeDecl *> relatedDecls;
   // A data member's attribute flags: 0x80 readonly, 0x40 setter and 0x20 getter asked for,
-  // 0x10 the last accessor made passes the value by reference or pointer.
+  // 0x10 the last accessor made passes the value by reference or pointer, 0x02 it holds an
+  // embedded object-model object, 0x01 it is an attribute.
   uint8_t attributeFlags = 0;
   // A data-member copy the object-model class entry table made for a redeclaring class.
   bool redeclaredCopy = false;

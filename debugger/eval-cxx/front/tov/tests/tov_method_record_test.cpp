@@ -11,6 +11,7 @@
 #include "tov/tov_class_record.h"
 #include "tov/tov_data_record.h"
 #include "tov/tov_method_record.h"
+#include "tov/tov_special_names.h"
 #include "tov/tov_state.h"
 
 #include "tov_fixture.h"
@@ -312,6 +313,33 @@ TEST_F(TovMethodRecordTest, StaticMembersAndStubFunctions) {
   EXPECT_TRUE(stub->flags & kFeDeclImplicit);
   EXPECT_NE(stub->type, f->type);
   EXPECT_EQ(id(stub->ident->text)->findOrdinary(nullptr)->decl, stub);
+}
+
+TEST_F(TovMethodRecordTest, InitialisersAndGeneratedSpecialMembersAreRecognised) {
+  noMangling();
+  FeClassType *a = makeClass("A");
+  struct Case {
+    const char *name;
+    bool initialiser, defaultInit;
+  } const cases[] = {
+      {"tovDefaultInit", true, true},           {"tovDefaultCopyInit", true, false},
+      {"tovDefaultConstVCopyInit", true, false}, {"tovDefaultAssign", false, false},
+      {"tovdefaultinit", false, false},
+  };
+  for (const Case &c : cases) {
+    TovMethodRecord &r = rec(method(a, c.name));
+    EXPECT_EQ(tovIsInitialiser(state(), r), c.initialiser) << c.name;
+    EXPECT_EQ(tovIsDefaultInit(state(), r), c.defaultInit) << c.name;
+  }
+  FeClassType *b = makeClass("B");
+  EXPECT_TRUE(tovIsGeneratedSpecialMember(method(b, "__dftcpas")));
+  EXPECT_FALSE(tovIsGeneratedSpecialMember(method(b, "f")));
+  FeFunctionDecl *as = method(b, "__as");
+  EXPECT_FALSE(tovIsGeneratedSpecialMember(as)); // written by the user
+  as->flags |= kFeDeclImplicit;
+  EXPECT_TRUE(tovIsGeneratedSpecialMember(as));
+  rec(as).flags1 |= TovMethodRecord::kSpecial;
+  EXPECT_FALSE(tovIsGeneratedSpecialMember(as));
 }
 
 } // namespace

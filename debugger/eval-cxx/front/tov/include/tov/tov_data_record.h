@@ -12,6 +12,11 @@ struct FeIdent;
 struct FeTovClassData;
 struct TovState;
 
+// FeDecl attributeFlags.
+inline constexpr uint8_t kTovAttribute = 0x01;
+inline constexpr uint8_t kTovEmbeddedObject = 0x02;
+inline constexpr uint8_t kTovReadonly = 0x80;
+
 struct TovDataRecord : FeTovRecord {
   static constexpr uint8_t kNameFixed = 0x01;
 
