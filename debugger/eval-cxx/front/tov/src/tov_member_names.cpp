@@ -13,43 +13,24 @@
 #include "tov/tov_method_record.h"
 #include "tov/tov_special_names.h"
 #include "tov/tov_state.h"
+#include "tov_member_naming.h"
 
 #include <memory>
 #include <vector>
 
 namespace orx::fe {
 
-namespace {
-
-// A template's type parameter is not bound yet: the member has no type of its own.
-bool ofTemplateParameterType(const FeDecl *d) {
-  return !d->type || d->type->form() == FeTypeForm::Placeholder;
-}
-
-// The class's own member declarations, overloads included, in binding order.
-std::vector<FeDecl *> ownMembers(FeClassType &cls) {
-  std::vector<FeDecl *> out;
-  for (FeBinding *b = cls.members.head; b; b = b->link) {
-    if (b->kind != kFeBindDeclared || !b->decl || b->decl->scope() != &cls)
-      continue;
-    for (const FeDecl *d = b->decl->firstDecl(); d; d = d->nextDecl())
-      out.push_back(const_cast<FeDecl *>(d));
-  }
-  return out;
-}
-
-} // namespace
 
 void tovPrepareMemberNames(TovState &state, FeTovClassData &record, int mode) {
   if (!record.classType)
     return;
-  for (FeDecl *d : ownMembers(*record.classType)) {
+  for (FeDecl *d : tovClassMembers(*record.classType)) {
     if (TovMethodRecord *m = tovMethodRecordOf(d)) {
       tovMethodName(state, *m, mode != 0);
       continue;
     }
     if ((d->flags & kFeDeclFunction) || d->storageClass() == kFeStatic ||
-        ofTemplateParameterType(d))
+        tovOfTemplateParameterType(d))
       continue;
     if (TovDataRecord *r = tovDataRecordOf(d))
       tovAttributeName(state, *r, true, false);

@@ -3,8 +3,11 @@
 
 #include "fe/fe_src_pos.h"
 
+#include <vector>
+
 namespace orx::fe {
 
+class FeClassType;
 class FeDecl;
 struct FeTovClassData;
 struct TovState;
@@ -17,5 +20,9 @@ void tovRegisterMemberName(FeTovClassData &owner, const char *name, FeDecl *decl
                            const FeSrcPos &position);
 // Whether the member's identifier starts with an underscore (its name is then the encoded form).
 bool tovStartsWithUnderscore(const FeDecl *decl);
+// The class's own member declarations, overloads included, in declaration order.
+std::vector<FeDecl *> tovClassMembers(FeClassType &cls);
+// A member of a template's type parameter not bound yet: it has no type of its own.
+bool tovOfTemplateParameterType(const FeDecl *decl);
 
 } // namespace orx::fe

@@ -159,6 +159,8 @@ struct TovState {
     FeClassType *cls;
   };
   std::vector<ClassNameEntry> classNames;
+  // The class names the `tovro` option gave, in order.
+  std::vector<std::string> releaseOrderRequests;
   // Stub functions made so far: (function, stub), newest first.
   std::vector<std::pair<FeDecl *, FeDecl *>> stubFunctions;
   // The records of the root classes.
