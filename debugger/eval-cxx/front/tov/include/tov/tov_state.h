@@ -159,6 +159,14 @@ struct TovState {
     FeClassType *cls;
   };
   std::vector<ClassNameEntry> classNames;
+  // Procedure pointer types made so far, found by value type and Environment argument.
+  struct ProcTypeNode {
+    FeType *value;
+    bool withEnvironment;
+    FeType *type;
+    uint8_t byAddress;
+  };
+  std::vector<ProcTypeNode> setterProcTypes, getterProcTypes;
   // The class names the `tovro` option gave, in order.
   std::vector<std::string> releaseOrderRequests;
   // Stub functions made so far: (function, stub), newest first.
