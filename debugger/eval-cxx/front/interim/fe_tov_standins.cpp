@@ -5,8 +5,6 @@
 #include "fe/fe_scope.h"
 #include "fe/fe_tov.h"
 #include "fe/fe_type.h"
-#include "tov/tov_class_data.h"
-#include "tov/tov_class_record.h"
 
 #include <memory>
 
@@ -23,10 +21,5 @@ FeCounted *tovBuildResolveCall(FeTovClassData &, FeDecl *, FeScope *) { return n
 void tovRegisterLocalTemporary(FeTovClassData &, FeDecl *, FeScope *, FeCounted *, bool) {}
 
 void tovRegisterFileTemporary(FeTovClassData &, FeDecl *, FeCounted *) {}
-
-// The class data variables are not made yet: no entry is numbered.
-FeDecl *tovClassDataVariable(TovState &, FeTovClassData &record, bool) {
-  return record.classDataVar;
-}
 
 } // namespace orx::fe

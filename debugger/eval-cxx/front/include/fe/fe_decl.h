@@ -142,6 +142,8 @@ public:
   uint8_t attributeFlags = 0;
   // A data-member copy the object-model class entry table made for a redeclaring class.
   bool redeclaredCopy = false;
+  // Defined in another module and reached through its import (`_Import`).
+  bool imported = false;
 
 protected:
   bool completed_ = false;

@@ -8,6 +8,7 @@
 #include "fe/fe_src_pos.h"
 #include "fe/fe_strbuf.h"
 #include "fe/fe_type.h"
+#include "tov/tov_class_data.h"
 #include "tov/tov_class_record.h"
 #include "tov/tov_name_registry.h"
 #include "tov/tov_state.h"
@@ -96,6 +97,8 @@ void tovSetClassExternalName(TovState &state, FeTovClassData &record, const char
     record.externalName = name;
     record.flatNameText.clear();
     record.scopedNameText.clear();
+    if (renamed)
+      tovRenameClassDataSymbols(state, record);
     const void *key = tovNameKey(name.c_str());
     if (findName(state, key, scope) != state.classNames.end())
       feReportAtToken(3507, name.c_str());

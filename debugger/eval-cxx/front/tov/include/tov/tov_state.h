@@ -171,6 +171,9 @@ struct TovState {
   std::vector<std::string> releaseOrderRequests;
   // Stub functions made so far: (function, stub), newest first.
   std::vector<std::pair<FeDecl *, FeDecl *>> stubFunctions;
+  // The class details structs, made once.
+  FeClassType *methodTableStruct = nullptr;  // "__mtab"
+  FeClassType *detailsStruct = nullptr;      // "__pmtab"
   // The records of the root classes.
   FeTovClassData *objectClassRecord = nullptr;
   FeTovClassData *classClassRecord = nullptr;
