@@ -1,6 +1,7 @@
 // Procedure types with the object model's passing rules, and the Environment argument.
 #include "tov/tov_method_procs.h"
 
+#include "fe/fe_counted.h"
 #include "fe/fe_decl.h"
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_expr.h"
@@ -157,6 +158,7 @@ FeExpr *tovBuildMethodCall(TovState &state, FeExpr *&out, FeScope *scope,
       if (const FeDecl *r = static_cast<FeNameExpr *>(e)->resolvedDecl())
         feReportWithDeclaredAt(3377, position, r->printName(), r);
   }
+  feRetain(e);
   out = e;
   return e;
 }

@@ -1,5 +1,6 @@
 // The object-model switch: on at file scope, once; the saved pragma switches of a class.
 #include "fe/fe_diagnostics.h"
+#include "fe/fe_expr.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_keywords.h"
 #include "tov/tov_declarations.h"
@@ -46,6 +47,8 @@ TovState &tovState() {
 }
 
 void tovClearState() {
+  for (FeExpr *e : tovState().startupExpressions)
+    feRelease(e);
   TovHost host = std::move(tovState().host);
   tovState() = TovState{};
   tovState().host = std::move(host);

@@ -14,6 +14,7 @@
 namespace orx::fe {
 
 struct FeIdent;
+class FeExpr;
 struct FeTovState;
 struct FeTovClassData;
 class FeClassType;
@@ -65,6 +66,7 @@ struct TovHost {
   bool volatileAttributes = false; // accessors take volatile-qualified references and pointers
   bool crossReference = false;
   bool crossReferenceSuppressed = false; // keeps explicitly asked accessors out of it
+  bool deferredCreation = true; // a class whose object is needed is made at start-up
 };
 
 // The identifiers the support enters once, by name (the identifier-cell table's rows, in order).
@@ -171,6 +173,10 @@ struct TovState {
   std::vector<std::string> releaseOrderRequests;
   // Stub functions made so far: (function, stub), newest first.
   std::vector<std::pair<FeDecl *, FeDecl *>> stubFunctions;
+  // Classes whose class objects are made at start-up, in the order of first use, and the
+  // expressions to run at start-up (each held with one count).
+  std::vector<FeTovClassData *> usedClasses;
+  std::vector<FeExpr *> startupExpressions;
   // The class details structs, made once.
   FeClassType *methodTableStruct = nullptr;  // "__mtab"
   FeClassType *detailsStruct = nullptr;      // "__pmtab"
