@@ -49,6 +49,8 @@ TovState &tovState() {
 void tovClearState() {
   for (FeExpr *e : tovState().startupExpressions)
     feRelease(e);
+  for (const TovState::FunctionEntry &f : tovState().functionEntries)
+    feRelease(f.entryExpression);
   TovHost host = std::move(tovState().host);
   tovState() = TovState{};
   tovState().host = std::move(host);

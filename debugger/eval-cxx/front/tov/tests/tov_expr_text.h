@@ -19,6 +19,8 @@ inline std::string exprText(const FeExpr *e) {
   };
   if (auto *n = dynamic_cast<const FeNameExpr *>(e))
     return n->ident ? n->ident->text : n->decl && n->decl->ident ? n->decl->ident->text : "?";
+  if (dynamic_cast<const FeThisExpr *>(e))
+    return "this";
   if (auto *c = dynamic_cast<const FeIntConstExpr *>(e))
     return std::to_string(c->value);
   if (auto *c = dynamic_cast<const FeCastExpr *>(e))
@@ -28,7 +30,8 @@ inline std::string exprText(const FeExpr *e) {
     return "(" + exprText(c->condition) + " ? " + exprText(c->middle) + " : " +
            exprText(c->last) + ")";
   if (auto *c = dynamic_cast<const FeCallExpr *>(e)) {
-    std::string out = exprText(c->operand) + "(";
+    const bool plain = dynamic_cast<const FeNameExpr *>(c->operand) != nullptr;
+    std::string out = plain ? exprText(c->operand) + "(" : "(" + exprText(c->operand) + ")(";
     for (const FeExprLink *l = c->args.first; l; l = l->next)
       out += exprText(l->node) + (l->next ? ", " : "");
     return out + ")";

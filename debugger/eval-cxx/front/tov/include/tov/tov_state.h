@@ -15,6 +15,7 @@ namespace orx::fe {
 
 struct FeIdent;
 class FeExpr;
+class FeScope;
 struct FeTovState;
 struct FeTovClassData;
 class FeClassType;
@@ -67,6 +68,8 @@ struct TovHost {
   bool crossReference = false;
   bool crossReferenceSuppressed = false; // keeps explicitly asked accessors out of it
   bool deferredCreation = true; // a class whose object is needed is made at start-up
+  bool abiStyle3Temporary = false;  // the target declares that temporary without its call
+  bool indirectMethodSymbols = false; // method symbols are used plainly or through a temporary
 };
 
 // The identifiers the support enters once, by name (the identifier-cell table's rows, in order).
@@ -177,6 +180,13 @@ struct TovState {
   // expressions to run at start-up (each held with one count).
   std::vector<FeTovClassData *> usedClasses;
   std::vector<FeExpr *> startupExpressions;
+  // Per function scope: its "__tovThisTmp" and the expression its entry runs (counted).
+  struct FunctionEntry {
+    FeScope *scope;
+    FeDecl *thisTemporary;
+    FeExpr *entryExpression;
+  };
+  std::vector<FunctionEntry> functionEntries;
   // The class details structs, made once.
   FeClassType *methodTableStruct = nullptr;  // "__mtab"
   FeClassType *detailsStruct = nullptr;      // "__pmtab"
