@@ -7,6 +7,7 @@
 #include "fe/fe_scope.h"
 #include "fe/fe_src_pos.h"
 #include "fe/fe_strbuf.h"
+#include "fe/fe_tov.h"
 #include "fe/fe_type.h"
 #include "tov/tov_class_data.h"
 #include "tov/tov_class_record.h"
@@ -144,6 +145,14 @@ const std::string &tovQualifiedClassName(TovState &state, FeTovClassData &record
                             tovClassExternalName(state, record, false);
   }
   return record.scopedNameText;
+}
+
+// The front end's hooks: a class's object-model record, and its object-model name once it has
+// one.
+FeTovClassData *feTovClassData(const FeClassType &cls) { return cls.tovClassInfo; }
+
+const char *feTovClassName(const FeTovClassData &data) {
+  return data.externalName.empty() ? nullptr : data.externalName.c_str();
 }
 
 } // namespace orx::fe

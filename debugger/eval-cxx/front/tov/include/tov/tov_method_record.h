@@ -42,6 +42,7 @@ struct TovMethodRecord : FeTovRecord {
   FeDecl *initStub = nullptr;
   FeDecl *redispatchStub = nullptr;
   int32_t idsIndex = -1;
+  FeDecl *symbolTemporary = nullptr; // holds the address of the method's symbol
 };
 
 // The member function's record, or null.
