@@ -110,8 +110,7 @@ FeDecl *thisTemporary(TovState &state, FeTovClassData &record, FeExpr *object) {
     return entry.thisTemporary;
   FeExpr *init = makeAssignExpr(a.scope, a.position, ref(a, entry.thisTemporary),
                                 resolveCall(state, a, cClassDataToken(state, record, a), object));
-  FeExpr *joined = joinWithComma(entry.entryExpression, init);
-  feStoreCounted(entry.entryExpression, joined);
+  tovAppendEntryExpression(state, function, init);
   return entry.thisTemporary;
 }
 
@@ -123,6 +122,12 @@ FeExpr *tovFunctionEntryExpression(TovState &state, FeScope *scope) {
     if (e.scope == function)
       return e.entryExpression;
   return nullptr;
+}
+
+void tovAppendEntryExpression(TovState &state, FeScope *scope, FeExpr *expression) {
+  TovState::FunctionEntry &entry = entryOf(state, functionScope(scope));
+  FeExpr *joined = joinWithComma(entry.entryExpression, expression);
+  feStoreCounted(entry.entryExpression, joined);
 }
 
 FeExpr *tovTableMember(TovState &state, FeTovClassData &record, FeExpr *anchor, FeIdent *m) {

@@ -18,7 +18,11 @@ inline std::string exprText(const FeExpr *e) {
     return "(" + exprText(b->left) + op + exprText(b->right) + ")";
   };
   if (auto *n = dynamic_cast<const FeNameExpr *>(e))
-    return n->ident ? n->ident->text : n->decl && n->decl->ident ? n->decl->ident->text : "?";
+    return n->ident ? n->ident->text : n->decl && n->decl->ident ? n->decl->ident->text : "<unnamed>";
+  if (auto *n = dynamic_cast<const FeSizeofTypeExpr *>(e))
+    return "sizeof(" + std::string(n->operandType ? n->operandType->declText() : "?") + ")";
+  if (auto *n = dynamic_cast<const FeNewExpr *>(e))
+    return "new " + std::string(n->allocated ? n->allocated->declText() : "?");
   if (dynamic_cast<const FeThisExpr *>(e))
     return "this";
   if (auto *c = dynamic_cast<const FeIntConstExpr *>(e))

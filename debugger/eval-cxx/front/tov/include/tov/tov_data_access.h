@@ -34,5 +34,7 @@ FeExpr *tovDataMemberAccess(TovState &state, FeTovClassData &record, FeDecl *mem
                             FeExpr *object);
 // The expression the entry of the function SCOPE belongs to runs, or null.
 FeExpr *tovFunctionEntryExpression(TovState &state, FeScope *scope);
+// Appends EXPRESSION to that entry expression (joined by a comma).
+void tovAppendEntryExpression(TovState &state, FeScope *scope, FeExpr *expression);
 
 } // namespace orx::fe

@@ -70,6 +70,7 @@ struct TovHost {
   bool deferredCreation = true; // a class whose object is needed is made at start-up
   bool abiStyle3Temporary = false;  // the target declares that temporary without its call
   bool indirectMethodSymbols = false; // method symbols are used plainly or through a temporary
+  uint8_t arrayPrefixSize = 0;         // in front of arrays of two or more objects
 };
 
 // The identifiers the support enters once, by name (the identifier-cell table's rows, in order).
