@@ -144,6 +144,8 @@ public:
   bool redeclaredCopy = false;
   // Defined in another module and reached through its import (`_Import`).
   bool imported = false;
+  // Made by the front end itself (the object-model support's generated records and members).
+  bool compilerGenerated = false;
 
 protected:
   bool completed_ = false;

@@ -50,7 +50,7 @@ FeDecl *tovDeclareGeneratedMethod(TovState &state, const char *name, FeClassType
   auto decl = std::make_unique<FeFunctionDecl>(ident, cls);
   decl->type = feFunctionOf(result, std::move(params), state.host.defaultLinkage);
   decl->access_ = kFePublic;
-  decl->attributes |= 0x01; // compiler-made
+  decl->compilerGenerated = true;
   decl->setMemberOffset(0);
   FeDecl *d = decl.release();
   FeBinding *existing = ident->findOrdinary(cls);

@@ -14,6 +14,7 @@
 namespace orx::fe {
 
 struct FeIdent;
+struct FeInitNode;
 class FeExpr;
 class FeScope;
 struct FeTovState;
@@ -188,6 +189,10 @@ struct TovState {
     FeExpr *entryExpression;
   };
   std::vector<FunctionEntry> functionEntries;
+  // The initialiser trees of the generated declarations.
+  std::vector<std::pair<FeDecl *, std::shared_ptr<FeInitNode>>> generatedInitialisers;
+  FeClassType *classInitBlockType = nullptr; // "__TOV_CIB"
+  int32_t idCounter = 0, pointerIdCounter = 0;
   // The class details structs, made once.
   FeClassType *methodTableStruct = nullptr;  // "__mtab"
   FeClassType *detailsStruct = nullptr;      // "__pmtab"
