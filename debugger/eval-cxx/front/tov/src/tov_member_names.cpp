@@ -91,4 +91,18 @@ FeDecl *tovDeclareDefaultAssign(TovState &state, FeTovClassData &record, bool co
   return made;
 }
 
+FeDecl *tovDeclareDefaultInit(TovState &state, FeTovClassData &record) {
+  FeType *v = feBuiltinType('v');
+  record.defaultInitFunction =
+      tovDeclareGeneratedMethod(state, "__tovDefaultInit", record.classType, v, v, nullptr);
+  return record.defaultInitFunction;
+}
+
+FeDecl *tovDeclareDefaultCopyInit(TovState &state, FeTovClassData &record) {
+  FeType *v = feBuiltinType('v');
+  record.defaultCopyInitFunction =
+      tovDeclareGeneratedMethod(state, "__tovDefaultCopyInit", record.classType, v, v, v);
+  return record.defaultCopyInitFunction;
+}
+
 } // namespace orx::fe

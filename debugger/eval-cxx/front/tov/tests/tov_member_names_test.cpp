@@ -103,5 +103,19 @@ TEST_F(TovMemberNamesTest, AClassesOwnAssignmentIsMarkedAndUsed) {
   EXPECT_EQ(own->tovFlags & 0x80, 0x80);
 }
 
+TEST_F(TovMemberNamesTest, DefaultInitialisersAreDeclaredAndKept) {
+  FeClassType *a = makeClass("A");
+  TovClassRecord &r = *a->tovClassInfo;
+  FeDecl *init = tovDeclareDefaultInit(state(), r);
+  ASSERT_NE(init, nullptr);
+  EXPECT_EQ(r.defaultInitFunction, init);
+  EXPECT_STREQ(init->declText("__tovDefaultInit"), "void __tovDefaultInit(void)");
+  FeDecl *copy = tovDeclareDefaultCopyInit(state(), r);
+  EXPECT_EQ(r.defaultCopyInitFunction, copy);
+  EXPECT_EQ(static_cast<FeFunctionType *>(copy->type)->params.size(), 2u);
+  EXPECT_EQ(copy->access(), kFePublic);
+  EXPECT_EQ(id("__tovDefaultCopyInit")->findOrdinary(a)->decl, copy);
+}
+
 } // namespace
 } // namespace orx::fe

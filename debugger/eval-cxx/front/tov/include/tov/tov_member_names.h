@@ -21,4 +21,9 @@ FeDecl *tovDeclareGeneratedMethod(TovState &state, const char *name, FeClassType
 FeDecl *tovDeclareDefaultAssign(TovState &state, FeTovClassData &record, bool constSource,
                                 bool volatileSource);
 
+// `void __tovDefaultInit(void)` and `void __tovDefaultCopyInit(void, void)`, declared in the class
+// and kept in its record (each call declares anew).
+FeDecl *tovDeclareDefaultInit(TovState &state, FeTovClassData &record);
+FeDecl *tovDeclareDefaultCopyInit(TovState &state, FeTovClassData &record);
+
 } // namespace orx::fe
