@@ -116,16 +116,16 @@ FeClassType *tovDetailsStructType(TovState &state) {
   if (state.detailsStruct)
     return state.detailsStruct;
   if (!state.methodTableStruct)
-    state.methodTableStruct = tovMakeStructType(
-        id("__mtab"), {{id("__classObject"), tovClassPtrType(state)},
-                       {nullptr, voidPtr()},
-                       {nullptr, voidPtr()},
-                       {id("instanceSize"), longType()},
-                       {nullptr, longType()},
-                       {nullptr, longType()},
-                       {id("__protectedDataOffset"), longType()},
-                       {id("__protectedDataToken"), voidPtr()},
-                       {id("embeddedObjs"), voidPtr()}});
+    state.methodTableStruct =
+        tovMakeStructType(id("__mtab"), {{id("__classObject"), tovClassPtrType(state)},
+                                         {nullptr, voidPtr()},
+                                         {nullptr, voidPtr()},
+                                         {id("instanceSize"), longType()},
+                                         {nullptr, longType()},
+                                         {nullptr, longType()},
+                                         {id("__protectedDataOffset"), longType()},
+                                         {id("__protectedDataToken"), voidPtr()},
+                                         {id("embeddedObjs"), voidPtr()}});
   state.detailsStruct = tovMakeStructType(
       id("__pmtab"), {{id("mtab"), ptr(state.methodTableStruct)},
                       {nullptr, voidPtr()},
@@ -149,9 +149,9 @@ FeDecl *tovClassInfoVariable(TovState &state, FeTovClassData &record, bool) {
   if (record.classInfoVar)
     return record.classInfoVar;
   tovBuildClassEntries(state, record);
-  FeClassType *s = tovMakeStructType(
-      feUniqueIdent(), {{id("__classObject"), tovClassPtrType(state)},
-                        {id("classDetails"), ptr(tovDetailsStructType(state))}});
+  FeClassType *s =
+      tovMakeStructType(feUniqueIdent(), {{id("__classObject"), tovClassPtrType(state)},
+                                          {id("classDetails"), ptr(tovDetailsStructType(state))}});
   record.classInfoVar = declareExtern("__tovC_" + prefixed(state, record) + "_ClassInfo", s);
   if (record.flags & FeTovClassData::kAbiStyle3)
     tovDeclareSpecialMemberSymbols(state, record);
@@ -162,12 +162,12 @@ FeDecl *tovCClassDataVariable(TovState &state, FeTovClassData &record, bool) {
   if (record.cClassDataVar)
     return record.cClassDataVar;
   tovBuildClassEntries(state, record);
-  FeType *tokenFn = ptr(feFunctionOf(ptr(feBuiltinType('c')), {FeParamEntry{voidPtr()}},
-                                     state.host.defaultLinkage));
-  FeClassType *s = tovMakeStructType(feUniqueIdent(),
-                                     {{id("parentMtab"), ptr(tovDetailsStructType(state))},
-                                      {id("instanceDataToken"), tokenFn},
-                                      {nullptr, voidPtr()}});
+  FeType *tokenFn = ptr(
+      feFunctionOf(ptr(feBuiltinType('c')), {FeParamEntry{voidPtr()}}, state.host.defaultLinkage));
+  FeClassType *s =
+      tovMakeStructType(feUniqueIdent(), {{id("parentMtab"), ptr(tovDetailsStructType(state))},
+                                          {id("instanceDataToken"), tokenFn},
+                                          {nullptr, voidPtr()}});
   record.cClassDataVar = declareExtern(prefixed(state, record) + "CClassData", s);
   if (record.cClassDataVar && importedClass(record))
     record.cClassDataVar->imported = true;

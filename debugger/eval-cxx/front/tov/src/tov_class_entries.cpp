@@ -176,8 +176,8 @@ void applyReleaseOrder(TovState &state, FeTovClassData &record) {
       }
       continue;
     }
-    auto at = std::find_if(old.begin(), old.end(),
-                           [&](const TovClassEntry &e) { return e.member == m; });
+    auto at =
+        std::find_if(old.begin(), old.end(), [&](const TovClassEntry &e) { return e.member == m; });
     if (at == old.end()) {
       feReportAtToken(3516, m->printName());
       continue;

@@ -59,15 +59,14 @@ FeDecl *tovNewClassFunction(TovState &state, FeTovClassData &record) {
   FeFunctionType *type = feFunctionOf(tovClassPtrType(state), {FeParamEntry{i}, FeParamEntry{i}},
                                       state.host.defaultLinkage);
   const std::string name = tovFlatClassName(state, record) + "NewClass";
-  record.newClassFunction =
-      feDeclareRuntimeFunction(identLookup(name.c_str(), -1, true), type, state.host.defaultLinkage);
+  record.newClassFunction = feDeclareRuntimeFunction(identLookup(name.c_str(), -1, true), type,
+                                                     state.host.defaultLinkage);
   if (record.newClassFunction && importedClass(record))
     record.newClassFunction->imported = true;
   return record.newClassFunction;
 }
 
-FeExpr *tovEnsureClassObject(TovState &state, FeTovClassData &record, FeExpr *anchor,
-                             bool always) {
+FeExpr *tovEnsureClassObject(TovState &state, FeTovClassData &record, FeExpr *anchor, bool always) {
   if (state.host.deferredCreation && !(record.flags & FeTovClassData::kInUse))
     tovNoteClassInUse(state, record);
   if ((record.flags & FeTovClassData::kInUse) && !always)

@@ -132,21 +132,19 @@ void tovAppendEntryExpression(TovState &state, FeScope *scope, FeExpr *expressio
 
 FeExpr *tovTableMember(TovState &state, FeTovClassData &record, FeExpr *anchor, FeIdent *m) {
   const At a = at(anchor);
-  FeExpr *table = abi3(record)
-                      ? dot(a, ref(a, tovClassInfoVariable(state, record, false)), id("classDetails"))
-                      : dot(a, ref(a, tovCClassDataVariable(state, record, false)), id("parentMtab"));
+  FeExpr *table =
+      abi3(record) ? dot(a, ref(a, tovClassInfoVariable(state, record, false)), id("classDetails"))
+                   : dot(a, ref(a, tovCClassDataVariable(state, record, false)), id("parentMtab"));
   return arrow(a, table, m);
 }
 
-FeExpr *tovMethodTableMember(TovState &state, FeTovClassData &record, FeExpr *anchor,
-                             FeIdent *m) {
+FeExpr *tovMethodTableMember(TovState &state, FeTovClassData &record, FeExpr *anchor, FeIdent *m) {
   return arrow(at(anchor), tovTableMember(state, record, anchor, id("mtab")), m);
 }
 
 FeExpr *tovCibMember(TovState &state, FeTovClassData &record, FeExpr *anchor, FeIdent *m) {
   const At a = at(anchor);
-  FeExpr *details =
-      dot(a, ref(a, tovClassInfoVariable(state, record, false)), id("classDetails"));
+  FeExpr *details = dot(a, ref(a, tovClassInfoVariable(state, record, false)), id("classDetails"));
   return arrow(a, cast(a, tovCibPtrType(state), arrow(a, details, tovCibName(state))), m);
 }
 
@@ -156,8 +154,7 @@ FeExpr *tovIndexedSlot(TovState &, FeTovClassData &record, TovMethodRecord &meth
   const At a{nullptr, {}};
   return makeAddExpr(nullptr, {}, ref(a, record.idTableVar),
                      makeIntConstExpr(nullptr, {}, static_cast<uint32_t>(method.idsIndex),
-                                      method.idsIndex < 0 ? 0xffffffffu : 0u,
-                                      feBuiltinType('i')));
+                                      method.idsIndex < 0 ? 0xffffffffu : 0u, feBuiltinType('i')));
 }
 
 FeExpr *tovInstanceDataPointer(TovState &state, FeTovClassData &record, FeDecl *member,
@@ -186,8 +183,7 @@ FeExpr *tovInstanceDataPointer(TovState &state, FeTovClassData &record, FeDecl *
 }
 
 FeExpr *tovMemberThroughToken(TovState &state, FeTovClassData &record, FeExpr *object, FeType *t,
-                              FeExpr *token, FeExpr *offset, FeExpr *getter,
-                              bool tokenIsPointer) {
+                              FeExpr *token, FeExpr *offset, FeExpr *getter, bool tokenIsPointer) {
   if (!token)
     return nullptr;
   const At a = at(object);

@@ -47,7 +47,8 @@ FeDecl *FeDeclBuilder::complete(TovState &state) {
   if (auto *v = dynamic_cast<FeVarDecl *>(decl); v && storage)
     v->storage = storage;
   decl->compilerGenerated = true;
-  state.generatedInitialisers.emplace_back(decl, std::shared_ptr<FeInitNode>(std::move(initialiser)));
+  state.generatedInitialisers.emplace_back(decl,
+                                           std::shared_ptr<FeInitNode>(std::move(initialiser)));
   return decl;
 }
 

@@ -20,7 +20,6 @@
 
 namespace orx::fe {
 
-
 void tovPrepareMemberNames(TovState &state, FeTovClassData &record, int mode) {
   if (!record.classType)
     return;
@@ -77,8 +76,8 @@ FeDecl *tovDeclareDefaultAssign(TovState &state, FeTovClassData &record, bool co
   FeType *source = object;
   if (constSource || volatileSource)
     if (auto *p = dynamic_cast<FeDerivedType *>(object))
-      source = FeType::pointerTo(
-          FeType::qualifiedVariant(constSource, volatileSource, p->base), nullptr);
+      source = FeType::pointerTo(FeType::qualifiedVariant(constSource, volatileSource, p->base),
+                                 nullptr);
   FeDecl *made = tovDeclareGeneratedMethod(state, name->text, record.classType, object,
                                            tovAssignCtrlPtrType(state), source);
   if (TovMethodRecord *m = tovMethodRecordOf(made)) {

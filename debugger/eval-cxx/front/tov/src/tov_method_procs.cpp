@@ -51,8 +51,7 @@ bool isTovClass(FeType *t) {
   return t && t->form() == FeTypeForm::Class && static_cast<FeClassType *>(t)->tovClassInfo;
 }
 
-FeType *cached(std::vector<TovState::ProcTypeNode> &list, FeType *t, bool env,
-               uint8_t *byAddress) {
+FeType *cached(std::vector<TovState::ProcTypeNode> &list, FeType *t, bool env, uint8_t *byAddress) {
   for (const TovState::ProcTypeNode &n : list)
     if (n.value == t && n.withEnvironment == env) {
       if (byAddress)
@@ -70,8 +69,7 @@ std::vector<FeParamEntry> leadingParams(TovState &state, bool env) {
 }
 
 FeType *remember(TovState &state, std::vector<TovState::ProcTypeNode> &list, FeType *t, bool env,
-                 FeType *result, std::vector<FeParamEntry> params, uint8_t by,
-                 uint8_t *byAddress) {
+                 FeType *result, std::vector<FeParamEntry> params, uint8_t by, uint8_t *byAddress) {
   FeType *type = FeType::pointerTo(
       feFunctionOf(result, std::move(params), state.host.defaultLinkage), nullptr);
   list.push_back(TovState::ProcTypeNode{t, env, type, by});
@@ -147,10 +145,10 @@ FeExpr *tovBuildMethodCall(TovState &state, FeExpr *&out, FeScope *scope,
   e->check(0x80, e);
   FeType *t = e->type;
   FeType *pointee = t && t->form() == FeTypeForm::Pointer ? base(t) : nullptr;
-  const bool environment = pointee && pointee->form() == FeTypeForm::Class &&
-                           static_cast<FeClassType *>(pointee)->name &&
-                           !std::strcmp(static_cast<FeClassType *>(pointee)->name->text,
-                                        "Environment");
+  const bool environment =
+      pointee && pointee->form() == FeTypeForm::Class &&
+      static_cast<FeClassType *>(pointee)->name &&
+      !std::strcmp(static_cast<FeClassType *>(pointee)->name->text, "Environment");
   if (!environment) {
     const char *typeText = t ? t->declText() : nullptr;
     feReportAt(3588, position, name->text, typeText ? typeText : "");

@@ -174,8 +174,9 @@ const std::string &tovMethodName(TovState &state, TovMethodRecord &record, bool 
     return record.externalName;
   FeDecl *d = record.decl;
   const char *own = d && d->ident ? d->ident->text : "";
-  const bool mangledByDefault = (record.flags1 & TovMethodRecord::kMangled) &&
-                                !(record.introducingClass && (record.introducingClass->modelFlags & 1));
+  const bool mangledByDefault =
+      (record.flags1 & TovMethodRecord::kMangled) &&
+      !(record.introducingClass && (record.introducingClass->modelFlags & 1));
   std::string name = own;
   if (d && (tovStartsWithUnderscore(d) || (d->flags & kFeDeclImplicit) || mangledByDefault)) {
     FeScope *s = d->scope();
@@ -230,8 +231,8 @@ FeDecl *tovMethodAlias(TovState &state, TovMethodRecord &record, const char *pre
 
 FeDecl *tovRedispatchStub(TovState &state, TovMethodRecord &record) {
   if (!record.redispatchStub)
-    record.redispatchStub = tovMethodAlias(state, record, "__tovR_", recordOfScope(record.decl),
-                                           nullptr);
+    record.redispatchStub =
+        tovMethodAlias(state, record, "__tovR_", recordOfScope(record.decl), nullptr);
   return record.redispatchStub;
 }
 
@@ -240,7 +241,7 @@ FeDecl *tovMethodProc(TovState &state, TovMethodRecord &record) {
     return record.methodProc;
   if (calledThroughToken(record.decl)) {
     FeTovClassData *cls = (record.flags2 & TovMethodRecord::kTaken) ? recordOfScope(record.decl)
-                                                                   : record.introducingClass;
+                                                                    : record.introducingClass;
     record.methodProc = tovMethodAlias(state, record, "__tovM_", cls, nullptr);
   } else {
     record.methodProc = tovMethodAlias(state, record, "__tovP_", nullptr, nullptr);
@@ -275,10 +276,10 @@ void tovUseMethodProcName(TovState &state, TovMethodRecord &record) {
 }
 
 bool tovUsesAbiStyle3(const TovMethodRecord &record) {
-  const FeTovClassData *cls = ((record.flags2 & TovMethodRecord::kSpecialName) ||
-                               isVirtual(record.decl))
-                                  ? record.owningClass
-                                  : record.introducingClass;
+  const FeTovClassData *cls =
+      ((record.flags2 & TovMethodRecord::kSpecialName) || isVirtual(record.decl))
+          ? record.owningClass
+          : record.introducingClass;
   return cls && (cls->flags & FeTovClassData::kAbiStyle3);
 }
 

@@ -63,15 +63,14 @@ FeExpr *slotReference(TovState &state, TovMethodRecord &m, const At &a) {
   FeIdent *entry = tovMethodEntryIdent(state, m);
   if (!entry && intro != m.owningClass)
     // An override takes the slot of the method it overrides in the introducing class.
-    if (FeDecl *own = tovNameRegistryFind(
-            intro->methodTable, tovNameKey(tovMethodName(state, m, false).c_str())))
+    if (FeDecl *own = tovNameRegistryFind(intro->methodTable,
+                                          tovNameKey(tovMethodName(state, m, false).c_str())))
       if (TovMethodRecord *o = tovMethodRecordOf(own))
         entry = tovMethodEntryIdent(state, *o);
-  return makeDotExpr(a.scope, a.position, ref(a, data),
-                     name(a, entry ? entry : m.decl->ident));
+  return makeDotExpr(a.scope, a.position, ref(a, data), name(a, entry ? entry : m.decl->ident));
 }
 
-FeExpr *tokenStorage(TovState &state, FeTovClassData &record, FeDecl *symbol, FeType *type) {
+FeExpr *tokenStorage(FeTovClassData &record, FeDecl *symbol, FeType *type) {
   FeBinding *b = feDeclareVariable(feUniqueIdent(), type, nullptr, true, true);
   if (!b || !b->decl)
     return nullptr;
@@ -138,16 +137,16 @@ FeExpr *tovResolvedMethodPointer(TovState &state, FeTovClassData &record, FeExpr
   FeExpr *call = makeCallExpr(a.scope, a.position, ref(a, resolve), &args);
   FeExpr *store =
       makeAssignExpr(a.scope, a.position, ref(a, variable), cast(a, tovVoidFnPtr(state), call));
-  FeExpr *test = makeBinary<FeNotEqualExpr>(
-      a.scope, a.position, ref(a, variable),
-      makeIntConstExpr(a.scope, a.position, 0, 0, feBuiltinType('i')));
+  FeExpr *test =
+      makeBinary<FeNotEqualExpr>(a.scope, a.position, ref(a, variable),
+                                 makeIntConstExpr(a.scope, a.position, 0, 0, feBuiltinType('i')));
   return makeConditionalExpr(a.scope, a.position, test, ref(a, variable), store);
 }
 
 FeExpr *tovBuildRenewCall(TovState &state, FeTovClassData &record, FeExpr *object) {
   const At a = at(object);
-  FeType *fn = ptr(feFunctionOf(tovObjectPtrType(state), {FeParamEntry{voidPtr()}},
-                                state.host.defaultLinkage));
+  FeType *fn = ptr(
+      feFunctionOf(tovObjectPtrType(state), {FeParamEntry{voidPtr()}}, state.host.defaultLinkage));
   FeExpr *thunk = tovTableMember(state, record, object, id("tovRenewNoInitNoZeroThunk"));
   FeExprList args;
   args.append(cast(a, voidPtr(), object));
@@ -182,8 +181,8 @@ FeExpr *tovStaticMemberReference(TovState &state, FeTovClassData &record, FeDecl
                           makeDotExpr(a.scope, a.position, ref(a, data), name(a, slot)));
 }
 
-bool tovAssignThroughMethod(TovState &state, FeTovClassData &, FeExpr *&expression,
-                            FeExpr *&left, FeExpr *&right) {
+bool tovAssignThroughMethod(TovState &state, FeTovClassData &, FeExpr *&expression, FeExpr *&left,
+                            FeExpr *&right) {
   const At a = at(expression);
   FeType *t = right ? right->type : nullptr;
   const bool c = t && (t->kindWord & kFeKindConst);
@@ -191,8 +190,8 @@ bool tovAssignThroughMethod(TovState &state, FeTovClassData &, FeExpr *&expressi
   FeExprList args;
   args.append(makeIntConstExpr(a.scope, a.position, 0, 0, feBuiltinType('l')));
   args.append(cast(a, tovObjectPtrType(state), makeAddressOfExpr(a.scope, a.position, right)));
-  FeExpr *callee = makeDotExpr(a.scope, a.position, left, name(a, tovDefaultAssignName(state, c, v)),
-                               1u << 14);
+  FeExpr *callee =
+      makeDotExpr(a.scope, a.position, left, name(a, tovDefaultAssignName(state, c, v)), 1u << 14);
   FeExpr *call = makeCallExpr(a.scope, a.position, callee, &args);
   feStoreCounted(expression, call);
   expression->check(128, expression);
@@ -200,20 +199,21 @@ bool tovAssignThroughMethod(TovState &state, FeTovClassData &, FeExpr *&expressi
 }
 
 FeExpr *tovDefineTokenStorage36A(TovState &state, FeTovClassData &record, FeDecl *symbol) {
-  return tokenStorage(state, record, symbol, tovCharArrayType36a(state));
+  return tokenStorage(record, symbol, tovCharArrayType36a(state));
 }
 FeExpr *tovDefineTokenStorage20(TovState &state, FeTovClassData &record, FeDecl *symbol) {
-  return tokenStorage(state, record, symbol, tovCharArrayType20(state));
+  return tokenStorage(record, symbol, tovCharArrayType20(state));
 }
 FeExpr *tovDefineTokenStorage36B(TovState &state, FeTovClassData &record, FeDecl *symbol) {
-  return tokenStorage(state, record, symbol, tovCharArrayType36b(state));
+  return tokenStorage(record, symbol, tovCharArrayType36b(state));
 }
 
 // The front end's hook: the renew call of a temporary of an object-model class.
 FeCounted *tovBuildResolveCall(FeTovClassData &data, FeDecl *temporary, FeScope *scope) {
   if (!temporary)
     return nullptr;
-  FeExpr *object = makeDeclRefExpr(scope, temporary->position, nullptr, temporary->ident, temporary);
+  FeExpr *object =
+      makeDeclRefExpr(scope, temporary->position, nullptr, temporary->ident, temporary);
   feRetain(object);
   FeExpr *call = tovBuildRenewCall(tovState(), data, object);
   feRelease(object);

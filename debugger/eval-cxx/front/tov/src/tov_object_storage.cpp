@@ -51,7 +51,8 @@ void feBuildAllocaCall(FeTovClassData &, FeDecl *variable, bool unnamedAllocator
   FeExpr *size = makeSingleRefExpr(s, p, declared);
   if (pad)
     size = makeAddExpr(s, p, size, makeIntConstExpr(s, p, pad, 0, i));
-  FeExpr *block = makeCastExpr(s, p, ptr(feBuiltinType('c')), tovCallWithOneArgument(allocator, size, 0));
+  FeExpr *block =
+      makeCastExpr(s, p, ptr(feBuiltinType('c')), tovCallWithOneArgument(allocator, size, 0));
   FeExpr *place =
       makeCastExpr(s, p, ptr(e), makeAddExpr(s, p, block, makeIntConstExpr(s, p, pad, 0, i)));
   FeExpr *store = makeAssignExpr(s, p, makeDeclRefExpr(s, p, nullptr, variable->ident, variable),

@@ -132,7 +132,8 @@ bool tovCheckReleaseOrderItem(TovState &state, const TovReleaseOrderItem &item,
     return true;
   FeDecl *method = member;
   if (!(member->flags & kFeDeclFunction)) {
-    if (member->storageClass() == kFeStatic || (member->type && (member->type->kindWord & kNoCheckKinds)))
+    if (member->storageClass() == kFeStatic ||
+        (member->type && (member->type->kindWord & kNoCheckKinds)))
       return true;
     TovDataRecord *data = tovDataRecordOf(member);
     method = data ? tovAttributeGetter(state, *data) : nullptr;
@@ -150,8 +151,7 @@ bool tovCheckReleaseOrderItem(TovState &state, const TovReleaseOrderItem &item,
   const TovMethodRecord *m = tovMethodRecordOf(method);
   if (!item.flag) {
     FeTovClassData *intro = m ? m->introducingClass : nullptr;
-    feReportAtToken(3502, member->printName(),
-                    intro ? textOf(intro->classType) : "");
+    feReportAtToken(3502, member->printName(), intro ? textOf(intro->classType) : "");
     return false;
   }
   FeScope *s = member->scope();

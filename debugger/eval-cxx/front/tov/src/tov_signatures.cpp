@@ -55,8 +55,7 @@ FeIdent *cell(TovState &s, const char *name) {
 
 FeClassType *tovMakeStructType(FeIdent *name,
                                const std::vector<std::pair<FeIdent *, FeType *>> &members) {
-  auto *cls =
-      static_cast<FeClassType *>(feKeepMadeType(std::make_unique<FeClassType>(name, 76)));
+  auto *cls = static_cast<FeClassType *>(feKeepMadeType(std::make_unique<FeClassType>(name, 76)));
   cls->markDefined();
   feDeclareTypeName(name, cls, nullptr);
   for (const auto &[member, type] : members)

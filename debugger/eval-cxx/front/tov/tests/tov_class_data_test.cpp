@@ -107,8 +107,7 @@ TEST_F(TovClassDataTest, TheOtherVariablesAndTheirStructs) {
   FeDecl *c = tovCClassDataVariable(state(), r, false);
   EXPECT_EQ(c->ident, id("ACClassData"));
   EXPECT_EQ(members(c), (std::vector<std::string>{"parentMtab:__pmtab*",
-                                                  "instanceDataToken:char*(*)(void*)",
-                                                  "-:void*"}));
+                                                  "instanceDataToken:char*(*)(void*)", "-:void*"}));
   FeClassType *details = tovDetailsStructType(state());
   EXPECT_EQ(tovDetailsStructType(state()), details);
   int count = 0;

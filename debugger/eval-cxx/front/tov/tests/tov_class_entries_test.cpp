@@ -64,7 +64,8 @@ protected:
   static std::string golden(const char *name) {
     const char *root = std::getenv("ORX_SOURCE_DIR");
     std::ifstream in(std::string(root ? root : ".") + "/debugger/eval-cxx/front/tov/tests/golden/" +
-                     name, std::ios::binary);
+                         name,
+                     std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();

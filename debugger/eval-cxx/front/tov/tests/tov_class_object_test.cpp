@@ -43,9 +43,8 @@ TEST_F(TovClassObjectTest, TheCreationFunctionIsDeclaredOnce) {
   EXPECT_EQ(tovNewClassFunction(state(), a), f);
   EXPECT_FALSE(f->imported);
   EXPECT_TRUE(tovNewClassFunction(state(), named("TOVClass"))->imported);
-  EXPECT_EQ(tovClassClassRecord(state()), id("TOVClass")->findTag(nullptr)
-                                                  ->decl->type->asClass()
-                                                  ->tovClassInfo);
+  EXPECT_EQ(tovClassClassRecord(state()),
+            id("TOVClass")->findTag(nullptr)->decl->type->asClass()->tovClassInfo);
 }
 
 TEST_F(TovClassObjectTest, DeferredCreationMarksTheClassAndYieldsNoGuard) {

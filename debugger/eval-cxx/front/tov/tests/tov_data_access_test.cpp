@@ -111,14 +111,14 @@ TEST_F(TovDataAccessTest, AnObjectModelMemberTakesOneMoreIndirection) {
   EXPECT_EQ(takeText(tovDataMemberAccess(state(), *a->tovClassInfo, o, t, object)),
             "**(T**)(((char*(*)(void*))(ACClassData.instanceDataToken))((void*)aObject) + 8)");
   FeType *i = feBuiltinType('i');
-  EXPECT_EQ(takeText(tovMemberThroughToken(state(), *a->tovClassInfo, object, i,
-                                           makeDeclRefExpr(nullptr, {}, nullptr, id("tok"), nullptr),
-                                           makeIntConstExpr(nullptr, {}, 4, 0, i), nullptr,
-                                           false)),
-            "*(int*)(((char*(*)(void*))*tok)((void*)aObject) + 4)");
-  EXPECT_EQ(tovMemberThroughToken(state(), *a->tovClassInfo, object, i, nullptr, nullptr,
-                                  nullptr, false),
-            nullptr);
+  EXPECT_EQ(
+      takeText(tovMemberThroughToken(state(), *a->tovClassInfo, object, i,
+                                     makeDeclRefExpr(nullptr, {}, nullptr, id("tok"), nullptr),
+                                     makeIntConstExpr(nullptr, {}, 4, 0, i), nullptr, false)),
+      "*(int*)(((char*(*)(void*))*tok)((void*)aObject) + 4)");
+  EXPECT_EQ(
+      tovMemberThroughToken(state(), *a->tovClassInfo, object, i, nullptr, nullptr, nullptr, false),
+      nullptr);
   feRelease(object);
 }
 

@@ -18,7 +18,9 @@ inline std::string exprText(const FeExpr *e) {
     return "(" + exprText(b->left) + op + exprText(b->right) + ")";
   };
   if (auto *n = dynamic_cast<const FeNameExpr *>(e))
-    return n->ident ? n->ident->text : n->decl && n->decl->ident ? n->decl->ident->text : "<unnamed>";
+    return n->ident                    ? n->ident->text
+           : n->decl && n->decl->ident ? n->decl->ident->text
+                                       : "<unnamed>";
   if (auto *n = dynamic_cast<const FeSizeofTypeExpr *>(e))
     return "sizeof(" + std::string(n->operandType ? n->operandType->declText() : "?") + ")";
   if (auto *n = dynamic_cast<const FeNewExpr *>(e))
@@ -28,11 +30,10 @@ inline std::string exprText(const FeExpr *e) {
   if (auto *c = dynamic_cast<const FeIntConstExpr *>(e))
     return std::to_string(c->value);
   if (auto *c = dynamic_cast<const FeCastExpr *>(e))
-    return "(" + std::string(c->target ? c->target->declText() : "?") + ")" +
-           exprText(c->operand);
+    return "(" + std::string(c->target ? c->target->declText() : "?") + ")" + exprText(c->operand);
   if (auto *c = dynamic_cast<const FeConditionalExpr *>(e))
-    return "(" + exprText(c->condition) + " ? " + exprText(c->middle) + " : " +
-           exprText(c->last) + ")";
+    return "(" + exprText(c->condition) + " ? " + exprText(c->middle) + " : " + exprText(c->last) +
+           ")";
   if (auto *c = dynamic_cast<const FeCallExpr *>(e)) {
     const bool plain = dynamic_cast<const FeNameExpr *>(c->operand) != nullptr;
     std::string out = plain ? exprText(c->operand) + "(" : "(" + exprText(c->operand) + ")(";

@@ -28,7 +28,9 @@ using testing::takeText;
 
 using TovGeneratedRecordsTest = testing::TovFixture;
 
-FeExpr *constant(uint32_t v) { return makeIntConstExpr(nullptr, FeSrcPos{}, v, 0, feBuiltinType('l')); }
+FeExpr *constant(uint32_t v) {
+  return makeIntConstExpr(nullptr, FeSrcPos{}, v, 0, feBuiltinType('l'));
+}
 
 TEST_F(TovGeneratedRecordsTest, ChainsKeepTheirOrderAndCountTheirExpressions) {
   FeInitNode node;
@@ -101,8 +103,7 @@ TEST_F(TovGeneratedRecordsTest, EveryIdIsANewNumberedVariable) {
   EXPECT_EQ(takeText(tovEmitIdPointer(state(), r, "other")), "&__tovPtrId0");
   FeDecl *pointer = id("__tovPtrId0")->findOrdinary(nullptr)->decl;
   EXPECT_STREQ(pointer->type->declText(), "char**");
-  EXPECT_EQ(exprText(tovGeneratedInitialiser(state(), pointer)->nested->chain.at(0)),
-            "&__tovId2");
+  EXPECT_EQ(exprText(tovGeneratedInitialiser(state(), pointer)->nested->chain.at(0)), "&__tovId2");
   EXPECT_EQ(takeText(tovIdOfName(state(), r, id("x"))), "&__tovId3");
   EXPECT_EQ(takeText(tovIdPointerOfName(state(), r, id("x"))), "&__tovPtrId1");
 }

@@ -39,8 +39,8 @@ protected:
 TEST_F(TovMemberNamesTest, EveryMethodAndPlainAttributeIsNamed) {
   FeClassType *a = makeClass("A");
   FeDecl *f = tovDeclareGeneratedMethod(state(), "f", a, feBuiltinType('i'), nullptr, nullptr);
-  FeDecl *f2 = tovDeclareGeneratedMethod(state(), "f", a, feBuiltinType('i'),
-                                         feBuiltinType('i'), nullptr);
+  FeDecl *f2 =
+      tovDeclareGeneratedMethod(state(), "f", a, feBuiltinType('i'), feBuiltinType('i'), nullptr);
   FeDecl *x = data(a, "x", feBuiltinType('i'));
   FeDecl *s = data(a, "s", feBuiltinType('i'), kFeStatic);
   FeDecl *t = data(a, "t", feNullNode()); // of a template parameter not bound yet
@@ -75,8 +75,8 @@ TEST_F(TovMemberNamesTest, ADefaultAssignmentIsDeclaredOnce) {
   ASSERT_NE(cv, nullptr);
   EXPECT_EQ(cv->ident, id("tovDefaultConstVAssign"));
   const TovMethodRecord &m = *tovMethodRecordOf(cv);
-  EXPECT_EQ(m.flags1 & 0x07, TovMethodRecord::kGenerated | TovMethodRecord::kConst |
-                                 TovMethodRecord::kVolatile);
+  EXPECT_EQ(m.flags1 & 0x07,
+            TovMethodRecord::kGenerated | TovMethodRecord::kConst | TovMethodRecord::kVolatile);
   auto *fn = static_cast<FeFunctionType *>(cv->type);
   ASSERT_EQ(fn->params.size(), 2u);
   EXPECT_EQ(fn->result, tovObjectPtrType(state()));

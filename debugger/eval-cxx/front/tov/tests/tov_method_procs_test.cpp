@@ -87,12 +87,12 @@ TEST_F(TovMethodProcsTest, ValuesArePassedByTheObjectModelsRules) {
 }
 
 TEST_F(TovMethodProcsTest, TheEnvironmentOfAnEnclosingFunctionIsNotUsed) {
-  FeBinding *global = feDeclareVariable(id("__TOVEnv"), tovEnvironmentType(state()), nullptr,
-                                        true, false);
+  FeBinding *global =
+      feDeclareVariable(id("__TOVEnv"), tovEnvironmentType(state()), nullptr, true, false);
   ASSERT_NE(global, nullptr);
   FeBlockScope *function = block(nullptr);
-  FeBinding *local = feDeclareVariable(id("__TOVEnv"), tovEnvironmentType(state()), function,
-                                       false, false);
+  FeBinding *local =
+      feDeclareVariable(id("__TOVEnv"), tovEnvironmentType(state()), function, false, false);
   ASSERT_NE(local, nullptr);
   ASSERT_EQ(local->decl->storageClass(), kFeAuto);
   FeClassType *localClass = makeClass("L");

@@ -322,8 +322,10 @@ TEST_F(TovMethodRecordTest, InitialisersAndGeneratedSpecialMembersAreRecognised)
     const char *name;
     bool initialiser, defaultInit;
   } const cases[] = {
-      {"tovDefaultInit", true, true},           {"tovDefaultCopyInit", true, false},
-      {"tovDefaultConstVCopyInit", true, false}, {"tovDefaultAssign", false, false},
+      {"tovDefaultInit", true, true},
+      {"tovDefaultCopyInit", true, false},
+      {"tovDefaultConstVCopyInit", true, false},
+      {"tovDefaultAssign", false, false},
       {"tovdefaultinit", false, false},
   };
   for (const Case &c : cases) {

@@ -100,12 +100,10 @@ TEST_F(TovMethodRefsTest, AnAbiStyle3MethodIsReachedThroughItsSymbol) {
             "(void(*)())__tovM_A_tovDefaultInit");
   state().host.indirectMethodSymbols = true;
   EXPECT_EQ(takeText(tovMethodReference(state(), r, p, nullptr, 0, false, 0)), "__tovM_A_p");
-  const std::string viaTemporary =
-      takeText(tovMethodReference(state(), r, p, nullptr, 0, true, 0));
+  const std::string viaTemporary = takeText(tovMethodReference(state(), r, p, nullptr, 0, true, 0));
   ASSERT_NE(tovMethodRecordOf(p)->symbolTemporary, nullptr);
-  EXPECT_EQ(viaTemporary,
-            "(" + std::string(tovMethodRecordOf(p)->symbolTemporary->ident->text) +
-                " = &__tovM_A_p)");
+  EXPECT_EQ(viaTemporary, "(" + std::string(tovMethodRecordOf(p)->symbolTemporary->ident->text) +
+                              " = &__tovM_A_p)");
   FeDecl *temporary = tovMethodRecordOf(p)->symbolTemporary;
   takeText(tovMethodReference(state(), r, p, nullptr, 0, true, 0));
   EXPECT_EQ(tovMethodRecordOf(p)->symbolTemporary, temporary); // once per method
@@ -114,8 +112,8 @@ TEST_F(TovMethodRefsTest, AnAbiStyle3MethodIsReachedThroughItsSymbol) {
 TEST_F(TovMethodRefsTest, TwoResolutionsShareOneVariable) {
   FeClassType *a = named("A");
   TovClassRecord &r = *a->tovClassInfo;
-  const std::string one = takeText(
-      tovResolvedMethodPointer(state(), r, object("token"), "f", object("obj")));
+  const std::string one =
+      takeText(tovResolvedMethodPointer(state(), r, object("token"), "f", object("obj")));
   EXPECT_EQ(one, "((__A_f_resolved != 0) ? __A_f_resolved : (__A_f_resolved = "
                  "(void(*)())tovClassResolve((TOVClass*)(AClassData.__classObject), "
                  "(void*)token)))");
@@ -193,9 +191,8 @@ TEST_F(TovMethodRefsTest, TokenStorageIsAnAddressedArrayUnderTheSymbolsName) {
   EXPECT_EQ(exprText(e), "(void*)&" + std::string(storage->ident->text));
   takeText(e);
   FeExpr *big = tovDefineTokenStorage36A(state(), r, &symbol);
-  EXPECT_EQ(static_cast<FeNameExpr *>(static_cast<FeAddressOfExpr *>(
-                                          static_cast<FeCastExpr *>(big)->operand)
-                                          ->operand)
+  EXPECT_EQ(static_cast<FeNameExpr *>(
+                static_cast<FeAddressOfExpr *>(static_cast<FeCastExpr *>(big)->operand)->operand)
                 ->decl->type,
             tovCharArrayType36a(state()));
   takeText(big);

@@ -15,8 +15,7 @@ struct TovState;
 // `CClassData.parentMtab->M` (`ClassInfo.classDetails->M` under the third ABI style).
 FeExpr *tovTableMember(TovState &state, FeTovClassData &record, FeExpr *anchor, FeIdent *m);
 // `<table member mtab>->M`.
-FeExpr *tovMethodTableMember(TovState &state, FeTovClassData &record, FeExpr *anchor,
-                             FeIdent *m);
+FeExpr *tovMethodTableMember(TovState &state, FeTovClassData &record, FeExpr *anchor, FeIdent *m);
 // `((__TOV_CIB *) ClassInfo.classDetails->__tovCib)->M`.
 FeExpr *tovCibMember(TovState &state, FeTovClassData &record, FeExpr *anchor, FeIdent *m);
 // `<id table> + <ids index>`, or null without an id table.
@@ -28,8 +27,7 @@ FeExpr *tovInstanceDataPointer(TovState &state, FeTovClassData &record, FeDecl *
 // The member of type T at OFFSET of the data TOKEN gives (or through GETTER when data is not
 // reached directly); null without a token.
 FeExpr *tovMemberThroughToken(TovState &state, FeTovClassData &record, FeExpr *object, FeType *t,
-                              FeExpr *token, FeExpr *offset, FeExpr *getter,
-                              bool tokenIsPointer);
+                              FeExpr *token, FeExpr *offset, FeExpr *getter, bool tokenIsPointer);
 FeExpr *tovDataMemberAccess(TovState &state, FeTovClassData &record, FeDecl *member, FeType *t,
                             FeExpr *object);
 // The expression the entry of the function SCOPE belongs to runs, or null.

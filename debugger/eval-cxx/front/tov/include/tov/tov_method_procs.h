@@ -18,7 +18,6 @@ FeType *tovMethodProcType(TovState &state, FeType *t, bool withEnvironment, uint
 FeType *tovGetterProcType(TovState &state, FeType *t, bool withEnvironment, uint8_t *byAddress);
 // The Environment argument of a call made in SCOPE at POSITION: the visible "__TOVEnv" (3588 when
 // it is not an `Environment *`), checked; stored in OUT (one count for the caller) and answered.
-FeExpr *tovBuildMethodCall(TovState &state, FeExpr *&out, FeScope *scope,
-                           const FeSrcPos &position);
+FeExpr *tovBuildMethodCall(TovState &state, FeExpr *&out, FeScope *scope, const FeSrcPos &position);
 
 } // namespace orx::fe

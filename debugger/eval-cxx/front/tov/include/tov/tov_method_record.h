@@ -15,13 +15,13 @@ struct FeTovClassData;
 struct TovState;
 
 struct TovMethodRecord : FeTovRecord {
-  static constexpr uint8_t kGenerated = 0x01;  // flags1: made by the support
-  static constexpr uint8_t kConst = 0x02;      // flags1: of a const source
-  static constexpr uint8_t kVolatile = 0x04;   // flags1: of a volatile source
-  static constexpr uint8_t kMangled = 0x08;    // flags1
-  static constexpr uint8_t kNameFixed = 0x10;  // flags1
-  static constexpr uint8_t kSpecial = 0x20;    // flags1: a generated special member
-  static constexpr uint8_t kAccessor = 0x40;   // flags1
+  static constexpr uint8_t kGenerated = 0x01;   // flags1: made by the support
+  static constexpr uint8_t kConst = 0x02;       // flags1: of a const source
+  static constexpr uint8_t kVolatile = 0x04;    // flags1: of a volatile source
+  static constexpr uint8_t kMangled = 0x08;     // flags1
+  static constexpr uint8_t kNameFixed = 0x10;   // flags1
+  static constexpr uint8_t kSpecial = 0x20;     // flags1: a generated special member
+  static constexpr uint8_t kAccessor = 0x40;    // flags1
   static constexpr uint8_t kHasInitStub = 0x02; // flags2
   static constexpr uint8_t kTaken = 0x04;       // flags2: taken into its class's entry table
   static constexpr uint8_t kSpecialName = 0x08; // flags2

@@ -16,9 +16,8 @@ inline constexpr uint32_t kTovStyleControlCall = 0x80000000u;
 inline constexpr uint32_t kTovStyleDestruct = 0x10000000u;
 
 // The method's slot in its introducing class's data, or (third ABI style) its generated symbol.
-FeExpr *tovMethodReference(TovState &state, FeTovClassData &record, FeDecl *method,
-                           FeExpr *anchor, int callFlags, bool throughTemporary,
-                           uint32_t styleBits);
+FeExpr *tovMethodReference(TovState &state, FeTovClassData &record, FeDecl *method, FeExpr *anchor,
+                           int callFlags, bool throughTemporary, uint32_t styleBits);
 // `R != 0 ? R : (R = (void (*)()) tovClassResolve(<class object>, (tovMToken) REFERENCE))` with
 // the file-scope "__<class>_<NAME>_resolved" R, made once per name.
 FeExpr *tovResolvedMethodPointer(TovState &state, FeTovClassData &record, FeExpr *reference,

@@ -64,14 +64,14 @@ struct TovHost {
   uint8_t altLinkage = 0;     // the target's alternate linkage
   bool dataDirect = false;
   bool dollarsInIdentifiers = false;
-  bool keepCase = false; // external names keep the letter case of the source
+  bool keepCase = false;           // external names keep the letter case of the source
   bool volatileAttributes = false; // accessors take volatile-qualified references and pointers
   bool crossReference = false;
   bool crossReferenceSuppressed = false; // keeps explicitly asked accessors out of it
-  bool deferredCreation = true; // a class whose object is needed is made at start-up
-  bool abiStyle3Temporary = false;  // the target declares that temporary without its call
-  bool indirectMethodSymbols = false; // method symbols are used plainly or through a temporary
-  uint8_t arrayPrefixSize = 0;         // in front of arrays of two or more objects
+  bool deferredCreation = true;          // a class whose object is needed is made at start-up
+  bool abiStyle3Temporary = false;       // the target declares that temporary without its call
+  bool indirectMethodSymbols = false;    // method symbols are used plainly or through a temporary
+  uint8_t arrayPrefixSize = 0;           // in front of arrays of two or more objects
 };
 
 // The identifiers the support enters once, by name (the identifier-cell table's rows, in order).
@@ -194,8 +194,8 @@ struct TovState {
   FeClassType *classInitBlockType = nullptr; // "__TOV_CIB"
   int32_t idCounter = 0, pointerIdCounter = 0;
   // The class details structs, made once.
-  FeClassType *methodTableStruct = nullptr;  // "__mtab"
-  FeClassType *detailsStruct = nullptr;      // "__pmtab"
+  FeClassType *methodTableStruct = nullptr; // "__mtab"
+  FeClassType *detailsStruct = nullptr;     // "__pmtab"
   // The records of the root classes.
   FeTovClassData *objectClassRecord = nullptr;
   FeTovClassData *classClassRecord = nullptr;
