@@ -21,6 +21,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace orx::fe {
 namespace {
@@ -37,6 +38,8 @@ protected:
     feRetain(method);
   }
   ~TovDataAccessTest() override {
+    for (FeExpr *e : held)
+      feRelease(e);
     method->close();
     feRelease(method);
   }
@@ -49,7 +52,14 @@ protected:
     feEnterDecl(d, cls, false, kFeBindDeclared);
     return d;
   }
-  FeExpr *self(FeScope *in) { return makeThisExpr(in, FeSrcPos{5, 0, 1, 2}); }
+  // The object the caller holds.
+  FeExpr *self(FeScope *in) {
+    FeExpr *e = makeThisExpr(in, FeSrcPos{5, 0, 1, 2});
+    feRetain(e);
+    held.push_back(e);
+    return e;
+  }
+  std::vector<FeExpr *> held;
   int temporaries() {
     int n = 0;
     for (FeBinding *b = method->bindings.head; b; b = b->link)
@@ -70,7 +80,7 @@ TEST_F(TovDataAccessTest, PrivateDataInOneMethodSharesOneTemporary) {
             "((A*)((char*)__tovThisTmp + (" + offset + "))->x)");
   FeBlockScope *inner = std::make_unique<FeBlockScope>(method).release();
   feRetain(inner);
-  tovDataMemberAccess(state(), r, y, y->type, self(inner));
+  takeText(tovDataMemberAccess(state(), r, y, y->type, self(inner)));
   EXPECT_EQ(temporaries(), 1);
   EXPECT_EQ(exprText(tovFunctionEntryExpression(state(), inner)),
             "(__tovThisTmp = ((char*(*)(void*))(ACClassData.instanceDataToken))((void*)this))");

@@ -41,6 +41,10 @@ inline std::string exprText(const FeExpr *e) {
       out += exprText(l->node) + (l->next ? ", " : "");
     return out + ")";
   }
+  if (auto *b = dynamic_cast<const FeSubscriptExpr *>(e))
+    return exprText(b->left) + "[" + exprText(b->right) + "]";
+  if (dynamic_cast<const FeAddAssignExpr *>(e))
+    return binary(e, " += ");
   if (dynamic_cast<const FeCommaExpr *>(e))
     return binary(e, ", ");
   if (dynamic_cast<const FeDotExpr *>(e))

@@ -90,6 +90,7 @@ struct FeTovClassData {
   FeDecl *defaultInitFunction = nullptr, *defaultCopyInitFunction = nullptr;
   uint8_t flags = 0;
   uint8_t moreFlags = 0;
+  bool callStyleSet = false;
   uint8_t entriesBuilt = 0;
   FeClassType *metaclass = nullptr;
   int32_t needsMetaclassParent = 0;

@@ -1,0 +1,33 @@
+// Calls through the control records of construction, destruction and assignment, and the fixed
+// run-time methods of `TOVObject` and `TOVClass`.
+#pragma once
+
+namespace orx::fe {
+
+class FeExpr;
+struct FeTovClassData;
+struct TovState;
+
+// `ctl->cip = (P)((char *) ctl->cip + ctl->infoSize)` for ROW 0 (construction), 1 (destruction)
+// or 2 (assignment).
+FeExpr *tovStepControl(TovState &state, int row, FeExpr *ctl);
+// `(ctl->mask = START, <step>, ctl->mask += ADD)`.
+FeExpr *tovStartControl(TovState &state, int row, FeExpr *ctl, FeExpr *start, FeExpr *add);
+// `*TARGET = <initCtrl, destructCtrl or assignCtrl of the class details>`.
+FeExpr *tovCopyControl(TovState &state, int kind, FeTovClassData &record, FeExpr *anchor,
+                       FeExpr *target);
+// The default constructor and destructor called through the control record CTL, or under the
+// third ABI style through the class's own methods (without CTL `(void *) -1` is passed); null
+// when there is nothing to call.
+FeExpr *tovCallDefaultCtor(TovState &state, FeTovClassData &record, FeExpr *ctl, FeExpr *obj);
+FeExpr *tovCallDefaultDtor(TovState &state, FeTovClassData &record, FeExpr *ctl, FeExpr *obj);
+// The fixed run-time methods, through their tokens in the root classes' class data.
+FeExpr *tovGetClassCall(TovState &state, FeExpr *obj);
+FeExpr *tovCastObjCall(TovState &state, FeTovClassData &record, FeExpr *obj);
+FeExpr *tovResetObjCall(TovState &state, FeExpr *obj);
+FeExpr *tovNewObjectCall(TovState &state, FeTovClassData &record, FeExpr *obj);
+// Sets the class's call style once (3567 on a different second setting); the class's own member
+// functions pass an Environment unless NOENVIRONMENT.
+void tovSetCallStyle(TovState &state, FeTovClassData &record, bool noEnvironment);
+
+} // namespace orx::fe
