@@ -17,11 +17,13 @@
 #include "tov/tov_class_record.h"
 #include "tov/tov_data_access.h"
 #include "tov/tov_declarations.h"
+#include "tov/tov_generated_records.h"
 #include "tov/tov_method_record.h"
 #include "tov/tov_special_names.h"
 #include "tov/tov_state.h"
 #include "tov/tov_support_lists.h"
 
+#include <memory>
 #include <string>
 
 namespace orx::fe {
@@ -123,10 +125,13 @@ FeExpr *tovResolvedMethodPointer(TovState &state, FeTovClassData &record, FeExpr
   FeDecl *variable = nullptr;
   if (FeBinding *b = ident->findOrdinary(nullptr); b && b->decl) {
     variable = b->decl;
-  } else if (FeBinding *made = feDeclareVariable(ident, tovVoidFnPtr(state), nullptr, true, true)) {
-    variable = made->decl;
-    if (auto *v = dynamic_cast<FeVarDecl *>(variable))
-      v->storage = kFeStatic; // zero until resolved
+  } else {
+    FeDeclBuilder builder = tovDeclareMember(tovVoidFnPtr(state), ident, nullptr);
+    builder.storage = kFeStatic;
+    builder.initialiser = std::make_unique<FeInitNode>();
+    builder.initialiser->nested =
+        tovLeafInit(makeIntConstExpr(nullptr, FeSrcPos{}, 0, 0, feBuiltinType('l')));
+    variable = builder.complete(state);
   }
   if (!variable)
     return nullptr;

@@ -14,6 +14,7 @@
 #include "tov/tov_class_record.h"
 #include "tov/tov_data_record.h"
 #include "tov/tov_declarations.h"
+#include "tov/tov_generated_records.h"
 #include "tov/tov_method_record.h"
 #include "tov/tov_method_refs.h"
 #include "tov/tov_state.h"
@@ -120,6 +121,9 @@ TEST_F(TovMethodRefsTest, TwoResolutionsShareOneVariable) {
   FeBinding *b = id("__A_f_resolved")->findOrdinary(nullptr);
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->decl->storageClass(), kFeStatic);
+  const FeInitNode *init = tovGeneratedInitialiser(state(), b->decl);
+  ASSERT_NE(init, nullptr);
+  EXPECT_EQ(exprText(init->nested->chain.at(0)), "0");
   EXPECT_EQ(takeText(tovResolvedMethodPointer(state(), r, object("token"), "f", object("obj"))),
             one);
   EXPECT_EQ(id("__A_f_resolved")->findOrdinary(nullptr), b);
