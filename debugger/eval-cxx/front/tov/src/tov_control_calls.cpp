@@ -20,6 +20,7 @@
 #include "tov_member_naming.h"
 
 #include <initializer_list>
+#include <string_view>
 
 namespace orx::fe {
 
@@ -134,6 +135,64 @@ FeExpr *tovCallDefaultDtor(TovState &state, FeTovClassData &record, FeExpr *ctl,
     return nullptr;
   return call(a, arrow(a, arrow(a, ctl, "cip"), "dfltDtr"),
               {cast(a, voidPtr(), obj), intConst(a, 0, i), ctl});
+}
+
+FeExpr *tovSetupEmbedded(TovState &state, FeTovClassData &record, FeExpr *obj) {
+  const At a = at(obj);
+  FeExpr *data = cast(a, tovObjectPtrType(state),
+                      tovInstanceDataPointer(state, record, nullptr, obj, false));
+  return call(a, ref(a, tovSetupEmbeddedDecl(state)),
+              {makeAddressOfExpr(a.scope, a.position, data),
+               tovMethodTableMember(state, record, obj, id("embeddedObjs"))});
+}
+
+FeExpr *tovCallCopyCtor(TovState &state, FeTovClassData &record, FeExpr *ctl, FeExpr *obj,
+                        FeExpr *source, FeDecl *method) {
+  const At a = at(obj);
+  const bool isConst = method && method->ident &&
+                       std::string_view(method->ident->text) == "tovDefaultConstCopyInit";
+  auto copyCall = [&](FeExpr *callee, FeExpr *control) {
+    return call(a, callee,
+                {cast(a, voidPtr(), obj), control,
+                 cast(a, voidPtr(), makeAddressOfExpr(a.scope, a.position, source))});
+  };
+  if (record.flags & FeTovClassData::kAbiStyle3) {
+    FeDecl *m = record.copyInitVariants[isConst ? 2 : 0].member;
+    if (!m)
+      return nullptr;
+    FeExpr *r = tovMethodReference(state, record, m, obj, 1, false, kTovStyleControlCall);
+    if (!r)
+      return nullptr;
+    return copyCall(
+        cast(a, fnPtr(state, feBuiltinType('v'), {voidPtr(), voidPtr(), voidPtr()}), r),
+        controlArgument(a, ctl));
+  }
+  if (!ctl)
+    return nullptr;
+  return copyCall(arrow(a, arrow(a, ctl, "cip"), isConst ? "dfltConstCpyCtr" : "dfltCpyCtr"), ctl);
+}
+
+FeExpr *tovCallAssignControl(TovState &state, FeTovClassData &record, FeExpr *p, FeExpr *ctl,
+                             FeExpr *source, int row, bool isConst) {
+  static constexpr const char *kMembers[2][2] = {{"userAssign", "userConstAssign"},
+                                                 {"tovNCArgAssign", "tovConstAssign"}};
+  const At a = at(p);
+  row = row ? 1 : 0;
+  FeExprList args;
+  args.append(cast(a, voidPtr(), ctl));
+  const bool withEnvironment = row == 0 && !record.noEnvironment();
+  if (withEnvironment)
+    args.append(name(a, tovEnvVariableName(state)));
+  if (row != 0)
+    args.append(cast(a, voidPtr(), p));
+  args.append(cast(a, voidPtr(), source));
+  FeExpr *callee = arrow(a, arrow(a, p, "cip"), kMembers[row][isConst ? 1 : 0]);
+  if (row != 0)
+    return makeCallExpr(a.scope, a.position, callee, &args);
+  // The user's assignment takes the method-procedure form of its argument count.
+  callee = cast(a, withEnvironment ? state.methodProcPtr3 : state.methodProcPtr2, callee);
+  return makeCommaExpr(a.scope, a.position, makeCallExpr(a.scope, a.position, callee, &args),
+                       tovStepControl(state, 2, p));
 }
 
 FeExpr *tovGetClassCall(TovState &state, FeExpr *obj) {

@@ -11,6 +11,7 @@
 #include "tov/tov_class_names.h"
 #include "tov/tov_class_record.h"
 #include "tov/tov_control_calls.h"
+#include "tov/tov_declarations.h"
 #include "tov/tov_method_record.h"
 #include "tov/tov_state.h"
 
@@ -103,6 +104,67 @@ TEST_F(TovControlCallsTest, FixedMethodsGoThroughTheRootClassesTokens) {
   EXPECT_EQ(
       takeText(tovNewObjectCall(state(), r, object("o"))),
       "((TOVObject*(*)(TOVClass*))TOVClassClassData[31])((TOVClass*)(AClassData.__classObject))");
+}
+
+TEST_F(TovControlCallsTest, CopyConstructorsPickTheConstFormByTheCalledMethod) {
+  FeClassType *a = named("A");
+  FeFunctionDecl *plain = method(a, "tovDefaultCopyInit");
+  FeFunctionDecl *constant = method(a, "tovDefaultConstCopyInit");
+  TovClassRecord &r = *a->tovClassInfo;
+  EXPECT_EQ(takeText(tovCallCopyCtor(state(), r, object("ctl"), object("o"), object("s"), constant)),
+            "(((ctl->cip)->dfltConstCpyCtr))((void*)o, ctl, (void*)&s)");
+  EXPECT_EQ(takeText(tovCallCopyCtor(state(), r, object("ctl"), object("o"), object("s"), plain)),
+            "(((ctl->cip)->dfltCpyCtr))((void*)o, ctl, (void*)&s)");
+  EXPECT_EQ(tovCallCopyCtor(state(), r, nullptr, object("o"), object("s"), plain), nullptr);
+}
+
+TEST_F(TovControlCallsTest, CopyConstructorsOfTheThirdAbiStyleUseTheClassVariants) {
+  stacks.push("TOVAbiStyle3", 1, true);
+  FeClassType *a = named("A");
+  FeFunctionDecl *plain = method(a, "tovDefaultCopyInit");
+  FeFunctionDecl *constant = method(a, "tovDefaultConstCopyInit");
+  TovClassRecord &r = *a->tovClassInfo;
+  r.copyInitVariants[0].member = plain;
+  r.copyInitVariants[2].member = constant;
+  EXPECT_EQ(takeText(tovCallCopyCtor(state(), r, nullptr, object("o"), object("s"), constant)),
+            "((void(*)(void*,void*,void*))(void(*)())__tovP_A_tovDefaultConstCopyInit)((void*)o, "
+            "(void*)-1, (void*)&s)");
+  EXPECT_EQ(takeText(tovCallCopyCtor(state(), r, object("ctl"), object("o"), object("s"), plain)),
+            "((void(*)(void*,void*,void*))(void(*)())__tovP_A_tovDefaultCopyInit)((void*)o, ctl, "
+            "(void*)&s)");
+  r.copyInitVariants[0].member = nullptr;
+  EXPECT_EQ(tovCallCopyCtor(state(), r, nullptr, object("o"), object("s"), plain), nullptr);
+}
+
+TEST_F(TovControlCallsTest, AssignmentsThroughTheControlRecordPassTheEnvironmentOnlyInRowZero) {
+  FeClassType *a = named("A");
+  tovInitialiseDeclarations(state());
+  method(a, "f");
+  TovClassRecord &r = *a->tovClassInfo;
+  const std::string step = "((p->cip) = (__tovas*)((char*)(p->cip) + (p->infoSize)))";
+  EXPECT_EQ(
+      takeText(tovCallAssignControl(state(), r, object("p"), object("c"), object("s"), 0, true)),
+      "(((char*(*)(void*,Environment*,void*))((p->cip)->userConstAssign))((void*)c, __TOVEnv, "
+      "(void*)s), " +
+          step + ")");
+  EXPECT_EQ(
+      takeText(tovCallAssignControl(state(), r, object("p"), object("c"), object("s"), 1, false)),
+      "(((p->cip)->tovNCArgAssign))((void*)c, (void*)p, (void*)s)");
+  EXPECT_EQ(
+      takeText(tovCallAssignControl(state(), r, object("p"), object("c"), object("s"), 1, true)),
+      "(((p->cip)->tovConstAssign))((void*)c, (void*)p, (void*)s)");
+  tovSetCallStyle(state(), r, true);
+  EXPECT_EQ(
+      takeText(tovCallAssignControl(state(), r, object("p"), object("c"), object("s"), 0, false)),
+      "(((char*(*)(void*,Environment*))((p->cip)->userAssign))((void*)c, (void*)s), " + step +
+          ")");
+}
+
+TEST_F(TovControlCallsTest, EmbeddedObjectsAreSetUpFromTheMethodTable) {
+  TovClassRecord &r = *named("A")->tovClassInfo;
+  EXPECT_EQ(takeText(tovSetupEmbedded(state(), r, object("o"))),
+            "__setup_embedded(&(TOVObject*)((char*(*)(void*))(ACClassData.instanceDataToken))("
+            "(void*)o), (((ACClassData.parentMtab)->mtab)->embeddedObjs))");
 }
 
 TEST_F(TovControlCallsTest, TheCallStyleIsSetOnce) {

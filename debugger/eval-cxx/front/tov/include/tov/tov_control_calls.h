@@ -4,6 +4,7 @@
 
 namespace orx::fe {
 
+class FeDecl;
 class FeExpr;
 struct FeTovClassData;
 struct TovState;
@@ -21,6 +22,16 @@ FeExpr *tovCopyControl(TovState &state, int kind, FeTovClassData &record, FeExpr
 // when there is nothing to call.
 FeExpr *tovCallDefaultCtor(TovState &state, FeTovClassData &record, FeExpr *ctl, FeExpr *obj);
 FeExpr *tovCallDefaultDtor(TovState &state, FeTovClassData &record, FeExpr *ctl, FeExpr *obj);
+// `__setup_embedded(&<instance data of OBJ>, <method-table member embeddedObjs>)`.
+FeExpr *tovSetupEmbedded(TovState &state, FeTovClassData &record, FeExpr *obj);
+// A copy constructor of OBJ from SOURCE: the const form when METHOD is the const default copy
+// initialiser, else the plain one; null when there is nothing to call.
+FeExpr *tovCallCopyCtor(TovState &state, FeTovClassData &record, FeExpr *ctl, FeExpr *obj,
+                        FeExpr *source, FeDecl *method);
+// An assignment member reached through the control record P: ROW 0 the user's assignment (with
+// the Environment when the class takes one, then stepping P), ROW 1 the run-time's.
+FeExpr *tovCallAssignControl(TovState &state, FeTovClassData &record, FeExpr *p, FeExpr *ctl,
+                             FeExpr *source, int row, bool isConst);
 // The fixed run-time methods, through their tokens in the root classes' class data.
 FeExpr *tovGetClassCall(TovState &state, FeExpr *obj);
 FeExpr *tovCastObjCall(TovState &state, FeTovClassData &record, FeExpr *obj);
