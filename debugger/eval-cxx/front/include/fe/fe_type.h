@@ -568,6 +568,8 @@ public:
   uint8_t layoutFlags2 = 0;
   // The object-model class information; set only for object-model classes.
   FeTovClassData *tovClassInfo = nullptr;
+  // The class an alias class stands for; null for a class that is no alias.
+  FeClassType *aliasOf = nullptr;
 
   FeClassType *asClass() override { return this; }
   FeTypeForm form() const override { return FeTypeForm::Class; }
