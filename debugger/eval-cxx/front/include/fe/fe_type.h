@@ -570,6 +570,10 @@ public:
   FeTovClassData *tovClassInfo = nullptr;
   // The class an alias class stands for; null for a class that is no alias.
   FeClassType *aliasOf = nullptr;
+  // Of a template pattern: the classes nested in it keep their own names in the object model.
+  bool templateOwnName = false;
+  // The class's own name text (a template instance's spelling), when it has one.
+  const char *ownNameText = nullptr;
 
   FeClassType *asClass() override { return this; }
   FeTypeForm form() const override { return FeTypeForm::Class; }
