@@ -139,8 +139,8 @@ FeExpr *tovCallDefaultDtor(TovState &state, FeTovClassData &record, FeExpr *ctl,
 
 FeExpr *tovSetupEmbedded(TovState &state, FeTovClassData &record, FeExpr *obj) {
   const At a = at(obj);
-  FeExpr *data = cast(a, tovObjectPtrType(state),
-                      tovInstanceDataPointer(state, record, nullptr, obj, false));
+  FeExpr *data =
+      cast(a, tovObjectPtrType(state), tovInstanceDataPointer(state, record, nullptr, obj, false));
   return call(a, ref(a, tovSetupEmbeddedDecl(state)),
               {makeAddressOfExpr(a.scope, a.position, data),
                tovMethodTableMember(state, record, obj, id("embeddedObjs"))});
@@ -149,8 +149,8 @@ FeExpr *tovSetupEmbedded(TovState &state, FeTovClassData &record, FeExpr *obj) {
 FeExpr *tovCallCopyCtor(TovState &state, FeTovClassData &record, FeExpr *ctl, FeExpr *obj,
                         FeExpr *source, FeDecl *method) {
   const At a = at(obj);
-  const bool isConst = method && method->ident &&
-                       std::string_view(method->ident->text) == "tovDefaultConstCopyInit";
+  const bool isConst =
+      method && method->ident && std::string_view(method->ident->text) == "tovDefaultConstCopyInit";
   auto copyCall = [&](FeExpr *callee, FeExpr *control) {
     return call(a, callee,
                 {cast(a, voidPtr(), obj), control,
@@ -163,9 +163,8 @@ FeExpr *tovCallCopyCtor(TovState &state, FeTovClassData &record, FeExpr *ctl, Fe
     FeExpr *r = tovMethodReference(state, record, m, obj, 1, false, kTovStyleControlCall);
     if (!r)
       return nullptr;
-    return copyCall(
-        cast(a, fnPtr(state, feBuiltinType('v'), {voidPtr(), voidPtr(), voidPtr()}), r),
-        controlArgument(a, ctl));
+    return copyCall(cast(a, fnPtr(state, feBuiltinType('v'), {voidPtr(), voidPtr(), voidPtr()}), r),
+                    controlArgument(a, ctl));
   }
   if (!ctl)
     return nullptr;

@@ -3,10 +3,10 @@
 
 #include "fe/fe_counted.h"
 #include "fe/fe_diagnostics.h"
-#include "fe/fe_ident.h"
-#include "fe/fe_strbuf.h"
 #include "fe/fe_expr.h"
 #include "fe/fe_expr_factories.h"
+#include "fe/fe_ident.h"
+#include "fe/fe_strbuf.h"
 #include "fe/fe_type.h"
 #include "tov/tov_class_object.h"
 #include "tov/tov_class_record.h"

@@ -111,8 +111,9 @@ TEST_F(TovControlCallsTest, CopyConstructorsPickTheConstFormByTheCalledMethod) {
   FeFunctionDecl *plain = method(a, "tovDefaultCopyInit");
   FeFunctionDecl *constant = method(a, "tovDefaultConstCopyInit");
   TovClassRecord &r = *a->tovClassInfo;
-  EXPECT_EQ(takeText(tovCallCopyCtor(state(), r, object("ctl"), object("o"), object("s"), constant)),
-            "(((ctl->cip)->dfltConstCpyCtr))((void*)o, ctl, (void*)&s)");
+  EXPECT_EQ(
+      takeText(tovCallCopyCtor(state(), r, object("ctl"), object("o"), object("s"), constant)),
+      "(((ctl->cip)->dfltConstCpyCtr))((void*)o, ctl, (void*)&s)");
   EXPECT_EQ(takeText(tovCallCopyCtor(state(), r, object("ctl"), object("o"), object("s"), plain)),
             "(((ctl->cip)->dfltCpyCtr))((void*)o, ctl, (void*)&s)");
   EXPECT_EQ(tovCallCopyCtor(state(), r, nullptr, object("o"), object("s"), plain), nullptr);
@@ -156,8 +157,7 @@ TEST_F(TovControlCallsTest, AssignmentsThroughTheControlRecordPassTheEnvironment
   tovSetCallStyle(state(), r, true);
   EXPECT_EQ(
       takeText(tovCallAssignControl(state(), r, object("p"), object("c"), object("s"), 0, false)),
-      "(((char*(*)(void*,Environment*))((p->cip)->userAssign))((void*)c, (void*)s), " + step +
-          ")");
+      "(((char*(*)(void*,Environment*))((p->cip)->userAssign))((void*)c, (void*)s), " + step + ")");
 }
 
 TEST_F(TovControlCallsTest, EmbeddedObjectsAreSetUpFromTheMethodTable) {

@@ -24,7 +24,6 @@ FeExpr *tovStartupExpressions(TovState &state);
 // The target takes the source's external name, when it has one.
 void tovCopyMethodName(TovState &state, TovMethodRecord &target, const TovMethodRecord &source);
 
-
 // A class-name entry: the name a class is known by and where it was given.
 struct TovClassNameText {
   std::string name;
