@@ -1,5 +1,5 @@
-// Least stand-ins until "C++ front end: the TOV object-model support" is built: the object model
-// is off: a class has object-model data only when its class-information link was set.
+// Least stand-ins until the registration of object-model temporaries is built: temporaries are
+// registered only, and the registrations keep nothing. A class has no class-data declaration yet.
 #include "fe/fe_decl.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_scope.h"
@@ -10,15 +10,9 @@
 
 namespace orx::fe {
 
-FeTovClassData *feTovClassData(const FeClassType &cls) { return cls.tovClassInfo; }
-
-const char *feTovClassName(const FeTovClassData &) { return nullptr; }
-
 FeDecl *feTovClassDataDecl(const FeClassType &) { return nullptr; }
 
 bool feTovRegistersOnly(const FeTovClassData &) { return true; }
-
-FeCounted *tovBuildResolveCall(FeTovClassData &, FeDecl *, FeScope *) { return nullptr; }
 
 void tovRegisterLocalTemporary(FeTovClassData &, FeDecl *, FeScope *, FeCounted *, bool) {}
 

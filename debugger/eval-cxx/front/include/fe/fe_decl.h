@@ -65,6 +65,11 @@ enum : uint8_t {
 
 struct FeValueRecord;
 
+// The object-model record a member of an object-model class owns (its method or data record).
+struct FeTovRecord {
+  virtual ~FeTovRecord() = default;
+};
+
 class FeDecl {
 public:
   FeDecl(FeIdent *ident, FeScope *scope);
@@ -135,6 +140,21 @@ public:
   uint16_t segment = 0;
   bool holdsPointers = false;
   bool atUnitEnd = false; // on the unit-end list
+  // Object-model calls: bit 0 const, bit 1 volatile, bit 2 an Environment argument is passed.
+  uint8_t tovCallFlags = 0;
+  std::unique_ptr<FeTovRecord> tovRecord;
+  // Declarations of the same member in other classes (copies for a derived class).
+  std::vector<FeDecl *> relatedDecls;
+  // A data member's attribute flags: 0x80 readonly, 0x40 setter and 0x20 getter asked for,
+  // 0x10 the last accessor made passes the value by reference or pointer, 0x02 it holds an
+  // embedded object-model object, 0x01 it is an attribute.
+  uint8_t attributeFlags = 0;
+  // A data-member copy the object-model class entry table made for a redeclaring class.
+  bool redeclaredCopy = false;
+  // Defined in another module and reached through its import (`_Import`).
+  bool imported = false;
+  // Made by the front end itself (the object-model support's generated records and members).
+  bool compilerGenerated = false;
 
 protected:
   bool completed_ = false;

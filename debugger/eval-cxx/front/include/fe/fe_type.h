@@ -579,6 +579,12 @@ public:
   uint8_t layoutFlags2 = 0;
   // The object-model class information; set only for object-model classes.
   FeTovClassData *tovClassInfo = nullptr;
+  // The class an alias class stands for; null for a class that is no alias.
+  FeClassType *aliasOf = nullptr;
+  // Of a template pattern: the classes nested in it keep their own names in the object model.
+  bool templateOwnName = false;
+  // The class's own name text (a template instance's spelling), when it has one.
+  const char *ownNameText = nullptr;
 
   FeClassType *asClass() override { return this; }
   FeTypeForm form() const override { return FeTypeForm::Class; }

@@ -7,16 +7,21 @@
 #include "fe/fe_scope.h"
 #include "fe/fe_src_pos.h"
 #include "fe/fe_strbuf.h"
+#include "fe/fe_tov.h"
 #include "fe/fe_type.h"
+#include "tov/tov_class_data.h"
 #include "tov/tov_class_record.h"
 #include "tov/tov_name_registry.h"
 #include "tov/tov_state.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace orx::fe {
 
 namespace {
+
+constexpr uint8_t kTemplateKey = 104; // the class key of a template pattern
 
 FeClassType *enclosingClass(FeClassType *cls) {
   FeScope *s = cls->enclosing;
@@ -37,15 +42,41 @@ std::vector<TovState::ClassNameEntry>::iterator findName(TovState &state, const 
       [&](const TovState::ClassNameEntry &e) { return e.key == key && e.scope == scope; });
 }
 
+bool isTemplate(const FeClassType *cls) { return cls && cls->classKey == kTemplateKey; }
+
+// The template CLS is nested in directly, when that template does not let its nested classes
+// keep their own names.
+FeClassType *namingTemplate(FeClassType *cls) {
+  FeClassType *outer = enclosingClass(cls);
+  return isTemplate(outer) && !outer->templateOwnName ? outer : nullptr;
+}
+
+const char *instanceName(FeClassType *cls) {
+  return cls->ownNameText ? cls->ownNameText : nameOf(cls);
+}
+
 } // namespace
 
 bool tovNestedClassName(TovState &state, FeStrBuf &buf, FeClassType *cls) {
+  if (isTemplate(cls))
+    return false;
   bool encode = false;
-  if (FeClassType *outer = enclosingClass(cls)) {
+  FeClassType *outer = enclosingClass(cls);
+  if (outer) {
     encode = tovNestedClassName(state, buf, outer);
-    buf.append("__");
+    if (state.host.keepCase || !isTemplate(outer))
+      buf.append("__");
   }
-  if (state.host.keepCase || !encode) {
+  if (state.host.keepCase) {
+    buf.append(nameOf(cls));
+    return encode;
+  }
+  if (FeClassType *pattern = namingTemplate(cls);
+      pattern && std::string_view(nameOf(cls)) != "__prototype") {
+    buf.append(instanceName(cls));
+    return true;
+  }
+  if (!encode) {
     buf.append(nameOf(cls));
     return encode;
   }
@@ -60,8 +91,14 @@ const std::string &tovClassExternalName(TovState &state, FeTovClassData &record,
   if (!record.externalName.empty())
     return record.externalName;
   FeStrBuf buf;
-  const bool encoded = tovNestedClassName(state, buf, record.classType);
-  std::string text = buf.text() ? buf.text() : "";
+  bool encoded = true;
+  std::string text;
+  if (namingTemplate(record.classType) && record.classType->ownNameText) {
+    text = record.classType->ownNameText; // the instance's spelling, as it stands
+  } else {
+    encoded = tovNestedClassName(state, buf, record.classType);
+    text = buf.text() ? buf.text() : "";
+  }
   // Names the run time reserves or reads as numbers are moved out of the way.
   if (!text.empty() && (text[0] == '_' || (text[0] >= '0' && text[0] <= '9')))
     text = "wkr__" + text;
@@ -96,11 +133,16 @@ void tovSetClassExternalName(TovState &state, FeTovClassData &record, const char
     record.externalName = name;
     record.flatNameText.clear();
     record.scopedNameText.clear();
+    if (renamed)
+      tovRenameClassDataSymbols(state, record);
     const void *key = tovNameKey(name.c_str());
-    if (findName(state, key, scope) != state.classNames.end())
+    if (findName(state, key, scope) != state.classNames.end()) {
       feReportAtToken(3507, name.c_str());
-    else
+    } else {
       state.classNames.push_back(TovState::ClassNameEntry{key, scope, record.classType});
+      if (namingTemplate(record.classType))
+        record.classType->ownNameText = feTextLookup(name.c_str(), -1, true)->text;
+    }
   }
   if (fix)
     record.nameFixed = true;
@@ -141,6 +183,14 @@ const std::string &tovQualifiedClassName(TovState &state, FeTovClassData &record
                             tovClassExternalName(state, record, false);
   }
   return record.scopedNameText;
+}
+
+// The front end's hooks: a class's object-model record, and its object-model name once it has
+// one.
+FeTovClassData *feTovClassData(const FeClassType &cls) { return cls.tovClassInfo; }
+
+const char *feTovClassName(const FeTovClassData &data) {
+  return data.externalName.empty() ? nullptr : data.externalName.c_str();
 }
 
 } // namespace orx::fe

@@ -41,12 +41,7 @@ FeType *procedure(TovState &s, FeType *&cell, std::initializer_list<FeType *> ty
 
 // A struct made for the support: declared at file scope, its members in order.
 FeType *makeStruct(const char *name, const std::vector<std::pair<FeIdent *, FeType *>> &members) {
-  FeIdent *id = identLookup(name, -1, true);
-  auto *cls = static_cast<FeClassType *>(feKeepMadeType(std::make_unique<FeClassType>(id, 76)));
-  feDeclareTypeName(id, cls, nullptr);
-  for (const auto &[member, type] : members)
-    feDeclareVariable(member, type, cls, false, false);
-  return ptr(cls);
+  return ptr(tovMakeStructType(identLookup(name, -1, true), members));
 }
 
 FeIdent *cell(TovState &s, const char *name) {
@@ -57,6 +52,16 @@ FeIdent *cell(TovState &s, const char *name) {
 }
 
 } // namespace
+
+FeClassType *tovMakeStructType(FeIdent *name,
+                               const std::vector<std::pair<FeIdent *, FeType *>> &members) {
+  auto *cls = static_cast<FeClassType *>(feKeepMadeType(std::make_unique<FeClassType>(name, 76)));
+  cls->markDefined();
+  feDeclareTypeName(name, cls, nullptr);
+  for (const auto &[member, type] : members)
+    feDeclareVariable(member ? member : feUniqueIdent(), type, cls, false, false);
+  return cls;
+}
 
 FeType *tovSigObjectFromClass(TovState &s) {
   return signature(s, s.sigObjectFromClass, tovObjectPtrType(s), {tovClassPtrType(s)});

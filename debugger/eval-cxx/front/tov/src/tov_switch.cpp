@@ -1,5 +1,6 @@
 // The object-model switch: on at file scope, once; the saved pragma switches of a class.
 #include "fe/fe_diagnostics.h"
+#include "fe/fe_expr.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_keywords.h"
 #include "tov/tov_declarations.h"
@@ -46,6 +47,10 @@ TovState &tovState() {
 }
 
 void tovClearState() {
+  for (FeExpr *e : tovState().startupExpressions)
+    feRelease(e);
+  for (const TovState::FunctionEntry &f : tovState().functionEntries)
+    feRelease(f.entryExpression);
   TovHost host = std::move(tovState().host);
   tovState() = TovState{};
   tovState().host = std::move(host);

@@ -2,6 +2,7 @@
 #include "fe/fe_ident.h"
 #include "fe/fe_keywords.h"
 #include "fe/fe_scope.h"
+#include "fe/fe_strbuf.h"
 #include "fe/fe_type.h"
 #include "tov/tov_class_names.h"
 #include "tov/tov_class_record.h"
@@ -78,6 +79,63 @@ TEST_F(TovClassNames, UnderTheNeutralSwitchNamesAreNotEntered) {
   EXPECT_EQ(tovClassExternalName(state(), b, false), "n");
   EXPECT_TRUE(diagnostics.reports.empty());
   EXPECT_TRUE(state().classNames.empty());
+}
+
+} // namespace
+} // namespace orx::fe
+
+namespace orx::fe {
+namespace {
+
+class TovTemplateClassNames : public testing::TovFixture {
+protected:
+  // A template pattern T; the classes nested in it are made with makeClass(name, pattern).
+  FeClassType *pattern(const char *name, bool ownName) {
+    FeClassType *t = makeClass(name);
+    t->classKey = 104;
+    t->templateOwnName = ownName;
+    return t;
+  }
+};
+
+TEST_F(TovTemplateClassNames, AClassInATemplateIsNamedByItsInstanceSpelling) {
+  FeClassType *t = pattern("T", false);
+  FeClassType *n = makeClass("N", t);
+  n->ownNameText = "N__1TXTi_";
+  // The spelling is used as it stands: no case encoding, no separator after the template.
+  EXPECT_EQ(tovClassExternalName(state(), *n->tovClassInfo, false), "N__1TXTi_");
+  FeClassType *m = makeClass("Mm", t);
+  FeStrBuf buf;
+  EXPECT_TRUE(tovNestedClassName(state(), buf, m));
+  EXPECT_STREQ(buf.text(), "Mm");
+  // The template itself contributes nothing.
+  FeStrBuf none;
+  EXPECT_FALSE(tovNestedClassName(state(), none, t));
+  EXPECT_TRUE(none.text() == nullptr || std::string(none.text()).empty());
+  EXPECT_TRUE(diagnostics.reports.empty());
+}
+
+TEST_F(TovTemplateClassNames, TheInstanceSpellingFollowsANewName) {
+  FeClassType *t = pattern("T", false);
+  FeClassType *n = makeClass("N", t);
+  tovSetClassExternalName(state(), *n->tovClassInfo, "Given", true, false, nullptr);
+  ASSERT_NE(n->ownNameText, nullptr);
+  EXPECT_STREQ(n->ownNameText, "Given");
+  // A template whose classes keep their own names leaves the spelling alone.
+  FeClassType *own = pattern("U", true);
+  FeClassType *k = makeClass("K", own);
+  tovSetClassExternalName(state(), *k->tovClassInfo, "Other", true, false, nullptr);
+  EXPECT_EQ(k->ownNameText, nullptr);
+  FeStrBuf buf;
+  EXPECT_FALSE(tovNestedClassName(state(), buf, makeClass("P", own)));
+  EXPECT_STREQ(buf.text(), "P");
+}
+
+TEST_F(TovTemplateClassNames, ThePrototypeKeepsItsIdentifier) {
+  FeClassType *t = pattern("T", false);
+  FeStrBuf buf;
+  EXPECT_FALSE(tovNestedClassName(state(), buf, makeClass("__prototype", t)));
+  EXPECT_STREQ(buf.text(), "__prototype");
 }
 
 } // namespace

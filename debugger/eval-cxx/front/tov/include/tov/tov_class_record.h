@@ -29,6 +29,20 @@ struct TovGeneratedMethod {
   FeDecl *decl = nullptr;
 };
 
+// An item of a class's release order; no member: an empty position.
+struct TovReleaseOrderItem {
+  FeDecl *member = nullptr;
+  uint8_t flag = 0;
+};
+
+// A slot of the class data. Kinds: 0 end, 1 static data, 2 method, 4 embedded object,
+// 5 redeclared member, 6 ordered method, 7 marked method, 8 empty slot.
+struct TovClassEntry {
+  uint8_t kind = 0;
+  FeDecl *member = nullptr;
+  FeDecl *origin = nullptr; // kind 5: the inherited declaration
+};
+
 struct TovRedirect {
   FeDecl *member = nullptr;
   int basePosition = 0;
@@ -36,7 +50,9 @@ struct TovRedirect {
 
 struct FeTovClassData {
   static constexpr uint8_t kModelWkr = 0x02;
+  static constexpr uint8_t kModelNoReorder = 0x20;
   static constexpr uint8_t kModelNoDataDirect = 0x40;
+  static constexpr uint8_t kLayoutReleaseOrder = 0x01;
   static constexpr uint8_t kLayoutSameAsBases = 0x02;
   static constexpr uint8_t kLayoutUnsharedMetadata = 0x04;
   static constexpr uint8_t kNoEnvironment = 0x01;
@@ -55,7 +71,9 @@ struct FeTovClassData {
   int32_t majorVersion = 0, minorVersion = 0;
   std::vector<FeClassType *> classList;
   TovNameRegistry methodTable;
-  std::vector<FeDecl *> releaseOrder;
+  std::vector<TovReleaseOrderItem> releaseOrder;
+  int32_t entryCount = 0;
+  std::vector<TovClassEntry> entries; // ends with a kind-0 entry once built
   std::vector<TovGeneratedMethod> generatedMethods;
   int32_t generatedMethodCount = 0;
   int32_t publicDataSize = 0;
@@ -72,6 +90,7 @@ struct FeTovClassData {
   FeDecl *defaultInitFunction = nullptr, *defaultCopyInitFunction = nullptr;
   uint8_t flags = 0;
   uint8_t moreFlags = 0;
+  bool callStyleSet = false;
   uint8_t entriesBuilt = 0;
   FeClassType *metaclass = nullptr;
   int32_t needsMetaclassParent = 0;

@@ -1,8 +1,13 @@
 // The declarations and types the object-model support makes once and the types it caches.
 #pragma once
 
+#include <utility>
+#include <vector>
+
 namespace orx::fe {
 
+struct FeIdent;
+class FeClassType;
 class FeType;
 struct TovState;
 
@@ -13,6 +18,11 @@ void tovInitialiseDeclarations(TovState &state);
 // The pointer to the file-scope class NAME; an incomplete class of KEY (68 class, 76 struct)
 // is made and declared at file scope when the name has no tag there.
 FeType *tovClassPointerType(const char *name, int key);
+
+// A struct the support makes: key `struct`, defined, declared as a type name at file scope, its
+// members declared in order (a null identifier: a fresh one).
+FeClassType *tovMakeStructType(FeIdent *name,
+                               const std::vector<std::pair<FeIdent *, FeType *>> &members);
 
 FeType *tovObjectPtrType(TovState &state);
 FeType *tovClassPtrType(TovState &state);

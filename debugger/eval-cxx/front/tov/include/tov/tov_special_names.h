@@ -6,6 +6,7 @@ namespace orx::fe {
 
 struct FeIdent;
 class FeDecl;
+struct TovMethodRecord;
 struct TovState;
 
 FeIdent *tovClassObjectName(TovState &state);
@@ -28,6 +29,12 @@ bool tovIsSpecialMemberName(const char *text);
 // Whether NAME is a default assignment; its const and volatile indices go to C and V when given.
 bool tovAssignVariantOf(TovState &state, const FeIdent *name, unsigned char *c = nullptr,
                         unsigned char *v = nullptr);
+
+// Whether the method is the default initialiser or one of the four copy initialisers.
+bool tovIsInitialiser(TovState &state, TovMethodRecord &record);
+bool tovIsDefaultInit(TovState &state, TovMethodRecord &record);
+// Whether DECL is one of the special members the front end generates.
+bool tovIsGeneratedSpecialMember(const FeDecl *decl);
 
 FeDecl *tovBuildClass2Decl(TovState &state);
 FeDecl *tovBuildClassDecl(TovState &state);

@@ -2,15 +2,21 @@
 // the support keeps its caches.
 #pragma once
 
+#include "fe/fe_src_pos.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orx::fe {
 
 struct FeIdent;
+struct FeInitNode;
+class FeExpr;
+class FeScope;
 struct FeTovState;
 struct FeTovClassData;
 class FeClassType;
@@ -39,6 +45,8 @@ struct TovHost {
   FeTovState *switches = nullptr; // the switch bytes and whether the object model is on
   // True while the parser is inside a class, function or block.
   std::function<bool()> insideScope;
+  // The position of the current token (null position when none).
+  std::function<FeSrcPos()> tokenPosition;
   // The preprocessor's current file index and line.
   std::function<void(uint32_t &file, uint32_t &line)> currentPosition;
   // Reads one preprocessor token and drops it, answering its kind (1 ends a directive's line).
@@ -56,7 +64,14 @@ struct TovHost {
   uint8_t altLinkage = 0;     // the target's alternate linkage
   bool dataDirect = false;
   bool dollarsInIdentifiers = false;
-  bool keepCase = false; // external names keep the letter case of the source
+  bool keepCase = false;           // external names keep the letter case of the source
+  bool volatileAttributes = false; // accessors take volatile-qualified references and pointers
+  bool crossReference = false;
+  bool crossReferenceSuppressed = false; // keeps explicitly asked accessors out of it
+  bool deferredCreation = true;          // a class whose object is needed is made at start-up
+  bool abiStyle3Temporary = false;       // the target declares that temporary without its call
+  bool indirectMethodSymbols = false;    // method symbols are used plainly or through a temporary
+  uint8_t arrayPrefixSize = 0;           // in front of arrays of two or more objects
 };
 
 // The identifiers the support enters once, by name (the identifier-cell table's rows, in order).
@@ -151,6 +166,36 @@ struct TovState {
     FeClassType *cls;
   };
   std::vector<ClassNameEntry> classNames;
+  // Procedure pointer types made so far, found by value type and Environment argument.
+  struct ProcTypeNode {
+    FeType *value;
+    bool withEnvironment;
+    FeType *type;
+    uint8_t byAddress;
+  };
+  std::vector<ProcTypeNode> setterProcTypes, getterProcTypes;
+  // The class names the `tovro` option gave, in order.
+  std::vector<std::string> releaseOrderRequests;
+  // Stub functions made so far: (function, stub), newest first.
+  std::vector<std::pair<FeDecl *, FeDecl *>> stubFunctions;
+  // Classes whose class objects are made at start-up, in the order of first use, and the
+  // expressions to run at start-up (each held with one count).
+  std::vector<FeTovClassData *> usedClasses;
+  std::vector<FeExpr *> startupExpressions;
+  // Per function scope: its "__tovThisTmp" and the expression its entry runs (counted).
+  struct FunctionEntry {
+    FeScope *scope;
+    FeDecl *thisTemporary;
+    FeExpr *entryExpression;
+  };
+  std::vector<FunctionEntry> functionEntries;
+  // The initialiser trees of the generated declarations.
+  std::vector<std::pair<FeDecl *, std::shared_ptr<FeInitNode>>> generatedInitialisers;
+  FeClassType *classInitBlockType = nullptr; // "__TOV_CIB"
+  int32_t idCounter = 0, pointerIdCounter = 0;
+  // The class details structs, made once.
+  FeClassType *methodTableStruct = nullptr; // "__mtab"
+  FeClassType *detailsStruct = nullptr;     // "__pmtab"
   // The records of the root classes.
   FeTovClassData *objectClassRecord = nullptr;
   FeTovClassData *classClassRecord = nullptr;

@@ -1,0 +1,172 @@
+// Class data variables: their structs, names, numbering of the class's methods and renaming.
+#include "fe/fe_decl.h"
+#include "fe/fe_function_decl.h"
+#include "fe/fe_ident.h"
+#include "fe/fe_runtime_functions.h"
+#include "fe/fe_scope.h"
+#include "fe/fe_type.h"
+#include "tov/tov_class_data.h"
+#include "tov/tov_class_names.h"
+#include "tov/tov_class_record.h"
+#include "tov/tov_data_record.h"
+#include "tov/tov_method_record.h"
+#include "tov/tov_state.h"
+
+#include "tov_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orx::fe {
+namespace {
+
+class TovClassDataTest : public testing::TovFixture {
+protected:
+  TovClassDataTest() { stacks.push("TOVNoMangling", 1, true); }
+  FeClassType *named(const char *name) {
+    FeClassType *c = makeClass(name);
+    tovSetClassExternalName(state(), *c->tovClassInfo, name, true, true, nullptr);
+    return c;
+  }
+  FeFunctionDecl *method(FeClassType *cls, const char *name) {
+    auto f = std::make_unique<FeFunctionDecl>(id(name), cls);
+    auto *type = feFunctionOf(feBuiltinType('v'), {}, 0);
+    type->functionFlags |= kTovFnTokenCall;
+    f->type = type;
+    f->setMemberOffset(0);
+    FeFunctionDecl *d = f.release();
+    feEnterDecl(d, cls, false, kFeBindDeclared);
+    tovAttachMethodRecord(state(), *d, *cls->tovClassInfo);
+    return d;
+  }
+  FeDecl *attribute(FeClassType *cls, const char *name, uint8_t flags) {
+    auto v = std::make_unique<FeMemberVarDecl>(id(name), cls);
+    v->type = feBuiltinType('i');
+    v->attributeFlags = kTovAttribute | flags;
+    FeDecl *d = v.release();
+    feEnterDecl(d, cls, false, kFeBindDeclared);
+    tovAttachDataRecord(*d, *cls->tovClassInfo);
+    return d;
+  }
+  // The struct's members: "name:type", unnamed ones as "-:type".
+  static std::vector<std::string> members(FeDecl *variable) {
+    std::vector<std::string> out;
+    auto *s = static_cast<FeClassType *>(variable->type);
+    for (FeBinding *b = s->members.head; b; b = b->link) {
+      const std::string name = b->decl->ident->text;
+      const bool unnamed = name.size() > 2 && name[0] == '_' && name[1] == '_' &&
+                           std::isdigit(static_cast<unsigned char>(name[2]));
+      out.push_back((unnamed ? std::string("-") : name) + ":" + b->decl->type->declText());
+    }
+    return out;
+  }
+};
+
+TEST_F(TovClassDataTest, TheClassDataHoldsTheClassesOwnMethodSlots) {
+  FeClassType *base = named("Base");
+  FeClassType *a = named("A");
+  FeFunctionDecl *f = method(a, "f");
+  FeFunctionDecl *inherited = method(a, "o");
+  tovSetIntroducingClass(state(), *tovMethodRecordOf(inherited), base->tovClassInfo);
+  attribute(a, "ro", kTovReadonly);
+  TovClassRecord &r = *a->tovClassInfo;
+  FeDecl *data = tovClassDataVariable(state(), r, false);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->ident, id("AClassData"));
+  EXPECT_EQ(data->storageClass(), kFeExtern);
+  EXPECT_EQ(data->scope(), nullptr);
+  EXPECT_EQ(members(data), (std::vector<std::string>{"__classObject:TOVClass*", "__e1:void(*)()",
+                                                     "__e2:int(*)()", "-:void*"}));
+  EXPECT_EQ(tovMethodRecordOf(f)->entryIndex, 1);
+  EXPECT_EQ(tovMethodEntryIdent(state(), *tovMethodRecordOf(f)), id("__e1"));
+  EXPECT_EQ(tovMethodRecordOf(inherited)->entryIndex, -1);
+  EXPECT_EQ(tovMethodEntryIdent(state(), *tovMethodRecordOf(inherited)), nullptr);
+  EXPECT_EQ(tovClassDataVariable(state(), r, false), data); // once
+  EXPECT_FALSE(data->imported);
+}
+
+TEST_F(TovClassDataTest, OnlyInheritedMethodsLeaveTheClassObjectAlone) {
+  FeClassType *base = named("Base");
+  FeClassType *a = named("A");
+  tovSetIntroducingClass(state(), *tovMethodRecordOf(method(a, "o")), base->tovClassInfo);
+  EXPECT_EQ(members(tovClassDataVariable(state(), *a->tovClassInfo, false)),
+            std::vector<std::string>{"__classObject:TOVClass*"});
+}
+
+TEST_F(TovClassDataTest, TheOtherVariablesAndTheirStructs) {
+  FeClassType *a = named("A");
+  TovClassRecord &r = *a->tovClassInfo;
+  FeDecl *info = tovClassInfoVariable(state(), r, false);
+  EXPECT_EQ(info->ident, id("__tovC_A_ClassInfo"));
+  EXPECT_EQ(members(info),
+            (std::vector<std::string>{"__classObject:TOVClass*", "classDetails:__pmtab*"}));
+  FeDecl *c = tovCClassDataVariable(state(), r, false);
+  EXPECT_EQ(c->ident, id("ACClassData"));
+  EXPECT_EQ(members(c), (std::vector<std::string>{"parentMtab:__pmtab*",
+                                                  "instanceDataToken:char*(*)(void*)", "-:void*"}));
+  FeClassType *details = tovDetailsStructType(state());
+  EXPECT_EQ(tovDetailsStructType(state()), details);
+  int count = 0;
+  for (FeBinding *b = details->members.head; b; b = b->link)
+    ++count;
+  EXPECT_EQ(count, 15);
+  FeBinding *mtab = id("__mtab")->findTag(nullptr);
+  ASSERT_NE(mtab, nullptr);
+  count = 0;
+  for (FeBinding *b = static_cast<FeClassType *>(mtab->decl->type)->members.head; b; b = b->link)
+    ++count;
+  EXPECT_EQ(count, 9);
+  EXPECT_TRUE(static_cast<FeClassType *>(mtab->decl->type)->defined);
+}
+
+TEST_F(TovClassDataTest, TheRootClassesDataIsImported) {
+  for (const char *name : {"TOVObject", "TOVClass"}) {
+    TovClassRecord &r = *named(name)->tovClassInfo;
+    EXPECT_TRUE(tovClassDataVariable(state(), r, false)->imported) << name;
+    EXPECT_TRUE(tovCClassDataVariable(state(), r, false)->imported) << name;
+    EXPECT_FALSE(tovClassInfoVariable(state(), r, false)->imported) << name;
+  }
+  FeClassType *imported = named("Imp");
+  imported->imported = true;
+  EXPECT_TRUE(tovClassDataVariable(state(), *imported->tovClassInfo, false)->imported);
+  EXPECT_FALSE(tovClassDataVariable(state(), *named("Own")->tovClassInfo, false)->imported);
+}
+
+TEST_F(TovClassDataTest, RenamingTheClassRenamesItsSymbols) {
+  FeClassType *a = makeClass("A");
+  TovClassRecord &r = *a->tovClassInfo;
+  tovSetClassExternalName(state(), r, "First", true, false, nullptr);
+  FeDecl *data = tovClassDataVariable(state(), r, false);
+  FeDecl *info = tovClassInfoVariable(state(), r, false);
+  EXPECT_EQ(data->ident, id("FirstClassData"));
+  tovSetClassExternalName(state(), r, "Second", true, false, nullptr);
+  EXPECT_STREQ(data->externalName(), "SecondClassData");
+  EXPECT_STREQ(info->externalName(), "__tovC_Second_ClassInfo");
+  EXPECT_EQ(r.cClassDataVar, nullptr); // not made by the renaming
+  EXPECT_TRUE(diagnostics.reports.empty());
+}
+
+TEST_F(TovClassDataTest, AnAbiStyle3ClassDeclaresItsMembersSymbols) {
+  stacks.push("TOVAbiStyle3", 1, true);
+  FeClassType *a = named("A");
+  FeFunctionDecl *f = method(a, "f");
+  FeFunctionDecl *v = method(a, "v");
+  v->flags |= kFeDeclVirtual;
+  FeFunctionDecl *init = method(a, "tovDefaultInit");
+  tovMethodName(state(), *tovMethodRecordOf(init), false);
+  tovClassInfoVariable(state(), *a->tovClassInfo, false);
+  EXPECT_NE(tovMethodRecordOf(f)->methodProc, nullptr);
+  EXPECT_EQ(tovMethodRecordOf(f)->initStub, nullptr);
+  EXPECT_NE(tovMethodRecordOf(v)->initStub, nullptr);
+  EXPECT_NE(tovMethodRecordOf(v)->redispatchStub, nullptr);
+  EXPECT_NE(tovMethodRecordOf(init)->initStub, nullptr);
+  EXPECT_EQ(a->tovClassInfo->specialMemberCount, 1);
+  EXPECT_NE(id("__tovM_A_f")->findOrdinary(nullptr), nullptr);
+}
+
+} // namespace
+} // namespace orx::fe

@@ -1,0 +1,206 @@
+// Method references, resolution, static members and the assignment through the class's method.
+#include "fe/fe_counted.h"
+#include "fe/fe_decl.h"
+#include "fe/fe_expr.h"
+#include "fe/fe_expr_factories.h"
+#include "fe/fe_function_decl.h"
+#include "fe/fe_ident.h"
+#include "fe/fe_keywords.h"
+#include "fe/fe_runtime_functions.h"
+#include "fe/fe_scope.h"
+#include "fe/fe_tov.h"
+#include "fe/fe_type.h"
+#include "tov/tov_class_names.h"
+#include "tov/tov_class_record.h"
+#include "tov/tov_data_record.h"
+#include "tov/tov_declarations.h"
+#include "tov/tov_generated_records.h"
+#include "tov/tov_method_record.h"
+#include "tov/tov_method_refs.h"
+#include "tov/tov_state.h"
+
+#include "tov_expr_text.h"
+#include "tov_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace orx::fe {
+namespace {
+
+using testing::exprText;
+using testing::takeText;
+
+class TovMethodRefsTest : public testing::TovFixture {
+protected:
+  TovMethodRefsTest() { stacks.push("TOVNoMangling", 1, true); }
+  FeClassType *named(const char *name) {
+    FeClassType *c = makeClass(name);
+    tovSetClassExternalName(state(), *c->tovClassInfo, name, true, true, nullptr);
+    return c;
+  }
+  FeFunctionDecl *method(FeClassType *cls, const char *name, uint32_t flags = 0) {
+    auto f = std::make_unique<FeFunctionDecl>(id(name), cls);
+    auto *type = feFunctionOf(feBuiltinType('v'), {}, 0);
+    type->functionFlags |= kTovFnTokenCall;
+    f->type = type;
+    f->flags |= flags;
+    f->setMemberOffset(0);
+    FeFunctionDecl *d = f.release();
+    feEnterDecl(d, cls, false, kFeBindDeclared);
+    tovAttachMethodRecord(state(), *d, *cls->tovClassInfo);
+    return d;
+  }
+  FeExpr *object(const char *name) {
+    FeExpr *e = makeDeclRefExpr(nullptr, FeSrcPos{}, nullptr, id(name), nullptr);
+    feRetain(e);
+    held.push_back(e);
+    return e;
+  }
+  ~TovMethodRefsTest() override {
+    for (FeExpr *e : held)
+      feRelease(e);
+  }
+  std::vector<FeExpr *> held;
+};
+
+TEST_F(TovMethodRefsTest, AnOrdinaryMethodIsReachedThroughItsSlot) {
+  FeClassType *a = named("A");
+  FeFunctionDecl *f = method(a, "f");
+  tovMethodName(state(), *tovMethodRecordOf(f), false);
+  EXPECT_EQ(takeText(tovMethodReference(state(), *a->tovClassInfo, f, nullptr, 0, true, 0)),
+            "(AClassData.__e1)");
+  EXPECT_EQ(tovMethodRecordOf(f)->symbolTemporary, nullptr);
+  // A derived class's override reaches the introducing class's slot.
+  FeClassType *d = named("D");
+  FeFunctionDecl *df = method(d, "f");
+  tovSetIntroducingClass(state(), *tovMethodRecordOf(df), a->tovClassInfo);
+  EXPECT_EQ(takeText(tovMethodReference(state(), *d->tovClassInfo, df, nullptr, 0, false, 0)),
+            "(AClassData.__e1)");
+}
+
+TEST_F(TovMethodRefsTest, AnAbiStyle3MethodIsReachedThroughItsSymbol) {
+  stacks.push("TOVAbiStyle3", 1, true);
+  FeClassType *a = named("A");
+  TovClassRecord &r = *a->tovClassInfo;
+  FeFunctionDecl *p = method(a, "p");
+  FeFunctionDecl *v = method(a, "v", kFeDeclVirtual);
+  FeFunctionDecl *s = method(a, "s");
+  tovSetMethodName(state(), *tovMethodRecordOf(s), "tovDefaultInit", true, true); // has "__tovI_"
+  EXPECT_EQ(takeText(tovMethodReference(state(), r, p, nullptr, 0, false, 0)),
+            "(void(*)())__tovM_A_p");
+  EXPECT_EQ(takeText(tovMethodReference(state(), r, v, nullptr, 0, false, 0)),
+            "(void(*)())__tovR_A_v");
+  EXPECT_EQ(takeText(tovMethodReference(state(), r, s, nullptr, 0, false, 0)),
+            "(void(*)())__tovI_A_tovDefaultInit");
+  EXPECT_EQ(takeText(tovMethodReference(state(), r, s, nullptr, 0, false, kTovStyleDestruct)),
+            "(void(*)())__tovM_TOVObject_tovDestruct");
+  EXPECT_EQ(takeText(tovMethodReference(state(), r, s, nullptr, 1, false, 0)),
+            "(void(*)())__tovM_A_tovDefaultInit");
+  state().host.indirectMethodSymbols = true;
+  EXPECT_EQ(takeText(tovMethodReference(state(), r, p, nullptr, 0, false, 0)), "__tovM_A_p");
+  const std::string viaTemporary = takeText(tovMethodReference(state(), r, p, nullptr, 0, true, 0));
+  ASSERT_NE(tovMethodRecordOf(p)->symbolTemporary, nullptr);
+  EXPECT_EQ(viaTemporary, "(" + std::string(tovMethodRecordOf(p)->symbolTemporary->ident->text) +
+                              " = &__tovM_A_p)");
+  FeDecl *temporary = tovMethodRecordOf(p)->symbolTemporary;
+  takeText(tovMethodReference(state(), r, p, nullptr, 0, true, 0));
+  EXPECT_EQ(tovMethodRecordOf(p)->symbolTemporary, temporary); // once per method
+}
+
+TEST_F(TovMethodRefsTest, TwoResolutionsShareOneVariable) {
+  FeClassType *a = named("A");
+  TovClassRecord &r = *a->tovClassInfo;
+  const std::string one =
+      takeText(tovResolvedMethodPointer(state(), r, object("token"), "f", object("obj")));
+  EXPECT_EQ(one, "((__A_f_resolved != 0) ? __A_f_resolved : (__A_f_resolved = "
+                 "(void(*)())tovClassResolve((TOVClass*)(AClassData.__classObject), "
+                 "(void*)token)))");
+  FeBinding *b = id("__A_f_resolved")->findOrdinary(nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->decl->storageClass(), kFeStatic);
+  const FeInitNode *init = tovGeneratedInitialiser(state(), b->decl);
+  ASSERT_NE(init, nullptr);
+  EXPECT_EQ(exprText(init->nested->chain.at(0)), "0");
+  EXPECT_EQ(takeText(tovResolvedMethodPointer(state(), r, object("token"), "f", object("obj"))),
+            one);
+  EXPECT_EQ(id("__A_f_resolved")->findOrdinary(nullptr), b);
+}
+
+TEST_F(TovMethodRefsTest, TheRenewCallGoesThroughTheClassTable) {
+  TovClassRecord &r = *named("A")->tovClassInfo;
+  EXPECT_EQ(takeText(tovBuildRenewCall(state(), r, object("obj"))),
+            "((TOVObject*(*)(void*))((ACClassData.parentMtab)->tovRenewNoInitNoZeroThunk))"
+            "((void*)obj)");
+  FeVarDecl temporary(id("tmp"), nullptr);
+  FeCounted *hook = tovBuildResolveCall(r, &temporary, nullptr);
+  ASSERT_NE(hook, nullptr);
+  EXPECT_EQ(takeText(static_cast<FeExpr *>(hook)),
+            "((TOVObject*(*)(void*))((ACClassData.parentMtab)->tovRenewNoInitNoZeroThunk))"
+            "((void*)tmp)");
+}
+
+TEST_F(TovMethodRefsTest, StaticMembersAndTheClassObject) {
+  FeClassType *a = named("A");
+  TovClassRecord &r = *a->tovClassInfo;
+  FeFunctionDecl *f = method(a, "f");
+  auto s = std::make_unique<FeExternObjectDecl>(id("s"), a);
+  s->type = feBuiltinType('l');
+  s->storage = kFeStatic;
+  FeDecl *sd = s.release();
+  feEnterDecl(sd, a, false, kFeBindDeclared);
+  tovAttachDataRecord(*sd, r);
+  EXPECT_EQ(takeText(tovStaticMemberReference(state(), r, sd, nullptr)), "*(AClassData.s)");
+  EXPECT_TRUE(r.flags & TovClassRecord::kInUse);
+  EXPECT_EQ(takeText(tovStaticMemberReference(state(), r, f, nullptr)), "*(AClassData.__e1)");
+  FeVarDecl classObject(id("__ClassObject"), a);
+  EXPECT_EQ(takeText(tovStaticMemberReference(state(), r, &classObject, nullptr)),
+            "(TOVClass* const)(TOVClass*)(AClassData.__classObject)");
+}
+
+TEST_F(TovMethodRefsTest, AnAssignmentPicksTheVariantOfItsSource) {
+  TovClassRecord &r = *named("A")->tovClassInfo;
+  struct Case {
+    bool c, v;
+    const char *name;
+  } const cases[] = {{false, false, "tovDefaultAssign"},
+                     {true, false, "tovDefaultConstAssign"},
+                     {false, true, "tovDefaultVAssign"},
+                     {true, true, "tovDefaultConstVAssign"}};
+  FeClassType *t = makeClass("T");
+  for (const Case &c : cases) {
+    FeExpr *left = object("a");
+    FeExpr *right = object("b");
+    right->type = c.c || c.v ? static_cast<FeType *>(FeType::qualifiedVariant(c.c, c.v, t)) : t;
+    FeExpr *expression = nullptr;
+    EXPECT_TRUE(tovAssignThroughMethod(state(), r, expression, left, right));
+    const std::string text = exprText(expression);
+    EXPECT_NE(text.find(std::string("((a.") + c.name + "))(0, (TOVObject*)&b)"), std::string::npos)
+        << text;
+    feRelease(expression);
+  }
+}
+
+TEST_F(TovMethodRefsTest, TokenStorageIsAnAddressedArrayUnderTheSymbolsName) {
+  TovClassRecord &r = *named("A")->tovClassInfo;
+  FeVarDecl symbol(id("__tovM_A_f"), nullptr);
+  FeExpr *e = tovDefineTokenStorage20(state(), r, &symbol);
+  ASSERT_NE(e, nullptr);
+  auto *address = static_cast<FeAddressOfExpr *>(static_cast<FeCastExpr *>(e)->operand);
+  FeDecl *storage = static_cast<FeNameExpr *>(address->operand)->decl;
+  EXPECT_STREQ(storage->externalName(), "__tovM_A_f");
+  EXPECT_EQ(storage->type, tovCharArrayType20(state()));
+  EXPECT_EQ(exprText(e), "(void*)&" + std::string(storage->ident->text));
+  takeText(e);
+  FeExpr *big = tovDefineTokenStorage36A(state(), r, &symbol);
+  EXPECT_EQ(static_cast<FeNameExpr *>(
+                static_cast<FeAddressOfExpr *>(static_cast<FeCastExpr *>(big)->operand)->operand)
+                ->decl->type,
+            tovCharArrayType36a(state()));
+  takeText(big);
+}
+
+} // namespace
+} // namespace orx::fe
