@@ -1,5 +1,6 @@
 // The member access nodes over hand-made classes and members: an incomplete class refused once,
 // the bit-field load, and the modes that generate nothing for the member.
+#include "fakes/fe_defined_types.h"
 #include "fakes/fe_recording_diagnostics.h"
 #include "fakes/fe_recording_steps.h"
 #include "fakes/fe_test_tables.h"
@@ -236,12 +237,7 @@ protected:
     feBuiltinTypeCacheClear();
   }
   FeClassType *make(const char *name) {
-    classes.push_back(std::make_unique<FeClassType>(identLookup(name, -1, true)));
-    FeClassType *c = classes.back().get();
-    c->markDefined();
-    c->setSize(4);
-    c->kindWord |= kFeKindLaidOut;
-    return c;
+    return testing::definedClass(classes, name);
   }
   static void arrowOperator(FeClassType *cls, FeType *result) {
     feDeclareVariable(feOperatorIdent(178), feNewFunctionType(result), cls, false, false);

@@ -1,5 +1,6 @@
 // Operator function resolution: operators over class and enumeration operands become calls of
 // the user's operator functions, or stay built-in operators; the cache of outcomes.
+#include "fakes/fe_defined_types.h"
 #include "fakes/fe_recording_diagnostics.h"
 #include "fakes/fe_test_tables.h"
 #include "fe/fe_check.h"
@@ -47,16 +48,10 @@ protected:
     feBuiltinTypeCacheClear();
   }
   FeClassType *makeClass(const char *name) {
-    classes.push_back(std::make_unique<FeClassType>(identLookup(name, -1, true)));
-    FeClassType *c = classes.back().get();
-    c->markDefined();
-    c->setSize(4);
-    c->kindWord |= kFeKindLaidOut;
-    return c;
+    return testing::definedClass(classes, name);
   }
   FeEnumType *makeEnum(const char *name) {
-    enums.push_back(std::make_unique<FeEnumType>(identLookup(name, -1, true)));
-    return enums.back().get();
+    return testing::enumeration(enums, name);
   }
   // operator+ returning RESULT with PARAMS, a member of CLS or (CLS null) a non-member.
   static FeDecl *plus(FeClassType *cls, FeType *result, std::vector<FeType *> params) {

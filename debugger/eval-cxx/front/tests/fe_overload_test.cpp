@@ -1,5 +1,6 @@
 // Overload resolution over hand-made overload sets: the choices against clang's on the same sets,
 // the tie-breaks, and the messages of a failed choice.
+#include "fakes/fe_defined_types.h"
 #include "fakes/fe_recording_diagnostics.h"
 #include "fakes/fe_test_tables.h"
 #include "fe/fe_check.h"
@@ -66,16 +67,10 @@ protected:
     feBuiltinTypeCacheClear();
   }
   FeClassType *makeClass(const char *name) {
-    classes.push_back(std::make_unique<FeClassType>(identLookup(name, -1, true)));
-    FeClassType *c = classes.back().get();
-    c->markDefined();
-    c->setSize(4);
-    c->kindWord |= kFeKindLaidOut;
-    return c;
+    return testing::definedClass(classes, name);
   }
   FeEnumType *makeEnum(const char *name) {
-    enums.push_back(std::make_unique<FeEnumType>(identLookup(name, -1, true)));
-    return enums.back().get();
+    return testing::enumeration(enums, name);
   }
   // The overload set NAME of CANDIDATES in SCOPE (a class makes member functions); the tags of
   // its declarations go into `tags`.
