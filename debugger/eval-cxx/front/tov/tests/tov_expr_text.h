@@ -27,6 +27,8 @@ inline std::string exprText(const FeExpr *e) {
     return "new " + std::string(n->allocated ? n->allocated->declText() : "?");
   if (dynamic_cast<const FeThisExpr *>(e))
     return "this";
+  if (auto *t = dynamic_cast<const FeStringExpr *>(e))
+    return "\"" + std::string(t->text ? t->text->text : "") + "\"";
   if (auto *c = dynamic_cast<const FeIntConstExpr *>(e))
     return std::to_string(c->value);
   if (auto *c = dynamic_cast<const FeCastExpr *>(e))

@@ -192,6 +192,8 @@ struct TovState {
   // The initialiser trees of the generated declarations.
   std::vector<std::pair<FeDecl *, std::shared_ptr<FeInitNode>>> generatedInitialisers;
   FeClassType *classInitBlockType = nullptr; // "__TOV_CIB"
+  FeClassType *allocationInfoType =
+      nullptr; // the allocation record of the class-initialisation block
   int32_t idCounter = 0, pointerIdCounter = 0;
   // The class details structs, made once.
   FeClassType *methodTableStruct = nullptr; // "__mtab"
