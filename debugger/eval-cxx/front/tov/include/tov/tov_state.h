@@ -192,8 +192,9 @@ struct TovState {
   // The initialiser trees of the generated declarations.
   std::vector<std::pair<FeDecl *, std::shared_ptr<FeInitNode>>> generatedInitialisers;
   FeClassType *classInitBlockType = nullptr; // "__TOV_CIB"
-  FeClassType *allocationInfoType =
-      nullptr; // the allocation record of the class-initialisation block
+  // The allocation record and override elements of the class-initialisation block.
+  FeClassType *allocationInfoType = nullptr;
+  FeClassType *overrideElementType = nullptr;
   int32_t idCounter = 0, pointerIdCounter = 0;
   // The class details structs, made once.
   FeClassType *methodTableStruct = nullptr; // "__mtab"
