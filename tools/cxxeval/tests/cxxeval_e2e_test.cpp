@@ -225,6 +225,16 @@ TEST_F(CxxEval, MemberPointerAndVoidResultsAreRefused) {
             "2\ti\t32\t29000000\t8\n");
 }
 
+// A segmented address is valid but not supported (4). A temporary the front end must declare has
+// no storage in the debuggee: the declaration's message fails the validation (7).
+TEST_F(CxxEval, SegmentedAddressesAndTemporariesAreRefused) {
+  EXPECT_EQ(run("--test --fixture " + fixture(), "here : 1\nint()\nPoint()\ncount\n").text,
+            "4\t\t-\t-\t11\n"
+            "7\t\t-\t-\t11\n"
+            "7\t\t-\t-\t11\n"
+            "2\ti\t32\t29000000\t8\n");
+}
+
 // The corpus over a debuggee whose memory reads come back short or not at all.
 TEST_F(CxxEval, ShortAndFailingReadsEndWithoutACrash) {
   const std::string src = env("ORX_SOURCE_DIR");

@@ -717,7 +717,7 @@ TEST(CxxparseSteps, OperatorsGenerateTheirSteps) {
       // A short index is converted to int first.
       {"arr[sh]", "addr arr addr sh load i2 conv i4 index 20 load o20"},
       {"*ip", "addr ip load p4 load i4"},
-      {"&i", "addr i object i"}, // its storage is marked address-taken
+      {"&i", "addr i object i"},                         // its storage is marked address-taken
       {"&arr[1]", "addr arr const 1 index 20 object ?"}, // the element's storage inside arr
       // A member: the object's address, the member's offset added, then the load.
       {"s.a", "addr s const 8 padd load i4"},
@@ -856,7 +856,8 @@ TEST(CxxparseMemberPointers, ConstantsUsesAndMessages) {
     const char *line; // type, flags, messages and steps
   };
   const Case cases[] = {
-      {"&S::a", "int S::*\t-\t\t"}, // the record is stores into a temporary: no steps yet
+      // The record is stores into a temporary, which is not evaluated: its value cannot be given.
+      {"&S::a", "int S::*\t-\t\tunsupported"},
       {"s.*pm", "int\tl\t\taddr s object s addr pm const 0 padd load i4 add load i4"},
       {"p->*pm", "int\tl\t\taddr p load p4 addr pm const 0 padd load i4 add load i4"},
       {"s.*&S::b", "short\tl\t\taddr s object s const 12 add load i2"},
@@ -870,11 +871,11 @@ TEST(CxxparseMemberPointers, ConstantsUsesAndMessages) {
       {"&S::a == &S::a", "int\tci\t\tconst 1"},
       {"&S::a != &S::c", "-\t-\t3054(!=,int S::*,char(S::*)[4])\t-"},
       // A base's member: the member pointer is the base's, moved by the base's offset in D.
-      {"&D::a", "int S::*\t-\t\t"},
+      {"&D::a", "int S::*\t-\t\tunsupported"},
       {"der.*&D::a", "int\tl\t\taddr der object der const 12 add load i4"},
       // Converted to D, the record is rebuilt in a temporary (the comma's left part, an
       // assignment, generates nothing); the temporary has no storage the evaluator can supply.
-      {"derp->*pm", "int\tl\t\taddr derp load p4 const 0 padd load i4 add load i4"},
+      {"derp->*pm", "int\tl\t\taddr derp load p4 unsupported const 0 padd load i4 add load i4"},
       {"i.*pm", "-\t-\t3060(int,.*,a class, structure or union)\t-"},
       {"s.*i", "-\t-\t3074(.*,int)\t-"},
       {"i->*pm", "-\t-\t3056(->*)\t-"},
@@ -910,6 +911,16 @@ TEST(CxxparseMemberPointers, ConstantsUsesAndMessages) {
   ASSERT_EQ(d.size(), 2u);
   EXPECT_EQ(d[0], "int\tl\t-\t\taddr dd object dd const 4 add load i4");
   EXPECT_EQ(columns(d[1]).at(0) + "\t" + columns(d[1]).at(1), "int\tl");
+}
+
+// A temporary without an initialising operand is declared (3350) as it is generated and then
+// read as a variable; `s : o` generates both values and its operator.
+TEST(CxxparseSteps, TemporariesAreDeclaredAndColonsGenerated) {
+  TempDir dir;
+  const Output o = capture(cxxparse() + " --tsv --steps --fixture " + checksFixture() + " < " +
+                           dir.file("t.txt", "int()\np : 1\n"));
+  EXPECT_EQ(o.text, "int\t-\t-\t3350()\taddr __0 load i4\n"
+                    "S*\tl\t-\t\taddr p load p4 const 1 colon\n");
 }
 
 // Where a `this` is declared (a member function's), a member named alone is the member of

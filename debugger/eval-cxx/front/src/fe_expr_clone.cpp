@@ -133,7 +133,7 @@ FE_CLONE(FeOffsetofExpr, shareOperand(*this, *c), c->ofType = ofType, c->typeRec
 FE_CLONE(FeTypeidExpr, shareOperand(*this, *c), c->typeOperand = typeOperand,
          c->descriptor = descriptor, c->mode = mode)
 FE_CLONE(FeIsQvdClassExpr, shareOperand(*this, *c), c->typeOperand = typeOperand)
-FE_CLONE(FeTypedLeafExpr, shareOperand(*this, *c), c->word = word)
+FE_CLONE(FeTypedLeafExpr, shareOperand(*this, *c), c->word = word, c->decl = decl)
 FE_CLONE(FeBasePathConvertExpr, shareOperand(*this, *c), c->word = word, c->path = path)
 FE_CLONE(FeReversePathConvertExpr, shareOperand(*this, *c), c->word = word)
 

@@ -148,29 +148,48 @@ void FeFloatConstExpr::generate(uint32_t mode) {
     feTakeOperandDesc(*this, emptyDesc());
 }
 
+void genDeclRef(FeExpr &node, FeDecl &decl, uint32_t mode) {
+  FeEvalSteps *s = feEvalSteps();
+  if (!s)
+    return;
+  if (!node.operandDesc || node.operandDesc->needsRebuild())
+    feTakeOperandDesc(node, FeOperandDesc::initFromDecl(&decl));
+  if (mode == 0)
+    return;
+  // Arrays and functions are used through their address, and so is everything in mode 3; in
+  // mode 4 only a pointer is loaded (an object is used through its address).
+  FeType *type = node.type;
+  if (mode == 3 || !type || plain(type)->isArray() || plain(type)->isFunction() ||
+      (mode == 4 && !plain(type)->isPointer())) {
+    s->genObjectAddress(decl);
+    return;
+  }
+  s->genLoadDecl(decl, type);
+}
+
 void FeNameExpr::generate(uint32_t mode) {
   FeEvalSteps *s = feEvalSteps();
   if (!s || !decl)
     return;
-  if (!operandDesc || operandDesc->needsRebuild())
-    feTakeOperandDesc(*this, FeOperandDesc::initFromDecl(decl));
-  if (mode == 0)
-    return;
   FeType *t = plain(decl->type);
-  if (t && (t->kindWord & kFeKindEnumerator)) {
+  if (mode != 0 && t && (t->kindWord & kFeKindEnumerator)) {
+    if (!operandDesc || operandDesc->needsRebuild())
+      feTakeOperandDesc(*this, FeOperandDesc::initFromDecl(decl));
     const auto bits = static_cast<uint64_t>(integerValue());
     s->genLoadIntegralConstant(static_cast<uint32_t>(bits), static_cast<uint32_t>(bits >> 32), type,
                                type ? type->size() : 4);
     return;
   }
-  // Arrays and functions are used through their address, and so is everything in mode 3; in
-  // mode 4 only a pointer is loaded (an object is used through its address).
-  if (mode == 3 || !type || plain(type)->isArray() || plain(type)->isFunction() ||
-      (mode == 4 && !plain(type)->isPointer())) {
-    s->genObjectAddress(*decl);
+  genDeclRef(*this, *decl, mode);
+}
+
+void FeColonExpr::generate(uint32_t) {
+  FeEvalSteps *s = feEvalSteps();
+  if (!s || !left || !right)
     return;
-  }
-  s->genLoadDecl(*decl, type);
+  left->generate(1);
+  right->generate(1);
+  s->genColon();
 }
 
 void FeConvertExpr::generate(uint32_t mode) {

@@ -1,8 +1,10 @@
 // The evaluation of `*`, `[]` and `&` in the modes besides the value: a volatile object read for
 // effect is read and recorded once, and `&x` marks x's storage object as address-taken even when
 // the address is not used.
+#include "fakes/fe_recording_diagnostics.h"
 #include "fakes/fe_recording_steps.h"
 #include "fakes/fe_test_tables.h"
+#include "fe/fe_check.h"
 #include "fe/fe_decl.h"
 #include "fe/fe_eval_steps.h"
 #include "fe/fe_expr_factories.h"
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 #include <vector>
 
 namespace orx::fe {
@@ -191,13 +194,84 @@ TEST_F(GenerateModes, ATemporaryWithAnOperandIsItsOperandsValueAndStorage) {
   temp->generate(2);
   EXPECT_EQ(probe->modes, (std::vector<uint32_t>{5, 1, 2}));
   EXPECT_EQ(after->modes, (std::vector<uint32_t>{0, 0}));
+}
 
-  // Without an operand there is nothing to stand for.
-  steps.words.clear();
-  typed(makeTypedLeafExpr(nullptr, FeSrcPos{}, feBuiltinType('i')), feBuiltinType('i'))
-      ->generate(1);
-  EXPECT_EQ(steps.text(), "");
-  EXPECT_EQ(root->operandDesc, nullptr);
+// Without an operand the temporary is a variable of its own: declared (3350) when it is first
+// generated, then referred to as any variable is, in each mode.
+TEST_F(GenerateModes, ATemporaryWithoutOperandIsDeclaredOnceAndReferredTo) {
+  testing::RecordingDiagnostics rec;
+  RecordingSteps steps;
+  auto *temp = static_cast<FeTypedLeafExpr *>(
+      typed(makeTypedLeafExpr(nullptr, FeSrcPos{}, feBuiltinType('i')), feBuiltinType('i')));
+  FeExprRef keep(temp);
+  temp->generate(1);
+  ASSERT_NE(temp->decl, nullptr);
+  ASSERT_NE(temp->decl->ident, nullptr);
+  const std::string name = temp->decl->ident->text;
+  EXPECT_EQ(steps.text(), "addr " + name + " load i4");
+  EXPECT_EQ(temp->decl->type, feBuiltinType('i'));
+  EXPECT_TRUE(temp->decl->flags & kFeDeclDebuggee);
+  ASSERT_NE(temp->operandDesc, nullptr) << "the declaration's descriptor";
+  const struct {
+    uint32_t mode;
+    std::string text;
+  } modes[] = {{3, "addr " + name}, {0, ""}, {2, "addr " + name + " load i4"}};
+  for (const auto &m : modes) {
+    SCOPED_TRACE(m.mode);
+    steps.words.clear();
+    temp->generate(m.mode);
+    EXPECT_EQ(steps.text(), m.text);
+  }
+  EXPECT_EQ(rec.numbers(), std::vector<int>{3350}) << "declared once";
+  FeIlObject *object = feDeclIlObject(temp->decl);
+  ASSERT_NE(object, nullptr);
+  EXPECT_FALSE(object->qual & kFeIlQualAddressTaken);
+
+  // Bound to a reference, its storage is taken by address.
+  auto *bound = static_cast<FeTypedLeafExpr *>(
+      typed(makeTypedLeafExpr(nullptr, FeSrcPos{}, feBuiltinType('i')), feBuiltinType('i')));
+  bound->flags |= 0x200000;
+  bound->generate(1);
+  ASSERT_NE(bound->decl, nullptr);
+  EXPECT_NE(bound->decl, temp->decl);
+  ASSERT_NE(feDeclIlObject(bound->decl), nullptr);
+  EXPECT_TRUE(feDeclIlObject(bound->decl)->qual & kFeIlQualAddressTaken);
+  feResetMessageCounts();
+  generateEnabled() = true; // the 3350 reports were errors
+}
+
+// A member-pointer record's placeholder has no storage anywhere: asked for a value it says so,
+// and it declares nothing.
+TEST_F(GenerateModes, AMemberPointerRecordIsNoValueTheStepsCanProduce) {
+  testing::RecordingDiagnostics rec;
+  RecordingSteps steps;
+  FeType record;
+  record.kindWord |= kFeKindMemberPointer;
+  auto *temp = static_cast<FeTypedLeafExpr *>(
+      typed(makeTypedLeafExpr(nullptr, FeSrcPos{}, &record), &record));
+  EXPECT_TRUE(temp->holdsMemberPointerRecord());
+  for (uint32_t mode : {1u, 3u})
+    temp->generate(mode);
+  temp->generate(0);
+  EXPECT_EQ(steps.text(), "unsupported unsupported");
+  EXPECT_EQ(temp->decl, nullptr);
+  EXPECT_TRUE(rec.reports.empty());
+  // Given an operand it stands for that operand's value, as any temporary.
+  FeVarDecl q(identLookup("q", -1, true), nullptr);
+  q.type = &record;
+  auto *value =
+      static_cast<FeTypedLeafExpr *>(typed(makeValueExpr(nullptr, FeSrcPos{}, nameOf(q)), &record));
+  EXPECT_FALSE(value->holdsMemberPointerRecord());
+}
+
+// `s : o` generates both values, then the operator step.
+TEST_F(GenerateModes, AColonGeneratesBothValuesThenItsStep) {
+  FeVarDecl p(identLookup("p", -1, true), nullptr);
+  p.type = FeType::pointerTo(feBuiltinType('i'), nullptr);
+  RecordingSteps steps;
+  FeExpr *offset = makeIntConstExpr(nullptr, FeSrcPos{}, 4, 0, feBuiltinType('i'));
+  typed(makeBinary<FeColonExpr>(nullptr, FeSrcPos{}, nameOf(p), offset), p.type)->generate(3);
+  EXPECT_EQ(steps.text(), "addr p load p4 const 4 colon");
 }
 
 // Every mode of `[]`, `*` and `&`: the mode each operand is generated in, and when the element

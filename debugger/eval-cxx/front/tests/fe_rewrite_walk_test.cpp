@@ -2,8 +2,11 @@
 // once in its own field (where it may replace itself), and nodes whose operands are evaluated only
 // on some paths mark the walk's record.
 #include "fakes/fe_test_tables.h"
+#include "fe/fe_decl.h"
 #include "fe/fe_expr.h"
 #include "fe/fe_expr_factories.h"
+#include "fe/fe_ident.h"
+#include "fe/fe_scope.h"
 #include "fe/fe_type.h"
 
 #include <gtest/gtest.h>
@@ -115,6 +118,107 @@ TEST_F(RewriteWalk, OtherNodesDoNothingByDefault) {
   EXPECT_TRUE(log.empty());
   EXPECT_EQ(record.flags, 0);
   EXPECT_FALSE(node.node->flags & kFeExprRewritten);
+}
+
+// A temporary of an inline copy lives in the copy's scope: the declaration found there, or a
+// copy of its own entered there; one with an operand leaves the walk to the operand.
+TEST_F(RewriteWalk, ATemporaryTakesItsDeclarationInTheCopysScope) {
+  FeType t;
+  FeVarDecl original(identLookup("tmp", -1, true), nullptr);
+  original.type = &t;
+  original.position.line = 3;
+  original.flags |= kFeDeclDebuggee;
+  FeLocalScope *into = std::make_unique<FeLocalScope>(1, nullptr).release();
+  feRetain(into);
+  FeRewriteRecord record;
+  record.scope = into;
+  {
+    FeExprRef node(makeTypedLeafExpr(nullptr, FeSrcPos{}, &t));
+    auto *temp = static_cast<FeTypedLeafExpr *>(node.node);
+    temp->decl = &original;
+    temp->rewriteOnce(0, &record, node.node);
+    EXPECT_EQ(node.node, temp);
+    FeDecl *copy = temp->decl;
+    ASSERT_NE(copy, &original);
+    EXPECT_EQ(copy->ident, original.ident);
+    EXPECT_EQ(copy->type, &t);
+    EXPECT_EQ(copy->position.line, 3);
+    EXPECT_TRUE(copy->flags & kFeDeclDebuggee);
+    EXPECT_TRUE(copy->isCompleted());
+    EXPECT_FALSE(original.isCompleted());
+    int tag = -1;
+    FeBinding *entered = original.ident->findInScope(into, &tag);
+    ASSERT_NE(entered, nullptr);
+    EXPECT_EQ(entered->decl, copy);
+    // A second temporary of the same body in the same scope reuses that declaration.
+    FeExprRef other(makeTypedLeafExpr(nullptr, FeSrcPos{}, &t));
+    static_cast<FeTypedLeafExpr *>(other.node)->decl = &original;
+    other.node->rewriteOnce(0, &record, other.node);
+    EXPECT_EQ(static_cast<FeTypedLeafExpr *>(other.node)->decl, copy);
+
+    FeExprRef initialised(makeValueExpr(nullptr, FeSrcPos{}, probe("operand")));
+    initialised.node->rewriteOnce(5, &record, initialised.node);
+    EXPECT_EQ(log, std::vector<std::string>{"operand:5+r"});
+    EXPECT_EQ(static_cast<FeTypedLeafExpr *>(initialised.node)->decl, nullptr);
+  }
+  into->close();
+  feRelease(into);
+}
+
+// A class conversion in the copy marks the function the copy is made of.
+TEST_F(RewriteWalk, ClassConversionsMarkTheCopiedFunction) {
+  FeType t;
+  for (bool toBase : {true, false}) {
+    FeVarDecl fn(identLookup("f", -1, true), nullptr);
+    FeExprRef node(toBase ? makeBasePathConvertExpr(nullptr, FeSrcPos{}, &t, probe("p"), 0, nullptr)
+                          : makeReversePathConvertExpr(nullptr, FeSrcPos{}, &t, probe("p")));
+    FeRewriteRecord none;
+    node.node->rewriteOnce(0, &none, node.node); // no function: nothing to mark
+    EXPECT_EQ(fn.thirdFlags, 0u) << toBase;
+    FeRewriteRecord record;
+    record.declaration = &fn;
+    node.node->rewriteOnce(0, &record, node.node);
+    EXPECT_EQ(fn.thirdFlags, kFeDeclCopyConverts) << toBase;
+  }
+}
+
+// `this` in an inline copy becomes a copy of the value the call gives for it, typed as `this`
+// was, once.
+TEST_F(RewriteWalk, ThisBecomesACopyOfTheCallsValue) {
+  struct CallValues : FeInlineRecord {
+    FeExpr *value = nullptr;
+    FeExpr *thisValue() override { return value; }
+  };
+  FeType intType;
+  FeType pointerType;
+  FeExprRef value(makeIntConstExpr(nullptr, FeSrcPos{}, 5, 0, &intType));
+  CallValues call;
+  call.value = value.node;
+  FeRewriteRecord record;
+  record.call = &call;
+
+  FeExpr *slot = nullptr;
+  feStoreExpr(slot, std::make_unique<FeThisExpr>(nullptr, FeSrcPos{}).release());
+  slot->type = &pointerType;
+  slot->rewriteOnce(0, &record, slot);
+  ASSERT_NE(slot, nullptr);
+  EXPECT_NE(slot, value.node) << "a copy, not the call's own node";
+  EXPECT_NE(dynamic_cast<FeIntConstExpr *>(slot), nullptr);
+  EXPECT_EQ(slot->integerValue(), 5);
+  EXPECT_EQ(slot->type, &pointerType);
+  EXPECT_EQ(value.node->type, &intType);
+  EXPECT_EQ(value.node->attached, nullptr) << "the copy pass has ended";
+  feStoreExpr(slot, nullptr);
+
+  // A `this` the walk has passed, or one the call gives nothing for, stays.
+  FeExprRef passed(std::make_unique<FeThisExpr>(nullptr, FeSrcPos{}).release());
+  passed.node->flags |= kFeExprRewritten;
+  passed.node->rewriteOnce(0, &record, passed.node);
+  EXPECT_EQ(passed.node->kindCode(), FeThisExpr::kKind);
+  call.value = nullptr;
+  FeExprRef alone(std::make_unique<FeThisExpr>(nullptr, FeSrcPos{}).release());
+  alone.node->rewriteOnce(0, &record, alone.node);
+  EXPECT_EQ(alone.node->kindCode(), FeThisExpr::kKind);
 }
 
 } // namespace

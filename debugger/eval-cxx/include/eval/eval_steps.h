@@ -37,6 +37,9 @@ public:
   void genOperatorRecord(uint8_t) override {}
   bool valueOnStackIsZero() override;
   void genStringLiteral(std::string_view data, bool wide) override;
+  // Neither a segmented address nor a member-pointer record is evaluated: not supported.
+  void genColon() override;
+  void genUnsupported() override;
   // A register variable has no address: the declaration's value is loaded where it lives.
   void genLoadDecl(const fe::FeDecl &decl, fe::FeType *type) override;
 };

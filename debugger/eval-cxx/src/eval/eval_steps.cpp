@@ -58,6 +58,16 @@ void EvalSteps::genStringLiteral(std::string_view data, bool wide) {
   genWideString(units.data());
 }
 
+void EvalSteps::genColon() {
+  if (evalError() == 0)
+    orx::cx::genColon();
+}
+
+void EvalSteps::genUnsupported() {
+  if (evalError() == 0)
+    evalError() = errNotSupported;
+}
+
 void EvalSteps::genConvert(fe::FeType *type) { orx::cx::genConvert(textOf(type)); }
 
 void EvalSteps::genLoadIndirect(uint32_t, fe::FeType *type) {

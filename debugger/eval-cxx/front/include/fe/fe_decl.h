@@ -117,6 +117,7 @@ public:
   void setScope(FeScope *scope);
 
   uint32_t flags = 0;
+  uint32_t thirdFlags = 0; // the third flag word
   FeIdent *ident;
   FeType *type = nullptr;
   FeXrefEntry *xref = nullptr;

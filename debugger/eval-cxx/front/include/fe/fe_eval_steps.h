@@ -60,6 +60,10 @@ public:
   }
   // Pushes a string literal: DATA without its terminator, bytes or (WIDE) 16-bit units.
   virtual void genStringLiteral(std::string_view, bool) {}
+  // The segment-and-offset operator over the two values on top.
+  virtual void genColon() {}
+  // A value the steps cannot produce (a member-pointer record exists only in the front end).
+  virtual void genUnsupported() {}
 };
 
 // Bit of FeIlObject::qual: the object's address was taken.
@@ -70,5 +74,9 @@ FeEvalSteps *&feEvalSteps();
 
 // Generates (for effect) the left and then the right part of NODE's operand block.
 void genBothOperands(FeExpr &node);
+
+// The value, address or store of DECL in MODE for NODE, which gets DECL's descriptor when it has
+// none that holds.
+void genDeclRef(FeExpr &node, FeDecl &decl, uint32_t mode);
 
 } // namespace orx::fe

@@ -67,10 +67,22 @@ void feStoreExpr(FeExpr *&field, FeExpr *value);
 // SCOPE at the node's own position.
 FeExpr *feCloneOrReuse(FeExpr *node, FeScope *scope);
 
+// What the walk over an inline copy of a function's body knows of the call it copies for.
+struct FeInlineRecord {
+  virtual ~FeInlineRecord() = default;
+  // The value the call gives for `this` (null: none).
+  virtual FeExpr *thisValue() = 0;
+};
+
 // The record the one-time rewrite walk carries as its second word.
 struct FeRewriteRecord {
   uint8_t flags = 0;
+  FeScope *scope = nullptr;       // where the copy's own declarations live
+  FeDecl *declaration = nullptr;  // the function the copy is made of
+  FeInlineRecord *call = nullptr; // the call the copy stands for
 };
+// Set in the third flag word of the walk's function by a class conversion in its copy.
+inline constexpr uint32_t kFeDeclCopyConverts = 0x10;
 // Set by a node whose operands are evaluated only on some paths (a conditional or a logical
 // operator) when the walk passes it.
 inline constexpr uint8_t kFeRewriteConditional = 0x10;
@@ -783,8 +795,10 @@ public:
 };
 
 // The object pointer of the enclosing member function; generated as that parameter's value.
+// In an inline copy it becomes a copy of the value the call gives for `this`, once.
 FE_EXPR_CLASS(FeThisExpr, FeLeafExpr, 49, 0, bool check(uint32_t mode, FeExpr *&holder) override;
-              void generate(uint32_t mode));
+              void generate(uint32_t mode) override;
+              void rewriteOnce(uintptr_t word, FeRewriteRecord *record, FeExpr *&slot));
 
 // A copied value record of the temporary leaves (counted).
 struct FeLeafValueRecord : FeCounted {
@@ -820,9 +834,16 @@ public:
   uint8_t kindCode() const override { return 52; }
   bool check(uint32_t mode, FeExpr *&holder) override;
   FeExpr *clone() const override;
-  // A temporary initialised by its operand stands for the operand's value and storage.
+  // A temporary initialised by its operand stands for the operand's value and storage; one
+  // without operand is a variable of its own, declared when it is first generated.
   void generate(uint32_t mode) override;
+  // With an operand, the operand's walk; otherwise the declaration is taken over into the walk's
+  // scope (the one found there, or a copy entered there).
+  void rewriteOnce(uintptr_t word, FeRewriteRecord *record, FeExpr *&slot) override;
+  // The placeholder of a member-pointer record, whose fields the evaluator never stores.
+  bool holdsMemberPointerRecord() const;
   uint32_t word = 0;
+  FeDecl *decl = nullptr; // the temporary's declaration
 };
 
 FE_EXPR_CONCRETE(FeTypedOperandExpr, FeOperandExpr, 53, 0);
@@ -847,6 +868,8 @@ public:
   bool check(uint32_t mode, FeExpr *&holder) override;
   FeExpr *clone() const override;
   void setOperandFlag(bool on) override;
+  // Marks the walk's function (kFeDeclCopyConverts).
+  void rewriteOnce(uintptr_t word, FeRewriteRecord *record, FeExpr *&slot) override;
   uint32_t word = 0;
   const FeBasePath *path = nullptr;
   // Worked out by the check: the base's offset, and the displacement of the virtual-base pointer
@@ -866,6 +889,7 @@ public:
   bool check(uint32_t mode, FeExpr *&holder) override;
   FeExpr *clone() const override;
   void setOperandFlag(bool on) override;
+  void rewriteOnce(uintptr_t word, FeRewriteRecord *record, FeExpr *&slot) override;
   uint32_t word = 0;
   uint32_t offset = 0; // the base's offset in the derived class, worked out by the check
   void generate(uint32_t mode) override;
@@ -975,7 +999,9 @@ public:
   FeType *typeOperand = nullptr;
 };
 
-FE_EXPR_CONCRETE(FeColonExpr, FeBinaryExpr, 86, 0);
+// A segment and an offset; generated as both values and the evaluator's operator over them.
+FE_EXPR_CLASS(FeColonExpr, FeBinaryExpr, 86, 0, bool check(uint32_t mode, FeExpr *&holder) override;
+              void generate(uint32_t mode));
 
 // The conditional and the logical operators with further source positions.
 class FeLogicalAndPosExpr : public FeLogicalAndExpr {

@@ -85,6 +85,8 @@ public:
     return o;
   }
   void genOperatorRecord(uint8_t op) override { words.push_back("op " + std::to_string(op)); }
+  void genColon() override { words.push_back("colon"); }
+  void genUnsupported() override { words.push_back("unsupported"); }
 
   std::vector<std::string> words;
 
