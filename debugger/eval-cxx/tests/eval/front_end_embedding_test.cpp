@@ -9,6 +9,8 @@
 #include "fe/fe_type.h"
 #include "front_end_fixture.h"
 
+#include <utility>
+
 namespace orx::cx {
 namespace {
 
@@ -85,12 +87,23 @@ TEST_F(CxEmbedding, EmptyOrUnknownTextFails) {
 }
 
 TEST_F(CxEmbedding, FreeingLeavesTheIdentifierTableAsItWas) {
-  const size_t before = fe::feIdentTables()->idents.entryCount();
+  fe::FeTable &idents = fe::feIdentTables()->idents;
+  // The table's two state words, read by exchanging them out and back.
+  const auto words = [&idents] {
+    const fe::FeTable::State s = idents.exchangeState({});
+    idents.exchangeState(s);
+    return std::pair(s.count, s.buckets);
+  };
+  const auto before = words();
+  const size_t entries = idents.entryCount();
   ASSERT_NE(compile("count + 1 "), nullptr);
-  for (int i = 0; i < 5; ++i)
-    EXPECT_EQ(run(), 42);
+  int wrong = 0;
+  for (int i = 0; i < 1000; ++i)
+    wrong += run() != 42;
+  EXPECT_EQ(wrong, 0);
   freeCompilation(*comp);
-  EXPECT_EQ(fe::feIdentTables()->idents.entryCount(), before);
+  EXPECT_EQ(words(), before);
+  EXPECT_EQ(idents.entryCount(), entries);
   EXPECT_EQ(runCompiledExpr(&flag, *comp), nullptr);
 }
 
