@@ -68,6 +68,22 @@ TEST_F(CxSteps, UnknownOperatorKindFails) {
   EXPECT_EQ(evalError(), 1u);
 }
 
+// A segmented address and a value only the front end holds are not supported (1); a failure
+// reported before stays the request's.
+TEST_F(CxSteps, ColonsAndFrontEndOnlyValuesAreNotSupported) {
+  for (bool colon : {true, false}) {
+    evalError() = 0;
+    steps->genLoadIntegralConstant(1, 0, nullptr, 4);
+    steps->genLoadIntegralConstant(2, 0, nullptr, 4);
+    colon ? steps->genColon() : steps->genUnsupported();
+    EXPECT_EQ(evalError(), 1u) << colon;
+    evalError() = 14;
+    colon ? steps->genColon() : steps->genUnsupported();
+    EXPECT_EQ(evalError(), 14u) << colon;
+  }
+  evalError() = 0;
+}
+
 TEST_F(CxSteps, ConstantsTakeTheirTypes) {
   steps->genLoadIntegralConstant(7, 0, fe::feBuiltinType('i', fe::kFeUnsignedMod), 4);
   EXPECT_EQ(top()->typeId.index, 134u);
