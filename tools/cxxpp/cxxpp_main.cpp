@@ -331,8 +331,8 @@ int run(int argc, char **argv) {
   struct ListerReset {
     ~ListerReset() { gLister = nullptr; }
   } listerReset;
-  static std::string primaryName; // the file table keeps the text, not a copy
   if (s.list && !listingPath.empty()) {
+    static std::string primaryName; // the file table keeps the text, not a copy
     primaryName = file;
     orx::fe::feFileTableReset();
     orx::fe::feFileTableStart(primaryName.c_str());

@@ -211,8 +211,7 @@ void pageHeader(FeListing &l) {
 
 FeListing::~FeListing() {
   try {
-    if (listingFile == this)
-      flushPending(*this);
+    flushPending(*this);
     listingActive = false;
     if (listingFile == this)
       listingFile = nullptr;

@@ -140,6 +140,29 @@ TEST(CxxppListing, ADiagnosticStandsUnderItsLineWithAMarkerAtItsColumn) {
   EXPECT_EQ(listedInSummary, 1);
 }
 
+TEST(CxxppListing, EveryFullPageIsFollowedByTheNextPageHeader) {
+  const fs::path dir = folder("pages");
+  std::string text;
+  for (int i = 0; i < 150; ++i)
+    text += "int v" + std::to_string(i) + ";\n";
+  write(dir / "f.c", text);
+  const Listed l = run(dir);
+  std::vector<size_t> headers;
+  for (size_t i = 0; i < l.lines.size(); ++i)
+    if (l.lines[i].rfind("\f", 0) == 0)
+      headers.push_back(i);
+  ASSERT_GE(headers.size(), 3u); // two full pages of source, then the summary's page
+  for (size_t i = 0; i + 1 < headers.size(); ++i) {
+    const size_t page = headers[i + 1] - headers[i];
+    if (i + 2 < headers.size())
+      EXPECT_EQ(page, 60u) << "page " << i + 1;
+    else
+      EXPECT_LE(page, 60u);
+  }
+  // The source headings repeat on each page of source lines.
+  EXPECT_EQ(l.lines[headers[1] + 1], "Source");
+}
+
 TEST(CxxppListing, WithoutTheSwitchNoListingIsMade) {
   const fs::path dir = folder("none");
   write(dir / "f.c", "#include \"b.h\"\nint x;\n#bogus\n");
