@@ -511,6 +511,27 @@ TEST_F(FeListingTest, OptionLinesGoToTheListing) {
   EXPECT_EQ(written(), std::string(34, ' ') + ": /qxref" + std::string(11, ' ') + "\n");
 }
 
+TEST_F(FeListingTest, PragmasSetTheTitleAndPageSizeAndStartPagesAndSkipLines) {
+  FeDriver &driver = *feCurrentDriver();
+  fePragmaTitle(driver, "closed gate", false);
+  EXPECT_TRUE(feListingSettings().listTitle.empty());
+  feDriverHooks().pragmaGate = [] { return true; };
+  fePragmaTitle(driver, "Title", false);
+  fePragmaTitle(driver, std::string(300, 't').c_str(), true);
+  fePragmaListingSize(driver, 20);
+  fePragmaListingSize(driver, 14); // out of range: 3238, the size stays
+  fePragmaSkip(driver, 2);
+  fePragmaPage(driver, 2);
+  feResetDriverHooks();
+  EXPECT_EQ(feListingSettings().listTitle, "Title");
+  EXPECT_EQ(feListingSettings().listSubtitle, std::string(256, 't'));
+  EXPECT_EQ(feListingSettings().linesPerPage, 20u);
+  EXPECT_EQ(reports, std::vector<int>{3238});
+  const std::string subtitle =
+      std::string(89, 't') + "\n" + std::string(89, 't') + "\n" + std::string(78, 't') + "\n";
+  EXPECT_EQ(written(), "\n\n\fHDR Title page 1\n" + subtitle + "\fHDR Title page 2\n" + subtitle);
+}
+
 TEST(FeListingFormat, ReadsOnlyTheConversionsItKnows) {
   struct Case {
     const char *format;
