@@ -7,14 +7,19 @@
 #include "fe/fe_token.h"
 #include "fe/fe_token_kinds.h"
 #include "fe_driver.h"
+#include "fe_file.h"
+#include "fe_listing.h"
 #include "fe_messages.h"
 #include "pp/pp_input.h"
 #include "pp/pp_storage.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -24,11 +29,118 @@ void usage(FILE *out = stderr) {
                     "             [--assertions] [--include-once] "
                     "[--nesting N] [--ansi] [--digraphs]\n"
                     "             [--c++] [--margins L,R] [--sequence S1,S2] "
-                    "[--trigraph-protect] file\n");
+                    "[--trigraph-protect]\n"
+                    "             [--listing FILE] file\n");
 }
 
 // Set once a message of error severity or worse was reported: the run then ends with status 1.
 bool gErrorSeen = false;
+
+// Lists the source lines the preprocessor has read: each file's lines up to the one it reads
+// now, an included file after its include line, and what is left of it once its includer reads
+// on.
+class SourceLister {
+public:
+  void catchUp() {
+    // Files the preprocessor opened and left again since the last call are found here too.
+    orx::pp::PpFileInfo info;
+    while (orx::pp::ppFileInfo(seen_, info, 0) == 0)
+      file(seen_++);
+    orx::pp::PpSourcePosition p;
+    orx::pp::ppCurrentPosition(p);
+    if (p.line > 0)
+      listThrough(p.file, p.line - 1);
+  }
+  // Every line not listed yet, the included files' where they were included.
+  void finish() {
+    std::vector<uint32_t> indexes;
+    for (const auto &[index, f] : files_)
+      if (f.readable && f.includeFile == index)
+        indexes.push_back(index);
+    for (uint32_t index : indexes)
+      finishFile(index);
+  }
+
+private:
+  struct File {
+    std::vector<std::string> lines;
+    uint32_t listed = 0;
+    uint32_t listingIndex = 0;
+    uint32_t includeFile = 0;
+    uint32_t includeLine = 0;
+    bool readable = false;
+    bool finished = false;
+  };
+
+  File &file(uint32_t index) {
+    auto it = files_.find(index);
+    if (it != files_.end())
+      return it->second;
+    File &f = files_[index];
+    orx::pp::PpFileInfo info;
+    if (orx::pp::ppFileInfo(index, info, 1) != 0)
+      return f;
+    f.includeFile = info.includeFile;
+    f.includeLine = info.includeLine;
+    FeInputFile in(info.fullPath.c_str(), true);
+    if (in.failed)
+      return f;
+    f.readable = true;
+    std::string line;
+    char buffer[512];
+    while (in.readLine(buffer, sizeof buffer)) {
+      line += buffer;
+      if (!line.empty() && line.back() == '\n') {
+        f.lines.push_back(line);
+        line.clear();
+      }
+    }
+    if (!line.empty())
+      f.lines.push_back(line);
+    f.listingIndex = static_cast<uint32_t>(orx::fe::feFileIndex(info.name.c_str(), true));
+    return f;
+  }
+
+  void listThrough(uint32_t index, uint32_t last) {
+    File &f = file(index);
+    if (!f.readable || f.finished)
+      return;
+    // An included file's lines follow its include line.
+    if (f.includeFile != index && f.listed == 0)
+      listThrough(f.includeFile, f.includeLine);
+    for (auto &[child, c] : files_)
+      if (child != index && c.readable && !c.finished && c.includeFile == index &&
+          c.includeLine < last && c.includeLine >= f.listed) {
+        listLines(f, c.includeLine);
+        finishFile(child);
+      }
+    listLines(f, last);
+  }
+
+  void finishFile(uint32_t index) {
+    File &f = files_[index];
+    for (auto &[child, c] : files_)
+      if (child != index && c.readable && !c.finished && c.includeFile == index) {
+        listLines(f, c.includeLine);
+        finishFile(child);
+      }
+    listLines(f, static_cast<uint32_t>(f.lines.size()));
+    f.finished = true;
+  }
+
+  static void listLines(File &f, uint32_t last) {
+    last = std::min<uint32_t>(last, static_cast<uint32_t>(f.lines.size()));
+    for (; f.listed < last; ++f.listed) {
+      const std::string &text = f.lines[f.listed];
+      listingWriteSource(text.data(), text.size(), f.listingIndex, f.listed + 1);
+    }
+  }
+
+  std::map<uint32_t, File> files_;
+  uint32_t seen_ = 0;
+};
+
+SourceLister *gLister = nullptr;
 
 // The catalog text of message N with its inserts filled (empty when the catalog has none).
 std::string messageText(int n, const char *i1, const char *i2, const char *i3) {
@@ -45,6 +157,9 @@ void printText(const std::string &text) {
 // Every message comes through the front end's diagnostics: preprocessor messages as
 // "file:line:column: number (pp n) [inserts]: text", the others as "cxxpp: number [inserts]: text".
 void printFeDiagnostic(const orx::fe::FeDiagnostic &d) {
+  // The lines before the message's come first in the listing.
+  if (gLister)
+    gLister->catchUp();
   const char *inserts[3] = {nullptr, nullptr, nullptr};
   for (int i = 0; i < 3; ++i)
     if (d.inserts[i])
@@ -77,6 +192,8 @@ int printTokens(const FeDriver &driver, bool quiet) {
   unsigned long count = 0;
   for (;;) {
     orx::pp::PpTok t = orx::pp::ppGetToken();
+    if (gLister)
+      gLister->catchUp();
     if (t.kind == orx::pp::PpTokKind::End)
       break;
     orx::pp::PpLiteralMessages msgs;
@@ -110,6 +227,7 @@ int run(int argc, char **argv) {
   bool tokens = false;
   bool quiet = false;
   std::string file;
+  std::string listingPath;
   orx::fe::FeOptionReceiver &options = *driver->receiverHolder.receiver;
   auto on = [] {
     orx::fe::FeOptionArg a;
@@ -183,6 +301,10 @@ int run(int argc, char **argv) {
       options.optDigraph(on());
     } else if (a == "--c++") {
       options.optCplusplusMode(on());
+    } else if (a == "--listing") {
+      listingPath = value("--listing");
+      options.optList(on());
+      options.optSource(on());
     } else if (!a.empty() && a[0] == '-' && a != "-") {
       usage();
       return 2;
@@ -199,16 +321,56 @@ int run(int argc, char **argv) {
 
   FeDriverHooks &hooks = feDriverHooks();
   hooks.expansionSink = [](std::string_view text) {
+    if (gLister)
+      gLister->catchUp();
     std::fwrite(text.data(), 1, text.size(), stdout);
   };
+  // The listing: cxxpp is the driver that makes it and turns it on.
+  std::unique_ptr<FeListing> listing;
+  SourceLister lister;
+  struct ListerReset {
+    ~ListerReset() { gLister = nullptr; }
+  } listerReset;
+  if (s.list && !listingPath.empty()) {
+    static std::string primaryName; // the file table keeps the text, not a copy
+    primaryName = file;
+    orx::fe::feFileTableReset();
+    orx::fe::feFileTableStart(primaryName.c_str());
+    FeListingSettings &ls = feListingSettings();
+    ls.listingRequested = true;
+    ls.listSource = s.source;
+    ls.xrefCommandLine = s.xref;
+    ls.attrLevel = s.attr;
+    ls.summaryList = true;
+    listing = std::make_unique<FeListing>();
+    listing->path = listingPath;
+    listingFile = listing.get();
+    listingActive = true;
+    orx::fe::feDiagnosticSettings().listingOpen = true;
+    orx::fe::feDiagnosticSettings().messagesToListing = s.source;
+    gLister = &lister;
+  }
+  auto endListing = [&] {
+    if (!listing)
+      return;
+    lister.finish();
+    gLister = nullptr;
+    listingIncludeTable();
+    listingSummary();
+    listing.reset();
+  };
   orx::fe::FeTokenList list;
-  if (!feBeginSource(list, file.c_str()))
+  if (!feBeginSource(list, file.c_str())) {
+    endListing();
     return 1;
+  }
   if (tokens) {
     const int rc = printTokens(*driver, quiet);
+    endListing();
     return rc ? rc : gErrorSeen ? 1 : 0;
   }
   orx::pp::ppDrainInput(hooks.expansionSink);
+  endListing();
   return gErrorSeen ? 1 : 0;
 }
 

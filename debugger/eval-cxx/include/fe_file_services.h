@@ -22,6 +22,10 @@ int feClose(FeDriver &driver, FILE *stream);
 int feError(FeDriver &driver, FILE *stream);
 void feClearError(FeDriver &driver, FILE *stream);
 int feRemove(FeDriver &driver, const char *path);
+// Writes COUNT items of SIZE bytes; answers the items written.
+size_t feWriteItems(FeDriver &driver, const void *data, size_t size, size_t count, FILE *stream);
+int feGetPosition(FeDriver &driver, FILE *stream, fpos_t *position);
+int feSetPosition(FeDriver &driver, FILE *stream, const fpos_t *position);
 
 // An input file opened for "rb".
 struct FeInputRecord {

@@ -2,6 +2,7 @@
 // program's gate answers false, so they act only where a host installs a gate
 // that lets them through.
 #include "fe_driver.h"
+#include "fe_listing.h"
 
 #include "fe/fe_diagnostics.h"
 
@@ -51,6 +52,7 @@ void fePragmaListingSize(FeDriver &, int64_t value) {
     return;
   }
   listing().size = value;
+  feListingSettings().linesPerPage = static_cast<uint32_t>(value);
 }
 
 void fePragmaSkip(FeDriver &driver, int64_t value) {
@@ -63,6 +65,9 @@ void fePragmaSkip(FeDriver &driver, int64_t value) {
   if (driver.settings.listing)
     for (int64_t i = 0; i < value; ++i)
       writeListing("");
+  if (listingActive && listingFile)
+    for (int64_t i = 0; i < value; ++i)
+      listingFile->writeText("\n");
 }
 
 void fePragmaTitle(FeDriver &, const char *text, bool subtitle) {
@@ -70,6 +75,7 @@ void fePragmaTitle(FeDriver &, const char *text, bool subtitle) {
     return;
   std::string t(text, strnlen(text, kTitleLimit));
   (subtitle ? listing().subtitle : listing().title) = t;
+  (subtitle ? feListingSettings().listSubtitle : feListingSettings().listTitle) = t;
 }
 
 void fePragmaPage(FeDriver &driver, int64_t value) {
@@ -82,6 +88,8 @@ void fePragmaPage(FeDriver &driver, int64_t value) {
   if (driver.settings.listing)
     for (int64_t i = 0; i < value; ++i)
       writeListing("\f");
+  for (int64_t i = 0; i < value; ++i)
+    listingNewPage();
 }
 
 void fePragmaLanglvl(FeDriver &driver, const char *word) {

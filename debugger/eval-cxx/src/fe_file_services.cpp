@@ -78,6 +78,18 @@ void feClearError(FeDriver &, FILE *stream) { std::clearerr(stream); }
 
 int feRemove(FeDriver &, const char *path) { return DeleteFileA(path) ? 0 : -1; }
 
+size_t feWriteItems(FeDriver &, const void *data, size_t size, size_t count, FILE *stream) {
+  return std::fwrite(data, size, count, stream);
+}
+
+int feGetPosition(FeDriver &, FILE *stream, fpos_t *position) {
+  return std::fgetpos(stream, position);
+}
+
+int feSetPosition(FeDriver &, FILE *stream, const fpos_t *position) {
+  return std::fsetpos(stream, position);
+}
+
 void feInputOpen(FeDriver &driver, FeInputRecord &record, const char *path) {
   record.path = path ? path : "";
   record.stream = feOpen(driver, path, "rb");

@@ -8,6 +8,7 @@
 #include "fe/fe_src_pos.h"
 #include "fe/fe_token.h"
 #include "fe/fe_type.h"
+#include "fe_listing.h"
 #include "pp/pp_messages.h"
 
 #include <cstring>
@@ -145,6 +146,26 @@ struct Targets {
   bool sink;
 };
 
+// The driver's listing services when it gives them, else the front end's own listing.
+struct ListingWriters {
+  std::function<int(uint32_t, uint32_t)> mode;
+  std::function<void(const char *)> write;
+  std::function<void(const char *, int32_t)> writeAt;
+  std::function<void(const char *, int32_t)> writeAtMode2;
+  bool own = false;
+};
+
+ListingWriters listingWriters(const FeDiagnosticServices &svc) {
+  if (svc.listingMode || svc.listingWrite || svc.listingWriteAt || svc.listingWriteAtMode2)
+    return {svc.listingMode, svc.listingWrite, svc.listingWriteAt, svc.listingWriteAtMode2, false};
+  return {
+      [](uint32_t file, uint32_t line) { return feListingMode(listingFile, file, line); },
+      [](const char *text) { feListingWrite(listingFile, text); },
+      [](const char *text, int32_t column) { feListingWriteAt(listingFile, text, column); },
+      [](const char *text, int32_t column) { feListingWriteAtMode2(listingFile, text, column); },
+      true};
+}
+
 // Where a message of SEVERITY goes.
 Targets targetsOf(uint32_t severity) {
   const FeDiagnosticSettings &s = feDiagnosticSettings();
@@ -209,18 +230,21 @@ void report(int n, FeSourcePosition pos, bool hasColumn, const char *i1, const c
       }
       sink()(d);
     }
-    if (toListing && svc.listingMode) {
-      const int mode = svc.listingMode(pos.fileIndex, pos.line);
+    if (toListing) {
+      const ListingWriters w = listingWriters(svc);
+      const int mode = w.mode ? w.mode(pos.fileIndex, pos.line) : 0;
       if (mode > 0 && column1 >= 1 && column1 <= 120) {
-        if (mode == 2 && svc.listingWriteAtMode2)
-          svc.listingWriteAtMode2(kColumnMarker, column1 - 1);
-        else if (mode == 1 && svc.listingWriteAt)
-          svc.listingWriteAt(kColumnMarker, column1 - 1);
+        if (mode == 2 && w.writeAtMode2)
+          w.writeAtMode2(kColumnMarker, column1 - 1);
+        else if (mode == 1 && w.writeAt)
+          w.writeAt(kColumnMarker, column1 - 1);
       }
-      if (mode == 1 && svc.listingWrite)
-        svc.listingWrite(line.c_str());
-      else if (mode == 2 && svc.listingWriteAtMode2)
-        svc.listingWriteAtMode2(line.c_str(), -1);
+      if (mode == 1 && w.write)
+        w.write(line.c_str());
+      else if (mode == 2 && w.writeAtMode2)
+        w.writeAtMode2(line.c_str(), -1);
+      if (w.own)
+        listingNoteMessage(n, pos.fileIndex, pos.line);
     }
     if (svc.noteMessage)
       svc.noteMessage(n, pos.fileIndex, pos.line);
@@ -394,8 +418,13 @@ void feReportText(int number, const char *text) {
       d.line = line;
       sink()(d);
     }
-    if (toListing && svc.listingWrite)
-      svc.listingWrite(line.c_str());
+    if (toListing) {
+      const ListingWriters w = listingWriters(svc);
+      if (w.write)
+        w.write(line.c_str());
+      if (w.own)
+        listingNoteMessage(number, 0, 0);
+    }
     if (svc.noteMessage)
       svc.noteMessage(number, 0, 0);
   }

@@ -20,6 +20,7 @@
 #include "fe/fe_token.h"
 #include "fe/fe_type.h"
 #include "fe_driver.h"
+#include "fe_listing.h"
 #include "fe_messages.h"
 #include "pp/pp_input.h"
 
@@ -132,6 +133,9 @@ uint16_t feStart() {
   fe::feSetDiagnosticSink(noteDiagnostic);
   feUseCatalogMessages();
   f->driver = feCreateDriver();
+  // Nothing in the evaluator turns the listing on.
+  listingActive = false;
+  feListingSettings().listingRequested = false;
   fe::feEvaluatorOptions(f->driver->settings, f->driver->ppOptions);
   fe::FeOptionArg on;
   on.on = true;

@@ -7,6 +7,7 @@
 #include "fe/fe_keywords.h"
 #include "fe/fe_token_kinds.h"
 #include "fe/fe_type.h"
+#include "fe_listing.h"
 #include "front_end_fixture.h"
 
 #include <utility>
@@ -117,6 +118,14 @@ TEST_F(CxEmbedding, LanguageSwitchesTheCplusplusKeywords) {
   EXPECT_EQ(fe::feKeywordTable().kindOf("new"), 0);
   feSetLanguage(1);
   EXPECT_NE(fe::feKeywordTable().kindOf("new"), 0);
+}
+
+TEST_F(CxEmbedding, StartingTheFrontEndTurnsTheListingOff) {
+  listingActive = true;
+  feListingSettings().listingRequested = true;
+  ASSERT_EQ(feStart(), 1);
+  EXPECT_FALSE(listingActive);
+  EXPECT_FALSE(feListingSettings().listingRequested);
 }
 
 TEST(CxCompareNoCase, OrdersAsUnsignedUpperCaseBytes) {

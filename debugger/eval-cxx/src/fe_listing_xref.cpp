@@ -1,0 +1,274 @@
+// The listing's cross reference and class layout tables.
+#include "fe_listing.h"
+#include "fe_listing_format.h"
+
+#include "fe/fe_decl.h"
+#include "fe/fe_ident.h"
+#include "fe/fe_message_text.h"
+#include "fe/fe_xref.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+using Args = std::vector<FeListingArg>;
+using Ident = FeListingIdent;
+
+constexpr size_t kNameColumn = 20;
+constexpr size_t kReferenceIndent = 36;
+
+std::string captionFormat(int number, const Args &args) {
+  return feListingFormat(orx::fe::feMessageText(number), args);
+}
+
+void writeCaptionLine(FeListing &l, int number) {
+  l.writeText(orx::fe::feMessageText(number));
+  l.writeText("\n");
+}
+
+std::string kindText(uint8_t kind) {
+  switch (kind) {
+  case 1:
+  case 5:
+    return orx::fe::feMessageText(3026);
+  case 2:
+  case 4:
+  case 7:
+  case 10:
+    return orx::fe::feMessageText(3027);
+  case 3:
+    return orx::fe::feMessageText(3028);
+  default:
+    return "?";
+  }
+}
+
+bool listedKind(uint8_t kind) { return (kind >= 1 && kind <= 5) || kind == 7 || kind == 10; }
+
+// Whether A goes before B: by name, then an unqualified name before a
+// qualified one, qualifiers compared; an equal unqualified name goes after.
+bool goesBefore(const Ident &a, const Ident &b) {
+  const int byName = std::strcmp(a.name.c_str(), b.name.c_str());
+  if (byName != 0)
+    return byName < 0;
+  if (a.qualifier.empty() != b.qualifier.empty())
+    return a.qualifier.empty();
+  if (a.qualifier.empty())
+    return false;
+  return std::strcmp(a.qualifier.c_str(), b.qualifier.c_str()) < 0;
+}
+
+void insert(Ident *&root, Ident *node) {
+  Ident **at = &root;
+  while (*at)
+    at = goesBefore(*node, **at) ? &(*at)->left : &(*at)->right;
+  *at = node;
+}
+
+// Every identifier of TREE, taken out and put back in name order.
+Ident *rebuild(Ident *tree) {
+  std::vector<Ident *> nodes;
+  std::vector<Ident *> stack{tree};
+  while (!stack.empty()) {
+    Ident *n = stack.back();
+    stack.pop_back();
+    if (!n)
+      continue;
+    nodes.push_back(n);
+    stack.push_back(n->right);
+    stack.push_back(n->left);
+  }
+  Ident *root = nullptr;
+  for (Ident *n : nodes) {
+    n->left = nullptr;
+    n->right = nullptr;
+    insert(root, n);
+  }
+  return root;
+}
+
+void writeWrapped(FeListing &l, const std::string &text, size_t indent) {
+  if (text.size() <= kListingPageWidth) {
+    l.writeText(text.c_str());
+    return;
+  }
+  const size_t step = kListingPageWidth - indent;
+  l.write(text.data(), kListingPageWidth);
+  for (size_t at = kListingPageWidth; at < text.size(); at += step) {
+    l.writeText("\n");
+    l.writeText(std::string(indent, ' ').c_str());
+    l.write(text.data() + at, std::min(step, text.size() - at));
+  }
+}
+
+void writeIdent(FeListing &l, const Ident &n, uint8_t level) {
+  if (n.hidden || n.references.empty() || (!n.referenced && level != 2))
+    return;
+  std::string line = captionFormat(3114, {n.name});
+  if (line.size() < kNameColumn) {
+    line.resize(kNameColumn, ' ');
+  } else {
+    line += '\n';
+    l.writeText(line.c_str());
+    line.assign(kReferenceIndent, ' ');
+  }
+  const Ident::Reference &d = n.references.front();
+  line += feListingFormat("%3d:%-4ld(%s)",
+                          {static_cast<long>(d.file), static_cast<long>(d.line), kindText(d.kind)});
+  if (n.typedefName)
+    line += captionFormat(3116, {std::string("typedef")});
+  if (!n.value.empty())
+    line += captionFormat(3117, {n.value}) + orx::fe::feMessageText(3118);
+  writeWrapped(l, line, kReferenceIndent);
+  l.writeText("\n");
+  l.writeText(orx::fe::feMessageText(3119));
+  if (!n.qualifier.empty()) {
+    l.writeText(orx::fe::feMessageText(3030));
+    l.writeText((" " + n.qualifier).c_str());
+  }
+  l.writeText("\n");
+  std::string refs(kReferenceIndent, ' ');
+  for (size_t i = 1; i < n.references.size(); ++i) {
+    const Ident::Reference &r = n.references[i];
+    if (!listedKind(r.kind))
+      continue;
+    const std::string piece =
+        feListingFormat("%4ld:%-4ld(%s)  ",
+                        {static_cast<long>(r.file), static_cast<long>(r.line), kindText(r.kind)});
+    if (refs.size() + piece.size() > kListingPageWidth) {
+      refs += '\n';
+      l.writeText(refs.c_str());
+      refs.assign(kReferenceIndent, ' ');
+    }
+    refs += piece;
+  }
+  if (refs.size() > kReferenceIndent)
+    l.writeText(refs.c_str());
+  l.writeText("\n");
+}
+
+void writeInOrder(FeListing &l, const Ident *n, uint8_t level) {
+  for (; n; n = n->right) {
+    writeInOrder(l, n->left, level);
+    writeIdent(l, *n, level);
+  }
+}
+
+void memberLines(FeListing &l, const Ident::Layout &layout, uint32_t base, size_t depth) {
+  for (const auto &[m, kept] : layout.members) {
+    if (!(m.flags & 8) || (m.flags & (1 | 32 | 64)) || (m.flags2 & 1))
+      continue;
+    const std::string name = std::string(std::min<size_t>(depth, 40), ' ') + m.name;
+    std::string line;
+    if (m.sizeBits < 0) {
+      line = captionFormat(3113, {static_cast<long>(base + kept), m.recordText, name});
+    } else {
+      const std::string position =
+          m.position ? feListingFormat("(%-d)", {static_cast<long>(m.position)}) : std::string();
+      const std::string bits = m.sizeBits % 8
+                                   ? feListingFormat("(%-d)", {static_cast<long>(m.sizeBits % 8)})
+                                   : std::string();
+      line = feListingFormat("|%8d%-8s   |%8d%-8s   |  %-86s |\n",
+                             {static_cast<long>(base + m.offset), position,
+                              static_cast<long>(m.sizeBits / 8), bits, name});
+    }
+    l.writeText(line.c_str());
+    if (m.typeText != "struct" && m.typeText != "class" && m.typeText != "union")
+      continue;
+    for (const auto &[nestedName, nested] : layout.nested)
+      if (nested && nestedName == m.name) {
+        memberLines(l, *nested, base + m.offset, depth + 1);
+        break;
+      }
+  }
+}
+
+void layoutsPostOrder(FeListing &l, const Ident *n) {
+  if (!n)
+    return;
+  layoutsPostOrder(l, n->left);
+  layoutsPostOrder(l, n->right);
+  if (!n->layout)
+    return;
+  const Ident::Layout &layout = *n->layout;
+  writeCaptionLine(l, 3103);
+  const std::string name = layout.qualifier.empty() ? n->name : layout.qualifier + "::" + n->name;
+  l.writeText(captionFormat(3112, {layout.text, name, layout.number}).c_str());
+  for (int c : {3104, 3106, 3107, 3105})
+    writeCaptionLine(l, c);
+  memberLines(l, layout, 0, 0);
+  writeCaptionLine(l, 3103);
+  l.writeText("\n");
+}
+
+} // namespace
+
+void listingCrossReference(FeListingIdent *tree) {
+  if (!listingActive || !listingFile || !tree)
+    return;
+  FeListingSettings &s = feListingSettings();
+  if (!s.listingStarted)
+    listingStart();
+  FeListing &l = *listingFile;
+  s.xrefLevel = s.xrefCommandLine;
+  if (s.xrefLevel == 2 || s.attrLevel == 2)
+    s.fullNames = true;
+  if (s.xrefLevel != 0) {
+    l.section = 3025;
+    for (int c : {3025, 3108, 3109})
+      writeCaptionLine(l, c);
+    l.writeText("\n");
+    tree = rebuild(tree);
+    writeInOrder(l, tree, s.xrefLevel);
+    writeCaptionLine(l, 3087);
+    l.section = 0;
+    listingNewPage();
+  }
+  if (s.attrLevel != 0) {
+    writeCaptionLine(l, 3101);
+    l.section = 3101;
+    listingLayouts(tree);
+    writeCaptionLine(l, 3102);
+    l.section = 0;
+  }
+}
+
+void listingLayouts(FeListingIdent *tree) {
+  if (!listingActive || !listingFile)
+    return;
+  layoutsPostOrder(*listingFile, tree);
+}
+
+void feListingWriteXref() { listingEntriesCrossReference(orx::fe::feXrefListHead()); }
+
+void listingEntriesCrossReference(orx::fe::FeXrefEntry *newest) {
+  if (!listingActive || !listingFile)
+    return;
+  // The identifiers of the entries that still name their subject, newest first on a chain of
+  // left links.
+  std::vector<std::unique_ptr<FeListingIdent>> nodes;
+  FeListingIdent *chain = nullptr;
+  FeListingIdent *last = nullptr;
+  for (orx::fe::FeXrefEntry *e = newest; e; e = e->link) {
+    const orx::fe::FeDecl *d = e->object ? e->object : e->typeName;
+    if (!d || !d->ident || !d->ident->text)
+      continue;
+    auto n = std::make_unique<FeListingIdent>();
+    n->name = d->ident->text;
+    n->hidden = d->compilerGenerated || d->position.line <= 0;
+    n->referenced = d->wasUsed();
+    n->typedefName = (d->flags & orx::fe::kFeDeclTypedefName) != 0;
+    n->references.push_back(
+        {d->position.file, static_cast<uint32_t>(d->position.line > 0 ? d->position.line : 0), 1});
+    FeListingIdent *node = n.get();
+    nodes.push_back(std::move(n));
+    if (last)
+      last->left = node;
+    else
+      chain = node;
+    last = node;
+  }
+  listingCrossReference(chain);
+}
