@@ -48,6 +48,7 @@ enum : uint32_t {
   kFeDeclNamesClass = 1u << 18,   // a typedef name that names its (unnamed) class
   kFeDeclNamingTypedef = 1u << 21,
   kFeDeclLarge = 1u << 22,          // an object placed as a large one
+  kFeDeclPure = 1u << 22,           // of a virtual function: pure
   kFeDeclErroneous = 1u << 27,      // a diagnostic was reported for the declaration
   kFeDeclDefinitionMark = 1u << 18, // an object's definition, kept for the end of the unit
 };
@@ -102,6 +103,9 @@ public:
   virtual void setSecondValue(uintptr_t) {}
   virtual void markCompleted() { completed_ = true; }
   virtual FeValueRecord *valueRecord() { return nullptr; }
+  // True for the member functions the front end itself makes for a class; such a member is not
+  // inherited.
+  virtual bool isMadeSpecialMember() const { return false; }
 
   // The printable name: qualified when CONTEXT is not the declaration's scope, with the parameter
   // list of a function type when PARAMS is set and the width of a bit-field; in the "name" arena.
