@@ -285,6 +285,32 @@ TEST_F(ClassCompletionTest, TwoFinalOverridersThroughOneVirtualBaseAreReported) 
   d->typeNameDecl = nullptr;
 }
 
+// The conflict's message: one function reached twice gives 3297; through an object-model
+// virtual base only the multiple-base switch gives 3789.
+TEST_F(ClassCompletionTest, OverriderConflictsPickTheirMessage) {
+  FeClassType *a = cls("A");
+  FeClassType *b = cls("B");
+  FeClassType *d = cls("D");
+  FeFunctionDecl *f = method(b, "k", 'i', kFeDeclVirtual);
+  FeFunctionDecl *p = method(cls("C"), "k", 'i', kFeDeclVirtual);
+  feReportOverriderConflict(f, f, *d, a);
+  ASSERT_EQ(diagnostics.numbers(), std::vector<int>{3297});
+  EXPECT_EQ(diagnostics.insert(0, 0), f->printName(true));
+  EXPECT_EQ(diagnostics.insert(0, 1), "B");
+  EXPECT_EQ(diagnostics.insert(0, 2), "<none>");
+  diagnostics.clear();
+  int marker = 0;
+  a->tovClassInfo = reinterpret_cast<FeTovClassData *>(&marker);
+  feReportOverriderConflict(f, p, *d, a);
+  EXPECT_TRUE(diagnostics.reports.empty());
+  groups.switches[kFeMultipleBaseSwitch] = 1;
+  feMessageGroups() = &groups;
+  feReportOverriderConflict(f, p, *d, a);
+  ASSERT_EQ(diagnostics.numbers(), std::vector<int>{3789});
+  EXPECT_EQ(diagnostics.insert(0, 2), "A");
+  a->tovClassInfo = nullptr;
+}
+
 TEST_F(ClassCompletionTest, ANestedClassNeverDefinedIsReportedAtItsDeclaration) {
   FeClassType *outer = cls("Outer");
   auto inner = std::make_unique<FeClassType>(id("Inner"));

@@ -22,7 +22,7 @@ public:
   FeOwnedScope *previous = nullptr;
   void *object;
   FeXrefEntry *xref = nullptr;
-  uint32_t word = 0;
+  uint32_t word0 = 0;
   FeCounted *counted = nullptr;    // released at destruction
   FeScope *countedScope = nullptr; // released at destruction
   uint32_t words[3] = {0, 0, 0};
