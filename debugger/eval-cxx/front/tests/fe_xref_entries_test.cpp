@@ -217,6 +217,29 @@ TEST_F(XrefEntriesTest, MembersNameTheirClassAndLocalsTheirFunction) {
   feRelease(block);
 }
 
+// An entry finished by the declaration's own destruction sees the whole declaration.
+TEST_F(XrefEntriesTest, ADestroyedMemberLeavesItsOffsetWidthAndSlotValue) {
+  FeClassType *c = testing::definedClass(classes, "Bits");
+  auto field = std::make_unique<FeBitFieldDecl>(id("flag"), c);
+  field->type = feBuiltinType('i');
+  field->width = 3;
+  field->setMemberOffset(12);
+  FeXrefEntry *fe = field->xref = feXrefNewEntry(field.get(), nullptr);
+  field.reset();
+  EXPECT_EQ(fe->memberOffset, 12u);
+  EXPECT_EQ(fe->bitWidth, 3);
+  EXPECT_EQ(fe->object, nullptr);
+
+  auto f = std::make_unique<FeFunctionDecl>(id("spin"), c);
+  f->type = feNewFunctionType(feBuiltinType('v'));
+  f->flags |= kFeDeclVirtual;
+  f->functionFields[0] = 5;
+  FeXrefEntry *e = f->xref = feXrefNewEntry(f.get(), nullptr);
+  f.reset();
+  EXPECT_EQ(e->virtualValue, 5u);
+  EXPECT_NE(e->marks & FeXrefEntry::kFunction, 0);
+}
+
 TEST_F(XrefEntriesTest, AnEnumeratorCarriesThePrefixAndAVirtualFunctionItsSlotValue) {
   FeEnumeratorType red(id("red"));
   auto d = std::make_unique<FeVarDecl>(id("red"), nullptr);

@@ -167,6 +167,9 @@ private:
   FeScope *scope_ = nullptr; // counted
 };
 
+// Ends the cross-reference use of DECL when its entry still describes it.
+void feEndXrefUse(FeDecl &decl);
+
 class FeVarDecl : public FeDecl {
 public:
   FeVarDecl(FeIdent *ident, FeScope *scope);
@@ -197,6 +200,7 @@ public:
   FeMemberVarDecl(const FeMemberVarDecl &other)
       : FeVarDecl(other), offset_(other.offset_), bitWidth_(other.bitWidth_),
         bitOffset_(other.bitOffset_), bitUnsigned_(other.bitUnsigned_) {}
+  ~FeMemberVarDecl() override { feEndXrefUse(*this); }
   uint32_t memberOffset() const override { return offset_; }
   void setMemberOffset(uint32_t o) override { offset_ = o; }
   int32_t bitWidth() const override { return bitWidth_; }
@@ -222,6 +226,7 @@ public:
   FeBitFieldDecl(FeIdent *ident, FeScope *scope) : FeMemberVarDecl(ident, scope) {
     flags |= kFeDeclBitField;
   }
+  ~FeBitFieldDecl() override { feEndXrefUse(*this); }
   int32_t bitWidth() const override { return width; }
   uint16_t width = 0;
 };
