@@ -4,6 +4,7 @@
 #include "fakes/fe_test_tables.h"
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_file_table.h"
+#include "fe/fe_function_decl.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_template_files.h"
 #include "fe/fe_type.h"
@@ -287,6 +288,28 @@ TEST_F(TemplateFiles, ClassRecordsAndNoneForTheMainFile) {
   struct _stat st {};
   EXPECT_NE(_stat(companion.c_str(), &st), 0);
   EXPECT_TRUE(numbers().empty());
+}
+
+TEST_F(TemplateFiles, FunctionRecordsNameTheInstantiationAndItsBucket) {
+  testing::ScopedIdentTables tables;
+  FeType *i = feBuiltinType('i');
+  FeFunctionType *type = feNewFunctionType(i);
+  type->params.push_back(FeParamEntry{feBuiltinType('c')});
+  FeFunctionDecl f(identLookup("twice", -1, true), nullptr);
+  f.type = type;
+  f.flags |= 0x80000000u; // undeclared
+  feFileBucketSetting() = 7;
+  startTable();
+  feRecordFunctionInstantiation(0, &f);
+  EXPECT_EQ(feFileEntry(0)->instantiations, nullptr);
+  feRecordFunctionInstantiation(header, &f);
+  const FeInstRecord *r = feFileEntry(header)->instantiations.get();
+  ASSERT_NE(r, nullptr);
+  const std::string name = f.printName(true);
+  EXPECT_EQ(std::string(r->text.get()), "int " + name + ";");
+  EXPECT_EQ(r->bucket, static_cast<int32_t>(feHash(name) % 7));
+  EXPECT_TRUE(r->undeclared);
+  EXPECT_EQ(r->written, 0);
 }
 
 TEST_F(TemplateFiles, LongOldLinesComeBackWhole) {
