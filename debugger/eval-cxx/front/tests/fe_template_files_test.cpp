@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -213,6 +214,35 @@ TEST_F(TemplateFiles, AGrownStampReplacesTheIncludeLinesPrefix) {
     EXPECT_EQ(lines[2], include("0000000000", "list.c"));
     EXPECT_EQ(lines[3], "int f(int);");
   }
+}
+
+TEST_F(TemplateFiles, IncludePathsCompareWithoutCaseOnlyOnDrivesThatSaySo) {
+  run({"int f(int);"});
+  // The old file names the header in upper case.
+  std::vector<std::string> lines = linesOf(companion);
+  ASSERT_GE(lines.size(), 2u);
+  const std::string exact = lines[1];
+  std::string upper = exact;
+  for (size_t i = 14; i < upper.size(); ++i)
+    upper[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(upper[i])));
+  ASSERT_NE(upper, exact);
+  auto writeOld = [&] {
+    std::ofstream out(companion, std::ios::binary);
+    for (size_t i = 0; i < lines.size(); ++i)
+      out << (i == 1 ? upper : lines[i]) << "\n";
+  };
+  writeOld();
+  setTime(companion, 1000);
+  feDriveRecord(cwd()).kind = kFeDriveUsed; // names on this drive compare without case
+  run({"int f(int);"});
+  EXPECT_EQ(timeOf(companion), 1000);
+  EXPECT_EQ(linesOf(companion)[1], upper);
+  // Where names compare exactly the upper-case line is another file: the header's line is added.
+  feDriveRecord(cwd()).kind = kFeDriveExact;
+  run({"int f(int);"});
+  EXPECT_NE(timeOf(companion), 1000);
+  lines = linesOf(companion);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), exact), lines.end());
 }
 
 TEST_F(TemplateFiles, UndeclaredLinesMoveUpWhenRecordedDeclared) {
