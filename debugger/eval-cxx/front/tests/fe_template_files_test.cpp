@@ -5,6 +5,7 @@
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_file_table.h"
 #include "fe/fe_function_decl.h"
+#include "fe/fe_strbuf.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_template_files.h"
 #include "fe/fe_type.h"
@@ -375,6 +376,14 @@ TEST_F(TemplateFiles, MakeTempincDirAndTimes) {
   EXPECT_TRUE(S_ISDIR(st.st_mode));
   EXPECT_EQ(feFileTime(driver, "inc\\list.h"), 900000000u);
   EXPECT_EQ(feFileTime(driver, "inc\\absent.h"), 0u);
+  // The directory goes in front of relative paths only.
+  for (const auto &[path, expected] : std::vector<std::pair<const char *, const char *>>{
+           {"a.h", "base:D\\"}, {"\\a.h", "base:"}, {"/a.h", "base:"}, {"C:a.h", "base:"}}) {
+    FeStrBuf buffer;
+    buffer.assign("base:");
+    feAppendDirIfRelative(driver, path, buffer, "D");
+    EXPECT_STREQ(buffer.text(), expected) << path;
+  }
 }
 
 TEST_F(TemplateFiles, HostileOldFilesEndCleanly) {
