@@ -56,6 +56,8 @@ long feFileSize(const std::string &path);
 enum : uint8_t { kFeDriveUnused = 0, kFeDriveUsed = 1, kFeDriveExact = 2 };
 struct FeDriveRecord {
   uint8_t kind = kFeDriveUnused;
+  // A text that stands for the drive ("X:") in canonical paths; none when empty.
+  std::string substitute;
 };
 // The record of PATH's drive (one shared record for UNC paths); marks it used.
 // On this system names always compare exactly, so a used record is of kind 2.

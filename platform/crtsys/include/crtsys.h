@@ -3,6 +3,7 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <sys/stat.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -53,6 +54,30 @@ int _SysSearchPath(unsigned mode, const char *list, const char *name, char *buff
 // *ATTRIBUTES. Answers 0; 2 (3 when a directory on the way is missing) when
 // there is no such file.
 int _SysGetPathAttr(const char *path, unsigned *attributes);
+
+// File status under the run time's name: the system's record (st_mtime the
+// modification time in seconds, st_size, st_mode).
+#ifdef __cplusplus
+struct _stat : stat {};
+#else
+struct _stat;
+#endif
+
+// The status of PATH (either separator, with or without a drive, names
+// matched as the platform's files are). Answers 0; -1 with errno ENOENT when
+// there is no such file (or PATH holds a wildcard), EINVAL for a null
+// argument.
+int _stat(const char *path, struct _stat *buffer);
+// Makes the directory PATH. Answers 0; -1 with errno EEXIST when it exists,
+// ENOENT when a directory on the way is missing.
+int _mkdir(const char *path);
+// Access modes of _access.
+#define SYS_ACCESS_EXISTS 0
+#define SYS_ACCESS_WRITE 2
+#define SYS_ACCESS_READ 4
+// Answers 0 when PATH exists and, for the modes given, may be read and/or
+// written; -1 with errno ENOENT (no such file) or EACCES otherwise.
+int _access(const char *path, int mode);
 
 // Memory allocation flags.
 #define SYS_MEM_COMMIT 0x4u

@@ -248,8 +248,9 @@ int feConversionRank(FeType *a, FeType *b, bool allowEnumLetter, FeTypeDecl *dec
   if (ga == kFeKindClass) {
     // Two instances of one template with equal argument lists.
     FeClassType *ca = classType(a), *cb = classType(b);
-    return ca && cb && ca->templateArgs && cb->templateArgs && ca->enclosing == cb->enclosing &&
-                   feTemplateArgListsEqual(ca->templateArgs, cb->templateArgs)
+    return ca && cb && ca->templateArgs() && cb->templateArgs() &&
+                   ca->enclosing == cb->enclosing &&
+                   feTemplateArgListsEqual(ca->templateArgs(), cb->templateArgs())
                ? 18
                : 0;
   }

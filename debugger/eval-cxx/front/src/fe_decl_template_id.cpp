@@ -24,6 +24,7 @@ namespace orx::fe {
 void FeTemplateArg::clear() {
   next = nullptr;
   typeArgument = 0;
+  typeParameter = nullptr;
   decl = nullptr;
   defaultType = nullptr;
   type = nullptr;

@@ -86,6 +86,7 @@ int32_t feAddFile(const char *name, uint32_t length, const char *display, uint32
     e.displayName = e.ownedDisplay.get();
   }
   e.dependencyIndex = static_cast<uint16_t>(t.count);
+  e.bucketSetting = feFileBucketSetting();
   return static_cast<int32_t>(t.count++);
 }
 
@@ -281,6 +282,16 @@ void feNoteDeclUse(uint32_t file, const FeDecl &decl) {
 const FeDependencyRecord *feFileDependencies(uint32_t file) {
   const Table &t = table();
   return file < t.count ? t.entries[file].dependencies.get() : nullptr;
+}
+
+FeFileEntry *feFileEntry(uint32_t index) {
+  Table &t = table();
+  return index < t.count ? &t.entries[index] : nullptr;
+}
+
+uint32_t &feFileBucketSetting() {
+  static uint32_t buckets = 1;
+  return buckets;
 }
 
 uint32_t feFileCount() { return table().count; }

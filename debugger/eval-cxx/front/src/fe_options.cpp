@@ -4,6 +4,7 @@
 
 #include "fe/fe_check.h"
 #include "fe/fe_diagnostics.h"
+#include "fe/fe_file_table.h"
 #include "fe/fe_option_table.h"
 
 #include <cfenv>
@@ -45,6 +46,8 @@ void feApplyOptions(FeSettings &s, FePpOptions &pp) {
   bit(kPpP1, s.p);
   bit(kPpP2, s.p);
   pp.c = s.c;
+  if (s.tempmax)
+    feFileBucketSetting() = s.tempmax;
 }
 
 namespace {

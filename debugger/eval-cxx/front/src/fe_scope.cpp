@@ -239,10 +239,6 @@ FeClassType::FeClassType(FeIdent *n, uint8_t key) : FeScope(nullptr, true), name
 
 FeClassType::~FeClassType() {
   constructors = destructor = nullptr;
-  while (FeTemplateArg *a = templateArgs) {
-    templateArgs = a->next;
-    std::unique_ptr<FeTemplateArg> gone(a);
-  }
   feConversionCacheForget(this);
   feOperatorCacheClear();
   feDefaultArgumentsForgetScope(this);

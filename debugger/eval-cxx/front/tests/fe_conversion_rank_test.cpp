@@ -1,6 +1,7 @@
 // The type correspondence test over arrays and functions, and the override signature test.
 #include "fakes/fe_test_tables.h"
 #include "fe/fe_check.h"
+#include "fe/fe_class_template.h"
 #include "fe/fe_decl.h"
 #include "fe/fe_decl_spec.h"
 #include "fe/fe_expr.h"
@@ -156,7 +157,11 @@ protected:
     EXPECT_EQ(feLiveExprCount(), liveAtStart);
   }
   FeClassType *make(const char *name, FeClassType *in = nullptr, uint32_t flags = 0) {
-    classes.push_back(std::make_unique<FeClassType>(identLookup(name, -1, true)));
+    FeIdent *ident = identLookup(name, -1, true);
+    if (flags & FeClassType::kInstance)
+      classes.push_back(std::make_unique<FeClassInstance>(68, ident, in));
+    else
+      classes.push_back(std::make_unique<FeClassType>(ident));
     FeClassType *c = classes.back().get();
     c->classFlags |= flags;
     if (in) {
@@ -266,10 +271,10 @@ TEST_F(TemplateCorrespondence, InstancesCorrespondByTheirArguments) {
   FeClassType *b = make("Box2", nullptr, FeClassType::kInstance);
   FeClassType *c = make("Box3", nullptr, FeClassType::kInstance);
   FeClassType *d = make("Box4", nullptr, FeClassType::kInstance);
-  a->templateArgs = arguments({i}, {5});
-  b->templateArgs = arguments({i}, {5});
-  c->templateArgs = arguments({i}, {6});
-  d->templateArgs = arguments({i}, {});
+  a->setTemplateArgs(arguments({i}, {5}));
+  b->setTemplateArgs(arguments({i}, {5}));
+  c->setTemplateArgs(arguments({i}, {6}));
+  d->setTemplateArgs(arguments({i}, {}));
   EXPECT_EQ(feConversionRank(a, b), 18);
   EXPECT_EQ(feConversionRank(a, c), 0);
   EXPECT_EQ(feConversionRank(a, d), 0);
@@ -277,7 +282,7 @@ TEST_F(TemplateCorrespondence, InstancesCorrespondByTheirArguments) {
   // Instances in different scopes are different classes.
   FeClassType *outer = make("Outer");
   FeClassType *inner = make("Box5", outer, FeClassType::kInstance);
-  inner->templateArgs = arguments({i}, {5});
+  inner->setTemplateArgs(arguments({i}, {5}));
   EXPECT_EQ(feConversionRank(a, inner), 0);
   // Classes without argument lists correspond only to themselves.
   EXPECT_EQ(feConversionRank(make("Plain1"), make("Plain2")), 0);
@@ -286,12 +291,13 @@ TEST_F(TemplateCorrespondence, InstancesCorrespondByTheirArguments) {
 TEST_F(TemplateCorrespondence, MembersOfAPatternStandForTheirCounterparts) {
   auto t = std::make_unique<FeTemplateTypeParamDecl>(identLookup("T", -1, true), nullptr, 0);
   FeClassType *pattern = make("List", nullptr, FeClassType::kInstance);
-  pattern->templateArgs = std::make_unique<FeTemplateArg>().release();
-  pattern->templateArgs->typeArgument = 1;
-  pattern->templateArgs->type = feBuiltinType('v');
-  pattern->templateArgs->namingDecl = t.get();
+  auto patternArgument = std::make_unique<FeTemplateArg>();
+  patternArgument->typeArgument = 1;
+  patternArgument->type = feBuiltinType('v');
+  patternArgument->namingDecl = t.get();
+  pattern->setTemplateArgs(patternArgument.release());
   FeClassType *instance = make("List_int", nullptr, FeClassType::kInstance);
-  instance->templateArgs = arguments({feBuiltinType('i')}, {});
+  instance->setTemplateArgs(arguments({feBuiltinType('i')}, {}));
   FeClassType *patternNode = make("Node", pattern, FeClassType::kPatternMember);
   FeClassType *instanceNode = make("Node", instance);
   EXPECT_EQ(feConversionRank(patternNode, instanceNode), 18);

@@ -161,6 +161,10 @@ struct FeTemplateArg {
   void clear();
   FeTemplateArg *next;
   uint32_t typeArgument; // non-zero for a type argument of an instance's list
+  // Of a class template's parameter record: the type parameter's type-name declaration (null
+  // for a non-type parameter, whose declaration is DECL; DEFAULTTYPE is a type parameter's
+  // default).
+  FeDecl *typeParameter;
   FeDecl *decl;          // with flag 0x08000000 a bad argument is not reported
   FeType *defaultType;
   FeType *type; // the argument's type

@@ -19,20 +19,41 @@ struct FeDependencyRecord {
   uint16_t length = 0;
   uint16_t dependencyIndex = 0; // nonzero for file-dependency records
   uint8_t byte = 0;
+  uint8_t mark = 0; // the instantiation-file writer's: the old file has the record's line
+};
+
+// A dependency index that stands for an implementation file of the header.
+inline constexpr uint16_t kFeImplementationDependency = 0xFFFF;
+
+// A needed template instantiation, as the line the header's instantiation file lists it with.
+struct FeInstRecord {
+  std::unique_ptr<FeInstRecord> link;
+  std::unique_ptr<char[]> text;
+  uint32_t word = 0;
+  int32_t bucket = 0;
+  uint16_t length = 0;
+  uint8_t undeclared = 0; // the line belongs after "#pragma undeclared"
+  uint8_t written = 0;
+};
+
+// A file that holds the template definitions of a header.
+struct FeImplementationFile {
+  std::unique_ptr<FeImplementationFile> link;
+  std::unique_ptr<char[]> name;
 };
 
 struct FeFileEntry {
-  uint32_t word0 = 0;
+  uint32_t word0 = 0;                // the time stamp, once the instantiation files need it
   const char *name = nullptr;        // the table's copy (entry 0: the caller's text)
   const char *displayName = nullptr; // shown instead of the name when present
   uint32_t word3 = 0;
-  void *list4 = nullptr;
+  std::unique_ptr<FeImplementationFile> implementationFiles;
   uint32_t bucketSetting = 0; // copied from the front-end setting at creation
   uint32_t word6 = 0;
   uint32_t includeLine = 0;     // line of the including file
   uint16_t includeFile = 0;     // index of the including file
   uint16_t dependencyIndex = 0; // the entry's own index at creation
-  void *list10 = nullptr;
+  std::unique_ptr<FeInstRecord> instantiations; // newest first
   std::unique_ptr<FeDependencyRecord> dependencies;
   uint8_t bytes[6] = {0, 0, 0, 0, 0, 0};
   uint32_t inputWord = 0;
@@ -70,6 +91,11 @@ void feReplaceDependencyEntity(const void *entity, uint32_t file);
 void feNoteDeclUse(uint32_t file, const FeDecl &decl);
 void feNoteClassUse(uint32_t file, FeClassType &cls);
 const FeDependencyRecord *feFileDependencies(uint32_t file);
+
+// The entry of INDEX, or null past the count.
+FeFileEntry *feFileEntry(uint32_t index);
+// What new entries copy as their bucket count (the `tempmax` option; 1 unless set).
+uint32_t &feFileBucketSetting();
 
 uint32_t feFileCount();
 uint32_t feFileCapacity();

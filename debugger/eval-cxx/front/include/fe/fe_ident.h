@@ -48,6 +48,9 @@ struct FeIdent : FeTableEntry {
   FeBinding *lookupOutward(FeScope *scope, int *tag);
   FeBinding *lookupOrdinaryOutward(FeScope *scope);
   FeBinding *lookupTagOutward(FeScope *scope);
+  // Puts BINDING (a name binding off every list) at the front of this name's tag or ordinary list.
+  void pushTag(FeBinding *binding);
+  void pushOrdinary(FeBinding *binding);
 };
 
 // An entry of the text table (file names, literal data). The text is followed by a zero byte.

@@ -2,6 +2,8 @@
 // class has object-model data.
 #pragma once
 
+#include <memory>
+
 namespace orx::fe {
 
 class FeClassType;
@@ -10,6 +12,14 @@ class FeDecl;
 class FeScope;
 class FeType;
 struct FeTovClassData;
+struct TovSwitchSet;
+
+struct TovSettingsDeleter {
+  void operator()(TovSwitchSet *settings) const;
+};
+using TovSettingsPtr = std::unique_ptr<TovSwitchSet, TovSettingsDeleter>;
+// The object-model pragma switches as they stand now, in a record of their own.
+TovSettingsPtr tovCaptureSettings(int ignored);
 
 // The class's object-model data, or null.
 FeTovClassData *feTovClassData(const FeClassType &cls);

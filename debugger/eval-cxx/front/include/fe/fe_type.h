@@ -32,6 +32,11 @@ struct FeTemplateArg;
 struct FeSrcPos;
 struct FeConvCandidates;
 struct FeTovClassData;
+struct TovSwitchSet;
+class FeClassTemplate;
+struct FeTemplateRecord;
+struct FeInstanceRecord;
+class FeToken;
 class FeDynamicCastExpr;
 class FeTypeidExpr;
 
@@ -627,7 +632,6 @@ public:
   const FeDecl *namingTypedef = nullptr; // the typedef that names an unnamed class
   FeBindingList members;                 // ordinary member bindings
   FeBindingList tagMembers;              // tag bindings
-  FeTemplateArg *templateArgs = nullptr; // an instance's argument list (owned)
   FeBinding *constructors = nullptr;     // the binding of "__ct", when it has constructors
   FeBinding *destructor = nullptr;       // the binding of "__dt"
   std::vector<FeBaseEntry> bases;
@@ -666,6 +670,31 @@ public:
   uint8_t tovFriendMarks = 0;
   // Reports the pure virtual functions that make the class abstract.
   virtual void reportAbstract() {}
+
+  // The class-only operations of templates and their instances; an ordinary class answers none
+  // and ignores what it is given (FeClassTemplate and FeClassInstance give them meaning).
+  virtual FeToken *savedBody() const { return nullptr; }
+  virtual void setSavedBody(FeToken *) {}
+  virtual FeTemplateArg *templateArgs() const { return nullptr; }
+  virtual void setTemplateArgs(FeTemplateArg *) {}
+  virtual FeClassTemplate *templateClass() const { return nullptr; }
+  virtual void setTemplateClass(FeClassTemplate *) {}
+  virtual FeTemplateRecord *templateRecords() const { return nullptr; }
+  virtual void setTemplateRecords(FeTemplateRecord *) {}
+  virtual FeInstanceRecord *instanceStack() const { return nullptr; }
+  virtual void setInstanceStack(FeInstanceRecord *) {}
+  virtual uint8_t templateMark() const { return 0; }
+  virtual void setTemplateMark(uint8_t) {}
+  virtual void setTemplateBlock(std::unique_ptr<uint8_t[]>) {}
+  virtual uint8_t *templateBlock() const { return nullptr; }
+  virtual void hideParameters() {}
+  virtual void showParameters() {}
+  virtual bool parametersVisible() const { return false; }
+  virtual uint32_t templateOptions() const { return 0; }
+  virtual void setTemplateOptions(uint32_t) {}
+  virtual const TovSwitchSet *tovSettings() const { return nullptr; }
+  virtual uint32_t templateWord() const { return 0; }
+  virtual void setTemplateWord(uint32_t) {}
   // The direct base through which BASE is reached, or null when BASE is not a base of this class;
   // VIRTUALPATH tells whether the way goes through a virtual base, AMBIGUOUS whether BASE is
   // reached along more than one way (reported at POSITION unless QUIET).

@@ -51,6 +51,8 @@ struct PpInputLevel {
   uint32_t file = 0;
   size_t condBase = 0;
   bool textLevel = false; // made from a text, not a file
+  uint32_t group1[3] = {0, 0, 0}; // words only the table-driven set-up writes
+  uint32_t group2[3] = {0, 0, 0};
   GuardState guard = GuardState::Start;
   std::string guardName;
 };
@@ -173,6 +175,15 @@ struct Preprocessor::Impl {
   // The identifier of a file's full name when that file has been read since the input started.
   PpIdent *fileAlreadyRead(const std::string &key) const;
 };
+
+// The preprocessor of the library instance (made on first use).
+Preprocessor &ppCurrentPreprocessor();
+// The token hooks, indexed by token kind, and the look-ahead depth they are not consulted at.
+struct PpTokenHooks {
+  std::vector<PpTok *(*)(PpTok *)> table;
+  unsigned peekDepth = 0;
+};
+PpTokenHooks &ppTokenHooks();
 
 std::string ppStringLiteral(std::string_view text);
 PpHideSet ppHideUnion(const PpHideSet &a, const std::string &name);

@@ -63,7 +63,15 @@ bool ppStartInput(const char *fileName, const char *data) {
 
 bool ppStartInputFile(const char *fileName) { return ppStartInput(fileName, nullptr); }
 
+Preprocessor &ppCurrentPreprocessor() { return current(); }
+
+PpTokenHooks &ppTokenHooks() {
+  static PpTokenHooks hooks;
+  return hooks;
+}
+
 void ppResetState() {
+  ppTokenHooks().table.clear();
   PpInstance &inst = instance();
   inst.pp.reset();
   inst.started = false;
@@ -153,7 +161,21 @@ void ppRemoveKeyword(const char *name) {
 
 bool ppIsDefined(const char *name) { return name && current().isDefined(name); }
 
-PpTok ppGetToken() { return current().getToken(); }
+PpTok ppGetToken() {
+  for (;;) {
+    PpTok t = current().getToken();
+    const PpTokenHooks &hooks = ppTokenHooks();
+    const auto kind = static_cast<size_t>(t.kind);
+    if (hooks.peekDepth || kind >= hooks.table.size() || !hooks.table[kind])
+      return t;
+    PpTok *answer = hooks.table[kind](&t);
+    if (!answer)
+      continue; // the handler dropped it
+    if (answer != &t)
+      t = *answer;
+    return t;
+  }
+}
 
 void ppDrainInput(const std::function<void(std::string_view)> &sink) { current().drain(sink); }
 

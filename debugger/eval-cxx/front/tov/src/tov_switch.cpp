@@ -3,6 +3,7 @@
 #include "fe/fe_expr.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_keywords.h"
+#include "fe/fe_tov.h"
 #include "tov/tov_declarations.h"
 #include "tov/tov_state.h"
 
@@ -149,6 +150,14 @@ void tovPopPragmaSwitches(TovState &state) {
     return;
   for (const SavedSwitch &s : kSavedSwitches)
     state.host.stacks->pop(s.ident);
+}
+
+void TovSettingsDeleter::operator()(TovSwitchSet *settings) const {
+  std::unique_ptr<TovSwitchSet> gone(settings);
+}
+
+TovSettingsPtr tovCaptureSettings(int) {
+  return TovSettingsPtr(tovSavePragmaSwitches(tovState()).release());
 }
 
 } // namespace orx::fe
