@@ -24,7 +24,7 @@ void usage(FILE *out = stderr) {
                     "             [--assertions] [--include-once] "
                     "[--nesting N] [--ansi] [--digraphs]\n"
                     "             [--c++] [--margins L,R] [--sequence S1,S2] "
-                    "[--trigraph-protect] file\n");
+                    "[--trigraph-protect] [--depend] file\n");
 }
 
 // Set once a message of error severity or worse was reported: the run then ends with status 1.
@@ -183,6 +183,8 @@ int run(int argc, char **argv) {
       options.optDigraph(on());
     } else if (a == "--c++") {
       options.optCplusplusMode(on());
+    } else if (a == "--depend") {
+      options.optMakedep(on()); // the dependency file NAME.u beside the source
     } else if (!a.empty() && a[0] == '-' && a != "-") {
       usage();
       return 2;
