@@ -30,7 +30,7 @@ void usage(FILE *out = stderr) {
                     "[--nesting N] [--ansi] [--digraphs]\n"
                     "             [--c++] [--margins L,R] [--sequence S1,S2] "
                     "[--trigraph-protect]\n"
-                    "             [--listing FILE] file\n");
+                    "             [--listing FILE] [--depend] file\n");
 }
 
 // Set once a message of error severity or worse was reported: the run then ends with status 1.
@@ -305,6 +305,8 @@ int run(int argc, char **argv) {
       listingPath = value("--listing");
       options.optList(on());
       options.optSource(on());
+    } else if (a == "--depend") {
+      options.optMakedep(on()); // the dependency file NAME.u beside the source
     } else if (!a.empty() && a[0] == '-' && a != "-") {
       usage();
       return 2;

@@ -3,6 +3,7 @@
 #include "fe_driver.h"
 #include "fe_gen_settings.h"
 
+#include "fe/fe_depend.h"
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_message_text.h"
 #include "fe/fe_option_receiver.h"
@@ -43,6 +44,7 @@ FeDriver::FeDriver() {
 
 FeDriver::~FeDriver() {
   if (gCurrent == this) {
+    orx::fe::feDependClose(orx::fe::feDependFile()); // through this driver's file services
     gCurrent = nullptr;
     feDropTarget();
     feGenSettingsDestroy();

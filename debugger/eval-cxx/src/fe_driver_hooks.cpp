@@ -3,6 +3,7 @@
 
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_keywords.h"
+#include "fe/fe_language_level.h"
 #include "fe/fe_token.h"
 
 namespace {
@@ -16,7 +17,7 @@ FeDriverHooks defaults() {
   h.diagnostics = orx::fe::feReportPpDiagnostic;
   h.listingSink = [](const char *line) { return line; };
   h.pragmaGate = [] { return false; };
-  h.setLanguageLevelMacros = [](int) {};
+  h.setLanguageLevelMacros = [](int now) { orx::fe::feSetLanguageLevelMacros(now != 0); };
   h.syncKeywords = [](const orx::fe::FeKeywordSettings &s) { orx::fe::feSyncKeywords(s); };
   h.sourceBegun = [](const char *) {};
   h.pendingTexts = [] { return orx::fe::fePendingTexts(); };

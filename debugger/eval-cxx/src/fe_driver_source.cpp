@@ -2,6 +2,7 @@
 // started on the source.
 #include "fe_driver.h"
 
+#include "fe/fe_depend.h"
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_keywords.h"
 #include "fe/fe_token.h"
@@ -140,6 +141,9 @@ void feSyncPpOptions(FeDriver &d) {
   o.nestingLimit = static_cast<int>(b.includeNesting);
   o.tabWidth = static_cast<int>(b.tabWidth);
   o.messageAllowed = [switches = b](int n) { return ppMessageAllowed(switches, n); };
+  o.includeOpened = [](const std::string &path) {
+    orx::fe::feDependWriteLine(orx::fe::feDependFile(), path.c_str());
+  };
   orx::pp::ppSetOptions(o);
 }
 
@@ -151,6 +155,8 @@ bool feBeginSource(orx::fe::FeTokenList &list, const char *source) {
   feSetMultibyteMode(d->ppOptions.multibyte);
   d->sourcePath = source ? source : "";
   feInvalidateIncludeArray();
+  if (d->settings.makedep && source != nullptr)
+    orx::fe::feDependOpen(orx::fe::feDependFile(), nullptr, source);
 
   // A fresh preprocessor reading the block's switches.
   orx::pp::ppTerminate();

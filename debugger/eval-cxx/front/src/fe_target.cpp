@@ -68,6 +68,10 @@ void setGenericValues(FeTarget &t) {
   std::memcpy(t.last9, kLast9, sizeof t.last9);
   t.charSetIndicator = 0;
   t.sizeFlag = 0;
+  t.alignDefault = 8;
+  t.alignSecond = 4;
+  t.alignThird = 16;
+  t.alignDefaultKind = 2;
 }
 
 } // namespace

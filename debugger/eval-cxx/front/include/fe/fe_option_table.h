@@ -20,6 +20,7 @@ enum : uint32_t {
   kFeOptInPragma = 0x4,
   kFeOptRestricted = 0x20,
   kFeOptValue = 0x40,
+  kFeOptUnavailable = 0x100, // without an operation: reported as unavailable
   kFeOptBoolean = 0x400,
   kFeOptColonList = 0x1000,
   kFeOptArray = 0x2000,

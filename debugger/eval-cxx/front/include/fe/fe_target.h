@@ -34,6 +34,11 @@ struct FeTarget {
   // What the lexical layer reads besides the tables.
   uint8_t charSetIndicator; // 1: literals carry no code-set name
   uint8_t sizeFlag;         // read by feAdjustSize
+  // What a new alignment rule starts from.
+  uint16_t alignDefault;    // a rule's second size
+  uint16_t alignSecond;     // a rule's fourth size
+  uint16_t alignThird;      // the second size of the natural rule (kind 1)
+  uint8_t alignDefaultKind; // the kind of a rule made under a name
 
   // The generic description every target starts from.
   void init();

@@ -346,6 +346,8 @@ int Preprocessor::Impl::openInclude(const std::string &name, bool quoted, const 
     if (skip)
       return 2;
     if (pushFile(candidate, &at, false)) {
+      if (options.includeOpened)
+        options.includeOpened(candidate);
       if (!seen) {
         PpIdent *k = idents.add(key);
         k->flags |= kPpIdentFileName;

@@ -48,6 +48,8 @@ struct PpOptions {
   std::function<std::vector<std::string>(const std::string &name, bool quoted)> includeCandidates;
   // The message switches of the option block (null: every message is reported).
   std::function<bool(int n)> messageAllowed;
+  // Told the path of every file an include opens.
+  std::function<void(const std::string &path)> includeOpened;
 };
 
 class Preprocessor {
