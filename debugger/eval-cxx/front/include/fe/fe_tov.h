@@ -2,6 +2,9 @@
 // class has object-model data.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+
 namespace orx::fe {
 
 class FeClassType;
@@ -28,5 +31,16 @@ void tovRegisterFileTemporary(FeTovClassData &data, FeDecl *temporary, FeCounted
 FeDecl *feTovClassDataDecl(const FeClassType &cls);
 // The type of an object-model class object, which the object-model array helpers take.
 FeType *tovClassType();
+
+class FeExpr;
+// The object-model services that class assignments call; the support installs them when it
+// connects (a service not installed answers as with the object model off).
+struct FeTovStoreServices {
+  // Offered a class assignment whose class's data asks for it: true when HOLDER now holds the
+  // store's replacement.
+  std::function<bool(FeTovClassData &data, FeExpr &assignment, FeExpr *&holder, uint32_t mode)>
+      storeHook;
+};
+FeTovStoreServices &feTovStoreServices();
 
 } // namespace orx::fe
