@@ -748,6 +748,9 @@ FE_EXPR_CLASS(FeArrowExpr, FeMemberAccessExpr, 43, 178,
               void setUpOperands());
 FE_EXPR_CLASS(FeDotExpr, FeMemberAccessExpr, 44, 212,
               bool check(uint32_t mode, FeExpr *&holder) override;
+              // A store into an object-model attribute becomes the call of its set accessor.
+              bool storeRewrite(FeExpr *&holder, uint32_t mode, int32_t extra,
+                                FeExpr *store) override;
               void generate(uint32_t mode) override;
               // The member's descriptor, located inside the object's.
               void setUpOperands());
@@ -844,6 +847,8 @@ public:
   static constexpr uint8_t kKind = 54;
   uint8_t kindCode() const override { return 54; }
   bool check(uint32_t mode, FeExpr *&holder) override;
+  // An attribute reached through the conversion is stored as the operand.
+  bool storeRewrite(FeExpr *&holder, uint32_t mode, int32_t extra, FeExpr *store) override;
   FeExpr *clone() const override;
   // The operand's value converted to the node's type.
   int64_t integerValue() const override;

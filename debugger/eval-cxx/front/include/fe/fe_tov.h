@@ -33,6 +33,7 @@ FeDecl *feTovClassDataDecl(const FeClassType &cls);
 FeType *tovClassType();
 
 class FeExpr;
+struct FeSrcPos;
 // The object-model services that class assignments call; the support installs them when it
 // connects (a service not installed answers as with the object model off).
 struct FeTovStoreServices {
@@ -40,6 +41,15 @@ struct FeTovStoreServices {
   // store's replacement.
   std::function<bool(FeTovClassData &data, FeExpr &assignment, FeExpr *&holder, uint32_t mode)>
       storeHook;
+  // The set accessor method of an object-model attribute (null: none).
+  std::function<FeDecl *(FeDecl &attribute)> attributeSetter;
+  // Whether the attribute is marked read-only.
+  std::function<bool(FeDecl &attribute)> attributeReadOnly;
+  // The environment argument of a method call made in SCOPE at POSITION; OUT holds it (counted).
+  std::function<FeExpr *(FeExpr *&out, FeScope *scope, const FeSrcPos &position)> methodEnvironment;
+  // The procedure type of the set accessor of an attribute of TYPE; BY_ADDRESS (when given) is set
+  // to 1 when the value is passed by its address.
+  std::function<FeType *(FeType *type, bool withEnvironment, uint8_t *byAddress)> methodProcType;
 };
 FeTovStoreServices &feTovStoreServices();
 
