@@ -40,58 +40,66 @@ bool FeConvertExpr::storeRewrite(FeExpr *&holder, uint32_t mode, int32_t extra, 
   return operand && operand->storeRewrite(holder, mode, extra, store);
 }
 
-bool FeDotExpr::storeRewrite(FeExpr *&holder, uint32_t mode, int32_t extra, FeExpr *store) {
-  auto *name = dynamic_cast<FeNameExpr *>(right);
-  FeDecl *attribute = name ? name->decl : nullptr;
-  FeExpr *value = store ? *store->rightHolder() : nullptr;
-  if (!attribute || !left || !left->type || !value || !value->type)
-    return false;
-  FeTovStoreServices &tov = feTovStoreServices();
-  FeDecl *setter = tov.attributeSetter ? tov.attributeSetter(*attribute) : nullptr;
-  if (!setter) {
-    const bool readOnly = tov.attributeReadOnly && tov.attributeReadOnly(*attribute);
-    feReportAtNode(*this, readOnly ? 3605 : 3277, attribute->printName());
-    return false;
-  }
-  flags &= ~kFeExprAccessor;
+namespace {
 
-  FeExprRef keep(this); // the store that holds the target is released at the end
-  AccessorStore parts{scope, position};
-  FeExpr *pointer = left->kindCode() == kIndirectKind
-                        ? *left->operandHolder()
-                        : makeAddressOfExpr(scope, position, left, kFeExprGenerated);
-  FeExprRef pointerRef(pointer);
-  if (!pointer->type && !pointerRef.node->check(kFeModeFetched, pointerRef.node))
+// The set accessor of ATTRIBUTE, or null after 3605 or 3277 at TARGET.
+FeDecl *setterOf(FeExpr &target, FeDecl &attribute) {
+  FeTovStoreServices &tov = feTovStoreServices();
+  if (FeDecl *setter = tov.attributeSetter ? tov.attributeSetter(attribute) : nullptr)
+    return setter;
+  const bool readOnly = tov.attributeReadOnly && tov.attributeReadOnly(attribute);
+  feReportAtNode(target, readOnly ? 3605 : 3277, attribute.printName());
+  return nullptr;
+}
+
+// `temp = &object` (the object's own pointer when it is an indirection), the start of SEQUENCE.
+bool keepObjectAddress(AccessorStore &parts, FeExpr *object, FeExprRef &sequence) {
+  FeExprRef pointer(object->kindCode() == kIndirectKind
+                        ? *object->operandHolder()
+                        : makeAddressOfExpr(parts.scope, parts.position, object, kFeExprGenerated));
+  if (!pointer.node->type && !pointer.node->check(kFeModeFetched, pointer.node))
     return false;
-  pointer = pointerRef.node;
-  parts.temp = pointer->type ? feDeclareTemporary(pointer->type, scope, position) : nullptr;
+  if (!pointer.node->type)
+    return false;
+  parts.temp = feDeclareTemporary(pointer.node->type, parts.scope, parts.position);
   if (!parts.temp || !parts.temp->decl)
     return false;
-  FeExprRef sequence(makeStoreExpr(scope, position, parts.tempRef(), pointer, kFeExprGenerated));
+  feStoreExpr(sequence.node, makeStoreExpr(parts.scope, parts.position, parts.tempRef(),
+                                           pointer.node, kFeExprGenerated));
+  return true;
+}
 
-  // The accessor's arguments: the environment when the support gives one, then the value as the
-  // attribute's type (by its address when the accessor takes it so).
+// Adds `temp->setter(environment, value)` to SEQUENCE; VALUE is the attribute's new value (taken
+// by its address when the accessor asks so, else converted to the attribute's type unless it is the
+// attribute's own array).
+bool callSetter(AccessorStore &parts, FeDecl &setter, FeDecl &attribute, FeExpr *value,
+                FeExprRef &sequence, bool convert = true) {
+  FeScope *scope = parts.scope;
+  const FeSrcPos &position = parts.position;
+  FeTovStoreServices &tov = feTovStoreServices();
   FeExprList arguments;
   FeExpr *environment = nullptr;
   if (tov.methodEnvironment)
     tov.methodEnvironment(environment, scope, position);
   uint8_t byAddress = 0;
   FeType *procType = tov.methodProcType
-                         ? tov.methodProcType(attribute->type, environment != nullptr, &byAddress)
-                         : setter->type;
+                         ? tov.methodProcType(attribute.type, environment != nullptr, &byAddress)
+                         : setter.type;
   FeFunctionType *fn = asFunction(procType);
   if (environment) {
     arguments.append(environment);
     feStoreExpr(environment, nullptr);
   }
-  arguments.append(byAddress
-                       ? makeAddressOfExpr(scope, position, value, kFeExprGenerated)
-                       : makeCastExpr(scope, position, attribute->type, value, kFeExprGenerated));
+  if (byAddress)
+    arguments.append(makeAddressOfExpr(scope, position, value, kFeExprGenerated));
+  else if (convert)
+    arguments.append(makeCastExpr(scope, position, attribute.type, value, kFeExprGenerated));
+  else
+    arguments.append(value);
 
   // The call is matched here, so it is marked checked with its operands checked first.
-  FeExpr *object = parts.tempRef();
-  FeExpr *callee = makeArrowExpr(scope, position, object,
-                                 makeDeclRefExpr(scope, position, nullptr, setter->ident, setter),
+  FeExpr *callee = makeArrowExpr(scope, position, parts.tempRef(),
+                                 makeDeclRefExpr(scope, position, nullptr, setter.ident, &setter),
                                  kFeExprGenerated);
   FeExpr *call = makeCallExpr(scope, position, callee, &arguments, kFeExprGenerated);
   feStoreExpr(sequence.node, makeCommaExpr(scope, position, sequence.node, call, kFeExprGenerated));
@@ -110,18 +118,105 @@ bool FeDotExpr::storeRewrite(FeExpr *&holder, uint32_t mode, int32_t extra, FeEx
   call->type = fn->result;
   call->typeSpelling = fn->resultTypedef;
   call->flags |= kFeExprChecked | kFeExprSideEffects;
+  return true;
+}
 
+// Ends SEQUENCE with READ_BACK (plus EXTRA) when MODE uses the value, and puts it in HOLDER.
+void finish(AccessorStore &parts, FeExpr *readBack, uint32_t mode, int32_t extra,
+            FeExprRef &sequence, FeExpr *&holder) {
+  FeExprRef value(readBack);
   if (mode & kValueUsedModes) {
-    FeExpr *readBack = parts.member(attribute);
     if (extra != 0)
-      readBack = makeAddExpr(scope, position, readBack,
-                             makeIntConstExpr(scope, position, static_cast<uint32_t>(extra),
-                                              extra < 0 ? 0xffffffffu : 0u, feBuiltinType('i')),
-                             kFeExprGenerated);
-    feStoreExpr(sequence.node,
-                makeCommaExpr(scope, position, sequence.node, readBack, kFeExprGenerated));
+      feStoreExpr(
+          value.node,
+          makeAddExpr(parts.scope, parts.position, value.node,
+                      makeIntConstExpr(parts.scope, parts.position, static_cast<uint32_t>(extra),
+                                       extra < 0 ? 0xffffffffu : 0u, feBuiltinType('i')),
+                      kFeExprGenerated));
+    feStoreExpr(sequence.node, makeCommaExpr(parts.scope, parts.position, sequence.node, value.node,
+                                             kFeExprGenerated));
   }
   feStoreExpr(holder, sequence.node);
+}
+
+// The member access an array operand comes from, past its conversions.
+FeDotExpr *accessBelow(FeExpr *e) {
+  while (e && (e->kindCode() == 23 || e->kindCode() == FeConvertExpr::kKind))
+    e = *e->operandHolder();
+  return dynamic_cast<FeDotExpr *>(e);
+}
+
+FeDecl *attributeOf(FeMemberAccessExpr &access) {
+  auto *name = dynamic_cast<FeNameExpr *>(access.right);
+  return name ? name->decl : nullptr;
+}
+
+} // namespace
+
+bool FeDotExpr::storeRewrite(FeExpr *&holder, uint32_t mode, int32_t extra, FeExpr *store) {
+  FeDecl *attribute = attributeOf(*this);
+  FeExpr *value = store ? *store->rightHolder() : nullptr;
+  if (!attribute || !left || !left->type || !value || !value->type)
+    return false;
+  FeDecl *setter = setterOf(*this, *attribute);
+  if (!setter)
+    return false;
+  flags &= ~kFeExprAccessor;
+
+  FeExprRef keep(this); // the store that holds the target is released at the end
+  AccessorStore parts{scope, position};
+  FeExprRef sequence;
+  if (!keepObjectAddress(parts, left, sequence) ||
+      !callSetter(parts, *setter, *attribute, value, sequence))
+    return false;
+  finish(parts, parts.member(attribute), mode, extra, sequence, holder);
+  return true;
+}
+
+// An element of an array attribute: the element is stored into the attribute's value, which is
+// then handed to the set accessor whole; the index is evaluated once.
+bool FeSubscriptExpr::storeRewrite(FeExpr *&holder, uint32_t mode, int32_t extra, FeExpr *store) {
+  FeDotExpr *access = accessBelow(left);
+  FeDecl *attribute = access ? attributeOf(*access) : nullptr;
+  FeExpr *value = store ? *store->rightHolder() : nullptr;
+  if (!attribute || !access->left || !access->left->type || !right || !right->type || !value ||
+      !value->type)
+    return false;
+  FeDecl *setter = setterOf(*this, *attribute);
+  if (!setter)
+    return false;
+  flags &= ~kFeExprAccessor;
+  access->flags &= ~kFeExprAccessor;
+
+  FeExprRef keep(this);
+  AccessorStore parts{scope, position};
+  FeExprRef sequence;
+  if (!keepObjectAddress(parts, access->left, sequence))
+    return false;
+  FeExprRef index(right);
+  if (!(right->flags & kFeExprConstant)) {
+    FeBinding *n = feDeclareTemporary(right->type, scope, position);
+    if (!n || !n->decl)
+      return false;
+    auto nRef = [&] { return makeDeclRefExpr(scope, position, n, n->decl->ident, n->decl); };
+    feStoreExpr(sequence.node,
+                makeCommaExpr(scope, position, sequence.node,
+                              makeStoreExpr(scope, position, nRef(), right, kFeExprGenerated),
+                              kFeExprGenerated));
+    feStoreExpr(index.node, nRef());
+  }
+  auto element = [&] {
+    return makeSubscriptExpr(scope, position, parts.member(attribute), index.node,
+                             kFeExprGenerated);
+  };
+  feStoreExpr(sequence.node,
+              makeCommaExpr(scope, position, sequence.node,
+                            makeStoreExpr(scope, position, element(), value, kFeExprGenerated),
+                            kFeExprGenerated));
+  FeExprRef whole(parts.member(attribute));
+  if (!callSetter(parts, *setter, *attribute, whole.node, sequence, false))
+    return false;
+  finish(parts, element(), mode, extra, sequence, holder);
   return true;
 }
 

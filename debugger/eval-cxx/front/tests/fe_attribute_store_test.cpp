@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -24,11 +26,12 @@ using testing::shape;
 // m and k (const) have a set accessor, r has none, ro is read-only.
 constexpr const char *kFixture = "var s 3Foo\n"
                                  "var x i\n"
-                                 "class Foo size 16\n"
+                                 "class Foo size 28\n"
                                  "member m i @0\n"
                                  "member k Ci @4\n"
                                  "member r i @8\n"
-                                 "member ro i @12\n";
+                                 "member ro i @12\n"
+                                 "member a A3_i @16\n";
 
 bool named(const FeDecl &d, const char *name) {
   return d.ident && d.ident->text && std::strcmp(d.ident->text, name) == 0;
@@ -49,7 +52,7 @@ protected:
     FeTovStoreServices &tov = feTovStoreServices();
     tov.attributeSetter = [this](FeDecl &a) -> FeDecl * {
       ++setterQueries;
-      return named(a, "m") || named(a, "k") ? setter_.get() : nullptr;
+      return named(a, "m") || named(a, "k") || named(a, "a") ? setter_.get() : nullptr;
     };
     tov.attributeReadOnly = [](FeDecl &a) { return named(a, "ro"); };
   }
@@ -62,7 +65,9 @@ protected:
   void dropOwned() override { setter_.reset(); }
   // Parses TEXT, marks its target as an attribute access and checks the store with MODE; the
   // messages as number(inserts).
-  std::string store(const std::string &text, uint32_t mode, uint32_t storeFlags = 0) {
+  // With CONVERTED the target is reached through a conversion node.
+  std::string store(const std::string &text, uint32_t mode, uint32_t storeFlags = 0,
+                    bool converted = false) {
     feed(text);
     feStoreExpr(root, feParseExpression(0));
     if (!root)
@@ -70,6 +75,10 @@ protected:
     root->flags |= storeFlags;
     FeExpr *&target = *root->leftHolder();
     target->check(kFeModeStored, target);
+    if (converted) {
+      feStoreExpr(target, makeConvertExpr(target->scope, target->position, target->type, target));
+      target->flags |= kFeExprChecked;
+    }
     target->flags |= kFeExprAccessor;
     messages.clear();
     root->check(mode, root);
@@ -123,6 +132,13 @@ TEST_F(AttributeStore, AssignmentBecomesTheAccessorCall) {
   EXPECT_TRUE(r.call->type->isVoid());
 }
 
+TEST_F(AttributeStore, AttributeThroughAConversionIsStoredAsTheAttribute) {
+  EXPECT_EQ(store("s.m = 5", 0, 0, true), "3350()");
+  ASSERT_NE(root->type, nullptr);
+  const Replacement r = partsOf(root);
+  EXPECT_EQ(shape(root), ",(store(" + r.temp + ",&(s)),call(->(" + r.temp + ",_set_attr),5))");
+}
+
 TEST_F(AttributeStore, UsedValueIsTheAttributeReadBack) {
   EXPECT_EQ(store("s.m = 5", kFeModeFetched), "3350()");
   ASSERT_NE(root->type, nullptr);
@@ -154,6 +170,41 @@ TEST_F(AttributeStore, EnvironmentComesFirstAndAddressedValuesByAddress) {
   const Replacement r = partsOf(root);
   EXPECT_EQ(shape(root), ",(store(" + r.temp + ",&(s)),call(->(" + r.temp + ",_set_attr),7,&(x)))");
   EXPECT_TRUE(askedWithEnvironment);
+}
+
+// The tree with its temporaries renamed t0, t1, ... in the order they first appear.
+std::string withTemporaries(const std::string &tree) {
+  std::map<std::string, std::string> names;
+  std::string out;
+  for (size_t i = 0; i < tree.size();) {
+    if (tree.compare(i, 2, "__") != 0) {
+      out += tree[i++];
+      continue;
+    }
+    size_t j = i + 2;
+    while (j < tree.size() && std::isdigit(static_cast<unsigned char>(tree[j])))
+      ++j;
+    const std::string name = tree.substr(i, j - i);
+    if (!names.count(name))
+      names[name] = "t" + std::to_string(names.size());
+    out += names[name];
+    i = j;
+  }
+  return out;
+}
+
+TEST_F(AttributeStore, ElementStoreHandsTheWholeAttributeToTheAccessor) {
+  EXPECT_EQ(store("s.a[x] = 5", kFeModeFetched), "3350() 3350()");
+  ASSERT_NE(root->type, nullptr) << shape(root);
+  // The index is kept once; the element is read back after the accessor call.
+  EXPECT_EQ(withTemporaries(shape(root)),
+            ",(,(,(,(store(t0,&(s)),store(t1,x)),store([](->(t0,a),t1),5)),"
+            "call(->(t0,_set_attr),->(t0,a))),[](->(t0,a),t1))");
+  EXPECT_EQ(root->type, feBuiltinType('i'));
+  // A constant index needs no temporary.
+  EXPECT_EQ(store("s.a[1] = 5", 0), "3350()");
+  EXPECT_EQ(withTemporaries(shape(root)),
+            ",(,(store(t0,&(s)),store([](->(t0,a),1),5)),call(->(t0,_set_attr),->(t0,a)))");
 }
 
 TEST_F(AttributeStore, AttributesWithoutAccessorAreRefused) {

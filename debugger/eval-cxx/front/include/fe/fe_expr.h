@@ -641,6 +641,9 @@ FE_EXPR_CONCRETE(FePostIncrementExpr, FePostIncDecExpr, 34, 179);
 FE_EXPR_CONCRETE(FePostDecrementExpr, FePostIncDecExpr, 35, 180);
 FE_EXPR_CLASS(FeSubscriptExpr, FeBinaryExpr, 36, 202,
               bool check(uint32_t mode, FeExpr *&holder) override;
+              // A store into an element of an object-model attribute goes through its accessor.
+              bool storeRewrite(FeExpr *&holder, uint32_t mode, int32_t extra,
+                                FeExpr *store) override;
               void generate(uint32_t mode) override;
               // Asked of the array or pointer operand's type.
               void generateClassIdentity() override;
