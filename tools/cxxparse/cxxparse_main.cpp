@@ -4,6 +4,7 @@
 #include "fe_recording_steps.h"
 #include "paren_text.h"
 
+#include "fe/fe_check.h"
 #include "fe/fe_decl_spec.h"
 #include "fe/fe_declarator.h"
 #include "fe/fe_diagnostics.h"
@@ -35,7 +36,7 @@ namespace {
 
 void usage(FILE *out) {
   std::fprintf(out, "usage: cxxparse [--syntax | --checked | --tsv] [--steps] [--fixture FILE]\n"
-                    "                [--switch N]... < expressions\n"
+                    "                [--switch N]... [--no-generate] < expressions\n"
                     "  one expression a line; prints the parenthesised tree, and without\n"
                     "  --syntax a tab, the checked type, a tab and the constant value;\n"
                     "  --tsv prints per line the checked type, the flags (c constant,\n"
@@ -45,7 +46,9 @@ void usage(FILE *out) {
                     "  the evaluation steps of the checked root for its value; --checked\n"
                     "  prints the tree after the checks and rewrites, a tab and its type;\n"
                     "  with --tsv a line \"decl: DECLARATION\" prints each declared name,\n"
-                    "  its storage class and its type, separated by tabs, then the messages\n");
+                    "  its storage class and its type, separated by tabs, then the messages;\n"
+                    "  --no-generate checks each expression as a compiler does, with code\n"
+                    "  generation off (operators that store are then accepted)\n");
 }
 
 bool gFailed = false;
@@ -221,6 +224,7 @@ int run(int argc, char **argv) {
   bool syntaxOnly = false;
   bool steps = false;
   bool checkedTree = false;
+  bool generate = true;
   std::string fixtureFile;
   static orx::fe::FeMessageGroups switches;
   for (int i = 1; i < argc; ++i) {
@@ -232,6 +236,8 @@ int run(int argc, char **argv) {
       syntaxOnly = true;
     } else if (std::strcmp(argv[i], "--checked") == 0) {
       checkedTree = true;
+    } else if (std::strcmp(argv[i], "--no-generate") == 0) {
+      generate = false;
     } else if (std::strcmp(argv[i], "--steps") == 0) {
       steps = true;
     } else if (std::strcmp(argv[i], "--tsv") == 0) {
@@ -301,6 +307,8 @@ int run(int argc, char **argv) {
     orx::fe::feFetchTokens(list);
     context.inConditional = false;
     orx::fe::feCancelPendingMessage();
+    // As the evaluator's driver does, the switch is set again before each expression.
+    orx::fe::generateEnabled() = generate;
     orx::fe::FeExpr *root = nullptr;
     if (!declaration)
       orx::fe::feStoreExpr(root, orx::fe::feParseExpression(0));

@@ -1129,3 +1129,26 @@ TEST(CxxparseDecl, InitializersAreReadButNotCompiled) {
                                                          "r2\t-\tint&\t3102(r2)\n"
                                                          "e2\t-\tint\t\n");
 }
+
+// Assignments over plain variables, checked as a compiler checks them (generation off), and
+// refused as the evaluator refuses them.
+TEST(CxxparseAssign, PlainVariablesWithGenerationOff) {
+  TempDir dir;
+  const std::string fix = dir.file("a.fix", "var x i\nvar u Ui\nvar c Ci\nvar pc PCi\nvar r Ri\n");
+  const std::string in = dir.file("a.txt", "x = 1\nx += 1\nu <<= 2\nc = 1\n*pc = 1\nr = 1\n"
+                                           "1 = x\nx = pc\n");
+  const std::vector<std::string> lines =
+      splitLines(capture(cxxparse() + " --tsv --no-generate --fixture " + fix + " < " + in).text);
+  const std::vector<std::string> expected = {
+      "int\tl\t-\t",     "int\tl\t-\t", "unsigned int\tl\t-\t", "-\t-\t-\t3277(c)",
+      "-\t-\t-\t3276()", "int\tl\t-\t", "-\t-\t-\t3058(=)",     "-\t-\t-\t3055(const int*,int)",
+  };
+  EXPECT_EQ(lines, expected);
+  // With generation on (the default) every store is refused first.
+  const std::vector<std::string> refused =
+      splitLines(capture(cxxparse() + " --tsv --fixture " + fix + " < " + in).text);
+  ASSERT_EQ(refused.size(), expected.size());
+  EXPECT_EQ(refused[0], "-\t-\t-\t3347(=)");
+  EXPECT_EQ(refused[1], "-\t-\t-\t3347(+=)");
+  EXPECT_EQ(refused[2], "-\t-\t-\t3347(<<=)");
+}

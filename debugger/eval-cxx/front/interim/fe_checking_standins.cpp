@@ -1,7 +1,6 @@
-// Least stand-ins for the checks that no built part gives yet: the assignments, until "C++ front
-// end: overloads, assignments, class completion, templates, listing, files and the option parser"
-// checks them, and `va_start`, `va_arg` and the leaves of the checks. Each node is marked checked
-// once and its operands are checked in turn; nothing is folded or replaced.
+// Least stand-ins for the checks that no built part gives yet: `va_start`, `va_arg` and the leaves
+// of the checks. Each node is marked checked once and its operands are checked in turn; nothing
+// is folded or replaced.
 #include "fe/fe_check.h"
 #include "fe/fe_expr.h"
 #include "fe/fe_type.h"
@@ -26,15 +25,6 @@ bool checkAll(std::initializer_list<FeExpr **> holders) {
 
 } // namespace
 
-#define FE_BINARY_CHECK(Name)                                                                      \
-  bool Name::check(uint32_t, FeExpr *&) { return !checkOnce(*this) || checkAll({&left, &right}); }
-// The stores: refused while generating, the right operand checked before the left one.
-#define FE_STORE_CHECK(Name)                                                                       \
-  bool Name::check(uint32_t, FeExpr *&) {                                                          \
-    if (!checkOnce(*this))                                                                         \
-      return true;                                                                                 \
-    return !feRefuseStoreWhileGenerating(*this) && checkAll({&right, &left});                      \
-  }
 #define FE_OPERAND_CHECK(Name)                                                                     \
   bool Name::check(uint32_t, FeExpr *&) { return !checkOnce(*this) || checkAll({&operand}); }
 #define FE_LEAF_CHECK(Name)                                                                        \
@@ -43,17 +33,6 @@ bool checkAll(std::initializer_list<FeExpr **> holders) {
     return true;                                                                                   \
   }
 
-FE_STORE_CHECK(FeAssignExpr)
-FE_STORE_CHECK(FeAddAssignExpr)
-FE_STORE_CHECK(FeSubtractAssignExpr)
-FE_STORE_CHECK(FeMultiplyAssignExpr)
-FE_STORE_CHECK(FeDivideAssignExpr)
-FE_STORE_CHECK(FeRemainderAssignExpr)
-FE_STORE_CHECK(FeBitAndAssignExpr)
-FE_STORE_CHECK(FeBitOrAssignExpr)
-FE_STORE_CHECK(FeBitXorAssignExpr)
-FE_STORE_CHECK(FeShiftLeftAssignExpr)
-FE_STORE_CHECK(FeShiftRightAssignExpr)
 FE_OPERAND_CHECK(FeVaStartExpr)
 FE_OPERAND_CHECK(FeVaArgExpr)
 FE_LEAF_CHECK(FeTempLeafExpr)

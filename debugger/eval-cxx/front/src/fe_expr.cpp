@@ -191,8 +191,12 @@ FeExpr *FeExpr::pointerOrReference() {
 
 FeIdent *FeExpr::operatorIdent() { return nullptr; }
 
-// Only the nodes that can designate an object-model attribute rewrite the store.
-bool FeExpr::storeRewrite(FeExpr *&, uint32_t, int32_t, FeExpr *) { return false; }
+// Only the nodes that can designate an object-model attribute rewrite the store; the others ask
+// their left operand.
+bool FeExpr::storeRewrite(FeExpr *&holder, uint32_t mode, int32_t extra, FeExpr *store) {
+  FeExpr *l = *leftHolder();
+  return l && l != this && l->storeRewrite(holder, mode, extra, store);
+}
 
 const char *FeExpr::operatorSpelling() const {
   return tokenSpelling(operatorToken(), false).data();

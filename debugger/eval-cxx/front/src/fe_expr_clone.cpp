@@ -55,6 +55,7 @@ void shareConditional(const FeConditionalExpr &from, FeConditionalExpr &to) {
 #define FE_LOGICAL_CLONE(Name) FE_CLONE(Name, shareBinary(*this, *c), c->word = word)
 
 FE_BINARY_CLONE(FeCommaExpr)
+FE_BINARY_CLONE(FeStoreExpr)
 FE_BINARY_CLONE(FeAssignExpr)
 FE_LOGICAL_CLONE(FeLogicalAndExpr)
 FE_LOGICAL_CLONE(FeLogicalOrExpr)

@@ -363,8 +363,10 @@ class OrderedLeaf : public Leaf {
 public:
   OrderedLeaf(int &clock, int message = 0)
       : Leaf(message ? nullptr : feBuiltinType('i'), 0, 0), clock_(clock), message_(message) {}
+  // The order of the first check (a checked node is not checked again).
   bool check(uint32_t mode, FeExpr *&holder) override {
-    order = ++clock_;
+    if (!order)
+      order = ++clock_;
     if (message_)
       feReportAtNode(*this, message_);
     return Leaf::check(mode, holder);
@@ -444,6 +446,7 @@ protected:
   }
   template <class Op> Op *store(uint32_t extraFlags = 0) {
     target = new OrderedLeaf(clock);
+    target->flags |= kFeExprLvalue | kFeExprModifiable; // a variable
     value = new OrderedLeaf(clock);
     Op *op = over<Op>(target, value);
     op->flags |= extraFlags;

@@ -207,9 +207,12 @@ FeToken *feInsertTokenBefore(FeToken *at, FeToken *token);
 
 // The `#pragma info` switches (message groups) the declaration parsers read.
 enum : int {
-  kFeSwitchUseBeforeSet = 5,     // 3101
-  kFeSwitchRedundantKeyword = 8, // 3153 for repeated conventions and linkages, 3700
-  kFeSwitchEnclosingScope = 9,   // 3116
+  kFeSwitchUseBeforeSet = 5,       // 3101
+  kFeSwitchRedundantKeyword = 8,   // 3153 for repeated conventions and linkages, 3700
+  kFeSwitchEnclosingScope = 9,     // 3116
+  kFeSwitchNarrowing = 11,         // 3108, 3133, and with the next 3135 and 3136
+  kFeSwitchAssignInCondition = 13, // 3107
+  kFeSwitchBitFieldRange = 14,     // 3135 and 3136
 };
 // Whether switch N of the current message-group record is on (off without a record).
 bool feInfoSwitch(int n);

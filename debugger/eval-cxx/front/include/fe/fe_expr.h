@@ -39,6 +39,7 @@ enum : uint32_t {
   kFeExprGenerated = 0x00001000,
   kFeExprHoisted = 0x00020000,
   kFeExprRewritten = 0x00040000,
+  kFeExprOperandsChecked = 0x00080000, // a store's operands were checked and found typed
   kFeExprInherit = 0x00100000,
   // FeNameExpr
   kFeNameQualified = 0x06000000,
@@ -429,10 +430,19 @@ public:
   uint32_t word = 0;
 };
 
+// The plain store the front end builds (kind 59); the base of the assignments.
 class FeStoreExpr : public FeBinaryExpr {
 public:
   using FeBinaryExpr::FeBinaryExpr;
+  static constexpr uint8_t kKind = 59;
+  uint8_t kindCode() const override { return 59; }
+  bool check(uint32_t mode, FeExpr *&holder) override;
+  FeExpr *clone() const override;
   void visitOperands() override;
+  // Forwarded to the target, through commas to their right operand and through an indirection.
+  bool storeRewrite(FeExpr *&holder, uint32_t mode, int32_t extra, FeExpr *store) override;
+  // The bit-field member the target designates, or null.
+  FeDecl *bitFieldMember() const;
 };
 
 class FeMemberAccessExpr : public FeBinaryExpr {
@@ -483,6 +493,8 @@ public:
   FeExpr *clone() const override;
   // The node of the plain operator of a compound assignment (null for `=`).
   virtual FeExpr *makePlainOperator(FeScope *scope, const FeSrcPos &position) const;
+  // The value must convert to the target; a class target only through its copy assignment.
+  bool convertOperands(FeRankPair *ranks = nullptr, FeConversionDetail *detail = nullptr) override;
 };
 
 class FeConditionalExpr : public FeLeafAltExpr {
@@ -641,6 +653,9 @@ FE_EXPR_CONCRETE(FePostIncrementExpr, FePostIncDecExpr, 34, 179);
 FE_EXPR_CONCRETE(FePostDecrementExpr, FePostIncDecExpr, 35, 180);
 FE_EXPR_CLASS(FeSubscriptExpr, FeBinaryExpr, 36, 202,
               bool check(uint32_t mode, FeExpr *&holder) override;
+              // A store into an element of an object-model attribute goes through its accessor.
+              bool storeRewrite(FeExpr *&holder, uint32_t mode, int32_t extra,
+                                FeExpr *store) override;
               void generate(uint32_t mode) override;
               // Asked of the array or pointer operand's type.
               void generateClassIdentity() override;
@@ -748,6 +763,9 @@ FE_EXPR_CLASS(FeArrowExpr, FeMemberAccessExpr, 43, 178,
               void setUpOperands());
 FE_EXPR_CLASS(FeDotExpr, FeMemberAccessExpr, 44, 212,
               bool check(uint32_t mode, FeExpr *&holder) override;
+              // A store into an object-model attribute becomes the call of its set accessor.
+              bool storeRewrite(FeExpr *&holder, uint32_t mode, int32_t extra,
+                                FeExpr *store) override;
               void generate(uint32_t mode) override;
               // The member's descriptor, located inside the object's.
               void setUpOperands());
@@ -853,6 +871,8 @@ public:
   static constexpr uint8_t kKind = 54;
   uint8_t kindCode() const override { return 54; }
   bool check(uint32_t mode, FeExpr *&holder) override;
+  // An attribute reached through the conversion is stored as the operand.
+  bool storeRewrite(FeExpr *&holder, uint32_t mode, int32_t extra, FeExpr *store) override;
   FeExpr *clone() const override;
   // The operand's value converted to the node's type.
   int64_t integerValue() const override;
@@ -937,16 +957,23 @@ public:
   uint8_t byte = 0;
 };
 
-FE_EXPR_CONCRETE(FeAddAssignExpr, FeAssignExpr, 62, 192);
-FE_EXPR_CONCRETE(FeSubtractAssignExpr, FeAssignExpr, 63, 193);
-FE_EXPR_CONCRETE(FeMultiplyAssignExpr, FeAssignExpr, 64, 189);
-FE_EXPR_CONCRETE(FeDivideAssignExpr, FeAssignExpr, 65, 190);
-FE_EXPR_CONCRETE(FeRemainderAssignExpr, FeAssignExpr, 66, 191);
-FE_EXPR_CONCRETE(FeBitAndAssignExpr, FeAssignExpr, 67, 196);
-FE_EXPR_CONCRETE(FeBitOrAssignExpr, FeAssignExpr, 68, 198);
-FE_EXPR_CONCRETE(FeBitXorAssignExpr, FeAssignExpr, 69, 197);
-FE_EXPR_CONCRETE(FeShiftLeftAssignExpr, FeAssignExpr, 70, 194);
-FE_EXPR_CONCRETE(FeShiftRightAssignExpr, FeAssignExpr, 71, 195);
+// The compound assignments: `a op= b` is checked as the store of `a op b` into `a`.
+#define FE_EXPR_COMPOUND(Name, Kind, Token)                                                        \
+  FE_EXPR_CLASS(                                                                                   \
+      Name, FeAssignExpr, Kind, Token,                                                             \
+      FeExpr *makePlainOperator(FeScope *scope, const FeSrcPos &position) const override;          \
+      bool convertOperands(FeRankPair *ranks = nullptr, FeConversionDetail *detail = nullptr))
+FE_EXPR_COMPOUND(FeAddAssignExpr, 62, 192);
+FE_EXPR_COMPOUND(FeSubtractAssignExpr, 63, 193);
+FE_EXPR_COMPOUND(FeMultiplyAssignExpr, 64, 189);
+FE_EXPR_COMPOUND(FeDivideAssignExpr, 65, 190);
+FE_EXPR_COMPOUND(FeRemainderAssignExpr, 66, 191);
+FE_EXPR_COMPOUND(FeBitAndAssignExpr, 67, 196);
+FE_EXPR_COMPOUND(FeBitOrAssignExpr, 68, 198);
+FE_EXPR_COMPOUND(FeBitXorAssignExpr, 69, 197);
+FE_EXPR_COMPOUND(FeShiftLeftAssignExpr, 70, 194);
+FE_EXPR_COMPOUND(FeShiftRightAssignExpr, 71, 195);
+#undef FE_EXPR_COMPOUND
 
 class FeOffsetofExpr : public FeOperandExpr {
 public:

@@ -88,6 +88,9 @@ inline FeExpr *makeCommaExpr(FeScope *s, const FeSrcPos &p, FeExpr *l, FeExpr *r
 inline FeExpr *makeAssignExpr(FeScope *s, const FeSrcPos &p, FeExpr *l, FeExpr *r, uint32_t f = 0) {
   return makeBinary<FeAssignExpr>(s, p, l, r, f);
 }
+inline FeExpr *makeStoreExpr(FeScope *s, const FeSrcPos &p, FeExpr *l, FeExpr *r, uint32_t f = 0) {
+  return makeBinary<FeStoreExpr>(s, p, l, r, f);
+}
 inline FeExpr *makeAddressOfExpr(FeScope *s, const FeSrcPos &p, FeExpr *o, uint32_t f = 0) {
   return makeOperand<FeAddressOfExpr>(s, p, o, f);
 }

@@ -2,6 +2,8 @@
 // class has object-model data.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace orx::fe {
@@ -38,5 +40,26 @@ void tovRegisterFileTemporary(FeTovClassData &data, FeDecl *temporary, FeCounted
 FeDecl *feTovClassDataDecl(const FeClassType &cls);
 // The type of an object-model class object, which the object-model array helpers take.
 FeType *tovClassType();
+
+class FeExpr;
+struct FeSrcPos;
+// The object-model services that class assignments call; the support installs them when it
+// connects (a service not installed answers as with the object model off).
+struct FeTovStoreServices {
+  // Offered a class assignment whose class's data asks for it: true when HOLDER now holds the
+  // store's replacement.
+  std::function<bool(FeTovClassData &data, FeExpr &assignment, FeExpr *&holder, uint32_t mode)>
+      storeHook;
+  // The set accessor method of an object-model attribute (null: none).
+  std::function<FeDecl *(FeDecl &attribute)> attributeSetter;
+  // Whether the attribute is marked read-only.
+  std::function<bool(FeDecl &attribute)> attributeReadOnly;
+  // The environment argument of a method call made in SCOPE at POSITION; OUT holds it (counted).
+  std::function<FeExpr *(FeExpr *&out, FeScope *scope, const FeSrcPos &position)> methodEnvironment;
+  // The procedure type of the set accessor of an attribute of TYPE; BY_ADDRESS (when given) is set
+  // to 1 when the value is passed by its address.
+  std::function<FeType *(FeType *type, bool withEnvironment, uint8_t *byAddress)> methodProcType;
+};
+FeTovStoreServices &feTovStoreServices();
 
 } // namespace orx::fe

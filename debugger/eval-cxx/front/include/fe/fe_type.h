@@ -646,6 +646,19 @@ public:
   static constexpr uint32_t kInstance = 0x100;     // compared by its template arguments
   static constexpr uint32_t kHasConstructors = 0x10000;
   static constexpr uint32_t kHasDestructor = 0x80000;
+  // Assignment: the implicit copy assignment needs a generated operator (a base or member has its
+  // own); the class's assignment is not a plain copy, and that assignment is the implicit one.
+  static constexpr uint32_t kNeedsGeneratedAssign = 0x4000;
+  static constexpr uint32_t kAssignNonTrivial = 0x400000;
+  static constexpr uint32_t kAssignImplicit = 0x800000;
+  bool declaresCopyAssign() const {
+    return (classFlags & kAssignNonTrivial) && !(classFlags & kAssignImplicit);
+  }
+  // What the layout tells of copying an object: nothing to copy, the storage runs copied as
+  // blocks (each named by its first member), or the whole object as one run.
+  bool nothingToCopy = false;
+  std::vector<FeDecl *> rawCopyRuns;
+  bool wholeObjectRawRun = false;
   // The class's members are known (its body was read or it came with its layout), the body is
   // being read, and an incomplete use was reported.
   bool defined = false;

@@ -2,6 +2,7 @@
 //   var p P3Foo                 a variable and its encoded type
 //   class Foo size 8            a class; the lines below it describe it
 //   member a i @0 [static]      a member of the last class, at its offset
+//   member b i @0 bits3         a bit-field member of 3 bits
 //   base B @4 [virtual]         a direct base of the last class
 //   enum E5Color size 1 signed  an enumeration
 //   func fn Fi_i                a function (parameter codes, '_', the return type's code);
@@ -34,7 +35,8 @@ public:
     uint32_t offset = 0;
     bool isStatic = false;
     int kind = kFeSymOther;
-    std::string key; // the class's or enumeration's own node
+    std::string key;       // the class's or enumeration's own node
+    int32_t bitWidth = -1; // a bit-field member's width ("bitsN" after the offset)
   };
   struct Base {
     std::string name;
@@ -87,6 +89,8 @@ public:
                                       c == "static",
                                       kFeSymOther,
                                       {}}));
+        if (c.rfind("bits", 0) == 0)
+          current->vars.back()->bitWidth = std::stoi(c.substr(4));
       } else if (what == "func") {
         functions_.push_back(Sym{name, a, 0, false, kFeSymOther, {}});
       } else if (what == "base") {
@@ -109,7 +113,10 @@ public:
     s.type = [](FeSymbol *sym) { return symOf(sym)->type.c_str(); };
     s.memberLocation = [](FeSymbol *sym, FeSymbolNode *) {
       const Sym *x = symOf(sym);
-      return FeMemberLocation{0, x->offset, x->isStatic ? 1u : 0u};
+      FeMemberLocation at{0, x->offset, x->isStatic ? 1u : 0u};
+      at.bitWidth = x->bitWidth;
+      at.bitUnsigned = x->bitWidth >= 0 && x->type.rfind('U', 0) == 0;
+      return at;
     };
     s.typeKind = [](FeSymbol *sym) { return symOf(sym)->kind; };
     s.classScope = [this](FeSymbol *sym) {

@@ -1,0 +1,10 @@
+#include "fe/fe_tov.h"
+
+namespace orx::fe {
+
+FeTovStoreServices &feTovStoreServices() {
+  static FeTovStoreServices services;
+  return services;
+}
+
+} // namespace orx::fe
