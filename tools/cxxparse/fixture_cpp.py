@@ -111,7 +111,8 @@ def cpp(fixture_lines):
         if not words:
             continue
         if words[0] == 'class':
-            current = {'name': words[1], 'members': [], 'bases': []}
+            current = {'name': words[1], 'members': [], 'bases': [],
+                       'incomplete': words[2:3] == ['incomplete']}
             classes.append(current)
         elif words[0] == 'enum':
             out.append('enum %s { %s_0 };' % (words[1], words[1]))
@@ -133,6 +134,8 @@ def cpp(fixture_lines):
         elif not parts:
             out.append('struct %s;' % c['name'])
     for c in classes:
+        if c['incomplete']:
+            continue  # declared only
         bases = ' : ' + ', '.join(c['bases']) if c['bases'] else ''
         head = ('template <> struct ' if instance(c['name']) else 'struct ') + spelled(c['name'])
         out.append('%s%s { %s };' % (head, bases, ' '.join(c['members'])))

@@ -629,6 +629,7 @@ TEST(CxxparseMessages, OperatorChecksReportWithTheirInserts) {
       {"L\"ab\"", "wchar_t*\t"},
       {"&3", "-\t3058(&)"},
       {"S::y", "-\t3079(y,S)"},
+      {"Inc::y", "-\t3097(y,Inc)"}, // the records only declare Inc
       {"S::a", "-\t3078(S::a)"}, // no object: no member function encloses it
       {"*cip", "const int\t"},
       {"i[1.0]", "-\t3084() 3381(int,double)"},
@@ -638,6 +639,7 @@ TEST(CxxparseMessages, OperatorChecksReportWithTheirInserts) {
       {"grid[1]", "int[3]\t"},
       {"i.m", "-\t3060(int,.,a class, structure or union)"},
       {"i->m", "-\t3056(->)"},
+      {"inc.m", "-\t3292(.,Inc)"},
       {"s.y", "-\t3079(y,S)"},
       {"p->y", "-\t3079(y,S)"},
       {"ip->a", "-\t3060(int,->,a class, structure or union)"},

@@ -1,6 +1,7 @@
 // A symbol source driven by a small text fixture, one entry a line:
 //   var p P3Foo                 a variable and its encoded type
 //   class Foo size 8            a class; the lines below it describe it
+//   class Fwd incomplete        a class the debug information declares but does not define
 //   member a i @0 [static]      a member of the last class, at its offset
 //   base B @4 [virtual]         a direct base of the last class
 //   enum E5Color size 1 signed  an enumeration
@@ -47,6 +48,7 @@ public:
     std::vector<Base> bases;
     uint32_t size = 0;
     bool isSigned = false;
+    bool incomplete = false;
   };
 
   explicit FixtureSymbols(const std::string &text) {
@@ -77,7 +79,8 @@ public:
         owner.types.push_back(std::make_unique<Sym>(
             Sym{simple, encoded, 0, false, what == "enum" ? kFeSymEnum : kFeSymClass, name}));
         current = &nodes_[name];
-        current->size = static_cast<uint32_t>(std::stoul(b));
+        current->incomplete = a == "incomplete";
+        current->size = current->incomplete ? 0 : static_cast<uint32_t>(std::stoul(b));
         current->isSigned = c == "signed";
       } else if (what == "member") {
         current->vars.push_back(
@@ -123,6 +126,7 @@ public:
         return summary;
       summary.size = it->second.size;
       summary.flags = 1; // struct
+      summary.incomplete = it->second.incomplete;
       for (const Base &b : it->second.bases)
         summary.bases.push_back(
             FeBaseSummary{find(global_.types, b.name.c_str()), b.offset, b.isVirtual ? 1u : 0u});
