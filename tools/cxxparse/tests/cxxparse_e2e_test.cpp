@@ -630,7 +630,7 @@ TEST(CxxparseMessages, OperatorChecksReportWithTheirInserts) {
       {"&3", "-\t3058(&)"},
       {"S::y", "-\t3079(y,S)"},
       {"Inc::y", "-\t3097(y,Inc)"}, // the records only declare Inc
-      {"S::a", "-\t3078(S::a)"}, // no object: no member function encloses it
+      {"S::a", "-\t3078(S::a)"},    // no object: no member function encloses it
       {"*cip", "const int\t"},
       {"i[1.0]", "-\t3084() 3381(int,double)"},
       {"ip[ip]", "-\t3084() 3381(int*,int*)"},
@@ -719,7 +719,7 @@ TEST(CxxparseSteps, OperatorsGenerateTheirSteps) {
       // A short index is converted to int first.
       {"arr[sh]", "addr arr addr sh load i2 conv i4 index 20 load o20"},
       {"*ip", "addr ip load p4 load i4"},
-      {"&i", "addr i object i"}, // its storage is marked address-taken
+      {"&i", "addr i object i"},                         // its storage is marked address-taken
       {"&arr[1]", "addr arr const 1 index 20 object ?"}, // the element's storage inside arr
       // A member: the object's address, the member's offset added, then the load.
       {"s.a", "addr s const 8 padd load i4"},
