@@ -119,7 +119,8 @@ def cpp(fixture_lines):
             current = None
         elif words[0] == 'member' and current is not None:
             static = 'static ' if len(words) > 4 and words[4] == 'static' else ''
-            current['members'].append(static + declare(words[2], words[1]) + ';')
+            width = ' : ' + words[5] if words[4:5] == ['width'] else ''
+            current['members'].append(static + declare(words[2], words[1]) + width + ';')
         elif words[0] == 'base' and current is not None:
             current['bases'].append(('virtual ' if len(words) > 3 else '') + 'public ' + words[1])
         elif words[0] == 'var' or words[0] == 'func':

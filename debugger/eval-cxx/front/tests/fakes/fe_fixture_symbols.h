@@ -3,6 +3,8 @@
 //   class Foo size 8            a class; the lines below it describe it
 //   class Fwd incomplete        a class the debug information declares but does not define
 //   member a i @0 [static]      a member of the last class, at its offset
+//   member f i @2 width 3 bit 5 a bit field: WIDTH bits from bit BIT of the byte at its offset;
+//                               its value is unsigned when its type is
 //   base B @4 [virtual]         a direct base of the last class
 //   enum E5Color size 1 signed  an enumeration
 //   func fn Fi_i                a function (parameter codes, '_', the return type's code);
@@ -36,6 +38,8 @@ public:
     bool isStatic = false;
     int kind = kFeSymOther;
     std::string key; // the class's or enumeration's own node
+    int32_t bitWidth = -1;
+    uint32_t bitOffset = 0;
   };
   struct Base {
     std::string name;
@@ -57,8 +61,8 @@ public:
     std::string line;
     while (std::getline(in, line)) {
       std::istringstream words(line);
-      std::string what, name, a, b, c;
-      words >> what >> name >> a >> b >> c;
+      std::string what, name, a, b, c, d, e, f;
+      words >> what >> name >> a >> b >> c >> d >> e >> f;
       if (what == "var") {
         global_.vars.push_back(std::make_unique<Sym>(Sym{name, a, 0, false, kFeSymOther, {}}));
       } else if (what == "class" || what == "enum") {
@@ -90,6 +94,10 @@ public:
                                       c == "static",
                                       kFeSymOther,
                                       {}}));
+        if (c == "width" && e == "bit") {
+          current->vars.back()->bitWidth = static_cast<int32_t>(std::stoul(d));
+          current->vars.back()->bitOffset = static_cast<uint32_t>(std::stoul(f));
+        }
       } else if (what == "func") {
         functions_.push_back(Sym{name, a, 0, false, kFeSymOther, {}});
       } else if (what == "base") {
@@ -112,7 +120,11 @@ public:
     s.type = [](FeSymbol *sym) { return symOf(sym)->type.c_str(); };
     s.memberLocation = [](FeSymbol *sym, FeSymbolNode *) {
       const Sym *x = symOf(sym);
-      return FeMemberLocation{0, x->offset, x->isStatic ? 1u : 0u};
+      FeMemberLocation where{0, x->offset, x->isStatic ? 1u : 0u};
+      where.bitWidth = x->bitWidth;
+      where.bitOffset = x->bitOffset;
+      where.bitUnsigned = x->type.rfind('U', 0) == 0;
+      return where;
     };
     s.typeKind = [](FeSymbol *sym) { return symOf(sym)->kind; };
     s.classScope = [this](FeSymbol *sym) {
