@@ -111,14 +111,16 @@ def cpp(fixture_lines):
         if not words:
             continue
         if words[0] == 'class':
-            current = {'name': words[1], 'members': [], 'bases': []}
+            current = {'name': words[1], 'members': [], 'bases': [],
+                       'incomplete': words[2:3] == ['incomplete']}
             classes.append(current)
         elif words[0] == 'enum':
             out.append('enum %s { %s_0 };' % (words[1], words[1]))
             current = None
         elif words[0] == 'member' and current is not None:
             static = 'static ' if len(words) > 4 and words[4] == 'static' else ''
-            current['members'].append(static + declare(words[2], words[1]) + ';')
+            width = ' : ' + words[5] if words[4:5] == ['width'] else ''
+            current['members'].append(static + declare(words[2], words[1]) + width + ';')
         elif words[0] == 'base' and current is not None:
             current['bases'].append(('virtual ' if len(words) > 3 else '') + 'public ' + words[1])
         elif words[0] == 'var' or words[0] == 'func':
@@ -133,6 +135,8 @@ def cpp(fixture_lines):
         elif not parts:
             out.append('struct %s;' % c['name'])
     for c in classes:
+        if c['incomplete']:
+            continue  # declared only
         bases = ' : ' + ', '.join(c['bases']) if c['bases'] else ''
         head = ('template <> struct ' if instance(c['name']) else 'struct ') + spelled(c['name'])
         out.append('%s%s { %s };' % (head, bases, ' '.join(c['members'])))

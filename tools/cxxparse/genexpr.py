@@ -245,6 +245,9 @@ TYPING_CAST_OPERANDS = ['i', 'u', 'll', 'ch', 'd', 'f', 'e1', 'ip', 'cp', 'vp', 
 # Member accesses of the typing fixture's structures.
 TYPING_MEMBERS = ['s.a', 's.b', 's.c', 's.pad', 'p->a', 'p->c', 'arr->b', '(&s)->a', 'arr[1].b',
                   '2[arr].a', 's.c[1]', 'p->pad[1]', 'cps->a', 'cps->c', '(*p).b', 'sp[0]']
+# Bit-field members, whose address is not taken.
+TYPING_BIT_FIELDS = ['s.bits', 'p->bits', 'cps->bits', 's.bits + 1', '-p->bits', 's.bits << u',
+                     '(i, s.bits)', 'i ? s.bits : sh']
 
 
 # Member pointers of the typing fixture: constants, uses through objects and pointers, compares.
@@ -274,6 +277,8 @@ def typing_forms():
         yield m
         yield '&%s' % m
         yield '(i, %s)' % m
+    for m in TYPING_BIT_FIELDS:
+        yield m
     for m in TYPING_MEMBER_POINTERS:
         yield m
     for m in ['s.a', 's.b', 'p->a', 'arr->b', 'cps->a', 's.c[1]']:

@@ -629,7 +629,8 @@ TEST(CxxparseMessages, OperatorChecksReportWithTheirInserts) {
       {"L\"ab\"", "wchar_t*\t"},
       {"&3", "-\t3058(&)"},
       {"S::y", "-\t3079(y,S)"},
-      {"S::a", "-\t3078(S::a)"}, // no object: no member function encloses it
+      {"Inc::y", "-\t3097(y,Inc)"}, // the records only declare Inc
+      {"S::a", "-\t3078(S::a)"},    // no object: no member function encloses it
       {"*cip", "const int\t"},
       {"i[1.0]", "-\t3084() 3381(int,double)"},
       {"ip[ip]", "-\t3084() 3381(int*,int*)"},
@@ -638,6 +639,7 @@ TEST(CxxparseMessages, OperatorChecksReportWithTheirInserts) {
       {"grid[1]", "int[3]\t"},
       {"i.m", "-\t3060(int,.,a class, structure or union)"},
       {"i->m", "-\t3056(->)"},
+      {"inc.m", "-\t3292(.,Inc)"},
       {"s.y", "-\t3079(y,S)"},
       {"p->y", "-\t3079(y,S)"},
       {"ip->a", "-\t3060(int,->,a class, structure or union)"},
@@ -724,6 +726,13 @@ TEST(CxxparseSteps, OperatorsGenerateTheirSteps) {
       {"p->a", "addr p load p4 const 8 padd load i4"},
       // An array member stays an address.
       {"p->c", "addr p load p4 const 14 padd"},
+      // A bit-field member has a load of its own: the unit's offset, the width.
+      {"s.bits", "addr s field 18 3"},
+      {"p->bits", "addr p load p4 field 18 3"},
+      {"s.bits + 1", "addr s field 18 3 const 1 add"},
+      // A volatile object read for effect records the read after the load.
+      {"*vip, 0", "addr vip load p4 load i4 op 52 const 0"},
+      {"*ip, 0", "const 0"}, // a plain one is not read
       {"s.c[1]", "addr s const 14 padd const 1 index 1 load u1"},
       {"arr[1].b", "addr arr const 1 index 20 const 12 padd load i2"},
       {"&s.b", "addr s const 12 padd object b"}, // the member's storage inside s
@@ -758,6 +767,25 @@ TEST(CxxparseChecked, StaticMembersStandAlone) {
   const Output steps = capture(cxxparse() + " --tsv --steps --fixture " + fix + " < " + in);
   EXPECT_EQ(steps.text, "int\tl\t-\t\taddr sm load i4\nint\tl\t-\t\taddr sm load i4\n"
                         "int\tl\t-\t\taddr t const 4 padd load i4\n");
+}
+
+// A fixture bit field gives its width, its first bit and, by its type, its sign to the field load
+// (width in the low byte, the bit above, 0x1000000 for an unsigned field); the C++ twin declares
+// the widths.
+TEST(CxxparseSteps, FixtureBitFieldsReachTheFieldLoad) {
+  TempDir dir;
+  const std::string fix = dir.file(
+      "b.fix", "class U size 4\nmember f Ui @1 width 2 bit 3\nmember g i @2 width 5 bit 1\n"
+               "var uu 1U\n");
+  const Output o = capture(cxxparse() + " --tsv --steps --fixture " + fix + " < " +
+                           dir.file("in.txt", "uu.f\nuu.g\n"));
+  EXPECT_EQ(o.text, "unsigned int\tl\t-\t\taddr uu field 1 " +
+                        std::to_string(0x1000000 | 3 << 8 | 2) + "\nint\tl\t-\t\taddr uu field 2 " +
+                        std::to_string(1 << 8 | 5) + "\n");
+  const Output twin = capture("/usr/bin/python3 " + tools() + "/fixture_cpp.py " + fix + " " +
+                              dir.file("none.txt", ""));
+  EXPECT_NE(twin.text.find("struct U { unsigned int f : 2; int g : 5; };"), std::string::npos)
+      << twin.text;
 }
 
 // A member of a base lies at the base's offset, named plainly or through the base; a class that

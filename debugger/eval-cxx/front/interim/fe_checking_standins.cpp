@@ -1,6 +1,6 @@
-// Least stand-ins for the checks that no built part gives yet: `va_start`, `va_arg` and the leaves
-// of the checks. Each node is marked checked once and its operands are checked in turn; nothing
-// is folded or replaced.
+// Least stand-ins for the checks that no built part gives yet: `va_arg` and the leaves of the
+// checks. Each node is marked checked once and its operands are checked in turn; nothing is folded
+// or replaced.
 #include "fe/fe_check.h"
 #include "fe/fe_expr.h"
 #include "fe/fe_type.h"
@@ -33,7 +33,6 @@ bool checkAll(std::initializer_list<FeExpr **> holders) {
     return true;                                                                                   \
   }
 
-FE_OPERAND_CHECK(FeVaStartExpr)
 FE_OPERAND_CHECK(FeVaArgExpr)
 FE_LEAF_CHECK(FeTempLeafExpr)
 FE_LEAF_CHECK(FeValueLeafExpr)

@@ -13,6 +13,9 @@ namespace {
 
 constexpr uint32_t kReadAsPointer = 0x01000000;
 constexpr uint32_t kIndirectMarks = 0x4e0;
+constexpr uint8_t kDeclRefKind = 42;
+// On a declaration reference: a helper or operator the front end named, or a qualified name.
+constexpr uint32_t kNoOperatorAddress = 0x04000000;
 
 FeType *plain(FeType *t) { return t && t->isQualified() ? t->unqualified() : t; }
 
@@ -107,6 +110,14 @@ bool FeAddressOfExpr::check(uint32_t mode, FeExpr *&holder) {
   const bool ok = operand->check(operandMode, operand);
   if (!operand || !operand->type)
     return false;
+  // The front end's references to its helpers are never offered to an operator&.
+  if ((operand->type->kindWord & kFeKindInherited) &&
+      !(operand->kindCode() == kDeclRefKind && (operand->flags & kNoOperatorAddress))) {
+    if (feTryUnaryOperatorFunction(holder, operand))
+      return ok && holder && holder->type;
+    if (!operand || !operand->type)
+      return false;
+  }
   // &(a, b) is (a, &b); the front end's own `&(t = v, t)` forms stay as they were built.
   if (operand->kindCode() == 0 && !(flags & kFeExprGenerated)) {
     auto *comma = static_cast<FeCommaExpr *>(operand);

@@ -296,7 +296,9 @@ FeClassType *feClassTypeFromSymbol(FeSymbol *symbol, FeScope *scope) {
     b->decl->symbol = symbol;
     b->decl->flags |= kFeDeclDebuggee;
   }
-  cls->markDefined(); // the debug information gives its members and layout
+  // The debug information gives its members and layout, unless it only declares the class.
+  if (!summary.incomplete)
+    cls->markDefined();
   if (summary.size > 0) {
     cls->classFlags |= 0x1;
     cls->kindWord |= 0x80000;

@@ -1,6 +1,7 @@
 // The generation of the arithmetic operators, conversions, names, sizes and numeric literals on the
 // evaluator's value stack (mode 0: for effect; 1 and 2: for the value; 5: as a condition).
 #include "fe/fe_decl.h"
+#include "fe/fe_dynamic_type_info.h"
 #include "fe/fe_eval_steps.h"
 #include "fe/fe_expr.h"
 #include "fe/fe_expr_factories.h"
@@ -121,9 +122,13 @@ void FeTypeidExpr::generate(uint32_t generateMode) {
   if (generateMode != 1)
     return;
   if (!descriptor) {
-    // The object-model identity: of the operand's class, or of the type without an operand.
-    if (!(mode & kObjectModel))
+    // The object's own type, read from its table.
+    if (!(mode & kObjectModel)) {
+      if (mode & kThroughPointer)
+        feGenerateDynamicTypeInfo(*this);
       return;
+    }
+    // The object-model identity: of the operand's class, or of the type without an operand.
     if (operand) {
       operand->generateClassIdentity();
       return;

@@ -37,6 +37,13 @@ bool checkMemberUse(FeBinaryExpr &node, uint32_t mode, FeExpr *&holder, bool arr
     return false;
   node.right->clearPendingCheck();
   FeType *objectType = node.left->type;
+  if (arrow && ((node.left->type->kindWord | node.right->type->kindWord) & kFeKindInherited)) {
+    if (feResolveAssignOperator(holder, node.left, node.right))
+      return ok && holder && holder->type;
+    if (!node.left || !node.right || !node.left->type || !node.right->type)
+      return false;
+    objectType = node.left->type;
+  }
   if (arrow) {
     node.left->clearPendingCheck();
     FeType *t = plain(objectType);

@@ -43,6 +43,12 @@ bool FeUnaryArithExpr::checkUnary(uint32_t mode, FeExpr *&holder) {
   const bool ok = operand->check(operandMode, operand);
   if (!operand || !operand->type)
     return false;
+  if (operand->type->kindWord & kFeKindInherited) {
+    if (feTryUnaryOperatorFunction(holder, operand))
+      return ok && holder && holder->type;
+    if (!operand || !operand->type)
+      return false;
+  }
   decay(operand);
   if (operand->flags & kFeExprSideEffects)
     flags |= kFeExprSideEffects;

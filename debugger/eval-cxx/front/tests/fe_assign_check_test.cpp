@@ -26,8 +26,8 @@ constexpr const char *kFixture = "var x i\n"
                                  "var s 3Foo\n"
                                  "class Foo size 8\n"
                                  "member m i @0\n"
-                                 "member b i @4 bits3\n"
-                                 "member ub Ui @4 bits3\n";
+                                 "member b i @4 width 3 bit 0\n"
+                                 "member ub Ui @4 width 3 bit 0\n";
 
 // Every call node of the tree, shared ones once.
 void collectCalls(FeExpr *e, std::set<FeExpr *> &calls) {

@@ -51,7 +51,9 @@ protected:
                                            "base Made @0\n"
                                            "class V size 4\n"
                                            "class W size 12\n"
-                                           "base V @8 virtual\n"};
+                                           "base V @8 virtual\n"
+                                           "class Fwd incomplete\n"
+                                           "class Empty size 0\n"};
 };
 
 TEST_F(DebugTypes, EncodedTexts) {
@@ -116,6 +118,27 @@ TEST_F(DebugTypes, BasesFromTheSummary) {
   EXPECT_EQ(d->bases[1].offset, 4u);
   const char *a = "1A";
   EXPECT_EQ(feDecodeType(a), d->bases[0].base);
+}
+
+// A class the records only declare stays incomplete; an empty class and a sized one are defined.
+TEST_F(DebugTypes, OnlyTheClassesTheRecordsDefineAreDefined) {
+  struct Case {
+    const char *text;
+    bool defined;
+    bool sized;
+  };
+  const Case cases[] = {{"3Fwd", false, false}, {"5Empty", true, false}, {"1A", true, true}};
+  for (const Case &c : cases) {
+    const char *text = c.text;
+    FeType *t = feDecodeType(text);
+    ASSERT_NE(t, nullptr) << c.text;
+    FeClassType *cls = t->asClass();
+    ASSERT_NE(cls, nullptr) << c.text;
+    EXPECT_EQ(cls->defined, c.defined) << c.text;
+    EXPECT_EQ((cls->classFlags & 0x1) != 0, c.sized) << c.text;
+  }
+  // A pointer to the declared-only class is an ordinary pointer.
+  EXPECT_EQ(decoded("P3Fwd"), "Fwd*");
 }
 
 // Each base gets its hidden members at the base's offset; a file-level class is not local.

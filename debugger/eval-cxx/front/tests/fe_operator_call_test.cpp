@@ -47,12 +47,8 @@ protected:
     feFunctionTypesClear();
     feBuiltinTypeCacheClear();
   }
-  FeClassType *makeClass(const char *name) {
-    return testing::definedClass(classes, name);
-  }
-  FeEnumType *makeEnum(const char *name) {
-    return testing::enumeration(enums, name);
-  }
+  FeClassType *makeClass(const char *name) { return testing::definedClass(classes, name); }
+  FeEnumType *makeEnum(const char *name) { return testing::enumeration(enums, name); }
   // operator+ returning RESULT with PARAMS, a member of CLS or (CLS null) a non-member.
   static FeDecl *plus(FeClassType *cls, FeType *result, std::vector<FeType *> params) {
     FeFunctionType *fn = feNewFunctionType(result);
@@ -189,6 +185,146 @@ TEST_F(OperatorCalls, SecondResolutionUsesTheCache) {
   EXPECT_TRUE(resolve(s, feBuiltinType('d')));
   EXPECT_EQ(root->kindCode(), kCallKind); // no function: the call reports when checked
   EXPECT_FALSE(diags.reports.empty());
+}
+
+// The operator function named by token KIND returning RESULT with PARAMS, a member of CLS or (CLS
+// null) a non-member.
+FeDecl *declareOperator(int kind, FeClassType *cls, FeType *result, std::vector<FeType *> params) {
+  FeFunctionType *fn = feNewFunctionType(result);
+  for (FeType *p : params) {
+    FeParamEntry e;
+    e.type = p;
+    fn->params.push_back(std::move(e));
+  }
+  return feDeclareVariable(feOperatorIdent(kind), fn, cls, false, false)->decl;
+}
+
+// The declaration that the call in ROOT calls: through `object.f` for a member, else directly.
+FeDecl *calledDecl(FeExpr *root) {
+  auto *call = dynamic_cast<FeCallExpr *>(root);
+  if (!call)
+    return nullptr;
+  FeExpr *callee = call->operand;
+  if (auto *dot = dynamic_cast<FeDotExpr *>(callee))
+    callee = dot->right;
+  auto *name = dynamic_cast<FeNameExpr *>(callee);
+  return name ? name->decl : nullptr;
+}
+
+// The checks of the one-operand operators offer a class operand to the user's operator function
+// first: the node becomes the checked call, typed by the function.
+TEST_F(OperatorCalls, UnaryOperatorChecksCallTheMemberOperator) {
+  struct Case {
+    int token;
+    FeExpr *(*make)(FeExpr *);
+  };
+  const Case cases[] = {
+      {166, [](FeExpr *o) { return makeOperand<FeUnaryPlusExpr>(nullptr, kAt, o); }},
+      {167, [](FeExpr *o) { return makeOperand<FeNegateExpr>(nullptr, kAt, o); }},
+      {174, [](FeExpr *o) { return makeOperand<FeComplementExpr>(nullptr, kAt, o); }},
+      {188, [](FeExpr *o) { return makeOperand<FeNotExpr>(nullptr, kAt, o); }},
+      {163, [](FeExpr *o) { return makeOperand<FeIndirectExpr>(nullptr, kAt, o); }},
+      {170, [](FeExpr *o) { return makeOperand<FeAddressOfExpr>(nullptr, kAt, o); }},
+  };
+  FeClassType *s = makeClass("S");
+  FeType *results[] = {feBuiltinType('d'), feBuiltinType('l'), feBuiltinType('s'),
+                       feBuiltinType('c'), feBuiltinType('f'), feBuiltinType('L')};
+  int n = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.token);
+    FeDecl *member = declareOperator(c.token, s, results[n], {});
+    FeExpr *node = c.make(value(s));
+    node->flags &= ~kFeExprGenerated;
+    feStoreExpr(root, node);
+    EXPECT_TRUE(root->check(0, root));
+    EXPECT_TRUE(diags.reports.empty());
+    ASSERT_EQ(root->kindCode(), kCallKind);
+    EXPECT_EQ(calledDecl(root), member);
+    EXPECT_EQ(root->type, results[n]);
+    EXPECT_EQ(static_cast<FeCallExpr *>(root)->args.size(), 0u);
+    ++n;
+  }
+}
+
+// A non-member operator of one operand takes the operand as its argument; an enumeration operand
+// without one keeps the built-in operator and its promotion.
+TEST_F(OperatorCalls, UnaryNonMemberOperatorAndPlainEnumeration) {
+  FeClassType *s = makeClass("S");
+  FeDecl *free = declareOperator(174, nullptr, s, {s});
+  FeExpr *node = makeOperand<FeComplementExpr>(nullptr, kAt, value(s));
+  node->flags &= ~kFeExprGenerated;
+  feStoreExpr(root, node);
+  EXPECT_TRUE(root->check(0, root));
+  ASSERT_EQ(root->kindCode(), kCallKind);
+  EXPECT_EQ(calledDecl(root), free);
+  ASSERT_EQ(static_cast<FeCallExpr *>(root)->args.size(), 1u);
+  EXPECT_EQ(static_cast<FeCallExpr *>(root)->args.first->node->type, s);
+
+  FeEnumType *e = makeEnum("E");
+  node = makeOperand<FeNegateExpr>(nullptr, kAt, value(e));
+  node->flags &= ~kFeExprGenerated;
+  feStoreExpr(root, node);
+  EXPECT_TRUE(root->check(0, root));
+  EXPECT_EQ(root->kindCode(), 26);
+  EXPECT_EQ(root->type, feBuiltinType('i'));
+  EXPECT_TRUE(diags.reports.empty());
+}
+
+// `&x` of a declaration reference that carries the no-operator mark (the front end's helper and
+// qualified names) takes the address although an operator& exists.
+TEST_F(OperatorCalls, MarkedReferenceIsNotOfferedToOperatorAddress) {
+  FeClassType *s = makeClass("S");
+  declareOperator(170, s, feBuiltinType('i'), {});
+  FeBinding *var = feDeclareVariable(feIdentLookupConcat("x", ""), s, nullptr, false, false);
+  for (const bool marked : {true, false}) {
+    SCOPED_TRACE(marked);
+    FeExpr *ref = makeDeclRefExpr(nullptr, kAt, var, nullptr, nullptr);
+    ref->type = s;
+    ref->flags = (ref->flags & ~kFeExprGenerated) | kFeExprChecked | kFeExprLvalue;
+    if (marked)
+      ref->flags |= 0x04000000;
+    FeExpr *node = makeOperand<FeAddressOfExpr>(nullptr, kAt, ref);
+    node->flags &= ~kFeExprGenerated;
+    feStoreExpr(root, node);
+    EXPECT_TRUE(root->check(0, root));
+    EXPECT_TRUE(diags.reports.empty());
+    if (marked) {
+      EXPECT_EQ(root->kindCode(), 31);
+      ASSERT_NE(root->type, nullptr);
+      EXPECT_TRUE(root->type->isPointer());
+    } else {
+      EXPECT_EQ(root->kindCode(), kCallKind);
+      EXPECT_EQ(root->type, feBuiltinType('i'));
+    }
+  }
+}
+
+// The two-operand checks (arithmetic and `->*`) hand class operands to the operator functions.
+TEST_F(OperatorCalls, BinaryChecksCallTheOperatorFunction) {
+  FeClassType *s = makeClass("S");
+  FeDecl *times = declareOperator(163, s, feBuiltinType('d'), {feBuiltinType('i')});
+  FeDecl *arrowStar = declareOperator(181, nullptr, feBuiltinType('l'), {s, feBuiltinType('i')});
+  struct Case {
+    FeExpr *(*make)(FeExpr *, FeExpr *);
+    FeDecl *expected;
+    FeType *type;
+  };
+  const Case cases[] = {
+      {[](FeExpr *l, FeExpr *r) { return makeBinary<FeMultiplyExpr>(nullptr, kAt, l, r); }, times,
+       feBuiltinType('d')},
+      {[](FeExpr *l, FeExpr *r) { return makeBinary<FeArrowMemberPtrExpr>(nullptr, kAt, l, r); },
+       arrowStar, feBuiltinType('l')},
+  };
+  for (const Case &c : cases) {
+    FeExpr *node = c.make(value(s), value(feBuiltinType('i')));
+    node->flags &= ~kFeExprGenerated;
+    feStoreExpr(root, node);
+    EXPECT_TRUE(root->check(0, root));
+    EXPECT_TRUE(diags.reports.empty());
+    ASSERT_EQ(root->kindCode(), kCallKind);
+    EXPECT_EQ(calledDecl(root), c.expected);
+    EXPECT_EQ(root->type, c.type);
+  }
 }
 
 } // namespace

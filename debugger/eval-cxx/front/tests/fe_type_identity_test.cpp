@@ -1,6 +1,7 @@
 // The object-model identities a typeid generates: the identity of the object a pointer designates
 // is a call of "__TovObjectTypeid" with the pointer, declared once for every such typeid; without
 // class data a class has no identity to generate.
+#include "fakes/fe_recording_diagnostics.h"
 #include "fakes/fe_recording_steps.h"
 #include "fakes/fe_test_tables.h"
 #include "fe/fe_decl.h"
@@ -9,6 +10,7 @@
 #include "fe/fe_ident.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_type.h"
+#include "fe/fe_type_info.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +126,80 @@ TEST_F(TypeIdentity, TheTypeidAsksItsOperandAndASubscriptItsOperandsType) {
     EXPECT_EQ(callIn(star)->args.first->node, pointer);
   }
   EXPECT_TRUE(steps.words.empty()); // the calls themselves are the evaluator's to generate
+}
+
+// typeid(*p) of a class with virtual functions reads the object's type from its table: `(T = p),
+// (T ? (const type_info *)T->__vfp->__faddr : (const type_info *)__ThrowBadTypeid())`, built once;
+// a class without the table pointer "__vfp" has nothing to read.
+TEST_F(TypeIdentity, ThroughAPointerTheTypeIsReadFromTheObjectsTable) {
+  testing::RecordingDiagnostics diags;
+  FeClassType *s = make("S");
+  FeType *ps = FeType::pointerTo(s, nullptr);
+  auto declared = [](const char *name) {
+    FeBinding *b = identLookup(name, -1, true)->findOrdinary(nullptr);
+    return b ? b->decl : nullptr;
+  };
+  auto typeidOf = [&](FeExpr *pointer) {
+    FeExpr *star = makeIndirectExpr(nullptr, FeSrcPos{}, pointer);
+    star->type = s;
+    star->flags |= kFeExprChecked;
+    auto *t = static_cast<FeTypeidExpr *>(makeOperand<FeTypeidExpr>(nullptr, FeSrcPos{}, star));
+    t->mode |= FeTypeidExpr::kThroughPointer;
+    feStoreExpr(root, t);
+    return t;
+  };
+  FeTypeidExpr *plainClass = typeidOf(value(ps));
+  plainClass->generate(1);
+  EXPECT_EQ(plainClass->operand->kindCode(), 30); // left as it was
+  EXPECT_TRUE(diags.reports.empty());
+
+  feDeclareVariable(identLookup("__vfp", -1, true),
+                    FeType::pointerTo(feVtableEntryClass(), nullptr), s, false, false);
+  FeExpr *pointer = value(ps);
+  FeTypeidExpr *node = typeidOf(pointer);
+  EXPECT_EQ(declared("__ThrowBadTypeid"), nullptr);
+  node->generate(1);
+  auto *comma = dynamic_cast<FeCommaExpr *>(node->operand);
+  ASSERT_NE(comma, nullptr);
+  ASSERT_NE(comma->type, nullptr);
+  EXPECT_STREQ(comma->type->declText(), "const type_info*");
+  auto *store = dynamic_cast<FeAssignExpr *>(comma->left);
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->right, pointer);
+  auto *temporary = dynamic_cast<FeNameExpr *>(store->left);
+  ASSERT_NE(temporary, nullptr);
+  ASSERT_NE(temporary->decl, nullptr);
+  EXPECT_EQ(temporary->decl->type, ps);
+  auto *choice = dynamic_cast<FeConditionalExpr *>(comma->right);
+  ASSERT_NE(choice, nullptr);
+  ASSERT_NE(choice->middle->type, nullptr);
+  ASSERT_NE(choice->last->type, nullptr);
+  EXPECT_STREQ(choice->middle->type->declText(), "const type_info*");
+  EXPECT_STREQ(choice->last->type->declText(), "const type_info*");
+  EXPECT_NE(declared("__ThrowBadTypeid"), nullptr);
+  // Only the temporary's own note is reported.
+  EXPECT_EQ(diags.numbers(), std::vector<int>{3350});
+  // A second generation uses the built expression again.
+  node->generate(1);
+  EXPECT_EQ(node->operand, comma);
+  EXPECT_EQ(diags.numbers(), std::vector<int>{3350});
+
+  // p[2] kept as a subscript asks the object at p + 2.
+  FeExpr *sub = makeSubscriptExpr(nullptr, FeSrcPos{}, value(ps), value(feBuiltinType('i')));
+  sub->type = s;
+  sub->flags |= kFeExprChecked;
+  auto *indexed = static_cast<FeTypeidExpr *>(makeOperand<FeTypeidExpr>(nullptr, FeSrcPos{}, sub));
+  indexed->mode |= FeTypeidExpr::kThroughPointer;
+  feStoreExpr(root, indexed);
+  indexed->generate(1);
+  comma = dynamic_cast<FeCommaExpr *>(indexed->operand);
+  ASSERT_NE(comma, nullptr);
+  store = dynamic_cast<FeAssignExpr *>(comma->left);
+  ASSERT_NE(store, nullptr);
+  EXPECT_EQ(store->right->kindCode(), 16);
+  EXPECT_EQ(store->right->type, ps);
+  feStoreExpr(root, nullptr);
+  feVtableEntryClassForget();
 }
 
 } // namespace

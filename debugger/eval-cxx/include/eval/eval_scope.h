@@ -28,6 +28,8 @@ struct CxClassInfo {
   DbgTypeId classType;
   uint32_t size = 0;
   std::vector<CxBaseClass> bases;
+  // Only declared: the entry has neither a member list nor a size (a forward reference).
+  bool incomplete = false;
 };
 
 // The layout facts of a symbol: its type's size, its offset in its class, bit 0 a static member.

@@ -533,14 +533,17 @@ CxClassInfo *typeClassInfo(EvalScope *scope) {
   info->size = typeSize(0, currentScopeContext(), scope->classTypeId);
   DbgTypeId members;
   if (kind == type_structure) {
+    const auto *st = static_cast<const Structure_Type *>(entry);
     info->flags = 1;
-    members = static_cast<const Structure_Type *>(entry)->member_type_list;
+    members = st->member_type_list;
+    info->incomplete = !isSet(members) && st->byte_size == 0;
   } else {
     const auto *c = static_cast<const Class_Type *>(entry);
     info->flags = 4 | ((c->flags & 2) != 0 ? 16 : 0);
     members = c->item_list;
     if (!isSet(members) && c->byte_size == 1)
       info->size = 0; // an empty class
+    info->incomplete = !isSet(members) && c->byte_size == 0;
   }
   const void *list = nullptr;
   if (isSet(members) && DbgExprGetTypeEntry(scope->context, members, &list) == 0 &&

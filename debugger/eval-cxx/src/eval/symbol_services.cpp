@@ -35,6 +35,7 @@ fe::FeClassSummary classSummary(fe::FeSymbol *symbol) {
     return summary;
   summary.size = info->size;
   summary.flags = info->flags;
+  summary.incomplete = info->incomplete;
   for (const CxBaseClass &b : info->bases) {
     // The base is named by the type symbol of its class, found from its own scope outwards.
     const char *name = b.scope != nullptr ? scopeClassName(b.scope) : nullptr;

@@ -266,6 +266,32 @@ TEST_F(CxSymbols, ClassInformationWithBases) {
   CxClassInfo *none = typeClassInfo(classScope(engine.addType(empty)));
   ASSERT_NE(none, nullptr);
   EXPECT_EQ(none->size, 0u);
+  EXPECT_FALSE(none->incomplete) << "an empty class is defined";
+  EXPECT_FALSE(info->incomplete);
+}
+
+// A forward reference (no member list, no size) is a class the records do not define.
+TEST_F(CxSymbols, ClassInformationOfAForwardReference) {
+  file();
+  Class_Type declared;
+  declared.name = engine.text("F");
+  CxClassInfo *cls = typeClassInfo(classScope(engine.addType(declared)));
+  ASSERT_NE(cls, nullptr) << evalError();
+  EXPECT_EQ(cls->size, 0u);
+  EXPECT_EQ(cls->flags, 4u);
+  EXPECT_TRUE(cls->incomplete);
+  Structure_Type structure;
+  structure.name = engine.text("G");
+  CxClassInfo *st = typeClassInfo(classScope(engine.addType(structure)));
+  ASSERT_NE(st, nullptr) << evalError();
+  EXPECT_EQ(st->flags, 1u);
+  EXPECT_TRUE(st->incomplete);
+  Structure_Type sized;
+  sized.name = engine.text("H");
+  sized.byte_size = 4;
+  CxClassInfo *h = typeClassInfo(classScope(engine.addType(sized)));
+  ASSERT_NE(h, nullptr) << evalError();
+  EXPECT_FALSE(h->incomplete);
 }
 
 TEST_F(CxSymbols, TypesNestedInAClass) {

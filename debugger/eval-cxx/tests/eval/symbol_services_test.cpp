@@ -55,6 +55,7 @@ TEST_F(CxSymbolServices, ClassesAndEnumerations) {
   const fe::FeClassSummary summary = fe::typeClassInfo(cls);
   EXPECT_EQ(summary.size, 0u) << "an empty class";
   EXPECT_EQ(summary.flags, 4u);
+  EXPECT_FALSE(summary.incomplete);
   ASSERT_NE(fe::scopeClass(cls), nullptr);
   fe::FeSymbol *en = fe::symFindType("Colour", node());
   ASSERT_NE(en, nullptr);
@@ -62,6 +63,27 @@ TEST_F(CxSymbolServices, ClassesAndEnumerations) {
   const fe::FeEnumSummary info = fe::typeEnumInfo(en);
   EXPECT_EQ(info.sizeCode, 4);
   EXPECT_EQ(info.flags, 2u);
+}
+
+// The summary of a forward reference says the class is only declared. Its type symbol is made by
+// hand: the search finds none, as no type text can be made for such a class.
+TEST_F(CxSymbolServices, ClassSummaryOfAForwardReference) {
+  Class_Type declared;
+  declared.name = engine.text("Declared");
+  auto scope = std::make_unique<EvalScope>();
+  scope->context = context();
+  scope->classTypeId = engine.addType(declared);
+  declareType(context(), "Declared", scope->classTypeId);
+  scope->container = evalState().fileScope;
+  CxSymbol symbol;
+  symbol.name = "Declared";
+  symbol.scope = scope.get();
+  addScopeToChain(std::move(scope));
+  EXPECT_EQ(fe::symFindType("Declared", node()), nullptr);
+  evalError() = 0; // what the failed type text left
+  const fe::FeClassSummary summary = fe::typeClassInfo(reinterpret_cast<fe::FeSymbol *>(&symbol));
+  EXPECT_TRUE(summary.incomplete);
+  EXPECT_EQ(summary.size, 0u);
 }
 
 TEST_F(CxSymbolServices, ClassSummaryNamesItsBases) {

@@ -35,6 +35,8 @@ struct FeClassSummary {
   std::vector<FeBaseSummary> bases;
   uint32_t size = 0;
   uint32_t flags = 0;
+  // The records declare the class but give no definition of it (neither members nor a size).
+  bool incomplete = false;
 };
 // Of an enumeration: its size code (1, 2 or 4 bytes) and flags (bit 0 signed, bit 1 valid).
 struct FeEnumSummary {

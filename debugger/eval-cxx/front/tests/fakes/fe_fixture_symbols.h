@@ -1,8 +1,10 @@
 // A symbol source driven by a small text fixture, one entry a line:
 //   var p P3Foo                 a variable and its encoded type
 //   class Foo size 8            a class; the lines below it describe it
+//   class Fwd incomplete        a class the debug information declares but does not define
 //   member a i @0 [static]      a member of the last class, at its offset
-//   member b i @0 bits3         a bit-field member of 3 bits
+//   member f i @2 width 3 bit 5 a bit field: WIDTH bits from bit BIT of the byte at its offset;
+//                               its value is unsigned when its type is
 //   base B @4 [virtual]         a direct base of the last class
 //   enum E5Color size 1 signed  an enumeration
 //   func fn Fi_i                a function (parameter codes, '_', the return type's code);
@@ -35,8 +37,9 @@ public:
     uint32_t offset = 0;
     bool isStatic = false;
     int kind = kFeSymOther;
-    std::string key;       // the class's or enumeration's own node
-    int32_t bitWidth = -1; // a bit-field member's width ("bitsN" after the offset)
+    std::string key; // the class's or enumeration's own node
+    int32_t bitWidth = -1;
+    uint32_t bitOffset = 0;
   };
   struct Base {
     std::string name;
@@ -49,6 +52,7 @@ public:
     std::vector<Base> bases;
     uint32_t size = 0;
     bool isSigned = false;
+    bool incomplete = false;
   };
 
   explicit FixtureSymbols(const std::string &text) {
@@ -57,8 +61,8 @@ public:
     std::string line;
     while (std::getline(in, line)) {
       std::istringstream words(line);
-      std::string what, name, a, b, c;
-      words >> what >> name >> a >> b >> c;
+      std::string what, name, a, b, c, d, e, f;
+      words >> what >> name >> a >> b >> c >> d >> e >> f;
       if (what == "var") {
         global_.vars.push_back(std::make_unique<Sym>(Sym{name, a, 0, false, kFeSymOther, {}}));
       } else if (what == "class" || what == "enum") {
@@ -79,7 +83,8 @@ public:
         owner.types.push_back(std::make_unique<Sym>(
             Sym{simple, encoded, 0, false, what == "enum" ? kFeSymEnum : kFeSymClass, name}));
         current = &nodes_[name];
-        current->size = static_cast<uint32_t>(std::stoul(b));
+        current->incomplete = a == "incomplete";
+        current->size = current->incomplete ? 0 : static_cast<uint32_t>(std::stoul(b));
         current->isSigned = c == "signed";
       } else if (what == "member") {
         current->vars.push_back(
@@ -89,8 +94,10 @@ public:
                                       c == "static",
                                       kFeSymOther,
                                       {}}));
-        if (c.rfind("bits", 0) == 0)
-          current->vars.back()->bitWidth = std::stoi(c.substr(4));
+        if (c == "width" && e == "bit") {
+          current->vars.back()->bitWidth = static_cast<int32_t>(std::stoul(d));
+          current->vars.back()->bitOffset = static_cast<uint32_t>(std::stoul(f));
+        }
       } else if (what == "func") {
         functions_.push_back(Sym{name, a, 0, false, kFeSymOther, {}});
       } else if (what == "base") {
@@ -113,10 +120,11 @@ public:
     s.type = [](FeSymbol *sym) { return symOf(sym)->type.c_str(); };
     s.memberLocation = [](FeSymbol *sym, FeSymbolNode *) {
       const Sym *x = symOf(sym);
-      FeMemberLocation at{0, x->offset, x->isStatic ? 1u : 0u};
-      at.bitWidth = x->bitWidth;
-      at.bitUnsigned = x->bitWidth >= 0 && x->type.rfind('U', 0) == 0;
-      return at;
+      FeMemberLocation where{0, x->offset, x->isStatic ? 1u : 0u};
+      where.bitWidth = x->bitWidth;
+      where.bitOffset = x->bitOffset;
+      where.bitUnsigned = x->bitWidth >= 0 && x->type.rfind('U', 0) == 0;
+      return where;
     };
     s.typeKind = [](FeSymbol *sym) { return symOf(sym)->kind; };
     s.classScope = [this](FeSymbol *sym) {
@@ -130,6 +138,7 @@ public:
         return summary;
       summary.size = it->second.size;
       summary.flags = 1; // struct
+      summary.incomplete = it->second.incomplete;
       for (const Base &b : it->second.bases)
         summary.bases.push_back(
             FeBaseSummary{find(global_.types, b.name.c_str()), b.offset, b.isVirtual ? 1u : 0u});
