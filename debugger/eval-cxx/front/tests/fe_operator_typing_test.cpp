@@ -128,8 +128,10 @@ TEST_F(OperatorTyping, NotOfAConstantIsNotedInAControllingExpression) {
   for (const Case &c : cases) {
     diags.clear();
     feFrontState().functionStates = c.states;
-    FeExpr *operand = constant(feBuiltinType('i'), 1);
-    if (!c.constantOperand) {
+    FeExpr *operand = nullptr;
+    if (c.constantOperand) {
+      operand = constant(feBuiltinType('i'), 1);
+    } else {
       operand = makeTypedLeafExpr(nullptr, FeSrcPos{1, 0, 1, 1}, feBuiltinType('i'));
       operand->flags |= kFeExprChecked;
     }
