@@ -3,6 +3,7 @@
 
 #include "fe/fe_decl.h"
 #include "fe/fe_ident.h"
+#include "fe/fe_owned_scope.h"
 #include "fe/fe_xref.h"
 
 #include <memory>
@@ -41,6 +42,7 @@ FeBlockScope::FeBlockScope(FeScope *enclosingScope) : FeLocalScope(1, enclosingS
 }
 
 FeBlockScope::~FeBlockScope() {
+  feDestroyOwnedScopes(*this);
   feCloseBlockScope(*this);
   releaseField(refD);
   releaseField(refC);

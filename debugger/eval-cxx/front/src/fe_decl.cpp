@@ -80,9 +80,13 @@ FeVarDecl::FeVarDecl(const FeVarDecl &other) : FeDecl(other.ident, other.scope()
     xref = feXrefNewEntry(this, nullptr);
 }
 
-FeVarDecl::~FeVarDecl() {
-  if (xref && xref->object == this && feScopeSettings().crossReference)
-    feXrefEndObject(this, 0);
+FeVarDecl::~FeVarDecl() { feEndXrefUse(*this); }
+
+// The entry is finished while the declaration is still whole: the most derived destructor comes
+// first, so the offsets and widths it reads are the declaration's own.
+void feEndXrefUse(FeDecl &decl) {
+  if (decl.xref && decl.xref->object == &decl && feScopeSettings().crossReference)
+    feXrefEndObject(&decl, 0);
 }
 
 bool FeVarDecl::hasInternalLinkage() const {

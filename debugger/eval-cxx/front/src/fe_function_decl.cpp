@@ -149,6 +149,7 @@ FeFunctionDecl::FeFunctionDecl(const FeFunctionDecl &other)
 }
 
 FeFunctionDecl::~FeFunctionDecl() {
+  feEndXrefUse(*this);
   while (FeFunctionDecl *next = nextOverload) {
     nextOverload = next->nextOverload;
     next->nextOverload = nullptr;

@@ -389,6 +389,11 @@ FeBinding *feEnterDecl(FeDecl *decl, FeScope *scope, bool replace, uint8_t kind)
   return feEnterDecl(decl, nullptr, scope, replace, kind);
 }
 
+std::unique_ptr<FeBinding> feNewMemberBinding(const FeDecl *decl, const FeScope *scope,
+                                              uint8_t kind, bool hiding) {
+  return newMemberBinding(decl, scope, kind, hiding);
+}
+
 FeBinding *feAddDeclBinding(FeDecl *decl, FeScope *scope, bool replace, uint8_t kind) {
   FeBinding *b = makeTagBinding(decl, scope, replace, kind);
   if (wantsXrefEntry(*decl))

@@ -42,6 +42,11 @@ FeScope::FeScope(FeScope *enclosingScope, bool classScope) : classMark(classScop
   feStoreCounted(enclosing, enclosingScope);
 }
 
+FeScope::FeScope(const FeScope &source, FeScopeCopy)
+    : word(source.word), classMark(source.classMark) {
+  feStoreCounted(enclosing, source.enclosing);
+}
+
 FeScope::~FeScope() {
   FeScope *e = enclosing;
   enclosing = nullptr;

@@ -170,8 +170,9 @@ TEST_F(BlockTest, UnusedDeclarationsAreRecordedOnceAndMovedBindingsAreMarked) {
   feEnterDecl(std::make_unique<RecordedDecl>(id("idle"), inner, "idle").release(), inner, false, 0);
   FeBinding *used = feEnterDecl(std::make_unique<RecordedDecl>(id("used"), inner, "used").release(),
                                 inner, false, 0);
-  int reference = 0;
-  used->decl->xref->references = &reference; // referred to once
+  FeXrefRef reference;
+  FeXrefEntry *usedEntry = used->decl->xref;
+  usedEntry->references = &reference; // referred to once
   FeBinding *tag =
       feAddDeclBinding(std::make_unique<FeTypeDecl>(id("T"), inner).release(), inner, false, 0);
   feCloseBlockScope(*inner);
@@ -192,6 +193,7 @@ TEST_F(BlockTest, UnusedDeclarationsAreRecordedOnceAndMovedBindingsAreMarked) {
   EXPECT_EQ(id("idle")->findOrdinary(home), nullptr);
   EXPECT_EQ(id("T")->findTag(home), nullptr);
   feRelease(home);
+  usedEntry->references = nullptr; // the entry outlives the test's record
   feXrefUnusedRecorder() = nullptr;
   feScopeSettings() = FeScopeSettings{};
 }

@@ -1106,22 +1106,28 @@ FeType *tagIn(const char *name, FeScope *scope) {
 // head that named it and the export or import mark written there.
 TEST_F(DeclParse, ClassHeadsRecordUsesFilesAndMarks) {
   feScopeSettings().crossReference = true;
+  feScopeSettings().xrefRequest = true;
   struct Use {
-    std::string name;
     int kind;
     uint16_t column;
   };
-  std::vector<Use> uses;
-  feXrefReferenceRecorder() = [&uses](FeXrefEntry *e, uint8_t kind, const FeSrcPos &p) {
-    uses.push_back({e->typeName ? e->typeName->ident->text : "?", kind, p.second});
+  auto usesOf = [](const char *name) {
+    std::vector<Use> uses;
+    FeBinding *b = identLookup(name, -1, true)->findTag(nullptr);
+    if (b && b->decl && b->decl->xref)
+      for (const FeXrefRef *r = b->decl->xref->references; r; r = r->link)
+        uses.push_back({r->kind, r->position.second});
+    return uses;
   };
   EXPECT_EQ(typeId("class Marked *"), "Marked*");
   EXPECT_EQ(typeId("  class Marked *"), "Marked*");
+  std::vector<Use> uses = usesOf("Marked");
   ASSERT_EQ(uses.size(), 2u);
-  EXPECT_EQ(uses[0].name, "Marked");
+  EXPECT_STREQ(identLookup("Marked", -1, true)->findTag(nullptr)->decl->xref->nameText, "Marked");
   EXPECT_EQ(uses[0].kind, 4);
   EXPECT_EQ(uses[1].kind, 4);
-  EXPECT_EQ(uses[1].column, uses[0].column + 2);
+  const uint16_t first = std::min(uses[0].column, uses[1].column);
+  EXPECT_EQ(std::max(uses[0].column, uses[1].column), first + 2);
   FeType *marked = tagIn("Marked", nullptr);
   ASSERT_TRUE(marked && marked->isClass());
   // The first head that names a class gives its file.
@@ -1136,11 +1142,10 @@ TEST_F(DeclParse, ClassHeadsRecordUsesFilesAndMarks) {
   EXPECT_FALSE(marked->asClass()->exported || marked->asClass()->imported);
 
   // A qualifier is a use of kind 2.
-  uses.clear();
   typeId("Marked::Nothing");
-  ASSERT_FALSE(uses.empty());
-  EXPECT_EQ(uses[0].name, "Marked");
-  EXPECT_EQ(uses[0].kind, 2);
+  uses = usesOf("Marked");
+  ASSERT_EQ(uses.size(), 3u);
+  EXPECT_EQ(std::count_if(uses.begin(), uses.end(), [](const Use &u) { return u.kind == 2; }), 1);
 
   // The marks of the head: `_declspec` first, then `_Export` or `_Import`.
   EXPECT_EQ(typeId("class _declspec(dllexport) Out *"), "Out*");
@@ -1156,8 +1161,8 @@ TEST_F(DeclParse, ClassHeadsRecordUsesFilesAndMarks) {
   feAddDeclBinding(td, nullptr, false, kFeBindDeclared);
   EXPECT_EQ(typeId("class _declspec(dllexport) PlainT"), "Marked");
   EXPECT_FALSE(plain->asClass()->exported);
-  feXrefReferenceRecorder() = nullptr;
   feScopeSettings().crossReference = false;
+  feScopeSettings().xrefRequest = false;
 }
 
 // Every fed text is the user's: a class head in the third expression is no generated one.
@@ -1175,18 +1180,20 @@ TEST_F(DeclParse, ClassHeadsOfLaterExpressionsAreNotGenerated) {
 // Read in a class, a head that is no definition declares at file level: a use of kind 2.
 TEST_F(DeclParse, AClassHeadReadInAClassRecordsAUseOfKindTwo) {
   feScopeSettings().crossReference = true;
-  std::vector<int> kinds;
-  feXrefReferenceRecorder() = [&kinds](FeXrefEntry *, uint8_t kind, const FeSrcPos &) {
-    kinds.push_back(kind);
-  };
+  feScopeSettings().xrefRequest = true;
   FeBinding *foo = identLookup("Foo", -1, true)->findTag(nullptr);
   feParserContext().currentScope = static_cast<FeClassType *>(foo->decl->type);
   EXPECT_EQ(typeId("class Later *"), "Later*");
   feParserContext().currentScope = nullptr;
+  FeBinding *later = identLookup("Later", -1, true)->findTag(nullptr);
+  ASSERT_TRUE(later && later->decl && later->decl->xref);
+  std::vector<int> kinds;
+  for (const FeXrefRef *r = later->decl->xref->references; r; r = r->link)
+    kinds.push_back(r->kind);
   EXPECT_EQ(kinds, std::vector<int>{2});
   EXPECT_NE(tagIn("Later", nullptr), nullptr);
-  feXrefReferenceRecorder() = nullptr;
   feScopeSettings().crossReference = false;
+  feScopeSettings().xrefRequest = false;
 }
 
 // A class template pattern `List` with its prototype class, which declares `Node` (a struct),

@@ -982,24 +982,22 @@ TEST_F(NameDeclare, ObjectsTellWhetherTheyHoldPointers) {
 TEST_F(NameDeclare, DeclarationsRecordTheirReference) {
   SwitchesGuard guard;
   feScopeSettings().crossReference = true;
-  std::vector<std::pair<FeXrefEntry *, uint8_t>> seen;
-  feXrefReferenceRecorder() = [&](FeXrefEntry *e, uint8_t kind, const FeSrcPos &) {
-    seen.emplace_back(e, kind);
+  feScopeSettings().xrefRequest = true;
+  auto kindsOf = [](const FeDecl *d) {
+    std::vector<int> kinds;
+    for (const FeXrefRef *r = d->xref ? d->xref->references : nullptr; r; r = r->link)
+      kinds.push_back(r->kind);
+    return kinds;
   };
   FeDecl *x = declare("int xr1;");
   ASSERT_NE(x->xref, nullptr);
-  ASSERT_EQ(seen.size(), 1u);
-  EXPECT_EQ(seen[0].first, x->xref);
-  EXPECT_EQ(seen[0].second, 1);
-  seen.clear();
+  EXPECT_EQ(kindsOf(x), std::vector<int>{1});
+  // The redeclaration's use goes to the first declaration's entry.
   declare("extern int xr1;");
-  ASSERT_EQ(seen.size(), 1u);
-  EXPECT_EQ(seen[0].first, x->xref);
-  seen.clear();
-  declare("int xr2;", nullptr, "1");
-  ASSERT_EQ(seen.size(), 1u);
-  EXPECT_EQ(seen[0].second, 5);
-  feXrefReferenceRecorder() = nullptr;
+  EXPECT_EQ(kindsOf(x).size(), 2u);
+  FeDecl *y = declare("int xr2;", nullptr, "1");
+  EXPECT_EQ(kindsOf(y), std::vector<int>{5});
+  feScopeSettings().xrefRequest = false;
 }
 
 TEST_F(NameDeclare, UnnamedClassesWithoutDeclarator) {

@@ -9,6 +9,8 @@
 
 namespace orx::fe {
 
+class FeOwnedScope;
+
 // An entry of a block's local-declaration lists.
 struct FeLocalEntry {
   FeLocalEntry *next = nullptr;
@@ -58,6 +60,8 @@ public:
   uint32_t inherited2 = 0;
   uint32_t openWord = 1;
   uint16_t depth = 1;
+  FeDecl *function = nullptr;           // the function the scope belongs to, when known
+  FeOwnedScope *ownedScopes = nullptr; // newest first; destroyed with the block
 };
 
 void feCloseBlockScope(FeBlockScope &scope);

@@ -48,6 +48,7 @@ enum : uint32_t {
   kFeDeclNamesClass = 1u << 18,   // a typedef name that names its (unnamed) class
   kFeDeclNamingTypedef = 1u << 21,
   kFeDeclLarge = 1u << 22,          // an object placed as a large one
+  kFeDeclPure = 1u << 22,           // of a virtual function: pure
   kFeDeclErroneous = 1u << 27,      // a diagnostic was reported for the declaration
   kFeDeclDefinitionMark = 1u << 18, // an object's definition, kept for the end of the unit
 };
@@ -102,6 +103,9 @@ public:
   virtual void setSecondValue(uintptr_t) {}
   virtual void markCompleted() { completed_ = true; }
   virtual FeValueRecord *valueRecord() { return nullptr; }
+  // True for the member functions the front end itself makes for a class; such a member is not
+  // inherited.
+  virtual bool isMadeSpecialMember() const { return false; }
 
   // The printable name: qualified when CONTEXT is not the declaration's scope, with the parameter
   // list of a function type when PARAMS is set and the width of a bit-field; in the "name" arena.
@@ -163,6 +167,9 @@ private:
   FeScope *scope_ = nullptr; // counted
 };
 
+// Ends the cross-reference use of DECL when its entry still describes it.
+void feEndXrefUse(FeDecl &decl);
+
 class FeVarDecl : public FeDecl {
 public:
   FeVarDecl(FeIdent *ident, FeScope *scope);
@@ -193,6 +200,7 @@ public:
   FeMemberVarDecl(const FeMemberVarDecl &other)
       : FeVarDecl(other), offset_(other.offset_), bitWidth_(other.bitWidth_),
         bitOffset_(other.bitOffset_), bitUnsigned_(other.bitUnsigned_) {}
+  ~FeMemberVarDecl() override { feEndXrefUse(*this); }
   uint32_t memberOffset() const override { return offset_; }
   void setMemberOffset(uint32_t o) override { offset_ = o; }
   int32_t bitWidth() const override { return bitWidth_; }
@@ -218,6 +226,7 @@ public:
   FeBitFieldDecl(FeIdent *ident, FeScope *scope) : FeMemberVarDecl(ident, scope) {
     flags |= kFeDeclBitField;
   }
+  ~FeBitFieldDecl() override { feEndXrefUse(*this); }
   int32_t bitWidth() const override { return width; }
   uint16_t width = 0;
 };

@@ -11,6 +11,7 @@
 
 namespace orx::fe {
 
+class FeClassType;
 class FeFunctionType;
 class FeType;
 
@@ -80,6 +81,15 @@ public:
   // one introduced the slot).
   uint32_t tableIndex = 0;
   std::vector<FeFunctionDecl *> overridden;
+  // The base-most virtual functions this one overrides, each with the virtual base through which
+  // its class is reached (or none): those with the same return type, then the covariant ones.
+  struct Override {
+    FeFunctionDecl *item = nullptr;
+    FeClassType *virtualBase = nullptr;
+    bool operator==(const Override &) const = default;
+  };
+  std::vector<Override> overridesSameReturn;
+  std::vector<Override> overridesCovariant;
   // Declared `inline`; the keyword (127 `_Export`, 128 `_Import`) its mark was written with, 0
   // when it came from the class; declared as a member in its class's scope.
   bool isInline = false;

@@ -5,6 +5,7 @@
 #include "fe/fe_counted.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace orx::fe {
@@ -25,10 +26,15 @@ struct FeBindingList {
   bool remove(FeBinding *b);
 };
 
+// Asks for the copy form of the scope constructor.
+struct FeScopeCopy {};
+
 // The part common to every scope.
 class FeScope : public FeCounted {
 public:
   explicit FeScope(FeScope *enclosing, bool classScope = false);
+  // The copy form: SOURCE's enclosing scope (counted), class mark and word; no symbol source.
+  FeScope(const FeScope &source, FeScopeCopy);
   ~FeScope() override;
 
   FeSymbolNode *symbolSource = nullptr;
@@ -303,6 +309,11 @@ struct FeScopeSettings {
   uint32_t nameLength = 0; // 0: external names are not shortened
   bool crossReference = false;
   bool crossReferenceSuppressed = false;
+  // The listing requests behind cross-referencing: references are recorded (xref), sizes and
+  // alignments are computed (attr); the third only marks entries finished.
+  bool xrefRequest = false;
+  bool attrRequest = false;
+  bool thirdRequest = false;
 };
 FeScopeSettings &feScopeSettings();
 
@@ -315,6 +326,10 @@ FeBinding *feEnterDecl(FeDecl *decl, FeScope *scope, bool replace, uint8_t kind)
 bool feIsFunctionDecl(const FeDecl *decl);
 // Binds DECL in the tag name space.
 FeBinding *feAddDeclBinding(FeDecl *decl, FeScope *scope, bool replace, uint8_t kind);
+// A class-scope binding of the class that fits DECL and KIND (HIDING: one that keeps hidden
+// bindings and function records); declaration, kind and scope are left to the caller.
+std::unique_ptr<FeBinding> feNewMemberBinding(const FeDecl *decl, const FeScope *scope,
+                                              uint8_t kind, bool hiding);
 
 // Appends a member-order record (its link cleared) to the list of CLASSSCOPE's class.
 void feAppendMember(FeMemberOrderRecord *record, FeScope *classScope);

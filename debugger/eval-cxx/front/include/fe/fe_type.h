@@ -550,6 +550,13 @@ struct FeAccessRecord {
   uint8_t access = 0; // 98 protected, 99 public
 };
 
+// What a class keeps while its body is processed.
+struct FeClassDefinitionRecord {
+  FeClassType *cls = nullptr;
+  std::unique_ptr<char[]> buffers[3];
+  FeSrcPos positions[2];
+};
+
 // A class type, which is also the scope of its members.
 class FeClassType : public FeRootType, public FeScope {
 public:
@@ -675,6 +682,17 @@ public:
   // BASE is not a base.
   bool baseOffset(const FeClassType *base, uint32_t &offset, uint32_t &virtualOffset,
                   bool &throughVirtual) const;
+
+  // The finishing of a class definition: the members of the direct bases become visible as
+  // inherited bindings (ambiguous where reached along several ways), then the finished class is
+  // checked for ambiguous names, hidden virtual functions and nested classes never defined.
+  void inheritMembers();
+  // BINDING (of BASE's class; a tag binding with TAG) made visible in this class.
+  void inheritMember(const FeBaseEntry &base, FeBinding *binding, bool tag);
+  void checkCompleted();
+  // Makes (PRESENT) or frees the definition record.
+  void setDefinitionRecord(bool present);
+  std::unique_ptr<FeClassDefinitionRecord> definitionRecord;
 };
 
 // The class of a type, of the type a reference refers to, or (classOrPointedClass) of the type a

@@ -1,0 +1,112 @@
+// Owned scopes and the texts of their cross-reference entries.
+#include "fe/fe_owned_scope.h"
+
+#include "fe/fe_arena.h"
+#include "fe/fe_block_scope.h"
+#include "fe/fe_decl.h"
+#include "fe/fe_ident.h"
+#include "fe/fe_message_text.h"
+#include "fe/fe_token_kinds.h"
+#include "fe/fe_type.h"
+#include "fe/fe_xref.h"
+
+#include <cstring>
+#include <memory>
+
+namespace orx::fe {
+namespace {
+
+// The end of an owned scope's use in the cross reference: nothing to record.
+void endThirdUse(FeOwnedScope &) {}
+
+bool isNamed(const FeClassType &c) {
+  const char *t = c.name ? c.name->text : nullptr;
+  return t && t[0] && !(t[0] == '_' && t[1] == '_' && t[2] >= '0' && t[2] <= '9');
+}
+
+} // namespace
+
+// The block owns its owned scopes, so their link back to it is not counted: a counted one would
+// keep the block alive for ever.
+FeOwnedScope::FeOwnedScope(void *object, FeBlockScope *block) : FeScope(nullptr), object(object) {
+  enclosing = block;
+  feLinkOwnedScope(this);
+}
+
+FeOwnedScope::~FeOwnedScope() {
+  if (feScopeSettings().crossReference)
+    endThirdUse(*this);
+  FeScope *s = countedScope;
+  countedScope = nullptr;
+  feRelease(s);
+  FeCounted *c = counted;
+  counted = nullptr;
+  feRelease(c);
+  enclosing = nullptr;
+}
+
+FeBlockScope *feOwnerOf(const FeOwnedScope &scope) {
+  return dynamic_cast<FeBlockScope *>(scope.enclosing);
+}
+
+void feLinkOwnedScope(FeOwnedScope *scope) {
+  if (FeBlockScope *owner = feOwnerOf(*scope)) {
+    scope->previous = nullptr;
+    scope->next = owner->ownedScopes;
+    if (owner->ownedScopes)
+      owner->ownedScopes->previous = scope;
+    owner->ownedScopes = scope;
+  }
+  const FeScopeSettings &s = feScopeSettings();
+  if (s.crossReference && !s.crossReferenceSuppressed)
+    scope->xref = feXrefNewEntry(nullptr, nullptr, scope);
+}
+
+void feUnlinkOwnedScope(FeOwnedScope *scope) {
+  if (scope->previous)
+    scope->previous->next = scope->next;
+  else if (FeBlockScope *owner = feOwnerOf(*scope))
+    owner->ownedScopes = scope->next;
+  if (scope->next)
+    scope->next->previous = scope->previous;
+  scope->next = nullptr;
+  scope->previous = nullptr;
+}
+
+FeOwnedScope *feFindOwnedScope(const void *object, const FeBlockScope *block) {
+  for (FeOwnedScope *s = block ? block->ownedScopes : nullptr; s; s = s->next)
+    if (s->object == object)
+      return s;
+  return nullptr;
+}
+
+void feDestroyOwnedScopes(FeBlockScope &block) {
+  while (FeOwnedScope *s = block.ownedScopes) {
+    feUnlinkOwnedScope(s);
+    std::unique_ptr<FeOwnedScope> gone(s);
+  }
+}
+
+void feXrefFinishThird(FeXrefEntry *entry) {
+  if (!entry || (entry->marks & FeXrefEntry::kFinished))
+    return;
+  entry->marks |= FeXrefEntry::kFinished;
+  entry->setDeclarationText(feMessageText(3003));
+  FeScope *home = entry->third ? entry->third->enclosing : nullptr;
+  if (home && home->isClassScope()) {
+    FeClassType *c = home->classType();
+    const std::string_view key = tokenSpellingOf(c->classKey);
+    auto *text = static_cast<char *>(feNameArena().alloc(key.size() + 1));
+    std::memcpy(text, key.data(), key.size());
+    text[key.size()] = '\0';
+    entry->scopeText = text;
+    entry->qualifierText = isNamed(*c) ? c->declText() : nullptr;
+  } else if (home) {
+    entry->scopeText = feMessageText(3029);
+    auto *block = dynamic_cast<FeBlockScope *>(home);
+    entry->qualifierText = block && block->function ? block->function->printName() : nullptr;
+  }
+  entry->third = nullptr;
+}
+
+} // namespace orx::fe
