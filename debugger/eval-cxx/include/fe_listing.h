@@ -14,8 +14,9 @@
 #include <vector>
 
 namespace orx::fe {
+class FeDecl;
 struct FeXrefEntry;
-}
+} // namespace orx::fe
 
 // A diagnostic line waiting for the next source line: COLUMN -1 writes TEXT as
 // it stands, any other a marker line with TEXT as its prefix.
@@ -156,5 +157,9 @@ void feListingWriteAtMode2(FeListing *listing, const char *text, int32_t column)
 void feListingWriteFileSection();
 // The cross reference of the front end's entries (feXrefListHead on).
 void feListingWriteXref();
-// The cross reference of the entries from NEWEST on, along their links.
+// The cross reference of the entries from NEWEST on, along their links: each entry is ended
+// first, then listed by its name, scope texts and references.
 void listingEntriesCrossReference(orx::fe::FeXrefEntry *newest);
+// Finishes the entry of the type-name declaration DECL (QUIET nonzero: without texts); listing or
+// not, a type name that goes keeps its texts.
+void listingTypeEntry(orx::fe::FeDecl *decl, uint8_t quiet);

@@ -203,6 +203,36 @@ void layoutsPostOrder(FeListing &l, const Ident *n) {
   l.writeText("\n");
 }
 
+bool declaringKind(uint8_t kind) { return kind == 1 || kind == 4 || kind == 5; }
+
+// The identifier the listing prints for a finished entry: the first declaring reference leads,
+// the others follow in the entry's file and line order.
+std::unique_ptr<Ident> identOf(const orx::fe::FeXrefEntry &e, bool typedefName) {
+  auto n = std::make_unique<Ident>();
+  n->name = e.nameText ? e.nameText : "";
+  n->hidden = n->name.empty() || (e.marks & orx::fe::FeXrefEntry::kNothing);
+  n->referenced = (e.marks & orx::fe::FeXrefEntry::kOtherUse) != 0;
+  n->typedefName = typedefName;
+  for (const char *text : {e.scopeText, e.qualifierText})
+    if (text && *text)
+      n->qualifier += n->qualifier.empty() ? text : std::string(" ") + text;
+  const orx::fe::FeXrefRef *lead = e.references;
+  for (const orx::fe::FeXrefRef *r = e.references; r; r = r->link)
+    if (declaringKind(r->kind)) {
+      lead = r;
+      break;
+    }
+  auto reference = [](const orx::fe::FeXrefRef &r) {
+    return Ident::Reference{r.position.file, static_cast<uint32_t>(r.position.line), r.kind};
+  };
+  if (lead)
+    n->references.push_back(reference(*lead));
+  for (const orx::fe::FeXrefRef *r = e.references; r; r = r->link)
+    if (r != lead)
+      n->references.push_back(reference(*r));
+  return n;
+}
+
 } // namespace
 
 void listingCrossReference(FeListingIdent *tree) {
@@ -246,24 +276,16 @@ void feListingWriteXref() { listingEntriesCrossReference(orx::fe::feXrefListHead
 void listingEntriesCrossReference(orx::fe::FeXrefEntry *newest) {
   if (!listingActive || !listingFile)
     return;
-  // The identifiers of the entries that still name their subject, newest first on a chain of
-  // left links.
+  // The identifiers of the entries, newest first on a chain of left links.
   std::vector<std::unique_ptr<FeListingIdent>> nodes;
   FeListingIdent *chain = nullptr;
   FeListingIdent *last = nullptr;
   for (orx::fe::FeXrefEntry *e = newest; e; e = e->link) {
-    const orx::fe::FeDecl *d = e->object ? e->object : e->typeName;
-    if (!d || !d->ident || !d->ident->text)
-      continue;
-    auto n = std::make_unique<FeListingIdent>();
-    n->name = d->ident->text;
-    n->hidden = d->compilerGenerated || d->position.line <= 0;
-    n->referenced = d->wasUsed();
-    n->typedefName = (d->flags & orx::fe::kFeDeclTypedefName) != 0;
-    n->references.push_back(
-        {d->position.file, static_cast<uint32_t>(d->position.line > 0 ? d->position.line : 0), 1});
-    FeListingIdent *node = n.get();
-    nodes.push_back(std::move(n));
+    const orx::fe::FeDecl *subject = e->object ? e->object : e->typeName;
+    const bool typedefName = subject && (subject->flags & orx::fe::kFeDeclTypedefName);
+    orx::fe::feXrefEndEntry(e);
+    nodes.push_back(identOf(*e, typedefName));
+    FeListingIdent *node = nodes.back().get();
     if (last)
       last->left = node;
     else
@@ -271,4 +293,9 @@ void listingEntriesCrossReference(orx::fe::FeXrefEntry *newest) {
     last = node;
   }
   listingCrossReference(chain);
+}
+
+void listingTypeEntry(orx::fe::FeDecl *decl, uint8_t quiet) {
+  if (decl && decl->xref)
+    orx::fe::feXrefFinishType(decl->xref, quiet);
 }

@@ -7,6 +7,8 @@
 #include "fe/fe_file_table.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_message_text.h"
+#include "fe/fe_scope.h"
+#include "fe/fe_type.h"
 #include "fe/fe_xref.h"
 #include "fe_driver.h"
 
@@ -380,34 +382,77 @@ TEST_F(FeListingTest, EqualNamesGoUnqualifiedFirstThenByQualifier) {
   EXPECT_TRUE(feListingSettings().fullNames);
 }
 
-TEST_F(FeListingTest, TheEntriesOfTheFrontEndAreListedByName) {
+// Declarations entered as the parser enters them, with their cross-reference entries and
+// references; the entries of this test alone are listed.
+struct DeclaredEntries {
   orx::fe::testing::ScopedIdentTables tables;
-  orx::fe::FeDecl used(orx::fe::identLookup("counter", 7, true), nullptr);
-  used.position.line = 12;
-  orx::fe::FeDecl unused(orx::fe::identLookup("idle", 4, true), nullptr);
-  unused.position.line = 13;
-  orx::fe::FeDecl made(orx::fe::identLookup("made", 4, true), nullptr);
-  made.compilerGenerated = true;
-  made.position.line = 14;
-  orx::fe::FeDecl typeName(orx::fe::identLookup("alias", 5, true), nullptr);
-  typeName.position.line = 2;
-  typeName.flags = orx::fe::kFeDeclTypedefName;
-  int reference = 0;
-  orx::fe::FeXrefEntry entries[5];
-  entries[0].object = &used;
-  entries[0].references = &reference;
-  entries[1].object = &unused;
-  entries[2].object = &made;
-  entries[2].references = &reference;
-  entries[3].typeName = &typeName;
-  entries[3].references = &reference;
-  entries[4].marks = 0x04; // finished: its subject is gone
-  for (int i = 0; i < 4; ++i)
-    entries[i].link = &entries[i + 1];
-  used.xref = &entries[0];
-  unused.xref = &entries[1];
-  made.xref = &entries[2];
-  typeName.xref = &entries[3];
+  orx::fe::FeType intType;
+  orx::fe::FeXrefEntry *oldest = nullptr;
+  orx::fe::FeXrefEntry *olderLink = nullptr;
+  DeclaredEntries() {
+    orx::fe::feScopeSettings() = orx::fe::FeScopeSettings{};
+    orx::fe::feScopeSettings().crossReference = true;
+    orx::fe::feScopeSettings().xrefRequest = true;
+  }
+  ~DeclaredEntries() {
+    if (oldest)
+      oldest->link = olderLink;
+    orx::fe::feTearDownFileLevel();
+    orx::fe::feScopeSettings() = orx::fe::FeScopeSettings{};
+  }
+  orx::fe::FeIdent *id(const char *s) { return orx::fe::identLookup(s, -1, true); }
+  void keep(orx::fe::FeXrefEntry *e) {
+    ASSERT_NE(e, nullptr);
+    if (oldest)
+      return;
+    oldest = e;
+    olderLink = e->link;
+    e->link = nullptr;
+  }
+  orx::fe::FeDecl *variable(const char *name) {
+    auto *d = std::make_unique<orx::fe::FeVarDecl>(id(name), nullptr).release();
+    d->type = &intType;
+    orx::fe::feEnterDecl(d, nullptr, false, orx::fe::kFeBindDeclared);
+    keep(d->xref);
+    return d;
+  }
+  orx::fe::FeDecl *typedefName(const char *name) {
+    auto *d = std::make_unique<orx::fe::FeTypeDecl>(id(name), nullptr).release();
+    d->type = &intType;
+    d->flags |= orx::fe::kFeDeclTypedefName;
+    orx::fe::feAddDeclBinding(d, nullptr, false, orx::fe::kFeBindDeclared);
+    keep(d->xref);
+    return d;
+  }
+  static void refer(orx::fe::FeDecl *d, uint8_t kind, uint16_t file, int32_t line) {
+    orx::fe::FeSrcPos at;
+    at.file = file;
+    at.line = line;
+    at.second = 5;
+    d->xref->addReference(kind, at, 0);
+  }
+};
+
+TEST_F(FeListingTest, TheEntriesOfTheFrontEndAreListedByName) {
+  DeclaredEntries declared;
+  orx::fe::FeDecl *counter = declared.variable("counter");
+  DeclaredEntries::refer(counter, 2, 0, 20);
+  DeclaredEntries::refer(counter, 2, 1, 3);  // a new file's first use goes to the end
+  DeclaredEntries::refer(counter, 1, 0, 12); // in line order within its file
+  orx::fe::FeDecl *idle = declared.variable("idle");
+  DeclaredEntries::refer(idle, 1, 0, 13);
+  orx::fe::FeDecl *alias = declared.typedefName("alias");
+  DeclaredEntries::refer(alias, 1, 0, 2);
+  DeclaredEntries::refer(alias, 2, 0, 30);
+  orx::fe::FeDecl *longName = declared.variable("a_name_of_twenty_one");
+  DeclaredEntries::refer(longName, 5, 0, 7);
+  DeclaredEntries::refer(longName, 3, 0, 8);
+  orx::fe::FeDecl *unreferred = declared.variable("unreferred"); // no reference at all
+  ASSERT_NE(unreferred->xref, nullptr);
+  orx::fe::FeXrefEntry *entries[] = {counter->xref, idle->xref, alias->xref, longName->xref};
+  EXPECT_EQ(orx::fe::feDeclareVariable(declared.id("made"), &declared.intType, nullptr, false, true)
+                ->decl->xref,
+            nullptr); // the front end's own get no entry
   std::map<int, std::string> extra = {{3116, " %s"}};
   orx::fe::feSetMessageTextSource([extra](int n) {
     auto it = extra.find(n);
@@ -417,17 +462,46 @@ TEST_F(FeListingTest, TheEntriesOfTheFrontEndAreListedByName) {
     return c == kCaptions.end() ? std::string() : c->second;
   });
   feListingSettings().xrefCommandLine = 1;
-  listingEntriesCrossReference(&entries[0]);
+  listingEntriesCrossReference(orx::fe::feXrefListHead());
+  for (orx::fe::FeXrefEntry *e : entries) { // ended before they were listed
+    EXPECT_TRUE(e->marks & orx::fe::FeXrefEntry::kFinished);
+    EXPECT_EQ(e->object, nullptr);
+    EXPECT_EQ(e->typeName, nullptr);
+  }
   const std::string out = written();
   auto row = [](std::string name, const char *where) {
     name.resize(20, ' ');
     return name + where;
   };
-  EXPECT_NE(out.find(row("alias", "  0:2   (D) typedef\n")), std::string::npos) << out;
-  EXPECT_NE(out.find(row("counter", "  0:12  (D)\n")), std::string::npos) << out;
+  const std::string blanks(36, ' ');
+  EXPECT_NE(out.find("\n" + row("alias", "  0:2   (D) typedef\nQ\n") + blanks + "   0:30  (R)  \n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("\n" + row("counter", "  0:12  (D)\nQ\n") + blanks +
+                     "   0:20  (R)     1:3   (R)  \n"),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find("\na_name_of_twenty_one\n" + blanks + "  0:7   (D)\nQ\n" + blanks +
+                     "   0:8   (M)  \n"),
+            std::string::npos)
+      << out;
+  EXPECT_LT(out.find("a_name_of_twenty_one"), out.find("alias"));
   EXPECT_LT(out.find("alias"), out.find("counter"));
-  EXPECT_EQ(out.find("idle"), std::string::npos) << out; // never referred to
-  EXPECT_EQ(out.find("made"), std::string::npos) << out; // the front end's own
+  EXPECT_EQ(out.find("idle"), std::string::npos) << out;       // declared, never referred to
+  EXPECT_EQ(out.find("unreferred"), std::string::npos) << out; // no reference list
+  EXPECT_EQ(out.find("made"), std::string::npos) << out;
+}
+
+TEST_F(FeListingTest, AllNamesListsADeclarationNeverReferredTo) {
+  DeclaredEntries declared;
+  orx::fe::FeDecl *idle = declared.variable("idle");
+  DeclaredEntries::refer(idle, 1, 0, 13);
+  feListingSettings().xrefCommandLine = 2;
+  listingEntriesCrossReference(orx::fe::feXrefListHead());
+  std::string name = "idle";
+  name.resize(20, ' ');
+  EXPECT_NE(written().find("\n" + name + "  0:13  (D)\nQ\n\n"), std::string::npos) << written();
+  EXPECT_TRUE(feListingSettings().fullNames);
 }
 
 TEST_F(FeListingTest, LayoutsListTheMembersOfEachClass) {

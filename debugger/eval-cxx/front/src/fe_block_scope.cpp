@@ -71,7 +71,7 @@ void feCloseBlockScope(FeBlockScope &s) {
   while (FeBinding *b = s.bindings.head) {
     s.bindings.remove(b);
     if (xref && !b->isRebound() && b->decl && !b->decl->wasUsed())
-      feXrefRecordUnused(b->decl, false);
+      feXrefEndObject(b->decl, 0);
     if (ownHome) {
       dropScopeLink(b->decl, &s);
       if (b->isRebound())
@@ -88,7 +88,7 @@ void feCloseBlockScope(FeBlockScope &s) {
   while (FeBinding *b = s.tagBindings.head) {
     s.tagBindings.remove(b);
     if (xref && !b->isRebound() && b->decl)
-      feXrefRecordUnused(b->decl, true);
+      feXrefEndType(b->decl, 0);
     if (ownHome) {
       b->unlink();
       FeDecl *decl = b->kind < 2 && b->decl && !b->decl->isQueued() ? b->decl : nullptr;

@@ -6,6 +6,7 @@
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_file_table.h"
 #include "fe/fe_option_table.h"
+#include "fe/fe_scope.h"
 
 #include <cfenv>
 #include <cstring>
@@ -32,6 +33,12 @@ void feApplyOptions(FeSettings &s, FePpOptions &pp) {
   feExceptionsOff() = !s.eh;
   if (s.xref < s.attr)
     s.xref = s.attr;
+  // The declarations' cross-reference entries follow the listing requests.
+  FeScopeSettings &scope = feScopeSettings();
+  scope.crossReference = s.crossReference;
+  scope.xrefRequest = s.xref != 0;
+  scope.attrRequest = s.attr != 0;
+  scope.thirdRequest = s.browseFull;
   pp.dollar = s.languageLevel != kFeLevelAnsi;
   pp.altSpellings = s.digraph;
   pp.percentDigraph = s.digraph;

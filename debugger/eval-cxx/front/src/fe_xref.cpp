@@ -12,6 +12,7 @@
 #include "fe/fe_scope.h"
 #include "fe/fe_token_kinds.h"
 #include "fe/fe_type.h"
+#include "fe_listing.h"
 
 #include <cctype>
 #include <cstring>
@@ -202,7 +203,7 @@ void feXrefEndType(FeDecl *decl, uint8_t quiet) {
   FeXrefEntry *e = decl ? decl->xref : nullptr;
   const FeScopeSettings &s = feScopeSettings();
   if (e && (s.xrefRequest || s.attrRequest))
-    feXrefFinishType(e, quiet);
+    listingTypeEntry(decl, quiet);
   if (e && e->typeName == decl) {
     e->marks |= FeXrefEntry::kFinished;
     e->typeName = nullptr;

@@ -158,25 +158,33 @@ TEST_F(BlockTest, AnotherHomeTakesBindingsAndLocals) {
   feRelease(home);
 }
 
-TEST_F(BlockTest, UnusedDeclarationsAreRecordedOnceAndMovedBindingsAreMarked) {
+TEST_F(BlockTest, UnusedDeclarationsEndTheirEntriesAndMovedBindingsAreMarked) {
   feScopeSettings().crossReference = true;
-  std::vector<std::string> unused;
-  feXrefUnusedRecorder() = [&](FeDecl *d, bool tag) {
-    unused.push_back(std::string(tag ? "tag " : "") + d->ident->text);
-  };
   FeBlockScope *home = block(nullptr);
   FeBlockScope *inner = block(home);
   inner->home = home;
-  feEnterDecl(std::make_unique<RecordedDecl>(id("idle"), inner, "idle").release(), inner, false, 0);
+  FeBinding *idle = feEnterDecl(std::make_unique<RecordedDecl>(id("idle"), inner, "idle").release(),
+                                inner, false, 0);
   FeBinding *used = feEnterDecl(std::make_unique<RecordedDecl>(id("used"), inner, "used").release(),
                                 inner, false, 0);
-  FeXrefRef reference;
+  FeXrefEntry *idleEntry = idle->decl->xref;
   FeXrefEntry *usedEntry = used->decl->xref;
+  ASSERT_NE(idleEntry, nullptr);
+  ASSERT_NE(usedEntry, nullptr);
+  FeXrefRef reference;
   usedEntry->references = &reference; // referred to once
   FeBinding *tag =
       feAddDeclBinding(std::make_unique<FeTypeDecl>(id("T"), inner).release(), inner, false, 0);
+  FeXrefEntry *tagEntry = tag->decl->xref;
+  ASSERT_NE(tagEntry, nullptr);
   feCloseBlockScope(*inner);
-  EXPECT_EQ(unused, (std::vector<std::string>{"idle", "tag T"}));
+  // The unused ones are ended and forget their declarations; the used one still names its own.
+  EXPECT_TRUE(idleEntry->marks & FeXrefEntry::kFinished);
+  EXPECT_EQ(idleEntry->object, nullptr);
+  EXPECT_TRUE(tagEntry->marks & FeXrefEntry::kFinished);
+  EXPECT_EQ(tagEntry->typeName, nullptr);
+  EXPECT_FALSE(usedEntry->marks & FeXrefEntry::kFinished);
+  EXPECT_EQ(usedEntry->object, used->decl);
   for (FeBinding *b = home->bindings.head; b; b = b->link)
     EXPECT_TRUE(b->isRebound());
   EXPECT_EQ(home->tagBindings.head, tag);
@@ -185,29 +193,29 @@ TEST_F(BlockTest, UnusedDeclarationsAreRecordedOnceAndMovedBindingsAreMarked) {
   EXPECT_EQ(id("T")->findTag(home), tag);
   feRelease(inner);
 
-  // The home reports only what it declared itself; the moved bindings were reported already.
-  unused.clear();
-  feEnterDecl(std::make_unique<RecordedDecl>(id("own"), home, "own").release(), home, false, 0);
+  // The home ends what it declared itself.
+  FeBinding *own =
+      feEnterDecl(std::make_unique<RecordedDecl>(id("own"), home, "own").release(), home, false, 0);
+  FeXrefEntry *ownEntry = own->decl->xref;
+  ASSERT_NE(ownEntry, nullptr);
   home->close();
-  EXPECT_EQ(unused, std::vector<std::string>{"own"});
+  EXPECT_TRUE(ownEntry->marks & FeXrefEntry::kFinished);
+  EXPECT_EQ(ownEntry->object, nullptr);
   EXPECT_EQ(id("idle")->findOrdinary(home), nullptr);
   EXPECT_EQ(id("T")->findTag(home), nullptr);
   feRelease(home);
   usedEntry->references = nullptr; // the entry outlives the test's record
-  feXrefUnusedRecorder() = nullptr;
   feScopeSettings() = FeScopeSettings{};
 }
 
 TEST_F(BlockTest, WithoutCrossReferencingNothingIsAskedOrRecorded) {
-  bool recorded = false;
-  feXrefUnusedRecorder() = [&](FeDecl *, bool) { recorded = true; };
+  FeXrefEntry *newest = feXrefListHead();
   FeBlockScope *s = block(nullptr);
   feEnterDecl(std::make_unique<RecordedDecl>(id("idle"), s, "idle").release(), s, false, 0);
   s->close();
-  EXPECT_FALSE(recorded);
+  EXPECT_EQ(feXrefListHead(), newest);
   EXPECT_EQ(gLog, std::vector<std::string>{"idle"});
   feRelease(s);
-  feXrefUnusedRecorder() = nullptr;
 }
 
 } // namespace

@@ -1,5 +1,9 @@
 #include "fe/fe_options.h"
 
+#include "fe/fe_option_receiver.h"
+#include "fe/fe_option_table.h"
+#include "fe/fe_scope.h"
+
 #include <gtest/gtest.h>
 
 using namespace orx::fe;
@@ -75,4 +79,43 @@ TEST(FeOptionsTest, SeverityLimitAndKeywordSettings) {
   EXPECT_EQ(table.kindOf("overload"), 89);
   EXPECT_EQ(table.kindOf("class"), 68);
   EXPECT_EQ(table.kindOf("_asm"), 0);
+}
+
+// The listing requests, given as options, switch the declarations' cross-reference entries on.
+TEST(FeOptionsTest, ListingRequestsSetTheCrossReferenceSwitches) {
+  struct Case {
+    int16_t operation; // of the option's table entry
+    bool crossReference, xref, attr, third;
+  };
+  const Case cases[] = {
+      {181, true, true, false, false}, // "xref"
+      {182, true, true, false, false}, // "xref" with "full"
+      {33, true, true, true, false},   // "attr": xref is raised to it
+      {34, true, true, true, false},   // "attr" with "full"
+      {38, true, false, false, true},  // "browse" with "full"
+      {0, false, false, false, false}, // none
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.operation);
+    FeSettings s;
+    FePpOptions pp;
+    feScopeSettings() = FeScopeSettings{};
+    feScopeSettings().crossReference = true; // what the options say holds
+    FeEvaluatorOptionReceiver receiver(s, pp);
+    if (c.operation) {
+      const FeOptionEntry *entry = feOptionTable();
+      while (entry->name && entry->operation != c.operation)
+        ++entry;
+      ASSERT_NE(entry->name, nullptr);
+      feInvokeOption(receiver, *entry, FeOptionArg{});
+    }
+    feApplyOptions(s, pp);
+    const FeScopeSettings &scope = feScopeSettings();
+    EXPECT_EQ(scope.crossReference, c.crossReference);
+    EXPECT_EQ(scope.xrefRequest, c.xref);
+    EXPECT_EQ(scope.attrRequest, c.attr);
+    EXPECT_EQ(scope.thirdRequest, c.third);
+    EXPECT_FALSE(scope.crossReferenceSuppressed);
+  }
+  feScopeSettings() = FeScopeSettings{};
 }

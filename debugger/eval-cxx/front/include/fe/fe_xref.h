@@ -5,7 +5,6 @@
 #include "fe/fe_src_pos.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 namespace orx::fe {
@@ -94,10 +93,5 @@ void feXrefFinishType(FeXrefEntry *entry, uint8_t quiet);
 const char *feQualifiedText(const char *text, FeScope *scope);
 // The identifier the lexer designates: members of the class of that name are marked.
 FeIdent *&feXrefDesignatedIdent();
-
-// What feXrefRecordUnused hands the listing until the listing is built; none: nothing.
-std::function<void(FeDecl *decl, bool tag)> &feXrefUnusedRecorder();
-// Records a declaration of a closing block that was never used (TAG: one of the tag name space).
-void feXrefRecordUnused(FeDecl *decl, bool tag);
 
 } // namespace orx::fe
