@@ -11,6 +11,7 @@
 #include "fe/fe_message_text.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_type.h"
+#include "tov/tov_object_storage.h"
 
 #include <memory>
 #include <string>
@@ -166,6 +167,20 @@ void declareUnnamedClass(FeClassType *cls, FeDeclSpec &spec, FeScope *scope,
   declareAnonymous(cls, spec, scope, position);
 }
 
+// An automatic object of an object-model class is a pointer to storage that its function's entry
+// reserves.
+void reserveObjectModelStorage(FeDecl &decl, FeScope *scope) {
+  auto *object = dynamic_cast<FeVarDecl *>(&decl);
+  if (!object || !scope || scope->isClassScope() || !decl.type ||
+      (object->storage != kFeAuto && object->storage != kFeRegister))
+    return;
+  FeType *element = decl.type->unqualified();
+  while (element->isArray())
+    element = element->arrayElement()->unqualified();
+  if (FeClassType *cls = element->asClass(); cls && cls->tovClassInfo)
+    feBuildAllocaCall(*cls->tovClassInfo, &decl, false);
+}
+
 } // namespace
 
 void FeDeclItem::declare() {
@@ -247,6 +262,7 @@ void FeDeclItem::declare() {
   declaredList.push_back({name, t});
   if (!declared || (declared->flags & kFeDeclErroneous) || (spec.flags & kFeSpecTypedef))
     return;
+  reserveObjectModelStorage(*declared, scope);
 
   // Nothing is initialized here: what needs an initializer is reported.
   FeType *dt = declared->type;

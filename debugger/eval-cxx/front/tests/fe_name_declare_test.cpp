@@ -23,6 +23,9 @@
 #include "fe_driver.h"
 #include "fe_messages.h"
 #include "pp/pp_input.h"
+#include "tov/tov_class_record.h"
+#include "tov/tov_data_access.h"
+#include "tov/tov_state.h"
 
 #include <gtest/gtest.h>
 
@@ -1450,6 +1453,55 @@ TEST_F(NameDeclare, AFunctionOutsideAClassTakesNoLocalType) {
   feParserContext().currentScope = cls;
   declare("void lm(LC *);");
   EXPECT_TRUE(messages.empty());
+}
+
+} // namespace
+} // namespace orx::fe
+
+namespace orx::fe {
+namespace {
+
+// The automatic objects of an object-model class: each one's storage is reserved at its
+// function's entry, as `object = (A *)(...__alloca(sizeof(A)) ...)`.
+TEST_F(NameDeclare, AutomaticObjectModelObjectsAreReservedAtTheFunctionsEntry) {
+  tovClearState();
+  FeClassType *cls = newClass("A");
+  feDeclareVariable(identLookup("m", -1, true), feBuiltinType('i'), cls, false, true);
+  cls->beingDefined = false;
+  cls->markDefined();
+  tovSetClassRecord(tovState(), *cls, true);
+  struct Forget {
+    FeClassType *cls;
+    ~Forget() {
+      tovSetClassRecord(tovState(), *cls, false);
+      tovClearState();
+    }
+  } forget{cls};
+  // Neither an object at file scope nor one of another class has its storage reserved.
+  EXPECT_NE(declare("A f;"), nullptr);
+  feParserContext().currentScope = block();
+  EXPECT_NE(declare("int i;"), nullptr);
+  EXPECT_NE(declare("static A s;"), nullptr);
+  EXPECT_EQ(tovFunctionEntryExpression(tovState(), block()), nullptr);
+
+  FeDecl *a = declare("A a;");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->type, cls); // the declared type stays
+  auto *store = dynamic_cast<FeAssignExpr *>(tovFunctionEntryExpression(tovState(), block()));
+  ASSERT_NE(store, nullptr);
+  auto *target = dynamic_cast<FeNameExpr *>(store->left);
+  ASSERT_NE(target, nullptr);
+  EXPECT_EQ(target->decl, a);
+  auto *place = dynamic_cast<FeCastExpr *>(store->right);
+  ASSERT_NE(place, nullptr);
+  EXPECT_EQ(place->target, FeType::pointerTo(cls, nullptr));
+  // An array of them joins the same entry.
+  FeDecl *as = declare("A as[2];");
+  ASSERT_NE(as, nullptr);
+  auto *both = dynamic_cast<FeCommaExpr *>(tovFunctionEntryExpression(tovState(), block()));
+  ASSERT_NE(both, nullptr);
+  EXPECT_EQ(both->left, store);
+  feParserContext().currentScope = nullptr;
 }
 
 } // namespace
