@@ -25,6 +25,7 @@
 #include "pp/pp_input.h"
 #include "tov/tov_class_record.h"
 #include "tov/tov_data_access.h"
+#include "tov/tov_data_record.h"
 #include "tov/tov_state.h"
 
 #include <gtest/gtest.h>
@@ -1502,6 +1503,43 @@ TEST_F(NameDeclare, AutomaticObjectModelObjectsAreReservedAtTheFunctionsEntry) {
   ASSERT_NE(both, nullptr);
   EXPECT_EQ(both->left, store);
   feParserContext().currentScope = nullptr;
+}
+
+// A member of an object-model class that holds object-model objects is embedded; members of
+// other kinds, and object-model members of other classes, are not.
+TEST_F(NameDeclare, ObjectModelMembersOfObjectModelClassesAreEmbedded) {
+  tovClearState();
+  FeClassType *part = newClass("Part");
+  feDeclareVariable(identLookup("m", -1, true), feBuiltinType('i'), part, false, true);
+  part->beingDefined = false;
+  part->markDefined();
+  FeClassType *whole = newClass("Whole");
+  FeClassType *plain = newClass("Plain");
+  for (FeClassType *c : {part, whole})
+    tovSetClassRecord(tovState(), *c, true);
+  struct Forget {
+    std::vector<FeClassType *> classes;
+    ~Forget() {
+      for (FeClassType *c : classes)
+        tovSetClassRecord(tovState(), *c, false);
+      tovClearState();
+    }
+  } forget{{part, whole}};
+  feParserContext().currentScope = whole;
+  FeDecl *one = declare("Part p;");
+  FeDecl *many = declare("Part ps[2];");
+  FeDecl *count = declare("int n;");
+  FeDecl *shared = declare("static Part s;");
+  feParserContext().currentScope = plain;
+  FeDecl *elsewhere = declare("Part q;");
+  feParserContext().currentScope = nullptr;
+  for (FeDecl *d : {one, many, count, shared, elsewhere})
+    ASSERT_NE(d, nullptr);
+  EXPECT_TRUE(one->attributeFlags & kTovEmbeddedObject);
+  EXPECT_TRUE(many->attributeFlags & kTovEmbeddedObject);
+  EXPECT_FALSE(count->attributeFlags & kTovEmbeddedObject);
+  EXPECT_FALSE(shared->attributeFlags & kTovEmbeddedObject);
+  EXPECT_FALSE(elsewhere->attributeFlags & kTovEmbeddedObject);
 }
 
 } // namespace
