@@ -1542,5 +1542,40 @@ TEST_F(NameDeclare, ObjectModelMembersOfObjectModelClassesAreEmbedded) {
   EXPECT_FALSE(elsewhere->attributeFlags & kTovEmbeddedObject);
 }
 
+TEST_F(NameDeclare, ANameWrittenThroughAnAmbiguousLookupIsReportedAndDeclared) {
+  FeClassType *c = newClass("C");
+  c->beingDefined = false;
+  FeClassType *b = newClass("B");
+  feParserContext().currentScope = b;
+  ASSERT_NE(declare("C c;"), nullptr);
+  feParserContext().currentScope = nullptr;
+  int tag = 0;
+  FeBinding *via = identLookup("c", -1, true)->findInScope(b, &tag);
+  ASSERT_NE(via, nullptr);
+  auto *part = new FeNamePart(FeSrcPos{1, 1, 2, 3});
+  feRetain(part);
+  part->ident = identLookup("y", -1, true);
+  part->lookupEntry = via;
+  FeDeclareRequest request;
+  messages.clear();
+  feDeclareName(*part, feBuiltinType('i'), request);
+  ASSERT_EQ(numbers(), std::vector<int>{3111});
+  EXPECT_EQ(messages[0].inserts.at(0), via->decl->printName());
+  EXPECT_EQ(messages[0].inserts.at(1), c->declText());
+  EXPECT_EQ(messages[0].inserts.at(2), b->declText());
+  // The declaration goes on, and is not marked as erroneous.
+  ASSERT_NE(request.declared, nullptr);
+  EXPECT_EQ(request.declared->ident, part->ident);
+  EXPECT_FALSE(request.declared->flags & kFeDeclErroneous);
+  // Without the entry nothing is reported.
+  part->lookupEntry = nullptr;
+  part->ident = identLookup("z", -1, true);
+  messages.clear();
+  feDeclareName(*part, feBuiltinType('i'), request);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_NE(request.declared, nullptr);
+  feRelease(part);
+}
+
 } // namespace
 } // namespace orx::fe
