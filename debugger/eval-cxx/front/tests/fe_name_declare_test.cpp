@@ -1577,5 +1577,39 @@ TEST_F(NameDeclare, ANameWrittenThroughAnAmbiguousLookupIsReportedAndDeclared) {
   feRelease(part);
 }
 
+TEST_F(NameDeclare, MarkedFunctionDefinitionsWaitForTheUnitEnd) {
+  SwitchesGuard guard;
+  const auto &end = feUnitEndDecls();
+  const auto waits = [&](FeDecl *d) { return std::find(end.begin(), end.end(), d) != end.end(); };
+  const auto marked = [](FeDecl *d) { return static_cast<FeFunctionDecl *>(d)->definitionMark; };
+  // Without the switch a definition is not marked.
+  FeDecl *plain = declare("int dm0(int);", nullptr, nullptr, false, true);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_FALSE(marked(plain));
+  EXPECT_FALSE(waits(plain));
+  feDeclSwitches().markDefinitions = true;
+  FeDecl *declared = declare("int dm1(int);");
+  ASSERT_NE(declared, nullptr);
+  EXPECT_FALSE(marked(declared));
+  EXPECT_FALSE(waits(declared));
+  EXPECT_EQ(declare("int dm1(int);", nullptr, nullptr, false, true), declared);
+  EXPECT_TRUE(marked(declared));
+  EXPECT_TRUE(waits(declared));
+  EXPECT_EQ(std::count(end.begin(), end.end(), declared), 1);
+  // A static function of the file is marked but stays out.
+  FeDecl *own = declare("static int dm2(int);", nullptr, nullptr, false, true);
+  ASSERT_NE(own, nullptr);
+  EXPECT_TRUE(marked(own));
+  EXPECT_FALSE(waits(own));
+  // A static member function waits like any other.
+  FeClassType *s = newClass("DM");
+  feParserContext().currentScope = s;
+  FeDecl *member = declare("static int dm3(int);", nullptr, nullptr, false, true);
+  ASSERT_NE(member, nullptr);
+  EXPECT_TRUE(marked(member));
+  EXPECT_TRUE(waits(member));
+  EXPECT_TRUE(messages.empty());
+}
+
 } // namespace
 } // namespace orx::fe
