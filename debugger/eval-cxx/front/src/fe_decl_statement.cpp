@@ -11,6 +11,8 @@
 #include "fe/fe_message_text.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_type.h"
+#include "tov/tov_data_record.h"
+#include "tov/tov_object_storage.h"
 
 #include <memory>
 #include <string>
@@ -166,6 +168,35 @@ void declareUnnamedClass(FeClassType *cls, FeDeclSpec &spec, FeScope *scope,
   declareAnonymous(cls, spec, scope, position);
 }
 
+// The object-model class of the objects T holds (through arrays), or null.
+FeClassType *objectModelElement(FeType *t) {
+  FeType *element = t->unqualified();
+  while (element->isArray())
+    element = element->arrayElement()->unqualified();
+  FeClassType *cls = element->asClass();
+  return cls && cls->tovClassInfo ? cls : nullptr;
+}
+
+// A data member of an object-model class that is an object-model object itself is embedded in
+// the object: the class data gives it an entry of its own.
+void markEmbeddedObject(FeDecl &decl, FeScope *scope) {
+  FeClassType *owner = scope && scope->isClassScope() ? scope->classType() : nullptr;
+  if (owner && owner->tovClassInfo && decl.type && dynamic_cast<FeMemberVarDecl *>(&decl) &&
+      decl.storageClass() != kFeStatic && objectModelElement(decl.type))
+    decl.attributeFlags |= kTovEmbeddedObject;
+}
+
+// An automatic object of an object-model class is a pointer to storage that its function's entry
+// reserves.
+void reserveObjectModelStorage(FeDecl &decl, FeScope *scope) {
+  auto *object = dynamic_cast<FeVarDecl *>(&decl);
+  if (!object || !scope || scope->isClassScope() || !decl.type ||
+      (object->storage != kFeAuto && object->storage != kFeRegister))
+    return;
+  if (FeClassType *cls = objectModelElement(decl.type))
+    feBuildAllocaCall(*cls->tovClassInfo, &decl, false);
+}
+
 } // namespace
 
 void FeDeclItem::declare() {
@@ -247,6 +278,8 @@ void FeDeclItem::declare() {
   declaredList.push_back({name, t});
   if (!declared || (declared->flags & kFeDeclErroneous) || (spec.flags & kFeSpecTypedef))
     return;
+  markEmbeddedObject(*declared, scope);
+  reserveObjectModelStorage(*declared, scope);
 
   // Nothing is initialized here: what needs an initializer is reported.
   FeType *dt = declared->type;

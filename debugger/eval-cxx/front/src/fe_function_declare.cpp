@@ -390,6 +390,13 @@ FeType *feDeclareFunction(FeNamePart &part, FeType *type, FeDeclareRequest &r) {
   if (entry && part.ident == entry && !result->scope() && storage != kFeExtern)
     report(3202, printed);
   markExportImport(*result, match != nullptr, part.linkage, storage, cls, report);
+  // Marked definitions wait for the end of the unit; a static function of the file stays out.
+  if (feDeclSwitches().markDefinitions && r.functionDefinition)
+    if (auto *fd = dynamic_cast<FeFunctionDecl *>(result)) {
+      fd->definitionMark = true;
+      if (cls || storage != kFeStatic)
+        feAppendUnitEndDecl(result);
+    }
   r.declared = result;
   return result->type;
 }

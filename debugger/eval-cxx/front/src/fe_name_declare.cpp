@@ -143,6 +143,20 @@ std::unique_ptr<FeVarDecl> newObjectRecord(FeIdent *ident, FeScope *declScope, u
   return std::make_unique<FeVarDecl>(ident, declScope);
 }
 
+// A name written through an ambiguous lookup: reported, and the declaration goes on.
+void reportLookupEntry(const FeNamePart &part, NameReporter &report) {
+  const FeDecl *named = part.lookupEntry ? part.lookupEntry->decl : nullptr;
+  if (!named)
+    return;
+  const std::string text = named->printName();
+  FeClassType *cls = named->type ? named->type->unqualified()->asClass() : nullptr;
+  const std::string clsText = cls ? cls->declText() : std::string();
+  FeScope *holder = named->scope();
+  const std::string where =
+      holder && holder->classType() ? holder->classType()->declText() : std::string();
+  report.note(3111, text.c_str(), clsText.c_str(), where.c_str());
+}
+
 // `_Export` or `_Import` in the specifiers becomes the keyword the name was written with.
 void takeExportKeyword(FeNamePart &part, const FeDeclSpec *spec, NameReporter &report) {
   if (!spec || !(spec->flags & (kFeSpecExport | kFeSpecImport)))
@@ -342,6 +356,7 @@ FeType *feDeclareName(FeNamePart &part, FeType *type, FeDeclareRequest &r) {
     target = target->enclosing;
   feStoreCounted(part.scope, target);
   FeScope *declScope = part.scope;
+  reportLookupEntry(part, report);
   takeExportKeyword(part, spec, report);
   if (!spec && !type && classScope && (part.flags & kFePartQualified) && declScope != scope) {
     feDeclareAccessMember(part, r);

@@ -11,6 +11,7 @@
 #include "fe/fe_ident.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_target.h"
+#include "fe/fe_tov.h"
 #include "fe/fe_type.h"
 #include "fe/fe_vec_helpers.h"
 
@@ -30,6 +31,7 @@ constexpr uint32_t kOperandModeMask = 0x1BA003;
 constexpr uint32_t kFetched = 0x80;
 constexpr uint8_t kAddressOfKind = 31;
 constexpr int kDeleteKind = 204, kDeleteArrayKind = 216;
+constexpr uint8_t kTovOperatorFunction = 0x10;
 
 // Refused while evaluating: true when it was.
 bool refusedWhileEvaluating(FeExpr &node, const char *keyword) {
@@ -57,32 +59,37 @@ FeType *deletedObject(FeType *operandType) {
   return e->isFunction() ? nullptr : e;
 }
 
-// The global deallocation function of the array or scalar form that takes the pointer alone, or
-// with debug memory also the file name and line.
-FeExpr *deallocatorReference(FeExpr &node) {
+// The deallocation function of the array or scalar form that takes the pointer alone, or with
+// debug memory also the file name and line: the class's own (MEMBER) when given, else the global
+// one; an object-model class takes the object-model form, any other class the plain one.
+FeExpr *deallocatorReference(FeExpr &node, FeBinding *member, bool objectModel) {
   const bool arrayOperator = (node.flags & kArrayForm) && feCurrentTarget().hasArrayOperators();
   feDeclareImplicitDelete(feDebugMemorySwitch());
   FeIdent *ident = feOperatorIdent(arrayOperator ? kDeleteArrayKind : kDeleteKind);
-  FeBinding *b = ident->findOrdinary(nullptr);
+  FeBinding *b = member ? member : ident->findOrdinary(nullptr);
   const size_t wanted = feDebugMemorySwitch() ? 3 : 1;
   FeDecl *chosen = nullptr;
   for (FeDecl *d = b ? b->decl : nullptr; d && !chosen; d = d->nextDecl())
     if (d->type && d->type->isFunction() &&
-        static_cast<FeFunctionType *>(d->type)->params.size() == wanted)
+        static_cast<FeFunctionType *>(d->type)->params.size() == wanted &&
+        ((d->tovFlags & kTovOperatorFunction) != 0) == objectModel)
       chosen = d;
   FeExpr *ref = makeDeclRefExpr(node.scope, node.position, b, ident, chosen);
   ref->flags |= kHelperReference;
+  // The helper calls every deallocator through the plain pointer type.
+  if (objectModel)
+    ref = makeCastExpr(node.scope, node.position, feTovVecDeallocatorPtrType(), ref);
   return ref;
 }
 
 // `delete[] p` of objects with a destructor: one call of the deletion helper, the count left to
 // the run time.
-bool deleteArrayOfClass(FeDeleteExpr &node, FeClassType &cls, FeExpr *&holder) {
+bool deleteArrayOfClass(FeDeleteExpr &node, FeClassType &cls, FeBinding *member, FeExpr *&holder) {
   FeExprRef keep(&node);
   FeExpr *size = makeSingleRefExpr(node.scope, node.position, &cls);
   FeExpr *call = nullptr;
   feBuildVecHelperCall(call, node.operand, nullptr, size, &cls, kFeVecDelete,
-                       deallocatorReference(node));
+                       deallocatorReference(node, member, cls.tovClassInfo != nullptr));
   feStoreExpr(holder, call);
   feStoreExpr(call, nullptr);
   const bool ok = feCheckBuiltCall(*holder);
@@ -167,6 +174,42 @@ bool deleteThroughMember(FeDeleteExpr &node, FeType *object, FeBinding *member, 
   return holder->check(mode & kOperandModeMask, holder) && holder->type;
 }
 
+// `::delete p` of an object with a destructor: `(void)(p ? (::operator delete((p->~C(), p)), 0) :
+// 0)`. The destructor runs in its plain form (the global deallocation frees the storage); it
+// returns nothing, so the pointer is the comma's value that the deallocation takes.
+bool deleteGlobalAfterDestructor(FeDeleteExpr &node, FeClassType &cls, FeIdent *ident,
+                                 FeExpr *&holder, uint32_t mode) {
+  FeExprRef keep(&node);
+  FeScope *s = node.scope;
+  const FeSrcPos &p = node.position;
+  FeExpr *dtor =
+      makeDeclRefExpr(s, p, cls.destructor, cls.destructor->decl->ident, cls.destructor->decl);
+  FeExpr *destroy = makeCallExpr(s, p, makeArrowExpr(s, p, node.operand, dtor), nullptr);
+  FeExprRef heldDestroy(destroy);
+  if (!feCheckBuiltCall(*destroy))
+    return false;
+  destroy->setType(feBuiltinType('v'));
+  FeExprList args;
+  args.append(makeCommaExpr(s, p, destroy, node.operand));
+  appendFileAndLine(args, node);
+  feDeclareImplicitDelete(feDebugMemorySwitch());
+  FeExpr *ref = makeDeclRefExpr(s, p, ident->findOrdinary(nullptr), ident, nullptr);
+  ref->flags |= kHelperReference;
+  FeExpr *call = makeCallExpr(s, p, ref, &args);
+  FeExprRef heldCall(call);
+  if (!feCheckBuiltCall(*call))
+    return false;
+  call->setType(feBuiltinType('v'));
+  const auto zero = [&] {
+    FeExpr *z = makeIntConstExpr(s, p, 0, 0, feBuiltinType('i'));
+    z->flags |= kFeExprConstant | kFeExprZero;
+    return z;
+  };
+  FeExpr *test = makeConditionalExpr(s, p, node.operand, makeCommaExpr(s, p, call, zero()), zero());
+  feStoreExpr(holder, makeCastExpr(s, p, feBuiltinType('v'), test));
+  return holder->check(mode & kOperandModeMask, holder) && holder->type;
+}
+
 // With ASSIGNMENT (the operand's temporary), HOLDER becomes `(ASSIGNMENT, HOLDER)`, checked.
 bool assignedInFront(FeExprRef &assignment, FeExpr *&holder, uint32_t mode) {
   if (!assignment.node)
@@ -234,28 +277,30 @@ bool FeDeleteExpr::check(uint32_t mode, FeExpr *&holder) {
   while (element->unqualified()->isArray())
     element = element->unqualified()->arrayElement();
   element = element->unqualified();
-  if (FeClassType *cls = element->asClass(); cls && !cls->defined) {
+  FeClassType *cls = element->asClass();
+  if (cls && !cls->defined) {
     const std::string text = cls->declText();
     feReportAtNode(*this, 3399, text.c_str());
   }
-  if (FeClassType *cls = element->asClass();
-      cls && (flags & kArrayForm) &&
-      ((cls->classFlags & FeClassType::kHasDestructor) || cls->dummyDestructor))
-    return deleteArrayOfClass(*this, *cls, holder) && assignedInFront(once, holder, mode);
-  if (FeClassType *cls = element->asClass();
-      cls && (cls->classFlags & FeClassType::kHasDestructor)) {
-    if (!(flags & kGlobalForm) && cls->destructor)
-      return deleteThroughDestructor(*this, *cls, holder, mode) &&
-             assignedInFront(once, holder, mode);
-    // The global form's destructor call before the deallocation is built by the class-object
-    // rewrite.
-    setType(feBuiltinType('v'));
-    return true;
-  }
-  // No destructor runs: the operand goes to the deallocation function.
   const bool arrayOperator = (flags & kArrayForm) && feCurrentTarget().hasArrayOperators();
   FeIdent *ident = feOperatorIdent(arrayOperator ? kDeleteArrayKind : kDeleteKind);
-  if (FeBinding *member = memberDeallocator(*this, object, ident))
+  FeBinding *member = memberDeallocator(*this, object, ident);
+  if (cls && (flags & kArrayForm) &&
+      ((cls->classFlags & FeClassType::kHasDestructor) || cls->dummyDestructor))
+    return deleteArrayOfClass(*this, *cls, member, holder) && assignedInFront(once, holder, mode);
+  if (cls && (cls->classFlags & FeClassType::kHasDestructor)) {
+    if (!cls->destructor) {
+      setType(feBuiltinType('v'));
+      return true;
+    }
+    if (!(flags & kGlobalForm))
+      return deleteThroughDestructor(*this, *cls, holder, mode) &&
+             assignedInFront(once, holder, mode);
+    return deleteGlobalAfterDestructor(*this, *cls, ident, holder, mode) &&
+           assignedInFront(once, holder, mode);
+  }
+  // No destructor runs: the operand goes to the deallocation function.
+  if (member)
     return deleteThroughMember(*this, object, member, holder, mode) &&
            assignedInFront(once, holder, mode);
   feDeclareImplicitDelete(feDebugMemorySwitch());

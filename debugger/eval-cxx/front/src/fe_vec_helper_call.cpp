@@ -9,6 +9,7 @@
 #include "fe/fe_ident.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_target.h"
+#include "fe/fe_tov.h"
 #include "fe/fe_type.h"
 #include "fe/fe_vec_helpers.h"
 
@@ -139,11 +140,18 @@ void feBuildVecHelperCall(FeExpr *&out, FeExpr *array, FeExpr *count, FeExpr *el
   default:
     break;
   }
-  // The object-model class object of kinds 5 to 7 comes with the object model's support.
   if (kind == kFeVecAssign) {
     args.append(assignmentArgument(*elementClass, at));
   } else {
     args.append(destructorArgument(*elementClass, kind, at));
+    if (kind >= kFeVecNewTov && kind <= kFeVecCopyTov) {
+      // Only object-model classes have a class object; any other class passes a null one.
+      args.append(elementClass->tovClassInfo
+                      ? feTovClassObjectExpr(*elementClass->tovClassInfo, &at)
+                      : makeCastExpr(at.scope, at.position,
+                                     FeType::pointerTo(tovClassType(), nullptr),
+                                     intConstant(nullptr, at.position, 0)));
+    }
     if (kind == kFeVecNew2) {
       args.append(makeCastExpr(at.scope, at.position, feVecAllocatorPtrType(),
                                allocator ? allocator : intConstant(nullptr, at.position, 0)));

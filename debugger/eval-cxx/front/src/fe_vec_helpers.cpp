@@ -21,6 +21,7 @@ struct Helpers {
   FeDecl *table[kHelperCount] = {};
   FeType *allocator = nullptr;
   FeType *deallocator = nullptr;
+  FeType *tovDeallocator = nullptr;
 };
 Helpers &helpers() {
   static Helpers h;
@@ -62,13 +63,28 @@ FeType *feVecAllocatorPtrType() {
   return t;
 }
 
+namespace {
+
+FeType *deallocatorPtr(FeType *object) {
+  return ptr(feFunctionOf(feBuiltinType('v'),
+                          feDebugMemorySwitch() ? params({object, constCharPtr(), unsignedInt()})
+                                                : params({object}),
+                          pointerLinkage()));
+}
+
+} // namespace
+
 FeType *feVecDeallocatorPtrType() {
   FeType *&t = helpers().deallocator;
   if (!t)
-    t = ptr(feFunctionOf(feBuiltinType('v'),
-                         feDebugMemorySwitch() ? params({voidPtr(), constCharPtr(), unsignedInt()})
-                                               : params({voidPtr()}),
-                         pointerLinkage()));
+    t = deallocatorPtr(voidPtr());
+  return t;
+}
+
+FeType *feTovVecDeallocatorPtrType() {
+  FeType *&t = helpers().tovDeallocator;
+  if (!t)
+    t = deallocatorPtr(feTovObjectPtrType());
   return t;
 }
 

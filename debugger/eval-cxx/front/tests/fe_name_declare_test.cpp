@@ -23,6 +23,10 @@
 #include "fe_driver.h"
 #include "fe_messages.h"
 #include "pp/pp_input.h"
+#include "tov/tov_class_record.h"
+#include "tov/tov_data_access.h"
+#include "tov/tov_data_record.h"
+#include "tov/tov_state.h"
 
 #include <gtest/gtest.h>
 
@@ -1447,6 +1451,161 @@ TEST_F(NameDeclare, AFunctionOutsideAClassTakesNoLocalType) {
   FeClassType *cls = newClass("LM");
   feParserContext().currentScope = cls;
   declare("void lm(LC *);");
+  EXPECT_TRUE(messages.empty());
+}
+
+} // namespace
+} // namespace orx::fe
+
+namespace orx::fe {
+namespace {
+
+// The automatic objects of an object-model class: each one's storage is reserved at its
+// function's entry, as `object = (A *)(...__alloca(sizeof(A)) ...)`.
+TEST_F(NameDeclare, AutomaticObjectModelObjectsAreReservedAtTheFunctionsEntry) {
+  tovClearState();
+  FeClassType *cls = newClass("A");
+  feDeclareVariable(identLookup("m", -1, true), feBuiltinType('i'), cls, false, true);
+  cls->beingDefined = false;
+  cls->markDefined();
+  tovSetClassRecord(tovState(), *cls, true);
+  struct Forget {
+    FeClassType *cls;
+    ~Forget() {
+      tovSetClassRecord(tovState(), *cls, false);
+      tovClearState();
+    }
+  } forget{cls};
+  // Neither an object at file scope nor one of another class has its storage reserved.
+  EXPECT_NE(declare("A f;"), nullptr);
+  feParserContext().currentScope = block();
+  EXPECT_NE(declare("int i;"), nullptr);
+  EXPECT_NE(declare("static A s;"), nullptr);
+  EXPECT_EQ(tovFunctionEntryExpression(tovState(), block()), nullptr);
+
+  FeDecl *a = declare("A a;");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->type, cls); // the declared type stays
+  auto *store = dynamic_cast<FeAssignExpr *>(tovFunctionEntryExpression(tovState(), block()));
+  ASSERT_NE(store, nullptr);
+  auto *target = dynamic_cast<FeNameExpr *>(store->left);
+  ASSERT_NE(target, nullptr);
+  EXPECT_EQ(target->decl, a);
+  auto *place = dynamic_cast<FeCastExpr *>(store->right);
+  ASSERT_NE(place, nullptr);
+  EXPECT_EQ(place->target, FeType::pointerTo(cls, nullptr));
+  // An array of them joins the same entry.
+  FeDecl *as = declare("A as[2];");
+  ASSERT_NE(as, nullptr);
+  auto *both = dynamic_cast<FeCommaExpr *>(tovFunctionEntryExpression(tovState(), block()));
+  ASSERT_NE(both, nullptr);
+  EXPECT_EQ(both->left, store);
+  feParserContext().currentScope = nullptr;
+}
+
+// A member of an object-model class that holds object-model objects is embedded; members of
+// other kinds, and object-model members of other classes, are not.
+TEST_F(NameDeclare, ObjectModelMembersOfObjectModelClassesAreEmbedded) {
+  tovClearState();
+  FeClassType *part = newClass("Part");
+  feDeclareVariable(identLookup("m", -1, true), feBuiltinType('i'), part, false, true);
+  part->beingDefined = false;
+  part->markDefined();
+  FeClassType *whole = newClass("Whole");
+  FeClassType *plain = newClass("Plain");
+  for (FeClassType *c : {part, whole})
+    tovSetClassRecord(tovState(), *c, true);
+  struct Forget {
+    std::vector<FeClassType *> classes;
+    ~Forget() {
+      for (FeClassType *c : classes)
+        tovSetClassRecord(tovState(), *c, false);
+      tovClearState();
+    }
+  } forget{{part, whole}};
+  feParserContext().currentScope = whole;
+  FeDecl *one = declare("Part p;");
+  FeDecl *many = declare("Part ps[2];");
+  FeDecl *count = declare("int n;");
+  FeDecl *shared = declare("static Part s;");
+  feParserContext().currentScope = plain;
+  FeDecl *elsewhere = declare("Part q;");
+  feParserContext().currentScope = nullptr;
+  for (FeDecl *d : {one, many, count, shared, elsewhere})
+    ASSERT_NE(d, nullptr);
+  EXPECT_TRUE(one->attributeFlags & kTovEmbeddedObject);
+  EXPECT_TRUE(many->attributeFlags & kTovEmbeddedObject);
+  EXPECT_FALSE(count->attributeFlags & kTovEmbeddedObject);
+  EXPECT_FALSE(shared->attributeFlags & kTovEmbeddedObject);
+  EXPECT_FALSE(elsewhere->attributeFlags & kTovEmbeddedObject);
+}
+
+TEST_F(NameDeclare, ANameWrittenThroughAnAmbiguousLookupIsReportedAndDeclared) {
+  FeClassType *c = newClass("C");
+  c->beingDefined = false;
+  FeClassType *b = newClass("B");
+  feParserContext().currentScope = b;
+  ASSERT_NE(declare("C c;"), nullptr);
+  feParserContext().currentScope = nullptr;
+  int tag = 0;
+  FeBinding *via = identLookup("c", -1, true)->findInScope(b, &tag);
+  ASSERT_NE(via, nullptr);
+  auto *part = new FeNamePart(FeSrcPos{1, 1, 2, 3});
+  feRetain(part);
+  part->ident = identLookup("y", -1, true);
+  part->lookupEntry = via;
+  FeDeclareRequest request;
+  messages.clear();
+  feDeclareName(*part, feBuiltinType('i'), request);
+  ASSERT_EQ(numbers(), std::vector<int>{3111});
+  EXPECT_EQ(messages[0].inserts.at(0), via->decl->printName());
+  EXPECT_EQ(messages[0].inserts.at(1), c->declText());
+  EXPECT_EQ(messages[0].inserts.at(2), b->declText());
+  // The declaration goes on, and is not marked as erroneous.
+  ASSERT_NE(request.declared, nullptr);
+  EXPECT_EQ(request.declared->ident, part->ident);
+  EXPECT_FALSE(request.declared->flags & kFeDeclErroneous);
+  // Without the entry nothing is reported.
+  part->lookupEntry = nullptr;
+  part->ident = identLookup("z", -1, true);
+  messages.clear();
+  feDeclareName(*part, feBuiltinType('i'), request);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_NE(request.declared, nullptr);
+  feRelease(part);
+}
+
+TEST_F(NameDeclare, MarkedFunctionDefinitionsWaitForTheUnitEnd) {
+  SwitchesGuard guard;
+  const auto &end = feUnitEndDecls();
+  const auto waits = [&](FeDecl *d) { return std::find(end.begin(), end.end(), d) != end.end(); };
+  const auto marked = [](FeDecl *d) { return static_cast<FeFunctionDecl *>(d)->definitionMark; };
+  // Without the switch a definition is not marked.
+  FeDecl *plain = declare("int dm0(int);", nullptr, nullptr, false, true);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_FALSE(marked(plain));
+  EXPECT_FALSE(waits(plain));
+  feDeclSwitches().markDefinitions = true;
+  FeDecl *declared = declare("int dm1(int);");
+  ASSERT_NE(declared, nullptr);
+  EXPECT_FALSE(marked(declared));
+  EXPECT_FALSE(waits(declared));
+  EXPECT_EQ(declare("int dm1(int);", nullptr, nullptr, false, true), declared);
+  EXPECT_TRUE(marked(declared));
+  EXPECT_TRUE(waits(declared));
+  EXPECT_EQ(std::count(end.begin(), end.end(), declared), 1);
+  // A static function of the file is marked but stays out.
+  FeDecl *own = declare("static int dm2(int);", nullptr, nullptr, false, true);
+  ASSERT_NE(own, nullptr);
+  EXPECT_TRUE(marked(own));
+  EXPECT_FALSE(waits(own));
+  // A static member function waits like any other.
+  FeClassType *s = newClass("DM");
+  feParserContext().currentScope = s;
+  FeDecl *member = declare("static int dm3(int);", nullptr, nullptr, false, true);
+  ASSERT_NE(member, nullptr);
+  EXPECT_TRUE(marked(member));
+  EXPECT_TRUE(waits(member));
   EXPECT_TRUE(messages.empty());
 }
 

@@ -4,13 +4,18 @@
 #include "fakes/fe_test_tables.h"
 #include "fe/fe_check.h"
 #include "fe/fe_decl.h"
+#include "fe/fe_eh_records.h"
 #include "fe/fe_expr.h"
 #include "fe/fe_expr_factories.h"
 #include "fe/fe_ident.h"
+#include "fe/fe_runtime_functions.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_target.h"
+#include "fe/fe_tov.h"
 #include "fe/fe_type.h"
 #include "fe/fe_vec_helpers.h"
+#include "tov/tov_class_record.h"
+#include "tov/tov_state.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +32,9 @@ class NewDelete : public ::testing::Test {
 protected:
   ~NewDelete() override {
     feStoreExpr(root, nullptr);
+    for (FeClassType *c : objectModelClasses)
+      tovSetClassRecord(tovState(), *c, false);
+    tovClearState();
     generateEnabled() = saved_;
     feTearDownFileLevel();
     feDebugTypesClear();
@@ -57,6 +65,7 @@ protected:
   testing::ScopedIdentTables tables;
   RecordingDiagnostics diags;
   FeExpr *root = nullptr;
+  std::vector<FeClassType *> objectModelClasses;
   FeSrcPos here{1, 4, 2, 2};
   bool saved_ = generateEnabled();
 };
@@ -281,6 +290,89 @@ TEST_F(NewDelete, AnIncompleteClassIsReported) {
   check();
   ASSERT_EQ(diags.numbers(), std::vector<int>{3399});
   EXPECT_EQ(diags.insert(0, 0), "Inc");
+}
+
+// E without the conversions a check put around it.
+template <class T> T *through(FeExpr *e) {
+  while (e && !dynamic_cast<T *>(e) && dynamic_cast<FeOperandExpr *>(e))
+    e = static_cast<FeOperandExpr *>(e)->operand;
+  return dynamic_cast<T *>(e);
+}
+
+TEST_F(NewDelete, GlobalDeleteRunsThePlainDestructorThenFreesThePointer) {
+  generateEnabled() = false;
+  FeClassType *cls = classWithDestructor();
+  deleteOf("kp", FeType::pointerTo(cls, nullptr));
+  root->flags |= 0x01000000;
+  FeExpr *operand = static_cast<FeDeleteExpr *>(root)->operand;
+  ASSERT_TRUE(check());
+  EXPECT_TRUE(diags.numbers().empty());
+  EXPECT_TRUE(root->type->isVoid());
+  // (void)(kp ? (operator delete((kp->~K(), kp)), 0) : 0)
+  auto *test = through<FeConditionalExpr>(root);
+  ASSERT_NE(test, nullptr);
+  EXPECT_EQ(test->condition, operand);
+  auto *freeing = through<FeCommaExpr>(test->middle);
+  ASSERT_NE(freeing, nullptr);
+  auto *dealloc = through<FeCallExpr>(freeing->left);
+  ASSERT_NE(dealloc, nullptr);
+  ASSERT_NE(calleeOf(dealloc), nullptr);
+  EXPECT_EQ(calleeOf(dealloc)->ident, feOperatorIdent(204));
+  ASSERT_EQ(dealloc->args.size(), 1u);
+  auto *destroyThenPointer = through<FeCommaExpr>(dealloc->args.first->node);
+  ASSERT_NE(destroyThenPointer, nullptr);
+  auto *destroy = through<FeCallExpr>(destroyThenPointer->left);
+  ASSERT_NE(destroy, nullptr);
+  EXPECT_FALSE(destroy->flags & 0x10000000u); // not the deleting form: the storage is freed here
+  auto *arrow = dynamic_cast<FeArrowExpr *>(destroy->operand);
+  ASSERT_NE(arrow, nullptr);
+  EXPECT_EQ(arrow->left, operand);
+  EXPECT_EQ(through<FeNameExpr>(destroyThenPointer->right), through<FeNameExpr>(operand));
+}
+
+TEST_F(NewDelete, GlobalDeleteWithSideEffectsEvaluatesTheOperandOnce) {
+  generateEnabled() = false;
+  FeClassType *cls = classWithDestructor();
+  deleteOf("kq", FeType::pointerTo(cls, nullptr));
+  root->flags |= 0x01000000;
+  static_cast<FeDeleteExpr *>(root)->operand->flags |= kFeExprSideEffects;
+  ASSERT_TRUE(check());
+  // The temporary's assignment in front of the rewrite.
+  auto *sequence = through<FeCommaExpr>(root);
+  ASSERT_NE(sequence, nullptr);
+  EXPECT_NE(through<FeConditionalExpr>(sequence->right), nullptr);
+  EXPECT_TRUE(root->type->isVoid());
+}
+
+TEST_F(NewDelete, AnObjectModelArrayIsFreedThroughTheObjectModelDeallocator) {
+  generateEnabled() = false;
+  tovClearState();
+  FeClassType *cls = classWithDestructor();
+  tovSetClassRecord(tovState(), *cls, true);
+  objectModelClasses.push_back(cls);
+  feDeclareImplicitDelete(false);
+  FeDecl *plain = feOperatorIdent(204)->findOrdinary(nullptr)->decl;
+  FeDecl *objectModel = feDeclareRuntimeOperator(204, feBuiltinType('v'),
+                                                 {{feTovObjectPtrType(), nullptr, nullptr}}, 0);
+  ASSERT_NE(objectModel, plain);
+  objectModel->tovFlags |= 0x10;
+  deleteOf("ap", FeType::pointerTo(cls, nullptr), true);
+  ASSERT_TRUE(check());
+  EXPECT_TRUE(diags.numbers().empty());
+  auto *call = through<FeCallExpr>(root);
+  ASSERT_NE(call, nullptr);
+  std::vector<FeExpr *> args;
+  for (FeExprLink *l = call->args.first; l; l = l->next)
+    args.push_back(l->node);
+  ASSERT_EQ(args.size(), 5u);
+  // The object-model operator delete, taken as the helper's deallocator pointer (the check folds
+  // the conversions into its address).
+  EXPECT_EQ(args[4]->type, feVecDeallocatorPtrType());
+  auto *address = through<FeAddressOfExpr>(args[4]);
+  ASSERT_NE(address, nullptr);
+  auto *name = through<FeNameExpr>(address->operand);
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->decl, objectModel);
 }
 
 } // namespace

@@ -8,8 +8,12 @@
 #include "fe/fe_ident.h"
 #include "fe/fe_runtime_functions.h"
 #include "fe/fe_scope.h"
+#include "fe/fe_tov.h"
 #include "fe/fe_type.h"
 #include "fe/fe_vec_helpers.h"
+#include "tov/tov_class_names.h"
+#include "tov/tov_class_record.h"
+#include "tov/tov_state.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +29,9 @@ class VecHelperCall : public ::testing::Test {
 protected:
   ~VecHelperCall() override {
     feStoreExpr(call, nullptr);
+    for (FeClassType *c : objectModelClasses)
+      tovSetClassRecord(tovState(), *c, false);
+    tovClearState();
     feDebugMemorySwitch() = false;
     feTearDownFileLevel();
     feDebugTypesClear();
@@ -69,8 +76,36 @@ protected:
   }
   static bool isZero(FeExpr *e) { return e && (e->flags & kFeExprZero) && e->integerValue() == 0; }
 
+  // An object-model class NAME with its external name.
+  FeClassType *objectModelClass(const char *name) {
+    FeClassType *c = classOf(name);
+    feDeclareTypeName(identLookup(name, -1, true), c, nullptr);
+    tovSetClassRecord(tovState(), *c, true);
+    tovSetClassExternalName(tovState(), *c->tovClassInfo, name, true, true, nullptr);
+    objectModelClasses.push_back(c);
+    return c;
+  }
+  // The class-data variable whose `__classObject` member argument E reads, as `TOVClass *`.
+  static const char *classObjectOwner(FeExpr *e) {
+    auto *cast = dynamic_cast<FeCastExpr *>(e);
+    if (!cast || cast->target != FeType::pointerTo(tovClassType(), nullptr))
+      return nullptr;
+    for (FeExpr *n = cast->operand; n;) {
+      if (auto *m = dynamic_cast<FeBinaryExpr *>(n)) {
+        n = m->left;
+        continue;
+      }
+      auto *name = dynamic_cast<FeNameExpr *>(n);
+      return name && name->ident  ? name->ident->text
+             : name && name->decl ? name->decl->ident->text
+                                  : nullptr;
+    }
+    return nullptr;
+  }
+
   testing::ScopedIdentTables tables;
   RecordingDiagnostics diags;
+  std::vector<FeClassType *> objectModelClasses;
   FeExpr *call = nullptr;
   FeSrcPos at{12, 1, 3, 3};
 };
@@ -147,6 +182,45 @@ TEST_F(VecHelperCall, ConstructionNeedsADefaultConstructor) {
   ASSERT_EQ(a.size(), 6u); // array, storage, count, size, constructor, destructor
   EXPECT_EQ(static_cast<FeCastExpr *>(a[1])->operand, storage);
   EXPECT_EQ(addressed(a[4]), d->constructors->decl);
+}
+
+TEST_F(VecHelperCall, ObjectModelHelpersEndWithTheClassObject) {
+  FeClassType *c = objectModelClass("A");
+  c->destructor = member(c, "__dt");
+  FeExpr *source = array(c);
+  feRetain(source);
+  struct Case {
+    FeVecHelperKind kind, built;
+    size_t count;
+  };
+  // array, [source or storage], count, size, constructor or copy, destructor, class object
+  for (const Case &k :
+       {Case{kFeVecNewTov, kFeVecNewTov, 6}, Case{kFeVecNewPlace, kFeVecNewTov, 7},
+        Case{kFeVecNewPlaceTov, kFeVecNewPlaceTov, 7}, Case{kFeVecCopyTov, kFeVecCopyTov, 7}}) {
+    SCOPED_TRACE(static_cast<int>(k.kind));
+    const bool second = k.count == 7;
+    feBuildVecHelperCall(call, array(c), nullptr, size(c), c, k.kind, second ? source : nullptr);
+    EXPECT_EQ(callee(), feVecHelperDecl(k.built));
+    const auto a = args();
+    ASSERT_EQ(a.size(), k.count);
+    EXPECT_EQ(addressed(a[k.count - 2]), c->destructor->decl);
+    EXPECT_STREQ(classObjectOwner(a.back()), "AClassData");
+  }
+  feRelease(source);
+  EXPECT_TRUE(diags.numbers().empty());
+  EXPECT_STREQ(feVecHelperDecl(kFeVecNewTov)->declText("__vec__new__tov"),
+               "void*__vec__new__tov(void*,long,long,void(*)(),void(*)(),TOVClass*)");
+}
+
+TEST_F(VecHelperCall, AnOrdinaryClassPassesANullClassObject) {
+  FeClassType *c = classOf("C");
+  feBuildVecHelperCall(call, array(c), nullptr, size(c), c, kFeVecNewTov);
+  const auto a = args();
+  ASSERT_EQ(a.size(), 6u);
+  auto *cast = dynamic_cast<FeCastExpr *>(a[5]);
+  ASSERT_NE(cast, nullptr);
+  EXPECT_EQ(cast->target, FeType::pointerTo(tovClassType(), nullptr));
+  EXPECT_TRUE(isZero(cast->operand));
 }
 
 } // namespace

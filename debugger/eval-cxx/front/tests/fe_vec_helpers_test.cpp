@@ -6,6 +6,7 @@
 #include "fe/fe_scope.h"
 #include "fe/fe_type.h"
 #include "fe/fe_vec_helpers.h"
+#include "tov/tov_state.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@ class VecHelpers : public ::testing::Test {
 protected:
   ~VecHelpers() override {
     feDebugMemorySwitch() = false;
+    tovClearState(); // its cached types name classes of the file level
     feTearDownFileLevel();
     feDebugTypesClear();
     feFunctionTypesClear();
@@ -74,6 +76,21 @@ TEST_F(VecHelpers, TheDummyDestructorIsDeclaredOnDemand) {
   FeDecl *d = feVecDummyDtorDecl();
   EXPECT_EQ(feVecDummyDtorDecl(), d);
   EXPECT_EQ(std::string(d->type->declText()), "void*()");
+}
+
+TEST_F(VecHelpers, TheObjectModelDeallocatorTakesTheRootObject) {
+  FeType *t = feTovVecDeallocatorPtrType();
+  EXPECT_EQ(std::string(t->declText()), "void(*)(TOVObject*)");
+  EXPECT_EQ(feTovVecDeallocatorPtrType(), t);
+  EXPECT_NE(t, feVecDeallocatorPtrType());
+}
+
+TEST_F(VecHelpers, TheObjectModelDeallocatorTakesFileAndLineWithDebugMemory) {
+  feDebugMemorySwitch() = true;
+  FeType *t = feTovVecDeallocatorPtrType();
+  feDebugMemorySwitch() = false;
+  EXPECT_EQ(std::string(t->declText()), "void(*)(TOVObject*,const char*,unsigned int)");
+  EXPECT_EQ(feTovVecDeallocatorPtrType(), t);
 }
 
 } // namespace

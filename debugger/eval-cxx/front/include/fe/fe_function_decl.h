@@ -95,6 +95,7 @@ public:
   bool isInline = false;
   uint8_t exportKeyword = 0;
   bool classScopeMark = false;
+  bool definitionMark = false; // a marked definition, kept for the end of the unit
 
   FeDecl *nextInOverload() const override;
   FeFunctionType *functionType() const;

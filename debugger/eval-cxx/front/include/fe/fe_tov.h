@@ -11,6 +11,7 @@ namespace orx::fe {
 class FeClassType;
 class FeCounted;
 class FeDecl;
+class FeExpr;
 class FeScope;
 class FeType;
 struct FeTovClassData;
@@ -40,6 +41,11 @@ void tovRegisterFileTemporary(FeTovClassData &data, FeDecl *temporary, FeCounted
 FeDecl *feTovClassDataDecl(const FeClassType &cls);
 // The type of an object-model class object, which the object-model array helpers take.
 FeType *tovClassType();
+// The pointer to the object-model root class "TOVObject", which object-model deallocators take.
+FeType *feTovObjectPtrType();
+// The class object of DATA's class as a `TOVClass *` (its creation queued or guarded), placed at
+// ANCHOR.
+FeExpr *feTovClassObjectExpr(FeTovClassData &data, FeExpr *anchor);
 
 class FeExpr;
 struct FeSrcPos;

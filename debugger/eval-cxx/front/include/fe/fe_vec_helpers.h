@@ -35,6 +35,8 @@ FeDecl *feVecDummyDtorDecl();
 // The pointer types of the helpers' allocator and deallocator parameters, made once.
 FeType *feVecAllocatorPtrType();
 FeType *feVecDeallocatorPtrType();
+// The deallocator pointer type of object-model classes: "TOVObject *" in place of `void *`.
+FeType *feTovVecDeallocatorPtrType();
 // Stores in OUT (counted) the call of the helper of KIND over ARRAY (null: 0), COUNT (null: -1)
 // elements of ELEMENTSIZE bytes of ELEMENTCLASS. SECONDOPERAND is the source array (kinds 2, 3,
 // 7), the storage (4, 6) or the deallocation function (0, 8); ALLOCATOR that of kind 8. New
