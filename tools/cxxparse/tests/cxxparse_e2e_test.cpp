@@ -756,6 +756,27 @@ TEST(CxxparseSteps, OperatorsGenerateTheirSteps) {
   EXPECT_EQ(got, expected);
 }
 
+// A throw is void and leaves nothing on the value stack: its stores and the run-time call are
+// made for effect, a rethrow included.
+TEST(CxxparseSteps, ThrowsAreVoidAndLeaveNoValue) {
+  TempDir dir;
+  const Output o =
+      capture(cxxparse() + " --tsv --steps --fixture " + checksFixture() + " < " +
+              dir.file("in.txt", "throw i\nthrow\nthrow s\n(throw ip, 1)\n") + " 2>/dev/null");
+  const std::vector<std::string> lines = splitLines(o.text);
+  ASSERT_EQ(lines.size(), 4u);
+  for (size_t n = 0; n < 3; ++n) {
+    const std::vector<std::string> c = columns(lines[n]);
+    ASSERT_EQ(c.size(), 5u) << lines[n];
+    EXPECT_EQ(c[0], "void") << lines[n];
+    EXPECT_EQ(c[4], "") << lines[n];
+  }
+  const std::vector<std::string> comma = columns(lines[3]);
+  ASSERT_EQ(comma.size(), 5u);
+  EXPECT_EQ(comma[0], "int");
+  EXPECT_EQ(comma[4], "const 1");
+}
+
 // A static member is the variable itself: the object is neither needed nor evaluated.
 TEST(CxxparseChecked, StaticMembersStandAlone) {
   TempDir dir;

@@ -120,7 +120,8 @@ FeExpr *FeAddressOfBaseExpr::clone() const {
 
 // The nodes built for the throw stay shared in every copy.
 FE_CLONE(FeThrowExpr, shareOperand(*this, *c), c->value = value, feStoreExpr(c->built[0], built[0]),
-         feStoreExpr(c->built[1], built[1]), c->recordTemporary = recordTemporary)
+         feStoreExpr(c->built[1], built[1]), c->recordTemporary = recordTemporary,
+         c->handlerDecl = handlerDecl, c->objectDecl = objectDecl)
 // The extra part and the second list stay shared in every copy.
 FE_CLONE(FeCallExpr, shareOperand(*this, *c), shareList(args, c->args),
          c->constructorCall = constructorCall, c->word = word, feStoreExpr(c->object, object),

@@ -246,6 +246,14 @@ bool FeThrowExpr::check(uint32_t mode, FeExpr *&) {
                          makeAddressOfExpr(scope, position, name(object))));
   if (!built || !operand->check(storeMode, operand) || !operand->type)
     return failed(*this);
+  // What the generation hands to the run time: the record, the descriptor and the object.
+  handlerDecl = desc->decl;
+  objectDecl = object->decl;
+  feStoreExpr(this->built[0], name(record));
+  feStoreExpr(this->built[1], makeAddressOfExpr(scope, position, name(object)));
+  for (FeExpr *&n : this->built)
+    if (!n->check(storeMode, n) || !n->type)
+      return failed(*this);
   type = feBuiltinType('v');
   return true;
 }

@@ -596,9 +596,16 @@ public:
   bool check(uint32_t mode, FeExpr *&holder) override;
   FeExpr *clone() const override;
   int32_t value = 0;
-  // The two nodes the check builds for the throw (counted, shared by copies).
+  // The two nodes the check builds for the throw (counted, shared by copies): [0] names the
+  // exception record, [1] is the address of the thrown object's copy.
   FeExpr *built[2] = {nullptr, nullptr};
   FeDecl *recordTemporary = nullptr; // the exception record's temporary
+  FeDecl *handlerDecl = nullptr;     // the thrown type's descriptor
+  FeDecl *objectDecl = nullptr;      // the thrown object's copy
+  // Fills the record, then calls the run time to throw (or, without an operand, to rethrow).
+  void generate(uint32_t mode) override;
+  // The run-time call that throws or rethrows, as the node stands; null when it cannot be made.
+  FeExpr *runtimeCall();
   // A throw yields no value: a conditional takes the other branch's type.
   uintptr_t queryZero41() const override { return 1; }
 };
