@@ -756,13 +756,26 @@ TEST(CxxparseSteps, OperatorsGenerateTheirSteps) {
   EXPECT_EQ(got, expected);
 }
 
-// A throw is void and leaves nothing on the value stack: its stores and the run-time call are
-// made for effect, a rethrow included.
+// Checked as a compiler would, a throw is void and leaves nothing on the value stack: its stores
+// and the run-time call are made for effect, a rethrow included. While evaluating, the stores the
+// throw makes are refused (3349); a rethrow makes none.
 TEST(CxxparseSteps, ThrowsAreVoidAndLeaveNoValue) {
   TempDir dir;
-  const Output o =
-      capture(cxxparse() + " --tsv --steps --fixture " + checksFixture() + " < " +
-              dir.file("in.txt", "throw i\nthrow\nthrow s\n(throw ip, 1)\n") + " 2>/dev/null");
+  const std::string in = dir.file("in.txt", "throw i\nthrow\nthrow s\n(throw ip, 1)\n");
+  const std::vector<std::string> evaluated = splitLines(
+      capture(cxxparse() + " --tsv --steps --fixture " + checksFixture() + " < " + in +
+              " 2>/dev/null")
+          .text);
+  ASSERT_EQ(evaluated.size(), 4u);
+  for (size_t n : {0u, 2u, 3u}) {
+    const std::vector<std::string> c = columns(evaluated[n]);
+    ASSERT_EQ(c.size(), 5u) << evaluated[n];
+    EXPECT_EQ(c[0], "-") << evaluated[n];
+    EXPECT_NE(c[3].find("3349()"), std::string::npos) << evaluated[n];
+  }
+  EXPECT_EQ(columns(evaluated[1]).at(0), "void");
+  const Output o = capture(cxxparse() + " --tsv --steps --no-generate --fixture " +
+                           checksFixture() + " < " + in + " 2>/dev/null");
   const std::vector<std::string> lines = splitLines(o.text);
   ASSERT_EQ(lines.size(), 4u);
   for (size_t n = 0; n < 3; ++n) {
