@@ -583,6 +583,9 @@ public:
   FeClassType *aliasOf = nullptr;
   // Of a template pattern: the classes nested in it keep their own names in the object model.
   bool templateOwnName = false;
+  // The object-model name given to the class explicitly, or null; the names of classes nested in
+  // it start from it.
+  const char *tovExplicitName = nullptr;
   // The class's own name text (a template instance's spelling), when it has one.
   const char *ownNameText = nullptr;
 
