@@ -72,6 +72,11 @@ struct TovHost {
   bool abiStyle3Temporary = false;       // the target declares that temporary without its call
   bool indirectMethodSymbols = false;    // method symbols are used plainly or through a temporary
   uint8_t arrayPrefixSize = 0;           // in front of arrays of two or more objects
+  uint8_t argumentSlotSize = 4;          // the size of an argument slot
+  uint8_t parameterAlignment = 4;
+  bool floatParameterMap = false; // method information records map floating-point parameters
+  // Whether the target returns a value of the type through memory (none: never).
+  std::function<bool(FeType *)> returnsInMemory;
 };
 
 // The identifiers the support enters once, by name (the identifier-cell table's rows, in order).
@@ -195,6 +200,24 @@ struct TovState {
   // The allocation record and override elements of the class-initialisation block.
   FeClassType *allocationInfoType = nullptr;
   FeClassType *overrideElementType = nullptr;
+  // Element types of the method tables, the class details and the static class information.
+  FeClassType *methodDefinitionType = nullptr;
+  FeClassType *stubElementType = nullptr;
+  FeClassType *generatedElementType = nullptr;
+  FeClassType *specialMemberElementType = nullptr;
+  FeClassType *embeddedElementType = nullptr;
+  FeClassType *methodInfoType = nullptr;
+  FeClassType *redirectElementType = nullptr;
+  FeClassType *staticClassInfoType = nullptr; // "__tovStaticClassInfo"
+  FeClassType *instanceInfoType = nullptr;
+  FeClassType *definedMethodType = nullptr;
+  FeClassType *classMethodType = nullptr;
+  FeClassType *methodExtraType = nullptr;
+  FeClassType *plainMemberType = nullptr;
+  FeClassType *kindThreeType = nullptr;
+  FeClassType *slotPairType = nullptr;
+  // Numbers of "__tov_cib%d", "__tov_details%d" and "__tov_data%d".
+  int32_t cibCounter = 0, detailsCounter = 0, staticInfoCounter = 0;
   int32_t idCounter = 0, pointerIdCounter = 0;
   // The class details structs, made once.
   FeClassType *methodTableStruct = nullptr; // "__mtab"
