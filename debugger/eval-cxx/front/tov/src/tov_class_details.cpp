@@ -208,9 +208,7 @@ FeExpr *tovMethodProcedureAddress(TovState &state, FeTovClassData &, FeDecl *met
   if (!method)
     return tovZero();
   FeExpr *reference = ref(method);
-  // A method whose calls need the call-style adjustment is referenced as adjusted.
-  if (FeFunctionType *fn = functionType(method); fn && (fn->functionFlags & 0x04))
-    reference->check(16, reference);
+  reference->flags |= 0x40; // taken as an address, directly
   return cast(tovVoidFnPtr(state), makeAddressOfExpr(nullptr, FeSrcPos{}, reference));
 }
 

@@ -127,9 +127,8 @@ FeExpr *qualifiedIdPointer(TovState &state, FeTovClassData &record, FeDecl *d) {
   return tovIdPointerOfName(state, record, q);
 }
 
-// The member's address through a direct reference, as the generic procedure pointer.
 FeExpr *procedureAddress(TovState &state, FeTovClassData &record, FeDecl *d) {
-  return d ? cast(tovVoidFnPtr(state), tovDirectAddress(record, d)) : tovZero();
+  return tovMethodProcedureAddress(state, record, d);
 }
 
 FeClassType *enclosingClass(const FeDecl *d) {

@@ -27,7 +27,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -129,6 +133,30 @@ TEST_F(TovClassEmissionTest, TheMinimalClassesBlock) {
   const size_t generated = state().generatedInitialisers.size();
   EXPECT_EQ(tovEmitClassInitBlock(state(), r), block);
   EXPECT_EQ(state().generatedInitialisers.size(), generated);
+}
+
+// The block of a class with a base and two token methods, one virtual, against its golden text
+// (fresh names shown as "__#").
+TEST_F(TovClassEmissionTest, TheBlockOfAClassWithMethodsMatchesItsGoldenText) {
+  FeClassType *base = named("Base");
+  FeClassType *a = named("A");
+  a->bases = {{base, 0, 0}};
+  method(a, "v", true, kFeDeclVirtual);
+  method(a, "f", true, kFeDeclDefined);
+  TovClassRecord &r = *a->tovClassInfo;
+  tovBuildClassEntries(state(), r);
+  std::string text;
+  int n = 1;
+  for (const std::string &e : elements(tovEmitClassInitBlock(state(), r)))
+    text += std::to_string(n++) + ": " + e + "\n";
+  text = std::regex_replace(text, std::regex("__[0-9]+"), "__#");
+  const char *root = std::getenv("ORX_SOURCE_DIR");
+  std::ifstream in(std::string(root ? root : ".") +
+                       "/debugger/eval-cxx/front/tov/tests/golden/class_init_block_methods.txt",
+                   std::ios::binary);
+  std::ostringstream golden;
+  golden << in.rdbuf();
+  EXPECT_EQ(text, golden.str());
 }
 
 TEST_F(TovClassEmissionTest, BlocksAreNumberedInTheOrderTheyAreMade) {
@@ -254,6 +282,27 @@ TEST_F(TovClassEmissionTest, TheThirdStyleReferencesTheStubs) {
   EXPECT_EQ(exprText(list->nested->next->next->chain.at(0)), "(void(*)())&v");
 }
 
+TEST_F(TovClassEmissionTest, AnExportedClassExportsItsStubStorage) {
+  FeClassType *a = named("A");
+  FeClassType *b = named("B");
+  b->exported = true;
+  FeDecl *f = method(a, "f");
+  FeDecl *g = method(b, "g");
+  FeDecl *plain = addressed(takeText(tovStubExternalReference(
+      state(), *a->tovClassInfo, tovTokenStub(state(), f), TovStubKind::Token)));
+  FeDecl *exported = addressed(takeText(tovStubExternalReference(
+      state(), *b->tovClassInfo, tovTokenStub(state(), g), TovStubKind::Redispatch)));
+  ASSERT_NE(plain, nullptr);
+  ASSERT_NE(exported, nullptr);
+  EXPECT_FALSE(plain->exportMark);
+  EXPECT_TRUE(exported->exportMark);
+  EXPECT_STREQ(exported->type->declText(), "char[36]");
+  EXPECT_NE(exported->type, plain->type); // the second 36-byte form
+  EXPECT_EQ(
+      takeText(tovStubExternalReference(state(), *a->tovClassInfo, nullptr, TovStubKind::Init)),
+      "0");
+}
+
 TEST_F(TovClassEmissionTest, WithoutTheThirdStyleStubEntriesAreZero) {
   FeClassType *a = named("A");
   FeDecl *f = method(a, "f");
@@ -367,6 +416,52 @@ TEST_F(TovClassEmissionTest, TheDefineFormsInitialiseTheClassVariables) {
   // The declaration form gives no initialiser.
   TovClassRecord &b = *named("B")->tovClassInfo;
   EXPECT_EQ(tovGeneratedInitialiser(state(), tovClassInfoVariable(state(), b, false)), nullptr);
+}
+
+TEST_F(TovClassEmissionTest, TheSpecialMemberTableListsTheClassesOwnSpecialMembers) {
+  FeClassType *a = named("A");
+  method(a, "tovDefaultInit");
+  method(a, "tovDestruct");
+  FeDecl *copy = method(a, "copy");
+  TovClassRecord &r = *a->tovClassInfo;
+  EXPECT_EQ(takeText(tovSpecialMemberTable(state(), r)), "0");
+  r.copyInitVariants[2].member = copy;
+  r.specialMemberCount = 3;
+  FeDecl *table = addressed(takeText(tovSpecialMemberTable(state(), r)));
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(static_cast<FeArrayType *>(table->type)->bound, 3);
+  EXPECT_EQ(rows(table),
+            (std::vector<std::vector<std::string>>{{"0", "0", "(void(*)())&tovDefaultInit"},
+                                                   {"0", "0", "(void(*)())&tovDestruct"},
+                                                   {"0", "0", "(void(*)())&copy"}}));
+  // The no-destruct flag leaves the destructor out.
+  r.flags |= FeTovClassData::kNoDestruct;
+  r.specialMemberCount = 2;
+  EXPECT_EQ(rows(addressed(takeText(tovSpecialMemberTable(state(), r)))),
+            (std::vector<std::vector<std::string>>{{"0", "0", "(void(*)())&tovDefaultInit"},
+                                                   {"0", "0", "(void(*)())&copy"}}));
+}
+
+TEST_F(TovClassEmissionTest, RedirectsNameTheMethodAndItsSlot) {
+  FeClassType *a = named("A");
+  FeDecl *f = method(a, "f");
+  TovClassRecord &r = *a->tovClassInfo;
+  tovBuildClassEntries(state(), r);
+  EXPECT_EQ(takeText(tovRedirectTable(state(), r)), "0");
+  r.redirects = {{f, 2}};
+  r.redirectCount = 1;
+  FeDecl *table = addressed(takeText(tovRedirectTable(state(), r)));
+  ASSERT_NE(table, nullptr);
+  const auto all = rows(table);
+  ASSERT_EQ(all.size(), 1u);
+  ASSERT_EQ(all[0].size(), 3u);
+  FeDecl *pointerId = addressed(all[0][0]);
+  ASSERT_NE(pointerId, nullptr);
+  EXPECT_EQ(elements(addressed(elements(pointerId).at(0))), std::vector<std::string>{"\"f\""});
+  EXPECT_EQ(all[0][1], "2");
+  EXPECT_EQ(all[0][2], "(void*)&(AClassData." +
+                           std::string(tovMethodEntryIdent(state(), *tovMethodRecordOf(f))->text) +
+                           ")");
 }
 
 TEST_F(TovClassEmissionTest, EmbeddedObjectsGetATableWithAZeroEnd) {
