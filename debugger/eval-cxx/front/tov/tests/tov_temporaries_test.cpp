@@ -85,6 +85,16 @@ TEST_F(TovTemporariesTest, ALocalTemporaryGetsItsStorageAndThenItsCall) {
   EXPECT_EQ(entry(), "(((t = new A), renew), (u = (B*)((char*)__alloca(sizeof(B)) + 0)))");
 }
 
+TEST_F(TovTemporariesTest, TheDeclarationServiceRegistersAndRenewsATemporary) {
+  FeClassType *a = named("A");
+  FeBinding *b = feDeclareTemporary(a, function, FeSrcPos{});
+  ASSERT_NE(b, nullptr);
+  const std::string name = b->decl->ident->text;
+  EXPECT_EQ(entry(), "((" + name + " = new A), ((TOVObject*(*)(void*))" +
+                         "((ACClassData.parentMtab)->tovRenewNoInitNoZeroThunk))((void*)" + name +
+                         "))");
+}
+
 TEST_F(TovTemporariesTest, AFileLevelTemporarysCallRunsAtStartUp) {
   FeClassType *a = named("A");
   FeVarDecl t(id("t"), nullptr);
