@@ -1118,3 +1118,65 @@ TEST(CxxparseDecl, InitializersAreReadButNotCompiled) {
                                                          "r2\t-\tint&\t3102(r2)\n"
                                                          "e2\t-\tint\t\n");
 }
+
+namespace {
+
+std::string tovFixtures() {
+  return env("ORX_SOURCE_DIR") + "/debugger/eval-cxx/front/tov/tests/fixtures";
+}
+
+// "#pragma TOVAsDefault(on)" at file scope declares the object model's names and reads "tov.hh"
+// from the "tovincl" directory, once: a second pragma reads nothing (the header's enumerator would
+// be redeclared). The token types are the header's to give; the support makes no names for them.
+TEST(CxxparseTov, APragmaAtFileScopeDeclaresTheSupportOnceAndReadsItsHeader) {
+  TempDir dir;
+  const std::string in = dir.file("t.txt", "decl: TOVObject *before;\n"
+                                           "#pragma TOVAsDefault(on)\n"
+                                           "tovFixtureHeaderRead\n"
+                                           "decl: TOVObject *o;\n"
+                                           "decl: TOVClass *c;\n"
+                                           "decl: Environment *e;\n"
+                                           "__TOVEnv\n"
+                                           "decl: tovMToken m;\n"
+                                           "decl: tovDToken d;\n"
+                                           "#pragma TOVAsDefault(on)\n"
+                                           "tovFixtureHeaderRead\n"
+                                           "__TOVEnv\n");
+  const Output out = capture(cxxparse() + " --tsv --option tovincl=" + tovFixtures() + " < " + in);
+  EXPECT_EQ(out.text, "-\t-\t-\t3090(type name,*)\n"
+                      "pragma\t\n"
+                      "TovFixtureHeader\tci\t1\t\n"
+                      "o\t-\tTOVObject*\t\n"
+                      "c\t-\tTOVClass*\t\n"
+                      "e\t-\tEnvironment*\t\n"
+                      "Environment*\tl\t-\t\n"
+                      "-\t-\t-\t3090(type name,m)\n"
+                      "-\t-\t-\t3090(type name,d)\n"
+                      "pragma\t\n"
+                      "TovFixtureHeader\tci\t1\t\n"
+                      "Environment*\tl\t-\t\n");
+}
+
+// Without "tov.hh" on the "tovincl" path the preprocessor reports it and the support is off
+// again under a 0 pushed on the stack: the declarations made stay, and popping that 0 bares the
+// 1, so the support tries (and fails) once more; a 0 bared by a pop tries nothing.
+TEST(CxxparseTov, AMissingHeaderSwitchesTheSupportOffUnderAZero) {
+  TempDir dir;
+  const std::string in = dir.file("t.txt", "#pragma TOVAsDefault(on)\n"
+                                           "decl: TOVObject *o;\n"
+                                           "#pragma TOVAsDefault(pop)\n"
+                                           "#pragma TOVAsDefault(off)\n"
+                                           "#pragma TOVAsDefault(pop)\n");
+  const Output out = capture(cxxparse() + " --tsv --option tovincl=" + dir.path + " < " + in);
+  EXPECT_EQ(out.text, "pragma\t3008(tov.hh,,)\n"
+                      "o\t-\tTOVObject*\t\n"
+                      "pragma\t3008(tov.hh,,)\n"
+                      "pragma\t\n"
+                      "pragma\t\n");
+}
+
+TEST(CxxparseTov, AnUnknownOptionStopsTheRun) {
+  EXPECT_EQ(capture(cxxparse() + " --tsv --option nosuchoption=1 < /dev/null 2>&1").status, 2);
+}
+
+} // namespace
