@@ -116,6 +116,9 @@ void feConnectObjectModel(orx::fe::FeTokenList &list) {
   host.snapshotPosition = [] { orx::pp::ppSnapshotPosition(); };
   host.reinsertEnableToken = giveBackEnableToken;
   host.includeFile = includeTovHeader;
+  host.definePredefined = [](const char *name, const char *value) {
+    orx::pp::ppDefinePredefined(name, value, 0);
+  };
   tovConnectHost(state);
   if (list.source)
     list.source->enableObjectModel = [&state] { tovEnableObjectModel(state, false); };

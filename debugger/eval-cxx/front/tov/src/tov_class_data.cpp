@@ -202,6 +202,9 @@ void tovRenameClassDataSymbols(TovState &state, FeTovClassData &record) {
     FeStrBuf encoded;
     tovEncodeIdentifier(encoded, name.c_str());
     encoded.append("NewClass");
+    // Source written with the new name still reaches the function.
+    if (state.host.definePredefined)
+      state.host.definePredefined(encoded.text(), record.newClassFunction->ident->text);
     tovSetExternalName(record.newClassFunction, encoded.text());
   }
   if (record.classInfoVar)

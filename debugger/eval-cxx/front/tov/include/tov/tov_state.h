@@ -58,6 +58,8 @@ struct TovHost {
   std::function<void()> reinsertEnableToken;
   // Includes a header (SEARCH: through the include path); false after the preprocessor's message.
   std::function<bool(const char *name, int search)> includeFile;
+  // Defines the predefined macro NAME with the replacement VALUE.
+  std::function<void(const char *name, const char *value)> definePredefined;
   // Settings of the compilation that steer the declarations made.
   bool heapDebug = false;
   uint8_t defaultLinkage = 0; // the target's, of the run-time signatures
