@@ -53,7 +53,9 @@ void usage(FILE *out) {
                     "  a line \"#pragma NAME(on|off|pop)\" pushes 1 or 0 on NAME's value stack\n"
                     "  or pops it, reads what that brings in and prints \"pragma\", a tab and\n"
                     "  the messages; --option applies the q-option NAME (with TEXT after '=')\n"
-                    "  as the option receiver takes a user's option\n");
+                    "  as the option receiver takes a user's option; at the end of input\n"
+                    "  the release orders \"tovro\" asked for are written, and with --tsv a\n"
+                    "  line \"end\", a tab and the messages of that step\n");
 }
 
 bool gFailed = false;
@@ -462,6 +464,12 @@ int run(int argc, char **argv) {
     }
     std::fflush(stdout);
   }
+  // The end of the unit: what it writes, then with --tsv a line "end", a tab and its messages.
+  gCollected.clear();
+  feEndSource();
+  if (gCollect && !gCollected.empty())
+    std::printf("end\t%s\n", gCollected.c_str());
+  std::fflush(stdout);
   orx::fe::feFreeTokenList(list);
   orx::fe::feTearDownFileLevel();
   orx::fe::feDebugTypesClear();

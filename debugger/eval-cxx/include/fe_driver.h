@@ -292,3 +292,6 @@ orx::fe::FeTovState &feTovSwitchBytes();
 // empty, the support off until "TOVAsDefault" is on at file scope; its header "tov.hh" is looked
 // for in the TOV-include directories first, then along the include path.
 void feConnectObjectModel(orx::fe::FeTokenList &list);
+// The end of the compilation unit: the release orders the "tovro" option asked for are written to
+// the standard output. Once per unit; later calls do nothing until the support is connected again.
+void feEndSource();

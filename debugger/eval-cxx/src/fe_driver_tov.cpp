@@ -7,6 +7,7 @@
 #include "fe/fe_token.h"
 #include "fe_paths.h"
 #include "pp/pp_input.h"
+#include "tov/tov_release_order.h"
 #include "tov/tov_state.h"
 
 #include <string>
@@ -99,8 +100,11 @@ void feConnectObjectModel(orx::fe::FeTokenList &list) {
   ObjectModelSwitches &s = objectModelSwitches();
   s.stacks.clear();
   s.bytes = FeTovState{};
+  // The classes the options named before the source began stay asked for.
+  std::vector<std::string> requests = std::move(tovState().releaseOrderRequests);
   tovClearState();
   TovState &state = tovState();
+  state.releaseOrderRequests = std::move(requests);
   TovHost &host = state.host;
   host = TovHost{};
   host.stacks = &s.stacks;
@@ -122,4 +126,12 @@ void feConnectObjectModel(orx::fe::FeTokenList &list) {
   tovConnectHost(state);
   if (list.source)
     list.source->enableObjectModel = [&state] { tovEnableObjectModel(state, false); };
+}
+
+void feEndSource() {
+  orx::fe::TovState &state = orx::fe::tovState();
+  if (state.releaseOrdersWritten)
+    return;
+  state.releaseOrdersWritten = true;
+  orx::fe::tovWriteReleaseOrders(state);
 }

@@ -1175,6 +1175,29 @@ TEST(CxxparseTov, AMissingHeaderSwitchesTheSupportOffUnderAZero) {
                       "pragma\t\n");
 }
 
+// The names "tovro" gives are looked up when the input ends, each in the order given: a name
+// that is no class, or no class of the object model, is reported, one not found too. After an
+// error, or with the support off, the end of the input writes and reports nothing.
+TEST(CxxparseTov, TheNamesTovroGivesAreLookedUpWhenTheInputEnds) {
+  struct Case {
+    const char *input;
+    const char *output;
+  };
+  const Case cases[] = {
+      {"#pragma TOVAsDefault(on)\ndecl: enum K { k };\ndecl: int n;\n",
+       "pragma\t\n-\t-\t-\t\nn\t-\tint\t\nend\t3487(K) 3487(n) 3570(,,Missing)\n"},
+      {"#pragma TOVAsDefault(on)\nnosuchname\ndecl: enum K { k };\n",
+       "pragma\t\n-\t-\t-\t3013(nosuchname)\n-\t-\t-\t\n"},
+      {"decl: enum K { k };\ndecl: int n;\n", "-\t-\t-\t\nn\t-\tint\t\n"},
+  };
+  const std::string options = " --tsv --option tovincl=" + tovFixtures() +
+                              " --option tovro=K --option tovro=n --option tovro=Missing < ";
+  for (const Case &c : cases) {
+    TempDir dir;
+    EXPECT_EQ(capture(cxxparse() + options + dir.file("t.txt", c.input)).text, c.output) << c.input;
+  }
+}
+
 TEST(CxxparseTov, AnUnknownOptionStopsTheRun) {
   EXPECT_EQ(capture(cxxparse() + " --tsv --option nosuchoption=1 < /dev/null 2>&1").status, 2);
 }

@@ -183,6 +183,8 @@ struct TovState {
   std::vector<ProcTypeNode> setterProcTypes, getterProcTypes;
   // The class names the `tovro` option gave, in order.
   std::vector<std::string> releaseOrderRequests;
+  // Set once the unit's release orders have been written.
+  bool releaseOrdersWritten = false;
   // Stub functions made so far: (function, stub), newest first.
   std::vector<std::pair<FeDecl *, FeDecl *>> stubFunctions;
   // Classes whose class objects are made at start-up, in the order of first use, and the
