@@ -1198,6 +1198,29 @@ TEST(CxxparseTov, TheNamesTovroGivesAreLookedUpWhenTheInputEnds) {
   }
 }
 
+// A class or struct declared while the support is on is a class of the object model: "tovro"
+// finds it (here still to be defined, 3619); a union, or a class declared before, is none.
+TEST(CxxparseTov, AClassDeclaredWhileTheSupportIsOnIsAClassOfTheObjectModel) {
+  struct Case {
+    const char *input;
+    const char *output;
+  };
+  const Case cases[] = {
+      {"#pragma TOVAsDefault(on)\ndecl: class A;\ndecl: struct S;\ndecl: union U;\n",
+       "pragma\t\n-\t-\t-\t\n-\t-\t-\t\n-\t-\t-\t\n"
+       "end\t3619(A,) 3619(S,) 3487(U)\n"},
+      {"decl: class A;\n#pragma TOVAsDefault(on)\ndecl: struct S;\ndecl: union U;\n",
+       "-\t-\t-\t\npragma\t\n-\t-\t-\t\n-\t-\t-\t\n"
+       "end\t3487(A) 3619(S,) 3487(U)\n"},
+  };
+  const std::string options = " --tsv --option tovincl=" + tovFixtures() +
+                              " --option tovro=A --option tovro=S --option tovro=U < ";
+  for (const Case &c : cases) {
+    TempDir dir;
+    EXPECT_EQ(capture(cxxparse() + options + dir.file("t.txt", c.input)).text, c.output) << c.input;
+  }
+}
+
 TEST(CxxparseTov, AnUnknownOptionStopsTheRun) {
   EXPECT_EQ(capture(cxxparse() + " --tsv --option nosuchoption=1 < /dev/null 2>&1").status, 2);
 }

@@ -233,6 +233,8 @@ FeClassType::FeClassType(FeIdent *n, uint8_t key) : FeScope(nullptr, true), name
 }
 
 FeClassType::~FeClassType() {
+  if (tovClassInfo)
+    switchTov(false);
   constructors = destructor = nullptr;
   while (FeTemplateArg *a = templateArgs) {
     templateArgs = a->next;

@@ -11,6 +11,8 @@ class FeScope;
 class FeType;
 struct FeTovClassData;
 
+// Whether a class declared now gets object-model data: the support is on and so is TOV-on.
+bool feTovSwitchOn();
 // The class's object-model data, or null.
 FeTovClassData *feTovClassData(const FeClassType &cls);
 // The object-model name of a class with object-model data (null when it has none).

@@ -579,6 +579,9 @@ public:
   uint8_t layoutFlags2 = 0;
   // The object-model class information; set only for object-model classes.
   FeTovClassData *tovClassInfo = nullptr;
+  // On: gives the class its object-model record (settings as the pragmas stand now), when it has
+  // none. Off: frees the record.
+  void switchTov(bool on);
   // The class an alias class stands for; null for a class that is no alias.
   FeClassType *aliasOf = nullptr;
   // Of a template pattern: the classes nested in it keep their own names in the object model.
