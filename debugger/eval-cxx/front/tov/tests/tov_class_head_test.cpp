@@ -18,6 +18,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace orx::fe {
 namespace {
@@ -90,6 +91,7 @@ TEST_F(TovClassHead, ClassesAndStructsAtFileScopeOrInAClassGetARecord) {
       {"class L ;", body, false},        {"struct LS ;", body, false},
       {"class LN ;", localOuter, false}, // nested in a local class: still in a block
   };
+  std::vector<FeClassType *> local; // they hold the block
   for (const Row &r : rows) {
     feParserContext().currentScope = r.scope;
     FeClassType *cls = declare(r.text);
@@ -101,7 +103,12 @@ TEST_F(TovClassHead, ClassesAndStructsAtFileScopeOrInAClassGetARecord) {
     if (cls->tovClassInfo) {
       EXPECT_EQ(cls->tovClassInfo->classType, cls) << r.text;
     }
+    if (cls->enclosing == body)
+      local.push_back(cls);
   }
+  body->close(); // as the block's end does
+  for (FeClassType *cls : local)
+    feStoreCounted(cls->enclosing, static_cast<FeScope *>(nullptr));
   feStoreCounted(localOuter->enclosing, static_cast<FeScope *>(nullptr));
   feRelease(body);
 }
