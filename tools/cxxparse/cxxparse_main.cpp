@@ -11,8 +11,10 @@
 #include "fe/fe_expr.h"
 #include "fe/fe_fold.h"
 #include "fe/fe_ident.h"
+#include "fe/fe_keywords.h"
 #include "fe/fe_message_text.h"
 #include "fe/fe_option_receiver.h"
+#include "fe/fe_option_table.h"
 #include "fe/fe_options.h"
 #include "fe/fe_parse.h"
 #include "fe/fe_parser_context.h"
@@ -24,6 +26,7 @@
 #include "pp/pp_input.h"
 #include "pp/pp_storage.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,12 +34,14 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
 void usage(FILE *out) {
   std::fprintf(out, "usage: cxxparse [--syntax | --checked | --tsv] [--steps] [--fixture FILE]\n"
-                    "                [--switch N]... [--no-generate] < expressions\n"
+                    "                [--switch N]... [--no-generate] [--option NAME[=TEXT]]...\n"
+                    "                < expressions\n"
                     "  one expression a line; prints the parenthesised tree, and without\n"
                     "  --syntax a tab, the checked type, a tab and the constant value;\n"
                     "  --tsv prints per line the checked type, the flags (c constant,\n"
@@ -48,7 +53,13 @@ void usage(FILE *out) {
                     "  with --tsv a line \"decl: DECLARATION\" prints each declared name,\n"
                     "  its storage class and its type, separated by tabs, then the messages;\n"
                     "  --no-generate checks each expression as a compiler does, with code\n"
-                    "  generation off (operators that store are then accepted)\n");
+                    "  generation off (operators that store are then accepted);\n"
+                    "  a line \"#pragma NAME(on|off|pop)\" pushes 1 or 0 on NAME's value stack\n"
+                    "  or pops it, reads what that brings in and prints \"pragma\", a tab and\n"
+                    "  the messages; --option applies the q-option NAME (with TEXT after '=')\n"
+                    "  as the option receiver takes a user's option; at the end of input\n"
+                    "  the release orders \"tovro\" asked for are written, and with --tsv a\n"
+                    "  line \"end\", a tab and the messages of that step\n");
 }
 
 bool gFailed = false;
@@ -88,6 +99,84 @@ void printDiagnostic(const orx::fe::FeDiagnostic &d) {
 std::string typeText(orx::fe::FeType *t) { return t ? t->declText() : "-"; }
 
 constexpr const char *kDeclPrefix = "decl:";
+
+// `#pragma NAME(WORD)` with WORD on, off or pop: NAME and WORD; false for any other text.
+bool splitValuePragma(const std::string &line, std::string &name, std::string &word) {
+  size_t i = line.find_first_not_of(" \t");
+  if (i == std::string::npos || line.compare(i, 7, "#pragma") != 0)
+    return false;
+  auto blanks = [&] {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+      ++i;
+  };
+  auto identifier = [&](std::string &out) {
+    const size_t start = i;
+    while (i < line.size() && (std::isalnum(static_cast<unsigned char>(line[i])) || line[i] == '_'))
+      ++i;
+    out = line.substr(start, i - start);
+    return !out.empty();
+  };
+  i += 7;
+  const size_t afterPragma = i;
+  blanks();
+  if (i == afterPragma || !identifier(name))
+    return false;
+  blanks();
+  if (i >= line.size() || line[i++] != '(')
+    return false;
+  blanks();
+  if (!identifier(word) || (word != "on" && word != "off" && word != "pop"))
+    return false;
+  blanks();
+  if (i >= line.size() || line[i++] != ')')
+    return false;
+  blanks();
+  return i == line.size();
+}
+
+// A value-stack pragma as the front end's pragma reader takes it: the push or pop happens while
+// the directive's end is still unread, then what the pragma brought in (the object model's header)
+// is read as declarations. Answers the messages.
+std::string pragmaText(orx::fe::FeTokenList &list, const std::string &name,
+                       const std::string &word) {
+  using namespace orx::fe;
+  constexpr int kSemicolonKind = 207;
+  orx::pp::PpTok end;
+  end.kind = orx::pp::PpTokKind::Punct;
+  end.text = "\n";
+  if (list.source && list.source->stampPosition)
+    list.source->stampPosition(end);
+  orx::pp::ppPrimeTokenizer();
+  orx::pp::ppUngetTokens(&end, 1);
+  if (word == "pop")
+    fePragmaStacks().pop(name);
+  else
+    fePragmaStacks().push(name, word == "on" ? 1 : 0, true);
+  feFreeTokenList(list);
+  feFetchTokens(list);
+  feParserContext().inConditional = false;
+  feCancelPendingMessage();
+  while (list.cursor && list.cursor->kind != kFeEndOfInput) {
+    if (list.cursor->kind == kFeEndOfLine || list.cursor->kind == kSemicolonKind) {
+      feAdvanceToken();
+      continue;
+    }
+    const FeToken *before = list.cursor;
+    FeDeclSpec *spec = nullptr;
+    FeDeclItem *item = feParseSimpleDeclaration(&spec, false, 0, false);
+    if (!item) {
+      feFlushPendingMessage();
+    } else {
+      if (item->declarator)
+        item->declare();
+      feRelease(item);
+    }
+    feReleaseDeclSpec(&spec);
+    if (list.cursor == before)
+      break; // the rest is dropped by the caller
+  }
+  return "pragma\t" + gCollected;
+}
 
 // The storage class a declaration's specifiers give, as its keyword.
 std::string storageText(const orx::fe::FeDeclSpec *spec) {
@@ -226,6 +315,7 @@ int run(int argc, char **argv) {
   bool checkedTree = false;
   bool generate = true;
   std::string fixtureFile;
+  std::vector<std::string> options;
   static orx::fe::FeMessageGroups switches;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--help") == 0) {
@@ -253,6 +343,8 @@ int run(int argc, char **argv) {
       orx::fe::feMessageGroups() = &switches;
     } else if (std::strcmp(argv[i], "--fixture") == 0 && i + 1 < argc) {
       fixtureFile = argv[++i];
+    } else if (std::strcmp(argv[i], "--option") == 0 && i + 1 < argc) {
+      options.emplace_back(argv[++i]);
     } else {
       usage(stderr);
       return 2;
@@ -280,6 +372,19 @@ int run(int argc, char **argv) {
   orx::fe::FeOptionArg on;
   on.on = true;
   driver->receiverHolder.receiver->optCplusplusMode(on);
+  for (const std::string &option : options) {
+    const size_t equals = option.find('=');
+    const std::string name = option.substr(0, equals);
+    const orx::fe::FeOptionEntry *entry = orx::fe::feLookupOption(name, true);
+    if (!entry) {
+      std::fprintf(stderr, "cxxparse: no q-option %s\n", name.c_str());
+      return 2;
+    }
+    const std::string text = equals == std::string::npos ? "" : option.substr(equals + 1);
+    orx::fe::FeOptionArg arg;
+    arg.text = equals == std::string::npos ? nullptr : text.c_str();
+    orx::fe::feInvokeOption(*driver->receiverHolder.receiver, *entry, arg);
+  }
   orx::fe::feApplyOptions(driver->settings, driver->ppOptions);
   orx::fe::feOptionsDone(driver->settings);
   if (!fixture.declareFunctions()) {
@@ -290,6 +395,7 @@ int run(int argc, char **argv) {
 
   orx::fe::FeTokenList list;
   feBeginSource(list, nullptr);
+  feConnectObjectModel(list);
   orx::fe::FeParserContext &context = orx::fe::feParserContext();
   context.tokens = &list;
   orx::fe::feDiagnosticServices().currentToken = [&list] { return list.cursor; };
@@ -297,6 +403,17 @@ int run(int argc, char **argv) {
   std::string line;
   while (std::getline(std::cin, line)) {
     gCollected.clear();
+    std::string pragmaName, pragmaWord;
+    if (gCollect && splitValuePragma(line, pragmaName, pragmaWord)) {
+      std::printf("%s\n", pragmaText(list, pragmaName, pragmaWord).c_str());
+      while (list.cursor && list.cursor->kind != orx::fe::kFeEndOfInput) {
+        list.cursor = list.tail;
+        if (list.cursor->kind != orx::fe::kFeEndOfInput)
+          orx::fe::feFetchTokens(list);
+      }
+      std::fflush(stdout);
+      continue;
+    }
     const bool declaration = gCollect && line.rfind(kDeclPrefix, 0) == 0;
     if (declaration)
       line.erase(0, std::strlen(kDeclPrefix));
@@ -356,6 +473,12 @@ int run(int argc, char **argv) {
     }
     std::fflush(stdout);
   }
+  // The end of the unit: what it writes, then with --tsv a line "end", a tab and its messages.
+  gCollected.clear();
+  feEndSource();
+  if (gCollect && !gCollected.empty())
+    std::printf("end\t%s\n", gCollected.c_str());
+  std::fflush(stdout);
   orx::fe::feFreeTokenList(list);
   orx::fe::feTearDownFileLevel();
   orx::fe::feDebugTypesClear();

@@ -279,3 +279,19 @@ private:
 // n + 4 above 7; else n, or n + 2 when the target flag is clear and SWITCH is
 // set.
 size_t feAdjustSize(size_t n, bool frontEndSwitch);
+
+namespace orx::fe {
+class FePragmaStacks;
+struct FeTovState;
+} // namespace orx::fe
+
+// The object model: the pragma value stacks of the compilation and the switch bytes they keep.
+orx::fe::FePragmaStacks &fePragmaStacks();
+orx::fe::FeTovState &feTovSwitchBytes();
+// Starts the object-model support afresh on the preprocessor and LIST's token reader: the stacks
+// empty, the support off until "TOVAsDefault" is on at file scope; its header "tov.hh" is looked
+// for in the TOV-include directories first, then along the include path.
+void feConnectObjectModel(orx::fe::FeTokenList &list);
+// The end of the compilation unit: the release orders the "tovro" option asked for are written to
+// the standard output. Once per unit; later calls do nothing until the support is connected again.
+void feEndSource();

@@ -1,6 +1,7 @@
 // The option lists of the driver services: D/U texts, -I texts, C-include and
 // TOV-include lists.
 #include "fe_driver.h"
+#include "tov/tov_state.h"
 
 #include <cstring>
 
@@ -59,5 +60,6 @@ void feClearOptionLists() {
   l.includeDirs.clear();
   l.cInclude.clear();
   l.tovInclude.clear();
+  orx::fe::tovState().releaseOrderRequests.clear();
   feInvalidateIncludeArray();
 }

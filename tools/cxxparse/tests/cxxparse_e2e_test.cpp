@@ -1214,3 +1214,111 @@ TEST(CxxparseAssign, PlainVariablesWithGenerationOff) {
   EXPECT_EQ(refused[1], "-\t-\t-\t3347(+=)");
   EXPECT_EQ(refused[2], "-\t-\t-\t3347(<<=)");
 }
+
+namespace {
+
+std::string tovFixtures() {
+  return env("ORX_SOURCE_DIR") + "/debugger/eval-cxx/front/tov/tests/fixtures";
+}
+
+// "#pragma TOVAsDefault(on)" at file scope declares the object model's names and reads "tov.hh"
+// from the "tovincl" directory, once: a second pragma reads nothing (the header's enumerator would
+// be redeclared). The token types are the header's to give; the support makes no names for them.
+TEST(CxxparseTov, APragmaAtFileScopeDeclaresTheSupportOnceAndReadsItsHeader) {
+  TempDir dir;
+  const std::string in = dir.file("t.txt", "decl: TOVObject *before;\n"
+                                           "#pragma TOVAsDefault(on)\n"
+                                           "tovFixtureHeaderRead\n"
+                                           "decl: TOVObject *o;\n"
+                                           "decl: TOVClass *c;\n"
+                                           "decl: Environment *e;\n"
+                                           "__TOVEnv\n"
+                                           "decl: tovMToken m;\n"
+                                           "decl: tovDToken d;\n"
+                                           "#pragma TOVAsDefault(on)\n"
+                                           "tovFixtureHeaderRead\n"
+                                           "__TOVEnv\n");
+  const Output out = capture(cxxparse() + " --tsv --option tovincl=" + tovFixtures() + " < " + in);
+  EXPECT_EQ(out.text, "-\t-\t-\t3090(type name,*)\n"
+                      "pragma\t\n"
+                      "TovFixtureHeader\tci\t1\t\n"
+                      "o\t-\tTOVObject*\t\n"
+                      "c\t-\tTOVClass*\t\n"
+                      "e\t-\tEnvironment*\t\n"
+                      "Environment*\tl\t-\t\n"
+                      "-\t-\t-\t3090(type name,m)\n"
+                      "-\t-\t-\t3090(type name,d)\n"
+                      "pragma\t\n"
+                      "TovFixtureHeader\tci\t1\t\n"
+                      "Environment*\tl\t-\t\n");
+}
+
+// Without "tov.hh" on the "tovincl" path the preprocessor reports it and the support is off
+// again under a 0 pushed on the stack: the declarations made stay, and popping that 0 bares the
+// 1, so the support tries (and fails) once more; a 0 bared by a pop tries nothing.
+TEST(CxxparseTov, AMissingHeaderSwitchesTheSupportOffUnderAZero) {
+  TempDir dir;
+  const std::string in = dir.file("t.txt", "#pragma TOVAsDefault(on)\n"
+                                           "decl: TOVObject *o;\n"
+                                           "#pragma TOVAsDefault(pop)\n"
+                                           "#pragma TOVAsDefault(off)\n"
+                                           "#pragma TOVAsDefault(pop)\n");
+  const Output out = capture(cxxparse() + " --tsv --option tovincl=" + dir.path + " < " + in);
+  EXPECT_EQ(out.text, "pragma\t3008(tov.hh,,)\n"
+                      "o\t-\tTOVObject*\t\n"
+                      "pragma\t3008(tov.hh,,)\n"
+                      "pragma\t\n"
+                      "pragma\t\n");
+}
+
+// The names "tovro" gives are looked up when the input ends, each in the order given: a name
+// that is no class, or no class of the object model, is reported, one not found too. After an
+// error, or with the support off, the end of the input writes and reports nothing.
+TEST(CxxparseTov, TheNamesTovroGivesAreLookedUpWhenTheInputEnds) {
+  struct Case {
+    const char *input;
+    const char *output;
+  };
+  const Case cases[] = {
+      {"#pragma TOVAsDefault(on)\ndecl: enum K { k };\ndecl: int n;\n",
+       "pragma\t\n-\t-\t-\t\nn\t-\tint\t\nend\t3487(K) 3487(n) 3570(,,Missing)\n"},
+      {"#pragma TOVAsDefault(on)\nnosuchname\ndecl: enum K { k };\n",
+       "pragma\t\n-\t-\t-\t3013(nosuchname)\n-\t-\t-\t\n"},
+      {"decl: enum K { k };\ndecl: int n;\n", "-\t-\t-\t\nn\t-\tint\t\n"},
+  };
+  const std::string options = " --tsv --option tovincl=" + tovFixtures() +
+                              " --option tovro=K --option tovro=n --option tovro=Missing < ";
+  for (const Case &c : cases) {
+    TempDir dir;
+    EXPECT_EQ(capture(cxxparse() + options + dir.file("t.txt", c.input)).text, c.output) << c.input;
+  }
+}
+
+// A class or struct declared while the support is on is a class of the object model: "tovro"
+// finds it (here still to be defined, 3619); a union, or a class declared before, is none.
+TEST(CxxparseTov, AClassDeclaredWhileTheSupportIsOnIsAClassOfTheObjectModel) {
+  struct Case {
+    const char *input;
+    const char *output;
+  };
+  const Case cases[] = {
+      {"#pragma TOVAsDefault(on)\ndecl: class A;\ndecl: struct S;\ndecl: union U;\n",
+       "pragma\t\n-\t-\t-\t\n-\t-\t-\t\n-\t-\t-\t\n"
+       "end\t3619(A,) 3619(S,) 3487(U)\n"},
+      {"decl: class A;\n#pragma TOVAsDefault(on)\ndecl: struct S;\ndecl: union U;\n",
+       "-\t-\t-\t\npragma\t\n-\t-\t-\t\n-\t-\t-\t\n"
+       "end\t3487(A) 3619(S,) 3487(U)\n"},
+  };
+  const std::string options = " --tsv --option tovincl=" + tovFixtures() +
+                              " --option tovro=A --option tovro=S --option tovro=U < ";
+  for (const Case &c : cases) {
+    TempDir dir;
+    EXPECT_EQ(capture(cxxparse() + options + dir.file("t.txt", c.input)).text, c.output) << c.input;
+  }
+}
+
+TEST(CxxparseTov, AnUnknownOptionStopsTheRun) {
+  EXPECT_EQ(capture(cxxparse() + " --tsv --option nosuchoption=1 < /dev/null 2>&1").status, 2);
+}
+
+} // namespace

@@ -7,6 +7,7 @@
 #include "fe/fe_symbol_source.h"
 #include "fe/fe_type.h"
 #include "fe/fe_type_info.h"
+#include "tov/tov_state.h"
 
 #include <cstring>
 #include <memory>
@@ -20,6 +21,8 @@ constexpr int kMaxDepth = 256;
 
 // The classes and enumerations made here; they live until feDebugTypesClear.
 std::vector<std::unique_ptr<FeType>> &madeTypes() {
+  // The object-model state outlives the classes: a class's record is given back to it.
+  [[maybe_unused]] static const bool stateFirst = (tovState(), true);
   static std::vector<std::unique_ptr<FeType>> types;
   return types;
 }

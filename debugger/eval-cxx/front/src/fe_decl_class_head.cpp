@@ -11,6 +11,7 @@
 #include "fe/fe_scope.h"
 #include "fe/fe_strbuf.h"
 #include "fe/fe_token.h"
+#include "fe/fe_tov.h"
 #include "fe/fe_type.h"
 #include "fe/fe_xref.h"
 
@@ -31,6 +32,14 @@ FeScope *outsideParameterList(FeScope *scope) {
     if (auto *local = dynamic_cast<FeLocalScope *>(scope); local && (local->flags & 0x200))
       return scope->enclosing;
   return scope;
+}
+
+// A class or struct declared here is an object-model class: at file scope or in classes that
+// are, never in a block.
+bool outsideBlocks(FeScope *scope) {
+  while (scope && scope->isClassScope())
+    scope = scope->enclosing;
+  return scope == nullptr;
 }
 
 } // namespace
@@ -241,6 +250,8 @@ bool feParseClassHead(FeDeclSpec **record, uint8_t access, FeClassType *, uint8_
     cls->typeNameDecl = decl;
     found = decl;
     feAddDeclBinding(decl, declScope, hides, kFeBindDeclared);
+    if ((key == 68 || key == 76) && outsideBlocks(declScope) && feTovSwitchOn())
+      cls->switchTov(true);
   }
   if (found->xref && !(nameToken->mark & FeToken::kGenerated))
     found->xref->addReference(declScope == entryScope ? 4 : 2, namePos);

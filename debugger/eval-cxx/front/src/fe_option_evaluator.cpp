@@ -5,6 +5,8 @@
 #include "fe/fe_option_records.h"
 #include "fe/fe_options.h"
 #include "fe_driver.h"
+#include "tov/tov_release_order.h"
+#include "tov/tov_state.h"
 
 #include <cctype>
 #include <string>
@@ -448,7 +450,8 @@ void FeEvaluatorOptionReceiver::optTovro(const FeOptionArg &a) {
     reportBadValue("", "tovro");
     return;
   }
-  s_.tovReleaseOrder = a.text;
+  // Every class named is kept, in order; the driver writes them when the unit has been read.
+  tovRequestReleaseOrder(tovState(), a.text);
 }
 
 void FeEvaluatorOptionReceiver::optTovvolattr(const FeOptionArg &a) {

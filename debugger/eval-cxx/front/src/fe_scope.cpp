@@ -238,6 +238,8 @@ FeClassType::FeClassType(FeIdent *n, uint8_t key) : FeScope(nullptr, true), name
 }
 
 FeClassType::~FeClassType() {
+  if (tovClassInfo)
+    switchTov(false);
   constructors = destructor = nullptr;
   feConversionCacheForget(this);
   feOperatorCacheClear();

@@ -117,6 +117,7 @@ TEST_F(HiddenMembers, ObjectModelClassGetsNone) {
   b->tovClassInfo = reinterpret_cast<FeTovClassData *>(&info);
   feDeclareBaseMembers(FeBaseEntry{b, 0, 0}, *e);
   EXPECT_EQ(members(e).size(), 1u);
+  b->tovClassInfo = d->tovClassInfo = nullptr; // stand-ins, not the classes' to free
 }
 
 // The hidden member takes the base's room at the front, as a 32-bit compiler lays out the same

@@ -4,6 +4,7 @@
 #include "fe/fe_option_records.h"
 #include "fe/fe_options.h"
 #include "fe_driver.h"
+#include "tov/tov_state.h"
 
 #include <gtest/gtest.h>
 
@@ -483,7 +484,8 @@ TEST_F(FeOptionReceiverTest, SettingsStoredByOperations) {
   EXPECT_FALSE(s.tempincDir.has_value());
 
   text("tovro", "abc");
-  EXPECT_EQ(s.tovReleaseOrder, "abc");
+  text("tovro", "N::C"); // a second class is asked for too
+  EXPECT_EQ(tovState().releaseOrderRequests, (std::vector<std::string>{"abc", "N::C"}));
   flag("win32s", true);
   EXPECT_EQ(feSharedGenerationSupport().win32s, 1);
   flag("win32s", false);
@@ -503,6 +505,7 @@ TEST_F(FeOptionReceiverTest, SettingsStoredByOperations) {
   EXPECT_EQ(rec.insert(0, 0), "0");
   EXPECT_EQ(rec.insert(0, 1), "nestinc");
   EXPECT_EQ(rec.insert(1, 1), "tovro");
+  EXPECT_EQ(tovState().releaseOrderRequests.size(), 2u); // nothing asked for without a name
 }
 
 TEST_F(FeOptionReceiverTest, ListsOwnedByTheDriver) {

@@ -79,6 +79,7 @@ TEST_F(TypeidHooks, ObjectModelClassIsMarked) {
   EXPECT_EQ(cls.typeidHook(node), &node);
   EXPECT_EQ(node.mode, FeTypeidExpr::kObjectModel);
   EXPECT_EQ(node.descriptor, &sentinel);
+  cls.tovClassInfo = nullptr; // a stand-in, not the class's to free
 }
 
 TEST_F(TypeidHooks, SubscriptAsksItsLeftOperandsType) {

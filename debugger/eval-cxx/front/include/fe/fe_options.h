@@ -146,7 +146,6 @@ struct FeSettings {
   bool tov = false;
   bool tovgs = false;
   bool tovvolattr = false;
-  std::optional<std::string> tovReleaseOrder; // for the TOV support to take
   bool stdincOff = false;
   bool syntaxonly = false;
   bool listingSuppress = false;

@@ -24,6 +24,8 @@ using TovSettingsPtr = std::unique_ptr<TovSwitchSet, TovSettingsDeleter>;
 // The object-model pragma switches as they stand now, in a record of their own.
 TovSettingsPtr tovCaptureSettings(int ignored);
 
+// Whether a class declared now gets object-model data: the support is on and so is TOV-on.
+bool feTovSwitchOn();
 // The class's object-model data, or null.
 FeTovClassData *feTovClassData(const FeClassType &cls);
 // The object-model name of a class with object-model data (null when it has none).

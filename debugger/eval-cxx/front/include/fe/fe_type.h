@@ -591,10 +591,16 @@ public:
   uint8_t layoutFlags2 = 0;
   // The object-model class information; set only for object-model classes.
   FeTovClassData *tovClassInfo = nullptr;
+  // On: gives the class its object-model record (settings as the pragmas stand now), when it has
+  // none. Off: frees the record.
+  void switchTov(bool on);
   // The class an alias class stands for; null for a class that is no alias.
   FeClassType *aliasOf = nullptr;
   // Of a template pattern: the classes nested in it keep their own names in the object model.
   bool templateOwnName = false;
+  // The object-model name given to the class explicitly, or null; the names of classes nested in
+  // it start from it.
+  const char *tovExplicitName = nullptr;
   // The class's own name text (a template instance's spelling), when it has one.
   const char *ownNameText = nullptr;
 

@@ -10,6 +10,7 @@
 #include "fe/fe_scope.h"
 #include "fe/fe_strbuf.h"
 #include "fe/fe_type.h"
+#include "tov/tov_class_details.h"
 #include "tov/tov_class_entries.h"
 #include "tov/tov_class_names.h"
 #include "tov/tov_class_record.h"
@@ -145,7 +146,7 @@ FeClassType *tovDetailsStructType(TovState &state) {
   return state.detailsStruct;
 }
 
-FeDecl *tovClassInfoVariable(TovState &state, FeTovClassData &record, bool) {
+FeDecl *tovClassInfoVariable(TovState &state, FeTovClassData &record, bool define) {
   if (record.classInfoVar)
     return record.classInfoVar;
   tovBuildClassEntries(state, record);
@@ -155,10 +156,12 @@ FeDecl *tovClassInfoVariable(TovState &state, FeTovClassData &record, bool) {
   record.classInfoVar = declareExtern("__tovC_" + prefixed(state, record) + "_ClassInfo", s);
   if (record.flags & FeTovClassData::kAbiStyle3)
     tovDeclareSpecialMemberSymbols(state, record);
+  if (define)
+    tovDefineClassInfo(state, record, record.classInfoVar);
   return record.classInfoVar;
 }
 
-FeDecl *tovCClassDataVariable(TovState &state, FeTovClassData &record, bool) {
+FeDecl *tovCClassDataVariable(TovState &state, FeTovClassData &record, bool define) {
   if (record.cClassDataVar)
     return record.cClassDataVar;
   tovBuildClassEntries(state, record);
@@ -171,10 +174,12 @@ FeDecl *tovCClassDataVariable(TovState &state, FeTovClassData &record, bool) {
   record.cClassDataVar = declareExtern(prefixed(state, record) + "CClassData", s);
   if (record.cClassDataVar && importedClass(record))
     record.cClassDataVar->imported = true;
+  if (define)
+    tovDefineCClassData(state, record, record.cClassDataVar);
   return record.cClassDataVar;
 }
 
-FeDecl *tovClassDataVariable(TovState &state, FeTovClassData &record, bool) {
+FeDecl *tovClassDataVariable(TovState &state, FeTovClassData &record, bool define) {
   if (record.classDataVar)
     return record.classDataVar;
   tovBuildClassEntries(state, record);
@@ -182,6 +187,8 @@ FeDecl *tovClassDataVariable(TovState &state, FeTovClassData &record, bool) {
   record.classDataVar = declareExtern(prefixed(state, record) + "ClassData", s);
   if (record.classDataVar && importedClass(record))
     record.classDataVar->imported = true;
+  if (define)
+    tovDefineClassData(state, record, record.classDataVar);
   return record.classDataVar;
 }
 
@@ -195,6 +202,9 @@ void tovRenameClassDataSymbols(TovState &state, FeTovClassData &record) {
     FeStrBuf encoded;
     tovEncodeIdentifier(encoded, name.c_str());
     encoded.append("NewClass");
+    // Source written with the new name still reaches the function.
+    if (state.host.definePredefined)
+      state.host.definePredefined(encoded.text(), record.newClassFunction->ident->text);
     tovSetExternalName(record.newClassFunction, encoded.text());
   }
   if (record.classInfoVar)

@@ -11,11 +11,14 @@
 #include "fe/fe_type.h"
 #include "tov/tov_class_data.h"
 #include "tov/tov_class_record.h"
+#include "tov/tov_data_record.h"
+#include "tov/tov_method_record.h"
 #include "tov/tov_name_registry.h"
 #include "tov/tov_state.h"
 
 #include <algorithm>
 #include <string_view>
+#include <vector>
 
 namespace orx::fe {
 
@@ -62,7 +65,7 @@ bool tovNestedClassName(TovState &state, FeStrBuf &buf, FeClassType *cls) {
     return false;
   bool encode = false;
   FeClassType *outer = enclosingClass(cls);
-  if (outer) {
+  if (outer && !outer->tovExplicitName) {
     encode = tovNestedClassName(state, buf, outer);
     if (state.host.keepCase || !isTemplate(outer))
       buf.append("__");
@@ -183,6 +186,49 @@ const std::string &tovQualifiedClassName(TovState &state, FeTovClassData &record
                             tovClassExternalName(state, record, false);
   }
   return record.scopedNameText;
+}
+
+int tovNestedNameLength(size_t &length, FeClassType *cls) {
+  if (isTemplate(cls))
+    return 0;
+  length += 2 * std::string_view(nameOf(cls)).size() + 6;
+  FeClassType *outer = enclosingClass(cls);
+  if (!outer || outer->tovExplicitName)
+    return 1;
+  return 1 + tovNestedNameLength(length, outer);
+}
+
+void tovQualifiedScopeName(TovState &state, FeStrBuf &buf, FeScope *scope) {
+  std::vector<FeClassType *> classes; // innermost first
+  for (FeScope *s = scope; s && s->isClassScope(); s = s->classType()->enclosing)
+    classes.push_back(s->classType());
+  for (auto it = classes.rbegin(); it != classes.rend(); ++it) {
+    FeClassType *cls = *it;
+    if (isTemplate(cls))
+      continue;
+    if (cls->tovExplicitName) {
+      buf.append("::");
+      buf.append(cls->tovExplicitName);
+    } else if (cls->tovClassInfo) {
+      buf.append("::");
+      buf.append(tovClassExternalName(state, *cls->tovClassInfo, false).c_str());
+    }
+  }
+}
+
+FeIdent *tovQualifiedMemberIdent(TovState &state, FeDecl *member) {
+  if (!member)
+    return nullptr;
+  FeStrBuf buf;
+  tovQualifiedScopeName(state, buf, member->scope());
+  buf.append("::");
+  std::string name = member->ident ? member->ident->text : "";
+  if (TovMethodRecord *m = tovMethodRecordOf(member))
+    name = tovMethodName(state, *m, false);
+  else if (TovDataRecord *d = tovDataRecordOf(member))
+    name = tovAttributeName(state, *d, false, false);
+  buf.append(name.c_str());
+  return identLookup(buf.text() ? buf.text() : "", -1, true);
 }
 
 // The front end's hooks: a class's object-model record, and its object-model name once it has

@@ -5,6 +5,7 @@
 #include "fe/fe_ident.h"
 #include "fe/fe_keywords.h"
 #include "fe/fe_scope.h"
+#include "fe/fe_tov.h"
 #include "fe/fe_type.h"
 #include "tov/tov_special_names.h"
 #include "tov/tov_state.h"
@@ -48,6 +49,13 @@ void tovSetClassRecord(TovState &state, FeClassType &cls, bool on) {
   std::unique_ptr<FeTovClassData> gone(cls.tovClassInfo);
   cls.tovClassInfo = nullptr;
 }
+
+bool feTovSwitchOn() {
+  const TovState &state = tovState();
+  return state.marker && state.host.switches && state.host.switches->asDefaultOn;
+}
+
+void FeClassType::switchTov(bool on) { tovSetClassRecord(tovState(), *this, on); }
 
 FeDecl *tovFindSpecialMethod(TovState &state, const TovClassRecord &record,
                              TovSpecialMethod which) {

@@ -99,6 +99,42 @@ FeExpr *tovStartControl(TovState &state, int row, FeExpr *ctl, FeExpr *start, Fe
                        more);
 }
 
+FeExpr *tovControlGuard(TovState &state, int row, FeExpr *ctl, FeExpr *then) {
+  const At a = at(ctl);
+  FeType *i = feBuiltinType('i');
+  // The mask entry's bit 2, tested as `(*ctl->mask & 2) != 0`.
+  FeExpr *entry = makeIndirectExpr(a.scope, a.position, arrow(a, ctl, "mask"));
+  FeExpr *test = makeBinary<FeNotEqualExpr>(
+      a.scope, a.position, makeBinary<FeBitAndExpr>(a.scope, a.position, entry, intConst(a, 2, i)),
+      intConst(a, 0, i));
+  FeExpr *maskStep =
+      makeBinary<FeAddAssignExpr>(a.scope, a.position, arrow(a, ctl, "mask"), intConst(a, 1, i));
+  FeExpr *cleared =
+      makeAssignExpr(a.scope, a.position,
+                     makeIndirectExpr(a.scope, a.position,
+                                      cast(a, ptr(i), makeAddressOfExpr(a.scope, a.position, ctl))),
+                     intConst(a, -1, i));
+  FeExpr *steps = makeCommaExpr(
+      a.scope, a.position,
+      makeCommaExpr(a.scope, a.position, tovStepControl(state, row, ctl), maskStep), cleared);
+  if (then)
+    steps = makeCommaExpr(a.scope, a.position, steps, then);
+  return makeConditionalExpr(a.scope, a.position, test, steps,
+                             cast(a, feBuiltinType('v'), intConst(a, 0, i)));
+}
+
+FeExpr *tovControlSkip(TovState &, FeExpr *p, FeExpr *first, FeExpr *second, FeExpr *operand) {
+  const At a = at(p);
+  FeType *i = feBuiltinType('i');
+  FeExpr *test = makeBinary<FeNotEqualExpr>(a.scope, a.position, cast(a, i, p), intConst(a, -1, i));
+  FeExpr *inner = joinWithComma(first, operand);
+  FeExpr *otherwise = joinWithComma(second, inner);
+  if (!otherwise)
+    otherwise = cast(a, feBuiltinType('v'), intConst(a, 0, i));
+  return makeConditionalExpr(a.scope, a.position, test,
+                             cast(a, feBuiltinType('v'), intConst(a, 0, i)), otherwise);
+}
+
 FeExpr *tovCopyControl(TovState &state, int kind, FeTovClassData &record, FeExpr *anchor,
                        FeExpr *target) {
   static constexpr const char *kMembers[3] = {"initCtrl", "destructCtrl", "assignCtrl"};

@@ -77,7 +77,8 @@ FeExpr *tokenStorage(FeTovClassData &record, FeDecl *symbol, FeType *type) {
   if (!b || !b->decl)
     return nullptr;
   tovSetExternalName(b->decl, symbol && symbol->ident ? symbol->ident->text : "");
-  (void)record; // an exported class's storage is exported with it by the code generator
+  if (record.classType && record.classType->exported)
+    b->decl->exportMark = true;
   const At a{nullptr, {}};
   return cast(a, voidPtr(), makeAddressOfExpr(nullptr, {}, ref(a, b->decl)));
 }

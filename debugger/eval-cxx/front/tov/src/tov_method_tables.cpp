@@ -8,12 +8,16 @@
 #include "fe/fe_keywords.h"
 #include "fe/fe_runtime_functions.h"
 #include "fe/fe_type.h"
+#include "tov/tov_class_data.h"
+#include "tov/tov_class_details.h"
 #include "tov/tov_class_record.h"
 #include "tov/tov_class_values.h"
+#include "tov/tov_data_record.h"
 #include "tov/tov_declarations.h"
 #include "tov/tov_generated_records.h"
 #include "tov/tov_ids.h"
 #include "tov/tov_method_record.h"
+#include "tov/tov_method_refs.h"
 #include "tov/tov_special_names.h"
 #include "tov/tov_state.h"
 
@@ -48,6 +52,78 @@ FeClassType *overrideElementType(TovState &state) {
                                             {nullptr, tovVoidFnPtr(state)}});
   return state.overrideElementType;
 }
+
+FeType *voidPtr() { return ptr(feBuiltinType('v')); }
+FeExpr *ref(FeDecl *d) { return makeDeclRefExpr(nullptr, FeSrcPos{}, nullptr, d->ident, d); }
+FeExpr *longConstant(uint32_t v) {
+  return makeIntConstExpr(nullptr, FeSrcPos{}, v, 0, feBuiltinType('l'));
+}
+
+// Appends a struct element whose members are VALUES.
+void appendElement(std::unique_ptr<FeInitNode> *&tail, std::initializer_list<FeExpr *> values) {
+  auto element = std::make_unique<FeInitNode>();
+  std::unique_ptr<FeInitNode> *member = &element->nested;
+  for (FeExpr *v : values) {
+    *member = tovLeafInit(v);
+    member = &(*member)->next;
+  }
+  *tail = std::move(element);
+  tail = &(*tail)->next;
+}
+
+// A static array of COUNT elements of ELEMENT under a fresh name; its address, or the constant 0.
+FeExpr *emitTable(TovState &state, FeType *element, int32_t count,
+                  std::unique_ptr<FeInitNode> elements) {
+  if (count == 0)
+    return tovZero();
+  FeArrayType *array = FeType::arrayOf(element);
+  array->bound = count;
+  FeDeclBuilder builder = tovDeclareMember(array, feUniqueIdent(), nullptr);
+  builder.storage = kFeStatic;
+  builder.initialiser = std::make_unique<FeInitNode>();
+  builder.initialiser->nested = std::move(elements);
+  FeDecl *d = builder.complete(state);
+  return d ? makeAddressOfExpr(nullptr, FeSrcPos{}, ref(d)) : tovZero();
+}
+
+FeClassType *methodDefinitionType(TovState &state) {
+  if (!state.methodDefinitionType) {
+    FeType *l = feBuiltinType('l');
+    FeType *p = tovVoidFnPtr(state);
+    state.methodDefinitionType =
+        tovMakeStructType(feUniqueIdent(), {{nullptr, l},
+                                            {nullptr, ptr(ptr(ptr(feBuiltinType('c'))))},
+                                            {nullptr, voidPtr()},
+                                            {nullptr, p},
+                                            {nullptr, p},
+                                            {nullptr, p},
+                                            {nullptr, voidPtr()},
+                                            {nullptr, voidPtr()},
+                                            {nullptr, voidPtr()},
+                                            {nullptr, l}});
+  }
+  return state.methodDefinitionType;
+}
+
+FeClassType *stubElementType(TovState &state) {
+  if (!state.stubElementType) {
+    // Declared by name, as every struct the support makes.
+    state.stubElementType = tovMakeStructType(
+        feUniqueIdent(),
+        {{nullptr, ptr(ptr(feBuiltinType('c')))}, {nullptr, voidPtr()}, {nullptr, voidPtr()}});
+  }
+  return state.stubElementType;
+}
+
+FeClassType *generatedElementType(TovState &state) {
+  if (!state.generatedElementType)
+    state.generatedElementType = tovMakeStructType(
+        feUniqueIdent(), {{nullptr, voidPtr()}, {nullptr, voidPtr()}, {nullptr, voidPtr()}});
+  return state.generatedElementType;
+}
+
+bool abiStyle2(const FeTovClassData &r) { return r.flags & FeTovClassData::kAbiStyle2; }
+bool abiStyle3(const FeTovClassData &r) { return r.flags & FeTovClassData::kAbiStyle3; }
 
 } // namespace
 
@@ -114,6 +190,146 @@ int32_t tovEmitOverrideTable(TovState &state, FeTovClassData &record, FeExpr **t
   if (table)
     *table = address;
   return count;
+}
+
+FeExpr *tovClassDataMemberAddress(TovState &state, FeTovClassData &record, FeIdent *name) {
+  FeDecl *data = tovClassDataVariable(state, record, false);
+  if (!data || !name)
+    return tovZero();
+  FeExpr *member = makeDotExpr(nullptr, FeSrcPos{}, ref(data),
+                               makeDeclRefExpr(nullptr, FeSrcPos{}, nullptr, name, nullptr));
+  return makeCastExpr(nullptr, FeSrcPos{}, voidPtr(),
+                      makeAddressOfExpr(nullptr, FeSrcPos{}, member));
+}
+
+FeExpr *tovMethodTokenSlotAddress(TovState &state, FeTovClassData &record, FeDecl *member) {
+  TovMethodRecord *m = tovMethodRecordOf(member);
+  if (!m)
+    return tovZero();
+  // The class data numbers the entries; the slot is known only after that.
+  tovClassDataVariable(state, record, false);
+  return tovClassDataMemberAddress(state, record, tovMethodEntryIdent(state, *m));
+}
+
+FeExpr *tovDataTokenSlotAddress(TovState &state, FeTovClassData &record, FeDecl *member) {
+  if (!member)
+    return tovZero();
+  const TovDataRecord *d = tovDataRecordOf(member);
+  return tovClassDataMemberAddress(state, record,
+                                   d && d->entryIdent ? d->entryIdent : member->ident);
+}
+
+FeDecl *tovTokenStub(TovState &state, FeDecl *member) {
+  TovMethodRecord *m = tovMethodRecordOf(member);
+  return m ? tovMethodProc(state, *m) : nullptr;
+}
+
+FeExpr *tovStubExternalReference(TovState &state, FeTovClassData &record, FeDecl *stub,
+                                 TovStubKind kind) {
+  if (!stub)
+    return tovZero();
+  FeExpr *e = kind == TovStubKind::Token  ? tovDefineTokenStorage36A(state, record, stub)
+              : kind == TovStubKind::Init ? tovDefineTokenStorage20(state, record, stub)
+                                          : tovDefineTokenStorage36B(state, record, stub);
+  return e ? e : tovZero();
+}
+
+void tovEmitStubMethodEntry(TovState &state, FeTovClassData &record,
+                            std::unique_ptr<FeInitNode> *&tail, FeDecl *member, FeDecl *initStub,
+                            FeDecl *redispatchStub) {
+  if (!abiStyle3(record)) {
+    appendElement(tail, {tovZero(), tovZero(), tovMethodProcedureAddress(state, record, member)});
+    return;
+  }
+  if (TovMethodRecord *m = tovMethodRecordOf(member)) {
+    if (!initStub)
+      initStub = tovInitStub(state, *m);
+    if (!redispatchStub)
+      redispatchStub = tovRedispatchStub(state, *m);
+  }
+  FeExpr *first = tovStubExternalReference(state, record, initStub, TovStubKind::Init);
+  FeExpr *second = tovStubExternalReference(state, record, redispatchStub, TovStubKind::Redispatch);
+  appendElement(tail, {first, second, tovMethodProcedureAddress(state, record, member)});
+}
+
+FeExpr *tovEmitMethodDefinitions(TovState &state, FeTovClassData &record) {
+  const int32_t count = record.introducedDefinedCount + record.introducedCount;
+  if (count == 0)
+    return tovZero();
+  std::unique_ptr<FeInitNode> elements;
+  std::unique_ptr<FeInitNode> *tail = &elements;
+  for (const TovClassEntry &e : record.entries) {
+    if (e.kind != 2 || !isTokenMethod(e.member) || !introducedHere(record, e.member))
+      continue;
+    FeDecl *d = e.member;
+    const uint32_t kind = (d->flags & kFeDeclVirtual) ? 4 : (d->flags & kFeDeclDefined) ? 0 : 2;
+    appendElement(
+        tail, {longConstant(kind), longConstant(0),
+               tovStubExternalReference(state, record, tovTokenStub(state, d), TovStubKind::Token),
+               tovProcedureValue(state, record, d), longConstant(0), longConstant(0),
+               tovMethodInfo(state, record, d),
+               abiStyle2(record) ? tovMethodTokenSlotAddress(state, record, d) : longConstant(0),
+               longConstant(0), longConstant(1)});
+  }
+  return emitTable(state, methodDefinitionType(state), count, std::move(elements));
+}
+
+FeExpr *tovEmitStubTable(TovState &state, FeTovClassData &record, bool introduced) {
+  const int32_t count = introduced ? record.virtualCount : record.inheritedVirtualCount;
+  if (count == 0)
+    return tovZero();
+  // The id table gives the methods' slots.
+  if (!record.idTableVar)
+    tovEmitIdTable(state, record, nullptr);
+  std::unique_ptr<FeInitNode> elements;
+  std::unique_ptr<FeInitNode> *tail = &elements;
+  for (const TovClassEntry &e : record.entries) {
+    if (e.kind != 2 || !e.member || !(e.member->flags & kFeDeclVirtual))
+      continue;
+    TovMethodRecord *m = tovMethodRecordOf(e.member);
+    if (!m || introducedHere(record, e.member) != introduced)
+      continue;
+    if (!introduced && (m->flags2 & 0x01))
+      continue;
+    FeExpr *slot =
+        record.idTableVar && m->idsIndex >= 0
+            ? makeAddExpr(nullptr, FeSrcPos{}, ref(record.idTableVar),
+                          makeIntConstExpr(nullptr, FeSrcPos{}, static_cast<uint32_t>(m->idsIndex),
+                                           0, feBuiltinType('i')))
+            : tovZero();
+    if (!abiStyle3(record)) {
+      appendElement(tail, {slot, tovZero(), tovZero()});
+      continue;
+    }
+    appendElement(
+        tail,
+        {slot, tovStubExternalReference(state, record, tovInitStub(state, *m), TovStubKind::Init),
+         tovStubExternalReference(state, record, tovRedispatchStub(state, *m),
+                                  TovStubKind::Redispatch)});
+  }
+  return emitTable(state, stubElementType(state), count, std::move(elements));
+}
+
+FeExpr *tovEmitGeneratedMethodTable(TovState &state, FeTovClassData &record) {
+  const int32_t count = record.generatedMethodCount;
+  if (count == 0)
+    return tovZero();
+  std::unique_ptr<FeInitNode> elements;
+  std::unique_ptr<FeInitNode> *tail = &elements;
+  for (const TovGeneratedMethod &g : record.generatedMethods) {
+    FeDecl *d = g.decl;
+    TovMethodRecord *m = tovMethodRecordOf(d);
+    const std::string name = m ? tovMethodName(state, *m, false) : std::string();
+    FeDecl *stub = abiStyle3(record) ? tovTokenStub(state, d) : nullptr;
+    FeExpr *token = stub ? makeCastExpr(nullptr, FeSrcPos{}, voidPtr(),
+                                        makeAddressOfExpr(nullptr, FeSrcPos{}, ref(stub)))
+                         : longConstant(0);
+    appendElement(
+        tail,
+        {tovEmitIdPointer(state, record, name.c_str()),
+         abiStyle2(record) ? tovMethodTokenSlotAddress(state, record, d) : longConstant(0), token});
+  }
+  return emitTable(state, generatedElementType(state), count, std::move(elements));
 }
 
 } // namespace orx::fe

@@ -34,14 +34,18 @@ const char *textOf(FeType *t) {
   return s ? s : "";
 }
 
-// The class a qualified name ("A::B") names as a tag, from the file level inward.
+// What a qualified name ("A::B") names, from the file level inward: a tag, else (for the last
+// part) an ordinary name, which is then reported as no class.
 FeBinding *findQualifiedTag(std::string_view name) {
   FeScope *scope = nullptr;
   FeBinding *found = nullptr;
   while (true) {
     const size_t sep = name.find("::");
     const std::string part(name.substr(0, sep));
-    found = part.empty() ? nullptr : identLookup(part.c_str(), -1, true)->findTag(scope);
+    FeIdent *ident = part.empty() ? nullptr : identLookup(part.c_str(), -1, true);
+    found = ident ? ident->findTag(scope) : nullptr;
+    if (!found && ident && sep == std::string_view::npos)
+      found = ident->findOrdinary(scope);
     if (!found || sep == std::string_view::npos)
       return found;
     FeType *t = found->decl ? found->decl->type : nullptr;

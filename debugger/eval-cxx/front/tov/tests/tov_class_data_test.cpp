@@ -7,6 +7,7 @@
 #include "fe/fe_type.h"
 #include "tov/tov_class_data.h"
 #include "tov/tov_class_names.h"
+#include "tov/tov_class_object.h"
 #include "tov/tov_class_record.h"
 #include "tov/tov_data_record.h"
 #include "tov/tov_method_record.h"
@@ -147,6 +148,29 @@ TEST_F(TovClassDataTest, RenamingTheClassRenamesItsSymbols) {
   EXPECT_STREQ(data->externalName(), "SecondClassData");
   EXPECT_STREQ(info->externalName(), "__tovC_Second_ClassInfo");
   EXPECT_EQ(r.cClassDataVar, nullptr); // not made by the renaming
+  EXPECT_TRUE(diagnostics.reports.empty());
+}
+
+// The creation function keeps its identifier: a macro of the new name stands for it.
+TEST_F(TovClassDataTest, RenamingRenamesEachOfTheFourSymbolsMade) {
+  std::vector<std::string> macros;
+  state().host.definePredefined = [&macros](const char *name, const char *value) {
+    macros.push_back(std::string(name) + "=" + value);
+  };
+  TovClassRecord &r = *makeClass("A")->tovClassInfo;
+  tovSetClassExternalName(state(), r, "First", true, false, nullptr);
+  FeDecl *const made[] = {tovClassDataVariable(state(), r, false),
+                          tovCClassDataVariable(state(), r, false),
+                          tovClassInfoVariable(state(), r, false), tovNewClassFunction(state(), r)};
+  for (FeDecl *d : made)
+    ASSERT_NE(d, nullptr);
+  EXPECT_EQ(made[3]->ident, id("FirstNewClass"));
+  tovSetClassExternalName(state(), r, "Second", true, false, nullptr);
+  const char *const want[] = {"SecondClassData", "SecondCClassData", "__tovC_Second_ClassInfo",
+                              "SecondNewClass"};
+  for (size_t i = 0; i < std::size(want); ++i)
+    EXPECT_STREQ(made[i]->externalName(), want[i]);
+  EXPECT_EQ(macros, std::vector<std::string>{"SecondNewClass=FirstNewClass"});
   EXPECT_TRUE(diagnostics.reports.empty());
 }
 

@@ -3,9 +3,13 @@
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_function_decl.h"
 #include "fe/fe_ident.h"
+#include "fe/fe_option_receiver.h"
+#include "fe/fe_option_table.h"
+#include "fe/fe_options.h"
 #include "fe/fe_runtime_functions.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_type.h"
+#include "fe_driver.h"
 #include "tov/tov_class_entries.h"
 #include "tov/tov_class_record.h"
 #include "tov/tov_data_record.h"
@@ -249,6 +253,54 @@ TEST_F(TovReleaseOrderTest, RequestedClassesAreWrittenUnlessAnErrorWasReported) 
   feMessageCounts().byClass[2] = 1; // an error
   ::testing::internal::CaptureStdout();
   tovWriteReleaseOrders(state());
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  feResetMessageCounts();
+}
+
+// The classes the "tovro" option names, each in the order given, are written when the unit ends,
+// and only once.
+TEST_F(TovReleaseOrderTest, TheClassesTheOptionNamesAreWrittenOnceWhenTheUnitEnds) {
+  feResetMessageCounts(); // of earlier tests
+  FeSettings settings;
+  FePpOptions pp;
+  feEvaluatorOptions(settings, pp);
+  FeEvaluatorOptionReceiver receiver(settings, pp);
+  const FeOptionEntry *tovro = feLookupOption("tovro", true);
+  ASSERT_NE(tovro, nullptr);
+  for (const char *name : {"A", "E"}) {
+    FeOptionArg arg;
+    arg.text = name;
+    feInvokeOption(receiver, *tovro, arg);
+  }
+  a->tovClassInfo->releaseOrder = {{f, 1}, {nullptr, 0}, {g, 1}};
+  a->markDefined();
+  makeClass("E")->markDefined();
+  state().marker = id("TOVObject");
+  ::testing::internal::CaptureStdout();
+  feEndSource();
+  feEndSource();
+  std::fflush(stdout);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            golden("release_order_kinds_2_8_6.txt") + golden("release_order_empty.txt"));
+  EXPECT_TRUE(diagnostics.reports.empty());
+}
+
+// A class asked for after an error was reported gives nothing at the end of the unit.
+TEST_F(TovReleaseOrderTest, AfterAnErrorTheEndOfTheUnitWritesNothing) {
+  feResetMessageCounts();
+  FeSettings settings;
+  FePpOptions pp;
+  feEvaluatorOptions(settings, pp);
+  FeEvaluatorOptionReceiver receiver(settings, pp);
+  FeOptionArg arg;
+  arg.text = "A";
+  feInvokeOption(receiver, *feLookupOption("tovro", true), arg);
+  a->markDefined();
+  state().marker = id("TOVObject");
+  feMessageCounts().byClass[2] = 1; // an error
+  ::testing::internal::CaptureStdout();
+  feEndSource();
+  std::fflush(stdout);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
   feResetMessageCounts();
 }

@@ -37,6 +37,51 @@ TEST_F(TovClassNames, NestedClassesJoinTheirEnclosingNames) {
   EXPECT_TRUE(diagnostics.reports.empty());
 }
 
+TEST_F(TovClassNames, AnExplicitNameStopsTheNestedName) {
+  state().host.keepCase = true;
+  FeClassType *a = makeClass("A");
+  FeClassType *b = makeClass("B", a);
+  FeClassType *c = makeClass("C", b);
+  b->tovExplicitName = "Given";
+  FeStrBuf buf;
+  tovNestedClassName(state(), buf, c);
+  EXPECT_STREQ(buf.text(), "C");
+  FeStrBuf outer;
+  tovNestedClassName(state(), outer, b);
+  EXPECT_STREQ(outer.text(), "A__B");
+
+  struct Case {
+    FeClassType *cls;
+    size_t length;
+    int levels;
+  };
+  for (const Case &k : {Case{a, 8, 1}, Case{b, 16, 2}, Case{c, 8, 1}}) {
+    size_t length = 0;
+    EXPECT_EQ(tovNestedNameLength(length, k.cls), k.levels) << k.cls->name->text;
+    EXPECT_EQ(length, k.length) << k.cls->name->text;
+  }
+}
+
+TEST_F(TovClassNames, QualifiedScopeNamesUseExplicitAndExternalNames) {
+  state().host.keepCase = true;
+  FeClassType *a = makeClass("A");
+  FeClassType *b = makeClass("B", a);
+  FeClassType *c = makeClass("C", b);
+  b->tovExplicitName = "Given";
+  FeStrBuf buf;
+  tovQualifiedScopeName(state(), buf, c);
+  EXPECT_STREQ(buf.text(), "::A::Given::C");
+  FeStrBuf none;
+  tovQualifiedScopeName(state(), none, nullptr);
+  EXPECT_TRUE(!none.text() || !*none.text());
+  // A member's identifier: its scope's name, then its own.
+  FeBinding *member = feDeclareVariable(id("m"), feBuiltinType('i'), c, false, false);
+  ASSERT_NE(member, nullptr);
+  FeIdent *q = tovQualifiedMemberIdent(state(), member->decl);
+  ASSERT_NE(q, nullptr);
+  EXPECT_STREQ(q->text, "::A::Given::C::m");
+}
+
 TEST_F(TovClassNames, ReservedAndNumericFormsGetAPrefix) {
   EXPECT_EQ(tovClassExternalName(state(), *makeClass("_x")->tovClassInfo, false), "wkr___x");
   EXPECT_EQ(tovClassExternalName(state(), *makeClass("plain")->tovClassInfo, false), "plain");

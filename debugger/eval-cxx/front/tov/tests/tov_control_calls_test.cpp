@@ -182,5 +182,24 @@ TEST_F(TovControlCallsTest, TheCallStyleIsSetOnce) {
   EXPECT_TRUE(r.noEnvironment()); // the first stays
 }
 
+TEST_F(TovControlCallsTest, TheGuardStepsAControlRecordWhoseMaskEntryHasBitTwo) {
+  EXPECT_EQ(takeText(tovControlGuard(state(), 0, object("ctl"), object("then"))),
+            "(((*(ctl->mask) & 2) != 0) ? (((((ctl->cip) = (__tovct*)((char*)(ctl->cip) + "
+            "(ctl->infoSize))), ((ctl->mask) += 1)), (*(int*)&ctl = -1)), then) : (void)0)");
+  // Without a final expression the steps end with the cleared record.
+  const std::string bare = takeText(tovControlGuard(state(), 1, object("ctl"), nullptr));
+  EXPECT_NE(bare.find("(__tovdt*)"), std::string::npos) << bare;
+  EXPECT_NE(bare.find("(*(int*)&ctl = -1)) : (void)0)"), std::string::npos) << bare;
+}
+
+TEST_F(TovControlCallsTest, TheSkipRunsItsPartsOnlyWithoutAControlRecord) {
+  EXPECT_EQ(takeText(tovControlSkip(state(), object("p"), object("a"), object("b"), object("op"))),
+            "(((int)p != -1) ? (void)0 : (b, (a, op)))");
+  EXPECT_EQ(takeText(tovControlSkip(state(), object("p"), object("a"), nullptr, nullptr)),
+            "(((int)p != -1) ? (void)0 : a)");
+  EXPECT_EQ(takeText(tovControlSkip(state(), object("p"), nullptr, nullptr, nullptr)),
+            "(((int)p != -1) ? (void)0 : (void)0)");
+}
+
 } // namespace
 } // namespace orx::fe

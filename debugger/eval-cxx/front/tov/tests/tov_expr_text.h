@@ -57,6 +57,8 @@ inline std::string exprText(const FeExpr *e) {
     return binary(e, " != ");
   if (dynamic_cast<const FeAddExpr *>(e))
     return binary(e, " + ");
+  if (dynamic_cast<const FeBitAndExpr *>(e))
+    return binary(e, " & ");
   if (dynamic_cast<const FeAssignExpr *>(e))
     return binary(e, " = ");
   if (auto *a = dynamic_cast<const FeAddressOfExpr *>(e))

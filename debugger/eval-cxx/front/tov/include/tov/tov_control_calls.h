@@ -14,6 +14,10 @@ struct TovState;
 FeExpr *tovStepControl(TovState &state, int row, FeExpr *ctl);
 // `(ctl->mask = START, <step>, ctl->mask += ADD)`.
 FeExpr *tovStartControl(TovState &state, int row, FeExpr *ctl, FeExpr *start, FeExpr *add);
+// `(*ctl->mask & 2) != 0 ? (<step>, ctl->mask += 1, *(int *) &ctl = -1, THEN) : (void) 0`.
+FeExpr *tovControlGuard(TovState &state, int row, FeExpr *ctl, FeExpr *then);
+// `(int) P != -1 ? (void) 0 : (SECOND, (FIRST, OPERAND))`; missing parts are left out.
+FeExpr *tovControlSkip(TovState &state, FeExpr *p, FeExpr *first, FeExpr *second, FeExpr *operand);
 // `*TARGET = <initCtrl, destructCtrl or assignCtrl of the class details>`.
 FeExpr *tovCopyControl(TovState &state, int kind, FeTovClassData &record, FeExpr *anchor,
                        FeExpr *target);

@@ -58,6 +58,8 @@ struct TovHost {
   std::function<void()> reinsertEnableToken;
   // Includes a header (SEARCH: through the include path); false after the preprocessor's message.
   std::function<bool(const char *name, int search)> includeFile;
+  // Defines the predefined macro NAME with the replacement VALUE.
+  std::function<void(const char *name, const char *value)> definePredefined;
   // Settings of the compilation that steer the declarations made.
   bool heapDebug = false;
   uint8_t defaultLinkage = 0; // the target's, of the run-time signatures
@@ -72,6 +74,11 @@ struct TovHost {
   bool abiStyle3Temporary = false;       // the target declares that temporary without its call
   bool indirectMethodSymbols = false;    // method symbols are used plainly or through a temporary
   uint8_t arrayPrefixSize = 0;           // in front of arrays of two or more objects
+  uint8_t argumentSlotSize = 4;          // the size of an argument slot
+  uint8_t parameterAlignment = 4;
+  bool floatParameterMap = false; // method information records map floating-point parameters
+  // Whether the target returns a value of the type through memory (none: never).
+  std::function<bool(FeType *)> returnsInMemory;
 };
 
 // The identifiers the support enters once, by name (the identifier-cell table's rows, in order).
@@ -176,6 +183,8 @@ struct TovState {
   std::vector<ProcTypeNode> setterProcTypes, getterProcTypes;
   // The class names the `tovro` option gave, in order.
   std::vector<std::string> releaseOrderRequests;
+  // Set once the unit's release orders have been written.
+  bool releaseOrdersWritten = false;
   // Stub functions made so far: (function, stub), newest first.
   std::vector<std::pair<FeDecl *, FeDecl *>> stubFunctions;
   // Classes whose class objects are made at start-up, in the order of first use, and the
@@ -195,6 +204,24 @@ struct TovState {
   // The allocation record and override elements of the class-initialisation block.
   FeClassType *allocationInfoType = nullptr;
   FeClassType *overrideElementType = nullptr;
+  // Element types of the method tables, the class details and the static class information.
+  FeClassType *methodDefinitionType = nullptr;
+  FeClassType *stubElementType = nullptr;
+  FeClassType *generatedElementType = nullptr;
+  FeClassType *specialMemberElementType = nullptr;
+  FeClassType *embeddedElementType = nullptr;
+  FeClassType *methodInfoType = nullptr;
+  FeClassType *redirectElementType = nullptr;
+  FeClassType *staticClassInfoType = nullptr; // "__tovStaticClassInfo"
+  FeClassType *instanceInfoType = nullptr;
+  FeClassType *definedMethodType = nullptr;
+  FeClassType *classMethodType = nullptr;
+  FeClassType *methodExtraType = nullptr;
+  FeClassType *plainMemberType = nullptr;
+  FeClassType *kindThreeType = nullptr;
+  FeClassType *slotPairType = nullptr;
+  // Numbers of "__tov_cib%d", "__tov_details%d" and "__tov_data%d".
+  int32_t cibCounter = 0, detailsCounter = 0, staticInfoCounter = 0;
   int32_t idCounter = 0, pointerIdCounter = 0;
   // The class details structs, made once.
   FeClassType *methodTableStruct = nullptr; // "__mtab"

@@ -1,0 +1,111 @@
+// The class-initialisation block: version, flags, special procedures and counts of a class, and
+// the addresses of the tables that list its methods.
+#include "tov/tov_class_init_block.h"
+
+#include "fe/fe_decl.h"
+#include "fe/fe_expr.h"
+#include "fe/fe_expr_factories.h"
+#include "fe/fe_ident.h"
+#include "fe/fe_keywords.h"
+#include "fe/fe_type.h"
+#include "tov/tov_class_details.h"
+#include "tov/tov_class_object.h"
+#include "tov/tov_class_record.h"
+#include "tov/tov_class_values.h"
+#include "tov/tov_generated_records.h"
+#include "tov/tov_method_tables.h"
+#include "tov/tov_state.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace orx::fe {
+
+namespace {
+
+FeExpr *longConstant(int32_t v) {
+  return makeIntConstExpr(nullptr, FeSrcPos{}, static_cast<uint32_t>(v), v < 0 ? 0xFFFFFFFFu : 0,
+                          feBuiltinType('l'));
+}
+
+FeExpr *metaclassObject(TovState &state, FeTovClassData &record) {
+  FeTovClassData *meta = record.metaclass ? record.metaclass->tovClassInfo : nullptr;
+  if (!meta)
+    return tovZero();
+  FeExpr *object = tovClassObjectExpr(state, *meta, nullptr, false);
+  return object ? makeAddressOfExpr(nullptr, FeSrcPos{}, object) : tovZero();
+}
+
+} // namespace
+
+FeDecl *tovEmitClassInitBlock(TovState &state, FeTovClassData &record) {
+  FeClassType *type = tovClassInitBlockType(state);
+  if (record.cibVar)
+    return record.cibVar;
+  char name[32];
+  std::snprintf(name, sizeof name, "__tov_cib%d", state.cibCounter++);
+  FeDeclBuilder builder = tovDeclareMember(type, identLookup(name, -1, true), nullptr);
+  builder.storage = kFeStatic;
+
+  // The id table numbers the methods the stub tables address; both it and the override table
+  // are made before the elements.
+  FeExpr *idTable = nullptr;
+  const int32_t idCount = tovEmitIdTable(state, record, &idTable);
+  FeExpr *overrides = nullptr;
+  const int32_t overrideCount = tovEmitOverrideTable(state, record, &overrides);
+
+  const bool abi2 = record.flags & FeTovClassData::kAbiStyle2;
+  std::unique_ptr<FeInitNode> elements;
+  std::unique_ptr<FeInitNode> *tail = &elements;
+  auto add = [&tail](FeExpr *e) {
+    *tail = tovLeafInit(e ? e : tovZero());
+    tail = &(*tail)->next;
+  };
+  add(longConstant(1));
+  add(tovEmitAllocationInfo(state, record));
+  add(tovEmitNameSlot(state, record));
+  add(longConstant(record.majorVersion));
+  add(longConstant(record.minorVersion));
+  add(tovClassFlags(state, record));
+  add(tovParentMask(state, record));
+  add(metaclassObject(state, record));
+  add(tovClassInitProcValue(state, record));
+  add(longConstant(0));
+  add(tovInitProcValue(state, record));
+  add(tovUninitProcValue(state, record));
+  add(tovSpecial0ProcValue(state, record));
+  add(tovSpecial1ProcValue(state, record));
+  add(longConstant(record.publicDataSize));
+  add(longConstant(record.embeddedCount));
+  add(tovEmbeddedObjectTable(state, record));
+  add(longConstant(idCount));
+  add(idTable);
+  add(longConstant(record.totalSlots));
+  add(abi2 ? tovClassDataAddress(state, record) : tovZero());
+  add(abi2 ? tovCClassDataAddress(state, record) : tovZero());
+  add(tovClassInfoAddress(state, record));
+  add(longConstant(record.baseCount));
+  add(tovEmitParentIds(state, record));
+  add(longConstant(static_cast<int32_t>(record.classList.size())));
+  add(tovEmitClassListIds(state, record));
+  add(longConstant(record.virtualCount));
+  add(tovEmitStubTable(state, record, true));
+  add(longConstant(record.inheritedVirtualCount));
+  add(tovEmitStubTable(state, record, false));
+  add(tovSpecialMemberTable(state, record));
+  add(longConstant(record.introducedDefinedCount + record.introducedCount));
+  add(tovEmitMethodDefinitions(state, record));
+  add(longConstant(overrideCount));
+  add(overrides);
+  add(longConstant(record.redirectCount));
+  add(tovRedirectTable(state, record));
+  add(longConstant(record.generatedMethodCount));
+  add(tovEmitGeneratedMethodTable(state, record));
+
+  builder.initialiser = std::make_unique<FeInitNode>();
+  builder.initialiser->nested = std::move(elements);
+  record.cibVar = builder.complete(state);
+  return record.cibVar;
+}
+
+} // namespace orx::fe
