@@ -105,6 +105,28 @@ TEST_F(TovAttributeStore, UsedValueIsTheAttributeReadBack) {
   EXPECT_EQ(root->type, feBuiltinType('i'));
 }
 
+TEST_F(TovAttributeStore, ObjectValuedAttributeIsHandedOverByItsAddress) {
+  FeClassType *t = makeClass("T");
+  t->defined = true;
+  t->setSize(4);
+  attribute("o", t);
+  feDeclareVariable(id("u"), t, nullptr, true, true);
+  FeExpr *target = makeDotExpr(nullptr, {}, makeDeclRefExpr(nullptr, {}, nullptr, id("s"), nullptr),
+                               makeDeclRefExpr(nullptr, {}, nullptr, id("o"), nullptr));
+  feStoreExpr(root, makeAssignExpr(nullptr, {}, target,
+                                   makeDeclRefExpr(nullptr, {}, nullptr, id("u"), nullptr)));
+  FeExpr *&left = *root->leftHolder();
+  left->check(kFeModeStored, left);
+  ASSERT_NE(left->type, nullptr);
+  left->flags |= kFeExprAccessor;
+  diagnostics.clear();
+  root->check(0, root);
+  EXPECT_EQ(diagnostics.numbers(), std::vector<int>{3350});
+  ASSERT_NE(root->type, nullptr) << shape(root);
+  const std::string tmp = temporary();
+  EXPECT_EQ(shape(root), ",(store(" + tmp + ",&(s)),call(->(" + tmp + ",_set_o),__TOVEnv,&(u)))");
+}
+
 TEST_F(TovAttributeStore, ReadOnlyAndSetterlessAttributesAreRefused) {
   // The const attribute is stored by the front end itself: a user's store is refused before.
   struct Case {
