@@ -114,6 +114,7 @@ TovState &tovEnsureInitialised(TovState &state) {
   }
   setMarker(state, identLookup("TOVObject", -1, true));
   tovInitialiseDeclarations(state);
+  tovInstallStoreServices(state);
   return state;
 }
 

@@ -244,6 +244,8 @@ void tovEnableObjectModel(TovState &state, bool fromDirective);
 TovState &tovEnsureInitialised(TovState &state);
 // Connects the pragma stacks' and the token reader's switch-on hooks to the support.
 void tovConnectHost(TovState &state);
+// Installs the services that turn stores into object-model attributes into accessor calls.
+void tovInstallStoreServices(TovState &state);
 
 std::unique_ptr<TovSwitchSet> tovSavePragmaSwitches(TovState &state);
 // Pushes each saved switch back on its stack (re-enable flag 1), then the pop undoes it.
