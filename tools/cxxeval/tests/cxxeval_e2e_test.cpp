@@ -116,6 +116,34 @@ TEST_F(CxxEval, ValuesEqualTheProgramsOwn) {
             7);
 }
 
+// The program's bit fields are read by value, and `sizeof` refuses them however they are reached.
+TEST_F(CxxEval, BitFieldMembersAreReadButHaveNoSize) {
+  const std::string src = env("ORX_SOURCE_DIR");
+  const std::string made = folder + "/oracle";
+  ASSERT_EQ(std::system(("/usr/bin/python3 " + src + "/tools/cxxeval/evalfix.py --out " + made +
+                         " --corpus /dev/null > /dev/null")
+                            .c_str()),
+            0);
+  const Output o = run("--fixture " + made + "/probe.fix",
+                       "g_nodes[0].u3\nnode->s5\ng_nodes[0].s5\nsizeof g_nodes[0].u3\n"
+                       "sizeof node->s5\nsizeof(node->value)\n");
+  EXPECT_EQ(o.status, 0);
+  // Validity, result code and value bytes; the result type is left out.
+  std::string got;
+  std::istringstream lines(o.text);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t type = line.find('\t');
+    const size_t code = line.find('\t', type + 1);
+    got += line.substr(0, type) + line.substr(code) + "\n";
+  }
+  EXPECT_EQ(got, "2\t32\t05\n"
+                 "2\t32\t07\n"
+                 "2\t32\tfd\n"
+                 "7\t-\t-\n"
+                 "7\t-\t-\n"
+                 "2\t32\t04000000\n");
+}
+
 int compareWithProgram(CxxEval &t, const std::string &fixture, const std::string &exprs,
                        const std::string &expectedFile) {
   std::ifstream in(exprs), expected(expectedFile);

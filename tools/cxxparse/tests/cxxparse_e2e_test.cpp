@@ -648,6 +648,10 @@ TEST(CxxparseMessages, OperatorChecksReportWithTheirInserts) {
       {"i ? s : 1", "-\t3054(:,S,int)"},
       {"i ? nowhere : 1", "-\t3013(nowhere)"},
       {"s ? 1 : 2", "-\t3055(S,)"}, // a structure cannot be tested
+      // A bit field the records give has no size, reached by name, `.` or `->`.
+      {"sizeof s.bits", "-\t3087(sizeof,)"},
+      {"sizeof(p->bits)", "-\t3087(sizeof,)"},
+      {"sizeof s.a", "unsigned int\t"},
   };
   std::string input, expected, got;
   for (const Case &c : cases) {

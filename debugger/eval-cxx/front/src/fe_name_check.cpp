@@ -134,4 +134,8 @@ int64_t FeNameExpr::integerValue() const {
 
 long double FeNameExpr::floatingValue() const { return static_cast<long double>(integerValue()); }
 
+uintptr_t FeNameExpr::forwardQuery() {
+  return decl && (decl->flags & kFeDeclBitField) ? reinterpret_cast<uintptr_t>(decl) : 0;
+}
+
 } // namespace orx::fe

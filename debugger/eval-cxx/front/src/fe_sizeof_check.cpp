@@ -31,12 +31,8 @@ bool becomeSize(FeExpr &node, FeExpr *&holder, uint64_t value, uint32_t copied) 
   return holder->check(0, holder);
 }
 
-// Whether the checked node designates a bit-field member.
-bool isBitField(FeExpr *node) {
-  FeExpr *d = node ? node->designatedNode() : nullptr;
-  auto *name = dynamic_cast<FeNameExpr *>(d ? d : node);
-  return name && name->decl && (name->decl->flags & kFeDeclBitField);
-}
+// Whether the checked node designates a bit-field member (a name, or one reached by . or ->).
+bool isBitField(FeExpr *node) { return node && node->forwardQuery() != 0; }
 
 // The compiler-made object the designators of `offsetof` are read on (its address is 0).
 FeVarDecl &offsetofObject() {

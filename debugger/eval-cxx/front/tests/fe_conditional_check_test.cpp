@@ -126,6 +126,29 @@ TEST_F(ConditionalCheck, AnAccessorBranchIsRefusedWhenATargetIsNamed) {
   }
 }
 
+// Under the same modes a branch that is a bit field (one the debug records give) is refused
+// (3166) with the field's printed name.
+TEST_F(ConditionalCheck, ABitFieldBranchIsRefusedWhenATargetIsNamed) {
+  FeType *i = feBuiltinType('i');
+  FeMemberVarDecl bits(identLookup("bits", -1, true), nullptr);
+  bits.type = i;
+  bits.setBitField(3, 0, false);
+  for (uint32_t mode : {0x40u, 0x400u, 0u}) {
+    diagnostics.clear();
+    auto *name = new FeNameExpr(nullptr, kAt);
+    name->ident = bits.ident;
+    name->decl = &bits;
+    name->type = i;
+    name->flags |= kFeExprChecked | kFeExprLvalue;
+    FeExprRef h(makeConditionalExpr(nullptr, kAt, value(i), value(i), name));
+    const bool checked = h.node->check(mode, h.node);
+    EXPECT_EQ(checked, mode == 0) << mode;
+    EXPECT_EQ(diagnostics.numbers(), mode ? std::vector<int>{3166} : std::vector<int>{}) << mode;
+    if (mode)
+      EXPECT_EQ(diagnostics.insert(0, 0), "bits:3") << mode;
+  }
+}
+
 // The side-effect part of a branch is hoisted within the branch, not out of the conditional.
 TEST_F(ConditionalCheck, BranchSideEffectsStayInTheirBranch) {
   FeType *i = feBuiltinType('i');

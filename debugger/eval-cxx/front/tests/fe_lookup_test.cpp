@@ -153,6 +153,23 @@ TEST_F(LookupTest, MemberGetsItsOffsetAndStaticMark) {
   EXPECT_EQ(foo->members.head, a);
 }
 
+// A member the records give a width is a bit field as a declared one is; the others are not.
+TEST_F(LookupTest, MemberWithAWidthIsMarkedABitField) {
+  testing::FixtureSymbols symbols(
+      "class Foo size 8\nmember a i @4\nmember f Ui @0 width 3 bit 5\n");
+  FeClassType *foo = makeClass("Foo", symbols.classNode("Foo"));
+  FeBinding *f = id("f")->findOrdinary(foo);
+  ASSERT_NE(f, nullptr);
+  EXPECT_TRUE(f->decl->flags & kFeDeclBitField);
+  EXPECT_EQ(f->decl->bitWidth(), 3);
+  EXPECT_EQ(f->decl->bitOffset(), 5);
+  EXPECT_TRUE(f->decl->flags & kFeDeclDebuggee);
+  FeBinding *a = id("a")->findOrdinary(foo);
+  ASSERT_NE(a, nullptr);
+  EXPECT_FALSE(a->decl->flags & kFeDeclBitField);
+  EXPECT_EQ(a->decl->bitWidth(), -1);
+}
+
 // D derives from B1 and B2; B1 and B2 reach V1 and V2.
 struct InheritanceTest : LookupTest {
   std::unique_ptr<testing::FixtureSymbols> symbols;

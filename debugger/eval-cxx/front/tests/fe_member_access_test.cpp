@@ -100,6 +100,30 @@ TEST_F(MemberAccess, ABitFieldHasItsOwnLoad) {
   EXPECT_EQ(steps.text(), "addr b const 4 padd");
 }
 
+// A name answers its declaration when that is a bit field (a debuggee's member included), and
+// `.` and `->` answer what their member answers: the question `sizeof` asks.
+TEST_F(MemberAccess, AccessesAnswerTheBitFieldTheyReach) {
+  FeClassType cls(identLookup("B", -1, true));
+  FeVarDecl object(identLookup("b", -1, true), nullptr);
+  object.type = &cls;
+  FeMemberVarDecl bits(identLookup("bits", -1, true), &cls);
+  bits.type = feBuiltinType('i');
+  bits.setBitField(3, 0, false);
+  FeMemberVarDecl whole(identLookup("k", -1, true), &cls);
+  whole.type = feBuiltinType('i');
+  const auto answer = [](FeDecl &d) { return reinterpret_cast<uintptr_t>(&d); };
+
+  FeNameExpr *name = nameOf(bits, bits.type);
+  feStoreExpr(root, name);
+  EXPECT_EQ(name->forwardQuery(), answer(bits));
+  EXPECT_EQ(access<FeDotExpr>(nameOf(object, &cls), nameOf(bits, bits.type))->forwardQuery(),
+            answer(bits));
+  EXPECT_EQ(access<FeArrowExpr>(nameOf(object, &cls), nameOf(bits, bits.type))->forwardQuery(),
+            answer(bits));
+  EXPECT_EQ(access<FeDotExpr>(nameOf(object, &cls), nameOf(whole, whole.type))->forwardQuery(), 0u);
+  EXPECT_EQ(access<FeArrowExpr>(nameOf(object, &cls), nullptr)->forwardQuery(), 0u);
+}
+
 TEST_F(MemberAccess, ArrowModesThatGenerateNothingForTheMember) {
   FeClassType cls(identLookup("P", -1, true));
   FeType *pointer = FeType::pointerTo(&cls, nullptr);

@@ -206,8 +206,10 @@ public:
   void setMemberOffset(uint32_t o) override { offset_ = o; }
   int32_t bitWidth() const override { return bitWidth_; }
   int32_t bitOffset() const override { return static_cast<int32_t>(bitOffset_); }
-  // A debuggee's bit field: WIDTH bits from bit OFFSET of the unit at the member offset.
+  // A debuggee's bit field: WIDTH bits from bit OFFSET of the unit at the member offset; marked
+  // as a declared bit field is.
   void setBitField(int32_t width, uint32_t offset, bool isUnsigned) {
+    flags |= kFeDeclBitField;
     bitWidth_ = width;
     bitOffset_ = offset;
     bitUnsigned_ = isUnsigned;

@@ -449,6 +449,8 @@ class FeMemberAccessExpr : public FeBinaryExpr {
 public:
   using FeBinaryExpr::FeBinaryExpr;
   FeExpr *designatedNode() override { return right ? right->designatedNode() : nullptr; }
+  // The member's answer: its declaration when it is a bit field.
+  uintptr_t forwardQuery() override { return right ? right->forwardQuery() : 0; }
   uint32_t word = 0;
 };
 
@@ -748,6 +750,8 @@ public:
   void leaveScope(FeScope *scope) override;
   // The declaration, or the one the name finds while it has none.
   FeDecl *resolvedDecl() const;
+  // The declaration when it is a bit field, else 0.
+  uintptr_t forwardQuery() override;
   FeScope *qualifyingScope = nullptr; // counted
   FeIdent *ident = nullptr;
   FeDecl *decl = nullptr;
