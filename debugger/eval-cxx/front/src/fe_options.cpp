@@ -31,6 +31,8 @@ void feApplyOptions(FeSettings &s, FePpOptions &pp) {
   feExceptionsOff() = !s.eh;
   if (s.xref < s.attr)
     s.xref = s.attr;
+  // The preprocessor is started afresh at source begin; macros defined now would be lost.
+  s.levelMacros = true;
   pp.dollar = s.languageLevel != kFeLevelAnsi;
   pp.altSpellings = s.digraph;
   pp.percentDigraph = s.digraph;
