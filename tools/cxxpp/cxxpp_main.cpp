@@ -27,7 +27,7 @@ void usage(FILE *out = stderr) {
   std::fprintf(out, "usage: cxxpp [-E] [-P] [--tokens [-q]] [-I dir] [-D "
                     "name[=value]] [-U name]\n"
                     "             [--assertions] [--include-once] "
-                    "[--nesting N] [--ansi] [--digraphs]\n"
+                    "[--nesting N] [--ansi] [--langlvl WORD] [--digraphs]\n"
                     "             [--c++] [--margins L,R] [--sequence S1,S2] "
                     "[--trigraph-protect]\n"
                     "             [--listing FILE] [--depend] file\n");
@@ -297,6 +297,9 @@ int run(int argc, char **argv) {
       options.optNestinc(n);
     } else if (a == "--ansi") {
       options.optLanglvl(text("ansi"));
+    } else if (a == "--langlvl") {
+      std::string word = value("--langlvl"); // ansi, compat or extended
+      options.optLanglvl(text(word));
     } else if (a == "--digraphs") {
       options.optDigraph(on());
     } else if (a == "--c++") {

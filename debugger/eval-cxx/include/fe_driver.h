@@ -102,8 +102,8 @@ struct FeDriverHooks {
   std::function<const char *(const char *)> listingSink;
   // Whether a pragma handler acts (false in this program).
   std::function<bool()> pragmaGate;
-  // Language-level macros of the current level (the argument is 1 to define
-  // them now).
+  // Language-level macros of the current level (the argument is 1 to take the
+  // old definitions away first).
   std::function<void(int)> setLanguageLevelMacros;
   // Keyword set sync after the settings are final.
   std::function<void(const orx::fe::FeKeywordSettings &)> syncKeywords;

@@ -164,6 +164,10 @@ bool feBeginSource(orx::fe::FeTokenList &list, const char *source) {
   const FeDriverHooks &h = feDriverHooks();
   orx::pp::ppSetDiagnosticSink(h.diagnostics);
   bool opened = orx::pp::ppStartInputFile(source);
+  // Once, into the fresh preprocessor: nothing to take away first. Before the D and U texts,
+  // so that those act on them.
+  if (d->settings.levelMacros && h.setLanguageLevelMacros)
+    h.setLanguageLevelMacros(0);
   for (const FeDefineText &t : feDefineTexts())
     if (t.undefine)
       orx::pp::ppUndefine(t.text.c_str());

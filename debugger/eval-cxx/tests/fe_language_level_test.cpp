@@ -144,6 +144,56 @@ TEST_F(LanguageLevel, LongDouble) {
   feDropTarget();
 }
 
+// Options applied before the preprocessor starts: the macros are defined once, into the
+// preprocessor of each source begun afterwards.
+TEST_F(LanguageLevel, AppliedOptionsTakeEffectAtSourceBegin) {
+  struct Case {
+    int level;
+    const char *macro;
+    bool compat;
+  };
+  const Case cases[] = {{0, "__ANSI__", false}, {1, "__COMPAT__", true}, {2, "__EXTENDED__", true}};
+  std::vector<int> calls;
+  auto define = feDriverHooks().setLanguageLevelMacros;
+  feDriverHooks().setLanguageLevelMacros = [&](int redefine) {
+    calls.push_back(redefine);
+    define(redefine);
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.level);
+    calls.clear();
+    orx::fe::feCompatLevel() = true; // level 2 leaves the switch as it was
+    driver_->settings.languageLevel = c.level;
+    orx::fe::feApplyOptions(driver_->settings, driver_->ppOptions);
+    orx::fe::feApplyOptions(driver_->settings, driver_->ppOptions);
+    EXPECT_TRUE(calls.empty()); // nothing to define into yet
+    feBeginSource(list_, nullptr);
+    EXPECT_EQ(calls, std::vector<int>{0});
+    EXPECT_EQ(levelMacros(), std::vector<std::string>{c.macro});
+    EXPECT_TRUE(ppIsDefined("_CHAR_UNSIGNED"));
+    EXPECT_EQ(orx::fe::feCompatLevel(), c.compat);
+    EXPECT_EQ(syncedLevels.back(), c.level);
+    // A second source starts a fresh preprocessor and gets them again.
+    feBeginSource(list_, nullptr);
+    EXPECT_EQ(calls, (std::vector<int>{0, 0}));
+    EXPECT_EQ(levelMacros(), std::vector<std::string>{c.macro});
+    EXPECT_TRUE(messages.numbers().empty());
+    // Predefined, so undefining one is reported.
+    orx::pp::ppUndefine(c.macro);
+    ASSERT_EQ(messages.reports.size(), 1u) << c.macro;
+    EXPECT_EQ(messages.reports[0].ppNumber, 102);
+    messages.clear();
+  }
+}
+
+TEST_F(LanguageLevel, WithoutAppliedOptionsASourceBeginDefinesNone) {
+  std::vector<int> calls;
+  feDriverHooks().setLanguageLevelMacros = [&](int redefine) { calls.push_back(redefine); };
+  feBeginSource(list_, nullptr);
+  EXPECT_TRUE(calls.empty());
+  EXPECT_TRUE(levelMacros().empty());
+}
+
 TEST(LanguageLevelNoDriver, DoesNothing) {
   ASSERT_EQ(feCurrentDriver(), nullptr);
   const orx::fe::FeLanguageState before = feLanguageState();

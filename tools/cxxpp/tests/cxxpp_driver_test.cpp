@@ -131,4 +131,42 @@ TEST(CxxppDriverTest, ErrorsGiveTheirTextAndAFailingStatus) {
   EXPECT_EQ(capture(cxxpp() + " -E " + d + "/closed.c 2>&1").status, 0);
 }
 
+// The level macros hold from the source's first line: exactly one of the three, for each level.
+TEST(CxxppDriverTest, OneLanguageLevelMacroFromTheFirstLine) {
+  std::string d = dir("langlvl");
+  write(d + "/main.c", "#ifdef __ANSI__\nansi\n#endif\n"
+                       "#ifdef __COMPAT__\ncompat\n#endif\n"
+                       "#ifdef __EXTENDED__\nextended\n#endif\n"
+                       "_CHAR_UNSIGNED _CHAR_SIGNED _LONG_LONG\n");
+  struct Case {
+    const char *options;
+    const char *expansion;
+  };
+  const Case cases[] = {
+      {"--ansi", "ansi\n1 _CHAR_SIGNED 1\n"},
+      {"--langlvl compat", "compat\n1 _CHAR_SIGNED 1\n"},
+      {"--langlvl extended", "extended\n1 _CHAR_SIGNED 1\n"},
+      {"", "extended\n1 _CHAR_SIGNED 1\n"}, // the evaluator's level
+      {"--langlvl compat --ansi", "ansi\n1 _CHAR_SIGNED 1\n"},
+  };
+  for (const Case &c : cases) {
+    Output o = capture(cxxpp() + " -E -P " + c.options + " " + d + "/main.c 2>&1");
+    EXPECT_EQ(o.status, 0) << c.options;
+    EXPECT_EQ(o.text, c.expansion) << c.options;
+  }
+}
+
+TEST(CxxppDriverTest, LanguageLevelMacrosArePredefined) {
+  std::string d = dir("langlvl_undef");
+  write(d + "/main.c", "#ifdef __ANSI__\nansi\n#endif\n__ANSI__\n");
+  // -U acts after the level macros were set, and taking a predefined one away is reported.
+  Output o = capture(cxxpp() + " -E -P --ansi -U__ANSI__ " + d + "/main.c 2>&1");
+  EXPECT_EQ(o.status, 0) << o.text;
+  EXPECT_NE(o.text.find("(pp 102) [__ANSI__]"), std::string::npos) << o.text;
+  // Reported once: the macro was defined once, not taken away and defined again.
+  EXPECT_EQ(o.text.find("(pp 102)"), o.text.rfind("(pp 102)")) << o.text;
+  EXPECT_NE(o.text.find("\n__ANSI__\n"), std::string::npos) << o.text;
+  EXPECT_EQ(o.text.find("ansi\n"), std::string::npos) << o.text;
+}
+
 } // namespace

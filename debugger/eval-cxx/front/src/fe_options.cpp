@@ -39,6 +39,8 @@ void feApplyOptions(FeSettings &s, FePpOptions &pp) {
   scope.xrefRequest = s.xref != 0;
   scope.attrRequest = s.attr != 0;
   scope.thirdRequest = s.browseFull;
+  // The preprocessor is started afresh at source begin; macros defined now would be lost.
+  s.levelMacros = true;
   pp.dollar = s.languageLevel != kFeLevelAnsi;
   pp.altSpellings = s.digraph;
   pp.percentDigraph = s.digraph;

@@ -162,13 +162,17 @@ struct FeSettings {
   // Derived by feApplyOptions and feOptionsDone.
   bool crossReference = false;
   uint32_t severityLimit = 0;
+  // Set by feApplyOptions: each source begin then defines the language-level macros in its
+  // fresh preprocessor.
+  bool levelMacros = false;
 };
 
 // Every setting at its default.
 void feOptionDefaults(FeSettings &s);
 // The defaults changed to what expressions are compiled with.
 void feEvaluatorOptions(FeSettings &s, FePpOptions &pp);
-// Derives the dependent settings and copies them into the preprocessor's block.
+// Derives the dependent settings and copies them into the preprocessor's block; the
+// language-level macros are set when a source begins.
 void feApplyOptions(FeSettings &s, FePpOptions &pp);
 // Checks g against linedebug and turns the maxerr severity into the
 // error-severity limit.
