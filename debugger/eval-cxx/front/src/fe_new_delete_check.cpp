@@ -144,6 +144,20 @@ FeBinding *memberDeallocator(FeDeleteExpr &node, FeType *object, FeIdent *ident)
   return b && !tag && b->decl && feIsFunctionDecl(b->decl) ? b : nullptr;
 }
 
+// HOLDER becomes `(void)(operand ? (CALL, 0) : 0)`, checked.
+bool storeNullGuarded(FeDeleteExpr &node, FeExpr *call, FeExpr *&holder, uint32_t mode) {
+  FeScope *s = node.scope;
+  const FeSrcPos &p = node.position;
+  const auto zero = [&] {
+    FeExpr *z = makeIntConstExpr(s, p, 0, 0, feBuiltinType('i'));
+    z->flags |= kFeExprConstant | kFeExprZero;
+    return z;
+  };
+  FeExpr *test = makeConditionalExpr(s, p, node.operand, makeCommaExpr(s, p, call, zero()), zero());
+  feStoreExpr(holder, makeCastExpr(s, p, feBuiltinType('v'), test));
+  return holder->check(mode & kOperandModeMask, holder) && holder->type;
+}
+
 // `delete p` through the class's own deallocation function: `(void)(p ? (f(p...), 0) : 0)`, the
 // object's size passed when the function takes it.
 bool deleteThroughMember(FeDeleteExpr &node, FeType *object, FeBinding *member, FeExpr *&holder,
@@ -164,14 +178,7 @@ bool deleteThroughMember(FeDeleteExpr &node, FeType *object, FeBinding *member, 
   if (!feCheckBuiltCall(*call))
     return false;
   call->setType(feBuiltinType('v'));
-  const auto zero = [&] {
-    FeExpr *z = makeIntConstExpr(s, p, 0, 0, feBuiltinType('i'));
-    z->flags |= kFeExprConstant | kFeExprZero;
-    return z;
-  };
-  FeExpr *test = makeConditionalExpr(s, p, node.operand, makeCommaExpr(s, p, call, zero()), zero());
-  feStoreExpr(holder, makeCastExpr(s, p, feBuiltinType('v'), test));
-  return holder->check(mode & kOperandModeMask, holder) && holder->type;
+  return storeNullGuarded(node, call, holder, mode);
 }
 
 // `::delete p` of an object with a destructor: `(void)(p ? (::operator delete((p->~C(), p)), 0) :
@@ -200,14 +207,7 @@ bool deleteGlobalAfterDestructor(FeDeleteExpr &node, FeClassType &cls, FeIdent *
   if (!feCheckBuiltCall(*call))
     return false;
   call->setType(feBuiltinType('v'));
-  const auto zero = [&] {
-    FeExpr *z = makeIntConstExpr(s, p, 0, 0, feBuiltinType('i'));
-    z->flags |= kFeExprConstant | kFeExprZero;
-    return z;
-  };
-  FeExpr *test = makeConditionalExpr(s, p, node.operand, makeCommaExpr(s, p, call, zero()), zero());
-  feStoreExpr(holder, makeCastExpr(s, p, feBuiltinType('v'), test));
-  return holder->check(mode & kOperandModeMask, holder) && holder->type;
+  return storeNullGuarded(node, call, holder, mode);
 }
 
 // With ASSIGNMENT (the operand's temporary), HOLDER becomes `(ASSIGNMENT, HOLDER)`, checked.

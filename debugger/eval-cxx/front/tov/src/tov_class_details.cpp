@@ -21,6 +21,7 @@
 #include "tov/tov_method_tables.h"
 #include "tov/tov_special_names.h"
 #include "tov/tov_state.h"
+#include "tov_emit_helpers.h"
 
 #include <cstdio>
 #include <initializer_list>
@@ -41,12 +42,6 @@ FeExpr *longConstant(uint32_t v) { return makeIntConstExpr(nullptr, FeSrcPos{}, 
 FeExpr *ref(FeDecl *d) { return makeDeclRefExpr(nullptr, FeSrcPos{}, nullptr, d->ident, d); }
 FeExpr *addressOf(FeDecl *d) { return makeAddressOfExpr(nullptr, FeSrcPos{}, ref(d)); }
 FeExpr *cast(FeType *t, FeExpr *e) { return makeCastExpr(nullptr, FeSrcPos{}, t, e); }
-
-FeArrayType *arrayOf(FeType *element, int32_t bound) {
-  FeArrayType *a = FeType::arrayOf(element);
-  a->bound = bound;
-  return a;
-}
 
 void appendLeaf(std::unique_ptr<FeInitNode> *&tail, FeExpr *e) {
   *tail = tovLeafInit(e);
@@ -83,16 +78,6 @@ FeExpr *emitTable(TovState &state, FeType *element, int32_t count,
     return tovZero();
   FeDecl *d = declareStatic(state, arrayOf(element, count), std::move(elements));
   return d ? addressOf(d) : tovZero();
-}
-
-FeClassType *elementType(FeClassType *&cell, std::initializer_list<FeType *> members) {
-  if (!cell) {
-    std::vector<std::pair<FeIdent *, FeType *>> list;
-    for (FeType *t : members)
-      list.push_back({nullptr, t});
-    cell = tovMakeStructType(feUniqueIdent(), list);
-  }
-  return cell;
 }
 
 // Gives the declared VARIABLE its initialiser and makes it a definition.

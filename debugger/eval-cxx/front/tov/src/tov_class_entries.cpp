@@ -15,6 +15,7 @@
 #include "tov/tov_release_order.h"
 #include "tov/tov_special_names.h"
 #include "tov/tov_state.h"
+#include "tov_emit_helpers.h"
 #include "tov_member_naming.h"
 
 #include <algorithm>
@@ -30,16 +31,6 @@ bool isFunction(const FeDecl *d) { return d->flags & kFeDeclFunction; }
 bool isStatic(const FeDecl *d) { return d->storageClass() == kFeStatic; }
 bool isAttribute(const FeDecl *d) { return d->attributeFlags & kTovAttribute; }
 bool isEmbedded(const FeDecl *d) { return d->attributeFlags & kTovEmbeddedObject; }
-
-bool isTokenMethod(const FeDecl *d) {
-  return d->type && d->type->form() == FeTypeForm::Function &&
-         (static_cast<FeFunctionType *>(d->type)->functionFlags & kTovFnTokenCall);
-}
-
-bool introducedHere(const FeTovClassData &record, const FeDecl *d) {
-  const TovMethodRecord *m = tovMethodRecordOf(d);
-  return m && m->introducingClass == &record && m->owningClass == &record;
-}
 
 uint8_t flags1Of(const FeDecl *d) {
   const TovMethodRecord *m = d ? tovMethodRecordOf(d) : nullptr;

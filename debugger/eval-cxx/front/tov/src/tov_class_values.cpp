@@ -16,6 +16,7 @@
 #include "tov/tov_ids.h"
 #include "tov/tov_method_record.h"
 #include "tov/tov_state.h"
+#include "tov_emit_helpers.h"
 
 #include <string>
 #include <vector>
@@ -69,22 +70,6 @@ FeDecl *declareStatic(TovState &state, FeType *type, std::unique_ptr<FeInitNode>
     builder.initialiser->nested = std::move(elements);
   }
   return builder.complete(state);
-}
-
-FeArrayType *arrayOf(FeType *element, int32_t bound) {
-  FeArrayType *a = FeType::arrayOf(element);
-  a->bound = bound;
-  return a;
-}
-
-bool isTokenMethod(const FeDecl *d) {
-  return d && d->type && d->type->form() == FeTypeForm::Function &&
-         (static_cast<FeFunctionType *>(d->type)->functionFlags & kTovFnTokenCall);
-}
-
-bool introducedHere(const FeTovClassData &record, const FeDecl *d) {
-  const TovMethodRecord *m = tovMethodRecordOf(d);
-  return m && m->introducingClass == &record && m->owningClass == &record;
 }
 
 const std::string &qualifiedName(TovState &state, FeClassType *cls) {

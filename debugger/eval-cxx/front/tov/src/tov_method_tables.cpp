@@ -20,6 +20,7 @@
 #include "tov/tov_method_refs.h"
 #include "tov/tov_special_names.h"
 #include "tov/tov_state.h"
+#include "tov_emit_helpers.h"
 
 #include <string>
 
@@ -28,16 +29,6 @@ namespace orx::fe {
 namespace {
 
 FeType *ptr(FeType *t) { return FeType::pointerTo(t, nullptr); }
-
-bool isTokenMethod(const FeDecl *d) {
-  return d && d->type && d->type->form() == FeTypeForm::Function &&
-         (static_cast<FeFunctionType *>(d->type)->functionFlags & kTovFnTokenCall);
-}
-
-bool introducedHere(const FeTovClassData &record, const FeDecl *d) {
-  const TovMethodRecord *m = tovMethodRecordOf(d);
-  return m && m->introducingClass == &record && m->owningClass == &record;
-}
 
 // Pure virtual (bits 20 and 22) and without a definition of its own.
 bool pureWithoutDefinition(const FeDecl *d) {

@@ -19,6 +19,7 @@
 #include "tov/tov_method_record.h"
 #include "tov/tov_method_tables.h"
 #include "tov/tov_state.h"
+#include "tov_emit_helpers.h"
 
 #include <cstdio>
 #include <initializer_list>
@@ -88,27 +89,6 @@ FeExpr *emitTable(TovState &state, FeType *element, int32_t count,
     return tovZero();
   FeDecl *d = declareArray(state, element, count, std::move(elements));
   return d ? addressOf(d) : tovZero();
-}
-
-// Struct types the support makes are all declared by name.
-FeClassType *elementType(FeClassType *&cell, std::initializer_list<FeType *> members) {
-  if (!cell) {
-    std::vector<std::pair<FeIdent *, FeType *>> list;
-    for (FeType *t : members)
-      list.push_back({nullptr, t});
-    cell = tovMakeStructType(feUniqueIdent(), list);
-  }
-  return cell;
-}
-
-bool isTokenMethod(const FeDecl *d) {
-  return d && d->type && d->type->form() == FeTypeForm::Function &&
-         (static_cast<FeFunctionType *>(d->type)->functionFlags & kTovFnTokenCall);
-}
-
-bool introducedHere(const FeTovClassData &record, const FeDecl *d) {
-  const TovMethodRecord *m = tovMethodRecordOf(d);
-  return m && m->introducingClass == &record && m->owningClass == &record;
 }
 
 bool isStatic(const FeDecl *d) { return d && d->storageClass() == kFeStatic; }
