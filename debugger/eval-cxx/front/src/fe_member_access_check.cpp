@@ -27,7 +27,6 @@ constexpr uint32_t kLvalueMarks = kFeExprLvalue | kFeExprLvalueCompanion;
 constexpr uint32_t kFunctionMayBeNamed = 0x4000;
 constexpr int kArrowOperator = 178;
 constexpr uint32_t kTovDirectMode = 0x40000;     // object-model members taken as they are
-constexpr uint32_t kTovDirectAccess = 0x1000000; // the access node's own "no accessor" mark
 constexpr uint32_t kAddressTaken = 0x100;
 
 FeType *plain(FeType *t) { return t && t->isQualified() ? t->unqualified() : t; }
@@ -246,7 +245,7 @@ bool feMemberLookup(FeMemberAccessExpr &node, uint32_t mode, FeExpr *&holder, Fe
     memberType = withQualifiers(memberType, q);
   node.type = memberType;
   node.typeSpelling = name->typeSpelling;
-  if (!function && !(mode & kTovDirectMode) && !(node.flags & kTovDirectAccess) &&
+  if (!function && !(mode & kTovDirectMode) && !(node.flags & kFeAccessDirect) &&
       feTovClassData(*cls)) {
     bool handled = false;
     const bool ok = tovAttributeAccess(node, mode, holder, *member, handled);
