@@ -26,7 +26,7 @@ constexpr uint32_t kKeptByRewrite = 0x2004000;
 constexpr uint32_t kLvalueMarks = kFeExprLvalue | kFeExprLvalueCompanion;
 constexpr uint32_t kFunctionMayBeNamed = 0x4000;
 constexpr int kArrowOperator = 178;
-constexpr uint32_t kTovDirectMode = 0x40000;     // object-model members taken as they are
+constexpr uint32_t kTovDirectMode = 0x40000; // object-model members taken as they are
 constexpr uint32_t kAddressTaken = 0x100;
 
 FeType *plain(FeType *t) { return t && t->isQualified() ? t->unqualified() : t; }
@@ -113,11 +113,10 @@ bool tovAttributeAccess(FeMemberAccessExpr &node, uint32_t mode, FeExpr *&holder
   FeExpr *accessor = makeDeclRefExpr(node.scope, node.position, nullptr, getter->ident, getter);
   accessor->type = fn;
   accessor->flags |= kFeExprChecked;
-  FeExpr *callee = dynamic_cast<FeArrowExpr *>(&node)
-                       ? makeArrowExpr(node.scope, node.position, node.left, accessor,
-                                       kFeExprGenerated)
-                       : makeDotExpr(node.scope, node.position, node.left, accessor,
-                                     kFeExprGenerated);
+  FeExpr *callee =
+      dynamic_cast<FeArrowExpr *>(&node)
+          ? makeArrowExpr(node.scope, node.position, node.left, accessor, kFeExprGenerated)
+          : makeDotExpr(node.scope, node.position, node.left, accessor, kFeExprGenerated);
   callee->type = fn;
   callee->flags |= kFeExprChecked;
   FeExprList none;

@@ -42,8 +42,8 @@ protected:
     inner = makeClass("T");
     inner->defined = true;
     inner->setSize(4);
-    plainClass = static_cast<FeClassType *>(
-        feKeepMadeType(std::make_unique<FeClassType>(id("P"), 68)));
+    plainClass =
+        static_cast<FeClassType *>(feKeepMadeType(std::make_unique<FeClassType>(id("P"), 68)));
     feDeclareTypeName(id("P"), plainClass, nullptr);
     member(plainClass, "k", feBuiltinType('i'));
     plainClass->defined = true;
@@ -108,6 +108,18 @@ protected:
     return diagnostics.numbers();
   }
 
+  // TEXT with the name of the temporary the first store sets written T.
+  static std::string withTemporaryAsT(std::string text) {
+    const size_t at = text.find("store(");
+    if (at == std::string::npos)
+      return text;
+    const size_t begin = at + 6, end = text.find(',', begin);
+    const std::string temp = text.substr(begin, end - begin);
+    for (size_t p = text.find(temp); p != std::string::npos; p = text.find(temp, p + 1))
+      text.replace(p, temp.size(), "T");
+    return text;
+  }
+
   testing::Feed feed;
   FeClassType *inner, *plainClass, *cls;
   TovDataRecord *m;
@@ -143,9 +155,8 @@ TEST_F(TovAttributeRead, TakingTheAddressOfAnAttributeIsRefused) {
 }
 
 TEST_F(TovAttributeRead, StoreIntoAnAttributeCallsTheSetAccessor) {
-  FeExpr *store =
-      makeAssignExpr(nullptr, {}, dot("s", "m"), makeIntConstExpr(nullptr, {}, 5, 0,
-                                                                  feBuiltinType('i')));
+  FeExpr *store = makeAssignExpr(nullptr, {}, dot("s", "m"),
+                                 makeIntConstExpr(nullptr, {}, 5, 0, feBuiltinType('i')));
   EXPECT_EQ(check(store, 0), std::vector<int>{3350});
   ASSERT_NE(root->type, nullptr) << shape(root);
   const std::string text = shape(root);
@@ -172,6 +183,31 @@ TEST_F(TovAttributeRead, ParsedStoreIntoAnAttributeCallsTheSetAccessor) {
   EXPECT_EQ(text.find("_get_m"), std::string::npos) << text;
 }
 
+TEST_F(TovAttributeRead, ElementOfAnArrayAttributeIsReadAndStoredThroughTheAccessors) {
+  FeArrayType *three = FeType::arrayOf(feBuiltinType('i'), nullptr);
+  three->bound = 3;
+  attribute("a", three);
+  feDeclareVariable(id("x"), feBuiltinType('i'), nullptr, true, true);
+  struct Case {
+    const char *text;
+    std::vector<int> messages;
+    const char *expected; // the temporary is T
+  } const cases[] = {
+      {"s . a [ 1 ] = 7",
+       {3350},
+       ",(,(store(T,&(s)),store([](->(T,a),1),7)),call(->(T,_set_a),__TOVEnv,->(T,a)))"},
+      {"x = s . a [ 1 ]", {}, "=(x,*(+(call(.(s,_get_a)),*(1,4))))"},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.text);
+    FeExpr *e = parse(k.text);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(check(e, 0), k.messages);
+    ASSERT_NE(root->type, nullptr) << shape(root);
+    EXPECT_EQ(withTemporaryAsT(shape(root)), k.expected);
+  }
+}
+
 TEST_F(TovAttributeRead, AttributeReturnedByReferenceIsDereferenced) {
   EXPECT_TRUE(check(dot("s", "v"), kFeModeFetched).empty());
   ASSERT_NE(root->type, nullptr) << shape(root);
@@ -186,8 +222,7 @@ TEST_F(TovAttributeRead, ObjectMembersAndPlainClassesStayAccesses) {
     uint32_t mode;
     const char *expected;
   } const cases[] = {
-      {"member of object-model class type", [] { return dot("s", "o"); }, kFeModeFetched,
-       ".(s,o)"},
+      {"member of object-model class type", [] { return dot("s", "o"); }, kFeModeFetched, ".(s,o)"},
       {"plain class", [] { return dot("p", "k"); }, kFeModeFetched, ".(p,k)"},
       {"plain class address", [] { return makeAddressOfExpr(nullptr, {}, dot("p", "k")); },
        kFeModeFetched, "&(.(p,k))"},
