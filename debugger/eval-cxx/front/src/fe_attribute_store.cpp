@@ -27,10 +27,11 @@ struct AccessorStore {
   FeExpr *tempRef() const {
     return makeDeclRefExpr(scope, position, temp, temp->decl->ident, temp->decl);
   }
-  // MEMBER through the temporary, `temp->member`.
+  // MEMBER through the temporary, `temp->member`: its storage, not its get accessor.
   FeExpr *member(FeDecl *m) const {
     return makeArrowExpr(scope, position, tempRef(),
-                         makeDeclRefExpr(scope, position, nullptr, m->ident, m), kFeExprGenerated);
+                         makeDeclRefExpr(scope, position, nullptr, m->ident, m),
+                         kFeExprGenerated | kFeAccessDirect);
   }
 };
 

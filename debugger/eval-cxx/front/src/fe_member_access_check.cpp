@@ -9,6 +9,7 @@
 #include "fe/fe_expr_factories.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_overload.h"
+#include "fe/fe_tov.h"
 #include "fe/fe_type.h"
 
 #include <algorithm>
@@ -25,6 +26,8 @@ constexpr uint32_t kKeptByRewrite = 0x2004000;
 constexpr uint32_t kLvalueMarks = kFeExprLvalue | kFeExprLvalueCompanion;
 constexpr uint32_t kFunctionMayBeNamed = 0x4000;
 constexpr int kArrowOperator = 178;
+constexpr uint32_t kTovDirectMode = 0x40000; // object-model members taken as they are
+constexpr uint32_t kAddressTaken = 0x100;
 
 FeType *plain(FeType *t) { return t && t->isQualified() ? t->unqualified() : t; }
 
@@ -69,6 +72,70 @@ FeType *withQualifiers(FeType *type, const Qualifiers &q) {
       u == bool(k & kFeKindUnaligned))
     return type;
   return FeType::qualifiedVariant(c, v, bare, nullptr, u);
+}
+
+FeClassType *tovClassOf(FeType *t) {
+  FeType *u = plain(t);
+  FeClassType *cls = u && u->isClass() ? u->asClass() : nullptr;
+  return cls && feTovClassData(*cls) ? cls : nullptr;
+}
+
+// The read of an object-model attribute: the call of its get accessor on the object, which takes
+// NODE's place in HOLDER. A store target stays the access, marked for the store's set accessor.
+// HANDLED tells whether the attribute rules took the access.
+bool tovAttributeAccess(FeMemberAccessExpr &node, uint32_t mode, FeExpr *&holder, FeDecl &member,
+                        bool &handled) {
+  handled = false;
+  if (tovClassOf(member.type))
+    return true;
+  const auto &getterOf = feTovStoreServices().attributeGetter;
+  FeDecl *getter = getterOf ? getterOf(member) : nullptr;
+  if (!getter)
+    return true;
+  handled = true;
+  if (mode & kAddressTaken) {
+    feReportAtNode(node, 3551, member.printName());
+    node.type = nullptr;
+    return false;
+  }
+  if ((mode & (kFeModeStored | kFeModeReadWritten)) == kFeModeStored) {
+    node.flags |= kFeExprAccessor;
+    handled = false;
+    return true;
+  }
+  FeType *procType = plain(getter->type);
+  if (!procType || !procType->isFunction()) {
+    node.type = nullptr;
+    return false;
+  }
+  auto *fn = static_cast<FeFunctionType *>(procType);
+  FeExprRef self(&node);
+  FeExpr *accessor = makeDeclRefExpr(node.scope, node.position, nullptr, getter->ident, getter);
+  accessor->type = fn;
+  accessor->flags |= kFeExprChecked;
+  FeExpr *callee =
+      dynamic_cast<FeArrowExpr *>(&node)
+          ? makeArrowExpr(node.scope, node.position, node.left, accessor, kFeExprGenerated)
+          : makeDotExpr(node.scope, node.position, node.left, accessor, kFeExprGenerated);
+  callee->type = fn;
+  callee->flags |= kFeExprChecked;
+  FeExprList none;
+  FeExpr *call = makeCallExpr(node.scope, node.position, callee, &none, kFeExprGenerated);
+  // The call is built matched: it is marked checked and typed by the accessor.
+  FeType *result = fn->result;
+  // A pointer attribute keeps the qualifiers it is declared with.
+  if (FeType *declared = member.type;
+      result && declared && result->isPointer() && declared->isQualified())
+    result = FeType::qualifiedVariant(declared->kindWord & kFeKindConst,
+                                      declared->kindWord & kFeKindVolatile, result, nullptr,
+                                      declared->kindWord & kFeKindUnaligned);
+  call->type = result;
+  call->typeSpelling = fn->resultTypedef;
+  call->flags |= kFeExprChecked | kFeExprSideEffects;
+  feStoreExpr(holder, call);
+  if (result && plain(result)->isReference())
+    return feIndirectInPlace(mode, holder);
+  return call->type != nullptr;
 }
 
 // Resolves NODE's member in the class of OBJECT_TYPE and types NODE; the node in HOLDER may be
@@ -177,6 +244,13 @@ bool feMemberLookup(FeMemberAccessExpr &node, uint32_t mode, FeExpr *&holder, Fe
     memberType = withQualifiers(memberType, q);
   node.type = memberType;
   node.typeSpelling = name->typeSpelling;
+  if (!function && !(mode & kTovDirectMode) && !(node.flags & kFeAccessDirect) &&
+      feTovClassData(*cls)) {
+    bool handled = false;
+    const bool ok = tovAttributeAccess(node, mode, holder, *member, handled);
+    if (handled || !ok)
+      return ok;
+  }
   if (memberType->isReference() && !(mode & kLeavesReference))
     return feIndirectInPlace(mode, holder);
   return true;

@@ -55,6 +55,8 @@ enum : uint32_t {
   // FeAssignExpr
   kFeAssignInit = 0x01000000,
   kFeAssignRefInit = 0x04000000,
+  // FeDotExpr, FeArrowExpr: the member itself, not read through an object-model accessor
+  kFeAccessDirect = 0x01000000,
 };
 
 class FeExpr;

@@ -60,6 +60,8 @@ struct FeTovStoreServices {
       storeHook;
   // The set accessor method of an object-model attribute (null: none).
   std::function<FeDecl *(FeDecl &attribute)> attributeSetter;
+  // The get accessor method of an object-model attribute (null: the member is no attribute).
+  std::function<FeDecl *(FeDecl &attribute)> attributeGetter;
   // Whether the attribute is marked read-only.
   std::function<bool(FeDecl &attribute)> attributeReadOnly;
   // The environment argument of a method call made in SCOPE at POSITION; OUT holds it (counted).

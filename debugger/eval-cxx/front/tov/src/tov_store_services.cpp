@@ -25,6 +25,12 @@ void tovInstallStoreServices(TovState &state) {
     TovDataRecord *record = recordOf(state, attribute);
     return record ? tovAttributeSetter(state, *record) : nullptr;
   };
+  services.attributeGetter = [&state](FeDecl &attribute) -> FeDecl * {
+    TovDataRecord *record = recordOf(state, attribute);
+    if (!record || !(attribute.attributeFlags & kTovAttribute))
+      return nullptr;
+    return tovAttributeGetter(state, *record);
+  };
   services.attributeReadOnly = [&state](FeDecl &attribute) {
     return recordOf(state, attribute) && (attribute.attributeFlags & kTovReadonly);
   };
