@@ -114,6 +114,10 @@ void finishBare(FeXrefEntry &e) {
 } // namespace
 
 FeXrefEntry::~FeXrefEntry() {
+  while (FeXrefRef *r = references) {
+    references = r->link;
+    std::unique_ptr<FeXrefRef> gone(r);
+  }
   if (!chains)
     return;
   for (FeXrefChainNode *head : {chains->first, chains->second})
