@@ -96,6 +96,8 @@ struct LabelledField {
 };
 LabelledField addLabelledField(IMultiCellCanvas &grid, unsigned long labelId, unsigned long fieldId,
                                unsigned long limit, const std::string &text, long width);
+// Whether an entry field's TEXT holds nothing but blanks.
+bool onlyBlanks(const std::string &text);
 
 // The file-open dialog over OWNER (may be null), starting from FILTER such as
 // "*.DLL": 1 with FILENAME set to the chosen file, else 0 and FILENAME kept.

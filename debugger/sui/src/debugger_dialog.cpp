@@ -48,6 +48,10 @@ IControl &fitToText(IControl &text) {
   return text;
 }
 
+bool onlyBlanks(const std::string &text) {
+  return text.find_first_not_of(' ') == std::string::npos;
+}
+
 LabelledField addLabelledField(IMultiCellCanvas &grid, unsigned long labelId, unsigned long fieldId,
                                unsigned long limit, const std::string &text, long width) {
   LabelledField made;

@@ -22,10 +22,6 @@ std::unique_ptr<ICheckBox> selectedBox(unsigned long id, IMultiCellCanvas &grid,
   return box;
 }
 
-bool onlyBlanks(const std::string &text) {
-  return text.find_first_not_of(' ') == std::string::npos;
-}
-
 } // namespace
 
 LocateEntryDialog::LocateEntryDialog(IWindow *owner, DebuggeeThread *thread,

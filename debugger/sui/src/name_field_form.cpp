@@ -10,10 +10,6 @@ namespace {
 
 constexpr long kFieldWidth = 300;
 
-bool onlyBlanks(const std::string &text) {
-  return text.find_first_not_of(' ') == std::string::npos;
-}
-
 } // namespace
 
 NameFieldForm::NameFieldForm(DebuggerDialog &dialog, unsigned long labelId, unsigned long fieldId,

@@ -33,21 +33,11 @@ IWindow *ownerOf(PopupMonitorRegistry *registry) {
   return registry != nullptr ? registry->view() : nullptr;
 }
 
-const SavedMonitorWindowRecord *savedWindowOf(const ProfileRecord *record) {
-  return dynamic_cast<const SavedMonitorWindowRecord *>(record);
-}
-
 // The settings a pop-up is built with: its record's, else the kind's.
 const MonitorWindowSettings &settingsFor(const ProfileRecord *record) {
-  if (const SavedMonitorWindowRecord *saved = savedWindowOf(record))
+  if (const SavedMonitorWindowRecord *saved = MonitorWindowBase::savedWindowOf(record))
     return saved->settingsPart();
   return kindSettings();
-}
-
-// A restored pop-up stands at its stored rectangle.
-const IRectangle *storedRectOf(const ProfileRecord *record) {
-  const SavedMonitorWindowRecord *saved = savedWindowOf(record);
-  return saved != nullptr ? &saved->settingsPart().windowRect : nullptr;
 }
 
 bool isRequestPending() {

@@ -106,7 +106,7 @@ void FeIntConstExpr::generate(uint32_t mode) {
 }
 
 void FeSizeofTypeExpr::generate(uint32_t mode) {
-  if ((mode != 1 && mode != 2 && mode != 5) || !operandType)
+  if (!isValueMode(mode) || !operandType)
     return;
   // The size word, sign-extended.
   const auto size =
@@ -115,7 +115,7 @@ void FeSizeofTypeExpr::generate(uint32_t mode) {
                                       static_cast<uint32_t>(size >> 32), type));
   constant.node->check(0, constant.node);
   constant.node->generate(mode);
-  feStoreOperandDesc(operandDesc, std::make_unique<FeOperandDesc>().release());
+  feStoreOperandDesc(operandDesc, emptyDesc());
 }
 
 void FeTypeidExpr::generate(uint32_t generateMode) {

@@ -16,9 +16,6 @@
 namespace orx::fe {
 namespace {
 
-// The end of an owned scope's use in the cross reference: nothing to record.
-void endThirdUse(FeOwnedScope &) {}
-
 bool isNamed(const FeClassType &c) {
   const char *t = c.name ? c.name->text : nullptr;
   return t && t[0] && !(t[0] == '_' && t[1] == '_' && t[2] >= '0' && t[2] <= '9');
@@ -34,8 +31,6 @@ FeOwnedScope::FeOwnedScope(void *object, FeBlockScope *block) : FeScope(nullptr)
 }
 
 FeOwnedScope::~FeOwnedScope() {
-  if (feScopeSettings().crossReference)
-    endThirdUse(*this);
   FeScope *s = countedScope;
   countedScope = nullptr;
   feRelease(s);

@@ -12,15 +12,6 @@
 namespace orx::fe {
 namespace {
 
-FeDecl *&classTypeidCache() {
-  static FeDecl *decl = nullptr;
-  return decl;
-}
-FeDecl *&objectTypeidCache() {
-  static FeDecl *decl = nullptr;
-  return decl;
-}
-
 // "__TovClassTypeid" of CLS's class data, for NODE.
 void classIdentityOf(FeExpr &node, FeClassType *cls) {
   FeDecl *data = cls ? feTovClassDataDecl(*cls) : nullptr;
@@ -30,7 +21,7 @@ void classIdentityOf(FeExpr &node, FeClassType *cls) {
   FeExpr *ref = makeDeclRefExpr(node.scope, node.position, nullptr, data->ident, data);
   ref->type = data->type;
   arguments.append(ref);
-  feGenerateRuntimeCall(node, classTypeidCache(), "__TovClassTypeid", arguments);
+  feGenerateRuntimeCall(node, "__TovClassTypeid", arguments);
 }
 
 // "__TovObjectTypeid" of the pointer OPERAND, for NODE.
@@ -39,17 +30,17 @@ void objectIdentityOf(FeExpr &node, FeExpr *operand) {
     return;
   FeExprList arguments;
   arguments.append(operand);
-  feGenerateRuntimeCall(node, objectTypeidCache(), "__TovObjectTypeid", arguments);
+  feGenerateRuntimeCall(node, "__TovObjectTypeid", arguments);
 }
 
 } // namespace
 
-void feGenerateRuntimeCall(FeExpr &node, FeDecl *&cache, const char *name, FeExprList &arguments) {
+void feGenerateRuntimeCall(FeExpr &node, const char *name, FeExprList &arguments) {
   // Found again on each request (the declaration made first is the one found), so that a torn-down
-  // file level leaves no stale declaration in the cache.
+  // file level leaves no stale declaration behind.
   FeType *voidPointer = FeType::pointerTo(feBuiltinType('v'), nullptr);
   const uint8_t linkage = feCurrentTarget().runtimeHelperMode();
-  cache = feDeclareRuntimeFunction(
+  FeDecl *cache = feDeclareRuntimeFunction(
       identLookup(name, -1, true),
       feFunctionOf(voidPointer, {FeParamEntry{voidPointer, nullptr, nullptr}}, linkage), linkage);
   if (!cache) {

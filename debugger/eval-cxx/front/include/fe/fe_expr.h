@@ -1061,10 +1061,9 @@ public:
 #undef FE_EXPR_ARITH
 #undef FE_EXPR_CLASS
 
-// Calls the run-time function NAME (its one declaration kept in CACHE, `void *NAME(void *)`) with
-// ARGUMENTS, which the call takes over; the call replaces NODE's operand and is generated for its
-// value.
-void feGenerateRuntimeCall(FeExpr &node, FeDecl *&cache, const char *name, FeExprList &arguments);
+// Calls the run-time function NAME (`void *NAME(void *)`, declared once) with ARGUMENTS, which the
+// call takes over; the call replaces NODE's operand and is generated for its value.
+void feGenerateRuntimeCall(FeExpr &node, const char *name, FeExprList &arguments);
 
 // Live nodes, for the leak checks of the tests.
 long feLiveExprCount();
