@@ -25,10 +25,6 @@ std::string caption(int number) { return feMessageText(number); }
 
 using Args = std::vector<FeListingArg>;
 
-std::string captionFormat(int number, const Args &args) {
-  return feListingFormat(feMessageText(number), args);
-}
-
 // The front end's file index of the position the preprocessor reads.
 void preprocessorPosition(uint32_t &file, uint32_t &line) {
   orx::pp::PpSourcePosition p;
@@ -157,9 +153,11 @@ std::string entryText(int number) {
   return tag + body;
 }
 
-// Leading newlines one by one; a text wider than the page goes on over lines
-// that start with INDENT blanks.
-void writeWrapped(FeListing &l, const std::string &text, size_t indent) {
+void pageHeader(FeListing &l);
+
+} // namespace
+
+void feListingWriteWrapped(FeListing &l, const std::string &text, size_t indent) {
   size_t start = 0;
   while (start < text.size() && text[start] == '\n') {
     l.writeText("\n");
@@ -179,10 +177,6 @@ void writeWrapped(FeListing &l, const std::string &text, size_t indent) {
   }
 }
 
-void pageHeader(FeListing &l);
-
-} // namespace
-
 FeListingSettings &feListingSettings() {
   static FeListingSettings s;
   return s;
@@ -199,7 +193,7 @@ void pageHeader(FeListing &l) {
   l.writeText("\f");
   const std::string title = s.listTitle.empty() ? primarySourceName() : s.listTitle;
   l.writeText(
-      captionFormat(3018, {title, compileTimeText(), static_cast<long>(s.pageNumber)}).c_str());
+      feListingCaption(3018, {title, compileTimeText(), static_cast<long>(s.pageNumber)}).c_str());
   for (size_t at = 0; at < s.listSubtitle.size(); at += kListingTitleWidth) {
     const std::string piece = s.listSubtitle.substr(at, kListingTitleWidth) + "\n";
     l.writeText(piece.c_str());
@@ -285,8 +279,8 @@ void listingWriteSource(const char *text, size_t length, uint32_t fileIndex, uin
   const std::string marker = l.altMarker ? "+" : "|";
   const std::string prefix =
       fileIndex != 0
-          ? captionFormat(3022, {static_cast<long>(fileIndex), static_cast<long>(line), marker})
-          : captionFormat(3059, {static_cast<long>(line), marker});
+          ? feListingCaption(3022, {static_cast<long>(fileIndex), static_cast<long>(line), marker})
+          : feListingCaption(3059, {static_cast<long>(line), marker});
   std::string body(text ? text : "", text ? length : 0);
   if (!body.empty() && body.back() == '\n') {
     body.pop_back();
@@ -295,13 +289,13 @@ void listingWriteSource(const char *text, size_t length, uint32_t fileIndex, uin
   }
   constexpr size_t kPiece = 96;
   if (body.size() <= kPiece) {
-    l.writeText(captionFormat(3130, {prefix, body, marker}).c_str());
+    l.writeText(feListingCaption(3130, {prefix, body, marker}).c_str());
   } else {
     for (size_t at = 0; at < body.size(); at += kPiece) {
       std::string piece = body.substr(at, kPiece);
       if (at + kPiece < body.size())
         piece += '\\';
-      l.writeText(captionFormat(3130, {prefix, piece, marker}).c_str());
+      l.writeText(feListingCaption(3130, {prefix, piece, marker}).c_str());
     }
   }
   for (int i = 2; i > 0; --i) {
@@ -379,7 +373,7 @@ void listingSummary() {
   Args counts{static_cast<long>(c.total)};
   for (uint32_t n : c.byClass)
     counts.emplace_back(static_cast<long>(n));
-  l.writeText(captionFormat(3064, counts).c_str());
+  l.writeText(feListingCaption(3064, counts).c_str());
   l.writeText(feMessageText(3088));
   if (settings().summaryList && !l.messages.empty()) {
     l.writeText("\n");
@@ -388,7 +382,7 @@ void listingSummary() {
     l.writeText("\n");
     for (const FeMessageEntry &e : l.messages) {
       const std::string tail = e.text.size() > 9 ? e.text.substr(9) : std::string();
-      writeWrapped(
+      feListingWriteWrapped(
           l,
           feListingFormat("%7.7s%7s      %s",
                           {e.text.substr(0, 7), std::string(severityColumn(e.number)), tail}),

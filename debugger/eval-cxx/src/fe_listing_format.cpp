@@ -1,6 +1,8 @@
 // Caption formats of the listing, read without printf.
 #include "fe_listing_format.h"
 
+#include "fe/fe_message_text.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -145,4 +147,8 @@ std::string feListingFormat(const char *format, const std::vector<FeListingArg> 
     out.append(start, static_cast<size_t>(p - start));
   }
   return out;
+}
+
+std::string feListingCaption(int number, const std::vector<FeListingArg> &args) {
+  return feListingFormat(orx::fe::feMessageText(number), args);
 }

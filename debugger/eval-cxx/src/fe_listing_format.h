@@ -5,6 +5,7 @@
 // stands. Anything else is copied.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <variant>
 #include <vector>
@@ -12,3 +13,11 @@
 using FeListingArg = std::variant<long, std::string>;
 
 std::string feListingFormat(const char *format, const std::vector<FeListingArg> &args);
+
+// The catalog caption NUMBER formatted with ARGS.
+std::string feListingCaption(int number, const std::vector<FeListingArg> &args);
+
+class FeListing;
+// Writes TEXT to L: leading newlines one by one; a text wider than the page goes on over lines that
+// start with INDENT blanks.
+void feListingWriteWrapped(FeListing &l, const std::string &text, size_t indent);

@@ -13,15 +13,10 @@
 
 namespace {
 
-using Args = std::vector<FeListingArg>;
 using Ident = FeListingIdent;
 
 constexpr size_t kNameColumn = 20;
 constexpr size_t kReferenceIndent = 36;
-
-std::string captionFormat(int number, const Args &args) {
-  return feListingFormat(orx::fe::feMessageText(number), args);
-}
 
 void writeCaptionLine(FeListing &l, int number) {
   l.writeText(orx::fe::feMessageText(number));
@@ -89,24 +84,10 @@ Ident *rebuild(Ident *tree) {
   return root;
 }
 
-void writeWrapped(FeListing &l, const std::string &text, size_t indent) {
-  if (text.size() <= kListingPageWidth) {
-    l.writeText(text.c_str());
-    return;
-  }
-  const size_t step = kListingPageWidth - indent;
-  l.write(text.data(), kListingPageWidth);
-  for (size_t at = kListingPageWidth; at < text.size(); at += step) {
-    l.writeText("\n");
-    l.writeText(std::string(indent, ' ').c_str());
-    l.write(text.data() + at, std::min(step, text.size() - at));
-  }
-}
-
 void writeIdent(FeListing &l, const Ident &n, uint8_t level) {
   if (n.hidden || n.references.empty() || (!n.referenced && level != 2))
     return;
-  std::string line = captionFormat(3114, {n.name});
+  std::string line = feListingCaption(3114, {n.name});
   if (line.size() < kNameColumn) {
     line.resize(kNameColumn, ' ');
   } else {
@@ -118,10 +99,10 @@ void writeIdent(FeListing &l, const Ident &n, uint8_t level) {
   line += feListingFormat("%3d:%-4ld(%s)",
                           {static_cast<long>(d.file), static_cast<long>(d.line), kindText(d.kind)});
   if (n.typedefName)
-    line += captionFormat(3116, {std::string("typedef")});
+    line += feListingCaption(3116, {std::string("typedef")});
   if (!n.value.empty())
-    line += captionFormat(3117, {n.value}) + orx::fe::feMessageText(3118);
-  writeWrapped(l, line, kReferenceIndent);
+    line += feListingCaption(3117, {n.value}) + orx::fe::feMessageText(3118);
+  feListingWriteWrapped(l, line, kReferenceIndent);
   l.writeText("\n");
   l.writeText(orx::fe::feMessageText(3119));
   if (!n.qualifier.empty()) {
@@ -163,7 +144,7 @@ void memberLines(FeListing &l, const Ident::Layout &layout, uint32_t base, size_
     const std::string name = std::string(std::min<size_t>(depth, 40), ' ') + m.name;
     std::string line;
     if (m.sizeBits < 0) {
-      line = captionFormat(3113, {static_cast<long>(base + kept), m.recordText, name});
+      line = feListingCaption(3113, {static_cast<long>(base + kept), m.recordText, name});
     } else {
       const std::string position =
           m.position ? feListingFormat("(%-d)", {static_cast<long>(m.position)}) : std::string();
@@ -195,7 +176,7 @@ void layoutsPostOrder(FeListing &l, const Ident *n) {
   const Ident::Layout &layout = *n->layout;
   writeCaptionLine(l, 3103);
   const std::string name = layout.qualifier.empty() ? n->name : layout.qualifier + "::" + n->name;
-  l.writeText(captionFormat(3112, {layout.text, name, layout.number}).c_str());
+  l.writeText(feListingCaption(3112, {layout.text, name, layout.number}).c_str());
   for (int c : {3104, 3106, 3107, 3105})
     writeCaptionLine(l, c);
   memberLines(l, layout, 0, 0);

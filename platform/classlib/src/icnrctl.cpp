@@ -301,7 +301,7 @@ void IContainerControl::forget(Node &node) {
   if (editObject_ != nullptr && editObject_ == node.object.get())
     closeEditWindow(false);
   // Erasing resets the node (and deletes its object, if still held).
-  const IContainerObject *object = node.object ? node.object.get() : nullptr;
+  const IContainerObject *object = node.object.get();
   if (object)
     nodes_.erase(object);
 }
