@@ -382,6 +382,30 @@ TEST_F(FeListingTest, EqualNamesGoUnqualifiedFirstThenByQualifier) {
   EXPECT_TRUE(feListingSettings().fullNames);
 }
 
+TEST_F(FeListingTest, EqualNamesKeepTheOrderTheyCameIn) {
+  // Rows: name, qualifier, line, in chain order (newest first); listed by name, an unqualified
+  // name before a qualified one, equal ones in chain order.
+  struct Row {
+    const char *name, *qualifier;
+    uint32_t line;
+  } rows[] = {{"n", "", 1}, {"n", "A", 2}, {"n", "", 3}, {"m", "", 4},
+              {"n", "A", 5}, {"n", "B", 6}, {"m", "", 7}, {"n", "A", 8}};
+  std::vector<FeListingIdent> idents;
+  for (const Row &r : rows) {
+    idents.push_back(ident(r.name, r.line));
+    idents.back().qualifier = r.qualifier;
+  }
+  for (size_t i = 0; i + 1 < idents.size(); ++i)
+    idents[i].left = &idents[i + 1];
+  feListingSettings().xrefCommandLine = 2;
+  listingCrossReference(&idents[0]);
+  std::vector<std::string> order;
+  for (const std::string &l : linesOf(written()))
+    if (!l.empty() && (l[0] == 'n' || l[0] == 'm'))
+      order.push_back(l.substr(0, 1) + l.substr(l.find(':') + 1, 1));
+  EXPECT_EQ(order, (std::vector<std::string>{"m4", "m7", "n1", "n3", "n2", "n5", "n8", "n6"}));
+}
+
 // Declarations entered as the parser enters them, with their cross-reference entries and
 // references; the entries of this test alone are listed.
 struct DeclaredEntries {
