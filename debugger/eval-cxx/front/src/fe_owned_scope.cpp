@@ -1,27 +1,13 @@
 // Owned scopes and the texts of their cross-reference entries.
 #include "fe/fe_owned_scope.h"
 
-#include "fe/fe_arena.h"
 #include "fe/fe_block_scope.h"
-#include "fe/fe_decl.h"
-#include "fe/fe_ident.h"
 #include "fe/fe_message_text.h"
-#include "fe/fe_token_kinds.h"
-#include "fe/fe_type.h"
 #include "fe/fe_xref.h"
 
-#include <cstring>
 #include <memory>
 
 namespace orx::fe {
-namespace {
-
-bool isNamed(const FeClassType &c) {
-  const char *t = c.name ? c.name->text : nullptr;
-  return t && t[0] && !(t[0] == '_' && t[1] == '_' && t[2] >= '0' && t[2] <= '9');
-}
-
-} // namespace
 
 // The block owns its owned scopes, so their link back to it is not counted: a counted one would
 // keep the block alive for ever.
@@ -87,20 +73,7 @@ void feXrefFinishThird(FeXrefEntry *entry) {
     return;
   entry->marks |= FeXrefEntry::kFinished;
   entry->setDeclarationText(feMessageText(3003));
-  FeScope *home = entry->third ? entry->third->enclosing : nullptr;
-  if (home && home->isClassScope()) {
-    FeClassType *c = home->classType();
-    const std::string_view key = tokenSpellingOf(c->classKey);
-    auto *text = static_cast<char *>(feNameArena().alloc(key.size() + 1));
-    std::memcpy(text, key.data(), key.size());
-    text[key.size()] = '\0';
-    entry->scopeText = text;
-    entry->qualifierText = isNamed(*c) ? c->declText() : nullptr;
-  } else if (home) {
-    entry->scopeText = feMessageText(3029);
-    auto *block = dynamic_cast<FeBlockScope *>(home);
-    entry->qualifierText = block && block->function ? block->function->printName() : nullptr;
-  }
+  feXrefScopeTexts(*entry, entry->third ? entry->third->enclosing : nullptr);
   entry->third = nullptr;
 }
 

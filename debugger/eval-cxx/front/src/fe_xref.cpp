@@ -84,23 +84,20 @@ void fillScopeTexts(FeXrefEntry &e, const FeDecl &d, bool objectEntry) {
   }
   if (!s)
     return;
-  if (s->isClassScope()) {
-    FeClassType *c = s->classType();
-    if (!objectEntry && c->classKey == kPatternKey)
-      return;
-    e.scopeText = spellingOf(c->classKey);
-    e.qualifierText = isNamed(*c) && c->classKey != kPatternKey ? c->declText() : nullptr;
-    if (objectEntry) {
-      if (feXrefDesignatedIdent() && c->name == feXrefDesignatedIdent())
-        e.marks |= FeXrefEntry::kDesignatedClass;
-      if (!(e.marks & FeXrefEntry::kFunction) && d.storageClass() != kFeStatic)
-        e.marks |= FeXrefEntry::kInstanceMember;
-    }
+  if (!s->isClassScope()) {
+    feXrefScopeTexts(e, s);
     return;
   }
-  e.scopeText = feMessageText(3029);
-  FeDecl *fn = functionOf(s);
-  e.qualifierText = fn ? fn->printName() : nullptr;
+  FeClassType *c = s->classType();
+  if (!objectEntry && c->classKey == kPatternKey)
+    return;
+  feXrefScopeTexts(e, s);
+  if (objectEntry) {
+    if (feXrefDesignatedIdent() && c->name == feXrefDesignatedIdent())
+      e.marks |= FeXrefEntry::kDesignatedClass;
+    if (!(e.marks & FeXrefEntry::kFunction) && d.storageClass() != kFeStatic)
+      e.marks |= FeXrefEntry::kInstanceMember;
+  }
 }
 
 bool noName(const FeXrefEntry &e) { return !e.nameText || !e.nameText[0]; }
@@ -295,6 +292,20 @@ void feXrefFinishType(FeXrefEntry *entry, uint8_t quiet) {
   }
   fillScopeTexts(*entry, *d, false);
   entry->typeName = nullptr;
+}
+
+void feXrefScopeTexts(FeXrefEntry &entry, FeScope *scope) {
+  if (!scope)
+    return;
+  if (scope->isClassScope()) {
+    FeClassType *c = scope->classType();
+    entry.scopeText = spellingOf(c->classKey);
+    entry.qualifierText = isNamed(*c) && c->classKey != kPatternKey ? c->declText() : nullptr;
+    return;
+  }
+  entry.scopeText = feMessageText(3029);
+  FeDecl *fn = functionOf(scope);
+  entry.qualifierText = fn ? fn->printName() : nullptr;
 }
 
 const char *feQualifiedText(const char *text, FeScope *scope) {

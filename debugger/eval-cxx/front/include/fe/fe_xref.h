@@ -89,6 +89,9 @@ void feXrefEndEntry(FeXrefEntry *entry);
 // Fill the texts of an entry once.
 void feXrefFinishObject(FeXrefEntry *entry, uint8_t quiet);
 void feXrefFinishType(FeXrefEntry *entry, uint8_t quiet);
+// The scope and qualifier texts of what belongs to SCOPE: a class's key and name, or the
+// function a local scope lies in; nothing for none.
+void feXrefScopeTexts(FeXrefEntry &entry, FeScope *scope);
 // TEXT qualified by the named classes from SCOPE outward ("A::B::text"); a new text.
 const char *feQualifiedText(const char *text, FeScope *scope);
 // The identifier the lexer designates: members of the class of that name are marked.
