@@ -77,8 +77,6 @@ struct FeListingSettings {
   std::function<void(uint32_t &file, uint32_t &line)> readingPosition;
 };
 FeListingSettings &feListingSettings();
-// Every setting back to its default.
-void feResetListingSettings();
 
 extern bool listingActive;
 extern FeListing *listingFile;
@@ -144,16 +142,16 @@ void listingCrossReference(FeListingIdent *tree);
 void listingLayouts(FeListingIdent *tree);
 // Pending lines, then the message summary.
 void listingSummary();
-// writeOptionLine on listingFile.
-void listingWriteOptionLine(const char *name);
 
-// The forms the diagnostics and the cross-reference entries call.
+// The forms the diagnostics and the cross-reference entries call: thin calls onto the operations
+// above, for LISTING when it is listingFile.
 int feListingMode(FeListing *listing, uint32_t fileIndex, uint32_t line);
 void feListingWrite(FeListing *listing, const char *text);
-// A marker line under COLUMN ending in TEXT.
+// COLUMN -1: TEXT as a line; otherwise the marker line under COLUMN with caption 3023 as prefix.
 void feListingWriteAt(FeListing *listing, const char *text, int32_t column);
-// Queued for the next source line; COLUMN -1 queues TEXT unpositioned.
+// The same, queued for the next source line.
 void feListingWriteAtMode2(FeListing *listing, const char *text, int32_t column);
+// The include-file table.
 void feListingWriteFileSection();
 // The cross reference of the front end's entries (feXrefListHead on).
 void feListingWriteXref();

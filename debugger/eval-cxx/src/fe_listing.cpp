@@ -10,6 +10,7 @@
 #include "pp/pp_input.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 using orx::fe::feMessageText;
@@ -60,49 +61,29 @@ std::string compileTimeText() {
   return std::string(text, n);
 }
 
-void writeCaptions(FeListing &l, std::initializer_list<int> numbers, bool newlines) {
-  for (int n : numbers) {
-    l.writeText(feMessageText(n));
-    if (newlines)
-      l.writeText("\n");
-  }
-}
+// The headings of each section, repeated under every page header while it is written.
+struct SectionHeadings {
+  uint32_t section;
+  std::array<int, 4> captions; // 0 ends the list
+  bool newlines;               // each caption is followed by a newline
+  bool blankLine;              // one more newline after them
+};
 
-void sectionHeadings(FeListing &l) {
-  switch (l.section) {
-  case 3019:
-    writeCaptions(l, {3019}, true);
-    break;
-  case 3020:
-    writeCaptions(l, {3020, 3021, 3099, 3100}, true);
-    break;
-  case 3024:
-    writeCaptions(l, {3024, 3097}, false);
-    break;
-  case 3025:
-    writeCaptions(l, {3025, 3108, 3109}, true);
-    l.writeText("\n");
-    break;
-  case 3061:
-    writeCaptions(l, {3061, 3062, 3063}, false);
-    break;
-  case 3082:
-    writeCaptions(l, {3082, 3083, 3098}, false);
-    break;
-  case 3101:
-    writeCaptions(l, {3101}, true);
-    break;
-  default:
-    break;
-  }
-}
+constexpr SectionHeadings kSectionHeadings[] = {
+    {3019, {3019}, true, false},
+    {3020, {3020, 3021, 3099, 3100}, true, false},
+    {3024, {3024, 3097}, false, false},
+    {3025, {3025, 3108, 3109}, true, true},
+    {3061, {3061, 3062, 3063}, false, false},
+    {3082, {3082, 3083, 3098}, false, false},
+    {3101, {3101}, true, false},
+};
 
-void markerLine(FeListing &l, const std::string &prefix, int32_t column, const char *end) {
+void markerLine(FeListing &l, const std::string &prefix, int32_t column) {
   std::string text = prefix;
   if (column > 0)
     text.append(static_cast<size_t>(column), '=');
-  text += end;
-  text += '\n';
+  text += "^\n";
   l.writeText(text.c_str());
 }
 
@@ -113,7 +94,7 @@ void flushPending(FeListing &l) {
     if (p.column == -1)
       l.writeText(p.text.c_str());
     else
-      markerLine(l, p.text, p.column, "^");
+      markerLine(l, p.text, p.column);
   }
 }
 
@@ -177,12 +158,27 @@ void feListingWriteWrapped(FeListing &l, const std::string &text, size_t indent)
   }
 }
 
+void feListingWriteHeadings(FeListing &l, uint32_t section) {
+  for (const SectionHeadings &h : kSectionHeadings) {
+    if (h.section != section)
+      continue;
+    for (int n : h.captions) {
+      if (n == 0)
+        break;
+      l.writeText(feMessageText(n));
+      if (h.newlines)
+        l.writeText("\n");
+    }
+    if (h.blankLine)
+      l.writeText("\n");
+    return;
+  }
+}
+
 FeListingSettings &feListingSettings() {
   static FeListingSettings s;
   return s;
 }
-
-void feResetListingSettings() { feListingSettings() = FeListingSettings(); }
 
 namespace {
 
@@ -198,7 +194,7 @@ void pageHeader(FeListing &l) {
     const std::string piece = s.listSubtitle.substr(at, kListingTitleWidth) + "\n";
     l.writeText(piece.c_str());
   }
-  sectionHeadings(l);
+  feListingWriteHeadings(l, l.section);
 }
 
 } // namespace
@@ -272,7 +268,7 @@ void listingWriteSource(const char *text, size_t length, uint32_t fileIndex, uin
     if (!settings().listingStarted)
       listingStart();
     l.section = 3020;
-    writeCaptions(l, {3020, 3021, 3099, 3100}, true);
+    feListingWriteHeadings(l, l.section);
   }
   if (line > 100000)
     line %= 100000;
@@ -322,7 +318,7 @@ void listingAddPending(const char *text, int32_t column) {
 void listingMarkerLine(const char *prefix, int32_t column) {
   if (!listingActive || !listingFile)
     return;
-  markerLine(*listingFile, prefix ? prefix : "", column, "^");
+  markerLine(*listingFile, prefix ? prefix : "", column);
 }
 
 void listingNoteMessage(int number, uint32_t file, uint32_t line) {
@@ -351,7 +347,7 @@ void listingIncludeTable() {
   if (count < 2)
     return;
   FeListing &l = *listingFile;
-  writeCaptions(l, {3024, 3097}, false);
+  feListingWriteHeadings(l, 3024);
   l.section = 3024;
   for (uint32_t i = 1; i < count; ++i) {
     std::string line = feListingFormat("                   %4d       ", {static_cast<long>(i)});
@@ -378,7 +374,7 @@ void listingSummary() {
   if (settings().summaryList && !l.messages.empty()) {
     l.writeText("\n");
     l.section = 3082;
-    writeCaptions(l, {3082, 3083, 3098}, false);
+    feListingWriteHeadings(l, l.section);
     l.writeText("\n");
     for (const FeMessageEntry &e : l.messages) {
       const std::string tail = e.text.size() > 9 ? e.text.substr(9) : std::string();
@@ -409,40 +405,32 @@ void listingSummary() {
   l.writeText(feMessageText(3065));
 }
 
-void listingWriteOptionLine(const char *name) {
-  if (listingFile)
-    writeOptionLine(*listingFile, name);
-}
-
 int feListingMode(FeListing *listing, uint32_t fileIndex, uint32_t line) {
-  if (!listingActive || !listing)
-    return 0;
-  return placeMessage(*listing, fileIndex, line);
+  return listing == listingFile ? listingPlaceMessage(fileIndex, line) : 0;
 }
 
 void feListingWrite(FeListing *listing, const char *text) {
-  if (!listingActive || !listing || !text)
+  if (!listingActive || !listing || listing != listingFile || !text)
     return;
   listing->writeText(text);
 }
 
 void feListingWriteAt(FeListing *listing, const char *text, int32_t column) {
-  if (!listingActive || !listing)
+  if (listing != listingFile)
     return;
-  if (column < 0) {
+  if (column < 0)
     feListingWrite(listing, text);
-    return;
-  }
-  markerLine(*listing, caption(3023), column, text ? text : "^");
+  else
+    listingMarkerLine(caption(3023).c_str(), column);
 }
 
 void feListingWriteAtMode2(FeListing *listing, const char *text, int32_t column) {
-  if (!listingActive || !listing)
+  if (listing != listingFile)
     return;
   if (column < 0)
-    listing->pending.push_back({text ? text : "", -1});
+    listingAddPending(text, -1);
   else
-    listing->pending.push_back({caption(3023), column});
+    listingAddPending(caption(3023).c_str(), column);
 }
 
 void feListingWriteFileSection() { listingIncludeTable(); }

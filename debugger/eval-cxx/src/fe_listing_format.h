@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <variant>
 #include <vector>
@@ -18,6 +19,8 @@ std::string feListingFormat(const char *format, const std::vector<FeListingArg> 
 std::string feListingCaption(int number, const std::vector<FeListingArg> &args);
 
 class FeListing;
+// Writes the headings of SECTION (a caption number; nothing for one without headings).
+void feListingWriteHeadings(FeListing &l, uint32_t section);
 // Writes TEXT to L: leading newlines one by one; a text wider than the page goes on over lines that
 // start with INDENT blanks.
 void feListingWriteWrapped(FeListing &l, const std::string &text, size_t indent);

@@ -97,7 +97,7 @@ protected:
     orx::fe::feFileTableReset();
     orx::fe::feFileTableStart("main.c");
     orx::fe::feFileIndex("main.c", true);
-    feResetListingSettings();
+    feListingSettings() = FeListingSettings{};
     FeListingSettings &s = feListingSettings();
     s.listSource = true;
     s.linesPerPage = 1000;
@@ -117,7 +117,7 @@ protected:
     listing.reset();
     listingActive = false;
     listingFile = nullptr;
-    feResetListingSettings();
+    feListingSettings() = FeListingSettings{};
     feDiagnosticSettings() = FeDiagnosticSettings{};
     orx::fe::feDiagnosticServices() = orx::fe::FeDiagnosticServices{};
     orx::fe::feSetDiagnosticSink(previousSink_);
@@ -605,7 +605,7 @@ TEST_F(FeListingTest, EchoPrintsTheListingOnTheStandardOutput) {
 }
 
 TEST_F(FeListingTest, OptionLinesGoToTheListing) {
-  listingWriteOptionLine("xref");
+  writeOptionLine(*listingFile, "xref");
   EXPECT_EQ(written(), std::string(34, ' ') + ": /qxref" + std::string(11, ' ') + "\n");
 }
 
