@@ -55,15 +55,9 @@ bool goesBefore(const Ident &a, const Ident &b) {
   return std::strcmp(a.qualifier.c_str(), b.qualifier.c_str()) < 0;
 }
 
-void insert(Ident *&root, Ident *node) {
-  Ident **at = &root;
-  while (*at)
-    at = goesBefore(*node, **at) ? &(*at)->left : &(*at)->right;
-  *at = node;
-}
-
-// Every identifier of TREE, taken out and put back in name order.
-Ident *rebuild(Ident *tree) {
+// Every identifier of TREE in name order (equal ones in the order met), linked again as a chain
+// of left links from the last, so that both the in-order and the post-order walk go by name.
+std::vector<Ident *> rebuild(Ident *tree) {
   std::vector<Ident *> nodes;
   std::vector<Ident *> stack{tree};
   while (!stack.empty()) {
@@ -75,13 +69,13 @@ Ident *rebuild(Ident *tree) {
     stack.push_back(n->right);
     stack.push_back(n->left);
   }
-  Ident *root = nullptr;
-  for (Ident *n : nodes) {
-    n->left = nullptr;
-    n->right = nullptr;
-    insert(root, n);
+  std::stable_sort(nodes.begin(), nodes.end(),
+                   [](const Ident *a, const Ident *b) { return goesBefore(*a, *b); });
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    nodes[i]->left = i > 0 ? nodes[i - 1] : nullptr;
+    nodes[i]->right = nullptr;
   }
-  return root;
+  return nodes;
 }
 
 void writeIdent(FeListing &l, const Ident &n, uint8_t level) {
@@ -130,13 +124,6 @@ void writeIdent(FeListing &l, const Ident &n, uint8_t level) {
   l.writeText("\n");
 }
 
-void writeInOrder(FeListing &l, const Ident *n, uint8_t level) {
-  for (; n; n = n->right) {
-    writeInOrder(l, n->left, level);
-    writeIdent(l, *n, level);
-  }
-}
-
 void memberLines(FeListing &l, const Ident::Layout &layout, uint32_t base, size_t depth) {
   for (const auto &[m, kept] : layout.members) {
     if (!(m.flags & 8) || (m.flags & (1 | 32 | 64)) || (m.flags2 & 1))
@@ -166,22 +153,35 @@ void memberLines(FeListing &l, const Ident::Layout &layout, uint32_t base, size_
   }
 }
 
-void layoutsPostOrder(FeListing &l, const Ident *n) {
-  if (!n)
-    return;
-  layoutsPostOrder(l, n->left);
-  layoutsPostOrder(l, n->right);
-  if (!n->layout)
-    return;
-  const Ident::Layout &layout = *n->layout;
+void writeLayout(FeListing &l, const Ident &n) {
+  const Ident::Layout &layout = *n.layout;
   writeCaptionLine(l, 3103);
-  const std::string name = layout.qualifier.empty() ? n->name : layout.qualifier + "::" + n->name;
+  const std::string name = layout.qualifier.empty() ? n.name : layout.qualifier + "::" + n.name;
   l.writeText(feListingCaption(3112, {layout.text, name, layout.number}).c_str());
   for (int c : {3104, 3106, 3107, 3105})
     writeCaptionLine(l, c);
   memberLines(l, layout, 0, 0);
   writeCaptionLine(l, 3103);
   l.writeText("\n");
+}
+
+// Left, right, node; without recursion, since a chain of left links is as deep as it is long.
+void layoutsPostOrder(FeListing &l, const Ident *root) {
+  std::vector<std::pair<const Ident *, bool>> stack{{root, false}};
+  while (!stack.empty()) {
+    auto [n, expanded] = stack.back();
+    stack.pop_back();
+    if (!n)
+      continue;
+    if (expanded) {
+      if (n->layout)
+        writeLayout(l, *n);
+      continue;
+    }
+    stack.push_back({n, true});
+    stack.push_back({n->right, false});
+    stack.push_back({n->left, false});
+  }
 }
 
 bool declaringKind(uint8_t kind) { return kind == 1 || kind == 4 || kind == 5; }
@@ -228,17 +228,17 @@ void listingCrossReference(FeListingIdent *tree) {
     s.fullNames = true;
   if (s.xrefLevel != 0) {
     l.section = 3025;
-    for (int c : {3025, 3108, 3109})
-      writeCaptionLine(l, c);
-    l.writeText("\n");
-    tree = rebuild(tree);
-    writeInOrder(l, tree, s.xrefLevel);
+    feListingWriteHeadings(l, l.section);
+    const std::vector<Ident *> sorted = rebuild(tree);
+    for (const Ident *n : sorted)
+      writeIdent(l, *n, s.xrefLevel);
+    tree = sorted.empty() ? nullptr : sorted.back();
     writeCaptionLine(l, 3087);
     l.section = 0;
     listingNewPage();
   }
   if (s.attrLevel != 0) {
-    writeCaptionLine(l, 3101);
+    feListingWriteHeadings(l, 3101);
     l.section = 3101;
     listingLayouts(tree);
     writeCaptionLine(l, 3102);
