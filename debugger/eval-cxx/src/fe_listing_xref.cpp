@@ -5,10 +5,15 @@
 #include "fe/fe_decl.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_message_text.h"
+#include "fe/fe_scope.h"
+#include "fe/fe_token_kinds.h"
+#include "fe/fe_type.h"
 #include "fe/fe_xref.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <map>
 #include <memory>
 
 namespace {
@@ -184,6 +189,78 @@ void layoutsPostOrder(FeListing &l, const Ident *root) {
   }
 }
 
+// The layouts of the classes whose entries were finished with the attribute request on; they
+// live as long as the entries.
+struct GatheredLayouts {
+  std::vector<std::unique_ptr<Ident::Layout>> owned;
+  std::map<const orx::fe::FeXrefEntry *, const Ident::Layout *> byEntry;
+};
+
+GatheredLayouts &gathered() {
+  static GatheredLayouts layouts;
+  return layouts;
+}
+
+// Unnamed classes carry a made-up name "__N".
+bool hasOwnName(const orx::fe::FeClassType &c) {
+  const char *t = c.name ? c.name->text : nullptr;
+  return t && t[0] &&
+         !(t[0] == '_' && t[1] == '_' && std::isdigit(static_cast<unsigned char>(t[2])));
+}
+
+// A member of the program that takes room in its class's objects.
+bool isListedMember(const orx::fe::FeDecl *d) {
+  using namespace orx::fe;
+  return d && d->ident && d->type && !(d->flags & (kFeDeclTypeName | kFeDeclImplicit)) &&
+         !d->type->isFunction() && !(d->type->kindWord & kFeKindPlaceholder) &&
+         d->storageClass() != kFeStatic;
+}
+
+constexpr size_t kNestingLimit = 40; // the member names' indent stops there too
+
+// The data members of C with their offsets, and its nested classes: the named ones by their
+// names, an unnamed one by the name of the member it is the type of.
+Ident::Layout *gatherLayout(orx::fe::FeClassType &c, size_t depth) {
+  using namespace orx::fe;
+  if (!c.laidOut())
+    c.layOut();
+  auto layout = std::make_unique<Ident::Layout>();
+  layout->text = tokenSpellingOf(c.classKey);
+  layout->number = static_cast<long>(c.size());
+  for (FeBinding *b = c.members.head; b; b = b->link) {
+    FeDecl *d = b->decl;
+    if (b->kind != kFeBindDeclared || !isListedMember(d))
+      continue;
+    Ident::Member m;
+    m.name = d->ident->text;
+    m.offset = d->memberOffset();
+    m.flags = 8;
+    if (d->flags & kFeDeclBitField) {
+      m.sizeBits = d->bitWidth();
+      m.position = static_cast<uint16_t>(d->bitOffset());
+    } else {
+      m.sizeBits = static_cast<int32_t>(d->type->size() * 8);
+    }
+    FeClassType *type = d->type->unqualified()->asClass();
+    if (type) {
+      m.typeText = tokenSpellingOf(type->classKey);
+      if (type->enclosing == static_cast<FeScope *>(&c) && !hasOwnName(*type) &&
+          depth < kNestingLimit)
+        layout->nested.push_back({m.name, gatherLayout(*type, depth + 1)});
+    }
+    layout->members.push_back({m, m.offset});
+  }
+  for (FeBinding *b = c.tagMembers.head; b && depth < kNestingLimit; b = b->link) {
+    FeDecl *d = b->decl;
+    FeClassType *nested = d && d->type && d->ident ? d->type->asClass() : nullptr;
+    if (b->kind == kFeBindDeclared && nested && nested != &c && nested->defined)
+      layout->nested.push_back({d->ident->text, gatherLayout(*nested, depth + 1)});
+  }
+  GatheredLayouts &g = gathered();
+  g.owned.push_back(std::move(layout));
+  return g.owned.back().get();
+}
+
 bool declaringKind(uint8_t kind) { return kind == 1 || kind == 4 || kind == 5; }
 
 // The identifier the listing prints for a finished entry: the first declaring reference leads,
@@ -194,6 +271,9 @@ std::unique_ptr<Ident> identOf(const orx::fe::FeXrefEntry &e, bool typedefName) 
   n->hidden = n->name.empty() || (e.marks & orx::fe::FeXrefEntry::kNothing);
   n->referenced = (e.marks & orx::fe::FeXrefEntry::kOtherUse) != 0;
   n->typedefName = typedefName;
+  const auto &layouts = gathered().byEntry;
+  if (auto it = layouts.find(&e); it != layouts.end())
+    n->layout = it->second;
   for (const char *text : {e.scopeText, e.qualifierText})
     if (text && *text)
       n->qualifier += n->qualifier.empty() ? text : std::string(" ") + text;
@@ -277,6 +357,22 @@ void listingEntriesCrossReference(orx::fe::FeXrefEntry *newest) {
 }
 
 void listingTypeEntry(orx::fe::FeDecl *decl, uint8_t quiet) {
-  if (decl && decl->xref)
-    orx::fe::feXrefFinishType(decl->xref, quiet);
+  using namespace orx::fe;
+  FeXrefEntry *e = decl ? decl->xref : nullptr;
+  if (!e)
+    return;
+  const bool open = !(e->marks & FeXrefEntry::kFinished) && e->typeName == decl;
+  feXrefFinishType(e, quiet);
+  // The class's layout is complete now: its members are gathered for the layout table.
+  if (!open || (e->marks & FeXrefEntry::kNothing) || !feScopeSettings().attrRequest ||
+      (decl->flags & (kFeDeclTypedefName | kFeDeclSharedType)))
+    return;
+  FeClassType *c = decl->type ? decl->type->asClass() : nullptr;
+  if (!c || !c->defined)
+    return;
+  Ident::Layout *layout = gatherLayout(*c, 0);
+  FeScope *home = c->enclosing;
+  if (home && home->isClassScope() && e->qualifierText)
+    layout->qualifier = e->qualifierText;
+  gathered().byEntry[e] = layout;
 }

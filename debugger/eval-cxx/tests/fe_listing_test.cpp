@@ -1,5 +1,6 @@
 #include "fe_listing.h"
 
+#include "../front/tests/fakes/fe_defined_types.h"
 #include "../front/tests/fakes/fe_test_tables.h"
 #include "../src/fe_listing_format.h"
 #include "fe/fe_decl.h"
@@ -388,7 +389,7 @@ TEST_F(FeListingTest, EqualNamesKeepTheOrderTheyCameIn) {
   struct Row {
     const char *name, *qualifier;
     uint32_t line;
-  } rows[] = {{"n", "", 1}, {"n", "A", 2}, {"n", "", 3}, {"m", "", 4},
+  } rows[] = {{"n", "", 1},  {"n", "A", 2}, {"n", "", 3}, {"m", "", 4},
               {"n", "A", 5}, {"n", "B", 6}, {"m", "", 7}, {"n", "A", 8}};
   std::vector<FeListingIdent> idents;
   for (const Row &r : rows) {
@@ -573,6 +574,104 @@ TEST_F(FeListingTest, LayoutsListTheMembersOfEachClass) {
                            row("|       8        ", "       2        ", "in") +
                            row("|       8        ", "       2        ", " leaf") +
                            "odd 10 rec v\n" + "---\n\nEND LAY\n");
+}
+
+// A data member NAME of type int at offset 0 of IN, bound there.
+void member_of(DeclaredEntries &declared, orx::fe::FeClassType *in, const char *name) {
+  auto *d = std::make_unique<orx::fe::FeMemberVarDecl>(declared.id(name), in).release();
+  d->type = orx::fe::feBuiltinType('i');
+  orx::fe::feEnterDecl(d, in, false, orx::fe::kFeBindDeclared);
+}
+
+// A class's entry finished with the attribute request on keeps the layout of the class as it is
+// then: its data members at their offsets, an unnamed class's members under the member of that
+// type; static, compiler-made and function members are left out.
+TEST_F(FeListingTest, AFinishedClassEntryListsTheLayoutOfItsClass) {
+  using namespace orx::fe;
+  DeclaredEntries declared;
+  feScopeSettings().attrRequest = true;
+  std::vector<std::unique_ptr<FeClassType>> classes;
+  FeClassType *shape = orx::fe::testing::definedClass(classes, "Shape");
+  shape->setSize(16);
+  FeClassType *inner = orx::fe::testing::definedClass(classes, "Inner");
+  classes.push_back(std::make_unique<FeClassType>(nullptr));
+  FeClassType *unnamed = classes.back().get();
+  unnamed->markDefined();
+  unnamed->setSize(4);
+  unnamed->kindWord |= kFeKindLaidOut;
+  feStoreCounted(inner->enclosing, static_cast<FeScope *>(shape));
+  feStoreCounted(unnamed->enclosing, static_cast<FeScope *>(shape));
+
+  auto tag = std::make_unique<FeTypeDecl>(declared.id("Shape"), nullptr);
+  tag->type = shape;
+  tag->xref = feXrefNewEntry(nullptr, tag.get());
+  declared.keep(tag->xref);
+  auto member = [&](FeClassType *in, const char *name, FeType *type, uint32_t offset) {
+    auto *d = std::make_unique<FeMemberVarDecl>(declared.id(name), in).release();
+    d->type = type;
+    d->setMemberOffset(offset);
+    feEnterDecl(d, in, false, kFeBindDeclared);
+    return d;
+  };
+  member(shape, "x", feBuiltinType('i'), 0);
+  member(shape, "count", feBuiltinType('i'), 0)->storage = kFeStatic;
+  member(shape, "f", feBuiltinType('i'), 4)->setBitField(3, 2, false);
+  member(shape, "in", unnamed, 8);
+  member(shape, "made", feBuiltinType('i'), 12)->flags |= kFeDeclImplicit;
+  member(shape, "inner_obj", inner, 12);
+  member(unnamed, "leaf", feBuiltinType('s'), 0);
+  member(unnamed, "tail", feBuiltinType('c'), 2);
+  auto *innerTag = std::make_unique<FeTypeDecl>(declared.id("Inner"), shape).release();
+  innerTag->type = inner;
+  feAddDeclBinding(innerTag, shape, false, kFeBindDeclared);
+  ASSERT_NE(innerTag->xref, nullptr);
+
+  std::map<int, std::string> extra = {{3101, "LAY"},         {3102, "END LAY"}, {3103, "---"},
+                                      {3112, "%s %s %ld\n"}, {3104, "h1"},      {3106, "h2"},
+                                      {3107, "h3"},          {3105, "h4"}};
+  feSetMessageTextSource([extra](int n) {
+    auto it = extra.find(n);
+    if (it != extra.end())
+      return it->second;
+    auto c = kCaptions.find(n);
+    return c == kCaptions.end() ? std::string() : c->second;
+  });
+  feListingSettings().attrLevel = 1;
+  listingEntriesCrossReference(feXrefListHead());
+  auto row = [](const std::string &offset, const std::string &size, std::string name) {
+    name.resize(86, ' ');
+    return offset + "   |" + size + "   |  " + name + " |\n";
+  };
+  const std::string headings = "h1\nh2\nh3\nh4\n";
+  EXPECT_EQ(written(), "\fHDR main.c page 1\nLAY\n---\nclass Shape 16\n" + headings +
+                           row("|       0        ", "       4        ", "x") +
+                           row("|       4(2)     ", "       0(3)     ", "f") +
+                           row("|       8        ", "       4        ", "in") +
+                           row("|       8        ", "       2        ", " leaf") +
+                           row("|      10        ", "       1        ", " tail") +
+                           row("|      12        ", "       4        ", "inner_obj") +
+                           "---\n\n---\nclass Shape::Inner 4\n" + headings + "---\n\nEND LAY\n");
+
+  feStoreCounted(inner->enclosing, static_cast<FeScope *>(nullptr));
+  feStoreCounted(unnamed->enclosing, static_cast<FeScope *>(nullptr));
+}
+
+TEST_F(FeListingTest, AClassEntryFinishedWithoutTheAttributeRequestKeepsNoLayout) {
+  using namespace orx::fe;
+  DeclaredEntries declared;
+  std::vector<std::unique_ptr<FeClassType>> classes;
+  auto plain = std::make_unique<FeTypeDecl>(declared.id("Plain"), nullptr);
+  plain->type = orx::fe::testing::definedClass(classes, "Plain");
+  member_of(declared, static_cast<FeClassType *>(plain->type), "x");
+  FeXrefEntry *e = plain->xref = feXrefNewEntry(nullptr, plain.get());
+  declared.keep(e);
+  feXrefEndType(plain.get(), 0);
+  EXPECT_NE(e->marks & FeXrefEntry::kFinished, 0);
+  ASSERT_NE(e->declarationText, nullptr);
+  EXPECT_STREQ(e->declarationText.get(), "class"); // finished with its texts all the same
+  feListingSettings().attrLevel = 1;
+  listingEntriesCrossReference(feXrefListHead());
+  EXPECT_EQ(written().find("Plain"), std::string::npos) << written();
 }
 
 TEST_F(FeListingTest, AListingThatCannotBeOpenedReportsOnceAndWritesNothing) {
