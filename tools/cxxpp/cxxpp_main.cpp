@@ -1,9 +1,14 @@
 // cxxpp: runs the evaluator's preprocessor on C source, through the driver as
 // the evaluator does, and prints its expansion or its tokens.
+#include "fe/fe_decl_spec.h"
+#include "fe/fe_declarator.h"
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_file_table.h"
+#include "fe/fe_ident.h"
 #include "fe/fe_option_receiver.h"
 #include "fe/fe_options.h"
+#include "fe/fe_parse.h"
+#include "fe/fe_parser_context.h"
 #include "fe/fe_token.h"
 #include "fe/fe_token_kinds.h"
 #include "fe_driver.h"
@@ -30,7 +35,9 @@ void usage(FILE *out = stderr) {
                     "[--nesting N] [--ansi] [--langlvl WORD] [--digraphs]\n"
                     "             [--c++] [--margins L,R] [--sequence S1,S2] "
                     "[--trigraph-protect]\n"
-                    "             [--listing FILE] [--depend] file\n");
+                    "             [--listing FILE [--xref | --xref-full]] [--depend] file\n"
+                    "With --xref the source is read as declarations, not printed, and the listing\n"
+                    "gains the cross reference of the names they declare and use.\n");
 }
 
 // Set once a message of error severity or worse was reported: the run then ends with status 1.
@@ -212,12 +219,52 @@ int printTokens(const FeDriver &driver, bool quiet) {
   return 0;
 }
 
+// The source read as a run of simple declarations, each declared; what does not parse is
+// reported and passed over.
+void readDeclarations(orx::fe::FeTokenList &list) {
+  using namespace orx::fe;
+  constexpr int kSemicolonKind = 207;
+  feParserContext().tokens = &list;
+  feDiagnosticServices().currentToken = [&list] { return list.cursor; };
+  if (!list.cursor)
+    feFetchTokens(list);
+  while (list.cursor && list.cursor->kind != kFeEndOfInput) {
+    if (list.cursor->kind == kFeEndOfLine || list.cursor->kind == kSemicolonKind) {
+      feAdvanceToken();
+      continue;
+    }
+    const FeToken *before = list.cursor;
+    FeDeclSpec *spec = nullptr;
+    FeDeclItem *item = feParseSimpleDeclaration(&spec, false, 0, false);
+    if (!item) {
+      feFlushPendingMessage();
+    } else {
+      if (item->declarator)
+        item->declare();
+      feRelease(item);
+    }
+    feReleaseDeclSpec(&spec);
+    if (list.cursor == before)
+      feAdvanceToken();
+    if (gLister)
+      gLister->catchUp();
+  }
+  feDiagnosticServices().currentToken = nullptr;
+  feParserContext().tokens = nullptr;
+}
+
 int run(int argc, char **argv) {
   for (int i = 1; i < argc; ++i)
     if (std::strcmp(argv[i], "--help") == 0) {
       usage(stdout);
       return 0;
     }
+  // The declarations' names, for --xref.
+  orx::fe::FeIdentTables tables;
+  orx::fe::feSetIdentTables(&tables);
+  struct TablesReset {
+    ~TablesReset() { orx::fe::feSetIdentTables(nullptr); }
+  } tablesReset;
   orx::fe::feSetDiagnosticSink(printFeDiagnostic);
   feUseCatalogMessages();
   std::unique_ptr<FeDriver> driver = feCreateDriver();
@@ -308,6 +355,10 @@ int run(int argc, char **argv) {
       listingPath = value("--listing");
       options.optList(on());
       options.optSource(on());
+    } else if (a == "--xref") {
+      options.optXref(on());
+    } else if (a == "--xref-full") {
+      options.optXrefFull(on()); // every name, referenced or not
     } else if (a == "--depend") {
       options.optMakedep(on()); // the dependency file NAME.u beside the source
     } else if (!a.empty() && a[0] == '-' && a != "-") {
@@ -360,7 +411,8 @@ int run(int argc, char **argv) {
       return;
     lister.finish();
     gLister = nullptr;
-    listingIncludeTable();
+    feListingWriteFileSection();
+    feListingWriteXref();
     listingSummary();
     listing.reset();
   };
@@ -373,6 +425,11 @@ int run(int argc, char **argv) {
     const int rc = printTokens(*driver, quiet);
     endListing();
     return rc ? rc : gErrorSeen ? 1 : 0;
+  }
+  if (listing && s.xref) {
+    readDeclarations(list);
+    endListing();
+    return gErrorSeen ? 1 : 0;
   }
   orx::pp::ppDrainInput(hooks.expansionSink);
   endListing();

@@ -65,11 +65,20 @@ struct Listed {
   std::vector<std::string> lines;
 };
 
-Listed run(const fs::path &dir) {
+Listed run(const fs::path &dir, const std::string &switches = "") {
   const fs::path out = dir / "out.lst";
   const auto o = capture("cd " + dir.string() + " && " + cxxpp() + " --listing " + out.string() +
-                         " f.c >/dev/null 2>&1");
+                         switches + " f.c >/dev/null 2>&1");
   return {o.status, linesOf(out)};
+}
+
+// The lines from the cross reference's caption to its end (none without one).
+std::vector<std::string> crossReference(const std::vector<std::string> &lines) {
+  auto begin = std::find(lines.begin(), lines.end(), "Cross reference");
+  auto end = std::find(begin, lines.end(), "End of cross reference");
+  if (begin == lines.end() || end == lines.end())
+    return {};
+  return {begin, end + 1};
 }
 
 TEST(CxxppListing, SourceLinesIncludeTableAndSummary) {
@@ -161,6 +170,61 @@ TEST(CxxppListing, EveryFullPageIsFollowedByTheNextPageHeader) {
   }
   // The source headings repeat on each page of source lines.
   EXPECT_EQ(l.lines[headers[1] + 1], "Source");
+}
+
+TEST(CxxppListing, TheCrossReferenceListsTheDeclaredNames) {
+  const fs::path dir = folder("xref");
+  write(dir / "a.h", "int from_header;\n");
+  write(dir / "f.c", "#include \"a.h\"\nint name_of_twenty_chars;\nlong shorter, *second;\n"
+                     "char nineteen_characters;\n");
+  const Listed full = run(dir, " --xref-full");
+  ASSERT_EQ(full.status, 0);
+  const std::string blanks(36, ' ');
+  const std::string rule(20, ' ');
+  auto row = [](std::string name, const std::string &where) {
+    name.resize(20, ' ');
+    return name + where;
+  };
+  // By name; a name of 20 characters or more stands on its own line.
+  const std::vector<std::string> expected = {"Cross reference",
+                                             "Identifier          File:Line(kind)",
+                                             "                    D declared, R referenced, M "
+                                             "modified",
+                                             "",
+                                             row("from_header", "  1:1   (D)"),
+                                             rule,
+                                             "",
+                                             "name_of_twenty_chars",
+                                             blanks + "  0:2   (D)",
+                                             rule,
+                                             "",
+                                             row("nineteen_characters", "  0:4   (D)"),
+                                             rule,
+                                             "",
+                                             row("second", "  0:3   (D)"),
+                                             rule,
+                                             "",
+                                             row("shorter", "  0:3   (D)"),
+                                             rule,
+                                             "",
+                                             "End of cross reference"};
+  EXPECT_EQ(crossReference(full.lines), expected);
+  // The source lines are listed before it, the summary after it.
+  auto xref = std::find(full.lines.begin(), full.lines.end(), "Cross reference");
+  auto source = std::find_if(full.lines.begin(), full.lines.end(), [](const std::string &line) {
+    return sourceText(line) == "char nineteen_characters;";
+  });
+  EXPECT_LT(source, xref);
+  EXPECT_NE(std::find(xref, full.lines.end(), "Message summary"), full.lines.end());
+
+  // Only referenced names: a declaration alone is not a reference.
+  const Listed referenced = run(dir, " --xref");
+  ASSERT_EQ(referenced.status, 0);
+  EXPECT_EQ(crossReference(referenced.lines),
+            (std::vector<std::string>{expected[0], expected[1], expected[2], expected[3],
+                                      expected.back()}));
+  // Without the switch the listing has no cross reference.
+  EXPECT_TRUE(crossReference(run(dir).lines).empty());
 }
 
 TEST(CxxppListing, WithoutTheSwitchNoListingIsMade) {
