@@ -98,14 +98,14 @@ struct FeListingIdent {
     std::string recordText;
     uint32_t offset = 0;
     int32_t sizeBits = 0; // negative: shown through caption 3113
-    uint16_t position = 0;
-    uint8_t flags = 0;
-    uint8_t flags2 = 0;
+    uint16_t position = 0; // of a bit field: its first bit
+    uint8_t flags = 0;     // listed with 8 set and 1, 32 and 64 clear
+    uint8_t flags2 = 0;    // listed with bit 0 clear
   };
   struct Layout {
-    std::string text;
-    std::string qualifier;
-    long number = 0;
+    std::string text;      // the class key
+    std::string qualifier; // the enclosing class; empty for none
+    long number = 0;       // the size in bytes
     std::vector<std::pair<Member, uint32_t>> members; // with the offset kept for each
     std::vector<std::pair<std::string, const Layout *>> nested;
   };
@@ -159,5 +159,6 @@ void feListingWriteXref();
 // first, then listed by its name, scope texts and references.
 void listingEntriesCrossReference(orx::fe::FeXrefEntry *newest);
 // Finishes the entry of the type-name declaration DECL (QUIET nonzero: without texts); listing or
-// not, a type name that goes keeps its texts.
+// not, a type name that goes keeps its texts. With the attribute request on, a class's entry
+// keeps its layout too: the data members it has then, and its nested classes.
 void listingTypeEntry(orx::fe::FeDecl *decl, uint8_t quiet);
