@@ -188,7 +188,7 @@ TEST_F(TovClassDataTest, AnAbiStyle3ClassDeclaresItsMembersSymbols) {
   EXPECT_NE(tovMethodRecordOf(v)->initStub, nullptr);
   EXPECT_NE(tovMethodRecordOf(v)->redispatchStub, nullptr);
   EXPECT_NE(tovMethodRecordOf(init)->initStub, nullptr);
-  EXPECT_EQ(a->tovClassInfo->specialMemberCount, 1);
+  EXPECT_EQ(a->tovClassInfo->specialMemberTableCount, 1);
   EXPECT_NE(id("__tovM_A_f")->findOrdinary(nullptr), nullptr);
 }
 

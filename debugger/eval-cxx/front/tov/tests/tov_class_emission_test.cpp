@@ -420,13 +420,12 @@ TEST_F(TovClassEmissionTest, TheDefineFormsInitialiseTheClassVariables) {
 
 TEST_F(TovClassEmissionTest, TheSpecialMemberTableListsTheClassesOwnSpecialMembers) {
   FeClassType *a = named("A");
-  method(a, "tovDefaultInit");
-  method(a, "tovDestruct");
   FeDecl *copy = method(a, "copy");
   TovClassRecord &r = *a->tovClassInfo;
   EXPECT_EQ(takeText(tovSpecialMemberTable(state(), r)), "0");
+  method(a, "tovDefaultInit");
+  method(a, "tovDestruct");
   r.copyInitVariants[2].member = copy;
-  r.specialMemberCount = 3;
   FeDecl *table = addressed(takeText(tovSpecialMemberTable(state(), r)));
   ASSERT_NE(table, nullptr);
   EXPECT_EQ(static_cast<FeArrayType *>(table->type)->bound, 3);
@@ -436,10 +435,46 @@ TEST_F(TovClassEmissionTest, TheSpecialMemberTableListsTheClassesOwnSpecialMembe
                                                    {"0", "0", "(void(*)())&copy"}}));
   // The no-destruct flag leaves the destructor out.
   r.flags |= FeTovClassData::kNoDestruct;
-  r.specialMemberCount = 2;
   EXPECT_EQ(rows(addressed(takeText(tovSpecialMemberTable(state(), r)))),
             (std::vector<std::vector<std::string>>{{"0", "0", "(void(*)())&tovDefaultInit"},
                                                    {"0", "0", "(void(*)())&copy"}}));
+}
+
+// The override table holds the substituted variants, the special-member table every own special
+// member; neither bound depends on which table, or the class information, was made first.
+TEST_F(TovClassEmissionTest, TheOverrideAndSpecialMemberTablesEachCountTheirOwnElements) {
+  for (const bool abi3 : {true, false}) {
+    SCOPED_TRACE(abi3 ? "third style, class information first" : "special members first");
+    if (abi3)
+      stacks.push("TOVAbiStyle3", 1, true);
+    FeClassType *a = named(abi3 ? "A" : "B");
+    if (abi3)
+      stacks.pop("TOVAbiStyle3");
+    method(a, "tovDefaultInit");
+    method(a, "tovDefaultConstVCopyInit");
+    TovClassRecord &r = *a->tovClassInfo;
+    tovBuildClassEntries(state(), r);
+    ASSERT_EQ(r.specialMemberCount, 3); // plain, const and volatile taken from const volatile
+    auto bound = [](const FeDecl *d) { return static_cast<FeArrayType *>(d->type)->bound; };
+    FeDecl *special = nullptr;
+    if (abi3) {
+      ASSERT_NE(tovClassInfoVariable(state(), r, false), nullptr);
+      EXPECT_EQ(r.specialMemberTableCount, 5);
+    } else {
+      special = addressed(takeText(tovSpecialMemberTable(state(), r)));
+    }
+    FeExpr *overrides = nullptr;
+    EXPECT_EQ(tovEmitOverrideTable(state(), r, &overrides), 3);
+    FeDecl *table = addressed(takeText(overrides));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(bound(table), 3);
+    EXPECT_EQ(rows(table).size(), 3u);
+    if (abi3)
+      special = addressed(takeText(tovSpecialMemberTable(state(), r)));
+    ASSERT_NE(special, nullptr);
+    EXPECT_EQ(bound(special), 5);
+    EXPECT_EQ(rows(special).size(), 5u);
+  }
 }
 
 TEST_F(TovClassEmissionTest, RedirectsNameTheMethodAndItsSlot) {
