@@ -24,14 +24,12 @@
 
 #include "tov_expr_text.h"
 #include "tov_fixture.h"
+#include "tov_golden.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,6 +37,8 @@ namespace orx::fe {
 namespace {
 
 using testing::exprText;
+using testing::golden;
+using testing::GoldenLines;
 using testing::takeText;
 
 class TovClassEmissionTest : public testing::TovFixture {
@@ -86,6 +86,14 @@ protected:
     }
     return out;
   }
+  // A block's elements, numbered from 1, with fresh names shown as "__#".
+  std::string blockText(const FeDecl *block) {
+    std::string text;
+    int n = 1;
+    for (const std::string &e : elements(block))
+      text += std::to_string(n++) + ": " + e + "\n";
+    return std::regex_replace(text, std::regex("__[0-9]+"), "__#");
+  }
   static FeDecl *declared(const std::string &name) {
     FeBinding *b = identLookup(name.c_str(), -1, true)->findOrdinary(nullptr);
     return b ? b->decl : nullptr;
@@ -111,23 +119,15 @@ TEST_F(TovClassEmissionTest, TheMinimalClassesBlock) {
   EXPECT_EQ(block->storageClass(), kFeStatic);
   EXPECT_EQ(block->type, tovClassInitBlockType(state()));
   EXPECT_TRUE(block->compilerGenerated);
+  // Flags 0x24030; no second style: no class data addresses, but the class information's; empty
+  // tables are the constant 0.
+  EXPECT_EQ(blockText(block), golden("class_init_block_minimal.txt"));
   const std::vector<std::string> e = elements(block);
   ASSERT_EQ(e.size(), 40u);
-  EXPECT_EQ(e[0], "1");
-  EXPECT_EQ(e[5], "147504"); // 0x24030
-  for (int member : {8, 9, 10, 11, 12, 13, 14, 24, 25})
-    EXPECT_EQ(e[member - 1], "0") << member;
-  EXPECT_EQ(e[17], "1");
   ASSERT_NE(r.idTableVar, nullptr);
   EXPECT_EQ(e[18], r.idTableVar->ident->text);
   EXPECT_EQ(elements(r.idTableVar), std::vector<std::string>{"\"A\""});
-  // No second style: no class data addresses, but the class information's.
-  EXPECT_EQ(e[20], "0");
-  EXPECT_EQ(e[21], "0");
   EXPECT_EQ(addressed(e[22]), r.classInfoVar);
-  // Empty tables are the constant 0.
-  for (int member : {17, 29, 31, 32, 34, 36, 38, 40})
-    EXPECT_EQ(e[member - 1], "0") << member;
 
   // Asked again: the same declaration, nothing emitted.
   const size_t generated = state().generatedInitialisers.size();
@@ -145,18 +145,7 @@ TEST_F(TovClassEmissionTest, TheBlockOfAClassWithMethodsMatchesItsGoldenText) {
   method(a, "f", true, kFeDeclDefined);
   TovClassRecord &r = *a->tovClassInfo;
   tovBuildClassEntries(state(), r);
-  std::string text;
-  int n = 1;
-  for (const std::string &e : elements(tovEmitClassInitBlock(state(), r)))
-    text += std::to_string(n++) + ": " + e + "\n";
-  text = std::regex_replace(text, std::regex("__[0-9]+"), "__#");
-  const char *root = std::getenv("ORX_SOURCE_DIR");
-  std::ifstream in(std::string(root ? root : ".") +
-                       "/debugger/eval-cxx/front/tov/tests/golden/class_init_block_methods.txt",
-                   std::ios::binary);
-  std::ostringstream golden;
-  golden << in.rdbuf();
-  EXPECT_EQ(text, golden.str());
+  EXPECT_EQ(blockText(tovEmitClassInitBlock(state(), r)), golden("class_init_block_methods.txt"));
 }
 
 TEST_F(TovClassEmissionTest, BlocksAreNumberedInTheOrderTheyAreMade) {

@@ -18,6 +18,7 @@
 
 #include "tov_expr_text.h"
 #include "tov_fixture.h"
+#include "tov_golden.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,8 @@ namespace orx::fe {
 namespace {
 
 using testing::exprText;
+using testing::golden;
+using testing::GoldenLines;
 using testing::takeText;
 
 class TovClassValuesTest : public testing::TovFixture {
@@ -281,6 +284,7 @@ TEST_F(TovClassValuesTest, AllocationRecordsAndNameSlotsAreNewOnEveryCall) {
 }
 
 TEST_F(TovClassValuesTest, MissingSpecialProceduresAreZeroAndPresentOnesTheirAddresses) {
+  GoldenLines lines;
   FeClassType *a = named("A");
   TovClassRecord &r = *a->tovClassInfo;
   EXPECT_EQ(takeText(tovClassInitProcValue(state(), r)), "0");
@@ -290,9 +294,13 @@ TEST_F(TovClassValuesTest, MissingSpecialProceduresAreZeroAndPresentOnesTheirAdd
   EXPECT_EQ(takeText(tovSpecial1ProcValue(state(), r)), "0");
   r.specialMethod1 = method(a, "special", false);
   r.classInitFunction = method(a, "clsInit", false);
-  EXPECT_EQ(takeText(tovSpecial1ProcValue(state(), r)), "(void(*)())&special");
-  EXPECT_EQ(takeText(tovClassInitProcValue(state(), r)), "(void(*)())&clsInit");
+  lines.add("tovSpecial1ProcValue", takeText(tovSpecial1ProcValue(state(), r)));
+  lines.add("tovClassInitProcValue", takeText(tovClassInitProcValue(state(), r)));
   EXPECT_EQ(takeText(tovZero()), "0");
+  EXPECT_EQ(
+      lines.text(),
+      golden(
+          "class_values_missing_special_procedures_are_zero_and_present_ones_their_addresses.txt"));
 }
 
 TEST_F(TovClassValuesTest, ClassDataAddressesAreVoidPointers) {
