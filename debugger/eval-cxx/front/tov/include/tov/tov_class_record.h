@@ -50,6 +50,8 @@ struct TovRedirect {
 
 struct FeTovClassData {
   static constexpr uint8_t kModelWkr = 0x02;
+  // Class assignments go through the class's default-assignment method; nothing here sets it.
+  static constexpr uint8_t kModelStoreHook = 0x10;
   static constexpr uint8_t kModelNoReorder = 0x20;
   static constexpr uint8_t kModelNoDataDirect = 0x40;
   static constexpr uint8_t kLayoutReleaseOrder = 0x01;
