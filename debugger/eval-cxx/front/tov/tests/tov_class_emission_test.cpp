@@ -111,6 +111,7 @@ protected:
 };
 
 TEST_F(TovClassEmissionTest, TheMinimalClassesBlock) {
+  GoldenLines lines;
   TovClassRecord &r = *named("A")->tovClassInfo;
   tovBuildClassEntries(state(), r);
   FeDecl *block = tovEmitClassInitBlock(state(), r);
@@ -126,13 +127,14 @@ TEST_F(TovClassEmissionTest, TheMinimalClassesBlock) {
   ASSERT_EQ(e.size(), 40u);
   ASSERT_NE(r.idTableVar, nullptr);
   EXPECT_EQ(e[18], r.idTableVar->ident->text);
-  EXPECT_EQ(elements(r.idTableVar), std::vector<std::string>{"\"A\""});
+  lines.addList("elements", elements(r.idTableVar));
   EXPECT_EQ(addressed(e[22]), r.classInfoVar);
 
   // Asked again: the same declaration, nothing emitted.
   const size_t generated = state().generatedInitialisers.size();
   EXPECT_EQ(tovEmitClassInitBlock(state(), r), block);
   EXPECT_EQ(state().generatedInitialisers.size(), generated);
+  EXPECT_EQ(lines.text(), golden("class_emission_the_minimal_classes_block.txt"));
 }
 
 // The block of a class with a base and two token methods, one virtual, against its golden text
@@ -232,11 +234,11 @@ TEST_F(TovClassEmissionTest, StubTablesAddressTheIdTableSlots) {
   FeDecl *table = addressed(takeText(tovEmitStubTable(state(), r, true)));
   ASSERT_NE(table, nullptr);
   ASSERT_NE(r.idTableVar, nullptr);
-  const int32_t index = tovMethodRecordOf(v)->idsIndex;
-  EXPECT_EQ(rows(table),
-            (std::vector<std::vector<std::string>>{
-                {"(" + std::string(r.idTableVar->ident->text) + " + " + std::to_string(index) + ")",
-                 "0", "0"}}));
+  GoldenLines lines;
+  lines.addRows("rows", rows(table));
+  EXPECT_EQ(lines.text(), golden("class_emission_stub_tables_address_the_id_table_slots.txt",
+                                 {{"idTable", r.idTableVar->ident->text},
+                                  {"index", std::to_string(tovMethodRecordOf(v)->idsIndex)}}));
   // The inherited table is empty in this system.
   EXPECT_EQ(takeText(tovEmitStubTable(state(), r, false)), "0");
 }
@@ -293,6 +295,7 @@ TEST_F(TovClassEmissionTest, AnExportedClassExportsItsStubStorage) {
 }
 
 TEST_F(TovClassEmissionTest, WithoutTheThirdStyleStubEntriesAreZero) {
+  GoldenLines lines;
   FeClassType *a = named("A");
   FeDecl *f = method(a, "f");
   std::unique_ptr<FeInitNode> list;
@@ -301,10 +304,13 @@ TEST_F(TovClassEmissionTest, WithoutTheThirdStyleStubEntriesAreZero) {
   std::vector<std::string> values;
   for (const FeInitNode *n = list->nested.get(); n; n = n->next.get())
     values.push_back(exprText(n->chain.at(0)));
-  EXPECT_EQ(values, (std::vector<std::string>{"0", "0", "(void(*)())&f"}));
+  lines.addList("values", values);
+  EXPECT_EQ(lines.text(),
+            golden("class_emission_without_the_third_style_stub_entries_are_zero.txt"));
 }
 
 TEST_F(TovClassEmissionTest, GeneratedMethodsNameThemselvesAndTheirSlots) {
+  GoldenLines lines;
   stacks.push("TOVAbiStyle2", 1, true);
   FeClassType *a = named("A");
   FeDecl *g = method(a, "g");
@@ -319,13 +325,17 @@ TEST_F(TovClassEmissionTest, GeneratedMethodsNameThemselvesAndTheirSlots) {
   ASSERT_EQ(all[0].size(), 3u);
   FeDecl *pointerId = addressed(all[0][0]);
   ASSERT_NE(pointerId, nullptr);
-  EXPECT_EQ(elements(addressed(elements(pointerId).at(0))), std::vector<std::string>{"\"g\""});
-  EXPECT_EQ(all[0][1], "(void*)&(" + std::string(r.classDataVar->ident->text) + "." +
-                           tovMethodEntryIdent(state(), *tovMethodRecordOf(g))->text + ")");
+  lines.addList("elements", elements(addressed(elements(pointerId).at(0))));
+  lines.add("slot", all[0][1]);
   EXPECT_EQ(all[0][2], "0"); // no third style
+  EXPECT_EQ(lines.text(),
+            golden("class_emission_generated_methods_name_themselves_and_their_slots.txt",
+                   {{"classData", r.classDataVar->ident->text},
+                    {"entry", tovMethodEntryIdent(state(), *tovMethodRecordOf(g))->text}}));
 }
 
 TEST_F(TovClassEmissionTest, MethodInformationRecords) {
+  GoldenLines lines;
   FeClassType *a = named("A");
   FeType *d = feBuiltinType('d');
   FeType *f = feBuiltinType('f');
@@ -362,13 +372,14 @@ TEST_F(TovClassEmissionTest, MethodInformationRecords) {
   EXPECT_EQ(record[0], "1");
   EXPECT_EQ(record[1], "24");
   // float at 8 (+1), double at 16 (+2, the last).
-  EXPECT_EQ(elements(addressed(record[2])), (std::vector<std::string>{"9", "18"}));
+  lines.addList("elements", elements(addressed(record[2])));
   // Without the Environment argument, or for a static method, one slot.
   FeDecl *e = method(a, "noenv");
   ASSERT_TRUE(e->tovCallFlags & 0x04);
   EXPECT_EQ(tovMethodArgumentBytes(state(), e), 8u);
   e->tovCallFlags &= ~0x04;
   EXPECT_EQ(tovMethodArgumentBytes(state(), e), 4u);
+  EXPECT_EQ(lines.text(), golden("class_emission_method_information_records.txt"));
 }
 
 TEST_F(TovClassEmissionTest, DetailsRecordsAreNumberedAndPointAtTheBlock) {
@@ -392,6 +403,7 @@ TEST_F(TovClassEmissionTest, DetailsRecordsAreNumberedAndPointAtTheBlock) {
 }
 
 TEST_F(TovClassEmissionTest, TheDefineFormsInitialiseTheClassVariables) {
+  GoldenLines lines;
   TovClassRecord &r = *named("A")->tovClassInfo;
   FeDecl *info = tovClassInfoVariable(state(), r, true);
   ASSERT_NE(info, nullptr);
@@ -400,14 +412,17 @@ TEST_F(TovClassEmissionTest, TheDefineFormsInitialiseTheClassVariables) {
   EXPECT_EQ(e[0], "0");
   EXPECT_EQ(e[1], "&__tov_details0");
   EXPECT_TRUE(info->flags & kFeDeclDefined);
-  EXPECT_EQ(elements(tovCClassDataVariable(state(), r, true)), std::vector<std::string>{"0"});
-  EXPECT_EQ(elements(tovClassDataVariable(state(), r, true)), std::vector<std::string>{"0"});
+  lines.addList("elements", elements(tovCClassDataVariable(state(), r, true)));
+  lines.addList("elements", elements(tovClassDataVariable(state(), r, true)));
   // The declaration form gives no initialiser.
   TovClassRecord &b = *named("B")->tovClassInfo;
   EXPECT_EQ(tovGeneratedInitialiser(state(), tovClassInfoVariable(state(), b, false)), nullptr);
+  EXPECT_EQ(lines.text(),
+            golden("class_emission_the_define_forms_initialise_the_class_variables.txt"));
 }
 
 TEST_F(TovClassEmissionTest, TheSpecialMemberTableListsTheClassesOwnSpecialMembers) {
+  GoldenLines lines;
   FeClassType *a = named("A");
   FeDecl *copy = method(a, "copy");
   TovClassRecord &r = *a->tovClassInfo;
@@ -418,15 +433,13 @@ TEST_F(TovClassEmissionTest, TheSpecialMemberTableListsTheClassesOwnSpecialMembe
   FeDecl *table = addressed(takeText(tovSpecialMemberTable(state(), r)));
   ASSERT_NE(table, nullptr);
   EXPECT_EQ(static_cast<FeArrayType *>(table->type)->bound, 3);
-  EXPECT_EQ(rows(table),
-            (std::vector<std::vector<std::string>>{{"0", "0", "(void(*)())&tovDefaultInit"},
-                                                   {"0", "0", "(void(*)())&tovDestruct"},
-                                                   {"0", "0", "(void(*)())&copy"}}));
+  lines.addRows("rows", rows(table));
   // The no-destruct flag leaves the destructor out.
   r.flags |= FeTovClassData::kNoDestruct;
-  EXPECT_EQ(rows(addressed(takeText(tovSpecialMemberTable(state(), r)))),
-            (std::vector<std::vector<std::string>>{{"0", "0", "(void(*)())&tovDefaultInit"},
-                                                   {"0", "0", "(void(*)())&copy"}}));
+  lines.addRows("rows", rows(addressed(takeText(tovSpecialMemberTable(state(), r)))));
+  EXPECT_EQ(
+      lines.text(),
+      golden("class_emission_the_special_member_table_lists_the_classes_own_special_members.txt"));
 }
 
 // The override table holds the substituted variants, the special-member table every own special
@@ -467,6 +480,7 @@ TEST_F(TovClassEmissionTest, TheOverrideAndSpecialMemberTablesEachCountTheirOwnE
 }
 
 TEST_F(TovClassEmissionTest, RedirectsNameTheMethodAndItsSlot) {
+  GoldenLines lines;
   FeClassType *a = named("A");
   FeDecl *f = method(a, "f");
   TovClassRecord &r = *a->tovClassInfo;
@@ -481,11 +495,12 @@ TEST_F(TovClassEmissionTest, RedirectsNameTheMethodAndItsSlot) {
   ASSERT_EQ(all[0].size(), 3u);
   FeDecl *pointerId = addressed(all[0][0]);
   ASSERT_NE(pointerId, nullptr);
-  EXPECT_EQ(elements(addressed(elements(pointerId).at(0))), std::vector<std::string>{"\"f\""});
+  lines.addList("elements", elements(addressed(elements(pointerId).at(0))));
   EXPECT_EQ(all[0][1], "2");
-  EXPECT_EQ(all[0][2], "(void*)&(AClassData." +
-                           std::string(tovMethodEntryIdent(state(), *tovMethodRecordOf(f))->text) +
-                           ")");
+  lines.add("slot", all[0][2]);
+  EXPECT_EQ(lines.text(),
+            golden("class_emission_redirects_name_the_method_and_its_slot.txt",
+                   {{"entry", tovMethodEntryIdent(state(), *tovMethodRecordOf(f))->text}}));
 }
 
 TEST_F(TovClassEmissionTest, EmbeddedObjectsGetATableWithAZeroEnd) {
@@ -514,6 +529,7 @@ TEST_F(TovClassEmissionTest, EmbeddedObjectsGetATableWithAZeroEnd) {
 }
 
 TEST_F(TovClassEmissionTest, StaticClassInformation) {
+  GoldenLines lines;
   FeClassType *base = named("Base");
   FeClassType *a = named("A");
   a->bases = {{base, 0, 0}};
@@ -537,7 +553,8 @@ TEST_F(TovClassEmissionTest, StaticClassInformation) {
   EXPECT_EQ(e[40], "0"); // no embedded objects
   FeDecl *nameId = addressed(e[11]);
   ASSERT_NE(nameId, nullptr);
-  EXPECT_EQ(elements(nameId), std::vector<std::string>{"\"A\""});
+  lines.addList("elements", elements(nameId));
+  EXPECT_EQ(lines.text(), golden("class_emission_static_class_information.txt"));
 }
 
 TEST_F(TovClassEmissionTest, StaticClassInformationSharesOneInstanceRecord) {
@@ -562,6 +579,7 @@ TEST_F(TovClassEmissionTest, StaticClassInformationSharesOneInstanceRecord) {
 }
 
 TEST_F(TovClassEmissionTest, SlotIdsAndVirtualIdsNameTheClassesSlots) {
+  GoldenLines lines;
   FeClassType *a = named("A");
   method(a, "v", true, kFeDeclVirtual);
   method(a, "p");
@@ -572,13 +590,15 @@ TEST_F(TovClassEmissionTest, SlotIdsAndVirtualIdsNameTheClassesSlots) {
   drop(virtuals);
   ASSERT_NE(array, nullptr);
   ASSERT_EQ(elements(array).size(), 1u);
-  EXPECT_EQ(elements(addressed(elements(array)[0])), std::vector<std::string>{"\"v\""});
+  lines.addList("elements", elements(addressed(elements(array)[0])));
   const std::string slots = takeText(tovEmitSlotIds(state(), r));
   EXPECT_EQ(slots.rfind("(char***)&", 0), 0u) << slots;
   std::vector<std::string> names;
   for (const std::string &id : elements(addressed(slots)))
     names.push_back(elements(addressed(id)).at(0));
-  EXPECT_EQ(names, (std::vector<std::string>{"\"v\"", "\"p\""}));
+  lines.addList("names", names);
+  EXPECT_EQ(lines.text(),
+            golden("class_emission_slot_ids_and_virtual_ids_name_the_classes_slots.txt"));
 }
 
 } // namespace

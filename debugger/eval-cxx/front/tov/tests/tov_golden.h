@@ -43,6 +43,22 @@ public:
   void add(std::string_view label, std::string_view text) {
     lines_.append(label).append(": ").append(text).append("\n");
   }
+  // A list, one indented item a line.
+  void addList(std::string_view label, const std::vector<std::string> &items) {
+    lines_.append(label).append(":\n");
+    for (const std::string &item : items)
+      lines_.append("  ").append(item).append("\n");
+  }
+  // The members of each element of a table, one element a line, the members apart by tabs.
+  void addRows(std::string_view label, const std::vector<std::vector<std::string>> &rows) {
+    lines_.append(label).append(":\n");
+    for (const std::vector<std::string> &row : rows) {
+      lines_.append(" ");
+      for (const std::string &member : row)
+        lines_.append("\t").append(member);
+      lines_.append("\n");
+    }
+  }
   const std::string &text() const { return lines_; }
 
 private:

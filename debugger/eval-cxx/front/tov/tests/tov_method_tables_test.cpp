@@ -100,6 +100,7 @@ TEST_F(TovMethodTablesTest, AnEmptyOverrideTableIsTheConstantZero) {
 }
 
 TEST_F(TovMethodTablesTest, OneConstVolatileCopyInitialiserOverridesThreeVariants) {
+  GoldenLines lines;
   FeClassType *a = named("A");
   TovClassRecord &r = *a->tovClassInfo;
   FeDecl *cv = method(a, "tovDefaultConstVCopyInit");
@@ -130,10 +131,11 @@ TEST_F(TovMethodTablesTest, OneConstVolatileCopyInitialiserOverridesThreeVariant
     names.push_back(firstElement(nameId));
     procedures.push_back(exprText(e->nested->next->chain.at(0)));
   }
-  EXPECT_EQ(names,
-            (std::vector<std::string>{"\"tovDefaultCopyInit\"", "\"tovDefaultConstCopyInit\"",
-                                      "\"tovDefaultVCopyInit\""}));
+  lines.addList("names", names);
   EXPECT_EQ(procedures, std::vector<std::string>(3, "(void(*)())&tovDefaultConstVCopyInit"));
+  EXPECT_EQ(
+      lines.text(),
+      golden("method_tables_one_const_volatile_copy_initialiser_overrides_three_variants.txt"));
 }
 
 TEST_F(TovMethodTablesTest, InheritedTokenMethodsOverrideUnderTheirOwnNames) {
