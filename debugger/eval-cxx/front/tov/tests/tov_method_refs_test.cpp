@@ -122,9 +122,7 @@ TEST_F(TovMethodRefsTest, TwoResolutionsShareOneVariable) {
   TovClassRecord &r = *a->tovClassInfo;
   const std::string one =
       takeText(tovResolvedMethodPointer(state(), r, object("token"), "f", object("obj")));
-  EXPECT_EQ(one, "((__A_f_resolved != 0) ? __A_f_resolved : (__A_f_resolved = "
-                 "(void(*)())tovClassResolve((TOVClass*)(AClassData.__classObject), "
-                 "(void*)token)))");
+  EXPECT_EQ(one + "\n", golden("method_refs_two_resolutions_share_one_variable.txt"));
   FeBinding *b = id("__A_f_resolved")->findOrdinary(nullptr);
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->decl->storageClass(), kFeStatic);
