@@ -35,51 +35,6 @@ namespace {
 
 constexpr int kMaxFloatParameters = 13;
 
-FeType *ptr(FeType *t) { return FeType::pointerTo(t, nullptr); }
-FeType *voidPtr() { return ptr(feBuiltinType('v')); }
-FeType *longType() { return feBuiltinType('l'); }
-FeExpr *longConstant(uint32_t v) { return makeIntConstExpr(nullptr, FeSrcPos{}, v, 0, longType()); }
-FeExpr *ref(FeDecl *d) { return makeDeclRefExpr(nullptr, FeSrcPos{}, nullptr, d->ident, d); }
-FeExpr *addressOf(FeDecl *d) { return makeAddressOfExpr(nullptr, FeSrcPos{}, ref(d)); }
-FeExpr *cast(FeType *t, FeExpr *e) { return makeCastExpr(nullptr, FeSrcPos{}, t, e); }
-
-void appendLeaf(std::unique_ptr<FeInitNode> *&tail, FeExpr *e) {
-  *tail = tovLeafInit(e);
-  tail = &(*tail)->next;
-}
-
-void appendElement(std::unique_ptr<FeInitNode> *&tail, std::initializer_list<FeExpr *> values) {
-  auto element = std::make_unique<FeInitNode>();
-  std::unique_ptr<FeInitNode> *member = &element->nested;
-  for (FeExpr *v : values)
-    appendLeaf(member, v);
-  *tail = std::move(element);
-  tail = &(*tail)->next;
-}
-
-std::unique_ptr<FeInitNode> braces(std::unique_ptr<FeInitNode> elements) {
-  auto root = std::make_unique<FeInitNode>();
-  root->nested = std::move(elements);
-  return root;
-}
-
-// A static variable of TYPE under a fresh name, its initialiser ELEMENTS (none: no initialiser).
-FeDecl *declareStatic(TovState &state, FeType *type, std::unique_ptr<FeInitNode> elements) {
-  FeDeclBuilder builder = tovDeclareMember(type, feUniqueIdent(), nullptr);
-  builder.storage = kFeStatic;
-  if (elements)
-    builder.initialiser = braces(std::move(elements));
-  return builder.complete(state);
-}
-
-FeExpr *emitTable(TovState &state, FeType *element, int32_t count,
-                  std::unique_ptr<FeInitNode> elements) {
-  if (count <= 0)
-    return tovZero();
-  FeDecl *d = declareStatic(state, arrayOf(element, count), std::move(elements));
-  return d ? addressOf(d) : tovZero();
-}
-
 // Gives the declared VARIABLE its initialiser and makes it a definition.
 void define(TovState &state, FeDecl *variable, std::unique_ptr<FeInitNode> elements) {
   if (!variable)
@@ -197,22 +152,30 @@ FeExpr *tovMethodProcedureAddress(TovState &state, FeTovClassData &, FeDecl *met
   return cast(tovVoidFnPtr(state), makeAddressOfExpr(nullptr, FeSrcPos{}, reference));
 }
 
+// The bound is the number of elements listed here: the class analysis's special-member counter
+// counts substituted variants, not the class's own special members.
 FeExpr *tovSpecialMemberTable(TovState &state, FeTovClassData &record) {
-  const int32_t count = record.specialMemberCount;
+  std::vector<TovSpecialMethod> own;
+  if (!(record.flags & FeTovClassData::kNoDefaultInit))
+    own.push_back(TovSpecialMethod::DefaultInit);
+  if (!(record.flags & FeTovClassData::kNoDestruct))
+    own.push_back(TovSpecialMethod::Destruct);
+  std::vector<FeDecl *> members;
+  for (TovSpecialMethod which : own)
+    if (FeDecl *d = tovFindSpecialMethod(state, record, which))
+      members.push_back(d);
+  int32_t count = static_cast<int32_t>(members.size());
+  for (const TovVariantEntry *table : {record.copyInitVariants, record.assignVariants})
+    for (int i = 0; i < 4; ++i)
+      count += table[i].member != nullptr;
   if (count == 0)
     return tovZero();
   FeClassType *element =
       elementType(state.specialMemberElementType, {voidPtr(), voidPtr(), tovVoidFnPtr(state)});
   std::unique_ptr<FeInitNode> elements;
   std::unique_ptr<FeInitNode> *tail = &elements;
-  auto own = [&](TovSpecialMethod which) {
-    if (FeDecl *d = tovFindSpecialMethod(state, record, which))
-      tovEmitStubMethodEntry(state, record, tail, d, nullptr, nullptr);
-  };
-  if (!(record.flags & FeTovClassData::kNoDefaultInit))
-    own(TovSpecialMethod::DefaultInit);
-  if (!(record.flags & FeTovClassData::kNoDestruct))
-    own(TovSpecialMethod::Destruct);
+  for (FeDecl *d : members)
+    tovEmitStubMethodEntry(state, record, tail, d, nullptr, nullptr);
   const bool abi3 = record.flags & FeTovClassData::kAbiStyle3;
   auto variants = [&](TovVariantEntry(&table)[4], FeIdent *(*name)(TovState &, int, int)) {
     for (int i = 0; i < 4; ++i) {
@@ -292,19 +255,18 @@ FeExpr *tovDetailsRecord(TovState &state, FeTovClassData &record) {
   std::unique_ptr<FeInitNode> elements;
   std::unique_ptr<FeInitNode> *tail = &elements;
   appendLeaf(tail, longConstant(0)); // mtab
-  FeDecl *parents = declareStatic(state, arrayOf(voidPtr(), record.baseCount), nullptr);
+  FeDecl *parents = declareUninitialised(state, arrayOf(voidPtr(), record.baseCount));
   appendLeaf(tail, parents ? addressOf(parents) : tovZero());
   FeDecl *block = tovEmitClassInitBlock(state, record);
   appendLeaf(tail, block ? addressOf(block) : tovZero());
   appendLeaf(tail, longConstant(0)); // tovRenewNoInitNoZeroThunk
   appendLeaf(tail, longConstant(0)); // instanceSize
-  FeDecl *virtuals =
-      declareStatic(state, arrayOf(tovVoidFnPtr(state), record.virtualCount), nullptr);
+  FeDecl *virtuals = declareUninitialised(state, arrayOf(tovVoidFnPtr(state), record.virtualCount));
   appendLeaf(tail, virtuals ? addressOf(virtuals) : tovZero());
   FeDecl *data = nullptr;
   if (record.flags & FeTovClassData::kAbiStyle2)
     if (FeDecl *classData = tovClassDataVariable(state, record, false))
-      data = declareStatic(state, classData->type, nullptr);
+      data = declareUninitialised(state, classData->type);
   appendLeaf(tail, data ? addressOf(data) : tovZero());
   for (int i = 0; i < 12; ++i) // initCtrl, destructCtrl, assignCtrl
     appendLeaf(tail, longConstant(0));

@@ -27,17 +27,6 @@ namespace {
 
 constexpr uint8_t kInheritedSlot = 0x01; // TovMethodRecord flags2
 
-FeType *ptr(FeType *t) { return FeType::pointerTo(t, nullptr); }
-FeType *voidPtr() { return ptr(feBuiltinType('v')); }
-
-FeExpr *longConstant(uint32_t v) {
-  return makeIntConstExpr(nullptr, FeSrcPos{}, v, 0, feBuiltinType('l'));
-}
-
-FeExpr *ref(FeDecl *d) { return makeDeclRefExpr(nullptr, FeSrcPos{}, nullptr, d->ident, d); }
-FeExpr *addressOf(FeDecl *d) { return makeAddressOfExpr(nullptr, FeSrcPos{}, ref(d)); }
-FeExpr *cast(FeType *t, FeExpr *e) { return makeCastExpr(nullptr, FeSrcPos{}, t, e); }
-
 // The address of a member through a direct reference, as the generic procedure pointer.
 FeExpr *procedureAddress(TovState &state, FeTovClassData &record, FeDecl *d) {
   if (!d)
@@ -56,22 +45,6 @@ FeExpr *string(const std::string &text) {
   return makeStringExpr(nullptr, FeSrcPos{}, feTextLookup(text.c_str(), -1, true));
 }
 
-// Appends a leaf after *TAIL and moves TAIL to it.
-void append(std::unique_ptr<FeInitNode> *&tail, FeExpr *e) {
-  *tail = tovLeafInit(e);
-  tail = &(*tail)->next;
-}
-
-FeDecl *declareStatic(TovState &state, FeType *type, std::unique_ptr<FeInitNode> elements) {
-  FeDeclBuilder builder = tovDeclareMember(type, feUniqueIdent(), nullptr);
-  builder.storage = kFeStatic;
-  if (elements) {
-    builder.initialiser = std::make_unique<FeInitNode>();
-    builder.initialiser->nested = std::move(elements);
-  }
-  return builder.complete(state);
-}
-
 const std::string &qualifiedName(TovState &state, FeClassType *cls) {
   static const std::string none;
   return cls && cls->tovClassInfo ? tovQualifiedClassName(state, *cls->tovClassInfo) : none;
@@ -83,7 +56,7 @@ FeExpr *idArray(TovState &state, FeTovClassData &record, const std::vector<FeCla
   std::unique_ptr<FeInitNode> elements;
   std::unique_ptr<FeInitNode> *tail = &elements;
   for (FeClassType *cls : list)
-    append(tail, tovEmitId(state, record, qualifiedName(state, cls).c_str()));
+    appendLeaf(tail, tovEmitId(state, record, qualifiedName(state, cls).c_str()));
   FeType *charPtrPtr = ptr(ptr(feBuiltinType('c')));
   FeDecl *d = declareStatic(state, arrayOf(charPtrPtr, static_cast<int32_t>(list.size())),
                             std::move(elements));
@@ -111,20 +84,20 @@ FeExpr *tovEmitAllocationInfo(TovState &state, FeTovClassData &record) {
   cls->layOut();
   std::unique_ptr<FeInitNode> elements;
   std::unique_ptr<FeInitNode> *tail = &elements;
-  append(tail, longConstant(1));
-  append(tail, longConstant(0));
+  appendLeaf(tail, longConstant(1));
+  appendLeaf(tail, longConstant(0));
   const int32_t size = static_cast<int32_t>(cls->size());
-  append(tail, makeIntConstExpr(nullptr, FeSrcPos{}, static_cast<uint32_t>(size),
-                                size < 0 ? 0xFFFFFFFFu : 0u, feBuiltinType('l')));
-  append(tail, longConstant(cls->alignment()));
-  append(tail, procedureAddress(state, record, record.operatorNew));
-  append(tail, procedureAddress(state, record, record.operatorDelete));
+  appendLeaf(tail, makeIntConstExpr(nullptr, FeSrcPos{}, static_cast<uint32_t>(size),
+                                    size < 0 ? 0xFFFFFFFFu : 0u, feBuiltinType('l')));
+  appendLeaf(tail, longConstant(cls->alignment()));
+  appendLeaf(tail, procedureAddress(state, record, record.operatorNew));
+  appendLeaf(tail, procedureAddress(state, record, record.operatorDelete));
   FeDecl *d = declareStatic(state, state.allocationInfoType, std::move(elements));
   return d ? addressOf(d) : tovZero();
 }
 
 FeExpr *tovEmitNameSlot(TovState &state, FeTovClassData &) {
-  FeDecl *d = declareStatic(state, ptr(feBuiltinType('c')), nullptr);
+  FeDecl *d = declareUninitialised(state, ptr(feBuiltinType('c')));
   return d ? addressOf(d) : tovZero();
 }
 
@@ -230,7 +203,7 @@ int32_t tovEmitIdTable(TovState &state, FeTovClassData &record, FeExpr **table) 
   std::unique_ptr<FeInitNode> *tail = &elements;
   int32_t position = 0;
   auto add = [&](const std::string &text) {
-    append(tail, string(text));
+    appendLeaf(tail, string(text));
     return position++;
   };
   add(tovQualifiedClassName(state, record));

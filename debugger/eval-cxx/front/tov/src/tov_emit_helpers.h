@@ -2,13 +2,20 @@
 #pragma once
 
 #include "fe/fe_decl.h"
+#include "fe/fe_expr.h"
+#include "fe/fe_expr_factories.h"
 #include "fe/fe_ident.h"
+#include "fe/fe_keywords.h"
 #include "fe/fe_type.h"
 #include "tov/tov_class_record.h"
+#include "tov/tov_class_values.h"
 #include "tov/tov_declarations.h"
+#include "tov/tov_generated_records.h"
 #include "tov/tov_method_record.h"
 
+#include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -43,6 +50,67 @@ inline FeClassType *elementType(FeClassType *&cell, std::initializer_list<FeType
     cell = tovMakeStructType(feUniqueIdent(), list);
   }
   return cell;
+}
+
+inline FeType *ptr(FeType *t) { return FeType::pointerTo(t, nullptr); }
+inline FeType *voidPtr() { return ptr(feBuiltinType('v')); }
+inline FeType *longType() { return feBuiltinType('l'); }
+// A `long` constant of V, its high word 0.
+inline FeExpr *longConstant(uint32_t v) {
+  return makeIntConstExpr(nullptr, FeSrcPos{}, v, 0, longType());
+}
+inline FeExpr *ref(FeDecl *d) { return makeDeclRefExpr(nullptr, FeSrcPos{}, nullptr, d->ident, d); }
+inline FeExpr *addressOf(FeDecl *d) { return makeAddressOfExpr(nullptr, FeSrcPos{}, ref(d)); }
+inline FeExpr *cast(FeType *t, FeExpr *e) { return makeCastExpr(nullptr, FeSrcPos{}, t, e); }
+
+using FeInitTail = std::unique_ptr<FeInitNode> *;
+
+// Appends a leaf holding E (the constant 0 when there is none) after *TAIL and moves TAIL to it.
+inline void appendLeaf(FeInitTail &tail, FeExpr *e) {
+  *tail = tovLeafInit(e ? e : tovZero());
+  tail = &(*tail)->next;
+}
+
+// Appends a struct element whose members are VALUES.
+inline void appendElement(FeInitTail &tail, std::initializer_list<FeExpr *> values) {
+  auto element = std::make_unique<FeInitNode>();
+  FeInitTail member = &element->nested;
+  for (FeExpr *v : values)
+    appendLeaf(member, v);
+  *tail = std::move(element);
+  tail = &(*tail)->next;
+}
+
+// The braces around ELEMENTS.
+inline std::unique_ptr<FeInitNode> braces(std::unique_ptr<FeInitNode> elements) {
+  auto root = std::make_unique<FeInitNode>();
+  root->nested = std::move(elements);
+  return root;
+}
+
+// A static variable of TYPE under NAME (a fresh one when null) initialised with ELEMENTS.
+inline FeDecl *declareStatic(TovState &state, FeType *type, std::unique_ptr<FeInitNode> elements,
+                             FeIdent *name = nullptr) {
+  FeDeclBuilder builder = tovDeclareMember(type, name ? name : feUniqueIdent(), nullptr);
+  builder.storage = kFeStatic;
+  builder.initialiser = braces(std::move(elements));
+  return builder.complete(state);
+}
+
+// A static variable of TYPE under a fresh name, without an initialiser.
+inline FeDecl *declareUninitialised(TovState &state, FeType *type) {
+  FeDeclBuilder builder = tovDeclareMember(type, feUniqueIdent(), nullptr);
+  builder.storage = kFeStatic;
+  return builder.complete(state);
+}
+
+// A static array of COUNT ELEMENTs under a fresh name; its address, or the constant 0.
+inline FeExpr *emitTable(TovState &state, FeType *element, int32_t count,
+                         std::unique_ptr<FeInitNode> elements) {
+  if (count <= 0)
+    return tovZero();
+  FeDecl *d = declareStatic(state, arrayOf(element, count), std::move(elements));
+  return d ? addressOf(d) : tovZero();
 }
 
 } // namespace orx::fe

@@ -19,6 +19,7 @@
 #include "tov/tov_declarations.h"
 #include "tov/tov_generated_records.h"
 #include "tov/tov_method_record.h"
+#include "tov/tov_name_registry.h"
 #include "tov/tov_special_names.h"
 #include "tov/tov_state.h"
 #include "tov/tov_support_lists.h"
@@ -187,19 +188,49 @@ FeExpr *tovStaticMemberReference(TovState &state, FeTovClassData &record, FeDecl
                           makeDotExpr(a.scope, a.position, ref(a, data), name(a, slot)));
 }
 
-bool tovAssignThroughMethod(TovState &state, FeTovClassData &, FeExpr *&expression, FeExpr *&left,
-                            FeExpr *&right) {
+namespace {
+
+// A call node is checked by its builder: with the class's own METHOD, CALL's object and arguments
+// are checked and the call is typed from the method.
+void matchMethodCall(FeExpr &call, FeDecl *method) {
+  auto *fn = method && method->type && method->type->form() == FeTypeForm::Function
+                 ? static_cast<FeFunctionType *>(method->type)
+                 : nullptr;
+  auto *c = dynamic_cast<FeCallExpr *>(&call);
+  auto *dot = c ? dynamic_cast<FeBinaryExpr *>(c->operand) : nullptr;
+  if (!fn || !dot || !dot->left->check(kFeModeFetched, dot->left) || !dot->left->type)
+    return;
+  for (FeExprLink *l = c->args.first; l && l->node; l = l->next)
+    if (!l->node->check(kFeModeFetched, l->node) || !l->node->type)
+      return;
+  dot->right->type = fn;
+  dot->right->flags |= kFeExprChecked;
+  dot->type = fn;
+  dot->flags |= kFeExprChecked;
+  call.type = fn->result;
+  call.typeSpelling = fn->resultTypedef;
+  call.flags |= kFeExprChecked | kFeExprSideEffects;
+}
+
+} // namespace
+
+bool tovAssignThroughMethod(TovState &state, FeTovClassData &record, FeExpr *&expression,
+                            FeExpr *&left, FeExpr *&right) {
   const At a = at(expression);
   FeType *t = right ? right->type : nullptr;
   const bool c = t && (t->kindWord & kFeKindConst);
   const bool v = t && (t->kindWord & kFeKindVolatile);
+  FeIdent *assignName = tovDefaultAssignName(state, c, v);
+  FeDecl *method = tovNameRegistryFind(record.methodTable, tovNameKey(assignName->text));
   FeExprList args;
   args.append(makeIntConstExpr(a.scope, a.position, 0, 0, feBuiltinType('l')));
   args.append(cast(a, tovObjectPtrType(state), makeAddressOfExpr(a.scope, a.position, right)));
   FeExpr *callee =
-      makeDotExpr(a.scope, a.position, left, name(a, tovDefaultAssignName(state, c, v)), 1u << 14);
+      makeDotExpr(a.scope, a.position, left,
+                  makeDeclRefExpr(a.scope, a.position, nullptr, assignName, method), 1u << 14);
   FeExpr *call = makeCallExpr(a.scope, a.position, callee, &args);
   feStoreCounted(expression, call);
+  matchMethodCall(*expression, method);
   expression->check(128, expression);
   return true;
 }

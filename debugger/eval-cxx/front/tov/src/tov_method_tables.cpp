@@ -28,8 +28,6 @@ namespace orx::fe {
 
 namespace {
 
-FeType *ptr(FeType *t) { return FeType::pointerTo(t, nullptr); }
-
 // Pure virtual (bits 20 and 22) and without a definition of its own.
 bool pureWithoutDefinition(const FeDecl *d) {
   constexpr uint32_t kPureVirtual = kFeDeclVirtual | (1u << 22);
@@ -42,39 +40,6 @@ FeClassType *overrideElementType(TovState &state) {
         tovMakeStructType(feUniqueIdent(), {{nullptr, ptr(ptr(ptr(feBuiltinType('c'))))},
                                             {nullptr, tovVoidFnPtr(state)}});
   return state.overrideElementType;
-}
-
-FeType *voidPtr() { return ptr(feBuiltinType('v')); }
-FeExpr *ref(FeDecl *d) { return makeDeclRefExpr(nullptr, FeSrcPos{}, nullptr, d->ident, d); }
-FeExpr *longConstant(uint32_t v) {
-  return makeIntConstExpr(nullptr, FeSrcPos{}, v, 0, feBuiltinType('l'));
-}
-
-// Appends a struct element whose members are VALUES.
-void appendElement(std::unique_ptr<FeInitNode> *&tail, std::initializer_list<FeExpr *> values) {
-  auto element = std::make_unique<FeInitNode>();
-  std::unique_ptr<FeInitNode> *member = &element->nested;
-  for (FeExpr *v : values) {
-    *member = tovLeafInit(v);
-    member = &(*member)->next;
-  }
-  *tail = std::move(element);
-  tail = &(*tail)->next;
-}
-
-// A static array of COUNT elements of ELEMENT under a fresh name; its address, or the constant 0.
-FeExpr *emitTable(TovState &state, FeType *element, int32_t count,
-                  std::unique_ptr<FeInitNode> elements) {
-  if (count == 0)
-    return tovZero();
-  FeArrayType *array = FeType::arrayOf(element);
-  array->bound = count;
-  FeDeclBuilder builder = tovDeclareMember(array, feUniqueIdent(), nullptr);
-  builder.storage = kFeStatic;
-  builder.initialiser = std::make_unique<FeInitNode>();
-  builder.initialiser->nested = std::move(elements);
-  FeDecl *d = builder.complete(state);
-  return d ? makeAddressOfExpr(nullptr, FeSrcPos{}, ref(d)) : tovZero();
 }
 
 FeClassType *methodDefinitionType(TovState &state) {
@@ -135,11 +100,8 @@ void tovEmitOverrideEntry(TovState &state, FeTovClassData &record,
   } else if (TovMethodRecord *m = tovMethodRecordOf(member)) {
     text = tovMethodName(state, *m, false);
   }
-  auto element = std::make_unique<FeInitNode>();
-  element->nested = tovLeafInit(tovEmitIdPointer(state, record, text.c_str()));
-  element->nested->next = tovLeafInit(tovProcedureValue(state, record, member));
-  *tail = std::move(element);
-  tail = &(*tail)->next;
+  appendElement(tail, {tovEmitIdPointer(state, record, text.c_str()),
+                       tovProcedureValue(state, record, member)});
 }
 
 void tovEmitVariantOverrides(TovState &state, FeTovClassData &record, TovVariantEntry (&table)[4],
@@ -167,17 +129,7 @@ int32_t tovEmitOverrideTable(TovState &state, FeTovClassData &record, FeExpr **t
   tovEmitVariantOverrides(state, record, record.copyInitVariants, tovDefaultCopyInitName, tail);
   tovEmitVariantOverrides(state, record, record.assignVariants, tovDefaultAssignName, tail);
 
-  FeArrayType *array = FeType::arrayOf(overrideElementType(state));
-  array->bound = count;
-  FeDeclBuilder builder = tovDeclareMember(array, feUniqueIdent(), nullptr);
-  builder.storage = kFeStatic;
-  builder.initialiser = std::make_unique<FeInitNode>();
-  builder.initialiser->nested = std::move(elements);
-  FeDecl *d = builder.complete(state);
-  FeExpr *address =
-      d ? makeAddressOfExpr(nullptr, FeSrcPos{},
-                            makeDeclRefExpr(nullptr, FeSrcPos{}, nullptr, d->ident, d))
-        : tovZero();
+  FeExpr *address = emitTable(state, overrideElementType(state), count, std::move(elements));
   if (table)
     *table = address;
   return count;

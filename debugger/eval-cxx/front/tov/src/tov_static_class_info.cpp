@@ -33,13 +33,11 @@ namespace orx::fe {
 
 namespace {
 
-FeType *ptr(FeType *t) { return FeType::pointerTo(t, nullptr); }
-FeType *voidPtr() { return ptr(feBuiltinType('v')); }
-FeType *longType() { return feBuiltinType('l'); }
 FeType *charPtr() { return ptr(feBuiltinType('c')); }
 FeType *charPtrPtr() { return ptr(charPtr()); }
 FeType *charPtrPtrPtr() { return ptr(charPtrPtr()); }
-FeExpr *longConstant(int32_t v) {
+// A `long` constant of V, sign-extended.
+FeExpr *signedLong(int32_t v) {
   return makeIntConstExpr(nullptr, FeSrcPos{}, static_cast<uint32_t>(v), v < 0 ? 0xFFFFFFFFu : 0,
                           longType());
 }
@@ -47,49 +45,8 @@ FeExpr *intConstant(int32_t v) {
   return makeIntConstExpr(nullptr, FeSrcPos{}, static_cast<uint32_t>(v), v < 0 ? 0xFFFFFFFFu : 0,
                           feBuiltinType('i'));
 }
-FeExpr *ref(FeDecl *d) { return makeDeclRefExpr(nullptr, FeSrcPos{}, nullptr, d->ident, d); }
-FeExpr *addressOf(FeDecl *d) { return makeAddressOfExpr(nullptr, FeSrcPos{}, ref(d)); }
-FeExpr *cast(FeType *t, FeExpr *e) { return makeCastExpr(nullptr, FeSrcPos{}, t, e); }
 
-using Tail = std::unique_ptr<FeInitNode> *;
-
-void appendLeaf(Tail &tail, FeExpr *e) {
-  *tail = tovLeafInit(e ? e : tovZero());
-  tail = &(*tail)->next;
-}
-
-void appendElement(Tail &tail, std::initializer_list<FeExpr *> values) {
-  auto element = std::make_unique<FeInitNode>();
-  Tail member = &element->nested;
-  for (FeExpr *v : values)
-    appendLeaf(member, v);
-  *tail = std::move(element);
-  tail = &(*tail)->next;
-}
-
-FeDecl *declareStatic(TovState &state, FeType *type, FeIdent *name,
-                      std::unique_ptr<FeInitNode> elements) {
-  FeDeclBuilder builder = tovDeclareMember(type, name ? name : feUniqueIdent(), nullptr);
-  builder.storage = kFeStatic;
-  builder.initialiser = std::make_unique<FeInitNode>();
-  builder.initialiser->nested = std::move(elements);
-  return builder.complete(state);
-}
-
-FeDecl *declareArray(TovState &state, FeType *element, int32_t count,
-                     std::unique_ptr<FeInitNode> elements) {
-  FeArrayType *array = FeType::arrayOf(element);
-  array->bound = count;
-  return declareStatic(state, array, nullptr, std::move(elements));
-}
-
-FeExpr *emitTable(TovState &state, FeType *element, int32_t count,
-                  std::unique_ptr<FeInitNode> elements) {
-  if (count <= 0)
-    return tovZero();
-  FeDecl *d = declareArray(state, element, count, std::move(elements));
-  return d ? addressOf(d) : tovZero();
-}
+using Tail = FeInitTail;
 
 bool isStatic(const FeDecl *d) { return d && d->storageClass() == kFeStatic; }
 
@@ -157,11 +114,11 @@ FeExpr *tovEmitInstanceInfo(TovState &state, FeTovClassData &record) {
   std::unique_ptr<FeInitNode> elements;
   Tail tail = &elements;
   appendLeaf(tail, intConstant(1));
-  appendLeaf(tail, longConstant(static_cast<int32_t>(cls->size())));
+  appendLeaf(tail, signedLong(static_cast<int32_t>(cls->size())));
   appendLeaf(tail,
              makeIntConstExpr(nullptr, FeSrcPos{}, cls->alignment() ^ 0x80000000u, 0, longType()));
   appendLeaf(tail, tovEmbeddedObjectTable(state, record));
-  record.instanceInfoVar = declareStatic(state, type, nullptr, std::move(elements));
+  record.instanceInfoVar = declareStatic(state, type, std::move(elements));
   return record.instanceInfoVar ? addressOf(record.instanceInfoVar) : tovZero();
 }
 
@@ -170,10 +127,10 @@ FeExpr *tovEmitMethodExtra(TovState &state, FeTovClassData &record, FeDecl *memb
   FeClassType *type = elementType(state.methodExtraType, {p, p, voidPtr()});
   std::unique_ptr<FeInitNode> elements;
   Tail tail = &elements;
-  appendLeaf(tail, longConstant(0));
-  appendLeaf(tail, longConstant(0));
+  appendLeaf(tail, signedLong(0));
+  appendLeaf(tail, signedLong(0));
   appendLeaf(tail, tovMethodInfo(state, record, member));
-  FeDecl *d = declareStatic(state, type, nullptr, std::move(elements));
+  FeDecl *d = declareStatic(state, type, std::move(elements));
   return d ? cast(voidPtr(), addressOf(d)) : tovZero();
 }
 
@@ -195,7 +152,7 @@ FeExpr *tovEmitDefinedMethodTable(TovState &state, FeTovClassData &record) {
     appendElement(tail, {tovMethodTokenSlotAddress(state, record, d),
                          idPointerOfText(state, record, tovNameOf(state, d)),
                          qualifiedIdPointer(state, record, d), tovProcedureValue(state, record, d),
-                         longConstant(-1), tovEmitMethodExtra(state, record, d)});
+                         signedLong(-1), tovEmitMethodExtra(state, record, d)});
   }
   return emitTable(state, type, count, std::move(elements));
 }
@@ -218,7 +175,7 @@ FeExpr *tovEmitClassMethodTable(TovState &state, FeTovClassData &record) {
       appendElement(tail, {intConstant(2), tovMethodTokenSlotAddress(state, record, d),
                            idPointerOfText(state, record, tovNameOf(state, d)),
                            qualifiedIdPointer(state, record, d), procedureAddress(state, record, d),
-                           longConstant(-1), tovEmitMethodExtra(state, record, d)});
+                           signedLong(-1), tovEmitMethodExtra(state, record, d)});
     const TovMethodRecord *m = tovMethodRecordOf(d);
     if (m && (m->flags1 & TovMethodRecord::kGenerated))
       appendElement(tail, {intConstant(m->flags1 & TovMethodRecord::kConst ? 4 : 3), tovZero(),
@@ -268,7 +225,7 @@ FeExpr *tovEmitKindThreeTable(TovState &state, FeTovClassData &record) {
     if (e.kind == 3)
       appendElement(tail, {tovClassDataMemberAddress(state, record,
                                                      identLookup("__protectedDataToken", -1, true)),
-                           longConstant(record.publicDataSize)});
+                           signedLong(record.publicDataSize)});
   return emitTable(state, type, count, std::move(elements));
 }
 
@@ -317,7 +274,7 @@ FeExpr *tovEmitVirtualIds(TovState &state, FeTovClassData &record) {
     if (e.kind == 2 && e.member && (e.member->flags & kFeDeclVirtual) &&
         introducedHere(record, e.member))
       appendLeaf(tail, tovEmitId(state, record, tovNameOf(state, e.member).c_str()));
-  FeDecl *d = declareArray(state, charPtrPtr(), count, std::move(elements));
+  FeDecl *d = declareStatic(state, arrayOf(charPtrPtr(), count), std::move(elements));
   return d ? ref(d) : tovZero();
 }
 
@@ -336,7 +293,7 @@ FeExpr *tovEmitSlotIds(TovState &state, FeTovClassData &record) {
       appendLeaf(tail, tovIdOfName(state, record, identLookup(name.c_str(), -1, true)));
     }
   }
-  FeDecl *d = declareArray(state, charPtrPtr(), count, std::move(elements));
+  FeDecl *d = declareStatic(state, arrayOf(charPtrPtr(), count), std::move(elements));
   return d ? cast(charPtrPtrPtr(), addressOf(d)) : tovZero();
 }
 
@@ -351,21 +308,21 @@ FeDecl *tovEmitStaticClassInfo(TovState &state, FeTovClassData &record) {
   std::unique_ptr<FeInitNode> elements;
   Tail tail = &elements;
   FeExpr *overrides = nullptr;
-  appendLeaf(tail, longConstant(4));
-  appendLeaf(tail, longConstant(record.introducedDefinedCount));
-  appendLeaf(tail, longConstant(tovEmitOverrideTable(state, record, &overrides)));
-  appendLeaf(tail, longConstant(record.kindThreeCount));
-  appendLeaf(tail, longConstant(record.plainMemberCount));
-  appendLeaf(tail, longConstant(0));
-  appendLeaf(tail, longConstant(record.majorVersion));
-  appendLeaf(tail, longConstant(record.minorVersion));
-  appendLeaf(tail, longConstant(record.instanceDataSize));
-  appendLeaf(tail, longConstant(record.classDataSlots));
-  appendLeaf(tail, longConstant(record.baseCount));
+  appendLeaf(tail, signedLong(4));
+  appendLeaf(tail, signedLong(record.introducedDefinedCount));
+  appendLeaf(tail, signedLong(tovEmitOverrideTable(state, record, &overrides)));
+  appendLeaf(tail, signedLong(record.kindThreeCount));
+  appendLeaf(tail, signedLong(record.plainMemberCount));
+  appendLeaf(tail, signedLong(0));
+  appendLeaf(tail, signedLong(record.majorVersion));
+  appendLeaf(tail, signedLong(record.minorVersion));
+  appendLeaf(tail, signedLong(record.instanceDataSize));
+  appendLeaf(tail, signedLong(record.classDataSlots));
+  appendLeaf(tail, signedLong(record.baseCount));
   appendLeaf(tail, tovEmitId(state, record, tovQualifiedClassName(state, record).c_str()));
   appendLeaf(tail, record.metaclass ? tovEmitId(state, record, metaclassName(state, record).c_str())
                                     : tovZero());
-  appendLeaf(tail, record.metaclass ? tovZero() : longConstant(record.needsMetaclassParent));
+  appendLeaf(tail, record.metaclass ? tovZero() : signedLong(record.needsMetaclassParent));
   appendLeaf(tail, tovEmitParentIds(state, record));
   appendLeaf(tail, tovClassDataAddress(state, record));
   appendLeaf(tail, tovCClassDataAddress(state, record));
@@ -377,24 +334,24 @@ FeDecl *tovEmitStaticClassInfo(TovState &state, FeTovClassData &record) {
   appendLeaf(tail, tovZero());
   appendLeaf(tail, tovClassInitProcValue(state, record));
   appendLeaf(tail, makeIntConstExpr(nullptr, FeSrcPos{}, cls->alignment(), 0, longType()));
-  appendLeaf(tail, longConstant(static_cast<int32_t>(record.classList.size())));
+  appendLeaf(tail, signedLong(static_cast<int32_t>(record.classList.size())));
   appendLeaf(tail, tovEmitClassListIds(state, record));
   appendLeaf(tail,
-             longConstant(record.specialFlagCount + record.introducedCount + record.operatorCount));
+             signedLong(record.specialFlagCount + record.introducedCount + record.operatorCount));
   appendLeaf(tail, tovEmitClassMethodTable(state, record));
-  appendLeaf(tail, longConstant(record.publicDataSize));
-  appendLeaf(tail, longConstant(1));
-  appendLeaf(tail, longConstant(record.redirectCount));
+  appendLeaf(tail, signedLong(record.publicDataSize));
+  appendLeaf(tail, signedLong(1));
+  appendLeaf(tail, signedLong(record.redirectCount));
   appendLeaf(tail, tovRedirectTable(state, record));
-  appendLeaf(tail, longConstant(record.totalSlots));
+  appendLeaf(tail, signedLong(record.totalSlots));
   appendLeaf(tail, tovEmitSlotIds(state, record));
-  appendLeaf(tail, longConstant(record.extraSlotCount));
+  appendLeaf(tail, signedLong(record.extraSlotCount));
   appendLeaf(tail, tovEmitSlotPairTable(state, record));
-  appendLeaf(tail, longConstant(record.virtualCount));
+  appendLeaf(tail, signedLong(record.virtualCount));
   appendLeaf(tail, tovEmitVirtualIds(state, record));
-  appendLeaf(tail, longConstant(record.modelFlags & FeTovClassData::kModelWkr ? 3 : 0));
+  appendLeaf(tail, signedLong(record.modelFlags & FeTovClassData::kModelWkr ? 3 : 0));
   appendLeaf(tail, tovEmitInstanceInfo(state, record));
-  return declareStatic(state, type, identLookup(name, -1, true), std::move(elements));
+  return declareStatic(state, type, std::move(elements), identLookup(name, -1, true));
 }
 
 } // namespace orx::fe

@@ -1,11 +1,14 @@
 // The object-model services the front end's attribute stores call, answered from the support's
 // records while it is on.
 #include "fe/fe_decl.h"
+#include "fe/fe_expr.h"
 #include "fe/fe_tov.h"
 #include "fe/fe_type.h"
 #include "tov/tov_attribute_accessors.h"
+#include "tov/tov_class_record.h"
 #include "tov/tov_data_record.h"
 #include "tov/tov_method_procs.h"
+#include "tov/tov_method_refs.h"
 #include "tov/tov_state.h"
 
 namespace orx::fe {
@@ -21,6 +24,17 @@ TovDataRecord *recordOf(const TovState &state, const FeDecl &attribute) {
 
 void tovInstallStoreServices(TovState &state) {
   FeTovStoreServices &services = feTovStoreServices();
+  // `a = b` of a class whose record asks for it becomes the call of its default-assignment method.
+  services.storeHook = [&state](FeTovClassData &data, FeExpr &assignment, FeExpr *&holder,
+                                uint32_t) {
+    if (!state.marker || !(data.modelFlags & FeTovClassData::kModelStoreHook))
+      return false;
+    FeExpr *left = *assignment.leftHolder();
+    FeExpr *right = *assignment.rightHolder();
+    if (!left || !right)
+      return false;
+    return tovAssignThroughMethod(state, data, holder, left, right);
+  };
   services.attributeSetter = [&state](FeDecl &attribute) -> FeDecl * {
     TovDataRecord *record = recordOf(state, attribute);
     return record ? tovAttributeSetter(state, *record) : nullptr;

@@ -14,6 +14,7 @@
 #include "tov/tov_state.h"
 
 #include "tov_fixture.h"
+#include "tov_golden.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,8 @@
 namespace orx::fe {
 namespace {
 
+using testing::golden;
+using testing::GoldenLines;
 class TovClassDataTest : public testing::TovFixture {
 protected:
   TovClassDataTest() { stacks.push("TOVNoMangling", 1, true); }
@@ -68,6 +71,7 @@ protected:
 };
 
 TEST_F(TovClassDataTest, TheClassDataHoldsTheClassesOwnMethodSlots) {
+  GoldenLines lines;
   FeClassType *base = named("Base");
   FeClassType *a = named("A");
   FeFunctionDecl *f = method(a, "f");
@@ -80,35 +84,37 @@ TEST_F(TovClassDataTest, TheClassDataHoldsTheClassesOwnMethodSlots) {
   EXPECT_EQ(data->ident, id("AClassData"));
   EXPECT_EQ(data->storageClass(), kFeExtern);
   EXPECT_EQ(data->scope(), nullptr);
-  EXPECT_EQ(members(data), (std::vector<std::string>{"__classObject:TOVClass*", "__e1:void(*)()",
-                                                     "__e2:int(*)()", "-:void*"}));
+  lines.addList("members", members(data));
   EXPECT_EQ(tovMethodRecordOf(f)->entryIndex, 1);
   EXPECT_EQ(tovMethodEntryIdent(state(), *tovMethodRecordOf(f)), id("__e1"));
   EXPECT_EQ(tovMethodRecordOf(inherited)->entryIndex, -1);
   EXPECT_EQ(tovMethodEntryIdent(state(), *tovMethodRecordOf(inherited)), nullptr);
   EXPECT_EQ(tovClassDataVariable(state(), r, false), data); // once
   EXPECT_FALSE(data->imported);
+  EXPECT_EQ(lines.text(),
+            golden("class_data_the_class_data_holds_the_classes_own_method_slots.txt"));
 }
 
 TEST_F(TovClassDataTest, OnlyInheritedMethodsLeaveTheClassObjectAlone) {
+  GoldenLines lines;
   FeClassType *base = named("Base");
   FeClassType *a = named("A");
   tovSetIntroducingClass(state(), *tovMethodRecordOf(method(a, "o")), base->tovClassInfo);
-  EXPECT_EQ(members(tovClassDataVariable(state(), *a->tovClassInfo, false)),
-            std::vector<std::string>{"__classObject:TOVClass*"});
+  lines.addList("members", members(tovClassDataVariable(state(), *a->tovClassInfo, false)));
+  EXPECT_EQ(lines.text(),
+            golden("class_data_only_inherited_methods_leave_the_class_object_alone.txt"));
 }
 
 TEST_F(TovClassDataTest, TheOtherVariablesAndTheirStructs) {
+  GoldenLines lines;
   FeClassType *a = named("A");
   TovClassRecord &r = *a->tovClassInfo;
   FeDecl *info = tovClassInfoVariable(state(), r, false);
   EXPECT_EQ(info->ident, id("__tovC_A_ClassInfo"));
-  EXPECT_EQ(members(info),
-            (std::vector<std::string>{"__classObject:TOVClass*", "classDetails:__pmtab*"}));
+  lines.addList("members", members(info));
   FeDecl *c = tovCClassDataVariable(state(), r, false);
   EXPECT_EQ(c->ident, id("ACClassData"));
-  EXPECT_EQ(members(c), (std::vector<std::string>{"parentMtab:__pmtab*",
-                                                  "instanceDataToken:char*(*)(void*)", "-:void*"}));
+  lines.addList("members", members(c));
   FeClassType *details = tovDetailsStructType(state());
   EXPECT_EQ(tovDetailsStructType(state()), details);
   int count = 0;
@@ -122,6 +128,7 @@ TEST_F(TovClassDataTest, TheOtherVariablesAndTheirStructs) {
     ++count;
   EXPECT_EQ(count, 9);
   EXPECT_TRUE(static_cast<FeClassType *>(mtab->decl->type)->defined);
+  EXPECT_EQ(lines.text(), golden("class_data_the_other_variables_and_their_structs.txt"));
 }
 
 TEST_F(TovClassDataTest, TheRootClassesDataIsImported) {
@@ -188,7 +195,7 @@ TEST_F(TovClassDataTest, AnAbiStyle3ClassDeclaresItsMembersSymbols) {
   EXPECT_NE(tovMethodRecordOf(v)->initStub, nullptr);
   EXPECT_NE(tovMethodRecordOf(v)->redispatchStub, nullptr);
   EXPECT_NE(tovMethodRecordOf(init)->initStub, nullptr);
-  EXPECT_EQ(a->tovClassInfo->specialMemberCount, 1);
+  EXPECT_EQ(a->tovClassInfo->specialMemberTableCount, 1);
   EXPECT_NE(id("__tovM_A_f")->findOrdinary(nullptr), nullptr);
 }
 

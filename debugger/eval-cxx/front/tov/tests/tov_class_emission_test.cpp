@@ -24,14 +24,12 @@
 
 #include "tov_expr_text.h"
 #include "tov_fixture.h"
+#include "tov_golden.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,6 +37,8 @@ namespace orx::fe {
 namespace {
 
 using testing::exprText;
+using testing::golden;
+using testing::GoldenLines;
 using testing::takeText;
 
 class TovClassEmissionTest : public testing::TovFixture {
@@ -86,6 +86,14 @@ protected:
     }
     return out;
   }
+  // A block's elements, numbered from 1, with fresh names shown as "__#".
+  std::string blockText(const FeDecl *block) {
+    std::string text;
+    int n = 1;
+    for (const std::string &e : elements(block))
+      text += std::to_string(n++) + ": " + e + "\n";
+    return std::regex_replace(text, std::regex("__[0-9]+"), "__#");
+  }
   static FeDecl *declared(const std::string &name) {
     FeBinding *b = identLookup(name.c_str(), -1, true)->findOrdinary(nullptr);
     return b ? b->decl : nullptr;
@@ -103,6 +111,7 @@ protected:
 };
 
 TEST_F(TovClassEmissionTest, TheMinimalClassesBlock) {
+  GoldenLines lines;
   TovClassRecord &r = *named("A")->tovClassInfo;
   tovBuildClassEntries(state(), r);
   FeDecl *block = tovEmitClassInitBlock(state(), r);
@@ -111,28 +120,21 @@ TEST_F(TovClassEmissionTest, TheMinimalClassesBlock) {
   EXPECT_EQ(block->storageClass(), kFeStatic);
   EXPECT_EQ(block->type, tovClassInitBlockType(state()));
   EXPECT_TRUE(block->compilerGenerated);
+  // Flags 0x24030; no second style: no class data addresses, but the class information's; empty
+  // tables are the constant 0.
+  EXPECT_EQ(blockText(block), golden("class_init_block_minimal.txt"));
   const std::vector<std::string> e = elements(block);
   ASSERT_EQ(e.size(), 40u);
-  EXPECT_EQ(e[0], "1");
-  EXPECT_EQ(e[5], "147504"); // 0x24030
-  for (int member : {8, 9, 10, 11, 12, 13, 14, 24, 25})
-    EXPECT_EQ(e[member - 1], "0") << member;
-  EXPECT_EQ(e[17], "1");
   ASSERT_NE(r.idTableVar, nullptr);
   EXPECT_EQ(e[18], r.idTableVar->ident->text);
-  EXPECT_EQ(elements(r.idTableVar), std::vector<std::string>{"\"A\""});
-  // No second style: no class data addresses, but the class information's.
-  EXPECT_EQ(e[20], "0");
-  EXPECT_EQ(e[21], "0");
+  lines.addList("elements", elements(r.idTableVar));
   EXPECT_EQ(addressed(e[22]), r.classInfoVar);
-  // Empty tables are the constant 0.
-  for (int member : {17, 29, 31, 32, 34, 36, 38, 40})
-    EXPECT_EQ(e[member - 1], "0") << member;
 
   // Asked again: the same declaration, nothing emitted.
   const size_t generated = state().generatedInitialisers.size();
   EXPECT_EQ(tovEmitClassInitBlock(state(), r), block);
   EXPECT_EQ(state().generatedInitialisers.size(), generated);
+  EXPECT_EQ(lines.text(), golden("class_emission_the_minimal_classes_block.txt"));
 }
 
 // The block of a class with a base and two token methods, one virtual, against its golden text
@@ -145,18 +147,7 @@ TEST_F(TovClassEmissionTest, TheBlockOfAClassWithMethodsMatchesItsGoldenText) {
   method(a, "f", true, kFeDeclDefined);
   TovClassRecord &r = *a->tovClassInfo;
   tovBuildClassEntries(state(), r);
-  std::string text;
-  int n = 1;
-  for (const std::string &e : elements(tovEmitClassInitBlock(state(), r)))
-    text += std::to_string(n++) + ": " + e + "\n";
-  text = std::regex_replace(text, std::regex("__[0-9]+"), "__#");
-  const char *root = std::getenv("ORX_SOURCE_DIR");
-  std::ifstream in(std::string(root ? root : ".") +
-                       "/debugger/eval-cxx/front/tov/tests/golden/class_init_block_methods.txt",
-                   std::ios::binary);
-  std::ostringstream golden;
-  golden << in.rdbuf();
-  EXPECT_EQ(text, golden.str());
+  EXPECT_EQ(blockText(tovEmitClassInitBlock(state(), r)), golden("class_init_block_methods.txt"));
 }
 
 TEST_F(TovClassEmissionTest, BlocksAreNumberedInTheOrderTheyAreMade) {
@@ -243,11 +234,11 @@ TEST_F(TovClassEmissionTest, StubTablesAddressTheIdTableSlots) {
   FeDecl *table = addressed(takeText(tovEmitStubTable(state(), r, true)));
   ASSERT_NE(table, nullptr);
   ASSERT_NE(r.idTableVar, nullptr);
-  const int32_t index = tovMethodRecordOf(v)->idsIndex;
-  EXPECT_EQ(rows(table),
-            (std::vector<std::vector<std::string>>{
-                {"(" + std::string(r.idTableVar->ident->text) + " + " + std::to_string(index) + ")",
-                 "0", "0"}}));
+  GoldenLines lines;
+  lines.addRows("rows", rows(table));
+  EXPECT_EQ(lines.text(), golden("class_emission_stub_tables_address_the_id_table_slots.txt",
+                                 {{"idTable", r.idTableVar->ident->text},
+                                  {"index", std::to_string(tovMethodRecordOf(v)->idsIndex)}}));
   // The inherited table is empty in this system.
   EXPECT_EQ(takeText(tovEmitStubTable(state(), r, false)), "0");
 }
@@ -304,6 +295,7 @@ TEST_F(TovClassEmissionTest, AnExportedClassExportsItsStubStorage) {
 }
 
 TEST_F(TovClassEmissionTest, WithoutTheThirdStyleStubEntriesAreZero) {
+  GoldenLines lines;
   FeClassType *a = named("A");
   FeDecl *f = method(a, "f");
   std::unique_ptr<FeInitNode> list;
@@ -312,10 +304,13 @@ TEST_F(TovClassEmissionTest, WithoutTheThirdStyleStubEntriesAreZero) {
   std::vector<std::string> values;
   for (const FeInitNode *n = list->nested.get(); n; n = n->next.get())
     values.push_back(exprText(n->chain.at(0)));
-  EXPECT_EQ(values, (std::vector<std::string>{"0", "0", "(void(*)())&f"}));
+  lines.addList("values", values);
+  EXPECT_EQ(lines.text(),
+            golden("class_emission_without_the_third_style_stub_entries_are_zero.txt"));
 }
 
 TEST_F(TovClassEmissionTest, GeneratedMethodsNameThemselvesAndTheirSlots) {
+  GoldenLines lines;
   stacks.push("TOVAbiStyle2", 1, true);
   FeClassType *a = named("A");
   FeDecl *g = method(a, "g");
@@ -330,13 +325,17 @@ TEST_F(TovClassEmissionTest, GeneratedMethodsNameThemselvesAndTheirSlots) {
   ASSERT_EQ(all[0].size(), 3u);
   FeDecl *pointerId = addressed(all[0][0]);
   ASSERT_NE(pointerId, nullptr);
-  EXPECT_EQ(elements(addressed(elements(pointerId).at(0))), std::vector<std::string>{"\"g\""});
-  EXPECT_EQ(all[0][1], "(void*)&(" + std::string(r.classDataVar->ident->text) + "." +
-                           tovMethodEntryIdent(state(), *tovMethodRecordOf(g))->text + ")");
+  lines.addList("elements", elements(addressed(elements(pointerId).at(0))));
+  lines.add("slot", all[0][1]);
   EXPECT_EQ(all[0][2], "0"); // no third style
+  EXPECT_EQ(lines.text(),
+            golden("class_emission_generated_methods_name_themselves_and_their_slots.txt",
+                   {{"classData", r.classDataVar->ident->text},
+                    {"entry", tovMethodEntryIdent(state(), *tovMethodRecordOf(g))->text}}));
 }
 
 TEST_F(TovClassEmissionTest, MethodInformationRecords) {
+  GoldenLines lines;
   FeClassType *a = named("A");
   FeType *d = feBuiltinType('d');
   FeType *f = feBuiltinType('f');
@@ -373,13 +372,14 @@ TEST_F(TovClassEmissionTest, MethodInformationRecords) {
   EXPECT_EQ(record[0], "1");
   EXPECT_EQ(record[1], "24");
   // float at 8 (+1), double at 16 (+2, the last).
-  EXPECT_EQ(elements(addressed(record[2])), (std::vector<std::string>{"9", "18"}));
+  lines.addList("elements", elements(addressed(record[2])));
   // Without the Environment argument, or for a static method, one slot.
   FeDecl *e = method(a, "noenv");
   ASSERT_TRUE(e->tovCallFlags & 0x04);
   EXPECT_EQ(tovMethodArgumentBytes(state(), e), 8u);
   e->tovCallFlags &= ~0x04;
   EXPECT_EQ(tovMethodArgumentBytes(state(), e), 4u);
+  EXPECT_EQ(lines.text(), golden("class_emission_method_information_records.txt"));
 }
 
 TEST_F(TovClassEmissionTest, DetailsRecordsAreNumberedAndPointAtTheBlock) {
@@ -403,6 +403,7 @@ TEST_F(TovClassEmissionTest, DetailsRecordsAreNumberedAndPointAtTheBlock) {
 }
 
 TEST_F(TovClassEmissionTest, TheDefineFormsInitialiseTheClassVariables) {
+  GoldenLines lines;
   TovClassRecord &r = *named("A")->tovClassInfo;
   FeDecl *info = tovClassInfoVariable(state(), r, true);
   ASSERT_NE(info, nullptr);
@@ -411,38 +412,75 @@ TEST_F(TovClassEmissionTest, TheDefineFormsInitialiseTheClassVariables) {
   EXPECT_EQ(e[0], "0");
   EXPECT_EQ(e[1], "&__tov_details0");
   EXPECT_TRUE(info->flags & kFeDeclDefined);
-  EXPECT_EQ(elements(tovCClassDataVariable(state(), r, true)), std::vector<std::string>{"0"});
-  EXPECT_EQ(elements(tovClassDataVariable(state(), r, true)), std::vector<std::string>{"0"});
+  lines.addList("elements", elements(tovCClassDataVariable(state(), r, true)));
+  lines.addList("elements", elements(tovClassDataVariable(state(), r, true)));
   // The declaration form gives no initialiser.
   TovClassRecord &b = *named("B")->tovClassInfo;
   EXPECT_EQ(tovGeneratedInitialiser(state(), tovClassInfoVariable(state(), b, false)), nullptr);
+  EXPECT_EQ(lines.text(),
+            golden("class_emission_the_define_forms_initialise_the_class_variables.txt"));
 }
 
 TEST_F(TovClassEmissionTest, TheSpecialMemberTableListsTheClassesOwnSpecialMembers) {
+  GoldenLines lines;
   FeClassType *a = named("A");
-  method(a, "tovDefaultInit");
-  method(a, "tovDestruct");
   FeDecl *copy = method(a, "copy");
   TovClassRecord &r = *a->tovClassInfo;
   EXPECT_EQ(takeText(tovSpecialMemberTable(state(), r)), "0");
+  method(a, "tovDefaultInit");
+  method(a, "tovDestruct");
   r.copyInitVariants[2].member = copy;
-  r.specialMemberCount = 3;
   FeDecl *table = addressed(takeText(tovSpecialMemberTable(state(), r)));
   ASSERT_NE(table, nullptr);
   EXPECT_EQ(static_cast<FeArrayType *>(table->type)->bound, 3);
-  EXPECT_EQ(rows(table),
-            (std::vector<std::vector<std::string>>{{"0", "0", "(void(*)())&tovDefaultInit"},
-                                                   {"0", "0", "(void(*)())&tovDestruct"},
-                                                   {"0", "0", "(void(*)())&copy"}}));
+  lines.addRows("rows", rows(table));
   // The no-destruct flag leaves the destructor out.
   r.flags |= FeTovClassData::kNoDestruct;
-  r.specialMemberCount = 2;
-  EXPECT_EQ(rows(addressed(takeText(tovSpecialMemberTable(state(), r)))),
-            (std::vector<std::vector<std::string>>{{"0", "0", "(void(*)())&tovDefaultInit"},
-                                                   {"0", "0", "(void(*)())&copy"}}));
+  lines.addRows("rows", rows(addressed(takeText(tovSpecialMemberTable(state(), r)))));
+  EXPECT_EQ(
+      lines.text(),
+      golden("class_emission_the_special_member_table_lists_the_classes_own_special_members.txt"));
+}
+
+// The override table holds the substituted variants, the special-member table every own special
+// member; neither bound depends on which table, or the class information, was made first.
+TEST_F(TovClassEmissionTest, TheOverrideAndSpecialMemberTablesEachCountTheirOwnElements) {
+  for (const bool abi3 : {true, false}) {
+    SCOPED_TRACE(abi3 ? "third style, class information first" : "special members first");
+    if (abi3)
+      stacks.push("TOVAbiStyle3", 1, true);
+    FeClassType *a = named(abi3 ? "A" : "B");
+    if (abi3)
+      stacks.pop("TOVAbiStyle3");
+    method(a, "tovDefaultInit");
+    method(a, "tovDefaultConstVCopyInit");
+    TovClassRecord &r = *a->tovClassInfo;
+    tovBuildClassEntries(state(), r);
+    ASSERT_EQ(r.specialMemberCount, 3); // plain, const and volatile taken from const volatile
+    auto bound = [](const FeDecl *d) { return static_cast<FeArrayType *>(d->type)->bound; };
+    FeDecl *special = nullptr;
+    if (abi3) {
+      ASSERT_NE(tovClassInfoVariable(state(), r, false), nullptr);
+      EXPECT_EQ(r.specialMemberTableCount, 5);
+    } else {
+      special = addressed(takeText(tovSpecialMemberTable(state(), r)));
+    }
+    FeExpr *overrides = nullptr;
+    EXPECT_EQ(tovEmitOverrideTable(state(), r, &overrides), 3);
+    FeDecl *table = addressed(takeText(overrides));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(bound(table), 3);
+    EXPECT_EQ(rows(table).size(), 3u);
+    if (abi3)
+      special = addressed(takeText(tovSpecialMemberTable(state(), r)));
+    ASSERT_NE(special, nullptr);
+    EXPECT_EQ(bound(special), 5);
+    EXPECT_EQ(rows(special).size(), 5u);
+  }
 }
 
 TEST_F(TovClassEmissionTest, RedirectsNameTheMethodAndItsSlot) {
+  GoldenLines lines;
   FeClassType *a = named("A");
   FeDecl *f = method(a, "f");
   TovClassRecord &r = *a->tovClassInfo;
@@ -457,11 +495,12 @@ TEST_F(TovClassEmissionTest, RedirectsNameTheMethodAndItsSlot) {
   ASSERT_EQ(all[0].size(), 3u);
   FeDecl *pointerId = addressed(all[0][0]);
   ASSERT_NE(pointerId, nullptr);
-  EXPECT_EQ(elements(addressed(elements(pointerId).at(0))), std::vector<std::string>{"\"f\""});
+  lines.addList("elements", elements(addressed(elements(pointerId).at(0))));
   EXPECT_EQ(all[0][1], "2");
-  EXPECT_EQ(all[0][2], "(void*)&(AClassData." +
-                           std::string(tovMethodEntryIdent(state(), *tovMethodRecordOf(f))->text) +
-                           ")");
+  lines.add("slot", all[0][2]);
+  EXPECT_EQ(lines.text(),
+            golden("class_emission_redirects_name_the_method_and_its_slot.txt",
+                   {{"entry", tovMethodEntryIdent(state(), *tovMethodRecordOf(f))->text}}));
 }
 
 TEST_F(TovClassEmissionTest, EmbeddedObjectsGetATableWithAZeroEnd) {
@@ -490,6 +529,7 @@ TEST_F(TovClassEmissionTest, EmbeddedObjectsGetATableWithAZeroEnd) {
 }
 
 TEST_F(TovClassEmissionTest, StaticClassInformation) {
+  GoldenLines lines;
   FeClassType *base = named("Base");
   FeClassType *a = named("A");
   a->bases = {{base, 0, 0}};
@@ -513,7 +553,8 @@ TEST_F(TovClassEmissionTest, StaticClassInformation) {
   EXPECT_EQ(e[40], "0"); // no embedded objects
   FeDecl *nameId = addressed(e[11]);
   ASSERT_NE(nameId, nullptr);
-  EXPECT_EQ(elements(nameId), std::vector<std::string>{"\"A\""});
+  lines.addList("elements", elements(nameId));
+  EXPECT_EQ(lines.text(), golden("class_emission_static_class_information.txt"));
 }
 
 TEST_F(TovClassEmissionTest, StaticClassInformationSharesOneInstanceRecord) {
@@ -538,6 +579,7 @@ TEST_F(TovClassEmissionTest, StaticClassInformationSharesOneInstanceRecord) {
 }
 
 TEST_F(TovClassEmissionTest, SlotIdsAndVirtualIdsNameTheClassesSlots) {
+  GoldenLines lines;
   FeClassType *a = named("A");
   method(a, "v", true, kFeDeclVirtual);
   method(a, "p");
@@ -548,13 +590,15 @@ TEST_F(TovClassEmissionTest, SlotIdsAndVirtualIdsNameTheClassesSlots) {
   drop(virtuals);
   ASSERT_NE(array, nullptr);
   ASSERT_EQ(elements(array).size(), 1u);
-  EXPECT_EQ(elements(addressed(elements(array)[0])), std::vector<std::string>{"\"v\""});
+  lines.addList("elements", elements(addressed(elements(array)[0])));
   const std::string slots = takeText(tovEmitSlotIds(state(), r));
   EXPECT_EQ(slots.rfind("(char***)&", 0), 0u) << slots;
   std::vector<std::string> names;
   for (const std::string &id : elements(addressed(slots)))
     names.push_back(elements(addressed(id)).at(0));
-  EXPECT_EQ(names, (std::vector<std::string>{"\"v\"", "\"p\""}));
+  lines.addList("names", names);
+  EXPECT_EQ(lines.text(),
+            golden("class_emission_slot_ids_and_virtual_ids_name_the_classes_slots.txt"));
 }
 
 } // namespace

@@ -18,14 +18,12 @@
 #include "tov/tov_state.h"
 
 #include "tov_fixture.h"
+#include "tov_golden.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -65,15 +63,7 @@ protected:
       out.push_back(e.kind);
     return out;
   }
-  static std::string golden(const char *name) {
-    const char *root = std::getenv("ORX_SOURCE_DIR");
-    std::ifstream in(std::string(root ? root : ".") + "/debugger/eval-cxx/front/tov/tests/golden/" +
-                         name,
-                     std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
+  static std::string golden(const char *name) { return testing::golden(name); }
   std::string printed(TovClassRecord &r) {
     ::testing::internal::CaptureStdout();
     tovPrintReleaseOrder(state(), r);

@@ -15,6 +15,7 @@
 
 #include "tov_expr_text.h"
 #include "tov_fixture.h"
+#include "tov_golden.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,8 @@
 namespace orx::fe {
 namespace {
 
+using testing::golden;
+using testing::GoldenLines;
 using testing::takeText;
 
 class TovClassObjectTest : public testing::TovFixture {
@@ -48,17 +51,17 @@ TEST_F(TovClassObjectTest, TheCreationFunctionIsDeclaredOnce) {
 }
 
 TEST_F(TovClassObjectTest, DeferredCreationMarksTheClassAndYieldsNoGuard) {
+  GoldenLines lines;
   TovClassRecord &a = named("A");
   EXPECT_EQ(tovEnsureClassObject(state(), a, nullptr, false), nullptr);
   EXPECT_TRUE(a.flags & TovClassRecord::kInUse);
   EXPECT_EQ(tovEnsureClassObject(state(), a, nullptr, false), nullptr);
   ASSERT_EQ(state().usedClasses.size(), 1u);
-  EXPECT_EQ(takeText(tovClassObjectExpr(state(), a, nullptr, true)),
-            "(TOVClass*)(AClassData.__classObject)");
+  lines.add("tovClassObjectExpr", takeText(tovClassObjectExpr(state(), a, nullptr, true)));
   // Asked for always, the guard is there.
-  EXPECT_EQ(takeText(tovEnsureClassObject(state(), a, nullptr, true)),
-            "(((TOVClass*)(AClassData.__classObject) != 0) ? (void)0 : "
-            "(void)ANewClass(0, 0))");
+  lines.add("tovEnsureClassObject", takeText(tovEnsureClassObject(state(), a, nullptr, true)));
+  EXPECT_EQ(lines.text(),
+            golden("class_object_deferred_creation_marks_the_class_and_yields_no_guard.txt"));
 }
 
 TEST_F(TovClassObjectTest, WithoutDeferredCreationEveryRequestIsGuarded) {
@@ -66,43 +69,49 @@ TEST_F(TovClassObjectTest, WithoutDeferredCreationEveryRequestIsGuarded) {
   TovClassRecord &a = named("A");
   a.majorVersion = 2;
   a.minorVersion = 5;
-  const std::string guard = "(((TOVClass*)(AClassData.__classObject) != 0) ? (void)0 : "
-                            "(void)ANewClass(2, 5))";
-  EXPECT_EQ(takeText(tovEnsureClassObject(state(), a, nullptr, false)), guard);
-  EXPECT_EQ(takeText(tovClassObjectExpr(state(), a, nullptr, true)),
-            "(TOVClass*)(" + guard + ", (AClassData.__classObject))");
+  GoldenLines lines;
+  lines.add("tovEnsureClassObject", takeText(tovEnsureClassObject(state(), a, nullptr, false)));
+  lines.add("tovClassObjectExpr", takeText(tovClassObjectExpr(state(), a, nullptr, true)));
+  EXPECT_EQ(lines.text(),
+            golden("class_object_without_deferred_creation_every_request_is_guarded.txt"));
   EXPECT_FALSE(a.flags & TovClassRecord::kInUse);
   tovNoteClassInUse(state(), a);
   EXPECT_EQ(tovEnsureClassObject(state(), a, nullptr, false), nullptr);
 }
 
 TEST_F(TovClassObjectTest, AnAbiStyle3ClassObjectComesFromTheClassInformation) {
+  GoldenLines lines;
   stacks.push("TOVAbiStyle3", 1, true);
   TovClassRecord &a = named("A");
-  EXPECT_EQ(takeText(tovClassObjectExpr(state(), a, nullptr, false)),
-            "(TOVClass*)(__tovC_A_ClassInfo.__classObject)");
+  lines.add("tovClassObjectExpr", takeText(tovClassObjectExpr(state(), a, nullptr, false)));
   EXPECT_EQ(a.classDataVar, nullptr);
+  EXPECT_EQ(lines.text(),
+            golden("class_object_an_abi_style3_class_object_comes_from_the_class_information.txt"));
 }
 
 TEST_F(TovClassObjectTest, ClassesInUseAreCreatedAtStartUpOnceEach) {
+  GoldenLines lines;
   EXPECT_EQ(tovClassCreationCalls(state()), nullptr);
   TovClassRecord &a = named("A");
   TovClassRecord &b = named("B");
   tovNoteClassInUse(state(), a);
-  EXPECT_EQ(takeText(tovClassCreationCalls(state())), "(TOVClass*)(AClassData.__classObject)");
+  lines.add("tovClassCreationCalls", takeText(tovClassCreationCalls(state())));
   tovNoteClassInUse(state(), b);
   tovNoteClassInUse(state(), a);
   ASSERT_EQ(state().usedClasses.size(), 2u);
-  EXPECT_EQ(takeText(tovClassCreationCalls(state())),
-            "((TOVClass*)(AClassData.__classObject), (TOVClass*)(BClassData.__classObject))");
+  lines.add("tovClassCreationCalls", takeText(tovClassCreationCalls(state())));
+  EXPECT_EQ(lines.text(),
+            golden("class_object_classes_in_use_are_created_at_start_up_once_each.txt"));
 }
 
 TEST_F(TovClassObjectTest, StartUpExpressionsKeepTheirOrder) {
+  GoldenLines lines;
   EXPECT_EQ(tovStartupExpressions(state()), nullptr);
   for (uint32_t v : {1u, 2u, 3u})
     tovAddStartupExpression(state(),
                             makeIntConstExpr(nullptr, FeSrcPos{}, v, 0, feBuiltinType('i')));
-  EXPECT_EQ(takeText(tovStartupExpressions(state())), "((1, 2), 3)");
+  lines.add("tovStartupExpressions", takeText(tovStartupExpressions(state())));
+  EXPECT_EQ(lines.text(), golden("class_object_start_up_expressions_keep_their_order.txt"));
 }
 
 TEST_F(TovClassObjectTest, ACopiedMethodTakesTheSourcesName) {

@@ -18,6 +18,7 @@
 
 #include "tov_expr_text.h"
 #include "tov_fixture.h"
+#include "tov_golden.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,8 @@ namespace orx::fe {
 namespace {
 
 using testing::exprText;
+using testing::golden;
+using testing::GoldenLines;
 using testing::takeText;
 
 class TovClassValuesTest : public testing::TovFixture {
@@ -155,6 +158,7 @@ TEST_F(TovClassValuesTest, ParentMaskCountsTheBasesThatAreNotAbstract) {
 }
 
 TEST_F(TovClassValuesTest, TheIdTableNamesTheClassItsMethodsAndItsBases) {
+  GoldenLines lines;
   FeClassType *base = named("Base");
   FeClassType *a = named("A");
   a->bases = {{base, 0, 0}};
@@ -172,8 +176,7 @@ TEST_F(TovClassValuesTest, TheIdTableNamesTheClassItsMethodsAndItsBases) {
   EXPECT_EQ(r.idTableVar->storageClass(), kFeStatic);
   EXPECT_TRUE(r.idTableVar->compilerGenerated);
   EXPECT_STREQ(r.idTableVar->type->declText(), "char*[4]");
-  EXPECT_EQ(elements(r.idTableVar),
-            (std::vector<std::string>{"\"A\"", "\"f\"", "\"g\"", "\"Base\""}));
+  lines.addList("elements", elements(r.idTableVar));
   EXPECT_EQ(tovMethodRecordOf(f)->idsIndex, 1);
   EXPECT_EQ(tovMethodRecordOf(g)->idsIndex, 2);
   // A class list other than the bases follows them.
@@ -185,9 +188,12 @@ TEST_F(TovClassValuesTest, TheIdTableNamesTheClassItsMethodsAndItsBases) {
   EXPECT_EQ(tovEmitIdTable(state(), r, &table), 4);
   EXPECT_EQ(r.idTableVar, first);
   drop(table);
+  EXPECT_EQ(lines.text(),
+            golden("class_values_the_id_table_names_the_class_its_methods_and_its_bases.txt"));
 }
 
 TEST_F(TovClassValuesTest, AClassListEqualToTheBasesIsListedOnce) {
+  GoldenLines lines;
   FeClassType *b1 = named("B1");
   FeClassType *b2 = named("B2");
   FeClassType *other = named("O");
@@ -205,14 +211,17 @@ TEST_F(TovClassValuesTest, AClassListEqualToTheBasesIsListedOnce) {
   EXPECT_EQ(tovEmitIdTable(state(), s, &table), 3);
   drop(table);
   EXPECT_TRUE(s.layoutFlags & FeTovClassData::kLayoutSameAsBases);
-  EXPECT_EQ(elements(s.idTableVar), (std::vector<std::string>{"\"S\"", "\"B1\"", "\"B2\""}));
+  lines.addList("elements", elements(s.idTableVar));
   EXPECT_EQ(tovEmitIdTable(state(), l, &table), 3);
   drop(table);
   EXPECT_FALSE(l.layoutFlags & FeTovClassData::kLayoutSameAsBases);
-  EXPECT_EQ(elements(l.idTableVar), (std::vector<std::string>{"\"L\"", "\"B1\"", "\"O\""}));
+  lines.addList("elements", elements(l.idTableVar));
+  EXPECT_EQ(lines.text(),
+            golden("class_values_a_class_list_equal_to_the_bases_is_listed_once.txt"));
 }
 
 TEST_F(TovClassValuesTest, ParentAndClassListIdsAreArraysOfIds) {
+  GoldenLines lines;
   FeClassType *b1 = named("B1");
   FeClassType *b2 = named("B2");
   FeClassType *a = named("A");
@@ -238,7 +247,7 @@ TEST_F(TovClassValuesTest, ParentAndClassListIdsAreArraysOfIds) {
     ASSERT_NE(b, nullptr) << id;
     named.push_back(elements(b->decl).at(0));
   }
-  EXPECT_EQ(named, (std::vector<std::string>{"\"B1\"", "\"B2\""}));
+  lines.addList("named", named);
 
   r.classList = {b2};
   FeExpr *list = tovEmitClassListIds(state(), r);
@@ -246,9 +255,11 @@ TEST_F(TovClassValuesTest, ParentAndClassListIdsAreArraysOfIds) {
   drop(list);
   ASSERT_NE(listArray, nullptr);
   EXPECT_STREQ(listArray->type->declText(), "char**[1]");
+  EXPECT_EQ(lines.text(), golden("class_values_parent_and_class_list_ids_are_arrays_of_ids.txt"));
 }
 
 TEST_F(TovClassValuesTest, AllocationRecordsAndNameSlotsAreNewOnEveryCall) {
+  GoldenLines lines;
   FeClassType *a = named("A");
   a->setSize(12);
   a->setAlignment(4);
@@ -264,7 +275,7 @@ TEST_F(TovClassValuesTest, AllocationRecordsAndNameSlotsAreNewOnEveryCall) {
   EXPECT_NE(one, two);
   EXPECT_EQ(one->type, two->type); // one record type
   EXPECT_EQ(one->storageClass(), kFeStatic);
-  EXPECT_EQ(elements(one), (std::vector<std::string>{"1", "0", "12", "4", "0", "0"}));
+  lines.addList("elements", elements(one));
 
   FeExpr *slot = tovEmitNameSlot(state(), r);
   FeExpr *otherSlot = tovEmitNameSlot(state(), r);
@@ -278,9 +289,12 @@ TEST_F(TovClassValuesTest, AllocationRecordsAndNameSlotsAreNewOnEveryCall) {
   EXPECT_TRUE(s1->compilerGenerated);
   const FeInitNode *init = tovGeneratedInitialiser(state(), s1);
   EXPECT_TRUE(!init || !init->nested); // starts null
+  EXPECT_EQ(lines.text(),
+            golden("class_values_allocation_records_and_name_slots_are_new_on_every_call.txt"));
 }
 
 TEST_F(TovClassValuesTest, MissingSpecialProceduresAreZeroAndPresentOnesTheirAddresses) {
+  GoldenLines lines;
   FeClassType *a = named("A");
   TovClassRecord &r = *a->tovClassInfo;
   EXPECT_EQ(takeText(tovClassInitProcValue(state(), r)), "0");
@@ -290,9 +304,13 @@ TEST_F(TovClassValuesTest, MissingSpecialProceduresAreZeroAndPresentOnesTheirAdd
   EXPECT_EQ(takeText(tovSpecial1ProcValue(state(), r)), "0");
   r.specialMethod1 = method(a, "special", false);
   r.classInitFunction = method(a, "clsInit", false);
-  EXPECT_EQ(takeText(tovSpecial1ProcValue(state(), r)), "(void(*)())&special");
-  EXPECT_EQ(takeText(tovClassInitProcValue(state(), r)), "(void(*)())&clsInit");
+  lines.add("tovSpecial1ProcValue", takeText(tovSpecial1ProcValue(state(), r)));
+  lines.add("tovClassInitProcValue", takeText(tovClassInitProcValue(state(), r)));
   EXPECT_EQ(takeText(tovZero()), "0");
+  EXPECT_EQ(
+      lines.text(),
+      golden(
+          "class_values_missing_special_procedures_are_zero_and_present_ones_their_addresses.txt"));
 }
 
 TEST_F(TovClassValuesTest, ClassDataAddressesAreVoidPointers) {

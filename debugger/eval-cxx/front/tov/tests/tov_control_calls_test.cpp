@@ -17,6 +17,7 @@
 
 #include "tov_expr_text.h"
 #include "tov_fixture.h"
+#include "tov_golden.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,8 @@
 namespace orx::fe {
 namespace {
 
+using testing::golden;
+using testing::GoldenLines;
 using testing::takeText;
 
 class TovControlCallsTest : public testing::TovFixture {
@@ -61,65 +64,66 @@ protected:
 };
 
 TEST_F(TovControlCallsTest, ADefaultConstructorWithoutAControlRecordPassesMinusOne) {
+  GoldenLines lines;
   stacks.push("TOVAbiStyle3", 1, true);
   FeClassType *a = named("A");
   method(a, "tovDefaultInit");
   method(a, "tovDestruct");
   TovClassRecord &r = *a->tovClassInfo;
-  EXPECT_EQ(takeText(tovCallDefaultCtor(state(), r, nullptr, object("o"))),
-            "((void(*)(void*,void*))(void(*)())__tovP_A_tovDefaultInit)((void*)o, (void*)-1)");
-  EXPECT_EQ(takeText(tovCallDefaultCtor(state(), r, object("ctl"), object("o"))),
-            "((void(*)(void*,void*))(void(*)())__tovP_A_tovDefaultInit)((void*)o, ctl)");
-  EXPECT_EQ(takeText(tovCallDefaultDtor(state(), r, nullptr, object("o"))),
-            "((void(*)(void*,int,void*))(void(*)())__tovP_A_tovDestruct)((void*)o, 0, "
-            "(void*)-1)");
+  lines.add("tovCallDefaultCtor", takeText(tovCallDefaultCtor(state(), r, nullptr, object("o"))));
+  lines.add("tovCallDefaultCtor",
+            takeText(tovCallDefaultCtor(state(), r, object("ctl"), object("o"))));
+  lines.add("tovCallDefaultDtor", takeText(tovCallDefaultDtor(state(), r, nullptr, object("o"))));
+  EXPECT_EQ(
+      lines.text(),
+      golden("control_calls_a_default_constructor_without_a_control_record_passes_minus_one.txt"));
 }
 
 TEST_F(TovControlCallsTest, OrdinaryClassesCallThroughTheControlRecord) {
+  GoldenLines lines;
   TovClassRecord &r = *named("A")->tovClassInfo;
-  EXPECT_EQ(takeText(tovCallDefaultCtor(state(), r, object("ctl"), object("o"))),
-            "(((ctl->cip)->dfltCtr))((void*)o, ctl)");
-  EXPECT_EQ(takeText(tovCallDefaultDtor(state(), r, object("ctl"), object("o"))),
-            "(((ctl->cip)->dfltDtr))((void*)o, 0, ctl)");
+  lines.add("tovCallDefaultCtor",
+            takeText(tovCallDefaultCtor(state(), r, object("ctl"), object("o"))));
+  lines.add("tovCallDefaultDtor",
+            takeText(tovCallDefaultDtor(state(), r, object("ctl"), object("o"))));
   EXPECT_EQ(tovCallDefaultCtor(state(), r, nullptr, object("o")), nullptr);
-  EXPECT_EQ(takeText(tovStepControl(state(), 1, object("ctl"))),
-            "((ctl->cip) = (__tovdt*)((char*)(ctl->cip) + (ctl->infoSize)))");
-  EXPECT_EQ(takeText(tovStartControl(state(), 0, object("ctl"), object("s"), object("n"))),
-            "((((ctl->mask) = s), ((ctl->cip) = (__tovct*)((char*)(ctl->cip) + (ctl->infoSize)))), "
-            "((ctl->mask) += n))");
-  EXPECT_EQ(takeText(tovCopyControl(state(), 2, r, nullptr, object("t"))),
-            "(*t = ((ACClassData.parentMtab)->assignCtrl))");
+  lines.add("tovStepControl", takeText(tovStepControl(state(), 1, object("ctl"))));
+  lines.add("tovStartControl",
+            takeText(tovStartControl(state(), 0, object("ctl"), object("s"), object("n"))));
+  lines.add("tovCopyControl", takeText(tovCopyControl(state(), 2, r, nullptr, object("t"))));
+  EXPECT_EQ(lines.text(),
+            golden("control_calls_ordinary_classes_call_through_the_control_record.txt"));
 }
 
 TEST_F(TovControlCallsTest, FixedMethodsGoThroughTheRootClassesTokens) {
+  GoldenLines lines;
   TovClassRecord &r = *named("A")->tovClassInfo;
-  EXPECT_EQ(takeText(tovGetClassCall(state(), object("o"))),
-            "((TOVClass*(*)(TOVObject*))TOVObjectClassData[6])((TOVObject*)o)");
-  EXPECT_EQ(takeText(tovResetObjCall(state(), object("o"))),
-            "((int(*)(TOVObject*))TOVObjectClassData[22])((TOVObject*)o)");
-  EXPECT_EQ(takeText(tovCastObjCall(state(), r, object("o"))),
-            "((int(*)(TOVObject*,TOVClass*))TOVObjectClassData[21])((TOVObject*)o, "
-            "(TOVClass*)(AClassData.__classObject))");
+  lines.add("tovGetClassCall", takeText(tovGetClassCall(state(), object("o"))));
+  lines.add("tovResetObjCall", takeText(tovResetObjCall(state(), object("o"))));
+  lines.add("tovCastObjCall", takeText(tovCastObjCall(state(), r, object("o"))));
   // Under deferred creation the class is marked and no guard is added.
-  EXPECT_EQ(
-      takeText(tovNewObjectCall(state(), r, object("o"))),
-      "((TOVObject*(*)(TOVClass*))TOVClassClassData[31])((TOVClass*)(AClassData.__classObject))");
+  lines.add("tovNewObjectCall", takeText(tovNewObjectCall(state(), r, object("o"))));
+  EXPECT_EQ(lines.text(),
+            golden("control_calls_fixed_methods_go_through_the_root_classes_tokens.txt"));
 }
 
 TEST_F(TovControlCallsTest, CopyConstructorsPickTheConstFormByTheCalledMethod) {
+  GoldenLines lines;
   FeClassType *a = named("A");
   FeFunctionDecl *plain = method(a, "tovDefaultCopyInit");
   FeFunctionDecl *constant = method(a, "tovDefaultConstCopyInit");
   TovClassRecord &r = *a->tovClassInfo;
-  EXPECT_EQ(
-      takeText(tovCallCopyCtor(state(), r, object("ctl"), object("o"), object("s"), constant)),
-      "(((ctl->cip)->dfltConstCpyCtr))((void*)o, ctl, (void*)&s)");
-  EXPECT_EQ(takeText(tovCallCopyCtor(state(), r, object("ctl"), object("o"), object("s"), plain)),
-            "(((ctl->cip)->dfltCpyCtr))((void*)o, ctl, (void*)&s)");
+  lines.add("tovCallCopyCtor", takeText(tovCallCopyCtor(state(), r, object("ctl"), object("o"),
+                                                        object("s"), constant)));
+  lines.add("tovCallCopyCtor",
+            takeText(tovCallCopyCtor(state(), r, object("ctl"), object("o"), object("s"), plain)));
   EXPECT_EQ(tovCallCopyCtor(state(), r, nullptr, object("o"), object("s"), plain), nullptr);
+  EXPECT_EQ(lines.text(),
+            golden("control_calls_copy_constructors_pick_the_const_form_by_the_called_method.txt"));
 }
 
 TEST_F(TovControlCallsTest, CopyConstructorsOfTheThirdAbiStyleUseTheClassVariants) {
+  GoldenLines lines;
   stacks.push("TOVAbiStyle3", 1, true);
   FeClassType *a = named("A");
   FeFunctionDecl *plain = method(a, "tovDefaultCopyInit");
@@ -127,44 +131,46 @@ TEST_F(TovControlCallsTest, CopyConstructorsOfTheThirdAbiStyleUseTheClassVariant
   TovClassRecord &r = *a->tovClassInfo;
   r.copyInitVariants[0].member = plain;
   r.copyInitVariants[2].member = constant;
-  EXPECT_EQ(takeText(tovCallCopyCtor(state(), r, nullptr, object("o"), object("s"), constant)),
-            "((void(*)(void*,void*,void*))(void(*)())__tovP_A_tovDefaultConstCopyInit)((void*)o, "
-            "(void*)-1, (void*)&s)");
-  EXPECT_EQ(takeText(tovCallCopyCtor(state(), r, object("ctl"), object("o"), object("s"), plain)),
-            "((void(*)(void*,void*,void*))(void(*)())__tovP_A_tovDefaultCopyInit)((void*)o, ctl, "
-            "(void*)&s)");
+  lines.add("tovCallCopyCtor",
+            takeText(tovCallCopyCtor(state(), r, nullptr, object("o"), object("s"), constant)));
+  lines.add("tovCallCopyCtor",
+            takeText(tovCallCopyCtor(state(), r, object("ctl"), object("o"), object("s"), plain)));
   r.copyInitVariants[0].member = nullptr;
   EXPECT_EQ(tovCallCopyCtor(state(), r, nullptr, object("o"), object("s"), plain), nullptr);
+  EXPECT_EQ(
+      lines.text(),
+      golden("control_calls_copy_constructors_of_the_third_abi_style_use_the_class_variants.txt"));
 }
 
 TEST_F(TovControlCallsTest, AssignmentsThroughTheControlRecordPassTheEnvironmentOnlyInRowZero) {
+  GoldenLines lines;
   FeClassType *a = named("A");
   tovInitialiseDeclarations(state());
   method(a, "f");
   TovClassRecord &r = *a->tovClassInfo;
-  const std::string step = "((p->cip) = (__tovas*)((char*)(p->cip) + (p->infoSize)))";
-  EXPECT_EQ(
-      takeText(tovCallAssignControl(state(), r, object("p"), object("c"), object("s"), 0, true)),
-      "(((char*(*)(void*,Environment*,void*))((p->cip)->userConstAssign))((void*)c, __TOVEnv, "
-      "(void*)s), " +
-          step + ")");
-  EXPECT_EQ(
-      takeText(tovCallAssignControl(state(), r, object("p"), object("c"), object("s"), 1, false)),
-      "(((p->cip)->tovNCArgAssign))((void*)c, (void*)p, (void*)s)");
-  EXPECT_EQ(
-      takeText(tovCallAssignControl(state(), r, object("p"), object("c"), object("s"), 1, true)),
-      "(((p->cip)->tovConstAssign))((void*)c, (void*)p, (void*)s)");
+  lines.add(
+      "tovCallAssignControl",
+      takeText(tovCallAssignControl(state(), r, object("p"), object("c"), object("s"), 0, true)));
+  lines.add(
+      "tovCallAssignControl",
+      takeText(tovCallAssignControl(state(), r, object("p"), object("c"), object("s"), 1, false)));
+  lines.add(
+      "tovCallAssignControl",
+      takeText(tovCallAssignControl(state(), r, object("p"), object("c"), object("s"), 1, true)));
   tovSetCallStyle(state(), r, true);
-  EXPECT_EQ(
-      takeText(tovCallAssignControl(state(), r, object("p"), object("c"), object("s"), 0, false)),
-      "(((char*(*)(void*,Environment*))((p->cip)->userAssign))((void*)c, (void*)s), " + step + ")");
+  lines.add(
+      "tovCallAssignControl",
+      takeText(tovCallAssignControl(state(), r, object("p"), object("c"), object("s"), 0, false)));
+  EXPECT_EQ(lines.text(), golden("control_calls_assignments_through_the_control_record_pass_the_"
+                                 "environment_only_in_row_zero.txt"));
 }
 
 TEST_F(TovControlCallsTest, EmbeddedObjectsAreSetUpFromTheMethodTable) {
+  GoldenLines lines;
   TovClassRecord &r = *named("A")->tovClassInfo;
-  EXPECT_EQ(takeText(tovSetupEmbedded(state(), r, object("o"))),
-            "__setup_embedded(&(TOVObject*)((char*(*)(void*))(ACClassData.instanceDataToken))("
-            "(void*)o), (((ACClassData.parentMtab)->mtab)->embeddedObjs))");
+  lines.add("tovSetupEmbedded", takeText(tovSetupEmbedded(state(), r, object("o"))));
+  EXPECT_EQ(lines.text(),
+            golden("control_calls_embedded_objects_are_set_up_from_the_method_table.txt"));
 }
 
 TEST_F(TovControlCallsTest, TheCallStyleIsSetOnce) {
@@ -183,22 +189,28 @@ TEST_F(TovControlCallsTest, TheCallStyleIsSetOnce) {
 }
 
 TEST_F(TovControlCallsTest, TheGuardStepsAControlRecordWhoseMaskEntryHasBitTwo) {
-  EXPECT_EQ(takeText(tovControlGuard(state(), 0, object("ctl"), object("then"))),
-            "(((*(ctl->mask) & 2) != 0) ? (((((ctl->cip) = (__tovct*)((char*)(ctl->cip) + "
-            "(ctl->infoSize))), ((ctl->mask) += 1)), (*(int*)&ctl = -1)), then) : (void)0)");
+  GoldenLines lines;
+  lines.add("tovControlGuard",
+            takeText(tovControlGuard(state(), 0, object("ctl"), object("then"))));
   // Without a final expression the steps end with the cleared record.
   const std::string bare = takeText(tovControlGuard(state(), 1, object("ctl"), nullptr));
   EXPECT_NE(bare.find("(__tovdt*)"), std::string::npos) << bare;
   EXPECT_NE(bare.find("(*(int*)&ctl = -1)) : (void)0)"), std::string::npos) << bare;
+  EXPECT_EQ(
+      lines.text(),
+      golden("control_calls_the_guard_steps_a_control_record_whose_mask_entry_has_bit_two.txt"));
 }
 
 TEST_F(TovControlCallsTest, TheSkipRunsItsPartsOnlyWithoutAControlRecord) {
-  EXPECT_EQ(takeText(tovControlSkip(state(), object("p"), object("a"), object("b"), object("op"))),
-            "(((int)p != -1) ? (void)0 : (b, (a, op)))");
-  EXPECT_EQ(takeText(tovControlSkip(state(), object("p"), object("a"), nullptr, nullptr)),
-            "(((int)p != -1) ? (void)0 : a)");
-  EXPECT_EQ(takeText(tovControlSkip(state(), object("p"), nullptr, nullptr, nullptr)),
-            "(((int)p != -1) ? (void)0 : (void)0)");
+  GoldenLines lines;
+  lines.add("tovControlSkip",
+            takeText(tovControlSkip(state(), object("p"), object("a"), object("b"), object("op"))));
+  lines.add("tovControlSkip",
+            takeText(tovControlSkip(state(), object("p"), object("a"), nullptr, nullptr)));
+  lines.add("tovControlSkip",
+            takeText(tovControlSkip(state(), object("p"), nullptr, nullptr, nullptr)));
+  EXPECT_EQ(lines.text(),
+            golden("control_calls_the_skip_runs_its_parts_only_without_a_control_record.txt"));
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 
 #include "tov_expr_text.h"
 #include "tov_fixture.h"
+#include "tov_golden.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,8 @@ namespace orx::fe {
 namespace {
 
 using testing::exprText;
+using testing::golden;
+using testing::GoldenLines;
 using testing::takeText;
 
 class TovDataAccessTest : public testing::TovFixture {
@@ -72,32 +75,36 @@ protected:
 };
 
 TEST_F(TovDataAccessTest, PrivateDataInOneMethodSharesOneTemporary) {
+  GoldenLines lines;
   TovClassRecord &r = *a->tovClassInfo;
   FeDecl *x = member(a, "x", kFePrivate);
   FeDecl *y = member(a, "y", kFeProtected);
-  const std::string offset = "((ACClassData.parentMtab)->mtab)->__protectedDataOffset";
-  EXPECT_EQ(takeText(tovDataMemberAccess(state(), r, x, x->type, self(method))),
-            "((A*)((char*)__tovThisTmp + (" + offset + "))->x)");
+  lines.add("tovDataMemberAccess",
+            takeText(tovDataMemberAccess(state(), r, x, x->type, self(method))));
   FeBlockScope *inner = std::make_unique<FeBlockScope>(method).release();
   feRetain(inner);
   takeText(tovDataMemberAccess(state(), r, y, y->type, self(inner)));
   EXPECT_EQ(temporaries(), 1);
-  EXPECT_EQ(exprText(tovFunctionEntryExpression(state(), inner)),
-            "(__tovThisTmp = ((char*(*)(void*))(ACClassData.instanceDataToken))((void*)this))");
+  lines.add("tovFunctionEntryExpression", exprText(tovFunctionEntryExpression(state(), inner)));
   inner->close();
   feRelease(inner);
+  EXPECT_EQ(lines.text(),
+            golden("data_access_private_data_in_one_method_shares_one_temporary.txt"));
 }
 
 TEST_F(TovDataAccessTest, PublicDataOfTheClassItselfHasNoOffset) {
+  GoldenLines lines;
   TovClassRecord &r = *a->tovClassInfo;
   FeDecl *p = member(a, "p", kFePublic);
-  EXPECT_EQ(takeText(tovInstanceDataPointer(state(), r, p, self(method), false)),
-            "(char*)__tovThisTmp");
-  EXPECT_EQ(takeText(tovInstanceDataPointer(state(), r, nullptr, self(method), false)),
-            "(char*)__tovThisTmp");
+  lines.add("tovInstanceDataPointer",
+            takeText(tovInstanceDataPointer(state(), r, p, self(method), false)));
+  lines.add("tovInstanceDataPointer",
+            takeText(tovInstanceDataPointer(state(), r, nullptr, self(method), false)));
+  EXPECT_EQ(lines.text(), golden("data_access_public_data_of_the_class_itself_has_no_offset.txt"));
 }
 
 TEST_F(TovDataAccessTest, AnotherClassesDataGoesThroughItsToken) {
+  GoldenLines lines;
   FeClassType *b = makeClass("B");
   tovSetClassExternalName(state(), *b->tovClassInfo, "B", true, true, nullptr);
   FeDecl *q = member(b, "q", kFePublic);
@@ -105,31 +112,33 @@ TEST_F(TovDataAccessTest, AnotherClassesDataGoesThroughItsToken) {
   FeExpr *object = makeDeclRefExpr(method, FeSrcPos{}, nullptr, id("bObject"), nullptr);
   feRetain(object);
   TovClassRecord &r = *b->tovClassInfo;
-  EXPECT_EQ(takeText(tovDataMemberAccess(state(), r, q, q->type, object)),
-            "((B*)((char*(*)(void*))(BCClassData.instanceDataToken))((void*)bObject)->q)");
-  EXPECT_EQ(takeText(tovInstanceDataPointer(state(), r, hidden, object, true)),
-            "(((BCClassData.parentMtab)->mtab)->__protectedDataToken)");
+  lines.add("tovDataMemberAccess", takeText(tovDataMemberAccess(state(), r, q, q->type, object)));
+  lines.add("tovInstanceDataPointer",
+            takeText(tovInstanceDataPointer(state(), r, hidden, object, true)));
   EXPECT_EQ(temporaries(), 0); // another object: never the temporary
   feRelease(object);
+  EXPECT_EQ(lines.text(), golden("data_access_another_classes_data_goes_through_its_token.txt"));
 }
 
 TEST_F(TovDataAccessTest, AnObjectModelMemberTakesOneMoreIndirection) {
+  GoldenLines lines;
   FeClassType *t = makeClass("T");
   FeDecl *o = member(a, "o", kFePublic, t);
   FeExpr *object = makeDeclRefExpr(method, FeSrcPos{}, nullptr, id("aObject"), nullptr);
   feRetain(object);
-  EXPECT_EQ(takeText(tovDataMemberAccess(state(), *a->tovClassInfo, o, t, object)),
-            "**(T**)(((char*(*)(void*))(ACClassData.instanceDataToken))((void*)aObject) + 8)");
+  lines.add("tovDataMemberAccess",
+            takeText(tovDataMemberAccess(state(), *a->tovClassInfo, o, t, object)));
   FeType *i = feBuiltinType('i');
-  EXPECT_EQ(
-      takeText(tovMemberThroughToken(state(), *a->tovClassInfo, object, i,
-                                     makeDeclRefExpr(nullptr, {}, nullptr, id("tok"), nullptr),
-                                     makeIntConstExpr(nullptr, {}, 4, 0, i), nullptr, false)),
-      "*(int*)(((char*(*)(void*))*tok)((void*)aObject) + 4)");
+  lines.add("tovMemberThroughToken", takeText(tovMemberThroughToken(
+                                         state(), *a->tovClassInfo, object, i,
+                                         makeDeclRefExpr(nullptr, {}, nullptr, id("tok"), nullptr),
+                                         makeIntConstExpr(nullptr, {}, 4, 0, i), nullptr, false)));
   EXPECT_EQ(
       tovMemberThroughToken(state(), *a->tovClassInfo, object, i, nullptr, nullptr, nullptr, false),
       nullptr);
   feRelease(object);
+  EXPECT_EQ(lines.text(),
+            golden("data_access_an_object_model_member_takes_one_more_indirection.txt"));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "tov/tov_state.h"
 
 #include "tov_fixture.h"
+#include "tov_golden.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,8 @@
 namespace orx::fe {
 namespace {
 
+using testing::golden;
+using testing::GoldenLines;
 class TovDeclarations : public testing::TovFixture {
 protected:
   // "name: type" of each operator declaration made, in order.
@@ -33,29 +36,19 @@ protected:
 };
 
 TEST_F(TovDeclarations, FourOperatorsWithoutHeapDebugging) {
+  GoldenLines lines;
   tovInitialiseDeclarations(state());
-  EXPECT_EQ(operatorTexts(), (std::vector<std::string>{
-                                 "__nw: void*(TOVClass*,unsigned int)",
-                                 "__dl: void(TOVObject*)",
-                                 "__vn: void*(TOVClass*,unsigned int)",
-                                 "__vd: void(TOVObject*)",
-                             }));
+  lines.addList("operatorTexts", operatorTexts());
   EXPECT_TRUE(diagnostics.reports.empty());
+  EXPECT_EQ(lines.text(), golden("declarations_four_operators_without_heap_debugging.txt"));
 }
 
 TEST_F(TovDeclarations, EightOperatorsInOrderWithHeapDebugging) {
+  GoldenLines lines;
   state().host.heapDebug = true;
   tovInitialiseDeclarations(state());
-  EXPECT_EQ(operatorTexts(), (std::vector<std::string>{
-                                 "__nw: void*(TOVClass*,unsigned int)",
-                                 "__dl: void(TOVObject*)",
-                                 "__vn: void*(TOVClass*,unsigned int)",
-                                 "__vd: void(TOVObject*)",
-                                 "__nw: void*(TOVClass*,unsigned int,const char*,unsigned int)",
-                                 "__dl: void(TOVObject*,const char*,unsigned int)",
-                                 "__vn: void*(TOVClass*,unsigned int,const char*,unsigned int)",
-                                 "__vd: void(TOVObject*,const char*,unsigned int)",
-                             }));
+  lines.addList("operatorTexts", operatorTexts());
+  EXPECT_EQ(lines.text(), golden("declarations_eight_operators_in_order_with_heap_debugging.txt"));
 }
 
 TEST_F(TovDeclarations, MadeOncePerRun) {

@@ -13,6 +13,7 @@
 
 #include "tov_expr_text.h"
 #include "tov_fixture.h"
+#include "tov_golden.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,8 @@ namespace orx::fe {
 namespace {
 
 using testing::exprText;
+using testing::golden;
+using testing::GoldenLines;
 using testing::takeText;
 
 using TovGeneratedRecordsTest = testing::TovFixture;
@@ -91,6 +94,7 @@ TEST_F(TovGeneratedRecordsTest, TheClassInitialisationBlockTypeIsMadeOnce) {
 }
 
 TEST_F(TovGeneratedRecordsTest, EveryIdIsANewNumberedVariable) {
+  GoldenLines lines;
   TovClassRecord &r = *makeClass("A")->tovClassInfo;
   const std::string first = takeText(tovEmitId(state(), r, "name"));
   const std::string second = takeText(tovEmitId(state(), r, "name"));
@@ -100,12 +104,14 @@ TEST_F(TovGeneratedRecordsTest, EveryIdIsANewNumberedVariable) {
   EXPECT_EQ(id0->storageClass(), kFeStatic);
   EXPECT_STREQ(id0->type->declText(), "char*");
   // The pointer id and the id it holds take their numbers from their own counters.
-  EXPECT_EQ(takeText(tovEmitIdPointer(state(), r, "other")), "&__tovPtrId0");
+  lines.add("tovEmitIdPointer", takeText(tovEmitIdPointer(state(), r, "other")));
   FeDecl *pointer = id("__tovPtrId0")->findOrdinary(nullptr)->decl;
   EXPECT_STREQ(pointer->type->declText(), "char**");
-  EXPECT_EQ(exprText(tovGeneratedInitialiser(state(), pointer)->nested->chain.at(0)), "&__tovId2");
-  EXPECT_EQ(takeText(tovIdOfName(state(), r, id("x"))), "&__tovId3");
-  EXPECT_EQ(takeText(tovIdPointerOfName(state(), r, id("x"))), "&__tovPtrId1");
+  lines.add("tovGeneratedInitialiser",
+            exprText(tovGeneratedInitialiser(state(), pointer)->nested->chain.at(0)));
+  lines.add("tovIdOfName", takeText(tovIdOfName(state(), r, id("x"))));
+  lines.add("tovIdPointerOfName", takeText(tovIdPointerOfName(state(), r, id("x"))));
+  EXPECT_EQ(lines.text(), golden("generated_records_every_id_is_a_new_numbered_variable.txt"));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "tov/tov_state.h"
 
 #include "tov_fixture.h"
+#include "tov_golden.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,8 @@
 namespace orx::fe {
 namespace {
 
+using testing::golden;
+using testing::GoldenLines;
 class TovMethodProcsTest : public testing::TovFixture {
 protected:
   ~TovMethodProcsTest() override {
@@ -49,10 +52,12 @@ TEST_F(TovMethodProcsTest, ProcedureTypesAreMadeOncePerTypeAndEnvironment) {
   EXPECT_EQ(tovMethodProcType(state(), i, true, nullptr), withEnv);
   FeType *without = tovMethodProcType(state(), i, false, nullptr);
   EXPECT_NE(without, withEnv);
-  EXPECT_EQ(text(withEnv), "void(*)(void*,Environment*,int)");
-  EXPECT_EQ(text(without), "void(*)(void*,int)");
   EXPECT_NE(tovGetterProcType(state(), i, true, nullptr), withEnv);
-  EXPECT_EQ(text(tovGetterProcType(state(), i, true, nullptr)), "int(*)(void*,Environment*)");
+  GoldenLines lines;
+  lines.add("with environment", text(withEnv));
+  lines.add("without", text(without));
+  lines.add("getter", text(tovGetterProcType(state(), i, true, nullptr)));
+  EXPECT_EQ(lines.text(), golden("method_procs_procedure_types.txt"));
 }
 
 TEST_F(TovMethodProcsTest, ValuesArePassedByTheObjectModelsRules) {

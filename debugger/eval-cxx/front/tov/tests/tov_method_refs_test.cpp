@@ -21,6 +21,7 @@
 
 #include "tov_expr_text.h"
 #include "tov_fixture.h"
+#include "tov_golden.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,8 @@ namespace orx::fe {
 namespace {
 
 using testing::exprText;
+using testing::golden;
+using testing::GoldenLines;
 using testing::takeText;
 
 class TovMethodRefsTest : public testing::TovFixture {
@@ -67,21 +70,24 @@ protected:
 };
 
 TEST_F(TovMethodRefsTest, AnOrdinaryMethodIsReachedThroughItsSlot) {
+  GoldenLines lines;
   FeClassType *a = named("A");
   FeFunctionDecl *f = method(a, "f");
   tovMethodName(state(), *tovMethodRecordOf(f), false);
-  EXPECT_EQ(takeText(tovMethodReference(state(), *a->tovClassInfo, f, nullptr, 0, true, 0)),
-            "(AClassData.__e1)");
+  lines.add("tovMethodReference",
+            takeText(tovMethodReference(state(), *a->tovClassInfo, f, nullptr, 0, true, 0)));
   EXPECT_EQ(tovMethodRecordOf(f)->symbolTemporary, nullptr);
   // A derived class's override reaches the introducing class's slot.
   FeClassType *d = named("D");
   FeFunctionDecl *df = method(d, "f");
   tovSetIntroducingClass(state(), *tovMethodRecordOf(df), a->tovClassInfo);
-  EXPECT_EQ(takeText(tovMethodReference(state(), *d->tovClassInfo, df, nullptr, 0, false, 0)),
-            "(AClassData.__e1)");
+  lines.add("tovMethodReference",
+            takeText(tovMethodReference(state(), *d->tovClassInfo, df, nullptr, 0, false, 0)));
+  EXPECT_EQ(lines.text(), golden("method_refs_an_ordinary_method_is_reached_through_its_slot.txt"));
 }
 
 TEST_F(TovMethodRefsTest, AnAbiStyle3MethodIsReachedThroughItsSymbol) {
+  GoldenLines lines;
   stacks.push("TOVAbiStyle3", 1, true);
   FeClassType *a = named("A");
   TovClassRecord &r = *a->tovClassInfo;
@@ -89,25 +95,26 @@ TEST_F(TovMethodRefsTest, AnAbiStyle3MethodIsReachedThroughItsSymbol) {
   FeFunctionDecl *v = method(a, "v", kFeDeclVirtual);
   FeFunctionDecl *s = method(a, "s");
   tovSetMethodName(state(), *tovMethodRecordOf(s), "tovDefaultInit", true, true); // has "__tovI_"
-  EXPECT_EQ(takeText(tovMethodReference(state(), r, p, nullptr, 0, false, 0)),
-            "(void(*)())__tovM_A_p");
-  EXPECT_EQ(takeText(tovMethodReference(state(), r, v, nullptr, 0, false, 0)),
-            "(void(*)())__tovR_A_v");
-  EXPECT_EQ(takeText(tovMethodReference(state(), r, s, nullptr, 0, false, 0)),
-            "(void(*)())__tovI_A_tovDefaultInit");
-  EXPECT_EQ(takeText(tovMethodReference(state(), r, s, nullptr, 0, false, kTovStyleDestruct)),
-            "(void(*)())__tovM_TOVObject_tovDestruct");
-  EXPECT_EQ(takeText(tovMethodReference(state(), r, s, nullptr, 1, false, 0)),
-            "(void(*)())__tovM_A_tovDefaultInit");
+  lines.add("tovMethodReference",
+            takeText(tovMethodReference(state(), r, p, nullptr, 0, false, 0)));
+  lines.add("tovMethodReference",
+            takeText(tovMethodReference(state(), r, v, nullptr, 0, false, 0)));
+  lines.add("tovMethodReference",
+            takeText(tovMethodReference(state(), r, s, nullptr, 0, false, 0)));
+  lines.add("tovMethodReference",
+            takeText(tovMethodReference(state(), r, s, nullptr, 0, false, kTovStyleDestruct)));
+  lines.add("tovMethodReference",
+            takeText(tovMethodReference(state(), r, s, nullptr, 1, false, 0)));
   state().host.indirectMethodSymbols = true;
   EXPECT_EQ(takeText(tovMethodReference(state(), r, p, nullptr, 0, false, 0)), "__tovM_A_p");
-  const std::string viaTemporary = takeText(tovMethodReference(state(), r, p, nullptr, 0, true, 0));
+  lines.add("tovMethodReference", takeText(tovMethodReference(state(), r, p, nullptr, 0, true, 0)));
   ASSERT_NE(tovMethodRecordOf(p)->symbolTemporary, nullptr);
-  EXPECT_EQ(viaTemporary, "(" + std::string(tovMethodRecordOf(p)->symbolTemporary->ident->text) +
-                              " = &__tovM_A_p)");
   FeDecl *temporary = tovMethodRecordOf(p)->symbolTemporary;
   takeText(tovMethodReference(state(), r, p, nullptr, 0, true, 0));
   EXPECT_EQ(tovMethodRecordOf(p)->symbolTemporary, temporary); // once per method
+  EXPECT_EQ(lines.text(),
+            golden("method_refs_an_abi_style3_method_is_reached_through_its_symbol.txt",
+                   {{"temporary", temporary->ident->text}}));
 }
 
 TEST_F(TovMethodRefsTest, TwoResolutionsShareOneVariable) {
@@ -115,9 +122,7 @@ TEST_F(TovMethodRefsTest, TwoResolutionsShareOneVariable) {
   TovClassRecord &r = *a->tovClassInfo;
   const std::string one =
       takeText(tovResolvedMethodPointer(state(), r, object("token"), "f", object("obj")));
-  EXPECT_EQ(one, "((__A_f_resolved != 0) ? __A_f_resolved : (__A_f_resolved = "
-                 "(void(*)())tovClassResolve((TOVClass*)(AClassData.__classObject), "
-                 "(void*)token)))");
+  EXPECT_EQ(one + "\n", golden("method_refs_two_resolutions_share_one_variable.txt"));
   FeBinding *b = id("__A_f_resolved")->findOrdinary(nullptr);
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(b->decl->storageClass(), kFeStatic);
@@ -130,19 +135,18 @@ TEST_F(TovMethodRefsTest, TwoResolutionsShareOneVariable) {
 }
 
 TEST_F(TovMethodRefsTest, TheRenewCallGoesThroughTheClassTable) {
+  GoldenLines lines;
   TovClassRecord &r = *named("A")->tovClassInfo;
-  EXPECT_EQ(takeText(tovBuildRenewCall(state(), r, object("obj"))),
-            "((TOVObject*(*)(void*))((ACClassData.parentMtab)->tovRenewNoInitNoZeroThunk))"
-            "((void*)obj)");
+  lines.add("tovBuildRenewCall", takeText(tovBuildRenewCall(state(), r, object("obj"))));
   FeVarDecl temporary(id("tmp"), nullptr);
   FeCounted *hook = tovBuildResolveCall(r, &temporary, nullptr);
   ASSERT_NE(hook, nullptr);
-  EXPECT_EQ(takeText(static_cast<FeExpr *>(hook)),
-            "((TOVObject*(*)(void*))((ACClassData.parentMtab)->tovRenewNoInitNoZeroThunk))"
-            "((void*)tmp)");
+  lines.add("static_cast", takeText(static_cast<FeExpr *>(hook)));
+  EXPECT_EQ(lines.text(), golden("method_refs_the_renew_call_goes_through_the_class_table.txt"));
 }
 
 TEST_F(TovMethodRefsTest, StaticMembersAndTheClassObject) {
+  GoldenLines lines;
   FeClassType *a = named("A");
   TovClassRecord &r = *a->tovClassInfo;
   FeFunctionDecl *f = method(a, "f");
@@ -152,12 +156,14 @@ TEST_F(TovMethodRefsTest, StaticMembersAndTheClassObject) {
   FeDecl *sd = s.release();
   feEnterDecl(sd, a, false, kFeBindDeclared);
   tovAttachDataRecord(*sd, r);
-  EXPECT_EQ(takeText(tovStaticMemberReference(state(), r, sd, nullptr)), "*(AClassData.s)");
+  lines.add("tovStaticMemberReference",
+            takeText(tovStaticMemberReference(state(), r, sd, nullptr)));
   EXPECT_TRUE(r.flags & TovClassRecord::kInUse);
-  EXPECT_EQ(takeText(tovStaticMemberReference(state(), r, f, nullptr)), "*(AClassData.__e1)");
+  lines.add("tovStaticMemberReference", takeText(tovStaticMemberReference(state(), r, f, nullptr)));
   FeVarDecl classObject(id("__ClassObject"), a);
-  EXPECT_EQ(takeText(tovStaticMemberReference(state(), r, &classObject, nullptr)),
-            "(TOVClass* const)(TOVClass*)(AClassData.__classObject)");
+  lines.add("tovStaticMemberReference",
+            takeText(tovStaticMemberReference(state(), r, &classObject, nullptr)));
+  EXPECT_EQ(lines.text(), golden("method_refs_static_members_and_the_class_object.txt"));
 }
 
 TEST_F(TovMethodRefsTest, AnAssignmentPicksTheVariantOfItsSource) {

@@ -19,6 +19,7 @@
 
 #include "tov_expr_text.h"
 #include "tov_fixture.h"
+#include "tov_golden.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,8 @@ namespace orx::fe {
 namespace {
 
 using testing::exprText;
+using testing::golden;
+using testing::GoldenLines;
 using testing::takeText;
 
 class TovMethodTablesTest : public testing::TovFixture {
@@ -65,16 +68,16 @@ protected:
 };
 
 TEST_F(TovMethodTablesTest, APureVirtualMethodWithoutDefinitionGivesTheRunTimeProcedure) {
+  GoldenLines lines;
   FeClassType *a = named("A");
   TovClassRecord &r = *a->tovClassInfo;
   FeDecl *plain = method(a, "plain");
   FeDecl *pure = method(a, "pure", kFeDeclVirtual | (1u << 22));
   FeDecl *defined = method(a, "defined", kFeDeclVirtual | (1u << 22) | kFeDeclDefined);
-  EXPECT_EQ(takeText(tovProcedureValue(state(), r, plain)), "(void(*)())&plain");
-  EXPECT_EQ(takeText(tovProcedureValue(state(), r, pure)),
-            "(void(*)())&" + std::string(fePureVirtualCalledDecl()->ident->text));
+  lines.add("tovProcedureValue", takeText(tovProcedureValue(state(), r, plain)));
+  lines.add("tovProcedureValue", takeText(tovProcedureValue(state(), r, pure)));
   EXPECT_STREQ(fePureVirtualCalledDecl()->ident->text, "__PureVirtualCalled");
-  EXPECT_EQ(takeText(tovProcedureValue(state(), r, defined)), "(void(*)())&defined");
+  lines.add("tovProcedureValue", takeText(tovProcedureValue(state(), r, defined)));
   EXPECT_EQ(takeText(tovProcedureValue(state(), r, nullptr)), "0");
   // The reference is marked direct.
   FeExpr *value = tovProcedureValue(state(), r, plain);
@@ -82,6 +85,11 @@ TEST_F(TovMethodTablesTest, APureVirtualMethodWithoutDefinitionGivesTheRunTimePr
   ASSERT_NE(address, nullptr);
   EXPECT_TRUE(address->operand->flags & 0x40);
   takeText(value);
+  EXPECT_EQ(
+      lines.text(),
+      golden(
+          "method_tables_a_pure_virtual_method_without_definition_gives_the_run_time_procedure.txt",
+          {{"pure", fePureVirtualCalledDecl()->ident->text}}));
 }
 
 TEST_F(TovMethodTablesTest, AnEmptyOverrideTableIsTheConstantZero) {
@@ -92,6 +100,7 @@ TEST_F(TovMethodTablesTest, AnEmptyOverrideTableIsTheConstantZero) {
 }
 
 TEST_F(TovMethodTablesTest, OneConstVolatileCopyInitialiserOverridesThreeVariants) {
+  GoldenLines lines;
   FeClassType *a = named("A");
   TovClassRecord &r = *a->tovClassInfo;
   FeDecl *cv = method(a, "tovDefaultConstVCopyInit");
@@ -122,13 +131,15 @@ TEST_F(TovMethodTablesTest, OneConstVolatileCopyInitialiserOverridesThreeVariant
     names.push_back(firstElement(nameId));
     procedures.push_back(exprText(e->nested->next->chain.at(0)));
   }
-  EXPECT_EQ(names,
-            (std::vector<std::string>{"\"tovDefaultCopyInit\"", "\"tovDefaultConstCopyInit\"",
-                                      "\"tovDefaultVCopyInit\""}));
+  lines.addList("names", names);
   EXPECT_EQ(procedures, std::vector<std::string>(3, "(void(*)())&tovDefaultConstVCopyInit"));
+  EXPECT_EQ(
+      lines.text(),
+      golden("method_tables_one_const_volatile_copy_initialiser_overrides_three_variants.txt"));
 }
 
 TEST_F(TovMethodTablesTest, InheritedTokenMethodsOverrideUnderTheirOwnNames) {
+  GoldenLines lines;
   FeClassType *base = named("Base");
   FeClassType *a = named("A");
   TovClassRecord &r = *a->tovClassInfo;
@@ -147,7 +158,9 @@ TEST_F(TovMethodTablesTest, InheritedTokenMethodsOverrideUnderTheirOwnNames) {
   FeDecl *pointerId = addressed(exprText(e->nested->chain.at(0)));
   ASSERT_NE(pointerId, nullptr);
   EXPECT_EQ(firstElement(addressed(firstElement(pointerId))), "\"f\"");
-  EXPECT_EQ(exprText(e->nested->next->chain.at(0)), "(void(*)())&f");
+  lines.add("e", exprText(e->nested->next->chain.at(0)));
+  EXPECT_EQ(lines.text(),
+            golden("method_tables_inherited_token_methods_override_under_their_own_names.txt"));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include "tov_expr_text.h"
 #include "tov_fixture.h"
+#include "tov_golden.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,8 @@ namespace orx::fe {
 namespace {
 
 using testing::exprText;
+using testing::golden;
+using testing::GoldenLines;
 
 class TovObjectStorageTest : public testing::TovFixture {
 protected:
@@ -47,34 +50,41 @@ protected:
 };
 
 TEST_F(TovObjectStorageTest, OneObjectComesFromTheStackWithoutAPrefix) {
+  GoldenLines lines;
   state().host.arrayPrefixSize = 8;
   FeVarDecl v(id("t"), function);
   v.type = cls;
   feBuildAllocaCall(*cls->tovClassInfo, &v, false);
   EXPECT_EQ(v.type, cls); // the declared type is back
-  EXPECT_EQ(entry(), "(t = (T*)((char*)__alloca(sizeof(T)) + 0))");
+  lines.add("entry", entry());
+  EXPECT_EQ(lines.text(),
+            golden("object_storage_one_object_comes_from_the_stack_without_a_prefix.txt"));
 }
 
 TEST_F(TovObjectStorageTest, TwoOrMoreObjectsReserveTheArrayPrefix) {
+  GoldenLines lines;
   state().host.arrayPrefixSize = 8;
   FeVarDecl v(id("ts"), function);
   v.type = array(array(cls, 3), 2);
   feBuildAllocaCall(*cls->tovClassInfo, &v, false);
-  EXPECT_EQ(entry(), "(ts = (T*)((char*)__alloca((sizeof(T[2][3]) + 8)) + 8))");
+  lines.add("entry", entry());
   // An unknown bound does not count: one known element, no prefix.
   FeVarDecl u(id("us"), function);
   u.type = array(cls, -1);
   feBuildAllocaCall(*cls->tovClassInfo, &u, true);
-  EXPECT_EQ(entry(), "((ts = (T*)((char*)__alloca((sizeof(T[2][3]) + 8)) + 8)), "
-                     "(us = (T*)((char*)<unnamed>(sizeof(T[])) + 0)))");
+  lines.add("entry", entry());
+  EXPECT_EQ(lines.text(),
+            golden("object_storage_two_or_more_objects_reserve_the_array_prefix.txt"));
 }
 
 TEST_F(TovObjectStorageTest, AnObjectCanComeFromTheHeap) {
+  GoldenLines lines;
   FeVarDecl v(id("t"), function);
   v.type = cls;
   tovBuildNewForVariable(*cls->tovClassInfo, &v);
   EXPECT_EQ(v.type, cls);
-  EXPECT_EQ(entry(), "(t = new T)");
+  lines.add("entry", entry());
+  EXPECT_EQ(lines.text(), golden("object_storage_an_object_can_come_from_the_heap.txt"));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "tov/tov_state.h"
 
 #include "tov_fixture.h"
+#include "tov_golden.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,8 @@
 namespace orx::fe {
 namespace {
 
+using testing::golden;
+using testing::GoldenLines;
 class TovRuntimeNames : public testing::TovFixture {
 protected:
   static std::string text(FeType *t) { return t->declText(); }
@@ -111,13 +114,9 @@ TEST_F(TovRuntimeNames, SignaturesAreMadeOnce) {
 }
 
 TEST_F(TovRuntimeNames, ControlStructuresHaveTheirMembersInOrder) {
-  EXPECT_EQ(members(tovControlStructPtrType(state(), 0)),
-            (std::vector<std::string>{"cls: TOVClass*", "dfltCtr: void(*)(void*,void*)",
-                                      "dfltCpyCtr: void(*)(void*,void*,void*)",
-                                      "dfltConstCpyCtr: void(*)(void*,void*,void*)",
-                                      "defaultNCArgCopyInit: void(*)(void*,void*,void*)"}));
-  EXPECT_EQ(members(tovControlStructPtrType(state(), 1)),
-            (std::vector<std::string>{"cls: TOVClass*", "dfltDtr: void(*)(void*,int,void*)"}));
+  GoldenLines lines;
+  lines.addList("members", members(tovControlStructPtrType(state(), 0)));
+  lines.addList("members", members(tovControlStructPtrType(state(), 1)));
   std::vector<std::string> assign = members(tovControlStructPtrType(state(), 2));
   ASSERT_EQ(assign.size(), 6u);
   EXPECT_EQ(assign[0], "cls: TOVClass*");
@@ -132,6 +131,8 @@ TEST_F(TovRuntimeNames, ControlStructuresHaveTheirMembersInOrder) {
   EXPECT_EQ(info[1], "cip: __tovct*");
   EXPECT_EQ(info[2], "infoSize: long");
   EXPECT_EQ(tovControlInfoPtrType(state(), 0), tovControlInfoPtrType(state(), 0));
+  EXPECT_EQ(lines.text(),
+            golden("runtime_names_control_structures_have_their_members_in_order.txt"));
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 
 #include "tov_expr_text.h"
 #include "tov_fixture.h"
+#include "tov_golden.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,8 @@ namespace orx::fe {
 namespace {
 
 using testing::exprText;
+using testing::golden;
+using testing::GoldenLines;
 
 class TovTemporariesTest : public testing::TovFixture {
 protected:
@@ -67,6 +70,7 @@ TEST_F(TovTemporariesTest, ThirdStyleClassesRegisterTheirTemporariesOnly) {
 }
 
 TEST_F(TovTemporariesTest, ALocalTemporaryGetsItsStorageAndThenItsCall) {
+  GoldenLines lines;
   FeClassType *a = named("A");
   FeVarDecl t(id("t"), function);
   t.type = a;
@@ -75,14 +79,16 @@ TEST_F(TovTemporariesTest, ALocalTemporaryGetsItsStorageAndThenItsCall) {
   tovRegisterLocalTemporary(*a->tovClassInfo, &t, function, call, true);
   feRelease(call);
   EXPECT_EQ(t.type, a);
-  EXPECT_EQ(entry(), "((t = new A), renew)");
+  lines.add("entry", entry());
 
   stacks.push("TOVAbiStyle3", 1, true);
   FeClassType *b = named("B");
   FeVarDecl u(id("u"), function);
   u.type = b;
   tovRegisterLocalTemporary(*b->tovClassInfo, &u, function, nullptr, true);
-  EXPECT_EQ(entry(), "(((t = new A), renew), (u = (B*)((char*)__alloca(sizeof(B)) + 0)))");
+  lines.add("entry", entry());
+  EXPECT_EQ(lines.text(),
+            golden("temporaries_a_local_temporary_gets_its_storage_and_then_its_call.txt"));
 }
 
 TEST_F(TovTemporariesTest, TheDeclarationServiceRegistersAndRenewsATemporary) {
@@ -90,9 +96,9 @@ TEST_F(TovTemporariesTest, TheDeclarationServiceRegistersAndRenewsATemporary) {
   FeBinding *b = feDeclareTemporary(a, function, FeSrcPos{});
   ASSERT_NE(b, nullptr);
   const std::string name = b->decl->ident->text;
-  EXPECT_EQ(entry(), "((" + name + " = new A), ((TOVObject*(*)(void*))" +
-                         "((ACClassData.parentMtab)->tovRenewNoInitNoZeroThunk))((void*)" + name +
-                         "))");
+  EXPECT_EQ(entry() + "\n",
+            golden("temporaries_the_declaration_service_registers_and_renews_a_temporary.txt",
+                   {{"name", name}}));
 }
 
 TEST_F(TovTemporariesTest, AFileLevelTemporarysCallRunsAtStartUp) {

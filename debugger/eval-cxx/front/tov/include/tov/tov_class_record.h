@@ -50,6 +50,8 @@ struct TovRedirect {
 
 struct FeTovClassData {
   static constexpr uint8_t kModelWkr = 0x02;
+  // Class assignments go through the class's default-assignment method; nothing here sets it.
+  static constexpr uint8_t kModelStoreHook = 0x10;
   static constexpr uint8_t kModelNoReorder = 0x20;
   static constexpr uint8_t kModelNoDataDirect = 0x40;
   static constexpr uint8_t kLayoutReleaseOrder = 0x01;
@@ -95,7 +97,10 @@ struct FeTovClassData {
   FeClassType *metaclass = nullptr;
   int32_t needsMetaclassParent = 0;
   int32_t introducedDefinedCount = 0, overrideCount = 0, inheritedVirtualCount = 0;
+  // Variants filled from another variant by the class analysis; they join the override table.
   int32_t specialMemberCount = 0;
+  // The class's own special members that have stubs, counted when their symbols are declared.
+  int32_t specialMemberTableCount = 0;
   TovVariantEntry copyInitVariants[4];
   TovVariantEntry assignVariants[4];
   int32_t kindThreeCount = 0;
