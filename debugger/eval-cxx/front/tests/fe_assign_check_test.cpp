@@ -316,6 +316,7 @@ TEST_F(AssignCheck, AReferenceMemberBoundToATemporaryIsReported) {
   generateEnabled() = false;
   const FeSrcPos at{1, 0, 1, 9};
   FeScope classScope(nullptr, true);
+  classScope.refCount = kFePinnedCount; // nodes made while it is current never free it
   struct Case {
     const char *name;
     const char *target;
