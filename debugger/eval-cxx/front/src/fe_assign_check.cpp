@@ -150,7 +150,7 @@ bool insideAssignmentOperator(const FeExpr &node) {
 
 // The direct-construction test: the right operand is a temporary of the target's own type, built
 // on a base operand, that can be constructed in the target's place.
-FeExpr *constructsIntoTarget(FeAssignExpr &node, FeType *target) {
+FeExpr *constructsIntoTarget(FeAssignExpr &node, const FeType *target) {
   FeType *source = stripped(node.right->type);
   if (!source || source->isMemberPointer() || source != target)
     return nullptr;
