@@ -201,7 +201,7 @@ bool FeFunctionalCastExpr::check(uint32_t mode, FeExpr *&holder) {
     // A value-initialised temporary of the type.
     FeExpr *temp = makeTypedLeafExpr(scope, position, target);
     FeExpr *inner = makeTypedLeafExpr(scope, position, target);
-    feStoreExpr(static_cast<FeTypedLeafExpr *>(temp)->operand, inner);
+    temp->setPrimaryOperand(inner);
     temp->typeSpelling = typeRecord;
     feStoreExpr(holder, temp);
     return holder->check(kFeModeFetched, holder);

@@ -40,6 +40,18 @@ void inherit(FeExpr &node, const FeExpr &operand) {
 
 } // namespace
 
+bool FeIndirectExpr::needsTemporary() {
+  FeExpr *pointer = operand;
+  while (pointer && pointer->kindCode() == FeCommaExpr::kKind)
+    pointer = *pointer->rightHolder();
+  if (pointer && pointer->kindCode() == FeAddressOfExpr::kKind) {
+    FeExpr *object = *pointer->operandHolder();
+    if (object && object->needsTemporary())
+      return true;
+  }
+  return baseOperand() != nullptr;
+}
+
 bool FeIndirectExpr::check(uint32_t mode, FeExpr *&holder) {
   if (flags & kFeExprChecked)
     return true;

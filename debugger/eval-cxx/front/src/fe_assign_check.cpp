@@ -1,5 +1,6 @@
 // The checks of the nodes that store a value: the plain store the front end builds, `=` and the
 // compound assignments, with their operand conversions and the forwarding of attribute stores.
+#include "fe/fe_block_scope.h"
 #include "fe/fe_check.h"
 #include "fe/fe_conversion.h"
 #include "fe/fe_decl.h"
@@ -11,6 +12,7 @@
 #include "fe/fe_ident.h"
 #include "fe/fe_memberwise_assign.h"
 #include "fe/fe_operand_conversion.h"
+#include "fe/fe_parser_context.h"
 #include "fe/fe_tov.h"
 #include "fe/fe_type.h"
 
@@ -24,6 +26,7 @@ constexpr uint8_t kIndirectKind = 30;
 constexpr uint8_t kNewKind = 40;
 constexpr uint8_t kNameKind = 42;
 constexpr uint8_t kThisKind = 49;
+constexpr int kAssignToken = 173;
 constexpr uint32_t kValueMode = kFeModeFetched;
 constexpr int kExactRank = 18;
 
@@ -139,6 +142,44 @@ void reportNotModifiable(FeAssignExpr &node) {
   feReportAtNode(node, 3276);
 }
 
+// Whether NODE lies in the body of a function named operator=.
+bool insideAssignmentOperator(const FeExpr &node) {
+  const FeDecl *function = feScopeFunction(node.scope);
+  return function && function->ident && function->ident == feOperatorIdent(kAssignToken);
+}
+
+// The direct-construction test: the right operand is a temporary of the target's own type, built
+// on a base operand, that can be constructed in the target's place.
+FeExpr *constructsIntoTarget(FeAssignExpr &node, const FeType *target) {
+  FeType *source = stripped(node.right->type);
+  if (!source || source->isMemberPointer() || source != target)
+    return nullptr;
+  if (node.left->flags & kFeExprOperandsChecked)
+    return nullptr;
+  return node.right->baseOperand();
+}
+
+// The temporary TEMP that the right operand builds takes the target as its storage, and the right
+// operand stands for the assignment.
+void elideInto(FeAssignExpr &node, FeExpr *temp, FeExpr *&holder) {
+  FeExpr *value = node.right;
+  temp->setPrimaryOperand(node.left);
+  value->visitOperands();
+  const uint32_t moved = node.flags & (kFeExprLvalue | kFeExprLvalueCompanion | kFeExprModifiable |
+                                       kFeExprOperandsChecked);
+  feStoreExpr(holder, value);
+  value->flags |= moved;
+}
+
+// The reference member an arrow access designates, or null.
+FeDecl *referenceMemberOf(FeExpr *target) {
+  if (!target || target->kindCode() != FeArrowExpr::kKind)
+    return nullptr;
+  auto *name = dynamic_cast<FeNameExpr *>(static_cast<FeArrowExpr *>(target)->right);
+  FeDecl *member = name ? name->decl : nullptr;
+  return member && member->type && stripped(member->type)->isReference() ? member : nullptr;
+}
+
 } // namespace
 
 FeDecl *FeStoreExpr::bitFieldMember() const { return left ? bitFieldOf(left) : nullptr; }
@@ -252,9 +293,12 @@ bool FeAssignExpr::check(uint32_t mode, FeExpr *&holder) {
         feReportAtNode(*this, 3191, target->declText());
         return false;
       }
-    } else if (cls.classFlags & FeClassType::kNeedsGeneratedAssign) {
-      if (source == target || target->implicitRank(0, probe, nullptr, false) != 0)
+    } else if ((cls.classFlags & FeClassType::kNeedsGeneratedAssign) &&
+               !insideAssignmentOperator(*this)) {
+      if (source == target || target->implicitRank(0, probe, nullptr, false) != 0) {
         feReportAtNode(*this, 3209, target->declText());
+        plainCopy = true; // the check goes on without converting
+      }
     } else if (source == target) {
       plainCopy = true;
     }
@@ -322,8 +366,14 @@ bool FeAssignExpr::check(uint32_t mode, FeExpr *&holder) {
 
   uint32_t conversion = init ? uint32_t{kFeConvReferenceInit} : 0u;
   FeClassType *targetClass = target->asClass();
-  if (init && targetClass && (targetClass->classFlags & FeClassType::kHasConstructors))
+  const bool constructed = targetClass && (targetClass->classFlags & FeClassType::kHasConstructors);
+  if (init && constructed)
     conversion |= kFeConvCopyMayGo;
+  const bool mayElide = init || !constructed;
+  if (FeExpr *temp = mayElide ? constructsIntoTarget(*this, target) : nullptr) {
+    elideInto(*this, temp, holder);
+    return true;
+  }
   if (!plainCopy) {
     int message = 0;
     FeType *to = init ? left->type : target;
@@ -333,6 +383,10 @@ bool FeAssignExpr::check(uint32_t mode, FeExpr *&holder) {
                      to->declText());
       type = nullptr;
       return false;
+    }
+    if (FeExpr *temp = mayElide ? constructsIntoTarget(*this, target) : nullptr) {
+      elideInto(*this, temp, holder);
+      return true;
     }
   }
 
@@ -348,6 +402,12 @@ bool FeAssignExpr::check(uint32_t mode, FeExpr *&holder) {
       if (FeExpr *assignment = memberwiseFor(*this, *targetClass))
         return replaceAndCheck(holder, assignment, mode);
   }
+
+  // A reference member bound to a temporary outlives it.
+  FeScope *current = feParserContext().currentScope;
+  if (init && target->isReference() && !(current && current->isClassScope()))
+    if (FeDecl *member = referenceMemberOf(left); member && right->needsTemporary())
+      feReportAtNode(*this, 3475, member->printName());
   return true;
 }
 

@@ -52,6 +52,13 @@ FeBlockScope::~FeBlockScope() {
 
 void FeBlockScope::close() { feCloseBlockScope(*this); }
 
+FeDecl *feScopeFunction(FeScope *scope) {
+  for (FeScope *s = scope; s && !s->isClassScope(); s = s->enclosing)
+    if (auto *block = dynamic_cast<FeBlockScope *>(s); block && block->function)
+      return block->function;
+  return nullptr;
+}
+
 void feCloseBlockScope(FeBlockScope &s) {
   while (FeUsingRecord *u = s.usingList) {
     s.usingList = u->link;

@@ -333,7 +333,7 @@ bool FeConditionalExpr::intoTemporary(uint32_t mode, FeExpr *&holder) {
     // Bound to a reference, the temporary lives as a variable of its own.
     FeBinding *b = feDeclareTemporary(tempType, scope, position);
     FeExpr *ref = makeDeclRefExpr(scope, position, b, b->decl->ident, b->decl);
-    feStoreExpr(static_cast<FeTypedLeafExpr *>(temp)->operand, ref);
+    temp->setPrimaryOperand(ref);
   }
   feStoreExpr(operandBlock().baseOperand, temp);
   FeExpr *construct = nullptr;

@@ -208,6 +208,32 @@ FeOperandBlock &FeExpr::operandBlock() {
   return *block;
 }
 
+FeExpr *FeExpr::baseOperand() {
+  FeExpr *e = block && block->baseOperand ? block->baseOperand : this;
+  if (e == this && kindCode() != FeTypedLeafExpr::kKind)
+    return nullptr;
+  while (e && e->kindCode() == FeTypedLeafExpr::kKind) {
+    if (e->flags & kFeTempNoBase)
+      return nullptr;
+    FeExpr *next = static_cast<FeTypedLeafExpr *>(e)->operand;
+    if (!next)
+      return e;
+    e = next;
+  }
+  return nullptr;
+}
+
+void FeExpr::setPrimaryOperand(FeExpr *operand) {
+  auto *binary = dynamic_cast<FeBinaryExpr *>(this);
+  feStoreExpr(binary ? binary->left : *operandHolder(), operand);
+  if (!operand)
+    return;
+  if (flags & kFeNameAddressTaken)
+    operand->markAddressTaken();
+  if (operand->flags & kFeExprCarriedUp)
+    flags |= kFeExprCarriedUp;
+}
+
 void FeExpr::hoistSideEffects(FeExpr *&holder) {
   if (!block || !block->sideEffect)
     return;

@@ -65,13 +65,6 @@ int unnamedClassCaption(const FeClassType &c) {
   return 3145;
 }
 
-FeDecl *functionOf(FeScope *scope) {
-  for (FeScope *s = scope; s && !s->isClassScope(); s = s->enclosing)
-    if (auto *block = dynamic_cast<FeBlockScope *>(s); block && block->function)
-      return block->function;
-  return nullptr;
-}
-
 // What the declaration belongs to: the same rules for object and type entries.
 void fillScopeTexts(FeXrefEntry &e, const FeDecl &d, bool objectEntry) {
   FeScope *s = d.scope();
@@ -304,7 +297,7 @@ void feXrefScopeTexts(FeXrefEntry &entry, FeScope *scope) {
     return;
   }
   entry.scopeText = feMessageText(3029);
-  FeDecl *fn = functionOf(scope);
+  FeDecl *fn = feScopeFunction(scope);
   entry.qualifierText = fn ? fn->printName() : nullptr;
 }
 

@@ -589,7 +589,8 @@ TEST_F(Conversions, CopiesOfClassesThatNeedAConstructor) {
   EXPECT_FALSE(assigned->isBitwiseCopyable()); // computed once
   FeClassType *copied = make("Copied");
   copied->classFlags |= 0x1 | 0x100000;
-  FeExprRef h(value(copied));
+  // A value that is no temporary of its own (one would be constructed in the copy's place).
+  FeExprRef h(value(copied, kFeTempNoBase));
   int message = 0;
   EXPECT_EQ(copied->implicitRank(0, h.node, nullptr, false, &message), 0);
   EXPECT_EQ(message, 3227);

@@ -2,11 +2,14 @@
 // declares, with the generation switch off as a compiler checks them (and on, as the evaluator).
 #include "fakes/fe_expr_shape.h"
 #include "fakes/fe_source_test.h"
+#include "fe/fe_block_scope.h"
 #include "fe/fe_check.h"
 #include "fe/fe_decl.h"
 #include "fe/fe_decl_spec.h"
 #include "fe/fe_expr.h"
 #include "fe/fe_expr_factories.h"
+#include "fe/fe_ident.h"
+#include "fe/fe_parser_context.h"
 
 #include <gtest/gtest.h>
 
@@ -24,10 +27,15 @@ constexpr const char *kFixture = "var x i\n"
                                  "var pc PCi\n"
                                  "var r Ri\n"
                                  "var s 3Foo\n"
+                                 "var s2 3Foo\n"
                                  "class Foo size 8\n"
                                  "member m i @0\n"
                                  "member b i @4 width 3 bit 0\n"
-                                 "member ub Ui @4 width 3 bit 0\n";
+                                 "member ub Ui @4 width 3 bit 0\n"
+                                 "class Holder size 8\n"
+                                 "member cr RCi @0\n"
+                                 "member v i @4\n"
+                                 "var ph P6Holder\n";
 
 // Every call node of the tree, shared ones once.
 void collectCalls(FeExpr *e, std::set<FeExpr *> &calls) {
@@ -72,6 +80,24 @@ protected:
       out += ")";
     }
     return out;
+  }
+  // The parsed, unchecked tree of TEXT.
+  FeExpr *parsed(const std::string &text) {
+    feed(text);
+    return feParseExpression(0);
+  }
+  // The type of the checked TEXT.
+  FeType *typeOf(const std::string &text) {
+    FeExprRef e(parsed(text));
+    e.node->check(0, e.node);
+    return e.node->type;
+  }
+  // Checks the assignment of VALUE to TARGET (FLAGS kFeAssignInit: an initialization) in ROOT.
+  bool checkAssign(FeExpr *target, FeExpr *value, uint32_t flags = 0) {
+    feStoreExpr(root, makeAssignExpr(nullptr, FeSrcPos{1, 0, 1, 3}, target, value));
+    root->flags = (root->flags & ~kFeExprGenerated) | flags;
+    messages.clear();
+    return root->check(0, root);
   }
   FeExpr *root = nullptr;
   FeMessageGroups groups;
@@ -220,6 +246,146 @@ TEST_F(AssignCheck, WhileGeneratingStoresAreRefusedFirst) {
   messages.clear();
   root->check(0, root);
   EXPECT_EQ(messageText(), "3349()");
+}
+
+// A temporary of the target's own type is constructed in the target's place: the assignment
+// disappears and its flags move to the value, whose temporary now stands for the target.
+TEST_F(AssignCheck, ATemporaryOfTheTargetsTypeIsConstructedInItsPlace) {
+  generateEnabled() = false;
+  FeType *foo = typeOf("s");
+  ASSERT_NE(foo, nullptr);
+  FeClassType *cls = foo->asClass();
+  ASSERT_NE(cls, nullptr);
+  const FeSrcPos at{1, 0, 1, 5};
+  enum Value { Bare, Built, NoBase };
+  struct Case {
+    const char *name;
+    Value value;
+    uint32_t flags;
+    bool constructors;
+    bool targetMarked; // the target's operands-checked flag
+    bool elided;
+  };
+  const Case cases[] = {
+      {"an initialization", Bare, kFeAssignInit, false, false, true},
+      {"an initialization of a class with constructors", Bare, kFeAssignInit, true, false, true},
+      {"an object built on the temporary", Built, kFeAssignInit, false, false, true},
+      {"an assignment to a class without constructors", Bare, 0, false, false, true},
+      {"an assignment to a class with constructors", Bare, 0, true, false, false},
+      {"a target whose operands were checked", Bare, kFeAssignInit, false, true, false},
+      {"a value that is no temporary of its own", NoBase, kFeAssignInit, false, false, false},
+  };
+  for (const Case &k : cases) {
+    const uint32_t savedFlags = cls->classFlags;
+    if (k.constructors)
+      cls->classFlags |= FeClassType::kHasConstructors;
+    FeExpr *temp = makeTypedLeafExpr(nullptr, at, foo);
+    if (k.value == NoBase)
+      temp->flags |= kFeTempNoBase;
+    FeExpr *value = temp;
+    if (k.value == Built) {
+      // *p with the temporary as its base operand, as a constructor call builds it.
+      FeExpr *pointer = makeTypedLeafExpr(nullptr, at, FeType::pointerTo(foo, nullptr));
+      value = makeIndirectExpr(nullptr, at, pointer);
+      feStoreExpr(value->operandBlock().baseOperand, temp);
+    }
+    FeExpr *target = parsed("s");
+    if (k.targetMarked)
+      target->flags |= kFeExprOperandsChecked;
+    EXPECT_TRUE(checkAssign(target, value, k.flags)) << k.name;
+    cls->classFlags = savedFlags;
+    EXPECT_EQ(messageText(), "") << k.name;
+    ASSERT_NE(root->type, nullptr) << k.name;
+    if (!k.elided) {
+      EXPECT_EQ(root->kindCode(), 1) << k.name;
+      EXPECT_EQ(*temp->operandHolder(), nullptr) << k.name;
+      continue;
+    }
+    EXPECT_EQ(root, value) << k.name;
+    EXPECT_EQ(*temp->operandHolder(), target) << k.name;
+    EXPECT_EQ(shape(temp), "#52(s)") << k.name;
+    const uint32_t moved = kFeExprLvalue | kFeExprLvalueCompanion | kFeExprModifiable;
+    EXPECT_EQ(root->flags & moved, moved) << k.name;
+    EXPECT_NE(root->flags & kFeExprOperandsChecked, 0u) << k.name;
+  }
+}
+
+// A reference member initialized from a value that needs a temporary: 3475, outside class
+// scopes only, and not for a value the reference binds to directly.
+TEST_F(AssignCheck, AReferenceMemberBoundToATemporaryIsReported) {
+  generateEnabled() = false;
+  const FeSrcPos at{1, 0, 1, 9};
+  FeScope classScope(nullptr, true);
+  classScope.refCount = kFePinnedCount; // nodes made while it is current never free it
+  struct Case {
+    const char *name;
+    const char *target;
+    const char *value; // null: the constant 5
+    bool inClassScope;
+    uint32_t flags;
+    const char *messages;
+  };
+  const Case cases[] = {
+      {"a constant", "ph->cr", nullptr, false, kFeAssignInit, "3475(Holder::cr)"},
+      {"an lvalue", "ph->cr", "x", false, kFeAssignInit, ""},
+      {"in a class scope", "ph->cr", nullptr, true, kFeAssignInit, ""},
+      // The constant needs a temporary (3224 at this language level), but for no member.
+      {"a variable of reference type", "r", nullptr, false, kFeAssignInit, "3224(int,int&)"},
+      {"a member that is no reference", "ph->v", nullptr, false, kFeAssignInit, ""},
+  };
+  for (const Case &k : cases) {
+    FeExpr *target = parsed(k.target);
+    FeExpr *value =
+        k.value ? parsed(k.value) : makeIntConstExpr(nullptr, at, 5, 0, feBuiltinType('i'));
+    feParserContext().currentScope = k.inClassScope ? &classScope : nullptr;
+    checkAssign(target, value, k.flags);
+    feParserContext().currentScope = nullptr;
+    EXPECT_EQ(messageText(), k.messages) << k.name;
+    EXPECT_NE(root->type, nullptr) << k.name; // a warning: the check goes on
+  }
+}
+
+// A class whose copy assignment must be generated is refused 3209, except inside the body of a
+// function named operator=, where the same-class store is a plain copy.
+TEST_F(AssignCheck, AGeneratedCopyAssignmentIsRefusedOutsideOperatorAssign) {
+  generateEnabled() = false;
+  FeType *foo = typeOf("s");
+  ASSERT_NE(foo, nullptr);
+  FeClassType *cls = foo->asClass();
+  const uint32_t savedFlags = cls->classFlags;
+  cls->classFlags |= FeClassType::kNeedsGeneratedAssign;
+  FeFunctionDecl assign(feOperatorIdent(173), nullptr);
+  FeFunctionDecl other(identLookup("run", -1, true), nullptr);
+  struct Case {
+    const char *name;
+    FeDecl *function; // the function the assignment's block belongs to
+    bool nested;      // the assignment lies in a block inside that function's block
+    const char *messages;
+  };
+  const Case cases[] = {
+      {"outside any function", nullptr, false, "3209(Foo)"},
+      {"in another function", &other, false, "3209(Foo)"},
+      {"in operator=", &assign, false, ""},
+      {"in a block of operator=", &assign, true, ""},
+  };
+  for (const Case &k : cases) {
+    auto *body = new FeBlockScope(nullptr);
+    feRetain(body);
+    body->function = k.function;
+    FeScope *where = body;
+    if (k.nested)
+      where = new FeBlockScope(body);
+    feStoreExpr(root, makeAssignExpr(where, FeSrcPos{1, 0, 1, 3}, parsed("s"), parsed("s2")));
+    root->flags &= ~kFeExprGenerated;
+    messages.clear();
+    root->check(0, root);
+    EXPECT_EQ(messageText(), k.messages) << k.name;
+    ASSERT_NE(root->type, nullptr) << k.name; // the check goes on after 3209
+    EXPECT_EQ(shape(root), "=(s,s2)") << k.name;
+    feStoreExpr(root, nullptr);
+    feRelease(body);
+  }
+  cls->classFlags = savedFlags;
 }
 
 } // namespace

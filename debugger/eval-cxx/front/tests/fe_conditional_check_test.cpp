@@ -241,7 +241,8 @@ TEST_F(ConditionalClassResult, BranchesOnTemporariesShareOneTemporary) {
 // A branch whose side effect is based on another node than the other branch's temporary keeps
 // the branches apart: they are assigned to a new temporary instead.
 TEST_F(ConditionalClassResult, ABranchUsingAnotherTemporaryIsAssigned) {
-  FeClassType *c = make("C");
+  // With constructors the branch's own temporary is not constructed in the node's place.
+  FeClassType *c = make("C", FeClassType::kHasConstructors);
   FeExpr *a = onTemporary(c);
   FeExpr *effect = value(c);
   feStoreExpr(effect->operandBlock().baseOperand, value(c));
@@ -255,8 +256,9 @@ TEST_F(ConditionalClassResult, ABranchUsingAnotherTemporaryIsAssigned) {
 
 TEST_F(ConditionalClassResult, OtherBranchesAreAssignedToTheNodesTemporary) {
   FeClassType *c = make("C");
-  FeExpr *a = value(c);
-  FeExpr *b = value(c);
+  // Values that are no temporaries of their own (one would be constructed in the node's place).
+  FeExpr *a = value(c, kFeTempNoBase);
+  FeExpr *b = value(c, kFeTempNoBase);
   FeExprRef h(makeConditionalExpr(nullptr, kAt, value(feBuiltinType('i')), a, b));
   FeExpr *node = h.node;
   h.node->check(0, h.node);

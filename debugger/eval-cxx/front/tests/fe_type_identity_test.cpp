@@ -155,7 +155,9 @@ TEST_F(TypeIdentity, ThroughAPointerTheTypeIsReadFromTheObjectsTable) {
 
   feDeclareVariable(identLookup("__vfp", -1, true),
                     FeType::pointerTo(feVtableEntryClass(), nullptr), s, false, false);
+  // A pointer value that is no temporary of its own (one would be constructed in T's place).
   FeExpr *pointer = value(ps);
+  pointer->flags |= kFeTempNoBase;
   FeTypeidExpr *node = typeidOf(pointer);
   EXPECT_EQ(declared("__ThrowBadTypeid"), nullptr);
   node->generate(1);

@@ -65,5 +65,8 @@ public:
 };
 
 void feCloseBlockScope(FeBlockScope &scope);
+// The function the innermost block scope from SCOPE outward (up to a class scope) belongs to, or
+// null.
+FeDecl *feScopeFunction(FeScope *scope);
 
 } // namespace orx::fe

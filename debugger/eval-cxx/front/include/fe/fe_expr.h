@@ -49,6 +49,10 @@ enum : uint32_t {
   kFeNameCarriesType = 0x80000000,
   kFeNameAddressTaken = 0x00200000,  // set by markAddressTaken
   kFeNameAddressTested = 0x01000000, // the name's operand test may answer true
+  // A mark that an operand set by setPrimaryOperand carries up to its new node.
+  kFeExprCarriedUp = 0x80000000,
+  // FeTypedLeafExpr: the base-operand search stops here.
+  kFeTempNoBase = 0x04000000,
   // FeNewExpr, FeDeleteExpr
   kFeGlobalForm = 0x01000000,
   kFeDeleteArray = 0x02000000,
@@ -165,8 +169,8 @@ enum : uint32_t {
 };
 
 // The operations in the order of the node classes' dispatch table (slot: operation):
-//   0 designatedNode, 1 pointerOrReference, 2 memberPointerHook, 3 markAddressTaken,
-//   4 operandFlagTest, 6 visitOperands, 7 rewriteOnce, 8 markUsed, 9 typeOf, 10 replaceIn,
+//   0 designatedNode, 1 pointerOrReference, 2 needsTemporary (and memberPointerHook),
+//   3 markAddressTaken, 4 operandFlagTest, 6 visitOperands, 7 rewriteOnce, 8 markUsed, 9 typeOf, 10 replaceIn,
 //   11 objectType, 12 forwardQuery, 13 check, 14 typeidOperandHook, 15 convertOperands,
 //   16 operatorIdent, 17 hasTwoForms, 18 operatorToken, 19 operatorText, 20 hoistPass,
 //   21 generate, 24 setUpOperands, 25 integerValue, 26 floatingValue, 27 constantBits,
@@ -183,6 +187,8 @@ public:
   // The node a member access, comma or name designates.
   virtual FeExpr *designatedNode() { return nullptr; }
   virtual FeExpr *pointerOrReference();
+  // Whether the expression yields a temporary (false by default).
+  virtual bool needsTemporary() { return false; }
   virtual void visitOperands() {}
   // The one-time rewrite walk (flag kFeExprRewritten): WORD and RECORD are handed down unchanged,
   // and each operand is given its own field (SLOT) so that it can replace itself there.
@@ -289,6 +295,13 @@ public:
 
   // The operand block, made on first use.
   FeOperandBlock &operandBlock();
+  // The temporary the node is built on: the block's base operand (or the node itself, a typed
+  // leaf without one) followed through typed leaves to the first without an operand; null when
+  // the chain meets another kind of node or a leaf marked kFeTempNoBase.
+  FeExpr *baseOperand();
+  // Replaces the first operand by OPERAND (counted). A node whose address was taken passes the
+  // mark to the new operand, and the operand's kFeExprCarriedUp mark comes up to the node.
+  void setPrimaryOperand(FeExpr *operand);
   // Moves the side-effect part out into HOLDER's place.
   void hoistSideEffects(FeExpr *&holder);
   void setType(FeType *t) { type = t; }
@@ -482,6 +495,7 @@ public:
   int operatorToken() const override { return 177; }
   bool check(uint32_t mode, FeExpr *&holder) override;
   FeExpr *clone() const override;
+  bool needsTemporary() override { return right && right->needsTemporary(); }
   // The left operand for effect, then the right one as the node was asked.
   void generate(uint32_t mode) override;
   // The right operand's value.
@@ -616,6 +630,9 @@ public:
 // Both also generate themselves on the value stack.
 FE_EXPR_CLASS(FeIndirectExpr, FeOperandExpr, 30, 163,
               bool check(uint32_t mode, FeExpr *&holder) override;
+              // The object is a temporary: the one the operand (through commas) takes the
+              // address of, or the one the node was built on.
+              bool needsTemporary() override;
               void generate(uint32_t mode) override;
               // The identity of the object the operand points to.
               void generateClassIdentity() override;
@@ -862,7 +879,10 @@ public:
 class FeTypedLeafExpr : public FeUnaryExpr {
 public:
   using FeUnaryExpr::FeUnaryExpr;
+  static constexpr uint8_t kKind = 52;
   uint8_t kindCode() const override { return 52; }
+  // A temporary of its own; one initialised by its operand stands for the operand.
+  bool needsTemporary() override { return !operand || operand->needsTemporary(); }
   bool check(uint32_t mode, FeExpr *&holder) override;
   FeExpr *clone() const override;
   // A temporary initialised by its operand stands for the operand's value and storage; one
