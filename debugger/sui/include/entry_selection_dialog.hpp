@@ -2,16 +2,12 @@
 // list line per entry name; the user picks one (OK) or none (Cancel).
 #pragma once
 
-#include "debugger_dialog.hpp"
-#include "focus_forward.hpp"
-
-#include <ilistctl.hpp>
+#include "list_choice_dialog.hpp"
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
-class EntrySelectionDialog : public DebuggerDialog {
+class EntrySelectionDialog : public ListChoiceDialog {
 public:
   static constexpr unsigned long dialogId = 16250, listId = 16251;
   // Runs modally in the constructor over OWNER (none: the desktop). SEARCH
@@ -24,15 +20,9 @@ public:
   // The entry of the line selected when the dialog ended with OK.
   uint32_t chosenEntry() const { return chosen_; }
   const std::vector<uint32_t> &entries() const { return entries_; }
-  IListBox &list() const { return *list_; }
-
-protected:
-  bool command(ICommandEvent &event) override;
 
 private:
   std::vector<uint32_t> entries_;
-  std::unique_ptr<IListBox> list_;
-  std::unique_ptr<FocusForward> focusForward_;
   unsigned long result_ = cancelId;
   uint32_t chosen_ = 0;
 };

@@ -149,8 +149,12 @@ protected:
   bool closeThrough(MonitorModel &model, const std::function<void()> &closeInEngine);
   // The run button, with halt on it when the engine can halt.
   void addRunButton(unsigned long toolBarId, unsigned long style);
-  // The options the kind shows at once, after the container is built.
+  // The options the kind shows at once, after the container is built (the
+  // tool bar in the general style).
   void applyOptions(const Options &options);
+  // A restored window back in the frame state RECORD saved: maximised or
+  // minimised. False when it was neither (or is new): the kind shows it.
+  bool restoreSavedFrameState(const ProfileRecord *record);
   // The menu bar's option items checked as the window shows them, the two
   // items REMOVEDA and REMOVEDB taken away and the kind's help submenu built.
   void prepareMenuBar(unsigned long removedA = 0, unsigned long removedB = 0);

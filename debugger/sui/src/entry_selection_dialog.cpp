@@ -3,8 +3,6 @@
 
 #include "module_part_tks.hpp"
 
-#include <set>
-
 namespace {
 
 std::vector<uint32_t> hitsOf(PartTK &parts, uint32_t search) {
@@ -17,53 +15,26 @@ std::vector<uint32_t> hitsOf(PartTK &parts, uint32_t search) {
 }
 
 std::vector<uint32_t> entriesOf(PartTK &parts, uint16_t partId) {
-  std::vector<uint32_t> entries;
   if (partId == 0)
-    return entries;
+    return {};
   if (!parts.verifyPartEntries(partId))
     parts.loadPartEntries(partId);
-  // A walk that comes back to an entry it listed has ended.
-  std::set<uint32_t> listed;
-  for (uint32_t entry = parts.nextPartEntry(partId, 0); entry != 0 && listed.insert(entry).second;
-       entry = parts.nextPartEntry(partId, entry))
-    entries.push_back(entry);
-  return entries;
+  return ListChoiceDialog::walkOnce(
+      [&](uint32_t after) { return parts.nextPartEntry(partId, after); });
 }
 
 } // namespace
 
 EntrySelectionDialog::EntrySelectionDialog(IWindow *owner, uint16_t partId, uint32_t search)
-    : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId) {
+    : ListChoiceDialog(dialogId, owner) {
   PartTK parts;
   entries_ = search != 0 ? hitsOf(parts, search) : entriesOf(parts, partId);
-  list_ = std::make_unique<IListBox>(listId, &client(), &client(),
-                                     IRectangle(IPoint(0, 0), IPoint(300, 160)));
+  std::vector<std::string> names;
   for (const uint32_t entry : entries_)
-    list_->addAsLast(parts.entryName(entry).c_str());
-  if (!entries_.empty())
-    list_->select(0);
-  client().addToCell(list_.get(), 2, 2);
-  addStandardButtons();
-  positionOverOwner(clientCanvas(), owner, 1);
-  focusForward_ = std::make_unique<FocusForward>(*list_);
-  focusForward_->handleEventsFor(this);
-  list_->setFocus();
-  const int answer = showModally();
-  const long selected = list_->selection();
-  if (answer == static_cast<int>(okId) && selected >= 0 &&
-      static_cast<size_t>(selected) < entries_.size()) {
+    names.push_back(parts.entryName(entry));
+  buildList(listId, names);
+  if (const std::optional<size_t> line = chosenLine(runOver(owner))) {
     result_ = okId;
-    chosen_ = entries_[static_cast<size_t>(selected)];
-  }
-}
-
-bool EntrySelectionDialog::command(ICommandEvent &event) {
-  switch (event.commandId()) {
-  case okId:
-  case cancelId:
-    dismiss(static_cast<int>(event.commandId()));
-    return true;
-  default:
-    return DebuggerDialog::command(event);
+    chosen_ = entries_[*line];
   }
 }

@@ -47,21 +47,12 @@ LocalsMonitorWindow::LocalsMonitorWindow(DebuggeeThread &thread, MonitorModel &m
       thread_(thread), model_(model) {
   setTitleParts(resourceText(17202) + " - " + resourceText(17216) + ":" +
                 std::to_string(thread_.threadId()));
-  Options options = kindOptionsFor(record);
-  if (options.toolBar)
-    setToolBar(true, generalToolBarStyle(), true);
-  options.toolBar = false;
-  applyOptions(options);
+  applyOptions(kindOptionsFor(record));
   // No status column in this kind.
   prepareMenuBar(5292, 5291);
   if (openInEngine)
     toolkit_.openLocals(thread_.threadId());
-  const SavedMonitorWindowRecord *saved = savedWindowOf(record);
-  if (saved != nullptr && saved->wasMaximized())
-    maximize();
-  else if (saved != nullptr && saved->wasMinimized())
-    minimize();
-  else
+  if (!restoreSavedFrameState(record))
     show();
 }
 

@@ -98,15 +98,30 @@ MonitorWindowBase::~MonitorWindowBase() {
 }
 
 void MonitorWindowBase::applyOptions(const Options &options) {
+  if (options.toolBar)
+    setToolBar(true, generalToolBarStyle(), true);
   // Not a chosen font: the kind's settings keep theirs.
   if (options.font)
     container_->setFont(*options.font);
-  if (options.toolBar)
-    setToolBar(true, 0, true);
   if (options.infoArea)
     setInfoArea(true, true);
   if (options.flyOverHelp)
     setFlyOverHelp(true, true);
+}
+
+bool MonitorWindowBase::restoreSavedFrameState(const ProfileRecord *record) {
+  const SavedMonitorWindowRecord *saved = savedWindowOf(record);
+  if (saved == nullptr)
+    return false;
+  if (saved->wasMaximized()) {
+    maximize();
+    return true;
+  }
+  if (saved->wasMinimized()) {
+    minimize();
+    return true;
+  }
+  return false;
 }
 
 void MonitorWindowBase::prepareMenuBar(unsigned long removedA, unsigned long removedB) {

@@ -44,19 +44,10 @@ ProgramMonitorWindow::ProgramMonitorWindow(DebuggeeProcess &process, MonitorMode
                         kindOptionsFor(record), nullptr),
       process_(process), model_(model) {
   setTitleParts(resourceText(17201));
-  Options options = kindOptionsFor(record);
-  if (options.toolBar)
-    setToolBar(true, generalToolBarStyle(), true);
-  options.toolBar = false;
-  applyOptions(options);
+  applyOptions(kindOptionsFor(record));
   prepareMenuBar(5192, 5191);
   // A maximised or minimised restore keeps its state and is not put on top.
-  const SavedMonitorWindowRecord *saved = savedWindowOf(record);
-  if (saved != nullptr && saved->wasMaximized())
-    maximize();
-  else if (saved != nullptr && saved->wasMinimized())
-    minimize();
-  else if (kindSettings().treeFlag != 0)
+  if (!restoreSavedFrameState(record) && kindSettings().treeFlag != 0)
     setAlwaysOnTop(true);
   onTopKey_.handleEventsFor(this);
   onTopKey_.handleEventsFor(&container());

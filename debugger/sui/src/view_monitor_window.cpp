@@ -70,17 +70,8 @@ ViewMonitorWindow::ViewMonitorWindow(ProgramViewWindow &view, MonitorModel &mode
   prepareMenuBar();
   loadTitleTexts();
   setTitle();
-  Options options = kindOptionsFor(record);
-  if (options.toolBar)
-    setToolBar(true, generalToolBarStyle(), true);
-  options.toolBar = false;
-  applyOptions(options);
-  const SavedMonitorWindowRecord *saved = savedWindowOf(record);
-  if (saved != nullptr && saved->wasMaximized())
-    maximize();
-  else if (saved != nullptr && saved->wasMinimized())
-    minimize();
-  else
+  applyOptions(kindOptionsFor(record));
+  if (!restoreSavedFrameState(record))
     IWindow::show(true);
   shown_ = true;
   // View monitors are not among the debugger's windows.

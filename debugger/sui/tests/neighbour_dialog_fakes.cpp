@@ -108,6 +108,6 @@ BreakpointsDialog16097::BreakpointsDialog16097(IWindow *parent, BreakpointsWindo
 }
 
 ModulesDialog::ModulesDialog(IWindow *owner, DebuggeeThread *thread, DialogManager &manager)
-    : DebuggerDialog(dialogId, desk(), owner, dialogId) {
+    : ListChoiceDialog(dialogId, owner) {
   made(*this, manager, {owner, thread}, {});
 }

@@ -2,10 +2,12 @@
 // what they list and what the entry selection answers.
 #include "dialog_manager.hpp"
 #include "entry_selection_dialog.hpp"
+#include "list_choice_dialog.hpp"
 #include "modal_driver.hpp"
 #include "model/program_view_fixture.hpp"
 #include "modules_dialog.hpp"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,30 @@ protected:
   DialogManager manager_;
 };
 
+TEST(ListChoiceWalk, EndsAtZeroOrAtTheFirstIdGivenAgain) {
+  struct Case {
+    // The id each call answers after the key (0: the first call).
+    std::map<uint32_t, uint32_t> next;
+    std::vector<uint32_t> ids;
+  };
+  const Case cases[] = {
+      {{{0, 0}}, {}},
+      {{{0, 4}, {4, 7}, {7, 0}}, {4, 7}},
+      {{{0, 4}, {4, 4}}, {4}},
+      {{{0, 4}, {4, 7}, {7, 9}, {9, 7}}, {4, 7, 9}},
+  };
+  for (const Case &c : cases) {
+    size_t calls = 0;
+    const std::vector<uint32_t> ids = ListChoiceDialog::walkOnce([&](uint32_t after) {
+      ++calls;
+      return c.next.at(after);
+    });
+    EXPECT_EQ(ids, c.ids);
+    // One call per id and one that ends the walk.
+    EXPECT_EQ(calls, c.ids.size() + 1);
+  }
+}
+
 TEST_F(ListDialogs, TheModulesDialogListsEveryModuleOnce) {
   ASSERT_TRUE(tkfake::loadScript("once dbs_mod_get_next_module 0 4 1\n"
                                  "once dbs_mod_get_next_module 0 7 1\n"
@@ -47,11 +73,13 @@ TEST_F(ListDialogs, TheModulesDialogListsEveryModuleOnce) {
   std::vector<std::string> listed;
   std::string shownTitle;
   bool focused = false;
+  long selected = -1;
   modal::driver() = [&](HWND window) {
     auto &d = modal::dialogOf<ModulesDialog>(window);
     listed = lines(d.list());
     shownTitle = title(window);
     focused = d.list().hasFocus();
+    selected = d.list().selection();
     modal::command(window, 16010);
     return ORX_MODAL_PENDING;
   };
@@ -59,6 +87,7 @@ TEST_F(ListDialogs, TheModulesDialogListsEveryModuleOnce) {
   EXPECT_EQ(listed, (std::vector<std::string>{"PROG.EXE", "LIB.DLL"}));
   EXPECT_EQ(shownTitle, resourceText(16240));
   EXPECT_TRUE(focused);
+  EXPECT_EQ(selected, 0);
   EXPECT_EQ(lastModalAnswer(), 16010);
   EXPECT_EQ(fakes::count("pushDialog()"), 1u);
   EXPECT_EQ(callCount("dbs_mod_get_next_module(handle=0, module=4)"), 1u) << "walked on from 4";

@@ -13,6 +13,7 @@
 #include "reference_image.hpp"
 #include "session_parts.hpp"
 #include "settings/engine_option_settings.hpp"
+#include "settings/general_settings.hpp"
 #include "settings/monitor_settings.hpp"
 #include "settings/settings_manager.hpp"
 
@@ -240,6 +241,26 @@ TEST_F(ProgramMonitorSettingsTest, DefaultsBringAMaximisedWindowBackAtTheDefault
   EXPECT_EQ(settings.secondPaneVisible, 0);
   EXPECT_EQ(settings.splitPercent, 40.0F);
   EXPECT_EQ(settings.windowRect, wanted);
+}
+
+TEST_F(ProgramMonitorSettingsTest, ANewWindowsToolBarIsBuiltInTheGeneralStyle) {
+  control_->settingsManager->programMonitorSettings(true).toolBar = 1;
+  GeneralSettings &general = control_->settingsManager->generalSettings(true);
+  uint16_t id = 5;
+  for (const bool otherStyle : {false, true}) {
+    SCOPED_TRACE(otherStyle);
+    general.generalOptions = otherStyle ? GeneralSettings::toolBarStyleBit : 0;
+    const std::string node = std::to_string(id);
+    nextReply({id}, MONCHG_NEW, "monnode " + node + " " + node + " 0 3 \"a\" \"1\" 1 0\n");
+    ASSERT_EQ(monitor("a"), 1);
+    ProgramMonitorWindow *shown = window(id);
+    ASSERT_NE(shown, nullptr);
+    // On either way; the frame draws buttons only in its own style.
+    EXPECT_TRUE(shown->isToolBarShown());
+    EXPECT_EQ(shown->toolBar() != nullptr, !otherStyle);
+    model_->windowKinds().destroyWindow(*shown);
+    ++id;
+  }
 }
 
 TEST_F(ProgramMonitorSettingsTest, AMinimisedWindowKeepsItsStateAndGetsTheDefaultRestoreRectangle) {
