@@ -204,6 +204,10 @@ bool FeCommaExpr::check(uint32_t mode, FeExpr *&holder) {
   type = right->type;
   typeSpelling = right->typeSpelling;
   flags |= right->flags & kIndirectMarks;
+  // A comma ending in an object under construction builds that object.
+  if (!(block && block->baseOperand))
+    if (FeExpr *base = right->baseOperand())
+      feStoreExpr(operandBlock().baseOperand, base);
   return ok;
 }
 

@@ -95,6 +95,23 @@ TEST(BaseOperand, FollowsTypedLeavesToTheFirstWithoutOperand) {
   EXPECT_EQ(outer.node->baseOperand(), other);
 }
 
+TEST(BaseOperand, ACheckedCommaTakesItsRightOperandsUnlessItHasOne) {
+  FeExpr *last = temp();
+  FeExprRef comma(makeCommaExpr(nullptr, kAt, constant(), last));
+  ASSERT_TRUE(comma.node->check(0, comma.node));
+  EXPECT_EQ(comma.node->baseOperand(), last);
+
+  FeExprRef onValue(makeCommaExpr(nullptr, kAt, temp(), constant()));
+  ASSERT_TRUE(onValue.node->check(0, onValue.node));
+  EXPECT_EQ(onValue.node->baseOperand(), nullptr);
+
+  FeExpr *own = temp();
+  FeExprRef kept(makeCommaExpr(nullptr, kAt, constant(), temp()));
+  feStoreExpr(kept.node->operandBlock().baseOperand, own);
+  ASSERT_TRUE(kept.node->check(0, kept.node));
+  EXPECT_EQ(kept.node->baseOperand(), own);
+}
+
 TEST(NeedsTemporary, TheNodesThatYieldATemporary) {
   auto built = [] {
     FeExpr *object = makeIndirectExpr(nullptr, kAt, constant());
