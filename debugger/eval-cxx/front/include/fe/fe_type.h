@@ -544,6 +544,9 @@ struct FeBaseEntry {
   uint32_t offset = 0;
   uint32_t flags = 0; // bit 0: virtual, bit 1: not public
   static constexpr uint32_t kNotPublic = 0x2;
+  // A virtual base whose assignment the class's own copy assignment takes care of; member-wise
+  // assignment leaves it alone.
+  static constexpr uint32_t kAssignReferenced = 0x4;
   bool isVirtual() const { return flags & 1; }
   bool isPublic() const { return !(flags & kNotPublic); }
 };
@@ -665,6 +668,18 @@ public:
   bool nothingToCopy = false;
   std::vector<FeDecl *> rawCopyRuns;
   bool wholeObjectRawRun = false;
+  // Marks the class's assignment non-trivial; ALL: it is the implicit one. Without ALL, the
+  // class's own assignment handles its virtual bases, which member-wise assignment then skips.
+  void markBasesReferenced(bool all);
+  // Whether member-wise assignment of this class skips the virtual base BASE.
+  bool virtualBaseReferenced(const FeClassType *base) const;
+  std::vector<const FeClassType *> referencedVirtualBases;
+  // Works out, once the members and their layout are known, what copying an object takes: its
+  // own copy assignment or one that must be generated, nothing to copy, the raw copy runs.
+  void deriveCopyProperties();
+  uint8_t copyPropertiesState = 0; // 0 not derived, 1 being derived, 2 derived
+  // The declarations that name runs of several members (a byte array over the run).
+  std::vector<std::unique_ptr<FeDecl>> rawRunDecls;
   // The class's members are known (its body was read or it came with its layout), the body is
   // being read, and an incomplete use was reported.
   bool defined = false;
