@@ -66,8 +66,10 @@ FeExpr *memberwiseFor(FeBinaryExpr &node, FeClassType &cls) {
   return feMemberwiseAssign(cls, to, from, true, true);
 }
 
+// A class whose whole object is one raw run is stored as a block: its member-wise form would be
+// that very store again.
 bool usesMemberwise(FeClassType &cls) {
-  return feMemberwiseAssignment() && !cls.rawCopyRuns.empty() &&
+  return feMemberwiseAssignment() && !cls.rawCopyRuns.empty() && !cls.wholeObjectRawRun &&
          !(cls.classFlags & FeClassType::kNeedsGeneratedAssign);
 }
 
@@ -253,8 +255,10 @@ bool FeAssignExpr::check(uint32_t mode, FeExpr *&holder) {
         return false;
       }
     } else if (cls.classFlags & FeClassType::kNeedsGeneratedAssign) {
-      if (source == target || target->implicitRank(0, probe, nullptr, false) != 0)
+      if (source == target || target->implicitRank(0, probe, nullptr, false) != 0) {
         feReportAtNode(*this, 3209, target->declText());
+        plainCopy = true; // the check goes on without converting the value
+      }
     } else if (source == target) {
       plainCopy = true;
     }
