@@ -71,22 +71,25 @@ uint32_t extentOf(const FeDecl *d) {
 }
 
 // An `operator=` of the class's own that takes the class by value or by reference. A member
-// from debug information whose type is not known counts as one.
-bool declaresOwnCopyAssign(FeClassType &cls) {
-  FeBinding *b = identLookup("__as", -1, true)->findOrdinary(&cls);
-  if (!b || b->kind != kFeBindDeclared || !b->decl)
-    return false;
-  for (const FeDecl *d = b->decl->firstDecl(); d; d = d->nextDecl()) {
-    if (!d->type)
-      return true;
-    auto *f = dynamic_cast<FeFunctionType *>(stripped(d->type));
-    if (!f || f->params.size() != 1 || f->varargs)
+// from debug information whose type is not known counts as one. Only what is declared in the
+// class is looked at: a debug class's members are all declared by then, when they can be listed.
+bool declaresOwnCopyAssign(const FeClassType &cls) {
+  const FeIdent *assign = identLookup("__as", -1, true);
+  for (FeBinding *b = cls.members.head; b; b = b->link) {
+    if (b->kind != kFeBindDeclared || !b->decl || b->decl->ident != assign)
       continue;
-    FeType *p = stripped(f->params[0].type);
-    if (p && p->isReference())
-      p = stripped(static_cast<FeDerivedType *>(p)->base);
-    if (p == &cls)
-      return true;
+    for (const FeDecl *d = b->decl->firstDecl(); d; d = d->nextDecl()) {
+      if (!d->type)
+        return true;
+      auto *f = dynamic_cast<FeFunctionType *>(stripped(d->type));
+      if (!f || f->params.size() != 1 || f->varargs)
+        continue;
+      FeType *p = stripped(f->params[0].type);
+      if (p && p->isReference())
+        p = stripped(static_cast<FeDerivedType *>(p)->base);
+      if (p == &cls)
+        return true;
+    }
   }
   return false;
 }
