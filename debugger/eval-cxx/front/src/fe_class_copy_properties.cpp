@@ -39,9 +39,18 @@ bool isDataMember(const FeDecl *d) {
          d->storageClass() != kStaticStorage;
 }
 
-// The members that stand for bases and the table pointers: never part of a raw run.
+bool startsWith(const char *text, const char *prefix) {
+  return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+// The members the layout makes for bases and the table pointers: never part of a raw run. Other
+// members the front end made itself are data like any other.
 bool isLayoutMember(const FeDecl *d) {
-  return (d->flags & kFeDeclImplicit) || (d->ident && std::strcmp(d->ident->text, "__vfp") == 0);
+  const char *name = d->ident ? d->ident->text : "";
+  if (std::strcmp(name, "__vfp") == 0)
+    return true;
+  return (d->flags & kFeDeclImplicit) &&
+         (startsWith(name, "__base") || startsWith(name, "__vbase") || startsWith(name, "__vbp"));
 }
 
 // The data members in offset order: the class's own bindings, or, for a class from debug

@@ -178,6 +178,14 @@ TEST_F(CopyProperties, TableOfClassesAgreesWithClang) {
       << source;
 }
 
+// The records the front end lays out for itself hold data: they are copied as one block.
+TEST_F(CopyProperties, MadeRecordsAreOneRun) {
+  FeClassType *record = feMemberPointerRecord(kFeMemberPointerRecord);
+  ASSERT_NE(record, nullptr);
+  const std::string first = record->members.head->decl->ident->text;
+  EXPECT_EQ(describe(*record), "data whole runs: " + first + "@0+8");
+}
+
 TEST_F(CopyProperties, AnOperatorOfAnotherKindIsNotACopyAssignment) {
   FeClassType *c = make("C");
   data(c, "x", feBuiltinType('i'));
