@@ -144,11 +144,6 @@ void FeClassType::markBasesReferenced(bool all) {
     classFlags |= kAssignImplicit;
     return;
   }
-  for (FeBaseEntry &e : bases)
-    if (e.isVirtual())
-      e.flags |= FeBaseEntry::kAssignReferenced;
-  // The entries of indirect virtual bases belong to the bases that name them; this class keeps
-  // its marks of them itself.
   for (const FeBaseEntry *e : virtualBases())
     if (e->base && !virtualBaseReferenced(e->base))
       referencedVirtualBases.push_back(e->base);

@@ -251,7 +251,6 @@ TEST_F(CopyProperties, MarkingBasesReferenced) {
   EXPECT_EQ(top->classFlags & (FeClassType::kAssignNonTrivial | FeClassType::kAssignImplicit),
             FeClassType::kAssignNonTrivial | FeClassType::kAssignImplicit);
   EXPECT_FALSE(top->virtualBaseReferenced(vb));
-  EXPECT_EQ(top->bases[1].flags & FeBaseEntry::kAssignReferenced, 0u);
 
   top->classFlags = 0;
   top->markBasesReferenced(false);
@@ -259,10 +258,8 @@ TEST_F(CopyProperties, MarkingBasesReferenced) {
   EXPECT_TRUE(top->declaresCopyAssign());
   EXPECT_TRUE(top->virtualBaseReferenced(vb));
   EXPECT_TRUE(top->virtualBaseReferenced(other));
-  EXPECT_EQ(top->bases[1].flags & FeBaseEntry::kAssignReferenced, FeBaseEntry::kAssignReferenced);
-  EXPECT_EQ(top->bases[0].flags & FeBaseEntry::kAssignReferenced, 0u);
-  // The base that names the virtual base keeps its entry as it was.
-  EXPECT_EQ(mid->bases[0].flags & FeBaseEntry::kAssignReferenced, 0u);
+  EXPECT_FALSE(top->virtualBaseReferenced(mid)); // a non-virtual base
+  // The base that names the virtual base is not marked.
   EXPECT_FALSE(mid->virtualBaseReferenced(vb));
 }
 

@@ -544,9 +544,6 @@ struct FeBaseEntry {
   uint32_t offset = 0;
   uint32_t flags = 0; // bit 0: virtual, bit 1: not public
   static constexpr uint32_t kNotPublic = 0x2;
-  // A virtual base whose assignment the class's own copy assignment takes care of; member-wise
-  // assignment leaves it alone.
-  static constexpr uint32_t kAssignReferenced = 0x4;
   bool isVirtual() const { return flags & 1; }
   bool isPublic() const { return !(flags & kNotPublic); }
 };
@@ -668,11 +665,13 @@ public:
   bool nothingToCopy = false;
   std::vector<FeDecl *> rawCopyRuns;
   bool wholeObjectRawRun = false;
-  // Marks the class's assignment non-trivial; ALL: it is the implicit one. Without ALL, the
-  // class's own assignment handles its virtual bases, which member-wise assignment then skips.
+  // Marks the class's assignment non-trivial; ALL: it is the implicit one. Without ALL, every
+  // virtual base (direct or not) is marked referenced: the class's own assignment handles it,
+  // and member-wise assignment of the class skips it.
   void markBasesReferenced(bool all);
-  // Whether member-wise assignment of this class skips the virtual base BASE.
   bool virtualBaseReferenced(const FeClassType *base) const;
+  // The marks of the virtual bases; the entries of indirect ones belong to the bases that name
+  // them, so the class keeps its marks itself.
   std::vector<const FeClassType *> referencedVirtualBases;
   // Works out, once the members and their layout are known, what copying an object takes: its
   // own copy assignment or one that must be generated, nothing to copy, the raw copy runs.
