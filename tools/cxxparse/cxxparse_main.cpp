@@ -12,6 +12,7 @@
 #include "fe/fe_fold.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_keywords.h"
+#include "fe/fe_memberwise_assign.h"
 #include "fe/fe_message_text.h"
 #include "fe/fe_option_receiver.h"
 #include "fe/fe_option_table.h"
@@ -40,7 +41,8 @@ namespace {
 
 void usage(FILE *out) {
   std::fprintf(out, "usage: cxxparse [--syntax | --checked | --tsv] [--steps] [--fixture FILE]\n"
-                    "                [--switch N]... [--no-generate] [--option NAME[=TEXT]]...\n"
+                    "                [--switch N]... [--no-generate] [--memberwise]\n"
+                    "                [--option NAME[=TEXT]]...\n"
                     "                < expressions\n"
                     "  one expression a line; prints the parenthesised tree, and without\n"
                     "  --syntax a tab, the checked type, a tab and the constant value;\n"
@@ -54,6 +56,8 @@ void usage(FILE *out) {
                     "  its storage class and its type, separated by tabs, then the messages;\n"
                     "  --no-generate checks each expression as a compiler does, with code\n"
                     "  generation off (operators that store are then accepted);\n"
+                    "  --memberwise assigns class objects member by member, as the\n"
+                    "  front end's member-wise assignment option asks;\n"
                     "  a line \"#pragma NAME(on|off|pop)\" pushes 1 or 0 on NAME's value stack\n"
                     "  or pops it, reads what that brings in and prints \"pragma\", a tab and\n"
                     "  the messages; --option applies the q-option NAME (with TEXT after '=')\n"
@@ -328,6 +332,8 @@ int run(int argc, char **argv) {
       checkedTree = true;
     } else if (std::strcmp(argv[i], "--no-generate") == 0) {
       generate = false;
+    } else if (std::strcmp(argv[i], "--memberwise") == 0) {
+      orx::fe::feMemberwiseAssignment() = true;
     } else if (std::strcmp(argv[i], "--steps") == 0) {
       steps = true;
     } else if (std::strcmp(argv[i], "--tsv") == 0) {

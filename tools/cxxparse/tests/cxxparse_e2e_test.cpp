@@ -1219,6 +1219,47 @@ TEST(CxxparseAssign, PlainVariablesWithGenerationOff) {
   EXPECT_EQ(refused[2], "-\t-\t-\t3347(<<=)");
 }
 
+// Class objects from debug records, assigned with generation off: an empty class gives the comma
+// of value and target; with the member-wise option a class whose member has runs of its own is
+// assigned member by member, a class that is one raw run stays one block store; a class with its
+// own operator= that no call reached is refused with 3191, one whose base or member has one with
+// 3209.
+TEST(CxxparseAssign, ClassObjectsByTheirCopyProperties) {
+  TempDir dir;
+  const std::string fix =
+      dir.file("c.fix", "var e 5Empty\nvar f 5Empty\nvar h 4Hold\nvar k 4Hold\n"
+                        "var p 5Plain\nvar q 5Plain\nvar a 3Foo\nvar b 3Foo\n"
+                        "var o 3Own\nvar w 3Own\nvar d 4Derv\nvar g 4Derv\n"
+                        "class Empty size 1\n"
+                        "class Plain size 8\nmember x i @0\nmember y i @4\n"
+                        "class Hold size 12\nmember c i @0\nmember pl 5Plain @4\n"
+                        "class Own size 4\nmember v i @0\nmember __as Fv_v @0\n"
+                        "class Foo size 8\nmember m i @0\nmember t 3Own @4\n"
+                        "class Derv size 8\nbase Own @0\nmember z i @4\n");
+  const std::string in = dir.file("c.txt", "e = f\nh = k\np = q\n");
+  const std::string memberwise = "(f , e)\tEmpty\n"
+                                 "(((((h.pl)  (k.pl)) , (h.pl)) , ((h.c)  (k.c))) , h)\tHold\n"
+                                 "(p = q)\tPlain\n";
+  EXPECT_EQ(
+      capture(cxxparse() + " --checked --no-generate --memberwise --fixture " + fix + " < " + in)
+          .text,
+      memberwise);
+  EXPECT_EQ(capture(cxxparse() + " --checked --no-generate --fixture " + fix + " < " + in).text,
+            "(f , e)\tEmpty\n(h = k)\tHold\n(p = q)\tPlain\n");
+  const std::string refused = dir.file("r.txt", "a = b\no = w\nd = g\nh = k\n");
+  EXPECT_EQ(splitLines(capture(cxxparse() + " --tsv --no-generate --memberwise --fixture " + fix +
+                               " < " + refused)
+                           .text),
+            (std::vector<std::string>{"Foo\tl\t-\t3209(Foo)", "-\t-\t-\t3191(Own)",
+                                      "Derv\tl\t-\t3209(Derv)", "Hold\tl\t-\t"}));
+  // After 3209 the value is not converted (no temporary of Foo is made from b).
+  const std::string one = dir.file("one.txt", "a = b\n");
+  EXPECT_EQ(
+      capture(cxxparse() + " --checked --no-generate --fixture " + fix + " < " + one + " 2>&1")
+          .text,
+      "3209 [Foo]\n(a = b)\tFoo\n");
+}
+
 namespace {
 
 std::string tovFixtures() {

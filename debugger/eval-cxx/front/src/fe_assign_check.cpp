@@ -69,8 +69,10 @@ FeExpr *memberwiseFor(FeBinaryExpr &node, FeClassType &cls) {
   return feMemberwiseAssign(cls, to, from, true, true);
 }
 
+// A class whose whole object is one raw run is stored as a block: its member-wise form would be
+// that very store again.
 bool usesMemberwise(FeClassType &cls) {
-  return feMemberwiseAssignment() && !cls.rawCopyRuns.empty() &&
+  return feMemberwiseAssignment() && !cls.rawCopyRuns.empty() && !cls.wholeObjectRawRun &&
          !(cls.classFlags & FeClassType::kNeedsGeneratedAssign);
 }
 

@@ -138,6 +138,22 @@ bool FeClassType::baseOffset(const FeClassType *base, uint32_t &offset, uint32_t
   return false;
 }
 
+void FeClassType::markBasesReferenced(bool all) {
+  classFlags |= kAssignNonTrivial;
+  if (all) {
+    classFlags |= kAssignImplicit;
+    return;
+  }
+  for (const FeBaseEntry *e : virtualBases())
+    if (e->base && !virtualBaseReferenced(e->base))
+      referencedVirtualBases.push_back(e->base);
+}
+
+bool FeClassType::virtualBaseReferenced(const FeClassType *base) const {
+  return std::find(referencedVirtualBases.begin(), referencedVirtualBases.end(), base) !=
+         referencedVirtualBases.end();
+}
+
 FeClassType *feClassOrReferredClass(FeType *type) {
   if (!type)
     return nullptr;

@@ -324,6 +324,9 @@ FeClassType *feClassTypeFromSymbol(FeSymbol *symbol, FeScope *scope) {
   feLayoutBaseList(*cls, bases);
   if (summary.bases.size() > 1)
     cls->classFlags |= 0x40000000;
+  // The records give the layout: what copying an object takes is known now.
+  if (summary.size > 0)
+    cls->deriveCopyProperties();
   return cls;
 }
 

@@ -150,7 +150,7 @@ FeExpr *feMemberwiseAssign(FeClassType &cls, FeExpr *destinationAddress, FeExpr 
   };
   if (doVirtualBases)
     for (const FeBaseEntry *e : cls.virtualBases())
-      if (e->base)
+      if (e->base && !cls.virtualBaseReferenced(e->base))
         basePart(*e->base);
   if (doDirectBases)
     for (const FeBaseEntry &e : cls.bases)

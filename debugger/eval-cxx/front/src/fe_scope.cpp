@@ -257,6 +257,8 @@ FeClassType::~FeClassType() {
     std::unique_ptr<FeBinding> gone(b);
   }
   feBasePathFree(basePaths);
+  rawCopyRuns.clear();
+  rawRunDecls.clear();
   while (FeMemberOrderRecord *r = memberOrder) {
     memberOrder = r->link;
     std::unique_ptr<FeMemberOrderRecord> gone(r);

@@ -58,4 +58,9 @@ FeSymbolNode *scopeClass(FeSymbol *symbol) {
   return f && symbol ? f(symbol) : nullptr;
 }
 
+std::vector<FeSymbol *> symMemberList(FeSymbolNode *node) {
+  const auto &f = feSymbolServices().memberList;
+  return f && node ? f(node) : std::vector<FeSymbol *>{};
+}
+
 } // namespace orx::fe

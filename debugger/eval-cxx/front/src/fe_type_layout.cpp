@@ -127,6 +127,7 @@ void FeClassType::layOut() {
   if (place)
     size_ = roundUp(offset, widest);
   layoutFlags &= ~kLayoutInProgress;
+  deriveCopyProperties();
 }
 
 } // namespace orx::fe

@@ -108,6 +108,18 @@ TEST_F(MemberwiseAssign, UserAssignmentOfABaseIsCalledAndTheRestBlockCopied) {
       << shape(result);
 }
 
+TEST_F(MemberwiseAssign, VirtualBasesMarkedReferencedAreLeftAlone) {
+  FeClassType *vb = cls("VB");
+  FeClassType *d = cls("D");
+  d->bases.push_back(FeBaseEntry{vb, 0, 1});
+  FeDecl *n = member(d, "n", feBuiltinType('i'));
+  d->rawCopyRuns.push_back(n);
+  EXPECT_EQ(shape(assign(d)),
+            ",(,(store(*(conv(100)),*(conv(200))),store(.(*(100),n),.(*(200),n))),*(100))");
+  d->markBasesReferenced(false);
+  EXPECT_EQ(shape(assign(d)), ",(store(.(*(100),n),.(*(200),n)),*(100))");
+}
+
 TEST_F(MemberwiseAssign, ArrayOfClassesMakesOneVectorAssignment) {
   FeClassType *elem = cls("T");
   elem->classFlags |= FeClassType::kAssignNonTrivial | FeClassType::kAssignImplicit;

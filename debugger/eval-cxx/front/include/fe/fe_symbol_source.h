@@ -58,6 +58,9 @@ struct FeSymbolServices {
   std::function<FeEnumSummary(FeSymbol *symbol)> enumInfo;
   // The symbol tree of a class's members.
   std::function<FeSymbolNode *(FeSymbol *symbol)> classScope;
+  // The members of a class's symbol tree, in the records' order. Without it a class's members
+  // are known only by the names looked up.
+  std::function<std::vector<FeSymbol *>(FeSymbolNode *node)> memberList;
 };
 FeSymbolServices &feSymbolServices();
 
@@ -74,5 +77,6 @@ int symTypeKind(FeSymbol *symbol);
 FeClassSummary typeClassInfo(FeSymbol *symbol);
 FeEnumSummary typeEnumInfo(FeSymbol *symbol);
 FeSymbolNode *scopeClass(FeSymbol *symbol);
+std::vector<FeSymbol *> symMemberList(FeSymbolNode *node);
 
 } // namespace orx::fe

@@ -665,6 +665,20 @@ public:
   bool nothingToCopy = false;
   std::vector<FeDecl *> rawCopyRuns;
   bool wholeObjectRawRun = false;
+  // Marks the class's assignment non-trivial; ALL: it is the implicit one. Without ALL, every
+  // virtual base (direct or not) is marked referenced: the class's own assignment handles it,
+  // and member-wise assignment of the class skips it.
+  void markBasesReferenced(bool all);
+  bool virtualBaseReferenced(const FeClassType *base) const;
+  // The marks of the virtual bases; the entries of indirect ones belong to the bases that name
+  // them, so the class keeps its marks itself.
+  std::vector<const FeClassType *> referencedVirtualBases;
+  // Works out, once the members and their layout are known, what copying an object takes: its
+  // own copy assignment or one that must be generated, nothing to copy, the raw copy runs.
+  void deriveCopyProperties();
+  uint8_t copyPropertiesState = 0; // 0 not derived, 1 being derived, 2 derived
+  // The declarations that name runs of several members (a byte array over the run).
+  std::vector<std::unique_ptr<FeDecl>> rawRunDecls;
   // The class's members are known (its body was read or it came with its layout), the body is
   // being read, and an incomplete use was reported.
   bool defined = false;

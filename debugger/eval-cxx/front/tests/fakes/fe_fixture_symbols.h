@@ -127,6 +127,12 @@ public:
       return where;
     };
     s.typeKind = [](FeSymbol *sym) { return symOf(sym)->kind; };
+    s.memberList = [](FeSymbolNode *node) {
+      std::vector<FeSymbol *> out;
+      for (const auto &v : nodeOf(node)->vars)
+        out.push_back(reinterpret_cast<FeSymbol *>(v.get()));
+      return out;
+    };
     s.classScope = [this](FeSymbol *sym) {
       auto it = nodes_.find(symOf(sym)->key);
       return it == nodes_.end() ? nullptr : reinterpret_cast<FeSymbolNode *>(&it->second);
