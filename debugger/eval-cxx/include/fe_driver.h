@@ -154,6 +154,7 @@ public:
   // The settings and the preprocessor's option block.
   orx::fe::FeSettings settings;
   orx::fe::FePpOptions ppOptions;
+  orx::fe::FeOptionRecord optionRecord;
   // The receiver writes the two above; the holder points at it.
   std::unique_ptr<orx::fe::FeOptionReceiver> receiver;
   FeOptionReceiverHolder receiverHolder;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "fe/fe_keywords.h"
+#include "fe/fe_list.h"
 
 #include <array>
 #include <bitset>
@@ -165,6 +166,14 @@ struct FeSettings {
   // Set by feApplyOptions: each source begin then defines the language-level macros in its
   // fresh preprocessor.
   bool levelMacros = false;
+};
+
+// The driver's option sub-record: two lists, a limit and seven switches, at their start values.
+struct FeOptionRecord {
+  static constexpr int32_t kNoLimit = 2147483647;
+  FeList lists[2];
+  int32_t limit = kNoLimit;
+  uint8_t switches[7] = {1, 1, 1, 1, 1, 1, 1};
 };
 
 // Every setting at its default.
