@@ -2,6 +2,7 @@
 // predefined macros, the source-begin step and program stops.
 #pragma once
 
+#include "fe/fe_option_parser.h"
 #include "fe/fe_options.h"
 #include "fe/fe_target.h"
 #include "pp/pp_messages.h"
@@ -158,6 +159,8 @@ public:
   // The receiver writes the two above; the holder points at it.
   std::unique_ptr<orx::fe::FeOptionReceiver> receiver;
   FeOptionReceiverHolder receiverHolder;
+  // The parser over the receiver's tables; the option table is also the one the name lookup reads.
+  orx::fe::FeOptionParser optionParser;
   // Driver switches no option writes; tests and programs set them directly.
   struct PpSwitches {
     bool noIncludeEnv = false; // as "nostdinc": do not read INCLUDE

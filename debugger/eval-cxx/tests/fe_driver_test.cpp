@@ -8,6 +8,7 @@
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_keywords.h"
 #include "fe/fe_message_text.h"
+#include "fe/fe_option_parser.h"
 #include "fe/fe_option_receiver.h"
 #include "fe/fe_token.h"
 #include "pp/pp_input.h"
@@ -112,6 +113,21 @@ TEST_F(FeDriverTest, CreationSlotsAndCurrentDriver) {
   EXPECT_EQ(feCurrentDriver(), nullptr);
   EXPECT_TRUE(feIncludeDirTexts().empty());
   driver_ = feCreateDriver();
+}
+
+TEST_F(FeDriverTest, TheDriverInstallsItsParserOverItsReceiverAndTable) {
+  EXPECT_EQ(driver_->optionParser.handler, driver_->receiver.get());
+  EXPECT_EQ(driver_->optionParser.subOptions, orx::fe::feSubOptionTable());
+  EXPECT_EQ(orx::fe::feOptionTableCells()[0], feDriverOptionTable());
+  // A word through the driver's parser reaches the driver's settings.
+  int words = 0;
+  orx::fe::feParseOption(driver_->optionParser, "qlonglong", false, false, "", words);
+  EXPECT_TRUE(driver_->settings.longlong);
+  orx::fe::feParseOption(driver_->optionParser, "qnolonglong", false, false, "", words);
+  EXPECT_FALSE(driver_->settings.longlong);
+  orx::fe::feParseOption(driver_->optionParser, "qlibansi", false, false, "", words);
+  EXPECT_TRUE(driver_->settings.libansi);
+  EXPECT_EQ(words, 0);
 }
 
 TEST_F(FeDriverTest, CaptionsComeFromTheSecondMessageSet) {
