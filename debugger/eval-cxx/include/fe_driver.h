@@ -85,6 +85,9 @@ struct FeIncludeCandidate {
 // for existence.
 const std::vector<FeIncludeCandidate> &feIncludeCandidates(const char *name, size_t length,
                                                            bool quoted);
+// The candidate for NAME in directory DIR: DIR, `\` unless DIR is a bare "X:" or ends in a
+// separator, then NAME, with `/` turned into `\` and normalised.
+FeIncludeCandidate feIncludeCandidateIn(const std::string &dir, const std::string &name);
 // True when PATH lies under a first-list entry and no longer second-list entry
 // covers it.
 bool feIsCInclude(const FeCIncludeLists &lists, const std::string &path);

@@ -285,6 +285,24 @@ TEST_F(FeDriverTest, CandidatesTrimmed) {
   EXPECT_EQ(feIncludeCandidates("foo.hxx", 5, true).at(0).path, "d:\\src\\foo.h");
 }
 
+TEST_F(FeDriverTest, OneDirectorysCandidateIsJoinedAndNormalised) {
+  struct Row {
+    const char *dir, *name, *path;
+  };
+  const Row rows[] = {
+      {"d:\\inc", "a/b.h", "d:\\inc\\a\\b.h"},
+      {"d:/inc/", "b.h", "d:\\inc\\b.h"},
+      {"c:", "x.h", "c:x.h"},
+      {"c:\\a\\b", "..\\c\\.\\d.h", "c:\\a\\c\\d.h"},
+      {"", "x.h", "x.h"},
+  };
+  for (const Row &r : rows) {
+    const FeIncludeCandidate c = feIncludeCandidateIn(r.dir, r.name);
+    EXPECT_EQ(c.path, r.path) << r.dir << " " << r.name;
+    EXPECT_EQ(c.driveKind, pathDriveIsKind2(c.path) ? 1 : 0) << r.dir;
+  }
+}
+
 TEST_F(FeDriverTest, CIncludePrefixRule) {
   FeCIncludeLists l;
   l.add("c:\\inc", true);
