@@ -2,6 +2,7 @@
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_parser_context.h"
 #include "fe/fe_type.h"
+#include "fe_type_helpers.h"
 
 #include <algorithm>
 
@@ -139,12 +140,8 @@ bool FeClassType::baseOffset(const FeClassType *base, uint32_t &offset, uint32_t
 }
 
 FeClassType *feClassOrReferredClass(FeType *type) {
-  if (!type)
-    return nullptr;
-  type = type->unqualified();
-  if (type->isReference())
-    type = static_cast<FeDerivedType *>(type)->base->unqualified();
-  return type->isClass() ? type->asClass() : nullptr;
+  type = feUnqualifiedReferent(type);
+  return type && type->isClass() ? type->asClass() : nullptr;
 }
 
 FeClassType *feClassOrPointedClass(FeType *type) {

@@ -206,9 +206,7 @@ bool FeReversePathConvertExpr::check(uint32_t mode, FeExpr *&holder) {
 bool feToCondition(FeExpr *&slot) {
   if (!slot || !slot->type)
     return slot != nullptr;
-  FeType *t = feUnqualified(slot->type);
-  if (t->isReference())
-    t = feUnqualified(static_cast<FeDerivedType *>(t)->base);
+  FeType *t = feUnqualifiedReferent(slot->type);
   constexpr uint32_t kScalar = 0x68027F00; // arithmetic, enumeration, pointer
   if (t->kindWord & kScalar)
     return true;

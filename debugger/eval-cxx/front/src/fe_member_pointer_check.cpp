@@ -58,9 +58,7 @@ bool checkMemberUse(FeBinaryExpr &node, uint32_t mode, FeExpr *&holder, bool arr
                    "a class, structure or union");
     return false;
   }
-  FeType *r = feUnqualified(node.right->type);
-  if (r->isReference())
-    r = feUnqualified(static_cast<FeDerivedType *>(r)->base);
+  FeType *r = feUnqualifiedReferent(node.right->type);
   if (!r->isMemberPointer()) {
     feReportAtNode(node, 3074, node.operatorSpelling(), node.right->type->declText());
     return false;

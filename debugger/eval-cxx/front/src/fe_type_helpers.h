@@ -15,6 +15,13 @@ inline FeType *feReferent(FeType *t) {
   return t && t->isReference() ? static_cast<FeDerivedType *>(t)->base : t;
 }
 
+// T without its qualifiers and, when that is a reference, the type it refers to without its
+// qualifiers.
+inline FeType *feUnqualifiedReferent(FeType *t) {
+  t = feUnqualified(t);
+  return t && t->isReference() ? feUnqualified(static_cast<FeDerivedType *>(t)->base) : t;
+}
+
 // The type a pointer, reference, array or qualified type is made from.
 inline FeType *feDerivedBase(FeType *t) { return static_cast<FeDerivedType *>(t)->base; }
 
