@@ -71,9 +71,23 @@ enum : uint8_t {
 inline constexpr int kFeInfoGroups = 37;
 using FeInfoState = std::array<uint8_t, kFeInfoGroups>;
 
+struct FeAlignRule;
+
+// The alignment-rule stack the "align" option pushes onto; it owns its records.
+struct FeAlignStack {
+  FeAlignStack() = default;
+  ~FeAlignStack();
+  FeAlignStack(FeAlignStack &&other) noexcept;
+  FeAlignStack &operator=(FeAlignStack &&other) noexcept;
+  FeAlignStack(const FeAlignStack &) = delete;
+  FeAlignStack &operator=(const FeAlignStack &) = delete;
+
+  FeAlignRule *top = nullptr;
+};
+
 struct FeSettings {
   std::optional<std::string> bText;
-  std::vector<uint8_t> alignStack;
+  FeAlignStack alignStack;
   uint8_t targetAlignment = 0; // where "align" goes in the pragma context
   bool ansialias = false;
   uint8_t attr = 0; // 2 = full
