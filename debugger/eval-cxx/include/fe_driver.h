@@ -158,12 +158,13 @@ public:
   // The settings and the preprocessor's option block.
   orx::fe::FeSettings settings;
   orx::fe::FePpOptions ppOptions;
-  orx::fe::FeOptionRecord optionRecord;
   // The receiver writes the two above; the holder points at it.
   std::unique_ptr<orx::fe::FeOptionReceiver> receiver;
   FeOptionReceiverHolder receiverHolder;
   // The parser over the receiver's tables; the option table is also the one the name lookup reads.
   orx::fe::FeOptionParser optionParser;
+  // The option sub-record (feResetOptionRecord puts it back to its start values).
+  orx::fe::FeOptionRecord optionRecord;
   // Driver switches no option writes; tests and programs set them directly.
   struct PpSwitches {
     bool noIncludeEnv = false; // as "nostdinc": do not read INCLUDE
