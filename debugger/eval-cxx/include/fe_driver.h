@@ -2,6 +2,7 @@
 // predefined macros, the source-begin step and program stops.
 #pragma once
 
+#include "fe/fe_option_parser.h"
 #include "fe/fe_options.h"
 #include "fe/fe_target.h"
 #include "pp/pp_messages.h"
@@ -84,6 +85,9 @@ struct FeIncludeCandidate {
 // for existence.
 const std::vector<FeIncludeCandidate> &feIncludeCandidates(const char *name, size_t length,
                                                            bool quoted);
+// The candidate for NAME in directory DIR: DIR, `\` unless DIR is a bare "X:" or ends in a
+// separator, then NAME, with `/` turned into `\` and normalised.
+FeIncludeCandidate feIncludeCandidateIn(const std::string &dir, const std::string &name);
 // True when PATH lies under a first-list entry and no longer second-list entry
 // covers it.
 bool feIsCInclude(const FeCIncludeLists &lists, const std::string &path);
@@ -157,6 +161,10 @@ public:
   // The receiver writes the two above; the holder points at it.
   std::unique_ptr<orx::fe::FeOptionReceiver> receiver;
   FeOptionReceiverHolder receiverHolder;
+  // The parser over the receiver's tables; the option table is also the one the name lookup reads.
+  orx::fe::FeOptionParser optionParser;
+  // The option sub-record (feResetOptionRecord puts it back to its start values).
+  orx::fe::FeOptionRecord optionRecord;
   // Driver switches no option writes; tests and programs set them directly.
   struct PpSwitches {
     bool noIncludeEnv = false; // as "nostdinc": do not read INCLUDE

@@ -6,6 +6,7 @@
 #include "fe/fe_depend.h"
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_message_text.h"
+#include "fe/fe_option_parser.h"
 #include "fe/fe_option_receiver.h"
 #include "fe_messages.h"
 #include "fe_paths.h"
@@ -40,6 +41,7 @@ FeDriver::FeDriver() {
   receiverHolder.receiver = receiver.get();
   receiverHolder.subOptions = receiver->subOptionTable();
   gOptionTable = receiver->optionTable();
+  orx::fe::feOptionParserInstall(optionParser, *receiver);
 }
 
 FeDriver::~FeDriver() {

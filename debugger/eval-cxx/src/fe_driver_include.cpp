@@ -100,18 +100,21 @@ const std::vector<FeIncludeCandidate> &feIncludeCandidates(const char *name, siz
     s.candidates.push_back({n, exactFlag(n)});
     return s.candidates;
   }
-  for (size_t i = quoted ? 0 : 1; i < dirs.size(); ++i) {
-    std::string c = dirs[i];
-    bool bareDrive = c.size() == 2 && c[1] == ':';
-    if (!bareDrive && !c.empty() && c.back() != '\\' && c.back() != '/')
-      c += '\\';
-    c += n;
-    feReplaceChar(c, '/', '\\');
-    feNormalizePath(c);
-    uint8_t flag = exactFlag(c);
-    s.candidates.push_back({std::move(c), flag});
-  }
+  for (size_t i = quoted ? 0 : 1; i < dirs.size(); ++i)
+    s.candidates.push_back(feIncludeCandidateIn(dirs[i], n));
   return s.candidates;
+}
+
+FeIncludeCandidate feIncludeCandidateIn(const std::string &dir, const std::string &name) {
+  std::string c = dir;
+  const bool bareDrive = c.size() == 2 && c[1] == ':';
+  if (!bareDrive && !c.empty() && c.back() != '\\' && c.back() != '/')
+    c += '\\';
+  c += name;
+  feReplaceChar(c, '/', '\\');
+  feNormalizePath(c);
+  const uint8_t flag = exactFlag(c);
+  return {std::move(c), flag};
 }
 
 bool feIsCInclude(const FeCIncludeLists &lists, const std::string &path) {

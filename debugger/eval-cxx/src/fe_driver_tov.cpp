@@ -5,7 +5,6 @@
 #include "fe/fe_keywords.h"
 #include "fe/fe_parser_context.h"
 #include "fe/fe_token.h"
-#include "fe_paths.h"
 #include "pp/pp_input.h"
 #include "tov/tov_release_order.h"
 #include "tov/tov_state.h"
@@ -61,16 +60,9 @@ public:
   TovHeaderSearch() : saved_(feDriverHooks().includeCandidates) {
     feDriverHooks().includeCandidates = [this](const std::string &name, bool quoted) {
       std::vector<FeIncludeCandidate> out;
-      for (const std::string &dir : feTovIncludeLists().first) {
-        if (dir.empty())
-          continue;
-        std::string c = dir;
-        if (c.back() != '\\' && c.back() != '/')
-          c += '\\';
-        c += name;
-        feReplaceChar(c, '/', '\\');
-        out.push_back({std::move(c), 0});
-      }
+      for (const std::string &dir : feTovIncludeLists().first)
+        if (!dir.empty())
+          out.push_back(feIncludeCandidateIn(dir, name));
       if (saved_)
         for (FeIncludeCandidate &c : saved_(name, quoted))
           out.push_back(std::move(c));

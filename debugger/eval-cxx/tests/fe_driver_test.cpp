@@ -8,6 +8,7 @@
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_keywords.h"
 #include "fe/fe_message_text.h"
+#include "fe/fe_option_parser.h"
 #include "fe/fe_option_receiver.h"
 #include "fe/fe_token.h"
 #include "pp/pp_input.h"
@@ -112,6 +113,21 @@ TEST_F(FeDriverTest, CreationSlotsAndCurrentDriver) {
   EXPECT_EQ(feCurrentDriver(), nullptr);
   EXPECT_TRUE(feIncludeDirTexts().empty());
   driver_ = feCreateDriver();
+}
+
+TEST_F(FeDriverTest, TheDriverInstallsItsParserOverItsReceiverAndTable) {
+  EXPECT_EQ(driver_->optionParser.handler, driver_->receiver.get());
+  EXPECT_EQ(driver_->optionParser.subOptions, orx::fe::feSubOptionTable());
+  EXPECT_EQ(orx::fe::feOptionTableCells()[0], feDriverOptionTable());
+  // A word through the driver's parser reaches the driver's settings.
+  int words = 0;
+  orx::fe::feParseOption(driver_->optionParser, "qlonglong", false, false, "", words);
+  EXPECT_TRUE(driver_->settings.longlong);
+  orx::fe::feParseOption(driver_->optionParser, "qnolonglong", false, false, "", words);
+  EXPECT_FALSE(driver_->settings.longlong);
+  orx::fe::feParseOption(driver_->optionParser, "qlibansi", false, false, "", words);
+  EXPECT_TRUE(driver_->settings.libansi);
+  EXPECT_EQ(words, 0);
 }
 
 TEST_F(FeDriverTest, CaptionsComeFromTheSecondMessageSet) {
@@ -267,6 +283,24 @@ TEST_F(FeDriverTest, CandidatesTrimmed) {
   // The length counts, not a terminator.
   EXPECT_EQ(paths("foo.hxx", true).size(), 1u);
   EXPECT_EQ(feIncludeCandidates("foo.hxx", 5, true).at(0).path, "d:\\src\\foo.h");
+}
+
+TEST_F(FeDriverTest, OneDirectorysCandidateIsJoinedAndNormalised) {
+  struct Row {
+    const char *dir, *name, *path;
+  };
+  const Row rows[] = {
+      {"d:\\inc", "a/b.h", "d:\\inc\\a\\b.h"},
+      {"d:/inc/", "b.h", "d:\\inc\\b.h"},
+      {"c:", "x.h", "c:x.h"},
+      {"c:\\a\\b", "..\\c\\.\\d.h", "c:\\a\\c\\d.h"},
+      {"", "x.h", "x.h"},
+  };
+  for (const Row &r : rows) {
+    const FeIncludeCandidate c = feIncludeCandidateIn(r.dir, r.name);
+    EXPECT_EQ(c.path, r.path) << r.dir << " " << r.name;
+    EXPECT_EQ(c.driveKind, pathDriveIsKind2(c.path) ? 1 : 0) << r.dir;
+  }
 }
 
 TEST_F(FeDriverTest, CIncludePrefixRule) {

@@ -6,6 +6,7 @@
 #include "../front/tests/fakes/fe_test_tables.h"
 #include "fe/fe_check.h"
 #include "fe/fe_language_level.h"
+#include "fe/fe_list.h"
 #include "fe/fe_token.h"
 #include "pp/pp_input.h"
 
@@ -119,6 +120,31 @@ TEST_F(LanguageLevel, TheHookSetsTheMacros) {
   feLanguageMacrosNow();
   EXPECT_FALSE(ppIsDefined("__ANSI__"));
   EXPECT_TRUE(ppIsDefined("__COMPAT__"));
+}
+
+TEST_F(LanguageLevel, TheOptionSubRecordStartsAndIsResetWithEmptyListsNoLimitAndSwitchesOn) {
+  orx::fe::FeOptionRecord &r = driver_->optionRecord;
+  auto atStart = [&r] {
+    for (const orx::fe::FeList &l : r.lists)
+      EXPECT_TRUE(l.head == nullptr && l.cursor == nullptr && l.tail == nullptr);
+    EXPECT_EQ(r.limit, 2147483647);
+    for (uint8_t sw : r.switches)
+      EXPECT_EQ(sw, 1);
+  };
+  atStart();
+  int items[3] = {};
+  orx::fe::feListAppendPair(r.lists[0], &items[0], 7);
+  orx::fe::feListAppendPair(r.lists[0], &items[1], 8);
+  orx::fe::feListAppendPair(r.lists[1], &items[2], 9);
+  orx::fe::feListFirst(r.lists[1]);
+  r.limit = 12;
+  for (uint8_t &sw : r.switches)
+    sw = 0;
+  orx::fe::feResetOptionRecord(r);
+  atStart();
+  // Usable again after the reset.
+  orx::fe::feListAppendPair(r.lists[1], &items[0], 1);
+  EXPECT_EQ(orx::fe::feListLength(r.lists[1]), 1u);
 }
 
 TEST_F(LanguageLevel, LongDouble) {

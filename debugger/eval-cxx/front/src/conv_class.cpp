@@ -8,6 +8,7 @@
 #include "fe/fe_ident.h"
 #include "fe/fe_parser_context.h"
 #include "fe/fe_type.h"
+#include "fe_type_helpers.h"
 
 #include <cstring>
 #include <list>
@@ -182,8 +183,6 @@ void search(FeClassType &cls, uint32_t flags, FeExpr *&expr, FeType *target,
   out.best = best.decl;
 }
 
-FeClassType *classOf(FeType *t) { return t->form() == FeTypeForm::Class ? t->asClass() : nullptr; }
-
 } // namespace
 
 bool feConversionCacheLookup(const FeType *source, const FeType *target, uint32_t flags, bool apply,
@@ -309,7 +308,7 @@ int FeClassType::implicitRank(uint32_t flags, FeExpr *&expr, const FeDecl *targe
   if (apply)
     e->checkComplete(this, nullptr);
   FeType *source = e->type;
-  FeClassType *sourceClass = classOf(feOneQualification(source));
+  FeClassType *sourceClass = feClassOf(feOneQualification(source));
   const bool byConstructors =
       constructors && (classFlags & kHasConstructors) && !(flags & kFeConvNoConstructors);
   bool replaced = false;

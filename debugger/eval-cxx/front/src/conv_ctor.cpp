@@ -10,6 +10,7 @@
 #include "fe/fe_parser_context.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_type.h"
+#include "fe_type_helpers.h"
 
 namespace orx::fe {
 namespace {
@@ -19,10 +20,6 @@ constexpr uint32_t kUserConversionsOnce = kFeConvNoConstructors;
 // Ranking a constructor's parameter may ask for a constructor again (a class copied by value);
 // past this depth no constructor is found.
 constexpr int kMaxConstructorNesting = 64;
-
-FeClassType *classOf(FeType *t) {
-  return t && t->form() == FeTypeForm::Class ? t->asClass() : nullptr;
-}
 
 // E (an object of a class the constructor copies as raw storage) as an object of TARGET: its
 // address converted to a pointer to TARGET, dereferenced. An rvalue is first kept in a temporary.
@@ -72,7 +69,7 @@ int feConvertByConstructor(FeClassType &target, uint32_t flags, FeExpr *&expr,
                            bool copyNeedsConstructor) {
   FeExpr *e = expr;
   FeType *source = e->type;
-  FeClassType *sourceClass = classOf(feOneQualification(source));
+  FeClassType *sourceClass = feClassOf(feOneQualification(source));
   const bool otherClass =
       sourceClass && sourceClass != &target && feConversionRank(sourceClass, &target) != 18;
   // The source's conversion functions to the target, weighed against the constructor.

@@ -7,6 +7,7 @@
 #include "fe/fe_expr_factories.h"
 #include "fe/fe_tov.h"
 #include "fe/fe_type.h"
+#include "fe_type_helpers.h"
 
 namespace orx::fe {
 namespace {
@@ -24,8 +25,6 @@ FeExpr *fail(FeDynamicCastExpr &node, int number, const char *a = nullptr, const
 const char *operandText(FeDynamicCastExpr &node) {
   return node.operand && node.operand->type ? node.operand->type->declText() : "";
 }
-
-FeType *baseOf(FeType *t) { return static_cast<FeDerivedType *>(t)->base; }
 
 bool polymorphic(const FeClassType &c) { return c.classFlags & kClassPolymorphic; }
 
@@ -78,7 +77,7 @@ FeExpr *FeType::dynCastFromPointer(FeType *, FeDynamicCastExpr &node, uint32_t) 
 }
 FeExpr *FeType::dynCastFromReference(FeType *target, FeDynamicCastExpr &node, uint32_t mode) {
   if (node.operand && (node.operand->flags & kFeExprLvalue))
-    return baseOf(target)->dynCastRefTarget(this, node, mode);
+    return feDerivedBase(target)->dynCastRefTarget(this, node, mode);
   return fail(node, 3685);
 }
 FeExpr *FeType::dynCastPointee(FeType *, FeDynamicCastExpr &node, uint32_t) {
@@ -104,13 +103,13 @@ FeExpr *FePointerType::dynCastTo(FeType *source, FeDynamicCastExpr &node, uint32
   return source->dynCastFromPointer(this, node, mode);
 }
 FeExpr *FePointerType::dynCastFromPointer(FeType *target, FeDynamicCastExpr &node, uint32_t mode) {
-  return baseOf(target)->dynCastPointee(base, node, mode);
+  return feDerivedBase(target)->dynCastPointee(base, node, mode);
 }
 FeExpr *FeArrayType::dynCastTo(FeType *source, FeDynamicCastExpr &node, uint32_t mode) {
   return source->dynCastFromPointer(this, node, mode);
 }
 FeExpr *FeArrayType::dynCastFromPointer(FeType *target, FeDynamicCastExpr &node, uint32_t mode) {
-  return baseOf(target)->dynCastPointee(base, node, mode);
+  return feDerivedBase(target)->dynCastPointee(base, node, mode);
 }
 
 FeExpr *FeReferenceType::dynCastTo(FeType *source, FeDynamicCastExpr &node, uint32_t mode) {
@@ -118,7 +117,7 @@ FeExpr *FeReferenceType::dynCastTo(FeType *source, FeDynamicCastExpr &node, uint
 }
 FeExpr *FeReferenceType::dynCastFromReference(FeType *target, FeDynamicCastExpr &node,
                                               uint32_t mode) {
-  return baseOf(target)->dynCastRefTarget(base, node, mode);
+  return feDerivedBase(target)->dynCastRefTarget(base, node, mode);
 }
 
 FeExpr *FeQualifiedType::dynCastTo(FeType *source, FeDynamicCastExpr &node, uint32_t mode) {
@@ -191,7 +190,7 @@ FeExpr *FeClassType::dynCastRefFromClass(FeType *targetClass, FeDynamicCastExpr 
     return &node;
   FeExprRef result(&node);
   feIndirectInPlace(mode, result.node);
-  result.node->type = baseOf(node.target);
+  result.node->type = feDerivedBase(node.target);
   result.node->flags |= kFeExprLvalue;
   return result.take();
 }

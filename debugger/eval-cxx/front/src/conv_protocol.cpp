@@ -8,6 +8,7 @@
 #include "fe/fe_expr_factories.h"
 #include "fe/fe_parser_context.h"
 #include "fe/fe_type.h"
+#include "fe_type_helpers.h"
 
 #include <memory>
 
@@ -21,8 +22,6 @@ constexpr int kMaxLevels = 256;
 uint32_t qualifierBits(const FeType *t) {
   return t->isQualified() ? t->kindWord & kQualifierBits : 0;
 }
-
-FeType *baseOf(FeType *t) { return static_cast<FeDerivedType *>(t)->base; }
 
 bool sameMemberClass(FeType *a, FeType *b) {
   return feConversionRank(static_cast<FeMemberPointerType *>(a)->cls,
@@ -55,8 +54,8 @@ bool similarLevels(FeType *s, FeType *t, bool *adds, bool memberPointers) {
       return feConversionRank(su, tu) == 18;
     }
     outerConst = outerConst && (qualifierBits(t) & kFeKindConst);
-    s = baseOf(su);
-    t = baseOf(tu);
+    s = feDerivedBase(su);
+    t = feDerivedBase(tu);
   }
   return false;
 }
@@ -83,7 +82,7 @@ FeType *feOneQualification(FeType *type, const FeDecl **typedefName) {
   if (type && type->isQualified()) {
     if (typedefName)
       *typedefName = static_cast<FeDerivedType *>(type)->baseTypedef;
-    return baseOf(type);
+    return feDerivedBase(type);
   }
   return type;
 }
@@ -193,7 +192,7 @@ int FeQualifiedType::implicitRank(uint32_t flags, FeExpr *&expr, const FeDecl *t
   const bool baseIsReference = base->isReference();
   // The same qualifiers on both sides: the base types decide.
   const bool strip = r->isQualified() && qualifierBits(r) == qualifiers() && !baseIsReference;
-  FeTemporaryRetype retype(e, strip ? baseOf(r) : r,
+  FeTemporaryRetype retype(e, strip ? feDerivedBase(r) : r,
                            strip ? static_cast<FeDerivedType *>(r)->baseTypedef : e->typeSpelling);
   const int rank = base->implicitRank(flags, expr, baseTypedef, apply, message, candidates);
   if (!apply || !rank)
@@ -231,7 +230,7 @@ int FeQualifiedType::implicitRankFrom(uint32_t flags, FeExpr *&expr, FeType *tar
     if (kindWord & kFeKindUnaligned)
       flags |= kFeConvTargetUnaligned;
     targetTypedef = static_cast<FeDerivedType *>(target)->baseTypedef;
-    target = baseOf(target);
+    target = feDerivedBase(target);
   }
   FeExpr *e = expr;
   FeTemporaryRetype retype(e, base, baseTypedef);
@@ -284,10 +283,10 @@ int FePlaceholderType::implicitRankFrom(uint32_t flags, FeExpr *&expr, FeType *t
   bool memberPointer = false;
   for (int level = 0; wanted && level < kMaxLevels; ++level) {
     if (wanted->isQualified() || wanted->isPointer() || wanted->isReference()) {
-      wanted = baseOf(wanted);
+      wanted = feDerivedBase(wanted);
     } else if (wanted->isMemberPointer()) {
       memberPointer = true;
-      wanted = baseOf(wanted);
+      wanted = feDerivedBase(wanted);
     } else {
       break;
     }

@@ -7,6 +7,7 @@
 #include "fe/fe_expr_factories.h"
 #include "fe/fe_parser_context.h"
 #include "fe/fe_type.h"
+#include "fe_type_helpers.h"
 
 namespace orx::fe {
 namespace {
@@ -19,8 +20,6 @@ bool &classCastNoted() {
 }
 
 bool isConst(const FeType *t) { return t->isQualified() && (t->kindWord & kFeKindConst); }
-
-FeClassType *classOf(FeType *t) { return t->form() == FeTypeForm::Class ? t->asClass() : nullptr; }
 
 // Binds to a temporary of REFERRED initialised from E: *((temp = E), &temp).
 void bindToTemporary(FeExpr *&expr, FeType *referred, FeType *referredQualified, bool exact,
@@ -57,7 +56,7 @@ int FeReferenceType::implicitRank(uint32_t flags, FeExpr *&expr, const FeDecl *t
   const bool explicitCast = flags & kFeConvExplicit;
   if (!explicitCast && !(flags & kFeConvReferenceInit))
     return 0;
-  if (explicitCast && apply && classOf(source1) && !classCastNoted() &&
+  if (explicitCast && apply && feClassOf(source1) && !classCastNoted() &&
       feWarningOn(kClassCastSwitch)) {
     feReportAtNode(*e, 3313);
     classCastNoted() = true;
@@ -76,8 +75,8 @@ int FeReferenceType::implicitRank(uint32_t flags, FeExpr *&expr, const FeDecl *t
     penalty = feQualifiersCovered(source, referred) ? 0 : 1;
   }
   if (possible) {
-    FeClassType *sc = classOf(source1);
-    FeClassType *rc = classOf(referred1);
+    FeClassType *sc = feClassOf(source1);
+    FeClassType *rc = feClassOf(referred1);
     bool ambiguous = false;
     if (feConversionRank(source1, referred1) == 18 ||
         feSimilarPointers(source1, source1Typedef, referred1, baseTypedef, nullptr)) {
@@ -99,7 +98,7 @@ int FeReferenceType::implicitRank(uint32_t flags, FeExpr *&expr, const FeDecl *t
   }
 
   // A conversion function that returns a reference binds directly to its result.
-  if (!explicitCast && !direct && classOf(source1)) {
+  if (!explicitCast && !direct && feClassOf(source1)) {
     uint32_t searchFlags = flags;
     if (!source->isQualified())
       searchFlags &= ~kFeConvSourceQualifiers;
@@ -109,8 +108,8 @@ int FeReferenceType::implicitRank(uint32_t flags, FeExpr *&expr, const FeDecl *t
     int r;
     {
       FeTemporaryRetype retype(e, source1, source1Typedef);
-      r = classOf(source1)->findConversionFunction(searchFlags, expr, this, targetTypedef, false,
-                                                   &ambiguous, &found, &best);
+      r = feClassOf(source1)->findConversionFunction(searchFlags, expr, this, targetTypedef, false,
+                                                     &ambiguous, &found, &best);
     }
     const auto *fn = found.decls.empty()
                          ? nullptr
@@ -125,8 +124,8 @@ int FeReferenceType::implicitRank(uint32_t flags, FeExpr *&expr, const FeDecl *t
         } else {
           FeTemporaryRetype retype(e, source1, source1Typedef);
           retype.keep();
-          classOf(source1)->findConversionFunction(searchFlags, expr, this, targetTypedef, true,
-                                                   nullptr, nullptr, nullptr);
+          feClassOf(source1)->findConversionFunction(searchFlags, expr, this, targetTypedef, true,
+                                                     nullptr, nullptr, nullptr);
         }
       }
       return feFinishConversion(6, flags, expr, this, targetTypedef, apply, false);
@@ -139,8 +138,8 @@ int FeReferenceType::implicitRank(uint32_t flags, FeExpr *&expr, const FeDecl *t
 
   // A temporary holds the converted value.
   const bool covered = explicitCast || feQualifiersCovered(source, referred);
-  FeClassType *sc = classOf(source1);
-  FeClassType *rc = classOf(referred1);
+  FeClassType *sc = feClassOf(source1);
+  FeClassType *rc = feClassOf(referred1);
   int r;
   if (feConversionRank(source1, referred1) == 18) {
     r = covered ? 18 : 0;

@@ -7,6 +7,7 @@
 #include "fe/fe_member_pointer.h"
 #include "fe/fe_parser_context.h"
 #include "fe/fe_type.h"
+#include "fe_type_helpers.h"
 
 namespace orx::fe {
 namespace {
@@ -16,8 +17,6 @@ constexpr uint32_t kIndirectMarks = 0x4e0;
 constexpr uint8_t kDeclRefKind = 42;
 // On a declaration reference: a helper or operator the front end named, or a qualified name.
 constexpr uint32_t kNoOperatorAddress = 0x04000000;
-
-FeType *plain(FeType *t) { return t && t->isQualified() ? t->unqualified() : t; }
 
 // The node in HOLDER becomes NODE (built over this node's operands) and is checked.
 bool replaceAndCheck(FeExpr *&holder, FeExpr *node, uint32_t mode) {
@@ -69,7 +68,7 @@ bool FeIndirectExpr::check(uint32_t mode, FeExpr *&holder) {
   }
   inherit(*this, *operand);
   operand->clearPendingCheck();
-  FeType *t = plain(operand->type);
+  FeType *t = feUnqualified(operand->type);
   if (t->isReference()) {
     t = FeType::pointerTo(static_cast<FeDerivedType *>(t)->base, operand->typeSpelling);
     operand->type = t;
@@ -157,7 +156,7 @@ bool FeAddressOfExpr::check(uint32_t mode, FeExpr *&holder) {
     return false;
   }
   type = FeType::pointerTo(t, operand->typeSpelling);
-  if (plain(t)->isFunction())
+  if (feUnqualified(t)->isFunction())
     return ok;
   // &*p is p.
   if (operand->kindCode() == 30) {

@@ -1,7 +1,10 @@
 // The alignment-rule stack and the values each rule kind starts with.
 #include "fe/fe_align_rule.h"
 
+#include "fe/fe_options.h"
 #include "fe/fe_target.h"
+
+#include <utility>
 
 namespace orx::fe {
 namespace {
@@ -112,5 +115,18 @@ FeAlignRule *feAlignRuleOp(int operation, FeAlignRule *top, const char *name) {
 }
 
 void feAlignRuleFree(FeAlignRule *top) { freeDownTo(top, nullptr); }
+
+FeAlignStack::~FeAlignStack() { feAlignRuleFree(top); }
+
+FeAlignStack::FeAlignStack(FeAlignStack &&other) noexcept
+    : top(std::exchange(other.top, nullptr)) {}
+
+FeAlignStack &FeAlignStack::operator=(FeAlignStack &&other) noexcept {
+  if (this != &other) {
+    feAlignRuleFree(top);
+    top = std::exchange(other.top, nullptr);
+  }
+  return *this;
+}
 
 } // namespace orx::fe

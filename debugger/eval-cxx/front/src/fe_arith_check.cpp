@@ -6,6 +6,7 @@
 #include "fe/fe_expr.h"
 #include "fe/fe_expr_factories.h"
 #include "fe/fe_type.h"
+#include "fe_type_helpers.h"
 
 namespace orx::fe {
 namespace {
@@ -15,9 +16,8 @@ constexpr uint8_t kLogicalAnd = 3;
 constexpr uint8_t kLogicalOr = 4;
 constexpr int kEnumMixSwitch = 6;
 
-FeType *stripped(FeType *t) { return t->isQualified() ? t->unqualified() : t; }
-bool integral(FeType *t) { return stripped(t)->kindWord & kFeKindIntegralMask; }
-bool floating(FeType *t) { return stripped(t)->kindWord & kFloatingMask; }
+bool integral(FeType *t) { return feUnqualified(t)->kindWord & kFeKindIntegralMask; }
+bool floating(FeType *t) { return feUnqualified(t)->kindWord & kFloatingMask; }
 bool floatingConstant(const FeExpr *e) { return (e->flags & kFeExprConstant) && floating(e->type); }
 
 // An operand of a `_Seg16` pointer type is used through the ordinary pointer to the same pointee.
@@ -80,8 +80,8 @@ bool FeArithExpr::check(uint32_t mode, FeExpr *&holder) {
   if (!left->type || !right->type)
     return ok;
 
-  FeType *l = stripped(left->type);
-  FeType *r = stripped(right->type);
+  FeType *l = feUnqualified(left->type);
+  FeType *r = feUnqualified(right->type);
   // Holds the provisional result from typing to the store into the holder (released on the way
   // out when a message ends the translation).
   FeExprRef result(this);

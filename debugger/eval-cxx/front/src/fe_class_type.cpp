@@ -2,6 +2,7 @@
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_parser_context.h"
 #include "fe/fe_type.h"
+#include "fe_type_helpers.h"
 
 #include <algorithm>
 
@@ -155,12 +156,8 @@ bool FeClassType::virtualBaseReferenced(const FeClassType *base) const {
 }
 
 FeClassType *feClassOrReferredClass(FeType *type) {
-  if (!type)
-    return nullptr;
-  type = type->unqualified();
-  if (type->isReference())
-    type = static_cast<FeDerivedType *>(type)->base->unqualified();
-  return type->isClass() ? type->asClass() : nullptr;
+  type = feUnqualifiedReferent(type);
+  return type && type->isClass() ? type->asClass() : nullptr;
 }
 
 FeClassType *feClassOrPointedClass(FeType *type) {

@@ -11,6 +11,7 @@
 #include "fe/fe_message_text.h"
 #include "fe/fe_parser_context.h"
 #include "fe/fe_type.h"
+#include "fe_type_helpers.h"
 
 namespace orx::fe {
 namespace {
@@ -42,7 +43,6 @@ bool floatingType(FeType *t) { return t && (bare(t)->kindWord & kFloatingMask); 
 bool floatingConstant(const FeExpr *e) {
   return (e->flags & kFeExprConstant) && floatingType(e->type);
 }
-bool nullConstant(const FeExpr *e) { return e->flags & kFeExprZero; }
 
 uint32_t errorCount() {
   const FeMessageCounts &c = feMessageCounts();
@@ -120,8 +120,8 @@ FeType *feConditionalType(FeExpr *&second, FeExpr *&third, uint32_t mode) {
     result = commonType(second->type, third->type, position);
     if (!result && pointerOrArray(s) && pointerOrArray(t))
       result = compositePointer(bare(second->type), bare(third->type));
-  } else if ((pointerOrArray(s) && nullConstant(third)) ||
-             (pointerOrArray(t) && nullConstant(second))) {
+  } else if ((pointerOrArray(s) && feIsZeroConstant(third)) ||
+             (pointerOrArray(t) && feIsZeroConstant(second))) {
     prepare(second, mode);
     prepare(third, mode);
     FeExpr *p = pointerOrArray(s) ? second : third;
@@ -131,8 +131,8 @@ FeType *feConditionalType(FeExpr *&second, FeExpr *&third, uint32_t mode) {
     result = pt->isArray() ? feUsualArithmeticType(
                                  p->type, FeType::pointerTo(pt->arrayElement(), nullptr), position)
                            : p->type;
-  } else if ((s->isMemberPointer() && nullConstant(third)) ||
-             (t->isMemberPointer() && nullConstant(second))) {
+  } else if ((s->isMemberPointer() && feIsZeroConstant(third)) ||
+             (t->isMemberPointer() && feIsZeroConstant(second))) {
     prepare(second, mode);
     prepare(third, mode);
     result = s->isMemberPointer() ? second->type : third->type;

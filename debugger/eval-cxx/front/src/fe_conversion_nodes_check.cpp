@@ -11,14 +11,13 @@
 #include "fe/fe_operand_setup.h"
 #include "fe/fe_tov.h"
 #include "fe/fe_type.h"
+#include "fe_type_helpers.h"
 
 namespace orx::fe {
 namespace {
 
 constexpr uint32_t kFromOperand = 0x400;
 constexpr uint32_t kBoundToReference = 0x200000;
-
-FeType *plain(FeType *t) { return t && t->isQualified() ? t->unqualified() : t; }
 
 bool once(FeExpr &node) {
   if (node.flags & kFeExprChecked)
@@ -42,13 +41,13 @@ bool checkOperand(FeOperandExpr &node, uint32_t mode) {
 
 // The class a pointer or reference type designates, and its qualifiers.
 FeClassType *designatedClass(FeType *t, uint32_t *qualifiers = nullptr) {
-  t = plain(t);
+  t = feUnqualified(t);
   if (!t || !(t->isPointer() || t->isReference()))
     return nullptr;
   FeType *target = static_cast<FeDerivedType *>(t)->base;
   if (qualifiers)
     *qualifiers = target->kindWord & (kFeKindConst | kFeKindVolatile | kFeKindUnaligned);
-  return plain(target)->asClass();
+  return feUnqualified(target)->asClass();
 }
 
 // The node's type: a pointer (or reference) to TARGET with the source's qualifiers, itself
@@ -58,8 +57,9 @@ void retype(FeOperandExpr &node, FeClassType *target, uint32_t q) {
   if (q)
     to = FeType::qualifiedVariant(q & kFeKindConst, q & kFeKindVolatile, target, nullptr,
                                   q & kFeKindUnaligned);
-  FeType *t = plain(node.type)->isReference() ? static_cast<FeType *>(FeType::referenceTo(to))
-                                              : FeType::pointerTo(to, nullptr);
+  FeType *t = feUnqualified(node.type)->isReference()
+                  ? static_cast<FeType *>(FeType::referenceTo(to))
+                  : FeType::pointerTo(to, nullptr);
   const FeType *from = node.operand->type;
   if (from->isQualified())
     t = FeType::qualifiedVariant(from->kindWord & kFeKindConst, from->kindWord & kFeKindVolatile, t,
@@ -77,7 +77,7 @@ void drop(FeOperandExpr &node, FeExpr *&holder) {
 
 // The value of an address can never be null.
 bool neverNull(const FeExpr &operand) {
-  return operand.kindCode() == FeAddressOfExpr::kKind || plain(operand.type)->isArray();
+  return operand.kindCode() == FeAddressOfExpr::kKind || feUnqualified(operand.type)->isArray();
 }
 
 } // namespace
@@ -100,7 +100,7 @@ bool FeTypedLeafExpr::check(uint32_t mode, FeExpr *&holder) {
     return ok;
   if (type->isQualified() && (type->kindWord & kFeKindConst))
     flags &= ~kFeExprModifiable;
-  if (plain(type)->isReference() && !(mode & kFeModeInitialized))
+  if (feUnqualified(type)->isReference() && !(mode & kFeModeInitialized))
     return feIndirectInPlace(mode, holder) && ok;
   return ok;
 }
@@ -112,8 +112,8 @@ bool FeConvertExpr::check(uint32_t mode, FeExpr *&) {
   if (!operand || !operand->type || !type)
     return false;
   const uint32_t arithmetic = kFeKindIntegralMask | 0x7000;
-  if ((plain(type)->kindWord & arithmetic) &&
-      (plain(operand->type)->kindWord & kFeKindArithmeticOrEnumMask) &&
+  if ((feUnqualified(type)->kindWord & arithmetic) &&
+      (feUnqualified(operand->type)->kindWord & kFeKindArithmeticOrEnumMask) &&
       (operand->flags & kFeExprConstant) && !(operand->flags & kFeExprNotConstantExpr) &&
       !(operand->flags & kFeExprSideEffects)) {
     flags |= kFeExprConstant;
@@ -206,9 +206,7 @@ bool FeReversePathConvertExpr::check(uint32_t mode, FeExpr *&holder) {
 bool feToCondition(FeExpr *&slot) {
   if (!slot || !slot->type)
     return slot != nullptr;
-  FeType *t = plain(slot->type);
-  if (t->isReference())
-    t = plain(static_cast<FeDerivedType *>(t)->base);
+  FeType *t = feUnqualifiedReferent(slot->type);
   constexpr uint32_t kScalar = 0x68027F00; // arithmetic, enumeration, pointer
   if (t->kindWord & kScalar)
     return true;
@@ -220,7 +218,7 @@ bool feToCondition(FeExpr *&slot) {
     bool ambiguous = false;
     if (t->implicitRankFrom(kToScalar, slot, nullptr, nullptr, true, nullptr, &message,
                             &ambiguous) &&
-        slot && slot->type && !plain(slot->type)->isClass())
+        slot && slot->type && !feUnqualified(slot->type)->isClass())
       return feToCondition(slot);
     if (!slot || !slot->type)
       return false;

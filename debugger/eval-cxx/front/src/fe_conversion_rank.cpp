@@ -6,6 +6,7 @@
 #include "fe/fe_parser_context.h"
 #include "fe/fe_type.h"
 #include "fe/fe_type_print.h"
+#include "fe_type_helpers.h"
 
 #include <cstdint>
 
@@ -15,7 +16,6 @@ namespace {
 // The qualifiers of a member function: const, volatile, __unaligned.
 constexpr uint8_t kMemberFunctionQualifiers = kFeQualConst | kFeQualVolatile | kFeQualUnaligned;
 
-FeType *stripOne(FeType *t) { return static_cast<FeDerivedType *>(t)->base; }
 bool sameQualifiers(const FeType *a, const FeType *b) {
   constexpr uint32_t kBits = kFeKindConst | kFeKindVolatile | kFeKindUnaligned;
   return (a->kindWord & kBits) == (b->kindWord & kBits);
@@ -276,20 +276,20 @@ int feMatchOverrideSignature(FeFunctionType *f, FeFunctionType *g, int, const Fe
   if (!r || !s)
     return r == s ? 18 : 0;
   if (r->isQualified() && s->isQualified() && sameQualifiers(r, s)) {
-    r = stripOne(r);
-    s = stripOne(s);
+    r = feDerivedBase(r);
+    s = feDerivedBase(s);
   }
   const bool pointers = r->isPointer() && s->isPointer();
   if (!pointers && !(r->isReference() && s->isReference()))
     return feConversionRank(r, s);
   // A covariant result: pointers or references to a class and to one of its bases.
-  r = stripOne(r);
-  s = stripOne(s);
+  r = feDerivedBase(r);
+  s = feDerivedBase(s);
   while (r->isQualified() && s->isQualified()) {
     if (!sameQualifiers(r, s))
       return 0;
-    r = stripOne(r);
-    s = stripOne(s);
+    r = feDerivedBase(r);
+    s = feDerivedBase(s);
   }
   FeClassType *rc = r->form() == FeTypeForm::Class ? r->asClass() : nullptr;
   FeClassType *sc = s->form() == FeTypeForm::Class ? s->asClass() : nullptr;

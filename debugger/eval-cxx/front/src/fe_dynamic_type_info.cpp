@@ -11,11 +11,10 @@
 #include "fe/fe_ident.h"
 #include "fe/fe_type.h"
 #include "fe/fe_type_info.h"
+#include "fe_type_helpers.h"
 
 namespace orx::fe {
 namespace {
-
-FeType *plain(FeType *t) { return t && t->isQualified() ? t->unqualified() : t; }
 
 // The pointer whose object is asked: the indirection's operand, or `left + right` of a subscript.
 FeExpr *pointerOf(FeExpr &operand) {
@@ -45,10 +44,10 @@ bool feGenerateDynamicTypeInfo(FeTypeidExpr &node) {
   FeExprRef pointer(pointerOf(*node.operand));
   if (!pointer.node || !pointer.node->check(0, pointer.node))
     return false;
-  FeType *pt = plain(pointer.node->type);
+  FeType *pt = feUnqualified(pointer.node->type);
   if (!pt || !pt->isPointer())
     return false;
-  FeClassType *cls = plain(static_cast<FeDerivedType *>(pt)->base)->asClass();
+  FeClassType *cls = feUnqualified(static_cast<FeDerivedType *>(pt)->base)->asClass();
   if (!cls || !identLookup("__vfp", -1, true)->findOrdinary(cls))
     return false;
 

@@ -95,6 +95,16 @@ FeExpr *makeIntConstExpr(FeScope *s, const FeSrcPos &p, uint32_t low, uint32_t h
   return feFinishFactory(n, flags);
 }
 
+FeExpr *feIntConstant(FeScope *s, const FeSrcPos &p, int64_t value, FeType *type) {
+  const auto bits = static_cast<uint64_t>(value);
+  FeExpr *c = makeIntConstExpr(s, p, static_cast<uint32_t>(bits), static_cast<uint32_t>(bits >> 32),
+                               type ? type : feBuiltinType('i'));
+  c->flags |= kFeExprConstant;
+  if (value == 0)
+    c->flags |= kFeExprZero;
+  return c;
+}
+
 FeExpr *makeStringExpr(FeScope *s, const FeSrcPos &p, const FeTextEntry *text, uint32_t flags) {
   auto *n = node<FeStringExpr>(s, p);
   n->text = text;

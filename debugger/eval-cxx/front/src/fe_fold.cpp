@@ -5,6 +5,7 @@
 
 #include "fe/fe_expr.h"
 #include "fe/fe_type.h"
+#include "fe_type_helpers.h"
 
 #include <cmath>
 #include <limits>
@@ -76,8 +77,6 @@ bool sameBits(uint8_t kind, uint64_t l, uint64_t r, uint64_t &out) {
     return false;
   }
 }
-
-FeType *plain(FeType *t) { return t && t->isQualified() ? t->unqualified() : t; }
 
 // The folds whose answer depends on reading the bits as signed (T int64_t) or unsigned.
 template <class T> int64_t foldAs(uint8_t kind, T l, T r) {
@@ -193,12 +192,12 @@ int64_t feTruncateFloating(long double v, int bitCount) {
 }
 
 bool feIsFloatingType(FeType *type) {
-  FeType *t = plain(type);
+  FeType *t = feUnqualified(type);
   return t && (t->kindWord & kFloatingKinds);
 }
 
 bool feIsIntegralType(FeType *type) {
-  FeType *t = plain(type);
+  FeType *t = feUnqualified(type);
   return t && (t->kindWord & kFeKindIntegralMask);
 }
 
@@ -212,7 +211,7 @@ long double feOperandFloating(const FeExpr *e) {
   if (feIsFloatingType(e->type))
     return e->floatingValue();
   const int64_t v = e->integerValue();
-  FeType *t = plain(e->type);
+  FeType *t = feUnqualified(e->type);
   if (t && t->isUnsignedType())
     return static_cast<long double>(bits(v));
   return static_cast<long double>(v);
@@ -221,7 +220,7 @@ long double feOperandFloating(const FeExpr *e) {
 int64_t feFoldIntOperands(const FeExpr *node, int64_t l, int64_t r) {
   const auto *n = static_cast<const FeBinaryExpr *>(node);
   auto unsignedTop = [](const FeExpr *operand, int64_t v) {
-    FeType *t = operand ? plain(operand->type) : nullptr;
+    FeType *t = operand ? feUnqualified(operand->type) : nullptr;
     return v < 0 && t && t->isUnsignedType();
   };
   const uint8_t kind = node->kindCode();

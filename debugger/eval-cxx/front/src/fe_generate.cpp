@@ -9,6 +9,7 @@
 #include "fe/fe_operand_desc.h"
 #include "fe/fe_operand_setup.h"
 #include "fe/fe_type.h"
+#include "fe_type_helpers.h"
 
 #include <memory>
 
@@ -33,8 +34,6 @@ bool isValueMode(uint32_t mode) { return mode == 1 || mode == 2 || mode == 5; }
 
 // A constant's descriptor: no storage, no type (its holders count it).
 FeOperandDesc *emptyDesc() { return std::make_unique<FeOperandDesc>().release(); }
-
-FeType *plain(FeType *t) { return t && t->isQualified() ? t->unqualified() : t; }
 
 // "&&" and "||" evaluate their right operand only when the left one does not decide, and
 // push the int 0 or 1 whatever the mode.
@@ -164,8 +163,8 @@ void genDeclRef(FeExpr &node, FeDecl &decl, uint32_t mode) {
   // Arrays and functions are used through their address, and so is everything in mode 3; in
   // mode 4 only a pointer is loaded (an object is used through its address).
   FeType *type = node.type;
-  if (mode == 3 || !type || plain(type)->isArray() || plain(type)->isFunction() ||
-      (mode == 4 && !plain(type)->isPointer())) {
+  if (mode == 3 || !type || feUnqualified(type)->isArray() || feUnqualified(type)->isFunction() ||
+      (mode == 4 && !feUnqualified(type)->isPointer())) {
     s->genObjectAddress(decl);
     return;
   }
@@ -176,7 +175,7 @@ void FeNameExpr::generate(uint32_t mode) {
   FeEvalSteps *s = feEvalSteps();
   if (!s || !decl)
     return;
-  FeType *t = plain(decl->type);
+  FeType *t = feUnqualified(decl->type);
   if (mode != 0 && t && (t->kindWord & kFeKindEnumerator)) {
     if (!operandDesc || operandDesc->needsRebuild())
       feTakeOperandDesc(*this, FeOperandDesc::initFromDecl(decl));
@@ -218,7 +217,7 @@ void FeUnaryArithExpr::generate(uint32_t mode) {
   FeEvalSteps *s = feEvalSteps();
   if (!s)
     return;
-  FeType *ot = plain(operand->type);
+  FeType *ot = feUnqualified(operand->type);
   switch (kindCode()) {
   case kComplement:
     s->genComplement();

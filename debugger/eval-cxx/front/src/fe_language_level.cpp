@@ -1,7 +1,9 @@
-// Language-level macros and switches, and the long double form.
+// Language-level macros and switches, the long double form and the reset of the driver's option
+// sub-record.
 #include "fe/fe_language_level.h"
 
 #include "fe/fe_check.h"
+#include "fe/fe_list.h"
 #include "fe/fe_options.h"
 #include "fe/fe_target.h"
 #include "fe_driver.h"
@@ -95,6 +97,14 @@ void feSetLongDouble(bool redefine) {
     t->sizes[12] = wide80 ? 16 : 8; // long double
     t->sizes[13] = wide80 ? 10 : 8; // its significant bytes
   }
+}
+
+void feResetOptionRecord(FeOptionRecord &record) {
+  for (FeList &list : record.lists)
+    feListClear(list);
+  record.limit = FeOptionRecord::kNoLimit;
+  for (uint8_t &sw : record.switches)
+    sw = 1;
 }
 
 } // namespace orx::fe

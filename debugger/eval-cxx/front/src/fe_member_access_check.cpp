@@ -11,6 +11,7 @@
 #include "fe/fe_overload.h"
 #include "fe/fe_tov.h"
 #include "fe/fe_type.h"
+#include "fe_type_helpers.h"
 
 #include <algorithm>
 #include <vector>
@@ -28,8 +29,6 @@ constexpr uint32_t kFunctionMayBeNamed = 0x4000;
 constexpr int kArrowOperator = 178;
 constexpr uint32_t kTovDirectMode = 0x40000; // object-model members taken as they are
 constexpr uint32_t kAddressTaken = 0x100;
-
-FeType *plain(FeType *t) { return t && t->isQualified() ? t->unqualified() : t; }
 
 // The object's mode: the caller's, with "its value is fetched" carried into bit 20.
 uint32_t objectMode(uint32_t mode, uint32_t mask, uint32_t added) {
@@ -55,7 +54,7 @@ struct Qualifiers {
 FeType *withQualifiers(FeType *type, const Qualifiers &q) {
   if (!q.isConst && !q.isVolatile && !q.isUnaligned)
     return type;
-  FeType *bare = plain(type);
+  FeType *bare = feUnqualified(type);
   if (bare->isArray()) {
     auto *array = static_cast<FeArrayType *>(bare);
     FeType *element = withQualifiers(array->base, q);
@@ -75,7 +74,7 @@ FeType *withQualifiers(FeType *type, const Qualifiers &q) {
 }
 
 FeClassType *tovClassOf(FeType *t) {
-  FeType *u = plain(t);
+  FeType *u = feUnqualified(t);
   FeClassType *cls = u && u->isClass() ? u->asClass() : nullptr;
   return cls && feTovClassData(*cls) ? cls : nullptr;
 }
@@ -103,7 +102,7 @@ bool tovAttributeAccess(FeMemberAccessExpr &node, uint32_t mode, FeExpr *&holder
     handled = false;
     return true;
   }
-  FeType *procType = plain(getter->type);
+  FeType *procType = feUnqualified(getter->type);
   if (!procType || !procType->isFunction()) {
     node.type = nullptr;
     return false;
@@ -133,7 +132,7 @@ bool tovAttributeAccess(FeMemberAccessExpr &node, uint32_t mode, FeExpr *&holder
   call->typeSpelling = fn->resultTypedef;
   call->flags |= kFeExprChecked | kFeExprSideEffects;
   feStoreExpr(holder, call);
-  if (result && plain(result)->isReference())
+  if (result && feUnqualified(result)->isReference())
     return feIndirectInPlace(mode, holder);
   return call->type != nullptr;
 }
@@ -148,7 +147,7 @@ bool feMemberLookup(FeMemberAccessExpr &node, uint32_t mode, FeExpr *&holder, Fe
     q.isVolatile = objectType->kindWord & kFeKindVolatile;
     q.isUnaligned = objectType->kindWord & kFeKindUnaligned;
   }
-  FeType *t = plain(objectType);
+  FeType *t = feUnqualified(objectType);
   auto *name = dynamic_cast<FeNameExpr *>(node.right);
   if (!t->isClass()) {
     feReportAtNode(node, 3060, objectType->declText(nullptr, node.scope), node.operatorText(),
@@ -197,7 +196,7 @@ bool feMemberLookup(FeMemberAccessExpr &node, uint32_t mode, FeExpr *&holder, Fe
 
   FeDecl *member = name->decl;
   FeType *memberType = member->type;
-  const bool function = plain(memberType)->isFunction();
+  const bool function = feUnqualified(memberType)->isFunction();
   if (function && member->storageClass() != 'K' && !(mode & kFunctionMayBeNamed)) {
     // The implicit object of a member function named inside another.
     if (node.left->kindCode() == FeThisExpr::kKind && (node.left->flags & kFeExprGenerated)) {
@@ -329,13 +328,14 @@ bool FeArrowExpr::check(uint32_t mode, FeExpr *&holder) {
     return false;
   left->clearPendingCheck();
 
-  FeType *t = plain(left->type);
+  FeType *t = feUnqualified(left->type);
   FeType *pointee =
       (t->kindWord & kFeKindPointer) ? static_cast<FeDerivedType *>(t)->base : nullptr;
   // `(&y)->m` is `y.m`.
   if (auto *address = dynamic_cast<FeAddressOfExpr *>(left);
       address && pointee && address->operand && address->operand->type &&
-      plain(address->operand->type) == plain(pointee) && plain(pointee)->isClass()) {
+      feUnqualified(address->operand->type) == feUnqualified(pointee) &&
+      feUnqualified(pointee)->isClass()) {
     FeExprRef self(this);
     feStoreExpr(holder, keepMarks(makeDotExpr(scope, position, address->operand, right), *this));
     return holder->check(mode, holder) && ok;

@@ -8,13 +8,12 @@
 #include "fe/fe_operand_desc.h"
 #include "fe/fe_operand_setup.h"
 #include "fe/fe_type.h"
+#include "fe_type_helpers.h"
 
 namespace orx::fe {
 namespace {
 
 constexpr uint8_t kVolatileAccessRecord = 52;
-
-FeType *plain(FeType *t) { return t && t->isQualified() ? t->unqualified() : t; }
 
 const FeNameExpr *memberName(const FeMemberAccessExpr &node) {
   return dynamic_cast<const FeNameExpr *>(node.right);
@@ -51,7 +50,7 @@ void memberValue(const FeMemberAccessExpr &node) {
   FeEvalSteps *s = feEvalSteps();
   if (!s || !node.right)
     return;
-  FeType *m = plain(node.right->type);
+  FeType *m = feUnqualified(node.right->type);
   if (m && m->isArray()) {
     offsetPushAndAdd(node);
     return;

@@ -6,14 +6,13 @@
 #include "fe/fe_member_pointer.h"
 #include "fe/fe_type_info.h"
 #include "fe/fe_type_print.h"
+#include "fe_type_helpers.h"
 
 namespace orx::fe {
 namespace {
 
 constexpr uint32_t kByteDisplacement = 0x1000000;
 constexpr uint32_t kMemberCall = 0x2000000;
-
-FeType *plain(FeType *t) { return t && t->isQualified() ? t->unqualified() : t; }
 
 FeExpr *typed(FeExpr *n) {
   feTypeBuiltTree(n);
@@ -55,15 +54,15 @@ void feCallThroughMemberFnPtr(FeExpr *&objectPtr, FeExpr *&memberPtr, FeExprList
                               FeExpr *&result, bool mayBeVirtual) {
   if (!objectPtr || !memberPtr || !objectPtr->type || !memberPtr->type)
     return;
-  FeType *mt = plain(memberPtr->type);
+  FeType *mt = feUnqualified(memberPtr->type);
   if (!mt->isMemberPointer())
     return;
   auto *t = static_cast<FeMemberPointerType *>(mt);
-  auto *f = dynamic_cast<FeFunctionType *>(plain(t->base));
+  auto *f = dynamic_cast<FeFunctionType *>(feUnqualified(t->base));
   if (!f || !t->isFunctionForm())
     return;
   FeClassType *x = t->cls;
-  FeType *op = plain(objectPtr->type);
+  FeType *op = feUnqualified(objectPtr->type);
   FeType *object = op->isPointer() ? static_cast<FeDerivedType *>(op)->base : nullptr;
   checkQualifiers(result ? *result : *objectPtr, object, f, t);
   if (!x->defined)

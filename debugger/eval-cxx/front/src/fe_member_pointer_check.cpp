@@ -4,24 +4,23 @@
 #include "fe/fe_decl.h"
 #include "fe/fe_expr_factories.h"
 #include "fe/fe_member_pointer.h"
+#include "fe_type_helpers.h"
 
 namespace orx::fe {
 namespace {
 
 constexpr uint32_t kFunctionMayBeNamed = 0x4000;
 
-FeType *plain(FeType *t) { return t && t->isQualified() ? t->unqualified() : t; }
-
 // TYPE with the qualifiers of OBJECT added.
 FeType *withObjectQualifiers(FeType *type, FeType *object) {
   const uint32_t q = object->kindWord & (kFeKindConst | kFeKindVolatile | kFeKindUnaligned);
-  if (!q || plain(type)->isFunction())
+  if (!q || feUnqualified(type)->isFunction())
     return type;
   const uint32_t k = type->kindWord | q;
   if (k == type->kindWord)
     return type;
-  return FeType::qualifiedVariant(k & kFeKindConst, k & kFeKindVolatile, plain(type), nullptr,
-                                  k & kFeKindUnaligned);
+  return FeType::qualifiedVariant(k & kFeKindConst, k & kFeKindVolatile, feUnqualified(type),
+                                  nullptr, k & kFeKindUnaligned);
 }
 
 bool checkMemberUse(FeBinaryExpr &node, uint32_t mode, FeExpr *&holder, bool arrow) {
@@ -46,28 +45,26 @@ bool checkMemberUse(FeBinaryExpr &node, uint32_t mode, FeExpr *&holder, bool arr
   }
   if (arrow) {
     node.left->clearPendingCheck();
-    FeType *t = plain(objectType);
+    FeType *t = feUnqualified(objectType);
     if (!t->isPointer()) {
       feReportAtNode(node, 3056, node.operatorSpelling());
       return false;
     }
     objectType = static_cast<FeDerivedType *>(t)->base;
   }
-  FeClassType *cls = plain(objectType)->asClass();
+  FeClassType *cls = feUnqualified(objectType)->asClass();
   if (!cls) {
     feReportAtNode(node, 3060, objectType->declText(nullptr, node.scope), node.operatorSpelling(),
                    "a class, structure or union");
     return false;
   }
-  FeType *r = plain(node.right->type);
-  if (r->isReference())
-    r = plain(static_cast<FeDerivedType *>(r)->base);
+  FeType *r = feUnqualifiedReferent(node.right->type);
   if (!r->isMemberPointer()) {
     feReportAtNode(node, 3074, node.operatorSpelling(), node.right->type->declText());
     return false;
   }
   auto *pm = static_cast<FeMemberPointerType *>(r);
-  const bool function = plain(pm->base)->isFunction();
+  const bool function = feUnqualified(pm->base)->isFunction();
   if (function && !(mode & kFunctionMayBeNamed)) {
     feReportAtNode(node, 3247);
     return false;
@@ -81,7 +78,7 @@ bool checkMemberUse(FeBinaryExpr &node, uint32_t mode, FeExpr *&holder, bool arr
       return false;
     }
     pm->convertClass(node.right, cls, pm->cls, true);
-    pm = static_cast<FeMemberPointerType *>(plain(node.right->type));
+    pm = static_cast<FeMemberPointerType *>(feUnqualified(node.right->type));
   }
   FeType *member = pm->base;
   if (function) {
@@ -166,7 +163,7 @@ bool feCallMemberPointerCallee(FeExpr &callee, FeExprList *arguments, FeExpr *&r
   if (kind != FeDotMemberPtrExpr::kKind && kind != FeArrowMemberPtrExpr::kKind)
     return false;
   auto &node = static_cast<FeBinaryExpr &>(callee);
-  if (!node.type || !plain(node.type)->isFunction() || !node.left || !node.right)
+  if (!node.type || !feUnqualified(node.type)->isFunction() || !node.left || !node.right)
     return false;
   FeExprRef keep(&callee);
   FeExpr *object = node.left;
@@ -177,9 +174,10 @@ bool feCallMemberPointerCallee(FeExpr &callee, FeExprList *arguments, FeExpr *&r
   FeExprRef keepObject(object);
   FeExpr *memberPtr = node.right;
   FeExprRef keepMember(memberPtr);
-  FeType *op = object->type ? plain(object->type) : nullptr;
-  FeClassType *cls =
-      op && op->isPointer() ? plain(static_cast<FeDerivedType *>(op)->base)->asClass() : nullptr;
+  FeType *op = object->type ? feUnqualified(object->type) : nullptr;
+  FeClassType *cls = op && op->isPointer()
+                         ? feUnqualified(static_cast<FeDerivedType *>(op)->base)->asClass()
+                         : nullptr;
   const bool mayBeVirtual = !cls || cls->hasVirtualFunctions || !cls->defined;
   feCallThroughMemberFnPtr(keepObject.node, keepMember.node, arguments, result, mayBeVirtual);
   return result != nullptr;

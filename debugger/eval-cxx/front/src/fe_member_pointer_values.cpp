@@ -7,6 +7,7 @@
 #include "fe/fe_member_pointer.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_type_info.h"
+#include "fe_type_helpers.h"
 
 #include <cstring>
 
@@ -17,8 +18,6 @@ constexpr uint32_t kMemberSelection = 0x4000;
 constexpr uint32_t kDisplacementStore = 0x80000;
 constexpr uint32_t kBuiltValue = 0x10000;
 constexpr uint8_t kStaticStorage = 'K';
-
-FeType *plain(FeType *t) { return t && t->isQualified() ? t->unqualified() : t; }
 
 FeExpr *store(FeExpr *temp, const char *field, FeExpr *value, uint32_t flags = 0) {
   return makeAssignExpr(temp->scope, temp->position, feMemberPointerField(temp, field), value,
@@ -60,7 +59,7 @@ FeExpr *feMemberPointerInt(FeScope *scope, const FeSrcPos &pos, int64_t value) {
 }
 
 FeExpr *feMemberPointerField(FeExpr *record, const char *field) {
-  FeType *t = plain(record->type);
+  FeType *t = feUnqualified(record->type);
   FeClassType *cls = nullptr;
   if (t && t->isMemberPointer())
     cls = static_cast<FeMemberPointerType *>(t)->representation();
@@ -110,7 +109,7 @@ void feTypeBuiltTree(FeExpr *n) {
     n->type = static_cast<FeBinaryExpr *>(n)->left->type;
     break;
   case 30: {
-    FeType *t = plain(static_cast<FeOperandExpr *>(n)->operand->type);
+    FeType *t = feUnqualified(static_cast<FeOperandExpr *>(n)->operand->type);
     n->type = t && t->isPointer() ? static_cast<FeDerivedType *>(t)->base : nullptr;
     n->flags |= kFeExprLvalue | kFeExprLvalueCompanion;
     break;

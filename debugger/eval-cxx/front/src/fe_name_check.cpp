@@ -8,6 +8,7 @@
 #include "fe/fe_ident.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_type.h"
+#include "fe_type_helpers.h"
 
 #include <memory>
 
@@ -51,8 +52,6 @@ bool notFound(FeNameExpr &n) {
   return false;
 }
 
-FeType *plain(FeType *t) { return t && t->isQualified() ? t->unqualified() : t; }
-
 } // namespace
 
 bool feNonStaticMemberUse(FeNameExpr &n, uint32_t mode, FeExpr *&holder);
@@ -84,9 +83,9 @@ bool FeNameExpr::check(uint32_t mode, FeExpr *&holder) {
   if (!decl->type)
     return false;
   FeType *t = decl->type;
-  if (plain(t)->kindWord & kFeKindEnumerator) {
+  if (feUnqualified(t)->kindWord & kFeKindEnumerator) {
     // An enumerator: a constant of its enumeration's type.
-    auto *e = static_cast<FeEnumeratorType *>(plain(t));
+    auto *e = static_cast<FeEnumeratorType *>(feUnqualified(t));
     type = e->enumDecl && e->enumDecl->type ? e->enumDecl->type : feBuiltinType('i');
     flags |= kFeExprConstant;
     if (e->value == 0)
@@ -116,7 +115,7 @@ bool FeNameExpr::check(uint32_t mode, FeExpr *&holder) {
     return holder && holder->type;
   // A variable: a value that lives in memory, modifiable unless const.
   flags |= kFeExprLvalue | kFeExprLvalueCompanion;
-  if (!(t->kindWord & kFeKindConst) && !plain(t)->isArray())
+  if (!(t->kindWord & kFeKindConst) && !feUnqualified(t)->isArray())
     flags |= kFeExprModifiable;
   if (t->isReference() && !(mode & kLeavesReference))
     return feIndirectInPlace(mode, holder);
@@ -124,7 +123,7 @@ bool FeNameExpr::check(uint32_t mode, FeExpr *&holder) {
 }
 
 int64_t FeNameExpr::integerValue() const {
-  FeType *t = decl ? plain(decl->type) : nullptr;
+  FeType *t = decl ? feUnqualified(decl->type) : nullptr;
   if (t && (t->kindWord & kFeKindEnumerator)) {
     const int64_t v = static_cast<FeEnumeratorType *>(t)->value;
     return type ? type->convertIntegerValue(v) : v;

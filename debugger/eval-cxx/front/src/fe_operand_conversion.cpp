@@ -8,6 +8,7 @@
 #include "fe/fe_decl.h"
 #include "fe/fe_expr.h"
 #include "fe/fe_type.h"
+#include "fe_type_helpers.h"
 
 namespace orx::fe {
 namespace {
@@ -23,7 +24,6 @@ int &rankOverride() {
   return rank;
 }
 
-FeType *plain(FeType *t) { return t && t->isQualified() ? t->unqualified() : t; }
 bool isClass(FeType *t) { return t && (t->kindWord & kFeKindClass); }
 bool isEnum(FeType *t) { return t && (t->kindWord & kFeKindEnum); }
 bool integral(FeType *t) { return t && !t->isPointer() && (t->kindWord & kIntegralMask); }
@@ -33,7 +33,6 @@ bool memberPointer(FeType *t) { return t && t->isMemberPointer(); }
 bool floating(FeType *t) { return t && (t->kindWord & kFloatingMask); }
 bool small(FeType *t) { return t && (t->kindWord & kSmallMask); }
 bool promotable(FeType *t) { return !floating(t) && (!integral(t) || small(t)); }
-bool nullConstant(const FeExpr *e) { return e && (e->flags & kFeExprZero); }
 
 // The qualifiers of a class operand's type as conversion flags (a const object needs a const
 // conversion function).
@@ -68,7 +67,7 @@ public:
     slots_[0] = node.leftHolder();
     slots_[1] = node.rightHolder();
     for (int i = 0; i < 2; ++i)
-      types_[i] = *slots_[i] ? plain((*slots_[i])->type) : nullptr;
+      types_[i] = *slots_[i] ? feUnqualified((*slots_[i])->type) : nullptr;
     if (ranks_)
       ranks_->left = ranks_->right = feBuiltinOperandRank();
   }
@@ -274,7 +273,7 @@ void comparison(Readings &r, bool equality) {
       r.tryClassReading(c, byCategory(kArithmeticCode));
     if (pointer(other) || (equality && memberPointer(other)))
       r.tryClassReading(c, toOther());
-    if (r.count() == 0 && nullConstant(r.operand(1 - c))) {
+    if (r.count() == 0 && feIsZeroConstant(r.operand(1 - c))) {
       r.tryClassReading(c, byCategory(kFeCategoryPointer));
       if (equality)
         r.tryClassReading(c, byCategory(kFeCategoryMemberPointer));
@@ -322,9 +321,9 @@ bool logical(FeExpr &node, FeRankPair *ranks, FeConversionDetail *detail) {
       rank = feConvertByCategory(t, kFeCategoryScalar, slot, nullptr, ranks == nullptr, &fn);
       if (detail)
         (i == 0 ? detail->left : detail->right) = fn;
-    } else if (!feCompatLevel() && isEnum(plain(t))) {
+    } else if (!feCompatLevel() && isEnum(feUnqualified(t))) {
       rank = kPromotedRank;
-    } else if (FeType *p = plain(t); arithmetic(p) || pointer(p) || memberPointer(p)) {
+    } else if (FeType *p = feUnqualified(t); arithmetic(p) || pointer(p) || memberPointer(p)) {
       rank = builtin;
     }
     possible[i] = rank != 0;
@@ -357,8 +356,8 @@ int feConvertByCategory(FeType *type, uint32_t code, FeExpr *&slot, FeType *guid
   FeConvCandidates ties;
   int best = 0;
   const uint32_t flags = code | sourceQualifiers(type);
-  if (!cls->findConversionFunction(flags, slot, plain(guide), nullptr, apply, nullptr, &ties,
-                                   &best))
+  if (!cls->findConversionFunction(flags, slot, feUnqualified(guide), nullptr, apply, nullptr,
+                                   &ties, &best))
     return 0;
   if (choice && ties.decls.size() == 1)
     *choice = ties.decls.front();

@@ -14,6 +14,7 @@
 #include "fe/fe_scope.h"
 #include "fe/fe_special_names.h"
 #include "fe/fe_type.h"
+#include "fe_type_helpers.h"
 
 #include <deque>
 #include <memory>
@@ -64,12 +65,6 @@ bool matches(const OperandKey &entry, const FeExpr &e) {
   const OperandKey k = keyOf(e);
   return k.type && entry.type && feConversionRank(k.type, entry.type) != 0 &&
          k.lvalue == entry.lvalue && k.nullPointer == entry.nullPointer;
-}
-
-FeType *referent(FeType *t) {
-  if (t && t->isReference())
-    return static_cast<FeDerivedType *>(t)->base;
-  return t;
 }
 
 FeClassType *classOf(FeType *t) { return t ? t->unqualified()->asClass() : nullptr; }
@@ -157,8 +152,8 @@ bool feResolveOperatorCall(FeExpr *&holder, FeExpr *&objectCell, FeExprList &arg
 
   FeExpr &node = *holder;
   FeExpr *first = arguments.first ? arguments.first->node : nullptr;
-  FeType *l = referent(objectCell->type);
-  FeType *a = first ? referent(first->type) : nullptr;
+  FeType *l = feReferent(objectCell->type);
+  FeType *a = first ? feReferent(first->type) : nullptr;
   FeClassType *lc = classOf(l);
   if (!lc && !classOf(a) && (feCompatLevel() || (!isEnumType(l) && !isEnumType(a))))
     return false;

@@ -6,6 +6,7 @@
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_type.h"
+#include "fe_type_helpers.h"
 
 #include <string>
 
@@ -43,14 +44,6 @@ bool isAllocation(uint8_t k) {
 bool isVoidPointer(FeType *t) {
   FeType *p = t ? t->unqualified() : nullptr;
   return p && p->isPointer() && static_cast<FeDerivedType *>(p)->base->unqualified()->isVoid();
-}
-
-// Through qualifiers and references.
-FeType *plainOperand(FeType *t) {
-  t = t->unqualified();
-  if (t->isReference())
-    t = static_cast<FeDerivedType *>(t)->base->unqualified();
-  return t;
 }
 
 } // namespace
@@ -162,7 +155,7 @@ bool feCheckOperatorDecl(FeNamePart &part, FeFunctionType *fn, uint8_t &storage,
     bool classOperand = false;
     for (const FeParamEntry &p : fn->params)
       if (p.type) {
-        FeType *t = plainOperand(p.type);
+        FeType *t = feUnqualifiedReferent(p.type);
         classOperand = classOperand || t->isClass() || t->isEnum();
       }
     if (!classOperand)

@@ -11,6 +11,7 @@
 #include "fe/fe_member_pointer.h"
 #include "fe/fe_token_kinds.h"
 #include "fe/fe_type.h"
+#include "fe_type_helpers.h"
 
 #include <string>
 
@@ -23,10 +24,9 @@ constexpr int kPrecedenceSwitch = 2;  // 3388-3393
 constexpr int kZeroDivisorSwitch = 3; // 3219, 3220; either of the two
 constexpr int kZeroDivisorSwitchAlt = 7;
 
-FeType *plain(FeType *t) { return t && t->isQualified() ? t->unqualified() : t; }
-bool arithmetic(FeType *t) { return plain(t)->kindWord & kFeKindArithmeticOrEnumMask; }
-bool pointer(FeType *t) { return plain(t)->isPointer(); }
-bool memberPointer(FeType *t) { return plain(t)->isMemberPointer(); }
+bool arithmetic(FeType *t) { return feUnqualified(t)->kindWord & kFeKindArithmeticOrEnumMask; }
+bool pointer(FeType *t) { return feUnqualified(t)->isPointer(); }
+bool memberPointer(FeType *t) { return feUnqualified(t)->isMemberPointer(); }
 bool scalar(FeType *t) { return arithmetic(t) || pointer(t) || memberPointer(t); }
 
 bool switchOn(int n) {
@@ -39,7 +39,7 @@ const char *spelling(int token) {
   return feTextLookup(s.data(), static_cast<int32_t>(s.size()), true)->text;
 }
 
-FeType *promoted(FeType *t, const FeSrcPos &at) { return fePromotedType(plain(t), at); }
+FeType *promoted(FeType *t, const FeSrcPos &at) { return fePromotedType(feUnqualified(t), at); }
 
 // 3054 unless the node got a type: the operator and both operand types.
 void noReading(FeExpr *result, FeBinaryExpr &node) {
@@ -64,7 +64,8 @@ void arithmeticReading(FeExpr *result, FeBinaryExpr &node, FeType *l, FeType *r,
   if (arithmetic(l) && arithmetic(r))
     t = feUsualArithmeticType(promoted(l, node.position), promoted(r, node.position),
                               node.position);
-  if (t && !(plain(t)->kindWord & (integral ? kFeKindIntegralMask : kFeKindArithmeticOrEnumMask)))
+  if (t && !(feUnqualified(t)->kindWord &
+             (integral ? kFeKindIntegralMask : kFeKindArithmeticOrEnumMask)))
     t = nullptr;
   result->type = t;
   convertBoth(result, node);
@@ -79,7 +80,7 @@ void warnZeroDivisor(FeBinaryExpr &node, int message) {
 
 // The pointee of a pointer operand that pointer arithmetic may scale by: complete and sized.
 FeType *sizedPointee(FeBinaryExpr &node, FeType *pointerType) {
-  FeType *pointee = static_cast<FeDerivedType *>(plain(pointerType))->base;
+  FeType *pointee = static_cast<FeDerivedType *>(feUnqualified(pointerType))->base;
   if (!node.checkComplete(pointee))
     return nullptr;
   if (!pointee->laidOut())
@@ -130,14 +131,16 @@ bool pointerOffset(FeExpr *result, FeBinaryExpr &node, uint32_t mode, FeType *l,
 void comparison(FeExpr *&result, FeBinaryExpr &node, uint32_t, FeType *l, FeType *r,
                 bool equality) {
   auto arrayDecay = [](FeType *t) {
-    return plain(t)->isArray() ? FeType::pointerTo(plain(t)->arrayElement(), nullptr) : t;
+    return feUnqualified(t)->isArray()
+               ? FeType::pointerTo(feUnqualified(t)->arrayElement(), nullptr)
+               : t;
   };
   if (equality) {
     l = arrayDecay(l);
     r = arrayDecay(r);
   }
   if (switchOn(kComparisonSwitch)) {
-    const bool lu = plain(l)->isUnsignedType(), ru = plain(r)->isUnsignedType();
+    const bool lu = feUnqualified(l)->isUnsignedType(), ru = feUnqualified(r)->isUnsignedType();
     auto warn = [&](FeExpr *constant, bool onLeft) {
       const int64_t v = feOperandInteger(constant);
       if (equality)
@@ -177,8 +180,8 @@ void comparison(FeExpr *&result, FeBinaryExpr &node, uint32_t, FeType *l, FeType
   if (!t && pointer(l) && pointer(r)) {
     // Pointers to one type (whatever its qualifiers) or to void compare as they are: converting
     // one to the other's unqualified form would be refused for a const pointee.
-    FeType *a = plain(static_cast<FeDerivedType *>(plain(l))->base);
-    FeType *b = plain(static_cast<FeDerivedType *>(plain(r))->base);
+    FeType *a = feUnqualified(static_cast<FeDerivedType *>(feUnqualified(l))->base);
+    FeType *b = feUnqualified(static_cast<FeDerivedType *>(feUnqualified(r))->base);
     if (a == b || a->isVoid() || b->isVoid()) {
       result->type = feBuiltinType('i');
       return;
@@ -200,9 +203,9 @@ void comparison(FeExpr *&result, FeBinaryExpr &node, uint32_t, FeType *l, FeType
     convertBoth(result, node);
     // Member pointers compare field by field.
     if (result->type && equality && memberPointer(t)) {
-      static_cast<FeMemberPointerType *>(plain(t))->compare(node.kindCode() == FeEqualExpr::kKind,
-                                                            node.left, node.right, result,
-                                                            node.scope, node.position);
+      static_cast<FeMemberPointerType *>(feUnqualified(t))
+          ->compare(node.kindCode() == FeEqualExpr::kKind, node.left, node.right, result,
+                    node.scope, node.position);
       return;
     }
     if (result->type)
@@ -216,20 +219,20 @@ void comparison(FeExpr *&result, FeBinaryExpr &node, uint32_t, FeType *l, FeType
 bool feConvertOperand(FeType *target, FeExpr *&slot) {
   if (!slot || !slot->type)
     return false;
-  if (plain(slot->type) == plain(target))
+  if (feUnqualified(slot->type) == feUnqualified(target))
     return true;
   return target->implicitRank(0, slot, nullptr, true) != 0 && slot && slot->type;
 }
 
 FeType *fePromotedType(FeType *type, const FeSrcPos &position) {
-  FeType *t = plain(type)->underlyingType();
+  FeType *t = feUnqualified(type)->underlyingType();
   if (t->kindWord & kFeKindIntegralMask)
     return feBitFieldPromotion(-1, t, position);
   return t;
 }
 
 FeType *feCommonPointerType(FeType *a, FeType *b) {
-  FeType *parts[2] = {plain(a), plain(b)};
+  FeType *parts[2] = {feUnqualified(a), feUnqualified(b)};
   for (FeType *&t : parts) {
     if (!t->isPointer())
       return nullptr;
@@ -351,13 +354,13 @@ void FeLogicalOrExpr::decideType(FeExpr *&result, uint32_t, FeType *l, FeType *r
 }
 
 void FeAddExpr::decideType(FeExpr *&result, uint32_t mode, FeType *l, FeType *r) {
-  if (pointer(r) || plain(r)->isArray()) {
+  if (pointer(r) || feUnqualified(r)->isArray()) {
     std::swap(left, right);
     std::swap(l, r);
   }
-  if ((pointer(l) || plain(l)->isArray()) && feIsIntegralType(r)) {
-    if (plain(l)->isArray())
-      l = FeType::pointerTo(plain(l)->arrayElement(), nullptr);
+  if ((pointer(l) || feUnqualified(l)->isArray()) && feIsIntegralType(r)) {
+    if (feUnqualified(l)->isArray())
+      l = FeType::pointerTo(feUnqualified(l)->arrayElement(), nullptr);
     if (!pointerOffset(result, *this, mode, l, true))
       return;
   } else {
@@ -368,13 +371,15 @@ void FeAddExpr::decideType(FeExpr *&result, uint32_t mode, FeType *l, FeType *r)
 
 void FeSubtractExpr::decideType(FeExpr *&result, uint32_t mode, FeType *l, FeType *r) {
   auto decayed = [](FeType *t) {
-    return plain(t)->isArray() ? FeType::pointerTo(plain(t)->arrayElement(), nullptr) : t;
+    return feUnqualified(t)->isArray()
+               ? FeType::pointerTo(feUnqualified(t)->arrayElement(), nullptr)
+               : t;
   };
   FeType *lp = decayed(l), *rp = decayed(r);
   if (pointer(lp) && pointer(rp)) {
-    FeType *a = static_cast<FeDerivedType *>(plain(lp))->base;
-    FeType *b = static_cast<FeDerivedType *>(plain(rp))->base;
-    if (plain(a) != plain(b)) {
+    FeType *a = static_cast<FeDerivedType *>(feUnqualified(lp))->base;
+    FeType *b = static_cast<FeDerivedType *>(feUnqualified(rp))->base;
+    if (feUnqualified(a) != feUnqualified(b)) {
       noReading(result, *this);
       return;
     }

@@ -1,5 +1,6 @@
 // The evaluator's option receiver: stores options into the settings and the
 // preprocessor block.
+#include "fe/fe_align_rule.h"
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_option_receiver.h"
 #include "fe/fe_option_records.h"
@@ -161,7 +162,7 @@ void FeEvaluatorOptionReceiver::optAlign(const FeOptionArg &a) {
   if (fePragmaContext())
     s_.targetAlignment = code;
   else
-    s_.alignStack.push_back(code);
+    s_.alignStack.top = feAlignRuleOp(code, s_.alignStack.top, nullptr);
 }
 
 void FeEvaluatorOptionReceiver::optAnsialias(const FeOptionArg &a) {

@@ -143,6 +143,11 @@ void feOptionParserInit() {
   feOptionTableCells().fill(&end);
 }
 
+namespace {
+// The start-up step runs when the library is loaded.
+[[maybe_unused]] const bool gParserStarted = (feOptionParserInit(), true);
+} // namespace
+
 void feOptionParserInstall(FeOptionParser &parser, FeOptionReceiver &handler) {
   parser.handler = &handler;
   parser.subOptions = handler.subOptionTable();

@@ -5,11 +5,10 @@
 #include "fe/fe_check.h"
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_file_table.h"
-#include "fe/fe_option_table.h"
+#include "fe/fe_option_lookup.h"
 #include "fe/fe_scope.h"
 
 #include <cfenv>
-#include <cstring>
 #include <limits>
 
 namespace orx::fe {
@@ -59,19 +58,8 @@ void feApplyOptions(FeSettings &s, FePpOptions &pp) {
     feFileBucketSetting() = s.tempmax;
 }
 
-namespace {
-
-bool linedebugExists() {
-  for (const FeOptionEntry *e = feOptionTable(); e->name; ++e)
-    if (std::strcmp(e->name, "linedebug") == 0 && feOptionExists(*e))
-      return true;
-  return false;
-}
-
-} // namespace
-
 void feOptionsDone(FeSettings &s) {
-  if (s.debug && !s.linedebug && linedebugExists()) {
+  if (s.debug && !s.linedebug && feOptionKnown("linedebug")) {
     feReportNoPosition(3791, "-g", "-qnolinedebug");
     s.linedebug = true;
   }

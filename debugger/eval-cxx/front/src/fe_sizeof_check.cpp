@@ -22,11 +22,9 @@ constexpr uint32_t kFlagMadeByFrontEnd = 0x2;
 // The node in HOLDER becomes a checked constant of the size type holding VALUE.
 bool becomeSize(FeExpr &node, FeExpr *&holder, uint64_t value, uint32_t copied) {
   FeExprRef keep(&node);
-  FeExpr *c = makeIntConstExpr(node.scope, node.position, static_cast<uint32_t>(value),
-                               static_cast<uint32_t>(value >> 32), feUnsignedIntType());
-  c->flags |= kFeExprConstant | (copied & kCopiedMark);
-  if (value == 0)
-    c->flags |= kFeExprZero;
+  FeExpr *c =
+      feIntConstant(node.scope, node.position, static_cast<int64_t>(value), feUnsignedIntType());
+  c->flags |= copied & kCopiedMark;
   feStoreExpr(holder, c);
   return holder->check(0, holder);
 }

@@ -4,6 +4,7 @@
 #include "fe/fe_expr.h"
 #include "fe/fe_expr_factories.h"
 #include "fe/fe_type.h"
+#include "fe_type_helpers.h"
 
 namespace orx::fe {
 namespace {
@@ -13,7 +14,6 @@ constexpr uint32_t kTypedSubscript = 0x4e0;
 constexpr uint32_t kCopiedFromLeft = 0x100;
 constexpr uint32_t kKeepSubscript = 0x200000;
 
-FeType *plain(FeType *t) { return t && t->isQualified() ? t->unqualified() : t; }
 bool addressing(FeType *t) { return t->kindWord & kFeKindPointer; }
 bool integralOrEnum(FeType *t) { return t->kindWord & kFeKindIntegralMask; }
 
@@ -43,8 +43,8 @@ bool FeSubscriptExpr::check(uint32_t mode, FeExpr *&holder) {
   left->clearPendingCheck();
   right->clearPendingCheck();
 
-  FeType *l = plain(left->type);
-  FeType *r = plain(right->type);
+  FeType *l = feUnqualified(left->type);
+  FeType *r = feUnqualified(right->type);
   if (!(addressing(l) && integralOrEnum(r))) {
     if (!(addressing(r) && integralOrEnum(l))) {
       feReportAtNode(*this, 3084);
@@ -60,7 +60,7 @@ bool FeSubscriptExpr::check(uint32_t mode, FeExpr *&holder) {
   FeType *element = derived->base;
   int problem = 0;
   checkComplete(element, &problem);
-  FeType *bare = plain(element);
+  FeType *bare = feUnqualified(element);
   // Elements without a size cannot be counted in.
   if (!problem && (bare->isVoid() || bare->isFunction()))
     problem = 3106;

@@ -6,22 +6,21 @@
 #include "fe/fe_expr.h"
 #include "fe/fe_operand_desc.h"
 #include "fe/fe_type.h"
+#include "fe_type_helpers.h"
 
 namespace orx::fe {
 namespace {
 
-FeType *plain(FeType *t) { return t && t->isQualified() ? t->unqualified() : t; }
-
 // The element type of an array or pointer type, in canonical form.
 FeType *elementOf(FeType *t) {
-  t = plain(t);
+  t = feUnqualified(t);
   if (!t || !(t->kindWord & kFeKindPointer))
     return nullptr;
   return static_cast<FeDerivedType *>(t)->base;
 }
 
 bool usedByAddress(FeType *e) {
-  FeType *u = plain(e);
+  FeType *u = feUnqualified(e);
   return u && (u->isArray() || u->isFunction());
 }
 
@@ -102,7 +101,7 @@ void FeSubscriptExpr::generate(uint32_t mode) {
     left->generate(4);
     feGenIndex(*this, e);
     setUpOperands();
-    if (plain(e)->isPointer())
+    if (feUnqualified(e)->isPointer())
       load(e);
     break;
   case 6:
@@ -124,7 +123,7 @@ void FeIndirectExpr::generate(uint32_t mode) {
   FeType *e = operand ? elementOf(operand->type) : nullptr;
   if (!operand || !e)
     return;
-  const uint32_t operandMode = plain(operand->type)->isArray() ? 2 : 1;
+  const uint32_t operandMode = feUnqualified(operand->type)->isArray() ? 2 : 1;
   switch (mode) {
   case 0:
     if (isVolatile(type) || isVolatile(e)) {
@@ -149,7 +148,7 @@ void FeIndirectExpr::generate(uint32_t mode) {
   case 4:
     operand->generate(operandMode);
     setUpOperands();
-    if (plain(e)->isPointer())
+    if (feUnqualified(e)->isPointer())
       load(e);
     break;
   case 7:

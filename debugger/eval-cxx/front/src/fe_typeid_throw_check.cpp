@@ -11,6 +11,7 @@
 #include "fe/fe_tov.h"
 #include "fe/fe_type.h"
 #include "fe/fe_type_info.h"
+#include "fe_type_helpers.h"
 
 #include <string>
 
@@ -42,8 +43,6 @@ void qualifierLetters(uint8_t quals, FeThrowTypeText &t, const QualifierLetters 
 }
 constexpr QualifierLetters kVariantOrder[3] = {kConst, kVolatile, kUnaligned};
 constexpr QualifierLetters kPointeeOrder[3] = {kConst, kUnaligned, kVolatile};
-
-FeType *baseOf(FeType *t) { return static_cast<FeDerivedType *>(t)->base; }
 
 void appendEntry(std::string &out, const std::string &prefix, FeType *type, uint32_t offset) {
   if (!out.empty())
@@ -110,16 +109,16 @@ FeThrowTypeText feThrowTypeText(FeType *type) {
   FeType *at = type;
   while (at && at->isQualified()) {
     qualifierLetters(static_cast<FeQualifiedType *>(at)->qualifiers(), t, kVariantOrder);
-    at = baseOf(at);
+    at = feDerivedBase(at);
   }
   if (at && at->isPointer()) {
     t.text += 'P';
     t.catchText += 'p';
-    at = baseOf(at);
+    at = feDerivedBase(at);
     uint8_t quals = 0;
     while (at && at->isQualified()) {
       quals |= static_cast<FeQualifiedType *>(at)->qualifiers();
-      at = baseOf(at);
+      at = feDerivedBase(at);
     }
     qualifierLetters(quals, t, kPointeeOrder);
   }
@@ -158,11 +157,7 @@ bool FeIsQvdClassExpr::check(uint32_t mode, FeExpr *&holder) {
   FeClassType *cls = t ? t->asClass() : nullptr;
   const uint32_t answer = cls && feTovClassData(*cls) ? 1 : 0;
   FeExprRef keep(this);
-  FeExpr *c = makeIntConstExpr(scope, position, answer, 0, feBuiltinType('i'));
-  c->flags |= kFeExprConstant;
-  if (!answer)
-    c->flags |= kFeExprZero;
-  feStoreExpr(holder, c);
+  feStoreExpr(holder, feIntConstant(scope, position, answer));
   return holder->check(0, holder);
 }
 
@@ -195,7 +190,7 @@ bool FeThrowExpr::check(uint32_t mode, FeExpr *&) {
   }
   FeType *thrown = operand->type;
   if (thrown->isReference())
-    thrown = baseOf(thrown);
+    thrown = feDerivedBase(thrown);
   if (!checkComplete(thrown))
     return failed(*this);
   const FeThrowTypeText text = feThrowTypeText(thrown);
@@ -211,13 +206,7 @@ bool FeThrowExpr::check(uint32_t mode, FeExpr *&) {
     v->storage = kFeStatic;
   recordTemporary = record->decl;
   auto name = [&](FeBinding *b) { return nameOf(b, scope, position); };
-  auto constant = [&](uint32_t v, FeType *t) {
-    FeExpr *c = makeIntConstExpr(scope, position, v, 0, t);
-    c->flags |= kFeExprConstant;
-    if (!v)
-      c->flags |= kFeExprZero;
-    return c;
-  };
+  auto constant = [&](uint32_t v, FeType *t) { return feIntConstant(scope, position, v, t); };
   FeType *charPointer = FeType::pointerTo(feBuiltinType('c'), nullptr);
   const FeTextEntry *entries =
       feTextLookup(text.entries.c_str(), static_cast<int32_t>(text.entries.size()), true);

@@ -7,18 +7,17 @@
 #include "fe/fe_front_state.h"
 #include "fe/fe_operator_typing.h"
 #include "fe/fe_type.h"
+#include "fe_type_helpers.h"
 
 namespace orx::fe {
 namespace {
 
 enum : uint8_t { kPlus = 25, kNegate = 26, kNot = 27, kComplement = 28 };
 
-FeType *plain(FeType *t) { return t->isQualified() ? t->unqualified() : t; }
-
 // Arrays and functions are used through pointers to their first element, respectively to
 // themselves.
 void decay(FeExpr *&operand) {
-  FeType *t = plain(operand->type);
+  FeType *t = feUnqualified(operand->type);
   FeType *to = nullptr;
   if (t->isArray())
     to = FeType::pointerTo(t->arrayElement(), nullptr);
@@ -53,12 +52,12 @@ bool FeUnaryArithExpr::checkUnary(uint32_t mode, FeExpr *&holder) {
   if (operand->flags & kFeExprSideEffects)
     flags |= kFeExprSideEffects;
   flags &= ~kFeExprLvalue;
-  type = fePromotedType(plain(operand->type), position);
+  type = fePromotedType(feUnqualified(operand->type), position);
   if (!checkOperand(mode & ~0x810u))
     return false;
 
   const uint8_t kind = kindCode();
-  FeType *ot = plain(operand->type);
+  FeType *ot = feUnqualified(operand->type);
   if ((operand->flags & kFeExprConstant) &&
       ((ot->kindWord & kFeKindArithmeticOrEnumMask) || feAllowNonIntegralConstants()))
     flags |= kFeExprConstant;
@@ -70,7 +69,7 @@ bool FeUnaryArithExpr::checkUnary(uint32_t mode, FeExpr *&holder) {
   if ((flags & (kFeExprConstant | kFeExprZero)) && (operand->flags & kFeExprConstant) &&
       ((operand->flags & kFeExprNotConstantExpr) || feIsFloatingType(operand->type)))
     flags |= kFeExprNotConstantExpr;
-  if (kind == kPlus && plain(operand->type)->isPointer()) {
+  if (kind == kPlus && feUnqualified(operand->type)->isPointer()) {
     FeExprRef keep(operand);
     feStoreExpr(holder, operand);
   }
@@ -79,7 +78,7 @@ bool FeUnaryArithExpr::checkUnary(uint32_t mode, FeExpr *&holder) {
 
 bool FeUnaryArithExpr::checkOperand(uint32_t) {
   const uint8_t kind = kindCode();
-  FeType *t = plain(operand->type);
+  FeType *t = feUnqualified(operand->type);
   const uint32_t k = t->kindWord;
   auto reject = [&] {
     feReportAtNode(*this, 3087, operatorText(), operand->type->declText());

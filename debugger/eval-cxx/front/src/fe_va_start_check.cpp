@@ -14,11 +14,6 @@ constexpr uint8_t kIndirectKind = 30;
 constexpr uint8_t kNameKind = 42;
 constexpr uint32_t kStackWord = 4;
 
-FeExpr *intConstant(FeExpr &at, uint32_t value) {
-  FeExpr *c = makeIntConstExpr(at.scope, at.position, value, 0, feBuiltinType('i'));
-  return c;
-}
-
 } // namespace
 
 bool FeVaStartExpr::check(uint32_t mode, FeExpr *&holder) {
@@ -40,11 +35,11 @@ bool FeVaStartExpr::check(uint32_t mode, FeExpr *&holder) {
   FeExpr *address =
       makeCastExpr(scope, position, charPointer, makeAddressOfExpr(scope, position, name));
   FeExpr *rounded = makeAddExpr(scope, position, makeSizeofExpr(scope, position, name),
-                                intConstant(*this, kStackWord - 1));
-  FeExpr *words =
-      makeBinary<FeDivideExpr>(scope, position, rounded, intConstant(*this, kStackWord));
-  FeExpr *bytes =
-      makeBinary<FeMultiplyExpr>(scope, position, words, intConstant(*this, kStackWord));
+                                feIntConstant(scope, position, kStackWord - 1));
+  FeExpr *words = makeBinary<FeDivideExpr>(scope, position, rounded,
+                                           feIntConstant(scope, position, kStackWord));
+  FeExpr *bytes = makeBinary<FeMultiplyExpr>(scope, position, words,
+                                             feIntConstant(scope, position, kStackWord));
   feStoreExpr(holder, makeAddExpr(scope, position, address, bytes));
   return holder->check(mode, holder) && holder && holder->type;
 }

@@ -22,15 +22,6 @@ constexpr uint32_t kHelperReference = 0x02000000 | 0x04000000;
 FeType *functionPtr() { return FeType::pointerTo(feNewFunctionType(feBuiltinType('v')), nullptr); }
 FeType *voidPtr() { return FeType::pointerTo(feBuiltinType('v'), nullptr); }
 
-FeExpr *intConstant(FeScope *s, const FeSrcPos &p, int32_t v) {
-  FeExpr *c = makeIntConstExpr(s, p, static_cast<uint32_t>(v), v < 0 ? 0xFFFFFFFFu : 0u,
-                               feBuiltinType('i'));
-  c->flags |= kFeExprConstant;
-  if (v == 0)
-    c->flags |= kFeExprZero;
-  return c;
-}
-
 // `&DECL` taken as P: the helpers call a special member through a plain function pointer, so a
 // member's address is reinterpreted, not converted.
 FeExpr *addressOf(FeDecl *decl, FeExpr &at) {
@@ -58,11 +49,11 @@ FeDecl *overloadTaking(FeBinding *binding, size_t count) {
 // The constructor argument: the default constructor, 3195 and 0 without one, 0 without any.
 FeExpr *constructorArgument(FeClassType &cls, FeExpr &at) {
   if (!cls.constructors)
-    return intConstant(at.scope, at.position, 0);
+    return feIntConstant(at.scope, at.position, 0);
   if (FeDecl *d = overloadTaking(cls.constructors, 0))
     return addressOf(d, at);
   feReportAtNode(at, 3195, cls.declText(nullptr, at.scope));
-  return intConstant(at.scope, at.position, 0);
+  return feIntConstant(at.scope, at.position, 0);
 }
 
 FeExpr *destructorArgument(FeClassType &cls, FeVecHelperKind kind, FeExpr &at) {
@@ -70,7 +61,7 @@ FeExpr *destructorArgument(FeClassType &cls, FeVecHelperKind kind, FeExpr &at) {
     return addressOf(cls.destructor->decl, at);
   if (kind == kFeVecNew2 && cls.dummyDestructor)
     return addressOf(feVecDummyDtorDecl(), at);
-  return intConstant(at.scope, at.position, 0);
+  return feIntConstant(at.scope, at.position, 0);
 }
 
 // The copy constructor: a constructor taking one reference to the class.
@@ -84,7 +75,7 @@ FeExpr *copyConstructorArgument(FeClassType &cls, FeExpr &at) {
         (ps.size() == 1 || ps[1].hasDefault()))
       return addressOf(d, at);
   }
-  return intConstant(at.scope, at.position, 0);
+  return feIntConstant(at.scope, at.position, 0);
 }
 
 FeExpr *assignmentArgument(FeClassType &cls, FeExpr &at) {
@@ -92,7 +83,7 @@ FeExpr *assignmentArgument(FeClassType &cls, FeExpr &at) {
   FeBinding *b = identLookup("__as", -1, true)->findInScope(&cls, &tag);
   if (FeDecl *d = overloadTaking(b, 1))
     return addressOf(d, at);
-  return intConstant(at.scope, at.position, 0);
+  return feIntConstant(at.scope, at.position, 0);
 }
 
 } // namespace
@@ -110,7 +101,7 @@ void feBuildVecHelperCall(FeExpr *&out, FeExpr *array, FeExpr *count, FeExpr *el
 
   FeExprList args;
   args.append(array ? makeCastExpr(array->scope, array->position, voidPtr(), array)
-                    : intConstant(at.scope, at.position, 0));
+                    : feIntConstant(at.scope, at.position, 0));
   if (kind == kFeVecDelete && feDebugMemorySwitch() && array) {
     const char *file = feFileName(array->position.file);
     const FeTextEntry *name = feTextLookup(file ? file : "", -1, true);
@@ -123,7 +114,7 @@ void feBuildVecHelperCall(FeExpr *&out, FeExpr *array, FeExpr *count, FeExpr *el
   if (kind >= kFeVecNew && kind <= kFeVecCopyTov && secondOperand)
     args.append(
         makeCastExpr(secondOperand->scope, secondOperand->position, voidPtr(), secondOperand));
-  args.append(count ? count : intConstant(at.scope, at.position, -1));
+  args.append(count ? count : feIntConstant(at.scope, at.position, -1));
   args.append(elementSize);
   switch (kind) {
   case kFeVecNew:
@@ -150,17 +141,17 @@ void feBuildVecHelperCall(FeExpr *&out, FeExpr *array, FeExpr *count, FeExpr *el
                       ? feTovClassObjectExpr(*elementClass->tovClassInfo, &at)
                       : makeCastExpr(at.scope, at.position,
                                      FeType::pointerTo(tovClassType(), nullptr),
-                                     intConstant(nullptr, at.position, 0)));
+                                     feIntConstant(nullptr, at.position, 0)));
     }
     if (kind == kFeVecNew2) {
       args.append(makeCastExpr(at.scope, at.position, feVecAllocatorPtrType(),
-                               allocator ? allocator : intConstant(nullptr, at.position, 0)));
+                               allocator ? allocator : feIntConstant(nullptr, at.position, 0)));
     }
     if (kind == kFeVecDelete || kind == kFeVecNew2) {
       args.append(secondOperand ? makeCastExpr(secondOperand->scope, secondOperand->position,
                                                feVecDeallocatorPtrType(), secondOperand)
                                 : makeCastExpr(at.scope, at.position, feVecDeallocatorPtrType(),
-                                               intConstant(nullptr, at.position, 0)));
+                                               feIntConstant(nullptr, at.position, 0)));
       elementClass->arrayDeleted = true;
     }
   }

@@ -31,6 +31,30 @@ TEST_F(Factories, IntConstantsAreMarkedAsMadeByTheFrontEnd) {
   feStoreExpr(n, nullptr);
 }
 
+TEST_F(Factories, FrontEndIntConstantsAreMarkedConstantAndZero) {
+  struct Row {
+    int64_t value;
+    char letter; // 0: the default type
+    uint32_t marks;
+  };
+  const Row rows[] = {
+      {0, 0, kFeExprConstant | kFeExprZero},
+      {-1, 0, kFeExprConstant},
+      {3, 'l', kFeExprConstant},
+      {int64_t{1} << 40, 'L', kFeExprConstant},
+  };
+  FeExpr *n = nullptr;
+  for (const Row &r : rows) {
+    FeType *type = r.letter ? feBuiltinType(r.letter) : nullptr;
+    feStoreExpr(n, feIntConstant(nullptr, at, r.value, type));
+    EXPECT_EQ(n->integerValue(), r.value);
+    EXPECT_EQ(n->type, type ? type : feBuiltinType('i'));
+    EXPECT_EQ(n->flags & (kFeExprConstant | kFeExprZero), r.marks) << r.value;
+    EXPECT_NE(n->flags & kFeExprGenerated, 0u);
+  }
+  feStoreExpr(n, nullptr);
+}
+
 TEST_F(Factories, ListsAreMovedIn) {
   FeExpr *call = nullptr;
   feStoreExpr(call, makeCallExpr(nullptr, at, makeThisExpr(nullptr, at), nullptr));

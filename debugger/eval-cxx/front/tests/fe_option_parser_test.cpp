@@ -286,6 +286,18 @@ TEST_F(OptionParser, OwnTables) {
   EXPECT_EQ(parse("later"), Log{"op 10 on 1"});
 }
 
+TEST(OptionParserStartUp, RunsWhenTheLibraryIsLoaded) {
+  // Cells the driver does not fill hold the empty table, whose ending entry has no action,
+  // before anything calls the start-up step (each test runs in a process of its own).
+  for (int i = 1; i < kFeOptionTableCellCount; ++i) {
+    const FeOptionEntry *cell = feOptionTableCells()[i];
+    EXPECT_EQ(cell->name, nullptr);
+    EXPECT_EQ(cell->operation, kFeOptionAction);
+    EXPECT_EQ(cell->action, nullptr);
+    EXPECT_EQ(cell->subList, -1);
+  }
+}
+
 TEST_F(OptionParser, StartUpLeavesEmptyTables) {
   feOptionParserInit();
   for (FeOptionEntry *cell : feOptionTableCells()) {

@@ -1,5 +1,6 @@
 // Option receiver operations, actions and the settings they reach.
 #include "fakes/fe_recording_diagnostics.h"
+#include "fe/fe_align_rule.h"
 #include "fe/fe_option_receiver.h"
 #include "fe/fe_option_records.h"
 #include "fe/fe_options.h"
@@ -365,7 +366,14 @@ TEST_F(FeOptionReceiverTest, AlignCodesAndTheAlignmentStack) {
     int code; // -1 bad value
   } cases[] = {{0, 2},  {1, 2},  {10, 2}, {2, 3},  {5, 1},  {11, 1},  {6, 5},
                {7, 13}, {8, 13}, {9, 25}, {3, -1}, {4, -1}, {12, -1}, {13, -1}};
-  std::vector<uint8_t> expected;
+  // The rule kinds on the stack, top first.
+  auto kinds = [this] {
+    std::vector<int> out;
+    for (const FeAlignRule *r = s.alignStack.top; r; r = r->next)
+      out.push_back(r->kind);
+    return out;
+  };
+  std::vector<int> expected; // a code pushes a rule of that kind; 25 pops one
   for (const auto &c : cases) {
     rec.clear();
     value("align", c.value);
@@ -374,17 +382,25 @@ TEST_F(FeOptionReceiverTest, AlignCodesAndTheAlignmentStack) {
       EXPECT_EQ(rec.insert(0, 1), "align");
       continue;
     }
-    expected.push_back(static_cast<uint8_t>(c.code));
+    if (c.code == kFeAlignPop)
+      expected.erase(expected.begin());
+    else
+      expected.insert(expected.begin(), c.code);
     EXPECT_TRUE(rec.reports.empty()) << c.value;
   }
-  EXPECT_EQ(s.alignStack, expected);
+  EXPECT_EQ(kinds(), (std::vector<int>{13, 5, 1, 1, 3, 2, 2, 2}));
+  EXPECT_EQ(kinds(), expected);
+  EXPECT_EQ(s.alignStack.top->name, std::nullopt);
   fePragmaContext() = 1;
   value("align", 6);
   EXPECT_EQ(s.targetAlignment, 5);
   rec.clear();
   value("align", 9);
   EXPECT_EQ(rec.numbers(), std::vector<int>{3305});
-  EXPECT_EQ(s.alignStack, expected);
+  EXPECT_EQ(kinds(), expected);
+  // The defaults start a new, empty stack.
+  feOptionDefaults(s);
+  EXPECT_EQ(s.alignStack.top, nullptr);
 }
 
 TEST_F(FeOptionReceiverTest, SuboptionArrays) {

@@ -27,6 +27,9 @@ FeExpr *makeThisExpr(FeScope *s, const FeSrcPos &p, uint32_t flags = 0);
 FeExpr *makeFloatConstExpr(FeScope *s, const FeSrcPos &p, long double value, uint32_t flags = 0);
 FeExpr *makeIntConstExpr(FeScope *s, const FeSrcPos &p, uint32_t low, uint32_t high, FeType *type,
                          uint32_t flags = 0);
+// An int constant the front end makes: VALUE (both words) of TYPE (int when null), already
+// marked as a constant and, for 0, as zero.
+FeExpr *feIntConstant(FeScope *s, const FeSrcPos &p, int64_t value, FeType *type = nullptr);
 FeExpr *makeStringExpr(FeScope *s, const FeSrcPos &p, const FeTextEntry *text, uint32_t flags = 0);
 FeExpr *makeWideStringExpr(FeScope *s, const FeSrcPos &p, const FeTextEntry *text,
                            uint32_t flags = 0);

@@ -6,6 +6,8 @@
 
 namespace orx::fe {
 
+struct FeOptionRecord;
+
 // Feature bits set from the current options.
 inline constexpr uint8_t kFeFeatureNonAnsi = 0x20;    // features[0]: compatible or extended level
 inline constexpr uint8_t kFeFeatureLongLong = 0x01;   // features[1]: long long is on
@@ -25,5 +27,8 @@ FeLanguageState &feLanguageState();
 void feSetLanguageLevelMacros(bool redefine);
 // "__LONGDOUBLE80" and the long double size of the target for the current settings.
 void feSetLongDouble(bool redefine);
+// Puts the driver's option sub-record back to its start values: both lists emptied, no limit,
+// every switch on.
+void feResetOptionRecord(FeOptionRecord &record);
 
 } // namespace orx::fe

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "fe/fe_keywords.h"
+#include "fe/fe_list.h"
 
 #include <array>
 #include <bitset>
@@ -70,9 +71,23 @@ enum : uint8_t {
 inline constexpr int kFeInfoGroups = 37;
 using FeInfoState = std::array<uint8_t, kFeInfoGroups>;
 
+struct FeAlignRule;
+
+// The alignment-rule stack the "align" option pushes onto; it owns its records.
+struct FeAlignStack {
+  FeAlignStack() = default;
+  ~FeAlignStack();
+  FeAlignStack(FeAlignStack &&other) noexcept;
+  FeAlignStack &operator=(FeAlignStack &&other) noexcept;
+  FeAlignStack(const FeAlignStack &) = delete;
+  FeAlignStack &operator=(const FeAlignStack &) = delete;
+
+  FeAlignRule *top = nullptr;
+};
+
 struct FeSettings {
   std::optional<std::string> bText;
-  std::vector<uint8_t> alignStack;
+  FeAlignStack alignStack;
   uint8_t targetAlignment = 0; // where "align" goes in the pragma context
   bool ansialias = false;
   uint8_t attr = 0; // 2 = full
@@ -165,6 +180,14 @@ struct FeSettings {
   // Set by feApplyOptions: each source begin then defines the language-level macros in its
   // fresh preprocessor.
   bool levelMacros = false;
+};
+
+// The driver's option sub-record: two lists, a limit and seven switches, at their start values.
+struct FeOptionRecord {
+  static constexpr int32_t kNoLimit = 2147483647;
+  FeList lists[2];
+  int32_t limit = kNoLimit;
+  uint8_t switches[7] = {1, 1, 1, 1, 1, 1, 1};
 };
 
 // Every setting at its default.

@@ -3,6 +3,7 @@
 
 #include "pp/pp_ident.h"
 #include "pp/pp_input.h"
+#include "pp/pp_services.h"
 #include "pp/pp_storage.h"
 #include "pp/preprocessor.h"
 #include "pp_lexer.h"
@@ -55,11 +56,6 @@ struct PpInputLevel {
   uint32_t group2[3] = {0, 0, 0};
   GuardState guard = GuardState::Start;
   std::string guardName;
-};
-
-struct PpGroup {
-  bool taken = false;
-  bool elseSeen = false;
 };
 
 struct Preprocessor::Impl {

@@ -211,6 +211,12 @@ void ppPeekToken(PpTok &token) {
     ppUngetTokens(&token, 1);
 }
 
+const PpGroup *ppSkipInactiveTokens() {
+  ppGetToken();
+  const Impl &im = ppCurrentPreprocessor().impl();
+  return im.groups.empty() ? nullptr : &im.groups.back();
+}
+
 const PpMacro *ppMacroData(const PpCountedName &name) {
   if (!name.text)
     return nullptr;

@@ -157,6 +157,35 @@ TEST_F(TableServices, PeekGivesTheTokenBackUnlessItIsKind222) {
   EXPECT_EQ(ppGetToken().text, "y"); // the kind-222 token was consumed
 }
 
+TEST_F(TableServices, SkipInactiveTokensDropsTheNextActiveTokenAndAnswersTheOpenGroup) {
+  struct Case {
+    const char *text;
+    bool group; // a group is open after the dropped token
+    bool elseSeen;
+    const char *next;
+  };
+  const Case cases[] = {
+      {"a b\n", false, false, "b"},
+      // Blank lines and the skipped branch are passed over; the first active token goes.
+      {"\n\n#if 0\nskipped\n#else\n\n  x y\n#endif\n", true, true, "y"},
+      {"#if 1\nx\n#endif\nz\n", true, false, "z"},
+      {"#ifdef NOTHING\nq\n#endif\nw v\n", false, false, "v"},
+      {"", false, false, ""},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    ppStartInput("t.c", c.text);
+    const PpGroup *top = ppSkipInactiveTokens();
+    ASSERT_EQ(top != nullptr, c.group);
+    if (top) {
+      EXPECT_TRUE(top->taken);
+      EXPECT_EQ(top->elseSeen, c.elseSeen);
+    }
+    EXPECT_EQ(ppGetToken().text, c.next);
+  }
+  EXPECT_TRUE(diags.empty());
+}
+
 TEST_F(TableServices, ConstantExpressionsFromTheInput) {
   ppStartInput("t.c", "#define N 4\nN * 2 + 1 ) rest\n-1\n0xffffffffu\n( oops\n");
   int type = 0;

@@ -57,6 +57,13 @@ void ppDefinePredefinedList(const PpMacroRecord *records);
 void ppSetMacroKindList(const PpMacroKindRecord *records);
 void ppAddKeywordList(const PpKeywordRecord *records);
 
+// A conditional group (`#if` to `#endif`) open on the input. A group being skipped is read
+// through to its next branch or its end before any token is handed out.
+struct PpGroup {
+  bool taken = false; // a branch was chosen
+  bool elseSeen = false;
+};
+
 // A handler of a token kind: answers the token to go on with, or null to drop it.
 using PpTokenHook = PpTok *(*)(PpTok *token);
 // Installs HANDLER for token kind KIND (the kind's number); the table grows to KIND + 1 entries.
@@ -70,6 +77,9 @@ PpTokenHook ppTokenHook(int kind);
 bool ppReadConstantExpression(int &type, uint32_t (&value)[2]);
 // Reads a token into TOKEN and gives it back to the input, unless its kind is 222.
 void ppPeekToken(PpTok &token);
+// Reads the next token of the active text and drops it (line ends and skipped groups never reach
+// the token stream), then answers the innermost open conditional group, or null.
+const PpGroup *ppSkipInactiveTokens();
 // The macro data of NAME when it is defined as a macro, else null.
 const PpMacro *ppMacroData(const PpCountedName &name);
 // Three words into the first or the second group of the current input level.
