@@ -16,6 +16,7 @@
 #include "fe/fe_tov.h"
 #include "fe/fe_type.h"
 
+#include "fe_type_helpers.h"
 #include <cstring>
 
 namespace orx::fe {
@@ -30,8 +31,7 @@ constexpr int kAssignToken = 173;
 constexpr uint32_t kValueMode = kFeModeFetched;
 constexpr int kExactRank = 18;
 
-FeType *stripped(FeType *t) { return t && t->isQualified() ? t->unqualified() : t; }
-FeClassType *classOf(FeType *t) { return t ? stripped(t)->asClass() : nullptr; }
+FeClassType *classOf(FeType *t) { return t ? feUnqualified(t)->asClass() : nullptr; }
 
 bool isConst(FeType *t) { return t && t->isQualified() && (t->kindWord & kFeKindConst); }
 
@@ -117,7 +117,7 @@ void checkBitFieldRange(FeStoreExpr &node) {
   if (!member)
     return;
   const int32_t width = member->bitWidth();
-  const bool isSigned = !stripped(node.type)->isUnsignedType();
+  const bool isSigned = !feUnqualified(node.type)->isUnsignedType();
   int64_t v = value->integerValue();
   if (isSigned && v < 0)
     v = ~v;
@@ -131,7 +131,7 @@ void reportNotModifiable(FeAssignExpr &node) {
   FeExpr *target = node.left;
   if (target->kindCode() == kNameKind) {
     auto *name = static_cast<FeNameExpr *>(target);
-    FeType *t = target->type ? stripped(target->type) : nullptr;
+    FeType *t = target->type ? feUnqualified(target->type) : nullptr;
     if (t && !t->isArray() && !t->isFunction() && name->decl && isConst(name->decl->type)) {
       feReportAtNode(node, 3277, name->decl->printName());
       return;
@@ -153,7 +153,7 @@ bool insideAssignmentOperator(const FeExpr &node) {
 // The direct-construction test: the right operand is a temporary of the target's own type, built
 // on a base operand, that can be constructed in the target's place.
 FeExpr *constructsIntoTarget(FeAssignExpr &node, const FeType *target) {
-  FeType *source = stripped(node.right->type);
+  FeType *source = feUnqualified(node.right->type);
   if (!source || source->isMemberPointer() || source != target)
     return nullptr;
   if (node.left->flags & kFeExprOperandsChecked)
@@ -179,7 +179,7 @@ FeDecl *referenceMemberOf(FeExpr *target) {
     return nullptr;
   auto *name = dynamic_cast<FeNameExpr *>(static_cast<FeArrowExpr *>(target)->right);
   FeDecl *member = name ? name->decl : nullptr;
-  return member && member->type && stripped(member->type)->isReference() ? member : nullptr;
+  return member && member->type && feUnqualified(member->type)->isReference() ? member : nullptr;
 }
 
 } // namespace
@@ -279,8 +279,8 @@ bool FeAssignExpr::check(uint32_t mode, FeExpr *&holder) {
   }
   left->clearPendingCheck();
   right->clearPendingCheck();
-  FeType *target = stripped(left->type);
-  FeType *source = stripped(right->type);
+  FeType *target = feUnqualified(left->type);
+  FeType *source = feUnqualified(right->type);
 
   bool plainCopy = false;
   if (!init && target->isClass()) {
@@ -329,7 +329,7 @@ bool FeAssignExpr::check(uint32_t mode, FeExpr *&holder) {
       if (!feIndirectInPlace(mode & kFeModeContextMask, left) || !left || !left->type)
         return false;
       left->checkComplete();
-      target = stripped(left->type);
+      target = feUnqualified(left->type);
     }
     flags |= kFeExprLvalue | kFeExprLvalueCompanion;
   } else {
@@ -416,14 +416,14 @@ bool FeAssignExpr::check(uint32_t mode, FeExpr *&holder) {
 bool FeAssignExpr::convertOperands(FeRankPair *ranks, FeConversionDetail *detail) {
   if (!left || !right || !left->type || !right->type)
     return false;
-  FeType *target = stripped(left->type);
+  FeType *target = feUnqualified(left->type);
   if (FeClassType *cls = target->asClass()) {
     if (cls->declaresCopyAssign() || (cls->classFlags & FeClassType::kNeedsGeneratedAssign))
       return FeExpr::convertOperands(ranks, detail);
     return false;
   }
   int rank = kExactRank;
-  if (stripped(right->type) != target)
+  if (feUnqualified(right->type) != target)
     rank = target->implicitRank(0, right, left->typeSpelling, ranks == nullptr);
   if (rank == 0)
     return false;
@@ -438,7 +438,7 @@ bool FeAssignExpr::convertOperands(FeRankPair *ranks, FeConversionDetail *detail
     return makeBinary<Plain>(s, p, nullptr, nullptr);                                              \
   }                                                                                                \
   bool Name::convertOperands(FeRankPair *ranks, FeConversionDetail *detail) {                      \
-    if (!left || !left->type || stripped(left->type)->isClass())                                   \
+    if (!left || !left->type || feUnqualified(left->type)->isClass())                              \
       return false;                                                                                \
     FeBuiltinOperandRankScope low(3);                                                              \
     FeExprRef plain(makePlainOperator(scope, position));                                           \

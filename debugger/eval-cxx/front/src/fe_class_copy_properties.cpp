@@ -7,6 +7,7 @@
 #include "fe/fe_symbol_source.h"
 #include "fe/fe_type.h"
 
+#include "fe_type_helpers.h"
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -19,13 +20,11 @@ constexpr uint8_t kStaticStorage = 75;
 constexpr uint8_t kMemberStorage = 99;
 constexpr uint8_t kUnionKey = 78;
 
-FeType *stripped(FeType *t) { return t && t->isQualified() ? t->unqualified() : t; }
-
 // The class a member of type T holds directly or as the innermost element of an array.
 FeClassType *heldClass(FeType *t) {
-  t = stripped(t);
+  t = feUnqualified(t);
   while (t && t->isArray())
-    t = stripped(static_cast<FeArrayType *>(t)->base);
+    t = feUnqualified(static_cast<FeArrayType *>(t)->base);
   return t ? t->asClass() : nullptr;
 }
 
@@ -90,12 +89,12 @@ bool declaresOwnCopyAssign(const FeClassType &cls) {
     for (const FeDecl *d = b->decl->firstDecl(); d; d = d->nextDecl()) {
       if (!d->type)
         return true;
-      auto *f = dynamic_cast<FeFunctionType *>(stripped(d->type));
+      auto *f = dynamic_cast<FeFunctionType *>(feUnqualified(d->type));
       if (!f || f->params.size() != 1 || f->varargs)
         continue;
-      FeType *p = stripped(f->params[0].type);
+      FeType *p = feUnqualified(f->params[0].type);
       if (p && p->isReference())
-        p = stripped(static_cast<FeDerivedType *>(p)->base);
+        p = feUnqualified(static_cast<FeDerivedType *>(p)->base);
       if (p == &cls)
         return true;
     }
@@ -158,7 +157,7 @@ void FeClassType::deriveCopyProperties() {
     FeClassType *c = heldClass(d->type);
     if (c && nonTrivial(*c))
       partNeedsOwn = true;
-    const bool direct = c && stripped(d->type) == c;
+    const bool direct = c && feUnqualified(d->type) == c;
     if (classKey != kUnionKey && ((c && nonTrivial(*c)) || (direct && !c->rawCopyRuns.empty()))) {
       broken = true;
       close();

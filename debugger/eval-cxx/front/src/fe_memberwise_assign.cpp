@@ -10,6 +10,7 @@
 #include "fe/fe_type.h"
 #include "fe/fe_vec_helpers.h"
 
+#include "fe_type_helpers.h"
 #include <cstring>
 
 namespace orx::fe {
@@ -17,8 +18,6 @@ namespace {
 
 constexpr uint32_t kAccessSettled = 0x4000; // the call's access needs no check
 constexpr int kAssignToken = 173;
-
-FeType *stripped(FeType *t) { return t && t->isQualified() ? t->unqualified() : t; }
 
 bool nothingToCopy(const FeClassType &c) {
   return c.nothingToCopy ||
@@ -66,25 +65,21 @@ FeExpr *assignPart(FeClassType &c, FeExpr *destination, FeExpr *source, bool vir
 // The innermost element type of an array type, and the number of its elements.
 FeType *innermostElement(FeType *t, uint64_t &count) {
   count = 1;
-  while (t && stripped(t)->isArray()) {
-    auto *a = static_cast<FeArrayType *>(stripped(t));
+  while (t && feUnqualified(t)->isArray()) {
+    auto *a = static_cast<FeArrayType *>(feUnqualified(t));
     count *= a->bound > 0 ? static_cast<uint64_t>(a->bound) : 0;
     t = a->base;
   }
-  return stripped(t);
-}
-
-FeExpr *intConstant(FeExpr *at, uint64_t v) {
-  return makeIntConstExpr(at->scope, at->position, static_cast<uint32_t>(v),
-                          static_cast<uint32_t>(v >> 32), feBuiltinType('i'));
+  return feUnqualified(t);
 }
 
 // One call of the run-time routine that assigns an array of class objects element by element.
 FeExpr *vectorAssign(FeExpr *destination, FeExpr *source, FeClassType &element, uint64_t count) {
   FeExpr *out = nullptr;
-  FeExpr *size = intConstant(destination, element.size());
-  feBuildVecHelperCall(out, destination, intConstant(destination, count), size, &element,
-                       kFeVecAssign, source);
+  FeExpr *size = feIntConstant(destination->scope, destination->position, element.size());
+  feBuildVecHelperCall(out, destination,
+                       feIntConstant(destination->scope, destination->position, count), size,
+                       &element, kFeVecAssign, source);
   FeExprRef call;
   call.node = out; // the builder's count, handed on as a factory's node
   return call.take();
@@ -161,7 +156,7 @@ FeExpr *feMemberwiseAssign(FeClassType &cls, FeExpr *destinationAddress, FeExpr 
     FeDecl *m = b->decl;
     if (!copiedMember(m))
       continue;
-    FeType *type = stripped(m->type);
+    FeType *type = feUnqualified(m->type);
     uint64_t count = 0;
     FeType *element = innermostElement(type, count);
     FeClassType *memberClass = type->asClass();
@@ -184,8 +179,8 @@ FeExpr *feMemberwiseAssign(FeClassType &cls, FeExpr *destinationAddress, FeExpr 
     for (FeDecl *run : cls.rawCopyRuns) {
       FeExpr *d = to.member(run), *s = from.member(run);
       FeExpr *store = nullptr;
-      if (feMemberwiseElementRuns() && run->type && stripped(run->type)->isArray())
-        store = feArrayElementwiseStore(d, s, stripped(run->type));
+      if (feMemberwiseElementRuns() && run->type && feUnqualified(run->type)->isArray())
+        store = feArrayElementwiseStore(d, s, feUnqualified(run->type));
       if (!store)
         store = makeStoreExpr(d->scope, d->position, d, s);
       all = joinWithComma(all, store);
@@ -196,18 +191,20 @@ FeExpr *feMemberwiseAssign(FeClassType &cls, FeExpr *destinationAddress, FeExpr 
 
 FeExpr *feArrayElementwiseStore(FeExpr *destination, FeExpr *source, FeType *arrayType) {
   FeExprRef keepTo(destination), keepFrom(source);
-  auto *array = arrayType ? dynamic_cast<FeArrayType *>(stripped(arrayType)) : nullptr;
+  auto *array = arrayType ? dynamic_cast<FeArrayType *>(feUnqualified(arrayType)) : nullptr;
   if (!feMemberwiseAssignment() || !array || array->bound < 1 || !destination || !source)
     return nullptr;
   FeType *element = array->base;
   FeExpr *all = nullptr;
   for (int32_t i = 0; i < array->bound; ++i) {
-    FeExpr *d = makeSubscriptExpr(destination->scope, destination->position, destination->clone(),
-                                  intConstant(destination, static_cast<uint64_t>(i)));
-    FeExpr *s = makeSubscriptExpr(source->scope, source->position, source->clone(),
-                                  intConstant(source, static_cast<uint64_t>(i)));
+    FeExpr *d = makeSubscriptExpr(
+        destination->scope, destination->position, destination->clone(),
+        feIntConstant(destination->scope, destination->position, static_cast<uint64_t>(i)));
+    FeExpr *s =
+        makeSubscriptExpr(source->scope, source->position, source->clone(),
+                          feIntConstant(source->scope, source->position, static_cast<uint64_t>(i)));
     FeExpr *piece = nullptr;
-    if (stripped(element)->isArray()) {
+    if (feUnqualified(element)->isArray()) {
       piece = feArrayElementwiseStore(d, s, element);
     } else {
       piece = makeStoreExpr(d->scope, d->position, d, s);

@@ -37,14 +37,8 @@ FeType *charPtr() { return ptr(feBuiltinType('c')); }
 FeType *charPtrPtr() { return ptr(charPtr()); }
 FeType *charPtrPtrPtr() { return ptr(charPtrPtr()); }
 // A `long` constant of V, sign-extended.
-FeExpr *signedLong(int32_t v) {
-  return makeIntConstExpr(nullptr, FeSrcPos{}, static_cast<uint32_t>(v), v < 0 ? 0xFFFFFFFFu : 0,
-                          longType());
-}
-FeExpr *intConstant(int32_t v) {
-  return makeIntConstExpr(nullptr, FeSrcPos{}, static_cast<uint32_t>(v), v < 0 ? 0xFFFFFFFFu : 0,
-                          feBuiltinType('i'));
-}
+FeExpr *signedLong(int32_t v) { return feIntConstant(nullptr, FeSrcPos{}, v, longType()); }
+FeExpr *intConstant(int32_t v) { return feIntConstant(nullptr, FeSrcPos{}, v); }
 
 using Tail = FeInitTail;
 
