@@ -165,18 +165,7 @@ std::string pragmaText(orx::fe::FeTokenList &list, const std::string &name,
       feAdvanceToken();
       continue;
     }
-    const FeToken *before = list.cursor;
-    FeDeclSpec *spec = nullptr;
-    FeDeclItem *item = feParseSimpleDeclaration(&spec, false, 0, false);
-    if (!item) {
-      feFlushPendingMessage();
-    } else {
-      if (item->declarator)
-        item->declare();
-      feRelease(item);
-    }
-    feReleaseDeclSpec(&spec);
-    if (list.cursor == before)
+    if (!feDeclareNextStatement())
       break; // the rest is dropped by the caller
   }
   return "pragma\t" + gCollected;

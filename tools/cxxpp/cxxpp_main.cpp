@@ -233,18 +233,7 @@ void readDeclarations(orx::fe::FeTokenList &list) {
       feAdvanceToken();
       continue;
     }
-    const FeToken *before = list.cursor;
-    FeDeclSpec *spec = nullptr;
-    FeDeclItem *item = feParseSimpleDeclaration(&spec, false, 0, false);
-    if (!item) {
-      feFlushPendingMessage();
-    } else {
-      if (item->declarator)
-        item->declare();
-      feRelease(item);
-    }
-    feReleaseDeclSpec(&spec);
-    if (list.cursor == before)
+    if (!feDeclareNextStatement())
       feAdvanceToken();
     if (gLister)
       gLister->catchUp();

@@ -20,6 +20,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <utility>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -77,6 +78,17 @@ const std::map<int, std::string> kCaptions = {
     {3082, "MSG\n"},
     {3065, "END SUM\n"},
 };
+
+// The test's captions, with EXTRA's texts in place of or beside them.
+void useCaptionsWith(std::map<int, std::string> extra) {
+  orx::fe::feSetMessageTextSource([extra = std::move(extra)](int n) {
+    auto it = extra.find(n);
+    if (it != extra.end())
+      return it->second;
+    auto c = kCaptions.find(n);
+    return c == kCaptions.end() ? std::string() : c->second;
+  });
+}
 
 // A listing on a temporary file with listingActive set, the test's captions
 // and a sink that keeps the reports.
@@ -479,13 +491,7 @@ TEST_F(FeListingTest, TheEntriesOfTheFrontEndAreListedByName) {
                 ->decl->xref,
             nullptr); // the front end's own get no entry
   std::map<int, std::string> extra = {{3116, " %s"}};
-  orx::fe::feSetMessageTextSource([extra](int n) {
-    auto it = extra.find(n);
-    if (it != extra.end())
-      return it->second;
-    auto c = kCaptions.find(n);
-    return c == kCaptions.end() ? std::string() : c->second;
-  });
+  useCaptionsWith(extra);
   feListingSettings().xrefCommandLine = 1;
   listingEntriesCrossReference(orx::fe::feXrefListHead());
   for (orx::fe::FeXrefEntry *e : entries) { // ended before they were listed
@@ -555,13 +561,7 @@ TEST_F(FeListingTest, LayoutsListTheMembersOfEachClass) {
                                       {3106, "h2"},
                                       {3107, "h3"},
                                       {3105, "h4"}};
-  orx::fe::feSetMessageTextSource([extra](int n) {
-    auto it = extra.find(n);
-    if (it != extra.end())
-      return it->second;
-    auto c = kCaptions.find(n);
-    return c == kCaptions.end() ? std::string() : c->second;
-  });
+  useCaptionsWith(extra);
   feListingSettings().attrLevel = 1;
   listingCrossReference(&cls);
   auto row = [](const std::string &offset, const std::string &size, std::string name) {
@@ -629,13 +629,7 @@ TEST_F(FeListingTest, AFinishedClassEntryListsTheLayoutOfItsClass) {
   std::map<int, std::string> extra = {{3101, "LAY"},         {3102, "END LAY"}, {3103, "---"},
                                       {3112, "%s %s %ld\n"}, {3104, "h1"},      {3106, "h2"},
                                       {3107, "h3"},          {3105, "h4"}};
-  feSetMessageTextSource([extra](int n) {
-    auto it = extra.find(n);
-    if (it != extra.end())
-      return it->second;
-    auto c = kCaptions.find(n);
-    return c == kCaptions.end() ? std::string() : c->second;
-  });
+  useCaptionsWith(extra);
   feListingSettings().attrLevel = 1;
   listingEntriesCrossReference(feXrefListHead());
   auto row = [](const std::string &offset, const std::string &size, std::string name) {

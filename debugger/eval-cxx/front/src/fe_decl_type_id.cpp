@@ -117,6 +117,21 @@ FeDeclItem::~FeDeclItem() {
   feRelease(specifiers);
 }
 
+bool feDeclareNextStatement() {
+  const FeToken *before = feParserContext().tokens ? feParserContext().tokens->cursor : nullptr;
+  FeDeclSpec *spec = nullptr;
+  FeDeclItem *item = feParseSimpleDeclaration(&spec, false, 0, false);
+  if (!item) {
+    feFlushPendingMessage();
+  } else {
+    if (item->declarator)
+      item->declare();
+    feRelease(item);
+  }
+  feReleaseDeclSpec(&spec);
+  return feParserContext().tokens && feParserContext().tokens->cursor != before;
+}
+
 FeDeclItem *feParseSimpleDeclaration(FeDeclSpec **record, bool skipDeclarators, uint8_t objectModel,
                                      bool inlineOnly) {
   FeParserContext &c = feParserContext();

@@ -308,12 +308,16 @@ public:
   std::vector<Declared> declaredList;
 };
 
-// A declaration statement: specifiers and init-declarators. The last item made, or null.
 // The identifier of an unnamed parameter of a function definition: three underscores and its
 // number.
 FeIdent *feParamSlotIdent(uint32_t number);
 
+// A declaration statement: specifiers and init-declarators. The last item made, or null.
 FeDeclItem *feParseSimpleDeclaration(FeDeclSpec **record, bool skipDeclarators, uint8_t objectModel,
                                      bool inlineOnly);
+
+// Reads one declaration statement at the current token and declares what it names; a failure
+// reports its pending message. Answers whether any token was read.
+bool feDeclareNextStatement();
 
 } // namespace orx::fe
