@@ -227,6 +227,40 @@ TEST(CxxppListing, TheCrossReferenceListsTheDeclaredNames) {
   EXPECT_TRUE(crossReference(run(dir).lines).empty());
 }
 
+TEST(CxxppListing, FunctionsAndTypedefNamesStandInTheFullCrossReference) {
+  const fs::path dir = folder("xref-decls");
+  write(dir / "hello.h", "int greet(const char *who, int version);\n");
+  write(dir / "f.c", "#include \"hello.h\"\ntypedef unsigned long count_t;\ncount_t total;\n"
+                     "extern int counter;\n");
+  const Listed full = run(dir, " --xref-full");
+  ASSERT_EQ(full.status, 0);
+  const std::string rule(20, ' ');
+  auto row = [](std::string name, const std::string &where) {
+    name.resize(20, ' ');
+    return name + where;
+  };
+  // A function declaration that is no definition is a redeclaration: listed as referenced.
+  const std::vector<std::string> expected = {"Cross reference",
+                                             "Identifier          File:Line(kind)",
+                                             "                    D declared, R referenced, M "
+                                             "modified",
+                                             "",
+                                             row("count_t", "  0:2   (D) typedef"),
+                                             rule,
+                                             "",
+                                             row("counter", "  0:4   (D)"),
+                                             rule,
+                                             "",
+                                             row("greet", "  1:1   (R)"),
+                                             rule,
+                                             "",
+                                             row("total", "  0:3   (D)"),
+                                             rule,
+                                             "",
+                                             "End of cross reference"};
+  EXPECT_EQ(crossReference(full.lines), expected);
+}
+
 TEST(CxxppListing, WithoutTheSwitchNoListingIsMade) {
   const fs::path dir = folder("none");
   write(dir / "f.c", "#include \"b.h\"\nint x;\n#bogus\n");

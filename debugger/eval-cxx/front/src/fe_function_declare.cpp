@@ -14,6 +14,7 @@
 #include "fe/fe_target.h"
 #include "fe/fe_type.h"
 #include "fe/fe_type_print.h"
+#include "fe/fe_xref.h"
 
 #include <memory>
 #include <string>
@@ -397,6 +398,10 @@ FeType *feDeclareFunction(FeNamePart &part, FeType *type, FeDeclareRequest &r) {
       if (cls || storage != kFeStatic)
         feAppendUnitEndDecl(result);
     }
+  // A declaration that is no definition is recorded as a redeclaration.
+  if (r.xrefKind && result->xref && !(part.flags & kFePartGenerated))
+    result->xref->addReference(r.functionDefinition ? r.xrefKind : 4, part.position,
+                               part.xrefArgument);
   r.declared = result;
   return result->type;
 }

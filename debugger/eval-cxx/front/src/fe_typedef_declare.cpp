@@ -9,6 +9,7 @@
 #include "fe/fe_parser_context.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_type.h"
+#include "fe/fe_xref.h"
 
 #include <memory>
 
@@ -52,6 +53,12 @@ FeScope *typedefScope(FeScope *scope) {
     t = t->enclosing;
   }
   return t;
+}
+
+// The typedef's declaration is recorded where the caller asks for it.
+void addTypedefReference(FeDecl &decl, const FeNamePart &part, const FeDeclareRequest &r) {
+  if (r.xrefKind && decl.xref && !(part.flags & kFePartGenerated))
+    decl.xref->addReference(1, part.position, part.xrefArgument);
 }
 
 } // namespace
@@ -119,6 +126,7 @@ void feDeclareTypedefName(FeNamePart &part, FeType *type, FeDeclareRequest &r) {
   if (sameTag) {
     if (!(sameTag->flags & kFeDeclTypedefName))
       sameTag->flags |= kFeDeclTypedefName | kFeDeclNamesClass;
+    addTypedefReference(*sameTag, part, r);
     r.declared = sameTag;
     return;
   }
@@ -126,6 +134,7 @@ void feDeclareTypedefName(FeNamePart &part, FeType *type, FeDeclareRequest &r) {
     report(3116, name);
   FeTypeDecl *made = decl.release();
   feAddDeclBinding(made, target, true, kFeBindDeclared);
+  addTypedefReference(*made, part, r);
   r.declared = made;
   FeType *plain = type->unqualified();
   if (FeClassType *cls = plain->asClass(); cls && !cls->name)

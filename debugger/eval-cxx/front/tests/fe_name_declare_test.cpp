@@ -1004,6 +1004,59 @@ TEST_F(NameDeclare, DeclarationsRecordTheirReference) {
   feScopeSettings().xrefRequest = false;
 }
 
+TEST_F(NameDeclare, FunctionsAndTypedefNamesRecordTheirDeclaration) {
+  SwitchesGuard guard;
+  feScopeSettings().crossReference = true;
+  feScopeSettings().xrefRequest = true;
+  auto kindsOf = [](const FeDecl *d) {
+    std::vector<int> kinds;
+    for (const FeXrefRef *r = d->xref ? d->xref->references : nullptr; r; r = r->link)
+      kinds.push_back(r->kind);
+    return kinds;
+  };
+  // A function declaration that is no definition is recorded as a redeclaration (kind 4), a
+  // definition with the caller's kind; both go to the one entry of the function.
+  FeDecl *f = declare("int xf(const char *who, int version);");
+  ASSERT_NE(f, nullptr);
+  ASSERT_NE(f->xref, nullptr);
+  EXPECT_EQ(f->xref->object, f);
+  EXPECT_EQ(kindsOf(f), std::vector<int>{4});
+  EXPECT_EQ(f->xref->references->position.line, f->position.line);
+  EXPECT_EQ(declare("int xf(const char *, int);", nullptr, nullptr, false, true), f);
+  EXPECT_EQ(kindsOf(f), (std::vector<int>{1, 4}));
+  // Another function of the overload set has its own entry.
+  FeDecl *g = declare("int xf(long);");
+  ASSERT_NE(g, nullptr);
+  ASSERT_NE(g->xref, f->xref);
+  EXPECT_EQ(kindsOf(g), std::vector<int>{4});
+
+  // A typedef name is declared (kind 1) in the type-name entry.
+  FeDecl *t = declare("typedef unsigned long xcount_t;");
+  ASSERT_NE(t, nullptr);
+  ASSERT_NE(t->xref, nullptr);
+  EXPECT_EQ(t->xref->typeName, t);
+  EXPECT_EQ(kindsOf(t), std::vector<int>{1});
+  // A typedef of a tag's own type records it at the tag's entry.
+  declare("struct xs;");
+  FeBinding *sb = identLookup("xs", -1, true)->findTag(nullptr);
+  ASSERT_NE(sb, nullptr);
+  ASSERT_NE(sb->decl->xref, nullptr);
+  EXPECT_EQ(kindsOf(sb->decl), std::vector<int>{4});
+  // The elaborated `struct xs` records its own use (a redeclaration in its scope), the typedef
+  // its declaration.
+  EXPECT_EQ(declare("typedef struct xs xs;"), sb->decl);
+  EXPECT_EQ(kindsOf(sb->decl), (std::vector<int>{1, 4, 4}));
+
+  // Without the cross-reference request the entries stay without records.
+  feScopeSettings().xrefRequest = false;
+  FeDecl *quiet = declare("int xq(int);");
+  FeDecl *quietType = declare("typedef int xqt;");
+  ASSERT_NE(quiet->xref, nullptr);
+  ASSERT_NE(quietType->xref, nullptr);
+  EXPECT_TRUE(kindsOf(quiet).empty());
+  EXPECT_TRUE(kindsOf(quietType).empty());
+}
+
 TEST_F(NameDeclare, UnnamedClassesWithoutDeclarator) {
   SwitchesGuard guard;
   // An unnamed struct stands as an anonymous union only under its switch.
