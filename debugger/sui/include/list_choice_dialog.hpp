@@ -1,6 +1,6 @@
 // ListChoiceDialog: a dialog of one list box over OK, Cancel and Help, its
 // first line selected and the focus in the list; OK and Cancel close it.
-// The modules dialog and the entry selection dialog stand on it.
+// The modules, entry selection and ambiguous context dialogs stand on it.
 #pragma once
 
 #include "debugger_dialog.hpp"

@@ -5,43 +5,19 @@
 #include "module_part_tks.hpp"
 #include "monitor_tk.hpp"
 
-#include <ilistctl.hpp>
-
 AmbiguousContextDialog::AmbiguousContextDialog(IWindow *owner, std::vector<AmbiguousChoice> choices)
-    : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId),
-      choices_(std::move(choices)) {
-  list_ = std::make_unique<IListBox>(listId, &client(), &client(),
-                                     IRectangle(IPoint(0, 0), IPoint(300, 160)));
+    : ListChoiceDialog(dialogId, owner), choices_(std::move(choices)) {
+  std::vector<std::string> names;
+  names.reserve(choices_.size());
   for (const AmbiguousChoice &choice : choices_)
-    list_->addAsLast(choice.entryName.c_str());
-  if (!choices_.empty())
-    list_->select(0);
-  client().addToCell(list_.get(), 2, 2);
-  addStandardButtons();
+    names.push_back(choice.entryName);
+  buildList(listId, names);
+  // Shown as it is, without moving the focus into the list.
   positionOverOwner(clientCanvas(), owner, 1);
-  const int answer = showModally();
-  result_ = answer == static_cast<int>(okId) ? okId : cancelId;
-  const long selected = list_->selection();
-  if (result_ == okId) {
-    if (selected >= 0 && static_cast<size_t>(selected) < choices_.size())
-      chosen_ = choices_[static_cast<size_t>(selected)].entryId;
-    else
-      result_ = cancelId; // nothing chosen opens nothing
-  }
-}
-
-AmbiguousContextDialog::~AmbiguousContextDialog() { list_.reset(); }
-
-bool AmbiguousContextDialog::command(ICommandEvent &event) {
-  switch (event.commandId()) {
-  case okId:
-    dismiss(static_cast<int>(okId));
-    return true;
-  case cancelId:
-    dismiss(static_cast<int>(cancelId));
-    return true;
-  default:
-    return DebuggerDialog::command(event);
+  const std::optional<size_t> line = chosenLine(showModally());
+  if (line) { // OK without a selected line counts as Cancel
+    result_ = okId;
+    chosen_ = choices_[*line].entryId;
   }
 }
 
