@@ -245,13 +245,10 @@ void tovDeclareSpecialMemberSymbols(TovState &state, FeTovClassData &record) {
       tovStaticMemberVariable(state, e.member);
     }
   }
-  record.specialMemberTableCount = 0;
   auto own = [&](TovSpecialMethod which) {
     if (FeDecl *d = tovFindSpecialMethod(state, record, which))
-      if (TovMethodRecord *m = tovMethodRecordOf(d)) {
+      if (TovMethodRecord *m = tovMethodRecordOf(d))
         tovInitStub(state, *m);
-        ++record.specialMemberTableCount;
-      }
   };
   if (!(record.flags & FeTovClassData::kNoDefaultInit))
     own(TovSpecialMethod::DefaultInit);
@@ -262,7 +259,6 @@ void tovDeclareSpecialMemberSymbols(TovState &state, FeTovClassData &record) {
       TovVariantEntry &entry = record.copyInitVariants[2 * c + v];
       if (!entry.member)
         continue;
-      ++record.specialMemberTableCount;
       tovVariantStubs(state, entry, record, tovDefaultCopyInitName(state, c, v)->text);
     }
   for (int c = 0; c < 2; ++c)
@@ -270,7 +266,6 @@ void tovDeclareSpecialMemberSymbols(TovState &state, FeTovClassData &record) {
       TovVariantEntry &entry = record.assignVariants[2 * c + v];
       if (!entry.member)
         continue;
-      ++record.specialMemberTableCount;
       tovVariantStubs(state, entry, record, tovDefaultAssignName(state, c, v)->text);
     }
 }
