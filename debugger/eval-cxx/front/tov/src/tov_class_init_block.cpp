@@ -15,6 +15,7 @@
 #include "tov/tov_generated_records.h"
 #include "tov/tov_method_tables.h"
 #include "tov/tov_state.h"
+#include "tov_emit_helpers.h"
 
 #include <cstdio>
 #include <memory>
@@ -22,11 +23,6 @@
 namespace orx::fe {
 
 namespace {
-
-FeExpr *longConstant(int32_t v) {
-  return makeIntConstExpr(nullptr, FeSrcPos{}, static_cast<uint32_t>(v), v < 0 ? 0xFFFFFFFFu : 0,
-                          feBuiltinType('l'));
-}
 
 FeExpr *metaclassObject(TovState &state, FeTovClassData &record) {
   FeTovClassData *meta = record.metaclass ? record.metaclass->tovClassInfo : nullptr;
@@ -61,45 +57,45 @@ FeDecl *tovEmitClassInitBlock(TovState &state, FeTovClassData &record) {
     *tail = tovLeafInit(e ? e : tovZero());
     tail = &(*tail)->next;
   };
-  add(longConstant(1));
+  add(signedLong(1));
   add(tovEmitAllocationInfo(state, record));
   add(tovEmitNameSlot(state, record));
-  add(longConstant(record.majorVersion));
-  add(longConstant(record.minorVersion));
+  add(signedLong(record.majorVersion));
+  add(signedLong(record.minorVersion));
   add(tovClassFlags(state, record));
   add(tovParentMask(state, record));
   add(metaclassObject(state, record));
   add(tovClassInitProcValue(state, record));
-  add(longConstant(0));
+  add(signedLong(0));
   add(tovInitProcValue(state, record));
   add(tovUninitProcValue(state, record));
   add(tovSpecial0ProcValue(state, record));
   add(tovSpecial1ProcValue(state, record));
-  add(longConstant(record.publicDataSize));
-  add(longConstant(record.embeddedCount));
+  add(signedLong(record.publicDataSize));
+  add(signedLong(record.embeddedCount));
   add(tovEmbeddedObjectTable(state, record));
-  add(longConstant(idCount));
+  add(signedLong(idCount));
   add(idTable);
-  add(longConstant(record.totalSlots));
+  add(signedLong(record.totalSlots));
   add(abi2 ? tovClassDataAddress(state, record) : tovZero());
   add(abi2 ? tovCClassDataAddress(state, record) : tovZero());
   add(tovClassInfoAddress(state, record));
-  add(longConstant(record.baseCount));
+  add(signedLong(record.baseCount));
   add(tovEmitParentIds(state, record));
-  add(longConstant(static_cast<int32_t>(record.classList.size())));
+  add(signedLong(static_cast<int32_t>(record.classList.size())));
   add(tovEmitClassListIds(state, record));
-  add(longConstant(record.virtualCount));
+  add(signedLong(record.virtualCount));
   add(tovEmitStubTable(state, record, true));
-  add(longConstant(record.inheritedVirtualCount));
+  add(signedLong(record.inheritedVirtualCount));
   add(tovEmitStubTable(state, record, false));
   add(tovSpecialMemberTable(state, record));
-  add(longConstant(record.introducedDefinedCount + record.introducedCount));
+  add(signedLong(record.introducedDefinedCount + record.introducedCount));
   add(tovEmitMethodDefinitions(state, record));
-  add(longConstant(overrideCount));
+  add(signedLong(overrideCount));
   add(overrides);
-  add(longConstant(record.redirectCount));
+  add(signedLong(record.redirectCount));
   add(tovRedirectTable(state, record));
-  add(longConstant(record.generatedMethodCount));
+  add(signedLong(record.generatedMethodCount));
   add(tovEmitGeneratedMethodTable(state, record));
 
   builder.initialiser = std::make_unique<FeInitNode>();

@@ -36,8 +36,6 @@ namespace {
 FeType *charPtr() { return ptr(feBuiltinType('c')); }
 FeType *charPtrPtr() { return ptr(charPtr()); }
 FeType *charPtrPtrPtr() { return ptr(charPtrPtr()); }
-// A `long` constant of V, sign-extended.
-FeExpr *signedLong(int32_t v) { return feIntConstant(nullptr, FeSrcPos{}, v, longType()); }
 FeExpr *intConstant(int32_t v) { return feIntConstant(nullptr, FeSrcPos{}, v); }
 
 using Tail = FeInitTail;
@@ -327,7 +325,7 @@ FeDecl *tovEmitStaticClassInfo(TovState &state, FeTovClassData &record) {
   appendLeaf(tail, tovEmitPlainMemberTable(state, record));
   appendLeaf(tail, tovZero());
   appendLeaf(tail, tovClassInitProcValue(state, record));
-  appendLeaf(tail, makeIntConstExpr(nullptr, FeSrcPos{}, cls->alignment(), 0, longType()));
+  appendLeaf(tail, signedLong(static_cast<int32_t>(cls->alignment())));
   appendLeaf(tail, signedLong(static_cast<int32_t>(record.classList.size())));
   appendLeaf(tail, tovEmitClassListIds(state, record));
   appendLeaf(tail,
