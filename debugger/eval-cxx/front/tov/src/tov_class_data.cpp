@@ -19,6 +19,7 @@
 #include "tov/tov_method_record.h"
 #include "tov/tov_special_names.h"
 #include "tov/tov_state.h"
+#include "tov_emit_helpers.h"
 
 #include <cstring>
 #include <string>
@@ -32,9 +33,6 @@ namespace {
 using Members = std::vector<std::pair<FeIdent *, FeType *>>;
 
 FeIdent *id(const char *text) { return identLookup(text, -1, true); }
-FeType *ptr(FeType *t) { return FeType::pointerTo(t, nullptr); }
-FeType *voidPtr() { return ptr(feBuiltinType('v')); }
-FeType *longType() { return feBuiltinType('l'); }
 
 FeType *structOf(FeType *pointer) { return static_cast<FeDerivedType *>(pointer)->base; }
 

@@ -40,8 +40,7 @@ FeDecl *tovEmitClassInitBlock(TovState &state, FeTovClassData &record) {
     return record.cibVar;
   char name[32];
   std::snprintf(name, sizeof name, "__tov_cib%d", state.cibCounter++);
-  FeDeclBuilder builder = tovDeclareMember(type, identLookup(name, -1, true), nullptr);
-  builder.storage = kFeStatic;
+  FeIdent *ident = identLookup(name, -1, true);
 
   // The id table numbers the methods the stub tables address; both it and the override table
   // are made before the elements.
@@ -52,11 +51,8 @@ FeDecl *tovEmitClassInitBlock(TovState &state, FeTovClassData &record) {
 
   const bool abi2 = record.flags & FeTovClassData::kAbiStyle2;
   std::unique_ptr<FeInitNode> elements;
-  std::unique_ptr<FeInitNode> *tail = &elements;
-  auto add = [&tail](FeExpr *e) {
-    *tail = tovLeafInit(e ? e : tovZero());
-    tail = &(*tail)->next;
-  };
+  FeInitTail tail = &elements;
+  auto add = [&tail](FeExpr *e) { appendLeaf(tail, e); };
   add(signedLong(1));
   add(tovEmitAllocationInfo(state, record));
   add(tovEmitNameSlot(state, record));
@@ -98,9 +94,7 @@ FeDecl *tovEmitClassInitBlock(TovState &state, FeTovClassData &record) {
   add(signedLong(record.generatedMethodCount));
   add(tovEmitGeneratedMethodTable(state, record));
 
-  builder.initialiser = std::make_unique<FeInitNode>();
-  builder.initialiser->nested = std::move(elements);
-  record.cibVar = builder.complete(state);
+  record.cibVar = declareStatic(state, type, std::move(elements), ident);
   return record.cibVar;
 }
 
