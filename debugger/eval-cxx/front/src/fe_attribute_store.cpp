@@ -104,22 +104,7 @@ bool callSetter(AccessorStore &parts, FeDecl &setter, FeDecl &attribute, FeExpr 
                                  kFeExprGenerated);
   FeExpr *call = makeCallExpr(scope, position, callee, &arguments, kFeExprGenerated);
   feStoreExpr(sequence.node, makeCommaExpr(scope, position, sequence.node, call, kFeExprGenerated));
-  auto *c = static_cast<FeCallExpr *>(call);
-  auto *arrow = static_cast<FeBinaryExpr *>(callee);
-  bool ok = fn && arrow->left->check(kFeModeFetched, arrow->left);
-  for (FeExprLink *l = c->args.first; ok && l && l->node; l = l->next)
-    ok = (l->node->flags & kFeExprChecked ? l->node->type != nullptr
-                                          : l->node->check(kFeModeFetched, l->node));
-  if (!ok)
-    return false;
-  arrow->right->type = fn;
-  arrow->right->flags |= kFeExprChecked;
-  arrow->type = fn;
-  arrow->flags |= kFeExprChecked;
-  call->type = fn->result;
-  call->typeSpelling = fn->resultTypedef;
-  call->flags |= kFeExprChecked | kFeExprSideEffects;
-  return true;
+  return feCheckMatchedMemberCall(*call, fn);
 }
 
 // Ends SEQUENCE with READ_BACK (plus EXTRA) when MODE uses the value, and puts it in HOLDER.

@@ -2,6 +2,7 @@
 // that builds and matches it), the walks over its callee, object and arguments.
 #include "fe/fe_check.h"
 #include "fe/fe_expr.h"
+#include "fe/fe_type.h"
 
 namespace orx::fe {
 
@@ -25,6 +26,35 @@ bool feCheckBuiltCall(FeExpr &call) {
   for (FeExprLink *l = c->args.first; l && l->node; l = l->next)
     ok = l->node->check(0, l->node) && ok;
   return ok;
+}
+
+namespace {
+
+// Whether NODE is checked, fetched, and has a type.
+bool checkedOperand(FeExpr *&node) {
+  if (!(node->flags & kFeExprChecked) && !node->check(kFeModeFetched, node))
+    return false;
+  return node->type != nullptr;
+}
+
+} // namespace
+
+bool feCheckMatchedMemberCall(FeExpr &call, FeFunctionType *fn) {
+  auto *c = dynamic_cast<FeCallExpr *>(&call);
+  auto *access = c ? dynamic_cast<FeBinaryExpr *>(c->operand) : nullptr;
+  if (!fn || !access || !access->left || !access->right || !checkedOperand(access->left))
+    return false;
+  for (FeExprLink *l = c->args.first; l && l->node; l = l->next)
+    if (!checkedOperand(l->node))
+      return false;
+  access->right->type = fn;
+  access->right->flags |= kFeExprChecked;
+  access->type = fn;
+  access->flags |= kFeExprChecked;
+  call.type = fn->result;
+  call.typeSpelling = fn->resultTypedef;
+  call.flags |= kFeExprChecked | kFeExprSideEffects;
+  return true;
 }
 
 void FeCallExpr::visitOperands() {

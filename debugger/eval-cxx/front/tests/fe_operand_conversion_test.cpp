@@ -11,6 +11,7 @@
 #include "fe/fe_function_decl.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_operand_conversion.h"
+#include "fe/fe_runtime_functions.h"
 #include "fe/fe_scope.h"
 #include "fe/fe_type.h"
 
@@ -302,6 +303,53 @@ TEST_F(OperandConversions, TheGenericCheckRefusesAnUnmatchedCall) {
   EXPECT_TRUE(feCheckBuiltCall(*call.node));
   EXPECT_TRUE(call.node->check(0, call.node));
   EXPECT_TRUE(diagnostics.reports.empty());
+}
+
+// A member call the front end matched: its object and arguments are checked, then the member,
+// the access and the call are typed from the function and marked checked; without a function, or
+// with an operand that fails, nothing is marked.
+TEST_F(OperandConversions, AMatchedMemberCallIsTypedFromItsFunction) {
+  const FeSrcPos at{1, 0, 3, 4};
+  FeType *i = feBuiltinType('i');
+  FeFunctionType *fn = feFunctionOf(feBuiltinType('l'), {}, 0);
+  auto build = [&](FeExpr *argument) {
+    FeExprList args;
+    if (argument)
+      args.append(argument);
+    FeExpr *member = makeTypedLeafExpr(nullptr, at, nullptr);
+    return makeCallExpr(nullptr, at, makeDotExpr(nullptr, at, value(i), member), &args);
+  };
+  auto access = [](FeExprRef &call) {
+    return static_cast<FeBinaryExpr *>(static_cast<FeCallExpr *>(call.node)->operand);
+  };
+  {
+    FeExprRef call(build(value(i)));
+    ASSERT_TRUE(feCheckMatchedMemberCall(*call.node, fn));
+    EXPECT_EQ(access(call)->type, fn);
+    EXPECT_EQ(access(call)->right->type, fn);
+    EXPECT_TRUE(access(call)->flags & kFeExprChecked);
+    EXPECT_TRUE(access(call)->right->flags & kFeExprChecked);
+    EXPECT_EQ(call.node->type, fn->result);
+    EXPECT_TRUE(call.node->flags & kFeExprSideEffects);
+    EXPECT_TRUE(call.node->check(0, call.node));
+    EXPECT_TRUE(diagnostics.reports.empty());
+  }
+  {
+    FeExprRef call(build(nullptr));
+    EXPECT_FALSE(feCheckMatchedMemberCall(*call.node, nullptr));
+    EXPECT_FALSE(call.node->flags & kFeExprChecked);
+    EXPECT_FALSE(access(call)->flags & kFeExprChecked);
+  }
+  {
+    FeExpr *refused = makeIndirectExpr(nullptr, at, value(i));
+    refused->flags &= ~kFeExprChecked;
+    FeExprRef call(build(refused));
+    EXPECT_FALSE(feCheckMatchedMemberCall(*call.node, fn));
+    EXPECT_FALSE(call.node->flags & kFeExprChecked);
+    EXPECT_FALSE(access(call)->flags & kFeExprChecked);
+    EXPECT_EQ(access(call)->right->type, nullptr);
+    EXPECT_EQ(diagnostics.numbers(), std::vector<int>{3087});
+  }
 }
 
 // The side-effect walk visits a call once, however many parents share it.

@@ -6,6 +6,7 @@
 namespace orx::fe {
 
 class FeExpr;
+class FeFunctionType;
 class FeType;
 
 // While on, operators that change memory are refused (the evaluator only reads the debuggee).
@@ -59,6 +60,10 @@ bool feToCondition(FeExpr *&slot);
 // Checks the callee, object and arguments of a call the front end built and matched itself, and
 // marks the call checked (the generic check refuses a call nobody matched, 3348).
 bool feCheckBuiltCall(FeExpr &call);
+// Checks the object and arguments of CALL, a call through `.` or `->` to a member of function type
+// FN that the front end matched itself, then types the member, the access and the call from FN and
+// marks them checked. False, leaving them unmarked, when FN is null or an operand fails.
+bool feCheckMatchedMemberCall(FeExpr &call, FeFunctionType *fn);
 
 // The common type of the two branches of a conditional, to which both are converted as needed
 // (a branch of reference type is first used as its object); null when there is none.

@@ -19,6 +19,7 @@
 #include "tov/tov_method_record.h"
 #include "tov/tov_special_names.h"
 #include "tov/tov_state.h"
+#include "tov_emit_helpers.h"
 
 #include <cstring>
 #include <string>
@@ -32,9 +33,6 @@ namespace {
 using Members = std::vector<std::pair<FeIdent *, FeType *>>;
 
 FeIdent *id(const char *text) { return identLookup(text, -1, true); }
-FeType *ptr(FeType *t) { return FeType::pointerTo(t, nullptr); }
-FeType *voidPtr() { return ptr(feBuiltinType('v')); }
-FeType *longType() { return feBuiltinType('l'); }
 
 FeType *structOf(FeType *pointer) { return static_cast<FeDerivedType *>(pointer)->base; }
 
@@ -245,13 +243,10 @@ void tovDeclareSpecialMemberSymbols(TovState &state, FeTovClassData &record) {
       tovStaticMemberVariable(state, e.member);
     }
   }
-  record.specialMemberTableCount = 0;
   auto own = [&](TovSpecialMethod which) {
     if (FeDecl *d = tovFindSpecialMethod(state, record, which))
-      if (TovMethodRecord *m = tovMethodRecordOf(d)) {
+      if (TovMethodRecord *m = tovMethodRecordOf(d))
         tovInitStub(state, *m);
-        ++record.specialMemberTableCount;
-      }
   };
   if (!(record.flags & FeTovClassData::kNoDefaultInit))
     own(TovSpecialMethod::DefaultInit);
@@ -262,7 +257,6 @@ void tovDeclareSpecialMemberSymbols(TovState &state, FeTovClassData &record) {
       TovVariantEntry &entry = record.copyInitVariants[2 * c + v];
       if (!entry.member)
         continue;
-      ++record.specialMemberTableCount;
       tovVariantStubs(state, entry, record, tovDefaultCopyInitName(state, c, v)->text);
     }
   for (int c = 0; c < 2; ++c)
@@ -270,7 +264,6 @@ void tovDeclareSpecialMemberSymbols(TovState &state, FeTovClassData &record) {
       TovVariantEntry &entry = record.assignVariants[2 * c + v];
       if (!entry.member)
         continue;
-      ++record.specialMemberTableCount;
       tovVariantStubs(state, entry, record, tovDefaultAssignName(state, c, v)->text);
     }
 }

@@ -155,27 +155,19 @@ FeExpr *tovMethodProcedureAddress(TovState &state, FeTovClassData &, FeDecl *met
 // The bound is the number of elements listed here: the class analysis's special-member counter
 // counts substituted variants, not the class's own special members.
 FeExpr *tovSpecialMemberTable(TovState &state, FeTovClassData &record) {
-  std::vector<TovSpecialMethod> own;
-  if (!(record.flags & FeTovClassData::kNoDefaultInit))
-    own.push_back(TovSpecialMethod::DefaultInit);
-  if (!(record.flags & FeTovClassData::kNoDestruct))
-    own.push_back(TovSpecialMethod::Destruct);
-  std::vector<FeDecl *> members;
-  for (TovSpecialMethod which : own)
-    if (FeDecl *d = tovFindSpecialMethod(state, record, which))
-      members.push_back(d);
-  int32_t count = static_cast<int32_t>(members.size());
-  for (const TovVariantEntry *table : {record.copyInitVariants, record.assignVariants})
-    for (int i = 0; i < 4; ++i)
-      count += table[i].member != nullptr;
-  if (count == 0)
-    return tovZero();
-  FeClassType *element =
-      elementType(state.specialMemberElementType, {voidPtr(), voidPtr(), tovVoidFnPtr(state)});
   std::unique_ptr<FeInitNode> elements;
   std::unique_ptr<FeInitNode> *tail = &elements;
-  for (FeDecl *d : members)
-    tovEmitStubMethodEntry(state, record, tail, d, nullptr, nullptr);
+  int32_t count = 0;
+  auto own = [&](TovSpecialMethod which) {
+    if (FeDecl *d = tovFindSpecialMethod(state, record, which)) {
+      tovEmitStubMethodEntry(state, record, tail, d, nullptr, nullptr);
+      ++count;
+    }
+  };
+  if (!(record.flags & FeTovClassData::kNoDefaultInit))
+    own(TovSpecialMethod::DefaultInit);
+  if (!(record.flags & FeTovClassData::kNoDestruct))
+    own(TovSpecialMethod::Destruct);
   const bool abi3 = record.flags & FeTovClassData::kAbiStyle3;
   auto variants = [&](TovVariantEntry(&table)[4], FeIdent *(*name)(TovState &, int, int)) {
     for (int i = 0; i < 4; ++i) {
@@ -185,10 +177,15 @@ FeExpr *tovSpecialMemberTable(TovState &state, FeTovClassData &record) {
       if (abi3)
         tovVariantStubs(state, e, record, name(state, i / 2, i % 2)->text);
       tovEmitStubMethodEntry(state, record, tail, e.member, e.initStub, e.returnStub);
+      ++count;
     }
   };
   variants(record.copyInitVariants, tovDefaultCopyInitName);
   variants(record.assignVariants, tovDefaultAssignName);
+  if (count == 0)
+    return tovZero();
+  FeClassType *element =
+      elementType(state.specialMemberElementType, {voidPtr(), voidPtr(), tovVoidFnPtr(state)});
   return emitTable(state, element, count, std::move(elements));
 }
 

@@ -15,6 +15,7 @@
 #include "tov/tov_generated_records.h"
 #include "tov/tov_method_tables.h"
 #include "tov/tov_state.h"
+#include "tov_emit_helpers.h"
 
 #include <cstdio>
 #include <memory>
@@ -22,11 +23,6 @@
 namespace orx::fe {
 
 namespace {
-
-FeExpr *longConstant(int32_t v) {
-  return makeIntConstExpr(nullptr, FeSrcPos{}, static_cast<uint32_t>(v), v < 0 ? 0xFFFFFFFFu : 0,
-                          feBuiltinType('l'));
-}
 
 FeExpr *metaclassObject(TovState &state, FeTovClassData &record) {
   FeTovClassData *meta = record.metaclass ? record.metaclass->tovClassInfo : nullptr;
@@ -44,8 +40,7 @@ FeDecl *tovEmitClassInitBlock(TovState &state, FeTovClassData &record) {
     return record.cibVar;
   char name[32];
   std::snprintf(name, sizeof name, "__tov_cib%d", state.cibCounter++);
-  FeDeclBuilder builder = tovDeclareMember(type, identLookup(name, -1, true), nullptr);
-  builder.storage = kFeStatic;
+  FeIdent *ident = identLookup(name, -1, true);
 
   // The id table numbers the methods the stub tables address; both it and the override table
   // are made before the elements.
@@ -56,55 +51,49 @@ FeDecl *tovEmitClassInitBlock(TovState &state, FeTovClassData &record) {
 
   const bool abi2 = record.flags & FeTovClassData::kAbiStyle2;
   std::unique_ptr<FeInitNode> elements;
-  std::unique_ptr<FeInitNode> *tail = &elements;
-  auto add = [&tail](FeExpr *e) {
-    *tail = tovLeafInit(e ? e : tovZero());
-    tail = &(*tail)->next;
-  };
-  add(longConstant(1));
-  add(tovEmitAllocationInfo(state, record));
-  add(tovEmitNameSlot(state, record));
-  add(longConstant(record.majorVersion));
-  add(longConstant(record.minorVersion));
-  add(tovClassFlags(state, record));
-  add(tovParentMask(state, record));
-  add(metaclassObject(state, record));
-  add(tovClassInitProcValue(state, record));
-  add(longConstant(0));
-  add(tovInitProcValue(state, record));
-  add(tovUninitProcValue(state, record));
-  add(tovSpecial0ProcValue(state, record));
-  add(tovSpecial1ProcValue(state, record));
-  add(longConstant(record.publicDataSize));
-  add(longConstant(record.embeddedCount));
-  add(tovEmbeddedObjectTable(state, record));
-  add(longConstant(idCount));
-  add(idTable);
-  add(longConstant(record.totalSlots));
-  add(abi2 ? tovClassDataAddress(state, record) : tovZero());
-  add(abi2 ? tovCClassDataAddress(state, record) : tovZero());
-  add(tovClassInfoAddress(state, record));
-  add(longConstant(record.baseCount));
-  add(tovEmitParentIds(state, record));
-  add(longConstant(static_cast<int32_t>(record.classList.size())));
-  add(tovEmitClassListIds(state, record));
-  add(longConstant(record.virtualCount));
-  add(tovEmitStubTable(state, record, true));
-  add(longConstant(record.inheritedVirtualCount));
-  add(tovEmitStubTable(state, record, false));
-  add(tovSpecialMemberTable(state, record));
-  add(longConstant(record.introducedDefinedCount + record.introducedCount));
-  add(tovEmitMethodDefinitions(state, record));
-  add(longConstant(overrideCount));
-  add(overrides);
-  add(longConstant(record.redirectCount));
-  add(tovRedirectTable(state, record));
-  add(longConstant(record.generatedMethodCount));
-  add(tovEmitGeneratedMethodTable(state, record));
+  FeInitTail tail = &elements;
+  appendLeaf(tail, signedLong(1));
+  appendLeaf(tail, tovEmitAllocationInfo(state, record));
+  appendLeaf(tail, tovEmitNameSlot(state, record));
+  appendLeaf(tail, signedLong(record.majorVersion));
+  appendLeaf(tail, signedLong(record.minorVersion));
+  appendLeaf(tail, tovClassFlags(state, record));
+  appendLeaf(tail, tovParentMask(state, record));
+  appendLeaf(tail, metaclassObject(state, record));
+  appendLeaf(tail, tovClassInitProcValue(state, record));
+  appendLeaf(tail, signedLong(0));
+  appendLeaf(tail, tovInitProcValue(state, record));
+  appendLeaf(tail, tovUninitProcValue(state, record));
+  appendLeaf(tail, tovSpecial0ProcValue(state, record));
+  appendLeaf(tail, tovSpecial1ProcValue(state, record));
+  appendLeaf(tail, signedLong(record.publicDataSize));
+  appendLeaf(tail, signedLong(record.embeddedCount));
+  appendLeaf(tail, tovEmbeddedObjectTable(state, record));
+  appendLeaf(tail, signedLong(idCount));
+  appendLeaf(tail, idTable);
+  appendLeaf(tail, signedLong(record.totalSlots));
+  appendLeaf(tail, abi2 ? tovClassDataAddress(state, record) : tovZero());
+  appendLeaf(tail, abi2 ? tovCClassDataAddress(state, record) : tovZero());
+  appendLeaf(tail, tovClassInfoAddress(state, record));
+  appendLeaf(tail, signedLong(record.baseCount));
+  appendLeaf(tail, tovEmitParentIds(state, record));
+  appendLeaf(tail, signedLong(static_cast<int32_t>(record.classList.size())));
+  appendLeaf(tail, tovEmitClassListIds(state, record));
+  appendLeaf(tail, signedLong(record.virtualCount));
+  appendLeaf(tail, tovEmitStubTable(state, record, true));
+  appendLeaf(tail, signedLong(record.inheritedVirtualCount));
+  appendLeaf(tail, tovEmitStubTable(state, record, false));
+  appendLeaf(tail, tovSpecialMemberTable(state, record));
+  appendLeaf(tail, signedLong(record.introducedDefinedCount + record.introducedCount));
+  appendLeaf(tail, tovEmitMethodDefinitions(state, record));
+  appendLeaf(tail, signedLong(overrideCount));
+  appendLeaf(tail, overrides);
+  appendLeaf(tail, signedLong(record.redirectCount));
+  appendLeaf(tail, tovRedirectTable(state, record));
+  appendLeaf(tail, signedLong(record.generatedMethodCount));
+  appendLeaf(tail, tovEmitGeneratedMethodTable(state, record));
 
-  builder.initialiser = std::make_unique<FeInitNode>();
-  builder.initialiser->nested = std::move(elements);
-  record.cibVar = builder.complete(state);
+  record.cibVar = declareStatic(state, type, std::move(elements), ident);
   return record.cibVar;
 }
 

@@ -86,9 +86,7 @@ FeExpr *tovEmitAllocationInfo(TovState &state, FeTovClassData &record) {
   std::unique_ptr<FeInitNode> *tail = &elements;
   appendLeaf(tail, longConstant(1));
   appendLeaf(tail, longConstant(0));
-  const int32_t size = static_cast<int32_t>(cls->size());
-  appendLeaf(tail, makeIntConstExpr(nullptr, FeSrcPos{}, static_cast<uint32_t>(size),
-                                    size < 0 ? 0xFFFFFFFFu : 0u, feBuiltinType('l')));
+  appendLeaf(tail, signedLong(static_cast<int32_t>(cls->size())));
   appendLeaf(tail, longConstant(cls->alignment()));
   appendLeaf(tail, procedureAddress(state, record, record.operatorNew));
   appendLeaf(tail, procedureAddress(state, record, record.operatorDelete));

@@ -59,6 +59,8 @@ inline FeType *longType() { return feBuiltinType('l'); }
 inline FeExpr *longConstant(uint32_t v) {
   return makeIntConstExpr(nullptr, FeSrcPos{}, v, 0, longType());
 }
+// A `long` constant of V, sign-extended.
+inline FeExpr *signedLong(int32_t v) { return feIntConstant(nullptr, FeSrcPos{}, v, longType()); }
 inline FeExpr *ref(FeDecl *d) { return makeDeclRefExpr(nullptr, FeSrcPos{}, nullptr, d->ident, d); }
 inline FeExpr *addressOf(FeDecl *d) { return makeAddressOfExpr(nullptr, FeSrcPos{}, ref(d)); }
 inline FeExpr *cast(FeType *t, FeExpr *e) { return makeCastExpr(nullptr, FeSrcPos{}, t, e); }

@@ -1,6 +1,7 @@
 // Method references, method resolution, static members and the assignment between objects.
 #include "tov/tov_method_refs.h"
 
+#include "fe/fe_check.h"
 #include "fe/fe_counted.h"
 #include "fe/fe_decl.h"
 #include "fe/fe_expr.h"
@@ -188,32 +189,6 @@ FeExpr *tovStaticMemberReference(TovState &state, FeTovClassData &record, FeDecl
                           makeDotExpr(a.scope, a.position, ref(a, data), name(a, slot)));
 }
 
-namespace {
-
-// A call node is checked by its builder: with the class's own METHOD, CALL's object and arguments
-// are checked and the call is typed from the method.
-void matchMethodCall(FeExpr &call, FeDecl *method) {
-  auto *fn = method && method->type && method->type->form() == FeTypeForm::Function
-                 ? static_cast<FeFunctionType *>(method->type)
-                 : nullptr;
-  auto *c = dynamic_cast<FeCallExpr *>(&call);
-  auto *dot = c ? dynamic_cast<FeBinaryExpr *>(c->operand) : nullptr;
-  if (!fn || !dot || !dot->left->check(kFeModeFetched, dot->left) || !dot->left->type)
-    return;
-  for (FeExprLink *l = c->args.first; l && l->node; l = l->next)
-    if (!l->node->check(kFeModeFetched, l->node) || !l->node->type)
-      return;
-  dot->right->type = fn;
-  dot->right->flags |= kFeExprChecked;
-  dot->type = fn;
-  dot->flags |= kFeExprChecked;
-  call.type = fn->result;
-  call.typeSpelling = fn->resultTypedef;
-  call.flags |= kFeExprChecked | kFeExprSideEffects;
-}
-
-} // namespace
-
 bool tovAssignThroughMethod(TovState &state, FeTovClassData &record, FeExpr *&expression,
                             FeExpr *&left, FeExpr *&right) {
   const At a = at(expression);
@@ -230,7 +205,11 @@ bool tovAssignThroughMethod(TovState &state, FeTovClassData &record, FeExpr *&ex
                   makeDeclRefExpr(a.scope, a.position, nullptr, assignName, method), 1u << 14);
   FeExpr *call = makeCallExpr(a.scope, a.position, callee, &args);
   feStoreCounted(expression, call);
-  matchMethodCall(*expression, method);
+  // The call is matched here, with the class's own method: left unmatched, the check reports it.
+  auto *fn = method && method->type && method->type->form() == FeTypeForm::Function
+                 ? static_cast<FeFunctionType *>(method->type)
+                 : nullptr;
+  feCheckMatchedMemberCall(*expression, fn);
   expression->check(128, expression);
   return true;
 }

@@ -36,11 +36,7 @@ namespace {
 FeType *charPtr() { return ptr(feBuiltinType('c')); }
 FeType *charPtrPtr() { return ptr(charPtr()); }
 FeType *charPtrPtrPtr() { return ptr(charPtrPtr()); }
-// A `long` constant of V, sign-extended.
-FeExpr *signedLong(int32_t v) { return feIntConstant(nullptr, FeSrcPos{}, v, longType()); }
 FeExpr *intConstant(int32_t v) { return feIntConstant(nullptr, FeSrcPos{}, v); }
-
-using Tail = FeInitTail;
 
 bool isStatic(const FeDecl *d) { return d && d->storageClass() == kFeStatic; }
 
@@ -106,7 +102,7 @@ FeExpr *tovEmitInstanceInfo(TovState &state, FeTovClassData &record) {
   FeClassType *cls = record.classType;
   cls->layOut();
   std::unique_ptr<FeInitNode> elements;
-  Tail tail = &elements;
+  FeInitTail tail = &elements;
   appendLeaf(tail, intConstant(1));
   appendLeaf(tail, signedLong(static_cast<int32_t>(cls->size())));
   appendLeaf(tail,
@@ -120,7 +116,7 @@ FeExpr *tovEmitMethodExtra(TovState &state, FeTovClassData &record, FeDecl *memb
   FeType *p = tovVoidFnPtr(state);
   FeClassType *type = elementType(state.methodExtraType, {p, p, voidPtr()});
   std::unique_ptr<FeInitNode> elements;
-  Tail tail = &elements;
+  FeInitTail tail = &elements;
   appendLeaf(tail, signedLong(0));
   appendLeaf(tail, signedLong(0));
   appendLeaf(tail, tovMethodInfo(state, record, member));
@@ -137,7 +133,7 @@ FeExpr *tovEmitDefinedMethodTable(TovState &state, FeTovClassData &record) {
       elementType(state.definedMethodType,
                   {voidPtr(), charPtrPtrPtr(), charPtrPtrPtr(), p, longType(), voidPtr()});
   std::unique_ptr<FeInitNode> elements;
-  Tail tail = &elements;
+  FeInitTail tail = &elements;
   for (const TovClassEntry &e : record.entries) {
     FeDecl *d = e.member;
     if (e.kind != 2 || !isTokenMethod(d) || !(d->flags & kFeDeclDefined) ||
@@ -160,7 +156,7 @@ FeExpr *tovEmitClassMethodTable(TovState &state, FeTovClassData &record) {
       elementType(state.classMethodType, {feBuiltinType('i'), voidPtr(), charPtrPtrPtr(),
                                           charPtrPtrPtr(), p, longType(), voidPtr()});
   std::unique_ptr<FeInitNode> elements;
-  Tail tail = &elements;
+  FeInitTail tail = &elements;
   for (const TovClassEntry &e : record.entries) {
     FeDecl *d = e.member;
     if (e.kind != 2 || !d)
@@ -192,7 +188,7 @@ FeExpr *tovEmitPlainMemberTable(TovState &state, FeTovClassData &record) {
     return tovZero();
   FeClassType *type = elementType(state.plainMemberType, {voidPtr(), tovVoidFnPtr(state)});
   std::unique_ptr<FeInitNode> elements;
-  Tail tail = &elements;
+  FeInitTail tail = &elements;
   for (const TovClassEntry &e : record.entries) {
     FeDecl *d = e.member;
     if (!d)
@@ -214,7 +210,7 @@ FeExpr *tovEmitKindThreeTable(TovState &state, FeTovClassData &record) {
     return tovZero();
   FeClassType *type = elementType(state.kindThreeType, {voidPtr(), longType()});
   std::unique_ptr<FeInitNode> elements;
-  Tail tail = &elements;
+  FeInitTail tail = &elements;
   for (const TovClassEntry &e : record.entries)
     if (e.kind == 3)
       appendElement(tail, {tovClassDataMemberAddress(state, record,
@@ -229,7 +225,7 @@ FeExpr *tovEmitSlotPairTable(TovState &state, FeTovClassData &record) {
     return tovZero();
   FeClassType *type = elementType(state.slotPairType, {voidPtr(), voidPtr()});
   std::unique_ptr<FeInitNode> elements;
-  Tail tail = &elements;
+  FeInitTail tail = &elements;
   auto introducing = [&record](FeDecl *d) -> FeTovClassData & {
     const TovMethodRecord *m = tovMethodRecordOf(d);
     return m && m->introducingClass ? *m->introducingClass : record;
@@ -251,8 +247,7 @@ FeExpr *tovEmitSlotPairTable(TovState &state, FeTovClassData &record) {
                               : tovZero();
       appendElement(tail, {tovClassDataMemberAddress(state, record, d->ident), inherited});
     } else if (e.kind == 5) {
-      *tail = std::make_unique<FeInitNode>(); // an element without initialisers
-      tail = &(*tail)->next;
+      appendElement(tail, {}); // an element without initialisers
     }
   }
   return emitTable(state, type, count, std::move(elements));
@@ -263,7 +258,7 @@ FeExpr *tovEmitVirtualIds(TovState &state, FeTovClassData &record) {
   if (count == 0)
     return tovZero();
   std::unique_ptr<FeInitNode> elements;
-  Tail tail = &elements;
+  FeInitTail tail = &elements;
   for (const TovClassEntry &e : record.entries)
     if (e.kind == 2 && e.member && (e.member->flags & kFeDeclVirtual) &&
         introducedHere(record, e.member))
@@ -277,7 +272,7 @@ FeExpr *tovEmitSlotIds(TovState &state, FeTovClassData &record) {
   if (count == 0)
     return tovZero();
   std::unique_ptr<FeInitNode> elements;
-  Tail tail = &elements;
+  FeInitTail tail = &elements;
   for (const TovClassEntry &e : record.entries) {
     FeDecl *d = e.member;
     if (e.kind == 1 && d) {
@@ -300,7 +295,7 @@ FeDecl *tovEmitStaticClassInfo(TovState &state, FeTovClassData &record) {
   std::snprintf(name, sizeof name, "__tov_data%d", state.staticInfoCounter++);
 
   std::unique_ptr<FeInitNode> elements;
-  Tail tail = &elements;
+  FeInitTail tail = &elements;
   FeExpr *overrides = nullptr;
   appendLeaf(tail, signedLong(4));
   appendLeaf(tail, signedLong(record.introducedDefinedCount));
@@ -327,7 +322,7 @@ FeDecl *tovEmitStaticClassInfo(TovState &state, FeTovClassData &record) {
   appendLeaf(tail, tovEmitPlainMemberTable(state, record));
   appendLeaf(tail, tovZero());
   appendLeaf(tail, tovClassInitProcValue(state, record));
-  appendLeaf(tail, makeIntConstExpr(nullptr, FeSrcPos{}, cls->alignment(), 0, longType()));
+  appendLeaf(tail, signedLong(static_cast<int32_t>(cls->alignment())));
   appendLeaf(tail, signedLong(static_cast<int32_t>(record.classList.size())));
   appendLeaf(tail, tovEmitClassListIds(state, record));
   appendLeaf(tail,

@@ -6,13 +6,16 @@
 #include "fe/fe_scope.h"
 #include "fe/fe_type.h"
 #include "tov/tov_class_data.h"
+#include "tov/tov_class_details.h"
 #include "tov/tov_class_names.h"
 #include "tov/tov_class_object.h"
 #include "tov/tov_class_record.h"
 #include "tov/tov_data_record.h"
+#include "tov/tov_generated_records.h"
 #include "tov/tov_method_record.h"
 #include "tov/tov_state.h"
 
+#include "tov_expr_text.h"
 #include "tov_fixture.h"
 #include "tov_golden.h"
 
@@ -28,6 +31,7 @@ namespace {
 
 using testing::golden;
 using testing::GoldenLines;
+using testing::takeText;
 class TovClassDataTest : public testing::TovFixture {
 protected:
   TovClassDataTest() { stacks.push("TOVNoMangling", 1, true); }
@@ -195,7 +199,17 @@ TEST_F(TovClassDataTest, AnAbiStyle3ClassDeclaresItsMembersSymbols) {
   EXPECT_NE(tovMethodRecordOf(v)->initStub, nullptr);
   EXPECT_NE(tovMethodRecordOf(v)->redispatchStub, nullptr);
   EXPECT_NE(tovMethodRecordOf(init)->initStub, nullptr);
-  EXPECT_EQ(a->tovClassInfo->specialMemberTableCount, 1);
+  // The special-member table lists the one own special member, through its stub.
+  const std::string table = takeText(tovSpecialMemberTable(state(), *a->tovClassInfo));
+  const size_t amp = table.rfind('&');
+  ASSERT_NE(amp, std::string::npos) << table;
+  FeBinding *b = id(table.substr(amp + 1).c_str())->findOrdinary(nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(static_cast<FeArrayType *>(b->decl->type)->bound, 1);
+  const FeInitNode *rows = tovGeneratedInitialiser(state(), b->decl);
+  ASSERT_NE(rows, nullptr);
+  ASSERT_NE(rows->nested, nullptr);
+  EXPECT_EQ(rows->nested->next, nullptr);
   EXPECT_NE(id("__tovM_A_f")->findOrdinary(nullptr), nullptr);
 }
 

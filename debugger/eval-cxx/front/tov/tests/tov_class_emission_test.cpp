@@ -461,7 +461,6 @@ TEST_F(TovClassEmissionTest, TheOverrideAndSpecialMemberTablesEachCountTheirOwnE
     FeDecl *special = nullptr;
     if (abi3) {
       ASSERT_NE(tovClassInfoVariable(state(), r, false), nullptr);
-      EXPECT_EQ(r.specialMemberTableCount, 5);
     } else {
       special = addressed(takeText(tovSpecialMemberTable(state(), r)));
     }

@@ -30,6 +30,8 @@
 namespace orx::fe {
 namespace {
 
+using testing::golden;
+
 class TovClassEntriesTest : public testing::TovFixture {
 protected:
   TovClassEntriesTest() { stacks.push("TOVNoMangling", 1, true); }
@@ -63,7 +65,6 @@ protected:
       out.push_back(e.kind);
     return out;
   }
-  static std::string golden(const char *name) { return testing::golden(name); }
   std::string printed(TovClassRecord &r) {
     ::testing::internal::CaptureStdout();
     tovPrintReleaseOrder(state(), r);

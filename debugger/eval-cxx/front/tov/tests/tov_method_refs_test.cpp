@@ -141,7 +141,7 @@ TEST_F(TovMethodRefsTest, TheRenewCallGoesThroughTheClassTable) {
   FeVarDecl temporary(id("tmp"), nullptr);
   FeCounted *hook = tovBuildResolveCall(r, &temporary, nullptr);
   ASSERT_NE(hook, nullptr);
-  lines.add("static_cast", takeText(static_cast<FeExpr *>(hook)));
+  lines.add("tovBuildResolveCall", takeText(static_cast<FeExpr *>(hook)));
   EXPECT_EQ(lines.text(), golden("method_refs_the_renew_call_goes_through_the_class_table.txt"));
 }
 

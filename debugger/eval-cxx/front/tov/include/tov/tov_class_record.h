@@ -99,8 +99,6 @@ struct FeTovClassData {
   int32_t introducedDefinedCount = 0, overrideCount = 0, inheritedVirtualCount = 0;
   // Variants filled from another variant by the class analysis; they join the override table.
   int32_t specialMemberCount = 0;
-  // The class's own special members that have stubs, counted when their symbols are declared.
-  int32_t specialMemberTableCount = 0;
   TovVariantEntry copyInitVariants[4];
   TovVariantEntry assignVariants[4];
   int32_t kindThreeCount = 0;
