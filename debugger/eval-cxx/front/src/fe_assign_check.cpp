@@ -31,8 +31,6 @@ constexpr int kAssignToken = 173;
 constexpr uint32_t kValueMode = kFeModeFetched;
 constexpr int kExactRank = 18;
 
-FeClassType *classOf(FeType *t) { return t ? feUnqualified(t)->asClass() : nullptr; }
-
 bool isConst(FeType *t) { return t && t->isQualified() && (t->kindWord & kFeKindConst); }
 
 bool nothingToCopy(const FeClassType &c) {
@@ -217,7 +215,7 @@ bool FeStoreExpr::check(uint32_t mode, FeExpr *&holder) {
     flags &= ~kFeExprInherit;
   left->checkComplete();
   right->checkComplete();
-  if (FeClassType *cls = classOf(left->type)) {
+  if (FeClassType *cls = left->type ? left->type->asClass() : nullptr) {
     bool replaced = false;
     if (classStore(*this, *cls, mode, holder, replaced))
       return replaced;
