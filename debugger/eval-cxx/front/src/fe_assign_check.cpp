@@ -370,10 +370,15 @@ bool FeAssignExpr::check(uint32_t mode, FeExpr *&holder) {
   if (init && constructed)
     conversion |= kFeConvCopyMayGo;
   const bool mayElide = init || !constructed;
-  if (FeExpr *temp = mayElide ? constructsIntoTarget(*this, target) : nullptr) {
-    elideInto(*this, temp, holder);
+  // The value's temporary constructed in the target's place, when it can be.
+  const auto elided = [&] {
+    FeExpr *temp = mayElide ? constructsIntoTarget(*this, target) : nullptr;
+    if (temp)
+      elideInto(*this, temp, holder);
+    return temp != nullptr;
+  };
+  if (elided())
     return true;
-  }
   if (!plainCopy) {
     int message = 0;
     FeType *to = init ? left->type : target;
@@ -384,10 +389,8 @@ bool FeAssignExpr::check(uint32_t mode, FeExpr *&holder) {
       type = nullptr;
       return false;
     }
-    if (FeExpr *temp = mayElide ? constructsIntoTarget(*this, target) : nullptr) {
-      elideInto(*this, temp, holder);
+    if (elided())
       return true;
-    }
   }
 
   if (targetClass && right->type) {
