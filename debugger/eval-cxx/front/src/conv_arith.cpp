@@ -6,6 +6,8 @@
 #include "fe/fe_parser_context.h"
 #include "fe/fe_type.h"
 
+#include "fe_type_helpers.h"
+
 #include <cmath>
 
 namespace orx::fe {
@@ -187,7 +189,7 @@ int FeBuiltinType::implicitRank(uint32_t flags, FeExpr *&expr, const FeDecl *tar
   if (e && e->type && e->type != this && isVoid()) {
     FeType *source = e->type;
     int rank = 8;
-    if (FeClassType *cls = source->form() == FeTypeForm::Class ? source->asClass() : nullptr) {
+    if (FeClassType *cls = feClassOf(source)) {
       int best = 0;
       if (cls->findConversionFunction(flags, expr, this, targetTypedef, false, nullptr, nullptr,
                                       &best) == 6 &&

@@ -8,6 +8,8 @@
 #include "fe/fe_message_text.h"
 #include "fe/fe_type.h"
 
+#include "fe_type_helpers.h"
+
 namespace orx::fe {
 namespace {
 
@@ -67,7 +69,7 @@ bool FeCastBaseExpr::applyExplicitConversion(uint32_t mode, FeExpr *&holder) {
     operand->type = nullptr;
     return false;
   }
-  if (FeClassType *cls = t1->form() == FeTypeForm::Class ? t1->asClass() : nullptr;
+  if (FeClassType *cls = feClassOf(t1);
       cls && cls->abstractMark) {
     feReportAtNode(*operand, 3175, t->declText());
     cls->reportAbstract();
@@ -176,7 +178,7 @@ bool FeFunctionalCastExpr::check(uint32_t mode, FeExpr *&holder) {
     return applyExplicitConversion(mode, holder);
   }
   FeType *t1 = feOneQualification(target);
-  if (FeClassType *cls = t1->form() == FeTypeForm::Class ? t1->asClass() : nullptr;
+  if (FeClassType *cls = feClassOf(t1);
       cls && cls->constructors && (cls->classFlags & FeClassType::kHasConstructors)) {
     // *(&temporary.constructor(args)): the call's check chooses among the constructors.
     FeDecl *set = cls->constructors->decl;

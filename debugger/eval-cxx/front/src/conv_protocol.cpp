@@ -235,7 +235,7 @@ int FeQualifiedType::implicitRankFrom(uint32_t flags, FeExpr *&expr, FeType *tar
   FeExpr *e = expr;
   FeTemporaryRetype retype(e, base, baseTypedef);
   int rank = 0;
-  if (FeClassType *cls = base->form() == FeTypeForm::Class ? base->asClass() : nullptr) {
+  if (FeClassType *cls = feClassOf(base)) {
     rank = cls->findConversionFunction(flags, expr, target, targetTypedef, apply, ambiguous,
                                        candidates, nullptr);
   } else {

@@ -31,8 +31,6 @@ constexpr int kAssignToken = 173;
 constexpr uint32_t kValueMode = kFeModeFetched;
 constexpr int kExactRank = 18;
 
-FeClassType *classOf(FeType *t) { return t ? feUnqualified(t)->asClass() : nullptr; }
-
 bool isConst(FeType *t) { return t && t->isQualified() && (t->kindWord & kFeKindConst); }
 
 bool nothingToCopy(const FeClassType &c) {
@@ -217,7 +215,7 @@ bool FeStoreExpr::check(uint32_t mode, FeExpr *&holder) {
     flags &= ~kFeExprInherit;
   left->checkComplete();
   right->checkComplete();
-  if (FeClassType *cls = classOf(left->type)) {
+  if (FeClassType *cls = left->type ? left->type->asClass() : nullptr) {
     bool replaced = false;
     if (classStore(*this, *cls, mode, holder, replaced))
       return replaced;
@@ -372,10 +370,15 @@ bool FeAssignExpr::check(uint32_t mode, FeExpr *&holder) {
   if (init && constructed)
     conversion |= kFeConvCopyMayGo;
   const bool mayElide = init || !constructed;
-  if (FeExpr *temp = mayElide ? constructsIntoTarget(*this, target) : nullptr) {
-    elideInto(*this, temp, holder);
+  // The value's temporary constructed in the target's place, when it can be.
+  const auto elided = [&] {
+    FeExpr *temp = mayElide ? constructsIntoTarget(*this, target) : nullptr;
+    if (temp)
+      elideInto(*this, temp, holder);
+    return temp != nullptr;
+  };
+  if (elided())
     return true;
-  }
   if (!plainCopy) {
     int message = 0;
     FeType *to = init ? left->type : target;
@@ -386,10 +389,8 @@ bool FeAssignExpr::check(uint32_t mode, FeExpr *&holder) {
       type = nullptr;
       return false;
     }
-    if (FeExpr *temp = mayElide ? constructsIntoTarget(*this, target) : nullptr) {
-      elideInto(*this, temp, holder);
+    if (elided())
       return true;
-    }
   }
 
   if (targetClass && right->type) {

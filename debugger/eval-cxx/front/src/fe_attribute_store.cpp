@@ -7,6 +7,8 @@
 #include "fe/fe_tov.h"
 #include "fe/fe_type.h"
 
+#include "fe_type_helpers.h"
+
 namespace orx::fe {
 namespace {
 
@@ -15,7 +17,7 @@ constexpr uint8_t kIndirectKind = 30;
 constexpr uint32_t kValueUsedModes = 0x40 | 0x80 | 0x100 | 0x200 | 0x400 | 0x100000;
 
 FeFunctionType *asFunction(FeType *t) {
-  return t ? dynamic_cast<FeFunctionType *>(t->isQualified() ? t->unqualified() : t) : nullptr;
+  return dynamic_cast<FeFunctionType *>(feUnqualified(t));
 }
 
 // The pieces of the replacement, made at the target's scope and position.

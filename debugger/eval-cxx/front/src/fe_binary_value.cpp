@@ -4,6 +4,8 @@
 #include "fe/fe_fold.h"
 #include "fe/fe_type.h"
 
+#include "fe_type_helpers.h"
+
 namespace orx::fe {
 namespace {
 
@@ -30,7 +32,7 @@ bool floatingConstant(const FeExpr *e) {
 
 // Float and double results fold in double precision, the others in extended precision.
 bool doubleResult(FeType *t) {
-  FeType *u = t && t->isQualified() ? t->unqualified() : t;
+  FeType *u = feUnqualified(t);
   return u && (u->letter() == 'f' || u->letter() == 'd') && feIsFloatingType(u);
 }
 

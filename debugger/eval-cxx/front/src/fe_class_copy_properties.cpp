@@ -22,13 +22,9 @@ constexpr uint8_t kUnionKey = 78;
 
 // The class a member of type T holds directly or as the innermost element of an array.
 FeClassType *heldClass(FeType *t) {
-  t = feUnqualified(t);
-  while (t && t->isArray())
-    t = feUnqualified(static_cast<FeArrayType *>(t)->base);
+  t = feInnermostElement(t);
   return t ? t->asClass() : nullptr;
 }
-
-bool nonTrivial(const FeClassType &c) { return c.classFlags & FeClassType::kAssignNonTrivial; }
 
 // A declared data member that takes room in each object.
 bool isDataMember(const FeDecl *d) {
@@ -92,10 +88,7 @@ bool declaresOwnCopyAssign(const FeClassType &cls) {
       auto *f = dynamic_cast<FeFunctionType *>(feUnqualified(d->type));
       if (!f || f->params.size() != 1 || f->varargs)
         continue;
-      FeType *p = feUnqualified(f->params[0].type);
-      if (p && p->isReference())
-        p = feUnqualified(static_cast<FeDerivedType *>(p)->base);
-      if (p == &cls)
+      if (feUnqualifiedReferent(f->params[0].type) == &cls)
         return true;
     }
   }
@@ -131,11 +124,11 @@ void FeClassType::deriveCopyProperties() {
   bool baseHasData = false;
   for (const FeBaseEntry &e : bases)
     if (e.base) {
-      partNeedsOwn = partNeedsOwn || nonTrivial(*e.base);
+      partNeedsOwn = partNeedsOwn || e.base->assignNonTrivial();
       baseHasData = baseHasData || !e.base->nothingToCopy;
     }
   for (const FeBaseEntry *e : virtualBases())
-    partNeedsOwn = partNeedsOwn || nonTrivial(*e->base);
+    partNeedsOwn = partNeedsOwn || e->base->assignNonTrivial();
 
   // Members that need more than a block copy end a run: the bases' and table members, classes
   // with an assignment of their own or with runs of their own, arrays of the former.
@@ -155,10 +148,10 @@ void FeClassType::deriveCopyProperties() {
     }
     hasData = true;
     FeClassType *c = heldClass(d->type);
-    if (c && nonTrivial(*c))
+    if (c && c->assignNonTrivial())
       partNeedsOwn = true;
     const bool direct = c && feUnqualified(d->type) == c;
-    if (classKey != kUnionKey && ((c && nonTrivial(*c)) || (direct && !c->rawCopyRuns.empty()))) {
+    if (classKey != kUnionKey && ((c && c->assignNonTrivial()) || (direct && !c->rawCopyRuns.empty()))) {
       broken = true;
       close();
       continue;

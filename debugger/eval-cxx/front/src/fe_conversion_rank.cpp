@@ -132,10 +132,6 @@ QualifiedParts qualifiedParts(FeType *t) {
   return parts;
 }
 
-FeClassType *classType(FeType *t) {
-  return t && t->form() == FeTypeForm::Class ? t->asClass() : nullptr;
-}
-
 } // namespace
 
 int feConversionRank(FeType *a, FeType *b, bool allowEnumLetter, FeTypeDecl *declA,
@@ -154,9 +150,9 @@ int feConversionRank(FeType *a, FeType *b, bool allowEnumLetter, FeTypeDecl *dec
   if (FeType *c = feCounterpartType(b, a))
     b = c;
   // Classes nested in instances correspond when their enclosing classes do.
-  if (FeClassType *ca = classType(a); ca && (ca->classFlags & FeClassType::kInstance))
+  if (FeClassType *ca = feClassOf(a); ca && (ca->classFlags & FeClassType::kInstance))
     feMatchEnclosingInstance(a, b, declB);
-  else if (FeClassType *cb = classType(b); cb && (cb->classFlags & FeClassType::kInstance))
+  else if (FeClassType *cb = feClassOf(b); cb && (cb->classFlags & FeClassType::kInstance))
     feMatchEnclosingInstance(b, a, declA);
   if (a == b)
     return 18;
@@ -247,7 +243,7 @@ int feConversionRank(FeType *a, FeType *b, bool allowEnumLetter, FeTypeDecl *dec
   }
   if (ga == kFeKindClass) {
     // Two instances of one template with equal argument lists.
-    FeClassType *ca = classType(a), *cb = classType(b);
+    FeClassType *ca = feClassOf(a), *cb = feClassOf(b);
     return ca && cb && ca->templateArgs() && cb->templateArgs() &&
                    ca->enclosing == cb->enclosing &&
                    feTemplateArgListsEqual(ca->templateArgs(), cb->templateArgs())
@@ -291,8 +287,8 @@ int feMatchOverrideSignature(FeFunctionType *f, FeFunctionType *g, int, const Fe
     r = feDerivedBase(r);
     s = feDerivedBase(s);
   }
-  FeClassType *rc = r->form() == FeTypeForm::Class ? r->asClass() : nullptr;
-  FeClassType *sc = s->form() == FeTypeForm::Class ? s->asClass() : nullptr;
+  FeClassType *rc = feClassOf(r);
+  FeClassType *sc = feClassOf(s);
   if (rc && sc) {
     if (rc == sc || feConversionRank(rc, sc) > 0)
       return 18;

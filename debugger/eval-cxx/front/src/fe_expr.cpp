@@ -213,8 +213,6 @@ FeExpr *FeExpr::baseOperand() {
   if (e == this && kindCode() != FeTypedLeafExpr::kKind)
     return nullptr;
   while (e && e->kindCode() == FeTypedLeafExpr::kKind) {
-    if (e->flags & kFeTempNoBase)
-      return nullptr;
     FeExpr *next = static_cast<FeTypedLeafExpr *>(e)->operand;
     if (!next)
       return e;

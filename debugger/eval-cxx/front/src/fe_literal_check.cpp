@@ -8,6 +8,8 @@
 #include "fe/fe_ident.h"
 #include "fe/fe_type.h"
 
+#include "fe_type_helpers.h"
+
 namespace orx::fe {
 
 bool FeIntConstExpr::check(uint32_t, FeExpr *&) {
@@ -76,8 +78,8 @@ bool FeColonExpr::check(uint32_t mode, FeExpr *&holder) {
     feStoreExpr(holder, keep.node);
     return false;
   }
-  FeType *l = left->type->isQualified() ? left->type->unqualified() : left->type;
-  FeType *r = right->type->isQualified() ? right->type->unqualified() : right->type;
+  FeType *l = feUnqualified(left->type);
+  FeType *r = feUnqualified(right->type);
   if (l->isPointer() && (r->kindWord & kFeKindArithmeticOrEnumMask) && !r->isPointer()) {
     type = left->type;
     flags |= kFeExprLvalue;

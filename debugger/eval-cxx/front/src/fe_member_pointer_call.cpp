@@ -106,7 +106,7 @@ void feCallThroughMemberFnPtr(FeExpr *&objectPtr, FeExpr *&memberPtr, FeExprList
     FeExpr *viaTable = callOf(feMemberPointerField(entryObject, "__faddr"), f, copies, virtualSelf);
     FeExpr *direct = callOf(feMemberPointerField(m, "__faddr"), f, args, self);
     FeExpr *test = typed(makeBinary<FeEqualExpr>(scope, pos, feMemberPointerField(m, "__fdisp"),
-                                                 feMemberPointerInt(scope, pos, 0)));
+                                                 feIntConstant(scope, pos, 0)));
     call = typed(makeConditionalExpr(scope, pos, test, direct, viaTable));
     call->type = f->result;
   } else {

@@ -23,7 +23,7 @@ bool functionForm(FeMemberPointerForm f) {
 FeExpr *copyField(FeExpr *source, const char *field) {
   int64_t v = 0;
   if (feStoredConstant(source, field, v))
-    return feMemberPointerInt(source->scope, source->position, v);
+    return feIntConstant(source->scope, source->position, v);
   if (FeExpr *stored = feStoredField(source, field);
       stored && !(stored->flags & kFeExprSideEffects))
     return stored;
@@ -34,9 +34,9 @@ FeExpr *copyField(FeExpr *source, const char *field) {
 FeExpr *moved(FeExpr *source, const char *field, uint32_t offset, bool subtract) {
   int64_t v = 0;
   if (feStoredConstant(source, field, v))
-    return feMemberPointerInt(source->scope, source->position,
+    return feIntConstant(source->scope, source->position,
                               subtract ? v - int64_t(offset) : v + int64_t(offset));
-  FeExpr *amount = feMemberPointerInt(source->scope, source->position, offset);
+  FeExpr *amount = feIntConstant(source->scope, source->position, offset);
   FeExpr *sum =
       subtract ? makeSubtractExpr(source->scope, source->position, copyField(source, field), amount)
                : makeAddExpr(source->scope, source->position, copyField(source, field), amount);
@@ -78,7 +78,7 @@ FeExpr *feVbpcfCall(FeClassType *from, FeClassType *to, FeScope *scope, FeExpr *
     feTypeBuiltTree(address);
     args.append(address);
   } else {
-    args.append(feMemberPointerInt(scope, pos, 0));
+    args.append(feIntConstant(scope, pos, 0));
   }
   FeExpr *call = makeCallExpr(scope, pos, makeDeclRefExpr(scope, pos, nullptr, ident, decl), &args);
   feTypeBuiltTree(call);
@@ -122,7 +122,7 @@ void FeMemberPointerType::convertClass(FeExpr *&expr, FeClassType *derived, FeCl
   const uint32_t vbp = throughVirtual && nearestVirtual
                            ? feVirtualBasePointerOf(*derived, *nearestVirtual)
                            : feOwnVirtualBasePointer(*target);
-  auto intConst = [&](int64_t v) { return feMemberPointerInt(scope, pos, v); };
+  auto intConst = [&](int64_t v) { return feIntConstant(scope, pos, v); };
 
   FeExpr *record = nullptr;
   FeExpr *first = nullptr; // the run-time call, sequenced before the record

@@ -26,7 +26,7 @@ FeExpr *typed(FeExpr *n) {
 FeExpr *fieldValue(FeExpr *record, const char *field) {
   int64_t v = 0;
   if (feStoredConstant(record, field, v))
-    return feMemberPointerInt(record->scope, record->position, v);
+    return feIntConstant(record->scope, record->position, v);
   return feMemberPointerField(record, field);
 }
 
@@ -66,7 +66,7 @@ Part join(const Part &newer, const Part &older, bool isEqual) {
 
 FeExpr *toExpr(const Part &p, FeScope *scope, const FeSrcPos &pos) {
   if (p.known)
-    return feMemberPointerInt(scope, pos, *p.known ? 1 : 0);
+    return feIntConstant(scope, pos, *p.known ? 1 : 0);
   return p.expr;
 }
 
@@ -79,9 +79,9 @@ Part addressPart(FeExpr *l, FeExpr *r, bool isEqual, FeScope *scope, const FeSrc
   if (feStoredConstant(l, "__fdisp", fdisp))
     return address;
   FeExpr *test = typed(makeBinary<FeEqualExpr>(scope, pos, feMemberPointerField(l, "__fdisp"),
-                                               feMemberPointerInt(scope, pos, 0)));
+                                               feIntConstant(scope, pos, 0)));
   return {std::nullopt, typed(makeConditionalExpr(scope, pos, test, toExpr(address, scope, pos),
-                                                  feMemberPointerInt(scope, pos, isEqual)))};
+                                                  feIntConstant(scope, pos, isEqual)))};
 }
 
 FeExpr *plusBytes(FeExpr *address, FeExpr *amount) {
@@ -157,7 +157,7 @@ FeExpr *FeMemberPointerType::adjustObject(FeExpr *&objectPtr, FeExpr *&memberPtr
     const FeSrcPos none{};
     auto isMinusOne = [&](const char *field) {
       return typed(makeBinary<FeEqualExpr>(scope, pos, feMemberPointerField(m, field),
-                                           feMemberPointerInt(scope, none, -1)));
+                                           feIntConstant(scope, none, -1)));
     };
     FeExpr *inner =
         typed(makeConditionalExpr(scope, pos, isMinusOne("__pdisp"),
@@ -181,7 +181,7 @@ void FeMemberPointerType::accessMember(FeExpr *&result, FeExpr *objectAddress, F
   auto fieldOrConstant = [&](const char *field) {
     int64_t v = 0;
     if (feStoredConstant(m, field, v))
-      return feMemberPointerInt(scope, pos, v);
+      return feIntConstant(scope, pos, v);
     return feMemberPointerField(m, field);
   };
   auto at = [&](FeExpr *address, FeType *pointee, const char *field) {
@@ -203,7 +203,7 @@ void FeMemberPointerType::accessMember(FeExpr *&result, FeExpr *objectAddress, F
       object = followed = at(objectAddress, charPtr, "__pdisp");
     if (followed && !cls->defined && !knownPdisp) {
       FeExpr *test = typed(makeBinary<FeEqualExpr>(scope, pos, feMemberPointerField(m, "__pdisp"),
-                                                   feMemberPointerInt(scope, pos, -1)));
+                                                   feIntConstant(scope, pos, -1)));
       FeExpr *direct = typed(makeCastExpr(scope, pos, charPtr, objectAddress));
       object = typed(makeConditionalExpr(scope, pos, test, direct, followed));
       object->type = charPtr;

@@ -52,12 +52,6 @@ FeType *typeOfDesignated(FeExpr *n) {
 
 } // namespace
 
-FeExpr *feMemberPointerInt(FeScope *scope, const FeSrcPos &pos, int64_t value) {
-  const auto bits = static_cast<uint64_t>(value);
-  return makeIntConstExpr(scope, pos, static_cast<uint32_t>(bits),
-                          static_cast<uint32_t>(bits >> 32), feBuiltinType('i'));
-}
-
 FeExpr *feMemberPointerField(FeExpr *record, const char *field) {
   FeType *t = feUnqualified(record->type);
   FeClassType *cls = nullptr;
@@ -203,14 +197,14 @@ FeExpr *feBuildMemberFnPtrRecord(FeScope *scope, const FeSrcPos &pos, FeMemberPo
 }
 
 FeExpr *feNullDataMemberPtr(FeMemberPointerType *type, FeScope *scope, const FeSrcPos &pos) {
-  return feBuildDataMemberPtrRecord(scope, pos, type, feMemberPointerInt(scope, pos, -1),
-                                    feMemberPointerInt(scope, pos, 0));
+  return feBuildDataMemberPtrRecord(scope, pos, type, feIntConstant(scope, pos, -1),
+                                    feIntConstant(scope, pos, 0));
 }
 
 FeExpr *feNullMemberFnPtr(FeMemberPointerType *type, FeScope *scope, const FeSrcPos &pos) {
   return feBuildMemberFnPtrRecord(
-      scope, pos, type, feMemberPointerInt(scope, pos, -1), feMemberPointerInt(scope, pos, 0),
-      feMemberPointerInt(scope, pos, 0), feMemberPointerInt(scope, pos, 0));
+      scope, pos, type, feIntConstant(scope, pos, -1), feIntConstant(scope, pos, 0),
+      feIntConstant(scope, pos, 0), feIntConstant(scope, pos, 0));
 }
 
 uint32_t feOwnVirtualBasePointer(const FeClassType &cls) {
@@ -258,13 +252,13 @@ void FeMemberPointerType::makeConstant(FeExpr *&operand, FeExpr *&result, FeScop
   switch (valueForm) {
   case FeMemberPointerForm::Data:
     built =
-        feBuildDataMemberPtrRecord(scope, pos, this, feMemberPointerInt(scope, pos, displacement),
-                                   feMemberPointerInt(scope, pos, -1));
+        feBuildDataMemberPtrRecord(scope, pos, this, feIntConstant(scope, pos, displacement),
+                                   feIntConstant(scope, pos, -1));
     break;
   case FeMemberPointerForm::DataVirtualBases:
     built =
-        feBuildDataMemberPtrRecord(scope, pos, this, feMemberPointerInt(scope, pos, displacement),
-                                   feMemberPointerInt(scope, pos, feOwnVirtualBasePointer(*x)));
+        feBuildDataMemberPtrRecord(scope, pos, this, feIntConstant(scope, pos, displacement),
+                                   feIntConstant(scope, pos, feOwnVirtualBasePointer(*x)));
     break;
   case FeMemberPointerForm::FunctionSingleBase:
   case FeMemberPointerForm::FunctionMultipleBases:
@@ -279,7 +273,7 @@ void FeMemberPointerType::makeConstant(FeExpr *&operand, FeExpr *&result, FeScop
       if (introducing->scope() && introducing->scope()->isClassScope())
         slotClass = introducing->scope()->classType();
       fdisp = int64_t(introducing->tableIndex & 0xFFFFF) * feVtableEntryClass()->size();
-      address = feMemberPointerInt(scope, pos, 0);
+      address = feIntConstant(scope, pos, 0);
     } else {
       address = makeAddressOfExpr(scope, pos, operand);
       feTypeBuiltTree(address);
@@ -306,9 +300,9 @@ void FeMemberPointerType::makeConstant(FeExpr *&operand, FeExpr *&result, FeScop
         }
       }
     }
-    built = feBuildMemberFnPtrRecord(scope, pos, this, feMemberPointerInt(scope, pos, fdisp), faddr,
-                                     feMemberPointerInt(scope, pos, tdisp),
-                                     feMemberPointerInt(scope, pos, pdisp));
+    built = feBuildMemberFnPtrRecord(scope, pos, this, feIntConstant(scope, pos, fdisp), faddr,
+                                     feIntConstant(scope, pos, tdisp),
+                                     feIntConstant(scope, pos, pdisp));
     break;
   }
   default:

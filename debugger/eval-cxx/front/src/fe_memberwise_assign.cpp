@@ -23,7 +23,6 @@ bool nothingToCopy(const FeClassType &c) {
   return c.nothingToCopy ||
          (c.name && c.name->text && std::strcmp(c.name->text, "__prototype") == 0);
 }
-bool nonTrivial(const FeClassType &c) { return c.classFlags & FeClassType::kAssignNonTrivial; }
 bool implicitAssign(const FeClassType &c) { return c.classFlags & FeClassType::kAssignImplicit; }
 
 // One side of the assignment: the address expression, evaluated once.
@@ -60,17 +59,6 @@ FeExpr *assignPart(FeClassType &c, FeExpr *destination, FeExpr *source, bool vir
     return userAssignCall(destination, source);
   return feMemberwiseAssign(c, addressOf(destination), addressOf(source), virtualBases,
                             directBases);
-}
-
-// The innermost element type of an array type, and the number of its elements.
-FeType *innermostElement(FeType *t, uint64_t &count) {
-  count = 1;
-  while (t && feUnqualified(t)->isArray()) {
-    auto *a = static_cast<FeArrayType *>(feUnqualified(t));
-    count *= a->bound > 0 ? static_cast<uint64_t>(a->bound) : 0;
-    t = a->base;
-  }
-  return feUnqualified(t);
 }
 
 // One call of the run-time routine that assigns an array of class objects element by element.
@@ -140,7 +128,7 @@ FeExpr *feMemberwiseAssign(FeClassType &cls, FeExpr *destinationAddress, FeExpr 
 
   auto basePart = [&](FeClassType &b) {
     FeExpr *d = to.base(b), *s = from.base(b);
-    all = joinWithComma(all, nonTrivial(b) ? assignPart(b, d, s, false, true)
+    all = joinWithComma(all, b.assignNonTrivial() ? assignPart(b, d, s, false, true)
                                            : makeStoreExpr(d->scope, d->position, d, s));
   };
   if (doVirtualBases)
@@ -158,11 +146,11 @@ FeExpr *feMemberwiseAssign(FeClassType &cls, FeExpr *destinationAddress, FeExpr 
       continue;
     FeType *type = feUnqualified(m->type);
     uint64_t count = 0;
-    FeType *element = innermostElement(type, count);
+    FeType *element = feInnermostElement(type, &count);
     FeClassType *memberClass = type->asClass();
-    if (memberClass && nonTrivial(*memberClass)) {
+    if (memberClass && memberClass->assignNonTrivial()) {
       all = joinWithComma(all, assignPart(*memberClass, to.member(m), from.member(m), true, true));
-    } else if (type->isArray() && element->asClass() && nonTrivial(*element->asClass())) {
+    } else if (type->isArray() && element->asClass() && element->asClass()->assignNonTrivial()) {
       all = joinWithComma(all,
                           vectorAssign(to.member(m), from.member(m), *element->asClass(), count));
     } else if (memberClass && !memberClass->rawCopyRuns.empty()) {

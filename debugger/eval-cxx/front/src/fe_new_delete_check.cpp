@@ -111,8 +111,7 @@ bool deleteThroughDestructor(FeDeleteExpr &node, FeClassType &cls, FeExpr *&hold
   if (!feCheckBuiltCall(*call))
     return false;
   call->setType(feBuiltinType('v')); // as the deallocation call below
-  FeExpr *zero = makeIntConstExpr(s, p, 0, 0, feBuiltinType('i'));
-  zero->flags |= kFeExprConstant | kFeExprZero;
+  FeExpr *zero = feIntConstant(s, p, 0);
   // Both branches void: the conditional takes no common type of a call and an integer.
   FeExpr *test =
       makeConditionalExpr(s, p, node.operand, call, makeCastExpr(s, p, feBuiltinType('v'), zero));
@@ -126,10 +125,8 @@ void appendFileAndLine(FeExprList &args, const FeExpr &node) {
     return;
   const char *file = feFileName(node.position.file);
   args.append(makeStringExpr(node.scope, node.position, feTextLookup(file ? file : "", -1, true)));
-  FeExpr *line = makeIntConstExpr(node.scope, node.position, node.position.line, 0,
-                                  feBuiltinType('i', kFeUnsignedMod));
-  line->flags |= kFeExprConstant;
-  args.append(line);
+  args.append(feIntConstant(node.scope, node.position, node.position.line,
+                            feBuiltinType('i', kFeUnsignedMod)));
 }
 
 // The class's own deallocation function of the form, or null.
@@ -148,12 +145,9 @@ FeBinding *memberDeallocator(FeDeleteExpr &node, FeType *object, FeIdent *ident)
 bool storeNullGuarded(FeDeleteExpr &node, FeExpr *call, FeExpr *&holder, uint32_t mode) {
   FeScope *s = node.scope;
   const FeSrcPos &p = node.position;
-  const auto zero = [&] {
-    FeExpr *z = makeIntConstExpr(s, p, 0, 0, feBuiltinType('i'));
-    z->flags |= kFeExprConstant | kFeExprZero;
-    return z;
-  };
-  FeExpr *test = makeConditionalExpr(s, p, node.operand, makeCommaExpr(s, p, call, zero()), zero());
+  FeExpr *test = makeConditionalExpr(s, p, node.operand,
+                                     makeCommaExpr(s, p, call, feIntConstant(s, p, 0)),
+                                     feIntConstant(s, p, 0));
   feStoreExpr(holder, makeCastExpr(s, p, feBuiltinType('v'), test));
   return holder->check(mode & kOperandModeMask, holder) && holder->type;
 }

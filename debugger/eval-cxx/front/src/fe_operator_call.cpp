@@ -67,7 +67,6 @@ bool matches(const OperandKey &entry, const FeExpr &e) {
          k.lvalue == entry.lvalue && k.nullPointer == entry.nullPointer;
 }
 
-FeClassType *classOf(FeType *t) { return t ? t->unqualified()->asClass() : nullptr; }
 bool isEnumType(FeType *t) { return t && t->unqualified()->isEnum(); }
 
 // Whether the set's declaration stands for functions.
@@ -154,8 +153,8 @@ bool feResolveOperatorCall(FeExpr *&holder, FeExpr *&objectCell, FeExprList &arg
   FeExpr *first = arguments.first ? arguments.first->node : nullptr;
   FeType *l = feReferent(objectCell->type);
   FeType *a = first ? feReferent(first->type) : nullptr;
-  FeClassType *lc = classOf(l);
-  if (!lc && !classOf(a) && (feCompatLevel() || (!isEnumType(l) && !isEnumType(a))))
+  FeClassType *lc = l ? l->asClass() : nullptr;
+  if (!lc && !(a && a->asClass()) && (feCompatLevel() || (!isEnumType(l) && !isEnumType(a))))
     return false;
   FeIdent *op = node.operatorIdent();
   if (!op && node.operatorToken()) // the operator's name is the special name of its token

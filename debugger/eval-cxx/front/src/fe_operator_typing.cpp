@@ -127,14 +127,15 @@ bool pointerOffset(FeExpr *result, FeBinaryExpr &node, uint32_t mode, FeType *l,
   return true;
 }
 
+// An array operand read as a pointer to its first element; any other type itself.
+FeType *arrayDecay(FeType *t) {
+  return feUnqualified(t)->isArray() ? FeType::pointerTo(feUnqualified(t)->arrayElement(), nullptr)
+                                     : t;
+}
+
 // The relational and equality reading.
 void comparison(FeExpr *&result, FeBinaryExpr &node, uint32_t, FeType *l, FeType *r,
                 bool equality) {
-  auto arrayDecay = [](FeType *t) {
-    return feUnqualified(t)->isArray()
-               ? FeType::pointerTo(feUnqualified(t)->arrayElement(), nullptr)
-               : t;
-  };
   if (equality) {
     l = arrayDecay(l);
     r = arrayDecay(r);
@@ -370,12 +371,7 @@ void FeAddExpr::decideType(FeExpr *&result, uint32_t mode, FeType *l, FeType *r)
 }
 
 void FeSubtractExpr::decideType(FeExpr *&result, uint32_t mode, FeType *l, FeType *r) {
-  auto decayed = [](FeType *t) {
-    return feUnqualified(t)->isArray()
-               ? FeType::pointerTo(feUnqualified(t)->arrayElement(), nullptr)
-               : t;
-  };
-  FeType *lp = decayed(l), *rp = decayed(r);
+  FeType *lp = arrayDecay(l), *rp = arrayDecay(r);
   if (pointer(lp) && pointer(rp)) {
     FeType *a = static_cast<FeDerivedType *>(feUnqualified(lp))->base;
     FeType *b = static_cast<FeDerivedType *>(feUnqualified(rp))->base;

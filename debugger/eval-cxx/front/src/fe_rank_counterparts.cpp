@@ -7,24 +7,22 @@
 #include "fe/fe_scope.h"
 #include "fe/fe_type.h"
 
+#include "fe_type_helpers.h"
+
 namespace orx::fe {
 namespace {
 
 constexpr int kMaxNesting = 256;
 
-FeClassType *classType(FeType *t) {
-  return t && t->form() == FeTypeForm::Class ? t->asClass() : nullptr;
-}
-
 // The class whose scope T is declared in, or null.
 FeClassType *enclosingClass(FeType *t) {
-  FeClassType *c = classType(t);
+  FeClassType *c = feClassOf(t);
   FeScope *s = c ? c->enclosing : t ? t->enclosingScope() : nullptr;
   return s && s->isClassScope() ? s->classType() : nullptr;
 }
 
 FeIdent *nameOf(FeType *t) {
-  if (FeClassType *c = classType(t))
+  if (FeClassType *c = feClassOf(t))
     return c->name;
   if (t && t->form() == FeTypeForm::Enum)
     return static_cast<FeEnumType *>(t)->name;
@@ -36,7 +34,7 @@ FeType *counterpart(FeType *t, FeType *other, int depth) {
   FeClassType *te = name ? enclosingClass(t) : nullptr;
   if (!te || !other || depth > kMaxNesting)
     return nullptr;
-  FeClassType *tc = classType(t);
+  FeClassType *tc = feClassOf(t);
   if (!((tc ? tc->classFlags : te->classFlags) & FeClassType::kPatternMember))
     return nullptr;
   FeClassType *oe = enclosingClass(other);
@@ -47,7 +45,7 @@ FeType *counterpart(FeType *t, FeType *other, int depth) {
   FeClassType *resolved = nullptr;
   if (te == oe)
     resolved = oe;
-  else if (FeClassType *c = classType(counterpart(te, oe, depth + 1)))
+  else if (FeClassType *c = feClassOf(counterpart(te, oe, depth + 1)))
     resolved = c;
   else if (feConversionRank(te, oe) == 18)
     resolved = oe;
@@ -57,7 +55,7 @@ FeType *counterpart(FeType *t, FeType *other, int depth) {
   FeDecl *d = b ? b->decl : nullptr;
   if (!d || (d->flags & kFeDeclSharedType) || !d->type || d->type == t)
     return nullptr;
-  return classType(d->type) || d->type->form() == FeTypeForm::Enum ? d->type : nullptr;
+  return feClassOf(d->type) || d->type->form() == FeTypeForm::Enum ? d->type : nullptr;
 }
 
 void matchEnclosing(FeType *&slot, FeType *other, const FeDecl *otherDecl, int depth) {

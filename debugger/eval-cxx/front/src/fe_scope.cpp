@@ -257,7 +257,6 @@ FeClassType::~FeClassType() {
     std::unique_ptr<FeBinding> gone(b);
   }
   feBasePathFree(basePaths);
-  rawCopyRuns.clear();
   rawRunDecls.clear();
   while (FeMemberOrderRecord *r = memberOrder) {
     memberOrder = r->link;

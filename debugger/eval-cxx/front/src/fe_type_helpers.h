@@ -30,6 +30,21 @@ inline FeClassType *feClassOf(FeType *t) {
   return t && t->form() == FeTypeForm::Class ? t->asClass() : nullptr;
 }
 
+// The innermost element type of T without its qualifiers: T itself when it is no array. COUNT,
+// when given, receives the number of elements (0 when a bound is not known).
+inline FeType *feInnermostElement(FeType *t, uint64_t *count = nullptr) {
+  if (count)
+    *count = 1;
+  t = feUnqualified(t);
+  while (t && t->isArray()) {
+    auto *a = static_cast<FeArrayType *>(t);
+    if (count)
+      *count *= a->bound > 0 ? static_cast<uint64_t>(a->bound) : 0;
+    t = feUnqualified(a->base);
+  }
+  return t;
+}
+
 // Whether E is a constant known to be zero.
 inline bool feIsZeroConstant(const FeExpr *e) { return e && (e->flags & kFeExprZero); }
 

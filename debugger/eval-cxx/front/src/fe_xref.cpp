@@ -77,15 +77,11 @@ void fillScopeTexts(FeXrefEntry &e, const FeDecl &d, bool objectEntry) {
   }
   if (!s)
     return;
-  if (!s->isClassScope()) {
-    feXrefScopeTexts(e, s);
-    return;
-  }
-  FeClassType *c = s->classType();
-  if (!objectEntry && c->classKey == kPatternKey)
+  FeClassType *c = s->isClassScope() ? s->classType() : nullptr;
+  if (c && !objectEntry && c->classKey == kPatternKey)
     return;
   feXrefScopeTexts(e, s);
-  if (objectEntry) {
+  if (c && objectEntry) {
     if (feXrefDesignatedIdent() && c->name == feXrefDesignatedIdent())
       e.marks |= FeXrefEntry::kDesignatedClass;
     if (!(e.marks & FeXrefEntry::kFunction) && d.storageClass() != kFeStatic)

@@ -56,6 +56,15 @@ protected:
     e->flags = (e->flags & ~kFeExprGenerated) | marks | kFeExprChecked;
     return e;
   }
+  // A copy of the object a pointer points to: a value, but no temporary of its own.
+  static FeExpr *copyThroughPointer(FeType *type) {
+    FeExpr *star = makeIndirectExpr(nullptr, FeSrcPos{1, 0, 3, 4}, value(FeType::pointerTo(type, nullptr)));
+    star->type = type;
+    star->flags |= kFeExprChecked;
+    FeExpr *e = value(type);
+    e->setPrimaryOperand(star);
+    return e;
+  }
   static FeExpr *intConstant(int64_t v, FeType *type) {
     FeExpr *e = makeIntConstExpr(nullptr, FeSrcPos{1, 0, 3, 4}, 0, 0, type);
     static_cast<FeIntConstExpr *>(e)->value = v;
@@ -590,7 +599,7 @@ TEST_F(Conversions, CopiesOfClassesThatNeedAConstructor) {
   FeClassType *copied = make("Copied");
   copied->classFlags |= 0x1 | 0x100000;
   // A value that is no temporary of its own (one would be constructed in the copy's place).
-  FeExprRef h(value(copied, kFeTempNoBase));
+  FeExprRef h(copyThroughPointer(copied));
   int message = 0;
   EXPECT_EQ(copied->implicitRank(0, h.node, nullptr, false, &message), 0);
   EXPECT_EQ(message, 3227);

@@ -257,7 +257,7 @@ TEST_F(AssignCheck, ATemporaryOfTheTargetsTypeIsConstructedInItsPlace) {
   FeClassType *cls = foo->asClass();
   ASSERT_NE(cls, nullptr);
   const FeSrcPos at{1, 0, 1, 5};
-  enum Value { Bare, Built, NoBase };
+  enum Value { Bare, Built, ThroughPointer };
   struct Case {
     const char *name;
     Value value;
@@ -273,15 +273,23 @@ TEST_F(AssignCheck, ATemporaryOfTheTargetsTypeIsConstructedInItsPlace) {
       {"an assignment to a class without constructors", Bare, 0, false, false, true},
       {"an assignment to a class with constructors", Bare, 0, true, false, false},
       {"a target whose operands were checked", Bare, kFeAssignInit, false, true, false},
-      {"a value that is no temporary of its own", NoBase, kFeAssignInit, false, false, false},
+      {"a copy of the object a pointer points to", ThroughPointer, kFeAssignInit, false, false,
+       false},
   };
   for (const Case &k : cases) {
     const uint32_t savedFlags = cls->classFlags;
     if (k.constructors)
       cls->classFlags |= FeClassType::kHasConstructors;
     FeExpr *temp = makeTypedLeafExpr(nullptr, at, foo);
-    if (k.value == NoBase)
-      temp->flags |= kFeTempNoBase;
+    FeExpr *operand = nullptr;
+    if (k.value == ThroughPointer) {
+      // A value read through a pointer: no temporary of its own.
+      operand = makeIndirectExpr(
+          nullptr, at, makeTypedLeafExpr(nullptr, at, FeType::pointerTo(foo, nullptr)));
+      operand->type = foo;
+      operand->flags |= kFeExprChecked;
+      temp->setPrimaryOperand(operand);
+    }
     FeExpr *value = temp;
     if (k.value == Built) {
       // *p with the temporary as its base operand, as a constructor call builds it.
@@ -298,7 +306,7 @@ TEST_F(AssignCheck, ATemporaryOfTheTargetsTypeIsConstructedInItsPlace) {
     ASSERT_NE(root->type, nullptr) << k.name;
     if (!k.elided) {
       EXPECT_EQ(root->kindCode(), 1) << k.name;
-      EXPECT_EQ(*temp->operandHolder(), nullptr) << k.name;
+      EXPECT_EQ(*temp->operandHolder(), operand) << k.name;
       continue;
     }
     EXPECT_EQ(root, value) << k.name;

@@ -36,6 +36,15 @@ protected:
     e->flags = (e->flags & ~kFeExprGenerated) | marks | kFeExprChecked;
     return e;
   }
+  // A copy of the object a pointer points to: a value, but no temporary of its own.
+  static FeExpr *copyThroughPointer(FeType *type) {
+    FeExpr *star = makeIndirectExpr(nullptr, kAt, value(FeType::pointerTo(type, nullptr)));
+    star->type = type;
+    star->flags |= kFeExprChecked;
+    FeExpr *e = value(type);
+    e->setPrimaryOperand(star);
+    return e;
+  }
   static FeExpr *thrown() {
     auto *t = makeOperand<FeThrowExpr>(nullptr, kAt, value(feBuiltinType('i')));
     t->type = feBuiltinType('v');
@@ -257,8 +266,8 @@ TEST_F(ConditionalClassResult, ABranchUsingAnotherTemporaryIsAssigned) {
 TEST_F(ConditionalClassResult, OtherBranchesAreAssignedToTheNodesTemporary) {
   FeClassType *c = make("C");
   // Values that are no temporaries of their own (one would be constructed in the node's place).
-  FeExpr *a = value(c, kFeTempNoBase);
-  FeExpr *b = value(c, kFeTempNoBase);
+  FeExpr *a = copyThroughPointer(c);
+  FeExpr *b = copyThroughPointer(c);
   FeExprRef h(makeConditionalExpr(nullptr, kAt, value(feBuiltinType('i')), a, b));
   FeExpr *node = h.node;
   h.node->check(0, h.node);

@@ -393,7 +393,7 @@ TEST_F(MemberPointerValues, CallsThroughAMemberFunctionPointer) {
     feStoreExpr(m, pmf);
     FeExprList args;
     for (int n = 0; n < arguments; ++n)
-      args.append(feMemberPointerInt(nullptr, pos, n));
+      args.append(feIntConstant(nullptr, pos, n));
     feCallThroughMemberFnPtr(o, m, &args, result, mayBeVirtual);
     return result;
   };

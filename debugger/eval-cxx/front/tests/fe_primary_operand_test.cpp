@@ -79,10 +79,6 @@ TEST(BaseOperand, FollowsTypedLeavesToTheFirstWithoutOperand) {
   onValue.node->setPrimaryOperand(constant());
   EXPECT_EQ(onValue.node->baseOperand(), nullptr); // the chain meets another kind
 
-  FeExprRef marked(temp());
-  marked.node->flags |= kFeTempNoBase;
-  EXPECT_EQ(marked.node->baseOperand(), nullptr);
-
   // Another node answers its block's base operand, or none.
   FeExprRef value(constant());
   EXPECT_EQ(value.node->baseOperand(), nullptr);

@@ -41,6 +41,15 @@ protected:
     e->flags |= kFeExprChecked;
     return e;
   }
+  // A copy of the object a pointer points to: a value, but no temporary of its own.
+  static FeExpr *copyThroughPointer(FeType *type) {
+    FeExpr *star = makeIndirectExpr(nullptr, FeSrcPos{}, value(FeType::pointerTo(type, nullptr)));
+    star->type = type;
+    star->flags |= kFeExprChecked;
+    FeExpr *e = value(type);
+    e->setPrimaryOperand(star);
+    return e;
+  }
   // The run-time call that now stands in NODE's operand: its callee and its one argument.
   static FeCallExpr *callIn(FeExpr *node) {
     return dynamic_cast<FeCallExpr *>(*node->operandHolder());
@@ -156,8 +165,7 @@ TEST_F(TypeIdentity, ThroughAPointerTheTypeIsReadFromTheObjectsTable) {
   feDeclareVariable(identLookup("__vfp", -1, true),
                     FeType::pointerTo(feVtableEntryClass(), nullptr), s, false, false);
   // A pointer value that is no temporary of its own (one would be constructed in T's place).
-  FeExpr *pointer = value(ps);
-  pointer->flags |= kFeTempNoBase;
+  FeExpr *pointer = copyThroughPointer(ps);
   FeTypeidExpr *node = typeidOf(pointer);
   EXPECT_EQ(declared("__ThrowBadTypeid"), nullptr);
   node->generate(1);

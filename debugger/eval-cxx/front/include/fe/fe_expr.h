@@ -51,8 +51,6 @@ enum : uint32_t {
   kFeNameAddressTested = 0x01000000, // the name's operand test may answer true
   // A mark that an operand set by setPrimaryOperand carries up to its new node.
   kFeExprCarriedUp = 0x80000000,
-  // FeTypedLeafExpr: the base-operand search stops here.
-  kFeTempNoBase = 0x04000000,
   // FeNewExpr, FeDeleteExpr
   kFeGlobalForm = 0x01000000,
   kFeDeleteArray = 0x02000000,
@@ -297,7 +295,7 @@ public:
   FeOperandBlock &operandBlock();
   // The temporary the node is built on: the block's base operand (or the node itself, a typed
   // leaf without one) followed through typed leaves to the first without an operand; null when
-  // the chain meets another kind of node or a leaf marked kFeTempNoBase.
+  // the chain meets another kind of node.
   FeExpr *baseOperand();
   // Replaces the first operand by OPERAND (counted). A node whose address was taken passes the
   // mark to the new operand, and the operand's kFeExprCarriedUp mark comes up to the node.

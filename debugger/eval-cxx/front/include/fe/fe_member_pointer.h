@@ -21,8 +21,6 @@ FeExpr *feBuildMemberFnPtrRecord(FeScope *scope, const FeSrcPos &pos, FeMemberPo
 FeExpr *feNullDataMemberPtr(FeMemberPointerType *type, FeScope *scope, const FeSrcPos &pos);
 FeExpr *feNullMemberFnPtr(FeMemberPointerType *type, FeScope *scope, const FeSrcPos &pos);
 
-// An int constant for the record fields.
-FeExpr *feMemberPointerInt(FeScope *scope, const FeSrcPos &pos, int64_t value);
 // `RECORD.FIELD` (a member of the record class of RECORD's type).
 FeExpr *feMemberPointerField(FeExpr *record, const char *field);
 // The value stored into FIELD by a record built in place (through the member-pointer conversions

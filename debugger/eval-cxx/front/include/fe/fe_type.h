@@ -657,6 +657,7 @@ public:
   static constexpr uint32_t kNeedsGeneratedAssign = 0x4000;
   static constexpr uint32_t kAssignNonTrivial = 0x400000;
   static constexpr uint32_t kAssignImplicit = 0x800000;
+  bool assignNonTrivial() const { return classFlags & kAssignNonTrivial; }
   bool declaresCopyAssign() const {
     return (classFlags & kAssignNonTrivial) && !(classFlags & kAssignImplicit);
   }
