@@ -182,12 +182,12 @@ TEST_F(FeListingTest, WithTheListingOffNothingIsWritten) {
   listingCrossReference(&ident);
   listingSummary();
   listingNewPage();
-  feListingWrite(listing.get(), "text\n");
-  feListingWriteAt(listing.get(), "^", 2);
-  feListingWriteAtMode2(listing.get(), "text", -1);
+  feListingWrite("text\n");
+  feListingWriteAt("^", 2);
+  feListingWriteAtMode2("text", -1);
   feListingWriteFileSection();
   feListingWriteXref();
-  EXPECT_EQ(feListingMode(listing.get(), 0, 1), 0);
+  EXPECT_EQ(feListingMode(0, 1), 0);
   EXPECT_EQ(listingPlaceMessage(0, 1), 0);
   EXPECT_TRUE(listing->pending.empty());
   EXPECT_TRUE(listing->messages.empty());
@@ -268,7 +268,7 @@ TEST_F(FeListingTest, PlacesAreTheLastThreeListedLinesAndTheLineBeingRead) {
   } cases[] = {{0, 4, 1}, {0, 3, 1}, {0, 2, 1}, {0, 1, 0}, {0, 5, 2}, {1, 4, 0}, {0, 0, 0}};
   for (const Case &c : cases) {
     EXPECT_EQ(listingPlaceMessage(c.file, c.line), c.place) << c.line;
-    EXPECT_EQ(feListingMode(listing.get(), c.file, c.line), c.place) << c.line;
+    EXPECT_EQ(feListingMode(c.file, c.line), c.place) << c.line;
   }
 }
 
