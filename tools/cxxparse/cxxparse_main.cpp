@@ -144,7 +144,6 @@ bool splitValuePragma(const std::string &line, std::string &name, std::string &w
 std::string pragmaText(orx::fe::FeTokenList &list, const std::string &name,
                        const std::string &word) {
   using namespace orx::fe;
-  constexpr int kSemicolonKind = 207;
   orx::pp::PpTok end;
   end.kind = orx::pp::PpTokKind::Punct;
   end.text = "\n";
@@ -160,11 +159,7 @@ std::string pragmaText(orx::fe::FeTokenList &list, const std::string &name,
   feFetchTokens(list);
   feParserContext().inConditional = false;
   feCancelPendingMessage();
-  while (list.cursor && list.cursor->kind != kFeEndOfInput) {
-    if (list.cursor->kind == kFeEndOfLine || list.cursor->kind == kSemicolonKind) {
-      feAdvanceToken();
-      continue;
-    }
+  while (feSkipStatementSeparators()) {
     if (!feDeclareNextStatement())
       break; // the rest is dropped by the caller
   }

@@ -223,16 +223,11 @@ int printTokens(const FeDriver &driver, bool quiet) {
 // reported and passed over.
 void readDeclarations(orx::fe::FeTokenList &list) {
   using namespace orx::fe;
-  constexpr int kSemicolonKind = 207;
   feParserContext().tokens = &list;
   feDiagnosticServices().currentToken = [&list] { return list.cursor; };
   if (!list.cursor)
     feFetchTokens(list);
-  while (list.cursor && list.cursor->kind != kFeEndOfInput) {
-    if (list.cursor->kind == kFeEndOfLine || list.cursor->kind == kSemicolonKind) {
-      feAdvanceToken();
-      continue;
-    }
+  while (feSkipStatementSeparators()) {
     if (!feDeclareNextStatement())
       feAdvanceToken();
     if (gLister)

@@ -130,13 +130,12 @@ struct FeDriverBase {
   void *stringTableItem = nullptr;
 };
 
-// The option receiver the driver holds: two words, the receiver, the suboption
-// table.
+// The option receiver the driver holds: two words and the receiver (its sub-option table is
+// the driver's parser's).
 struct FeOptionReceiverHolder {
   uintptr_t word0 = 0;
   uintptr_t word1 = 0;
   orx::fe::FeOptionReceiver *receiver = nullptr;
-  const orx::fe::FeSubOption *subOptions = nullptr;
 };
 
 inline constexpr int kFeSlotCount = 16;

@@ -144,13 +144,14 @@ void listingLayouts(FeListingIdent *tree);
 void listingSummary();
 
 // The forms the diagnostics and the cross-reference entries call: thin calls onto the operations
-// above, for LISTING when it is listingFile.
-int feListingMode(FeListing *listing, uint32_t fileIndex, uint32_t line);
-void feListingWrite(FeListing *listing, const char *text);
-// COLUMN -1: TEXT as a line; otherwise the marker line under COLUMN with caption 3023 as prefix.
-void feListingWriteAt(FeListing *listing, const char *text, int32_t column);
+// above, for listingFile.
+int feListingMode(uint32_t fileIndex, uint32_t line);
+void feListingWrite(const char *text);
+// COLUMN -1: TEXT as a line; otherwise the marker line under COLUMN with caption 3023 as prefix
+// (TEXT is not used then).
+void feListingWriteAt(const char *text, int32_t column);
 // The same, queued for the next source line.
-void feListingWriteAtMode2(FeListing *listing, const char *text, int32_t column);
+void feListingWriteAtMode2(const char *text, int32_t column);
 // The include-file table.
 void feListingWriteFileSection();
 // The cross reference of the front end's entries (feXrefListHead on).

@@ -16,7 +16,6 @@
 namespace {
 
 FeDriver *gCurrent = nullptr;
-orx::fe::FeOptionEntry *gOptionTable = nullptr;
 
 const char *const kPrecompiledDefault = "rudurev.uro";
 
@@ -39,8 +38,6 @@ FeDriver::FeDriver() {
   slots[kFeSlotPrecompiled] = kPrecompiledDefault;
   receiver = std::make_unique<orx::fe::FeEvaluatorOptionReceiver>(settings, ppOptions);
   receiverHolder.receiver = receiver.get();
-  receiverHolder.subOptions = receiver->subOptionTable();
-  gOptionTable = receiver->optionTable();
   orx::fe::feOptionParserInstall(optionParser, *receiver);
 }
 
@@ -66,7 +63,7 @@ std::unique_ptr<FeDriver> feCreateDriver() {
 
 FeDriver *feCurrentDriver() { return gCurrent; }
 
-orx::fe::FeOptionEntry *feDriverOptionTable() { return gOptionTable; }
+orx::fe::FeOptionEntry *feDriverOptionTable() { return orx::fe::feOptionTableCells()[0]; }
 
 void feDriverResetOptions(FeDriver &driver) {
   orx::fe::feOptionDefaults(driver.settings);

@@ -405,28 +405,24 @@ void listingSummary() {
   l.writeText(feMessageText(3065));
 }
 
-int feListingMode(FeListing *listing, uint32_t fileIndex, uint32_t line) {
-  return listing == listingFile ? listingPlaceMessage(fileIndex, line) : 0;
+int feListingMode(uint32_t fileIndex, uint32_t line) {
+  return listingPlaceMessage(fileIndex, line);
 }
 
-void feListingWrite(FeListing *listing, const char *text) {
-  if (!listingActive || !listing || listing != listingFile || !text)
+void feListingWrite(const char *text) {
+  if (!listingActive || !listingFile || !text)
     return;
-  listing->writeText(text);
+  listingFile->writeText(text);
 }
 
-void feListingWriteAt(FeListing *listing, const char *text, int32_t column) {
-  if (listing != listingFile)
-    return;
+void feListingWriteAt(const char *text, int32_t column) {
   if (column < 0)
-    feListingWrite(listing, text);
+    feListingWrite(text);
   else
     listingMarkerLine(caption(3023).c_str(), column);
 }
 
-void feListingWriteAtMode2(FeListing *listing, const char *text, int32_t column) {
-  if (listing != listingFile)
-    return;
+void feListingWriteAtMode2(const char *text, int32_t column) {
   if (column < 0)
     listingAddPending(text, -1);
   else

@@ -11,9 +11,7 @@
 #include "fe/fe_xref.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
-#include <map>
 #include <memory>
 
 namespace {
@@ -22,6 +20,7 @@ using Ident = FeListingIdent;
 
 constexpr size_t kNameColumn = 20;
 constexpr size_t kReferenceIndent = 36;
+constexpr size_t kNestingLimit = 40; // the member names' indent stops there too
 
 void writeCaptionLine(FeListing &l, int number) {
   l.writeText(orx::fe::feMessageText(number));
@@ -60,9 +59,8 @@ bool goesBefore(const Ident &a, const Ident &b) {
   return std::strcmp(a.qualifier.c_str(), b.qualifier.c_str()) < 0;
 }
 
-// Every identifier of TREE in name order (equal ones in the order met), linked again as a chain
-// of left links from the last, so that both the in-order and the post-order walk go by name.
-std::vector<Ident *> rebuild(Ident *tree) {
+// Every identifier of TREE in name order (equal ones in the order met).
+std::vector<Ident *> sortedByName(Ident *tree) {
   std::vector<Ident *> nodes;
   std::vector<Ident *> stack{tree};
   while (!stack.empty()) {
@@ -76,10 +74,6 @@ std::vector<Ident *> rebuild(Ident *tree) {
   }
   std::stable_sort(nodes.begin(), nodes.end(),
                    [](const Ident *a, const Ident *b) { return goesBefore(*a, *b); });
-  for (size_t i = 0; i < nodes.size(); ++i) {
-    nodes[i]->left = i > 0 ? nodes[i - 1] : nullptr;
-    nodes[i]->right = nullptr;
-  }
   return nodes;
 }
 
@@ -133,7 +127,7 @@ void memberLines(FeListing &l, const Ident::Layout &layout, uint32_t base, size_
   for (const auto &[m, kept] : layout.members) {
     if (!(m.flags & 8) || (m.flags & (1 | 32 | 64)) || (m.flags2 & 1))
       continue;
-    const std::string name = std::string(std::min<size_t>(depth, 40), ' ') + m.name;
+    const std::string name = std::string(std::min(depth, kNestingLimit), ' ') + m.name;
     std::string line;
     if (m.sizeBits < 0) {
       line = feListingCaption(3113, {static_cast<long>(base + kept), m.recordText, name});
@@ -189,38 +183,19 @@ void layoutsPostOrder(FeListing &l, const Ident *root) {
   }
 }
 
-// The layouts of the classes whose entries were finished with the attribute request on; they
-// live as long as the entries.
+// The layout of a class with those of its nested classes; an entry owns it.
 struct GatheredLayouts {
   std::vector<std::unique_ptr<Ident::Layout>> owned;
-  std::map<const orx::fe::FeXrefEntry *, const Ident::Layout *> byEntry;
 };
-
-GatheredLayouts &gathered() {
-  static GatheredLayouts layouts;
-  return layouts;
-}
-
-// Unnamed classes carry a made-up name "__N".
-bool hasOwnName(const orx::fe::FeClassType &c) {
-  const char *t = c.name ? c.name->text : nullptr;
-  return t && t[0] &&
-         !(t[0] == '_' && t[1] == '_' && std::isdigit(static_cast<unsigned char>(t[2])));
-}
 
 // A member of the program that takes room in its class's objects.
 bool isListedMember(const orx::fe::FeDecl *d) {
-  using namespace orx::fe;
-  return d && d->ident && d->type && !(d->flags & (kFeDeclTypeName | kFeDeclImplicit)) &&
-         !d->type->isFunction() && !(d->type->kindWord & kFeKindPlaceholder) &&
-         d->storageClass() != kFeStatic;
+  return orx::fe::feIsDataMember(d) && d->ident && !(d->flags & orx::fe::kFeDeclImplicit);
 }
 
-constexpr size_t kNestingLimit = 40; // the member names' indent stops there too
-
-// The data members of C with their offsets, and its nested classes: the named ones by their
-// names, an unnamed one by the name of the member it is the type of.
-Ident::Layout *gatherLayout(orx::fe::FeClassType &c, size_t depth) {
+// The data members of C with their offsets, and the nested classes members are of, by the
+// members' names: an unnamed one, or a named one the member shares its name with.
+Ident::Layout *gatherLayout(orx::fe::FeClassType &c, size_t depth, GatheredLayouts &g) {
   using namespace orx::fe;
   if (!c.laidOut())
     c.layOut();
@@ -244,19 +219,13 @@ Ident::Layout *gatherLayout(orx::fe::FeClassType &c, size_t depth) {
     FeClassType *type = d->type->unqualified()->asClass();
     if (type) {
       m.typeText = tokenSpellingOf(type->classKey);
-      if (type->enclosing == static_cast<FeScope *>(&c) && !hasOwnName(*type) &&
-          depth < kNestingLimit)
-        layout->nested.push_back({m.name, gatherLayout(*type, depth + 1)});
+      const bool unnamed = !feClassHasOwnName(*type);
+      if (type->enclosing == static_cast<FeScope *>(&c) && type != &c && depth < kNestingLimit &&
+          (unnamed || (type->defined && m.name == type->name->text)))
+        layout->nested.push_back({m.name, gatherLayout(*type, depth + 1, g)});
     }
     layout->members.push_back({m, m.offset});
   }
-  for (FeBinding *b = c.tagMembers.head; b && depth < kNestingLimit; b = b->link) {
-    FeDecl *d = b->decl;
-    FeClassType *nested = d && d->type && d->ident ? d->type->asClass() : nullptr;
-    if (b->kind == kFeBindDeclared && nested && nested != &c && nested->defined)
-      layout->nested.push_back({d->ident->text, gatherLayout(*nested, depth + 1)});
-  }
-  GatheredLayouts &g = gathered();
   g.owned.push_back(std::move(layout));
   return g.owned.back().get();
 }
@@ -271,9 +240,7 @@ std::unique_ptr<Ident> identOf(const orx::fe::FeXrefEntry &e, bool typedefName) 
   n->hidden = n->name.empty() || (e.marks & orx::fe::FeXrefEntry::kNothing);
   n->referenced = (e.marks & orx::fe::FeXrefEntry::kOtherUse) != 0;
   n->typedefName = typedefName;
-  const auto &layouts = gathered().byEntry;
-  if (auto it = layouts.find(&e); it != layouts.end())
-    n->layout = it->second;
+  n->layout = static_cast<const Ident::Layout *>(e.listingLayout.get());
   for (const char *text : {e.scopeText, e.qualifierText})
     if (text && *text)
       n->qualifier += n->qualifier.empty() ? text : std::string(" ") + text;
@@ -306,13 +273,13 @@ void listingCrossReference(FeListingIdent *tree) {
   s.xrefLevel = s.xrefCommandLine;
   if (s.xrefLevel == 2 || s.attrLevel == 2)
     s.fullNames = true;
+  std::vector<Ident *> sorted;
   if (s.xrefLevel != 0) {
     l.section = 3025;
     feListingWriteHeadings(l, l.section);
-    const std::vector<Ident *> sorted = rebuild(tree);
+    sorted = sortedByName(tree);
     for (const Ident *n : sorted)
       writeIdent(l, *n, s.xrefLevel);
-    tree = sorted.empty() ? nullptr : sorted.back();
     writeCaptionLine(l, 3087);
     l.section = 0;
     listingNewPage();
@@ -320,7 +287,13 @@ void listingCrossReference(FeListingIdent *tree) {
   if (s.attrLevel != 0) {
     feListingWriteHeadings(l, 3101);
     l.section = 3101;
-    listingLayouts(tree);
+    if (s.xrefLevel != 0) {
+      for (const Ident *n : sorted)
+        if (n->layout)
+          writeLayout(l, *n);
+    } else {
+      listingLayouts(tree);
+    }
     writeCaptionLine(l, 3102);
     l.section = 0;
   }
@@ -370,9 +343,10 @@ void listingTypeEntry(orx::fe::FeDecl *decl, uint8_t quiet) {
   FeClassType *c = decl->type ? decl->type->asClass() : nullptr;
   if (!c || !c->defined)
     return;
-  Ident::Layout *layout = gatherLayout(*c, 0);
+  auto layouts = std::make_shared<GatheredLayouts>();
+  Ident::Layout *layout = gatherLayout(*c, 0, *layouts);
   FeScope *home = c->enclosing;
   if (home && home->isClassScope() && e->qualifierText)
     layout->qualifier = e->qualifierText;
-  gathered().byEntry[e] = layout;
+  e->listingLayout = std::shared_ptr<const void>(layouts, layout);
 }

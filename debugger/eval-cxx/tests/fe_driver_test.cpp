@@ -10,6 +10,7 @@
 #include "fe/fe_message_text.h"
 #include "fe/fe_option_parser.h"
 #include "fe/fe_option_receiver.h"
+#include "fe/fe_option_table.h"
 #include "fe/fe_token.h"
 #include "pp/pp_input.h"
 
@@ -20,6 +21,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 
 namespace {
@@ -99,8 +101,6 @@ TEST_F(FeDriverTest, CreationSlotsAndCurrentDriver) {
 
   // The receiver the driver holds writes the driver's settings and lists.
   ASSERT_NE(driver_->receiverHolder.receiver, nullptr);
-  EXPECT_EQ(driver_->receiverHolder.subOptions, orx::fe::feSubOptionTable());
-  EXPECT_EQ(feDriverOptionTable(), orx::fe::feOptionTable());
   orx::fe::FeOptionArg arg;
   arg.text = "ansi";
   driver_->receiverHolder.receiver->optLanglvl(arg);
@@ -118,7 +118,17 @@ TEST_F(FeDriverTest, CreationSlotsAndCurrentDriver) {
 TEST_F(FeDriverTest, TheDriverInstallsItsParserOverItsReceiverAndTable) {
   EXPECT_EQ(driver_->optionParser.handler, driver_->receiver.get());
   EXPECT_EQ(driver_->optionParser.subOptions, orx::fe::feSubOptionTable());
-  EXPECT_EQ(orx::fe::feOptionTableCells()[0], feDriverOptionTable());
+  // The driver's option table names the options its receiver takes.
+  const orx::fe::FeOptionEntry *entry = feDriverOptionTable();
+  ASSERT_NE(entry, nullptr);
+  while (entry->name && std::string_view(entry->name) != "langlvl")
+    ++entry;
+  ASSERT_NE(entry->name, nullptr);
+  orx::fe::FeOptionArg langlvl;
+  langlvl.text = "ansi";
+  driver_->settings.languageLevel = 0;
+  orx::fe::feInvokeOption(*driver_->receiverHolder.receiver, *entry, langlvl);
+  EXPECT_EQ(driver_->settings.languageLevel, orx::fe::kFeLevelAnsi);
   // A word through the driver's parser reaches the driver's settings.
   int words = 0;
   orx::fe::feParseOption(driver_->optionParser, "qlonglong", false, false, "", words);

@@ -20,6 +20,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <new>
 #include <utility>
 #include <memory>
 #include <sstream>
@@ -181,12 +182,12 @@ TEST_F(FeListingTest, WithTheListingOffNothingIsWritten) {
   listingCrossReference(&ident);
   listingSummary();
   listingNewPage();
-  feListingWrite(listing.get(), "text\n");
-  feListingWriteAt(listing.get(), "^", 2);
-  feListingWriteAtMode2(listing.get(), "text", -1);
+  feListingWrite("text\n");
+  feListingWriteAt("^", 2);
+  feListingWriteAtMode2("text", -1);
   feListingWriteFileSection();
   feListingWriteXref();
-  EXPECT_EQ(feListingMode(listing.get(), 0, 1), 0);
+  EXPECT_EQ(feListingMode(0, 1), 0);
   EXPECT_EQ(listingPlaceMessage(0, 1), 0);
   EXPECT_TRUE(listing->pending.empty());
   EXPECT_TRUE(listing->messages.empty());
@@ -267,7 +268,7 @@ TEST_F(FeListingTest, PlacesAreTheLastThreeListedLinesAndTheLineBeingRead) {
   } cases[] = {{0, 4, 1}, {0, 3, 1}, {0, 2, 1}, {0, 1, 0}, {0, 5, 2}, {1, 4, 0}, {0, 0, 0}};
   for (const Case &c : cases) {
     EXPECT_EQ(listingPlaceMessage(c.file, c.line), c.place) << c.line;
-    EXPECT_EQ(feListingMode(listing.get(), c.file, c.line), c.place) << c.line;
+    EXPECT_EQ(feListingMode(c.file, c.line), c.place) << c.line;
   }
 }
 
@@ -535,6 +536,17 @@ TEST_F(FeListingTest, AllNamesListsADeclarationNeverReferredTo) {
   EXPECT_TRUE(feListingSettings().fullNames);
 }
 
+// Captions of the layout table.
+const std::map<int, std::string> kLayoutCaptions = {
+    {3101, "LAY"}, {3102, "END LAY"}, {3103, "---"}, {3112, "%s %s %ld\n"},
+    {3113, "odd %d %s %s\n"}, {3104, "h1"}, {3106, "h2"}, {3107, "h3"}, {3105, "h4"}};
+
+// One member row of the layout table.
+std::string row(const std::string &offset, const std::string &size, std::string name) {
+  name.resize(86, ' ');
+  return offset + "   |" + size + "   |  " + name + " |\n";
+}
+
 TEST_F(FeListingTest, LayoutsListTheMembersOfEachClass) {
   using Member = FeListingIdent::Member;
   FeListingIdent::Layout inner;
@@ -552,22 +564,9 @@ TEST_F(FeListingTest, LayoutsListTheMembersOfEachClass) {
   outer.nested.push_back({"in", &inner});
   FeListingIdent cls = ident("C", 1);
   cls.layout = &outer;
-  std::map<int, std::string> extra = {{3101, "LAY"},
-                                      {3102, "END LAY"},
-                                      {3103, "---"},
-                                      {3112, "%s %s %ld\n"},
-                                      {3113, "odd %d %s %s\n"},
-                                      {3104, "h1"},
-                                      {3106, "h2"},
-                                      {3107, "h3"},
-                                      {3105, "h4"}};
-  useCaptionsWith(extra);
+  useCaptionsWith(kLayoutCaptions);
   feListingSettings().attrLevel = 1;
   listingCrossReference(&cls);
-  auto row = [](const std::string &offset, const std::string &size, std::string name) {
-    name.resize(86, ' ');
-    return offset + "   |" + size + "   |  " + name + " |\n";
-  };
   EXPECT_EQ(written(), "\fHDR main.c page 1\nLAY\n---\nclass C 12\nh1\nh2\nh3\nh4\n" +
                            row("|       0        ", "       4        ", "a") +
                            row("|       4(2)     ", "       0(3)     ", "b") +
@@ -576,11 +575,14 @@ TEST_F(FeListingTest, LayoutsListTheMembersOfEachClass) {
                            "odd 10 rec v\n" + "---\n\nEND LAY\n");
 }
 
-// A data member NAME of type int at offset 0 of IN, bound there.
-void member_of(DeclaredEntries &declared, orx::fe::FeClassType *in, const char *name) {
+// A data member NAME of TYPE at OFFSET of IN, bound there.
+orx::fe::FeMemberVarDecl *member_of(DeclaredEntries &declared, orx::fe::FeClassType *in, const char *name,
+                           orx::fe::FeType *type, uint32_t offset = 0) {
   auto *d = std::make_unique<orx::fe::FeMemberVarDecl>(declared.id(name), in).release();
-  d->type = orx::fe::feBuiltinType('i');
+  d->type = type;
+  d->setMemberOffset(offset);
   orx::fe::feEnterDecl(d, in, false, orx::fe::kFeBindDeclared);
+  return d;
 }
 
 // A class's entry finished with the attribute request on keeps the layout of the class as it is
@@ -607,11 +609,7 @@ TEST_F(FeListingTest, AFinishedClassEntryListsTheLayoutOfItsClass) {
   tag->xref = feXrefNewEntry(nullptr, tag.get());
   declared.keep(tag->xref);
   auto member = [&](FeClassType *in, const char *name, FeType *type, uint32_t offset) {
-    auto *d = std::make_unique<FeMemberVarDecl>(declared.id(name), in).release();
-    d->type = type;
-    d->setMemberOffset(offset);
-    feEnterDecl(d, in, false, kFeBindDeclared);
-    return d;
+    return member_of(declared, in, name, type, offset);
   };
   member(shape, "x", feBuiltinType('i'), 0);
   member(shape, "count", feBuiltinType('i'), 0)->storage = kFeStatic;
@@ -626,16 +624,9 @@ TEST_F(FeListingTest, AFinishedClassEntryListsTheLayoutOfItsClass) {
   feAddDeclBinding(innerTag, shape, false, kFeBindDeclared);
   ASSERT_NE(innerTag->xref, nullptr);
 
-  std::map<int, std::string> extra = {{3101, "LAY"},         {3102, "END LAY"}, {3103, "---"},
-                                      {3112, "%s %s %ld\n"}, {3104, "h1"},      {3106, "h2"},
-                                      {3107, "h3"},          {3105, "h4"}};
-  useCaptionsWith(extra);
+  useCaptionsWith(kLayoutCaptions);
   feListingSettings().attrLevel = 1;
   listingEntriesCrossReference(feXrefListHead());
-  auto row = [](const std::string &offset, const std::string &size, std::string name) {
-    name.resize(86, ' ');
-    return offset + "   |" + size + "   |  " + name + " |\n";
-  };
   const std::string headings = "h1\nh2\nh3\nh4\n";
   EXPECT_EQ(written(), "\fHDR main.c page 1\nLAY\n---\nclass Shape 16\n" + headings +
                            row("|       0        ", "       4        ", "x") +
@@ -656,16 +647,53 @@ TEST_F(FeListingTest, AClassEntryFinishedWithoutTheAttributeRequestKeepsNoLayout
   std::vector<std::unique_ptr<FeClassType>> classes;
   auto plain = std::make_unique<FeTypeDecl>(declared.id("Plain"), nullptr);
   plain->type = orx::fe::testing::definedClass(classes, "Plain");
-  member_of(declared, static_cast<FeClassType *>(plain->type), "x");
+  member_of(declared, static_cast<FeClassType *>(plain->type), "x", feBuiltinType('i'));
   FeXrefEntry *e = plain->xref = feXrefNewEntry(nullptr, plain.get());
   declared.keep(e);
+  // The cross-reference request alone finishes the entry through the listing.
+  feScopeSettings().xrefRequest = true;
+  feScopeSettings().attrRequest = false;
   feXrefEndType(plain.get(), 0);
   EXPECT_NE(e->marks & FeXrefEntry::kFinished, 0);
   ASSERT_NE(e->declarationText, nullptr);
   EXPECT_STREQ(e->declarationText.get(), "class"); // finished with its texts all the same
+  EXPECT_EQ(e->listingLayout, nullptr);
   feListingSettings().attrLevel = 1;
   listingEntriesCrossReference(feXrefListHead());
   EXPECT_EQ(written().find("Plain"), std::string::npos) << written();
+}
+
+// A layout goes with the entry it was gathered for: an entry made later in the same place starts
+// without one.
+TEST_F(FeListingTest, ANewEntryInTheStorageOfAnOldOneHasNoLayout) {
+  using namespace orx::fe;
+  DeclaredEntries declared;
+  feScopeSettings().attrRequest = true;
+  std::vector<std::unique_ptr<FeClassType>> classes;
+  auto tag = std::make_unique<FeTypeDecl>(declared.id("Old"), nullptr);
+  FeClassType *c = orx::fe::testing::definedClass(classes, "Old");
+  c->setSize(4);
+  tag->type = c;
+  member_of(declared, c, "x", feBuiltinType('i'));
+
+  alignas(FeXrefEntry) unsigned char storage[sizeof(FeXrefEntry)];
+  auto *old = new (storage) FeXrefEntry();
+  old->nameText = "Old";
+  old->typeName = tag.get();
+  tag->xref = old;
+  listingTypeEntry(tag.get(), 0);
+  ASSERT_NE(old->listingLayout, nullptr);
+  tag->xref = nullptr;
+  old->~FeXrefEntry();
+
+  auto *fresh = new (storage) FeXrefEntry();
+  fresh->nameText = "Fresh";
+  fresh->marks |= FeXrefEntry::kFinished;
+  useCaptionsWith(kLayoutCaptions);
+  feListingSettings().attrLevel = 1;
+  listingEntriesCrossReference(fresh);
+  fresh->~FeXrefEntry();
+  EXPECT_EQ(written(), "\fHDR main.c page 1\nLAY\nEND LAY\n");
 }
 
 TEST_F(FeListingTest, AListingThatCannotBeOpenedReportsOnceAndWritesNothing) {

@@ -16,7 +16,6 @@
 namespace orx::fe {
 namespace {
 
-constexpr uint8_t kStaticStorage = 75;
 constexpr uint8_t kMemberStorage = 99;
 constexpr uint8_t kUnionKey = 78;
 
@@ -28,10 +27,8 @@ FeClassType *heldClass(FeType *t) {
 
 // A declared data member that takes room in each object.
 bool isDataMember(const FeDecl *d) {
-  return d && d->type && dynamic_cast<const FeVarDecl *>(d) && !(d->flags & kFeDeclTypeName) &&
-         !d->type->isFunction() &&
-         !(d->type->kindWord & (kFeKindPlaceholder | kFeKindEnumerator)) &&
-         d->storageClass() != kStaticStorage;
+  return feIsDataMember(d) && dynamic_cast<const FeVarDecl *>(d) &&
+         !(d->type->kindWord & kFeKindEnumerator);
 }
 
 bool startsWith(const char *text, const char *prefix) {

@@ -132,6 +132,15 @@ bool feDeclareNextStatement() {
   return feParserContext().tokens && feParserContext().tokens->cursor != before;
 }
 
+bool feSkipStatementSeparators() {
+  constexpr int kSemicolonKind = 207;
+  FeTokenList *list = feParserContext().tokens;
+  while (list && list->cursor &&
+         (list->cursor->kind == kFeEndOfLine || list->cursor->kind == kSemicolonKind))
+    feAdvanceToken();
+  return list && list->cursor && list->cursor->kind != kFeEndOfInput;
+}
+
 FeDeclItem *feParseSimpleDeclaration(FeDeclSpec **record, bool skipDeclarators, uint8_t objectModel,
                                      bool inlineOnly) {
   FeParserContext &c = feParserContext();

@@ -158,12 +158,7 @@ struct ListingWriters {
 ListingWriters listingWriters(const FeDiagnosticServices &svc) {
   if (svc.listingMode || svc.listingWrite || svc.listingWriteAt || svc.listingWriteAtMode2)
     return {svc.listingMode, svc.listingWrite, svc.listingWriteAt, svc.listingWriteAtMode2, false};
-  return {
-      [](uint32_t file, uint32_t line) { return feListingMode(listingFile, file, line); },
-      [](const char *text) { feListingWrite(listingFile, text); },
-      [](const char *text, int32_t column) { feListingWriteAt(listingFile, text, column); },
-      [](const char *text, int32_t column) { feListingWriteAtMode2(listingFile, text, column); },
-      true};
+  return {feListingMode, feListingWrite, feListingWriteAt, feListingWriteAtMode2, true};
 }
 
 // Where a message of SEVERITY goes.

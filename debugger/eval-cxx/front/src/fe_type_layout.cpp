@@ -21,14 +21,12 @@ uint32_t roundUp(uint32_t value, uint32_t alignment) {
   return alignment > 1 ? (value + alignment - 1) / alignment * alignment : value;
 }
 
-// A data member that takes room in its class's objects.
-bool isDataMember(const FeDecl *d) {
-  constexpr uint8_t kStaticStorage = 75;
-  return d && d->type && !(d->flags & kFeDeclTypeName) && !d->type->isFunction() &&
-         !(d->type->kindWord & kFeKindPlaceholder) && d->storageClass() != kStaticStorage;
-}
-
 } // namespace
+
+bool feIsDataMember(const FeDecl *d) {
+  return d && d->type && !(d->flags & kFeDeclTypeName) && !d->type->isFunction() &&
+         !(d->type->kindWord & kFeKindPlaceholder) && d->storageClass() != kFeStatic;
+}
 
 uint32_t FeEnumType::alignment() const {
   return feTargetAlignment(underlying ? underlying->letter() : letter, size());
@@ -108,7 +106,7 @@ void FeClassType::layOut() {
   uint32_t widest = 1;
   for (FeBinding *b = members.head; b; b = b->link) {
     FeDecl *d = b->decl;
-    if (b->kind != kFeBindDeclared || !isDataMember(d))
+    if (b->kind != kFeBindDeclared || !feIsDataMember(d))
       continue;
     layOutIfNeeded(d->type);
     const uint32_t a = std::max<uint32_t>(d->type->alignment(), 1);

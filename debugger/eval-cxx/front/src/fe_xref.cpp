@@ -48,14 +48,6 @@ const char *spellingOf(int kind) {
   return s.empty() ? nullptr : copyText(s);
 }
 
-// Unnamed classes carry a made-up name "__N".
-bool isNamed(const FeClassType &c) {
-  if (!c.name || !c.name->text[0])
-    return false;
-  const char *t = c.name->text;
-  return !(t[0] == '_' && t[1] == '_' && std::isdigit(static_cast<unsigned char>(t[2])));
-}
-
 int unnamedClassCaption(const FeClassType &c) {
   const std::string_view key = tokenSpellingOf(c.classKey);
   if (key == "struct")
@@ -98,6 +90,13 @@ void finishBare(FeXrefEntry &e) {
 }
 
 } // namespace
+
+bool feClassHasOwnName(const FeClassType &c) {
+  if (!c.name || !c.name->text[0])
+    return false;
+  const char *t = c.name->text;
+  return !(t[0] == '_' && t[1] == '_' && std::isdigit(static_cast<unsigned char>(t[2])));
+}
 
 FeXrefEntry::~FeXrefEntry() {
   while (FeXrefRef *r = references) {
@@ -289,7 +288,7 @@ void feXrefScopeTexts(FeXrefEntry &entry, FeScope *scope) {
   if (scope->isClassScope()) {
     FeClassType *c = scope->classType();
     entry.scopeText = spellingOf(c->classKey);
-    entry.qualifierText = isNamed(*c) && c->classKey != kPatternKey ? c->declText() : nullptr;
+    entry.qualifierText = feClassHasOwnName(*c) && c->classKey != kPatternKey ? c->declText() : nullptr;
     return;
   }
   entry.scopeText = feMessageText(3029);

@@ -93,8 +93,9 @@ protected:
     return e.node->type;
   }
   // Checks the assignment of VALUE to TARGET (FLAGS kFeAssignInit: an initialization) in ROOT.
-  bool checkAssign(FeExpr *target, FeExpr *value, uint32_t flags = 0) {
-    feStoreExpr(root, makeAssignExpr(nullptr, FeSrcPos{1, 0, 1, 3}, target, value));
+  // TARGET = VALUE checked as written in SCOPE.
+  bool checkAssign(FeExpr *target, FeExpr *value, uint32_t flags = 0, FeScope *scope = nullptr) {
+    feStoreExpr(root, makeAssignExpr(scope, FeSrcPos{1, 0, 1, 3}, target, value));
     root->flags = (root->flags & ~kFeExprGenerated) | flags;
     messages.clear();
     return root->check(0, root);
@@ -383,10 +384,7 @@ TEST_F(AssignCheck, AGeneratedCopyAssignmentIsRefusedOutsideOperatorAssign) {
     FeScope *where = body;
     if (k.nested)
       where = new FeBlockScope(body);
-    feStoreExpr(root, makeAssignExpr(where, FeSrcPos{1, 0, 1, 3}, parsed("s"), parsed("s2")));
-    root->flags &= ~kFeExprGenerated;
-    messages.clear();
-    root->check(0, root);
+    checkAssign(parsed("s"), parsed("s2"), 0, where);
     EXPECT_EQ(messageText(), k.messages) << k.name;
     ASSERT_NE(root->type, nullptr) << k.name; // the check goes on after 3209
     EXPECT_EQ(shape(root), "=(s,s2)") << k.name;

@@ -113,6 +113,26 @@ TEST_F(DeclParse, TypeIdsGiveTheTypesTheyWrite) {
   }
 }
 
+// Line ends and empty statements between declarations are passed over; the end of input is not.
+TEST_F(DeclParse, StatementSeparatorsArePassedOverUpToTheNextStatement) {
+  struct Case {
+    const char *text;
+    bool left;
+    const char *next;
+  };
+  for (const Case &c : {Case{";\n;;\n int a;", true, "int"}, Case{"long b;", true, "long"},
+                        Case{";\n ;", false, ""}, Case{"", false, ""}}) {
+    feed(c.text);
+    EXPECT_EQ(feSkipStatementSeparators(), c.left) << c.text;
+    EXPECT_EQ(rest(), c.next) << c.text;
+  }
+  feed(";; short s; ; ;\n");
+  ASSERT_TRUE(feSkipStatementSeparators());
+  EXPECT_TRUE(feDeclareNextStatement());
+  EXPECT_FALSE(feSkipStatementSeparators()); // only separators after the statement
+  EXPECT_TRUE(numbers().empty());
+}
+
 TEST_F(DeclParse, ATypeIdStopsWhereItsDeclaratorEnds) {
   // A new-type-id leaves `(` for the initializer and keeps `[n]`.
   feed("int(3)");

@@ -363,9 +363,22 @@ TEST_F(FeOptionReceiverTest, LinkageNames) {
 TEST_F(FeOptionReceiverTest, AlignCodesAndTheAlignmentStack) {
   const struct {
     int32_t value;
-    int code; // -1 bad value
-  } cases[] = {{0, 2},  {1, 2},  {10, 2}, {2, 3},  {5, 1},  {11, 1},  {6, 5},
-               {7, 13}, {8, 13}, {9, 25}, {3, -1}, {4, -1}, {12, -1}, {13, -1}};
+    int code;               // -1 bad value
+    std::vector<int> stack; // the rule kinds on the stack after it, top first
+  } cases[] = {{0, 2, {2}},
+               {1, 2, {2, 2}},
+               {10, 2, {2, 2, 2}},
+               {2, 3, {3, 2, 2, 2}},
+               {5, 1, {1, 3, 2, 2, 2}},
+               {11, 1, {1, 1, 3, 2, 2, 2}},
+               {6, 5, {5, 1, 1, 3, 2, 2, 2}},
+               {7, 13, {13, 5, 1, 1, 3, 2, 2, 2}},
+               {8, 13, {13, 13, 5, 1, 1, 3, 2, 2, 2}},
+               {9, 25, {13, 5, 1, 1, 3, 2, 2, 2}}, // 25 pops one
+               {3, -1, {13, 5, 1, 1, 3, 2, 2, 2}},
+               {4, -1, {13, 5, 1, 1, 3, 2, 2, 2}},
+               {12, -1, {13, 5, 1, 1, 3, 2, 2, 2}},
+               {13, -1, {13, 5, 1, 1, 3, 2, 2, 2}}};
   // The rule kinds on the stack, top first.
   auto kinds = [this] {
     std::vector<int> out;
@@ -373,23 +386,17 @@ TEST_F(FeOptionReceiverTest, AlignCodesAndTheAlignmentStack) {
       out.push_back(r->kind);
     return out;
   };
-  std::vector<int> expected; // a code pushes a rule of that kind; 25 pops one
   for (const auto &c : cases) {
     rec.clear();
     value("align", c.value);
+    EXPECT_EQ(kinds(), c.stack) << c.value;
     if (c.code < 0) {
       ASSERT_EQ(rec.numbers(), std::vector<int>{3305}) << c.value;
       EXPECT_EQ(rec.insert(0, 1), "align");
       continue;
     }
-    if (c.code == kFeAlignPop)
-      expected.erase(expected.begin());
-    else
-      expected.insert(expected.begin(), c.code);
     EXPECT_TRUE(rec.reports.empty()) << c.value;
   }
-  EXPECT_EQ(kinds(), (std::vector<int>{13, 5, 1, 1, 3, 2, 2, 2}));
-  EXPECT_EQ(kinds(), expected);
   EXPECT_EQ(s.alignStack.top->name, std::nullopt);
   fePragmaContext() = 1;
   value("align", 6);
@@ -397,7 +404,7 @@ TEST_F(FeOptionReceiverTest, AlignCodesAndTheAlignmentStack) {
   rec.clear();
   value("align", 9);
   EXPECT_EQ(rec.numbers(), std::vector<int>{3305});
-  EXPECT_EQ(kinds(), expected);
+  EXPECT_EQ(kinds(), (std::vector<int>{13, 5, 1, 1, 3, 2, 2, 2}));
   // The defaults start a new, empty stack.
   feOptionDefaults(s);
   EXPECT_EQ(s.alignStack.top, nullptr);

@@ -170,6 +170,8 @@ private:
 
 // Ends the cross-reference use of DECL when its entry still describes it.
 void feEndXrefUse(FeDecl &decl);
+// Whether D is a data member that takes room in its class's objects.
+bool feIsDataMember(const FeDecl *d);
 
 class FeVarDecl : public FeDecl {
 public:

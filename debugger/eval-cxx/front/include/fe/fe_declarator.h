@@ -319,5 +319,8 @@ FeDeclItem *feParseSimpleDeclaration(FeDeclSpec **record, bool skipDeclarators, 
 // Reads one declaration statement at the current token and declares what it names; a failure
 // reports its pending message. Answers whether any token was read.
 bool feDeclareNextStatement();
+// Passes over line ends and `;` at the current token. Answers whether a token other than the end
+// of input is left, at which the next declaration statement starts.
+bool feSkipStatementSeparators();
 
 } // namespace orx::fe

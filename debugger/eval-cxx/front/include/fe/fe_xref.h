@@ -9,6 +9,7 @@
 
 namespace orx::fe {
 
+class FeClassType;
 class FeDecl;
 class FeScope;
 struct FeIdent;
@@ -70,6 +71,7 @@ struct FeXrefEntry {
   uint8_t marks = 0;
   uint8_t marks2 = 0;
   std::unique_ptr<FeXrefChains> chains;
+  std::shared_ptr<const void> listingLayout; // the class layout the listing keeps for the entry
 
   // A use of the subject at POSITION: 1 a type name, 2 a qualifier or class head, 4 a class head
   // that declares in its own scope. EXTRA tells apart uses at one place.
@@ -94,6 +96,8 @@ void feXrefFinishType(FeXrefEntry *entry, uint8_t quiet);
 void feXrefScopeTexts(FeXrefEntry &entry, FeScope *scope);
 // TEXT qualified by the named classes from SCOPE outward ("A::B::text"); a new text.
 const char *feQualifiedText(const char *text, FeScope *scope);
+// Whether class C has a name of its own: unnamed classes carry a made-up name "__N".
+bool feClassHasOwnName(const FeClassType &c);
 // The identifier the lexer designates: members of the class of that name are marked.
 FeIdent *&feXrefDesignatedIdent();
 
