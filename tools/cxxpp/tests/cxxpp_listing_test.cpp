@@ -11,6 +11,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -73,6 +74,27 @@ Listed run(const fs::path &dir, const std::string &switches = "") {
 }
 
 // The lines from the cross reference's caption to its end (none without one).
+// The cross-reference block expected for ROWS of (name, where declared), in order: a name of
+// 20 characters or more stands on its own line.
+std::vector<std::string> xrefBlock(const std::vector<std::pair<std::string, std::string>> &rows) {
+  std::vector<std::string> block = {"Cross reference", "Identifier          File:Line(kind)",
+                                    "                    D declared, R referenced, M modified", ""};
+  for (const auto &[name, where] : rows) {
+    if (name.size() >= 20) {
+      block.push_back(name);
+      block.push_back(std::string(36, ' ') + where);
+    } else {
+      std::string line = name;
+      line.resize(20, ' ');
+      block.push_back(line + where);
+    }
+    block.push_back(std::string(20, ' '));
+    block.push_back("");
+  }
+  block.push_back("End of cross reference");
+  return block;
+}
+
 std::vector<std::string> crossReference(const std::vector<std::string> &lines) {
   auto begin = std::find(lines.begin(), lines.end(), "Cross reference");
   auto end = std::find(begin, lines.end(), "End of cross reference");
@@ -179,35 +201,12 @@ TEST(CxxppListing, TheCrossReferenceListsTheDeclaredNames) {
                      "char nineteen_characters;\n");
   const Listed full = run(dir, " --xref-full");
   ASSERT_EQ(full.status, 0);
-  const std::string blanks(36, ' ');
-  const std::string rule(20, ' ');
-  auto row = [](std::string name, const std::string &where) {
-    name.resize(20, ' ');
-    return name + where;
-  };
   // By name; a name of 20 characters or more stands on its own line.
-  const std::vector<std::string> expected = {"Cross reference",
-                                             "Identifier          File:Line(kind)",
-                                             "                    D declared, R referenced, M "
-                                             "modified",
-                                             "",
-                                             row("from_header", "  1:1   (D)"),
-                                             rule,
-                                             "",
-                                             "name_of_twenty_chars",
-                                             blanks + "  0:2   (D)",
-                                             rule,
-                                             "",
-                                             row("nineteen_characters", "  0:4   (D)"),
-                                             rule,
-                                             "",
-                                             row("second", "  0:3   (D)"),
-                                             rule,
-                                             "",
-                                             row("shorter", "  0:3   (D)"),
-                                             rule,
-                                             "",
-                                             "End of cross reference"};
+  const std::vector<std::string> expected = xrefBlock({{"from_header", "  1:1   (D)"},
+                                                       {"name_of_twenty_chars", "  0:2   (D)"},
+                                                       {"nineteen_characters", "  0:4   (D)"},
+                                                       {"second", "  0:3   (D)"},
+                                                       {"shorter", "  0:3   (D)"}});
   EXPECT_EQ(crossReference(full.lines), expected);
   // The source lines are listed before it, the summary after it.
   auto xref = std::find(full.lines.begin(), full.lines.end(), "Cross reference");
@@ -220,9 +219,7 @@ TEST(CxxppListing, TheCrossReferenceListsTheDeclaredNames) {
   // Only referenced names: a declaration alone is not a reference.
   const Listed referenced = run(dir, " --xref");
   ASSERT_EQ(referenced.status, 0);
-  EXPECT_EQ(crossReference(referenced.lines),
-            (std::vector<std::string>{expected[0], expected[1], expected[2], expected[3],
-                                      expected.back()}));
+  EXPECT_EQ(crossReference(referenced.lines), xrefBlock({}));
   // Without the switch the listing has no cross reference.
   EXPECT_TRUE(crossReference(run(dir).lines).empty());
 }
@@ -234,30 +231,11 @@ TEST(CxxppListing, FunctionsAndTypedefNamesStandInTheFullCrossReference) {
                      "extern int counter;\n");
   const Listed full = run(dir, " --xref-full");
   ASSERT_EQ(full.status, 0);
-  const std::string rule(20, ' ');
-  auto row = [](std::string name, const std::string &where) {
-    name.resize(20, ' ');
-    return name + where;
-  };
   // A function declaration that is no definition is a redeclaration: listed as referenced.
-  const std::vector<std::string> expected = {"Cross reference",
-                                             "Identifier          File:Line(kind)",
-                                             "                    D declared, R referenced, M "
-                                             "modified",
-                                             "",
-                                             row("count_t", "  0:2   (D) typedef"),
-                                             rule,
-                                             "",
-                                             row("counter", "  0:4   (D)"),
-                                             rule,
-                                             "",
-                                             row("greet", "  1:1   (R)"),
-                                             rule,
-                                             "",
-                                             row("total", "  0:3   (D)"),
-                                             rule,
-                                             "",
-                                             "End of cross reference"};
+  const std::vector<std::string> expected = xrefBlock({{"count_t", "  0:2   (D) typedef"},
+                                                       {"counter", "  0:4   (D)"},
+                                                       {"greet", "  1:1   (R)"},
+                                                       {"total", "  0:3   (D)"}});
   EXPECT_EQ(crossReference(full.lines), expected);
 }
 
