@@ -983,16 +983,18 @@ TEST_F(NameDeclare, ObjectsTellWhetherTheyHoldPointers) {
   EXPECT_FALSE(declare("HS hs2;")->holdsPointers);
 }
 
+// The kinds of the references recorded for D, in order.
+std::vector<int> kindsOf(const FeDecl *d) {
+  std::vector<int> kinds;
+  for (const FeXrefRef *r = d->xref ? d->xref->references : nullptr; r; r = r->link)
+    kinds.push_back(r->kind);
+  return kinds;
+}
+
 TEST_F(NameDeclare, DeclarationsRecordTheirReference) {
   SwitchesGuard guard;
   feScopeSettings().crossReference = true;
   feScopeSettings().xrefRequest = true;
-  auto kindsOf = [](const FeDecl *d) {
-    std::vector<int> kinds;
-    for (const FeXrefRef *r = d->xref ? d->xref->references : nullptr; r; r = r->link)
-      kinds.push_back(r->kind);
-    return kinds;
-  };
   FeDecl *x = declare("int xr1;");
   ASSERT_NE(x->xref, nullptr);
   EXPECT_EQ(kindsOf(x), std::vector<int>{1});
@@ -1008,12 +1010,6 @@ TEST_F(NameDeclare, FunctionsAndTypedefNamesRecordTheirDeclaration) {
   SwitchesGuard guard;
   feScopeSettings().crossReference = true;
   feScopeSettings().xrefRequest = true;
-  auto kindsOf = [](const FeDecl *d) {
-    std::vector<int> kinds;
-    for (const FeXrefRef *r = d->xref ? d->xref->references : nullptr; r; r = r->link)
-      kinds.push_back(r->kind);
-    return kinds;
-  };
   // A function declaration that is no definition is recorded as a redeclaration (kind 4), a
   // definition with the caller's kind; both go to the one entry of the function.
   FeDecl *f = declare("int xf(const char *who, int version);");
