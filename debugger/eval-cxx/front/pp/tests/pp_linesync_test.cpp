@@ -1,6 +1,7 @@
 // Include line records, named includes and line-synchronisation snapshots.
 #include "pp/pp_input.h"
 
+#include "pp_input_fixture.h"
 #include "pp_test_support.h"
 
 #include <gtest/gtest.h>
@@ -11,34 +12,19 @@ namespace {
 
 using namespace orx::pp;
 
-struct LineSync : ::testing::Test {
-  std::vector<PpDiagnostic> diags;
+struct LineSync : pptest::InputFixture {
   std::string dir = pptest::tempDir();
 
   void start(bool lineSync) {
-    ppTerminate();
     PpOptions o;
-    o.lineDirectives = false;
     o.useIncludeEnv = false;
     o.lineSync = lineSync;
-    ppSetOptions(o);
-    ppSetDiagnosticSink([this](const PpDiagnostic &d) { diags.push_back(d); });
-  }
-  void TearDown() override {
-    ppTerminate();
-    ppSetOptions(PpOptions{});
-    ppSetDiagnosticSink(nullptr);
+    startWith(o);
   }
   std::string file(const std::string &name, const std::string &text) {
     std::string path = dir + "/" + name;
     pptest::writeFile(path, text);
     return path;
-  }
-  static std::string spelled() {
-    std::string s;
-    for (PpTok t = ppGetToken(); t.kind != PpTokKind::End; t = ppGetToken())
-      s += (s.empty() ? "" : " ") + t.text;
-    return s;
   }
 };
 

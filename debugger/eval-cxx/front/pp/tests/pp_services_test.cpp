@@ -1,6 +1,7 @@
 #include "../src/pp_impl.h"
 #include "pp/pp_input.h"
 
+#include "pp_input_fixture.h"
 #include "pp_test_support.h"
 
 #include <gtest/gtest.h>
@@ -9,25 +10,8 @@ namespace {
 
 using namespace orx::pp;
 
-struct Services : ::testing::Test {
-  std::vector<PpDiagnostic> diags;
-  void SetUp() override {
-    ppTerminate();
-    PpOptions o;
-    o.lineDirectives = false;
-    ppSetOptions(o);
-    ppSetDiagnosticSink([this](const PpDiagnostic &d) { diags.push_back(d); });
-  }
-  void TearDown() override {
-    ppTerminate();
-    ppSetDiagnosticSink(nullptr);
-  }
-  static std::string spelled() {
-    std::string s;
-    for (PpTok t = ppGetToken(); t.kind != PpTokKind::End; t = ppGetToken())
-      s += (s.empty() ? "" : " ") + t.text;
-    return s;
-  }
+struct Services : pptest::InputFixture {
+  void SetUp() override { startWith({}); }
   static std::string drained() {
     std::string s;
     ppDrainInput([&](std::string_view v) { s += v; });

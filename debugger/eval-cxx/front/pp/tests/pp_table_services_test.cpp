@@ -2,6 +2,8 @@
 #include "pp/pp_input.h"
 #include "pp/pp_services.h"
 
+#include "pp_input_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -14,31 +16,11 @@ using namespace orx::pp;
 
 PpCountedName name(const char *text) { return {static_cast<uint32_t>(std::strlen(text)), text}; }
 
-struct TableServices : ::testing::Test {
-  std::vector<PpDiagnostic> diags;
+struct TableServices : pptest::InputFixture {
   void SetUp() override {
-    ppTerminate();
     PpOptions o;
-    o.lineDirectives = false;
     o.assertions = true;
-    ppSetOptions(o);
-    ppSetDiagnosticSink([this](const PpDiagnostic &d) { diags.push_back(d); });
-  }
-  void TearDown() override {
-    ppTerminate();
-    ppSetDiagnosticSink(nullptr);
-  }
-  static std::string spelled() {
-    std::string s;
-    for (PpTok t = ppGetToken(); t.kind != PpTokKind::End; t = ppGetToken())
-      s += (s.empty() ? "" : " ") + t.text;
-    return s;
-  }
-  std::vector<int> numbers() const {
-    std::vector<int> out;
-    for (const PpDiagnostic &d : diags)
-      out.push_back(d.ppNumber);
-    return out;
+    startWith(o);
   }
 };
 
