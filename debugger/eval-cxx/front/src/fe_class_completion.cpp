@@ -102,9 +102,10 @@ void pushOrdinary(FeBinding *b) {
   nb->pushOn(b->decl->ident->ordinaryBindings);
 }
 
-// Runs of bindings of one name reached along several ways are marked ambiguous.
-void ordinaryAmbiguityPass(FeClassType &cls) {
-  FeBinding *e = cls.members.head;
+// Calls PAIR(first, other) for every later binding of a run of bindings of one name that starts
+// with a binding not yet marked ambiguous.
+template <class Pair> void forEachRunPair(FeBinding *head, Pair pair) {
+  FeBinding *e = head;
   while (e) {
     FeIdent *ident = identOf(e);
     if (ambiguous(e) || !e->link || identOf(e->link) != ident) {
@@ -112,51 +113,47 @@ void ordinaryAmbiguityPass(FeClassType &cls) {
       continue;
     }
     FeBinding *n = e->link;
-    for (; n && identOf(n) == ident; n = n->link) {
-      const bool same = (n->decl == e->decl && sharedByAllWays(n->decl)) ||
-                        (n->kind == kFeBindViaVirtualBase && e->kind == kFeBindViaVirtualBase &&
-                         n->decl == e->decl && n->virtualBase() == e->virtualBase());
-      if (same) {
-        if (ambiguous(e) != ambiguous(n)) {
-          FeBinding *marked = ambiguous(e) ? e : n;
-          FeBinding *other = marked == e ? n : e;
-          feMarkAmbiguous(other, feAmbiguityScope(marked), marked->decl);
-        }
-        continue;
-      }
-      if (!ambiguous(n))
-        feMarkAmbiguous(n, declaringClass(e->decl), e->decl);
-      if (!ambiguous(e))
-        feMarkAmbiguous(e, declaringClass(n->decl), n->decl);
-    }
+    for (; n && identOf(n) == ident; n = n->link)
+      pair(e, n);
     e = n;
   }
 }
 
-void tagAmbiguityPass(FeClassType &cls) {
-  FeBinding *e = cls.tagMembers.head;
-  while (e) {
-    FeIdent *ident = identOf(e);
-    if (ambiguous(e) || !e->link || identOf(e->link) != ident) {
-      e = e->link;
-      continue;
-    }
-    FeBinding *n = e->link;
-    for (; n && identOf(n) == ident; n = n->link) {
-      if (n->decl == e->decl) {
-        if (!ambiguous(e) && ambiguous(n))
-          feMarkAmbiguous(e, feAmbiguityScope(n), nullptr);
-        if (ambiguous(e) && !ambiguous(n))
-          feMarkAmbiguous(n, feAmbiguityScope(e), nullptr);
-        continue;
+// Runs of bindings of one name reached along several ways are marked ambiguous.
+void ordinaryAmbiguityPass(FeClassType &cls) {
+  forEachRunPair(cls.members.head, [](FeBinding *e, FeBinding *n) {
+    const bool same = (n->decl == e->decl && sharedByAllWays(n->decl)) ||
+                      (n->kind == kFeBindViaVirtualBase && e->kind == kFeBindViaVirtualBase &&
+                       n->decl == e->decl && n->virtualBase() == e->virtualBase());
+    if (same) {
+      if (ambiguous(e) != ambiguous(n)) {
+        FeBinding *marked = ambiguous(e) ? e : n;
+        FeBinding *other = marked == e ? n : e;
+        feMarkAmbiguous(other, feAmbiguityScope(marked), marked->decl);
       }
-      if (!ambiguous(n))
-        feMarkAmbiguous(n, declaringClass(e->decl), nullptr);
-      if (!ambiguous(e))
-        feMarkAmbiguous(e, declaringClass(n->decl), nullptr);
+      return;
     }
-    e = n;
-  }
+    if (!ambiguous(n))
+      feMarkAmbiguous(n, declaringClass(e->decl), e->decl);
+    if (!ambiguous(e))
+      feMarkAmbiguous(e, declaringClass(n->decl), n->decl);
+  });
+}
+
+void tagAmbiguityPass(FeClassType &cls) {
+  forEachRunPair(cls.tagMembers.head, [](FeBinding *e, FeBinding *n) {
+    if (n->decl == e->decl) {
+      if (!ambiguous(e) && ambiguous(n))
+        feMarkAmbiguous(e, feAmbiguityScope(n), nullptr);
+      if (ambiguous(e) && !ambiguous(n))
+        feMarkAmbiguous(n, feAmbiguityScope(e), nullptr);
+      return;
+    }
+    if (!ambiguous(n))
+      feMarkAmbiguous(n, declaringClass(e->decl), nullptr);
+    if (!ambiguous(e))
+      feMarkAmbiguous(e, declaringClass(n->decl), nullptr);
+  });
 }
 
 void report3110(FeBinding *b, bool params) {
