@@ -30,8 +30,7 @@ FeExpr *nameOf(FeExpr *anchor, FeIdent *ident, FeDecl *decl) {
 }
 
 FeExpr *intConst(FeExpr *anchor, int32_t v) {
-  return makeIntConstExpr(scopeOf(anchor), positionOf(anchor), static_cast<uint32_t>(v),
-                          v < 0 ? 0xffffffffu : 0u, feBuiltinType('i'));
+  return feIntConstant(scopeOf(anchor), positionOf(anchor), v);
 }
 
 bool importedClass(const FeTovClassData &record) {

@@ -47,8 +47,7 @@ FeExpr *arrow(const At &a, FeExpr *p, const char *m) {
   return makeArrowExpr(a.scope, a.position, p, name(a, id(m)));
 }
 FeExpr *intConst(const At &a, int32_t v, FeType *t) {
-  return makeIntConstExpr(a.scope, a.position, static_cast<uint32_t>(v), v < 0 ? 0xffffffffu : 0u,
-                          t);
+  return feIntConstant(a.scope, a.position, v, t);
 }
 FeExpr *call(const At &a, FeExpr *callee, std::initializer_list<FeExpr *> args) {
   FeExprList list;
