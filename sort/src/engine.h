@@ -5,6 +5,7 @@
 #include "sort_records.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -17,6 +18,8 @@ namespace vlqn {
 struct KeyWriter {
   uint8_t *base;
   size_t pos;
+  size_t limit = SIZE_MAX; // bytes of key room; an encoder that would pass it sets needed
+  size_t needed = 0;
   void put(uint8_t b) {
     base[(pos & ~size_t{3}) | (3 - (pos & 3))] = b;
     ++pos;
@@ -46,9 +49,13 @@ void buildReformattedRecord(const RecordView &record, const SortSpecification &s
                             std::string &out);
 KeyEncoder chooseEncoder(const FieldRange &key, const SortSpecification &spec);
 void prepareKeyTables(SortContext &context);
-// Builds the key of RECORD at ENTRY (behind the 8-byte header); returns the key length.
-size_t CreateKey(const RecordView &record, uint8_t *entry, int input_number, uint32_t sequence,
-                 SortContext &context);
+// Builds the key of RECORD at ENTRY (behind the 8-byte header, ROOM bytes); returns the key
+// length, or 0 with *NEEDED set when the key needs more room.
+size_t CreateKey(const RecordView &record, uint8_t *entry, size_t room, int input_number,
+                 uint32_t sequence, SortContext &context, size_t *needed);
+// CreateKey into SCRATCH, grown as the key needs.
+void buildRecordKey(const RecordView &record, std::vector<uint8_t> &scratch, int input_number,
+                    uint32_t sequence, SortContext &context);
 // The numeric key of a text as plain bytes (compared bytewise).
 std::string numericTextKey(const char *start, const char *end);
 // The byte-comparable form of a numeric text; returns bytes appended.
@@ -180,6 +187,7 @@ private:
 // A sorted run kept in a work file.
 struct MidRunEntry {
   std::string file;
+  int number = -1; // of the work file
   uint64_t bytes = 0;
 };
 
@@ -221,6 +229,7 @@ private:
   FileHandle handle_;
   bool streaming_ = false;
   std::string name_;
+  int number_ = -1;
   uint64_t written_ = 0;
 };
 
@@ -235,6 +244,12 @@ int MainCheck(SortContext &context);
 int SingleMerge(SortContext &context, std::vector<std::unique_ptr<RunCursor>> &runs,
                 OutputSink *sink, MidRunWriter *writer);
 int tqzMergeMidRuns(SortContext &context, std::vector<MidRunEntry> &runs, OutputSink &sink);
+// Merges the COUNT smallest of RUNS into one, reading with at most BUDGET bytes.
+int mergeSmallestRuns(SortContext &context, std::vector<MidRunEntry> &runs, size_t count,
+                      uint64_t budget);
+// At most this many work files exist at once; a merge pass reads at most kMergeFanIn runs.
+constexpr size_t kMaxWorkFiles = 1024;
+constexpr size_t kMergeFanIn = 256;
 int FreeMidRuns(SortContext &context, std::vector<MidRunEntry> &runs);
 // Writes one record to the final output, applying unique and ustop.
 int tqzRestoreRawRecord(SortContext &context, const uint8_t *record, const uint8_t *previous,

@@ -282,6 +282,17 @@ int InputSourceEntry::cutText(RecordView &record, bool *got) {
         const char *p = record.start;
         const char *e = record.start + record.data_length;
         while (p < e) {
+          // The locales' character sets all keep ASCII as it is: those bytes are skipped
+          // eight at a time.
+          uint64_t word;
+          if (e - p >= 8 && (std::memcpy(&word, p, 8), (word & 0x8080808080808080u) == 0)) {
+            p += 8;
+            continue;
+          }
+          if (static_cast<unsigned char>(*p) < 0x80) {
+            ++p;
+            continue;
+          }
           size_t n = std::mbrtowc(nullptr, p, static_cast<size_t>(e - p), &state);
           if (n == static_cast<size_t>(-1) || n == static_cast<size_t>(-2)) {
             issueMessage(62,

@@ -1,10 +1,9 @@
 #include "decimal_forms.h"
 #include "engine.h"
+#include "locale_keys.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cwchar>
-#include <cwctype>
 
 namespace vlqn {
 namespace {
@@ -90,55 +89,28 @@ void KeyNumericText(const RecordView &record, const FieldRange &key, KeyWriter &
   EncodeNumericString(x.start, x.end, out, key.r);
 }
 
-// Multibyte text: the field in wide characters, transformed by the locale's collation.
-void KeyWideChar(const RecordView &record, const FieldRange &key, KeyWriter &out,
-                 SortContext &context) {
+// Text under a locale's collation: the field's bytes, after d, i and f as in the C locale,
+// keyed by the locale (see locale_keys.h).
+void KeyLocaleText(const RecordView &record, const FieldRange &key, KeyWriter &out,
+                   SortContext &context) {
   Extent x = fieldExtent(record, key, context.spec);
-  uint8_t fill = key.r ? 0xFF : 0x00;
-  std::wstring wide;
-  std::mbstate_t state{};
-  const char *p = x.start;
-  while (p < x.end) {
-    wchar_t wc = 0;
-    size_t n = std::mbrtowc(&wc, p, static_cast<size_t>(x.end - p), &state);
-    if (n == static_cast<size_t>(-1) || n == static_cast<size_t>(-2)) {
-      state = std::mbstate_t{};
-      wc = static_cast<wchar_t>(0xDC00 | static_cast<uint8_t>(*p));
-      n = 1;
+  const char *start = x.start, *end = x.end;
+  thread_local std::string kept;
+  if (key.d || key.i || key.f) {
+    const auto &keep = context.work.keep_tables[static_cast<size_t>(&key - &context.spec.keys[0])];
+    kept.clear();
+    for (const char *p = start; p < end; ++p) {
+      auto c = static_cast<unsigned char>(*p);
+      if (!keep[c])
+        continue;
+      kept += key.f && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : *p;
     }
-    if (n == 0) {
-      wc = 0;
-      n = 1;
-    }
-    p += n;
-    if (key.d &&
-        !(std::iswalnum(static_cast<wint_t>(wc)) || std::iswblank(static_cast<wint_t>(wc))))
-      continue;
-    if (!key.d && key.i && !std::iswprint(static_cast<wint_t>(wc)))
-      continue;
-    if (key.f)
-      wc = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(wc)));
-    wide += wc == 0 ? static_cast<wchar_t>(1) : wc;
+    start = kept.data();
+    end = kept.data() + kept.size();
   }
-  std::vector<wchar_t> transformed(wide.size() * 4 + 16);
-  size_t length = std::wcsxfrm(transformed.data(), wide.c_str(), transformed.size());
-  if (length >= transformed.size()) {
-    transformed.resize(length + 1);
-    length = std::wcsxfrm(transformed.data(), wide.c_str(), transformed.size());
-  }
-  for (size_t k = 0; k < length; ++k) {
-    uint32_t unit = static_cast<uint32_t>(transformed[k]);
-    for (int shift = 24; shift >= 0; shift -= 8) {
-      uint8_t b = static_cast<uint8_t>(unit >> shift);
-      if (key.r)
-        b = static_cast<uint8_t>(~b);
-      out.put(b);
-      if (b == fill)
-        out.put(1);
-    }
-  }
-  out.put(fill);
-  out.put(fill);
+  size_t needed = 0;
+  if (!context.collation->encode(start, end, key.r, out, &needed))
+    out.needed = needed;
 }
 
 // Binary char fields.
@@ -445,8 +417,8 @@ KeyEncoder chooseEncoder(const FieldRange &key, const SortSpecification &spec) {
   case kChar:
     if (spec.collating_table != nullptr)
       return KeyCharCollated;
-    if (spec.multibyte)
-      return KeyWideChar;
+    if (spec.locale_keys)
+      return KeyLocaleText;
     if (spec.file_format == 0)
       return KeyTextChar;
     return KeyCharBinary;
@@ -455,10 +427,11 @@ KeyEncoder chooseEncoder(const FieldRange &key, const SortSpecification &spec) {
   }
 }
 
-size_t CreateKey(const RecordView &record, uint8_t *entry, int input_number, uint32_t sequence,
-                 SortContext &context) {
+size_t CreateKey(const RecordView &record, uint8_t *entry, size_t room, int input_number,
+                 uint32_t sequence, SortContext &context, size_t *needed) {
   SortSpecification &spec = context.spec;
-  KeyWriter out{entry + 8, 0};
+  // Room for the alignment and the two trailing words is kept back.
+  KeyWriter out{entry + 8, 0, room > 12 ? room - 12 : 0};
   bool binary = spec.file_format == 1;
   for (size_t k = 0; k < spec.keys.size(); ++k) {
     const FieldRange &key = spec.keys[k];
@@ -490,6 +463,10 @@ size_t CreateKey(const RecordView &record, uint8_t *entry, int input_number, uin
       }
     }
     context.work_encoders[k](record, key, out, context);
+    if (out.needed != 0) {
+      *needed = 8 + out.needed + 8 + 64;
+      return 0;
+    }
   }
   out.align(4);
   size_t length = out.pos;
@@ -503,6 +480,21 @@ size_t CreateKey(const RecordView &record, uint8_t *entry, int input_number, uin
   uint32_t key_length = static_cast<uint32_t>(length);
   std::memcpy(entry, &key_length, 4);
   return length;
+}
+
+void buildRecordKey(const RecordView &record, std::vector<uint8_t> &scratch, int input_number,
+                    uint32_t sequence, SortContext &context) {
+  size_t need = 8 + 40 * (record.total + 8) * (context.spec.keys.size() + 1) + 64;
+  if (scratch.size() < need)
+    scratch.resize(need);
+  for (;;) {
+    size_t needed = 0;
+    if (CreateKey(record, scratch.data(), scratch.size() - 8, input_number, sequence, context,
+                  &needed) != 0 ||
+        needed == 0)
+      return;
+    scratch.resize(std::max(needed, scratch.size() * 2));
+  }
 }
 
 bool keysEqual(const uint8_t *a, const uint8_t *b, int tail_words) {

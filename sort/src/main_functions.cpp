@@ -8,17 +8,11 @@
 namespace vlqn {
 namespace {
 
-constexpr size_t kMaxMidRuns = 1024;
-
 std::vector<size_t> allInputs(const SortContext &context) {
   std::vector<size_t> inputs(context.spec.inputs.size());
   for (size_t k = 0; k < inputs.size(); ++k)
     inputs[k] = k;
   return inputs;
-}
-
-size_t scratchSize(const SortContext &context, size_t total) {
-  return 8 + 40 * (total + 8) * (context.spec.keys.size() + 1) + 64;
 }
 
 // The records of one pass of extraction: skiprec, stopaft and the key.
@@ -48,11 +42,8 @@ public:
         continue;
       if (stop_ > 0)
         --stop_;
-      size_t need = scratchSize(context_, record.total);
-      if (scratch.size() < need)
-        scratch.resize(need);
       if (with_keys)
-        CreateKey(record, scratch.data(), input_number, source_.sequence++, context_);
+        buildRecordKey(record, scratch, input_number, source_.sequence++, context_);
       ++context_.run.processed.records;
       context_.run.processed.bytes += length;
       return 0;
@@ -210,9 +201,15 @@ int sortRuns(SortContext &context, std::vector<MidRunEntry> &runs, MidFileWriter
         rc = tqzRestoreE_Buf(context, area, sink);
       break;
     }
-    if (runs.size() >= kMaxMidRuns) {
-      rc = internalError(1009);
-      break;
+    if (runs.size() + 1 >= kMaxWorkFiles) {
+      // The work files would run out: the smallest runs are merged into one first, in the
+      // memory the sort area leaves.
+      rc = mid_writer.drain();
+      uint64_t budget = context.work.T2 > area.bytes() ? context.work.T2 - area.bytes() : 0;
+      if (rc == 0)
+        rc = mergeSmallestRuns(context, runs, kMergeFanIn, budget);
+      if (rc != 0)
+        break;
     }
     if (!mid_writer_started) {
       mid_writer_started = true;
@@ -230,7 +227,7 @@ int sortRuns(SortContext &context, std::vector<MidRunEntry> &runs, MidFileWriter
 int MainSort(SortContext &context) {
   traceEnter("MainSort");
   std::vector<MidRunEntry> runs;
-  runs.reserve(kMaxMidRuns + 1);
+  runs.reserve(kMaxWorkFiles + 1);
   MidFileWriterThread mid_writer(context, runs);
   OutputSink sink(context);
   int rc = sortRuns(context, runs, mid_writer, sink);

@@ -51,6 +51,18 @@ int MidFileWriterThread::submit(MidRunWriter &writer) {
   return 0;
 }
 
+int MidFileWriterThread::drain() {
+  while (in_flight_ > 0) {
+    PipeMessage done;
+    if (!free_.receive(done))
+      return 255;
+    --in_flight_;
+    if (done.value != 0 && status_ == 0)
+      status_ = done.value;
+  }
+  return status_;
+}
+
 int MidFileWriterThread::stop() {
   if (!worker_.running())
     return status_;

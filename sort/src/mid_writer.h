@@ -18,6 +18,8 @@ public:
   int acquire(MidRunWriter &writer, size_t bytes);
   // Hands a run over (acquire first).
   int submit(MidRunWriter &writer);
+  // Waits until the runs handed over are written (the writer stays ready for more).
+  int drain();
   // Waits for the runs handed over; the first failure's code.
   int stop();
 

@@ -1,5 +1,6 @@
 #include "catalog.h"
 #include "engine.h"
+#include "locale_keys.h"
 #include "parser.h"
 
 #include <windows.h>
@@ -112,10 +113,19 @@ int runMainFunction(SortContext &context) {
   if (locale == nullptr)
     locale = newlocale(LC_ALL_MASK, "C", nullptr);
   locale_t previous = uselocale(locale);
+  context.collation.reset();
+  spec.locale_keys = false;
   if (spec.collating_table == nullptr && spec.locale_collation) {
     spec.max_char_bytes = static_cast<int>(MB_CUR_MAX);
-    spec.expansion = 6;
     spec.multibyte = true;
+    // A code-point collation of UTF-8 is the bytes' order: such text is keyed as in "C".
+    if (byteOrderCollation(locale)) {
+      spec.expansion = 1;
+    } else {
+      spec.expansion = 6;
+      context.collation = LocaleCollation::forLocale(name);
+      spec.locale_keys = context.collation != nullptr;
+    }
   } else {
     spec.max_char_bytes = 1;
     spec.expansion = 1;

@@ -8,16 +8,28 @@
 namespace vlqn {
 namespace {
 
-constexpr int kMaxWorkFiles = 1024;
 constexpr size_t kStreamChunk = 1u << 20; // a streamed run is written in pieces of this size
 
-// The number of the next work file; internal error 1009 past the last.
+// The lowest free work-file number; internal error 1009 when all are in use.
 int nextWorkFileNumber(SortContext &context, int *number) {
   SortWorkArea &work = context.work;
-  if (work.work_file_counter >= kMaxWorkFiles)
+  std::lock_guard<std::mutex> hold(work.work_file_lock);
+  if (work.work_file_in_use.size() < kMaxWorkFiles)
+    work.work_file_in_use.resize(kMaxWorkFiles, false);
+  auto free = std::find(work.work_file_in_use.begin(), work.work_file_in_use.end(), false);
+  if (free == work.work_file_in_use.end())
     return internalError(1009);
-  *number = work.work_file_counter++;
+  *free = true;
+  *number = static_cast<int>(free - work.work_file_in_use.begin());
+  ++work.work_file_counter;
   return 0;
+}
+
+void releaseWorkFileNumber(SortContext &context, int number) {
+  SortWorkArea &work = context.work;
+  std::lock_guard<std::mutex> hold(work.work_file_lock);
+  if (number >= 0 && static_cast<size_t>(number) < work.work_file_in_use.size())
+    work.work_file_in_use[static_cast<size_t>(number)] = false;
 }
 
 int notEnoughSpace() {
@@ -33,12 +45,14 @@ int cannotOpen(const std::string &file, uint32_t code) {
 
 // Opens the next work file with SIZE bytes allocated, moving to another temporary
 // directory when one is full.
-int createWorkFile(SortContext &context, uint64_t size, FileHandle *handle, std::string *name) {
+int createWorkFile(SortContext &context, uint64_t size, FileHandle *handle, std::string *name,
+                   int *made) {
   SortWorkArea &work = context.work;
   int number = 0;
   int rc = nextWorkFileNumber(context, &number);
   if (rc != 0)
     return rc;
+  *made = number;
   size_t dirs = work.sort_dirs.size();
   for (size_t attempt = 0; attempt < dirs; ++attempt) {
     size_t dir = (static_cast<size_t>(work.dir_rotation) + attempt) % dirs;
@@ -49,9 +63,14 @@ int createWorkFile(SortContext &context, uint64_t size, FileHandle *handle, std:
       *name = file;
       return 0;
     }
-    if (code != ERROR_DISK_FULL)
+    if (code != ERROR_DISK_FULL) {
+      releaseWorkFileNumber(context, number);
+      *made = -1;
       return cannotOpen(file, code);
+    }
   }
+  releaseWorkFileNumber(context, number);
+  *made = -1;
   return notEnoughSpace();
 }
 
@@ -136,10 +155,7 @@ public:
           break;
         if (!acceptRecord(context_, record_, reformatted_, &data_, &length_))
           continue;
-        size_t need = 8 + 40 * (record_.total + 8) * (context_.spec.keys.size() + 1) + 64;
-        if (scratch_.size() < need)
-          scratch_.resize(need);
-        CreateKey(record_, scratch_.data(), source_.number(), source_.sequence++, context_);
+        buildRecordKey(record_, scratch_, source_.number(), source_.sequence++, context_);
         ++context_.run.processed.records;
         context_.run.processed.bytes += length_;
         pending_ = true;
@@ -201,7 +217,7 @@ MidRunWriter::MidRunWriter(SortContext &context) : context_(context), handle_(in
 MidRunWriter::~MidRunWriter() { abandon(); }
 
 int MidRunWriter::open(uint64_t bound) {
-  int rc = createWorkFile(context_, bound, &handle_, &name_);
+  int rc = createWorkFile(context_, bound, &handle_, &name_, &number_);
   if (rc != 0)
     return rc;
   streaming_ = true;
@@ -240,13 +256,11 @@ void MidRunWriter::take(std::vector<uint8_t> &data) {
   pending_.clear();
 }
 
-int writeRunFile(SortContext &context, std::vector<uint8_t> &data, MidRunEntry &entry) {
+namespace {
+
+int writeRunInto(SortContext &context, std::vector<uint8_t> &data, MidRunEntry &entry, int number) {
   SortWorkArea &work = context.work;
-  entry.bytes = data.size();
-  int number = 0;
-  int rc = nextWorkFileNumber(context, &number);
-  if (rc != 0)
-    return rc;
+  int rc = 0;
   // A directory without room for the run, found before or while writing, is passed over.
   size_t dirs = work.sort_dirs.size();
   for (size_t attempt = 0; attempt < dirs; ++attempt) {
@@ -266,6 +280,7 @@ int writeRunFile(SortContext &context, std::vector<uint8_t> &data, MidRunEntry &
     if (written && rc == 0) {
       work.dir_rotation = static_cast<int>((dir + 1) % dirs);
       entry.file = name;
+      entry.number = number;
       return 0;
     }
     ::DeleteFileA(name.c_str());
@@ -278,6 +293,20 @@ int writeRunFile(SortContext &context, std::vector<uint8_t> &data, MidRunEntry &
     return 255;
   }
   return notEnoughSpace();
+}
+
+} // namespace
+
+int writeRunFile(SortContext &context, std::vector<uint8_t> &data, MidRunEntry &entry) {
+  entry.bytes = data.size();
+  int number = 0;
+  int rc = nextWorkFileNumber(context, &number);
+  if (rc != 0)
+    return rc;
+  rc = writeRunInto(context, data, entry, number);
+  if (rc != 0)
+    releaseWorkFileNumber(context, number);
+  return rc;
 }
 
 int MidRunWriter::finish(std::vector<MidRunEntry> &runs) {
@@ -295,10 +324,14 @@ int MidRunWriter::finish(std::vector<MidRunEntry> &runs) {
     streaming_ = false;
     if (rc != 0) {
       ::DeleteFileA(name_.c_str());
+      releaseWorkFileNumber(context_, number_);
+      number_ = -1;
       return rc;
     }
     MidRunEntry entry;
     entry.file = name_;
+    entry.number = number_;
+    number_ = -1;
     entry.bytes = written_;
     runs.push_back(std::move(entry));
     return 0;
@@ -318,12 +351,14 @@ int MidRunWriter::abandon() {
     streaming_ = false;
     closeFile(&handle_);
     ::DeleteFileA(name_.c_str());
+    releaseWorkFileNumber(context_, number_);
+    number_ = -1;
   }
   pending_.clear();
   return 0;
 }
 
-int FreeMidRuns(SortContext &, std::vector<MidRunEntry> &runs) {
+int FreeMidRuns(SortContext &context, std::vector<MidRunEntry> &runs) {
   int result = 0;
   for (auto &run : runs) {
     if (!run.file.empty() && !::DeleteFileA(run.file.c_str()) && result == 0) {
@@ -331,7 +366,9 @@ int FreeMidRuns(SortContext &, std::vector<MidRunEntry> &runs) {
                    static_cast<long long>(GetLastError()));
       result = 255;
     }
+    releaseWorkFileNumber(context, run.number);
     run.file.clear();
+    run.number = -1;
   }
   runs.clear();
   return result;

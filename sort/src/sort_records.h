@@ -141,6 +141,7 @@ struct FileRecord {
 };
 
 class Catalog;
+class LocaleCollation;
 class SortContext;
 struct RecordView;
 struct KeyWriter;
@@ -190,7 +191,8 @@ struct SortSpecification {
   wchar_t decimal_point = L'.', plus_sign = L'+', minus_sign = L'-', thousands = L',';
   int max_char_bytes = 1;
   int expansion = 1;
-  bool multibyte = false;
+  bool multibyte = false;   // records are checked for whole multi-byte characters
+  bool locale_keys = false; // text keys follow the locale's collation
   int source = 0;
   VlqnUserExit input_exit = nullptr;
   VlqnUserExit output_exit = nullptr;
@@ -220,7 +222,9 @@ struct SortWorkArea {
   std::vector<std::array<uint8_t, 256>> keep_tables;
   std::string option_directory;
   uint16_t option_version[3] = {0, 0, 0};
-  int work_file_counter = 0;
+  int work_file_counter = 0;          // work files made
+  std::mutex work_file_lock;          // the numbers in use: a number is used again once free
+  std::vector<bool> work_file_in_use; // per work-file number
   int dir_rotation = 0;
   std::vector<std::string> sort_dirs; // per-sort directories, one per tdir
   std::vector<bool> sort_dir_made;
@@ -270,6 +274,7 @@ public:
   SortWorkArea work;
 
   locale_t sort_locale = nullptr;
+  std::shared_ptr<const LocaleCollation> collation; // with spec.locale_keys
   std::vector<KeyEncoder> work_encoders;
 
   bool stopped();

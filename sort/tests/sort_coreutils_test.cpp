@@ -279,3 +279,43 @@ TEST(LocalePath, Utf8AgainstByteOrder) {
 }
 
 } // namespace
+
+namespace {
+
+// Under a collating locale the keys follow its collation, as coreutils' comparisons do; under
+// C.UTF-8 they are the bytes. (glibc's strcoll, which coreutils calls, departs from its own
+// strxfrm for some strings that mix digits with letters and blanks: the collating inputs
+// here keep to letters, blanks, punctuation and a few accented letters.)
+TEST(LocalePath, CollatingLocalesAgainstCoreutils) {
+  SortRun run("collating");
+  std::string words = run.dir + "/words.txt";
+  ASSERT_EQ(shell("/usr/bin/python3 '" + sourceDir() + "/sort/bench/gen_words.py' 5 '" + words +
+                  "' 300000"),
+            0);
+  std::string cases = run.dir + "/cases.txt";
+  writeFile(cases, std::string("ab\nAb\naB\na b\na-b\nab\n\n.\n-\n a\na \n\xc3\xa9\ne\nE\n"
+                               "a\0b\na\na\0\nz\xe2\x82\xac\n10\n9\n$1\nB  a\nb.A\n",
+                               69));
+  std::string unicode = generate(run.dir, 22, "--lines 6000 --unicode");
+  struct Case {
+    const char *locale;
+    std::string file;
+  };
+  for (const Case &c : {Case{"en_US.UTF-8", words}, Case{"en_US.UTF-8", cases},
+                        Case{"C.UTF-8", unicode}, Case{"C.UTF-8", cases}})
+    for (const char *keys : {"", "-k2,2", "-k1,1r", "-f -k1,1", "-d -k2,2", "-b -k3,3"}) {
+      std::string gnu = run.dir + "/gnu.out", ours = run.dir + "/ours.out";
+      ASSERT_EQ(shell(std::string("LC_ALL=") + c.locale + " sort -s " + keys + " '" + c.file +
+                      "' -o '" + gnu + "'"),
+                0);
+      ASSERT_EQ(shell(std::string("LC_ALL=") + c.locale + " '" + vlqnsort() + "' -T '" + run.tdir +
+                      "' " + keys + " -o '" + ours + "' '" + c.file + "' 2>'" + run.dir +
+                      "/stderr'"),
+                0)
+          << run.stderrText();
+      EXPECT_TRUE(sameFiles(gnu, ours)) << c.file << " " << c.locale << " " << keys;
+    }
+  EXPECT_TRUE(emptyDir(run.tdir));
+}
+
+} // namespace

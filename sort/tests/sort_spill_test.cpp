@@ -56,6 +56,24 @@ TEST_F(Spill, ManyRunsAndOneIntermediatePass) {
   }
 }
 
+// Many long keys in little memory: more runs than there may be work files at once. The
+// smallest runs are merged while the input is read, and the sort completes.
+TEST_F(Spill, MoreRunsThanWorkFiles) {
+  std::string input = dir + "/words.txt";
+  ASSERT_EQ(shell("/usr/bin/python3 '" + sourceDir() + "/sort/bench/gen_words.py' 3 '" + input +
+                  "' 5000000"),
+            0);
+  std::string keys;
+  for (int k = 0; k < 48; ++k)
+    keys += "-k1 ";
+  std::string gnu = dir + "/gnu.out", out = dir + "/ours.out";
+  ASSERT_EQ(shell("LC_ALL=C sort -s '" + input + "' -o '" + gnu + "'"), 0);
+  ASSERT_EQ(ours("-z 100 " + keys, out, input), 0) << readFile(dir + "/stderr");
+  EXPECT_TRUE(sameFiles(gnu, out));
+  EXPECT_TRUE(emptyDir(t1));
+  EXPECT_TRUE(emptyDir(t2));
+}
+
 TEST_F(Spill, CrLfLines) {
   // Lines ending in CR LF go to the work files without their data, as LF lines do. Without
   // tabs and NULs, the CR sorts below every other byte for coreutils, as the line end does
@@ -73,19 +91,6 @@ TEST_F(Spill, CrLfLines) {
     EXPECT_TRUE(emptyDir(t1));
     EXPECT_TRUE(emptyDir(t2));
   }
-}
-
-TEST_F(Spill, TheWorkFileLimit) {
-  std::string input = generate(dir, 33, "--bytes 100000000");
-  std::string out = dir + "/ours.out";
-  EXPECT_EQ(ours("", out, input), 254);
-  EXPECT_NE(readFile(dir + "/stderr")
-                .find("Velquin: 7731-254 Velquin internal error occurred, error code = 1009\n"),
-            std::string::npos)
-      << readFile(dir + "/stderr");
-  EXPECT_FALSE(std::filesystem::exists(out));
-  EXPECT_TRUE(emptyDir(t1));
-  EXPECT_TRUE(emptyDir(t2));
 }
 
 TEST_F(Spill, FullDirectories) {

@@ -1,6 +1,7 @@
 // Unit tests: the in-memory sort, the merge's loser tree, the memory plan, numeric keys, the
 // tokenizer and the records of work files.
 #include "engine.h"
+#include "locale_keys.h"
 #include "loser_tree.h"
 #include "parser.h"
 #include "sort_test_support.h"
@@ -410,3 +411,73 @@ TEST(WorkRecords, LinesHeldByTheirKeysAreWrittenWithoutData) {
   EXPECT_EQ(at, packed.size());
   EXPECT_EQ(again, packed);
 }
+
+namespace {
+
+std::string randomText(std::mt19937 &random, bool wide) {
+  static const char *const pieces[] = {"a",
+                                       "b",
+                                       "Z",
+                                       "e",
+                                       "E",
+                                       " ",
+                                       "-",
+                                       ".",
+                                       "0",
+                                       "9",
+                                       "$",
+                                       "\t",
+                                       "ab",
+                                       "Ab",
+                                       "\x01",
+                                       "\xc3\xa9",
+                                       "\xc5\x91",
+                                       "\xe2\x82\xac",
+                                       "\xe8\xaa\x9e",
+                                       "\xc4\x80",
+                                       "\xe0\xa0\x80"};
+  size_t kinds = wide ? std::size(pieces) : 15;
+  std::string text;
+  for (size_t n = random() % 9; n > 0; --n)
+    text += pieces[random() % kinds];
+  return text;
+}
+
+int sign(int v) { return (v > 0) - (v < 0); }
+
+// The compact keys of a collating locale order texts as the locale's transform does, whether
+// a text is keyed from the tables or through the transform, and both ways give the same key.
+TEST(LocaleKeys, OrderOfTheLocalesComparison) {
+  auto collation = LocaleCollation::forLocale("en_US.UTF-8");
+  ASSERT_NE(collation, nullptr);
+  EXPECT_TRUE(collation->tableKeys());
+  locale_t locale = newlocale(LC_ALL_MASK, "en_US.UTF-8", nullptr);
+  ASSERT_NE(locale, nullptr);
+  auto transform = [&](const std::string &text) {
+    std::vector<char> out(16 * text.size() + 64);
+    size_t n = strxfrm_l(out.data(), text.c_str(), out.size(), locale);
+    return std::string(out.data(), n);
+  };
+  std::mt19937 random(11);
+  for (int k = 0; k < 20000; ++k) {
+    std::string a = randomText(random, k % 2 == 0), b = randomText(random, k % 3 == 0);
+    std::string ka = collation->keyOfText(a), kb = collation->keyOfText(b);
+    EXPECT_EQ(ka, collation->keyOfTransform(transform(a))) << a;
+    EXPECT_EQ(sign(ka.compare(kb)), sign(transform(a).compare(transform(b))))
+        << "'" << a << "' '" << b << "'";
+  }
+  freelocale(locale);
+}
+
+TEST(LocaleKeys, CodePointCollationIsByteOrder) {
+  locale_t utf8 = newlocale(LC_ALL_MASK, "C.UTF-8", nullptr);
+  locale_t english = newlocale(LC_ALL_MASK, "en_US.UTF-8", nullptr);
+  ASSERT_NE(utf8, nullptr);
+  ASSERT_NE(english, nullptr);
+  EXPECT_TRUE(byteOrderCollation(utf8));
+  EXPECT_FALSE(byteOrderCollation(english));
+  freelocale(utf8);
+  freelocale(english);
+}
+
+} // namespace

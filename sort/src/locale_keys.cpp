@@ -1,0 +1,441 @@
+#include "locale_keys.h"
+
+#include "engine.h"
+
+#include <algorithm>
+#include <cstring>
+#include <langinfo.h>
+#include <map>
+#include <mutex>
+#include <random>
+#include <string_view>
+
+namespace vlqn {
+namespace {
+
+// Key bytes of the re-encoded transform.
+constexpr char kEnd = 0x00;      // the end of a key (and of a level that ends the transform)
+constexpr char kLevelEnd = 0x01; // the end of the first level; a bare separator of the last
+constexpr char kBelow = 0x01;    // a middle-level place below the common weight (and its end)
+constexpr char kAbove = 0x02;    // a middle-level place above the common weight
+constexpr char kBareWeight = static_cast<char>(0xFF); // a last-level weight with no separator
+constexpr size_t kMaxCodes = 126; // weights with a code byte of their own, per level
+
+// The transform's weights are UTF-8 sequences of their order numbers; its level separator
+// is 1. A weight runs as far as its first byte says, but never over a separator.
+size_t weightLength(std::string_view t, size_t at) {
+  auto lead = static_cast<unsigned char>(t[at]);
+  size_t length = lead < 0xC0   ? 1
+                  : lead < 0xE0 ? 2
+                  : lead < 0xF0 ? 3
+                  : lead < 0xF8 ? 4
+                  : lead < 0xFC ? 5
+                                : 6;
+  size_t n = 1;
+  while (n < length && at + n < t.size() && t[at + n] != kLevelEnd)
+    ++n;
+  return n;
+}
+
+int compareBytes(std::string_view a, std::string_view b) {
+  size_t n = std::min(a.size(), b.size());
+  int c = n == 0 ? 0 : std::memcmp(a.data(), b.data(), n);
+  if (c != 0)
+    return c;
+  return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
+}
+
+bool lessBytes(const std::string &a, const std::string &b) { return compareBytes(a, b) < 0; }
+
+void appendPlace(std::string &out, char kind, uint32_t place) {
+  out += kind;
+  for (int shift = 24; shift >= 0; shift -= 8)
+    out += static_cast<char>(place >> shift);
+}
+
+// Middle levels: each weight that differs from the level's common weight is written with
+// its place, those above it with the places counted down, so that an earlier difference
+// decides first; the level ends with its count of weights.
+void appendMiddleWeight(std::string &out, int order, uint32_t place) {
+  if (order < 0)
+    appendPlace(out, kBelow, place);
+  else
+    appendPlace(out, kAbove, ~place);
+}
+
+void appendMiddleEnd(std::string &out, uint32_t count, bool more) {
+  appendPlace(out, kBelow, count);
+  out += more ? kLevelEnd : kEnd;
+}
+
+std::mutex cache_lock;
+std::map<std::string, std::shared_ptr<const LocaleCollation>> cache;
+
+// The characters tried for table keys, most used first: a level has room for kMaxCodes.
+std::vector<int> tableCandidates() {
+  std::vector<int> order;
+  for (int c = 0x20; c < 0x7F; ++c)
+    order.push_back(c);
+  order.push_back('\t');
+  for (int c = 1; c < 0x20; ++c)
+    if (c != '\t')
+      order.push_back(c);
+  order.push_back(0x7F);
+  return order;
+}
+
+} // namespace
+
+std::shared_ptr<const LocaleCollation> LocaleCollation::forLocale(const std::string &name) {
+  std::lock_guard<std::mutex> hold(cache_lock);
+  auto found = cache.find(name);
+  if (found != cache.end())
+    return found->second;
+  locale_t locale = newlocale(LC_ALL_MASK, name.c_str(), nullptr);
+  if (locale == nullptr)
+    return nullptr;
+  std::shared_ptr<LocaleCollation> made(new LocaleCollation(locale));
+  made->setUp();
+  cache[name] = made;
+  return made;
+}
+
+LocaleCollation::~LocaleCollation() { freelocale(locale_); }
+
+std::string LocaleCollation::transform(const std::string &text) const {
+  thread_local std::vector<char> buffer(256);
+  for (;;) {
+    size_t n = strxfrm_l(buffer.data(), text.c_str(), buffer.size(), locale_);
+    if (n < buffer.size())
+      return std::string(buffer.data(), n);
+    buffer.resize(n + 1);
+  }
+}
+
+// The transform that the table would give TEXT: each level the sum of the characters' parts.
+std::string LocaleCollation::modelTransform(const std::string &text) const {
+  std::string t;
+  if (text.empty())
+    return t;
+  for (int level = 0; level < levels_; ++level) {
+    for (unsigned char c : text)
+      t += parts_[c][static_cast<size_t>(level)];
+    if (level + 1 < levels_)
+      t += kLevelEnd;
+  }
+  return t;
+}
+
+bool LocaleCollation::setUp() {
+  auto rules = reinterpret_cast<intptr_t>(nl_langinfo_l(_NL_COLLATE_NRULES, locale_));
+  if (rules < 2 || rules > kMaxLevels)
+    return false; // the transform is kept as it is
+  levels_ = static_cast<int>(rules);
+  level_.assign(static_cast<size_t>(levels_), Level());
+  size_t last = static_cast<size_t>(levels_ - 1);
+  // Each candidate's parts: one weight or none on the levels before the last, and one
+  // separator and weight on the last.
+  std::vector<int> fast;
+  for (int c : tableCandidates()) {
+    std::string t = transform(std::string(1, static_cast<char>(c)));
+    std::array<std::string, kMaxLevels> parts;
+    size_t at = 0;
+    bool shaped = true;
+    for (size_t level = 0; level < last && shaped; ++level) {
+      size_t stop = t.find(kLevelEnd, at);
+      if (stop == std::string::npos) {
+        shaped = false;
+        break;
+      }
+      parts[level] = t.substr(at, stop - at);
+      if (!parts[level].empty() && weightLength(parts[level], 0) != parts[level].size())
+        shaped = false;
+      at = stop + 1;
+    }
+    std::string tail = shaped ? t.substr(at) : std::string();
+    if (tail.size() < 2 || tail[0] != kLevelEnd || weightLength(tail, 1) != tail.size() - 1)
+      shaped = false;
+    if (!shaped)
+      continue;
+    parts[last] = tail;
+    // Every level must keep a code byte for each weight.
+    bool room = true;
+    for (size_t level = 0; level <= last; ++level) {
+      std::string weight = level == last ? tail.substr(1) : parts[level];
+      auto &weights = level_[level].weights;
+      if (!weight.empty() && std::find(weights.begin(), weights.end(), weight) == weights.end() &&
+          weights.size() >= kMaxCodes)
+        room = false;
+    }
+    if (!room)
+      continue;
+    for (size_t level = 0; level <= last; ++level) {
+      std::string weight = level == last ? tail.substr(1) : parts[level];
+      auto &weights = level_[level].weights;
+      if (!weight.empty() && std::find(weights.begin(), weights.end(), weight) == weights.end())
+        weights.push_back(weight);
+    }
+    parts_[static_cast<size_t>(c)] = parts;
+    fast.push_back(c);
+  }
+  for (auto &level : level_)
+    std::sort(level.weights.begin(), level.weights.end(), lessBytes);
+  // The common weight of a middle level: that of 'a' when it has one, else the most used.
+  for (size_t level = 1; level < last; ++level) {
+    std::map<std::string, int> uses;
+    for (int c : fast)
+      if (!parts_[static_cast<size_t>(c)][level].empty())
+        ++uses[parts_[static_cast<size_t>(c)][level]];
+    std::string common = parts_['a'][level];
+    if (common.empty() || std::find(fast.begin(), fast.end(), 'a') == fast.end()) {
+      int best = 0;
+      for (const auto &[weight, count] : uses)
+        if (count > best) {
+          best = count;
+          common = weight;
+        }
+    }
+    level_[level].common = common;
+  }
+  if (fast.empty())
+    return true;
+  // The table holds only where the transform is the sum of the parts: no character pairs
+  // that collate as one, no weights that depend on their neighbours.
+  auto agrees = [&](const std::string &text) { return transform(text) == modelTransform(text); };
+  for (int a : fast)
+    for (int b : fast) {
+      char pair[2] = {static_cast<char>(a), static_cast<char>(b)};
+      if (!agrees(std::string(pair, 2)))
+        return true;
+    }
+  std::minstd_rand random(7);
+  for (int k = 0; k < 400; ++k) {
+    std::string text(3 + random() % 14, ' ');
+    for (char &c : text)
+      c = static_cast<char>(fast[random() % fast.size()]);
+    if (!agrees(text))
+      return true;
+  }
+  for (int c : fast) {
+    CharEntry &entry = chars_[static_cast<size_t>(c)];
+    const auto &parts = parts_[static_cast<size_t>(c)];
+    std::string code;
+    if (!parts[0].empty()) {
+      appendCode(level_[0], parts[0], code);
+      entry.first = static_cast<uint8_t>(code[0]);
+    }
+    for (size_t level = 1; level < last; ++level) {
+      if (parts[level].empty())
+        continue;
+      int order = compareBytes(parts[level], level_[level].common);
+      entry.middle[level] = order == 0 ? 1 : order < 0 ? 2 : 3;
+      code.clear();
+      appendCode(level_[level], parts[level], code);
+      entry.middle_code[level] = static_cast<uint8_t>(code[0]);
+    }
+    code.clear();
+    appendCode(level_[last], parts[last].substr(1), code);
+    entry.last = static_cast<uint8_t>(code[0]);
+    entry.fast = true;
+  }
+  fast_ = true;
+  return true;
+}
+
+// A weight with a code byte of its own gets it (3, 5, 7, ...); any other weight the byte
+// of the gap it falls into (2, 4, 6, ...) followed by its own bytes.
+void LocaleCollation::appendCode(const Level &level, const std::string &weight,
+                                 std::string &out) const {
+  auto at = std::lower_bound(level.weights.begin(), level.weights.end(), weight, lessBytes);
+  auto index = static_cast<size_t>(at - level.weights.begin());
+  if (at != level.weights.end() && *at == weight) {
+    out += static_cast<char>(3 + 2 * index);
+    return;
+  }
+  out += static_cast<char>(2 + 2 * index);
+  out += weight;
+}
+
+void LocaleCollation::appendTransformKey(const std::string &text, std::string &out) const {
+  std::string_view t = text;
+  if (levels_ == 0) {
+    out += t; // the transform holds no zero byte
+    out += kEnd;
+    return;
+  }
+  size_t n = t.size(), at = 0;
+  while (at < n && t[at] != kLevelEnd) {
+    size_t length = weightLength(t, at);
+    appendCode(level_[0], std::string(t.substr(at, length)), out);
+    at += length;
+  }
+  if (at == n) {
+    out += kEnd;
+    return;
+  }
+  out += kLevelEnd;
+  ++at;
+  size_t last = static_cast<size_t>(levels_ - 1);
+  for (size_t level = 1; level < last; ++level) {
+    uint32_t count = 0;
+    while (at < n && t[at] != kLevelEnd) {
+      size_t length = weightLength(t, at);
+      std::string weight(t.substr(at, length));
+      int order = compareBytes(weight, level_[level].common);
+      if (order != 0) {
+        appendMiddleWeight(out, order, count);
+        appendCode(level_[level], weight, out);
+      }
+      ++count;
+      at += length;
+    }
+    appendMiddleEnd(out, count, at < n);
+    if (at == n)
+      return;
+    ++at;
+  }
+  // The last level: a separator and a weight are one code; what else comes is kept apart.
+  while (at < n) {
+    if (t[at] == kLevelEnd) {
+      if (at + 1 < n && t[at + 1] != kLevelEnd) {
+        size_t length = weightLength(t, at + 1);
+        appendCode(level_[last], std::string(t.substr(at + 1, length)), out);
+        at += 1 + length;
+      } else {
+        out += kLevelEnd;
+        ++at;
+      }
+      continue;
+    }
+    size_t length = weightLength(t, at);
+    out += kBareWeight;
+    out += t.substr(at, length);
+    at += length;
+  }
+  out += kEnd;
+}
+
+void LocaleCollation::appendTableKey(const unsigned char *p, size_t n, std::string &out) const {
+  // One pass writes the first level and the last level's codes and counts the middle
+  // levels; a middle level is walked again only when a weight on it is not the common one.
+  size_t last = static_cast<size_t>(levels_ - 1);
+  thread_local std::string codes;
+  if (codes.size() < n)
+    codes.resize(2 * n);
+  char *tail = codes.data();
+  size_t at = out.size();
+  out.resize(at + n + 1);
+  char *q = out.data() + at;
+  uint32_t counts[kMaxLevels] = {};
+  uint8_t uncommon = 0;
+  for (size_t k = 0; k < n; ++k) {
+    const CharEntry &entry = chars_[p[k]];
+    *q = static_cast<char>(entry.first);
+    q += entry.first != 0;
+    tail[k] = static_cast<char>(entry.last);
+    for (size_t level = 1; level < last; ++level) {
+      counts[level] += entry.middle[level] != 0;
+      uncommon |= static_cast<uint8_t>(entry.middle[level] > 1);
+    }
+  }
+  *q++ = kLevelEnd;
+  out.resize(static_cast<size_t>(q - out.data()));
+  for (size_t level = 1; level < last; ++level) {
+    if (uncommon) {
+      uint32_t count = 0;
+      for (size_t k = 0; k < n; ++k) {
+        uint8_t kind = chars_[p[k]].middle[level];
+        if (kind == 0)
+          continue;
+        if (kind != 1) {
+          appendMiddleWeight(out, kind == 2 ? -1 : 1, count);
+          out += static_cast<char>(chars_[p[k]].middle_code[level]);
+        }
+        ++count;
+      }
+    }
+    appendMiddleEnd(out, counts[level], true);
+  }
+  out.append(codes.data(), n);
+  out += kEnd;
+}
+
+void LocaleCollation::appendPieceKey(const char *start, const char *end, std::string &out) const {
+  auto p = reinterpret_cast<const unsigned char *>(start);
+  size_t n = static_cast<size_t>(end - start);
+  if (n == 0) {
+    out += kEnd;
+    return;
+  }
+  bool table = fast_;
+  for (size_t k = 0; k < n && table; ++k)
+    table = p[k] < 0x80 && chars_[p[k]].fast;
+  if (table)
+    appendTableKey(p, n, out);
+  else
+    appendTransformKey(transform(std::string(start, n)), out);
+}
+
+// A field with zero bytes compares piece by piece between them; fewer pieces sort first.
+bool LocaleCollation::encode(const char *start, const char *end, bool reverse, KeyWriter &out,
+                             size_t *needed) const {
+  thread_local std::string key;
+  key.clear();
+  const char *piece = start;
+  for (;;) {
+    const char *zero =
+        static_cast<const char *>(std::memchr(piece, 0, static_cast<size_t>(end - piece)));
+    appendPieceKey(piece, zero != nullptr ? zero : end, key);
+    if (zero == nullptr)
+      break;
+    key += kLevelEnd;
+    piece = zero + 1;
+  }
+  key += kEnd;
+  if (out.pos + key.size() > out.limit) {
+    *needed = out.pos + key.size();
+    return false;
+  }
+  uint8_t mask = reverse ? 0xFF : 0x00;
+  auto bytes = reinterpret_cast<const uint8_t *>(key.data());
+  size_t n = key.size(), k = 0;
+  for (; k < n && (out.pos & 3) != 0; ++k)
+    out.put(bytes[k] ^ mask);
+  uint32_t word_mask = reverse ? 0xFFFFFFFFu : 0;
+  for (; k + 4 <= n; k += 4) {
+    uint32_t word;
+    std::memcpy(&word, bytes + k, 4);
+    word = __builtin_bswap32(word) ^ word_mask;
+    std::memcpy(out.base + out.pos, &word, 4);
+    out.pos += 4;
+  }
+  for (; k < n; ++k)
+    out.put(bytes[k] ^ mask);
+  return true;
+}
+
+std::string LocaleCollation::keyOfTransform(const std::string &transformed) const {
+  std::string key;
+  appendTransformKey(transformed, key);
+  return key;
+}
+
+std::string LocaleCollation::keyOfText(const std::string &text) const {
+  std::string key;
+  appendPieceKey(text.data(), text.data() + text.size(), key);
+  return key;
+}
+
+bool byteOrderCollation(locale_t locale) {
+  static const char *const samples[] = {
+      "a", "Z", "a b", "\xc3\xa9", "z\xe2\x82\xac", "\xf0\x9f\x98\x80"};
+  char buffer[64];
+  for (const char *sample : samples) {
+    size_t n = strxfrm_l(buffer, sample, sizeof buffer, locale);
+    if (n >= sizeof buffer || std::strcmp(buffer, sample) != 0)
+      return false;
+  }
+  return true;
+}
+
+} // namespace vlqn

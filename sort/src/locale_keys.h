@@ -1,0 +1,79 @@
+// Keys of text fields under a locale's collation.
+//
+// The locale's collation transform (strxfrm) orders strings as the locale's comparison does,
+// but its output is several times the input. The key kept here is a compact re-encoding of
+// that output with the same order: the weights of the first level one byte each, the middle
+// levels as the places where they differ from their common weight, the last level one byte a
+// character. For characters whose transform is the plain sum of their own weights (checked
+// against the transform when the locale is set up) the key is made from tables without
+// calling the transform at all; other fields go through the transform and the same
+// re-encoding, so both kinds of keys compare with each other.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <locale.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vlqn {
+
+struct KeyWriter;
+
+class LocaleCollation {
+public:
+  // The collation of the locale NAME (made once a process); null when it cannot be opened.
+  static std::shared_ptr<const LocaleCollation> forLocale(const std::string &name);
+  ~LocaleCollation();
+  LocaleCollation(const LocaleCollation &) = delete;
+  LocaleCollation &operator=(const LocaleCollation &) = delete;
+
+  // Appends the key of the bytes [START, END) and its terminator to OUT; with REVERSE the
+  // key sorts the other way. False when OUT lacks room; *NEEDED is then the room it needs.
+  bool encode(const char *start, const char *end, bool reverse, KeyWriter &out,
+              size_t *needed) const;
+
+  // Whether fields are keyed from the tables (false: every field goes through the transform).
+  bool tableKeys() const { return fast_; }
+
+  // The re-encoded key of a transform's output (for tests: the table path must agree).
+  std::string keyOfTransform(const std::string &transformed) const;
+  std::string keyOfText(const std::string &text) const;
+
+private:
+  struct Level {
+    std::vector<std::string> weights; // the weights that have a code byte, in order
+    std::string common;               // middle levels: the weight most characters have
+  };
+  static constexpr int kMaxLevels = 6;
+  struct CharEntry {
+    bool fast = false;
+    uint8_t first = 0; // code of the first-level weight; 0: none
+    // Per middle level: 0 no weight, 1 the common weight, 2 one below it, 3 one above it.
+    uint8_t middle[kMaxLevels]{};
+    uint8_t middle_code[kMaxLevels]{};
+    uint8_t last = 0; // code of the last-level weight
+  };
+
+  explicit LocaleCollation(locale_t locale) : locale_(locale) {}
+  bool setUp();
+  std::string transform(const std::string &text) const;
+  std::string modelTransform(const std::string &text) const;
+  void appendCode(const Level &level, const std::string &weight, std::string &out) const;
+  void appendTransformKey(const std::string &t, std::string &out) const;
+  void appendTableKey(const unsigned char *p, size_t n, std::string &out) const;
+  void appendPieceKey(const char *start, const char *end, std::string &out) const;
+
+  locale_t locale_;
+  int levels_ = 0; // the transform's levels; 0 when its shape is not known
+  bool fast_ = false;
+  std::vector<Level> level_; // [0] first, [1 .. levels_-2] middle, last
+  std::array<std::array<std::string, kMaxLevels>, 128> parts_; // per character: part per level
+  std::array<CharEntry, 128> chars_{};
+};
+
+// Whether LOCALE collates as its bytes compare (a code-point collation of UTF-8).
+bool byteOrderCollation(locale_t locale);
+
+} // namespace vlqn
