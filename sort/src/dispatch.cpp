@@ -51,6 +51,9 @@ bool SortContext::stopped() { return !reporting.load(std::memory_order_acquire);
 
 int SortContext::currentReturnCode() {
   std::lock_guard<std::mutex> hold(status_lock);
+  // A trapped signal stops the sort as its first error would.
+  if (return_code == 0 && trapped_signal.load() != 0)
+    return_code = 255;
   return return_code;
 }
 
@@ -71,7 +74,11 @@ int dispatchSort(SortContext &context, int argc, char **argv) {
   SortContext *remembered = boundValue();
   bindThread(&context);
   context.owner_thread = currentThreadId();
+  if (context.spec.call_mode == 0)
+    installTraps(context);
   int rc = prepareRun(context, argc, argv);
+  if (context.spec.call_mode == 1 && !context.spec.notrap)
+    installTraps(context);
   if (rc == 0 && !context.stopped()) {
     SortSpecification &spec = context.spec;
     if (spec.before_run != nullptr)
@@ -88,6 +95,8 @@ int dispatchSort(SortContext &context, int argc, char **argv) {
     if (spec.after_run != nullptr)
       spec.after_run(&context);
   }
+  restoreTraps(context);
+  reportTrappedSignal(context);
   int result = context.currentReturnCode();
   if (result == 0)
     result = rc;

@@ -5,7 +5,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <mutex>
+#include <poll.h>
 #include <sys/statvfs.h>
 
 namespace vlqn {
@@ -157,12 +159,36 @@ int setFileEnd(FileHandle handle, uint64_t size) {
   return 0;
 }
 
+namespace {
+
+// Standard input and output may wait for their partner without end; a sort that has been
+// stopped (by a trapped signal, say) does not wait on them. False when it is stopped.
+bool waitForStream(int fd, short events) {
+  SortContext *context = boundValue();
+  if (context == nullptr)
+    return true;
+  for (;;) {
+    struct pollfd ready {
+      fd, events, 0
+    };
+    int n = ::poll(&ready, 1, 200);
+    if (n > 0 || (n < 0 && errno != EINTR))
+      return true; // the transfer itself answers
+    if (context->stopped())
+      return false;
+  }
+}
+
+} // namespace
+
 int readFile(FileHandle handle, void *buffer, size_t size, size_t *read, uint32_t *system_code) {
   bool from_stdin = handle == standardHandle(0);
   size_t done = 0;
   *read = 0;
   // Standard input answers what one read gives: keep asking until the request is met.
   while (done < size) {
+    if (from_stdin && !waitForStream(0, POLLIN))
+      return boundValue()->currentReturnCode();
     DWORD want = static_cast<DWORD>(std::min<size_t>(size - done, from_stdin ? 4096 : 1u << 30));
     DWORD got = 0;
     if (!ReadFile(handle, static_cast<char *>(buffer) + done, want, &got, nullptr)) {
@@ -187,6 +213,10 @@ bool writeWhole(FileHandle handle, const void *buffer, size_t size, uint32_t *sy
   bool to_stdout = handle == standardHandle(1);
   size_t done = 0;
   while (done < size) {
+    if (to_stdout && !waitForStream(1, POLLOUT)) {
+      *system_code = ERROR_OPERATION_ABORTED;
+      return false;
+    }
     DWORD want = static_cast<DWORD>(std::min<size_t>(size - done, to_stdout ? 4096 : 1u << 30));
     DWORD put = 0;
     if (!WriteFile(handle, static_cast<const char *>(buffer) + done, want, &put, nullptr) ||

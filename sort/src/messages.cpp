@@ -25,6 +25,28 @@ void writeAll(int fd, const std::string &text) {
   }
 }
 
+constexpr const char *kTrapText = "Unexpected signal trapped by Velquin";
+
+// Where the sort's messages are written; -1 nowhere.
+int messageHandle(const SortContext &context) {
+  const SortSpecification &spec = context.spec;
+  const SortWorkArea &work = context.work;
+  bool to_handle = spec.call_mode == 1 ? work.message_handle >= 0 && !work.message_is_stderr
+                                       : !spec.nomsg && work.message_handle >= 0;
+  return to_handle ? work.message_handle : -1;
+}
+
+void deliverLine(SortContext &context, const std::string &line) {
+  const SortSpecification &spec = context.spec;
+  int handle = messageHandle(context);
+  if (handle >= 0)
+    writeAll(handle, line);
+  if (spec.messages_to_callback && spec.callback != nullptr) {
+    VlqnEventBlock block{255, reinterpret_cast<intptr_t>(line.c_str()), -1, 6, spec.user_word};
+    spec.callback(&block);
+  }
+}
+
 } // namespace
 
 // Only the positional inserts %1$x and %2$x are replaced; any other '%' stands as written,
@@ -67,19 +89,24 @@ void issueMessage(int number, const char *text, int count, const Insert &a, cons
       context->return_code = number == 2 ? 1 : number;
     }
   }
-  SortSpecification &spec = context->spec;
-  SortWorkArea &work = context->work;
-  std::string line = formatMessageLine(work.catalog.get(), number, text, count, a, b);
-  bool to_handle = spec.call_mode == 1 ? work.message_handle >= 0 && !work.message_is_stderr
-                                       : !spec.nomsg && work.message_handle >= 0;
-  if (spec.call_mode == 0 && spec.nomsg)
-    to_handle = false;
-  if (to_handle)
-    writeAll(work.message_handle, line);
-  if (spec.messages_to_callback && spec.callback != nullptr) {
-    VlqnEventBlock block{255, reinterpret_cast<intptr_t>(line.c_str()), -1, 6, spec.user_word};
-    spec.callback(&block);
+  deliverLine(*context, formatMessageLine(context->work.catalog.get(), number, text, count, a, b));
+}
+
+void prepareTrapMessage(SortContext &context) {
+  std::string line = formatMessageLine(context.work.catalog.get(), 42, kTrapText, 0, {}, {});
+  std::snprintf(context.trap_message, sizeof context.trap_message, "%s", line.c_str());
+  context.trap_message_handle = messageHandle(context);
+}
+
+void reportTrappedSignal(SortContext &context) {
+  if (context.trapped_signal.load() == 0)
+    return;
+  {
+    std::lock_guard<std::mutex> hold(context.status_lock);
+    if (context.return_code == 0)
+      context.return_code = 255;
   }
+  deliverLine(context, formatMessageLine(context.work.catalog.get(), 42, kTrapText, 0, {}, {}));
 }
 
 int internalError(int code) {

@@ -13,6 +13,7 @@ OutputSink::~OutputSink() {
   if (writer_)
     writer_->stop();
   if (opened_ && !temp_name_.empty()) {
+    context_.trap_output[0] = '\0';
     closeFile(&handle_);
     std::remove(temp_name_.c_str());
   }
@@ -42,6 +43,7 @@ int OutputSink::open() {
     }
     handle_ = h;
     opened_ = true;
+    std::snprintf(context_.trap_output, sizeof context_.trap_output, "%s", temp_name_.c_str());
     return startWriter();
   }
   case 2:
@@ -231,6 +233,7 @@ int OutputSink::finish(int return_code) {
     return_code = rc;
   if (opened_) {
     opened_ = false;
+    context_.trap_output[0] = '\0';
     closeFile(&handle_);
     if (return_code == 0 || return_code == 1) {
       if (std::rename(temp_name_.c_str(), spec.output.name.c_str()) != 0) {

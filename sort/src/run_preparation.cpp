@@ -101,6 +101,8 @@ int InitSort(SortContext &context) {
       context.work_encoders.push_back(encoder);
     }
   }
+  // The message file is known now: a fault's handler writes there.
+  prepareTrapMessage(context);
   traceReturn();
   return rc;
 }

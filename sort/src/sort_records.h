@@ -268,6 +268,13 @@ public:
   bool in_table = false;
   std::atomic<bool> cancelled{false};
   std::atomic<int> busy{0};
+  // Signal traps (signal_traps.cpp): the signal that stopped the sort; what a fault's handler
+  // needs ready: the unfinished output's name, message 42 and where it goes.
+  std::atomic<int> trapped_signal{0};
+  bool traps_installed = false;
+  char trap_output[4096] = {};
+  char trap_message[512] = {};
+  int trap_message_handle = -1;
 
   SortSpecification spec;
   SortRunState run;
@@ -303,6 +310,13 @@ struct Insert {
 };
 void issueMessage(int number, const char *text, int count = 0, const Insert &a = Insert(),
                   const Insert &b = Insert());
+// Message 42 of a trapped signal, issued once the sort has stopped; and its text made ready
+// for a handler that cannot format it.
+void reportTrappedSignal(SortContext &context);
+void prepareTrapMessage(SortContext &context);
+// The signal traps of a sort (installed once a process, while any sort holds them).
+void installTraps(SortContext &context);
+void restoreTraps(SortContext &context);
 // The line a message would have (prefix, text with inserts, line feed).
 std::string formatMessageLine(const Catalog *catalog, int number, const char *text, int count,
                               const Insert &a, const Insert &b);

@@ -1,0 +1,154 @@
+// The sort's signal traps.
+//
+// An interrupt, termination or hang-up stops the sorts in progress: the handler only marks
+// them, and each sort winds down as after an error, removing its work files and its unfinished
+// output, and returns 255 with message 42. A fault (illegal instruction, segment violation,
+// abort, floating-point error) cannot be wound down: the handler removes the work files and
+// the unfinished outputs itself, with calls that are safe in a handler, reports message 42
+// and ends the process with 255.
+#include "engine.h"
+
+#include <array>
+#include <atomic>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace vlqn {
+namespace {
+
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kFaultSignals[] = {SIGILL, SIGSEGV, SIGABRT, SIGFPE};
+constexpr size_t kSignalCount = std::size(kStopSignals) + std::size(kFaultSignals);
+constexpr size_t kSorts = 512;
+
+std::array<std::atomic<SortContext *>, kSorts> trapped_sorts{};
+std::mutex install_lock;
+int installed = 0;
+struct sigaction saved[kSignalCount];
+
+int allSignals(size_t k) {
+  return k < std::size(kStopSignals) ? kStopSignals[k] : kFaultSignals[k - std::size(kStopSignals)];
+}
+
+// Hands a signal that no sort takes on to what was there before the traps.
+void passOn(int signal) {
+  for (size_t k = 0; k < kSignalCount; ++k) {
+    if (allSignals(k) != signal)
+      continue;
+    const struct sigaction &before = saved[k];
+    if ((before.sa_flags & SA_SIGINFO) == 0 && before.sa_handler == SIG_IGN)
+      return;
+    if ((before.sa_flags & SA_SIGINFO) == 0 && before.sa_handler != SIG_DFL) {
+      before.sa_handler(signal);
+      return;
+    }
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+    return;
+  }
+}
+
+// Marks the sort stopped, unless it already stopped reporting (its first error stands).
+bool markTrapped(SortContext *context, int signal) {
+  if (!context->reporting.load())
+    return false;
+  context->trapped_signal.store(signal);
+  context->reporting.store(false);
+  context->cancelled.store(true);
+  return true;
+}
+
+void stopTrap(int signal) {
+  int saved_errno = errno;
+  bool taken = false;
+  for (auto &slot : trapped_sorts) {
+    SortContext *context = slot.load();
+    if (context != nullptr) {
+      markTrapped(context, signal);
+      taken = true;
+    }
+  }
+  if (!taken)
+    passOn(signal);
+  errno = saved_errno;
+}
+
+// Removes the files of directory DIR and DIR itself, with system calls only.
+void removeDirectory(const char *dir) {
+  int fd = ::open(dir, O_RDONLY | O_DIRECTORY);
+  if (fd < 0)
+    return;
+  alignas(8) char buffer[4096];
+  for (;;) {
+    long n = ::syscall(SYS_getdents64, fd, buffer, sizeof buffer);
+    if (n <= 0)
+      break;
+    for (long at = 0; at < n;) {
+      // struct linux_dirent64: inode, offset, record length, type, name.
+      unsigned short length;
+      std::memcpy(&length, buffer + at + 16, sizeof length);
+      const char *name = buffer + at + 19;
+      if (std::strcmp(name, ".") != 0 && std::strcmp(name, "..") != 0)
+        ::unlinkat(fd, name, 0);
+      at += length;
+    }
+  }
+  ::close(fd);
+  ::rmdir(dir);
+}
+
+void faultTrap(int signal) {
+  for (auto &slot : trapped_sorts) {
+    SortContext *context = slot.load();
+    if (context == nullptr || !markTrapped(context, signal))
+      continue;
+    for (size_t k = 0; k < context->work.sort_dirs.size(); ++k)
+      if (context->work.sort_dir_made[k])
+        removeDirectory(context->work.sort_dirs[k].c_str());
+    if (context->trap_output[0] != '\0')
+      ::unlink(context->trap_output);
+    if (context->trap_message_handle >= 0)
+      (void)!::write(context->trap_message_handle, context->trap_message,
+                     std::strlen(context->trap_message));
+  }
+  ::_exit(255);
+}
+
+} // namespace
+
+void installTraps(SortContext &context) {
+  if (context.slot < 0 || static_cast<size_t>(context.slot) >= kSorts || context.traps_installed)
+    return;
+  prepareTrapMessage(context);
+  std::lock_guard<std::mutex> hold(install_lock);
+  trapped_sorts[static_cast<size_t>(context.slot)].store(&context);
+  context.traps_installed = true;
+  if (installed++ > 0)
+    return;
+  for (size_t k = 0; k < kSignalCount; ++k) {
+    struct sigaction action {};
+    bool stop = k < std::size(kStopSignals);
+    action.sa_handler = stop ? stopTrap : faultTrap;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = stop ? SA_RESTART : SA_RESETHAND;
+    ::sigaction(allSignals(k), &action, &saved[k]);
+  }
+}
+
+void restoreTraps(SortContext &context) {
+  if (!context.traps_installed)
+    return;
+  std::lock_guard<std::mutex> hold(install_lock);
+  trapped_sorts[static_cast<size_t>(context.slot)].store(nullptr);
+  context.traps_installed = false;
+  if (--installed > 0)
+    return;
+  for (size_t k = 0; k < kSignalCount; ++k)
+    ::sigaction(allSignals(k), &saved[k], nullptr);
+}
+
+} // namespace vlqn

@@ -1,0 +1,117 @@
+// A sort interrupted by a signal, or ended by a fault: its work files go, its output is not
+// left half-written, and it ends with 255 and message 42.
+#include "sort_test_support.h"
+#include "vlqnsort.h"
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <thread>
+#include <unistd.h>
+
+extern char **environ;
+
+using namespace sorttest;
+
+namespace {
+
+struct Trapped : ::testing::Test {
+  std::string dir, tdir;
+  void SetUp() override {
+    dir = freshDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    tdir = dir + "/T";
+    std::filesystem::create_directories(tdir);
+    // T2 = 1 MiB: a few MB of input make several work files.
+    useOptionFile(dir + "/vlqnsort.ini", "--t2 1048576");
+  }
+  size_t workFiles() {
+    size_t n = 0;
+    for (const auto &sort_dir : std::filesystem::directory_iterator(tdir))
+      if (sort_dir.is_directory())
+        for ([[maybe_unused]] const auto &file : std::filesystem::directory_iterator(sort_dir))
+          ++n;
+    return n;
+  }
+};
+
+std::string words(size_t bytes) {
+  std::string text;
+  for (size_t k = 0; text.size() < bytes; ++k)
+    text += "w" + std::to_string((k * 7919) % 100003) + " line " + std::to_string(k) + "\n";
+  return text;
+}
+
+// The sort reads its input from a pipe that is kept open: it has written work files and waits
+// for more input when the signal comes.
+TEST_F(Trapped, StopSignalsEndTheSortCleanly) {
+  std::string input = words(3000000);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal));
+    std::string out = dir + "/out.txt", err = dir + "/stderr";
+    writeFile(out, "old\n");
+    int feed[2];
+    ASSERT_EQ(::pipe(feed), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, feed[0], 0);
+    posix_spawn_file_actions_addclose(&actions, feed[1]);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::string program = vlqnsort();
+    std::vector<std::string> words_of = {program, "-T", tdir, "-o", out};
+    std::vector<char *> argv;
+    for (auto &w : words_of)
+      argv.push_back(w.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(feed[0]);
+    ASSERT_EQ(::write(feed[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    for (int k = 0; k < 200 && workFiles() < 2; ++k)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_GE(workFiles(), 2u);
+    ASSERT_EQ(::kill(pid, signal), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ::close(feed[1]);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 255);
+    EXPECT_EQ(readFile(err), "Velquin: 7731-042 Unexpected signal trapped by Velquin\n");
+    EXPECT_TRUE(emptyDir(tdir));
+    EXPECT_EQ(readFile(out), "old\n");
+  }
+}
+
+int exit_calls = 0;
+std::string exit_data;
+
+// Gives a few MB of lines, then faults as a broken caller would.
+int32_t faultingInputExit(VlqnExitDescriptor *to, VlqnExitDescriptor *from) {
+  from->bytes_used = 0;
+  if (++exit_calls > 60)
+    ::raise(SIGSEGV);
+  exit_data = words(50000 + exit_calls);
+  to->address = exit_data.data();
+  to->bytes_used = static_cast<int32_t>(exit_data.size());
+  return VLQN_UE_OK;
+}
+
+TEST_F(Trapped, AFaultRemovesTheWorkFilesAndEndsTheProcess) {
+  std::string out = dir + "/out.txt";
+  auto sort = [&] {
+    std::vector<std::string> words_of = {"vlqnsort", "-T", tdir, "-o", out};
+    std::vector<char *> argv;
+    for (auto &w : words_of)
+      argv.push_back(w.data());
+    argv.push_back(nullptr);
+    Velquin_Command(static_cast<int>(words_of.size()), argv.data(), nullptr, nullptr,
+                    faultingInputExit, nullptr, nullptr, nullptr);
+  };
+  EXPECT_EXIT(sort(), ::testing::ExitedWithCode(255),
+              "Velquin: 7731-042 Unexpected signal trapped by Velquin");
+  EXPECT_TRUE(emptyDir(tdir));
+  EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+} // namespace
