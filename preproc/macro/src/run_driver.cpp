@@ -449,6 +449,9 @@ void ZAMKDERR() {
   r.terminating = 1;
   d.storage_failure_end = isStorageFailure(number);
   try {
+    // The records written before the terminating statement still reach the compiler.
+    if (d.output)
+      flushRing();
     issueTerminating(number);
     ++d.pending_ejects;
     endOfRun();

@@ -72,10 +72,14 @@ int readRaw() {
   return static_cast<uint8_t>(d.current[d.cursor++]);
 }
 
+// A character read too far goes back in front of those queued: it came before them (the
+// character after a '/' that the comment test read is queued before the '/' is given back).
 void pushBack(int c) {
   OPEN_CODE_SCANNER &s = scn();
-  if (c != END && s.pushback_count < static_cast<int32_t>(sizeof s.pushback))
-    s.pushback[s.pushback_count++] = static_cast<char>(c);
+  if (c == END || s.pushback_count >= static_cast<int32_t>(sizeof s.pushback))
+    return;
+  std::memmove(s.pushback + 1, s.pushback, static_cast<size_t>(s.pushback_count++));
+  s.pushback[0] = static_cast<char>(c);
 }
 
 // The statement reader: queued characters first; a comment is one blank.
@@ -287,9 +291,9 @@ bool percentElse() {
     lookAhead(c);
     return true;
   }
-  for (int i = 0; i < n; ++i)
-    pushBack(static_cast<uint8_t>(read[i]));
   pushBack(c);
+  for (int i = n - 1; i >= 0; --i)
+    pushBack(static_cast<uint8_t>(read[i]));
   return false;
 }
 

@@ -4,10 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <cstdio>
 #include <functional>
 #include <regex>
-#include <sstream>
 
 namespace {
 
@@ -292,24 +291,43 @@ TEST_F(LogicalTables, ScopedAnchorsUnwindOnRunEnd) {
   EXPECT_EQ(outer.get()->next, before);
 }
 
-std::string slurp(const std::string &path) {
-  std::ifstream in(path);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
+// One line of the dump as the columns of the layout place it: the entry's number, size,
+// flags and disk address, the block address masked.
+std::string tableLine(int n, const LOGICAL_TABLE_ENTRY &entry) {
+  char line[128];
+  if (entry.size == 0) {
+    std::snprintf(line, sizeof line, " %6d FREE ENTRY   NEXT FREE ENTRY IS %6d", n,
+                  static_cast<int>(reinterpret_cast<uintptr_t>(entry.block) & 0xFFFF));
+    return line;
+  }
+  auto flag = [&](uint8_t bit) { return (entry.flags & bit) != 0 ? "YES" : "NO "; };
+  std::snprintf(line, sizeof line,
+                " %6d  %6d    XXXXXXXX    %s        %s        %s        %s        %6X", n,
+                entry.size, flag(LT_IN_CORE), flag(LT_IN_TRANSIT), flag(LT_SWAPPABLE),
+                flag(LT_PERMANENT), static_cast<unsigned>(entry.disk_address) & 0xFFFFFF);
+  return line;
 }
 
-TEST_F(LogicalTables, DebugDumpAtGrowthMatchesGolden) {
+TEST_F(LogicalTables, DebugDumpAtGrowthListsEveryTable) {
   // The driver's tables come first; the test's own begin at F.
   int16_t f = 3;
   while (tableEntry(f).block)
     ++f;
   for (int16_t n = f; n <= 255; ++n)
     ASSERT_EQ(tableEntry(n).block, nullptr) << n;
+  // What the dump must show of each table, as the driver holds its own and as the test asks
+  // for the rest: 256-byte blocks, a 1000-byte one with its 12-byte header, one permanent.
+  std::vector<LOGICAL_TABLE_ENTRY> expected(256);
+  for (int16_t n = 1; n < f; ++n)
+    expected[static_cast<size_t>(n)] = tableEntry(n);
   state_.storage_debug = 1;
   for (int16_t n = f; n <= 255; ++n) {
     int32_t size = n == f + 2 ? 1000 : 0;
-    ASSERT_EQ(ZAMKUALB(&size, n == f + 6 ? 0x80 : 0, KIND_STR), n);
+    bool permanent = n == f + 6;
+    ASSERT_EQ(ZAMKUALB(&size, permanent ? 0x80 : 0, KIND_STR), n);
+    expected[static_cast<size_t>(n)] = {
+        n == f + 2 ? 1012 : 256, nullptr,
+        static_cast<uint8_t>(LT_IN_CORE | (permanent ? LT_PERMANENT : 0)), 0};
   }
   ZAMKUFLB(static_cast<int16_t>(f + 1));
   EXPECT_EQ(alloc(), f + 1);
@@ -320,6 +338,15 @@ TEST_F(LogicalTables, DebugDumpAtGrowthMatchesGolden) {
   EXPECT_EQ(alloc(), f + 7);
   EXPECT_TRUE(printed().empty());
   alloc(); // grows
+  // The tables taken again hold the default 16 bytes: 256-byte blocks, as before.
+  std::string want = "1|           CALLING MODULE: ZAMKUALB\n"
+                     "3|                    LOGICAL  TABLE  INFORMATION\n"
+                     "2|     TOTAL NUMBER OF ENTRIES =    255\n"
+                     "2|     FIRST FREE ENTRY IS      3\n" // the start's hint: nothing grew before
+                     "2|   ID      SIZE     ADDRESS  IN CORE  IN TRANSIT  SWAPPABLE  PERMANENT  "
+                     "DISK ADDRESS\n";
+  for (int n = 1; n <= 255; ++n)
+    want += "1|" + tableLine(n, expected[static_cast<size_t>(n)]) + "\n";
   std::string text;
   const std::regex address(R"(^( {1,7}\d+ +\d+ +)[0-9A-F ]{8})");
   for (const auto &line : printed()) {
@@ -329,13 +356,7 @@ TEST_F(LogicalTables, DebugDumpAtGrowthMatchesGolden) {
       masked.replace(19, 8, "XXXXXXXX");
     text += std::to_string(line.carriage_control) + "|" + masked + "\n";
   }
-  const std::string golden =
-      std::string(std::getenv("ORX_SOURCE_DIR")) + "/preproc/macro/tests/golden/dump.txt";
-  if (text != slurp(golden)) {
-    std::ofstream("dump.actual.txt") << text;
-    std::system(("diff -u '" + golden + "' dump.actual.txt").c_str());
-    ADD_FAILURE() << "dump differs";
-  }
+  EXPECT_EQ(text, want);
 }
 
 } // namespace

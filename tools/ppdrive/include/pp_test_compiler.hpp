@@ -58,6 +58,8 @@ public:
 
   // Sources: records in memory, or members looked up as files in a folder.
   void setSource(std::vector<std::string> records);
+  // The source's name in the option block and in findings (main.pli by default).
+  void setSourceName(std::string name);
   void addMember(std::string name, std::vector<std::string> records);
   void setMemberFolder(std::filesystem::path folder) { member_folder_ = std::move(folder); }
 

@@ -137,6 +137,12 @@ void PpTestCompiler::setOptionString(std::string text) {
   control_.option_length = static_cast<int32_t>(option_string_.size());
 }
 
+void PpTestCompiler::setSourceName(std::string name) {
+  source_name_ = std::move(name);
+  options_.source_name = source_name_.c_str();
+  options_.source_name_length = static_cast<uint16_t>(source_name_.size());
+}
+
 void PpTestCompiler::setSource(std::vector<std::string> records) { source_ = std::move(records); }
 
 void PpTestCompiler::addMember(std::string name, std::vector<std::string> records) {

@@ -18,9 +18,11 @@
 
 namespace {
 
-int usage() {
-  std::cerr << "usage: ppdrive --lib PLUGIN --entry NAME [--options TEXT] [--source "
+int usage(std::ostream &out = std::cerr, int status = 2) {
+  out << "usage: ppdrive --lib PLUGIN --entry NAME [--options TEXT] [--source "
                "FILE]\n"
+               "               [--source-name NAME] the source's name in the option block\n"
+               "                 (main.pli when not given)\n"
                "               [--members DIR] [--profile macro|nmacro|quil|strict]\n"
                "               [--log FILE] [--output FILE] [--listing FILE] "
                "[--messages FILE]\n"
@@ -35,7 +37,7 @@ int usage() {
                "                 (input output print report message severity get free\n"
                "                 loadmsg term) answers RC and REASON\n"
                "               [--severity NUMBER=SEV4,...]  effective severities times 4\n";
-  return 2;
+  return status;
 }
 
 std::string besideProgram(const std::string &name) {
@@ -185,6 +187,8 @@ bool applySettings(pp::test::PpTestCompiler &compiler, std::map<std::string, std
 } // namespace
 
 int main(int argc, char **argv) {
+  if (argc == 2 && std::string(argv[1]) == "--help")
+    return usage(std::cout, 0);
   std::map<std::string, std::string> args;
   for (int i = 1; i < argc; ++i) {
     const std::string key = argv[i];
@@ -197,7 +201,7 @@ int main(int argc, char **argv) {
         key != "profile" && key != "log" && key != "output" && key != "listing" &&
         key != "messages" && key != "catalog" && key != "flags" && key != "margins" &&
         key != "system" && key != "data-flags" && key != "fold" && key != "option-length" &&
-        key != "script" && key != "severity")
+        key != "script" && key != "severity" && key != "source-name")
       return usage();
   if (!args.count("lib") || !args.count("entry"))
     return usage();
@@ -231,6 +235,8 @@ int main(int argc, char **argv) {
   }
   if (args.count("members"))
     compiler.setMemberFolder(args["members"]);
+  if (args.count("source-name"))
+    compiler.setSourceName(args["source-name"]);
 
   std::string lib = args["lib"];
   if (lib.find('/') == std::string::npos)

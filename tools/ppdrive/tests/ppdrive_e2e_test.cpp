@@ -1,5 +1,7 @@
 // ppdrive loads the test plug-in with dlopen and runs it through every service
 // call.
+#include "pp_test_compiler.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -170,6 +172,24 @@ TEST(PpdriveEndToEnd, OverlongSourceLineIsRefusedWithItsLineNumber) {
                   std::to_string(length) + " characters, more than a record holds (32767)\n");
     EXPECT_EQ(slurp(out / "output.txt"), ""); // nothing passed half
   }
+}
+
+// The option block and the findings name the source as --source-name says.
+TEST(PpdriveEndToEnd, SourceNameSwitchNamesTheSource) {
+  const fs::path out = tempDir("source_name");
+  std::ofstream(out / "input.txt") << "first\n" << std::string(40000, 'A') << "\n";
+  const std::string command = "'" + env("ORX_BIN_DIR") + "/ppdrive' --lib '" + env("PPTEST_LIB") +
+                              "' --entry PPTEST --options 'COPY 00' --source '" +
+                              (out / "input.txt").string() + "' --source-name PAYROLL.PLI > '" +
+                              (out / "stdout.txt").string() + "'";
+  EXPECT_EQ(run(command), 1);
+  EXPECT_EQ(slurp(out / "stdout.txt"), "return code 0, reason code 0\nfinding: INPUT: PAYROLL.PLI "
+                                       "line 2 has 40000 characters, more than a record holds "
+                                       "(32767)\n");
+  pp::test::PpTestCompiler compiler;
+  compiler.setSourceName("PAYROLL.PLI");
+  EXPECT_EQ(std::string(compiler.options().source_name, compiler.options().source_name_length),
+            "PAYROLL.PLI");
 }
 
 // A member name of 256 characters aborted with "File name too long".
