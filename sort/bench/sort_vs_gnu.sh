@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # vlqnsort against coreutils sort. A benchmark: it prints figures and judges nothing.
 #
-# usage: sort_vs_gnu.sh BIN_DIR [--sizes "100 300 1000"] [--runs N] [--trace] [--scenarios]
+# usage: sort_vs_gnu.sh BIN_DIR [--sizes "100 300 1000"] [--locales "C C.UTF-8 en_US.UTF-8"]
+#                      [--runs N] [--trace] [--scenarios]
 #        sort_vs_gnu.sh BIN_DIR --smoke
 #
 # Default, the size table: lines of random words (3 to 8 a line) of 100 MB, 300 MB and 1 GB
 # (--sizes in MB), sorted whole. vlqnsort runs first once to measure its peak; coreutils then
-# gets -S equal to that peak, rounded up to the MiB, with -s --parallel=1; both run with
-# LC_ALL=C and the same temporary folder, in turn, N times each (--runs, default 5), and
+# gets -S equal to that peak, rounded up to the MiB, with -s --parallel=1; both run under
+# each locale of --locales (LC_ALL; default C, C.UTF-8 and en_US.UTF-8) with the same
+# temporary folder, in turn, N times each (--runs, default 5), and
 # their outputs are compared with cmp after every pair. Each size prints both medians (wall
 # seconds), both peaks (MiB, from /usr/bin/time) and coreutils' median over ours. T2 is
 # 4 MiB, the option file's default, below 500 MB, and 16 MiB from there on: with 4 MiB,
@@ -22,6 +24,7 @@ set -euo pipefail
 bin=$(cd "$1" && pwd)
 shift
 sizes="100 300 1000"
+locales="C C.UTF-8 en_US.UTF-8"
 runs=5
 trace=no
 scenarios=no
@@ -29,6 +32,7 @@ smoke=no
 while [ $# -gt 0 ]; do
   case $1 in
   --sizes) sizes=$2; shift 2 ;;
+  --locales) locales=$2; shift 2 ;;
   --runs) runs=$2; shift 2 ;;
   --trace) trace=yes; shift ;;
   --scenarios) scenarios=yes; shift ;;
@@ -61,11 +65,14 @@ timed() {
 size_table() {
   local trace_mb=${sizes%% *}
   [[ " $sizes " == *" 300 "* ]] && trace_mb=300
-  printf '%-7s %-6s %10s %10s %10s %10s %8s\n' size T2 'ours s' 'gnu s' 'ours MiB' 'gnu MiB' gnu/ours
-  local mb
+  printf '%-12s %-7s %-6s %10s %10s %10s %10s %8s\n' locale size T2 'ours s' 'gnu s' 'ours MiB' \
+    'gnu MiB' gnu/ours
+  local mb locale
   for mb in $sizes; do
     local in=$work/words-$mb.txt
     /usr/bin/python3 "$here/gen_words.py" "$mb" "$in" "$((mb * 1000000))"
+  for locale in $locales; do
+    export LC_ALL=$locale
     local t2=4194304
     [ "$mb" -ge 500 ] && t2=16777216
     option_file "$t2"
@@ -85,12 +92,12 @@ size_table() {
       gnu_peaks+=("${result#* }")
       cmp "$work/gnu.out" "$work/ours.out" || { echo "$mb MB: outputs differ" >&2; exit 1; }
     done
-    /usr/bin/python3 - "${mb}MB" "$((t2 >> 20))M" "${our_walls[*]}" "${gnu_walls[*]}" \
+    /usr/bin/python3 - "$locale" "${mb}MB" "$((t2 >> 20))M" "${our_walls[*]}" "${gnu_walls[*]}" \
       "${our_peaks[*]}" "${gnu_peaks[*]}" <<'EOF'
 import statistics, sys
-size, t2, ours, gnu, our_peaks, gnu_peaks = sys.argv[1:]
+locale, size, t2, ours, gnu, our_peaks, gnu_peaks = sys.argv[1:]
 m = lambda text: statistics.median(float(x) for x in text.split())
-print('%-7s %-6s %10.2f %10.2f %10.1f %10.1f %8.2f' % (size, t2, m(ours), m(gnu),
+print('%-12s %-7s %-6s %10.2f %10.2f %10.1f %10.1f %8.2f' % (locale, size, t2, m(ours), m(gnu),
       m(our_peaks) / 1024, m(gnu_peaks) / 1024, m(gnu) / m(ours)))
 EOF
     if [ "$trace" = yes ] && [ "$mb" = "$trace_mb" ]; then
@@ -103,8 +110,11 @@ EOF
         "$T" "$work"/strace.* | sed 's/^/    /'
       rm -f "$work"/strace.*
     fi
-    rm -f "$in" "$work/ours.out" "$work/gnu.out"
+    rm -f "$work/ours.out" "$work/gnu.out"
   done
+    rm -f "$in"
+  done
+  export LC_ALL=C
 }
 
 gen() { /usr/bin/python3 "$root/sort/tests/data/gen.py" "$@"; }

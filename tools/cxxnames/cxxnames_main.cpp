@@ -65,6 +65,10 @@ void maker(const std::string &name, NameConverter &converter, std::string &out) 
 int main(int argc, char **argv) {
   Mode mode = Mode::All;
   for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0) {
+      std::printf("usage: cxxnames [--text-only | --maker] < names\n");
+      return 0;
+    }
     if (std::strcmp(argv[i], "--text-only") == 0) {
       mode = Mode::TextOnly;
     } else if (std::strcmp(argv[i], "--maker") == 0) {

@@ -250,6 +250,22 @@ std::string declarationText(orx::fe::FeTokenList &list, const std::string &text)
   return out + '\t' + gCollected;
 }
 
+// The value of a checked constant root ("-" for any other).
+std::string valueText(const orx::fe::FeExpr *e, bool checked) {
+  using namespace orx::fe;
+  const bool constant = checked && e->type && (e->flags & kFeExprConstant);
+  if (constant && feIsIntegralType(e->type)) {
+    const int64_t v = e->integerValue();
+    return e->type->isUnsignedType() ? std::to_string(static_cast<uint64_t>(v)) : std::to_string(v);
+  }
+  if (constant && feIsFloatingType(e->type)) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.21Lg", e->floatingValue());
+    return buf;
+  }
+  return "-";
+}
+
 // The tab-separated answer of --tsv for a checked root: type, flags, value and messages.
 std::string tsvText(const orx::fe::FeExpr *e, bool checked) {
   using namespace orx::fe;
@@ -263,19 +279,9 @@ std::string tsvText(const orx::fe::FeExpr *e, bool checked) {
     flags += 'i';
   if (checked && (e->flags & kFeExprLvalue))
     flags += 'l';
-  std::string value = "-";
-  if (integral) {
-    const int64_t v = e->integerValue();
-    value =
-        e->type->isUnsignedType() ? std::to_string(static_cast<uint64_t>(v)) : std::to_string(v);
-  } else if (constant && feIsFloatingType(e->type)) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.21Lg", e->floatingValue());
-    value = buf;
-  }
   if (flags.empty())
     flags = "-";
-  return type + '\t' + flags + '\t' + value;
+  return type + '\t' + flags + '\t' + valueText(e, checked);
 }
 
 // The steps of generating a checked root for its value, one word a step.
@@ -285,16 +291,6 @@ std::string stepTrace(orx::fe::FeExpr *root, bool checked) {
   orx::fe::testing::RecordingSteps recorder;
   root->generate(1);
   return recorder.text();
-}
-
-std::string constText(const orx::fe::FeExpr *e) {
-  // A constant converted to void has no value.
-  if (e->kindCode() == 47 && !(e->type && e->type->isVoid())) {
-    const bool uns = e->type && e->type->isUnsignedType();
-    return uns ? std::to_string(static_cast<uint64_t>(e->integerValue()))
-               : std::to_string(e->integerValue());
-  }
-  return "-";
 }
 
 int run(int argc, char **argv) {
@@ -450,7 +446,7 @@ int run(int argc, char **argv) {
       if (root->check(0, root)) {
         const std::string trace = steps ? "\t" + stepTrace(root, true) : "";
         std::printf("%s\t%s\t%s%s\n", tree.c_str(), typeText(root->type).c_str(),
-                    constText(root).c_str(), trace.c_str());
+                    valueText(root, true).c_str(), trace.c_str());
       } else
         std::printf("%s\terror\n", tree.c_str());
     }

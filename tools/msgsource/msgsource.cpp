@@ -42,16 +42,16 @@ void pump() {
 
 unsigned long number(const std::string &text) { return std::strtoul(text.c_str(), nullptr, 0); }
 
-int usage() {
-  std::fprintf(stderr, "usage: msgsource (commands on standard input)\n");
-  return 2;
+int usage(FILE *out = stderr, int status = 2) {
+  std::fprintf(out, "usage: msgsource (commands on standard input)\n");
+  return status;
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
   if (argc > 1)
-    return std::strcmp(argv[1], "--help") == 0 ? (usage(), 0) : usage();
+    return std::strcmp(argv[1], "--help") == 0 ? usage(stdout, 0) : usage();
   register_class("MsgSourceMain");
   register_class("MsgSourceChild");
   register_class("MsgSourceOther");

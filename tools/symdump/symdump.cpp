@@ -109,6 +109,10 @@ int main(int argc, char **argv) {
   bool at = false, ok = true;
   for (int i = 1; i < argc && ok; ++i) {
     uint32_t value;
+    if (std::string(argv[i]) == "--help") {
+      std::printf("usage: symdump FILE [--at 0xADDR...]\n");
+      return 0;
+    }
     if (std::string(argv[i]) == "--at")
       at = true;
     else if (at && parse_address(argv[i], value))

@@ -6,6 +6,11 @@
 #include <cstring>
 
 int main(int argc, char **argv) {
+  if (argc > 2 || (argc == 2 && std::strcmp(argv[1], "--help") == 0)) {
+    std::printf("usage: vlqninipath [FILE]   points the sort's option file at FILE; without "
+                "FILE, forgets it\n");
+    return argc > 2 ? 2 : 0;
+  }
   HKEY key = nullptr;
   if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\ORX\\Velquin\\1.2.0", 0, nullptr, 0,
                       KEY_ALL_ACCESS, nullptr, &key, nullptr) != 0) {

@@ -5,11 +5,13 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <string>
 
 int main(int argc, char **argv) {
+  const bool help = argc == 2 && std::string(argv[1]) == "--help";
   if (argc != 3) {
-    std::fprintf(stderr, "usage: wcasm INPUT.txt BASE\n");
-    return 2;
+    std::fprintf(help ? stdout : stderr, "usage: wcasm INPUT.txt BASE\n");
+    return help ? 0 : 2;
   }
   std::ifstream in(argv[1], std::ios::binary);
   if (!in) {

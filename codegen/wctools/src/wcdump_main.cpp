@@ -15,9 +15,10 @@ int main(int argc, char **argv) {
     check = false;
     ++arg;
   }
-  if (argc - arg != 1) {
-    std::fprintf(stderr, "usage: wcdump [--no-check] BASE\n");
-    return 2;
+  const bool help = argc == 2 && std::string(argv[1]) == "--help";
+  if (argc - arg != 1 || help) {
+    std::fprintf(help ? stdout : stderr, "usage: wcdump [--no-check] BASE\n");
+    return help ? 0 : 2;
   }
   std::string base = argv[arg];
   wcb::UnitFiles files;

@@ -227,6 +227,10 @@ TEST(CxxparseSyntax, CheckedOutputHasTypeAndValueColumns) {
   EXPECT_EQ(o.status, 0);
   ASSERT_EQ(std::count(o.text.begin(), o.text.end(), '\t'), 2) << o.text;
   EXPECT_EQ(o.text.substr(0, o.text.find('\t')), "(1 + 2)");
+  // The value of a folded constant, as --tsv gives it.
+  EXPECT_EQ(o.text, "(1 + 2)\tint\t3\n");
+  EXPECT_EQ(run("1 + 2 * 3", "", &messages).text, "(1 + (2 * 3))\tint\t7\n");
+  EXPECT_EQ(run("1 + 2 * 3", "--tsv", &messages).text, "int\tci\t7\t\n");
 }
 
 TEST(CxxparseChecked, CastsOfConstantsFoldIntoTheConstant) {
@@ -766,10 +770,10 @@ TEST(CxxparseSteps, OperatorsGenerateTheirSteps) {
 TEST(CxxparseSteps, ThrowsAreVoidAndLeaveNoValue) {
   TempDir dir;
   const std::string in = dir.file("in.txt", "throw i\nthrow\nthrow s\n(throw ip, 1)\n");
-  const std::vector<std::string> evaluated = splitLines(
-      capture(cxxparse() + " --tsv --steps --fixture " + checksFixture() + " < " + in +
-              " 2>/dev/null")
-          .text);
+  const std::vector<std::string> evaluated =
+      splitLines(capture(cxxparse() + " --tsv --steps --fixture " + checksFixture() + " < " + in +
+                         " 2>/dev/null")
+                     .text);
   ASSERT_EQ(evaluated.size(), 4u);
   for (size_t n : {0u, 2u, 3u}) {
     const std::vector<std::string> c = columns(evaluated[n]);

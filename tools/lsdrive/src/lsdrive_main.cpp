@@ -18,14 +18,14 @@
 
 namespace {
 
-int usage() {
-  std::cerr << "usage: lsdrive --lib PLUGIN --doc FILE [--data FILE] [--param NAME=VALUE]...\n"
-               "               [--script FILE] [--dump FILE] [--log FILE] [--log-all]\n"
-               "script lines:  init | term | call LINE COMMAND | edit LINE TEXT |\n"
-               "               insert AFTER TEXT | cursor LINE COLUMN | flags N |\n"
-               "               param NAME=VALUE | menu N | ai RESULT [NAME=VALUE]... |\n"
-               "               fail OPERATION | unfail OPERATION | unchanged | dump\n";
-  return 2;
+int usage(std::ostream &out = std::cerr, int status = 2) {
+  out << "usage: lsdrive --lib PLUGIN --doc FILE [--data FILE] [--param NAME=VALUE]...\n"
+         "               [--script FILE] [--dump FILE] [--log FILE] [--log-all]\n"
+         "script lines:  init | term | call LINE COMMAND | edit LINE TEXT |\n"
+         "               insert AFTER TEXT | cursor LINE COLUMN | flags N |\n"
+         "               param NAME=VALUE | menu N | ai RESULT [NAME=VALUE]... |\n"
+         "               fail OPERATION | unfail OPERATION | unchanged | dump\n";
+  return status;
 }
 
 std::string programFolder() {
@@ -170,6 +170,8 @@ int main(int argc, char **argv) {
       logPath = value();
     else if (a == "--log-all")
       logAll = true;
+    else if (a == "--help")
+      return usage(std::cout, 0);
     else
       return usage();
   }

@@ -338,11 +338,13 @@ int main(int argc, char **argv) {
     return graft(argv, Graft::codeview);
   if (argc == 6 && std::string(argv[1]) == "graft-section")
     return graft(argv, Graft::section);
+  const bool help = argc == 2 && std::string(argv[1]) == "--help";
   if (argc != 3) {
-    std::cerr << "usage: pefix DESCRIPTION OUTPUT\n       pefix graft IMAGE OFFSET DESCRIPTION "
-                 "OUTPUT\n       pefix graft-section IMAGE SECTION DESCRIPTION OUTPUT\n"
-                 "       pefix graft-cv IMAGE ENTRY DESCRIPTION OUTPUT\n";
-    return 2;
+    (help ? std::cout : std::cerr)
+        << "usage: pefix DESCRIPTION OUTPUT\n       pefix graft IMAGE OFFSET DESCRIPTION "
+           "OUTPUT\n       pefix graft-section IMAGE SECTION DESCRIPTION OUTPUT\n"
+           "       pefix graft-cv IMAGE ENTRY DESCRIPTION OUTPUT\n";
+    return help ? 0 : 2;
   }
   std::ifstream in(argv[1]);
   if (!in) {

@@ -29,6 +29,13 @@ TEST(PpDirectiveTest, LineDirective) {
   };
   for (const Case &c : cases)
     check(c);
+  // The number out of range is the message's insert.
+  for (const char *number : {"0", "50000"}) {
+    pptest::Run r = pptest::runText(std::string("#line ") + number + "\n");
+    ASSERT_EQ(r.diags.size(), 1u) << number;
+    EXPECT_EQ(r.diags[0].message, 3142);
+    EXPECT_EQ(r.diags[0].inserts[0], number);
+  }
 }
 
 TEST(PpDirectiveTest, DispatcherAndFileDirectives) {
