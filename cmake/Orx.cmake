@@ -45,12 +45,14 @@ function(orx_add_all_subdirs)
   endforeach()
 endfunction()
 
-# orx_gtest(NAME LABEL family SOURCES ... LIBS ... [ENV VAR=VALUE ...] [TEST_PREFIX p])
+# orx_gtest(NAME LABEL family SOURCES ... LIBS ... [ENV VAR=VALUE ...] [TEST_PREFIX p] [WHOLE])
 # A GoogleTest executable registered with CTest (TEST_PREFIX tells apart the
 # tests of one source built into two executables). Each test gets its own
 # configuration folder, named-object namespace and a fixed time zone and locale.
+# WHOLE also registers NAME.whole, the program run once with all its tests, as a
+# developer runs it: tests that pass alone but not after each other fail there.
 function(orx_gtest name)
-  cmake_parse_arguments(T "" "LABEL;WORKING_DIRECTORY;TEST_PREFIX" "SOURCES;LIBS;ENV;INCLUDES" ${ARGN})
+  cmake_parse_arguments(T "WHOLE" "LABEL;WORKING_DIRECTORY;TEST_PREFIX" "SOURCES;LIBS;ENV;INCLUDES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} orx_test_main GTest::gtest GTest::gmock Threads::Threads)
   if(T_INCLUDES)
@@ -83,6 +85,11 @@ function(orx_gtest name)
     WORKING_DIRECTORY ${T_WORKING_DIRECTORY}
     PROPERTIES LABELS "${T_LABEL}"
     DISCOVERY_TIMEOUT 60)
+  if(T_WHOLE)
+    add_test(NAME ${T_TEST_PREFIX}${name}.whole COMMAND ${name}
+             WORKING_DIRECTORY ${T_WORKING_DIRECTORY})
+    set_tests_properties(${T_TEST_PREFIX}${name}.whole PROPERTIES LABELS "${T_LABEL}")
+  endif()
 endfunction()
 
 # A shared library deliverable named exactly NAME (build/bin/NAME.so).

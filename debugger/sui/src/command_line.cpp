@@ -7,6 +7,8 @@
 #include <iwindow.hpp>
 #include <orxdftk1.h>
 
+#include <cstdio>
+
 namespace {
 
 std::string lower(std::string_view text) {
@@ -103,6 +105,12 @@ void ControlObjectWindow::parseCommandLine() {
 int ControlObjectWindow::parseCommandLineOption(const std::string &argument,
                                                 const std::string &next) {
   const std::string option = lower(argument);
+  if (option == "--help") {
+    // From a shell: the usage goes to standard output, not a message box.
+    std::puts(usageText(programBaseName, resourceText).c_str());
+    requestProgramEnd(0);
+    return 0;
+  }
   const char letter = option.size() >= 2 ? option[1] : '\0';
   const std::string value = option.size() > 2 ? option.substr(2) : "";
   switch (letter) {

@@ -2,6 +2,9 @@
 // instance, and the hand-over of the request.
 #include "phprep.hpp"
 
+#include <cstdio>
+#include <string_view>
+
 #include <iexcept.hpp>
 #include <imsgbox.hpp>
 #include <iphfsys.hpp>
@@ -72,6 +75,11 @@ private:
 
 // -1 or 1 when the launcher ends here, nothing to go on.
 std::optional<int> readCommandLine(int argc, char **argv, CommandLine &line) {
+  // From a shell: the usage on standard output, with the status of a help request.
+  if (argc == 2 && std::string_view(argv[1]) == "--help") {
+    std::puts("usage: phprep [PROJECT...] [/CM COMMAND...] [/?]");
+    return 1;
+  }
   int at = 1;
   for (; at < argc && argv[at][0] != '/'; ++at)
     if (argv[at][0] != '\0')
