@@ -5,6 +5,7 @@
 #include "hsl_machine.hpp"
 #include "repository_paths.hpp"
 #include "thread_interface.hpp"
+#include "tov_repository.hpp"
 #include "tov_type_mapper.hpp"
 #include "tovdbg.h"
 #include "unsigned_bits.hpp"
@@ -54,6 +55,7 @@ uint32_t tov_peek(uint32_t address, uint32_t length, void *destination) {
 TovEvaluatorObject::TovEvaluatorObject(CUL_OS_Services *services)
     : services_(services), mappers_(sizeof(TovTypeMapper *), 0) {
   tov::set_repository_paths(tov::filter_repository_paths(std::getenv("TOVIR"), services_));
+  tov::retry_repository();
   if (hook_object == nullptr)
     hook_object = this;
   TOVPeek = &tov_peek;

@@ -42,6 +42,11 @@ void set_up_repository() {
   repository();
 }
 
+void retry_repository() {
+  if (!binding.available)
+    binding.tried = false;
+}
+
 bool repository_available() { return binding.available; }
 
 TovEnvironment *environment() { return binding.environment; }

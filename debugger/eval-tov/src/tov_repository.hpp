@@ -12,6 +12,8 @@ namespace tov {
 
 // Binds once: unavailable for good when the repository path list is none.
 void set_up_repository();
+// A new evaluator may bring the path list an earlier one lacked: binding is tried again.
+void retry_repository();
 bool repository_available();
 TovEnvironment *environment();
 // The interface entry of the full name, or null; released with release_object.

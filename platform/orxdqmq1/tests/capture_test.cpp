@@ -33,9 +33,10 @@ LRESULT WINAPI display_procedure(HWND window, UINT message, WPARAM wparam, LPARA
 class Capture : public ::testing::Test {
 protected:
   void SetUp() override {
-    std::string space = "qmq-" + std::to_string(getpid()) + "-" +
-                        ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    setenv("ORX_OBJECT_NAMESPACE", space.c_str(), 1);
+    // One namespace for the program: the capture table is mapped once a process, so every
+    // test, and each msgsource it starts, uses the same one.
+    std::string space = "qmq-" + std::to_string(getpid());
+    setenv("ORX_OBJECT_NAMESPACE", space.c_str(), 0);
     WNDCLASSA c{};
     c.lpfnWndProc = display_procedure;
     c.lpszClassName = "QueueDisplay";
@@ -187,16 +188,24 @@ TEST_F(Capture, FullQueueDropsAndNeverBlocksTheSource) {
   VjdVjdbgMsgClose(h);
 }
 
-TEST_F(Capture, InitializeFailsWhenTheTableCannotBeMade) {
-  // A segment of another layout under the table's name.
-  std::string name = "/dev/shm/orx-" + std::to_string(getuid()) + "-" +
-                     std::getenv("ORX_OBJECT_NAMESPACE") + "-msgcapture";
+// A segment of another layout under the table's name. The table is mapped once a process:
+// this runs in a process of its own, under a namespace of its own.
+void initializeOverJunk() {
+  std::string space = "qmq-junk-" + std::to_string(getpid());
+  setenv("ORX_OBJECT_NAMESPACE", space.c_str(), 1);
+  std::string name = "/dev/shm/orx-" + std::to_string(getuid()) + "-" + space + "-msgcapture";
   {
     std::ofstream junk(name, std::ios::binary);
     junk << std::string(4096, 'x');
   }
-  EXPECT_EQ(VjdVjdbgInitialize(), -1);
+  int handle = VjdVjdbgInitialize();
   std::remove(name.c_str());
+  std::_Exit(handle == -1 ? 0 : 1);
+}
+
+TEST_F(Capture, InitializeFailsWhenTheTableCannotBeMade) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(initializeOverJunk(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(SpyWriteit, WritesOneLine) {
