@@ -47,6 +47,10 @@ protected:
     const char *path = std::getenv("PATH");
     old_path_ = path ? path : "";
     unsetenv("DER_DBG_TIMEOUT");
+    // The fixture front end plays the debugger and marks the process attached for good; each
+    // test starts as a process no debugger has attached to yet.
+    debug_attached = 0;
+    debug_started = 0;
   }
   void TearDown() override {
     for (pid_t pid : started())
