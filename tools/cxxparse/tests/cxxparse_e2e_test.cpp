@@ -380,7 +380,7 @@ TEST(CxxparseHostile, MillionOperatorChainsEndWithAMessage) {
   const Output syntax = run(sum, "--syntax --fixture " + fixture(), &messages);
   EXPECT_EQ(syntax.text.substr(0, 1002), std::string(1000, '(') + "1 ");
   const Output checked = run(sum, "--fixture " + fixture(), &messages);
-  EXPECT_EQ(checked.text.substr(checked.text.find('\t')), "\tint\t-\n");
+  EXPECT_EQ(checked.text.substr(checked.text.find('\t')), "\tint\t1001\n");
   EXPECT_EQ(checked.status, 0);
 }
 

@@ -25,12 +25,18 @@ using testing::RecordingSteps;
 
 class GenerateModes : public ::testing::Test {
 protected:
-  void SetUp() override { feIlUnitInit(); }
+  void SetUp() override {
+    generate_was_ = generateEnabled();
+    feIlUnitInit();
+  }
   void TearDown() override {
     feStoreExpr(root, nullptr);
     feIlUnitTerm();
     feBuiltinTypeCacheClear();
+    // A test's errors switch generation off: the next test finds it as this one did.
+    generateEnabled() = generate_was_;
   }
+  bool generate_was_ = false;
   // A checked name of DECL.
   FeExpr *nameOf(FeVarDecl &decl) {
     FeExpr *n = makeDeclRefExpr(nullptr, FeSrcPos{}, nullptr, nullptr, &decl);

@@ -4,6 +4,7 @@
 #include "fakes/fe_recording_diagnostics.h"
 #include "fakes/fe_recording_steps.h"
 #include "fakes/fe_test_tables.h"
+#include "fe/fe_check.h"
 #include "fe/fe_decl.h"
 #include "fe/fe_expr.h"
 #include "fe/fe_expr_factories.h"
@@ -23,7 +24,14 @@ namespace {
 
 class TypeIdentity : public ::testing::Test {
 protected:
+  // The nodes are built as the checker builds them, with no evaluation steps asked for (as at
+  // the start of a program), whatever a test before left switched on.
+  void SetUp() override {
+    generate_was_ = generateEnabled();
+    generateEnabled() = false;
+  }
   void TearDown() override {
+    generateEnabled() = generate_was_;
     feStoreExpr(root, nullptr);
     classes.clear();
     feTearDownFileLevel();
@@ -31,6 +39,7 @@ protected:
     feBuiltinTypeCacheClear();
     EXPECT_EQ(feLiveExprCount(), liveAtStart);
   }
+  bool generate_was_ = false;
   FeClassType *make(const char *name) {
     classes.push_back(std::make_unique<FeClassType>(identLookup(name, -1, true)));
     classes.back()->markDefined();
