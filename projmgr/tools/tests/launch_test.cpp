@@ -122,15 +122,17 @@ TEST(Launch, RunCommandExpandsTheMakefileAndRunsInTheProjectDirectory) {
   ToolsProject fixture({});
   std::vector<Section> sections = fixture.common();
   sections[1] = {"BuildInfo", {{"target", "pay.exe"}, {"makefile", "my pay.mak"}}};
+  // The command gets the environment the process started with, and the project's: this
+  // test's log and the working-directory switch go in through the project.
+  sections.push_back(
+      {"Environment", {{"var1", "ORX_ARGLOG=" + fixture.log}, {"var2", "ORX_ARGLOG_CWD=1"}}});
   writeBytes(fixture.project, sectionKeyText(sections));
   const std::string tool = fixture.install("runner");
   char *program = const_cast<char *>(tool.c_str());
   const std::filesystem::path before = std::filesystem::current_path();
-  ::setenv("ORX_ARGLOG_CWD", "1", 1);
   ASSERT_EQ(PrjRunCommand(const_cast<char *>(fixture.project.c_str()), program,
                           const_cast<char *>("-f %m %o"), 0),
             1);
-  ::unsetenv("ORX_ARGLOG_CWD");
   EXPECT_EQ(fixture.logged(1), (std::vector<std::string>{"runner [-f] [my pay.mak] [pay.exe] @" +
                                                          fixture.dir + "/Mixed/Src"}));
   // The caller's directory stays where it was.

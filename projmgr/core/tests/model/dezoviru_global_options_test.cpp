@@ -54,6 +54,11 @@ public:
 };
 
 struct GlobalOptions : ::testing::Test {
+  // WIN.INI is the program's: each test starts without the entries an earlier one wrote.
+  void SetUp() override {
+    WriteProfileStringA("IPH_GLOBAL_MAKELAST", nullptr, nullptr);
+    WriteProfileStringA("IPH_GLOBAL_MAKEPREF", nullptr, nullptr);
+  }
   ~GlobalOptions() override { dezoviruGlobal.frontEnd = nullptr; }
 };
 

@@ -266,13 +266,15 @@ TEST_F(InitialDialog, ForeignProductsProjectIsTracedOnly) {
   ::setenv("PATH", (fixture.dir + "/bin").c_str(), 1);
   script.files = {file};
   TraceCapture trace(1);
+  // Whether a project was opened is the process's: a test before may have opened one.
+  const bool openedBefore = IPHInitialDialog::projectOpened();
   EXPECT_TRUE(dialog->command(2039));
   ::setenv("PATH", oldPath.c_str(), 1);
   EXPECT_EQ(program.arguments().size(), 2u);
   EXPECT_EQ(countOf(trace.lines(), "Processing C++ Project file"), 1);
   EXPECT_EQ(OrxMessageBoxCount(), 0u);
   EXPECT_EQ(openWindows(), 0);
-  EXPECT_FALSE(IPHInitialDialog::projectOpened());
+  EXPECT_EQ(IPHInitialDialog::projectOpened(), openedBefore);
 }
 
 } // namespace
