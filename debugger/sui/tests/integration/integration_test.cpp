@@ -345,6 +345,8 @@ TEST_F(IntegrationTest, TheTraceDoesNotFollowALinkInTheOutputsPlace) {
   std::ofstream(configFile("DBGINTG.TXT")) << "";
   const std::filesystem::path target = testPath("victim");
   std::ofstream(target) << "keep me\n";
+  // The configuration folder is the program's: a trace an earlier test wrote goes first.
+  std::filesystem::remove(configFile("DBGINTG.OUT"));
   std::filesystem::create_symlink(target, configFile("DBGINTG.OUT"));
   on().editFile("a.cpp", 3);
   EXPECT_EQ(fileText(target), "keep me\n");

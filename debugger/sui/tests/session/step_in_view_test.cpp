@@ -19,6 +19,7 @@
 #include <win32/gdi.h>
 #include <windows.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -33,6 +34,8 @@ class StepInView : public ControlTest {
 protected:
   void SetUp() override {
     ControlTest::SetUp();
+    // The profile an earlier session saved would place and hide the views: none yet.
+    std::filesystem::remove_all(std::filesystem::path(std::getenv("ORX_CONFIG_DIR")) / "dprofile");
     source_ = testPath("steps").string();
     writeSourceLines(source_, "STATEMENT", ";");
     png_ = testPath("step").string() + ".png";
