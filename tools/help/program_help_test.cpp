@@ -15,13 +15,38 @@ struct Program {
   int status;
 };
 
-// phprep answers its help request with 1; zrccnv's usage ends with -1.
+// phprep answers its help request with 1; zrccnv's usage ends with -1. The benchmarks are run
+// from a shell too. (orxwmak1 and qtrwbld1 stand in for the outside build programs the build
+// driver starts and answer as those do.)
 const Program kPrograms[] = {
-    {"backend", 0},   {"cxxeval", 0},     {"cxxnames", 0}, {"cxxparse", 0},  {"cxxpp", 0},
-    {"dbgui", 0},     {"imgconv", 0},     {"lrgen", 0},    {"lsdrive", 0},   {"msgmon", 0},
-    {"msgsource", 0}, {"pefix", 0},       {"phprep", 1},   {"plisguide", 0}, {"ppdrive", 0},
-    {"symdump", 0},   {"vlqninipath", 0}, {"vlqnsort", 0}, {"wcasm", 0},     {"wcdump", 0},
+    {"backend", 0},
+    {"cxxeval", 0},
+    {"cxxnames", 0},
+    {"cxxparse", 0},
+    {"cxxpp", 0},
+    {"dbgui", 0},
+    {"imgconv", 0},
+    {"lrgen", 0},
+    {"lsdrive", 0},
+    {"msgmon", 0},
+    {"msgsource", 0},
+    {"pefix", 0},
+    {"phprep", 1},
+    {"plisguide", 0},
+    {"ppdrive", 0},
+    {"symdump", 0},
+    {"vlqninipath", 0},
+    {"vlqnsort", 0},
+    {"wcasm", 0},
+    {"wcdump", 0},
     {"zrccnv", 255},
+    {"debug_step_bench", 0},
+    {"eval_bench", 0},
+    {"hll_bench", 0},
+    {"program_model_bench", 0},
+    {"run_control_bench", 0},
+    {"sort_keys_bench", 0},
+    {"x86_decode_bench", 0},
 };
 
 TEST(ProgramHelp, UsageOnStandardOutput) {
@@ -41,8 +66,11 @@ TEST(ProgramHelp, UsageOnStandardOutput) {
     const int status = ::pclose(pipe);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), p.status);
-    // A usage names its program (dbgui's, from its resources, has no word "usage").
-    EXPECT_NE(out.find(p.name), std::string::npos) << out;
+    // A usage names its program (dbgui's, from its resources, has no word "usage"); the
+    // benchmark library's lists its --benchmark_ options.
+    EXPECT_TRUE(out.find(p.name) != std::string::npos ||
+                out.find("--benchmark_") != std::string::npos)
+        << out;
     EXPECT_NE(out.find('\n'), std::string::npos) << out;
   }
 }

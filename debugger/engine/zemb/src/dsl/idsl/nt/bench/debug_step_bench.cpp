@@ -72,6 +72,10 @@ bool set_trap_flag(HANDLE thread) {
 } // namespace
 
 int main(int argc, char **argv) {
+  if (argc == 2 && std::string(argv[1]) == "--help") {
+    std::printf("usage: debug_step_bench [STEPS [PROGRAM]]\n");
+    return 0;
+  }
   long steps = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 10000;
   std::string program;
   if (argc > 2) {
