@@ -3,7 +3,9 @@
 #include "cul_os_services.hpp"
 #include "epdc_breakpoint_table.hpp"
 #include "epdc_model.hpp"
+#include "epdc_module.hpp"
 #include "epdc_monitor_table.hpp"
+#include "epdc_part_table.hpp"
 #include "epdc_program.hpp"
 #include "epdc_thread.hpp"
 #include "evaluated_expression.hpp"
@@ -81,6 +83,36 @@ std::unique_ptr<Evaluated_Expression> EPDC_Breakpoint::resolve_address(uint32_t 
   EPDC_Location place{at.view, at.part_id, at.file_index, at.line};
   return model->monitor_table()->resolve_location(return_code, place, thread, condition->inner_text,
                                                   context_word, error_text, nullptr);
+}
+
+namespace {
+
+// The part after the last folder separator or drive colon.
+std::string base_of(const std::string &name) {
+  const size_t cut = name.find_last_of("\\/:");
+  return cut == std::string::npos ? name : name.substr(cut + 1);
+}
+
+} // namespace
+
+bool names_module(EPDC_Module &module, const IString &wanted) {
+  if (wanted.isEmpty())
+    return false;
+  const IString folded = IString::upperCase(wanted);
+  if (folded == IString::upperCase(module.name()) ||
+      folded == IString::upperCase(module.second_name()))
+    return true;
+  const std::string &text = wanted.str();
+  if (base_of(text) != text)
+    return false;
+  return folded == IString::upperCase(IString(base_of(module.name().str())));
+}
+
+EPDC_Module *module_named(EPDC_Part_Table &parts, const IString &wanted) {
+  for (const std::unique_ptr<EPDC_Module> &module : parts.modules())
+    if (names_module(*module, wanted))
+      return module.get();
+  return nullptr;
 }
 
 IString normalised_module_name(CUL_OS_Services *os, const IString &module) {
