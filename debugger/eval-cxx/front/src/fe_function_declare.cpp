@@ -62,21 +62,54 @@ void mergeExceptionSpecs(FeFunctionType *earlier, FeFunctionType *later, FeDecl 
   }
 }
 
-// A constructor whose only required parameter is its own class by value cannot be called.
+// What a constructor's declaration may not say is reported and removed; a constructor whose only
+// required parameter is its own class by value cannot be called and is dropped.
 bool checkConstructor(FeNamePart &part, FeFunctionType *fn, FeClassType *cls, FeDeclSpec *spec,
                       Reporter &report) {
-  if (spec && spec->storageClass) {
-    const std::string s = feKindSpelling(spec->storageClass);
-    report(3091, s.c_str(), part.ident->text);
-    spec->storageClass = 0;
+  const char *name = part.ident->text;
+  if (spec) {
+    if (spec->storageClass) {
+      const std::string s = feKindSpelling(spec->storageClass);
+      report(3091, s.c_str(), name);
+      spec->storageClass = 0;
+    }
+    static const struct {
+      uint32_t flag;
+      const char *text;
+    } kRefused[] = {{kFeSpecVirtual, "virtual"},
+                    {kFeSpecTypedef, "typedef"},
+                    {kFeSpecConst, "const"},
+                    {kFeSpecVolatile, "volatile"},
+                    {kFeSpecUnaligned, "__unaligned"}};
+    for (const auto &r : kRefused)
+      if (spec->flags & r.flag) {
+        report(3091, r.text, name);
+        spec->flags &= ~r.flag;
+      }
+    if (spec->baseKeyword || spec->signKeyword || spec->sizeKeyword || spec->namingDecl)
+      report(3052, name);
+    if (spec->flags & kFeSpecFriend) {
+      report(3041, feMessageText(3033));
+      spec->flags &= ~kFeSpecFriend;
+    }
   }
+  static const struct {
+    uint8_t qual;
+    const char *text;
+  } kQualifiers[] = {
+      {kFeQualConst, "const"}, {kFeQualVolatile, "volatile"}, {kFeQualUnaligned, "__unaligned"}};
+  for (const auto &q : kQualifiers)
+    if (fn->qualifiers & q.qual) {
+      report(3091, q.text, name);
+      fn->qualifiers &= ~q.qual;
+    }
   size_t required = 0;
   for (const FeParamEntry &p : fn->params)
     required += !p.hasDefault();
   if (required == 1 && !fn->params.empty() && fn->params[0].type &&
       fn->params[0].type->unqualified() == cls) {
     const std::string text = fn->params[0].type->declText();
-    report(3082, text.c_str(), part.ident->text);
+    report(3082, text.c_str(), name);
     return false;
   }
   return true;
