@@ -27,6 +27,7 @@ class GenerateModes : public ::testing::Test {
 protected:
   void SetUp() override { feIlUnitInit(); }
   void TearDown() override {
+    generateEnabled() = false; // as the other tests expect it
     feStoreExpr(root, nullptr);
     feIlUnitTerm();
     feBuiltinTypeCacheClear();
