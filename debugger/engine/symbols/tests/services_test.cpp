@@ -10,7 +10,9 @@
 #include "evaluation_context.hpp"
 #include "evaluator_manager_stub.hpp"
 #include "evaluator_proxy.hpp"
+#include "evaluator_name_services.hpp"
 #include "image_file.hpp"
+#include "language_handler.hpp"
 #include "module_debug_model.hpp"
 #include "program_debuggee_fakes.hpp"
 #include "program_process.hpp"
@@ -697,6 +699,62 @@ public:
 private:
   Debuggee_Program *program_;
 };
+
+// The manager's name services of the real C++ evaluator: decorated names of the debuggee get
+// their display forms, a name the converter does not take comes back unchanged with 67.
+TEST_F(Services_Test, CxxEvaluatorNameServicesThroughTheManager) {
+  const char *bin = std::getenv("ORX_BIN_DIR");
+  ASSERT_NE(bin, nullptr);
+  namespace fs = std::filesystem;
+  fs::path folder = fs::temp_directory_path() / ("cxx-names-" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  struct Remove {
+    fs::path folder;
+    ~Remove() {
+      std::error_code ignored;
+      fs::remove_all(folder, ignored);
+    }
+  } remove{folder};
+  fs::copy_file(fs::path(bin) / "ORXDXCX1.so", folder / "ORXDXCX1.so");
+  const char *path = std::getenv("PATH");
+  std::string saved = path == nullptr ? "" : path;
+  setenv("PATH", folder.c_str(), 1);
+  auto host = std::make_unique<Engine_Host_Services>(nullptr);
+  auto &manager = static_cast<Engine_Evaluator_Manager &>(*host->evaluator_manager(nullptr));
+  setenv("PATH", saved.c_str(), 1);
+
+  // One object per loaded language; the C++ one carries the flag.
+  Language_Handler *cxx = nullptr;
+  CUL_Pointer_List<Language_Handler> &names = manager.disassemblers();
+  for (uint32_t i = 0; i < names.count(); ++i) {
+    auto *services = static_cast<Evaluator_Name_Services *>(names.at(i));
+    EXPECT_EQ(services->flag(), services->language() == 3 ? 1u : 0u);
+    if (services->language() == 3)
+      cxx = services;
+  }
+  ASSERT_NE(cxx, nullptr);
+  IString first("old"), second("old");
+  EXPECT_EQ(cxx->query_name(0, IString("f__FiPc"), first, second), 66);
+  EXPECT_EQ(first.str(), "f(int,char*)");
+  EXPECT_EQ(second.str(), "f");
+  EXPECT_EQ(cxx->query_name(0, IString("x__1A"), first, second), 66);
+  EXPECT_EQ(first.str(), "A::x");
+  EXPECT_EQ(second.str(), "x");
+  EXPECT_EQ(cxx->query_name(0, IString("main"), first, second), 67);
+  EXPECT_EQ(first.str(), "main");
+  EXPECT_EQ(second.str(), "main");
+  first = IString("kept");
+  EXPECT_EQ(cxx->query_name(0, IString(), first, second), 0);
+  EXPECT_EQ(first.str(), "kept");
+  IString encoded, display, bare;
+  EXPECT_EQ(cxx->query_name_parts(1, 0, IString("?f@A@@QBEHXZ"), encoded, display, bare), 69);
+  EXPECT_EQ(encoded.str(), "f__1AFv");
+  EXPECT_EQ(display.str(), "A::f(void) const");
+  EXPECT_EQ(bare.str(), "f");
+  EXPECT_EQ(cxx->query_name_parts(2, 0, IString("?f@A@@QBEHXZ"), encoded, display, bare), 70);
+  EXPECT_EQ(encoded.str(), "?f@A@@QBEHXZ") << "the name unchanged";
+}
 
 // The C++ evaluator library as the engine's manager binds it: one library for
 // C and C++, a proxy for each, and a request over the scripted debuggee.
