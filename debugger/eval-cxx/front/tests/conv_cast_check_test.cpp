@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <memory>
 #include <vector>
 
@@ -216,6 +218,20 @@ TEST_F(CastChecks, DynamicCasts) {
     FeExpr *gone = node;
     feRelease(gone);
   }
+  // Between a class of the object model and an ordinary one: 3697, naming the object-model class.
+  FeClassType *model = make("ModelPoly", {{poly, 0, 0}}, 0x1000000);
+  int marker = 0;
+  model->tovClassInfo = reinterpret_cast<FeTovClassData *>(&marker);
+  for (const auto &[target, source] :
+       {std::pair<FeType *, FeType *>{ptr(model), ptr(poly)}, {ptr(fromPoly), ptr(model)}}) {
+    diagnostics.clear();
+    FeExprRef cast(dynamicCast(target, value(source)));
+    EXPECT_FALSE(cast.node->check(0, cast.node));
+    ASSERT_EQ(diagnostics.numbers(), std::vector<int>{3697});
+    EXPECT_EQ(diagnostics.insert(0, 2), "ModelPoly");
+    EXPECT_EQ(cast.node->type, nullptr);
+  }
+  model->tovClassInfo = nullptr; // a stand-in, not the class's to free
   // The most-derived mark of a cast to void*.
   FeExprRef h(dynamicCast(ptr(feBuiltinType('v')), value(ptr(poly))));
   h.node->check(0, h.node);
