@@ -11,9 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include <utility>
-
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace orx::fe {

@@ -67,6 +67,15 @@ TEST_F(GenerateModes, AVolatileObjectReadForEffectIsRecordedOnceAfterTheLoad) {
   typed(makeIndirectExpr(nullptr, FeSrcPos{}, nameOf(ip)), feBuiltinType('i'))->generate(0);
   EXPECT_EQ(steps.text(), "");
 
+  // Cast to void, the object is read for its effect whatever the mode.
+  steps.words.clear();
+  FeExprRef cast(makeCastExpr(nullptr, FeSrcPos{}, feBuiltinType('v'),
+                              typed(makeIndirectExpr(nullptr, FeSrcPos{}, nameOf(vp)), vint)));
+  ASSERT_TRUE(cast.node->check(0, cast.node));
+  cast.node->generate(1);
+  EXPECT_EQ(steps.text(), "addr vp load p4 load i4 op 52");
+  feStoreExpr(root, nullptr);
+
   // An element of a volatile array read for effect.
   steps.words.clear();
   FeExpr *index = makeIntConstExpr(nullptr, FeSrcPos{}, 1, 0, feBuiltinType('i'));
