@@ -39,6 +39,15 @@ public:
     std::ofstream(path) << text;
     return path;
   }
+  // The fixture evalfix.py makes from its g++ -m32 program run under qemu-i386, without a corpus;
+  // empty when it cannot be made.
+  std::string oracle() {
+    const std::string made = folder + "/oracle";
+    const std::string command = "/usr/bin/python3 " + env("ORX_SOURCE_DIR") +
+                                "/tools/cxxeval/evalfix.py --out " + made +
+                                " --corpus /dev/null > /dev/null";
+    return std::system(command.c_str()) == 0 ? made : std::string();
+  }
   std::string folder;
 };
 
@@ -119,12 +128,8 @@ TEST_F(CxxEval, ValuesEqualTheProgramsOwn) {
 // A class object as the operand of an operator that takes none is refused, and the program ends
 // cleanly after it.
 TEST_F(CxxEval, AClassOperandOfAPointerOperatorIsRefused) {
-  const std::string src = env("ORX_SOURCE_DIR");
-  const std::string made = folder + "/oracle";
-  ASSERT_EQ(std::system(("/usr/bin/python3 " + src + "/tools/cxxeval/evalfix.py --out " + made +
-                         " --corpus /dev/null > /dev/null")
-                            .c_str()),
-            0);
+  const std::string made = oracle();
+  ASSERT_FALSE(made.empty());
   const Output o = run("--fixture " + made + "/probe.fix", "g_head - *g_head\n");
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.text, "7\t\t-\t-\n");
@@ -132,12 +137,8 @@ TEST_F(CxxEval, AClassOperandOfAPointerOperatorIsRefused) {
 
 // The program's bit fields are read by value, and `sizeof` refuses them however they are reached.
 TEST_F(CxxEval, BitFieldMembersAreReadButHaveNoSize) {
-  const std::string src = env("ORX_SOURCE_DIR");
-  const std::string made = folder + "/oracle";
-  ASSERT_EQ(std::system(("/usr/bin/python3 " + src + "/tools/cxxeval/evalfix.py --out " + made +
-                         " --corpus /dev/null > /dev/null")
-                            .c_str()),
-            0);
+  const std::string made = oracle();
+  ASSERT_FALSE(made.empty());
   const Output o = run("--fixture " + made + "/probe.fix",
                        "g_nodes[0].u3\nnode->s5\ng_nodes[0].s5\nsizeof g_nodes[0].u3\n"
                        "sizeof node->s5\nsizeof(node->value)\n");
@@ -359,12 +360,8 @@ TEST_F(CxxEval, UpdatesWrittenIntoTheDebuggee) {
 // Pointer members, of a structure, of a member structure and through ->, hold a pointer's four
 // bytes and take a new value as pointers do: four bytes written, read again.
 TEST_F(CxxEval, PointerMembersAreUpdatedAsPointers) {
-  const std::string src = env("ORX_SOURCE_DIR");
-  const std::string made = folder + "/oracle";
-  ASSERT_EQ(std::system(("/usr/bin/python3 " + src + "/tools/cxxeval/evalfix.py --out " + made +
-                         " --corpus /dev/null > /dev/null")
-                            .c_str()),
-            0);
+  const std::string made = oracle();
+  ASSERT_FALSE(made.empty());
   const Output o = run("--update 2 --fixture " + made + "/probe.fix",
                        "g_holder.ip\t0\ng_holder.in.sp\t0\ng_head->next\t0\n");
   EXPECT_EQ(o.status, 0);

@@ -81,6 +81,14 @@ double since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The run's build and lookup times, as counters and for the ratios.
+void keep(benchmark::State &state, const char *who, int order, double build, double lookup) {
+  state.counters["build_ms"] = build / 1e6;
+  state.counters["lookup_ms"] = lookup / 1e6;
+  timings()[std::string(who) + " build " + order_names[order]] = build;
+  timings()[std::string(who) + " lookup " + order_names[order]] = lookup;
+}
+
 void BM_reader(benchmark::State &state) {
   const int order = static_cast<int>(state.range(0));
   const Items items(order);
@@ -108,10 +116,7 @@ void BM_reader(benchmark::State &state) {
     lookup = since(start);
   }
   benchmark::DoNotOptimize(found);
-  state.counters["build_ms"] = build / 1e6;
-  state.counters["lookup_ms"] = lookup / 1e6;
-  timings()[std::string("reader build ") + order_names[order]] = build;
-  timings()[std::string("reader lookup ") + order_names[order]] = lookup;
+  keep(state, "reader", order, build, lookup);
 }
 
 // Line items against a line, both ways round.
@@ -158,10 +163,7 @@ void BM_reference(benchmark::State &state) {
     lookup = since(start);
   }
   benchmark::DoNotOptimize(found);
-  state.counters["build_ms"] = build / 1e6;
-  state.counters["lookup_ms"] = lookup / 1e6;
-  timings()[std::string("reference build ") + order_names[order]] = build;
-  timings()[std::string("reference lookup ") + order_names[order]] = lookup;
+  keep(state, "reference", order, build, lookup);
 }
 
 BENCHMARK(BM_reader)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);

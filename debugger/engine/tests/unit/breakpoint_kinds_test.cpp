@@ -100,6 +100,15 @@ protected:
     return f;
   }
   uint16_t part_id() const { return uint16_t(part_->identifier()); }
+  // The part with debug information of the modules there are now (the last one).
+  Unit_Part *part_with_debug_info() {
+    Unit_Part *found = nullptr;
+    for (const std::unique_ptr<EPDC_Module> &module : model_->part_table()->modules())
+      for (EPDC_Part *part : module->parts())
+        if ((part->flags() & EPDC_Part::has_debug_info) != 0)
+          found = dynamic_cast<Unit_Part *>(part);
+    return found;
+  }
 
   uint32_t text_base_ = 0;
   size_t seen_ = 0;
@@ -383,11 +392,7 @@ TEST_F(Breakpoint_Kinds_Test, ReloadAtAnotherBaseRebindsTheAddressBreakpoint) {
   EXPECT_EQ(sets, std::vector<std::string>{"set " + std::to_string(sum + shift)});
   ASSERT_EQ(last(), address) << "the breakpoint is still there";
   EXPECT_EQ(address->deferral(), 0);
-  Unit_Part *reloaded = nullptr;
-  for (const std::unique_ptr<EPDC_Module> &module : model_->part_table()->modules())
-    for (EPDC_Part *part : module->parts())
-      if ((part->flags() & EPDC_Part::has_debug_info) != 0)
-        reloaded = dynamic_cast<Unit_Part *>(part);
+  Unit_Part *reloaded = part_with_debug_info();
   ASSERT_NE(reloaded, nullptr);
   EXPECT_EQ(address->part(), reloaded);
   EXPECT_EQ(address->location_record().disassembly_line,
@@ -414,11 +419,7 @@ TEST_F(Breakpoint_Kinds_Test, ReloadAtAnotherBaseRebindsTheLineToItsNewAddress) 
     if (entry.rfind("set ", 0) == 0)
       sets.push_back(entry);
   EXPECT_EQ(sets, std::vector<std::string>{"set " + std::to_string(line_address + shift)});
-  Unit_Part *reloaded = nullptr;
-  for (const std::unique_ptr<EPDC_Module> &module : model_->part_table()->modules())
-    for (EPDC_Part *part : module->parts())
-      if ((part->flags() & EPDC_Part::has_debug_info) != 0)
-        reloaded = dynamic_cast<Unit_Part *>(part);
+  Unit_Part *reloaded = part_with_debug_info();
   ASSERT_NE(reloaded, nullptr);
   EXPECT_EQ(line->part(), reloaded);
   EXPECT_EQ(line->location_record().part, reloaded->identifier());

@@ -6,10 +6,7 @@
 
 namespace orx::fe {
 
-namespace {
-
-// A constructor taking one reference to the class, any further parameters defaulted.
-bool hasCopyConstructor(FeClassType &cls) {
+FeDecl *feCopyConstructor(FeClassType &cls) {
   for (FeDecl *d = cls.constructors ? cls.constructors->decl : nullptr; d; d = d->nextDecl()) {
     if (!d->type || !d->type->isFunction())
       continue;
@@ -17,16 +14,14 @@ bool hasCopyConstructor(FeClassType &cls) {
     if (!ps.empty() && ps[0].type && ps[0].type->isReference() &&
         static_cast<FeDerivedType *>(ps[0].type)->base->unqualified() == &cls &&
         (ps.size() == 1 || ps[1].hasDefault()))
-      return true;
+      return d;
   }
-  return false;
+  return nullptr;
 }
-
-} // namespace
 
 bool feClassTakesByValue(FeClassType &cls, int) {
   const bool destructor = (cls.classFlags & FeClassType::kHasDestructor) || cls.destructor;
-  return !destructor && !hasCopyConstructor(cls);
+  return !destructor && !feCopyConstructor(cls);
 }
 
 } // namespace orx::fe

@@ -221,6 +221,10 @@ TEST_F(CastChecks, DynamicCasts) {
   FeClassType *model = make("ModelPoly", {{poly, 0, 0}}, 0x1000000);
   int marker = 0;
   model->tovClassInfo = reinterpret_cast<FeTovClassData *>(&marker);
+  struct Release { // a stand-in, not the class's to free
+    FeClassType *cls;
+    ~Release() { cls->tovClassInfo = nullptr; }
+  } release{model};
   for (const auto &[target, source] :
        {std::pair<FeType *, FeType *>{ptr(model), ptr(poly)}, {ptr(fromPoly), ptr(model)}}) {
     diagnostics.clear();
@@ -230,7 +234,6 @@ TEST_F(CastChecks, DynamicCasts) {
     EXPECT_EQ(diagnostics.insert(0, 2), "ModelPoly");
     EXPECT_EQ(cast.node->type, nullptr);
   }
-  model->tovClassInfo = nullptr; // a stand-in, not the class's to free
   // The most-derived mark of a cast to void*.
   FeExprRef h(dynamicCast(ptr(feBuiltinType('v')), value(ptr(poly))));
   h.node->check(0, h.node);

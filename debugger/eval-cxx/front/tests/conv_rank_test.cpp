@@ -413,6 +413,10 @@ TEST_F(Conversions, CastsBetweenObjectModelAndOtherPointersWarn) {
   FeClassType *model = make("ModelClass");
   int marker = 0;
   model->tovClassInfo = reinterpret_cast<FeTovClassData *>(&marker);
+  struct Release { // a stand-in, not the class's to free
+    FeClassType *cls;
+    ~Release() { cls->tovClassInfo = nullptr; }
+  } release{model};
   FeClassType *plain = make("PlainClass");
   FeType *pm = FeType::pointerTo(model, nullptr);
   FeType *pp = FeType::pointerTo(plain, nullptr);
@@ -422,8 +426,8 @@ TEST_F(Conversions, CastsBetweenObjectModelAndOtherPointersWarn) {
     FeType *target, *source;
     bool apply, generated, warned;
   } cases[] = {
-      {pi, pm, false, false, true}, {pm, pi, true, false, true},  {pm, pv, true, false, false},
-      {pv, pm, true, false, false}, {pi, pm, true, true, false},  {pi, pp, true, false, false},
+      {pi, pm, false, false, true}, {pm, pi, true, false, true}, {pm, pv, true, false, false},
+      {pv, pm, true, false, false}, {pi, pm, true, true, false}, {pi, pp, true, false, false},
   };
   for (const Case &k : cases) {
     diagnostics.clear();
@@ -432,14 +436,13 @@ TEST_F(Conversions, CastsBetweenObjectModelAndOtherPointersWarn) {
       h.node->flags |= kFeExprGenerated;
     k.target->implicitRank(kFeConvExplicit, h.node, nullptr, k.apply);
     const std::string text = std::string(k.target->declText()) + " <- " + k.source->declText();
-    ASSERT_EQ(diagnostics.numbers(), k.warned ? std::vector<int>{3571} : std::vector<int>{})
+    EXPECT_EQ(diagnostics.numbers(), k.warned ? std::vector<int>{3571} : std::vector<int>{})
         << text;
-    if (k.warned) {
+    if (k.warned && diagnostics.numbers().size() == 1) {
       EXPECT_EQ(diagnostics.insert(0, 0), k.target->declText()) << text;
       EXPECT_EQ(diagnostics.insert(0, 1), k.source->declText()) << text;
     }
   }
-  model->tovClassInfo = nullptr; // a stand-in, not the class's to free
 }
 
 TEST_F(Conversions, CastsBetweenUnrelatedClassesNotDefinedWarn) {

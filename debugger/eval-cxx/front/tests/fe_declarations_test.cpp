@@ -932,7 +932,14 @@ TEST_F(DeclParse, AnObjectModelClassWithARepeatedBaseIsTold) {
   EXPECT_EQ(feRepeatedBases(both), (std::vector<FeClassType *>{&root, &base}));
   int marker = 0;
   FeMessageGroups groups;
-  FeMessageGroups *saved = feMessageGroups();
+  struct Restore { // the switches as they were; the class data a stand-in, not the class's to free
+    FeMessageGroups *saved;
+    FeClassType *cls;
+    ~Restore() {
+      feMessageGroups() = saved;
+      cls->tovClassInfo = nullptr;
+    }
+  } restore{feMessageGroups(), &both};
   feMessageGroups() = &groups;
   for (bool model : {false, true})
     for (uint8_t on : {0, 1}) {
@@ -946,8 +953,6 @@ TEST_F(DeclParse, AnObjectModelClassWithARepeatedBaseIsTold) {
         EXPECT_EQ(messages[0].inserts, (std::vector<std::string>{"Both", "Shared"}));
       }
     }
-  feMessageGroups() = saved;
-  both.tovClassInfo = nullptr; // a stand-in, not the class's to free
 }
 
 TEST_F(DeclParse, ANameUsedInAClassCannotBeDeclaredThereAfterwards) {
