@@ -100,6 +100,14 @@ protected:
     return f;
   }
   uint16_t part_id() const { return uint16_t(part_->identifier()); }
+  // The breakpoints the scripted space planted since the last call, without the removals.
+  std::vector<std::string> planted_sets() {
+    std::vector<std::string> sets;
+    for (const std::string &entry : planted())
+      if (entry.rfind("set ", 0) == 0)
+        sets.push_back(entry);
+    return sets;
+  }
   // The part with debug information of the modules there are now (the last one).
   Unit_Part *part_with_debug_info() {
     Unit_Part *found = nullptr;
@@ -358,10 +366,7 @@ TEST_F(Breakpoint_Kinds_Test, DeferredLineNamesItsModuleInAnyCase) {
   process_.load(image_, sections_, session_->os_services());
   model_->part_table()->apply_module_changes();
   EXPECT_EQ(waiting->deferral(), 0) << "bound when the module came";
-  std::vector<std::string> sets;
-  for (const std::string &entry : planted())
-    if (entry.rfind("set ", 0) == 0)
-      sets.push_back(entry);
+  const std::vector<std::string> sets = planted_sets();
   EXPECT_EQ(sets, std::vector<std::string>{"set " + std::to_string(line_address)});
 }
 
@@ -385,10 +390,7 @@ TEST_F(Breakpoint_Kinds_Test, ReloadAtAnotherBaseRebindsTheAddressBreakpoint) {
 
   constexpr uint32_t shift = 0x100000;
   reload_at(shift);
-  std::vector<std::string> sets;
-  for (const std::string &entry : planted())
-    if (entry.rfind("set ", 0) == 0)
-      sets.push_back(entry);
+  const std::vector<std::string> sets = planted_sets();
   EXPECT_EQ(sets, std::vector<std::string>{"set " + std::to_string(sum + shift)});
   ASSERT_EQ(last(), address) << "the breakpoint is still there";
   EXPECT_EQ(address->deferral(), 0);
@@ -414,10 +416,7 @@ TEST_F(Breakpoint_Kinds_Test, ReloadAtAnotherBaseRebindsTheLineToItsNewAddress) 
 
   constexpr uint32_t shift = 0x100000;
   reload_at(shift);
-  std::vector<std::string> sets;
-  for (const std::string &entry : planted())
-    if (entry.rfind("set ", 0) == 0)
-      sets.push_back(entry);
+  const std::vector<std::string> sets = planted_sets();
   EXPECT_EQ(sets, std::vector<std::string>{"set " + std::to_string(line_address + shift)});
   Unit_Part *reloaded = part_with_debug_info();
   ASSERT_NE(reloaded, nullptr);
