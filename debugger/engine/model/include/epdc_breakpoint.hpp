@@ -58,12 +58,11 @@ class EPDC_Part_Table;
 // The module file name the host makes of a request's module name; empty
 // when it is not usable.
 IString normalised_module_name(CUL_OS_Services *os, const IString &module);
-// Whether a request's module name names the module: its names, or without a folder its file's
-// base name. Module names are file names, compared letter case aside: the host makes them upper
-// case, the loader reports them as the files are named.
-bool names_module(EPDC_Module &module, const IString &wanted);
+// Whether a request's module name names the module: one of its two names, in upper case unless
+// the session is case-sensitive (FOLD clear).
+bool names_module(EPDC_Module &module, const IString &wanted, bool fold);
 // The first module of the table that WANTED names, or none.
-EPDC_Module *module_named(EPDC_Part_Table &parts, const IString &wanted);
+EPDC_Module *module_named(EPDC_Part_Table &parts, const IString &wanted, bool fold);
 
 class EPDC_Breakpoint {
 public:

@@ -85,32 +85,18 @@ std::unique_ptr<Evaluated_Expression> EPDC_Breakpoint::resolve_address(uint32_t 
                                                   context_word, error_text, nullptr);
 }
 
-namespace {
-
-// The part after the last folder separator or drive colon.
-std::string base_of(const std::string &name) {
-  const size_t cut = name.find_last_of("\\/:");
-  return cut == std::string::npos ? name : name.substr(cut + 1);
-}
-
-} // namespace
-
-bool names_module(EPDC_Module &module, const IString &wanted) {
+bool names_module(EPDC_Module &module, const IString &wanted, bool fold) {
   if (wanted.isEmpty())
     return false;
-  const IString folded = IString::upperCase(wanted);
-  if (folded == IString::upperCase(module.name()) ||
-      folded == IString::upperCase(module.second_name()))
-    return true;
-  const std::string &text = wanted.str();
-  if (base_of(text) != text)
-    return false;
-  return folded == IString::upperCase(IString(base_of(module.name().str())));
+  // ASCII case rules, whatever the process locale.
+  auto form = [fold](const IString &name) { return fold ? IString::upperCase(name) : name; };
+  const IString asked = form(wanted);
+  return asked == form(module.name()) || asked == form(module.second_name());
 }
 
-EPDC_Module *module_named(EPDC_Part_Table &parts, const IString &wanted) {
+EPDC_Module *module_named(EPDC_Part_Table &parts, const IString &wanted, bool fold) {
   for (const std::unique_ptr<EPDC_Module> &module : parts.modules())
-    if (names_module(*module, wanted))
+    if (names_module(*module, wanted, fold))
       return module.get();
   return nullptr;
 }

@@ -186,6 +186,7 @@ void EPDC_Breakpoint_Table::flush_discarded() {
 }
 
 uint32_t EPDC_Breakpoint_Table::bind_for_module(EPDC_Module *module) {
+  const bool fold = !model_->session()->is_case_sensitive();
   uint32_t answer = 0;
   // Binding may append; walk by index over the breakpoints there were.
   size_t count = breakpoints_.size();
@@ -193,7 +194,7 @@ uint32_t EPDC_Breakpoint_Table::bind_for_module(EPDC_Module *module) {
     EPDC_Breakpoint *breakpoint = breakpoints_[i];
     if (breakpoint->location() != nullptr || breakpoint->request() == nullptr)
       continue;
-    if (names_module(*module, breakpoint->request()->module_name()))
+    if (names_module(*module, breakpoint->request()->module_name(), fold))
       answer = breakpoint->retry_deferred(module);
   }
   return answer;
@@ -211,7 +212,8 @@ uint32_t EPDC_Breakpoint_Table::bind_for_thread(Program_Thread *thread) {
     IString name = breakpoint->request()->module_name();
     if (os != nullptr)
       os->file_name(name, breakpoint->request()->module_name());
-    EPDC_Module *module = module_named(*model_->part_table(), name);
+    EPDC_Module *module =
+        module_named(*model_->part_table(), name, !model_->session()->is_case_sensitive());
     if (module != nullptr && program_thread != nullptr &&
         breakpoint->request()->thread_word() == program_thread->identifier())
       answer = breakpoint->retry_deferred_thread(thread);

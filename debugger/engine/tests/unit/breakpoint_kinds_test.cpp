@@ -333,9 +333,11 @@ TEST_F(Breakpoint_Kinds_Test, DeferredLineInALoadedModuleBindsAtOnce) {
 
 namespace {
 
-// Module names are compared letter case aside: a deferred line named by the module's base name in
-// capitals binds to the loaded module at once, and to the module when it comes again.
+// In a session that is not case-sensitive (the local engine's unless told otherwise) module names
+// are compared letter case aside: a deferred line named by the module's base name in capitals
+// binds to the loaded module at once, and to the module when it comes again.
 TEST_F(Breakpoint_Kinds_Test, DeferredLineNamesItsModuleInAnyCase) {
+  session_->case_sensitive = false;
   const std::string path = part_->module()->name().str();
   std::string base = path.substr(path.find_last_of("/\\") + 1);
   for (char &c : base)
