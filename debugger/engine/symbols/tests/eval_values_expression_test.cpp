@@ -378,10 +378,36 @@ TEST_F(Manager_Expressions, ForASymbolOfADataScopeOrWithoutLocationThereIsNone) 
   EXPECT_EQ(text(message), "kept");
 }
 
-TEST_F(Manager_Expressions, InAFrameWithoutThreadThereIsNone) {
+TEST_F(Manager_Expressions, InAModuleTheUnitsTopScopeAndLanguageAndNoLineOfIt) {
+  IString message("before");
+  std::unique_ptr<Evaluated_Expression> made(
+      make_expression_in_frame(manager, IString("g"), &unit, nullptr, nullptr, message));
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(manager.languages_asked, (std::vector<uint8_t>{9}));
+  EXPECT_EQ(text(message), "");
+  auto *engine = static_cast<Engine_Evaluated_Expression *>(made.get());
+  EXPECT_EQ(engine->context()->scope(), &owner.contexts.scope);
+  EXPECT_TRUE(engine->context()->is_root());
+  ASSERT_NE(engine->location(), nullptr);
+  EXPECT_EQ(engine->location()->owner(), &unit);
+  EXPECT_EQ(engine->location()->line(), 0u);
+  EXPECT_EQ(engine->location()->fixed(), nullptr);
+  EXPECT_EQ(text(made->expression_text()), "g");
+}
+
+TEST_F(Manager_Expressions, InAModuleWithoutUnitOrTopScopeThereIsNone) {
+  // A unit whose owner makes no contexts has no top scope.
+  struct Contextless_Owner : Fake_Unit_Owner {
+    Evaluation_Context_Source *context_source() override { return nullptr; }
+  } contextless;
+  Fake_Unit bare(&contextless);
   IString message("kept");
-  EXPECT_EQ(make_expression_in_frame(manager, IString("x"), nullptr, nullptr, message), nullptr);
+  EXPECT_EQ(make_expression_in_frame(manager, IString("x"), nullptr, nullptr, nullptr, message),
+            nullptr);
+  EXPECT_EQ(make_expression_in_frame(manager, IString("x"), &bare, nullptr, nullptr, message),
+            nullptr);
   EXPECT_EQ(text(message), "kept");
+  EXPECT_EQ(fake.count("build"), 0);
 }
 
 } // namespace
