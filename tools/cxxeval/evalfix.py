@@ -56,6 +56,8 @@ struct Node : Base {
   Node *next;
 };
 union Mix { int i; float f; unsigned char bytes[4]; };
+struct Inner { short *sp; int n; };
+struct Holder { int *ip; Node *np; Inner in; };
 enum Colour { red, green = 5, blue };
 """
 
@@ -77,6 +79,9 @@ int g_grid[2][3] = {{1, 2, 3}, {4, 5, 6}};
 short g_cube[2][2][3] = {{{1, 2, 3}, {4, 5, 6}}, {{7, 8, 9}, {10, 11, 12}}};
 int *g_cell = &g_grid[1][0];
 int g_zero = 0;
+short g_shorts[2] = {7, -8};
+Holder g_holder;
+long double g_ldarr[3] = {1.5l, -2.25l, 1.0e100l};
 
 static void show(const char *what, const char *name, const void *at, unsigned size) {
   printf("%s %s 0x%08lx %u ", what, name, (unsigned long)at, size);
@@ -122,11 +127,14 @@ void probe(int count, Node *node, double scale) {
                                                                  ident(ctype)))
         s = "s_" + ident(ctype)[2:]
         out.append('    show("global", "%s", &%s, sizeof %s);' % (s, s, s))
-    for g in ["g_nodes", "g_head", "g_mix", "g_colour", "g_grid", "g_cube", "g_cell", "g_zero"]:
+    for g in ["g_nodes", "g_head", "g_mix", "g_colour", "g_grid", "g_cube", "g_cell", "g_zero",
+              "g_shorts", "g_holder", "g_ldarr"]:
         out.append('    show("global", "%s", &%s, sizeof %s);' % (g, g, g))
     out.append('    printf("sizeof Base %u\\n", (unsigned)sizeof(Base));')
     out.append('    printf("sizeof Node %u\\n", (unsigned)sizeof(Node));')
     out.append('    printf("sizeof Mix %u\\n", (unsigned)sizeof(Mix));')
+    out.append('    printf("sizeof Inner %u\\n", (unsigned)sizeof(Inner));')
+    out.append('    printf("sizeof Holder %u\\n", (unsigned)sizeof(Holder));')
     out.append('    printf("base Node Base %ld\\n", (long)((const char *)(Base *)&g_nodes[0]'
                ' - (const char *)&g_nodes[0]));')
     for m in ["b", "bs"]:
@@ -137,6 +145,10 @@ void probe(int count, Node *node, double scale) {
         out.append("    BITS(Node, %s);" % m)
     for m in ["i", "f", "bytes"]:
         out.append("    MEMBER(Mix, g_mix, %s);" % m)
+    for m in ["ip", "np", "in"]:
+        out.append("    MEMBER(Holder, g_holder, %s);" % m)
+    for m in ["sp", "n"]:
+        out.append("    MEMBER(Inner, g_holder.in, %s);" % m)
     for n, e in enumerate(exprs):
         out.append("    { Held<__typeof__(%s)>::type v = %s; show(\"expr\", \"%d\", &v, sizeof v); }"
                    % (e, e, n))
@@ -155,6 +167,8 @@ int main() {
   g_nodes[1].b = 21; g_nodes[1].bs = 22; g_nodes[1].tag = 'y'; g_nodes[1].u3 = 2;
   g_nodes[1].s5 = 7; g_nodes[1].value = 200; g_nodes[1].next = 0;
   g_mix.f = 1.5f;
+  g_holder.ip = &g_grid[1][1]; g_holder.np = &g_nodes[1];
+  g_holder.in.sp = &g_shorts[1]; g_holder.in.n = 3;
   MAIN_EXPRS
   middle(0);
   return 0;
@@ -283,6 +297,21 @@ def main():
     fix.append("type Mix_f member float offset 0 name f")
     fix.append("type Bytes4 array uchar size 4")
     fix.append("type Mix_bytes member Bytes4 offset 0 name bytes")
+    fix.append("type IntPtr pointer int")
+    fix.append("type ShortPtr pointer short")
+    inner_types = {"sp": "ShortPtr", "n": "int"}
+    fix.append("type Inner class Inner size %d items InnerItems" % sizes["Inner"])
+    fix.append("type InnerItems list " + " ".join("Inner_" + m for m, _, _ in members["Inner"]))
+    for m, off, _ in members["Inner"]:
+        fix.append("type Inner_%s member %s offset %d name %s" % (m, inner_types[m], off, m))
+    holder_types = {"ip": "IntPtr", "np": "NodePtr", "in": "Inner"}
+    fix.append("type Holder class Holder size %d items HolderItems" % sizes["Holder"])
+    fix.append("type HolderItems list " + " ".join("Holder_" + m for m, _, _ in members["Holder"]))
+    for m, off, _ in members["Holder"]:
+        fix.append("type Holder_%s member %s offset %d name %s" % (m, holder_types[m], off, m))
+    fix.append("type Short2 array short size 4")
+    ldarr_size = [v[3] for v in variables if v[1] == "g_ldarr"][0]
+    fix.append("type LdArr array ldouble size %d" % ldarr_size)
     fix.append("type ColourValues enumerators red=0 green=5 blue=6")
     fix.append("type Colour enum int name Colour values ColourValues")
     fix.append("type Nodes2 array Node size %d" % (2 * sizes["Node"]))
@@ -291,22 +320,18 @@ def main():
     fix.append("type Short3 array short size 6")
     fix.append("type Short23 array Short3 size 12")
     fix.append("type Cube array Short23 size 24")
-    for tag in ("Base", "Node", "Mix", "Colour"):
+    for tag in ("Base", "Node", "Mix", "Colour", "Inner", "Holder"):
         fix.append("symbol probe udt %s %s" % (tag, tag))
         fix.append("symbol top udt %s %s" % (tag, tag))
     types = {"g_nodes": "Nodes2", "g_head": "NodePtr", "g_mix": "Mix", "g_colour": "Colour",
              "g_grid": "Grid", "g_cube": "Cube", "g_cell": "int*", "g_zero": "int",
              "count": "int", "node": "NodePtr", "scale": "double", "local": "short",
-             "flags": "uchar", "inner": "int", "depth": "int", "counts": "Counts"}
+             "flags": "uchar", "inner": "int", "depth": "int", "counts": "Counts",
+             "g_shorts": "Short2", "g_holder": "Holder", "g_ldarr": "LdArr"}
     fix.append("type Counts array short size 6")
     for ctype, fixname, _ in ARITH:
         types[ident(ctype)] = fixname
         types["s_" + ident(ctype)[2:]] = fixname
-    # The evaluator reads an extended value as 16 bytes where i386 keeps 12: the bytes after
-    # each one are readable (zero), and every variable's own bytes are written over them.
-    for what, name, address, size, data in variables:
-        if size == 12 and types[name] == "ldouble":
-            fix.append("memory 0x%08x %s" % (address, "00" * 16))
     for what, name, address, size, data in variables:
         if what == "global":
             # The fake engine has no file context: each function's context knows the globals.

@@ -2,7 +2,7 @@
 if(TARGET engine_symbols_pe_images AND TARGET pefix)
   orx_gtest(engine_breakpoint_kind_tests LABEL debugger
     SOURCES unit/breakpoint_kinds_test.cpp
-    LIBS engine_fakes "$<LINK_GROUP:RESCAN,engine_symbols,engine_dsl,engine_interim,engine_core>"
+    LIBS engine_fakes "$<LINK_GROUP:RESCAN,engine_symbols,engine_dsl,engine_core>"
          pefix_builder
     INCLUDES ${CMAKE_CURRENT_SOURCE_DIR}/../symbols/tests ${CMAKE_CURRENT_SOURCE_DIR}/../epdc/tests)
   target_compile_definitions(engine_breakpoint_kind_tests PRIVATE

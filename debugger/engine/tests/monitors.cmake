@@ -15,4 +15,4 @@ add_custom_command(TARGET engine_monitor_tests POST_BUILD
 # The evaluation of places over the real part classes.
 orx_gtest(engine_monitor_evaluation_tests LABEL debugger
   SOURCES unit/unit_part_evaluation_test.cpp fakes/model_fake_factories.cpp
-  LIBS engine_fakes "$<LINK_GROUP:RESCAN,engine_symbols,engine_dsl,engine_interim,engine_core>")
+  LIBS engine_fakes "$<LINK_GROUP:RESCAN,engine_symbols,engine_dsl,engine_core>")

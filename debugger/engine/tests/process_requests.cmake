@@ -36,7 +36,7 @@ add_dependencies(engine_process_round_trip_tests ORXDDLE1 i386_debuggees)
 # The TOV evaluator's one-time loading and the host's library search.
 orx_gtest(engine_tov_initialise_tests LABEL debugger
   SOURCES unit/tov_initialise_test.cpp
-  LIBS engine_symbols "$<LINK_GROUP:RESCAN,engine_dsl,engine_interim,engine_core>")
+  LIBS engine_symbols "$<LINK_GROUP:RESCAN,engine_dsl,engine_core>")
 
 
 # Storage-change and load breakpoints over the scripted debuggee system.

@@ -13,7 +13,7 @@ add_custom_command(TARGET engine_threads_tests POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_CURRENT_SOURCE_DIR}/../host/messages/ORXDMG1.msg
           $<TARGET_FILE_DIR:engine_threads_tests>/ORXDMG1.msg)
 
-# The real thread factory: the other model factories stay the interim ones.
+# The real thread factory: the other model factories stay the fake ones.
 orx_gtest(engine_thread_factory_tests LABEL debugger
   SOURCES unit/thread_factory_test.cpp fakes/change_item_fakes.cpp
   LIBS engine_fakes engine_core
@@ -33,7 +33,7 @@ add_dependencies(engine_breakpoint_condition_tests evaltest_xcx)
 # The local symbols of parts over the HLL units of pefix images.
 orx_gtest(engine_unit_locals_tests LABEL debugger
   SOURCES unit/unit_local_symbols_test.cpp fakes/model_fake_factories.cpp
-  LIBS engine_fakes "$<LINK_GROUP:RESCAN,engine_symbols,engine_dsl,engine_interim,engine_core>"
+  LIBS engine_fakes "$<LINK_GROUP:RESCAN,engine_symbols,engine_dsl,engine_core>"
        pefix_builder
   INCLUDES ${CMAKE_CURRENT_SOURCE_DIR}/../symbols/tests ${CMAKE_CURRENT_SOURCE_DIR}/../epdc/tests)
 target_compile_definitions(engine_unit_locals_tests PRIVATE

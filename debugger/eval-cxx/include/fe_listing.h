@@ -53,6 +53,9 @@ public:
   bool altMarker = false;               // source lines show "+" instead of "|"
   std::vector<FeMessageEntry> messages; // ascending number
   bool sourceHeadingWritten = false;
+  // The page ended with a section: the next page header is written with the next text, so that
+  // a listing that ends there, or a section that starts its own page, leaves no empty page.
+  bool breakPending = false;
 
 private:
   bool inHeader_ = false;

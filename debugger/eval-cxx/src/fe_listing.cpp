@@ -184,6 +184,7 @@ namespace {
 
 void pageHeader(FeListing &l) {
   FeListingSettings &s = settings();
+  l.breakPending = false;
   l.lineCount = 0;
   ++s.pageNumber;
   l.writeText("\f");
@@ -211,6 +212,11 @@ FeListing::~FeListing() {
 }
 
 void FeListing::write(const char *text, size_t length) {
+  if (breakPending && text && length != 0) {
+    breakPending = false;
+    lineCount = 0;
+    pageHeader(*this);
+  }
   if (listEcho && text)
     std::fwrite(text, 1, length, stdout);
   if (failed || !text)

@@ -282,7 +282,7 @@ void listingCrossReference(FeListingIdent *tree) {
       writeIdent(l, *n, s.xrefLevel);
     writeCaptionLine(l, 3087);
     l.section = 0;
-    listingNewPage();
+    l.breakPending = true;
   }
   if (s.attrLevel != 0) {
     feListingWriteHeadings(l, 3101);

@@ -156,7 +156,7 @@ TEST_F(LanguageLevel, LongDouble) {
   orx::fe::feSetLongDouble(false);
   EXPECT_TRUE(ppIsDefined("__LONGDOUBLE80"));
   EXPECT_EQ(feLanguageState().features[2] & orx::fe::kFeFeatureLongDouble, 0);
-  EXPECT_EQ(t->sizes[12], 16);
+  EXPECT_EQ(t->sizes[12], 12); // as an i386 debuggee keeps it
   EXPECT_EQ(t->sizes[13], 10);
   EXPECT_EQ(t->aligns[11], 8);
 

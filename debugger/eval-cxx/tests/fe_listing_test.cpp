@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -368,9 +369,23 @@ TEST_F(FeListingTest, ALongIdentifierStandsOnItsOwnLine) {
                        "nineteen_characters   0:4   (D)\nQ\n\n"
                        "twenty_characters_id\n" +
                            blanks + "  0:3   (D)\nQ\n" + blanks + "   1:9   (R)  \n" +
-                           "END XREF\n\fHDR main.c page 2\n");
+                           "END XREF\n");
   EXPECT_EQ(feListingSettings().xrefLevel, 1);
   EXPECT_FALSE(feListingSettings().fullNames);
+}
+
+// The cross reference ends its page: what follows starts on the next one, and a section that
+// starts a page of its own leaves no empty page between.
+TEST_F(FeListingTest, NoEmptyPageAfterTheCrossReference) {
+  FeListingIdent one = ident("one", 3);
+  feListingSettings().xrefCommandLine = 1;
+  listingCrossReference(&one);
+  listingSummary();
+  const std::string text = written();
+  const size_t end = text.find("END XREF\n");
+  ASSERT_NE(end, std::string::npos) << text;
+  EXPECT_EQ(text.substr(end, 32), "END XREF\n\fHDR main.c page 2\nSUM\n") << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 2) << text;
 }
 
 TEST_F(FeListingTest, EqualNamesGoUnqualifiedFirstThenByQualifier) {

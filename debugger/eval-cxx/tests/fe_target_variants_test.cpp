@@ -1,6 +1,7 @@
 // Target variants: the generic description with exactly the listed changes.
 #include "../front/tests/fakes/fe_test_tables.h"
 #include "fe/fe_ident.h"
+#include "fe/fe_option_records.h"
 #include "fe/fe_target.h"
 #include "fe/fe_type.h"
 #include "fe_driver.h"
@@ -66,7 +67,7 @@ struct TargetTest : ::testing::Test {
 TEST_F(TargetTest, GenericValues) {
   FeTarget g;
   g.init();
-  EXPECT_EQ(g.sizes[12], 16); // long double
+  EXPECT_EQ(g.sizes[12], 12); // long double, ten bytes in twelve as an i386 debuggee keeps it
   EXPECT_EQ(g.aligns[12], 8);
   EXPECT_EQ(g.values16[0] - 20, 20); // the exception record's inline buffer
   EXPECT_EQ(g.entryNames[0]->spelling(), "main");
@@ -124,6 +125,16 @@ TEST_F(TargetTest, CodesAndTheirVariants) {
   EXPECT_EQ(feGenerationSupport(), orx::fe::sharedGenerationSupport());
 }
 
+// The generator's pointer reaches the object whose byte the "win32s" option writes.
+TEST_F(TargetTest, TheGeneratorSharesTheOptionsGenerationSupport) {
+  ASSERT_NE(selectTarget(1), nullptr);
+  auto *support = static_cast<orx::fe::FeSharedGenerationRecord *>(feGenerationSupport());
+  ASSERT_EQ(support, &orx::fe::feSharedGenerationSupport());
+  orx::fe::feSharedGenerationSupport().win32s = 1;
+  EXPECT_EQ(support->win32s, 1);
+  orx::fe::feSharedGenerationSupport().win32s = 0;
+}
+
 // The named settings read the generic switch table's values.
 TEST_F(TargetTest, NamedSettingsOfTheGenericDescription) {
   FeTarget g;
@@ -155,7 +166,7 @@ TEST_F(TargetTest, SizesAndAlignmentsByLetter) {
     uint32_t genericSize, genericAlign, intelSize, intelAlign;
   } rows[] = {{'v', 0, 1, 0, 1}, {'c', 1, 1, 1, 1}, {'s', 2, 2, 2, 2},  {'w', 2, 2, 2, 2},
               {'i', 4, 4, 4, 4}, {'t', 4, 4, 4, 4}, {'l', 4, 4, 4, 4},  {'L', 8, 8, 8, 4},
-              {'f', 4, 4, 4, 4}, {'d', 8, 8, 8, 8}, {'r', 16, 8, 16, 4}};
+              {'f', 4, 4, 4, 4}, {'d', 8, 8, 8, 8}, {'r', 12, 8, 12, 4}};
   feDropTarget();
   for (const Row &r : rows) {
     EXPECT_EQ(orx::fe::feTargetSize(r.letter, 99), r.genericSize) << r.letter;

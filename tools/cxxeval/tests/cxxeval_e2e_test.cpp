@@ -39,6 +39,15 @@ public:
     std::ofstream(path) << text;
     return path;
   }
+  // The fixture evalfix.py makes from its g++ -m32 program run under qemu-i386, without a corpus;
+  // empty when it cannot be made.
+  std::string oracle() {
+    const std::string made = folder + "/oracle";
+    const std::string command = "/usr/bin/python3 " + env("ORX_SOURCE_DIR") +
+                                "/tools/cxxeval/evalfix.py --out " + made +
+                                " --corpus /dev/null > /dev/null";
+    return std::system(command.c_str()) == 0 ? made : std::string();
+  }
   std::string folder;
 };
 
@@ -116,14 +125,20 @@ TEST_F(CxxEval, ValuesEqualTheProgramsOwn) {
             7);
 }
 
+// A class object as the operand of an operator that takes none is refused, and the program ends
+// cleanly after it.
+TEST_F(CxxEval, AClassOperandOfAPointerOperatorIsRefused) {
+  const std::string made = oracle();
+  ASSERT_FALSE(made.empty());
+  const Output o = run("--fixture " + made + "/probe.fix", "g_head - *g_head\n");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.text, "7\t\t-\t-\n");
+}
+
 // The program's bit fields are read by value, and `sizeof` refuses them however they are reached.
 TEST_F(CxxEval, BitFieldMembersAreReadButHaveNoSize) {
-  const std::string src = env("ORX_SOURCE_DIR");
-  const std::string made = folder + "/oracle";
-  ASSERT_EQ(std::system(("/usr/bin/python3 " + src + "/tools/cxxeval/evalfix.py --out " + made +
-                         " --corpus /dev/null > /dev/null")
-                            .c_str()),
-            0);
+  const std::string made = oracle();
+  ASSERT_FALSE(made.empty());
   const Output o = run("--fixture " + made + "/probe.fix",
                        "g_nodes[0].u3\nnode->s5\ng_nodes[0].s5\nsizeof g_nodes[0].u3\n"
                        "sizeof node->s5\nsizeof(node->value)\n");
@@ -340,6 +355,32 @@ TEST_F(CxxEval, UpdatesWrittenIntoTheDebuggee) {
   EXPECT_EQ(run("--update 9 --fixture " + fix, "name\t\"x\"\n").text,
             "2\tA8_c\t32\t-\t49\t0\t0\t-\n");
   EXPECT_EQ(run("--update 16", "").status, 2);
+}
+
+// Pointer members, of a structure, of a member structure and through ->, hold a pointer's four
+// bytes and take a new value as pointers do: four bytes written, read again.
+TEST_F(CxxEval, PointerMembersAreUpdatedAsPointers) {
+  const std::string made = oracle();
+  ASSERT_FALSE(made.empty());
+  const Output o = run("--update 2 --fixture " + made + "/probe.fix",
+                       "g_holder.ip\t0\ng_holder.in.sp\t0\ng_head->next\t0\n");
+  EXPECT_EQ(o.status, 0);
+  std::istringstream lines(o.text);
+  const char *types[] = {"Pi", "Ps", "P4Node"};
+  for (const char *type : types) {
+    std::string line;
+    ASSERT_TRUE(std::getline(lines, line)) << type;
+    std::vector<std::string> fields;
+    std::istringstream split(line);
+    for (std::string field; std::getline(split, field, '\t');)
+      fields.push_back(field);
+    ASSERT_EQ(fields.size(), 8u) << line;
+    EXPECT_EQ(fields[1], type) << line;
+    EXPECT_EQ(fields[3].size(), 8u) << line; // the pointer's own bytes
+    EXPECT_EQ(fields[4], "46") << line;
+    EXPECT_EQ(fields[5], "1") << line;
+    EXPECT_EQ(fields[7], "00000000") << line;
+  }
 }
 
 TEST_F(CxxEval, LanguageThreeIsRefused) {

@@ -255,6 +255,19 @@ TEST(CxxparseChecked, CastsOfConstantsFoldIntoTheConstant) {
   }
 }
 
+// A bit field has no address; its value is read as any member's.
+TEST(CxxparseChecked, TheAddressOfABitFieldIsRefused) {
+  TempDir dir;
+  const std::string fix =
+      dir.file("fix.txt", "class S size 4\nmember bits i @0 width 3 bit 0\nmember whole i @0\n"
+                          "var s 1S\n");
+  std::string messages;
+  EXPECT_EQ(run("&s.bits", "--fixture " + fix, &messages).text, "(&(s.bits))\terror\n");
+  EXPECT_EQ(messages.substr(0, 8), "3087 [&]") << messages;
+  EXPECT_EQ(run("&s.whole", "--fixture " + fix, &messages).text, "(&(s.whole))\tint*\t-\n");
+  EXPECT_EQ(messages, "");
+}
+
 // Casts of constants fold to what a 32-bit program built with g++ computes. Plain char (unsigned
 // on the debuggee's target) and wchar_t (two bytes there) are the target's own.
 TEST(CxxparseChecked, FoldedCastsMatchACompiledProgram) {

@@ -53,9 +53,16 @@ public:
   virtual bool lost() { return false; }
 };
 
+class EPDC_Part_Table;
+
 // The module file name the host makes of a request's module name; empty
 // when it is not usable.
 IString normalised_module_name(CUL_OS_Services *os, const IString &module);
+// Whether a request's module name names the module: one of its two names, in upper case unless
+// the session is case-sensitive (FOLD clear).
+bool names_module(EPDC_Module &module, const IString &wanted, bool fold);
+// The first module of the table that WANTED names, or none.
+EPDC_Module *module_named(EPDC_Part_Table &parts, const IString &wanted, bool fold);
 
 class EPDC_Breakpoint {
 public:

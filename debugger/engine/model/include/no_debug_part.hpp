@@ -6,9 +6,12 @@
 
 class No_Debug_Part : public Unit_Part {
 public:
-  // Named after the module and its part count; the table's count of such
-  // parts grows while it lives.
-  No_Debug_Part(Unit_Module *module, uint32_t identifier, EPDC_Part_Table *table, uint32_t address);
+  // Over UNIT, the unit of a part of the module without debug information
+  // (or null), whose module scope its expressions see. Named after the
+  // module and its part count; the table's count of such parts grows while
+  // it lives.
+  No_Debug_Part(Debug_Module *unit, Unit_Module *module, uint32_t identifier,
+                EPDC_Part_Table *table, uint32_t address);
   ~No_Debug_Part() override;
 
   EPDC_Part *as_no_debug_part() override { return this; }

@@ -1,7 +1,9 @@
 #include "entry_breakpoint_request.hpp"
 
+#include "epdc_file.hpp"
 #include "epdc_module.hpp"
 #include "epdc_part.hpp"
+#include "function_entry.hpp"
 
 Entry_Breakpoint_Request::Entry_Breakpoint_Request(EPDC_Entry *entry) : entry_(entry) {
   bkpt_type = 2;
@@ -21,4 +23,17 @@ Entry_Breakpoint_Request::Entry_Breakpoint_Request(EPDC_Entry *entry) : entry_(e
   text_3 = part->name();
   if (part->module() != nullptr)
     text_2 = part->module()->name();
+  // The source file and line of the entry's record, and the file's name.
+  auto *function = dynamic_cast<Function_Entry *>(entry);
+  if (function == nullptr)
+    return;
+  const Location_Record record = function->location_record();
+  location.file_index = record.file;
+  location.line = record.source_line;
+  auto *contents = dynamic_cast<EPDC_Part_Contents *>(part);
+  if (contents == nullptr || record.file == 0)
+    return;
+  std::vector<EPDC_File *> files = contents->source_files();
+  if (record.file <= files.size())
+    text_4 = files[record.file - 1]->recorded_name();
 }

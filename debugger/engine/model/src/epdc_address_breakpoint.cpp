@@ -10,9 +10,29 @@
 #include "epdc_program.hpp"
 #include "epdc_thread.hpp"
 #include "evaluated_expression.hpp"
+#include "image_file.hpp"
 #include "location.hpp"
+#include "module.hpp"
+#include "module_address.hpp"
 #include "program_process.hpp"
+#include "section.hpp"
 #include "unit_part.hpp"
+
+namespace {
+
+// The address relative to its module, so that the event follows the module when it is loaded
+// again at another base; none outside every module.
+std::unique_ptr<Module_Address> module_relative(Location &address) {
+  Section *segment = address.section();
+  Module *module = segment != nullptr ? segment->module() : nullptr;
+  Image_File *image = module != nullptr ? module->image() : nullptr;
+  if (image == nullptr)
+    return nullptr;
+  return std::make_unique<Module_Address>(image->name(), segment->number(),
+                                          address.address() - segment->start().address());
+}
+
+} // namespace
 
 EPDC_Address_Breakpoint::EPDC_Address_Breakpoint(std::unique_ptr<Engine_Breakpoint_Request> request,
                                                  uint32_t identifier, EPDC_Breakpoint_Table *table,
@@ -53,10 +73,18 @@ EPDC_Address_Breakpoint::EPDC_Address_Breakpoint(std::unique_ptr<Engine_Breakpoi
   Program_Process *debuggee = model->debuggee();
   Debuggee_Program *owner = debuggee != nullptr ? debuggee->program() : nullptr;
   Trigger *made = nullptr;
-  if (line != 0 && owner != nullptr)
-    made = owner->add_code_event_at(address_.get(), debuggee,
-                                    found != nullptr ? found->controller() : nullptr, condition(),
-                                    r.reserved_2, r.hit_from, r.hit_to, r.hit_every);
+  Program_Thread *bound = found != nullptr ? found->controller() : nullptr;
+  if (line != 0 && owner != nullptr) {
+    if (std::unique_ptr<Module_Address> relative = module_relative(*address_)) {
+      Address_List addresses;
+      addresses.push_back(std::move(relative));
+      made = owner->add_code_event(addresses, nullptr, debuggee, bound, condition(), r.reserved_2,
+                                   r.hit_from, r.hit_to, r.hit_every);
+    } else {
+      made = owner->add_code_event_at(address_.get(), debuggee, bound, condition(), r.reserved_2,
+                                      r.hit_from, r.hit_to, r.hit_every);
+    }
+  }
   if (made == nullptr) {
     set_result(not_evaluated);
     return;

@@ -3,7 +3,9 @@
 #include "cul_os_services.hpp"
 #include "epdc_breakpoint_table.hpp"
 #include "epdc_model.hpp"
+#include "epdc_module.hpp"
 #include "epdc_monitor_table.hpp"
+#include "epdc_part_table.hpp"
 #include "epdc_program.hpp"
 #include "epdc_thread.hpp"
 #include "evaluated_expression.hpp"
@@ -81,6 +83,22 @@ std::unique_ptr<Evaluated_Expression> EPDC_Breakpoint::resolve_address(uint32_t 
   EPDC_Location place{at.view, at.part_id, at.file_index, at.line};
   return model->monitor_table()->resolve_location(return_code, place, thread, condition->inner_text,
                                                   context_word, error_text, nullptr);
+}
+
+bool names_module(EPDC_Module &module, const IString &wanted, bool fold) {
+  if (wanted.isEmpty())
+    return false;
+  // ASCII case rules, whatever the process locale.
+  auto form = [fold](const IString &name) { return fold ? IString::upperCase(name) : name; };
+  const IString asked = form(wanted);
+  return asked == form(module.name()) || asked == form(module.second_name());
+}
+
+EPDC_Module *module_named(EPDC_Part_Table &parts, const IString &wanted, bool fold) {
+  for (const std::unique_ptr<EPDC_Module> &module : parts.modules())
+    if (names_module(*module, wanted, fold))
+      return module.get();
+  return nullptr;
 }
 
 IString normalised_module_name(CUL_OS_Services *os, const IString &module) {

@@ -5,7 +5,6 @@
 #include "debuggee_word.hpp"
 #include "engine_capabilities.hpp"
 #include "engine_model_factories.hpp"
-#include "model_session.hpp"
 #include "epdc_breakpoint.hpp"
 #include "epdc_command.hpp"
 #include "epdc_dispatcher.hpp"
@@ -16,6 +15,7 @@
 #include "epdc_program.hpp"
 #include "epdc_thread.hpp"
 #include "location.hpp"
+#include "model_session.hpp"
 #include "program_process.hpp"
 #include "step_filters.hpp"
 #include "unsigned_bits.hpp"
@@ -186,10 +186,7 @@ void EPDC_Breakpoint_Table::flush_discarded() {
 }
 
 uint32_t EPDC_Breakpoint_Table::bind_for_module(EPDC_Module *module) {
-  // ASCII case rules, whatever the process locale.
-  bool fold = !model_->session()->is_case_sensitive();
-  IString first = fold ? IString::upperCase(module->name()) : module->name();
-  IString second = fold ? IString::upperCase(module->second_name()) : module->second_name();
+  const bool fold = !model_->session()->is_case_sensitive();
   uint32_t answer = 0;
   // Binding may append; walk by index over the breakpoints there were.
   size_t count = breakpoints_.size();
@@ -197,10 +194,7 @@ uint32_t EPDC_Breakpoint_Table::bind_for_module(EPDC_Module *module) {
     EPDC_Breakpoint *breakpoint = breakpoints_[i];
     if (breakpoint->location() != nullptr || breakpoint->request() == nullptr)
       continue;
-    IString wanted = breakpoint->request()->module_name();
-    if (fold)
-      wanted = IString::upperCase(wanted);
-    if (wanted == first || wanted == second)
+    if (names_module(*module, breakpoint->request()->module_name(), fold))
       answer = breakpoint->retry_deferred(module);
   }
   return answer;
@@ -218,7 +212,8 @@ uint32_t EPDC_Breakpoint_Table::bind_for_thread(Program_Thread *thread) {
     IString name = breakpoint->request()->module_name();
     if (os != nullptr)
       os->file_name(name, breakpoint->request()->module_name());
-    EPDC_Module *module = model_->part_table()->find_module_by_name(name);
+    EPDC_Module *module =
+        module_named(*model_->part_table(), name, !model_->session()->is_case_sensitive());
     if (module != nullptr && program_thread != nullptr &&
         breakpoint->request()->thread_word() == program_thread->identifier())
       answer = breakpoint->retry_deferred_thread(thread);

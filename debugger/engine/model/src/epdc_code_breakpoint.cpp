@@ -63,7 +63,8 @@ EPDC_Code_Breakpoint::EPDC_Code_Breakpoint(std::unique_ptr<Engine_Breakpoint_Req
       return;
     }
     request_->text_2 = name;
-    if (EPDC_Module *module = model_->part_table()->find_module_by_name(name))
+    if (EPDC_Module *module =
+            module_named(*model_->part_table(), name, !model_->session()->is_case_sensitive()))
       retry_deferred(module);
     if (location() == nullptr)
       wait();
@@ -175,7 +176,8 @@ uint32_t EPDC_Code_Breakpoint::retry_deferred(EPDC_Module *module) {
 
 uint32_t EPDC_Code_Breakpoint::retry_deferred_thread(Program_Thread *) {
   IString name = request_->text_2;
-  EPDC_Module *module = model_->part_table()->find_module_by_name(name);
+  EPDC_Module *module =
+      module_named(*model_->part_table(), name, !model_->session()->is_case_sensitive());
   return module == nullptr ? no_part : retry_deferred(module);
 }
 

@@ -178,9 +178,7 @@ EPDC_Module *EPDC_Line_Breakpoint::named_module() {
   request()->text_2 = name;
   // The table binds waiting breakpoints by either name of a module; so does
   // a request made while the module is there.
-  if (EPDC_Module *module = model()->part_table()->find_module_by_name(name))
-    return module;
-  return model()->part_table()->find_module_by_second_name(name);
+  return module_named(*model()->part_table(), name, !model()->session()->is_case_sensitive());
 }
 
 EPDC_File *EPDC_Line_Breakpoint::request_file(Unit_Part &part) {

@@ -18,11 +18,13 @@ std::unique_ptr<EPDC_Module> make_epdc_module(uint32_t identifier, Module_Debug_
       std::make_unique<Process_Code_Service>(process, table->model()));
 }
 
-std::unique_ptr<EPDC_Part> make_no_debug_part(EPDC_Part *, EPDC_Module *module, uint32_t identifier,
-                                              EPDC_Part_Table *table,
+std::unique_ptr<EPDC_Part> make_no_debug_part(EPDC_Part *pattern, EPDC_Module *module,
+                                              uint32_t identifier, EPDC_Part_Table *table,
                                               const Unsigned_Bits &address) {
   auto *unit_module = dynamic_cast<Unit_Module *>(module);
   if (unit_module == nullptr)
     return nullptr;
-  return std::make_unique<No_Debug_Part>(unit_module, identifier, table, address.low_word());
+  auto *like = dynamic_cast<Unit_Part *>(pattern);
+  return std::make_unique<No_Debug_Part>(like != nullptr ? like->unit() : nullptr, unit_module,
+                                         identifier, table, address.low_word());
 }

@@ -6,9 +6,9 @@
 
 #include <string>
 
-No_Debug_Part::No_Debug_Part(Unit_Module *module, uint32_t identifier, EPDC_Part_Table *table,
-                             uint32_t address)
-    : Unit_Part(nullptr, module, identifier, table),
+No_Debug_Part::No_Debug_Part(Debug_Module *unit, Unit_Module *module, uint32_t identifier,
+                             EPDC_Part_Table *table, uint32_t address)
+    : Unit_Part(unit, module, identifier, table),
       name_(module->name().str() + ":" + std::to_string(module->all_parts().size() + 1)),
       address_(address), start_(address) {
   uint32_t start = 0, length = 0;

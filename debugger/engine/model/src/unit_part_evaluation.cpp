@@ -14,6 +14,7 @@
 #include "module_address.hpp"
 #include "part_evaluation.hpp"
 #include "program_location.hpp"
+#include "unit_debug_model.hpp"
 #include "unit_local_symbols.hpp"
 #include "unit_part.hpp"
 #include "unsigned_bits.hpp"
@@ -93,14 +94,16 @@ public:
     return std::unique_ptr<Evaluated_Expression>(manager->expression_at_location(
         &located->location(), text, model_->debuggee(), controller_of(thread), error_text));
   }
-  std::unique_ptr<Evaluated_Expression> expression_in_module(EPDC_Part *, const IString &text,
+  std::unique_ptr<Evaluated_Expression> expression_in_module(EPDC_Part *part, const IString &text,
                                                              EPDC_Thread *thread,
                                                              IString &error_text) override {
     Evaluator_Manager *manager = evaluators();
-    if (manager == nullptr)
+    auto *unit = dynamic_cast<Unit_Part *>(part);
+    Unit_Debug_Model *module = unit != nullptr ? unit->debug_module() : nullptr;
+    if (manager == nullptr || module == nullptr)
       return nullptr;
-    return std::unique_ptr<Evaluated_Expression>(
-        manager->expression_in_frame(text, model_->debuggee(), controller_of(thread), error_text));
+    return std::unique_ptr<Evaluated_Expression>(manager->expression_in_frame(
+        text, module->machine(), model_->debuggee(), controller_of(thread), error_text));
   }
   std::unique_ptr<Evaluated_Expression> pending_expression(const IString &text,
                                                            EPDC_Thread *) override {

@@ -35,8 +35,8 @@ public:
   IString &message_text_with_inserts(IString &result, uint32_t number,
                                      const std::vector<IString> &inserts) override;
   Evaluator_Proxy *load_evaluator(uint8_t language) override;
-  Evaluated_Expression *expression_in_frame(const IString &text, void *program, void *thread,
-                                            IString &message) override;
+  Evaluated_Expression *expression_in_frame(const IString &text, Unit_Scope *module, void *program,
+                                            void *thread, IString &message) override;
   Evaluated_Expression *expression_at_location(Program_Location *location, const IString &text,
                                                void *program, void *thread,
                                                IString &message) override;
@@ -73,7 +73,8 @@ private:
 
 // The makers of evaluated expressions behind the manager's expression operations.
 Evaluated_Expression *make_expression_in_frame(Evaluator_Manager &manager, const IString &text,
-                                               void *program, void *thread, IString &message);
+                                               Unit_Scope *module, void *program, void *thread,
+                                               IString &message);
 Evaluated_Expression *make_expression_at_location(Evaluator_Manager &manager,
                                                   Program_Location *location, const IString &text,
                                                   void *program, void *thread, IString &message);

@@ -16,6 +16,7 @@ class Language_Handler;
 class Program_Location;
 class Symbol_Entry;
 class Type_Rep_Entry;
+class Unit_Scope;
 
 class Evaluator_Manager {
 public:
@@ -51,8 +52,11 @@ public:
                                              const std::vector<IString> &inserts) = 0;
   // The evaluator of a language code, loaded on first use; null when none is.
   virtual Evaluator_Proxy *load_evaluator(uint8_t language) = 0;
-  virtual Evaluated_Expression *expression_in_frame(const IString &text, void *program,
-                                                    void *thread, IString &message) = 0;
+  // In the module scope of MODULE's unit, at none of its lines: what a part
+  // without a place of its own, or without debug information, evaluates.
+  virtual Evaluated_Expression *expression_in_frame(const IString &text, Unit_Scope *module,
+                                                    void *program, void *thread,
+                                                    IString &message) = 0;
   virtual Evaluated_Expression *expression_at_location(Program_Location *location,
                                                        const IString &text, void *program,
                                                        void *thread, IString &message) = 0;

@@ -277,9 +277,10 @@ void Engine_Evaluator_Manager::apply_pending_representations(Evaluator_Record &r
 }
 
 Evaluated_Expression *Engine_Evaluator_Manager::expression_in_frame(const IString &text,
+                                                                    Unit_Scope *module,
                                                                     void *program, void *thread,
                                                                     IString &message) {
-  return make_expression_in_frame(*this, text, program, thread, message);
+  return make_expression_in_frame(*this, text, module, program, thread, message);
 }
 
 Evaluated_Expression *Engine_Evaluator_Manager::expression_at_location(Program_Location *location,

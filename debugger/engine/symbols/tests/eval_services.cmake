@@ -2,7 +2,7 @@
 # service routines for evaluators.
 orx_gtest(eval_services_tests LABEL debugger
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/scope_node_test.cpp
-  LIBS engine_symbols "$<LINK_GROUP:RESCAN,engine_dsl,engine_interim,engine_core>"
+  LIBS engine_symbols "$<LINK_GROUP:RESCAN,engine_dsl,engine_core>"
   INCLUDES ${CMAKE_CURRENT_SOURCE_DIR}/../../tests/fakes ${CMAKE_CURRENT_SOURCE_DIR}/../src)
 target_sources(eval_services_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/call_stack_cache_test.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/stack_frame_test.cpp)
@@ -18,7 +18,7 @@ target_sources(eval_services_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tov_suppo
 orx_gtest(eval_services_image_tests LABEL debugger
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/services_hostile_test.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/stack_frame_image_test.cpp
-  LIBS engine_symbols "$<LINK_GROUP:RESCAN,engine_dsl,engine_interim,engine_core>" pefix_builder
+  LIBS engine_symbols "$<LINK_GROUP:RESCAN,engine_dsl,engine_core>" pefix_builder
   INCLUDES ${CMAKE_CURRENT_SOURCE_DIR}/../../tests/fakes ${CMAKE_CURRENT_SOURCE_DIR}/../src)
 target_compile_definitions(eval_services_image_tests PRIVATE
   PE_CHECK="${PROJECT_SOURCE_DIR}/tools/pefix/pe_check.py")
@@ -27,7 +27,7 @@ target_sources(eval_services_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/services_
 # The contexts of a program's units over the scope trees of a pefix image.
 orx_gtest(eval_contexts_tests LABEL debugger
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/scope_context_source_test.cpp
-  LIBS engine_symbols "$<LINK_GROUP:RESCAN,engine_dsl,engine_interim,engine_core>" pefix_builder
+  LIBS engine_symbols "$<LINK_GROUP:RESCAN,engine_dsl,engine_core>" pefix_builder
   INCLUDES ${CMAKE_CURRENT_SOURCE_DIR}/../../tests/fakes ${CMAKE_CURRENT_SOURCE_DIR}/../src)
 target_compile_definitions(eval_contexts_tests PRIVATE
   PE_CHECK="${PROJECT_SOURCE_DIR}/tools/pefix/pe_check.py")

@@ -6,7 +6,7 @@ orx_gtest(eval_values_tests LABEL debugger
           ${CMAKE_CURRENT_SOURCE_DIR}/eval_values_expression_test.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/eval_values_snapshot_test.cpp
           ${CMAKE_CURRENT_SOURCE_DIR}/eval_values_manager_test.cpp
-  LIBS engine_symbols "$<LINK_GROUP:RESCAN,engine_dsl,engine_interim,engine_core>"
+  LIBS engine_symbols "$<LINK_GROUP:RESCAN,engine_dsl,engine_core>"
   INCLUDES ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/evaltest
            ${CMAKE_CURRENT_SOURCE_DIR}/../../tests/fakes)
 # The manager's expressions come from the test plug-in.
@@ -22,6 +22,6 @@ if(benchmark_FOUND)
   target_include_directories(eval_bench PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}
     ${CMAKE_CURRENT_SOURCE_DIR}/../../tests/fakes)
   target_link_libraries(eval_bench PRIVATE engine_symbols
-    "$<LINK_GROUP:RESCAN,engine_dsl,engine_interim,engine_core>" benchmark::benchmark)
+    "$<LINK_GROUP:RESCAN,engine_dsl,engine_core>" benchmark::benchmark)
   set_target_properties(eval_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ORX_BIN_DIR})
 endif()

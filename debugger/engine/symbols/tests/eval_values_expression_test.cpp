@@ -251,6 +251,20 @@ private:
 
 class Manager_Expressions : public Expressions {
 protected:
+  // MADE, with the unit's language, no message, in the unit's top scope, at a location copy.
+  Engine_Evaluated_Expression *in_top_scope(Evaluated_Expression *made, const IString &message) {
+    EXPECT_EQ(manager.languages_asked, (std::vector<uint8_t>{9}));
+    EXPECT_EQ(text(message), "");
+    auto *engine = static_cast<Engine_Evaluated_Expression *>(made);
+    if (engine == nullptr || engine->location() == nullptr) {
+      ADD_FAILURE() << "no expression, or one without a location";
+      return nullptr;
+    }
+    EXPECT_EQ(engine->context()->scope(), &owner.contexts.scope);
+    EXPECT_TRUE(engine->context()->is_root());
+    return engine;
+  }
+
   Module_Address address{IString("prog.exe"), 1, Unsigned_Bits(uint32_t(0x40))};
   Fake_Unit_Owner owner;
   Fake_Unit unit{&owner};
@@ -261,13 +275,8 @@ TEST_F(Manager_Expressions, AtALocationTheUnitsLanguageChoosesTheEvaluator) {
   IString message("before");
   std::unique_ptr<Evaluated_Expression> made(
       make_expression_at_location(manager, &location, IString("count"), nullptr, nullptr, message));
-  ASSERT_NE(made, nullptr);
-  EXPECT_EQ(manager.languages_asked, (std::vector<uint8_t>{9}));
-  EXPECT_EQ(text(message), "");
-  auto *engine = static_cast<Engine_Evaluated_Expression *>(made.get());
-  EXPECT_EQ(engine->context()->scope(), &owner.contexts.scope);
-  EXPECT_TRUE(engine->context()->is_root());
-  ASSERT_NE(engine->location(), nullptr);
+  Engine_Evaluated_Expression *engine = in_top_scope(made.get(), message);
+  ASSERT_NE(engine, nullptr);
   EXPECT_NE(engine->location(), &location) << "the location is copied";
   EXPECT_EQ(engine->location()->line(), 12u);
   EXPECT_EQ(text(made->expression_text()), "count");
@@ -378,10 +387,31 @@ TEST_F(Manager_Expressions, ForASymbolOfADataScopeOrWithoutLocationThereIsNone) 
   EXPECT_EQ(text(message), "kept");
 }
 
-TEST_F(Manager_Expressions, InAFrameWithoutThreadThereIsNone) {
+TEST_F(Manager_Expressions, InAModuleTheUnitsTopScopeAndLanguageAndNoLineOfIt) {
+  IString message("before");
+  std::unique_ptr<Evaluated_Expression> made(
+      make_expression_in_frame(manager, IString("g"), &unit, nullptr, nullptr, message));
+  Engine_Evaluated_Expression *engine = in_top_scope(made.get(), message);
+  ASSERT_NE(engine, nullptr);
+  EXPECT_EQ(engine->location()->owner(), &unit);
+  EXPECT_EQ(engine->location()->line(), 0u);
+  EXPECT_EQ(engine->location()->fixed(), nullptr);
+  EXPECT_EQ(text(made->expression_text()), "g");
+}
+
+TEST_F(Manager_Expressions, InAModuleWithoutUnitOrTopScopeThereIsNone) {
+  // A unit whose owner makes no contexts has no top scope.
+  struct Contextless_Owner : Fake_Unit_Owner {
+    Evaluation_Context_Source *context_source() override { return nullptr; }
+  } contextless;
+  Fake_Unit bare(&contextless);
   IString message("kept");
-  EXPECT_EQ(make_expression_in_frame(manager, IString("x"), nullptr, nullptr, message), nullptr);
+  EXPECT_EQ(make_expression_in_frame(manager, IString("x"), nullptr, nullptr, nullptr, message),
+            nullptr);
+  EXPECT_EQ(make_expression_in_frame(manager, IString("x"), &bare, nullptr, nullptr, message),
+            nullptr);
   EXPECT_EQ(text(message), "kept");
+  EXPECT_EQ(fake.count("build"), 0);
 }
 
 } // namespace

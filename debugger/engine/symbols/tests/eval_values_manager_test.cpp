@@ -112,7 +112,8 @@ TEST_F(Manager_Slots, ARefusedExpressionNamesTheStatusAndKeepsNothing) {
 TEST_F(Manager_Slots, ForASymbolAndInAFrameWithoutPlaceThereIsNone) {
   IString message("kept");
   EXPECT_EQ(manager->expression_for_symbol(nullptr, nullptr, nullptr, message), nullptr);
-  EXPECT_EQ(manager->expression_in_frame(IString("x"), nullptr, nullptr, message), nullptr);
+  EXPECT_EQ(manager->expression_in_frame(IString("x"), nullptr, nullptr, nullptr, message),
+            nullptr);
   EXPECT_EQ(message.str(), "kept");
 }
 

@@ -270,6 +270,29 @@ TEST_F(Program_Events_Test, WatchDisableEnableSetsTheSameWatch) {
   first_.space().watches[0]->listeners.clear();
 }
 
+// The address space ends a watch (the storage went away): the event forgets it, so that a later
+// disable, enable or delete touches nothing freed, and its listeners hear `remove` once.
+TEST_F(Program_Events_Test, EndedWatchIsForgotten) {
+  Address_Location address = at(first_, 0x401104);
+  uint16_t code = 9;
+  auto *event =
+      static_cast<Watch_Event *>(program_.add_watch_event(code, &address, 4, nullptr, 0, 1, 0, 1));
+  ASSERT_NE(event, nullptr);
+  Event_Log log;
+  event->clients().append(&log);
+  ASSERT_EQ(first_.space().watches.size(), 1u);
+  first_.space().watches.clear(); // the watch tells its end and is freed
+  EXPECT_EQ(event->watch(), nullptr);
+  EXPECT_EQ(log.count("remove"), 1u);
+  EXPECT_EQ(event->disable(), 0);
+  EXPECT_EQ(event->enable(), 0); // a new watch over the same storage
+  ASSERT_EQ(first_.space().watches.size(), 1u);
+  EXPECT_EQ(event->watch(), first_.space().watches[0].get());
+  program_.delete_event(event);
+  EXPECT_TRUE(first_.space().watches.empty());
+  EXPECT_EQ(log.count("remove"), 1u);
+}
+
 TEST_F(Program_Events_Test, WatchOutsideEverySegmentHasNoModuleAddress) {
   Address_Location address = at(first_, 0x300000);
   uint16_t code = 0;

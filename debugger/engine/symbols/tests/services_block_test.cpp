@@ -117,6 +117,20 @@ TEST_F(Services_Block_Test, RemovedThreadTakesItsStackAlong) {
   EXPECT_EQ(cache().count(), 0u);
 }
 
+// A process that ends takes the stacks of its own threads along; the other processes keep theirs.
+TEST_F(Services_Block_Test, RemovedProcessTakesOnlyItsStacksAlong) {
+  Evaluator_Services services(&manager_, &model_);
+  Program_Process *later = add_process(later_process_);
+  model_.notify_process_added(later, 0);
+  later->thread_added(later_process_.start_thread("c"), 0);
+  Program_Thread *a = first_->threads()[0];
+  Program_Thread *c = later->threads()[0];
+  build({a, c});
+  model_.announce_process_removed(later, 0);
+  EXPECT_EQ(cache().find(c), nullptr);
+  EXPECT_NE(cache().find(a), nullptr);
+}
+
 TEST_F(Services_Block_Test, DropThreadStackReachesTheCache) {
   Evaluator_Services services(&manager_, &model_);
   Program_Thread *a = first_->threads()[0];

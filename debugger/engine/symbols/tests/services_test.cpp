@@ -9,8 +9,10 @@
 #include "eval/services_routines.hpp"
 #include "evaluation_context.hpp"
 #include "evaluator_manager_stub.hpp"
+#include "evaluator_name_services.hpp"
 #include "evaluator_proxy.hpp"
 #include "image_file.hpp"
+#include "language_handler.hpp"
 #include "module_debug_model.hpp"
 #include "program_debuggee_fakes.hpp"
 #include "program_process.hpp"
@@ -698,30 +700,90 @@ private:
   Debuggee_Program *program_;
 };
 
+// The engine's host with its evaluator manager, which binds the C++ evaluator found on a search
+// path that holds only it.
+class Cxx_Evaluator_Host {
+public:
+  Cxx_Evaluator_Host() {
+    const char *bin = std::getenv("ORX_BIN_DIR");
+    if (bin == nullptr)
+      return;
+    namespace fs = std::filesystem;
+    folder_ = fs::temp_directory_path() / ("cxx-evaluator-" + std::to_string(::getpid()));
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    fs::copy_file(fs::path(bin) / "ORXDXCX1.so", folder_ / "ORXDXCX1.so");
+    const char *path = std::getenv("PATH");
+    const std::string saved = path == nullptr ? "" : path;
+    setenv("PATH", folder_.c_str(), 1);
+    host_ = std::make_unique<Engine_Host_Services>(nullptr);
+    manager_ = static_cast<Engine_Evaluator_Manager *>(host_->evaluator_manager(nullptr));
+    setenv("PATH", saved.c_str(), 1);
+  }
+  ~Cxx_Evaluator_Host() {
+    host_.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  // None without ORX_BIN_DIR.
+  Engine_Evaluator_Manager *manager() const { return manager_; }
+  // The host goes, and the evaluators with it.
+  void reset() {
+    host_.reset();
+    manager_ = nullptr;
+  }
+
+private:
+  std::filesystem::path folder_;
+  std::unique_ptr<Engine_Host_Services> host_;
+  Engine_Evaluator_Manager *manager_ = nullptr;
+};
+
+// The manager's name services of the real C++ evaluator: decorated names of the debuggee get
+// their display forms, a name the converter does not take comes back unchanged with 67.
+TEST_F(Services_Test, CxxEvaluatorNameServicesThroughTheManager) {
+  Cxx_Evaluator_Host bound_host;
+  ASSERT_NE(bound_host.manager(), nullptr) << "ORX_BIN_DIR names the programs' folder";
+  Engine_Evaluator_Manager &manager = *bound_host.manager();
+
+  // One object per loaded language; the C++ one carries the flag.
+  Language_Handler *cxx = nullptr;
+  CUL_Pointer_List<Language_Handler> &names = manager.disassemblers();
+  for (uint32_t i = 0; i < names.count(); ++i) {
+    auto *services = static_cast<Evaluator_Name_Services *>(names.at(i));
+    EXPECT_EQ(services->flag(), services->language() == 3 ? 1u : 0u);
+    if (services->language() == 3)
+      cxx = services;
+  }
+  ASSERT_NE(cxx, nullptr);
+  IString first("old"), second("old");
+  EXPECT_EQ(cxx->query_name(0, IString("f__FiPc"), first, second), 66);
+  EXPECT_EQ(first.str(), "f(int,char*)");
+  EXPECT_EQ(second.str(), "f");
+  EXPECT_EQ(cxx->query_name(0, IString("x__1A"), first, second), 66);
+  EXPECT_EQ(first.str(), "A::x");
+  EXPECT_EQ(second.str(), "x");
+  EXPECT_EQ(cxx->query_name(0, IString("main"), first, second), 67);
+  EXPECT_EQ(first.str(), "main");
+  EXPECT_EQ(second.str(), "main");
+  first = IString("kept");
+  EXPECT_EQ(cxx->query_name(0, IString(), first, second), 0);
+  EXPECT_EQ(first.str(), "kept");
+  IString encoded, display, bare;
+  EXPECT_EQ(cxx->query_name_parts(1, 0, IString("?f@A@@QBEHXZ"), encoded, display, bare), 69);
+  EXPECT_EQ(encoded.str(), "f__1AFv");
+  EXPECT_EQ(display.str(), "A::f(void) const");
+  EXPECT_EQ(bare.str(), "f");
+  EXPECT_EQ(cxx->query_name_parts(2, 0, IString("?f@A@@QBEHXZ"), encoded, display, bare), 70);
+  EXPECT_EQ(encoded.str(), "?f@A@@QBEHXZ") << "the name unchanged";
+}
+
 // The C++ evaluator library as the engine's manager binds it: one library for
 // C and C++, a proxy for each, and a request over the scripted debuggee.
 TEST_F(Services_Test, CxxEvaluatorThroughTheManagerReadsTheDebuggee) {
-  const char *bin = std::getenv("ORX_BIN_DIR");
-  ASSERT_NE(bin, nullptr);
-  namespace fs = std::filesystem;
-  fs::path folder = fs::temp_directory_path() / ("cxx-evaluator-" + std::to_string(::getpid()));
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  struct Remove {
-    fs::path folder;
-    ~Remove() {
-      std::error_code ignored;
-      fs::remove_all(folder, ignored);
-    }
-  } remove{folder};
-  // Only the C++ evaluator is on the search path.
-  fs::copy_file(fs::path(bin) / "ORXDXCX1.so", folder / "ORXDXCX1.so");
-  const char *path = std::getenv("PATH");
-  std::string saved = path == nullptr ? "" : path;
-  setenv("PATH", folder.c_str(), 1);
-  auto host = std::make_unique<Engine_Host_Services>(nullptr);
-  auto &manager = static_cast<Engine_Evaluator_Manager &>(*host->evaluator_manager(nullptr));
-  setenv("PATH", saved.c_str(), 1);
+  Cxx_Evaluator_Host bound_host;
+  ASSERT_NE(bound_host.manager(), nullptr) << "ORX_BIN_DIR names the programs' folder";
+  Engine_Evaluator_Manager &manager = *bound_host.manager();
 
   std::map<uint8_t, Engine_Evaluator_Manager::Evaluator_Record *> bound;
   for (const auto &record : manager.records())
@@ -845,7 +907,7 @@ TEST_F(Services_Test, CxxEvaluatorThroughTheManagerReadsTheDebuggee) {
     EXPECT_EQ(counted.hex, "0x00000053") << int(language);
   }
 
-  host.reset();
+  bound_host.reset();
 }
 
 } // namespace

@@ -27,7 +27,8 @@ public:
     return result = IString();
   }
   Evaluator_Proxy *load_evaluator(uint8_t) override { return nullptr; }
-  Evaluated_Expression *expression_in_frame(const IString &, void *, void *, IString &) override {
+  Evaluated_Expression *expression_in_frame(const IString &, Unit_Scope *, void *, void *,
+                                            IString &) override {
     return nullptr;
   }
   Evaluated_Expression *expression_at_location(Program_Location *, const IString &, void *, void *,

@@ -546,6 +546,9 @@ public:
     dispatcher()->set_change_list(std::move(threads));
     dispatcher()->set_change_list(std::move(breakpoints));
   }
+  // Case-sensitive as the engine's session base is; the local engine's is not unless told.
+  bool is_case_sensitive() override { return case_sensitive; }
+  bool case_sensitive = true;
   Recording_Part_List *part_list;
   Recording_Module_List *module_list;
   Recording_Thread_List *thread_list;

@@ -6,6 +6,7 @@
 #include "breakpoint_change_list.hpp"
 #include "breakpoint_condition.hpp"
 #include "code_event.hpp"
+#include "entry_breakpoint_request.hpp"
 #include "epdc_breakpoint.hpp"
 #include "epdc_breakpoint_table.hpp"
 #include "epdc_program.hpp"
@@ -13,6 +14,7 @@
 #include "evaluated_expression.hpp"
 #include "evaluator_manager_stub.hpp"
 #include "event_breakpoint.hpp"
+#include "function_entry.hpp"
 #include "program_location.hpp"
 
 #include <algorithm>
@@ -98,6 +100,23 @@ protected:
     return f;
   }
   uint16_t part_id() const { return uint16_t(part_->identifier()); }
+  // The breakpoints the scripted space planted since the last call, without the removals.
+  std::vector<std::string> planted_sets() {
+    std::vector<std::string> sets;
+    for (const std::string &entry : planted())
+      if (entry.rfind("set ", 0) == 0)
+        sets.push_back(entry);
+    return sets;
+  }
+  // The part with debug information of the modules there are now (the last one).
+  Unit_Part *part_with_debug_info() {
+    Unit_Part *found = nullptr;
+    for (const std::unique_ptr<EPDC_Module> &module : model_->part_table()->modules())
+      for (EPDC_Part *part : module->parts())
+        if ((part->flags() & EPDC_Part::has_debug_info) != 0)
+          found = dynamic_cast<Unit_Part *>(part);
+    return found;
+  }
 
   uint32_t text_base_ = 0;
   size_t seen_ = 0;
@@ -135,6 +154,24 @@ TEST_F(Breakpoint_Kinds_Test, LineOfMainPlantsAtPdbutilsAddress) {
     EXPECT_EQ(made->deferral(), 0);
   }
   EXPECT_GE(tried, 2u);
+}
+
+// The request the engine makes for its own breakpoint at an entry names the entry's source file,
+// its number and the line of the entry.
+TEST_F(Breakpoint_Kinds_Test, EntryRequestCarriesTheEntrysFileAndLine) {
+  EPDC_Entry *main_entry = nullptr;
+  for (EPDC_Entry *entry : part_->entries())
+    if (entry->name().str() == "main")
+      main_entry = entry;
+  ASSERT_NE(main_entry, nullptr);
+  const Location_Record record = dynamic_cast<Function_Entry *>(main_entry)->location_record();
+  ASSERT_NE(record.source_line, 0u);
+  Entry_Breakpoint_Request request(main_entry);
+  EXPECT_EQ(request.location.part_id, part_id());
+  EXPECT_EQ(request.location.file_index, 1u);
+  EXPECT_EQ(request.location.line, record.source_line);
+  EXPECT_EQ(request.text_4.str(), "m.c");
+  EXPECT_EQ(request.text_1.str(), "main");
 }
 
 TEST_F(Breakpoint_Kinds_Test, ListingLineReportsTypeOneAtItsAddress) {
@@ -296,6 +333,81 @@ TEST_F(Breakpoint_Kinds_Test, DeferredLineInALoadedModuleBindsAtOnce) {
 
 namespace {
 
+// In a session that is not case-sensitive (the local engine's unless told otherwise) module names
+// are compared letter case aside: a deferred line named by the module's base name in capitals
+// binds to the loaded module at once, and to the module when it comes again.
+TEST_F(Breakpoint_Kinds_Test, DeferredLineNamesItsModuleInAnyCase) {
+  session_->case_sensitive = false;
+  const std::string path = part_->module()->name().str();
+  std::string base = path.substr(path.find_last_of("/\\") + 1);
+  for (char &c : base)
+    c = char(std::toupper(static_cast<unsigned char>(c)));
+  ASSERT_NE(base, path.substr(path.find_last_of("/\\") + 1)) << "the name has lower case";
+  Set_Fields f = line_in_part(11);
+  f.attributes = 0x4000;
+  f.location.part_id = 0;
+  f.location.file_index = 0;
+  f.texts[1] = base;
+  f.texts[2] = part_->name().str();
+  f.texts[3] = "m.c";
+  const uint32_t line_address = text_base_ + pdb_lines().at(11).front();
+  planted();
+  ASSERT_EQ(epdc_word(send(set_request(f)), 4), 0u);
+  EXPECT_EQ(last()->deferral(), 0) << "bound in the loaded module";
+  EXPECT_EQ(planted(), std::vector<std::string>{"set " + std::to_string(line_address)});
+  model_->breakpoint_table()->remove(last());
+
+  const std::string part_name = part_->name().str();
+  process_.unload(process_.space().modules().at(0));
+  model_->part_table()->apply_module_changes();
+  f.texts[2] = part_name;
+  planted();
+  ASSERT_EQ(epdc_word(send(set_request(f)), 4), 0u);
+  EPDC_Breakpoint *waiting = last();
+  EXPECT_EQ(waiting->deferral(), 0x4000);
+  process_.load(image_, sections_, session_->os_services());
+  model_->part_table()->apply_module_changes();
+  EXPECT_EQ(waiting->deferral(), 0) << "bound when the module came";
+  const std::vector<std::string> sets = planted_sets();
+  EXPECT_EQ(sets, std::vector<std::string>{"set " + std::to_string(line_address)});
+}
+
+// The module goes and comes back at another base: the address breakpoint stays, is planted at
+// the same code of the module again and reports its new address.
+TEST_F(Breakpoint_Kinds_Test, ReloadAtAnotherBaseRebindsTheAddressBreakpoint) {
+  uint32_t sum = 0;
+  for (const Procedure &p : pdb_procedures())
+    if (p.name == "sum")
+      sum = text_base_ + p.offset;
+  ASSERT_NE(sum, 0u);
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "%X", sum);
+  Set_Fields f;
+  f.type = 1;
+  f.texts[0] = hex;
+  planted();
+  ASSERT_EQ(epdc_word(send(set_request(f)), 4), 0u);
+  EPDC_Breakpoint *address = last();
+  EXPECT_EQ(planted(), std::vector<std::string>{"set " + std::to_string(sum)});
+
+  constexpr uint32_t shift = 0x100000;
+  reload_at(shift);
+  const std::vector<std::string> sets = planted_sets();
+  EXPECT_EQ(sets, std::vector<std::string>{"set " + std::to_string(sum + shift)});
+  ASSERT_EQ(last(), address) << "the breakpoint is still there";
+  EXPECT_EQ(address->deferral(), 0);
+  Unit_Part *reloaded = part_with_debug_info();
+  ASSERT_NE(reloaded, nullptr);
+  EXPECT_EQ(address->part(), reloaded);
+  EXPECT_EQ(address->location_record().disassembly_line,
+            reloaded->loaded_contents()->exact_line_of_address(sum + shift));
+  IString text;
+  address->address_text(text);
+  char moved[16];
+  std::snprintf(moved, sizeof moved, "%08X", sum + shift);
+  EXPECT_NE(text.str().find(moved), std::string::npos) << text.str();
+}
+
 // The module goes and comes back at another base: the line breakpoint's
 // event is planted again and the breakpoint takes its new first address.
 TEST_F(Breakpoint_Kinds_Test, ReloadAtAnotherBaseRebindsTheLineToItsNewAddress) {
@@ -306,16 +418,9 @@ TEST_F(Breakpoint_Kinds_Test, ReloadAtAnotherBaseRebindsTheLineToItsNewAddress) 
 
   constexpr uint32_t shift = 0x100000;
   reload_at(shift);
-  std::vector<std::string> sets;
-  for (const std::string &entry : planted())
-    if (entry.rfind("set ", 0) == 0)
-      sets.push_back(entry);
+  const std::vector<std::string> sets = planted_sets();
   EXPECT_EQ(sets, std::vector<std::string>{"set " + std::to_string(line_address + shift)});
-  Unit_Part *reloaded = nullptr;
-  for (const std::unique_ptr<EPDC_Module> &module : model_->part_table()->modules())
-    for (EPDC_Part *part : module->parts())
-      if ((part->flags() & EPDC_Part::has_debug_info) != 0)
-        reloaded = dynamic_cast<Unit_Part *>(part);
+  Unit_Part *reloaded = part_with_debug_info();
   ASSERT_NE(reloaded, nullptr);
   EXPECT_EQ(line->part(), reloaded);
   EXPECT_EQ(line->location_record().part, reloaded->identifier());

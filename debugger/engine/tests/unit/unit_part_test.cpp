@@ -7,8 +7,13 @@
 #include "address_location.hpp"
 #include "cul_buffer.hpp"
 #include "debug_module.hpp"
+#include "engine_evaluated_expression.hpp"
+#include "engine_evaluation_context.hpp"
 #include "epdc_model.hpp"
 #include "epdc_part_table.hpp"
+#include "epdc_program.hpp"
+#include "epdc_thread.hpp"
+#include "evaltest_loader.hpp"
 #include "hll_fixture.hpp"
 #include "intel_instruction_set.hpp"
 #include "loader_fakes.hpp"
@@ -20,10 +25,14 @@
 #include "module_unit_table.hpp"
 #include "no_debug_part.hpp"
 #include "node_source_facts.hpp"
+#include "part_evaluation.hpp"
 #include "program_location.hpp"
+#include "scope_context_source.hpp"
+#include "scope_node.hpp"
 #include "source_file_node.hpp"
 #include "tool_output.h"
 #include "unit_debug_model.hpp"
+#include "unit_part_evaluation.hpp"
 
 #include <gtest/gtest.h>
 
@@ -169,8 +178,8 @@ protected:
     images_.files_.pop_back();
     path_ = file->name().str();
     executable_ = image;
-    debug_model_ =
-        std::make_unique<Module_Debug_Model>(std::move(file), image, nullptr, nullptr, nullptr);
+    debug_model_ = std::make_unique<Module_Debug_Model>(std::move(file), image, nullptr, nullptr,
+                                                        nullptr, &contexts_);
     table_ = model->part_table();
     while (table_->last_part_identifier() < 4)
       table_->take_part_identifier();
@@ -242,6 +251,7 @@ protected:
   }
 
   Images images_;
+  Scope_Context_Source contexts_{nullptr};
   std::string original_, converted_, path_;
   Executable_Image *executable_ = nullptr;
   std::unique_ptr<Module_Debug_Model> debug_model_;
@@ -598,8 +608,8 @@ TEST_F(Unit_Part_Test, UnitRangesAndOwnDebugModel) {
   EXPECT_EQ(part->class_record_count(), -1);
   EXPECT_EQ(part->find_class_record(nullptr), nullptr) << "nothing fills the list";
 
-  auto no_debug = std::make_unique<No_Debug_Part>(module_.get(), table_->take_part_identifier(),
-                                                  table_, 0x0040F000);
+  auto no_debug = std::make_unique<No_Debug_Part>(
+      nullptr, module_.get(), table_->take_part_identifier(), table_, 0x0040F000);
   EXPECT_EQ(no_debug->unit_ranges_at(IString("sum"), 0), 0u);
   EXPECT_FALSE(no_debug->is_for(part->debug_module()));
   EXPECT_EQ(no_debug->class_record_count(), 0);
@@ -744,8 +754,8 @@ TEST_F(Unit_Part_Test, NoDebugPartListsTheReadableStretchOfItsPage) {
   const size_t before = module_->all_parts().size();
   uint32_t address = 0;
   ASSERT_TRUE(debug_part()->listing_address(1, address));
-  auto made = std::make_unique<No_Debug_Part>(module_.get(), table_->take_part_identifier(), table_,
-                                              address);
+  auto made = std::make_unique<No_Debug_Part>(nullptr, module_.get(),
+                                              table_->take_part_identifier(), table_, address);
   No_Debug_Part *part = made.get();
   EXPECT_EQ(table_->no_debug_part_count(), 1u);
   EXPECT_EQ(part->name().str(), path_ + ":" + std::to_string(before + 1));
@@ -765,8 +775,8 @@ TEST_F(Unit_Part_Test, NoDebugPartListsTheReadableStretchOfItsPage) {
 }
 
 TEST_F(Unit_Part_Test, NoDebugPartOverUnreadableMemoryHasOneLine) {
-  auto part = std::make_unique<No_Debug_Part>(module_.get(), table_->take_part_identifier(), table_,
-                                              0x0040F000);
+  auto part = std::make_unique<No_Debug_Part>(nullptr, module_.get(),
+                                              table_->take_part_identifier(), table_, 0x0040F000);
   part->load();
   Part_Listing *listing = part->listing();
   ASSERT_NE(listing, nullptr);
@@ -801,3 +811,86 @@ TEST_F(Unit_Part_Test, HooksAreLookedForOnlyInTheConfiguredModuleAndPart) {
 }
 
 } // namespace
+
+namespace {
+
+// A thread that stands at a line of a function of the image; it outlives the
+// model, which drops its threads at tear-down.
+class Standing_Thread : public Fake_Program_Thread {
+public:
+  std::unique_ptr<Program_Location> current_location() override {
+    return where == nullptr ? nullptr : std::make_unique<Program_Location>(*where);
+  }
+  const Program_Location *where = nullptr;
+};
+
+class Unit_Part_Module_Test : public Unit_Part_Test {
+protected:
+  Standing_Thread controller;
+};
+
+} // namespace
+
+// Expressions for a part alone stand in the module scope of the part's unit,
+// whatever function the thread stands in; a part without debug information
+// has one too, and so does a part made for an address over its unit.
+TEST_F(Unit_Part_Module_Test, ModuleExpressionsStandInTheModuleScopeOfTheirPartsUnit) {
+  Win32_OS_Services loader{nullptr, IString()};
+  Evaltest_On_Path plugin(loader, "xcx", "module_expressions");
+  ASSERT_NE(plugin.control, nullptr);
+  Unit_Part *part = debug_part();
+  ASSERT_NE(part, nullptr);
+  // The image as linked, its debug data in the PDB: one part without it.
+  Module_Image *linked = images_.open_file(original_);
+  ASSERT_NE(linked, nullptr);
+  std::unique_ptr<Image_File> file = std::move(images_.files_.back());
+  images_.files_.pop_back();
+  auto code = std::make_unique<File_Code_Service>(linked, file->name().str(), session.get());
+  Module_Debug_Model linked_model(std::move(file), linked, nullptr, nullptr, nullptr, &contexts_);
+  Unit_Module linked_module(2, &linked_model, nullptr, table_, std::move(code));
+  ASSERT_FALSE(linked_module.parts().empty());
+  auto *plain = static_cast<Unit_Part *>(linked_module.parts().front());
+  ASSERT_EQ(plain->flags() & EPDC_Part::has_debug_info, 0);
+  // The thread stands at main's first line, in main's scope.
+  std::unique_ptr<Program_Location> at_main;
+  for (EPDC_Entry *entry : part->entries()) {
+    uint32_t file = 0, line = 0;
+    auto *function = static_cast<Function_Entry *>(entry);
+    if (function->name() == IString("main") && function->function().source_place(true, file, line))
+      at_main = part->address_of_line(file, part->location_record(1, file, line).mixed_line);
+  }
+  ASSERT_NE(at_main, nullptr);
+  ASSERT_NE(at_main->context(), nullptr);
+  ASSERT_FALSE(at_main->context()->scope()->is_module()) << "main has a scope of its own";
+  controller.where = at_main.get();
+  model->program()->thread_created(&controller);
+  EPDC_Thread *thread = model->program()->find_thread(1);
+  ASSERT_NE(thread, nullptr);
+
+  auto no_debug = std::make_unique<No_Debug_Part>(
+      plain->unit(), &linked_module, table_->take_part_identifier(), table_, 0x0040F000);
+  std::unique_ptr<Part_Evaluation> evaluation = make_unit_part_evaluation(model);
+  for (Unit_Part *each : {part, plain, static_cast<Unit_Part *>(no_debug.get())}) {
+    SCOPED_TRACE(each->name().str());
+    IString error;
+    std::unique_ptr<Evaluated_Expression> made =
+        evaluation->expression_in_module(each, IString("g"), thread, error);
+    ASSERT_NE(made, nullptr) << error.str();
+    auto *engine = static_cast<Engine_Evaluated_Expression *>(made.get());
+    Scope_Node *scope = engine->context()->scope();
+    ASSERT_NE(scope, nullptr);
+    EXPECT_TRUE(scope->is_module());
+    EXPECT_EQ(scope, each->debug_module()->machine()->default_context()->scope());
+    EXPECT_EQ(engine->context()->thread_object(), &controller);
+    ASSERT_NE(engine->location(), nullptr);
+    EXPECT_EQ(engine->location()->owner(), each->debug_module()->machine());
+    EXPECT_EQ(engine->location()->line(), 0u);
+    EXPECT_EQ(engine->location()->fixed(), nullptr);
+  }
+  // A part made for an address without a unit has no module to stand in.
+  auto bare = std::make_unique<No_Debug_Part>(nullptr, &linked_module,
+                                              table_->take_part_identifier(), table_, 0x0040F000);
+  IString error("kept");
+  EXPECT_EQ(evaluation->expression_in_module(bare.get(), IString("g"), thread, error), nullptr);
+  EXPECT_EQ(error.str(), "kept");
+}

@@ -25,9 +25,17 @@ constexpr uint32_t kClassDestructor = 0x80000;
 constexpr uint32_t kClassCopyConstructed = 0x100000;
 constexpr uint32_t kClassCopyTrivial = 0x200000;
 
+// Set when the cache has gone at exit: class types destroyed after it have nothing to forget.
+bool cacheGone = false;
+
+struct ConversionCache {
+  ~ConversionCache() { cacheGone = true; }
+  std::list<FeConversionCacheEntry> entries;
+};
+
 std::list<FeConversionCacheEntry> &cache() {
-  static std::list<FeConversionCacheEntry> entries;
-  return entries;
+  static ConversionCache made;
+  return made.entries;
 }
 
 // Conversion functions carry the encoded names of operators to a type.
@@ -216,6 +224,8 @@ void feConversionCacheClear() { cache().clear(); }
 size_t feConversionCacheSize() { return cache().size(); }
 
 void feConversionCacheForget(const FeType *cls) {
+  if (cacheGone)
+    return;
   cache().remove_if([cls](const FeConversionCacheEntry &e) { return e.source == cls; });
 }
 

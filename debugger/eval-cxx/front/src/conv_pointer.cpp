@@ -87,6 +87,12 @@ int classPointeeRank(FeType *target, FeClassType *sp, FeClassType *tp, uint32_t 
   return 16;
 }
 
+// A class that follows the object model: one with object-model class data.
+bool isObjectModelClass(FeType *t) {
+  FeClassType *cls = t->form() == FeTypeForm::Class ? t->asClass() : nullptr;
+  return cls && cls->tovClassInfo;
+}
+
 int pointerTargetRank(FeDerivedType *target, uint32_t flags, FeExpr *&expr,
                       const FeDecl *targetTypedef, bool apply, int *message,
                       FeConvCandidates *candidates) {
@@ -127,8 +133,16 @@ int pointerTargetRank(FeDerivedType *target, uint32_t flags, FeExpr *&expr,
       const bool functions = sp1->isFunction() || tp1->isFunction() ||
                              ((sp1->kindWord | tp1->kindWord) & kFeKindPlaceholder);
       if (functions ? source->size() <= target->size()
-                    : sp1->form() != FeTypeForm::Class || tp1->form() != FeTypeForm::Class)
+                    : sp1->form() != FeTypeForm::Class || tp1->form() != FeTypeForm::Class) {
         rank = 16;
+        // Between an object-model class and anything else but void: said, also while ranking.
+        if (!functions && !sp1->isVoid() && !tp1->isVoid() && !(e->flags & kFeExprGenerated) &&
+            isObjectModelClass(sp1) != isObjectModelClass(tp1)) {
+          const std::string to = target->declText();
+          const std::string from = source->declText();
+          feReportAtNode(*e, 3571, to.c_str(), from.c_str());
+        }
+      }
     }
     if (!rank && tp1->isVoid()) {
       if (covered)

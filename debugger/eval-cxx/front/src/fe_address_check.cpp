@@ -3,6 +3,7 @@
 // (a, &b)) and of the comma, which stands for its right operand.
 #include "fe/fe_check.h"
 #include "fe/fe_expr.h"
+#include "fe/fe_message_text.h"
 #include "fe/fe_expr_factories.h"
 #include "fe/fe_member_pointer.h"
 #include "fe/fe_parser_context.h"
@@ -153,6 +154,11 @@ bool FeAddressOfExpr::check(uint32_t mode, FeExpr *&holder) {
       return ok;
     }
     feReportAtNode(*this, 3058, operatorSpelling());
+    return false;
+  }
+  // A bit field has no address of its own.
+  if (operand->forwardQuery() != 0) {
+    feReportAtNode(*this, 3087, operatorSpelling(), feMessageText(3031));
     return false;
   }
   type = FeType::pointerTo(t, operand->typeSpelling);

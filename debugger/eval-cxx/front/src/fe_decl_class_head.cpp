@@ -2,6 +2,7 @@
 // completion of a class's direct bases.
 #include "fe/fe_decl_spec.h"
 
+#include "fe/fe_class_completion.h"
 #include "fe/fe_decl.h"
 #include "fe/fe_diagnostics.h"
 #include "fe/fe_keywords.h"
@@ -15,8 +16,12 @@
 #include "fe/fe_type.h"
 #include "fe/fe_xref.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace orx::fe {
 namespace {
@@ -313,8 +318,49 @@ void feCompleteDirectBases(FeClassType *cls) {
     if (((b & 0x100000) && !(b & 0x200000)) || (b & 0x8000))
       f |= 0x8000;
   }
-  if (cls->bases.size() > 1)
-    cls->classFlags |= 0x40000000;
+  if (cls->bases.size() <= 1)
+    return;
+  cls->classFlags |= 0x40000000;
+  // An object-model class reaches a base other than the root along several paths.
+  const FeMessageGroups *groups = feMessageGroups();
+  if (!cls->tovClassInfo || !groups || !groups->switches[kFeMultipleBaseSwitch])
+    return;
+  for (FeClassType *repeated : feRepeatedBases(*cls))
+    if (!repeated->name || std::strcmp(repeated->name->text, "TOVObject") != 0)
+      feReportAt(3790, cls->typeNameDecl ? cls->typeNameDecl->position : FeSrcPos{},
+                 cls->declText(nullptr, nullptr), repeated->declText(nullptr, nullptr));
+}
+
+std::vector<FeClassType *> feRepeatedBases(FeClassType &cls) {
+  // Each path counts once per subobject: a virtual base is one subobject however reached.
+  std::vector<std::pair<FeClassType *, int>> counts;
+  std::vector<FeClassType *> virtuals;
+  auto count = [&](FeClassType *base) {
+    for (auto &entry : counts)
+      if (entry.first == base)
+        return ++entry.second;
+    counts.emplace_back(base, 1);
+    return 1;
+  };
+  auto walk = [&](auto &self, FeClassType &of) -> void {
+    for (const FeBaseEntry &e : of.bases) {
+      if (!e.base)
+        continue;
+      if (e.isVirtual()) {
+        if (std::find(virtuals.begin(), virtuals.end(), e.base) != virtuals.end())
+          continue;
+        virtuals.push_back(e.base);
+      }
+      count(e.base);
+      self(self, *e.base);
+    }
+  };
+  walk(walk, cls);
+  std::vector<FeClassType *> out;
+  for (const auto &[base, n] : counts)
+    if (n > 1)
+      out.push_back(base);
+  return out;
 }
 
 } // namespace orx::fe

@@ -62,21 +62,68 @@ void mergeExceptionSpecs(FeFunctionType *earlier, FeFunctionType *later, FeDecl 
   }
 }
 
-// A constructor whose only required parameter is its own class by value cannot be called.
+// The specifiers a constructor or destructor may not have: its storage class (STORAGE_MESSAGE),
+// `typedef`, `const`, `volatile`, `__unaligned` and, when VIRTUAL_REFUSED, `virtual` give 3091
+// each and are removed; a return type gives 3052.
+void refuseSpecifiers(FeDeclSpec &spec, const char *name, int storageMessage, bool virtualRefused,
+                      Reporter &report) {
+  if (spec.storageClass) {
+    const std::string s = feKindSpelling(spec.storageClass);
+    report(storageMessage, s.c_str(), name);
+    spec.storageClass = 0;
+  }
+  static const struct {
+    uint32_t flag;
+    const char *text;
+  } kRefused[] = {{kFeSpecVirtual, "virtual"},
+                  {kFeSpecTypedef, "typedef"},
+                  {kFeSpecConst, "const"},
+                  {kFeSpecVolatile, "volatile"},
+                  {kFeSpecUnaligned, "__unaligned"}};
+  for (const auto &r : kRefused)
+    if ((spec.flags & r.flag) && (r.flag != kFeSpecVirtual || virtualRefused)) {
+      report(3091, r.text, name);
+      spec.flags &= ~r.flag;
+    }
+  if (spec.baseKeyword || spec.signKeyword || spec.sizeKeyword || spec.namingDecl)
+    report(3052, name);
+}
+
+// const, volatile or __unaligned on the function type of a constructor or destructor: 3091
+// each, removed.
+void refuseQualifiers(FeFunctionType &fn, const char *name, Reporter &report) {
+  static const struct {
+    uint8_t qual;
+    const char *text;
+  } kQualifiers[] = {
+      {kFeQualConst, "const"}, {kFeQualVolatile, "volatile"}, {kFeQualUnaligned, "__unaligned"}};
+  for (const auto &q : kQualifiers)
+    if (fn.qualifiers & q.qual) {
+      report(3091, q.text, name);
+      fn.qualifiers &= ~q.qual;
+    }
+}
+
+// What a constructor's declaration may not say is reported and removed; a constructor whose only
+// required parameter is its own class by value cannot be called and is dropped.
 bool checkConstructor(FeNamePart &part, FeFunctionType *fn, FeClassType *cls, FeDeclSpec *spec,
                       Reporter &report) {
-  if (spec && spec->storageClass) {
-    const std::string s = feKindSpelling(spec->storageClass);
-    report(3091, s.c_str(), part.ident->text);
-    spec->storageClass = 0;
+  const char *name = part.ident->text;
+  if (spec) {
+    refuseSpecifiers(*spec, name, 3091, true, report);
+    if (spec->flags & kFeSpecFriend) {
+      report(3041, feMessageText(3033));
+      spec->flags &= ~kFeSpecFriend;
+    }
   }
+  refuseQualifiers(*fn, name, report);
   size_t required = 0;
   for (const FeParamEntry &p : fn->params)
     required += !p.hasDefault();
   if (required == 1 && !fn->params.empty() && fn->params[0].type &&
       fn->params[0].type->unqualified() == cls) {
     const std::string text = fn->params[0].type->declText();
-    report(3082, text.c_str(), part.ident->text);
+    report(3082, text.c_str(), name);
     return false;
   }
   return true;
@@ -87,38 +134,13 @@ bool checkDestructor(FeNamePart &part, FeFunctionType *fn, FeClassType *cls, FeD
                      Reporter &report) {
   const char *name = part.ident->text;
   if (spec) {
-    if (spec->storageClass) {
-      const std::string s = feKindSpelling(spec->storageClass);
-      report(3026, s.c_str(), name);
-      spec->storageClass = 0;
-    }
-    static const struct {
-      uint32_t flag;
-      const char *text;
-    } kRefused[] = {
-        {kFeSpecConst, "const"}, {kFeSpecVolatile, "volatile"}, {kFeSpecUnaligned, "__unaligned"}};
-    for (const auto &r : kRefused)
-      if (spec->flags & r.flag) {
-        report(3091, r.text, name);
-        spec->flags &= ~r.flag;
-      }
-    if (spec->baseKeyword || spec->signKeyword || spec->sizeKeyword || spec->namingDecl)
-      report(3052, name);
+    refuseSpecifiers(*spec, name, 3026, false, report);
     if ((spec->flags & kFeSpecVirtual) && cls->classKey == kUnionKey) {
       report(3120, feMessageText(3043), name);
       spec->flags &= ~kFeSpecVirtual;
     }
   }
-  static const struct {
-    uint8_t qual;
-    const char *text;
-  } kQualifiers[] = {
-      {kFeQualConst, "const"}, {kFeQualVolatile, "volatile"}, {kFeQualUnaligned, "__unaligned"}};
-  for (const auto &q : kQualifiers)
-    if (fn->qualifiers & q.qual) {
-      report(3091, q.text, name);
-      fn->qualifiers &= ~q.qual;
-    }
+  refuseQualifiers(*fn, name, report);
   if (!fn->params.empty()) {
     report(3050, name);
     return false;

@@ -94,7 +94,7 @@ void feSetLongDouble(bool redefine) {
   orx::pp::ppSetMacroKind("__LONGDOUBLE80", kPredefined);
   if (FeTarget *t = feTargetDescription()) {
     t->aligns[11] = 8;              // double
-    t->sizes[12] = wide80 ? 16 : 8; // long double
+    t->sizes[12] = wide80 ? 12 : 8; // long double: ten bytes in twelve, as i386 debuggees keep it
     t->sizes[13] = wide80 ? 10 : 8; // its significant bytes
   }
 }

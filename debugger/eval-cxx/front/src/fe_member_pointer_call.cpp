@@ -93,7 +93,7 @@ void feCallThroughMemberFnPtr(FeExpr *&objectPtr, FeExpr *&memberPtr, FeExprList
       copies.append(l->node->copyFor(l->node->scope, l->node->position));
       l->node->clearCloneMarks();
     }
-    FeClassType *entryClass = feVtableEntryClass();
+    FeClassType *entryClass = feDeclareVtableEntryClass();
     FeType *entryPointer = FeType::pointerTo(entryClass, nullptr);
     FeExpr *tableSlot =
         typed(makeCastExpr(scope, pos, FeType::pointerTo(entryPointer, nullptr), self));

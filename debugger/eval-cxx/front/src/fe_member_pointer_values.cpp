@@ -272,7 +272,7 @@ void FeMemberPointerType::makeConstant(FeExpr *&operand, FeExpr *&result, FeScop
       FeFunctionDecl *introducing = f->overridden.empty() ? f : f->overridden.front();
       if (introducing->scope() && introducing->scope()->isClassScope())
         slotClass = introducing->scope()->classType();
-      fdisp = int64_t(introducing->tableIndex & 0xFFFFF) * feVtableEntryClass()->size();
+      fdisp = int64_t(introducing->tableIndex & 0xFFFFF) * feDeclareVtableEntryClass()->size();
       address = feIntConstant(scope, pos, 0);
     } else {
       address = makeAddressOfExpr(scope, pos, operand);

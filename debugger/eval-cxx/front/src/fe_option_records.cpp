@@ -1,5 +1,6 @@
 // Stand-ins for the records of other subsystems that options reach.
 #include "fe/fe_option_records.h"
+#include "fe/fe_target.h"
 
 namespace orx::fe {
 
@@ -14,5 +15,7 @@ FeSharedGenerationRecord &feSharedGenerationSupport() {
   static FeSharedGenerationRecord record;
   return record;
 }
+
+void *sharedGenerationSupport() { return &feSharedGenerationSupport(); }
 
 } // namespace orx::fe

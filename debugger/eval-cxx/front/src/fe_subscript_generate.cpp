@@ -140,6 +140,10 @@ void FeIndirectExpr::generate(uint32_t mode) {
     setUpOperands();
     if (!usedByAddress(e))
       load(e);
+    // A volatile object cast to void is read for its effect: the read is recorded.
+    if (mode != 5 && type && feUnqualified(type)->isVoid() && isVolatile(e))
+      if (FeEvalSteps *s = feEvalSteps())
+        s->genOperatorRecord(kVolatileRead);
     break;
   case 3:
     operand->generate(1);

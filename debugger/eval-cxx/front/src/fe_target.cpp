@@ -10,7 +10,8 @@
 namespace orx::fe {
 namespace {
 
-const uint8_t kGenericSizes[16] = {0, 1, 1, 2, 2, 4, 4, 4, 4, 8, 4, 8, 16, 16, 4, 4};
+// long double (12) as an i386 debuggee keeps it: ten bytes in twelve.
+const uint8_t kGenericSizes[16] = {0, 1, 1, 2, 2, 4, 4, 4, 4, 8, 4, 8, 12, 16, 4, 4};
 const uint8_t kGenericAligns[16] = {1, 1, 1, 2, 2, 4, 4, 4, 4, 8, 4, 8, 8, 16, 4, 4};
 
 // The table index of a type letter, or -1.

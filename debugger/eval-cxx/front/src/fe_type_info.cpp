@@ -4,6 +4,7 @@
 #include "fe/fe_decl.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_scope.h"
+#include "fe/fe_special_names.h"
 #include "fe/fe_type.h"
 
 #include <memory>
@@ -14,7 +15,15 @@ namespace orx::fe {
 namespace {
 
 constexpr uint8_t kClassKey = 68;
+constexpr uint8_t kStructKey = 76;
 constexpr uint32_t kRuntimeClassFlag = 0x100;
+constexpr int kVtableEntryKind = 214; // "__vftyp"
+
+// The front end's own entry class, made when the program declares none; one of the made types.
+FeClassType *&ownVtableEntry() {
+  static FeClassType *cls = nullptr;
+  return cls;
+}
 
 // The class the file level's tag NAME declares, else a new incomplete one.
 FeClassType *fileClass(const char *name) {
@@ -55,8 +64,8 @@ const FeDecl *feTypeInfoVtableDecl() {
   FeIdent *ident = identLookup(feTypeInfoVtableName(), -1, true);
   if (FeBinding *b = ident->findOrdinary(nullptr); b && b->decl)
     return b->decl;
-  FeBinding *b = feDeclareVariable(ident, FeType::arrayOf(feVtableEntryClass(), nullptr), nullptr,
-                                   false, true);
+  FeBinding *b = feDeclareVariable(ident, FeType::arrayOf(feDeclareVtableEntryClass(), nullptr),
+                                   nullptr, false, true);
   b->decl->complete();
   return b->decl;
 }
@@ -73,5 +82,36 @@ bool feEtiClassHasMembers(FeClassType *cls) {
       return false;
   return true;
 }
+
+// Looked up each time: the file scope's declarations are those of the compilation now.
+FeClassType *feVtableEntryClass() {
+  FeIdent *ident = feOperatorIdent(kVtableEntryKind);
+  FeBinding *b = ident ? ident->findTag(nullptr) : nullptr;
+  return b && b->decl && b->decl->type ? b->decl->type->unqualified()->asClass() : nullptr;
+}
+
+FeClassType *feDeclareVtableEntryClass() {
+  if (FeClassType *cls = feVtableEntryClass())
+    return cls;
+  if (ownVtableEntry())
+    return ownVtableEntry();
+  FeIdent *ident = identLookup(feSpecialName(kVtableEntryKind), -1, true);
+  auto *cls =
+      static_cast<FeClassType *>(feKeepMadeType(std::make_unique<FeClassType>(ident, kStructKey)));
+  const std::pair<const char *, FeType *> fields[] = {
+      {"__faddr", FeType::pointerTo(feNewFunctionType(feBuiltinType('v')), nullptr)},
+      {"__tdisp", feBuiltinType('l')}};
+  for (const auto &[field, type] : fields) {
+    FeBinding *b = feDeclareVariable(identLookup(field, -1, true), type, cls, false, true);
+    if (auto *v = b ? dynamic_cast<FeVarDecl *>(b->decl) : nullptr)
+      v->storage = 99;
+  }
+  cls->markDefined();
+  cls->layOut();
+  ownVtableEntry() = cls;
+  return cls;
+}
+
+void feVtableEntryClassForget() { ownVtableEntry() = nullptr; }
 
 } // namespace orx::fe

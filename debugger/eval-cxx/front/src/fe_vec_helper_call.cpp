@@ -1,6 +1,7 @@
 // The call of an array helper: the argument list each helper kind takes, built from the array,
 // the count, the element size and the element class's special members.
 #include "fe/fe_check.h"
+#include "fe/fe_conversion.h"
 #include "fe/fe_decl.h"
 #include "fe/fe_expr.h"
 #include "fe/fe_expr_factories.h"
@@ -64,17 +65,10 @@ FeExpr *destructorArgument(FeClassType &cls, FeVecHelperKind kind, FeExpr &at) {
   return feIntConstant(at.scope, at.position, 0);
 }
 
-// The copy constructor: a constructor taking one reference to the class.
+// The copy constructor's address, or 0.
 FeExpr *copyConstructorArgument(FeClassType &cls, FeExpr &at) {
-  for (FeDecl *d = cls.constructors ? cls.constructors->decl : nullptr; d; d = d->nextDecl()) {
-    if (!d->type || !d->type->isFunction())
-      continue;
-    const auto &ps = static_cast<FeFunctionType *>(d->type)->params;
-    if (!ps.empty() && ps[0].type && ps[0].type->isReference() &&
-        static_cast<FeDerivedType *>(ps[0].type)->base->unqualified() == &cls &&
-        (ps.size() == 1 || ps[1].hasDefault()))
-      return addressOf(d, at);
-  }
+  if (FeDecl *copy = feCopyConstructor(cls))
+    return addressOf(copy, at);
   return feIntConstant(at.scope, at.position, 0);
 }
 

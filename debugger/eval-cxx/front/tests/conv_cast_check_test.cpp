@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace orx::fe {
@@ -215,6 +216,23 @@ TEST_F(CastChecks, DynamicCasts) {
     }
     FeExpr *gone = node;
     feRelease(gone);
+  }
+  // Between a class of the object model and an ordinary one: 3697, naming the object-model class.
+  FeClassType *model = make("ModelPoly", {{poly, 0, 0}}, 0x1000000);
+  int marker = 0;
+  model->tovClassInfo = reinterpret_cast<FeTovClassData *>(&marker);
+  struct Release { // a stand-in, not the class's to free
+    FeClassType *cls;
+    ~Release() { cls->tovClassInfo = nullptr; }
+  } release{model};
+  for (const auto &[target, source] :
+       {std::pair<FeType *, FeType *>{ptr(model), ptr(poly)}, {ptr(fromPoly), ptr(model)}}) {
+    diagnostics.clear();
+    FeExprRef cast(dynamicCast(target, value(source)));
+    EXPECT_FALSE(cast.node->check(0, cast.node));
+    ASSERT_EQ(diagnostics.numbers(), std::vector<int>{3697});
+    EXPECT_EQ(diagnostics.insert(0, 2), "ModelPoly");
+    EXPECT_EQ(cast.node->type, nullptr);
   }
   // The most-derived mark of a cast to void*.
   FeExprRef h(dynamicCast(ptr(feBuiltinType('v')), value(ptr(poly))));

@@ -406,6 +406,45 @@ TEST_F(Conversions, AmbiguousBaseLeavesNoType) {
   EXPECT_EQ(diagnostics.numbers(), std::vector<int>{3117});
 }
 
+// A cast between a pointer to an object-model class and a pointer to anything else but void is
+// said (3571, the target's and the source's texts), also while only ranking; a compiler-made
+// operand is not.
+TEST_F(Conversions, CastsBetweenObjectModelAndOtherPointersWarn) {
+  FeClassType *model = make("ModelClass");
+  int marker = 0;
+  model->tovClassInfo = reinterpret_cast<FeTovClassData *>(&marker);
+  struct Release { // a stand-in, not the class's to free
+    FeClassType *cls;
+    ~Release() { cls->tovClassInfo = nullptr; }
+  } release{model};
+  FeClassType *plain = make("PlainClass");
+  FeType *pm = FeType::pointerTo(model, nullptr);
+  FeType *pp = FeType::pointerTo(plain, nullptr);
+  FeType *pi = FeType::pointerTo(feBuiltinType('i'), nullptr);
+  FeType *pv = FeType::pointerTo(feBuiltinType('v'), nullptr);
+  struct Case {
+    FeType *target, *source;
+    bool apply, generated, warned;
+  } cases[] = {
+      {pi, pm, false, false, true}, {pm, pi, true, false, true}, {pm, pv, true, false, false},
+      {pv, pm, true, false, false}, {pi, pm, true, true, false}, {pi, pp, true, false, false},
+  };
+  for (const Case &k : cases) {
+    diagnostics.clear();
+    FeExprRef h(value(k.source));
+    if (k.generated)
+      h.node->flags |= kFeExprGenerated;
+    k.target->implicitRank(kFeConvExplicit, h.node, nullptr, k.apply);
+    const std::string text = std::string(k.target->declText()) + " <- " + k.source->declText();
+    EXPECT_EQ(diagnostics.numbers(), k.warned ? std::vector<int>{3571} : std::vector<int>{})
+        << text;
+    if (k.warned && diagnostics.numbers().size() == 1) {
+      EXPECT_EQ(diagnostics.insert(0, 0), k.target->declText()) << text;
+      EXPECT_EQ(diagnostics.insert(0, 1), k.source->declText()) << text;
+    }
+  }
+}
+
 TEST_F(Conversions, CastsBetweenUnrelatedClassesNotDefinedWarn) {
   FeClassType *declaredOnly = make("DeclaredOnly");
   declaredOnly->defined = false;

@@ -3,6 +3,7 @@
 #include "fakes/fe_source_test.h"
 
 #include "fe/fe_check.h"
+#include "fe/fe_class_completion.h"
 #include "fe/fe_decl.h"
 #include "fe/fe_decl_spec.h"
 #include "fe/fe_declarator.h"
@@ -913,6 +914,45 @@ TEST_F(DeclParse, DirectBasesGiveTheirFlags) {
   d.bases.push_back(FeBaseEntry{&b, 0, 0});
   feCompleteDirectBases(&d);
   EXPECT_EQ(d.classFlags & 0xC000, 0u); // no virtual base, no table pointer
+}
+
+// An object-model class that holds a base twice is told of it (3790) while the info switch of
+// multiple bases is on, except for the object model's root class.
+TEST_F(DeclParse, AnObjectModelClassWithARepeatedBaseIsTold) {
+  FeClassType root(identLookup("TOVObject", -1, true)), base(identLookup("Shared", -1, true)),
+      left(identLookup("Left", -1, true)), right(identLookup("Right", -1, true)),
+      shared(identLookup("ViaVirtual", -1, true)), both(identLookup("Both", -1, true));
+  for (FeClassType *side : {&left, &right}) {
+    side->bases.push_back(FeBaseEntry{&root, 0, 0});
+    side->bases.push_back(FeBaseEntry{&base, 4, 0});
+    side->bases.push_back(FeBaseEntry{&shared, 8, 1}); // one subobject however often reached
+  }
+  both.bases.push_back(FeBaseEntry{&left, 0, 0});
+  both.bases.push_back(FeBaseEntry{&right, 12, 0});
+  EXPECT_EQ(feRepeatedBases(both), (std::vector<FeClassType *>{&root, &base}));
+  int marker = 0;
+  FeMessageGroups groups;
+  struct Restore { // the switches as they were; the class data a stand-in, not the class's to free
+    FeMessageGroups *saved;
+    FeClassType *cls;
+    ~Restore() {
+      feMessageGroups() = saved;
+      cls->tovClassInfo = nullptr;
+    }
+  } restore{feMessageGroups(), &both};
+  feMessageGroups() = &groups;
+  for (bool model : {false, true})
+    for (uint8_t on : {0, 1}) {
+      both.tovClassInfo = model ? reinterpret_cast<FeTovClassData *>(&marker) : nullptr;
+      groups.switches[kFeMultipleBaseSwitch] = on;
+      messages.clear();
+      feCompleteDirectBases(&both);
+      EXPECT_EQ(numbers(), (model && on ? std::vector<int>{3790} : std::vector<int>{}))
+          << model << on;
+      if (model && on) {
+        EXPECT_EQ(messages[0].inserts, (std::vector<std::string>{"Both", "Shared"}));
+      }
+    }
 }
 
 TEST_F(DeclParse, ANameUsedInAClassCannotBeDeclaredThereAfterwards) {

@@ -30,6 +30,7 @@ protected:
     feIlUnitInit();
   }
   void TearDown() override {
+    generateEnabled() = false; // as the other tests expect it
     feStoreExpr(root, nullptr);
     feIlUnitTerm();
     feBuiltinTypeCacheClear();
@@ -71,6 +72,15 @@ TEST_F(GenerateModes, AVolatileObjectReadForEffectIsRecordedOnceAfterTheLoad) {
   steps.words.clear();
   typed(makeIndirectExpr(nullptr, FeSrcPos{}, nameOf(ip)), feBuiltinType('i'))->generate(0);
   EXPECT_EQ(steps.text(), "");
+
+  // Cast to void, the object is read for its effect whatever the mode.
+  steps.words.clear();
+  FeExprRef cast(makeCastExpr(nullptr, FeSrcPos{}, feBuiltinType('v'),
+                              typed(makeIndirectExpr(nullptr, FeSrcPos{}, nameOf(vp)), vint)));
+  ASSERT_TRUE(cast.node->check(0, cast.node));
+  cast.node->generate(1);
+  EXPECT_EQ(steps.text(), "addr vp load p4 load i4 op 52");
+  feStoreExpr(root, nullptr);
 
   // An element of a volatile array read for effect.
   steps.words.clear();

@@ -57,7 +57,7 @@ protected:
     feDebugTypesClear();
     feFunctionTypesClear();
     feBuiltinTypeCacheClear();
-    generateEnabled() = true;
+    generateEnabled() = false; // as it starts
   }
   FeClassType *cls(const char *name, uint32_t size) {
     classes.push_back(std::make_unique<FeClassType>(identLookup(name, -1, true), 68));

@@ -482,6 +482,63 @@ TEST_F(NameDeclare, ConstructorsTakingTheirClassByValueAreDropped) {
   EXPECT_TRUE(messages.empty());
 }
 
+// What a constructor's declaration may not say is reported and removed; the constructor is still
+// declared.
+TEST_F(NameDeclare, ConstructorSpecifiersAreReported) {
+  FeClassType *k = newClass("K3");
+  // Each with a parameter of its own type, so that none redeclares another.
+  const auto declareConstructor = [&](FeDeclSpec *spec, uint8_t qualifiers, FeType *parameter) {
+    FeFunctionType *f = feNewFunctionType(nullptr);
+    f->params.push_back(FeParamEntry{parameter, nullptr, nullptr});
+    f->qualifiers = qualifiers;
+    auto *part = new FeNamePart(FeSrcPos{1, 3, 1, 1});
+    feRetain(part);
+    part->ident = k->name;
+    FeDeclareRequest request;
+    request.scope = k;
+    request.specifiers = spec;
+    messages.clear();
+    feDeclareName(*part, f, request);
+    feRelease(part);
+    EXPECT_EQ(f->qualifiers, 0);
+    return request.declared;
+  };
+  const struct {
+    const char *text; // what the declaration says
+    FeType *parameter;
+    uint8_t storage;
+    uint32_t flags;
+    uint8_t base;
+    uint8_t qualifiers;
+    std::vector<int> numbers;
+  } cases[] = {
+      {"static K3(float)", feBuiltinType('f'), kFeStatic, 0, 0, 0, {3091}},
+      {"virtual K3(char)", feBuiltinType('c'), 0, kFeSpecVirtual, 0, 0, {3091}},
+      {"const K3(long)", feBuiltinType('l'), 0, kFeSpecConst, 0, 0, {3091}},
+      {"K3(short) const", feBuiltinType('s'), 0, 0, 0, kFeQualConst, {3091}},
+      {"int K3(double)", feBuiltinType('d'), 0, 0, 57, 0, {3052}},
+      {"typedef volatile K3(int)",
+       feBuiltinType('i'),
+       0,
+       kFeSpecTypedef | kFeSpecVolatile,
+       0,
+       0,
+       {3091, 3091}},
+      {"K3(unsigned)", feBuiltinType('i', kFeUnsignedMod), 0, 0, 0, 0, {}},
+  };
+  for (const auto &c : cases) {
+    FeDeclSpec spec;
+    spec.storageClass = c.storage;
+    spec.flags = c.flags;
+    spec.baseKeyword = c.base;
+    EXPECT_NE(declareConstructor(&spec, c.qualifiers, c.parameter), nullptr) << c.text;
+    EXPECT_EQ(numbers(), c.numbers) << c.text;
+    EXPECT_EQ(spec.storageClass, 0) << c.text;
+    EXPECT_EQ(spec.flags & (kFeSpecVirtual | kFeSpecTypedef | kFeSpecConst | kFeSpecVolatile), 0u)
+        << c.text;
+  }
+}
+
 TEST_F(NameDeclare, DestructorsAreCheckedAndMarkTheirClass) {
   FeClassType *x = newClass("XD");
   FeClassType *u = newClass("UD", 78);

@@ -436,6 +436,29 @@ TEST_F(ArgumentConversions, SeveralErrorsAreCounted) {
   }
 }
 
+// A class whose copy needs its copy constructor or its destructor is passed by its address; any
+// other class by value.
+TEST_F(ArgumentConversions, AClassWithCopyingOrDestructionIsPassedByAddress) {
+  FeClassType *plain = make("Plain");
+  FeClassType *destroyed = make("Destroyed");
+  destroyed->classFlags |= FeClassType::kHasDestructor;
+  FeClassType *copied = make("Copied");
+  FeFunctionType *copy = feNewFunctionType(nullptr);
+  copy->params.push_back(FeParamEntry{
+      FeType::referenceTo(FeType::qualifiedVariant(true, false, copied, nullptr), nullptr), nullptr,
+      nullptr});
+  feDeclareVariable(identLookup("__ct", -1, true), copy, copied, false, true);
+  EXPECT_TRUE(feClassTakesByValue(*plain, 1));
+  EXPECT_FALSE(feClassTakesByValue(*destroyed, 1));
+  EXPECT_FALSE(feClassTakesByValue(*copied, 1));
+  for (FeClassType *cls : {plain, destroyed, copied}) {
+    FeExprRef arg(value(cls));
+    EXPECT_TRUE(feConvertToDeclared(FeConversionTarget{cls, nullptr}, arg.node, 1, "f", nullptr));
+    ASSERT_NE(arg.node, nullptr);
+    EXPECT_EQ(arg.node->kindCode(), cls == plain ? 52 : 31) << cls->name->text;
+  }
+}
+
 TEST_F(ArgumentConversions, NothingToConvertIsFine) {
   FeExprRef arg(value(feBuiltinType('i')));
   EXPECT_TRUE(feConvertToDeclared(FeConversionTarget{}, arg.node, 1, "f", nullptr));

@@ -172,7 +172,7 @@ TEST_F(TypeIdentity, ThroughAPointerTheTypeIsReadFromTheObjectsTable) {
   EXPECT_TRUE(diags.reports.empty());
 
   feDeclareVariable(identLookup("__vfp", -1, true),
-                    FeType::pointerTo(feVtableEntryClass(), nullptr), s, false, false);
+                    FeType::pointerTo(feDeclareVtableEntryClass(), nullptr), s, false, false);
   // A pointer value that is no temporary of its own (one would be constructed in T's place).
   FeExpr *pointer = copyThroughPointer(ps);
   FeTypeidExpr *node = typeidOf(pointer);

@@ -89,10 +89,32 @@ TEST_F(TypeInfo, TheTypeInfoTableIsDeclaredOnce) {
   EXPECT_EQ(table->scope(), nullptr);
   ASSERT_TRUE(table->type->isArray());
   EXPECT_EQ(static_cast<FeArrayType *>(table->type)->bound, -1);
-  EXPECT_EQ(table->type->arrayElement(), feVtableEntryClass());
+  EXPECT_EQ(table->type->arrayElement(), feDeclareVtableEntryClass());
   EXPECT_TRUE(table->isCompleted());
   EXPECT_EQ(feTypeInfoVtableDecl(), table);
   EXPECT_STREQ(feTovTypeInfoVtableName(), "__vft7eti_TOV9type_info");
+}
+
+// The entry class is the file scope's "__vftyp": none while nothing declared it, then that one.
+TEST_F(TypeInfo, TheVtableEntryClassIsTheDeclaredOne) {
+  EXPECT_EQ(feVtableEntryClass(), nullptr);
+  FeClassType mine(identLookup("__vftyp", -1, true), 76);
+  mine.markDefined();
+  feDeclareTypeName(mine.name, &mine, nullptr);
+  EXPECT_EQ(feVtableEntryClass(), &mine);
+  EXPECT_EQ(feDeclareVtableEntryClass(), &mine);
+  feTearDownFileLevel(); // before the class goes
+  EXPECT_EQ(feVtableEntryClass(), nullptr);
+}
+
+TEST_F(TypeInfo, WithoutOneTheFrontEndMakesItsOwnEntryClass) {
+  FeClassType *own = feDeclareVtableEntryClass();
+  ASSERT_NE(own, nullptr);
+  EXPECT_STREQ(own->name->text, "__vftyp");
+  EXPECT_TRUE(own->defined);
+  EXPECT_EQ(own->size(), 8u);
+  EXPECT_EQ(feDeclareVtableEntryClass(), own);
+  EXPECT_EQ(feVtableEntryClass(), nullptr) << "the program declared none";
 }
 
 TEST_F(TypeInfo, TheProgramsOwnTypeInfoTableIsUsed) {

@@ -94,3 +94,54 @@ TEST_F(VaStart, AnythingButAParameterNameIsRefused) {
 
 } // namespace
 } // namespace orx::fe
+
+namespace orx::fe {
+namespace {
+
+// `__vaarg(ap)` made with the argument's type: the pointer moves past the argument; one narrower
+// than int is read as the int it was passed as, any other gives its place.
+TEST_F(VaStart, VaArgMovesThePointerPastTheArgument) {
+  FeType *charPointer = FeType::pointerTo(feBuiltinType('c'), nullptr);
+  const int64_t extended = feBuiltinType('r')->size();
+  struct Case {
+    char type;
+    int64_t moved, back;
+  };
+  for (const Case c :
+       {Case{'d', 8, 8}, Case{'i', 4, 4}, Case{'r', (extended + 3) / 4 * 4, extended}}) {
+    SCOPED_TRACE(c.type);
+    const std::string name = std::string("ap_") + c.type;
+    FeExpr *node = makeVaArgExpr(nullptr, kAt, nameOf(name.c_str(), charPointer, false));
+    node->type = feBuiltinType(c.type);
+    feStoreExpr(root, node);
+    ASSERT_TRUE(root->check(0, root));
+    EXPECT_TRUE(diags.reports.empty());
+    // (ap += moved) - back, a char *
+    auto *difference = dynamic_cast<FeSubtractExpr *>(root);
+    ASSERT_NE(difference, nullptr);
+    EXPECT_STREQ(root->type->declText(), "char*");
+    EXPECT_EQ(difference->right->integerValue(), c.back);
+    auto *moved = dynamic_cast<FeAddAssignExpr *>(difference->left);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->right->integerValue(), c.moved);
+  }
+  for (char narrow : {'c', 's'}) {
+    SCOPED_TRACE(narrow);
+    const std::string name = std::string("ap_") + narrow;
+    FeExpr *node = makeVaArgExpr(nullptr, kAt, nameOf(name.c_str(), charPointer, false));
+    node->type = feBuiltinType(narrow);
+    feStoreExpr(root, node);
+    ASSERT_TRUE(root->check(0, root));
+    // *(int *)((ap += 4) - 4)
+    ASSERT_EQ(root->kindCode(), 30);
+    EXPECT_STREQ(root->type->declText(), "int");
+  }
+  // Without the argument's type there is nothing to read.
+  feStoreExpr(root, makeVaArgExpr(nullptr, kAt, nameOf("ap_none", charPointer, false)));
+  EXPECT_FALSE(root->check(0, root));
+  EXPECT_EQ(diags.numbers(), std::vector<int>{3474});
+  EXPECT_EQ(root->type, nullptr);
+}
+
+} // namespace
+} // namespace orx::fe

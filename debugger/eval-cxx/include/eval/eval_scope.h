@@ -5,6 +5,7 @@
 #include "eval/eval_state.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,6 +85,9 @@ struct ScopeState {
   std::unique_ptr<EvalScope> start;
   std::unique_ptr<EvalScope> chain;
   std::unique_ptr<CxSymbol> uncached; // symbols found while caching was off
+  // The debug type each pointer type text handed to the front end was made from: the text alone
+  // keeps no pointer target.
+  std::map<std::string, DbgTypeId, std::less<>> pointerTexts;
 };
 ScopeState &scopeState();
 

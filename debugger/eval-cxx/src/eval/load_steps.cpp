@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace orx::cx {
 
@@ -584,6 +585,60 @@ void genLoadMember(uint32_t offset, CxSymbol *member) {
   stackPush(std::move(item));
 }
 
+namespace {
+
+// Whether TYPE mangles to TEXT.
+bool mangledAs(DbgTypeId type, const char *text) {
+  const uint32_t saved = evalError();
+  std::string made;
+  const bool same = start_mangled_type(0, &made, currentScopeContext(), type) == 0 && made == text;
+  evalError() = saved;
+  return same;
+}
+
+// The debug type of the object an indirect load reads, named by TEXT. A declared or built-in
+// type is the one the text names. A pointer text names its level only: its type is the one the
+// text was made from, else the type the item on the stack gives when that is the type named
+// (the object an address designates, the target of a pointer), else a pointer of the text's mode.
+bool loadTarget(const ValueStackItem &pointer, const char *text, DbgTypeId *out) {
+  const uint32_t saved = evalError();
+  DbgTypeId named;
+  const bool parsed = typeIdFromText(&named, text);
+  evalError() = saved;
+  if (parsed &&
+      !(isPrimitive(named) && named.index >= 128 && (named.index & pointerModeBits) != 0)) {
+    *out = named;
+    return true;
+  }
+  const auto &made = scopeState().pointerTexts;
+  if (auto found = made.find(std::string_view(text)); found != made.end()) {
+    *out = found->second;
+    return true;
+  }
+  DbgTypeId candidate;
+  bool known = false;
+  if (pointer.isAddressValue != 0) {
+    candidate = pointer.typeId;
+    known = true;
+  } else if (!isPrimitive(pointer.typeId)) {
+    const void *entry = resolveTypeEntry(currentScopeContext(), pointer.typeId);
+    if (entry != nullptr && entryKind(entry) == type_pointer) {
+      candidate = static_cast<const Pointer_Type *>(entry)->target_type;
+      known = true;
+    }
+  }
+  if (known && (!parsed || mangledAs(candidate, text))) {
+    *out = candidate;
+    return true;
+  }
+  if (!parsed)
+    return false;
+  *out = named;
+  return true;
+}
+
+} // namespace
+
 void genLoadIndirect(uint32_t offset, const char *targetText) {
   const char *name = "genLoadIndirect";
   if (!enter(name) || targetText == nullptr)
@@ -594,23 +649,9 @@ void genLoadIndirect(uint32_t offset, const char *targetText) {
     return;
   }
   DbgTypeId target;
-  if (!typeIdFromText(&target, targetText) ||
-      (isPrimitive(target) && target.index >= 128 && (target.index & pointerModeBits) != 0)) {
-    // A declared type, or a pointer whose text names its level only: the pointer's own entry
-    // says what it points to. The address of an object carries the object's own type.
-    const void *entry = isPrimitive(pointer->typeId) || pointer->isAddressValue != 0
-                            ? nullptr
-                            : resolveTypeEntry(currentScopeContext(), pointer->typeId);
-    if (pointer->isAddressValue != 0)
-      target = pointer->typeId;
-    else if (entry != nullptr && entryKind(entry) == type_pointer)
-      target = static_cast<const Pointer_Type *>(entry)->target_type;
-    else if (!typeIdFromText(&target, targetText)) {
-      evalError() = 0;
-      fail(errNotSupported, name, 3);
-      return;
-    }
-    evalError() = 0;
+  if (!loadTarget(*pointer, targetText, &target)) {
+    fail(errNotSupported, name, 3);
+    return;
   }
   ItemPtr item = stackItemNew(0);
   if (!item)

@@ -337,6 +337,8 @@ uint16_t start_mangled_type(uint32_t pointerCount, std::string *out, DbgContext 
     evalError() = code;
   } else {
     *out = m.prefix + m.name;
+    if (pointerCount == 0 && !isPrimitive(type) && !out->empty() && (*out)[0] == 'P')
+      scopeState().pointerTexts.emplace(*out, type);
     traceVerbose("return from make_complex_mangled_type() \"%s\"\n", out->c_str());
   }
   trace("end start_mangled_type()\n");

@@ -52,6 +52,7 @@ void exchangeScopes(DbgExprIntRepData &rep) {
   std::swap(scopeState().start, rep.scopes.start);
   std::swap(scopeState().chain, rep.scopes.chain);
   std::swap(scopeState().uncached, rep.scopes.uncached);
+  std::swap(scopeState().pointerTexts, rep.scopes.pointerTexts);
 }
 
 // Frees the scope records the request kept; the request state's own stay.

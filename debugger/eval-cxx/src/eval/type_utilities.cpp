@@ -117,7 +117,7 @@ uint32_t typeSize(uint32_t addressFlag, DbgContext context, DbgTypeId type) {
     case codeULongLong:
       return 8;
     case codeLongDouble:
-      return 16;
+      return 12; // the extended format as an i386 debuggee keeps it: ten bytes in twelve
     default:
       return 0;
     }

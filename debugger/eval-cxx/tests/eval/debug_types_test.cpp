@@ -68,7 +68,7 @@ TEST_F(CxTypes, SizesOfBuiltInCodes) {
   const struct {
     uint32_t code, size;
   } cases[] = {{128, 1}, {132, 1},         {129, 2},         {133, 2},        {130, 4},  {134, 4},
-               {136, 4}, {137, 8},         {155, 8},         {156, 8},        {138, 16}, {131, 0},
+               {136, 4}, {137, 8},         {155, 8},         {156, 8},        {138, 12}, {131, 0},
                {151, 0}, {0x82 + 0x20, 4}, {0x82 + 0x40, 6}, {0x80 + 0x60, 6}};
   for (const auto &c : cases)
     EXPECT_EQ(typeSize(0, context(), primitiveType(c.code)), c.size) << c.code;

@@ -79,7 +79,7 @@ TEST_F(CxOperators, FloatingArithmeticAtItsPrecision) {
   long double q = 0;
   std::memcpy(&q, r->value.get(), 10);
   EXPECT_EQ(q, 1.0L / 3.0L);
-  EXPECT_EQ(r->size, 16u);
+  EXPECT_EQ(r->size, 12u); // the size of the type in an i386 debuggee
 }
 
 TEST_F(CxOperators, DivisionByZeroSetsTheFlag) {

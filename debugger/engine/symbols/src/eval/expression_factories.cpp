@@ -1,4 +1,4 @@
-// The manager's expressions: in the frame a thread stands in, at a program
+// The manager's expressions: in a unit's module scope, at a program
 // location, or for a symbol; built and validated by the evaluator of their
 // part's language, or refused with the evaluator's status as a message.
 #include "cul_utf8.hpp"
@@ -110,17 +110,17 @@ Evaluated_Expression *create_expression(Evaluator_Manager &manager, const IStrin
 // The caller owns what these answer: the manager's operations hand the
 // expression over as a plain pointer.
 Evaluated_Expression *make_expression_in_frame(Evaluator_Manager &manager, const IString &text,
-                                               void *program, void *thread, IString &message) {
-  auto *model_thread = static_cast<Program_Thread *>(thread);
-  if (model_thread == nullptr)
-    return nullptr;
-  std::unique_ptr<Program_Location> location = model_thread->current_location();
-  Scope_Node *scope = location != nullptr ? scope_of(*location) : nullptr;
+                                               Unit_Scope *module, void *program, void *thread,
+                                               IString &message) {
+  Evaluation_Context *top = module != nullptr ? module->default_context() : nullptr;
+  Scope_Node *scope = top != nullptr ? top->scope() : nullptr;
   if (scope == nullptr)
     return nullptr;
-  auto context =
-      std::make_unique<Engine_Evaluation_Context>(scope, program_of(program), model_thread);
-  return create_expression(manager, text, program, location.get(), std::move(context), message);
+  // The unit's language, and no line of it: nothing narrows the scope.
+  Program_Location location(module, nullptr, 0, nullptr);
+  auto context = std::make_unique<Engine_Evaluation_Context>(scope, program_of(program),
+                                                             static_cast<Program_Thread *>(thread));
+  return create_expression(manager, text, program, &location, std::move(context), message);
 }
 
 Evaluated_Expression *make_expression_at_location(Evaluator_Manager &manager,

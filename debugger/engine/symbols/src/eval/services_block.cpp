@@ -89,8 +89,13 @@ public:
     if (process != nullptr)
       register_with(static_cast<Program_Process *>(process));
   }
-  // The model does not say which process goes: every stack is read again.
-  void process_removed(void *) override { cache().clear(); }
+  // The stacks of the process's threads go; without a process every stack is read again.
+  void process_removed(void *process) override {
+    if (process == nullptr)
+      cache().clear();
+    else
+      cache().remove_threads_of(static_cast<Program_Process *>(process));
+  }
 
 private:
   Thread_Registrar &threads_;

@@ -3,6 +3,8 @@
 #include "debuggee_program.hpp"
 #include "program_thread.hpp"
 
+#include <vector>
+
 Trigger::Trigger(Debuggee_Program *owner, Thread *thread, uint32_t maximum, uint32_t from,
                  uint32_t to, uint32_t every)
     : owner_(owner), maximum_(maximum), from_(from), to_(to), every_(every == 0 ? 1 : every) {
@@ -61,9 +63,15 @@ void Trigger::tell_resolved() {
     clients_.at(i)->event_resolved(this);
 }
 
+// A client told of the removal is no longer one: it forgets the event and is not told again.
 void Trigger::tell_remove() {
+  std::vector<Program_Event_Listener *> told;
   for (uint32_t i = 0; i < clients_.count(); ++i)
-    clients_.at(i)->remove(this);
+    told.push_back(clients_.at(i));
+  while (clients_.count() != 0)
+    clients_.remove_at(clients_.count() - 1);
+  for (Program_Event_Listener *client : told)
+    client->remove(this);
 }
 
 void Trigger::fire_for(Thread *thread) {

@@ -83,6 +83,11 @@ void Watch_Event::watch_read(Storage_Watch *, uint32_t, Thread *thread) { fire_f
 
 void Watch_Event::watch_executed(Storage_Watch *, uint32_t, Thread *thread) { fire_for(thread); }
 
-void Watch_Event::watch_ended(Storage_Watch *) { tell_remove(); }
+// The address space has freed the watch: it is not touched again.
+void Watch_Event::watch_ended(Storage_Watch *watch) {
+  if (watch == watch_)
+    watch_ = nullptr;
+  tell_remove();
+}
 
 void Watch_Event::watch_changed(Storage_Watch *, uint32_t, Thread *thread) { fire_for(thread); }

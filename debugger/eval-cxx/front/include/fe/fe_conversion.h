@@ -160,5 +160,8 @@ bool feConvertToDeclared(const FeConversionTarget &target, FeExpr *&slot, int ar
                          const char *functionText, const FeDecl *named);
 // Whether the class takes argument ARGNUMBER of its type by value (else by its address).
 bool feClassTakesByValue(FeClassType &cls, int argNumber);
+// The class's copy constructor: a constructor taking one reference to the class, any further
+// parameters defaulted; none when it has no such constructor.
+FeDecl *feCopyConstructor(FeClassType &cls);
 
 } // namespace orx::fe

@@ -146,6 +146,9 @@ bool feParseClassHead(FeDeclSpec **record, uint8_t access, FeClassType *foundCla
                       uint8_t objectModel, uint16_t flags);
 // Merges the virtual bases and flags of CLASS's direct bases into it.
 void feCompleteDirectBases(FeClassType *cls);
+// The base classes CLS holds more than one subobject of (reached along several paths that do not
+// share a virtual base), in the order they are first met.
+std::vector<FeClassType *> feRepeatedBases(FeClassType &cls);
 bool feAllBasesAccepted(FeClassType *cls);
 
 // `enum` at the current token: a definition or a reference to an enumeration declared before.

@@ -25,10 +25,13 @@ const FeDecl *feTypeInfoVtableDecl();
 const char *feTypeInfoVtableName();
 const char *feTovTypeInfoVtableName();
 
-// The class of one entry of a virtual-function table: the function's address "__faddr" and the
-// displacement "__tdisp" to add to the object pointer; laid out, made once.
+// The class of one entry of a virtual-function table, "__vftyp": the file scope's class of that
+// name when the program has declared one, else null.
 FeClassType *feVtableEntryClass();
-// The made types are cleared: the class is made again on its next use.
+// The class above; without one, the front end's own (made once): the function's address
+// "__faddr" and the displacement "__tdisp" to add to the object pointer.
+FeClassType *feDeclareVtableEntryClass();
+// The made types are cleared: the front end's own class is made again on its next use.
 void feVtableEntryClassForget();
 
 } // namespace orx::fe

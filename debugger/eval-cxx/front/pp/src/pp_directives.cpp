@@ -105,9 +105,11 @@ void Preprocessor::Impl::directive(const PpTok &hash) {
     lexer().skipRestOfLine();
 }
 
-bool Preprocessor::Impl::defineFromTokens(const PpTok &name, std::vector<PpTok> rest) {
+bool Preprocessor::Impl::defineFromTokens(const PpTok &name, std::vector<PpTok> rest, bool byUser) {
   PpIdent *entry = macroEntry(name.text);
   PpMacro *old = (entry->flags & kPpIdentDefined) ? entry->macro : nullptr;
+  if ((entry->flags & kPpIdentKeyword) && enabled(72))
+    error(72, &name, {PpArg(name.text)});
   if (entry->special == 1) {
     error(34, &name, {PpArg(name.text)});
     return false;
@@ -187,11 +189,16 @@ bool Preprocessor::Impl::defineFromTokens(const PpTok &name, std::vector<PpTok> 
         error(38, &t, {PpArg(m.name)});
         continue;
       }
-    } else if (t.is("#") && m.funcLike && i + 1 < rest.size() &&
-               rest[i + 1].kind == PpTokKind::Ident) {
+    } else if (m.funcLike && (t.is("#") || t.is("%:") || t.is("%%"))) {
+      const PpTok *next = i + 1 < rest.size() ? &rest[i + 1] : nullptr;
       for (const std::string &p : m.params)
-        if (p == rest[i + 1].text)
+        if (next && next->kind == PpTokKind::Ident && p == next->text)
           t.stringizeOp = true;
+      if (!t.stringizeOp) {
+        // Only a parameter can be made a string: the operator goes, the token after it stays.
+        error(106, next ? next : &t, {PpArg(m.name), PpArg(next ? next->text : std::string())});
+        continue;
+      }
     }
     m.body.push_back(t);
   }
@@ -201,7 +208,16 @@ bool Preprocessor::Impl::defineFromTokens(const PpTok &name, std::vector<PpTok> 
   }
   if (!m.body.empty())
     m.body[0].ws = false;
-  if (old && !sameBody(*old, m)) {
+  if (entry->special == 2 && byUser)
+    error(101, &name, {PpArg(m.name)});
+  if (old && sameBody(*old, m)) {
+    if (enabled(75)) {
+      error(75, &name, {PpArg(m.name)});
+      error(76, &name, {PpArg(m.name), PpArg::pair(old->file, old->line)});
+    }
+    return true;
+  }
+  if (old) {
     error(78, &name, {PpArg(m.name)});
     error(76, &name, {PpArg(m.name), PpArg::pair(old->file, old->line)});
     if (options.languageLevel == 0 || !options.redefineReplaces)
@@ -220,7 +236,7 @@ void Preprocessor::Impl::doDefine() {
           {PpArg("define"), PpArg(spelling(name))});
     return;
   }
-  defineFromTokens(name, restOfLine());
+  defineFromTokens(name, restOfLine(), true);
 }
 
 void Preprocessor::Impl::doUndef() {
@@ -230,14 +246,25 @@ void Preprocessor::Impl::doUndef() {
           {PpArg("undef"), PpArg(spelling(name))});
     return;
   }
+  undefineEntry(idents.find(name.text), name);
   extraTokens("undef");
-  PpIdent *e = idents.find(name.text);
+}
+
+void Preprocessor::Impl::undefineEntry(PpIdent *e, const PpTok &name) {
   if (e && e->special == 1) {
     error(35, &name, {PpArg(name.text)});
     return;
   }
-  if (e)
-    e->flags &= static_cast<uint8_t>(~kPpIdentDefined);
+  if (e && e->special == 2)
+    error(102, &name, {PpArg(name.text)});
+  if (!e || !(e->flags & kPpIdentDefined)) {
+    if (enabled(112))
+      error(112, &name, {PpArg(name.text)});
+    return;
+  }
+  if (enabled(110))
+    error(110, &name, {PpArg(name.text)});
+  e->flags &= static_cast<uint8_t>(~kPpIdentDefined);
 }
 
 void Preprocessor::Impl::doInclude(const PpTok &at) {

@@ -93,6 +93,8 @@ struct Preprocessor::Impl {
 
   // Messages.
   void error(int n, const PpTok *at, const std::vector<PpArg> &args = {});
+  // Whether a message that is off unless its switch turns it on is on.
+  bool enabled(int n) const { return options.messageAllowed && options.messageAllowed(n); }
   PpPosition position() const;
 
   // Input levels.
@@ -110,6 +112,8 @@ struct Preprocessor::Impl {
   void extraTokens(const char *name);
   void doDefine();
   void doUndef();
+  // Takes the macro E names away, with the messages of its kind; E may be null.
+  void undefineEntry(PpIdent *e, const PpTok &name);
   void doInclude(const PpTok &at);
   // Opens an include file: 1 a level was pushed, 2 skipped (read before, or the nesting limit),
   // 0 no candidate could be opened.
@@ -143,7 +147,9 @@ struct Preprocessor::Impl {
   std::vector<PpTok> expandArgument(const PpMacro &m, const PpTok &at, std::vector<PpTok> &arg,
                                     bool keepWritten);
   PpTok builtinToken(const PpMacro &m, const PpTok &at);
-  bool defineFromTokens(const PpTok &name, std::vector<PpTok> rest);
+  // BY_USER: a #define or a command-line definition, which is told when it changes a predefined
+  // macro; the front end's own definitions are not.
+  bool defineFromTokens(const PpTok &name, std::vector<PpTok> rest, bool byUser = false);
   PpTok next();
 
   // Input services.

@@ -312,7 +312,7 @@ void Preprocessor::defineMacro(std::string_view definition) {
     return;
   PpTok name = toks[0];
   toks.erase(toks.begin());
-  impl_->defineFromTokens(name, std::move(toks));
+  impl_->defineFromTokens(name, std::move(toks), true);
 }
 
 void Preprocessor::undefineMacro(std::string_view name) {

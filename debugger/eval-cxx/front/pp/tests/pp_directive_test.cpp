@@ -98,6 +98,29 @@ TEST(PpDirectiveTest, MacroDefinitionsAndCalls) {
     check(c);
 }
 
+// The messages of #define and #undef that their switches turn on, with every switch on; `#` in a
+// function-like macro must name a parameter, else it is reported and goes.
+TEST(PpDirectiveTest, DefineAndUndefMessagesOfTheirSwitches) {
+  orx::pp::PpOptions on;
+  on.messageAllowed = [](int) { return true; };
+  Case cases[] = {
+      {"#define A 1\n#define A 1\nA\n", "1", {75, 76}},
+      {"#undef A\n", "", {112}},
+      {"#define A 1\n#undef A\nA\n", "A", {110}},
+      {"#define F(a) # b a\nF(1)\n", "b 1", {106}},
+      {"#define F(a) a #\nF(1)\n", "1", {106}},
+      {"#define S(a) #a\nS(x)\n", "\"x\"", {}},
+      {"#define O # b\nO\n", "# b", {}},
+  };
+  for (const Case &c : cases)
+    check(c, on);
+  // Without the switches only 106 is said.
+  check({"#define A 1\n#define A 1\n#undef A\n#undef A\n#define F(a) # b a\n", "", {106}});
+  pptest::Run r = pptest::runText("#define F(a) # b a\n", on);
+  ASSERT_EQ(r.diags.size(), 1u);
+  EXPECT_EQ(r.diags[0].message, 3188);
+}
+
 TEST(PpDirectiveTest, AnsiLevelKeepsTheOldBody) {
   orx::pp::PpOptions ansi;
   ansi.languageLevel = 0;

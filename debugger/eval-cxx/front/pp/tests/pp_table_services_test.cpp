@@ -96,7 +96,20 @@ TEST_F(TableServices, MacroKindAndKeywordLists) {
   ppStartInput("t.c", "#define RESERVED 1\nRESERVED\n");
   EXPECT_EQ(spelled(), "1");
   ppUndefine("RESERVED");
-  EXPECT_EQ(numbers(), std::vector<int>{102});
+  // Defined and taken away again while reserved: each is said.
+  EXPECT_EQ(numbers(), (std::vector<int>{101, 102}));
+}
+
+// A front-end keyword defined as a macro is said when its switch is on.
+TEST_F(TableServices, AKeywordDefinedAsAMacroIsSaid) {
+  PpOptions o;
+  o.messageAllowed = [](int n) { return n == 72; };
+  startWith(o);
+  const PpKeywordRecord keywords[] = {{name("__kw"), 71, 0}, {}};
+  ppAddKeywordList(keywords);
+  ppStartInput("t.c", "#define __kw 1\n#define other 2\n__kw other\n");
+  EXPECT_EQ(spelled(), "1 2");
+  EXPECT_EQ(numbers(), std::vector<int>{72});
 }
 
 PpTok replacement;

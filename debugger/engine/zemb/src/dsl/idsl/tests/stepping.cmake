@@ -3,7 +3,7 @@
 add_library(idsl_stepping_support STATIC stepping_support.cpp)
 target_include_directories(idsl_stepping_support PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(idsl_stepping_support PUBLIC
-  "$<LINK_GROUP:RESCAN,engine_dsl,engine_interim,engine_core>" GTest::gtest)
+  "$<LINK_GROUP:RESCAN,engine_dsl,engine_core>" GTest::gtest)
 
 orx_gtest(idsl_stepping_tests LABEL debugger
   SOURCES stepping_test.cpp

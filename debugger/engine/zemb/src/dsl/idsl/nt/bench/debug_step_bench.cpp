@@ -19,6 +19,7 @@
 #include <win32/sync.h>
 
 #include <chrono>
+#include <filesystem>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -81,12 +82,22 @@ int main(int argc, char **argv) {
   if (argc > 2) {
     program = argv[2];
   } else {
+    // The debuggees are built beside the programs.
     const char *bin = std::getenv("ORX_BIN_DIR");
-    program = std::string(bin != nullptr ? bin : ".") + "/debuggees/dbg_loop.exe";
+    const std::string folder =
+        bin != nullptr ? std::string(bin)
+                       : std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+    program = folder + "/debuggees/dbg_loop.exe";
   }
   if (steps <= 0) {
     std::fprintf(stderr, "usage: debug_step_bench [STEPS [PROGRAM]]\n");
     return 2;
+  }
+  // A program that cannot start gives no debug event to wait for.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(program, error)) {
+    std::fprintf(stderr, "debug_step_bench: no program %s\n", program.c_str());
+    return 1;
   }
 
   Bench_Queue queue;

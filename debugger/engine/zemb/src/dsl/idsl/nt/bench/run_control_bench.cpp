@@ -27,6 +27,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <regex>
@@ -317,4 +318,24 @@ BENCHMARK(BM_gdb_bt)->Iterations(3)->UseManualTime()->Unit(benchmark::kMilliseco
 
 } // namespace
 
-BENCHMARK_MAIN();
+// The debuggees are built beside the programs; without them there is nothing to time.
+int main(int argc, char **argv) {
+  if (std::getenv("ORX_BIN_DIR") == nullptr) {
+    const std::string own = std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
+    setenv("ORX_BIN_DIR", own.c_str(), 1);
+  }
+  const std::string folder = std::string(std::getenv("ORX_BIN_DIR")) + "/debuggees";
+  for (const char *name : {"dbg_loop", "dbg_recurse"}) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(folder + "/" + name, error)) {
+      std::fprintf(stderr, "run_control_bench: no debuggee %s/%s\n", folder.c_str(), name);
+      return 1;
+    }
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 2;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

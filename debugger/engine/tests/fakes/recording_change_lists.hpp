@@ -1,4 +1,4 @@
-// Stand-ins of the part, module, thread and breakpoint change lists: they
+// Part, module, thread and breakpoint change lists for tests: they
 // keep what was noted and count nothing, so no packet is written.
 #pragma once
 

@@ -1,6 +1,5 @@
-// Least bodies of the evaluator host until their owners land. The host's
-// factory of the evaluator manager is here too, so that the object that makes
-// the manager brings the bodies the manager needs.
+// The host's factory of the evaluator manager, in a file of its own so that a program that makes
+// its own manager (the engine's tests) can leave this one out.
 #include "engine_evaluator_manager.hpp"
 #include "engine_host_factories.hpp"
 
