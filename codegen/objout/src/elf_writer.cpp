@@ -588,7 +588,9 @@ void ElfObjectWriter::declareDebugSections() {
   uint32_t const_class = nameIndex(5, "CONST", true);
   defineSection(23, 11, ".debug_line", 1, const_class, &line_section_);
   openSectionBuffer(line_section_, 300, nullptr);
-  defineSection(24, 11, ".debug_info", 4, const_class, &info_section_);
+  // Byte-aligned: the linker puts the units of all objects one after another,
+  // and a gap would break the chain of unit headers.
+  defineSection(24, 11, ".debug_info", 1, const_class, &info_section_);
   openSectionBuffer(info_section_, 300, nullptr);
 }
 
