@@ -281,6 +281,18 @@ std::string lst_format_db_bytes(const uint8_t *bytes, size_t count, bool all_num
   return t;
 }
 
+namespace {
+
+// An external the code refers to, declared at the end unless the head did.
+void note_external(const IlSymbol *s) {
+  for (const IlSymbol *e : g_externals)
+    if (e == s)
+      return;
+  g_externals.push_back(s);
+}
+
+} // namespace
+
 void lst_extrn(const IlSymbol *s) {
   const char *type = s->size == 2   ? ":word"
                      : s->size == 4 ? ":dword"
@@ -461,21 +473,27 @@ void lst_instruction(const MachInsn *m) {
   if (insn_is_pseudo(m->op))
     return;
   if (m->op == I_CALL && m->kind2 == K_LABEL && m->mem != nullptr && m->mem->sym != nullptr &&
-      (m->mem->sym->storage_class == 11 || m->mem->sym->storage_class == 19)) {
-    bool known = false;
-    for (const IlSymbol *e : g_externals)
-      known = known || e == m->mem->sym;
-    if (!known)
-      g_externals.push_back(m->mem->sym);
-  }
+      (m->mem->sym->storage_class == 11 || m->mem->sym->storage_class == 19))
+    note_external(m->mem->sym);
+  // External data that the code part made (run-time items such as
+  // "__tls_index") was never in the head's declarations.
+  if (m->mem != nullptr && m->mem->sym != nullptr && m->mem->sym->storage_class == 6)
+    note_external(m->mem->sym);
+  if (m->kind1 == K_SYMADDR && m->ref1 != nullptr &&
+      static_cast<const IlSymbol *>(m->ref1)->storage_class == 6)
+    note_external(static_cast<const IlSymbol *>(m->ref1));
   line("\t" + lst_instruction_text(m) + "\r\n");
 }
 
 void lst_write_trailer() {
   lst_end_segment();
   for (const IlSymbol *e : g_externals)
-    if (g_declared.count(e) == 0)
-      lst_extrn_proc(e);
+    if (g_declared.count(e) == 0) {
+      if (e->storage_class == 6)
+        lst_extrn(e);
+      else
+        lst_extrn_proc(e);
+    }
   g_externals.clear();
   g_declared.clear();
   lst_free_static_lists();
