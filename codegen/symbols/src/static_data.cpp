@@ -661,6 +661,8 @@ public:
       object_writer->declareSymbol(6, s);
     for (IlSymbol *s : local_procs)
       object_writer->declareSymbol(1, s);
+    if (backend_options.source_language == 6 && unit_uses_decimal)
+      sym_main_entry_external();
     sym_propagate_alias_bits();
   }
 };
