@@ -178,6 +178,9 @@ OperandDesc symbol_memory(IlSymbol *s, int32_t disp, int32_t size) {
     d.kind = K_BASE_DISP;
     const IlSymbol *owner = frame_owner(s);
     if (owner == sel_current_proc) {
+      // An item the deferred layout found unused, referred to after all.
+      if (s->storage_class == 1 && !(s->flags & SYM_PLACED))
+        frame_place_now(const_cast<IlSymbol *>(owner), s);
       d.base = cg_frame_base();
       return d;
     }
