@@ -52,7 +52,7 @@ def filter_lines(lines):
         if m:
             line = "\textern\t" + m.group(1)
         line = re.sub(r"^end\t.*", "end", line)
-        m = re.match(r"^(\S*\t)(dd|df) (.*)offset FLAT: ?(.*)$", line)
+        m = re.match(r"^(\S*\t)(dd|df)[ \t](.*)offset FLAT: ?(.*)$", line)
         if m:
             line = m.group(1) + m.group(2) + " " + m.group(3) + m.group(4)
         m = re.match(r"^\tpush\toffset FLAT: ?(.*)$", line)

@@ -126,6 +126,9 @@ int backend_main(int argc, char **argv) {
   timer_setup(&phase_timer);
   timer_phase_begin(&phase_timer, PHASE_MAIN);
   backend_install_handlers();
+  // Their presence is what counts, whatever their values.
+  backend_options.plix_except = std::getenv("PLIX_EXCEPT") != nullptr;
+  backend_options.merced = std::getenv("MERCED") != nullptr;
   backend_parse_command_line(argc, argv);
   backend_initialize();
   msg_set_cleanup(backend_cleanup);

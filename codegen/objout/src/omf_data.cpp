@@ -221,6 +221,21 @@ void omf_reference(OmfWriter::State &s, int32_t section, OmfCarrier &c, uint32_t
   const OmfSymbolEntry *e = omf_entry(s, target);
   uint32_t external = e != nullptr ? e->external : 0;
   int32_t target_section = 0;
+  // A label of a procedure with a record of its own: reached through the
+  // procedure, the field holding the label's offset in it.
+  if (target != nullptr && external == 0 && target->segment == 0 && target->parent != nullptr &&
+      (target->storage_class == 92 || target->storage_class == 8)) {
+    const OmfSymbolEntry *owner = omf_entry(s, target->parent);
+    if (owner == nullptr || owner->external == 0)
+      inconsistent();
+    if (type >= 1 && type <= 6) {
+      if (target->flags & SYM_PLACED)
+        add_into(c.data, at, type == 4 ? 2 : 4, static_cast<uint32_t>(target->offset));
+      else
+        patches.push_back({uint8_t(type == 4 ? 2 : 4), c.offset + at, target, 0});
+    }
+    external = owner->external;
+  }
   if (target != nullptr && external == 0) {
     if (target->storage_class == 6 || target->storage_class == 11)
       inconsistent(); // an external without its declaration

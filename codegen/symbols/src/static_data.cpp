@@ -233,9 +233,11 @@ int16_t static_item_place(IlSymbol *item, bool has_value, bool is_zero) {
   case 10:
   case 12:
   case 14:
-    item->segment = 1;
-    if (object_writer != nullptr)
-      object_writer->raiseAlignment(1, default_alignment(item));
+    if (item->storage_class == 10 && (item->attributes & 0x4))
+      item->attributes &= ~0x00020000u;
+    item->segment = sym_code_segment(item->wcode_segment);
+    if (object_writer != nullptr && item->segment > 0)
+      object_writer->raiseAlignment(item->segment, default_alignment(item));
     if (item->storage_class == 14 || (item->attributes & 0x00020000))
       item->flags |= SYM_COMMUNAL;
     break;

@@ -149,7 +149,11 @@ bool sym_listing_wanted() {
   return backend_options.listing_wanted || backend_options.second_listing_wanted;
 }
 
-int16_t sym_code_segment(int16_t) { return 1; }
+// The code segment of a W-code segment number: the unit's own code segment
+// of that number, else the standard code section.
+int16_t sym_code_segment(int16_t wcode_segment) {
+  return static_cast<int16_t>(user_code_section(wcode_segment));
+}
 // The data segment of a W-code segment number: the unit's own segment of
 // that number for 32-bit items, else the initialised-data segment.
 int16_t sym_data_segment(int16_t wcode_segment, uint32_t attributes) {

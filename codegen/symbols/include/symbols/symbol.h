@@ -85,6 +85,13 @@ struct ProcExt {
   int32_t call_count;
   KeptProc *kept;
   bool leaf; // its emitted code calls nothing (level 3)
+  // Source language 8: the exception descriptor that the words after the
+  // procedure's code name (W-code operator 99): the item, the offset in it,
+  // its flags word and the base offset added for flagged descriptors.
+  IlSymbol *exception_item;
+  int32_t exception_offset;
+  uint32_t exception_flags;
+  int32_t exception_base;
 };
 
 // The procedure flag word: the three flag bytes, the first lowest.
