@@ -8,7 +8,9 @@
 # objects that both define os_shared link into a program with one copy of it
 # that runs under qemu-i386. The -T O object of the same unit defines the
 # segment and holds COMDAT records whose bytes are the ELF sections' bytes
-# (relocated fields masked), as its CODE32 and HOTCODE are.
+# (relocated fields masked), as its CODE32 and HOTCODE are. A procedure of a
+# 16-bit linkage (7) in a -T O object is entered through the 16-bit segment:
+# a far jump (66 EA) whose 16:32 pointer is fixed up to the body.
 #   own_sections.sh BIN_DIR WORK_DIR
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/script_lib.sh" "$@"
@@ -171,4 +173,39 @@ for omf_name, elf_name, image_of in pairs:
     assert masked(image, fields) == masked(text, fields), (omf_name, image.hex(), text.hex())
     assert sorted(omf_fields) == sorted(elf_fields), (omf_name, omf_fields, elf_fields)
 PY
+cat >f.txt <<'WCA'
+options lang=4 level=1
+declare sym=$p class=10 dtype=14 name="far_proc"
+declare sym=$r class=6 dtype=5 size=4 align=4 name="r16"
+entry sym=$p linkage=7
+file w
+entry/sym sym=$p
+const/value v1=5 dtype=5 size=4
+store/sym sym=$r
+ret/plain
+exit/plain
+WCA
+"$bin/wcasm" f.txt f || fail "wcasm (16-bit)"
+"$bin/backend" -F f -S f.pli -T O -I 0 -O f.obj -A f.asm >f.out 2>&1 || fail "backend (16-bit): $(cat f.out)"
+/usr/bin/python3 - f.obj "$here/../../tools/omfdump" <<'PY' || fail "16-bit entry"
+import sys
+sys.path.insert(0, sys.argv[2])
+import omfdump
+
+records = omfdump.decode(open(sys.argv[1], "rb").read())
+names, segs = omfdump.segment_names(records)
+image, fields = omfdump.segment_image(records, "SEG16_f0")
+assert image == bytes([0x66, 0xEA]) + bytes(6) and fields == [(2, 6)], (image.hex(), fields)
+pointer = [sub for r in records if r["record"] == "FIXUPP" for sub in r["subrecords"]
+           if sub["kind"] == "fixup" and sub["location"] == "ptr16:32"]
+# The body lies in CODE32 (segment 1, target thread 0).
+assert len(pointer) == 1 and pointer[0]["target_thread"] == 0, pointer
+publics = {p["name"]: (r["segment"], p["offset"]) for r in records if r["record"] == "PUBDEF"
+           for p in r["publics"]}
+seg16 = [i for i, n in names.items() if n == "SEG16_f0"][0]
+assert publics.get("_far_proc") == (seg16, 0), publics
+PY
+for want in 'SEG16_f0\tsegment' '_far_proc proc' '\tdb\t66h' '_far_proc\tendp'; do
+  tr -d '\r' <f.asm | grep -qxF -- "$(printf "$want")" || fail "no line '$want' in the listing"
+done
 echo PASS
