@@ -133,4 +133,47 @@ for order in "g.o u.o" "u.o g.o"; do
   got=$(gdb -batch -nx -ex "info line g.c:1" t 2>&1)
   echo "$got" | grep -q '^Line 1 of "g.c" starts at address' || fail "gdb for g.c:1 ($order): $got"
 done
+# A procedure with a section of its own (class 14) gets a line program and a
+# unit entry of its own: gdb finds its lines as well as those of .text.
+cat >o.txt <<'WCA'
+options lang=4 level=1 out=1
+declare sym=$main class=10 dtype=14 name="dl_main"
+declare sym=$own class=14 dtype=14 name="dl_own"
+declare sym=$r class=6 dtype=5 size=4 align=4 name="dl_r"
+entry sym=$main linkage=31
+entry sym=$own linkage=31
+source file=0 name="o.pli"
+file w
+entry/sym sym=$own
+line/imm4 v2=3 attach=0
+const/value v1=7 dtype=5 size=4
+store/sym sym=$r
+ret/plain
+exit/plain
+entry/sym sym=$main
+line/imm4 v2=10 attach=0
+call/call callee=$own args=0
+eval/plain
+ret/plain
+exit/plain
+WCA
+"$bin/wcasm" o.txt o || fail "wcasm (own section)"
+"$bin/backend" -F o -S o.pli -T S -I 0 -O o.o >backend.out 2>&1 || fail "backend: $(cat backend.out)"
+cat >omain.c <<'C'
+int dl_r;
+void dl_main(void);
+int main(void) {
+  dl_main();
+  return dl_r == 7 ? 0 : 1;
+}
+C
+gcc -m32 -no-pie -Wl,-z,noexecstack -o ot omain.c g.o o.o abbr.o || fail "link (own section)"
+qemu-i386 ./ot || fail "program (own section) exit $?"
+verify=$(llvm-dwarfdump-14 --verify ot 2>&1) || fail "llvm-dwarfdump --verify (own section): $verify"
+for want in "3 dl_own" "10 dl_main"; do
+  set -- $want
+  at=$(printf '0x%x' $((0x$(nm ot | awk -v n="$2" '$3 == n { print $1 }') + 3)))
+  got=$(gdb -batch -nx -ex "info line o.pli:$1" ot 2>&1)
+  echo "$got" | grep -q "^Line $1 of \"o.pli\" starts at address $at " || fail "gdb for o.pli:$1 ($at): $got"
+done
 echo PASS

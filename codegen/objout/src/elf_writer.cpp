@@ -408,6 +408,7 @@ public:
   }
 
   void beginLineNumbers() override;
+  void start_line_unit(int32_t section);
   void addLineNumbers(int32_t section, uint32_t line_count, LineItem *first, LineItem *items,
                       IlSymbol *procedure) override;
   OutBuffer *sectionBuffer(int32_t section) override { return at(section).buffer; }
@@ -635,7 +636,9 @@ private:
   // DWARF line and unit information.
   int32_t line_section_ = -1;
   int32_t info_section_ = -1;
-  uint32_t line_unit_start_ = 0; // offset of the current line program
+  uint32_t line_unit_start_ = 0;   // offset of the current line program
+  int32_t line_unit_section_ = -1; // the code section the current program covers
+  uint32_t abbrev_symbol_ = 0;
   std::vector<uint8_t> file_table_;
   std::map<int32_t, uint32_t> file_numbers_; // W-code file -> line-table file
   std::string unit_source_name_;
@@ -671,18 +674,32 @@ void ElfObjectWriter::declareSourceFile(int32_t file, uint16_t length, const cha
 void ElfObjectWriter::beginLineNumbers() {
   if (line_section_ < 0)
     return; // the unit asked for no line numbers
+  start_line_unit(1);
+}
+
+// A line program and a compilation-unit entry for the code of one section:
+// a unit entry covers one address range, and the unit's code may lie in
+// several sections (code segments, procedures with sections of their own).
+void ElfObjectWriter::start_line_unit(int32_t section) {
   line_unit_start_ = append_bytes(line_section_, dwarf::line_program_header(file_table_));
-  dwarf::UnitEntry u = dwarf::unit_entry(unit_source_name_, sectionOffset(1));
+  line_unit_section_ = section;
+  dwarf::UnitEntry u = dwarf::unit_entry(unit_source_name_, sectionOffset(section));
+  // The unit's line program: its offset, to which the relocation adds the
+  // place of this object's .debug_line.
+  for (int i = 0; i < 4; ++i)
+    u.bytes[u.line_field + i] = uint8_t(line_unit_start_ >> (8 * i));
   uint32_t base = append_bytes(info_section_, u.bytes);
-  static const char abbrev_name[] = "__abbr_table_1.0";
-  uint32_t abbrev = static_cast<uint32_t>(symbols_.size());
-  symbols_.push_back({string_offset(abbrev_name, sizeof abbrev_name - 1),
-                      uint8_t(STB_GLOBAL << 4 | STT_NOTYPE), 0, nullptr});
-  if (first_global_ == 0)
-    first_global_ = abbrev;
-  relocate_32(info_section_, base + u.abbrev_field, abbrev);
-  relocate_32(info_section_, base + u.low_pc_field, sections_[1].symbol);
-  relocate_32(info_section_, base + u.high_pc_field, sections_[1].symbol);
+  if (abbrev_symbol_ == 0) {
+    static const char abbrev_name[] = "__abbr_table_1.0";
+    abbrev_symbol_ = static_cast<uint32_t>(symbols_.size());
+    symbols_.push_back({string_offset(abbrev_name, sizeof abbrev_name - 1),
+                        uint8_t(STB_GLOBAL << 4 | STT_NOTYPE), 0, nullptr});
+    if (first_global_ == 0)
+      first_global_ = abbrev_symbol_;
+  }
+  relocate_32(info_section_, base + u.abbrev_field, abbrev_symbol_);
+  relocate_32(info_section_, base + u.low_pc_field, at(section).symbol);
+  relocate_32(info_section_, base + u.high_pc_field, at(section).symbol);
   relocate_32(info_section_, base + u.line_field, at(line_section_).symbol);
 }
 
@@ -690,6 +707,8 @@ void ElfObjectWriter::addLineNumbers(int32_t section, uint32_t, LineItem *first,
                                      IlSymbol *) {
   if (line_section_ < 0)
     return;
+  if (section != line_unit_section_)
+    start_line_unit(section);
   // The chain, cut where an offset goes back: a sequence only moves forward.
   std::vector<std::vector<dwarf::LineRow>> sequences(1);
   for (LineItem *item = first; item != nullptr;

@@ -69,9 +69,14 @@ void emit_finish_unit(ObjectWriter &w) {
   lines = lines && backend_options.line_numbers;
   if (elf) {
     if (lines) {
+      // The code section first: each other section gets a line program
+      // and unit entry of its own after it.
       w.beginLineNumbers();
       for (const LineRange &r : g_ranges)
-        if (r.first > 0)
+        if (r.first > 0 && r.section == 1)
+          give_line_numbers(w, r);
+      for (const LineRange &r : g_ranges)
+        if (r.first > 0 && r.section != 1)
           give_line_numbers(w, r);
     }
     w.finishAllSections(false);
