@@ -462,7 +462,8 @@ public:
       }
       uint32_t alignment = procedure->alignment > 1 ? procedure->alignment : 16;
       section = add_section(name, "CODE", SHT_PROGBITS,
-                            SHF_ALLOC | SHF_EXECINSTR | (group >= 0 ? SHF_GROUP : 0), alignment);
+                            SHF_ALLOC | SHF_EXECINSTR | (group >= 0 ? uint32_t{SHF_GROUP} : 0u),
+                            alignment);
       if (group >= 0) {
         sections_[static_cast<size_t>(section)].group = group;
         groups_[static_cast<size_t>(group)].members.push_back(
