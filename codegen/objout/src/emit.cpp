@@ -389,7 +389,7 @@ void emit_run(ObjectWriter *w, std::vector<MachInsn *> &run) {
     sink.put(at, pad, static_cast<uint32_t>(n));
     at += static_cast<uint32_t>(n);
     emit_note_line(m, at, sink.line_section(), sink.owner());
-    if (m->op == I_PROC) {
+    if (m->op == I_PROC && proc != nullptr) {
       if (lst_active())
         lst_code_columns(at - proc_start, n, pad, m);
       proc_start = at;
