@@ -22,11 +22,14 @@ def run(*args, stdin=None):
 
 
 def parse_listing(path):
-    """Instruction records (offset, bytes, text, procedure) in listing order."""
+    """Instruction records (offset, bytes, text, procedure) in listing order.
+    The padding before a procedure (a record without text right before its
+    proc line) belongs to that procedure's section."""
     data = open(path, "rb").read().decode("latin-1")
     lines = data.split("\r\n")
     records = []
     proc = None
+    padding = None  # the last record, while it may be a procedure's padding
     i = 0
     while i < len(lines):
         line = lines[i]
@@ -40,32 +43,62 @@ def parse_listing(path):
                 more = lines[i]
                 byts += bytes.fromhex(more[9:33].replace(" ", ""))
                 text = more[33:]
-            records.append({"offset": offset, "bytes": byts, "text": text, "proc": proc})
+            records.append({"offset": offset, "bytes": byts, "text": text, "proc": proc,
+                            "section_proc": proc})
+            padding = records[-1] if not text.strip() else None
         else:
             pm = re.match(r"^ {34}(\S+)\tproc ;", line)
             if pm:
                 proc = pm.group(1)
+                if padding is not None:
+                    padding["section_proc"] = proc
+                padding = None
+            elif line.strip() and not re.match(r"^ {34}\tpublic ", line):
+                padding = None
         i += 1
     return records
 
 
-def symbols(obj):
+def sections(obj):
+    """Section index -> (name, flags)."""
     out = {}
-    for line in run("readelf", "-sW", obj).splitlines():
-        f = line.split()
-        if len(f) >= 8 and f[3] == "FUNC":
-            out[f[7]] = int(f[1], 16)
+    for line in run("readelf", "-SW", obj).splitlines():
+        m = re.match(r"^\s*\[\s*(\d+)\]\s+(\S+)\s+(\S+)\s+\S+\s+\S+\s+\S+\s+\S+\s+(\S*)", line)
+        if m:
+            out[int(m.group(1))] = (m.group(2), m.group(4) if m.group(3) != "NULL" else "")
     return out
 
 
-def objdump(obj, start=None):
+def symbols(obj):
+    """Procedure name -> (offset, section name)."""
+    names = sections(obj)
+    out = {}
+    for line in run("readelf", "-sW", obj).splitlines():
+        f = line.split()
+        if len(f) >= 8 and f[3] == "FUNC" and f[6].isdigit():
+            out[f[7]] = (int(f[1], 16), names.get(int(f[6]), (".text", ""))[0])
+    return out
+
+
+def code_sections(obj):
+    return [name for name, flags in sections(obj).values() if "X" in flags]
+
+
+def objdump(obj, section, start=None):
     out = {}
     more = ["--start-address=%d" % start] if start is not None else []
-    for line in run("objdump", "-d", "-M", "intel", "--no-show-raw-insn", *more, obj).splitlines():
+    for line in run("objdump", "-d", "-M", "intel", "--no-show-raw-insn", "-j", section, *more,
+                    obj).splitlines():
         m = re.match(r"^\s*([0-9a-f]+):\s+(.*)$", line)
         if m:
             out[int(m.group(1), 16)] = m.group(2).split()[0] if m.group(2).split() else ""
     return out
+
+
+def section_bytes(obj, section):
+    with tempfile.NamedTemporaryFile() as tmp:
+        run("objcopy", "-O", "binary", "--only-section=" + section, obj, tmp.name)
+        return open(tmp.name, "rb").read()
 
 
 def number(tok):
@@ -269,15 +302,26 @@ def main():
         return check_lines(sys.argv[2])
     obj, listing = sys.argv[1], sys.argv[2]
     records = parse_listing(listing)
-    with tempfile.NamedTemporaryFile() as tmp:
-        run("objcopy", "-O", "binary", "--only-section=.text", obj, tmp.name)
-        text = open(tmp.name, "rb").read()
-    listed = b"".join(r["bytes"] for r in records)
-    errors = []
-    if listed != text:
-        errors.append("listing bytes (%d) differ from .text (%d)" % (len(listed), len(text)))
     starts = symbols(obj)
-    dis = objdump(obj)
+
+    def place(proc):
+        return starts.get(proc, (0, ".text")) if proc else (0, ".text")
+
+    # Each procedure's bytes, in listing order, make up its section.
+    listed = {}
+    for r in records:
+        section = place(r["section_proc"])[1]
+        listed[section] = listed.get(section, b"") + r["bytes"]
+    errors = []
+    for section in code_sections(obj):
+        text = section_bytes(obj, section)
+        if listed.get(section, b"") != text:
+            errors.append("listing bytes (%d) differ from %s (%d)" %
+                          (len(listed.get(section, b"")), section, len(text)))
+    for section in listed:
+        if section not in code_sections(obj):
+            errors.append("the listing has code for %s, which the object lacks" % section)
+    dis = {section: objdump(obj, section) for section in code_sections(obj)}
     # Data words in the code (decimal programs) are no instructions: objdump
     # reads on from the first instruction after each run of them.
     in_data = False
@@ -287,14 +331,16 @@ def main():
             continue
         is_data = operands(t)[0] in DATA
         if in_data and not is_data:
-            dis.update(objdump(obj, (starts.get(r["proc"], 0) if r["proc"] else 0) + r["offset"]))
+            base, section = place(r["proc"])
+            if section in dis:
+                dis[section].update(objdump(obj, section, base + r["offset"]))
         in_data = is_data
     checked = []
     for r in records:
         t = r["text"].lstrip("\t")
         if t.startswith("align") or not t:
             continue
-        base = starts.get(r["proc"], 0) if r["proc"] else 0
+        base, section = place(r["proc"])
         at = base + r["offset"]
         mnemonic, ops = operands(t)
         if mnemonic in DATA:
@@ -304,9 +350,10 @@ def main():
             first = first if first in PREFIXES else first[:-1]
             if first in ("rep", "repne") and re.search(r"\b(cmps|scas)", mnemonic):
                 first = {"rep": "repz", "repne": "repnz"}[first]  # objdump's names there
-        if dis.get(at) not in (first, ALIASES.get(first), OBJDUMP_NAMES.get(first)) and \
-                not (mnemonic == "ret" and dis.get(at) == "ret"):
-            errors.append("at %x: listing %r, objdump %r" % (at, mnemonic, dis.get(at)))
+        found = dis.get(section, {}).get(at)
+        if found not in (first, ALIASES.get(first), OBJDUMP_NAMES.get(first)) and \
+                not (mnemonic == "ret" and found == "ret"):
+            errors.append("at %s+%x: listing %r, objdump %r" % (section, at, mnemonic, found))
             continue
         if mnemonic.startswith("j") or mnemonic == "call" or has_symbol(ops):
             continue

@@ -9,8 +9,9 @@
   check_omf.py same-code OMF_OBJ ELF_OBJ COD
       the CODE32 image rebuilt from LEDATA/LIDATA equals the ELF object's
       .text once the fixed-up fields of both are masked, and the code
-      listing's bytes equal the LEDATA bytes at the same offsets (a field
-      whose target comes later is listed as zero, before its patch).
+      listing's bytes of the procedures in .text equal the LEDATA bytes at
+      the same offsets (a field whose target comes later is listed as zero,
+      before its patch).
   check_omf.py lines OBJ
       checks the LINNUM file-name table and prints each line entry as
       "file line offset".
@@ -124,7 +125,11 @@ def check_same_code(omf_obj, elf_obj, cod):
     if a != b:
         diff = [i for i in range(len(a)) if a[i] != b[i]]
         fail("CODE32 and .text differ at %s" % diff[:10])
-    listed = check_object.parse_listing(cod)
+    # The listing's procedures of the code section (the others have
+    # records or segments of their own).
+    places = check_object.symbols(elf_obj)
+    listed = [r for r in check_object.parse_listing(cod)
+              if places.get(r["section_proc"], (0, ".text"))[1] == ".text"]
     if not listed:
         fail("no instructions in the listing")
     # The listed bytes run through the segment in order; a field whose

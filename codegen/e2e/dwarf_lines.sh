@@ -103,18 +103,77 @@ text_size=$(readelf -SW u.o | sed -n 's/.*\] \.text  *PROGBITS  *[0-9a-f]* [0-9a
 [ -n "$end" ] || fail "no end of sequence"
 [ $((end)) -eq $((0x$text_size)) ] || fail "sequence ends at $end, the code at 0x$text_size"
 gcc -m32 -c "$here/abbr_table.s" -o abbr.o || fail "abbreviation table"
-gcc -m32 -no-pie -Wl,-z,noexecstack -o t main.c u.o abbr.o || fail "link"
-[ "$(qemu-i386 ./t)" = 33 ] || fail "program result $(qemu-i386 ./t)"
-verify=$(llvm-dwarfdump-14 --verify t 2>&1) || fail "llvm-dwarfdump --verify: $verify"
-echo "$verify" | grep -q "^No errors.$" || fail "llvm-dwarfdump --verify: $verify"
+# A unit compiled with gcc -g whose .debug_info is not a multiple of 4 long:
+# linked before the back end's unit, the unit headers must still follow one
+# another without a gap.
+cat >g.c <<'C'
+int helper_value(int x) { return x + 1; }
+C
+gcc -m32 -g -c g.c -o g.o || fail "gcc -g"
+g_info=$(readelf -SW g.o | sed -n 's/.*\] \.debug_info  *PROGBITS  *[0-9a-f]* [0-9a-f]* \([0-9a-f]*\) .*/\1/p')
+[ $((0x$g_info % 4)) -ne 0 ] || fail "the gcc unit's .debug_info is 0x$g_info long, a multiple of 4"
+info_align=$(readelf -SW u.o | awk '$2 == ".debug_info" || $3 == ".debug_info" { print $NF }')
+[ "$info_align" = 1 ] || fail ".debug_info asks for alignment $info_align"
 # The code of u.o starts where sum's address in t lies below its offset in u.o.
-sum_t=$(nm t | awk '$3 == "sum" { print $1 }')
 sum_o=$(nm u.o | awk '$3 == "sum" { print $1 }')
-base=$((0x$sum_t - 0x$sum_o))
-while read -r file line offset; do
-  want=$(printf '0x%x' $((base + offset)))
-  got=$(gdb -batch -nx -ex "info line $file:$line" t 2>&1)
-  echo "$got" | grep -q "^Line $line of \"$file\" starts at address $want " ||
-    fail "gdb for $file:$line (offset $offset, $want): $got"
-done <rows
+for order in "g.o u.o" "u.o g.o"; do
+  gcc -m32 -no-pie -Wl,-z,noexecstack -o t main.c $order abbr.o || fail "link ($order)"
+  [ "$(qemu-i386 ./t)" = 33 ] || fail "program result $(qemu-i386 ./t) ($order)"
+  verify=$(llvm-dwarfdump-14 --verify t 2>&1) || fail "llvm-dwarfdump --verify ($order): $verify"
+  echo "$verify" | grep -q "^No errors.$" || fail "llvm-dwarfdump --verify ($order): $verify"
+  sum_t=$(nm t | awk '$3 == "sum" { print $1 }')
+  base=$((0x$sum_t - 0x$sum_o))
+  while read -r file line offset; do
+    want=$(printf '0x%x' $((base + offset)))
+    got=$(gdb -batch -nx -ex "info line $file:$line" t 2>&1)
+    echo "$got" | grep -q "^Line $line of \"$file\" starts at address $want " ||
+      fail "gdb for $file:$line (offset $offset, $want; $order): $got"
+  done <rows
+  # The gcc unit's own lines stay readable.
+  got=$(gdb -batch -nx -ex "info line g.c:1" t 2>&1)
+  echo "$got" | grep -q '^Line 1 of "g.c" starts at address' || fail "gdb for g.c:1 ($order): $got"
+done
+# A procedure with a section of its own (class 14) gets a line program and a
+# unit entry of its own: gdb finds its lines as well as those of .text.
+cat >o.txt <<'WCA'
+options lang=4 level=1 out=1
+declare sym=$main class=10 dtype=14 name="dl_main"
+declare sym=$own class=14 dtype=14 name="dl_own"
+declare sym=$r class=6 dtype=5 size=4 align=4 name="dl_r"
+entry sym=$main linkage=31
+entry sym=$own linkage=31
+source file=0 name="o.pli"
+file w
+entry/sym sym=$own
+line/imm4 v2=3 attach=0
+const/value v1=7 dtype=5 size=4
+store/sym sym=$r
+ret/plain
+exit/plain
+entry/sym sym=$main
+line/imm4 v2=10 attach=0
+call/call callee=$own args=0
+eval/plain
+ret/plain
+exit/plain
+WCA
+"$bin/wcasm" o.txt o || fail "wcasm (own section)"
+"$bin/backend" -F o -S o.pli -T S -I 0 -O o.o >backend.out 2>&1 || fail "backend: $(cat backend.out)"
+cat >omain.c <<'C'
+int dl_r;
+void dl_main(void);
+int main(void) {
+  dl_main();
+  return dl_r == 7 ? 0 : 1;
+}
+C
+gcc -m32 -no-pie -Wl,-z,noexecstack -o ot omain.c g.o o.o abbr.o || fail "link (own section)"
+qemu-i386 ./ot || fail "program (own section) exit $?"
+verify=$(llvm-dwarfdump-14 --verify ot 2>&1) || fail "llvm-dwarfdump --verify (own section): $verify"
+for want in "3 dl_own" "10 dl_main"; do
+  set -- $want
+  at=$(printf '0x%x' $((0x$(nm ot | awk -v n="$2" '$3 == n { print $1 }') + 3)))
+  got=$(gdb -batch -nx -ex "info line o.pli:$1" ot 2>&1)
+  echo "$got" | grep -q "^Line $1 of \"o.pli\" starts at address $at " || fail "gdb for o.pli:$1 ($at): $got"
+done
 echo PASS

@@ -186,7 +186,8 @@ protected:
   // member offset the unit uses there.
   std::set<int32_t> listed_offsets(const std::string &name, int32_t member) const {
     std::set<int32_t> out;
-    std::regex pattern("\\[ebp([+-])0?([0-9a-f]+)h\\];\\s*" + name + "\\r?\\n");
+    // The memory operand may have a second operand after it.
+    std::regex pattern("\\[ebp([+-])0?([0-9a-f]+)h\\](,[^;]*)?;\\s*" + name + "\\r?\\n");
     for (std::sregex_iterator i(listing_.begin(), listing_.end(), pattern), end; i != end; ++i) {
       int32_t value = static_cast<int32_t>(std::stoul((*i)[2].str(), nullptr, 16));
       out.insert(((*i)[1] == "-" ? -value : value) - member);
@@ -298,6 +299,7 @@ TEST_F(HLL_Crosscheck, ReaderGivesBackTheUnitsTypesSymbolsAndLines) {
                       "    auto n",
                       "    auto p",
                       "    auto arr",
+                      "    auto q",
                       "    " + block(line_offsets[5], line_offsets[7]),
                       "      auto c",
                       "proc main 1:" + std::to_string(main->offset),
@@ -308,7 +310,7 @@ TEST_F(HLL_Crosscheck, ReaderGivesBackTheUnitsTypesSymbolsAndLines) {
 
   // Frame offsets: those the code uses.
   for (auto [name, member] : std::vector<std::pair<std::string, int32_t>>{
-           {"n", 0}, {"p", 4}, {"arr", 8}, {"c", 0}, {"k", 0}}) {
+           {"n", 0}, {"p", 4}, {"arr", 8}, {"q", 0}, {"c", 0}, {"k", 0}}) {
     auto *v = static_cast<Frame_Variable_Record *>(records.at(name));
     EXPECT_EQ(listed_offsets(name, member),
               std::set<int32_t>{static_cast<int32_t>(v->frame_offset)})
@@ -338,6 +340,11 @@ TEST_F(HLL_Crosscheck, ReaderGivesBackTheUnitsTypesSymbolsAndLines) {
     members.push_back(std::string(n->name) + "@" + std::to_string(n->value.value) + ":" +
                       (t != nullptr ? std::to_string(t->type.index) : "-"));
   EXPECT_EQ(members, (std::vector<std::string>{"x@0:130", "y@4:130"}));
+
+  auto *q = type_record<Pointer_Type>(r, type_of("q"));
+  ASSERT_NE(q, nullptr);
+  EXPECT_EQ(q->kind, uint32_t{type_pointer});
+  EXPECT_EQ(q->target_type.index, type_of("p").index) << "a pointer to p's structure";
 
   auto *arr = type_record<Array_Type>(r, type_of("arr"));
   ASSERT_NE(arr, nullptr);

@@ -108,7 +108,7 @@ for at, r in syms:
         shape.append("compiler")
     else:
         die("unexpected symbol record %s" % r.hex())
-want = ["compiler", "segment", "proc calc", "block", "auto n", "auto p", "auto arr",
+want = ["compiler", "segment", "proc calc", "block", "auto n", "auto p", "auto arr", "auto q",
         "block", "auto c", "end", "end", "end", "proc main", "block", "auto k", "end", "end",
         "static g"]
 need(shape == want, "symbol records %s" % shape)
@@ -132,6 +132,9 @@ names, j = index_at(pt, j)
 need(name_at(pt, j)[0] == "pt", "structure name")
 need(member_names(names) == [("x", 0), ("y", 4)], "member names")
 need(type_of(lists) == bytes([0x7F, 0x01, 0x00, INT, 0x00, INT]), "member types")
+q = type_of(autos["q"][1])
+need(q[0] == 0x7A and q[1] == 0x01 and index_at(q, 2)[0] == autos["p"][1],
+     "q's type %s (a pointer to p's)" % q.hex())
 arr = type_of(autos["arr"][1])
 need(arr[0] == 0x78 and struct.unpack("<I", arr[2:6])[0] == 40 and index_at(arr, 8)[0] == INT,
      "arr's type %s" % arr.hex())
@@ -149,10 +152,10 @@ for name, count in (("calc", 1), ("main", 0)):
 # Frame offsets: those the listing names, less the member offset used there.
 used = {}
 for line in open("u.asm"):
-    m = re.search(r"\[ebp([+-])0?([0-9a-f]+)h\];\s*(\w+)", line)
+    m = re.search(r"\[ebp([+-])0?([0-9a-f]+)h\](?:,[^;]*)?;\s*(\w+)", line)
     if m:
         used.setdefault(m.group(3), set()).add(int(m.group(1) + m.group(2), 16))
-for name, member in (("n", 0), ("p", 4), ("c", 0), ("arr", 8), ("k", 0)):
+for name, member in (("n", 0), ("p", 4), ("c", 0), ("arr", 8), ("q", 0), ("k", 0)):
     need(used.get(name) == {autos[name][0] + member},
          "%s at %d, the code uses %s" % (name, autos[name][0], used.get(name)))
 

@@ -1,18 +1,34 @@
 #!/usr/bin/python3
 """Turns an assembler listing (-A) into text llvm-ml reads, by fixed rules:
 segment attributes go (the code segment becomes .code), group and assume
-lines go, real constants become real4/real8,
-extrn becomes extern, a communal item an extern, "offset FLAT:" loses FLAT
-(and in data directives the offset word), a pushed address is written as its
-push-immediate bytes, and "end X" loses its entry name.
+lines go, real constants become real4/real8 (one that begins with a letter
+the hexadecimal integer of the same bytes), extrn becomes extern, a
+communal item an extern, "offset FLAT:" loses FLAT (and in data directives
+the offset word), a pushed address is written as its push-immediate bytes,
+"end X" loses its entry name, a segment override goes after the size text,
+and names that llvm-ml takes for 64-bit registers get a trailing "_".
   listing_filter.py IN.asm OUT.asm"""
 import re
 import sys
+
+# Names that are registers only in 64-bit code; llvm-ml refuses them as names.
+WIDE_REGISTERS = re.compile(r"\b(r(?:[89]|1[0-5])[dwb]?|r[abcd]x|r[sd]i|r[sb]p|rip|[sd]il|[sb]pl|"
+                            r"[xy]mm(?:[0-9]|1[0-5]))\b")
+
+
+def rename_wide_registers(line):
+    """Renames such names outside quoted strings."""
+    parts = line.split('"')
+    for i in range(0, len(parts), 2):
+        parts[i] = WIDE_REGISTERS.sub(r"\1_", parts[i])
+    return '"'.join(parts)
 
 
 def filter_lines(lines):
     out = []
     for line in lines:
+        line = rename_wide_registers(line)
+        line = re.sub(r"\b(SS|FS|GS):((?:byte|word|dword|fword|qword|tbyte) ptr )", r"\2\1:", line)
         m = re.match(r"^(\S+)\tsegment\b", line)
         if m:
             # The code segment needs llvm-ml's .code to be executable.
@@ -25,7 +41,10 @@ def filter_lines(lines):
         # leading 0.
         m = re.match(r"^(\S*\t)(dd|dq) 0?([0-9a-f]+r)(\t.*)?$", line)
         if m and len(m.group(3)) in (9, 17):
-            line = m.group(1) + ("real4 " if m.group(2) == "dd" else "real8 ") + m.group(3)
+            if m.group(3)[0].isdigit():
+                line = m.group(1) + ("real4 " if m.group(2) == "dd" else "real8 ") + m.group(3)
+            else:
+                line = m.group(1) + m.group(2) + " 0" + m.group(3)[:-1] + "h"
         if line.startswith("\tassume\t"):
             continue
         line = re.sub(r"^\textrn\t", "\textern\t", line)
@@ -33,7 +52,7 @@ def filter_lines(lines):
         if m:
             line = "\textern\t" + m.group(1)
         line = re.sub(r"^end\t.*", "end", line)
-        m = re.match(r"^(\S*\t)(dd|df) (.*)offset FLAT: ?(.*)$", line)
+        m = re.match(r"^(\S*\t)(dd|df)[ \t](.*)offset FLAT: ?(.*)$", line)
         if m:
             line = m.group(1) + m.group(2) + " " + m.group(3) + m.group(4)
         m = re.match(r"^\tpush\toffset FLAT: ?(.*)$", line)

@@ -88,9 +88,12 @@ tr -d '\r' <u.asm | grep -q '^gc\b' && fail "the communal gc is listed with stor
 [ "$(grep -c 'extrn.show' u.asm)" = 1 ] || fail "show is declared $(grep -c 'extrn.show' u.asm) times"
 /usr/bin/python3 "$here/listing_filter.py" u.asm f.asm || fail "filter"
 llvm-ml-14 -m32 -c f.asm -Fo f.obj >ml.out 2>&1 || fail "llvm-ml: $(head -20 ml.out)"
+# Procedure by procedure: the class-14 helper has a section of its own.
+functions=$(readelf -sW u.o | awk '$4 == "FUNC" { print $8 }' | paste -sd,)
 llvm-objdump-14 -d --no-show-raw-insn --x86-asm-syntax=intel f.obj |
-  /usr/bin/python3 "$here/listing_stream.py" >listed.txt
-objdump -d -M intel --no-show-raw-insn u.o | /usr/bin/python3 "$here/listing_stream.py" >object.txt
+  /usr/bin/python3 "$here/listing_stream.py" --functions "$functions" >listed.txt
+objdump -d -M intel --no-show-raw-insn u.o |
+  /usr/bin/python3 "$here/listing_stream.py" --functions "$functions" >object.txt
 [ -s object.txt ] || fail "no instructions in u.o"
 diff listed.txt object.txt >stream.diff || fail "instruction streams differ: $(cat stream.diff)"
 # The data directives give the bytes of the object's data sections.

@@ -40,6 +40,9 @@ if [ $target != S ]; then
   /usr/bin/python3 "$here/omf_elf.py" u.obj u.o || fail "OMF to ELF"
   /usr/bin/python3 "$here/check_omf.py" same-code u.obj u.o u.cod || fail "listing against object"
 fi
+# The assembler listing assembles, resolves what the object resolves and
+# holds the object's data bytes.
+/usr/bin/python3 "$here/check_listing.py" u.o u.asm listed || fail "assembler listing"
 # The driver may expect what the back end's level makes (UNIT_LEVEL: its -I).
 gcc -m32 -no-pie -mstackrealign -Wl,-z,noexecstack -I. -DUNIT_LEVEL=$opt -o t "$here/drivers/$name.c" u.o \
   -lm || fail "link"

@@ -2,7 +2,8 @@
 # Static data: an item initialised with zeros lies in .bss, one with a value
 # in .data; an address constant whose target is placed later holds the
 # target's final address plus its addend once linked; a table of addresses
-# with an addend on each.
+# with an addend on each. A unit of source language 6 (W-code language 7)
+# with decimal data refers to the run time's decimal main entry.
 #   static_data.sh BIN_DIR WORK_DIR
 . "$(cd "$(dirname "$0")" && pwd)/script_lib.sh" "$@"
 cat >u.txt <<'WCA'
@@ -45,4 +46,21 @@ int main(void) {
 C
 gcc -m32 -no-pie -mstackrealign -Wl,-z,noexecstack driver.c u.o -o t || fail "link"
 qemu-i386 ./t || fail "program exit $?"
+# The decimal main entry: only source language 6 with decimal data names it,
+# as an external (and the listing declares it).
+for lang_dtype in "7 9 yes" "7 5 no" "4 9 no"; do
+  set -- $lang_dtype
+  cat >m.txt <<WCA
+options lang=$1 level=1
+declare sym=1 class=4 dtype=$2 size=5 align=1 name="amount"
+WCA
+  "$bin/wcasm" m.txt m || fail "wcasm (lang $1)"
+  "$bin/backend" -F "$work/m" -S m.pli -T S -I 0 -O m.o -A m.asm || fail "backend (lang $1)"
+  named=no
+  nm m.o | grep -qx ' *U _HMWR_BCDMAINX' && named=yes
+  [ $named = $3 ] || fail "lang $1, data type $2: _HMWR_BCDMAINX named: $named ($(nm m.o))"
+  listed=no
+  tr -d '\r' <m.asm | grep -qx $'\textrn\t_HMWR_BCDMAINX:proc' && listed=yes
+  [ $listed = $3 ] || fail "lang $1, data type $2: _HMWR_BCDMAINX in the listing: $listed"
+done
 echo PASS

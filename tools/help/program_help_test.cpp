@@ -15,11 +15,12 @@ struct Program {
   int status;
 };
 
-// phprep answers its help request with 1; zrccnv's usage ends with -1. The benchmarks are run
+// phprep answers its help request with 1; zrccnv's usage ends with -1; backend takes --help
+// for the bad command line it is and ends with 16, after its usage. The benchmarks are run
 // from a shell too. (orxwmak1 and qtrwbld1 stand in for the outside build programs the build
 // driver starts and answer as those do.)
 const Program kPrograms[] = {
-    {"backend", 0},
+    {"backend", 16},
     {"cxxeval", 0},
     {"cxxnames", 0},
     {"cxxparse", 0},

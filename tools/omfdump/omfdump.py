@@ -367,6 +367,46 @@ def segment_image(records, segment_name):
     return bytes(image), sorted(fields)
 
 
+def comdat_image(records, name):
+    """The bytes of the COMDAT records named `name` (a procedure's or a
+    communal's own records, placed by their data offsets) and the image
+    offsets of their fixed-up fields."""
+    lnames = []
+    for rec in records:
+        if rec["record"] in ("LNAMES", "LLNAMES"):
+            lnames += rec["names"]
+    image = bytearray()
+    fields = []
+    last = None
+    found = False
+    for rec in records:
+        if rec["record"] != "FIXUPP":
+            last = None
+        if rec["record"] == "COMDAT" and 0 < rec["name_index"] <= len(lnames) and \
+                lnames[rec["name_index"] - 1] == name:
+            found = True
+            if "blocks" in rec:
+                out, where = bytearray(), {}
+                for block in rec["blocks"]:
+                    expand_block(block, out, rec["offset"], rec["data_at"], where)
+            else:
+                out = bytes.fromhex(rec["data"])
+                where = {i: [rec["offset"] + i] for i in range(len(out))}
+            end = rec["offset"] + len(out)
+            if end > len(image):
+                image += bytes(end - len(image))
+            image[rec["offset"]:end] = out
+            last = (rec, where)
+        elif rec["record"] == "FIXUPP" and last is not None:
+            for sub in rec["subrecords"]:
+                if sub["kind"] == "fixup":
+                    for at in last[1].get(sub["offset"], []):
+                        fields.append((at, sub["size"]))
+    if not found:
+        raise OmfError("no COMDAT named %s" % name)
+    return bytes(image), sorted(fields)
+
+
 def text_dump(records, out):
     for rec in records:
         fields = {k: v for k, v in rec.items() if k not in ("record_type", "record", "at", "record_length")}

@@ -9,6 +9,7 @@
 #include "objout/object_writer.h"
 #include "objout/output.h"
 #include "opt/lists.h"
+#include "symbols/frame.h"
 #include "symbols/pool.h"
 #include "symbols/symbol.h"
 #include "wcode/build.h"
@@ -41,6 +42,7 @@ void backend_initialize() {
   timer_phase_begin(&phase_timer, PHASE_INITIALIZATION);
   pool_init();
   sym_init();
+  frame_sharing = true;
   wcode_open_inputs(backend_files.inputs);
   if (backend_options.opt_level == 1) {
     inline_budget = 120000;
@@ -124,6 +126,9 @@ int backend_main(int argc, char **argv) {
   timer_setup(&phase_timer);
   timer_phase_begin(&phase_timer, PHASE_MAIN);
   backend_install_handlers();
+  // Their presence is what counts, whatever their values.
+  backend_options.plix_except = std::getenv("PLIX_EXCEPT") != nullptr;
+  backend_options.merced = std::getenv("MERCED") != nullptr;
   backend_parse_command_line(argc, argv);
   backend_initialize();
   msg_set_cleanup(backend_cleanup);

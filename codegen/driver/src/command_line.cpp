@@ -9,9 +9,25 @@
 
 namespace {
 
+const char kUsage[] =
+    "usage: backend [-O object] [-A listing] [-C code-listing] [-I level] [-T O|W|S|L]\n"
+    "               [-S source] [-E D|E] [-?] [-D] (-F base | WH WI W WS)\n"
+    "  -F base   reads base.wh, base.wi, base.w and base.ws (or the four names given)\n"
+    "  -O        writes the object file; -A the assembler listing; -C the code listing\n"
+    "            (with -O)\n"
+    "  -I level  optimisation: 0 gives level 1, 1 level 2, 2 and 3 level 3\n"
+    "  -T        target: O and W OMF objects, S and L ELF objects\n"
+    "  -S        the source name that messages show\n"
+    "  -E D      prints no messages (-E E prints them again)\n"
+    "  -D        ignores the rest of the command line\n";
+
+// Set when the command line asks for help or lacks its inputs: the error is
+// followed by the usage.
+bool g_usage_wanted = false;
+
 [[noreturn]] void command_line_error() {
   msg_severe_error("%s : severe error : The command line passed to the back end is not correct.\n",
-                   "");
+                   "", g_usage_wanted ? kUsage : nullptr);
 }
 
 bool is_option(const std::string &arg) {
@@ -27,8 +43,11 @@ void backend_parse_command_line(int argc, char **argv) {
   std::string names[4];
   int name_count = 0;
   bool have_base = false;
+  g_usage_wanted = argc <= 1;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
+    if (arg == "--help")
+      g_usage_wanted = true;
     if (!is_option(arg)) {
       if (name_count == 4)
         command_line_error();
@@ -48,8 +67,10 @@ void backend_parse_command_line(int argc, char **argv) {
       continue;
     if (letter == 'D')
       break;
-    if (i + 1 >= argc)
+    if (i + 1 >= argc) {
+      g_usage_wanted = true;
       command_line_error();
+    }
     std::string value = argv[++i];
     char first = value.empty() ? 0 : value[0];
     switch (letter) {
@@ -117,8 +138,10 @@ void backend_parse_command_line(int argc, char **argv) {
     }
   }
   if (name_count != 4) {
-    if (!have_base)
+    if (!have_base) {
+      g_usage_wanted = true;
       command_line_error();
+    }
     static const char *const suffixes[4] = {".wh", ".wi", ".w", ".ws"};
     for (int k = 0; k < 4; ++k)
       f.inputs[k] = f.base_name + suffixes[k];

@@ -175,12 +175,14 @@ void msg_fatal(MsgContext *msg, int number) {
   msg_exit(16);
 }
 
-void msg_severe_error(const char *format, const char *argument) {
+void msg_severe_error(const char *format, const char *argument, const char *trailer) {
   msg_run_cleanup();
   if (!backend_options.messages_suppressed) {
     MsgInsert args[2] = {std::string(g_have_source ? g_source_name : "file N/A "),
                          std::string(argument ? argument : "")};
     print(msg_format(format, args, 2));
+    if (trailer != nullptr)
+      print(trailer);
   }
   msg_exit(16);
 }

@@ -8,7 +8,9 @@
 #include "machine/machine.h"
 #include "objout/output.h"
 #include "opt/optimizer.h"
+#include "select/insn.h"
 #include "select/loop_registers.h"
+#include "select/register_use.h"
 #include "select/select.h"
 #include "symbols/frame.h"
 #include "symbols/symbol.h"
@@ -106,6 +108,8 @@ void translate_procedure(IlBlock *blocks) {
     sel.emit_case_tables();
     sel.emit_jump_tables();
   }
+  // What callers compiled later may rely on, read from the code as emitted.
+  sym_update_call_info(proc, mi_register_use(proc_head));
   frame_services().finish_storage(proc);
   cur_proc = proc;
   sym_release_procedure_locals();

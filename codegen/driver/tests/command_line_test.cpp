@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -14,6 +15,10 @@ using cgtest::run_program;
 
 const std::string kBad =
     " : severe error : The command line passed to the back end is not correct.\n";
+
+// The usage that follows the error when the command line asks for help or
+// lacks an argument: its first line.
+const std::string kUsageHead = "usage: backend [-O object]";
 
 struct Case {
   std::vector<std::string> args;
@@ -30,13 +35,17 @@ TEST(CommandLine, ErrorsEndWith16) {
       {{"-AB", "x", "-F", "u"}, na + kBad, 16},
       {{"", "-F", "u"}, na + kBad, 16},
       {{"a", "b", "c", "d", "e"}, na + kBad, 16},
-      {{"-F", "u", "-O"}, na + kBad, 16},
-      {{"-D", "-F", "u"}, na + kBad, 16},
+      {{"-F", "u", "-O"}, na + kBad + kUsageHead, 16},
+      {{"-D", "-F", "u"}, na + kBad + kUsageHead, 16},
+      {{}, na + kBad + kUsageHead, 16},
+      {{"--help"}, na + kBad + kUsageHead, 16},
+      {{"-O", "u.o"}, na + kBad + kUsageHead, 16},
+      {{"-E", "D", "--help"}, "", 16},
       {{"-S", "x.pli", "-T", "X", "-F", "u"}, "x.pli" + kBad, 16},
       {{"-E", "D", "-T", "X", "-F", "u"}, "", 16},
       {{"-T", "X", "-E", "D", "-F", "u"}, na + kBad, 16},
       {{"-E", "Q", "-F", "u"}, na + kBad, 16},
-      {{"-I"}, na + kBad, 16},
+      {{"-I"}, na + kBad + kUsageHead, 16},
   };
   std::string dir = cgtest::temp_dir();
   for (const Case &c : cases) {
@@ -46,7 +55,14 @@ TEST(CommandLine, ErrorsEndWith16) {
     std::string shown;
     for (auto &a : c.args)
       shown += "[" + a + "]";
-    EXPECT_EQ(r.out, c.out) << shown;
+    // With the usage only its first words are pinned.
+    std::string out = r.out;
+    if (c.out.size() > kUsageHead.size() &&
+        c.out.compare(c.out.size() - kUsageHead.size(), kUsageHead.size(), kUsageHead) == 0)
+      out = out.substr(0, std::min(out.size(), c.out.size()));
+    else
+      EXPECT_EQ(r.out.find("usage:"), std::string::npos) << shown;
+    EXPECT_EQ(out, c.out) << shown;
     EXPECT_EQ(r.exit_code, c.code) << shown;
   }
 }

@@ -77,10 +77,12 @@ protected:
   std::string dir;
 };
 
+// The unit's procedure has a 16-bit linkage (7): its body is named "._main",
+// the 16-bit entry takes the name.
 TEST_F(Faults, SegmentationFaultIs4005AfterTheCleanup) {
   EXPECT_EXIT(
       run(dir, [] { *no_access_page() = 1; }), ::testing::ExitedWithCode(16),
-      "cleanup ran\nu\\.pli\\(0:0\\) : severe error ORX4005: [^\n]*u\\.pli, procedure _main");
+      "cleanup ran\nu\\.pli\\(0:0\\) : severe error ORX4005: [^\n]*u\\.pli, procedure \\._main");
 }
 
 TEST_F(Faults, RunawayRecursionIs4007) {

@@ -24,9 +24,12 @@ enum : uint32_t {
   SHT_STRTAB = 3,
   SHT_NOBITS = 8,
   SHT_REL = 9,
+  SHT_GROUP = 17,
   SHF_WRITE = 1,
   SHF_ALLOC = 2,
   SHF_EXECINSTR = 4,
+  SHF_GROUP = 0x200,
+  GRP_COMDAT = 1,
 };
 enum : uint8_t { STB_LOCAL = 0, STB_GLOBAL = 1, STB_WEAK = 2 };
 enum : uint8_t { STT_NOTYPE = 0, STT_OBJECT = 1, STT_FUNC = 2, STT_SECTION = 3, STT_FILE = 4 };
@@ -63,6 +66,15 @@ struct Section {
   std::vector<Rel> rels;
   std::vector<Patch> patches;
   int state = 0;
+  int32_t group = -1; // index into the writer's groups
+};
+
+// A COMDAT group: one procedure's section (and its relocations), kept once
+// by the linker among all objects that define the procedure.
+struct Group {
+  uint32_t header;
+  IlSymbol *signature;
+  std::vector<uint32_t> members; // section header indices
 };
 
 struct SymbolEntry {
@@ -190,12 +202,15 @@ public:
       shndx = section_header_of(symbol);
       break;
     case 1:
-      bind = STB_LOCAL;
+      // A procedure with a section of its own: a public one (class 10) is
+      // global, kept once in its COMDAT group; a local one stays local.
+      bind = symbol->storage_class == 10 ? STB_GLOBAL : STB_LOCAL;
       type = STT_FUNC;
       shndx = section_header_of(symbol);
       break;
     case 3:
-      bind = STB_WEAK;
+      // An internal procedure with a section of its own.
+      bind = STB_LOCAL;
       type = STT_FUNC;
       shndx = section_header_of(symbol);
       break;
@@ -393,6 +408,7 @@ public:
   }
 
   void beginLineNumbers() override;
+  void start_line_unit(int32_t section);
   void addLineNumbers(int32_t section, uint32_t line_count, LineItem *first, LineItem *items,
                       IlSymbol *procedure) override;
   OutBuffer *sectionBuffer(int32_t section) override { return at(section).buffer; }
@@ -420,9 +436,45 @@ public:
   bool sectionUsed(int32_t) override { return false; }
   void declareSourceFile(int32_t file, uint16_t length, const char *name) override;
   void setCurrentProcedure(uint32_t) override {}
-  // Procedures that would have a section of their own go into the unit's code
-  // section: this writer keeps no procedure buffers.
-  OutBuffer *procedureBuffer(IlSymbol *) override { return nullptr; }
+  // A section of its own for a procedure: ".text." and its name, in a COMDAT
+  // group when the procedure is public. The procedure's segment becomes
+  // that section.
+  OutBuffer *procedureBuffer(IlSymbol *procedure) override {
+    auto known = own_sections_.find(procedure);
+    int32_t section;
+    if (known != own_sections_.end()) {
+      section = known->second;
+    } else {
+      std::string name = ".text.";
+      name.append(procedure->name, procedure->name_length);
+      int32_t group = -1;
+      if (procedure->storage_class == 10) {
+        // The group's header comes before its members.
+        group = static_cast<int32_t>(groups_.size());
+        SectionHeader h;
+        h.name = string_offset(".group", 6);
+        h.type = SHT_GROUP;
+        h.flags = 0;
+        h.entsize = 4;
+        h.addralign = 4;
+        groups_.push_back({static_cast<uint32_t>(headers_.size()), procedure, {}});
+        headers_.push_back(h);
+      }
+      uint32_t alignment = procedure->alignment > 1 ? procedure->alignment : 16;
+      section = add_section(name, "CODE", SHT_PROGBITS,
+                            SHF_ALLOC | SHF_EXECINSTR | (group >= 0 ? uint32_t{SHF_GROUP} : 0u),
+                            alignment);
+      if (group >= 0) {
+        sections_[static_cast<size_t>(section)].group = group;
+        groups_[static_cast<size_t>(group)].members.push_back(
+            sections_[static_cast<size_t>(section)].header);
+      }
+      openSectionBuffer(section, 32, nullptr);
+      own_sections_[procedure] = section;
+    }
+    procedure->segment = static_cast<int16_t>(section);
+    return at(section).buffer;
+  }
   void writeObject() override;
   void reserved49() override {}
   void reserved50() override {}
@@ -481,6 +533,9 @@ private:
   int32_t symbol_section(const IlSymbol *symbol) {
     if (symbol->storage_class == 4 || symbol->storage_class == 5)
       return (symbol->flags & SYM_COMMUNAL) ? 0 : symbol->segment;
+    // A procedure with a section of its own lies in that section.
+    if (own_sections_.count(symbol) != 0)
+      return symbol->segment;
     return (symbol->flags & SYM_COMMUNAL) ? -1 : symbol->segment;
   }
 
@@ -498,6 +553,11 @@ private:
     h.link = symtab_header_;
     h.addralign = 16;
     s.rel_header = static_cast<uint32_t>(headers_.size());
+    // The relocations of a group's section belong to the group too.
+    if (s.group >= 0) {
+      h.flags |= SHF_GROUP;
+      groups_[static_cast<size_t>(s.group)].members.push_back(s.rel_header);
+    }
     headers_.push_back(h);
   }
 
@@ -567,6 +627,8 @@ private:
   std::vector<SymbolEntry> symbols_;
   std::vector<uint8_t> strtab_;
   std::vector<std::string> names_;
+  std::map<const IlSymbol *, int32_t> own_sections_;
+  std::vector<Group> groups_;
   uint32_t first_global_ = 0;
   uint32_t strtab_header_ = 0;
   uint32_t symtab_header_ = 0;
@@ -575,7 +637,9 @@ private:
   // DWARF line and unit information.
   int32_t line_section_ = -1;
   int32_t info_section_ = -1;
-  uint32_t line_unit_start_ = 0; // offset of the current line program
+  uint32_t line_unit_start_ = 0;   // offset of the current line program
+  int32_t line_unit_section_ = -1; // the code section the current program covers
+  uint32_t abbrev_symbol_ = 0;
   std::vector<uint8_t> file_table_;
   std::map<int32_t, uint32_t> file_numbers_; // W-code file -> line-table file
   std::string unit_source_name_;
@@ -588,7 +652,9 @@ void ElfObjectWriter::declareDebugSections() {
   uint32_t const_class = nameIndex(5, "CONST", true);
   defineSection(23, 11, ".debug_line", 1, const_class, &line_section_);
   openSectionBuffer(line_section_, 300, nullptr);
-  defineSection(24, 11, ".debug_info", 4, const_class, &info_section_);
+  // Byte-aligned: the linker puts the units of all objects one after another,
+  // and a gap would break the chain of unit headers.
+  defineSection(24, 11, ".debug_info", 1, const_class, &info_section_);
   openSectionBuffer(info_section_, 300, nullptr);
 }
 
@@ -609,18 +675,32 @@ void ElfObjectWriter::declareSourceFile(int32_t file, uint16_t length, const cha
 void ElfObjectWriter::beginLineNumbers() {
   if (line_section_ < 0)
     return; // the unit asked for no line numbers
+  start_line_unit(1);
+}
+
+// A line program and a compilation-unit entry for the code of one section:
+// a unit entry covers one address range, and the unit's code may lie in
+// several sections (code segments, procedures with sections of their own).
+void ElfObjectWriter::start_line_unit(int32_t section) {
   line_unit_start_ = append_bytes(line_section_, dwarf::line_program_header(file_table_));
-  dwarf::UnitEntry u = dwarf::unit_entry(unit_source_name_, sectionOffset(1));
+  line_unit_section_ = section;
+  dwarf::UnitEntry u = dwarf::unit_entry(unit_source_name_, sectionOffset(section));
+  // The unit's line program: its offset, to which the relocation adds the
+  // place of this object's .debug_line.
+  for (int i = 0; i < 4; ++i)
+    u.bytes[u.line_field + i] = uint8_t(line_unit_start_ >> (8 * i));
   uint32_t base = append_bytes(info_section_, u.bytes);
-  static const char abbrev_name[] = "__abbr_table_1.0";
-  uint32_t abbrev = static_cast<uint32_t>(symbols_.size());
-  symbols_.push_back({string_offset(abbrev_name, sizeof abbrev_name - 1),
-                      uint8_t(STB_GLOBAL << 4 | STT_NOTYPE), 0, nullptr});
-  if (first_global_ == 0)
-    first_global_ = abbrev;
-  relocate_32(info_section_, base + u.abbrev_field, abbrev);
-  relocate_32(info_section_, base + u.low_pc_field, sections_[1].symbol);
-  relocate_32(info_section_, base + u.high_pc_field, sections_[1].symbol);
+  if (abbrev_symbol_ == 0) {
+    static const char abbrev_name[] = "__abbr_table_1.0";
+    abbrev_symbol_ = static_cast<uint32_t>(symbols_.size());
+    symbols_.push_back({string_offset(abbrev_name, sizeof abbrev_name - 1),
+                        uint8_t(STB_GLOBAL << 4 | STT_NOTYPE), 0, nullptr});
+    if (first_global_ == 0)
+      first_global_ = abbrev_symbol_;
+  }
+  relocate_32(info_section_, base + u.abbrev_field, abbrev_symbol_);
+  relocate_32(info_section_, base + u.low_pc_field, at(section).symbol);
+  relocate_32(info_section_, base + u.high_pc_field, at(section).symbol);
   relocate_32(info_section_, base + u.line_field, at(line_section_).symbol);
 }
 
@@ -628,6 +708,8 @@ void ElfObjectWriter::addLineNumbers(int32_t section, uint32_t, LineItem *first,
                                      IlSymbol *) {
   if (line_section_ < 0)
     return;
+  if (section != line_unit_section_)
+    start_line_unit(section);
   // The chain, cut where an offset goes back: a sequence only moves forward.
   std::vector<std::vector<dwarf::LineRow>> sequences(1);
   for (LineItem *item = first; item != nullptr;
@@ -660,6 +742,11 @@ void ElfObjectWriter::writeObject() {
     return;
   written_ = true;
   finishAllSections(false);
+  // A procedure declared before it had its section: its entry takes the
+  // section the code went to.
+  for (SymbolEntry &e : symbols_)
+    if (e.symbol != nullptr && (e.info & 0xF) == STT_FUNC && e.shndx != 0)
+      e.shndx = section_header_of(e.symbol);
   // Local symbols first; relocations follow their symbols' new places.
   std::vector<uint32_t> remap(symbols_.size());
   std::vector<SymbolEntry> ordered;
@@ -677,6 +764,17 @@ void ElfObjectWriter::writeObject() {
       first_global = static_cast<uint32_t>(i);
       break;
     }
+  // Each group names its procedure's symbol and lists its sections.
+  std::vector<std::vector<uint8_t>> group_bytes;
+  for (const Group &g : groups_) {
+    headers_[g.header].link = symtab_header_;
+    headers_[g.header].info = remap[g.signature->writer_index];
+    std::vector<uint8_t> b;
+    put32(b, GRP_COMDAT);
+    for (uint32_t m : g.members)
+      put32(b, m);
+    group_bytes.push_back(std::move(b));
+  }
   for (SymbolEntry &e : ordered)
     if (e.symbol != nullptr)
       e.symbol->writer_index = 0; // the record may outlive the writer
@@ -697,6 +795,12 @@ void ElfObjectWriter::writeObject() {
       }
       r.size = static_cast<uint32_t>(8 * s.rels.size());
     }
+  }
+  for (size_t i = 0; i < groups_.size(); ++i) {
+    SectionHeader &h = headers_[groups_[i].header];
+    h.offset = static_cast<uint32_t>(out.size());
+    h.size = static_cast<uint32_t>(group_bytes[i].size());
+    out.insert(out.end(), group_bytes[i].begin(), group_bytes[i].end());
   }
   SectionHeader &st = headers_[strtab_header_];
   st.name = string_offset(".strtab", 7);

@@ -1,6 +1,10 @@
 // The emit phase: sizes, short jumps, padding, bytes, relocations, listing.
+// Each procedure goes to its code segment, or to a section (a record) of its
+// own; PL/I exception tables, the exception words of source language 8 and
+// the 16-bit entry thunks are written with it.
 #include "objout/emit.h"
 
+#include "driver/containers.h"
 #include "driver/messages.h"
 #include "driver/options.h"
 #include "driver/timer.h"
@@ -15,6 +19,7 @@
 #include "symbols/symbol.h"
 
 #include <cstring>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -129,15 +134,6 @@ void listed_field_as_written(uint8_t *field, const EncodedFixup &x) {
     field[i] = uint8_t(v >> (8 * i));
 }
 
-Layout collect() {
-  Layout l;
-  for (MachInsn *m = proc_head; m != nullptr; m = m->next)
-    l.insns.push_back(m);
-  l.offsets.resize(l.insns.size());
-  l.padding.resize(l.insns.size());
-  return l;
-}
-
 // Whether the instruction leaves bytes in the code section.
 bool emits_bytes(const MachInsn *m) {
   if (m->op == I_PARMALIGN || m->op == I_PARMCLEANUP)
@@ -169,6 +165,283 @@ MachInsn *place_descriptor(MachInsn *call) {
   return t;
 }
 
+// A procedure that goes into a section of its own instead of its code
+// segment: a communal procedure (class 14, or 10 and 12 marked 0x00020000).
+bool own_section(const IlSymbol *p) {
+  return p != nullptr && (p->flags & SYM_COMMUNAL) &&
+         (p->storage_class == 10 || p->storage_class == 12 || p->storage_class == 14);
+}
+
+// Where the bytes of one procedure go: a section at its current end, or the
+// procedure's own record (OMF), written through the record's buffer with its
+// fixups given relative to the record.
+class CodeSink {
+public:
+  CodeSink(ObjectWriter *w, IlSymbol *proc) : w_(w) {
+    if (!own_section(proc)) {
+      section_ = proc != nullptr && proc->segment > 0 ? proc->segment : 1;
+      return;
+    }
+    owner_ = proc;
+    if (proc->writer_index == 0)
+      w->declareSymbol(proc->storage_class == 12 ? 3 : 1, proc);
+    buffer_ = w->procedureBuffer(proc);
+    if (w->asOmfWriter() != nullptr) {
+      record_ = true;
+      section_ = 0;
+      return;
+    }
+    // A writer that gives the procedure a section of its own names it in
+    // the procedure's segment.
+    section_ = proc->segment;
+    buffer_ = nullptr;
+  }
+
+  uint32_t offset() const { return record_ ? w_->procedureOffset() : w_->sectionOffset(section_); }
+  // The section a line range names: a record's lines are given with its
+  // procedure's code segment.
+  int32_t line_section() const {
+    return record_ && owner_->segment > 0 ? owner_->segment : section_;
+  }
+  // The section the code lies in, for labels and line ranges (0: the
+  // procedure's own record).
+  int32_t section() const { return section_; }
+  IlSymbol *owner() const { return owner_; }
+  bool in_record() const { return record_; }
+
+  void put(uint32_t at, const uint8_t *bytes, uint32_t n) {
+    if (n == 0)
+      return;
+    if (!record_) {
+      w_->emitDataAt(section_, at, n, 1, bytes, 0, nullptr);
+      return;
+    }
+    outbuf_put(buffer_, bytes, n);
+    w_->bytesWritten(buffer_->fill, buffer_);
+  }
+
+  void put_fixed(uint32_t at, const uint8_t *bytes, uint32_t n, const EncodedFixup *fx, int count) {
+    if (!record_) {
+      put(at, bytes, n);
+      for (int f = 0; f < count; ++f)
+        w_->emitDataAt(section_, at + fx[f].position, fx[f].width, 1, bytes + fx[f].position,
+                       fx[f].type, fx[f].target);
+      return;
+    }
+    if (n == 0)
+      return;
+    outbuf_put(buffer_, bytes, n);
+    uint8_t *start = buffer_->fill - n;
+    for (int f = 0; f < count; ++f)
+      w_->emitReference(0, start + fx[f].position, fx[f].type, fx[f].target);
+    w_->bytesWritten(buffer_->fill, buffer_);
+  }
+
+  void flush() { w_->flushSection(section_, true, false); }
+
+private:
+  ObjectWriter *w_;
+  int32_t section_ = 1;
+  IlSymbol *owner_ = nullptr;
+  OutBuffer *buffer_ = nullptr;
+  bool record_ = false;
+};
+
+void put32(std::vector<uint8_t> &b, uint32_t v) {
+  for (int i = 0; i < 4; ++i)
+    b.push_back(uint8_t(v >> (8 * i)));
+}
+
+// Source language 8: after the procedure's code, at a multiple of 4 (0xCC
+// bytes before), the two words that name its exception descriptor.
+// Answers the end; `written` receives the padding and the words as listed.
+uint32_t emit_exception_words(CodeSink &sink, const IlSymbol *proc, uint32_t at,
+                              std::vector<uint8_t> &written) {
+  const ProcExt *p = proc->proc();
+  if (backend_options.source_language != 8 || p == nullptr || p->exception_item == nullptr)
+    return at;
+  uint32_t pad = (4 - at % 4) % 4;
+  const uint8_t fill[3] = {0xCC, 0xCC, 0xCC};
+  sink.put(at, fill, pad);
+  at += pad;
+  written.assign(fill, fill + pad);
+  std::vector<uint8_t> words;
+  EncodedFixup fx{};
+  fx.position = 4;
+  fx.width = 4;
+  fx.target = p->exception_item;
+  if (p->exception_flags != 0) {
+    put32(words, p->exception_flags);
+    put32(words, static_cast<uint32_t>(p->exception_base + p->exception_offset + 4));
+    fx.type = 6;
+  } else {
+    put32(words, 0xCCBBAAA9u);
+    put32(words, static_cast<uint32_t>(p->exception_offset));
+    fx.type = 1;
+  }
+  static_declare_reference(p->exception_item);
+  sink.put_fixed(at, words.data(), 8, &fx, 1);
+  uint8_t shown[8];
+  std::memcpy(shown, words.data(), 8);
+  listed_field_as_written(shown + 4, fx);
+  written.insert(written.end(), shown, shown + 8);
+  return at + 8;
+}
+
+// The 16-bit entry of a procedure: at the entry's place in its 16-bit code
+// segment a far jump with a 32-bit offset and a selector to the body.
+void emit_thunk_fixups(ObjectWriter *w, IlSymbol *proc) {
+  const ProcExt *p = proc->proc();
+  IlSymbol *entry = p != nullptr ? p->entry16 : nullptr;
+  if (entry == nullptr || entry->segment <= 0)
+    return;
+  const uint8_t jump[2] = {0x66, 0xEA};
+  const uint8_t far_pointer[6] = {};
+  auto at = static_cast<uint32_t>(entry->offset);
+  w->emitDataAt(entry->segment, at, 2, 1, jump, 0, nullptr);
+  w->emitDataAt(entry->segment, at + 2, 6, 1, far_pointer, 5, proc);
+}
+
+// The PL/I exception-table section (".plix", or "_plix_pet_seg2").
+int32_t section_named(ObjectWriter *w, std::string_view want);
+
+int32_t plix_section(ObjectWriter *w) {
+  return section_named(w, backend_options.target == 3 ? ".plix" : "_plix_pet_seg2");
+}
+
+// One entry of the PL/I exception table: where the procedure's code starts
+// and ends, its frame-descriptor word, its parameter-area size and its name.
+void emit_plix_entry(ObjectWriter *w, IlSymbol *proc, uint32_t start, uint32_t end, bool own) {
+  int32_t section = plix_section(w);
+  const ProcExt *p = proc->proc();
+  if (section < 0 || p == nullptr)
+    return;
+  // Offsets in the code section are reached through it; code anywhere else
+  // through the procedure, as in its own section.
+  own = own || proc->segment != 1;
+  uint32_t at = w->sectionOffset(section);
+  std::vector<uint8_t> b;
+  // Both forms name the last byte of the code (a length here would put the
+  // end one byte further than the other form's).
+  put32(b, own ? 0 : start);
+  put32(b, own ? end - start : end);
+  put32(b, static_cast<uint32_t>(p->exception_word));
+  uint16_t parm = static_cast<uint16_t>(p->parm_area_size);
+  b.push_back(uint8_t(parm));
+  b.push_back(uint8_t(parm >> 8));
+  b.push_back(uint8_t(proc->name_length));
+  b.push_back(uint8_t(proc->name_length >> 8));
+  b.insert(b.end(), proc->name, proc->name + proc->name_length);
+  // The range: relative to the procedure when it has its own section, to
+  // the code segment otherwise.
+  w->emitDataAt(section, at, 4, 1, b.data(), own ? 1 : 2, own ? proc : nullptr);
+  w->emitDataAt(section, at + 4, 4, 1, b.data() + 4, own ? 1 : 2, own ? proc : nullptr);
+  w->emitDataAt(section, at + 8, static_cast<uint32_t>(b.size() - 8), 1, b.data() + 8, 0, nullptr);
+}
+
+// The section of a name, or -1.
+int32_t section_named(ObjectWriter *w, std::string_view want) {
+  for (int32_t s = 1; s < w->sectionCount(); ++s) {
+    uint16_t n = 0;
+    const char *t = nullptr;
+    w->sectionName(s, &n, &t);
+    if (t != nullptr && std::string_view(t, n) == want)
+      return s;
+  }
+  return -1;
+}
+
+// Encodes the instructions of one procedure (from its proc to its endp).
+void emit_run(ObjectWriter *w, std::vector<MachInsn *> &run) {
+  IlSymbol *proc = nullptr;
+  if (!run.empty() && run.front()->op == I_PROC)
+    proc = static_cast<IlSymbol *>(run.front()->ref1);
+  CodeSink sink(w, proc);
+  Layout l;
+  l.insns = run;
+  l.offsets.resize(run.size());
+  l.padding.resize(run.size());
+  uint32_t base = sink.offset();
+  lay_out(l, base);
+  // The labels' final places, before any instruction refers to them: an
+  // address of a label further on (mov eax, offset L) is relocated against
+  // the label's section with the label's offset, not patched when the unit
+  // ends, when the label is long gone. A label of a procedure with a record
+  // of its own is known through its procedure.
+  for (size_t i = 0; i < run.size(); ++i) {
+    if (run[i]->op != I_LAB && run[i]->op != I_PLAB)
+      continue;
+    auto *label = static_cast<IlSymbol *>(run[i]->ref1);
+    label->offset = static_cast<int32_t>(l.offsets[i]);
+    label->segment = static_cast<int16_t>(sink.section());
+    if (label->parent == nullptr)
+      label->parent = proc;
+    label->flags |= SYM_PLACED;
+  }
+  uint32_t proc_start = base;
+  uint32_t at = base;
+  for (size_t i = 0; i < run.size(); ++i) {
+    MachInsn *m = run[i];
+    if (lst_active())
+      lst_source_lines(m);
+    uint8_t pad[64];
+    int n = encode_padding(at, alignment_before(m), multi_byte_padding(m), pad);
+    sink.put(at, pad, static_cast<uint32_t>(n));
+    at += static_cast<uint32_t>(n);
+    emit_note_line(m, at, sink.line_section(), sink.owner());
+    if (m->op == I_PROC && proc != nullptr) {
+      if (lst_active())
+        lst_code_columns(at - proc_start, n, pad, m);
+      proc_start = at;
+      proc->offset = static_cast<int32_t>(at);
+      if (!sink.in_record())
+        proc->segment = static_cast<int16_t>(sink.section());
+      proc->flags |= SYM_PLACED;
+      static_declare_reference(proc);
+      // An internal procedure is still named in an ELF object, for the
+      // tools that read it.
+      if (proc->storage_class == 12 && proc->writer_index == 0 && w->asElfWriter() != nullptr)
+        w->declareSymbol(1, proc);
+      if (lst_active())
+        lst_instruction(m);
+      continue;
+    }
+    EncodedInsn e;
+    encode_insn(m, at, label_offset, e);
+    for (int f = 0; f < e.fixup_count; ++f)
+      static_declare_reference(e.fixups[f].target);
+    sink.put_fixed(at, e.bytes, e.length, e.fixups, e.fixup_count);
+    uint8_t listed[16];
+    std::memcpy(listed, e.bytes, sizeof listed);
+    for (int f = 0; f < e.fixup_count; ++f)
+      listed_field_as_written(listed + e.fixups[f].position, e.fixups[f]);
+    if (lst_active() && m->op != I_ENDP) {
+      if (m->op == I_LAB)
+        lst_code_columns(at - proc_start, n, pad, m);
+      else
+        lst_code_columns(at - proc_start, e.length, listed, m);
+      lst_instruction(m);
+    }
+    at += e.length;
+    if (m->op == I_ENDP && proc != nullptr) {
+      proc->later_word = at - proc_start;
+      uint32_t code_end = at;
+      std::vector<uint8_t> words;
+      at = emit_exception_words(sink, proc, at, words);
+      if (lst_active()) {
+        if (!words.empty())
+          lst_note_exception_words(code_end - proc_start, words.data(),
+                                   static_cast<int>(words.size()));
+        lst_instruction(m);
+      }
+      sink.flush();
+      emit_thunk_fixups(w, proc);
+      if (backend_options.plix_except)
+        emit_plix_entry(w, proc, proc_start, at - 1, sink.owner() != nullptr);
+    }
+  }
+}
+
 } // namespace
 
 void emit_guard_call_returns() {
@@ -188,7 +461,11 @@ void emit_guard_call_returns() {
 }
 
 uint32_t emit_lay_out_procedure(uint32_t base) {
-  Layout l = collect();
+  Layout l;
+  for (MachInsn *m = proc_head; m != nullptr; m = m->next)
+    l.insns.push_back(m);
+  l.offsets.resize(l.insns.size());
+  l.padding.resize(l.insns.size());
   lay_out(l, base);
   return l.insns.empty() ? base : l.offsets.back() + l.insns.back()->est_size;
 }
@@ -199,78 +476,41 @@ void emit_procedure_object() {
   if (w == nullptr)
     msg_cannot_generate();
   emit_guard_call_returns();
-  Layout l = collect();
-  uint32_t base = w->sectionOffset(1);
-  lay_out(l, base);
-  // The labels' final places, before any instruction refers to them: an
-  // address of a label further on (mov eax, offset L) is relocated against
-  // the code section with the label's offset, not patched when the unit
-  // ends, when the label is long gone. A label made before its procedure
-  // had a section (a nested procedure's) gets the code section here.
-  for (size_t i = 0; i < l.insns.size(); ++i) {
-    // Debug scope labels (plab) are placed like code labels, without alignment.
-    if (l.insns[i]->op != I_LAB && l.insns[i]->op != I_PLAB)
-      continue;
-    auto *label = static_cast<IlSymbol *>(l.insns[i]->ref1);
-    label->offset = static_cast<int32_t>(l.offsets[i]);
-    label->segment = 1;
-    label->flags |= SYM_PLACED;
+  // Procedure by procedure: each may go to another section.
+  std::vector<MachInsn *> run;
+  for (MachInsn *m = proc_head; m != nullptr; m = m->next) {
+    if (m->op == I_PROC && !run.empty()) {
+      emit_run(w, run);
+      run.clear();
+    }
+    run.push_back(m);
   }
-  uint32_t proc_start = base;
-  IlSymbol *proc = nullptr;
-  uint32_t at = base;
-  for (size_t i = 0; i < l.insns.size(); ++i) {
-    MachInsn *m = l.insns[i];
-    if (lst_active())
-      lst_source_lines(m);
-    uint8_t pad[64];
-    int n = encode_padding(at, alignment_before(m), multi_byte_padding(m), pad);
-    if (n != 0)
-      w->emitDataAt(1, at, static_cast<uint32_t>(n), 1, pad, 0, nullptr);
-    at += static_cast<uint32_t>(n);
-    emit_note_line(m, at);
-    if (m->op == I_PROC) {
-      if (lst_active())
-        lst_code_columns(at - proc_start, n, pad, m);
-      proc = static_cast<IlSymbol *>(m->ref1);
-      proc_start = at;
-      proc->offset = static_cast<int32_t>(at);
-      proc->segment = 1;
-      proc->flags |= SYM_PLACED;
-      static_declare_reference(proc);
-      if (lst_active())
-        lst_instruction(m);
-      continue;
-    }
-    if (m->op == I_LAB || m->op == I_PLAB) { // its place, for the tables that name it
-      auto *label = static_cast<IlSymbol *>(m->ref1);
-      label->offset = static_cast<int32_t>(at);
-      label->flags |= SYM_PLACED;
-    }
-    EncodedInsn e;
-    encode_insn(m, at, label_offset, e);
-    if (e.length != 0)
-      w->emitDataAt(1, at, e.length, 1, e.bytes, 0, nullptr);
-    uint8_t listed[16];
-    std::memcpy(listed, e.bytes, sizeof listed);
-    for (int f = 0; f < e.fixup_count; ++f) {
-      const EncodedFixup &x = e.fixups[f];
-      static_declare_reference(x.target);
-      w->emitDataAt(1, at + x.position, x.width, 1, e.bytes + x.position, x.type, x.target);
-      listed_field_as_written(listed + x.position, x);
-    }
-    if (lst_active()) {
-      if (m->op == I_LAB)
-        lst_code_columns(at - proc_start, n, pad, m);
-      else
-        lst_code_columns(at - proc_start, e.length, listed, m);
-      lst_instruction(m);
-    }
-    at += e.length;
-    if (m->op == I_ENDP && proc != nullptr)
-      proc->later_word = at - proc_start;
-  }
+  if (!run.empty())
+    emit_run(w, run);
   timer_phase_end(&phase_timer, PHASE_EMIT);
+}
+
+void emit_eib_block() {
+  ObjectWriter *w = object_writer;
+  if (w == nullptr || !backend_options.plix_except)
+    return;
+  // The second of the class segments (the unit's start made it when the unit
+  // has no class segments).
+  int32_t section = section_named(w, backend_options.target == 2 ? "VUX$2" : "VUX2");
+  if (section < 0)
+    return;
+  uint8_t block[12] = {};
+  uint32_t end = w->sectionOffset(1);
+  uint32_t value = backend_options.exception_info_value;
+  for (int i = 0; i < 4; ++i) {
+    block[4 + i] = uint8_t(end >> (8 * i));
+    block[8 + i] = uint8_t(value >> (8 * i));
+  }
+  uint32_t at = w->sectionOffset(section);
+  // The start and the end of the code, then the unit's value.
+  w->emitDataAt(section, at, 4, 1, block, 2, nullptr);
+  w->emitDataAt(section, at + 4, 4, 1, block + 4, 2, nullptr);
+  w->emitDataAt(section, at + 8, 4, 1, block + 8, 0, nullptr);
 }
 
 void emit_procedure_listing() {

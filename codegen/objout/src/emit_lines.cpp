@@ -6,30 +6,45 @@
 #include "select/insn.h"
 #include "select/source_lines.h"
 
+#include <vector>
+
 namespace {
 
-// The line range of the unit's code section.
+// The line range of one code segment or own section, in the order the
+// ranges were first met.
 struct LineRange {
+  int32_t section = 0;
+  IlSymbol *owner = nullptr;
   int32_t first = -1;
   int32_t last = -1;
   uint32_t count = 0;
 };
 
-LineRange g_range;
+std::vector<LineRange> g_ranges;
 
-void give_line_numbers(ObjectWriter &w) {
+LineRange &range_of(int32_t section, IlSymbol *owner) {
+  for (LineRange &r : g_ranges)
+    if (r.section == section && r.owner == owner)
+      return r;
+  g_ranges.push_back({section, owner});
+  return g_ranges.back();
+}
+
+void give_line_numbers(ObjectWriter &w, const LineRange &r) {
   LineItem *items = line_items();
-  items[g_range.last].next = -1;
-  w.beginLineNumbers();
-  w.addLineNumbers(1, g_range.count, &items[g_range.first], items, nullptr);
+  items[r.last].next = -1;
+  w.addLineNumbers(r.section, r.count, &items[r.first], items, r.owner);
 }
 
 } // namespace
 
-void emit_note_line(const MachInsn *insn, uint32_t offset) {
+void emit_note_line(const MachInsn *insn, uint32_t offset, int32_t section, IlSymbol *owner) {
   int32_t index = insn->line;
   if (!backend_options.line_numbers || index <= 0 || index >= line_item_count() ||
-      index == g_range.last || insn_is_pseudo(insn->op))
+      insn_is_pseudo(insn->op))
+    return;
+  LineRange &r = range_of(section, owner);
+  if (index == r.last)
     return;
   LineItem *items = line_items();
   LineItem &item = items[index];
@@ -38,26 +53,46 @@ void emit_note_line(const MachInsn *insn, uint32_t offset) {
   item.offset = offset;
   item.next = -1;
   item.used = 1;
-  if (g_range.last > 0)
-    items[g_range.last].next = index;
-  g_range.last = index;
-  ++g_range.count;
-  if (g_range.first < 0)
-    g_range.first = index;
+  if (r.last > 0)
+    items[r.last].next = index;
+  r.last = index;
+  ++r.count;
+  if (r.first < 0)
+    r.first = index;
 }
 
 void emit_finish_unit(ObjectWriter &w) {
   bool elf = backend_options.target == 3;
-  bool lines = backend_options.line_numbers && g_range.first > 0;
+  bool lines = false;
+  for (const LineRange &r : g_ranges)
+    lines = lines || r.first > 0;
+  lines = lines && backend_options.line_numbers;
   if (elf) {
-    if (lines)
-      give_line_numbers(w);
+    if (lines) {
+      // The code section first: each other section gets a line program
+      // and unit entry of its own after it.
+      w.beginLineNumbers();
+      for (const LineRange &r : g_ranges)
+        if (r.first > 0 && r.section == 1)
+          give_line_numbers(w, r);
+      for (const LineRange &r : g_ranges)
+        if (r.first > 0 && r.section != 1)
+          give_line_numbers(w, r);
+    }
     w.finishAllSections(false);
   } else {
     w.finishAllSections(false);
-    if (lines && w.sectionOffset(1) != 0)
-      give_line_numbers(w);
+    if (lines) {
+      w.beginLineNumbers();
+      // Code segments that received code, then the own records.
+      for (const LineRange &r : g_ranges)
+        if (r.first > 0 && r.owner == nullptr && w.sectionOffset(r.section) != 0)
+          give_line_numbers(w, r);
+      for (const LineRange &r : g_ranges)
+        if (r.first > 0 && r.owner != nullptr)
+          give_line_numbers(w, r);
+    }
   }
-  g_range = LineRange{};
+  g_ranges.clear();
   line_items_reset();
 }

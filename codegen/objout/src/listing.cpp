@@ -4,6 +4,8 @@
 
 #include "driver/messages.h"
 #include "driver/options.h"
+#include "objout/object_writer.h"
+#include "objout/segment_tables.h"
 #include "select/insn.h"
 #include "select/linkage.h"
 #include "symbols/static_listing.h"
@@ -24,8 +26,27 @@ int g_segment = -1; // -1 none open, 0 the default code segment
 std::map<const IlSymbol *, int> g_label_numbers;
 std::vector<const IlSymbol *> g_externals;
 std::set<const IlSymbol *> g_declared; // externals the head declared
+bool g_eib_start_listed = false;
+// The exception words the emit phase wrote after the procedure's code
+// (source language 8): their offset in the procedure and their bytes.
+struct NotedWords {
+  uint32_t offset = 0;
+  std::vector<uint8_t> bytes;
+};
+NotedWords g_words;
 
 [[noreturn]] void internal() { msg_cannot_generate(); }
+
+// The listing name of code segment `index` (0: the unit's code segment).
+std::string code_segment_name(int index) {
+  const std::vector<UserSegment> &code = user_code_segments();
+  if (index > 0 && static_cast<size_t>(index) < code.size())
+    return code[static_cast<size_t>(index)].name;
+  return backend_options.code_segment_prefix + "CODE32";
+}
+
+// The code segment a procedure is listed in.
+int listing_segment_of(const IlSymbol *p) { return user_code_index(p->segment); }
 
 const char *size_text(int size) {
   switch (size) {
@@ -281,6 +302,18 @@ std::string lst_format_db_bytes(const uint8_t *bytes, size_t count, bool all_num
   return t;
 }
 
+namespace {
+
+// An external the code refers to, declared at the end unless the head did.
+void note_external(const IlSymbol *s) {
+  for (const IlSymbol *e : g_externals)
+    if (e == s)
+      return;
+  g_externals.push_back(s);
+}
+
+} // namespace
+
 void lst_extrn(const IlSymbol *s) {
   const char *type = s->size == 2   ? ":word"
                      : s->size == 4 ? ":dword"
@@ -293,6 +326,114 @@ void lst_extrn(const IlSymbol *s) {
 void lst_extrn_proc(const IlSymbol *s) {
   line("\textrn\t" + lst_symbol_name(s) + ":proc\r\n");
   g_declared.insert(s);
+}
+
+namespace {
+
+// Source language 8: the exception words after the code, with their offsets
+// and bytes in the code listing.
+void list_exception_words(const IlSymbol *p) {
+  const ProcExt *e = p->proc();
+  if (backend_options.source_language != 8 || e == nullptr || e->exception_item == nullptr)
+    return;
+  bool columns = g_words.bytes.size() >= 8;
+  auto column = [&](uint32_t offset, const uint8_t *b, size_t n) {
+    static const char digits[] = "0123456789abcdef";
+    std::string t;
+    for (int i = 7; i >= 0; --i)
+      t += digits[(offset >> (4 * i)) & 0xF];
+    t += ' ';
+    for (size_t i = 0; i < n; ++i) {
+      t += digits[b[i] >> 4];
+      t += digits[b[i] & 0xF];
+      t += ' ';
+    }
+    t += std::string(24 - 3 * n, ' ');
+    lst_write_code_only(t);
+  };
+  size_t pad = columns ? g_words.bytes.size() - 8 : 0;
+  if (columns)
+    column(g_words.offset, g_words.bytes.data(), pad);
+  line("\talign 04h\r\n");
+  const uint8_t *words = g_words.bytes.data() + pad;
+  if (columns)
+    column(g_words.offset + uint32_t(pad), words, 4);
+  line("\tdd " + lst_format_hex(e->exception_flags != 0 ? e->exception_flags : 0xCCBBAAA9u) +
+       "\r\n");
+  if (columns)
+    column(g_words.offset + uint32_t(pad) + 4, words + 4, 4);
+  std::string t = "\tdd offset FLAT:" + lst_symbol_name(e->exception_item) + " + " +
+                  lst_format_hex(static_cast<uint32_t>(e->exception_offset));
+  if (e->exception_flags != 0)
+    t += " + 04h; relative offset";
+  line(t + "\r\n");
+  g_words = NotedWords{};
+}
+
+// The PL/I exception-table entry of a procedure, in its own segment.
+void list_plix_entry(const IlSymbol *p) {
+  const ProcExt *e = p->proc();
+  std::string segment = backend_options.target == 3 ? ".plix" : "_plix_pet_seg2";
+  std::string name = lst_symbol_name(p);
+  line(segment + "\tsegment\r\n");
+  line("\tdd\toffset FLAT: " + name + "\r\n");
+  line("\tdd\toffset FLAT: _" + name + "\r\n");
+  line("\tdd\t" + lst_format_hex(e != nullptr ? static_cast<uint32_t>(e->exception_word) : 0) +
+       "\r\n");
+  line("\tdw\t" + lst_format_hex(e != nullptr ? e->parm_area_size & 0xFFFF : 0) + "\r\n");
+  line("\tdw\t" + lst_format_hex(p->name_length) + "\r\n");
+  line("\tdb \t'" + name + "'\r\n");
+  line(segment + "\tends\r\n");
+}
+
+// The 16-bit entry of a procedure: a procedure of its own in the entry's
+// 16-bit segment that jumps to the body.
+void list_thunk(const IlSymbol *p) {
+  const ProcExt *e = p->proc();
+  const IlSymbol *entry = e != nullptr ? e->entry16 : nullptr;
+  if (entry == nullptr || object_writer == nullptr || entry->segment <= 0)
+    return;
+  int index = g_segment;
+  lst_end_segment();
+  uint16_t n = 0;
+  const char *text = nullptr;
+  object_writer->sectionName(entry->segment, &n, &text);
+  std::string segment(text != nullptr ? text : "", n);
+  std::string thunk = lst_symbol_name(entry);
+  line(segment + "\tsegment\r\n");
+  if (entry->storage_class == 10)
+    line("\tpublic " + thunk + "\r\n");
+  line(thunk + " proc\r\n\tpush\tax\r\n\tpush\tseg flat:" +
+       code_segment_name(listing_segment_of(p)) + "\r\n");
+  line("\tmov\teax, offset flat:" + lst_symbol_name(p) + "\r\n");
+  line("\tpush\teax\r\n\tdb\t66h\r\n\tretf\r\n");
+  line(thunk + "\tendp\r\n" + segment + "\tends\r\n");
+  lst_begin_segment(index < 0 ? listing_segment_of(p) : index);
+}
+
+} // namespace
+
+void lst_procedure_end(const MachInsn *m) {
+  const IlSymbol *p = static_cast<const IlSymbol *>(m->ref1);
+  if (backend_options.plix_except) {
+    lst_write_code_only(kBlanks34);
+    line("_" + lst_symbol_name(p) + ":\r\n");
+  }
+  list_exception_words(p);
+  lst_write_code_only(kBlanks34);
+  line(lst_symbol_name(p) + "\tendp\r\n");
+  if (backend_options.plix_except) {
+    int index = g_segment;
+    lst_end_segment();
+    list_plix_entry(p);
+    lst_begin_segment(index < 0 ? listing_segment_of(p) : index);
+  }
+  list_thunk(p);
+  // Static data made while the procedure was generated follows it.
+  if (lst_static_pending()) {
+    lst_end_segment();
+    lst_static_write_pending();
+  }
 }
 
 std::string lst_instruction_text(const MachInsn *m) {
@@ -332,26 +473,36 @@ std::string lst_instruction_text(const MachInsn *m) {
 }
 
 void lst_begin_segment(int index) {
-  if (index != 0)
-    internal(); // the unit's code segments of their own are not listed yet
-  std::string name = backend_options.code_segment_prefix + "CODE32";
-  line(name + "\tsegment\r\n");
+  line(code_segment_name(index) + "\tsegment\r\n");
+  // The code's start, named once for the exception-information block.
+  if (index == 0 && backend_options.plix_except && !g_eib_start_listed) {
+    line("@EIBSTART:\r\n");
+    g_eib_start_listed = true;
+  }
   g_segment = index;
 }
 
 void lst_end_segment() {
   if (g_segment < 0)
     return;
-  line(backend_options.code_segment_prefix + "CODE32\tends\r\n");
+  line(code_segment_name(g_segment) + "\tends\r\n");
   g_segment = -1;
+}
+
+void lst_note_exception_words(uint32_t offset, const uint8_t *bytes, int count) {
+  g_words.offset = offset;
+  g_words.bytes.assign(bytes, bytes + count);
 }
 
 void lst_code_columns(uint32_t offset, int count, const uint8_t *bytes, const MachInsn *m) {
   // Static data listed behind the procedure before closed the code segment:
   // it opens again ahead of this procedure's columns.
-  if (m->op == I_PROC && g_segment != 0) {
-    lst_end_segment();
-    lst_begin_segment(0);
+  if (m->op == I_PROC) {
+    int index = listing_segment_of(static_cast<const IlSymbol *>(m->ref1));
+    if (g_segment != index) {
+      lst_end_segment();
+      lst_begin_segment(index);
+    }
   }
   static const char digits[] = "0123456789abcdef";
   auto hex8 = [&](uint32_t v) {
@@ -421,16 +572,9 @@ void lst_instruction(const MachInsn *m) {
     line(std::string("\t") + (m->op == I_PARMALIGN ? "sub" : "add") + "\tesp," +
          lst_format_hex(static_cast<uint32_t>(m->imm)) + "\r\n");
     return;
-  case I_ENDP: {
-    const IlSymbol *p = static_cast<const IlSymbol *>(m->ref1);
-    line(lst_symbol_name(p) + "\tendp\r\n");
-    // Static data made while the procedure was generated follows it.
-    if (lst_static_pending()) {
-      lst_end_segment();
-      lst_static_write_pending();
-    }
+  case I_ENDP:
+    lst_procedure_end(m);
     return;
-  }
   case I_LAB: {
     const IlSymbol *l = static_cast<const IlSymbol *>(m->ref1);
     if (m->imm != 0) {
@@ -442,9 +586,10 @@ void lst_instruction(const MachInsn *m) {
   }
   case I_PROC: {
     const IlSymbol *p = static_cast<const IlSymbol *>(m->ref1);
-    if (g_segment != 0) {
+    int index = listing_segment_of(p);
+    if (g_segment != index) {
       lst_end_segment();
-      lst_begin_segment(0);
+      lst_begin_segment(index);
     }
     line("\r\n");
     if (p->storage_class == 10) {
@@ -461,21 +606,39 @@ void lst_instruction(const MachInsn *m) {
   if (insn_is_pseudo(m->op))
     return;
   if (m->op == I_CALL && m->kind2 == K_LABEL && m->mem != nullptr && m->mem->sym != nullptr &&
-      (m->mem->sym->storage_class == 11 || m->mem->sym->storage_class == 19)) {
-    bool known = false;
-    for (const IlSymbol *e : g_externals)
-      known = known || e == m->mem->sym;
-    if (!known)
-      g_externals.push_back(m->mem->sym);
-  }
+      (m->mem->sym->storage_class == 11 || m->mem->sym->storage_class == 19))
+    note_external(m->mem->sym);
+  // External data that the code part made (run-time items such as
+  // "__tls_index") was never in the head's declarations.
+  if (m->mem != nullptr && m->mem->sym != nullptr && m->mem->sym->storage_class == 6)
+    note_external(m->mem->sym);
+  if (m->kind1 == K_SYMADDR && m->ref1 != nullptr &&
+      static_cast<const IlSymbol *>(m->ref1)->storage_class == 6)
+    note_external(static_cast<const IlSymbol *>(m->ref1));
   line("\t" + lst_instruction_text(m) + "\r\n");
 }
 
 void lst_write_trailer() {
+  if (backend_options.plix_except) {
+    // The end of the code, for the exception-information block.
+    if (g_segment != 0) {
+      lst_end_segment();
+      lst_begin_segment(0);
+    }
+    line("@EIBEND:\r\n");
+  }
   lst_end_segment();
+  if (backend_options.plix_except) {
+    line("VUX2\tsegment\r\n@EIB\tdd\toffset FLAT:@EIBSTART\r\n\tdd\toffset FLAT:@EIBEND\r\n");
+    line("\tdd\t" + lst_format_hex(backend_options.exception_info_value) + "\r\nVUX2\tends\r\n");
+  }
   for (const IlSymbol *e : g_externals)
-    if (g_declared.count(e) == 0)
-      lst_extrn_proc(e);
+    if (g_declared.count(e) == 0) {
+      if (e->storage_class == 6)
+        lst_extrn(e);
+      else
+        lst_extrn_proc(e);
+    }
   g_externals.clear();
   g_declared.clear();
   lst_free_static_lists();
@@ -489,6 +652,8 @@ void lst_write_trailer() {
 
 void lst_reset() {
   g_segment = -1;
+  g_eib_start_listed = false;
+  g_words = NotedWords{};
   g_label_numbers.clear();
   g_externals.clear();
   g_declared.clear();

@@ -221,20 +221,34 @@ void omf_reference(OmfWriter::State &s, int32_t section, OmfCarrier &c, uint32_t
   const OmfSymbolEntry *e = omf_entry(s, target);
   uint32_t external = e != nullptr ? e->external : 0;
   int32_t target_section = 0;
+  // A target in this module: the linker adds its segment's (or its
+  // procedure record's) place to the field, so the field holds the target's
+  // offset there.
+  auto hold_offset = [&] {
+    if (type < 1 || type > 6)
+      return;
+    if (target->flags & SYM_PLACED)
+      add_into(c.data, at, type == 4 ? 2 : 4, static_cast<uint32_t>(target->offset));
+    else
+      patches.push_back({uint8_t(type == 4 ? 2 : 4), c.offset + at, target, 0});
+  };
+  // A label of a procedure with a record of its own: reached through the
+  // procedure.
+  if (target != nullptr && external == 0 && target->segment == 0 && target->parent != nullptr &&
+      (target->storage_class == 92 || target->storage_class == 8)) {
+    const OmfSymbolEntry *owner = omf_entry(s, target->parent);
+    if (owner == nullptr || owner->external == 0)
+      inconsistent();
+    hold_offset();
+    external = owner->external;
+  }
   if (target != nullptr && external == 0) {
     if (target->storage_class == 6 || target->storage_class == 11)
       inconsistent(); // an external without its declaration
     target_section = target->segment;
     if (target_section < 1 || static_cast<size_t>(target_section) >= s.sections.size())
       inconsistent();
-    // A target in this module: the linker adds its segment's place to the
-    // field, so the field holds the target's offset.
-    if (type >= 1 && type <= 6) {
-      if (target->flags & SYM_PLACED)
-        add_into(c.data, at, type == 4 ? 2 : 4, static_cast<uint32_t>(target->offset));
-      else
-        patches.push_back({uint8_t(type == 4 ? 2 : 4), c.offset + at, target, 0});
-    }
+    hold_offset();
   }
   OmfFixup f{at, omf::field_size(type), bits, {}};
   uint8_t frame = type == 4 ? (external != 0 ? 0x20 : 0x80) : 0x90;

@@ -54,6 +54,7 @@ public:
   }
   void emit_end_unit() override {
     dbg_end_unit(); // "$$SYMBOLS" is complete before the sections are
+    emit_eib_block();
     if (g_writer)
       emit_finish_unit(*g_writer);
   }

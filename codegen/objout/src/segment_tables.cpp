@@ -87,6 +87,22 @@ int32_t user_data_section(int32_t index) {
   return g_data[index].section;
 }
 
+int32_t user_code_section(int32_t index) {
+  if (index <= 0 || static_cast<size_t>(index) >= g_code.size() ||
+      g_code_defined + 1 != g_code.size() || g_code[index].section <= 0)
+    return 1;
+  return g_code[index].section;
+}
+
+int32_t user_code_index(int32_t section) {
+  if (g_code_defined + 1 != g_code.size())
+    return 0;
+  for (size_t i = 1; i < g_code.size(); ++i)
+    if (g_code[i].section == section)
+      return static_cast<int32_t>(i);
+  return 0;
+}
+
 const UserSegment *user_data_segment_of(int32_t section) {
   for (size_t i = 1; i < g_data.size(); ++i)
     if (g_data[i].section == section && g_data_defined + 1 == g_data.size())

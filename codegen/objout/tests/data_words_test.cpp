@@ -68,13 +68,14 @@ uint32_t word_at(const std::vector<uint8_t> &b, uint32_t at) {
 }
 
 // Offset -> symbol name of every relocation of .text (readelf -rW).
-std::map<uint32_t, std::pair<std::string, std::string>> text_relocations(const std::string &obj) {
+std::map<uint32_t, std::pair<std::string, std::string>>
+text_relocations(const std::string &obj, const std::string &section = ".text") {
   std::map<uint32_t, std::pair<std::string, std::string>> out;
   std::istringstream in(tool("readelf -rW " + obj));
   bool inside = false;
   for (std::string line; std::getline(in, line);) {
     if (line.rfind("Relocation section", 0) == 0) {
-      inside = line.find("'.rel.text'") != std::string::npos;
+      inside = line.find("'.rel" + section + "'") != std::string::npos;
       continue;
     }
     std::istringstream f(line);
@@ -153,7 +154,8 @@ exit/plain
 }
 
 // A nested procedure's labels are made before it has a section: the address
-// of its program is still relocated against .text, at the program's place.
+// of its program is still relocated against the procedure's own section, at
+// the program's place.
 TEST(ElfObject, NestedProcedureProgramAddress) {
   std::string dir = cgtest::temp_dir() + "/data_words_nested";
   std::filesystem::create_directories(dir);
@@ -185,11 +187,15 @@ exit/plain
       {cgtest::bin_dir() + "/backend", "-F", "u", "-S", "u.pli", "-T", "S", "-O", "u.o"}, dir, {});
   ASSERT_EQ(r.exit_code, 0) << r.out;
   std::string obj = dir + "/u.o";
-  ASSERT_EQ(tool("objcopy -O binary --only-section=.text " + obj + " " + dir + "/text.bin"), "");
+  // The nested procedure (class 14) has a section of its own.
+  const std::string section = ".text.inner";
+  ASSERT_EQ(
+      tool("objcopy -O binary --only-section=" + section + " " + obj + " " + dir + "/text.bin"),
+      "");
   std::vector<uint8_t> text = file_bytes(dir + "/text.bin");
   int programs = 0;
-  for (const auto &[offset, rel] : text_relocations(obj)) {
-    if (rel.second != ".text" || offset == 0 || text[offset - 1] != 0xB8)
+  for (const auto &[offset, rel] : text_relocations(obj, section)) {
+    if (rel.second != section || offset == 0 || text[offset - 1] != 0xB8)
       continue;
     uint32_t prog = word_at(text, offset);
     ASSERT_LT(prog, text.size()) << tool("objdump -dr " + obj);

@@ -276,6 +276,8 @@ IlBlock *pass_optimizer(IlBlock *first, bool inline_prepass) {
   if (walk_handler_table[40] == nullptr)
     optimizer_install_phases();
   first = level == 1 ? level1_path(first) : full_path(first);
+  if (level == 3 && !inline_prepass)
+    opt_weigh_frame_items(first, opt_state.proc_symbol);
   opt_pass_number = 0;
   opt_state.pass_flags &= OPT_INLINE_PREPASS;
   timer_phase_end(&phase_timer, PHASE_OPTIMIZER);

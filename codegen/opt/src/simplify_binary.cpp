@@ -367,10 +367,12 @@ IlNode *opt_simplify_binary(IlNode *node) {
     if (IlNode *r = same_symbol_addresses(node))
       return r;
 
-  // 8. Subtraction to addition.
+  // 8. Subtraction to addition. A checked one only when the negated constant
+  // fits the node's size: x - (-128) on a byte is not x + (-128).
   op1 = node->operands[0];
+  const int64_t lowest = node->size == 1 ? INT8_MIN : node->size == 2 ? INT16_MIN : INT32_MIN;
   if (node->opcode == 17 &&
-      (!opt_overflow_check_applies(node) || (is_const(op1) && opt_const_value(op1) > INT32_MIN))) {
+      (!opt_overflow_check_applies(node) || (is_const(op1) && opt_const_value(op1) > lowest))) {
     node = opt_unshare(node);
     op1 = node->operands[0];
     if (is_const(op1)) {

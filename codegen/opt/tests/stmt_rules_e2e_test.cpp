@@ -118,7 +118,8 @@ TEST_F(StmtRulesE2e, ChainedStringCallsGiveWhatCGives) {
 // Read-modify-writes of 1- and 2-byte variables print what C prints at every
 // level. At level 2 each of nr_char's three steps runs in c's own width (the
 // narrowing of its conversion): c is widened once, for the result; at level 3
-// the steps also fold into one addition.
+// the steps also fold into one addition, and the frame holds nothing: the
+// temporaries the folding left unused take no room.
 TEST_F(StmtRulesE2e, NarrowReadModifyWritesGiveWhatCGives) {
   for (int level : {1, 2, 3})
     EXPECT_EQ(opttest::run_corpus("narrow_rmw", level, default_phases), "") << level;
@@ -126,7 +127,7 @@ TEST_F(StmtRulesE2e, NarrowReadModifyWritesGiveWhatCGives) {
   EXPECT_EQ(opttest::count_in_procedure("narrow_rmw", 2, "nr_char", "\tadd "), 2);
   EXPECT_LE(opttest::count_in_procedure("narrow_rmw", 3, "nr_char", "movsx"), 2);
   EXPECT_EQ(opttest::count_in_procedure("narrow_rmw", 3, "nr_char", "\tadd "), 1);
-  EXPECT_EQ(opttest::count_in_procedure("narrow_rmw", 3, "nr_char", "\tsub "), 1); // the frame only
+  EXPECT_EQ(opttest::count_in_procedure("narrow_rmw", 3, "nr_char", "\tsub "), 0);
 }
 
 // Compares in PROC of corpus NAME built at LEVEL whose first operand is a

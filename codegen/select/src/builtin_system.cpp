@@ -413,7 +413,8 @@ void *expand_put_tib_value(IlNode *call) {
 void *expand_get_tls_index(IlNode *) {
   PseudoReg *t = vreg_new(0);
   mi_append_reg_mem(I_MOV, t, 0, K_ABS, nullptr, 44, nullptr)->segment = kFs;
-  IlSymbol *index = sym_find_or_add_external("__tls_index", 11, 11, 1, 4, 6);
+  // External data: the module's slot number in the thread's storage array.
+  IlSymbol *index = sym_create("__tls_index", 11, 5, 4, 6);
   PseudoReg *i = vreg_new(0);
   mi_append_reg_mem(I_MOV, i, 0, K_ABS, index, 0, nullptr)->size = 4;
   mi_append_reg_mem(I_MOV, t, 0, K_BASE_SCALED, nullptr, 0, t, i, 4)->size = 4;

@@ -9,6 +9,7 @@
 #include "objout/object_writer.h"
 #include "select/insn.h"
 #include "select/translate.h"
+#include "symbols/static_listing.h"
 #include "symbols/symbol.h"
 
 #include <vector>
@@ -49,7 +50,8 @@ void *h_multiway(IlNode *s) {
     index = wide;
   }
   uint32_t count = static_cast<uint32_t>(s->value1) + 1;
-  JumpTable t{sym_create(nullptr, 0, 6, static_cast<int32_t>(4 * count), 91), {}};
+  // An aggregate of 4-byte entries: aligned to 4, not to its whole size.
+  JumpTable t{sym_create(nullptr, 0, 13, static_cast<int32_t>(4 * count), 91), {}};
   t.labels.assign(count, s->symbol);
   for (auto *c = static_cast<const CaseRecord *>(s->attach); c != nullptr; c = c->link) {
     if (c->label == nullptr || c->words[0] < 0 || c->words[1] < c->words[0] ||
@@ -59,6 +61,7 @@ void *h_multiway(IlNode *s) {
       t.labels[static_cast<size_t>(i)] = c->label;
   }
   mi_append_mem(I_JMP, K_SCALED_SYM, t.table, 0, nullptr, index, 4);
+  lst_static_address_table(t.table, t.labels);
   g_queue.push_back(std::move(t));
   return nullptr;
 }

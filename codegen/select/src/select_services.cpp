@@ -94,6 +94,12 @@ public:
     d.parm_flags = (l.flags & LK_REGISTER_PARAMS) ? 0x20 : 0;
     d.first_flags = static_cast<uint8_t>(l.flags);
     d.inline_flags = (l.flags & LK_INLINE_OK) ? 0x80 : 0;
+    // The register-save part of the row: the preserved flags, their count
+    // and the number of x87 registers a call keeps.
+    for (int i = 0; i < 6; ++i)
+      d.entry[i] = l.preserved[i];
+    d.word3 = l.preserved_count;
+    d.word4 = l.extra_word;
     if (l.flags & LK_FAR16)
       d.inline_flags |= 0x04;
     return &d;

@@ -178,6 +178,9 @@ OperandDesc symbol_memory(IlSymbol *s, int32_t disp, int32_t size) {
     d.kind = K_BASE_DISP;
     const IlSymbol *owner = frame_owner(s);
     if (owner == sel_current_proc) {
+      // An item the deferred layout found unused, referred to after all.
+      if (s->storage_class == 1 && !(s->flags & SYM_PLACED))
+        frame_place_now(const_cast<IlSymbol *>(owner), s);
       d.base = cg_frame_base();
       return d;
     }
@@ -393,6 +396,11 @@ void *checked_constant(IlNode *n, const Overflow &o) {
     break;
   }
   auto wrapped = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(exact)));
+  // A 1- or 2-byte value overflows when it leaves its own signed range.
+  if (n->size == 1)
+    wrapped = static_cast<int8_t>(wrapped);
+  else if (n->size == 2)
+    wrapped = static_cast<int16_t>(wrapped);
   if (n->opcode >= 48 && n->opcode <= 51 && (a < 0 || a > 31))
     wrapped = 0;
   PseudoReg *r = vreg_new(0);
@@ -677,24 +685,41 @@ PseudoReg *lea_add(IlNode *n, PseudoReg *x, const OperandDesc &y) {
   return t;
 }
 
-// The overflow flag of operations below 4 bytes is not the operation's own:
-// their values are worked on in 32-bit registers.
-Overflow checked_at_full_size(const IlNode *n) {
-  Overflow o = overflow_of(n);
-  if (o.checked && n->size != 4)
-    reject();
-  return o;
+// A checked operation on a 1- or 2-byte value is done at the value's own
+// size, so that the overflow flag is the operation's: the value lives in the
+// low bytes of its 32-bit register. Makes `m` (the flag-setting instruction
+// just appended) work at that size.
+MachInsn *at_checked_size(MachInsn *m, const IlNode *n, const Overflow &o) {
+  if (!o.checked || n->size >= 4 || m == nullptr)
+    return m;
+  m->size = static_cast<uint8_t>(n->size);
+  if (n->size == 1) {
+    if (m->kind1 == K_REG && m->ref1 != nullptr)
+      static_cast<PseudoReg *>(m->ref1)->flags |= VREG_BYTE_ONLY;
+    if (m->kind2 == K_REG && m->ref2 != nullptr)
+      m->ref2->flags |= VREG_BYTE_ONLY;
+  }
+  return m;
 }
 
-// x - k under a unit that checks overflow. False when nothing was emitted.
-bool subtract_constant(PseudoReg *x, int32_t k, bool checked) {
+bool checked_narrow(const IlNode *n, const Overflow &o) { return o.checked && n->size < 4; }
+
+// The lowest value of a signed integer of `size` bytes: a checked operation
+// cannot negate it.
+int32_t signed_min(int32_t size) {
+  return size == 1 ? INT8_MIN : size == 2 ? INT16_MIN : INT32_MIN;
+}
+
+// x - k under a unit that checks overflow, done at `size` bytes when
+// checked. False when nothing was emitted.
+bool subtract_constant(PseudoReg *x, int32_t k, bool checked, int32_t size = 4) {
   if (k == 0)
     return false;
   if (k == 1)
     mi_append_vreg(I_DEC, x);
   else if (k == -1)
     mi_append_vreg(I_INC, x);
-  else if (k < 1 && !(checked && k == INT32_MIN))
+  else if (k < 1 && !(checked && k == signed_min(size)))
     mi_append_vreg_const(I_ADD, -k, nullptr, x);
   else
     mi_append_vreg_const(I_SUB, k, nullptr, x);
@@ -943,10 +968,13 @@ void *h_binop(IlNode *n) {
     reject();
   Overflow o;
   if (n->opcode == 13 || n->opcode == 16 || n->opcode == 17)
-    o = checked_at_full_size(n);
+    o = overflow_of(n);
+  // A byte multiplication takes no overflow action, checked or not.
+  if (n->opcode == 16 && n->size == 1)
+    o = Overflow{};
   if (o.checked && all_constant(n))
     return checked_constant(n, o);
-  if (void *v = carry_form(n, o))
+  if (void *v = checked_narrow(n, o) ? nullptr : carry_form(n, o))
     return v;
   if (void *v = byte_logic(n))
     return v;
@@ -987,21 +1015,31 @@ void *h_binop(IlNode *n) {
     y = sel_operand(r);
   }
   bool emitted = true;
+  if (checked_narrow(n, o) && y.kind != K_IMM && y.kind != K_REG)
+    y = reg_desc(load_desc(y), 4); // the narrow operation takes a register
   if (op == I_IMUL && (y.kind == K_IMM || y.kind == K_SYMADDR)) {
     if (y.kind == K_SYMADDR) {
       y = reg_desc(load_desc(y), 4);
-      emit_reg_desc(op, x, y, 0);
+      at_checked_size(emit_reg_desc(op, x, y, 0), n, o);
     } else {
       MachInsn *m = mi_append_vreg_vreg(I_IMUL, x, x);
       m->imm2 = y.disp;
       m->flags_a |= MA_THREE_OPERAND;
+      at_checked_size(m, n, o);
     }
   } else if (op == I_SUB && y.kind == K_IMM && backend_options.overflow_checking) {
-    emitted = subtract_constant(x, y.disp, o.checked);
+    MachInsn *before = list_tail;
+    emitted = subtract_constant(x, y.disp, o.checked, checked_narrow(n, o) ? n->size : 4);
+    if (emitted && list_tail != before)
+      at_checked_size(list_tail, n, o);
   } else {
     if (op == I_ADD && y.kind == K_IMM && y.disp == INT32_MIN && !o.checked)
       op = I_SUB; // same value, shorter to read
-    emit_reg_desc(op, x, y, 0);
+    if (op == I_ADD && y.kind == K_IMM && checked_narrow(n, o) && y.disp == -signed_min(n->size)) {
+      op = I_SUB; // x + 128 on a byte: see constant_add
+      y.disp = signed_min(n->size);
+    }
+    at_checked_size(emit_reg_desc(op, x, y, 0), n, o);
   }
   if (emitted && !(n->opcode == 17 && r->data_type == 4))
     overflow_branch(o, I_JNO);
@@ -1013,18 +1051,23 @@ void *h_binop(IlNode *n) {
 }
 
 // x + c in its shortest form: inc, dec, or add or sub of an immediate. A
-// checked INT32_MIN stays an add, whose overflow flag is the operation's.
+// checked lowest value of the size stays an add, whose overflow flag is the
+// operation's.
 struct ConstantAdd {
   int16_t op;
   int32_t imm;
 };
 
-ConstantAdd constant_add(int32_t c, bool checked) {
+ConstantAdd constant_add(int32_t c, bool checked, int32_t size = 4) {
   if (c == 1)
     return {I_INC, 0};
   if (c == -1)
     return {I_DEC, 0};
-  if (c >= 0 || (checked && c == INT32_MIN))
+  // x + 128 on a byte (x + 32768 on a word) has no immediate of its size;
+  // x - (-128) gives the same bits and the same overflow flag.
+  if (checked && size < 4 && c == -signed_min(size))
+    return {I_SUB, signed_min(size)};
+  if (c >= 0 || (checked && c == signed_min(size)))
     return {I_ADD, c};
   return {I_SUB, static_cast<int32_t>(0u - static_cast<uint32_t>(c))};
 }
@@ -1032,7 +1075,7 @@ ConstantAdd constant_add(int32_t c, bool checked) {
 bool is_inc_dec(int16_t op) { return op == I_INC || op == I_DEC; }
 
 void *h_add_const(IlNode *n) {
-  Overflow o = checked_at_full_size(n);
+  Overflow o = overflow_of(n);
   if (o.checked && all_constant(n))
     return checked_constant(n, o);
   int32_t c = n->value1;
@@ -1047,11 +1090,11 @@ void *h_add_const(IlNode *n) {
   }
   n->operands[0]->pref_reg = n->pref_reg;
   PseudoReg *x = sel_fetch_operand(n->operands[0]);
-  ConstantAdd a = constant_add(c, o.checked);
+  ConstantAdd a = constant_add(c, o.checked, checked_narrow(n, o) ? n->size : 4);
   if (is_inc_dec(a.op))
-    mi_append_vreg(a.op, x);
+    at_checked_size(mi_append_vreg(a.op, x), n, o);
   else
-    mi_append_vreg_const(a.op, a.imm, nullptr, x);
+    at_checked_size(mi_append_vreg_const(a.op, a.imm, nullptr, x), n, o);
   overflow_branch(o, I_JNO);
   if (!o.checked)
     fold_carry_value(n);
@@ -1060,12 +1103,12 @@ void *h_add_const(IlNode *n) {
 }
 
 void *h_unary(IlNode *n) {
-  Overflow o = n->opcode == 2 ? checked_at_full_size(n) : Overflow{};
+  Overflow o = n->opcode == 2 ? overflow_of(n) : Overflow{};
   if (o.checked && all_constant(n))
     return checked_constant(n, o);
   n->operands[0]->pref_reg = n->pref_reg;
   PseudoReg *x = sel_fetch_operand(n->operands[0]);
-  mi_append_vreg(n->opcode == 2 ? I_NEG : I_NOT, x);
+  at_checked_size(mi_append_vreg(n->opcode == 2 ? I_NEG : I_NOT, x), n, o);
   overflow_branch(o, I_JNO);
   sel_consume(n->operands[0]);
   return done(n, x);
@@ -1092,20 +1135,22 @@ void *h_abs(IlNode *n) {
 
 // A checked shift left lost bits unless shifting `result` back arithmetically
 // by the same count gives `value` again.
-void shift_back_check(const Overflow &o, PseudoReg *result, PseudoReg *value, int32_t k,
-                      PseudoReg *ecx) {
+void shift_back_check(const IlNode *n, const Overflow &o, PseudoReg *result, PseudoReg *value,
+                      int32_t k, PseudoReg *ecx) {
   PseudoReg *t = vreg_new(0);
   mi_append_vreg_vreg(I_MOV, t, result);
+  MachInsn *back;
   if (ecx != nullptr) {
-    MachInsn *m = mi_append_vreg(I_SAR_CL, t);
-    m->flags_d |= MD_CL_THIRD;
-    mi_set_extra_vreg(m, ecx, 1);
+    back = mi_append_vreg(I_SAR_CL, t);
+    back->flags_d |= MD_CL_THIRD;
+    mi_set_extra_vreg(back, ecx, 1);
   } else if (k == 1) {
-    mi_append_vreg(I_SAR_1, t);
+    back = mi_append_vreg(I_SAR_1, t);
   } else {
-    mi_append_vreg_const(I_SAR, k, nullptr, t);
+    back = mi_append_vreg_const(I_SAR, k, nullptr, t);
   }
-  mi_append_vreg_vreg(I_CMP, t, value);
+  at_checked_size(back, n, o);
+  at_checked_size(mi_append_vreg_vreg(I_CMP, t, value), n, o);
   overflow_branch(o, I_JE);
 }
 
@@ -1130,7 +1175,7 @@ void *h_shift(IlNode *n) {
   IlNode *count = n->operands[0];
   int16_t family = n->opcode == 49 ? I_SAR : n->opcode == 51 ? I_SHR : I_SHL;
   // Only a shift left can lose bits.
-  Overflow o = family == I_SHL ? checked_at_full_size(n) : Overflow{};
+  Overflow o = family == I_SHL ? overflow_of(n) : Overflow{};
   if (o.checked && all_constant(n))
     return checked_constant(n, o);
   if (count->result == nullptr && count->opcode == 27) {
@@ -1141,16 +1186,16 @@ void *h_shift(IlNode *n) {
       if (k > 31 || k < 0) {
         // The result is 0; any bit set in the value is lost.
         mi_append_vreg_vreg(I_XOR, x, x);
-        mi_append_vreg_vreg(I_TEST, v, v);
+        at_checked_size(mi_append_vreg_vreg(I_TEST, v, v), n, o);
         overflow_branch(o, I_JE);
       } else {
         mi_append_vreg_vreg(I_MOV, x, v);
         if (k != 0) {
           if (k == 1)
-            mi_append_vreg(I_SHL_1, x);
+            at_checked_size(mi_append_vreg(I_SHL_1, x), n, o);
           else
-            mi_append_vreg_const(I_SHL, k, nullptr, x);
-          shift_back_check(o, x, v, k, nullptr);
+            at_checked_size(mi_append_vreg_const(I_SHL, k, nullptr, x), n, o);
+          shift_back_check(n, o, x, v, k, nullptr);
         }
       }
       sel_consume(value);
@@ -1215,8 +1260,10 @@ void *h_shift(IlNode *n) {
   MachInsn *m = mi_append_vreg(static_cast<int16_t>(family + 2), x);
   m->flags_d |= MD_CL_THIRD;
   mi_set_extra_vreg(m, ecx, 1);
-  if (o.checked)
-    shift_back_check(o, x, v, 0, ecx);
+  if (o.checked) {
+    at_checked_size(m, n, o);
+    shift_back_check(n, o, x, v, 0, ecx);
+  }
   sel_consume(value);
   sel_consume(count);
   return done(n, x);

@@ -78,6 +78,9 @@ public:
          s = s->automatic() ? s->automatic()->next_auto : nullptr)
       if (!(s->flags & SYM_FRAME_DONE))
         sym_assign_frame_offset(procedure, s);
+    // The optimizer has counted the uses: the waiting items get their places.
+    if (backend_options.opt_level == 3 && frame_sharing)
+      frame_layout_deferred(procedure);
   }
   void finish_storage(IlSymbol *) override {}
   IlSymbol *sym_new_temporary(IlSymbol *procedure, uint8_t data_type, int32_t size) override {
@@ -298,6 +301,16 @@ void frame_layout_deferred(IlSymbol *procedure) {
   }
   p->frame_size = t;
   fg.done = true;
+}
+
+void frame_place_now(IlSymbol *procedure, IlSymbol *item) {
+  ProcExt *p = procedure != nullptr ? procedure->proc() : nullptr;
+  if (p == nullptr || (item->flags & SYM_PLACED))
+    return;
+  int32_t size = item->size > 0 ? storage_bytes(item) : 4;
+  p->frame_size = align_up(p->frame_size + size, item_alignment(item));
+  item->offset = -p->frame_size;
+  item->flags |= SYM_FRAME_DONE | SYM_PLACED;
 }
 
 int32_t frame_deferred_estimate(IlSymbol *procedure) {

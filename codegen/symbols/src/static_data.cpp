@@ -233,11 +233,18 @@ int16_t static_item_place(IlSymbol *item, bool has_value, bool is_zero) {
   case 10:
   case 12:
   case 14:
-    item->segment = 1;
-    if (object_writer != nullptr)
-      object_writer->raiseAlignment(1, default_alignment(item));
+    if (item->storage_class == 10 && (item->attributes & 0x4))
+      item->attributes &= ~0x00020000u;
+    item->segment = sym_code_segment(item->wcode_segment);
+    if (object_writer != nullptr && item->segment > 0)
+      object_writer->raiseAlignment(item->segment, default_alignment(item));
     if (item->storage_class == 14 || (item->attributes & 0x00020000))
       item->flags |= SYM_COMMUNAL;
+    // A procedure of a 16-bit linkage is entered through 16-bit code of its
+    // own (not in ELF objects, which have no 16-bit segments).
+    if (item->storage_class != 14 && backend_options.target != 3 && seg16_linkage(item) &&
+        item->proc() != nullptr && item->proc()->entry16 == nullptr)
+      seg16_make_entry(item);
     break;
   default:
     break;
@@ -641,10 +648,16 @@ public:
         object_writer->declareSymbol(7, s);
         break;
       case 10:
-        if (s->attributes & 0x00020000)
+        // A procedure entered through a 16-bit entry: the entry is the public
+        // name, the body an internal procedure.
+        if (s->proc() != nullptr && s->proc()->entry16 != nullptr) {
+          s->storage_class = 12;
+          object_writer->declareSymbol(0, s->proc()->entry16);
+        } else if (s->attributes & 0x00020000) {
           local_procs.push_back(s);
-        else
+        } else {
           object_writer->declareSymbol(0, s);
+        }
         break;
       case 14:
         local_procs.push_back(s);
@@ -661,6 +674,8 @@ public:
       object_writer->declareSymbol(6, s);
     for (IlSymbol *s : local_procs)
       object_writer->declareSymbol(1, s);
+    if (backend_options.source_language == 6 && unit_uses_decimal)
+      sym_main_entry_external();
     sym_propagate_alias_bits();
   }
 };

@@ -325,6 +325,18 @@ void lst_static_data(IlSymbol *item, uint8_t type, int32_t offset, uint32_t len,
     t.listed += len * static_cast<uint32_t>(count);
 }
 
+void lst_static_address_table(IlSymbol *table, const std::vector<IlSymbol *> &targets) {
+  if (!sym_listing_wanted() || table == nullptr || table->segment < 2 ||
+      !g_recorded.insert(table).second)
+    return;
+  segment_list(table->segment).items.push_back(table);
+  ItemText &t = g_texts[table];
+  t.text = lst_symbol_name(table);
+  for (const IlSymbol *target : targets)
+    t.text += "\tdd offset FLAT:" + lst_symbol_name(target) + "\r\n";
+  t.listed = 4 * static_cast<uint32_t>(targets.size());
+}
+
 std::string lst_static_text(const IlSymbol *item) {
   auto it = g_texts.find(item);
   return it == g_texts.end() ? std::string() : it->second.text;

@@ -10,6 +10,7 @@
 #include "symbols/names.h"
 #include "symbols/pool.h"
 #include "symbols/static_data.h"
+#include "symbols/static_listing.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -148,7 +149,11 @@ bool sym_listing_wanted() {
   return backend_options.listing_wanted || backend_options.second_listing_wanted;
 }
 
-int16_t sym_code_segment(int16_t) { return 1; }
+// The code segment of a W-code segment number: the unit's own code segment
+// of that number, else the standard code section.
+int16_t sym_code_segment(int16_t wcode_segment) {
+  return static_cast<int16_t>(user_code_section(wcode_segment));
+}
 // The data segment of a W-code segment number: the unit's own segment of
 // that number for 32-bit items, else the initialised-data segment.
 int16_t sym_data_segment(int16_t wcode_segment, uint32_t attributes) {
@@ -375,6 +380,28 @@ IlSymbol *sym_create(const char *name, uint16_t length, uint8_t data_type, int32
   return s;
 }
 
+IlSymbol *sym_main_entry_external() {
+  bool target2 = backend_options.target == 2;
+  const char *name = target2 ? "?_HMWR_BCDMAINX" : "_HMWR_BCDMAINX";
+  auto length = static_cast<uint16_t>(std::strlen(name));
+  IlSymbol *s = new_symbol();
+  make_ext(s, 11);
+  s->name = sym_store_name(name, length);
+  s->name_length = length;
+  s->storage_class = 11;
+  s->data_type = 14;
+  s->proc()->linkage = 1;
+  s->proc()->parm_count = 2;
+  sym_init_call_info(s);
+  s->attributes |= 0x10000000;
+  s->type_desc = type_desc_new(4, 14);
+  s->segment = -1;
+  if (object_writer != nullptr)
+    object_writer->declareSymbol(2, s);
+  lst_record_static_item(s);
+  return s; // not in the name table: no W-code name reaches it
+}
+
 IlSymbol *sym_find_or_add_external(const char *name, uint16_t length, uint8_t storage_class,
                                    uint8_t linkage, int32_t result_size, uint8_t result_type) {
   if (IlSymbol *found = sym_lookup(name, length, nullptr, false))
@@ -509,6 +536,35 @@ void sym_init_call_info(IlSymbol *p) {
     e->call_info->bytes[2 + i] = l->entry[i];
   e->call_info->bytes[8] = static_cast<uint8_t>(l->word3);
   e->call_info->bytes[9] = static_cast<uint8_t>(l->word4);
+}
+
+void sym_update_call_info(IlSymbol *p, const ProcRegisterUse &use) {
+  if (backend_options.opt_level != 3 || p == nullptr || p->ext_kind != EXT_PROC)
+    return;
+  ProcExt *e = p->proc();
+  if (e->call_info == nullptr)
+    sym_init_call_info(p);
+  CallInfo &ci = *e->call_info;
+  uint32_t flags = proc_flag_word(e);
+  e->leaf = !use.calls;
+  // The third flag byte's 0x20 says "never returns" to every reader of the
+  // flag word (Transform #2 among them), so leafness is kept apart from it:
+  // a caller of a leaf goes on after the call.
+  if (flags & 0x00200000)
+    ci.bytes[0] |= 0x01;
+  if (!(flags & 0x00080000)) // no call that aligns its 8-byte floating arguments
+    ci.bytes[0] |= 0x10;
+  bool save_all = e->linkage == 19;
+  if ((e->leaf && !save_all) || (p->attributes & 0x00000002)) {
+    const LinkageDesc *l = select_services().linkage(e->linkage);
+    // A register survives a call when the linkage keeps it or the code never
+    // changes it; the x87 registers all survive a procedure that never
+    // touches them.
+    for (int i = 0; i < 6; ++i)
+      ci.bytes[2 + i] = (l->entry[i] != 0 || !(use.gp_changed & (1u << i))) ? 1 : 0;
+    ci.bytes[9] = use.x87 ? static_cast<uint8_t>(l->word4) : 8;
+    ci.bytes[0] |= 0x02;
+  }
 }
 
 void sym_queue_thunk(IlSymbol *thunk, int32_t, IlSymbol *target) {

@@ -525,3 +525,68 @@ TEST_F(Parameters, PlacedFirstParameterSetsTheAreaAndOthersAreIgnored) {
   EXPECT_EQ(p->proc()->parm_area_size, 16u); // 8 below the first, then two slots
   frame_parameters_done();
 }
+
+namespace {
+
+// Call information after a procedure is emitted, in the sound reading: bit
+// 0x01 means "never returns" and only that; a leaf is told by its register
+// bytes (bit 0x02), which keep what the code changes.
+TEST_F(Symbols, CallInformationAfterEmission) {
+  // Linkage 31's row in the fake: ebx, edi and esi preserved, no x87 kept.
+  auto *row = const_cast<LinkageDesc *>(fake.linkage(31));
+  const uint8_t preserved[6] = {0, 1, 0, 0, 1, 1};
+  for (int i = 0; i < 6; ++i)
+    row->entry[i] = preserved[i];
+  row->word4 = 0;
+  struct Case {
+    const char *what;
+    uint8_t level;
+    uint32_t attributes;
+    uint32_t flag_word;
+    ProcRegisterUse use;
+    uint8_t flag_byte;
+    uint8_t regs[6]; // bytes 2..7
+    uint8_t x87_kept;
+    bool leaf;
+  };
+  const Case cases[] = {
+      // A leaf changing eax and edx: ecx still survives its calls.
+      {"leaf", 3, 0, 0, {false, 0x09, false}, 0x12, {0, 1, 1, 0, 1, 1}, 8, true},
+      {"leaf with x87", 3, 0, 0, {false, 0x01, true}, 0x12, {0, 1, 1, 1, 1, 1}, 0, true},
+      // Not a leaf and not inlinable: the linkage's bytes stay.
+      {"caller", 3, 0, 0, {true, 0x3f, true}, 0x10, {0, 1, 0, 0, 1, 1}, 0, false},
+      {"inlinable caller", 3, 0x02, 0, {true, 0x0d, true}, 0x12, {0, 1, 0, 0, 1, 1}, 0, false},
+      {"never returns", 3, 0, 0x00200000, {true, 0x3f, true}, 0x11, {0, 1, 0, 0, 1, 1}, 0, false},
+      {"aligned double call",
+       3,
+       0,
+       0x00080000,
+       {false, 0, false},
+       0x02,
+       {1, 1, 1, 1, 1, 1},
+       8,
+       true},
+      {"below level 3", 2, 0, 0, {false, 0, false}, 0x00, {0, 1, 0, 0, 1, 1}, 0, false},
+  };
+  uint32_t number = 1;
+  for (const Case &c : cases) {
+    backend_options.opt_level = c.level;
+    IlSymbol *p = declare(number++, c.what, 10, 14, 0);
+    p->proc()->linkage = 31;
+    sym_init_call_info(p);
+    p->attributes |= c.attributes;
+    proc_set_flags(p->proc(), c.flag_word);
+    sym_update_call_info(p, c.use);
+    const CallInfo &ci = *p->proc()->call_info;
+    EXPECT_EQ(ci.bytes[0], c.flag_byte) << c.what;
+    for (int i = 0; i < 6; ++i)
+      EXPECT_EQ(ci.bytes[2 + i], c.regs[i]) << c.what << " register " << i + 1;
+    EXPECT_EQ(ci.bytes[9], c.x87_kept) << c.what;
+    EXPECT_EQ(p->proc()->leaf, c.leaf) << c.what;
+    // The leaf mark never reaches the flag word, where 0x00200000 means
+    // "never returns".
+    EXPECT_EQ(proc_flag_word(p->proc()) & 0x00200000, c.flag_word & 0x00200000) << c.what;
+  }
+}
+
+} // namespace

@@ -766,6 +766,20 @@ void drop(IlNode *node) {
   il_release_node(node, false);
 }
 
+// Operator 99 in form 30: the exception descriptor of the procedure being
+// read (source language 8), named by the words after its code: word 4 the
+// descriptor item, word 8 the offset in it, word 12 its flags word, word 16
+// the base offset that a flagged descriptor adds.
+void exception_descriptor() {
+  ProcExt *p = cur_proc != nullptr && cur_proc->ext_kind == EXT_PROC ? cur_proc->proc() : nullptr;
+  if (p == nullptr)
+    bad();
+  p->exception_item = declared(u32(4));
+  p->exception_offset = s32(8);
+  p->exception_flags = u32(12);
+  p->exception_base = s32(16);
+}
+
 // Pseudo-operation records (operator 36 in form 9).
 void do_pseudo() {
   uint32_t kind = u32(wcp::PSEUDO_KIND);
@@ -1042,6 +1056,8 @@ IlNode *wcode_read_loop() {
       // dropped
     } else {
       node = build_node(op, form);
+      if (op == 99 && form == 30)
+        exception_descriptor();
       bool dropped = (op == 32 && form == 4) || (op == 42 && form == 5) || (op == 99 && form == 30);
       if (dropped) {
         drop(node);

@@ -121,6 +121,18 @@ public:
     }
     if (section >= 0)
       object_writer->openSectionBuffer(section, 269, nullptr);
+    // The exception-information block goes to the second class segment; a
+    // unit without class segments gets that one alone, before any code names
+    // its records by the segment count.
+    if (!backend_options.class_segments) {
+      const char *eib = backend_options.target == 2 ? "VUX$2" : "VUX2";
+      uint32_t vux_class = object_writer->nameIndex(9, "VUX_CLASS", true);
+      int32_t vux = -1;
+      object_writer->defineSection(backend_options.target == 3 ? 21 : 6, 4 + (eib[3] == '$'), eib,
+                                   4, vux_class, &vux);
+      if (vux >= 0)
+        object_writer->openSectionBuffer(vux, 32, nullptr);
+    }
   }
 
   void emit_unit_prologue_listing() override {

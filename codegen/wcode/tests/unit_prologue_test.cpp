@@ -260,7 +260,9 @@ TEST_F(UnitPrologueTest, CodeAlignmentOfEightIsMessage17) {
       ::testing::ExitedWithCode(16), "4017");
 }
 
-// The exception-table segments reach the writer in class CONST.
+// The exception-table segments reach the writer in class CONST, and a unit
+// without class segments gets the one that takes its exception-information
+// block ("VUX$2" for target W), in class VUX_CLASS.
 TEST_F(UnitPrologueTest, ObjectGetsTheExceptionTableSegments) {
   OmfWriter writer;
   writer.beginObject(nullptr);
@@ -270,14 +272,14 @@ TEST_F(UnitPrologueTest, ObjectGetsTheExceptionTableSegments) {
   backend_options.target = 2;
   int32_t before = writer.sectionCount();
   prologue_services().emit_unit_prologue_object();
-  ASSERT_EQ(writer.sectionCount(), before + 3);
-  for (int i = 0; i < 3; ++i) {
+  ASSERT_EQ(writer.sectionCount(), before + 4);
+  for (int i = 0; i < 4; ++i) {
     uint16_t length = 0;
     const char *text = nullptr;
     writer.sectionName(before + i, &length, &text);
-    EXPECT_EQ(std::string(text, length), "_plix_pet_seg" + std::to_string(i + 1));
+    EXPECT_EQ(std::string(text, length), i < 3 ? "_plix_pet_seg" + std::to_string(i + 1) : "VUX$2");
     writer.sectionClassName(before + i, &length, &text);
-    EXPECT_EQ(std::string(text, length), "CONST");
+    EXPECT_EQ(std::string(text, length), i < 3 ? "CONST" : "VUX_CLASS");
   }
 }
 

@@ -170,6 +170,7 @@ void UnitBuilder::options(const UnitOptions &o) {
   put(block, wcp::opts::WORD_0, 2, o.word0);
   put(block, wcp::opts::INLINE_LIMIT, 2, o.inline_limit);
   put(block, wcp::opts::MESSAGE_LEVEL, 2, o.message_level);
+  put(block, wcp::opts::EXCEPTION_INFO, 4, o.exception_info);
   if (!o.code_prefix.empty()) {
     put(block, wcp::opts::CODE_PREFIX_LENGTH, 2, o.code_prefix.size());
     put(block, wcp::opts::CODE_PREFIX, 4, ws(o.code_prefix));

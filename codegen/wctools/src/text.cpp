@@ -282,6 +282,8 @@ private:
         o.inline_limit = static_cast<uint16_t>(v);
       else if (k == "msglevel")
         o.message_level = static_cast<uint16_t>(v);
+      else if (k == "exc")
+        o.exception_info = static_cast<uint32_t>(v);
       else {
         error = "unknown option " + k;
         return false;

@@ -8,17 +8,30 @@
 #include <cstdio>
 #include <string>
 
+namespace {
+
+const char kUsage[] =
+    "usage: wcdump [--no-check] BASE\n"
+    "  prints the W-code unit BASE.wh, BASE.wi, BASE.w and BASE.ws as wcasm\n"
+    "  text, then checks it with the back end's reader (--no-check: only prints)\n";
+
+} // namespace
+
 int main(int argc, char **argv) {
   bool check = true;
   int arg = 1;
+  if (arg < argc && std::string(argv[arg]) == "--help") {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   if (arg < argc && std::string(argv[arg]) == "--no-check") {
     check = false;
     ++arg;
   }
-  const bool help = argc == 2 && std::string(argv[1]) == "--help";
-  if (argc - arg != 1 || help) {
-    std::fprintf(help ? stdout : stderr, "usage: wcdump [--no-check] BASE\n");
-    return help ? 0 : 2;
+  // A base name never starts with "-": such a word is an option this tool lacks.
+  if (argc - arg != 1 || argv[arg][0] == '-') {
+    std::fputs(kUsage, stderr);
+    return 2;
   }
   std::string base = argv[arg];
   wcb::UnitFiles files;

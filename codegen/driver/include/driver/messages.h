@@ -39,7 +39,10 @@ inline void msg_add_insert(MsgContext *msg, const char *text) {
 }
 void msg_issue(MsgContext *msg, int number, uint32_t severity);
 [[noreturn]] void msg_fatal(MsgContext *msg, int number);
-[[noreturn]] void msg_severe_error(const char *format, const char *argument);
+// Prints the formatted error (and `trailer` after it, when given) unless
+// messages are suppressed, and ends the run with exit code 16.
+[[noreturn]] void msg_severe_error(const char *format, const char *argument,
+                                   const char *trailer = nullptr);
 void msg_set_source_name(const char *name);
 uint32_t msg_highest_severity(const MsgContext *msg);
 uint32_t msg_final_severity();

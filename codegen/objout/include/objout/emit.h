@@ -4,8 +4,10 @@
 
 #include <cstdint>
 
-// Encodes the current procedure's instruction list (from proc_head) into
-// section 1 of the object writer and, when a listing is open, lists it with
+// Encodes the current procedure's instruction list (from proc_head) into its
+// code segment, or into a section (OMF: a record) of its own for a communal
+// procedure, with the exception-table entry, the exception words and the
+// 16-bit entry that go with it, and, when a listing is open, lists it with
 // the code columns.
 void emit_procedure_object();
 // Places the current procedure at `base`: short jumps where the target is
@@ -18,3 +20,6 @@ void emit_procedure_listing();
 // test eax, imm32; any other test of eax with an immediate placed there gets
 // its longer f7 /0 form.
 void emit_guard_call_returns();
+// The exception-information block at the end of a unit with PL/I exception
+// tables: the start and end of the code and the unit's value.
+void emit_eib_block();

@@ -56,6 +56,12 @@ void lst_instruction(const MachInsn *insn);
 // The text of an instruction line (without the leading tab and line end).
 std::string lst_instruction_text(const MachInsn *insn);
 void lst_begin_segment(int index);
+// The lines at the end of a procedure (endp): its exception-table entry, its
+// exception words, its 16-bit entry and the static data made meanwhile.
+void lst_procedure_end(const MachInsn *endp);
+// The exception words the emit phase wrote at `offset` of the procedure
+// (padding first), for the code listing's columns of the next endp.
+void lst_note_exception_words(uint32_t offset, const uint8_t *bytes, int count);
 // External declarations; the trailer declares no name twice.
 void lst_extrn(const IlSymbol *symbol);
 void lst_extrn_proc(const IlSymbol *symbol);

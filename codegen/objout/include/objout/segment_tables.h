@@ -31,6 +31,11 @@ const std::vector<UserSegment> &user_code_segments();
 const std::vector<UserSegment> &user_data_segments();
 // The section of data segment `index`, or 4 when the table has none such.
 int32_t user_data_section(int32_t index);
+// The section of code segment `index`, or 1 when the table has none such.
+int32_t user_code_section(int32_t index);
+// The code-segment index of a section: 0 for the standard code section and
+// for sections that are no code segment of the unit.
+int32_t user_code_index(int32_t section);
 // The user data segment of a section, or null.
 const UserSegment *user_data_segment_of(int32_t section);
 // Forgets both tables (run end and tests).

@@ -41,6 +41,9 @@ extern OptPhases opt_phases;
 
 // The Optimizer phase of one procedure; answers its first block.
 IlBlock *pass_optimizer(IlBlock *first, bool inline_prepass);
+// Counts the uses of the procedure's automatic items into their use weights
+// (level 3, after the optimizer): the frame layout sorts and drops by them.
+void opt_weigh_frame_items(IlBlock *first, const IlSymbol *procedure);
 // Common-subexpression elimination over every block (phase 31).
 void pass_cse(IlBlock *first);
 // OBE_NOOPT: "ALL"/"all" at its start, or the name as one of its words.

@@ -105,6 +105,7 @@ TEST_F(InliningE2e, TakenAndRefusedShapesPrintTheSame) {
 
 struct TextCover {
   bool has_symbol = false;
+  long size = 0; // the function's own
   long text_size = 0;
   long covered = 0; // bytes of .text inside a function symbol
 };
@@ -127,8 +128,10 @@ TextCover cover_of(const std::string &object, const std::string &function) {
   for (std::string line; std::getline(in, line);) {
     if (!std::regex_match(line, m, row))
       continue;
-    if (m[3].str() == function)
+    if (m[3].str() == function) {
       c.has_symbol = true;
+      c.size = std::stol(m[1].str());
+    }
     if (m[2].str() == "FUNC")
       c.covered += std::stol(m[1].str());
   }
@@ -138,8 +141,8 @@ TextCover cover_of(const std::string &object, const std::string &function) {
 TEST_F(InliningE2e, AnInternalProcedureWhoseCallsWereAllInlinedLeavesNoCode) {
   namespace fs = std::filesystem;
   const std::string object = cgtest::temp_dir() + "/opt_e2e/inline_calls_3/u.o";
-  // Procedures not kept: sq is compiled, without a symbol of its own (an
-  // internal procedure) but with code that no function symbol covers.
+  // Procedures not kept: sq is compiled, an internal procedure named by a
+  // local symbol of its own.
   ASSERT_EQ(opttest::run_corpus("inline_calls", 3, nothing_to_install,
                                 [](std::string &text) {
                                   text = std::regex_replace(text, std::regex("bits=0x02000000"),
@@ -147,8 +150,9 @@ TEST_F(InliningE2e, AnInternalProcedureWhoseCallsWereAllInlinedLeavesNoCode) {
                                 }),
             "");
   TextCover plain = cover_of(object, "sq");
-  EXPECT_FALSE(plain.has_symbol);
-  EXPECT_GT(plain.text_size - plain.covered, 16) << "sq's code is not in the object";
+  EXPECT_TRUE(plain.has_symbol);
+  EXPECT_GT(plain.size, 16) << "sq's code is not in the object";
+  EXPECT_LT(plain.text_size - plain.covered, 16);
   // Kept and inlined into run at both of its calls: no code is left for
   // it, and the program still prints what C does (run_corpus checks).
   ASSERT_EQ(opttest::run_corpus("inline_calls", 3, nothing_to_install), "");

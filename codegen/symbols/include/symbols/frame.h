@@ -28,12 +28,16 @@ void sym_assign_frame_offset(IlSymbol *procedure, IlSymbol *item);
 // five groups by alignment (1 to 16 bytes) until frame_layout_deferred lays
 // them out, the most used first, small items filling the alignment gaps;
 // items of use weight 0 get no place. The use weights come from the
-// optimizer, which turns sharing on.
+// optimizer; sharing is on from the start of the run.
 extern bool frame_sharing;
 void frame_layout_deferred(IlSymbol *procedure);
 // The frame size the deferred layout would give, without gap filling and
 // dropping nothing.
 int32_t frame_deferred_estimate(IlSymbol *procedure);
+// Places an automatic item of the procedure at once, whatever the level: an
+// item the deferred layout dropped for want of uses that code refers to
+// after all.
+void frame_place_now(IlSymbol *procedure, IlSymbol *item);
 // Moves the deferred items of the procedure down by `bytes`.
 void frame_shift_deferred_items(IlSymbol *procedure, int32_t bytes);
 // Forgets every procedure's groups (per unit).

@@ -29,6 +29,10 @@ void lst_record_static_item(IlSymbol *item);
 // Appends the directives of one initial value at `offset` within the item.
 void lst_static_data(IlSymbol *item, uint8_t type, int32_t offset, uint32_t length, int32_t count,
                      const uint8_t *value);
+// A table of code addresses in the constant segment (a multiway branch's
+// jump table): listed among that segment's items, in their order, as one
+// "dd offset" line per entry.
+void lst_static_address_table(IlSymbol *table, const std::vector<IlSymbol *> &targets);
 // The text kept for an item ("" when none).
 std::string lst_static_text(const IlSymbol *item);
 

@@ -84,6 +84,14 @@ struct ProcExt {
   uint32_t storage_flags;
   int32_t call_count;
   KeptProc *kept;
+  bool leaf; // its emitted code calls nothing (level 3)
+  // Source language 8: the exception descriptor that the words after the
+  // procedure's code name (W-code operator 99): the item, the offset in it,
+  // its flags word and the base offset added for flagged descriptors.
+  IlSymbol *exception_item;
+  int32_t exception_offset;
+  uint32_t exception_flags;
+  int32_t exception_base;
 };
 
 // The procedure flag word: the three flag bytes, the first lowest.
@@ -215,6 +223,9 @@ IlSymbol *sym_declare(const SymDeclaration &decl);
 IlSymbol *sym_create(const char *name, uint16_t length, uint8_t data_type, int32_t size,
                      uint8_t storage_class);
 IlSymbol *sym_lookup(const char *name, uint16_t length, IlSymbol *symbol, bool enter);
+// The run-time entry of a decimal main unit of source language 6, declared
+// external.
+IlSymbol *sym_main_entry_external();
 IlSymbol *sym_find_or_add_external(const char *name, uint16_t length, uint8_t storage_class,
                                    uint8_t linkage, int32_t result_size, uint8_t result_type);
 IlSymbol *sym_new_value_holder(uint8_t data_type, int32_t size);
@@ -223,6 +234,19 @@ IlSymbol *sym_define_label(uint32_t number, uint32_t label_flags);
 IlSymbol *sym_new_label();
 IlSymbol *sym_new_block_label();
 void sym_init_call_info(IlSymbol *procedure);
+// What a procedure's emitted code does with the registers: whether it calls
+// anything, the general registers (codes 1..6, bit code - 1) it or its
+// callees may change, and whether the x87 registers may change.
+struct ProcRegisterUse {
+  bool calls = false;
+  uint8_t gp_changed = 0;
+  bool x87 = false;
+};
+// After a procedure of the unit is emitted (level 3): records in its
+// call-information record what callers compiled later may rely on. Bit 0x01
+// of the record's flag byte says that the procedure never returns; a leaf
+// is told by its register bytes (bit 0x02), never by that bit.
+void sym_update_call_info(IlSymbol *procedure, const ProcRegisterUse &use);
 void sym_queue_thunk(IlSymbol *thunk, int32_t value, IlSymbol *target);
 const char *sym_name_cstr(const IlSymbol *symbol);
 void sym_name_reserve(uint32_t n);

@@ -54,8 +54,9 @@ struct UnitOptions {
   uint16_t word0 = 4096;
   uint16_t inline_limit = 0;
   uint16_t message_level = 3;
-  std::string code_prefix; // code-segment prefix ("" : none)
-  std::string data_prefix; // data-segment prefix ("" : none)
+  uint32_t exception_info = 0; // the unit's exception-information value
+  std::string code_prefix;     // code-segment prefix ("" : none)
+  std::string data_prefix;     // data-segment prefix ("" : none)
 };
 
 class UnitBuilder {

@@ -1,0 +1,9 @@
+#!/usr/bin/python3
+"""The checked narrow operations at back-end level -I 2."""
+import os
+import subprocess
+import sys
+
+here = os.path.dirname(os.path.abspath(__file__))
+sys.exit(subprocess.call([sys.executable, os.path.join(here, "overflow_narrow.py"), "3"] +
+                         sys.argv[1:]))

@@ -1,0 +1,3 @@
+/* The checked narrow operations at back-end level -I 2; the procedures are
+   declared in "twin.h". */
+#include "overflow_narrow.c"
