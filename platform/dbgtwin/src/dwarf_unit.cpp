@@ -248,7 +248,16 @@ void Unit_Walker::procedure(Dwarf_Die *die, const std::string &prefix) {
   unit_.add_symbol(procedure_code, body);
   if (dwarf_hasattr(die, DW_AT_external))
     unit_.add_public(static_cast<uint32_t>(low), name);
+  // The parameters and locals sit in a block of the body after the entry
+  // code, as the engine's readers and evaluators expect a procedure's
+  // frame-relative items: a search from an inner block climbs to the body's
+  // block and stops at the procedure.
+  Bytes block;
+  put32(block, static_cast<uint32_t>(low) + entry_code);
+  put32(block, length - entry_code);
+  unit_.add_symbol(block_code, block);
   walk(die, &frame, prefix);
+  unit_.add_symbol(end_code, Bytes{});
   unit_.add_symbol(end_code, Bytes{});
 }
 
