@@ -122,7 +122,9 @@ int heldByFrame(const void *record, DbgContext context) {
   return 0;
 }
 
-// The base of the frame that holds the automatic variable RECORD: 0, 9, 10 or 99.
+// The base of the frame that holds the automatic variable RECORD: 0, 9, 10 or 99. The base is
+// the call-stack entry's second word (the frame pointer); the third is the lowest address of
+// the frame's stack area.
 uint16_t frameBase(const void *record, DbgContext found, uint32_t *base) {
   DbgCallStackEntry entry{};
   if (DbgExprGetCallStackEntry(found, 0, &entry) != 0)
@@ -131,7 +133,7 @@ uint16_t frameBase(const void *record, DbgContext found, uint32_t *base) {
   if (held < 0)
     return errInternal;
   if (held == 1) {
-    *base = entry.frame_base;
+    *base = entry.first_address;
     return 0;
   }
   uint16_t outermost = 0;
@@ -144,7 +146,7 @@ uint16_t frameBase(const void *record, DbgContext found, uint32_t *base) {
     if (held < 0)
       return errInternal;
     if (held == 1) {
-      *base = entry.frame_base;
+      *base = entry.first_address;
       return 0;
     }
   }

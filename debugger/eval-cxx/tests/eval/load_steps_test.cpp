@@ -111,7 +111,7 @@ TEST_F(CxLoads, AutomaticVariableTwoFramesUp) {
   local.frame_offset = static_cast<uint32_t>(-8);
   local.type = primitiveType(130);
   engine.declare(f2, "count", local);
-  engine.callStack = {{f0, 0, 0x1000}, {f1, 0, 0x2000}, {f2, 0, 0x3000}};
+  engine.callStack = {{f0, 0x1000, 0}, {f1, 0x2000, 0}, {f2, 0x3000, 0}};
   engine.poke(0x3000 - 8, {0x2a, 0, 0, 0});
   EvalScope *scope = scopeOf(f2);
   CxSymbol s = storage("count", primitiveType(130), scope);
@@ -129,7 +129,7 @@ TEST_F(CxLoads, AutomaticVariableWithoutAFrameIsNotAvailable) {
   Frame_Variable_Record local;
   local.type = primitiveType(130);
   engine.declare(f, "gone", local);
-  engine.callStack = {{context(), 0, 0x1000}};
+  engine.callStack = {{context(), 0x1000, 0}};
   CxSymbol s = storage("gone", primitiveType(130), scopeOf(f));
   genLoad(&s);
   EXPECT_EQ(evalError(), 10u);
@@ -140,7 +140,7 @@ TEST_F(CxLoads, ValidationPushesTypedItemsOnly) {
   Frame_Variable_Record local;
   local.type = primitiveType(137);
   engine.declare(context(), "d", local);
-  engine.callStack = {{context(), 0, 0x1000}};
+  engine.callStack = {{context(), 0x1000, 0}};
   EvalScope *scope = scopeOf(context());
   evalState().validating = 1;
   CxSymbol s = storage("d", primitiveType(137), scope);
