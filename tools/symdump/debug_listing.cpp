@@ -207,20 +207,23 @@ private:
     }
     case symbol_frame_variable: {
       const auto *r = static_cast<const Frame_Variable_Record *>(record);
-      std::printf("frame %u %s %s %" PRId32 " %s\n", unit_, scope.c_str(), shown(r->name).c_str(),
-                  static_cast<int32_t>(r->frame_offset), Type_Text::text(r->type).c_str());
+      std::printf("frame %u %s %s %" PRId32 " %u %s\n", unit_, scope.c_str(),
+                  shown(r->name).c_str(), static_cast<int32_t>(r->frame_offset),
+                  Type_Text::size(r->type), Type_Text::text(r->type).c_str());
       return;
     }
     case symbol_register_variable: {
       const auto *r = static_cast<const Register_Variable_Record *>(record);
-      std::printf("register %u %s %s %s %s\n", unit_, scope.c_str(), shown(r->name).c_str(),
-                  shown(r->register_name).c_str(), Type_Text::text(r->type).c_str());
+      std::printf("register %u %s %s %s %u %s\n", unit_, scope.c_str(), shown(r->name).c_str(),
+                  shown(r->register_name).c_str(), Type_Text::size(r->type),
+                  Type_Text::text(r->type).c_str());
       return;
     }
     case symbol_static_variable: {
       const auto *r = static_cast<const Static_Variable_Record *>(record);
-      std::printf("static %u %s %s 0x%x %s\n", unit_, scope.c_str(), shown(r->name).c_str(),
-                  flat(r->segment, r->offset), Type_Text::text(r->type).c_str());
+      std::printf("static %u %s %s 0x%x %u %s\n", unit_, scope.c_str(), shown(r->name).c_str(),
+                  flat(r->segment, r->offset), Type_Text::size(r->type),
+                  Type_Text::text(r->type).c_str());
       return;
     }
     case symbol_address_label: {
