@@ -1,6 +1,8 @@
 /* Nested blocks, recursion, static functions and statics. */
 #include <stdio.h>
 
+typedef double ratio;
+
 static int calls;
 static const char *names[] = {"zero", "one", "two"};
 
@@ -26,7 +28,7 @@ int main(int argc, char **argv) {
     int inner = factorial(5);
     total += inner;
     {
-      double half = inner / 2.0;
+      ratio half = inner / 2.0;
       short again = (short)half;
       total += again;
     }
