@@ -84,7 +84,7 @@ public:
   Unit_Walker(Hll_Unit &unit, Type_Translator &types, Storage_Reader &storage, Dropped &dropped)
       : unit_(unit), types_(types), storage_(storage), dropped_(dropped) {}
 
-  void read_lines(Dwarf_Die *cu, const char *folder);
+  void read_lines(Dwarf_Die *cu);
   void read_ranges(Dwarf_Die *cu);
   void walk(Dwarf_Die *scope, const Frame_Base *frame, const std::string &prefix);
   bool holds_statics() const { return statics_ != 0; }
@@ -110,7 +110,7 @@ private:
   uint32_t first_static_ = 0;
 };
 
-void Unit_Walker::read_lines(Dwarf_Die *cu, const char *folder) {
+void Unit_Walker::read_lines(Dwarf_Die *cu) {
   Dwarf_Lines *lines = nullptr;
   size_t count = 0;
   if (dwarf_getsrclines(cu, &lines, &count) != 0)
@@ -129,10 +129,11 @@ void Unit_Walker::read_lines(Dwarf_Die *cu, const char *folder) {
     if (dwarf_linebeginstatement(line, &statement) != 0 || !statement ||
         dwarf_lineno(line, &number) != 0 || number <= 0 || !fits_32(address))
       continue;
+    // libdw has made the name absolute with the unit's folder already.
     const char *source = dwarf_linesrc(line, nullptr, nullptr);
     if (source == nullptr)
       continue;
-    uint16_t file = unit_.file_number(absolute(source, folder));
+    uint16_t file = unit_.file_number(source);
     unit_.add_line(static_cast<uint32_t>(address), static_cast<uint32_t>(number), file);
     statements_.push_back(address);
   }
@@ -355,7 +356,7 @@ std::optional<Hll_Subsections> translate_unit(Dwarf_Die *cu, const Section_Map &
     unit.file_number(absolute(name, folder)); // the unit's own source comes first
   Type_Translator types(unit, dropped);
   Unit_Walker walker(unit, types, storage, dropped);
-  walker.read_lines(cu, folder);
+  walker.read_lines(cu);
   walker.read_ranges(cu);
   walker.walk(cu, nullptr, "");
   if (!unit.has_ranges()) {
