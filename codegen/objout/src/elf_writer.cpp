@@ -588,7 +588,10 @@ void ElfObjectWriter::declareDebugSections() {
   uint32_t const_class = nameIndex(5, "CONST", true);
   defineSection(23, 11, ".debug_line", 1, const_class, &line_section_);
   openSectionBuffer(line_section_, 300, nullptr);
-  defineSection(24, 11, ".debug_info", 4, const_class, &info_section_);
+  // Alignment 1, as a C compiler's: linked after another unit's entry of any
+  // length, no padding comes between the two, where DWARF readers would
+  // take it for the next unit.
+  defineSection(24, 11, ".debug_info", 1, const_class, &info_section_);
   openSectionBuffer(info_section_, 300, nullptr);
 }
 
