@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
@@ -471,5 +472,201 @@ TEST_F(Program_Itself_Road, LineBreakpointsStopWhereGdbSaysTheLinesStart) {
 TEST_F(Program_Itself_Road, AtAStopTheDataAndTheStackAreGdbs) {
   at_a_stop_the_data_and_the_stack_are_gdbs();
 }
+
+#ifdef BACKEND
+// A W-code unit with source-line items, compiled by the back end (-T S),
+// linked with gcc -m32 -g and a C main (as a fixed program: the back end's
+// code addresses its data absolutely), prepared by its ELF name: a line
+// breakpoint at each of its source lines stops where the back end's code
+// listing (-C) puts the line's first instruction.
+constexpr const char *wcode_unit = R"(options lang=4 level=1 out=3 bits=1
+declare sym=$sum class=10 dtype=14 name="sum"
+declare sym=$twice class=10 dtype=14 name="twice"
+declare sym=$n class=6 dtype=5 size=4 align=4 name="n"
+declare sym=$r class=4 dtype=5 size=4 align=4 name="r"
+declare sym=$i class=4 dtype=5 size=4 align=4 name="i"
+entry sym=$sum linkage=31
+entry sym=$twice linkage=31
+source file=0 name="u.pli"
+source file=1 name="inc.pli"
+file w
+entry/sym sym=$sum
+line/imm4 v2=3 attach=0
+const/value v1=0 dtype=5 size=4
+store/sym sym=$r
+line/imm4 v2=4 attach=0
+const/value v1=1 dtype=5 size=4
+store/sym sym=$i
+jmp/jump v1=2
+label/labelref label=1
+line/imm4 v2=250 attach=0
+load/sym sym=$r
+load/sym sym=$i
+add/plain
+store/sym sym=$r
+line/imm4 v2=120 attach=0
+load/sym sym=$i
+const/value v1=1 dtype=5 size=4
+add/plain
+store/sym sym=$i
+label/labelref label=2
+line/imm4 v2=121 attach=0
+load/sym sym=$i
+load/sym sym=$n
+op21/plain
+jt/jump v1=1
+line/imm4 v2=7 attach=1
+load/sym sym=$r
+const/value v1=1 dtype=5 size=4
+add/plain
+store/sym sym=$r
+ret/plain
+exit/plain
+entry/sym sym=$twice
+line/imm4 v2=130 attach=0
+load/sym sym=$r
+load/sym sym=$r
+add/plain
+store/sym sym=$r
+line/imm4 v2=8 attach=1
+load/sym sym=$r
+const/value v1=1 dtype=5 size=4
+add/plain
+store/sym sym=$r
+ret/plain
+exit/plain
+)";
+
+constexpr const char *c_main = R"(#include <stdio.h>
+int n = 5;
+extern int r;
+void sum(void);
+void twice(void);
+int main(void) {
+  sum();
+  twice();
+  printf("%d\n", r);
+  return 0;
+}
+)";
+
+class Back_End_Road : public road_test::Road_Test {
+protected:
+  Back_End_Road() : Road_Test("dwarf_twin_back_end_") {}
+  void SetUp() override {
+    Road_Test::SetUp();
+    folder_ = std::filesystem::path(::testing::TempDir()) /
+              ("dwarf_road_back_end_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder_);
+    std::ofstream(folder_ / "u.txt") << wcode_unit;
+    std::ofstream(folder_ / "main.c") << c_main;
+    const std::string build =
+        "cd " + in_quotes(folder_.string()) + " && " + WCASM + " u.txt u && " + BACKEND +
+        " -F u -S u.pli -T S -I 0 -O u.o -C u.cod >backend.out 2>&1 && gcc -m32 -c " +
+        in_quotes(ABBR_TABLE) +
+        " -o abbr.o && gcc -m32 -g -no-pie -o u main.c u.o abbr.o 2>/dev/null";
+    ASSERT_EQ(std::system(build.c_str()), 0) << build;
+  }
+  void TearDown() override {
+    Road_Test::TearDown();
+    std::filesystem::remove_all(folder_);
+  }
+  std::filesystem::path folder_;
+};
+
+// The listing's source lines: file name, line, and the procedure and offset
+// in it (the listing counts from each procedure's start) of the first
+// instruction after each "; Source Line:" comment.
+struct Listed_Line {
+  std::string file;
+  uint32_t line;
+  std::string procedure;
+  uint32_t offset;
+};
+
+std::vector<Listed_Line> listed_lines(const std::string &listing) {
+  std::vector<Listed_Line> out;
+  std::ifstream in(listing);
+  std::regex comment(R"(^; (?:Source File: (\S+) -- )?Source Line: (\d+))");
+  std::regex procedure(R"(^ +(\w+)\tproc\b)");
+  std::regex instruction(R"(^([0-9a-f]{8}) [0-9a-f]{2})");
+  std::smatch m;
+  std::string current;
+  bool waiting = false;
+  for (std::string line; std::getline(in, line);) {
+    if (std::regex_search(line, m, procedure)) {
+      current = m[1];
+    } else if (std::regex_search(line, m, comment)) {
+      // A line of another file than the unit's names its file.
+      out.push_back({m[1].matched ? m[1].str() : "u.pli", uint32_t(std::stoul(m[2])), current, 0});
+      waiting = true;
+    } else if (waiting && std::regex_search(line, m, instruction)) {
+      out.back().offset = hex(m[1]);
+      waiting = false;
+    }
+  }
+  return out;
+}
+
+TEST_F(Back_End_Road, LineBreakpointsStopWhereTheBackEndsListingPutsTheLines) {
+  const std::string program = (folder_ / "u").string();
+  const std::vector<Listed_Line> lines = listed_lines((folder_ / "u.cod").string());
+  ASSERT_EQ(lines.size(), 8u);
+
+  initialize();
+  Bytes reply = round_trip(epdc_client::prepare_request(program));
+  ASSERT_EQ(Reader(reply).u32(4), 0u) << Reader(reply).text(52);
+  uint16_t part = 0;
+  for (const Bytes &packet : last_changes[changed_parts])
+    for (size_t at : items_of(packet)) {
+      Reader r(packet);
+      if ((r.u8(at + 2) & 2) != 0 && r.text(r.u32(at + 8)).find("u.pli") != std::string::npos)
+        part = r.u16(at);
+    }
+  ASSERT_NE(part, 0) << "the unit's part";
+  reply = round_trip(epdc_client::code_request(31));
+  ASSERT_EQ(Reader(reply).u32(4), 0u) << Reader(reply).text(Reader(reply).u32(12));
+  reply = round_trip(epdc_client::words_request(11, {1, 0, 1}));
+  ASSERT_EQ(Reader(reply).u32(4), 0u);
+  // The part's files as the engine numbers them: the unit's own first.
+  std::map<std::string, uint32_t> file_number{{"u.pli", 1}, {"inc.pli", 2}};
+  std::map<uint32_t, size_t> listed_of;
+  for (size_t k = 0; k < lines.size(); ++k) {
+    epdc_client::Breakpoint_Set set;
+    set.part = part;
+    set.file = file_number.at(lines[k].file);
+    set.line = lines[k].line;
+    reply = round_trip(epdc_client::breakpoint_set_request(set));
+    ASSERT_EQ(Reader(reply).u32(4), 0u) << lines[k].file << ":" << lines[k].line;
+    ASSERT_EQ(last_changes[changed_breakpoints].size(), 1u);
+    listed_of[Reader(last_changes[changed_breakpoints][0]).u32(20)] = k;
+  }
+  std::map<size_t, uint32_t> stopped;
+  for (int round = 0; round < 40 && stopped.size() < lines.size(); ++round) {
+    epdc_client::Step run;
+    run.type = 5;
+    reply = round_trip(epdc_client::step_request(run));
+    Reader r(reply);
+    if (r.u32(4) != 0 || r.u32(34) == 0 || listed_of.count(r.u32(38)) == 0)
+      break;
+    uint32_t eip = 0;
+    for (const Bytes &packet : last_changes[changed_registers])
+      for (size_t item : items_of(packet)) {
+        Reader registers(packet);
+        const uint32_t name_at = registers.u32(item + 12);
+        if (name_at != 0 && registers.text(name_at) == "EIP")
+          eip = hex(registers.text(registers.u32(item + 16)));
+      }
+    stopped.emplace(listed_of.at(r.u32(38)), eip);
+  }
+  ASSERT_EQ(stopped.size(), lines.size());
+  for (const auto &[k, eip] : stopped) {
+    const uint32_t start = road_test::symbol_address(program, lines[k].procedure);
+    ASSERT_NE(start, 0u) << lines[k].procedure;
+    EXPECT_EQ(eip, start + lines[k].offset) << lines[k].file << ":" << lines[k].line;
+  }
+  round_trip(epdc_client::code_request(25));
+}
+#endif
 
 } // namespace
