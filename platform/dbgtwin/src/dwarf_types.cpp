@@ -68,6 +68,22 @@ bool constant_attribute(Dwarf_Die *die, unsigned name, bool is_signed, Dwarf_Swo
 
 void put_index(Bytes &out, uint32_t index) { put_var_be(out, index); }
 
+// The primitive code of an integral type of SIZE bytes; 0 for other sizes.
+uint32_t integral_code(int size, bool unsigned_type) {
+  switch (size) {
+  case 1:
+    return unsigned_type ? primitive_unsigned_char : primitive_char;
+  case 2:
+    return unsigned_type ? primitive_unsigned_short : primitive_short;
+  case 4:
+    return unsigned_type ? primitive_unsigned_long : primitive_long;
+  case 8:
+    return unsigned_type ? primitive_unsigned_long_long : primitive_long_long;
+  default:
+    return 0;
+  }
+}
+
 // The member offset of DW_AT_data_member_location: a constant, or the
 // DW_OP_plus_uconst expression of older producers.
 bool member_location(Dwarf_Die *member, Dwarf_Word &offset) {
@@ -146,10 +162,10 @@ uint32_t Type_Translator::translate(Dwarf_Die *die) {
   case DW_TAG_base_type:
     return base_type(die);
   case DW_TAG_pointer_type:
-    return pointer(die);
+    return referring(die, pointer_code, 1, false); // qualifier 1: a 32-bit pointer
   case DW_TAG_reference_type:
   case DW_TAG_rvalue_reference_type:
-    return reference(die);
+    return referring(die, reference_code, 0, false);
   case DW_TAG_const_type:
   case DW_TAG_volatile_type:
   case DW_TAG_restrict_type:
@@ -158,7 +174,7 @@ uint32_t Type_Translator::translate(Dwarf_Die *die) {
     dropped_.note("const, volatile and restrict qualifiers");
     return type_of(die);
   case DW_TAG_typedef:
-    return typedef_type(die);
+    return referring(die, user_type_code, 0, true);
   case DW_TAG_structure_type:
   case DW_TAG_union_type:
   case DW_TAG_class_type:
@@ -180,49 +196,28 @@ uint32_t Type_Translator::base_type(Dwarf_Die *die) {
   Dwarf_Word encoding = 0;
   unsigned_attribute(die, DW_AT_encoding, encoding);
   int size = dwarf_bytesize(die);
+  uint32_t code = 0;
   switch (encoding) {
   case DW_ATE_signed:
   case DW_ATE_signed_char:
-    switch (size) {
-    case 1:
-      return primitive_char;
-    case 2:
-      return primitive_short;
-    case 4:
-      return primitive_long;
-    case 8:
-      return primitive_long_long;
-    }
+    code = integral_code(size, false);
     break;
   case DW_ATE_unsigned:
   case DW_ATE_unsigned_char:
   case DW_ATE_boolean:
   case DW_ATE_UTF:
-    switch (size) {
-    case 1:
-      return primitive_unsigned_char;
-    case 2:
-      return primitive_unsigned_short;
-    case 4:
-      return primitive_unsigned_long;
-    case 8:
-      return primitive_unsigned_long_long;
-    }
+    code = integral_code(size, true);
     break;
   case DW_ATE_float:
-    switch (size) {
-    case 4:
-      return primitive_float;
-    case 8:
-      return primitive_double;
-    case 10:
-    case 12:
-    case 16:
-      return primitive_long_double;
-    }
+    if (size == 4)
+      code = primitive_float;
+    else if (size == 8)
+      code = primitive_double;
+    else if (size == 10 || size == 12 || size == 16)
+      code = primitive_long_double;
     break;
   }
-  return sized_block(die, "base types of other encodings and sizes");
+  return code != 0 ? code : sized_block(die, "base types of other encodings and sizes");
 }
 
 uint32_t Type_Translator::sized_block(Dwarf_Die *die, const char *kind) {
@@ -232,35 +227,16 @@ uint32_t Type_Translator::sized_block(Dwarf_Die *die, const char *kind) {
   return unit_.add_type(type_record(sized_block_code, 0, body));
 }
 
-uint32_t Type_Translator::pointer(Dwarf_Die *die) {
-  Dwarf_Die target;
-  bool typed = referenced_die(die, DW_AT_type, &target);
-  uint32_t index = unit_.reserve_type();
-  done_.emplace(dwarf_dieoffset(die), index); // a structure may point at itself
-  uint32_t target_index = typed ? index_of(&target) : uint32_t{primitive_void};
-  Bytes body;
-  put_index(body, target_index);
-  // Qualifier 1: a 32-bit pointer.
-  unit_.set_type(index, type_record(pointer_code, 1, body));
-  return index;
-}
-
-uint32_t Type_Translator::reference(Dwarf_Die *die) {
+uint32_t Type_Translator::referring(Dwarf_Die *die, uint8_t code, uint8_t qualifier, bool named) {
+  // The index is known before the named type is translated: that type may
+  // name this one, as a structure names a pointer to itself.
   uint32_t index = unit_.reserve_type();
   done_.emplace(dwarf_dieoffset(die), index);
   Bytes body;
   put_index(body, type_of(die));
-  unit_.set_type(index, type_record(reference_code, 0, body));
-  return index;
-}
-
-uint32_t Type_Translator::typedef_type(Dwarf_Die *die) {
-  uint32_t index = unit_.reserve_type();
-  done_.emplace(dwarf_dieoffset(die), index);
-  Bytes body;
-  put_index(body, type_of(die));
-  put_name(body, name_of(die));
-  unit_.set_type(index, type_record(user_type_code, 0, body));
+  if (named)
+    put_name(body, name_of(die));
+  unit_.set_type(index, type_record(code, qualifier, body));
   return index;
 }
 
@@ -371,11 +347,9 @@ uint32_t Type_Translator::enumeration(Dwarf_Die *die) {
   uint32_t element = type_of(die);
   if (element == primitive_void) {
     // Older producers name no type: the enumeration's size and sign give it.
-    int size = dwarf_bytesize(die);
-    element = size == 1   ? (is_signed ? primitive_char : primitive_unsigned_char)
-              : size == 2 ? (is_signed ? primitive_short : primitive_unsigned_short)
-              : size == 8 ? (is_signed ? primitive_long_long : primitive_unsigned_long_long)
-                          : (is_signed ? primitive_long : primitive_unsigned_long);
+    element = integral_code(dwarf_bytesize(die), !is_signed);
+    if (element == 0)
+      element = is_signed ? primitive_long : primitive_unsigned_long;
   }
   uint32_t list = unit_.add_type(type_record(list_code, enumerators, values));
   Bytes body;

@@ -42,9 +42,8 @@ public:
 private:
   uint32_t translate(Dwarf_Die *die);
   uint32_t base_type(Dwarf_Die *die);
-  uint32_t pointer(Dwarf_Die *die);
-  uint32_t reference(Dwarf_Die *die);
-  uint32_t typedef_type(Dwarf_Die *die);
+  // A record naming the type of DIE's DW_AT_type, and DIE's name when NAMED.
+  uint32_t referring(Dwarf_Die *die, uint8_t code, uint8_t qualifier, bool named);
   uint32_t structure(Dwarf_Die *die);
   uint32_t enumeration(Dwarf_Die *die);
   uint32_t array(Dwarf_Die *die);
