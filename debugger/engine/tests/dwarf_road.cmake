@@ -17,7 +17,8 @@ if(TARGET dwarf_corpus AND with_cxx_evaluator)
   if(with_back_end)
     target_compile_definitions(engine_dwarf_road_tests PRIVATE
       WCASM="$<TARGET_FILE:wcasm>" BACKEND="$<TARGET_FILE:backend>"
-      ABBR_TABLE="${PROJECT_SOURCE_DIR}/codegen/e2e/abbr_table.s")
+      ABBR_TABLE="${PROJECT_SOURCE_DIR}/codegen/e2e/abbr_table.s"
+      DWARF_LINES_DIR="${PROJECT_SOURCE_DIR}/codegen/e2e/dwarf_lines")
     add_dependencies(engine_dwarf_road_tests wcasm backend)
   endif()
 endif()

@@ -108,16 +108,19 @@ const Gdb_Facts &gdb_facts() {
   return facts;
 }
 
-// The items of a change packet.
-std::vector<size_t> items_of(const Bytes &packet) {
-  Reader r(packet);
-  const uint32_t count = r.u32(16);
-  if (count == 1)
-    return {20};
-  std::vector<size_t> items;
-  for (uint32_t i = 0; i < count; ++i)
-    items.push_back(r.u32(20 + 4 * i));
-  return items;
+using road_test::items_of;
+
+// EIP as the register rows of a reply's register packets give it; 0 without one.
+uint32_t eip_in(const std::vector<Bytes> &packets) {
+  uint32_t eip = 0;
+  for (const Bytes &packet : packets)
+    for (size_t item : items_of(packet)) {
+      Reader r(packet);
+      const uint32_t name_at = r.u32(item + 12);
+      if (name_at != 0 && r.text(name_at) == "EIP")
+        eip = hex(r.text(r.u32(item + 16)));
+    }
+  return eip;
 }
 
 // EPDC_EVALEXPR (3) of an enabled program monitor at a source line of a part.
@@ -318,13 +321,8 @@ protected:
     return r.u32(34) != 0 ? r.u32(38) : 0;
   }
   void note_eip() {
-    for (const Bytes &packet : last_changes[changed_registers])
-      for (size_t item : items_of(packet)) {
-        Reader r(packet);
-        const uint32_t name_at = r.u32(item + 12);
-        if (name_at != 0 && r.text(name_at) == "EIP")
-          eip_ = hex(r.text(r.u32(item + 16)));
-      }
+    if (const uint32_t eip = eip_in(last_changes[changed_registers]); eip != 0)
+      eip_ = eip;
   }
   Monitor_Item evaluate(const std::string &expression) {
     Bytes reply = round_trip(evalexpr_request(expression, 1, part_, judged_line));
@@ -479,77 +477,6 @@ TEST_F(Program_Itself_Road, AtAStopTheDataAndTheStackAreGdbs) {
 // code addresses its data absolutely), prepared by its ELF name: a line
 // breakpoint at each of its source lines stops where the back end's code
 // listing (-C) puts the line's first instruction.
-constexpr const char *wcode_unit = R"(options lang=4 level=1 out=3 bits=1
-declare sym=$sum class=10 dtype=14 name="sum"
-declare sym=$twice class=10 dtype=14 name="twice"
-declare sym=$n class=6 dtype=5 size=4 align=4 name="n"
-declare sym=$r class=4 dtype=5 size=4 align=4 name="r"
-declare sym=$i class=4 dtype=5 size=4 align=4 name="i"
-entry sym=$sum linkage=31
-entry sym=$twice linkage=31
-source file=0 name="u.pli"
-source file=1 name="inc.pli"
-file w
-entry/sym sym=$sum
-line/imm4 v2=3 attach=0
-const/value v1=0 dtype=5 size=4
-store/sym sym=$r
-line/imm4 v2=4 attach=0
-const/value v1=1 dtype=5 size=4
-store/sym sym=$i
-jmp/jump v1=2
-label/labelref label=1
-line/imm4 v2=250 attach=0
-load/sym sym=$r
-load/sym sym=$i
-add/plain
-store/sym sym=$r
-line/imm4 v2=120 attach=0
-load/sym sym=$i
-const/value v1=1 dtype=5 size=4
-add/plain
-store/sym sym=$i
-label/labelref label=2
-line/imm4 v2=121 attach=0
-load/sym sym=$i
-load/sym sym=$n
-op21/plain
-jt/jump v1=1
-line/imm4 v2=7 attach=1
-load/sym sym=$r
-const/value v1=1 dtype=5 size=4
-add/plain
-store/sym sym=$r
-ret/plain
-exit/plain
-entry/sym sym=$twice
-line/imm4 v2=130 attach=0
-load/sym sym=$r
-load/sym sym=$r
-add/plain
-store/sym sym=$r
-line/imm4 v2=8 attach=1
-load/sym sym=$r
-const/value v1=1 dtype=5 size=4
-add/plain
-store/sym sym=$r
-ret/plain
-exit/plain
-)";
-
-constexpr const char *c_main = R"(#include <stdio.h>
-int n = 5;
-extern int r;
-void sum(void);
-void twice(void);
-int main(void) {
-  sum();
-  twice();
-  printf("%d\n", r);
-  return 0;
-}
-)";
-
 class Back_End_Road : public road_test::Road_Test {
 protected:
   Back_End_Road() : Road_Test("dwarf_twin_back_end_") {}
@@ -558,10 +485,10 @@ protected:
     folder_ = std::filesystem::path(::testing::TempDir()) /
               ("dwarf_road_back_end_" + std::to_string(getpid()));
     std::filesystem::create_directories(folder_);
-    std::ofstream(folder_ / "u.txt") << wcode_unit;
-    std::ofstream(folder_ / "main.c") << c_main;
+    // The back end's own end-to-end unit of line items, and its C main.
     const std::string build =
-        "cd " + in_quotes(folder_.string()) + " && " + WCASM + " u.txt u && " + BACKEND +
+        "cd " + in_quotes(folder_.string()) + " && cp " + DWARF_LINES_DIR "/u.wca u.txt && cp " +
+        DWARF_LINES_DIR "/main.c main.c && " + WCASM + " u.txt u && " + BACKEND +
         " -F u -S u.pli -T S -I 0 -O u.o -C u.cod >backend.out 2>&1 && gcc -m32 -c " +
         in_quotes(ABBR_TABLE) +
         " -o abbr.o && gcc -m32 -g -no-pie -o u main.c u.o abbr.o 2>/dev/null";
@@ -649,15 +576,7 @@ TEST_F(Back_End_Road, LineBreakpointsStopWhereTheBackEndsListingPutsTheLines) {
     Reader r(reply);
     if (r.u32(4) != 0 || r.u32(34) == 0 || listed_of.count(r.u32(38)) == 0)
       break;
-    uint32_t eip = 0;
-    for (const Bytes &packet : last_changes[changed_registers])
-      for (size_t item : items_of(packet)) {
-        Reader registers(packet);
-        const uint32_t name_at = registers.u32(item + 12);
-        if (name_at != 0 && registers.text(name_at) == "EIP")
-          eip = hex(registers.text(registers.u32(item + 16)));
-      }
-    stopped.emplace(listed_of.at(r.u32(38)), eip);
+    stopped.emplace(listed_of.at(r.u32(38)), eip_in(last_changes[changed_registers]));
   }
   ASSERT_EQ(stopped.size(), lines.size());
   for (const auto &[k, eip] : stopped) {
