@@ -18,8 +18,8 @@ typedef struct item {
 
 typedef int (*compare_fn)(const item_t *, const item_t *);
 
-item_t stock[3] = {{"apple", red, 1.5L, 3, {7}}, {"leaf", green, 0.25L, 9, {1}},
-                   {"sky", blue, 100.0L, 1, {2}}};
+item_t stock[3] = {
+    {"apple", red, 1.5L, 3, {7}}, {"leaf", green, 0.25L, 9, {1}}, {"sky", blue, 100.0L, 1, {2}}};
 long double total_weight;
 int grid[2][3] = {{1, 2, 3}, {4, 5, 6}};
 volatile unsigned long long ticks = 123456789012345ull;
