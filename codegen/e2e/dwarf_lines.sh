@@ -9,64 +9,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 # source files; each line statement is followed by code of its own. The
 # option bits ask for debug symbols too: an ELF object still gets no HLL
 # section.
-cat >u.txt <<'WCA'
-options lang=4 level=1 out=3 bits=1
-declare sym=$sum class=10 dtype=14 name="sum"
-declare sym=$twice class=10 dtype=14 name="twice"
-declare sym=$n class=6 dtype=5 size=4 align=4 name="n"
-declare sym=$r class=4 dtype=5 size=4 align=4 name="r"
-declare sym=$i class=4 dtype=5 size=4 align=4 name="i"
-entry sym=$sum linkage=31
-entry sym=$twice linkage=31
-source file=0 name="u.pli"
-source file=1 name="inc.pli"
-file w
-entry/sym sym=$sum
-line/imm4 v2=3 attach=0
-const/value v1=0 dtype=5 size=4
-store/sym sym=$r
-line/imm4 v2=4 attach=0
-const/value v1=1 dtype=5 size=4
-store/sym sym=$i
-jmp/jump v1=2
-label/labelref label=1
-line/imm4 v2=250 attach=0
-load/sym sym=$r
-load/sym sym=$i
-add/plain
-store/sym sym=$r
-line/imm4 v2=120 attach=0
-load/sym sym=$i
-const/value v1=1 dtype=5 size=4
-add/plain
-store/sym sym=$i
-label/labelref label=2
-line/imm4 v2=121 attach=0
-load/sym sym=$i
-load/sym sym=$n
-op21/plain
-jt/jump v1=1
-line/imm4 v2=7 attach=1
-load/sym sym=$r
-const/value v1=1 dtype=5 size=4
-add/plain
-store/sym sym=$r
-ret/plain
-exit/plain
-entry/sym sym=$twice
-line/imm4 v2=130 attach=0
-load/sym sym=$r
-load/sym sym=$r
-add/plain
-store/sym sym=$r
-line/imm4 v2=8 attach=1
-load/sym sym=$r
-const/value v1=1 dtype=5 size=4
-add/plain
-store/sym sym=$r
-ret/plain
-exit/plain
-WCA
+cp "$here/dwarf_lines/u.wca" u.txt
 expected="u.pli 3
 u.pli 4
 u.pli 250
@@ -75,19 +18,7 @@ u.pli 121
 inc.pli 7
 u.pli 130
 inc.pli 8"
-cat >main.c <<'C'
-#include <stdio.h>
-int n = 5;
-extern int r;
-void sum(void);
-void twice(void);
-int main(void) {
-  sum();
-  twice();
-  printf("%d\n", r);
-  return 0;
-}
-C
+cp "$here/dwarf_lines/main.c" main.c
 "$bin/wcasm" u.txt u || fail "wcasm"
 "$bin/backend" -F u -S u.pli -T S -I 0 -O u.o >backend.out 2>&1 || fail "backend: $(cat backend.out)"
 lint=$(eu-elflint --gnu-ld u.o 2>&1)

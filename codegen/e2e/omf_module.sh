@@ -85,9 +85,8 @@ done
 
 # Line numbers: the file-name table, then the rows the ELF object's DWARF
 # line program holds for the same unit.
-sed -n '/^cat >u.txt/,/^WCA$/p' "$here/dwarf_lines.sh" | sed '1d;$d' |
-  sed 's/out=3 bits=1/out=1/' >lines.txt
-grep -q "^source file=1" lines.txt || fail "no unit with line numbers in dwarf_lines.sh"
+sed 's/out=3 bits=1/out=1/' "$here/dwarf_lines/u.wca" >lines.txt
+grep -q "^source file=1" lines.txt || fail "no unit with line numbers in dwarf_lines/u.wca"
 "$bin/wcasm" lines.txt lines || fail "wcasm lines"
 "$bin/backend" -F "$work/lines" -S u.pli -T O -I 0 -O lines.obj -C lines.cod || fail "lines -T O"
 "$bin/backend" -F "$work/lines" -S u.pli -T S -I 0 -O lines.o || fail "lines -T S"

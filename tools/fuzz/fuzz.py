@@ -8,7 +8,8 @@
 A case (JSON, in tools/fuzz/seeds/TARGET and tools/fuzz/found/TARGET) names the program's
 arguments, its standard input and the files it finds in its working folder, each a content.
 Texts hold bytes as the code points 0-255; a content is a text, or a list of texts and pieces
-{"repeat": CONTENT, "times": N} and {"file": PATH below the source folder}. A "wcasm" entry
+{"repeat": CONTENT, "times": N}, {"file": PATH below the source folder} and {"built": PATH below
+the folder of the built programs}. A "wcasm" entry
 {BASE: CONTENT} is
 assembled into BASE.wh, .wi, .w and .ws before the run. An "expect" entry pins the exit status
 ("rc") and texts that standard output or error must hold ("stdout", "stderr").
@@ -42,7 +43,7 @@ SANITIZER = re.compile(rb"ERROR: (Address|Leak|Memory|Thread)Sanitizer|runtime e
 # Case contents.
 
 
-def expand(content, source):
+def expand(content, source, built=None):
     """The bytes of a case content."""
     if content is None:
         return None
@@ -55,9 +56,12 @@ def expand(content, source):
         if isinstance(piece, str):
             out += piece.encode("latin-1")
         elif "repeat" in piece:
-            out += expand(piece["repeat"], source) * int(piece["times"])
+            out += expand(piece["repeat"], source, built) * int(piece["times"])
         elif "file" in piece:
             with open(os.path.join(source, piece["file"]), "rb") as f:
+                out += f.read()
+        elif "built" in piece and built is not None:
+            with open(os.path.join(built, piece["built"]), "rb") as f:
                 out += f.read()
         else:
             raise ValueError("unknown piece %r" % piece)
@@ -94,13 +98,13 @@ class Case:
         self.note = note
 
     @staticmethod
-    def load(path, source):
+    def load(path, source, built=None):
         with open(path, encoding="utf-8") as f:
             d = json.load(f)
-        return Case(args=[expand(a, source) for a in d.get("args", [])],
-                    stdin=expand(d.get("stdin"), source),
-                    files={k: expand(v, source) for k, v in d.get("files", {}).items()},
-                    wcasm={k: expand(v, source) for k, v in d.get("wcasm", {}).items()},
+        return Case(args=[expand(a, source, built) for a in d.get("args", [])],
+                    stdin=expand(d.get("stdin"), source, built),
+                    files={k: expand(v, source, built) for k, v in d.get("files", {}).items()},
+                    wcasm={k: expand(v, source, built) for k, v in d.get("wcasm", {}).items()},
                     expect=d.get("expect"), note=d.get("note", ""))
 
     def save(self, path, target, reason):
@@ -187,7 +191,7 @@ def mutate(case, r, target):
         elif part == "stdin":
             case.stdin = mutate_bytes(case.stdin, r, False)
         else:
-            case.files[part] = mutate_bytes(case.files[part], r, target.binary(part))
+            case.files[part] = target.mutate_file(part, case.files[part], r)
     return case
 
 
@@ -234,6 +238,9 @@ class Target:
     def mutate_args(self, case, r):
         case.args = edit_args(case.args, r, self.pool)
 
+    def mutate_file(self, name, data, r):
+        return mutate_bytes(data, r, self.binary(name))
+
     def prepare(self, case, cwd, env):
         """Last steps in the working folder before the run."""
 
@@ -244,6 +251,10 @@ class Target:
         """Why the exit status disagrees with the output, or None."""
         if rc != 0 and not (out.strip() or err.strip()):
             return "exit status %d without a message" % rc
+        return None
+
+    def left_behind(self, case, cwd, rc):
+        """What the run left in its folder that it must not have, or None."""
         return None
 
 
@@ -446,7 +457,87 @@ class Ppdrive(Target):
         return None
 
 
-TARGETS = {t.name: t for t in (Vlqnsort, Zrccnv, Wcasm, Wcdump, Backend, Cxxpp, Ppdrive)}
+def elf32_debug_sections(data):
+    """(contents offset, size, header offset) of the .debug_ sections of a 32-bit ELF."""
+    if len(data) < 52 or data[:4] != b"\x7fELF":
+        return []
+    word = lambda at, n: int.from_bytes(data[at:at + n], "little")
+    table, size, count, names = word(32, 4), word(46, 2), word(48, 2), word(50, 2)
+    if size < 40 or count == 0 or names >= count or table + count * size > len(data):
+        return []
+    names_at = word(table + names * size + 16, 4)
+    out = []
+    for i in range(count):
+        header = table + i * size
+        name_at = names_at + word(header, 4)
+        name = data[name_at:name_at + 16].split(b"\0")[0]
+        offset, length = word(header + 16, 4), word(header + 20, 4)
+        if name.startswith(b".debug_") and length and offset + length <= len(data):
+            out.append((offset, length, header))
+    return out
+
+
+class Dbgtwin(Target):
+    name = program = "dbgtwin"
+    arg_weight = 1
+    file_weight = 8
+    pool = [[b"prog"], [b"prog", b"twin.exe"], [b"prog", b"prog"], [b"--help"], [b""],
+            [b"missing"], [b"prog", b"no_such_folder_x/twin.exe"]]
+
+    def binary(self, part):
+        return True
+
+    def mutate_file(self, name, data, r):
+        # Most runs change the DWARF in place, where the ELF around it stays
+        # readable: bytes, numbers, and sections cut short or emptied.
+        sections = elf32_debug_sections(data)
+        if not sections or r.random() < 0.25:
+            return mutate_bytes(data, r, True)
+        data = bytearray(data)
+        for _ in range(r.randint(1, 3)):
+            offset, length, header = r.choice(sections)
+            op = r.randrange(5)
+            at = offset + r.randrange(length)
+            if op == 0:
+                data[at] ^= 1 << r.randrange(8)
+            elif op == 1 and length >= 4:
+                at = offset + r.randrange(length - 3)
+                data[at:at + 4] = r.choice(BOUNDARY_WORDS).to_bytes(4, "little")
+            elif op == 2:
+                data[header + 20:header + 24] = r.randrange(length).to_bytes(4, "little")
+            elif op == 3:
+                run = r.randint(1, 32)
+                end = min(at + run, offset + length)
+                data[at:end] = bytes(r.randrange(256) for _ in range(end - at))
+            else:
+                data[at] = r.choice(INTERESTING)
+        return bytes(data)
+
+    def consistent(self, rc, out, err):
+        said = has_line(rb"^dbgtwin: (?!warning: )", err)
+        usage = has_line(rb"^usage: dbgtwin ", out + err)
+        if rc == 0 and said:
+            return "exit status 0 after an error"
+        if rc == 1 and not said:
+            return "exit status 1 without a message"
+        if rc == 2 and not usage:
+            return "exit status 2 without the usage"
+        if rc not in (0, 1, 2):
+            return "exit status %d" % rc
+        return None
+
+    def left_behind(self, case, cwd, rc):
+        # A twin only after a success; never a temporary file.
+        names = set(os.listdir(cwd)) - set(case.files)
+        temporary = [n for n in names if re.search(r"\.exe\.[A-Za-z0-9]{6}$", n)]
+        if temporary:
+            return "temporary file left: %s" % temporary[0]
+        if rc != 0 and any(n.endswith(".exe") for n in names):
+            return "a twin written by a run that failed"
+        return None
+
+
+TARGETS = {t.name: t for t in (Vlqnsort, Zrccnv, Wcasm, Wcdump, Backend, Cxxpp, Ppdrive, Dbgtwin)}
 
 # ---------------------------------------------------------------------------------------------
 # Running a case.
@@ -512,7 +603,7 @@ def run_case(target, case, cwd):
         return "ended by signal %d" % -rc, rc, out, err
     if SANITIZER.search(err) or SANITIZER.search(out):
         return "sanitizer report", rc, out, err
-    return target.consistent(rc, out, err), rc, out, err
+    return target.consistent(rc, out, err) or target.left_behind(case, cwd, rc), rc, out, err
 
 
 def check_expect(case, rc, out, err):
@@ -549,7 +640,8 @@ def kept_cases(ctx, name):
             continue
         for f in sorted(os.listdir(folder)):
             if f.endswith(".json"):
-                cases.append((kind + "/" + f, Case.load(os.path.join(folder, f), ctx.source)))
+                cases.append((kind + "/" + f,
+                              Case.load(os.path.join(folder, f), ctx.source, ctx.bin)))
     return cases
 
 
@@ -622,7 +714,7 @@ def main(argv):
     parser.add_argument("--slow", action="store_true", help="an instrumented build")
     opts = parser.parse_args(argv[1:])
     if opts.mode == "show":
-        case = Case.load(opts.target, opts.source)
+        case = Case.load(opts.target, opts.source, os.path.abspath(opts.bin))
         print("args:", [a.decode("latin-1") for a in case.args])
         for name, data in sorted(case.files.items()):
             print("file %s: %d bytes" % (name, len(data)))

@@ -1,7 +1,9 @@
-// Prints what the symbol layer reads from an image file, one line per item;
-// with --at, the function and source line of each address.
+// Prints what the symbol layer reads from an image file, one line per item:
+// its sections, entry, exports, units and modules, then the units' debug
+// data; with --at, the function and source line of each address.
 #include "cul_os_services.hpp"
 #include "debug_info.hpp"
+#include "debug_listing.hpp"
 #include "engine_host_factories.hpp"
 #include "image_file.hpp"
 #include "image_loader.hpp"
@@ -43,6 +45,7 @@ void dump(Module_Image &image) {
   CUL_Pointer_List<Debug_Module> &modules = image.modules();
   for (uint32_t i = 0; i < modules.count(); ++i)
     std::printf("module %s\n", modules.at(i)->module_name().data());
+  dump_debug_units(image);
 }
 
 // The public of the address's module with the highest offset at or below it,

@@ -62,8 +62,9 @@ uint16_t step_outward(DbgContext &context, DbgContext &previous, uint32_t &last)
 }
 
 // The address of a frame-relative symbol in the first active frame that holds
-// it. With OBJECT (a SELF that leads to instance data), a frame running a
-// method of the current method's class lends its own SELF.
+// it: the frame's base (the call-stack entry's second word) plus the offset. With OBJECT (a SELF
+// that leads to instance data), a frame running a method of the current method's class lends its
+// own SELF.
 uint16_t frame_address(const void *symbol, uint32_t offset, uint32_t *address, bool object) {
   uint16_t highest = 0;
   bool class_known = false;
@@ -77,7 +78,7 @@ uint16_t frame_address(const void *symbol, uint32_t offset, uint32_t *address, b
     DbgContext previous = nullptr;
     for (int hops = 0; hops < 256 && context != nullptr; ++hops) {
       if (svc::symbol_within(symbol, context) == 0) {
-        *address = entry.frame_base + offset;
+        *address = entry.first_address + offset;
         return cob_ok;
       }
       uint16_t type = 0;
@@ -97,8 +98,8 @@ uint16_t frame_address(const void *symbol, uint32_t offset, uint32_t *address, b
             const void *self = only_self(previous, self_mask);
             if (self == nullptr || entry_kind(self) != symbol_frame_variable)
               return cob_no_memory;
-            *address =
-                entry.frame_base + static_cast<const Frame_Variable_Record *>(self)->frame_offset;
+            *address = entry.first_address +
+                       static_cast<const Frame_Variable_Record *>(self)->frame_offset;
             return cob_ok;
           }
         }

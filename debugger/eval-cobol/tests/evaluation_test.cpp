@@ -194,7 +194,7 @@ TEST_F(CobEval, ScopesAndFrames) {
   inner.symbol = &marker; // not a class method
   const DbgTypeId local = engine.item("Ca4");
   engine.frame_symbol("NAME", 8, local, &inner);
-  engine.call_stack.push_back({engine.context(&inner), 0, engine.base + 0x2000});
+  engine.call_stack.push_back({engine.context(&inner), engine.base + 0x2000, 0});
   ExprIntRep rep = build("NAME");
   EvalResultInfo result = nullptr;
   ASSERT_EQ(t.DbgEvaluateExpr(rep, engine.context(&inner), &result, nullptr), 32);

@@ -29,7 +29,7 @@ protected:
     block.outer = &method;
     block.symbol = &marker;
     self = engine.frame_symbol("SELF", 8, engine.item("Ct4"), &block);
-    engine.call_stack.push_back({engine.context(&block), 0, frame});
+    engine.call_stack.push_back({engine.context(&block), frame, 0});
 
     // SELF's word → the object's reference → the object.
     put_word(frame + 8, engine.base + 0x4000);
@@ -189,7 +189,7 @@ TEST_F(CobObject, FrameOfAnotherMethodOfTheClassLendsItsSelf) {
   other_block.symbol = &marker;
   engine.frame_symbol("SELF", 12, engine.item("Ct4"), &other_block);
   const uint32_t other_frame = engine.base + 0x6000;
-  engine.call_stack = {{engine.context(&other_block), 0, other_frame}};
+  engine.call_stack = {{engine.context(&other_block), other_frame, 0}};
   put_word(other_frame + 12, engine.base + 0x4000);
   ASSERT_EQ(evaluate_in(block, "BALANCE"), 32);
   EXPECT_EQ(result_->base, object + 0x10);
@@ -204,7 +204,7 @@ TEST_F(CobObject, FrameOfAnotherMethodOfTheClassLendsItsSelf) {
 
   // The method's context first on the stack has no context before it.
   other_method.symbol = engine.method_symbol(klass);
-  engine.call_stack = {{engine.context(&other_method), 0, other_frame}};
+  engine.call_stack = {{engine.context(&other_method), other_frame, 0}};
   EXPECT_EQ(status_in(block, "BALANCE"), cob_no_memory);
 }
 

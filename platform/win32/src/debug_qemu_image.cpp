@@ -37,6 +37,7 @@ uint32_t le32(const std::vector<uint8_t> &b, size_t at) {
 }
 
 constexpr uint16_t kElfExec = 2;
+constexpr uint16_t kElfShared = 3;
 constexpr uint16_t kElf386 = 3;
 constexpr uint32_t kPtLoad = 1;
 constexpr uint16_t kPeMachine386 = 0x14C;
@@ -51,10 +52,12 @@ std::optional<ElfFacts> read_i386_elf(const std::string &path) {
   auto header = file.at(0, 52);
   if (header.empty() || header[0] != 0x7F || header[1] != 'E' || header[2] != 'L' ||
       header[3] != 'F' || header[4] != 1 /* 32-bit */ || header[5] != 1 /* little-endian */ ||
-      le16(header, 16) != kElfExec || le16(header, 18) != kElf386)
+      (le16(header, 16) != kElfExec && le16(header, 16) != kElfShared) ||
+      le16(header, 18) != kElf386)
     return std::nullopt;
   ElfFacts facts;
   facts.entry = le32(header, 24);
+  facts.position_independent = le16(header, 16) == kElfShared;
   uint32_t table = le32(header, 28);
   uint16_t entry_size = le16(header, 42);
   uint16_t count = le16(header, 44);

@@ -10,7 +10,8 @@ namespace win32::debug {
 
 struct ElfFacts {
   uint32_t entry = 0;
-  uint32_t lowest_load = 0; // the lowest PT_LOAD address
+  uint32_t lowest_load = 0;          // the lowest PT_LOAD address
+  bool position_independent = false; // loaded where the emulator chooses
 };
 
 struct PeFacts {
@@ -20,7 +21,8 @@ struct PeFacts {
   uint32_t symbol_count = 0;
 };
 
-// An i386 executable ELF (32-bit, little-endian, EM_386, ET_EXEC), or nullopt.
+// An i386 executable ELF (32-bit, little-endian, EM_386, ET_EXEC or a
+// position-independent ET_DYN), or nullopt.
 std::optional<ElfFacts> read_i386_elf(const std::string &path);
 // A PE32 image for i386, or nullopt.
 std::optional<PeFacts> read_i386_pe(const std::string &path);

@@ -228,6 +228,17 @@ std::optional<QemuSession> question_stub(std::unique_ptr<RemoteLink> link) {
   return session;
 }
 
+// Where the emulator put a position-independent program: the stub's text
+// offset ("Text=40000000;Data=...").
+std::optional<uint32_t> load_bias(RemoteLink &link) {
+  auto reply = link.exchange("qOffsets");
+  if (!reply || reply->rfind("Text=", 0) != 0)
+    return std::nullopt;
+  std::string_view text(*reply);
+  text.remove_prefix(5);
+  return hex_number(text.substr(0, text.find(';')));
+}
+
 // A private folder (mode 0700) for the stub's socket.
 std::string private_folder() {
   std::vector<std::string> bases;
@@ -295,12 +306,19 @@ QemuStart start_qemu(const LaunchRequest &request, const std::shared_ptr<DebugPo
     SetLastError(ended ? ERROR_BAD_EXE_FORMAT : ERROR_NOT_SUPPORTED);
     return {};
   }
+  std::optional<uint32_t> bias =
+      elf->position_independent ? load_bias(*session->link) : std::optional<uint32_t>(0);
+  if (!bias) {
+    end_child(pid);
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return {};
+  }
   session->pid = pid;
   session->image_file = request.image_file.empty() ? request.elf : request.image_file;
-  session->entry = elf->entry;
-  session->image_base = elf->lowest_load;
+  session->entry = elf->entry + *bias;
+  session->image_base = elf->lowest_load + *bias;
   if (auto pe = read_i386_pe(session->image_file)) {
-    session->image_base = pe->image_base;
+    session->image_base = pe->image_base + *bias;
     session->symbol_table = pe->symbol_table;
     session->symbol_count = pe->symbol_count;
   }

@@ -1,4 +1,5 @@
 #include "debug_scripted.h"
+#include "debug_twin_cache.h"
 #include "process_command_line.h"
 #include "process_object.h"
 #include "win32/debug_script.h"
@@ -27,7 +28,6 @@ std::vector<std::string> block_entries(const char *block) {
   }
   return entries;
 }
-
 
 // A scripted debuggee for TOKEN, or false when no script matches.
 bool start_scripted_debuggee(const std::string &token, LPPROCESS_INFORMATION information) {
@@ -196,9 +196,12 @@ BOOL create_process(LPCSTR application_name, LPSTR command_line, DWORD flags, LP
     return start_under_qemu(twin, file, std::move(arguments), environment, folder, debugged,
                             information);
   }
-  case ProgramKind::I386Elf:
-    return start_under_qemu(file, file, std::move(arguments), environment, folder, debugged,
-                            information);
+  case ProgramKind::I386Elf: {
+    // A debugger reads a program built here through its twin, made from its DWARF.
+    std::string twin = debugged ? debug::cached_twin(file) : std::string();
+    return start_under_qemu(file, twin.empty() ? file : twin, std::move(arguments), environment,
+                            folder, debugged, information);
+  }
   case ProgramKind::Other:
     if (!debugged && !program.empty())
       return spawn_native(program, arguments, environment, folder, information);

@@ -47,7 +47,6 @@ inline std::string output_of(const std::string &command) {
   return out;
 }
 
-
 // The address nm gives a symbol of an ELF file; 0 when absent.
 inline uint32_t symbol_address(const std::string &file, const std::string &name) {
   std::istringstream lines(output_of("nm '" + file + "'"));
@@ -102,6 +101,18 @@ inline std::vector<int> own_processes_of(const std::string &program) {
       }
   }
   return found;
+}
+
+// The offsets of the items of a change packet.
+inline std::vector<size_t> items_of(const epdc_client::Bytes &packet) {
+  epdc_client::Reader r(packet);
+  const uint32_t count = r.u32(16);
+  if (count == 1)
+    return {20};
+  std::vector<size_t> items;
+  for (uint32_t i = 0; i < count; ++i)
+    items.push_back(r.u32(20 + 4 * i));
+  return items;
 }
 
 // The changed-information bits of the lists a reply announces: a list of
@@ -164,8 +175,8 @@ protected:
         }
         EXPECT_EQ(epdc_client::check_change_packet(*packet), "");
         const uint32_t bit = list_bit(*packet);
-        EXPECT_NE(changed & bit, 0u) << "a packet of kind " << Reader(*packet).u32(4)
-                                     << " that the reply did not announce";
+        EXPECT_NE(changed & bit, 0u)
+            << "a packet of kind " << Reader(*packet).u32(4) << " that the reply did not announce";
         total = Reader(*packet).u32(12);
         seen += Reader(*packet).u32(16);
         changes.push_back(*packet);

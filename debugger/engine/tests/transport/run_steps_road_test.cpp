@@ -28,9 +28,9 @@ using epdc_client::Reader;
 namespace {
 
 using road_test::changed_breakpoints;
-using road_test::changed_storage;
-using road_test::changed_stacks;
 using road_test::changed_registers;
+using road_test::changed_stacks;
+using road_test::changed_storage;
 
 using road_test::catalog_message;
 using road_test::debuggee;
@@ -271,17 +271,7 @@ std::vector<Instruction> disassembly(const std::string &elf, const std::string &
   return out;
 }
 
-// The items of a change packet.
-std::vector<size_t> items_of(const Bytes &packet) {
-  Reader r(packet);
-  const uint32_t count = r.u32(16);
-  if (count == 1)
-    return {20};
-  std::vector<size_t> items;
-  for (uint32_t i = 0; i < count; ++i)
-    items.push_back(r.u32(20 + 4 * i));
-  return items;
-}
+using road_test::items_of;
 
 // The return-address column of each frame of a stack packet's one stack,
 // by frame number (0 the innermost).

@@ -27,21 +27,11 @@ namespace {
 
 using namespace m_image;
 
-using road_test::changed_parts;
 using road_test::changed_breakpoints;
 using road_test::changed_modules;
+using road_test::changed_parts;
 
-// The items of a change packet: their offsets.
-std::vector<size_t> items_of(const Bytes &packet) {
-  Reader r(packet);
-  const uint32_t count = r.u32(16);
-  if (count == 1)
-    return {20};
-  std::vector<size_t> out;
-  for (uint32_t k = 0; k < count; ++k)
-    out.push_back(r.u32(20 + 4 * k));
-  return out;
-}
+using road_test::items_of;
 
 // What a part item of the part packet says.
 struct Part_Item {

@@ -65,6 +65,9 @@ uint16_t DbgInitialize(DbgEvaluatorTable *table, DbgExprServiceTable *services) 
 void DbgTerminate() {
   feShutdown();
   closeTraceFile();
+  // The library stays loaded when the engine ends a connection; the next
+  // connection's engine initialises it again and needs its front end back.
+  evalState().initialised = false;
 }
 
 } // namespace orx::cx

@@ -123,7 +123,9 @@ int heldByFrame(const void *record, DbgContext context) {
   return 0;
 }
 
-// The base of the frame that holds the automatic variable RECORD: 0, 9, 10 or 99.
+// The base of the frame that holds the automatic variable RECORD: 0, 9, 10 or 99. The base is
+// the call-stack entry's second word (the frame pointer); the third is the lowest address of
+// the frame's stack area.
 uint16_t frameBase(const void *record, DbgContext found, uint32_t *base) {
   DbgCallStackEntry entry{};
   if (DbgExprGetCallStackEntry(found, 0, &entry) != 0)
@@ -132,7 +134,7 @@ uint16_t frameBase(const void *record, DbgContext found, uint32_t *base) {
   if (held < 0)
     return errInternal;
   if (held == 1) {
-    *base = entry.frame_base;
+    *base = entry.first_address;
     return 0;
   }
   uint16_t outermost = 0;
@@ -145,7 +147,7 @@ uint16_t frameBase(const void *record, DbgContext found, uint32_t *base) {
     if (held < 0)
       return errInternal;
     if (held == 1) {
-      *base = entry.frame_base;
+      *base = entry.first_address;
       return 0;
     }
   }
@@ -276,25 +278,25 @@ void genWideString(const uint16_t *text) {
 
 void checkObjectAccess(uint32_t flags, uint32_t word, const uint32_t *location, CxSymbol &symbol) {
   uint32_t &access = evalState().requestFlags;
+  // Bit 1: the object model describes the data; without it the data is none of
+  // its objects and is read as it is. Bit 8: the evaluator mapped the object.
   if ((flags & 1) != 0) {
     if ((flags & 8) != 0) {
       if ((flags & 32) != 0)
         evalError() = errAccessReported;
-    } else if ((flags & 16) != 0) {
-      evalError() = errRecompile;
-    } else if ((access & 8) == 0 && (flags & 2) != 0) {
-      evalError() = errRecompile;
-    } else if (symbol.lastLocationWord != 0 && symbol.lastLocationWord != word &&
-               (flags & 2) == 0) {
-      evalError() = errAccessReported;
-    } else if (!isPrimitive(symbol.typeId) && location != nullptr &&
-               symbol.typeId.index != location[1] && (flags & 2) == 0) {
-      evalError() = errAccessReported;
+      else if ((flags & 16) != 0)
+        evalError() = errRecompile;
+      else if ((access & 8) == 0 && (flags & 2) != 0)
+        evalError() = errRecompile;
+      else if (symbol.lastLocationWord != 0 && symbol.lastLocationWord != word && (flags & 2) == 0)
+        evalError() = errAccessReported;
+      else if (!isPrimitive(symbol.typeId) && location != nullptr &&
+               symbol.typeId.index != location[1] && (flags & 2) == 0)
+        evalError() = errAccessReported;
+      symbol.lastLocationWord = word;
+    } else {
+      evalError() = errAccessRefused;
     }
-    symbol.lastLocationWord = word;
-    access = flags;
-  } else {
-    evalError() = errAccessRefused;
     access = flags;
   }
   access |= 64;
@@ -364,7 +366,16 @@ uint16_t symLocate(CxSymbol &symbol, uint32_t *address, uint32_t *valueClass, co
       const uint32_t saved = evalError();
       evalError() = 0;
       checkObjectAccess(flags, word, location, symbol);
-      const uint32_t code = evalError();
+      uint32_t code = evalError();
+      // An object not mapped is still read when the pair names a type
+      // entry other than a reference (the pair's index is the symbol's type;
+      // its table word is the engine's handle of the same table).
+      const void *entry = nullptr;
+      if (code == errAccessRefused && !isPrimitive(symbol.typeId) &&
+          location[1] == symbol.typeId.index &&
+          DbgExprGetTypeEntry(context, symbol.typeId, &entry) == 0 && entry != nullptr &&
+          entryKind(entry) != type_single_ref_type)
+        code = 0;
       evalError() = saved;
       if (code != 0)
         return static_cast<uint16_t>(code);

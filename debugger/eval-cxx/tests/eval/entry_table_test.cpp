@@ -196,6 +196,26 @@ TEST_F(CxTrace, FallsBackToTheSecondName) {
   EXPECT_EQ(slurp(folder.path / "DEBUGCX.DTB"), "normal 1\n");
 }
 
+// A second connection of the engine in the same process terminates the
+// evaluator and initialises it again: it copies the new services and compiles.
+TEST_F(CxInitialize, AfterTerminateTheNextInitialiseStartsAgain) {
+  unsetenv("DEBUGCX");
+  DbgEvaluatorTable table{};
+  DbgExprServiceTable services = engine.table();
+  EXPECT_EQ(DbgInitialize(&table, &services), 1);
+  DbgTerminate();
+  DbgExprServiceTable again = engine.table();
+  evalState().services = DbgExprServiceTable{};
+  EXPECT_EQ(DbgInitialize(&table, &again), 1);
+  EXPECT_EQ(evalState().services.DbgExprReadMemory, again.DbgExprReadMemory);
+  ExprIntRep rep = nullptr;
+  ASSERT_EQ(DbgBuildExprIntRep("1+2", context(), 2, 0, &rep), 0);
+  TypeResultInfo type = nullptr;
+  EXPECT_EQ(DbgValidateExpr(rep, context(), &type), 2) << "the front end runs again";
+  DbgFreeTypeResultInfo(type);
+  DbgFreeExprIntRep(rep);
+}
+
 TEST_F(CxTrace, TerminateClosesTheFileAndKeepsTheSwitches) {
   TempFolder folder;
   setenv("DEBUGCX", "MEMORY", 1);

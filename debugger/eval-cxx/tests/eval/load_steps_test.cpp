@@ -111,7 +111,7 @@ TEST_F(CxLoads, AutomaticVariableTwoFramesUp) {
   local.frame_offset = static_cast<uint32_t>(-8);
   local.type = primitiveType(130);
   engine.declare(f2, "count", local);
-  engine.callStack = {{f0, 0, 0x1000}, {f1, 0, 0x2000}, {f2, 0, 0x3000}};
+  engine.callStack = {{f0, 0x1000, 0}, {f1, 0x2000, 0}, {f2, 0x3000, 0}};
   engine.poke(0x3000 - 8, {0x2a, 0, 0, 0});
   EvalScope *scope = scopeOf(f2);
   CxSymbol s = storage("count", primitiveType(130), scope);
@@ -129,7 +129,7 @@ TEST_F(CxLoads, AutomaticVariableWithoutAFrameIsNotAvailable) {
   Frame_Variable_Record local;
   local.type = primitiveType(130);
   engine.declare(f, "gone", local);
-  engine.callStack = {{context(), 0, 0x1000}};
+  engine.callStack = {{context(), 0x1000, 0}};
   CxSymbol s = storage("gone", primitiveType(130), scopeOf(f));
   genLoad(&s);
   EXPECT_EQ(evalError(), 10u);
@@ -140,7 +140,7 @@ TEST_F(CxLoads, ValidationPushesTypedItemsOnly) {
   Frame_Variable_Record local;
   local.type = primitiveType(137);
   engine.declare(context(), "d", local);
-  engine.callStack = {{context(), 0, 0x1000}};
+  engine.callStack = {{context(), 0x1000, 0}};
   EvalScope *scope = scopeOf(context());
   evalState().validating = 1;
   CxSymbol s = storage("d", primitiveType(137), scope);
@@ -396,14 +396,19 @@ TEST_F(CxLoads, StoresRefuseAndEarlierErrorsStopEveryLoad) {
   EXPECT_EQ(evalError(), 7u);
 }
 
+// Data the object model does not describe (no bit 1) is read as it is; an
+// object it describes but did not map (bit 1 without 8) is refused; a mapped
+// one is checked further.
 TEST_F(CxLoads, ObjectModelAccessRule) {
   CxSymbol s;
   const uint32_t pair[2] = {0, 0};
   const struct {
     uint32_t flags, access, last, word, error;
   } cases[] = {
-      {0, 0, 0, 0, 17},     {1 | 8 | 32, 0, 0, 0, 19}, {1 | 8, 0, 0, 0, 0}, {1 | 16, 0, 0, 0, 18},
-      {1 | 2, 0, 0, 0, 18}, {1 | 2, 8, 0, 0, 0},       {1, 0, 5, 6, 19},    {1, 0, 5, 5, 0},
+      {0, 0, 0, 0, 0},           {0, 8, 0, 0, 0},         {1, 0, 0, 0, 17},
+      {1 | 8 | 32, 0, 0, 0, 19}, {1 | 8, 0, 0, 0, 0},     {1 | 8 | 16, 0, 0, 0, 18},
+      {1 | 8 | 2, 0, 0, 0, 18},  {1 | 8 | 2, 8, 0, 0, 0}, {1 | 8, 0, 5, 6, 19},
+      {1 | 8, 0, 5, 5, 0},
   };
   for (const auto &c : cases) {
     evalError() = 0;
@@ -411,7 +416,34 @@ TEST_F(CxLoads, ObjectModelAccessRule) {
     s.lastLocationWord = c.last;
     checkObjectAccess(c.flags, c.word, pair, s);
     EXPECT_EQ(evalError(), c.error) << c.flags << " " << c.access;
-    EXPECT_EQ(evalState().requestFlags, c.flags | 64);
+    EXPECT_EQ(evalState().requestFlags, ((c.flags & 1) != 0 ? c.flags : c.access) | 64);
+  }
+}
+
+// With the object-model evaluator loaded, a plain variable it does not
+// describe is read, and so is a structure it describes without mapping it.
+TEST_F(CxLoads, DataTheObjectModelDoesNotMapIsRead) {
+  engine.objectModel = true;
+  engine.poke(0x8010, {0x2a, 0, 0, 0});
+  engine.sections[2] = 0x8000;
+  Static_Variable_Record global;
+  global.segment = 2;
+  global.offset = 0x10;
+  global.type = primitiveType(130);
+  engine.declare(context(), "plain", global);
+  for (uint32_t flags : {64u, 64u | 1u}) {
+    SCOPED_TRACE(flags);
+    engine.objectFlags = flags;
+    evalError() = 0;
+    CxSymbol s = storage("plain", primitiveType(130), scopeOf(context()));
+    genLoad(&s);
+    if (flags == 64) {
+      ASSERT_EQ(evalError(), 0u);
+      EXPECT_EQ(valueOf<int32_t>(*top()), 42);
+    } else {
+      EXPECT_EQ(evalError(), 17u) << "an object of no type entry";
+    }
+    stackClear();
   }
 }
 

@@ -296,7 +296,7 @@ TEST_F(CxRequests, CompiledAgainAfterTheCallerFreedItsTypeResult) {
   DbgFreeTypeResultInfo(info);
   // The object-model support asks for the names to be compiled again at every pass.
   engine.objectModel = true;
-  engine.objectFlags = 64 | 1 | 16;
+  engine.objectFlags = 64 | 1 | 8 | 16;
   EXPECT_EQ(evaluate(r), 33) << "the passes are bounded";
   engine.objectFlags = 64 | 1 | 8; // access allowed
   int32_t v = 0;
@@ -318,7 +318,7 @@ TEST_F(CxRequests, CompiledAgainTheCallersTreeTakesTheOffsetsOfNow) {
   element->typeId = primitiveType(codeLong);
   appendChild(root, element);
   engine.objectModel = true;
-  engine.objectFlags = 64 | 1 | 16;
+  engine.objectFlags = 64 | 1 | 8 | 16;
   evaluate(r);
   EXPECT_EQ(element->offset, 8u);
   DbgFreeTreeNodeInfo(element);

@@ -212,10 +212,11 @@ bool FixtureFile::line(const Words &w, std::string *error) {
   if (what == "frame") {
     DbgContext c = nullptr;
     if (w.size() != 4 || !contextRef(w[1], &c) || !u32(w[2], &a) || !u32(w[3], &b)) {
-      *error = "frame CONTEXT FIRST_ADDRESS FRAME_BASE";
+      *error = "frame CONTEXT LOWEST_ADDRESS FRAME_BASE";
       return false;
     }
-    engine_.callStack.push_back({c, a, b});
+    // The frame base is the entry's second word, the one offsets count from.
+    engine_.callStack.push_back({c, b, a});
     return true;
   }
   if (what == "register") {

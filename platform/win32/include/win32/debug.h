@@ -292,3 +292,10 @@ WINBASEAPI BOOL WINAPI Process32First(HANDLE snapshot, LPPROCESSENTRY32 entry);
 WINBASEAPI BOOL WINAPI Process32Next(HANDLE snapshot, LPPROCESSENTRY32 entry);
 
 WINBASEAPI int WINAPI lstrcmpiA(LPCSTR first, LPCSTR second);
+
+// The file a debugger reads for PROGRAM when it is an i386 ELF program with
+// DWARF: its PE twin with debug data, made into a cache below the
+// configuration folder when missing or older than the program. Copies the
+// twin's path by the Win32 rule (its length when it fits, else the size
+// needed); 0 with ERROR_BAD_EXE_FORMAT when PROGRAM has no such twin.
+WINBASEAPI DWORD WINAPI OrxDebugImageName(LPCSTR program, LPSTR buffer, DWORD size);

@@ -12,6 +12,7 @@
 #include "program_location.hpp"
 #include "program_process.hpp"
 #include "section.hpp"
+#include "source_file_node.hpp"
 #include "stack_frame.hpp"
 #include "symbol_address.hpp"
 #include "thread.hpp"
@@ -247,14 +248,49 @@ void Program_Thread::context_changed(Thread *, const HSL_Register *reg) {
 // The engine core's run control; the range steps are the step kinds.
 void Program_Thread::step_mode(uint8_t mode) { step_here(mode > 3 ? 3 : mode); }
 
-void Program_Thread::step_from(const Program_Position &, uint8_t mode) { step_mode(mode); }
+namespace {
+
+// The thread's source location when it was asked for.
+class Location_Position : public Program_Position {
+public:
+  explicit Location_Position(std::unique_ptr<Program_Location> location)
+      : location_(std::move(location)) {}
+  const Program_Location &location() const { return *location_; }
+
+private:
+  std::unique_ptr<Program_Location> location_;
+};
+
+} // namespace
+
+void Program_Thread::step_from(const Program_Position &position, uint8_t mode) {
+  const auto *at = dynamic_cast<const Location_Position *>(&position);
+  if (at == nullptr || step_from_location(at->location(), mode) == 0)
+    step_mode(mode);
+}
 
 uint32_t Program_Thread::continue_step() { return 0; }
 
-std::unique_ptr<Program_Position> Program_Thread::current_position() { return nullptr; }
+std::unique_ptr<Program_Position> Program_Thread::current_position() {
+  std::unique_ptr<Program_Location> location = current_location();
+  if (location == nullptr || location->source() == nullptr)
+    return nullptr;
+  return std::make_unique<Location_Position>(std::move(location));
+}
 
-std::unique_ptr<Source_Location> Program_Thread::source_location(const Unsigned_Bits &) {
-  return nullptr;
+std::unique_ptr<Source_Location> Program_Thread::source_location(const Unsigned_Bits &address) {
+  if (thread_ == nullptr || thread_->process() == nullptr)
+    return nullptr;
+  std::unique_ptr<Address_Location> at =
+      thread_->process()->address_space()->make_location(address);
+  std::unique_ptr<Program_Location> location = at != nullptr ? location_at(*at) : nullptr;
+  if (location == nullptr || location->source() == nullptr)
+    return nullptr;
+  auto found = std::make_unique<Source_Location>();
+  found->file = location->source();
+  found->file_name = location->source()->name();
+  found->line = location->line();
+  return found;
 }
 
 Unsigned_Bits Program_Thread::current_address() {
@@ -282,10 +318,11 @@ uint8_t Program_Thread::state() { return thread_ == nullptr ? 0 : thread_->state
 uint8_t Program_Thread::run_permission() { return thread_ == nullptr ? 0 : thread_->is_thawed(); }
 
 uint16_t Program_Thread::run_in_line_ranges(const Program_Position *position, uint8_t mode) {
-  if (position != nullptr)
-    return instruction_step(mode);
   if (thread_ == nullptr)
     return 1;
+  const auto *at = dynamic_cast<const Location_Position *>(position);
+  if (at != nullptr && step_from_location(at->location(), mode) != 0)
+    return 0;
   // The range of the instruction at the current address, run in the step
   // mode: mode 1 follows a call and runs on through code without debug data.
   const Unsigned_Bits pc = thread_->current_pc();

@@ -1,0 +1,400 @@
+#!/usr/bin/python3
+"""dwarf_oracle.py PROG TWIN SYMDUMP WARNINGS: judges what symdump reads from
+TWIN (the PE twin dbgtwin wrote for PROG, its warnings in the file WARNINGS)
+against llvm-dwarfdump-14, nm, readelf and gdb reading PROG:
+
+- every line row llvm-dwarfdump lists as a statement (line 0 aside) is a line
+  row of the twin at the same address and line in the same file, and no other;
+- every function the DWARF describes has the address and length nm gives it;
+- every global and static variable has the address the DWARF gives, where nm
+  lists a symbol of its name, and the size gdb gives it;
+- every parameter and local is listed with the frame offset (from EBP, through
+  the frame base and the CFA readelf gives), register or address the DWARF
+  gives, or is left out and its kind warned of;
+- every named type of a unit is listed with the size gdb gives it.
+
+Prints one line per disagreement and a summary of what was checked; exit
+status 0 when everything agrees."""
+import collections
+import os
+import re
+import subprocess
+import sys
+
+REGISTERS = ["EAX", "ECX", "EDX", "EBX", "ESP", "EBP", "ESI", "EDI"]
+
+
+def run(*command):
+    return subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                          check=True, text=True, errors="replace").stdout
+
+
+# ---------------------------------------------------------------------------
+# What symdump reads from the twin.
+
+class Listing:
+    def __init__(self, text):
+        self.files = {}                        # (unit, number) -> path
+        self.lines = collections.Counter()     # (address, line, path)
+        self.procedures = {}                   # (name, address) -> (length, prologue)
+        self.variables = collections.Counter() # (scope, name, kind, where)
+        self.sizes = {}                        # (scope, name) -> size of a static
+        self.types = collections.defaultdict(dict)  # unit -> name -> size
+        self.languages = {}
+        rows = []
+        for line in text.splitlines():
+            w = line.split(" ")
+            if w[0] == "file":
+                self.files[(w[1], w[2])] = " ".join(w[3:])
+            elif w[0] == "line":
+                rows.append((w[1], int(w[2], 16), int(w[3]), w[4]))
+            elif w[0] == "language":
+                self.languages[w[1]] = int(w[2])
+            elif w[0] == "procedure":
+                self.procedures[(w[5], int(w[2], 16))] = (int(w[3], 16), int(w[4], 16))
+            elif w[0] == "frame":
+                self.variables[(w[2], w[3], "frame", int(w[4]))] += 1
+            elif w[0] == "register":
+                self.variables[(w[2], w[3], "register", w[4])] += 1
+            elif w[0] == "static":
+                self.variables[(w[2], w[3], "address", int(w[4], 16))] += 1
+                self.sizes[(w[2], w[3])] = int(w[5])
+            elif w[0] == "type" and w[2] == "-":
+                self.types[w[1]][w[3]] = int(w[4])
+        for unit, address, number, file in rows:
+            self.lines[(address, number, self.files.get((unit, file), "?"))] += 1
+
+
+# ---------------------------------------------------------------------------
+# What the DWARF says, as llvm-dwarfdump prints it.
+
+def dwarf_lines(program):
+    """The statement rows (address, line, path) of every line table."""
+    rows = collections.Counter()
+    directories, files = {}, {}
+    current_file = None
+    for line in run("llvm-dwarfdump-14", "--debug-line", program).splitlines():
+        if line.startswith("debug_line["):
+            directories, files = {}, {}
+            continue
+        m = re.match(r'include_directories\[\s*(\d+)\] = "(.*)"', line)
+        if m:
+            directories[int(m.group(1))] = m.group(2)
+            continue
+        m = re.match(r'file_names\[\s*(\d+)\]:', line)
+        if m:
+            current_file = int(m.group(1))
+            files[current_file] = ["", 0]
+            continue
+        m = re.match(r'\s+name: "(.*)"', line)
+        if m and current_file is not None:
+            files[current_file][0] = m.group(1)
+            continue
+        m = re.match(r'\s+dir_index: (\d+)', line)
+        if m and current_file is not None:
+            files[current_file][1] = int(m.group(1))
+            continue
+        m = re.match(r'0x([0-9a-f]{16})\s+(\d+)\s+\d+\s+(\d+)\s+\d+\s+\d+\s+(.*)$', line)
+        if m:
+            flags = m.group(4).split()
+            number = int(m.group(2))
+            if "is_stmt" not in flags or "end_sequence" in flags or number == 0:
+                continue
+            name, directory = files.get(int(m.group(3)), ["?", 0])
+            path = name if name.startswith("/") else directories.get(directory, "") + "/" + name
+            rows[(int(m.group(1), 16), number, path)] += 1
+    return rows
+
+
+class Die:
+    def __init__(self, tag, depth):
+        self.tag, self.depth, self.attributes, self.children, self.parent = tag, depth, {}, [], None
+
+
+def dwarf_tree(program):
+    """The compilation units' entries, with their attributes as printed."""
+    units = []
+    stack = []
+    last = None
+    attribute = None
+    for line in run("llvm-dwarfdump-14", "--debug-info", program).splitlines():
+        m = re.match(r'0x[0-9a-f]+:( +)(DW_TAG_\w+|NULL)', line)
+        if m:
+            depth = (len(m.group(1)) - 1) // 2
+            attribute = None
+            if m.group(2) == "NULL":
+                continue
+            die = Die(m.group(2), depth)
+            while stack and stack[-1].depth >= depth:
+                stack.pop()
+            if stack:
+                die.parent = stack[-1]
+                stack[-1].children.append(die)
+            else:
+                units.append(die)
+            stack.append(die)
+            last = die
+            continue
+        m = re.match(r'\s+(DW_AT_\w+)\s+\((.*)$', line)
+        if m and last is not None:
+            attribute = m.group(1)
+            last.attributes[attribute] = m.group(2)
+            continue
+        if attribute is not None and last is not None and line.strip():
+            last.attributes[attribute] += "\n" + line.strip()
+    return units
+
+
+def name_of(die):
+    for key in ("DW_AT_name", "DW_AT_abstract_origin", "DW_AT_specification"):
+        text = die.attributes.get(key)
+        if text:
+            m = re.search(r'"(.*)"', text)
+            if m:
+                return m.group(1)
+    return None
+
+
+def address_of(die, key):
+    m = re.match(r'0x([0-9a-f]+)\)', die.attributes.get(key, ""))
+    return int(m.group(1), 16) if m else None
+
+
+def locations(text):
+    """The expressions of a location: one for an expression, one a range of a list."""
+    if text.startswith("0x"):
+        return [m.group(1).strip() for m in re.finditer(r'\): (.*?)\)?$', text, re.M)]
+    return [text[:-1] if text.endswith(")") else text]
+
+
+def storage_of(expression, cfa_offset):
+    """(kind, where) of one location expression, or the kind of warning it is left out with."""
+    m = re.fullmatch(r'DW_OP_addr 0x([0-9a-f]+)', expression)
+    if m:
+        return ("address", int(m.group(1), 16))
+    m = re.fullmatch(r'DW_OP_fbreg ([+-]\d+)', expression)
+    if m:
+        if cfa_offset is None:
+            return "variables relative to a frame base that is not EBP"
+        return ("frame", int(m.group(1)) + cfa_offset)
+    m = re.fullmatch(r'DW_OP_breg5 EBP([+-]\d+)', expression)
+    if m:
+        return ("frame", int(m.group(1)))
+    m = re.fullmatch(r'DW_OP_reg(\d) (E[A-Z]+)', expression)
+    if m:
+        return ("register", m.group(2))
+    if re.fullmatch(r'DW_OP_reg\d+ \S+', expression):
+        return "variables in floating-point and vector registers"
+    if re.fullmatch(r'DW_OP_breg\d+ \S+', expression):
+        return "variables relative to registers other than EBP"
+    return "variables at locations other than a frame offset, a register or an address"
+
+
+def cfa_rules(program):
+    """(start, end, [(address, rule)]) of every FDE readelf interprets."""
+    fdes = []
+    for line in run("readelf", "--debug-dump=frames-interp", program).splitlines():
+        m = re.search(r'FDE cie=\w+ pc=([0-9a-f]+)\.\.([0-9a-f]+)', line)
+        if m:
+            fdes.append((int(m.group(1), 16), int(m.group(2), 16), []))
+            continue
+        if re.match(r'[0-9a-f]{8} ([0-9a-f]+ [0-9a-f]+ CIE|ZERO)', line):
+            fdes.append((0, 0, []))  # a CIE's rows belong to no function
+            continue
+        m = re.match(r'([0-9a-f]{8}) (\S+)', line)
+        if m and fdes:
+            fdes[-1][2].append((int(m.group(1), 16), m.group(2)))
+    return fdes
+
+
+def cfa_from_ebp(fdes, address):
+    for start, end, rows in fdes:
+        if start <= address < end:
+            rule = None
+            for at, text in sorted(rows):
+                if at <= address:
+                    rule = text
+            m = re.fullmatch(r'ebp\+(\d+)', rule or "")
+            return int(m.group(1)) if m else None
+    return None
+
+
+# ---------------------------------------------------------------------------
+# The other tools.
+
+def nm_symbols(program):
+    """Address -> names, and function name -> {(address, size)} (static ones may repeat)."""
+    names = collections.defaultdict(set)
+    functions = {}
+    for line in run("nm", "-S", program).splitlines():
+        w = line.split()
+        if len(w) == 4:
+            names[int(w[0], 16)].add(w[3])
+            if w[2] in "Tt":
+                functions.setdefault(w[3], set()).add((int(w[0], 16), int(w[1], 16)))
+        elif len(w) == 3:
+            names[int(w[0], 16)].add(w[2])
+    return names, functions
+
+
+def gdb_sizes(program, expressions):
+    """sizeof of each expression as gdb reads the program, None where gdb cannot."""
+    if not expressions:
+        return {}
+    command = ["gdb", "-batch", "-nx"]
+    for e in expressions:
+        command += ["-ex", "echo @@\\n", "-ex", "print sizeof(%s)" % e]
+    command.append(program)
+    out = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                         errors="replace").stdout
+    answers = out.split("@@\n")[1:]
+    sizes = {}
+    for e, answer in zip(expressions, answers):
+        m = re.search(r'^\$\d+ = (\d+)', answer, re.M)
+        sizes[e] = int(m.group(1)) if m else None
+    return sizes
+
+
+# ---------------------------------------------------------------------------
+
+def main():
+    program, twin, symdump, warnings_file = sys.argv[1:5]
+    listing = Listing(run(symdump, twin))
+    with open(warnings_file, encoding="utf-8", errors="replace") as f:
+        warned = set(re.findall(r': ([^:\n]+) are not carried \(\d+\)$', f.read(), re.M))
+    faults = []
+    counts = collections.Counter()
+
+    expected_lines = dwarf_lines(program)
+    counts["lines"] = sum(expected_lines.values())
+    for row in sorted(set(expected_lines) | set(listing.lines)):
+        if expected_lines[row] != listing.lines[row]:
+            faults.append("line row %#x line %d %s: DWARF %d, twin %d" % (
+                row[0], row[1], row[2], expected_lines[row], listing.lines[row]))
+
+    names, functions = nm_symbols(program)
+    fdes = cfa_rules(program)
+    units = dwarf_tree(program)
+    expected_variables = collections.Counter()
+    left_out = []
+    statics = []
+    for unit in units:
+        def walk(die, procedure, inlined):
+            for child in die.children:
+                tag = child.tag
+                if tag == "DW_TAG_subprogram" and "DW_AT_low_pc" in child.attributes:
+                    name = name_of(child)
+                    low, high = address_of(child, "DW_AT_low_pc"), address_of(child, "DW_AT_high_pc")
+                    counts["functions"] += 1
+                    listed = listing.procedures.get((name, low))
+                    if (low, high - low) not in functions.get(name, ()):
+                        faults.append("function %s: nm %s, DWARF %#x+%#x" % (
+                            name, functions.get(name), low, high - low))
+                    if listed is None or listed[0] != high - low:
+                        faults.append("function %s: twin %s, DWARF %#x+%#x" % (
+                            name, listed, low, high - low))
+                    body = low + (listed[1] if listed else 0)
+                    walk(child, (name, cfa_from_ebp(fdes, body)), False)
+                elif tag == "DW_TAG_inlined_subroutine":
+                    walk(child, procedure, True)
+                elif tag == "DW_TAG_lexical_block":
+                    walk(child, procedure, inlined)
+                elif tag in ("DW_TAG_variable", "DW_TAG_formal_parameter"):
+                    name = name_of(child)
+                    if name is None or "DW_AT_declaration" in child.attributes:
+                        continue
+                    scope = procedure[0] if procedure else "-"
+                    counts["variables"] += 1
+                    if inlined:
+                        left_out.append((scope, name, "inlined subroutines"))
+                        continue
+                    text = child.attributes.get("DW_AT_location")
+                    if text is None:
+                        left_out.append((scope, name, "variables without a location"))
+                        continue
+                    found = [storage_of(e, procedure[1] if procedure else None)
+                             for e in locations(text) if e]
+                    kinds = [f for f in found if isinstance(f, str)]
+                    places = set(f for f in found if not isinstance(f, str))
+                    if kinds:
+                        left_out.append((scope, name, kinds[0]))
+                    elif len(places) > 1:
+                        left_out.append((scope, name,
+                                         "variables whose location changes within their scope"))
+                    elif not places:
+                        left_out.append((scope, name, "variables without a location"))
+                    else:
+                        kind, where = places.pop()
+                        expected_variables[(scope, name, kind, where)] += 1
+                        if kind == "address":
+                            statics.append((scope, name, where, unit))
+                elif tag in ("DW_TAG_namespace",):
+                    walk(child, procedure, inlined)
+        walk(unit, None, False)
+
+    for key in sorted(set(expected_variables) | set(listing.variables), key=str):
+        if expected_variables[key] != listing.variables[key]:
+            faults.append("variable %s %s (%s %s): DWARF %d, twin %d" % (
+                key[0], key[1], key[2], key[3], expected_variables[key], listing.variables[key]))
+    for scope, name, kind in left_out:
+        counts["left out"] += 1
+        if any(v[0] == scope and v[1] == name for v in listing.variables if v not in expected_variables):
+            faults.append("variable %s %s: listed although the DWARF gives no one place" % (scope, name))
+        if kind not in warned:
+            faults.append("variable %s %s left out without a warning of %s" % (scope, name, kind))
+
+    # Globals and statics: nm names them at the DWARF's address; gdb gives their sizes.
+    gdb_names = {}
+    for scope, name, address, unit in statics:
+        counts["statics"] += 1
+        if not any(n == name or re.fullmatch(re.escape(name) + r"\.\d+", n) for n in names[address]):
+            faults.append("static %s %s at %#x: nm has %s" % (scope, name, address,
+                                                             sorted(names[address])))
+        source = os.path.basename(name_of(unit) or "")
+        gdb_names[(scope, name)] = ("'%s'::%s" % (scope, name) if scope != "-"
+                                    else "'%s'::%s" % (source, name))
+    sizes = gdb_sizes(program, list(gdb_names.values()))
+    for key, expression in gdb_names.items():
+        if sizes.get(expression) != listing.sizes.get(key):
+            faults.append("static %s %s: gdb size %s, twin %s" % (
+                key[0], key[1], sizes.get(expression), listing.sizes.get(key)))
+
+    # Named types of each unit: the same names, with gdb's sizes.
+    type_names = {}
+    for number, unit in enumerate(units, 1):
+        named = {}
+        for child in unit.children:
+            kind = {"DW_TAG_typedef": "", "DW_TAG_structure_type": "struct ",
+                    "DW_TAG_union_type": "union ", "DW_TAG_enumeration_type": "enum "}.get(child.tag)
+            name = name_of(child) if "DW_AT_name" in child.attributes else None
+            if kind is not None and name is not None:
+                named.setdefault(name, kind + name)
+        if named:
+            type_names[number] = named
+    # The twin numbers only the units that hold code or data: a type is
+    # looked for among all of them.
+    all_listed = collections.defaultdict(set)
+    for types in listing.types.values():
+        for name, size in types.items():
+            all_listed[name].add(size)
+    expressions = sorted({e for named in type_names.values() for e in named.values()})
+    sizes = gdb_sizes(program, expressions)
+    for named in type_names.values():
+        for name, expression in named.items():
+            counts["types"] += 1
+            if name not in all_listed:
+                faults.append("type %s not listed" % name)
+            elif sizes.get(expression) not in all_listed[name]:
+                faults.append("type %s: gdb size %s, twin %s" % (
+                    name, sizes.get(expression), sorted(all_listed[name])))
+
+    for fault in faults:
+        print(fault)
+    print("checked %d lines, %d functions, %d variables (%d left out), %d statics, %d types" % (
+        counts["lines"], counts["functions"], counts["variables"], counts["left out"],
+        counts["statics"], counts["types"]))
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,29 @@
+// The PE twin of an i386 ELF program built here: the image the debug engine
+// reads for a program that runs under qemu-i386, with the program's sections
+// at the addresses the ELF gives them and HLL debug data made from the
+// program's DWARF (compilation units with their language, source files, line
+// rows, procedures and blocks, parameters and locals, globals and statics,
+// and the types they name).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace dbgtwin {
+
+struct Report {
+  bool written = false;
+  // Why nothing was written: "PROG is not an i386 ELF executable".
+  std::string error;
+  // One line for each kind of DWARF the twin does not carry.
+  std::vector<std::string> warnings;
+};
+
+// Whether PATH begins as an i386 ELF executable, fixed or position-independent.
+bool is_i386_program(const std::string &path);
+
+// Writes the twin of PROGRAM to OUTPUT: through a temporary file beside it,
+// renamed to OUTPUT once complete, so OUTPUT is never left half-written.
+Report write_twin(const std::string &program, const std::string &output);
+
+} // namespace dbgtwin

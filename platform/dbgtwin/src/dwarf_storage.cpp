@@ -1,0 +1,133 @@
+#include "dwarf_storage.hpp"
+
+#include <dwarf.h>
+
+#include <cstdlib>
+#include <vector>
+
+namespace dbgtwin {
+
+namespace {
+
+constexpr unsigned ebp = 5;
+constexpr unsigned last_general_register = 7;
+
+bool same(const Storage &a, const Storage &b) { return a.kind == b.kind && a.value == b.value; }
+
+} // namespace
+
+Storage_Reader::Storage_Reader(Dwarf *dwarf, Elf *elf, Dropped &dropped)
+    : debug_frame_(dwarf_getcfi(dwarf)), eh_frame_(dwarf_getcfi_elf(elf)), dropped_(dropped) {}
+
+Storage_Reader::~Storage_Reader() {
+  if (eh_frame_ != nullptr)
+    dwarf_cfi_end(eh_frame_);
+}
+
+std::optional<int64_t> Storage_Reader::cfa_from_ebp(Dwarf_Addr address) {
+  for (Dwarf_CFI *cfi : {debug_frame_, eh_frame_}) {
+    Dwarf_Frame *frame = nullptr;
+    if (cfi == nullptr || dwarf_cfi_addrframe(cfi, address, &frame) != 0)
+      continue;
+    Dwarf_Op *ops = nullptr;
+    size_t count = 0;
+    std::optional<int64_t> offset;
+    if (dwarf_frame_cfa(frame, &ops, &count) == 0 && count == 1) {
+      if (ops[0].atom == DW_OP_bregx && ops[0].number == ebp)
+        offset = static_cast<int64_t>(ops[0].number2);
+      else if (ops[0].atom == DW_OP_breg0 + ebp)
+        offset = static_cast<int64_t>(ops[0].number);
+    }
+    std::free(frame);
+    return offset;
+  }
+  return std::nullopt;
+}
+
+Frame_Base Storage_Reader::frame_base(Dwarf_Die *subprogram, Dwarf_Addr body) {
+  Dwarf_Attribute attribute;
+  Dwarf_Op *ops = nullptr;
+  size_t count = 0;
+  if (dwarf_attr_integrate(subprogram, DW_AT_frame_base, &attribute) == nullptr ||
+      dwarf_getlocation_addr(&attribute, body, &ops, &count, 1) != 1 || count != 1)
+    return {};
+  switch (ops[0].atom) {
+  case DW_OP_call_frame_cfa:
+    if (std::optional<int64_t> offset = cfa_from_ebp(body))
+      return {true, *offset};
+    return {};
+  case DW_OP_breg0 + ebp:
+    return {true, static_cast<int64_t>(ops[0].number)};
+  case DW_OP_reg0 + ebp:
+    return {true, 0};
+  default:
+    return {};
+  }
+}
+
+std::optional<Storage> Storage_Reader::from_expression(const Dwarf_Op *ops, size_t count,
+                                                       const Frame_Base *frame, const char *&why) {
+  why = "variables at locations other than a frame offset, a register or an address";
+  if (count != 1)
+    return std::nullopt;
+  const Dwarf_Op &op = ops[0];
+  if (op.atom == DW_OP_addr)
+    return Storage{Storage::address, static_cast<int64_t>(op.number)};
+  if (op.atom == DW_OP_fbreg) {
+    if (frame == nullptr || !frame->known) {
+      why = "variables relative to a frame base that is not EBP";
+      return std::nullopt;
+    }
+    return Storage{Storage::frame, frame->ebp_offset + static_cast<int64_t>(op.number)};
+  }
+  if (op.atom == DW_OP_breg0 + ebp)
+    return Storage{Storage::frame, static_cast<int64_t>(op.number)};
+  if (op.atom >= DW_OP_reg0 && op.atom <= DW_OP_reg0 + last_general_register)
+    return Storage{Storage::reg, op.atom - DW_OP_reg0};
+  if (op.atom == DW_OP_regx && op.number <= last_general_register)
+    return Storage{Storage::reg, static_cast<int64_t>(op.number)};
+  if ((op.atom >= DW_OP_reg0 && op.atom <= DW_OP_reg31) || op.atom == DW_OP_regx)
+    why = "variables in floating-point and vector registers";
+  else if (op.atom >= DW_OP_breg0 && op.atom <= DW_OP_breg31)
+    why = "variables relative to registers other than EBP";
+  return std::nullopt;
+}
+
+std::optional<Storage> Storage_Reader::storage(Dwarf_Die *die, const Frame_Base *frame) {
+  Dwarf_Attribute attribute;
+  if (dwarf_attr_integrate(die, DW_AT_location, &attribute) == nullptr) {
+    dropped_.note("variables without a location");
+    return std::nullopt;
+  }
+  // Every range of a location list must say the same; ranges with no
+  // location (the value is gone there) say nothing.
+  std::optional<Storage> found;
+  const char *why = nullptr;
+  Dwarf_Addr base = 0, start = 0, end = 0;
+  Dwarf_Op *ops = nullptr;
+  size_t count = 0;
+  ptrdiff_t offset = 0;
+  bool any = false;
+  while ((offset = dwarf_getlocations(&attribute, offset, &base, &start, &end, &ops, &count)) > 0) {
+    if (count == 0)
+      continue;
+    any = true;
+    std::optional<Storage> here = from_expression(ops, count, frame, why);
+    if (!here) {
+      dropped_.note(why);
+      return std::nullopt;
+    }
+    if (found && !same(*found, *here)) {
+      dropped_.note("variables whose location changes within their scope");
+      return std::nullopt;
+    }
+    found = here;
+  }
+  if (offset < 0 || !any) {
+    dropped_.note("variables without a location");
+    return std::nullopt;
+  }
+  return found;
+}
+
+} // namespace dbgtwin

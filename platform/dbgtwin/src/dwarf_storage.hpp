@@ -1,0 +1,48 @@
+// Where a DWARF variable lives, in the terms the twin's symbol records have:
+// an offset from the frame pointer EBP, a register, or a flat address.
+#pragma once
+
+#include "dropped.hpp"
+
+#include <elfutils/libdw.h>
+
+#include <cstdint>
+#include <optional>
+
+namespace dbgtwin {
+
+struct Storage {
+  enum Kind { frame, reg, address } kind = frame;
+  int64_t value = 0; // EBP offset, DWARF register number or address
+};
+
+// A function's frame base as an offset from EBP, where it is one.
+struct Frame_Base {
+  bool known = false;
+  int64_t ebp_offset = 0;
+};
+
+class Storage_Reader {
+public:
+  Storage_Reader(Dwarf *dwarf, Elf *elf, Dropped &dropped);
+  ~Storage_Reader();
+  Storage_Reader(const Storage_Reader &) = delete;
+  Storage_Reader &operator=(const Storage_Reader &) = delete;
+
+  // The frame base of SUBPROGRAM as its body at BODY sees it.
+  Frame_Base frame_base(Dwarf_Die *subprogram, Dwarf_Addr body);
+  // Where DIE's DW_AT_location puts it; none (noted) when the twin cannot say.
+  std::optional<Storage> storage(Dwarf_Die *die, const Frame_Base *frame);
+
+private:
+  std::optional<Storage> from_expression(const Dwarf_Op *ops, size_t count, const Frame_Base *frame,
+                                         const char *&why);
+  // The CFA at ADDRESS as an offset from EBP, where it is one.
+  std::optional<int64_t> cfa_from_ebp(Dwarf_Addr address);
+
+  Dwarf_CFI *debug_frame_ = nullptr;
+  Dwarf_CFI *eh_frame_ = nullptr; // ours to end
+  Dropped &dropped_;
+};
+
+} // namespace dbgtwin

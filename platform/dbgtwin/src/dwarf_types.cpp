@@ -1,0 +1,443 @@
+#include "dwarf_types.hpp"
+
+#include <dwarf.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace dbgtwin {
+
+namespace {
+
+enum Type_Code : uint8_t {
+  reference_code = 0x48,
+  procedure_code = 0x75,
+  sized_block_code = 0x55,
+  bit_field_code = 0x5C,
+  user_type_code = 0x5D,
+  subrange_code = 0x6F,
+  array_code = 0x78,
+  structure_code = 0x79,
+  pointer_code = 0x7A,
+  enumeration_code = 0x7B,
+  list_code = 0x7F,
+};
+
+// The qualifier bytes of a list's forms.
+enum List_Form : uint8_t { type_list = 1, member_names = 2, enumerators = 3, parameters = 4 };
+
+// Type chains deeper than this are cut: they only come from broken or hostile data.
+constexpr uint32_t deepest = 200;
+
+bool has_children(Dwarf_Die *die, Dwarf_Die *child) { return dwarf_child(die, child) == 0; }
+
+bool next_sibling(Dwarf_Die *die) { return dwarf_siblingof(die, die) == 0; }
+
+const char *name_of(Dwarf_Die *die) {
+  const char *name = dwarf_diename(die);
+  return name == nullptr ? "" : name;
+}
+
+bool unsigned_attribute(Dwarf_Die *die, unsigned name, Dwarf_Word &value) {
+  Dwarf_Attribute attribute;
+  return dwarf_attr_integrate(die, name, &attribute) != nullptr &&
+         dwarf_formudata(&attribute, &value) == 0;
+}
+
+// A constant attribute that may be signed; false for other forms.
+bool constant_attribute(Dwarf_Die *die, unsigned name, bool is_signed, Dwarf_Sword &value) {
+  Dwarf_Attribute attribute;
+  if (dwarf_attr_integrate(die, name, &attribute) == nullptr)
+    return false;
+  unsigned form = dwarf_whatform(&attribute);
+  if (form == DW_FORM_sdata || form == DW_FORM_implicit_const)
+    return dwarf_formsdata(&attribute, &value) == 0;
+  Dwarf_Word raw = 0;
+  if (dwarf_formudata(&attribute, &raw) != 0)
+    return false;
+  int bits = form == DW_FORM_data1   ? 8
+             : form == DW_FORM_data2 ? 16
+             : form == DW_FORM_data4 ? 32
+                                     : 64;
+  if (is_signed && bits < 64 && (raw >> (bits - 1) & 1) != 0)
+    raw |= ~Dwarf_Word{0} << bits;
+  value = static_cast<Dwarf_Sword>(raw);
+  return true;
+}
+
+void put_index(Bytes &out, uint32_t index) { put_var_be(out, index); }
+
+// The primitive code of an integral type of SIZE bytes; 0 for other sizes.
+uint32_t integral_code(int size, bool unsigned_type) {
+  switch (size) {
+  case 1:
+    return unsigned_type ? primitive_unsigned_char : primitive_char;
+  case 2:
+    return unsigned_type ? primitive_unsigned_short : primitive_short;
+  case 4:
+    return unsigned_type ? primitive_unsigned_long : primitive_long;
+  case 8:
+    return unsigned_type ? primitive_unsigned_long_long : primitive_long_long;
+  default:
+    return 0;
+  }
+}
+
+// The member offset of DW_AT_data_member_location: a constant, or the
+// DW_OP_plus_uconst expression of older producers.
+bool member_location(Dwarf_Die *member, Dwarf_Word &offset) {
+  Dwarf_Attribute attribute;
+  offset = 0;
+  if (dwarf_attr_integrate(member, DW_AT_data_member_location, &attribute) == nullptr)
+    return true; // a union's members sit at 0
+  if (dwarf_formudata(&attribute, &offset) == 0)
+    return true;
+  Dwarf_Op *ops = nullptr;
+  size_t count = 0;
+  if (dwarf_getlocation(&attribute, &ops, &count) != 0 || count != 1 ||
+      ops[0].atom != DW_OP_plus_uconst)
+    return false;
+  offset = ops[0].number;
+  return true;
+}
+
+} // namespace
+
+bool referenced_die(Dwarf_Die *die, unsigned attribute, Dwarf_Die *out) {
+  Dwarf_Attribute found;
+  return dwarf_attr_integrate(die, attribute, &found) != nullptr &&
+         dwarf_formref_die(&found, out) != nullptr;
+}
+
+Dwarf_Word type_size(Dwarf_Die *type) {
+  Dwarf_Word size = 0;
+  return dwarf_aggregate_size(type, &size) == 0 ? size : 0;
+}
+
+bool is_unsigned(Dwarf_Die *type) {
+  Dwarf_Die at = *type;
+  for (int hops = 0; hops < 64; ++hops) {
+    int tag = dwarf_tag(&at);
+    if (tag == DW_TAG_base_type) {
+      Dwarf_Word encoding = 0;
+      unsigned_attribute(&at, DW_AT_encoding, encoding);
+      return encoding == DW_ATE_unsigned || encoding == DW_ATE_unsigned_char ||
+             encoding == DW_ATE_boolean || encoding == DW_ATE_UTF;
+    }
+    if (tag == DW_TAG_pointer_type)
+      return true;
+    Dwarf_Die next;
+    if (!referenced_die(&at, DW_AT_type, &next))
+      return tag == DW_TAG_enumeration_type; // an enumeration of no stated type
+    at = next;
+  }
+  return false;
+}
+
+uint32_t Type_Translator::type_of(Dwarf_Die *die) {
+  Dwarf_Die type;
+  return referenced_die(die, DW_AT_type, &type) ? index_of(&type) : uint32_t{primitive_void};
+}
+
+uint32_t Type_Translator::index_of(Dwarf_Die *type) {
+  if (type == nullptr)
+    return primitive_void;
+  Dwarf_Off offset = dwarf_dieoffset(type);
+  if (auto found = done_.find(offset); found != done_.end())
+    return found->second;
+  if (depth_ >= deepest) {
+    dropped_.note("type chains deeper than 200 levels");
+    return primitive_void;
+  }
+  ++depth_;
+  uint32_t index = translate(type);
+  --depth_;
+  done_.emplace(offset, index);
+  return index;
+}
+
+uint32_t Type_Translator::translate(Dwarf_Die *die) {
+  switch (dwarf_tag(die)) {
+  case DW_TAG_base_type:
+    return base_type(die);
+  case DW_TAG_pointer_type:
+    return referring(die, pointer_code, 1, false); // qualifier 1: a 32-bit pointer
+  case DW_TAG_reference_type:
+  case DW_TAG_rvalue_reference_type:
+    return referring(die, reference_code, 0, false);
+  case DW_TAG_const_type:
+  case DW_TAG_volatile_type:
+  case DW_TAG_restrict_type:
+  case DW_TAG_atomic_type:
+    // The readers have no qualified types: the qualifier is left out.
+    dropped_.note("const, volatile and restrict qualifiers");
+    return type_of(die);
+  case DW_TAG_typedef:
+    return referring(die, user_type_code, 0, true);
+  case DW_TAG_structure_type:
+  case DW_TAG_union_type:
+  case DW_TAG_class_type:
+    return structure(die);
+  case DW_TAG_enumeration_type:
+    return enumeration(die);
+  case DW_TAG_array_type:
+    return array(die);
+  case DW_TAG_subroutine_type:
+    return subroutine(die);
+  case DW_TAG_unspecified_type:
+    return primitive_void;
+  default:
+    return sized_block(die, "types of other kinds");
+  }
+}
+
+uint32_t Type_Translator::base_type(Dwarf_Die *die) {
+  Dwarf_Word encoding = 0;
+  unsigned_attribute(die, DW_AT_encoding, encoding);
+  int size = dwarf_bytesize(die);
+  uint32_t code = 0;
+  switch (encoding) {
+  case DW_ATE_signed:
+  case DW_ATE_signed_char:
+    code = integral_code(size, false);
+    break;
+  case DW_ATE_unsigned:
+  case DW_ATE_unsigned_char:
+  case DW_ATE_boolean:
+  case DW_ATE_UTF:
+    code = integral_code(size, true);
+    break;
+  case DW_ATE_float:
+    if (size == 4)
+      code = primitive_float;
+    else if (size == 8)
+      code = primitive_double;
+    else if (size == 10 || size == 12 || size == 16)
+      code = primitive_long_double;
+    break;
+  }
+  return code != 0 ? code : sized_block(die, "base types of other encodings and sizes");
+}
+
+uint32_t Type_Translator::sized_block(Dwarf_Die *die, const char *kind) {
+  dropped_.note(kind);
+  Bytes body;
+  put_number(body, static_cast<int64_t>(type_size(die) & 0xFFFFFFFF));
+  return unit_.add_type(type_record(sized_block_code, 0, body));
+}
+
+uint32_t Type_Translator::referring(Dwarf_Die *die, uint8_t code, uint8_t qualifier, bool named) {
+  // The index is known before the named type is translated: that type may
+  // name this one, as a structure names a pointer to itself.
+  uint32_t index = unit_.reserve_type();
+  done_.emplace(dwarf_dieoffset(die), index);
+  Bytes body;
+  put_index(body, type_of(die));
+  if (named)
+    put_name(body, name_of(die));
+  unit_.set_type(index, type_record(code, qualifier, body));
+  return index;
+}
+
+uint32_t Type_Translator::bit_field(Dwarf_Die *member, uint32_t bit_offset, uint32_t bit_size) {
+  Dwarf_Die type;
+  bool unsigned_field = referenced_die(member, DW_AT_type, &type) && is_unsigned(&type);
+  Bytes body;
+  put8(body, static_cast<uint8_t>(bit_offset));
+  put_number(body, bit_size);
+  // Qualifier bit 8: the field's value is unsigned.
+  return unit_.add_type(type_record(bit_field_code, unsigned_field ? 8 : 0, body));
+}
+
+uint32_t Type_Translator::structure(Dwarf_Die *die) {
+  uint32_t index = unit_.reserve_type();
+  done_.emplace(dwarf_dieoffset(die), index);
+  Bytes types, names;
+  uint16_t count = 0;
+  Dwarf_Die child;
+  for (bool more = has_children(die, &child); more; more = next_sibling(&child)) {
+    int tag = dwarf_tag(&child);
+    if (tag == DW_TAG_subprogram) {
+      dropped_.note("member functions");
+      continue;
+    }
+    if (tag == DW_TAG_inheritance) {
+      dropped_.note("base classes");
+      continue;
+    }
+    if (tag != DW_TAG_member)
+      continue;
+    if (dwarf_hasattr(&child, DW_AT_external) || dwarf_hasattr(&child, DW_AT_declaration)) {
+      dropped_.note("static members");
+      continue;
+    }
+    Dwarf_Word offset = 0;
+    if (!member_location(&child, offset)) {
+      dropped_.note("members at computed locations");
+      continue;
+    }
+    uint32_t member_type;
+    Dwarf_Word bit_size = 0;
+    if (unsigned_attribute(&child, DW_AT_bit_size, bit_size) && bit_size != 0) {
+      Dwarf_Word first_bit = 0;
+      Dwarf_Word storage = 0;
+      if (unsigned_attribute(&child, DW_AT_data_bit_offset, first_bit)) {
+        // Counted from the structure's start, least significant bit first.
+      } else {
+        Dwarf_Word big_endian_offset = 0;
+        unsigned_attribute(&child, DW_AT_bit_offset, big_endian_offset);
+        if (!unsigned_attribute(&child, DW_AT_byte_size, storage)) {
+          Dwarf_Die type;
+          storage = referenced_die(&child, DW_AT_type, &type) ? type_size(&type) : 0;
+        }
+        first_bit = offset * 8 + storage * 8 - big_endian_offset - bit_size;
+      }
+      offset = first_bit / 8;
+      member_type =
+          bit_field(&child, static_cast<uint32_t>(first_bit % 8), static_cast<uint32_t>(bit_size));
+    } else {
+      member_type = type_of(&child);
+    }
+    if (count == 0xFFFF || offset > 0xFFFFFFFF) {
+      dropped_.note("members beyond the readers' limits");
+      continue;
+    }
+    put_index(types, member_type);
+    put_name(names, name_of(&child));
+    put_number(names, static_cast<int64_t>(offset));
+    ++count;
+  }
+  uint32_t type_list_index = unit_.add_type(type_record(list_code, type_list, types));
+  uint32_t name_list_index = unit_.add_type(type_record(list_code, member_names, names));
+  Bytes body;
+  put32(body, static_cast<uint32_t>(type_size(die)));
+  put16(body, count);
+  put_index(body, type_list_index);
+  put_index(body, name_list_index);
+  put_name(body, name_of(die));
+  unit_.set_type(index, type_record(structure_code, 0, body));
+  return index;
+}
+
+uint32_t Type_Translator::enumeration(Dwarf_Die *die) {
+  uint32_t index = unit_.reserve_type();
+  done_.emplace(dwarf_dieoffset(die), index);
+  bool is_signed = !is_unsigned(die);
+  Bytes values;
+  int64_t low = 0, high = 0;
+  bool first = true;
+  Dwarf_Die child;
+  for (bool more = has_children(die, &child); more; more = next_sibling(&child)) {
+    if (dwarf_tag(&child) != DW_TAG_enumerator)
+      continue;
+    Dwarf_Sword value = 0;
+    if (!constant_attribute(&child, DW_AT_const_value, is_signed, value))
+      continue;
+    if (value < INT32_MIN || value > static_cast<Dwarf_Sword>(UINT32_MAX)) {
+      dropped_.note("enumerators beyond 32 bits");
+      continue;
+    }
+    put_name(values, name_of(&child));
+    put_number(values, value);
+    low = first ? value : std::min<int64_t>(low, value);
+    high = first ? value : std::max<int64_t>(high, value);
+    first = false;
+  }
+  uint32_t element = type_of(die);
+  if (element == primitive_void) {
+    // Older producers name no type: the enumeration's size and sign give it.
+    element = integral_code(dwarf_bytesize(die), !is_signed);
+    if (element == 0)
+      element = is_signed ? primitive_long : primitive_unsigned_long;
+  }
+  uint32_t list = unit_.add_type(type_record(list_code, enumerators, values));
+  Bytes body;
+  put_index(body, element);
+  put_index(body, list);
+  put_number(body, low);
+  put_number(body, high);
+  put_name(body, name_of(die));
+  unit_.set_type(index, type_record(enumeration_code, 0, body));
+  return index;
+}
+
+uint32_t Type_Translator::array(Dwarf_Die *die) {
+  struct Dimension {
+    uint32_t index_type;
+    int64_t low;
+    int64_t count; // -1 when not known
+  };
+  std::vector<Dimension> dimensions;
+  Dwarf_Die child;
+  for (bool more = has_children(die, &child); more; more = next_sibling(&child)) {
+    int tag = dwarf_tag(&child);
+    if (tag != DW_TAG_subrange_type && tag != DW_TAG_enumeration_type)
+      continue;
+    Dimension d{type_of(&child), 0, -1};
+    Dwarf_Sword value = 0;
+    constant_attribute(&child, DW_AT_lower_bound, true, d.low);
+    if (constant_attribute(&child, DW_AT_count, false, value)) {
+      d.count = value;
+    } else if (constant_attribute(&child, DW_AT_upper_bound, true, value)) {
+      d.count = value - d.low + 1;
+    } else if (dwarf_hasattr(&child, DW_AT_count) || dwarf_hasattr(&child, DW_AT_upper_bound)) {
+      dropped_.note("bounds of variable-length arrays");
+    }
+    if (d.index_type == primitive_void)
+      d.index_type = primitive_long;
+    dimensions.push_back(d);
+  }
+  uint32_t element = type_of(die);
+  Dwarf_Die element_die;
+  uint64_t size = referenced_die(die, DW_AT_type, &element_die) ? type_size(&element_die) : 0;
+  if (dimensions.empty())
+    dimensions.push_back(Dimension{primitive_long, 0, -1});
+  // The last dimension is the innermost array.
+  for (size_t i = dimensions.size(); i-- > 0;) {
+    const Dimension &d = dimensions[i];
+    size = d.count < 0 ? 0 : size * static_cast<uint64_t>(d.count);
+    Bytes range;
+    put_index(range, d.index_type);
+    put_number(range, std::max<int64_t>(d.low, INT32_MIN));
+    // An array of no known count has an empty range.
+    int64_t high = d.count < 0 ? d.low - 1 : d.low + d.count - 1;
+    put_number(range, std::clamp<int64_t>(high, INT32_MIN, UINT32_MAX));
+    uint32_t index_type = unit_.add_type(type_record(subrange_code, 0, range));
+    Bytes body;
+    put32(body, size > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(size));
+    put_index(body, index_type);
+    put_index(body, element);
+    element = unit_.add_type(type_record(array_code, 0, body));
+  }
+  return element;
+}
+
+uint32_t Type_Translator::procedure_record(Dwarf_Die *die, uint32_t return_type) {
+  Bytes list;
+  uint16_t count = 0;
+  Dwarf_Die child;
+  for (bool more = has_children(die, &child); more; more = next_sibling(&child)) {
+    if (dwarf_tag(&child) != DW_TAG_formal_parameter || count == 0xFFFF)
+      continue;
+    put8(list, 0);
+    put_index(list, type_of(&child));
+    ++count;
+  }
+  uint32_t parameter_list = unit_.add_type(type_record(list_code, parameters, list));
+  Bytes body;
+  put16(body, count);
+  put16(body, count);
+  put_index(body, return_type);
+  put_index(body, parameter_list);
+  return unit_.add_type(type_record(procedure_code, 0, body));
+}
+
+uint32_t Type_Translator::subroutine(Dwarf_Die *die) { return procedure_record(die, type_of(die)); }
+
+uint32_t Type_Translator::procedure_type(Dwarf_Die *subprogram) {
+  // A definition made from a declaration has its parameters' types there too.
+  return procedure_record(subprogram, type_of(subprogram));
+}
+
+} // namespace dbgtwin

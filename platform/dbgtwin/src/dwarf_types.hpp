@@ -1,0 +1,70 @@
+// DWARF type entries turned into one unit's HLL type indices: a primitive
+// code where the engine has one, else a type record of the unit.
+#pragma once
+
+#include "dropped.hpp"
+#include "hll_unit.hpp"
+
+#include <elfutils/libdw.h>
+
+#include <unordered_map>
+
+namespace dbgtwin {
+
+// Primitive codes the engine's readers and evaluators know.
+enum Primitive : uint32_t {
+  primitive_char = 0x80,
+  primitive_short = 0x81,
+  primitive_long = 0x82,
+  primitive_unsigned_char = 0x84,
+  primitive_unsigned_short = 0x85,
+  primitive_unsigned_long = 0x86,
+  primitive_float = 0x88,
+  primitive_double = 0x89,
+  primitive_long_double = 0x8A,
+  primitive_void = 0x97,
+  primitive_long_long = 0x9B,
+  primitive_unsigned_long_long = 0x9C,
+  primitive_near_pointer = 0x20,
+};
+
+class Type_Translator {
+public:
+  Type_Translator(Hll_Unit &unit, Dropped &dropped) : unit_(unit), dropped_(dropped) {}
+
+  // The index of a type entry; void for none.
+  uint32_t index_of(Dwarf_Die *type);
+  // The index of the type an entry names with DW_AT_type; void when it names none.
+  uint32_t type_of(Dwarf_Die *die);
+  // A procedure type of a subprogram's return type and parameters.
+  uint32_t procedure_type(Dwarf_Die *subprogram);
+
+private:
+  uint32_t translate(Dwarf_Die *die);
+  uint32_t base_type(Dwarf_Die *die);
+  // A record naming the type of DIE's DW_AT_type, and DIE's name when NAMED.
+  uint32_t referring(Dwarf_Die *die, uint8_t code, uint8_t qualifier, bool named);
+  uint32_t structure(Dwarf_Die *die);
+  uint32_t enumeration(Dwarf_Die *die);
+  uint32_t array(Dwarf_Die *die);
+  uint32_t subroutine(Dwarf_Die *die);
+  uint32_t sized_block(Dwarf_Die *die, const char *kind);
+  // A procedure type over the parameter entries among the children of DIE.
+  uint32_t procedure_record(Dwarf_Die *die, uint32_t return_type);
+  uint32_t bit_field(Dwarf_Die *member, uint32_t bit_offset, uint32_t bit_size);
+
+  Hll_Unit &unit_;
+  Dropped &dropped_;
+  std::unordered_map<Dwarf_Off, uint32_t> done_;
+  uint32_t depth_ = 0;
+};
+
+// The byte size of a type entry, through typedefs and qualifiers; 0 when unknown.
+Dwarf_Word type_size(Dwarf_Die *type);
+// Whether an integral type entry (through typedefs, qualifiers and enumerations) is unsigned.
+bool is_unsigned(Dwarf_Die *type);
+// The entry an attribute refers to, through DW_AT_specification and
+// DW_AT_abstract_origin; false when there is none.
+bool referenced_die(Dwarf_Die *die, unsigned attribute, Dwarf_Die *out);
+
+} // namespace dbgtwin

@@ -1,0 +1,370 @@
+#include "dwarf_unit.hpp"
+
+#include <dwarf.h>
+
+#include <algorithm>
+
+namespace dbgtwin {
+
+namespace {
+
+enum Symbol_Code : uint8_t {
+  block_code = 0x00,
+  procedure_code = 0x01,
+  end_code = 0x02,
+  frame_code = 0x04,
+  static_code = 0x05,
+  label_code = 0x0B,
+  register_code = 0x0D,
+  udt_code = 0x16,
+};
+
+// The register numbers of the symbol records: EAX to EDI, in DWARF's i386
+// order, follow the 8- and 16-bit registers.
+constexpr uint8_t first_32_bit_register = 16;
+
+// The compile information's language byte: 1 for C, 2 for C++.
+uint8_t language_byte(Dwarf_Die *cu) {
+  switch (dwarf_srclang(cu)) {
+  case DW_LANG_C89:
+  case DW_LANG_C:
+  case DW_LANG_C99:
+  case DW_LANG_C11:
+  case 0x2c: // C17
+    return 1;
+  case DW_LANG_C_plus_plus:
+  case DW_LANG_C_plus_plus_03:
+  case DW_LANG_C_plus_plus_11:
+  case DW_LANG_C_plus_plus_14:
+    return 2;
+  default:
+    return 0;
+  }
+}
+
+std::string absolute(const char *name, const char *folder) {
+  std::string text = name == nullptr ? "" : name;
+  if (text.empty() || text.front() == '/' || folder == nullptr || *folder == '\0')
+    return text;
+  std::string out = folder;
+  if (out.back() != '/')
+    out += '/';
+  return out + text;
+}
+
+const char *name_of(Dwarf_Die *die) { return dwarf_diename(die); }
+
+bool has_children(Dwarf_Die *die, Dwarf_Die *child) { return dwarf_child(die, child) == 0; }
+
+bool next_sibling(Dwarf_Die *die) { return dwarf_siblingof(die, die) == 0; }
+
+bool fits_32(Dwarf_Addr address) { return address <= UINT32_MAX; }
+
+// The code an entry covers: its one range, or the first of several (noted as KIND).
+bool code_range(Dwarf_Die *die, Dwarf_Addr &low, Dwarf_Addr &high, Dropped &dropped,
+                const char *kind) {
+  if (dwarf_lowpc(die, &low) == 0 && dwarf_highpc(die, &high) == 0)
+    return high > low && fits_32(high - 1);
+  Dwarf_Addr base = 0, start = 0, end = 0;
+  ptrdiff_t offset = 0;
+  int pieces = 0;
+  while ((offset = dwarf_ranges(die, offset, &base, &start, &end)) > 0) {
+    if (pieces++ == 0) {
+      low = start;
+      high = end;
+    }
+  }
+  if (pieces > 1)
+    dropped.note(kind);
+  return pieces > 0 && high > low && fits_32(high - 1);
+}
+
+class Unit_Walker {
+public:
+  Unit_Walker(Hll_Unit &unit, Type_Translator &types, Storage_Reader &storage, Dropped &dropped)
+      : unit_(unit), types_(types), storage_(storage), dropped_(dropped) {}
+
+  void read_lines(Dwarf_Die *cu);
+  void read_ranges(Dwarf_Die *cu);
+  void walk(Dwarf_Die *scope, const Frame_Base *frame, const std::string &prefix);
+  bool holds_statics() const { return statics_ != 0; }
+  uint32_t first_static() const { return first_static_; }
+
+private:
+  void procedure(Dwarf_Die *die, const std::string &prefix);
+  void block(Dwarf_Die *die, const Frame_Base *frame);
+  void variable(Dwarf_Die *die, const Frame_Base *frame);
+  void named_type(Dwarf_Die *die);
+  void label(Dwarf_Die *die);
+  void remember_declarations(Dwarf_Die *scope, const std::string &prefix);
+  std::string procedure_name(Dwarf_Die *die, const std::string &prefix);
+  uint32_t prologue(Dwarf_Addr low, Dwarf_Addr high) const;
+
+  Hll_Unit &unit_;
+  Type_Translator &types_;
+  Storage_Reader &storage_;
+  Dropped &dropped_;
+  std::vector<Dwarf_Addr> statements_; // sorted
+  std::unordered_map<Dwarf_Off, std::string> qualified_;
+  uint32_t statics_ = 0;
+  uint32_t first_static_ = 0;
+};
+
+void Unit_Walker::read_lines(Dwarf_Die *cu) {
+  Dwarf_Lines *lines = nullptr;
+  size_t count = 0;
+  if (dwarf_getsrclines(cu, &lines, &count) != 0)
+    return;
+  for (size_t i = 0; i < count; ++i) {
+    Dwarf_Line *line = dwarf_onesrcline(lines, i);
+    Dwarf_Addr address = 0;
+    bool end = false, statement = false;
+    int number = 0;
+    if (line == nullptr || dwarf_lineaddr(line, &address) != 0)
+      continue;
+    if (dwarf_lineendsequence(line, &end) == 0 && end) {
+      unit_.end_sequence();
+      continue;
+    }
+    if (dwarf_linebeginstatement(line, &statement) != 0 || !statement ||
+        dwarf_lineno(line, &number) != 0 || number <= 0 || !fits_32(address))
+      continue;
+    // libdw has made the name absolute with the unit's folder already.
+    const char *source = dwarf_linesrc(line, nullptr, nullptr);
+    if (source == nullptr)
+      continue;
+    uint16_t file = unit_.file_number(source);
+    unit_.add_line(static_cast<uint32_t>(address), static_cast<uint32_t>(number), file);
+    statements_.push_back(address);
+  }
+  std::sort(statements_.begin(), statements_.end());
+}
+
+void Unit_Walker::read_ranges(Dwarf_Die *cu) {
+  Dwarf_Addr base = 0, start = 0, end = 0;
+  ptrdiff_t offset = 0;
+  while ((offset = dwarf_ranges(cu, offset, &base, &start, &end)) > 0)
+    if (end > start && fits_32(end - 1))
+      unit_.add_range(static_cast<uint32_t>(start), static_cast<uint32_t>(end - start));
+}
+
+uint32_t Unit_Walker::prologue(Dwarf_Addr low, Dwarf_Addr high) const {
+  // The code before the function's second statement row sets up its frame.
+  auto next = std::upper_bound(statements_.begin(), statements_.end(), low);
+  if (next == statements_.end() || *next >= high)
+    return 0;
+  return static_cast<uint32_t>(std::min<Dwarf_Addr>(*next - low, 0xFFFF));
+}
+
+void Unit_Walker::remember_declarations(Dwarf_Die *scope, const std::string &prefix) {
+  Dwarf_Die child;
+  for (bool more = has_children(scope, &child); more; more = next_sibling(&child)) {
+    const char *name = name_of(&child);
+    if (name == nullptr)
+      continue;
+    int tag = dwarf_tag(&child);
+    if (tag == DW_TAG_subprogram)
+      qualified_.emplace(dwarf_dieoffset(&child), prefix + name);
+    else if (tag == DW_TAG_structure_type || tag == DW_TAG_class_type || tag == DW_TAG_union_type)
+      remember_declarations(&child, prefix + name + "::");
+  }
+}
+
+std::string Unit_Walker::procedure_name(Dwarf_Die *die, const std::string &prefix) {
+  Dwarf_Die declaration;
+  if (referenced_die(die, DW_AT_specification, &declaration)) {
+    auto found = qualified_.find(dwarf_dieoffset(&declaration));
+    if (found != qualified_.end())
+      return found->second;
+  }
+  const char *name = name_of(die);
+  return prefix + (name == nullptr ? "" : name);
+}
+
+void Unit_Walker::walk(Dwarf_Die *scope, const Frame_Base *frame, const std::string &prefix) {
+  Dwarf_Die child;
+  for (bool more = has_children(scope, &child); more; more = next_sibling(&child)) {
+    switch (dwarf_tag(&child)) {
+    case DW_TAG_subprogram:
+      procedure(&child, prefix);
+      break;
+    case DW_TAG_variable:
+    case DW_TAG_formal_parameter:
+      variable(&child, frame);
+      break;
+    case DW_TAG_lexical_block:
+      block(&child, frame);
+      break;
+    case DW_TAG_label:
+      label(&child);
+      break;
+    case DW_TAG_inlined_subroutine:
+      dropped_.note("inlined subroutines");
+      break;
+    case DW_TAG_typedef:
+    case DW_TAG_structure_type:
+    case DW_TAG_union_type:
+    case DW_TAG_enumeration_type:
+      named_type(&child);
+      break;
+    case DW_TAG_class_type:
+      named_type(&child);
+      if (const char *name = name_of(&child))
+        remember_declarations(&child, prefix + name + "::");
+      break;
+    case DW_TAG_namespace: {
+      const char *name = name_of(&child);
+      std::string inner = prefix + (name == nullptr ? "" : std::string(name) + "::");
+      remember_declarations(&child, inner);
+      walk(&child, frame, inner);
+      break;
+    }
+    default:
+      break;
+    }
+  }
+}
+
+void Unit_Walker::procedure(Dwarf_Die *die, const std::string &prefix) {
+  if (dwarf_hasattr(die, DW_AT_declaration))
+    return;
+  Dwarf_Addr low = 0, high = 0;
+  if (!code_range(die, low, high, dropped_, "procedures in more than one piece"))
+    return; // an abstract or declared-only function has no code here
+  std::string name = procedure_name(die, prefix);
+  uint32_t length = static_cast<uint32_t>(high - low);
+  uint32_t entry_code = prologue(low, high);
+  Frame_Base frame = storage_.frame_base(die, low + entry_code);
+  uint32_t type = types_.procedure_type(die);
+  Bytes body;
+  put32(body, static_cast<uint32_t>(low));
+  put_var_be(body, type);
+  put32(body, length);
+  put16(body, static_cast<uint16_t>(entry_code));
+  put32(body, length - entry_code);
+  put8(body, 0); // flags
+  put8(body, 0);
+  put8(body, 0);
+  put_name(body, name);
+  unit_.add_symbol(procedure_code, body);
+  if (dwarf_hasattr(die, DW_AT_external))
+    unit_.add_public(static_cast<uint32_t>(low), name);
+  // The parameters and locals sit in a block of the body after the entry
+  // code, as the engine's readers and evaluators expect a procedure's
+  // frame-relative items: a search from an inner block climbs to the body's
+  // block and stops at the procedure.
+  Bytes block;
+  put32(block, static_cast<uint32_t>(low) + entry_code);
+  put32(block, length - entry_code);
+  unit_.add_symbol(block_code, block);
+  walk(die, &frame, prefix);
+  unit_.add_symbol(end_code, Bytes{});
+  unit_.add_symbol(end_code, Bytes{});
+}
+
+void Unit_Walker::block(Dwarf_Die *die, const Frame_Base *frame) {
+  Dwarf_Addr low = 0, high = 0;
+  if (!code_range(die, low, high, dropped_, "lexical blocks in more than one piece")) {
+    // A block without code of its own: its contents belong to the enclosing scope.
+    walk(die, frame, "");
+    return;
+  }
+  Bytes body;
+  put32(body, static_cast<uint32_t>(low));
+  put32(body, static_cast<uint32_t>(high - low));
+  unit_.add_symbol(block_code, body);
+  walk(die, frame, "");
+  unit_.add_symbol(end_code, Bytes{});
+}
+
+void Unit_Walker::variable(Dwarf_Die *die, const Frame_Base *frame) {
+  const char *name = name_of(die);
+  if (name == nullptr || dwarf_hasattr(die, DW_AT_declaration))
+    return;
+  std::optional<Storage> where = storage_.storage(die, frame);
+  if (!where)
+    return;
+  uint32_t type = types_.type_of(die);
+  Bytes body;
+  switch (where->kind) {
+  case Storage::frame:
+    if (where->value < INT32_MIN || where->value > INT32_MAX)
+      return;
+    put32(body, static_cast<uint32_t>(where->value));
+    put_var_be(body, type);
+    put_name(body, name);
+    unit_.add_symbol(frame_code, body);
+    return;
+  case Storage::reg:
+    put_var_be(body, type);
+    put8(body, static_cast<uint8_t>(first_32_bit_register + where->value));
+    put_name(body, name);
+    unit_.add_symbol(register_code, body);
+    return;
+  case Storage::address: {
+    if (!fits_32(static_cast<Dwarf_Addr>(where->value)))
+      return;
+    uint32_t address = static_cast<uint32_t>(where->value);
+    put32(body, address);
+    put16(body, 0); // the section comes from the flat address
+    put_var_be(body, type);
+    put_name(body, name);
+    unit_.add_symbol(static_code, body);
+    if (frame == nullptr && dwarf_hasattr(die, DW_AT_external))
+      unit_.add_public(address, name);
+    if (statics_++ == 0)
+      first_static_ = address;
+    return;
+  }
+  }
+}
+
+void Unit_Walker::named_type(Dwarf_Die *die) {
+  const char *name = name_of(die);
+  if (name == nullptr)
+    return;
+  Bytes body;
+  put_var_be(body, types_.index_of(die));
+  put_name(body, name);
+  unit_.add_symbol(udt_code, body);
+}
+
+void Unit_Walker::label(Dwarf_Die *die) {
+  const char *name = name_of(die);
+  Dwarf_Addr address = 0;
+  if (name == nullptr || dwarf_lowpc(die, &address) != 0 || !fits_32(address))
+    return;
+  Bytes body;
+  put32(body, static_cast<uint32_t>(address));
+  put8(body, 0);
+  put_name(body, name);
+  unit_.add_symbol(label_code, body);
+}
+
+} // namespace
+
+std::optional<Hll_Subsections> translate_unit(Dwarf_Die *cu, const Section_Map &sections,
+                                              Storage_Reader &storage, Dropped &dropped) {
+  const char *folder = nullptr;
+  Dwarf_Attribute attribute;
+  if (dwarf_attr(cu, DW_AT_comp_dir, &attribute) != nullptr)
+    folder = dwarf_formstring(&attribute);
+  const char *name = name_of(cu);
+  // A unit without a name would be dropped by the reader.
+  Hll_Unit unit(sections, name == nullptr || *name == '\0' ? "?" : name, language_byte(cu));
+  if (name != nullptr)
+    unit.file_number(absolute(name, folder)); // the unit's own source comes first
+  Type_Translator types(unit, dropped);
+  Unit_Walker walker(unit, types, storage, dropped);
+  walker.read_lines(cu);
+  walker.read_ranges(cu);
+  walker.walk(cu, nullptr, "");
+  if (!unit.has_ranges()) {
+    if (!walker.holds_statics())
+      return std::nullopt;
+    unit.add_empty_range(walker.first_static());
+  }
+  return unit.finish();
+}
+
+} // namespace dbgtwin

@@ -1,0 +1,25 @@
+// One DWARF compilation unit turned into one HLL unit: its source files and
+// line rows, its procedures with their blocks, parameters and locals, its
+// globals and file statics, and the types they name.
+#pragma once
+
+#include "dropped.hpp"
+#include "dwarf_storage.hpp"
+#include "dwarf_types.hpp"
+#include "hll_unit.hpp"
+
+#include <elfutils/libdw.h>
+
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace dbgtwin {
+
+// The HLL unit of the compilation unit CU, or none when it holds neither
+// code nor data.
+std::optional<Hll_Subsections> translate_unit(Dwarf_Die *cu, const Section_Map &sections,
+                                              Storage_Reader &storage, Dropped &dropped);
+
+} // namespace dbgtwin

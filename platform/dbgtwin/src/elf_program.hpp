@@ -1,0 +1,68 @@
+// An i386 ELF executable as the twin needs it: its loaded sections, entry,
+// symbols and DWARF, read with libelf and libdw.
+#pragma once
+
+#include <elfutils/libdw.h>
+#include <libelf.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace dbgtwin {
+
+struct Elf_Section {
+  std::string name;
+  uint32_t address = 0;
+  uint32_t size = 0;
+  bool code = false;
+  bool writable = false;
+  bool nobits = false;
+  const uint8_t *bytes = nullptr; // size bytes, none for nobits
+};
+
+struct Elf_Symbol {
+  std::string name;
+  uint32_t address = 0;
+  bool function = false;
+  bool global = false;
+};
+
+class Elf_Program {
+public:
+  // The program at PATH, or null with ERROR set: unreadable, not an i386
+  // executable, or without DWARF.
+  static std::unique_ptr<Elf_Program> open(const std::string &path, std::string &error);
+  ~Elf_Program();
+  Elf_Program(const Elf_Program &) = delete;
+  Elf_Program &operator=(const Elf_Program &) = delete;
+
+  Elf *elf() const { return elf_; }
+  Dwarf *dwarf() const { return dwarf_; }
+  uint32_t entry() const { return entry_; }
+  uint32_t lowest_load() const { return lowest_load_; }
+  // Loaded sections with contents, by address, none overlapping another.
+  const std::vector<Elf_Section> &sections() const { return sections_; }
+  // Defined functions and objects of the symbol table.
+  const std::vector<Elf_Symbol> &symbols() const { return symbols_; }
+
+private:
+  Elf_Program() = default;
+  bool read_headers(std::string &error);
+  bool read_sections(std::string &error);
+  void read_symbols();
+
+  int fd_ = -1;
+  Elf *elf_ = nullptr;
+  Dwarf *dwarf_ = nullptr;
+  uint32_t entry_ = 0;
+  uint32_t lowest_load_ = 0;
+  std::vector<Elf_Section> sections_;
+  std::vector<Elf_Symbol> symbols_;
+};
+
+// Whether PATH starts as an i386 ELF executable (a fixed or position-independent one).
+bool is_i386_executable(const std::string &path);
+
+} // namespace dbgtwin

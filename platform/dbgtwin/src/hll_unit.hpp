@@ -1,0 +1,93 @@
+// One compilation unit of HLL debug data while it is built: its type
+// records, symbol records, source files, line rows, publics and the code it
+// covers; then its subsections.
+#pragma once
+
+#include "hll_encoding.hpp"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace dbgtwin {
+
+// Where the twin's sections lie: number (1-based) and flat addresses.
+struct Section_Place {
+  uint16_t number = 0;
+  uint32_t address = 0;
+  uint32_t size = 0;
+};
+
+class Section_Map {
+public:
+  explicit Section_Map(std::vector<Section_Place> places);
+  // The section holding ADDRESS, or null.
+  const Section_Place *find(uint32_t address) const;
+
+private:
+  std::vector<Section_Place> places_; // by address
+};
+
+// The subsections of a unit, as the directory names them.
+struct Hll_Subsections {
+  Bytes module, publics, types, symbols, lines;
+};
+
+class Hll_Unit {
+public:
+  Hll_Unit(const Section_Map &sections, std::string name, uint8_t language);
+
+  // Types: an index is handed out first, its record set when it is built.
+  uint32_t reserve_type();
+  void set_type(uint32_t index, Bytes record);
+  uint32_t add_type(Bytes record);
+  uint32_t type_count() const { return static_cast<uint32_t>(types_.size()); }
+
+  void add_symbol(uint8_t code, const Bytes &body);
+
+  // The 1-based number of a source file, added when new.
+  uint16_t file_number(const std::string &name);
+  // A row of the line table at a flat address.
+  void add_line(uint32_t address, uint32_t line, uint16_t file);
+  // Ends a run of rows: the next row starts a new table.
+  void end_sequence() { new_table_ = true; }
+
+  void add_public(uint32_t address, std::string_view name);
+  void add_range(uint32_t address, uint32_t size);
+  bool has_ranges() const { return !ranges_.empty(); }
+  // A range of no size in the section holding ADDRESS, for a unit without code.
+  void add_empty_range(uint32_t address);
+
+  Hll_Subsections finish();
+
+private:
+  struct Range {
+    uint16_t section;
+    uint32_t offset;
+    uint32_t size;
+  };
+  struct Line_Table {
+    uint32_t address;
+    Bytes entries;
+    uint32_t count = 0;
+  };
+
+  Bytes file_table() const;
+  Bytes module_record() const;
+
+  const Section_Map &sections_;
+  std::string name_;
+  std::vector<Bytes> types_;
+  Bytes symbols_;
+  Bytes publics_;
+  std::vector<std::string> files_;
+  std::unordered_map<std::string, uint16_t> file_numbers_;
+  std::vector<Line_Table> tables_;
+  const Section_Place *table_section_ = nullptr;
+  bool new_table_ = true;
+  std::vector<Range> ranges_;
+};
+
+} // namespace dbgtwin

@@ -1,0 +1,208 @@
+#include "pe_twin.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace dbgtwin {
+
+namespace {
+
+constexpr uint32_t dos_header_size = 0x80;
+constexpr uint32_t file_header_size = 20;
+constexpr uint32_t optional_header_size = 224;
+constexpr uint32_t section_header_size = 40;
+constexpr uint32_t symbol_size = 18;
+constexpr uint32_t section_alignment = 0x1000;
+constexpr uint32_t file_alignment = 0x200;
+constexpr uint32_t debug_directory = 6;
+
+enum Characteristics : uint32_t {
+  code_section = 0x60000020,      // code, execute, read
+  data_section = 0xC0000040,      // initialised data, read, write
+  read_only_section = 0x40000040, // initialised data, read
+  bss_section = 0xC0000080,       // uninitialised data, read, write
+  debug_section = 0x42000040,     // initialised data, discardable, read
+};
+
+uint64_t align(uint64_t value, uint64_t to) { return (value + to - 1) / to * to; }
+
+void set16(Bytes &out, size_t at, uint16_t value) {
+  out[at] = static_cast<uint8_t>(value);
+  out[at + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+uint32_t characteristics_of(const Elf_Section &section) {
+  if (section.nobits)
+    return bss_section;
+  if (section.code)
+    return code_section;
+  return section.writable ? data_section : read_only_section;
+}
+
+struct Placed {
+  std::string name;
+  uint32_t rva = 0;
+  uint32_t virtual_size = 0;
+  uint32_t raw_offset = 0;
+  uint32_t raw_size = 0;
+  uint32_t characteristics = 0;
+  const uint8_t *bytes = nullptr;
+  uint32_t byte_count = 0;
+};
+
+// The COFF symbol table and its string table.
+Bytes coff_symbols(const Elf_Program &program, const std::vector<Section_Place> &places,
+                   uint32_t &count) {
+  Bytes table, strings(4, 0);
+  Section_Map map(places);
+  count = 0;
+  for (const Elf_Symbol &symbol : program.symbols()) {
+    const Section_Place *section = map.find(symbol.address);
+    if (section == nullptr)
+      continue;
+    const std::string &name = symbol.name;
+    Bytes entry(8, 0);
+    if (name.size() <= 8) {
+      std::memcpy(entry.data(), name.data(), name.size());
+    } else {
+      set32(entry, 4, static_cast<uint32_t>(strings.size()));
+      strings.insert(strings.end(), name.begin(), name.end());
+      strings.push_back(0);
+    }
+    put32(entry, symbol.address - section->address);
+    put16(entry, section->number);
+    put16(entry, symbol.function ? 0x20 : 0);
+    put8(entry, symbol.global ? 2 : 3);
+    put8(entry, 0);
+    append(table, entry);
+    ++count;
+  }
+  set32(strings, 0, static_cast<uint32_t>(strings.size()));
+  append(table, strings);
+  return table;
+}
+
+} // namespace
+
+std::vector<Section_Place> twin_sections(const Elf_Program &program) {
+  std::vector<Section_Place> places;
+  uint16_t number = 0;
+  for (const Elf_Section &section : program.sections())
+    places.push_back(Section_Place{++number, section.address, section.size});
+  return places;
+}
+
+Bytes pe_image(const Elf_Program &program, const Bytes &debug_data, std::string &error) {
+  const uint32_t image_base = program.lowest_load();
+  std::vector<Placed> placed;
+  for (const Elf_Section &section : program.sections()) {
+    Placed p;
+    p.name = section.name.substr(0, 8);
+    p.rva = section.address - image_base;
+    p.virtual_size = section.size;
+    p.characteristics = characteristics_of(section);
+    p.bytes = section.bytes;
+    p.byte_count = section.nobits ? 0 : section.size;
+    placed.push_back(p);
+  }
+  uint64_t end = 0;
+  for (const Placed &p : placed)
+    end = std::max<uint64_t>(end, uint64_t{p.rva} + p.virtual_size);
+  Placed debug;
+  debug.name = ".hll";
+  debug.rva = static_cast<uint32_t>(align(end, section_alignment));
+  debug.virtual_size = static_cast<uint32_t>(debug_data.size());
+  debug.characteristics = debug_section;
+  debug.bytes = debug_data.data();
+  debug.byte_count = static_cast<uint32_t>(debug_data.size());
+  uint64_t image_end = align(uint64_t{debug.rva} + debug_data.size(), section_alignment);
+  if (end > UINT32_MAX || image_end > UINT32_MAX || debug_data.size() > INT32_MAX) {
+    error = "its twin would not fit the 32-bit address space";
+    return {};
+  }
+  placed.push_back(debug);
+
+  const uint32_t headers_end = dos_header_size + 4 + file_header_size + optional_header_size +
+                               section_header_size * static_cast<uint32_t>(placed.size());
+  uint64_t file_at = align(headers_end, file_alignment);
+  uint32_t code_size = 0, data_size = 0, bss_size = 0, base_of_code = 0, base_of_data = 0;
+  for (Placed &p : placed) {
+    p.raw_size = static_cast<uint32_t>(align(p.byte_count, file_alignment));
+    p.raw_offset = p.byte_count == 0 ? 0 : static_cast<uint32_t>(file_at);
+    file_at += p.raw_size;
+    if (p.characteristics == code_section) {
+      code_size += p.raw_size;
+      base_of_code = base_of_code == 0 ? p.rva : base_of_code;
+    } else if (p.characteristics == bss_section) {
+      bss_size += p.virtual_size;
+    } else {
+      data_size += p.raw_size;
+      base_of_data = base_of_data == 0 ? p.rva : base_of_data;
+    }
+  }
+  uint32_t symbol_count = 0;
+  Bytes symbols = coff_symbols(program, twin_sections(program), symbol_count);
+  if (file_at + symbols.size() > UINT32_MAX) {
+    error = "its twin would be larger than 4 GB";
+    return {};
+  }
+  const uint32_t symbol_table = static_cast<uint32_t>(file_at);
+
+  Bytes out(headers_end, 0);
+  out[0] = 'M';
+  out[1] = 'Z';
+  set32(out, 0x3C, dos_header_size);
+  size_t at = dos_header_size;
+  std::memcpy(&out[at], "PE\0\0", 4);
+  at += 4;
+  set16(out, at, 0x14C); // i386
+  set16(out, at + 2, static_cast<uint16_t>(placed.size()));
+  set32(out, at + 8, symbol_table);
+  set32(out, at + 12, symbol_count);
+  set16(out, at + 16, optional_header_size);
+  set16(out, at + 18, 0x0103); // relocations stripped, executable, 32-bit
+  at += file_header_size;
+  set16(out, at, 0x10B); // PE32
+  set32(out, at + 4, code_size);
+  set32(out, at + 8, data_size);
+  set32(out, at + 12, bss_size);
+  set32(out, at + 16, program.entry() - image_base);
+  set32(out, at + 20, base_of_code);
+  set32(out, at + 24, base_of_data);
+  set32(out, at + 28, image_base);
+  set32(out, at + 32, section_alignment);
+  set32(out, at + 36, file_alignment);
+  set16(out, at + 40, 4);
+  set16(out, at + 48, 4);
+  set32(out, at + 56, static_cast<uint32_t>(image_end));
+  set32(out, at + 60, static_cast<uint32_t>(align(headers_end, file_alignment)));
+  set16(out, at + 68, 3); // console
+  set32(out, at + 72, 0x200000);
+  set32(out, at + 76, 0x1000);
+  set32(out, at + 80, 0x100000);
+  set32(out, at + 84, 0x1000);
+  set32(out, at + 92, 16);
+  set32(out, at + 96 + 8 * debug_directory, debug.rva);
+  // The block is no table of directory entries: its size stays 0 so that PE tools leave it be.
+  at += optional_header_size;
+  for (const Placed &p : placed) {
+    std::memcpy(&out[at], p.name.data(), p.name.size());
+    set32(out, at + 8, p.virtual_size);
+    set32(out, at + 12, p.rva);
+    set32(out, at + 16, p.raw_size);
+    set32(out, at + 20, p.raw_offset);
+    set32(out, at + 36, p.characteristics);
+    at += section_header_size;
+  }
+  out.resize(align(headers_end, file_alignment), 0);
+  for (const Placed &p : placed) {
+    if (p.byte_count == 0)
+      continue;
+    out.insert(out.end(), p.bytes, p.bytes + p.byte_count);
+    out.resize(out.size() + (p.raw_size - p.byte_count), 0);
+  }
+  append(out, symbols);
+  return out;
+}
+
+} // namespace dbgtwin

@@ -1,0 +1,140 @@
+// The twin written whole: the DWARF's units translated one by one into the
+// HLL block, the image around it, and the file put in place by a rename.
+//
+// The debug data is HLL (NB04, level 6) rather than CodeView: the engine's
+// HLL reader carries more of what the DWARF says. Its compile information
+// names each unit's language, so a C or C++ unit binds the C++ evaluator,
+// where the CodeView reader calls every unit C; it reads typedefs, per-unit
+// type tables, frame, register and static variables, blocks and flat
+// addresses, 31-bit lengths and type indices and names of any length, and C
+// structures with member names, offsets and bit fields, where the CodeView
+// reader keeps a unit's global data only when it lies in the unit's code.
+#include "dbgtwin.hpp"
+#include "dropped.hpp"
+#include "dwarf_unit.hpp"
+#include "elf_program.hpp"
+#include "hll_directory.hpp"
+#include "pe_twin.hpp"
+
+#include <dwarf.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace dbgtwin {
+
+namespace {
+
+bool same_file(const std::string &a, const std::string &b) {
+  struct stat first {
+  }, second{};
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+// BYTES at PATH through a temporary file in the same folder; the reason when it fails.
+std::string write_whole(const std::string &path, const Bytes &bytes) {
+  std::string temporary = path + ".XXXXXX";
+  int fd = ::mkstemp(temporary.data());
+  if (fd < 0)
+    return std::strerror(errno);
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  std::string failure;
+  size_t done = 0;
+  while (done < bytes.size() && failure.empty()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0)
+      failure = std::strerror(n < 0 ? errno : ENOSPC);
+    else
+      done += static_cast<size_t>(n);
+  }
+  if (failure.empty() && ::fchmod(fd, 0666 & ~mask) != 0)
+    failure = std::strerror(errno);
+  if (::close(fd) != 0 && failure.empty())
+    failure = std::strerror(errno);
+  if (failure.empty() && ::rename(temporary.c_str(), path.c_str()) != 0)
+    failure = std::strerror(errno);
+  if (!failure.empty())
+    ::unlink(temporary.c_str());
+  return failure;
+}
+
+// The HLL block of every compilation unit; false with ERROR set when the DWARF breaks off.
+bool translate_units(const Elf_Program &program, Hll_Directory &directory, Dropped &dropped,
+                     std::string &error) {
+  Section_Map sections(twin_sections(program));
+  Storage_Reader storage(program.dwarf(), program.elf(), dropped);
+  Dwarf_CU *unit = nullptr;
+  Dwarf_Half version = 0;
+  uint8_t unit_type = 0;
+  Dwarf_Die cu;
+  int status;
+  while ((status = dwarf_get_units(program.dwarf(), unit, &unit, &version, &unit_type, &cu,
+                                   nullptr)) == 0) {
+    if (dwarf_tag(&cu) != DW_TAG_compile_unit) {
+      dropped.note("type and partial units");
+      continue;
+    }
+    uint8_t address_size = 0;
+    if (dwarf_cu_info(unit, nullptr, nullptr, nullptr, nullptr, nullptr, &address_size, nullptr) !=
+            0 ||
+        address_size != 4) {
+      dropped.note("units of other address sizes");
+      continue;
+    }
+    std::optional<Hll_Subsections> translated = translate_unit(&cu, sections, storage, dropped);
+    if (translated && !directory.add_unit(std::move(*translated))) {
+      dropped.note("units beyond the 65535th");
+      break;
+    }
+  }
+  if (status < 0) {
+    error = std::string("its DWARF cannot be read: ") + dwarf_errmsg(-1);
+    return false;
+  }
+  return true;
+}
+
+} // namespace
+
+bool is_i386_program(const std::string &path) { return is_i386_executable(path); }
+
+Report write_twin(const std::string &program_path, const std::string &output) {
+  Report report;
+  std::string error;
+  std::unique_ptr<Elf_Program> program = Elf_Program::open(program_path, error);
+  if (program == nullptr) {
+    report.error = program_path + " " + error;
+    return report;
+  }
+  if (same_file(program_path, output)) {
+    report.error = output + " is the program itself";
+    return report;
+  }
+  Dropped dropped;
+  Hll_Directory directory;
+  if (!translate_units(*program, directory, dropped, error)) {
+    report.error = program_path + ": " + error;
+    return report;
+  }
+  Bytes image = pe_image(*program, directory.finish(), error);
+  if (image.empty()) {
+    report.error = program_path + ": " + error;
+    return report;
+  }
+  if (std::string failure = write_whole(output, image); !failure.empty()) {
+    report.error = output + " cannot be written: " + failure;
+    return report;
+  }
+  report.written = true;
+  report.warnings = dropped.lines();
+  return report;
+}
+
+} // namespace dbgtwin

@@ -1,0 +1,247 @@
+// dbgtwin as a user runs it: the twin it writes, judged by objdump, readelf
+// and nm; the messages, exit status and untouched folder of every input it
+// refuses.
+#include "dbgtwin.hpp"
+#include "tool_output.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string corpus(const std::string &name) {
+  return std::string(std::getenv("ORX_DWARF_CORPUS_DIR")) + "/" + name;
+}
+
+std::string quoted(const std::string &text) { return "'" + text + "'"; }
+
+struct Outcome {
+  int status = 0;
+  std::string out, err;
+};
+
+// dbgtwin with ARGUMENTS (already quoted), its output and error apart.
+Outcome dbgtwin(const std::string &arguments, const fs::path &folder) {
+  const fs::path err = folder / "dbgtwin.err";
+  Outcome run;
+  int status = 0;
+  run.out =
+      tool_output(std::string(DBGTWIN) + " " + arguments + " 2>" + quoted(err.string()), &status);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream in(err);
+  run.err.assign(std::istreambuf_iterator<char>(in), {});
+  fs::remove(err);
+  return run;
+}
+
+std::set<std::string> files_in(const fs::path &folder) {
+  std::set<std::string> names;
+  for (const fs::directory_entry &entry : fs::directory_iterator(folder))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+class Dbgtwin_Test : public ::testing::Test {
+protected:
+  void SetUp() override {
+    folder_ = fs::path(std::getenv("ORX_TEST_TMPDIR")) /
+              ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+  // A copy of a corpus program in the test's folder.
+  std::string copy_of(const std::string &name) {
+    fs::copy_file(corpus(name), folder_ / name, fs::copy_options::overwrite_existing);
+    return (folder_ / name).string();
+  }
+  fs::path folder_;
+};
+
+// Section name (as the twin keeps its first eight characters) to address,
+// for the loaded sections with contents.
+std::map<std::string, uint32_t> elf_sections(const std::string &elf) {
+  std::map<std::string, uint32_t> out;
+  std::istringstream lines(tool_output("readelf -SW " + quoted(elf)));
+  std::regex row(R"(\] (\S+) +\S+ +([0-9a-f]{8}) [0-9a-f]+ ([0-9a-f]+) [0-9a-f]+ +([A-Z]*))");
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch m;
+    if (std::regex_search(line, m, row) && m[4].str().find('A') != std::string::npos &&
+        m[4].str().find('T') == std::string::npos && std::stoul(m[3], nullptr, 16) != 0)
+      out[m[1].str().substr(0, 8)] = uint32_t(std::stoul(m[2], nullptr, 16));
+  }
+  return out;
+}
+
+std::map<std::string, uint32_t> pe_sections(const std::string &pe) {
+  std::map<std::string, uint32_t> out;
+  std::istringstream lines(tool_output("objdump -h " + quoted(pe)));
+  std::regex row(R"(^ +\d+ (\S+) +[0-9a-f]+ +([0-9a-f]+) )");
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch m;
+    if (std::regex_search(line, m, row) && m[1] != ".hll")
+      out[m[1]] = uint32_t(std::stoul(m[2], nullptr, 16));
+  }
+  return out;
+}
+
+uint32_t start_address(const std::string &file) {
+  std::smatch m;
+  std::string text = tool_output("objdump -f " + quoted(file));
+  std::regex start(R"(start address 0x([0-9a-f]+))");
+  return std::regex_search(text, m, start) ? uint32_t(std::stoul(m[1], nullptr, 16)) : 0;
+}
+
+// The twin beside the program has its sections, entry and symbols where the
+// ELF has them, for a position-independent and a fixed program alike.
+TEST_F(Dbgtwin_Test, TheTwinBesideTheProgramKeepsItsLayout) {
+  for (const char *name : {"list_O0", "list_static"}) {
+    SCOPED_TRACE(name);
+    const std::string program = copy_of(name);
+    Outcome run = dbgtwin(quoted(program), folder_);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::string twin = program + ".exe";
+    ASSERT_TRUE(fs::is_regular_file(twin));
+    EXPECT_NE(tool_output("objdump -f " + quoted(twin)).find("file format pei-i386"),
+              std::string::npos);
+    std::map<std::string, uint32_t> elf = elf_sections(program);
+    ASSERT_FALSE(elf.empty());
+    EXPECT_EQ(pe_sections(twin), elf);
+    EXPECT_EQ(start_address(twin), start_address(program));
+    for (const char *symbol : {"main", "sum", "push", "steps", "arr"}) {
+      EXPECT_NE(nm_address(program, symbol), 0u) << symbol;
+      EXPECT_EQ(nm_address(twin, symbol), nm_address(program, symbol)) << symbol;
+    }
+    EXPECT_EQ(files_in(folder_), (std::set<std::string>{name, std::string(name) + ".exe"}));
+    fs::remove(program);
+    fs::remove(twin);
+  }
+}
+
+TEST_F(Dbgtwin_Test, ASecondArgumentNamesTheOutputAndTheLibraryWritesTheSame) {
+  const std::string program = copy_of("records_O0");
+  const std::string named = (folder_ / "named.exe").string();
+  ASSERT_EQ(dbgtwin(quoted(program) + " " + quoted(named), folder_).status, 0);
+  dbgtwin::Report report = dbgtwin::write_twin(program, (folder_ / "library.exe").string());
+  ASSERT_TRUE(report.written) << report.error;
+  EXPECT_EQ(tool_output("cmp " + quoted(named) + " " + quoted((folder_ / "library.exe").string()) +
+                        " && echo same"),
+            "same\n");
+  EXPECT_FALSE(fs::exists(program + ".exe"));
+}
+
+// Each kind of DWARF the twin leaves out is said once, with its count, and
+// the twin is written all the same.
+TEST_F(Dbgtwin_Test, WhatIsNotCarriedIsOneWarningLineAKind) {
+  const std::string program = copy_of("records_O1");
+  Outcome run = dbgtwin(quoted(program), folder_);
+  ASSERT_EQ(run.status, 0);
+  EXPECT_TRUE(fs::is_regular_file(program + ".exe"));
+  std::istringstream lines(run.err);
+  std::set<std::string> kinds;
+  std::regex warning("^dbgtwin: warning: " + program + R"(: (.+) are not carried \(\d+\)$)");
+  size_t count = 0;
+  for (std::string line; std::getline(lines, line); ++count) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(line, m, warning)) << line;
+    EXPECT_TRUE(kinds.insert(m[1]).second) << "said twice: " << line;
+  }
+  EXPECT_GE(count, 2u);
+  EXPECT_TRUE(kinds.count("inlined subroutines"));
+  EXPECT_TRUE(kinds.count("const, volatile and restrict qualifiers"));
+}
+
+TEST_F(Dbgtwin_Test, UsageOnHelpAndOnWrongArguments) {
+  Outcome help = dbgtwin("--help", folder_);
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("usage: dbgtwin PROG [OUT.exe]\n", 0), 0u) << help.out;
+  for (const char *arguments : {"", "a b c", "''"}) {
+    SCOPED_TRACE(arguments);
+    Outcome run = dbgtwin(arguments, folder_);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err.rfind("usage: dbgtwin PROG [OUT.exe]\n", 0), 0u) << run.err;
+  }
+}
+
+// Inputs that are no i386 program with DWARF: a message naming the input,
+// exit status 1, and nothing new in the folder, not even a temporary file.
+TEST_F(Dbgtwin_Test, BadInputsLeaveNoFile) {
+  const std::string source = (folder_ / "plain.c").string();
+  std::ofstream(source) << "int main(void) { return 0; }\n";
+  struct Case {
+    std::string name;
+    std::string make; // shell command writing the input, run in the folder
+    std::string message;
+  } cases[] = {
+      {"missing", "", "missing cannot be read: No such file or directory"},
+      {"empty", ": > empty", "empty is not an ELF file"},
+      {"text", "echo hello > text", "text is not an ELF file"},
+      {"nodebug", "gcc -m32 -O0 -o nodebug plain.c", "nodebug has no DWARF debug information"},
+      {"object.o", "gcc -m32 -g -c -o object.o plain.c", "object.o is not an i386 ELF executable"},
+      {"wide", "gcc -g -o wide plain.c", "wide is not an i386 ELF executable"},
+      {"truncated", "head -c 3000 " + quoted(corpus("list_O0")) + " > truncated",
+       "truncated has no loaded sections"},
+  };
+  // An earlier twin stays as it was.
+  std::ofstream(folder_ / "text.exe") << "earlier";
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.make.empty()) {
+      ASSERT_EQ(std::system(("cd " + quoted(folder_.string()) + " && " + c.make).c_str()), 0);
+    }
+    std::set<std::string> before = files_in(folder_);
+    const std::string input = (folder_ / c.name).string();
+    Outcome run = dbgtwin(quoted(input), folder_);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "dbgtwin: " + (folder_ / c.message).string() + "\n");
+    EXPECT_EQ(files_in(folder_), before);
+  }
+  std::ifstream earlier(folder_ / "text.exe");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(earlier), {}), "earlier");
+}
+
+// A twin that cannot be written leaves the folder as it was: an output that
+// is the program itself, in a missing folder, below a file, or a folder.
+TEST_F(Dbgtwin_Test, AnOutputThatCannotBeWrittenLeavesTheFolderAsItWas) {
+  const std::string program = copy_of("list_O0");
+  std::ofstream(folder_ / "file") << "a file";
+  fs::create_directories(folder_ / "folder.exe");
+  const std::set<std::string> before = files_in(folder_);
+  struct Case {
+    std::string output;
+    std::string message;
+  } cases[] = {
+      {program, program + " is the program itself"},
+      {(folder_ / "no/such/out.exe").string(),
+       (folder_ / "no/such/out.exe").string() + " cannot be written: No such file or directory"},
+      {(folder_ / "file/out.exe").string(),
+       (folder_ / "file/out.exe").string() + " cannot be written: Not a directory"},
+      {(folder_ / "folder.exe").string(),
+       (folder_ / "folder.exe").string() + " cannot be written: Is a directory"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.output);
+    Outcome run = dbgtwin(quoted(program) + " " + quoted(c.output), folder_);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "dbgtwin: " + c.message + "\n");
+    EXPECT_EQ(files_in(folder_), before);
+    EXPECT_TRUE(fs::is_empty(folder_ / "folder.exe"));
+  }
+  EXPECT_EQ(
+      tool_output("cmp " + quoted(program) + " " + quoted(corpus("list_O0")) + " && echo same"),
+      "same\n");
+}
+
+} // namespace

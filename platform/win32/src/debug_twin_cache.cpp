@@ -1,0 +1,95 @@
+// The PE twins of i386 ELF programs with DWARF, which the debugger reads for
+// them: made by the dbgtwin library into a folder below the configuration
+// folder, named for the program's path, size and modification time, so that
+// a changed program gets a new twin and the old one goes.
+#include "debug_twin_cache.h"
+#include "path_resolve.h"
+#include "process_command_line.h"
+#include "win32/debug.h"
+
+#include <dbgtwin.hpp>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace win32::debug {
+
+namespace {
+
+// FNV-1a: the same name for the same path in every run.
+uint64_t path_hash(const std::string &text) {
+  uint64_t hash = 0xcbf29ce484222325ull;
+  for (unsigned char c : text) {
+    hash ^= c;
+    hash *= 0x100000001b3ull;
+  }
+  return hash;
+}
+
+std::string hex(uint64_t value) {
+  char text[20];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+  return text;
+}
+
+// Twins of earlier versions of the program.
+void remove_older(const std::filesystem::path &cache, const std::string &prefix,
+                  const std::string &keep) {
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(cache, error), end; !error && it != end;
+       it.increment(error)) {
+    std::string name = it->path().filename().string();
+    if (name != keep && name.rfind(prefix, 0) == 0)
+      std::filesystem::remove_all(it->path(), error);
+  }
+}
+
+} // namespace
+
+std::string cached_twin(const std::string &program) {
+  if (!dbgtwin::is_i386_program(program))
+    return {};
+  std::error_code error;
+  std::filesystem::path real = std::filesystem::canonical(program, error);
+  struct stat info {};
+  if (error || ::stat(real.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    return {};
+  const std::string prefix = hex(path_hash(real.string())) + "-";
+  const std::string key = prefix + hex(static_cast<uint64_t>(info.st_size)) + "-" +
+                          hex(static_cast<uint64_t>(info.st_mtim.tv_sec) * 1000000000ull +
+                              static_cast<uint64_t>(info.st_mtim.tv_nsec));
+  const std::filesystem::path cache = std::filesystem::path(config_directory()) / "dbgtwin";
+  const std::filesystem::path twin = cache / key / (real.filename().string() + ".exe");
+  if (std::filesystem::is_regular_file(twin, error))
+    return twin.string();
+  std::filesystem::create_directories(twin.parent_path(), error);
+  if (error)
+    return {};
+  dbgtwin::Report report = dbgtwin::write_twin(real.string(), twin.string());
+  if (!report.written) {
+    std::filesystem::remove(twin.parent_path(), error); // empty: nothing was written
+    return {};
+  }
+  remove_older(cache, prefix, key);
+  return twin.string();
+}
+
+} // namespace win32::debug
+
+extern "C" DWORD OrxDebugImageName(LPCSTR program, LPSTR buffer, DWORD size) {
+  if (program == nullptr || *program == '\0') {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  std::string twin = win32::debug::cached_twin(win32::host_path(program));
+  if (twin.empty()) {
+    SetLastError(ERROR_BAD_EXE_FORMAT);
+    return 0;
+  }
+  SetLastError(ERROR_SUCCESS);
+  return win32::copy_out(twin, buffer, size);
+}

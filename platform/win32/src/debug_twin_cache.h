@@ -1,0 +1,13 @@
+// The debug images of i386 ELF programs: their PE twins made from DWARF.
+#pragma once
+
+#include <string>
+
+namespace win32::debug {
+
+// The twin of the i386 ELF program at the host path PROGRAM, made when it is
+// missing or the program has changed since; empty when PROGRAM is no such
+// program, has no DWARF, or no twin can be made.
+std::string cached_twin(const std::string &program);
+
+} // namespace win32::debug

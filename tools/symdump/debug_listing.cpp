@@ -1,0 +1,259 @@
+// The debug data of an image's units as the readers give it: language,
+// source files, line rows, procedures with their blocks and variables,
+// statics and named types, one line per item.
+#include "debug_listing.hpp"
+
+#include "debug_info.hpp"
+#include "debug_reader.hpp"
+#include "module_image.hpp"
+#include "record_holder.hpp"
+#include "symbol_node.hpp"
+#include "type_records.hpp"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+uint32_t kind_of(const void *record) {
+  uint32_t kind;
+  std::memcpy(&kind, record, sizeof kind);
+  return kind;
+}
+
+// A name as the listing shows it: "?" for none.
+std::string shown(const char *name) { return name == nullptr || *name == '\0' ? "?" : name; }
+
+// The types of one unit, named and sized as the i386 C compiler sees them.
+class Type_Text {
+public:
+  // The record a reference names; null for a primitive or an unreadable record.
+  static const void *record_of(const Type_Ref &ref) {
+    if (ref.table == nullptr)
+      return nullptr;
+    CUL_Sparse_Entry *entry = ref.table->get(ref.index);
+    if (entry == nullptr || entry->entry_tag() != 1)
+      return nullptr;
+    return static_cast<Record_Holder *>(entry)->record();
+  }
+
+  static std::string text(const Type_Ref &ref, int depth = 0) {
+    if (depth > 32)
+      return "...";
+    if (ref.table == nullptr)
+      return primitive_text(ref.index);
+    const void *record = record_of(ref);
+    if (record == nullptr)
+      return "?";
+    switch (kind_of(record)) {
+    case type_pointer:
+      return text(static_cast<const Pointer_Type *>(record)->target_type, depth + 1) + " *";
+    case type_single_ref_type:
+      return text(static_cast<const Single_Ref_Type *>(record)->target_type, depth + 1) + " &";
+    case type_structure:
+      return "struct " + shown(static_cast<const Structure_Type *>(record)->name);
+    case type_enumeration:
+      return "enum " + shown(static_cast<const Enumeration_Type *>(record)->name);
+    case type_user_type:
+      return shown(static_cast<const User_Type *>(record)->name);
+    case type_array: {
+      // The dimensions in declaration order: "int [2][3]".
+      std::string dimensions;
+      Type_Ref at = ref;
+      for (const void *r = record; r != nullptr && kind_of(r) == type_array && depth < 32;
+           r = record_of(at), ++depth) {
+        const auto *array = static_cast<const Array_Type *>(r);
+        uint32_t element = size(array->element_type, depth + 1);
+        dimensions += "[" + (element == 0 ? "" : std::to_string(array->byte_size / element)) + "]";
+        at = array->element_type;
+      }
+      return text(at, depth + 1) + " " + dimensions;
+    }
+    case type_procedure_type:
+    case type_function_type:
+    case type_routine_type:
+      return text(static_cast<const Procedure_Type *>(record)->return_type, depth + 1) + " ()";
+    case type_bit_field:
+      return "bits " +
+             std::to_string(static_cast<const Bit_Field_Type *>(record)->bit_length.value);
+    case type_sized_block:
+      return "block " + std::to_string(static_cast<const Sized_Block_Type *>(record)->size.value);
+    default:
+      return "?";
+    }
+  }
+
+  static uint32_t size(const Type_Ref &ref, int depth = 0) {
+    if (depth > 32)
+      return 0;
+    if (ref.table == nullptr)
+      return primitive_size(ref.index);
+    const void *record = record_of(ref);
+    if (record == nullptr)
+      return 0;
+    switch (kind_of(record)) {
+    case type_pointer:
+    case type_single_ref_type:
+      return 4;
+    case type_structure:
+      return static_cast<const Structure_Type *>(record)->byte_size;
+    case type_enumeration:
+      return size(static_cast<const Enumeration_Type *>(record)->element_type, depth + 1);
+    case type_user_type:
+      return size(static_cast<const User_Type *>(record)->target_type, depth + 1);
+    case type_array:
+      return static_cast<const Array_Type *>(record)->byte_size;
+    case type_sized_block:
+      return static_cast<const Sized_Block_Type *>(record)->size.value;
+    default:
+      return 0;
+    }
+  }
+
+private:
+  struct Primitive {
+    uint32_t code;
+    const char *name;
+    uint32_t size;
+  };
+  static constexpr Primitive primitives[] = {
+      {0x80, "char", 1},          {0x81, "short", 2},          {0x82, "int", 4},
+      {0x84, "unsigned char", 1}, {0x85, "unsigned short", 2}, {0x86, "unsigned int", 4},
+      {0x88, "float", 4},         {0x89, "double", 8},         {0x8A, "long double", 12},
+      {0x97, "void", 0},          {0x9B, "long long", 8},      {0x9C, "unsigned long long", 8}};
+  static constexpr uint32_t pointer_bits = 0x60;
+
+  static const Primitive *primitive(uint32_t code) {
+    for (const Primitive &p : primitives)
+      if (p.code == code)
+        return &p;
+    return nullptr;
+  }
+  static std::string primitive_text(uint32_t code) {
+    if (const Primitive *p = primitive(code & ~pointer_bits))
+      return (code & pointer_bits) != 0 ? std::string(p->name) + " *" : p->name;
+    return "?";
+  }
+  static uint32_t primitive_size(uint32_t code) {
+    if ((code & pointer_bits) != 0)
+      return 4;
+    const Primitive *p = primitive(code);
+    return p == nullptr ? 0 : p->size;
+  }
+};
+
+class Unit_Listing {
+public:
+  Unit_Listing(Module_Image &image, Debug_Reader &reader, uint32_t unit)
+      : image_(image), reader_(reader), unit_(unit) {}
+
+  void list() {
+    std::printf("language %u %u\n", unit_, reader_.language());
+    CUL_Pointer_List<Source_Node> &nodes = reader_.source_file_nodes();
+    for (uint32_t i = 0; i < nodes.count(); ++i)
+      std::printf("file %u %u %s\n", unit_, i + 1, file_name(nodes.at(i)).c_str());
+    CUL_Pointer_List<Line_Record> &lines = reader_.line_records();
+    for (uint32_t i = 0; i < lines.count(); ++i) {
+      const Line_Record *line = lines.at(i);
+      uint32_t file = 0;
+      for (uint32_t k = 0; k < nodes.count(); ++k)
+        if (nodes.at(k) == line->source)
+          file = k + 1;
+      std::printf("line %u 0x%x %u %u\n", unit_, flat(line->section, line->offset), line->line,
+                  file);
+    }
+    walk(reader_.global_symbols(), "-");
+  }
+
+private:
+  uint32_t flat(const Image_Section *section, uint32_t offset) const {
+    return section == nullptr ? offset : section->address + offset;
+  }
+  uint32_t flat(uint32_t segment, uint32_t offset) {
+    return flat(image_.section_by_number(segment), offset);
+  }
+  static std::string file_name(const Source_Node *node) {
+    if (node == nullptr || node->file == nullptr)
+      return "?";
+    std::string name = node->file->directory.str() + node->file->file_name.str();
+    std::replace(name.begin(), name.end(), '\\', '/');
+    return name;
+  }
+
+  void walk(Symbol_Node *node, const std::string &scope) {
+    for (; node != nullptr; node = node->next_sibling())
+      item(node, scope);
+  }
+
+  void item(Symbol_Node *node, const std::string &scope) {
+    void *record = node->record();
+    switch (kind_of(record)) {
+    case symbol_procedure: {
+      const auto *r = static_cast<const Procedure_Record *>(record);
+      std::printf("procedure %u 0x%x 0x%x 0x%x %s\n", unit_, flat(r->segment, r->offset), r->length,
+                  r->prologue_length, shown(r->name).c_str());
+      walk(node->first_child(), shown(r->name));
+      return;
+    }
+    case symbol_block: {
+      const auto *r = static_cast<const Block_Record *>(record);
+      std::printf("block %u %s 0x%x 0x%x\n", unit_, scope.c_str(), flat(r->segment, r->offset),
+                  r->length);
+      walk(node->first_child(), scope);
+      return;
+    }
+    case symbol_frame_variable: {
+      const auto *r = static_cast<const Frame_Variable_Record *>(record);
+      std::printf("frame %u %s %s %" PRId32 " %u %s\n", unit_, scope.c_str(),
+                  shown(r->name).c_str(), static_cast<int32_t>(r->frame_offset),
+                  Type_Text::size(r->type), Type_Text::text(r->type).c_str());
+      return;
+    }
+    case symbol_register_variable: {
+      const auto *r = static_cast<const Register_Variable_Record *>(record);
+      std::printf("register %u %s %s %s %u %s\n", unit_, scope.c_str(), shown(r->name).c_str(),
+                  shown(r->register_name).c_str(), Type_Text::size(r->type),
+                  Type_Text::text(r->type).c_str());
+      return;
+    }
+    case symbol_static_variable: {
+      const auto *r = static_cast<const Static_Variable_Record *>(record);
+      std::printf("static %u %s %s 0x%x %u %s\n", unit_, scope.c_str(), shown(r->name).c_str(),
+                  flat(r->segment, r->offset), Type_Text::size(r->type),
+                  Type_Text::text(r->type).c_str());
+      return;
+    }
+    case symbol_address_label: {
+      const auto *r = static_cast<const Address_Label_Record *>(record);
+      std::printf("label %u %s %s 0x%x\n", unit_, scope.c_str(), shown(r->name).c_str(),
+                  flat(r->segment, r->offset));
+      return;
+    }
+    case symbol_typedef:
+    case symbol_udt: {
+      const auto *r = static_cast<const Named_Type_Record *>(record);
+      std::printf("type %u %s %s %u %s\n", unit_, scope.c_str(), shown(r->name).c_str(),
+                  Type_Text::size(r->type), Type_Text::text(r->type).c_str());
+      return;
+    }
+    default:
+      return;
+    }
+  }
+
+  Module_Image &image_;
+  Debug_Reader &reader_;
+  uint32_t unit_;
+};
+
+} // namespace
+
+void dump_debug_units(Module_Image &image) {
+  CUL_Pointer_List<Debug_Module> &units = image.debug_units();
+  for (uint32_t i = 0; i < units.count(); ++i)
+    if (Debug_Reader *reader = units.at(i)->choose_reader())
+      Unit_Listing(image, *reader, i + 1).list();
+}
