@@ -47,16 +47,51 @@ ensure_locales() {
   fi
 }
 
-configure_and_build() {
+# Wall and CPU seconds of each phase go to BUILD_DIR/budget.txt (tools/ci-budget.md).
+children_cpu() { # user + system seconds of the children waited for so far, into file $1
+  times >"$1" # a builtin in this shell: a command substitution would count its own children
+  awk 'END { split($1, u, /[ms]/); split($2, s, /[ms]/); print u[1] * 60 + u[2] + s[1] * 60 + s[2] }' "$1" >"$1.sum"
+}
+phase() { # phase BUILD_DIR NAME COMMAND...
+  local dir=$1 name=$2 rc=0 t0 t1 c0 c1 tmp
+  shift 2
+  tmp=$(mktemp)
+  t0=$(date +%s.%N)
+  children_cpu "$tmp" && c0=$(<"$tmp.sum")
+  "$@" || rc=$?
+  t1=$(date +%s.%N)
+  children_cpu "$tmp" && c1=$(<"$tmp.sum")
+  rm -f "$tmp" "$tmp.sum"
+  mkdir -p "$dir"
+  awk -v n="$name" -v t0="$t0" -v t1="$t1" -v c0="$c0" -v c1="$c1" \
+    'BEGIN { printf "%s %.0f %.0f\n", n, t1 - t0, c1 - c0 }' >>"$dir/budget.txt"
+  return $rc
+}
+
+configure() {
   local dir=$1
   shift
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-  cmake --build "$dir" -j "$jobs"
+}
+
+configure_and_build() {
+  local dir=$1
+  shift
+  rm -f "$dir/budget.txt"
+  phase "$dir" configure configure "$dir" "$@"
+  phase "$dir" build cmake --build "$dir" -j "$jobs"
 }
 
 run_tests() {
   local dir=$1
-  ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600
+  # On a new build folder CTest knows no test's cost: start from the recorded
+  # ones, so the longest tests start first.
+  local costs=$dir/Testing/Temporary/CTestCostData.txt
+  if [[ ! -f $costs && -f tools/ci/test-costs.txt ]]; then
+    mkdir -p "$(dirname "$costs")"
+    cp tools/ci/test-costs.txt "$costs"
+  fi
+  phase "$dir" test ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600
 }
 
 case $mode in

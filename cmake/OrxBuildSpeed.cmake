@@ -1,0 +1,179 @@
+# What keeps the build short, applied once every target is known.
+# - The product keeps its build type; its C++ sources share one precompiled
+#   header of standard headers (one for libraries, one for programs).
+# - Test code (the programs orx_gtest makes and what is built in test folders)
+#   is built without optimisation or debug information, its sources compiled in
+#   batches, GoogleTest precompiled once, linked with gold (the same archive rules as the
+#   default linker, faster).
+# A target that must keep the build type of the product sets the property
+# ORX_KEEP_BUILD_TYPE; one that must not take a precompiled header, ORX_NO_PCH.
+
+option(ORX_FAST_TESTS "Build test code without optimisation and debug information" ON)
+set(ORX_TEST_COMPILE_OPTIONS -O0 -g0 CACHE STRING "Compile options of test code")
+option(ORX_TEST_UNITY "Compile the sources of a test target in batches" ON)
+set(ORX_TEST_UNITY_BATCH 8 CACHE STRING "Sources per batch of a test target")
+option(ORX_PCH "Precompile the standard and GoogleTest headers" ON)
+
+find_program(ORX_GOLD NAMES ld.gold)
+
+# Sources that cannot share a batch with the others of their target (names
+# that clash in a batch) are listed in test-unity-skip.txt and compiled alone.
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/test-unity-skip.txt ORX_UNITY_SKIP REGEX "^[^#]")
+list(TRANSFORM ORX_UNITY_SKIP PREPEND ${PROJECT_SOURCE_DIR}/)
+
+# True when TARGET is test code: made by orx_gtest, or defined in a test folder.
+function(orx_is_test_target target out)
+  get_target_property(marked ${target} ORX_TEST)
+  get_target_property(dir ${target} SOURCE_DIR)
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${dir})
+  if(marked OR rel MATCHES "(^|/)(tests|testsupport|tkfake)(/|$)")
+    set(${out} TRUE PARENT_SCOPE)
+  else()
+    set(${out} FALSE PARENT_SCOPE)
+  endif()
+endfunction()
+
+# A target that only owns a precompiled header. KIND is "pie" (programs) or
+# "pic" (libraries), VISIBILITY "default" or "hidden"; test owners link
+# GoogleTest and take the test options. Made when a target first needs it.
+function(orx_pch_owner name kind visibility test)
+  if(TARGET ${name})
+    return()
+  endif()
+  set(dir ${CMAKE_BINARY_DIR}/orx_pch)
+  file(CONFIGURE OUTPUT ${dir}/${name}.cpp CONTENT "// The precompiled header's own source.\n")
+  if(kind STREQUAL "pie")
+    file(CONFIGURE OUTPUT ${dir}/${name}_main.cpp CONTENT "int main() { return 0; }\n")
+    add_executable(${name} EXCLUDE_FROM_ALL ${dir}/${name}.cpp ${dir}/${name}_main.cpp)
+  else()
+    add_library(${name} STATIC EXCLUDE_FROM_ALL ${dir}/${name}.cpp)
+  endif()
+  if(visibility STREQUAL "hidden")
+    set_target_properties(${name} PROPERTIES C_VISIBILITY_PRESET hidden
+      CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  endif()
+  if(test)
+    target_link_libraries(${name} PRIVATE GTest::gtest GTest::gmock Threads::Threads)
+    target_compile_options(${name} PRIVATE ${ORX_TEST_COMPILE_OPTIONS})
+    set(header tests.hpp)
+  else()
+    set(header product.hpp)
+  endif()
+  target_precompile_headers(${name} PRIVATE
+    $<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/cmake/pch/${header}>)
+  set_target_properties(${name} PROPERTIES ORX_PCH_OWNER TRUE)
+endfunction()
+
+function(orx_skip_unity_sources target)
+  get_target_property(dir ${target} SOURCE_DIR)
+  get_target_property(sources ${target} SOURCES)
+  foreach(src IN LISTS sources)
+    get_filename_component(path ${src} ABSOLUTE BASE_DIR ${dir})
+    if(path IN_LIST ORX_UNITY_SKIP)
+      set_source_files_properties(${path} TARGET_DIRECTORY ${target}
+        PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
+# Takes the precompiled header of its kind when the target compiles with the
+# owner's options (a header made with other options would not be used, or,
+# for visibility, would be used and export what the target hides).
+function(orx_reuse_pch target type test)
+  get_target_property(no_pch ${target} ORX_NO_PCH)
+  get_target_property(options ${target} COMPILE_OPTIONS)
+  get_directory_property(common DIRECTORY ${PROJECT_SOURCE_DIR} COMPILE_OPTIONS)
+  # Qt's targets make their users position-independent code of another kind.
+  get_target_property(libs ${target} LINK_LIBRARIES)
+  if(no_pch OR NOT options STREQUAL common OR libs MATCHES "Qt6::")
+    return()
+  endif()
+  get_target_property(sources ${target} SOURCES)
+  list(FILTER sources INCLUDE REGEX "\\.(cpp|cxx|cc)$")
+  if(NOT sources)
+    return()
+  endif()
+  get_target_property(preset ${target} CXX_VISIBILITY_PRESET)
+  get_target_property(inlines ${target} VISIBILITY_INLINES_HIDDEN)
+  if(preset STREQUAL "hidden" AND inlines AND NOT test)
+    set(visibility hidden)
+  elseif(NOT preset OR preset STREQUAL "default")
+    if(inlines)
+      return()
+    endif()
+    set(visibility default)
+  else()
+    return()
+  endif()
+  if(type STREQUAL "EXECUTABLE")
+    set(kind pie)
+  else()
+    set(kind pic)
+  endif()
+  if(test)
+    set(owner orx_test_pch_${kind})
+  else()
+    set(owner orx_pch_${kind}_${visibility})
+  endif()
+  orx_pch_owner(${owner} ${kind} ${visibility} ${test})
+  target_precompile_headers(${target} REUSE_FROM ${owner})
+endfunction()
+
+function(orx_apply_build_speed_to target)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY")
+    return()
+  endif()
+  get_target_property(owner ${target} ORX_PCH_OWNER)
+  get_target_property(keep ${target} ORX_KEEP_BUILD_TYPE)
+  if(owner)
+    return()
+  endif()
+  orx_is_test_target(${target} is_test)
+  if(is_test)
+    set_property(GLOBAL APPEND PROPERTY ORX_TEST_TARGETS ${target})
+  endif()
+  if(NOT is_test OR keep OR NOT ORX_FAST_TESTS)
+    if(ORX_PCH)
+      orx_reuse_pch(${target} ${type} FALSE)
+    endif()
+    return()
+  endif()
+  if(ORX_PCH)
+    get_target_property(gtest ${target} ORX_TEST)
+    if(gtest)
+      orx_reuse_pch(${target} ${type} TRUE)
+    endif()
+  endif()
+  target_compile_options(${target} PRIVATE ${ORX_TEST_COMPILE_OPTIONS})
+  if(ORX_GOLD AND NOT type STREQUAL "STATIC_LIBRARY" AND NOT type STREQUAL "OBJECT_LIBRARY")
+    target_link_options(${target} PRIVATE -fuse-ld=gold)
+  endif()
+  if(ORX_TEST_UNITY)
+    # A batch includes its sources like headers: GCC would warn of test
+    # fixtures in anonymous namespaces.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON
+      UNITY_BUILD_BATCH_SIZE ${ORX_TEST_UNITY_BATCH})
+    orx_skip_unity_sources(${target})
+  endif()
+endfunction()
+
+function(orx_apply_build_speed_in dir)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    orx_apply_build_speed_in(${sub})
+  endforeach()
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    orx_apply_build_speed_to(${target})
+  endforeach()
+endfunction()
+
+function(orx_apply_build_speed)
+  orx_apply_build_speed_in(${PROJECT_SOURCE_DIR})
+  # The budget report (tools/ci/budget.py) tells test steps from the product's.
+  get_property(tests GLOBAL PROPERTY ORX_TEST_TARGETS)
+  list(JOIN tests "\n" text)
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/orx_test_targets.txt CONTENT "${text}\n")
+endfunction()
