@@ -29,6 +29,18 @@ TEST(SysGetMessageTest, FindsTextAndFillsInserts) {
   EXPECT_GE(b.size, b.length + 1);
 }
 
+// The preprocessor reports running out of storage as 3088, its arguments not shown.
+TEST(SysGetMessageTest, OutOfStorageHasItsText) {
+  Buffer b;
+  char source[] = "pp_storage.c";
+  char line[] = "34";
+  char *inserts[] = {source, line};
+  ASSERT_EQ(_SysGetMessage(inserts, 2, &b.text, &b.size, SYS_MESSAGE_BASE + 3088, "zkpwmsg.dll",
+                           &b.length),
+            0);
+  EXPECT_STREQ(b.text, "Not enough storage is available.");
+}
+
 TEST(SysGetMessageTest, LevelTextAndMissingMessages) {
   Buffer b;
   ASSERT_EQ(_SysGetMessage(nullptr, 0, &b.text, &b.size, SYS_MESSAGE_BASE + 3000, "zkpwmsg.dll",
