@@ -358,12 +358,16 @@ FeType *feKeepMadeType(std::unique_ptr<FeType> type) {
   return madeTypes().back().get();
 }
 
-void feDebugTypesClear() {
-  // Newest first: a nested class holds its enclosing class.
-  auto &types = madeTypes();
+void feMadeRecordsForget() {
   feMemberPointerRecordsForget();
   feEhRecordsForget();
   feVtableEntryClassForget();
+}
+
+void feDebugTypesClear() {
+  // Newest first: a nested class holds its enclosing class.
+  auto &types = madeTypes();
+  feMadeRecordsForget();
   while (!types.empty())
     types.pop_back();
 }

@@ -84,7 +84,7 @@ TEST_F(FeOptionTableTest, TargetMaskCounts) {
   EXPECT_EQ(actions, 4);
 }
 
-TEST_F(FeOptionTableTest, RowsThePartSpells) {
+TEST_F(FeOptionTableTest, RowsAsTheTableSpellsThem) {
   struct Row {
     const char *name;
     int form;
@@ -126,7 +126,9 @@ TEST_F(FeOptionTableTest, RowsThePartSpells) {
     const FeOptionEntry *e = entry(r.name, r.form);
     ASSERT_NE(e, nullptr) << r.name;
     EXPECT_EQ(e->flags, r.flags) << r.name;
-    EXPECT_EQ(e->minLength, r.minLength) << r.name;
+    // 0 is the whole name, which the option parser writes in once it matched the entry.
+    const auto whole = [&](uint16_t n) { return n != 0 ? n : std::strlen(r.name); };
+    EXPECT_EQ(whole(e->minLength), whole(r.minLength)) << r.name;
     EXPECT_EQ(e->operation, r.op) << r.name;
     EXPECT_EQ(e->value, r.value) << r.name;
     EXPECT_EQ(e->targetsOn, r.on) << r.name;

@@ -103,6 +103,8 @@ class Entered {
 public:
   Entered(FrontEnd &f, FeCompilation &comp)
       : f_(f), comp_(comp), previous_(enterIdentTable(f, comp)) {
+    // Records made for another compilation name that one's identifiers.
+    fe::feMadeRecordsForget();
     f_.reporting = &comp;
     fe::feParserContext().currentScope = comp.feScope;
     fe::feGlobalSymbolSource() = reinterpret_cast<fe::FeSymbolNode *>(scopeFilescope());
@@ -111,6 +113,7 @@ public:
     fe::feParserContext().currentScope = nullptr;
     fe::feGlobalSymbolSource() = nullptr;
     f_.reporting = nullptr;
+    fe::feMadeRecordsForget();
     leaveIdentTable(f_, comp_, previous_);
   }
   Entered(const Entered &) = delete;
@@ -158,6 +161,8 @@ void feShutdown() {
     return;
   fe::feFreeTokenList(f->tokens);
   fe::feTearDownFileLevel();
+  // The classes made for this run name its identifiers: they go with the tables.
+  fe::feDebugTypesClear();
   fe::feParserContext().tokens = nullptr;
   fe::feParserContext().currentScope = nullptr;
   fe::feDiagnosticServices().currentToken = nullptr;

@@ -3,6 +3,7 @@
 #include "eval/eval_scope.h"
 #include "eval/front_end_embedding.h"
 #include "eval_fixture.h"
+#include "fe/fe_eh_records.h"
 #include "fe/fe_ident.h"
 #include "fe/fe_keywords.h"
 #include "fe/fe_token_kinds.h"
@@ -126,6 +127,24 @@ TEST_F(CxEmbedding, StartingTheFrontEndTurnsTheListingOff) {
   ASSERT_EQ(feStart(), 1);
   EXPECT_FALSE(listingActive);
   EXPECT_FALSE(feListingSettings().listingRequested);
+}
+
+// Each compilation has identifiers of its own: the records a throw needs are made in it, so a
+// later compilation compiles the same text as the first did.
+TEST_F(CxEmbedding, EachCompilationMakesTheRecordsItNeedsWithItsOwnIdentifiers) {
+  auto compiled = [this] {
+    const char *type = compile("throw count");
+    std::string text = std::string(type ? type : "(none)") + " " +
+                       std::to_string(comp->firstMessage) + " " + comp->firstMessageText;
+    comp.reset();
+    return text;
+  };
+  const std::string first = compiled();
+  // No record outlives the compilation whose identifiers it names.
+  EXPECT_EQ(fe::feEhExceptionClass()->name, fe::identLookup("__E", -1, false));
+  EXPECT_EQ(compiled(), first);
+  ASSERT_EQ(feStart(), 1); // again, after the front end restarted
+  EXPECT_EQ(compiled(), first);
 }
 
 TEST(CxCompareNoCase, OrdersAsUnsignedUpperCaseBytes) {

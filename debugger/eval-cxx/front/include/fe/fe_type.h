@@ -890,6 +890,9 @@ FeClassType *feClassTypeFromSymbol(FeSymbol *symbol, FeScope *scope = nullptr);
 FeEnumType *feEnumTypeFromSymbol(FeSymbol *symbol, FeScope *scope = nullptr);
 // Destroys the classes and enumerations made from debug information and by declarations.
 void feDebugTypesClear();
+// Forgets the run-time records made so far (they stay made): the next use makes them again
+// with the identifiers of the tables then installed.
+void feMadeRecordsForget();
 // Keeps TYPE (a class or enumeration a declaration made) until feDebugTypesClear.
 FeType *feKeepMadeType(std::unique_ptr<FeType> type);
 // The decoder behind feTypeFromEncoding until the types from debug information are built.

@@ -2,13 +2,18 @@
 #pragma once
 
 #include "fe/fe_ident.h"
+#include "fe/fe_type.h"
 
 namespace orx::fe::testing {
 
 class ScopedIdentTables {
 public:
   ScopedIdentTables() : previous_(feSetIdentTables(&tables)) {}
-  ~ScopedIdentTables() { feSetIdentTables(previous_); }
+  // The run-time records made meanwhile name these tables' identifiers.
+  ~ScopedIdentTables() {
+    feMadeRecordsForget();
+    feSetIdentTables(previous_);
+  }
   ScopedIdentTables(const ScopedIdentTables &) = delete;
   ScopedIdentTables &operator=(const ScopedIdentTables &) = delete;
 
