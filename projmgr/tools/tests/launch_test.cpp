@@ -49,6 +49,10 @@ TEST(Launch, AFileActionRunsOncePerFileEachWithItsOwnSource) {
                                              launchMenu(tool)[3],
                                              launchMenu(tool)[5],
                                              launchMenu(tool)[1]})));
+  // The action gets the environment the process started with, and the project's.
+  std::vector<Section> sections = fixture.common();
+  sections.push_back({"Environment", {{"var1", "ORX_ARGLOG=" + fixture.log}}});
+  writeBytes(fixture.project, sectionKeyText(sections));
   LHANDLE handle = shownMenu();
   char first[] = "one.cbl", second[] = "two.cbl";
   char *files[] = {first, second, nullptr};

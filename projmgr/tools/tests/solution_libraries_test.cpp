@@ -28,7 +28,9 @@ int shownCount(const PhDynamicResourceLibraries &libraries) {
 
 class SolutionLibraries : public ::testing::Test {
 protected:
-  void SetUp() override {
+  void SetUp() override { TearDown(); }
+  // Later tests load the English library of no solution.
+  void TearDown() override {
     ::unsetenv("SOLUTION_LANG_SUPPORT");
     ::unsetenv("IPH.PROJECT");
   }
