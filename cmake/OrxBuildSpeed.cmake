@@ -16,6 +16,14 @@ option(ORX_PCH "Precompile the standard and GoogleTest headers" ON)
 
 find_program(ORX_GOLD NAMES ld.gold)
 
+# The product's debug information without variable-tracking assignments: the same code
+# and types, a fifth less compile time; locals of optimised code are followed less closely.
+option(ORX_DEBUG_VAR_TRACKING "Track variable locations exactly in the product's debug information" OFF)
+if(NOT ORX_DEBUG_VAR_TRACKING AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  string(APPEND CMAKE_CXX_FLAGS_RELWITHDEBINFO " -fno-var-tracking-assignments")
+  string(APPEND CMAKE_C_FLAGS_RELWITHDEBINFO " -fno-var-tracking-assignments")
+endif()
+
 # Sources that cannot share a batch with the others of their target (names
 # that clash in a batch) are listed in test-unity-skip.txt and compiled alone.
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/test-unity-skip.txt ORX_UNITY_SKIP REGEX "^[^#]")
