@@ -274,8 +274,7 @@ TEST(SolutionWriter, AFailedWriteKeepsTheOldFileAndReports) {
     solution.writeConfigFile();
     ADD_FAILURE() << "no error";
   } catch (const IPHWriteError &error) {
-    EXPECT_EQ(std::string(error.text()),
-              IPHMessageText(16403, IString::lowerCase(IString(file)).data()).str());
+    EXPECT_EQ(std::string(error.text()), IPHMessageText(16403, file.c_str()).str());
   }
   EXPECT_EQ(readBytes(file), before);
   EXPECT_TRUE(std::filesystem::is_directory(blocker));
