@@ -137,4 +137,14 @@ TEST_F(RealBuild, ACompileErrorEndsWithMakesCode) {
   EXPECT_FALSE(std::filesystem::exists(src + "/prog"));
 }
 
+TEST_F(RealBuild, WithoutItsOptionsFileTheBuildSaysWhichFileIsMissing) {
+  std::filesystem::remove(root + "/p.PXO");
+  const Outcome run = build();
+  EXPECT_NE(run.status, 0) << run.output;
+  const IString missing = IPHMessageText(17405, (root + "/p.PXO").c_str(), project.c_str());
+  EXPECT_NE(run.output.find(missing.str()), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find(IPHMessageText(17393, "31").str()), std::string::npos) << run.output;
+  EXPECT_FALSE(std::filesystem::exists(src + "/prog"));
+}
+
 } // namespace
