@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
@@ -301,10 +302,16 @@ TEST(SolutionWriter, ReadersNeverSeeAPartialFile) {
       io.close();
     }
   });
-  for (int i = 0; i < 100; ++i)
+  // Writes go on until the reader has read many times between them.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  int writes = 0;
+  while ((writes < 100 || reads.load() < 200) && std::chrono::steady_clock::now() < deadline) {
     solution.writeConfigFile();
+    ++writes;
+  }
   done = true;
   reader.join();
+  EXPECT_GE(reads.load(), 200) << "reads during " << writes << " writes";
   EXPECT_EQ(partial.load(), 0) << "of " << reads.load() << " reads";
 }
 
