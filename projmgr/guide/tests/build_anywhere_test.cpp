@@ -3,54 +3,22 @@
 // folder with capitals and blanks and in a lower-case one.
 #include "guide_fixture.h"
 #include "project_creation.hpp"
+#include "shell_command.h"
 
 #include <iphprj.hpp>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
-struct Outcome {
-  int status = -1;
-  std::string output;
-};
-
-std::string quoted(const std::string &text) { return "'" + text + "'"; }
-
-Outcome shell(const std::string &folder, const std::string &command) {
-  Outcome run;
-  FILE *pipe = ::popen(("cd " + quoted(folder) + " && " + command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr)
-    return run;
-  char buffer[512];
-  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-    run.output.append(buffer, n);
-  const int status = ::pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
-
-// The lines of TEXT that run gcc.
-std::vector<std::string> compilerLines(const std::string &text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("gcc ", 0) == 0)
-      lines.push_back(line);
-  return lines;
-}
-
 struct Pages : CreationPages {
   std::string directory;
   Project kind() const override { return Existing; }
@@ -96,9 +64,9 @@ struct BuildAnywhere : GuideFixture, ::testing::WithParamInterface<Place> {
     GuideFixture::TearDown();
   }
 
-  Outcome build() const {
-    return shell(project, std::string(std::getenv("ORX_BIN_DIR")) +
-                              "/qtrwbld1 /project Hello.PXP /make \"make -f %makefile%\"");
+  ShellOutcome build() const {
+    return shellIn(project, std::string(std::getenv("ORX_BIN_DIR")) +
+                                "/qtrwbld1 /project Hello.PXP /make \"make -f %makefile%\"");
   }
 };
 
@@ -122,20 +90,20 @@ TEST_P(BuildAnywhere, CreateStoreOptionsBuildChangeRebuild) {
   }
   EXPECT_NE(readBytes(project + "/Hello.PXO").find("-File::Compile"), std::string::npos);
 
-  const Outcome first = build();
+  const ShellOutcome first = build();
   ASSERT_EQ(first.status, 0) << first.output;
   const std::vector<std::string> compiled = compilerLines(first.output);
   ASSERT_EQ(compiled.size(), 3u) << first.output;
   for (size_t i = 0; i < 2; ++i)
     EXPECT_EQ(compiled[i].rfind("gcc -DPLACE=", 0), 0u) << compiled[i];
-  EXPECT_EQ(shell(project, "./hello.EXE").output, "hello from make\n");
+  EXPECT_EQ(shellIn(project, "./hello.EXE").output, "hello from make\n");
 
   // One source changed: its compile and the link, nothing else. What was
   // built moves into the past, so the change is newer without a clock skew.
   for (const auto &entry : fs::directory_iterator(project))
     fs::last_write_time(entry.path(), entry.last_write_time() - std::chrono::seconds(10));
   fs::last_write_time(project + "/greet.c", fs::file_time_type::clock::now());
-  const Outcome second = build();
+  const ShellOutcome second = build();
   ASSERT_EQ(second.status, 0) << second.output;
   const std::vector<std::string> again = compilerLines(second.output);
   ASSERT_EQ(again.size(), 2u) << second.output;
@@ -143,7 +111,7 @@ TEST_P(BuildAnywhere, CreateStoreOptionsBuildChangeRebuild) {
   EXPECT_EQ(again[0].find("main.c"), std::string::npos) << again[0];
   EXPECT_EQ(again[1].rfind("gcc -o ", 0), 0u) << again[1];
 
-  const Outcome third = build();
+  const ShellOutcome third = build();
   ASSERT_EQ(third.status, 0) << third.output;
   EXPECT_TRUE(compilerLines(third.output).empty()) << third.output;
   EXPECT_NE(third.output.find("Nothing to be done"), std::string::npos) << third.output;
