@@ -52,8 +52,9 @@ TEST(ProgramUsage, HelpAndBadCommandLines) {
     const std::string &usage = c.usageOnError ? result.err : result.out;
     const size_t at = usage.find(std::string("usage: ") + c.program + " ");
     EXPECT_NE(at, std::string::npos) << usage;
-    if (!c.usageOnError)
+    if (!c.usageOnError) {
       EXPECT_EQ(at, 0u) << usage;
+    }
     EXPECT_NE(result.err.find(c.error), std::string::npos) << result.err;
   }
 }
