@@ -6,9 +6,11 @@
 #include "shell_command.h"
 
 #include <iphprj.hpp>
+#include <iphpwin.hpp>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -82,8 +84,18 @@ TEST_P(BuildAnywhere, CreateStoreOptionsBuildChangeRebuild) {
   writeBytes(project + "/greet.c", "#include <stdio.h>\n"
                                    "void greet(void) { puts(\"hello from \" PLACE); }\n");
   {
-    // What the options notebooks store.
+    // The project window lists the files of its folder.
     IPHProject::Ptr opened = IPHProject::find(IString((project + "\\Hello.PXP").c_str()));
+    opened->openWindow();
+    ASSERT_NE(opened->window(), nullptr);
+    std::vector<std::string> shown;
+    for (IContainerObject *row : opened->window()->container().rows())
+      if (auto *record = dynamic_cast<IPHContainerObj *>(row); record && !record->isFolder())
+        shown.push_back(record->name().str());
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (std::vector<std::string>{"Hello.PXO", "greet.c", "main.c"}));
+    opened->window()->close();
+    // What the options notebooks store.
     EXPECT_EQ(opened->optionFileName().str(), project + "\\Hello.PXO");
     opened->setOptions("Compile", IPHProject::fileScope, "-DPLACE='\"make\"' -c %f -o %q%n.o");
     opened->setOptions("Link", IPHProject::fileScope, "-o %o %a %z");
