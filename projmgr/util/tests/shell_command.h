@@ -12,10 +12,10 @@ struct ShellOutcome {
   std::string output;
 };
 
-// COMMAND run in FOLDER (a name that may hold blanks).
-inline ShellOutcome shellIn(const std::string &folder, const std::string &command) {
+// The shell's standard output of COMMAND and its exit status.
+inline ShellOutcome shellOutput(const std::string &command) {
   ShellOutcome run;
-  FILE *pipe = ::popen(("cd '" + folder + "' && " + command + " 2>&1").c_str(), "r");
+  FILE *pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr)
     return run;
   char buffer[512];
@@ -24,6 +24,11 @@ inline ShellOutcome shellIn(const std::string &folder, const std::string &comman
   const int status = ::pclose(pipe);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
+}
+
+// COMMAND run in FOLDER (a name that may hold blanks), standard error with its output.
+inline ShellOutcome shellIn(const std::string &folder, const std::string &command) {
+  return shellOutput("cd '" + folder + "' && " + command + " 2>&1");
 }
 
 // The lines of TEXT that run gcc.

@@ -1,13 +1,12 @@
 // The build and makefile-generator programs from a shell: usage on --help,
 // and on a bad command line the error, the usage and a failing status.
+#include "shell_command.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <sys/wait.h>
 
 namespace {
 struct Ran {
@@ -17,17 +16,8 @@ struct Ran {
 
 Ran run(const std::string &command) {
   const std::string err = folder() + "/stderr";
-  Ran result;
-  FILE *pipe = ::popen((command + " </dev/null 2>'" + err + "'").c_str(), "r");
-  if (pipe == nullptr)
-    return result;
-  char buffer[512];
-  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-    result.out.append(buffer, n);
-  const int status = ::pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.err = readBytes(err);
-  return result;
+  const ShellOutcome outcome = shellOutput(command + " </dev/null 2>'" + err + "'");
+  return Ran{outcome.status, outcome.output, readBytes(err)};
 }
 
 TEST(ProgramUsage, HelpAndBadCommandLines) {
