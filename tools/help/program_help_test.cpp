@@ -17,8 +17,7 @@ struct Program {
 
 // phprep answers its help request with 1; zrccnv's usage ends with -1; backend takes --help
 // for the bad command line it is and ends with 16, after its usage. The benchmarks are run
-// from a shell too. (orxwmak1 and qtrwbld1 stand in for the outside build programs the build
-// driver starts and answer as those do.)
+// from a shell too.
 const Program kPrograms[] = {
     {"backend", 16},
     {"cxxeval", 0},
@@ -31,10 +30,12 @@ const Program kPrograms[] = {
     {"lsdrive", 0},
     {"msgmon", 0},
     {"msgsource", 0},
+    {"orxwmak1", 0},
     {"pefix", 0},
     {"phprep", 1},
     {"plisguide", 0},
     {"ppdrive", 0},
+    {"qtrwbld1", 0},
     {"symdump", 0},
     {"vlqninipath", 0},
     {"vlqnsort", 0},

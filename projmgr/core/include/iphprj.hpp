@@ -87,7 +87,10 @@ public:
   void SortAscending(const IPH_BOOLEAN value);
   void SortEnabled(const IPH_BOOLEAN value);
 
+  // The project file as given: what reaches the file system.
   const IString &projectFile() const { return projectFile_; }
+  // The project file lower-cased: what lookups compare.
+  const IString &projectKey() const { return projectKey_; }
   const IString &name() const { return name_; }
   const IString &solutionFile() const { return solutionFile_; }
   const IString &optionFileName() const { return optionFileName_; }
@@ -162,6 +165,7 @@ private:
                 const IString &text, const char *failure);
 
   IString projectFile_;
+  IString projectKey_;
   IString name_;
   IString solutionFile_;
   IString optionFileName_;

@@ -13,7 +13,8 @@ struct IPHTrwEntries {
   void (*showBuildKenning)(const char *projectFile, IPH_HANDLE owner);
   void (*ProductInformation)(const char *, const char *, const char *, int startUp,
                              IPH_HANDLE owner);
-  IPH_HANDLE (*HelpCreateMenu)(IPH_HANDLE frame, IPH_ULONG menuId, IPH_ULONG, IPH_ULONG);
+  // The title is a pointer, never a 32-bit number.
+  IPH_HANDLE (*HelpCreateMenu)(IPH_HANDLE frame, IPH_ULONG menuId, int ownSubmenu, char *title);
   void (*HelpShowMenu)(IPH_HANDLE menu, IPH_ULONG firstId, IPH_ULONG secondId);
   void (*HelpDestroyMenu)(IPH_HANDLE menu);
   IPH_BOOLEAN (*LaunchHelp)(IPH_HANDLE menu, IPH_ULONG command);
@@ -29,7 +30,7 @@ IPH_BOOLEAN isBuildKenningEnabled();
 char *getBuildKenningBuildOptions(char *projectName);
 void showBuildKenning(const char *projectFile, IPH_HANDLE owner);
 void ProductInformation(const char *a, const char *b, const char *c, int startUp, IPH_HANDLE owner);
-IPH_HANDLE HelpCreateMenu(IPH_HANDLE frame, IPH_ULONG menuId, IPH_ULONG a, IPH_ULONG b);
+IPH_HANDLE HelpCreateMenu(IPH_HANDLE frame, IPH_ULONG menuId, int ownSubmenu, char *title);
 void HelpShowMenu(IPH_HANDLE menu, IPH_ULONG firstId, IPH_ULONG secondId);
 void HelpDestroyMenu(IPH_HANDLE menu);
 IPH_BOOLEAN LaunchHelp(IPH_HANDLE menu, IPH_ULONG command);

@@ -42,6 +42,8 @@ public:
   int expandedMatch(const IString &fullNameWithMarker);
   bool matches(const IPHFile &file) const;
   bool matches(const IString &fileName) const;
+  // MARKED is a file's full name behind its hostness marker and ";".
+  bool matchesMarked(const IString &marked) const { return cache().expandedMatch(marked) != 0; }
   IString fileMasks() const;
   static IString fileMasks(const IPHSolutionConfig &solution, const IString &typeNames);
   bool overlaps(const IPHType &other) const;
@@ -75,6 +77,8 @@ public:
   const IPHType *find(const IString &name) const;
   bool typesOverlap(const IString &typeNames1, const IString &typeNames2) const;
   bool typesMatch(const IString &typeNames, const IString &fileName) const;
+  // The same for a name behind its hostness marker (IPHFile::fullNameWithHostness).
+  bool typesMatchMarked(const IString &typeNames, const IString &marked) const;
   void delType(const IString &name);
   // Appends TYPE; a changed list takes effect after refresh.
   void addType(const IPHType &type) { types_.push_back(type); }

@@ -9,7 +9,11 @@
 /* ":ACTION." title and ":COMMAND." with one command a line. Commands use  */
 /* %s (the source), %|dpfF (its path and base name), %|dpF (its path) and  */
 /* %|fF (its base name). A backslash separates the parts of a path, in    */
-/* names and commands alike, and is written as a slash.                    */
+/* names and commands alike, and is written as a slash. A name with a     */
+/* blank comes in double quotes; make gets it with its blanks escaped.    */
+/* An inline file ("<<" ending a command line, its text, a line starting */
+/* with "<<") becomes a variable that make writes to "<target>.rsp" with  */
+/* $(file ...) before it runs the command, which names that file.         */
 if arg() = 1 then parse arg records makefile depfile .
 else do
   records = arg(1); makefile = arg(2); depfile = ''
@@ -28,8 +32,18 @@ end
 out.0 = 0   /* makefile lines */
 dep.0 = 0   /* dependency lines */
 call emit 'out', '.SUFFIXES:'
-state = ''        /* TARGET, DEPENDENCY, RULE, COMMAND */
+/* The parts of the source of a pattern rule, blanks and all: make's     */
+/* functions split words at blanks, so blanks are hidden from them.       */
+call emit 'out', 'orx_blank := $(subst :, ,:)'
+call emit 'out', 'orx_hide = $(subst $(orx_blank),|,$1)'
+call emit 'out', 'orx_show = $(subst |,$(orx_blank),$1)'
+call emit 'out', 'orx_dpf = $(call orx_show,$(basename $(call orx_hide,$<)))'
+call emit 'out', 'orx_dp = $(call orx_show,$(dir $(call orx_hide,$<)))'
+call emit 'out', 'orx_f = $(call orx_show,$(notdir $(basename $(call orx_hide,$<))))'
+state = ''        /* TARGET, DEPENDENCY, RULE, COMMAND, INLINE */
 targets = ''; deps = ''; recipe.0 = 0; isRule = 0; ruleHead = ''
+inline.0 = 0      /* the variables of inline files, make's text */
+inlines = 0; inlineText = ''; inlineCommand = ''
 do while chars(records) > 0
   line = linein(records)
   select
@@ -51,6 +65,25 @@ do while chars(records) > 0
     end
     when left(line, 9) = ':COMMAND.' then state = 'COMMAND'
     when state = 'DEPENDENCY' then deps = deps fixdep(line)
+    when state = 'INLINE' & left(line, 2) = '<<' then do
+      /* the inline file ends; what follows "<<" goes on the command */
+      call inlinevar
+      rest = strip(substr(line, 3), 'T')
+      if rest <> '' then inlineCommand = inlineCommand macros(slashes(rest))
+      call addrecipe '$(file >$@.rsp,$('inlineName'))'
+      call addrecipe inlineCommand
+      state = 'COMMAND'
+    end
+    when state = 'INLINE' then do
+      if inlineText <> '' then inlineText = inlineText || '0a'x
+      inlineText = inlineText || slashes(line)
+    end
+    when state = 'COMMAND' & right(strip(line, 'T'), 2) = '<<' then do
+      /* a command with an inline file: "<<" names the response file */
+      line = strip(line, 'T')
+      inlineCommand = macros(slashes(left(line, length(line) - 2)))'"$@.rsp"'
+      inlineText = ''; state = 'INLINE'
+    end
     when state = 'COMMAND' then call addrecipe macros(slashes(line))
     otherwise nop
   end
@@ -58,6 +91,16 @@ end
 call flush
 call lineout records
 
+if inline.0 > 0 then do
+  /* the variables go before the rules that use them */
+  do i = out.0 to 2 by -1
+    j = i + inline.0; out.j = out.i
+  end
+  do i = 1 to inline.0
+    j = i + 1; out.j = inline.i
+  end
+  out.0 = out.0 + inline.0
+end
 call write makefile, 'out'
 if depfile <> '' then call write depfile, 'dep'
 return 0
@@ -72,6 +115,15 @@ emit: procedure expose out. dep.
   parse arg stem, text
   if stem = 'out' then do; n = out.0 + 1; out.n = text; out.0 = n; end
   else do; n = dep.0 + 1; dep.n = text; dep.0 = n; end
+  return
+
+/* The text of the inline file just ended as a make variable: a define  */
+/* keeps its lines as they are, "$" doubled for make.                   */
+inlinevar: procedure expose inline. inlines inlineText inlineName
+  inlines = inlines + 1
+  inlineName = 'orx_inline_'inlines
+  text = 'define' inlineName || '0a'x || change(inlineText, '$', '$$') || '0a'x || 'endef'
+  n = inline.0 + 1; inline.n = text; inline.0 = n
   return
 
 addrecipe: procedure expose recipe.
@@ -105,9 +157,9 @@ flush: procedure expose out. dep. state targets deps recipe. isRule ruleHead rul
       call emit 'out', '.PHONY: all'
       call emit 'out', 'all:' || deps
     end
-    when recipe.0 = 0 & depfile <> '' then call emit 'dep', slashes(targets)':' || deps
+    when recipe.0 = 0 & depfile <> '' then call emit 'dep', names(targets)':' || deps
     otherwise do
-      call emit 'out', slashes(targets)':' || deps
+      call emit 'out', names(targets)':' || deps
       do i = 1 to recipe.0
         call emit 'out', '09'x || recipe.i
       end
@@ -120,31 +172,75 @@ flush: procedure expose out. dep. state targets deps recipe. isRule ruleHead rul
 /* the first folder.                                                      */
 fixdep: procedure
   parse arg line
-  if left(line, 1) <> '{' then return slashes(line)
+  if left(line, 1) <> '{' then return makename(unquote(line))
   parse var line '{' dirs '}' name
+  name = unquote(name)
   first = ''
   do while dirs <> ''
     parse var dirs dir ';' dirs
+    dir = unquote(dir)
     if dir = '' then iterate
-    path = slashes(dir)'/'name
+    path = dir'/'name
     if first = '' then first = path
-    if stream(path, 'c', 'query exists') <> '' then return path
+    if stream(slashes(path), 'c', 'query exists') <> '' then return makename(path)
   end
-  if first = '' then return slashes(name)
-  return first
+  if first = '' then return makename(name)
+  return makename(first)
+
+/* A name without the double quotes around it.                            */
+unquote: procedure
+  parse arg text
+  text = strip(text)
+  if length(text) >= 2 & left(text, 1) = '"' & right(text, 1) = '"' then
+    text = substr(text, 2, length(text) - 2)
+  return text
+
+/* A file name as make reads it in a target or prerequisite list.         */
+makename: procedure
+  parse arg text
+  text = change(slashes(text), '$', '$$')
+  text = change(text, '#', '\#')
+  return change(text, ' ', '\ ')
+
+/* The blank-separated names of a target line, quoted ones kept whole.    */
+names: procedure
+  parse arg text
+  result = ''
+  do while strip(text) <> ''
+    text = strip(text, 'L')
+    if left(text, 1) = '"' then do
+      parse var text '"' name '"' text
+    end
+    else parse var text name text
+    result = result makename(name)
+  end
+  return strip(result)
 
 slashes: procedure
   parse arg text
   return translate(text, '/', '\')
 
-/* The inference macros in GNU make's automatic variables.                */
+/* The inference macros in GNU make's variables, in double quotes unless */
+/* the command has them in double quotes already.                         */
 macros: procedure
   parse arg text
-  text = change(text, '%|dpfF', '$(basename $<)')
-  text = change(text, '%|dpF', '$(dir $<)')
-  text = change(text, '%|fF', '$(notdir $(basename $<))')
-  text = change(text, '%s', '$<')
-  return text
+  text = quotedchange(text, '%|dpfF', '$(orx_dpf)')
+  text = quotedchange(text, '%|dpF', '$(orx_dp)')
+  text = quotedchange(text, '%|fF', '$(orx_f)')
+  return quotedchange(text, '%s', '$<')
+
+quotedchange: procedure
+  parse arg text, old, new
+  result = ''
+  do forever
+    at = pos(old, text)
+    if at = 0 then leave
+    result = result || left(text, at - 1)
+    if countstr('"', result) // 2 = 0 then result = result || '"'new'"'
+    else result = result || new
+    text = substr(text, at + length(old))
+  end
+  return result || text
 
 change: procedure
   parse arg text, old, new

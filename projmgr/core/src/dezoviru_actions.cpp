@@ -3,12 +3,14 @@
 #include "iphmeam.hpp"
 #include "iphmmake.hpp"
 #include "iphmu.hpp"
+#include "iphprj.hpp"
 #include "iphprjf.hpp"
 #include "iphsoln.hpp"
 #include "iphtool.hpp"
 #include "orlop.hpp"
 
 #include <iphfsys.hpp>
+#include <iphmsg.hpp>
 #include <iphtrace.hpp>
 
 #include <iexcept.hpp>
@@ -26,6 +28,7 @@ constexpr int genericFailure = 31;
 constexpr IPH_ULONG notWritten = 17390;
 constexpr IPH_ULONG makefileChanged = 17392;
 constexpr IPH_ULONG noFileActions = 17395;
+constexpr IPH_ULONG noOptionsFile = 17405;
 
 bool stopRequested() { return dezoviruGlobal.stopRequested != 0; }
 
@@ -34,6 +37,21 @@ char *projectInsert() { return dezoviruGlobal.projectName; }
 void report(IPH_ULONG number) {
   if (IPHMMake *frontEnd = dezoviruGlobal.frontEnd)
     frontEnd->reportError(number, projectInsert(), nullptr, nullptr);
+}
+
+// Why the stored time stamp could not be read: the options file is missing,
+// or the failure's own text.
+void reportUnreadOptions(IPHProjectFile &projectFile, const IException &failure) {
+  IString options = projectFile.project()->optionFileName();
+  if (options.isEmpty())
+    options = IPHProject::genOptionFileName(projectFile.project()->projectFile());
+  if (!IPHFileSystem(options, 1).is()) {
+    if (IPHMMake *frontEnd = dezoviruGlobal.frontEnd)
+      frontEnd->reportError(noOptionsFile, const_cast<char *>(options.data()), projectInsert(),
+                            nullptr);
+    return;
+  }
+  dezoviruShowError(failure.text() != nullptr ? failure.text() : "");
 }
 
 bool fits(const std::string &text) { return text.size() < DEZOVIRU_NAME_SIZE; }
@@ -172,8 +190,10 @@ int XActions_Load(_ORLOP_ACTIONS_LIST *head) {
       recorded = dezoviruGlobal.meam->getTimestamp();
   } catch (const IException &exception) {
     result = exception.errorId() != 0 ? static_cast<int>(exception.errorId()) : genericFailure;
+    reportUnreadOptions(*projectFile, exception);
   } catch (...) {
     result = genericFailure;
+    dezoviruShowError(IPHMessageText(10022).data());
   }
   if (stopRequested())
     return 0;

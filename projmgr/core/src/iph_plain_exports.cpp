@@ -2,6 +2,7 @@
 // blocks, the target query and termination of an action's library, and
 // the type questions, each over a project found by its file name.
 #include "iphbtq.hpp"
+#include "iphfile.hpp"
 #include "iphoptdll.hpp"
 #include "iphoptrec.hpp"
 #include "iphprj.hpp"
@@ -12,13 +13,16 @@
 #include <idate.hpp>
 #include <idll.hpp>
 #include <iexcept.hpp>
+#include <iphhost.hpp>
 #include <iphtrace.hpp>
 #include <itime.hpp>
 #include <windows.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
+#include <string_view>
 
 namespace {
 constexpr const char *kComponent = "IPH3PAPI";
@@ -344,9 +348,20 @@ IPH_ULONG IphFilesInTypes(const char *pszProject, const char *pszTypes, PUIFILES
     IPHProject::Ptr project = IPHProject::find(IString(pszProject));
     const IPHTypes &types = *project->solution()->types();
     const IString list(pszTypes);
-    for (IPH_ULONG i = 0; i < ulFileCount; ++i)
-      pFiles[i].fFileValidForAType =
-          types.typesMatch(list, IString(pFiles[i].File.szFilePathName)) ? 1 : 0;
+    // Hostness belongs to a file's volume: asked once per folder, not per file and type.
+    std::map<std::string, IString, std::less<>> markers;
+    for (IPH_ULONG i = 0; i < ulFileCount; ++i) {
+      const std::string_view name = pFiles[i].File.szFilePathName;
+      const size_t cut = name.find_last_of("\\/");
+      const std::string_view folder = cut == name.npos ? name : name.substr(0, cut);
+      auto marker = markers.find(folder);
+      if (marker == markers.end()) {
+        IString path(std::string(name).c_str());
+        marker = markers.emplace(folder, iphMarkerText(IphIsDirectoryOnHost(path) != 0)).first;
+      }
+      const IString marked = marker->second + ";" + IString(std::string(name).c_str());
+      pFiles[i].fFileValidForAType = types.typesMatchMarked(list, marked) ? 1 : 0;
+    }
     return 0;
   } catch (const IException &e) {
     caught(trace, e);

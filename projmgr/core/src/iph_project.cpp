@@ -53,8 +53,8 @@ const char *yesNo(long value) { return value != 0 ? "yes" : "no"; }
 const IString &IPHProject::origEnvTable() { return environmentTable(); }
 
 IPHProject::IPHProject(IString projectFile, IPH_BOOLEAN load)
-    : IPHProjectIO(projectFile, kWait, kWait), projectFile_(IString::lowerCase(projectFile)),
-      fileSystem_(projectFile, 1) {
+    : IPHProjectIO(projectFile, kWait, kWait), projectFile_(projectFile),
+      projectKey_(IString::lowerCase(projectFile)), fileSystem_(projectFile, 1) {
   IPHTrace trace("IPHProject::IPHProject(IString,IPH_BOOLEAN)", 3, kComponent);
   static std::once_flag filled;
   std::call_once(filled, [] {

@@ -102,10 +102,10 @@ IPHProject::Ptr IPHProject::find(const IString &projectFile) {
   NamedLock hold("/SEM32/ORXW1/findprj");
   const IString key = IString::lowerCase(projectFile);
   for (IPHProject *project : table())
-    if (project->projectFile() == key)
+    if (project->projectKey() == key)
       return Ptr(project, Ptr::explicitly);
   try {
-    Ptr project(new IPHProject(key, 1), Ptr::explicitly);
+    Ptr project(new IPHProject(projectFile, 1), Ptr::explicitly);
     project->loadFiles();
     if (project->loaded() != 0) {
       table().push_back(project.get());
@@ -292,7 +292,7 @@ void IPHProject::refreshView(IPH_CHAR *projectFile) {
   for (IPH_CHAR *c = projectFile; *c != '\0'; ++c)
     *c = static_cast<IPH_CHAR>(std::tolower(static_cast<unsigned char>(*c)));
   for (IPHProject *project : std::vector<IPHProject *>(table()))
-    if (project->projectFile() == projectFile) {
+    if (project->projectKey() == projectFile) {
       Ptr handle(project, Ptr::explicitly);
       handle->refreshView();
     }

@@ -40,7 +40,7 @@ void IPHProjectWindow::createHelp() {
     trace.write("Create help window failed.");
 
   try {
-    helpMenu_ = iphtrw::HelpCreateMenu(handle(), kHelpMenuId, 0, 0);
+    helpMenu_ = iphtrw::HelpCreateMenu(handle(), kHelpMenuId, 0, nullptr);
     if (helpMenu_ != nullptr)
       iphtrw::HelpShowMenu(helpMenu_, kHelpMenuId, kHelpSubmenu);
     else

@@ -105,15 +105,14 @@ ToolBarDesc::ToolBarDesc(IPHSolutionConfig &solution, const IString &section) {
 }
 
 IPHSolutionConfig::IPHSolutionConfig(IString file, int load)
-    : IPHProjectIO(IString::lowerCase(file), kWait, kWait), fileName_(IString::lowerCase(file)) {
+    : IPHProjectIO(file, kWait, kWait), fileName_(file) {
   IPHTrace trace("IPHSolutionConfig::IPHSolutionConfig(IString,int)", 3, kComponent);
   if (load != 0)
     this->load();
 }
 
 IPHSolutionConfig::IPHSolutionConfig(IString file, IString name, IString version)
-    : IPHProjectIO(IString::lowerCase(file), kWait, kWait), fileName_(IString::lowerCase(file)),
-      name_(name), version_(version) {
+    : IPHProjectIO(file, kWait, kWait), fileName_(file), name_(name), version_(version) {
   IPHTrace trace("IPHSolutionConfig::IPHSolutionConfig(IString,IString,IString)", 3, kComponent);
   toolSet_ = std::make_unique<IPHToolSet>(*this, 1);
 }
@@ -280,17 +279,18 @@ IString IPHSolutionConfig::resolveConfigFileName(const IString &name) {
 IPHSolutionConfig *IPHSolutionConfig::find(const IString &file) {
   IPHTrace trace("IPHSolutionConfig::find(const IString&)", 3, kComponent);
   FindLock hold;
-  const IString key = IString::lowerCase(resolveConfigFileName(file));
+  const IString path = resolveConfigFileName(file);
+  const IString key = IString::lowerCase(path);
   Table &loaded = table();
   {
     std::lock_guard guard(loaded.lock);
     for (const auto &solution : loaded.solutions)
-      if (solution->fileName() == key)
+      if (IString::lowerCase(solution->fileName()) == key)
         return solution.get();
   }
-  auto solution = std::make_unique<IPHSolutionConfig>(key, 1);
+  auto solution = std::make_unique<IPHSolutionConfig>(path, 1);
   if (!solution->loaded())
-    notLoaded(key);
+    notLoaded(path);
   std::lock_guard guard(loaded.lock);
   loaded.solutions.push_back(std::move(solution));
   return loaded.solutions.back().get();
@@ -299,15 +299,18 @@ IPHSolutionConfig *IPHSolutionConfig::find(const IString &file) {
 IPHSolutionConfig *IPHSolutionConfig::refresh(const IString &file) {
   IPHTrace trace("IPHSolutionConfig::refresh(const IString&)", 3, kComponent);
   FindLock hold;
-  const IString key = IString::lowerCase(resolveConfigFileName(file));
-  auto solution = std::make_unique<IPHSolutionConfig>(key, 1);
+  const IString path = resolveConfigFileName(file);
+  const IString key = IString::lowerCase(path);
+  auto solution = std::make_unique<IPHSolutionConfig>(path, 1);
   if (!solution->loaded())
-    notLoaded(key);
+    notLoaded(path);
   Table &loaded = table();
   std::unique_ptr<IPHSolutionConfig> old;
   std::lock_guard guard(loaded.lock);
-  auto found = std::find_if(loaded.solutions.begin(), loaded.solutions.end(),
-                            [&key](const auto &entry) { return entry->fileName() == key; });
+  auto found =
+      std::find_if(loaded.solutions.begin(), loaded.solutions.end(), [&key](const auto &entry) {
+        return IString::lowerCase(entry->fileName()) == key;
+      });
   if (found != loaded.solutions.end()) {
     old = std::move(*found);
     loaded.solutions.erase(found);

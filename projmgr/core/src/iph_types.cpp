@@ -300,9 +300,13 @@ bool IPHTypes::typesOverlap(const IString &typeNames1, const IString &typeNames2
 
 bool IPHTypes::typesMatch(const IString &typeNames, const IString &fileName) const {
   IPHTrace trace("IPHTypes::typesMatch(const IString&,const IString&) const", 3, kComponent);
+  return typesMatchMarked(typeNames, IPHFile(fileName, solution_).fullNameWithHostness());
+}
+
+bool IPHTypes::typesMatchMarked(const IString &typeNames, const IString &marked) const {
   IString names = typeNames;
   for (IPHUtilStringListCursor items(names, ';'); items.isValid(); items.setToNext())
-    if (required(items.current()).matches(fileName))
+    if (required(items.current()).matchesMarked(marked))
       return true;
   return false;
 }

@@ -40,7 +40,7 @@ IPHProjectWalker::~IPHProjectWalker() {
 void IPHProjectWalker::lock() {
   IPHTrace trace("IPHProjectWalker::lock()", 2, "");
   if (!lock_)
-    lock_ = std::make_unique<IPHUtilMutexSem>(projectPath_.fileName());
+    lock_ = std::make_unique<IPHUtilMutexSem>(IString::lowerCase(projectPath_.fileName()));
   lock_->request(-1);
   locked_ = true;
 }

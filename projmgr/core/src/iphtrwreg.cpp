@@ -51,10 +51,10 @@ void ProductInformation(const char *a, const char *b, const char *c, int startUp
     table->ProductInformation(a, b, c, startUp, owner);
 }
 
-IPH_HANDLE HelpCreateMenu(IPH_HANDLE frame, IPH_ULONG menuId, IPH_ULONG a, IPH_ULONG b) {
+IPH_HANDLE HelpCreateMenu(IPH_HANDLE frame, IPH_ULONG menuId, int ownSubmenu, char *title) {
   const IPHTrwEntries *table = entries();
   return table != nullptr && table->HelpCreateMenu != nullptr
-             ? table->HelpCreateMenu(frame, menuId, a, b)
+             ? table->HelpCreateMenu(frame, menuId, ownSubmenu, title)
              : nullptr;
 }
 

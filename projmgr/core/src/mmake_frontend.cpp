@@ -29,13 +29,16 @@ void printLine(const char *text) {
 } // namespace
 
 void dezoviruShowError(const char *text) {
+  // A batch run's box is seen by nobody without a display: the text also
+  // goes to standard error.
+  std::fprintf(stderr, "%s\n", text);
+  std::fflush(stderr);
   try {
     const IDynamicLinkLibrary library(resourceFileName());
     IMessageBox box(nullptr);
     box.setTitle(library.loadString(10030).data());
     box.show(text, IMessageBox::okButton | IMessageBox::errorIcon);
   } catch (...) {
-    std::fprintf(stderr, "%s\n", text);
   }
 }
 

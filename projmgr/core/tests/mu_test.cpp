@@ -32,27 +32,46 @@ std::vector<std::string> items(char *list) {
   return result;
 }
 
+// The registry's own list says what each call did; a sanitizer is not needed.
+std::vector<void *> sorted(std::vector<void *> blocks) {
+  std::sort(blocks.begin(), blocks.end(), std::less<void *>());
+  return blocks;
+}
+
 TEST(RegisteredMemory, BlocksAreReleasedOnceByTheirOwnerOrAllAtOnce) {
+  MU_RegisteredFreeAll();
   char *a = static_cast<char *>(MU_RegisteredMalloc(16));
   char *b = MU_RegisteredStrdup("build");
   void *c = MU_RegisteredRealloc(nullptr, 32);
   ASSERT_NE(a, nullptr);
   ASSERT_NE(c, nullptr);
   EXPECT_STREQ(b, "build");
+  EXPECT_EQ(MU_RegisteredBlocks(), sorted({a, b, c}));
   std::memset(a, 'x', 16);
   std::memset(c, 'y', 32);
-  MU_RegisteredFree(a);                                   // not freed again below
-  b = static_cast<char *>(MU_RegisteredRealloc(b, 4096)); // old address forgotten
-  EXPECT_STREQ(b, "build");
+  MU_RegisteredFree(a); // its owner frees it: the registry forgets it
+  EXPECT_EQ(MU_RegisteredBlocks(), sorted({b, c}));
+  // A grown block is known by its new address only.
+  void *stay = MU_RegisteredMalloc(1); // keeps the old address from coming back
+  char *grown = static_cast<char *>(MU_RegisteredRealloc(b, 1 << 16));
+  EXPECT_STREQ(grown, "build");
+  EXPECT_EQ(MU_RegisteredBlocks(), sorted({grown, c, stay}));
   MU_RegisteredFreeAll();
-  // The registry is empty now: a second call frees nothing twice.
-  MU_RegisteredFreeAll();
+  EXPECT_TRUE(MU_RegisteredBlocks().empty());
+  const uint64_t generation = MU_RegisteredGeneration();
+  MU_RegisteredFreeAll(); // nothing left to free twice
+  EXPECT_EQ(MU_RegisteredGeneration(), generation + 1);
+  EXPECT_TRUE(MU_RegisteredBlocks().empty());
 }
 
 TEST(RegisteredMemory, NullInputsRegisterNothing) {
+  MU_RegisteredFreeAll();
+  void *kept = MU_RegisteredMalloc(4);
   EXPECT_EQ(MU_RegisteredStrdup(nullptr), nullptr);
   MU_RegisteredFree(nullptr);
+  EXPECT_EQ(MU_RegisteredBlocks(), std::vector<void *>{kept});
   MU_RegisteredFreeAll();
+  EXPECT_TRUE(MU_RegisteredBlocks().empty());
 }
 
 TEST(RegisteredMemory, UnregisteredBlockIsFreedAndRegistryKept) {

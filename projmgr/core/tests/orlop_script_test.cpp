@@ -29,6 +29,13 @@ std::string shell(const std::string &command) {
   return output;
 }
 
+std::string readFile(const std::string &name) {
+  std::ifstream in(name, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 struct ScriptScope : EngineScope, WorkFolder {
   ScriptScope() : WorkFolder("orlop_script") {
     script = std::string(getenv("ORX_BIN_DIR")) + "/IPHMMGEN.CMD";
@@ -111,11 +118,42 @@ TEST(MakefileScript, MakeBuildsTheProgramAndThenNothing) {
   for (std::string line; std::getline(lines, line);)
     if (line.rfind("gcc", 0) == 0)
       commands.push_back(line);
-  EXPECT_EQ(commands,
-            (std::vector<std::string>{"gcc -c " + scope.folder + "/a.c -o " + scope.folder + "/a.o",
-                                      "gcc -o " + scope.folder + "/prog " + scope.folder + "/a.o " +
-                                          scope.folder + "/b.o"}))
+  EXPECT_EQ(commands, (std::vector<std::string>{"gcc -c \"" + scope.folder + "/a.c\" -o \"" +
+                                                    scope.folder + "/a\".o",
+                                                "gcc -o " + scope.folder + "/prog " + scope.folder +
+                                                    "/a.o " + scope.folder + "/b.o"}))
       << again;
+}
+
+// Records as the writer gives them for a folder with blanks: quoted names,
+// a rule using every part of its source, and an inline response file.
+TEST(MakefileScript, NamesWithBlanksAndAnInlineFile) {
+  ScriptScope scope;
+  const std::string f = scope.folder + "/My Src";
+  std::filesystem::create_directories(f);
+  std::filesystem::rename("a.c", f + "/a.c");
+  std::filesystem::rename("b.c", f + "/b.c");
+  const std::string q = "\"" + f;
+  std::ofstream("records") << ":TARGET.SUFFIXES\n:DEPENDENCY..c .o \n:TARGET.all\n:DEPENDENCY.\n"
+                           << q << "/prog\"\n:RULE..c.o\n:ACTION.Compile\n:COMMAND.\n"
+                           << "gcc -c %s -o %|dpF%|fF.o\n"
+                           << "test -f \"%|dpfF.c\"\n"
+                           << ":TARGET." << q << "/prog\"\n:DEPENDENCY.\n"
+                           << q << "/a.o\"\n"
+                           << q << "/b.o\"\n"
+                           << ":ACTION.Link\n:COMMAND.\ngcc @<<\n-o " << q << "/prog\" -DCOST=$1\n"
+                           << q << "/a.o\" " << q << "/b.o\"\n<<\n"
+                           << ":TARGET." << q << "/a.o\"\n:DEPENDENCY.\n{" << q << "\"}a.c\n"
+                           << ":TARGET." << q << "/b.o\"\n:DEPENDENCY.\n{" << q << "\"}b.c\n";
+  ASSERT_EQ(scope.runThroughWriter("ZZ00.$mm", "ZZ00.$mf", "ZZ00.$md"), 0);
+  ASSERT_EQ(scope.writer.readInFiles(), 0);
+  std::ofstream("makefile") << scope.writer.makefileText.str();
+  const std::string build = shell("make -f makefile");
+  EXPECT_EQ(shell("'" + f + "/prog'"), "built by make\n") << build;
+  // The response file holds the inline text as it was, "$" included.
+  EXPECT_EQ(readFile(f + "/prog.rsp"),
+            "-o " + q + "/prog\" -DCOST=$1\n" + q + "/a.o\" " + q + "/b.o\"\n");
+  EXPECT_EQ(shell("make -s -n -f makefile"), "") << scope.writer.makefileText.str();
 }
 
 TEST(MakefileScript, WrittenFileAndItsTimeStamp) {

@@ -28,7 +28,7 @@ const IPHTrwEntries fake = {
       ++calls.info, calls.lastText = std::string(a) + b + c + std::to_string(startUp);
       calls.lastHandle = owner;
     },
-    [](IPH_HANDLE frame, IPH_ULONG menuId, IPH_ULONG, IPH_ULONG) {
+    [](IPH_HANDLE frame, IPH_ULONG menuId, int, char *) {
       ++calls.create, calls.lastNumber = menuId;
       return frame;
     },
@@ -57,7 +57,7 @@ TEST(ToolsRegistration, RegisteredTableAnswers) {
   EXPECT_EQ(calls.lastHandle, &owner);
   iphtrw::ProductInformation("a", "b", "c", 1, nullptr);
   EXPECT_EQ(calls.lastText, "abc1");
-  EXPECT_EQ(iphtrw::HelpCreateMenu(&owner, 42, 0, 0), &owner);
+  EXPECT_EQ(iphtrw::HelpCreateMenu(&owner, 42, 0, nullptr), &owner);
   EXPECT_EQ(calls.lastNumber, 42u);
   iphtrw::HelpShowMenu(&flagByte, 3, 4);
   EXPECT_EQ(calls.lastNumber, 3004u);
@@ -80,7 +80,7 @@ TEST(ToolsRegistration, EmptyEntriesAnswerNeutrally) {
   EXPECT_EQ(iphtrw::getBuildKenningBuildOptions(name), nullptr);
   iphtrw::showBuildKenning("p", &owner);
   iphtrw::ProductInformation("", "", "", 0, &owner);
-  EXPECT_EQ(iphtrw::HelpCreateMenu(&owner, 1, 0, 0), nullptr);
+  EXPECT_EQ(iphtrw::HelpCreateMenu(&owner, 1, 0, nullptr), nullptr);
   iphtrw::HelpShowMenu(&owner, 1, 2);
   iphtrw::HelpDestroyMenu(&owner);
   EXPECT_EQ(iphtrw::LaunchHelp(&owner, 1), 0);

@@ -31,7 +31,9 @@ constexpr const char *kComponent = "IPH3Main";
 
 void traceFailure(const std::string &text) { IPHTrace(kScope, 1, kComponent).write(text.c_str()); }
 
+// Shown in a box and, for a shell without a display, on standard error.
 void showMessage(unsigned long number, const char *insert = nullptr) {
+  std::fprintf(stderr, "%s\n", IPHMessageText(number, insert).data());
   IMessageBox box(IWindow::desktopWindow());
   box.setTitle(IPHMessageText(66).data());
   box.show(IPHMessageText(number, insert).data(), IMessageBox::okButton);
@@ -73,11 +75,13 @@ private:
   IPHUtilMutexSem *lock_;
 };
 
+constexpr const char *kUsage = "usage: phprep [PROJECT...] [/CM COMMAND...] [/?]\n";
+
 // -1 or 1 when the launcher ends here, nothing to go on.
 std::optional<int> readCommandLine(int argc, char **argv, CommandLine &line) {
   // From a shell: the usage on standard output, with the status of a help request.
   if (argc == 2 && std::string_view(argv[1]) == "--help") {
-    std::puts("usage: phprep [PROJECT...] [/CM COMMAND...] [/?]");
+    std::fputs(kUsage, stdout);
     return 1;
   }
   int at = 1;
@@ -89,12 +93,15 @@ std::optional<int> readCommandLine(int argc, char **argv, CommandLine &line) {
     if (option[0] == '\0')
       continue;
     if (isOption(option, {"/?", "/H", "/HELP"})) {
+      // The usage for a shell; the help viewer, when there is one, for the rest.
+      std::fputs(kUsage, stdout);
       // Not waited for; what the start gives is not looked at.
       IphStartProgram("", "nuview", "orxwhdi1.inf", 0, "", 0, 1, nullptr, 0, 0, 0);
       return 1;
     }
     if (!isOption(option, {"/CM", "/COMMAND"})) {
       showMessage(16425, upper(option).c_str());
+      std::fputs(kUsage, stderr);
       return -1;
     }
     for (; at < argc && argv[at][0] != '/'; ++at) {
@@ -107,6 +114,7 @@ std::optional<int> readCommandLine(int argc, char **argv, CommandLine &line) {
     }
     if (line.command.empty()) {
       showMessage(16427);
+      std::fputs(kUsage, stderr);
       return -1;
     }
   }

@@ -265,3 +265,17 @@ TEST_F(Launcher, AfterTheManagerIsKilledTheNextLauncherTakesOver) {
 }
 
 } // namespace
+
+namespace {
+// The real program from a shell: the refusal's text and the usage on standard error.
+TEST(LauncherProgram, ABadCommandLineGivesItsMessageAndUsage) {
+  const std::string err = folder() + "/stderr";
+  const std::string command =
+      "timeout 20 " + std::string(std::getenv("ORX_PHPREP")) + " /x </dev/null 2>'" + err + "'";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 255);
+  EXPECT_EQ(readBytes(err), std::string(IPHMessageText(16425, "/X").data()) +
+                                "\nusage: phprep [PROJECT...] [/CM COMMAND...] [/?]\n");
+}
+} // namespace

@@ -18,18 +18,24 @@ using namespace orxvcopt;
 
 namespace {
 
-TEST(CompileBuild, TheFillTakesTheLibrarysParametersAndObjects) {
+TEST(CompileBuild, TheCompilerGetsTheNotebooksOptionsThroughItsResponseFile) {
   char pattern[] = "/tmp/orx.compilebuild_XXXXXX";
   const std::string root = ::mkdtemp(pattern);
   const std::string src = root + "/Src";
   std::filesystem::create_directories(root + "/Config");
   std::filesystem::create_directories(src);
+  // The compiler stands in: it keeps what its response file says.
+  const std::string compiler = root + "/compiler";
+  const std::string received = root + "/received";
+  writeBytes(compiler, "#!/bin/sh\nfor a; do case \"$a\" in @*) cat \"${a#@}\" > '" + received +
+                           "';; esac; done\n");
+  std::filesystem::permissions(compiler, std::filesystem::perms::owner_all);
   writeBytes(root + "/Config/pli.slx", sectionKeyText(minimalSolution({
                                            {"Types::PLI", {{"mask", "*.pli"}}},
                                            {"Types::OBJ", {{"mask", "*.obj"}}},
                                            {"FileTools::Compile",
                                             {{"title", "Compile"},
-                                             {"program", "echo"},
+                                             {"program", compiler},
                                              {"input", "PLI"},
                                              {"output", "OBJ"},
                                              {"optionsDll", "ORXVCOPT"},
@@ -46,6 +52,7 @@ TEST(CompileBuild, TheFillTakesTheLibrarysParametersAndObjects) {
   COBOL_OPTIONS block{};
   PhActOptionsUtil().SetDefaultOptions(&block, nullptr);
   std::strcpy(block.szOptimize, "OPTIMIZE(2)");
+  std::strcpy(block.szNot, "X'5F'");
   IPHProject::Ptr opened = IPHProject::find(project.c_str());
   opened->setOptions("Compile", IPHProject::fileScope, IString(&block, sizeof block));
   opened->setOptions("Build normal", IPHProject::projectScope, "/action \"Compile\"");
@@ -58,16 +65,29 @@ TEST(CompileBuild, TheFillTakesTheLibrarysParametersAndObjects) {
   while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
     output.append(buffer, n);
   const int status = ::pclose(pipe);
-  (void)status; // the makefile's inline response file is for the target's make, not GNU make
   std::ifstream in(src + "/pli.mak");
   std::stringstream makefile;
   makefile << in.rdbuf();
-  const std::string text = makefile.str();
-  // The object the library named is the source's target; the options sit in
-  // the response file behind "@", the source's name in front of them.
-  EXPECT_NE(text.find("./A.obj: " + src + "/A.pli"), std::string::npos) << text;
-  EXPECT_NE(text.find("\techo @<<\n\t " + src + "/A.pli ( OPTIMIZE(2) \n\t<<"), std::string::npos)
-      << text;
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output << makefile.str();
+
+  // The notebook's command line: the response file's text between its two
+  // markers, the source's name in place of its source list.
+  ASSERT_TRUE(loadResourceLibrary());
+  PhActOptionsUtil util;
+  util.bFileScope = 1;
+  const std::string line = util.parameterString(block);
+  const size_t open = line.find("\xFF\x02"), close = line.rfind("\xFF\x02");
+  ASSERT_LT(open, close) << line;
+  std::string expected = line.substr(open + 2, close - open - 2);
+  const size_t list = expected.find("%a %z");
+  ASSERT_NE(list, std::string::npos) << expected;
+  expected.replace(list, 5, src + "/A.pli");
+  for (const char *option : {"( ", "OPTIMIZE(2) ", "NOT(X'5F') "})
+    EXPECT_NE(expected.find(option), std::string::npos) << expected;
+  std::ifstream got(received, std::ios::binary);
+  std::stringstream text;
+  text << got.rdbuf();
+  EXPECT_EQ(text.str(), expected + "\n") << makefile.str();
   std::filesystem::remove_all(root);
 }
 

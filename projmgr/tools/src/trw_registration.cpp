@@ -28,10 +28,8 @@ void productInformation(const char *, const char *, const char *, int startUp, I
                      static_cast<HWND__ *>(owner));
 }
 
-// The table carries no title: the help menu made through it has none.
-IPH_HANDLE helpCreate(IPH_HANDLE frame, IPH_ULONG menuId, IPH_ULONG ownSubmenu, IPH_ULONG) {
-  return HelpCreateMenu(static_cast<HWND__ *>(frame), menuId, static_cast<int>(ownSubmenu),
-                        nullptr);
+IPH_HANDLE helpCreate(IPH_HANDLE frame, IPH_ULONG menuId, int ownSubmenu, char *title) {
+  return HelpCreateMenu(static_cast<HWND__ *>(frame), menuId, ownSubmenu, title);
 }
 void helpShow(IPH_HANDLE menu, IPH_ULONG firstId, IPH_ULONG secondId) {
   HelpShowMenu(menu, firstId, secondId);

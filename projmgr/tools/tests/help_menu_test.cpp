@@ -5,6 +5,7 @@
 
 #include <iframe.hpp>
 #include <ihandle.hpp>
+#include <iphtrwreg.hpp>
 
 #include <windows.h>
 
@@ -167,6 +168,21 @@ TEST_F(HelpMenus, AnOwnSubmenuHoldsTheItems) {
   EXPECT_TRUE(GetMenuState(GetSubMenu(window.pulldown, 4), 20604, MF_BYCOMMAND) & MF_GRAYED);
   HelpDestroyMenu(help);
   EXPECT_EQ(menuIds(window.pulldown), (std::vector<UINT>{20021, 20022, 20023, 20024, 20025}));
+}
+
+// The project manager's calls go through its registration table; the title
+// passes as the pointer it is.
+TEST_F(HelpMenus, TheRegistrationTableCarriesTheTitle) {
+  twoShelves();
+  HelpWindow window;
+  char title[] = "Books";
+  IPH_HANDLE help = iphtrw::HelpCreateMenu(window.frame.handle(), 20600, 1, title);
+  ASSERT_NE(help, nullptr);
+  iphtrw::HelpShowMenu(help, kHelpPulldown, kAnchor);
+  char text[64] = {};
+  GetMenuStringA(window.pulldown, 20600, text, sizeof text, MF_BYCOMMAND);
+  EXPECT_STREQ(text, "Books");
+  iphtrw::HelpDestroyMenu(help);
 }
 
 TEST(HelpMenuHandles, ANullHandleGivesZeroEverywhere) {

@@ -15,6 +15,6 @@ TEST(LoadByName, TheFirstQuestionLoadsTheToolsLibraryWhichAnswers) {
   EXPECT_EQ(*flags, 5);
   // A help menu without a help profile: none.
   ::unsetenv("HELP_INI");
-  EXPECT_EQ(iphtrw::HelpCreateMenu(nullptr, 20600, 0, 0), nullptr);
+  EXPECT_EQ(iphtrw::HelpCreateMenu(nullptr, 20600, 0, nullptr), nullptr);
   EXPECT_EQ(iphtrw::LaunchHelp(nullptr, 20601), 0);
 }

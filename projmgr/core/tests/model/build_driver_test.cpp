@@ -157,9 +157,7 @@ TEST(BuildDriver, AFailingMakeStopsTheBuild) {
   // The failing sub-project is refreshed, as is B; A is not reached.
   const std::string lines = joined(trace.lines());
   const std::string refresh = "spawn of REFRESH request failed for project :";
-  auto key = [&](const std::string &file) {
-    return refresh + IString::lowerCase(IString((tree.root + file).c_str())).str();
-  };
+  auto key = [&](const std::string &file) { return refresh + tree.root + file; };
   EXPECT_TRUE(has(lines, key("/ad\\X.pxp"))) << lines;
   EXPECT_TRUE(has(lines, key("/t\\B.pxp"))) << lines;
   EXPECT_FALSE(has(lines, key("/t\\A.pxp"))) << lines;

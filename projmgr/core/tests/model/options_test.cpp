@@ -85,7 +85,7 @@ TEST(OptionsFile, ScopesStayApartWhenStored) {
 TEST(OptionsFile, WithoutTheFileTheActionsParametersAnswer) {
   OptionsFixture fixture(nullptr);
   IPHProject::Ptr project = IPHProject::find(fixture.project.c_str());
-  const std::string file = IString::lowerCase(IString(fixture.dir + "/Mixed/Pay")).str() + ".PXO";
+  const std::string file = fixture.dir + "/Mixed/Pay.PXO";
   IString options;
   IDate date(1);
   ITime time(1);

@@ -5,6 +5,8 @@
 
 #include <iphoptrec.hpp>
 #include <iphprj.hpp>
+#include <iphsoln.hpp>
+#include <iphtype.hpp>
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -170,6 +172,47 @@ TEST(PlainExports, TypeQuestions) {
   EXPECT_EQ(files[0].fFileValidForAType, 1u);
   EXPECT_EQ(files[1].fFileValidForAType, 0u);
   EXPECT_EQ(files[2].fFileValidForAType, 9u);
+}
+
+// Files of several folders against nested and negated types: the export
+// answers for every file what typesMatch answers for it alone.
+TEST(PlainExports, FilesInTypesAnswersAsTypesMatch) {
+  ProjectFixture fixture;
+  writeBytes(fixture.dir + "/Config/proj.slx",
+             sectionKeyText(minimalSolution({{"Types::Src", {{"mask", "*.cbl;*.pli"}}},
+                                             {"Types::Copy", {{"mask", "*.cpy;Src"}}},
+                                             {"Types::NotPli", {{"mask", "Copy;!*.pli"}}},
+                                             {"Types::Text", {{"mask", "read*;*.txt"}}}})));
+  IPHProject::Ptr project = IPHProject::find(fixture.project.c_str());
+  const IPHTypes &types = *project->solution()->types();
+  const std::vector<std::string> names = {fixture.dir + "/Mixed/Src/a.cbl",
+                                          fixture.dir + "/Mixed/Src/b.pli",
+                                          fixture.dir + "/Mixed/c.cpy",
+                                          fixture.dir + "/Mixed/readme",
+                                          "C:\\work\\d.PLI",
+                                          "C:\\work\\e.txt",
+                                          "D:f.cbl",
+                                          "g.cpy"};
+  unsigned refused = 0;
+  for (const char *list : {"Src", "Copy", "NotPli", "Text;NotPli", "Text;Src"}) {
+    std::vector<UIFILES_LIST> files(names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+      std::strcpy(files[i].File.szFilePathName, names[i].c_str());
+      files[i].fFileValidForAType = 5;
+    }
+    ASSERT_EQ(IphFilesInTypes(fixture.project.c_str(), list, files.data(),
+                              static_cast<IPH_ULONG>(files.size())),
+              0u);
+    unsigned matched = 0;
+    for (size_t i = 0; i < names.size(); ++i) {
+      const bool expected = types.typesMatch(list, IString(names[i].c_str()));
+      EXPECT_EQ(files[i].fFileValidForAType, expected ? 1u : 0u) << list << " " << names[i];
+      matched += expected ? 1 : 0;
+    }
+    EXPECT_GT(matched, 0u) << list;
+    refused += static_cast<unsigned>(names.size()) - matched;
+  }
+  EXPECT_GT(refused, 0u);
 }
 
 // Without an options file the model raises: 31 and the outputs cleared; an

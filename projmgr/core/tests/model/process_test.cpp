@@ -58,8 +58,7 @@ TEST_F(HeldFiles, ASetterThatCannotWriteKeepsTheOldValue) {
   Child holder({"hold", fixture.project, "2"});
   ASSERT_EQ(holder.line(), "ready");
   EXPECT_EQ(exceptionText([&] { project->target("other.exe"); }),
-            "IPHWriteError: " +
-                IPHMessageText(16403, IString::lowerCase(IString(fixture.project)).data()).str());
+            "IPHWriteError: " + IPHMessageText(16403, fixture.project.c_str()).str());
   EXPECT_EQ(project->target().str(), "pay.exe");
   holder.release();
   EXPECT_EQ(holder.wait(), 0);
@@ -71,8 +70,7 @@ TEST_F(HeldFiles, OptionsOfAHeldOptionsFile) {
   ProjectFixture fixture;
   writeBytes(fixture.dir + "/Mixed/Pay.PXO", "-File::A\r\n+data=x\r\n");
   IPHProject::Ptr project = IPHProject::find(fixture.project.c_str());
-  const std::string options =
-      IString::lowerCase(IString(fixture.dir + "/Mixed/Pay")).str() + ".PXO";
+  const std::string options = fixture.dir + "/Mixed/Pay.PXO";
   Child holder({"hold", fixture.dir + "/Mixed/Pay.PXO", "2"});
   ASSERT_EQ(holder.line(), "ready");
   TraceCapture capture(3);

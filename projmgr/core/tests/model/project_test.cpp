@@ -95,8 +95,7 @@ TEST(Project, WindowSettingsFallBackWithoutConfigInfo) {
   EXPECT_EQ(project->SortAscending(), 1);
   EXPECT_EQ(project->SortEnabled(), 0);
   EXPECT_EQ(project->filter().str(), "");
-  EXPECT_EQ(project->optionFileName().str(),
-            IString::lowerCase(IString(fixture.dir + "/Mixed/Pay")).str() + ".PXO");
+  EXPECT_EQ(project->optionFileName().str(), fixture.dir + "/Mixed/Pay.PXO");
 }
 
 TEST(Project, WindowSettingValues) {

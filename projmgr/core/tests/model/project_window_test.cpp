@@ -531,9 +531,9 @@ struct HelpMenuCalls {
     static std::vector<std::string> calls;
     return calls;
   }
-  static IPH_HANDLE create(IPH_HANDLE frame, IPH_ULONG id, IPH_ULONG a, IPH_ULONG b) {
+  static IPH_HANDLE create(IPH_HANDLE frame, IPH_ULONG id, int own, char *title) {
     log().push_back("create " + std::to_string(frame != nullptr) + " " + std::to_string(id) + " " +
-                    std::to_string(a) + " " + std::to_string(b));
+                    std::to_string(own) + " " + (title != nullptr ? title : "0"));
     return menu();
   }
   static void show(IPH_HANDLE handle, IPH_ULONG first, IPH_ULONG second) {

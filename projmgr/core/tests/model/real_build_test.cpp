@@ -1,6 +1,7 @@
 // A real build: the build program runs the DezoViru program, whose makefile
 // GNU make builds a C program with gcc.
 #include "project_files.h"
+#include "shell_command.h"
 #include "test_support.h"
 
 #include <iphmeam.hpp>
@@ -10,44 +11,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <vector>
 
 namespace {
-
-struct Outcome {
-  int status = -1;
-  std::string output;
-};
-
-// COMMAND's output and exit status, run in FOLDER.
-Outcome shell(const std::string &folder, const std::string &command) {
-  Outcome run;
-  FILE *pipe = ::popen(("cd '" + folder + "' && " + command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr)
-    return run;
-  char buffer[512];
-  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
-    run.output.append(buffer, n);
-  const int status = ::pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
-
-std::vector<std::string> compilerLines(const std::string &text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("gcc ", 0) == 0)
-      lines.push_back(line);
-  return lines;
-}
 
 // A solution with a compile and a link action, and a project of three C
 // files whose makefile is real.mak, in a folder with a dot in its name.
@@ -94,17 +64,17 @@ struct RealBuild : ::testing::Test {
   }
   ~RealBuild() override { std::filesystem::remove_all(root); }
 
-  Outcome build(const std::string &more = "") const {
-    return shell(root, std::string(std::getenv("ORX_BIN_DIR")) + "/qtrwbld1 /project p.pxp /make " +
-                           "\"make -f %makefile%\"" + more);
+  ShellOutcome build(const std::string &more = "") const {
+    return shellIn(root, std::string(std::getenv("ORX_BIN_DIR")) +
+                             "/qtrwbld1 /project p.pxp /make " + "\"make -f %makefile%\"" + more);
   }
 };
 
 TEST_F(RealBuild, MakeBuildsTheProgramThenOnlyWhatChanged) {
-  const Outcome first = build(" /genDepFile");
+  const ShellOutcome first = build(" /genDepFile");
   ASSERT_EQ(first.status, 0) << first.output;
-  EXPECT_EQ(shell(src, "./prog").output, "built\nby make\n");
-  EXPECT_EQ(shell(src, "make -s -n -f real.mak").output, "");
+  EXPECT_EQ(shellIn(src, "./prog").output, "built\nby make\n");
+  EXPECT_EQ(shellIn(src, "make -s -n -f real.mak").output, "");
 
   // Saved: the three files, the makefile's time stamp and the selection.
   for (const char *name : {"real.mak", "real.DEP", "real.$mm"})
@@ -121,7 +91,7 @@ TEST_F(RealBuild, MakeBuildsTheProgramThenOnlyWhatChanged) {
   // One source changed: its compile and the link, nothing else.
   std::filesystem::last_write_time(src + "/a.c", std::filesystem::file_time_type::clock::now() +
                                                      std::chrono::seconds(5));
-  const std::vector<std::string> again = compilerLines(shell(src, "make -n -f real.mak").output);
+  const std::vector<std::string> again = compilerLines(shellIn(src, "make -n -f real.mak").output);
   ASSERT_EQ(again.size(), 2u) << testing::PrintToString(again);
   EXPECT_EQ(again[0], "gcc -c ./a.c -o ./a.o");
   EXPECT_EQ(again[1].rfind("gcc -o prog ", 0), 0u) << again[1];
@@ -131,9 +101,19 @@ TEST_F(RealBuild, MakeBuildsTheProgramThenOnlyWhatChanged) {
 
 TEST_F(RealBuild, ACompileErrorEndsWithMakesCode) {
   writeBytes(src + "/a.c", "int main(void) { return undeclared; }\n");
-  const Outcome run = build();
+  const ShellOutcome run = build();
   EXPECT_EQ(run.status, 2) << run.output;
   EXPECT_NE(run.output.find(IPHMessageText(12100, "2").str()), std::string::npos) << run.output;
+  EXPECT_FALSE(std::filesystem::exists(src + "/prog"));
+}
+
+TEST_F(RealBuild, WithoutItsOptionsFileTheBuildSaysWhichFileIsMissing) {
+  std::filesystem::remove(root + "/p.PXO");
+  const ShellOutcome run = build();
+  EXPECT_NE(run.status, 0) << run.output;
+  const IString missing = IPHMessageText(17405, (root + "/p.PXO").c_str(), project.c_str());
+  EXPECT_NE(run.output.find(missing.str()), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find(IPHMessageText(17393, "31").str()), std::string::npos) << run.output;
   EXPECT_FALSE(std::filesystem::exists(src + "/prog"));
 }
 

@@ -80,7 +80,7 @@ TEST(Solutions, TheSearchPathIsTriedInOrder) {
 TEST(Solutions, OneObjectPerFileAndUnloadableFilesAreReadAgain) {
   const std::string dir =
       solutionFolder("DrPli.Slx", {{"Info", {{"name", "PL/I"}, {"version", ""}}}});
-  const std::string key = IString::lowerCase(IString(dir + "\\drpli.slx")).str();
+  const std::string key = dir + "\\drpli.slx";
   const auto before = IPHSolutionConfig::loadedSolutions().size();
   EXPECT_EQ(errorOf<IPHError>([] { IPHSolutionConfig::find("drpli.slx"); }),
             IPHMessageText(16415, key.c_str()).str());
@@ -399,7 +399,7 @@ TEST(Solutions, AFailedRefreshLeavesTheTable) {
 
 TEST(Solutions, AnEmptyConfigurationIsNotLoaded) {
   const IPHSolutionConfig flagged("D:\\CFG\\DRPLI.SLX", 0);
-  EXPECT_EQ(flagged.fileName().str(), "d:\\cfg\\drpli.slx");
+  EXPECT_EQ(flagged.fileName().str(), "D:\\CFG\\DRPLI.SLX");
   EXPECT_FALSE(flagged.loaded());
   EXPECT_EQ(flagged.toolSet(), nullptr);
   EXPECT_EQ(flagged.types(), nullptr);

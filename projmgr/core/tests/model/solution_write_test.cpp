@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
@@ -274,8 +275,7 @@ TEST(SolutionWriter, AFailedWriteKeepsTheOldFileAndReports) {
     solution.writeConfigFile();
     ADD_FAILURE() << "no error";
   } catch (const IPHWriteError &error) {
-    EXPECT_EQ(std::string(error.text()),
-              IPHMessageText(16403, IString::lowerCase(IString(file)).data()).str());
+    EXPECT_EQ(std::string(error.text()), IPHMessageText(16403, file.c_str()).str());
   }
   EXPECT_EQ(readBytes(file), before);
   EXPECT_TRUE(std::filesystem::is_directory(blocker));
@@ -302,10 +302,16 @@ TEST(SolutionWriter, ReadersNeverSeeAPartialFile) {
       io.close();
     }
   });
-  for (int i = 0; i < 100; ++i)
+  // Writes go on until the reader has read many times between them.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  int writes = 0;
+  while ((writes < 100 || reads.load() < 200) && std::chrono::steady_clock::now() < deadline) {
     solution.writeConfigFile();
+    ++writes;
+  }
   done = true;
   reader.join();
+  EXPECT_GE(reads.load(), 200) << "reads during " << writes << " writes";
   EXPECT_EQ(partial.load(), 0) << "of " << reads.load() << " reads";
 }
 

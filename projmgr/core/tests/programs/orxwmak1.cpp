@@ -7,22 +7,33 @@
 #include <iexcept.hpp>
 
 #include <cstdio>
+#include <cstring>
+
+namespace {
+constexpr const char *kUsage =
+    "usage: orxwmak1 [/project <file>] [/action <name>]... [/[no]genMakeFile] [/[no]genForce]\n"
+    "                [/[no]genDepFile [<extension>]] [/genScript <script>] [/[no]prompt]\n"
+    "                [/[no]display]\n";
+}
 
 int main(int argc, char **argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--help") == 0) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
   IString project;
   IPHMMakeOptions options = IPHMMakeOptionsMgr::null();
   IPH_BOOLEAN help = 0;
   try {
     IPHMMakeOptionsMgr::parseOptions(argc, argv, project, options, help);
   } catch (const IException &exception) {
-    std::fprintf(stderr, "%s\n", exception.text() != nullptr ? exception.text() : "");
+    std::fprintf(stderr, "%s\n%s", exception.text() != nullptr ? exception.text() : "", kUsage);
     IPHMMakeOptionsMgr::freeOptions(options);
     return exitStatus(exception.errorId() != 0 ? static_cast<long>(exception.errorId()) : 87);
   }
   if (help) {
-    std::puts("orxwmak1 /project <file> [/action <name>]... [/[no]genMakeFile] [/[no]genForce]\n"
-              "         [/[no]genDepFile [<extension>]] [/genScript <script>] [/[no]prompt]\n"
-              "         [/[no]display]");
+    std::fputs(kUsage, stdout);
     IPHMMakeOptionsMgr::freeOptions(options);
     return 0;
   }
