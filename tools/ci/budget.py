@@ -92,7 +92,7 @@ def main():
         print("budget: %s does not exist" % path, file=sys.stderr)
         return 1
     phases = read_phases(path)
-    print("== Build and test budget (cores: %d)" % os.cpu_count())
+    print("== Build and test budget (cores: %d)" % len(os.sched_getaffinity(0)))
     print("%-18s %12s %12s" % ("phase", "wall", "CPU"))
     for name, wall, cpu in phases:
         print("%-18s %12s %12s" % (name, minutes(wall), minutes(cpu)))
