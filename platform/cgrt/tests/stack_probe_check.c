@@ -21,44 +21,31 @@ static void expect(const char *what, uint32_t got, uint32_t want) {
 }
 
 /* Calls a probe with SIZE pushed; answers esp before the push and after the
-   call, and what ecx and edx held after it. */
+   call, and what ecx and edx held after it (the answer is reached through
+   edi, which does not move with esp). */
 struct Call {
   uint32_t before, after, ecx, edx;
 };
 
-static struct Call probe1(uint32_t size) {
-  struct Call c;
-  __asm__ volatile("movl %%esp, %0\n\t"
-                   "movl $0x11111111, %%ecx\n\t"
-                   "movl $0x22222222, %%edx\n\t"
-                   "pushl %4\n\t"
-                   "call __stackprobe1\n\t"
-                   "movl %%esp, %1\n\t"
-                   "movl %%ecx, %2\n\t"
-                   "movl %%edx, %3\n\t"
-                   "movl %0, %%esp"
-                   : "=&m"(c.before), "=&m"(c.after), "=&m"(c.ecx), "=&m"(c.edx)
-                   : "r"(size)
-                   : "eax", "ecx", "edx", "memory");
-  return c;
-}
-
-static struct Call probe2(uint32_t size) {
-  struct Call c;
-  __asm__ volatile("movl %%esp, %0\n\t"
-                   "movl $0x11111111, %%ecx\n\t"
-                   "movl $0x22222222, %%edx\n\t"
-                   "pushl %4\n\t"
-                   "call __stackprobe2\n\t"
-                   "movl %%esp, %1\n\t"
-                   "movl %%ecx, %2\n\t"
-                   "movl %%edx, %3\n\t"
-                   "movl %0, %%esp"
-                   : "=&m"(c.before), "=&m"(c.after), "=&m"(c.ecx), "=&m"(c.edx)
-                   : "r"(size)
-                   : "eax", "ecx", "edx", "memory");
-  return c;
-}
+#define PROBE_CALL(function, routine)                                                              \
+  static struct Call function(uint32_t size) {                                                     \
+    struct Call c;                                                                                 \
+    __asm__ volatile("movl %%esp, 0(%1)\n\t"                                                       \
+                     "movl $0x11111111, %%ecx\n\t"                                                 \
+                     "movl $0x22222222, %%edx\n\t"                                                 \
+                     "pushl %0\n\t"                                                                \
+                     "call " routine "\n\t"                                                        \
+                     "movl %%esp, 4(%1)\n\t"                                                       \
+                     "movl %%ecx, 8(%1)\n\t"                                                       \
+                     "movl %%edx, 12(%1)\n\t"                                                      \
+                     "movl 0(%1), %%esp"                                                           \
+                     :                                                                             \
+                     : "S"(size), "D"(&c)                                                          \
+                     : "eax", "ecx", "edx", "memory");                                             \
+    return c;                                                                                      \
+  }
+PROBE_CALL(probe1, "__stackprobe1")
+PROBE_CALL(probe2, "__stackprobe2")
 
 enum { kPage = 4096, kPages = 32, kGuard = 8 };
 static sigjmp_buf back;
@@ -73,25 +60,35 @@ static void on_fault(int sig, siginfo_t *info, void *context) {
 
 static unsigned char *region;
 
+/* One probe from DEPTH pages further down the stack, reaching 64 bytes above
+   the stack's lowest address: answers the address it faulted at, 0 for none. */
+static uintptr_t __attribute__((noinline)) fault_of(int which, int depth) {
+  volatile char *pad = __builtin_alloca(depth * kPage + 16);
+  pad[0] = 0;
+  fault_at = 0;
+  if (sigsetjmp(back, 1) == 0) {
+    uint32_t size = (uint32_t)((uintptr_t)pad - (uintptr_t)region) - 64;
+    if (which == 1)
+      probe1(size);
+    else
+      probe2(size);
+  }
+  return fault_at;
+}
+
 /* Runs on a stack whose lowest kGuard pages are protected: a probe reaching
-   into them faults on the highest. */
+   into them faults on the highest, from wherever it starts (a probe that
+   skipped pages would miss it from some). */
 static void *on_small_stack(void *unused) {
   (void)unused;
   uintptr_t guard_top = (uintptr_t)region + kGuard * kPage;
-  uintptr_t here = (uintptr_t)__builtin_frame_address(0);
-  for (int which = 1; which <= 2; ++which) {
-    fault_at = 0;
-    if (sigsetjmp(back, 1) == 0) {
-      uint32_t size = (uint32_t)(here - (uintptr_t)region) - 64;
-      if (which == 1)
-        probe1(size);
-      else
-        probe2(size);
+  for (int which = 1; which <= 2; ++which)
+    for (int depth = 0; depth < 4; ++depth) {
+      char what[80];
+      snprintf(what, sizeof what, "__stackprobe%d from %d pages down, first page touched", which,
+               depth);
+      expect(what, (uint32_t)(fault_of(which, depth) / kPage), (uint32_t)(guard_top / kPage - 1));
     }
-    char what[64];
-    snprintf(what, sizeof what, "__stackprobe%d first protected page touched", which);
-    expect(what, (uint32_t)(fault_at / kPage), (uint32_t)(guard_top / kPage - 1));
-  }
   return NULL;
 }
 
