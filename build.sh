@@ -98,7 +98,8 @@ run_tests() {
 # the helper routines), built with -m32 and tested under qemu-i386.
 i386_tree=build/i386
 configure_i386() {
-  configure_and_build "$i386_tree" --toolchain "$root/cmake/i386-toolchain.cmake"
+  configure_and_build "$i386_tree" --toolchain "$root/cmake/i386-toolchain.cmake" \
+    -DORX_HOST_BIN_DIR="$root/build/bin"
 }
 
 case $mode in
