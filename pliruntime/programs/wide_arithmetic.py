@@ -1,11 +1,11 @@
-"""The wide arithmetic program's expectation: no output; (a * b) / c - a % d
-of its 64-bit constants (C's truncating division) as the exit status."""
+"""The wide arithmetic program's expectation: no output; (a * b) / c - a rem d
+of its 64-bit initial values (C's truncating division) as the exit status."""
 import re
 import sys
 
 text = open(sys.argv[1]).read()
-words = re.findall(r"const/value v1=(-?\d+) v2=(-?\d+) dtype=5 size=8", text)
-a, b, c, d = [(int(high) << 32) + (int(low) & 0xFFFFFFFF) for low, high in words]
+tails = re.findall(r'initial sym=\$[abcd] length=8 .* tail=x"([0-9a-f]{16})"', text)
+a, b, c, d = [int.from_bytes(bytes.fromhex(t), "little", signed=True) for t in tails]
 
 
 def quotient(x, y):
