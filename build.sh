@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # ./build.sh        install what is missing, build everything, run the demonstration
-# ./build.sh test   build and run every test
+# ./build.sh test   build and run every test (build/ and the i386 tree build/i386/)
 # ./build.sh asan   the same tests under AddressSanitizer and UndefinedBehaviorSanitizer
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -94,16 +94,27 @@ run_tests() {
   phase "$dir" test ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600
 }
 
+# The second tree: what compiled i386 programs link with (the run time and
+# the helper routines), built with -m32 and tested under qemu-i386.
+i386_tree=build/i386
+configure_i386() {
+  configure_and_build "$i386_tree" --toolchain "$root/cmake/i386-toolchain.cmake" \
+    -DORX_HOST_BIN_DIR="$root/build/bin"
+}
+
 case $mode in
   all)
     install_packages
     configure_and_build build
+    configure_i386
     examples/run "$root/build"
     ;;
   test)
     install_packages
     configure_and_build build
+    configure_i386
     run_tests build
+    run_tests "$i386_tree"
     ;;
   asan)
     install_packages

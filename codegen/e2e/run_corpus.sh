@@ -44,8 +44,14 @@ fi
 # holds the object's data bytes.
 /usr/bin/python3 "$here/check_listing.py" u.o u.asm listed || fail "assembler listing"
 # The driver may expect what the back end's level makes (UNIT_LEVEL: its -I).
-gcc -m32 -no-pie -mstackrealign -Wl,-z,noexecstack -I. -DUNIT_LEVEL=$opt -o t "$here/drivers/$name.c" u.o \
-  -lm || fail "link"
+# The helper library gives the routines generated code calls; a driver that
+# counts the copy routines' calls wraps them.
+helpers=$bin/../lib/i386/liborxcgrt.a
+[ -f "$helpers" ] || fail "no helper library $helpers"
+wrap=
+grep -q '"move_routines.h"' "$here/drivers/$name.c" && wrap=-Wl,--wrap=_p6memcpy,--wrap=_p6memmove
+gcc -m32 -no-pie -mstackrealign -Wl,-z,noexecstack $wrap -I. -DUNIT_LEVEL=$opt -o t \
+  "$here/drivers/$name.c" u.o "$helpers" -lm || fail "link"
 qemu-i386 ./t >run.out
 rc=$?
 cat run.out

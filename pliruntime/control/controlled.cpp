@@ -11,7 +11,10 @@ namespace {
 struct GenerationHeader {
   uint32_t zero;
   uint32_t total; // requested size + 16
-  void *previous; // the previous generation's data, or null
+  union {
+    void *previous; // the previous generation's data, or null
+    uint64_t slot;  // 16 bytes with 4-byte pointers too
+  };
 };
 static_assert(sizeof(GenerationHeader) == 16);
 

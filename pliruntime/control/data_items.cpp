@@ -40,8 +40,12 @@ template <class Visit> void for_each_entry(void *tables, Visit visit) {
 char *pointer_at(const void *where, bool big_endian) {
   uintptr_t p;
   std::memcpy(&p, where, sizeof p);
-  if (big_endian && std::endian::native == std::endian::little)
-    p = __builtin_bswap64(p);
+  if (big_endian && std::endian::native == std::endian::little) {
+    if constexpr (sizeof p == 8)
+      p = static_cast<uintptr_t>(__builtin_bswap64(p));
+    else
+      p = __builtin_bswap32(p);
+  }
   return reinterpret_cast<char *>(p);
 }
 

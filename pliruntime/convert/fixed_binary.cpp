@@ -55,52 +55,46 @@ void convert_fixed_bin(const void *source, const PLI_DESCRIPTOR *sd, void *targe
   bool tu = is_unsigned(td);
   uint64_t bits = fixed_bin_bits(source, sd);
   int k = scale_of(td) - scale_of(sd);
-  // Work in 128 bits: sign-extended for signed sources.
-  __int128 v = su ? static_cast<__int128>(bits) : static_cast<__int128>(static_cast<int64_t>(bits));
-  if (tu && v < 0) {
+  // Sign and magnitude: a magnitude up to 2^64 - 1 holds every source and
+  // target value, and shifting it truncates toward zero.
+  bool negative = !su && static_cast<int64_t>(bits) < 0;
+  uint64_t magnitude = negative ? uint64_t{0} - bits : bits;
+  if (tu && negative) {
     ORXPERSI();
-    v = 0;
+    negative = false;
+    magnitude = 0;
   } else if (su && !tu && bits >= (uint64_t{1} << 63)) {
     if (k < 0) {
-      v >>= 1;
+      magnitude >>= 1;
       ++k;
     } else {
       ORXPERSI();
-      v = 0;
+      magnitude = 0;
     }
   }
-  if (k > 0 && v != 0) {
-    __int128 limit_hi =
-        tu ? (static_cast<__int128>(1) << 64) - 1 : (static_cast<__int128>(1) << 63) - 1;
-    __int128 limit_lo = tu ? 0 : -(static_cast<__int128>(1) << 63);
-    bool fits = k < 64;
-    if (fits) {
-      __int128 shifted = v * (static_cast<__int128>(1) << k);
-      fits = shifted <= limit_hi && shifted >= limit_lo;
-      if (fits)
-        v = shifted;
-    }
-    if (!fits) {
+  if (k > 0 && magnitude != 0) {
+    uint64_t limit = tu ? UINT64_MAX : negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
+    if (k < 64 && magnitude <= limit >> k) {
+      magnitude <<= k;
+    } else {
       ORXPERSI();
-      v = 0;
+      negative = false;
+      magnitude = 0;
     }
   } else if (k < 0) {
-    int s = -k;
-    if (s >= 64) {
-      v = 0;
-    } else {
-      __int128 divisor = static_cast<__int128>(1) << s;
-      v = v / divisor; // truncation toward zero
-    }
+    magnitude = -k >= 64 ? 0 : magnitude >> -k;
   }
+  if (magnitude == 0)
+    negative = false;
   int p = td->arith.precision;
-  __int128 hi = (static_cast<__int128>(1) << p) - 1;
-  __int128 lo = tu ? 0 : -(static_cast<__int128>(1) << p);
-  if (v > hi || v < lo) {
+  // The target holds -2^p (signed) .. 2^p - 1.
+  bool fits = p >= 64 || (negative ? !tu && magnitude <= uint64_t{1} << p
+                                   : magnitude <= (uint64_t{1} << p) - 1);
+  if (!fits) {
     ORXPERSI();
     return;
   }
-  store_bits(target, td, static_cast<uint64_t>(v));
+  store_bits(target, td, negative ? uint64_t{0} - magnitude : magnitude);
 }
 
 void fixed_bin_to_float(const void *source, const PLI_DESCRIPTOR *sd, void *target,

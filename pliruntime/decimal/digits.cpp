@@ -152,6 +152,7 @@ void digits_mul_small(const Digits &a, uint64_t m, Digits &out) {
   out.n = n;
 }
 
+#ifdef __SIZEOF_INT128__
 namespace {
 
 bool fits_u128(const Digits &x, unsigned __int128 &v) {
@@ -176,13 +177,18 @@ void digits_from_u128(unsigned __int128 v, Digits &out) {
 
 } // namespace
 
+#endif
+
 void digits_divmod(const Digits &a, const Digits &b, Digits &q, Digits &r) {
+#ifdef __SIZEOF_INT128__
+  // Quotients of up to 38 digits in 128 bits where the compiler has them.
   unsigned __int128 x, y;
   if (fits_u128(a, x) && fits_u128(b, y) && y != 0) {
     digits_from_u128(x / y, q);
     digits_from_u128(x % y, r);
     return;
   }
+#endif
   Digits divisor = b;
   digits_trim(divisor);
   r.n = 0;

@@ -35,8 +35,10 @@ LD narrow(LD v, int letter) {
   return letter == 0 ? static_cast<float>(v) : letter == 1 ? static_cast<double>(v) : v;
 }
 
+// The draws in sequence: every build takes the same operands.
 LD uniform(Rng &rng, LD lo, LD hi) {
-  return lo + (hi - lo) * (static_cast<LD>(rng() >> 11) * 0x1p-53L + rng() * 0x1p-117L);
+  const uint64_t high = rng() >> 11, low = rng();
+  return lo + (hi - lo) * (static_cast<LD>(high) * 0x1p-53L + low * 0x1p-117L);
 }
 
 // Magnitude spread evenly over the exponents 2^lo .. 2^hi, either sign when signed.

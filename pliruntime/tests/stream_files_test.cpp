@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <random>
@@ -386,11 +387,12 @@ TEST(StreamFiles, DataDirectedNamesInTheFramesOfActiveBlocks) {
   x = 1;
   std::memcpy(frame + 8, &x, 4);
   int32_t *y_address = &y, *const *z_address = &z_pointer, **control_address = control;
-  std::memcpy(frame + 16, &y_address, 8);
-  std::memcpy(frame + 24, &z_address, 8);
-  const uintptr_t big = __builtin_bswap64(reinterpret_cast<uintptr_t>(&w));
-  std::memcpy(frame + 32, &big, 8);
-  std::memcpy(frame + 40, &control_address, 8);
+  std::memcpy(frame + 16, &y_address, sizeof y_address);
+  std::memcpy(frame + 24, &z_address, sizeof z_address);
+  uintptr_t big = reinterpret_cast<uintptr_t>(&w);
+  std::reverse(reinterpret_cast<char *>(&big), reinterpret_cast<char *>(&big) + sizeof big);
+  std::memcpy(frame + 32, &big, sizeof big);
+  std::memcpy(frame + 40, &control_address, sizeof control_address);
   const PLI_STREAM_BLOCK outer{1, nullptr, nullptr, nullptr};
   const PLI_STREAM_BLOCK inner{2, frame, &outer, nullptr};
   auto at = [](Symbol &s, uint8_t mode, intptr_t offset) {

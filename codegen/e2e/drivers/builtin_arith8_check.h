@@ -10,14 +10,15 @@ int64_t r_smin, r_smax, r_umin, r_umax, r_div, r_mod;
 int32_t f_swap, f_smin, f_umin, f_max, f_umax_swap;
 void arith8(void);
 
-/* The run-time routines: the remainder is never negative. */
-int64_t _DIV8(int64_t a, int64_t b) {
-  int64_t q = a / b, m = a % b;
-  return m < 0 ? q + (b < 0 ? 1 : -1) : q;
+/* What the run time's _DIV8 and _MOD8 give: a = q * b + r, 0 <= r < |b|. */
+static int64_t euclid_quotient(int64_t a, int64_t b) {
+  int64_t q = a / b;
+  if ((int64_t)((uint64_t)a - (uint64_t)q * (uint64_t)b) < 0)
+    q += b > 0 ? -1 : 1;
+  return q;
 }
-int64_t _MOD8(int64_t a, int64_t b) {
-  int64_t m = a % b;
-  return m < 0 ? m + (b < 0 ? -(uint64_t)b : (uint64_t)b) : m;
+static int64_t euclid_remainder(int64_t a, int64_t b) {
+  return (int64_t)((uint64_t)a - (uint64_t)euclid_quotient(a, b) * (uint64_t)b);
 }
 
 static int bad;
@@ -63,8 +64,8 @@ int main(void) {
       expect("max8 signed", r_smax, sa > sb ? sa : sb);
       expect("min8 unsigned", r_umin, ua < ub ? ua : ub);
       expect("max8 unsigned", r_umax, ua > ub ? ua : ub);
-      expect("div8", r_div, _DIV8(sa, sb));
-      expect("mod8", r_mod, _MOD8(sa, sb));
+      expect("div8", r_div, euclid_quotient(sa, sb));
+      expect("mod8", r_mod, euclid_remainder(sa, sb));
       expect("min4(5, x)", (uint32_t)f_swap, (uint32_t)(5 < sx ? 5 : sx));
       expect("min4(-1, 5) signed", (uint32_t)f_smin, (uint32_t)-1);
       expect("min4(-1, 5) unsigned", (uint32_t)f_umin, 5);

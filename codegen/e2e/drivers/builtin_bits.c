@@ -11,12 +11,6 @@ int32_t r_rotl_k, r_rotr_k, r_crotl_k, r_srotr_k;
 int32_t rl[71], rr[71], rc[71], rs[71];
 void bits(void);
 
-/* The run-time routine of the leading zero count on targets S and L. */
-int _p5cntlz4(uint32_t v) { return v == 0 ? 32 : __builtin_clz(v); }
-/* The trailing zero count's, on processors without the in-line form (its
-   argument in registers). */
-__attribute__((regparm(3))) int _p5cnttz4(uint32_t v) { return v == 0 ? 32 : __builtin_ctz(v); }
-
 static int bad;
 
 static void expect(const char *what, int64_t got, int64_t want) {

@@ -9,13 +9,6 @@ int32_t r_clz, r_ctz, c_clz1, c_clz0, c_ctz40;
 uint64_t rl[71], rr[71];
 void bits8(void);
 
-/* The run-time routines of the zero counts (the second passes its argument
-   in registers). */
-int _p5cntlz8(uint64_t v) { return v == 0 ? 64 : __builtin_clzll(v); }
-__attribute__((regparm(3))) int _p6cnttz8(uint64_t v) { return v == 0 ? 64 : __builtin_ctzll(v); }
-/* The same count on processors without the in-line bsf. */
-__attribute__((regparm(3))) int _p5cnttz8(uint64_t v) { return v == 0 ? 64 : __builtin_ctzll(v); }
-
 static int bad;
 
 static void expect(const char *what, uint64_t got, uint64_t want) {

@@ -1,6 +1,6 @@
 /* Decimal programs on frame items in procedures whose frame is addressed
    through esp because ebp holds a value, against the same procedures in C. */
-#include "decimal_interpreter.h"
+#include "packed_items.h"
 
 unsigned char a[8], b[8], c[8];
 int32_t y;

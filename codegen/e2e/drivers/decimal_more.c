@@ -1,7 +1,7 @@
 /* Scales carried by loads, 64-bit integers to and from packed values, and
    the overflow exception raised at the end of a program after a directive,
-   against C (decimal_interpreter.h runs the programs). */
-#include "decimal_interpreter.h"
+   against C (the helper library's interpreter runs the programs). */
+#include "packed_items.h"
 
 unsigned char a[8], b[8], c[8], d[8], e[8];
 int64_t w, v, vp;
@@ -79,29 +79,29 @@ int main(void) {
       pack(a, 7, va);
       pack(b, 7, vb);
 
-      dec_exceptions = 0;
+      __decimal_exceptions = 0;
       dm_scaled();
       expect("a (scale 2) + b", va, vb, unpack(c, 9), wrap(va * 100 + vb, 9));
       expect("b (scale -1)", va, vb, unpack(e, 5), wrap(vb / 10, 5));
-      raised[0] += dec_exceptions;
+      raised[0] += __decimal_exceptions;
       lost[0] += wrap(va * 100 + vb, 9) != va * 100 + vb || wrap(vb / 10, 5) != vb / 10;
 
       w = vw;
-      dec_exceptions = 0;
+      __decimal_exceptions = 0;
       dm_wide();
       /* w is moved into a packed item of 15 digits first. */
       int64_t t = wrap(vw, 15) + vb;
       expect("w + b", vw, vb, unpack(d, 15), wrap(t, 15));
-      raised[1] += dec_exceptions;
+      raised[1] += __decimal_exceptions;
       lost[1] += wrap(vw, 15) != vw || wrap(t, 15) != t;
       expect("(int64) a", va, vb, v, va);
       expect("(int64) (a * b)", va, vb, vp, va * vb);
 
-      dec_exceptions = 0;
+      __decimal_exceptions = 0;
       dm_directive();
       expect("a + b", va, vb, unpack(c, 9), wrap(va + vb, 9));
       expect("a * b, 5 digits", va, vb, unpack(e, 5), wrap(va * vb, 5));
-      raised[2] += dec_exceptions;
+      raised[2] += __decimal_exceptions;
       lost[2] += wrap(va * vb, 5) != va * vb;
 
       dm_after();

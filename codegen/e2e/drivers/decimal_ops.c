@@ -1,9 +1,9 @@
 /* Packed decimal arithmetic of the generated code against C.
 
    The generated procedures compile their decimal statements into programs of
-   decimal instructions that "__decimal_program" runs (decimal_interpreter.h).
+   decimal instructions that the helper library's "__decimal_program" runs.
    The C twin computes every statement with 64-bit integers. */
-#include "decimal_interpreter.h"
+#include "packed_items.h"
 
 unsigned char a[8], b[8], c[8], d[8], q[8], r[8], e[8];
 int32_t x, y, z;

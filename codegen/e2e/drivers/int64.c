@@ -3,7 +3,6 @@
 #include <stdint.h>
 #include <stdio.h>
 
-#include "ll_routines.h"
 
 int64_t sa, sb, w0, w1, w2, w3, w4, w5, w6, w14;
 uint64_t ua, ub, w7, w8, w9, w10, w11, w12, w13, w15;

@@ -6,7 +6,6 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "ll_routines.h"
 #include "twin.h"
 
 int64_t sa, sb, sq, sr, sabs, smul, us, vl, vr;

@@ -3,7 +3,6 @@
 #include <stdint.h>
 #include <stdio.h>
 
-#include "ll_routines.h"
 
 int32_t xs, ms;
 uint32_t xu, mu;

@@ -376,9 +376,12 @@ KBR_COMPLEX_S OKTTXPI(float a, float b, int32_t n) {
   count(E_OKTTXPI);
   return pair<KBR_COMPLEX_S, float>(power_int(wide(a, b), n));
 }
+// The double letter's integer power in quadruple precision: in extended
+// precision the products of a power near the imaginary axis leave its real
+// part with too few exact bits.
 KBR_COMPLEX_D OKTEXPI(double a, double b, int32_t n) {
   count(E_OKTEXPI);
-  return pair<KBR_COMPLEX_D, double>(power_int(wide(a, b), n));
+  return pair<KBR_COMPLEX_D, double>(power_int(quad(a, b), n));
 }
 KBR_COMPLEX_Q OKTRXPI(long double a, long double b, int32_t n) {
   count(E_OKTRXPI);

@@ -1,6 +1,5 @@
-/* "__decimal_program", the decimal interpreter that the generated decimal
-   programs call. This project has no such run-time routine, so the drivers
-   bring this one, written from the instruction set the code generator emits:
+/* "__decimal_program", the interpreter of the decimal programs that
+   generated code calls:
    - called with eax = the program's address and edx = the caller's frame
      base; answers in eax and keeps every other register;
    - an instruction is a word (byte 0 the operation, byte 1 the flags: 0x08
@@ -17,16 +16,15 @@
      modulo is); a comparison keeps the sign of operand 2 - operand 1;
    - "eReturnControl" answers that sign, "eRetStateIndicators" answers 2
      when a result lost digits, else that sign; "eCauseException" raises the
-     overflow exception when a result lost digits (here: counts it in
-     dec_exceptions and answers 2), else answers that sign;
+     overflow exception when a result lost digits (counted in
+     __decimal_exceptions, answering 2), else answers that sign;
    - binary items (formats 0 and 8) are 1, 2, 4 or 8 bytes, the 8-byte ones
      the low word first;
    - a long form (flags 0x01/0x02/0x04) names an element of an array: its
      item's address plus (index - lower bound) times the item's length, the
      index read from the index item; the lower bound is 0 (bound flag 0x20),
      1 (0x40) or the word after the bound; with bound flag 0x10 an index
-     outside lower bound .. bound stops the program.
-   pack and unpack convert between packed items and 64-bit integers. */
+     outside lower bound .. bound stops the program. */
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -52,7 +50,7 @@ static const int64_t P10[19] = {1LL,
                                 1000000000000000000LL};
 
 static void fail(const char *why) {
-  printf("interpreter: %s\n", why);
+  fprintf(stderr, "decimal program: %s\n", why);
   exit(2);
 }
 
@@ -186,7 +184,7 @@ static unsigned char *item_address(uint32_t desc, int32_t disp, int through_word
 static int item_length(const Item *it) { return it->format == 1 ? it->digits / 2 + 1 : it->digits; }
 
 static int lost_digits;
-int dec_exceptions;
+int __decimal_exceptions;
 
 static void write_item(const Item *it, Num v, int round) {
   int shift = v.e + it->scale;
@@ -259,7 +257,7 @@ static int operand_count(int code) {
   }
 }
 
-int32_t dec_run(const uint32_t *p, unsigned char *frame) {
+static int32_t __attribute__((used)) dec_run(const uint32_t *p, unsigned char *frame) {
   Num rest = {0, 0}, divisor = {1, 0};
   int32_t sign = 0;
   lost_digits = 0;
@@ -273,7 +271,7 @@ int32_t dec_run(const uint32_t *p, unsigned char *frame) {
     if (code == 0x41) {
       if (!lost_digits)
         return sign;
-      ++dec_exceptions;
+      ++__decimal_exceptions;
       return 2;
     }
     int k = operand_count(code);

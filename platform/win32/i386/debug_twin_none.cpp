@@ -1,0 +1,8 @@
+// The i386 run time's platform debugs no programs: no twins are made there.
+#include "debug_twin_cache.h"
+
+namespace win32::debug {
+
+std::string cached_twin(const std::string &) { return {}; }
+
+} // namespace win32::debug

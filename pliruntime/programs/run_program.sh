@@ -1,0 +1,32 @@
+#!/bin/bash
+# A W-code main procedure run on its own: wcasm and backend (the host's), at
+# back-end levels 0, 1 and 2, linked with gcc -m32 against the i386 run time
+# and the helper routines only, run under qemu-i386. NAME.py computes the
+# expected output (all lines but the last) and exit status (the last) from
+# the unit.
+#   run_program.sh NAME HOST_BIN I386_BUILD WORK_DIR
+set -u
+name=$1
+host=$2
+i386=$3
+work=$4
+here=$(cd "$(dirname "$0")" && pwd)
+rm -rf "$work" && mkdir -p "$work" && cd "$work" || exit 1
+fail() {
+  echo "FAIL ($name): $*"
+  exit 1
+}
+/usr/bin/python3 "$here/$name.py" "$here/$name.wca" >expected.txt || fail "expectation"
+want_status=$(tail -n 1 expected.txt)
+head -n -1 expected.txt | sed '/^$/d' >want.out
+"$host/wcasm" "$here/$name.wca" u || fail "wcasm"
+for level in 0 1 2; do
+  "$host/backend" -F u -T S -I $level -O u$level.o >backend$level.out 2>&1 || fail "backend -I $level"
+  gcc -m32 -no-pie -Wl,-z,noexecstack -o prog$level u$level.o -L"$i386/lib" -lorxcgrt \
+    "$i386/bin/orxws20.so" -Wl,-rpath,"$i386/bin" || fail "link -I $level"
+  qemu-i386 ./prog$level >got$level.out 2>got$level.err
+  status=$?
+  [ "$status" = "$want_status" ] || fail "-I $level: exit status $status, wanted $want_status"
+  diff want.out got$level.out || fail "-I $level: output differs"
+done
+echo "PASS ($name): exit status $want_status at levels 0, 1 and 2"
