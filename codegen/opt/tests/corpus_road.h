@@ -133,6 +133,28 @@ inline const GeneratedCorpus *generated_corpus(const std::string &corpus, const 
   return &made.emplace(corpus, std::move(g)).first->second;
 }
 
+// The object of corpus NAME's C driver DRIVER, compiled in DIR (beside the
+// corpus's twin.h) once per process: every level links the same one. Empty,
+// with ERROR, when it does not compile.
+inline std::string compiled_driver(const std::string &name, const std::string &driver,
+                                   const std::string &dir, std::string &error) {
+  static std::map<std::string, std::string> made;
+  auto found = made.find(name);
+  if (found != made.end())
+    return found->second;
+  std::string folder = cgtest::temp_dir() + "/drivers_" + std::to_string(::getpid());
+  std::filesystem::create_directories(folder);
+  std::string object = folder + "/" + name + ".o";
+  cgtest::RunResult cc = cgtest::run_program(
+      {"gcc", "-m32", "-no-pie", "-mstackrealign", "-I.", "-c", driver, "-o", object}, dir, {},
+      true, 60);
+  if (cc.exit_code != 0) {
+    error = cc.out;
+    return "";
+  }
+  return made.emplace(name, object).first->second;
+}
+
 // Runs corpus NAME at W-code level LEVEL after INSTALL has set up the phases
 // under test; empty on success, else what failed. EDIT, when given, may
 // change the unit's text (options, declarations) before it is assembled.
@@ -181,9 +203,13 @@ inline std::string run_corpus(const std::string &name, int level,
       {"-F", "u", "-S", "u.pli", "-T", "S", "-I", opt, "-O", "u.o"}, dir, 240);
   if (be.exit_code != 0)
     return "backend exit " + std::to_string(be.exit_code) + ": " + be.out;
+  std::string error;
+  std::string driver_object = compiled_driver(name, driver, dir, error);
+  if (driver_object.empty())
+    return "driver: " + error;
   cgtest::RunResult cc =
-      cgtest::run_program({"gcc", "-m32", "-no-pie", "-mstackrealign", "-Wl,-z,noexecstack", "-I.",
-                           "-o", "t", driver, "u.o", "-lm"},
+      cgtest::run_program({"gcc", "-m32", "-no-pie", "-mstackrealign", "-Wl,-z,noexecstack", "-o",
+                           "t", driver_object, "u.o", "-lm"},
                           dir, {}, true, 60);
   if (cc.exit_code != 0)
     return "link: " + cc.out;
