@@ -3,6 +3,7 @@
 the byte columns make up .text, every instruction's offset and mnemonic agree
 with objdump, and llvm-mc reads each instruction's bytes back as the listed
 operands."""
+import functools
 import re
 import subprocess
 import sys
@@ -59,8 +60,9 @@ def parse_listing(path):
     return records
 
 
+@functools.lru_cache(maxsize=None)
 def sections(obj):
-    """Section index -> (name, flags)."""
+    """Section index -> (name, flags), read once per object."""
     out = {}
     for line in run("readelf", "-SW", obj).splitlines():
         m = re.match(r"^\s*\[\s*(\d+)\]\s+(\S+)\s+(\S+)\s+\S+\s+\S+\s+\S+\s+\S+\s+(\S*)", line)

@@ -5,6 +5,9 @@ variables, select statements), written once as W-code and once as C.
 
   diffgen.py unit SEED LEVEL        the W-code text at W-code level LEVEL
   diffgen.py twin SEED              the C driver: the twin and the comparison
+  diffgen.py batch WORK FIRST LAST LEVEL
+                                    both for seeds FIRST..LAST in one run:
+                                    WORK/SEED.unit and WORK/SEED.twin
   diffgen.py run [--all] BIN WORK FIRST LAST [LEVEL...]
                                     seeds FIRST..LAST at levels 1, 2 and 3
                                     (or those given) through wcasm, backend,
@@ -25,8 +28,11 @@ unsigned); loops count a variable of their own that their body never
 writes up to a bound of at most 16, so arrays of 16 are indexed by it."""
 import os
 import random
+import shutil
 import subprocess
 import sys
+
+import gen_batch
 
 # Seeds of the ctest sweep (1..320) that the back end compiles wrongly, with
 # the fault; `run` leaves them out and names them, `run --all` runs them too.
@@ -527,6 +533,12 @@ def main(argv):
     if len(argv) == 2 and argv[0] == "twin":
         sys.stdout.write(Generator(int(argv[1]), ()).twin())
         return 0
+    if len(argv) == 5 and argv[0] == "batch":
+        level = int(argv[4])
+        gen_batch.write_seeds(argv[1], int(argv[2]), int(argv[3]),
+                              lambda seed: Generator(seed, ()).unit(level),
+                              lambda seed: Generator(seed, ()).twin())
+        return 0
     if len(argv) >= 5 and argv[0] == "run":
         bin_dir, work = argv[1], argv[2]
         levels = [int(a) for a in argv[5:]] or [1, 2, 3]
@@ -540,7 +552,7 @@ def main(argv):
                 print("seed %d FAILED %s" % (seed, why))
                 failed += 1
             else:
-                subprocess.run(["rm", "-rf", os.path.join(work, "s%d" % seed)])
+                shutil.rmtree(os.path.join(work, "s%d" % seed), ignore_errors=True)
         print("%d of %d seeds failed" % (failed, int(argv[4]) - int(argv[3]) + 1))
         return 1 if failed else 0
     if len(argv) == 5 and argv[0] == "reduce":

@@ -3,6 +3,7 @@
 the same data in the object llvm-ml made from the listing; the bytes of
 relocated fields are left out on both sides.
   listing_data.py ELF_OBJECT ELF_SECTION COFF_OBJECT COFF_SECTION"""
+import functools
 import re
 import subprocess
 import sys
@@ -21,11 +22,17 @@ def section_bytes(obj, section, tool):
     return data
 
 
+@functools.lru_cache(maxsize=None)
+def relocations(obj):
+    """llvm-objdump -r of the object, run once per object."""
+    return run("llvm-objdump-14", "-r", obj)
+
+
 def relocated(obj, section):
     """Offsets of relocated fields of the section (llvm-objdump -r)."""
     offsets = set()
     inside = False
-    for line in run("llvm-objdump-14", "-r", obj).splitlines():
+    for line in relocations(obj).splitlines():
         m = re.match(r"^RELOCATION RECORDS FOR \[(.*)\]:", line)
         if m:
             inside = m.group(1) in (section, ".rel" + section)

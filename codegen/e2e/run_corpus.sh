@@ -13,13 +13,13 @@ fail() {
   exit 1
 }
 if [ -f "$here/corpus/$name.py" ]; then
-  /usr/bin/python3 "$here/corpus/$name.py" >u.txt || fail "corpus generator"
+  /usr/bin/python3 -S "$here/corpus/$name.py" >u.txt || fail "corpus generator"
 else
   cp "$here/corpus/$name.wca" u.txt
 fi
 # A driver may take its C twin from the corpus generator.
 if grep -q '"twin.h"' "$here/drivers/$name.c"; then
-  /usr/bin/python3 "$here/corpus/$name.py" --twin >twin.h || fail "twin generator"
+  /usr/bin/python3 -S "$here/corpus/$name.py" --twin >twin.h || fail "twin generator"
 fi
 "$bin/wcasm" u.txt u || fail "wcasm"
 # The unit's level picks the back end's: level=2 runs with -I 1.
@@ -36,13 +36,13 @@ rc=$?
 cat backend.out
 [ $rc -eq 0 ] || fail "backend exit $rc"
 if [ $target != S ]; then
-  /usr/bin/python3 "$here/check_omf.py" module u.obj || fail "OMF module"
-  /usr/bin/python3 "$here/omf_elf.py" u.obj u.o || fail "OMF to ELF"
-  /usr/bin/python3 "$here/check_omf.py" same-code u.obj u.o u.cod || fail "listing against object"
+  /usr/bin/python3 -S "$here/check_omf.py" module u.obj || fail "OMF module"
+  /usr/bin/python3 -S "$here/omf_elf.py" u.obj u.o || fail "OMF to ELF"
+  /usr/bin/python3 -S "$here/check_omf.py" same-code u.obj u.o u.cod || fail "listing against object"
 fi
 # The assembler listing assembles, resolves what the object resolves and
 # holds the object's data bytes.
-/usr/bin/python3 "$here/check_listing.py" u.o u.asm listed || fail "assembler listing"
+/usr/bin/python3 -S "$here/check_listing.py" u.o u.asm listed || fail "assembler listing"
 # The driver may expect what the back end's level makes (UNIT_LEVEL: its -I).
 # The helper library gives the routines generated code calls; a driver that
 # counts the copy routines' calls wraps them.
@@ -66,7 +66,7 @@ grep -q MISMATCH run.out && fail "results differ from the C twin"
   echo "PASS ($name)"
   exit 0
 }
-/usr/bin/python3 "$here/check_object.py" u.o u.cod u.asm || fail "listing against object"
+/usr/bin/python3 -S "$here/check_object.py" u.o u.cod u.asm || fail "listing against object"
 lint=$(eu-elflint --gnu-ld u.o 2>&1)
 [ "$lint" = "No errors" ] || fail "eu-elflint: $lint"
 ld -m elf_i386 -r u.o -o r.o || fail "ld -r"

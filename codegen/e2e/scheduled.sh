@@ -21,20 +21,26 @@ cat >"$work/level3.py" <<'PY'
 import re
 import sys
 
-text = sys.stdin.read().split("\n")
-for n, line in enumerate(text):
-    if line.startswith("options"):
-        line = re.sub(r"level=\d", "level=3", line)
-        if len(sys.argv) > 1 and not re.search(r"\bproc=", line):
-            line += " proc=" + sys.argv[1]
-        bits = re.search(r"bits=(\S+)", line)
-        if bits:
-            line = line.replace(bits.group(0), "bits=%#x" % (int(bits.group(1), 0) & ~0x40000))
-        else:
-            line += " bits=0"
-        text[n] = line
-        break
-sys.stdout.write("\n".join(text))
+
+def relevel(text, proc=None):
+    text = text.split("\n")
+    for n, line in enumerate(text):
+        if line.startswith("options"):
+            line = re.sub(r"level=\d", "level=3", line)
+            if proc is not None and not re.search(r"\bproc=", line):
+                line += " proc=" + proc
+            bits = re.search(r"bits=(\S+)", line)
+            if bits:
+                line = line.replace(bits.group(0), "bits=%#x" % (int(bits.group(1), 0) & ~0x40000))
+            else:
+                line += " bits=0"
+            text[n] = line
+            break
+    return "\n".join(text)
+
+
+if __name__ == "__main__":
+    sys.stdout.write(relevel(sys.stdin.read(), sys.argv[1] if len(sys.argv) > 1 else None))
 PY
 turn=0
 for driver in "$here"/drivers/*.c; do
@@ -52,16 +58,17 @@ for driver in "$here"/drivers/*.c; do
   if [ -f "$here/corpus/$name.py" ]; then
     cat >"$work/corpus/$name.py" <<PY
 import subprocess, sys
-out = subprocess.run(["/usr/bin/python3", "$here/corpus/$name.py"] + sys.argv[1:],
+sys.path.insert(0, "$work")
+import level3
+out = subprocess.run(["/usr/bin/python3", "-S", "$here/corpus/$name.py"] + sys.argv[1:],
                      check=True, capture_output=True, text=True).stdout
 if sys.argv[1:] == ["--twin"]:
     sys.stdout.write(out)
 else:
-    sys.stdout.write(subprocess.run(["/usr/bin/python3", "$work/level3.py"$extra], input=out,
-                                    check=True, capture_output=True, text=True).stdout)
+    sys.stdout.write(level3.relevel(out$extra))
 PY
   else
-    /usr/bin/python3 "$work/level3.py" "${proc[@]}" <"$here/corpus/$name.wca" >"$work/corpus/$name.wca"
+    /usr/bin/python3 -S "$work/level3.py" "${proc[@]}" <"$here/corpus/$name.wca" >"$work/corpus/$name.wca"
   fi
 done
 # A corpus's own .check judges the object of its own level and is left out.

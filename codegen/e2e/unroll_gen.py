@@ -9,11 +9,16 @@ copies of arrays of 1, 2 and 4-byte elements to run-time bounds; counters of
 
   unroll_gen.py unit SEED     the W-code text (W-code level 3)
   unroll_gen.py twin SEED     the C driver: the twin and the comparison
+  unroll_gen.py batch WORK FIRST LAST
+                              both for seeds FIRST..LAST in one run:
+                              WORK/SEED.unit and WORK/SEED.twin
 
 Arithmetic wraps on both sides (the C twin computes in unsigned); array
 indices stay within the arrays of 128 elements."""
 import random
 import sys
+
+import gen_batch
 
 ARRAYS = [("b8", 1), ("c8", 1), ("h16", 2), ("g16", 2), ("w32", 4), ("v32", 4)]
 CTYPE = {1: "signed char", 2: "short", 4: "int"}
@@ -262,6 +267,10 @@ def main(argv):
     if len(argv) == 2 and argv[0] in ("unit", "twin"):
         g = Gen(int(argv[1]))
         sys.stdout.write(g.unit() if argv[0] == "unit" else g.twin())
+        return 0
+    if len(argv) == 4 and argv[0] == "batch":
+        gen_batch.write_seeds(argv[1], int(argv[2]), int(argv[3]), lambda seed: Gen(seed).unit(),
+                              lambda seed: Gen(seed).twin())
         return 0
     sys.stderr.write(__doc__)
     return 2

@@ -15,11 +15,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 namespace opttest {
 
@@ -104,6 +107,54 @@ inline int count_matching(const std::string &name, int level, const std::string 
                      [&](const std::string &line) { return std::regex_search(line, pattern); });
 }
 
+// What the generator CORPUS.py of a corpus prints, and with "--twin" the C
+// twin its driver DRIVER includes (when it does); run in DIR once per
+// process, as every level takes the same text. Null when the generator failed.
+struct GeneratedCorpus {
+  std::string unit;
+  bool has_twin = false;
+  std::string twin;
+};
+
+inline const GeneratedCorpus *generated_corpus(const std::string &corpus, const std::string &driver,
+                                               const std::string &dir) {
+  static std::map<std::string, GeneratedCorpus> made;
+  auto found = made.find(corpus);
+  if (found != made.end())
+    return &found->second;
+  GeneratedCorpus g;
+  cgtest::RunResult unit = cgtest::run_program({"/usr/bin/python3", "-S", corpus + ".py"}, dir);
+  if (unit.exit_code != 0)
+    return nullptr;
+  g.unit = unit.out;
+  g.has_twin = read_text_file(driver).find("\"twin.h\"") != std::string::npos;
+  if (g.has_twin)
+    g.twin = cgtest::run_program({"/usr/bin/python3", "-S", corpus + ".py", "--twin"}, dir).out;
+  return &made.emplace(corpus, std::move(g)).first->second;
+}
+
+// The object of corpus NAME's C driver DRIVER, compiled in DIR (beside the
+// corpus's twin.h) once per process: every level links the same one. Empty,
+// with ERROR, when it does not compile.
+inline std::string compiled_driver(const std::string &name, const std::string &driver,
+                                   const std::string &dir, std::string &error) {
+  static std::map<std::string, std::string> made;
+  auto found = made.find(name);
+  if (found != made.end())
+    return found->second;
+  std::string folder = cgtest::temp_dir() + "/drivers_" + std::to_string(::getpid());
+  std::filesystem::create_directories(folder);
+  std::string object = folder + "/" + name + ".o";
+  cgtest::RunResult cc = cgtest::run_program(
+      {"gcc", "-m32", "-no-pie", "-mstackrealign", "-I.", "-c", driver, "-o", object}, dir, {},
+      true, 60);
+  if (cc.exit_code != 0) {
+    error = cc.out;
+    return "";
+  }
+  return made.emplace(name, object).first->second;
+}
+
 // Runs corpus NAME at W-code level LEVEL after INSTALL has set up the phases
 // under test; empty on success, else what failed. EDIT, when given, may
 // change the unit's text (options, declarations) before it is assembled.
@@ -120,15 +171,12 @@ inline std::string run_corpus(const std::string &name, int level,
   std::string driver = e2e_dir + "/drivers/" + name + ".c";
   std::string text;
   if (fs::exists(corpus + ".py")) {
-    cgtest::RunResult gen = cgtest::run_program({"/usr/bin/python3", corpus + ".py"}, dir);
-    if (gen.exit_code != 0)
+    const GeneratedCorpus *gen = generated_corpus(corpus, driver, dir);
+    if (gen == nullptr)
       return "generator";
-    text = gen.out;
-    if (read_text_file(driver).find("\"twin.h\"") != std::string::npos) {
-      cgtest::RunResult twin =
-          cgtest::run_program({"/usr/bin/python3", corpus + ".py", "--twin"}, dir);
-      std::ofstream(dir + "/twin.h") << twin.out;
-    }
+    text = gen->unit;
+    if (gen->has_twin)
+      std::ofstream(dir + "/twin.h") << gen->twin;
   } else {
     text = read_text_file(corpus + ".wca");
   }
@@ -155,9 +203,13 @@ inline std::string run_corpus(const std::string &name, int level,
       {"-F", "u", "-S", "u.pli", "-T", "S", "-I", opt, "-O", "u.o"}, dir, 240);
   if (be.exit_code != 0)
     return "backend exit " + std::to_string(be.exit_code) + ": " + be.out;
+  std::string error;
+  std::string driver_object = compiled_driver(name, driver, dir, error);
+  if (driver_object.empty())
+    return "driver: " + error;
   cgtest::RunResult cc =
-      cgtest::run_program({"gcc", "-m32", "-no-pie", "-mstackrealign", "-Wl,-z,noexecstack", "-I.",
-                           "-o", "t", driver, "u.o", "-lm"},
+      cgtest::run_program({"gcc", "-m32", "-no-pie", "-mstackrealign", "-Wl,-z,noexecstack", "-o",
+                           "t", driver_object, "u.o", "-lm"},
                           dir, {}, true, 60);
   if (cc.exit_code != 0)
     return "link: " + cc.out;
@@ -172,6 +224,55 @@ inline std::string run_corpus(const std::string &name, int level,
   return "";
 }
 
+// Program SEED of the generator SCRIPT (codegen/e2e/SCRIPT): the W-code its
+// "unit SEED UNIT_ARGS..." prints and the C twin its "twin SEED" prints. The
+// script's batch mode writes those of a block of seeds from SEED on in one
+// run, into a folder of this process; the block is kept here, so that the
+// next seeds, and a seed asked for again, need no run. Null when the
+// generator failed.
+struct GeneratedProgram {
+  std::string unit;
+  std::string twin;
+};
+
+inline const GeneratedProgram *
+generated_program(const std::string &script, const std::vector<std::string> &unit_args, int seed) {
+  namespace fs = std::filesystem;
+  constexpr int block = 20;
+  std::string key = script;
+  for (const std::string &arg : unit_args)
+    key += "_" + arg;
+  static std::map<std::string, std::map<int, GeneratedProgram>> blocks;
+  std::map<int, GeneratedProgram> &kept = blocks[key];
+  auto found = kept.find(seed);
+  if (found != kept.end())
+    return &found->second;
+  const char *src = std::getenv("ORX_SOURCE_DIR");
+  std::string gen = std::string(src ? src : ".") + "/codegen/e2e/" + script;
+  std::string dir = cgtest::temp_dir() + "/generated_" + std::to_string(::getpid()) + "/" + key;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::vector<std::string> cmd = {"/usr/bin/python3",
+                                  "-S",
+                                  gen,
+                                  "batch",
+                                  dir,
+                                  std::to_string(seed),
+                                  std::to_string(seed + block - 1)};
+  cmd.insert(cmd.end(), unit_args.begin(), unit_args.end());
+  cgtest::RunResult run = cgtest::run_program(cmd, dir);
+  kept.clear();
+  for (int s = seed; run.exit_code == 0 && s < seed + block; ++s) {
+    std::string base = dir + "/" + std::to_string(s);
+    if (!fs::exists(base + ".unit") || !fs::exists(base + ".twin"))
+      break;
+    kept[s] = {read_text_file(base + ".unit"), read_text_file(base + ".twin")};
+  }
+  fs::remove_all(dir);
+  found = kept.find(seed);
+  return found != kept.end() ? &found->second : nullptr;
+}
+
 // Program SEED of the generator SCRIPT (codegen/e2e/SCRIPT, asked for "unit
 // SEED UNIT_ARGS..." and "twin SEED"), built after INSTALL with the back end
 // and linked with its C twin; empty on success, else what failed. AREA names
@@ -180,20 +281,14 @@ inline std::string run_generated_by(const std::string &script,
                                     const std::vector<std::string> &unit_args,
                                     const std::string &area, int seed,
                                     const std::function<void()> &install) {
-  const char *src = std::getenv("ORX_SOURCE_DIR");
-  std::string gen = std::string(src ? src : ".") + "/codegen/e2e/" + script;
   std::string dir = cgtest::temp_dir() + "/" + area + "/" + std::to_string(seed);
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
-  std::vector<std::string> unit_cmd = {"/usr/bin/python3", gen, "unit", std::to_string(seed)};
-  unit_cmd.insert(unit_cmd.end(), unit_args.begin(), unit_args.end());
-  cgtest::RunResult unit = cgtest::run_program(unit_cmd, dir);
-  cgtest::RunResult twin =
-      cgtest::run_program({"/usr/bin/python3", gen, "twin", std::to_string(seed)}, dir);
-  if (unit.exit_code != 0 || twin.exit_code != 0)
+  const GeneratedProgram *program = generated_program(script, unit_args, seed);
+  if (program == nullptr)
     return "generator";
-  std::ofstream(dir + "/main.c") << twin.out;
-  wcb::UnitFiles files = cgtest::assemble_or_fail(unit.out);
+  std::ofstream(dir + "/main.c") << program->twin;
+  wcb::UnitFiles files = cgtest::assemble_or_fail(program->unit);
   if (!wcb::write_files(dir + "/u", files))
     return "write";
   install();

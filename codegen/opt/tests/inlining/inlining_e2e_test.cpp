@@ -183,20 +183,16 @@ size_t occurrences(const std::string &text, const std::regex &what) {
 }
 
 std::string run_generated_kept(int seed, int level, bool requested, CallCounts &calls) {
-  const char *src = std::getenv("ORX_SOURCE_DIR");
-  std::string gen = std::string(src ? src : ".") + "/codegen/e2e/diffgen.py";
   std::string dir =
       cgtest::temp_dir() + "/inlining_sweep/" + std::to_string(level) + "_" + std::to_string(seed);
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
-  cgtest::RunResult unit = cgtest::run_program(
-      {"/usr/bin/python3", gen, "unit", std::to_string(seed), std::to_string(level)}, dir);
-  cgtest::RunResult twin =
-      cgtest::run_program({"/usr/bin/python3", gen, "twin", std::to_string(seed)}, dir);
-  if (unit.exit_code != 0 || twin.exit_code != 0)
+  const opttest::GeneratedProgram *program =
+      opttest::generated_program("diffgen.py", {std::to_string(level)}, seed);
+  if (program == nullptr)
     return "generator";
-  std::ofstream(dir + "/main.c") << twin.out;
-  std::string text = unit.out;
+  std::ofstream(dir + "/main.c") << program->twin;
+  std::string text = program->unit;
   keeping(requested)(text);
   calls.in_wcode = occurrences(text, std::regex("callee=\\$f\\d"));
   wcb::UnitFiles files = cgtest::assemble_or_fail(text);
