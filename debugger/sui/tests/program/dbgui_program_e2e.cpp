@@ -220,7 +220,7 @@ TEST_F(DbguiProgram, AnUnknownOptionEndsWithAFailure) {
   EXPECT_EQ(r.exitCode, 1);
   ASSERT_EQ(r.boxLog.size(), 2u);
   EXPECT_EQ(r.boxLog[1],
-            "box\t0x0\t0x40\t1\tInformation\t [options] [program [program parameters]]");
+            "box\t0x0\t0x40\t1\tInformation\tdbgui [options] [program [program parameters]]");
   EXPECT_EQ(indexOf(r, "cms_msgnum(message=1026)"), std::string::npos);
 }
 

@@ -8,8 +8,11 @@
 #include "control_object.hpp"
 #include "debuggee_process.hpp"
 #include "debuggee_thread.hpp"
+#include "dialog_manager.hpp"
 #include "error_reporting.hpp"
+#include "part_view_set.hpp"
 #include "ui_events.hpp"
+#include "window_builders.hpp"
 
 #include <iapp.hpp>
 #include <windows.h>
@@ -54,10 +57,18 @@ uint32_t stopLine(const DebuggeeThread &thread, uint16_t view) {
   return found == thread.locationCache().end() ? 0 : found->second.line;
 }
 
+// The control object as the program makes it, with the builders of its
+// windows.
+std::unique_ptr<ControlObjectWindow> makeControl(std::vector<char *> &argv) {
+  const int count = static_cast<int>(argv.size()) - 1;
+  IApplication::current().setArgs(count, argv.data());
+  installWindowBuilders();
+  return std::make_unique<ControlObjectWindow>(count, argv.data());
+}
+
 // One session of dbg_basic.exe up to its first stop.
 std::unique_ptr<ControlObjectWindow> startSession(std::vector<char *> &argv) {
-  IApplication::current().setArgs(2, argv.data());
-  auto control = std::make_unique<ControlObjectWindow>(2, argv.data());
+  auto control = makeControl(argv);
   control->sendEvent(UIEV_START_SESSION, 0, 0);
   pump();
   return control;
@@ -67,6 +78,10 @@ void exitSession(std::unique_ptr<ControlObjectWindow> &control) {
   control->sendEvent(UIEV_EXIT, 0, 0);
   IApplication::current().run();
   control.reset();
+  // As at the program's end: the Application and its windows go after the
+  // control object.
+  destroyApplication();
+  removeWindowBuilders();
   pump();
 }
 
@@ -167,11 +182,7 @@ TEST(DbguiOnQemu, StartsStepsToTheNextLineAndExitsWithTheSettingsWritten) {
   std::string program = "dbg_basic.exe";
   std::string name = "dbgui";
   std::vector<char *> argv{name.data(), program.data(), nullptr};
-  IApplication::current().setArgs(2, argv.data());
-
-  auto control = std::make_unique<ControlObjectWindow>(2, argv.data());
-  control->sendEvent(UIEV_START_SESSION, 0, 0);
-  pump();
+  auto control = startSession(argv);
   ASSERT_FALSE(programEndRequested()) << programEndCode() << "\n" << shownBoxes();
   Application *application = control->application();
   ASSERT_NE(application, nullptr) << shownBoxes();
@@ -184,6 +195,14 @@ TEST(DbguiOnQemu, StartsStepsToTheNextLineAndExitsWithTheSettingsWritten) {
   constexpr uint16_t view = 2;
   const uint32_t line = stopLine(*thread, view);
   ASSERT_NE(line, 0u) << "the start stopped nowhere";
+  // The stop opened the program view of the stop's part, the disassembly.
+  ASSERT_NE(thread->stopPart(), 0);
+  const PartViewSet *set = thread->viewSet(thread->stopPart());
+  ASSERT_NE(set, nullptr) << shownBoxes();
+  const ProgramView *opened = set->view(view);
+  ASSERT_NE(opened, nullptr) << shownBoxes();
+  EXPECT_TRUE(opened->isOpen());
+  EXPECT_EQ(shownBoxes().find("severe"), std::string::npos) << shownBoxes();
   EXPECT_FALSE(test_processes::own_descendants_named("qemu-i386").empty()) << "runs under qemu";
 
   control->sendEvent(UIEV_STEP_KIND2, thread->threadId(), view);
@@ -193,10 +212,7 @@ TEST(DbguiOnQemu, StartsStepsToTheNextLineAndExitsWithTheSettingsWritten) {
   EXPECT_EQ(stopLine(*thread, view), line + 1);
 
   // Exit, not attached: no question.
-  control->sendEvent(UIEV_EXIT, 0, 0);
-  IApplication::current().run();
-  control.reset();
-  pump();
+  exitSession(control);
 
   // The settings file of the session (named after the debugger, beside the
   // program's profile), as the checker reads it.
@@ -215,6 +231,38 @@ TEST(DbguiOnQemu, StartsStepsToTheNextLineAndExitsWithTheSettingsWritten) {
   EXPECT_EQ(std::system(check.c_str()), 0);
   EXPECT_TRUE(test_processes::own_descendants_named("qemu-i386").empty());
   fs::remove_all(config);
+}
+
+TEST(DbguiOnQemu, RunToTheEndShowsThatTheProgramHasEnded) {
+  // A first start: no configuration folder yet.
+  const fs::path config = fs::path(std::getenv("ORX_TEST_TMPDIR")) / "dbgui_qemu_end" / "orx";
+  fs::remove_all(config.parent_path());
+  ::setenv("ORX_CONFIG_DIR", config.c_str(), 1);
+  ASSERT_EQ(::chdir(ORX_DEBUGGEE_DIR), 0);
+  std::string program = "dbg_basic.exe";
+  std::string name = "dbgui";
+  std::vector<char *> argv{name.data(), program.data(), nullptr};
+  auto control = startSession(argv);
+  ASSERT_FALSE(programEndRequested()) << programEndCode() << "\n" << shownBoxes();
+  ASSERT_NE(control->application(), nullptr) << shownBoxes();
+  DebuggeeProcess *process = control->application()->process(0);
+  ASSERT_NE(process, nullptr);
+  EXPECT_TRUE(fs::is_directory(config / "dprofile"));
+  OrxResetMessageBoxes();
+  control->sendEvent(UIEV_RUN, process->currentThreadId(), 0);
+  pump();
+  const std::string boxes = shownBoxes();
+  EXPECT_NE(boxes.find("The program has ended."), std::string::npos) << boxes;
+  EXPECT_EQ(boxes.find("The program stopped."), std::string::npos) << boxes;
+  EXPECT_TRUE(test_processes::own_descendants_named("qemu-i386").empty()) << "the program ended";
+  // The start-up dialog asks for the next program.
+  ASSERT_NE(control->dialogManager(), nullptr);
+  EXPECT_TRUE(control->dialogManager()->isModalDialogOpen());
+  control.reset();
+  destroyApplication();
+  removeWindowBuilders();
+  pump();
+  fs::remove_all(config.parent_path());
 }
 
 } // namespace
