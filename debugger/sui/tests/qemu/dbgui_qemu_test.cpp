@@ -11,10 +11,15 @@
 #include "dialog_manager.hpp"
 #include "error_reporting.hpp"
 #include "part_view_set.hpp"
+#include "program_view_window.hpp"
+#include "source_text_control.hpp"
+#include "source_text_page.hpp"
 #include "ui_events.hpp"
 #include "window_builders.hpp"
 
 #include <iapp.hpp>
+#include <iwindow_dump.hpp>
+#include <win32/gdi.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -25,6 +30,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -263,6 +269,125 @@ TEST(DbguiOnQemu, RunToTheEndShowsThatTheProgramHasEnded) {
   removeWindowBuilders();
   pump();
   fs::remove_all(config.parent_path());
+}
+
+// Where the road's window images and tree dumps go.
+fs::path roadFolder() { return fs::path(std::getenv("ORX_TEST_TMPDIR")) / "dbgui_road"; }
+
+// The window's image and its tree dump at one step of the road.
+std::string saveStep(IWindow *window, const std::string &step) {
+  pump();
+  const fs::path image = roadFolder() / (step + ".png");
+  EXPECT_TRUE(saveWindowImage(window->handle(), image.c_str())) << step;
+  const std::string dump = OrxDumpWindowTree(window->handle(), true);
+  std::ofstream(roadFolder() / (step + ".txt")) << dump;
+  return dump;
+}
+
+ProgramViewWindow *programView(DebuggeeThread &thread, uint16_t view) {
+  const PartViewSet *set = thread.viewSet(thread.stopPart());
+  return set == nullptr ? nullptr : dynamic_cast<ProgramViewWindow *>(set->view(view));
+}
+
+TEST(DbguiRoad, ACProgramWithDebugDataFromItsFirstStartToItsEnd) {
+  const fs::path config = roadFolder() / "config";
+  fs::remove_all(roadFolder());
+  fs::create_directories(roadFolder());
+  ::setenv("ORX_CONFIG_DIR", config.c_str(), 1);
+  ASSERT_EQ(::chdir(ORX_DEBUGGEE_DIR), 0);
+  // The ELF program itself, by its absolute path: its twin is made from its
+  // DWARF.
+  // (A copy away from the twin without debug data built beside it.)
+  fs::create_directories(roadFolder() / "program");
+  fs::copy_file(fs::path(ORX_DEBUGGEE_DIR) / "dbg_road", roadFolder() / "program" / "road");
+  std::string program = (roadFolder() / "program" / "road").string();
+  std::string name = "dbgui";
+  std::vector<char *> argv{name.data(), program.data(), nullptr};
+  auto control = startSession(argv);
+  ASSERT_FALSE(programEndRequested()) << programEndCode() << "\n" << shownBoxes();
+  ASSERT_NE(control->application(), nullptr) << shownBoxes();
+  DebuggeeProcess *process = control->application()->process(0);
+  ASSERT_NE(process, nullptr);
+  DebuggeeThread *thread = process->findThread(process->currentThreadId());
+  ASSERT_NE(thread, nullptr);
+  EXPECT_TRUE(fs::is_directory(config / "dprofile"));
+  // Stopped at main: its source view, with the execution line on main.
+  constexpr uint16_t sourceView = 1;
+  ASSERT_EQ(stopLine(*thread, sourceView), 22u) << shownBoxes();
+  ProgramViewWindow *view = programView(*thread, sourceView);
+  ASSERT_NE(view, nullptr) << shownBoxes();
+  EXPECT_NE(view->sourceFileName(0).find("DBG_ROAD.C"), std::string::npos)
+      << view->sourceFileName(0);
+  EXPECT_EQ(view->currentFileIndex(), 0u);
+  saveStep(view, "01_main");
+  EXPECT_EQ(shownBoxes().find("severe"), std::string::npos) << shownBoxes();
+
+  // A double click in the prefix of line 15, in sum_list, sets a line
+  // breakpoint.
+  SourceTextPage *page = view->page(0);
+  ASSERT_NE(page, nullptr);
+  SourceTextControl &text = page->control();
+  const SourceTextLayout::Span row = text.layout().rowOf(15);
+  const LONG x = (text.layout().prefixLeft + text.layout().prefixRight) / 2;
+  const LONG y = (row.top + row.bottom) / 2;
+  const ORX_INPUT clicks[] = {{ORX_INPUT_BUTTON_DOWN, text.handle(), x, y, ORX_BUTTON_LEFT, 0},
+                              {ORX_INPUT_BUTTON_UP, text.handle(), x, y, ORX_BUTTON_LEFT, 0},
+                              {ORX_INPUT_BUTTON_DOWN, text.handle(), x, y, ORX_BUTTON_LEFT, 0},
+                              {ORX_INPUT_BUTTON_UP, text.handle(), x, y, ORX_BUTTON_LEFT, 0}};
+  ASSERT_EQ(OrxSendInput(4, clicks), 4u);
+  pump();
+  ASSERT_EQ(process->breakpointList().breakpoints().size(), 1u) << shownBoxes();
+  const BreakpointList::Breakpoint &set = process->breakpointList().breakpoints().begin()->second;
+  EXPECT_EQ(set.type, BreakpointRecord::line);
+  saveStep(view, "02_breakpoint");
+
+  // Run stops there.
+  control->sendEvent(UIEV_RUN, thread->threadId(), 0);
+  pump();
+  thread = process->findThread(process->currentThreadId());
+  ASSERT_NE(thread, nullptr);
+  EXPECT_EQ(stopLine(*thread, sourceView), 15u) << shownBoxes();
+  view = programView(*thread, sourceView);
+  ASSERT_NE(view, nullptr) << shownBoxes();
+  saveStep(view, "03_run");
+
+  // A step over moves the execution line one line.
+  control->sendEvent(UIEV_STEP_KIND2, thread->threadId(), sourceView);
+  pump();
+  thread = process->findThread(process->currentThreadId());
+  ASSERT_NE(thread, nullptr);
+  EXPECT_EQ(stopLine(*thread, sourceView), 16u) << shownBoxes();
+  saveStep(view, "04_step");
+
+  // Run to the end.
+  OrxResetMessageBoxes();
+  control->sendEvent(UIEV_RUN, thread->threadId(), 0);
+  pump();
+  control->sendEvent(UIEV_RUN, process->currentThreadId(), 0);
+  pump();
+  EXPECT_NE(shownBoxes().find("The program has ended."), std::string::npos) << shownBoxes();
+  EXPECT_TRUE(test_processes::own_descendants_named("qemu-i386").empty());
+  control.reset();
+  destroyApplication();
+  removeWindowBuilders();
+  pump();
+  if (HasFailure())
+    return;
+
+  // The second session restores the program view from the profile, at the
+  // place it had.
+  control = startSession(argv);
+  ASSERT_FALSE(programEndRequested()) << programEndCode() << "\n" << shownBoxes();
+  ASSERT_NE(control->application(), nullptr) << shownBoxes();
+  process = control->application()->process(0);
+  ASSERT_NE(process, nullptr);
+  thread = process->findThread(process->currentThreadId());
+  ASSERT_NE(thread, nullptr);
+  view = programView(*thread, sourceView);
+  ASSERT_NE(view, nullptr) << shownBoxes();
+  EXPECT_EQ(stopLine(*thread, sourceView), 22u);
+  saveStep(view, "05_second_session");
+  exitSession(control);
 }
 
 } // namespace
