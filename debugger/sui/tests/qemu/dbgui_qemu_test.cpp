@@ -63,6 +63,29 @@ uint32_t stopLine(const DebuggeeThread &thread, uint16_t view) {
   return found == thread.locationCache().end() ? 0 : found->second.line;
 }
 
+// EIP of THREAD as the engine's register rows give it (0 when none does).
+uint32_t eipOf(ControlObjectWindow &control, uint32_t threadId) {
+  const int16_t handle = control.toolkitHandle();
+  if (dba_registers_open(handle, 78, threadId, 0) != 0)
+    return 0;
+  control.waitForEngineReply(78, nullptr, 0, 0, 1);
+  for (uint32_t number = 0, group = 0, walked = 0; walked < 200; ++walked) {
+    uint32_t next = 0;
+    uint32_t flags = 0;
+    if (dbs_registers_get_next_changed(handle, threadId, number, &next, &group, &flags) != 0 ||
+        next == 0)
+      return 0;
+    const char *registerName = nullptr, *value = nullptr;
+    uint32_t word = 0;
+    if (dbs_registers_query_data(handle, threadId, group, next, &registerName, &word, &value) != 0)
+      return 0;
+    if (registerName != nullptr && std::string(registerName) == "EIP" && value != nullptr)
+      return static_cast<uint32_t>(std::strtoul(value, nullptr, 16));
+    number = next;
+  }
+  return 0;
+}
+
 // The control object as the program makes it, with the builders of its
 // windows.
 std::unique_ptr<ControlObjectWindow> makeControl(std::vector<char *> &argv) {
@@ -151,28 +174,7 @@ TEST(DbguiOnQemu, AnAddressBreakpointOfOneSessionStopsTheNextFromTheProfile) {
   // EIP is add's address.
   thread = process->findThread(process->currentThreadId());
   ASSERT_NE(thread, nullptr);
-  const int16_t handle = control->toolkitHandle();
-  ASSERT_EQ(dba_registers_open(handle, 78, thread->threadId(), 0), 0);
-  control->waitForEngineReply(78, nullptr, 0, 0, 1);
-  std::string eip;
-  for (uint32_t number = 0, group = 0, walked = 0; walked < 200; ++walked) {
-    uint32_t next = 0;
-    uint32_t flags = 0;
-    ASSERT_EQ(
-        dbs_registers_get_next_changed(handle, thread->threadId(), number, &next, &group, &flags),
-        0);
-    if (next == 0)
-      break;
-    const char *registerName = nullptr, *value = nullptr;
-    uint32_t word = 0;
-    ASSERT_EQ(dbs_registers_query_data(handle, thread->threadId(), group, next, &registerName,
-                                       &word, &value),
-              0);
-    if (registerName != nullptr && std::string(registerName) == "EIP" && value != nullptr)
-      eip = value;
-    number = next;
-  }
-  EXPECT_EQ(std::strtoul(eip.c_str(), nullptr, 16), add) << eip;
+  EXPECT_EQ(eipOf(*control, thread->threadId()), add);
   exitSession(control);
   EXPECT_TRUE(test_processes::own_descendants_named("qemu-i386").empty());
   fs::remove_all(config);
@@ -387,6 +389,56 @@ TEST(DbguiRoad, ACProgramWithDebugDataFromItsFirstStartToItsEnd) {
   ASSERT_NE(view, nullptr) << shownBoxes();
   EXPECT_EQ(stopLine(*thread, sourceView), 22u);
   saveStep(view, "05_second_session");
+  exitSession(control);
+}
+
+// The road at machine level: a program without debug data, stopped at its
+// first instruction.
+TEST(DbguiRoad, MachineLevelFromTheFirstInstruction) {
+  const fs::path config = roadFolder() / "machine_config";
+  fs::remove_all(config);
+  ::setenv("ORX_CONFIG_DIR", config.c_str(), 1);
+  ASSERT_EQ(::chdir(ORX_DEBUGGEE_DIR), 0);
+  const std::string header =
+      tool_output("readelf -h '" + std::string(ORX_DEBUGGEE_DIR) + "/dbg_basic'");
+  const size_t at = header.find("Entry point address:");
+  ASSERT_NE(at, std::string::npos) << header;
+  const uint32_t entry = std::strtoul(header.c_str() + at + 20, nullptr, 16);
+  std::string option = "-i";
+  std::string program = "dbg_basic.exe";
+  std::string name = "dbgui";
+  std::vector<char *> argv{name.data(), option.data(), program.data(), nullptr};
+  auto control = startSession(argv);
+  ASSERT_FALSE(programEndRequested()) << programEndCode() << "\n" << shownBoxes();
+  ASSERT_NE(control->application(), nullptr) << shownBoxes();
+  DebuggeeProcess *process = control->application()->process(0);
+  ASSERT_NE(process, nullptr);
+  DebuggeeThread *thread = process->findThread(process->currentThreadId());
+  ASSERT_NE(thread, nullptr);
+  constexpr uint16_t disassembly = 2;
+  const uint32_t line = stopLine(*thread, disassembly);
+  ASSERT_NE(line, 0u);
+  ProgramViewWindow *view = programView(*thread, disassembly);
+  ASSERT_NE(view, nullptr) << shownBoxes();
+  saveStep(view, "m01_first_instruction");
+  thread->showRegistersWindow();
+  pump();
+  ASSERT_NE(thread->registersWindow(), nullptr) << shownBoxes();
+  const std::string registers = saveStep(&thread->registersWindow()->frame(), "m02_registers");
+  EXPECT_NE(registers.find("item \"ESP\t"), std::string::npos) << registers;
+  EXPECT_EQ(eipOf(*control, thread->threadId()), entry);
+
+  // An instruction step moves the execution line to the next instruction.
+  control->sendEvent(UIEV_STEP_KIND2, thread->threadId(), disassembly);
+  pump();
+  thread = process->findThread(process->currentThreadId());
+  ASSERT_NE(thread, nullptr);
+  EXPECT_EQ(stopLine(*thread, disassembly), line + 1);
+  const uint32_t next = eipOf(*control, thread->threadId());
+  EXPECT_GT(next, entry);
+  EXPECT_LT(next, entry + 16) << "one instruction on";
+  saveStep(view, "m03_step");
+  EXPECT_EQ(shownBoxes().find("severe"), std::string::npos) << shownBoxes();
   exitSession(control);
 }
 
