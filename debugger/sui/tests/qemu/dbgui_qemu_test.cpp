@@ -10,6 +10,8 @@
 #include "debuggee_thread.hpp"
 #include "dialog_manager.hpp"
 #include "error_reporting.hpp"
+#include "monitor_model.hpp"
+#include "monitor_tree.hpp"
 #include "part_view_set.hpp"
 #include "program_view_window.hpp"
 #include "source_text_control.hpp"
@@ -286,6 +288,26 @@ std::string saveStep(IWindow *window, const std::string &step) {
   return dump;
 }
 
+// The newest shown top-level window whose title holds TEXT, as a class
+// library window.
+IWindow *topWindowNamed(const std::string &text) {
+  struct Search {
+    std::string text;
+    std::vector<HWND> found;
+  } search{text, {}};
+  EnumWindows(
+      [](HWND window, LPARAM param) -> BOOL {
+        auto *s = reinterpret_cast<Search *>(param);
+        char title[256] = {};
+        GetWindowTextA(window, title, sizeof title);
+        if (IsWindowVisible(window) && std::string(title).find(s->text) != std::string::npos)
+          s->found.push_back(window);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found.empty() ? nullptr : IWindow::windowWithHandle(search.found.back());
+}
+
 ProgramViewWindow *programView(DebuggeeThread &thread, uint16_t view) {
   const PartViewSet *set = thread.viewSet(thread.stopPart());
   return set == nullptr ? nullptr : dynamic_cast<ProgramViewWindow *>(set->view(view));
@@ -360,6 +382,29 @@ TEST(DbguiRoad, ACProgramWithDebugDataFromItsFirstStartToItsEnd) {
   ASSERT_NE(thread, nullptr);
   EXPECT_EQ(stopLine(*thread, sourceView), 16u) << shownBoxes();
   saveStep(view, "04_step");
+
+  // The local variables of sum_list, with their values.
+  thread->showLocalsMonitor();
+  pump();
+  IWindow *locals = topWindowNamed("Local Variables - Thread:");
+  ASSERT_NE(locals, nullptr) << shownBoxes();
+  saveStep(locals, "05_locals");
+
+  // A program monitor of p->next->value: 7.
+  MonitorModel *model = monitorModelOf(*process);
+  ASSERT_NE(model, nullptr);
+  MonitorContext context;
+  context.threadId = thread->threadId();
+  context.viewNumber = sourceView;
+  context.partId = thread->stopPart();
+  context.fileIndex = 0;
+  context.line = 16;
+  EXPECT_NE(model->openProgramMonitor("p->next->value", context, view), 0) << shownBoxes();
+  pump();
+  IWindow *monitor = topWindowNamed("Program Monitor");
+  ASSERT_NE(monitor, nullptr) << shownBoxes();
+  const std::string monitorDump = saveStep(monitor, "06_program_monitor");
+  EXPECT_NE(monitorDump.find("item \"p->next->value \t7 "), std::string::npos) << monitorDump;
 
   // Run to the end.
   OrxResetMessageBoxes();
