@@ -105,6 +105,13 @@ std::unique_ptr<ControlObjectWindow> startSession(std::vector<char *> &argv) {
   return control;
 }
 
+// The session's one process once the start stood still, or none.
+DebuggeeProcess *firstProcess(ControlObjectWindow &control) {
+  if (programEndRequested() || control.application() == nullptr)
+    return nullptr;
+  return control.application()->process(0);
+}
+
 void exitSession(std::unique_ptr<ControlObjectWindow> &control) {
   control->sendEvent(UIEV_EXIT, 0, 0);
   IApplication::current().run();
@@ -131,10 +138,8 @@ TEST(DbguiOnQemu, AnAddressBreakpointOfOneSessionStopsTheNextFromTheProfile) {
   std::vector<char *> argv{name.data(), program.data(), nullptr};
 
   auto control = startSession(argv);
-  ASSERT_FALSE(programEndRequested()) << programEndCode() << "\n" << shownBoxes();
-  ASSERT_NE(control->application(), nullptr) << shownBoxes();
-  DebuggeeProcess *process = control->application()->process(0);
-  ASSERT_NE(process, nullptr);
+  DebuggeeProcess *process = firstProcess(*control);
+  ASSERT_NE(process, nullptr) << programEndCode() << "\n" << shownBoxes();
   AddressBreakpointRecord breakpoint;
   breakpoint.addressText = address;
   breakpoint.flagByte2 = 1; // enabled
@@ -156,10 +161,8 @@ TEST(DbguiOnQemu, AnAddressBreakpointOfOneSessionStopsTheNextFromTheProfile) {
 
   // The next session sets it again at its first stop; a run stops there.
   control = startSession(argv);
-  ASSERT_FALSE(programEndRequested()) << programEndCode() << "\n" << shownBoxes();
-  ASSERT_NE(control->application(), nullptr) << shownBoxes();
-  process = control->application()->process(0);
-  ASSERT_NE(process, nullptr);
+  process = firstProcess(*control);
+  ASSERT_NE(process, nullptr) << programEndCode() << "\n" << shownBoxes();
   ASSERT_EQ(process->breakpointList().breakpoints().size(), 1u) << shownBoxes();
   const BreakpointList::Breakpoint &restored =
       process->breakpointList().breakpoints().begin()->second;
@@ -187,7 +190,6 @@ TEST(DbguiOnQemu, StartsStepsToTheNextLineAndExitsWithTheSettingsWritten) {
   fs::remove_all(config);
   fs::create_directories(config);
   ::setenv("ORX_CONFIG_DIR", config.c_str(), 1);
-  // A leading slash would make an option of the path.
   ASSERT_EQ(::chdir(ORX_DEBUGGEE_DIR), 0);
   std::string program = "dbg_basic.exe";
   std::string name = "dbgui";
@@ -253,10 +255,8 @@ TEST(DbguiOnQemu, RunToTheEndShowsThatTheProgramHasEnded) {
   std::string name = "dbgui";
   std::vector<char *> argv{name.data(), program.data(), nullptr};
   auto control = startSession(argv);
-  ASSERT_FALSE(programEndRequested()) << programEndCode() << "\n" << shownBoxes();
-  ASSERT_NE(control->application(), nullptr) << shownBoxes();
-  DebuggeeProcess *process = control->application()->process(0);
-  ASSERT_NE(process, nullptr);
+  DebuggeeProcess *process = firstProcess(*control);
+  ASSERT_NE(process, nullptr) << programEndCode() << "\n" << shownBoxes();
   EXPECT_TRUE(fs::is_directory(config / "dprofile"));
   OrxResetMessageBoxes();
   control->sendEvent(UIEV_RUN, process->currentThreadId(), 0);
@@ -328,10 +328,8 @@ TEST(DbguiRoad, ACProgramWithDebugDataFromItsFirstStartToItsEnd) {
   std::string name = "dbgui";
   std::vector<char *> argv{name.data(), program.data(), nullptr};
   auto control = startSession(argv);
-  ASSERT_FALSE(programEndRequested()) << programEndCode() << "\n" << shownBoxes();
-  ASSERT_NE(control->application(), nullptr) << shownBoxes();
-  DebuggeeProcess *process = control->application()->process(0);
-  ASSERT_NE(process, nullptr);
+  DebuggeeProcess *process = firstProcess(*control);
+  ASSERT_NE(process, nullptr) << programEndCode() << "\n" << shownBoxes();
   DebuggeeThread *thread = process->findThread(process->currentThreadId());
   ASSERT_NE(thread, nullptr);
   EXPECT_TRUE(fs::is_directory(config / "dprofile"));
@@ -424,10 +422,8 @@ TEST(DbguiRoad, ACProgramWithDebugDataFromItsFirstStartToItsEnd) {
   // The second session restores the program view from the profile, at the
   // place it had.
   control = startSession(argv);
-  ASSERT_FALSE(programEndRequested()) << programEndCode() << "\n" << shownBoxes();
-  ASSERT_NE(control->application(), nullptr) << shownBoxes();
-  process = control->application()->process(0);
-  ASSERT_NE(process, nullptr);
+  process = firstProcess(*control);
+  ASSERT_NE(process, nullptr) << programEndCode() << "\n" << shownBoxes();
   thread = process->findThread(process->currentThreadId());
   ASSERT_NE(thread, nullptr);
   view = programView(*thread, sourceView);
@@ -454,10 +450,8 @@ TEST(DbguiRoad, MachineLevelFromTheFirstInstruction) {
   std::string name = "dbgui";
   std::vector<char *> argv{name.data(), option.data(), program.data(), nullptr};
   auto control = startSession(argv);
-  ASSERT_FALSE(programEndRequested()) << programEndCode() << "\n" << shownBoxes();
-  ASSERT_NE(control->application(), nullptr) << shownBoxes();
-  DebuggeeProcess *process = control->application()->process(0);
-  ASSERT_NE(process, nullptr);
+  DebuggeeProcess *process = firstProcess(*control);
+  ASSERT_NE(process, nullptr) << programEndCode() << "\n" << shownBoxes();
   DebuggeeThread *thread = process->findThread(process->currentThreadId());
   ASSERT_NE(thread, nullptr);
   constexpr uint16_t disassembly = 2;
