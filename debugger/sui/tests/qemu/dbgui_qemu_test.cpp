@@ -16,6 +16,7 @@
 #include "program_view_window.hpp"
 #include "source_text_control.hpp"
 #include "source_text_page.hpp"
+#include "storage_window_manager.hpp"
 #include "ui_events.hpp"
 #include "window_builders.hpp"
 
@@ -403,6 +404,19 @@ TEST(DbguiRoad, ACProgramWithDebugDataFromItsFirstStartToItsEnd) {
   ASSERT_NE(monitor, nullptr) << shownBoxes();
   const std::string monitorDump = saveStep(monitor, "06_program_monitor");
   EXPECT_NE(monitorDump.find("item \"p->next->value \t7 "), std::string::npos) << monitorDump;
+
+  // A storage window over the global counter shows its bytes.
+  StorageWindowManager *storage = process->storageManager();
+  ASSERT_NE(storage, nullptr);
+  EXPECT_NE(storage->openWindowFor("&counter", context, view), 0) << shownBoxes();
+  pump();
+  IWindow *bytes = topWindowNamed("&counter ");
+  ASSERT_NE(bytes, nullptr) << shownBoxes();
+  const std::string storageDump = saveStep(bytes, "07_storage");
+  char counterRow[32];
+  std::snprintf(counterRow, sizeof counterRow, "item \"%08X\t34120000\t",
+                nm_address(std::string(ORX_DEBUGGEE_DIR) + "/dbg_road", "counter"));
+  EXPECT_NE(storageDump.find(counterRow), std::string::npos) << counterRow << "\n" << storageDump;
 
   // Run to the end.
   OrxResetMessageBoxes();
