@@ -92,6 +92,9 @@ uint32_t eipOf(ControlObjectWindow &control, uint32_t threadId) {
 // The control object as the program makes it, with the builders of its
 // windows.
 std::unique_ptr<ControlObjectWindow> makeControl(std::vector<char *> &argv) {
+  // A test that failed before left its end request and its boxes.
+  forgetProgramEnd();
+  OrxResetMessageBoxes();
   const int count = static_cast<int>(argv.size()) - 1;
   IApplication::current().setArgs(count, argv.data());
   installWindowBuilders();
