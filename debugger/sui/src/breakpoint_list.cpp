@@ -2,6 +2,8 @@
 // the toggles and settings go to the engine one request at a time.
 #include "breakpoint_list.hpp"
 
+#include "breakpoint_record.hpp"
+
 #include "breakpoint_tk.hpp"
 #include "breakpoints_window.hpp"
 #include "context_tk.hpp"
@@ -87,6 +89,12 @@ uint16_t BreakpointList::sendSet(const ViewLineLocation &where, uint32_t threadI
                                  uint32_t addressWord) {
   bkpt_attributes attributes{};
   attributes.type = type;
+  // A new record's hit counts (from 1, every 1, no last hit): the engine
+  // refuses a count of 0.
+  const LineBreakpointRecord made;
+  attributes.word1 = made.fromCount;
+  attributes.word2 = made.everyCount;
+  attributes.word3 = made.toCount;
   attributes.enabled = 1;
   attributes.match = 1;
   attributes.address = addressWord;

@@ -8,6 +8,8 @@
 #include <orxdftk1.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -19,18 +21,28 @@ std::string lower(std::string_view text) {
   return out;
 }
 
-// Message 15120 over the desktop; the program ends when the loop is reached.
-void refuseOption() {
-  showInformationMessage(TEXT_USAGE_FIRST, IWindow::desktopWindow(), false);
+// Message 15120 over the desktop, after the program's name as in the usage;
+// the program ends when the loop is reached.
+void refuseOption(const std::string &baseName) {
+  showInformationText(baseName + resourceText(TEXT_USAGE_FIRST), IWindow::desktopWindow(), false);
   requestProgramEnd(kFailureExitCode);
 }
 
 // The value when it fits a field of the connection record, else refused.
-bool fits(const std::string &value, size_t longest) {
+bool fits(const std::string &value, size_t longest, const std::string &baseName) {
   if (value.size() <= longest)
     return true;
-  refuseOption();
+  refuseOption(baseName);
   return false;
+}
+
+// Options begin with "/" as well: a word that names an existing file is the
+// program all the same (an absolute path).
+bool namesProgram(const std::string &argument) {
+  if (argument.empty() || argument[0] != '/')
+    return false;
+  std::error_code error;
+  return std::filesystem::is_regular_file(argument, error);
 }
 
 } // namespace
@@ -84,7 +96,7 @@ void ControlObjectWindow::parseCommandLine() {
   while (index < argumentCount) {
     const std::string argument = arguments[index];
     commandLineText += " " + argument;
-    if (argument.empty() || (argument[0] != '-' && argument[0] != '/'))
+    if (argument.empty() || (argument[0] != '-' && argument[0] != '/') || namesProgram(argument))
       break;
     if (argument.size() == 2 && argument[1] == '-') {
       ++index;
@@ -169,7 +181,7 @@ int ControlObjectWindow::parseCommandLineOption(const std::string &argument,
   case 'q':
     break;
   default:
-    refuseOption();
+    refuseOption(programBaseName);
     return 0;
   }
 
@@ -178,7 +190,7 @@ int ControlObjectWindow::parseCommandLineOption(const std::string &argument,
   const size_t equals = value.find('=');
   const std::string text = equals == std::string::npos ? "" : value.substr(equals + 1);
   if (key == "host" || key == "port") {
-    if (!text.empty() && fits(text, key == "host" ? kMaxHostText : kMaxPortText)) {
+    if (!text.empty() && fits(text, key == "host" ? kMaxHostText : kMaxPortText, programBaseName)) {
       (key == "host" ? connection.host : connection.port) = text;
       connection.remote = 1;
     }
@@ -209,13 +221,13 @@ int ControlObjectWindow::parseCommandLineOption(const std::string &argument,
   } else if (key == "nosu") {
     suiCommandLine("");
   } else if (key == "engi") {
-    if (!text.empty() && fits(text, kMaxEngineLibrary)) {
+    if (!text.empty() && fits(text, kMaxEngineLibrary, programBaseName)) {
       connection.engine = text;
       // The library's name depends on the engine.
       loadResourceLibrary();
     }
   } else {
-    refuseOption();
+    refuseOption(programBaseName);
   }
   return 0;
 }

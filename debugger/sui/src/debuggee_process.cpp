@@ -102,6 +102,11 @@ void DebuggeeProcess::threadsChanged() {
 }
 
 void DebuggeeProcess::showStoppedThreads() {
+  // The thread that stopped has a view set for its part, so that a stop in
+  // the part it already stood in (the first stop) still shows a view.
+  if (DebuggeeThread *current = findThread(lastStopThread_);
+      current != nullptr && current->stopPart() != 0)
+    current->viewSetFor(partFor(current->stopPart()));
   std::vector<uint32_t> stopped;
   for (ThreadTK::Changed next = threadTK_.nextChangedThread(0);
        next.id != 0 && findThread(next.id) != nullptr; next = threadTK_.nextChangedThread(next.id))

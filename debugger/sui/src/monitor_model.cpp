@@ -316,7 +316,10 @@ MonitorModel::Expression expressionOf(const std::string &text, const MonitorCont
   expression.thread = context.threadId;
   expression.view = context.viewNumber;
   expression.partId = context.partId;
-  expression.line = static_cast<uint32_t>(context.line);
+  // The toolkit's location holds the source-file index where its line word
+  // is and the line in its last word, as the engine's location does.
+  expression.line = context.fileIndex;
+  expression.column = static_cast<uint32_t>(context.line);
   expression.owner = owner;
   return expression;
 }

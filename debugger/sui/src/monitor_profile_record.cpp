@@ -98,7 +98,8 @@ const std::vector<MonitorModel::SavedMonitor> &MonitorProfileRecord::savedMonito
     monitor.thread = static_cast<uint32_t>(threadId);
     monitor.view = entry.location.viewNumber;
     monitor.partId = entry.location.partId;
-    monitor.line = static_cast<uint32_t>(entry.location.lineNumber);
+    monitor.line = static_cast<uint32_t>(entry.location.sourceFileIndex);
+    monitor.column = static_cast<uint32_t>(entry.location.lineNumber);
     monitor.contextEntry = static_cast<uint32_t>(entry.location.entryId);
     monitor.moduleName = entry.location.moduleName;
     monitor.partName = entry.location.partName;

@@ -127,7 +127,10 @@ int StorageManager::openWindowFor(const std::string &expression, const MonitorCo
   where.thread = context.threadId;
   where.partId = context.partId;
   where.view = context.viewNumber;
-  where.line = static_cast<uint32_t>(context.line);
+  // As a saved window's place: the source-file index in the line word, the
+  // line in the last word.
+  where.line = context.fileIndex;
+  where.column = static_cast<uint32_t>(context.line);
   StorageManagedWindow *window = openWindow(expression, where, 0, owner);
   if (window == nullptr)
     return 0;

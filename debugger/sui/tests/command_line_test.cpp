@@ -4,6 +4,9 @@
 
 #include <idll.hpp>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 
 namespace {
@@ -123,7 +126,7 @@ TEST_F(CommandLine, UnknownOptionsShowTheUsageMessageAndParsingGoesOn) {
     ControlObjectWindow &c = make(args);
     const auto shown = boxes();
     ASSERT_EQ(shown.size(), 1u) << args[0];
-    EXPECT_STREQ(shown[0].text, resourceText(TEXT_USAGE_FIRST).c_str());
+    EXPECT_EQ(shown[0].text, "dbgui" + resourceText(TEXT_USAGE_FIRST)) << "names the program";
     EXPECT_EQ(shown[0].owner, nullptr) << "over the desktop";
     EXPECT_EQ(shown[0].type, static_cast<UINT>(MB_ICONINFORMATION));
     EXPECT_EQ(c.initialStopOption, 1) << "parsing goes on after " << args[0];
@@ -135,6 +138,26 @@ TEST_F(CommandLine, UnknownOptionsShowTheUsageMessageAndParsingGoesOn) {
     control_.reset();
     drain();
   }
+}
+
+// Options may begin with "/": an absolute path is an option unless it names
+// an existing file.
+TEST_F(CommandLine, AnAbsolutePathOfAnExistingFileIsTheProgram) {
+  const std::string file = std::string(std::getenv("ORX_TEST_TMPDIR")) + "/prog";
+  std::ofstream(file) << "x";
+  ControlObjectWindow &c = make({"-i", file, "/x", "a b"});
+  EXPECT_EQ(c.debuggeeProgram, file);
+  EXPECT_EQ(c.debuggeeParameters, "/x \"a b\" ");
+  EXPECT_EQ(c.initialStopOption, 1);
+  EXPECT_EQ(OrxMessageBoxCount(), 0u);
+  EXPECT_FALSE(programEndRequested());
+  control_.reset();
+  drain();
+  // A folder is no program: its path stays an option, refused.
+  ControlObjectWindow &folder = make({std::getenv("ORX_TEST_TMPDIR")});
+  EXPECT_TRUE(programEndRequested());
+  EXPECT_TRUE(folder.debuggeeProgram.empty());
+  std::remove(file.c_str());
 }
 
 TEST_F(CommandLine, TheLongestTextsThatFitAreKept) {

@@ -548,6 +548,8 @@ uint16_t dbs_thrd_get_next_thread(int16_t handle, uint32_t thread, uint32_t *nex
 uint16_t dbs_thrd_get_info(int16_t handle, uint32_t thread, uint8_t *state, uint8_t *second_state,
                            uint32_t *word, uint32_t *word2);
 uint16_t dbs_thrd_where_part(int16_t handle, uint32_t thread, uint16_t *part);
+// Where the thread stopped in VIEW: the line (from 1) and the source-file
+// index (from 0, as the view entries count them).
 uint16_t dbs_thrd_where_line(int16_t handle, uint32_t thread, uint16_t view, uint32_t *line,
                              uint32_t *file);
 uint16_t dbs_status_info(int16_t handle, uint32_t *word, const char **text);

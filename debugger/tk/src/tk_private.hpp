@@ -476,7 +476,7 @@ struct tk_storage {
   uint8_t style;
   uint32_t columns[5]; // address 1, address 2, contents 1, contents 2, a fifth
   uint32_t line_count;
-  char **lines; // null until a line's text arrives
+  char **lines;         // null until a line's text arrives
   uint32_t *line_sizes; // each line's length: its columns are NUL-separated
 };
 
@@ -490,8 +490,8 @@ struct tk_process_item {
 };
 
 struct tk_view_location {
-  uint32_t file;
-  uint32_t line; // counted from 0
+  uint32_t file; // source-file index, counted from 0
+  uint32_t line; // counted from 1 (0 = none)
 };
 
 struct tk_thread_item {

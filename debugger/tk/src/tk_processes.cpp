@@ -143,8 +143,10 @@ uint16_t take_thread_item(dbp *data, Wire_Reader &packet, uint32_t at) {
     // A view number beyond the views the thread was made for has no slot.
     if (view == 0 || view > item->view_slots)
       continue;
-    item->views[view - 1].file = packet.u32(entry + 4);
-    item->views[view - 1].line = tk_line_from_wire(packet.u32(entry + 8));
+    // The engine counts source files from 1, the toolkit's view entries from
+    // 0; the line stays the engine's, counted from 1.
+    item->views[view - 1].file = tk_line_from_wire(packet.u32(entry + 4));
+    item->views[view - 1].line = packet.u32(entry + 8);
   }
   return 0;
 }

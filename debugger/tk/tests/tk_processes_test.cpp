@@ -165,18 +165,22 @@ TEST(TkThreads, ThreadItemsFillTheListAndTheirViews) {
             0);
   EXPECT_EQ(changed_threads(), (Changes{{1, 2}, {3, 2}, {4, 2}})) << "gone unknown thread 2";
   uint32_t line = 9, file = 9;
+  // Lines stay the engine's, from 1; its source files count from 1, the
+  // view entries' from 0.
   ASSERT_EQ(dbs_thrd_where_line(0, 1, 1, &line, &file), 0);
-  EXPECT_EQ(line, 4u);
+  EXPECT_EQ(line, 5u);
+  EXPECT_EQ(file, 0u) << "0 stays 0";
   ASSERT_EQ(dbs_thrd_where_line(0, 1, 2, &line, &file), 0);
   EXPECT_EQ(line, 0u);
-  EXPECT_EQ(file, 3u);
+  EXPECT_EQ(file, 2u);
   EXPECT_EQ(dbs_thrd_where_line(0, 1, 3, &line, &file), 205);
   EXPECT_EQ(dbs_thrd_where_line(0, 9, 1, &line, &file), 203);
   ASSERT_EQ(dbs_thrd_where_line(0, 3, 1, &line, &file), 0);
   EXPECT_EQ(line, 0u) << "part 0 leaves the views zero";
   EXPECT_EQ(file, 0u);
   ASSERT_EQ(dbs_thrd_where_line(0, 4, 2, &line, &file), 0);
-  EXPECT_EQ(line, 6u) << "view number 3 of two views has no slot";
+  EXPECT_EQ(line, 7u) << "view number 3 of two views has no slot";
+  EXPECT_EQ(file, 0u);
   uint16_t part = 9;
   ASSERT_EQ(dbs_thrd_where_part(0, 1, &part), 0);
   EXPECT_EQ(part, 2);
@@ -399,7 +403,7 @@ TEST(TkThreads, CountsAndOffsetsPastThePacketAreRefused) {
   EXPECT_EQ(rc, 21);
   uint32_t line = 0, file = 0;
   ASSERT_EQ(dbs_thrd_where_line(0, 1, 1, &line, &file), 0);
-  EXPECT_EQ(line, 4u);
+  EXPECT_EQ(line, 5u);
   // Process rows and active records past the reply.
   uint32_t rows = 0, columns = 0, count = 0;
   char **table = nullptr;

@@ -231,5 +231,5 @@ extern "C" UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique,
 }
 
 extern "C" UINT GetWindowsDirectoryA(LPSTR buffer, UINT size) {
-  return copy_out(config_directory(), buffer, size);
+  return copy_out(made_config_directory(), buffer, size);
 }

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
+#include <filesystem>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -298,6 +299,13 @@ std::string config_directory() {
       base = "/tmp";
   }
   return base + "/.config/orx";
+}
+
+std::string made_config_directory() {
+  const std::string folder = config_directory();
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  return folder;
 }
 
 } // namespace win32

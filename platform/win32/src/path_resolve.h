@@ -44,6 +44,9 @@ std::vector<std::string> split_path_list(std::string_view list);
 std::string program_directory();
 // The configuration folder: $ORX_CONFIG_DIR, else ~/.config/orx.
 std::string config_directory();
+// The configuration folder, made with its parents when it is missing (it
+// stands for the system folder, which always exists).
+std::string made_config_directory();
 
 } // namespace win32
 

@@ -236,6 +236,10 @@ bool write_file(const std::string &path, const std::string &content) {
 // Reads the file, lets EDIT change it, and writes it back when it changed.
 template <class Edit> bool update(const char *file, Edit edit) {
   const std::string path = profile_path(file);
+  // A file without a folder lives in the configuration folder, which a first
+  // write makes.
+  if (path.rfind(config_directory() + "/", 0) == 0)
+    made_config_directory();
   FolderLock lock(path);
   if (!lock.held()) {
     SetLastError(ERROR_PATH_NOT_FOUND);

@@ -5,11 +5,14 @@
 #include "window_state.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
+
+#include <strings.h>
 
 namespace win32::window {
 
@@ -90,6 +93,35 @@ const char *kind_name(DWORD kind) {
   }
 }
 
+std::atomic<bool> &echo_on() {
+  static std::atomic<bool> on{false};
+  return on;
+}
+
+BOOL CALLBACK echo_static_text(HWND control, LPARAM) {
+  char name[32] = {};
+  GetClassNameA(control, name, sizeof name);
+  if (strcasecmp(name, "Static") != 0 || !IsWindowVisible(control))
+    return TRUE;
+  char text[1024] = {};
+  if (GetWindowTextA(control, text, sizeof text) > 0)
+    std::fprintf(stderr, "  %s\n", text);
+  return TRUE;
+}
+
+// The text a person at a terminal reads of a box or dialog that opens.
+void echo_modal(const ORX_MODAL_INFO &info) {
+  const char *caption = info.caption ? info.caption : "";
+  if (info.kind == ORX_MODAL_MESSAGE_BOX) {
+    std::fprintf(stderr, "%s: %s\n", caption, info.text ? info.text : "");
+  } else if (info.kind == ORX_MODAL_DIALOG) {
+    std::fprintf(stderr, "%s\n", caption);
+    if (info.window)
+      EnumChildWindows(info.window, echo_static_text, 0);
+  }
+  std::fflush(stderr);
+}
+
 } // namespace
 
 ModalRecorder &recorder() {
@@ -141,6 +173,8 @@ void log_modal_locked(const ORX_MODAL_INFO &info, int answer) {
 
 using namespace win32::window;
 
+extern "C" void WINAPI OrxEchoModalText(BOOL on) { echo_on() = on != FALSE; }
+
 extern "C" void WINAPI OrxSetModalScript(ORX_MODAL_SCRIPT script, void *context) {
   ModalRecorder &r = recorder();
   std::lock_guard lock(r.mutex);
@@ -175,6 +209,8 @@ extern "C" int WINAPI OrxRunModalLoop(const ORX_MODAL_INFO *info, int default_an
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
+  if (echo_on())
+    echo_modal(*info);
   ModalRecorder &r = recorder();
   ORX_MODAL_SCRIPT script;
   void *context;

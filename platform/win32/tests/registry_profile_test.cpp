@@ -343,4 +343,31 @@ TEST(Profile, SectionsWrittenWhole) {
   EXPECT_EQ(GetProfileIntA("ports", "com1:", 5), 5u);
 }
 
+// A first start: the configuration folder does not exist yet. The system
+// folder and the user's profile are there all the same.
+TEST(Profile, AMissingConfigurationFolderIsMadeOnFirstUse) {
+  const std::string saved = std::getenv("ORX_CONFIG_DIR");
+  const std::string base = fresh_dir();
+  const std::string windows_config = base + "/windows/not/yet";
+  ::setenv("ORX_CONFIG_DIR", windows_config.c_str(), 1);
+  char windows[MAX_PATH];
+  EXPECT_EQ(GetWindowsDirectoryA(windows, sizeof windows),
+            windows_config.size());
+  EXPECT_TRUE(std::filesystem::is_directory(windows_config));
+  EXPECT_TRUE(CreateDirectoryA((windows_config + "/dprofile/").c_str(), nullptr));
+
+  const std::string profile_config = base + "/profile/not/yet";
+  ::setenv("ORX_CONFIG_DIR", profile_config.c_str(), 1);
+  ASSERT_TRUE(WritePrivateProfileStringA("App", "key", "value", "ORXUSER.INI"));
+  EXPECT_EQ(read_text(profile_config + "/ORXUSER.INI"), "[App]\nkey=value\n");
+
+  // A file named with its folder is not the configuration folder's.
+  ::setenv("ORX_CONFIG_DIR", (base + "/other").c_str(), 1);
+  EXPECT_FALSE(WritePrivateProfileStringA("App", "key", "value",
+                                          (base + "/absent/x.ini").c_str()));
+  EXPECT_FALSE(std::filesystem::exists(base + "/absent"));
+  EXPECT_FALSE(std::filesystem::exists(base + "/other"));
+  ::setenv("ORX_CONFIG_DIR", saved.c_str(), 1);
+}
+
 } // namespace

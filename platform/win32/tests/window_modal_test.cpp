@@ -70,6 +70,37 @@ TEST(ModalLoop, BoxesAndBeepsAreLoggedInOrder) {
   DestroyWindow(owner);
 }
 
+TEST(ModalLoop, EchoWritesTheTextsOfBoxesAndDialogsToStandardError) {
+  OrxResetMessageBoxes();
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpszClassName = "Static";
+  RegisterClassA(&wc);
+  HWND dialog = make_window("Settings", WS_VISIBLE, 0, 0, 100, 100);
+  CreateWindowExA(0, "Static", "Pick one.", WS_CHILD | WS_VISIBLE, 0, 0, 50, 10, dialog, nullptr,
+                  nullptr, nullptr);
+  CreateWindowExA(0, "Static", "hidden", WS_CHILD, 0, 20, 50, 10, dialog, nullptr, nullptr,
+                  nullptr);
+  make_window("a button's text", WS_CHILD | WS_VISIBLE, 0, 40, 50, 10, dialog);
+  ORX_MODAL_INFO info{};
+  info.kind = ORX_MODAL_DIALOG;
+  info.window = dialog;
+  info.caption = "Settings";
+  info.text = "16130";
+  testing::internal::CaptureStderr();
+  OrxEchoModalText(TRUE);
+  OrxScriptMessageBoxAnswer(IDOK);
+  MessageBoxA(nullptr, "Line one\nline two", "Error", MB_OK);
+  OrxScriptMessageBoxAnswer(IDCANCEL);
+  EXPECT_EQ(OrxRunModalLoop(&info, IDOK), IDCANCEL);
+  OrxEchoModalText(FALSE);
+  MessageBoxA(nullptr, "quiet", "Information", MB_OK);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Error: Line one\nline two\nSettings\n  Pick one.\n");
+  EXPECT_EQ(OrxMessageBoxCount(), 2u) << "the boxes are answered as before";
+  DestroyWindow(dialog);
+}
+
 TEST(ModalLoop, EndModalAnswersOnlyAnOpenLoop) {
   EXPECT_FALSE(OrxEndModal(reinterpret_cast<HWND>(0x4321), IDOK));
   OrxResetMessageBoxes();

@@ -79,6 +79,12 @@ TEST_F(Breakpoints, TheLineToggleSetsWhereThereIsNoneAndClearsWhereThereAre) {
   EXPECT_EQ(callCount("dba_bkpt_set(handle=0, token=41, thread=0, part=12, line=1, view=2, "
                       "word=40, type=0, enabled=1"),
             1u);
+  // Hit counts from 1, every 1, no last hit: the engine refuses a 0.
+  const auto blocks = tkfake::breakpointBlocks();
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_EQ(blocks[0].wordAt(55), 1u);
+  EXPECT_EQ(blocks[0].wordAt(59), 1u);
+  EXPECT_EQ(blocks[0].wordAt(63), 0u);
   list().setLineBreakpointAt(at40, 1, 0, nullptr);
   EXPECT_EQ(callCount("dba_bkpt_set(handle=0, token=41, thread=1, part=12, line=1, view=2, "
                       "word=40, type=0"),

@@ -289,6 +289,23 @@ TEST_F(MonitorRouting, MonitoringWhileARequestIsPendingBeepsAndSendsNothing) {
   EXPECT_EQ(callCount("dba_mon_open"), 0u);
 }
 
+// The engine reads a location as part, view, source file, line: the
+// toolkit's line word carries the file index and its last word the line.
+TEST_F(MonitorRouting, AProgramViewsContextGoesOutWithItsFileIndexAndLine) {
+  ASSERT_TRUE(tkfake::loadScript("call dba_mon_open\n"));
+  MonitorContext context;
+  context.threadId = 12;
+  context.viewNumber = 1;
+  context.partId = 2;
+  context.fileIndex = 3;
+  context.line = 40;
+  model_->openProgramMonitor("total", context, nullptr);
+  EXPECT_EQ(callCount("dba_mon_open(handle=0, token=10, expression=\"total\", word4=12, part=2, "
+                      "line=3, view=1, word7=40,"),
+            1u)
+      << ::testing::PrintToString(tkfake::calls());
+}
+
 TEST_F(MonitorRouting, TheOpenedMonitorReachesItsWindowInsideTheWait) {
   ASSERT_TRUE(tkfake::loadScript("call dba_mon_open\n"));
   fakes::settings().onProcessReply = [this] {

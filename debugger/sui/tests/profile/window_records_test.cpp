@@ -255,7 +255,10 @@ TEST_F(WindowRecords, AMonitorKeepsOnlyEntriesWhoseContextWordIsOne) {
   EXPECT_EQ(saved[0].text, "kept");
   EXPECT_EQ(saved[0].moduleName, "PROG.EXE");
   EXPECT_EQ(saved[0].fileName, "main.c");
-  EXPECT_EQ(saved[0].line, 40u);
+  // The toolkit's location: the source-file index in its line word (not
+  // looked up yet), the line in its last word.
+  EXPECT_EQ(saved[0].line, 0u);
+  EXPECT_EQ(saved[0].column, 40u);
 }
 
 TEST_F(WindowRecords, ACountTheFileCannotHoldIsADamagedRecord) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +27,7 @@ struct ProgramRun {
   std::vector<std::string> calls;  // the fake's log, thread marks cut off
   std::vector<int> threads;        // the thread mark of each call
   std::vector<std::string> boxLog; // the window core's modal log
+  std::string errorText;           // what it wrote to standard error
   bool fakeLogExists = false;
   // The start-up logo, taken off both logs: its dialog's loop
   // and its frame's help-library queries, which come before the dump file.
@@ -108,6 +110,9 @@ protected:
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, dir_.c_str());
+    const fs::path errors = dir_ / "stderr.txt";
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
     pid_t pid = 0;
     ProgramRun result;
     if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) {
@@ -125,6 +130,8 @@ protected:
       result.threads.push_back(tab == std::string::npos ? 0 : std::stoi(line.substr(tab + 2)));
     }
     result.boxLog = readLines(boxes);
+    for (const std::string &line : readLines(errors))
+      result.errorText += line + "\n";
     if (!result.boxLog.empty() && result.boxLog.front().rfind("dialog\t", 0) == 0 &&
         result.boxLog.front().find("\tProduct Information\t") != std::string::npos) {
       result.logoLoop = result.boxLog.front();
@@ -220,7 +227,7 @@ TEST_F(DbguiProgram, AnUnknownOptionEndsWithAFailure) {
   EXPECT_EQ(r.exitCode, 1);
   ASSERT_EQ(r.boxLog.size(), 2u);
   EXPECT_EQ(r.boxLog[1],
-            "box\t0x0\t0x40\t1\tInformation\t [options] [program [program parameters]]");
+            "box\t0x0\t0x40\t1\tInformation\tdbgui [options] [program [program parameters]]");
   EXPECT_EQ(indexOf(r, "cms_msgnum(message=1026)"), std::string::npos);
 }
 
@@ -257,5 +264,26 @@ TEST_F(DbguiProgram, ConnectsToTheLocalEngineThroughTheRealToolkit) {
       stored = stored || line.find("MORVA INI PATH 01") != std::string::npos;
   EXPECT_TRUE(stored);
 }
+
+#ifdef ORX_DEBUGGEE_DIR
+// A first start on the real neighbours: no configuration folder yet, the
+// program named by its absolute path (an i386 ELF program with DWARF, whose
+// twin the platform makes); the session stops at main, and what the boxes
+// say is on standard error too.
+TEST_F(DbguiProgram, AFirstStartDebugsAProgramNamedByItsAbsolutePath) {
+  fs::remove_all(dir_ / "config");
+  const fs::path program = dir_ / "road";
+  fs::copy_file(fs::path(ORX_DEBUGGEE_DIR) / "dbg_road", program);
+  const ProgramRun r = run({"-qselfcheck", program.string()}, "", false);
+  EXPECT_FALSE(r.fakeLogExists) << "the real toolkit was loaded";
+  EXPECT_EQ(r.exitCode, 67) << r.errorText;
+  ASSERT_EQ(r.boxLog.size(), 2u) << r.errorText;
+  EXPECT_EQ(r.boxLog[1], "box\t0x0\t0x2040\t1\tDebug engine\tThe program stopped.");
+  EXPECT_NE(r.errorText.find("Debug engine: The program stopped.\n"), std::string::npos)
+      << r.errorText;
+  EXPECT_EQ(r.errorText.find("severe"), std::string::npos) << r.errorText;
+  EXPECT_TRUE(fs::is_directory(dir_ / "config" / "dprofile"));
+}
+#endif
 
 } // namespace

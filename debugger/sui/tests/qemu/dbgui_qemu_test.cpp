@@ -8,10 +8,21 @@
 #include "control_object.hpp"
 #include "debuggee_process.hpp"
 #include "debuggee_thread.hpp"
+#include "dialog_manager.hpp"
 #include "error_reporting.hpp"
+#include "monitor_model.hpp"
+#include "monitor_tree.hpp"
+#include "part_view_set.hpp"
+#include "program_view_window.hpp"
+#include "source_text_control.hpp"
+#include "source_text_page.hpp"
+#include "storage_window_manager.hpp"
 #include "ui_events.hpp"
+#include "window_builders.hpp"
 
 #include <iapp.hpp>
+#include <iwindow_dump.hpp>
+#include <win32/gdi.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -22,6 +33,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,19 +66,64 @@ uint32_t stopLine(const DebuggeeThread &thread, uint16_t view) {
   return found == thread.locationCache().end() ? 0 : found->second.line;
 }
 
+// EIP of THREAD as the engine's register rows give it (0 when none does).
+uint32_t eipOf(ControlObjectWindow &control, uint32_t threadId) {
+  const int16_t handle = control.toolkitHandle();
+  if (dba_registers_open(handle, 78, threadId, 0) != 0)
+    return 0;
+  control.waitForEngineReply(78, nullptr, 0, 0, 1);
+  for (uint32_t number = 0, group = 0, walked = 0; walked < 200; ++walked) {
+    uint32_t next = 0;
+    uint32_t flags = 0;
+    if (dbs_registers_get_next_changed(handle, threadId, number, &next, &group, &flags) != 0 ||
+        next == 0)
+      return 0;
+    const char *registerName = nullptr, *value = nullptr;
+    uint32_t word = 0;
+    if (dbs_registers_query_data(handle, threadId, group, next, &registerName, &word, &value) != 0)
+      return 0;
+    if (registerName != nullptr && std::string(registerName) == "EIP" && value != nullptr)
+      return static_cast<uint32_t>(std::strtoul(value, nullptr, 16));
+    number = next;
+  }
+  return 0;
+}
+
+// The control object as the program makes it, with the builders of its
+// windows.
+std::unique_ptr<ControlObjectWindow> makeControl(std::vector<char *> &argv) {
+  // A test that failed before left its end request and its boxes.
+  forgetProgramEnd();
+  OrxResetMessageBoxes();
+  const int count = static_cast<int>(argv.size()) - 1;
+  IApplication::current().setArgs(count, argv.data());
+  installWindowBuilders();
+  return std::make_unique<ControlObjectWindow>(count, argv.data());
+}
+
 // One session of dbg_basic.exe up to its first stop.
 std::unique_ptr<ControlObjectWindow> startSession(std::vector<char *> &argv) {
-  IApplication::current().setArgs(2, argv.data());
-  auto control = std::make_unique<ControlObjectWindow>(2, argv.data());
+  auto control = makeControl(argv);
   control->sendEvent(UIEV_START_SESSION, 0, 0);
   pump();
   return control;
+}
+
+// The session's one process once the start stood still, or none.
+DebuggeeProcess *firstProcess(ControlObjectWindow &control) {
+  if (programEndRequested() || control.application() == nullptr)
+    return nullptr;
+  return control.application()->process(0);
 }
 
 void exitSession(std::unique_ptr<ControlObjectWindow> &control) {
   control->sendEvent(UIEV_EXIT, 0, 0);
   IApplication::current().run();
   control.reset();
+  // As at the program's end: the Application and its windows go after the
+  // control object.
+  destroyApplication();
+  removeWindowBuilders();
   pump();
 }
 
@@ -85,10 +142,8 @@ TEST(DbguiOnQemu, AnAddressBreakpointOfOneSessionStopsTheNextFromTheProfile) {
   std::vector<char *> argv{name.data(), program.data(), nullptr};
 
   auto control = startSession(argv);
-  ASSERT_FALSE(programEndRequested()) << programEndCode() << "\n" << shownBoxes();
-  ASSERT_NE(control->application(), nullptr) << shownBoxes();
-  DebuggeeProcess *process = control->application()->process(0);
-  ASSERT_NE(process, nullptr);
+  DebuggeeProcess *process = firstProcess(*control);
+  ASSERT_NE(process, nullptr) << programEndCode() << "\n" << shownBoxes();
   AddressBreakpointRecord breakpoint;
   breakpoint.addressText = address;
   breakpoint.flagByte2 = 1; // enabled
@@ -110,10 +165,8 @@ TEST(DbguiOnQemu, AnAddressBreakpointOfOneSessionStopsTheNextFromTheProfile) {
 
   // The next session sets it again at its first stop; a run stops there.
   control = startSession(argv);
-  ASSERT_FALSE(programEndRequested()) << programEndCode() << "\n" << shownBoxes();
-  ASSERT_NE(control->application(), nullptr) << shownBoxes();
-  process = control->application()->process(0);
-  ASSERT_NE(process, nullptr);
+  process = firstProcess(*control);
+  ASSERT_NE(process, nullptr) << programEndCode() << "\n" << shownBoxes();
   ASSERT_EQ(process->breakpointList().breakpoints().size(), 1u) << shownBoxes();
   const BreakpointList::Breakpoint &restored =
       process->breakpointList().breakpoints().begin()->second;
@@ -130,28 +183,7 @@ TEST(DbguiOnQemu, AnAddressBreakpointOfOneSessionStopsTheNextFromTheProfile) {
   // EIP is add's address.
   thread = process->findThread(process->currentThreadId());
   ASSERT_NE(thread, nullptr);
-  const int16_t handle = control->toolkitHandle();
-  ASSERT_EQ(dba_registers_open(handle, 78, thread->threadId(), 0), 0);
-  control->waitForEngineReply(78, nullptr, 0, 0, 1);
-  std::string eip;
-  for (uint32_t number = 0, group = 0, walked = 0; walked < 200; ++walked) {
-    uint32_t next = 0;
-    uint32_t flags = 0;
-    ASSERT_EQ(
-        dbs_registers_get_next_changed(handle, thread->threadId(), number, &next, &group, &flags),
-        0);
-    if (next == 0)
-      break;
-    const char *registerName = nullptr, *value = nullptr;
-    uint32_t word = 0;
-    ASSERT_EQ(dbs_registers_query_data(handle, thread->threadId(), group, next, &registerName,
-                                       &word, &value),
-              0);
-    if (registerName != nullptr && std::string(registerName) == "EIP" && value != nullptr)
-      eip = value;
-    number = next;
-  }
-  EXPECT_EQ(std::strtoul(eip.c_str(), nullptr, 16), add) << eip;
+  EXPECT_EQ(eipOf(*control, thread->threadId()), add);
   exitSession(control);
   EXPECT_TRUE(test_processes::own_descendants_named("qemu-i386").empty());
   fs::remove_all(config);
@@ -162,16 +194,11 @@ TEST(DbguiOnQemu, StartsStepsToTheNextLineAndExitsWithTheSettingsWritten) {
   fs::remove_all(config);
   fs::create_directories(config);
   ::setenv("ORX_CONFIG_DIR", config.c_str(), 1);
-  // A leading slash would make an option of the path.
   ASSERT_EQ(::chdir(ORX_DEBUGGEE_DIR), 0);
   std::string program = "dbg_basic.exe";
   std::string name = "dbgui";
   std::vector<char *> argv{name.data(), program.data(), nullptr};
-  IApplication::current().setArgs(2, argv.data());
-
-  auto control = std::make_unique<ControlObjectWindow>(2, argv.data());
-  control->sendEvent(UIEV_START_SESSION, 0, 0);
-  pump();
+  auto control = startSession(argv);
   ASSERT_FALSE(programEndRequested()) << programEndCode() << "\n" << shownBoxes();
   Application *application = control->application();
   ASSERT_NE(application, nullptr) << shownBoxes();
@@ -184,6 +211,14 @@ TEST(DbguiOnQemu, StartsStepsToTheNextLineAndExitsWithTheSettingsWritten) {
   constexpr uint16_t view = 2;
   const uint32_t line = stopLine(*thread, view);
   ASSERT_NE(line, 0u) << "the start stopped nowhere";
+  // The stop opened the program view of the stop's part, the disassembly.
+  ASSERT_NE(thread->stopPart(), 0);
+  const PartViewSet *set = thread->viewSet(thread->stopPart());
+  ASSERT_NE(set, nullptr) << shownBoxes();
+  const ProgramView *opened = set->view(view);
+  ASSERT_NE(opened, nullptr) << shownBoxes();
+  EXPECT_TRUE(opened->isOpen());
+  EXPECT_EQ(shownBoxes().find("severe"), std::string::npos) << shownBoxes();
   EXPECT_FALSE(test_processes::own_descendants_named("qemu-i386").empty()) << "runs under qemu";
 
   control->sendEvent(UIEV_STEP_KIND2, thread->threadId(), view);
@@ -193,10 +228,7 @@ TEST(DbguiOnQemu, StartsStepsToTheNextLineAndExitsWithTheSettingsWritten) {
   EXPECT_EQ(stopLine(*thread, view), line + 1);
 
   // Exit, not attached: no question.
-  control->sendEvent(UIEV_EXIT, 0, 0);
-  IApplication::current().run();
-  control.reset();
-  pump();
+  exitSession(control);
 
   // The settings file of the session (named after the debugger, beside the
   // program's profile), as the checker reads it.
@@ -215,6 +247,255 @@ TEST(DbguiOnQemu, StartsStepsToTheNextLineAndExitsWithTheSettingsWritten) {
   EXPECT_EQ(std::system(check.c_str()), 0);
   EXPECT_TRUE(test_processes::own_descendants_named("qemu-i386").empty());
   fs::remove_all(config);
+}
+
+TEST(DbguiOnQemu, RunToTheEndShowsThatTheProgramHasEnded) {
+  // A first start: no configuration folder yet.
+  const fs::path config = fs::path(std::getenv("ORX_TEST_TMPDIR")) / "dbgui_qemu_end" / "orx";
+  fs::remove_all(config.parent_path());
+  ::setenv("ORX_CONFIG_DIR", config.c_str(), 1);
+  ASSERT_EQ(::chdir(ORX_DEBUGGEE_DIR), 0);
+  std::string program = "dbg_basic.exe";
+  std::string name = "dbgui";
+  std::vector<char *> argv{name.data(), program.data(), nullptr};
+  auto control = startSession(argv);
+  DebuggeeProcess *process = firstProcess(*control);
+  ASSERT_NE(process, nullptr) << programEndCode() << "\n" << shownBoxes();
+  EXPECT_TRUE(fs::is_directory(config / "dprofile"));
+  OrxResetMessageBoxes();
+  control->sendEvent(UIEV_RUN, process->currentThreadId(), 0);
+  pump();
+  const std::string boxes = shownBoxes();
+  EXPECT_NE(boxes.find("The program has ended."), std::string::npos) << boxes;
+  EXPECT_EQ(boxes.find("The program stopped."), std::string::npos) << boxes;
+  EXPECT_TRUE(test_processes::own_descendants_named("qemu-i386").empty()) << "the program ended";
+  // The start-up dialog asks for the next program.
+  ASSERT_NE(control->dialogManager(), nullptr);
+  EXPECT_TRUE(control->dialogManager()->isModalDialogOpen());
+  control.reset();
+  destroyApplication();
+  removeWindowBuilders();
+  pump();
+  fs::remove_all(config.parent_path());
+}
+
+// Where the road's window images and tree dumps go.
+fs::path roadFolder() { return fs::path(std::getenv("ORX_TEST_TMPDIR")) / "dbgui_road"; }
+
+// The window's image and its tree dump at one step of the road.
+std::string saveStep(IWindow *window, const std::string &step) {
+  pump();
+  const fs::path image = roadFolder() / (step + ".png");
+  EXPECT_TRUE(saveWindowImage(window->handle(), image.c_str())) << step;
+  const std::string dump = OrxDumpWindowTree(window->handle(), true);
+  std::ofstream(roadFolder() / (step + ".txt")) << dump;
+  return dump;
+}
+
+// The newest shown top-level window whose title holds TEXT, as a class
+// library window.
+IWindow *topWindowNamed(const std::string &text) {
+  struct Search {
+    std::string text;
+    std::vector<HWND> found;
+  } search{text, {}};
+  EnumWindows(
+      [](HWND window, LPARAM param) -> BOOL {
+        auto *s = reinterpret_cast<Search *>(param);
+        char title[256] = {};
+        GetWindowTextA(window, title, sizeof title);
+        if (IsWindowVisible(window) && std::string(title).find(s->text) != std::string::npos)
+          s->found.push_back(window);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found.empty() ? nullptr : IWindow::windowWithHandle(search.found.back());
+}
+
+ProgramViewWindow *programView(DebuggeeThread &thread, uint16_t view) {
+  const PartViewSet *set = thread.viewSet(thread.stopPart());
+  return set == nullptr ? nullptr : dynamic_cast<ProgramViewWindow *>(set->view(view));
+}
+
+TEST(DbguiRoad, ACProgramWithDebugDataFromItsFirstStartToItsEnd) {
+  const fs::path config = roadFolder() / "config";
+  fs::remove_all(roadFolder());
+  fs::create_directories(roadFolder());
+  ::setenv("ORX_CONFIG_DIR", config.c_str(), 1);
+  ASSERT_EQ(::chdir(ORX_DEBUGGEE_DIR), 0);
+  // The ELF program itself, by its absolute path: its twin is made from its
+  // DWARF.
+  // (A copy away from the twin without debug data built beside it.)
+  fs::create_directories(roadFolder() / "program");
+  fs::copy_file(fs::path(ORX_DEBUGGEE_DIR) / "dbg_road", roadFolder() / "program" / "road");
+  std::string program = (roadFolder() / "program" / "road").string();
+  std::string name = "dbgui";
+  std::vector<char *> argv{name.data(), program.data(), nullptr};
+  auto control = startSession(argv);
+  DebuggeeProcess *process = firstProcess(*control);
+  ASSERT_NE(process, nullptr) << programEndCode() << "\n" << shownBoxes();
+  DebuggeeThread *thread = process->findThread(process->currentThreadId());
+  ASSERT_NE(thread, nullptr);
+  EXPECT_TRUE(fs::is_directory(config / "dprofile"));
+  // Stopped at main: its source view, with the execution line on main.
+  constexpr uint16_t sourceView = 1;
+  ASSERT_EQ(stopLine(*thread, sourceView), 22u) << shownBoxes();
+  ProgramViewWindow *view = programView(*thread, sourceView);
+  ASSERT_NE(view, nullptr) << shownBoxes();
+  EXPECT_NE(view->sourceFileName(0).find("DBG_ROAD.C"), std::string::npos)
+      << view->sourceFileName(0);
+  EXPECT_EQ(view->currentFileIndex(), 0u);
+  saveStep(view, "01_main");
+  EXPECT_EQ(shownBoxes().find("severe"), std::string::npos) << shownBoxes();
+
+  // A double click in the prefix of line 15, in sum_list, sets a line
+  // breakpoint.
+  SourceTextPage *page = view->page(0);
+  ASSERT_NE(page, nullptr);
+  SourceTextControl &text = page->control();
+  const SourceTextLayout::Span row = text.layout().rowOf(15);
+  const LONG x = (text.layout().prefixLeft + text.layout().prefixRight) / 2;
+  const LONG y = (row.top + row.bottom) / 2;
+  const ORX_INPUT clicks[] = {{ORX_INPUT_BUTTON_DOWN, text.handle(), x, y, ORX_BUTTON_LEFT, 0},
+                              {ORX_INPUT_BUTTON_UP, text.handle(), x, y, ORX_BUTTON_LEFT, 0},
+                              {ORX_INPUT_BUTTON_DOWN, text.handle(), x, y, ORX_BUTTON_LEFT, 0},
+                              {ORX_INPUT_BUTTON_UP, text.handle(), x, y, ORX_BUTTON_LEFT, 0}};
+  ASSERT_EQ(OrxSendInput(4, clicks), 4u);
+  pump();
+  ASSERT_EQ(process->breakpointList().breakpoints().size(), 1u) << shownBoxes();
+  const BreakpointList::Breakpoint &set = process->breakpointList().breakpoints().begin()->second;
+  EXPECT_EQ(set.type, BreakpointRecord::line);
+  saveStep(view, "02_breakpoint");
+
+  // Run stops there.
+  control->sendEvent(UIEV_RUN, thread->threadId(), 0);
+  pump();
+  thread = process->findThread(process->currentThreadId());
+  ASSERT_NE(thread, nullptr);
+  EXPECT_EQ(stopLine(*thread, sourceView), 15u) << shownBoxes();
+  view = programView(*thread, sourceView);
+  ASSERT_NE(view, nullptr) << shownBoxes();
+  saveStep(view, "03_run");
+
+  // A step over moves the execution line one line.
+  control->sendEvent(UIEV_STEP_KIND2, thread->threadId(), sourceView);
+  pump();
+  thread = process->findThread(process->currentThreadId());
+  ASSERT_NE(thread, nullptr);
+  EXPECT_EQ(stopLine(*thread, sourceView), 16u) << shownBoxes();
+  saveStep(view, "04_step");
+
+  // The local variables of sum_list, with their values.
+  thread->showLocalsMonitor();
+  pump();
+  IWindow *locals = topWindowNamed("Local Variables - Thread:");
+  ASSERT_NE(locals, nullptr) << shownBoxes();
+  saveStep(locals, "05_locals");
+
+  // A program monitor of p->next->value: 7.
+  MonitorModel *model = monitorModelOf(*process);
+  ASSERT_NE(model, nullptr);
+  MonitorContext context;
+  context.threadId = thread->threadId();
+  context.viewNumber = sourceView;
+  context.partId = thread->stopPart();
+  context.fileIndex = 0;
+  context.line = 16;
+  EXPECT_NE(model->openProgramMonitor("p->next->value", context, view), 0) << shownBoxes();
+  pump();
+  IWindow *monitor = topWindowNamed("Program Monitor");
+  ASSERT_NE(monitor, nullptr) << shownBoxes();
+  const std::string monitorDump = saveStep(monitor, "06_program_monitor");
+  EXPECT_NE(monitorDump.find("item \"p->next->value \t7 "), std::string::npos) << monitorDump;
+
+  // A storage window over the global counter shows its bytes.
+  StorageWindowManager *storage = process->storageManager();
+  ASSERT_NE(storage, nullptr);
+  EXPECT_NE(storage->openWindowFor("&counter", context, view), 0) << shownBoxes();
+  pump();
+  IWindow *bytes = topWindowNamed("&counter ");
+  ASSERT_NE(bytes, nullptr) << shownBoxes();
+  const std::string storageDump = saveStep(bytes, "07_storage");
+  char counterRow[32];
+  std::snprintf(counterRow, sizeof counterRow, "item \"%08X\t34120000\t",
+                nm_address(std::string(ORX_DEBUGGEE_DIR) + "/dbg_road", "counter"));
+  EXPECT_NE(storageDump.find(counterRow), std::string::npos) << counterRow << "\n" << storageDump;
+
+  // Run to the end.
+  OrxResetMessageBoxes();
+  control->sendEvent(UIEV_RUN, thread->threadId(), 0);
+  pump();
+  control->sendEvent(UIEV_RUN, process->currentThreadId(), 0);
+  pump();
+  EXPECT_NE(shownBoxes().find("The program has ended."), std::string::npos) << shownBoxes();
+  EXPECT_TRUE(test_processes::own_descendants_named("qemu-i386").empty());
+  control.reset();
+  destroyApplication();
+  removeWindowBuilders();
+  pump();
+  if (HasFailure())
+    return;
+
+  // The second session restores the program view from the profile, at the
+  // place it had.
+  control = startSession(argv);
+  process = firstProcess(*control);
+  ASSERT_NE(process, nullptr) << programEndCode() << "\n" << shownBoxes();
+  thread = process->findThread(process->currentThreadId());
+  ASSERT_NE(thread, nullptr);
+  view = programView(*thread, sourceView);
+  ASSERT_NE(view, nullptr) << shownBoxes();
+  EXPECT_EQ(stopLine(*thread, sourceView), 22u);
+  saveStep(view, "05_second_session");
+  exitSession(control);
+}
+
+// The road at machine level: a program without debug data, stopped at its
+// first instruction.
+TEST(DbguiRoad, MachineLevelFromTheFirstInstruction) {
+  const fs::path config = roadFolder() / "machine_config";
+  fs::remove_all(config);
+  ::setenv("ORX_CONFIG_DIR", config.c_str(), 1);
+  ASSERT_EQ(::chdir(ORX_DEBUGGEE_DIR), 0);
+  const std::string header =
+      tool_output("readelf -h '" + std::string(ORX_DEBUGGEE_DIR) + "/dbg_basic'");
+  const size_t at = header.find("Entry point address:");
+  ASSERT_NE(at, std::string::npos) << header;
+  const uint32_t entry = std::strtoul(header.c_str() + at + 20, nullptr, 16);
+  std::string option = "-i";
+  std::string program = "dbg_basic.exe";
+  std::string name = "dbgui";
+  std::vector<char *> argv{name.data(), option.data(), program.data(), nullptr};
+  auto control = startSession(argv);
+  DebuggeeProcess *process = firstProcess(*control);
+  ASSERT_NE(process, nullptr) << programEndCode() << "\n" << shownBoxes();
+  DebuggeeThread *thread = process->findThread(process->currentThreadId());
+  ASSERT_NE(thread, nullptr);
+  constexpr uint16_t disassembly = 2;
+  const uint32_t line = stopLine(*thread, disassembly);
+  ASSERT_NE(line, 0u);
+  ProgramViewWindow *view = programView(*thread, disassembly);
+  ASSERT_NE(view, nullptr) << shownBoxes();
+  saveStep(view, "m01_first_instruction");
+  thread->showRegistersWindow();
+  pump();
+  ASSERT_NE(thread->registersWindow(), nullptr) << shownBoxes();
+  const std::string registers = saveStep(&thread->registersWindow()->frame(), "m02_registers");
+  EXPECT_NE(registers.find("item \"ESP\t"), std::string::npos) << registers;
+  EXPECT_EQ(eipOf(*control, thread->threadId()), entry);
+
+  // An instruction step moves the execution line to the next instruction.
+  control->sendEvent(UIEV_STEP_KIND2, thread->threadId(), disassembly);
+  pump();
+  thread = process->findThread(process->currentThreadId());
+  ASSERT_NE(thread, nullptr);
+  EXPECT_EQ(stopLine(*thread, disassembly), line + 1);
+  const uint32_t next = eipOf(*control, thread->threadId());
+  EXPECT_GT(next, entry);
+  EXPECT_LT(next, entry + 16) << "one instruction on";
+  saveStep(view, "m03_step");
+  EXPECT_EQ(shownBoxes().find("severe"), std::string::npos) << shownBoxes();
+  exitSession(control);
 }
 
 } // namespace

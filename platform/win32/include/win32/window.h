@@ -689,6 +689,10 @@ WINBASEAPI DWORD WINAPI OrxGetModalText(LPSTR buffer, DWORD size);
 // disabled, posted messages are dispatched until the loop is answered.
 // WM_QUIT ends it with DEFAULT_ANSWER and stays queued. The loop is logged.
 WINBASEAPI int WINAPI OrxRunModalLoop(const ORX_MODAL_INFO *info, int default_answer);
+// With ON, every message box and dialog that opens also writes its text to
+// standard error: a box its caption and text, a dialog its title and the
+// texts of its static controls. For a program run headless from a terminal.
+WINBASEAPI void WINAPI OrxEchoModalText(BOOL on);
 // The log of modal loops and beeps, one line each, in order (also appended to
 // the file named by ORX_MODAL_LOG): "box<TAB>owner<TAB>style<TAB>answer<TAB>
 // caption<TAB>text", "beep<TAB>type"; newlines and tabs as \n and \t.

@@ -1,0 +1,32 @@
+// The builders of the program's windows.
+#include "window_builders.hpp"
+
+#include "monitor_model.hpp"
+#include "part_view_set.hpp"
+#include "program_view_window.hpp"
+#include "stack_manager.hpp"
+#include "storage_window.hpp"
+#include "storage_window_manager.hpp"
+
+void installWindowBuilders() {
+  // A view set that needs a program view builds a window.
+  PartViewSet::setViewBuilder(
+      [](PartViewSet &set, uint16_t viewNumber, const std::map<uint16_t, ThreadViewLocation> *cache,
+         const IRectangle *rect) { ProgramViewWindow::build(set, viewNumber, cache, rect); });
+  PartViewSet::setRecordViewBuilder(
+      [](PartViewSet &set, uint16_t viewNumber, const ProgramViewRecord &record) {
+        ProgramViewWindow::buildFromRecord(set, viewNumber, record);
+      });
+  // Every process keeps its monitors in a monitor model.
+  installMonitorModels();
+  // Every process's storage manager makes storage windows.
+  StorageWindow::install();
+  // Every thread's stack window comes through its stack manager.
+  installStackManagers();
+}
+
+void removeWindowBuilders() {
+  PartViewSet::setViewBuilder({});
+  PartViewSet::setRecordViewBuilder({});
+  setStorageWindowManagerFactory({});
+}
