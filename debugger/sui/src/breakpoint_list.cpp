@@ -180,6 +180,25 @@ void BreakpointList::enableAtLocation(const ViewLineLocation &where, uint32_t th
     setEnabled(id, disable == 0);
 }
 
+void BreakpointList::setAllEnabled(unsigned long disable) {
+  if (control().isRequestPending()) {
+    beep();
+    return;
+  }
+  std::vector<uint32_t> ids;
+  for (const auto &[id, each] : breakpoints_)
+    if (each.enabled == (disable != 0))
+      ids.push_back(id);
+  if (ids.empty())
+    return;
+  if (dba_bkpt_set_enable(control().toolkitHandle(), enableToken, static_cast<uint32_t>(ids.size()),
+                          ids.data(), disable == 0 ? 1 : 0) != 0) {
+    reportToolkitFailure("BPTK1.9");
+    return;
+  }
+  control().waitForEngineReply(enableToken, nullptr, 1, 1, 1);
+}
+
 void BreakpointList::deleteAll(IWindow *owner) {
   if (control().isRequestPending()) {
     beep();
