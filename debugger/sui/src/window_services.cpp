@@ -1,6 +1,6 @@
 // What the control object's events and replies ask of the current process's
-// breakpoint, storage and command-log windows and of every window's tool bar
-// (alone in their file: the control object's tests record the calls in
+// breakpoints, monitors, storage and command log and of every window's tool
+// bar (alone in their file: the control object's tests record the calls in
 // their place).
 #include "window_services.hpp"
 
@@ -9,6 +9,7 @@
 #include "command_tk.hpp"
 #include "control_object.hpp"
 #include "debuggee_process.hpp"
+#include "monitor_model.hpp"
 #include "process_tk.hpp"
 #include "storage_tk.hpp"
 
@@ -22,6 +23,22 @@ DebuggeeProcess *currentProcess() {
 }
 
 } // namespace
+
+void takeChangedBreakpoints(uint16_t rc) {
+  if (DebuggeeProcess *process = currentProcess())
+    process->breakpointList().takeChangedBreakpoints(rc);
+}
+
+void updateCommandLog() {
+  if (DebuggeeProcess *process = currentProcess())
+    process->updateCommandLog();
+}
+
+void updateMonitors() {
+  if (DebuggeeProcess *process = currentProcess())
+    if (MonitorModel *model = monitorModelOf(*process))
+      model->applyChanges();
+}
 
 void setAllBreakpointsEnabled(unsigned long parameter) {
   if (DebuggeeProcess *process = currentProcess())
