@@ -81,7 +81,7 @@ public:
   // Asks the user first; on Yes every breakpoint is cleared.
   void deleteAll(IWindow *owner);
   // DISABLE 0: every breakpoint of the process is enabled; otherwise every
-  // one is disabled. One request for all that change; beeps while one is
+  // one is disabled, one request each; beeps while a request is
   // outstanding.
   void setAllEnabled(unsigned long disable);
 

@@ -189,14 +189,9 @@ void BreakpointList::setAllEnabled(unsigned long disable) {
   for (const auto &[id, each] : breakpoints_)
     if (each.enabled == (disable != 0))
       ids.push_back(id);
-  if (ids.empty())
-    return;
-  if (dba_bkpt_set_enable(control().toolkitHandle(), enableToken, static_cast<uint32_t>(ids.size()),
-                          ids.data(), disable == 0 ? 1 : 0) != 0) {
-    reportToolkitFailure("BPTK1.9");
-    return;
-  }
-  control().waitForEngineReply(enableToken, nullptr, 1, 1, 1);
+  // One request each: the toolkit takes only the first id of a request.
+  for (const uint32_t id : ids)
+    setEnabled(id, disable == 0);
 }
 
 void BreakpointList::deleteAll(IWindow *owner) {

@@ -6,6 +6,8 @@
 #include "application.hpp"
 #include "breakpoint_list.hpp"
 #include "breakpoint_record.hpp"
+#include "breakpoint_tk.hpp"
+#include "breakpoints_window.hpp"
 #include "control_object.hpp"
 #include "debuggee_process.hpp"
 #include "debugger_frame_window.hpp"
@@ -217,6 +219,52 @@ TEST_F(SessionServices, TheAddressDialogSetsAndChangesAnAddressBreakpoint) {
   EXPECT_EQ(changed->type, BreakpointRecord::address);
   EXPECT_EQ(changed->id, id) << "replaced, not set anew";
   EXPECT_EQ(std::strtoul(changed->texts[4].c_str(), nullptr, 16), main_) << changed->texts[4];
+  EXPECT_EQ(shownBoxes(boxesAtStart_), "");
+}
+
+// A breakpoints window that only says it is there.
+class StandInBreakpointsWindow : public BreakpointsWindow {
+public:
+  void showWindow() override {}
+  void setWindowFont(const IFont &) override {}
+  void saveWindowPlacement() override {}
+  void executionStarting(int, int) override {}
+  void executionEnded(int, int) override {}
+  void saveToProfile() override {}
+};
+
+TEST_F(SessionServices, TheBreakpointsWindowsEventsReachTheProcesssBreakpoints) {
+  DebuggeeProcess *process = startSession();
+  ASSERT_NE(process, nullptr) << shownBoxes();
+  for (const uint32_t at : {add_, main_}) {
+    AddressBreakpointRecord breakpoint;
+    breakpoint.flagByte2 = 1;
+    breakpoint.addressText = hex(at);
+    ASSERT_EQ(BreakpointTK().submitBreakpoint(breakpoint, 0, 1), BreakpointTK::done);
+  }
+  const auto enabled = [process] {
+    std::vector<bool> states;
+    for (const auto &[id, breakpoint] : process->breakpointList().breakpoints())
+      states.push_back(breakpoint.enabled);
+    return states;
+  };
+  ASSERT_EQ(enabled(), (std::vector<bool>{true, true}));
+  control_->sendEvent(UIEV_SET_ALL_BREAKPOINTS_ENABLED, 1, 0);
+  pump();
+  EXPECT_EQ(enabled(), (std::vector<bool>{false, false})) << "as the engine reports them";
+  control_->sendEvent(UIEV_SET_ALL_BREAKPOINTS_ENABLED, 0, 0);
+  pump();
+  EXPECT_EQ(enabled(), (std::vector<bool>{true, true}));
+
+  setBreakpointsWindowFactory(
+      [](BreakpointList &, const ProfileRecord *) -> std::unique_ptr<BreakpointsWindow> {
+        return std::make_unique<StandInBreakpointsWindow>();
+      });
+  ASSERT_NE(process->breakpointList().openWindow(nullptr), nullptr);
+  control_->sendEvent(UIEV_CLOSE_BREAKPOINTS_WINDOW, 0, 0);
+  pump();
+  EXPECT_EQ(process->breakpointList().window(), nullptr);
+  setBreakpointsWindowFactory({});
   EXPECT_EQ(shownBoxes(boxesAtStart_), "");
 }
 
