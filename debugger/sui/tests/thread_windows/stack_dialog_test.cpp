@@ -11,6 +11,7 @@
 #include <icontrol.hpp>
 #include <iwindow_dump.hpp>
 
+#include <algorithm>
 #include <functional>
 #include <sstream>
 
@@ -150,12 +151,22 @@ TEST_F(StackOptions, CancelAndHelpHandBackNothing) {
   EXPECT_EQ(shown.displayWord(), 0x5u);
 }
 
-// The headings of the columns SHOWN's container draws, left to right.
+// The headings of the columns SHOWN's container draws, left to right; the
+// window tree's dump of the container's first row has one text each.
 std::vector<std::string> drawnColumns(StackWindow &shown) {
   std::vector<std::string> headings;
   for (IContainerColumn *column : shown.container().columns())
     if (column->isVisible())
       headings.push_back(column->headingText());
+  const std::string dump = OrxDumpWindowTree(shown.container().handle(), true);
+  const size_t item = dump.find("item \"");
+  EXPECT_NE(item, std::string::npos) << dump;
+  if (item != std::string::npos) {
+    const std::string row = dump.substr(item, dump.find('\n', item) - item);
+    EXPECT_EQ(static_cast<size_t>(std::count(row.begin(), row.end(), '\t')) + 1,
+              std::max<size_t>(headings.size(), 1))
+        << row;
+  }
   return headings;
 }
 
