@@ -14,6 +14,7 @@
 #include "dialog_manager.hpp"
 #include "engine_tk.hpp"
 #include "error_reporting.hpp"
+#include "reference_image.hpp"
 #include "settings/program_view_settings.hpp"
 #include "settings/settings_manager.hpp"
 #include "storage_window.hpp"
@@ -43,14 +44,6 @@
 namespace session_services {
 
 namespace fs = std::filesystem;
-
-void pump() {
-  MSG message;
-  while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
-}
 
 // The boxes shown from the FIRST on, one a line.
 std::string shownBoxes(DWORD first = 0) {
@@ -132,7 +125,7 @@ protected:
     IApplication::current().setArgs(2, argv_.data());
     control_ = std::make_unique<ControlObjectWindow>(2, argv_.data());
     control_->sendEvent(UIEV_START_SESSION, 0, 0);
-    pump();
+    pumpMessages();
     boxesAtStart_ = 0;
     for (ORX_MESSAGE_BOX_RECORD record{}; OrxGetMessageBoxRecord(boxesAtStart_, &record);)
       ++boxesAtStart_;
@@ -144,7 +137,7 @@ protected:
     control_->sendEvent(UIEV_EXIT, 0, 0);
     IApplication::current().run();
     control_.reset();
-    pump();
+    pumpMessages();
   }
   // The one breakpoint of PROCESS (null when it has none or several).
   static const BreakpointList::Breakpoint *onlyBreakpoint(DebuggeeProcess &process) {
@@ -174,7 +167,7 @@ TEST_F(SessionServices, ClosingAStorageWindowClosesItsStorageAtTheEngine) {
   ASSERT_NE(id, 0) << shownBoxes();
 
   control_->sendEvent(UIEV_CLOSE_STORAGE_WINDOW, id, 0);
-  pump();
+  pumpMessages();
   // Only the engine's report of the closed storage takes the window away.
   EXPECT_FALSE(storage->hasWindow(id));
   EXPECT_EQ(shownBoxes(boxesAtStart_), "");
@@ -250,10 +243,10 @@ TEST_F(SessionServices, TheBreakpointsWindowsEventsReachTheProcesssBreakpoints) 
   };
   ASSERT_EQ(enabled(), (std::vector<bool>{true, true}));
   control_->sendEvent(UIEV_SET_ALL_BREAKPOINTS_ENABLED, 1, 0);
-  pump();
+  pumpMessages();
   EXPECT_EQ(enabled(), (std::vector<bool>{false, false})) << "as the engine reports them";
   control_->sendEvent(UIEV_SET_ALL_BREAKPOINTS_ENABLED, 0, 0);
-  pump();
+  pumpMessages();
   EXPECT_EQ(enabled(), (std::vector<bool>{true, true}));
 
   setBreakpointsWindowFactory(
@@ -262,7 +255,7 @@ TEST_F(SessionServices, TheBreakpointsWindowsEventsReachTheProcesssBreakpoints) 
       });
   ASSERT_NE(process->breakpointList().openWindow(nullptr), nullptr);
   control_->sendEvent(UIEV_CLOSE_BREAKPOINTS_WINDOW, 0, 0);
-  pump();
+  pumpMessages();
   EXPECT_EQ(process->breakpointList().window(), nullptr);
   setBreakpointsWindowFactory({});
   EXPECT_EQ(shownBoxes(boxesAtStart_), "");
@@ -303,7 +296,7 @@ TEST_F(SessionServices, AtProgramEndTheToolBarsAreDisabledAndNoProcessRemains) {
       return IDOK;
     });
     control_->sendEvent(UIEV_RUN, process->currentThreadId(), 0);
-    pump();
+    pumpMessages();
     frame.reset();
     std::exit(0);
   };
