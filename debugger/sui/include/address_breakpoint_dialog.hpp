@@ -1,10 +1,14 @@
 // AddressBreakpointDialog: sets an address breakpoint, or changes one. It
 // registers with the dialog manager and runs modally in its constructor. The
-// breakpoints window kind brings its body.
+// address field's text is the engine's address expression; a new breakpoint
+// is set enabled for every thread, a changed one replaces the breakpoint its
+// record names and sits at three quarters of its owner's width.
 #pragma once
 
 #include "debugger_dialog.hpp"
+#include "name_field_form.hpp"
 
+#include <memory>
 #include <string>
 
 class AddressBreakpointRecord;
@@ -12,9 +16,16 @@ class DialogManager;
 
 class AddressBreakpointDialog : public DebuggerDialog {
 public:
-  static constexpr unsigned long dialogId = 16042;
+  static constexpr unsigned long dialogId = 16042, labelId = 16049, addressFieldId = 16050,
+                                 addressLimit = 256;
+  // BREAKPOINT takes the new address once the engine has replaced it.
   AddressBreakpointDialog(AddressBreakpointRecord &breakpoint, IWindow *owner,
                           DialogManager &manager);
   // A new breakpoint at the address expression ADDRESS (may be empty).
   AddressBreakpointDialog(IWindow *owner, const std::string &address, DialogManager &manager);
+
+  NameFieldForm &form() const { return *form_; }
+
+private:
+  std::unique_ptr<NameFieldForm> form_;
 };

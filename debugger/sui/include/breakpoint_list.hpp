@@ -80,6 +80,10 @@ public:
   void enableAtLocation(const ViewLineLocation &where, uint32_t threadId, int disable);
   // Asks the user first; on Yes every breakpoint is cleared.
   void deleteAll(IWindow *owner);
+  // DISABLE 0: every breakpoint of the process is enabled; otherwise every
+  // one is disabled, one request each; beeps while a request is
+  // outstanding.
+  void setAllEnabled(unsigned long disable);
 
   // After a reply with changed breakpoints: the toolkit's change list is
   // taken in and the list follows it.

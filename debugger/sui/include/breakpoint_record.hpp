@@ -22,6 +22,8 @@ struct BreakpointRecord {
   virtual ~BreakpointRecord() = default;
 
   uint8_t breakpointType;
+  // The engine's id of the breakpoint a change replaces; 0 for a new one.
+  uint32_t breakpointId = 0;
   int32_t breakpointThread = 0; // 0: every thread
   uint8_t flagByte1 = 0;
   uint32_t fromCount = 1;

@@ -115,6 +115,8 @@ public:
   void disableFlyOverHelpInAllWindows();
   void showInfoAreaInAllWindows();
   void hideInfoAreaInAllWindows();
+  // Every registered window that has a tool bar disables its buttons.
+  void disableToolBarsInAllWindows();
   void haltProgram();
   void runProgram();
   void restartProgram();

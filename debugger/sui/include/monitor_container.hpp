@@ -13,6 +13,7 @@
 #include <ikeyboard.hpp>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class MonitorCnrEditHandler;
@@ -22,9 +23,12 @@ public:
   static constexpr unsigned long windowId = 6425;
   enum Column : unsigned long { nameField = 1, valueField = 2, statusField = 3, locationField = 4 };
 
-  // OWNER is the monitor window (its frame FRAME is the parent).
+  // OWNER is the monitor window (its frame FRAME is the parent). A restored
+  // window gives its stored colours: TEXT the foreground, GROUND the
+  // background (none: the window core's).
   MonitorContainer(MonitorWindowSite &owner, IWindow *frame, bool statusShown, bool locationShown,
-                   float splitPercentage);
+                   float splitPercentage, const std::optional<IColor> &text = std::nullopt,
+                   const std::optional<IColor> &ground = std::nullopt);
   ~MonitorContainer() override;
 
   // ---- MonitorViewListener ----

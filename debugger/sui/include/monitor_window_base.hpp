@@ -100,8 +100,8 @@ public:
   void saveWindowSettings(MonitorWindowSettings &settings);
 
   // A monitor profile record's settings part from the live window, and the
-  // frame's maximised and minimised flags. The container is drawn in the
-  // window core's colours: the colours are those of the kind's settings.
+  // frame's maximised and minimised flags. The colours are those a restored
+  // window was built with, else the kind's settings'.
   void fillProfileRecord(MonitorWindowSettings &settingsPart, int32_t &maximized,
                          int32_t &minimized);
 

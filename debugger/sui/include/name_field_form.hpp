@@ -22,9 +22,10 @@ public:
                 unsigned long limit, const std::string &text, Submit submit);
   ~NameFieldForm() override;
 
-  // Registers the dialog with MANAGER, places it over OWNER, gives the field
-  // the focus and runs the dialog modally; answers how it ended.
-  int run(DialogManager &manager, IWindow *owner);
+  // Registers the dialog with MANAGER, places it over OWNER (MODE as
+  // DebuggerDialog::positionOverOwner), gives the field the focus and runs
+  // the dialog modally; answers how it ended.
+  int run(DialogManager &manager, IWindow *owner, unsigned char mode = 1);
 
   IEntryField &field() const { return *field_; }
 

@@ -2,9 +2,14 @@
 // cursored row names the entry the window's commands act on.
 #pragma once
 
+#include "neighbour_tks.hpp"
+
+#include <icnrcol.hpp>
 #include <icnrctl.hpp>
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 class StackEntryRow : public IContainerObject {
 public:
@@ -23,6 +28,7 @@ public:
   // DISPLAYWORD is the window's; the container keeps its own copy of the
   // row-order bit as it is now.
   StackContainer(IWindow *parent, const uint32_t &displayWord);
+  ~StackContainer() override;
 
   // A row for stack entry ENTRY after the last row.
   StackEntryRow &addEntry(uint32_t entry);
@@ -35,8 +41,13 @@ public:
   // keeping the cursored row cursored and in view.
   void applyRowOrder();
   bool rowsReversed() const { return reversed_; }
+  // Shows, in the engine's order, the columns of DESCRIBED whose bit the
+  // window's display word sets (engine column c is bit c - 1 and the rows'
+  // field c - 1); the others go.
+  void applyColumns(const std::vector<StackTK::Column> &described);
 
 private:
   const uint32_t &displayWord_;
   bool reversed_;
+  std::vector<std::unique_ptr<IContainerColumn>> columns_;
 };

@@ -188,6 +188,20 @@ void BreakpointList::enableAtLocation(const ViewLineLocation &where, uint32_t th
     setEnabled(id, disable == 0);
 }
 
+void BreakpointList::setAllEnabled(unsigned long disable) {
+  if (control().isRequestPending()) {
+    beep();
+    return;
+  }
+  std::vector<uint32_t> ids;
+  for (const auto &[id, each] : breakpoints_)
+    if (each.enabled == (disable != 0))
+      ids.push_back(id);
+  // One request each: the toolkit takes only the first id of a request.
+  for (const uint32_t id : ids)
+    setEnabled(id, disable == 0);
+}
+
 void BreakpointList::deleteAll(IWindow *owner) {
   if (control().isRequestPending()) {
     beep();

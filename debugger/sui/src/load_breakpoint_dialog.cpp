@@ -10,6 +10,7 @@ LoadBreakpointDialog::LoadBreakpointDialog(IWindow *owner, uint8_t breakpointTyp
       *this, labelId, nameFieldId, nameLimit, name, [breakpointType](const std::string &text) {
         LoadBreakpointRecord breakpoint;
         breakpoint.breakpointType = breakpointType;
+        breakpoint.flagByte2 = 1; // enabled
         breakpoint.loadName = text;
         return BreakpointTK().submitBreakpoint(breakpoint, 0, 1) == BreakpointTK::done;
       });

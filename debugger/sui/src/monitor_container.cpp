@@ -95,11 +95,18 @@ private:
 };
 
 MonitorContainer::MonitorContainer(MonitorWindowSite &owner, IWindow *frame, bool statusShown,
-                                   bool locationShown, float splitPercentage)
+                                   bool locationShown, float splitPercentage,
+                                   const std::optional<IColor> &text,
+                                   const std::optional<IColor> &ground)
     : ListContainerBase(windowId, frame, frame, IRectangle(), tabStop | multipleSelection),
       owner_(owner), ownerWindow_(frame), splitPercentage_(splitPercentage),
       handlers_(std::make_unique<Handlers>(*this)) {
   popupTexts();
+  // Before the handlers: applying them is no change of the user's.
+  if (text)
+    setForegroundColor(*text);
+  if (ground)
+    setBackgroundColor(*ground);
   monitors_.reserve(100);
   selectedRecords_.reserve(100);
   selectedMonitors_.reserve(100);

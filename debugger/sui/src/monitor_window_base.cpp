@@ -82,8 +82,9 @@ MonitorWindowBase::MonitorWindowBase(unsigned long resourceId, const IRectangle 
     : DebuggerFrameWindow(resourceId, rect, IFrameWindow::defaultStyle, 17201, placement,
                           windowsMenuId, noMenuId, owner),
       colorA_(options.colorA), colorB_(options.colorB) {
-  container_ = std::make_unique<MonitorContainer>(*this, this, options.statusColumn,
-                                                  options.locationColumn, options.splitPercentage);
+  container_ =
+      std::make_unique<MonitorContainer>(*this, this, options.statusColumn, options.locationColumn,
+                                         options.splitPercentage, colorA_, colorB_);
   setClient(container_.get());
   closeHandler_.handleEventsFor(this);
   attachCommandHandlers(resourceId);

@@ -29,9 +29,9 @@ NameFieldForm::~NameFieldForm() {
     focusForward_->stopHandlingEventsFor(&dialog_);
 }
 
-int NameFieldForm::run(DialogManager &manager, IWindow *owner) {
+int NameFieldForm::run(DialogManager &manager, IWindow *owner, unsigned char mode) {
   manager.pushDialog(&dialog_);
-  dialog_.positionOverOwner(dialog_.clientCanvas(), owner, 1);
+  dialog_.positionOverOwner(dialog_.clientCanvas(), owner, mode);
   focusForward_ = std::make_unique<FocusForward>(*field_);
   focusForward_->handleEventsFor(&dialog_);
   field_->setFocus();

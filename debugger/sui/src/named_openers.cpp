@@ -3,11 +3,8 @@
 
 #include "find_text_dialog.hpp"
 #include "go_to_line_dialog.hpp"
-#include "interim_dialogs.hpp"
 #include "monitor_options_dialog.hpp"
-#include "source_file_dialogs.hpp"
-#include "view_colours_dialog.hpp"
-#include "view_file_list_dialog.hpp"
+#include "parent_owner_dialogs.hpp"
 #include "part_view_set.hpp"
 #include "profile_dialog.hpp"
 #include "profile_directory_dialogs.hpp"
@@ -15,8 +12,11 @@
 #include "register_style_dialog.hpp"
 #include "representation_dialog.hpp"
 #include "session_settings_dialog.hpp"
+#include "source_file_dialogs.hpp"
 #include "source_file_path_dialog.hpp"
 #include "source_info_dialog.hpp"
+#include "view_colours_dialog.hpp"
+#include "view_file_list_dialog.hpp"
 
 int DialogManager::openDataRepresentationDialog(IWindow *owner, LanguageEntry &language, int pop) {
   return open<RepresentationDialog>(pop, owner, language);

@@ -34,12 +34,6 @@ IWindow *ownerOf(PopupMonitorRegistry *registry) {
 }
 
 // The settings a pop-up is built with: its record's, else the kind's.
-const MonitorWindowSettings &settingsFor(const ProfileRecord *record) {
-  if (const SavedMonitorWindowRecord *saved = MonitorWindowBase::savedWindowOf(record))
-    return saved->settingsPart();
-  return kindSettings();
-}
-
 bool isRequestPending() {
   return theControlObject != nullptr && theControlObject->isRequestPending();
 }
@@ -90,7 +84,7 @@ IPoint PopupMonitorWindow::nextPlace(PopupMonitorRegistry &registry, long height
 PopupMonitorWindow::PopupMonitorWindow(PopupMonitorRegistry *registry, MonitorModel &model,
                                        const ProfileRecord *record)
     : ViewOwnedMonitorWindow(model, resourceId, storedRectOf(record), placement(),
-                             optionsOf(settingsFor(record), true), ownerOf(registry)),
+                             optionsFor(record, kindSettings(), true), ownerOf(registry)),
       registry_(registry), restored_(record != nullptr) {
   prepareMenuBar();
   const SavedMonitorWindowRecord *saved = savedWindowOf(record);

@@ -9,6 +9,11 @@ StackContainer::StackContainer(IWindow *parent, const uint32_t &displayWord)
   showDetailsView();
 }
 
+StackContainer::~StackContainer() {
+  for (const auto &column : columns_)
+    removeColumn(column.get());
+}
+
 StackEntryRow &StackContainer::addEntry(uint32_t entry) {
   const auto &shown = rows();
   IContainerObject *last = shown.empty() ? nullptr : shown.back();
@@ -53,4 +58,21 @@ void StackContainer::applyRowOrder() {
   refresh();
   if (cursored != nullptr)
     scrollToObject(cursored);
+}
+
+void StackContainer::applyColumns(const std::vector<StackTK::Column> &described) {
+  setRefreshOff(true);
+  for (const auto &column : columns_)
+    removeColumn(column.get());
+  columns_.clear();
+  for (const StackTK::Column &column : described) {
+    if (column.id < 1 || column.id > 10 || (displayWord_ & (1u << (column.id - 1))) == 0)
+      continue;
+    auto made = std::make_unique<IContainerColumn>(column.id - 1);
+    made->setHeadingText(column.title);
+    addColumn(made.get());
+    columns_.push_back(std::move(made));
+  }
+  setRefreshOff(false);
+  refresh();
 }

@@ -55,6 +55,7 @@ StackWindow::StackWindow(uint32_t threadId, const StackWindowSettings &settings,
                           windowsMenuId, noMenuId, owner),
       threadId_(threadId), displayWord_(settings.visibleColumns()) {
   container_ = std::make_unique<StackContainer>(this, displayWord_);
+  container_->applyColumns(StackTK().describedColumns());
   setClient(container_.get());
   try {
     menuBar_ = std::make_unique<IMenuBar>(
@@ -199,6 +200,7 @@ void StackWindow::openOptionsDialog() {
       dialog != nullptr && dialog->result() == DebuggerDialog::okId) {
     constexpr uint32_t chosen = 0x3FFu | StackContainer::reverseOrderBit;
     displayWord_ = (displayWord_ & ~chosen) | (dialog->displayWord() & chosen);
+    container_->applyColumns(StackTK().describedColumns());
     container_->applyRowOrder();
   }
   manager->popDialog();
@@ -237,6 +239,7 @@ void StackWindow::restoreDefaultSettings() {
       (wanted & ~(StackWindowSettings::toolBarBit | StackWindowSettings::flyOverHelpBit |
                   StackWindowSettings::infoAreaBit));
   container_->setFont(defaults.font);
+  container_->applyColumns(StackTK().describedColumns());
   container_->applyRowOrder();
   if (isChecked(toolBarItemId))
     hideToolBar(generalToolBarStyle(), 1);

@@ -9,6 +9,7 @@ WatchBreakpointDialog::WatchBreakpointDialog(IWindow *owner, const std::string &
   form_ = std::make_unique<NameFieldForm>(
       *this, labelId, expressionFieldId, expressionLimit, expression, [](const std::string &text) {
         WatchBreakpointRecord breakpoint;
+        breakpoint.flagByte2 = 1; // enabled
         // The expression goes as the block's first text; the engine
         // describes the storage it names in its change item.
         breakpoint.watchTexts[0] = text;

@@ -80,11 +80,15 @@ void ControlObjectWindow::hideInfoAreaInAllWindows() {
     window->turnInfoAreaOff(1);
 }
 
-void ControlObjectWindow::haltProgram() {
-  // The tool bars go even when the engine cannot halt.
+void ControlObjectWindow::disableToolBarsInAllWindows() {
   for (DebuggerFrameWindow *window : windowList)
     if (window->toolBar() != nullptr)
       window->disableAllToolBarButtons();
+}
+
+void ControlObjectWindow::haltProgram() {
+  // The tool bars go even when the engine cannot halt.
+  disableToolBarsInAllWindows();
   if (application_ != nullptr)
     application_->halt();
 }

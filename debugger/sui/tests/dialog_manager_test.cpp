@@ -8,11 +8,11 @@
 #include "find_text_dialog.hpp"
 #include "go_to_line_dialog.hpp"
 #include "idle_program_view.hpp"
-#include "interim_dialogs.hpp"
 #include "line_breakpoint_dialog.hpp"
 #include "locate_entry_dialog.hpp"
 #include "neighbour_dialog_fakes.hpp"
 #include "number_entry_dialog.hpp"
+#include "parent_owner_dialogs.hpp"
 #include "process_attach_dialog.hpp"
 #include "program_view_settings_dialog.hpp"
 #include "register_display_style.hpp"
@@ -285,6 +285,44 @@ TEST_F(Manager, NamedOpenersMakeTheirDialogAndPopAsTheirCallersAsk) {
 }
 
 namespace {
+
+TEST_F(Manager, TheParentOwnerDialogsStayUntilAnswered) {
+  IWindow *desk = IWindow::desktopWindow();
+  IWindow *owner = control_.get();
+  struct Row {
+    std::function<int()> open;
+    unsigned long id;
+    bool leftOnTop; // pop 0: the caller reads the answer and pops
+  };
+  const std::vector<Row> rows = {
+      {[&] { return manager_->openCommandLogDialog(desk, owner); }, 16550, true},
+      {[&] { return manager_->openAddModuleDialog(desk, owner); }, 16113, false}};
+  for (const Row &row : rows)
+    for (const unsigned long answer : {DebuggerDialog::okId, DebuggerDialog::cancelId}) {
+      SCOPED_TRACE(std::to_string(row.id) + " " + std::to_string(answer));
+      std::string title;
+      bool visible = false;
+      whileModal = [&](HWND window) {
+        char text[128] = {};
+        GetWindowTextA(window, text, sizeof text);
+        title = text;
+        visible = IsWindowVisible(window) != FALSE;
+        // Answered as a click would: through the queue, inside the loop.
+        PostMessageA(window, WM_COMMAND, answer, 0);
+        return ORX_MODAL_PENDING;
+      };
+      EXPECT_EQ(row.open(), 1);
+      EXPECT_EQ(title, resourceText(static_cast<int>(row.id)));
+      EXPECT_TRUE(visible);
+      EXPECT_EQ(lastModalAnswer(), static_cast<int>(answer));
+      if (row.leftOnTop) {
+        ASSERT_NE(manager_->topDialog(), nullptr);
+        EXPECT_EQ(manager_->topDialog()->id(), row.id);
+        manager_->popDialog();
+      }
+      EXPECT_EQ(manager_->topDialog(), nullptr);
+    }
+}
 
 TEST_F(Manager, TextDialogsKeepACopyOfTheirTexts) {
   IWindow *desk = IWindow::desktopWindow();

@@ -18,7 +18,10 @@ protected:
     make({});
     connect();
     ASSERT_TRUE(tkfake::loadScript(capabilityWords({{"cms_fct_windows_options", 1u << 29}}) +
-                                   helpFileAnswer() + "answer dbs_get_default_settings 0 0\n"));
+                                   helpFileAnswer() + "answer dbs_get_default_settings 0 0\n" +
+                                   // The window shows the engine's columns: one, held.
+                                   "answer dbs_stack_details_intk 0 1\n"
+                                   "answer dbs_stack_details_sync 0 1 1 \"Entry\" 0 0 0\n"));
     control_->engineFeatures_ = std::make_unique<EngineFeatures>();
     control_->settingsManager = std::make_unique<SettingsManager>(*control_->engineFeatures());
   }

@@ -212,6 +212,7 @@ TEST_F(NewBreakpoints, TheLoadAndStorageChangeDialogsSendTheirTextAsTheFirstText
     EXPECT_EQ(sent.token, 41);
     EXPECT_EQ(sent.thread, 0u);
     EXPECT_EQ(sent.byteAt(0), c.type);
+    EXPECT_EQ(sent.byteAt(67), 1) << "set enabled, as every new breakpoint";
     ASSERT_EQ(sent.texts.count(9), 1u);
     EXPECT_EQ(sent.texts.at(9), c.typed);
   }

@@ -11,9 +11,13 @@
 #include "profile/monitor_profile_record.hpp"
 #include "profile_test_support.hpp"
 #include "profile_window_openers.hpp"
+#include "reference_image.hpp"
 #include "settings/monitor_settings.hpp"
 
+#include <win32/gdi.h>
 #include <windows.h>
+
+#include <cstdio>
 
 #include <memory>
 #include <string>
@@ -142,6 +146,38 @@ TEST_F(LocalsMonitor, ARecordOpensTheLocalsAgainWhereTheWindowStoodUnlessOneIsOp
   record.threadId = 99;
   record.restore(*process_);
   EXPECT_EQ(callCount("dba_mon_open_local_var"), 1u);
+}
+
+TEST_F(LocalsMonitor, AContainerRestoredFromTheProfileIsDrawnInItsStoredColours) {
+  const IColor text(160, 20, 40), ground(250, 230, 90);
+  MonitorProfileRecord record(PROFREC_LOCALS_MONITOR);
+  record.threadId = 12;
+  record.windowSettings.windowRect = IRectangle(IPoint(40, 50), IPoint(440, 350));
+  record.windowSettings.colorA = text;
+  record.windowSettings.colorB = ground;
+  MonitorProfileRecord copy(PROFREC_LOCALS_MONITOR);
+  readBackBody(record, copy);
+  copy.restore(*process_);
+  auto *window =
+      dynamic_cast<LocalsMonitorWindow *>(model_->windowKinds().existingLocalsMonitor(*thread_));
+  ASSERT_NE(window, nullptr);
+  MonitorContainer &container = window->container();
+  EXPECT_EQ(container.foregroundColor().asRGBLong(), text.asRGBLong());
+  EXPECT_EQ(container.backgroundColor().asRGBLong(), ground.asRGBLong());
+  // The kind's own colours stay for new windows.
+  const MonitorWindowSettings *kind = window->windowSettings();
+  ASSERT_NE(kind, nullptr);
+  EXPECT_NE(kind->colorA.asRGBLong(), text.asRGBLong());
+  EXPECT_NE(kind->colorB.asRGBLong(), ground.asRGBLong());
+  window->show();
+  pumpMessages();
+  const std::string png = ::testing::TempDir() + "sui_restored_colours_" +
+                          std::to_string(GetCurrentProcessId()) + ".png";
+  ASSERT_TRUE(saveWindowImage(container.handle(), png.c_str()));
+  // The bottom right corner lies below the rows.
+  EXPECT_EQ(pillow(png, {"im.getpixel((im.width - 3, im.height - 3))"}),
+            std::vector<std::string>{pillowRGB(ground)});
+  std::remove(png.c_str());
 }
 
 TEST_F(LocalsMonitor, TheWindowsRecordHoldsItsThreadAndNoExpressions) {

@@ -4,8 +4,12 @@
 #include "popup_monitor_window.hpp"
 #include "profile/monitor_profile_record.hpp"
 #include "profile_test_support.hpp"
+#include "reference_image.hpp"
 #include "view_monitor_window.hpp"
 
+#include <win32/gdi.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -44,6 +48,32 @@ TEST_F(ViewOwnedMonitors, APopupsRecordKeepsItsPlaceCloseModeAndExpression) {
   EXPECT_EQ(rebuilt.closeMode(), PopupMonitorWindow::closePart);
   EXPECT_EQ(rebuilt.rect(), shown->rect());
   EXPECT_TRUE(rebuilt.isRestored());
+}
+
+TEST_F(ViewOwnedMonitors, APopupRestoredFromItsRecordIsDrawnInItsStoredColours) {
+  PopupMonitorWindow *shown = popup(5, "total");
+  ASSERT_NE(shown, nullptr);
+  std::unique_ptr<ProfileRecord> made = shown->profileRecord();
+  auto *record = dynamic_cast<MonitorProfileRecord *>(made.get());
+  ASSERT_NE(record, nullptr);
+  const IColor text(160, 20, 40), ground(250, 230, 90);
+  record->windowSettings.colorA = text;
+  record->windowSettings.colorB = ground;
+  std::unique_ptr<MonitorProfileRecord> copy = readBack(*record);
+
+  PopupMonitorWindow rebuilt(view_->popupMonitors(), *model_, copy.get());
+  MonitorContainer &container = rebuilt.container();
+  EXPECT_EQ(container.foregroundColor().asRGBLong(), text.asRGBLong());
+  EXPECT_EQ(container.backgroundColor().asRGBLong(), ground.asRGBLong());
+  rebuilt.show();
+  pumpMessages();
+  const std::string png =
+      ::testing::TempDir() + "sui_restored_popup_" + std::to_string(GetCurrentProcessId()) + ".png";
+  ASSERT_TRUE(saveWindowImage(container.handle(), png.c_str()));
+  // The bottom right corner lies below the rows.
+  EXPECT_EQ(pillow(png, {"im.getpixel((im.width - 3, im.height - 3))"}),
+            std::vector<std::string>{pillowRGB(ground)});
+  std::remove(png.c_str());
 }
 
 TEST_F(ViewOwnedMonitors, AMonitorOfAnotherThreadIsNotKeptInTheRecord) {

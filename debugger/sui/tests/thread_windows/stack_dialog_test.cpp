@@ -6,10 +6,12 @@
 #include "modal_driver.hpp"
 #include "stack_dialog.hpp"
 
+#include <icnrcol.hpp>
 #include <icnrobj.hpp>
 #include <icontrol.hpp>
 #include <iwindow_dump.hpp>
 
+#include <algorithm>
 #include <functional>
 #include <sstream>
 
@@ -147,6 +149,60 @@ TEST_F(StackOptions, CancelAndHelpHandBackNothing) {
   EXPECT_EQ(dialog.displayWord(), 0x5u);
   control_->dialogManager()->popDialog();
   EXPECT_EQ(shown.displayWord(), 0x5u);
+}
+
+// The headings of the columns SHOWN's container draws, left to right; the
+// window tree's dump of the container's first row has one text each.
+std::vector<std::string> drawnColumns(StackWindow &shown) {
+  std::vector<std::string> headings;
+  for (IContainerColumn *column : shown.container().columns())
+    if (column->isVisible())
+      headings.push_back(column->headingText());
+  const std::string dump = OrxDumpWindowTree(shown.container().handle(), true);
+  const size_t item = dump.find("item \"");
+  EXPECT_NE(item, std::string::npos) << dump;
+  if (item != std::string::npos) {
+    const std::string row = dump.substr(item, dump.find('\n', item) - item);
+    EXPECT_EQ(static_cast<size_t>(std::count(row.begin(), row.end(), '\t')) + 1,
+              std::max<size_t>(headings.size(), 1))
+        << row;
+  }
+  return headings;
+}
+
+// The window's options command, with DRIVE inside its dialog.
+void choose(StackWindow &shown, std::function<void(StackDialog &, HWND)> drive) {
+  modal::driver() = [drive](HWND w) {
+    drive(modal::dialogOf<StackDialog>(w), w);
+    return 2;
+  };
+  shown.openOptionsDialog();
+}
+
+TEST_F(StackOptions, TheContainerShowsExactlyTheColumnsChosen) {
+  StackWindow &shown = windowWith(0x5u);
+  EXPECT_EQ(drawnColumns(shown), (std::vector<std::string>{"Entry", "Line"}));
+  // Each row's field of a column is the engine's text of that column.
+  ASSERT_FALSE(shown.container().rows().empty());
+  for (IContainerColumn *column : shown.container().columns())
+    EXPECT_LT(column->field(), 10u);
+  choose(shown, [](StackDialog &d, HWND w) {
+    d.columnList().setSelected(d.columnList().rows()[0], false);
+    modal::command(w, 16010);
+  });
+  EXPECT_EQ(drawnColumns(shown), (std::vector<std::string>{"Line"}));
+  choose(shown, [](StackDialog &d, HWND w) {
+    d.columnList().setSelected(d.columnList().rows()[0], true);
+    d.columnList().setSelected(d.columnList().rows()[1], false);
+    modal::command(w, 16010);
+  });
+  EXPECT_EQ(drawnColumns(shown), (std::vector<std::string>{"Entry"}));
+  // Cancel leaves them.
+  choose(shown, [](StackDialog &d, HWND w) {
+    d.columnList().setSelected(d.columnList().rows()[1], true);
+    modal::command(w, 2);
+  });
+  EXPECT_EQ(drawnColumns(shown), (std::vector<std::string>{"Entry"}));
 }
 
 TEST_F(StackOptions, ColumnsTheWordHasNoBitForAreNotListed) {

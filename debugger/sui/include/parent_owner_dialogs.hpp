@@ -1,20 +1,19 @@
-// The dialogs other window kinds bring, behind the dialog manager's openers
-// until they land: each registers with the manager and is dismissed.
+// The dialogs opened with a parent and an owner only: each registers with
+// the dialog manager, places itself over its owner, gives OK the focus and
+// runs modally until the user answers with OK (16010) or Cancel (2).
 #pragma once
 
 #include "debugger_dialog.hpp"
-#include "dialog_manager.hpp"
-
-#include <array>
-#include <string>
 
 class DialogManager;
 
-// The dialogs opened with a parent and an owner only.
 class ParentOwnerDialog : public DebuggerDialog {
 public:
   ParentOwnerDialog(unsigned long dialogId, IWindow *parent, IWindow *owner,
                     DialogManager &manager);
+
+protected:
+  bool command(ICommandEvent &event) override;
 };
 
 #define ORX_PARENT_OWNER_DIALOG(Name, id)                                                          \
@@ -27,5 +26,3 @@ public:
 ORX_PARENT_OWNER_DIALOG(CommandLogDialog, 16550)
 ORX_PARENT_OWNER_DIALOG(AddModuleDialog, 16113)
 #undef ORX_PARENT_OWNER_DIALOG
-
-

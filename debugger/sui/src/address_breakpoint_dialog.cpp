@@ -1,0 +1,34 @@
+// A new address breakpoint at the address typed, or a changed one.
+#include "address_breakpoint_dialog.hpp"
+
+#include "breakpoint_tk.hpp"
+
+AddressBreakpointDialog::AddressBreakpointDialog(AddressBreakpointRecord &breakpoint,
+                                                 IWindow *owner, DialogManager &manager)
+    : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId) {
+  form_ = std::make_unique<NameFieldForm>(
+      *this, labelId, addressFieldId, addressLimit, breakpoint.addressText,
+      [&breakpoint](const std::string &text) {
+        AddressBreakpointRecord changed = breakpoint;
+        changed.addressText = text;
+        if (BreakpointTK().submitBreakpoint(changed, breakpoint.breakpointId, 1) !=
+            BreakpointTK::done)
+          return false;
+        breakpoint.addressText = text;
+        return true;
+      });
+  form_->run(manager, owner, 2);
+}
+
+AddressBreakpointDialog::AddressBreakpointDialog(IWindow *owner, const std::string &address,
+                                                 DialogManager &manager)
+    : DebuggerDialog(dialogId, IWindow::desktopWindow(), owner, dialogId) {
+  form_ = std::make_unique<NameFieldForm>(
+      *this, labelId, addressFieldId, addressLimit, address, [](const std::string &text) {
+        AddressBreakpointRecord breakpoint;
+        breakpoint.flagByte2 = 1; // enabled
+        breakpoint.addressText = text;
+        return BreakpointTK().submitBreakpoint(breakpoint, 0, 1) == BreakpointTK::done;
+      });
+  form_->run(manager, owner);
+}
