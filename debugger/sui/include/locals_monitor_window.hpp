@@ -20,6 +20,9 @@ public:
   LocalsMonitorWindow(DebuggeeThread &thread, MonitorModel &model, const ProfileRecord *record,
                       bool openInEngine);
   ~LocalsMonitorWindow() override;
+  // Asks the engine to open the thread's locals; the reply's new monitors
+  // come to the thread's window.
+  void openInEngine();
 
   int windowKind() const override { return localsKind; }
   const MonitorCommandIds &commandIds() const override { return localsMonitorIds; }

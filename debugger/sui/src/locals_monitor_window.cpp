@@ -51,12 +51,14 @@ LocalsMonitorWindow::LocalsMonitorWindow(DebuggeeThread &thread, MonitorModel &m
   // No status column in this kind.
   prepareMenuBar(5292, 5291);
   if (openInEngine)
-    toolkit_.openLocals(thread_.threadId());
+    this->openInEngine();
   if (!restoreSavedFrameState(record))
     show();
 }
 
 LocalsMonitorWindow::~LocalsMonitorWindow() = default;
+
+void LocalsMonitorWindow::openInEngine() { toolkit_.openLocals(thread_.threadId()); }
 
 MonitorWindowSettings &LocalsMonitorWindow::monitorSettings() { return kindSettings(); }
 

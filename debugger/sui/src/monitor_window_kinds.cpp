@@ -126,8 +126,13 @@ private:
   LocalsMonitorWindow &locals(DebuggeeThread &thread, bool open,
                               const ProfileRecord *record = nullptr) {
     std::unique_ptr<LocalsMonitorWindow> &held = locals_[&thread];
-    if (!held)
-      held = std::make_unique<LocalsMonitorWindow>(thread, model_, record, open);
+    if (held)
+      return *held;
+    held = std::make_unique<LocalsMonitorWindow>(thread, model_, record, false);
+    // Held before the engine's reply brings the locals, which the model
+    // adds to this window.
+    if (open)
+      held->openInEngine();
     return *held;
   }
 

@@ -390,7 +390,10 @@ TEST(DbguiRoad, ACProgramWithDebugDataFromItsFirstStartToItsEnd) {
   pump();
   IWindow *locals = topWindowNamed("Local Variables - Thread:");
   ASSERT_NE(locals, nullptr) << shownBoxes();
-  saveStep(locals, "05_locals");
+  const std::string localsDump = saveStep(locals, "05_locals");
+  // After one pass of the loop: total is bias plus the first value.
+  for (const char *row : {"item \"total \t6 ", "item \"bias \t1 ", "item \"> p \t0x"})
+    EXPECT_NE(localsDump.find(row), std::string::npos) << row << "\n" << localsDump;
 
   // A program monitor of p->next->value: 7.
   MonitorModel *model = monitorModelOf(*process);
