@@ -22,7 +22,8 @@ using EntryRequest = uint16_t (*)(int16_t, uint16_t, uint32_t, uint32_t);
 // Queues one request, then waits for its reply; QUEUEFAILURE and
 // REPLYFAILURE name the fatal failures.
 template <typename Send>
-void sendAndWait(uint16_t token, Send send, const char *queueFailure, const char *replyFailure) {
+void sendAndWait(uint16_t token, Send send, const char *queueFailure, const char *replyFailure,
+                 int applyChanges = 1) {
   ControlObjectWindow &control = *theControlObject;
   if (control.isRequestPending()) {
     beep();
@@ -32,7 +33,7 @@ void sendAndWait(uint16_t token, Send send, const char *queueFailure, const char
     reportToolkitFailure(queueFailure);
     return;
   }
-  if (control.waitForEngineReply(token, nullptr, 1, 1, 1) != 0)
+  if (control.waitForEngineReply(token, nullptr, applyChanges, 1, 1) != 0)
     reportToolkitFailure(replyFailure);
 }
 
@@ -52,11 +53,14 @@ void StackTK::openStack(uint32_t threadId) {
       "STKTK1.1", "STKTK1.2");
 }
 
+// The details reply carries only the descriptions: its change lists are
+// left to the reply being processed, which may be the one that asked (the
+// stack settings' defaults are filled while a stack change is taken).
 void StackTK::detailsGet() {
   sendAndWait(
       detailsToken,
       [](int16_t handle, uint16_t token) { return dbd_stack_details_get(handle, token); },
-      "STKTK1.9", "STKTK1.10");
+      "STKTK1.9", "STKTK1.10", 0);
 }
 
 void StackTK::closeStack(uint32_t threadId) {

@@ -16,6 +16,7 @@
 #include "program_view_window.hpp"
 #include "source_text_control.hpp"
 #include "source_text_page.hpp"
+#include "stack_manager.hpp"
 #include "storage_window_manager.hpp"
 #include "ui_events.hpp"
 #include "window_builders.hpp"
@@ -423,6 +424,17 @@ TEST(DbguiRoad, ACProgramWithDebugDataFromItsFirstStartToItsEnd) {
   std::snprintf(counterRow, sizeof counterRow, "item \"%08X\t34120000\t",
                 nm_address(std::string(ORX_DEBUGGEE_DIR) + "/dbg_road", "counter"));
   EXPECT_NE(storageDump.find(counterRow), std::string::npos) << counterRow << "\n" << storageDump;
+
+  // The call stack: sum_list called from main.
+  thread->showStack();
+  pump();
+  auto *stacks = dynamic_cast<StackManager *>(thread->stackManager());
+  ASSERT_NE(stacks, nullptr);
+  IWindow *stack = stacks->window();
+  ASSERT_NE(stack, nullptr) << shownBoxes();
+  const std::string stackDump = saveStep(stack, "08_stack");
+  for (const char *function : {"\tsum_list\t", "\tmain\t"})
+    EXPECT_NE(stackDump.find(function), std::string::npos) << function << "\n" << stackDump;
 
   // Run to the end.
   OrxResetMessageBoxes();
