@@ -131,7 +131,9 @@ public:
   // The current process writes its profile. When it ended, its windows hand
   // in their records; at CLOSING every registered window does, and the
   // session window's record goes in whatever the process settings say.
-  void writeCurrentProfile(bool closing);
+  // HANDIN clear: the records were handed in before (handInCurrentProfile).
+  void writeCurrentProfile(bool closing, bool handIn = true);
+  void handInCurrentProfile();
   // The Windows menu: one item 926 + index per window, the first 20.
   void addWindowMenuItems(IMenu &menu, unsigned long submenuId);
   void removeWindowMenuItems(IMenu &menu, unsigned long submenuId);

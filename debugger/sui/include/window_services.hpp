@@ -21,8 +21,9 @@ void updateCommandLog();
 void takeChangedBreakpoints(uint16_t rc);
 void updateMonitors();
 void rebuildThreadList();
-// The windows and breakpoints hand in their records; the profile is
-// written.
+// The current process's windows and breakpoints hand in their records.
+void handInProfileRecords();
+// The profile of the records handed in is written.
 void saveAndWriteProfile();
 void restoreProfile();
 void markStoppingThread(unsigned long threadId, StopMark mark);

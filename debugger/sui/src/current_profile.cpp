@@ -7,13 +7,28 @@
 #include "debuggee_process.hpp"
 #include "debugger_frame_window.hpp"
 
-void ControlObjectWindow::writeCurrentProfile(bool closing) {
-  if (application_ == nullptr || !application_->hasProcess(0))
-    return;
-  DebuggeeProcess *process =
-      application_->process(static_cast<int32_t>(engineBinding()->processId()));
-  if (!closing) {
+namespace {
+
+DebuggeeProcess *currentProcess(Application *application, uint32_t processId) {
+  if (application == nullptr || !application->hasProcess(0))
+    return nullptr;
+  return application->process(static_cast<int32_t>(processId));
+}
+
+} // namespace
+
+void ControlObjectWindow::handInCurrentProfile() {
+  if (DebuggeeProcess *process = currentProcess(application_, engineBinding()->processId()))
     process->saveToProfile();
+}
+
+void ControlObjectWindow::writeCurrentProfile(bool closing, bool handIn) {
+  DebuggeeProcess *process = currentProcess(application_, engineBinding()->processId());
+  if (process == nullptr)
+    return;
+  if (!closing) {
+    if (handIn)
+      process->saveToProfile();
   } else {
     for (DebuggerFrameWindow *window : windowList)
       window->saveToProfile();

@@ -3,6 +3,8 @@
 
 #include "control_object.hpp"
 
-void saveAndWriteProfile() { theControlObject->writeCurrentProfile(false); }
+void handInProfileRecords() { theControlObject->handInCurrentProfile(); }
+
+void saveAndWriteProfile() { theControlObject->writeCurrentProfile(false, false); }
 
 void saveProfileAtClose() { theControlObject->writeCurrentProfile(true); }

@@ -31,6 +31,13 @@ constexpr unsigned long kChoiceAll = 17846, kChoiceThis = 17847;
 
 constexpr int REQ_VIEW_INFO = 7;
 
+// Whether REASON, reported for request CODE, ends the debuggee process (a
+// detach only leaves it).
+bool endsProcess(uint8_t reason, int code) {
+  return (reason == kProgramEnded || reason == kProcessEnded11 || reason == kProcessEnded13) &&
+         code != REQ_DETACH;
+}
+
 } // namespace
 
 void ControlObjectWindow::processReply(int applyChanges, int showMessage, int code, void *target,
@@ -60,8 +67,7 @@ void ControlObjectWindow::processReply(int applyChanges, int showMessage, int co
   if (applyChanges != 0 && application_ != nullptr)
     applyChangeLists(rc, target);
   handleStopReason(code);
-  if ((reason == kProgramEnded || reason == kProcessEnded11 || reason == kProcessEnded13) &&
-      code != REQ_DETACH)
+  if (endsProcess(reason, code))
     sendEvent(UIEV_PROCESS_ENDED);
   else if (reason == kRestart)
     sendEvent(UIEV_RESTART_PROGRAM);
@@ -81,6 +87,12 @@ void ControlObjectWindow::applyChangeLists(uint16_t rc, void *) {
   }
   if (application_ == nullptr)
     return;
+  // The process ended: the profile bit, or the reason of the local engine,
+  // which has no such bit. Its records are taken before the lists below
+  // remove its breakpoints and windows; the profile is written after them.
+  const bool ended = (status & bit(14)) != 0 || endsProcess(reason, code);
+  if (ended)
+    handInProfileRecords();
   if ((status & (bit(29) | bit(24))) != 0) {
     if (sessionWindow != nullptr)
       sessionWindow->updateThreadsContainer();
@@ -126,7 +138,7 @@ void ControlObjectWindow::applyChangeLists(uint16_t rc, void *) {
   if ((status & bit(29)) != 0 && code != REQ_PREPARE && code != REQ_VIEW_INFO &&
       !(code == REQ_ATTACH && runAtStart != 0))
     rebuildThreadList();
-  if ((status & bit(14)) != 0)
+  if (ended)
     saveAndWriteProfile();
 }
 

@@ -288,6 +288,7 @@ void takeChangedBreakpoints(uint16_t rc) {
   record("takeChangedBreakpoints(" + std::to_string(rc) + ")");
 }
 void updateMonitors() { record("updateMonitors()"); }
+void handInProfileRecords() { record("handInProfileRecords()"); }
 void saveAndWriteProfile() { record("saveAndWriteProfile()"); }
 
 void fakes::RecordingControl::processReply(int applyChanges, int showMessage, int code,

@@ -92,9 +92,33 @@ TEST_F(Replies, ChangedListsAreAppliedInTheirOrder) {
 
 TEST_F(Replies, TheOtherListsAndTheProfileBit) {
   reply(REQ_EXECUTE, bit(17) | bit(22) | bit(23) | bit(28) | bit(14), 0);
-  EXPECT_EQ(fakes::calls(), (std::vector<std::string>{
-                                "setCurrentThread(9)", "updateCommandLog()", "stacksChanged()",
-                                "storageChanged()", "updateMonitors()", "saveAndWriteProfile()"}));
+  EXPECT_EQ(fakes::calls(),
+            (std::vector<std::string>{"setCurrentThread(9)", "handInProfileRecords()",
+                                      "updateCommandLog()", "stacksChanged()", "storageChanged()",
+                                      "updateMonitors()", "saveAndWriteProfile()"}));
+}
+
+// The local engine reports an ended process by its stop reason alone: the
+// records are taken before the lists that remove breakpoints and windows.
+TEST_F(Replies, AnEndedProcessSavesItsProfileAroundTheChangedLists) {
+  const std::vector<std::string> saved = {"setCurrentThread(9)", "handInProfileRecords()",
+                                          "takeChangedBreakpoints(0)", "breakpointsChanged()",
+                                          "saveAndWriteProfile()"};
+  for (const uint8_t reason : {3, 11, 13}) {
+    SCOPED_TRACE(reason);
+    reply(REQ_EXECUTE, bit(30), reason);
+    std::vector<std::string> calls = fakes::calls();
+    // Reason 3 also disables the tool bars first.
+    std::erase(calls, "disableAllToolBars()");
+    EXPECT_EQ(calls, saved);
+  }
+  // A detach leaves the process; a stop does not end it.
+  for (const auto &[code, reason] : {std::pair{REQ_DETACH, 3}, std::pair{REQ_EXECUTE, 1}}) {
+    SCOPED_TRACE(code);
+    reply(code, 0, static_cast<uint8_t>(reason));
+    EXPECT_FALSE(fakes::called("handInProfileRecords()"));
+    EXPECT_FALSE(fakes::called("saveAndWriteProfile()"));
+  }
 }
 
 TEST_F(Replies, StopReasonsSendTheirFollowUps) {

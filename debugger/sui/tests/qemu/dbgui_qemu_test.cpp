@@ -461,7 +461,15 @@ TEST(DbguiRoad, ACProgramWithDebugDataFromItsFirstStartToItsEnd) {
   view = programView(*thread, sourceView);
   ASSERT_NE(view, nullptr) << shownBoxes();
   EXPECT_EQ(stopLine(*thread, sourceView), 22u);
-  saveStep(view, "05_second_session");
+  saveStep(view, "09_second_session");
+  // The breakpoint in sum_list is set again.
+  ASSERT_EQ(process->breakpointList().breakpoints().size(), 1u) << shownBoxes();
+  EXPECT_EQ(process->breakpointList().breakpoints().begin()->second.type, BreakpointRecord::line);
+  // And the windows open at the end: the locals and the call stack.
+  EXPECT_NE(topWindowNamed("Local Variables - Thread:"), nullptr) << shownBoxes();
+  stacks = dynamic_cast<StackManager *>(thread->stackManager());
+  ASSERT_NE(stacks, nullptr);
+  EXPECT_NE(stacks->window(), nullptr);
   exitSession(control);
 }
 
