@@ -444,10 +444,16 @@ TEST(DbguiRoad, ACProgramWithDebugDataFromItsFirstStartToItsEnd) {
   pump();
   EXPECT_NE(shownBoxes().find("The program has ended."), std::string::npos) << shownBoxes();
   EXPECT_TRUE(test_processes::own_descendants_named("qemu-i386").empty());
-  control.reset();
-  destroyApplication();
-  removeWindowBuilders();
+  // The start-up dialog asks for the next program; the user cancels it and
+  // exits: the program ends with 0.
+  ASSERT_NE(control->dialogManager(), nullptr);
+  ASSERT_TRUE(control->dialogManager()->isModalDialogOpen());
+  control->dialogManager()->postCommandToTop(2);
   pump();
+  EXPECT_FALSE(control->dialogManager()->isModalDialogOpen());
+  exitSession(control);
+  // As the program's main answers it.
+  EXPECT_EQ(programEndRequested() ? programEndCode() : 0, 0) << shownBoxes();
   if (HasFailure())
     return;
 
