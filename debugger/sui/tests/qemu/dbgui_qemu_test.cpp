@@ -14,6 +14,8 @@
 #include "monitor_tree.hpp"
 #include "part_view_set.hpp"
 #include "program_view_window.hpp"
+#include "settings/settings_manager.hpp"
+#include "settings/window_settings.hpp"
 #include "source_text_control.hpp"
 #include "source_text_page.hpp"
 #include "stack_manager.hpp"
@@ -88,6 +90,15 @@ uint32_t eipOf(ControlObjectWindow &control, uint32_t threadId) {
     number = next;
   }
   return 0;
+}
+
+// The EIP row of a registers window's dump, 0 when it has none.
+uint32_t eipRowOf(const std::string &dump) {
+  const std::string row = "item \"EIP\t";
+  const size_t at = dump.find(row);
+  return at == std::string::npos
+             ? 0
+             : static_cast<uint32_t>(std::strtoul(dump.c_str() + at + row.size(), nullptr, 16));
 }
 
 // The control object as the program makes it, with the builders of its
@@ -506,23 +517,37 @@ TEST(DbguiRoad, MachineLevelFromTheFirstInstruction) {
   ProgramViewWindow *view = programView(*thread, disassembly);
   ASSERT_NE(view, nullptr) << shownBoxes();
   saveStep(view, "m01_first_instruction");
+  // The registers window, with EIP at the first instruction: the user has
+  // chosen the status and instruction group beside the general purpose one.
+  RegistersWindowSettings &groups = control->settingsManager->registersSettings(true);
+  ASSERT_GE(groups.groupCount, 1u);
+  groups.groupCount = 2;
+  groups.groupId[1] = 2;
+  groups.groupShare[0] = groups.groupShare[1] = 50;
   thread->showRegistersWindow();
   pump();
   ASSERT_NE(thread->registersWindow(), nullptr) << shownBoxes();
   const std::string registers = saveStep(&thread->registersWindow()->frame(), "m02_registers");
   EXPECT_NE(registers.find("item \"ESP\t"), std::string::npos) << registers;
-  EXPECT_EQ(eipOf(*control, thread->threadId()), entry);
+  EXPECT_EQ(eipRowOf(registers), entry) << registers;
 
-  // An instruction step moves the execution line to the next instruction.
+  // An instruction step moves the execution line to the next instruction,
+  // and EIP in the registers window.
   control->sendEvent(UIEV_STEP_KIND2, thread->threadId(), disassembly);
   pump();
   thread = process->findThread(process->currentThreadId());
   ASSERT_NE(thread, nullptr);
   EXPECT_EQ(stopLine(*thread, disassembly), line + 1);
-  const uint32_t next = eipOf(*control, thread->threadId());
-  EXPECT_GT(next, entry);
-  EXPECT_LT(next, entry + 16) << "one instruction on";
   saveStep(view, "m03_step");
+  ASSERT_NE(thread->registersWindow(), nullptr);
+  const std::string stepped = saveStep(&thread->registersWindow()->frame(), "m04_registers");
+  const uint32_t next = eipRowOf(stepped);
+  EXPECT_GT(next, entry) << stepped;
+  EXPECT_LT(next, entry + 16) << "one instruction on";
+  // As the engine has it.
+  thread->registersWindow()->frame().close();
+  pump();
+  EXPECT_EQ(eipOf(*control, thread->threadId()), next);
   EXPECT_EQ(shownBoxes().find("severe"), std::string::npos) << shownBoxes();
   exitSession(control);
 }
