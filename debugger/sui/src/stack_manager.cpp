@@ -64,8 +64,12 @@ void StackManager::takeStackChange(uint32_t entryCount, uint32_t firstEntry, uin
     }
     const StackWindowSettings defaults(true);
     const StackWindowSettings *settings = stackSettings();
-    window_ = std::make_unique<StackWindow>(thread_.threadId(),
-                                            settings != nullptr ? *settings : defaults, nullptr);
+    const StackWindowSettings &chosen = settings != nullptr ? *settings : defaults;
+    // The settings' rectangle, as a restored window has its record's.
+    const IRectangle &rect = chosen.windowRect();
+    const bool sized = rect.size().width() > 0 && rect.size().height() > 0;
+    window_ =
+        std::make_unique<StackWindow>(thread_.threadId(), chosen, nullptr, sized ? &rect : nullptr);
     window_->setThread(&thread_);
     fillRows(entryCount, 1);
     window_->show();

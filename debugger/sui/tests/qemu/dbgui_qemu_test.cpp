@@ -444,6 +444,8 @@ TEST(DbguiRoad, ACProgramWithDebugDataFromItsFirstStartToItsEnd) {
   IWindow *stack = stacks->window();
   ASSERT_NE(stack, nullptr) << shownBoxes();
   const std::string stackDump = saveStep(stack, "08_stack");
+  EXPECT_GT(stack->size().width(), 0) << stackDump;
+  EXPECT_GT(stack->size().height(), 0) << stackDump;
   for (const char *function : {"\tsum_list\t", "\tmain\t"})
     EXPECT_NE(stackDump.find(function), std::string::npos) << function << "\n" << stackDump;
 
