@@ -139,6 +139,20 @@ void exitSession(std::unique_ptr<ControlObjectWindow> &control) {
   pump();
 }
 
+// Ends what a test that stopped early left of its session, in the order the
+// program ends it.
+struct SessionCleanup {
+  std::unique_ptr<ControlObjectWindow> &control;
+  ~SessionCleanup() {
+    if (!control)
+      return;
+    control.reset();
+    destroyApplication();
+    removeWindowBuilders();
+    pump();
+  }
+};
+
 TEST(DbguiOnQemu, AnAddressBreakpointOfOneSessionStopsTheNextFromTheProfile) {
   const fs::path config = fs::path(std::getenv("ORX_TEST_TMPDIR")) / "dbgui_qemu_profile";
   fs::remove_all(config);
@@ -154,6 +168,7 @@ TEST(DbguiOnQemu, AnAddressBreakpointOfOneSessionStopsTheNextFromTheProfile) {
   std::vector<char *> argv{name.data(), program.data(), nullptr};
 
   auto control = startSession(argv);
+  SessionCleanup cleanup{control};
   DebuggeeProcess *process = firstProcess(*control);
   ASSERT_NE(process, nullptr) << programEndCode() << "\n" << shownBoxes();
   AddressBreakpointRecord breakpoint;
@@ -211,6 +226,7 @@ TEST(DbguiOnQemu, StartsStepsToTheNextLineAndExitsWithTheSettingsWritten) {
   std::string name = "dbgui";
   std::vector<char *> argv{name.data(), program.data(), nullptr};
   auto control = startSession(argv);
+  SessionCleanup cleanup{control};
   ASSERT_FALSE(programEndRequested()) << programEndCode() << "\n" << shownBoxes();
   Application *application = control->application();
   ASSERT_NE(application, nullptr) << shownBoxes();
@@ -271,6 +287,7 @@ TEST(DbguiOnQemu, RunToTheEndShowsThatTheProgramHasEnded) {
   std::string name = "dbgui";
   std::vector<char *> argv{name.data(), program.data(), nullptr};
   auto control = startSession(argv);
+  SessionCleanup cleanup{control};
   DebuggeeProcess *process = firstProcess(*control);
   ASSERT_NE(process, nullptr) << programEndCode() << "\n" << shownBoxes();
   EXPECT_TRUE(fs::is_directory(config / "dprofile"));
@@ -344,6 +361,7 @@ TEST(DbguiRoad, ACProgramWithDebugDataFromItsFirstStartToItsEnd) {
   std::string name = "dbgui";
   std::vector<char *> argv{name.data(), program.data(), nullptr};
   auto control = startSession(argv);
+  SessionCleanup cleanup{control};
   DebuggeeProcess *process = firstProcess(*control);
   ASSERT_NE(process, nullptr) << programEndCode() << "\n" << shownBoxes();
   DebuggeeThread *thread = process->findThread(process->currentThreadId());
@@ -509,6 +527,7 @@ TEST(DbguiRoad, MachineLevelFromTheFirstInstruction) {
   std::string name = "dbgui";
   std::vector<char *> argv{name.data(), option.data(), program.data(), nullptr};
   auto control = startSession(argv);
+  SessionCleanup cleanup{control};
   DebuggeeProcess *process = firstProcess(*control);
   ASSERT_NE(process, nullptr) << programEndCode() << "\n" << shownBoxes();
   DebuggeeThread *thread = process->findThread(process->currentThreadId());
