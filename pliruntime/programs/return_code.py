@@ -5,5 +5,5 @@ import sys
 
 text = open(sys.argv[1]).read()
 values = [int(v) for v in re.findall(r"const/value v1=(-?\d+)", text)]
-print("")  # no output
+open(sys.argv[2], "w").close()  # no output
 print(values[0] * values[1])
