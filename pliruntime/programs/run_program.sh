@@ -16,7 +16,7 @@ fail() {
   echo "FAIL ($name): $*"
   exit 1
 }
-want_status=$(/usr/bin/python3 "$here/$name.py" "$here/$name.wca" want.out) || fail "expectation"
+want_status=$(/usr/bin/python3 -B "$here/$name.py" "$here/$name.wca" want.out) || fail "expectation"
 "$host/wcasm" "$here/$name.wca" u || fail "wcasm"
 for level in 0 1 2; do
   "$host/backend" -F u -T S -I $level -O u$level.o >backend$level.out 2>&1 || fail "backend -I $level"
