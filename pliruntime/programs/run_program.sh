@@ -18,10 +18,14 @@ fail() {
 }
 want_status=$(/usr/bin/python3 -B "$here/$name.py" "$here/$name.wca" want.out) || fail "expectation"
 "$host/wcasm" "$here/$name.wca" u || fail "wcasm"
+# A unit that registers its frame with the base library (as a PL/I prologue
+# does) links it too.
+base=""
+grep -q 'name="kbrRegisterFrame"' "$here/$name.wca" && base="$i386/bin/KBRWS20.so"
 for level in 0 1 2; do
   "$host/backend" -F u -T S -I $level -O u$level.o >backend$level.out 2>&1 || fail "backend -I $level"
   gcc -m32 -no-pie -Wl,-z,noexecstack -o prog$level u$level.o -L"$i386/lib" -lorxcgrt \
-    "$i386/bin/orxws20.so" -Wl,-rpath,"$i386/bin" || fail "link -I $level"
+    "$i386/bin/orxws20.so" $base -Wl,-rpath,"$i386/bin" || fail "link -I $level"
   qemu-i386 ./prog$level >got$level.out 2>got$level.err
   status=$?
   [ "$status" = "$want_status" ] || fail "-I $level: exit status $status, wanted $want_status"
