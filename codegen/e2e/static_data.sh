@@ -2,7 +2,8 @@
 # Static data: an item initialised with zeros lies in .bss, one with a value
 # in .data; an address constant whose target is placed later holds the
 # target's final address plus its addend once linked; a table of addresses
-# with an addend on each. A unit of source language 6 (W-code language 7)
+# with an addend on each; the address of a local procedure, taken in data
+# before its code is written, is that procedure's. A unit of source language 6 (W-code language 7)
 # with decimal data refers to the run time's decimal main entry.
 #   static_data.sh BIN_DIR WORK_DIR
 . "$(cd "$(dirname "$0")" && pwd)/script_lib.sh" "$@"
@@ -46,6 +47,39 @@ int main(void) {
 C
 gcc -m32 -no-pie -mstackrealign -Wl,-z,noexecstack driver.c u.o -o t || fail "link"
 qemu-i386 ./t || fail "program exit $?"
+# A local procedure's address in data that comes before its code.
+cat >p.txt <<'WCA'
+options lang=4 level=1
+declare sym=1 class=14 dtype=14 name="hidden"
+declare sym=2 class=4 dtype=13 size=4 align=4 name="hidden_address"
+declare sym=3 class=4 dtype=5 size=4 align=4 name="hidden_result"
+entry sym=1 linkage=31
+file wi
+initial sym=2 length=4 offset=0 dtype=17 tail=[0,1]
+initial sym=3 length=4 offset=0 dtype=5 tail=x"00000000"
+file w
+entry/sym sym=1
+const/value v1=42 dtype=5 size=4
+store/sym sym=3
+ret/plain
+exit/plain
+WCA
+"$bin/wcasm" p.txt p || fail "wcasm (local procedure)"
+"$bin/backend" -F "$work/p" -T S -I 0 -O p.o || fail "backend (local procedure)"
+readelf -sW p.o | awk '$8 == "hidden" && $7 == "UND" { bad = 1 } END { exit bad }' ||
+  fail "the local procedure is undefined: $(readelf -sW p.o | grep hidden)"
+lint=$(eu-elflint --gnu-ld p.o 2>&1)
+[ "$lint" = "No errors" ] || fail "eu-elflint (local procedure): $lint"
+cat >pdriver.c <<'C'
+extern void (*hidden_address)(void);
+extern int hidden_result;
+int main(void) {
+  hidden_address();
+  return hidden_result == 42 ? 0 : 1;
+}
+C
+gcc -m32 -no-pie -mstackrealign -Wl,-z,noexecstack pdriver.c p.o -o pt || fail "link (local procedure)"
+qemu-i386 ./pt || fail "the local procedure's address: program exit $?"
 # The decimal main entry: only source language 6 with decimal data names it,
 # as an external (and the listing declares it).
 for lang_dtype in "7 9 yes" "7 5 no" "4 9 no"; do

@@ -12,5 +12,5 @@ def value(hex_text):
 
 text = open(sys.argv[1]).read()
 a, b = [value(t) for t in re.findall(r'initial sym=\$[ab] .* tail=x"([0-9a-f]+)"', text)]
-print("")
+open(sys.argv[2], "w").close()  # no output
 print((a + b) & 0xFF)

@@ -1,9 +1,10 @@
 #!/bin/bash
 # A W-code main procedure run on its own: wcasm and backend (the host's), at
 # back-end levels 0, 1 and 2, linked with gcc -m32 against the i386 run time
-# and the helper routines only, run under qemu-i386. NAME.py computes the
-# expected output (all lines but the last) and exit status (the last) from
-# the unit.
+# and the helper routines only, run under qemu-i386. NAME.py computes from
+# the unit the program's exact standard output (into the file it is given)
+# and its exit status (printed); the files the program must leave in its
+# folder, by name, in want.files/.
 #   run_program.sh NAME HOST_BIN I386_BUILD WORK_DIR
 set -u
 name=$1
@@ -16,17 +17,24 @@ fail() {
   echo "FAIL ($name): $*"
   exit 1
 }
-/usr/bin/python3 "$here/$name.py" "$here/$name.wca" >expected.txt || fail "expectation"
-want_status=$(tail -n 1 expected.txt)
-head -n -1 expected.txt | sed '/^$/d' >want.out
+want_status=$(/usr/bin/python3 -B "$here/$name.py" "$here/$name.wca" want.out) || fail "expectation"
 "$host/wcasm" "$here/$name.wca" u || fail "wcasm"
+# A unit that registers its frame with the base library (as a PL/I prologue
+# does) links it too.
+base=""
+grep -q 'name="kbrRegisterFrame"' "$here/$name.wca" && base="$i386/bin/KBRWS20.so"
 for level in 0 1 2; do
   "$host/backend" -F u -T S -I $level -O u$level.o >backend$level.out 2>&1 || fail "backend -I $level"
   gcc -m32 -no-pie -Wl,-z,noexecstack -o prog$level u$level.o -L"$i386/lib" -lorxcgrt \
-    "$i386/bin/orxws20.so" -Wl,-rpath,"$i386/bin" || fail "link -I $level"
+    "$i386/bin/orxws20.so" $base -Wl,-rpath,"$i386/bin" || fail "link -I $level"
+  for f in want.files/*; do [ -e "$f" ] && rm -f "$(basename "$f")"; done
   qemu-i386 ./prog$level >got$level.out 2>got$level.err
   status=$?
   [ "$status" = "$want_status" ] || fail "-I $level: exit status $status, wanted $want_status"
-  diff want.out got$level.out || fail "-I $level: output differs"
+  cmp want.out got$level.out || fail "-I $level: output differs"
+  for f in want.files/*; do
+    [ -e "$f" ] || continue
+    cmp "$f" "$(basename "$f")" || fail "-I $level: $(basename "$f") differs"
+  done
 done
 echo "PASS ($name): exit status $want_status at levels 0, 1 and 2"

@@ -14,5 +14,5 @@ def quotient(x, y):
 
 
 r = quotient(a * b, c) - (a - quotient(a, d) * d)
-print("")
+open(sys.argv[2], "w").close()  # no output
 print(r & 0xFF)

@@ -743,9 +743,11 @@ void ElfObjectWriter::writeObject() {
   written_ = true;
   finishAllSections(false);
   // A procedure declared before it had its section: its entry takes the
-  // section the code went to.
+  // section the code went to. A local one is always defined here, even when
+  // it was declared (its address taken in data) before any section was known.
   for (SymbolEntry &e : symbols_)
-    if (e.symbol != nullptr && (e.info & 0xF) == STT_FUNC && e.shndx != 0)
+    if (e.symbol != nullptr && (e.info & 0xF) == STT_FUNC &&
+        (e.shndx != 0 || (e.info >> 4) == STB_LOCAL))
       e.shndx = section_header_of(e.symbol);
   // Local symbols first; relocations follow their symbols' new places.
   std::vector<uint32_t> remap(symbols_.size());

@@ -1,0 +1,479 @@
+"""Writes the W-code units of the programs that print (put_list, put_edit,
+string_builtins, signal_onunit, record_file) as compiled code would have
+them: the file declarations, request blocks, descriptors and frame records
+in static storage, each run-time call spelled out.
+    make_units.py OUTPUT_DIR [NAME...]"""
+import os
+import struct
+import sys
+
+STREAM, OUTPUT, INPUT, UPDATE, RECORD = 0x2, 0x4000, 0x8000, 0x2000, 0x1
+PRINT_DECLARED, PRINT = 0x40, 0x400000
+# What a STREAM OUTPUT PRINT declaration excludes.
+PRINT_EXCLUDED = RECORD | 0x400 | UPDATE | 0x800000 | 0x20000 | 0x200000 | INPUT
+LIST, SKIP = 0x40, 0x4000
+FROM, INTO = 0x01000000, 0x02000000
+
+
+def hx(b):
+    return 'x"' + b.hex() + '"'
+
+
+def element(kind, code, w, d=0, s=128, flags=0):
+    """One constant element of a compiled format list."""
+    return struct.pack("<HBB", 6, kind, 0x80) + struct.pack("<BBhBB", code, flags, w, d, s) + bytes(6)
+
+
+def A(sym):
+    return ("addr", sym)
+
+
+def L(sym):
+    return ("load", sym)
+
+
+def C(n):
+    return ("const", n)
+
+
+class Unit:
+    """A main procedure that starts the run time as a main program does, with
+    SYSPRINT declared; statements are added in order."""
+
+    def __init__(self, header):
+        self.head = ["# " + line for line in header]
+        self.head += ["options lang=4 level=1", "type type=&t4 size=4 dtype=5"]
+        self.decls, self.entries, self.init, self.code = [], [], [], []
+        self.procs, self.after_finish = [], []
+        self.requests = 0
+        self.line = 1
+        self.proc("main", "main", 10, typed=False)
+        self.proc("init", "ORXINIT")
+        self.proc("fin", "ORXPEFSH")
+        self.proc("term", "ORXTERM", typed=False)
+        self.proc("fileop", "fileop")
+        self.data("notopen", 4, 4, cls=6, name="ORXBOFC1")
+        self.data("parm", 4, 4, dt=5)
+        self.data("plen", 4, 4, dt=5)
+        self.data("name", 10, 2, name="sysprint_name")
+        self.data("cell", 4, 4, name="sysprint_cell")
+        self.data("env", 24, 4, name="sysprint_env")
+        self.data("dcl", 24, 4, name="sysprint")
+        self.blob("name", struct.pack("<h", 8) + b"SYSPRINT")
+        self.addr("cell", 0, "notopen")
+        self.blob("env", bytes(24))
+        self.addr("dcl", 0, "cell")
+        self.word("dcl", 4, STREAM | OUTPUT | PRINT_DECLARED)
+        self.word("dcl", 8, PRINT_EXCLUDED)
+        self.addr("dcl", 12, "name")
+        self.addr("dcl", 16, "env")
+        self.word("dcl", 20, 0)
+        for sym, head in (("type_fixed_bin31", [0, 0, 31, 128]), ("type_char", [8, 0, 0, 0]),
+                          ("no_string", [0] * 4)):
+            self.data(sym, 8, 4)
+            self.blob(sym, bytes(head) + bytes(4))
+        self.data("char_kind", 6, 2)
+        self.blob("char_kind", bytes([8, 0, 0, 0, 0, 0]))
+
+    # Declarations and initial values
+    def proc(self, sym, name, cls=11, typed=True):
+        self.decls.append(f'declare sym=${sym} class={cls} dtype=14 name="{name}"')
+        self.entries.append(f"entry sym=${sym} linkage=31" + (" type=&t4" if typed else ""))
+
+    def data(self, sym, size, align, dt=13, cls=4, name=None):
+        self.decls.append(
+            f'declare sym=${sym} class={cls} dtype={dt} size={size} align={align} name="{name or sym}"')
+
+    def blob(self, sym, b, off=0):
+        self.init.append(f"initial sym=${sym} length={len(b)} offset={off} dtype=13 tail={hx(b)}")
+
+    def word(self, sym, off, v):
+        self.init.append(
+            f"initial sym=${sym} length=4 offset={off} dtype=5 tail={hx(struct.pack('<i', v))}")
+
+    def addr(self, sym, off, target, addend=0):
+        self.init.append(
+            f"initial sym=${sym} length=4 offset={off} dtype=17 tail=[{addend},${target}]")
+
+    def string_desc(self, n):
+        d = "string_char%d" % n
+        if not any(f'name="{d}"' in x for x in self.decls):
+            self.data(d, 8, 4)
+            self.blob(d, bytes([2, 2, 0, 0]) + struct.pack("<I", n))
+        return d
+
+    def char(self, sym, text):
+        self.data(sym, len(text), 1)
+        self.blob(sym, text.encode())
+        return self.string_desc(len(text))
+
+    def fixed(self, sym, v):
+        self.data(sym, 4, 4, dt=5)
+        self.word(sym, 0, v)
+
+    def packed(self, sym, digits_hex):
+        self.data(sym, len(digits_hex) // 2, 1, dt=9)
+        self.init.append(
+            f'initial sym=${sym} length={len(digits_hex) // 2} offset=0 dtype=9 tail=x"{digits_hex}"')
+
+    # Code
+    def c(self, s):
+        self.code.append(s)
+
+    def statement(self):
+        self.line += 1
+        self.c(f"line/imm2 v1=0 v2={self.line}")
+
+    def push(self, a):
+        kind, v = a
+        if kind == "addr":
+            self.c(f"addr/sym sym=${v}")
+        elif kind == "load":
+            self.c(f"load/sym sym=${v}")
+        else:
+            self.c(f"const/value v1={v} dtype=5 size=4")
+
+    def call(self, sym, args, result=None):
+        for a in reversed(args):
+            self.push(a)
+        self.c(f"call/call callee=${sym} args={len(args)}")
+        self.c(f"store/sym sym=${result}" if result else "eval/plain")
+
+    def field(self, sym, off):
+        self.c(f"addr/sym sym=${sym}")
+        self.c(f"const/value v1={off} dtype=5 size=4")
+        self.c("aadd/plain")
+
+    def entry_call(self, args, block, code):
+        """Calls the entry for code (its offset in the block) of the block that
+        block() leaves, with the argument list args."""
+        block()
+        self.c(f"const/value v1={code} dtype=5 size=4")
+        self.c("aadd/plain")
+        self.c("iload/typed dtype=2")
+        self.c(f"addr/sym sym=${args}")
+        self.c("icall/call callee=$fileop args=1")
+        self.c("eval/plain")
+
+    def cell_block(self, dcl):
+        def block():
+            self.c(f"addr/sym sym=${dcl}")
+            self.c("iload/typed dtype=2")
+            self.c("iload/typed dtype=2")
+        return block
+
+    def put_list(self, items, skip=False):
+        """items: (value, type descriptor, string descriptor), each pushed."""
+        self.stream(items, LIST | (SKIP if skip else 0))
+
+    def put_edit(self, items, elements, skip=False):
+        n = self.requests + 1
+        fmt, pointers = "format%d" % n, "format%d_list" % n
+        self.data(fmt, 16 * len(elements), 4)
+        self.blob(fmt, b"".join(elements))
+        self.data(pointers, 4 * (len(elements) + 1), 4)
+        for k in range(len(elements)):
+            self.addr(pointers, 4 * k, fmt, 16 * k)
+        self.word(pointers, 4 * len(elements), 0)
+        self.stream(items, SKIP if skip else 0, pointers)
+
+    def stream(self, items, flags, format_list=None):
+        self.requests += 1
+        req, args = "request%d" % self.requests, "arguments%d" % self.requests
+        self.data(req, 152, 4)
+        self.data(args, 12, 4)
+        head = bytes(44) + struct.pack("<H", flags) + bytes(50)
+        if format_list:
+            self.blob(req, head)
+            self.addr(req, 96, format_list)
+            self.blob(req, bytes(52), 100)
+        else:
+            self.blob(req, head + bytes(56))
+        self.word(args, 0, 0)
+        self.addr(args, 4, "dcl")
+        self.addr(args, 8, req)
+        self.statement()
+
+        def fcb():
+            self.field(req, 52)
+            self.c("iload/typed dtype=2")
+        self.entry_call(args, self.cell_block("dcl"), 36)
+        for item in items:
+            for off, a in zip((20, 24, 28), item):
+                self.field(req, off)
+                self.push(a)
+                self.c("istore/typed dtype=2")
+            self.entry_call(args, fcb, 68)
+        self.field(req, 46)
+        self.c("const/value v1=1 dtype=6 size=1")
+        self.c("istore/typed dtype=6")
+        self.entry_call(args, fcb, 68)
+
+    def begin_proc(self, sym, name):
+        """A local procedure (an ON-unit); its statements follow."""
+        self.decls.append(f'declare sym=${sym} class=14 dtype=14 name="{name}"')
+        self.entries.append(f"entry sym=${sym} linkage=31")
+        self.main_code, self.code = self.code, [f"entry/sym sym=${sym}"]
+
+    def end_proc(self):
+        self.procs += self.code + ["ret/plain", "exit/plain"]
+        self.code = self.main_code
+
+    def text(self):
+        start = ["entry/sym sym=$main", "line/imm2 v1=0 v2=1", "addr/sym sym=$plen",
+                 "addr/sym sym=$parm", "const/value v1=0 dtype=5 size=4",
+                 "call/call callee=$init args=3", "eval/plain"]
+        end = [f"line/imm2 v1=0 v2={self.line + 1}", "call/call callee=$fin args=0", "eval/plain"]
+        end += self.after_finish
+        end += ["call/call callee=$term args=0", "eval/plain", "ret/plain", "exit/plain"]
+        lines = self.head + self.decls + self.entries + ["file wi"] + self.init + ["file w"]
+        return "\n".join(lines + start + self.code + end + self.procs) + "\n"
+
+
+def put_list():
+    u = Unit(["Stream output to SYSPRINT: PUT LIST (n, d, s) of a FIXED BINARY(31), a",
+              "FIXED DECIMAL(5,2) and a CHARACTER(5) value, then PUT SKIP LIST (t, m).",
+              "Each statement starts through the block the file's cell holds (entry 36),",
+              "hands each item to the block the start stored in the request (entry 68)",
+              "and ends with call flag 0x01."])
+    u.fixed("n", -1234)
+    u.packed("d", "12345c")
+    u.data("type_fixed_dec52", 8, 4)
+    u.blob("type_fixed_dec52", bytes([1, 0, 5, 130]) + bytes(4))
+    sc5 = u.char("s", "HELLO")
+    sc6 = u.char("t", "SECOND")
+    u.fixed("m", 7)
+    u.put_list([(A("n"), A("type_fixed_bin31"), A("no_string")),
+                (A("d"), A("type_fixed_dec52"), A("no_string")),
+                (A("s"), A("type_char"), A(sc5))])
+    u.put_list([(A("t"), A("type_char"), A(sc6)), (A("m"), A("type_fixed_bin31"), A("no_string"))],
+               skip=True)
+    return u
+
+
+def put_edit():
+    u = Unit(["Edit-directed stream output to SYSPRINT: PUT EDIT (w, n, d)",
+              "(A(6), F(7), X(1), F(8,1)) of a CHARACTER(5), a FIXED BINARY(31) and a",
+              "FIXED DECIMAL(5,2) value, then PUT SKIP EDIT (s) (A(8)). The format lists",
+              "are compiled: arrays of pointers to constant items, ended by a null one."])
+    sw = u.char("w", "TOTAL")
+    u.fixed("n", -1234)
+    u.packed("d", "12345c")
+    u.data("type_fixed_dec52", 8, 4)
+    u.blob("type_fixed_dec52", bytes([1, 0, 5, 130]) + bytes(4))
+    ss = u.char("s", "HELLO")
+    u.put_edit([(A("w"), A("type_char"), A(sw)), (A("n"), A("type_fixed_bin31"), A("no_string")),
+                (A("d"), A("type_fixed_dec52"), A("no_string"))],
+               [element(1, 88, 6), element(1, 80, 7), element(2, 96, 1), element(1, 80, 8, 1)])
+    u.put_edit([(A("s"), A("type_char"), A(ss))], [element(1, 88, 8)], skip=True)
+    return u
+
+
+def string_builtins():
+    u = Unit(["String built-ins and conversions through the run time, the results put",
+              "to SYSPRINT: INDEX(s, t), VERIFY(s, v) and TRANSLATE(s, r, p) in the",
+              "first PUT LIST; SUBSTR(s, i, j), the CHARACTER value c converted to FIXED",
+              "BINARY(31) and the FIXED DECIMAL(5,2) value d converted to CHARACTER(10)",
+              "in the second (PUT SKIP LIST)."])
+    for entry, sym in (("ORXPBCIN", "index"), ("ORXPBCVB", "verify_table"), ("ORXPBCVE", "verify"),
+                       ("ORXPBCTD", "translate_table"), ("ORXPBCTR", "translate"),
+                       ("ORXPBSUJ", "substr"), ("ORXPCCAA", "char_to_arith"),
+                       ("ORXPCACA", "arith_to_char")):
+        u.proc(sym, entry, typed=sym in ("index", "verify"))
+    s = "ABCDEFCDXY"
+    sd = u.char("s", s)
+    for sym, text in (("t", "CD"), ("v", "ABCDEF"), ("r", "xy"), ("p", "CD"), ("c", " -4711 ")):
+        u.char(sym, text)
+    u.fixed("i", 3)
+    u.fixed("j", 4)
+    u.packed("d", "98765d")
+    u.data("type_fixed_dec52", 8, 4)
+    u.blob("type_fixed_dec52", bytes([1, 0, 5, 130]) + bytes(4))
+    for sym in ("found", "first_other", "number"):
+        u.data(sym, 4, 4, dt=5)
+    u.data("translated", len(s), 1)
+    u.data("table", 256, 4)
+    u.data("dtext", 10, 1)
+    u.string_desc(10)
+    u.data("part", 4, 4, dt=2)
+    u.data("part_string", 8, 4)
+    u.statement()
+    u.call("index", [A("s"), C(10), A("t"), C(2), C(1)], result="found")
+    u.call("verify_table", [A("v"), C(6), C(0), C(1), A("table")])
+    u.call("verify", [A("s"), C(10), A("table"), C(1), C(1)], result="first_other")
+    u.call("translate_table", [A("r"), C(2), A("p"), C(2), A("table"), C(32)])
+    u.call("translate", [A("s"), C(10), C(0), A("translated"), C(10), C(0), A("table")])
+    u.put_list([(A("found"), A("type_fixed_bin31"), A("no_string")),
+                (A("first_other"), A("type_fixed_bin31"), A("no_string")),
+                (A("translated"), A("type_char"), A("string_char10"))])
+    u.statement()
+    u.call("substr", [A("s"), A(sd), L("i"), L("j"), A("part"), A("part_string")])
+    u.call("char_to_arith",
+           [A("c"), A("char_kind"), A("string_char7"), A("number"), A("type_fixed_bin31")])
+    u.call("arith_to_char",
+           [A("d"), A("type_fixed_dec52"), A("dtext"), A("char_kind"), A("string_char10")])
+    u.put_list([(L("part"), A("type_char"), A("part_string")),
+                (A("number"), A("type_fixed_bin31"), A("no_string")),
+                (A("dtext"), A("type_char"), A("string_char10"))], skip=True)
+    return u
+
+
+def signal_onunit():
+    u = Unit(["A condition raised by SIGNAL and handled by an ON-unit: the main",
+              "procedure's frame holds the frame record with an established ON-unit for",
+              "CONDITION (code 14) qualified by the condition's name, and is registered",
+              "with the base library as a prologue registers a PL/I frame. PUT LIST",
+              "('BEFORE'), SIGNAL CONDITION (OVERDRAWN) twice, PUT SKIP LIST ('AFTER',",
+              "k). The ON-unit adds 1 to k and puts SKIP LIST ('HANDLED', k); it returns",
+              "normally, so each SIGNAL returns."])
+    u.proc("register", "kbrRegisterFrame", typed=False)
+    u.proc("unregister", "kbrUnregisterFrame", typed=False)
+    u.proc("signal", "ORXPESGN")
+    u.data("handler", 20, 4, cls=6, name="ORX_HANDLER_DESCRIPTOR")
+    u.fixed("k", 0)
+    u.fixed("condition", 14)
+    u.data("condition_name", 11, 2)
+    u.blob("condition_name", struct.pack("<H", 9) + b"OVERDRAWN")
+    # the condition's qualifier: its name and a second word
+    u.data("overdrawn", 8, 4)
+    u.addr("overdrawn", 0, "condition_name")
+    u.word("overdrawn", 4, 0)
+    b = u.char("before", "BEFORE")
+    a = u.char("after", "AFTER")
+    h = u.char("handled", "HANDLED")
+    # frame record: ON-unit mask, qualified list, offset of the plain entries,
+    # flags, resume word; the (empty) plain table; the qualified ON-unit entry
+    # with its qualifier and next link
+    u.data("frame", 48, 4, name="main_frame")
+    u.blob("frame", bytes([0, 0x02, 0, 0]))
+    u.addr("frame", 4, "frame", 28)
+    u.blob("frame", struct.pack("<H", 16) + bytes(2) + bytes(4) + bytes(12) + bytes([14, 0x10, 0, 0]),
+           8)
+    u.addr("frame", 32, "onunit")
+    u.addr("frame", 36, "frame")
+    u.addr("frame", 40, "overdrawn")
+    u.word("frame", 44, 0)
+    u.data("block_name", 6, 2)
+    u.blob("block_name", struct.pack("<H", 4) + b"MAIN")
+    u.data("block", 28, 4, name="main_block")
+    u.blob("block", struct.pack("<i", 0) + bytes([0, 0x02, 0, 0]) + bytes(4) + bytes([0x80, 0, 0, 0]))
+    u.addr("block", 16, "block_name")
+    u.word("block", 20, 0)
+    u.word("block", 24, 0)
+    u.data("registration", 16, 4)
+    u.word("registration", 0, 0)
+    u.addr("registration", 4, "handler")
+    u.addr("registration", 8, "frame")
+    u.addr("registration", 12, "block")
+    u.statement()
+    u.call("register", [A("registration")])
+    u.put_list([(A("before"), A("type_char"), A(b))])
+    for _ in range(2):
+        u.statement()
+        u.call("signal", [L("condition"), A("overdrawn")])
+    u.put_list([(A("after"), A("type_char"), A(a)), (A("k"), A("type_fixed_bin31"), A("no_string"))],
+               skip=True)
+    u.begin_proc("onunit", "overdrawn_unit")
+    u.c("load/sym sym=$k")
+    u.c("const/value v1=1 dtype=5 size=4")
+    u.c("add/plain")
+    u.c("store/sym sym=$k")
+    u.put_list([(A("handled"), A("type_char"), A(h)), (A("k"), A("type_fixed_bin31"), A("no_string"))],
+               skip=True)
+    u.end_proc()
+    # the frame leaves the chain after FINISH, before the run time ends the process
+    u.after_finish = ["addr/sym sym=$registration", "call/call callee=$unregister args=1",
+                      "eval/plain"]
+    return u
+
+
+def record_file():
+    u = Unit(["A CONSECUTIVE record file written and read back: OPEN FILE (F) OUTPUT",
+              "TITLE (t); WRITE FILE (F) FROM (r1), (r2), (r3); CLOSE FILE (F); OPEN",
+              "FILE (F) INPUT TITLE (t); three READ FILE (F) INTO (b), each followed by",
+              "PUT LIST (b) (the first) or PUT SKIP LIST (b); CLOSE FILE (F). Every",
+              "file statement calls the entry of the block the file's cell holds (OPEN",
+              "28, CLOSE 32, WRITE 44, READ 56)."])
+    td = u.char("title", "/records.dat,type(crlf),recsize(80),append(n)")
+    u.data("fname", 3, 2)
+    u.blob("fname", struct.pack("<H", 1) + b"F")
+    u.data("fcell", 4, 4)
+    u.addr("fcell", 0, "notopen")
+    u.data("fenv", 24, 4)
+    u.blob("fenv", bytes(24))
+    u.data("fdcl", 24, 4, name="file_f")
+    u.addr("fdcl", 0, "fcell")
+    u.word("fdcl", 4, RECORD)
+    u.word("fdcl", 8, STREAM | PRINT_DECLARED | PRINT)
+    u.addr("fdcl", 12, "fname")
+    u.addr("fdcl", 16, "fenv")
+    u.word("fdcl", 20, 0)
+    for n, attributes in (("output", RECORD | OUTPUT), ("input", RECORD | INPUT)):
+        excluded = STREAM | PRINT_DECLARED | PRINT | UPDATE | (INPUT if attributes & OUTPUT else OUTPUT)
+        o = "open_" + n
+        u.data(o, 28, 4)
+        u.word(o, 0, attributes)
+        u.word(o, 4, excluded)
+        u.word(o, 8, 0)
+        u.word(o, 12, 0)
+        u.addr(o, 16, "title")
+        u.addr(o, 20, td)
+        u.word(o, 24, 0)
+        r = "open_request_" + n
+        u.data(r, 12, 4)
+        u.word(r, 0, 0)
+        u.addr(r, 4, "fdcl")
+        u.addr(r, 8, o)
+    u.data("close_request", 12, 4)
+    u.word("close_request", 0, 0)
+    u.addr("close_request", 4, "fdcl")
+    u.word("close_request", 8, 0)
+    for k, text in enumerate(["ALPHA   ", "BETA    ", "GAMMA   "], 1):
+        u.char("r%d" % k, text)
+    u.data("b", 8, 1)
+    sd = u.string_desc(8)
+    u.data("indicator", 4, 4, dt=5)
+    u.word("indicator", 0, 0)
+
+    def record_statement(name, code, options, data):
+        op, st, rq = name + "_operand", name + "_statement", name + "_request"
+        u.data(op, 12, 4)
+        u.addr(op, 0, data)
+        u.word(op, 4, 0)
+        u.word(op, 8, 8)
+        u.data(st, 24, 4)
+        u.word(st, 0, code)
+        u.word(st, 4, options)
+        u.addr(st, 8, op)
+        u.word(st, 12, 0)
+        u.word(st, 16, 0)
+        u.addr(st, 20, "indicator")
+        u.data(rq, 12, 4)
+        u.word(rq, 0, 0)
+        u.addr(rq, 4, "fdcl")
+        u.addr(rq, 8, st)
+        return rq
+    writes = [record_statement("write%d" % k, 44, 0x200 | FROM, "r%d" % k) for k in (1, 2, 3)]
+    read = record_statement("read", 56, 0x2000 | INTO, "b")
+
+    def file_statement(request, code):
+        u.statement()
+        u.entry_call(request, u.cell_block("fdcl"), code)
+    file_statement("open_request_output", 28)
+    for w in writes:
+        file_statement(w, 44)
+    file_statement("close_request", 32)
+    file_statement("open_request_input", 28)
+    for k in range(3):
+        file_statement(read, 56)
+        u.put_list([(A("b"), A("type_char"), A(sd))], skip=k > 0)
+    file_statement("close_request", 32)
+    return u
+
+
+UNITS = {f.__name__: f for f in (put_list, put_edit, string_builtins, signal_onunit, record_file)}
+
+if __name__ == "__main__":
+    for name in sys.argv[2:] or UNITS:
+        with open(os.path.join(sys.argv[1], name + ".wca"), "w") as out:
+            out.write(UNITS[name]().text())
