@@ -19,13 +19,15 @@
 # Then the generated code: three kernels (an array sum, string copies and
 # 64-bit multiplications) from W-code at -I 2 against the same kernels from
 # gcc -m32 -O1, each program run under qemu-i386, as ratios of run time.
-# usage: codegen/bench/backend_vs_gcc.sh BUILD_DIR [--object-rows | --optimizer-rows | --code-rows]
+# usage: codegen/bench/backend_vs_gcc.sh BUILD_DIR [--object-rows | --optimizer-rows | --code-rows |
+#   --cse-rows]
 #   --object-rows runs only the object writers' rows; OBJ_TABLE_BYTES,
 #   OBJ_PROCS and OBJ_LISTING_LINES change their sizes.
 #   --optimizer-rows runs only the optimizer's rows; OPT_PROCS, OPT_STMTS and
 #   OPT_LONG_STMTS change their sizes.
 #   --code-rows runs only the generated-code rows; CODE_SUM_PASSES,
 #   CODE_COPY_REPS and CODE_MUL_REPS change their lengths.
+#   --cse-rows runs only CSE's rows on the largest corpora (CSE_CORPORA).
 set -euo pipefail
 build=$(cd "${1:?build folder}" && pwd)
 bin=$build/bin
@@ -189,8 +191,35 @@ code_rows() {
     done
   )
 }
+# CSE on long blocks of stores to static arrays whose nodes carry alias
+# lists: the largest corpora at level 3 with scheduling on, as the scheduled
+# sweeps build them.
+cse_rows() {
+  local e2e name wall
+  e2e=$(cd "$(dirname "${BASH_SOURCE[0]}")/../e2e" && pwd)
+  mkdir -p "$work/cse"
+  (
+    cd "$work/cse"
+    echo "CSE on the largest corpora at level 3 (-I 2):"
+    for name in ${CSE_CORPORA:-division_o0 division_o1 division_o2}; do
+      /usr/bin/python3 -S "$e2e/corpus/$name.py" |
+        /usr/bin/python3 -S -c 'import sys; sys.path.insert(0, sys.argv[1]); import relevel3
+sys.stdout.write(relevel3.relevel(sys.stdin.read()))' "$e2e" >"$name.txt"
+      "$bin/wcasm" "$name.txt" "$name"
+      rm -f timer.dmp
+      read -r wall _ < <(measure env OBE_TIMER=1 "$bin/backend" -F "$name" -T S -I 2 -O "$name.o")
+      [ -s "$name.o" ] || { echo "backend wrote no object for $name"; exit 1; }
+      read -r _ share < <(phase_field timer.dmp CSE)
+      echo "  $name: ${wall}s, CSE $share"
+    done
+  )
+}
 if [ "${2:-}" = --code-rows ]; then
   code_rows
+  exit 0
+fi
+if [ "${2:-}" = --cse-rows ]; then
+  cse_rows
   exit 0
 fi
 if [ "${2:-}" = --object-rows ]; then
@@ -250,3 +279,4 @@ done
 optimizer_rows
 object_rows
 code_rows
+cse_rows

@@ -16,6 +16,13 @@ PREFIXES = {"rep": "rep", "repe": "rep", "repne": "repne", "lock": "lock"}
 # String rows: llvm-mc prints their implicit operands, the listing none.
 STRING = re.compile(r"(rep |repne )?(cmps|lods|movs|scas|stos|ins|outs)[bwd]$")
 SIZES = re.compile(r"\b(byte|word|dword|fword|qword|tbyte|xmmword)\s+ptr\b")
+CODE_ROW = re.compile(r"^([0-9a-f]{8}) ((?:[0-9a-f]{2} )*) *(.*)$")
+MORE_BYTES = re.compile(r"^ {9}[0-9a-f]{2} ")
+PROC_LINE = re.compile(r"^ {34}(\S+)\tproc ;")
+PUBLIC_LINE = re.compile(r"^ {34}\tpublic ")
+DIS_ROW = re.compile(r"^\s*([0-9a-f]+):\s+(.*)$")
+WORD = re.compile(r"[\w@$?]+")
+PLAIN_NUMBER = re.compile(r"[0-9][0-9a-f]*h|[0-9]+")
 
 
 def run(*args, stdin=None):
@@ -34,12 +41,12 @@ def parse_listing(path):
     i = 0
     while i < len(lines):
         line = lines[i]
-        m = re.match(r"^([0-9a-f]{8}) ((?:[0-9a-f]{2} )*) *(.*)$", line)
+        m = CODE_ROW.match(line)
         if m and len(line) >= 33:
             offset = int(m.group(1), 16)
             byts = bytes.fromhex(m.group(2).replace(" ", ""))
             text = line[33:]
-            while len(byts) % 8 == 0 and i + 1 < len(lines) and re.match(r"^ {9}[0-9a-f]{2} ", lines[i + 1]):
+            while len(byts) % 8 == 0 and i + 1 < len(lines) and MORE_BYTES.match(lines[i + 1]):
                 i += 1
                 more = lines[i]
                 byts += bytes.fromhex(more[9:33].replace(" ", ""))
@@ -48,13 +55,13 @@ def parse_listing(path):
                             "section_proc": proc})
             padding = records[-1] if not text.strip() else None
         else:
-            pm = re.match(r"^ {34}(\S+)\tproc ;", line)
+            pm = PROC_LINE.match(line)
             if pm:
                 proc = pm.group(1)
                 if padding is not None:
                     padding["section_proc"] = proc
                 padding = None
-            elif line.strip() and not re.match(r"^ {34}\tpublic ", line):
+            elif line.strip() and not PUBLIC_LINE.match(line):
                 padding = None
         i += 1
     return records
@@ -91,7 +98,7 @@ def objdump(obj, section, start=None):
     more = ["--start-address=%d" % start] if start is not None else []
     for line in run("objdump", "-d", "-M", "intel", "--no-show-raw-insn", "-j", section, *more,
                     obj).splitlines():
-        m = re.match(r"^\s*([0-9a-f]+):\s+(.*)$", line)
+        m = DIS_ROW.match(line)
         if m:
             out[int(m.group(1), 16)] = m.group(2).split()[0] if m.group(2).split() else ""
     return out
@@ -129,6 +136,7 @@ def canon_memory(inner):
     return tuple(sorted(out))
 
 
+@functools.lru_cache(maxsize=None)
 def canon_operand(op, width):
     op = SIZES.sub("", op).strip()
     if op == "st(0)":
@@ -145,8 +153,10 @@ def canon_operand(op, width):
     return ("imm", n % (1 << width))
 
 
+@functools.lru_cache(maxsize=None)
 def operands(text):
-    """Mnemonic (with its rep or lock prefix) and operand list."""
+    """Mnemonic (with its rep or lock prefix) and operand list (shared: not
+    to be changed by the caller)."""
     if text.startswith("int\t3\t"):  # the listing's int3 row
         return "int3", []
     prefix = ""
@@ -164,12 +174,16 @@ def operands(text):
 
 
 def has_symbol(ops):
-    for o in ops:
-        o = SIZES.sub("", o)
-        for tok in re.findall(r"[\w@$?]+", o):
-            if tok in REGS or re.fullmatch(r"[0-9][0-9a-f]*h|[0-9]+", tok):
-                continue
-            return True
+    return any(operand_has_symbol(o) for o in ops)
+
+
+@functools.lru_cache(maxsize=None)
+def operand_has_symbol(o):
+    o = SIZES.sub("", o)
+    for tok in WORD.findall(o):
+        if tok in REGS or PLAIN_NUMBER.fullmatch(tok):
+            continue
+        return True
     return False
 
 

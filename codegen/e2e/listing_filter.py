@@ -14,10 +14,21 @@ import sys
 # Names that are registers only in 64-bit code; llvm-ml refuses them as names.
 WIDE_REGISTERS = re.compile(r"\b(r(?:[89]|1[0-5])[dwb]?|r[abcd]x|r[sd]i|r[sb]p|rip|[sd]il|[sb]pl|"
                             r"[xy]mm(?:[0-9]|1[0-5]))\b")
+OVERRIDE = re.compile(r"\b(SS|FS|GS):((?:byte|word|dword|fword|qword|tbyte) ptr )")
+SEGMENT = re.compile(r"^(\S+)\tsegment\b")
+DROPPED = re.compile(r"^\S*CODE32\tends$|^\S+\tgroup ")
+REAL = re.compile(r"^(\S*\t)(dd|dq) 0?([0-9a-f]+r)(\t.*)?$")
+COMM = re.compile(r"^comm\t([^:]+:[a-z]+)")
+DATA_OFFSET = re.compile(r"^(\S*\t)(dd|df)[ \t](.*)offset FLAT: ?(.*)$")
+PUSH_OFFSET = re.compile(r"^\tpush\toffset FLAT: ?(.*)$")
+FLAT = re.compile(r"offset FLAT: ?")
+END = re.compile(r"^end\t.*")
 
 
 def rename_wide_registers(line):
     """Renames such names outside quoted strings."""
+    if '"' not in line:
+        return WIDE_REGISTERS.sub(r"\1_", line)
     parts = line.split('"')
     for i in range(0, len(parts), 2):
         parts[i] = WIDE_REGISTERS.sub(r"\1_", parts[i])
@@ -28,18 +39,19 @@ def filter_lines(lines):
     out = []
     for line in lines:
         line = rename_wide_registers(line)
-        line = re.sub(r"\b(SS|FS|GS):((?:byte|word|dword|fword|qword|tbyte) ptr )", r"\2\1:", line)
-        m = re.match(r"^(\S+)\tsegment\b", line)
+        if ":" in line:
+            line = OVERRIDE.sub(r"\2\1:", line)
+        m = SEGMENT.match(line)
         if m:
             # The code segment needs llvm-ml's .code to be executable.
             code = m.group(1).endswith("CODE32")
             out.append(".code" if code else m.group(1) + "\tsegment")
             continue
-        if re.match(r"^\S*CODE32\tends$", line) or re.match(r"^\S+\tgroup ", line):
+        if DROPPED.match(line):
             continue
         # Real constants: llvm-ml reads them in real4/real8, without a
         # leading 0.
-        m = re.match(r"^(\S*\t)(dd|dq) 0?([0-9a-f]+r)(\t.*)?$", line)
+        m = REAL.match(line)
         if m and len(m.group(3)) in (9, 17):
             if m.group(3)[0].isdigit():
                 line = m.group(1) + ("real4 " if m.group(2) == "dd" else "real8 ") + m.group(3)
@@ -47,19 +59,23 @@ def filter_lines(lines):
                 line = m.group(1) + m.group(2) + " 0" + m.group(3)[:-1] + "h"
         if line.startswith("\tassume\t"):
             continue
-        line = re.sub(r"^\textrn\t", "\textern\t", line)
-        m = re.match(r"^comm\t([^:]+:[a-z]+)", line)
+        if line.startswith("\textrn\t"):
+            line = "\textern\t" + line[len("\textrn\t"):]
+        m = COMM.match(line)
         if m:
             line = "\textern\t" + m.group(1)
-        line = re.sub(r"^end\t.*", "end", line)
-        m = re.match(r"^(\S*\t)(dd|df)[ \t](.*)offset FLAT: ?(.*)$", line)
-        if m:
-            line = m.group(1) + m.group(2) + " " + m.group(3) + m.group(4)
-        m = re.match(r"^\tpush\toffset FLAT: ?(.*)$", line)
-        if m:
-            out += ["\tdb 68h", "\tdd " + m.group(1)]
-            continue
-        out.append(re.sub(r"offset FLAT: ?", "offset ", line))
+        if line.startswith("end\t"):
+            line = END.sub("end", line)
+        if "offset FLAT:" in line:
+            m = DATA_OFFSET.match(line)
+            if m:
+                line = m.group(1) + m.group(2) + " " + m.group(3) + m.group(4)
+            m = PUSH_OFFSET.match(line)
+            if m:
+                out += ["\tdb 68h", "\tdd " + m.group(1)]
+                continue
+            line = FLAT.sub("offset ", line)
+        out.append(line)
     return out
 
 

@@ -19,7 +19,11 @@ else
 fi
 # A driver may take its C twin from the corpus generator.
 if grep -q '"twin.h"' "$here/drivers/$name.c"; then
-  /usr/bin/python3 -S "$here/corpus/$name.py" --twin >twin.h || fail "twin generator"
+  if [ -f "$here/corpus/$name.twin.h" ]; then
+    cp "$here/corpus/$name.twin.h" twin.h
+  else
+    /usr/bin/python3 -S "$here/corpus/$name.py" --twin >twin.h || fail "twin generator"
+  fi
 fi
 "$bin/wcasm" u.txt u || fail "wcasm"
 # The unit's level picks the back end's: level=2 runs with -I 1.

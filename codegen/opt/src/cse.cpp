@@ -16,8 +16,10 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <list>
+#include <map>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -28,7 +30,7 @@ namespace {
 constexpr uint32_t SYM_VOLATILE = 0x08000000;         // W-code storage attributes
 constexpr uint32_t SYM_SEEN_BY_HANDLERS = 0x00000040; // W-code storage attributes
 constexpr uint8_t FLOAT_TYPE = 11;
-constexpr int BUCKETS = 17;
+constexpr int BUCKETS = 257;
 
 enum EntryKind : uint8_t { KIND_OPERATOR = 0, KIND_VARIABLE = 1, KIND_CONSTANT = 2 };
 
@@ -57,8 +59,19 @@ struct CseEntry {
   uint16_t call_epoch = 0;
   bool live = true;
   bool watched = false;
+  bool listed = false; // its node has an alias list
+  bool ranged = false; // a load or store of its symbol at an offset
+  bool direct = false;
   EntryList::iterator in_bucket;
   EntryList::iterator in_watch;
+  EntryList::iterator in_group; // unless ranged
+  std::multimap<int32_t, CseEntry *>::iterator in_range;
+  EntryList::iterator in_listed; // among the entries with wide alias lists
+  // Where an entry whose alias list holds plain symbols only is filed, by
+  // each of them.
+  std::vector<std::pair<const void *, EntryList::iterator>> in_lists;
+  bool wide_list = false;
+  const IlSymbol *symbol = nullptr;
   std::vector<CseEntry *> dependents;  // entries whose key uses this one
   std::vector<CseEntry *> operands;    // entries this one's key uses
   std::vector<CseEntry *> store_links; // stores forwarding this value / the stored value
@@ -68,6 +81,20 @@ struct CseState {
   std::array<EntryList, BUCKETS> buckets;
   std::unordered_map<const IlNode *, CseEntry *> by_node;
   EntryList watch; // entries that stores and calls may invalidate, oldest first
+  // The watched entries by their node's symbol, and those whose node has an
+  // alias list: a store to a variable reached by its name only changes no
+  // other entry.
+  struct Group {
+    std::multimap<int32_t, CseEntry *> ranged; // by offset
+    int32_t widest = 1;                        // the largest size among them
+    EntryList direct;                          // other direct references
+    EntryList indirect;
+  };
+  std::unordered_map<const IlSymbol *, Group> watch_by_symbol;
+  // Watched entries with alias lists: those of plain symbols only by each
+  // symbol, the others in one list.
+  std::unordered_map<const void *, EntryList> watch_by_list_symbol;
+  EntryList watch_wide_lists;
   std::unordered_map<const IlNode *, IlNode *> replaced;
   std::vector<std::unique_ptr<CseEntry>> owned;
   // Variables whose address the block computes.
@@ -119,6 +146,18 @@ IlSymbol *node_symbol(const IlNode *n) {
   return n->symbol;
 }
 
+bool direct_reference(const IlNode *n) {
+  return n->opcode == 12 || n->opcode == 30 || n->opcode == 29 || n->opcode == 81 ||
+         n->opcode == 130 || n->opcode == 131;
+}
+
+// A symbol that aliases no other symbol but those that name alias sets
+// (sym_may_alias).
+bool plain_symbol(const void *value) {
+  auto *s = static_cast<const IlSymbol *>(value);
+  return s != nullptr && s->alias_index == 0 && !(s->flags & SYM_ALIAS_BY_SETS);
+}
+
 size_t bucket_of(const CseKey &k) {
   size_t h = std::hash<const void *>()(k.first) + std::hash<const void *>()(k.second) +
              static_cast<uint32_t>(k.size) + static_cast<uint32_t>(k.value1) +
@@ -138,6 +177,16 @@ void unwatch(CseEntry *e) {
   if (!e->watched)
     return;
   g.watch.erase(e->in_watch);
+  auto &group = g.watch_by_symbol[e->symbol];
+  if (e->ranged)
+    group.ranged.erase(e->in_range);
+  else
+    (e->direct ? group.direct : group.indirect).erase(e->in_group);
+  if (e->wide_list)
+    g.watch_wide_lists.erase(e->in_listed);
+  for (auto &[value, at] : e->in_lists)
+    g.watch_by_list_symbol[value].erase(at);
+  e->in_lists.clear();
   e->watched = false;
 }
 
@@ -195,6 +244,29 @@ void record(CseEntry *e) {
   if ((n->symbol != nullptr && n->opcode != 29) || n->opcode == 6 || n->opcode == 26) {
     e->in_watch = g.watch.insert(g.watch.end(), e);
     e->watched = true;
+    e->symbol = node_symbol(n);
+    auto &group = g.watch_by_symbol[e->symbol];
+    e->direct = direct_reference(n);
+    e->ranged = e->symbol != nullptr && (n->opcode == 30 || n->opcode == 12);
+    if (e->ranged) {
+      e->in_range = group.ranged.emplace(n->value2, e);
+      group.widest = std::max(group.widest, std::max(n->size, 1));
+    } else {
+      auto &list = e->direct ? group.direct : group.indirect;
+      e->in_group = list.insert(list.end(), e);
+    }
+    ListCell *list = alias_list(n);
+    e->listed = list != nullptr;
+    for (ListCell *c = list; c != nullptr && !e->wide_list; c = c->next)
+      e->wide_list = !plain_symbol(c->value);
+    if (e->wide_list) {
+      e->in_listed = g.watch_wide_lists.insert(g.watch_wide_lists.end(), e);
+    } else {
+      for (ListCell *c = list; c != nullptr; c = c->next) {
+        auto &same = g.watch_by_list_symbol[c->value];
+        e->in_lists.emplace_back(c->value, same.insert(same.end(), e));
+      }
+    }
   }
   for (CseEntry *o : e->operands)
     o->dependents.push_back(e);
@@ -294,11 +366,6 @@ const IlNode *address_base(const IlNode *a, int32_t &offset) {
   return a;
 }
 
-bool direct_reference(const IlNode *n) {
-  return n->opcode == 12 || n->opcode == 30 || n->opcode == 29 || n->opcode == 81 ||
-         n->opcode == 130 || n->opcode == 131;
-}
-
 // A register candidate whose address the block does not take.
 bool name_only(const IlSymbol *s) {
   return sym_is_register_candidate(s, true) && g.addressed.count(s) == 0;
@@ -341,11 +408,89 @@ bool store_may_change(const IlNode *store, const IlNode *n) {
   return true;
 }
 
+// Entries with alias lists that a store with one may change: those whose
+// lists may meet a symbol the store writes.
+template <typename Visit> void visit_listed(const IlNode *store, const IlSymbol *ss, Visit &visit) {
+  ListCell *sl = alias_list(store);
+  if (sl == nullptr)
+    return;
+  bool all = false;
+  for (ListCell *c = sl; c != nullptr && !all; c = c->next)
+    all = (c->flags & ALIAS_WRITTEN) && !plain_symbol(c->value);
+  if (all) {
+    for (CseEntry *e : g.watch)
+      if (e->listed && e->symbol != ss)
+        visit(e);
+    return;
+  }
+  // Two different plain symbols never alias: an entry of plain symbols only
+  // can meet the store's list only in a symbol of its own.
+  for (CseEntry *e : g.watch_wide_lists)
+    if (e->symbol != ss)
+      visit(e);
+  for (ListCell *c = sl; c != nullptr; c = c->next)
+    if (c->flags & ALIAS_WRITTEN)
+      if (auto it = g.watch_by_list_symbol.find(c->value); it != g.watch_by_list_symbol.end())
+        for (CseEntry *e : it->second)
+          if (e->symbol != ss)
+            visit(e);
+}
+
 void kill_by_store(const IlNode *store) {
   std::vector<CseEntry *> hits;
-  for (CseEntry *e : g.watch)
+  auto visit = [&](CseEntry *e) {
     if (e->node != store && store_may_change(store, e->node))
       hits.push_back(e);
+  };
+  auto visit_group = [&](const CseState::Group &group, bool ranged, bool direct) {
+    if (ranged)
+      for (const auto &[offset, e] : group.ranged)
+        visit(e);
+    if (direct)
+      for (CseEntry *e : group.direct)
+        visit(e);
+    for (CseEntry *e : group.indirect)
+      visit(e);
+  };
+  IlSymbol *ss = node_symbol(store);
+  bool plain = ss != nullptr && direct_reference(store);
+  if (!plain || (store->opcode != 12 && !name_only(ss))) {
+    for (CseEntry *e : g.watch)
+      visit(e);
+  } else {
+    // The cases of store_may_change that tell entries apart by their
+    // symbols: entries whose symbol cannot be changed are not visited.
+    if (auto it = g.watch_by_symbol.find(ss); it != g.watch_by_symbol.end()) {
+      const CseState::Group &same = it->second;
+      if (store->opcode == 12) {
+        // Loads and stores of the same variable change only where they overlap.
+        int64_t from = int64_t{store->value2} - same.widest + 1;
+        int64_t to = int64_t{store->value2} + std::max(store->size, 1);
+        auto r = from < INT32_MIN ? same.ranged.begin()
+                                  : same.ranged.lower_bound(static_cast<int32_t>(from));
+        for (; r != same.ranged.end() && r->first < to; ++r)
+          visit(r->second);
+        visit_group(same, false, true);
+      } else {
+        visit_group(same, true, true);
+      }
+    }
+    visit_listed(store, ss, visit);
+    // A variable reached by its name only is changed by no other entry's store.
+    if (!name_only(ss))
+      for (const auto &[es, group] : g.watch_by_symbol) {
+        if (es == ss)
+          continue;
+        // Direct references of a variable that neither aliases nor overlays
+        // the stored one, or that is reached by its name only, keep their
+        // values (entries with alias lists were seen above).
+        IlSymbol *other = const_cast<IlSymbol *>(es);
+        bool direct = other == nullptr ||
+                      (!name_only(other) &&
+                       (sym_may_alias(other, ss) || may_overlay(ss) || may_overlay(other)));
+        visit_group(group, direct, direct);
+      }
+  }
   for (CseEntry *e : hits)
     kill_entry(e);
 }
@@ -700,6 +845,9 @@ void flush() {
     bucket.clear();
   g.by_node.clear();
   g.watch.clear();
+  g.watch_by_symbol.clear();
+  g.watch_by_list_symbol.clear();
+  g.watch_wide_lists.clear();
   g.replaced.clear();
   g.owned.clear();
   g.float_seen = false;
