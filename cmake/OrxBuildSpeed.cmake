@@ -11,7 +11,9 @@
 option(ORX_FAST_TESTS "Build test code without optimisation and debug information" ON)
 set(ORX_TEST_COMPILE_OPTIONS -O0 -g0 CACHE STRING "Compile options of test code")
 option(ORX_TEST_UNITY "Compile the sources of a test target in batches" ON)
-set(ORX_TEST_UNITY_BATCH 8 CACHE STRING "Sources per batch of a test target")
+set(ORX_TEST_UNITY_BATCH 16 CACHE STRING "Sources per batch of a test target")
+option(ORX_PRODUCT_UNITY "Compile the C++ sources of a product target in batches" ON)
+set(ORX_PRODUCT_UNITY_BATCH 8 CACHE STRING "Sources per batch of a product target")
 option(ORX_PCH "Precompile the standard and GoogleTest headers" ON)
 
 find_program(ORX_GOLD NAMES ld.gold)
@@ -25,8 +27,11 @@ if(NOT ORX_DEBUG_VAR_TRACKING AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
 endif()
 
 # Sources that cannot share a batch with the others of their target (names
-# that clash in a batch) are listed in test-unity-skip.txt and compiled alone.
+# that clash in a batch) are listed in test-unity-skip.txt and
+# product-unity-skip.txt and compiled alone.
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/test-unity-skip.txt ORX_UNITY_SKIP REGEX "^[^#]")
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/product-unity-skip.txt ORX_PRODUCT_UNITY_SKIP REGEX "^[^#]")
+list(APPEND ORX_UNITY_SKIP ${ORX_PRODUCT_UNITY_SKIP})
 list(TRANSFORM ORX_UNITY_SKIP PREPEND ${PROJECT_SOURCE_DIR}/)
 
 # True when TARGET is test code: made by orx_gtest, or defined in a test folder.
@@ -72,12 +77,13 @@ function(orx_pch_owner name kind visibility test)
   set_target_properties(${name} PROPERTIES ORX_PCH_OWNER TRUE)
 endfunction()
 
-function(orx_skip_unity_sources target)
+# C_TOO: C sources take part in batches too (test code); else only C++ sources do.
+function(orx_skip_unity_sources target c_too)
   get_target_property(dir ${target} SOURCE_DIR)
   get_target_property(sources ${target} SOURCES)
   foreach(src IN LISTS sources)
     get_filename_component(path ${src} ABSOLUTE BASE_DIR ${dir})
-    if(path IN_LIST ORX_UNITY_SKIP)
+    if(path IN_LIST ORX_UNITY_SKIP OR (NOT c_too AND path MATCHES "\\.c$"))
       set_source_files_properties(${path} TARGET_DIRECTORY ${target}
         PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     endif()
@@ -145,6 +151,20 @@ function(orx_apply_build_speed_to target)
     if(ORX_PCH)
       orx_reuse_pch(${target} ${type} FALSE)
     endif()
+    # Batches of a product target: most of a small source's compile time was the
+    # instantiation and generation of the inline code every source shares. An
+    # archive whose single members test programs replace with fakes sets
+    # ORX_NO_UNITY (a batch would bring the replaced code back in). C sources,
+    # whose headers more often depend on what was defined before them, stay alone.
+    if(ORX_PRODUCT_UNITY AND NOT is_test)
+      get_target_property(no_unity ${target} ORX_NO_UNITY)
+      if(NOT no_unity)
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON
+          UNITY_BUILD_BATCH_SIZE ${ORX_PRODUCT_UNITY_BATCH})
+        orx_skip_unity_sources(${target} FALSE)
+      endif()
+    endif()
     return()
   endif()
   if(ORX_PCH)
@@ -163,7 +183,7 @@ function(orx_apply_build_speed_to target)
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON
       UNITY_BUILD_BATCH_SIZE ${ORX_TEST_UNITY_BATCH})
-    orx_skip_unity_sources(${target})
+    orx_skip_unity_sources(${target} TRUE)
   endif()
 endfunction()
 
