@@ -114,6 +114,10 @@ void orxTestSetExitSeam(void (*seam)(int32_t code)) { g_exit_seam = seam; }
 
 int32_t ORXINIT(int32_t mode, void **parameter, int32_t *length) {
   if (mode == 0) {
+#if defined(__i386__) && defined(__linux__)
+    // A compiled main program: its processor exceptions become conditions.
+    kbrInstallExceptionHandlers();
+#endif
     const char *params = parameters_of(GetCommandLineA());
     size_t n = std::strlen(params);
     if (n == 0) {
