@@ -210,6 +210,14 @@ class Unit:
         self.c("istore/typed dtype=6")
         self.entry_call(args, fcb, 68)
 
+    def assign(self, target, left, right, op):
+        """The statement target = left op right."""
+        self.statement()
+        self.push(left)
+        self.push(right)
+        self.c(f"{op}/plain")
+        self.c(f"store/sym sym=${target}")
+
     def begin_proc(self, sym, name):
         """A local procedure (an ON-unit); its statements follow."""
         self.decls.append(f'declare sym=${sym} class=14 dtype=14 name="{name}"')
@@ -354,20 +362,7 @@ def signal_onunit():
     u.addr("frame", 36, "frame")
     u.addr("frame", 40, "overdrawn")
     u.word("frame", 44, 0)
-    u.data("block_name", 6, 2)
-    u.blob("block_name", struct.pack("<H", 4) + b"MAIN")
-    u.data("block", 28, 4, name="main_block")
-    u.blob("block", struct.pack("<i", 0) + bytes([0, 0x02, 0, 0]) + bytes(4) + bytes([0x80, 0, 0, 0]))
-    u.addr("block", 16, "block_name")
-    u.word("block", 20, 0)
-    u.word("block", 24, 0)
-    u.data("registration", 16, 4)
-    u.word("registration", 0, 0)
-    u.addr("registration", 4, "handler")
-    u.addr("registration", 8, "frame")
-    u.addr("registration", 12, "block")
-    u.statement()
-    u.call("register", [A("registration")])
+    register_block(u, mask(14))
     u.put_list([(A("before"), A("type_char"), A(b))])
     for _ in range(2):
         u.statement()
@@ -382,9 +377,6 @@ def signal_onunit():
     u.put_list([(A("handled"), A("type_char"), A(h)), (A("k"), A("type_fixed_bin31"), A("no_string"))],
                skip=True)
     u.end_proc()
-    # the frame leaves the chain after FINISH, before the run time ends the process
-    u.after_finish = ["addr/sym sym=$registration", "call/call callee=$unregister args=1",
-                      "eval/plain"]
     return u
 
 
@@ -498,11 +490,18 @@ def register_frame(u, units):
         u.addr("frame", at + 4, unit)
         u.addr("frame", at + 8, "frame")
     u.blob("frame", bytes(12), size - 12)
+    register_block(u, mask(*(code for code, _ in units)))
+
+
+def register_block(u, onunit_mask):
+    """The main block's information (its frame record at the frame base, the
+    ON-unit mask, no enablement information) and the frame's registration,
+    made as the first statement; the frame leaves the chain after FINISH,
+    before the run time ends the process."""
     u.data("block_name", 6, 2)
     u.blob("block_name", struct.pack("<H", 4) + b"MAIN")
     u.data("block", 28, 4, name="main_block")
-    u.blob("block", struct.pack("<i", 0) + mask(*(code for code, _ in units)) + bytes(4) +
-           bytes([0x80, 0, 0, 0]))
+    u.blob("block", struct.pack("<i", 0) + onunit_mask + bytes(4) + bytes([0x80, 0, 0, 0]))
     u.addr("block", 16, "block_name")
     u.word("block", 20, 0)
     u.word("block", 24, 0)
@@ -513,7 +512,6 @@ def register_frame(u, units):
     u.addr("registration", 12, "block")
     u.statement()
     u.call("register", [A("registration")])
-    # the frame leaves the chain after FINISH, before the run time ends the process
     u.after_finish = ["addr/sym sym=$registration", "call/call callee=$unregister args=1",
                       "eval/plain"]
 
@@ -541,18 +539,12 @@ def zero_divide():
               "refuses; PUT SKIP LIST ('AFTER', q). The ON-unit for ZERODIVIDE puts SKIP",
               "LIST ('HANDLED', ONCODE()) and returns normally, which ZERODIVIDE does not",
               "allow: its message, then ERROR and FINISH end the program."])
-    u.fixed("n", 1000)
-    u.fixed("d", 0)
-    u.fixed("q", 0)
-    b = u.char("before", "BEFORE")
-    a = u.char("after", "AFTER")
+    for sym, v in (("n", 1000), ("d", 0), ("q", 0)):
+        u.fixed(sym, v)
+    b, a = u.char("before", "BEFORE"), u.char("after", "AFTER")
     register_frame(u, [(1, "zerodivide_unit")])
     u.put_list([(A("before"), A("type_char"), A(b))])
-    u.statement()
-    u.c("load/sym sym=$n")
-    u.c("load/sym sym=$d")
-    u.c("div/plain")
-    u.c("store/sym sym=$q")
+    u.assign("q", L("n"), L("d"), "div")
     u.put_list([(A("after"), A("type_char"), A(a)), (A("q"), A("type_fixed_bin31"), A("no_string"))],
                skip=True)
     oncode_unit(u, "zerodivide_unit", "zerodivide_unit", "HANDLED")
@@ -567,24 +559,13 @@ def fixed_overflow():
               "cannot hold; PUT SKIP LIST ('AFTER'). The ON-unit puts SKIP LIST",
               "('HANDLED', ONCODE()) and returns normally: the program goes on after the",
               "instruction that failed."])
-    u.fixed("k", 2**31 - 1)
-    u.fixed("m", -2**31)
-    u.fixed("n", -1)
-    u.fixed("q", 0)
-    b = u.char("before", "BEFORE")
-    a = u.char("after", "AFTER")
+    for sym, v in (("k", 2**31 - 1), ("m", -2**31), ("n", -1), ("q", 0)):
+        u.fixed(sym, v)
+    b, a = u.char("before", "BEFORE"), u.char("after", "AFTER")
     register_frame(u, [(2, "overflow_unit")])
     u.put_list([(A("before"), A("type_char"), A(b))])
-    u.statement()
-    u.c("load/sym sym=$k")
-    u.c("const/value v1=1 dtype=5 size=4")
-    u.c("add/plain")
-    u.c("store/sym sym=$k")
-    u.statement()
-    u.c("load/sym sym=$m")
-    u.c("load/sym sym=$n")
-    u.c("div/plain")
-    u.c("store/sym sym=$q")
+    u.assign("k", L("k"), C(1), "add")
+    u.assign("q", L("m"), L("n"), "div")
     u.put_list([(A("after"), A("type_char"), A(a))], skip=True)
     oncode_unit(u, "overflow_unit", "overflow_unit", "HANDLED")
     return u
@@ -595,10 +576,9 @@ def invalid_address():
               "established: PUT LIST ('BEFORE'); k = the FIXED BINARY(31) value at",
               "address a; PUT SKIP LIST ('AFTER', k). The ERROR condition's system",
               "action writes its message and FINISH ends the program."])
-    u.fixed("a", 16)
-    u.fixed("k", 0)
-    b = u.char("before", "BEFORE")
-    a = u.char("after", "AFTER")
+    for sym, v in (("a", 16), ("k", 0)):
+        u.fixed(sym, v)
+    b, a = u.char("before", "BEFORE"), u.char("after", "AFTER")
     register_frame(u, [])
     u.put_list([(A("before"), A("type_char"), A(b))])
     u.statement()

@@ -75,6 +75,12 @@ std::optional<Divide> decode_divide(const uint8_t *code, const greg_t *regs) {
   if (reg != 6 && reg != 7)
     return std::nullopt;
   uint32_t size = opcode == 0xF6 ? 1 : operand16 ? 2 : 4;
+  auto disp32 = [&] {
+    uint32_t v;
+    std::memcpy(&v, code + n, 4);
+    n += 4;
+    return v;
+  };
   uint32_t divisor;
   if (mod == 3) {
     if (size == 1)
@@ -88,31 +94,14 @@ std::optional<Divide> decode_divide(const uint8_t *code, const greg_t *regs) {
       unsigned scale = sib >> 6, index = (sib >> 3) & 7, base = sib & 7;
       if (index != 4)
         address += reg32(regs, index) << scale;
-      if (base == 5 && mod == 0) {
-        uint32_t disp;
-        std::memcpy(&disp, code + n, 4);
-        address += disp;
-        n += 4;
-      } else {
-        address += reg32(regs, base);
-      }
-    } else if (rm == 5 && mod == 0) {
-      uint32_t disp;
-      std::memcpy(&disp, code + n, 4);
-      address += disp;
-      n += 4;
+      address += base == 5 && mod == 0 ? disp32() : reg32(regs, base);
     } else {
-      address += reg32(regs, rm);
+      address += rm == 5 && mod == 0 ? disp32() : reg32(regs, rm);
     }
-    if (mod == 1) {
-      address += static_cast<uint32_t>(static_cast<int8_t>(code[n]));
-      n += 1;
-    } else if (mod == 2) {
-      uint32_t disp;
-      std::memcpy(&disp, code + n, 4);
-      address += disp;
-      n += 4;
-    }
+    if (mod == 1)
+      address += static_cast<uint32_t>(static_cast<int8_t>(code[n++]));
+    else if (mod == 2)
+      address += disp32();
     // The operand was read before the divide faulted, so it can be read here.
     divisor = 0;
     std::memcpy(&divisor, reinterpret_cast<const void *>(static_cast<uintptr_t>(address)), size);
