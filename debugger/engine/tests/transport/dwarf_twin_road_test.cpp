@@ -630,6 +630,11 @@ protected:
                       "/bin/orxws20.so " ORX_I386_TREE "/bin/KBRWS20.so -Wl,-rpath," ORX_I386_TREE
                       "/bin"),
         name_(name) {}
+  void SetUp() override {
+    ASSERT_TRUE(std::filesystem::exists(ORX_I386_TREE "/bin/orxws20.so"))
+        << "the i386 tree " ORX_I386_TREE " (./build.sh builds it)";
+    Back_End_Road::SetUp();
+  }
   std::vector<Listed_Line> lines(const std::string &procedure = "") const {
     std::vector<Listed_Line> out;
     for (const Listed_Line &line : listed_lines((folder_ / "u.cod").string(), name_ + ".pli"))
