@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
+#include <cstring>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <vector>
 
 using plitest::PliTestFrame;
@@ -108,6 +112,37 @@ TEST(ProcessorExceptionsDeathTest, DivideByZeroRunsItsOnUnitThenEndsTheProgram) 
 TEST(ProcessorExceptionsDeathTest, InvalidAddressRaisesError) {
   EXPECT_EXIT(load_from(16), ::testing::ExitedWithCode(2000 % 256),
               "ORX0113I An unrecognised condition was raised. ONCODE=9999");
+}
+
+// The floating-point exceptions the processor reports (here sent as the
+// kernel sends them, since the run time leaves them masked): none allows a
+// normal return, so each ends the program after its message.
+void floating_exception(int code) {
+  kbrInstallExceptionHandlers();
+  PliTestFrame frame("FLOATS");
+  frame.run([code] {
+    siginfo_t info;
+    std::memset(&info, 0, sizeof info);
+    info.si_signo = SIGFPE;
+    info.si_code = code;
+    syscall(SYS_rt_tgsigqueueinfo, getpid(), gettid(), SIGFPE, &info);
+  });
+  std::exit(0);
+}
+
+TEST(ProcessorExceptionsDeathTest, FloatingExceptionsRaiseTheirConditions) {
+  const struct {
+    int code;
+    const char *message;
+  } cases[] = {
+      {FPE_FLTOVF, "ORX0461I A floating-point result is too large. ONCODE=0300"},
+      {FPE_FLTDIV, "ORX0301I The ZERODIVIDE condition was raised. ONCODE=0320"},
+      {FPE_FLTINV, "ORX0291I An invalid floating-point operation was attempted. ONCODE=0290"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.code);
+    EXPECT_EXIT(floating_exception(c.code), ::testing::ExitedWithCode(2000 % 256), c.message);
+  }
 }
 
 } // namespace
