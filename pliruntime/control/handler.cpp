@@ -29,6 +29,10 @@ void promote(PLI_CONDITION_RECORD *r, KBR_CONDITION_INFO *info, int code, int gr
   r->group = static_cast<uint8_t>(group);
   r->subcode = static_cast<uint8_t>(subcode);
   set_token_number(info, condition_message_number(group, subcode));
+  // The token now names a condition of the run time: handled again, it must
+  // not be mapped as the other facility's condition it first was.
+  if (info != nullptr)
+    std::memcpy(info->token + 5, "ORX", 3);
 }
 
 void write_message(PLI_CONDITION_RECORD *r, KBR_CONDITION_INFO *info, uint8_t options) {

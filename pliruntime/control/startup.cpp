@@ -70,6 +70,13 @@ void initialise_state() {
   pliTabTable = kDefaultTabs;
 }
 
+// A compiled main program starts: its processor exceptions become conditions.
+void install_exception_handlers() {
+#if defined(__i386__) && defined(__linux__)
+  kbrInstallExceptionHandlers();
+#endif
+}
+
 // The text after the program name and the blanks that follow it.
 const char *parameters_of(const char *line) {
   if (line == nullptr)
@@ -114,6 +121,7 @@ void orxTestSetExitSeam(void (*seam)(int32_t code)) { g_exit_seam = seam; }
 
 int32_t ORXINIT(int32_t mode, void **parameter, int32_t *length) {
   if (mode == 0) {
+    install_exception_handlers();
     const char *params = parameters_of(GetCommandLineA());
     size_t n = std::strlen(params);
     if (n == 0) {
@@ -146,6 +154,7 @@ int32_t ORXINIT(int32_t mode, void **parameter, int32_t *length) {
 int32_t ORXINITX() { return ORXINIT(1, nullptr, nullptr); }
 
 int32_t ORXINIG(int32_t, void **instance, void **previous, char **command_line, int32_t *show) {
+  install_exception_handlers();
   if (instance != nullptr)
     *instance = GetModuleHandleA(nullptr);
   if (previous != nullptr)

@@ -1,5 +1,6 @@
 """Writes the W-code units of the programs that print (put_list, put_edit,
-string_builtins, signal_onunit, record_file) as compiled code would have
+string_builtins, signal_onunit, record_file, zero_divide, fixed_overflow,
+invalid_address) as compiled code would have
 them: the file declarations, request blocks, descriptors and frame records
 in static storage, each run-time call spelled out.
     make_units.py OUTPUT_DIR [NAME...]"""
@@ -209,6 +210,14 @@ class Unit:
         self.c("istore/typed dtype=6")
         self.entry_call(args, fcb, 68)
 
+    def assign(self, target, left, right, op):
+        """The statement target = left op right."""
+        self.statement()
+        self.push(left)
+        self.push(right)
+        self.c(f"{op}/plain")
+        self.c(f"store/sym sym=${target}")
+
     def begin_proc(self, sym, name):
         """A local procedure (an ON-unit); its statements follow."""
         self.decls.append(f'declare sym=${sym} class=14 dtype=14 name="{name}"')
@@ -353,20 +362,7 @@ def signal_onunit():
     u.addr("frame", 36, "frame")
     u.addr("frame", 40, "overdrawn")
     u.word("frame", 44, 0)
-    u.data("block_name", 6, 2)
-    u.blob("block_name", struct.pack("<H", 4) + b"MAIN")
-    u.data("block", 28, 4, name="main_block")
-    u.blob("block", struct.pack("<i", 0) + bytes([0, 0x02, 0, 0]) + bytes(4) + bytes([0x80, 0, 0, 0]))
-    u.addr("block", 16, "block_name")
-    u.word("block", 20, 0)
-    u.word("block", 24, 0)
-    u.data("registration", 16, 4)
-    u.word("registration", 0, 0)
-    u.addr("registration", 4, "handler")
-    u.addr("registration", 8, "frame")
-    u.addr("registration", 12, "block")
-    u.statement()
-    u.call("register", [A("registration")])
+    register_block(u, mask(14))
     u.put_list([(A("before"), A("type_char"), A(b))])
     for _ in range(2):
         u.statement()
@@ -381,9 +377,6 @@ def signal_onunit():
     u.put_list([(A("handled"), A("type_char"), A(h)), (A("k"), A("type_fixed_bin31"), A("no_string"))],
                skip=True)
     u.end_proc()
-    # the frame leaves the chain after FINISH, before the run time ends the process
-    u.after_finish = ["addr/sym sym=$registration", "call/call callee=$unregister args=1",
-                      "eval/plain"]
     return u
 
 
@@ -471,7 +464,134 @@ def record_file():
     return u
 
 
-UNITS = {f.__name__: f for f in (put_list, put_edit, string_builtins, signal_onunit, record_file)}
+def mask(*codes):
+    """A condition mask: bit n of a big-endian bit string for code n."""
+    m = bytearray(4)
+    for n in codes:
+        m[n // 8] |= 0x80 >> (n % 8)
+    return bytes(m)
+
+
+def register_frame(u, units):
+    """The main procedure's frame record with established plain ON-unit
+    entries (condition code, ON-unit symbol), its block information and its
+    registration with the base library, as a prologue registers a PL/I frame."""
+    u.proc("register", "kbrRegisterFrame", typed=False)
+    u.proc("unregister", "kbrUnregisterFrame", typed=False)
+    u.data("handler", 20, 4, cls=6, name="ORX_HANDLER_DESCRIPTOR")
+    # ON-unit mask, qualified list, offset of the plain entries, flags, resume
+    # word; the plain entries (code, state, code, frame) and the closing one
+    size = 16 + 12 * (len(units) + 1)
+    u.data("frame", size, 4, name="main_frame")
+    u.blob("frame", mask(*(code for code, _ in units)) + bytes(4) + struct.pack("<H", 16) + bytes(6))
+    for k, (code, unit) in enumerate(units):
+        at = 16 + 12 * k
+        u.blob("frame", bytes([code, 0x10, 0, 0]), at)
+        u.addr("frame", at + 4, unit)
+        u.addr("frame", at + 8, "frame")
+    u.blob("frame", bytes(12), size - 12)
+    register_block(u, mask(*(code for code, _ in units)))
+
+
+def register_block(u, onunit_mask):
+    """The main block's information (its frame record at the frame base, the
+    ON-unit mask, no enablement information) and the frame's registration,
+    made as the first statement; the frame leaves the chain after FINISH,
+    before the run time ends the process."""
+    u.data("block_name", 6, 2)
+    u.blob("block_name", struct.pack("<H", 4) + b"MAIN")
+    u.data("block", 28, 4, name="main_block")
+    u.blob("block", struct.pack("<i", 0) + onunit_mask + bytes(4) + bytes([0x80, 0, 0, 0]))
+    u.addr("block", 16, "block_name")
+    u.word("block", 20, 0)
+    u.word("block", 24, 0)
+    u.data("registration", 16, 4)
+    u.word("registration", 0, 0)
+    u.addr("registration", 4, "handler")
+    u.addr("registration", 8, "frame")
+    u.addr("registration", 12, "block")
+    u.statement()
+    u.call("register", [A("registration")])
+    u.after_finish = ["addr/sym sym=$registration", "call/call callee=$unregister args=1",
+                      "eval/plain"]
+
+
+def oncode_unit(u, sym, name, text):
+    """An ON-unit that puts SKIP LIST (text, ONCODE()) and returns normally."""
+    if not any('name="ORXPEOCD"' in x for x in u.decls):
+        u.proc("oncode_of", "ORXPEOCD")
+        u.data("oncode", 4, 4, dt=5)
+    h = u.char(sym + "_text", text)
+    u.begin_proc(sym, name)
+    u.statement()
+    u.c("call/call callee=$oncode_of args=0")
+    u.c("const/value v1=65535 dtype=5 size=4")
+    u.c("and/plain")
+    u.c("store/sym sym=$oncode")
+    u.put_list([(A(sym + "_text"), A("type_char"), A(h)),
+                (A("oncode"), A("type_fixed_bin31"), A("no_string"))], skip=True)
+    u.end_proc()
+
+
+def zero_divide():
+    u = Unit(["A hardware divide by zero raised as ZERODIVIDE and handled by its ON-unit:",
+              "PUT LIST ('BEFORE'); q = n / d with d zero, an integer divide the processor",
+              "refuses; PUT SKIP LIST ('AFTER', q). The ON-unit for ZERODIVIDE puts SKIP",
+              "LIST ('HANDLED', ONCODE()) and returns normally, which ZERODIVIDE does not",
+              "allow: its message, then ERROR and FINISH end the program."])
+    for sym, v in (("n", 1000), ("d", 0), ("q", 0)):
+        u.fixed(sym, v)
+    b, a = u.char("before", "BEFORE"), u.char("after", "AFTER")
+    register_frame(u, [(1, "zerodivide_unit")])
+    u.put_list([(A("before"), A("type_char"), A(b))])
+    u.assign("q", L("n"), L("d"), "div")
+    u.put_list([(A("after"), A("type_char"), A(a)), (A("q"), A("type_fixed_bin31"), A("no_string"))],
+               skip=True)
+    oncode_unit(u, "zerodivide_unit", "zerodivide_unit", "HANDLED")
+    return u
+
+
+def fixed_overflow():
+    u = Unit(["FIXEDOVERFLOW from the processor, handled by its ON-unit and resumed:",
+              "PUT LIST ('BEFORE'); k = k + 1 with k the largest FIXED BINARY(31), whose",
+              "overflow check raises the overflow interrupt; q = m / n with m the",
+              "smallest FIXED BINARY(31) and n = -1, a quotient the divide instruction",
+              "cannot hold; PUT SKIP LIST ('AFTER'). The ON-unit puts SKIP LIST",
+              "('HANDLED', ONCODE()) and returns normally: the program goes on after the",
+              "instruction that failed."])
+    for sym, v in (("k", 2**31 - 1), ("m", -2**31), ("n", -1), ("q", 0)):
+        u.fixed(sym, v)
+    b, a = u.char("before", "BEFORE"), u.char("after", "AFTER")
+    register_frame(u, [(2, "overflow_unit")])
+    u.put_list([(A("before"), A("type_char"), A(b))])
+    u.assign("k", L("k"), C(1), "add")
+    u.assign("q", L("m"), L("n"), "div")
+    u.put_list([(A("after"), A("type_char"), A(a))], skip=True)
+    oncode_unit(u, "overflow_unit", "overflow_unit", "HANDLED")
+    return u
+
+
+def invalid_address():
+    u = Unit(["A load through an address no storage is mapped at, with no ON-unit",
+              "established: PUT LIST ('BEFORE'); k = the FIXED BINARY(31) value at",
+              "address a; PUT SKIP LIST ('AFTER', k). The ERROR condition's system",
+              "action writes its message and FINISH ends the program."])
+    for sym, v in (("a", 16), ("k", 0)):
+        u.fixed(sym, v)
+    b, a = u.char("before", "BEFORE"), u.char("after", "AFTER")
+    register_frame(u, [])
+    u.put_list([(A("before"), A("type_char"), A(b))])
+    u.statement()
+    u.c("load/sym sym=$a")
+    u.c("iload/typed dtype=5")
+    u.c("store/sym sym=$k")
+    u.put_list([(A("after"), A("type_char"), A(a)), (A("k"), A("type_fixed_bin31"), A("no_string"))],
+               skip=True)
+    return u
+
+
+UNITS = {f.__name__: f for f in (put_list, put_edit, string_builtins, signal_onunit, record_file,
+                                 zero_divide, fixed_overflow, invalid_address)}
 
 if __name__ == "__main__":
     for name in sys.argv[2:] or UNITS:

@@ -4,7 +4,8 @@
 # and the helper routines only, run under qemu-i386. NAME.py computes from
 # the unit the program's exact standard output (into the file it is given)
 # and its exit status (printed); the files the program must leave in its
-# folder, by name, in want.files/.
+# folder, by name, in want.files/; and, in want.err, the lines its error
+# output must hold (an empty want.err: no error output).
 #   run_program.sh NAME HOST_BIN I386_BUILD WORK_DIR
 set -u
 name=$1
@@ -32,6 +33,12 @@ for level in 0 1 2; do
   status=$?
   [ "$status" = "$want_status" ] || fail "-I $level: exit status $status, wanted $want_status"
   cmp want.out got$level.out || fail "-I $level: output differs"
+  if [ -e want.err ]; then
+    [ -s want.err ] || [ ! -s got$level.err ] || fail "-I $level: error output: $(cat got$level.err)"
+    while IFS= read -r line; do
+      grep -qxF -- "$line" got$level.err || fail "-I $level: no error line: $line"
+    done <want.err
+  fi
   for f in want.files/*; do
     [ -e "$f" ] || continue
     cmp "$f" "$(basename "$f")" || fail "-I $level: $(basename "$f") differs"

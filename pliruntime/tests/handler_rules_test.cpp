@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 using namespace plitest;
 using testing::internal::CaptureStderr;
@@ -158,6 +159,26 @@ void nest_errors() {
 
 TEST(HandlerRulesDeathTest, TooManyNestedConditionsEndTheProgram) {
   EXPECT_EXIT(nest_errors(), ::testing::ExitedWithCode(0), "ORX0954I");
+}
+
+// A processor's condition (facility "JOK") that nobody handles: ZERODIVIDE's
+// message, then ERROR and FINISH as the run time's own; promoted, the token is
+// not mapped again as the processor's.
+void signal_processor_divide() {
+  alarm(10); // mapped again, it would loop through ERROR and FINISH for ever
+  PliTestFrame frame("MAIN");
+  uint8_t token[12] = {};
+  uint16_t number = 3209;
+  std::memcpy(token + 2, &number, 2);
+  token[4] = 0x41;
+  std::memcpy(token + 5, "JOK", 3);
+  frame.run([&] { KBRSGL(token, 0, 0, 0); });
+  std::exit(0);
+}
+
+TEST(HandlerRulesDeathTest, ProcessorConditionsArePromotedAsTheRunTimesOwn) {
+  EXPECT_EXIT(signal_processor_divide(), ::testing::ExitedWithCode(2000 % 256),
+              "^ORX0301I The ZERODIVIDE condition was raised. ONCODE=0320\n[^\n]*\n$");
 }
 
 TEST(HandlerRules, JapaneseMessagesWhenTheLanguageIsJpn) {

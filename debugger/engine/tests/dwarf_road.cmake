@@ -20,5 +20,11 @@ if(TARGET dwarf_corpus AND with_cxx_evaluator)
       ABBR_TABLE="${PROJECT_SOURCE_DIR}/codegen/e2e/abbr_table.s"
       DWARF_LINES_DIR="${PROJECT_SOURCE_DIR}/codegen/e2e/dwarf_lines")
     add_dependencies(engine_dwarf_road_tests wcasm backend)
+    # And a program of the run time's on its own, linked with the i386 tree
+    # (build.sh builds it at build/i386 before the tests run).
+    set(ORX_I386_TREE ${PROJECT_SOURCE_DIR}/build/i386 CACHE PATH "The i386 tree the road links with")
+    target_compile_definitions(engine_dwarf_road_tests PRIVATE
+      ORX_I386_TREE="${ORX_I386_TREE}"
+      RUNTIME_PROGRAMS_DIR="${PROJECT_SOURCE_DIR}/pliruntime/programs")
   endif()
 endif()

@@ -36,6 +36,7 @@ struct KBR_CONDITION_INFO {
   uintptr_t location[2]; // failing instruction, failing routine's frame
   void *frame_base;      // frame base of the failing routine's registration
   uint8_t flags;
+  void *context; // a processor exception's saved machine context, else null
 };
 
 // Handler events and answers.
@@ -68,6 +69,21 @@ void kbrSetDefaultHandler(const KBR_HANDLER_DESCRIPTOR *descriptor);
 // Signals the condition described by the 12-byte token; returns when resumed.
 int32_t KBRSGL(const void *token, int32_t, int32_t, int32_t);
 
+// Signals a processor exception (a token of facility "JOK") that the
+// instruction at failing_address raised, with its saved machine context;
+// returns when it is resumed.
+void kbrSignalException(const void *token, uintptr_t failing_address, void *context);
+
+// Ends the program as the termination event does.
+[[noreturn]] void kbrEndProgram();
+
+// The i386 build: installs the signal handlers that turn the processor
+// exceptions of the process (SIGFPE, SIGSEGV, SIGBUS) into conditions. A
+// compiled program's run time calls it when the main program starts.
+#if defined(__i386__) && defined(__linux__)
+void kbrInstallExceptionHandlers();
+#endif
+
 // Nested handler calls of the thread.
 int32_t kbrCondHandRecursionCountQuery();
 void kbrCondHandRecursionCountDecrement(KBR_REGISTRATION *registration);
@@ -81,18 +97,20 @@ intptr_t kbrRunUnderResumePoint(void *buffer, KBR_BODY body, void *context);
 
 // The underflow fix-up: where a floating-point underflow is a processor
 // exception, it changes the underflowed result in the saved context before
-// the instruction is resumed. No processor exception reaches library code
-// here: UNDERFLOW is only ever signalled by a call (SIGNAL, the run time's
-// raisers, KBRSGL), whose caller holds its own result, so there is nothing to
+// the instruction is resumed. The run time leaves the floating-point
+// exceptions masked, so an underflow yields its result without trapping and
+// UNDERFLOW reaches the frames only by a call (SIGNAL, the run time's
+// raisers, KBRSGL), whose caller holds its own result: there is nothing to
 // change and the call does nothing.
 void kbrFixupUFLonIntel(KBR_CONDITION_INFO *info);
 
 // The handler an operating system's exception dispatcher calls with a
-// processor exception in a PL/I frame. No processor exception reaches
-// library code here, so nothing calls it: conditions travel the frame chain
-// through KBRSGL, which calls each PL/I frame's handler (events 401, 41, 403
-// and 42) and acts on its answers. kbrACEH, kbrCFEH and kbrTEH only fill the
-// handler descriptors.
+// processor exception in a PL/I frame. Here the signal handlers of
+// kbrInstallExceptionHandlers stand in for that dispatcher, so nothing calls
+// it: every condition travels the frame chain through the dispatch of KBRSGL,
+// which calls each PL/I frame's handler (events 401, 41, 403 and 42) and acts
+// on its answers. kbrACEH, kbrCFEH and kbrTEH only fill the handler
+// descriptors.
 void kbrchdlr();
 void kbrACEH();
 void kbrCFEH();

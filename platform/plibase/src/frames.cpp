@@ -60,7 +60,7 @@ void *kbrGetStackFrameFromRegRec(const KBR_REGISTRATION *registration) {
   return registration != nullptr ? registration->frame_base : nullptr;
 }
 
-// Addresses only (see the header): no processor exception reaches them.
+// Addresses only (see the header): the signal handlers dispatch processor exceptions.
 void kbrchdlr() {}
 void kbrACEH() {}
 void kbrCFEH() {}

@@ -39,26 +39,9 @@ int32_t call_outer(int32_t event, KBR_CONDITION_INFO *info) {
   std::_Exit(2);
 }
 
-} // namespace
-
-extern "C" {
-
-void kbrSetDefaultHandler(const KBR_HANDLER_DESCRIPTOR *descriptor) {
-  g_default_handler = descriptor;
-}
-
-void kbrSetResumeAll(int on) { g_resume_all = on != 0; }
-
-void kbrSetSignalWatch(KBR_SIGNAL_WATCH watch) { g_watch = watch; }
-
-int32_t KBRSGL(const void *token, int32_t, int32_t, int32_t) {
-  if (KBR_SIGNAL_WATCH watch = g_watch.load())
-    watch(token);
-  if (g_resume_all)
-    return 0;
-  KBR_CONDITION_INFO info{};
-  std::memcpy(info.token, token, sizeof info.token);
-  info.location[0] = reinterpret_cast<uintptr_t>(__builtin_return_address(0));
+// Hands the condition to the frames from the newest and acts on their
+// answers; returns when it is resumed.
+void dispatch(KBR_CONDITION_INFO &info) {
   KBR_REGISTRATION *failing = g_thread.newest;
   info.frame_base = failing != nullptr ? failing->frame_base : nullptr;
   info.location[1] = reinterpret_cast<uintptr_t>(info.frame_base);
@@ -95,7 +78,43 @@ int32_t KBRSGL(const void *token, int32_t, int32_t, int32_t) {
     break;
   }
   --g_thread.nested_calls;
+}
+
+} // namespace
+
+extern "C" {
+
+void kbrSetDefaultHandler(const KBR_HANDLER_DESCRIPTOR *descriptor) {
+  g_default_handler = descriptor;
+}
+
+void kbrSetResumeAll(int on) { g_resume_all = on != 0; }
+
+void kbrSetSignalWatch(KBR_SIGNAL_WATCH watch) { g_watch = watch; }
+
+int32_t KBRSGL(const void *token, int32_t, int32_t, int32_t) {
+  if (KBR_SIGNAL_WATCH watch = g_watch.load())
+    watch(token);
+  if (g_resume_all)
+    return 0;
+  KBR_CONDITION_INFO info{};
+  std::memcpy(info.token, token, sizeof info.token);
+  info.location[0] = reinterpret_cast<uintptr_t>(__builtin_return_address(0));
+  dispatch(info);
   return 0;
+}
+
+void kbrSignalException(const void *token, uintptr_t failing_address, void *context) {
+  KBR_CONDITION_INFO info{};
+  std::memcpy(info.token, token, sizeof info.token);
+  info.location[0] = failing_address;
+  info.context = context;
+  dispatch(info);
+}
+
+[[noreturn]] void kbrEndProgram() {
+  KBR_CONDITION_INFO info{};
+  terminate_program(&info);
 }
 
 int32_t kbrCondHandRecursionCountQuery() { return g_thread.nested_calls; }

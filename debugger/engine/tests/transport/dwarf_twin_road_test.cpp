@@ -472,35 +472,6 @@ TEST_F(Program_Itself_Road, AtAStopTheDataAndTheStackAreGdbs) {
 }
 
 #ifdef BACKEND
-// A W-code unit with source-line items, compiled by the back end (-T S),
-// linked with gcc -m32 -g and a C main (as a fixed program: the back end's
-// code addresses its data absolutely), prepared by its ELF name: a line
-// breakpoint at each of its source lines stops where the back end's code
-// listing (-C) puts the line's first instruction.
-class Back_End_Road : public road_test::Road_Test {
-protected:
-  Back_End_Road() : Road_Test("dwarf_twin_back_end_") {}
-  void SetUp() override {
-    Road_Test::SetUp();
-    folder_ = std::filesystem::path(::testing::TempDir()) /
-              ("dwarf_road_back_end_" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder_);
-    // The back end's own end-to-end unit of line items, and its C main.
-    const std::string build =
-        "cd " + in_quotes(folder_.string()) + " && cp " + DWARF_LINES_DIR "/u.wca u.txt && cp " +
-        DWARF_LINES_DIR "/main.c main.c && " + WCASM + " u.txt u && " + BACKEND +
-        " -F u -S u.pli -T S -I 0 -O u.o -C u.cod >backend.out 2>&1 && gcc -m32 -c " +
-        in_quotes(ABBR_TABLE) +
-        " -o abbr.o && gcc -m32 -g -no-pie -o u main.c u.o abbr.o 2>/dev/null";
-    ASSERT_EQ(std::system(build.c_str()), 0) << build;
-  }
-  void TearDown() override {
-    Road_Test::TearDown();
-    std::filesystem::remove_all(folder_);
-  }
-  std::filesystem::path folder_;
-};
-
 // The listing's source lines: file name, line, and the procedure and offset
 // in it (the listing counts from each procedure's start) of the first
 // instruction after each "; Source Line:" comment.
@@ -511,7 +482,38 @@ struct Listed_Line {
   uint32_t offset;
 };
 
-std::vector<Listed_Line> listed_lines(const std::string &listing) {
+// A W-code unit with source-line items compiled by the back end (-T S, with
+// its code listing -C), linked with gcc -m32 -g as a fixed program (the back
+// end's code addresses its data absolutely) and prepared by its ELF name.
+class Back_End_Road : public road_test::Road_Test {
+protected:
+  // build: the commands, run in the test's folder, that leave the program u
+  // and the listing u.cod.
+  explicit Back_End_Road(std::string build) : Road_Test("dwarf_twin_back_end_"), build_(build) {}
+  void SetUp() override {
+    Road_Test::SetUp();
+    folder_ = std::filesystem::path(::testing::TempDir()) /
+              ("dwarf_road_back_end_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder_);
+    const std::string build = "cd " + in_quotes(folder_.string()) + " && " + build_;
+    ASSERT_EQ(std::system(build.c_str()), 0) << build;
+  }
+  void TearDown() override {
+    Road_Test::TearDown();
+    std::filesystem::remove_all(folder_);
+  }
+  // A line breakpoint at each of the lines (by the part's file numbers, the
+  // unit's own file first) stops where the back end's listing puts the
+  // line's first instruction.
+  void line_breakpoints_stop_where_listed(const std::vector<Listed_Line> &lines,
+                                          const std::string &unit_file,
+                                          const std::map<std::string, uint32_t> &file_number);
+  std::string build_;
+  std::filesystem::path folder_;
+};
+
+// A line of another file than the unit's (unit_file) names its file.
+std::vector<Listed_Line> listed_lines(const std::string &listing, const std::string &unit_file) {
   std::vector<Listed_Line> out;
   std::ifstream in(listing);
   std::regex comment(R"(^; (?:Source File: (\S+) -- )?Source Line: (\d+))");
@@ -524,8 +526,8 @@ std::vector<Listed_Line> listed_lines(const std::string &listing) {
     if (std::regex_search(line, m, procedure)) {
       current = m[1];
     } else if (std::regex_search(line, m, comment)) {
-      // A line of another file than the unit's names its file.
-      out.push_back({m[1].matched ? m[1].str() : "u.pli", uint32_t(std::stoul(m[2])), current, 0});
+      out.push_back(
+          {m[1].matched ? m[1].str() : unit_file, uint32_t(std::stoul(m[2])), current, 0});
       waiting = true;
     } else if (waiting && std::regex_search(line, m, instruction)) {
       out.back().offset = hex(m[1]);
@@ -535,35 +537,39 @@ std::vector<Listed_Line> listed_lines(const std::string &listing) {
   return out;
 }
 
-TEST_F(Back_End_Road, LineBreakpointsStopWhereTheBackEndsListingPutsTheLines) {
+void Back_End_Road::line_breakpoints_stop_where_listed(
+    const std::vector<Listed_Line> &lines, const std::string &unit_file,
+    const std::map<std::string, uint32_t> &file_number) {
   const std::string program = (folder_ / "u").string();
-  const std::vector<Listed_Line> lines = listed_lines((folder_ / "u.cod").string());
-  ASSERT_EQ(lines.size(), 8u);
-
   initialize();
   Bytes reply = round_trip(epdc_client::prepare_request(program));
   ASSERT_EQ(Reader(reply).u32(4), 0u) << Reader(reply).text(52);
-  uint16_t part = 0;
+  // The unit's parts: the back end writes a compilation unit for each
+  // procedure, and the twin a part for each.
+  std::vector<uint16_t> parts;
   for (const Bytes &packet : last_changes[changed_parts])
     for (size_t at : items_of(packet)) {
       Reader r(packet);
-      if ((r.u8(at + 2) & 2) != 0 && r.text(r.u32(at + 8)).find("u.pli") != std::string::npos)
-        part = r.u16(at);
+      if ((r.u8(at + 2) & 2) != 0 && r.text(r.u32(at + 8)).find(unit_file) != std::string::npos)
+        parts.push_back(r.u16(at));
     }
-  ASSERT_NE(part, 0) << "the unit's part";
+  ASSERT_FALSE(parts.empty()) << "the unit's part";
   reply = round_trip(epdc_client::code_request(31));
   ASSERT_EQ(Reader(reply).u32(4), 0u) << Reader(reply).text(Reader(reply).u32(12));
   reply = round_trip(epdc_client::words_request(11, {1, 0, 1}));
   ASSERT_EQ(Reader(reply).u32(4), 0u);
-  // The part's files as the engine numbers them: the unit's own first.
-  std::map<std::string, uint32_t> file_number{{"u.pli", 1}, {"inc.pli", 2}};
   std::map<uint32_t, size_t> listed_of;
   for (size_t k = 0; k < lines.size(); ++k) {
+    // In the part whose procedure holds the line.
     epdc_client::Breakpoint_Set set;
-    set.part = part;
     set.file = file_number.at(lines[k].file);
     set.line = lines[k].line;
-    reply = round_trip(epdc_client::breakpoint_set_request(set));
+    for (uint16_t part : parts) {
+      set.part = part;
+      reply = round_trip(epdc_client::breakpoint_set_request(set));
+      if (Reader(reply).u32(4) == 0)
+        break;
+    }
     ASSERT_EQ(Reader(reply).u32(4), 0u) << lines[k].file << ":" << lines[k].line;
     ASSERT_EQ(last_changes[changed_breakpoints].size(), 1u);
     listed_of[Reader(last_changes[changed_breakpoints][0]).u32(20)] = k;
@@ -586,6 +592,91 @@ TEST_F(Back_End_Road, LineBreakpointsStopWhereTheBackEndsListingPutsTheLines) {
   }
   round_trip(epdc_client::code_request(25));
 }
+
+// The back end's own end-to-end unit of line items (moving between two
+// files), with a C main.
+class Line_Items_Road : public Back_End_Road {
+protected:
+  Line_Items_Road()
+      : Back_End_Road("cp " DWARF_LINES_DIR "/u.wca u.txt && cp " DWARF_LINES_DIR
+                      "/main.c main.c && " +
+                      std::string(WCASM) + " u.txt u && " + BACKEND +
+                      " -F u -S u.pli -T S -I 0 -O u.o -C u.cod >backend.out 2>&1 && gcc -m32 -c " +
+                      in_quotes(ABBR_TABLE) +
+                      " -o abbr.o && gcc -m32 -g -no-pie -o u main.c u.o abbr.o 2>/dev/null") {}
+};
+
+TEST_F(Line_Items_Road, LineBreakpointsStopWhereTheBackEndsListingPutsTheLines) {
+  const std::vector<Listed_Line> lines = listed_lines((folder_ / "u.cod").string(), "u.pli");
+  ASSERT_EQ(lines.size(), 8u);
+  line_breakpoints_stop_where_listed(lines, "u.pli", {{"u.pli", 1}, {"inc.pli", 2}});
+}
+
+#ifdef ORX_I386_TREE
+// A program on its own: one of the run time's programs (a W-code main
+// procedure), its line items named for a source file, linked with -g against
+// the i386 run time and the helper routines only.
+class Runtime_Program_Road : public Back_End_Road {
+protected:
+  explicit Runtime_Program_Road(const std::string &name)
+      : Back_End_Road("sed -e 's/^options lang=4 level=1$/& out=3 bits=1/' -e 's/^file wi$/source "
+                      "file=0 name=\"" +
+                      name + ".pli\"\\n&/' " RUNTIME_PROGRAMS_DIR "/" + name + ".wca >u.txt && " +
+                      WCASM + " u.txt u && " + BACKEND + " -F u -S " + name +
+                      ".pli -T S -I 0 -O u.o -C u.cod >backend.out 2>&1 && gcc -m32 -c " +
+                      in_quotes(ABBR_TABLE) +
+                      " -o abbr.o && gcc -m32 -g -no-pie -Wl,-z,noexecstack -o u u.o abbr.o "
+                      "-L" ORX_I386_TREE "/lib -lorxcgrt " ORX_I386_TREE
+                      "/bin/orxws20.so " ORX_I386_TREE "/bin/KBRWS20.so -Wl,-rpath," ORX_I386_TREE
+                      "/bin"),
+        name_(name) {}
+  void SetUp() override {
+    ASSERT_TRUE(std::filesystem::exists(ORX_I386_TREE "/bin/orxws20.so"))
+        << "the i386 tree " ORX_I386_TREE " (./build.sh builds it)";
+    Back_End_Road::SetUp();
+  }
+  std::vector<Listed_Line> lines(const std::string &procedure = "") const {
+    std::vector<Listed_Line> out;
+    for (const Listed_Line &line : listed_lines((folder_ / "u.cod").string(), name_ + ".pli"))
+      if (procedure.empty() || line.procedure == procedure)
+        out.push_back(line);
+    return out;
+  }
+  std::string name_;
+};
+
+// The SIGNAL program: a breakpoint at each of its lines, its ON-unit's among
+// them (the run time calls it when the program signals its condition),
+// stops where the listing puts the line.
+class Signal_Program_Road : public Runtime_Program_Road {
+protected:
+  Signal_Program_Road() : Runtime_Program_Road("signal_onunit") {}
+};
+
+TEST_F(Signal_Program_Road, LineBreakpointsStopInTheMainProcedureAndItsOnUnit) {
+  const std::vector<Listed_Line> all = lines();
+  std::set<std::string> procedures;
+  for (const Listed_Line &line : all)
+    procedures.insert(line.procedure);
+  EXPECT_EQ(procedures, (std::set<std::string>{"main", "overdrawn_unit"}));
+  ASSERT_GE(all.size(), 6u);
+  line_breakpoints_stop_where_listed(all, name_ + ".pli", {{name_ + ".pli", 1}});
+}
+
+// The divide-by-zero program: a breakpoint in the ON-unit for ZERODIVIDE
+// stops there, when the processor's exception, passed on to the program,
+// has become the condition.
+class Zero_Divide_Program_Road : public Runtime_Program_Road {
+protected:
+  Zero_Divide_Program_Road() : Runtime_Program_Road("zero_divide") {}
+};
+
+TEST_F(Zero_Divide_Program_Road, ALineBreakpointInTheOnUnitStopsAfterTheDivide) {
+  const std::vector<Listed_Line> unit = lines("zerodivide_unit");
+  ASSERT_FALSE(unit.empty());
+  line_breakpoints_stop_where_listed(unit, name_ + ".pli", {{name_ + ".pli", 1}});
+}
+#endif
 #endif
 
 } // namespace
