@@ -17,7 +17,9 @@ assembled into BASE.wh, .wi, .w and .ws before the run. An "expect" entry pins t
 run: mutates the seeds (bit flips, byte inserts and deletes, chunks repeated up to tens of
 thousands of times, boundary integers, truncation, argument edits) with the seed of run K and
 runs the program on each. A run fails on a signal, a sanitizer report, no end within the time
-bound, or an exit status that disagrees with what the program printed. Failing cases are written
+bound, output past the target's limit on a stream or in a file (the program is stopped and the
+first bytes kept), an exit status that disagrees with what the program printed, or a file left
+behind half-written. Failing cases are written
 below $ORX_TEST_TMPDIR (or the temporary folder) for keeping in found/TARGET.
 
 replay: runs every kept case of TARGET and checks it the same way, and against its "expect".
@@ -261,6 +263,10 @@ class Target:
     def left_behind(self, case, cwd, rc):
         """What the run left in its folder that it must not have, or None."""
         return None
+
+    def may_run_for_ever(self, case):
+        """Whether the case's own program may be an endless loop: no end in time is no fault."""
+        return False
 
     def build(self, case, cwd):
         """Turns what a case holds as text to be built into the files it stands for (once; the
@@ -675,6 +681,12 @@ class Orxmexec(PreprocessorTarget):
 class Orxnmac(PreprocessorTarget):
     name = "orxnmac"
     library, entry = "orxnmac.so", "ORXMAKRO"
+    # A macro program may loop for ever by its own words: DO FOREVER or DO LOOP whose exit a
+    # mutation took away, or a GOTO back.
+    FOREVER = re.compile(rb"\b(FOREVER|LOOP|GO ?TO)\b", re.I)
+
+    def may_run_for_ever(self, case):
+        return any(self.FOREVER.search(data) for data in case.files.values())
 
 
 class Macro(PreprocessorTarget):
@@ -830,7 +842,12 @@ def run_case(target, case, cwd):
     proc = subprocess.Popen(target.command(case), cwd=cwd, env=env, stdin=subprocess.PIPE,
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                             start_new_session=True, preexec_fn=lambda: limit_files(limit))
-    out, err, why = collect(proc, case.stdin or b"", ctx.timeout, limit)
+    # A case whose own program may loop for ever gets a short bound and no fault for it.
+    endless = target.may_run_for_ever(case)
+    timeout = min(ctx.timeout, 3 * (3 if ctx.slow else 1)) if endless else ctx.timeout
+    out, err, why = collect(proc, case.stdin or b"", timeout, limit)
+    if why and why.startswith("no end") and endless:
+        return None, None, out, err
     if why:
         return why, None, out, err
     rc = proc.returncode

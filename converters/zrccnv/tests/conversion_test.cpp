@@ -138,19 +138,20 @@ TEST(Conversion, LongMenuOptionListIsTranslatedWhole) {
 // levels converts, one of 65 stops at the BEGIN that opens the 65th with the message.
 struct NestingCase {
   const char *options;
+  const char *menu;
   const char *submenu;
   int levels;
   int status;
 };
 
 TEST(Conversion, BlocksNestAtMostSixtyFourDeep) {
-  for (const NestingCase c :
-       {NestingCase{"-wc", "SUBMENU \"~a\", 1", 64, 0},
-        NestingCase{"-wc", "SUBMENU \"~a\", 1", 65, 1}, NestingCase{"-oc", "POPUP \"&a\"", 64, 0},
-        NestingCase{"-oc", "POPUP \"&a\"", 65, 1}}) {
+  for (const NestingCase c : {NestingCase{"-wc", "MENU 100", "SUBMENU \"~a\", 1", 64, 0},
+                              NestingCase{"-wc", "MENU 100", "SUBMENU \"~a\", 1", 65, 1},
+                              NestingCase{"-oc", "100 MENU", "POPUP \"&a\"", 64, 0},
+                              NestingCase{"-oc", "100 MENU", "POPUP \"&a\"", 65, 1}}) {
     SCOPED_TRACE(std::string(c.options) + " " + std::to_string(c.levels));
     auto dir = freshDir("nesting");
-    std::string script = "MENU 100\nBEGIN\n";
+    std::string script = std::string(c.menu) + "\nBEGIN\n";
     for (int level = 2; level <= c.levels; ++level)
       script += std::string(c.submenu) + "\nBEGIN\n";
     for (int level = 1; level <= c.levels; ++level)
