@@ -474,6 +474,25 @@ class Ppdrive(Target):
         return None
 
 
+class ToolTarget(Target):
+    """A tool that says "PROGRAM: ..." and ends with 1 on an error, gives its usage and ends with
+    2 on a bad command line, and ends with 0 otherwise."""
+
+    message = None  # the pattern of its messages when not "PROGRAM: "
+
+    def consistent(self, rc, out, err):
+        said = has_line(self.message or rb"^" + self.program.encode() + rb": ", err)
+        usage = has_line(rb"^usage: " + self.program.encode() + rb" ", out + err)
+        if rc == 0 and said:
+            return "exit status 0 after an error"
+        if rc == 1 and not said:
+            return "exit status 1 without a message"
+        if rc == 2 and not usage:
+            return "exit status 2 without the usage"
+        if rc not in (0, 1, 2):
+            return "exit status %d" % rc
+        return None
+
 def elf32_debug_sections(data):
     """(contents offset, size, header offset) of the .debug_ sections of a 32-bit ELF."""
     if len(data) < 52 or data[:4] != b"\x7fELF":
@@ -494,8 +513,9 @@ def elf32_debug_sections(data):
     return out
 
 
-class Dbgtwin(Target):
+class Dbgtwin(ToolTarget):
     name = program = "dbgtwin"
+    message = rb"^dbgtwin: (?!warning: )"
     arg_weight = 1
     file_weight = 8
     pool = [[b"prog"], [b"prog", b"twin.exe"], [b"prog", b"prog"], [b"--help"], [b""],
@@ -530,19 +550,6 @@ class Dbgtwin(Target):
                 data[at] = r.choice(INTERESTING)
         return bytes(data)
 
-    def consistent(self, rc, out, err):
-        said = has_line(rb"^dbgtwin: (?!warning: )", err)
-        usage = has_line(rb"^usage: dbgtwin ", out + err)
-        if rc == 0 and said:
-            return "exit status 0 after an error"
-        if rc == 1 and not said:
-            return "exit status 1 without a message"
-        if rc == 2 and not usage:
-            return "exit status 2 without the usage"
-        if rc not in (0, 1, 2):
-            return "exit status %d" % rc
-        return None
-
     def left_behind(self, case, cwd, rc):
         # A twin only after a success; never a temporary file.
         names = set(os.listdir(cwd)) - set(case.files)
@@ -558,7 +565,8 @@ class Dbgtwin(Target):
 # The readers of images, debug data, preprocessor sources and editor documents.
 
 
-class Pefix(Target):
+
+class Pefix(ToolTarget):
     """The image builder on a mutated description: an image and its manifest after a success,
     neither after a failure."""
     name = program = "pefix"
@@ -567,19 +575,6 @@ class Pefix(Target):
     pool = [[b"d"], [b"d", b"o.exe"], [b"--help"], [b"graft", b"d", b"0x10", b"d", b"o.exe"],
             [b"graft-cv", b"d", b"0", b"d", b"o.exe"], [b"missing", b"o.exe"]]
     outputs = ["o.exe", "o.exe.json"]
-
-    def consistent(self, rc, out, err):
-        said = has_line(rb"^pefix: ", err)
-        usage = has_line(rb"^usage: pefix ", out + err)
-        if rc == 0 and said:
-            return "exit status 0 after an error"
-        if rc == 1 and not said:
-            return "exit status 1 without a message"
-        if rc == 2 and not usage:
-            return "exit status 2 without the usage"
-        if rc not in (0, 1, 2):
-            return "exit status %d" % rc
-        return None
 
     def left_behind(self, case, cwd, rc):
         if case.args != [b"d", b"o.exe"]:
@@ -610,7 +605,7 @@ def build_images(ctx, case, cwd):
             os.unlink(f)
 
 
-class Symdump(Target):
+class Symdump(ToolTarget):
     """The engine's image and symbol readers on mutated PE images with HLL and CodeView data
     (the seeds' descriptions are built by pefix)."""
     name = program = "symdump"
@@ -629,18 +624,6 @@ class Symdump(Target):
     def mutate_args(self, case, r):
         case.args = edit_args(case.args, r, self.pool, fixed=1)
 
-    def consistent(self, rc, out, err):
-        said = has_line(rb"^symdump: ", err)
-        usage = has_line(rb"^usage: symdump ", out + err)
-        if rc == 0 and said:
-            return "exit status 0 after an error"
-        if rc == 1 and not said:
-            return "exit status 1 without a message"
-        if rc == 2 and not usage:
-            return "exit status 2 without the usage"
-        if rc not in (0, 1, 2):
-            return "exit status %d" % rc
-        return None
 
 
 class PreprocessorTarget(Ppdrive):
@@ -681,9 +664,10 @@ class Orxmexec(PreprocessorTarget):
 class Orxnmac(PreprocessorTarget):
     name = "orxnmac"
     library, entry = "orxnmac.so", "ORXMAKRO"
-    # A macro program may loop for ever by its own words: DO FOREVER or DO LOOP whose exit a
-    # mutation took away, or a GOTO back.
-    FOREVER = re.compile(rb"\b(FOREVER|LOOP|GO ?TO)\b", re.I)
+    # A macro program may loop for ever, or for 2**31 steps, by its own words: DO FOREVER or DO
+    # LOOP whose exit a mutation took away, a GOTO back, a bound made huge, or an inner loop that
+    # sets the outer loop's variable again.
+    FOREVER = re.compile(rb"\b(FOREVER|LOOP|GO ?TO|TO|BY|WHILE|UNTIL)\b", re.I)
 
     def may_run_for_ever(self, case):
         return any(self.FOREVER.search(data) for data in case.files.values())
@@ -694,7 +678,7 @@ class Macro(PreprocessorTarget):
     library, entry = "macro.so", "BMMACRO"
 
 
-class Lsdrive(Target):
+class Lsdrive(ToolTarget):
     """The editor's PL/I parser through lsdrive: a mutated document and script."""
     name = program = "lsdrive"
     arg_weight = 1
@@ -705,18 +689,6 @@ class Lsdrive(Target):
     def mutate_args(self, case, r):
         case.args = edit_args(case.args, r, self.pool, fixed=6)
 
-    def consistent(self, rc, out, err):
-        said = has_line(rb"^lsdrive: ", err)
-        usage = has_line(rb"^usage: lsdrive ", out + err)
-        if rc == 0 and said:
-            return "exit status 0 after an error"
-        if rc == 1 and not said:
-            return "exit status 1 without a message"
-        if rc == 2 and not usage:
-            return "exit status 2 without the usage"
-        if rc not in (0, 1, 2):
-            return "exit status %d" % rc
-        return None
 
 
 READER_TARGETS = (Pefix, Symdump, Sqlprep, Orxmexec, Orxnmac, Macro, Lsdrive)
