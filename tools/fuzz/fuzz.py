@@ -691,7 +691,50 @@ class Lsdrive(ToolTarget):
 
 
 
-READER_TARGETS = (Pefix, Symdump, Sqlprep, Orxmexec, Orxnmac, Macro, Lsdrive)
+class Imgconv(ToolTarget):
+    """imgconv's Open and Save (through imgconv_drive) on mutated image files; a seed's
+    NAME.kavos file is first written in the Kavos format by the same program."""
+    name = "imgconv"
+    program = "imgconv_drive"
+    arg_weight = 1
+    file_weight = 8
+    pool = [[b"windows"], [b"kavos"], [b"group"], [b"single"], [b"bitmap"], [b"icon"],
+            [b"pointer"], [b"cursor"]]
+
+    def binary(self, part):
+        return True
+
+    def build(self, case, cwd):
+        Target.build(self, case, cwd)
+        for name in sorted(n for n in case.files if n.endswith(".kavos")):
+            source, made = os.path.join(cwd, "seed.in"), os.path.join(cwd, "seed.out")
+            with open(source, "wb") as f:
+                f.write(case.files[name])
+            kind = case.args[0].decode("latin-1")
+            p = subprocess.run([os.path.join(self.ctx.bin, self.program), kind, source, made,
+                                "kavos"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+            if p.returncode != 0:
+                raise RuntimeError("imgconv_drive refuses a seed: %s" % p.stdout.decode("latin-1"))
+            with open(made, "rb") as f:
+                case.files[name[:-len(".kavos")]] = f.read()
+            del case.files[name]
+            os.unlink(source)
+            os.unlink(made)
+
+    def mutate_args(self, case, r):
+        # The kind, the file and the output stay mostly; the format and layout change.
+        case.args = edit_args(case.args, r, self.pool, fixed=3) if r.random() < 0.8 else \
+            edit_args(case.args, r, self.pool)
+
+    def left_behind(self, case, cwd, rc):
+        if rc == 0 or len(case.args) < 3 or case.args[2] != b"out":
+            return None
+        if os.path.exists(os.path.join(cwd, "out")):
+            return "out written by a run that failed"
+        return None
+
+
+READER_TARGETS = (Pefix, Symdump, Sqlprep, Orxmexec, Orxnmac, Macro, Lsdrive, Imgconv)
 
 
 TARGETS = {t.name: t for t in (Vlqnsort, Zrccnv, Wcasm, Wcdump, Backend, Cxxpp, Ppdrive, Dbgtwin)}
