@@ -859,7 +859,7 @@ def run_case(target, case, cwd):
                             start_new_session=True, preexec_fn=lambda: limit_files(limit))
     # A case whose own program may loop for ever gets a short bound and no fault for it.
     endless = target.may_run_for_ever(case)
-    timeout = min(ctx.timeout, 3 * (3 if ctx.slow else 1)) if endless else ctx.timeout
+    timeout = min(ctx.timeout, 3 if ctx.slow else 1) if endless else ctx.timeout
     out, err, why = collect(proc, case.stdin or b"", timeout, limit)
     if why and why.startswith("no end") and endless:
         return None, None, out, err
