@@ -9,18 +9,19 @@ A case (JSON, in tools/fuzz/seeds/TARGET and tools/fuzz/found/TARGET) names the 
 arguments, its standard input and the files it finds in its working folder, each a content.
 Texts hold bytes as the code points 0-255; a content is a text, or a list of texts and pieces
 {"repeat": CONTENT, "times": N}, {"file": PATH below the source folder} and {"built": PATH below
-the folder of the built programs}. A "wcasm" entry
-{BASE: CONTENT} is
-assembled into BASE.wh, .wi, .w and .ws before the run. An "expect" entry pins the exit status
-("rc") and texts that standard output or error must hold ("stdout", "stderr").
+the folder of the built programs}. A "wcasm" entry {BASE: CONTENT} is assembled into BASE.wh,
+.wi, .w and .ws before the run; symdump's NAME.desc files are built into the images NAME by
+pefix, and imgconv's NAME.kavos images are written as the Kavos files NAME by imgconv_drive
+(seeds are built once, so that mutations reach the built bytes). An "expect" entry pins the
+exit status ("rc") and texts that standard output or error must hold ("stdout", "stderr").
 
 run: mutates the seeds (bit flips, byte inserts and deletes, chunks repeated up to tens of
 thousands of times, boundary integers, truncation, argument edits) with the seed of run K and
 runs the program on each. A run fails on a signal, a sanitizer report, no end within the time
 bound, output past the target's limit on a stream or in a file (the program is stopped and the
 first bytes kept), an exit status that disagrees with what the program printed, or a file left
-behind half-written. Failing cases are written
-below $ORX_TEST_TMPDIR (or the temporary folder) for keeping in found/TARGET.
+behind half-written. Failing cases are written below $ORX_TEST_TMPDIR (or the temporary folder)
+for keeping in found/TARGET.
 
 replay: runs every kept case of TARGET and checks it the same way, and against its "expect".
 """
