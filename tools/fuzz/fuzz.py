@@ -9,16 +9,19 @@ A case (JSON, in tools/fuzz/seeds/TARGET and tools/fuzz/found/TARGET) names the 
 arguments, its standard input and the files it finds in its working folder, each a content.
 Texts hold bytes as the code points 0-255; a content is a text, or a list of texts and pieces
 {"repeat": CONTENT, "times": N}, {"file": PATH below the source folder} and {"built": PATH below
-the folder of the built programs}. A "wcasm" entry
-{BASE: CONTENT} is
-assembled into BASE.wh, .wi, .w and .ws before the run. An "expect" entry pins the exit status
-("rc") and texts that standard output or error must hold ("stdout", "stderr").
+the folder of the built programs}. A "wcasm" entry {BASE: CONTENT} is assembled into BASE.wh,
+.wi, .w and .ws before the run; symdump's NAME.desc files are built into the images NAME by
+pefix, and imgconv's NAME.kavos images are written as the Kavos files NAME by imgconv_drive
+(seeds are built once, so that mutations reach the built bytes). An "expect" entry pins the
+exit status ("rc") and texts that standard output or error must hold ("stdout", "stderr").
 
 run: mutates the seeds (bit flips, byte inserts and deletes, chunks repeated up to tens of
 thousands of times, boundary integers, truncation, argument edits) with the seed of run K and
 runs the program on each. A run fails on a signal, a sanitizer report, no end within the time
-bound, or an exit status that disagrees with what the program printed. Failing cases are written
-below $ORX_TEST_TMPDIR (or the temporary folder) for keeping in found/TARGET.
+bound, output past the target's limit on a stream or in a file (the program is stopped and the
+first bytes kept), an exit status that disagrees with what the program printed, or a file left
+behind half-written. Failing cases are written below $ORX_TEST_TMPDIR (or the temporary folder)
+for keeping in found/TARGET.
 
 replay: runs every kept case of TARGET and checks it the same way, and against its "expect".
 """
@@ -27,6 +30,8 @@ import json
 import os
 import random
 import re
+import resource
+import selectors
 import shutil
 import signal
 import subprocess
@@ -229,6 +234,9 @@ class Target:
     file_weight = 2
     pool = [[b"-"]]
 
+    # A run that prints more than this to one stream, or writes a file larger, fails.
+    output_limit = 64 << 20
+
     def __init__(self, ctx):
         self.ctx = ctx
 
@@ -256,6 +264,16 @@ class Target:
     def left_behind(self, case, cwd, rc):
         """What the run left in its folder that it must not have, or None."""
         return None
+
+    def may_run_for_ever(self, case):
+        """Whether the case's own program may be an endless loop: no end in time is no fault."""
+        return False
+
+    def build(self, case, cwd):
+        """Turns what a case holds as text to be built into the files it stands for (once; the
+        case keeps the bytes)."""
+        if case.wcasm:
+            assemble(self.ctx, case, cwd)
 
 
 def sanitize(arg):
@@ -457,6 +475,25 @@ class Ppdrive(Target):
         return None
 
 
+class ToolTarget(Target):
+    """A tool that says "PROGRAM: ..." and ends with 1 on an error, gives its usage and ends with
+    2 on a bad command line, and ends with 0 otherwise."""
+
+    message = None  # the pattern of its messages when not "PROGRAM: "
+
+    def consistent(self, rc, out, err):
+        said = has_line(self.message or rb"^" + self.program.encode() + rb": ", err)
+        usage = has_line(rb"^usage: " + self.program.encode() + rb" ", out + err)
+        if rc == 0 and said:
+            return "exit status 0 after an error"
+        if rc == 1 and not said:
+            return "exit status 1 without a message"
+        if rc == 2 and not usage:
+            return "exit status 2 without the usage"
+        if rc not in (0, 1, 2):
+            return "exit status %d" % rc
+        return None
+
 def elf32_debug_sections(data):
     """(contents offset, size, header offset) of the .debug_ sections of a 32-bit ELF."""
     if len(data) < 52 or data[:4] != b"\x7fELF":
@@ -477,8 +514,9 @@ def elf32_debug_sections(data):
     return out
 
 
-class Dbgtwin(Target):
+class Dbgtwin(ToolTarget):
     name = program = "dbgtwin"
+    message = rb"^dbgtwin: (?!warning: )"
     arg_weight = 1
     file_weight = 8
     pool = [[b"prog"], [b"prog", b"twin.exe"], [b"prog", b"prog"], [b"--help"], [b""],
@@ -513,19 +551,6 @@ class Dbgtwin(Target):
                 data[at] = r.choice(INTERESTING)
         return bytes(data)
 
-    def consistent(self, rc, out, err):
-        said = has_line(rb"^dbgtwin: (?!warning: )", err)
-        usage = has_line(rb"^usage: dbgtwin ", out + err)
-        if rc == 0 and said:
-            return "exit status 0 after an error"
-        if rc == 1 and not said:
-            return "exit status 1 without a message"
-        if rc == 2 and not usage:
-            return "exit status 2 without the usage"
-        if rc not in (0, 1, 2):
-            return "exit status %d" % rc
-        return None
-
     def left_behind(self, case, cwd, rc):
         # A twin only after a success; never a temporary file.
         names = set(os.listdir(cwd)) - set(case.files)
@@ -537,7 +562,184 @@ class Dbgtwin(Target):
         return None
 
 
+# ---------------------------------------------------------------------------------------------
+# The readers of images, debug data, preprocessor sources and editor documents.
+
+
+
+class Pefix(ToolTarget):
+    """The image builder on a mutated description: an image and its manifest after a success,
+    neither after a failure."""
+    name = program = "pefix"
+    arg_weight = 1
+    file_weight = 6
+    pool = [[b"d"], [b"d", b"o.exe"], [b"--help"], [b"graft", b"d", b"0x10", b"d", b"o.exe"],
+            [b"graft-cv", b"d", b"0", b"d", b"o.exe"], [b"missing", b"o.exe"]]
+    outputs = ["o.exe", "o.exe.json"]
+
+    def left_behind(self, case, cwd, rc):
+        if case.args != [b"d", b"o.exe"]:
+            return None
+        there = [n for n in self.outputs if os.path.exists(os.path.join(cwd, n))]
+        if rc != 0 and there:
+            return "%s written by a run that failed" % there[0]
+        if rc == 0 and len(there) != len(self.outputs):
+            return "a success without %s" % (set(self.outputs) - set(there)).pop()
+        return None
+
+
+def build_images(ctx, case, cwd):
+    """Turns the case's NAME.desc files into the images NAME that pefix builds from them."""
+    for name in sorted(n for n in case.files if n.endswith(".desc")):
+        desc = os.path.join(cwd, "seed.desc")
+        with open(desc, "wb") as f:
+            f.write(case.files[name])
+        image = os.path.join(cwd, "seed.img")
+        p = subprocess.run([os.path.join(ctx.bin, "pefix"), desc, image],
+                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        if p.returncode != 0:
+            raise RuntimeError("pefix refuses a seed: %s" % p.stdout.decode("latin-1"))
+        with open(image, "rb") as f:
+            case.files[name[:-len(".desc")]] = f.read()
+        del case.files[name]
+        for f in (desc, image, image + ".json"):
+            os.unlink(f)
+
+
+class Symdump(ToolTarget):
+    """The engine's image and symbol readers on mutated PE images with HLL and CodeView data
+    (the seeds' descriptions are built by pefix)."""
+    name = program = "symdump"
+    arg_weight = 1
+    file_weight = 8
+    pool = [[b"--at", b"0x401000"], [b"--at", b"0x401004", b"0x400000"], [b"--at", b"0"],
+            [b"--at", b"0xFFFFFFFF"], [b"--help"], [b"missing.exe"]]
+
+    def binary(self, part):
+        return True
+
+    def build(self, case, cwd):
+        Target.build(self, case, cwd)
+        build_images(self.ctx, case, cwd)
+
+    def mutate_args(self, case, r):
+        case.args = edit_args(case.args, r, self.pool, fixed=1)
+
+
+
+class PreprocessorTarget(Ppdrive):
+    """A preprocessor library through ppdrive; the seeds are its golden sources."""
+    library = entry = ""
+    arg_weight = 1
+    file_weight = 4
+    pool = [[b"--flags", b"80"], [b"--flags", b"00"], [b"--data-flags", b"80"],
+            [b"--data-flags", b"C0"], [b"--margins", b"2,72"], [b"--margins", b"1,100"],
+            [b"--fold", b"identity"], [b"--fold", b"upper"], [b"--options", b"X"],
+            [b"--options", b"TRACE COUNT"], [b"--options", b"SOURCE(X) NOSOURCE"],
+            [b"--profile", b"strict"], [b"--system", b"2"], [b"--option-length", b"0"],
+            [b"--script", b"input:2:8"],
+            [b"--script", b"get:1:8"], [b"--script", b"output:1:4"],
+            [b"--severity", b"3006=16"]]
+    # ppdrive's own options of the seeds that stay: the source and its members.
+    fixed = 4
+
+    def mutate_args(self, case, r):
+        case.args = edit_args(case.args, r, self.pool, fixed=self.fixed)
+
+    def command(self, case):
+        args = [sanitize(a) for a in case.args]
+        return [os.path.join(self.ctx.bin, "ppdrive"), "--lib", self.library, "--entry",
+                self.entry] + args
+
+
+class Sqlprep(PreprocessorTarget):
+    name = "sqlprep"
+    library, entry = "sqlprep.so", "ORXMSQL"
+
+
+class Orxmexec(PreprocessorTarget):
+    name = "orxmexec"
+    library, entry = "orxmexec.so", "ORXMEXEC"
+
+
+class Orxnmac(PreprocessorTarget):
+    name = "orxnmac"
+    library, entry = "orxnmac.so", "ORXMAKRO"
+    # A macro program may loop for ever, or for 2**31 steps, by its own words: DO FOREVER or DO
+    # LOOP whose exit a mutation took away, a GOTO back, a bound made huge, or an inner loop that
+    # sets the outer loop's variable again.
+    FOREVER = re.compile(rb"\b(FOREVER|LOOP|GO ?TO|TO|BY|WHILE|UNTIL)\b", re.I)
+
+    def may_run_for_ever(self, case):
+        return any(self.FOREVER.search(data) for data in case.files.values())
+
+
+class Macro(PreprocessorTarget):
+    name = "macro"
+    library, entry = "macro.so", "BMMACRO"
+
+
+class Lsdrive(ToolTarget):
+    """The editor's PL/I parser through lsdrive: a mutated document and script."""
+    name = program = "lsdrive"
+    arg_weight = 1
+    file_weight = 4
+    pool = [[b"--param", b"TABS=4"], [b"--param", b"LANGUAGE=PLI"], [b"--log-all"],
+            [b"--dump", b"dump.txt"], [b"--log", b"log.txt"], [b"--data", b"missing.dat"]]
+
+    def mutate_args(self, case, r):
+        case.args = edit_args(case.args, r, self.pool, fixed=6)
+
+
+
+class Imgconv(ToolTarget):
+    """imgconv's Open and Save (through imgconv_drive) on mutated image files; a seed's
+    NAME.kavos file is first written in the Kavos format by the same program."""
+    name = "imgconv"
+    program = "imgconv_drive"
+    arg_weight = 1
+    file_weight = 8
+    pool = [[b"windows"], [b"kavos"], [b"group"], [b"single"], [b"bitmap"], [b"icon"],
+            [b"pointer"], [b"cursor"]]
+
+    def binary(self, part):
+        return True
+
+    def build(self, case, cwd):
+        Target.build(self, case, cwd)
+        for name in sorted(n for n in case.files if n.endswith(".kavos")):
+            source, made = os.path.join(cwd, "seed.in"), os.path.join(cwd, "seed.out")
+            with open(source, "wb") as f:
+                f.write(case.files[name])
+            kind = case.args[0].decode("latin-1")
+            p = subprocess.run([os.path.join(self.ctx.bin, self.program), kind, source, made,
+                                "kavos"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+            if p.returncode != 0:
+                raise RuntimeError("imgconv_drive refuses a seed: %s" % p.stdout.decode("latin-1"))
+            with open(made, "rb") as f:
+                case.files[name[:-len(".kavos")]] = f.read()
+            del case.files[name]
+            os.unlink(source)
+            os.unlink(made)
+
+    def mutate_args(self, case, r):
+        # The kind, the file and the output stay mostly; the format and layout change.
+        case.args = edit_args(case.args, r, self.pool, fixed=3) if r.random() < 0.8 else \
+            edit_args(case.args, r, self.pool)
+
+    def left_behind(self, case, cwd, rc):
+        if rc == 0 or len(case.args) < 3 or case.args[2] != b"out":
+            return None
+        if os.path.exists(os.path.join(cwd, "out")):
+            return "out written by a run that failed"
+        return None
+
+
+READER_TARGETS = (Pefix, Symdump, Sqlprep, Orxmexec, Orxnmac, Macro, Lsdrive, Imgconv)
+
+
 TARGETS = {t.name: t for t in (Vlqnsort, Zrccnv, Wcasm, Wcdump, Backend, Cxxpp, Ppdrive, Dbgtwin)}
+TARGETS.update((t.name, t) for t in READER_TARGETS)
 
 # ---------------------------------------------------------------------------------------------
 # Running a case.
@@ -571,11 +773,74 @@ def assemble(ctx, case, cwd):
     case.wcasm = {}
 
 
+def limit_files(limit):
+    # No file the program writes grows past the limit: the write past it ends the program.
+    resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+
+
+def collect(proc, stdin, timeout, limit):
+    """Feeds STDIN to PROC and reads its output until it ends: (stdout, stderr, reason or None).
+    A stream past LIMIT bytes or no end within TIMEOUT seconds stops the program's group; of
+    each stream the first LIMIT bytes are kept."""
+    streams = {proc.stdout.fileno(): bytearray(), proc.stderr.fileno(): bytearray()}
+    out, err = streams[proc.stdout.fileno()], streams[proc.stderr.fileno()]
+    sel = selectors.DefaultSelector()
+    for f in (proc.stdout, proc.stderr):
+        os.set_blocking(f.fileno(), False)
+        sel.register(f.fileno(), selectors.EVENT_READ)
+    pending = memoryview(stdin)
+    stdin_fd = proc.stdin.fileno()
+    if pending:
+        os.set_blocking(proc.stdin.fileno(), False)
+        sel.register(proc.stdin.fileno(), selectors.EVENT_WRITE)
+    else:
+        proc.stdin.close()
+    deadline = time.monotonic() + timeout
+    why = None
+    while sel.get_map() and why is None:
+        left = deadline - time.monotonic()
+        if left <= 0:
+            why = "no end within %d s" % timeout
+            break
+        for key, _ in sel.select(min(left, 1.0)):
+            fd = key.fd
+            if fd == stdin_fd:
+                try:
+                    pending = pending[os.write(fd, pending[:65536]):]
+                except (BrokenPipeError, BlockingIOError) as e:
+                    if isinstance(e, BrokenPipeError):
+                        pending = pending[:0]
+                if not pending:
+                    sel.unregister(fd)
+                    proc.stdin.close()
+                continue
+            try:
+                data = os.read(fd, 1 << 16)
+            except BlockingIOError:
+                continue
+            if not data:
+                sel.unregister(fd)
+                continue
+            kept = streams[fd]
+            room = limit - len(kept)
+            kept += data[:room]
+            if len(data) > room:
+                why = "%s past %d bytes" % ("stdout" if kept is out else "stderr", limit)
+                break
+    sel.close()
+    if why:
+        os.killpg(proc.pid, signal.SIGKILL)
+    for f in (proc.stdin, proc.stdout, proc.stderr):
+        if not f.closed:
+            f.close()
+    proc.wait()
+    return bytes(out), bytes(err), why
+
+
 def run_case(target, case, cwd):
     """Runs CASE in the empty folder CWD: (reason or None, rc, stdout, stderr)."""
     ctx = target.ctx
-    if case.wcasm:
-        assemble(ctx, case, cwd)
+    target.build(case, cwd)
     for name, data in case.files.items():
         rel = os.path.normpath(name)
         if os.path.isabs(rel) or rel.startswith(".."):
@@ -589,16 +854,21 @@ def run_case(target, case, cwd):
     os.makedirs(env["ORX_CONFIG_DIR"], exist_ok=True)
     env.setdefault("LC_ALL", "C")
     target.prepare(case, cwd, env)
+    limit = target.output_limit
     proc = subprocess.Popen(target.command(case), cwd=cwd, env=env, stdin=subprocess.PIPE,
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                            start_new_session=True)
-    try:
-        out, err = proc.communicate(case.stdin or b"", timeout=ctx.timeout)
-    except subprocess.TimeoutExpired:
-        os.killpg(proc.pid, signal.SIGKILL)
-        out, err = proc.communicate()
-        return "no end within %d s" % ctx.timeout, None, out, err
+                            start_new_session=True, preexec_fn=lambda: limit_files(limit))
+    # A case whose own program may loop for ever gets a short bound and no fault for it.
+    endless = target.may_run_for_ever(case)
+    timeout = min(ctx.timeout, 3 if ctx.slow else 1) if endless else ctx.timeout
+    out, err, why = collect(proc, case.stdin or b"", timeout, limit)
+    if why and why.startswith("no end") and endless:
+        return None, None, out, err
+    if why:
+        return why, None, out, err
     rc = proc.returncode
+    if rc == -signal.SIGXFSZ:
+        return "a file written past %d bytes" % limit, rc, out, err
     if rc < 0:
         return "ended by signal %d" % -rc, rc, out, err
     if SANITIZER.search(err) or SANITIZER.search(out):
@@ -674,10 +944,9 @@ def fuzz(target, runs, first):
     if not seeds:
         print("%s: no seeds" % target.name)
         return 1
-    # Assembled once, so that mutations reach the unit files.
+    # Built once, so that mutations reach the built files.
     for i, seed in enumerate(seeds):
-        if seed.wcasm:
-            assemble(ctx, seed, fresh_dir(ctx, "seed-%d" % i))
+        target.build(seed, fresh_dir(ctx, "seed-%d" % i))
     failures = 0
     slowest = 0.0
     slowest_run = first

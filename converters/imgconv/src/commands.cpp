@@ -103,80 +103,18 @@ void openCommand(HWND window) {
     s.openDialogShown = false;
     return;
   }
-  s.fileKind = *kind;
-  s.fileName = name;
-  releaseImageList();
-  int32_t isArray = 0;
-  if (s.fileKind == FileKind::bitmap)
-    s.imageBuffer = pbGetBitmap(s.fileName.c_str(), s.images, &s.imageCount, &isArray,
-                                &s.sourceFromWindows, &s.sourceNewHeaders);
-  else
-    s.imageBuffer =
-        pbGetIconPointer(s.fileName.c_str(), s.fileKind == FileKind::icon ? 1 : 0, s.images,
-                         &s.imageCount, &isArray, &s.sourceFromWindows, &s.sourceNewHeaders);
-  if (!s.imageBuffer) {
-    s.imageCount = 0;
+  if (!loadImageFile(name, *kind)) {
     showStringMessage(window, failureMessage(s.fileKind, false));
     createImageControls(window);
     s.openDialogShown = false;
     return;
   }
-  s.imageCount = std::clamp(s.imageCount, 0, ORXPCNV_MAX_IMAGES);
-  if (s.fileKind == FileKind::bitmap)
-    buildBitmapDisplayBitmaps();
-  else
-    buildIconDisplayBitmaps();
   createImageControls(window);
   const int title = s.sourceFromWindows  ? IDS_TITLE_WINDOWS
                     : s.sourceNewHeaders ? IDS_TITLE_KAVOS2
                                          : IDS_TITLE_KAVOS1;
   SetWindowTextA(window, fillName(programText(title), s.fileName).c_str());
   s.openDialogShown = false;
-}
-
-int writeGroup(const std::string &name) {
-  ConvertWindowState &s = convertWindowState();
-  const bool windows = s.writeWindows;
-  switch (s.fileKind) {
-  case FileKind::bitmap:
-    return SaveKavosGroupBitmap(name.c_str(), s.images, s.imageCount);
-  case FileKind::icon:
-    return windows ? SaveWinGroupIcon(name.c_str(), s.images, s.imageCount)
-                   : SaveKavosGroupIcon(name.c_str(), s.images, s.imageCount);
-  case FileKind::pointer:
-  case FileKind::cursor:
-    return windows ? SaveWinGroupPointer(name.c_str(), s.images, s.imageCount)
-                   : SaveKavosGroupPointer(name.c_str(), s.images, s.imageCount);
-  }
-  return 1;
-}
-
-int writeSingle(const std::string &name, const ImageRecord &r) {
-  ConvertWindowState &s = convertWindowState();
-  const char *file = name.c_str();
-  if (s.fileKind == FileKind::bitmap)
-    return s.writeWindows ? SaveWinBitmap(file, r.colourBits, r.colourBitsSize, r.width, r.height,
-                                          r.colourCount, r.planes, r.bitCount, r.colourTable)
-                          : SaveKavosBitmap(file, r.colourBits, r.colourBitsSize, r.width, r.height,
-                                            r.colourCount, r.planes, r.bitCount, r.colourTable);
-  if (s.fileKind == FileKind::icon)
-    return s.writeWindows
-               ? SaveWinIcon(file, r.colourBits, r.colourBitsSize, r.width, r.height, r.colourCount,
-                             r.planes, r.bitCount, r.colourTable, r.maskBits, r.maskBitsSize,
-                             r.maskWidth, r.maskHeight, r.maskPlanes, r.maskBitCount)
-               : SaveKavosIcon(file, r.colourBits, r.colourBitsSize, r.width, r.height,
-                               r.colourCount, r.planes, r.bitCount, r.colourTable, r.maskBits,
-                               r.maskBitsSize, r.maskWidth, r.maskHeight, r.maskColourCount,
-                               r.maskPlanes, r.maskBitCount, r.maskColourTable);
-  return s.writeWindows
-             ? SaveWinPointer(file, r.colourBits, r.colourBitsSize, r.width, r.height,
-                              r.colourCount, r.planes, r.bitCount, r.colourTable, r.hotspotX,
-                              r.hotspotY, r.maskBits, r.maskBitsSize, r.maskWidth, r.maskHeight,
-                              r.maskPlanes, r.maskBitCount)
-             : SaveKavosPointer(file, r.colourBits, r.colourBitsSize, r.width, r.height,
-                                r.colourCount, r.planes, r.bitCount, r.colourTable, r.hotspotX,
-                                r.hotspotY, r.maskBits, r.maskBitsSize, r.maskWidth, r.maskHeight,
-                                r.maskColourCount, r.maskPlanes, r.maskBitCount, r.maskColourTable);
 }
 
 void saveCommand(HWND window) {
@@ -311,6 +249,76 @@ INT_PTR CALLBACK ProductInfoDialogProc(HWND dialog, UINT message, WPARAM wparam,
 }
 
 } // namespace
+
+bool loadImageFile(const std::string &name, FileKind kind) {
+  ConvertWindowState &s = convertWindowState();
+  s.fileKind = kind;
+  s.fileName = name;
+  releaseImageList();
+  int32_t isArray = 0;
+  if (s.fileKind == FileKind::bitmap)
+    s.imageBuffer = pbGetBitmap(s.fileName.c_str(), s.images, &s.imageCount, &isArray,
+                                &s.sourceFromWindows, &s.sourceNewHeaders);
+  else
+    s.imageBuffer =
+        pbGetIconPointer(s.fileName.c_str(), s.fileKind == FileKind::icon ? 1 : 0, s.images,
+                         &s.imageCount, &isArray, &s.sourceFromWindows, &s.sourceNewHeaders);
+  if (!s.imageBuffer) {
+    s.imageCount = 0;
+    return false;
+  }
+  s.imageCount = std::clamp(s.imageCount, 0, ORXPCNV_MAX_IMAGES);
+  if (s.fileKind == FileKind::bitmap)
+    buildBitmapDisplayBitmaps();
+  else
+    buildIconDisplayBitmaps();
+  return true;
+}
+
+int writeGroup(const std::string &name) {
+  ConvertWindowState &s = convertWindowState();
+  const bool windows = s.writeWindows;
+  switch (s.fileKind) {
+  case FileKind::bitmap:
+    return SaveKavosGroupBitmap(name.c_str(), s.images, s.imageCount);
+  case FileKind::icon:
+    return windows ? SaveWinGroupIcon(name.c_str(), s.images, s.imageCount)
+                   : SaveKavosGroupIcon(name.c_str(), s.images, s.imageCount);
+  case FileKind::pointer:
+  case FileKind::cursor:
+    return windows ? SaveWinGroupPointer(name.c_str(), s.images, s.imageCount)
+                   : SaveKavosGroupPointer(name.c_str(), s.images, s.imageCount);
+  }
+  return 1;
+}
+
+int writeSingle(const std::string &name, const ImageRecord &r) {
+  ConvertWindowState &s = convertWindowState();
+  const char *file = name.c_str();
+  if (s.fileKind == FileKind::bitmap)
+    return s.writeWindows ? SaveWinBitmap(file, r.colourBits, r.colourBitsSize, r.width, r.height,
+                                          r.colourCount, r.planes, r.bitCount, r.colourTable)
+                          : SaveKavosBitmap(file, r.colourBits, r.colourBitsSize, r.width, r.height,
+                                            r.colourCount, r.planes, r.bitCount, r.colourTable);
+  if (s.fileKind == FileKind::icon)
+    return s.writeWindows
+               ? SaveWinIcon(file, r.colourBits, r.colourBitsSize, r.width, r.height, r.colourCount,
+                             r.planes, r.bitCount, r.colourTable, r.maskBits, r.maskBitsSize,
+                             r.maskWidth, r.maskHeight, r.maskPlanes, r.maskBitCount)
+               : SaveKavosIcon(file, r.colourBits, r.colourBitsSize, r.width, r.height,
+                               r.colourCount, r.planes, r.bitCount, r.colourTable, r.maskBits,
+                               r.maskBitsSize, r.maskWidth, r.maskHeight, r.maskColourCount,
+                               r.maskPlanes, r.maskBitCount, r.maskColourTable);
+  return s.writeWindows
+             ? SaveWinPointer(file, r.colourBits, r.colourBitsSize, r.width, r.height,
+                              r.colourCount, r.planes, r.bitCount, r.colourTable, r.hotspotX,
+                              r.hotspotY, r.maskBits, r.maskBitsSize, r.maskWidth, r.maskHeight,
+                              r.maskPlanes, r.maskBitCount)
+             : SaveKavosPointer(file, r.colourBits, r.colourBitsSize, r.width, r.height,
+                                r.colourCount, r.planes, r.bitCount, r.colourTable, r.hotspotX,
+                                r.hotspotY, r.maskBits, r.maskBitsSize, r.maskWidth, r.maskHeight,
+                                r.maskColourCount, r.maskPlanes, r.maskBitCount, r.maskColourTable);
+}
 
 void centreDialogOnScreen(HWND dialog) { centreOnScreen(dialog); }
 

@@ -106,6 +106,13 @@ void centreDialogOnScreen(HWND dialog);
 
 // Commands and menu state.
 void dispatchCommand(HWND window, int id);
+// The Open command's reading of a file of KIND into the image list, with its display bitmaps;
+// false when the image library cannot read it (the list is then empty).
+bool loadImageFile(const std::string &name, FileKind kind);
+// The Save command's writers: the selected images of the list to one file in the chosen format,
+// or one image to a file of its own; 0 or the error number of the failing file operation.
+int writeGroup(const std::string &name);
+int writeSingle(const std::string &name, const ImageRecord &r);
 void initMenuPopup(HMENU menu);
 
 // Preselection.

@@ -107,6 +107,11 @@ struct MenuOptions {
 };
 MenuOptions joinMenuOptions(ConverterState &state, std::string_view list, bool toWindows);
 void indentForBegin(ConverterState &state, int depth);
+// Each level indents every line of its block by two more blanks, so the nesting is bounded: true,
+// with the message, when a BEGIN at DEPTH would open a block deeper than the bound.
+constexpr int kMaxBlockNesting = 64;
+constexpr int kNestedTooDeeply = -8;
+bool nestedTooDeeply(ConverterState &state, int depth);
 void indentForEnd(ConverterState &state, int depth);
 
 } // namespace zrccnv

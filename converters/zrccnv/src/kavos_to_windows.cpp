@@ -203,6 +203,8 @@ private:
 
   int waitingForBegin() {
     if (isBegin()) {
+      if (nestedTooDeeply(state_, depth_))
+        return kNestedTooDeeply;
       indentForBegin(state_, depth_);
       out_ << prefix() << "BEGIN\n";
       state_.indent += "  ";
@@ -271,6 +273,8 @@ private:
 
   int dialogLine() {
     if (isBegin()) {
+      if (nestedTooDeeply(state_, depth_))
+        return kNestedTooDeeply;
       out_ << state_.commentIndent << "BEGIN\n";
       state_.commentIndent += "  ";
       depth_ += 2;

@@ -67,6 +67,14 @@ void indentForBegin(ConverterState &state, int depth) {
   state.commentIndent = "//" + std::string(2 * static_cast<std::size_t>(depth - 1), ' ');
 }
 
+bool nestedTooDeeply(ConverterState &state, int depth) {
+  if (depth / 2 + 1 <= kMaxBlockNesting)
+    return false;
+  *state.messages << "Error:  (" << state.lineCount << ") Blocks nested more than "
+                  << kMaxBlockNesting << " deep.\n";
+  return true;
+}
+
 void indentForEnd(ConverterState &state, int depth) {
   state.indent.assign(depth > 0 ? 2 * static_cast<std::size_t>(depth) : 0, ' ');
   state.commentIndent = "//";

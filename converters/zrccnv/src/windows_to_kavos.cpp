@@ -183,6 +183,8 @@ private:
 
   int waitingForBegin() {
     if (isBegin()) {
+      if (nestedTooDeeply(state_, depth_))
+        return kNestedTooDeeply;
       indentForBegin(state_, depth_);
       out_ << prefix() << "BEGIN\n";
       state_.indent += "  ";
@@ -226,6 +228,8 @@ private:
       return accelEntry();
     case kDialog:
       if (isBegin()) {
+        if (nestedTooDeeply(state_, depth_))
+          return kNestedTooDeeply;
         out_ << state_.commentIndent << "BEGIN\n";
         state_.commentIndent += "  ";
         depth_ += 2;

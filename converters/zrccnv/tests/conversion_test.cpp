@@ -134,6 +134,39 @@ TEST(Conversion, LongMenuOptionListIsTranslatedWhole) {
   EXPECT_NE(body(r.out).find("111  ,  " + expected + "\n"), std::string::npos);
 }
 
+// Every line of a block is indented by its depth, so blocks nest at most 64 deep: a menu of 64
+// levels converts, one of 65 stops at the BEGIN that opens the 65th with the message.
+struct NestingCase {
+  const char *options;
+  const char *menu;
+  const char *submenu;
+  int levels;
+  int status;
+};
+
+TEST(Conversion, BlocksNestAtMostSixtyFourDeep) {
+  for (const NestingCase c : {NestingCase{"-wc", "MENU 100", "SUBMENU \"~a\", 1", 64, 0},
+                              NestingCase{"-wc", "MENU 100", "SUBMENU \"~a\", 1", 65, 1},
+                              NestingCase{"-oc", "100 MENU", "POPUP \"&a\"", 64, 0},
+                              NestingCase{"-oc", "100 MENU", "POPUP \"&a\"", 65, 1}}) {
+    SCOPED_TRACE(std::string(c.options) + " " + std::to_string(c.levels));
+    auto dir = freshDir("nesting");
+    std::string script = std::string(c.menu) + "\nBEGIN\n";
+    for (int level = 2; level <= c.levels; ++level)
+      script += std::string(c.submenu) + "\nBEGIN\n";
+    for (int level = 1; level <= c.levels; ++level)
+      script += "END\n";
+    writeAll(dir / "in.rc", script);
+    RunResult r = runZrccnv(dir, {c.options, "in.rc"});
+    EXPECT_EQ(r.status, c.status) << r.err;
+    const std::string message =
+        "Error:  (" + std::to_string(2 * c.levels) + ") Blocks nested more than 64 deep.\n";
+    EXPECT_EQ(r.err.find(message) != std::string::npos, c.status != 0) << r.err;
+    if (c.status == 0)
+      EXPECT_NE(body(r.out).find(std::string(2 * 63, ' ') + "BEGIN\n"), std::string::npos);
+  }
+}
+
 TEST(Conversion, SkippedLinesAreCountedInMessages) {
   auto dir = freshDir("counted");
   writeAll(dir / "in.rc", "// one\n\n   \n/* a\n b */\nBOGUS\n");

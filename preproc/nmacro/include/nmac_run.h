@@ -55,6 +55,7 @@ struct RunState {
 
   MSG_ENTRY *queue_first = nullptr;
   MSG_ENTRY *queue_last = nullptr;
+  MSG_ENTRY *queue_tails[4] = {}; // the last queued entry of each severity
   int16_t insert_count = 0;
   MSG_INSERT *inserts = nullptr; // the insert buffer, kMaxInserts records
   MSG_ENTRY *reserve = nullptr;  // queues the message of a refused get

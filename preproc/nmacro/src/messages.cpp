@@ -3,6 +3,7 @@
 #include "nmac_run.h"
 
 #include <cstring>
+#include <iterator>
 
 namespace nmac {
 namespace {
@@ -138,12 +139,15 @@ void QUEUE_MESSAGE(int32_t number, int32_t position) {
   entry->position = position;
   std::memcpy(entry->inserts, state.inserts, sizeof(MSG_INSERT) * state.insert_count);
   state.insert_count = 0;
-  // In front of the first entry of lower severity, else at the end.
-  MSG_ENTRY **link = &state.queue_first;
-  while (*link && (*link)->severity >= entry->severity)
-    link = &(*link)->next;
+  // In front of the first entry of lower severity, else at the end: behind the last entry of
+  // the same or a higher severity.
+  MSG_ENTRY *behind = nullptr;
+  for (size_t s = entry->severity; s < std::size(state.queue_tails) && !behind; ++s)
+    behind = state.queue_tails[s];
+  MSG_ENTRY **link = behind ? &behind->next : &state.queue_first;
   entry->next = *link;
   *link = entry;
+  state.queue_tails[entry->severity] = entry;
   if (!entry->next)
     state.queue_last = entry;
 }

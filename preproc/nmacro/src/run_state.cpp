@@ -1,6 +1,7 @@
 // The run state and the storage wrappers.
 #include "nmac_run.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace nmac {
@@ -38,6 +39,8 @@ void callStorage(PP_SERVICE service, PP_STORAGE_REQUEST &request, int32_t &rc) {
     state.queue_first = &entry;
     if (!state.queue_last)
       state.queue_last = &entry;
+    if (!state.queue_tails[entry.severity])
+      state.queue_tails[entry.severity] = &entry;
   }
   EXIT_TO_DRIVER();
 }
@@ -58,6 +61,7 @@ void releaseRun() {
   RunState &state = run();
   // Nothing queued may point at freed storage any more.
   state.queue_first = state.queue_last = nullptr;
+  std::fill(std::begin(state.queue_tails), std::end(state.queue_tails), nullptr);
   state.reserve = nullptr;
   auto held = std::move(state.held);
   state.held.clear();

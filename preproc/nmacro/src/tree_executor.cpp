@@ -198,6 +198,9 @@ GRP_NODE *after(GRP_NODE *node) {
   return nullptr;
 }
 
+// The loop type of a DO with no clause that could end it.
+constexpr uint8_t kLoopOnce = 17;
+
 GRP_NODE *enter(GRP_NODE *body, GRP_NODE *group) { return body ? body : after(group); }
 
 // Stores TEXT into a CHARACTER variable, growing its buffer to MINIMUM or
@@ -547,7 +550,8 @@ Activation::Flow Activation::doGroup(GRP_NODE &node) {
   if (loop.while_expression && !truthOf(loop.while_expression))
     return skip();
   if (!controlled) {
-    loop.type = static_cast<uint8_t>(1 + conditions);
+    // Without WHILE, UNTIL, LOOP or FOREVER nothing would end the loop: the body runs once.
+    loop.type = static_cast<uint8_t>(conditions == 0 ? kLoopOnce : 1 + conditions);
   } else if (has_to && has_by && loop.by < 0) {
     if (!(loop.to <= initial))
       return skip();
@@ -593,9 +597,11 @@ Activation::Flow Activation::loopStep(GRP_NODE &end) {
   const auto untilTrue = [&] { return loop->until_expression && truthOf(loop->until_expression); };
   bool again = false;
   const uint8_t type = loop->type;
-  if (type < 1 || type > 16)
+  if (type < 1 || type > kLoopOnce)
     LOGIC_ERROR("SCAN_A_TREE");
-  if (type <= 4) {
+  if (type == kLoopOnce) {
+    again = false;
+  } else if (type <= 4) {
     switch (type) {
     case 1:
       again = true;

@@ -10,6 +10,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -46,6 +47,7 @@ protected:
   // The result as a string, or "<stop>" when the built-in ended the run.
   std::string call(const char *name, const std::vector<Arg> &args) {
     run().queue_first = run().queue_last = nullptr;
+    std::fill(std::begin(run().queue_tails), std::end(run().queue_tails), nullptr);
     const int16_t number = BUILTIN_LOOKUP(name, static_cast<int32_t>(std::strlen(name)));
     EXPECT_NE(number, 0) << name;
     const int32_t before = stackTop();

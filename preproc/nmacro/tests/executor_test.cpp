@@ -117,6 +117,21 @@ TEST_F(ExecutorTest, ActivatingAnUndeclaredNameIsReportedOnce) {
   EXPECT_EQ(compiler.control()->return_code, 8);
 }
 
+// A DO with no clause that could end it (no WHILE, UNTIL, LOOP or FOREVER) runs its body once.
+TEST_F(ExecutorTest, DoWithoutAnEndingClauseRunsOnce) {
+  const auto out = run({" %DCL K FIXED; %K = 0;", " %DO 1; %K = K + 1; %END;", " %ACTIVATE K;",
+                        " A = K;"});
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(out[0].text.find(" A =        1;"), 0u) << out[0].text;
+}
+
+// One cut short at the end of the source ends with the end-of-input message.
+TEST_F(ExecutorTest, DoCutShortAtTheEndEnds) {
+  EXPECT_TRUE(run({" %DO"}).empty());
+  EXPECT_EQ(messages(), (std::vector<int32_t>{3006, 3603, 3257}));
+  EXPECT_EQ(compiler.control()->return_code, 8);
+}
+
 std::string slurp(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;

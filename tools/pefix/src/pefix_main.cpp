@@ -33,16 +33,45 @@
 #include "pefix_codeview.hpp"
 #include "pefix_hll.hpp"
 
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 
 namespace {
 
 uint32_t number(const std::string &text) {
-  return static_cast<uint32_t>(std::stoul(text, nullptr, 0));
+  size_t used = 0;
+  unsigned long value = std::stoul(text, &used, 0);
+  if (used != text.size() || value > 0xFFFFFFFFul || text[0] == '-')
+    throw std::invalid_argument(text);
+  return static_cast<uint32_t>(value);
+}
+
+// A line the builder cannot take, with the reason; caught where the line is read.
+struct Bad_Line : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// An image stays a test fixture: at most the sections a loader takes and this many bytes of
+// sizes and offsets in all.
+constexpr size_t max_sections = 96;
+constexpr uint64_t max_image_bytes = 32u << 20;
+
+// The index of an existing section.
+size_t section_index(const std::string &text, const pefix::Image &image) {
+  uint32_t index = 0;
+  try {
+    index = number(text);
+  } catch (const std::exception &) {
+    throw Bad_Line("no section " + text);
+  }
+  if (index >= image.sections.size())
+    throw Bad_Line("no section " + text);
+  return index;
 }
 
 struct Hll_Unit {
@@ -91,7 +120,7 @@ void place(pefix::Image &image, const Pending_Nb &nb) {
     offset = image.overlay_offset() + static_cast<uint32_t>(image.overlay.size());
     image.overlay.insert(image.overlay.end(), data.begin(), data.end());
   } else {
-    size_t section = number(nb.where);
+    size_t section = section_index(nb.where, image);
     pefix::add_debug_content(image, section, data);
     offset = image.raw_offset_of(section) + image.debug_rva - pefix::Image::rva_of(section);
   }
@@ -110,6 +139,14 @@ bool read_description(std::istream &in, Description &description) {
   std::vector<Pending_Nb> &blocks = description.blocks;
   std::vector<std::pair<uint32_t, pefix::Bytes>> &raw = description.raw;
   std::string line;
+  uint64_t bytes = 0; // sizes and offsets so far
+  auto size = [&bytes](const std::string &text) {
+    uint32_t value = number(text);
+    bytes += value;
+    if (bytes > max_image_bytes)
+      throw Bad_Line("the image would pass " + std::to_string(max_image_bytes >> 20) + " MB");
+    return value;
+  };
   try {
     while (std::getline(in, line)) {
       std::istringstream words(line);
@@ -117,9 +154,11 @@ bool read_description(std::istream &in, Description &description) {
       if (!(words >> verb) || verb[0] == '#')
         continue;
       if (verb == "section") {
-        std::string name, flags, size;
-        words >> name >> flags >> size;
-        image.sections.push_back({name, number(flags), 0, pefix::Bytes(number(size), 0)});
+        std::string name, flags, bytes_text;
+        words >> name >> flags >> bytes_text;
+        if (image.sections.size() == max_sections)
+          throw Bad_Line("more than " + std::to_string(max_sections) + " sections");
+        image.sections.push_back({name, number(flags), 0, pefix::Bytes(size(bytes_text), 0)});
       } else if (verb == "characteristics") {
         std::string value;
         words >> value;
@@ -137,7 +176,7 @@ bool read_description(std::istream &in, Description &description) {
           exports.names.push_back(item.substr(0, equals));
           exports.function_rvas.push_back(number(item.substr(equals + 1)));
         }
-        pefix::add_exports(image, number(section), exports);
+        pefix::add_exports(image, section_index(section, image), exports);
       } else if (verb == "debug") {
         std::string section, item;
         words >> section;
@@ -146,7 +185,7 @@ bool read_description(std::istream &in, Description &description) {
           size_t equals = item.find('=');
           entries.push_back({number(item.substr(0, equals)), number(item.substr(equals + 1))});
         }
-        pefix::add_debug_directory(image, number(section), entries);
+        pefix::add_debug_directory(image, section_index(section, image), entries);
       } else if (verb == "nb") {
         Pending_Nb nb;
         std::string layout;
@@ -241,23 +280,30 @@ bool read_description(std::istream &in, Description &description) {
             0x0203,
             pefix::cv::public16(number(offset), static_cast<uint16_t>(number(segment)), 0, name));
       } else if (verb == "sub" && !blocks.empty()) {
-        std::string type, index, size;
-        words >> type >> index >> size;
+        std::string type, index, length;
+        words >> type >> index >> length;
         blocks.back().items.push_back({static_cast<uint16_t>(number(type)),
                                        static_cast<uint16_t>(number(index)),
-                                       pefix::Bytes(number(size), 0)});
+                                       pefix::Bytes(size(length), 0)});
       } else if (verb == "raw") {
         std::string offset, hex;
         words >> offset >> hex;
-        pefix::Bytes bytes;
+        pefix::Bytes patch;
         for (size_t i = 0; i + 1 < hex.size(); i += 2)
-          bytes.push_back(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
-        raw.push_back({number(offset), bytes});
+          patch.push_back(static_cast<uint8_t>(std::stoul(hex.substr(i, 2), nullptr, 16)));
+        // Beyond the built image the patch makes the file longer.
+        uint32_t at = number(offset);
+        if (uint64_t{at} + patch.size() > max_image_bytes)
+          throw Bad_Line("raw bytes past " + std::to_string(max_image_bytes >> 20) + " MB");
+        raw.push_back({at, patch});
       } else {
         std::cerr << "pefix: unknown line: " << line << "\n";
         return false;
       }
     }
+  } catch (const Bad_Line &bad) {
+    std::cerr << "pefix: " << bad.what() << " in: " << line << "\n";
+    return false;
   } catch (const std::exception &) {
     std::cerr << "pefix: bad number in: " << line << "\n";
     return false;
@@ -265,12 +311,15 @@ bool read_description(std::istream &in, Description &description) {
   return true;
 }
 
+// The image and its manifest, or neither.
 bool write_outputs(const std::string &output, const pefix::Bytes &bytes,
                    const pefix::Image &image) {
   std::string manifest = pefix::manifest(image);
   if (pefix::write_file(output, bytes) &&
       pefix::write_file(output + ".json", pefix::Bytes(manifest.begin(), manifest.end())))
     return true;
+  std::remove(output.c_str());
+  std::remove((output + ".json").c_str());
   std::cerr << "pefix: cannot write " << output << "\n";
   return false;
 }
@@ -331,7 +380,7 @@ int graft(char **argv, Graft kind) {
 
 } // namespace
 
-int main(int argc, char **argv) {
+int run(int argc, char **argv) {
   if (argc == 6 && std::string(argv[1]) == "graft")
     return graft(argv, Graft::at_offset);
   if (argc == 6 && std::string(argv[1]) == "graft-cv")
@@ -355,8 +404,13 @@ int main(int argc, char **argv) {
   if (!read_description(in, description))
     return 1;
   pefix::Image &image = description.image;
-  for (const Pending_Nb &nb : description.blocks)
-    place(image, nb);
+  try {
+    for (const Pending_Nb &nb : description.blocks)
+      place(image, nb);
+  } catch (const Bad_Line &bad) {
+    std::cerr << "pefix: " << bad.what() << " for an nb block\n";
+    return 1;
+  }
   pefix::Bytes bytes = pefix::build(image);
   for (auto &[offset, data] : description.raw) {
     if (bytes.size() < offset + data.size())
@@ -364,4 +418,13 @@ int main(int argc, char **argv) {
     std::copy(data.begin(), data.end(), bytes.begin() + offset);
   }
   return write_outputs(argv[2], bytes, image) ? 0 : 1;
+}
+
+int main(int argc, char **argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::exception &e) {
+    std::cerr << "pefix: cannot build the image: " << e.what() << "\n";
+    return 1;
+  }
 }

@@ -4,6 +4,7 @@
 #include "pp/pp_expr.h"
 
 #include <cstdlib>
+#include <unordered_map>
 
 namespace orx::pp {
 namespace {
@@ -120,6 +121,7 @@ bool Preprocessor::Impl::defineFromTokens(const PpTok &name, std::vector<PpTok> 
   m.line = name.line;
   size_t i = 0;
   bool reject = false;
+  std::unordered_map<std::string, size_t> paramIndex; // a parameter's name to its place
   if (!rest.empty() && rest[0].is("(") && !rest[0].ws) {
     m.funcLike = true;
     i = 1;
@@ -140,12 +142,13 @@ bool Preprocessor::Impl::defineFromTokens(const PpTok &name, std::vector<PpTok> 
         error(45, &t, {PpArg(m.name), PpArg(t.text)});
         return false;
       }
-      for (size_t k = 0; k < m.params.size(); ++k) {
-        if (m.params[k] == t.text) {
-          error(12, &t, {PpArg(m.name), PpArg(t.text)});
-          error(76, &t, {PpArg(t.text), PpArg::pair(paramToks[k].file, paramToks[k].line)});
-          reject = true;
-        }
+      // A duplicate is reported once, against the parameter's first place.
+      auto [first, added] = paramIndex.emplace(t.text, m.params.size());
+      if (!added) {
+        const PpTok &earlier = paramToks[first->second];
+        error(12, &t, {PpArg(m.name), PpArg(t.text)});
+        error(76, &t, {PpArg(t.text), PpArg::pair(earlier.file, earlier.line)});
+        reject = true;
       }
       m.params.push_back(t.text);
       paramToks.push_back(t);
@@ -169,9 +172,9 @@ bool Preprocessor::Impl::defineFromTokens(const PpTok &name, std::vector<PpTok> 
     PpTok t = rest[i];
     t.fromMacro = true;
     if (t.kind == PpTokKind::Ident) {
-      for (size_t k = 0; k < m.params.size(); ++k)
-        if (m.params[k] == t.text)
-          t.param = static_cast<int>(k);
+      auto param = paramIndex.find(t.text);
+      if (param != paramIndex.end())
+        t.param = static_cast<int>(param->second);
     }
     // A comment written directly between two tokens pastes them.
     if (t.commentPaste && !m.body.empty()) {
@@ -191,9 +194,8 @@ bool Preprocessor::Impl::defineFromTokens(const PpTok &name, std::vector<PpTok> 
       }
     } else if (m.funcLike && (t.is("#") || t.is("%:") || t.is("%%"))) {
       const PpTok *next = i + 1 < rest.size() ? &rest[i + 1] : nullptr;
-      for (const std::string &p : m.params)
-        if (next && next->kind == PpTokKind::Ident && p == next->text)
-          t.stringizeOp = true;
+      if (next && next->kind == PpTokKind::Ident && paramIndex.count(next->text) != 0)
+        t.stringizeOp = true;
       if (!t.stringizeOp) {
         // Only a parameter can be made a string: the operator goes, the token after it stays.
         error(106, next ? next : &t, {PpArg(m.name), PpArg(next ? next->text : std::string())});

@@ -75,6 +75,8 @@ TEST(PpDirectiveTest, MacroDefinitionsAndCalls) {
       {"#define F(x, y) x y\nF(1, 2, 3, 4)\n", "1 2", {24}},
       {"#define F(x, y) x y\nF(1)\n", "1", {107}},
       {"#define f(a,a) a\nf(1,2)\n", "f ( 1 , 2 )", {12, 76}},
+      // Each duplicate once, against the first: not against every earlier duplicate.
+      {"#define f(a,b,a,a) a\nf(1,2)\n", "f ( 1 , 2 )", {12, 76, 12, 76}},
       {"#define M ## x\nM\n", "x", {38}},
       {"#define M x ##\nM\n", "x", {38}},
       {"#define P(a,b) a ## b\nP(+,=) P(/,/)\n", "+= / /", {}},
