@@ -599,6 +599,8 @@ class ProjectProgram(Target):
     def prepare(self, case, cwd, env):
         env["CONFIG_PATH"] = cwd
         env["QT_QPA_PLATFORM"] = "offscreen"
+        # Windows, locks and named objects of the run stay its own.
+        env["ORX_OBJECT_NAMESPACE"] = "fuzz-%d-%s" % (os.getpid(), os.path.basename(cwd))
         # Builds run a make of our own that does nothing; the tools of the solution are not
         # found.
         stub = os.path.join(cwd, ".stub")
