@@ -1,13 +1,18 @@
 // Reading a stored command of N `/action` words, as the options file keeps them, into words and
-// into the build and DezoViru options: the time per word should not grow with N.
+// into the build and DezoViru options, and the keys of a solution file of N sections: the time per
+// word or section should not grow with N.
 #include "iphcmdp.hpp"
+#include "iphpjio.hpp"
 
 #include <iphbldopt.hpp>
 #include <iphmmopt.hpp>
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -53,6 +58,28 @@ void BM_BuildOptions(benchmark::State &state) {
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_BuildOptions)->RangeMultiplier(4)->Range(1 << 10, 1 << 14)->Complexity();
+
+// A solution file of N tool sections, each of whose keys is read, as the tool set reads them.
+void BM_SectionKeys(benchmark::State &state) {
+  const std::string file = "/tmp/section_keys_bench_" + std::to_string(::getpid()) + ".slx";
+  {
+    std::ofstream out(file, std::ios::binary);
+    for (int64_t i = 0; i < state.range(0); ++i)
+      out << "-FileTools::T" << i << "\r\n+title=T\r\n+program=gcc\r\n+input=C\r\n";
+  }
+  for (auto _ : state) {
+    IPHPjio io(file.c_str(), 0, 0, 0);
+    for (int64_t i = 0; i < state.range(0); ++i) {
+      std::string section = "FileTools::T" + std::to_string(i);
+      IString value;
+      io.queryProjectData(section.data(), const_cast<char *>("program"), value);
+      benchmark::DoNotOptimize(value);
+    }
+  }
+  std::remove(file.c_str());
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_SectionKeys)->RangeMultiplier(4)->Range(1 << 8, 1 << 14)->Complexity();
 
 } // namespace
 
