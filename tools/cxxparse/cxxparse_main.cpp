@@ -349,7 +349,13 @@ int run(int argc, char **argv) {
   }
   orx::fe::FeIdentTables tables;
   orx::fe::feSetIdentTables(&tables);
-  orx::fe::testing::FixtureSymbols fixture(fixtureText);
+  std::unique_ptr<orx::fe::testing::FixtureSymbols> fixture;
+  try {
+    fixture = std::make_unique<orx::fe::testing::FixtureSymbols>(fixtureText);
+  } catch (const orx::fe::testing::FixtureError &e) {
+    std::fprintf(stderr, "cxxparse: %s: %s\n", fixtureFile.c_str(), e.what());
+    return 2;
+  }
 
   orx::fe::feSetDiagnosticSink(printDiagnostic);
   feUseCatalogMessages();
@@ -373,7 +379,7 @@ int run(int argc, char **argv) {
   }
   orx::fe::feApplyOptions(driver->settings, driver->ppOptions);
   orx::fe::feOptionsDone(driver->settings);
-  if (!fixture.declareFunctions()) {
+  if (!fixture->declareFunctions()) {
     std::fprintf(stderr, "cxxparse: a function of the fixture %s has a type that does not decode\n",
                  fixtureFile.c_str());
     return 2;

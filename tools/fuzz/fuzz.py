@@ -740,6 +740,109 @@ READER_TARGETS = (Pefix, Symdump, Sqlprep, Orxmexec, Orxnmac, Macro, Lsdrive, Im
 
 TARGETS = {t.name: t for t in (Vlqnsort, Zrccnv, Wcasm, Wcdump, Backend, Cxxpp, Ppdrive, Dbgtwin)}
 TARGETS.update((t.name, t) for t in READER_TARGETS)
+# The C++ evaluator's tools, and the project manager's DezoViru and build programs.
+
+
+class Cxxeval(Target):
+    name = program = "cxxeval"
+    pool = [[b"--fixture", b"probe.fix"], [b"--test"], [b"--repeat", b"3"], [b"--language", b"3"],
+            [b"--update", b"0"], [b"--update", b"15"], [b"--repeat", b"0"], [b"--help"]]
+
+    def consistent(self, rc, out, err):
+        said = has_line(rb"^cxxeval: ", err)
+        if rc == 0 and said:
+            return "exit status 0 after an error"
+        if rc != 0 and not said:
+            return "exit status %d without a message" % rc
+        return None
+
+
+class Cxxparse(Target):
+    name = program = "cxxparse"
+    pool = [[b"--syntax"], [b"--checked"], [b"--tsv"], [b"--steps"], [b"--fixture", b"f.fix"],
+            [b"--switch", b"3"], [b"--switch", b"64"], [b"--no-generate"], [b"--memberwise"],
+            [b"--option", b"xref"], [b"--option", b"align=packed"], [b"--help"]]
+
+    def consistent(self, rc, out, err):
+        # A line that fails prints "error" and its messages (with --tsv in its columns) and ends
+        # the run with status 1; a bad argument or fixture is status 2 with a message.
+        if rc == 1 and not (err.strip() or re.search(rb"^error|\t\d{4}\(", out, re.M)):
+            return "exit status 1 without a message"
+        if rc == 2 and not has_line(rb"^(cxxparse: |usage: )", out + err):
+            return "exit status 2 without an error"
+        if rc not in (0, 1, 2):
+            return "exit status %d" % rc
+        return None
+
+
+class Cxxnames(Target):
+    name = program = "cxxnames"
+    pool = [[b"--text-only"], [b"--maker"], [b"--help"], [b"-x"]]
+
+
+# Stored options hold words separated by blanks; many of them make long commands.
+OPTION_WORDS = [b"/action", b"/action \"Link\"", b"/genMakeFile", b"/nogenForce", b"/genDepFile",
+                b"/genScript", b"/prompt", b"/make", b"/toolName", b"/buildSubprojects"]
+
+
+class ProjectProgram(Target):
+    """A program of the project manager run on a project, its options file and its solution,
+    which it finds on CONFIG_PATH."""
+    file_weight = 3
+
+    def mutate_file(self, name, data, r):
+        if name.upper().endswith(".PXO") and r.random() < 0.3:
+            lines = data.split(b"\n")
+            i = r.randrange(len(lines))
+            lines[i] = lines[i].rstrip(b"\r") + b" " + b" ".join(
+                r.choice(OPTION_WORDS) for _ in range(r.choice([1, 4, 1000, 20000]))) + b"\r"
+            return b"\n".join(lines)
+        return mutate_bytes(data, r, False)
+
+    def prepare(self, case, cwd, env):
+        env["CONFIG_PATH"] = cwd
+        env["QT_QPA_PLATFORM"] = "offscreen"
+        # Windows, locks and named objects of the run stay its own.
+        env["ORX_OBJECT_NAMESPACE"] = "fuzz-%d-%s" % (os.getpid(), os.path.basename(cwd))
+        # Builds run a make of our own that does nothing; the tools of the solution are not
+        # found.
+        stub = os.path.join(cwd, ".stub")
+        os.makedirs(stub, exist_ok=True)
+        with open(os.path.join(stub, "make"), "w") as f:
+            f.write("#!/bin/sh\nexit 0\n")
+        os.chmod(os.path.join(stub, "make"), 0o755)
+        env["PATH"] = stub + os.pathsep + self.ctx.bin
+        for name in case.files:
+            if name.lower().endswith(".pxp"):
+                path = os.path.join(cwd, name)
+                with open(path, "rb") as f:
+                    data = f.read()
+                with open(path, "wb") as f:
+                    f.write(data.replace(b"@SRC@", b"Src").replace(b"/", b"_"))
+
+
+    def command(self, case):
+        # Options begin with "/"; a word with no other separator is never taken as a path.
+        return [os.path.join(self.ctx.bin, self.program)] + [
+            b"/" + sanitize(a[1:]).replace(b"\\", b"_") if a.startswith(b"/") else sanitize(a)
+            for a in case.args]
+
+
+class Orxwmak1(ProjectProgram):
+    name = program = "orxwmak1"
+    pool = [[b"/project", b"hello.pxp"], [b"/action", b"Compile"], [b"/action", b"Link"],
+            [b"/genMakeFile"], [b"/nogenForce"], [b"/genDepFile", b"d"], [b"/genScript", b"s"],
+            [b"/noprompt"], [b"/display"], [b"/?"], [b"--help"]]
+
+
+class Qtrwbld1(ProjectProgram):
+    name = program = "qtrwbld1"
+    pool = [[b"/project", b"hello.pxp"], [b"/toolName", b"Compile"], [b"/make", b"true"],
+            [b"/buildSubprojects"], [b"/nolockProjects"], [b"/checkTargets"], [b"/noprompt"],
+            [b"/action", b"Link"], [b"/?"], [b"--help"]]
+
+
+TARGETS.update((t.name, t) for t in (Cxxeval, Cxxparse, Cxxnames, Orxwmak1, Qtrwbld1))
 
 # ---------------------------------------------------------------------------------------------
 # Running a case.

@@ -143,9 +143,10 @@ void unpublish_window(HWND window) {
   if (!t)
     return;
   const auto wanted = static_cast<uint32_t>(key(window));
+  const auto pid = ::getpid();
   for (Slot &slot : t->slots) {
     uint32_t seen = wanted;
-    if (slot.pid == ::getpid() && slot.handle.compare_exchange_strong(seen, 0))
+    if (slot.pid == pid && slot.handle.compare_exchange_strong(seen, 0))
       return;
   }
 }

@@ -61,3 +61,9 @@ void ZAMKUDVT();
 void ZAMKUDVP(int32_t entry, int32_t phase, const int32_t *subscripts);
 
 } // extern "C"
+
+namespace pp::macro {
+// Forgets the last table of the message chain that messages are queued to, after a chain was
+// moved or freed.
+void forgetMessageTail();
+} // namespace pp::macro

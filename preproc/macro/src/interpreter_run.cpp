@@ -155,6 +155,7 @@ void handOverMessages(int16_t ending, int16_t invoker) {
   if (chain == 0 || invoker == 0)
     return;
   store<int16_t>(rec + AR_MESSAGES, 0);
+  forgetMessageTail();
   uint8_t *to = ZAMKUTR(invoker, 0);
   int16_t last = load<int16_t>(to + AR_MESSAGES);
   if (last == 0) {

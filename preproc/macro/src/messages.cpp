@@ -32,6 +32,14 @@ uint8_t optionMark() { return (run().control->option_block->flags & PP_OPT_MARK)
 int16_t chainHead() { return load<int16_t>(ZAMKUTR(run().activation, AR_MESSAGES)); }
 void setChainHead(int16_t table) { store<int16_t>(ZAMKUTR(run().activation, AR_MESSAGES), table); }
 
+// The last table of the chain messages were last queued to, so that queueing does not walk it.
+struct MessageTail {
+  const MACRO_RUN_STATE *run = nullptr;
+  int16_t activation = 0;
+  int16_t head = 0;
+  int16_t last = 0;
+} gTail;
+
 int16_t newMessageTable(int32_t at_least) {
   int32_t size = std::max(int32_t{MT_SIZE}, at_least + MT_FIRST);
   const int16_t table = ZAMKUALB(&size, 0, KIND_ERR);
@@ -48,11 +56,14 @@ void enqueue(const ZAMK_ERROR_REQUEST &request, uint8_t severity) {
   for (; count < 3 && request.lengths[count] != 0 && request.inserts[count]; ++count)
     texts += request.lengths[count];
   const int32_t space = ME_BASE_SPACE + texts;
-  int16_t last = chainHead();
+  const int16_t head = chainHead();
+  int16_t last = head;
   if (last == 0) {
     last = newMessageTable(space);
     setChainHead(last);
   } else {
+    if (gTail.run == &run() && gTail.activation == run().activation && gTail.head == head)
+      last = gTail.last;
     for (int16_t next; (next = load<int16_t>(ZAMKUTR(last, MT_NEXT))) != 0;)
       last = next;
     if (load<int16_t>(ZAMKUTR(last, MT_FREE)) < space) {
@@ -79,6 +90,7 @@ void enqueue(const ZAMK_ERROR_REQUEST &request, uint8_t severity) {
   }
   store<int16_t>(t + MT_FREE_AT, static_cast<int16_t>(at + space));
   store<int16_t>(t + MT_FREE, static_cast<int16_t>(load<int16_t>(t + MT_FREE) - space));
+  gTail = {&run(), run().activation, chainHead(), last};
 }
 
 void issueEntry(const uint8_t *e) {
@@ -127,6 +139,8 @@ void issueEntry(const uint8_t *e) {
 }
 
 } // namespace
+
+void forgetMessageTail() { gTail = {}; }
 
 int severityOf(int32_t number) {
   return number < 8300 ? 0 : number < 8600 ? 1 : number < 9000 ? 2 : number < 9300 ? 3 : 4;
@@ -258,6 +272,7 @@ void ZAMKERPT() {
   }
   int16_t table = chainHead();
   setChainHead(0);
+  forgetMessageTail();
   while (table != 0) {
     for (int32_t at = MT_FIRST; at < load<int16_t>(ZAMKUTR(table, MT_FREE_AT));) {
       const uint8_t *e = ZAMKUTR(table, at);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // A record of a section's list: a key (kind 2) or a comment (kind 3).
@@ -80,6 +81,10 @@ private:
   std::unique_ptr<IPHUtilEventSem> readEvent_;
   bool mutexHeld_ = false;
   std::list<_IPHPJIOAppRecord> apps_;
+  // The first section of each name among the first appsIndexed_ records, so that finding a
+  // section does not walk them all; records are only added at the end or all cleared.
+  std::unordered_map<std::string, _IPHPJIOAppRecord *> appIndex_;
+  size_t appsIndexed_ = 0;
   bool dirty_ = false;
   bool eventReset_ = false;
   std::mutex dataLock_;

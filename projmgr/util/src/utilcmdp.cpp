@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -28,30 +30,43 @@ IPHCommandParser::IPHCommandParser(IString command) : command_(command) {
   IPHTrace trace("IPHCommandParser::IPHCommandParser(IString)", 2, "");
   words_.emplace_back("dummy");
   const std::string &text = command_.str();
-  const unsigned n = command_.numWords();
-  for (unsigned i = 1; i <= n; ++i) {
-    const IString word = command_.word(i);
-    const std::string &w = word.str();
-    if (w.front() != '"') {
-      words_.push_back(w);
+  // The words as IString counts them, each [begin, end) in the text, found in one pass.
+  std::vector<std::pair<size_t, size_t>> spans;
+  const auto space = [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+  };
+  for (size_t pos = 0; pos < text.size();) {
+    while (pos < text.size() && space(text[pos]))
+      ++pos;
+    if (pos == text.size())
+      break;
+    const size_t begin = pos;
+    while (pos < text.size() && !space(text[pos]))
+      ++pos;
+    spans.emplace_back(begin, pos);
+  }
+  const size_t n = spans.size();
+  for (size_t i = 0; i < n; ++i) {
+    const auto [begin, end] = spans[i];
+    if (text[begin] != '"') {
+      words_.push_back(text.substr(begin, end - begin));
       continue;
     }
-    if (w.size() > 1 && w.back() == '"') {
-      words_.push_back(w.substr(1, w.size() - 2));
+    if (end - begin > 1 && text[end - 1] == '"') {
+      words_.push_back(text.substr(begin + 1, end - begin - 2));
       continue;
     }
     // A quoted argument: the text as typed up to the closing quote.
-    const size_t start = command_.indexOfWord(i); // 1-based, at the quote
-    unsigned j = i + 1;
-    for (; j <= n; ++j)
-      if (command_.word(j).str().back() == '"')
+    size_t j = i + 1;
+    for (; j < n; ++j)
+      if (text[spans[j].second - 1] == '"')
         break;
-    if (j > n) {
+    if (j == n) {
       wordCount_ = words_.size();
       error(10012, const_cast<char *>(messageText(10015).data()));
     }
-    const size_t close = command_.indexOfWord(j) + command_.lengthOfWord(j) - 2; // 0-based quote
-    words_.push_back(text.substr(start, close - start));
+    const size_t close = spans[j].second - 1; // at the closing quote
+    words_.push_back(text.substr(begin + 1, close - begin - 1));
     i = j;
   }
   wordCount_ = words_.size();

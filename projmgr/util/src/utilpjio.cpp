@@ -235,6 +235,8 @@ void IPHPjio::deallocateAllMemory() {
   }
   readEvent_.reset();
   apps_.clear();
+  appIndex_.clear();
+  appsIndexed_ = 0;
   if (problem != nullptr)
     ITHROW(IPHPJIOSemaphoreError(problem, 0, IException::unrecoverable));
 }
@@ -243,10 +245,22 @@ _IPHPJIOAppRecord *IPHPjio::getApp(IPH_PSZ app) {
   IPHTrace trace("IPHPjio::getApp(IPH_PSZ)", 3, "IPHPjio");
   if (app == nullptr)
     return nullptr;
-  for (_IPHPJIOAppRecord &record : apps_)
-    if (record.kind == 1 && nameOf(record.text) == app)
-      return &record;
-  return nullptr;
+  if (appsIndexed_ > apps_.size()) {
+    appIndex_.clear();
+    appsIndexed_ = 0;
+  }
+  if (appsIndexed_ < apps_.size()) {
+    // The records added since: found from the end, indexed in their order.
+    auto it = apps_.end();
+    for (size_t n = apps_.size() - appsIndexed_; n > 0; --n)
+      --it;
+    for (; it != apps_.end(); ++it)
+      if (it->kind == 1)
+        appIndex_.emplace(nameOf(it->text), &*it);
+    appsIndexed_ = apps_.size();
+  }
+  const auto found = appIndex_.find(app);
+  return found != appIndex_.end() ? found->second : nullptr;
 }
 
 int IPHPjio::writeProjectData(IPH_PSZ app, IPH_PSZ key, IPH_PVOID data, IPH_ULONG length,

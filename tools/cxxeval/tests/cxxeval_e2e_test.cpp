@@ -135,6 +135,14 @@ TEST_F(CxxEval, AClassOperandOfAPointerOperatorIsRefused) {
   EXPECT_EQ(o.text, "7\t\t-\t-\n");
 }
 
+// Operators that take no class operand refuse one, and the program still ends cleanly: the class
+// types that go at exit leave the conversion cache alone, whichever of them goes first.
+TEST_F(CxxEval, BuiltInOperatorsRefuseAClassOperand) {
+  const Output o = run("--fixture " + fixture(), "origin + 1\n-origin\norigin == 1\ncount\n");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.text, "7\t\t-\t-\n7\t\t-\t-\n7\t\t-\t-\n2\ti\t32\t29000000\n");
+}
+
 // The program's bit fields are read by value, and `sizeof` refuses them however they are reached.
 TEST_F(CxxEval, BitFieldMembersAreReadButHaveNoSize) {
   const std::string made = oracle();

@@ -306,6 +306,29 @@ TEST(CxxparseChecked, FoldedCastsMatchACompiledProgram) {
   EXPECT_TRUE(messages.empty()) << messages;
 }
 
+// A fixture line that cannot be read is named, and nothing is parsed.
+TEST(CxxparseHostile, UnreadableFixtureLinesEndWithAMessage) {
+  const struct {
+    const char *text;
+    const char *message;
+  } cases[] = {
+      {"class A size 4\nmember a i\n", "line 2: the member's offset must be @N"},
+      {"class A size 4\nmember a i @\n", "not \"@\""},
+      {"enum E1 size x signed\n", "line 1: the size must be N, a number below 2^32, not \"x\""},
+      {"class A size 4294967296\n", "not \"4294967296\""},
+      {"class A size 4\nmember f i @0 width w bit 1\n", "the width must be N"},
+      {"class A size 4\nbase B\n", "the base's offset must be @N"},
+  };
+  TempDir dir;
+  for (const auto &c : cases) {
+    const std::string fix = dir.file("fix.txt", c.text);
+    const Output o = capture("echo 1 | " + cxxparse() + " --fixture " + fix + " 2>&1");
+    EXPECT_EQ(o.status, 2) << c.text;
+    EXPECT_EQ(o.text.rfind("cxxparse: " + fix + ": line ", 0), 0u) << o.text;
+    EXPECT_NE(o.text.find(c.message), std::string::npos) << c.text << o.text;
+  }
+}
+
 TEST(CxxparseHostile, DeepNestingEndsWithAMessage) {
   const std::string deep[] = {
       std::string(100000, '(') + "a" + std::string(100000, ')'),
@@ -344,6 +367,31 @@ TEST(CxxparseHostile, DeepNestingEndsWithAMessage) {
         for (int i = 0; i < 100000; ++i)
           s += "throw ";
         return s + "a";
+      }(),
+      // Parentheses that are neither nested declarators nor parameter lists, read once each.
+      [] {
+        std::string s;
+        for (int i = 0; i < 24; ++i)
+          s += "(int (*(*";
+        return s;
+      }(),
+      [] {
+        std::string s;
+        for (int i = 0; i < 5000; ++i)
+          s += "(int (*(*";
+        return s;
+      }(),
+      [] {
+        std::string s;
+        for (int i = 0; i < 40; ++i)
+          s += "(int (*(*";
+        return s + "[3]";
+      }(),
+      [] {
+        std::string s = "(int ";
+        for (int i = 0; i < 40; ++i)
+          s += "(*(*(int ";
+        return s + std::string(40, ')') + ")p";
       }(),
       [] {
         std::string s;

@@ -20,6 +20,7 @@ namespace {
 // Cuts the default argument after EQ out of the token list into D: the saved chain ends with a
 // copy of the token that ended it, and the list reads `=` and that token.
 void deferDefaultArgument(FeDeclarator &d, FeToken *eq) {
+  feTraceSideEffect();
   FeParserContext &c = feParserContext();
   FeToken *first = feCurrentToken();
   FeToken *last = feSkipDefaultArgument();

@@ -210,6 +210,7 @@ FeBinding *feParseTemplateId(bool) {
   FeToken *m = feCurrentToken();
   if ((m->mark & kNoTemplateId) || m->kind != kFeIdentifier || !m->next || m->next->kind != 175)
     return nullptr;
+  feTraceSideEffect(); // its arguments are expressions and its nesting is counted
   // Template-ids nest through their type arguments: past the limit the argument is unreadable.
   // Once the limit is met, every enclosing template-id gives up at once rather than reading its
   // arguments again as expressions.

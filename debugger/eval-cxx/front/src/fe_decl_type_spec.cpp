@@ -14,6 +14,7 @@
 namespace orx::fe {
 
 FeToken *feInsertTokenBefore(FeToken *at, FeToken *token) {
+  feTraceSideEffect();
   token->prev = at->prev;
   token->next = at;
   if (at->prev)

@@ -12,7 +12,11 @@
 #include "fe/fe_token.h"
 #include "fe/fe_type.h"
 
+#include <map>
+#include <memory>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace orx::fe {
 
@@ -54,6 +58,79 @@ struct DepthGuard {
   DepthGuard() { ++gDepth; }
   ~DepthGuard() { --gDepth; }
 };
+
+// Set when the nesting limit is met: every enclosing declarator then gives up at once rather
+// than reading its parentheses again as parameter lists.
+bool gExhausted = false;
+
+// Parameter lists that could not be read, by their `(`, object model and scope, while the
+// outermost declarator is read. A declarator that fails to read a parenthesis as a nested
+// declarator reads it as a parameter list, and so does each enclosing one after its inner
+// declarator failed: without this, nested declarators take time exponential in their depth. A
+// list is skipped only when its reading did nothing but pend messages, which are pended again.
+struct FailedList {
+  std::shared_ptr<const FePendEffect> effect;
+  int depth;       // gDepth when it was read
+  uint32_t scopes; // the local scopes it numbered
+  FeExpressionState before;
+  int heightAfter; // the expression parser's inner tree height it left
+};
+using FailedKey = std::tuple<const FeToken *, uint8_t, const FeScope *>;
+std::map<FailedKey, FailedList> gFailedLists;
+std::vector<FeScope *> gFailedScopes; // held, so that no other scope takes their address
+
+void forgetFailedLists() {
+  gExhausted = false;
+  gFailedLists.clear();
+  for (FeScope *s : gFailedScopes)
+    feRelease(s);
+  gFailedScopes.clear();
+}
+
+// Reads the parameter list of FN after its `(`, or replays the failure it had before.
+bool readParameterList(FeFunctionPart *fn, FeToken *open, uint8_t objectModel, FeScope *outer) {
+  if (gExhausted)
+    return false;
+  const FailedKey key{open, objectModel, outer};
+  if (auto it = gFailedLists.find(key); it != gFailedLists.end() && gDepth <= it->second.depth &&
+                                        feExpressionState() == it->second.before) {
+    feReplayPendEffect(*it->second.effect);
+    feLocalScopeCount() += it->second.scopes;
+    feSetInnerTreeHeight(it->second.heightAfter);
+    return false;
+  }
+  struct Trace {
+    bool open = true;
+    Trace() { feBeginPendTrace(); }
+    ~Trace() {
+      if (open)
+        feEndPendTrace();
+    }
+  } trace;
+  FeParserContext &c = feParserContext();
+  const uint32_t scopesBefore = feLocalScopeCount();
+  const FeExpressionState before = feExpressionState();
+  bool ok = true;
+  if (feCurrentToken()->kind != 201) {
+    FeScope *saved = c.currentScope;
+    c.currentScope = fn->prototypeScope;
+    ok = feParseParameterList(fn, objectModel);
+    c.currentScope = saved;
+  }
+  if (ok && feCurrentToken()->kind != 201) {
+    fePendMessageText(3090, feKindSpelling(201).c_str());
+    ok = false;
+  }
+  trace.open = false;
+  std::shared_ptr<const FePendEffect> effect = feEndPendTrace();
+  if (!ok && effect) {
+    feRetain(outer);
+    gFailedScopes.push_back(outer);
+    gFailedLists[key] = {std::move(effect), gDepth, feLocalScopeCount() - scopesBefore, before,
+                         feExpressionState().innerHeight};
+  }
+  return ok;
+}
 
 void markGenerated(FeAbstract *part, const FeToken &t) {
   if (t.mark & FeToken::kGenerated)
@@ -101,18 +178,8 @@ bool parseSuffix(FeAbstract **out, uint8_t mode, uint8_t objectModel, bool &stop
     feStoreCounted(fn->prototypeScope, proto);
     proto->flags |= 0x200;
     feAdvanceToken();
-    bool ok = true;
-    if (feCurrentToken()->kind != 201) {
-      FeScope *saved = c.currentScope;
-      c.currentScope = proto;
-      ok = feParseParameterList(fn, objectModel);
-      c.currentScope = saved;
-    }
+    bool ok = readParameterList(fn, open, objectModel, c.currentScope);
     proto->flags &= ~0x200u;
-    if (ok && feCurrentToken()->kind != 201) {
-      fePendMessageText(3090, feKindSpelling(201).c_str());
-      ok = false;
-    }
     if (ok) {
       feStoreCounted(fn->inner, *out);
       if (*out && (*out)->callingConvention && !((*out)->flags & kFePartFunction)) {
@@ -277,10 +344,20 @@ bool feParseDeclarator(FeAbstract **out, uint8_t mode, FeNamePart **nameOut, uin
   if (nameOut)
     feStoreCounted(*nameOut, static_cast<FeNamePart *>(nullptr));
   if (gDepth >= kFeMaxParseDepth) {
+    feTraceSideEffect(); // a shallower reading may get further
+    gExhausted = true;
     fePendMessage(3090, 3012);
     return false;
   }
   DepthGuard depth;
+  // What the outermost declarator learnt goes with it.
+  struct Outermost {
+    bool is = gDepth == 1;
+    ~Outermost() {
+      if (is)
+        forgetFailedLists();
+    }
+  } outermost;
   FeScope *entryScope = c.currentScope;
   FeScope *resultScope = nullptr;
   uint8_t convention = 0, linkage = 0;
@@ -440,7 +517,8 @@ bool feParseDeclarator(FeAbstract **out, uint8_t mode, FeNamePart **nameOut, uin
   }
   if (mode == 4)
     haveDeclarator = false;
-  while (haveDeclarator && (feCurrentToken()->kind == 200 || feCurrentToken()->kind == 204)) {
+  while (haveDeclarator && !gExhausted &&
+         (feCurrentToken()->kind == 200 || feCurrentToken()->kind == 204)) {
     bool stop = false;
     if (!parseSuffix(out, mode, objectModel, stop) || stop)
       break;

@@ -183,6 +183,7 @@ bool overLimit(uint32_t severity) {
 
 void report(int n, FeSourcePosition pos, bool hasColumn, const char *i1, const char *i2,
             const char *i3, uint32_t given, const orx::pp::PpDiagnostic *fromPp = nullptr) {
+  feTraceSideEffect();
   uint32_t severity = given == kFeOwnSeverity ? feMessageSeverity(n) : given;
   if (!count(severity, true))
     return;
@@ -271,22 +272,62 @@ FeToken *currentToken() {
   return t ? t() : nullptr;
 }
 
-bool atOrAfterPending(const FeToken &t) {
-  const Pending &p = gPending;
+// Whether the place FILE, LINE, OFFSET, ORDINAL is at or after that of P.
+bool atOrAfter(int32_t file, uint32_t line, uint32_t offset, uint32_t ordinal, const Pending &p) {
   if (p.file == -1)
     return true;
-  if (t.file != p.file)
-    return feIncludedBefore(t.file, t.line, p.file, p.line);
-  if (t.line != p.line)
-    return t.line > p.line;
-  if (t.offset != p.second)
-    return t.offset > p.second;
-  return t.posExtra >= p.ordinal;
+  if (file != p.file)
+    return feIncludedBefore(file, line, p.file, p.line);
+  if (line != p.line)
+    return line > p.line;
+  if (offset != p.second)
+    return offset > p.second;
+  return ordinal >= p.ordinal;
+}
+
+bool atOrAfterPending(const FeToken &t) {
+  return atOrAfter(t.file, t.line, t.offset, t.posExtra, gPending);
+}
+
+bool atOrAfter(const Pending &a, const Pending &b) {
+  return atOrAfter(a.file, a.line, a.second, a.ordinal, b);
+}
+
+} // namespace
+
+// The last message pended at the furthest place; a later one at a place not before it wins, as
+// in the pending message itself.
+struct FePendEffect {
+  bool any = false;
+  Pending best;
+};
+
+namespace {
+
+struct PendTrace {
+  bool pure = true;
+  FePendEffect effect;
+};
+std::vector<PendTrace> gTraces;
+
+void tracePended(const Pending &p) {
+  for (PendTrace &t : gTraces)
+    if (!t.effect.any || atOrAfter(p, t.effect.best)) {
+      t.effect.any = true;
+      t.effect.best = p;
+    }
+}
+
+void pend(Pending p) {
+  if (!gTraces.empty())
+    tracePended(p);
+  if (atOrAfter(p, gPending))
+    gPending = std::move(p);
 }
 
 void offer(int number, const char *i1, int i1Message, const char *i2, const char *i3) {
   FeToken *t = currentToken();
-  if (!t || !atOrAfterPending(*t))
+  if (!t || (gTraces.empty() && !atOrAfterPending(*t)))
     return;
   Pending p;
   p.file = t->file;
@@ -303,7 +344,7 @@ void offer(int number, const char *i1, int i1Message, const char *i2, const char
     p.insert2 = i2;
   if (i3)
     p.insert3 = i3;
-  gPending = std::move(p);
+  pend(std::move(p));
 }
 
 } // namespace
@@ -455,23 +496,53 @@ void feFlushPendingMessage() {
          p.insert3 ? p.insert3->c_str() : nullptr, kFeOwnSeverity);
 }
 
-void feCancelPendingMessage() { gPending = Pending{}; }
+void feCancelPendingMessage() {
+  feTraceSideEffect();
+  gPending = Pending{};
+}
 
-FeToken *fePendingToken() { return gPending.number ? gPending.token : nullptr; }
-int fePendingNumber() { return gPending.number; }
+void feBeginPendTrace() { gTraces.emplace_back(); }
+
+std::shared_ptr<const FePendEffect> feEndPendTrace() {
+  PendTrace t = std::move(gTraces.back());
+  gTraces.pop_back();
+  return t.pure ? std::make_shared<const FePendEffect>(std::move(t.effect)) : nullptr;
+}
+
+void feReplayPendEffect(const FePendEffect &effect) {
+  if (effect.any)
+    pend(effect.best);
+}
+
+void feTraceSideEffect() {
+  for (PendTrace &t : gTraces)
+    t.pure = false;
+}
+
+FeToken *fePendingToken() {
+  feTraceSideEffect();
+  return gPending.number ? gPending.token : nullptr;
+}
+int fePendingNumber() {
+  feTraceSideEffect();
+  return gPending.number;
+}
 
 void feAdvancePendingMark() {
+  feTraceSideEffect();
   FeToken *t = currentToken();
   if (t && gPending.file == t->file && gPending.line == t->line && gPending.second == t->offset)
     ++gPending.ordinal;
 }
 
 void fePushPendingMessage() {
+  feTraceSideEffect();
   gPendingStack.push_back(std::move(gPending));
   feCancelPendingMessage();
 }
 
 void fePopPendingMessage() {
+  feTraceSideEffect();
   if (gPendingStack.empty()) {
     feCancelPendingMessage();
     return;

@@ -484,6 +484,7 @@ FeExpr *feParseExpression(uint8_t mode) {
   static const int kMin[] = {10, 20, 30, 150};
   const int minPrecedence = mode < 4 ? kMin[mode] : 10;
   if (gDepth >= kFeMaxParseDepth) {
+    feTraceSideEffect(); // a shallower reading may get further
     fePendMessage(3090, 3002);
     return nullptr;
   }
@@ -703,5 +704,9 @@ FeExpr *feParseExpression(uint8_t mode) {
   gDepth -= prefixes + 1;
   return result;
 }
+
+FeExpressionState feExpressionState() { return {gDepth, gInnerHeight}; }
+
+void feSetInnerTreeHeight(int height) { gInnerHeight = height; }
 
 } // namespace orx::fe

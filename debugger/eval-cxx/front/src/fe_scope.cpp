@@ -57,6 +57,8 @@ FeClassType *FeScope::classType() {
   return isClassScope() ? static_cast<FeClassType *>(this) : nullptr;
 }
 
+uint32_t &feLocalScopeCount() { return gScopeCounter; }
+
 FeScopeNumbering &feScopeNumbering() {
   static FeScopeNumbering n = FeScopeNumbering::On;
   return n;

@@ -2,6 +2,8 @@
 // the token list.
 #include "fe/fe_token.h"
 
+#include "fe/fe_diagnostics.h"
+
 #include "pp/pp_literal.h"
 
 #include <cstdio>
@@ -177,6 +179,7 @@ FeToken *feCreateToken(FeTokenList &list, int kind, const void *value, bool from
 void feDestroyToken(FeToken *t) { std::unique_ptr<FeToken> owned(t); }
 
 void FeTokenList::pushFront(int kind, const void *value, bool fromSource) {
+  feTraceSideEffect();
   FeToken *t = feCreateToken(*this, kind, value, fromSource);
   if (cursor) {
     t->prev = cursor->prev;
@@ -191,6 +194,7 @@ void FeTokenList::pushFront(int kind, const void *value, bool fromSource) {
 }
 
 void FeTokenList::pushBack(int kind, const void *value, bool fromSource) {
+  feTraceSideEffect();
   FeToken *t = feCreateToken(*this, kind, value, fromSource);
   if (!cursor) {
     cursor = tail = t;
@@ -214,6 +218,7 @@ void feReplaceCursor(FeTokenList &list, int kind, const void *value, bool fromSo
 }
 
 void feRetag(FeToken &t, int kind, int64_t extra) {
+  feTraceSideEffect();
   t.setKind(kind);
   t.setExtra(extra);
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -170,6 +171,15 @@ int fePendingNumber();
 void feAdvancePendingMark();
 void fePushPendingMessage();
 void fePopPendingMessage();
+
+// What a parse did to the pending message, so that a parse read again from the same place can be
+// skipped: the last message it pended at its furthest place. Traces nest; one that saw a report,
+// the pending message read or changed otherwise, or feTraceSideEffect, has no effect to give.
+struct FePendEffect;
+void feBeginPendTrace();
+std::shared_ptr<const FePendEffect> feEndPendTrace();
+void feReplayPendEffect(const FePendEffect &effect);
+void feTraceSideEffect();
 
 // Counting-only mode; feEndTrial restores the counters and answers how many were counted.
 void feBeginTrial();

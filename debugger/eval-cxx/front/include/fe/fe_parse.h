@@ -14,6 +14,15 @@ class FeType;
 // cast-expression. Null on failure, with the current token where the call began and the error
 // pending.
 FeExpr *feParseExpression(uint8_t mode);
+// The expression parser's state a parse depends on: its nesting and the height of the trees
+// inner parses returned.
+struct FeExpressionState {
+  int depth;
+  int innerHeight;
+  bool operator==(const FeExpressionState &) const = default;
+};
+FeExpressionState feExpressionState();
+void feSetInnerTreeHeight(int height);
 // An opener, expressions separated by commas and TERMINATOR (a token kind) into LIST.
 bool feParseArgumentList(FeExprList &list, int terminator);
 

@@ -70,6 +70,8 @@ public:
 // The numbering of local scopes: 0 when off, the counter when frozen, else the counter raised.
 enum class FeScopeNumbering { Off, Frozen, On };
 FeScopeNumbering &feScopeNumbering();
+// The count of numbered local scopes made; a parse that is skipped adds those it would make.
+uint32_t &feLocalScopeCount();
 
 // What a binding is.
 enum : uint8_t {

@@ -24,10 +24,16 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace orx::fe::testing {
+
+// A fixture line that cannot be read: its number and what is wrong with it.
+struct FixtureError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 class FixtureSymbols {
 public:
@@ -59,7 +65,24 @@ public:
     Node *current = &global_;
     std::istringstream in(text);
     std::string line;
+    int lineNo = 0;
+    // The decimal number of TEXT after PREFIX, which the line's entry needs as WHAT.
+    const auto number = [&lineNo](const std::string &text, const char *prefix, const char *what) {
+      const size_t skip = std::char_traits<char>::length(prefix);
+      uint64_t v = 0;
+      bool ok =
+          text.size() > skip && text.compare(0, skip, prefix) == 0 && text.size() <= skip + 10;
+      for (size_t i = skip; ok && i < text.size(); ++i) {
+        ok = std::isdigit(static_cast<unsigned char>(text[i])) != 0;
+        v = v * 10 + static_cast<uint64_t>(text[i] - '0');
+      }
+      if (!ok || v > 0xFFFFFFFFu)
+        throw FixtureError("line " + std::to_string(lineNo) + ": " + what + " must be " + prefix +
+                           "N, a number below 2^32, not \"" + text + "\"");
+      return static_cast<uint32_t>(v);
+    };
     while (std::getline(in, line)) {
+      ++lineNo;
       std::istringstream words(line);
       std::string what, name, a, b, c, d, e, f;
       words >> what >> name >> a >> b >> c >> d >> e >> f;
@@ -84,25 +107,19 @@ public:
             Sym{simple, encoded, 0, false, what == "enum" ? kFeSymEnum : kFeSymClass, name}));
         current = &nodes_[name];
         current->incomplete = a == "incomplete";
-        current->size = current->incomplete ? 0 : static_cast<uint32_t>(std::stoul(b));
+        current->size = current->incomplete ? 0 : number(b, "", "the size");
         current->isSigned = c == "signed";
       } else if (what == "member") {
-        current->vars.push_back(
-            std::make_unique<Sym>(Sym{name,
-                                      a,
-                                      static_cast<uint32_t>(std::stoul(b.substr(1))),
-                                      c == "static",
-                                      kFeSymOther,
-                                      {}}));
+        current->vars.push_back(std::make_unique<Sym>(
+            Sym{name, a, number(b, "@", "the member's offset"), c == "static", kFeSymOther, {}}));
         if (c == "width" && e == "bit") {
-          current->vars.back()->bitWidth = static_cast<int32_t>(std::stoul(d));
-          current->vars.back()->bitOffset = static_cast<uint32_t>(std::stoul(f));
+          current->vars.back()->bitWidth = static_cast<int32_t>(number(d, "", "the width"));
+          current->vars.back()->bitOffset = number(f, "", "the bit");
         }
       } else if (what == "func") {
         functions_.push_back(Sym{name, a, 0, false, kFeSymOther, {}});
       } else if (what == "base") {
-        current->bases.push_back(
-            Base{name, static_cast<uint32_t>(std::stoul(a.substr(1))), b == "virtual"});
+        current->bases.push_back(Base{name, number(a, "@", "the base's offset"), b == "virtual"});
       }
     }
     previous_ = feSymbolServices();
