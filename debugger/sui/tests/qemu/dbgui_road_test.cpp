@@ -3,6 +3,8 @@
 // driven by the input script of the platform (road/*.script). Each step's
 // window dump and image is compared with the reference of the same name in
 // road/; ORX_SUI_REGENERATE=1 writes the references instead.
+#include "register_rows.hpp"
+
 #include <gtest/gtest.h>
 #include <tool_output.h>
 
@@ -255,16 +257,23 @@ TEST(DbguiProgramRoad, TheCProgramFromItsFirstStartToItsEndAndASecondSession) {
 TEST(DbguiProgramRoad, MachineLevelFromTheFirstInstruction) {
   const fs::path folder = roadFolder("machine");
   fs::remove_all(folder);
+  const std::string header =
+      tool_output("readelf -h '" + std::string(ORX_DEBUGGEE_DIR) + "/dbg_basic'");
+  const size_t entryAt = header.find("Entry point address:");
+  ASSERT_NE(entryAt, std::string::npos) << header;
+  const uint32_t entry = std::strtoul(header.c_str() + entryAt + 20, nullptr, 16);
   const SessionRun run = runDbgui(folder, {"-i", "dbg_basic.exe"}, "machine.script",
-                                  "default.answers", folder / "config");
+                                  "machine.answers", folder / "config");
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_FALSE(has(run.errors, "severe")) << run.errors;
   const std::string first = stepDump(folder, "m01_first_instruction");
   stepImage(folder, "m01_first_instruction");
   EXPECT_TRUE(has(first, "text=\"Disassembly: ")) << first;
+  // The registers window with the group chosen: EIP at the first
+  // instruction.
   const std::string registers = stepDump(folder, "m02_registers");
-  EXPECT_TRUE(has(registers, "text=\"General Purpose Registers\"")) << registers;
-  EXPECT_TRUE(has(registers, "item \"ESP\t")) << registers;
+  EXPECT_TRUE(has(registers, "text=\"Status and Instruction Registers\"")) << registers;
+  EXPECT_EQ(eipRowOf(registers), entry) << registers;
   // An instruction step: the execution line one on, and EIP with it.
   const std::string stepped = stepDump(folder, "m03_step");
   stepImage(folder, "m03_step");
@@ -274,7 +283,9 @@ TEST(DbguiProgramRoad, MachineLevelFromTheFirstInstruction) {
   };
   EXPECT_NE(executionLine(first), 0);
   EXPECT_EQ(executionLine(stepped), executionLine(first) + 1) << stepped;
-  EXPECT_TRUE(has(stepDump(folder, "m04_registers"), "item \"ESP\t"));
+  const uint32_t next = eipRowOf(stepDump(folder, "m04_registers"));
+  EXPECT_GT(next, entry);
+  EXPECT_LT(next, entry + 16) << "one instruction on";
 }
 
 // Run plainly from the first stop, no breakpoint: the program has ended, and
