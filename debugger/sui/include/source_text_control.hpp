@@ -168,6 +168,9 @@ public:
   bool showPopupMenu(int32_t x, int32_t y);
   // The menus' commands go to the view.
   bool handleDefault(IEvent &event) override;
+  // The window dump's items: the lines shown, the execution line, the
+  // cursor line and the breakpoints of the lines shown.
+  std::vector<std::string> dumpItems() const override;
 
   // Timer 2's tick.
   void retryTimer();

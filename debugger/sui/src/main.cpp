@@ -1,4 +1,5 @@
 // dbgui: the debugger's window program.
+#include "application.hpp"
 #include "control_object.hpp"
 #include "error_reporting.hpp"
 #include "ui_events.hpp"
@@ -25,6 +26,9 @@ int main(int argc, char **argv) {
     control->sendEvent(UIEV_START_SESSION, 0, 0);
   IApplication::current().run();
   control.reset();
+  // The debuggee's processes and their windows go now, while the window
+  // core of this thread is still there, not among the exit handlers.
+  destroyApplication();
   removeWindowBuilders();
   return programEndRequested() ? programEndCode() : 0;
 }

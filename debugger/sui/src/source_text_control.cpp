@@ -149,6 +149,23 @@ int SourceTextControl::prefixElement(int32_t number) const {
   }
 }
 
+std::vector<std::string> SourceTextControl::dumpItems() const {
+  std::vector<std::string> items{"lines " + std::to_string(layout_.firstLine) + "-" +
+                                 std::to_string(layout_.lastLine)};
+  ThreadViewLocation where;
+  uint16_t part = 0;
+  if (owner_.stopLocation(where, part) && part == owner_.partId() && where.fileIndex == fileIndex_)
+    items.push_back("execution line " + std::to_string(where.line));
+  items.push_back("cursor line " + std::to_string(layout_.cursorLine));
+  for (int32_t number = layout_.firstLine; number <= layout_.lastLine; ++number) {
+    const int element = prefixElement(number);
+    if (element == enabledBreakpoint || element == disabledBreakpoint)
+      items.push_back(std::string(element == enabledBreakpoint ? "" : "disabled ") +
+                      "breakpoint line " + std::to_string(number));
+  }
+  return items;
+}
+
 void SourceTextControl::applyColours(HDC dc, uint32_t foreground, uint32_t background) {
   if (brush_ != nullptr)
     DeleteObject(brush_);

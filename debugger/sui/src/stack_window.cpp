@@ -51,7 +51,7 @@ bool pending() { return theControlObject != nullptr && theControlObject->isReque
 
 StackWindow::StackWindow(uint32_t threadId, const StackWindowSettings &settings, IWindow *owner,
                          const IRectangle *rect)
-    : DebuggerFrameWindow(resourceId, rect, IFrameWindow::defaultStyle, 0, stackCascade(),
+    : DebuggerFrameWindow(resourceId, rect, IFrameWindow::defaultStyle, resourceId, stackCascade(),
                           windowsMenuId, noMenuId, owner),
       threadId_(threadId), displayWord_(settings.visibleColumns()) {
   container_ = std::make_unique<StackContainer>(this, displayWord_);

@@ -762,8 +762,12 @@ bool IContainerControl::handleDefault(IEvent &event) {
   case WM_LBUTTONDOWN: {
     IContainerObject *object = objectAt(point);
     setFocus();
-    if (object)
+    if (object) {
       setCursor(object);
+      // In a multiple-selection container a click selects or deselects.
+      if (style_ & multipleSelection)
+        setSelected(object, !isSelected(object));
+    }
     sendEvent(clickEvent, as_parameter(object));
     return true;
   }
@@ -795,6 +799,13 @@ bool IContainerControl::handleDefault(IEvent &event) {
       scrollTo((to + 1) * rh - viewportHeight());
     return true;
   }
+  case VK_SPACE:
+    // The cursored row's selection, as a click gives it.
+    if (cursor_ && (style_ & multipleSelection)) {
+      setSelected(cursor_, !isSelected(cursor_));
+      return true;
+    }
+    return IControl::handleDefault(event);
   case VK_RETURN:
     sendEvent(enterEvent, as_parameter(cursor_));
     return true;

@@ -59,6 +59,19 @@ void dump(HWND window, int depth, bool withItems, std::string &out) {
     dump(child, depth + 1, withItems, out);
 }
 
+// The input script's dump steps write the tree with the class library's
+// items.
+BOOL CALLBACK write_dump(HWND window, LPCSTR path) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << OrxDumpWindowTree(window, true);
+  return out.flush() ? TRUE : FALSE;
+}
+
+const bool scriptDumps = [] {
+  OrxSetInputScriptWriter(ORX_SCRIPT_DUMP, write_dump);
+  return true;
+}();
+
 } // namespace
 
 std::string OrxDumpWindowTree(HWND__ *window, bool withItems) {

@@ -604,6 +604,31 @@ void type(HWND window, const std::string &text) {
     key(window, static_cast<UINT>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c));
 }
 
+TEST_F(Containers, AClickOrTheSpaceBarSelectsOrDeselectsARowOfAMultipleSelectionOne) {
+  IContainerControl multiple(2, &frame, &frame, rect(0, 0, 100, 100),
+                             IControl::tabStop | IContainerControl::multipleSelection);
+  IContainerObject *x = multiple.addObject(row("x"));
+  multiple.addObject(row("y"));
+  dispatch_all();
+  const long rowX = multiple.headingHeight() + multiple.rowHeight() / 2;
+  const auto click = [&] {
+    send_input(ORX_INPUT_BUTTON_DOWN, multiple.handle(), 10, rowX);
+    send_input(ORX_INPUT_BUTTON_UP, multiple.handle(), 10, rowX);
+    dispatch_all();
+  };
+  click();
+  EXPECT_EQ(multiple.cursoredObject(), x);
+  EXPECT_EQ(multiple.dumpSelection(), "0");
+  key(multiple.handle(), VK_DOWN);
+  key(multiple.handle(), VK_SPACE);
+  dispatch_all();
+  EXPECT_EQ(multiple.dumpSelection(), "0,1") << "the other rows keep theirs";
+  key(multiple.handle(), VK_UP);
+  key(multiple.handle(), VK_SPACE);
+  dispatch_all();
+  EXPECT_EQ(multiple.dumpSelection(), "1");
+}
+
 TEST_F(Containers, InPlaceEditIsARealEntryField) {
   IContainerColumn value(1);
   value.enableDataUpdate().setDisplayWidth(200);

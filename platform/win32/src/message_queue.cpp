@@ -120,14 +120,17 @@ bool retrieve(MSG *message, HWND filter, UINT first, UINT last, bool remove, boo
     // at again before waiting, since messages may have come while unlocked.
     if (!scriptTried) {
       lock.unlock();
-      play_input_script_step(queue->thread);
+      // A step that was played may have left nothing to do: the next then.
+      scriptTried = !play_input_script_step(queue->thread);
       lock.lock();
-      scriptTried = true;
       continue;
     }
     scriptTried = false;
     uint64_t due = next_due_locked(*queue);
-    if (due == UINT64_MAX || win32::clock_is_driven()) {
+    if (input_script_waits()) {
+      // The script waits for a window: look again soon.
+      queue->changed.wait_for(lock, std::chrono::milliseconds(20));
+    } else if (due == UINT64_MAX || win32::clock_is_driven()) {
       queue->changed.wait(lock);
     } else {
       uint64_t now = now_ms();

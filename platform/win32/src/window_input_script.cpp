@@ -1,13 +1,15 @@
-// The input script: a file of user steps (clicks, keys, typed text) that the
-// window core plays one at a time, each when a thread with a visible window
-// waits for messages and has none left, so every step meets the windows as
-// the steps before it left them.
+// The input script: a file of user steps (clicks, keys, typed text, menu
+// commands, waits for windows, saved dumps and images) that the window core
+// plays one at a time, each when a thread with a visible window waits for
+// messages and has none left, so every step meets the windows as the steps
+// before it left them.
 #include "window_input_script.h"
 
 #include "window_state.h"
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -21,7 +23,21 @@ using namespace win32::window;
 
 namespace {
 
-enum class Action { click, doubleClick, rightClick, key, type };
+enum class Action {
+  click,
+  doubleClick,
+  rightClick,
+  key,
+  type,
+  wait,
+  gone,
+  command,
+  close,
+  dump,
+  image
+};
+
+constexpr long kDefaultWaitSeconds = 30;
 
 struct Step {
   int line = 0;
@@ -31,7 +47,9 @@ struct Step {
   std::optional<POINT> point;
   std::vector<UINT> keys; // key: the modifiers, then the key
   int count = 1;
-  std::string text;
+  std::string text; // type: the text; dump, image: the file
+  UINT command = 0;
+  long seconds = kDefaultWaitSeconds;
 };
 
 struct Script {
@@ -40,6 +58,11 @@ struct Script {
   std::string name;
   std::deque<Step> steps;
   bool playing = false; // a step is being played (by any thread)
+  // The wait or gone step at the head, since when it is looked at.
+  std::optional<std::chrono::steady_clock::time_point> waitingSince;
+  // Writers of the dump and image steps, installed by the libraries that
+  // can draw and describe windows.
+  ORX_WINDOW_WRITER writers[2] = {nullptr, nullptr};
 };
 
 Script &script() {
@@ -155,8 +178,11 @@ Step parse_step(const std::string &name, int number, const std::string &line) {
     step.action = Action::type;
     step.text = rest;
     for (char c : rest)
-      if (!key_for(c))
-        fail(name, number, std::string("no key types '") + c + "'");
+      if (!key_for(c)) {
+        std::string why = "no key types '";
+        why.append(1, c).append("'");
+        fail(name, number, why);
+      }
     return step;
   }
   if (verb == "key") {
@@ -179,6 +205,43 @@ Step parse_step(const std::string &name, int number, const std::string &line) {
     if (!count.empty() && (!parse_number(count, n) || n < 1))
       fail(name, number, "bad count '" + count + "'");
     step.count = static_cast<int>(n);
+    return step;
+  }
+  if (verb == "wait" || verb == "gone" || verb == "command" || verb == "close" || verb == "dump" ||
+      verb == "image") {
+    step.action = verb == "wait"      ? Action::wait
+                  : verb == "gone"    ? Action::gone
+                  : verb == "command" ? Action::command
+                  : verb == "close"   ? Action::close
+                  : verb == "dump"    ? Action::dump
+                                      : Action::image;
+    std::vector<std::string> words;
+    if (!split_window(rest, step.window, words) || !parse_window(step.window, step.path))
+      fail(name, number, "bad window '" + step.window + "' (#ID or \"TEXT\", joined by /)");
+    const bool waits = step.action == Action::wait || step.action == Action::gone;
+    const char *usage = waits                            ? " WINDOW [SECONDS]"
+                        : step.action == Action::close   ? " WINDOW"
+                        : step.action == Action::command ? " WINDOW ID"
+                                                         : " WINDOW FILE";
+    const size_t wanted = step.action == Action::close ? 0 : 1;
+    if (words.size() > 1 || (!waits && words.size() != wanted))
+      fail(name, number, "usage: " + verb + usage);
+    long value = 0;
+    if (waits && !words.empty()) {
+      if (!parse_number(words[0], value) || value < 1)
+        fail(name, number, "bad seconds '" + words[0] + "'");
+      step.seconds = value;
+    } else if (step.action == Action::command) {
+      if (!parse_number(words[0], value) || value < 0 || value > 0xFFFF)
+        fail(name, number, "bad command id '" + words[0] + "'");
+      step.command = static_cast<UINT>(value);
+    } else if (step.action != Action::close && !waits) {
+      // A relative file lies beside the script.
+      step.text = words[0];
+      const size_t slash = name.rfind('/');
+      if (step.text[0] != '/' && slash != std::string::npos)
+        step.text = name.substr(0, slash + 1) + step.text;
+    }
     return step;
   }
   if (verb == "click" || verb == "doubleclick" || verb == "rightclick") {
@@ -219,10 +282,19 @@ void load_locked(Script &s, const std::string &name) {
   }
 }
 
+// "TEXT*" matches the texts that begin with TEXT, "*TEXT" those that end
+// with it.
 bool matches(const Window &window, const std::string &step) {
   if (step[0] == '#')
     return window.id == std::strtol(step.c_str() + 1, nullptr, 10);
-  return window.text == step.substr(1, step.size() - 2);
+  const std::string text = step.substr(1, step.size() - 2);
+  if (!text.empty() && text.back() == '*')
+    return window.text.compare(0, text.size() - 1, text, 0, text.size() - 1) == 0;
+  if (!text.empty() && text.front() == '*')
+    return window.text.size() >= text.size() - 1 &&
+           window.text.compare(window.text.size() - (text.size() - 1), text.size() - 1, text, 1,
+                               text.size() - 1) == 0;
+  return window.text == text;
 }
 
 // Under the window lock: the first visible descendant of ROOT (depth first,
@@ -299,6 +371,34 @@ void play(const std::string &name, const Step &step, HWND target, HWND top) {
         key(*it, false);
     }
     break;
+  case Action::command:
+    if (!IsWindowEnabled(target))
+      fail(name, step.line, "window " + step.window + " takes no input (disabled)");
+    PostMessageA(target, WM_COMMAND, static_cast<WPARAM>(step.command), 0);
+    break;
+  case Action::close:
+    if (!IsWindowEnabled(target))
+      fail(name, step.line, "window " + step.window + " takes no input (disabled)");
+    PostMessageA(target, WM_CLOSE, 0, 0);
+    break;
+  case Action::dump:
+  case Action::image: {
+    ORX_WINDOW_WRITER writer;
+    {
+      std::lock_guard lock(script().mutex);
+      writer = script().writers[step.action == Action::dump ? ORX_SCRIPT_DUMP : ORX_SCRIPT_IMAGE];
+    }
+    if (!writer)
+      fail(name, step.line,
+           std::string("this program cannot write window ") +
+               (step.action == Action::dump ? "dumps" : "images"));
+    if (!writer(target, step.text.c_str()))
+      fail(name, step.line, "cannot write " + step.text);
+    break;
+  }
+  case Action::wait:
+  case Action::gone:
+    break;
   case Action::type:
     for (char c : step.text) {
       const auto [code, shifted] = *key_for(c);
@@ -348,19 +448,44 @@ bool play_input_script_step(DWORD thread) {
       target = step.path.empty() ? top : find_locked(tops, step.path);
     }
   }
-  if (!top) {
-    // Nothing of this thread is shown: the step waits for a thread that shows one.
-    std::lock_guard lock(s.mutex);
-    s.playing = false;
-    return false;
+  if (step.action == Action::wait || step.action == Action::gone) {
+    // Held until the window is shown (or gone), looked at again on each wait.
+    if ((target != nullptr) != (step.action == Action::wait)) {
+      const auto now = std::chrono::steady_clock::now();
+      std::lock_guard lock(s.mutex);
+      if (!s.waitingSince)
+        s.waitingSince = now;
+      s.playing = false;
+      if (now - *s.waitingSince < std::chrono::seconds(step.seconds))
+        return false;
+      fail(name, step.line,
+           "window " + step.window +
+               (step.action == Action::wait ? " not shown after " : " still shown after ") +
+               std::to_string(step.seconds) + " s");
+    }
+  } else {
+    if (!top) {
+      // Nothing of this thread is shown: the step waits for a thread that shows one.
+      std::lock_guard lock(s.mutex);
+      s.playing = false;
+      return false;
+    }
+    if (!target)
+      fail(name, step.line, "no window " + step.window);
+    play(name, step, target, top);
   }
-  if (!target)
-    fail(name, step.line, "no window " + step.window);
-  play(name, step, target, top);
   std::lock_guard lock(s.mutex);
   s.steps.pop_front();
+  s.waitingSince.reset();
   s.playing = false;
   return true;
+}
+
+bool input_script_waits() {
+  Script &s = script();
+  std::lock_guard lock(s.mutex);
+  return !s.steps.empty() &&
+         (s.steps.front().action == Action::wait || s.steps.front().action == Action::gone);
 }
 
 } // namespace win32::window
@@ -371,6 +496,7 @@ extern "C" BOOL WINAPI OrxSetInputScript(LPCSTR file) {
   s.environmentRead = true;
   s.steps.clear();
   s.name.clear();
+  s.waitingSince.reset();
   if (file == nullptr)
     return TRUE;
   if (std::ifstream probe(file); !probe) {
@@ -385,4 +511,12 @@ extern "C" DWORD WINAPI OrxInputScriptSteps(void) {
   Script &s = script();
   std::lock_guard lock(s.mutex);
   return static_cast<DWORD>(s.steps.size());
+}
+
+extern "C" void WINAPI OrxSetInputScriptWriter(DWORD kind, ORX_WINDOW_WRITER writer) {
+  if (kind > ORX_SCRIPT_IMAGE)
+    return;
+  Script &s = script();
+  std::lock_guard lock(s.mutex);
+  s.writers[kind] = writer;
 }

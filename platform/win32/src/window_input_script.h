@@ -12,4 +12,8 @@ constexpr int kInputScriptFailed = 125;
 // was none to play. Called with no lock held.
 bool play_input_script_step(DWORD thread);
 
+// The script's next step waits for a window to be shown or to go: the thread
+// looks again soon even when nothing comes.
+bool input_script_waits();
+
 } // namespace win32::window

@@ -60,6 +60,11 @@ bool parse_answer(std::string word, int &answer) {
       {"IGNORE", IDIGNORE}, {"YES", IDYES},       {"NO", IDNO}};
   for (char &c : word)
     c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  // Left to the user: the input script's steps answer the loop.
+  if (word == "USER") {
+    answer = ORX_MODAL_PENDING;
+    return true;
+  }
   if (word.rfind("ID", 0) == 0 && word.size() > 2 &&
       !std::isdigit(static_cast<unsigned char>(word[2])))
     word.erase(0, 2);
@@ -143,8 +148,19 @@ void ModalRecorder::load_file_locked() {
     if (first == std::string::npos)
       continue;
     const auto last = line.find_last_not_of(" \t\r");
+    std::string word = line.substr(first, last - first + 1);
     int answer;
-    if (parse_answer(line.substr(first, last - first + 1), answer))
+    if (word[0] == '"') {
+      // "CAPTION" ANSWER
+      const auto end = word.find('"', 1);
+      if (end == std::string::npos)
+        continue;
+      const auto next = word.find_first_not_of(" \t", end + 1);
+      if (next != std::string::npos && parse_answer(word.substr(next), answer))
+        captionAnswers.emplace_back(word.substr(1, end - 1), answer);
+      continue;
+    }
+    if (parse_answer(word, answer))
       answers.push_back(answer);
   }
 }
@@ -222,7 +238,13 @@ extern "C" int WINAPI OrxRunModalLoop(const ORX_MODAL_INFO *info, int default_an
     context = r.context;
     if (!script) {
       r.load_file_locked();
-      if (!r.answers.empty()) {
+      const std::string caption = info->caption ? info->caption : "";
+      const auto byCaption =
+          std::find_if(r.captionAnswers.begin(), r.captionAnswers.end(),
+                       [&caption](const auto &entry) { return entry.first == caption; });
+      if (byCaption != r.captionAnswers.end()) {
+        answer = byCaption->second;
+      } else if (!r.answers.empty()) {
         answer = r.answers.front();
         r.answers.pop_front();
       } else {

@@ -15,6 +15,8 @@ struct ModalRecorder {
   ORX_MODAL_SCRIPT script = nullptr;
   void *context = nullptr;
   std::deque<int> answers;
+  // The file's answers by caption: each loop with that caption takes it.
+  std::vector<std::pair<std::string, int>> captionAnswers;
   bool fileLoaded = false;
   std::vector<std::string> log;
   std::vector<ORX_MESSAGE_BOX_RECORD> boxes;

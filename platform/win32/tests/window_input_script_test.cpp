@@ -1,12 +1,15 @@
 // The input script: steps played one at a time when the thread has nothing
-// left to do, windows found by id and text, keys and typed characters, and
-// a step that cannot be played ending the process with its line.
+// left to do, windows found by id and text, keys and typed characters, waits
+// for windows, posted commands, and a step that cannot be played ending the
+// process with its line.
 #include "window_test_support.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 using namespace window_test;
 
@@ -128,6 +131,37 @@ TEST_F(InputScript, EachStepMeetsWhatTheStepBeforeLeft) {
   EXPECT_EQ(seen_of({WM_LBUTTONDOWN}).back().window, later);
 }
 
+TEST_F(InputScript, WaitsHoldTheStepsAfterThemUntilAWindowIsShownOrGoneAndCommandsArePosted) {
+  HWND later = make_window("Ready now", WS_CHILD, 200, 0, 40, 40, frame, 9);
+  // Another thread's message shows the window a little later; command 42
+  // hides it again.
+  hook = [&](HWND window, UINT message, WPARAM wparam, LPARAM) {
+    if (window == frame && message == WM_USER + 1)
+      ShowWindow(later, SW_SHOW);
+    if (window == frame && message == WM_COMMAND && LOWORD(wparam) == 42)
+      ShowWindow(later, SW_HIDE);
+    return false;
+  };
+  ASSERT_TRUE(OrxSetInputScript(write_script("wait \"Ready*\" 5\n"
+                                             "click #9\n"
+                                             "command \"Guide\" 42\n"
+                                             "gone \"Guide\"/#9 5\n"
+                                             "command \"*uide\" 43\n")
+                                    .c_str()));
+  std::thread shower([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    PostMessageA(frame, WM_USER + 1, 0, 0);
+  });
+  play_all();
+  shower.join();
+  const std::vector<Seen> done = seen_of({WM_LBUTTONDOWN, WM_COMMAND});
+  ASSERT_EQ(done.size(), 3u);
+  EXPECT_EQ(done[0].window, later) << "the click waited for the window";
+  EXPECT_EQ(done[1], (Seen{frame, WM_COMMAND, 42, 0}));
+  EXPECT_EQ(done[2], (Seen{frame, WM_COMMAND, 43, 0}));
+  EXPECT_FALSE(IsWindowVisible(later));
+}
+
 TEST_F(InputScript, NoScriptNoSteps) {
   EXPECT_FALSE(OrxSetInputScript((folder() + "/missing.script").c_str()));
   EXPECT_EQ(OrxInputScriptSteps(), 0u);
@@ -148,6 +182,12 @@ TEST_F(InputScriptDeath, AStepThatCannotBePlayedEndsTheProcessWithItsLine) {
       {"press #7\n", ":1: unknown step 'press'"},
       {"key SUPER\n", ":1: unknown key 'SUPER'"},
       {"click 7\n", ":1: bad window '7'"},
+      // A wait looks again while nothing comes, until its time is up.
+      {"wait #99 1\n", ":1: window #99 not shown after 1 s"},
+      {"gone \"Next\" 1\n", ":1: window \"Next\" still shown after 1 s"},
+      {"command #7\n", ":1: usage: command WINDOW ID"},
+      {"wait #7 0\n", ":1: bad seconds '0'"},
+      {"dump \"Guide\" guide.txt\n", ":1: this program cannot write window dumps"},
   };
   for (const auto &c : cases) {
     const std::string path = write_script(c.script);

@@ -123,11 +123,13 @@ TEST(ModalLoop, ChildRole) {
   MessageBeep(MB_ICONEXCLAMATION);
   MessageBoxA(nullptr, "Retry?", "Disk", MB_RETRYCANCEL);
   MessageBoxA(nullptr, "Done", "Editor", MB_OK); // no line left: the default
+  MessageBoxA(nullptr, "Retry again?", "Disk", MB_RETRYCANCEL);
 }
 
 TEST(ModalLoop, ScriptAndLogFilesReachAProgram) {
   const std::string dir = file_test::fresh_dir();
-  file_test::write_text(dir + "/answers.txt", "NO\n\n4\n");
+  // The Disk boxes take their caption's answer, the others the lines in order.
+  file_test::write_text(dir + "/answers.txt", "NO\n\n\"Disk\" RETRY\n");
   const int status = child_test::run_child(
       "ModalLoop.ChildRole", "modal",
       {"ORX_MODAL_SCRIPT=" + dir + "/answers.txt", "ORX_MODAL_LOG=" + dir + "/log.txt"});
@@ -135,7 +137,8 @@ TEST(ModalLoop, ScriptAndLogFilesReachAProgram) {
   EXPECT_EQ(file_test::read_text(dir + "/log.txt"), "box\t0x0\t0x3\t7\tEditor\tSave changes?\n"
                                                     "beep\t0x30\n"
                                                     "box\t0x0\t0x5\t4\tDisk\tRetry?\n"
-                                                    "box\t0x0\t0x0\t1\tEditor\tDone\n");
+                                                    "box\t0x0\t0x0\t1\tEditor\tDone\n"
+                                                    "box\t0x0\t0x5\t4\tDisk\tRetry again?\n");
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "monitor_tree.hpp"
 #include "part_view_set.hpp"
 #include "program_view_window.hpp"
+#include "qemu/register_rows.hpp"
 #include "settings/settings_manager.hpp"
 #include "settings/window_settings.hpp"
 #include "source_text_control.hpp"
@@ -90,15 +91,6 @@ uint32_t eipOf(ControlObjectWindow &control, uint32_t threadId) {
     number = next;
   }
   return 0;
-}
-
-// The EIP row of a registers window's dump, 0 when it has none.
-uint32_t eipRowOf(const std::string &dump) {
-  const std::string row = "item \"EIP\t";
-  const size_t at = dump.find(row);
-  return at == std::string::npos
-             ? 0
-             : static_cast<uint32_t>(std::strtoul(dump.c_str() + at + row.size(), nullptr, 16));
 }
 
 // The control object as the program makes it, with the builders of its

@@ -117,3 +117,13 @@ extern "C" BOOL WINAPI saveWindowImage(HWND window, LPCSTR path) {
   }
   return TRUE;
 }
+
+namespace {
+
+// The input script's image steps draw with this library.
+const bool scriptImages = [] {
+  OrxSetInputScriptWriter(ORX_SCRIPT_IMAGE, saveWindowImage);
+  return true;
+}();
+
+} // namespace

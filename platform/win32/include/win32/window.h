@@ -601,21 +601,38 @@ WINBASEAPI UINT WINAPI OrxSendInput(UINT count, const ORX_INPUT *inputs);
 //                             UP, DOWN, LEFT, RIGHT, HOME, END, PRIOR, NEXT,
 //                             INSERT, DELETE, SHIFT, CTRL, ALT (to the focus)
 //   type TEXT                 the keys of each character of TEXT (US layout)
+//   command WINDOW ID         posts WM_COMMAND ID to the window (a menu item
+//                             or button chosen; name the frame for its menu)
+//   close WINDOW              posts WM_CLOSE to the window (its close box)
+//   wait WINDOW [SECONDS]     holds the steps after it until the window is
+//   gone WINDOW [SECONDS]     shown, or no longer shown (30 seconds at most)
+//   dump WINDOW FILE          writes the window's tree dump (OrxDumpWindowTree
+//                             with items) or its PNG image (saveWindowImage)
+//   image WINDOW FILE         to FILE, a relative one beside the script
 // WINDOW is a path of steps joined by '/', each #ID (a control id) or "TEXT"
-// (a window text); each step is the first visible match (depth first) below
-// the one before, the first among the thread's visible top-level windows,
+// (a window text; "TEXT*" one that begins with TEXT, "*TEXT" one that ends
+// with it); each step is the first visible match (depth first) below the
+// one before, the first among the thread's visible top-level windows,
 // newest first. A step is played when a thread that shows a window waits in
 // GetMessageA with nothing left to do, so it meets what the step before it
-// left. The file named by ORX_INPUT_SCRIPT is read at the first such wait
-// (and the variable removed, so started programs play none of it). A step
-// that cannot be played (no such window, one disabled or covered, a bad
-// line) is written to stderr with its line number and ends the process with
-// status 125.
+// left; a wait and a gone step are looked at again at each such wait, at
+// least every 20 ms. The file named by ORX_INPUT_SCRIPT is read at the first
+// such wait (and the variable removed, so started programs play none of
+// it). A step that cannot be played (no such window, one disabled or
+// covered, a wait that timed out, a file not written, a bad line) is
+// written to stderr with its line number and ends the process with status
+// 125.
 // OrxSetInputScript: plays FILE from now on instead (NULL: no script); FALSE
 // when FILE cannot be read.
 WINBASEAPI BOOL WINAPI OrxSetInputScript(LPCSTR file);
 // The steps not yet played.
 WINBASEAPI DWORD WINAPI OrxInputScriptSteps(void);
+// The writers of the dump and image steps (installed by the class library
+// and the drawing library): write WINDOW to PATH, FALSE when they cannot.
+typedef BOOL(CALLBACK *ORX_WINDOW_WRITER)(HWND window, LPCSTR path);
+#define ORX_SCRIPT_DUMP 0
+#define ORX_SCRIPT_IMAGE 1
+WINBASEAPI void WINAPI OrxSetInputScriptWriter(DWORD kind, ORX_WINDOW_WRITER writer);
 
 // ---- Accelerators ----
 
@@ -675,8 +692,12 @@ struct ORX_MODAL_INFO {
 typedef int(CALLBACK *ORX_MODAL_SCRIPT)(const ORX_MODAL_INFO *info, void *context);
 #define ORX_MODAL_PENDING (-0x7FFFFFFF)
 // Installs SCRIPT (NULL: none) for every modal loop of the process. Without
-// one, a loop takes the next scripted answer (OrxScriptMessageBoxAnswer, or
-// the next line of the file named by ORX_MODAL_SCRIPT), else its default.
+// one, a loop takes the answer of its caption in the file named by
+// ORX_MODAL_SCRIPT (a line "CAPTION" ANSWER, for every such loop), else the
+// next scripted answer (OrxScriptMessageBoxAnswer, or the next line of that
+// file), else its default. An answer is OK, CANCEL, ABORT, RETRY, IGNORE,
+// YES, NO or a number; USER leaves the loop running until it is answered,
+// as by the steps of the input script.
 WINBASEAPI void WINAPI OrxSetModalScript(ORX_MODAL_SCRIPT script, void *context);
 // Answers the modal loop of WINDOW; FALSE when it has none.
 WINBASEAPI BOOL WINAPI OrxEndModal(HWND window, int answer);

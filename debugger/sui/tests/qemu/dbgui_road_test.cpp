@@ -1,0 +1,304 @@
+// The road of the window program as a user runs it: build/bin/dbgui with the
+// real toolkit and local engine, the program under qemu-i386, headless and
+// driven by the input script of the platform (road/*.script). Each step's
+// window dump and image is compared with the reference of the same name in
+// road/; ORX_SUI_REGENERATE=1 writes the references instead.
+#include "register_rows.hpp"
+
+#include <gtest/gtest.h>
+#include <tool_output.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readText(const fs::path &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void replaceAll(std::string &text, const std::string &from, const std::string &to) {
+  if (from.empty())
+    return;
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+}
+
+fs::path sourceDir() { return std::getenv("ORX_SOURCE_DIR"); }
+fs::path referenceDir() { return sourceDir() / "debugger/sui/tests/qemu/road"; }
+bool regenerating() { return std::getenv("ORX_SUI_REGENERATE") != nullptr; }
+
+struct SessionRun {
+  int status = -1;
+  std::string errors; // standard error: what every box and dialog said
+  std::string boxes;  // the modal log
+};
+
+// One session of dbgui in FOLDER: ARGS, the input script SCRIPT and the
+// modal answers ANSWERS (both from road/), the configuration folder CONFIG.
+SessionRun runDbgui(const fs::path &folder, const std::vector<std::string> &args,
+                    const std::string &script, const std::string &answers, const fs::path &config) {
+  fs::create_directories(folder);
+  fs::copy_file(referenceDir() / script, folder / script, fs::copy_options::overwrite_existing);
+  fs::copy_file(referenceDir() / answers, folder / answers, fs::copy_options::overwrite_existing);
+  std::vector<std::string> env;
+  for (char **e = environ; *e != nullptr; ++e) {
+    const std::string entry = *e;
+    if (entry.rfind("ORX_MODAL_", 0) != 0 && entry.rfind("ORX_INPUT_SCRIPT=", 0) != 0 &&
+        entry.rfind("ORX_CONFIG_DIR=", 0) != 0 && entry.rfind("HOME=", 0) != 0)
+      env.push_back(entry);
+  }
+  env.push_back("HOME=" + (folder / "home").string());
+  env.push_back("ORX_CONFIG_DIR=" + config.string());
+  env.push_back("ORX_INPUT_SCRIPT=" + (folder / script).string());
+  env.push_back("ORX_MODAL_SCRIPT=" + (folder / answers).string());
+  env.push_back("ORX_MODAL_LOG=" + (folder / "boxes.log").string());
+  // A hung session ends: its steps wait 30 seconds at most each.
+  std::vector<std::string> words{"/usr/bin/timeout", "120",
+                                 std::string(std::getenv("ORX_BIN_DIR")) + "/dbgui"};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char *> argv, envp;
+  for (std::string &word : words)
+    argv.push_back(word.data());
+  argv.push_back(nullptr);
+  for (std::string &entry : env)
+    envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, ORX_DEBUGGEE_DIR);
+  const fs::path errors = folder / "stderr.txt", output = folder / "stdout.txt";
+  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  SessionRun run;
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    ADD_FAILURE() << "cannot start " << argv[0];
+    return run;
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.errors = readText(errors);
+  run.boxes = readText(folder / "boxes.log");
+  return run;
+}
+
+// A dump as its reference holds it: no handles, the folders named.
+std::string normalised(std::string dump, const fs::path &folder) {
+  // The folder also as the engine names it: upper case, backslashes.
+  std::string dos = folder.parent_path().string();
+  for (char &c : dos)
+    c = c == '/' ? '\\' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  replaceAll(dump, dos, "<RUN>");
+  replaceAll(dump, folder.parent_path().string(), "<run>");
+  replaceAll(dump, sourceDir().string(), "<source>");
+  for (size_t at = dump.find(" handle=0x"); at != std::string::npos;
+       at = dump.find(" handle=0x", at))
+    dump.erase(at, 19);
+  // The program's stack lies below its environment, which is the test
+  // run's: stack addresses (0x408xxxxx under qemu-i386) are masked.
+  static const std::regex stack("(0x)?408[0-9A-F]{5}");
+  return std::regex_replace(dump, stack, "<stack>");
+}
+
+// The dump of STEP, compared with its reference unless COMPARED is false;
+// answered for the checks of the step.
+std::string stepDump(const fs::path &folder, const std::string &step, bool compared = true) {
+  const fs::path file = folder / (step + ".txt");
+  if (!fs::exists(file)) {
+    ADD_FAILURE() << "the session wrote no " << file;
+    return {};
+  }
+  const std::string dump = normalised(readText(file), folder);
+  const fs::path reference = referenceDir() / (step + ".txt");
+  if (!compared)
+    return dump;
+  if (regenerating())
+    std::ofstream(reference, std::ios::binary) << dump;
+  else
+    EXPECT_EQ(dump, readText(reference))
+        << "the dump of step " << step << " (" << file << ") differs from " << reference;
+  return dump;
+}
+
+// The image of STEP, compared with its reference pixel for pixel.
+void stepImage(const fs::path &folder, const std::string &step) {
+  const fs::path file = folder / (step + ".png");
+  ASSERT_TRUE(fs::exists(file)) << "the session wrote no " << file;
+  const fs::path reference = referenceDir() / (step + ".png");
+  if (regenerating()) {
+    fs::copy_file(file, reference, fs::copy_options::overwrite_existing);
+    return;
+  }
+  if (readText(file) == readText(reference))
+    return;
+  const std::string diff = tool_output("/usr/bin/python3 '" + sourceDir().string() +
+                                       "/platform/win32/tests/gdi/compare_png.py' compare '" +
+                                       file.string() + "' '" + reference.string() + "'");
+  EXPECT_TRUE(diff.empty()) << "the image of step " << step << " (" << file << ") differs from "
+                            << reference << ":\n"
+                            << diff;
+}
+
+bool has(const std::string &text, const std::string &part) {
+  return text.find(part) != std::string::npos;
+}
+
+size_t countOf(const std::string &text, const std::string &part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++count;
+  return count;
+}
+
+fs::path roadFolder(const std::string &name) {
+  return fs::path(std::getenv("ORX_TEST_TMPDIR")) / ("dbgui_road_" + name);
+}
+
+TEST(DbguiProgramRoad, TheCProgramFromItsFirstStartToItsEndAndASecondSession) {
+  const fs::path folder = roadFolder("source");
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  // A first start: no configuration folder yet. The program by its absolute
+  // path, the ELF program with DWARF whose twin the platform makes (a copy,
+  // away from the twin without debug data built beside it).
+  const fs::path config = folder / "config";
+  const fs::path program = folder / "road";
+  fs::copy_file(fs::path(ORX_DEBUGGEE_DIR) / "dbg_road", program);
+  const SessionRun first =
+      runDbgui(folder / "first", {program.string()}, "first.script", "first.answers", config);
+  EXPECT_EQ(first.status, 0) << first.errors;
+  EXPECT_TRUE(fs::is_directory(config / "dprofile"));
+  EXPECT_FALSE(has(first.errors, "severe")) << first.errors;
+  const fs::path at = folder / "first";
+
+  // Stopped at main: its source, the execution line on main's first line.
+  const std::string main = stepDump(at, "01_main");
+  stepImage(at, "01_main");
+  EXPECT_TRUE(has(main, "text=\"Source: <source>/platform/win32/tests/debuggees/dbg_road.c"))
+      << main;
+  EXPECT_TRUE(has(main, "item \"execution line 22\"")) << main;
+  // A line breakpoint toggled at line 15, in sum_list.
+  const std::string toggled = stepDump(at, "02_breakpoint");
+  stepImage(at, "02_breakpoint");
+  EXPECT_TRUE(has(toggled, "item \"breakpoint line 15\"")) << toggled;
+  // Run stops there; a step over moves one line.
+  EXPECT_TRUE(has(stepDump(at, "03_run"), "item \"execution line 15\""));
+  stepImage(at, "03_run");
+  EXPECT_TRUE(has(stepDump(at, "04_step"), "item \"execution line 16\""));
+  stepImage(at, "04_step");
+  // sum_list's parameters and locals after one pass of the loop.
+  // (Their images show stack addresses: the dumps, masked, are compared.)
+  const std::string locals = stepDump(at, "05_locals");
+  for (const char *row : {"item \"total \t6 ", "item \"bias \t1 ", "item \"> p \t<stack>"})
+    EXPECT_TRUE(has(locals, row)) << row << "\n" << locals;
+  // The program monitor of p->next->value.
+  const std::string monitor = stepDump(at, "06_program_monitor");
+  stepImage(at, "06_program_monitor");
+  EXPECT_TRUE(has(monitor, "item \"p->next->value \t7 ")) << monitor;
+  // The storage window over counter: its bytes, 0x1234 before sum_list adds.
+  char counterRow[32];
+  std::snprintf(counterRow, sizeof counterRow, "item \"%08X\t34120000\t",
+                nm_address(std::string(ORX_DEBUGGEE_DIR) + "/dbg_road", "counter"));
+  const std::string storage = stepDump(at, "07_storage");
+  stepImage(at, "07_storage");
+  EXPECT_TRUE(has(storage, counterRow)) << counterRow << "\n" << storage;
+  // The call stack: sum_list called from main, under the window's title.
+  const std::string stack = stepDump(at, "08_stack");
+  EXPECT_TRUE(has(stack, "text=\"Call Stack\"")) << stack;
+  for (const char *function : {"\tsum_list\t", "\tmain\t"})
+    EXPECT_TRUE(has(stack, function)) << function << "\n" << stack;
+  // The storage window closed on its close command (the script waited for
+  // it to go); run to the end: the program has ended.
+  EXPECT_TRUE(has(first.boxes, "\tThe program has ended.")) << first.boxes;
+  EXPECT_TRUE(has(first.errors, "The program has ended.\n")) << first.errors;
+  if (HasFailure())
+    return;
+
+  // The second session restores the breakpoint and the windows.
+  const SessionRun second =
+      runDbgui(folder / "second", {program.string()}, "second.script", "first.answers", config);
+  EXPECT_EQ(second.status, 0) << second.errors;
+  const fs::path again = folder / "second";
+  // (Its image is not compared: the restored view's prefix separator and
+  // execution line are painted in either order.)
+  const std::string restored = stepDump(again, "09_second_session");
+  EXPECT_TRUE(has(restored, "item \"execution line 22\"")) << restored;
+  EXPECT_TRUE(has(restored, "item \"breakpoint line 15\"")) << restored;
+  EXPECT_TRUE(has(stepDump(again, "10_restored_locals"), "text=\"Local Variables - Thread:1\""));
+  // At main's first instruction the caller's frame is not yet set up: its
+  // column values vary with the run's stack, so only the window is checked.
+  EXPECT_TRUE(has(stepDump(again, "11_restored_stack", false), "text=\"Call Stack\""));
+}
+
+// The road at machine level: a program without debug data from its first
+// instruction.
+TEST(DbguiProgramRoad, MachineLevelFromTheFirstInstruction) {
+  const fs::path folder = roadFolder("machine");
+  fs::remove_all(folder);
+  const std::string header =
+      tool_output("readelf -h '" + std::string(ORX_DEBUGGEE_DIR) + "/dbg_basic'");
+  const size_t entryAt = header.find("Entry point address:");
+  ASSERT_NE(entryAt, std::string::npos) << header;
+  const uint32_t entry = std::strtoul(header.c_str() + entryAt + 20, nullptr, 16);
+  const SessionRun run = runDbgui(folder, {"-i", "dbg_basic.exe"}, "machine.script",
+                                  "machine.answers", folder / "config");
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_FALSE(has(run.errors, "severe")) << run.errors;
+  const std::string first = stepDump(folder, "m01_first_instruction");
+  stepImage(folder, "m01_first_instruction");
+  EXPECT_TRUE(has(first, "text=\"Disassembly: ")) << first;
+  // The registers window with the group chosen: EIP at the first
+  // instruction.
+  const std::string registers = stepDump(folder, "m02_registers");
+  EXPECT_TRUE(has(registers, "text=\"Status and Instruction Registers\"")) << registers;
+  EXPECT_EQ(eipRowOf(registers), entry) << registers;
+  // An instruction step: the execution line one on, and EIP with it.
+  const std::string stepped = stepDump(folder, "m03_step");
+  stepImage(folder, "m03_step");
+  const auto executionLine = [](const std::string &dump) {
+    const size_t at = dump.find("item \"execution line ");
+    return at == std::string::npos ? 0 : std::atoi(dump.c_str() + at + 21);
+  };
+  EXPECT_NE(executionLine(first), 0);
+  EXPECT_EQ(executionLine(stepped), executionLine(first) + 1) << stepped;
+  const uint32_t next = eipRowOf(stepDump(folder, "m04_registers"));
+  EXPECT_GT(next, entry);
+  EXPECT_LT(next, entry + 16) << "one instruction on";
+}
+
+// Run plainly from the first stop, no breakpoint: the program has ended, and
+// only the first stop said that it stopped.
+TEST(DbguiProgramRoad, APlainRunToTheEndSaysThatTheProgramHasEnded) {
+  const fs::path folder = roadFolder("plain");
+  fs::remove_all(folder);
+  const SessionRun run =
+      runDbgui(folder, {"dbg_basic.exe"}, "plain.script", "default.answers", folder / "config");
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_TRUE(has(run.errors, "The program has ended.\n")) << run.errors;
+  EXPECT_EQ(countOf(run.boxes, "\tThe program stopped."), 1u) << run.boxes;
+  EXPECT_EQ(countOf(run.boxes, "\tThe program has ended."), 1u) << run.boxes;
+}
+
+} // namespace
