@@ -77,17 +77,42 @@ function(orx_pch_owner name kind visibility test)
   set_target_properties(${name} PROPERTIES ORX_PCH_OWNER TRUE)
 endfunction()
 
-# C_TOO: C sources take part in batches too (test code); else only C++ sources do.
+# C_TOO: C sources take part in batches too (test code); else only C++ sources
+# do, and not those whose using-directives or macros at file level would reach
+# the sources after them in the batch and could change what those mean.
 function(orx_skip_unity_sources target c_too)
   get_target_property(dir ${target} SOURCE_DIR)
   get_target_property(sources ${target} SOURCES)
   foreach(src IN LISTS sources)
     get_filename_component(path ${src} ABSOLUTE BASE_DIR ${dir})
-    if(path IN_LIST ORX_UNITY_SKIP OR (NOT c_too AND path MATCHES "\\.c$"))
+    set(alone FALSE)
+    if(path IN_LIST ORX_UNITY_SKIP)
+      set(alone TRUE)
+    elseif(NOT c_too)
+      if(path MATCHES "\\.c$")
+        set(alone TRUE)
+      elseif(path MATCHES "\\.(cpp|cc|cxx)$" AND EXISTS ${path})
+        file(STRINGS ${path} leaks LIMIT_COUNT 1
+          REGEX "^(using namespace |[ \t]*#[ \t]*define )")
+        if(leaks)
+          set(alone TRUE)
+        endif()
+      endif()
+    endif()
+    if(alone)
       set_source_files_properties(${path} TARGET_DIRECTORY ${target}
         PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     endif()
   endforeach()
+endfunction()
+
+# Compiles the sources of TARGET in batches of SIZE; C_TOO as for orx_skip_unity_sources.
+function(orx_compile_in_batches target size c_too)
+  # A batch includes its sources like headers: GCC would warn of types in
+  # anonymous namespaces used by the others.
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${size})
+  orx_skip_unity_sources(${target} ${c_too})
 endfunction()
 
 # Takes the precompiled header of its kind when the target compiles with the
@@ -159,10 +184,7 @@ function(orx_apply_build_speed_to target)
     if(ORX_PRODUCT_UNITY AND NOT is_test)
       get_target_property(no_unity ${target} ORX_NO_UNITY)
       if(NOT no_unity)
-        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
-        set_target_properties(${target} PROPERTIES UNITY_BUILD ON
-          UNITY_BUILD_BATCH_SIZE ${ORX_PRODUCT_UNITY_BATCH})
-        orx_skip_unity_sources(${target} FALSE)
+        orx_compile_in_batches(${target} ${ORX_PRODUCT_UNITY_BATCH} FALSE)
       endif()
     endif()
     return()
@@ -178,12 +200,7 @@ function(orx_apply_build_speed_to target)
     target_link_options(${target} PRIVATE -fuse-ld=gold)
   endif()
   if(ORX_TEST_UNITY)
-    # A batch includes its sources like headers: GCC would warn of test
-    # fixtures in anonymous namespaces.
-    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON
-      UNITY_BUILD_BATCH_SIZE ${ORX_TEST_UNITY_BATCH})
-    orx_skip_unity_sources(${target} TRUE)
+    orx_compile_in_batches(${target} ${ORX_TEST_UNITY_BATCH} TRUE)
   endif()
 endfunction()
 
