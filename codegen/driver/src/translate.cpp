@@ -66,12 +66,7 @@ void translate_procedure(IlBlock *blocks) {
     mach.pass_register_assign();
     sel.mi_list_reset();
     sel.cg_reset_frame_caches();
-    for (IlNode *s = b->first; s != nullptr;) {
-      IlNode *n = s->next;
-      il_release_node(s, true);
-      s = n;
-    }
-    b->first = nullptr;
+    il_release_statements(b);
     b = next;
   }
   ProcExt *p = proc != nullptr ? proc->proc() : nullptr;

@@ -96,17 +96,21 @@ void il_free_blocks(IlBlock *first) {
   }
 }
 
+void il_release_statements(IlBlock *block) {
+  for (IlNode *s = block->first; s != nullptr;) {
+    IlNode *n = s->next;
+    il_release_node(s, true);
+    s = n;
+  }
+  block->first = nullptr;
+}
+
 void il_release_blocks(IlBlock *first) {
   if (first == nullptr)
     return;
   for (IlBlock *b = first; b != nullptr;) {
     IlBlock *next = b == first->prev ? nullptr : b->next;
-    for (IlNode *s = b->first; s != nullptr;) {
-      IlNode *n = s->next;
-      il_release_node(s, true);
-      s = n;
-    }
-    b->first = nullptr;
+    il_release_statements(b);
     b = next;
   }
   il_free_blocks(first);
