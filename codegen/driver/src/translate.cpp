@@ -33,20 +33,6 @@ void set_proc_name(const IlSymbol *s) {
   translate_proc_name[n] = 0;
 }
 
-void release_blocks(IlBlock *first) {
-  for (IlBlock *b = first; b != nullptr;) {
-    IlBlock *next = b == first->prev ? nullptr : b->next;
-    for (IlNode *s = b->first; s != nullptr;) {
-      IlNode *n = s->next;
-      il_release_node(s, true);
-      s = n;
-    }
-    b->first = nullptr;
-    b = next;
-  }
-  il_free_blocks(first);
-}
-
 void translate_procedure(IlBlock *blocks) {
   SelectServices &sel = select_services();
   MachineServices &mach = machine_services();
@@ -80,12 +66,7 @@ void translate_procedure(IlBlock *blocks) {
     mach.pass_register_assign();
     sel.mi_list_reset();
     sel.cg_reset_frame_caches();
-    for (IlNode *s = b->first; s != nullptr;) {
-      IlNode *n = s->next;
-      il_release_node(s, true);
-      s = n;
-    }
-    b->first = nullptr;
+    il_release_statements(b);
     b = next;
   }
   ProcExt *p = proc != nullptr ? proc->proc() : nullptr;
@@ -173,7 +154,7 @@ void pass_translate() {
         break;
       b = b->next;
     }
-    release_blocks(g);
+    il_release_blocks(g);
     build_state.global_blocks = nullptr;
   }
   timer_phase_end(&phase_timer, PHASE_TRANSLATE);

@@ -96,6 +96,26 @@ void il_free_blocks(IlBlock *first) {
   }
 }
 
+void il_release_statements(IlBlock *block) {
+  for (IlNode *s = block->first; s != nullptr;) {
+    IlNode *n = s->next;
+    il_release_node(s, true);
+    s = n;
+  }
+  block->first = nullptr;
+}
+
+void il_release_blocks(IlBlock *first) {
+  if (first == nullptr)
+    return;
+  for (IlBlock *b = first; b != nullptr;) {
+    IlBlock *next = b == first->prev ? nullptr : b->next;
+    il_release_statements(b);
+    b = next;
+  }
+  il_free_blocks(first);
+}
+
 uint8_t il_negate_relation(uint8_t op) {
   static const uint8_t neg[6] = {23, 22, 21, 20, 19, 18};
   return op >= 18 && op <= 23 ? neg[op - 18] : op;

@@ -27,7 +27,19 @@ protected:
     sym_init();
     opt_pass_number = 7;
   }
-  void TearDown() override { cgtest::reset_all(); }
+  void TearDown() override {
+    trees.release();
+    cgtest::reset_all();
+  }
+  // Lowers S; the pair stays the test's until TearDown (high word first:
+  // its node points back at the low word's).
+  LliPair lower(IlNode *s) {
+    LliPair p = lli_lower(s);
+    trees.keep(p.low);
+    if (p.high != nullptr)
+      trees.keep(p.high);
+    return p;
+  }
 
   IlSymbol *variable(const char *name, uint8_t dt = 5, int32_t size = 8) {
     SymDeclaration d;
@@ -51,6 +63,7 @@ protected:
   }
 
   cgtest::RecordingServices fake;
+  cgtest::Trees trees;
   uint32_t number = 0;
 };
 
@@ -59,7 +72,7 @@ protected:
 TEST_F(Lli, AddBecomesARoutineCallWithItsHighWord) {
   IlSymbol *a = variable("a"), *b = variable("b");
   IlNode *s = store(a, n(13, 5, 8, {load(a), load(b)}));
-  LliPair p = lli_lower(s);
+  LliPair p = lower(s);
   ASSERT_NE(p.high, nullptr);
   EXPECT_EQ(cgtest::il_print(p.low),
             "store[_a](call[__LLADD](load[_a],load[_a],load[_b],load[_b]))");
@@ -110,14 +123,14 @@ TEST_F(Lli, ConstantsSplitIntoWords) {
 // and call the routine of their direction.
 TEST_F(Lli, WordwiseOperationsAndShifts) {
   IlSymbol *a = variable("a"), *b = variable("b"), *k = variable("k", 5, 4);
-  LliPair x = lli_lower(store(a, n(46, 5, 8, {load(a), load(b)})));
+  LliPair x = lower(store(a, n(46, 5, 8, {load(a), load(b)})));
   ASSERT_NE(x.high, nullptr);
   EXPECT_EQ(cgtest::il_print(x.low), "store[_a](xor(load[_a],load[_b]))");
   EXPECT_EQ(cgtest::il_print(x.high), "store[_a](xor(load[_a],load[_b]))");
   EXPECT_EQ(x.high->operands[0]->operands[0]->value2, 4);
   EXPECT_EQ(x.high->operands[0]->size, 4);
   for (auto [op, name] : {std::pair{49, "__LLSRA"}, {50, "__LLSLA"}, {51, "__LLSRL"}}) {
-    LliPair p = lli_lower(store(a, n(uint8_t(op), 5, 8, {load(k), load(a)})));
+    LliPair p = lower(store(a, n(uint8_t(op), 5, 8, {load(k), load(a)})));
     ASSERT_NE(p.high, nullptr);
     EXPECT_EQ(cgtest::il_print(p.low),
               std::string("store[_a](call[") + name + "](load[_k],load[_a],load[_a]))");
@@ -274,8 +287,8 @@ TEST_F(Lli, SharedValueIsLoweredOnce) {
   IlSymbol *a = variable("a"), *b = variable("b"), *c = variable("c");
   IlNode *sum = n(13, 5, 8, {load(a), load(b)});
   IlNode *to_b = store(b, sum), *to_c = store(c, sum);
-  LliPair first = lli_lower(to_b);
-  LliPair second = lli_lower(to_c);
+  LliPair first = lower(to_b);
+  LliPair second = lower(to_c);
   ASSERT_NE(first.high, nullptr);
   ASSERT_NE(second.high, nullptr);
   EXPECT_EQ(first.low->operands[0], second.low->operands[0]);
@@ -314,7 +327,7 @@ TEST_F(LliCall, WideArgumentsBecomeTwoWords) {
   for (const Case &c : cases) {
     IlSymbol *f = routine(("f" + std::to_string(c.params)).c_str(), c.params);
     IlNode *call = n(39, 5, 4, {load(a), load(i), load(b)}, f);
-    LliPair p = lli_lower(evaluate(call));
+    LliPair p = lower(evaluate(call));
     EXPECT_EQ(p.high, nullptr);
     IlNode *lowered = p.low->operands[0];
     EXPECT_EQ(cgtest::il_print(lowered), "call[f" + std::to_string(c.params) +
@@ -353,7 +366,7 @@ TEST_F(LliCall, WideResultGetsAHighWordNode) {
 // selection can expand them in line.
 TEST_F(LliCall, RoutinesAreBuiltIns) {
   IlSymbol *a = variable("a"), *b = variable("b");
-  LliPair p = lli_lower(store(a, n(17, 5, 8, {load(a), load(b)})));
+  LliPair p = lower(store(a, n(17, 5, 8, {load(a), load(b)})));
   IlSymbol *sub = p.low->operands[0]->symbol;
   ASSERT_NE(sub, nullptr);
   EXPECT_EQ(std::string(sub->name, sub->name_length), "__LLSUB");

@@ -43,6 +43,7 @@ public:
 class Transform1 : public ::testing::Test {
 protected:
   void SetUp() override {
+    release_procedure(); // a case before in the same test
     cgtest::reset_all();
     fake.install();
     pool_init();
@@ -56,7 +57,16 @@ protected:
     block->prev = block;
     first_ = block;
   }
-  void TearDown() override { cgtest::reset_all(); } // with the pass state
+  void TearDown() override { // with the pass state
+    release_procedure();
+    trees.release();
+    cgtest::reset_all();
+  }
+  // Gives back the blocks and their statements.
+  void release_procedure() {
+    il_release_blocks(first_);
+    first_ = block = nullptr;
+  }
 
   IlSymbol *variable(const char *name, uint8_t dt = 5, int32_t size = 4, uint8_t cls = 4) {
     SymDeclaration d;
@@ -133,6 +143,7 @@ protected:
   }
 
   Fakes fake;
+  cgtest::Trees trees;
   uint32_t number = 0;
   IlSymbol *proc = nullptr;
   IlBlock *block = nullptr;
@@ -534,8 +545,10 @@ TEST_F(Transform1, HiddenArgumentPlacement) {
       y->operands[1] = x->operands[0];
       y->operands[2] = x->operands[1];
       y->operand_count = 3;
+      il_release_node(x, false); // its operands went to y
       x = y;
     }
+    trees.keep(x);
     uint16_t before = c.callee->proc()->parm_count;
     IlNode *address = n(29, 4, 4, {}, t);
     xf_add_argument(x, address);

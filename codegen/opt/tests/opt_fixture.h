@@ -114,6 +114,11 @@ protected:
     e->use_count = e->ref_count = 1;
     return e;
   }
+  // Gives back the procedure's blocks and their statements.
+  void release_procedure() {
+    il_release_blocks(first_);
+    first_ = nullptr;
+  }
   std::string print(IlBlock *first) const {
     std::string out;
     for (IlBlock *b = first; b != nullptr; b = b->next)

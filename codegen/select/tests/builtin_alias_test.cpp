@@ -109,6 +109,11 @@ Found expand(const char *name, uint8_t level) {
     for (IlSymbol *s : found.at)
       named.push_back(s == q ? kQ : s == r ? kR : nullptr);
     found.at = named;
+    // The call stays the test's after its translation: given back, its list
+    // left to the instructions that took it.
+    call->attach = nullptr;
+    call->attach_kind = ATTACH_NONE;
+    il_release_node(call, false);
   });
   return found;
 }

@@ -26,7 +26,10 @@ protected:
     pool_init();
     sym_init();
   }
-  void TearDown() override { cgtest::reset_all(); }
+  void TearDown() override {
+    trees.release();
+    cgtest::reset_all();
+  }
 
   static IlNode *constant(int32_t v, uint8_t type = 5) {
     IlNode *n = cgtest::il_node(27, type, 4);
@@ -58,6 +61,7 @@ protected:
   }
 
   cgtest::RecordingServices fake;
+  cgtest::Trees trees;
 };
 
 // Zero counts of a 64-bit constant (high word first) fold; a call used
@@ -125,9 +129,9 @@ TEST_F(BitsSimplify, RotationByMultipleOf64) {
   EXPECT_EQ(low->use_count, 1);
   IlNode *high = nullptr;
   IlNode *c = call({constant(64), value(6), value(6)}, 6, &high);
-  EXPECT_EQ(simplify("__llrotr", c), c);
+  EXPECT_EQ(trees.keep(simplify("__llrotr", c)), c);
   IlNode *d = call({constant(3), value(6), value(6)}, 6);
-  EXPECT_EQ(simplify("__llrotl", d), d);
+  EXPECT_EQ(trees.keep(simplify("__llrotl", d)), d);
 }
 
 // "__min4"/"__max4": two constants fold to the kept node (a for equal
@@ -244,7 +248,7 @@ TEST_F(BitsSimplify, ConcatenationOfEqualConstantLengthsIsACopy) {
     IlNode *src = value(4);
     IlNode *n5 = constant(length);
     IlNode *c = call({n5, src, value(), constant(length), dest}, 4);
-    IlNode *r = simplify("__xilconc", c);
+    IlNode *r = trees.keep(simplify("__xilconc", c));
     ASSERT_EQ(r, c);
     EXPECT_EQ(r->opcode, 52);
     ASSERT_EQ(r->operand_count, 1);
@@ -262,14 +266,14 @@ TEST_F(BitsSimplify, ConcatenationOfEqualConstantLengthsIsACopy) {
     EXPECT_EQ(v->use_count, 1);
   }
   IlNode *unequal = call({constant(8), value(), value(), constant(7), value()}, 4);
-  EXPECT_EQ(simplify("__xilconc", unequal), unequal);
+  EXPECT_EQ(trees.keep(simplify("__xilconc", unequal)), unequal);
   EXPECT_EQ(unequal->opcode, 39);
   EXPECT_EQ(unequal->operand_count, 5);
   IlNode *seven = call({constant(8), value(), value(), constant(8), value(), value(), value()}, 4);
-  EXPECT_EQ(simplify("__xilconc", seven), seven);
+  EXPECT_EQ(trees.keep(simplify("__xilconc", seven)), seven);
   EXPECT_EQ(seven->opcode, 39);
   IlNode *varying = call({value(), value(), value(), constant(8), value()}, 4);
-  EXPECT_EQ(simplify("__xilconc", varying), varying);
+  EXPECT_EQ(trees.keep(simplify("__xilconc", varying)), varying);
   EXPECT_EQ(varying->opcode, 39);
 }
 

@@ -26,6 +26,7 @@ protected:
   }
   void TearDown() override {
     backend_options.shift_count_wraps = saved_wraps;
+    trees.release();
     cgtest::reset_all();
   }
 
@@ -73,6 +74,7 @@ protected:
   }
 
   cgtest::RecordingServices fake;
+  cgtest::Trees trees;
   uint32_t number = 0;
   bool saved_wraps = false;
 };
@@ -107,12 +109,12 @@ TEST_F(LongSimplify, DivisionsThatTrapAreNotFolded) {
   for (BuiltinSimplifier f : {bi_lldiv_simplify, bi_llmod_simplify}) {
     IlNode *high = nullptr;
     IlNode *c = binary(5, 5, 0, &high);
-    EXPECT_EQ(f(c), c);
+    EXPECT_EQ(trees.keep(f(c)), c);
     EXPECT_EQ(high->opcode, 128);
     c = binary(5, 0x8000000000000000ull, ~0ull, &high);
-    EXPECT_EQ(f(c), c);
+    EXPECT_EQ(trees.keep(f(c)), c);
     c = binary(6, 5, 0, nullptr);
-    EXPECT_EQ(f(c), c); // only the low word used: still a call
+    EXPECT_EQ(trees.keep(f(c)), c); // only the low word used: still a call
   }
 }
 
@@ -147,13 +149,13 @@ TEST_F(LongSimplify, ShiftCounts) {
   IlNode *r = bi_llsrl_simplify(call(6, {word(70), load("a"), load("b")}, &high));
   EXPECT_EQ(value(r, high), 0u);
   IlNode *sra = call(5, {word(70), load("a"), load("b")}, &high);
-  EXPECT_EQ(bi_llsra_simplify(sra), sra); // all sign bits: left to the expansion
+  EXPECT_EQ(trees.keep(bi_llsra_simplify(sra)), sra); // all sign bits: left to the expansion
   r = bi_llsra_simplify(call(5, {word(70), word(0), word(0x80000000u)}, &high));
   EXPECT_EQ(value(r, high), ~0ull);
   backend_options.shift_count_wraps = true;
   IlNode *count = word(70);
   IlNode *wrapped = call(6, {count, load("a"), load("b")}, &high);
-  EXPECT_EQ(bi_llsla_simplify(wrapped), wrapped);
+  EXPECT_EQ(trees.keep(bi_llsla_simplify(wrapped)), wrapped);
   EXPECT_EQ(count->value1, 6);
   r = bi_llsla_simplify(call(6, {word(68), word(1), word(0)}, &high));
   EXPECT_EQ(value(r, high), 16u);

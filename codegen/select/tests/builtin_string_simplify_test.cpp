@@ -26,6 +26,7 @@ protected:
   }
   void TearDown() override {
     static_reset();
+    trees.release();
     cgtest::reset_all();
   }
 
@@ -67,6 +68,7 @@ protected:
   }
 
   cgtest::RecordingServices fake;
+  cgtest::Trees trees;
   uint32_t number = 0;
   uint32_t constants = 0;
 };
@@ -99,9 +101,9 @@ TEST_F(StringSimplify, CountOfZeroComparesEqualAndFindsNothing) {
   EXPECT_TRUE(is_zero(bi_memchr_simplify(call({constant(0), constant('a'), load("p")}))));
   for (IlNode *c :
        {call({constant(3), load("q"), load("p")}), call({load("n"), load("q"), load("p")})})
-    EXPECT_EQ(bi_memcmp_simplify(c), c);
+    EXPECT_EQ(trees.keep(bi_memcmp_simplify(c)), c);
   IlNode *c = call({constant(1), constant('a'), load("p")});
-  EXPECT_EQ(bi_memchr_simplify(c), c);
+  EXPECT_EQ(trees.keep(bi_memchr_simplify(c)), c);
 }
 
 // The same node as both strings: one node with two uses (operands count
@@ -126,16 +128,16 @@ TEST_F(StringSimplify, BoundedCopyOfNothingIsTheDestination) {
   EXPECT_EQ(d->use_count, 1);
   EXPECT_EQ(d->ref_count, 1);
   IlNode *c = call({constant(2), load("s"), load("d")});
-  EXPECT_EQ(bi_bounded_copy_simplify(c), c);
+  EXPECT_EQ(trees.keep(bi_bounded_copy_simplify(c)), c);
 }
 
 // Operands that call something must still run: the call stays.
 TEST_F(StringSimplify, OperandsWithCallsKeepTheCall) {
   IlNode *inner = call({});
   IlNode *c = call({constant(0), inner, load("p")});
-  EXPECT_EQ(bi_memcmp_simplify(c), c);
+  EXPECT_EQ(trees.keep(bi_memcmp_simplify(c)), c);
   IlNode *copy = call({constant(0), call({}), load("d")});
-  EXPECT_EQ(bi_bounded_copy_simplify(copy), copy);
+  EXPECT_EQ(trees.keep(bi_bounded_copy_simplify(copy)), copy);
 }
 
 } // namespace

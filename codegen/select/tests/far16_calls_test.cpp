@@ -163,6 +163,7 @@ TEST(Far16Calls, FastcallThroughAPointerEncodesAsListed) {
     bytes.append(reinterpret_cast<const char *>(e.bytes), e.length);
   }
   mi_list_free();
+  il_release_node(call, false); // the test's tree, translated: given back
   ASSERT_FALSE(listed.empty());
   for (const char *expected :
        {"mov\tebx,07h", "shr\tedx,010h", "push\t02h", "push\t06h", "add\tesp,04ch"})

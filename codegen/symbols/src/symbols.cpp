@@ -742,10 +742,7 @@ void sym_release_procedure_locals() {
   cur_proc = nullptr;
 }
 
-void sym_reset() {
-  std::free(symbol_table);
-  std::free(type_desc_table);
-  std::free(wcode_label_table);
+void sym_free_alias_tables() {
   if (alias_membership_table)
     for (uint32_t i = 0; i <= alias_membership_capacity; ++i)
       std::free(alias_membership_table[i].numbers);
@@ -754,12 +751,19 @@ void sym_reset() {
       std::free(alias_set_table[i].numbers);
   std::free(alias_membership_table);
   std::free(alias_set_table);
+  alias_membership_table = alias_set_table = nullptr;
+  alias_membership_capacity = alias_set_capacity = 0;
+}
+
+void sym_reset() {
+  std::free(symbol_table);
+  std::free(type_desc_table);
+  std::free(wcode_label_table);
+  sym_free_alias_tables();
   symbol_table = nullptr;
   type_desc_table = nullptr;
   wcode_label_table = nullptr;
-  alias_membership_table = alias_set_table = nullptr;
   symbol_table_capacity = symbol_highest = type_desc_capacity = wcode_label_capacity = 0;
-  alias_membership_capacity = alias_set_capacity = 0;
   unit_uses_decimal = false;
   frame_reset_groups();
   cur_proc = entry_proc = nullptr;

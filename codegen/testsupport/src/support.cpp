@@ -5,8 +5,10 @@
 #include "driver/options.h"
 #include "driver/timer.h"
 #include "il/transform1.h"
+#include "select/translate.h"
 #include "symbols/pool.h"
 #include "symbols/symbol.h"
+#include "wcode/inlining.h"
 #include "wcode/profile.h"
 #include "wcode/reader.h"
 #include "wcode/statements.h"
@@ -14,9 +16,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <regex>
 #include <sstream>
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -102,6 +104,16 @@ void RecordingServices::inl_record_call(IlSymbol *, IlSymbol *callee) {
   log("inl_record_call " + std::string(sym_name_cstr(callee)));
 }
 
+void Trees::release() {
+  for (auto it = trees_.rbegin(); it != trees_.rend(); ++it) {
+    IlNode *tree = *it;
+    if (tree->ref_count <= 0) // a root that no one links holds its own count
+      tree->use_count = tree->ref_count = 1;
+    il_release_node(tree, true);
+  }
+  trees_.clear();
+}
+
 void reset_all() {
   set_select_services(nullptr);
   set_machine_services(nullptr);
@@ -111,6 +123,9 @@ void reset_all() {
   set_transform_services(nullptr);
   set_prologue_services(nullptr);
   backend_reset();
+  // Their symbols lay in the pool just given back.
+  inlining_reset();
+  sel_current_proc = nullptr;
   xf_reset();
   timer_destroy(&phase_timer);
   timer_construct(&phase_timer);
@@ -190,7 +205,10 @@ void open_unit(const wcb::UnitFiles &files, const std::string &name) {
   ::unsetenv("TMP");
   for (int i = 0; i < 4; ++i)
     backend_files.inputs[i] = base + (i == 0 ? ".wh" : i == 1 ? ".wi" : i == 2 ? ".w" : ".ws");
-  pool_init();
+  // A unit opened before in the same test gives back its inputs and alias
+  // tables; the pool keeps its blocks (they hold the symbols made so far).
+  wcode_close_inputs();
+  sym_free_alias_tables();
   sym_init();
   wcode_open_inputs(backend_files.inputs);
   wc_statements_reset();

@@ -25,7 +25,16 @@ protected:
     cgtest::reset_all();
     fake.install();
   }
-  void TearDown() override { cgtest::reset_all(); }
+  void TearDown() override {
+    release_statements();
+    cgtest::reset_all();
+  }
+  // Gives back the statements built so far.
+  void release_statements() {
+    for (IlNode *s : stmts)
+      il_release_node(s, true);
+    stmts.clear();
+  }
 
   // Builds the statements of ".w" text (after a standard header) and prints them.
   std::string build(const std::string &code, const std::string &options = "") {
@@ -227,7 +236,7 @@ TEST_F(Statements, ThreeWayJumpBecomesRelationsAndJumps) {
   EXPECT_NE(l1, l2);
   EXPECT_NE(l2, l3);
   EXPECT_EQ(l1, stmts[3]->symbol); // the first jump goes to the label placed after
-  stmts.clear();
+  release_statements();
   cgtest::reset_all();
   fake.install();
   EXPECT_EQ(build("load/sym sym=$a\nload/sym sym=$b\njump3/branch3 equal=%L2\nret/plain\n"),
@@ -356,7 +365,7 @@ TEST_F(BuiltinCalls, CallsNameTheStorageOfTheirAddressArguments) {
       {"marker: read and written", "addr/sym sym=$b\nargmark/convert word=4 byte=3\n", true, true},
   };
   for (const Case &c : cases) {
-    stmts.clear();
+    release_statements();
     std::string out = build(loads + call + c.b_arg + "addr/sym sym=$a\n" +
                                 "call/call callee=$mc args=3\neval/plain\n",
                             "level=2");

@@ -28,6 +28,9 @@ public:
   // The entry NAME (exact case); raises IAccessError when there is none.
   void *procAddress(const char *name) const;
 
+  // Leaves the library loaded when this object goes.
+  void keepLoaded() { owned_ = false; }
+
   HINSTANCE__ *handle() const { return handle_; }
   const IString &name() const { return name_; }
 

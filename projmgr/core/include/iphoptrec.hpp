@@ -24,7 +24,9 @@ typedef struct _UIFILES_LIST {
 } UI_FILES_LIST, UIFILES_LIST, *PUIFILES_LIST;
 
 // Names one after another, each ended by NUL; a list takes ulBufferSize + 9
-// bytes (head, names area and one byte more).
+// bytes (head, names area and one byte more). Packed: a result block holds
+// its lists at any byte offset, right after the texts before them.
+#pragma pack(push, 1)
 typedef struct _LIST_OF_TARGET {
   IPH_ULONG ulNumOfEntries;
   IPH_ULONG ulBufferSize;
@@ -36,6 +38,8 @@ typedef struct _LIST_OF_DEPEND {
   IPH_ULONG ulBufferSize;
   char cBuffer[1];
 } LIST_OF_DEPEND;
+#pragma pack(pop)
+static_assert(sizeof(LIST_OF_TARGET) == 9 && sizeof(LIST_OF_DEPEND) == 9);
 
 // An action's options library between its target query and its termination.
 typedef struct _TOOL_INFO {

@@ -112,6 +112,8 @@ IPHMMake::~IPHMMake() {
         std::remove(name);
     XActions_Free(g.actionCatalogue);
     g.actionCatalogue = nullptr;
+    delete g.meam;
+    g.meam = nullptr;
     delete g.projectFile;
     g.projectFile = nullptr;
     delete g.output;

@@ -35,7 +35,11 @@ int runPhprep(std::vector<std::string> args) {
   for (auto &arg : args)
     argv.push_back(arg.data());
   argv.push_back(nullptr);
-  return phprep(static_cast<int>(args.size()), argv.data());
+  const int result = phprep(static_cast<int>(args.size()), argv.data());
+  // Each run makes its own lock; main gives it back at the end.
+  delete phprepState().launchLock;
+  phprepState().launchLock = nullptr;
+  return result;
 }
 
 std::vector<std::string> boxTexts() {

@@ -35,7 +35,10 @@ public:
   KeptLibrary() = default;
   KeptLibrary(const KeptLibrary &) = delete;
   KeptLibrary &operator=(const KeptLibrary &) = delete;
-  ~KeptLibrary() { (void)library.release(); }
+  ~KeptLibrary() {
+    if (library)
+      library->keepLoaded();
+  }
   // Loads NAME; false when it cannot be loaded.
   bool load(const char *name);
   // Text ID, or the empty text when the library has none.

@@ -131,6 +131,10 @@ int32_t il_value4(const IlNode *node);
 IlBlock *il_new_block();
 void il_free_block(IlBlock *block);
 void il_free_blocks(IlBlock *first);
+// Releases every statement of BLOCK.
+void il_release_statements(IlBlock *block);
+// Releases every statement of the ring of blocks FIRST, then the blocks.
+void il_release_blocks(IlBlock *first);
 
 uint8_t il_negate_relation(uint8_t opcode);
 uint8_t il_reverse_relation(uint8_t opcode);

@@ -39,9 +39,11 @@ class TailRecursion : public opttest::OptFixture {
 protected:
   void TearDown() override {
     opt_phases = OptPhases{};
+    release_procedure();
     OptFixture::TearDown();
   }
   IlBlock *build(const std::string &text) {
+    release_procedure();
     cgtest::open_unit(cgtest::assemble_or_fail(text));
     first_ = pass_process_wcode();
     opt_state.has_loops = false;

@@ -17,6 +17,7 @@
 namespace {
 
 void install_loops() {
+  opt_phases = OptPhases{}; // these phases only, whatever a test before installed
   walk_install_rules();
   walk_install_integer_rules();
   cse_install();

@@ -22,6 +22,7 @@ protected:
   }
   void TearDown() override {
     loop_list_free();
+    release_procedure();
     OptFixture::TearDown();
   }
 
@@ -68,7 +69,7 @@ public:
   // AFTER(i + STEP) | ret. The closing test reads the stored value, as CSE leaves it.
   IlBlock *loop(int start, int end, int step, std::vector<IlNode *> body,
                 std::function<IlNode *(IlNode *)> after = nullptr) {
-    first_ = nullptr;
+    release_procedure();
     label_ = sym_new_label();
     block({entry(), store("s", k(0)), store("i", k(start))});
     IlBlock *b = block({il_new_label_stmt(label_)});
@@ -90,7 +91,7 @@ public:
   // before the loop; BETWEEN goes after the guard.
   IlBlock *guarded(IlNode *start, IlNode *guard, int step, uint8_t relation, IlNode *bound,
                    std::vector<IlNode *> body, std::vector<IlNode *> between = {}) {
-    first_ = nullptr;
+    release_procedure();
     label_ = sym_new_label();
     IlSymbol *exit = sym_new_label();
     IlBlock *pre = block({entry(), store("s", k(0)), store("i", start)});
@@ -602,7 +603,7 @@ TEST_F(Unrolling, AddressBoundsOfOneSymbolGiveAConstantTripCount) {
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.what);
-    first_ = nullptr;
+    release_procedure();
     label_ = sym_new_label();
     auto address = [&](const char *name, int offset) {
       IlNode *a = cgtest::il_node(29, 4, 4, {}, array(name));
@@ -657,7 +658,7 @@ TEST_F(Unrolling, NarrowCountersNeedBoundsThatFitTheirSize) {
   };
   for (const Row &row : rows) {
     SCOPED_TRACE(row.what);
-    first_ = nullptr;
+    release_procedure();
     label_ = sym_new_label();
     IlSymbol *c = sym_create("c", 1, 5, row.size, 1);
     locals_["c"] = c;

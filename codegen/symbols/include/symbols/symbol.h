@@ -276,3 +276,5 @@ bool sym_listing_wanted();
 
 // Forgets every table and counter (tests and the end of the run).
 void sym_reset();
+// Gives back the two alias tables and their rows.
+void sym_free_alias_tables();

@@ -20,6 +20,20 @@
 
 namespace cgtest {
 
+// Trees a test built or got back and linked nowhere: given back by
+// release(), in TearDown before reset_all gives back the pool.
+class Trees {
+public:
+  IlNode *keep(IlNode *tree) {
+    trees_.push_back(tree);
+    return tree;
+  }
+  void release();
+
+private:
+  std::vector<IlNode *> trees_;
+};
+
 // Records every call of the later passes by name ("translate 39", "pass_peephole" ...).
 class RecordingServices : public SelectServices,
                           public MachineServices,

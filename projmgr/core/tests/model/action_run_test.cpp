@@ -231,10 +231,12 @@ TEST(ActionRun, TheExecSeesTheSplitCommandLine) {
   const ArgDump tool(f.project.dir + "/bin", "TOOL.EXE");
   std::filesystem::remove(tool.program() + ".dump");
   const std::string log = f.project.dir + "/strace.log";
-  const std::string command = "strace -f -s 4096 -e trace=execve -o '" + log + "' '" +
-                              std::getenv("ORX_MODEL_CHILD") + "' run '" + f.project.project +
-                              "' '" + tool.program() + "' 'a \"b c\" d\\\"e' '" + f.home +
-                              "' >/dev/null 2>&1; echo $?";
+  // The leak check cannot run under ptrace: off for the traced child.
+  const std::string command = "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" "
+                              "strace -f -s 4096 -e trace=execve -o '" +
+                              log + "' '" + std::getenv("ORX_MODEL_CHILD") + "' run '" +
+                              f.project.project + "' '" + tool.program() +
+                              "' 'a \"b c\" d\\\"e' '" + f.home + "' >/dev/null 2>&1; echo $?";
   ASSERT_EQ(commandOutput(command), "0\n");
   const std::string trace = readBytes(log);
   const std::string expected =

@@ -269,13 +269,15 @@ TEST(Project, DeleteAllProjectsClosesWhatItMay) {
   for (const char *name : {"one", "two", "three", "four"})
     fixtures.push_back(std::make_unique<ProjectFixture>(std::vector<Section>{}, root + "/" + name));
   std::vector<IPHProject *> projects;
+  IPHProject::Ptr keepFourth; // the fourth has no window: only this handle keeps it
   for (const auto &fixture : fixtures) {
     IPHProject::Ptr project = IPHProject::find(fixture->project.c_str());
     projects.push_back(project.get());
     if (fixture != fixtures.back())
       project->openWindow();
+    else
+      keepFourth = project;
   }
-  IPHProject::Ptr keepFourth = IPHProject::find(fixtures[3]->project.c_str());
   projects[1]->window()->setActiveOptionsDialogs(1);
   OrxResetMessageBoxes();
   const auto others = IPHProject::openProjects().size();
