@@ -107,10 +107,26 @@ std::map<std::string, std::unique_ptr<std::vector<Entry>>> &files() {
 const std::vector<Entry> *entries_of(HINSTANCE module) {
   char path[4096];
   const DWORD length = GetModuleFileNameA(module, path, sizeof path);
-  std::string res;
-  if (length == 0 || length >= sizeof path || !find_res(path, res)) {
+  if (length == 0 || length >= sizeof path) {
     SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
     return nullptr;
+  }
+  // The file found for a module is kept: a program asks for thousands of texts.
+  static std::map<std::string, std::string> found;
+  std::string res;
+  {
+    std::lock_guard<std::mutex> hold(files_lock);
+    auto known = found.find(path);
+    if (known != found.end())
+      res = known->second;
+  }
+  if (res.empty()) {
+    if (!find_res(path, res)) {
+      SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+      return nullptr;
+    }
+    std::lock_guard<std::mutex> hold(files_lock);
+    found.emplace(path, res);
   }
   std::lock_guard<std::mutex> hold(files_lock);
   auto it = files().find(res);

@@ -24,6 +24,12 @@ IString withInserts(IString text, const char *const inserts[9]) {
   return text;
 }
 
+// The message library, loaded once: a file with thousands of faults asks for as many texts.
+const IDynamicLinkLibrary &messageLibrary() {
+  static const IDynamicLinkLibrary library(resourceFileName());
+  return library;
+}
+
 } // namespace
 
 IPHMessageText::IPHMessageText(unsigned long number, const char *i1, const char *i2, const char *i3,
@@ -31,8 +37,7 @@ IPHMessageText::IPHMessageText(unsigned long number, const char *i1, const char 
                                const char *i8, const char *i9) {
   IPHTrace trace("IPHMessageText::IPHMessageText(unsigned long,const char*,...)", 2, "");
   const char *const inserts[9] = {i1, i2, i3, i4, i5, i6, i7, i8, i9};
-  const IDynamicLinkLibrary library(resourceFileName());
-  static_cast<IString &>(*this) = withInserts(library.loadMessage(number), inserts);
+  static_cast<IString &>(*this) = withInserts(messageLibrary().loadMessage(number), inserts);
 }
 
 IPHMessageText::IPHMessageText(unsigned long number, const IDynamicLinkLibrary &library,
@@ -56,7 +61,6 @@ IPHUtilErrorInfo::IPHUtilErrorInfo(unsigned long returnCode, char *const prefix)
     return;
   }
   text_ += "IPH RC=" + IString(returnCode) + "  ";
-  const IDynamicLinkLibrary library(resourceFileName());
-  text_ += library.loadString(returnCode - 61440);
+  text_ += messageLibrary().loadString(returnCode - 61440);
   available_ = 1;
 }
