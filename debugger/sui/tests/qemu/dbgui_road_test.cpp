@@ -199,6 +199,10 @@ TEST(DbguiProgramRoad, TheCProgramFromItsFirstStartToItsEndAndASecondSession) {
   EXPECT_TRUE(has(main, "text=\"Source: <source>/platform/win32/tests/debuggees/dbg_road.c"))
       << main;
   EXPECT_TRUE(has(main, "item \"execution line 22\"")) << main;
+  // The session window: the program's thread, alive at its first stop.
+  const std::string session = stepDump(at, "01b_session");
+  EXPECT_TRUE(has(session, "item \"Thread 1\"")) << session;
+  EXPECT_FALSE(has(session, "item \"Ended\"")) << session;
   // A line breakpoint toggled at line 15, in sum_list.
   const std::string toggled = stepDump(at, "02_breakpoint");
   stepImage(at, "02_breakpoint");
