@@ -67,7 +67,7 @@ protected:
   // During paintWindow: the area being painted (drawing outside it is
   // clipped); else the whole control.
   IRectangle paintRect() const;
-  // The top-level frame the control is in, or null.
+  // The nearest frame the control is in, or null.
   IFrameWindow *frame() const;
   // Sends a command with the control's id to its frame.
   void postCommand() const;

@@ -112,10 +112,15 @@ void IControl::paintWindow(HDC dc) {
 }
 
 IFrameWindow *IControl::frame() const {
-  HWND top = handle_;
-  while (top && (GetWindowLongA(top, GWL_STYLE) & WS_CHILD) && GetParent(top))
-    top = GetParent(top);
-  return dynamic_cast<IFrameWindow *>(windowWithHandle(top));
+  // The nearest frame: a dialog made as the child of another frame takes the
+  // commands, Enter and Tab of its own controls.
+  HWND at = handle_;
+  while (at && (GetWindowLongA(at, GWL_STYLE) & WS_CHILD) && GetParent(at)) {
+    at = GetParent(at);
+    if (auto *found = dynamic_cast<IFrameWindow *>(windowWithHandle(at)))
+      return found;
+  }
+  return nullptr;
 }
 
 void IControl::postCommand() const {
@@ -428,10 +433,9 @@ bool IEntryField::handleDefault(IEvent &event) {
     const long x = GET_X_LPARAM(event.parameter2()) - textIndent;
     const std::string all = shownText();
     unsigned long at = 0;
-    while (at < all.size() &&
-           classlib::paint::text_width(font(), all.substr(0, at + 1)) -
-                   classlib::paint::text_width(font(), all.substr(at, 1)) / 2 <=
-               x)
+    while (at < all.size() && classlib::paint::text_width(font(), all.substr(0, at + 1)) -
+                                      classlib::paint::text_width(font(), all.substr(at, 1)) / 2 <=
+                                  x)
       ++at;
     setFocus();
     anchor_ = cursor_ = at;

@@ -74,6 +74,31 @@ TEST_F(Controls, PushButtonsClickEnterAndHelp) {
   EXPECT_EQ(seen.events, (std::vector<std::string>{"command 2", "help", "command 16010"}));
 }
 
+// A dialog made as the child of another frame: its buttons, under a canvas,
+// give their commands to the dialog, and Enter presses its default button.
+TEST_F(Controls, ADialogInsideAFrameTakesTheCommandsOfItsButtons) {
+  IPushButton outerOk(16010, &frame, &frame, rect(300, 250, 380, 274),
+                      IControl::tabStop | IPushButton::defaultButton);
+  IFrameWindow dialog(16155, &frame, &frame, rect(20, 20, 260, 200),
+                      IFrameWindow::noStyle | IFrameWindow::visible);
+  Seen inDialog;
+  inDialog.handleEventsFor(&dialog);
+  ISetCanvas buttons(16156, &dialog, &dialog, rect(0, 100, 240, 160));
+  IPushButton ok(16010, &buttons, &buttons, rect(10, 10, 90, 34),
+                 IControl::tabStop | IPushButton::defaultButton);
+  IPushButton cancel(2, &buttons, &buttons, rect(100, 10, 180, 34), IControl::tabStop);
+  IEntryField field(16157, &dialog, &dialog, rect(10, 10, 200, 30));
+  click(dialog, ok);
+  click(dialog, cancel);
+  field.setFocus();
+  key(dialog.handle(), VK_RETURN);
+  EXPECT_EQ(inDialog.events,
+            (std::vector<std::string>{"command 16010", "command 2", "command 16010"}));
+  for (const std::string &event : seen.events)
+    EXPECT_EQ(event.rfind("command", 0), std::string::npos) << event;
+  inDialog.stopHandlingEventsFor(&dialog);
+}
+
 TEST_F(Controls, AControlAnswersTheOwnerItWasMadeWith) {
   IFrameWindow other(16151, nullptr, nullptr, rect(0, 0, 100, 100), IFrameWindow::noStyle);
   IEntryField owned(16152, &frame, &other, rect(10, 50, 200, 70));

@@ -281,11 +281,13 @@ uint32_t Memory_Storage_Monitor::read_expression(EPDC_Stream &request, uint32_t 
 }
 
 uint32_t Memory_Storage_Monitor::evaluate(IString &error_text) {
-  if (services_->find_thread(thread_) == 0)
+  // Thread 0 is the current thread: the expression is evaluated in it.
+  const uint32_t thread = services_->find_thread(thread_);
+  if (thread == 0)
     return 3;
   std::unique_ptr<Storage_Expression> context;
   IString address;
-  uint32_t code = services_->evaluate_address(address, expression_, location_, entry_, thread_,
+  uint32_t code = services_->evaluate_address(address, expression_, location_, entry_, thread,
                                               error_text, context);
   if (code != 0)
     return code;

@@ -36,6 +36,7 @@ struct World {
   std::map<std::string, std::string> addresses;
   uint32_t refused_code = 0;
   IString refused_text;
+  uint32_t evaluated_thread = 0; // the thread of the last evaluation
   class Fake_Expression *last_context = nullptr;
 
   bool readable(uint32_t a) const { return unreadable_pages.count(a / page) == 0; }
@@ -162,8 +163,9 @@ public:
     return w->threads.count(identifier) ? identifier : 0;
   }
   uint32_t evaluate_address(IString &address, const IString &text, EPDC_View_Location &, uint32_t &,
-                            uint32_t, IString &error_text,
+                            uint32_t thread, IString &error_text,
                             std::unique_ptr<Storage_Expression> &context) override {
+    w->evaluated_thread = thread;
     if (w->refused_code != 0) {
       error_text = w->refused_text;
       return w->refused_code;
@@ -569,6 +571,42 @@ TEST_F(Storage_Monitor_Test, SetRangeWithoutExpressionChangesOnlyTheEnablement) 
   world.refused_code = 315;
   EXPECT_EQ(m->set_range(*s.stream(8), error), 315u);
   EXPECT_TRUE(m->has_context());
+}
+
+// A view opened without an expression is given one later with thread 0:
+// both requests evaluate in the current thread, a named thread stays.
+TEST_F(Storage_Monitor_Test, AnExpressionForThreadZeroIsEvaluatedInTheCurrentThread) {
+  world.current_thread = 2;
+  world.addresses["there"] = "0x00001300";
+  const auto range_request = [](uint32_t thread) {
+    Request s;
+    s.u32(0).u32(1).u32(0x80000000).u32(24);
+    s.u32(40).u32(52).u32(thread).u32(0);
+    s.u32(0).u32(0).u32(0);
+    s.text("there");
+    return s;
+  };
+  auto m = make();
+  IString error;
+  Request r = open_request(0, 0, 1, 1, 4, 0x80000000);
+  ASSERT_EQ(m->open(*r.stream(8), error), 0u);
+  EXPECT_EQ(m->base_text().str(), "0");
+  for (const auto &[thread, evaluated] : {std::pair{0u, 2u}, std::pair{1u, 1u}}) {
+    world.evaluated_thread = 0;
+    EXPECT_EQ(m->set_range(*range_request(thread).stream(8), error), 0u) << thread;
+    EXPECT_EQ(world.evaluated_thread, evaluated) << thread;
+    EXPECT_EQ(m->base_text().str(), "00001300");
+  }
+  world.evaluated_thread = 0;
+  std::string text = "there";
+  Request o = open_request(0, 0, 1, 1, 4, 0x80000000, &text, 0);
+  EXPECT_EQ(make(2)->open(*o.stream(8), error), 0u);
+  EXPECT_EQ(world.evaluated_thread, 2u);
+  // No current thread: refused with 3, nothing evaluated.
+  world.current_thread = 0;
+  world.evaluated_thread = 0;
+  EXPECT_EQ(m->set_range(*range_request(0).stream(8), error), 3u);
+  EXPECT_EQ(world.evaluated_thread, 0u);
 }
 
 TEST_F(Storage_Monitor_Test, ChangeStyleAppliesTheStylesAndReadsAgain) {

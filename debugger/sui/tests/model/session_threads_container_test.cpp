@@ -98,7 +98,7 @@ TEST_F(ThreadsTree, TextsAreResources) {
 }
 
 TEST_F(ThreadsTree, ChangeWalks) {
-  const std::string stopped = text(17105), other = text(17108), ended = text(17113);
+  const std::string stopped = text(17105), other = text(17108), active = text(17113);
   const std::string thawed = text(17102), frozen = text(17103);
   struct Case {
     const char *what;
@@ -131,7 +131,7 @@ TEST_F(ThreadsTree, ChangeWalks) {
        true,
        {},
        {{5, 2, 0, 4, -1}},
-       join({{"PROG"}, threadRows(5, ended, thawed, -1, true, true)})},
+       join({{"PROG"}, threadRows(5, active, thawed, -1, true, true)})},
       {"a later real number clears the mark",
        true,
        {{5, 2, 0, 4, -1}},

@@ -199,6 +199,10 @@ TEST(DbguiProgramRoad, TheCProgramFromItsFirstStartToItsEndAndASecondSession) {
   EXPECT_TRUE(has(main, "text=\"Source: <source>/platform/win32/tests/debuggees/dbg_road.c"))
       << main;
   EXPECT_TRUE(has(main, "item \"execution line 22\"")) << main;
+  // The session window: the program's thread, alive at its first stop.
+  const std::string session = stepDump(at, "01b_session");
+  EXPECT_TRUE(has(session, "item \"Thread 1\"")) << session;
+  EXPECT_FALSE(has(session, "item \"Ended\"")) << session;
   // A line breakpoint toggled at line 15, in sum_list.
   const std::string toggled = stepDump(at, "02_breakpoint");
   stepImage(at, "02_breakpoint");
@@ -218,9 +222,9 @@ TEST(DbguiProgramRoad, TheCProgramFromItsFirstStartToItsEndAndASecondSession) {
   stepImage(at, "06_program_monitor");
   EXPECT_TRUE(has(monitor, "item \"p->next->value \t7 ")) << monitor;
   // The storage window over counter: its bytes, 0x1234 before sum_list adds.
+  const uint32_t counterAt = nm_address(std::string(ORX_DEBUGGEE_DIR) + "/dbg_road", "counter");
   char counterRow[32];
-  std::snprintf(counterRow, sizeof counterRow, "item \"%08X\t34120000\t",
-                nm_address(std::string(ORX_DEBUGGEE_DIR) + "/dbg_road", "counter"));
+  std::snprintf(counterRow, sizeof counterRow, "item \"%08X\t34120000\t", counterAt);
   const std::string storage = stepDump(at, "07_storage");
   stepImage(at, "07_storage");
   EXPECT_TRUE(has(storage, counterRow)) << counterRow << "\n" << storage;
@@ -229,8 +233,16 @@ TEST(DbguiProgramRoad, TheCProgramFromItsFirstStartToItsEndAndASecondSession) {
   EXPECT_TRUE(has(stack, "text=\"Call Stack\"")) << stack;
   for (const char *function : {"\tsum_list\t", "\tmain\t"})
     EXPECT_TRUE(has(stack, function)) << function << "\n" << stack;
-  // The storage window closed on its close command (the script waited for
-  // it to go); run to the end: the program has ended.
+  // A storage window from the menu, given &counter by its address
+  // expression dialog: fixed at counter's address, the same bytes.
+  char fixedTitle[48];
+  std::snprintf(fixedTitle, sizeof fixedTitle, "text=\"%08X Hex and character\"", counterAt);
+  const std::string fromMenu = stepDump(at, "08b_storage_from_menu");
+  stepImage(at, "08b_storage_from_menu");
+  EXPECT_TRUE(has(fromMenu, fixedTitle)) << fixedTitle << "\n" << fromMenu;
+  EXPECT_TRUE(has(fromMenu, counterRow)) << counterRow << "\n" << fromMenu;
+  // The storage windows closed on their close command (the script waited
+  // for them to go); run to the end: the program has ended.
   EXPECT_TRUE(has(first.boxes, "\tThe program has ended.")) << first.boxes;
   EXPECT_TRUE(has(first.errors, "The program has ended.\n")) << first.errors;
   if (HasFailure())
