@@ -21,7 +21,7 @@ constexpr uint8_t kEndOfValue = 43;
 constexpr uint8_t kClassRparen = 33;
 constexpr int kStates = 47;
 constexpr int kMaxRescans = 100;
-constexpr int32_t kMaxExpansions = 65536;
+constexpr int32_t kMaxExpansions = 4096;
 constexpr int32_t kArgumentRoom = 32767;
 constexpr size_t kKeptName = 200;
 
