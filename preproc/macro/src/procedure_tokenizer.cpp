@@ -89,7 +89,8 @@ void deliverEntry(int16_t index) {
     t.raw_mode = 1;
 }
 
-// The string table, grown by STEP bytes when full.
+// The string table, grown when full by STEP bytes or by its size, whichever is more: a string
+// of a megabyte would otherwise be copied a thousand times over.
 void storeText(int32_t at, char c, int32_t step) {
   PROCEDURE_TOKEN &t = tok();
   if (t.string_table == 0) {
@@ -98,7 +99,7 @@ void storeText(int32_t at, char c, int32_t step) {
     t.string_room = size;
   }
   if (at >= t.string_room) {
-    int32_t more = step;
+    int32_t more = std::max(step, t.string_room);
     ZAMKUEXT(t.string_table, &more);
     t.string_room += more;
   }
