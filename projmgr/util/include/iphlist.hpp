@@ -40,6 +40,7 @@ private:
   size_t position_ = 0;
   bool hasPosition_ = false;
   std::string seen_; // the list as the cursor last saw it
+  mutable const char *seenData_ = nullptr; // where the list's text was then
   unsigned index_ = 0;
   char separator_;
 };

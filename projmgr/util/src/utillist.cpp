@@ -27,6 +27,7 @@ void IPHUtilStringListCursor::invalidate() {
   if (text != list_.str())
     list_ = IString(text);
   seen_ = std::move(text);
+  seenData_ = list_.str().data();
   const unsigned old = index_;
   position_ = 0;
   hasPosition_ = true;
@@ -39,9 +40,23 @@ void IPHUtilStringListCursor::invalidate() {
   }
 }
 
+// A list given a new text is compared whole, once; one changed in place is
+// compared where the cursor stands, so that a walk stays linear in the list.
 void IPHUtilStringListCursor::checkOriginal() const {
-  if (list_.str() != seen_)
+  const std::string &now = list_.str();
+  if (now.size() != seen_.size())
     assertionFailed("original == (char*)string");
+  if (now.data() != seenData_) {
+    if (now != seen_)
+      assertionFailed("original == (char*)string");
+    seenData_ = now.data();
+    return;
+  }
+  if (position_ < seen_.size()) {
+    const size_t length = elementEnd() + 1 - position_;
+    if (now.compare(position_, length, seen_, position_, length) != 0)
+      assertionFailed("original == (char*)string");
+  }
 }
 
 void IPHUtilStringListCursor::checkValid() const {
