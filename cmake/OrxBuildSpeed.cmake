@@ -11,7 +11,7 @@
 option(ORX_FAST_TESTS "Build test code without optimisation and debug information" ON)
 set(ORX_TEST_COMPILE_OPTIONS -O0 -g0 CACHE STRING "Compile options of test code")
 option(ORX_TEST_UNITY "Compile the sources of a test target in batches" ON)
-set(ORX_TEST_UNITY_BATCH 16 CACHE STRING "Sources per batch of a test target")
+set(ORX_TEST_UNITY_BATCH 32 CACHE STRING "Sources per batch of a test target")
 option(ORX_PRODUCT_UNITY "Compile the C++ sources of a product target in batches" ON)
 set(ORX_PRODUCT_UNITY_BATCH 8 CACHE STRING "Sources per batch of a product target")
 option(ORX_PCH "Precompile the standard and GoogleTest headers" ON)
