@@ -7,6 +7,19 @@
 
 namespace cgtest {
 
+RunResult collect_child(int pid, int read_fd) {
+  RunResult result;
+  char buf[4096];
+  ssize_t n;
+  while ((n = ::read(read_fd, buf, sizeof buf)) > 0)
+    result.out.append(buf, static_cast<size_t>(n));
+  ::close(read_fd);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
 RunResult run_program(const std::vector<std::string> &argv, const std::string &cwd,
                       const std::vector<std::string> &env, bool unset_tmp, int timeout_seconds,
                       bool with_stderr) {
@@ -42,15 +55,7 @@ RunResult run_program(const std::vector<std::string> &argv, const std::string &c
     ::_exit(127);
   }
   ::close(pipefd[1]);
-  char buf[4096];
-  ssize_t n;
-  while ((n = ::read(pipefd[0], buf, sizeof buf)) > 0)
-    result.out.append(buf, static_cast<size_t>(n));
-  ::close(pipefd[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return result;
+  return collect_child(pid, pipefd[0]);
 }
 
 } // namespace cgtest

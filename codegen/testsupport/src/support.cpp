@@ -252,15 +252,7 @@ RunResult run_backend_forked(const std::vector<std::string> &args, const std::st
     ::_exit(rc);
   }
   ::close(pipefd[1]);
-  char buf[4096];
-  ssize_t n;
-  while ((n = ::read(pipefd[0], buf, sizeof buf)) > 0)
-    result.out.append(buf, static_cast<size_t>(n));
-  ::close(pipefd[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return result;
+  return collect_child(pid, pipefd[0]);
 }
 
 IlSymbol *declare_procedure(const char *name, uint8_t linkage) {

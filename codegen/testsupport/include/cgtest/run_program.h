@@ -12,6 +12,10 @@ struct RunResult {
   std::string out;
 };
 
+// The output a child wrote to READ_FD (the read end of its pipe, closed
+// here) until it ended, and its exit code.
+RunResult collect_child(int pid, int read_fd);
+
 // Runs ARGV in CWD under `timeout -s KILL`, with ENV's "NAME=value" entries
 // set ("NAME" alone unsets it) and TMP unset when UNSET_TMP. OUT is what it
 // wrote to its standard output, and to its standard error too with
