@@ -493,6 +493,13 @@ def run(cmd, cwd, timeout=60):
     return p.returncode, p.stdout.decode(errors="replace")
 
 
+def compile_command(bin_dir, command):
+    """COMMAND through the build's compile cache (cg_cc_cache) when the tests
+    name one: the code generator's sweeps compile these twins alike."""
+    cache = os.environ.get("ORX_CC_CACHE")
+    return [os.path.join(bin_dir, "cg_cc_cache"), cache] + command if cache else command
+
+
 def run_seed(seed, bin_dir, work, levels, skip=()):
     """Empty on success, else what failed."""
     d = os.path.join(work, "s%d" % seed)
@@ -500,7 +507,8 @@ def run_seed(seed, bin_dir, work, levels, skip=()):
     g = Generator(seed, skip)
     with open(os.path.join(d, "main.c"), "w") as f:
         f.write(g.twin())
-    rc, out = run(["gcc", "-m32", "-O0", "-w", "-c", "main.c", "-o", "main.o"], d)
+    rc, out = run(compile_command(bin_dir, ["gcc", "-m32", "-O0", "-w", "-c", "main.c", "-o",
+                                            "main.o"]), d)
     if rc:
         return "twin does not compile: " + out
     for level in levels:

@@ -54,8 +54,13 @@ helpers=$bin/../lib/i386/liborxcgrt.a
 [ -f "$helpers" ] || fail "no helper library $helpers"
 wrap=
 grep -q '"move_routines.h"' "$here/drivers/$name.c" && wrap=-Wl,--wrap=_p6memcpy,--wrap=_p6memmove
-gcc -m32 -no-pie -mstackrealign -Wl,-z,noexecstack $wrap -I. -DUNIT_LEVEL=$opt -o t \
-  "$here/drivers/$name.c" u.o "$helpers" -lm || fail "link"
+flags=(-m32 -no-pie -mstackrealign -Wl,-z,noexecstack $wrap -I. -DUNIT_LEVEL=$opt)
+# The driver's object comes from the build's compile cache when the tests
+# name one: the corpora's runs at level 3 compile the same drivers.
+cc=(gcc)
+[ -n "${ORX_CC_CACHE:-}" ] && cc=("$bin/cg_cc_cache" "$ORX_CC_CACHE" --preprocessed gcc)
+"${cc[@]}" "${flags[@]}" -c "$here/drivers/$name.c" -o driver.o || fail "driver"
+gcc "${flags[@]}" -o t driver.o u.o "$helpers" -lm || fail "link"
 qemu-i386 ./t >run.out
 rc=$?
 cat run.out

@@ -28,7 +28,13 @@ run_one() {
 }
 export -f run_one
 export work bin
-if ! ls "$here"/drivers/*.c | xargs -n1 basename | sed 's/\.c$//' | xargs -P 2 -I{} bash -c 'run_one {}'; then
+# With processor bytes the corpora run last to first: beside the run without
+# them, which CTest starts at the same time, each compiles half of the
+# drivers and finds the other half in the compile cache.
+order=
+[ ${#processors[@]} -gt 0 ] && order=-r
+if ! ls "$here"/drivers/*.c | xargs -n1 basename | sed 's/\.c$//' | sort $order |
+  xargs -P 2 -I{} bash -c 'run_one {}'; then
   exit 1
 fi
 echo "PASS (every corpus at level 3 with scheduling)"

@@ -11,6 +11,8 @@
 
 #include "wctools/builder.h"
 
+#include "cgtest/object_cache.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -134,8 +136,9 @@ inline const GeneratedCorpus *generated_corpus(const std::string &corpus, const 
 }
 
 // The object of corpus NAME's C driver DRIVER, compiled in DIR (beside the
-// corpus's twin.h) once per process: every level links the same one. Empty,
-// with ERROR, when it does not compile.
+// corpus's twin.h) once per process, or taken from the build's compile cache:
+// every level links the same one. Empty, with ERROR, when it does not
+// compile.
 inline std::string compiled_driver(const std::string &name, const std::string &driver,
                                    const std::string &dir, std::string &error) {
   static std::map<std::string, std::string> made;
@@ -145,9 +148,9 @@ inline std::string compiled_driver(const std::string &name, const std::string &d
   std::string folder = cgtest::temp_dir() + "/drivers_" + std::to_string(::getpid());
   std::filesystem::create_directories(folder);
   std::string object = folder + "/" + name + ".o";
-  cgtest::RunResult cc = cgtest::run_program(
-      {"gcc", "-m32", "-no-pie", "-mstackrealign", "-I.", "-c", driver, "-o", object}, dir, {},
-      true, 60);
+  cgtest::RunResult cc = cgtest::compile_cached(
+      cgtest::cc_cache_dir(), cgtest::CacheKey::preprocessed,
+      {"gcc", "-m32", "-no-pie", "-mstackrealign", "-I.", "-c", driver, "-o", object}, dir);
   if (cc.exit_code != 0) {
     error = cc.out;
     return "";
@@ -273,6 +276,23 @@ generated_program(const std::string &script, const std::vector<std::string> &uni
   return found != kept.end() ? &found->second : nullptr;
 }
 
+// Links DIR/t from the back end's DIR/u.o and the C twin DIR/main.c, whose
+// object the build's compile cache keeps (diffgen.py's sweep compiles the
+// twins alike); empty on success, else what failed.
+inline std::string link_with_twin(const std::string &dir) {
+  cgtest::RunResult cc =
+      cgtest::compile_cached(cgtest::cc_cache_dir(), cgtest::CacheKey::source,
+                             {"gcc", "-m32", "-O0", "-w", "-c", "main.c", "-o", "main.o"}, dir);
+  if (cc.exit_code != 0)
+    return "twin: " + cc.out;
+  cc = cgtest::run_program(
+      {"gcc", "-m32", "-O0", "-no-pie", "-w", "-Wl,-z,noexecstack", "-o", "t", "main.o", "u.o"},
+      dir, {}, true, 60);
+  if (cc.exit_code != 0)
+    return "link: " + cc.out;
+  return "";
+}
+
 // Program SEED of the generator SCRIPT (codegen/e2e/SCRIPT, asked for "unit
 // SEED UNIT_ARGS..." and "twin SEED"), built after INSTALL with the back end
 // and linked with its C twin; empty on success, else what failed. AREA names
@@ -296,11 +316,9 @@ inline std::string run_generated_by(const std::string &script,
       {"-F", "u", "-S", "u.pli", "-T", "S", "-I", "2", "-O", "u.o"}, dir, 60);
   if (be.exit_code != 0)
     return "backend exit " + std::to_string(be.exit_code) + ": " + be.out;
-  cgtest::RunResult cc = cgtest::run_program(
-      {"gcc", "-m32", "-O0", "-no-pie", "-w", "-Wl,-z,noexecstack", "-o", "t", "main.c", "u.o"},
-      dir, {}, true, 60);
-  if (cc.exit_code != 0)
-    return "link: " + cc.out;
+  std::string link = link_with_twin(dir);
+  if (!link.empty())
+    return link;
   cgtest::RunResult run = cgtest::run_program({"qemu-i386", "./t"}, dir, {}, true, 60);
   if (run.exit_code != 0 || run.out.find("MISMATCH") != std::string::npos || run.out.empty())
     return "program exit " + std::to_string(run.exit_code) + ": " + run.out.substr(0, 300);

@@ -221,49 +221,6 @@ wcb::UnitFiles assemble_or_fail(const std::string &text) {
   return files;
 }
 
-RunResult run_program(const std::vector<std::string> &argv, const std::string &cwd,
-                      const std::vector<std::string> &env, bool unset_tmp, int timeout_seconds) {
-  RunResult result;
-  int pipefd[2];
-  if (::pipe(pipefd) != 0)
-    return result;
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(pipefd[1], 1);
-    ::close(pipefd[0]);
-    ::close(pipefd[1]);
-    if (::chdir(cwd.c_str()) != 0)
-      ::_exit(126);
-    if (unset_tmp)
-      ::unsetenv("TMP");
-    for (const std::string &e : env) {
-      auto eq = e.find('=');
-      if (eq == std::string::npos)
-        ::unsetenv(e.c_str());
-      else
-        ::setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
-    }
-    std::vector<std::string> full = {"timeout", "-s", "KILL", std::to_string(timeout_seconds)};
-    full.insert(full.end(), argv.begin(), argv.end());
-    std::vector<char *> args;
-    for (std::string &a : full)
-      args.push_back(a.data());
-    args.push_back(nullptr);
-    ::execvp("timeout", args.data());
-    ::_exit(127);
-  }
-  ::close(pipefd[1]);
-  char buf[4096];
-  ssize_t n;
-  while ((n = ::read(pipefd[0], buf, sizeof buf)) > 0)
-    result.out.append(buf, static_cast<size_t>(n));
-  ::close(pipefd[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return result;
-}
-
 RunResult run_backend_forked(const std::vector<std::string> &args, const std::string &cwd,
                              int timeout_seconds, const std::function<void()> &in_child) {
   RunResult result;
@@ -295,15 +252,7 @@ RunResult run_backend_forked(const std::vector<std::string> &args, const std::st
     ::_exit(rc);
   }
   ::close(pipefd[1]);
-  char buf[4096];
-  ssize_t n;
-  while ((n = ::read(pipefd[0], buf, sizeof buf)) > 0)
-    result.out.append(buf, static_cast<size_t>(n));
-  ::close(pipefd[0]);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return result;
+  return collect_child(pid, pipefd[0]);
 }
 
 IlSymbol *declare_procedure(const char *name, uint8_t linkage) {

@@ -203,11 +203,9 @@ std::string run_generated_kept(int seed, int level, bool requested, CallCounts &
   if (be.exit_code != 0)
     return "backend exit " + std::to_string(be.exit_code) + ": " + be.out;
   calls.in_object = occurrences(opttest::calls_by_function(dir + "/u.o"), std::regex("-> f\\d"));
-  cgtest::RunResult cc = cgtest::run_program(
-      {"gcc", "-m32", "-O0", "-no-pie", "-w", "-Wl,-z,noexecstack", "-o", "t", "main.c", "u.o"},
-      dir, {}, true, 60);
-  if (cc.exit_code != 0)
-    return "link: " + cc.out;
+  std::string link = opttest::link_with_twin(dir);
+  if (!link.empty())
+    return link;
   cgtest::RunResult run = cgtest::run_program({"qemu-i386", "./t"}, dir, {}, true, 60);
   if (run.exit_code != 0 || run.out.find("MISMATCH") != std::string::npos || run.out.empty())
     return "program exit " + std::to_string(run.exit_code) + ": " + run.out;

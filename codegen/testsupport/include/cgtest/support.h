@@ -12,6 +12,8 @@
 #include "wcode/prologue.h"
 #include "wctools/builder.h"
 
+#include "cgtest/run_program.h"
+
 #include <functional>
 #include <initializer_list>
 #include <set>
@@ -184,14 +186,6 @@ void open_unit(const wcb::UnitFiles &files, const std::string &name = "u");
 // Assembles text (wcasm syntax) into files; fails the test on error.
 wcb::UnitFiles assemble_or_fail(const std::string &text);
 
-// Runs a program, returning its exit code and standard output.
-struct RunResult {
-  int exit_code = -1;
-  std::string out;
-};
-RunResult run_program(const std::vector<std::string> &argv, const std::string &cwd,
-                      const std::vector<std::string> &env = {}, bool unset_tmp = true,
-                      int timeout_seconds = 20);
 std::string bin_dir();
 // Runs backend_main in a forked child (a fresh copy of this process): the
 // program's code without the cost of starting a program. `in_child` runs
