@@ -551,8 +551,10 @@ IlNode *join_insert_point(IlBlock *target) {
 
 } // namespace
 
-int walk_sink_common(IlBlock *first, IlBlock *target, int references) {
-  std::vector<gw::JoinWay> ways = gw::join_ways(first, target, references);
+namespace {
+
+int sink_common(IlBlock *first, IlBlock *target, int references, gw::JumpEnds &ends) {
+  std::vector<gw::JoinWay> ways = gw::join_ways(target, references, ends);
   if (ways.size() < 2)
     return 0;
   for (const gw::JoinWay &w : ways)
@@ -578,11 +580,21 @@ int walk_sink_common(IlBlock *first, IlBlock *target, int references) {
       il_unlink_stmt(t, first);
       opt_delete_tree(t, true, true);
     }
-    for (const gw::JoinWay &w : ways)
+    for (const gw::JoinWay &w : ways) {
       mark(g_changed, w.block);
+      ends.update(w.block);
+    }
     mark(g_changed, target);
+    ends.update(target);
     ++sunk;
   }
+}
+
+} // namespace
+
+int walk_sink_common(IlBlock *first, IlBlock *target, int references) {
+  gw::JumpEnds ends(first);
+  return sink_common(first, target, references, ends);
 }
 
 void walk_pointer_targets(IlBlock *first) {
@@ -725,13 +737,14 @@ bool walk_join_points(IlBlock *first) {
       if (IlBlock *target = jump_only_target(b, s->symbol))
         walk_hoist_common(b, s, target);
     }
+  gw::JumpEnds ends(first);
   for (IlBlock *t = first->next; t != nullptr; t = t->next) {
     IlNode *label = first_real_or_label(t->first);
     if (label == nullptr || label->opcode != 33 || label->symbol == nullptr ||
         (flow_label_flags(label->symbol) & (LABEL_BLOCKS_LANDING | LABEL_FIXED)))
       continue;
     if (auto it = refs.find(label->symbol); it != refs.end() && it->second >= 1)
-      walk_sink_common(first, t, it->second);
+      sink_common(first, t, it->second, ends);
   }
   bool changed = !g_changed.empty();
   ++opt_pass_number;
