@@ -25,10 +25,16 @@ void cse_and_walk(IlBlock *b) {
   loop_walk_range(b, b->next);
 }
 
+// From the last statement back: a closing jump is at or near the end.
 bool holds(const IlBlock *b, const IlNode *stmt) {
-  for (const IlNode *s = b->first; s != nullptr; s = s->next)
+  if (b->first == nullptr)
+    return false;
+  for (const IlNode *s = b->first->prev; s != nullptr; s = s->prev) {
     if (s == stmt)
       return true;
+    if (s == b->first)
+      break;
+  }
   return false;
 }
 
