@@ -30,6 +30,8 @@
 #   --cse-rows runs only CSE's rows on the largest corpora (CSE_CORPORA).
 set -euo pipefail
 build=$(cd "${1:?build folder}" && pwd)
+# The script's own folder, taken before any row changes the working folder.
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 bin=$build/bin
 gen=$build/codegen/bench/cg_bigunit
 objgen=$build/codegen/bench/cg_objunit
@@ -160,9 +162,7 @@ optimizer_rows() {
 # (wcasm, backend -I 2) and once with the same kernels from gcc -O1; both
 # programs must print the same checksum.
 code_rows() {
-  local here kernels
-  here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-  kernels=$here/kernels_unit.py
+  local kernels=$here/kernels_unit.py
   mkdir -p "$work/kernels"
   (
     cd "$work/kernels"
@@ -195,8 +195,7 @@ code_rows() {
 # lists: the largest corpora at level 3 with scheduling on, as the scheduled
 # sweeps build them.
 cse_rows() {
-  local e2e name wall
-  e2e=$(cd "$(dirname "${BASH_SOURCE[0]}")/../e2e" && pwd)
+  local e2e=$here/../e2e name wall
   mkdir -p "$work/cse"
   (
     cd "$work/cse"

@@ -29,14 +29,14 @@ bool in_list(const LinkCell *cell, const LinkCell *list) {
 // counts only while it is still listed for the same store (cells are reused).
 void uncount_read(const IlNode *load) {
   WalkState &ws = walk_state;
-  auto it = ws.counted_reads.find(load);
-  if (it == ws.counted_reads.end())
+  CountedReads::Cells cells;
+  if (!ws.counted_reads.find(load, cells))
     return;
-  for (auto [cell, store] : it->second)
+  for (auto [cell, store] : cells)
     if ((in_list(cell, ws.avail_stores) || in_list(cell, ws.kept_stores)) && cell->value == store &&
         cell->key > 0)
       --cell->key;
-  ws.counted_reads.erase(it);
+  ws.counted_reads.erase(load);
 }
 
 // The branch or switch is gone: its targets lose the references it took.

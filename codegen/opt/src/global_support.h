@@ -73,10 +73,30 @@ struct JoinWay {
   IlBlock *block;
   IlNode *jump;
 };
+// The blocks from `first` on that end with a jump, by the jump's label, in
+// block order; `update` a block after its statements change.
+class JumpEnds {
+public:
+  explicit JumpEnds(IlBlock *first);
+  IlBlock *first() const { return first_; }
+  const std::vector<IlBlock *> &to(const IlSymbol *label) const;
+  void update(IlBlock *b);
+
+private:
+  struct Entry {
+    size_t order;
+    bool jumps;
+    const IlSymbol *label;
+  };
+  IlBlock *first_;
+  std::unordered_map<const IlBlock *, Entry> blocks_;
+  std::unordered_map<const IlSymbol *, std::vector<IlBlock *>> by_label_;
+};
 // Every way into the block `target`, which starts with a label named by
 // `references` statements: empty unless all of them are jumps that end
 // their blocks and the block before falls in plainly or not at all.
 std::vector<JoinWay> join_ways(IlBlock *first, IlBlock *target, int references);
+std::vector<JoinWay> join_ways(IlBlock *target, int references, const JumpEnds &ends);
 
 inline bool is_label_stmt(const IlNode *s) {
   return s->opcode == 33 || s->opcode == 63 || s->opcode == 40 || s->opcode == 129;

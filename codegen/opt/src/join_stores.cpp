@@ -11,6 +11,7 @@
 #include "opt/walk.h"
 #include "symbols/symbol.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -109,9 +110,11 @@ IlNode *register_load(const IlNode *like, uint8_t reg) {
 
 // The store that ends each way into the block that `target` starts, when
 // every way in ends with one into the same target.
-std::vector<IlNode *> join_stores(IlBlock *first, IlBlock *target, int references) {
+std::vector<IlNode *> join_stores(IlBlock *target, int references, const gw::JumpEnds &ends,
+                                  std::vector<gw::JoinWay> &ways) {
   std::vector<IlNode *> stores;
-  for (const gw::JoinWay &w : gw::join_ways(first, target, references))
+  ways = gw::join_ways(target, references, ends);
+  for (const gw::JoinWay &w : ways)
     stores.push_back(w.jump != nullptr ? real_before(w.block, w.jump) : last_real(w.block));
   if (stores.size() < 2)
     return {};
@@ -123,23 +126,66 @@ std::vector<IlNode *> join_stores(IlBlock *first, IlBlock *target, int reference
 
 } // namespace
 
-std::vector<gw::JoinWay> gw::join_ways(IlBlock *first, IlBlock *target, int references) {
-  IlNode *label_stmt = leading_label(target);
-  if (label_stmt == nullptr || target == first)
-    return {};
-  IlSymbol *label = label_stmt->symbol;
-  std::vector<JoinWay> ways;
-  int jumps = 0;
+gw::JumpEnds::JumpEnds(IlBlock *first) : first_(first) {
+  size_t order = 0;
   for (IlBlock *b = first; b != nullptr; b = b->next) {
     IlNode *last = last_real(b);
-    if (last == nullptr || last->opcode != 10 || last->symbol != label)
-      continue;
-    ++jumps;
+    bool jumps = last != nullptr && last->opcode == 10;
+    const IlSymbol *label = jumps ? last->symbol : nullptr;
+    blocks_.emplace(b, Entry{order++, jumps, label});
+    if (jumps)
+      by_label_[label].push_back(b);
+  }
+}
+
+const std::vector<IlBlock *> &gw::JumpEnds::to(const IlSymbol *label) const {
+  static const std::vector<IlBlock *> none;
+  auto it = by_label_.find(label);
+  return it == by_label_.end() ? none : it->second;
+}
+
+void gw::JumpEnds::update(IlBlock *b) {
+  auto it = blocks_.find(b);
+  if (it == blocks_.end())
+    return;
+  Entry &e = it->second;
+  IlNode *last = last_real(b);
+  bool jumps = last != nullptr && last->opcode == 10;
+  const IlSymbol *label = jumps ? last->symbol : nullptr;
+  if (jumps == e.jumps && label == e.label)
+    return;
+  if (e.jumps) {
+    std::vector<IlBlock *> &old = by_label_[e.label];
+    old.erase(std::find(old.begin(), old.end(), b));
+  }
+  e.jumps = jumps;
+  e.label = label;
+  if (!jumps)
+    return;
+  std::vector<IlBlock *> &now = by_label_[label];
+  auto at = std::lower_bound(now.begin(), now.end(), e.order, [this](IlBlock *x, size_t order) {
+    return blocks_.at(x).order < order;
+  });
+  now.insert(at, b);
+}
+
+std::vector<gw::JoinWay> gw::join_ways(IlBlock *first, IlBlock *target, int references) {
+  if (leading_label(target) == nullptr || target == first)
+    return {};
+  return join_ways(target, references, JumpEnds(first));
+}
+
+std::vector<gw::JoinWay> gw::join_ways(IlBlock *target, int references, const JumpEnds &ends) {
+  IlNode *label_stmt = leading_label(target);
+  if (label_stmt == nullptr || target == ends.first())
+    return {};
+  std::vector<JoinWay> ways;
+  for (IlBlock *b : ends.to(label_stmt->symbol)) {
     if (b == target)
       return {};
-    ways.push_back(JoinWay{b, last});
+    ways.push_back(JoinWay{b, last_real(b)});
   }
-  if (jumps != references)
+  if (static_cast<int>(ways.size()) != references)
     return {};
   IlNode *tail = target->prev != nullptr ? last_real(target->prev) : nullptr;
   if (tail == nullptr)
@@ -157,6 +203,8 @@ int walk_join_stores(IlBlock *first) {
     return 0;
   std::unordered_map<const IlSymbol *, int> refs = gw::label_references(first);
   uint16_t used = registers_in_use(first);
+  gw::JumpEnds ends(first);
+  std::vector<gw::JoinWay> ways;
   int joined = 0;
   for (IlBlock *t = first->next; t != nullptr; t = t->next) {
     IlNode *label_stmt = leading_label(t);
@@ -166,7 +214,7 @@ int walk_join_stores(IlBlock *first) {
     auto it = refs.find(label_stmt->symbol);
     if (it == refs.end() || it->second < 1)
       continue;
-    std::vector<IlNode *> stores = join_stores(first, t, it->second);
+    std::vector<IlNode *> stores = join_stores(t, it->second, ends, ways);
     if (stores.empty())
       continue;
     uint8_t reg = free_register(used, stores.front()->size);
@@ -193,6 +241,9 @@ int walk_join_stores(IlBlock *first) {
     while (at->next != nullptr && at->next->opcode == 132)
       at = at->next;
     il_insert_after(store, at);
+    for (const gw::JoinWay &w : ways)
+      ends.update(w.block);
+    ends.update(t);
     ++joined;
   }
   return joined;

@@ -40,17 +40,43 @@ IlNode *first_real_or_label(IlNode *s) {
   return nullptr;
 }
 
+// The blocks that start with a label, by the label, in block order.
+class LabelStarts {
+public:
+  explicit LabelStarts(IlBlock *first) {
+    size_t order = 0;
+    for (IlBlock *b = first; b != nullptr; b = b->next) {
+      order_.emplace(b, order++);
+      IlNode *s = first_real_or_label(b->first);
+      if (s != nullptr && s->opcode == 33)
+        by_label_[s->symbol].push_back(b);
+    }
+  }
+  // The first block after `from` that starts with `label`, or null.
+  IlBlock *after(IlBlock *from, const IlSymbol *label) const {
+    auto it = by_label_.find(label);
+    if (it == by_label_.end())
+      return nullptr;
+    size_t from_order = order_.at(from);
+    for (IlBlock *b : it->second)
+      if (order_.at(b) > from_order)
+        return b;
+    return nullptr;
+  }
+
+private:
+  std::unordered_map<const IlBlock *, size_t> order_;
+  std::unordered_map<const IlSymbol *, std::vector<IlBlock *>> by_label_;
+};
+
 // The block after `from` that starts with the label, reached only by jumps:
 // the block before it does not fall into it.
-IlBlock *jump_only_target(IlBlock *from, const IlSymbol *label) {
-  for (IlBlock *b = from->next; b != nullptr; b = b->next) {
-    IlNode *s = first_real_or_label(b->first);
-    if (s == nullptr || s->opcode != 33 || s->symbol != label)
-      continue;
-    IlNode *before = flow_last_real(b->prev);
-    return before != nullptr && flow_no_fallthrough(before) ? b : nullptr;
-  }
-  return nullptr;
+IlBlock *jump_only_target(IlBlock *from, const IlSymbol *label, const LabelStarts &starts) {
+  IlBlock *b = starts.after(from, label);
+  if (b == nullptr)
+    return nullptr;
+  IlNode *before = flow_last_real(b->prev);
+  return before != nullptr && flow_no_fallthrough(before) ? b : nullptr;
 }
 
 // Where the path that falls out of `s` begins: the next real statement of
@@ -182,7 +208,7 @@ bool fact_variable(const IlNode *x) {
            (gw::SYM_VOLATILE | gw::SYM_OBSERVABLE | gw::SYM_IN_REGIONS));
 }
 
-void branch_fact(IlBlock *b, IlNode *branch, const LabelRefs &refs) {
+void branch_fact(IlBlock *b, IlNode *branch, const LabelRefs &refs, const LabelStarts &starts) {
   IlNode *cond = branch->operands[0];
   IlNode *x = nullptr;
   uint8_t relation = 23;
@@ -203,7 +229,7 @@ void branch_fact(IlBlock *b, IlNode *branch, const LabelRefs &refs) {
   if (taken_equal) {
     if (!single_reference(refs, branch->symbol))
       return;
-    IlBlock *target = jump_only_target(b, branch->symbol);
+    IlBlock *target = jump_only_target(b, branch->symbol, starts);
     if (target == nullptr)
       return;
     if (IlNode *before = after_label(target))
@@ -218,7 +244,7 @@ void branch_fact(IlBlock *b, IlNode *branch, const LabelRefs &refs) {
 }
 
 // A single-value case of a switch on a variable starts with its value.
-void switch_facts(IlBlock *b, IlNode *w, const LabelRefs &refs) {
+void switch_facts(IlBlock *b, IlNode *w, const LabelRefs &refs, const LabelStarts &starts) {
   if (w->attach_kind != ATTACH_CASE_LIST || w->operand_count < 1)
     return;
   IlNode *x = w->operands[0];
@@ -229,7 +255,7 @@ void switch_facts(IlBlock *b, IlNode *w, const LabelRefs &refs) {
   for (auto *k = static_cast<CaseRecord *>(w->attach); k != nullptr; k = k->link) {
     if (k->words[0] != k->words[1] || !single_reference(refs, k->label))
       continue;
-    IlBlock *target = jump_only_target(b, k->label);
+    IlBlock *target = jump_only_target(b, k->label, starts);
     if (target == nullptr)
       continue;
     if (IlNode *before = after_label(target))
@@ -551,8 +577,10 @@ IlNode *join_insert_point(IlBlock *target) {
 
 } // namespace
 
-int walk_sink_common(IlBlock *first, IlBlock *target, int references) {
-  std::vector<gw::JoinWay> ways = gw::join_ways(first, target, references);
+namespace {
+
+int sink_common(IlBlock *first, IlBlock *target, int references, gw::JumpEnds &ends) {
+  std::vector<gw::JoinWay> ways = gw::join_ways(target, references, ends);
   if (ways.size() < 2)
     return 0;
   for (const gw::JoinWay &w : ways)
@@ -578,11 +606,21 @@ int walk_sink_common(IlBlock *first, IlBlock *target, int references) {
       il_unlink_stmt(t, first);
       opt_delete_tree(t, true, true);
     }
-    for (const gw::JoinWay &w : ways)
+    for (const gw::JoinWay &w : ways) {
       mark(g_changed, w.block);
+      ends.update(w.block);
+    }
     mark(g_changed, target);
+    ends.update(target);
     ++sunk;
   }
+}
+
+} // namespace
+
+int walk_sink_common(IlBlock *first, IlBlock *target, int references) {
+  gw::JumpEnds ends(first);
+  return sink_common(first, target, references, ends);
 }
 
 void walk_pointer_targets(IlBlock *first) {
@@ -644,12 +682,13 @@ IlNode *walk_insert_fact(IlNode *variable, int32_t low, int32_t high, IlBlock *b
 void walk_branch_facts(IlBlock *first) {
   gw::set_proc(first);
   LabelRefs refs = gw::label_references(first);
+  const LabelStarts starts(first);
   for (IlBlock *b = first; b != nullptr; b = b->next)
     for (IlNode *s = b->first; s != nullptr; s = s->next)
       if ((s->opcode == 8 || s->opcode == 9) && s->operand_count >= 1)
-        branch_fact(b, s, refs);
+        branch_fact(b, s, refs, starts);
       else if (s->opcode == 118)
-        switch_facts(b, s, refs);
+        switch_facts(b, s, refs, starts);
 }
 
 int walk_hoist_common(IlBlock *fork_block, IlNode *branch, IlBlock *target_block) {
@@ -717,21 +756,24 @@ bool walk_join_points(IlBlock *first) {
   gw::set_proc(first);
   LabelRefs refs = gw::label_references(first);
   g_changed.clear();
+  // The hoists put stores before branches, past any leading label.
+  const LabelStarts starts(first);
   for (IlBlock *b = first; b != nullptr; b = b->next)
     for (IlNode *s = b->first; s != nullptr; s = s->next) {
       if ((s->opcode != 8 && s->opcode != 9) || s->operand_count < 1 ||
           !single_reference(refs, s->symbol))
         continue;
-      if (IlBlock *target = jump_only_target(b, s->symbol))
+      if (IlBlock *target = jump_only_target(b, s->symbol, starts))
         walk_hoist_common(b, s, target);
     }
+  gw::JumpEnds ends(first);
   for (IlBlock *t = first->next; t != nullptr; t = t->next) {
     IlNode *label = first_real_or_label(t->first);
     if (label == nullptr || label->opcode != 33 || label->symbol == nullptr ||
         (flow_label_flags(label->symbol) & (LABEL_BLOCKS_LANDING | LABEL_FIXED)))
       continue;
     if (auto it = refs.find(label->symbol); it != refs.end() && it->second >= 1)
-      walk_sink_common(first, t, it->second);
+      sink_common(first, t, it->second, ends);
   }
   bool changed = !g_changed.empty();
   ++opt_pass_number;

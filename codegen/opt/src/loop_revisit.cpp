@@ -25,17 +25,26 @@ void cse_and_walk(IlBlock *b) {
   loop_walk_range(b, b->next);
 }
 
+// From the last statement back: a closing jump is at or near the end.
 bool holds(const IlBlock *b, const IlNode *stmt) {
-  for (const IlNode *s = b->first; s != nullptr; s = s->next)
+  if (b->first == nullptr)
+    return false;
+  for (const IlNode *s = b->first->prev; s != nullptr; s = s->prev) {
     if (s == stmt)
       return true;
+    if (s == b->first)
+      break;
+  }
   return false;
 }
 
 // A loop whose closing jump the Walk took out (its test was decided) is left
-// alone by the phases still to come.
-void drop_decided_loops() {
-  for (OptLoop *o = loop_list(); o != nullptr; o = o->next) {
+// alone by the phases still to come. The phases go down the loop list and
+// read only their own loop's closing jump: the loops before `current` are
+// done with.
+void drop_decided_loops(LoopRecord *current) {
+  bool listed = current->previous != nullptr || loop_list() == current;
+  for (OptLoop *o = listed ? current : loop_list(); o != nullptr; o = o->next) {
     LoopRecord *r = loop_record(o);
     if (r->back_edge != nullptr &&
         (r->tail == nullptr || r->tail->block == nullptr || !holds(r->tail->block, r->back_edge)))
@@ -117,7 +126,7 @@ void loop_revisit(LoopRecord *loop, bool preheader, const std::vector<IlBlock *>
     return e.block == nullptr || e.block->block == nullptr || e.block->block->first == nullptr;
   });
   if (walked || walked_outside)
-    drop_decided_loops();
+    drop_decided_loops(loop);
   if (!walked)
     return;
   // The Walk may have taken out a jump the cached exits name.

@@ -112,7 +112,7 @@ void count_read(LinkCell *list, const IlNode *n) {
   for (LinkCell *c = list; c != nullptr; c = c->next)
     if (may_read(cell_store(c), n)) {
       ++c->key;
-      walk_state.counted_reads[n].emplace_back(c, cell_store(c));
+      walk_state.counted_reads.add(n, c, cell_store(c));
     }
 }
 

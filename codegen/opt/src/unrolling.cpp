@@ -133,6 +133,10 @@ bool is_private(const IlSymbol *sym, IlBlock *any_block) {
     return false;
   if (sym->storage_class != 1 && sym->automatic() == nullptr && sym->param() == nullptr)
     return false;
+  // The loop phases never take a new variable's address: one missing from
+  // the procedure's set has none taken now.
+  if (!loop_address_taken().count(sym))
+    return true;
   for (IlBlock *b = procedure_first_block(any_block); b != nullptr; b = b->next)
     for (IlNode *s = b->first; s != nullptr; s = s->next)
       if (takes_address(s, sym))
@@ -1036,7 +1040,7 @@ void dissolve(Loop &l) {
   }
 
   IlBlock *b = l.block;
-  IlBlock *first = procedure_first_block(l.preheader);
+  IlBlock *first = b->next == nullptr ? procedure_first_block(l.preheader) : nullptr;
   b->prev->next = b->next;
   if (b->next != nullptr)
     b->next->prev = b->prev;

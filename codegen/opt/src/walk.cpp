@@ -128,19 +128,91 @@ void keep_register_stores() {
   std::unordered_set<const LinkCell *> kept;
   for (const LinkCell *c = ws.kept_stores; c != nullptr; c = c->next)
     kept.insert(c);
-  for (auto it = ws.counted_reads.begin(); it != ws.counted_reads.end();) {
-    auto &cells = it->second;
-    for (auto &cell : cells)
-      if (auto m = moved.find(cell.first); m != moved.end())
-        cell.first = m->second;
-      else if (!kept.contains(cell.first))
-        cell.first = nullptr;
-    std::erase_if(cells, [](const auto &cell) { return cell.first == nullptr; });
-    it = cells.empty() ? ws.counted_reads.erase(it) : std::next(it);
-  }
+  ws.counted_reads.carry(moved, kept);
 }
 
 } // namespace
+
+void CountedReads::add(const IlNode *load, LinkCell *cell, const IlNode *store) {
+  std::unique_ptr<Group> &group = by_cell_[cell];
+  if (group == nullptr)
+    group = std::make_unique<Group>(Group{cell, {}});
+  by_load_[load].emplace_back(group.get(), store);
+  group->loads.push_back(load);
+}
+
+bool CountedReads::find(const IlNode *load, Cells &cells) const {
+  auto it = by_load_.find(load);
+  if (it == by_load_.end())
+    return false;
+  cells.clear();
+  for (auto [group, store] : it->second)
+    cells.emplace_back(group->cell, store);
+  return true;
+}
+
+void CountedReads::erase(const IlNode *load) { by_load_.erase(load); }
+
+void CountedReads::clear() {
+  by_load_.clear();
+  by_cell_.clear();
+}
+
+// The smaller group's reads join the larger one's.
+void CountedReads::merge(Group *from, Group *into) {
+  for (const IlNode *load : from->loads) {
+    auto l = by_load_.find(load);
+    if (l == by_load_.end())
+      continue;
+    bool named = false;
+    for (auto &entry : l->second)
+      if (entry.first == from) {
+        entry.first = into;
+        named = true;
+      }
+    if (named)
+      into->loads.push_back(load);
+  }
+}
+
+void CountedReads::carry(const std::unordered_map<LinkCell *, LinkCell *> &moved,
+                         const std::unordered_set<const LinkCell *> &kept) {
+  std::vector<std::unique_ptr<Group>> copied;
+  for (auto it = by_cell_.begin(); it != by_cell_.end();) {
+    LinkCell *cell = it->first;
+    if (auto m = moved.find(cell); m != moved.end()) {
+      it->second->cell = m->second;
+      copied.push_back(std::move(it->second));
+      it = by_cell_.erase(it);
+      continue;
+    }
+    if (kept.contains(cell)) {
+      ++it;
+      continue;
+    }
+    Group *group = it->second.get();
+    for (const IlNode *load : group->loads) {
+      auto l = by_load_.find(load);
+      if (l == by_load_.end())
+        continue;
+      std::erase_if(l->second, [group](const auto &entry) { return entry.first == group; });
+      if (l->second.empty())
+        by_load_.erase(l);
+    }
+    it = by_cell_.erase(it);
+  }
+  for (std::unique_ptr<Group> &group : copied) {
+    std::unique_ptr<Group> &slot = by_cell_[group->cell];
+    if (slot == nullptr) {
+      slot = std::move(group);
+      continue;
+    }
+    // A cell at a reused address already has reads: one group for both.
+    if (slot->loads.size() < group->loads.size())
+      std::swap(slot, group);
+    merge(group.get(), slot.get());
+  }
+}
 
 WalkLevel3Hooks walk_level3_hooks;
 

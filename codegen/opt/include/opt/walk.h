@@ -34,7 +34,9 @@
 #include "il/il.h"
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -84,6 +86,32 @@ enum : uint16_t {
   BLK_HAS_DOOMED = 0x0200, // holds statements flagged NODE_DOOMED
 };
 
+// The store cells (with their store) each load was counted against. The
+// reads counted against one cell form a group that follows the cell when it
+// is copied, so that the end of a block touches only the cells.
+class CountedReads {
+public:
+  using Cells = std::vector<std::pair<LinkCell *, const IlNode *>>;
+  void add(const IlNode *load, LinkCell *cell, const IlNode *store);
+  // The cells `load` was counted against; false when it was not counted.
+  bool find(const IlNode *load, Cells &cells) const;
+  void erase(const IlNode *load);
+  void clear();
+  // The reads counted against a cell of `moved` count against its copy; those
+  // against a cell neither moved nor in `kept` are forgotten.
+  void carry(const std::unordered_map<LinkCell *, LinkCell *> &moved,
+             const std::unordered_set<const LinkCell *> &kept);
+
+private:
+  struct Group {
+    LinkCell *cell;
+    std::vector<const IlNode *> loads; // may name loads counted no more
+  };
+  void merge(Group *from, Group *into);
+  std::unordered_map<const IlNode *, std::vector<std::pair<Group *, const IlNode *>>> by_load_;
+  std::unordered_map<LinkCell *, std::unique_ptr<Group>> by_cell_;
+};
+
 struct WalkState {
   IlBlock *cur_block = nullptr;
   IlNode *cur_stmt = nullptr;
@@ -107,8 +135,7 @@ struct WalkState {
   // What the Walk counted, so that opt_delete_tree can give it back: the store
   // cells (with their store) each load was counted against, and the labels each
   // branch or switch took a reference on.
-  std::unordered_map<const IlNode *, std::vector<std::pair<LinkCell *, const IlNode *>>>
-      counted_reads;
+  CountedReads counted_reads;
   std::unordered_map<const IlNode *, std::vector<IlSymbol *>> counted_refs;
 };
 extern WalkState walk_state;
