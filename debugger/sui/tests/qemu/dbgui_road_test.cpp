@@ -172,8 +172,28 @@ size_t countOf(const std::string &text, const std::string &part) {
   return count;
 }
 
+// The folders made for the roads, removed when the program ends.
+struct RoadFolders {
+  std::vector<fs::path> made;
+  ~RoadFolders() {
+    if (std::getenv("ORX_KEEP_TEST_TMPDIR") != nullptr)
+      return;
+    std::error_code ec;
+    for (const fs::path &folder : made)
+      fs::remove_all(folder, ec);
+  }
+} roadFolders;
+
+// A road's folder, whose path has the same length wherever the tests' own
+// temporary folder is: the program's heap addresses, which its storage
+// windows show, move with the length of the program's path.
+// (As long as the default one's: /tmp/orx-test-XXXXXX.)
 fs::path roadFolder(const std::string &name) {
-  return fs::path(std::getenv("ORX_TEST_TMPDIR")) / ("dbgui_road_" + name);
+  std::string path = "/tmp/orx-road-XXXXXX";
+  if (::mkdtemp(path.data()) == nullptr)
+    return fs::path(std::getenv("ORX_TEST_TMPDIR")) / ("dbgui_road_" + name);
+  roadFolders.made.push_back(path);
+  return fs::path(path) / ("dbgui_road_" + name);
 }
 
 TEST(DbguiProgramRoad, TheCProgramFromItsFirstStartToItsEndAndASecondSession) {
