@@ -87,10 +87,10 @@ function(orx_pch_owner name kind visibility test)
   set_target_properties(${name} PROPERTIES ORX_PCH_OWNER TRUE)
 endfunction()
 
-# C_TOO: C sources take part in batches too (test code); else only C++ sources
-# do, and not those whose using-directives or macros at file level would reach
-# the sources after them in the batch and could change what those mean.
-function(orx_skip_unity_sources target c_too)
+# The sources of a test target that stay out of its batches: the listed ones,
+# and product sources it compiles too whose using-directives or macros at file
+# level would reach the sources after them and could change what they mean.
+function(orx_skip_unity_sources target)
   get_target_property(dir ${target} SOURCE_DIR)
   get_target_property(sources ${target} SOURCES)
   foreach(src IN LISTS sources)
@@ -99,16 +99,11 @@ function(orx_skip_unity_sources target c_too)
     set(alone FALSE)
     if(path IN_LIST ORX_UNITY_SKIP)
       set(alone TRUE)
-    elseif(NOT c_too OR NOT rel MATCHES "(^|/)(tests|testsupport|tkfake)/")
-      # (a product source a test target compiles too keeps the product's rule)
-      if(path MATCHES "\\.c$" AND NOT c_too)
+    elseif(NOT rel MATCHES "(^|/)(tests|testsupport|tkfake)/" AND path MATCHES "\\.(cpp|cc|cxx)$"
+           AND EXISTS ${path})
+      file(STRINGS ${path} leaks LIMIT_COUNT 1 REGEX "^(using namespace |[ \t]*#[ \t]*define )")
+      if(leaks)
         set(alone TRUE)
-      elseif(path MATCHES "\\.(cpp|cc|cxx)$" AND EXISTS ${path})
-        file(STRINGS ${path} leaks LIMIT_COUNT 1
-          REGEX "^(using namespace |[ \t]*#[ \t]*define )")
-        if(leaks)
-          set(alone TRUE)
-        endif()
       endif()
     endif()
     if(alone)
@@ -118,13 +113,13 @@ function(orx_skip_unity_sources target c_too)
   endforeach()
 endfunction()
 
-# Compiles the sources of TARGET in batches of SIZE; C_TOO as for orx_skip_unity_sources.
-function(orx_compile_in_batches target size c_too)
+# Compiles the sources of test target TARGET in batches of SIZE.
+function(orx_compile_in_batches target size)
   # A batch includes its sources like headers: GCC would warn of types in
   # anonymous namespaces used by the others.
   target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${size})
-  orx_skip_unity_sources(${target} ${c_too})
+  orx_skip_unity_sources(${target})
 endfunction()
 
 # Compiles the C++ sources of a product target in batches of SIZE. A source
@@ -256,7 +251,7 @@ function(orx_apply_build_speed_to target)
     target_link_options(${target} PRIVATE -fuse-ld=gold)
   endif()
   if(ORX_TEST_UNITY)
-    orx_compile_in_batches(${target} ${ORX_TEST_UNITY_BATCH} TRUE)
+    orx_compile_in_batches(${target} ${ORX_TEST_UNITY_BATCH})
   endif()
 endfunction()
 
