@@ -7,7 +7,15 @@
 #include <cstdio>
 #include <cstring>
 
+namespace {
+const char usage[] = "usage: cg_cc_cache CACHE_DIR [--preprocessed] COMPILER ARGS...\n";
+}
+
 int main(int argc, char **argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(usage, stdout);
+    return 0;
+  }
   int first = 2;
   cgtest::CacheKey key = cgtest::CacheKey::source;
   if (argc > 2 && std::strcmp(argv[2], "--preprocessed") == 0) {
@@ -15,7 +23,7 @@ int main(int argc, char **argv) {
     ++first;
   }
   if (argc <= first) {
-    std::fputs("usage: cg_cc_cache CACHE_DIR [--preprocessed] COMPILER ARGS...\n", stderr);
+    std::fputs(usage, stderr);
     return 2;
   }
   std::vector<std::string> command(argv + first, argv + argc);
