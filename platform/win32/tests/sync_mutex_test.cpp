@@ -1,3 +1,4 @@
+#include "named_table.h"
 #include "process_child_support.h"
 
 #include <gtest/gtest.h>
@@ -5,6 +6,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 using kernel_test::child_variable;
@@ -51,11 +53,9 @@ TEST(SyncMutex, ReleaseByAnotherThreadFailsAndChangesNothing) {
 TEST(SyncMutex, ThreadEndingWhileOwningAbandonsIt) {
   HANDLE mutex = CreateMutexA(nullptr, FALSE, nullptr);
   ASSERT_NE(mutex, nullptr);
-  std::thread([&] {
-    EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0);
-  }).join();
+  std::thread([&] { EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0); }).join();
   EXPECT_EQ(WaitForSingleObject(mutex, 5000), WAIT_ABANDONED);
-  EXPECT_TRUE(ReleaseMutex(mutex)); // the abandoned result gives ownership
+  EXPECT_TRUE(ReleaseMutex(mutex));                        // the abandoned result gives ownership
   EXPECT_EQ(WaitForSingleObject(mutex, 0), WAIT_OBJECT_0); // reported once
   EXPECT_TRUE(ReleaseMutex(mutex));
   CloseHandle(mutex);
@@ -65,9 +65,7 @@ TEST(NamedMutex, InitialOwnerIsIgnoredForAnExistingMutex) {
   HANDLE first = CreateMutexA(nullptr, FALSE, "shared-lock");
   ASSERT_NE(first, nullptr);
   HANDLE second = nullptr;
-  std::thread([&] {
-    second = CreateMutexA(nullptr, TRUE, "shared-lock");
-  }).join();
+  std::thread([&] { second = CreateMutexA(nullptr, TRUE, "shared-lock"); }).join();
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(WaitForSingleObject(first, 0),
             WAIT_OBJECT_0);          // not owned by that thread
@@ -87,8 +85,7 @@ TEST(ChildRole, HoldMutexUntilKilled) {
   HANDLE mutex = CreateMutexA(nullptr, TRUE, name);
   ASSERT_NE(mutex, nullptr);
   ASSERT_EQ(GetLastError(), 0u);
-  HANDLE ready =
-      OpenEventA(EVENT_ALL_ACCESS, FALSE, child_variable("ORX_CHILD_READY"));
+  HANDLE ready = OpenEventA(EVENT_ALL_ACCESS, FALSE, child_variable("ORX_CHILD_READY"));
   ASSERT_NE(ready, nullptr);
   SetEvent(ready);
   Sleep(60000);
@@ -98,9 +95,8 @@ TEST(ChildRole, HoldMutexUntilKilled) {
 TEST(NamedMutex, HolderKilledGivesAbandonedToTheWaiter) {
   HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, "holder-ready");
   ASSERT_NE(ready, nullptr);
-  auto child = start_child("ChildRole.HoldMutexUntilKilled",
-                           {{"ORX_CHILD_MUTEX", "killed-lock"},
-                            {"ORX_CHILD_READY", "holder-ready"}});
+  auto child = start_child("ChildRole.HoldMutexUntilKilled", {{"ORX_CHILD_MUTEX", "killed-lock"},
+                                                              {"ORX_CHILD_READY", "holder-ready"}});
   ASSERT_EQ(WaitForSingleObject(ready, 30000), WAIT_OBJECT_0);
   HANDLE mutex = OpenMutexA(MUTEX_ALL_ACCESS, FALSE, "killed-lock");
   ASSERT_NE(mutex, nullptr);
@@ -124,9 +120,8 @@ TEST(NamedMutex, HolderKilledGivesAbandonedToTheWaiter) {
 TEST(NamedMutex, KilledHoldersHandleGoesWithIt) {
   HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, "holder-ready");
   ASSERT_NE(ready, nullptr);
-  auto child = start_child("ChildRole.HoldMutexUntilKilled",
-                           {{"ORX_CHILD_MUTEX", "orphan-lock"},
-                            {"ORX_CHILD_READY", "holder-ready"}});
+  auto child = start_child("ChildRole.HoldMutexUntilKilled", {{"ORX_CHILD_MUTEX", "orphan-lock"},
+                                                              {"ORX_CHILD_READY", "holder-ready"}});
   ASSERT_EQ(WaitForSingleObject(ready, 30000), WAIT_OBJECT_0);
   EXPECT_TRUE(TerminateProcess(child.hProcess, 7));
   EXPECT_EQ(finish_child(child), 7u);
@@ -141,6 +136,51 @@ TEST(NamedMutex, KilledHoldersHandleGoesWithIt) {
   EXPECT_TRUE(ReleaseMutex(fresh));
   CloseHandle(fresh);
   CloseHandle(ready);
+}
+
+// Child role: opens the named event ORX_CHILD_EVENT and ends, closing it.
+TEST(ChildRole, UseANamedObjectAndEnd) {
+  const char *name = child_variable("ORX_CHILD_EVENT");
+  if (!name)
+    return;
+  HANDLE event = CreateEventA(nullptr, TRUE, FALSE, name);
+  ASSERT_NE(event, nullptr);
+  CloseHandle(event);
+}
+
+// Child role: finds the named mutex ORX_CHILD_OWNED held by its parent.
+TEST(ChildRole, FindTheParentsMutex) {
+  const char *name = child_variable("ORX_CHILD_OWNED");
+  if (!name)
+    return;
+  HANDLE mutex = OpenMutexA(MUTEX_ALL_ACCESS, FALSE, name);
+  ASSERT_NE(mutex, nullptr) << "error " << GetLastError();
+  EXPECT_EQ(WaitForSingleObject(mutex, 0), static_cast<DWORD>(WAIT_TIMEOUT));
+  CloseHandle(mutex);
+}
+
+// The last other user of the shared table ends while this process has mapped it
+// but holds nothing in it yet: the table is removed, and the next object made
+// here must go into the table other processes see.
+TEST(NamedMutex, AnObjectMadeAfterTheTableWasRemovedElsewhereIsSeenByOthers) {
+  const std::string space = std::string(std::getenv("ORX_OBJECT_NAMESPACE")) + "-removed";
+  const std::string saved = std::getenv("ORX_OBJECT_NAMESPACE");
+  ::setenv("ORX_OBJECT_NAMESPACE", space.c_str(), 1);
+  {
+    auto mapped = win32::NamedTable::attach();
+    ASSERT_NE(mapped, nullptr);
+    auto user =
+        start_child("ChildRole.UseANamedObjectAndEnd", {{"ORX_CHILD_EVENT", "passing-user"}});
+    EXPECT_EQ(finish_child(user), 0u);
+    HANDLE mutex = CreateMutexA(nullptr, TRUE, "made-after-removal");
+    ASSERT_NE(mutex, nullptr);
+    auto finder =
+        start_child("ChildRole.FindTheParentsMutex", {{"ORX_CHILD_OWNED", "made-after-removal"}});
+    EXPECT_EQ(finish_child(finder), 0u);
+    EXPECT_TRUE(ReleaseMutex(mutex));
+    CloseHandle(mutex);
+  }
+  ::setenv("ORX_OBJECT_NAMESPACE", saved.c_str(), 1);
 }
 
 } // namespace

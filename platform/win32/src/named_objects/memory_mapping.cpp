@@ -16,8 +16,7 @@ MappingObject::~MappingObject() { ::close(fd); }
 namespace {
 
 DWORD error_of_memory(int error) {
-  return error == ENOSPC || error == EFBIG ? ERROR_DISK_FULL
-                                           : ERROR_NOT_ENOUGH_MEMORY;
+  return error == ENOSPC || error == EFBIG ? ERROR_DISK_FULL : ERROR_NOT_ENOUGH_MEMORY;
 }
 
 HANDLE create_unnamed(uint64_t size, bool writable) {
@@ -28,8 +27,7 @@ HANDLE create_unnamed(uint64_t size, bool writable) {
       ::close(fd);
     return nullptr;
   }
-  HANDLE handle = insert_handle(
-      std::make_shared<MappingObject>(fd, size, writable, nullptr));
+  HANDLE handle = insert_handle(std::make_shared<MappingObject>(fd, size, writable, nullptr));
   if (handle)
     SetLastError(ERROR_SUCCESS);
   return handle;
@@ -41,8 +39,7 @@ bool make_segment(NamedTable &table, NamedEntry &entry) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     int fd = ::shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
     if (fd < 0 && errno == EEXIST) {
-      ::shm_unlink(
-          name.c_str()); // left over from an entry whose holders were killed
+      ::shm_unlink(name.c_str()); // left over from an entry whose holders were killed
       continue;
     }
     if (fd < 0) {
@@ -65,22 +62,20 @@ bool make_segment(NamedTable &table, NamedEntry &entry) {
 }
 
 // Opens the named mapping; creates it when CREATE_SIZE is not 0.
-HANDLE open_named(const char *name, uint64_t create_size, DWORD protect,
-                  bool want_write) {
+HANDLE open_named(const char *name, uint64_t create_size, DWORD protect, bool want_write) {
   if (!valid_object_name(name))
     return nullptr;
-  auto table = NamedTable::attach();
+  auto table = NamedTable::attach_locked();
   if (!table)
     return nullptr;
   std::shared_ptr<MappingObject> object;
   bool existed = false;
   {
-    DomainLock guard(*table);
+    AdoptedLock guard(*table);
     NamedEntry *entry = table->find(name);
     existed = entry != nullptr;
     if (entry && entry->state.kind != SyncKind::Mapping) {
-      SetLastError(
-          ERROR_INVALID_HANDLE); // the name belongs to another kind of object
+      SetLastError(ERROR_INVALID_HANDLE); // the name belongs to another kind of object
       return nullptr;
     }
     if (!entry && create_size == 0) {
@@ -120,24 +115,20 @@ HANDLE open_named(const char *name, uint64_t create_size, DWORD protect,
       return nullptr;
     }
     auto hold = std::make_shared<NamedHold>(table, entry);
-    object = std::make_shared<MappingObject>(fd, entry->mapping_size, writable,
-                                             std::move(hold));
+    object = std::make_shared<MappingObject>(fd, entry->mapping_size, writable, std::move(hold));
   }
   HANDLE handle = insert_handle(std::move(object));
   if (handle)
-    SetLastError(existed && create_size != 0 ? ERROR_ALREADY_EXISTS
-                                             : ERROR_SUCCESS);
+    SetLastError(existed && create_size != 0 ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
   return handle;
 }
 
 } // namespace
 
-extern "C" HANDLE CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES,
-                                     DWORD protect, DWORD maximum_size_high,
-                                     DWORD maximum_size_low, LPCSTR name) {
+extern "C" HANDLE CreateFileMappingA(HANDLE file, LPSECURITY_ATTRIBUTES, DWORD protect,
+                                     DWORD maximum_size_high, DWORD maximum_size_low, LPCSTR name) {
   if (file != INVALID_HANDLE_VALUE) {
-    SetLastError(
-        ERROR_NOT_SUPPORTED); // mappings of files are not needed by any caller
+    SetLastError(ERROR_NOT_SUPPORTED); // mappings of files are not needed by any caller
     return nullptr;
   }
   DWORD page = protect & 0xFFu;

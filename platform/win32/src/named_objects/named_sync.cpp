@@ -16,18 +16,17 @@ std::shared_ptr<SyncObject> object_for(const std::shared_ptr<NamedTable> &table,
 HANDLE create_named_sync_object(const char *name, const SyncState &initial) {
   if (!valid_object_name(name))
     return nullptr;
-  auto table = NamedTable::attach();
+  auto table = NamedTable::attach_locked();
   if (!table)
     return nullptr;
   std::shared_ptr<SyncObject> object;
   bool existed = false;
   {
-    DomainLock guard(*table);
+    AdoptedLock guard(*table);
     NamedEntry *entry = table->find(name);
     existed = entry != nullptr;
     if (existed && entry->state.kind != initial.kind) {
-      SetLastError(
-          ERROR_INVALID_HANDLE); // the name belongs to another kind of object
+      SetLastError(ERROR_INVALID_HANDLE); // the name belongs to another kind of object
       return nullptr;
     }
     if (!entry) {
@@ -58,12 +57,12 @@ HANDLE open_named_sync_object(const char *name, SyncKind kind) {
   }
   if (!valid_object_name(name))
     return nullptr;
-  auto table = NamedTable::attach();
+  auto table = NamedTable::attach_locked();
   if (!table)
     return nullptr;
   std::shared_ptr<SyncObject> object;
   {
-    DomainLock guard(*table);
+    AdoptedLock guard(*table);
     NamedEntry *entry = table->find(name);
     if (!entry) {
       SetLastError(ERROR_FILE_NOT_FOUND);

@@ -27,8 +27,7 @@ std::string namespace_segment() {
   if (text.size() > 120)
     text.resize(120);
   for (char &c : text)
-    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' ||
-          c == '.'))
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.'))
       c = '_';
   return "/orx-" + std::to_string(::getuid()) + "-" + text;
 }
@@ -92,12 +91,10 @@ std::shared_ptr<NamedTable> NamedTable::attach() {
     // Another creator may still be sizing and initialising the table.
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     struct stat info {};
-    while (!creator && ::fstat(fd, &info) == 0 &&
-           static_cast<size_t>(info.st_size) < size &&
+    while (!creator && ::fstat(fd, &info) == 0 && static_cast<size_t>(info.st_size) < size &&
            std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    void *memory =
-        ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+    void *memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     int map_error = errno;
     ::close(fd);
     if (memory == MAP_FAILED) {
@@ -122,8 +119,7 @@ std::shared_ptr<NamedTable> NamedTable::attach() {
       while (image->magic.load(std::memory_order_acquire) != kMagic &&
              std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      if (image->magic.load(std::memory_order_acquire) != kMagic ||
-          image->layout != size) {
+      if (image->magic.load(std::memory_order_acquire) != kMagic || image->layout != size) {
         bool stale = image->magic.load() != kMagic;
         ::munmap(memory, size);
         if (!stale)
@@ -150,6 +146,24 @@ std::shared_ptr<NamedTable> NamedTable::attach() {
   return give_up(EAGAIN);
 }
 
+std::shared_ptr<NamedTable> NamedTable::attach_locked() {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    auto table = attach();
+    if (!table)
+      return nullptr;
+    table->lock();
+    if (!table->image_->dead)
+      return table;
+    table->unlock();
+    std::lock_guard guard(attach_lock);
+    auto it = attached().find(table->name_);
+    if (it != attached().end() && it->second.lock() == table)
+      attached().erase(it);
+  }
+  SetLastError(ERROR_ACCESS_DENIED);
+  return nullptr;
+}
+
 NamedTable::~NamedTable() {
   if (!image_)
     return;
@@ -169,6 +183,9 @@ NamedTable::~NamedTable() {
 }
 
 void NamedTable::remove_if_unused() {
+  // Removed already: its name may belong to a newer table by now.
+  if (image_->dead)
+    return;
   bool busy = false;
   for (auto &entry : image_->entries) {
     if (entry.state.kind == SyncKind::None)
@@ -279,8 +296,7 @@ bool NamedTable::hold(NamedEntry *entry) {
   Identity self = current_identity();
   NamedHolder *free_slot = nullptr;
   for (auto &holder : entry->holders) {
-    if (holder.count != 0 && holder.pid == self.pid &&
-        holder.start == self.start) {
+    if (holder.count != 0 && holder.pid == self.pid && holder.start == self.start) {
       ++holder.count;
       return true;
     }
@@ -298,8 +314,7 @@ bool NamedTable::hold(NamedEntry *entry) {
 void NamedTable::release(NamedEntry *entry) {
   Identity self = current_identity();
   for (auto &holder : entry->holders) {
-    if (holder.count != 0 && holder.pid == self.pid &&
-        holder.start == self.start) {
+    if (holder.count != 0 && holder.pid == self.pid && holder.start == self.start) {
       if (--holder.count == 0)
         holder = NamedHolder{};
       break;
@@ -311,8 +326,7 @@ void NamedTable::release(NamedEntry *entry) {
 
 std::string NamedTable::segment_name(const NamedEntry &entry) const {
   auto index = &entry - image_->entries;
-  return name_ + "-m" + std::to_string(index) + "-" +
-         std::to_string(entry.generation);
+  return name_ + "-m" + std::to_string(index) + "-" + std::to_string(entry.generation);
 }
 
 NamedHold::~NamedHold() {

@@ -43,6 +43,9 @@ public:
   // The table of the current namespace, attached (and created) on demand;
   // null with the last error set when shared memory is unavailable.
   static std::shared_ptr<NamedTable> attach();
+  // The same, locked and live: a table that another process removed between
+  // its mapping here and this lock is left for the current one.
+  static std::shared_ptr<NamedTable> attach_locked();
   ~NamedTable() override;
 
   void lock() override;

@@ -42,8 +42,7 @@ public:
   uint32_t sequence() const { return word_->load(std::memory_order_acquire); }
 
 protected:
-  Domain(std::atomic<uint32_t> *word, bool shared)
-      : word_(word), shared_(shared) {}
+  Domain(std::atomic<uint32_t> *word, bool shared) : word_(word), shared_(shared) {}
 
 private:
   std::atomic<uint32_t> *word_;
@@ -59,6 +58,18 @@ public:
   ~DomainLock() { domain_.unlock(); }
   DomainLock(const DomainLock &) = delete;
   DomainLock &operator=(const DomainLock &) = delete;
+
+private:
+  Domain &domain_;
+};
+
+// Unlocks, at the end of a scope, a domain locked before it.
+class AdoptedLock {
+public:
+  explicit AdoptedLock(Domain &domain) : domain_(domain) {}
+  ~AdoptedLock() { domain_.unlock(); }
+  AdoptedLock(const AdoptedLock &) = delete;
+  AdoptedLock &operator=(const AdoptedLock &) = delete;
 
 private:
   Domain &domain_;
@@ -90,12 +101,8 @@ public:
 };
 
 // The pseudo handles of GetCurrentProcess and GetCurrentThread.
-inline HANDLE current_process_pseudo() {
-  return reinterpret_cast<HANDLE>(intptr_t{-1});
-}
-inline HANDLE current_thread_pseudo() {
-  return reinterpret_cast<HANDLE>(intptr_t{-2});
-}
+inline HANDLE current_process_pseudo() { return reinterpret_cast<HANDLE>(intptr_t{-1}); }
+inline HANDLE current_thread_pseudo() { return reinterpret_cast<HANDLE>(intptr_t{-2}); }
 // The object behind HANDLE with the pseudo handles resolved to the objects of
 // the calling process and thread; null with ERROR_INVALID_HANDLE.
 std::shared_ptr<KernelObject> resolve_handle(HANDLE handle);
@@ -105,7 +112,7 @@ std::shared_ptr<KernelObject> resolve_handle(HANDLE handle);
 std::shared_ptr<Waitable> lookup_waitable(HANDLE handle);
 
 // The wait behind WaitForSingleObject and WaitForMultipleObjects.
-DWORD wait_objects(const std::shared_ptr<Waitable> *objects, DWORD count,
-                   bool all, DWORD milliseconds);
+DWORD wait_objects(const std::shared_ptr<Waitable> *objects, DWORD count, bool all,
+                   DWORD milliseconds);
 
 } // namespace win32
