@@ -15,7 +15,15 @@ set(ORX_TEST_UNITY_BATCH 32 CACHE STRING "Sources per batch of a test target")
 option(ORX_PRODUCT_UNITY "Compile the C++ sources of a product target in batches" ON)
 set(ORX_PRODUCT_UNITY_BATCH 8 CACHE STRING "Sources per batch of a product target")
 option(ORX_PCH "Precompile the standard and GoogleTest headers" ON)
-option(ORX_ARCHIVE_UNITY "Batch the members of ORX_NO_UNITY archives that every link loads together" ON)
+# The list of members linked together comes from a plain build: the sanitizers'
+# links load other members (their type checks name more classes).
+if(ORX_SANITIZE)
+  set(orx_archive_unity_default OFF)
+else()
+  set(orx_archive_unity_default ON)
+endif()
+option(ORX_ARCHIVE_UNITY "Batch the members of ORX_NO_UNITY archives that every link loads together"
+       ${orx_archive_unity_default})
 
 find_program(ORX_GOLD NAMES ld.gold)
 

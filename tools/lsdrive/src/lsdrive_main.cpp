@@ -55,6 +55,8 @@ struct Driver {
   LScompCallFn call = nullptr;
   EDIT_HANDLE *doc = nullptr;
   void *instance = nullptr;
+  // Instances a later init replaced: the editor still holds them, so they end with the run.
+  std::vector<void *> replaced;
   std::vector<std::string> log;
   bool logAll = false;
   std::string dumps;
@@ -79,6 +81,8 @@ struct Driver {
     if (verb.empty() || verb[0] == '#')
       return true;
     if (verb == "init") {
+      if (instance)
+        replaced.push_back(instance);
       result("init", call(doc, LS_CALL_INIT, doc->view, "", &instance));
     } else if (verb == "term") {
       result("term", call(doc, LS_CALL_TERM, nullptr, "", &instance));
@@ -233,6 +237,8 @@ int main(int argc, char **argv) {
     }
   if (d.instance)
     d.run("term");
+  for (void *instance : d.replaced)
+    d.call(d.doc, LS_CALL_TERM, nullptr, "", &instance);
   d.collect();
 
   std::string dump = d.dumps + tessel::dump(d.doc);
