@@ -127,7 +127,9 @@ std::string LocaleCollation::modelTransform(const std::string &text) const {
 }
 
 bool LocaleCollation::setUp() {
-  auto rules = reinterpret_cast<intptr_t>(nl_langinfo_l(_NL_COLLATE_NRULES, locale_));
+  // The count is a 32-bit word in the answer's place: the pointer's other bits are not set.
+  auto rules = static_cast<int32_t>(static_cast<uint32_t>(
+      reinterpret_cast<uintptr_t>(nl_langinfo_l(_NL_COLLATE_NRULES, locale_))));
   if (rules < 2 || rules > kMaxLevels)
     return false; // the transform is kept as it is
   levels_ = static_cast<int>(rules);
