@@ -12,7 +12,8 @@
 bool same_text(const tk_text &text, std::string_view bytes) {
   if (text.bytes == nullptr)
     return bytes.empty();
-  return text.length == bytes.size() && std::memcmp(text.bytes, bytes.data(), bytes.size()) == 0;
+  return text.length == bytes.size() &&
+         (bytes.empty() || std::memcmp(text.bytes, bytes.data(), bytes.size()) == 0);
 }
 
 bool set_text(tk_text &text, std::string_view bytes) {
