@@ -9,9 +9,14 @@ namespace {
 
 // Retires the thread's queue when the thread ends: pending sends to it are
 // answered with 0 and its windows go away.
+// Set once the thread's holder is gone (at thread end, or at exit for the
+// first thread, before the objects with static storage go).
+thread_local bool queue_retired = false;
+
 struct QueueHolder {
   std::shared_ptr<MessageQueue> queue;
   ~QueueHolder() {
+    queue_retired = true;
     if (!queue)
       return;
     State &s = state();
@@ -40,6 +45,14 @@ State &state() {
 DWORD current_thread_id() { return static_cast<DWORD>(::gettid()); }
 
 std::shared_ptr<MessageQueue> current_queue() {
+  if (queue_retired) {
+    // Late callers (destructors run by exit) get a queue of their own that
+    // no window or sender knows.
+    auto late = std::make_shared<MessageQueue>();
+    late->thread = current_thread_id();
+    late->alive = false;
+    return late;
+  }
   if (holder.queue)
     return holder.queue;
   watch_clock();
