@@ -344,11 +344,9 @@ bool BlockSet::empty() const {
 }
 
 bool blockset_is_subset(const BlockSet &a, const BlockSet &b) {
-  for (size_t i = 0; i < a.words.size(); ++i) {
-    uint32_t in_b = i < b.words.size() ? b.words[i] : 0;
-    if (a.words[i] & ~in_b)
+  for (size_t i = 0; i < a.words.size(); ++i)
+    if (a.words[i] & ~b.word(a.base + i))
       return false;
-  }
   return true;
 }
 
@@ -373,20 +371,13 @@ bool blockset_walk_preds(FlowBlock *block, BlockSet &set) {
     FlowBlock *b = work.back();
     work.pop_back();
     bool any = false;
-    for (uint32_t w = 0; w < b->predecessors.words.size(); ++w) {
-      if (b->predecessors.words[w] == 0)
-        continue;
-      for (uint32_t bit = 0; bit < 32; ++bit) {
-        if (!((b->predecessors.words[w] >> bit) & 1))
-          continue;
-        any = true;
-        uint32_t p = w * 32 + bit;
-        if (set.test(p))
-          continue;
-        set.set(p);
-        work.push_back(flow_block_number(p));
-      }
-    }
+    b->predecessors.each([&](uint32_t p) {
+      any = true;
+      if (set.test(p))
+        return;
+      set.set(p);
+      work.push_back(flow_block_number(p));
+    });
     if (!any)
       return false;
   }
@@ -608,7 +599,7 @@ void loops_replace_block(const LoopRecord *except, const FlowBlock *gone, FlowBl
 
 void loop_discard(LoopRecord *loop) {
   unlink(loop);
-  loop->body.words.clear();
+  loop->body = BlockSet{};
   loop->exit_jumps.clear();
   loop->exit_targets.clear();
 }

@@ -14,19 +14,32 @@ struct IlBlock;
 struct IlNode;
 struct IlSymbol;
 
-// A set of block numbers.
+// A set of block numbers: the words from the one holding the lowest number
+// set so far, so that a loop's set late in a long procedure stays short.
 struct BlockSet {
+  uint32_t base = 0; // number of the first word held
   std::vector<uint32_t> words;
 
-  bool test(uint32_t i) const { return i / 32 < words.size() && (words[i / 32] >> (i % 32)) & 1; }
+  bool test(uint32_t i) const {
+    uint32_t w = i / 32;
+    return w >= base && w - base < words.size() && (words[w - base] >> (i % 32)) & 1;
+  }
   void set(uint32_t i) {
-    if (i / 32 >= words.size())
-      words.resize(i / 32 + 1, 0);
-    words[i / 32] |= 1u << (i % 32);
+    uint32_t w = i / 32;
+    if (words.empty())
+      base = w;
+    if (w < base) {
+      words.insert(words.begin(), base - w, 0);
+      base = w;
+    }
+    if (w - base >= words.size())
+      words.resize(w - base + 1, 0);
+    words[w - base] |= 1u << (i % 32);
   }
   void clear(uint32_t i) {
-    if (i / 32 < words.size())
-      words[i / 32] &= ~(1u << (i % 32));
+    uint32_t w = i / 32;
+    if (w >= base && w - base < words.size())
+      words[w - base] &= ~(1u << (i % 32));
   }
   bool empty() const;
   // Calls VISIT(number) for each member in ascending order; a visit may
@@ -34,15 +47,19 @@ struct BlockSet {
   template <typename Visit> void each(Visit visit) const {
     for (size_t w = 0; w < words.size(); ++w)
       for (uint32_t bits = words[w]; bits != 0; bits &= bits - 1)
-        visit(static_cast<uint32_t>(w * 32 + std::countr_zero(bits)));
+        visit(static_cast<uint32_t>((base + w) * 32 + std::countr_zero(bits)));
   }
   // Whether TEST(number) holds for some member.
   template <typename Test> bool any(Test test) const {
     for (size_t w = 0; w < words.size(); ++w)
       for (uint32_t bits = words[w]; bits != 0; bits &= bits - 1)
-        if (test(static_cast<uint32_t>(w * 32 + std::countr_zero(bits))))
+        if (test(static_cast<uint32_t>((base + w) * 32 + std::countr_zero(bits))))
           return true;
     return false;
+  }
+  // The word holding numbers 32 * W up.
+  uint32_t word(size_t w) const {
+    return w >= base && w - base < words.size() ? words[w - base] : 0;
   }
 };
 // True when every bit of `a` is set in `b`.
