@@ -35,7 +35,7 @@ struct HelpWindow {
 class HelpMenus : public ::testing::Test {
 protected:
   void SetUp() override {
-    dir_ = folder();
+    dir_ = shortFolder(); // the menus keep file names in fixed fields
     ::setenv("HELP_INI", (dir_ + ";/elsewhere").c_str(), 1);
     ::setenv("BOOKSHELF", dir_.c_str(), 1);
     ::setenv("PATH", dir_.c_str(), 1);

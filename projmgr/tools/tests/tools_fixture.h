@@ -11,6 +11,17 @@
 #include <thread>
 #include <vector>
 
+// A folder of its own with a short path: the menu records hold the project
+// file's name in 128 bytes, which a test's own folder can pass.
+inline std::string shortFolder() {
+  static int next = 0;
+  const std::string dir =
+      std::string(std::getenv("ORX_TEST_TMPDIR")) + "/tools" + std::to_string(++next);
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
 struct ToolsProject : ProjectFixture {
   std::string bin;
   std::string log;
@@ -18,7 +29,7 @@ struct ToolsProject : ProjectFixture {
   // The solution's actions and menus are EXTRA; the project file SECTIONS
   // (the common ones when empty).
   explicit ToolsProject(const std::vector<Section> &extra, std::vector<Section> sections = {})
-      : ProjectFixture(std::move(sections)) {
+      : ProjectFixture(std::move(sections), shortFolder()) {
     std::vector<Section> solution{{"Types::Cobol", {{"mask", "*.cbl"}}},
                                   {"Types::Any", {{"mask", "*"}}}};
     solution.insert(solution.end(), extra.begin(), extra.end());
