@@ -225,6 +225,11 @@ function(orx_apply_build_speed_to target)
   if(owner)
     return()
   endif()
+  # A benchmark times its reference loops too: both keep the product's build
+  # type wherever it is defined (build/bench/*_bench).
+  if(target MATCHES "_bench$")
+    set(keep TRUE)
+  endif()
   orx_is_test_target(${target} is_test)
   if(is_test)
     set_property(GLOBAL APPEND PROPERTY ORX_TEST_TARGETS ${target})

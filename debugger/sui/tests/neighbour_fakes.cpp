@@ -302,7 +302,7 @@ void fakes::RecordingControl::processReply(int applyChanges, int showMessage, in
 }
 
 void fakes::RecordingControl::closeDebugger(bool confirm) {
-  record(std::string("closeDebugger(") + (confirm ? "1" : "0") + ")");
+  record(confirm ? "closeDebugger(1)" : "closeDebugger(0)");
   if (settings().realControl)
     ControlObjectWindow::closeDebugger(confirm);
 }

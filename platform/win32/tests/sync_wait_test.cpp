@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <thread>
 
@@ -12,9 +15,7 @@ using Clock = std::chrono::steady_clock;
 
 long elapsed_ms(Clock::time_point since) {
   return static_cast<long>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() -
-                                                            since)
-          .count());
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - since).count());
 }
 
 // Waits run on real time, so only the lower bound of a time-out is checked: a
@@ -51,12 +52,10 @@ TEST(SyncWait, WaitingThreadsAreCountedWhileAsleep) {
   HANDLE other = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   ASSERT_NE(event, nullptr);
   EXPECT_EQ(OrxWaitingThreads(event), 0);
-  std::thread single(
-      [&] { EXPECT_EQ(WaitForSingleObject(event, INFINITE), WAIT_OBJECT_0); });
+  std::thread single([&] { EXPECT_EQ(WaitForSingleObject(event, INFINITE), WAIT_OBJECT_0); });
   std::thread twice([&] {
     HANDLE handles[] = {other, event, event};
-    EXPECT_EQ(WaitForMultipleObjects(3, handles, FALSE, INFINITE),
-              WAIT_OBJECT_0 + 1);
+    EXPECT_EQ(WaitForMultipleObjects(3, handles, FALSE, INFINITE), WAIT_OBJECT_0 + 1);
   });
   await_sleepers(event, 2);
   EXPECT_EQ(OrxWaitingThreads(other), 1);
@@ -65,8 +64,7 @@ TEST(SyncWait, WaitingThreadsAreCountedWhileAsleep) {
   twice.join();
   EXPECT_EQ(OrxWaitingThreads(event), 0);
   EXPECT_EQ(OrxWaitingThreads(other), 0);
-  EXPECT_EQ(OrxWaitingThreads(reinterpret_cast<HANDLE>(uintptr_t{0x7777770})),
-            0);
+  EXPECT_EQ(OrxWaitingThreads(reinterpret_cast<HANDLE>(uintptr_t{0x7777770})), 0);
   CloseHandle(event);
   CloseHandle(other);
 }
@@ -126,10 +124,30 @@ TEST(SyncWait, AbandonedMutexReportsItsIndex) {
   HANDLE mutex = CreateMutexA(nullptr, FALSE, nullptr);
   std::thread([&] { WaitForSingleObject(mutex, 0); }).join();
   HANDLE handles[] = {event, mutex};
-  EXPECT_EQ(WaitForMultipleObjects(2, handles, FALSE, 1000),
-            WAIT_ABANDONED_0 + 1);
+  EXPECT_EQ(WaitForMultipleObjects(2, handles, FALSE, 1000), WAIT_ABANDONED_0 + 1);
   EXPECT_TRUE(ReleaseMutex(mutex));
   CloseHandle(event);
+  CloseHandle(mutex);
+}
+
+// The process's identity is remembered; a forked child must not take its
+// parent's, or it would own what the parent holds.
+TEST(SyncWait, AForkedChildIsNotItsParent) {
+  HANDLE mutex = CreateMutexA(nullptr, TRUE, "held-by-the-parent");
+  ASSERT_NE(mutex, nullptr);
+  ASSERT_EQ(GetCurrentProcessId(), static_cast<DWORD>(::getpid()));
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    bool own_id = GetCurrentProcessId() == static_cast<DWORD>(::getpid());
+    bool refused = WaitForSingleObject(mutex, 0) == WAIT_TIMEOUT;
+    ::_exit(own_id && refused ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(ReleaseMutex(mutex));
   CloseHandle(mutex);
 }
 
@@ -148,20 +166,17 @@ TEST(SyncWait, BadArgumentsFail) {
   const Case cases[] = {
       {0, many, FALSE, ERROR_INVALID_PARAMETER},
       {MAXIMUM_WAIT_OBJECTS + 1, many, FALSE, ERROR_INVALID_PARAMETER},
-      {2, many, TRUE,
-       ERROR_INVALID_PARAMETER}, // one object twice in a wait for all
+      {2, many, TRUE, ERROR_INVALID_PARAMETER}, // one object twice in a wait for all
       {2, with_bad, FALSE, ERROR_INVALID_HANDLE},
       {1, nullptr, FALSE, ERROR_INVALID_PARAMETER},
   };
   for (const auto &c : cases) {
     SetLastError(0);
-    EXPECT_EQ(WaitForMultipleObjects(c.count, c.handles, c.all, 0),
-              WAIT_FAILED);
+    EXPECT_EQ(WaitForMultipleObjects(c.count, c.handles, c.all, 0), WAIT_FAILED);
     EXPECT_EQ(GetLastError(), c.error);
   }
   // Waiting for any of one object named twice is fine.
-  EXPECT_EQ(WaitForMultipleObjects(MAXIMUM_WAIT_OBJECTS, many, FALSE, 0),
-            WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForMultipleObjects(MAXIMUM_WAIT_OBJECTS, many, FALSE, 0), WAIT_OBJECT_0);
   CloseHandle(event);
 }
 

@@ -3,6 +3,7 @@
 
 #include <QPainter>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -69,18 +70,19 @@ extern "C" BOOL WINAPI ScrollWindow(HWND window, int dx, int dy, const RECT *rec
                           .intersected(image.rect());
     if (box.isEmpty())
       return TRUE;
-    QImage copy = image.copy(box);
-    // Copies the part that stays inside the box to its new place.
-    for (int y = 0; y < box.height(); ++y) {
-      const int to = box.top() + y + dy;
-      if (to < box.top() || to > box.bottom())
-        continue;
-      const auto *from = reinterpret_cast<const QRgb *>(copy.constScanLine(y));
-      auto *line = reinterpret_cast<QRgb *>(image.scanLine(to));
-      for (int x = 0; x < box.width(); ++x) {
-        const int tx = box.left() + x + dx;
-        if (tx >= box.left() && tx <= box.right())
-          line[tx] = from[x];
+    // Moves each row that stays inside the box, in an order that reads every
+    // row before it is written over.
+    const int width = box.width() - std::abs(dx);
+    const int height = box.height() - std::abs(dy);
+    if (width > 0 && height > 0) {
+      const int from_x = box.left() + std::max(0, -dx);
+      const int to_x = box.left() + std::max(0, dx);
+      const int first = box.top() + std::max(0, -dy);
+      for (int i = 0; i < height; ++i) {
+        const int from_y = dy > 0 ? first + height - 1 - i : first + i;
+        auto *to = reinterpret_cast<QRgb *>(image.scanLine(from_y + dy)) + to_x;
+        const auto *from = reinterpret_cast<const QRgb *>(image.constScanLine(from_y)) + from_x;
+        std::memmove(to, from, static_cast<size_t>(width) * sizeof(QRgb));
       }
     }
   }

@@ -29,7 +29,8 @@ std::string namespace_segment() {
   for (char &c : text)
     if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.'))
       c = '_';
-  return "/orx-" + std::to_string(::getuid()) + "-" + text;
+  static const uid_t uid = ::getuid();
+  return "/orx-" + std::to_string(uid) + "-" + text;
 }
 
 } // namespace
@@ -66,6 +67,11 @@ std::shared_ptr<NamedTable> NamedTable::attach() {
     return existing;
 
   constexpr size_t size = sizeof(Image);
+  // The layout word: the size and, above it, the version of the rules the
+  // fields follow (2: the wake-up word's top bit marks sleepers), so processes
+  // that read the table differently never share one.
+  static_assert(size < (1u << 24));
+  constexpr uint32_t kLayout = static_cast<uint32_t>(size) | (2u << 24);
   auto give_up = [](int error) {
     SetLastError(error == ENOMEM || error == ENOSPC ? ERROR_NOT_ENOUGH_MEMORY
                                                     : ERROR_ACCESS_DENIED);
@@ -112,14 +118,14 @@ std::shared_ptr<NamedTable> NamedTable::attach() {
       pthread_mutexattr_setrobust(&attr, PTHREAD_MUTEX_ROBUST);
       pthread_mutex_init(&image->mutex, &attr);
       pthread_mutexattr_destroy(&attr);
-      image->layout = static_cast<uint32_t>(size);
+      image->layout = kLayout;
       image->next_generation = 1;
       image->magic.store(kMagic, std::memory_order_release);
     } else {
       while (image->magic.load(std::memory_order_acquire) != kMagic &&
              std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      if (image->magic.load(std::memory_order_acquire) != kMagic || image->layout != size) {
+      if (image->magic.load(std::memory_order_acquire) != kMagic || image->layout != kLayout) {
         bool stale = image->magic.load() != kMagic;
         ::munmap(memory, size);
         if (!stale)

@@ -41,8 +41,7 @@ void reap(const std::shared_ptr<ProcessObject> &child) {
   else if (rc > 0 && WIFEXITED(status))
     child->code = static_cast<DWORD>(WEXITSTATUS(status));
   else if (rc > 0 && WIFSIGNALED(status))
-    child->code =
-        128 + static_cast<DWORD>(WTERMSIG(status)); // as a shell reports it
+    child->code = 128 + static_cast<DWORD>(WTERMSIG(status)); // as a shell reports it
   else
     child->code = 0; // reaped elsewhere: the status is lost
   local_domain().changed();
@@ -53,8 +52,7 @@ void reap(const std::shared_ptr<ProcessObject> &child) {
 bool ProcessObject::ready(const Identity &) {
   if (origin == Origin::Other && !exited && !process_alive(pid, start)) {
     exited = true;
-    code = terminated ? terminate_code
-                      : 0; // another process's status cannot be had
+    code = terminated ? terminate_code : 0; // another process's status cannot be had
   }
   return exited;
 }
@@ -65,14 +63,13 @@ std::shared_ptr<ProcessObject> current_process_object() {
   std::lock_guard guard(lock);
   Identity me = current_identity();
   if (!*self || (*self)->pid != me.pid)
-    *self = std::make_shared<ProcessObject>(ProcessObject::Origin::Self, me.pid,
-                                            me.start);
+    *self = std::make_shared<ProcessObject>(ProcessObject::Origin::Self, me.pid, me.start);
   return *self;
 }
 
 std::shared_ptr<ProcessObject> watch_child(int32_t pid) {
-  auto child = std::make_shared<ProcessObject>(ProcessObject::Origin::Child,
-                                               pid, process_start_time(pid));
+  auto child =
+      std::make_shared<ProcessObject>(ProcessObject::Origin::Child, pid, process_start_time(pid));
   {
     std::lock_guard guard(children_lock);
     children()[pid] = child;
@@ -85,15 +82,12 @@ std::shared_ptr<ProcessObject> watch_child(int32_t pid) {
 
 using namespace win32;
 
-extern "C" DWORD GetCurrentProcessId(void) {
-  return static_cast<DWORD>(::getpid());
-}
+extern "C" DWORD GetCurrentProcessId(void) { return static_cast<DWORD>(current_pid()); }
 
 extern "C" HANDLE GetCurrentProcess(void) { return current_process_pseudo(); }
 
 extern "C" BOOL GetExitCodeProcess(HANDLE process, LPDWORD exit_code) {
-  auto object =
-      std::dynamic_pointer_cast<ProcessObject>(resolve_handle(process));
+  auto object = std::dynamic_pointer_cast<ProcessObject>(resolve_handle(process));
   if (!object) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
@@ -128,8 +122,7 @@ BOOL terminate_process(const std::shared_ptr<KernelObject> &resolved, UINT exit_
     DomainLock guard(local_domain());
     object->ready(current_identity());
     if (object->exited) {
-      SetLastError(
-          ERROR_ACCESS_DENIED); // as Win32 answers for an ended process
+      SetLastError(ERROR_ACCESS_DENIED); // as Win32 answers for an ended process
       return FALSE;
     }
     object->terminated = true;
@@ -164,9 +157,7 @@ extern "C" BOOL TerminateProcess(HANDLE process, UINT exit_code) {
   return done;
 }
 
-extern "C" void ExitProcess(UINT exit_code) {
-  ::_exit(static_cast<int>(exit_code));
-}
+extern "C" void ExitProcess(UINT exit_code) { ::_exit(static_cast<int>(exit_code)); }
 
 extern "C" HANDLE OpenProcess(DWORD, BOOL, DWORD process_id) {
   auto pid = static_cast<int32_t>(process_id);
@@ -187,13 +178,11 @@ extern "C" HANDLE OpenProcess(DWORD, BOOL, DWORD process_id) {
       if (object->exited || !process_alive(pid, object->start))
         object.reset();
     } else if (uint64_t start = process_start_time(pid); start != 0) {
-      object = std::make_shared<ProcessObject>(ProcessObject::Origin::Other,
-                                               pid, start);
+      object = std::make_shared<ProcessObject>(ProcessObject::Origin::Other, pid, start);
     }
   }
   if (!object) {
-    SetLastError(
-        ERROR_INVALID_PARAMETER); // Win32's answer for an unknown process id
+    SetLastError(ERROR_INVALID_PARAMETER); // Win32's answer for an unknown process id
     return nullptr;
   }
   return insert_handle(std::move(object));

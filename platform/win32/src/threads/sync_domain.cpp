@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <linux/futex.h>
+#include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -17,17 +18,32 @@ namespace win32 {
 Domain::~Domain() = default;
 
 void Domain::changed() {
-  word_->fetch_add(1, std::memory_order_acq_rel);
+  // The count moves and the sleeper bit clears; only a word that had the bit
+  // costs a wake-up call.
+  uint32_t old = word_->load(std::memory_order_relaxed);
+  while (!word_->compare_exchange_weak(old, ((old & ~kSleepers) + 1) & ~kSleepers,
+                                       std::memory_order_acq_rel))
+    ;
+  if ((old & kSleepers) == 0)
+    return;
   ::syscall(SYS_futex, reinterpret_cast<uint32_t *>(word_),
-            shared_ ? FUTEX_WAKE : FUTEX_WAKE_PRIVATE, INT_MAX, nullptr,
-            nullptr, 0);
+            shared_ ? FUTEX_WAKE : FUTEX_WAKE_PRIVATE, INT_MAX, nullptr, nullptr, 0);
 }
 
 void Domain::sleep(uint32_t seen, uint32_t milliseconds) {
+  // Marks the word before sleeping on it; a change since SEEN ends the sleep
+  // before it starts.
+  uint32_t marked = seen | kSleepers;
+  if (seen != marked) {
+    uint32_t expected = seen;
+    if (!word_->compare_exchange_strong(expected, marked, std::memory_order_acq_rel) &&
+        expected != marked)
+      return;
+  }
   timespec limit{static_cast<time_t>(milliseconds / 1000),
                  static_cast<long>(milliseconds % 1000) * 1000000L};
   ::syscall(SYS_futex, reinterpret_cast<uint32_t *>(word_),
-            shared_ ? FUTEX_WAIT : FUTEX_WAIT_PRIVATE, seen,
+            shared_ ? FUTEX_WAIT : FUTEX_WAIT_PRIVATE, marked,
             milliseconds == INFINITE ? nullptr : &limit, nullptr, 0);
 }
 
@@ -76,9 +92,7 @@ StatFields read_stat(const std::string &path) {
   return fields;
 }
 
-bool ended(char state) {
-  return state == 0 || state == 'Z' || state == 'X' || state == 'x';
-}
+bool ended(char state) { return state == 0 || state == 'Z' || state == 'X' || state == 'x'; }
 
 // A process whose first thread ended shows as a zombie while others still run.
 bool other_thread_runs(int32_t pid) {
@@ -102,8 +116,7 @@ bool other_thread_runs(int32_t pid) {
 } // namespace
 
 Domain &local_domain() {
-  static auto *domain =
-      new LocalDomain; // never destroyed: threads may wait during exit
+  static auto *domain = new LocalDomain; // never destroyed: threads may wait during exit
   return *domain;
 }
 
@@ -133,22 +146,39 @@ bool thread_alive(const Identity &owner) {
   return ::syscall(SYS_tgkill, owner.pid, owner.tid, 0) == 0 || errno == EPERM;
 }
 
+namespace {
+
+// The process's id and start time, asked of the system once per process: a
+// forked child forgets them.
+std::atomic<int32_t> known_pid{0};
+std::atomic<uint64_t> known_start{0};
+
+void forget_process_ids() { known_pid.store(0, std::memory_order_release); }
+
+} // namespace
+
+int32_t current_pid() {
+  static const int registered = pthread_atfork(nullptr, nullptr, forget_process_ids);
+  (void)registered;
+  int32_t pid = known_pid.load(std::memory_order_acquire);
+  if (pid != 0)
+    return pid;
+  pid = ::getpid();
+  known_start.store(process_start_time(pid), std::memory_order_relaxed);
+  known_pid.store(pid, std::memory_order_release);
+  return pid;
+}
+
 Identity current_identity() {
   struct Cached {
     int32_t pid = 0;
     int32_t tid = 0;
   };
   static thread_local Cached cached;
-  static std::atomic<int32_t> start_pid{0};
-  static std::atomic<uint64_t> start_time{0};
-  int32_t pid = ::getpid();
+  int32_t pid = current_pid();
   if (cached.pid != pid) // first call on this thread, or a forked child
     cached = Cached{pid, static_cast<int32_t>(::gettid())};
-  if (start_pid.load(std::memory_order_acquire) != pid) {
-    start_time.store(process_start_time(pid), std::memory_order_relaxed);
-    start_pid.store(pid, std::memory_order_release);
-  }
-  return Identity{pid, cached.tid, start_time.load(std::memory_order_relaxed)};
+  return Identity{pid, cached.tid, known_start.load(std::memory_order_relaxed)};
 }
 
 } // namespace win32

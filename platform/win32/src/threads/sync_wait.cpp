@@ -5,6 +5,8 @@
 #include <chrono>
 #include <vector>
 
+#include <sched.h>
+
 namespace win32 {
 
 namespace {
@@ -12,10 +14,28 @@ namespace {
 // How often a wait looks again at objects whose state may change unseen.
 constexpr uint32_t kPollMilliseconds = 20;
 
+using Clock = std::chrono::steady_clock;
+
+// How long a wait watches the wake-up word before it sleeps. An answer within
+// it costs neither a sleep nor a wake-up call, which cost far more; yielding
+// meanwhile lets a thread on the same processor give that answer.
+constexpr auto kWatch = std::chrono::microseconds(50);
+
+// Watches DOMAIN's word until it moves from SEEN (true) or UNTIL passes.
+bool watch_for_change(const Domain &domain, uint32_t seen, Clock::time_point until) {
+  const uint32_t count = seen & ~Domain::kSleepers;
+  for (;;) {
+    if ((domain.sequence() & ~Domain::kSleepers) != count)
+      return true;
+    if (Clock::now() >= until)
+      return false;
+    sched_yield();
+  }
+}
+
 // Counts the calling thread as asleep on each of the objects (once for an
 // object named twice).
-void count_sleeper(const std::shared_ptr<Waitable> *objects, DWORD count,
-                   int32_t step) {
+void count_sleeper(const std::shared_ptr<Waitable> *objects, DWORD count, int32_t step) {
   for (DWORD i = 0; i < count; ++i)
     if (std::find(objects, objects + i, objects[i]) == objects + i)
       objects[i]->sleepers += step;
@@ -33,8 +53,8 @@ std::shared_ptr<Waitable> lookup_waitable(HANDLE handle) {
   return waitable;
 }
 
-DWORD wait_objects(const std::shared_ptr<Waitable> *objects, DWORD count,
-                   bool all, DWORD milliseconds) {
+DWORD wait_objects(const std::shared_ptr<Waitable> *objects, DWORD count, bool all,
+                   DWORD milliseconds) {
   // Domains are always locked in one order: the local one first, then by
   // address.
   std::vector<Domain *> domains;
@@ -48,7 +68,6 @@ DWORD wait_objects(const std::shared_ptr<Waitable> *objects, DWORD count,
   });
   domains.erase(std::unique(domains.begin(), domains.end()), domains.end());
 
-  using Clock = std::chrono::steady_clock;
   auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
   Identity self = current_identity();
   // The release counts seen by the first look.
@@ -58,9 +77,8 @@ DWORD wait_objects(const std::shared_ptr<Waitable> *objects, DWORD count,
       domain->lock();
     DWORD result = WAIT_TIMEOUT;
     if (all) {
-      bool every = std::all_of(
-          objects, objects + count,
-          [&](const std::shared_ptr<Waitable> &o) { return o->ready(self); });
+      bool every = std::all_of(objects, objects + count,
+                               [&](const std::shared_ptr<Waitable> &o) { return o->ready(self); });
       if (every) {
         result = WAIT_OBJECT_0;
         for (DWORD i = 0; i < count; ++i)
@@ -74,8 +92,7 @@ DWORD wait_objects(const std::shared_ptr<Waitable> *objects, DWORD count,
         if (first)
           releases.push_back(now);
         if (objects[i]->ready(self) || now != releases[i]) {
-          result = objects[i]->acquire(self) ? WAIT_ABANDONED_0 + i
-                                             : WAIT_OBJECT_0 + i;
+          result = objects[i]->acquire(self) ? WAIT_ABANDONED_0 + i : WAIT_OBJECT_0 + i;
           break;
         }
       }
@@ -102,7 +119,11 @@ DWORD wait_objects(const std::shared_ptr<Waitable> *objects, DWORD count,
     if (poll)
       slice = std::min(slice, kPollMilliseconds);
     count_sleeper(objects, count, +1);
-    sleeper->sleep(seen, slice);
+    auto until = Clock::now() + kWatch;
+    if (milliseconds != INFINITE)
+      until = std::min(until, deadline);
+    if (!watch_for_change(*sleeper, seen, until))
+      sleeper->sleep(seen, slice);
     count_sleeper(objects, count, -1);
   }
 }
@@ -123,8 +144,8 @@ extern "C" LONG WINAPI OrxWaitingThreads(HANDLE handle) {
   return object ? object->sleepers.load() : 0;
 }
 
-extern "C" DWORD WaitForMultipleObjects(DWORD count, const HANDLE *handles,
-                                        BOOL wait_all, DWORD milliseconds) {
+extern "C" DWORD WaitForMultipleObjects(DWORD count, const HANDLE *handles, BOOL wait_all,
+                                        DWORD milliseconds) {
   if (count == 0 || count > MAXIMUM_WAIT_OBJECTS || !handles) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return WAIT_FAILED;
@@ -135,8 +156,7 @@ extern "C" DWORD WaitForMultipleObjects(DWORD count, const HANDLE *handles,
     if (!object)
       return WAIT_FAILED;
     // Waiting for all of one object twice is refused, as it could never be met.
-    if (wait_all &&
-        std::find(objects.begin(), objects.end(), object) != objects.end()) {
+    if (wait_all && std::find(objects.begin(), objects.end(), object) != objects.end()) {
       SetLastError(ERROR_INVALID_PARAMETER);
       return WAIT_FAILED;
     }

@@ -22,6 +22,8 @@ struct Identity {
 };
 
 Identity current_identity();
+// The process id, asked of the system once per process.
+int32_t current_pid();
 // The start time of process PID (clock ticks since boot), or 0 when it has
 // ended (a zombie counts as ended).
 uint64_t process_start_time(int32_t pid);
@@ -40,6 +42,8 @@ public:
   // limit). Called without the lock.
   void sleep(uint32_t seen, uint32_t milliseconds);
   uint32_t sequence() const { return word_->load(std::memory_order_acquire); }
+  // The word's top bit: a thread may sleep on it. The other bits count changes.
+  static constexpr uint32_t kSleepers = 0x80000000u;
 
 protected:
   Domain(std::atomic<uint32_t> *word, bool shared) : word_(word), shared_(shared) {}

@@ -265,6 +265,64 @@ TEST(Paint, ScrollMovesTheImageAndRepaintsTheUncoveredRow) {
   std::remove(full.c_str());
 }
 
+// Cells of 5 pixels, each of its own colour; SOURCE gives the cell whose
+// colour a cell shows.
+void paint_cells(const PAINTSTRUCT &ps, const std::function<POINT(POINT)> &source) {
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 12; ++x) {
+      const POINT from = source(POINT{x, y});
+      HBRUSH brush =
+          CreateSolidBrush(RGB(from.x * 20, from.y * 30, (from.x * 7 + from.y * 13) % 256));
+      RECT r{x * 5, y * 5, x * 5 + 5, y * 5 + 5};
+      FillRect(ps.hdc, &r, brush);
+      DeleteObject(brush);
+    }
+}
+
+// A scroll moves the pixels that stay inside its rectangle and leaves the
+// rest, the uncovered strips included, as they were: compared exactly with
+// the cells painted where the scroll puts them.
+TEST(Paint, ScrollMovesWhatStaysInsideItsRectangleInEachDirection) {
+  struct Case {
+    int dx, dy;
+    bool whole; // the client area, else cells 2-9 by 1-6
+  };
+  for (const Case c :
+       {Case{0, -10, true}, Case{0, 10, true}, Case{10, 0, false}, Case{-10, 0, false},
+        Case{5, -5, false}, Case{-15, 10, false}, Case{0, 45, false}}) {
+    SCOPED_TRACE(std::to_string(c.dx) + "," + std::to_string(c.dy) + (c.whole ? " whole" : ""));
+    const RECT cells = c.whole ? RECT{0, 0, 12, 8} : RECT{2, 1, 10, 7};
+    auto inside = [&](POINT p) {
+      return p.x >= cells.left && p.x < cells.right && p.y >= cells.top && p.y < cells.bottom;
+    };
+    painter = [](HWND, const PAINTSTRUCT &ps) { paint_cells(ps, [](POINT p) { return p; }); };
+    HWND scrolled = make_paint_window(60, 40);
+    paint_all();
+    const RECT area{cells.left * 5, cells.top * 5, cells.right * 5, cells.bottom * 5};
+    ASSERT_TRUE(ScrollWindow(scrolled, c.dx, c.dy, c.whole ? nullptr : &area, nullptr));
+    ValidateRect(scrolled, nullptr);
+    const std::string after = temp_png("scrolled-cells.png");
+    ASSERT_TRUE(saveWindowImage(scrolled, after.c_str()));
+
+    painter = [&](HWND, const PAINTSTRUCT &ps) {
+      paint_cells(ps, [&](POINT p) {
+        const POINT from{p.x - c.dx / 5, p.y - c.dy / 5};
+        return inside(p) && inside(from) ? from : p;
+      });
+    };
+    HWND expected = make_paint_window(60, 40);
+    paint_all();
+    const std::string wanted = temp_png("expected-cells.png");
+    ASSERT_TRUE(saveWindowImage(expected, wanted.c_str()));
+    EXPECT_EQ(compare(after, wanted), "");
+    painter = nullptr;
+    DestroyWindow(scrolled);
+    DestroyWindow(expected);
+    std::remove(after.c_str());
+    std::remove(wanted.c_str());
+  }
+}
+
 // WM_ERASEBKGND's answer for the erase test's windows: -1 leaves it to
 // DefWindowProcA.
 thread_local LRESULT eraseAnswer = -1;
