@@ -20,6 +20,7 @@ public:
   ~IFlyText() override;
   IFlyText &setText(const char *text);
   std::string text() const;
+  bool handleDefault(IEvent &event) override;
 };
 
 class IFlyOverHelpHandler : public IHandler, public IFrameWindow::PointerWatcher {
@@ -67,6 +68,9 @@ private:
   unsigned long longOffset_ = 0;
   const IDynamicLinkLibrary *resources_ = nullptr;
   unsigned long pending_ = 0; // the button's id while its text is due
+  IWindow *pendingButton_ = nullptr;
+  // Puts the fly text with TEXT below the pending button.
+  void placeFlyText(const std::string &text);
   struct Texts {
     std::string fly, longer;
   };

@@ -1,5 +1,6 @@
 #include "iinfoarea.hpp"
 
+#include "frame_paint.hpp"
 #include "iwindow_procedure.hpp"
 
 #include <windows.h>
@@ -37,7 +38,21 @@ IInfoArea &IInfoArea::setInactiveText(const char *text) {
 
 IInfoArea &IInfoArea::setText(const char *text) {
   SetWindowTextA(handle_, text ? text : "");
+  InvalidateRect(handle_, nullptr, TRUE);
   return *this;
+}
+
+bool IInfoArea::handleDefault(IEvent &event) {
+  if (event.eventId() != WM_PAINT)
+    return false;
+  PAINTSTRUCT paint{};
+  if (BeginPaint(handle_, &paint)) {
+    const ISize extent = size();
+    classlib::frame::paint_text_strip(paint.hdc, extent.width(), extent.height(), text());
+    EndPaint(handle_, &paint);
+  }
+  event.setResult(0);
+  return true;
 }
 
 std::string IInfoArea::text() const { return classlib::window_text(handle_); }

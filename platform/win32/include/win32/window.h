@@ -723,6 +723,7 @@ WINBASEAPI BOOL WINAPI OrxGetModalLogLine(DWORD index, LPSTR buffer, DWORD size)
 // ---- Metrics ----
 
 #define SM_CYCAPTION 4
+#define SM_CYMENU 15
 #define SM_CXVSCROLL 2
 #define SM_CYHSCROLL 3
 #define SM_CXDLGFRAME 7
