@@ -367,6 +367,10 @@ bool IFrameWindow::openMenuBarItem(int position) {
   const UINT state = GetMenuState(bar, static_cast<UINT>(position), MF_BYPOSITION);
   if (state == static_cast<UINT>(-1) || (state & (MF_GRAYED | MF_DISABLED)))
     return false;
+  // The pull-downs open below their items.
+  const auto d = classlib::frame::decorations(look(), size().width(), true);
+  const auto items = classlib::frame::menu_bar_items(bar, d.menuBar);
+  OrxSetMenuBarPlaces(handle_, items.data(), static_cast<int>(items.size()));
   return OrxOpenMenuBarItem(handle_, position) != FALSE;
 }
 

@@ -90,6 +90,7 @@ QImage composed_image_locked(HWND window);
 // The core hooks each part of the library fills.
 void hook_background_erase(ORX_DRAWING_HOOKS &hooks);
 void hook_presenter(ORX_DRAWING_HOOKS &hooks);
+void hook_menus(ORX_DRAWING_HOOKS &hooks);
 
 inline QColor colour_of(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 

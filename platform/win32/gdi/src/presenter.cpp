@@ -321,6 +321,7 @@ struct InstallHooks {
     ORX_DRAWING_HOOKS hooks{};
     hook_background_erase(hooks);
     hook_presenter(hooks);
+    hook_menus(hooks);
     OrxSetDrawingHooks(&hooks);
   }
 } installHooks;
