@@ -82,7 +82,7 @@ char mnemonic(HMENU menu, int position) {
 
 void end(HWND window, OpenMenu &open, MenuExit exit) {
   open.exit = exit;
-  OrxEndModal(window, exit == MenuExit::Chosen ? open.chosen : 0);
+  BOOL ok = OrxEndModal(window, exit == MenuExit::Chosen ? open.chosen : 0);
 }
 
 void highlight(HWND window, OpenMenu &open, int position) {
@@ -247,13 +247,19 @@ std::string item_lines(HMENU menu) {
 }
 
 // Sets the thread's open menu window (taking the keys) and mouse capture;
-// answers the ones before.
-std::pair<HWND, HWND> take_input(HWND menu, HWND capture) {
+// answers the ones before. Keys still queued for LEFT, a menu that closes,
+// go to the new menu, or to the focus when no menu stays open.
+std::pair<HWND, HWND> take_input(HWND menu, HWND capture, HWND left = nullptr) {
   std::lock_guard lock(state().mutex);
   auto queue = current_queue();
   const std::pair<HWND, HWND> before{queue->menu, queue->capture};
   queue->menu = menu;
   queue->capture = capture;
+  const HWND heir = menu ? menu : queue->focus ? queue->focus : queue->active;
+  if (left)
+    for (MSG &input : queue->input)
+      if (input.hwnd == left && input.message >= WM_KEYDOWN && input.message <= WM_SYSKEYUP)
+        input.hwnd = heir;
   return before;
 }
 
@@ -292,7 +298,7 @@ int run_menu(HMENU menu, HWND owner, int x, int y, UINT flags, int position, Men
   if (chosen > 0 && exit != MenuExit::Chosen)
     exit = MenuExit::Chosen;
   if (window) {
-    take_input(before.first, before.second);
+    take_input(before.first, before.second, window);
     {
       std::lock_guard lock(open_lock);
       open_menus().erase(window);
