@@ -1,6 +1,7 @@
-// IFlyText and IFlyOverHelpHandler: the short text shown near a tool bar
+// IFlyText and IFlyOverHelpHandler: the short text shown below a tool bar
 // button (resource string id + the fly-text offset) after the initial delay
-// on the drivable clock, gone when the pointer leaves; the long text
+// on the drivable clock (after the delay time when the pointer comes from a
+// button whose text was shown), gone when the pointer leaves; the long text
 // (id + the long-text offset) goes to the info area.
 #pragma once
 

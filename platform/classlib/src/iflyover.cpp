@@ -125,6 +125,8 @@ void IFlyOverHelpHandler::pointerOver(IWindow *window) {
   KillTimer(frame_->handle(), timerId);
   pending_ = 0;
   pendingButton_ = nullptr;
+  // From one button's shown text to the next: the shorter delay.
+  const bool wasShowing = flyText_ && flyText_->isVisible();
   if (flyText_)
     flyText_->hide();
   auto *button = dynamic_cast<IToolBarButton *>(window);
@@ -137,7 +139,8 @@ void IFlyOverHelpHandler::pointerOver(IWindow *window) {
     longText_->setText(text.c_str());
   else if (infoArea_ && textOf(pending_, false, &text))
     infoArea_->setText(text.c_str());
-  SetTimer(frame_->handle(), timerId, static_cast<UINT>(initialDelay_), nullptr);
+  SetTimer(frame_->handle(), timerId, static_cast<UINT>(wasShowing ? delay_ : initialDelay_),
+           nullptr);
 }
 
 void IFlyOverHelpHandler::placeFlyText(const std::string &text) {
