@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 namespace classlib::frame {
 
@@ -47,16 +48,10 @@ void edge(HDC dc, const Box &r, bool sunken) {
 // The text without its "&" marks, and the index of the mnemonic in it (or
 // npos).
 std::string plain_text(const std::string &text, size_t *mnemonic) {
-  std::string out;
-  *mnemonic = std::string::npos;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '&' && i + 1 < text.size()) {
-      ++i;
-      if (text[i] != '&' && *mnemonic == std::string::npos)
-        *mnemonic = out.size();
-    }
-    out += text[i];
-  }
+  std::string out(text.size() + 1, '\0');
+  const int at = OrxStripMnemonic(text.c_str(), out.data(), static_cast<int>(out.size()));
+  out.resize(std::strlen(out.c_str()));
+  *mnemonic = at < 0 ? std::string::npos : static_cast<size_t>(at);
   return out;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ifont.hpp"
+#include "iwindow.hpp"
 
 #include <win32/gdi.h>
 #include <windows.h>
@@ -12,6 +13,20 @@
 #include <vector>
 
 namespace classlib::frame {
+
+// For a WM_PAINT EVENT: runs PAINT with WINDOW's paint context and answers
+// true (the event handled); false for any other event.
+template <typename Paint> bool paint_event(HWND window, IEvent &event, Paint paint) {
+  if (event.eventId() != WM_PAINT)
+    return false;
+  PAINTSTRUCT ps{};
+  if (BeginPaint(window, &ps)) {
+    paint(ps.hdc);
+    EndPaint(window, &ps);
+  }
+  event.setResult(0);
+  return true;
+}
 
 // Where a frame's decorations lie.
 struct Decorations {

@@ -26,16 +26,10 @@ IFlyText &IFlyText::setText(const char *text) {
 }
 
 bool IFlyText::handleDefault(IEvent &event) {
-  if (event.eventId() != WM_PAINT)
-    return false;
-  PAINTSTRUCT paint{};
-  if (BeginPaint(handle_, &paint)) {
+  return classlib::frame::paint_event(handle_, event, [this](HDC dc) {
     const ISize extent = size();
-    classlib::frame::paint_fly_text(paint.hdc, extent.width(), extent.height(), text());
-    EndPaint(handle_, &paint);
-  }
-  event.setResult(0);
-  return true;
+    classlib::frame::paint_fly_text(dc, extent.width(), extent.height(), text());
+  });
 }
 
 std::string IFlyText::text() const { return classlib::window_text(handle_); }

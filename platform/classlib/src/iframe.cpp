@@ -441,16 +441,11 @@ bool IFrameWindow::handleDefault(IEvent &event) {
       }
     return false;
   }
-  case WM_PAINT: {
-    PAINTSTRUCT paint{};
-    if (BeginPaint(handle_, &paint)) {
+  case WM_PAINT:
+    return classlib::frame::paint_event(handle_, event, [this](HDC dc) {
       const ISize extent = size();
-      classlib::frame::paint_frame(paint.hdc, handle_, look(), extent.width(), extent.height());
-      EndPaint(handle_, &paint);
-    }
-    event.setResult(0);
-    return true;
-  }
+      classlib::frame::paint_frame(dc, handle_, look(), extent.width(), extent.height());
+    });
   default:
     return false;
   }

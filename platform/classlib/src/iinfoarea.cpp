@@ -43,16 +43,10 @@ IInfoArea &IInfoArea::setText(const char *text) {
 }
 
 bool IInfoArea::handleDefault(IEvent &event) {
-  if (event.eventId() != WM_PAINT)
-    return false;
-  PAINTSTRUCT paint{};
-  if (BeginPaint(handle_, &paint)) {
+  return classlib::frame::paint_event(handle_, event, [this](HDC dc) {
     const ISize extent = size();
-    classlib::frame::paint_text_strip(paint.hdc, extent.width(), extent.height(), text());
-    EndPaint(handle_, &paint);
-  }
-  event.setResult(0);
-  return true;
+    classlib::frame::paint_text_strip(dc, extent.width(), extent.height(), text());
+  });
 }
 
 std::string IInfoArea::text() const { return classlib::window_text(handle_); }

@@ -108,36 +108,24 @@ IToolBarButton &IToolBarButton::setFont(const IFont &font) {
 }
 
 bool IToolBar::handleDefault(IEvent &event) {
-  if (event.eventId() != WM_PAINT)
-    return false;
-  PAINTSTRUCT paint{};
-  if (BeginPaint(handle_, &paint)) {
+  return classlib::frame::paint_event(handle_, event, [this](HDC dc) {
     const ISize extent = size();
     using namespace classlib::paint;
-    fill(paint.hdc, at_origin(extent), system_colour(COLOR_BTNFACE));
-    fill(paint.hdc,
-         IRectangle(IPoint(0, extent.height() - 1), IPoint(extent.width(), extent.height())),
+    fill(dc, at_origin(extent), system_colour(COLOR_BTNFACE));
+    fill(dc, IRectangle(IPoint(0, extent.height() - 1), IPoint(extent.width(), extent.height())),
          system_colour(COLOR_BTNSHADOW));
-    EndPaint(handle_, &paint);
-  }
-  event.setResult(0);
-  return true;
+  });
 }
 
 bool IToolBarButton::handleDefault(IEvent &event) {
   // A disabled button gets no input from the core, so it gives no command.
   switch (event.eventId()) {
-  case WM_PAINT: {
-    PAINTSTRUCT paint{};
-    if (BeginPaint(handle_, &paint)) {
+  case WM_PAINT:
+    return classlib::frame::paint_event(handle_, event, [this](HDC dc) {
       const ISize extent = size();
-      classlib::frame::paint_button(paint.hdc, extent.width(), extent.height(), bitmap_, text(),
+      classlib::frame::paint_button(dc, extent.width(), extent.height(), bitmap_, text(),
                                     IsWindowEnabled(handle_) != FALSE, pressed_);
-      EndPaint(handle_, &paint);
-    }
-    event.setResult(0);
-    return true;
-  }
+    });
   case WM_ENABLE:
     InvalidateRect(handle_, nullptr, TRUE);
     return false;

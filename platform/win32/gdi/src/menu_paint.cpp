@@ -51,17 +51,7 @@ Item item_of(HMENU menu, int position) {
 
 // The text without its marks, and the index of the mnemonic (or npos).
 std::string plain(const std::string &text, size_t *mnemonic) {
-  std::string out;
-  *mnemonic = std::string::npos;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '&' && i + 1 < text.size()) {
-      ++i;
-      if (text[i] != '&' && *mnemonic == std::string::npos)
-        *mnemonic = out.size();
-    }
-    out += text[i];
-  }
-  return out;
+  return shown_text(text.data(), static_cast<int>(text.size()), 0, mnemonic);
 }
 
 int width_of(HDC dc, const std::string &text) {
