@@ -63,6 +63,20 @@ wait_no_menu() {
   done
 }
 shot() { import -window root "$out/$1.png"; }
+# A click on the view's File, then Right three times along the bar to
+# Monitors (the open pull-down moves).
+open_monitors() {
+  xdotool mousemove $((vx + 14)) $bar_y click 1
+  wait_for_menu || fail "a click on File opened no pull-down"
+  file_menu=$(menu_place)
+  xdotool key Right Right Right
+  i=0
+  while [ "$(menu_place)" = "$file_menu" ]; do
+    i=$((i + 1))
+    [ $i -gt 50 ] && fail "Right did not move along the bar"
+    sleep 0.2
+  done
+}
 
 cd "$out"
 HOME="$out/home" ORX_CONFIG_DIR="$out/config" QT_QPA_PLATFORM=xcb "$dbgui" "$debuggee" \
@@ -87,16 +101,7 @@ xdotool key Escape
 wait_no_menu || fail "Esc left the pull-down open"
 shot 03_file_closed
 
-xdotool mousemove $((vx + 14)) $bar_y click 1
-wait_for_menu || fail "the second click on File opened no pull-down"
-file_menu=$(menu_place)
-xdotool key Right Right Right
-i=0
-while [ "$(menu_place)" = "$file_menu" ]; do
-  i=$((i + 1))
-  [ $i -gt 50 ] && fail "Right did not move along the bar"
-  sleep 0.2
-done
+open_monitors
 shot 04_monitors_open
 set -- $(menu_place)
 # "Registers" is the third row (rows 19 high below a 2-pixel edge).
@@ -114,16 +119,7 @@ xdotool key Escape
 wait_no_menu || fail "Esc left the Alt+F pull-down open"
 
 # The keypad's Enter runs "Call stack" of the view's Monitors.
-xdotool mousemove $((vx + 14)) $bar_y click 1
-wait_for_menu || fail "the third click on File opened no pull-down"
-file_menu=$(menu_place)
-xdotool key Right Right Right
-i=0
-while [ "$(menu_place)" = "$file_menu" ]; do
-  i=$((i + 1))
-  [ $i -gt 50 ] && fail "Right did not move along the bar again"
-  sleep 0.2
-done
+open_monitors
 xdotool key Down Down KP_Enter
 wait_for '"Call Stack' || fail "the keypad's Enter did not run Call stack"
 shot 07_call_stack
