@@ -13,6 +13,9 @@
 #include <vector>
 
 class IDynamicLinkLibrary;
+namespace classlib::frame {
+struct Look;
+}
 
 class IFrameWindow : public IWindow {
 public:
@@ -104,6 +107,12 @@ public:
   bool isModal() const { return modal_; }
 
   bool handleDefault(IEvent &event) override;
+  // Opens the pull-down of the menu bar's item at POSITION; false when the
+  // frame has no such enabled item.
+  bool openMenuBarItem(int position);
+  // A key that opens a pull-down of the menu bar of WINDOW's frame (F10,
+  // Alt with a mnemonic): opened, answers true.
+  static bool menuKey(HWND__ *window, unsigned message, unsigned long key, long flags);
 
   // Told which of the frame's windows the mouse pointer is over (null: none
   // of them), for the info area and fly-over help.
@@ -124,6 +133,8 @@ private:
     Location location;
     long thickness;
   };
+  // What the frame shows of its decorations.
+  classlib::frame::Look look() const;
   void create(unsigned long id, IWindow *parent, IWindow *owner, const IRectangle &rectangle,
               unsigned long style, const char *title);
   IRectangle currentRect() const;

@@ -30,6 +30,7 @@ public:
   // The first button with COMMANDID, or null.
   IToolBarButton *buttonWithId(unsigned long commandId) const;
   IFrameWindow *frame() const { return frame_; }
+  bool handleDefault(IEvent &event) override;
 
 private:
   IFrameWindow *frame_;

@@ -1,5 +1,6 @@
 #include "iframe.hpp"
 
+#include "frame_paint.hpp"
 #include "idll.hpp"
 #include "ierrinfo.hpp"
 #include "iframe_handler.hpp"
@@ -112,6 +113,7 @@ IFrameWindow::~IFrameWindow() {
 
 IFrameWindow &IFrameWindow::setTitle(const char *title) {
   SetWindowTextA(handle_, title ? title : "");
+  InvalidateRect(handle_, nullptr, TRUE);
   return *this;
 }
 
@@ -182,12 +184,25 @@ IFrameWindow &IFrameWindow::layOutExtensions() {
   return *this;
 }
 
+classlib::frame::Look IFrameWindow::look() const {
+  classlib::frame::Look look;
+  look.caption = (style_ & titleBar) != 0;
+  look.framed = (style_ & (sizingBorder | dialogBorder | border)) != 0;
+  look.sizing = (style_ & sizingBorder) != 0;
+  look.systemMenu = (style_ & systemMenu) != 0;
+  look.minimize = (style_ & minimizeButton) != 0;
+  look.maximize = (style_ & maximizeButton) != 0;
+  return look;
+}
+
 IRectangle IFrameWindow::clientRectFor(const IRectangle &frame) const {
   const long caption = (style_ & titleBar) ? GetSystemMetrics(SM_CYCAPTION) : 0;
+  // A menu bar lies below the title bar.
+  const long menu = handle_ && GetMenu(handle_) ? GetSystemMetrics(SM_CYMENU) : 0;
   const bool framed = (style_ & (sizingBorder | dialogBorder | border)) != 0;
   const long bx = framed ? GetSystemMetrics(SM_CXDLGFRAME) : 0;
   const long by = framed ? GetSystemMetrics(SM_CYDLGFRAME) : 0;
-  return IRectangle(IPoint(frame.minPoint().x() + bx, frame.minPoint().y() + by + caption),
+  return IRectangle(IPoint(frame.minPoint().x() + bx, frame.minPoint().y() + by + caption + menu),
                     IPoint(frame.maxPoint().x() - bx, frame.maxPoint().y() - by));
 }
 
@@ -345,6 +360,40 @@ IFrameWindow &IFrameWindow::dismiss(int result) {
   return *this;
 }
 
+bool IFrameWindow::openMenuBarItem(int position) {
+  HMENU bar = GetMenu(handle_);
+  if (!bar || position < 0 || position >= GetMenuItemCount(bar))
+    return false;
+  const UINT state = GetMenuState(bar, static_cast<UINT>(position), MF_BYPOSITION);
+  if (state == static_cast<UINT>(-1) || (state & (MF_GRAYED | MF_DISABLED)))
+    return false;
+  // The pull-downs open below their items.
+  const auto d = classlib::frame::decorations(look(), size().width(), true);
+  const auto items = classlib::frame::menu_bar_items(bar, d.menuBar);
+  OrxSetMenuBarPlaces(handle_, items.data(), static_cast<int>(items.size()));
+  return OrxOpenMenuBarItem(handle_, position) != FALSE;
+}
+
+bool IFrameWindow::menuKey(HWND window, unsigned message, unsigned long key, long flags) {
+  if (message != WM_SYSKEYDOWN)
+    return false;
+  // F10 opens the first pull-down; Alt with a mnemonic opens its own.
+  const bool alt = (flags & (1L << 29)) != 0;
+  const bool letter = (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9');
+  if (key != VK_F10 && !(alt && letter))
+    return false;
+  HWND top = window;
+  while (top && (GetWindowLongA(top, GWL_STYLE) & WS_CHILD) && GetParent(top))
+    top = GetParent(top);
+  auto *frame = dynamic_cast<IFrameWindow *>(IWindow::windowWithHandle(top));
+  HMENU bar = top ? GetMenu(top) : nullptr;
+  if (!frame || !bar)
+    return false;
+  const int position =
+      key == VK_F10 ? 0 : classlib::frame::mnemonic_item(bar, static_cast<char>(key));
+  return position >= 0 && frame->openMenuBarItem(position);
+}
+
 bool IFrameWindow::handleDefault(IEvent &event) {
   switch (event.eventId()) {
   case wmSysCommand: {
@@ -375,6 +424,28 @@ bool IFrameWindow::handleDefault(IEvent &event) {
   case WM_SIZE:
     layout();
     return false;
+  case WM_LBUTTONDOWN: {
+    // A click on a menu bar item opens its pull-down.
+    HMENU bar = GetMenu(handle_);
+    if (!bar)
+      return false;
+    const long x = static_cast<short>(event.parameter2() & 0xFFFF);
+    const long y = static_cast<short>((event.parameter2() >> 16) & 0xFFFF);
+    const auto d = classlib::frame::decorations(look(), size().width(), true);
+    const auto items = classlib::frame::menu_bar_items(bar, d.menuBar);
+    for (size_t i = 0; i < items.size(); ++i)
+      if (x >= items[i].left && x < items[i].right && y >= items[i].top && y < items[i].bottom) {
+        openMenuBarItem(static_cast<int>(i));
+        event.setResult(0);
+        return true;
+      }
+    return false;
+  }
+  case WM_PAINT:
+    return classlib::frame::paint_event(handle_, event, [this](HDC dc) {
+      const ISize extent = size();
+      classlib::frame::paint_frame(dc, handle_, look(), extent.width(), extent.height());
+    });
   default:
     return false;
   }

@@ -1,5 +1,7 @@
 #include "itoolbar.hpp"
 
+#include "control_paint.hpp"
+#include "frame_paint.hpp"
 #include "idll.hpp"
 #include "iwindow_procedure.hpp"
 
@@ -93,6 +95,7 @@ bool IToolBarButton::setBitmap(unsigned long bitmapId, const IDynamicLinkLibrary
 
 IToolBarButton &IToolBarButton::setText(const char *text) {
   SetWindowTextA(handle_, text ? text : "");
+  InvalidateRect(handle_, nullptr, TRUE);
   return *this;
 }
 
@@ -104,17 +107,47 @@ IToolBarButton &IToolBarButton::setFont(const IFont &font) {
   return *this;
 }
 
+bool IToolBar::handleDefault(IEvent &event) {
+  return classlib::frame::paint_event(handle_, event, [this](HDC dc) {
+    const ISize extent = size();
+    using namespace classlib::paint;
+    fill(dc, at_origin(extent), system_colour(COLOR_BTNFACE));
+    fill(dc, IRectangle(IPoint(0, extent.height() - 1), IPoint(extent.width(), extent.height())),
+         system_colour(COLOR_BTNSHADOW));
+  });
+}
+
 bool IToolBarButton::handleDefault(IEvent &event) {
   // A disabled button gets no input from the core, so it gives no command.
   switch (event.eventId()) {
+  case WM_PAINT:
+    return classlib::frame::paint_event(handle_, event, [this](HDC dc) {
+      const ISize extent = size();
+      classlib::frame::paint_button(dc, extent.width(), extent.height(), bitmap_, text(),
+                                    IsWindowEnabled(handle_) != FALSE, pressed_);
+    });
+  case WM_ENABLE:
+    InvalidateRect(handle_, nullptr, TRUE);
+    return false;
   case WM_LBUTTONDOWN:
     pressed_ = true;
+    SetCapture(handle_);
+    InvalidateRect(handle_, nullptr, TRUE);
     return true;
-  case WM_LBUTTONUP:
-    if (pressed_)
+  case WM_LBUTTONUP: {
+    // The command goes when the button is let go over it.
+    const long x = static_cast<short>(event.parameter2() & 0xFFFF);
+    const long y = static_cast<short>((event.parameter2() >> 16) & 0xFFFF);
+    const ISize extent = size();
+    const bool inside = x >= 0 && y >= 0 && x < extent.width() && y < extent.height();
+    if (pressed_ && inside)
       PostMessageA(toolBar_->frame()->handle(), WM_COMMAND, commandId_, 0);
+    if (pressed_)
+      ReleaseCapture();
     pressed_ = false;
+    InvalidateRect(handle_, nullptr, TRUE);
     return true;
+  }
   default:
     return false;
   }

@@ -147,6 +147,36 @@ TEST_F(ToolBars, FlyTextAfterTheDelayGoneOnLeaving) {
   flyOver.stopHandlingEventsFor(&frame);
 }
 
+TEST_F(ToolBars, FromAShownFlyTextToTheNextButtonTakesTheDelayTime) {
+  OrxClockDrive(TRUE);
+  auto bar = build({301, 302});
+  IFlyText fly(1852, &frame);
+  IFlyOverHelpHandler flyOver(&fly);
+  flyOver.setInitialDelayTime(300)
+      .setDelayTime(50)
+      .setFlyTextStringTableOffset(30000)
+      .setResourceLibrary(&resources)
+      .handleEventsFor(&frame);
+  send(ORX_INPUT_MOUSE_MOVE, frame.handle(),
+       centre_in(frame.handle(), bar->buttonWithId(302)->handle()));
+  OrxClockAdvance(300);
+  dispatch_all();
+  ASSERT_TRUE(fly.isVisible());
+  // Shown below its button.
+  EXPECT_GE(placed(fly).minPoint().y(), placed(*bar).minPoint().y() + IToolBar::buttonSize);
+  send(ORX_INPUT_MOUSE_MOVE, frame.handle(),
+       centre_in(frame.handle(), bar->buttonWithId(301)->handle()));
+  EXPECT_FALSE(fly.isVisible());
+  OrxClockAdvance(49);
+  dispatch_all();
+  EXPECT_FALSE(fly.isVisible());
+  OrxClockAdvance(1);
+  dispatch_all();
+  EXPECT_TRUE(fly.isVisible());
+  EXPECT_EQ(fly.text(), "Run");
+  flyOver.stopHandlingEventsFor(&frame);
+}
+
 TEST_F(ToolBars, ButtonsOwnTextsFontsAndBitmapsTakeTheirOwnHelpTexts) {
   OrxClockDrive(TRUE);
   auto bar = build({301, 302});

@@ -122,6 +122,19 @@ protected:
   void mousePressEvent(QMouseEvent *event) override { mouse(ORX_INPUT_BUTTON_DOWN, event); }
   void mouseReleaseEvent(QMouseEvent *event) override { mouse(ORX_INPUT_BUTTON_UP, event); }
   void mouseMoveEvent(QMouseEvent *event) override { mouse(ORX_INPUT_MOUSE_MOVE, event); }
+  // The pointer left the window: a move outside every child tells the
+  // window core (fly-over help and info areas follow the pointer).
+  bool event(QEvent *event) override {
+    if (event->type() == QEvent::Leave) {
+      ORX_INPUT input{};
+      input.type = ORX_INPUT_MOUSE_MOVE;
+      input.window = window_;
+      input.x = -1;
+      input.y = -1;
+      OrxSendInput(1, &input);
+    }
+    return QWindow::event(event);
+  }
   // The core makes double clicks from the presses and its own clock.
   void mouseDoubleClickEvent(QMouseEvent *) override {}
   void keyPressEvent(QKeyEvent *event) override { key(ORX_INPUT_KEY_DOWN, event); }
@@ -321,6 +334,7 @@ struct InstallHooks {
     ORX_DRAWING_HOOKS hooks{};
     hook_background_erase(hooks);
     hook_presenter(hooks);
+    hook_menus(hooks);
     OrxSetDrawingHooks(&hooks);
   }
 } installHooks;

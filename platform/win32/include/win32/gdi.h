@@ -207,6 +207,10 @@ WINBASEAPI BOOL WINAPI LineTo(HDC dc, int x, int y);
 WINBASEAPI BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int length);
 // Answers the height of the text; -1 for LENGTH means up to the NUL.
 WINBASEAPI int WINAPI DrawTextA(HDC dc, LPCSTR text, int length, LPRECT rect, UINT format);
+// TEXT as DrawTextA shows it without DT_NOPREFIX ("&x" shows x, "&&" shows
+// "&") into PLAIN (SIZE bytes with its end); answers the index in PLAIN of the
+// first mnemonic, -1 when there is none.
+WINBASEAPI int WINAPI OrxStripMnemonic(LPCSTR text, LPSTR plain, int size);
 WINBASEAPI BOOL WINAPI GetTextMetricsA(HDC dc, LPTEXTMETRICA metrics);
 WINBASEAPI BOOL WINAPI GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, LPSIZE size);
 // The face of the selected font: the name asked for when the table knows

@@ -723,6 +723,7 @@ WINBASEAPI BOOL WINAPI OrxGetModalLogLine(DWORD index, LPSTR buffer, DWORD size)
 // ---- Metrics ----
 
 #define SM_CYCAPTION 4
+#define SM_CYMENU 15
 #define SM_CXVSCROLL 2
 #define SM_CYHSCROLL 3
 #define SM_CXDLGFRAME 7
@@ -849,11 +850,19 @@ WINBASEAPI HMENU WINAPI GetMenu(HWND window);
 // Shows the pop-up menu for OWNER: WM_ENTERMENULOOP, WM_INITMENUPOPUP, a
 // modal loop (kind ORX_MODAL_MENU, its text the items as "id<TAB>text" lines)
 // whose answer is the chosen id (0: none), WM_UNINITMENUPOPUP and
-// WM_EXITMENULOOP, in that order. A chosen item that exists and is enabled
+// WM_EXITMENULOOP, in that order. The menu is a window of class "OrxMenu" at
+// X, Y on the screen, the loop's window, which takes the keys and the mouse:
+// arrows move (into and out of cascades), Enter or a click chooses, Esc or a
+// press outside leaves. On a screen the loop waits for the person; headless
+// an unscripted menu closes at once. A chosen item that exists and is enabled
 // is posted to OWNER as WM_COMMAND, or answered with TPM_RETURNCMD; else 0.
 WINBASEAPI BOOL WINAPI TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved,
                                       HWND owner, const RECT *rect);
 // The user opens the pop-up at POSITION of WINDOW's menu bar: WM_INITMENU
-// with the bar first, then as TrackPopupMenu.
+// with the bar first, then as TrackPopupMenu, below the item's place; left
+// and right arrows open the bar's neighbouring pop-ups.
 WINBASEAPI BOOL WINAPI OrxOpenMenuBarItem(HWND window, int position);
+// The places of the items of WINDOW's menu bar (in its coordinates), by
+// position, as the window draws them.
+WINBASEAPI BOOL WINAPI OrxSetMenuBarPlaces(HWND window, const RECT *places, int count);
 }

@@ -13,6 +13,12 @@ struct ORX_DRAWING_HOOKS {
   LRESULT (*erase)(HWND window, WPARAM dc);
   // A window was shown, hidden, moved, sized, renamed or destroyed.
   void (*changed)(HWND window);
+  // The size of the open menu window of MENU, and its painting with the item
+  // at HIGHLIGHTED (-1: none) highlighted.
+  SIZE (*measure_menu)(HMENU menu);
+  void (*paint_menu)(HWND window, HMENU menu, int highlighted);
+  // Whether windows are shown on a screen, where a person answers menus.
+  BOOL (*on_screen)(void);
 };
 WINBASEAPI void WINAPI OrxSetDrawingHooks(const ORX_DRAWING_HOOKS *hooks);
 

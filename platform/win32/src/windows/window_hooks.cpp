@@ -2,6 +2,7 @@
 // windows by the screen presenter.
 #include "window_state.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace win32::window {
@@ -10,6 +11,9 @@ namespace {
 
 std::atomic<LRESULT (*)(HWND, WPARAM)> eraseHook{nullptr};
 std::atomic<void (*)(HWND)> changedHook{nullptr};
+std::atomic<SIZE (*)(HMENU)> measureMenuHook{nullptr};
+std::atomic<void (*)(HWND, HMENU, int)> paintMenuHook{nullptr};
+std::atomic<BOOL (*)(void)> onScreenHook{nullptr};
 
 } // namespace
 
@@ -23,6 +27,24 @@ void notify_changed(HWND window) {
     changed(window);
 }
 
+SIZE measure_menu(HMENU menu) {
+  auto measure = measureMenuHook.load();
+  return measure ? measure(menu) : SIZE{120, 19 * std::max(1, GetMenuItemCount(menu))};
+}
+
+bool paint_menu(HWND window, HMENU menu, int highlighted) {
+  auto paint = paintMenuHook.load();
+  if (!paint)
+    return false;
+  paint(window, menu, highlighted);
+  return true;
+}
+
+bool on_screen() {
+  auto screen = onScreenHook.load();
+  return screen && screen();
+}
+
 } // namespace win32::window
 
 using namespace win32::window;
@@ -30,6 +52,9 @@ using namespace win32::window;
 extern "C" void WINAPI OrxSetDrawingHooks(const ORX_DRAWING_HOOKS *hooks) {
   eraseHook = hooks ? hooks->erase : nullptr;
   changedHook = hooks ? hooks->changed : nullptr;
+  measureMenuHook = hooks ? hooks->measure_menu : nullptr;
+  paintMenuHook = hooks ? hooks->paint_menu : nullptr;
+  onScreenHook = hooks ? hooks->on_screen : nullptr;
 }
 
 extern "C" ULONG_PTR WINAPI GetClassLongPtrA(HWND handle, int index) {
