@@ -36,6 +36,8 @@ public:
   // The first button with COMMANDID, or null.
   IToolBarButton *buttonWithId(unsigned long commandId) const;
   IFrameWindow *frame() const { return frame_; }
+  // Paints the bar's face.
+  bool handleDefault(IEvent &event) override;
 
 private:
   IFrameWindow *frame_;

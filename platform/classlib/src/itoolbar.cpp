@@ -54,10 +54,27 @@ IToolBar &IToolBar::layOutButtons() {
   for (const auto &button : buttons_) {
     const long width = button->viewSize().width();
     button->moveSizeTo(IRectangle(IPoint(x, gap), IPoint(x + width, gap + highest)));
+    InvalidateRect(button->handle(), nullptr, TRUE);
     x += width + gap;
   }
   frame_->setExtensionSize(this, highest + 2 * gap);
+  InvalidateRect(handle_, nullptr, TRUE);
   return *this;
+}
+
+bool IToolBar::handleDefault(IEvent &event) {
+  if (event.eventId() != WM_PAINT)
+    return false;
+  PAINTSTRUCT paint{};
+  if (BeginPaint(handle_, &paint)) {
+    using namespace classlib::paint;
+    fill(paint.hdc, at_origin(size_), system_colour(COLOR_BTNFACE));
+    fill(paint.hdc,
+         IRectangle(IPoint(0, size_.height() - 1), IPoint(size_.width(), size_.height())),
+         system_colour(COLOR_BTNSHADOW));
+    EndPaint(handle_, &paint);
+  }
+  return true;
 }
 
 IToolBar &IToolBar::setButtonView(unsigned view) {

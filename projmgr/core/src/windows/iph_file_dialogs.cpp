@@ -67,6 +67,9 @@ IPHDelete::IPHDelete(IWindow *owner, Mode mode, IString file)
                                          ISystemPointerHandle(ISystemPointerHandle::questionIcon));
   question_ = std::make_unique<IStaticText>(2013, inner_.get(), inner_.get());
   question_->setText(IPHMessageText(1000, *resources_, file.data()).data());
+  // The question takes the room of its text in the canvas.
+  question_->setMinimumSize(
+      ISize(question_->font().textWidth(question_->text()), question_->font().charHeight()));
   yes_ = std::make_unique<IPushButton>(2009, buttons_.get(), buttons_.get(), IRectangle(),
                                        IControl::tabStop | IPushButton::defaultButton);
   yesToAll_ = std::make_unique<IPushButton>(2010, buttons_.get(), buttons_.get());
