@@ -67,22 +67,22 @@ TEST_F(ContainerViews, EachViewFillsRowsOrColumns) {
     EXPECT_EQ(container.iconSize(), c.iconSize);
     const IRectangle first = cell(0), second = cell(1);
     EXPECT_EQ(first.minPoint(), IPoint(0, 0));
-    if (c.secondBeside)
-      EXPECT_EQ(second.minPoint(), IPoint(first.size().width(), 0));
-    else
-      EXPECT_EQ(second.minPoint(), IPoint(0, first.size().height()));
+    const IPoint beside(first.size().width(), 0), below(0, first.size().height());
+    EXPECT_EQ(second.minPoint(), c.secondBeside ? beside : below);
     // The last cell: in a later column when the view flows, below the
     // view in one column.
     const IRectangle last = cell(39);
-    if (c.flowed)
+    if (c.flowed) {
       EXPECT_GT(last.minPoint().x(), 0);
-    else if (!c.secondBeside)
+    } else if (!c.secondBeside) {
       EXPECT_EQ(last.minPoint(), IPoint(0, 39 * first.size().height()));
+    }
     // A point in a cell finds its object; beside the one column, none.
     const IPoint inSecond(second.minPoint().x() + 2, second.minPoint().y() + 2);
     EXPECT_EQ(container.objectAt(inSecond), container.rows()[1]);
-    if (!c.flowed && !c.secondBeside)
+    if (!c.flowed && !c.secondBeside) {
       EXPECT_EQ(container.objectAt(IPoint(first.size().width() + 5, 2)), nullptr);
+    }
   }
 }
 
