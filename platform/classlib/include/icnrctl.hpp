@@ -284,8 +284,10 @@ private:
   View view_ = detailsView;
   bool flowed_ = false;
   bool miniIcons_ = false;
+  // The icon views' cell, for the texts and font it was measured with.
   mutable ISize cellSize_;
   mutable bool cellSizeValid_ = false;
+  mutable IFont cellFont_{"", 0};
   bool titles_ = true;
   NodeTable nodes_;
   Node top_;

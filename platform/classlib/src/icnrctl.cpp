@@ -582,9 +582,10 @@ IContainerControl &IContainerControl::refresh() {
 }
 
 void IContainerControl::changed(bool structure) {
-  if (structure)
+  if (structure) {
     rowsValid_ = false;
-  cellSizeValid_ = false;
+    cellSizeValid_ = false;
+  }
   refresh();
 }
 

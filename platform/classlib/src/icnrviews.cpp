@@ -17,9 +17,11 @@ constexpr long widestText = 200;
 } // namespace
 
 void IContainerControl::setView(View view) {
+  // Another view starts at its top; the same one keeps its place.
+  if (view != view_)
+    scrollTop_ = 0;
   view_ = view;
   details_ = view == detailsView;
-  scrollTop_ = 0;
   changed(true);
 }
 
@@ -64,8 +66,9 @@ long IContainerControl::iconSize() const {
 bool IContainerControl::fillsColumns() const { return flowed_ || view_ != iconView; }
 
 ISize IContainerControl::cellSize() const {
-  if (cellSizeValid_)
+  if (cellSizeValid_ && cellFont_ == font())
     return cellSize_;
+  cellFont_ = font();
   long text = 0;
   for (const IContainerObject *object : rows())
     text = std::max(text, classlib::paint::text_width(font(), object->iconText()));

@@ -42,7 +42,7 @@ class ProjectWindowImages : public ::testing::Test {
 protected:
   IPHProjectWindow &open(const std::vector<std::pair<std::string, std::string>> &config,
                          const std::vector<std::string> &files) {
-    ASSERT_TRUE_OR_THROW(OrxMapDrive('P', (fixture.dir + "/Mixed").c_str()));
+    EXPECT_TRUE(OrxMapDrive('P', (fixture.dir + "/Mixed").c_str()));
     const std::string icons = fixture.dir + "/Icons";
     std::filesystem::create_directories(icons);
     // Blue for the COBOL sources, teal for the rest (the ids give the colour).
@@ -58,13 +58,7 @@ protected:
                     {"Types::Any", {{"mask", "*"}}}})));
     for (const std::string &file : files)
       writeBytes(fixture.dir + "/Mixed/Src/" + file, "x");
-    std::vector<Section> sections = fixture.common();
-    sections[2].keys = {{"defaultDir", "P:\\Src"}, {"dirs", "P:\\Src"}};
-    Section info{"ConfigInfo", {}};
-    for (const auto &[key, value] : config)
-      info.keys.push_back({key, value});
-    sections.push_back(info);
-    writeBytes(fixture.project, sectionKeyText(sections));
+    fixture.writeProject("P:\\Src", "P:\\Src", config);
     project = IPHProject::find(fixture.project.c_str());
     project->openWindow();
     IPHProjectWindow &window = *project->window();
@@ -96,10 +90,12 @@ protected:
     return boxes;
   }
 
-  // Throws out of the set-up step of a test when CONDITION fails.
-  static void ASSERT_TRUE_OR_THROW(bool condition) {
-    if (!condition)
-      throw std::runtime_error("set-up failed");
+  // The window's dump and image against the references NAME.txt and
+  // NAME.png.
+  void expectAsReferences(IPHProjectWindow &window, const std::string &name) const {
+    const std::string dump = pm_images::stableDump(window.handle());
+    EXPECT_EQ(dump, referenceDump(name + ".txt", dump));
+    EXPECT_EQ(compareImage(window.handle(), name + ".png", glyphBoxes(window)), "");
   }
 
   ProjectFixture fixture;
@@ -130,9 +126,7 @@ TEST_F(ProjectWindowImages, IconViewWithButtonsOfBitmapAndText) {
   EXPECT_GT(container.objectRect(rows[1]).minPoint().x(), 0);
   EXPECT_EQ(buttonItems(window.projectToolBar()),
             (std::vector<std::string>{"bitmap 3 above text", "bitmap 2 above text"}));
-  const std::string dump = pm_images::stableDump(window.handle());
-  EXPECT_EQ(dump, referenceDump("project_icon_view.txt", dump));
-  EXPECT_EQ(compareImage(window.handle(), "project_icon_view.png", glyphBoxes(window)), "");
+  expectAsReferences(window, "project_icon_view");
 }
 
 TEST_F(ProjectWindowImages, FlowedIconViewOfMiniIconsWithTextButtons) {
@@ -152,9 +146,7 @@ TEST_F(ProjectWindowImages, FlowedIconViewOfMiniIconsWithTextButtons) {
   EXPECT_GT(container.objectRect(rows[1]).minPoint().y(), 0);
   EXPECT_GT(container.objectRect(rows.back()).minPoint().x(), 0);
   EXPECT_EQ(buttonItems(window.projectToolBar()), (std::vector<std::string>{"text", "text"}));
-  const std::string dump = pm_images::stableDump(window.handle());
-  EXPECT_EQ(dump, referenceDump("project_flowed_mini_icons.txt", dump));
-  EXPECT_EQ(compareImage(window.handle(), "project_flowed_mini_icons.png", glyphBoxes(window)), "");
+  expectAsReferences(window, "project_flowed_mini_icons");
 }
 
 // The folder's text is the project's real directory: the tree's icons are

@@ -6,6 +6,8 @@
 #include <iwindow.hpp>
 #include <iwindow_dump.hpp>
 
+#include <tool_output.h>
+
 #include <win32/gdi.h>
 #include <windows.h>
 
@@ -24,17 +26,11 @@ inline std::string referencePath(const std::string &name) {
 
 inline bool regenerating() { return std::getenv("ORX_PM_REGENERATE") != nullptr; }
 
+// COMMAND's output, and its status when it failed.
 inline std::string run(const std::string &command) {
-  std::string out;
-  FILE *pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr)
-    return "popen failed";
-  char buffer[256];
-  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
-    out += buffer;
-  if (const int status = ::pclose(pipe); status != 0)
-    out += "exit " + std::to_string(status);
-  return out;
+  int status = 0;
+  const std::string out = tool_output(command, &status);
+  return status == 0 ? out : out + "exit " + std::to_string(status);
 }
 
 // Where CHILD lies in FRAME's image.
