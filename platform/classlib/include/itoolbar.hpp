@@ -29,7 +29,8 @@ public:
   IToolBar &addAsLast(IToolBarButton *button);
   std::vector<IToolBarButton *> buttons() const;
   // Puts every button back in its place, in the order added, each as wide
-  // as its view needs, and makes the bar as high as the highest.
+  // as its view needs, and makes the bar as high as the highest (its strip
+  // is laid out again only when that height changes).
   IToolBar &layOutButtons();
   // Gives every button VIEW and lays them out.
   IToolBar &setButtonView(unsigned view);
@@ -41,6 +42,7 @@ public:
 
 private:
   IFrameWindow *frame_;
+  long strip_ = height;
   std::vector<std::unique_ptr<IToolBarButton>> buttons_;
 };
 

@@ -57,7 +57,11 @@ IToolBar &IToolBar::layOutButtons() {
     InvalidateRect(button->handle(), nullptr, TRUE);
     x += width + gap;
   }
-  frame_->setExtensionSize(this, highest + 2 * gap);
+  // The strip is laid out again only when its height changes.
+  if (highest + 2 * gap != strip_) {
+    strip_ = highest + 2 * gap;
+    frame_->setExtensionSize(this, strip_);
+  }
   InvalidateRect(handle_, nullptr, TRUE);
   return *this;
 }
