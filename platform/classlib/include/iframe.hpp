@@ -75,6 +75,12 @@ public:
   // client area at LOCATION; a second call for it replaces its strip.
   IFrameWindow &addExtension(IWindow *extension, Location location, long thickness);
   IFrameWindow &removeExtension(IWindow *extension);
+  // One line per item of the menu bar, submenus depth first: "menu " and
+  // the texts from the bar down joined by " > ", then " (id)"; separators
+  // are left out.
+  std::vector<std::string> dumpItems() const override;
+  // A new thickness for EXTENSION, which keeps its place among the others.
+  IFrameWindow &setExtensionSize(IWindow *extension, long thickness);
   // Gives the extensions their strips and the client the rest again.
   IFrameWindow &layOutExtensions();
   // The client window's rectangle in the frame's coordinates.

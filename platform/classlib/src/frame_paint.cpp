@@ -213,31 +213,6 @@ void paint_frame(HDC dc, HWND frame, const Look &look, long width, long height) 
   }
 }
 
-void paint_button(HDC dc, long width, long height, HBITMAP bitmap, const std::string &text,
-                  bool enabled, bool pressed) {
-  const Box all{0, 0, width, height};
-  const uint32_t face = system_colour(COLOR_BTNFACE);
-  fill_rect(dc, all, face);
-  edge(dc, all, pressed);
-  const long shift = pressed ? 1 : 0;
-  BITMAP info{};
-  if (bitmap && GetObjectA(bitmap, sizeof info, &info) > 0) {
-    const long x = (width - info.bmWidth) / 2 + shift, y = (height - info.bmHeight) / 2 + shift;
-    OrxDrawBitmap(dc, static_cast<int>(x), static_cast<int>(y), bitmap);
-    if (!enabled) {
-      // Every other pixel of the picture in the face colour: drawn grey.
-      for (long py = std::max(1L, y); py < std::min(height - 1, y + info.bmHeight); ++py)
-        for (long px = std::max(1L, x) + ((py + x) & 1); px < std::min(width - 1, x + info.bmWidth);
-             px += 2)
-          fill_rect(dc, Box{px, py, px + 1, py + 1}, face);
-    }
-    return;
-  }
-  paint::draw_text(dc, IRectangle(IPoint(shift, shift), IPoint(width + shift, height + shift)),
-                   text, menu_font(), system_colour(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT),
-                   DT_CENTER | DT_VCENTER);
-}
-
 void paint_text_strip(HDC dc, long width, long height, const std::string &text) {
   fill_rect(dc, Box{0, 0, width, height}, system_colour(COLOR_BTNFACE));
   edge(dc, Box{0, 0, width, height}, true);

@@ -60,9 +60,6 @@ void paint_frame(HDC dc, HWND frame, const Look &look, long width, long height);
 // TEXT with "&x" marks in R, the mnemonic underlined, left aligned and
 // centred vertically.
 void paint_mnemonic_text(HDC dc, const RECT &r, const std::string &text, uint32_t colour);
-// A tool bar button: its face, edges and bitmap, drawn disabled or pressed.
-void paint_button(HDC dc, long width, long height, HBITMAP bitmap, const std::string &text,
-                  bool enabled, bool pressed);
 // A strip of text on the face colour (the info area).
 void paint_text_strip(HDC dc, long width, long height, const std::string &text);
 // A fly-over text box.

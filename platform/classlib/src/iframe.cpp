@@ -179,6 +179,14 @@ IFrameWindow &IFrameWindow::removeExtension(IWindow *extension) {
   return *this;
 }
 
+IFrameWindow &IFrameWindow::setExtensionSize(IWindow *extension, long thickness) {
+  for (Extension &each : extensions_)
+    if (each.window == extension)
+      each.thickness = std::max(0L, thickness);
+  layout();
+  return *this;
+}
+
 IFrameWindow &IFrameWindow::layOutExtensions() {
   layout();
   return *this;
@@ -506,4 +514,31 @@ void IFrameWindow::notePointer(IWindow *window) {
   const std::vector<PointerWatcher *> watchers = watchers_;
   for (PointerWatcher *watcher : watchers)
     watcher->pointerOver(window);
+}
+
+namespace {
+
+void dumpMenu(HMENU menu, const std::string &path, std::vector<std::string> &out) {
+  const int count = GetMenuItemCount(menu);
+  for (int position = 0; position < count; ++position) {
+    char text[256] = {};
+    GetMenuStringA(menu, static_cast<UINT>(position), text, sizeof text, MF_BYPOSITION);
+    HMENU sub = GetSubMenu(menu, position);
+    const UINT id = sub ? OrxGetMenuId(sub) : GetMenuItemID(menu, position);
+    if (!sub && id == 0)
+      continue; // a separator
+    const std::string shown = path.empty() ? std::string(text) : path + " > " + text;
+    out.push_back("menu " + shown + " (" + std::to_string(id) + ")");
+    if (sub)
+      dumpMenu(sub, shown, out);
+  }
+}
+
+} // namespace
+
+std::vector<std::string> IFrameWindow::dumpItems() const {
+  std::vector<std::string> out;
+  if (HMENU bar = GetMenu(handle_))
+    dumpMenu(bar, "", out);
+  return out;
 }

@@ -187,6 +187,14 @@ WINBASEAPI int WINAPI GetObjectA(HGDIOBJ object, int size, LPVOID buffer);
 // a context or bitmap that does not exist.
 WINBASEAPI BOOL WINAPI OrxDrawBitmap(HDC dc, int x, int y, HBITMAP bitmap);
 
+// Draws ICON with its top left at X, Y, scaled to WIDTH by HEIGHT (0: its
+// own size), its transparent pixels left as they are; STEP and BRUSH are
+// not used, FLAGS DI_NORMAL. FALSE for a context or icon that does not
+// exist.
+#define DI_NORMAL 0x0003
+WINBASEAPI BOOL WINAPI DrawIconEx(HDC dc, int x, int y, HICON icon, int width, int height,
+                                  UINT step, HBRUSH brush, UINT flags);
+
 // 0 for an unknown index.
 WINBASEAPI DWORD WINAPI GetSysColor(int index);
 // A brush of the system colour that is never deleted; NULL for an unknown

@@ -270,12 +270,10 @@ WINBASEAPI BOOL WINAPI UnregisterClassA(LPCSTR class_name, HINSTANCE instance);
 
 // PARENT HWND_MESSAGE makes a message-only window; NULL a top-level one.
 // Sends WM_NCCREATE and WM_CREATE; NULL when either refuses.
-WINBASEAPI HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name,
-                                       LPCSTR window_name, DWORD style, int x,
-                                       int y, int width, int height,
-                                       HWND parent, HMENU menu,
-                                       HINSTANCE instance, LPVOID param);
-#define CreateWindowA(cls, name, style, x, y, w, h, parent, menu, inst, param) \
+WINBASEAPI HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name,
+                                       DWORD style, int x, int y, int width, int height,
+                                       HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
+#define CreateWindowA(cls, name, style, x, y, w, h, parent, menu, inst, param)                     \
   CreateWindowExA(0, cls, name, style, x, y, w, h, parent, menu, inst, param)
 // Only the owning thread may destroy a window (ERROR_ACCESS_DENIED).
 // Sends WM_DESTROY and WM_NCDESTROY; posted messages and timers of the
@@ -287,43 +285,35 @@ WINBASEAPI HWND WINAPI GetParent(HWND window);
 // parent's coordinates; answers the old parent. Only child windows move, and
 // never under themselves or one of their children (ERROR_INVALID_PARAMETER).
 WINBASEAPI HWND WINAPI SetParent(HWND child, HWND new_parent);
-WINBASEAPI DWORD WINAPI GetWindowThreadProcessId(HWND window,
-                                                 LPDWORD process_id);
+WINBASEAPI DWORD WINAPI GetWindowThreadProcessId(HWND window, LPDWORD process_id);
 // WM_NCCREATE answers TRUE, WM_CLOSE destroys the window, others answer 0.
-WINBASEAPI LRESULT WINAPI DefWindowProcA(HWND window, UINT message,
-                                         WPARAM wparam, LPARAM lparam);
-WINBASEAPI LRESULT WINAPI CallWindowProcA(WNDPROC procedure, HWND window,
-                                          UINT message, WPARAM wparam,
-                                          LPARAM lparam);
+WINBASEAPI LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+WINBASEAPI LRESULT WINAPI CallWindowProcA(WNDPROC procedure, HWND window, UINT message,
+                                          WPARAM wparam, LPARAM lparam);
 // INDEX is a GWLP_ value or a byte offset into the class's window extra
 // bytes. Set answers the previous value.
 WINBASEAPI LONG_PTR WINAPI GetWindowLongPtrA(HWND window, int index);
-WINBASEAPI LONG_PTR WINAPI SetWindowLongPtrA(HWND window, int index,
-                                             LONG_PTR value);
+WINBASEAPI LONG_PTR WINAPI SetWindowLongPtrA(HWND window, int index, LONG_PTR value);
 WINBASEAPI LONG WINAPI GetWindowLongA(HWND window, int index);
 WINBASEAPI LONG WINAPI SetWindowLongA(HWND window, int index, LONG value);
 
 // Posted messages: FALSE with ERROR_INVALID_WINDOW_HANDLE for a window that
 // does not exist (also one already destroyed). A NULL window posts a thread
 // message to the caller's own queue.
-WINBASEAPI BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wparam,
-                                    LPARAM lparam);
+WINBASEAPI BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 // FALSE with ERROR_INVALID_THREAD_ID when the thread has no message queue.
-WINBASEAPI BOOL WINAPI PostThreadMessageA(DWORD thread_id, UINT message,
-                                          WPARAM wparam, LPARAM lparam);
+WINBASEAPI BOOL WINAPI PostThreadMessageA(DWORD thread_id, UINT message, WPARAM wparam,
+                                          LPARAM lparam);
 // Answers the window procedure's result; 0 when the window is gone (also
 // when it is destroyed while the sender waits).
-WINBASEAPI LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wparam,
-                                       LPARAM lparam);
+WINBASEAPI LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 // Waits for a message of WINDOW (NULL: any window or thread message;
 // (HWND)-1: thread messages only) in [FIRST, LAST] (both 0: all). Messages
 // outside the filter stay queued in order. Answers 0 for WM_QUIT (which
 // passes every filter), -1 for an invalid window, non-zero otherwise.
-WINBASEAPI BOOL WINAPI GetMessageA(LPMSG message, HWND window, UINT first,
-                                   UINT last);
+WINBASEAPI BOOL WINAPI GetMessageA(LPMSG message, HWND window, UINT first, UINT last);
 // The same without waiting; FALSE when no message matches.
-WINBASEAPI BOOL WINAPI PeekMessageA(LPMSG message, HWND window, UINT first,
-                                    UINT last, UINT remove);
+WINBASEAPI BOOL WINAPI PeekMessageA(LPMSG message, HWND window, UINT first, UINT last, UINT remove);
 WINBASEAPI LRESULT WINAPI DispatchMessageA(const MSG *message);
 // Posts WM_CHAR for the keys that give a character; TRUE when it did.
 WINBASEAPI BOOL WINAPI TranslateMessage(const MSG *message);
@@ -340,8 +330,7 @@ WINBASEAPI BOOL WINAPI OrxWaitForSentMessage(HWND window);
 // and a thread timer; otherwise ID is answered. WM_TIMER comes after every
 // other posted message, at most one pending per timer; with a TIMERPROC,
 // DispatchMessageA calls it instead of the window procedure.
-WINBASEAPI UINT_PTR WINAPI SetTimer(HWND window, UINT_PTR id, UINT elapse_ms,
-                                    TIMERPROC procedure);
+WINBASEAPI UINT_PTR WINAPI SetTimer(HWND window, UINT_PTR id, UINT elapse_ms, TIMERPROC procedure);
 WINBASEAPI BOOL WINAPI KillTimer(HWND window, UINT_PTR id);
 
 #define MB_OK 0x00000000L
@@ -379,8 +368,7 @@ WINBASEAPI BOOL WINAPI KillTimer(HWND window, UINT_PTR id);
 
 // Headless: a modal loop (OrxRunModalLoop) over a box window; answered by
 // the modal script, else the next scripted answer, else its default button.
-WINBASEAPI int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption,
-                                  UINT type);
+WINBASEAPI int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 // Recorded in the modal log, never sounded.
 WINBASEAPI BOOL WINAPI MessageBeep(UINT type);
 
@@ -396,8 +384,7 @@ struct ORX_MESSAGE_BOX_RECORD {
 WINBASEAPI void WINAPI OrxScriptMessageBoxAnswer(int answer);
 WINBASEAPI DWORD WINAPI OrxMessageBoxCount(void);
 // Record INDEX (0 = first box shown); FALSE when there is none.
-WINBASEAPI BOOL WINAPI OrxGetMessageBoxRecord(DWORD index,
-                                              ORX_MESSAGE_BOX_RECORD *record);
+WINBASEAPI BOOL WINAPI OrxGetMessageBoxRecord(DWORD index, ORX_MESSAGE_BOX_RECORD *record);
 WINBASEAPI DWORD WINAPI OrxMessageBeepCount(void);
 // The type of beep INDEX (0 = first); 0xFFFFFFFF when there is none.
 WINBASEAPI UINT WINAPI OrxGetMessageBeep(DWORD index);
@@ -780,6 +767,15 @@ WINBASEAPI BOOL WINAPI IsClipboardFormatAvailable(UINT format);
 #define MF_BYPOSITION 0x0400
 #define MF_SEPARATOR 0x0800
 
+#define IDI_APPLICATION MAKEINTRESOURCEA(32512)
+#define IDI_HAND MAKEINTRESOURCEA(32513)
+#define IDI_QUESTION MAKEINTRESOURCEA(32514)
+#define IDI_EXCLAMATION MAKEINTRESOURCEA(32515)
+#define IDI_ASTERISK MAKEINTRESOURCEA(32516)
+#define IDI_ERROR IDI_HAND
+#define IDI_WARNING IDI_EXCLAMATION
+#define IDI_INFORMATION IDI_ASTERISK
+
 extern "C" {
 
 WINBASEAPI HMENU WINAPI CreateMenu(void);
@@ -794,6 +790,7 @@ WINBASEAPI HMENU WINAPI LoadMenuA(HINSTANCE module, LPCSTR name);
 // The ICON resource NAME of the module's resource file: of its images the one
 // nearest 32 pixels wide. Icons are shared: the same module and name answer
 // the same handle for the life of the process. NULL as for LoadMenuA.
+// With no module, NAME an IDI_ number: the system icon (32 by 32).
 WINBASEAPI HICON WINAPI LoadIconA(HINSTANCE module, LPCSTR name);
 // Test support: the size of the icon's image; FALSE for no icon.
 WINBASEAPI BOOL WINAPI OrxGetIconSize(HICON icon, int *width, int *height);
