@@ -648,11 +648,20 @@ void walk_loop_exit_landing(IlNode *b) {
                                              (flow_label_flags(f->symbol) & LABEL_BLOCKS_LANDING))))
       return;
   }
+  // Only a branch to a marked label can leave for one before the loop: the
+  // blocks before it are searched when the loop holds one.
+  constexpr uint32_t marks = LABEL_BEFORE_LOOP | LABEL_BLOCKS_LANDING;
+  bool marked_branch = false;
+  for (IlBlock *x : loop)
+    for (IlNode *s = x->first; s != nullptr && !marked_branch; s = s->next)
+      marked_branch = labelled_branch(s) && (flow_label_flags(s->symbol) & marks);
+  if (!marked_branch)
+    return;
   std::vector<IlSymbol *> outside;
   for (IlBlock *x = walk_first_block(); x != nullptr && x != head; x = x->next) {
     const IlNode *f = x->first;
     if (f != nullptr && f->opcode == 33 && f->symbol != nullptr &&
-        (flow_label_flags(f->symbol) & (LABEL_BEFORE_LOOP | LABEL_BLOCKS_LANDING)))
+        (flow_label_flags(f->symbol) & marks))
       outside.push_back(f->symbol);
   }
   if (outside.empty())

@@ -126,14 +126,7 @@ uint8_t relation_of(const IlNode *rel, int slot) {
 // A block that belongs to a loop nested in `loop` runs more than once a trip.
 bool in_inner_loop(const LoopRecord *loop, const IlBlock *b) {
   FlowBlock *fb = flow_block_of(b);
-  if (fb == nullptr)
-    return true;
-  for (OptLoop *o = loop_list(); o != nullptr; o = o->next) {
-    const LoopRecord *r = loop_record(o);
-    if (r != loop && r->body.test(fb->index) && blockset_is_subset(r->body, loop->body))
-      return true;
-  }
-  return false;
+  return fb == nullptr || loop_inner_holds(loop, fb);
 }
 
 bool has_call(const IlNode *n) {
@@ -549,7 +542,7 @@ IlNode *preheader_value(const Phase &p, const IlSymbol *sym, int32_t offset, int
   for (IlNode *s = p.preheader->first->prev;; s = s->prev) {
     if (s->opcode == 12 && s->symbol == sym)
       return s->value1 == offset && s->size == size && s->operand_count == 1 ? s->operands[0]
-                                                                              : nullptr;
+                                                                             : nullptr;
     if (s->opcode == 26 || has_call(s))
       return nullptr;
     if (s == p.preheader->first)
@@ -1199,8 +1192,8 @@ const Derived *removal_choice(Phase &p, Basic &b) {
   if (!bound) {
     if (rel->operands[1 - p.closing_slot] != b.bound || !bound_product_fits(p, b, t))
       return nullptr;
-  } else if (!multiply_fits(*bound, t) || !multiply_fits(b.first, t) ||
-             !multiply_fits(b.last, t) || !multiply_fits(b.exit, t)) {
+  } else if (!multiply_fits(*bound, t) || !multiply_fits(b.first, t) || !multiply_fits(b.last, t) ||
+             !multiply_fits(b.exit, t)) {
     return nullptr;
   }
   loop_find_exits(p.loop);
@@ -1390,8 +1383,7 @@ bool stays_in_type(const Phase &p, const Narrow &c) {
     IlNode *x = rel->operands[slot], *bound = rel->operands[1 - slot];
     uint8_t domain = type;
     if (x != stepped) {
-      if (!widening(x) || x->operands[0] != stepped ||
-          !(x->data_type == type || type == 6))
+      if (!widening(x) || x->operands[0] != stepped || !(x->data_type == type || type == 6))
         continue;
       domain = x->data_type;
     }
@@ -1413,8 +1405,7 @@ bool stays_in_type(const Phase &p, const Narrow &c) {
     if (!n)
       return false;
     if (c.step > 0 && (r == REL_LESS || r == REL_LESS_EQUAL))
-      return c.first + c.step <= edge.hi &&
-             (r == REL_LESS ? n->hi - 1 : n->hi) + c.step <= edge.hi;
+      return c.first + c.step <= edge.hi && (r == REL_LESS ? n->hi - 1 : n->hi) + c.step <= edge.hi;
     if (c.step < 0 && (r == REL_GREATER || r == REL_GREATER_EQUAL))
       return c.first + c.step >= edge.lo &&
              (r == REL_GREATER ? n->lo + 1 : n->lo) + c.step >= edge.lo;
@@ -1465,8 +1456,8 @@ void widen(Phase &p, Narrow &c) {
       widened_read = true;
       continue;
     }
-    bool compared = is_relation(parent) ||
-                    ((parent->opcode == 8 || parent->opcode == 9) && u.slot == 0);
+    bool compared =
+        is_relation(parent) || ((parent->opcode == 8 || parent->opcode == 9) && u.slot == 0);
     if (!compared)
       return;
   }

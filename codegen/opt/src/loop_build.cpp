@@ -23,7 +23,13 @@ struct LoopState {
   std::unordered_map<const IlSymbol *, FlowBlock *> by_label;
   std::vector<std::unique_ptr<LoopRecord>> records;
   LoopRecord *head = nullptr;
+  LoopRecord *last = nullptr;
   FlowBlock *first = nullptr;
+  // By block number: the loop the block heads, and the loops whose body
+  // took the block, whose tail it became and whose preheader it became (as
+  // recorded; a reader checks that the record still says so).
+  std::vector<LoopRecord *> by_head;
+  std::vector<std::vector<LoopRecord *>> holders, tails, preheaders;
   // Gathered on first request after a loop build.
   std::unordered_set<const IlSymbol *> address_taken;
   bool address_taken_known = false;
@@ -72,7 +78,34 @@ FlowBlock *new_flow_block(IlBlock *b) {
   return raw;
 }
 
+// Notes `r` under block number `index` of `table`, once.
+void note_at(std::vector<std::vector<LoopRecord *>> &table, uint32_t index, LoopRecord *r) {
+  if (index >= table.size())
+    table.resize(index + 1);
+  std::vector<LoopRecord *> &at = table[index];
+  if (std::find(at.begin(), at.end(), r) == at.end())
+    at.push_back(r);
+}
+
+const std::vector<LoopRecord *> &noted_at(const std::vector<std::vector<LoopRecord *>> &table,
+                                          uint32_t index) {
+  static const std::vector<LoopRecord *> none;
+  return index < table.size() ? table[index] : none;
+}
+
+void set_tail(LoopRecord *r, FlowBlock *tail) {
+  r->tail = tail;
+  note_at(state.tails, tail->index, r);
+}
+
+void set_preheader(LoopRecord *r, FlowBlock *preheader) {
+  r->preheader = preheader;
+  note_at(state.preheaders, preheader->index, r);
+}
+
 void unlink(LoopRecord *r) {
+  if (state.last == r)
+    state.last = r->previous;
   if (r->previous != nullptr)
     r->previous->next = r->next;
   else
@@ -84,6 +117,8 @@ void unlink(LoopRecord *r) {
 }
 
 void insert_after(LoopRecord *r, LoopRecord *after) {
+  if (state.last == after)
+    state.last = r;
   r->previous = after;
   if (after == nullptr) {
     r->next = state.head;
@@ -98,18 +133,10 @@ void insert_after(LoopRecord *r, LoopRecord *after) {
   after->next = r;
 }
 
-LoopRecord *list_last() {
-  LoopRecord *r = state.head;
-  while (r != nullptr && r->next != nullptr)
-    r = loop_record(r->next);
-  return r;
-}
-
 void record_back_edge(FlowBlock *header, FlowBlock *from, IlNode *jump) {
-  for (LoopRecord *r = state.head; r != nullptr; r = loop_record(r->next)) {
-    if (r->head != header)
-      continue;
-    r->tail = from;
+  if (LoopRecord *r =
+          header->index < state.by_head.size() ? state.by_head[header->index] : nullptr) {
+    set_tail(r, from);
     r->back_edge = jump;
     // Stay behind every loop nested in this one.
     LoopRecord *after = r;
@@ -126,22 +153,24 @@ void record_back_edge(FlowBlock *header, FlowBlock *from, IlNode *jump) {
   *static_cast<OptLoop *>(r) = OptLoop{};
   r->head = header;
   r->header = header->block;
-  r->tail = from;
+  set_tail(r, from);
   r->back_edge = jump;
   r->previous = nullptr;
   r->preheader = nullptr;
   r->level = 0;
   state.records.push_back(std::move(rec));
-  insert_after(r, list_last());
+  if (header->index >= state.by_head.size())
+    state.by_head.resize(header->index + 1, nullptr);
+  state.by_head[header->index] = r;
+  insert_after(r, state.last);
 }
 
 bool validate(LoopRecord *r) {
   uint32_t h = r->head->index, t = r->tail->index;
   if (h != t) {
     for (FlowBlock *b = r->head->next; b != nullptr && b->index <= t; b = b->next)
-      for (uint32_t p = 0; p < b->predecessors.words.size() * 32; ++p)
-        if (b->predecessors.test(p) && (p < h || p > t))
-          return false;
+      if (b->predecessors.any([&](uint32_t p) { return p < h || p > t; }))
+        return false;
   }
   BlockSet body;
   body.set(h);
@@ -151,6 +180,7 @@ bool validate(LoopRecord *r) {
   for (FlowBlock *b = r->head; b != nullptr && b->index <= t; b = b->next)
     body.set(b->index);
   r->body = std::move(body);
+  r->body.each([&](uint32_t i) { note_at(state.holders, i, r); });
   return true;
 }
 
@@ -248,39 +278,37 @@ void note_exits_of(LoopRecord *loop, IlNode *s) {
 // front of it; false when `at` heads a loop enclosing `loop`, whose run the
 // new block would leave.
 bool enclosing_runs_allow(const LoopRecord *loop, const FlowBlock *at) {
-  for (LoopRecord *r = state.head; r != nullptr; r = loop_record(r->next))
-    if (r != loop && r->head == at && r->body.test(loop->head->index))
-      return false;
-  return true;
+  const LoopRecord *r = at->index < state.by_head.size() ? state.by_head[at->index] : nullptr;
+  return r == nullptr || r == loop || !loop_listed(r) || r->head != at ||
+         !r->body.test(loop->head->index);
 }
 
 void join_enclosing_runs(const LoopRecord *loop, const FlowBlock *at, const FlowBlock *made) {
-  for (LoopRecord *r = state.head; r != nullptr; r = loop_record(r->next))
-    if (r != loop && r->head != at && r->body.test(at->index))
-      r->body.set(made->index);
+  // Copied: adding to a body may add to the table read.
+  std::vector<LoopRecord *> holders = noted_at(state.holders, at->index);
+  for (LoopRecord *r : holders)
+    if (r != loop && loop_listed(r) && r->head != at && r->body.test(at->index))
+      loop_body_add(r, made->index);
 }
 
 // Moves the edges from the loop's blocks to `to` onto a new block in front of it.
 FlowBlock *split_for_loop(LoopRecord *loop, FlowBlock *to) {
   FlowBlock *made = flow_block_insert_before(to);
-  for (uint32_t i = 0; i < to->predecessors.words.size() * 32; ++i) {
-    if (!to->predecessors.test(i) || !loop->body.test(i))
-      continue;
+  to->predecessors.each([&](uint32_t i) {
+    if (!loop->body.test(i))
+      return;
     FlowBlock *from = flow_block_number(i);
     to->predecessors.clear(i);
     from->successors.clear(to->index);
     add_edge(from, made);
-  }
+  });
   add_edge(made, to);
   join_enclosing_runs(loop, to, made);
   return made;
 }
 
 bool only_loop_reaches(const LoopRecord *loop, const FlowBlock *b) {
-  for (uint32_t i = 0; i < b->predecessors.words.size() * 32; ++i)
-    if (b->predecessors.test(i) && !loop->body.test(i))
-      return false;
-  return true;
+  return blockset_is_subset(b->predecessors, loop->body);
 }
 
 // Whether every exit can get a block of its own: no return, no transfer
@@ -316,11 +344,9 @@ bool BlockSet::empty() const {
 }
 
 bool blockset_is_subset(const BlockSet &a, const BlockSet &b) {
-  for (size_t i = 0; i < a.words.size(); ++i) {
-    uint32_t in_b = i < b.words.size() ? b.words[i] : 0;
-    if (a.words[i] & ~in_b)
+  for (size_t i = 0; i < a.words.size(); ++i)
+    if (a.words[i] & ~b.word(a.base + i))
       return false;
-  }
   return true;
 }
 
@@ -345,20 +371,13 @@ bool blockset_walk_preds(FlowBlock *block, BlockSet &set) {
     FlowBlock *b = work.back();
     work.pop_back();
     bool any = false;
-    for (uint32_t w = 0; w < b->predecessors.words.size(); ++w) {
-      if (b->predecessors.words[w] == 0)
-        continue;
-      for (uint32_t bit = 0; bit < 32; ++bit) {
-        if (!((b->predecessors.words[w] >> bit) & 1))
-          continue;
-        any = true;
-        uint32_t p = w * 32 + bit;
-        if (set.test(p))
-          continue;
-        set.set(p);
-        work.push_back(flow_block_number(p));
-      }
-    }
+    b->predecessors.each([&](uint32_t p) {
+      any = true;
+      if (set.test(p))
+        return;
+      set.set(p);
+      work.push_back(flow_block_number(p));
+    });
     if (!any)
       return false;
   }
@@ -423,6 +442,7 @@ bool pass_loop_build(IlBlock *first) {
         (last == nullptr || !(il_attr_table[last->opcode].attributes & IL_NO_FALLTHROUGH)))
       add_edge(fb, fb->next);
   }
+  uint32_t place = 0;
   for (LoopRecord *r = state.head; r != nullptr;) {
     LoopRecord *next = loop_record(r->next);
     if (!validate(r)) {
@@ -430,6 +450,7 @@ bool pass_loop_build(IlBlock *first) {
       r = next;
       continue;
     }
+    r->place = place++;
     LoopRecord *prev = r->previous;
     if (prev == nullptr)
       r->level = 1;
@@ -477,9 +498,10 @@ IlBlock *loop_preheader(LoopRecord *loop) {
     scratch.set(p->index);
     usable = blockset_walk_preds(header, scratch);
     scratch.clear(p->index);
-    for (uint32_t i = 0; i < scratch.words.size() * 32; ++i)
+    scratch.each([&](uint32_t i) {
       if (loop->body.test(i))
         scratch.clear(i);
+    });
     usable = usable && scratch.empty();
   }
   if (usable) {
@@ -491,15 +513,15 @@ IlBlock *loop_preheader(LoopRecord *loop) {
         usable = false;
   }
   if (usable) {
-    loop->preheader = p;
+    set_preheader(loop, p);
     return p->block;
   }
   FlowBlock *nb = flow_block_insert_before(header);
   IlSymbol *old_label = header->block->first->symbol;
   IlSymbol *new_label = nb->block->first->symbol;
-  for (uint32_t i = 0; i < header->predecessors.words.size() * 32; ++i) {
-    if (!header->predecessors.test(i) || i == header->index || loop->body.test(i))
-      continue;
+  header->predecessors.each([&](uint32_t i) {
+    if (i == header->index || loop->body.test(i))
+      return;
     FlowBlock *from = flow_block_number(i);
     for (IlNode *s = from->block->first; s != nullptr; s = s->next)
       redirect(s, old_label, new_label);
@@ -507,18 +529,77 @@ IlBlock *loop_preheader(LoopRecord *loop) {
     nb->predecessors.set(i);
     from->successors.clear(header->index);
     from->successors.set(nb->index);
-  }
+  });
   add_edge(nb, header);
-  for (LoopRecord *r = loop_record(loop->next); r != nullptr; r = loop_record(r->next))
-    if (r->body.test(header->index))
-      r->body.set(nb->index);
-  loop->preheader = nb;
+  if (loop_listed(loop)) {
+    std::vector<LoopRecord *> holders = noted_at(state.holders, header->index);
+    for (LoopRecord *r : holders)
+      if (loop_listed(r) && r->place > loop->place && r->body.test(header->index))
+        loop_body_add(r, nb->index);
+  }
+  set_preheader(loop, nb);
   return nb->block;
+}
+
+bool loop_listed(const LoopRecord *loop) { return loop->previous != nullptr || state.head == loop; }
+
+void loop_body_add(LoopRecord *loop, uint32_t index) {
+  loop->body.set(index);
+  note_at(state.holders, index, loop);
+}
+
+LoopRecord *loop_enclosing(const LoopRecord *loop) {
+  // A body holding all of `loop`'s holds its header.
+  if (!loop_listed(loop))
+    return nullptr;
+  LoopRecord *found = nullptr;
+  for (LoopRecord *r : noted_at(state.holders, loop->head->index))
+    if (loop_listed(r) && r->place > loop->place && (found == nullptr || r->place < found->place) &&
+        r->head != nullptr && r->body.test(loop->head->index) &&
+        blockset_is_subset(loop->body, r->body))
+      found = r;
+  return found;
+}
+
+bool loop_inner_holds(const LoopRecord *loop, const FlowBlock *block) {
+  for (const LoopRecord *r : noted_at(state.holders, block->index))
+    if (r != loop && loop_listed(r) && r->body.test(block->index) &&
+        blockset_is_subset(r->body, loop->body))
+      return true;
+  return false;
+}
+
+std::vector<LoopRecord *> loops_ending_in(const FlowBlock *block) {
+  std::vector<LoopRecord *> loops;
+  for (LoopRecord *r : noted_at(state.tails, block->index))
+    if (r->tail == block && loop_listed(r))
+      loops.push_back(r);
+  std::sort(loops.begin(), loops.end(),
+            [](const LoopRecord *a, const LoopRecord *b) { return a->place < b->place; });
+  return loops;
+}
+
+void loops_replace_block(const LoopRecord *except, const FlowBlock *gone, FlowBlock *by) {
+  auto listed_other = [&](const LoopRecord *r) { return r != except && loop_listed(r); };
+  std::vector<LoopRecord *> holders = noted_at(state.holders, gone->index);
+  for (LoopRecord *r : holders)
+    if (listed_other(r) && r->body.test(gone->index)) {
+      r->body.clear(gone->index);
+      loop_body_add(r, by->index);
+    }
+  std::vector<LoopRecord *> tails = noted_at(state.tails, gone->index);
+  for (LoopRecord *r : tails)
+    if (listed_other(r) && r->tail == gone)
+      set_tail(r, by);
+  std::vector<LoopRecord *> preheaders = noted_at(state.preheaders, gone->index);
+  for (LoopRecord *r : preheaders)
+    if (listed_other(r) && r->preheader == gone)
+      set_preheader(r, by);
 }
 
 void loop_discard(LoopRecord *loop) {
   unlink(loop);
-  loop->body.words.clear();
+  loop->body = BlockSet{};
   loop->exit_jumps.clear();
   loop->exit_targets.clear();
 }

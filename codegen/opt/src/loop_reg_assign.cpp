@@ -588,10 +588,7 @@ bool falls_through(const IlBlock *b) {
 }
 
 bool reached_from_loop_only(const LoopRecord *loop, const FlowBlock *b) {
-  for (uint32_t i = 0; i < b->predecessors.words.size() * 32; ++i)
-    if (b->predecessors.test(i) && !loop->body.test(i))
-      return false;
-  return true;
+  return blockset_is_subset(b->predecessors, loop->body);
 }
 
 ExitPlan plan_exits(LoopRecord *loop) {
@@ -783,15 +780,6 @@ struct Claim {
 };
 using Claims = std::array<Claim, 7>;
 
-LoopRecord *enclosing_loop(LoopRecord *loop) {
-  for (OptLoop *l = loop->next; l != nullptr; l = l->next) {
-    LoopRecord *outer = loop_record(l);
-    if (outer->head != nullptr && blockset_is_subset(loop->body, outer->body))
-      return outer;
-  }
-  return nullptr;
-}
-
 void enter_claim(Claims &claims, const LoopRegisterSlot &slot) {
   Claim &c = claims[slot.register_code];
   if (c.symbol == nullptr && !c.mixed) {
@@ -804,7 +792,7 @@ void enter_claim(Claims &claims, const LoopRegisterSlot &slot) {
 
 Claims enclosing_claims(LoopRecord *loop) {
   Claims claims{};
-  LoopRecord *outer = enclosing_loop(loop);
+  LoopRecord *outer = loop_enclosing(loop);
   if (outer == nullptr)
     return claims;
   each_loop_block(outer, [&](IlBlock *b) {

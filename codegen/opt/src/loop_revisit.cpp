@@ -12,6 +12,9 @@
 
 namespace {
 
+// The blocks CSE or the Walk went over since closing jumps were last checked.
+std::vector<IlBlock *> g_seen;
+
 void clear_available_stores() {
   for (LinkCell **list : {&walk_state.avail_stores, &walk_state.kept_stores}) {
     dlist_free(*list);
@@ -38,28 +41,41 @@ bool holds(const IlBlock *b, const IlNode *stmt) {
   return false;
 }
 
+bool decided(const LoopRecord *r) {
+  return r->back_edge != nullptr &&
+         (r->tail == nullptr || r->tail->block == nullptr || !holds(r->tail->block, r->back_edge));
+}
+
 // A loop whose closing jump the Walk took out (its test was decided) is left
 // alone by the phases still to come. The phases go down the loop list and
 // read only their own loop's closing jump: the loops before `current` are
-// done with.
+// done with. Only a loop ending in a block gone over again can have lost it.
 void drop_decided_loops(LoopRecord *current) {
-  bool listed = current->previous != nullptr || loop_list() == current;
-  for (OptLoop *o = listed ? current : loop_list(); o != nullptr; o = o->next) {
-    LoopRecord *r = loop_record(o);
-    if (r->back_edge != nullptr &&
-        (r->tail == nullptr || r->tail->block == nullptr || !holds(r->tail->block, r->back_edge)))
-      r->back_edge = nullptr;
-  }
+  bool listed = loop_listed(current);
+  if (listed && decided(current))
+    current->back_edge = nullptr;
+  std::sort(g_seen.begin(), g_seen.end());
+  g_seen.erase(std::unique(g_seen.begin(), g_seen.end()), g_seen.end());
+  for (IlBlock *b : g_seen)
+    if (FlowBlock *fb = flow_block_of(b))
+      for (LoopRecord *r : loops_ending_in(fb))
+        if ((!listed || r->place >= current->place) && decided(r))
+          r->back_edge = nullptr;
+  g_seen.clear();
 }
 
 } // namespace
 
 void loop_cse_block(IlBlock *block) {
-  if (opt_phases.cse_block != nullptr)
+  if (opt_phases.cse_block != nullptr) {
+    g_seen.push_back(block);
     opt_phases.cse_block(block);
+  }
 }
 
 void loop_walk_range(IlBlock *first, IlBlock *end) {
+  for (IlBlock *b = first; b != nullptr && b != end; b = b->next)
+    g_seen.push_back(b);
   clear_available_stores();
   walk_block_range(first, end);
   bool again = false;

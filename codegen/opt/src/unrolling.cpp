@@ -1017,27 +1017,15 @@ void dissolve(Loop &l) {
   FlowBlock *gone = l.record->head;
   FlowBlock *pre = flow_block_of(l.preheader);
   pre->successors.clear(gone->index);
-  for (uint32_t i = 0; i < gone->successors.words.size() * 32; ++i) {
-    if (!gone->successors.test(i) || i == gone->index)
-      continue;
+  gone->successors.each([&](uint32_t i) {
+    if (i == gone->index)
+      return;
     FlowBlock *t = flow_block_number(i);
     t->predecessors.clear(gone->index);
     t->predecessors.set(pre->index);
     pre->successors.set(i);
-  }
-  for (OptLoop *o = loop_list(); o != nullptr; o = o->next) {
-    LoopRecord *r = loop_record(o);
-    if (r == l.record)
-      continue;
-    if (r->body.test(gone->index)) {
-      r->body.clear(gone->index);
-      r->body.set(pre->index);
-    }
-    if (r->tail == gone)
-      r->tail = pre;
-    if (r->preheader == gone)
-      r->preheader = pre;
-  }
+  });
+  loops_replace_block(l.record, gone, pre);
 
   IlBlock *b = l.block;
   IlBlock *first = b->next == nullptr ? procedure_first_block(l.preheader) : nullptr;

@@ -5,6 +5,7 @@
 #include "il/il.h"
 #include "opt/driver.h"
 
+#include <bit>
 #include <cstdint>
 #include <unordered_set>
 #include <vector>
@@ -13,21 +14,53 @@ struct IlBlock;
 struct IlNode;
 struct IlSymbol;
 
-// A set of block numbers.
+// A set of block numbers: the words from the one holding the lowest number
+// set so far, so that a loop's set late in a long procedure stays short.
 struct BlockSet {
+  uint32_t base = 0; // number of the first word held
   std::vector<uint32_t> words;
 
-  bool test(uint32_t i) const { return i / 32 < words.size() && (words[i / 32] >> (i % 32)) & 1; }
+  bool test(uint32_t i) const {
+    uint32_t w = i / 32;
+    return w >= base && w - base < words.size() && (words[w - base] >> (i % 32)) & 1;
+  }
   void set(uint32_t i) {
-    if (i / 32 >= words.size())
-      words.resize(i / 32 + 1, 0);
-    words[i / 32] |= 1u << (i % 32);
+    uint32_t w = i / 32;
+    if (words.empty())
+      base = w;
+    if (w < base) {
+      words.insert(words.begin(), base - w, 0);
+      base = w;
+    }
+    if (w - base >= words.size())
+      words.resize(w - base + 1, 0);
+    words[w - base] |= 1u << (i % 32);
   }
   void clear(uint32_t i) {
-    if (i / 32 < words.size())
-      words[i / 32] &= ~(1u << (i % 32));
+    uint32_t w = i / 32;
+    if (w >= base && w - base < words.size())
+      words[w - base] &= ~(1u << (i % 32));
   }
   bool empty() const;
+  // Calls VISIT(number) for each member in ascending order; a visit may
+  // clear the member it is given.
+  template <typename Visit> void each(Visit visit) const {
+    for (size_t w = 0; w < words.size(); ++w)
+      for (uint32_t bits = words[w]; bits != 0; bits &= bits - 1)
+        visit(static_cast<uint32_t>((base + w) * 32 + std::countr_zero(bits)));
+  }
+  // Whether TEST(number) holds for some member.
+  template <typename Test> bool any(Test test) const {
+    for (size_t w = 0; w < words.size(); ++w)
+      for (uint32_t bits = words[w]; bits != 0; bits &= bits - 1)
+        if (test(static_cast<uint32_t>((base + w) * 32 + std::countr_zero(bits))))
+          return true;
+    return false;
+  }
+  // The word holding numbers 32 * W up.
+  uint32_t word(size_t w) const {
+    return w >= base && w - base < words.size() ? words[w - base] : 0;
+  }
 };
 // True when every bit of `a` is set in `b`.
 bool blockset_is_subset(const BlockSet &a, const BlockSet &b);
@@ -76,6 +109,7 @@ struct LoopRecord : OptLoop {
   // general register 1..6, and the registers its calls do not preserve.
   int32_t reg_needs[6] = {};
   uint32_t call_mask = 0;
+  uint32_t place = 0; // its place on the loop list once built
 };
 
 inline LoopRecord *loop_record(OptLoop *loop) { return static_cast<LoopRecord *>(loop); }
@@ -102,6 +136,20 @@ FlowBlock *flow_block_insert_before(FlowBlock *block);
 IlBlock *loop_preheader(LoopRecord *loop);
 // Unlinks a loop record from the list (a loop that no longer exists).
 void loop_discard(LoopRecord *loop);
+// Whether the loop is still on the loop list.
+bool loop_listed(const LoopRecord *loop);
+// Adds a block number to the loop's body.
+void loop_body_add(LoopRecord *loop, uint32_t index);
+// The first listed loop after `loop` whose body holds all of `loop`'s.
+LoopRecord *loop_enclosing(const LoopRecord *loop);
+// Whether a listed loop other than `loop` whose body lies within `loop`'s
+// holds the block.
+bool loop_inner_holds(const LoopRecord *loop, const FlowBlock *block);
+// The listed loops whose tail is the block, in list order.
+std::vector<LoopRecord *> loops_ending_in(const FlowBlock *block);
+// The listed loops other than `except` that hold `gone` in their body, end
+// in it or run it before their header take `by` in its place.
+void loops_replace_block(const LoopRecord *except, const FlowBlock *gone, FlowBlock *by);
 // Forgets a block taken out of the procedure: its number, its label and its
 // place in the list of flow records.
 void flow_block_remove(FlowBlock *block);

@@ -2,6 +2,7 @@
 // test, and the blocks of their own that the exits get.
 #include "opt_fixture.h"
 
+#include "opt/expr_rules.h"
 #include "opt/flow_rules.h"
 #include "opt/loops.h"
 #include "symbols/pool.h"
@@ -323,6 +324,37 @@ TEST_F(LoopExits, ExitsThatCannotGetTheirOwnBlocksAreLeftAlone) {
     EXPECT_FALSE(loop_prepare_exits(loop));
     loop_list_free();
   }
+}
+
+// The Walk over an inner loop's exit decides the closing test of the loop
+// around it, which ends in that block: a test never taken goes with its
+// jump and the outer loop with its back edge; one always taken stays the
+// outer loop's back edge. The inner loop keeps its own.
+TEST_F(LoopExits, AClosingTestDecidedInAnExitLeavesThatLoopWithoutBackEdge) {
+  opt_phases = OptPhases{};
+  walk_install_rules();
+  walk_install_integer_rules();
+  const struct {
+    uint8_t opcode;
+    bool taken;
+  } cases[] = {{9, false}, {8, true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(int{c.opcode});
+    first_ = nullptr;
+    build({{}, {}, {{{9, 2}}}, {{{c.opcode, 1}}}, {{}, true}});
+    jumps_of(3)[0]->operands[0] = k(0);
+    ASSERT_TRUE(pass_loop_build(first_));
+    LoopRecord *inner = loop_at(2), *outer = loop_at(1);
+    ASSERT_NE(inner, nullptr);
+    ASSERT_NE(outer, nullptr);
+    loop_revisit(inner, false, {blocks_[3]});
+    EXPECT_EQ(inner->back_edge, jumps_of(2)[0]);
+    std::vector<IlNode *> closing = jumps_of(3);
+    EXPECT_EQ(closing.size(), c.taken ? 1u : 0u);
+    EXPECT_EQ(outer->back_edge, c.taken ? closing[0] : nullptr);
+    loop_list_free();
+  }
+  opt_phases = OptPhases{};
 }
 
 } // namespace
