@@ -156,10 +156,10 @@ void IControl::moveFocus(bool backwards) {
   }
 }
 
-void IControl::pressDefault() {
-  IFrameWindow *top = frame();
-  if (!top)
-    return;
+namespace {
+
+// Clicks the enabled, visible default push button of TOP.
+void press_default(IFrameWindow *top) {
   std::vector<IWindow *> all;
   descendants(top, all);
   for (IWindow *window : all) {
@@ -169,6 +169,40 @@ void IControl::pressDefault() {
       return;
     }
   }
+}
+
+} // namespace
+
+void IControl::pressDefault() {
+  if (IFrameWindow *top = frame())
+    press_default(top);
+}
+
+bool IControl::handleFrameKey(IFrameWindow &frame, IEvent &event) {
+  if (pressed_key(event, VK_TAB)) {
+    const bool backwards = GetKeyState(VK_SHIFT) < 0;
+    std::vector<IWindow *> all;
+    descendants(&frame, all);
+    if (backwards)
+      std::reverse(all.begin(), all.end());
+    for (IWindow *window : all) {
+      auto *control = dynamic_cast<IControl *>(window);
+      if (control && control->isTabStop() && control->isEnabled() && control->isVisible()) {
+        control->setFocus();
+        break;
+      }
+    }
+    return true;
+  }
+  if (pressed_key(event, VK_RETURN)) {
+    press_default(&frame);
+    return true;
+  }
+  if (pressed_key(event, VK_ESCAPE)) {
+    PostMessageA(frame.handle(), WM_CLOSE, 0, 0);
+    return true;
+  }
+  return false;
 }
 
 bool IControl::handleDefault(IEvent &event) {
@@ -190,6 +224,14 @@ bool IControl::handleDefault(IEvent &event) {
   if (pressed_key(event, VK_RETURN)) {
     pressDefault();
     return true;
+  }
+  // Escape in a modal frame is its close request: the frame's cancel.
+  if (pressed_key(event, VK_ESCAPE)) {
+    IFrameWindow *top = frame();
+    if (top && top->isModal()) {
+      PostMessageA(top->handle(), WM_CLOSE, 0, 0);
+      return true;
+    }
   }
   return false;
 }

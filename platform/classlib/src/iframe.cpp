@@ -1,5 +1,7 @@
 #include "iframe.hpp"
 
+#include "icontrol.hpp"
+
 #include "idll.hpp"
 #include "ierrinfo.hpp"
 #include "iframe_handler.hpp"
@@ -375,6 +377,8 @@ bool IFrameWindow::handleDefault(IEvent &event) {
   case WM_SIZE:
     layout();
     return false;
+  case WM_KEYDOWN:
+    return modal_ && GetFocus() == handle_ && IControl::handleFrameKey(*this, event);
   default:
     return false;
   }

@@ -1,5 +1,5 @@
-// Hooks of the drawing library: background erase and the following of
-// windows by the screen presenter.
+// Hooks of the drawing library: background erase, the following of
+// windows by the screen presenter and message boxes on the display.
 #include "window_state.h"
 
 #include <atomic>
@@ -10,6 +10,8 @@ namespace {
 
 std::atomic<LRESULT (*)(HWND, WPARAM)> eraseHook{nullptr};
 std::atomic<void (*)(HWND)> changedHook{nullptr};
+std::atomic<BOOL (*)()> presentingHook{nullptr};
+std::atomic<HWND (*)(HWND, LPCSTR, LPCSTR, UINT)> messageBoxHook{nullptr};
 
 } // namespace
 
@@ -23,6 +25,16 @@ void notify_changed(HWND window) {
     changed(window);
 }
 
+bool screen_present() {
+  auto presenting = presentingHook.load();
+  return presenting && presenting();
+}
+
+HWND screen_message_box(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+  auto make = messageBoxHook.load();
+  return make ? make(owner, text, caption, type) : nullptr;
+}
+
 } // namespace win32::window
 
 using namespace win32::window;
@@ -30,6 +42,8 @@ using namespace win32::window;
 extern "C" void WINAPI OrxSetDrawingHooks(const ORX_DRAWING_HOOKS *hooks) {
   eraseHook = hooks ? hooks->erase : nullptr;
   changedHook = hooks ? hooks->changed : nullptr;
+  presentingHook = hooks ? hooks->presenting : nullptr;
+  messageBoxHook = hooks ? hooks->message_box : nullptr;
 }
 
 extern "C" ULONG_PTR WINAPI GetClassLongPtrA(HWND handle, int index) {

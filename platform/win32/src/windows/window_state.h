@@ -184,6 +184,10 @@ int metric(int index);
 // The drawing library's hooks (no lock held).
 LRESULT erase_background(HWND window, WPARAM dc);
 void notify_changed(HWND window);
+// Whether a display shows the windows (the presenter runs).
+bool screen_present();
+// The shown window of a message box on the display, or null.
+HWND screen_message_box(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 // Takes the invalid area for BeginPaint: the rectangle and whether it asks
 // for an erase; validates the window. FALSE when the window does not exist.
 bool take_paint_area(HWND window, RECT *area, bool *erase);
