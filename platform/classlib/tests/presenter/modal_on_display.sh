@@ -7,43 +7,13 @@
 set -u
 driver=$1
 out=$2
-if [ -z "${ORX_ON_XVFB:-}" ]; then
-  for tool in xvfb-run xdotool xwininfo import; do
-    if ! command -v $tool >/dev/null 2>&1; then
-      echo "missing $tool (Debian packages xvfb, xdotool, x11-utils, imagemagick)"
-      exit 1
-    fi
-  done
-  exec xvfb-run -a -s '-screen 0 1024x768x24' env ORX_ON_XVFB=1 sh "$0" "$@"
-fi
+. "$(dirname "$0")/../../../win32/tests/presenter/display_steps.sh"
+on_xvfb "$0" "$@"
 
 rm -rf "$out"
 mkdir -p "$out"
 log=$out/driver.log
-fail() {
-  echo "FAILED: $*"
-  echo "--- driver output:"
-  cat "$log"
-  xwininfo -root -tree >"$out/windows-at-failure.txt" 2>&1
-  import -window root "$out/at-failure.png"
-  kill "$pid" 2>/dev/null
-  exit 1
-}
-# Waits up to five seconds for the driver to write LINE.
-said() {
-  n=0
-  while ! grep -qx "$1" "$log"; do
-    n=$((n + 1))
-    [ $n -gt 50 ] && return 1
-    sleep 0.1
-  done
-}
-# The id of the top-level window titled TITLE, waiting up to five seconds.
-window() {
-  timeout 5 xdotool search --sync --name "^$1\$" 2>/dev/null | head -1
-}
-listed() { xwininfo -root -tree | grep -q "\"$1\""; }
-shot() { import -window root "$out/$1.png"; }
+pid=
 
 QT_QPA_PLATFORM=xcb ORX_CONFIG_DIR=$out/config "$driver" >"$log" 2>"$out/driver.err" &
 pid=$!
@@ -78,8 +48,8 @@ grep -q "^box" "$log" && fail "the box was answered without a click"
 listed Question || fail "the box went without a click"
 # The No button: the middle one of three 75 wide, 6 apart, centred at the
 # bottom with a margin of 12.
-width=$(xwininfo -id "$box" | awk '/Width:/ {print $2}')
-height=$(xwininfo -id "$box" | awk '/Height:/ {print $2}')
+width=$(width_of "$box")
+height=$(height_of "$box")
 x=$(((width - 237) / 2 + 81 + 37))
 y=$((height - 12 - 11))
 xdotool mousemove --window "$box" $x $y click 1

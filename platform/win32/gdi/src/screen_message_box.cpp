@@ -105,6 +105,15 @@ HWND button_of_mnemonic(HWND box, char character) {
   return nullptr;
 }
 
+// A one-pixel frame INSET pixels inside R, in the selected pen.
+void frame_inside(HDC dc, const RECT &r, int inset) {
+  MoveToEx(dc, inset, inset, nullptr);
+  LineTo(dc, r.right - 1 - inset, inset);
+  LineTo(dc, r.right - 1 - inset, r.bottom - 1 - inset);
+  LineTo(dc, inset, r.bottom - 1 - inset);
+  LineTo(dc, inset, inset);
+}
+
 void paint_button(HWND button) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(button, &ps);
@@ -117,11 +126,7 @@ void paint_button(HWND button) {
   HPEN shadow = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
   HPEN light = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNHIGHLIGHT));
   HGDIOBJ old = SelectObject(dc, isDefault ? dark : shadow);
-  MoveToEx(dc, 0, 0, nullptr);
-  LineTo(dc, r.right - 1, 0);
-  LineTo(dc, r.right - 1, r.bottom - 1);
-  LineTo(dc, 0, r.bottom - 1);
-  LineTo(dc, 0, 0);
+  frame_inside(dc, r, 0);
   SelectObject(dc, light);
   MoveToEx(dc, 1, r.bottom - 2, nullptr);
   LineTo(dc, 1, 1);
@@ -132,11 +137,7 @@ void paint_button(HWND button) {
   if (focused) {
     // The focus mark: a line inside the edge.
     SelectObject(dc, dark);
-    MoveToEx(dc, 3, 3, nullptr);
-    LineTo(dc, r.right - 4, 3);
-    LineTo(dc, r.right - 4, r.bottom - 4);
-    LineTo(dc, 3, r.bottom - 4);
-    LineTo(dc, 3, 3);
+    frame_inside(dc, r, 3);
   }
   SelectObject(dc, old);
   DeleteObject(dark);
