@@ -119,8 +119,10 @@ TEST(ModalPresenter, TemplateDialogWaitsForTheKeys) {
       Person person(
           "System controls",
           [&c](QWindow *screen) {
-            for (Qt::Key key : c.keys)
+            for (Qt::Key key : c.keys) {
               QTest::keyClick(screen, key);
+              std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }
           },
           done);
       result = DialogBoxParamA(fixture(), MAKEINTRESOURCEA(7100), nullptr, dialog_procedure, 0);
@@ -154,10 +156,14 @@ TEST(ModalPresenter, MessageBoxesWaitForTheirButton) {
       QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, button_centre(box, index, count));
     };
   };
+  // Keys are routed to the focus when they are given: the box takes each one
+  // before the next comes.
   const auto keys = [](std::vector<Qt::Key> list) {
     return [=](QWindow *box) {
-      for (Qt::Key key : list)
+      for (Qt::Key key : list) {
         QTest::keyClick(box, key);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      }
     };
   };
   const BoxCase cases[] = {
