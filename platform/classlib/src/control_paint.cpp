@@ -117,4 +117,18 @@ long text_width(const IFont &font, const std::string &shown) {
 
 uint32_t system_colour(int index) { return GetSysColor(index); }
 
+void part(HDC dc, const IRectangle &r, unsigned part, unsigned flags) {
+  const RECT area = to_rect(r);
+  OrxDrawControlPart(dc, &area, part, flags);
+}
+
+unsigned part_flags(const IWindow &control) {
+  unsigned flags = 0;
+  if (!control.isEnabled())
+    flags |= ORX_PART_DISABLED;
+  if (control.hasFocus())
+    flags |= ORX_PART_FOCUSED;
+  return flags;
+}
+
 } // namespace classlib::paint

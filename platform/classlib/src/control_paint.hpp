@@ -29,5 +29,9 @@ long font_height(const IFont &font);
 long text_width(const IFont &font, const std::string &text);
 // The system colour INDEX (COLOR_ value).
 uint32_t system_colour(int index);
+// PART (ORX_PART_ value) in the state FLAGS over R, by the style engine.
+void part(HDC dc, const IRectangle &r, unsigned part, unsigned flags);
+// The part flags of CONTROL's enabled and focus state.
+unsigned part_flags(const IWindow &control);
 
 } // namespace classlib::paint
