@@ -1,7 +1,6 @@
 #include "iframe.hpp"
 
 #include "icontrol.hpp"
-
 #include "idll.hpp"
 #include "ierrinfo.hpp"
 #include "iframe_handler.hpp"

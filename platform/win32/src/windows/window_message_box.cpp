@@ -22,8 +22,12 @@ void copy_text(char *target, size_t size, const char *text) {
 // The button the box would have focused: its default button, or the first.
 int default_answer(UINT type) {
   static const std::vector<int> buttons[] = {
-      {IDOK},        {IDOK, IDCANCEL},    {IDABORT, IDRETRY, IDIGNORE}, {IDYES, IDNO, IDCANCEL},
-      {IDYES, IDNO}, {IDRETRY, IDCANCEL},
+      {IDOK},
+      {IDOK, IDCANCEL},
+      {IDABORT, IDRETRY, IDIGNORE},
+      {IDYES, IDNO, IDCANCEL},
+      {IDYES, IDNO},
+      {IDRETRY, IDCANCEL},
   };
   UINT kind = type & MB_TYPEMASK;
   if (kind >= std::size(buttons))
