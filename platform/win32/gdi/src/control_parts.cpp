@@ -89,6 +89,23 @@ QImage draw_part(QSize size, UINT part, UINT flags) {
     fusion().drawPrimitive(QStyle::PE_FrameLineEdit, &option, &painter, nullptr);
     return image;
   }
+  case ORX_PART_SCROLL_BOX:
+  case ORX_PART_ARROW_UP:
+  case ORX_PART_ARROW_DOWN:
+  case ORX_PART_ARROW_LEFT:
+  case ORX_PART_ARROW_RIGHT: {
+    QStyleOptionButton option;
+    option.rect = area;
+    option.palette = palette;
+    option.state = state_of(flags);
+    fusion().drawPrimitive(QStyle::PE_PanelButtonBevel, &option, &painter, nullptr);
+    static const QStyle::PrimitiveElement arrows[] = {
+        QStyle::PE_IndicatorArrowUp, QStyle::PE_IndicatorArrowDown, QStyle::PE_IndicatorArrowLeft,
+        QStyle::PE_IndicatorArrowRight};
+    if (part != ORX_PART_SCROLL_BOX)
+      fusion().drawPrimitive(arrows[part - ORX_PART_ARROW_UP], &option, &painter, nullptr);
+    return image;
+  }
   default:
     return QImage();
   }

@@ -193,6 +193,11 @@ WINBASEAPI BOOL WINAPI OrxDrawBitmap(HDC dc, int x, int y, HBITMAP bitmap);
 #define ORX_PART_CHECK_BOX 2    // the box and its mark
 #define ORX_PART_RADIO_BUTTON 3 // the circle and its dot
 #define ORX_PART_ENTRY_FIELD 4  // the field's frame
+#define ORX_PART_SCROLL_BOX 5   // a scroll bar's box
+#define ORX_PART_ARROW_UP 6     // a scroll bar's arrow buttons
+#define ORX_PART_ARROW_DOWN 7
+#define ORX_PART_ARROW_LEFT 8
+#define ORX_PART_ARROW_RIGHT 9
 #define ORX_PART_DISABLED 0x01
 #define ORX_PART_FOCUSED 0x02
 #define ORX_PART_PRESSED 0x04
