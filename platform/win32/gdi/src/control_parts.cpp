@@ -56,37 +56,29 @@ QImage draw_part(QSize size, UINT part, UINT flags) {
   QImage image(size, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   QPainter painter(&image);
-  const QRect area(QPoint(0, 0), size);
-  const QPalette palette = system_palette();
+  QStyleOptionButton button;
+  button.rect = QRect(QPoint(0, 0), size);
+  button.palette = system_palette();
+  button.state = state_of(flags);
   switch (part) {
-  case ORX_PART_PUSH_BUTTON: {
-    QStyleOptionButton option;
-    option.rect = area;
-    option.palette = palette;
-    option.state = state_of(flags);
+  case ORX_PART_PUSH_BUTTON:
     if (flags & ORX_PART_DEFAULT)
-      option.features |= QStyleOptionButton::DefaultButton;
-    fusion().drawControl(QStyle::CE_PushButtonBevel, &option, &painter, nullptr);
+      button.features |= QStyleOptionButton::DefaultButton;
+    fusion().drawControl(QStyle::CE_PushButtonBevel, &button, &painter, nullptr);
     return image;
-  }
   case ORX_PART_CHECK_BOX:
-  case ORX_PART_RADIO_BUTTON: {
-    QStyleOptionButton option;
-    option.rect = area;
-    option.palette = palette;
-    option.state = state_of(flags);
+  case ORX_PART_RADIO_BUTTON:
     fusion().drawPrimitive(part == ORX_PART_CHECK_BOX ? QStyle::PE_IndicatorCheckBox
                                                       : QStyle::PE_IndicatorRadioButton,
-                           &option, &painter, nullptr);
+                           &button, &painter, nullptr);
     return image;
-  }
   case ORX_PART_ENTRY_FIELD: {
-    QStyleOptionFrame option;
-    option.rect = area;
-    option.palette = palette;
-    option.state = state_of(flags) & ~QStyle::State_Raised;
-    option.lineWidth = 1;
-    fusion().drawPrimitive(QStyle::PE_FrameLineEdit, &option, &painter, nullptr);
+    QStyleOptionFrame frame;
+    frame.rect = button.rect;
+    frame.palette = button.palette;
+    frame.state = button.state & ~QStyle::State_Raised;
+    frame.lineWidth = 1;
+    fusion().drawPrimitive(QStyle::PE_FrameLineEdit, &frame, &painter, nullptr);
     return image;
   }
   case ORX_PART_SCROLL_BOX:
@@ -94,16 +86,12 @@ QImage draw_part(QSize size, UINT part, UINT flags) {
   case ORX_PART_ARROW_DOWN:
   case ORX_PART_ARROW_LEFT:
   case ORX_PART_ARROW_RIGHT: {
-    QStyleOptionButton option;
-    option.rect = area;
-    option.palette = palette;
-    option.state = state_of(flags);
-    fusion().drawPrimitive(QStyle::PE_PanelButtonBevel, &option, &painter, nullptr);
+    fusion().drawPrimitive(QStyle::PE_PanelButtonBevel, &button, &painter, nullptr);
     static const QStyle::PrimitiveElement arrows[] = {
         QStyle::PE_IndicatorArrowUp, QStyle::PE_IndicatorArrowDown, QStyle::PE_IndicatorArrowLeft,
         QStyle::PE_IndicatorArrowRight};
     if (part != ORX_PART_SCROLL_BOX)
-      fusion().drawPrimitive(arrows[part - ORX_PART_ARROW_UP], &option, &painter, nullptr);
+      fusion().drawPrimitive(arrows[part - ORX_PART_ARROW_UP], &button, &painter, nullptr);
     return image;
   }
   default:
