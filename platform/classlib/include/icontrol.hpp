@@ -74,6 +74,13 @@ protected:
   // Sends a command with the control's id to its frame.
   void postCommand() const;
 
+public:
+  // At a modal frame that holds the focus itself: Tab gives it to the first
+  // tab stop (Shift+Tab the last), Enter presses the default button and
+  // Escape is the close request. Answers whether the key was one of them.
+  static bool handleFrameKey(IFrameWindow &frame, IEvent &event);
+
+protected:
   unsigned long style_;
 
 private:

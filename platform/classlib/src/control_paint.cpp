@@ -145,4 +145,18 @@ void draw_icon(HDC dc, long x, long y, const IPointerHandle &icon, long size) {
 
 uint32_t system_colour(int index) { return GetSysColor(index); }
 
+void part(HDC dc, const IRectangle &r, unsigned part, unsigned flags) {
+  const RECT area = to_rect(r);
+  OrxDrawControlPart(dc, &area, part, flags);
+}
+
+unsigned part_flags(const IWindow &control) {
+  unsigned flags = 0;
+  if (!control.isEnabled())
+    flags |= ORX_PART_DISABLED;
+  if (control.hasFocus())
+    flags |= ORX_PART_FOCUSED;
+  return flags;
+}
+
 } // namespace classlib::paint

@@ -36,5 +36,9 @@ void draw_icon(HDC dc, long x, long y, const IPointerHandle &icon, long size);
 HICON icon_of(const IPointerHandle &icon);
 // The system colour INDEX (COLOR_ value).
 uint32_t system_colour(int index);
+// PART (ORX_PART_ value) in the state FLAGS over R, by the style engine.
+void part(HDC dc, const IRectangle &r, unsigned part, unsigned flags);
+// The part flags of CONTROL's enabled and focus state.
+unsigned part_flags(const IWindow &control);
 
 } // namespace classlib::paint

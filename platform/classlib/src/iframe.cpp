@@ -1,6 +1,7 @@
 #include "iframe.hpp"
 
 #include "frame_paint.hpp"
+#include "icontrol.hpp"
 #include "idll.hpp"
 #include "ierrinfo.hpp"
 #include "iframe_handler.hpp"
@@ -454,6 +455,8 @@ bool IFrameWindow::handleDefault(IEvent &event) {
       const ISize extent = size();
       classlib::frame::paint_frame(dc, handle_, look(), extent.width(), extent.height());
     });
+  case WM_KEYDOWN:
+    return modal_ && GetFocus() == handle_ && IControl::handleFrameKey(*this, event);
   default:
     return false;
   }

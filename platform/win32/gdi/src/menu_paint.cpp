@@ -167,8 +167,6 @@ void paint(HWND window, HMENU menu, int highlighted) {
   EndPaint(window, &ps);
 }
 
-BOOL on_screen() { return presenter_active() ? TRUE : FALSE; }
-
 } // namespace
 
 namespace win32::gdi {
@@ -176,7 +174,6 @@ namespace win32::gdi {
 void hook_menus(ORX_DRAWING_HOOKS &hooks) {
   hooks.measure_menu = measure;
   hooks.paint_menu = paint;
-  hooks.on_screen = on_screen;
 }
 
 } // namespace win32::gdi

@@ -174,13 +174,21 @@ std::map<uintptr_t, std::unique_ptr<ScreenWindow>> &screens() {
   return *windows;
 }
 
+void stop_presenter();
+
 // On the presenter's thread: makes the screen window follow the core's.
 void follow(HWND handle) {
   const auto s = shown(handle);
   auto it = screens().find(key(handle));
   if (!s || !s->topLevel || !s->visible) {
-    if (it != screens().end())
-      screens().erase(it);
+    if (it == screens().end())
+      return;
+    screens().erase(it);
+    // The first screen window gone makes Qt's per-thread window state, which
+    // ends at exit before handlers registered earlier: the presenter stops
+    // before it.
+    static std::once_flag again;
+    std::call_once(again, [] { std::atexit(stop_presenter); });
     return;
   }
   if (it == screens().end())
@@ -233,14 +241,17 @@ char *argv[] = {name, nullptr};
 std::thread presenterThread;
 
 void stop_presenter() {
-  QMetaObject::invokeMethod(
-      application,
-      [] {
-        screens().clear();
-        QGuiApplication::quit();
-      },
-      Qt::QueuedConnection);
-  presenterThread.join();
+  static std::once_flag once;
+  std::call_once(once, [] {
+    QMetaObject::invokeMethod(
+        application,
+        [] {
+          screens().clear();
+          QGuiApplication::quit();
+        },
+        Qt::QueuedConnection);
+    presenterThread.join();
+  });
 }
 
 void start_presenter() {
@@ -299,6 +310,12 @@ void ensure_qt() {
 
 bool presenter_active() { return presenting; }
 
+BOOL WINAPI presenting_now() {
+  if (!presenting && wants_screen())
+    ensure_qt();
+  return presenting ? TRUE : FALSE;
+}
+
 void presenter_repaint(HWND window) {
   if (!presenting)
     return;
@@ -322,7 +339,11 @@ QWindow *presenter_window(HWND window) {
   return it == screens().end() ? nullptr : it->second.get();
 }
 
-void hook_presenter(ORX_DRAWING_HOOKS &hooks) { hooks.changed = window_changed; }
+void hook_presenter(ORX_DRAWING_HOOKS &hooks) {
+  hooks.changed = window_changed;
+  hooks.presenting = presenting_now;
+  hooks.message_box = presenter_message_box;
+}
 
 } // namespace win32::gdi
 

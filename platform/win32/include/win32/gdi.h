@@ -195,6 +195,26 @@ WINBASEAPI BOOL WINAPI OrxDrawBitmap(HDC dc, int x, int y, HBITMAP bitmap);
 WINBASEAPI BOOL WINAPI DrawIconEx(HDC dc, int x, int y, HICON icon, int width, int height,
                                   UINT step, HBRUSH brush, UINT flags);
 
+// Parts of the standard controls, drawn by the style engine in the system
+// colours; the control draws its own background first and its text after.
+#define ORX_PART_PUSH_BUTTON 1  // the button's face and edge
+#define ORX_PART_CHECK_BOX 2    // the box and its mark
+#define ORX_PART_RADIO_BUTTON 3 // the circle and its dot
+#define ORX_PART_ENTRY_FIELD 4  // the field's frame
+#define ORX_PART_SCROLL_BOX 5   // a scroll bar's box
+#define ORX_PART_ARROW_UP 6     // a scroll bar's arrow buttons
+#define ORX_PART_ARROW_DOWN 7
+#define ORX_PART_ARROW_LEFT 8
+#define ORX_PART_ARROW_RIGHT 9
+#define ORX_PART_DISABLED 0x01
+#define ORX_PART_FOCUSED 0x02
+#define ORX_PART_PRESSED 0x04
+#define ORX_PART_CHECKED 0x08
+#define ORX_PART_DEFAULT 0x10
+// Draws PART in the state FLAGS over RECT, clipped to the context; FALSE for
+// a context that does not exist or an unknown part.
+WINBASEAPI BOOL WINAPI OrxDrawControlPart(HDC dc, const RECT *rect, UINT part, UINT flags);
+
 // 0 for an unknown index.
 WINBASEAPI DWORD WINAPI GetSysColor(int index);
 // A brush of the system colour that is never deleted; NULL for an unknown

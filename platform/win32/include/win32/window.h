@@ -366,9 +366,12 @@ WINBASEAPI BOOL WINAPI KillTimer(HWND window, UINT_PTR id);
 #define IDYES 6
 #define IDNO 7
 
-// Headless: a modal loop (OrxRunModalLoop) over a box window; answered by
-// the modal script, else the next scripted answer, else its default button.
-WINBASEAPI int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+// A modal loop (OrxRunModalLoop) over a box window; answered by the modal
+// script, else the next scripted answer, else, headless, its default button.
+// On a display (the presenter runs) a box no script answers is shown as a
+// window of its own and waits for the person's button.
+WINBASEAPI int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption,
+                                  UINT type);
 // Recorded in the modal log, never sounded.
 WINBASEAPI BOOL WINAPI MessageBeep(UINT type);
 
@@ -682,7 +685,8 @@ typedef int(CALLBACK *ORX_MODAL_SCRIPT)(const ORX_MODAL_INFO *info, void *contex
 // one, a loop takes the answer of its caption in the file named by
 // ORX_MODAL_SCRIPT (a line "CAPTION" ANSWER, for every such loop), else the
 // next scripted answer (OrxScriptMessageBoxAnswer, or the next line of that
-// file), else its default. An answer is OK, CANCEL, ABORT, RETRY, IGNORE,
+// file), else its default; on a display, a shown box or dialog then waits
+// for the person instead. An answer is OK, CANCEL, ABORT, RETRY, IGNORE,
 // YES, NO or a number; USER leaves the loop running until it is answered,
 // as by the steps of the input script.
 WINBASEAPI void WINAPI OrxSetModalScript(ORX_MODAL_SCRIPT script, void *context);

@@ -17,8 +17,13 @@ struct ORX_DRAWING_HOOKS {
   // at HIGHLIGHTED (-1: none) highlighted.
   SIZE (*measure_menu)(HMENU menu);
   void (*paint_menu)(HWND window, HMENU menu, int highlighted);
-  // Whether windows are shown on a screen, where a person answers menus.
-  BOOL (*on_screen)(void);
+  // Whether a display shows top-level windows (the first call may start
+  // showing them); modal loops then wait for the person.
+  BOOL (*presenting)(void);
+  // Makes and shows the window of a message box on the display: its text,
+  // caption and the buttons of TYPE; a button answers the box's modal loop
+  // (OrxEndModal). NULL when it cannot.
+  HWND (*message_box)(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 };
 WINBASEAPI void WINAPI OrxSetDrawingHooks(const ORX_DRAWING_HOOKS *hooks);
 

@@ -292,7 +292,7 @@ int run_menu(HMENU menu, HWND owner, int x, int y, UINT flags, int position, Men
   info.text = lines.c_str();
   info.caption = "";
   // On a screen the person answers; headless, an unscripted menu closes.
-  const int chosen = OrxRunModalLoop(&info, on_screen() && window ? ORX_MODAL_PENDING : 0);
+  const int chosen = OrxRunModalLoop(&info, screen_present() && window ? ORX_MODAL_PENDING : 0);
   exit = window ? open.exit : MenuExit::Cancelled;
   // Answered by the script, not by the window.
   if (chosen > 0 && exit != MenuExit::Chosen)

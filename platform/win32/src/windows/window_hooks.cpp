@@ -1,5 +1,5 @@
-// Hooks of the drawing library: background erase and the following of
-// windows by the screen presenter.
+// Hooks of the drawing library: background erase, the following of
+// windows by the screen presenter and message boxes on the display.
 #include "window_state.h"
 
 #include <algorithm>
@@ -13,7 +13,8 @@ std::atomic<LRESULT (*)(HWND, WPARAM)> eraseHook{nullptr};
 std::atomic<void (*)(HWND)> changedHook{nullptr};
 std::atomic<SIZE (*)(HMENU)> measureMenuHook{nullptr};
 std::atomic<void (*)(HWND, HMENU, int)> paintMenuHook{nullptr};
-std::atomic<BOOL (*)(void)> onScreenHook{nullptr};
+std::atomic<BOOL (*)()> presentingHook{nullptr};
+std::atomic<HWND (*)(HWND, LPCSTR, LPCSTR, UINT)> messageBoxHook{nullptr};
 
 } // namespace
 
@@ -40,9 +41,14 @@ bool paint_menu(HWND window, HMENU menu, int highlighted) {
   return true;
 }
 
-bool on_screen() {
-  auto screen = onScreenHook.load();
-  return screen && screen();
+bool screen_present() {
+  auto presenting = presentingHook.load();
+  return presenting && presenting();
+}
+
+HWND screen_message_box(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+  auto make = messageBoxHook.load();
+  return make ? make(owner, text, caption, type) : nullptr;
 }
 
 } // namespace win32::window
@@ -54,7 +60,8 @@ extern "C" void WINAPI OrxSetDrawingHooks(const ORX_DRAWING_HOOKS *hooks) {
   changedHook = hooks ? hooks->changed : nullptr;
   measureMenuHook = hooks ? hooks->measure_menu : nullptr;
   paintMenuHook = hooks ? hooks->paint_menu : nullptr;
-  onScreenHook = hooks ? hooks->on_screen : nullptr;
+  presentingHook = hooks ? hooks->presenting : nullptr;
+  messageBoxHook = hooks ? hooks->message_box : nullptr;
 }
 
 extern "C" ULONG_PTR WINAPI GetClassLongPtrA(HWND handle, int index) {

@@ -187,10 +187,13 @@ int metric(int index);
 LRESULT erase_background(HWND window, WPARAM dc);
 void notify_changed(HWND window);
 // The drawing library's menu windows: their size and painting (false
-// without the library), and whether a person sees them on a screen.
+// without the library).
 SIZE measure_menu(HMENU menu);
 bool paint_menu(HWND window, HMENU menu, int highlighted);
-bool on_screen();
+// Whether a display shows the windows (the presenter runs).
+bool screen_present();
+// The shown window of a message box on the display, or null.
+HWND screen_message_box(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 // Takes the invalid area for BeginPaint: the rectangle and whether it asks
 // for an erase; validates the window. FALSE when the window does not exist.
 bool take_paint_area(HWND window, RECT *area, bool *erase);
