@@ -3,7 +3,8 @@
 the bit that turns scheduling off, as OUT_DIR/NAME.wca, and the C twin of a
 driver that takes one as OUT_DIR/NAME.twin.h. With processor bytes given,
 the corpora take them in turn (a corpus that names its processor keeps it).
-  relevel3.py E2E_DIR OUT_DIR [PROCESSOR_BYTE...]"""
+With --part K/N, only the corpora whose place in the sorted list is K modulo N.
+  relevel3.py [--part K/N] E2E_DIR OUT_DIR [PROCESSOR_BYTE...]"""
 import os
 import re
 import shutil
@@ -55,11 +56,16 @@ def one(here, out, name, proc):
 
 
 def main():
-    here, out = sys.argv[1:3]
-    processors = sys.argv[3:]
+    args = sys.argv[1:]
+    part, parts = 0, 1
+    if args[:1] == ["--part"]:
+        part, parts = (int(n) for n in args[1].split("/"))
+        args = args[2:]
+    here, out = args[:2]
+    processors = args[2:]
     names = sorted(f[:-2] for f in os.listdir(os.path.join(here, "drivers")) if f.endswith(".c"))
     jobs = [(name, processors[turn % len(processors)] if processors else None)
-            for turn, name in enumerate(names)]
+            for turn, name in enumerate(names) if turn % parts == part]
     with ThreadPoolExecutor(2) as pool:
         for f in [pool.submit(one, here, out, name, proc) for name, proc in jobs]:
             f.result()

@@ -2,12 +2,19 @@
 # Every corpus again at level 3 with instruction scheduling on: each must
 # still print what its C twin prints. With processor bytes given, the
 # corpora take them in turn (a corpus that names its processor keeps it), so
-# that every processor model schedules part of the corpus.
-#   scheduled.sh BIN_DIR WORK_DIR [PROCESSOR_BYTE...]
+# that every processor model schedules part of the corpus. With --part K/N,
+# only the corpora whose place in the sorted list is K modulo N run (the
+# processors are still given by the place in the whole list).
+#   scheduled.sh BIN_DIR WORK_DIR [--part K/N] [PROCESSOR_BYTE...]
 set -u
 bin=$1
 work=$2
 shift 2
+part=0/1
+if [ "${1:-}" = --part ]; then
+  part=$2
+  shift 2
+fi
 processors=("$@")
 here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$work" && mkdir -p "$work/corpus" || exit 1
@@ -16,9 +23,10 @@ for f in run_corpus.sh check_object.py check_omf.py omf_elf.py check_listing.py 
   listing_data.py; do
   ln -s "$here/$f" "$work/$f"
 done
-# Every unit with its options line at level 3 without the bit that turns
-# scheduling off, and the C twins the drivers take from the generators.
-/usr/bin/python3 -S "$here/relevel3.py" "$here" "$work/corpus" "${processors[@]}" || exit 1
+# Every unit of the part with its options line at level 3 without the bit that
+# turns scheduling off, and the C twins the drivers take from the generators.
+/usr/bin/python3 -S "$here/relevel3.py" --part "$part" "$here" "$work/corpus" "${processors[@]}" ||
+  exit 1
 # A corpus's own .check judges the object of its own level and is left out.
 run_one() {
   if ! "$work/run_corpus.sh" "$1" "$bin" "$work/run/$1" >"$work/$1.log" 2>&1; then
@@ -33,8 +41,10 @@ export work bin
 # drivers and finds the other half in the compile cache.
 order=
 [ ${#processors[@]} -gt 0 ] && order=-r
-if ! ls "$here"/drivers/*.c | xargs -n1 basename | sed 's/\.c$//' | sort $order |
+if ! ls "$work"/corpus/*.wca | xargs -n1 basename | sed 's/\.wca$//' | sort $order |
   xargs -P 2 -I{} bash -c 'run_one {}'; then
   exit 1
 fi
-echo "PASS (every corpus at level 3 with scheduling)"
+count=$(ls "$work"/corpus/*.wca | wc -l)
+[ "$count" -gt 0 ] || { echo "FAIL: no corpus in part $part"; exit 1; }
+echo "PASS ($count corpora of part $part at level 3 with scheduling)"

@@ -13,7 +13,7 @@
 
 namespace {
 
-std::string read_file(const std::string &path) {
+std::string timer_read_file(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -58,10 +58,10 @@ TEST_F(TimerTest, ReportMatchesTheExpectedFile) {
   timer_report(&t);
   timer_destroy(&t);
   OrxClockDrive(FALSE);
-  std::string expected = read_file(std::string(std::getenv("ORX_SOURCE_DIR")) +
-                                   "/codegen/driver/tests/data/timer_expected.dmp");
+  std::string expected = timer_read_file(std::string(std::getenv("ORX_SOURCE_DIR")) +
+                                         "/codegen/driver/tests/data/timer_expected.dmp");
   ASSERT_FALSE(expected.empty());
-  EXPECT_EQ(read_file(dir + "/timer.dmp"), expected);
+  EXPECT_EQ(timer_read_file(dir + "/timer.dmp"), expected);
 }
 
 TEST_F(TimerTest, ZeroMainTotalPrintsZeroShares) {
@@ -71,7 +71,7 @@ TEST_F(TimerTest, ZeroMainTotalPrintsZeroShares) {
   timer_setup(&t);
   timer_report(&t);
   timer_destroy(&t);
-  std::string report = read_file(dir + "/timer.dmp");
+  std::string report = timer_read_file(dir + "/timer.dmp");
   EXPECT_NE(report.find("  0.0s                      0.0%"), std::string::npos) << report;
   EXPECT_EQ(report.find("nan"), std::string::npos);
 }
@@ -95,8 +95,8 @@ TEST_F(TimerTest, InliningCountsOptimizerPhasesWithoutTiming) {
   EXPECT_EQ(t.total[PHASE_INLINING], 10.0);
   timer_destroy(&t);
   OrxClockDrive(FALSE);
-  EXPECT_EQ(read_file(dir + "/trace.dmp"), "  Optimizer           (Inlining)        1\r\n"
-                                           "    Inlining          (Inlining)        1\r\n");
+  EXPECT_EQ(timer_read_file(dir + "/trace.dmp"), "  Optimizer           (Inlining)        1\r\n"
+                                                 "    Inlining          (Inlining)        1\r\n");
 }
 
 } // namespace

@@ -172,7 +172,7 @@ TEST(Listing, HexadecimalForms) {
   EXPECT_EQ(lst_format_hex_fixed(255, 2), "000ffh");
 }
 
-std::string tool(const std::string &command) { return tool_output(command); }
+std::string objoutTool(const std::string &command) { return tool_output(command); }
 
 TEST(ElfObject, EmptyUnitHasTheSevenSectionsAndSixSymbols) {
   std::string dir = cgtest::temp_dir() + "/elf_empty";
@@ -185,7 +185,7 @@ TEST(ElfObject, EmptyUnitHasTheSevenSectionsAndSixSymbols) {
       {cgtest::bin_dir() + "/backend", "-F", "u", "-S", "u.pli", "-T", "S", "-O", "u.o"}, dir, {});
   ASSERT_EQ(r.exit_code, 0) << r.out;
   std::string obj = dir + "/u.o";
-  std::string sections = tool("readelf -SW " + obj);
+  std::string sections = objoutTool("readelf -SW " + obj);
   std::vector<std::string> names;
   std::istringstream in(sections);
   for (std::string line; std::getline(in, line);) {
@@ -203,10 +203,10 @@ TEST(ElfObject, EmptyUnitHasTheSevenSectionsAndSixSymbols) {
                                              ".symtab"}))
       << sections;
   EXPECT_NE(sections.find(".bss              NOBITS"), std::string::npos) << sections;
-  std::string symbols = tool("readelf -sW " + obj);
+  std::string symbols = objoutTool("readelf -sW " + obj);
   EXPECT_NE(symbols.find("contains 6 entries"), std::string::npos) << symbols;
-  EXPECT_EQ(tool("eu-elflint --gnu-ld " + obj + " 2>&1"), "No errors\n");
-  std::string header = tool("readelf -hW " + obj);
+  EXPECT_EQ(objoutTool("eu-elflint --gnu-ld " + obj + " 2>&1"), "No errors\n");
+  std::string header = objoutTool("readelf -hW " + obj);
   EXPECT_NE(header.find("Number of section headers:         7"), std::string::npos) << header;
 }
 
@@ -349,15 +349,15 @@ TEST(ElfObject, LongSectionNameGetsItsFullRelName) {
     w->emitDataAt(section, 0, 4, 1, zero, 1, target);
     w->finishAllSections(true);
   }
-  std::string sections = tool("readelf -SW " + obj);
+  std::string sections = objoutTool("readelf -SW " + obj);
   EXPECT_NE(sections.find(".rel.data_twenty_chars_x "), std::string::npos) << sections;
-  std::string relocs = tool("readelf -rW " + obj);
+  std::string relocs = objoutTool("readelf -rW " + obj);
   EXPECT_NE(relocs.find("Relocation section '.rel.data_twenty_chars_x'"), std::string::npos)
       << relocs;
   EXPECT_NE(relocs.find("R_386_32"), std::string::npos) << relocs;
   EXPECT_NE(relocs.find("far_away"), std::string::npos) << relocs;
-  EXPECT_EQ(tool("eu-elflint --gnu-ld " + obj + " 2>&1"), "No errors\n");
-  EXPECT_EQ(tool("ld -m elf_i386 -r " + obj + " -o " + dir + "/r.o 2>&1; echo $?"), "0\n");
+  EXPECT_EQ(objoutTool("eu-elflint --gnu-ld " + obj + " 2>&1"), "No errors\n");
+  EXPECT_EQ(objoutTool("ld -m elf_i386 -r " + obj + " -o " + dir + "/r.o 2>&1; echo $?"), "0\n");
   cgtest::reset_all();
 }
 
@@ -365,7 +365,7 @@ TEST(ElfObject, LongSectionNameGetsItsFullRelName) {
 
 namespace {
 
-std::string file_text(const std::string &path) {
+std::string objout_file_text(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -395,8 +395,8 @@ TEST(Listing, LongTextKeepsItsPlaceInBothListings) {
     expected += tail;
     lst_append_temp_primary();
     lst_append_temp_secondary();
-    EXPECT_EQ(file_text(cod), expected) << long_size;
-    EXPECT_EQ(file_text(asm_name), expected) << long_size;
+    EXPECT_EQ(objout_file_text(cod), expected) << long_size;
+    EXPECT_EQ(objout_file_text(asm_name), expected) << long_size;
   }
   lst_reset();
   cgtest::reset_all();

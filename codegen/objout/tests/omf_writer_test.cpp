@@ -27,13 +27,13 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-struct Record {
+struct OmfWriterRecord {
   uint8_t type;
   Bytes body; // between the length field and the checksum
 };
 
-std::vector<Record> split(const Bytes &file) {
-  std::vector<Record> out;
+std::vector<OmfWriterRecord> omfWriterSplit(const Bytes &file) {
+  std::vector<OmfWriterRecord> out;
   size_t at = 0;
   while (at + 3 <= file.size()) {
     size_t length = file[at + 1] | size_t(file[at + 2]) << 8;
@@ -86,7 +86,7 @@ protected:
   }
 
   // Runs `body` on a begun writer and answers the object's records.
-  std::vector<Record> module(const std::function<void(OmfWriter &)> &body) {
+  std::vector<OmfWriterRecord> module(const std::function<void(OmfWriter &)> &body) {
     auto w = std::make_unique<OmfWriter>();
     w->beginObject((dir_ + "/u.obj").c_str());
     for (int32_t section : {1, 2, 4})
@@ -95,18 +95,19 @@ protected:
     w.reset();
     EXPECT_TRUE(std::filesystem::is_empty(dir_ + "/tmp")) << "the work file is left behind";
     std::ifstream in(dir_ + "/u.obj", std::ios::binary);
-    return split(Bytes(std::istreambuf_iterator<char>(in), {}));
+    return omfWriterSplit(Bytes(std::istreambuf_iterator<char>(in), {}));
   }
 
-  static std::vector<Record> of(const std::vector<Record> &all, uint8_t type) {
-    std::vector<Record> out;
-    for (const Record &r : all)
+  static std::vector<OmfWriterRecord> of(const std::vector<OmfWriterRecord> &all, uint8_t type) {
+    std::vector<OmfWriterRecord> out;
+    for (const OmfWriterRecord &r : all)
       if (r.type == type)
         out.push_back(r);
     return out;
   }
   // The record that follows the first record of `type` whose body starts with `lead`.
-  static const Record *after(const std::vector<Record> &all, uint8_t type, const Bytes &lead) {
+  static const OmfWriterRecord *after(const std::vector<OmfWriterRecord> &all, uint8_t type,
+                                      const Bytes &lead) {
     for (size_t i = 0; i + 1 < all.size(); ++i)
       if (all[i].type == type && all[i].body.size() >= lead.size() &&
           std::equal(lead.begin(), lead.end(), all[i].body.begin()))
@@ -117,7 +118,7 @@ protected:
   std::string dir_;
 };
 
-Bytes cat(std::initializer_list<Bytes> parts) {
+Bytes omfWriterCat(std::initializer_list<Bytes> parts) {
   Bytes out;
   for (const Bytes &p : parts)
     out.insert(out.end(), p.begin(), p.end());
@@ -149,26 +150,26 @@ TEST_F(OmfWriterTest, DataRecordsAndFixupsByteForByte) {
        [&](OmfWriter &w) { w.emitDataAt(4, 0, 4, 3, v.data(), 0, nullptr); },
        0xA1,
        {4},
-       cat({{4, 0, 0, 0, 0}, repeat(v, 3)}),
+       omfWriterCat({{4, 0, 0, 0, 0}, repeat(v, 3)}),
        {}},
       {"4 x 6: one LIDATA block",
        [&](OmfWriter &w) { w.emitDataAt(4, 8, 4, 6, v.data(), 0, nullptr); },
        0xA3,
        {4},
-       cat({{4, 8, 0, 0, 0}, {6, 0, 0, 0}, {0, 0}, {4}, v}),
+       omfWriterCat({{4, 8, 0, 0, 0}, {6, 0, 0, 0}, {0, 0}, {4}, v}),
        {}},
       {"600 x 2: nested blocks of 255, 255 and 90",
        [&](OmfWriter &w) { w.emitDataAt(2, 0, 600, 2, unit600.data(), 0, nullptr); },
        0xA3,
        {2},
-       cat({{2, 0, 0, 0, 0},
-            {2, 0, 0, 0, 3, 0},
-            {1, 0, 0, 0, 0, 0, 255},
-            Bytes(unit600.begin(), unit600.begin() + 255),
-            {1, 0, 0, 0, 0, 0, 255},
-            Bytes(unit600.begin() + 255, unit600.begin() + 510),
-            {1, 0, 0, 0, 0, 0, 90},
-            Bytes(unit600.begin() + 510, unit600.end())}),
+       omfWriterCat({{2, 0, 0, 0, 0},
+                     {2, 0, 0, 0, 3, 0},
+                     {1, 0, 0, 0, 0, 0, 255},
+                     Bytes(unit600.begin(), unit600.begin() + 255),
+                     {1, 0, 0, 0, 0, 0, 255},
+                     Bytes(unit600.begin() + 255, unit600.begin() + 510),
+                     {1, 0, 0, 0, 0, 0, 90},
+                     Bytes(unit600.begin() + 510, unit600.end())}),
        {}},
       {"type 6 to external 3: LOCAT 0xA400|offset, 0x96, datum 3",
        [&](OmfWriter &w) {
@@ -197,14 +198,14 @@ TEST_F(OmfWriterTest, DataRecordsAndFixupsByteForByte) {
     for (Sym *s : {&e1, &e2, &e3})
       s->s.writer_index = 0;
     auto all = module(c.act);
-    const Record *data = nullptr;
+    const OmfWriterRecord *data = nullptr;
     for (size_t i = 0; i < all.size(); ++i)
       if (all[i].type == c.type && all[i].body.size() >= c.lead.size() &&
           std::equal(c.lead.begin(), c.lead.end(), all[i].body.begin()))
         data = &all[i];
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->body, c.body);
-    const Record *next = after(all, c.type, data->body);
+    const OmfWriterRecord *next = after(all, c.type, data->body);
     ASSERT_NE(next, nullptr);
     if (c.fixupp.empty()) {
       EXPECT_NE(next->type, 0x9D);
@@ -226,14 +227,14 @@ TEST_F(OmfWriterTest, PatchOnDiskAfterTheRecordLeftMemory) {
     later.s.offset = 0x44;
     later.s.flags |= SYM_PLACED;
   });
-  const Record *rec = nullptr;
+  const OmfWriterRecord *rec = nullptr;
   auto ledata = of(all, 0xA1);
-  for (const Record &r : ledata)
+  for (const OmfWriterRecord &r : ledata)
     if (r.body[0] == 2 && r.body[1] == 0 && r.body[2] == 0 && r.body[3] == 0 && r.body[4] == 0)
       rec = &r;
   ASSERT_NE(rec, nullptr);
   EXPECT_EQ(Bytes(rec->body.begin() + 5, rec->body.begin() + 9), (Bytes{0x44, 0, 0, 0}));
-  for (const Record &r : all)
+  for (const OmfWriterRecord &r : all)
     EXPECT_LE(r.body.size() + 4, 1024u);
 }
 
@@ -288,7 +289,7 @@ TEST_F(OmfWriterTest, ComdatFlagsOfProceduresAndCommunals) {
     uint32_t offset;
   };
   std::vector<Seen> seen;
-  for (const Record &r : of(all, 0xC3))
+  for (const OmfWriterRecord &r : of(all, 0xC3))
     seen.push_back({r.body[0], uint32_t(r.body[3]) | uint32_t(r.body[4]) << 8});
   // The communals among the head records: 20 plain bytes (0x00), then an
   // iterated block (0x02); then p3 first (0x04), cut by size (0x05); p1
@@ -311,7 +312,7 @@ TEST_F(OmfWriterTest, ComdatFlagsOfProceduresAndCommunals) {
   const Bytes &c8body = comdats[1].body;
   EXPECT_EQ(c8body[1], 0x20);
   EXPECT_EQ(Bytes(c8body.begin() + 9, c8body.begin() + 11), (Bytes{2, 2}));
-  EXPECT_EQ(Bytes(c8body.end() - 11, c8body.end()), cat({{8, 0, 0, 0, 0, 0, 4}, v}));
+  EXPECT_EQ(Bytes(c8body.end() - 11, c8body.end()), omfWriterCat({{8, 0, 0, 0, 0, 0, 4}, v}));
   // Every procedure and communal with records has a CEXTDEF entry.
   auto cext = of(all, 0xBC);
   ASSERT_EQ(cext.size(), 1u);
@@ -319,7 +320,7 @@ TEST_F(OmfWriterTest, ComdatFlagsOfProceduresAndCommunals) {
   // Names: p1 in LNAMES, p3 in LLNAMES, the communals after them.
   auto ll = of(all, 0xCA);
   ASSERT_EQ(ll.size(), 1u);
-  EXPECT_EQ(ll[0].body, cat({{2}, text("p3")}));
+  EXPECT_EQ(ll[0].body, omfWriterCat({{2}, text("p3")}));
 }
 
 TEST_F(OmfWriterTest, ProcedureRecordTakesALaterTargetsOffset) {
@@ -337,7 +338,7 @@ TEST_F(OmfWriterTest, ProcedureRecordTakesALaterTargetsOffset) {
   ASSERT_EQ(comdats.size(), 1u);
   const Bytes &body = comdats[0].body;
   EXPECT_EQ(Bytes(body.end() - 5, body.end()), (Bytes{0xE8, 0x30, 0, 0, 0}));
-  const Record *fix = after(all, 0xC3, body);
+  const OmfWriterRecord *fix = after(all, 0xC3, body);
   ASSERT_NE(fix, nullptr);
   EXPECT_EQ(fix->type, 0x9D);
   EXPECT_EQ(fix->body, (Bytes{0xA4, 0x01, 0x9C})) << "self-relative, CODE32 by target thread 0";
@@ -362,31 +363,31 @@ TEST_F(OmfWriterTest, LineNumberRecords) {
   });
   auto lines = of(all, 0x95);
   ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[0].body, cat({{0, 0},
-                                {0, 0, 3, 0, 2, 0, 0, 0},
-                                {26, 0, 0, 0},
-                                {0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0},
-                                {5},
-                                text("a.pli"),
-                                {7},
-                                text("bcd.pli")}));
+  EXPECT_EQ(lines[0].body, omfWriterCat({{0, 0},
+                                         {0, 0, 3, 0, 2, 0, 0, 0},
+                                         {26, 0, 0, 0},
+                                         {0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0},
+                                         {5},
+                                         text("a.pli"),
+                                         {7},
+                                         text("bcd.pli")}));
   // Section 130: base segment 0x80 0x82; two items of type 0, then one of
   // type 5 under a second header with a 32-bit line number.
-  EXPECT_EQ(lines[1].body, cat({{0, 0x80, 0x82},
-                                {0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0},
-                                {7, 0, 1, 0, 0x10, 0, 0, 0},
-                                {8, 0, 1, 0, 0x14, 0, 0, 0},
-                                {0, 0, 5, 0, 1, 0, 0, 0, 0, 0, 0, 0},
-                                {0x70, 0x11, 0x01, 0x00, 2, 0, 0x18, 0, 0, 0}}));
+  EXPECT_EQ(lines[1].body, omfWriterCat({{0, 0x80, 0x82},
+                                         {0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0},
+                                         {7, 0, 1, 0, 0x10, 0, 0, 0},
+                                         {8, 0, 1, 0, 0x14, 0, 0, 0},
+                                         {0, 0, 5, 0, 1, 0, 0, 0, 0, 0, 0, 0},
+                                         {0x70, 0x11, 0x01, 0x00, 2, 0, 0x18, 0, 0, 0}}));
   // Its FIXUPP: segment (type 8) and offset (type 3) of section 130 by
   // method T0, frame FLAT, in both headers.
-  const Record *fix = after(all, 0x95, lines[1].body);
+  const OmfWriterRecord *fix = after(all, 0x95, lines[1].body);
   ASSERT_NE(fix, nullptr);
   EXPECT_EQ(fix->type, 0x9D);
-  EXPECT_EQ(fix->body, cat({{0xC8, 0x06, 0x94, 0x80, 0x82},
-                            {0xE4, 0x08, 0x94, 0x80, 0x82},
-                            {0xC8, 0x22, 0x94, 0x80, 0x82},
-                            {0xE4, 0x24, 0x94, 0x80, 0x82}}));
+  EXPECT_EQ(fix->body, omfWriterCat({{0xC8, 0x06, 0x94, 0x80, 0x82},
+                                     {0xE4, 0x08, 0x94, 0x80, 0x82},
+                                     {0xC8, 0x22, 0x94, 0x80, 0x82},
+                                     {0xE4, 0x24, 0x94, 0x80, 0x82}}));
 }
 
 TEST_F(OmfWriterTest, CommentRecords) {
@@ -424,17 +425,18 @@ TEST_F(OmfWriterTest, CommentRecords) {
   symbol_table = saved_table;
   symbol_table_capacity = saved_capacity;
   std::vector<Bytes> comments;
-  for (const Record &r : of(all, 0x88))
+  for (const OmfWriterRecord &r : of(all, 0x88))
     comments.push_back(r.body);
   auto has = [&](const Bytes &b) {
     return std::find(comments.begin(), comments.end(), b) != comments.end();
   };
-  EXPECT_TRUE(has(cat({{0x80, 0xA0, 0x01, 0x01, 3}, text("imp"), {3}, text("MOD"), {7, 0}})));
   EXPECT_TRUE(
-      has(cat({{0x80, 0xA0, 0x01, 0x00, 3}, text("imp"), {3}, text("MOD"), {5}, text("entry")})));
-  EXPECT_TRUE(has(cat({{0x80, 0xA0, 0x02, 0x00, 2}, text("xp"), {0}})));
-  EXPECT_TRUE(has(cat({{0x80, 0x9F}, text("LIBC")})));
-  EXPECT_TRUE(has(cat({{0x00, 0xAF, 1}, text("a"), {2}, text("bc")})));
+      has(omfWriterCat({{0x80, 0xA0, 0x01, 0x01, 3}, text("imp"), {3}, text("MOD"), {7, 0}})));
+  EXPECT_TRUE(has(omfWriterCat(
+      {{0x80, 0xA0, 0x01, 0x00, 3}, text("imp"), {3}, text("MOD"), {5}, text("entry")})));
+  EXPECT_TRUE(has(omfWriterCat({{0x80, 0xA0, 0x02, 0x00, 2}, text("xp"), {0}})));
+  EXPECT_TRUE(has(omfWriterCat({{0x80, 0x9F}, text("LIBC")})));
+  EXPECT_TRUE(has(omfWriterCat({{0x00, 0xAF, 1}, text("a"), {2}, text("bc")})));
   size_t imports = 0;
   std::vector<size_t> wkext;
   for (const Bytes &c : comments) {
@@ -444,11 +446,12 @@ TEST_F(OmfWriterTest, CommentRecords) {
   }
   EXPECT_EQ(imports, 2u) << "an empty module name adds nothing";
   EXPECT_EQ(wkext, (std::vector<size_t>{505, 1})) << "the 506th pair opens a second record";
-  EXPECT_TRUE(has(cat({{0x80, 0xA8}, repeat({1, 2}, 1)})));
-  EXPECT_TRUE(has(cat({{0x80, 0xA4}, Bytes(1018, 'x')}))) << "an EXESTR text is cut to 1018";
+  EXPECT_TRUE(has(omfWriterCat({{0x80, 0xA8}, repeat({1, 2}, 1)})));
+  EXPECT_TRUE(has(omfWriterCat({{0x80, 0xA4}, Bytes(1018, 'x')})))
+      << "an EXESTR text is cut to 1018";
   auto data = of(all, 0xA1);
   ASSERT_EQ(data.size(), 1u);
-  EXPECT_EQ(data[0].body, cat({{4, 6, 0, 0, 0}, text("hello")}));
+  EXPECT_EQ(data[0].body, omfWriterCat({{4, 6, 0, 0, 0}, text("hello")}));
 }
 
 TEST_F(OmfWriterTest, ModuleFrameAndSections) {
@@ -481,15 +484,15 @@ TEST_F(OmfWriterTest, ModuleFrameAndSections) {
   EXPECT_EQ(aligned, 16u);
   ASSERT_GE(all.size(), 3u);
   EXPECT_EQ(all[0].type, 0x80);
-  EXPECT_EQ(all[0].body, cat({{5}, text("u.pli")}));
+  EXPECT_EQ(all[0].body, omfWriterCat({{5}, text("u.pli")}));
   EXPECT_EQ(all[1].type, 0xCE);
-  EXPECT_EQ(all[1].body, cat({{2, 0, 1, 8}, {10 + 13, 0, 0, 0}}));
+  EXPECT_EQ(all[1].body, omfWriterCat({{2, 0, 1, 8}, {10 + 13, 0, 0, 0}}));
   // The block's records end the module, before MODEND.
   size_t n = all.size();
   EXPECT_EQ(all[n - 1].type, 0x8B);
   EXPECT_EQ(all[n - 1].body, (Bytes{0x01}));
   EXPECT_EQ(all[n - 2].type, 0xCE);
-  EXPECT_EQ(all[n - 2].body, cat({{2, 0, 1, 9}, Bytes(pass, pass + 10)}));
+  EXPECT_EQ(all[n - 2].body, omfWriterCat({{2, 0, 1, 9}, Bytes(pass, pass + 10)}));
   EXPECT_EQ(all[n - 3].body, (Bytes{2, 0, 1, 7, 0x01}));
   // DGROUP suppressed: one group, the public's record has base group 0.
   auto groups = of(all, 0x9A);
@@ -497,14 +500,14 @@ TEST_F(OmfWriterTest, ModuleFrameAndSections) {
   EXPECT_EQ(groups[0].body, (Bytes{6}));
   auto pubs = of(all, 0x91);
   ASSERT_EQ(pubs.size(), 1u);
-  EXPECT_EQ(pubs[0].body, cat({{0, 4, 3}, text("pub"), {8, 0, 0, 0, 0}}));
+  EXPECT_EQ(pubs[0].body, omfWriterCat({{0, 4, 3}, text("pub"), {8, 0, 0, 0, 0}}));
   auto lnames = of(all, 0x96);
   ASSERT_FALSE(lnames.empty());
   EXPECT_EQ(lnames[0].body,
-            cat({{4}, text("CODE"),     {5},  text("CONST"),        {3}, text("BSS"),
-                 {4}, text("DATA"),     {6},  text("DGROUP"),       {4}, text("FLAT"),
-                 {6}, text("CODE32"),   {12}, text("X_CONST32_RO"), {7}, text("X_BSS32"),
-                 {8}, text("X_DATA32"), {6},  text("CODE16")}))
+            omfWriterCat({{4}, text("CODE"),     {5},  text("CONST"),        {3}, text("BSS"),
+                          {4}, text("DATA"),     {6},  text("DGROUP"),       {4}, text("FLAT"),
+                          {6}, text("CODE32"),   {12}, text("X_CONST32_RO"), {7}, text("X_BSS32"),
+                          {8}, text("X_DATA32"), {6},  text("CODE16")}))
       << "the prefix names the data segments only";
   // SEGDEF of DATA32: 0xA9 (alignment 8 gives 0x69), length 26.
   auto segs = of(all, 0x99);
@@ -514,7 +517,7 @@ TEST_F(OmfWriterTest, ModuleFrameAndSections) {
   // Statistics: 6 names, 1 group, 5 segments, 1 CONST segment, 1 PUBDEF,
   // 11 LNAMES, no externals or COMDATs, the unit value.
   Bytes stats;
-  for (const Record &r : of(all, 0x88))
+  for (const OmfWriterRecord &r : of(all, 0x88))
     if (r.body[1] == 0xAB)
       stats = r.body;
   Bytes want = {0x80, 0xAB, 0};

@@ -10,7 +10,7 @@
 
 namespace {
 
-std::vector<uint8_t> encode(const MachInsn &m) {
+std::vector<uint8_t> pushWordEncode(const MachInsn &m) {
   EncodedInsn e;
   encode_insn(&m, 0, nullptr, e);
   return std::vector<uint8_t>(e.bytes, e.bytes + e.length);
@@ -39,11 +39,11 @@ TEST(Encoder, WordPushes) {
   imm8.imm = 6;
   MachInsn dword = imm16;
   dword.size = 4;
-  EXPECT_EQ(encode(reg), (std::vector<uint8_t>{0x66, 0x50}));
-  EXPECT_EQ(encode(mem), (std::vector<uint8_t>{0x66, 0xFF, 0x30}));
-  EXPECT_EQ(encode(imm16), (std::vector<uint8_t>{0x66, 0x68, 0x34, 0x12}));
-  EXPECT_EQ(encode(imm8), (std::vector<uint8_t>{0x66, 0x6A, 0x06}));
-  EXPECT_EQ(encode(dword), (std::vector<uint8_t>{0x68, 0x34, 0x12, 0x00, 0x00}));
+  EXPECT_EQ(pushWordEncode(reg), (std::vector<uint8_t>{0x66, 0x50}));
+  EXPECT_EQ(pushWordEncode(mem), (std::vector<uint8_t>{0x66, 0xFF, 0x30}));
+  EXPECT_EQ(pushWordEncode(imm16), (std::vector<uint8_t>{0x66, 0x68, 0x34, 0x12}));
+  EXPECT_EQ(pushWordEncode(imm8), (std::vector<uint8_t>{0x66, 0x6A, 0x06}));
+  EXPECT_EQ(pushWordEncode(dword), (std::vector<uint8_t>{0x68, 0x34, 0x12, 0x00, 0x00}));
 }
 
 } // namespace

@@ -15,7 +15,7 @@ using exprtest::eval;
 using exprtest::ExprRules;
 using exprtest::show;
 
-struct Row {
+struct IntegerRulesRow {
   const char *name;
   std::function<IlNode *()> build;
   const char *expected;
@@ -25,7 +25,7 @@ class RuleTable : public ExprRules {
 protected:
   // Applies `rule` to each row's tree; where the tree evaluates, the result
   // must compute the same value for every environment.
-  void run(const std::vector<Row> &rows, IlNode *(*rule)(IlNode *)) {
+  void run(const std::vector<IntegerRulesRow> &rows, IlNode *(*rule)(IlNode *)) {
     const std::vector<Env> envs = {
         {{"x", 7},
          {"y", -3},
@@ -72,7 +72,7 @@ protected:
          {"h", 0},
          {"g", 32767}},
     };
-    for (const Row &r : rows) {
+    for (const IntegerRulesRow &r : rows) {
       IlNode *n = r.build();
       std::vector<std::optional<int64_t>> before;
       for (const Env &e : envs)
@@ -91,7 +91,7 @@ protected:
 };
 
 TEST_F(RuleTable, ConstantOperandRules) {
-  std::vector<Row> rows = {
+  std::vector<IntegerRulesRow> rows = {
       {"unsigned x / 8 is a logical shift", [&] { return node(14, 6, 4, cst(8, 6), u()); },
        "lshr(const#3,load[u])"},
       {"signed x / 8 stays", [&] { return node(14, 5, 4, cst(8), var("x")); },
@@ -171,7 +171,7 @@ TEST_F(RuleTable, ConstantOperandRules) {
       {"0 >> x", [&] { return node(49, 5, 4, var("x"), cst(0)); }, "const#0"},
   };
   // The scaled index's scale.
-  for (Row &r : rows)
+  for (IntegerRulesRow &r : rows)
     if (std::string(r.name) == "index 3 of scale 4") {
       auto build = r.build;
       r.build = [build] {
@@ -215,7 +215,7 @@ TEST_F(RuleTable, UnaryAndConversionRules) {
   opt_state.pass_flags = OPT_STAGE_TWO;
   walk_state.in_stmt_walk = true;
   IlNode *store = nullptr;
-  std::vector<Row> rows = {
+  std::vector<IntegerRulesRow> rows = {
       {"byte to word to half is byte to half",
        [&] { return node(65, 5, 2, node(65, 5, 4, var("c", 5, 1))); }, "cvt5.2(load[c])"},
       {"word to half to byte is word to byte",
@@ -268,7 +268,7 @@ TEST_F(RuleTable, NarrowingOfConvertedOperands) {
   auto masked = [&](const char *name, int64_t mask, uint8_t to = 5) {
     return node(65, to, 2, node(44, 5, 4, cst(mask), var(name)));
   };
-  std::vector<Row> rows = {
+  std::vector<IntegerRulesRow> rows = {
       {"signed chars compared", [&] { return node(20, 5, 4, w("c", 5, 1), w("d", 5, 1)); },
        "lt(load[c],load[d])"},
       {"unsigned chars compared", [&] { return node(19, 5, 4, w("v", 6, 1), w("u", 6, 1)); },
@@ -407,7 +407,7 @@ TEST_F(RuleTable, NarrowingOfConvertedOperands) {
   }
   walk_state.parent_stack.clear();
   walk_state.slot_stack.clear();
-  std::vector<Row> immediates = {
+  std::vector<IntegerRulesRow> immediates = {
       {"an add-immediate of a char read wide stays", [&] { return addi(w("c", 5, 1), 77); },
        "addi#77(cvt5.4(load[c]))"},
       {"an add-immediate of a masked short runs wide",
@@ -418,7 +418,7 @@ TEST_F(RuleTable, NarrowingOfConvertedOperands) {
        "cvt5.2(addi#-3(and(const#65535,load[x])))"},
   };
   run(immediates, opt_simplify_add_immediate);
-  std::vector<Row> conversions = {
+  std::vector<IntegerRulesRow> conversions = {
       {"a char of an add-immediate of a widened char",
        [&] { return node(65, 5, 1, addi(w("c", 5, 1), 77)); }, "addi#77(load[c])"},
       {"a short of a negated widened short",
@@ -453,7 +453,7 @@ TEST_F(RuleTable, NarrowingOfConvertedOperands) {
 }
 
 TEST_F(RuleTable, AddressArithmeticRules) {
-  std::vector<Row> rows = {
+  std::vector<IntegerRulesRow> rows = {
       {"(p + 4) + 8",
        [&] {
          IlNode *in = node(5, 4, 4, var("p", 4, 4));

@@ -11,7 +11,7 @@
 
 namespace {
 
-IlSymbol *declare_item(const char *name, uint8_t data_type, int32_t size) {
+IlSymbol *alias_declare_item(const char *name, uint8_t data_type, int32_t size) {
   SymDeclaration d;
   d.name = name;
   d.name_length = static_cast<uint16_t>(std::char_traits<char>::length(name));
@@ -60,9 +60,9 @@ std::vector<Named> selected(uint8_t level) {
   procedure_lines(31, 0, 1, lines, [&] {
     backend_options.opt_level = level;
     backend_options.source_language = 4;
-    IlSymbol *a = declare_item("a", 9, 5);
-    IlSymbol *x = declare_item("x", 5, 4);
-    IlSymbol *g = declare_item("g", 11, 8);
+    IlSymbol *a = alias_declare_item("a", 9, 5);
+    IlSymbol *x = alias_declare_item("x", 5, 4);
+    IlSymbol *g = alias_declare_item("g", 11, 8);
     struct Step {
       IlSymbol *from, *to;
     } steps[] = {{a, x}, {x, a}, {a, g}, {g, a}};

@@ -28,20 +28,20 @@ struct Item {
   int32_t textLength; // for PIC X
 };
 
-struct Case {
+struct OracleCase {
   Item a, b;
 };
 
-std::vector<Case> makeCases() {
+std::vector<OracleCase> makeCases() {
   std::mt19937_64 rng(4711);
   auto draw = [&](int digits, bool allowNegative) -> Int128 {
     const int d = static_cast<int>(rng() % static_cast<uint64_t>(digits + 1));
     Int128 v = static_cast<Int128>(rng() % static_cast<uint64_t>(tenTo(d)));
     return allowNegative && (rng() & 1) ? -v : v;
   };
-  std::vector<Case> cases;
+  std::vector<OracleCase> cases;
   for (int i = 0; i < 300; ++i) {
-    Case c;
+    OracleCase c;
     const int firstKind = static_cast<int>(rng() % 3);
     const bool firstSigned = firstKind != 1;
     const Int128 a = draw(18, firstSigned);
@@ -94,7 +94,7 @@ std::vector<Case> makeCases() {
   for (const auto &t : texts) {
     const std::string a = t[0];
     const std::string b = t[1];
-    Case c;
+    OracleCase c;
     c.a = {"X(" + std::to_string(a.size()) + ")", "", "\"" + a + "\"", COBT_ALPHANUMERIC, a.size(),
            static_cast<int32_t>(a.size())};
     c.b = {"X(" + std::to_string(b.size()) + ")", "", "\"" + b + "\"", COBT_ALPHANUMERIC, b.size(),
@@ -104,13 +104,13 @@ std::vector<Case> makeCases() {
   return cases;
 }
 
-std::string program(const std::vector<Case> &cases) {
+std::string program(const std::vector<OracleCase> &cases) {
   std::ostringstream s;
   s << "       >>SOURCE FORMAT IS FREE\n"
     << "IDENTIFICATION DIVISION.\nPROGRAM-ID. CMP.\nDATA "
        "DIVISION.\nWORKING-STORAGE SECTION.\n";
   for (size_t i = 0; i < cases.size(); ++i) {
-    const Case &c = cases[i];
+    const OracleCase &c = cases[i];
     for (int side = 0; side < 2; ++side) {
       const Item &item = side == 0 ? c.a : c.b;
       const std::string name = (side == 0 ? "A" : "B") + std::to_string(i);
@@ -135,7 +135,7 @@ std::string program(const std::vector<Case> &cases) {
 }
 
 TEST(GnuCobolOracle, NativeComparisonsAgreeWithCompiledCobol) {
-  const std::vector<Case> cases = makeCases();
+  const std::vector<OracleCase> cases = makeCases();
   const char *tmp = std::getenv("ORX_TEST_TMPDIR");
   const std::string dir = tmp ? tmp : "/tmp";
   {
@@ -151,7 +151,7 @@ TEST(GnuCobolOracle, NativeComparisonsAgreeWithCompiledCobol) {
   qtrTestReset();
   qtrTestCaptureMessages(1);
   for (size_t i = 0; i < cases.size(); ++i) {
-    const Case &c = cases[i];
+    const OracleCase &c = cases[i];
     ASSERT_LE(pos + c.a.bytes + c.b.bytes + 3, output.size()) << "case " << i;
     Operand a;
     a.desc = {c.a.code, c.a.textLength ? 1 : 0, c.a.textLength};

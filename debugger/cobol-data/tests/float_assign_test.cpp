@@ -56,14 +56,14 @@ std::vector<int64_t> oracle(const std::string &input) {
   return values;
 }
 
-Bytes le64(uint64_t v) {
+Bytes assign_le64(uint64_t v) {
   Bytes b(8);
   std::memcpy(b.data(), &v, 8);
   return b;
 }
 
-Bytes be64(uint64_t v) {
-  Bytes b = le64(v);
+Bytes assign_be64(uint64_t v) {
+  Bytes b = assign_le64(v);
   return Bytes(b.rbegin(), b.rend());
 }
 
@@ -73,7 +73,7 @@ __int128 low18(int64_t n) {
   return m % static_cast<__int128>(1000000000000000000ll);
 }
 
-Bytes assign(const Operand &source, uint16_t code, size_t size) {
+Bytes float_assign(const Operand &source, uint16_t code, size_t size) {
   Bytes target(size, 0xEE);
   CobItemDesc desc{code, 1, static_cast<int32_t>(size)};
   EXPECT_EQ(QTRGCOBA(&source.desc, source.bytes.data(), &desc, target.data()), 0);
@@ -138,15 +138,15 @@ TEST(FloatAssign, EveryDecimalAndBinaryTargetAgreesWithPython) {
       } targets[] = {
           {static_cast<uint16_t>(COBT_ZONED + u), zoned(low18(n)).bytes},
           {static_cast<uint16_t>(COBT_PACKED + u), packed(low18(n)).bytes},
-          {static_cast<uint16_t>(COBT_BINARY_SIGNED + u), le64(static_cast<uint64_t>(n))},
-          {static_cast<uint16_t>(COBT_BINARY_UNSIGNED + u), le64(magnitude)},
+          {static_cast<uint16_t>(COBT_BINARY_SIGNED + u), assign_le64(static_cast<uint64_t>(n))},
+          {static_cast<uint16_t>(COBT_BINARY_UNSIGNED + u), assign_le64(magnitude)},
           {static_cast<uint16_t>(COBT_HOST + COBT_ZONED + u), hostZoned(low18(n)).bytes},
           {static_cast<uint16_t>(COBT_HOST + COBT_BINARY_SIGNED + u),
-           be64(static_cast<uint64_t>(n))},
-          {static_cast<uint16_t>(COBT_HOST + COBT_BINARY_UNSIGNED + u), be64(magnitude)},
+           assign_be64(static_cast<uint64_t>(n))},
+          {static_cast<uint16_t>(COBT_HOST + COBT_BINARY_UNSIGNED + u), assign_be64(magnitude)},
       };
       for (const auto &t : targets) {
-        const Bytes got = assign(o, t.code, t.bytes.size());
+        const Bytes got = float_assign(o, t.code, t.bytes.size());
         if (got != t.bytes) {
           ++failures;
           ADD_FAILURE() << "source " << hexOf(o.bytes.data(), o.bytes.size()) << " into " << t.code

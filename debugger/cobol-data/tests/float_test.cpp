@@ -27,7 +27,7 @@ protected:
 // One case for the oracle: first as (kind, text), second as (kind, text); kinds
 // u, s, z (integers), f (single given by its bits), d (double given by its
 // bits).
-struct Case {
+struct FloatCase {
   Operand first, second;
   std::string line;
 };
@@ -87,7 +87,7 @@ TEST_F(FloatTest, AgainstExactFractions) {
   const double twoTo64 = 18446744073709551616.0;
   const float nanF = std::numeric_limits<float>::quiet_NaN();
   const double nanD = std::numeric_limits<double>::quiet_NaN();
-  std::vector<Case> cases;
+  std::vector<FloatCase> cases;
   auto add = [&](Operand a, const std::string &ia, Operand b, const std::string &ib) {
     cases.push_back({a, b, describe(a, ia) + " " + describe(b, ib)});
   };
@@ -134,10 +134,10 @@ TEST_F(FloatTest, AgainstExactFractions) {
     for (const P &b : seconds)
       add(a.first, a.second, b.first, b.second);
   std::string input;
-  for (const Case &c : cases)
+  for (const FloatCase &c : cases)
     input += c.line + "\n";
   std::istringstream expected(runOracle(input));
-  for (const Case &c : cases) {
+  for (const FloatCase &c : cases) {
     std::string want;
     expected >> want;
     ASSERT_EQ(want.size(), 3u);

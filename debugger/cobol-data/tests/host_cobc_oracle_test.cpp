@@ -16,7 +16,7 @@ using namespace cobtest;
 
 namespace {
 
-struct Item {
+struct HostItem {
   std::string picture;
   std::string usage; // "", "COMP-5" or "BINARY"
   std::string value;
@@ -25,20 +25,20 @@ struct Item {
   bool host; // read from the EBCDIC run
 };
 
-struct Case {
-  Item a, b;
+struct HostCase {
+  HostItem a, b;
 };
 
-std::vector<Case> makeCases() {
+std::vector<HostCase> makeHostCases() {
   std::mt19937_64 rng(1063);
   auto draw = [&](int digits, bool allowNegative) -> Int128 {
     const int d = static_cast<int>(rng() % static_cast<uint64_t>(digits + 1));
     Int128 v = static_cast<Int128>(rng() % static_cast<uint64_t>(tenTo(d)));
     return allowNegative && (rng() & 1) ? -v : v;
   };
-  std::vector<Case> cases;
+  std::vector<HostCase> cases;
   for (int i = 0; i < 300; ++i) {
-    Case c;
+    HostCase c;
     const int firstKind = static_cast<int>(rng() % 3);
     const Int128 a = draw(18, firstKind != 1);
     if (firstKind == 0)
@@ -79,7 +79,7 @@ std::vector<Case> makeCases() {
   for (const auto &t : texts) {
     const std::string a = t[0];
     const std::string b = t[1];
-    Case c;
+    HostCase c;
     c.a = {"X(" + std::to_string(a.size()) + ")",
            "",
            "\"" + a + "\"",
@@ -97,14 +97,14 @@ std::vector<Case> makeCases() {
   return cases;
 }
 
-std::string program(const std::vector<Case> &cases) {
+std::string program(const std::vector<HostCase> &cases) {
   std::ostringstream s;
   s << "       >>SOURCE FORMAT IS FREE\n"
     << "IDENTIFICATION DIVISION.\nPROGRAM-ID. HCMP.\nDATA DIVISION.\nWORKING-STORAGE "
        "SECTION.\n";
   for (size_t i = 0; i < cases.size(); ++i) {
     for (int side = 0; side < 2; ++side) {
-      const Item &item = side == 0 ? cases[i].a : cases[i].b;
+      const HostItem &item = side == 0 ? cases[i].a : cases[i].b;
       const std::string name = (side == 0 ? "A" : "B") + std::to_string(i);
       s << "01 " << name << " PIC " << item.picture << (item.usage.empty() ? "" : " ") << item.usage
         << " VALUE " << item.value << ".\n";
@@ -125,7 +125,7 @@ std::string program(const std::vector<Case> &cases) {
 }
 
 TEST(HostGnuCobolOracle, HostComparisonsAgreeWithCompiledCobol) {
-  const std::vector<Case> cases = makeCases();
+  const std::vector<HostCase> cases = makeHostCases();
   const char *tmp = std::getenv("ORX_TEST_TMPDIR");
   const std::string dir = tmp ? tmp : "/tmp";
   {
@@ -143,7 +143,7 @@ TEST(HostGnuCobolOracle, HostComparisonsAgreeWithCompiledCobol) {
   qtrTestReset();
   qtrTestCaptureMessages(1); // message 36 for the cases that lose digits
   size_t pos = 0;
-  auto take = [&](const Item &item) {
+  auto take = [&](const HostItem &item) {
     Operand o;
     const bool text = item.picture[0] == 'X';
     o.desc = {item.code, 1, text ? static_cast<int32_t>(item.bytes) : 0};
@@ -154,7 +154,7 @@ TEST(HostGnuCobolOracle, HostComparisonsAgreeWithCompiledCobol) {
     return o;
   };
   for (size_t i = 0; i < cases.size(); ++i) {
-    const Case &c = cases[i];
+    const HostCase &c = cases[i];
     ASSERT_LE(pos + c.a.bytes + c.b.bytes + 3, native.size()) << "case " << i;
     const Operand a = take(c.a);
     const Operand b = take(c.b);

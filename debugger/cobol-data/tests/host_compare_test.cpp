@@ -25,20 +25,20 @@ Operand withEnding(Operand o, unsigned char last) {
   return o;
 }
 
-struct Case {
+struct CompareCase {
   const char *what;
   Operand first, second;
   int eq, lt, gt;
 };
 
-constexpr uint64_t kAllOnes = ~uint64_t{0};
+constexpr uint64_t kCompareAllOnes = ~uint64_t{0};
 
 TEST_F(HostCompareTest, RelationsOverEveryKindOfSecondOperand) {
   Operand padded30 = hostZoned(123);
   for (size_t i = 0; i < 15; ++i)
     padded30.bytes[i] = 0x30;
   const Operand negativeZero = withEnding(hostZoned(0), 0xD0);
-  const Case cases[] = {
+  const CompareCase cases[] = {
       {"123 against +123", unsignedBinary(123), withEnding(hostZoned(123), 0xC3), 1, 0, 0},
       {"ending F3", unsignedBinary(123), withEnding(hostZoned(123), 0xF3), 1, 0, 0},
       {"ending A3", unsignedBinary(123), withEnding(hostZoned(123), 0xA3), 1, 0, 0},
@@ -59,10 +59,10 @@ TEST_F(HostCompareTest, RelationsOverEveryKindOfSecondOperand) {
       {"0.1f against 0.1", shortFloat(0.1f), hostZoned(1, 1), 0, 0, 1},
       {"NaN against zoned", longFloat(NAN), hostZoned(1), 0, 1, 1},
       // Binary second operands.
-      {"signed -1 against all ones", signedBinary(-1), hostUnsigned(kAllOnes), 1, 0, 0},
-      {"unsigned 1 against all ones", unsignedBinary(1), hostUnsigned(kAllOnes), 0, 1, 0},
-      {"signed 1 against all ones", signedBinary(1), hostUnsigned(kAllOnes), 0, 0, 1},
-      {"all ones against signed -1", unsignedBinary(kAllOnes), hostSigned(-1), 1, 0, 0},
+      {"signed -1 against all ones", signedBinary(-1), hostUnsigned(kCompareAllOnes), 1, 0, 0},
+      {"unsigned 1 against all ones", unsignedBinary(1), hostUnsigned(kCompareAllOnes), 0, 1, 0},
+      {"signed 1 against all ones", signedBinary(1), hostUnsigned(kCompareAllOnes), 0, 0, 1},
+      {"all ones against signed -1", unsignedBinary(kCompareAllOnes), hostSigned(-1), 1, 0, 0},
       {"2^53 against 2^53+1", longFloat(9007199254740992.0), hostUnsigned(9007199254740993ull), 1,
        0, 0},
       {"0.1f against 1 at 1101", shortFloat(0.1f), hostUnsigned(1, 1), 0, 0, 1},
@@ -95,7 +95,7 @@ TEST_F(HostCompareTest, RelationsOverEveryKindOfSecondOperand) {
       {"990 as 1010", text("AB"), hostText("AB", 990), 1, 0, 0},
       {"990 as 1010, less", text("AA"), hostText("AB", 990), 0, 1, 0},
   };
-  for (const Case &c : cases) {
+  for (const CompareCase &c : cases) {
     SCOPED_TRACE(c.what);
     const Answers a = compareHost(c.first, c.second);
     EXPECT_EQ(a.rcEq, 0);
@@ -155,7 +155,7 @@ TEST_F(HostCompareTest, NativeComparisonsHandHostCodesOverForTheRealAnswer) {
   EXPECT_EQ(a.gt, 0);
 }
 
-__int128 tenTo(int n) {
+__int128 compareTenTo(int n) {
   __int128 p = 1;
   while (n-- > 0)
     p *= 10;
@@ -178,7 +178,7 @@ TEST_F(HostCompareTest, LostDigitsWriteMessage36OnceAndStillAnswerTruly) {
       for (uint16_t code1 : {100, 150}) {
         SCOPED_TRACE(std::string(f.kind) + " s=" + std::to_string(s) + " code " +
                      std::to_string(code1));
-        const auto big = static_cast<int64_t>(tenTo(30 - s));
+        const auto big = static_cast<int64_t>(compareTenTo(30 - s));
         const Operand first =
             code1 == 100 ? unsignedBinary(static_cast<uint64_t>(big)) : signedBinary(big);
         Operand second = f.base == 1050 ? hostZoned(0, s)
@@ -219,7 +219,7 @@ TEST_F(HostCompareTest, LostDigitsWriteMessage36OnceAndStillAnswerTruly) {
 }
 
 TEST_F(HostCompareTest, NoMessageBelowScale13OrForAZonedFirstOperand) {
-  const auto big = static_cast<int64_t>(tenTo(17));
+  const auto big = static_cast<int64_t>(compareTenTo(17));
   const Answers low = compareHost(signedBinary(big), hostZoned(0, 12));
   EXPECT_EQ(low.gt, 1);
   const Answers z = compareHost(zoned(big), hostZoned(0, 13));
@@ -240,11 +240,11 @@ TEST_F(HostCompareTest, NineteenAndTwentyDigitBinariesCompareExactly) {
   const Answers a = compareHost(signedBinary(0), withCode(hostSigned(0), 1152));
   EXPECT_EQ(a.eq, 1);
   // 2^64 - 1 (code 100) against 0 at 1152.
-  const Answers b = compareHost(unsignedBinary(kAllOnes), hostSigned(0, 2));
+  const Answers b = compareHost(unsignedBinary(kCompareAllOnes), hostSigned(0, 2));
   EXPECT_EQ(b.gt, 1);
   EXPECT_EQ(b.eq + b.lt, 0);
   // Host unsigned 2^64 - 1 at 1102 against zoned 1.
-  const Answers c = compareHost(zoned(1), hostUnsigned(kAllOnes, 2));
+  const Answers c = compareHost(zoned(1), hostUnsigned(kCompareAllOnes, 2));
   EXPECT_EQ(c.lt, 1);
   EXPECT_EQ(c.eq + c.gt, 0);
   // Two values that agree in their low 18 digits only.

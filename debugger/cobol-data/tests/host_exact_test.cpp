@@ -24,7 +24,7 @@ namespace {
 // Each line: first kind and value, second kind and value, scale. Kinds: i
 // (integer), f and d (IEEE bytes, most significant first), z (decimal digits,
 // rounded once to double against a float), h4 and h8 (hexadecimal float bytes).
-const char *kScript = R"PY(
+const char *kExactScript = R"PY(
 import sys, struct
 from fractions import Fraction
 def hexvalue(text):
@@ -65,22 +65,22 @@ std::string hexOf(const std::vector<unsigned char> &bytes, bool reverse) {
   return s;
 }
 
-std::vector<std::string> oracle(const std::string &input) {
-  std::istringstream lines(runPython(kScript, input, "host_exact"));
+std::vector<std::string> exactOracle(const std::string &input) {
+  std::istringstream lines(runPython(kExactScript, input, "host_exact"));
   std::vector<std::string> answers;
   for (std::string line; std::getline(lines, line);)
     answers.push_back(line);
   return answers;
 }
 
-struct Case {
+struct ExactCase {
   Operand first, second;
   std::string line;
 };
 
 TEST(HostExact, FloatsAndLongBinariesAgreeWithExactArithmetic) {
   std::mt19937_64 rng(3063);
-  std::vector<Case> cases;
+  std::vector<ExactCase> cases;
   auto randomDouble = [&] {
     const int exponent = static_cast<int>(rng() % 44) - 22;
     double d = std::ldexp(static_cast<double>(rng() >> 11), -53) * std::pow(10.0, exponent);
@@ -99,7 +99,7 @@ TEST(HostExact, FloatsAndLongBinariesAgreeWithExactArithmetic) {
       value = static_cast<double>(n) / std::pow(10.0, s);
     if (i % 97 == 0)
       value = std::numeric_limits<double>::quiet_NaN();
-    Case c;
+    ExactCase c;
     c.first = single ? shortFloat(static_cast<float>(value)) : longFloat(value);
     std::ostringstream line;
     line << (single ? "f " : "d ") << hexOf(c.first.bytes, true) << " ";
@@ -139,7 +139,7 @@ TEST(HostExact, FloatsAndLongBinariesAgreeWithExactArithmetic) {
       n %= 1000000000000000000ll;
     if (kind == 1 && (n >= (__int128{1} << 63)))
       n -= __int128{1} << 63;
-    Case c;
+    ExactCase c;
     c.first = firstUnsigned ? unsignedBinary(static_cast<uint64_t>(a))
                             : signedBinary(static_cast<int64_t>(a));
     c.second = kind == 0   ? hostZoned(n, s)
@@ -151,9 +151,9 @@ TEST(HostExact, FloatsAndLongBinariesAgreeWithExactArithmetic) {
     cases.push_back(c);
   }
   std::string input;
-  for (const Case &c : cases)
+  for (const ExactCase &c : cases)
     input += c.line + "\n";
-  const std::vector<std::string> want = oracle(input);
+  const std::vector<std::string> want = exactOracle(input);
   ASSERT_EQ(want.size(), cases.size());
   qtrTestReset();
   qtrTestCaptureMessages(1);

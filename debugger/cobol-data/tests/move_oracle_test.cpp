@@ -26,7 +26,7 @@ struct Target {
   bool reverse; // a binary
 };
 
-struct Case {
+struct MoveCase {
   std::string sourcePicture;
   std::string value;
   uint16_t sourceCode;
@@ -65,9 +65,9 @@ std::vector<Target> decimalTargets(int s) {
   };
 }
 
-std::vector<Case> makeCases() {
+std::vector<MoveCase> makeMoveCases() {
   std::mt19937_64 rng(2063);
-  std::vector<Case> cases;
+  std::vector<MoveCase> cases;
   for (int i = 0; i < 400; ++i) {
     const int kind = static_cast<int>(rng() % 3);
     const int digits = static_cast<int>(rng() % 19);
@@ -79,7 +79,7 @@ std::vector<Case> makeCases() {
     // GnuCOBOL; those are the exact-bytes tables' cases.
     if (v < 0 && (s == 18 || (-v) % tenTo(18 - s) == 0))
       v = -v;
-    Case c;
+    MoveCase c;
     c.value = integerText(v);
     if (kind == 0)
       c = {"S9(18) COMP-5", c.value, COBT_BINARY_SIGNED, 8, {}};
@@ -96,7 +96,8 @@ std::vector<Case> makeCases() {
     std::string t(1 + rng() % 8, ' ');
     for (char &ch : t)
       ch = letters[rng() % (sizeof letters - 1)];
-    Case c{"X(" + std::to_string(t.size()) + ")", "\"" + t + "\"", COBT_ALPHANUMERIC, t.size(), {}};
+    MoveCase c{
+        "X(" + std::to_string(t.size()) + ")", "\"" + t + "\"", COBT_ALPHANUMERIC, t.size(), {}};
     c.targets = {{"X(5)", 5, {COBT_ALPHANUMERIC}, COBT_HOST + COBT_ALPHANUMERIC, true, false},
                  {"X(5) JUSTIFIED RIGHT",
                   5,
@@ -109,12 +110,12 @@ std::vector<Case> makeCases() {
   return cases;
 }
 
-std::string program(const std::vector<Case> &cases) {
+std::string program(const std::vector<MoveCase> &cases) {
   std::ostringstream s;
   s << "       >>SOURCE FORMAT IS FREE\nIDENTIFICATION DIVISION.\nPROGRAM-ID. HMOVE.\n"
     << "DATA DIVISION.\nWORKING-STORAGE SECTION.\n";
   for (size_t i = 0; i < cases.size(); ++i) {
-    const Case &c = cases[i];
+    const MoveCase &c = cases[i];
     s << "01 S" << i << " PIC " << c.sourcePicture << " VALUE " << c.value << ".\n";
     s << "01 S" << i << "X REDEFINES S" << i << " PIC X(" << c.sourceBytes << ").\n";
     for (size_t t = 0; t < c.targets.size(); ++t) {
@@ -144,7 +145,7 @@ Bytes assigned(const Operand &source, uint16_t code, size_t size) {
 }
 
 TEST(MoveGnuCobolOracle, AssignmentsAgreeWithCobolMove) {
-  const std::vector<Case> cases = makeCases();
+  const std::vector<MoveCase> cases = makeMoveCases();
   const char *tmp = std::getenv("ORX_TEST_TMPDIR");
   const std::string dir = tmp ? tmp : "/tmp";
   {
@@ -163,7 +164,7 @@ TEST(MoveGnuCobolOracle, AssignmentsAgreeWithCobolMove) {
   size_t pos = 0;
   int compared = 0;
   for (size_t i = 0; i < cases.size(); ++i) {
-    const Case &c = cases[i];
+    const MoveCase &c = cases[i];
     Operand source;
     source.desc = {c.sourceCode, 1, static_cast<int32_t>(c.sourceBytes)};
     source.bytes.assign(native.begin() + static_cast<long>(pos),

@@ -17,7 +17,7 @@
 
 namespace {
 
-std::string tmp(const std::string &name) {
+std::string fileTmp(const std::string &name) {
   return std::string(std::getenv("ORX_TEST_TMPDIR")) + "/" + name;
 }
 
@@ -54,7 +54,7 @@ private:
 };
 
 TEST_F(FeFileTest, OutputOpensOnTheFirstWriteAndAppendsOnlyWhenAsked) {
-  const std::string path = tmp("out.txt");
+  const std::string path = fileTmp("out.txt");
   {
     FeFile f;
     f.path = path;
@@ -82,7 +82,7 @@ TEST_F(FeFileTest, OutputOpensOnTheFirstWriteAndAppendsOnlyWhenAsked) {
 }
 
 TEST_F(FeFileTest, WindowsFormPathsAreWritten) {
-  std::string path = tmp("win.txt");
+  std::string path = fileTmp("win.txt");
   std::string windows = path;
   for (char &c : windows)
     if (c == '/')
@@ -97,7 +97,7 @@ TEST_F(FeFileTest, WindowsFormPathsAreWritten) {
 }
 
 TEST_F(FeFileTest, AnUnopenableOutputReports3015OnceAndThenNothing) {
-  const std::string path = tmp("missing-dir/out.txt");
+  const std::string path = fileTmp("missing-dir/out.txt");
   FeFile f;
   f.path = path;
   f.writeText("a");
@@ -117,7 +117,7 @@ TEST_F(FeFileTest, AnUnopenableOutputReports3015OnceAndThenNothing) {
 
 TEST_F(FeFileTest, ABinaryFileThatCannotBeMadeReports3015) {
   FeBinaryFile f;
-  f.path = tmp("missing-dir/out.bin");
+  f.path = fileTmp("missing-dir/out.bin");
   const int word = 7;
   f.writeItems(&word, sizeof word, 1);
   f.writeItems(&word, sizeof word, 1);
@@ -127,7 +127,7 @@ TEST_F(FeFileTest, ABinaryFileThatCannotBeMadeReports3015) {
 }
 
 TEST_F(FeFileTest, ItemsOfSizeZeroWriteNothing) {
-  const std::string path = tmp("items.bin");
+  const std::string path = fileTmp("items.bin");
   FeFile f;
   f.path = path;
   const char bytes[3] = {'a', 'b', 'c'};
@@ -167,7 +167,7 @@ TEST_F(FeFileTest, OutputLostWhenTheStreamIsClosedReports3152) {
 }
 
 TEST_F(FeFileTest, PositionsFailOnAPipe) {
-  const std::string fifo = tmp("pipe");
+  const std::string fifo = fileTmp("pipe");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
@@ -192,9 +192,9 @@ TEST_F(FeFileTest, PositionsFailOnAPipe) {
     f.open(true);
     ASSERT_TRUE(f.isOpen);
     fpos_t position{};
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     f.getPosition(position);
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(err.rfind("Get Error", 0), 0u) << err;
     EXPECT_TRUE(f.failed);
     EXPECT_TRUE(reports.empty());
@@ -206,7 +206,7 @@ TEST_F(FeFileTest, PositionsFailOnAPipe) {
 
 TEST_F(FeFileTest, ABinaryFileReadsBackFromAStoredPosition) {
   FeBinaryFile f;
-  f.path = tmp("data.bin");
+  f.path = fileTmp("data.bin");
   const uint32_t words[2] = {0x11223344u, 0x55667788u};
   f.writeItems(&words[0], sizeof words[0], 1);
   fpos_t second;
@@ -221,7 +221,7 @@ TEST_F(FeFileTest, ABinaryFileReadsBackFromAStoredPosition) {
 }
 
 TEST_F(FeFileTest, ClosingASharedFileKeepsItsStreamAndPath) {
-  const std::string path = tmp("shared.txt");
+  const std::string path = fileTmp("shared.txt");
   FeFile f;
   f.path = path;
   f.writeText("kept");
@@ -240,7 +240,7 @@ TEST_F(FeFileTest, ClosingASharedFileKeepsItsStreamAndPath) {
 }
 
 TEST_F(FeFileTest, ATemporaryFileIsRemovedWhenClosed) {
-  const std::string path = tmp("temp.bin");
+  const std::string path = fileTmp("temp.bin");
   FeBinaryFile f;
   f.path = path;
   f.deleteOnClose = true;
@@ -252,26 +252,26 @@ TEST_F(FeFileTest, ATemporaryFileIsRemovedWhenClosed) {
 }
 
 TEST_F(FeFileTest, EchoPrintsEveryWriteEvenOfAFailedFile) {
-  const std::string path = tmp("echo.txt");
+  const std::string path = fileTmp("echo.txt");
   listEcho = true;
-  testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStdout();
   {
     FeFile f;
     f.path = path;
     f.writeText("seen\n");
     FeFile broken;
-    broken.path = tmp("missing-dir/x");
+    broken.path = fileTmp("missing-dir/x");
     broken.writeText("also\n");
     broken.writeText("again\n");
   }
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "seen\nalso\nagain\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "seen\nalso\nagain\n");
   EXPECT_EQ(contents(path), "seen\n");
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].number, 3015);
 }
 
 TEST_F(FeFileTest, InputFilesOpenWhenMadeAndAMissingOneFailsQuietly) {
-  const std::string path = tmp("in.txt");
+  const std::string path = fileTmp("in.txt");
   std::ofstream(path, std::ios::binary) << "first\nsecond line\nlast";
   {
     FeInputFile in(path.c_str(), false);
@@ -294,7 +294,7 @@ TEST_F(FeFileTest, InputFilesOpenWhenMadeAndAMissingOneFailsQuietly) {
     EXPECT_EQ(in.read(5, bytes), 5u);
     EXPECT_EQ(std::string(bytes, 5), "first");
   }
-  FeInputFile missing(tmp("none.txt").c_str(), false);
+  FeInputFile missing(fileTmp("none.txt").c_str(), false);
   EXPECT_TRUE(missing.failed);
   EXPECT_FALSE(missing.isOpen);
   char buffer[4];
@@ -304,7 +304,7 @@ TEST_F(FeFileTest, InputFilesOpenWhenMadeAndAMissingOneFailsQuietly) {
 }
 
 TEST_F(FeFileTest, OptionLinesPadTheNameTo15Columns) {
-  const std::string path = tmp("options.txt");
+  const std::string path = fileTmp("options.txt");
   {
     FeFile f;
     f.path = path;
@@ -319,7 +319,7 @@ TEST(FeFileWithoutDriver, NothingOpensWithoutADriver) {
   std::vector<int> numbers;
   auto previous = orx::fe::feSetDiagnosticSink(
       [&](const orx::fe::FeDiagnostic &d) { numbers.push_back(d.number); });
-  const std::string path = tmp("nodriver.txt");
+  const std::string path = fileTmp("nodriver.txt");
   {
     FeFile f;
     f.path = path;

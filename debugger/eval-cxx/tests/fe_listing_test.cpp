@@ -21,11 +21,11 @@
 #include <fstream>
 #include <iterator>
 #include <map>
-#include <new>
-#include <utility>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -33,11 +33,11 @@ namespace {
 using orx::fe::FeDiagnosticSettings;
 using orx::fe::feDiagnosticSettings;
 
-std::string tmp(const std::string &name) {
+std::string listingTmp(const std::string &name) {
   return std::string(std::getenv("ORX_TEST_TMPDIR")) + "/" + name;
 }
 
-std::string contents(const std::string &path) {
+std::string listingContents(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -121,8 +121,8 @@ protected:
       file = readingFile;
       line = readingLine;
     };
-    path =
-        tmp(std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".lst");
+    path = listingTmp(std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                      ".lst");
     listing = std::make_unique<FeListing>();
     listing->path = path;
     listingFile = listing.get();
@@ -143,7 +143,7 @@ protected:
   // Everything written so far.
   std::string written() {
     std::fflush(listing->stream);
-    return contents(path);
+    return listingContents(path);
   }
   void source(const std::string &text, uint32_t file, uint32_t line) {
     listingWriteSource(text.data(), text.size(), file, line);
@@ -552,9 +552,15 @@ TEST_F(FeListingTest, AllNamesListsADeclarationNeverReferredTo) {
 }
 
 // Captions of the layout table.
-const std::map<int, std::string> kLayoutCaptions = {
-    {3101, "LAY"}, {3102, "END LAY"}, {3103, "---"}, {3112, "%s %s %ld\n"},
-    {3113, "odd %d %s %s\n"}, {3104, "h1"}, {3106, "h2"}, {3107, "h3"}, {3105, "h4"}};
+const std::map<int, std::string> kLayoutCaptions = {{3101, "LAY"},
+                                                    {3102, "END LAY"},
+                                                    {3103, "---"},
+                                                    {3112, "%s %s %ld\n"},
+                                                    {3113, "odd %d %s %s\n"},
+                                                    {3104, "h1"},
+                                                    {3106, "h2"},
+                                                    {3107, "h3"},
+                                                    {3105, "h4"}};
 
 // One member row of the layout table.
 std::string row(const std::string &offset, const std::string &size, std::string name) {
@@ -591,8 +597,8 @@ TEST_F(FeListingTest, LayoutsListTheMembersOfEachClass) {
 }
 
 // A data member NAME of TYPE at OFFSET of IN, bound there.
-orx::fe::FeMemberVarDecl *member_of(DeclaredEntries &declared, orx::fe::FeClassType *in, const char *name,
-                           orx::fe::FeType *type, uint32_t offset = 0) {
+orx::fe::FeMemberVarDecl *member_of(DeclaredEntries &declared, orx::fe::FeClassType *in,
+                                    const char *name, orx::fe::FeType *type, uint32_t offset = 0) {
   auto *d = std::make_unique<orx::fe::FeMemberVarDecl>(declared.id(name), in).release();
   d->type = type;
   d->setMemberOffset(offset);
@@ -712,7 +718,7 @@ TEST_F(FeListingTest, ANewEntryInTheStorageOfAnOldOneHasNoLayout) {
 }
 
 TEST_F(FeListingTest, AListingThatCannotBeOpenedReportsOnceAndWritesNothing) {
-  listing->path = tmp("missing-dir/out.lst");
+  listing->path = listingTmp("missing-dir/out.lst");
   source("a\n", 0, 1);
   source("b\n", 0, 2);
   listingSummary();
@@ -727,14 +733,14 @@ TEST_F(FeListingTest, DestroyingTheListingFlushesAndTurnsItOff) {
   listing.reset();
   EXPECT_FALSE(listingActive);
   EXPECT_EQ(listingFile, nullptr);
-  EXPECT_EQ(contents(path), "x\nlate\nP==^\n");
+  EXPECT_EQ(listingContents(path), "x\nlate\nP==^\n");
 }
 
 TEST_F(FeListingTest, EchoPrintsTheListingOnTheStandardOutput) {
   listEcho = true;
-  testing::internal::CaptureStdout();
+  ::testing::internal::CaptureStdout();
   listing->writeText("seen\n");
-  const std::string out = testing::internal::GetCapturedStdout();
+  const std::string out = ::testing::internal::GetCapturedStdout();
   listEcho = false;
   EXPECT_EQ(out, "seen\n");
   EXPECT_EQ(written(), "seen\n");

@@ -17,9 +17,9 @@ namespace {
 
 using fakes::Fake_Type_Table;
 
-constexpr const char *family = "class A { long a; }\n"
-                               "class B : A { short b; double c; } protected 4\n"
-                               "class D : B { long x; double y; } protected 8 version 2.1\n";
+constexpr const char *mappingFamily = "class A { long a; }\n"
+                                      "class B : A { short b; double c; } protected 4\n"
+                                      "class D : B { long x; double y; } protected 8 version 2.1\n";
 
 class Mapping : public ::testing::Test {
 protected:
@@ -65,7 +65,7 @@ protected:
   }
 
   tovtest::Scratch_Folder folder_;
-  tovtest::World world_{family};
+  tovtest::World world_{mappingFamily};
   tovtest::Existing_Files services_;
   tovtest::Fake_Scope scope_;
   Fake_Type_Table debug_;

@@ -23,13 +23,14 @@
 
 namespace {
 
-class Namespace : public ::testing::Environment {
+class DialogsNamespace : public ::testing::Environment {
 public:
   void SetUp() override {
     setenv("ORX_OBJECT_NAMESPACE", ("msgmon-dialogs-" + std::to_string(getpid())).c_str(), 1);
   }
 };
-::testing::Environment *const space = ::testing::AddGlobalTestEnvironment(new Namespace);
+::testing::Environment *const dialogsSpace =
+    ::testing::AddGlobalTestEnvironment(new DialogsNamespace);
 
 template <typename T> T *control(HWND dialog, unsigned long id) {
   auto *frame = dynamic_cast<IFrameWindow *>(IWindow::windowWithHandle(dialog));
@@ -89,7 +90,7 @@ protected:
 
 void press(HWND dialog, unsigned long id) { SendMessageA(dialog, WM_COMMAND, id, 0); }
 
-std::string formatted(unsigned format, uint32_t value) {
+std::string dialogsFormatted(unsigned format, uint32_t value) {
   char *text = nullptr;
   MsgFmtQueryEntry(format)->formatter(value, &text);
   std::string out = text;
@@ -522,7 +523,7 @@ TEST_F(Dialogs, FormatDialogAppliesPicksOnOk) {
   queueWindow()->MsgQueAddLine(std::make_unique<MsgQueLine>(record, timer));
   const auto &line = static_cast<const MsgQueLine &>(*queueWindow()->list()->rows().back());
   const std::string before = line.text(5);
-  EXPECT_EQ(before, formatted(2, 0xFFFFFFFF));
+  EXPECT_EQ(before, dialogsFormatted(2, 0xFFFFFFFF));
   auto pick = [](HWND d, uint32_t number, unsigned mp1, unsigned mp2) {
     auto *list = control<ListContainerBase>(d, 17417);
     for (IContainerObject *row : list->rows())
@@ -566,7 +567,7 @@ TEST_F(Dialogs, FormatDialogAppliesPicksOnOk) {
   EXPECT_EQ(timer->mp1_index, 1u);
   EXPECT_EQ(timer->mp1_formatter, MsgFmtQueryEntry(1));
   EXPECT_EQ(timer->mp2_index, 3u);
-  EXPECT_EQ(line.text(5), formatted(1, 0xFFFFFFFF));
+  EXPECT_EQ(line.text(5), dialogsFormatted(1, 0xFFFFFFFF));
   EXPECT_EQ(liveSettings().word(512), 1u);
   // Default, then OK: the built-in formats come back.
   run(

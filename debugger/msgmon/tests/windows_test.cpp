@@ -31,13 +31,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class Namespace : public ::testing::Environment {
+class WindowsNamespace : public ::testing::Environment {
 public:
   void SetUp() override {
     setenv("ORX_OBJECT_NAMESPACE", ("msgmon-windows-" + std::to_string(getpid())).c_str(), 1);
   }
 };
-::testing::Environment *const space = ::testing::AddGlobalTestEnvironment(new Namespace);
+::testing::Environment *const windowsSpace =
+    ::testing::AddGlobalTestEnvironment(new WindowsNamespace);
 
 class MonitorWindows : public ::testing::Test {
 protected:

@@ -15,7 +15,7 @@
 
 namespace {
 
-ConnectionParameters parameters(std::vector<std::pair<std::string, std::string>> given) {
+ConnectionParameters connectionParameters(std::vector<std::pair<std::string, std::string>> given) {
   ConnectionParameters p;
   for (const auto &[key, value] : given) {
     if (key == "protocol")
@@ -57,7 +57,7 @@ TEST(ConnectInfo, RecordFromTheCommandLineValues) {
       auto given = row.given;
       if (engine)
         given.emplace_back("engine", "vmq");
-      const cma_connect_info info = connectInfoFor(parameters(given));
+      const cma_connect_info info = connectInfoFor(connectionParameters(given));
       const std::string what = ::testing::PrintToString(given);
       EXPECT_EQ(info.connection_type, row.type) << what;
       EXPECT_STREQ(info.service, row.port) << what;
@@ -163,9 +163,9 @@ const std::vector<WrapperRow> &wrapperRows() {
          "processReply(0,1,101,", "ENGINETK EPDC level1", ""},
         {"prepareProgram",
          [](EngineTK &e) {
-           std::string program = "prog.exe", parameters = "a \"b c\" ";
-           e.prepareProgram(program.c_str(), parameters.c_str(), "kids", "job", "extra", 2,
-                            0x80000000u);
+           std::string program = "prog.exe", connectionParameters = "a \"b c\" ";
+           e.prepareProgram(program.c_str(), connectionParameters.c_str(), "kids", "job", "extra",
+                            2, 0x80000000u);
          },
          "dba_prepare_program",
          "dba_prepare_program(handle=0, token=1, text1=\"prog.exe\", text2=\"a \\\"b c\\\" \", "

@@ -16,7 +16,9 @@
 
 namespace {
 
-EnvironmentDialog &dialogOf(HWND window) { return modal::dialogOf<EnvironmentDialog>(window); }
+EnvironmentDialog &environmentDialogOf(HWND window) {
+  return modal::dialogOf<EnvironmentDialog>(window);
+}
 
 std::vector<std::string> texts(EnvironmentDialog &dialog) {
   std::vector<std::string> all;
@@ -57,7 +59,7 @@ TEST_F(Environment, EachEntryTakesThreeRowsAndOpensWithTheStoredTexts) {
   std::vector<std::string> names, shown;
   unsigned long limit = 0;
   modal::driver() = [&](HWND window) {
-    EnvironmentDialog &dialog = dialogOf(window);
+    EnvironmentDialog &dialog = environmentDialogOf(window);
     for (int i = 0; i < static_cast<int>(dialog.entryCount); ++i) {
       labelRows.push_back(modal::rowOf(dialog.client(), *dialog.label(i)));
       fieldRows.push_back(modal::rowOf(dialog.client(), *dialog.valueField(i)));
@@ -82,7 +84,7 @@ TEST_F(Environment, EachEntryTakesThreeRowsAndOpensWithTheStoredTexts) {
 TEST_F(Environment, AcceptedTextsStoreWhatTheEngineNowHolds) {
   engine("\"C1\" \"c2-normalised\" \"C3\"");
   modal::driver() = [&](HWND window) {
-    EnvironmentDialog &dialog = dialogOf(window);
+    EnvironmentDialog &dialog = environmentDialogOf(window);
     dialog.valueField(1)->setText("typed");
     modal::command(window, 16010);
     return ORX_MODAL_PENDING;
@@ -104,7 +106,7 @@ TEST_F(Environment, ARefusedTextKeepsTheDialogWithTheFocusOnIt) {
          "call dbd_environment_set done=5\nanswer dbs_environment_set_error 0 2\n");
   bool focused = false, open_ = false;
   modal::driver() = [&](HWND window) {
-    EnvironmentDialog &dialog = dialogOf(window);
+    EnvironmentDialog &dialog = environmentDialogOf(window);
     dialog.valueField(1)->setText("bad");
     modal::command(window, 16010);
     focused = dialog.valueField(1)->hasFocus();
@@ -122,7 +124,7 @@ TEST_F(Environment, DefaultsAndStoredTextsAreOnlyShown) {
   engine("\"C1\" \"C2\" \"C3\"");
   std::vector<std::string> defaults, restored;
   modal::driver() = [&](HWND window) {
-    EnvironmentDialog &dialog = dialogOf(window);
+    EnvironmentDialog &dialog = environmentDialogOf(window);
     modal::command(window, 16005);
     defaults = texts(dialog);
     dialog.valueField(0)->setText("edited");

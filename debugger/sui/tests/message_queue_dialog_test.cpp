@@ -19,16 +19,18 @@ namespace {
 // As the user's click: selects it and tells its handlers.
 void click(IWindow &button) { SendMessageA(button.handle(), WM_LBUTTONUP, 0, 0); }
 
-VJDebuggingDialog &dialogOf(HWND window) { return modal::dialogOf<VJDebuggingDialog>(window); }
+VJDebuggingDialog &messageQueueDialogOf(HWND window) {
+  return modal::dialogOf<VJDebuggingDialog>(window);
+}
 
-struct Shown {
+struct QueueShown {
   int switchOn = -1, mode = -1, row = -1;
   bool mode1Enabled = false, mode2Enabled = false;
-  bool operator==(const Shown &) const = default;
+  bool operator==(const QueueShown &) const = default;
 };
 
-Shown shown(VJDebuggingDialog &d) {
-  Shown s;
+QueueShown shown(VJDebuggingDialog &d) {
+  QueueShown s;
   s.switchOn = d.switchButton(1).isSelected() ? 1 : d.switchButton(0).isSelected() ? 0 : -1;
   for (int i = 0; i < 4; ++i)
     if (d.modeButton(i).isSelected())
@@ -59,22 +61,22 @@ protected:
 };
 
 TEST_F(MessageQueue, TheCurrentTripleIsShownWithoutTheSwitchedModes) {
-  Shown atStart;
+  QueueShown atStart;
   modal::driver() = [&](HWND window) {
-    atStart = shown(dialogOf(window));
+    atStart = shown(messageQueueDialogOf(window));
     modal::command(window, 2);
     return ORX_MODAL_PENDING;
   };
   EXPECT_EQ(open(), 1);
   // Mode 2 without the switch counts as 0.
-  EXPECT_EQ(atStart, (Shown{0, 0, 5, false, false}));
+  EXPECT_EQ(atStart, (QueueShown{0, 0, 5, false, false}));
   EXPECT_EQ(setLine(), "");
 }
 
 TEST_F(MessageQueue, SwitchingOffMovesALostModeToTheFirst) {
-  Shown on, off;
+  QueueShown on, off;
   modal::driver() = [&](HWND window) {
-    VJDebuggingDialog &d = dialogOf(window);
+    VJDebuggingDialog &d = messageQueueDialogOf(window);
     click(d.switchButton(1));
     click(d.modeButton(2));
     on = shown(d);
@@ -84,14 +86,14 @@ TEST_F(MessageQueue, SwitchingOffMovesALostModeToTheFirst) {
     return ORX_MODAL_PENDING;
   };
   EXPECT_EQ(open(), 1);
-  EXPECT_EQ(on, (Shown{1, 2, 5, true, true}));
-  EXPECT_EQ(off, (Shown{0, 0, 5, false, false}));
+  EXPECT_EQ(on, (QueueShown{1, 2, 5, true, true}));
+  EXPECT_EQ(off, (QueueShown{0, 0, 5, false, false}));
 }
 
 TEST_F(MessageQueue, TheDefaultsAreShownAndOkSendsAndKeepsTheChoice) {
-  Shown defaults;
+  QueueShown defaults;
   modal::driver() = [&](HWND window) {
-    VJDebuggingDialog &d = dialogOf(window);
+    VJDebuggingDialog &d = messageQueueDialogOf(window);
     modal::command(window, 16005);
     defaults = shown(d);
     EXPECT_EQ(setLine(), "") << "nothing is sent before OK";
@@ -101,7 +103,7 @@ TEST_F(MessageQueue, TheDefaultsAreShownAndOkSendsAndKeepsTheChoice) {
     return ORX_MODAL_PENDING;
   };
   EXPECT_EQ(open(), 1);
-  EXPECT_EQ(defaults, (Shown{1, 0, 0, true, true}));
+  EXPECT_EQ(defaults, (QueueShown{1, 0, 0, true, true}));
   EXPECT_NE(setLine().find("mode1=3, mode2=4, mode3=1"), std::string::npos) << setLine();
   const MessageQueueSettings &kept = control_->settingsManager->messageQueueSettings(false);
   EXPECT_EQ(kept.queueMode, 3);
@@ -111,7 +113,7 @@ TEST_F(MessageQueue, TheDefaultsAreShownAndOkSendsAndKeepsTheChoice) {
 
 TEST_F(MessageQueue, NoRowSelectedSendsTheRowCount) {
   modal::driver() = [&](HWND window) {
-    VJDebuggingDialog &d = dialogOf(window);
+    VJDebuggingDialog &d = messageQueueDialogOf(window);
     d.list().setSelected(d.row(5), false);
     modal::command(window, 16010);
     return ORX_MODAL_PENDING;
@@ -124,7 +126,7 @@ TEST_F(MessageQueue, DestroyingTheDialogSendsNothingAndStoresNothing) {
   const MessageQueueSettings &kept = control_->settingsManager->messageQueueSettings(false);
   const auto before = std::make_tuple(kept.queueMode, kept.entryIndex, kept.queueSwitch);
   modal::driver() = [&](HWND window) {
-    VJDebuggingDialog &d = dialogOf(window);
+    VJDebuggingDialog &d = messageQueueDialogOf(window);
     click(d.switchButton(1));
     click(d.modeButton(3));
     d.list().setSelected(d.row(7));

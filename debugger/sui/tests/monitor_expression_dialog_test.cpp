@@ -33,7 +33,7 @@ public:
   }
 };
 
-MonitorExpressionDialog &dialogOf(HWND window) {
+MonitorExpressionDialog &monitorExpressionDialogOf(HWND window) {
   return modal::dialogOf<MonitorExpressionDialog>(window);
 }
 
@@ -60,7 +60,7 @@ TEST_F(MonitorExpression, WithoutASelectionTheLastExpressionIsShownSelected) {
   std::string shown, selected;
   unsigned long limit = 0;
   modal::driver() = [&](HWND window) {
-    MonitorExpressionDialog &d = dialogOf(window);
+    MonitorExpressionDialog &d = monitorExpressionDialogOf(window);
     shown = d.expressionField().text();
     selected = d.expressionField().selectedText();
     limit = d.expressionField().limit();
@@ -78,7 +78,7 @@ TEST_F(MonitorExpression, A257thCharacterCannotBeTyped) {
   withStorage(false);
   size_t length = 0;
   modal::driver() = [&](HWND window) {
-    MonitorExpressionDialog &d = dialogOf(window);
+    MonitorExpressionDialog &d = monitorExpressionDialogOf(window);
     const HWND field = d.expressionField().handle();
     for (int i = 0; i < 257; ++i)
       SendMessageA(field, WM_CHAR, 'a', 0);
@@ -105,7 +105,7 @@ TEST_F(MonitorExpression, TheDefaultsChooseTheDestination) {
     int selected = -1;
     bool storageShown = false;
     modal::driver() = [&](HWND window) {
-      MonitorExpressionDialog &d = dialogOf(window);
+      MonitorExpressionDialog &d = monitorExpressionDialogOf(window);
       for (int i = 0; i < 4; ++i)
         if (d.destinationButton(i) != nullptr && d.destinationButton(i)->isSelected())
           selected = i;
@@ -128,7 +128,7 @@ TEST_F(MonitorExpression, OkMonitorsInTheChosenDestinationAndCloses) {
       modal::command(window, 2);
       return ORX_MODAL_PENDING;
     }
-    dialogOf(window).destinationButton(0)->select();
+    monitorExpressionDialogOf(window).destinationButton(0)->select();
     modal::command(window, 16010);
     return ORX_MODAL_PENDING;
   };
@@ -149,7 +149,7 @@ TEST_F(MonitorExpression, AFailedMonitorKeepsTheDialogWithItsButtons) {
   std::vector<bool> enabled;
   std::string kept;
   modal::driver() = [&](HWND window) {
-    MonitorExpressionDialog &d = dialogOf(window);
+    MonitorExpressionDialog &d = monitorExpressionDialogOf(window);
     modal::command(window, 16010);
     for (int i = 0; i < d.pushButtonCount(); ++i)
       enabled.push_back(d.pushButton(i)->isEnabled());
@@ -183,7 +183,7 @@ TEST_F(MonitorExpression, TheContextShowsThePartTheLineTheViewAndTheThread) {
   withStorage(false);
   std::vector<std::string> values, labels;
   modal::driver() = [&](HWND window) {
-    MonitorExpressionDialog &d = dialogOf(window);
+    MonitorExpressionDialog &d = monitorExpressionDialogOf(window);
     for (unsigned long id : {16210UL, 16212UL, 16214UL, 16216UL})
       values.push_back(childText(d, id));
     for (unsigned long id : {16209UL, 16211UL, 16213UL, 16215UL})

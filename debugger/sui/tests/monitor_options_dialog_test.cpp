@@ -12,7 +12,7 @@
 
 namespace {
 
-MonitorOptionsDialog &dialogOf(HWND window) {
+MonitorOptionsDialog &monitorOptionsDialogOf(HWND window) {
   return modal::dialogOf<MonitorOptionsDialog>(window);
 }
 
@@ -31,7 +31,7 @@ TEST_F(MonitorOptions, AFreshProfileShowsTheProgramMonitorAndCloseModeOne) {
   uint32_t shown = 0;
   bool storageShown = true;
   modal::driver() = [&](HWND window) {
-    MonitorOptionsDialog &d = dialogOf(window);
+    MonitorOptionsDialog &d = monitorOptionsDialogOf(window);
     shown = d.readControls();
     storageShown = d.button(3) != nullptr;
     modal::command(window, 2);
@@ -46,7 +46,7 @@ TEST_F(MonitorOptions, OkStoresTheChosenWordAndUndoRestoresTheStoredOne) {
   stored() = 0x20 | 0x08;
   uint32_t changed = 0, undone = 0;
   modal::driver() = [&](HWND window) {
-    MonitorOptionsDialog &d = dialogOf(window);
+    MonitorOptionsDialog &d = monitorOptionsDialogOf(window);
     d.button(1)->select(); // view monitor
     d.button(6)->select(); // close mode 0
     changed = d.readControls();
@@ -67,7 +67,7 @@ TEST_F(MonitorOptions, DefaultsThenCancelLeavesTheStoredWord) {
   stored() = 0x40 | 0x02;
   uint32_t defaults = 0;
   modal::driver() = [&](HWND window) {
-    MonitorOptionsDialog &d = dialogOf(window);
+    MonitorOptionsDialog &d = monitorOptionsDialogOf(window);
     modal::command(window, 16005);
     defaults = d.readControls();
     modal::command(window, 2);

@@ -13,7 +13,7 @@
 
 namespace {
 
-RepresentationDialog &dialogOf(HWND window) {
+RepresentationDialog &representationDialogOf(HWND window) {
   return modal::dialogOf<RepresentationDialog>(window);
 }
 
@@ -79,7 +79,7 @@ TEST_F(Representation, TypesAreLaidOutInColumnsOfFour) {
     std::size_t gridColumns = 0;
     long lastWidth = 0;
     modal::driver() = [&](HWND window) {
-      RepresentationDialog &d = dialogOf(window);
+      RepresentationDialog &d = representationDialogOf(window);
       for (uint32_t i = 0; i < d.columnCount(); ++i) {
         perColumn.push_back(d.column(i).children().size());
         ids.push_back(d.column(i).id());
@@ -104,7 +104,7 @@ TEST_F(Representation, GroupsAndButtonsCarryTheirTypeAndPosition) {
   std::vector<std::string> texts;
   std::string title;
   modal::driver() = [&](HWND window) {
-    RepresentationDialog &d = dialogOf(window);
+    RepresentationDialog &d = representationDialogOf(window);
     title = d.title();
     for (uint32_t t = 0; t < d.typeCount(); ++t)
       groupIds.push_back(d.group(t).id());
@@ -127,7 +127,7 @@ TEST_F(Representation, OkSavesEveryTypeAndSendsTheLanguagesChoices) {
   saved().storeEntry(0, 0, {5, 7, 3, 2});
   std::vector<int32_t> shown;
   modal::driver() = [&](HWND window) {
-    RepresentationDialog &d = dialogOf(window);
+    RepresentationDialog &d = representationDialogOf(window);
     shown = selected(d);
     mark_ = tkfake::calls().size();
     modal::command(window, 16010);
@@ -151,7 +151,7 @@ TEST_F(Representation, DefaultsResetAndCancelStoreNothing) {
   saved().storeEntry(0, 0, {5, 7, 3, 2});
   std::vector<int32_t> changed, defaults, reset;
   modal::driver() = [&](HWND window) {
-    RepresentationDialog &d = dialogOf(window);
+    RepresentationDialog &d = representationDialogOf(window);
     d.group(0).button(0).select();
     d.group(1).button(2).select();
     changed = selected(d);
@@ -182,7 +182,7 @@ TEST_F(Representation, TheDefaultsAreThoseFirstLoadedEvenAfterASavedChoice) {
   saved().storeEntry(0, 0, {5, 7, 1, 0});
   std::vector<int32_t> defaults;
   modal::driver() = [&](HWND window) {
-    RepresentationDialog &d = dialogOf(window);
+    RepresentationDialog &d = representationDialogOf(window);
     modal::command(window, 16005);
     defaults = selected(d);
     modal::command(window, 2);

@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr uint32_t function30 = 1u << 30;
+constexpr uint32_t controlFunction30 = 1u << 30;
 
 class SessionWindow : public ModelTest {
 protected:
@@ -93,7 +93,7 @@ TEST_F(SessionWindow, TheSplitCanvasHoldsTheThreadsFirstAtTheStoredShare) {
 }
 
 TEST_F(SessionWindow, GeneralFunctionThirtyGivesItsTitlesAndRemovesTheProfileMenu) {
-  engine({{"cms_fct_general_functions", function30}});
+  engine({{"cms_fct_general_functions", controlFunction30}});
   SessionControlFrame &frame = make(application_.get());
   EXPECT_EQ(frame.threads().title(), resourceText(17112));
   EXPECT_EQ(frame.components().title(), "PROG HOST" + resourceText(17101) + "3");

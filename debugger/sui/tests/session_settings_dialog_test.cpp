@@ -12,7 +12,7 @@
 
 namespace {
 
-SessionSettingsDialog &dialogOf(HWND window) {
+SessionSettingsDialog &sessionSettingsDialogOf(HWND window) {
   return modal::dialogOf<SessionSettingsDialog>(window);
 }
 
@@ -40,7 +40,7 @@ protected:
       for (const int step : steps) {
         if (step < 0) {
           if (seen != nullptr)
-            seen->push_back(ticks(dialogOf(window)));
+            seen->push_back(ticks(sessionSettingsDialogOf(window)));
           continue;
         }
         modal::command(window, static_cast<unsigned long>(step));

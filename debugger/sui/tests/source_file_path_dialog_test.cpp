@@ -15,7 +15,7 @@
 
 namespace {
 
-SourceFilePathDialog &dialogOf(HWND window) {
+SourceFilePathDialog &sourceFilePathDialogOf(HWND window) {
   return modal::dialogOf<SourceFilePathDialog>(window);
 }
 
@@ -63,7 +63,7 @@ TEST_F(SourcePath, ThreeEntriesGiveThreeFieldsInAGroupBoxFourRowsTaller) {
   long groupHeight = 0, rowsHeight = 0;
   unsigned long limit = 0, groupRow = 0;
   modal::driver() = [&](HWND window) {
-    SourceFilePathDialog &dialog = dialogOf(window);
+    SourceFilePathDialog &dialog = sourceFilePathDialogOf(window);
     for (uint32_t i = 0; i < dialog.entryCount(); ++i)
       fieldRows.push_back(modal::rowOf(dialog.client(), *dialog.field(i)));
     fourth = dialog.field(3) != nullptr;
@@ -93,7 +93,7 @@ TEST_F(SourcePath, AFieldRefusesThe257thCharacter) {
   engine("\"D1\"", "\"C1\"");
   std::string typed;
   modal::driver() = [&](HWND window) {
-    IEntryField &field = *dialogOf(window).field(0);
+    IEntryField &field = *sourceFilePathDialogOf(window).field(0);
     field.setText("");
     field.setFocus();
     for (int i = 0; i < 257; ++i)
@@ -109,7 +109,7 @@ TEST_F(SourcePath, AFieldRefusesThe257thCharacter) {
 TEST_F(SourcePath, AcceptedEntriesStoreWhatTheEngineNowHolds) {
   engine("\"D1\" \"D2\"", "\"C1\" \"c2-normalised\"");
   modal::driver() = [&](HWND window) {
-    dialogOf(window).field(1)->setText("typed");
+    sourceFilePathDialogOf(window).field(1)->setText("typed");
     modal::command(window, 16010);
     return ORX_MODAL_PENDING;
   };
@@ -128,7 +128,7 @@ TEST_F(SourcePath, ARefusedEntryKeepsTheDialogWithTheFocusOnItAndResetShowsTheSt
   bool focused = false, stillOpen = false;
   std::vector<std::string> reset, defaults;
   modal::driver() = [&](HWND window) {
-    SourceFilePathDialog &dialog = dialogOf(window);
+    SourceFilePathDialog &dialog = sourceFilePathDialogOf(window);
     dialog.field(1)->setText("bad");
     modal::command(window, 16010);
     focused = dialog.field(1)->hasFocus();

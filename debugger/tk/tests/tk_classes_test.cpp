@@ -35,8 +35,8 @@ Bytes classes_reply(const std::vector<Class_Item> &classes) {
   return p.bytes;
 }
 
-struct Started : Session {
-  Started() {
+struct ClassesStarted : Session {
+  ClassesStarted() {
     open();
     initialize({"Source", "Disassembly"});
     take_one_part(*this, 3);
@@ -54,7 +54,7 @@ struct Started : Session {
 using Ids = std::vector<uint32_t>;
 
 TEST(TkClasses, ThreeClassesAndTheirBases) {
-  Started s;
+  ClassesStarted s;
   int count = 0;
   EXPECT_EQ(dbs_class_get_base_class_count(0, 3, &count), 234);
   ASSERT_EQ(dbs_class_verify_class_info(0, 3, &count), 0);
@@ -97,7 +97,7 @@ TEST(TkClasses, ThreeClassesAndTheirBases) {
 }
 
 TEST(TkClasses, OneClassItemAndAClassAlreadyHeld) {
-  Started s;
+  ClassesStarted s;
   ASSERT_EQ(deliver(s, 2, 0x80000000,
                     {item_packet(1, 1, {part_item(4, 0, "n.c", "n.c", "p", 1, two_views())})}),
             0);
@@ -113,7 +113,7 @@ TEST(TkClasses, OneClassItemAndAClassAlreadyHeld) {
 }
 
 TEST(TkClasses, ACountPastTheReplyKeepsItHeld) {
-  Started s;
+  ClassesStarted s;
   Bytes bad = classes_reply({{7, "A"}, {8, "B"}});
   bad[24] = 0x10;
   s.fake.push(bad);
@@ -169,7 +169,7 @@ Value_Writer kind17(std::string type, std::string name) {
   };
 }
 
-Bytes details_reply(const Tree_Node &root) {
+Bytes class_details_reply(const Tree_Node &root) {
   Packet p;
   p.u32(201).u32(0).u32(0).u32(0).u32(0).u32(0).u32(0);
   Tree_Writer w{p};
@@ -204,9 +204,9 @@ std::vector<tk_tree_node *> children(tk_tree_node *root) {
 }
 
 TEST(TkClasses, DetailsTreeAndItsAccessors) {
-  Started s;
+  ClassesStarted s;
   s.fetch(2, 3, classes_reply({{7, "C"}}), 1);
-  s.fake.push(details_reply(class_tree()));
+  s.fake.push(class_details_reply(class_tree()));
   ASSERT_EQ(dbd_class_get_class_details(0, 3, 7), 0);
   ASSERT_EQ(s.complete(3), 0);
   EXPECT_EQ(hex(s.fake.last_request()), "00 00 00 C9 00 00 00 0C 00 00 00 07");
@@ -255,7 +255,7 @@ TEST(TkClasses, DetailsTreeAndItsAccessors) {
   EXPECT_EQ(n, root);
 
   // Fetched again: the tree is replaced; the free request keeps it.
-  s.fake.push(details_reply(Tree_Node{1, 0, 0, kind15("only")}));
+  s.fake.push(class_details_reply(Tree_Node{1, 0, 0, kind15("only")}));
   ASSERT_EQ(dbd_class_get_class_details(0, 4, 7), 0);
   ASSERT_EQ(s.complete(4), 0);
   ASSERT_EQ(dbs_class_get_class_details_info(0, 0, 7), 0);
@@ -270,9 +270,9 @@ TEST(TkClasses, DetailsTreeAndItsAccessors) {
 }
 
 TEST(TkClasses, CloseFreesClassesWithTheirDetails) {
-  Started s;
+  ClassesStarted s;
   s.fetch(2, 3, classes_reply({{7, "C", {}, {8}}, {8, "D", {7}}}), 2);
-  s.fake.push(details_reply(class_tree()));
+  s.fake.push(class_details_reply(class_tree()));
   ASSERT_EQ(dbd_class_get_class_details(0, 3, 7), 0);
   ASSERT_EQ(s.complete(3), 0);
   ASSERT_EQ(dbs_class_get_class_details_info(0, 0, 7), 0);
@@ -280,7 +280,7 @@ TEST(TkClasses, CloseFreesClassesWithTheirDetails) {
 }
 
 TEST(TkClasses, SeededMutationsRunClean) {
-  Started s;
+  ClassesStarted s;
   dbp *data = toolkit_data();
   tk_part *part = ptab_part(data, 3);
   ASSERT_NE(part, nullptr);
@@ -291,7 +291,7 @@ TEST(TkClasses, SeededMutationsRunClean) {
               uint32_t *ids = nullptr;
               dbs_class_get_part_classes_info(0, 0, 3, &ids);
             });
-  mutations(details_reply(class_tree()), 24, 10000, 44, [&](const Bytes &reply) {
+  mutations(class_details_reply(class_tree()), 24, 10000, 44, [&](const Bytes &reply) {
     hold(reply);
     dbs_class_get_class_details_info(0, 0, 7);
     tk_tree_node *root = nullptr;
@@ -304,8 +304,8 @@ TEST(TkClasses, SeededMutationsRunClean) {
 }
 
 TEST(TkClasses, DetailsOfAnUnknownClassFileANewOne) {
-  Started s;
-  s.fake.push(details_reply(class_tree()));
+  ClassesStarted s;
+  s.fake.push(class_details_reply(class_tree()));
   ASSERT_EQ(dbd_class_get_class_details(0, 2, 42), 0);
   ASSERT_EQ(s.complete(2), 0);
   ASSERT_EQ(dbs_class_get_class_details_info(0, 0, 42), 0);

@@ -8,8 +8,8 @@ using namespace tk_test;
 
 namespace {
 
-struct Started : Session {
-  explicit Started(const std::vector<std::string> &path = {}) {
+struct EnvironmentStarted : Session {
+  explicit EnvironmentStarted(const std::vector<std::string> &path = {}) {
     open();
     initialize({"Source"}, 6, path);
   }
@@ -34,7 +34,7 @@ std::vector<std::string> list(uint32_t count, char **texts) {
 using Texts = std::vector<std::string>;
 
 TEST(TkEnvironment, SetRequestAndItsReplies) {
-  Started s;
+  EnvironmentStarted s;
   const char *entries[] = {"A=1", "B=2"};
   s.fake.push(set_reply(223, 3, {}));
   ASSERT_EQ(dbd_environment_set(0, 1, 2, entries), 0);
@@ -60,7 +60,7 @@ TEST(TkEnvironment, SetRequestAndItsReplies) {
 }
 
 TEST(TkEnvironment, FilepathSetFillsTheSearchPath) {
-  Started s({"C:\\SRC"});
+  EnvironmentStarted s({"C:\\SRC"});
   const char *entries[] = {"D:\\A", "", "E:\\B"};
   s.fake.push(set_reply(224, 0, {"D:\\A", "E:\\B"}));
   ASSERT_EQ(dbd_filepath_set(0, 1, 3, entries), 0);
@@ -86,7 +86,7 @@ TEST(TkEnvironment, FilepathSetFillsTheSearchPath) {
   EXPECT_EQ(count, 2u);
 }
 
-Bytes details_reply(const std::vector<std::string> &texts) {
+Bytes environment_details_reply(const std::vector<std::string> &texts) {
   Packet body;
   body.u32(uint32_t(texts.size())).u32(32);
   for (const std::string &t : texts)
@@ -95,11 +95,11 @@ Bytes details_reply(const std::vector<std::string> &texts) {
 }
 
 TEST(TkEnvironment, DetailsAreDecodedOnce) {
-  Started s;
+  EnvironmentStarted s;
   uint32_t count = 0, held = 9;
   char **texts = nullptr;
   EXPECT_EQ(dbs_environment_details_sync(0, &count, &texts), 99) << "nothing held";
-  s.fake.push(details_reply({"PATH=/bin", "HOME=/"}));
+  s.fake.push(environment_details_reply({"PATH=/bin", "HOME=/"}));
   ASSERT_EQ(dbd_environment_details_get(0, 1), 0);
   ASSERT_EQ(s.complete(1), 0);
   EXPECT_EQ(hex(s.fake.last_request()), "00 00 00 DE 00 00 00 08");
@@ -109,7 +109,7 @@ TEST(TkEnvironment, DetailsAreDecodedOnce) {
   EXPECT_EQ(list(count, texts), (Texts{"PATH=/bin", "HOME=/"}));
   ASSERT_EQ(dbs_environment_details_intk(0, &held), 0);
   EXPECT_EQ(held, 1u);
-  s.fake.push(details_reply({"OTHER=1"}));
+  s.fake.push(environment_details_reply({"OTHER=1"}));
   ASSERT_EQ(dbd_environment_details_get(0, 2), 0);
   ASSERT_EQ(s.complete(2), 0);
   ASSERT_EQ(dbs_environment_details_sync(0, &count, &texts), 0);
@@ -117,8 +117,8 @@ TEST(TkEnvironment, DetailsAreDecodedOnce) {
 }
 
 TEST(TkEnvironment, DetailsWithACountPastTheReply) {
-  Started s;
-  Bytes bad = details_reply({"A=1"});
+  EnvironmentStarted s;
+  Bytes bad = environment_details_reply({"A=1"});
   bad[24] = 0x40; // about a billion texts
   s.fake.push(bad);
   ASSERT_EQ(dbd_environment_details_get(0, 1), 0);
@@ -163,7 +163,7 @@ Bytes types_reply(const std::vector<Type_Item> &types) {
   return p.bytes;
 }
 
-struct Languages : Started {
+struct Languages : EnvironmentStarted {
   Languages() {
     tk_connection *context = nullptr;
     dbp *data = nullptr;
@@ -249,7 +249,7 @@ TEST(TkTypes, AHeldReplyOfAnotherRequestIsKept) {
   uint32_t *indices = nullptr;
   ASSERT_EQ(dbs_mon_get_types_and_reps_info(0, 5, &count, &indices), 0);
   EXPECT_EQ(count, 0u) << "nothing held: what the entry holds";
-  s.fake.push(details_reply({"A=1"}));
+  s.fake.push(environment_details_reply({"A=1"}));
   ASSERT_EQ(dbd_environment_details_get(0, 1), 0);
   ASSERT_EQ(s.complete(1), 0);
   EXPECT_EQ(dbs_mon_get_types_and_reps_info(0, 5, &count, &indices), 99);
@@ -271,7 +271,7 @@ TEST(TkTypes, CloseFreesTypesAndEveryTextArray) {
   s.fake.push(set_reply(224, 0, {"D:\\"}));
   ASSERT_EQ(dbd_filepath_set(0, 3, 1, entries), 0);
   ASSERT_EQ(s.complete(3), 0);
-  s.fake.push(details_reply({"X=1", "Y=2"}));
+  s.fake.push(environment_details_reply({"X=1", "Y=2"}));
   ASSERT_EQ(dbd_environment_details_get(0, 4), 0);
   ASSERT_EQ(s.complete(4), 0);
   char **texts = nullptr;
@@ -288,13 +288,14 @@ TEST(TkTypes, SeededMutationsRunClean) {
               uint32_t *indices = nullptr;
               dbs_mon_get_types_and_reps_info(0, 6, &count, &indices);
             });
-  mutations(details_reply({"PATH=/bin", "HOME=/"}), 24, 10000, 44, [&](const Bytes &reply) {
-    hold(reply);
-    toolkit_data()->env_details_held = 0;
-    uint32_t count = 0;
-    char **texts = nullptr;
-    dbs_environment_details_sync(0, &count, &texts);
-  });
+  mutations(environment_details_reply({"PATH=/bin", "HOME=/"}), 24, 10000, 44,
+            [&](const Bytes &reply) {
+              hold(reply);
+              toolkit_data()->env_details_held = 0;
+              uint32_t count = 0;
+              char **texts = nullptr;
+              dbs_environment_details_sync(0, &count, &texts);
+            });
 }
 
 TEST(TkTypes, ARepresentationCountPastTheReply) {

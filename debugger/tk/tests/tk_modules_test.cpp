@@ -63,7 +63,7 @@ TEST(TkModules, PartOpenListsTheOpenedParts) {
   EXPECT_EQ(ids[1], 4);
 }
 
-std::vector<uint32_t> walk_modules() {
+std::vector<uint32_t> walk_module_list() {
   std::vector<uint32_t> out;
   uint32_t id = 0, bit = 0;
   while (dbs_mod_get_next_module(0, id, &id, &bit) == 0 && id != 0)
@@ -107,7 +107,7 @@ TEST(TkModules, ModuleItemsMergeIntoTheList) {
                                     module_item(13, 0x00, "D.DLL", std::nullopt, {})});
   ASSERT_EQ(deliver(s, 2, 0x00100000, {second}), 0);
   EXPECT_EQ(walk_changed(), (V{{12, 0x20}}));
-  EXPECT_EQ(walk_modules(), (std::vector<uint32_t>{10, 11})) << "a removed module is hidden";
+  EXPECT_EQ(walk_module_list(), (std::vector<uint32_t>{10, 11})) << "a removed module is hidden";
   const char *name = nullptr;
   ASSERT_EQ(dbs_mod_get_module_designation(0, 11, &name), 0);
   EXPECT_STREQ(name, "B2.DLL");
@@ -123,7 +123,7 @@ TEST(TkModules, ModuleItemsMergeIntoTheList) {
             0);
   EXPECT_EQ(walk_changed(), (V{{14, 0x40}}));
   EXPECT_EQ(dbs_mod_get_module_designation(0, 12, &name), 10);
-  EXPECT_EQ(walk_modules(), (std::vector<uint32_t>{10, 11, 14}));
+  EXPECT_EQ(walk_module_list(), (std::vector<uint32_t>{10, 11, 14}));
   uint32_t found = 0;
   EXPECT_EQ(dbs_mod_get_module_from_designation(0, "b2.dll", &found), 0);
   EXPECT_EQ(found, 11u);

@@ -13,8 +13,8 @@ namespace {
 
 constexpr uint32_t changed_monitors = 0x10000000;
 
-struct Started : Session {
-  Started() {
+struct MonitorsStarted : Session {
+  MonitorsStarted() {
     open();
     initialize({"Source", "Disassembly", "Mixed"});
   }
@@ -23,7 +23,7 @@ struct Started : Session {
 // ---- Requests -------------------------------------------------------------
 
 TEST(TkMonRequests, ExactBytes) {
-  Started s;
+  MonitorsStarted s;
   const uint32_t node = 9;
   const struct {
     std::function<uint16_t(uint16_t)> call;
@@ -63,7 +63,7 @@ TEST(TkMonRequests, ExactBytes) {
 }
 
 TEST(TkMonRequests, OpenChecksTheViewOnlyWithAPart) {
-  Started s;
+  MonitorsStarted s;
   const uint32_t before = s.fake.request_count();
   EXPECT_EQ(dba_mon_open(0, 1, "x", 0, 2, 9, 4, 0, 0, 0, 1, 0, nullptr, nullptr, nullptr), 205);
   EXPECT_EQ(s.fake.request_count(), before);
@@ -175,7 +175,7 @@ Bytes monitor_packet(const std::vector<Monitor_Item> &items) {
 }
 
 // A close request whose reply announces monitor changes, with PACKETS.
-void deliver(Session &s, uint16_t token, const std::vector<Bytes> &packets) {
+void deliver_monitors(Session &s, uint16_t token, const std::vector<Bytes> &packets) {
   s.fake.push(reply(6, 0, changed_monitors));
   for (const Bytes &p : packets)
     s.fake.push(p);
@@ -183,10 +183,10 @@ void deliver(Session &s, uint16_t token, const std::vector<Bytes> &packets) {
   ASSERT_EQ(s.complete(token), 0);
 }
 
-using Changes = std::vector<std::pair<uint16_t, uint16_t>>;
+using MonitorChanges = std::vector<std::pair<uint16_t, uint16_t>>;
 
-Changes changes(uint16_t *rc = nullptr) {
-  Changes out;
+MonitorChanges monitorChanges(uint16_t *rc = nullptr) {
+  MonitorChanges out;
   uint16_t id = 0, flags = 0;
   for (int guard = 0; guard < 50; ++guard) {
     const uint16_t r = dbs_mon_get_next_changed(0, id, &id, &flags);
@@ -216,9 +216,9 @@ std::string name_of(const tk_tree_node *node) {
 }
 
 TEST(TkMonTree, OneItemWithItsTreeAndContext) {
-  Started s;
-  deliver(s, 1, {monitor_packet({{9, 0x5000, 7, "a+b", sample_tree(), true}})});
-  EXPECT_EQ(changes(), (Changes{{9, 0x4000}})) << "0x1000 is enabled, not reported";
+  MonitorsStarted s;
+  deliver_monitors(s, 1, {monitor_packet({{9, 0x5000, 7, "a+b", sample_tree(), true}})});
+  EXPECT_EQ(monitorChanges(), (MonitorChanges{{9, 0x4000}})) << "0x1000 is enabled, not reported";
   uint8_t byte = 0;
   ASSERT_EQ(dbs_mon_get_enable(0, 9, &byte), 0);
   EXPECT_EQ(byte, 1);
@@ -340,9 +340,9 @@ TEST(TkMonTree, OneItemWithItsTreeAndContext) {
 }
 
 TEST(TkMonTree, NthChildAndNthItem) {
-  Started s;
-  deliver(s, 1, {monitor_packet({{9, 0x5000, 0, "e", sample_tree()}})});
-  ASSERT_EQ(changes().size(), 1u);
+  MonitorsStarted s;
+  deliver_monitors(s, 1, {monitor_packet({{9, 0x5000, 0, "e", sample_tree()}})});
+  ASSERT_EQ(monitorChanges().size(), 1u);
   tk_tree_node *root = nullptr;
   ASSERT_EQ(dbs_mon_get_root(0, 9, &root), 0);
   int32_t count = 0;
@@ -372,11 +372,11 @@ TEST(TkMonTree, NthChildAndNthItem) {
 }
 
 TEST(TkMonTree, ALongValueIsCut) {
-  Started s;
+  MonitorsStarted s;
   const std::string long_value(5000, 'v');
-  deliver(s, 1,
-          {monitor_packet({{9, 0x5000, 0, "e", Tree_Node{1, 0, 0, scalar("x", long_value)}}})});
-  ASSERT_EQ(changes().size(), 1u);
+  deliver_monitors(
+      s, 1, {monitor_packet({{9, 0x5000, 0, "e", Tree_Node{1, 0, 0, scalar("x", long_value)}}})});
+  ASSERT_EQ(monitorChanges().size(), 1u);
   tk_tree_node *root = nullptr;
   ASSERT_EQ(dbs_mon_get_root(0, 9, &root), 0);
   const char *text = nullptr;
@@ -385,21 +385,21 @@ TEST(TkMonTree, ALongValueIsCut) {
 }
 
 TEST(TkMonPackets, FilingReplacingAndPurging) {
-  Started s;
+  MonitorsStarted s;
   // Into an empty list an item without bit 14 is the list.
-  deliver(s, 1, {monitor_packet({{5, 0x0000}})});
-  EXPECT_EQ(changes(), Changes{}) << "no change flags";
+  deliver_monitors(s, 1, {monitor_packet({{5, 0x0000}})});
+  EXPECT_EQ(monitorChanges(), MonitorChanges{}) << "no change flags";
   uint8_t enabled = 9;
   ASSERT_EQ(dbs_mon_get_enable(0, 5, &enabled), 0);
   EXPECT_EQ(enabled, 0);
   // Two items through the offset table: a new one at the head, one unknown.
-  deliver(s, 2, {monitor_packet({{6, 0x5000, 7}, {8, 0x1000}})});
-  EXPECT_EQ(changes(), (Changes{{6, 0x4000}}));
+  deliver_monitors(s, 2, {monitor_packet({{6, 0x5000, 7}, {8, 0x1000}})});
+  EXPECT_EQ(monitorChanges(), (MonitorChanges{{6, 0x4000}}));
   const char *text = nullptr;
   EXPECT_EQ(dbs_mon_get_expression(0, 8, &text), 209) << "an unknown id is discarded";
   // A changed item replaces the record in place, its tree with it.
-  deliver(s, 3, {monitor_packet({{5, 0x1200, 0, "new", sample_tree()}})});
-  EXPECT_EQ(changes(), (Changes{{5, 0x0200}}));
+  deliver_monitors(s, 3, {monitor_packet({{5, 0x1200, 0, "new", sample_tree()}})});
+  EXPECT_EQ(monitorChanges(), (MonitorChanges{{5, 0x0200}}));
   ASSERT_EQ(dbs_mon_get_expression(0, 5, &text), 0);
   EXPECT_STREQ(text, "new");
   tk_tree_node *root = nullptr;
@@ -409,23 +409,24 @@ TEST(TkMonPackets, FilingReplacingAndPurging) {
   ASSERT_EQ(dbs_mon_get_next_changed(0, 6, &next, &flags), 0);
   EXPECT_EQ(next, 5u) << "the links were kept: 6 then 5";
   // Deleted: flag bit 0 until the next decode purges it.
-  deliver(s, 4, {monitor_packet({{6, 0x8000}})});
-  EXPECT_EQ(changes(), (Changes{{6, 0x0001}}));
-  deliver(s, 5, {monitor_packet({{5, 0x1100}})});
-  EXPECT_EQ(changes(), (Changes{{5, 0x0100}})) << "6 is gone";
+  deliver_monitors(s, 4, {monitor_packet({{6, 0x8000}})});
+  EXPECT_EQ(monitorChanges(), (MonitorChanges{{6, 0x0001}}));
+  deliver_monitors(s, 5, {monitor_packet({{5, 0x1100}})});
+  EXPECT_EQ(monitorChanges(), (MonitorChanges{{5, 0x0100}})) << "6 is gone";
   EXPECT_EQ(dbs_mon_get_expression(0, 6, &text), 209);
   EXPECT_EQ(dbs_mon_get_next_changed(0, 6, &next, &flags), 209);
 }
 
 TEST(TkMonPackets, CloseFreesMonitorsAndTrees) {
-  Started s;
-  deliver(s, 1, {monitor_packet({{1, 0x5000, 7, "e", sample_tree(), true}, {2, 0x5000, 8}})});
-  ASSERT_EQ(changes().size(), 2u);
+  MonitorsStarted s;
+  deliver_monitors(s, 1,
+                   {monitor_packet({{1, 0x5000, 7, "e", sample_tree(), true}, {2, 0x5000, 8}})});
+  ASSERT_EQ(monitorChanges().size(), 2u);
   s.stop_toolkit();
 }
 
 TEST(TkMonPackets, SeededMutationsRunClean) {
-  Started s;
+  MonitorsStarted s;
   dbp *data = toolkit_data();
   const Bytes base = monitor_packet({{9, 0x5000, 7, "a+b", sample_tree(), true}, {4, 0x1000}});
   mutations(base, 12, 10000, 43, [&](const Bytes &packet) {
@@ -445,10 +446,10 @@ TEST(TkMonPackets, SeededMutationsRunClean) {
 }
 
 TEST(TkMonPackets, ThreadDeletionRemovesItsMonitors) {
-  Started s;
-  deliver(s, 1,
-          {monitor_packet({{1, 0x5000, 7}, {2, 0x5000, 8}, {3, 0x5000, 7, "e", sample_tree()}})});
-  ASSERT_EQ(changes().size(), 3u);
+  MonitorsStarted s;
+  deliver_monitors(
+      s, 1, {monitor_packet({{1, 0x5000, 7}, {2, 0x5000, 8}, {3, 0x5000, 7, "e", sample_tree()}})});
+  ASSERT_EQ(monitorChanges().size(), 3u);
   tk_connection *context = nullptr;
   dbp *data = nullptr;
   ASSERT_EQ(dbpcheck(0, &context, &data), 0);
@@ -460,16 +461,16 @@ TEST(TkMonPackets, ThreadDeletionRemovesItsMonitors) {
 }
 
 TEST(TkMonPackets, ANodeLinkBackIntoTheTreeEndsTheDecode) {
-  Started s;
+  MonitorsStarted s;
   Bytes packet = monitor_packet({{9, 0x5000, 0, "e", sample_tree()}});
   // The root's first child is at 20 + 46; point that node's first child back at the root.
   const uint32_t root = get_u32(packet, 20 + 2);
   const uint32_t first = get_u32(packet, root + 16);
   for (int i = 0; i < 4; ++i)
     packet[first + 16 + i] = uint8_t(root >> (24 - 8 * i));
-  deliver(s, 1, {packet});
+  deliver_monitors(s, 1, {packet});
   uint16_t rc = 0;
-  changes(&rc);
+  monitorChanges(&rc);
   EXPECT_EQ(rc, 21);
   tk_tree_node *node = nullptr;
   ASSERT_EQ(dbs_mon_get_root(0, 9, &node), 0) << "the monitor is filed with what was built";

@@ -37,7 +37,7 @@ std::vector<std::pair<uint32_t, uint8_t>> changed_processes() {
   return out;
 }
 
-using Changes = std::vector<std::pair<uint32_t, uint8_t>>;
+using ProcessChanges = std::vector<std::pair<uint32_t, uint8_t>>;
 
 TEST(TkProcesses, RequestsOnTheWire) {
   Session s;
@@ -133,7 +133,7 @@ TEST(TkProcesses, GoneProcessReportedOnceThenRemoved) {
                                  {process_item(3, "a.exe", 1, false),
                                   process_item(4, "b.exe", 0x102, false)})}),
             0);
-  EXPECT_EQ(changed_processes(), (Changes{{3, 2}, {4, 2}}));
+  EXPECT_EQ(changed_processes(), (ProcessChanges{{3, 2}, {4, 2}}));
   const char *name = nullptr;
   uint8_t state = 0;
   uint32_t word = 0;
@@ -143,10 +143,10 @@ TEST(TkProcesses, GoneProcessReportedOnceThenRemoved) {
   EXPECT_EQ(word, 0x44u);
   ASSERT_EQ(deliver(s, 2, processes_bit, {item_packet(16, 1, {process_item(3, "a.exe", 1, true)})}),
             0);
-  EXPECT_EQ(changed_processes(), (Changes{{3, 1}}));
+  EXPECT_EQ(changed_processes(), (ProcessChanges{{3, 1}}));
   ASSERT_EQ(
       deliver(s, 3, processes_bit, {item_packet(16, 1, {process_item(4, "c.exe", 1, false)})}), 0);
-  EXPECT_EQ(changed_processes(), (Changes{{4, 4}}));
+  EXPECT_EQ(changed_processes(), (ProcessChanges{{4, 4}}));
   EXPECT_EQ(dbs_process_get_info(0, 3, &name, &state, &word), 239);
   uint32_t id = 0;
   uint8_t change = 0;
@@ -163,7 +163,7 @@ TEST(TkThreads, ThreadItemsFillTheListAndTheirViews) {
                                   thread_item(2, 2, 2, {}), thread_item(3, 1, 0, {{1, 9, 9}}),
                                   thread_item(4, 1, 2, {{3, 9, 9}, {2, 7, 1}})})}),
             0);
-  EXPECT_EQ(changed_threads(), (Changes{{1, 2}, {3, 2}, {4, 2}})) << "gone unknown thread 2";
+  EXPECT_EQ(changed_threads(), (ProcessChanges{{1, 2}, {3, 2}, {4, 2}})) << "gone unknown thread 2";
   uint32_t line = 9, file = 9;
   // Lines stay the engine's, from 1; its source files count from 1, the
   // view entries' from 0.
@@ -196,7 +196,7 @@ TEST(TkThreads, ThreadItemsFillTheListAndTheirViews) {
 
   // Thread 1 goes: the head stays the first thread, a known id skips it.
   ASSERT_EQ(deliver(s, 2, threads_bit, {item_packet(3, 1, {thread_item(1, 2, 0, {})})}), 0);
-  EXPECT_EQ(changed_threads(), (Changes{{1, 1}}));
+  EXPECT_EQ(changed_threads(), (ProcessChanges{{1, 1}}));
   uint32_t next = 0;
   ASSERT_EQ(dbs_thrd_get_next_thread(0, 0, &next), 0);
   EXPECT_EQ(next, 1u);
@@ -223,13 +223,13 @@ TEST(TkThreads, GoneThreadTakesItsStackAndRegisters) {
   ASSERT_EQ(dbs_registers_get_next_changed(0, 5, 0, &reg, &group, &flags), 0);
   ASSERT_EQ(reg, 1u);
   ASSERT_EQ(deliver(s, 4, threads_bit, {item_packet(3, 1, {thread_item(5, 2, 0, {}, 1)})}), 0);
-  EXPECT_EQ(changed_threads(), (Changes{{5, 1}}));
+  EXPECT_EQ(changed_threads(), (ProcessChanges{{5, 1}}));
   // Present until the next thread decode.
   const char *name = nullptr, *value = nullptr;
   uint32_t word = 0;
   EXPECT_EQ(dbs_registers_query_data(0, 5, 0, 1, &name, &word, &value), 0);
   ASSERT_EQ(deliver(s, 5, threads_bit, {item_packet(3, 1, {thread_item(6, 1, 0, {}, 1)})}), 0);
-  EXPECT_EQ(changed_threads(), (Changes{{6, 2}}));
+  EXPECT_EQ(changed_threads(), (ProcessChanges{{6, 2}}));
   EXPECT_EQ(dbs_registers_query_data(0, 5, 0, 1, &name, &word, &value), 203);
   uint32_t id = 0;
   uint8_t kind = 0;
@@ -246,11 +246,11 @@ TEST(TkThreads, BothThreadBitsDropTheSecondListUnread) {
                     {item_packet(3, 1, {thread_item(5, 1, 0, {}, 1)}),
                      item_packet(8, 1, {thread_item(6, 1, 0, {}, 1)})}),
             0);
-  EXPECT_EQ(changed_threads(), (Changes{{5, 2}}));
+  EXPECT_EQ(changed_threads(), (ProcessChanges{{5, 2}}));
   EXPECT_EQ(tk_context()->change_head[8], nullptr);
   // Only bit 24: the kind-8 list is read.
   ASSERT_EQ(deliver(s, 2, threads_too_bit, {item_packet(8, 1, {thread_item(6, 1, 0, {}, 1)})}), 0);
-  EXPECT_EQ(changed_threads(), (Changes{{6, 2}}));
+  EXPECT_EQ(changed_threads(), (ProcessChanges{{6, 2}}));
   uint32_t id = 0;
   uint8_t change = 0;
   ASSERT_EQ(deliver(s, 3, 0, {}), 0);
@@ -377,7 +377,7 @@ TEST(TkProcesses, StatusWordAndText) {
   EXPECT_STREQ(text, "") << "34 bytes leave no room for a text";
 }
 
-Bytes with_u32(Bytes b, size_t at, uint32_t v) {
+Bytes process_with_u32(Bytes b, size_t at, uint32_t v) {
   Packet p;
   p.bytes = std::move(b);
   p.set_u32(at, v);
@@ -408,17 +408,19 @@ TEST(TkThreads, CountsAndOffsetsPastThePacketAreRefused) {
   uint32_t rows = 0, columns = 0, count = 0;
   char **table = nullptr;
   uint32_t *ids = nullptr;
-  for (const Bytes &bad : {with_u32(process_list_reply({{"1", "x"}, {"2", "y"}}, 2), 24, 1u << 28),
-                           with_u32(process_list_reply({{"1", "x"}, {"2", "y"}}, 2), 36, 1u << 30),
-                           with_u32(process_list_reply({{"1", "x"}}, 2), 28, 3)}) {
+  for (const Bytes &bad :
+       {process_with_u32(process_list_reply({{"1", "x"}, {"2", "y"}}, 2), 24, 1u << 28),
+        process_with_u32(process_list_reply({{"1", "x"}, {"2", "y"}}, 2), 36, 1u << 30),
+        process_with_u32(process_list_reply({{"1", "x"}}, 2), 28, 3)}) {
     s.fake.push(bad);
     ASSERT_EQ(dbd_process_list_get(0, 3), 0);
     ASSERT_EQ(s.complete(3), 0);
     EXPECT_EQ(dbs_process_list_sync(0, &rows, &columns, &table), 21);
     EXPECT_EQ(rows, 0u);
   }
-  for (const Bytes &bad : {with_u32(active_list_reply({{7, "a", 0}, {8, "b", 0}}), 24, 1u << 28),
-                           with_u32(active_list_reply({{7, "a", 0}}), 36, 0xFFFFFFF0)}) {
+  for (const Bytes &bad :
+       {process_with_u32(active_list_reply({{7, "a", 0}, {8, "b", 0}}), 24, 1u << 28),
+        process_with_u32(active_list_reply({{7, "a", 0}}), 36, 0xFFFFFFF0)}) {
     s.fake.push(bad);
     ASSERT_EQ(dbd_process_activelist_get(0, 4), 0);
     ASSERT_EQ(s.complete(4), 0);

@@ -13,13 +13,13 @@ namespace {
 constexpr uint32_t stacks_bit = 0x00400000;
 constexpr uint32_t registers_bit = 0x00040000;
 
-struct Change {
+struct StackChange {
   uint32_t thread, count, first, flags;
-  bool operator==(const Change &) const = default;
+  bool operator==(const StackChange &) const = default;
 };
 
-Change next_stack(uint32_t after = 0, uint16_t *rc = nullptr) {
-  Change c{after, 9, 9, 9};
+StackChange next_stack(uint32_t after = 0, uint16_t *rc = nullptr) {
+  StackChange c{after, 9, 9, 9};
   const uint16_t r = dbs_stack_entry_change(0, &c.thread, &c.count, &c.first, &c.flags);
   if (rc != nullptr)
     *rc = r;
@@ -111,9 +111,9 @@ TEST(TkStack, OneEntryAndOffsetTableFormsDecodeAlike) {
   Stack_Item one{5, 1, 1, 2, {stack_entry(41, "main", {{2, 1, 10, 0}})}};
   Stack_Item three{6, 3, 3, 2, {stack_entry(41, "main", {{2, 1, 10, 0}})}};
   ASSERT_EQ(deliver(s, 1, stacks_bit, {stack_packet({one, three})}), 0);
-  EXPECT_EQ(next_stack(), (Change{6, 3, 3, 2}));
-  EXPECT_EQ(next_stack(6), (Change{5, 1, 1, 2}));
-  EXPECT_EQ(next_stack(5), (Change{0, 0, 0, 0}));
+  EXPECT_EQ(next_stack(), (StackChange{6, 3, 3, 2}));
+  EXPECT_EQ(next_stack(6), (StackChange{5, 1, 1, 2}));
+  EXPECT_EQ(next_stack(5), (StackChange{0, 0, 0, 0}));
   Entry a, b;
   ASSERT_EQ(get_entry(5, 1, a), 0);
   EXPECT_EQ(get_entry(6, 1, b), 0) << "a three-entry stack holds only the sent third here";
@@ -149,12 +149,12 @@ TEST(TkStack, ReplacedEntriesStayReadableUntilTheNextDecode) {
   ASSERT_EQ(deliver(s, 2, stacks_bit,
                     {stack_packet({{5, 3, 2, 2, {stack_entry(4, "d"), stack_entry(5, "e")}}})}),
             0);
-  EXPECT_EQ(next_stack(), (Change{5, 3, 2, 2}));
+  EXPECT_EQ(next_stack(), (StackChange{5, 3, 2, 2}));
   EXPECT_EQ(entry_ids(5), (std::vector<uint32_t>{1, 4, 5}));
   EXPECT_STREQ(old.texts[0], "c"); // the cut entry is still held
   // First changed 0: counts and flags only, no entry replaced.
   ASSERT_EQ(deliver(s, 3, stacks_bit, {stack_packet({{5, 4, 0, 2, {}}})}), 0);
-  EXPECT_EQ(next_stack(), (Change{5, 4, 0, 2}));
+  EXPECT_EQ(next_stack(), (StackChange{5, 4, 0, 2}));
   EXPECT_EQ(entry_ids(5), (std::vector<uint32_t>{1, 4, 5}));
 }
 
@@ -185,12 +185,12 @@ TEST(TkStack, GoneStackReportedOnceThenRemoved) {
   ASSERT_EQ(deliver(s, 1, stacks_bit, {stack_packet({{5, 1, 1, 2, {stack_entry(1, "a")}}})}), 0);
   ASSERT_EQ(next_stack().thread, 5u);
   ASSERT_EQ(deliver(s, 2, stacks_bit, {stack_packet({{5, 1, 0, 1, {}}})}), 0);
-  EXPECT_EQ(next_stack(), (Change{5, 1, 0, 1}));
-  EXPECT_EQ(next_stack(77), (Change{0, 0, 0, 0})) << "an unknown thread ends the walk";
+  EXPECT_EQ(next_stack(), (StackChange{5, 1, 0, 1}));
+  EXPECT_EQ(next_stack(77), (StackChange{0, 0, 0, 0})) << "an unknown thread ends the walk";
   Entry e;
   EXPECT_EQ(get_entry(5, 1, e), 0) << "held until the next decode";
   ASSERT_EQ(deliver(s, 3, stacks_bit, {stack_packet({{6, 1, 1, 2, {stack_entry(2, "b")}}})}), 0);
-  EXPECT_EQ(next_stack(), (Change{6, 1, 1, 2}));
+  EXPECT_EQ(next_stack(), (StackChange{6, 1, 1, 2}));
   EXPECT_EQ(get_entry(5, 1, e), 203);
 }
 
@@ -335,7 +335,7 @@ TEST(TkRegisters, ItemsReplaceAndGoneRegistersArePurged) {
   EXPECT_EQ(next_register(99, 0), (Next_Register{0, 0, 0}));
 }
 
-Bytes with_u32(Bytes b, size_t at, uint32_t v) {
+Bytes stack_with_u32(Bytes b, size_t at, uint32_t v) {
   Packet p;
   p.bytes = std::move(b);
   p.set_u32(at, v);
@@ -355,11 +355,11 @@ TEST(TkStackRegisters, CountsAndOffsetsPastThePacketAreRefused) {
   // Item at 20; its offset table at 36; entry 1 at 44: texts from 46, id 86,
   // location count 90, location offset 94.
   const Bytes bad_stacks[] = {
-      with_u32(stack, 36, 0xFFFFFF00),                     // offset table entry
-      with_u32(stack, 44 + 46, 0x7FFFFFFF),                // location count
-      with_u32(stack, 44 + 50, 0xFFFFFFF0),                // location array offset
-      with_u32(stack, 44 + 2, uint32_t(stack.size() - 1)), // text offset at the end
-      with_u32(stack, 20 + 4, 0x40000000), // entry count: an offset table past the end
+      stack_with_u32(stack, 36, 0xFFFFFF00),                     // offset table entry
+      stack_with_u32(stack, 44 + 46, 0x7FFFFFFF),                // location count
+      stack_with_u32(stack, 44 + 50, 0xFFFFFFF0),                // location array offset
+      stack_with_u32(stack, 44 + 2, uint32_t(stack.size() - 1)), // text offset at the end
+      stack_with_u32(stack, 20 + 4, 0x40000000), // entry count: an offset table past the end
   };
   for (const Bytes &bad : bad_stacks) {
     ASSERT_EQ(deliver(s, 3, stacks_bit, {bad}), 0);
@@ -370,7 +370,7 @@ TEST(TkStackRegisters, CountsAndOffsetsPastThePacketAreRefused) {
   }
   const Bytes regs = register_packet({{7, 1, 1, "EAX", "2", 0x10000000, 4}});
   for (size_t at : {size_t(20 + 12), size_t(20 + 16)}) {
-    ASSERT_EQ(deliver(s, 4, registers_bit, {with_u32(regs, at, 0xFFFFFFF0)}), 0);
+    ASSERT_EQ(deliver(s, 4, registers_bit, {stack_with_u32(regs, at, 0xFFFFFFF0)}), 0);
     changed_registers(7);
     const char *name = nullptr, *value = nullptr;
     uint32_t word = 0;
@@ -380,7 +380,7 @@ TEST(TkStackRegisters, CountsAndOffsetsPastThePacketAreRefused) {
   // Details: a record count and a word count past the reply.
   const Bytes details = details_reply(218, 16, {{1, "Name"}}, {1});
   for (size_t at : {size_t(24), size_t(28), size_t(32)}) {
-    s.fake.push(with_u32(details, at, 0x10000000));
+    s.fake.push(stack_with_u32(details, at, 0x10000000));
     ASSERT_EQ(dbd_stack_details_get(0, 5), 0);
     ASSERT_EQ(s.complete(5), 0);
     Details d;
@@ -434,7 +434,7 @@ TEST(TkStackRegisters, SeededMutationsRunClean) {
     ++token;
     if (which == 0) {
       Entry e;
-      for (Change c = next_stack(); c.thread != 0; c = next_stack(c.thread))
+      for (StackChange c = next_stack(); c.thread != 0; c = next_stack(c.thread))
         for (uint32_t n = 1; get_entry(c.thread, n, e) == 0; ++n)
           if (e.texts[1] != nullptr && std::strlen(e.texts[1]) == 253)
             std::free(e.texts[1]);

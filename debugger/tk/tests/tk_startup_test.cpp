@@ -13,8 +13,8 @@ using namespace tk_test;
 
 namespace {
 
-Bytes version_reply(uint32_t code, uint32_t refused, uint32_t level,
-                    std::string_view message = {}) {
+Bytes startup_version_reply(uint32_t code, uint32_t refused, uint32_t level,
+                            std::string_view message = {}) {
   Packet p;
   p.u32(code).u32(20).u32(refused).u32(level).u32(0);
   if (!message.empty()) {
@@ -24,7 +24,7 @@ Bytes version_reply(uint32_t code, uint32_t refused, uint32_t level,
   return p.bytes;
 }
 
-std::string read_file(const std::string &name) {
+std::string startup_read_file(const std::string &name) {
   std::ifstream in(name, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
@@ -32,14 +32,14 @@ std::string read_file(const std::string &name) {
 }
 
 // Runs each test in its own folder so that "toolkit.dta" is its own.
-void enter_temp_dir() {
+void enter_startup_temp_dir() {
   const char *tmp = std::getenv("ORX_TEST_TMPDIR");
   ASSERT_NE(tmp, nullptr);
   ASSERT_EQ(::chdir(tmp), 0);
 }
 
 TEST(TkVersion, RequestAndReplies) {
-  enter_temp_dir();
+  enter_startup_temp_dir();
   ::setenv("TKDUMP", "1", 1);
   Session s;
   s.open();
@@ -50,11 +50,11 @@ TEST(TkVersion, RequestAndReplies) {
     const char *message;
   };
   const Row rows[] = {
-      {version_reply(66, 0, 305), 0, 305, nullptr},
-      {version_reply(66, 0, 304), 243, 304, nullptr},
-      {version_reply(66, 0, 306), 0, 306, nullptr},
-      {version_reply(66, 1, 306, "too new"), 244, 306, "too new"},
-      {version_reply(29, 0, 305), 29, 306, nullptr}, // level of the row before
+      {startup_version_reply(66, 0, 305), 0, 305, nullptr},
+      {startup_version_reply(66, 0, 304), 243, 304, nullptr},
+      {startup_version_reply(66, 0, 306), 0, 306, nullptr},
+      {startup_version_reply(66, 1, 306, "too new"), 244, 306, "too new"},
+      {startup_version_reply(29, 0, 305), 29, 306, nullptr}, // level of the row before
   };
   uint16_t token = 10;
   for (const Row &row : rows) {
@@ -73,7 +73,7 @@ TEST(TkVersion, RequestAndReplies) {
       EXPECT_EQ(text, nullptr);
     ++token;
   }
-  const std::string trace = read_file("toolkit.dta");
+  const std::string trace = startup_read_file("toolkit.dta");
   EXPECT_EQ(trace.find("remote_version 4 - rc = 29\n") != std::string::npos, true) << trace;
   EXPECT_EQ(trace.find("remote_version") == trace.rfind("remote_version"), true)
       << "243 and 244 are not traced by the version builder:\n"

@@ -32,7 +32,7 @@ std::vector<uint16_t> ids(const std::vector<std::pair<uint16_t, uint16_t>> &walk
   return out;
 }
 
-Bytes concat(std::initializer_list<Bytes> parts) {
+Bytes storage_concat(std::initializer_list<Bytes> parts) {
   Bytes out;
   for (const Bytes &p : parts)
     out.insert(out.end(), p.begin(), p.end());
@@ -67,10 +67,10 @@ TEST(TkStorage, RequestsOnTheWire) {
        [at](uint16_t t) {
          return dba_storage_open2(0, t, {-3, 5}, 1, 2, 16, 1, 1, "p", at, 4, 5, 6);
        },
-       concat({{0, 0, 0, 0x12, 0, 0, 0, 0x3F, 0xFF, 0xFF, 0xFF, 0xFD, 0, 0, 0,   5,
-                0, 1, 0, 2,    0, 0, 0, 16,   0,    0,    0,    0,    0, 0, 0,   0x20,
-                0, 0, 0, 0x30, 0, 0, 0, 0x3C, 0,    0,    0,    5,    0, 0, 0,   6,
-                0, 2, 0, 1,    0, 0, 0, 0x0A, 0,    0,    0,    4,    0, 1, 0x70}})},
+       storage_concat({{0, 0, 0, 0x12, 0, 0, 0, 0x3F, 0xFF, 0xFF, 0xFF, 0xFD, 0, 0, 0,   5,
+                        0, 1, 0, 2,    0, 0, 0, 16,   0,    0,    0,    0,    0, 0, 0,   0x20,
+                        0, 0, 0, 0x30, 0, 0, 0, 0x3C, 0,    0,    0,    5,    0, 0, 0,   6,
+                        0, 2, 0, 1,    0, 0, 0, 0x0A, 0,    0,    0,    4,    0, 1, 0x70}})},
       {"set_range",
        [at](uint16_t t) { return dba_storage_set_range(0, t, 7, 1, 2, 0, 1, "", at, 4, 5, 6); },
        {0,    0, 0, 0x15, 0, 0, 0, 0x36, 0, 7, 0, 0,    0, 1,    0, 0, 0, 2,

@@ -12,14 +12,14 @@ using namespace tk_test;
 
 namespace {
 
-std::string read_file(const std::string &name) {
+std::string trace_read_file(const std::string &name) {
   std::ifstream in(name, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
 }
 
-std::string enter_temp_dir() {
+std::string enter_trace_temp_dir() {
   const char *tmp = std::getenv("ORX_TEST_TMPDIR");
   EXPECT_NE(tmp, nullptr);
   EXPECT_EQ(::chdir(tmp), 0);
@@ -27,7 +27,7 @@ std::string enter_temp_dir() {
 }
 
 TEST(TkCodes, EngineCodesMapByTheTable) {
-  enter_temp_dir();
+  enter_trace_temp_dir();
   ::unsetenv("TKDUMP");
   const int32_t rows[][2] = {{0, 0},     {1, 261},   {2, 262},   {3, 263},   {5, 257},   {11, 283},
                              {16, 282},  {28, 284},  {29, 285},  {126, 277}, {127, 275}, {128, 264},
@@ -41,16 +41,16 @@ TEST(TkCodes, EngineCodesMapByTheTable) {
 }
 
 TEST(TkCodes, TraceLineWithTkdump) {
-  enter_temp_dir();
+  enter_trace_temp_dir();
   {
     std::ofstream old("toolkit.dta");
     old << "left from an earlier run\n";
   }
   ::setenv("TKDUMP", "1", 1);
   EXPECT_EQ(trans_execrc(4), 299);
-  EXPECT_EQ(read_file("toolkit.dta"), "trans_execrc 1 - rc = 4\n");
+  EXPECT_EQ(trace_read_file("toolkit.dta"), "trans_execrc 1 - rc = 4\n");
   tk_trace(nullptr, 0, "second");
-  EXPECT_EQ(read_file("toolkit.dta"), "trans_execrc 1 - rc = 4\nsecond\n");
+  EXPECT_EQ(trace_read_file("toolkit.dta"), "trans_execrc 1 - rc = 4\nsecond\n");
 }
 
 TEST(TkCodes, Code126SticksForTracedChecksOnly) {
@@ -114,7 +114,7 @@ struct Record {
 };
 
 std::vector<Record> read_records(const std::string &name) {
-  const std::string text = read_file(name);
+  const std::string text = trace_read_file(name);
   const Bytes b(text.begin(), text.end());
   std::vector<Record> out;
   size_t at = 0;
@@ -132,7 +132,7 @@ std::vector<Record> read_records(const std::string &name) {
 }
 
 TEST(TkDump, InitializeExchangeIsRecorded) {
-  const std::string dir = enter_temp_dir();
+  const std::string dir = enter_trace_temp_dir();
   ::setenv("SUIDUMP", (dir + "/d").c_str(), 1);
   suiOpenDumpFile();
   Session s;
@@ -172,7 +172,7 @@ void run_one_exchange(const std::string &dir) {
 }
 
 TEST(TkDump, EmptyCommandLineNameSuppressesSuidump) {
-  const std::string dir = enter_temp_dir();
+  const std::string dir = enter_trace_temp_dir();
   ::setenv("SUIDUMP", (dir + "/d").c_str(), 1);
   suiCommandLine("");
   suiOpenDumpFile();
@@ -180,7 +180,7 @@ TEST(TkDump, EmptyCommandLineNameSuppressesSuidump) {
 }
 
 TEST(TkDump, NoNameNoFile) {
-  const std::string dir = enter_temp_dir();
+  const std::string dir = enter_trace_temp_dir();
   ::unsetenv("SUIDUMP");
   suiOpenDumpFile();
   run_one_exchange(dir);

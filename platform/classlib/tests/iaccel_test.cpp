@@ -21,7 +21,7 @@
 
 namespace {
 
-std::string fixture() { return std::string(std::getenv("ORX_BIN_DIR")) + "/ClassLibRes"; }
+std::string accelFixture() { return std::string(std::getenv("ORX_BIN_DIR")) + "/ClassLibRes"; }
 
 struct Commands : ICommandHandler {
   std::vector<unsigned long> ids;
@@ -37,7 +37,7 @@ void press(HWND window, UINT code) {
 }
 
 struct AcceleratedFrame : ::testing::Test {
-  IDynamicLinkLibrary resources{fixture().c_str()};
+  IDynamicLinkLibrary resources{accelFixture().c_str()};
   IFrameWindow frame{1, nullptr, nullptr, rect(0, 0, 300, 200),
                      IFrameWindow::defaultStyle | IFrameWindow::visible};
   IMultiLineEdit edit{7, &frame, &frame, rect(0, 0, 200, 100)};
@@ -80,7 +80,7 @@ TEST_F(AcceleratedFrame, KeysOfTheFrameItselfAndNoneAfterTheTableIsGone) {
 }
 
 TEST(Accelerators, AMissingTableOrFrameIsRefused) {
-  IDynamicLinkLibrary resources(fixture().c_str());
+  IDynamicLinkLibrary resources(accelFixture().c_str());
   IFrameWindow frame(1, nullptr, nullptr, rect(0, 0, 100, 100));
   EXPECT_THROW(IAccelerator(4321, &frame, &resources), IInvalidRequest);
   EXPECT_THROW(IAccelerator(1000, nullptr, &resources), IInvalidRequest);

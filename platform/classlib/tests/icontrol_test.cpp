@@ -35,7 +35,7 @@ struct Seen : IHandler {
   std::vector<std::string> events;
 };
 
-void key(HWND window, UINT code) {
+void controlKey(HWND window, UINT code) {
   send_input(ORX_INPUT_KEY_DOWN, window, 0, 0, code);
   send_input(ORX_INPUT_KEY_UP, window, 0, 0, code);
 }
@@ -68,7 +68,7 @@ TEST_F(Controls, PushButtonsClickEnterAndHelp) {
   click(frame, cancel);
   click(frame, help);
   field.setFocus();
-  key(frame.handle(), VK_RETURN); // at the focus: presses the default button
+  controlKey(frame.handle(), VK_RETURN); // at the focus: presses the default button
   cancel.disable();
   click(frame, cancel); // a disabled button gives nothing
   EXPECT_EQ(seen.events, (std::vector<std::string>{"command 2", "help", "command 16010"}));
@@ -91,7 +91,7 @@ TEST_F(Controls, ADialogInsideAFrameTakesTheCommandsOfItsButtons) {
   click(dialog, ok);
   click(dialog, cancel);
   field.setFocus();
-  key(dialog.handle(), VK_RETURN);
+  controlKey(dialog.handle(), VK_RETURN);
   EXPECT_EQ(inDialog.events,
             (std::vector<std::string>{"command 16010", "command 2", "command 16010"}));
   for (const std::string &event : seen.events)
@@ -165,19 +165,19 @@ TEST_F(Controls, EntryFieldTypingStopsAtTheLimit) {
   field.setLimit(5);
   field.setFocus();
   for (UINT k : {'A', 'B', 'C', 'D', 'E', 'F', 'G'})
-    key(frame.handle(), k);
+    controlKey(frame.handle(), k);
   EXPECT_EQ(field.text(), "abcde");
-  key(frame.handle(), VK_BACK);
+  controlKey(frame.handle(), VK_BACK);
   EXPECT_EQ(field.text(), "abcd");
   field.selectAll();
   EXPECT_EQ(field.selectedText(), "abcd");
-  key(frame.handle(), 'X'); // replaces the selection
+  controlKey(frame.handle(), 'X'); // replaces the selection
   EXPECT_EQ(field.text(), "x");
   field.setLimit(1024);
   field.setText(std::string(1023, 'y').c_str());
   field.selectRange(1023, 1023);
-  key(frame.handle(), 'Z');
-  key(frame.handle(), 'Z');
+  controlKey(frame.handle(), 'Z');
+  controlKey(frame.handle(), 'Z');
   EXPECT_EQ(field.text().size(), 1024u);
 }
 
@@ -193,10 +193,10 @@ TEST_F(Controls, AClickInAnEntryFieldGivesTheFocusAndPutsTheCaret) {
   };
   clickAt(180); // beyond the text: the caret at its end
   EXPECT_TRUE(field.hasFocus());
-  key(frame.handle(), 'S');
+  controlKey(frame.handle(), 'S');
   EXPECT_EQ(field.text(), "MAINs");
   clickAt(0); // before the first character
-  key(frame.handle(), 'X');
+  controlKey(frame.handle(), 'X');
   EXPECT_EQ(field.text(), "xMAINs");
 }
 
@@ -213,12 +213,12 @@ TEST_F(Controls, TabMovesThroughEnabledTabStopsInOrder) {
   label.setText("Label");
   EXPECT_FALSE(label.isTabStop());
   first.setFocus();
-  key(frame.handle(), VK_TAB);
-  key(frame.handle(), VK_TAB);
-  key(frame.handle(), VK_TAB); // wraps to the first
+  controlKey(frame.handle(), VK_TAB);
+  controlKey(frame.handle(), VK_TAB);
+  controlKey(frame.handle(), VK_TAB); // wraps to the first
   EXPECT_TRUE(first.hasFocus());
   send_input(ORX_INPUT_KEY_DOWN, frame.handle(), 0, 0, VK_SHIFT);
-  key(frame.handle(), VK_TAB);
+  controlKey(frame.handle(), VK_TAB);
   send_input(ORX_INPUT_KEY_UP, frame.handle(), 0, 0, VK_SHIFT);
   EXPECT_TRUE(fourth.hasFocus());
   EXPECT_EQ(focus.events, (std::vector<std::string>{"set 1", "kill 1", "set 3", "kill 3", "set 4",
@@ -254,10 +254,10 @@ TEST_F(Controls, ListComboAndSpinField) {
   send_input(ORX_INPUT_BUTTON_UP, frame.handle(), 20, 10 + IListBox::itemHeight + 3);
   EXPECT_EQ(list.selection(), 1);
   list.setFocus();
-  key(frame.handle(), VK_DOWN);
-  key(frame.handle(), VK_DOWN);
+  controlKey(frame.handle(), VK_DOWN);
+  controlKey(frame.handle(), VK_DOWN);
   EXPECT_EQ(list.selection(), 2);
-  key(frame.handle(), VK_UP);
+  controlKey(frame.handle(), VK_UP);
   EXPECT_EQ(list.itemText(static_cast<unsigned long>(list.selection())), "two");
   list.select(7);
   EXPECT_EQ(list.selection(), IListBox::noSelection);
@@ -279,8 +279,8 @@ TEST_F(Controls, ListComboAndSpinField) {
   INumericSpinButton spin(17833, &frame, &frame, rect(10, 130, 100, 150));
   spin.setRange(1, 3).spinTo(2);
   spin.setFocus();
-  key(frame.handle(), VK_UP);
-  key(frame.handle(), VK_UP);
+  controlKey(frame.handle(), VK_UP);
+  controlKey(frame.handle(), VK_UP);
   EXPECT_EQ(spin.value(), 3);
   EXPECT_EQ(spin.text(), "3");
   spin.spinTo(-5);

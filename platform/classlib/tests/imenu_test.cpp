@@ -19,12 +19,12 @@
 
 namespace {
 
-std::string fixture() { return std::string(std::getenv("ORX_BIN_DIR")) + "/ClassLibRes"; }
+std::string menuFixture() { return std::string(std::getenv("ORX_BIN_DIR")) + "/ClassLibRes"; }
 
 using Ids = std::vector<unsigned long>;
 
 TEST(Menus, BarLoadedByIdAndChangedById) {
-  IDynamicLinkLibrary resources(fixture().c_str());
+  IDynamicLinkLibrary resources(menuFixture().c_str());
   IFrameWindow frame(1, nullptr, nullptr, IRectangle(IPoint(0, 0), IPoint(200, 100)));
   {
     IMenuBar bar(1000, &frame, &resources);
@@ -73,7 +73,7 @@ TEST(Menus, BarLoadedByIdAndChangedById) {
 }
 
 // Records the menu and command events of a window in order.
-struct Recorder : IMenuHandler {
+struct MenuRecorder : IMenuHandler {
   bool menuShowing(IMenuEvent &event, ISubmenu &submenu) override {
     seen.push_back("showing " + std::to_string(event.menuItemId()));
     if (disableOnShow)
@@ -88,8 +88,8 @@ struct Recorder : IMenuHandler {
   unsigned long disableOnShow = 0;
 };
 
-struct Commands : ICommandHandler {
-  explicit Commands(std::vector<std::string> &seen) : seen(seen) {}
+struct MenuCommands : ICommandHandler {
+  explicit MenuCommands(std::vector<std::string> &seen) : seen(seen) {}
   bool command(ICommandEvent &event) override {
     seen.push_back("command " + std::to_string(event.commandId()));
     return true;
@@ -121,11 +121,11 @@ protected:
   }
   void TearDown() override { OrxSetModalScript(nullptr, nullptr); }
 
-  IDynamicLinkLibrary resources{fixture().c_str()};
+  IDynamicLinkLibrary resources{menuFixture().c_str()};
   IFrameWindow frame{1, nullptr, nullptr, IRectangle(IPoint(0, 0), IPoint(200, 100))};
   Chooser chooser;
-  Recorder menus;
-  Commands commands{menus.seen};
+  MenuRecorder menus;
+  MenuCommands commands{menus.seen};
 };
 
 TEST(Menus, SubmenusAreFoundByIdAtAnyLevel) {

@@ -14,7 +14,7 @@
 
 namespace {
 
-void key(HWND window, UINT code) {
+void mleKey(HWND window, UINT code) {
   send_input(ORX_INPUT_KEY_DOWN, window, 0, 0, code);
   send_input(ORX_INPUT_KEY_UP, window, 0, 0, code);
 }
@@ -75,19 +75,19 @@ TEST_F(MultiLineEdit, TypingEnterAndBackspaceSetTheChangedFlag) {
   EXPECT_FALSE(field.isChanged());
   field.setCursorLinePosition(1);
   field.setFocus();
-  key(frame.handle(), 'X');
+  mleKey(frame.handle(), 'X');
   EXPECT_TRUE(field.isChanged());
-  key(frame.handle(), VK_RETURN); // a new line, not the default button
+  mleKey(frame.handle(), VK_RETURN); // a new line, not the default button
   EXPECT_EQ(field.text(), "ab\r\nx\r\ncd");
   EXPECT_EQ(field.cursorLinePosition(), 2u);
-  key(frame.handle(), VK_BACK); // the line end goes whole
+  mleKey(frame.handle(), VK_BACK); // the line end goes whole
   EXPECT_EQ(field.text(), "ab\r\nxcd");
-  key(frame.handle(), VK_BACK);
-  key(frame.handle(), VK_BACK);
+  mleKey(frame.handle(), VK_BACK);
+  mleKey(frame.handle(), VK_BACK);
   EXPECT_EQ(field.text(), "abcd");
   EXPECT_EQ(field.numberOfLines(), 1u);
   field.setCursorLinePosition(0);
-  key(frame.handle(), VK_BACK); // nothing before the start
+  mleKey(frame.handle(), VK_BACK); // nothing before the start
   EXPECT_EQ(field.text(), "abcd");
 }
 
@@ -98,7 +98,7 @@ TEST_F(MultiLineEdit, ReadOnlyIgnoresTyping) {
   field.resetChangedFlag();
   field.setFocus();
   for (UINT k : {UINT('A'), UINT(VK_RETURN), UINT(VK_BACK)})
-    key(frame.handle(), k);
+    mleKey(frame.handle(), k);
   EXPECT_EQ(field.text(), "x\r\ny");
   EXPECT_FALSE(field.isChanged());
 }

@@ -14,7 +14,7 @@
 
 namespace {
 
-struct Recorder : ISelectHandler {
+struct SelectRecorder : ISelectHandler {
   bool selected(ISelectEvent &event) override {
     IListBox *list = event.listBox();
     std::string seen = list ? std::to_string(list->id()) + ":" : "?:";
@@ -30,7 +30,7 @@ class SelectHandler : public ::testing::Test {
 protected:
   IFrameWindow frame{16150, nullptr, nullptr, rect(0, 0, 400, 300),
                      IFrameWindow::noStyle | IFrameWindow::visible};
-  Recorder recorder;
+  SelectRecorder recorder;
 };
 
 TEST_F(SelectHandler, MultipleSelectionChangesByClickAndCall) {
@@ -141,7 +141,7 @@ struct EnterTaker : ISelectHandler {
   bool take = true;
 };
 
-struct Commands : IHandler {
+struct SelectCommands : IHandler {
   bool dispatchHandlerEvent(IEvent &event) override {
     if (event.eventId() != WM_COMMAND)
       return false;
@@ -157,7 +157,7 @@ TEST_F(SelectHandler, EnterInAnEntryFieldReachesTheHandlerBeforeTheDefaultButton
   IComboBox box(4068, &frame, &frame, rect(10, 10, 200, 24));
   EnterTaker taker;
   taker.handleEventsFor(&box);
-  Commands commands;
+  SelectCommands commands;
   commands.handleEventsFor(&frame);
   box.setFocus();
   const auto enter = [&] {
@@ -182,7 +182,7 @@ namespace {
 
 TEST_F(SelectHandler, ACheckBoxClickIsASelection) {
   ICheckBox box(31, &frame, &frame, rect(0, 0, 80, 20));
-  Recorder clicks;
+  SelectRecorder clicks;
   clicks.handleEventsFor(&box);
   box.sendEvent(WM_KEYDOWN, VK_SPACE);
   box.sendEvent(WM_KEYUP, VK_SPACE);
@@ -199,7 +199,7 @@ namespace {
 TEST_F(SelectHandler, ARadioButtonClickIsASelection) {
   IRadioButton first(32, &frame, &frame, rect(0, 0, 80, 20), IControl::group);
   IRadioButton second(33, &frame, &frame, rect(0, 20, 80, 40), IControl::noStyle);
-  Recorder clicks;
+  SelectRecorder clicks;
   clicks.handleEventsFor(&second);
   first.select();
   second.sendEvent(WM_KEYDOWN, VK_SPACE);

@@ -23,9 +23,9 @@
 
 namespace {
 
-std::string fixture() { return std::string(std::getenv("ORX_BIN_DIR")) + "/ClassLibRes"; }
+std::string toolBarFixture() { return std::string(std::getenv("ORX_BIN_DIR")) + "/ClassLibRes"; }
 
-struct Commands : ICommandHandler {
+struct ToolBarCommands : ICommandHandler {
   bool command(ICommandEvent &event) override {
     ids.push_back(event.commandId());
     return true;
@@ -60,12 +60,12 @@ protected:
   }
   void TearDown() override { OrxClockDrive(FALSE); }
 
-  IDynamicLinkLibrary resources{fixture().c_str()};
+  IDynamicLinkLibrary resources{toolBarFixture().c_str()};
   IFrameWindow frame{1, nullptr, nullptr, IRectangle(IPoint(0, 0), IPoint(300, 200)),
                      IFrameWindow::defaultStyle | IFrameWindow::visible};
   IFlyText clientText{99, &frame}; // any child serves as the client
   IWindow &client = clientText;
-  Commands commands;
+  ToolBarCommands commands;
 
   std::unique_ptr<IToolBar> build(const std::vector<unsigned long> &ids) {
     auto bar = std::make_unique<IToolBar>(1850, &frame);

@@ -23,7 +23,7 @@ TEST(Windows, DesktopFrameAndPointer) {
   EXPECT_EQ(frame.mousePointer(), ISystemPointerHandle(ISystemPointerHandle::wait));
 }
 
-struct Recorder : IWindow::ExceptionFn {
+struct MessageBoxRecorder : IWindow::ExceptionFn {
   bool handleException(IException &exception, IEvent &event) override {
     seen = exception.text();
     window = event.window();
@@ -37,7 +37,7 @@ TEST(Windows, ExceptionFunction) {
   IException error("escaped");
   IEvent event(IWindow::desktopWindow(), 5);
   EXPECT_FALSE(IWindow::dispatchException(error, event));
-  Recorder recorder;
+  MessageBoxRecorder recorder;
   EXPECT_EQ(IWindow::setExceptionFunction(&recorder), nullptr);
   EXPECT_TRUE(IWindow::dispatchException(error, event));
   EXPECT_EQ(recorder.seen, "escaped");

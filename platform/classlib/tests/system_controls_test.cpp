@@ -50,7 +50,7 @@ void click(HWND window) {
   pump();
 }
 
-void press(HWND window, UINT key) {
+void pressKey(HWND window, UINT key) {
   const ORX_INPUT inputs[] = {{ORX_INPUT_KEY_DOWN, window, 0, 0, 0, key},
                               {ORX_INPUT_KEY_UP, window, 0, 0, 0, key}};
   OrxSendInput(2, inputs);
@@ -130,25 +130,25 @@ INT_PTR CALLBACK dialog_procedure(HWND dialog, UINT message, WPARAM wparam, LPAR
   }
 }
 
-HINSTANCE fixture() {
+HINSTANCE controlsFixture() {
   static HINSTANCE library =
       LoadLibraryA((std::string(std::getenv("ORX_BIN_DIR")) + "/ClassLibRes").c_str());
   return library;
 }
 
-struct Script {
+struct ControlsScript {
   std::function<int(const ORX_MODAL_INFO &)> step;
 };
 int CALLBACK run_script(const ORX_MODAL_INFO *info, void *context) {
-  return static_cast<Script *>(context)->step(*info);
+  return static_cast<ControlsScript *>(context)->step(*info);
 }
 
 INT_PTR run_dialog(DialogRun &run, std::function<int(const ORX_MODAL_INFO &)> step) {
-  Script script{std::move(step)};
+  ControlsScript script{std::move(step)};
   current = &run;
   OrxSetModalScript(run_script, &script);
   const INT_PTR result =
-      DialogBoxParamA(fixture(), MAKEINTRESOURCEA(7100), nullptr, dialog_procedure, 42);
+      DialogBoxParamA(controlsFixture(), MAKEINTRESOURCEA(7100), nullptr, dialog_procedure, 42);
   OrxSetModalScript(nullptr, nullptr);
   return result;
 }
@@ -171,7 +171,7 @@ TEST(TemplateDialogs, ControlsInDialogUnitsAndEnterPressesTheDefault) {
     EXPECT_EQ(r.right - r.left, 60 * 8 / 4);
     EXPECT_EQ(r.bottom - r.top, 12 * 16 / 8);
     EXPECT_EQ(GetFocus(), GetDlgItem(info.window, 7101));
-    press(GetFocus(), VK_RETURN);
+    pressKey(GetFocus(), VK_RETURN);
     return ORX_MODAL_PENDING;
   });
   EXPECT_EQ(result, 11);
@@ -184,7 +184,7 @@ TEST(TemplateDialogs, EscapeAndCloseAreCancelAndScriptAnswersAreClicks) {
   DialogRun escape;
   EXPECT_EQ(run_dialog(escape,
                        [](const ORX_MODAL_INFO &) {
-                         press(GetFocus(), VK_ESCAPE);
+                         pressKey(GetFocus(), VK_ESCAPE);
                          return ORX_MODAL_PENDING;
                        }),
             20);
@@ -212,7 +212,8 @@ TEST(TemplateDialogs, EscapeAndCloseAreCancelAndScriptAnswersAreClicks) {
 }
 
 TEST(TemplateDialogs, MissingTemplateFails) {
-  EXPECT_EQ(DialogBoxParamA(fixture(), MAKEINTRESOURCEA(7199), nullptr, dialog_procedure, 0), -1);
+  EXPECT_EQ(
+      DialogBoxParamA(controlsFixture(), MAKEINTRESOURCEA(7199), nullptr, dialog_procedure, 0), -1);
 }
 
 } // namespace

@@ -11,13 +11,13 @@
 
 namespace {
 
-std::string tempDir() {
+std::string sysFilesTempDir() {
   std::string dir = std::string(std::getenv("ORX_TEST_TMPDIR")) + "/crtsys_files";
   mkdir(dir.c_str(), 0755);
   return dir;
 }
 
-std::string windowsForm(const std::string &posix) {
+std::string sysFilesWindowsForm(const std::string &posix) {
   std::string out = "C:";
   for (char c : posix)
     out += c == '/' ? '\\' : c;
@@ -30,13 +30,13 @@ void setModificationTime(const std::string &path, time_t when) {
 }
 
 TEST(SysFilesTest, StatReportsModificationTimeSizeAndKind) {
-  const std::string dir = tempDir();
+  const std::string dir = sysFilesTempDir();
   const std::string file = dir + "/Stamp.h";
   std::ofstream(file) << "12345";
   setModificationTime(file, 1000000123);
   struct _stat st {};
   // Either separator, a drive, and another case all reach the file.
-  for (const std::string &name : {file, windowsForm(file), dir + "/stamp.H"}) {
+  for (const std::string &name : {file, sysFilesWindowsForm(file), dir + "/stamp.H"}) {
     SCOPED_TRACE(name);
     st = {};
     ASSERT_EQ(_stat(name.c_str(), &st), 0);
@@ -49,7 +49,7 @@ TEST(SysFilesTest, StatReportsModificationTimeSizeAndKind) {
 }
 
 TEST(SysFilesTest, StatPrefersTheExactSpelling) {
-  const std::string dir = tempDir() + "/exact";
+  const std::string dir = sysFilesTempDir() + "/exact";
   mkdir(dir.c_str(), 0755);
   std::ofstream(dir + "/a.h") << "1";
   std::ofstream(dir + "/A.h") << "22";
@@ -61,7 +61,7 @@ TEST(SysFilesTest, StatPrefersTheExactSpelling) {
 }
 
 TEST(SysFilesTest, StatFailures) {
-  const std::string dir = tempDir();
+  const std::string dir = sysFilesTempDir();
   std::ofstream(dir + "/wild.h") << "x";
   struct _stat st {};
   errno = 0;
@@ -78,9 +78,9 @@ TEST(SysFilesTest, StatFailures) {
 }
 
 TEST(SysFilesTest, MkdirMakesOneLevel) {
-  const std::string dir = tempDir() + "/made";
+  const std::string dir = sysFilesTempDir() + "/made";
   rmdir(dir.c_str());
-  ASSERT_EQ(_mkdir(windowsForm(dir).c_str()), 0);
+  ASSERT_EQ(_mkdir(sysFilesWindowsForm(dir).c_str()), 0);
   struct stat st {};
   ASSERT_EQ(stat(dir.c_str(), &st), 0);
   EXPECT_TRUE(S_ISDIR(st.st_mode));
@@ -95,12 +95,12 @@ TEST(SysFilesTest, MkdirMakesOneLevel) {
 }
 
 TEST(SysFilesTest, AccessModes) {
-  const std::string dir = tempDir();
+  const std::string dir = sysFilesTempDir();
   const std::string file = dir + "/access.c";
   std::ofstream(file) << "x";
   chmod(file.c_str(), 0644);
   EXPECT_EQ(_access(file.c_str(), SYS_ACCESS_EXISTS), 0);
-  EXPECT_EQ(_access(windowsForm(file).c_str(), SYS_ACCESS_READ), 0);
+  EXPECT_EQ(_access(sysFilesWindowsForm(file).c_str(), SYS_ACCESS_READ), 0);
   EXPECT_EQ(_access(file.c_str(), SYS_ACCESS_READ | SYS_ACCESS_WRITE), 0);
   chmod(file.c_str(), 0444);
   errno = 0;

@@ -7,7 +7,7 @@
 
 namespace {
 
-struct Case {
+struct MakerNameDecoderCase {
   const char *encoded;
   int kind;
   const char *text;
@@ -15,7 +15,7 @@ struct Case {
 };
 
 TEST(MakerNameDecoderTest, PrintsDeclarationsAsTheFrontEndDoes) {
-  const Case cases[] = {
+  const MakerNameDecoderCase cases[] = {
       // built-in types with and without sign words
       {"b__FScUcUsUiUlLrwtdf", 2,
        "b(signed char,unsigned char,unsigned short,unsigned int,unsigned long,long long,"
@@ -57,7 +57,7 @@ TEST(MakerNameDecoderTest, PrintsDeclarationsAsTheFrontEndDoes) {
       // a name that holds "__" itself
       {"my__var__1A", 1, "A::my__var", "my__var"},
   };
-  for (const Case &c : cases) {
+  for (const MakerNameDecoderCase &c : cases) {
     std::optional<MakerName> n = decodeMakerName(c.encoded);
     ASSERT_TRUE(n.has_value()) << c.encoded;
     EXPECT_EQ(n->kind, c.kind) << c.encoded;

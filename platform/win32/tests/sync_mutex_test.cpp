@@ -3,10 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 using kernel_test::child_variable;
@@ -180,6 +186,53 @@ TEST(NamedMutex, AnObjectMadeAfterTheTableWasRemovedElsewhereIsSeenByOthers) {
     EXPECT_TRUE(ReleaseMutex(mutex));
     CloseHandle(mutex);
   }
+  ::setenv("ORX_OBJECT_NAMESPACE", saved.c_str(), 1);
+}
+
+// A table of another layout left in the namespace's segment (by an older
+// build): replaced when no process has it mapped, refused while one has.
+TEST(NamedMutex, ATableOfAnotherLayoutIsReplacedOnlyWhenNobodyMapsIt) {
+  const std::string saved = std::getenv("ORX_OBJECT_NAMESPACE");
+  const std::string space = saved + "-layout";
+  ::setenv("ORX_OBJECT_NAMESPACE", space.c_str(), 1);
+  const std::string segment = "/orx-" + std::to_string(::getuid()) + "-" + space;
+  auto leave_old_table = [&] {
+    int fd = ::shm_open(segment.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, 16 << 20), 0);   // larger than any table: nobody waits
+    const uint32_t head[2] = {0x4F52584Eu, 1}; // the magic, a layout of long ago
+    ASSERT_EQ(::write(fd, head, sizeof head), static_cast<ssize_t>(sizeof head));
+    ::close(fd);
+  };
+  leave_old_table();
+  pid_t user = ::fork();
+  if (user == 0) {
+    int fd = ::shm_open(segment.c_str(), O_RDWR, 0600);
+    if (fd < 0 || ::mmap(nullptr, 4096, PROT_READ, MAP_SHARED, fd, 0) == MAP_FAILED)
+      ::_exit(1);
+    ::pause();
+    ::_exit(0);
+  }
+  ASSERT_GT(user, 0);
+  // The child has it mapped once it shows in its maps.
+  for (int i = 0; i < 500; ++i) {
+    std::ifstream maps("/proc/" + std::to_string(user) + "/maps");
+    std::string text((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+    if (text.find("/dev/shm" + segment) != std::string::npos)
+      break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  SetLastError(0);
+  EXPECT_EQ(CreateMutexA(nullptr, FALSE, "while-in-use"), nullptr);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  ::kill(user, SIGKILL);
+  ::waitpid(user, nullptr, 0);
+  HANDLE mutex = CreateMutexA(nullptr, FALSE, "after-its-users");
+  ASSERT_NE(mutex, nullptr);
+  EXPECT_EQ(GetLastError(), 0u);
+  EXPECT_EQ(WaitForSingleObject(mutex, 0), static_cast<DWORD>(WAIT_OBJECT_0));
+  EXPECT_TRUE(ReleaseMutex(mutex));
+  CloseHandle(mutex);
   ::setenv("ORX_OBJECT_NAMESPACE", saved.c_str(), 1);
 }
 

@@ -50,16 +50,16 @@ std::string caseCommand(const std::string &name) {
                                      "--lib macro.so --entry BMMACRO --profile macro");
 }
 
-struct DriverRun {
+struct GoldenRun {
   std::string run, messages, log;
   int status = 0;
 };
 
-DriverRun runDriver(const std::string &command, const fs::path &work) {
+GoldenRun runDriver(const std::string &command, const fs::path &work) {
   const std::string full = command + " --messages " + shellQuoted((work / "messages").string()) +
                            " --log " + shellQuoted((work / "log").string()) + " > " +
                            shellQuoted((work / "stdout").string()) + " 2>&1";
-  DriverRun out;
+  GoldenRun out;
   out.status = std::system(full.c_str());
   out.run = slurp(work / "stdout");
   out.messages = slurp(work / "messages");
@@ -90,14 +90,14 @@ class StorageFailureTest : public ::testing::TestWithParam<std::string> {};
 TEST_P(StorageFailureTest, EveryGetRefusedInTurnEndsCleanly) {
   const fs::path work = workFolder("gets_" + GetParam());
   const std::string command = caseCommand(GetParam());
-  const DriverRun probe = runDriver(command, work);
+  const GoldenRun probe = runDriver(command, work);
   ASSERT_EQ(WEXITSTATUS(probe.status), 0) << probe.run;
   const size_t gets = countOf(probe.log, "\nGET ") + (probe.log.rfind("GET ", 0) == 0 ? 1 : 0);
   ASSERT_GT(gets, 20u);
   for (size_t n = 1; n <= gets; ++n)
     for (const char *answer : {":4:0", ":8:3"}) {
       SCOPED_TRACE("get " + std::to_string(n) + answer);
-      const DriverRun c = runDriver(command + " --script get:" + std::to_string(n) + answer, work);
+      const GoldenRun c = runDriver(command + " --script get:" + std::to_string(n) + answer, work);
       ASSERT_EQ(WEXITSTATUS(c.status), 0) << c.run; // no finding, so nothing held
       ASSERT_EQ(c.run.find("finding:"), std::string::npos) << c.run;
       ASSERT_NE(c.run.find("return code 16,"), std::string::npos) << c.run;
@@ -145,7 +145,7 @@ TEST_P(NestingTest, RunsOnTheDefaultStack) {
                               "/ppdrive --lib macro.so --entry BMMACRO --profile macro --source " +
                               shellQuoted((work / "s.pli").string()) + " --output " +
                               shellQuoted((work / "output").string());
-  const DriverRun run = runDriver(command, work);
+  const GoldenRun run = runDriver(command, work);
   EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.run;
   EXPECT_EQ(run.run, "return code " + c.code + ", reason code 0\n");
   const std::string output = slurp(work / "output");

@@ -67,7 +67,7 @@ struct RunResult {
 };
 
 // One whole run of the source; each case is a statement line followed by its open-text line.
-RunResult run(std::vector<std::string> source, const std::string &options) {
+RunResult oracleRun(std::vector<std::string> source, const std::string &options) {
   PpTestCompiler compiler;
   compiler.setOptionString(options);
   compiler.setSource(std::move(source));
@@ -101,7 +101,7 @@ TEST(OpenCodeOracle, FixedArithmeticEqualsTheModel) {
       source.push_back(" %N = " + c[1] + " " + c[2] + " " + c[3] + ";");
       source.push_back(" =N");
     }
-    const RunResult r = run(source, mode);
+    const RunResult r = oracleRun(source, mode);
     ASSERT_EQ(r.output.size(), members.size()) << mode;
     int failures = 0;
     for (size_t n = 0; n < members.size() && failures < 20; ++n) {
@@ -199,7 +199,7 @@ TEST(ProcedureOracle, FixedArithmeticFoldedAndAtRunTimeEqualsTheModel) {
       value_line[k] = static_cast<int32_t>(source.size());
       source.push_back(" =N");
     }
-    const RunResult r = run(source, mode);
+    const RunResult r = oracleRun(source, mode);
     std::map<int32_t, std::string> shown_at; // output records by source line
     {
       // Each " =N" record follows its statement line; outputs come in source order.
@@ -253,7 +253,7 @@ TEST(OpenCodeOracle, StringBuiltinsEqualTheModel) {
     source.push_back(" %S = " + c[0] + ";");
     source.push_back(" <S>");
   }
-  const RunResult r = run(source, "FIXED(BIN)");
+  const RunResult r = oracleRun(source, "FIXED(BIN)");
   ASSERT_EQ(r.output.size(), cases.size());
   int failures = 0;
   for (size_t n = 0; n < cases.size() && failures < 20; ++n) {

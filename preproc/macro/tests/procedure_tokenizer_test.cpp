@@ -14,22 +14,22 @@
 
 namespace {
 
-struct Token {
+struct TokenRow {
   int code;
   int subcode;
   std::string text; // identifier or keyword, string or raw text
   int32_t value;
-  bool operator==(const Token &) const = default;
+  bool operator==(const TokenRow &) const = default;
 };
 
-std::ostream &operator<<(std::ostream &out, const Token &t) {
+std::ostream &operator<<(std::ostream &out, const TokenRow &t) {
   return out << "{" << t.code << "," << t.subcode << ",'" << t.text << "'," << t.value << "}";
 }
 
 class ProcedureTokenizer : public pp::macro::test::StartedRun {
 protected:
-  std::vector<Token> tokens(std::vector<std::string> records, const std::string &options = "",
-                            const std::function<void(PROCEDURE_TOKEN &)> &modes = {}) {
+  std::vector<TokenRow> tokens(std::vector<std::string> records, const std::string &options = "",
+                               const std::function<void(PROCEDURE_TOKEN &)> &modes = {}) {
     compiler_.setOptionString(options);
     compiler_.setSource(std::move(records));
     start();
@@ -39,7 +39,7 @@ protected:
     t.pending = -1;
     if (modes)
       modes(t);
-    std::vector<Token> out;
+    std::vector<TokenRow> out;
     for (int n = 0; n < 200; ++n) {
       ZAMKDTOK();
       std::string text;
@@ -64,8 +64,8 @@ protected:
   std::vector<int32_t> numbers_;
 };
 
-using Tokens = std::vector<Token>;
-const Token kEnd{PK_END_OF_INPUT, 0, "", 0};
+using Tokens = std::vector<TokenRow>;
+const TokenRow kEnd{PK_END_OF_INPUT, 0, "", 0};
 
 TEST_F(ProcedureTokenizer, NumbersWithTheirSuffixes) {
   EXPECT_EQ(tokens({" 0FFX 4K 12"}),
@@ -86,11 +86,11 @@ TEST_F(ProcedureTokenizer, InvalidConstantUnderFixedBinaryGives8612) {
 TEST_F(ProcedureTokenizer, StringsDoubledMarksAndForms) {
   const Tokens t = tokens({" 'It''s' \"A\"\"B\" 'C1'X \"C1\"B"});
   ASSERT_EQ(t.size(), 6u);
-  EXPECT_EQ(t[0], (Token{62, 0, "It's", 0}));
-  EXPECT_EQ(t[1], (Token{62, 0, "A\"B", 0}));
-  EXPECT_EQ(t[2], (Token{62, 0, "\xC1", 0}));
-  EXPECT_EQ(t[3], (Token{62, 0, "C1", 0}));
-  EXPECT_EQ(t[4], (Token{60, 0, "B", 0}));
+  EXPECT_EQ(t[0], (TokenRow{62, 0, "It's", 0}));
+  EXPECT_EQ(t[1], (TokenRow{62, 0, "A\"B", 0}));
+  EXPECT_EQ(t[2], (TokenRow{62, 0, "\xC1", 0}));
+  EXPECT_EQ(t[3], (TokenRow{62, 0, "C1", 0}));
+  EXPECT_EQ(t[4], (TokenRow{60, 0, "B", 0}));
 }
 
 TEST_F(ProcedureTokenizer, ABlankEndsASymbol) {
@@ -111,11 +111,11 @@ TEST_F(ProcedureTokenizer, KeywordSpellingsCommentsAndStrayCharacters) {
   // A word cannot cross a record, so no word of a record reaches 101 letters.
   const Tokens t = tokens({" PROC act Procedure /* c", " */ " + std::string(60, 'W') + " @X"});
   ASSERT_EQ(t.size(), 6u);
-  EXPECT_EQ(t[0], (Token{15, 1, "PROC", 0}));
-  EXPECT_EQ(t[1], (Token{10, 1, "ACT", 0}));
-  EXPECT_EQ(t[2], (Token{15, 2, "PROCEDURE", 0}));
-  EXPECT_EQ(t[3], (Token{60, 0, std::string(60, 'W'), 0}));
-  EXPECT_EQ(t[4], (Token{60, 0, "X", 0}));
+  EXPECT_EQ(t[0], (TokenRow{15, 1, "PROC", 0}));
+  EXPECT_EQ(t[1], (TokenRow{10, 1, "ACT", 0}));
+  EXPECT_EQ(t[2], (TokenRow{15, 2, "PROCEDURE", 0}));
+  EXPECT_EQ(t[3], (TokenRow{60, 0, std::string(60, 'W'), 0}));
+  EXPECT_EQ(t[4], (TokenRow{60, 0, "X", 0}));
   EXPECT_EQ(numbers_, (std::vector<int32_t>{8611}));
 }
 
@@ -131,15 +131,15 @@ TEST_F(ProcedureTokenizer, IncludeTakesItsRawText) {
 TEST_F(ProcedureTokenizer, MacroKeywordFirstWhenTheDefinitionReadIt) {
   const Tokens t = tokens({" (X)"}, "", [](PROCEDURE_TOKEN &m) { m.macro_first = 1; });
   ASSERT_GE(t.size(), 2u);
-  EXPECT_EQ(t[0], (Token{15, 0, "MACRO", 0}));
-  EXPECT_EQ(t[1], (Token{19, 0, "", 0}));
+  EXPECT_EQ(t[0], (TokenRow{15, 0, "MACRO", 0}));
+  EXPECT_EQ(t[1], (TokenRow{19, 0, "", 0}));
 }
 
 TEST_F(ProcedureTokenizer, LineModeEndsEveryRecordAfterTheHeadersLine) {
   const Tokens t =
       tokens({" A", " B C", " D ||", " E"}, "", [](PROCEDURE_TOKEN &m) { m.line_mode = 1; });
   std::vector<int> codes;
-  for (const Token &k : t)
+  for (const TokenRow &k : t)
     codes.push_back(k.code);
   EXPECT_EQ(codes, (std::vector<int>{60, 60, 60, 64, 60, 29, 60, 64, 1}));
 }
@@ -148,7 +148,7 @@ TEST_F(ProcedureTokenizer, StringOrCommentAcrossALineEndInLineMode) {
   const Tokens t =
       tokens({" H", " 'OPEN", " /* OPEN", " X"}, "", [](PROCEDURE_TOKEN &m) { m.line_mode = 1; });
   std::vector<int> codes;
-  for (const Token &k : t)
+  for (const TokenRow &k : t)
     codes.push_back(k.code);
   EXPECT_EQ(codes, (std::vector<int>{60, 64, 64, 60, 64, 1}));
   EXPECT_EQ(numbers_, (std::vector<int32_t>{8757, 8739}));
@@ -166,7 +166,7 @@ namespace {
 TEST_F(ProcedureTokenizer, IncludeRawTextKeepsOneBlank) {
   const Tokens t = tokens({" INCLUDE A, B;"});
   ASSERT_GE(t.size(), 2u);
-  EXPECT_EQ(t[1], (Token{65, 0, "A, B", 0}));
+  EXPECT_EQ(t[1], (TokenRow{65, 0, "A, B", 0}));
 }
 
 } // namespace

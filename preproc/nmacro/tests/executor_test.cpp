@@ -17,7 +17,7 @@ namespace {
 using pp::test::PpTestCompiler;
 
 pp::test::FakePliServices g_pli;
-void entry(PP_CONTROL_BLOCK *control) { nmac::runMakro(control, g_pli); }
+void executorEntry(PP_CONTROL_BLOCK *control) { nmac::runMakro(control, g_pli); }
 
 struct Written {
   std::string text;
@@ -29,7 +29,7 @@ protected:
   void SetUp() override { compiler.setProfile(pp::test::Profile::Nmacro); }
   std::vector<Written> run(std::vector<std::string> source) {
     compiler.setSource(std::move(source));
-    compiler.run(entry);
+    compiler.run(executorEntry);
     EXPECT_EQ(compiler.blocksHeld(), 0u);
     for (const auto &finding : compiler.findings())
       ADD_FAILURE() << finding;
@@ -96,7 +96,7 @@ TEST_F(ExecutorTest, DirectivesAreWrittenAsRecords) {
     PpTestCompiler local;
     local.setProfile(pp::test::Profile::Nmacro);
     local.setSource({" A;", c.source, " B;"});
-    local.run(entry);
+    local.run(executorEntry);
     ASSERT_EQ(local.outputs().size(), 3u) << c.source;
     EXPECT_EQ(local.outputs()[1].text, padded(c.record, 80)) << c.source;
     EXPECT_EQ(local.outputs()[1].line, 2);
@@ -119,8 +119,8 @@ TEST_F(ExecutorTest, ActivatingAnUndeclaredNameIsReportedOnce) {
 
 // A DO with no clause that could end it (no WHILE, UNTIL, LOOP or FOREVER) runs its body once.
 TEST_F(ExecutorTest, DoWithoutAnEndingClauseRunsOnce) {
-  const auto out = run({" %DCL K FIXED; %K = 0;", " %DO 1; %K = K + 1; %END;", " %ACTIVATE K;",
-                        " A = K;"});
+  const auto out =
+      run({" %DCL K FIXED; %K = 0;", " %DO 1; %K = K + 1; %END;", " %ACTIVATE K;", " A = K;"});
   ASSERT_EQ(out.size(), 1u);
   EXPECT_EQ(out[0].text.find(" A =        1;"), 0u) << out[0].text;
 }

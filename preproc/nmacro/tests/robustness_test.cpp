@@ -25,8 +25,8 @@ using pp::test::PpTestCompiler;
 using pp::test::Profile;
 using pp::test::Service;
 
-pp::test::FakePliServices g_pli;
-void entry(PP_CONTROL_BLOCK *control) { nmac::runMakro(control, g_pli); }
+pp::test::FakePliServices g_robustness_pli;
+void robustnessEntry(PP_CONTROL_BLOCK *control) { nmac::runMakro(control, g_robustness_pli); }
 
 fs::path golden() {
   return fs::path(std::getenv("ORX_SOURCE_DIR")) / "preproc/nmacro/tests/golden";
@@ -51,7 +51,7 @@ TEST(Robustness, EveryRefusedGetEndsWithSixteenAndNothingHeld) {
   for (const std::string name : {"main_road", "invocation", "scanner", "include", "loops"}) {
     PpTestCompiler clean;
     prepare(clean, name);
-    clean.run(entry);
+    clean.run(robustnessEntry);
     const int gets = clean.callCount(Service::Get);
     ASSERT_GT(gets, 10) << name;
     for (int n = 1; n <= gets; ++n) {
@@ -59,7 +59,7 @@ TEST(Robustness, EveryRefusedGetEndsWithSixteenAndNothingHeld) {
       prepare(local, name);
       const bool reason3 = n % 8 == 0;
       local.script(Service::Get, n, reason3 ? 8 : 4, reason3 ? 3 : 0);
-      local.run(entry);
+      local.run(robustnessEntry);
       EXPECT_EQ(local.control()->return_code, 16) << name << " get " << n;
       bool refused = false;
       for (const auto &m : local.messages())
@@ -76,7 +76,7 @@ TEST(Robustness, ForcedConversionGives3948AndTwelve) {
   PpTestCompiler compiler;
   compiler.setProfile(Profile::Nmacro);
   compiler.setSource({" %DCL N FIXED; %NOTE('before');", " %N = 'ABC';", " N;"});
-  compiler.run(entry);
+  compiler.run(robustnessEntry);
   EXPECT_EQ(compiler.control()->return_code, 12);
   std::vector<int32_t> numbers;
   for (const auto &m : compiler.messages())
@@ -94,7 +94,7 @@ TEST(Robustness, LogicErrorGives3997AndTwelve) {
   compiler.setProfile(Profile::Nmacro);
   compiler.options().target_system = 12; // no system of that code
   compiler.setSource({" %DCL S CHAR; %NOTE('before');", " %S = SYSTEM;"});
-  compiler.run(entry);
+  compiler.run(robustnessEntry);
   EXPECT_EQ(compiler.control()->return_code, 12);
   ASSERT_EQ(compiler.messages().size(), 3u);
   EXPECT_EQ(compiler.messages()[1].number, 3997);
@@ -109,7 +109,7 @@ TEST(Robustness, TwoRunsOfTheCorpusInOneProcessGiveTheSameStreams) {
     for (int i = 0; i < 2; ++i) {
       PpTestCompiler local;
       prepare(local, name);
-      local.run(entry);
+      local.run(robustnessEntry);
       const std::string streams = local.outputStream() + local.messageStream() + local.callLog();
       if (i == 0)
         first = streams;
@@ -126,7 +126,7 @@ TEST(Robustness, ACleanRunLeavesTheValueStackEmpty) {
                                  "statement_form", "scanner", "include", "count_trace", "trace"}) {
     PpTestCompiler compiler;
     prepare(compiler, name);
-    compiler.run(entry);
+    compiler.run(robustnessEntry);
     EXPECT_EQ(nmac::run().stack_top, 0) << name;
     EXPECT_EQ(nmac::run().rescan_depth, 0) << name;
     EXPECT_EQ(nmac::run().invocation, nullptr) << name;
@@ -186,7 +186,7 @@ TEST(Robustness, SeededMutationsOfTheCorpusEndCleanly) {
       PpTestCompiler compiler;
       prepare(compiler, name);
       compiler.setSource(source);
-      compiler.run(entry);
+      compiler.run(robustnessEntry);
       const int32_t rc = compiler.control()->return_code;
       const bool ok = compiler.findings().empty() && compiler.blocksHeld() == 0 &&
                       (rc == 0 || rc == 4 || rc == 8 || rc == 12 || rc == 16);

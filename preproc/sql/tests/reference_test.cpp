@@ -7,7 +7,7 @@ namespace {
 
 using References = SqlRun;
 
-int severityCalls(const pp::test::PpTestCompiler &compiler, const std::string &code) {
+int referenceSeverityCalls(const pp::test::PpTestCompiler &compiler, const std::string &code) {
   int n = 0;
   for (const auto &line : compiler.calls())
     n += line.rfind("SEVERITY SQL " + code + " ", 0) == 0;
@@ -19,7 +19,7 @@ TEST_F(References, PointerQualifiedSubscriptedMember) {
                      "   EXEC SQL DELETE FROM T WHERE K = :Q -> S.A(1);", " END P;"});
   EXPECT_NE(compiler_.outputStream().find("addr(Q->S.A(1))"), std::string::npos)
       << compiler_.outputStream();
-  EXPECT_EQ(severityCalls(compiler_, "-104"), 0);
+  EXPECT_EQ(referenceSeverityCalls(compiler_, "-104"), 0);
   EXPECT_NE(trace().find("sqlaalhv name='A0001' type=496"), std::string::npos) << trace();
 }
 
@@ -28,7 +28,7 @@ TEST_F(References, SubscriptWithTwoItemsStaysWhole) {
                      "   EXEC SQL DELETE FROM T WHERE K = :M(2, 3);", " END P;"});
   EXPECT_NE(compiler_.outputStream().find("addr(M(2,3))"), std::string::npos)
       << compiler_.outputStream();
-  EXPECT_EQ(severityCalls(compiler_, "-104"), 0);
+  EXPECT_EQ(referenceSeverityCalls(compiler_, "-104"), 0);
 }
 
 TEST_F(References, ClosingParenthesisEndsAReferenceInsideParentheses) {
@@ -53,7 +53,7 @@ TEST_F(References, MalformedReferencesAreMinus104AndReadingGoesOn) {
     runIn(fresh, "DB(SAMPLE)",
           {" P: PROC;", "   DCL K FIXED BIN(31);", "   DCL 1 R, 2 Y FIXED BIN(31);",
            std::string("   EXEC SQL DELETE FROM T WHERE K = ") + c.reference + ";", " END P;"});
-    EXPECT_EQ(severityCalls(fresh, "-104"), 1) << fresh.callLog();
+    EXPECT_EQ(referenceSeverityCalls(fresh, "-104"), 1) << fresh.callLog();
     EXPECT_NE(fresh.messageStream().find(c.insert), std::string::npos) << fresh.messageStream();
     EXPECT_GE(fresh.control()->return_code, 12);
   }

@@ -11,7 +11,7 @@
 namespace fs = std::filesystem;
 
 namespace {
-struct Pages : CreationPages {
+struct ProjectCreationPages : CreationPages {
   Project kindValue = Empty;
   IString directory = "C:\\WORK\\HELLO\\";
   IString fileField = "HELLO";
@@ -47,7 +47,7 @@ ORX_MESSAGE_BOX_RECORD lastBox() {
 } // namespace
 
 struct ProjectCreationTest : GuideFixture {
-  Pages pages;
+  ProjectCreationPages pages;
   ProjectCreation creation;
 
   void SetUp() override {

@@ -63,7 +63,7 @@ std::optional<PHActiveRecord> activeRecord() {
   }
 }
 
-long countOf(const std::vector<std::string> &lines, const std::string &text) {
+long launcherCountOf(const std::vector<std::string> &lines, const std::string &text) {
   return std::count(lines.begin(), lines.end(), text);
 }
 
@@ -77,7 +77,7 @@ TEST(LauncherCommandLine, CommandWithoutManagerTracesAndCreatesNothing) {
   OrxResetMessageBoxes();
   TraceCapture trace(3);
   EXPECT_EQ(runPhprep({"/cm", "refresh"}), 1);
-  EXPECT_EQ(countOf(trace.lines(), IPHMessageText(16428).data()), 1);
+  EXPECT_EQ(launcherCountOf(trace.lines(), IPHMessageText(16428).data()), 1);
   // Lower case is no solution word: nothing is made either.
   EXPECT_EQ(runPhprep({"/cm", "soln=x.slx"}), 1);
   EXPECT_EQ(hwndPHObject, nullptr);
@@ -221,9 +221,9 @@ TEST_F(Launcher, FirstLauncherBecomesManagerAndShowsInitialDialog) {
   // EXIT with no project open closes the object window: the manager ends.
   EXPECT_EQ(finish(manager), 0);
   const auto lines = trace.lines();
-  EXPECT_EQ(countOf(lines, "made"), 1);
-  EXPECT_EQ(countOf(lines, "shown"), 1);
-  EXPECT_EQ(countOf(lines, "closed"), 1);
+  EXPECT_EQ(launcherCountOf(lines, "made"), 1);
+  EXPECT_EQ(launcherCountOf(lines, "shown"), 1);
+  EXPECT_EQ(launcherCountOf(lines, "closed"), 1);
 }
 
 TEST_F(Launcher, SecondLauncherHandsOverFullPaths) {
@@ -237,8 +237,8 @@ TEST_F(Launcher, SecondLauncherHandsOverFullPaths) {
   // The launcher made no window of its own: the record still names the manager.
   EXPECT_EQ(activeRecord()->ownerPid, static_cast<uint32_t>(manager));
   const auto lines = trace.lines();
-  EXPECT_EQ(countOf(lines, "opened " + lower(dir_ + "/a.pxp")), 1);
-  EXPECT_EQ(countOf(lines, "opened " + lower(dir_ + "/b.pxp")), 1);
+  EXPECT_EQ(launcherCountOf(lines, "opened " + lower(dir_ + "/a.pxp")), 1);
+  EXPECT_EQ(launcherCountOf(lines, "opened " + lower(dir_ + "/b.pxp")), 1);
   EXPECT_EQ(run({"/cm", "exit"}), 1);
   EXPECT_EQ(finish(manager), 0);
 }

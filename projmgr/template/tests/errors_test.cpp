@@ -16,7 +16,7 @@ struct ErrorRow {
   unsigned long line; // 0: raised at expansion, without a location
 };
 
-const ErrorRow kRows[] = {
+const ErrorRow kErrorRows[] = {
     {"LF in tag data", "<scope data\nx>\n", "Unexpected end of line", 2},
     {"LF in macro reference", "a\n$A\n", "Unexpected end of line", 3},
     {"LF in transformation", "$A:toupper\n", "Unexpected end of line", 2},
@@ -95,7 +95,7 @@ TEST_P(Errors, ReportsTextAndLocation) {
   FAIL() << row.name << ": no exception";
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Errors, ::testing::ValuesIn(kRows),
+INSTANTIATE_TEST_SUITE_P(Table, Errors, ::testing::ValuesIn(kErrorRows),
                          [](const ::testing::TestParamInfo<ErrorRow> &info) {
                            std::string name;
                            for (const char *c = info.param.name; *c; ++c)

@@ -16,7 +16,7 @@ struct TransformRow {
   std::string expected;
 };
 
-const TransformRow kRows[] = {
+const TransformRow kTransformRows[] = {
     {"truncate 8", "PROJECTNAME", 1, "PRJCTNME"},
     {"truncate 8", "ABC", 1, "ABC"},
     {"truncate", "PROJECTNAME", 1, "PRJCTNME"},
@@ -73,7 +73,7 @@ TEST_P(Transform, Applies) {
   EXPECT_EQ(assigned.transform(row.value, row.position, 3).str(), row.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Transform, ::testing::ValuesIn(kRows));
+INSTANTIATE_TEST_SUITE_P(Table, Transform, ::testing::ValuesIn(kTransformRows));
 
 TEST(TransformKinds, UnknownWordsRaise) {
   for (const char *text : {"bogus", " ?found", " ^x", "TOUPPER", "truncate8", "Strip"}) {

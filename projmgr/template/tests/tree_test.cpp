@@ -13,7 +13,7 @@ struct TreeRow {
   std::string tree;
 };
 
-const TreeRow kRows[] = {
+const TreeRow kTreeRows[] = {
     {"<scope>\n</scope>", "Code'_DEFAULT_CODE_'{Scope''}"},
     {"$A$", "Code'_DEFAULT_CODE_'{GetMacro'A' Text'\\n'}"},
     {"\n", "Code'_DEFAULT_CODE_'{Text'\\n'}"},
@@ -119,7 +119,7 @@ TEST_P(Tree, Dumps) {
   EXPECT_EQ(tree, row.tree) << "template: " << tpltest::escaped(row.text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Tree, ::testing::ValuesIn(kRows));
+INSTANTIATE_TEST_SUITE_P(Table, Tree, ::testing::ValuesIn(kTreeRows));
 
 TEST(TreeErrors, RejectedShapes) {
   // A blank after the control start makes everything data: no keyword.

@@ -20,7 +20,7 @@
 namespace {
 constexpr UINT kFile = 20000, kHelp = 20600;
 
-const std::vector<Section> kMenu{
+const std::vector<Section> kProjectMenuWindowMenu{
     {"ProjectTools::Build", {{"title", "Build all"}, {"program", "make"}, {"accelerator", "B"}}},
     {"ProjectTools::Lint", {{"title", "Lint project"}, {"program", "lint"}, {"accelerator", " "}}},
     {"FileTools::Compile",
@@ -76,7 +76,7 @@ protected:
 } // namespace
 
 TEST_F(WindowMenu, AnOwnSubmenuHoldsActionsSeparatorsAndReturnToProject) {
-  ToolsProject fixture(kMenu);
+  ToolsProject fixture(kProjectMenuWindowMenu);
   ::setenv("IPH.ACTION", "Other", 1);
   Window window;
   LHANDLE handle = PrjCreateMenu(window.frame.handle(), 300, const_cast<char *>("a.cbl"), 1);
@@ -109,7 +109,7 @@ TEST_F(WindowMenu, AnOwnSubmenuHoldsActionsSeparatorsAndReturnToProject) {
 }
 
 TEST_F(WindowMenu, InsertModeAddsToTheExistingPulldownFromThePosition) {
-  ToolsProject fixture(kMenu);
+  ToolsProject fixture(kProjectMenuWindowMenu);
   ::setenv("IPH.ACTION", "Other", 1);
   Window window;
   LHANDLE handle = PrjCreateMenu(window.frame.handle(), kFile, const_cast<char *>("a.cbl"), 0);
@@ -122,7 +122,7 @@ TEST_F(WindowMenu, InsertModeAddsToTheExistingPulldownFromThePosition) {
 }
 
 TEST_F(WindowMenu, AMenuWithoutActionsHasOnlyItsBuiltInEntries) {
-  ToolsProject fixture(kMenu);
+  ToolsProject fixture(kProjectMenuWindowMenu);
   ::unsetenv("IPH.ACTION"); // every action is excluded
   setSolutionSupport(const_cast<char *>("orxwtsolk"));
   Window window;
@@ -136,7 +136,7 @@ TEST_F(WindowMenu, AMenuWithoutActionsHasOnlyItsBuiltInEntries) {
 }
 
 TEST_F(WindowMenu, AWindowThatIsNotThereGetsNoMenu) {
-  ToolsProject fixture(kMenu);
+  ToolsProject fixture(kProjectMenuWindowMenu);
   LHANDLE handle =
       PrjCreateMenu(reinterpret_cast<HWND__ *>(0x7777), 300, const_cast<char *>("a.cbl"), 1);
   ASSERT_NE(handle, nullptr);

@@ -19,7 +19,7 @@ using cxxpptest::capture;
 using cxxpptest::cxxpp;
 using cxxpptest::env;
 
-void write(const fs::path &path, const std::string &text) {
+void cxxppDependWrite(const fs::path &path, const std::string &text) {
   fs::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << text;
 }
@@ -78,11 +78,12 @@ protected:
 };
 
 TEST_F(CxxppDepend, LinesNameTheObjectAndEveryIncludedFile) {
-  write(dir / "D/one.h", "#include \"two.h\"\nint one;\n");
-  write(dir / "D/two.h", "#ifndef TWO\n#define TWO\n#include <sub/three.h>\n#endif\n");
-  write(dir / "D/sub/three.h", "int three;\n");
-  write(dir / "D/four.h", "int four;\n");
-  write(dir / "a.cpp", "#include <one.h>\n#include \"four.h\"\n#include <two.h>\nint a;\n");
+  cxxppDependWrite(dir / "D/one.h", "#include \"two.h\"\nint one;\n");
+  cxxppDependWrite(dir / "D/two.h", "#ifndef TWO\n#define TWO\n#include <sub/three.h>\n#endif\n");
+  cxxppDependWrite(dir / "D/sub/three.h", "int three;\n");
+  cxxppDependWrite(dir / "D/four.h", "int four;\n");
+  cxxppDependWrite(dir / "a.cpp",
+                   "#include <one.h>\n#include \"four.h\"\n#include <two.h>\nint a;\n");
 
   const std::vector<std::string> lines = depend("a.cpp");
   ASSERT_FALSE(lines.empty());
@@ -96,14 +97,14 @@ TEST_F(CxxppDepend, LinesNameTheObjectAndEveryIncludedFile) {
 }
 
 TEST_F(CxxppDepend, NoIncludesGiveAnEmptyFile) {
-  write(dir / "b.c", "int b;\n");
+  cxxppDependWrite(dir / "b.c", "int b;\n");
   EXPECT_TRUE(depend("b.c").empty());
   EXPECT_TRUE(fs::exists(dir / "b.u"));
   EXPECT_TRUE(gccDependencies(dir, "b.c").empty());
 }
 
 TEST_F(CxxppDepend, WithoutTheSwitchNoFileIsWritten) {
-  write(dir / "c.c", "int c;\n");
+  cxxppDependWrite(dir / "c.c", "int c;\n");
   auto out = capture("cd " + dir.string() + " && " + cxxpp() + " c.c >/dev/null 2>&1");
   EXPECT_EQ(out.status, 0);
   EXPECT_FALSE(fs::exists(dir / "c.u"));
@@ -111,8 +112,8 @@ TEST_F(CxxppDepend, WithoutTheSwitchNoFileIsWritten) {
 
 // A dependency file that cannot be made is reported with its path, and the run goes on.
 TEST_F(CxxppDepend, UnopenableFileIsReported) {
-  write(dir / "d.c", "#include <four.h>\nint d;\n");
-  write(dir / "D/four.h", "int four;\n");
+  cxxppDependWrite(dir / "d.c", "#include <four.h>\nint d;\n");
+  cxxppDependWrite(dir / "D/four.h", "int four;\n");
   fs::create_directories(dir / "d.u"); // a folder where the file should go
   auto out = capture("cd " + dir.string() + " && " + cxxpp() + " --depend -I D d.c 2>&1");
   EXPECT_NE(out.text.find("3015"), std::string::npos) << out.text;

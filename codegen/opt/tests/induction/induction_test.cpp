@@ -386,7 +386,6 @@ TEST_F(Induction, SteppedValuesReadPastTheClosingTestKeepTheirValue) {
   EXPECT_NE(body.find("store[i](const#10)\nstore[v](load[i])"), std::string::npos) << after;
 }
 
-
 // Counters that do not step together, or that a way out of the loop between
 // their steps keeps apart, both stay; a way out before both steps does not.
 TEST_F(Induction, CountersThatAreNotMerged) {
@@ -675,8 +674,7 @@ TEST_F(Induction, NarrowCountersAreWidened) {
 TEST_F(Induction, AWidenedCounterTakesOverTheClosingTest) {
   IlBlock *first = procedure({store("i", k(0)), nstore("c", nconst("c", 0))}, [&](IlSymbol *) {
     IlNode *stepped = nstep("c", 1);
-    return std::vector<IlNode *>{store("y", op(16, widen(nload("c")), k(3))),
-                                 nstore("c", stepped),
+    return std::vector<IlNode *>{store("y", op(16, widen(nload("c")), k(3))), nstore("c", stepped),
                                  jump_true(relation(LT, widen(stepped), k(50)), head_)};
   });
   std::string after = run(first);
@@ -716,8 +714,7 @@ TEST_F(Induction, ComparisonsWithTheBoundFold) {
   const Stmts none = [](Induction &) { return std::vector<IlNode *>{}; };
   // Enters the loop when n > 0.
   const Stmts n_positive = [](Induction &t) {
-    return std::vector<IlNode *>{
-        t.jump_false(t.relation(GT, t.load("n"), t.k(0)), t.exit_label_)};
+    return std::vector<IlNode *>{t.jump_false(t.relation(GT, t.load("n"), t.k(0)), t.exit_label_)};
   };
   struct Row {
     const char *what;
@@ -826,20 +823,19 @@ TEST_F(Induction, CountersWithInvariantBoundsAreRemoved) {
   const Row rows[] = {
       {"a widened 1-byte bound", 0, 1, LT, [](Induction &t) { return t.widen(t.nload("m")); }, 4,
        true},
-      {"a masked bound", 0, 1, LT,
-       [](Induction &t) { return t.op(44, t.k(31), t.load("n")); }, 4, true},
+      {"a masked bound", 0, 1, LT, [](Induction &t) { return t.op(44, t.k(31), t.load("n")); }, 4,
+       true},
       {"counting down to a 1-byte bound", 100, -2, GT,
        [](Induction &t) { return t.widen(t.nload("m")); }, 12, true},
       {"a 2-byte bound with a negative factor", 0, 3, LE,
        [](Induction &t) { return t.widen(t.nload("h")); }, -8, true},
       {"a 4-byte bound of unknown range", 0, 1, LT, [](Induction &t) { return t.load("n"); }, 4,
        false},
-      {"bound x factor may overflow", 0, 1, LT,
-       [](Induction &t) { return t.widen(t.nload("h")); }, 100000, false},
+      {"bound x factor may overflow", 0, 1, LT, [](Induction &t) { return t.widen(t.nload("h")); },
+       100000, false},
       {"the sum overflows at the start", 2147483000, 1, LT,
        [](Induction &t) { return t.widen(t.nload("m")); }, 4, false},
-      {"a not-equal test", 0, 1, NE, [](Induction &t) { return t.widen(t.nload("m")); }, 4,
-       false},
+      {"a not-equal test", 0, 1, NE, [](Induction &t) { return t.widen(t.nload("m")); }, 4, false},
       {"counting up with a greater-than test", 0, 1, GT,
        [](Induction &t) { return t.widen(t.nload("m")); }, 4, false},
   };
@@ -848,10 +844,9 @@ TEST_F(Induction, CountersWithInvariantBoundsAreRemoved) {
     locals_.clear();
     IlBlock *first = procedure({store("i", k(row.start))}, [&](IlSymbol *) {
       IlNode *stepped = step("i", row.by);
-      return std::vector<IlNode *>{store("y", op(16, load("i"), k(row.factor))),
-                                   store("i", stepped),
-                                   jump_true(relation(row.relation, stepped, row.bound(*this)),
-                                             head_)};
+      return std::vector<IlNode *>{
+          store("y", op(16, load("i"), k(row.factor))), store("i", stepped),
+          jump_true(relation(row.relation, stepped, row.bound(*this)), head_)};
     });
     std::string after = run(first);
     std::string pre = cgtest::il_print_list(first->first);
@@ -946,8 +941,7 @@ TEST(InductionEndToEnd, CorporaPrintTheSameWithThePhase) {
 // against invariant limits, guarded, unguarded and zero-trip.
 TEST(InductionEndToEnd, NarrowCountersAndInvariantLimitsPrintTheSame) {
   for (int level : {1, 2, 3})
-    EXPECT_EQ(opttest::run_corpus("induction_narrow", level, install_with_induction), "")
-        << level;
+    EXPECT_EQ(opttest::run_corpus("induction_narrow", level, install_with_induction), "") << level;
 }
 
 // Lines of PROC's loop in the level-3 object of corpus NAME: from the target
@@ -1033,13 +1027,17 @@ TEST(InductionEndToEnd, ANarrowCounterSteppingWithAnotherGoes) {
 // enough to be unrolled completely, so its level-3 code jumps back nowhere.
 TEST(InductionEndToEnd, TwoAddressesSteppingTogetherLeaveOne) {
   ASSERT_EQ(opttest::run_corpus("induction_pairs", 3, install_with_induction), "");
-  EXPECT_FALSE(opttest::procedure_code(cgtest::temp_dir() + "/opt_e2e/induction_pairs_3/u.o",
-                                       "ptr_pair")
-                   .empty());
+  EXPECT_FALSE(
+      opttest::procedure_code(cgtest::temp_dir() + "/opt_e2e/induction_pairs_3/u.o", "ptr_pair")
+          .empty());
   EXPECT_TRUE(loop_code("induction_pairs", "ptr_pair").empty());
 }
 
-TEST(InductionEndToEnd, GeneratedProgramsAtLevelThree) { generated_range(1, 300); }
+TEST(InductionEndToEnd, GeneratedProgramsAtLevelThree) { generated_range(1, 60); }
+TEST(InductionEndToEnd, GeneratedProgramsAtLevelThreeFrom61) { generated_range(61, 120); }
+TEST(InductionEndToEnd, GeneratedProgramsAtLevelThreeFrom121) { generated_range(121, 180); }
+TEST(InductionEndToEnd, GeneratedProgramsAtLevelThreeFrom181) { generated_range(181, 240); }
+TEST(InductionEndToEnd, GeneratedProgramsAtLevelThreeFrom241) { generated_range(241, 300); }
 TEST(InductionEndToEnd, GeneratedProgramsAtLevelThreeFrom301) { generated_range(301, 350); }
 TEST(InductionEndToEnd, GeneratedProgramsAtLevelThreeFrom351) { generated_range(351, 400); }
 TEST(InductionEndToEnd, GeneratedProgramsAtLevelThreeFrom401) { generated_range(401, 450); }

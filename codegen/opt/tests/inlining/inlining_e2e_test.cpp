@@ -212,29 +212,42 @@ std::string run_generated_kept(int seed, int level, bool requested, CallCounts &
   return "";
 }
 
-TEST_F(InliningE2e, GeneratedProgramsWithInliningAtLevelsTwoAndThree) {
-  // Generated procedures are mostly above the size limits of level 3, so
-  // most seeds ask for inlining (attribute 0x80); every fourth level-3 seed
-  // leaves the choice to the sizes. At level 2 only requested procedures
-  // are candidates.
-  int with_calls = 0, all_inlined = 0;
-  auto one = [&](int seed, int level, bool requested) {
+// Seeds FROM to TO at LEVEL. Generated procedures are mostly above the size
+// limits of level 3, so most seeds ask for inlining (attribute 0x80); every
+// fourth level-3 seed leaves the choice to the sizes. At level 2 only
+// requested procedures are candidates. The sweep did inline: of the seeds
+// that ask, more than three in five have calls in their W-code, and most units
+// with calls have none left (the rest keep calls of procedures that grew past
+// 2,499 nodes by inlining).
+void generated_kept_range(int from, int to, int level) {
+  int requested = 0, with_calls = 0, all_inlined = 0;
+  for (int seed = from; seed <= to; ++seed) {
+    bool asks = level == 2 || seed % 4 != 0;
     CallCounts calls;
-    EXPECT_EQ(run_generated_kept(seed, level, requested, calls), "")
+    EXPECT_EQ(run_generated_kept(seed, level, asks, calls), "")
         << "seed " << seed << " level " << level;
-    if (requested && calls.in_wcode > 0) {
+    requested += asks;
+    if (asks && calls.in_wcode > 0) {
       ++with_calls;
       all_inlined += calls.in_object == 0;
     }
-  };
-  for (int seed = 1; seed <= 200; ++seed)
-    one(seed, 3, seed % 4 != 0);
-  for (int seed = 201; seed <= 300; ++seed)
-    one(seed, 2, true);
-  // The sweep did inline: most units with calls have none left (the rest
-  // keep calls of procedures that grew past 2,499 nodes by inlining).
-  EXPECT_GT(with_calls, 150);
+  }
+  EXPECT_GT(with_calls * 5, requested * 3) << with_calls << " of " << requested;
   EXPECT_GT(all_inlined * 4, with_calls * 3) << all_inlined << " of " << with_calls;
+}
+
+TEST_F(InliningE2e, GeneratedProgramsWithInliningAtLevelThree) { generated_kept_range(1, 60, 3); }
+TEST_F(InliningE2e, GeneratedProgramsWithInliningAtLevelThreeFrom61) {
+  generated_kept_range(61, 120, 3);
+}
+TEST_F(InliningE2e, GeneratedProgramsWithInliningAtLevelThreeFrom121) {
+  generated_kept_range(121, 200, 3);
+}
+TEST_F(InliningE2e, GeneratedProgramsWithInliningAtLevelTwoFrom201) {
+  generated_kept_range(201, 260, 2);
+}
+TEST_F(InliningE2e, GeneratedProgramsWithInliningAtLevelTwoFrom261) {
+  generated_kept_range(261, 300, 2);
 }
 
 // The HLL symbol records of an OMF object, as "proc NAME", "block",

@@ -13,7 +13,7 @@ namespace {
 
 // One block of a shape: its own label, its jumps (opcode, target block) and
 // whether it ends in a return.
-struct ShapeBlock {
+struct LoopExitsShapeBlock {
   std::vector<std::pair<uint8_t, int>> jumps;
   bool ends = false;
 };
@@ -24,7 +24,7 @@ protected:
     loop_list_free();
     OptFixture::TearDown();
   }
-  IlBlock *build(const std::vector<ShapeBlock> &shape) {
+  IlBlock *build(const std::vector<LoopExitsShapeBlock> &shape) {
     labels_.clear();
     blocks_.clear();
     for (size_t i = 0; i < shape.size(); ++i)
@@ -75,7 +75,7 @@ protected:
 
 struct ExitCase {
   const char *what;
-  std::vector<ShapeBlock> shape;
+  std::vector<LoopExitsShapeBlock> shape;
   int header;
   std::vector<int> targets;      // shape blocks the loop's exits name
   std::vector<bool> conditional; // per target
@@ -284,7 +284,7 @@ TEST_F(LoopExits, AMultiwayCaseOutsideTheLoopIsAConditionalExit) {
 TEST_F(LoopExits, ExitsThatCannotGetTheirOwnBlocksAreLeftAlone) {
   struct Case {
     const char *what;
-    std::vector<ShapeBlock> shape;
+    std::vector<LoopExitsShapeBlock> shape;
     int header;
   };
   const Case cases[] = {

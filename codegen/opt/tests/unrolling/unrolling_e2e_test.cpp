@@ -40,10 +40,11 @@ TEST(UnrollingEndToEnd, CorporaPrintWhatTheirTwinsPrint) {
 }
 
 // A program the other phases compile right stays right with unrolling; the
-// seeds that fail without it are named, not judged.
-TEST(UnrollingEndToEnd, GeneratedProgramsAtLevelThree) {
+// seeds that fail without it are named, not judged. At least five in six
+// seeds of each range are judged.
+void generated_range(int from, int to) {
   int judged = 0;
-  for (int seed = 1; seed <= 300; ++seed) {
+  for (int seed = from; seed <= to; ++seed) {
     std::string with = opttest::run_generated("unroll_gen", seed, install_unrolling);
     if (with.empty()) {
       ++judged;
@@ -57,8 +58,14 @@ TEST(UnrollingEndToEnd, GeneratedProgramsAtLevelThree) {
     ++judged;
     ADD_FAILURE() << "seed " << seed << ": " << with;
   }
-  EXPECT_GE(judged, 250);
+  EXPECT_GE(judged * 6, (to - from + 1) * 5) << judged << " of seeds " << from << " to " << to;
 }
+
+TEST(UnrollingEndToEnd, GeneratedProgramsAtLevelThree) { generated_range(1, 60); }
+TEST(UnrollingEndToEnd, GeneratedProgramsAtLevelThreeFrom61) { generated_range(61, 120); }
+TEST(UnrollingEndToEnd, GeneratedProgramsAtLevelThreeFrom121) { generated_range(121, 180); }
+TEST(UnrollingEndToEnd, GeneratedProgramsAtLevelThreeFrom181) { generated_range(181, 240); }
+TEST(UnrollingEndToEnd, GeneratedProgramsAtLevelThreeFrom241) { generated_range(241, 300); }
 
 // Every phase the optimizer runs by default, and the same without unrolling.
 void install_default() { optimizer_install_phases(); }

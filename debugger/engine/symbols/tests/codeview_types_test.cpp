@@ -11,7 +11,7 @@ namespace {
 
 using pefix::Bytes;
 
-std::string text(const char *value) { return value == nullptr ? "(none)" : value; }
+std::string codeviewTypesText(const char *value) { return value == nullptr ? "(none)" : value; }
 
 class CodeView_Types_Test : public CodeView_Fixture {
 protected:
@@ -53,8 +53,8 @@ TEST_F(CodeView_Types_Test, ClassMembersAfterAnOverloadedMethod) {
   EXPECT_EQ(c->kind, type_class_type);
   EXPECT_EQ(c->item_count, 6u);
   EXPECT_EQ(c->byte_size, 8u);
-  EXPECT_EQ(text(c->name), "C");
-  EXPECT_EQ(text(c->display_name), "C");
+  EXPECT_EQ(codeviewTypesText(c->name), "C");
+  EXPECT_EQ(codeviewTypesText(c->display_name), "C");
   EXPECT_EQ(c->second_name, nullptr);
   EXPECT_EQ(c->item_list.table, r->type_table());
   EXPECT_EQ(c->item_list.index, t.class_fields);
@@ -74,7 +74,7 @@ TEST_F(CodeView_Types_Test, ClassMembersAfterAnOverloadedMethod) {
 
   auto *a = static_cast<Data_Member_Type *>(members[2]);
   ASSERT_EQ(a->kind, type_data_member);
-  EXPECT_EQ(text(a->second_name), "a");
+  EXPECT_EQ(codeviewTypesText(a->second_name), "a");
   EXPECT_EQ(a->flags, 0u);
   EXPECT_EQ(a->form, 2u) << "public";
   EXPECT_EQ(a->member_type.table, nullptr);
@@ -82,7 +82,7 @@ TEST_F(CodeView_Types_Test, ClassMembersAfterAnOverloadedMethod) {
   EXPECT_EQ(a->offset.value, 0u);
   EXPECT_EQ(a->offset.non_negative, 0u);
   auto *b = static_cast<Data_Member_Type *>(members[3]);
-  EXPECT_EQ(text(b->second_name), "b");
+  EXPECT_EQ(codeviewTypesText(b->second_name), "b");
   EXPECT_EQ(b->form, 0u) << "private";
   EXPECT_EQ(b->offset.value, 4u);
   EXPECT_EQ(b->offset.non_negative, 1u);
@@ -90,8 +90,8 @@ TEST_F(CodeView_Types_Test, ClassMembersAfterAnOverloadedMethod) {
   auto *s = static_cast<Data_Member_Type *>(members[4]);
   EXPECT_EQ(s->flags, 1u);
   EXPECT_EQ(s->form, 1u) << "protected";
-  EXPECT_EQ(text(s->name), "C::s") << "the linkage name of the public";
-  EXPECT_EQ(text(s->second_name), "s");
+  EXPECT_EQ(codeviewTypesText(s->name), "C::s") << "the linkage name of the public";
+  EXPECT_EQ(codeviewTypesText(s->second_name), "s");
   auto *n = static_cast<Nested_Type *>(members[5]);
   ASSERT_EQ(n->kind, type_nested_type);
   EXPECT_EQ(n->member_type.index, 0x1006u);
@@ -119,7 +119,7 @@ TEST_F(CodeView_Types_Test, TwoClassesShareOneFieldList) {
   auto *s = first->next->next->next->next;
   auto *member = type<Data_Member_Type>(r, s->type.index);
   ASSERT_NE(member, nullptr);
-  EXPECT_EQ(text(member->name), "") << "no public D::s";
+  EXPECT_EQ(codeviewTypesText(member->name), "") << "no public D::s";
   EXPECT_EQ(r->type_at(t.class_c), r->type_at(t.class_c));
 }
 
@@ -136,7 +136,7 @@ TEST_F(CodeView_Types_Test, StructuresAndTheirNames) {
   EXPECT_EQ(x->member_type_list.index, t.structure_fields);
   auto *y = type<Structure_Type>(r, t.named);
   ASSERT_NE(y, nullptr);
-  EXPECT_EQ(text(y->name), "__unnamedX");
+  EXPECT_EQ(codeviewTypesText(y->name), "__unnamedX");
   EXPECT_EQ(y->flags, 0u);
   EXPECT_NE(x->member_name_list.index, y->member_name_list.index);
   auto *list = type<List_Type>(r, x->member_name_list.index);
@@ -144,7 +144,7 @@ TEST_F(CodeView_Types_Test, StructuresAndTheirNames) {
   EXPECT_EQ(list->form, 1u);
   std::vector<std::string> rows;
   for (auto *e = static_cast<Value_List_Element *>(list->first); e != nullptr; e = e->next)
-    rows.push_back(text(e->name) + "=" + std::to_string(e->value.value) + "/" +
+    rows.push_back(codeviewTypesText(e->name) + "=" + std::to_string(e->value.value) + "/" +
                    std::to_string(e->value.non_negative));
   EXPECT_EQ(rows, (std::vector<std::string>{"m0=0/0", "mx=9029/1", "om=0/0"}))
       << "the low 16 bits of an offset";
@@ -155,7 +155,7 @@ TEST_F(CodeView_Types_Test, EnumerationsWithNegativeValues) {
   ASSERT_NE(r, nullptr);
   auto *e = type<Enumeration_Type>(r, t.enumeration);
   ASSERT_NE(e, nullptr);
-  EXPECT_EQ(text(e->name), "E");
+  EXPECT_EQ(codeviewTypesText(e->name), "E");
   EXPECT_EQ(e->element_type.index, 0x82u);
   EXPECT_EQ(e->enumerator_list.index, t.enumerators);
   EXPECT_EQ(e->low.value, 0u);
@@ -165,7 +165,8 @@ TEST_F(CodeView_Types_Test, EnumerationsWithNegativeValues) {
   EXPECT_EQ(list->form, 2u);
   std::vector<std::string> rows;
   for (auto *v = static_cast<Value_List_Element *>(list->first); v != nullptr; v = v->next)
-    rows.push_back(text(v->name) + "=" + std::to_string(static_cast<int32_t>(v->value.value)));
+    rows.push_back(codeviewTypesText(v->name) + "=" +
+                   std::to_string(static_cast<int32_t>(v->value.value)));
   EXPECT_EQ(rows, (std::vector<std::string>{"c=-5", "s=-300", "l=-70000", "seven=7"}));
   auto *empty = type<Enumeration_Type>(r, t.empty_enumeration);
   ASSERT_NE(empty, nullptr);
@@ -186,7 +187,7 @@ TEST_F(CodeView_Types_Test, OtherLeaves) {
   EXPECT_EQ(flags, (std::vector<uint32_t>{1, 3, 2, 0}));
   auto *p = type<Pointer_Type>(r, t.based);
   ASSERT_NE(p, nullptr);
-  EXPECT_EQ(text(p->name), "seg_base");
+  EXPECT_EQ(codeviewTypesText(p->name), "seg_base");
   auto *u = type<User_Type>(r, t.modifier);
   ASSERT_NE(u, nullptr);
   EXPECT_EQ(u->kind, type_user_type);
@@ -196,7 +197,7 @@ TEST_F(CodeView_Types_Test, OtherLeaves) {
   EXPECT_EQ(a->byte_size, 40u);
   EXPECT_EQ(a->element_type.index, 0x82u);
   EXPECT_EQ(a->index_type.index, 0x86u);
-  EXPECT_EQ(text(a->name), "");
+  EXPECT_EQ(codeviewTypesText(a->name), "");
   auto *bits = type<Bit_Field_Type>(r, t.bit_field);
   ASSERT_NE(bits, nullptr);
   EXPECT_EQ(bits->flags, 8u);

@@ -23,7 +23,7 @@
 
 namespace {
 
-std::string text(const IString &value) { return value.str(); }
+std::string evalValuesExpressionText(const IString &value) { return value.str(); }
 
 class Expressions : public Fake_Expression_Test {};
 
@@ -33,9 +33,9 @@ TEST_F(Expressions, FirstEvaluationMakesTheTreeAndReportsBothChanges) {
   EXPECT_EQ(expression->status(), 32u);
   Monitor_Node *tree = evaluate();
   ASSERT_NE(tree, nullptr);
-  EXPECT_EQ(text(tree->label_text()), "x (int)");
-  EXPECT_EQ(text(tree->expression_text_of_node()), "x");
-  EXPECT_EQ(text(tree->value_text()), "41");
+  EXPECT_EQ(evalValuesExpressionText(tree->label_text()), "x (int)");
+  EXPECT_EQ(evalValuesExpressionText(tree->expression_text_of_node()), "x");
+  EXPECT_EQ(evalValuesExpressionText(tree->value_text()), "41");
   EXPECT_EQ(expression->change_test(1), 1u);
   EXPECT_EQ(expression->change_test(2), 1u);
   EXPECT_EQ(expression->change_test(3), 0u);
@@ -49,7 +49,7 @@ TEST_F(Expressions, FirstEvaluationMakesTheTreeAndReportsBothChanges) {
   evaluate();
   EXPECT_EQ(expression->value_changed(), 1u);
   EXPECT_EQ(expression->tree_changed(), 0u);
-  EXPECT_EQ(text(tree->value_text()), "42");
+  EXPECT_EQ(evalValuesExpressionText(tree->value_text()), "42");
 }
 
 TEST_F(Expressions, FailuresBecomeStatusAndMessageFetchedOncePerStatus) {
@@ -57,17 +57,18 @@ TEST_F(Expressions, FailuresBecomeStatusAndMessageFetchedOncePerStatus) {
   fake.evaluate_codes = {34, 34, 35, 32};
   Monitor_Node *tree = evaluate();
   EXPECT_EQ(expression->status(), 34u);
-  EXPECT_EQ(text(expression->message_text()), "message 53");
-  EXPECT_EQ(text(tree->label_text()), "x") << "a failure shows the expression text";
-  EXPECT_EQ(text(tree->value_text()), "message 53");
+  EXPECT_EQ(evalValuesExpressionText(expression->message_text()), "message 53");
+  EXPECT_EQ(evalValuesExpressionText(tree->label_text()), "x")
+      << "a failure shows the expression text";
+  EXPECT_EQ(evalValuesExpressionText(tree->value_text()), "message 53");
   evaluate();
   EXPECT_EQ(manager.message_requests[53], 1);
   evaluate();
-  EXPECT_EQ(text(expression->message_text()), "message 54");
+  EXPECT_EQ(evalValuesExpressionText(expression->message_text()), "message 54");
   evaluate();
   EXPECT_EQ(expression->status(), 32u);
-  EXPECT_EQ(text(expression->message_text()), "");
-  EXPECT_EQ(text(tree->value_text()), "1");
+  EXPECT_EQ(evalValuesExpressionText(expression->message_text()), "");
+  EXPECT_EQ(evalValuesExpressionText(tree->value_text()), "1");
 }
 
 TEST_F(Expressions, StatusMessagesFollowTheTable) {
@@ -78,7 +79,7 @@ TEST_F(Expressions, StatusMessagesFollowTheTable) {
     use_root(Fake_Value::scalar("x", "1"));
     fake.evaluate_codes = {code};
     evaluate();
-    EXPECT_EQ(text(expression->message_text()), shown) << code;
+    EXPECT_EQ(evalValuesExpressionText(expression->message_text()), shown) << code;
   }
 }
 
@@ -128,10 +129,10 @@ TEST_F(Expressions, RebuildThatNoLongerValidatesShowsTheTextWithMessage74) {
   fake.validate_code = 7;
   Monitor_Node *tree = evaluate();
   EXPECT_EQ(expression->status(), 33u);
-  EXPECT_EQ(text(expression->message_text()), "message 74");
+  EXPECT_EQ(evalValuesExpressionText(expression->message_text()), "message 74");
   ASSERT_NE(tree, nullptr);
-  EXPECT_EQ(text(tree->label_text()), "x");
-  EXPECT_EQ(text(tree->value_text()), "message 74");
+  EXPECT_EQ(evalValuesExpressionText(tree->label_text()), "x");
+  EXPECT_EQ(evalValuesExpressionText(tree->value_text()), "message 74");
   EXPECT_EQ(expression->tree_changed(), 1u);
 }
 
@@ -141,7 +142,7 @@ TEST_F(Expressions, AnEvaluatorThatKeepsAskingForARebuildIsNotAskedForever) {
   evaluate();
   EXPECT_EQ(fake.count("evaluate"), 2);
   EXPECT_EQ(expression->status(), 59u);
-  EXPECT_EQ(text(expression->message_text()), "message 75");
+  EXPECT_EQ(evalValuesExpressionText(expression->message_text()), "message 75");
 }
 
 TEST_F(Expressions, DisablingKeepsASnapshotOnlyAfterSuccess) {
@@ -164,11 +165,11 @@ TEST_F(Expressions, DisablingKeepsASnapshotOnlyAfterSuccess) {
   ASSERT_NE(expression->snapshot(), nullptr);
   fake.root->text = "2";
   EXPECT_EQ(tree->refresh_value(), 0u) << "the snapshot's value stands";
-  EXPECT_EQ(text(tree->value_text()), "1");
+  EXPECT_EQ(evalValuesExpressionText(tree->value_text()), "1");
   expression->resume_tracking();
   EXPECT_EQ(expression->snapshot(), nullptr);
   EXPECT_EQ(tree->refresh_value(), 1u);
-  EXPECT_EQ(text(tree->value_text()), "2");
+  EXPECT_EQ(evalValuesExpressionText(tree->value_text()), "2");
 }
 
 TEST_F(Expressions, DisabledNodeOutsideTheSnapshotShowsNothing) {
@@ -180,8 +181,8 @@ TEST_F(Expressions, DisabledNodeOutsideTheSnapshotShowsNothing) {
   expression->disable();
   root->missing.clear();
   tree->expand(1, 2);
-  EXPECT_EQ(text(tree->child(1)->value_text()), "1");
-  EXPECT_EQ(text(tree->child(2)->value_text()), "");
+  EXPECT_EQ(evalValuesExpressionText(tree->child(1)->value_text()), "1");
+  EXPECT_EQ(evalValuesExpressionText(tree->child(2)->value_text()), "");
 }
 
 TEST_F(Expressions, CorrespondingNodeFollowsThePathOfIndexes) {
@@ -254,7 +255,7 @@ protected:
   // MADE, with the unit's language, no message, in the unit's top scope, at a location copy.
   Engine_Evaluated_Expression *in_top_scope(Evaluated_Expression *made, const IString &message) {
     EXPECT_EQ(manager.languages_asked, (std::vector<uint8_t>{9}));
-    EXPECT_EQ(text(message), "");
+    EXPECT_EQ(evalValuesExpressionText(message), "");
     auto *engine = static_cast<Engine_Evaluated_Expression *>(made);
     if (engine == nullptr || engine->location() == nullptr) {
       ADD_FAILURE() << "no expression, or one without a location";
@@ -279,7 +280,7 @@ TEST_F(Manager_Expressions, AtALocationTheUnitsLanguageChoosesTheEvaluator) {
   ASSERT_NE(engine, nullptr);
   EXPECT_NE(engine->location(), &location) << "the location is copied";
   EXPECT_EQ(engine->location()->line(), 12u);
-  EXPECT_EQ(text(made->expression_text()), "count");
+  EXPECT_EQ(evalValuesExpressionText(made->expression_text()), "count");
 }
 
 TEST_F(Manager_Expressions, WithoutAUnitLanguageTheCurrentOneIsUsed) {
@@ -304,7 +305,7 @@ TEST_F(Manager_Expressions, RefusalsReleaseWhatWasBuiltAndNameTheStatus) {
     EXPECT_EQ(
         make_expression_at_location(manager, &location, IString("n"), nullptr, nullptr, message),
         nullptr);
-    EXPECT_EQ(text(message), shown);
+    EXPECT_EQ(evalValuesExpressionText(message), shown);
     EXPECT_EQ(fake.live_reps(), 0);
   }
   fake.validate_code = 2;
@@ -313,7 +314,7 @@ TEST_F(Manager_Expressions, RefusalsReleaseWhatWasBuiltAndNameTheStatus) {
   EXPECT_EQ(
       make_expression_at_location(manager, &location, IString("n"), nullptr, nullptr, message),
       nullptr);
-  EXPECT_EQ(text(message), "message 69");
+  EXPECT_EQ(evalValuesExpressionText(message), "message 69");
   EXPECT_EQ(fake.count("validate"), 6) << "an unbuilt expression is not validated";
 
   manager.proxy = nullptr;
@@ -321,15 +322,16 @@ TEST_F(Manager_Expressions, RefusalsReleaseWhatWasBuiltAndNameTheStatus) {
   EXPECT_EQ(
       make_expression_at_location(manager, &location, IString("n"), nullptr, nullptr, message),
       nullptr);
-  EXPECT_EQ(text(message), "message 69");
+  EXPECT_EQ(evalValuesExpressionText(message), "message 69");
 }
 
 TEST_F(Manager_Expressions, TheEvaluatorSeesTheTextInUtf8) {
   struct Text_Proxy : Evaluator_Proxy {
     using Evaluator_Proxy::Evaluator_Proxy;
-    uint16_t build_int_rep(const IString &text, DbgContext context, ExprIntRep &result) override {
-      seen.push_back(text.str());
-      return Evaluator_Proxy::build_int_rep(text, context, result);
+    uint16_t build_int_rep(const IString &evalValuesExpressionText, DbgContext context,
+                           ExprIntRep &result) override {
+      seen.push_back(evalValuesExpressionText.str());
+      return Evaluator_Proxy::build_int_rep(evalValuesExpressionText, context, result);
     }
     std::vector<std::string> seen;
   };
@@ -342,7 +344,7 @@ TEST_F(Manager_Expressions, TheEvaluatorSeesTheTextInUtf8) {
       manager, &location, IString("caf\xE9"), nullptr, nullptr, message));
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(texts.seen, (std::vector<std::string>{"caf\xC3\xA9"}));
-  EXPECT_EQ(text(made->expression_text()), "caf\xE9");
+  EXPECT_EQ(evalValuesExpressionText(made->expression_text()), "caf\xE9");
   made.reset();
 }
 
@@ -375,7 +377,7 @@ TEST_F(Manager_Expressions, ForASymbolOfADataScopeOrWithoutLocationThereIsNone) 
     unit.lines = {30};
     IString message("kept");
     EXPECT_EQ(make_expression_for_symbol(manager, &symbol, nullptr, nullptr, message), nullptr);
-    EXPECT_EQ(text(message), "kept");
+    EXPECT_EQ(evalValuesExpressionText(message), "kept");
   }
   EXPECT_EQ(fake.count("build"), 0);
   Block_Record record;
@@ -384,7 +386,7 @@ TEST_F(Manager_Expressions, ForASymbolOfADataScopeOrWithoutLocationThereIsNone) 
   unit.lines.clear();
   IString message("kept");
   EXPECT_EQ(make_expression_for_symbol(manager, &symbol, nullptr, nullptr, message), nullptr);
-  EXPECT_EQ(text(message), "kept");
+  EXPECT_EQ(evalValuesExpressionText(message), "kept");
 }
 
 TEST_F(Manager_Expressions, InAModuleTheUnitsTopScopeAndLanguageAndNoLineOfIt) {
@@ -396,7 +398,7 @@ TEST_F(Manager_Expressions, InAModuleTheUnitsTopScopeAndLanguageAndNoLineOfIt) {
   EXPECT_EQ(engine->location()->owner(), &unit);
   EXPECT_EQ(engine->location()->line(), 0u);
   EXPECT_EQ(engine->location()->fixed(), nullptr);
-  EXPECT_EQ(text(made->expression_text()), "g");
+  EXPECT_EQ(evalValuesExpressionText(made->expression_text()), "g");
 }
 
 TEST_F(Manager_Expressions, InAModuleWithoutUnitOrTopScopeThereIsNone) {
@@ -410,7 +412,7 @@ TEST_F(Manager_Expressions, InAModuleWithoutUnitOrTopScopeThereIsNone) {
             nullptr);
   EXPECT_EQ(make_expression_in_frame(manager, IString("x"), &bare, nullptr, nullptr, message),
             nullptr);
-  EXPECT_EQ(text(message), "kept");
+  EXPECT_EQ(evalValuesExpressionText(message), "kept");
   EXPECT_EQ(fake.count("build"), 0);
 }
 

@@ -12,11 +12,11 @@
 
 namespace {
 
-std::string text(const IString &value) { return value.str(); }
+std::string evalValuesSnapshotText(const IString &value) { return value.str(); }
 
 std::string value_of(const Value_Snapshot *node, uint8_t representation) {
   IString result("stale");
-  return text(node->value_text(representation, result));
+  return evalValuesSnapshotText(node->value_text(representation, result));
 }
 
 std::vector<uint32_t> indexes(const Value_Snapshot *node) {
@@ -141,10 +141,10 @@ TEST_F(Snapshots, ChangingTheDebuggeeAfterwardsChangesNoText) {
   EXPECT_EQ(value_of(snapshot->child(1), 1), "old");
   EXPECT_EQ(value_of(snapshot->child(2), 1), "1");
   EXPECT_EQ(tree->refresh_tree(), 0u);
-  EXPECT_EQ(text(tree->child(1)->value_text()), "old");
+  EXPECT_EQ(evalValuesSnapshotText(tree->child(1)->value_text()), "old");
   expression->enable();
   EXPECT_EQ(tree->refresh_tree(), 1u);
-  EXPECT_EQ(text(tree->child(1)->value_text()), "new");
+  EXPECT_EQ(evalValuesSnapshotText(tree->child(1)->value_text()), "new");
 }
 
 TEST_F(Snapshots, NestedStructuresAreCopiedWhole) {

@@ -18,7 +18,7 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-Names names_of(const std::vector<Type_Entry_Node *> &nodes) {
+Names root_names_of(const std::vector<Type_Entry_Node *> &nodes) {
   Names names;
   for (const Type_Entry_Node *node : nodes)
     names.push_back(node->name().str());
@@ -65,7 +65,7 @@ protected:
 TEST_F(Type_Scopes, OneRootPerTypeEntryInPreOrderWithoutInternalNames) {
   Typed_Unit unit;
   Type_Entry_Roots plain(unit, &top);
-  EXPECT_EQ(names_of(plain.roots()), (Names{"A", "__H", "B", "C"}));
+  EXPECT_EQ(root_names_of(plain.roots()), (Names{"A", "__H", "B", "C"}));
   const Type_Entry_Node &first = *plain.roots()[0];
   EXPECT_EQ(first.type_name().str(), "A shown");
   EXPECT_TRUE(same_type_words(first.identity(), a));
@@ -76,7 +76,7 @@ TEST_F(Type_Scopes, OneRootPerTypeEntryInPreOrderWithoutInternalNames) {
   reader.language_code = 3;
   unit.reader = &reader;
   Type_Entry_Roots hiding(unit, &top);
-  EXPECT_EQ(names_of(hiding.roots()), (Names{"A", "B", "C"}));
+  EXPECT_EQ(root_names_of(hiding.roots()), (Names{"A", "B", "C"}));
 
   Type_Entry_Roots none(unit, nullptr);
   EXPECT_TRUE(none.roots().empty());
@@ -117,7 +117,7 @@ TEST_F(Type_Scopes, TheUnitKeepsItsRootsFromItsTopContext) {
   Context_Owner owner(&top);
   Unit_Scope unit(nullptr, &owner, nullptr);
   const std::vector<Type_Entry_Node *> &roots = unit.type_entry_nodes();
-  EXPECT_EQ(names_of(roots), (Names{"A", "__H", "B", "C"}));
+  EXPECT_EQ(root_names_of(roots), (Names{"A", "__H", "B", "C"}));
   EXPECT_EQ(&unit.type_entry_nodes(), &roots);
   EXPECT_EQ(owner.asked, 1);
   EXPECT_EQ(roots[0]->owner(), &unit);

@@ -27,7 +27,7 @@ namespace {
 constexpr uint32_t code_address = 0x401010;
 
 // The fields of a set request that these tests vary.
-struct Set_Fields {
+struct AddressSet_Fields {
   uint16_t type = 1;
   uint16_t attributes = 0;
   std::string text_1;
@@ -38,7 +38,7 @@ struct Set_Fields {
 };
 
 // A form-1 set request with the first text at its end.
-std::vector<uint8_t> set_request(const Set_Fields &f) {
+std::vector<uint8_t> address_set_request(const AddressSet_Fields &f) {
   EPDC_Request_Builder r(EPDC_BKPT_SET);
   const uint32_t texts = 8 + 6 + 12 + 20 + 16 + 12;
   const uint32_t second = f.text_2.empty() ? 0 : texts + 2 + uint32_t(f.text_1.size());
@@ -146,9 +146,9 @@ protected:
 };
 
 TEST_F(Address_Breakpoint_Request_Test, SetHitAndClearAtAnAddress) {
-  Set_Fields f;
+  AddressSet_Fields f;
   f.text_1 = "0x401010";
-  std::vector<uint8_t> reply = send(set_request(f));
+  std::vector<uint8_t> reply = send(address_set_request(f));
   EXPECT_EQ(epdc_word(reply, 4), 0u);
   EXPECT_EQ(reply.size(), 28u);
   // The reply announces the new breakpoint's packet.
@@ -181,12 +181,12 @@ TEST_F(Address_Breakpoint_Request_Test, HitCountsOfTheRequestReachTheEvent) {
   };
   const Case cases[] = {{1, 0, 1, 6}, {3, 0, 1, 4}, {2, 4, 1, 3}, {1, 0, 2, 3}};
   for (const Case &c : cases) {
-    Set_Fields f;
+    AddressSet_Fields f;
     f.text_1 = "401010";
     f.from = c.from;
     f.to = c.to;
     f.every = c.every;
-    std::vector<uint8_t> reply = send(set_request(f));
+    std::vector<uint8_t> reply = send(address_set_request(f));
     ASSERT_EQ(epdc_word(reply, 4), 0u);
     EXPECT_EQ(hits_after_stops(code_address, 6), c.hits_of_six) << c.from << " " << c.to;
     send(EPDC_Request_Builder(EPDC_BKPT_CLEAR).u32(0).done());
@@ -195,10 +195,10 @@ TEST_F(Address_Breakpoint_Request_Test, HitCountsOfTheRequestReachTheEvent) {
 }
 
 TEST_F(Address_Breakpoint_Request_Test, ADisabledBreakpointIsNotHitUntilEnabled) {
-  Set_Fields f;
+  AddressSet_Fields f;
   f.text_1 = "0x401010";
   f.attributes = Breakpoint_Request::create_disabled;
-  send(set_request(f));
+  send(address_set_request(f));
   ASSERT_EQ(table()->breakpoints().size(), 1u);
   EXPECT_NE(table()->breakpoints()[0]->state() & EPDC_Breakpoint::disabled, 0u);
   EXPECT_EQ(hits_after_stops(code_address, 1), 0u);
@@ -211,29 +211,29 @@ TEST_F(Address_Breakpoint_Request_Test, AnAddressThatCannotBePlantedUsesNoIdenti
   process.space().refused.insert(0x402000);
   const std::vector<std::string> texts = {"0x402000", "not an address", ""};
   for (const std::string &text : texts) {
-    Set_Fields f;
+    AddressSet_Fields f;
     f.text_1 = text;
-    std::vector<uint8_t> reply = send(set_request(f));
+    std::vector<uint8_t> reply = send(address_set_request(f));
     EXPECT_EQ(epdc_word(reply, 4), 315u) << text;
     EXPECT_NE(epdc_word(reply, 12), 0u);
   }
   EXPECT_TRUE(table()->breakpoints().empty());
   EXPECT_EQ(table()->last_identifier(), 0u);
   EXPECT_EQ(program.events().count(), 0u);
-  Set_Fields good;
+  AddressSet_Fields good;
   good.text_1 = "0x401010";
-  EXPECT_EQ(epdc_word(send(set_request(good)), 4), 0u);
+  EXPECT_EQ(epdc_word(send(address_set_request(good)), 4), 0u);
   ASSERT_EQ(table()->breakpoints().size(), 1u);
   EXPECT_EQ(table()->breakpoints()[0]->identifier(), 1u);
 }
 
 TEST_F(Address_Breakpoint_Request_Test, TypeTwoWaitsForItsModuleThroughTheSetRequest) {
-  Set_Fields f;
+  AddressSet_Fields f;
   f.type = 2;
   f.attributes = Breakpoint_Request::module_qualified;
   f.text_1 = "main";
   f.text_2 = "later.dll";
-  std::vector<uint8_t> reply = send(set_request(f));
+  std::vector<uint8_t> reply = send(address_set_request(f));
   EXPECT_EQ(epdc_word(reply, 4), 0u);
   ASSERT_EQ(table()->breakpoints().size(), 1u);
   EPDC_Breakpoint *waiting = table()->breakpoints()[0];
@@ -242,9 +242,9 @@ TEST_F(Address_Breakpoint_Request_Test, TypeTwoWaitsForItsModuleThroughTheSetReq
   EXPECT_EQ(waiting->location(), nullptr);
   EXPECT_TRUE(process.space().log.empty());
   // A type-1 breakpoint beside it takes the next identifier.
-  Set_Fields address;
+  AddressSet_Fields address;
   address.text_1 = "0x401010";
-  send(set_request(address));
+  send(address_set_request(address));
   ASSERT_EQ(table()->breakpoints().size(), 2u);
   EXPECT_EQ(table()->breakpoints()[1]->identifier(), 2u);
   EXPECT_EQ(hits_after_stops(code_address, 1), 1u);

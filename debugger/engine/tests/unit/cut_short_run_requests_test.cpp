@@ -19,7 +19,7 @@ struct Form {
   std::string done;
 };
 
-std::vector<Form> forms() {
+std::vector<Form> cutShortRunRequestsForms() {
   return {
       {EPDC_STEP,
        EPDC_Request_Builder(EPDC_STEP).u32(1).u8(5).u8(0).u16(0).u16(0).u32(0).u32(0).u32(0).done(),
@@ -36,7 +36,7 @@ std::vector<Form> forms() {
 TEST_F(Cut_Short_Test, EveryCutIsRefusedAtOnceAndChangesNothing) {
   stopped();
   Engine_Capabilities *capabilities = session->capabilities();
-  for (const Form &form : forms()) {
+  for (const Form &form : cutShortRunRequestsForms()) {
     const uint32_t body = uint32_t(form.sound.size()) - 8;
     for (uint32_t kept = 0; kept < body; ++kept) {
       std::vector<uint8_t> request(form.sound.begin(), form.sound.begin() + 8 + kept);

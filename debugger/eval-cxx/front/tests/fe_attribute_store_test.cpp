@@ -24,14 +24,14 @@ namespace {
 using testing::shape;
 
 // m and k (const) have a set accessor, r has none, ro is read-only.
-constexpr const char *kFixture = "var s 3Foo\n"
-                                 "var x i\n"
-                                 "class Foo size 28\n"
-                                 "member m i @0\n"
-                                 "member k Ci @4\n"
-                                 "member r i @8\n"
-                                 "member ro i @12\n"
-                                 "member a A3_i @16\n";
+constexpr const char *kAttributeFixture = "var s 3Foo\n"
+                                          "var x i\n"
+                                          "class Foo size 28\n"
+                                          "member m i @0\n"
+                                          "member k Ci @4\n"
+                                          "member r i @8\n"
+                                          "member ro i @12\n"
+                                          "member a A3_i @16\n";
 
 bool named(const FeDecl &d, const char *name) {
   return d.ident && d.ident->text && std::strcmp(d.ident->text, name) == 0;
@@ -39,7 +39,7 @@ bool named(const FeDecl &d, const char *name) {
 
 class AttributeStore : public testing::SourceTest {
 protected:
-  AttributeStore() : SourceTest(kFixture) {}
+  AttributeStore() : SourceTest(kAttributeFixture) {}
   void SetUp() override {
     SourceTest::SetUp();
     saved_ = feTovStoreServices();

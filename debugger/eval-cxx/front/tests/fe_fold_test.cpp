@@ -97,9 +97,9 @@ TEST(Fold, TruncationOutOfRange) {
 }
 
 // A constant that counts how often its value is asked.
-class Probe : public FeIntConstExpr {
+class FoldProbe : public FeIntConstExpr {
 public:
-  Probe(FeType *t, int64_t v) : FeIntConstExpr(nullptr, FeSrcPos{1, 0, 1, 1}) {
+  FoldProbe(FeType *t, int64_t v) : FeIntConstExpr(nullptr, FeSrcPos{1, 0, 1, 1}) {
     type = t;
     value = v;
   }
@@ -116,7 +116,7 @@ protected:
     feStoreExpr(root, nullptr);
     feBuiltinTypeCacheClear();
   }
-  template <class Op> Op *node(FeType *result, Probe *l, Probe *r) {
+  template <class Op> Op *node(FeType *result, FoldProbe *l, FoldProbe *r) {
     auto *op = new Op(nullptr, FeSrcPos{1, 0, 2, 3});
     feStoreExpr(op->left, l);
     feStoreExpr(op->right, r);
@@ -125,7 +125,7 @@ protected:
     feStoreExpr(root, op);
     return op;
   }
-  Probe *value(int64_t v, FeType *t = feBuiltinType('i')) { return new Probe(t, v); }
+  FoldProbe *value(int64_t v, FeType *t = feBuiltinType('i')) { return new FoldProbe(t, v); }
   testing::ScopedIdentTables tables;
   testing::RecordingDiagnostics diags;
   FeExpr *root = nullptr;
@@ -140,11 +140,11 @@ TEST_F(NodeValues, ZeroDivisorIsReportedOnceAndTakesTheType) {
 }
 
 TEST_F(NodeValues, LogicalAndDoesNotAskTheRightWhenTheLeftDecides) {
-  Probe *r = value(1);
+  FoldProbe *r = value(1);
   auto *andNode = node<FeLogicalAndExpr>(feBuiltinType('i'), value(0), r);
   EXPECT_EQ(andNode->integerValue(), 0);
   EXPECT_EQ(r->asked, 0);
-  Probe *r2 = value(0);
+  FoldProbe *r2 = value(0);
   auto *orNode = node<FeLogicalOrExpr>(feBuiltinType('i'), value(0), r2);
   EXPECT_EQ(orNode->integerValue(), 0);
   EXPECT_EQ(r2->asked, 1);

@@ -323,9 +323,9 @@ TEST_F(OperandDescTest, ArrowSetUpDescribesTheMemberThroughThePointedToType) {
 }
 
 // A bit-field member of WIDTH bits at bit POSITION of its unit.
-class BitFieldDecl : public FeMemberVarDecl {
+class OperandDescBitFieldDecl : public FeMemberVarDecl {
 public:
-  BitFieldDecl(FeIdent *ident, int32_t width, int32_t position)
+  OperandDescBitFieldDecl(FeIdent *ident, int32_t width, int32_t position)
       : FeMemberVarDecl(ident, nullptr), width_(width), position_(position) {
     flags |= kFeDeclBitField;
   }
@@ -415,7 +415,7 @@ TEST_F(OperandDescTest, PathObjectsKeepSizesAndAlignedOffsetsFromLevelTwo) {
   };
   for (const Case &k : cases) {
     SCOPED_TRACE(k.width);
-    BitFieldDecl field(id("f"), k.width, k.position);
+    OperandDescBitFieldDecl field(id("f"), k.width, k.position);
     field.type = intType();
     FeOperandDesc *d = hold(FeOperandDesc::initFromType(intType(), false, false, false));
     d->baseObject = d->containerObject = sObject;

@@ -25,8 +25,8 @@ namespace {
 using testing::RecordingDiagnostics;
 
 constexpr int kPlus = 166;
-constexpr uint8_t kCallKind = 37;
-const FeSrcPos kAt{1, 0, 4, 2};
+constexpr uint8_t kOperatorCallCallKind = 37;
+const FeSrcPos kCallAt{1, 0, 4, 2};
 
 class OperatorCalls : public ::testing::Test {
 protected:
@@ -60,14 +60,14 @@ protected:
     return feDeclareVariable(feOperatorIdent(kPlus), fn, cls, false, false)->decl;
   }
   static FeExpr *value(FeType *type) {
-    FeExpr *e = makeTypedLeafExpr(nullptr, kAt, type);
+    FeExpr *e = makeTypedLeafExpr(nullptr, kCallAt, type);
     e->flags = (e->flags & ~kFeExprGenerated) | kFeExprChecked | kFeExprLvalue;
     return e;
   }
   // `l + r` written by the user, offered to the operator functions.
   bool resolve(FeType *l, FeType *r) {
     auto *node =
-        static_cast<FeBinaryExpr *>(makeBinary<FeAddExpr>(nullptr, kAt, value(l), value(r)));
+        static_cast<FeBinaryExpr *>(makeBinary<FeAddExpr>(nullptr, kCallAt, value(l), value(r)));
     node->flags &= ~kFeExprGenerated;
     feStoreExpr(root, node);
     return feResolveAssignOperator(root, node->left, node->right);
@@ -87,7 +87,7 @@ TEST_F(OperatorCalls, MemberOperatorBecomesACall) {
   FeDecl *member = plus(s, feBuiltinType('i'), {feBuiltinType('d')});
   ASSERT_TRUE(resolve(s, feBuiltinType('d')));
   EXPECT_TRUE(diags.reports.empty());
-  ASSERT_EQ(root->kindCode(), kCallKind);
+  ASSERT_EQ(root->kindCode(), kOperatorCallCallKind);
   auto *call = static_cast<FeCallExpr *>(root);
   EXPECT_EQ(call->type, feBuiltinType('i'));
   EXPECT_TRUE(call->flags & kFeExprChecked);
@@ -106,7 +106,7 @@ TEST_F(OperatorCalls, NonMemberOperatorTakesBothOperands) {
   FeClassType *s = makeClass("S");
   FeDecl *free = plus(nullptr, s, {s, feBuiltinType('i')});
   ASSERT_TRUE(resolve(s, feBuiltinType('i')));
-  ASSERT_EQ(root->kindCode(), kCallKind);
+  ASSERT_EQ(root->kindCode(), kOperatorCallCallKind);
   auto *call = static_cast<FeCallExpr *>(root);
   auto *name = dynamic_cast<FeNameExpr *>(call->operand);
   ASSERT_NE(name, nullptr);
@@ -128,7 +128,7 @@ TEST_F(OperatorCalls, EnumerationOperandsKeepTheBuiltinOperator) {
   // A user operator that fits better is chosen ...
   plus(nullptr, feBuiltinType('l'), {e, feBuiltinType('i')});
   EXPECT_TRUE(resolve(e, feBuiltinType('i')));
-  EXPECT_EQ(root->kindCode(), kCallKind);
+  EXPECT_EQ(root->kindCode(), kOperatorCallCallKind);
   // ... but never at the compatible level.
   feCompatLevel() = true;
   EXPECT_FALSE(resolve(e, feBuiltinType('i')));
@@ -148,7 +148,7 @@ TEST_F(OperatorCalls, NoBestCandidateIsReported) {
   EXPECT_EQ(diags.reports[0].number, 3231);
   EXPECT_EQ(diags.reports[1].number, 3156); // the built-in candidate, added last, is listed first
   EXPECT_EQ(diags.reports[2].number, 3232);
-  EXPECT_EQ(root->kindCode(), kCallKind);
+  EXPECT_EQ(root->kindCode(), kOperatorCallCallKind);
   EXPECT_EQ(root->type, nullptr);
 }
 
@@ -175,7 +175,7 @@ TEST_F(OperatorCalls, SecondResolutionUsesTheCache) {
                 ->decl,
             member);
   // Another operand kind misses.
-  FeExpr *rvalue = makeTypedLeafExpr(nullptr, kAt, s);
+  FeExpr *rvalue = makeTypedLeafExpr(nullptr, kCallAt, s);
   FeExprRef keepRvalue(rvalue);
   EXPECT_FALSE(feOperatorCacheFind(feOperatorIdent(kPlus), rvalue, argument, &cached, &winners));
   EXPECT_FALSE(feOperatorCacheFind(feOperatorIdent(kPlus), probe, nullptr, &cached, &winners));
@@ -183,7 +183,7 @@ TEST_F(OperatorCalls, SecondResolutionUsesTheCache) {
   EXPECT_FALSE(feOperatorCacheFind(feOperatorIdent(kPlus), probe, argument, &cached, &winners));
   diags.clear();
   EXPECT_TRUE(resolve(s, feBuiltinType('d')));
-  EXPECT_EQ(root->kindCode(), kCallKind); // no function: the call reports when checked
+  EXPECT_EQ(root->kindCode(), kOperatorCallCallKind); // no function: the call reports when checked
   EXPECT_FALSE(diags.reports.empty());
 }
 
@@ -219,12 +219,12 @@ TEST_F(OperatorCalls, UnaryOperatorChecksCallTheMemberOperator) {
     FeExpr *(*make)(FeExpr *);
   };
   const Case cases[] = {
-      {166, [](FeExpr *o) { return makeOperand<FeUnaryPlusExpr>(nullptr, kAt, o); }},
-      {167, [](FeExpr *o) { return makeOperand<FeNegateExpr>(nullptr, kAt, o); }},
-      {174, [](FeExpr *o) { return makeOperand<FeComplementExpr>(nullptr, kAt, o); }},
-      {188, [](FeExpr *o) { return makeOperand<FeNotExpr>(nullptr, kAt, o); }},
-      {163, [](FeExpr *o) { return makeOperand<FeIndirectExpr>(nullptr, kAt, o); }},
-      {170, [](FeExpr *o) { return makeOperand<FeAddressOfExpr>(nullptr, kAt, o); }},
+      {166, [](FeExpr *o) { return makeOperand<FeUnaryPlusExpr>(nullptr, kCallAt, o); }},
+      {167, [](FeExpr *o) { return makeOperand<FeNegateExpr>(nullptr, kCallAt, o); }},
+      {174, [](FeExpr *o) { return makeOperand<FeComplementExpr>(nullptr, kCallAt, o); }},
+      {188, [](FeExpr *o) { return makeOperand<FeNotExpr>(nullptr, kCallAt, o); }},
+      {163, [](FeExpr *o) { return makeOperand<FeIndirectExpr>(nullptr, kCallAt, o); }},
+      {170, [](FeExpr *o) { return makeOperand<FeAddressOfExpr>(nullptr, kCallAt, o); }},
   };
   FeClassType *s = makeClass("S");
   FeType *results[] = {feBuiltinType('d'), feBuiltinType('l'), feBuiltinType('s'),
@@ -238,7 +238,7 @@ TEST_F(OperatorCalls, UnaryOperatorChecksCallTheMemberOperator) {
     feStoreExpr(root, node);
     EXPECT_TRUE(root->check(0, root));
     EXPECT_TRUE(diags.reports.empty());
-    ASSERT_EQ(root->kindCode(), kCallKind);
+    ASSERT_EQ(root->kindCode(), kOperatorCallCallKind);
     EXPECT_EQ(calledDecl(root), member);
     EXPECT_EQ(root->type, results[n]);
     EXPECT_EQ(static_cast<FeCallExpr *>(root)->args.size(), 0u);
@@ -251,17 +251,17 @@ TEST_F(OperatorCalls, UnaryOperatorChecksCallTheMemberOperator) {
 TEST_F(OperatorCalls, UnaryNonMemberOperatorAndPlainEnumeration) {
   FeClassType *s = makeClass("S");
   FeDecl *free = declareOperator(174, nullptr, s, {s});
-  FeExpr *node = makeOperand<FeComplementExpr>(nullptr, kAt, value(s));
+  FeExpr *node = makeOperand<FeComplementExpr>(nullptr, kCallAt, value(s));
   node->flags &= ~kFeExprGenerated;
   feStoreExpr(root, node);
   EXPECT_TRUE(root->check(0, root));
-  ASSERT_EQ(root->kindCode(), kCallKind);
+  ASSERT_EQ(root->kindCode(), kOperatorCallCallKind);
   EXPECT_EQ(calledDecl(root), free);
   ASSERT_EQ(static_cast<FeCallExpr *>(root)->args.size(), 1u);
   EXPECT_EQ(static_cast<FeCallExpr *>(root)->args.first->node->type, s);
 
   FeEnumType *e = makeEnum("E");
-  node = makeOperand<FeNegateExpr>(nullptr, kAt, value(e));
+  node = makeOperand<FeNegateExpr>(nullptr, kCallAt, value(e));
   node->flags &= ~kFeExprGenerated;
   feStoreExpr(root, node);
   EXPECT_TRUE(root->check(0, root));
@@ -278,12 +278,12 @@ TEST_F(OperatorCalls, MarkedReferenceIsNotOfferedToOperatorAddress) {
   FeBinding *var = feDeclareVariable(feIdentLookupConcat("x", ""), s, nullptr, false, false);
   for (const bool marked : {true, false}) {
     SCOPED_TRACE(marked);
-    FeExpr *ref = makeDeclRefExpr(nullptr, kAt, var, nullptr, nullptr);
+    FeExpr *ref = makeDeclRefExpr(nullptr, kCallAt, var, nullptr, nullptr);
     ref->type = s;
     ref->flags = (ref->flags & ~kFeExprGenerated) | kFeExprChecked | kFeExprLvalue;
     if (marked)
       ref->flags |= 0x04000000;
-    FeExpr *node = makeOperand<FeAddressOfExpr>(nullptr, kAt, ref);
+    FeExpr *node = makeOperand<FeAddressOfExpr>(nullptr, kCallAt, ref);
     node->flags &= ~kFeExprGenerated;
     feStoreExpr(root, node);
     EXPECT_TRUE(root->check(0, root));
@@ -293,7 +293,7 @@ TEST_F(OperatorCalls, MarkedReferenceIsNotOfferedToOperatorAddress) {
       ASSERT_NE(root->type, nullptr);
       EXPECT_TRUE(root->type->isPointer());
     } else {
-      EXPECT_EQ(root->kindCode(), kCallKind);
+      EXPECT_EQ(root->kindCode(), kOperatorCallCallKind);
       EXPECT_EQ(root->type, feBuiltinType('i'));
     }
   }
@@ -310,9 +310,11 @@ TEST_F(OperatorCalls, BinaryChecksCallTheOperatorFunction) {
     FeType *type;
   };
   const Case cases[] = {
-      {[](FeExpr *l, FeExpr *r) { return makeBinary<FeMultiplyExpr>(nullptr, kAt, l, r); }, times,
-       feBuiltinType('d')},
-      {[](FeExpr *l, FeExpr *r) { return makeBinary<FeArrowMemberPtrExpr>(nullptr, kAt, l, r); },
+      {[](FeExpr *l, FeExpr *r) { return makeBinary<FeMultiplyExpr>(nullptr, kCallAt, l, r); },
+       times, feBuiltinType('d')},
+      {[](FeExpr *l, FeExpr *r) {
+         return makeBinary<FeArrowMemberPtrExpr>(nullptr, kCallAt, l, r);
+       },
        arrowStar, feBuiltinType('l')},
   };
   for (const Case &c : cases) {
@@ -321,7 +323,7 @@ TEST_F(OperatorCalls, BinaryChecksCallTheOperatorFunction) {
     feStoreExpr(root, node);
     EXPECT_TRUE(root->check(0, root));
     EXPECT_TRUE(diags.reports.empty());
-    ASSERT_EQ(root->kindCode(), kCallKind);
+    ASSERT_EQ(root->kindCode(), kOperatorCallCallKind);
     EXPECT_EQ(calledDecl(root), c.expected);
     EXPECT_EQ(root->type, c.type);
   }

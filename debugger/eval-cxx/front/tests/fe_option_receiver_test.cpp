@@ -19,7 +19,7 @@ using orx::fe::testing::RecordingDiagnostics;
 
 namespace {
 
-const FeOptionEntry &entry(const char *name, int form = 0) {
+const FeOptionEntry &optionReceiverEntry(const char *name, int form = 0) {
   for (const FeOptionEntry *e = feOptionTable(); e->name; ++e)
     if (std::strcmp(e->name, name) == 0 && form-- == 0)
       return *e;
@@ -45,27 +45,27 @@ protected:
   void text(const char *name, const char *value, int form = 0) {
     FeOptionArg a;
     a.text = value;
-    feInvokeOption(r, entry(name, form), a);
+    feInvokeOption(r, optionReceiverEntry(name, form), a);
   }
   void flag(const char *name, bool on, int form = 0) {
     FeOptionArg a;
     a.on = on;
-    feInvokeOption(r, entry(name, form), a);
+    feInvokeOption(r, optionReceiverEntry(name, form), a);
   }
   void value(const char *name, int32_t v, int form = 0) {
     FeOptionArg a;
     a.value = v;
-    feInvokeOption(r, entry(name, form), a);
+    feInvokeOption(r, optionReceiverEntry(name, form), a);
   }
   void list(const char *name, std::vector<int32_t> values, int form = 0) {
     values.push_back(0);
     FeOptionArg a;
     a.list = values.data();
-    feInvokeOption(r, entry(name, form), a);
+    feInvokeOption(r, optionReceiverEntry(name, form), a);
   }
   // The entry's own value, as the parser passes it.
   void given(const char *name, int form = 0) {
-    const FeOptionEntry &e = entry(name, form);
+    const FeOptionEntry &e = optionReceiverEntry(name, form);
     FeOptionArg a;
     a.value = static_cast<int32_t>(e.value);
     a.on = e.value != 0;
@@ -293,7 +293,7 @@ TEST_F(FeOptionReceiverTest, EveryEntryReachesItsOperation) {
     recorder.calls.clear();
     FeOptionArg arg;
     arg.text = a.text;
-    feInvokeOption(recorder, entry(a.name, a.form), arg);
+    feInvokeOption(recorder, optionReceiverEntry(a.name, a.form), arg);
     EXPECT_EQ(recorder.calls, std::vector<int>{a.op}) << a.name;
   }
 }
@@ -498,11 +498,11 @@ TEST_F(FeOptionReceiverTest, SettingsStoredByOperations) {
 
   FeOptionArg temp;
   temp.text = "tmpl";
-  feInvokeOption(r, entry("tempinc", 1), temp);
+  feInvokeOption(r, optionReceiverEntry("tempinc", 1), temp);
   EXPECT_TRUE(s.tempinc);
   EXPECT_EQ(s.tempincDir, "tmpl");
   temp.on = false;
-  feInvokeOption(r, entry("tempinc", 1), temp);
+  feInvokeOption(r, optionReceiverEntry("tempinc", 1), temp);
   EXPECT_FALSE(s.tempinc);
   EXPECT_FALSE(s.tempincDir.has_value());
 
@@ -552,7 +552,7 @@ TEST_F(FeOptionReceiverTest, ListsOwnedByTheDriver) {
   EXPECT_EQ(rec.insert(0, 1), "cincl");
   FeOptionArg off;
   off.on = false;
-  feInvokeOption(r, entry("cincl"), off);
+  feInvokeOption(r, optionReceiverEntry("cincl"), off);
   EXPECT_FALSE(s.cIncludeSwitch);
 
   rec.clear();

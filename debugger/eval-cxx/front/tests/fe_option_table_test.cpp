@@ -39,7 +39,7 @@ std::vector<std::string> formNames(uint32_t mask) {
   return out;
 }
 
-const FeOptionEntry *entry(const char *name, int form = 0) {
+const FeOptionEntry *tableEntry(const char *name, int form = 0) {
   for (const FeOptionEntry *e = feOptionTable(); e->name; ++e)
     if (std::strcmp(e->name, name) == 0 && form-- == 0)
       return e;
@@ -55,10 +55,9 @@ TEST_F(FeOptionTableTest, TwoHundredTenEntriesEndedByANullName) {
   std::vector<std::pair<std::string, std::string>> outOfOrder;
   for (int i = 0; i + 1 < n; ++i)
     if (std::strcmp(feOptionTable()[i].name, feOptionTable()[i + 1].name) > 0)
-      outOfOrder.emplace_back(feOptionTable()[i].name,
-                              feOptionTable()[i + 1].name);
-  EXPECT_EQ(outOfOrder, (std::vector<std::pair<std::string, std::string>>{
-                            {"Q!", "Q"}, {"info=reset", "info"}}));
+      outOfOrder.emplace_back(feOptionTable()[i].name, feOptionTable()[i + 1].name);
+  EXPECT_EQ(outOfOrder, (std::vector<std::pair<std::string, std::string>>{{"Q!", "Q"},
+                                                                          {"info=reset", "info"}}));
 }
 
 TEST_F(FeOptionTableTest, TargetMaskCounts) {
@@ -123,7 +122,7 @@ TEST_F(FeOptionTableTest, RowsAsTheTableSpellsThem) {
       {"U", 0, 0x40000, 0, 11, 1, 0x100, 0, -1},
   };
   for (const Row &r : rows) {
-    const FeOptionEntry *e = entry(r.name, r.form);
+    const FeOptionEntry *e = tableEntry(r.name, r.form);
     ASSERT_NE(e, nullptr) << r.name;
     EXPECT_EQ(e->flags, r.flags) << r.name;
     // 0 is the whole name, which the option parser writes in once it matched the entry.
@@ -140,45 +139,44 @@ TEST_F(FeOptionTableTest, RowsAsTheTableSpellsThem) {
 TEST_F(FeOptionTableTest, EvaluatorTargetHasExactlyTheListedOptions) {
   feTargetMaskSelect(2);
   ASSERT_EQ(feTargetMask(), 0xc1u);
-  EXPECT_EQ(formNames(feTargetMask()),
-            (std::vector<std::string>{"64bit",
-                                      "B",
-                                      "Q-",
-                                      "alias",
-                                      "arch#0",
-                                      "autoimported",
-                                      "autothread",
-                                      "bitfields",
-                                      "browse#0",
-                                      "compattovmangling",
-                                      "digraph",
-                                      "genidl",
-                                      "ignprag",
-                                      "include_events",
-                                      "info=reset#1",
-                                      "ipa",
-                                      "isolated_call",
-                                      "libansi",
-                                      "longlong",
-                                      "makedep",
-                                      "mapcr",
-                                      "objmodel",
-                                      "pic",
-                                      "prv",
-                                      "ro",
-                                      "rtti#0",
-                                      "rtti#1",
-                                      "softcheck",
-                                      "symtab",
-                                      "tov",
-                                      "tovearlyinit",
-                                      "tovgs",
-                                      "tovidl",
-                                      "tovincl",
-                                      "tovro",
-                                      "tovvolattr",
-                                      "tune#0",
-                                      "win32s"}));
+  EXPECT_EQ(formNames(feTargetMask()), (std::vector<std::string>{"64bit",
+                                                                 "B",
+                                                                 "Q-",
+                                                                 "alias",
+                                                                 "arch#0",
+                                                                 "autoimported",
+                                                                 "autothread",
+                                                                 "bitfields",
+                                                                 "browse#0",
+                                                                 "compattovmangling",
+                                                                 "digraph",
+                                                                 "genidl",
+                                                                 "ignprag",
+                                                                 "include_events",
+                                                                 "info=reset#1",
+                                                                 "ipa",
+                                                                 "isolated_call",
+                                                                 "libansi",
+                                                                 "longlong",
+                                                                 "makedep",
+                                                                 "mapcr",
+                                                                 "objmodel",
+                                                                 "pic",
+                                                                 "prv",
+                                                                 "ro",
+                                                                 "rtti#0",
+                                                                 "rtti#1",
+                                                                 "softcheck",
+                                                                 "symtab",
+                                                                 "tov",
+                                                                 "tovearlyinit",
+                                                                 "tovgs",
+                                                                 "tovidl",
+                                                                 "tovincl",
+                                                                 "tovro",
+                                                                 "tovvolattr",
+                                                                 "tune#0",
+                                                                 "win32s"}));
 }
 
 TEST_F(FeOptionTableTest, TargetSelectionAddsBits) {
@@ -186,8 +184,7 @@ TEST_F(FeOptionTableTest, TargetSelectionAddsBits) {
     int code;
     uint32_t mask;
   };
-  const Case cases[] = {{2, 0xc1},   {1, 0x51}, {1024, 0x1009},
-                        {3, 0x2009}, {5, 1},    {0, 1}};
+  const Case cases[] = {{2, 0xc1}, {1, 0x51}, {1024, 0x1009}, {3, 0x2009}, {5, 1}, {0, 1}};
   for (const Case &c : cases) {
     feTargetMaskReset();
     feTargetMaskSelect(c.code);
@@ -231,10 +228,9 @@ TEST_F(FeOptionTableTest, AbbreviationsNeedTheMinimumLength) {
 TEST_F(FeOptionTableTest, SuboptionListsEndWhereTheNextBegins) {
   const FeSubOption *t = feSubOptionTable();
   const std::map<int, int> lengths = {
-      {0, 5},   {6, 14},  {21, 4},   {26, 6},  {33, 4},  {38, 1},  {40, 2},
-      {43, 1},  {45, 2},  {48, 4},   {53, 6},  {60, 12}, {73, 7},  {81, 1},
-      {83, 6},  {90, 33}, {124, 2},  {127, 4}, {132, 6}, {139, 4}, {144, 3},
-      {148, 3}, {152, 5}, {158, 10}, {169, 1}};
+      {0, 5},   {6, 14},  {21, 4},  {26, 6},  {33, 4},  {38, 1},   {40, 2},  {43, 1},  {45, 2},
+      {48, 4},  {53, 6},  {60, 12}, {73, 7},  {81, 1},  {83, 6},   {90, 33}, {124, 2}, {127, 4},
+      {132, 6}, {139, 4}, {144, 3}, {148, 3}, {152, 5}, {158, 10}, {169, 1}};
   int index = 0;
   for (auto [start, length] : lengths) {
     EXPECT_EQ(start, index);
@@ -258,13 +254,11 @@ TEST_F(FeOptionTableTest, SuboptionWordsAndAbbreviations) {
     const char *word;
     int32_t value; // -1: no word
   };
-  const Case cases[] = {
-      {0, "typ", 2},      {0, "ty", -1},     {0, "ansi", 6},
-      {6, "powerpc_", 8}, {6, "power", 8},   {6, "powerpc", 11},
-      {6, "intel_n", 7},  {6, "intel_", -1}, {148, "s", 1},
-      {148, "f", 2},      {90, "all", 1},    {90, "inh", 33},
-      {144, "type", 1},   {144, "dyna", 2},  {53, "4", 2},
-      {83, "reg_k", 1},   {83, "reg_", -1},  {158, "vsk2s", 7}};
+  const Case cases[] = {{0, "typ", 2},    {0, "ty", -1},      {0, "ansi", 6},    {6, "powerpc_", 8},
+                        {6, "power", 8},  {6, "powerpc", 11}, {6, "intel_n", 7}, {6, "intel_", -1},
+                        {148, "s", 1},    {148, "f", 2},      {90, "all", 1},    {90, "inh", 33},
+                        {144, "type", 1}, {144, "dyna", 2},   {53, "4", 2},      {83, "reg_k", 1},
+                        {83, "reg_", -1}, {158, "vsk2s", 7}};
   for (const Case &c : cases) {
     const FeSubOption *s = feLookupSubOption(c.list, c.word);
     if (c.value < 0)

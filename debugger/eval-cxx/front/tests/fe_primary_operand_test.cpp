@@ -10,18 +10,18 @@
 namespace orx::fe {
 namespace {
 
-const FeSrcPos kAt{1, 0, 2, 3};
+const FeSrcPos kOperandAt{1, 0, 2, 3};
 
 // A leaf that records the address-taken marks it is given.
 class MarkedLeaf : public FeThisExpr {
 public:
-  MarkedLeaf() : FeThisExpr(nullptr, kAt) {}
+  MarkedLeaf() : FeThisExpr(nullptr, kOperandAt) {}
   void markAddressTaken() override { ++marks; }
   int marks = 0;
 };
 
-FeExpr *temp() { return makeTypedLeafExpr(nullptr, kAt, feBuiltinType('i')); }
-FeExpr *constant() { return makeIntConstExpr(nullptr, kAt, 1, 0, feBuiltinType('i')); }
+FeExpr *temp() { return makeTypedLeafExpr(nullptr, kOperandAt, feBuiltinType('i')); }
+FeExpr *constant() { return makeIntConstExpr(nullptr, kOperandAt, 1, 0, feBuiltinType('i')); }
 
 TEST(PrimaryOperand, ReplacesTheFirstOperandCounted) {
   FeExprRef node(temp());
@@ -34,7 +34,7 @@ TEST(PrimaryOperand, ReplacesTheFirstOperandCounted) {
   EXPECT_EQ(old.node->refCount, 1); // released by the node
   EXPECT_EQ(now.node->refCount, 2);
   // A two-operand node's first operand is its left one.
-  FeExprRef comma(makeCommaExpr(nullptr, kAt, constant(), constant()));
+  FeExprRef comma(makeCommaExpr(nullptr, kOperandAt, constant(), constant()));
   FeExpr *right = *comma.node->rightHolder();
   comma.node->setPrimaryOperand(now.node);
   EXPECT_EQ(*comma.node->leftHolder(), now.node);
@@ -93,16 +93,16 @@ TEST(BaseOperand, FollowsTypedLeavesToTheFirstWithoutOperand) {
 
 TEST(BaseOperand, ACheckedCommaTakesItsRightOperandsUnlessItHasOne) {
   FeExpr *last = temp();
-  FeExprRef comma(makeCommaExpr(nullptr, kAt, constant(), last));
+  FeExprRef comma(makeCommaExpr(nullptr, kOperandAt, constant(), last));
   ASSERT_TRUE(comma.node->check(0, comma.node));
   EXPECT_EQ(comma.node->baseOperand(), last);
 
-  FeExprRef onValue(makeCommaExpr(nullptr, kAt, temp(), constant()));
+  FeExprRef onValue(makeCommaExpr(nullptr, kOperandAt, temp(), constant()));
   ASSERT_TRUE(onValue.node->check(0, onValue.node));
   EXPECT_EQ(onValue.node->baseOperand(), nullptr);
 
   FeExpr *own = temp();
-  FeExprRef kept(makeCommaExpr(nullptr, kAt, constant(), temp()));
+  FeExprRef kept(makeCommaExpr(nullptr, kOperandAt, constant(), temp()));
   feStoreExpr(kept.node->operandBlock().baseOperand, own);
   ASSERT_TRUE(kept.node->check(0, kept.node));
   EXPECT_EQ(kept.node->baseOperand(), own);
@@ -110,7 +110,7 @@ TEST(BaseOperand, ACheckedCommaTakesItsRightOperandsUnlessItHasOne) {
 
 TEST(NeedsTemporary, TheNodesThatYieldATemporary) {
   auto built = [] {
-    FeExpr *object = makeIndirectExpr(nullptr, kAt, constant());
+    FeExpr *object = makeIndirectExpr(nullptr, kOperandAt, constant());
     feStoreExpr(object->operandBlock().baseOperand, temp());
     return object;
   };
@@ -121,9 +121,10 @@ TEST(NeedsTemporary, TheNodesThatYieldATemporary) {
   };
   auto boundToTemporary = [] {
     FeExpr *t = temp();
-    FeExpr *init = makeAssignExpr(nullptr, kAt, t, constant(), kFeAssignInit);
-    FeExpr *pair = makeCommaExpr(nullptr, kAt, init, makeAddressOfExpr(nullptr, kAt, t));
-    return makeIndirectExpr(nullptr, kAt, pair);
+    FeExpr *init = makeAssignExpr(nullptr, kOperandAt, t, constant(), kFeAssignInit);
+    FeExpr *pair =
+        makeCommaExpr(nullptr, kOperandAt, init, makeAddressOfExpr(nullptr, kOperandAt, t));
+    return makeIndirectExpr(nullptr, kOperandAt, pair);
   };
   struct Case {
     const char *name;
@@ -134,15 +135,18 @@ TEST(NeedsTemporary, TheNodesThatYieldATemporary) {
       {"a temporary", temp(), true},
       {"a temporary standing for a constant", initialised(), false},
       {"a constant", constant(), false},
-      {"a comma ending in a temporary", makeCommaExpr(nullptr, kAt, constant(), temp()), true},
-      {"a comma ending in a constant", makeCommaExpr(nullptr, kAt, temp(), constant()), false},
-      {"*&temporary", makeIndirectExpr(nullptr, kAt, makeAddressOfExpr(nullptr, kAt, temp())),
+      {"a comma ending in a temporary", makeCommaExpr(nullptr, kOperandAt, constant(), temp()),
        true},
+      {"a comma ending in a constant", makeCommaExpr(nullptr, kOperandAt, temp(), constant()),
+       false},
+      {"*&temporary",
+       makeIndirectExpr(nullptr, kOperandAt, makeAddressOfExpr(nullptr, kOperandAt, temp())), true},
       {"*((t = 1), &t)", boundToTemporary(), true},
-      {"*&constant", makeIndirectExpr(nullptr, kAt, makeAddressOfExpr(nullptr, kAt, constant())),
+      {"*&constant",
+       makeIndirectExpr(nullptr, kOperandAt, makeAddressOfExpr(nullptr, kOperandAt, constant())),
        false},
       {"an object built on a temporary", built(), true},
-      {"&temporary", makeAddressOfExpr(nullptr, kAt, temp()), false},
+      {"&temporary", makeAddressOfExpr(nullptr, kOperandAt, temp()), false},
   };
   for (const Case &k : cases) {
     FeExprRef hold(k.node);

@@ -80,7 +80,7 @@ std::string oracleProgram() {
   return s.str();
 }
 
-std::vector<unsigned char> hexBytes(const std::string &hex) {
+std::vector<unsigned char> oracleHexBytes(const std::string &hex) {
   std::vector<unsigned char> out;
   for (size_t i = 0; i + 1 < hex.size(); i += 2)
     out.push_back(static_cast<unsigned char>(std::stoul(hex.substr(i, 2), nullptr, 16)));
@@ -121,7 +121,7 @@ TEST_F(CxConversionOracle, EveryArithmeticPairAsTheProgramConverts) {
     ASSERT_TRUE(si >= 0 && si < typeCount && ti >= 0 && ti < typeCount) << line;
     const Arithmetic &s = types[si];
     const Arithmetic &t = types[ti];
-    const std::vector<unsigned char> bytes = hexBytes(sourceHex);
+    const std::vector<unsigned char> bytes = oracleHexBytes(sourceHex);
     ItemPtr source = held(s.code, bytes.data(), static_cast<uint32_t>(bytes.size()));
     source->setTypeText(s.text);
     ItemPtr result;

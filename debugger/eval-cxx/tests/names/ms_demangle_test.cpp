@@ -13,7 +13,7 @@ namespace {
 constexpr int kNull = -1;      // no symbol
 constexpr int kUntouched = -1; // rest not written
 
-struct Row {
+struct MsDemangleRow {
   const char *name;
   int kind;
   const char *text;
@@ -36,8 +36,8 @@ Result demangle(const char *name, uint32_t options = 23) {
   return r;
 }
 
-void checkRows(const std::vector<Row> &rows) {
-  for (const Row &row : rows) {
+void checkRows(const std::vector<MsDemangleRow> &rows) {
+  for (const MsDemangleRow &row : rows) {
     SCOPED_TRACE(row.name);
     Result r = demangle(row.name);
     EXPECT_EQ(r.error, row.error);

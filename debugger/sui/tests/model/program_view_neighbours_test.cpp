@@ -15,7 +15,8 @@ namespace {
 
 // The four step capabilities; the stack, registers and locals windows; the
 // status window.
-constexpr uint32_t kSteps = 0x78000000u, kThreadWindows = 0xE0000000u, kStatus = 1u << 20;
+constexpr uint32_t kProgramViewNeighboursSteps = 0x78000000u, kThreadWindows = 0xE0000000u,
+                   kStatus = 1u << 20;
 
 class ViewNeighbours : public ProgramViewTest {
 protected:
@@ -41,9 +42,10 @@ protected:
     ProgramViewTest::TearDown();
   }
   void capabilities(uint32_t windows, uint32_t general) {
-    ASSERT_TRUE(tkfake::loadScript(capabilityWords({{"cms_fct_run_options", kSteps},
-                                                    {"cms_fct_windows_options", windows},
-                                                    {"cms_fct_general_functions", general}})));
+    ASSERT_TRUE(
+        tkfake::loadScript(capabilityWords({{"cms_fct_run_options", kProgramViewNeighboursSteps},
+                                            {"cms_fct_windows_options", windows},
+                                            {"cms_fct_general_functions", general}})));
   }
   void open(uint16_t viewNumber) {
     view_ = stop(viewNumber);

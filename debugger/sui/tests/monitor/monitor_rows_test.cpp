@@ -58,7 +58,7 @@ public:
   void destroyWindow(MonitorWindowSite &) override {}
   std::unique_ptr<TestMonitorWindow> window;
 };
-OneWindow *theKinds = nullptr;
+OneWindow *monitorRowsTheKinds = nullptr;
 
 class MonitorRows : public ModelTest {
 protected:
@@ -70,7 +70,7 @@ protected:
     readElementLimit();
     setMonitorWindowKindsFactory([] {
       auto kinds = std::make_unique<OneWindow>();
-      theKinds = kinds.get();
+      monitorRowsTheKinds = kinds.get();
       return kinds;
     });
     ASSERT_TRUE(tkfake::loadScript(std::string(kProcessScript) +
@@ -84,10 +84,10 @@ protected:
     model_ = monitorModelOf(*process_);
   }
   void TearDown() override {
-    if (theKinds != nullptr)
-      theKinds->window.reset();
+    if (monitorRowsTheKinds != nullptr)
+      monitorRowsTheKinds->window.reset();
     application_.reset();
-    theKinds = nullptr;
+    monitorRowsTheKinds = nullptr;
     setMonitorWindowKindsFactory({});
     unsetenv("NUMBEROFELEMENTS");
     readElementLimit();
@@ -108,7 +108,7 @@ protected:
                                    "once dbs_mon_get_type_flags 0 0\n"));
     model_->applyChanges();
   }
-  MonitorContainer &container() { return *theKinds->window->container; }
+  MonitorContainer &container() { return *monitorRowsTheKinds->window->container; }
   // The name and value texts of the rows, top to bottom.
   std::vector<std::string> shown() {
     std::vector<std::string> lines;
@@ -223,7 +223,7 @@ TEST_F(MonitorRows, AMonitorWithAnAnchorGoesAfterTheAnchorsShownRows) {
                                  "monnode 20 7 0 3 \"mid\" \"5\" 1 0\n"));
   added(5);
   added(6);
-  model_->prepareInPlace(theKinds->window.get(), model_->findEntry(5), true);
+  model_->prepareInPlace(monitorRowsTheKinds->window.get(), model_->findEntry(5), true);
   ASSERT_TRUE(tkfake::loadScript("once dbs_mon_get_next_changed 0 7 16384\n"
                                  "once dbs_mon_get_next_changed 0 0 0\n"
                                  "once dbs_mon_get_type_flags 0 1\n"));
@@ -482,7 +482,7 @@ TEST_F(MonitorRows, ADoubleClickInTheNameColumnOfAPointerDereferencesIt) {
                                  "answer dbs_mon_get_tree_node_id 0 1\n"));
   added(5);
   MonitorContainer &c = container();
-  theKinds->window->show();
+  monitorRowsTheKinds->window->show();
   const IRectangle cell = c.cellRect(c.rows()[0], &c.nameColumn());
   ASSERT_GT(cell.maxPoint().x(), cell.minPoint().x());
   const IPoint name = insideCell(c, c.rows()[0], c.nameColumn());
@@ -500,7 +500,7 @@ TEST_F(MonitorRows, ADoubleClickOverNoRowNeverReachesTheContainer) {
                                  "monnode 2 5 1 3 \"m\" \"2\" 1 0\n"));
   added(5);
   MonitorContainer &c = container();
-  theKinds->window->show();
+  monitorRowsTheKinds->window->show();
   // Sees the container's Enter events before the container's own handlers.
   class EnterRecorder : public ICnrHandler {
   public:
@@ -551,7 +551,7 @@ TEST_F(MonitorRows, ThePopUpMenuOffersWhatTheRowsAndTheWindowAllow) {
   added(6);
   added(7);
   MonitorContainer &c = container();
-  theKinds->window->show();
+  monitorRowsTheKinds->window->show();
   using P = MonitorContainer::PopupItem;
   struct Case {
     const char *name;
@@ -580,7 +580,7 @@ TEST_F(MonitorRows, ThePopUpMenuOffersWhatTheRowsAndTheWindowAllow) {
        {P::deleteItem, P::disableItem, P::fontItem}}};
   for (const Case &k : cases) {
     SCOPED_TRACE(k.name);
-    theKinds->window->kind = k.kind;
+    monitorRowsTheKinds->window->kind = k.kind;
     // The row is not selected: the menu acts on it alone.
     const auto menus = rightClick(c, c.rows()[k.row]);
     ASSERT_EQ(menus.size(), 1u);
@@ -588,7 +588,7 @@ TEST_F(MonitorRows, ThePopUpMenuOffersWhatTheRowsAndTheWindowAllow) {
     ASSERT_EQ(c.selectedRecords().size(), 1u);
     EXPECT_EQ(c.selectedRecords()[0]->row(), c.rows()[k.row]);
   }
-  theKinds->window->kind = MonitorWindowSite::programKind;
+  monitorRowsTheKinds->window->kind = MonitorWindowSite::programKind;
 }
 
 TEST_F(MonitorRows, ThePopUpMenuOverTheSelectionActsOnAllOfItAndOverNoRowShowsNone) {
@@ -597,7 +597,7 @@ TEST_F(MonitorRows, ThePopUpMenuOverTheSelectionActsOnAllOfItAndOverNoRowShowsNo
   added(5);
   added(6);
   MonitorContainer &c = container();
-  theKinds->window->show();
+  monitorRowsTheKinds->window->show();
   c.selectAll();
   const auto menus = rightClick(c, c.rows()[1]);
   ASSERT_EQ(menus.size(), 1u);
@@ -650,10 +650,10 @@ TEST_F(MonitorRows, ARevealedMonitorIsScrolledIntoViewWithItsTopRow) {
   for (unsigned id = 5; id < 45; ++id)
     added(id);
   MonitorContainer &c = container();
-  theKinds->window->show();
+  monitorRowsTheKinds->window->show();
   c.scrollVertically(-100000);
   ASSERT_EQ(c.scrollOffset(), 0);
-  model_->prepareInPlace(theKinds->window.get(), model_->findEntry(44), true);
+  model_->prepareInPlace(monitorRowsTheKinds->window.get(), model_->findEntry(44), true);
   ASSERT_TRUE(tkfake::loadScript("once dbs_mon_get_next_changed 0 45 16384\n"
                                  "once dbs_mon_get_next_changed 0 0 0\n"
                                  "once dbs_mon_get_type_flags 0 1\n"));

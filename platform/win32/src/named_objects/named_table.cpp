@@ -1,5 +1,6 @@
 #include "named_table.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -36,6 +38,34 @@ std::string namespace_segment() {
 } // namespace
 
 std::string namespace_segment_name() { return namespace_segment(); }
+
+namespace {
+
+// Whether another process has the shared-memory segment NAME mapped.
+bool mapped_elsewhere(const std::string &name) {
+  const std::string path = "/dev/shm" + name;
+  const std::string self = std::to_string(::getpid());
+  DIR *dir = ::opendir("/proc");
+  if (!dir)
+    return true; // cannot tell: keep it
+  bool found = false;
+  while (dirent *item = ::readdir(dir)) {
+    if (!std::isdigit(static_cast<unsigned char>(item->d_name[0])) || self == item->d_name)
+      continue;
+    std::ifstream maps(std::string("/proc/") + item->d_name + "/maps");
+    for (std::string line; !found && std::getline(maps, line);) {
+      const size_t at = line.find(path);
+      found = at != std::string::npos &&
+              (at + path.size() == line.size() || line[at + path.size()] == ' ');
+    }
+    if (found)
+      break;
+  }
+  ::closedir(dir);
+  return found;
+}
+
+} // namespace
 
 struct NamedTable::Image {
   std::atomic<uint32_t> magic;
@@ -128,8 +158,10 @@ std::shared_ptr<NamedTable> NamedTable::attach() {
       if (image->magic.load(std::memory_order_acquire) != kMagic || image->layout != kLayout) {
         bool stale = image->magic.load() != kMagic;
         ::munmap(memory, size);
-        if (!stale)
-          return give_up(EACCES); // a table of another layout
+        // A table of another layout is refused while a process uses it; one
+        // left by processes that are gone is replaced.
+        if (!stale && mapped_elsewhere(name))
+          return give_up(EACCES);
         ::shm_unlink(name.c_str());
         continue;
       }

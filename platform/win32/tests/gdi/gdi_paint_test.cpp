@@ -52,7 +52,7 @@ std::string compare(const std::string &actual, const std::string &reference,
   return run(command);
 }
 
-std::string pixel(const std::string &png, int x, int y) {
+std::string gdiPaintPixel(const std::string &png, int x, int y) {
   return run(compare_script() + " pixel " + png + " " + std::to_string(x) + " " +
              std::to_string(y));
 }
@@ -158,16 +158,16 @@ TEST(Paint, RowsOfColoursTextAndLines) {
   const std::string png = temp_png("p.png");
   ASSERT_TRUE(saveWindowImage(window, png.c_str()));
   // The right edge of a FillRect is outside it.
-  EXPECT_EQ(pixel(png, 100, 5), "255 255 255\n");
-  EXPECT_EQ(pixel(png, 99, 5), "255 0 0\n");
-  EXPECT_EQ(pixel(png, 5, 20), "255 255 255\n");
-  EXPECT_EQ(pixel(png, 5, 19), "0 0 255\n");
-  EXPECT_EQ(pixel(png, 149, 50), "0 0 0\n");
-  EXPECT_EQ(pixel(png, 150, 50), "255 255 255\n");
-  EXPECT_EQ(pixel(png, 169, 54), "0 0 0\n");
-  EXPECT_EQ(pixel(png, 170, 55), "255 255 255\n");
+  EXPECT_EQ(gdiPaintPixel(png, 100, 5), "255 255 255\n");
+  EXPECT_EQ(gdiPaintPixel(png, 99, 5), "255 0 0\n");
+  EXPECT_EQ(gdiPaintPixel(png, 5, 20), "255 255 255\n");
+  EXPECT_EQ(gdiPaintPixel(png, 5, 19), "0 0 255\n");
+  EXPECT_EQ(gdiPaintPixel(png, 149, 50), "0 0 0\n");
+  EXPECT_EQ(gdiPaintPixel(png, 150, 50), "255 255 255\n");
+  EXPECT_EQ(gdiPaintPixel(png, 169, 54), "0 0 0\n");
+  EXPECT_EQ(gdiPaintPixel(png, 170, 55), "255 255 255\n");
   // The opaque background of the text is yellow, also right of the "x".
-  EXPECT_EQ(pixel(png, 4, 22), "255 255 0\n");
+  EXPECT_EQ(gdiPaintPixel(png, 4, 22), "255 255 0\n");
   check_reference(png, "paint_rows.png", {glyphs[0], glyphs[1]});
   painter = nullptr;
   DeleteObject(font);
@@ -250,9 +250,9 @@ TEST(Paint, DrawTextPrefixesAndClipping) {
   ReleaseDC(window, dc);
   const std::string png = temp_png("clip.png");
   ASSERT_TRUE(saveWindowImage(window, png.c_str()));
-  EXPECT_EQ(pixel(png, 10, 2), "0 255 0\n");
-  EXPECT_EQ(pixel(png, 20, 2), "255 255 255\n");
-  EXPECT_EQ(pixel(png, 10, 12), "255 255 255\n");
+  EXPECT_EQ(gdiPaintPixel(png, 10, 2), "0 255 0\n");
+  EXPECT_EQ(gdiPaintPixel(png, 20, 2), "255 255 255\n");
+  EXPECT_EQ(gdiPaintPixel(png, 10, 12), "255 255 255\n");
   DeleteObject(font);
   DestroyWindow(window);
   std::remove(png.c_str());
@@ -438,11 +438,11 @@ TEST(Paint, BeginPaintErasesWithTheClassBrush) {
     }
     const std::string png = temp_png("erase.png");
     ASSERT_TRUE(saveWindowImage(window, png.c_str()));
-    EXPECT_EQ(pixel(png, 10, 10), c.inside);
-    EXPECT_EQ(pixel(png, 19, 19), c.inside);
+    EXPECT_EQ(gdiPaintPixel(png, 10, 10), c.inside);
+    EXPECT_EQ(gdiPaintPixel(png, 19, 19), c.inside);
     // Only the invalid area is erased.
-    EXPECT_EQ(pixel(png, 20, 20), "0 0 255\n");
-    EXPECT_EQ(pixel(png, 9, 15), "0 0 255\n");
+    EXPECT_EQ(gdiPaintPixel(png, 20, 20), "0 0 255\n");
+    EXPECT_EQ(gdiPaintPixel(png, 9, 15), "0 0 255\n");
     std::remove(png.c_str());
     DestroyWindow(window);
     UnregisterClassA(name.c_str(), nullptr);
@@ -582,7 +582,7 @@ TEST(Bitmaps, DrawnAtTheirPointClippedToThePaintArea) {
                {5, 3, "255 255 255\n"},  {2, 5, "255 255 255\n"}, {9, 3, "255 0 0\n"},
                {10, 3, "255 255 255\n"}, {10, 4, "255 255 255\n"}};
   for (const Case &c : cases)
-    EXPECT_EQ(pixel(png, c.x, c.y), c.rgb) << c.x << "," << c.y;
+    EXPECT_EQ(gdiPaintPixel(png, c.x, c.y), c.rgb) << c.x << "," << c.y;
   // Not a bitmap, or no context: nothing drawn.
   HDC dc = GetDC(window);
   SetLastError(0);

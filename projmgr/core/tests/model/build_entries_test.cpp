@@ -28,14 +28,14 @@ extern "C" IPH_PVOID countingRealloc(IPH_PVOID block, IPH_ULONG size) {
   return reallocFails ? nullptr : std::realloc(block, size);
 }
 
-struct Call {
+struct EntryCall {
   IPH_ULONG rc = 0;
   IPH_PSZ buffer = nullptr;
-  ~Call() { std::free(buffer); }
+  ~EntryCall() { std::free(buffer); }
 };
 
 // Calls the entry found by name in the library with a buffer of SIZE bytes.
-void queryTarget(Call &call, const char *project, const char *action, IPH_ULONG size) {
+void queryTarget(EntryCall &call, const char *project, const char *action, IPH_ULONG size) {
   IDynamicLinkLibrary library("ORXWDLL1");
   auto *entry = reinterpret_cast<IPH_TARGET_ENTRY *>(library.procAddress("IPHQUERYBUILDTARGET"));
   ASSERT_EQ(entry, &IPHQUERYBUILDTARGET);
@@ -51,7 +51,7 @@ void queryTarget(Call &call, const char *project, const char *action, IPH_ULONG 
 }
 
 TEST(BuildEntries, TargetTextNamesTheProjectAndTheActionQuoted) {
-  Call call;
+  EntryCall call;
   queryTarget(call, "C:\\P\\my project.pxp", "Build normal", 200);
   ASSERT_EQ(call.rc, 0u);
   EXPECT_STREQ(call.buffer, "/project \"C:\\P\\my project.pxp\" /toolName \"Build normal\"");
@@ -69,7 +69,7 @@ TEST(BuildEntries, TheBufferGrowsToLengthPlusTenWhenNotLongerThanTheText) {
       {length, {length + 10}}, {length + 1, {}},   {length + 50, {}},
   };
   for (const auto &row : rows) {
-    Call call;
+    EntryCall call;
     queryTarget(call, "C:\\P\\ONE.PXP", "Rebuild all", row.size);
     ASSERT_EQ(call.rc, 0u) << row.size;
     EXPECT_EQ(reallocSizes, row.reallocations) << row.size;
@@ -79,7 +79,7 @@ TEST(BuildEntries, TheBufferGrowsToLengthPlusTenWhenNotLongerThanTheText) {
 
 TEST(BuildEntries, AFailedReallocationKeepsTheCallersBuffer) {
   reallocFails = true;
-  Call call;
+  EntryCall call;
   queryTarget(call, "C:\\P\\ONE.PXP", "Rebuild all", 4);
   reallocFails = false;
   EXPECT_EQ(call.rc, 8u);

@@ -69,11 +69,11 @@ struct Script {
   ~Script() { OrxSetModalScript(nullptr, nullptr); }
 };
 
-std::vector<IPH_ULONG> reallocSizes;
-bool reallocFails = false;
+std::vector<IPH_ULONG> notebookReallocSizes;
+bool notebookReallocFails = false;
 extern "C" IPH_PVOID notebookRealloc(IPH_PVOID block, IPH_ULONG size) {
-  reallocSizes.push_back(size);
-  return reallocFails ? nullptr : std::realloc(block, size);
+  notebookReallocSizes.push_back(size);
+  return notebookReallocFails ? nullptr : std::realloc(block, size);
 }
 
 // A project whose solution has the file actions Compile and Link and a
@@ -110,7 +110,7 @@ struct NotebookFixture {
   IPH_ULONG query(IPH_ULONG useDefaults, IPH_ULONG &size, void *&block) {
     IPH_ACTION action{};
     action.pszName = const_cast<char *>("Build normal");
-    reallocSizes.clear();
+    notebookReallocSizes.clear();
     return IPHQUERYBUILDOPTIONS(nullptr, nullptr, const_cast<char *>(fixture.project.c_str()),
                                 const_cast<char *>("Pay"), &action, useDefaults, &size, &block,
                                 notebookRealloc, 0);
@@ -125,7 +125,7 @@ IPHBuildOptions parsed(const char *text) {
   return options;
 }
 
-std::vector<std::string> actionsOf(const IPHBuildOptions &options) {
+std::vector<std::string> notebookActionsOf(const IPHBuildOptions &options) {
   return std::vector<std::string>(options.actions, options.actions + options.actionCount);
 }
 
@@ -157,11 +157,11 @@ TEST(BuildNotebook, OkWritesTheStoredFormIntoAnEmptyBlockWithOneReallocation) {
   ASSERT_NE(block, nullptr);
   const std::string text(static_cast<const char *>(block));
   EXPECT_EQ(size, text.size() + 1);
-  EXPECT_EQ(reallocSizes, std::vector<IPH_ULONG>{size});
+  EXPECT_EQ(notebookReallocSizes, std::vector<IPH_ULONG>{size});
   ASSERT_EQ(script.titles.size(), 1u);
   EXPECT_EQ(script.titles[0].rfind("Pay - ", 0), 0u) << script.titles[0];
   IPHBuildOptions options = parsed(text.c_str());
-  EXPECT_EQ(actionsOf(options), (std::vector<std::string>{"Compile", "Link"})) << text;
+  EXPECT_EQ(notebookActionsOf(options), (std::vector<std::string>{"Compile", "Link"})) << text;
   EXPECT_EQ(options.genDepFile, IPHOptionOn) << text;
   EXPECT_STREQ(options.makeCommand, "make -f %makefile%");
   EXPECT_EQ(options.prompt, IPHOptionOff) << text;
@@ -184,7 +184,7 @@ TEST(BuildNotebook, CancelAnswersOneAndLeavesTheBlock) {
   EXPECT_EQ(block, static_cast<void *>(original));
   EXPECT_EQ(size, sizeof original);
   EXPECT_STREQ(original, "kept");
-  EXPECT_TRUE(reallocSizes.empty());
+  EXPECT_TRUE(notebookReallocSizes.empty());
 }
 
 TEST(BuildNotebook, PageDefaultsAndUndoChangeOnlyWhatTheyShow) {
@@ -220,13 +220,13 @@ TEST(BuildNotebook, PageDefaultsAndUndoChangeOnlyWhatTheyShow) {
   void *block = buffer.data();
   ASSERT_EQ(f.query(0, size, block), 0u);
   EXPECT_EQ(block, static_cast<void *>(buffer.data()));
-  EXPECT_TRUE(reallocSizes.empty());
+  EXPECT_TRUE(notebookReallocSizes.empty());
   const std::string text(buffer.data());
   EXPECT_EQ(size, text.size() + 1);
   EXPECT_EQ(buffer[size], 'x'); // only the first SIZE bytes are written
   // OK saves what the pages show: the defaults of the last Default.
   IPHBuildOptions options = parsed(text.c_str());
-  EXPECT_TRUE(actionsOf(options).empty()) << text;
+  EXPECT_TRUE(notebookActionsOf(options).empty()) << text;
   EXPECT_EQ(options.checkTargets, IPHOptionOn) << text;
   EXPECT_EQ(options.display, IPHOptionOff) << text;
   EXPECT_STREQ(options.makeCommand, "NMAKE /f %makefile%");
@@ -306,7 +306,7 @@ TEST(BuildNotebook, AProjectThatCannotBeOpenedIsReportedAndKeepsTheBlock) {
   char original[] = "kept";
   IPH_ULONG size = sizeof original;
   void *block = original;
-  reallocSizes.clear();
+  notebookReallocSizes.clear();
   struct Boxes {
     std::vector<std::string> shown;
     static int CALLBACK run(const ORX_MODAL_INFO *info, void *context) {
@@ -324,7 +324,7 @@ TEST(BuildNotebook, AProjectThatCannotBeOpenedIsReportedAndKeepsTheBlock) {
   EXPECT_EQ(block, static_cast<void *>(original));
   EXPECT_EQ(size, sizeof original);
   EXPECT_STREQ(original, "kept");
-  EXPECT_TRUE(reallocSizes.empty());
+  EXPECT_TRUE(notebookReallocSizes.empty());
   // No action record: the same.
   EXPECT_EQ(IPHQUERYBUILDOPTIONS(nullptr, nullptr, const_cast<char *>(fixture.project.c_str()),
                                  const_cast<char *>("t"), nullptr, 0, &size, &block,
@@ -359,10 +359,10 @@ TEST(BuildNotebook, ABlockThatCannotGrowIsReportedAndKept) {
   char original[] = "kept";
   IPH_ULONG size = sizeof original;
   void *block = original;
-  reallocFails = true;
+  notebookReallocFails = true;
   EXPECT_EQ(f.query(0, size, block), 8u);
-  reallocFails = false;
-  EXPECT_EQ(reallocSizes.size(), 1u);
+  notebookReallocFails = false;
+  EXPECT_EQ(notebookReallocSizes.size(), 1u);
   EXPECT_EQ(block, static_cast<void *>(original));
   EXPECT_EQ(size, sizeof original);
   EXPECT_STREQ(original, "kept");

@@ -24,7 +24,8 @@ namespace {
 
 using orlop_test::RecordingFrontEnd;
 
-Section fileAction(const std::string &name, const std::string &input, const std::string &output) {
+Section actionsFileAction(const std::string &name, const std::string &input,
+                          const std::string &output) {
   std::vector<std::pair<std::string, std::string>> keys{
       {"title", name + " title"}, {"program", name + ".exe"}, {"input", input}};
   if (!output.empty())
@@ -66,7 +67,7 @@ struct Catalogue : ::testing::Test {
     frontEnd.set(IPHOptionOn, IPHOptionOff, ".DEP");
   }
   void openDefault() {
-    open({fileAction("Compile", "C", "OBJ"), fileAction("Link", "OBJ", "EXE")});
+    open({actionsFileAction("Compile", "C", "OBJ"), actionsFileAction("Link", "OBJ", "EXE")});
   }
   std::vector<std::string> names() const {
     std::vector<std::string> list;
@@ -93,7 +94,7 @@ std::vector<std::string> tokens(const char *list) {
   return items;
 }
 
-std::string textOf(const char *text) { return text == nullptr ? "(null)" : text; }
+std::string actionsTextOf(const char *text) { return text == nullptr ? "(null)" : text; }
 
 TEST_F(Catalogue, FileNamesTable) {
   const struct {
@@ -122,7 +123,7 @@ TEST_F(Catalogue, FileNamesTable) {
     EXPECT_STREQ(dezoviruGlobal.makefileName, row.makefileName);
     EXPECT_STREQ(dezoviruGlobal.dependencyFileName, row.dependency) << row.makefile;
     EXPECT_STREQ(dezoviruGlobal.recordFileName, row.records);
-    EXPECT_EQ(textOf(frontEnd.getOptions().depFileExt), row.extensionAfter) << row.makefile;
+    EXPECT_EQ(actionsTextOf(frontEnd.getOptions().depFileExt), row.extensionAfter) << row.makefile;
   }
   EXPECT_STREQ(dezoviruGlobal.homeDirectory, (fixture.dir + "/Mixed/Src").c_str());
   ASSERT_NE(dezoviruGlobal.directories, nullptr);
@@ -130,9 +131,9 @@ TEST_F(Catalogue, FileNamesTable) {
 }
 
 TEST_F(Catalogue, RecordsOfTheActions) {
-  open({fileAction("C++ Compiler", "C", "OBJ"), fileAction("NoTarget", "C", ""),
-        fileAction("linker", "OBJ;C", "EXE"), fileAction("Linker", "OBJ", "EXE"),
-        fileAction("Build Static Library", "OBJ", "LIB")});
+  open({actionsFileAction("C++ Compiler", "C", "OBJ"), actionsFileAction("NoTarget", "C", ""),
+        actionsFileAction("linker", "OBJ;C", "EXE"), actionsFileAction("Linker", "OBJ", "EXE"),
+        actionsFileAction("Build Static Library", "OBJ", "LIB")});
   ASSERT_EQ(XActions_Load(&head), 0);
   ASSERT_EQ(names(),
             (std::vector<std::string>{"C++ Compiler", "linker", "Linker", "Build Static Library"}));

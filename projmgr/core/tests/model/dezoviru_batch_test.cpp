@@ -31,7 +31,8 @@
 
 namespace {
 
-Section fileAction(const std::string &name, const std::string &input, const std::string &output) {
+Section batchFileAction(const std::string &name, const std::string &input,
+                        const std::string &output) {
   return {"FileTools::" + name,
           {{"title", name + " title"}, {"program", "p.exe"}, {"input", input}, {"output", output}}};
 }
@@ -83,8 +84,8 @@ struct BatchProject : ::testing::Test {
 
   BatchProject() {
     getcwd(previous, sizeof previous);
-    solution({fileAction("Compile", "C", "OBJ"), fileAction("Link", "OBJ", "EXE"),
-              fileAction("Lint", "TXT;C", "LOG")});
+    solution({batchFileAction("Compile", "C", "OBJ"), batchFileAction("Link", "OBJ", "EXE"),
+              batchFileAction("Lint", "TXT;C", "LOG")});
     writeBytes(fixture.dir + "/Mixed/Pay.PXO", "");
     src = fixture.dir + "/Mixed/Src";
     for (const char *name : {"a.c", "b.c", "notes.txt"})
@@ -226,7 +227,7 @@ TEST_F(BatchProject, OpeningLoadsTheActionsAndTheFiles) {
 }
 
 TEST_F(BatchProject, ASolutionWithoutUsableActionsIs17395) {
-  solution({fileAction("Half", "C", "")});
+  solution({batchFileAction("Half", "C", "")});
   Batch batch(fixture.project, IPHMMakeOptionsMgr::null());
   std::string name = fixture.project;
   EXPECT_EQ(batch.openProject(name.data()), 17395);
@@ -319,7 +320,7 @@ TEST_F(Opened, CopiedActionsOwnTheirTypeLists) {
 }
 
 TEST_F(Opened, CompilerTypesDependOnALinker) {
-  solution({fileAction("C++ Compiler", "C", "OBJ"), fileAction("Linker", "OBJ", "EXE")},
+  solution({batchFileAction("C++ Compiler", "C", "OBJ"), batchFileAction("Linker", "OBJ", "EXE")},
            {{"Types::LinkerInBase", {{"mask", "*.lib"}}}});
   open();
   batch->name({"C++ Compiler"});
@@ -338,8 +339,9 @@ TEST_F(Opened, CompilerTypesDependOnALinker) {
 TEST_F(Opened, TheMaskBufferGrowsByDoubling) {
   const std::string longType(600, 'Q'), longerType(1100, 'R');
   solution(
-      {fileAction("One", "C;" + longType, "OBJ"), fileAction("Two", "TXT;" + longType, "LOG"),
-       fileAction("Three", "TXT;" + longerType, "LOG")},
+      {batchFileAction("One", "C;" + longType, "OBJ"),
+       batchFileAction("Two", "TXT;" + longType, "LOG"),
+       batchFileAction("Three", "TXT;" + longerType, "LOG")},
       {{"Types::" + longType, {{"mask", "*.q"}}}, {"Types::" + longerType, {{"mask", "*.r"}}}});
   open();
   batch->name({"One", "Two"});

@@ -17,7 +17,7 @@ namespace {
 
 using orlop_test::RecordingFrontEnd;
 
-std::string windowsDir() {
+std::string globalWindowsDir() {
   char buffer[1024];
   const UINT length = GetWindowsDirectoryA(buffer, sizeof buffer);
   return std::string(buffer, length);
@@ -40,7 +40,7 @@ std::string entries() {
                               "    b=bytes.fromhex(v[2:])\n"
                               "    v=\"%d:%s\"%(len(b),struct.unpack(\"<7I\",b))\n"
                               "  print(s+\"|\"+v)' '" +
-                              windowsDir() + "'";
+                              globalWindowsDir() + "'";
   return commandOutput(command);
 }
 

@@ -59,8 +59,8 @@ std::string testFolder() {
 }
 
 // A solution file in the test's folder: the actions above and EXTRA.
-std::unique_ptr<IPHSolutionConfig> solutionWith(const std::vector<Section> &extra,
-                                                const std::string &name = "menus.slx") {
+std::unique_ptr<IPHSolutionConfig> menuSolutionWith(const std::vector<Section> &extra,
+                                                    const std::string &name = "menus.slx") {
   BuildKenningAnswer::install(0);
   std::vector<Section> sections = kActions;
   sections.insert(sections.end(), extra.begin(), extra.end());
@@ -90,9 +90,9 @@ struct WindowMenu {
 };
 
 TEST(ProjectMenu, UnknownActionsKeepTheirIdentifiers) {
-  auto solution = solutionWith({{"ProjectMenu::Item1", {{"tool", "Build"}}},
-                                {"ProjectMenu::Item2", {{"tool", "Nowhere"}}},
-                                {"ProjectMenu::Item3", {{"tool", "Link"}}}});
+  auto solution = menuSolutionWith({{"ProjectMenu::Item1", {{"tool", "Build"}}},
+                                    {"ProjectMenu::Item2", {{"tool", "Nowhere"}}},
+                                    {"ProjectMenu::Item3", {{"tool", "Link"}}}});
   TraceCapture capture(2);
   IPHProjectMenuCfg menu(*solution);
   EXPECT_EQ(menu.first(), 20400u);
@@ -125,7 +125,7 @@ TEST(ProjectMenu, UnknownActionsKeepTheirIdentifiers) {
 }
 
 TEST(ProjectMenu, AnEmptyListGivesOnlyTheCloseItems) {
-  auto solution = solutionWith({});
+  auto solution = menuSolutionWith({});
   IPHProjectMenuCfg menu(*solution);
   EXPECT_EQ(menu.first(), 0u);
   EXPECT_EQ(menu.last(), 0u);
@@ -135,10 +135,10 @@ TEST(ProjectMenu, AnEmptyListGivesOnlyTheCloseItems) {
 }
 
 TEST(ProjectMenu, DelToolRemovesTheFirstEntryOnlyAndKeepsTheRange) {
-  auto solution = solutionWith({{"ProjectMenu::Item1", {{"tool", "Link"}}},
-                                {"ProjectMenu::Item2", {{"tool", "Build"}}},
-                                {"ProjectMenu::Item3", {{"tool", "Link"}}},
-                                {"CorvaneMenu::Item1", {{"tool", "Compile"}}}});
+  auto solution = menuSolutionWith({{"ProjectMenu::Item1", {{"tool", "Link"}}},
+                                    {"ProjectMenu::Item2", {{"tool", "Build"}}},
+                                    {"ProjectMenu::Item3", {{"tool", "Link"}}},
+                                    {"CorvaneMenu::Item1", {{"tool", "Compile"}}}});
   IPHProjectMenuCfg menu(*solution);
   IPHProjectMenuCfg copy(menu);
   menu.delTool("Link");
@@ -163,10 +163,11 @@ TEST(ProjectMenu, DelToolRemovesTheFirstEntryOnlyAndKeepsTheRange) {
 }
 
 TEST(OptionsMenu, TheScopeProjectIsExactAndUnknownActionsKeepTheirIdentifiers) {
-  auto solution = solutionWith({{"OptionMenu::Item1", {{"tool", "Link"}, {"scope", "project"}}},
-                                {"OptionMenu::Item2", {{"tool", "Project"}, {"scope", "Project"}}},
-                                {"OptionMenu::Item3", {{"tool", "Build"}, {"scope", "file"}}},
-                                {"OptionMenu::Item4", {{"tool", "Compile"}, {"scope", "file"}}}});
+  auto solution =
+      menuSolutionWith({{"OptionMenu::Item1", {{"tool", "Link"}, {"scope", "project"}}},
+                        {"OptionMenu::Item2", {{"tool", "Project"}, {"scope", "Project"}}},
+                        {"OptionMenu::Item3", {{"tool", "Build"}, {"scope", "file"}}},
+                        {"OptionMenu::Item4", {{"tool", "Compile"}, {"scope", "file"}}}});
   TraceCapture capture(2);
   IPHOptionMenuCfg menu(*solution);
   EXPECT_EQ(menu.first(), 20300u);
@@ -194,12 +195,12 @@ TEST(OptionsMenu, TheScopeProjectIsExactAndUnknownActionsKeepTheirIdentifiers) {
 }
 
 TEST(CorvaneMenu, WriteConfigSkipsListedProjectActionsTextually) {
-  auto solution = solutionWith({{"ProjectMenu::Item1", {{"tool", "Make"}}},
-                                {"ProjectMenu::Item2", {{"tool", "Link"}}},
-                                {"ProjectMenu::Item3", {{"tool", "Lint"}}},
-                                {"CorvaneMenu::Item1", {{"tool", "Lint"}}},
-                                {"CorvaneMenu::Item2", {{"tool", "Compile"}}},
-                                {"CorvaneMenu::Item3", {{"tool", "Unknown"}}}});
+  auto solution = menuSolutionWith({{"ProjectMenu::Item1", {{"tool", "Make"}}},
+                                    {"ProjectMenu::Item2", {{"tool", "Link"}}},
+                                    {"ProjectMenu::Item3", {{"tool", "Lint"}}},
+                                    {"CorvaneMenu::Item1", {{"tool", "Lint"}}},
+                                    {"CorvaneMenu::Item2", {{"tool", "Compile"}}},
+                                    {"CorvaneMenu::Item3", {{"tool", "Unknown"}}}});
   TraceCapture capture(2);
   IPHCorvaneMenuCfg corvane(solution.get());
   EXPECT_TRUE(contains(capture.lines(), "Corvane Menu: unknown tool: Unknown"));
@@ -218,7 +219,7 @@ TEST(CorvaneMenu, WriteConfigSkipsListedProjectActionsTextually) {
 }
 
 TEST(CorvaneMenu, WrittenNamesReadBackUnchanged) {
-  auto solution = solutionWith(
+  auto solution = menuSolutionWith(
       {{"FileTools::Back\\slash", {{"title", "B"}, {"program", "b"}, {"input", "Any"}}},
        {"CorvaneMenu::Item1", {{"tool", "Back\\slash"}}}});
   IPHCorvaneMenuCfg corvane(solution.get());
@@ -235,7 +236,7 @@ TEST(CorvaneMenu, WrittenNamesReadBackUnchanged) {
 }
 
 TEST(FileMenu, FixedItemsSeparatorAndCommonActionsFrom22004) {
-  auto solution = solutionWith({});
+  auto solution = menuSolutionWith({});
   const std::string dir = testFolder();
   writeBytes(dir + "/a.cbl", "x");
   writeBytes(dir + "/b.cbl", "y");
@@ -267,7 +268,7 @@ TEST(FileMenu, FixedItemsSeparatorAndCommonActionsFrom22004) {
 }
 
 TEST(FileMenu, NoCommonActionNoSeparator) {
-  auto solution = solutionWith({});
+  auto solution = menuSolutionWith({});
   const std::string dir = testFolder();
   writeBytes(dir + "/notes.txt", "y");
   IFrameWindow frame(1, nullptr, nullptr, IRectangle(IPoint(0, 0), IPoint(400, 300)));
@@ -278,7 +279,7 @@ TEST(FileMenu, NoCommonActionNoSeparator) {
   config.configureMenu(menu);
   EXPECT_EQ(menu.itemIds().size(), 7u);
 
-  auto bare = solutionWith({}, "bare.slx");
+  auto bare = menuSolutionWith({}, "bare.slx");
   bare->toolSet()->delFileTool("Edit");
   bare->toolSet()->delFileTool("Project");
   IPHProjPopUpCfg none(&frame, false, nullptr);
@@ -290,7 +291,7 @@ TEST(FileMenu, NoCommonActionNoSeparator) {
 }
 
 TEST(FileMenu, APopUpOverNoFileRangesOverTheProjectMenu) {
-  auto solution = solutionWith({{"ProjectMenu::Item1", {{"tool", "Build"}}}});
+  auto solution = menuSolutionWith({{"ProjectMenu::Item1", {{"tool", "Build"}}}});
   IPHProjectMenuCfg projectMenu(*solution);
   IFrameWindow frame(1, nullptr, nullptr, IRectangle(IPoint(0, 0), IPoint(400, 300)));
   IPHProjPopUpCfg config(&frame, true, &projectMenu);
@@ -301,19 +302,19 @@ TEST(FileMenu, APopUpOverNoFileRangesOverTheProjectMenu) {
 }
 
 // Leaves each menu shown without a choice and keeps its item lines.
-int CALLBACK keepMenu(const ORX_MODAL_INFO *info, void *context) {
+int CALLBACK keepConfigMenu(const ORX_MODAL_INFO *info, void *context) {
   static_cast<std::vector<std::string> *>(context)->push_back(info->text);
   return 0;
 }
 
 TEST(FileMenu, ShowMenuPopsUpTheProjectActionsOrTheFileItems) {
-  auto solution = solutionWith({{"ProjectMenu::Item1", {{"tool", "Link"}}}});
+  auto solution = menuSolutionWith({{"ProjectMenu::Item1", {{"tool", "Link"}}}});
   const std::string dir = testFolder();
   writeBytes(dir + "/a.cbl", "x");
   IPHProjectMenuCfg projectMenu(*solution);
   IFrameWindow frame(1, nullptr, nullptr, IRectangle(IPoint(0, 0), IPoint(400, 300)));
   std::vector<std::string> shown;
-  OrxSetModalScript(keepMenu, &shown);
+  OrxSetModalScript(keepConfigMenu, &shown);
   IPHProjPopUpCfg overNothing(&frame, true, &projectMenu);
   EXPECT_TRUE(overNothing.showMenu(IPoint(5, 5)));
   IPHProjPopUpCfg overFile(&frame, false, nullptr);
@@ -351,13 +352,13 @@ TEST(MenuHelp, HelpCommandsPutTheTopicInAndKeepFourWords) {
 
 TEST(MenuHelp, ShowHelpStartsTheHelpProgramWithTheTopic) {
   const std::string program = testFolder() + "/bin/helpview";
-  auto solution = solutionWith({{"ProjectTools::Help",
-                                 {{"title", "Help"},
-                                  {"program", "x"},
-                                  {"helpCmd", program + " -t %TOPIC% book"},
-                                  {"topic", "build"}}},
-                                {"ProjectMenu::Item1", {{"tool", "Help"}}},
-                                {"ProjectMenu::Item2", {{"tool", "Link"}}}});
+  auto solution = menuSolutionWith({{"ProjectTools::Help",
+                                     {{"title", "Help"},
+                                      {"program", "x"},
+                                      {"helpCmd", program + " -t %TOPIC% book"},
+                                      {"topic", "build"}}},
+                                    {"ProjectMenu::Item1", {{"tool", "Help"}}},
+                                    {"ProjectMenu::Item2", {{"tool", "Link"}}}});
   const ArgDump help(std::filesystem::path(program).parent_path(), "helpview");
   IPHProjectMenuCfg menu(*solution);
   TraceCapture capture(2);
@@ -481,7 +482,7 @@ TEST(MenuActions, ProjectMenuButtonsAndFileMenuRunTheirActions) {
 }
 
 TEST(ToolBar, NoEntriesNoButtons) {
-  auto solution = solutionWith({});
+  auto solution = menuSolutionWith({});
   IPHToolBarCfg config(*solution);
   EXPECT_TRUE(config.tools().empty());
   EXPECT_EQ(config.first(), 0u);

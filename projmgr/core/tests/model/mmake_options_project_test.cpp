@@ -24,7 +24,7 @@ std::string switchesOf(const IPHMMakeOptions &o) {
   return text;
 }
 
-std::string textOf(const char *text) { return text == nullptr ? "(null)" : text; }
+std::string optionsTextOf(const char *text) { return text == nullptr ? "(null)" : text; }
 
 std::vector<std::string> namesOf(const IPHMMakeOptions &o) {
   return std::vector<std::string>(o.actionNames, o.actionNames + o.actionCount);
@@ -43,8 +43,8 @@ TEST_F(MMakeOptionsProject, NothingStoredGivesTheBuildDefaults) {
   IPHMMakeOptionsMgr manager(fixture.project.c_str());
   const IPHMMakeOptions &o = manager.current();
   EXPECT_EQ(switchesOf(o), "10010");
-  EXPECT_EQ(textOf(o.depFileExt), ".DEP");
-  EXPECT_EQ(textOf(o.genScript), "IPHMMGEN.CMD");
+  EXPECT_EQ(optionsTextOf(o.depFileExt), ".DEP");
+  EXPECT_EQ(optionsTextOf(o.genScript), "IPHMMGEN.CMD");
   EXPECT_EQ(o.actionCount, 0);
   IString stored;
   manager.save(stored);
@@ -78,8 +78,8 @@ TEST_F(MMakeOptionsProject, StoredBuildOptionsTable) {
     IPHMMakeOptionsMgr manager(fixture.project.c_str());
     const IPHMMakeOptions &o = manager.current();
     EXPECT_EQ(switchesOf(o), row.switches) << row.stored;
-    EXPECT_EQ(textOf(o.depFileExt), row.depFileExt) << row.stored;
-    EXPECT_EQ(textOf(o.genScript), row.genScript) << row.stored;
+    EXPECT_EQ(optionsTextOf(o.depFileExt), row.depFileExt) << row.stored;
+    EXPECT_EQ(optionsTextOf(o.genScript), row.genScript) << row.stored;
     EXPECT_EQ(namesOf(o), row.names) << row.stored;
   }
 }
@@ -90,7 +90,7 @@ TEST_F(MMakeOptionsProject, GetRereadsAndSharesTheManagersTexts) {
   store("/genForce /genDepFile \".X\" /action \"Compile\"");
   const IPHMMakeOptions got = manager.get();
   EXPECT_EQ(switchesOf(got), "11110");
-  EXPECT_EQ(textOf(got.depFileExt), ".X");
+  EXPECT_EQ(optionsTextOf(got.depFileExt), ".X");
   EXPECT_EQ(namesOf(got), std::vector<std::string>{"Compile"});
   EXPECT_EQ(got.depFileExt, manager.current().depFileExt);
   EXPECT_EQ(got.actionNames, manager.current().actionNames);
@@ -104,7 +104,7 @@ TEST_F(MMakeOptionsProject, ProjectWithAGivenRecordKeepsTheRecord) {
   given.genScript = script;
   IPHMMakeOptionsMgr manager(fixture.project.c_str(), given);
   EXPECT_EQ(switchesOf(manager.current()), "22122");
-  EXPECT_EQ(textOf(manager.current().genScript), "given.cmd");
+  EXPECT_EQ(optionsTextOf(manager.current().genScript), "given.cmd");
   EXPECT_NE(manager.current().genScript, script);
   IString stored;
   manager.save(stored);
@@ -114,7 +114,7 @@ TEST_F(MMakeOptionsProject, ProjectWithAGivenRecordKeepsTheRecord) {
   // get() replaces the record by the project's options.
   manager.get();
   EXPECT_EQ(switchesOf(manager.current()), "11010");
-  EXPECT_EQ(textOf(manager.current().genScript), "stored.cmd");
+  EXPECT_EQ(optionsTextOf(manager.current().genScript), "stored.cmd");
 }
 
 TEST_F(MMakeOptionsProject, WithoutProjectGetGivesTheDefaults) {
@@ -125,7 +125,7 @@ TEST_F(MMakeOptionsProject, WithoutProjectGetGivesTheDefaults) {
   EXPECT_EQ(switchesOf(manager.current()), "21222");
   const IPHMMakeOptions got = manager.get();
   EXPECT_EQ(switchesOf(got), "10010");
-  EXPECT_EQ(textOf(got.genScript), "IPHMMGEN.CMD");
+  EXPECT_EQ(optionsTextOf(got.genScript), "IPHMMGEN.CMD");
   EXPECT_NE(got.genScript, manager.defaults().genScript);
   IString stored = "left";
   manager.save(stored);

@@ -11,12 +11,12 @@
 
 namespace {
 
-IRectangle area(long left, long top, long right, long bottom) {
+IRectangle notebookArea(long left, long top, long right, long bottom) {
   return IRectangle(IPoint(left, top), IPoint(right, bottom));
 }
 
 struct NotebookWindow : ::testing::Test {
-  IFrameWindow frame{4070, nullptr, nullptr, area(0, 0, 500, 400),
+  IFrameWindow frame{4070, nullptr, nullptr, notebookArea(0, 0, 500, 400),
                      IFrameWindow::noStyle | IFrameWindow::visible};
 };
 
@@ -31,7 +31,7 @@ TEST_F(NotebookWindow, PageTextsGoInWithCarriageReturnsAndBackWithLineFeeds) {
       {"a\r\nb", "a\r\nb", "a\nb"}, // a pair stays one pair
       {"x\ry", "x\ry", "x\ry"},
   };
-  IPHNotebookWindow notebook(4073, &frame, &frame, area(0, 0, 500, 400));
+  IPHNotebookWindow notebook(4073, &frame, &frame, notebookArea(0, 0, 500, 400));
   for (const Row &row : rows) {
     auto page = std::make_unique<IPHNotebookPage>(&notebook, 4079, row.given);
     EXPECT_EQ(page->id(), IPHNotebookPage::pageId);
@@ -46,7 +46,8 @@ TEST_F(NotebookWindow, PageTextsGoInWithCarriageReturnsAndBackWithLineFeeds) {
 }
 
 TEST_F(NotebookWindow, RemovingAPageDeletesItsWindow) {
-  auto notebook = std::make_unique<IPHNotebookWindow>(4073, &frame, &frame, area(0, 0, 500, 400));
+  auto notebook =
+      std::make_unique<IPHNotebookWindow>(4073, &frame, &frame, notebookArea(0, 0, 500, 400));
   EXPECT_TRUE(notebook->isVisible());
   const unsigned long makefile =
       notebook->addLastPage(INotebook::PageSettings("makefile"),

@@ -21,7 +21,7 @@
 
 namespace {
 
-std::vector<Section> with(std::vector<Section> sections, const Section &extra) {
+std::vector<Section> withSection(std::vector<Section> sections, const Section &extra) {
   sections.push_back(extra);
   return sections;
 }
@@ -215,8 +215,8 @@ TEST_F(HeldFiles, WalkersOfEquallyNamedProjectsExcludeEachOther) {
 
 TEST_F(HeldFiles, TheMainProgramKeepsTheEnvironmentInMemory) {
   ProjectFixture fixture;
-  writeBytes(fixture.project,
-             sectionKeyText(with(fixture.common(), Section{"Environment", {{"var1", "A=1"}}})));
+  writeBytes(fixture.project, sectionKeyText(withSection(
+                                  fixture.common(), Section{"Environment", {{"var1", "A=1"}}})));
   const std::string bin = fixture.dir + "/bin";
   std::filesystem::create_directories(bin);
   std::filesystem::copy_file(std::getenv("ORX_MODEL_CHILD"), bin + "/ORXWPLH1.EXE");

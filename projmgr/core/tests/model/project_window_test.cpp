@@ -73,7 +73,7 @@ HMENU submenuOf(HMENU menu, unsigned long id) {
 }
 
 // Leaves each menu shown without a choice and keeps its item lines.
-int CALLBACK keepMenu(const ORX_MODAL_INFO *info, void *context) {
+int CALLBACK keepWindowMenu(const ORX_MODAL_INFO *info, void *context) {
   static_cast<std::vector<std::string> *>(context)->push_back(info->text);
   return 0;
 }
@@ -266,7 +266,7 @@ TEST_F(ProjectWindows, SystemCloseEndsTheWindowOnTheNextTurn) {
 TEST_F(ProjectWindows, PopUpOnAFolderBeepsAndShowsNoMenu) {
   IPHProjectWindow &window = open({{"view", "tree"}}, {"Src/a.cbl"});
   std::vector<std::string> shown;
-  OrxSetModalScript(keepMenu, &shown);
+  OrxSetModalScript(keepWindowMenu, &shown);
   const DWORD beeps = OrxBeepCount();
   IContainerObject *folder = window.container().childObjects()[0];
   EXPECT_FALSE(window.handlePopUpEvent(folder, IPoint(5, 5)));
@@ -296,7 +296,7 @@ TEST_F(ProjectWindows, PopUpOnAFolderBeepsAndShowsNoMenu) {
 TEST_F(ProjectWindows, PopUpOnAnUnselectedFileTakesThatFileOnly) {
   IPHProjectWindow &window = open({{"view", "details"}}, {"Src/a.cbl", "Src/b.cbl"});
   std::vector<std::string> shown;
-  OrxSetModalScript(keepMenu, &shown);
+  OrxSetModalScript(keepWindowMenu, &shown);
   const auto records = window.container().childObjects();
   window.container().setSelected(records[0]).setSelected(records[1]);
   EXPECT_TRUE(window.handlePopUpEvent(records[1], IPoint(5, 5)));

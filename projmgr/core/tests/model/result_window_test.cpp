@@ -20,7 +20,7 @@
 
 namespace {
 
-std::string text(IPH_ULONG number) {
+std::string resultText(IPH_ULONG number) {
   return IDynamicLinkLibrary(resourceFileName()).loadString(number).str();
 }
 
@@ -75,7 +75,7 @@ TEST_F(Results, ListsTargetsWithALineAndShowsTheChosenLine) {
   EXPECT_EQ(window.notebook().totalPages(), 1u);
   EXPECT_EQ(window.makefilePage()->numberOfLines(), 5u);
   EXPECT_EQ(window.makefilePage()->line(2), "\tgcc -o prog a.o");
-  EXPECT_EQ(window.title(), text(4070) + " - p.pxp");
+  EXPECT_EQ(window.title(), resultText(4070) + " - p.pxp");
   window.targetList().select(1);
   EXPECT_EQ(window.makefilePage()->cursorLinePosition(), 3u);
   EXPECT_EQ(window.makefilePage()->top(), 3u);
@@ -108,7 +108,7 @@ TEST_F(Results, AnEditIsKeptWithLineFeedsOnlyAfterYes) {
     pump();
   }
   EXPECT_EQ(output.makefileText.str(), "yall: prog\nprog: a.o\n\tgcc -o prog a.o\na.o: a.c\n");
-  EXPECT_EQ(messageBoxTexts(), (std::vector<std::string>{text(11035), text(11035)}));
+  EXPECT_EQ(messageBoxTexts(), (std::vector<std::string>{resultText(11035), resultText(11035)}));
 }
 
 TEST_F(Results, DiscardAsksUnlessConfirmationsAreOff) {
@@ -127,7 +127,7 @@ TEST_F(Results, DiscardAsksUnlessConfirmationsAreOff) {
     window.button(IPHResultWindow::discardId).click();
     pump();
   }
-  EXPECT_EQ(messageBoxTexts(), std::vector<std::string>{text(11036)});
+  EXPECT_EQ(messageBoxTexts(), std::vector<std::string>{resultText(11036)});
   EXPECT_EQ(output.makefileText.str().rfind("all: ", 0), 0u);
 }
 

@@ -4,14 +4,14 @@
 
 namespace {
 
-std::vector<std::string> spellings(const pptest::Run &r) {
+std::vector<std::string> inputSpellings(const pptest::Run &r) {
   std::vector<std::string> v;
   for (const auto &t : r.toks)
     v.push_back(t.text);
   return v;
 }
 
-std::string everyConstruct() {
+std::string everyInputConstruct() {
   std::string s;
   for (int i = 0; i < 300; ++i) {
     s += "?\?=define M" + std::to_string(i) + "(a) a ## _x ?\?/\n + 1\r\n";
@@ -23,12 +23,12 @@ std::string everyConstruct() {
 }
 
 TEST(PpInputTest, LeadingBlanksDoNotChangeTheTokens) {
-  std::string text = everyConstruct();
+  std::string text = everyInputConstruct();
   pptest::Run base = pptest::runText(text);
   ASSERT_GT(base.toks.size(), 1000u);
   for (int blanks = 1; blanks < 64; blanks += 7) {
     pptest::Run r = pptest::runText(std::string(static_cast<size_t>(blanks), ' ') + text);
-    EXPECT_EQ(spellings(r), spellings(base)) << blanks;
+    EXPECT_EQ(inputSpellings(r), inputSpellings(base)) << blanks;
     EXPECT_EQ(r.numbers(), base.numbers());
   }
 }

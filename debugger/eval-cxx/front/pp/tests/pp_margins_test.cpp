@@ -10,7 +10,7 @@ namespace {
 
 using namespace orx::pp;
 
-std::string filePath(const std::string &name) { return pptest::tempDir() + "/" + name; }
+std::string marginsFilePath(const std::string &name) { return pptest::tempDir() + "/" + name; }
 
 // A message's number and position (the message table passes no insert for these).
 struct Note {
@@ -101,7 +101,7 @@ TEST(PpMargins, SequenceNumbersAreNotRead) {
   text += padded("", 80, "00000050") + "\n";
   text += padded("+", 72, "");
   text += "\x1a";
-  std::string path = filePath("seq.c");
+  std::string path = marginsFilePath("seq.c");
   pptest::writeFile(path, text);
   pptest::Run r = pptest::runFile(path, sequenceColumns());
   EXPECT_EQ(r.spelled(), "int xy = 1 ; char * s = \"str\" ; +");
@@ -130,8 +130,8 @@ TEST(PpMargins, CuttingGoesAcrossChunks) {
     // The continued define keeps its backslash as the last kept character.
     numbered += padded(line, 80, seq) + (i % 5 == 0 ? "\r\n" : "\n");
   }
-  std::string a = filePath("plain.c");
-  std::string b = filePath("numbered.c");
+  std::string a = marginsFilePath("plain.c");
+  std::string b = marginsFilePath("numbered.c");
   pptest::writeFile(a, plain);
   pptest::writeFile(b, numbered);
   PpOptions o = sequenceColumns();
@@ -160,7 +160,7 @@ TEST(PpMargins, LeftMarginOnAFile) {
   o.margins.marginsOn = true;
   o.margins.leftMargin = 2;
   o.margins.rightMargin = 72;
-  std::string path = filePath("left.c");
+  std::string path = marginsFilePath("left.c");
   pptest::writeFile(path, "Cint a;\n #define X 2\n*X\n");
   pptest::Run r = pptest::runFile(path, o);
   EXPECT_EQ(r.spelled(), "int a ; 2");
@@ -182,7 +182,7 @@ void runTrigraphCases(const std::vector<TrigraphCase> &cases, bool asFile) {
     o.trigraphProtection = c.protect;
     pptest::Run r;
     if (asFile) {
-      std::string path = filePath("tri.c");
+      std::string path = marginsFilePath("tri.c");
       pptest::writeFile(path, c.source);
       r = pptest::runFile(path, o);
     } else {
@@ -225,7 +225,7 @@ TEST(PpTrigraphs, PositionsPastAChunkBoundary) {
   // The first 4096-byte boundary falls inside the string, before the trigraph.
   std::string head = "a\n" + std::string(4085, ' ') + "\n";
   std::string text = head + "  x = \"1?\?=2\";\n  '?\?!'\n";
-  std::string path = filePath("tri-chunk.c");
+  std::string path = marginsFilePath("tri-chunk.c");
   pptest::writeFile(path, text);
   pptest::Run r = pptest::runFile(path);
   EXPECT_EQ(r.spelled(), "a x = \"1#2\" ; '|'");
