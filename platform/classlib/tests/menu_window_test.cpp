@@ -23,7 +23,7 @@ namespace {
 
 std::string menu_fixture() { return std::string(std::getenv("ORX_BIN_DIR")) + "/ClassLibRes"; }
 
-struct MenuCommands : ICommandHandler {
+struct MenuWindowCommands : ICommandHandler {
   bool command(ICommandEvent &event) override {
     ids.push_back(event.commandId());
     return true;
@@ -131,7 +131,7 @@ protected:
   IFrameWindow frame{1, nullptr, nullptr, IRectangle(IPoint(20, 10), IPoint(320, 210)),
                      IFrameWindow::defaultStyle | IFrameWindow::visible};
   IMenuBar bar{1000, &frame, &resources};
-  MenuCommands commands;
+  MenuWindowCommands commands;
   // "&File": Open, Save (disabled), a separator, Exit.
   const std::vector<bool> fileRows{false, false, true, false};
 };
