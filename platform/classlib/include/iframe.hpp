@@ -70,7 +70,7 @@ public:
 
   // The client window fills the client area less the extensions.
   IFrameWindow &setClient(IWindow *client);
-  IWindow *client() const { return client_; }
+  IWindow *client() const { return live(client_, clientHandle_) ? client_ : nullptr; }
   // EXTENSION (a child of the frame) takes a strip THICKNESS wide from the
   // client area at LOCATION; a second call for it replaces its strip.
   IFrameWindow &addExtension(IWindow *extension, Location location, long thickness);
@@ -136,9 +136,12 @@ private:
   friend class ISystemMenu;
   struct Extension {
     IWindow *window;
+    HWND__ *handle;
     Location location;
     long thickness;
   };
+  // WINDOW, once made with HANDLE, has not been destroyed since.
+  static bool live(const IWindow *window, HWND__ *handle);
   // What the frame shows of its decorations.
   classlib::frame::Look look() const;
   void create(unsigned long id, IWindow *parent, IWindow *owner, const IRectangle &rectangle,
@@ -158,6 +161,7 @@ private:
   IPointerHandle pointer_;
   IPointerHandle icon_;
   IWindow *client_ = nullptr;
+  HWND__ *clientHandle_ = nullptr;
   std::vector<Extension> extensions_;
   bool modal_ = false;
   std::set<unsigned long> disabledSystemItems_;

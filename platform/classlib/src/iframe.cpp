@@ -162,6 +162,7 @@ IWindow &IFrameWindow::moveSizeTo(const IRectangle &rectangle) {
 
 IFrameWindow &IFrameWindow::setClient(IWindow *client) {
   client_ = client;
+  clientHandle_ = client ? client->handle() : nullptr;
   layout();
   return *this;
 }
@@ -169,7 +170,8 @@ IFrameWindow &IFrameWindow::setClient(IWindow *client) {
 IFrameWindow &IFrameWindow::addExtension(IWindow *extension, Location location, long thickness) {
   IASSERTPARM(extension != nullptr);
   removeExtension(extension);
-  extensions_.push_back(Extension{extension, location, std::max(0L, thickness)});
+  extensions_.push_back(
+      Extension{extension, extension->handle(), location, std::max(0L, thickness)});
   layout();
   return *this;
 }
@@ -234,6 +236,8 @@ IRectangle IFrameWindow::arrange(bool place) const {
   long right = std::max(left, area.maxPoint().x()), bottom = std::max(top, area.maxPoint().y());
   // Each extension takes its strip from what the earlier ones left.
   for (const Extension &e : extensions_) {
+    if (!live(e.window, e.handle))
+      continue;
     IRectangle strip;
     switch (e.location) {
     case aboveClient: {
@@ -267,9 +271,15 @@ IRectangle IFrameWindow::arrange(bool place) const {
   return IRectangle(IPoint(left, top), IPoint(right, bottom));
 }
 
+// A client or extension destroyed before the frame (a member destroyed
+// before the menu bar that lays the frame out again) is left alone.
+bool IFrameWindow::live(const IWindow *window, HWND__ *handle) {
+  return window && IWindow::windowWithHandle(handle) == window;
+}
+
 void IFrameWindow::layout() {
   const IRectangle area = arrange(true);
-  if (client_)
+  if (live(client_, clientHandle_))
     client_->moveSizeTo(area);
 }
 
