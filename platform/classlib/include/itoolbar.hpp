@@ -74,6 +74,8 @@ public:
 
 private:
   void paint(HDC__ *dc);
+  // The bitmap at X, Y, every other pixel in the face colour when not ENABLED.
+  void drawBitmap(HDC__ *dc, long x, long y, bool enabled) const;
   IToolBar *toolBar_;
   unsigned long commandId_;
   unsigned long bitmapId_;

@@ -185,29 +185,47 @@ void IToolBarButton::paint(HDC dc) {
   fill(dc, IRectangle(IPoint(w - 1, 0), IPoint(w, h)), dark);
   BITMAP picture{};
   const bool drawn = bitmap_ && GetObjectA(bitmap_, sizeof picture, &picture);
-  const uint32_t ink =
-      IsWindowEnabled(handle_) ? system_colour(COLOR_BTNTEXT) : system_colour(COLOR_GRAYTEXT);
+  const bool enabled = IsWindowEnabled(handle_) != FALSE;
+  const uint32_t ink = system_colour(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
   const std::string label = text();
+  // A pressed button's contents move down and right by one.
+  const long shift = pressed_ ? 1 : 0;
   switch (view_) {
   case textView:
-    draw_text(dc, all, label, font_, ink, DT_CENTER | DT_VCENTER);
+    draw_text(dc, IRectangle(IPoint(shift, shift), IPoint(w + shift, h + shift)), label, font_, ink,
+              DT_CENTER | DT_VCENTER);
     break;
   case bitmapAndTextView: {
     const long bitmapHeight = drawn ? picture.bmHeight : noBitmap;
     if (drawn)
-      OrxDrawBitmap(dc, static_cast<int>((w - picture.bmWidth) / 2), static_cast<int>(textMargin),
-                    bitmap_);
-    const long top = textMargin + bitmapHeight + gap;
-    draw_text(dc, IRectangle(IPoint(0, top), IPoint(w, h - gap)), label, font_, ink,
-              DT_CENTER | DT_VCENTER);
+      drawBitmap(dc, (w - picture.bmWidth) / 2 + shift, textMargin + shift, enabled);
+    const long top = textMargin + bitmapHeight + gap + shift;
+    draw_text(dc, IRectangle(IPoint(shift, top), IPoint(w + shift, h - gap + shift)), label, font_,
+              ink, DT_CENTER | DT_VCENTER);
     break;
   }
   default:
     if (drawn)
-      OrxDrawBitmap(dc, static_cast<int>((w - picture.bmWidth) / 2),
-                    static_cast<int>((h - picture.bmHeight) / 2), bitmap_);
+      drawBitmap(dc, (w - picture.bmWidth) / 2 + shift, (h - picture.bmHeight) / 2 + shift,
+                 enabled);
     break;
   }
+}
+
+void IToolBarButton::drawBitmap(HDC dc, long x, long y, bool enabled) const {
+  using namespace classlib::paint;
+  OrxDrawBitmap(dc, static_cast<int>(x), static_cast<int>(y), bitmap_);
+  if (enabled)
+    return;
+  // Every other pixel of the picture in the face colour: drawn grey.
+  BITMAP picture{};
+  GetObjectA(bitmap_, sizeof picture, &picture);
+  const long w = size_.width(), h = size_.height();
+  const uint32_t face = system_colour(COLOR_BTNFACE);
+  for (long py = std::max(1L, y); py < std::min(h - 1, y + picture.bmHeight); ++py)
+    for (long px = std::max(1L, x) + ((py + x) & 1); px < std::min(w - 1, x + picture.bmWidth);
+         px += 2)
+      fill(dc, IRectangle(IPoint(px, py), IPoint(px + 1, py + 1)), face);
 }
 
 std::string IToolBarButton::text() const { return classlib::window_text(handle_); }
