@@ -1,5 +1,6 @@
 #!/bin/sh
-# A person's menu clicks on dbgui, on a virtual X display: the windows are
+# A person's menu clicks on dbgui, on a virtual X display: OK answers the
+# first stop's message box; the windows are
 # listed with their titles; a click on "File" of the program view opens its
 # pull-down (a window of its own) and Esc closes it; Right moves along the
 # bar to "Monitors", whose "Registers" a click runs; Alt+F opens a File
@@ -84,6 +85,13 @@ HOME="$out/home" ORX_CONFIG_DIR="$out/config" QT_QPA_PLATFORM=xcb "$dbgui" "$deb
 pid=$!
 
 wait_for '"Debug session control"' || fail "no session control window"
+# The first stop's message box waits for the person: a click on its OK
+# (one button 75 wide, centred at the bottom with a margin of 12).
+wait_for '"Debug engine"' || fail "no message box for the first stop"
+shot 00_first_stop
+set -- $(windows | grep '"Debug engine"' | head -1 |
+  sed 's/.* \([0-9]*\)x\([0-9]*\)+\(-*[0-9]*\)+\(-*[0-9]*\) .*/\1 \2 \3 \4/')
+xdotool mousemove $(($3 + $1 / 2)) $(($4 + $2 - 12 - 11)) click 1
 view='"Source: \|"Disassembly: '
 wait_for "$view" || fail "no program view"
 sleep 0.5
