@@ -37,6 +37,9 @@ int main(int argc, char **argv) {
   set_if_unset("ORX_OBJECT_NAMESPACE", "test-" + std::to_string(::getpid()));
   set_if_unset("ORX_CONFIG_DIR", tmp + "/config");
   set_if_unset("ORX_TEST_TMPDIR", tmp);
+  // Headless, even from a desktop session: on a display, boxes and dialogs
+  // would wait for a person. The display tests name their platform.
+  set_if_unset("QT_QPA_PLATFORM", "offscreen");
   std::filesystem::create_directories(std::getenv("ORX_CONFIG_DIR"));
   ::testing::InitGoogleTest(&argc, argv);
   int rc = RUN_ALL_TESTS();

@@ -1,6 +1,8 @@
 // IContainerControl: rows of container objects, in details view (columns
-// bound to the objects' text fields, with headings and a split bar) or in
-// tree view (children under their parent, expanded or collapsed). The
+// bound to the objects' text fields, with headings and a split bar), in
+// tree view (children under their parent, expanded or collapsed, with or
+// without icons) or in one of the icon views (the top-level objects as
+// cells: icon above text, icon before text, or text alone). The
 // container owns the objects added to it. Geometry: rows are rowHeight high
 // from the top of the workspace; the viewport lies below the heading area
 // and shows the workspace from the vertical scroll offset. Only the rows
@@ -68,9 +70,30 @@ public:
                     unsigned long style = tabStop | singleSelection);
   ~IContainerControl() override;
 
+  enum View { detailsView, treeView, treeIconView, iconView, nameView, textView };
   IContainerControl &showDetailsView();
+  // The tree without icons; the tree icon view draws each object's icon
+  // before its text.
   IContainerControl &showTreeView();
+  IContainerControl &showTreeIconView();
+  // The icon views show the top-level objects only, one cell each, as wide
+  // as the widest text needs: the icon view the icon above the text, the
+  // name view the icon before it, the text view the text alone. Not
+  // flowed, the icon view fills rows left to right and the name and text
+  // views one column; flowed, the cells fill columns top to bottom, one
+  // after the other.
+  IContainerControl &showIconView();
+  IContainerControl &showNameView();
+  IContainerControl &showTextView();
+  IContainerControl &setFlowed(bool flowed = true);
+  bool isFlowed() const { return flowed_; }
+  View view() const { return view_; }
   bool isDetailsView() const { return details_; }
+  // Half-size icons (16 pixels instead of 32) in the views that draw icons.
+  IContainerControl &showMiniIcons(bool mini = true);
+  bool showsMiniIcons() const { return miniIcons_; }
+  // The icon's edge in the current view; 0 where none is drawn.
+  long iconSize() const;
   // The column headings of the details view (shown unless hidden); hidden,
   // they take no room.
   IContainerControl &showColumnTitles(bool shown = true);
@@ -160,7 +183,8 @@ public:
   bool handleDefault(IEvent &event) override;
   std::string dumpSelection() const override;
   // One per row: the column texts joined by tabs in details view, else the
-  // icon text.
+  // icon text; in the icon views followed by " at (x,y)", the cell's top
+  // left in the workspace.
   std::vector<std::string> dumpItems() const override;
 
 protected:
@@ -244,8 +268,26 @@ private:
   void notifyEmphasis(IContainerObject *object, unsigned long emphasis);
   long columnLeft(IContainerColumn *column) const;
   void paintRow(HDC__ *dc, IContainerObject *object, const IRectangle &row);
+  // The icon views (icnrviews.cpp).
+  bool isIconLayout() const { return view_ >= iconView; }
+  // Top to bottom first (flowed, or the name and text views not flowed).
+  bool fillsColumns() const;
+  ISize cellSize() const;
+  IRectangle cellAt(long index) const;
+  long cellIndexAt(const IPoint &workspace) const;
+  long layoutHeight() const;
+  void setView(View view);
+  void paintCells(HDC__ *dc, const IRectangle &area);
+  void paintCell(HDC__ *dc, IContainerObject *object, const IRectangle &cell);
 
   bool details_ = true;
+  View view_ = detailsView;
+  bool flowed_ = false;
+  bool miniIcons_ = false;
+  // The icon views' cell, for the texts and font it was measured with.
+  mutable ISize cellSize_;
+  mutable bool cellSizeValid_ = false;
+  mutable IFont cellFont_{"", 0};
   bool titles_ = true;
   NodeTable nodes_;
   Node top_;

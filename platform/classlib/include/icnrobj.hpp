@@ -1,7 +1,9 @@
 // IContainerObject: one row of a container control. Details-view columns
-// show its text fields by number, the tree view its icon text; a row can be
-// marked as showing no value.
+// show its text fields by number, the tree and icon views its icon text
+// and icon; a row can be marked as showing no value.
 #pragma once
+
+#include "ihandle.hpp"
 
 #include <cstddef>
 #include <new>
@@ -11,7 +13,9 @@
 
 class IContainerObject {
 public:
-  explicit IContainerObject(const char *iconText = "") : iconText_(iconText ? iconText : "") {}
+  explicit IContainerObject(const char *iconText = "",
+                            const IPointerHandle &icon = IPointerHandle())
+      : iconText_(iconText ? iconText : ""), icon_(icon) {}
   virtual ~IContainerObject();
 
   // Rows come and go by the thousand with every change list: their storage
@@ -33,6 +37,12 @@ public:
     iconText_ = std::move(text);
     return *this;
   }
+  // The icon (an icon handle of the resources; empty for none).
+  const IPointerHandle &icon() const { return icon_; }
+  IContainerObject &setIcon(const IPointerHandle &icon) {
+    icon_ = icon;
+    return *this;
+  }
   IContainerObject &setShowsNoValue(bool noValue = true) {
     noValue_ = noValue;
     return *this;
@@ -42,5 +52,6 @@ public:
 private:
   std::vector<std::string> fields_;
   std::string iconText_;
+  IPointerHandle icon_;
   bool noValue_ = false;
 };

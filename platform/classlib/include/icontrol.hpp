@@ -7,10 +7,12 @@
 
 #include "icolor.hpp"
 #include "ifont.hpp"
+#include "ihandle.hpp"
 #include "iwindow.hpp"
 
 #include <optional>
 #include <string>
+#include <vector>
 
 class IDynamicLinkLibrary;
 class IFrameWindow;
@@ -72,6 +74,13 @@ protected:
   // Sends a command with the control's id to its frame.
   void postCommand() const;
 
+public:
+  // At a modal frame that holds the focus itself: Tab gives it to the first
+  // tab stop (Shift+Tab the last), Enter presses the default button and
+  // Escape is the close request. Answers whether the key was one of them.
+  static bool handleFrameKey(IFrameWindow &frame, IEvent &event);
+
+protected:
   unsigned long style_;
 
 private:
@@ -219,6 +228,26 @@ private:
   bool unreadable_ = false;
   unsigned long anchor_ = 0;
   unsigned long cursor_ = 0;
+};
+
+// Shows an icon at its top left: an icon of the resources, or a system
+// icon (ISystemPointerHandle's questionIcon and the others).
+class IIconControl : public IControl {
+public:
+  IIconControl(unsigned long id, IWindow *parent, IWindow *owner, const IPointerHandle &icon,
+               const IRectangle &rectangle = IRectangle(), unsigned long style = noStyle);
+  IIconControl &setIcon(const IPointerHandle &icon);
+  const IPointerHandle &icon() const { return icon_; }
+  // The icon's size (32 by 32).
+  ISize calcMinimumSize() const override;
+  // "system icon N" or "icon"; nothing without an icon.
+  std::vector<std::string> dumpItems() const override;
+
+protected:
+  void paintWindow(HDC__ *dc) override;
+
+private:
+  IPointerHandle icon_;
 };
 
 // Shows a bitmap of the application's resources, by id, at its top left.

@@ -1,6 +1,7 @@
-// IFlyText and IFlyOverHelpHandler: the short text shown near a tool bar
+// IFlyText and IFlyOverHelpHandler: the short text shown below a tool bar
 // button (resource string id + the fly-text offset) after the initial delay
-// on the drivable clock, gone when the pointer leaves; the long text
+// on the drivable clock (after the delay time when the pointer comes from a
+// button whose text was shown), gone when the pointer leaves; the long text
 // (id + the long-text offset) goes to the info area.
 #pragma once
 
@@ -20,6 +21,7 @@ public:
   ~IFlyText() override;
   IFlyText &setText(const char *text);
   std::string text() const;
+  bool handleDefault(IEvent &event) override;
 };
 
 class IFlyOverHelpHandler : public IHandler, public IFrameWindow::PointerWatcher {
@@ -67,6 +69,9 @@ private:
   unsigned long longOffset_ = 0;
   const IDynamicLinkLibrary *resources_ = nullptr;
   unsigned long pending_ = 0; // the button's id while its text is due
+  IWindow *pendingButton_ = nullptr;
+  // Puts the fly text with TEXT below the pending button.
+  void placeFlyText(const std::string &text);
   struct Texts {
     std::string fly, longer;
   };

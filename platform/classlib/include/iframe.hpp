@@ -13,6 +13,9 @@
 #include <vector>
 
 class IDynamicLinkLibrary;
+namespace classlib::frame {
+struct Look;
+}
 
 class IFrameWindow : public IWindow {
 public:
@@ -67,11 +70,17 @@ public:
 
   // The client window fills the client area less the extensions.
   IFrameWindow &setClient(IWindow *client);
-  IWindow *client() const { return client_; }
+  IWindow *client() const { return live(client_, clientHandle_) ? client_ : nullptr; }
   // EXTENSION (a child of the frame) takes a strip THICKNESS wide from the
   // client area at LOCATION; a second call for it replaces its strip.
   IFrameWindow &addExtension(IWindow *extension, Location location, long thickness);
   IFrameWindow &removeExtension(IWindow *extension);
+  // One line per item of the menu bar, submenus depth first: "menu " and
+  // the texts from the bar down joined by " > ", then " (id)"; separators
+  // are left out.
+  std::vector<std::string> dumpItems() const override;
+  // A new thickness for EXTENSION, which keeps its place among the others.
+  IFrameWindow &setExtensionSize(IWindow *extension, long thickness);
   // Gives the extensions their strips and the client the rest again.
   IFrameWindow &layOutExtensions();
   // The client window's rectangle in the frame's coordinates.
@@ -104,6 +113,12 @@ public:
   bool isModal() const { return modal_; }
 
   bool handleDefault(IEvent &event) override;
+  // Opens the pull-down of the menu bar's item at POSITION; false when the
+  // frame has no such enabled item.
+  bool openMenuBarItem(int position);
+  // A key that opens a pull-down of the menu bar of WINDOW's frame (F10,
+  // Alt with a mnemonic): opened, answers true.
+  static bool menuKey(HWND__ *window, unsigned message, unsigned long key, long flags);
 
   // Told which of the frame's windows the mouse pointer is over (null: none
   // of them), for the info area and fly-over help.
@@ -121,9 +136,14 @@ private:
   friend class ISystemMenu;
   struct Extension {
     IWindow *window;
+    HWND__ *handle;
     Location location;
     long thickness;
   };
+  // WINDOW, once made with HANDLE, has not been destroyed since.
+  static bool live(const IWindow *window, HWND__ *handle);
+  // What the frame shows of its decorations.
+  classlib::frame::Look look() const;
   void create(unsigned long id, IWindow *parent, IWindow *owner, const IRectangle &rectangle,
               unsigned long style, const char *title);
   IRectangle currentRect() const;
@@ -141,6 +161,7 @@ private:
   IPointerHandle pointer_;
   IPointerHandle icon_;
   IWindow *client_ = nullptr;
+  HWND__ *clientHandle_ = nullptr;
   std::vector<Extension> extensions_;
   bool modal_ = false;
   std::set<unsigned long> disabledSystemItems_;

@@ -29,6 +29,7 @@ public:
   // resource library has no such string).
   IInfoArea &showTextFor(unsigned long id);
   void pointerOver(IWindow *window) override;
+  bool handleDefault(IEvent &event) override;
 
 private:
   // The frame's menu selections.

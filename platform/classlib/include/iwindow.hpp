@@ -49,7 +49,18 @@ private:
 
 class ISystemPointerHandle : public IPointerHandle {
 public:
-  enum Identifier { arrow = 1, wait = 2, text = 3, move = 4 };
+  // The pointers, and the system icons (the delete question's is 10).
+  enum Identifier {
+    arrow = 1,
+    wait = 2,
+    text = 3,
+    move = 4,
+    questionIcon = 10,
+    informationIcon = 11,
+    warningIcon = 12,
+    errorIcon = 13,
+    applicationIcon = 14
+  };
   explicit ISystemPointerHandle(Identifier id) : IPointerHandle(id) {}
 };
 

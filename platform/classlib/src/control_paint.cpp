@@ -2,6 +2,7 @@
 
 #include <win32/gdi.h>
 
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <utility>
@@ -115,6 +116,47 @@ long text_width(const IFont &font, const std::string &shown) {
   return size.cx;
 }
 
+HICON icon_of(const IPointerHandle &icon) {
+  switch (icon.value()) {
+  case 0:
+    return nullptr;
+  case ISystemPointerHandle::questionIcon:
+    return LoadIconA(nullptr, IDI_QUESTION);
+  case ISystemPointerHandle::informationIcon:
+    return LoadIconA(nullptr, IDI_INFORMATION);
+  case ISystemPointerHandle::warningIcon:
+    return LoadIconA(nullptr, IDI_WARNING);
+  case ISystemPointerHandle::errorIcon:
+    return LoadIconA(nullptr, IDI_ERROR);
+  case ISystemPointerHandle::applicationIcon:
+    return LoadIconA(nullptr, IDI_APPLICATION);
+  default:
+    // The other small numbers are pointers, not icons.
+    return icon.value() < 0x10000 ? nullptr
+                                  : reinterpret_cast<HICON>(static_cast<uintptr_t>(icon.value()));
+  }
+}
+
+void draw_icon(HDC dc, long x, long y, const IPointerHandle &icon, long size) {
+  if (HICON handle = icon_of(icon); handle && size > 0)
+    DrawIconEx(dc, static_cast<int>(x), static_cast<int>(y), handle, static_cast<int>(size),
+               static_cast<int>(size), 0, nullptr, DI_NORMAL);
+}
+
 uint32_t system_colour(int index) { return GetSysColor(index); }
+
+void part(HDC dc, const IRectangle &r, unsigned part, unsigned flags) {
+  const RECT area = to_rect(r);
+  OrxDrawControlPart(dc, &area, part, flags);
+}
+
+unsigned part_flags(const IWindow &control) {
+  unsigned flags = 0;
+  if (!control.isEnabled())
+    flags |= ORX_PART_DISABLED;
+  if (control.hasFocus())
+    flags |= ORX_PART_FOCUSED;
+  return flags;
+}
 
 } // namespace classlib::paint

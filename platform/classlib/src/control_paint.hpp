@@ -4,6 +4,7 @@
 #pragma once
 
 #include "ifont.hpp"
+#include "ihandle.hpp"
 #include "iwindow.hpp"
 
 #include <win32/gdi.h>
@@ -27,7 +28,17 @@ void draw_text(HDC dc, const IRectangle &r, const std::string &text, const IFont
 long font_height(const IFont &font);
 // The width of TEXT in FONT.
 long text_width(const IFont &font, const std::string &text);
+// ICON (an icon handle, or the identifier of a system icon of
+// ISystemPointerHandle) with its top left at X, Y, SIZE pixels square;
+// nothing for the empty handle.
+void draw_icon(HDC dc, long x, long y, const IPointerHandle &icon, long size);
+// The core's icon of ICON; null for none.
+HICON icon_of(const IPointerHandle &icon);
 // The system colour INDEX (COLOR_ value).
 uint32_t system_colour(int index);
+// PART (ORX_PART_ value) in the state FLAGS over R, by the style engine.
+void part(HDC dc, const IRectangle &r, unsigned part, unsigned flags);
+// The part flags of CONTROL's enabled and focus state.
+unsigned part_flags(const IWindow &control);
 
 } // namespace classlib::paint

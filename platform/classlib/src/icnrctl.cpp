@@ -233,14 +233,12 @@ IContainerControl &IContainerControl::showColumnTitles(bool shown) {
 }
 
 IContainerControl &IContainerControl::showDetailsView() {
-  details_ = true;
-  changed(true);
+  setView(detailsView);
   return *this;
 }
 
 IContainerControl &IContainerControl::showTreeView() {
-  details_ = false;
-  changed(true);
+  setView(treeView);
   return *this;
 }
 
@@ -368,7 +366,7 @@ const std::vector<IContainerObject *> &IContainerControl::rows() const {
   // next sibling of the nearest ancestor that has one.
   for (const Node *node = top_.first; node != nullptr;) {
     rows_.push_back(node->object.get());
-    if (node->first != nullptr && (details_ || !node->collapsed)) {
+    if (node->first != nullptr && !isIconLayout() && (details_ || !node->collapsed)) {
       node = node->first;
       continue;
     }
@@ -584,8 +582,10 @@ IContainerControl &IContainerControl::refresh() {
 }
 
 void IContainerControl::changed(bool structure) {
-  if (structure)
+  if (structure) {
     rowsValid_ = false;
+    cellSizeValid_ = false;
+  }
   refresh();
 }
 
@@ -595,7 +595,8 @@ long IContainerControl::rowHeight() const {
     measuredFont_ = font();
     measuredHeight_ = classlib::paint::font_height(measuredFont_);
   }
-  return measuredHeight_ + 2;
+  // A tree row is as high as its icon, with a pixel above and below.
+  return std::max(measuredHeight_, view_ == treeIconView ? iconSize() : 0L) + 2;
 }
 
 long IContainerControl::headingHeight() const { return details_ && titles_ ? rowHeight() + 2 : 0; }
@@ -618,6 +619,8 @@ IRectangle IContainerControl::objectRect(IContainerObject *object) const {
   const long index = rowIndex(object);
   if (index < 0)
     return IRectangle();
+  if (isIconLayout())
+    return cellAt(index);
   return IRectangle(IPoint(0, index * rowHeight()),
                     IPoint(size_.width(), (index + 1) * rowHeight()));
 }
@@ -627,7 +630,9 @@ IRectangle IContainerControl::visibleRect() const {
 }
 
 long IContainerControl::maxScroll() const {
-  return std::max(0L, static_cast<long>(rows().size()) * rowHeight() - viewportHeight());
+  const long height =
+      isIconLayout() ? layoutHeight() : static_cast<long>(rows().size()) * rowHeight();
+  return std::max(0L, height - viewportHeight());
 }
 
 void IContainerControl::scrollTo(long offset) {
@@ -643,6 +648,8 @@ void IContainerControl::scrollTo(long offset) {
     else
       InvalidateRect(handle_, &viewport, TRUE);
   }
+  if (isIconLayout())
+    return;
   const long rh = rowHeight();
   const long count = static_cast<long>(rows().size());
   const long first = scrollTop_ / rh;
@@ -661,7 +668,7 @@ IContainerControl &IContainerControl::scrollVertically(long pixels) {
 IContainerControl &IContainerControl::scrollToObject(IContainerObject *object) {
   const long index = rowIndex(object);
   if (index >= 0)
-    scrollTo(index * rowHeight());
+    scrollTo(objectRect(object).minPoint().y());
   return *this;
 }
 
@@ -669,6 +676,10 @@ IContainerObject *IContainerControl::objectAt(const IPoint &point) const {
   if (point.x() < 0 || point.x() >= size_.width() || point.y() < headingHeight() ||
       point.y() >= size_.height())
     return nullptr;
+  if (isIconLayout()) {
+    const long cell = cellIndexAt(IPoint(point.x(), point.y() + scrollTop_));
+    return cell < 0 ? nullptr : rows()[static_cast<size_t>(cell)];
+  }
   const size_t index =
       static_cast<size_t>((point.y() - headingHeight() + scrollTop_) / rowHeight());
   return index < rows().size() ? rows()[index] : nullptr;
@@ -706,6 +717,9 @@ IRectangle IContainerControl::cellRect(IContainerObject *object, IContainerColum
   if (row == IRectangle())
     return row;
   const long top = row.minPoint().y() - scrollTop_ + headingHeight();
+  if (isIconLayout())
+    return IRectangle(IPoint(row.minPoint().x(), top),
+                      IPoint(row.maxPoint().x(), top + row.size().height()));
   const long left = column ? columnLeft(column) : 0;
   const long width = column ? column->displayWidth() : size_.width();
   if (left < 0)
@@ -792,11 +806,11 @@ bool IContainerControl::handleDefault(IEvent &event) {
     const long at = cursor_ ? rowIndex(cursor_) : -1;
     const long to = std::clamp(at < 0 ? 0 : at + step, 0L, static_cast<long>(list.size()) - 1);
     setCursor(list[static_cast<size_t>(to)]);
-    const long rh = rowHeight();
-    if (to * rh < scrollTop_)
-      scrollTo(to * rh);
-    else if ((to + 1) * rh > scrollTop_ + viewportHeight())
-      scrollTo((to + 1) * rh - viewportHeight());
+    const IRectangle shown = objectRect(list[static_cast<size_t>(to)]);
+    if (shown.minPoint().y() < scrollTop_)
+      scrollTo(shown.minPoint().y());
+    else if (shown.maxPoint().y() > scrollTop_ + viewportHeight())
+      scrollTo(shown.maxPoint().y() - viewportHeight());
     return true;
   }
   case VK_SPACE:
@@ -829,6 +843,12 @@ std::string IContainerControl::dumpSelection() const {
 std::vector<std::string> IContainerControl::dumpItems() const {
   std::vector<std::string> out;
   for (const IContainerObject *object : rows()) {
+    if (isIconLayout()) {
+      const IPoint at = objectRect(const_cast<IContainerObject *>(object)).minPoint();
+      out.push_back(object->iconText() + " at (" + std::to_string(at.x()) + "," +
+                    std::to_string(at.y()) + ")");
+      continue;
+    }
     if (!details_) {
       out.push_back(object->iconText());
       continue;
@@ -850,7 +870,12 @@ void IContainerControl::paintRow(HDC dc, IContainerObject *object, const IRectan
                        : object->showsNoValue() ? system_colour(COLOR_GRAYTEXT)
                                                 : foregroundColor().asRGBLong();
   if (!details_) {
-    const long left = node.depth * treeIndent + cellPad;
+    long left = node.depth * treeIndent + cellPad;
+    if (const long edge = iconSize()) {
+      draw_icon(dc, left, row.minPoint().y() + (row.size().height() - edge) / 2, object->icon(),
+                edge);
+      left += edge + cellPad;
+    }
     draw_text(dc, IRectangle(IPoint(left, row.minPoint().y()), row.maxPoint()), object->iconText(),
               font(), ink, DT_LEFT | DT_VCENTER);
   } else {
@@ -877,6 +902,10 @@ void IContainerControl::paintWindow(HDC dc) {
   using namespace classlib::paint;
   const IRectangle area = paintRect();
   fill(dc, area, backgroundColor().asRGBLong());
+  if (isIconLayout()) {
+    paintCells(dc, area);
+    return;
+  }
   const auto &list = rows();
   const long rh = rowHeight(), top = headingHeight();
   // The rows of the viewport that meet the painted area.

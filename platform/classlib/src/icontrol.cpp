@@ -156,10 +156,10 @@ void IControl::moveFocus(bool backwards) {
   }
 }
 
-void IControl::pressDefault() {
-  IFrameWindow *top = frame();
-  if (!top)
-    return;
+namespace {
+
+// Clicks the enabled, visible default push button of TOP.
+void press_default(IFrameWindow *top) {
   std::vector<IWindow *> all;
   descendants(top, all);
   for (IWindow *window : all) {
@@ -169,6 +169,40 @@ void IControl::pressDefault() {
       return;
     }
   }
+}
+
+} // namespace
+
+void IControl::pressDefault() {
+  if (IFrameWindow *top = frame())
+    press_default(top);
+}
+
+bool IControl::handleFrameKey(IFrameWindow &frame, IEvent &event) {
+  if (pressed_key(event, VK_TAB)) {
+    const bool backwards = GetKeyState(VK_SHIFT) < 0;
+    std::vector<IWindow *> all;
+    descendants(&frame, all);
+    if (backwards)
+      std::reverse(all.begin(), all.end());
+    for (IWindow *window : all) {
+      auto *control = dynamic_cast<IControl *>(window);
+      if (control && control->isTabStop() && control->isEnabled() && control->isVisible()) {
+        control->setFocus();
+        break;
+      }
+    }
+    return true;
+  }
+  if (pressed_key(event, VK_RETURN)) {
+    press_default(&frame);
+    return true;
+  }
+  if (pressed_key(event, VK_ESCAPE)) {
+    PostMessageA(frame.handle(), WM_CLOSE, 0, 0);
+    return true;
+  }
+  return false;
 }
 
 bool IControl::handleDefault(IEvent &event) {
@@ -190,6 +224,14 @@ bool IControl::handleDefault(IEvent &event) {
   if (pressed_key(event, VK_RETURN)) {
     pressDefault();
     return true;
+  }
+  // Escape in a modal frame is its close request: the frame's cancel.
+  if (pressed_key(event, VK_ESCAPE)) {
+    IFrameWindow *top = frame();
+    if (top && top->isModal()) {
+      PostMessageA(top->handle(), WM_CLOSE, 0, 0);
+      return true;
+    }
   }
   return false;
 }
@@ -233,10 +275,12 @@ void IPushButton::paintWindow(HDC dc) {
   using namespace classlib::paint;
   const IRectangle all = at_origin(size_);
   fill(dc, all, system_colour(COLOR_BTNFACE));
-  outline(dc, all, system_colour(COLOR_WINDOWFRAME));
+  unsigned flags = part_flags(*this);
   if (isDefault())
-    outline(dc, IRectangle(IPoint(1, 1), IPoint(size_.width() - 1, size_.height() - 1)),
-            system_colour(COLOR_WINDOWFRAME));
+    flags |= ORX_PART_DEFAULT;
+  if (pressed_)
+    flags |= ORX_PART_PRESSED;
+  part(dc, all, ORX_PART_PUSH_BUTTON, flags);
   draw_text(dc, all, text(), font(), foregroundColor().asRGBLong(), DT_CENTER | DT_VCENTER);
 }
 
@@ -262,20 +306,14 @@ IRectangle choice_box(const ISize &size) {
   return IRectangle(IPoint(0, top), IPoint(ICheckBox::boxSize, top + ICheckBox::boxSize));
 }
 
-// The box of a check box or radio button, its inner square filled when
-// SELECTED, and the text beside it.
-void paint_choice(HDC dc, const IControl &control, bool selected) {
+// The box (PART) of a check box or radio button, marked when SELECTED, and
+// the text beside it.
+void paint_choice(HDC dc, const IControl &control, bool selected, unsigned kind) {
   using namespace classlib::paint;
   const ISize size = control.size();
   const IRectangle box = choice_box(size);
   fill(dc, at_origin(size), control.backgroundColor().asRGBLong());
-  fill(dc, box, system_colour(COLOR_WINDOW));
-  outline(dc, box, system_colour(COLOR_WINDOWFRAME));
-  if (selected)
-    fill(dc,
-         IRectangle(IPoint(box.minPoint().x() + 3, box.minPoint().y() + 3),
-                    IPoint(box.maxPoint().x() - 3, box.maxPoint().y() - 3)),
-         control.foregroundColor().asRGBLong());
+  part(dc, box, kind, part_flags(control) | (selected ? ORX_PART_CHECKED : 0));
   draw_text(dc, IRectangle(IPoint(box.maxPoint().x() + 5, 0), IPoint(size.width(), size.height())),
             control.text(), control.font(), control.foregroundColor().asRGBLong(),
             DT_LEFT | DT_VCENTER);
@@ -285,7 +323,7 @@ void paint_choice(HDC dc, const IControl &control, bool selected) {
 
 IRectangle ICheckBox::boxRect() const { return choice_box(size_); }
 
-void ICheckBox::paintWindow(HDC dc) { paint_choice(dc, *this, selected_); }
+void ICheckBox::paintWindow(HDC dc) { paint_choice(dc, *this, selected_, ORX_PART_CHECK_BOX); }
 
 bool ICheckBox::handleDefault(IEvent &event) {
   if (event.eventId() == WM_LBUTTONUP || pressed_key(event, VK_SPACE)) {
@@ -324,7 +362,9 @@ IRadioButton &IRadioButton::select() {
   return *this;
 }
 
-void IRadioButton::paintWindow(HDC dc) { paint_choice(dc, *this, selected_); }
+void IRadioButton::paintWindow(HDC dc) {
+  paint_choice(dc, *this, selected_, ORX_PART_RADIO_BUTTON);
+}
 
 IRadioButton &IRadioButton::deselect() {
   selected_ = false;
@@ -464,7 +504,7 @@ void IEntryField::paintWindow(HDC dc) {
   using namespace classlib::paint;
   const IRectangle all = at_origin(size_);
   fill(dc, all, backgroundColor().asRGBLong());
-  outline(dc, all, system_colour(COLOR_WINDOWFRAME));
+  part(dc, all, ORX_PART_ENTRY_FIELD, part_flags(*this));
   draw_text(dc, IRectangle(IPoint(textIndent, 0), all.maxPoint()), shownText(), font(),
             foregroundColor().asRGBLong(), DT_LEFT | DT_VCENTER);
 }

@@ -1,5 +1,7 @@
 #include "iflyover.hpp"
 
+#include "control_paint.hpp"
+#include "frame_paint.hpp"
 #include "icontrol.hpp"
 #include "iinfoarea.hpp"
 #include "itoolbar.hpp"
@@ -19,7 +21,15 @@ IFlyText::~IFlyText() {
 
 IFlyText &IFlyText::setText(const char *text) {
   SetWindowTextA(handle_, text ? text : "");
+  InvalidateRect(handle_, nullptr, TRUE);
   return *this;
+}
+
+bool IFlyText::handleDefault(IEvent &event) {
+  return classlib::frame::paint_event(handle_, event, [this](HDC dc) {
+    const ISize extent = size();
+    classlib::frame::paint_fly_text(dc, extent.width(), extent.height(), text());
+  });
 }
 
 std::string IFlyText::text() const { return classlib::window_text(handle_); }
@@ -108,18 +118,36 @@ void IFlyOverHelpHandler::pointerOver(IWindow *window) {
     return;
   KillTimer(frame_->handle(), timerId);
   pending_ = 0;
+  pendingButton_ = nullptr;
+  // From one button's shown text to the next: the shorter delay.
+  const bool wasShowing = flyText_ && flyText_->isVisible();
   if (flyText_)
     flyText_->hide();
   auto *button = dynamic_cast<IToolBarButton *>(window);
   if (!button)
     return;
   pending_ = button->commandId();
+  pendingButton_ = button;
   std::string text;
   if (longText_ && textOf(pending_, false, &text))
     longText_->setText(text.c_str());
   else if (infoArea_ && textOf(pending_, false, &text))
     infoArea_->setText(text.c_str());
-  SetTimer(frame_->handle(), timerId, static_cast<UINT>(initialDelay_), nullptr);
+  SetTimer(frame_->handle(), timerId, static_cast<UINT>(wasShowing ? delay_ : initialDelay_),
+           nullptr);
+}
+
+void IFlyOverHelpHandler::placeFlyText(const std::string &text) {
+  if (!pendingButton_ || !IsWindow(pendingButton_->handle()))
+    return;
+  // Below the button, as wide as its text.
+  RECT button{};
+  GetWindowRect(pendingButton_->handle(), &button);
+  POINT at{button.left, button.bottom + 2};
+  ScreenToClient(frame_->handle(), &at);
+  const long width = classlib::paint::text_width(classlib::frame::menu_font(), text) + 8;
+  const long height = classlib::paint::font_height(classlib::frame::menu_font()) + 4;
+  flyText_->moveSizeTo(IRectangle(IPoint(at.x, at.y), IPoint(at.x + width, at.y + height)));
 }
 
 bool IFlyOverHelpHandler::dispatchHandlerEvent(IEvent &event) {
@@ -129,6 +157,7 @@ bool IFlyOverHelpHandler::dispatchHandlerEvent(IEvent &event) {
   std::string text;
   if (flyText_ && pending_ && textOf(pending_, true, &text)) {
     flyText_->setText(text.c_str());
+    placeFlyText(text);
     flyText_->show();
   }
   return true;

@@ -1,5 +1,7 @@
 #include "iframe.hpp"
 
+#include "frame_paint.hpp"
+#include "icontrol.hpp"
 #include "idll.hpp"
 #include "ierrinfo.hpp"
 #include "iframe_handler.hpp"
@@ -112,6 +114,7 @@ IFrameWindow::~IFrameWindow() {
 
 IFrameWindow &IFrameWindow::setTitle(const char *title) {
   SetWindowTextA(handle_, title ? title : "");
+  InvalidateRect(handle_, nullptr, TRUE);
   return *this;
 }
 
@@ -159,6 +162,7 @@ IWindow &IFrameWindow::moveSizeTo(const IRectangle &rectangle) {
 
 IFrameWindow &IFrameWindow::setClient(IWindow *client) {
   client_ = client;
+  clientHandle_ = client ? client->handle() : nullptr;
   layout();
   return *this;
 }
@@ -166,7 +170,8 @@ IFrameWindow &IFrameWindow::setClient(IWindow *client) {
 IFrameWindow &IFrameWindow::addExtension(IWindow *extension, Location location, long thickness) {
   IASSERTPARM(extension != nullptr);
   removeExtension(extension);
-  extensions_.push_back(Extension{extension, location, std::max(0L, thickness)});
+  extensions_.push_back(
+      Extension{extension, extension->handle(), location, std::max(0L, thickness)});
   layout();
   return *this;
 }
@@ -177,17 +182,38 @@ IFrameWindow &IFrameWindow::removeExtension(IWindow *extension) {
   return *this;
 }
 
+IFrameWindow &IFrameWindow::setExtensionSize(IWindow *extension, long thickness) {
+  for (Extension &each : extensions_)
+    if (each.window == extension)
+      each.thickness = std::max(0L, thickness);
+  layout();
+  return *this;
+}
+
 IFrameWindow &IFrameWindow::layOutExtensions() {
   layout();
   return *this;
 }
 
+classlib::frame::Look IFrameWindow::look() const {
+  classlib::frame::Look look;
+  look.caption = (style_ & titleBar) != 0;
+  look.framed = (style_ & (sizingBorder | dialogBorder | border)) != 0;
+  look.sizing = (style_ & sizingBorder) != 0;
+  look.systemMenu = (style_ & systemMenu) != 0;
+  look.minimize = (style_ & minimizeButton) != 0;
+  look.maximize = (style_ & maximizeButton) != 0;
+  return look;
+}
+
 IRectangle IFrameWindow::clientRectFor(const IRectangle &frame) const {
   const long caption = (style_ & titleBar) ? GetSystemMetrics(SM_CYCAPTION) : 0;
+  // A menu bar lies below the title bar.
+  const long menu = handle_ && GetMenu(handle_) ? GetSystemMetrics(SM_CYMENU) : 0;
   const bool framed = (style_ & (sizingBorder | dialogBorder | border)) != 0;
   const long bx = framed ? GetSystemMetrics(SM_CXDLGFRAME) : 0;
   const long by = framed ? GetSystemMetrics(SM_CYDLGFRAME) : 0;
-  return IRectangle(IPoint(frame.minPoint().x() + bx, frame.minPoint().y() + by + caption),
+  return IRectangle(IPoint(frame.minPoint().x() + bx, frame.minPoint().y() + by + caption + menu),
                     IPoint(frame.maxPoint().x() - bx, frame.maxPoint().y() - by));
 }
 
@@ -210,6 +236,8 @@ IRectangle IFrameWindow::arrange(bool place) const {
   long right = std::max(left, area.maxPoint().x()), bottom = std::max(top, area.maxPoint().y());
   // Each extension takes its strip from what the earlier ones left.
   for (const Extension &e : extensions_) {
+    if (!live(e.window, e.handle))
+      continue;
     IRectangle strip;
     switch (e.location) {
     case aboveClient: {
@@ -243,9 +271,15 @@ IRectangle IFrameWindow::arrange(bool place) const {
   return IRectangle(IPoint(left, top), IPoint(right, bottom));
 }
 
+// A client or extension destroyed before the frame (a member destroyed
+// before the menu bar that lays the frame out again) is left alone.
+bool IFrameWindow::live(const IWindow *window, HWND__ *handle) {
+  return window && IWindow::windowWithHandle(handle) == window;
+}
+
 void IFrameWindow::layout() {
   const IRectangle area = arrange(true);
-  if (client_)
+  if (live(client_, clientHandle_))
     client_->moveSizeTo(area);
 }
 
@@ -345,6 +379,40 @@ IFrameWindow &IFrameWindow::dismiss(int result) {
   return *this;
 }
 
+bool IFrameWindow::openMenuBarItem(int position) {
+  HMENU bar = GetMenu(handle_);
+  if (!bar || position < 0 || position >= GetMenuItemCount(bar))
+    return false;
+  const UINT state = GetMenuState(bar, static_cast<UINT>(position), MF_BYPOSITION);
+  if (state == static_cast<UINT>(-1) || (state & (MF_GRAYED | MF_DISABLED)))
+    return false;
+  // The pull-downs open below their items.
+  const auto d = classlib::frame::decorations(look(), size().width(), true);
+  const auto items = classlib::frame::menu_bar_items(bar, d.menuBar);
+  OrxSetMenuBarPlaces(handle_, items.data(), static_cast<int>(items.size()));
+  return OrxOpenMenuBarItem(handle_, position) != FALSE;
+}
+
+bool IFrameWindow::menuKey(HWND window, unsigned message, unsigned long key, long flags) {
+  if (message != WM_SYSKEYDOWN)
+    return false;
+  // F10 opens the first pull-down; Alt with a mnemonic opens its own.
+  const bool alt = (flags & (1L << 29)) != 0;
+  const bool letter = (key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9');
+  if (key != VK_F10 && !(alt && letter))
+    return false;
+  HWND top = window;
+  while (top && (GetWindowLongA(top, GWL_STYLE) & WS_CHILD) && GetParent(top))
+    top = GetParent(top);
+  auto *frame = dynamic_cast<IFrameWindow *>(IWindow::windowWithHandle(top));
+  HMENU bar = top ? GetMenu(top) : nullptr;
+  if (!frame || !bar)
+    return false;
+  const int position =
+      key == VK_F10 ? 0 : classlib::frame::mnemonic_item(bar, static_cast<char>(key));
+  return position >= 0 && frame->openMenuBarItem(position);
+}
+
 bool IFrameWindow::handleDefault(IEvent &event) {
   switch (event.eventId()) {
   case wmSysCommand: {
@@ -375,6 +443,30 @@ bool IFrameWindow::handleDefault(IEvent &event) {
   case WM_SIZE:
     layout();
     return false;
+  case WM_LBUTTONDOWN: {
+    // A click on a menu bar item opens its pull-down.
+    HMENU bar = GetMenu(handle_);
+    if (!bar)
+      return false;
+    const long x = static_cast<short>(event.parameter2() & 0xFFFF);
+    const long y = static_cast<short>((event.parameter2() >> 16) & 0xFFFF);
+    const auto d = classlib::frame::decorations(look(), size().width(), true);
+    const auto items = classlib::frame::menu_bar_items(bar, d.menuBar);
+    for (size_t i = 0; i < items.size(); ++i)
+      if (x >= items[i].left && x < items[i].right && y >= items[i].top && y < items[i].bottom) {
+        openMenuBarItem(static_cast<int>(i));
+        event.setResult(0);
+        return true;
+      }
+    return false;
+  }
+  case WM_PAINT:
+    return classlib::frame::paint_event(handle_, event, [this](HDC dc) {
+      const ISize extent = size();
+      classlib::frame::paint_frame(dc, handle_, look(), extent.width(), extent.height());
+    });
+  case WM_KEYDOWN:
+    return modal_ && GetFocus() == handle_ && IControl::handleFrameKey(*this, event);
   default:
     return false;
   }
@@ -435,4 +527,31 @@ void IFrameWindow::notePointer(IWindow *window) {
   const std::vector<PointerWatcher *> watchers = watchers_;
   for (PointerWatcher *watcher : watchers)
     watcher->pointerOver(window);
+}
+
+namespace {
+
+void dumpMenu(HMENU menu, const std::string &path, std::vector<std::string> &out) {
+  const int count = GetMenuItemCount(menu);
+  for (int position = 0; position < count; ++position) {
+    char text[256] = {};
+    GetMenuStringA(menu, static_cast<UINT>(position), text, sizeof text, MF_BYPOSITION);
+    HMENU sub = GetSubMenu(menu, position);
+    const UINT id = sub ? OrxGetMenuId(sub) : GetMenuItemID(menu, position);
+    if (!sub && id == 0)
+      continue; // a separator
+    const std::string shown = path.empty() ? std::string(text) : path + " > " + text;
+    out.push_back("menu " + shown + " (" + std::to_string(id) + ")");
+    if (sub)
+      dumpMenu(sub, shown, out);
+  }
+}
+
+} // namespace
+
+std::vector<std::string> IFrameWindow::dumpItems() const {
+  std::vector<std::string> out;
+  if (HMENU bar = GetMenu(handle_))
+    dumpMenu(bar, "", out);
+  return out;
 }

@@ -1,5 +1,6 @@
 #include "iinfoarea.hpp"
 
+#include "frame_paint.hpp"
 #include "iwindow_procedure.hpp"
 
 #include <windows.h>
@@ -37,7 +38,15 @@ IInfoArea &IInfoArea::setInactiveText(const char *text) {
 
 IInfoArea &IInfoArea::setText(const char *text) {
   SetWindowTextA(handle_, text ? text : "");
+  InvalidateRect(handle_, nullptr, TRUE);
   return *this;
+}
+
+bool IInfoArea::handleDefault(IEvent &event) {
+  return classlib::frame::paint_event(handle_, event, [this](HDC dc) {
+    const ISize extent = size();
+    classlib::frame::paint_text_strip(dc, extent.width(), extent.height(), text());
+  });
 }
 
 std::string IInfoArea::text() const { return classlib::window_text(handle_); }

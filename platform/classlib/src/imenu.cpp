@@ -158,11 +158,17 @@ IMenuBar::IMenuBar(unsigned long resourceId, IFrameWindow *frame,
                    const IDynamicLinkLibrary *resources)
     : IMenu(load(resourceId, resources), true, resources), frame_(frame) {
   SetMenu(frame_->handle(), handle_);
+  // The bar takes its strip from the client area.
+  frame_->layOutExtensions();
+  InvalidateRect(frame_->handle(), nullptr, TRUE);
 }
 
 IMenuBar::~IMenuBar() {
-  if (IsWindow(frame_->handle()) && GetMenu(frame_->handle()) == handle_)
+  if (IsWindow(frame_->handle()) && GetMenu(frame_->handle()) == handle_) {
     SetMenu(frame_->handle(), nullptr);
+    frame_->layOutExtensions();
+    InvalidateRect(frame_->handle(), nullptr, TRUE);
+  }
 }
 
 IPopUpMenu::IPopUpMenu(unsigned long resourceId, IWindow *owner,

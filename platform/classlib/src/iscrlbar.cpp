@@ -136,12 +136,12 @@ bool IScrollBar::handleDefault(IEvent &event) {
 
 void IScrollBar::paintWindow(HDC dc) {
   using namespace classlib::paint;
-  const uint32_t face = system_colour(COLOR_BTNFACE), edge = system_colour(COLOR_WINDOWFRAME);
   fill(dc, at_origin(size_), system_colour(COLOR_SCROLLBAR));
-  for (const IRectangle &part : {decrementArrowRect(), incrementArrowRect(), scrollBoxRect()}) {
-    fill(dc, part, face);
-    outline(dc, part, edge);
-  }
+  const unsigned flags = part_flags(*this) & ~ORX_PART_FOCUSED;
+  const bool upright = isVertical();
+  part(dc, decrementArrowRect(), upright ? ORX_PART_ARROW_UP : ORX_PART_ARROW_LEFT, flags);
+  part(dc, incrementArrowRect(), upright ? ORX_PART_ARROW_DOWN : ORX_PART_ARROW_RIGHT, flags);
+  part(dc, scrollBoxRect(), ORX_PART_SCROLL_BOX, flags);
 }
 
 IScrollBar *IScrollEvent::scrollBarWindow() const {

@@ -2,6 +2,7 @@
 
 #include "iaccel.hpp"
 #include "iapp.hpp"
+#include "iframe.hpp"
 #include "ihandler.hpp"
 #include "iwindow_dump.hpp"
 #include "iwindow_procedure.hpp"
@@ -96,6 +97,9 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
     }
   }
   if (IAccelerator::translate(window, message, wparam, lparam))
+    return 0;
+  if (IFrameWindow::menuKey(window, message, static_cast<unsigned long>(wparam),
+                            static_cast<long>(lparam)))
     return 0;
   IEvent event(owner, id, p1, p2);
   if (message == WM_MOUSEMOVE)

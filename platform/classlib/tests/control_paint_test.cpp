@@ -1,7 +1,7 @@
 // Controls painted through the device context, read back from the frame's
 // saved image: the image control's bitmap by resource id, the button face,
-// a checked box, the entry field's text colour, and nothing for a hidden
-// control.
+// a checked box and the field's frame as the style engine draws them, the
+// entry field's text colour, and nothing for a hidden control.
 #include "iapp.hpp"
 #include "icontrol.hpp"
 #include "ierrinfo.hpp"
@@ -58,19 +58,24 @@ TEST_F(ControlPaint, ButtonFaceCheckMarkFieldTextAndHiddenControls) {
   dispatch_all();
   const std::string png = temp_png("controls");
   ASSERT_TRUE(saveWindowImage(frame.handle(), png.c_str()));
-  const std::string face = rgb_of(GetSysColor(COLOR_BTNFACE));
-  const std::string edge = rgb_of(GetSysColor(COLOR_WINDOWFRAME));
-  // The check box's box: 13 square, 3 down in its 20-high window; checked,
-  // its inner square is black.
+  // The check box's box: 13 square, 3 down in its 20-high window.
   EXPECT_EQ(checked.boxRect(), rect(0, 3, 13, 16));
+  // The style engine's button: a grey edge, a face lighter at the top than
+  // at the bottom; the checked box holds its dark mark, the other none.
   const auto lines =
-      pillow(png, {pixel(52, 12), pixel(50, 10), pixel(16, 59), pixel(136, 59), pixel(200, 130),
+      pillow(png, {pixel(52, 12), pixel(50, 22), pixel(16, 59), pixel(136, 59), pixel(200, 130),
                    count_near(rgb(200, 0, 0), 10 + IEntryField::textIndent, 80, 200, 100),
-                   count_near(rgb(200, 0, 0), 0, 0, 300, 80)});
-  ASSERT_EQ(lines.size(), 7u);
-  EXPECT_EQ(lines[0], face);
-  EXPECT_EQ(lines[1], edge);
-  EXPECT_EQ(lines[2], rgb(0, 0, 0));
+                   count_near(rgb(200, 0, 0), 0, 0, 300, 80), pixel(90, 32),
+                   count_near(rgb(0, 0, 0), 10, 53, 23, 66, 40),
+                   count_near(rgb(0, 0, 0), 130, 53, 143, 66, 40), pixel(10, 90)});
+  ASSERT_EQ(lines.size(), 11u);
+  EXPECT_EQ(lines[0], rgb(228, 228, 228));
+  EXPECT_EQ(lines[7], rgb(198, 198, 198));
+  EXPECT_EQ(lines[1], rgb(137, 137, 137));
+  EXPECT_GT(std::stoi(lines[8]), 5);
+  EXPECT_EQ(lines[9], "0");
+  EXPECT_EQ(lines[10], rgb(137, 137, 137)); // the field's frame
+  EXPECT_EQ(lines[2], rgb(202, 202, 202));  // the mark over the box's middle
   EXPECT_EQ(lines[3], rgb(255, 255, 255));
   EXPECT_EQ(lines[4], rgb(255, 255, 255)); // the hidden button leaves the background
   EXPECT_GT(std::stoi(lines[5]), 20);      // the field's glyphs in its text colour

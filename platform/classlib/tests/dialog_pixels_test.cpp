@@ -50,10 +50,10 @@ TEST(DialogPixels, EmphasisButtonFaceFieldTextAndHiddenControls) {
   EXPECT_EQ(lines[1], rgb_of(GetSysColor(COLOR_HIGHLIGHT))); // the cursored, selected row
   EXPECT_EQ(lines[2], rgb(255, 255, 255));
   EXPECT_EQ(lines[3], rgb(255, 255, 255));
-  EXPECT_EQ(lines[4], rgb_of(GetSysColor(COLOR_BTNFACE)));
-  EXPECT_GE(std::stoi(lines[5]), 10); // "needle" in the field's colour
-  EXPECT_EQ(lines[8], "0");           // and no such colour above the field
-  EXPECT_EQ(lines[6], rgb(0, 0, 0));  // the check mark
+  EXPECT_EQ(lines[4], rgb(199, 199, 214)); // the default button's face, tinted by the style
+  EXPECT_GE(std::stoi(lines[5]), 10);      // "needle" in the field's colour
+  EXPECT_EQ(lines[8], "0");                // and no such colour above the field
+  EXPECT_EQ(lines[6], rgb(202, 202, 202)); // the check mark over the box's middle
   EXPECT_EQ(lines[7], rgb(255, 255, 255));
 }
 
@@ -96,10 +96,10 @@ std::string field_pixels(const std::string &text, bool unreadable, const std::st
   const std::string png = temp_png(name);
   EXPECT_TRUE(saveWindowImage(dialog.frame.handle(), png.c_str()));
   const IRectangle r = dialog.field.rect();
-  const auto lines = pillow(
-      png, {"__import__('hashlib').md5(im.crop((" + std::to_string(r.minPoint().x()) + ", " +
-                std::to_string(r.minPoint().y()) + ", " + std::to_string(r.maxPoint().x()) +
-                ", " + std::to_string(r.maxPoint().y()) + ")).tobytes()).hexdigest()"});
+  const auto lines =
+      pillow(png, {"__import__('hashlib').md5(im.crop((" + std::to_string(r.minPoint().x()) + ", " +
+                   std::to_string(r.minPoint().y()) + ", " + std::to_string(r.maxPoint().x()) +
+                   ", " + std::to_string(r.maxPoint().y()) + ")).tobytes()).hexdigest()"});
   return lines.size() == 1 ? lines[0] : "";
 }
 

@@ -8,12 +8,14 @@
 #include "iinfoarea.hpp"
 #include "imenu_handler.hpp"
 #include "itoolbar.hpp"
+#include "pixel_support.hpp"
 #include "window_test_support.hpp"
 
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -147,6 +149,36 @@ TEST_F(ToolBars, FlyTextAfterTheDelayGoneOnLeaving) {
   flyOver.stopHandlingEventsFor(&frame);
 }
 
+TEST_F(ToolBars, FromAShownFlyTextToTheNextButtonTakesTheDelayTime) {
+  OrxClockDrive(TRUE);
+  auto bar = build({301, 302});
+  IFlyText fly(1852, &frame);
+  IFlyOverHelpHandler flyOver(&fly);
+  flyOver.setInitialDelayTime(300)
+      .setDelayTime(50)
+      .setFlyTextStringTableOffset(30000)
+      .setResourceLibrary(&resources)
+      .handleEventsFor(&frame);
+  send(ORX_INPUT_MOUSE_MOVE, frame.handle(),
+       centre_in(frame.handle(), bar->buttonWithId(302)->handle()));
+  OrxClockAdvance(300);
+  dispatch_all();
+  ASSERT_TRUE(fly.isVisible());
+  // Shown below its button.
+  EXPECT_GE(placed(fly).minPoint().y(), placed(*bar).minPoint().y() + IToolBar::buttonSize);
+  send(ORX_INPUT_MOUSE_MOVE, frame.handle(),
+       centre_in(frame.handle(), bar->buttonWithId(301)->handle()));
+  EXPECT_FALSE(fly.isVisible());
+  OrxClockAdvance(49);
+  dispatch_all();
+  EXPECT_FALSE(fly.isVisible());
+  OrxClockAdvance(1);
+  dispatch_all();
+  EXPECT_TRUE(fly.isVisible());
+  EXPECT_EQ(fly.text(), "Run");
+  flyOver.stopHandlingEventsFor(&frame);
+}
+
 TEST_F(ToolBars, ButtonsOwnTextsFontsAndBitmapsTakeTheirOwnHelpTexts) {
   OrxClockDrive(TRUE);
   auto bar = build({301, 302});
@@ -196,6 +228,52 @@ TEST_F(ToolBars, RebuiltToolBarKeepsNoStaleButton) {
   EXPECT_EQ(bar->buttons()[0]->commandId(), 302u);
   click(frame.handle(), where); // the first place now holds 302
   EXPECT_EQ(commands.ids, std::vector<unsigned long>{302});
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ToolBars, ButtonViewsSizeTheButtonsAndTheBar) {
+  auto bar = build({301, 302});
+  IToolBarButton *button = bar->buttonWithId(301);
+  ASSERT_TRUE(button->setBitmap(22201, resources)); // 8 by 6
+  button->setText("Build");
+  bar->buttonWithId(302)->setText("Go");
+  bar->layOutButtons();
+  EXPECT_EQ(button->view(), IToolBarButton::bitmapView);
+  EXPECT_EQ(button->size(), ISize(IToolBar::buttonSize, IToolBar::buttonSize));
+  EXPECT_EQ(button->dumpItems(), (std::vector<std::string>{"bitmap 22201"}));
+  EXPECT_EQ(frame.clientRect().minPoint().y(), top() + IToolBar::height);
+
+  const long textWidth = IFont().textWidth("Build");
+  bar->setButtonView(IToolBarButton::textView);
+  EXPECT_EQ(button->dumpItems(), (std::vector<std::string>{"text"}));
+  EXPECT_EQ(button->size().width(), std::max(IToolBar::buttonSize, textWidth + 8));
+  // The second button follows the first, whatever its width.
+  RECT first{}, second{};
+  GetWindowRect(button->handle(), &first);
+  GetWindowRect(bar->buttonWithId(302)->handle(), &second);
+  EXPECT_EQ(second.left, first.right + 2);
+
+  bar->setButtonView(IToolBarButton::bitmapAndTextView);
+  EXPECT_EQ(button->dumpItems(), (std::vector<std::string>{"bitmap 22201 above text"}));
+  const long high = button->size().height();
+  EXPECT_GT(high, IToolBar::buttonSize);
+  // The bar grows with its highest button and the client shrinks.
+  EXPECT_EQ(frame.clientRect().minPoint().y(), top() + high + 4);
+
+  // The bitmap is drawn centred at the top, on the button's face.
+  dispatch_all();
+  const std::string png = temp_png("button_views");
+  ASSERT_TRUE(saveWindowImage(frame.handle(), png.c_str()));
+  RECT frameRect{};
+  GetWindowRect(frame.handle(), &frameRect);
+  GetWindowRect(button->handle(), &first);
+  const long x = first.left - frameRect.left + (button->size().width() - 8) / 2;
+  const long y = first.top - frameRect.top + 4;
+  EXPECT_EQ(pillow(png, {pixel(x, y), pixel(x - 2, y)}),
+            (std::vector<std::string>{"(0, 255, 0)", rgb_of(GetSysColor(COLOR_BTNFACE))}));
 }
 
 } // namespace

@@ -22,8 +22,33 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
+
+// A frame's items are its menu bar's, depth first; separators left out.
+TEST(WindowDump, AFramesItemsAreItsMenus) {
+  IFrameWindow frame(1, nullptr, nullptr, IRectangle(IPoint(0, 0), IPoint(200, 100)));
+  HMENU bar = CreateMenu(), file = CreatePopupMenu(), recent = CreatePopupMenu();
+  OrxSetMenuId(file, 10);
+  OrxSetMenuId(recent, 12);
+  AppendMenuA(recent, MF_STRING, 13, "a.txt");
+  AppendMenuA(file, MF_STRING, 11, "&Open");
+  AppendMenuA(file, MF_SEPARATOR, 0, nullptr);
+  AppendMenuA(file, MF_POPUP, reinterpret_cast<UINT_PTR>(recent), "Recent");
+  AppendMenuA(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");
+  SetMenu(frame.handle(), bar);
+  EXPECT_EQ(
+      frame.dumpItems(),
+      (std::vector<std::string>{"menu &File (10)", "menu &File > &Open (11)",
+                                "menu &File > Recent (12)", "menu &File > Recent > a.txt (13)"}));
+  const std::string tree = OrxDumpWindowTree(frame.handle(), true);
+  EXPECT_NE(tree.find("\n  item \"menu &File > Recent > a.txt (13)\"\n"), std::string::npos)
+      << tree;
+  // Without items the dump has none.
+  EXPECT_EQ(OrxDumpWindowTree(frame.handle()).find("item"), std::string::npos);
+}
 
 TEST(WindowDump, ADialogTreeWithStates) {
   IFrameWindow dialog(2200, nullptr, nullptr, rect(10, 20, 310, 220),

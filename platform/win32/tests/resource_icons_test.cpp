@@ -50,4 +50,21 @@ TEST(ResourceIcons, LoadedByIdNearest32PixelsAndShared) {
   FreeLibrary(library);
 }
 
+// The system icons: one shared handle each, 32 by 32; other numbers
+// without a module are no icons.
+TEST(ResourceIcons, SystemIconsWithoutAModule) {
+  HICON question = LoadIconA(nullptr, IDI_QUESTION);
+  ASSERT_NE(question, nullptr);
+  EXPECT_EQ(LoadIconA(nullptr, IDI_QUESTION), question);
+  int width = 0, height = 0;
+  ASSERT_TRUE(OrxGetIconSize(question, &width, &height));
+  EXPECT_EQ(width, 32);
+  EXPECT_EQ(height, 32);
+  for (LPCSTR other : {IDI_APPLICATION, IDI_ERROR, IDI_WARNING, IDI_INFORMATION}) {
+    ASSERT_NE(LoadIconA(nullptr, other), nullptr);
+    EXPECT_NE(LoadIconA(nullptr, other), question);
+  }
+  EXPECT_EQ(LoadIconA(nullptr, MAKEINTRESOURCEA(32517)), nullptr);
+}
+
 } // namespace

@@ -72,8 +72,6 @@ public:
   // The date or time the record field FIELD holds (a date or time field).
   IDate dateOf(IPHColumnElement::RecordField field) const;
   ITime timeOf(IPHColumnElement::RecordField field) const;
-  const IPointerHandle &icon() const { return icon_; }
-  void setIcon(const IPointerHandle &icon) { icon_ = icon; }
 
 private:
   IPHFile *file_ = nullptr;
@@ -91,7 +89,6 @@ private:
   IString location_;
   IString hostness_;
   bool isFolder_ = false;
-  IPointerHandle icon_;
 };
 
 // The folder index of the tree view: a folder record by its exact

@@ -6,6 +6,7 @@
 #include <iframe.hpp>
 #include <ihandle.hpp>
 #include <iphtrwreg.hpp>
+#include <iwindow_dump.hpp>
 
 #include <windows.h>
 
@@ -182,6 +183,26 @@ TEST_F(HelpMenus, TheRegistrationTableCarriesTheTitle) {
   char text[64] = {};
   GetMenuStringA(window.pulldown, 20600, text, sizeof text, MF_BYCOMMAND);
   EXPECT_STREQ(text, "Books");
+  // The frame's dump shows the titled submenu before the anchor, and its
+  // shelves and books under it.
+  const std::string dump = OrxDumpWindowTree(window.frame.handle(), true);
+  const std::vector<std::string> lines = {
+      "  item \"menu Help (20600)\"\n",
+      "  item \"menu Help > Item 20024 (20024)\"\n",
+      "  item \"menu Help > Books (20600)\"\n",
+      "  item \"menu Help > Books > Guides (20601)\"\n",
+      "  item \"menu Help > Books > Guides > User guide (20602)\"\n",
+      "  item \"menu Help > Books > Guides > Old guide (20603)\"\n",
+      "  item \"menu Help > Books > Reference (20604)\"\n",
+      "  item \"menu Help > Books > Reference > Library (20605)\"\n",
+      "  item \"menu Help > Item 20025 (20025)\"\n"};
+  size_t at = 0;
+  for (const std::string &line : lines) {
+    const size_t found = dump.find(line, at);
+    EXPECT_NE(found, std::string::npos) << line << dump;
+    if (found != std::string::npos)
+      at = found + line.size();
+  }
   iphtrw::HelpDestroyMenu(help);
 }
 

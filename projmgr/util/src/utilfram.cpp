@@ -2,13 +2,23 @@
 #include "iphframe.hpp"
 #include "iphtrace.hpp"
 
+#include <iframe.hpp>
 #include <iwindow.hpp>
+
+#include <algorithm>
 
 IPHPositionAndSize::IPHPositionAndSize(IFrameWindow *frame, float widthFactor, float heightFactor) {
   IPHTrace trace("IPHPositionAndSize::IPHPositionAndSize(IFrameWindow*,float,float)", 2,
                  "IPH3Util");
   const ISize desktop = IWindow::desktopWindow()->size();
   ISize size = frame->size();
+  // A frame not sized yet takes the size its client's contents need.
+  if (const IWindow *client = frame->client()) {
+    const ISize least = client->minimumSize();
+    const ISize outer =
+        frame->frameRectFor(IRectangle(IPoint(0, 0), IPoint(least.width(), least.height()))).size();
+    size = ISize(std::max(size.width(), outer.width()), std::max(size.height(), outer.height()));
+  }
   long x = 0, y = 0;
   if (size.height() > desktop.height() || size.width() > desktop.width()) {
     trace.write("Window does not fit on desktop");

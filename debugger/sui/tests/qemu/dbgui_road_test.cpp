@@ -153,9 +153,18 @@ void stepImage(const fs::path &folder, const std::string &step) {
   }
   if (readText(file) == readText(reference))
     return;
+  // The title bar names the debuggee's source by the checkout's path: it is
+  // left out of the comparison.
+  const fs::path shown = folder / (step + ".untitled.png");
+  const fs::path wanted = folder / (step + ".reference.png");
+  for (const auto &[from, to] : {std::pair{file, shown}, std::pair{reference, wanted}})
+    tool_output("/usr/bin/python3 -c \"import sys; from PIL import Image; "
+                "im = Image.open(sys.argv[1]).convert('RGB'); "
+                "im.paste((255, 255, 255), (0, 0, im.size[0], 22)); im.save(sys.argv[2])\" '" +
+                from.string() + "' '" + to.string() + "'");
   const std::string diff = tool_output("/usr/bin/python3 '" + sourceDir().string() +
                                        "/platform/win32/tests/gdi/compare_png.py' compare '" +
-                                       file.string() + "' '" + reference.string() + "'");
+                                       shown.string() + "' '" + wanted.string() + "'");
   EXPECT_TRUE(diff.empty()) << "the image of step " << step << " (" << file << ") differs from "
                             << reference << ":\n"
                             << diff;

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 // Qt's font database and its session-bus link keep start-up allocations to
@@ -49,7 +50,8 @@ QPoint centre(const SampleDialog &dialog, const IPushButton &button) {
 
 TEST(DialogPresenter, AppearsAndClicksArriveAsCommands) {
   const char *display = std::getenv("DISPLAY");
-  if (!display || !*display) {
+  const char *platform = std::getenv("QT_QPA_PLATFORM");
+  if (!display || !*display || (platform && std::string(platform) == "offscreen")) {
     if (std::getenv("ORX_PRESENTER_REQUIRED"))
       FAIL() << "no display under xvfb-run";
     GTEST_SKIP() << "no display: the ctest classlib_presenter_xvfb runs this on a virtual X server";

@@ -4,6 +4,7 @@
 
 #include <QGlyphRun>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <algorithm>
 #include <cstring>
@@ -81,28 +82,21 @@ void text_locked(const Canvas &canvas, const Font &font, int x, int y, const std
     positions.append(QPointF(pen, 0));
     pen += font.advances[static_cast<unsigned char>(text[i])];
   }
+  if (font.fixed) {
+    // The fixed font asks for no anti-aliasing: its outlines are filled
+    // whole pixels only, as the glyph cache would not.
+    const QColor ink = colour_of(dc.text);
+    for (qsizetype i = 0; i < glyphs.size(); ++i) {
+      const QPainterPath outline = font.raw.pathForGlyph(glyphs[i]);
+      painter.fillPath(outline.translated(x + positions[i].x(), y + font.ascent), ink);
+    }
+    return;
+  }
   QGlyphRun run;
   run.setRawFont(font.raw);
   run.setGlyphIndexes(glyphs);
   run.setPositions(positions);
   painter.drawGlyphRun(QPointF(x, y + font.ascent), run);
-}
-
-// Without DT_NOPREFIX, "&x" shows x and "&&" shows "&".
-std::string shown_text(const char *text, int length, UINT format) {
-  std::string out;
-  for (int i = 0; i < length; ++i) {
-    if (!(format & DT_NOPREFIX) && text[i] == '&') {
-      if (i + 1 < length && text[i + 1] == '&')
-        out += '&';
-      ++i;
-      if (i < length && text[i] != '&')
-        out += text[i];
-      continue;
-    }
-    out += text[i];
-  }
-  return out;
 }
 
 } // namespace
@@ -278,4 +272,43 @@ extern "C" int WINAPI DrawTextA(HDC handle, LPCSTR text, int length, LPRECT rect
     y += lineHeight;
   }
   return height;
+}
+
+namespace win32::gdi {
+
+// Without DT_NOPREFIX, "&x" shows x and "&&" shows "&"; MNEMONIC (when
+// given) is set to the index of the first x, or npos.
+std::string shown_text(const char *text, int length, UINT format, size_t *mnemonic) {
+  std::string out;
+  if (mnemonic)
+    *mnemonic = std::string::npos;
+  for (int i = 0; i < length; ++i) {
+    if (!(format & DT_NOPREFIX) && text[i] == '&') {
+      if (i + 1 < length && text[i + 1] == '&')
+        out += '&';
+      ++i;
+      if (i < length && text[i] != '&') {
+        if (mnemonic && *mnemonic == std::string::npos)
+          *mnemonic = out.size();
+        out += text[i];
+      }
+      continue;
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+} // namespace win32::gdi
+
+extern "C" int WINAPI OrxStripMnemonic(LPCSTR text, LPSTR plain, int size) {
+  size_t mnemonic = std::string::npos;
+  const std::string shown =
+      shown_text(text ? text : "", text ? static_cast<int>(std::strlen(text)) : 0, 0, &mnemonic);
+  if (plain && size > 0) {
+    const size_t n = std::min(shown.size(), static_cast<size_t>(size - 1));
+    std::memcpy(plain, shown.data(), n);
+    plain[n] = '\0';
+  }
+  return mnemonic == std::string::npos ? -1 : static_cast<int>(mnemonic);
 }

@@ -84,12 +84,18 @@ int text_width(const Font &font, const char *text, int length);
 // Under the mutex: the stock brush, pen and font of a new device context.
 void default_selection_locked(DeviceContext &dc);
 
+// TEXT as DrawTextA shows it with FORMAT: without DT_NOPREFIX, "&x" shows x
+// and "&&" shows "&"; MNEMONIC (when given) is set to the index of the first
+// such x, or npos.
+std::string shown_text(const char *text, int length, UINT format, size_t *mnemonic = nullptr);
+
 // Under the mutex: the window's image with its visible children drawn over.
 QImage composed_image_locked(HWND window);
 
 // The core hooks each part of the library fills.
 void hook_background_erase(ORX_DRAWING_HOOKS &hooks);
 void hook_presenter(ORX_DRAWING_HOOKS &hooks);
+void hook_menus(ORX_DRAWING_HOOKS &hooks);
 
 inline QColor colour_of(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 

@@ -122,6 +122,19 @@ protected:
   void mousePressEvent(QMouseEvent *event) override { mouse(ORX_INPUT_BUTTON_DOWN, event); }
   void mouseReleaseEvent(QMouseEvent *event) override { mouse(ORX_INPUT_BUTTON_UP, event); }
   void mouseMoveEvent(QMouseEvent *event) override { mouse(ORX_INPUT_MOUSE_MOVE, event); }
+  // The pointer left the window: a move outside every child tells the
+  // window core (fly-over help and info areas follow the pointer).
+  bool event(QEvent *event) override {
+    if (event->type() == QEvent::Leave) {
+      ORX_INPUT input{};
+      input.type = ORX_INPUT_MOUSE_MOVE;
+      input.window = window_;
+      input.x = -1;
+      input.y = -1;
+      OrxSendInput(1, &input);
+    }
+    return QWindow::event(event);
+  }
   // The core makes double clicks from the presses and its own clock.
   void mouseDoubleClickEvent(QMouseEvent *) override {}
   void keyPressEvent(QKeyEvent *event) override { key(ORX_INPUT_KEY_DOWN, event); }
@@ -161,13 +174,21 @@ std::map<uintptr_t, std::unique_ptr<ScreenWindow>> &screens() {
   return *windows;
 }
 
+void stop_presenter();
+
 // On the presenter's thread: makes the screen window follow the core's.
 void follow(HWND handle) {
   const auto s = shown(handle);
   auto it = screens().find(key(handle));
   if (!s || !s->topLevel || !s->visible) {
-    if (it != screens().end())
-      screens().erase(it);
+    if (it == screens().end())
+      return;
+    screens().erase(it);
+    // The first screen window gone makes Qt's per-thread window state, which
+    // ends at exit before handlers registered earlier: the presenter stops
+    // before it.
+    static std::once_flag again;
+    std::call_once(again, [] { std::atexit(stop_presenter); });
     return;
   }
   if (it == screens().end())
@@ -220,14 +241,17 @@ char *argv[] = {name, nullptr};
 std::thread presenterThread;
 
 void stop_presenter() {
-  QMetaObject::invokeMethod(
-      application,
-      [] {
-        screens().clear();
-        QGuiApplication::quit();
-      },
-      Qt::QueuedConnection);
-  presenterThread.join();
+  static std::once_flag once;
+  std::call_once(once, [] {
+    QMetaObject::invokeMethod(
+        application,
+        [] {
+          screens().clear();
+          QGuiApplication::quit();
+        },
+        Qt::QueuedConnection);
+    presenterThread.join();
+  });
 }
 
 void start_presenter() {
@@ -286,6 +310,12 @@ void ensure_qt() {
 
 bool presenter_active() { return presenting; }
 
+BOOL WINAPI presenting_now() {
+  if (!presenting && wants_screen())
+    ensure_qt();
+  return presenting ? TRUE : FALSE;
+}
+
 void presenter_repaint(HWND window) {
   if (!presenting)
     return;
@@ -309,7 +339,11 @@ QWindow *presenter_window(HWND window) {
   return it == screens().end() ? nullptr : it->second.get();
 }
 
-void hook_presenter(ORX_DRAWING_HOOKS &hooks) { hooks.changed = window_changed; }
+void hook_presenter(ORX_DRAWING_HOOKS &hooks) {
+  hooks.changed = window_changed;
+  hooks.presenting = presenting_now;
+  hooks.message_box = presenter_message_box;
+}
 
 } // namespace win32::gdi
 
@@ -321,6 +355,7 @@ struct InstallHooks {
     ORX_DRAWING_HOOKS hooks{};
     hook_background_erase(hooks);
     hook_presenter(hooks);
+    hook_menus(hooks);
     OrxSetDrawingHooks(&hooks);
   }
 } installHooks;

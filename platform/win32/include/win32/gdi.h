@@ -187,6 +187,34 @@ WINBASEAPI int WINAPI GetObjectA(HGDIOBJ object, int size, LPVOID buffer);
 // a context or bitmap that does not exist.
 WINBASEAPI BOOL WINAPI OrxDrawBitmap(HDC dc, int x, int y, HBITMAP bitmap);
 
+// Draws ICON with its top left at X, Y, scaled to WIDTH by HEIGHT (0: its
+// own size), its transparent pixels left as they are; STEP and BRUSH are
+// not used, FLAGS DI_NORMAL. FALSE for a context or icon that does not
+// exist.
+#define DI_NORMAL 0x0003
+WINBASEAPI BOOL WINAPI DrawIconEx(HDC dc, int x, int y, HICON icon, int width, int height,
+                                  UINT step, HBRUSH brush, UINT flags);
+
+// Parts of the standard controls, drawn by the style engine in the system
+// colours; the control draws its own background first and its text after.
+#define ORX_PART_PUSH_BUTTON 1  // the button's face and edge
+#define ORX_PART_CHECK_BOX 2    // the box and its mark
+#define ORX_PART_RADIO_BUTTON 3 // the circle and its dot
+#define ORX_PART_ENTRY_FIELD 4  // the field's frame
+#define ORX_PART_SCROLL_BOX 5   // a scroll bar's box
+#define ORX_PART_ARROW_UP 6     // a scroll bar's arrow buttons
+#define ORX_PART_ARROW_DOWN 7
+#define ORX_PART_ARROW_LEFT 8
+#define ORX_PART_ARROW_RIGHT 9
+#define ORX_PART_DISABLED 0x01
+#define ORX_PART_FOCUSED 0x02
+#define ORX_PART_PRESSED 0x04
+#define ORX_PART_CHECKED 0x08
+#define ORX_PART_DEFAULT 0x10
+// Draws PART in the state FLAGS over RECT, clipped to the context; FALSE for
+// a context that does not exist or an unknown part.
+WINBASEAPI BOOL WINAPI OrxDrawControlPart(HDC dc, const RECT *rect, UINT part, UINT flags);
+
 // 0 for an unknown index.
 WINBASEAPI DWORD WINAPI GetSysColor(int index);
 // A brush of the system colour that is never deleted; NULL for an unknown
@@ -207,6 +235,10 @@ WINBASEAPI BOOL WINAPI LineTo(HDC dc, int x, int y);
 WINBASEAPI BOOL WINAPI TextOutA(HDC dc, int x, int y, LPCSTR text, int length);
 // Answers the height of the text; -1 for LENGTH means up to the NUL.
 WINBASEAPI int WINAPI DrawTextA(HDC dc, LPCSTR text, int length, LPRECT rect, UINT format);
+// TEXT as DrawTextA shows it without DT_NOPREFIX ("&x" shows x, "&&" shows
+// "&") into PLAIN (SIZE bytes with its end); answers the index in PLAIN of the
+// first mnemonic, -1 when there is none.
+WINBASEAPI int WINAPI OrxStripMnemonic(LPCSTR text, LPSTR plain, int size);
 WINBASEAPI BOOL WINAPI GetTextMetricsA(HDC dc, LPTEXTMETRICA metrics);
 WINBASEAPI BOOL WINAPI GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, LPSIZE size);
 // The face of the selected font: the name asked for when the table knows

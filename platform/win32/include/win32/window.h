@@ -270,12 +270,10 @@ WINBASEAPI BOOL WINAPI UnregisterClassA(LPCSTR class_name, HINSTANCE instance);
 
 // PARENT HWND_MESSAGE makes a message-only window; NULL a top-level one.
 // Sends WM_NCCREATE and WM_CREATE; NULL when either refuses.
-WINBASEAPI HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name,
-                                       LPCSTR window_name, DWORD style, int x,
-                                       int y, int width, int height,
-                                       HWND parent, HMENU menu,
-                                       HINSTANCE instance, LPVOID param);
-#define CreateWindowA(cls, name, style, x, y, w, h, parent, menu, inst, param) \
+WINBASEAPI HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR window_name,
+                                       DWORD style, int x, int y, int width, int height,
+                                       HWND parent, HMENU menu, HINSTANCE instance, LPVOID param);
+#define CreateWindowA(cls, name, style, x, y, w, h, parent, menu, inst, param)                     \
   CreateWindowExA(0, cls, name, style, x, y, w, h, parent, menu, inst, param)
 // Only the owning thread may destroy a window (ERROR_ACCESS_DENIED).
 // Sends WM_DESTROY and WM_NCDESTROY; posted messages and timers of the
@@ -287,43 +285,35 @@ WINBASEAPI HWND WINAPI GetParent(HWND window);
 // parent's coordinates; answers the old parent. Only child windows move, and
 // never under themselves or one of their children (ERROR_INVALID_PARAMETER).
 WINBASEAPI HWND WINAPI SetParent(HWND child, HWND new_parent);
-WINBASEAPI DWORD WINAPI GetWindowThreadProcessId(HWND window,
-                                                 LPDWORD process_id);
+WINBASEAPI DWORD WINAPI GetWindowThreadProcessId(HWND window, LPDWORD process_id);
 // WM_NCCREATE answers TRUE, WM_CLOSE destroys the window, others answer 0.
-WINBASEAPI LRESULT WINAPI DefWindowProcA(HWND window, UINT message,
-                                         WPARAM wparam, LPARAM lparam);
-WINBASEAPI LRESULT WINAPI CallWindowProcA(WNDPROC procedure, HWND window,
-                                          UINT message, WPARAM wparam,
-                                          LPARAM lparam);
+WINBASEAPI LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+WINBASEAPI LRESULT WINAPI CallWindowProcA(WNDPROC procedure, HWND window, UINT message,
+                                          WPARAM wparam, LPARAM lparam);
 // INDEX is a GWLP_ value or a byte offset into the class's window extra
 // bytes. Set answers the previous value.
 WINBASEAPI LONG_PTR WINAPI GetWindowLongPtrA(HWND window, int index);
-WINBASEAPI LONG_PTR WINAPI SetWindowLongPtrA(HWND window, int index,
-                                             LONG_PTR value);
+WINBASEAPI LONG_PTR WINAPI SetWindowLongPtrA(HWND window, int index, LONG_PTR value);
 WINBASEAPI LONG WINAPI GetWindowLongA(HWND window, int index);
 WINBASEAPI LONG WINAPI SetWindowLongA(HWND window, int index, LONG value);
 
 // Posted messages: FALSE with ERROR_INVALID_WINDOW_HANDLE for a window that
 // does not exist (also one already destroyed). A NULL window posts a thread
 // message to the caller's own queue.
-WINBASEAPI BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wparam,
-                                    LPARAM lparam);
+WINBASEAPI BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 // FALSE with ERROR_INVALID_THREAD_ID when the thread has no message queue.
-WINBASEAPI BOOL WINAPI PostThreadMessageA(DWORD thread_id, UINT message,
-                                          WPARAM wparam, LPARAM lparam);
+WINBASEAPI BOOL WINAPI PostThreadMessageA(DWORD thread_id, UINT message, WPARAM wparam,
+                                          LPARAM lparam);
 // Answers the window procedure's result; 0 when the window is gone (also
 // when it is destroyed while the sender waits).
-WINBASEAPI LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wparam,
-                                       LPARAM lparam);
+WINBASEAPI LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 // Waits for a message of WINDOW (NULL: any window or thread message;
 // (HWND)-1: thread messages only) in [FIRST, LAST] (both 0: all). Messages
 // outside the filter stay queued in order. Answers 0 for WM_QUIT (which
 // passes every filter), -1 for an invalid window, non-zero otherwise.
-WINBASEAPI BOOL WINAPI GetMessageA(LPMSG message, HWND window, UINT first,
-                                   UINT last);
+WINBASEAPI BOOL WINAPI GetMessageA(LPMSG message, HWND window, UINT first, UINT last);
 // The same without waiting; FALSE when no message matches.
-WINBASEAPI BOOL WINAPI PeekMessageA(LPMSG message, HWND window, UINT first,
-                                    UINT last, UINT remove);
+WINBASEAPI BOOL WINAPI PeekMessageA(LPMSG message, HWND window, UINT first, UINT last, UINT remove);
 WINBASEAPI LRESULT WINAPI DispatchMessageA(const MSG *message);
 // Posts WM_CHAR for the keys that give a character; TRUE when it did.
 WINBASEAPI BOOL WINAPI TranslateMessage(const MSG *message);
@@ -340,8 +330,7 @@ WINBASEAPI BOOL WINAPI OrxWaitForSentMessage(HWND window);
 // and a thread timer; otherwise ID is answered. WM_TIMER comes after every
 // other posted message, at most one pending per timer; with a TIMERPROC,
 // DispatchMessageA calls it instead of the window procedure.
-WINBASEAPI UINT_PTR WINAPI SetTimer(HWND window, UINT_PTR id, UINT elapse_ms,
-                                    TIMERPROC procedure);
+WINBASEAPI UINT_PTR WINAPI SetTimer(HWND window, UINT_PTR id, UINT elapse_ms, TIMERPROC procedure);
 WINBASEAPI BOOL WINAPI KillTimer(HWND window, UINT_PTR id);
 
 #define MB_OK 0x00000000L
@@ -377,8 +366,10 @@ WINBASEAPI BOOL WINAPI KillTimer(HWND window, UINT_PTR id);
 #define IDYES 6
 #define IDNO 7
 
-// Headless: a modal loop (OrxRunModalLoop) over a box window; answered by
-// the modal script, else the next scripted answer, else its default button.
+// A modal loop (OrxRunModalLoop) over a box window; answered by the modal
+// script, else the next scripted answer, else, headless, its default button.
+// On a display (the presenter runs) a box no script answers is shown as a
+// window of its own and waits for the person's button.
 WINBASEAPI int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption,
                                   UINT type);
 // Recorded in the modal log, never sounded.
@@ -396,8 +387,7 @@ struct ORX_MESSAGE_BOX_RECORD {
 WINBASEAPI void WINAPI OrxScriptMessageBoxAnswer(int answer);
 WINBASEAPI DWORD WINAPI OrxMessageBoxCount(void);
 // Record INDEX (0 = first box shown); FALSE when there is none.
-WINBASEAPI BOOL WINAPI OrxGetMessageBoxRecord(DWORD index,
-                                              ORX_MESSAGE_BOX_RECORD *record);
+WINBASEAPI BOOL WINAPI OrxGetMessageBoxRecord(DWORD index, ORX_MESSAGE_BOX_RECORD *record);
 WINBASEAPI DWORD WINAPI OrxMessageBeepCount(void);
 // The type of beep INDEX (0 = first); 0xFFFFFFFF when there is none.
 WINBASEAPI UINT WINAPI OrxGetMessageBeep(DWORD index);
@@ -695,7 +685,8 @@ typedef int(CALLBACK *ORX_MODAL_SCRIPT)(const ORX_MODAL_INFO *info, void *contex
 // one, a loop takes the answer of its caption in the file named by
 // ORX_MODAL_SCRIPT (a line "CAPTION" ANSWER, for every such loop), else the
 // next scripted answer (OrxScriptMessageBoxAnswer, or the next line of that
-// file), else its default. An answer is OK, CANCEL, ABORT, RETRY, IGNORE,
+// file), else its default; on a display, a shown box or dialog then waits
+// for the person instead. An answer is OK, CANCEL, ABORT, RETRY, IGNORE,
 // YES, NO or a number; USER leaves the loop running until it is answered,
 // as by the steps of the input script.
 WINBASEAPI void WINAPI OrxSetModalScript(ORX_MODAL_SCRIPT script, void *context);
@@ -723,6 +714,7 @@ WINBASEAPI BOOL WINAPI OrxGetModalLogLine(DWORD index, LPSTR buffer, DWORD size)
 // ---- Metrics ----
 
 #define SM_CYCAPTION 4
+#define SM_CYMENU 15
 #define SM_CXVSCROLL 2
 #define SM_CYHSCROLL 3
 #define SM_CXDLGFRAME 7
@@ -779,6 +771,15 @@ WINBASEAPI BOOL WINAPI IsClipboardFormatAvailable(UINT format);
 #define MF_BYPOSITION 0x0400
 #define MF_SEPARATOR 0x0800
 
+#define IDI_APPLICATION MAKEINTRESOURCEA(32512)
+#define IDI_HAND MAKEINTRESOURCEA(32513)
+#define IDI_QUESTION MAKEINTRESOURCEA(32514)
+#define IDI_EXCLAMATION MAKEINTRESOURCEA(32515)
+#define IDI_ASTERISK MAKEINTRESOURCEA(32516)
+#define IDI_ERROR IDI_HAND
+#define IDI_WARNING IDI_EXCLAMATION
+#define IDI_INFORMATION IDI_ASTERISK
+
 extern "C" {
 
 WINBASEAPI HMENU WINAPI CreateMenu(void);
@@ -793,6 +794,7 @@ WINBASEAPI HMENU WINAPI LoadMenuA(HINSTANCE module, LPCSTR name);
 // The ICON resource NAME of the module's resource file: of its images the one
 // nearest 32 pixels wide. Icons are shared: the same module and name answer
 // the same handle for the life of the process. NULL as for LoadMenuA.
+// With no module, NAME an IDI_ number: the system icon (32 by 32).
 WINBASEAPI HICON WINAPI LoadIconA(HINSTANCE module, LPCSTR name);
 // Test support: the size of the icon's image; FALSE for no icon.
 WINBASEAPI BOOL WINAPI OrxGetIconSize(HICON icon, int *width, int *height);
@@ -849,11 +851,19 @@ WINBASEAPI HMENU WINAPI GetMenu(HWND window);
 // Shows the pop-up menu for OWNER: WM_ENTERMENULOOP, WM_INITMENUPOPUP, a
 // modal loop (kind ORX_MODAL_MENU, its text the items as "id<TAB>text" lines)
 // whose answer is the chosen id (0: none), WM_UNINITMENUPOPUP and
-// WM_EXITMENULOOP, in that order. A chosen item that exists and is enabled
+// WM_EXITMENULOOP, in that order. The menu is a window of class "OrxMenu" at
+// X, Y on the screen, the loop's window, which takes the keys and the mouse:
+// arrows move (into and out of cascades), Enter or a click chooses, Esc or a
+// press outside leaves. On a screen the loop waits for the person; headless
+// an unscripted menu closes at once. A chosen item that exists and is enabled
 // is posted to OWNER as WM_COMMAND, or answered with TPM_RETURNCMD; else 0.
 WINBASEAPI BOOL WINAPI TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved,
                                       HWND owner, const RECT *rect);
 // The user opens the pop-up at POSITION of WINDOW's menu bar: WM_INITMENU
-// with the bar first, then as TrackPopupMenu.
+// with the bar first, then as TrackPopupMenu, below the item's place; left
+// and right arrows open the bar's neighbouring pop-ups.
 WINBASEAPI BOOL WINAPI OrxOpenMenuBarItem(HWND window, int position);
+// The places of the items of WINDOW's menu bar (in its coordinates), by
+// position, as the window draws them.
+WINBASEAPI BOOL WINAPI OrxSetMenuBarPlaces(HWND window, const RECT *places, int count);
 }

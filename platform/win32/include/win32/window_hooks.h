@@ -13,6 +13,17 @@ struct ORX_DRAWING_HOOKS {
   LRESULT (*erase)(HWND window, WPARAM dc);
   // A window was shown, hidden, moved, sized, renamed or destroyed.
   void (*changed)(HWND window);
+  // The size of the open menu window of MENU, and its painting with the item
+  // at HIGHLIGHTED (-1: none) highlighted.
+  SIZE (*measure_menu)(HMENU menu);
+  void (*paint_menu)(HWND window, HMENU menu, int highlighted);
+  // Whether a display shows top-level windows (the first call may start
+  // showing them); modal loops then wait for the person.
+  BOOL (*presenting)(void);
+  // Makes and shows the window of a message box on the display: its text,
+  // caption and the buttons of TYPE; a button answers the box's modal loop
+  // (OrxEndModal). NULL when it cannot.
+  HWND (*message_box)(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 };
 WINBASEAPI void WINAPI OrxSetDrawingHooks(const ORX_DRAWING_HOOKS *hooks);
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+struct HICON__;
+
 namespace win32::res {
 
 constexpr uint16_t kMenu = 4;
@@ -32,6 +34,11 @@ const std::vector<Entry> *entries_of(HINSTANCE module);
 // without case); null with ERROR_RESOURCE_DATA_NOT_FOUND or
 // ERROR_RESOURCE_NAME_NOT_FOUND.
 const Entry *find(HINSTANCE module, uint16_t type, const char *name);
+
+// The image of an icon LoadIconA answered (as stored: a device-independent
+// bitmap of doubled height, or PNG) and its size; for a system icon the
+// image is empty and SYSTEM is its IDI_ number. False for no such icon.
+bool icon_image(HICON__ *icon, std::string &image, int &width, int &height, int &system);
 
 inline uint16_t le16(const std::string &b, size_t at) {
   return static_cast<uint16_t>(static_cast<unsigned char>(b[at]) |

@@ -14,6 +14,7 @@ struct Icon {
   int width = 0;
   int height = 0;
   std::string image; // the image as stored: a device-independent bitmap or PNG
+  int system = 0;    // IDI_ number of a system icon (no image)
 };
 
 struct IconCache {
@@ -67,9 +68,28 @@ uint16_t pick_member(const std::string &group) {
   return best;
 }
 
+// The system icons of LoadIconA(NULL, IDI_...): drawn by the drawing
+// library, one shared handle each.
+constexpr uintptr_t kFirstSystemIcon = 32512, kLastSystemIcon = 32516;
+
+HICON system_icon(uintptr_t number) {
+  IconCache &c = cache();
+  std::lock_guard lock(c.mutex);
+  auto &slot = c.icons[{nullptr, static_cast<uint16_t>(number)}];
+  if (!slot) {
+    slot = std::make_unique<Icon>();
+    slot->width = slot->height = 32;
+    slot->system = static_cast<int>(number);
+  }
+  return reinterpret_cast<HICON>(slot.get());
+}
+
 } // namespace
 
 extern "C" HICON WINAPI LoadIconA(HINSTANCE module, LPCSTR name) {
+  const uintptr_t number = reinterpret_cast<uintptr_t>(name);
+  if (module == nullptr && number >= kFirstSystemIcon && number <= kLastSystemIcon)
+    return system_icon(number);
   const auto *group = win32::res::find(module, win32::res::kGroupIcon, name);
   if (!group)
     return nullptr;
@@ -104,4 +124,20 @@ extern "C" BOOL WINAPI OrxGetIconSize(HICON handle, int *width, int *height) {
   }
   SetLastError(ERROR_INVALID_HANDLE);
   return FALSE;
+}
+
+bool win32::res::icon_image(HICON handle, std::string &image, int &width, int &height,
+                            int &system) {
+  IconCache &c = cache();
+  std::lock_guard lock(c.mutex);
+  for (const auto &[key, icon] : c.icons) {
+    if (reinterpret_cast<HICON>(icon.get()) != handle)
+      continue;
+    image = icon->image;
+    width = icon->width;
+    height = icon->height;
+    system = icon->system;
+    return true;
+  }
+  return false;
 }

@@ -74,15 +74,21 @@ bool take_from_locked(std::deque<MSG> &list, HWND filter, UINT first, UINT last,
 // posts comes before the next key.
 bool take_posted_locked(MessageQueue &queue, HWND filter, UINT first, UINT last, int64_t excluded,
                         bool remove, MSG *message) {
-  return take_from_locked(queue.posted, filter, first, last, excluded, remove, message) ||
-         take_from_locked(queue.input, filter, first, last, excluded, remove, message);
+  if (take_from_locked(queue.posted, filter, first, last, excluded, remove, message))
+    return true;
+  // Keys go to the menu open when they are taken: one a cascade left passes
+  // to the menu it came from.
+  if (queue.menu)
+    for (MSG &input : queue.input)
+      if (input.message >= WM_KEYDOWN && input.message <= WM_SYSKEYUP)
+        input.hwnd = queue.menu;
+  return take_from_locked(queue.input, filter, first, last, excluded, remove, message);
 }
 
 bool take_quit_locked(MessageQueue &queue, bool remove, MSG *message) {
   if (!queue.quit)
     return false;
-  *message =
-      make_message(nullptr, WM_QUIT, static_cast<WPARAM>(queue.quitCode), 0);
+  *message = make_message(nullptr, WM_QUIT, static_cast<WPARAM>(queue.quitCode), 0);
   if (remove)
     queue.quit = false;
   return true;
@@ -174,8 +180,7 @@ LRESULT send_broadcast(UINT message, WPARAM wparam, LPARAM lparam) {
 
 } // namespace
 
-extern "C" BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wparam,
-                                    LPARAM lparam) {
+extern "C" BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (window == HWND_BROADCAST)
     return broadcast(message, wparam, lparam);
   if (window == nullptr)
@@ -188,20 +193,18 @@ extern "C" BOOL WINAPI PostMessageA(HWND window, UINT message, WPARAM wparam,
     return remote_post(window, message, wparam, lparam);
   }
   auto queue = queue_of_locked(target->thread);
-  if (!queue ||
-      !post_to_locked(*queue, make_message(window, message, wparam, lparam))) {
+  if (!queue || !post_to_locked(*queue, make_message(window, message, wparam, lparam))) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
   return TRUE;
 }
 
-extern "C" BOOL WINAPI PostThreadMessageA(DWORD thread, UINT message,
-                                          WPARAM wparam, LPARAM lparam) {
+extern "C" BOOL WINAPI PostThreadMessageA(DWORD thread, UINT message, WPARAM wparam,
+                                          LPARAM lparam) {
   std::lock_guard lock(state().mutex);
   auto queue = queue_of_locked(thread);
-  if (!queue ||
-      !post_to_locked(*queue, make_message(nullptr, message, wparam, lparam))) {
+  if (!queue || !post_to_locked(*queue, make_message(nullptr, message, wparam, lparam))) {
     SetLastError(ERROR_INVALID_THREAD_ID);
     return FALSE;
   }
@@ -246,8 +249,7 @@ LRESULT send_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam, DW
 
 } // namespace
 
-extern "C" LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wparam,
-                                       LPARAM lparam) {
+extern "C" LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (window == HWND_BROADCAST)
     return send_broadcast(message, wparam, lparam);
   DWORD window_pid = static_cast<DWORD>(::getpid());
@@ -256,8 +258,7 @@ extern "C" LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wparam,
   return result;
 }
 
-extern "C" BOOL WINAPI GetMessageA(LPMSG message, HWND window, UINT first,
-                                   UINT last) {
+extern "C" BOOL WINAPI GetMessageA(LPMSG message, HWND window, UINT first, UINT last) {
   if (!message) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return -1;
@@ -281,8 +282,8 @@ extern "C" BOOL WINAPI OrxGetMessageExcept(LPMSG message, HWND window, UINT excl
   return message->message == WM_QUIT ? FALSE : TRUE;
 }
 
-extern "C" BOOL WINAPI PeekMessageA(LPMSG message, HWND window, UINT first,
-                                    UINT last, UINT remove) {
+extern "C" BOOL WINAPI PeekMessageA(LPMSG message, HWND window, UINT first, UINT last,
+                                    UINT remove) {
   if (!message) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -308,12 +309,10 @@ extern "C" LRESULT WINAPI DispatchMessageA(const MSG *message) {
       // Only a timer that still exists may call its procedure.
       auto queue = current_queue();
       std::lock_guard lock(state().mutex);
-      if (!timer_exists_locked(*queue, message->hwnd, message->wParam,
-                               procedure))
+      if (!timer_exists_locked(*queue, message->hwnd, message->wParam, procedure))
         return 0;
     }
-    procedure(message->hwnd, WM_TIMER, message->wParam,
-              static_cast<DWORD>(now_ms()));
+    procedure(message->hwnd, WM_TIMER, message->wParam, static_cast<DWORD>(now_ms()));
     return 0;
   }
   if (!message->hwnd)
@@ -330,8 +329,7 @@ extern "C" LRESULT WINAPI DispatchMessageA(const MSG *message) {
     }
     procedure = window->procedure;
   }
-  return procedure ? procedure(message->hwnd, message->message, message->wParam,
-                               message->lParam)
+  return procedure ? procedure(message->hwnd, message->message, message->wParam, message->lParam)
                    : 0;
 }
 

@@ -7,12 +7,13 @@
 
 namespace {
 
-constexpr std::array<std::pair<int, int>, 10> kDefaults{{
+constexpr std::array<std::pair<int, int>, 11> kDefaults{{
     {SM_CXSCREEN, 1024},
     {SM_CYSCREEN, 768},
     {SM_CXVSCROLL, 16},
     {SM_CYHSCROLL, 16},
     {SM_CYCAPTION, 19},
+    {SM_CYMENU, 19},
     {SM_CXDLGFRAME, 3},
     {SM_CYDLGFRAME, 3},
     {SM_CYVSCROLL, 16},

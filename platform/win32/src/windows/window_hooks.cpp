@@ -1,7 +1,8 @@
-// Hooks of the drawing library: background erase and the following of
-// windows by the screen presenter.
+// Hooks of the drawing library: background erase, the following of
+// windows by the screen presenter and message boxes on the display.
 #include "window_state.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace win32::window {
@@ -10,6 +11,10 @@ namespace {
 
 std::atomic<LRESULT (*)(HWND, WPARAM)> eraseHook{nullptr};
 std::atomic<void (*)(HWND)> changedHook{nullptr};
+std::atomic<SIZE (*)(HMENU)> measureMenuHook{nullptr};
+std::atomic<void (*)(HWND, HMENU, int)> paintMenuHook{nullptr};
+std::atomic<BOOL (*)()> presentingHook{nullptr};
+std::atomic<HWND (*)(HWND, LPCSTR, LPCSTR, UINT)> messageBoxHook{nullptr};
 
 } // namespace
 
@@ -23,6 +28,29 @@ void notify_changed(HWND window) {
     changed(window);
 }
 
+SIZE measure_menu(HMENU menu) {
+  auto measure = measureMenuHook.load();
+  return measure ? measure(menu) : SIZE{120, 19 * std::max(1, GetMenuItemCount(menu))};
+}
+
+bool paint_menu(HWND window, HMENU menu, int highlighted) {
+  auto paint = paintMenuHook.load();
+  if (!paint)
+    return false;
+  paint(window, menu, highlighted);
+  return true;
+}
+
+bool screen_present() {
+  auto presenting = presentingHook.load();
+  return presenting && presenting();
+}
+
+HWND screen_message_box(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+  auto make = messageBoxHook.load();
+  return make ? make(owner, text, caption, type) : nullptr;
+}
+
 } // namespace win32::window
 
 using namespace win32::window;
@@ -30,6 +58,10 @@ using namespace win32::window;
 extern "C" void WINAPI OrxSetDrawingHooks(const ORX_DRAWING_HOOKS *hooks) {
   eraseHook = hooks ? hooks->erase : nullptr;
   changedHook = hooks ? hooks->changed : nullptr;
+  measureMenuHook = hooks ? hooks->measure_menu : nullptr;
+  paintMenuHook = hooks ? hooks->paint_menu : nullptr;
+  presentingHook = hooks ? hooks->presenting : nullptr;
+  messageBoxHook = hooks ? hooks->message_box : nullptr;
 }
 
 extern "C" ULONG_PTR WINAPI GetClassLongPtrA(HWND handle, int index) {

@@ -168,7 +168,10 @@ bool key_event_locked(const ORX_INPUT &input) {
   std::shared_ptr<MessageQueue> queue;
   if (!event_window_locked(input, given, queue))
     return false;
-  HWND to = queue->focus ? queue->focus : queue->active ? queue->active : given->handle;
+  HWND to = queue->menu     ? queue->menu
+            : queue->focus  ? queue->focus
+            : queue->active ? queue->active
+                            : given->handle;
   auto target = find_window_locked(to);
   if (!target || !enabled_chain_locked(target))
     return false;

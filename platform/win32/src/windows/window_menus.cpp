@@ -1,4 +1,5 @@
 // Menus: made by calls or loaded from MENU resources, and their queries.
+#include "menu_window.h"
 #include "resource_file.h"
 #include "window_state.h"
 
@@ -422,32 +423,19 @@ extern "C" HMENU WINAPI GetMenu(HWND window) {
 
 namespace {
 
-// The items of MENU as "id<TAB>text" lines, for the modal script and log.
-std::string item_lines(HMENU menu) {
-  std::string lines;
-  std::lock_guard lock(menus_lock);
-  if (std::vector<Item> *items = menu_locked(menu))
-    for (const Item &item : *items)
-      if (!(item.flags & MF_SEPARATOR))
-        lines += std::to_string(item.popup ? id_of_locked(item.popup) : item.id) + "\t" +
-                 item.text + "\n";
-  return lines;
+// Places of the menu bars' items, in their windows' coordinates.
+std::map<uintptr_t, std::vector<RECT>> &bar_places() {
+  static std::map<uintptr_t, std::vector<RECT>> list;
+  return list;
 }
 
-// The modal part of a menu the user opens; POSITION is the pop-up's place
-// on its bar (0 for a pop-up menu).
-BOOL track(HMENU menu, UINT flags, HWND owner, int position) {
-  SendMessageA(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(position, 0));
-  const std::string lines = item_lines(menu);
-  ORX_MODAL_INFO info{};
-  info.kind = ORX_MODAL_MENU;
-  info.window = owner;
-  info.owner = owner;
-  info.style = flags;
-  info.text = lines.c_str();
-  info.caption = "";
-  int chosen = OrxRunModalLoop(&info, 0);
-  SendMessageA(owner, WM_UNINITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
+// The modal part of a menu the user opens, at X, Y on the screen; POSITION
+// is the pop-up's place on its bar (0 for a pop-up menu).
+BOOL track(HMENU menu, UINT flags, HWND owner, int x, int y, int position,
+           win32::window::MenuExit &exit) {
+  int chosen = win32::window::run_menu(menu, owner, x, y, flags, position, exit);
+  if (exit == win32::window::MenuExit::Left || exit == win32::window::MenuExit::Right)
+    return FALSE;
   SendMessageA(owner, WM_EXITMENULOOP, 0, 0);
   if (chosen <= 0)
     return FALSE;
@@ -475,15 +463,60 @@ BOOL track(HMENU menu, UINT flags, HWND owner, int position) {
 
 } // namespace
 
-extern "C" BOOL WINAPI TrackPopupMenu(HMENU menu, UINT flags, int, int, int, HWND owner,
+extern "C" BOOL WINAPI TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner,
                                       const RECT *) {
   if (!IsWindow(owner) || GetMenuItemCount(menu) < 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   SendMessageA(owner, WM_ENTERMENULOOP, TRUE, 0);
-  return track(menu, flags, owner, 0);
+  win32::window::MenuExit exit;
+  const BOOL result = track(menu, flags, owner, x, y, 0, exit);
+  if (exit == win32::window::MenuExit::Left || exit == win32::window::MenuExit::Right)
+    SendMessageA(owner, WM_EXITMENULOOP, 0, 0);
+  return result;
 }
+
+extern "C" BOOL WINAPI OrxSetMenuBarPlaces(HWND window, const RECT *places, int count) {
+  if (!IsWindow(window) || count < 0 || (count > 0 && !places)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::lock_guard lock(menus_lock);
+  bar_places()[reinterpret_cast<uintptr_t>(window)].assign(places, places + count);
+  return TRUE;
+}
+
+namespace {
+
+// Where the pull-down of bar item POSITION of WINDOW opens, on the screen.
+POINT pull_down_place(HWND window, int position) {
+  POINT at{0, 0};
+  {
+    std::lock_guard lock(menus_lock);
+    auto it = bar_places().find(reinterpret_cast<uintptr_t>(window));
+    if (it != bar_places().end() && position >= 0 &&
+        static_cast<size_t>(position) < it->second.size())
+      at = POINT{it->second[static_cast<size_t>(position)].left,
+                 it->second[static_cast<size_t>(position)].bottom};
+  }
+  ClientToScreen(window, &at);
+  return at;
+}
+
+// The next enabled pull-down of BAR from POSITION in DIRECTION, or -1.
+int next_pull_down(HMENU bar, int position, int direction) {
+  const int count = GetMenuItemCount(bar);
+  for (int tried = 1; tried < count; ++tried) {
+    const int at = ((position + direction * tried) % count + count) % count;
+    const UINT state = GetMenuState(bar, static_cast<UINT>(at), MF_BYPOSITION);
+    if (GetSubMenu(bar, at) && !(state & (MF_GRAYED | MF_DISABLED)))
+      return at;
+  }
+  return -1;
+}
+
+} // namespace
 
 extern "C" BOOL WINAPI OrxOpenMenuBarItem(HWND window, int position) {
   HMENU bar = GetMenu(window);
@@ -494,5 +527,19 @@ extern "C" BOOL WINAPI OrxOpenMenuBarItem(HWND window, int position) {
   }
   SendMessageA(window, WM_ENTERMENULOOP, FALSE, 0);
   SendMessageA(window, WM_INITMENU, reinterpret_cast<WPARAM>(bar), 0);
-  return track(popup, 0, window, position);
+  // Left and right move along the bar.
+  for (;;) {
+    const POINT at = pull_down_place(window, position);
+    win32::window::MenuExit exit;
+    const BOOL result = track(popup, 0, window, at.x, at.y, position, exit);
+    if (exit != win32::window::MenuExit::Left && exit != win32::window::MenuExit::Right)
+      return result;
+    const int next = next_pull_down(bar, position, exit == win32::window::MenuExit::Left ? -1 : 1);
+    if (next < 0) {
+      SendMessageA(window, WM_EXITMENULOOP, 0, 0);
+      return FALSE;
+    }
+    position = next;
+    popup = GetSubMenu(bar, position);
+  }
 }

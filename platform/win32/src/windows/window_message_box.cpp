@@ -1,6 +1,8 @@
 // Message boxes and beeps: a modal loop over a headless box window,
-// answered by the modal script; recorded in the modal log.
+// answered by the modal script, or over a box shown on the display that the
+// person answers; recorded in the modal log.
 #include "window_modal.h"
+#include "window_state.h"
 
 #include <algorithm>
 #include <cstring>
@@ -59,8 +61,13 @@ const char *box_class() {
 
 extern "C" int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   const char *shownCaption = caption ? caption : "Error";
-  HWND box = CreateWindowExA(0, box_class(), shownCaption, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                             nullptr, nullptr);
+  // On a display a box no script answers is shown for the person to answer.
+  HWND box = person_answers(ORX_MODAL_MESSAGE_BOX, shownCaption)
+                 ? screen_message_box(owner, text ? text : "", shownCaption, type)
+                 : nullptr;
+  if (!box)
+    box = CreateWindowExA(0, box_class(), shownCaption, 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                          nullptr, nullptr);
   ORX_MODAL_INFO info{};
   info.kind = ORX_MODAL_MESSAGE_BOX;
   info.window = box;

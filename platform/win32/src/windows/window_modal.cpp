@@ -127,7 +127,32 @@ void echo_modal(const ORX_MODAL_INFO &info) {
   std::fflush(stderr);
 }
 
+// A shown box or dialog is a window a person can answer; the file and font
+// dialogs and menus are not shown.
+bool shown_to_person(const ORX_MODAL_INFO &info) {
+  return (info.kind == ORX_MODAL_MESSAGE_BOX || info.kind == ORX_MODAL_DIALOG) &&
+         IsWindowVisible(info.window) && screen_present();
+}
+
 } // namespace
+
+bool person_answers(DWORD kind, const char *caption) {
+  if (kind != ORX_MODAL_MESSAGE_BOX && kind != ORX_MODAL_DIALOG)
+    return false;
+  {
+    ModalRecorder &r = recorder();
+    std::lock_guard lock(r.mutex);
+    if (r.script)
+      return false;
+    r.load_file_locked();
+    const std::string text = caption ? caption : "";
+    if (!r.answers.empty() ||
+        std::any_of(r.captionAnswers.begin(), r.captionAnswers.end(),
+                    [&text](const auto &entry) { return entry.first == text; }))
+      return false;
+  }
+  return screen_present();
+}
 
 ModalRecorder &recorder() {
   static ModalRecorder instance;
@@ -228,6 +253,8 @@ extern "C" int WINAPI OrxRunModalLoop(const ORX_MODAL_INFO *info, int default_an
   if (echo_on())
     echo_modal(*info);
   ModalRecorder &r = recorder();
+  // On a display, what no script answers waits for the person.
+  const bool person = shown_to_person(*info);
   ORX_MODAL_SCRIPT script;
   void *context;
   int answer = ORX_MODAL_PENDING;
@@ -248,7 +275,7 @@ extern "C" int WINAPI OrxRunModalLoop(const ORX_MODAL_INFO *info, int default_an
         answer = r.answers.front();
         r.answers.pop_front();
       } else {
-        answer = default_answer;
+        answer = person ? ORX_MODAL_PENDING : default_answer;
       }
     }
   }

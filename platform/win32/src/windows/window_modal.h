@@ -31,4 +31,8 @@ struct ModalRecorder {
 
 ModalRecorder &recorder();
 
+// Whether a modal loop of KIND with CAPTION that starts now waits for the
+// person at the display: no script and no scripted answer takes it.
+bool person_answers(DWORD kind, const char *caption);
+
 } // namespace win32::window

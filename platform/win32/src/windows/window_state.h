@@ -98,6 +98,8 @@ struct MessageQueue {
   HWND focus = nullptr;
   HWND active = nullptr;
   HWND capture = nullptr;
+  // The open menu window, which takes the keys.
+  HWND menu = nullptr;
   // The last button press, for double clicks.
   UINT lastButton = 0;
   HWND lastClickWindow = nullptr;
@@ -184,6 +186,14 @@ int metric(int index);
 // The drawing library's hooks (no lock held).
 LRESULT erase_background(HWND window, WPARAM dc);
 void notify_changed(HWND window);
+// The drawing library's menu windows: their size and painting (false
+// without the library).
+SIZE measure_menu(HMENU menu);
+bool paint_menu(HWND window, HMENU menu, int highlighted);
+// Whether a display shows the windows (the presenter runs).
+bool screen_present();
+// The shown window of a message box on the display, or null.
+HWND screen_message_box(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 // Takes the invalid area for BeginPaint: the rectangle and whether it asks
 // for an erase; validates the window. FALSE when the window does not exist.
 bool take_paint_area(HWND window, RECT *area, bool *erase);

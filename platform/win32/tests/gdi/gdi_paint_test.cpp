@@ -175,6 +175,49 @@ TEST(Paint, RowsOfColoursTextAndLines) {
   std::remove(png.c_str());
 }
 
+// The fixed font draws without anti-aliasing: its text holds only the ink
+// and the background; the proportional font's edges are blended. The same
+// drawing gives the same image again.
+TEST(Paint, TheFixedFontDrawsWithoutAntiAliasingAndTheSameEachTime) {
+  struct Case {
+    const char *face;
+    bool blended;
+  };
+  for (const Case &c : {Case{"Courier", false}, Case{"Helv", true}}) {
+    std::string first;
+    for (int round = 0; round < 2; ++round) {
+      HWND window = make_paint_window(120, 20);
+      paint_all();
+      HDC dc = GetDC(window);
+      RECT all{0, 0, 120, 20};
+      HBRUSH white = CreateSolidBrush(RGB(255, 255, 255));
+      FillRect(dc, &all, white);
+      HFONT font = CreateFontA(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0, c.face);
+      SelectObject(dc, font);
+      SetTextColor(dc, RGB(0, 0, 128));
+      SetBkMode(dc, TRANSPARENT);
+      TextOutA(dc, 2, 2, "Agile 0x1F;", 11);
+      ReleaseDC(window, dc);
+      const std::string png = temp_png(std::string("mono_") + c.face + ".png");
+      ASSERT_TRUE(saveWindowImage(window, png.c_str()));
+      DestroyWindow(window);
+      DeleteObject(font);
+      DeleteObject(white);
+      const std::string colours =
+          run("/usr/bin/python3 -c \"from PIL import Image; import sys; "
+              "print(len(set(Image.open(sys.argv[1]).convert('RGB').getdata())))\" " +
+              png);
+      EXPECT_EQ(std::stoi(colours) > 2, c.blended) << c.face << ": " << colours;
+      if (round == 1) {
+        EXPECT_EQ(compare(png, first), "") << c.face;
+        continue;
+      }
+      first = png + ".first.png";
+      std::rename(png.c_str(), first.c_str());
+    }
+  }
+}
+
 TEST(Paint, DrawTextPrefixesAndClipping) {
   HWND window = make_paint_window(100, 20);
   paint_all();

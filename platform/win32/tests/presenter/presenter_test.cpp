@@ -30,7 +30,11 @@ namespace {
 using win32::gdi::presenter_call;
 using win32::gdi::presenter_window;
 
+// A display the tests may use: the test main keeps other runs offscreen.
 bool has_display() {
+  const char *platform = std::getenv("QT_QPA_PLATFORM");
+  if (platform && std::string(platform) == "offscreen")
+    return false;
   const char *display = std::getenv("DISPLAY");
   return display && *display;
 }

@@ -19,7 +19,7 @@ IPHContainerObj::IPHContainerObj(IPHFile *file) : IContainerObject(file->name().
 }
 
 IPHContainerObj::IPHContainerObj(const IString &text, const IPointerHandle &icon)
-    : IContainerObject(text.data()), name_(text), isFolder_(true), icon_(icon) {
+    : IContainerObject(text.data(), icon), name_(text), isFolder_(true) {
   IPHTrace trace("IPHContainerObj::IPHContainerObj(IString,const IPointerHandle&)", 3,
                  "IPHContainerDir");
   setFieldText(IPHColumnElement::nameField, text.str());
@@ -48,10 +48,10 @@ void IPHContainerObj::GetDetails(IPHFile *file) {
   isFolder_ = false;
   // A type whose icon library cannot be loaded shows no icon.
   try {
-    icon_ = file->icon();
+    setIcon(file->icon());
   } catch (const IException &) {
     trace.write("no icon for " + fullName_);
-    icon_ = IPointerHandle();
+    setIcon(IPointerHandle());
   }
 
   using F = IPHColumnElement;

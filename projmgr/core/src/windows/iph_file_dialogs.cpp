@@ -63,9 +63,13 @@ IPHDelete::IPHDelete(IWindow *owner, Mode mode, IString file)
   client_ = std::make_unique<IMultiCellCanvas>(2006, this, this);
   inner_ = std::make_unique<IMultiCellCanvas>(2007, client_.get(), client_.get());
   buttons_ = std::make_unique<ISetCanvas>(2008, client_.get(), client_.get());
-  icon_ = std::make_unique<IStaticText>(2014, inner_.get(), inner_.get());
+  icon_ = std::make_unique<IIconControl>(2014, inner_.get(), inner_.get(),
+                                         ISystemPointerHandle(ISystemPointerHandle::questionIcon));
   question_ = std::make_unique<IStaticText>(2013, inner_.get(), inner_.get());
   question_->setText(IPHMessageText(1000, *resources_, file.data()).data());
+  // The question takes the room of its text in the canvas.
+  question_->setMinimumSize(
+      ISize(question_->font().textWidth(question_->text()), question_->font().charHeight()));
   yes_ = std::make_unique<IPushButton>(2009, buttons_.get(), buttons_.get(), IRectangle(),
                                        IControl::tabStop | IPushButton::defaultButton);
   yesToAll_ = std::make_unique<IPushButton>(2010, buttons_.get(), buttons_.get());

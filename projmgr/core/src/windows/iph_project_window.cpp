@@ -367,11 +367,15 @@ void IPHProjectWindow::setView() {
   if (isDBCS_ && font.length() == 0)
     font = "MINCHO;8";
   miniIcons_ = size == 2;
+  container_->showMiniIcons(miniIcons_);
   switch (view_) {
   case 2:
     presentation_ = size == 3 ? treeTextPresentation : treeIconPresentation;
     treeLines_ = type != 2;
-    container_->showTreeView();
+    if (size == 3)
+      container_->showTreeView();
+    else
+      container_->showTreeIconView();
     break;
   case 3:
     presentation_ = detailsPresentation;
@@ -384,9 +388,13 @@ void IPHProjectWindow::setView() {
       presentation_ = size == 3 ? textPresentation : iconPresentation;
     else
       presentation_ = namePresentation;
-    // The records side by side without columns: the container's tree view
-    // of top-level records.
-    container_->showTreeView();
+    container_->setFlowed(type == 1);
+    if (presentation_ == namePresentation)
+      container_->showNameView();
+    else if (size == 3)
+      container_->showTextView();
+    else
+      container_->showIconView();
     break;
   }
   if (font.length() > 0) {

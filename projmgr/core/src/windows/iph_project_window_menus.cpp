@@ -148,6 +148,10 @@ void IPHProjectWindow::refreshToolbar() {
   flyOver_->setLongTextControl(infoLine ? infoLine_.get() : nullptr);
   addExtension(infoLine_.get(), belowClient, infoLine ? kInfoLineHeight : 0);
   infoLine_->show(infoLine);
+  if (showToolbar_) {
+    projectBar_->setButtonView(static_cast<unsigned>(toolbarStyle_));
+    actionsBar_->setButtonView(static_cast<unsigned>(toolbarStyle_));
+  }
   projectBar_->show(showToolbar_);
   filterBar_->show(showToolbar_);
   actionsBar_->show(showToolbar_);

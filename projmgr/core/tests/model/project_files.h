@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A folder with a solution "proj.slx" on CONFIG_PATH and a project file
@@ -32,5 +33,20 @@ struct ProjectFixture {
     return {{"ProjectInfo", {{"name", "Payroll"}, {"type", "proj.slx"}}},
             {"BuildInfo", {{"target", "pay.exe"}, {"runOptions", "-x"}, {"makefile", "pay.mak"}}},
             {"LocationInfo", {{"defaultDir", dir + "/Mixed/Src"}, {"dirs", dir + "/Mixed/Src"}}}};
+  }
+
+  // Writes the project of solution TYPE with the default directory
+  // DEFAULTDIR, the directories DIRS and the ConfigInfo keys CONFIG.
+  void writeProject(const std::string &defaultDir, const std::string &dirs,
+                    const std::vector<std::pair<std::string, std::string>> &config,
+                    const std::string &type = "proj.slx") const {
+    std::vector<Section> sections = common();
+    sections[0].keys = {{"name", "Payroll"}, {"type", type}};
+    sections[2].keys = {{"defaultDir", defaultDir}, {"dirs", dirs}};
+    Section info{"ConfigInfo", {}};
+    for (const auto &[key, value] : config)
+      info.keys.push_back({key, value});
+    sections.push_back(info);
+    writeBytes(project, sectionKeyText(sections));
   }
 };

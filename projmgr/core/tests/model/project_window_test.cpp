@@ -94,14 +94,7 @@ protected:
     }
     if (dirs.empty())
       dirs = fixture.dir + "/Mixed/Src";
-    std::vector<Section> sections = fixture.common();
-    sections[0].keys = {{"name", "Payroll"}, {"type", type}};
-    sections[2].keys = {{"defaultDir", fixture.dir + "/Mixed/Src"}, {"dirs", dirs}};
-    Section info{"ConfigInfo", {}};
-    for (const auto &[key, value] : config)
-      info.keys.push_back({key, value});
-    sections.push_back(info);
-    writeBytes(fixture.project, sectionKeyText(sections));
+    fixture.writeProject(fixture.dir + "/Mixed/Src", dirs, config, type);
     project = IPHProject::find(fixture.project.c_str());
     project->openWindow();
     return *project->window();

@@ -1,0 +1,139 @@
+#!/bin/sh
+# A person's menu clicks on dbgui, on a virtual X display: OK answers the
+# first stop's message box; the windows are
+# listed with their titles; a click on "File" of the program view opens its
+# pull-down (a window of its own) and Esc closes it; Right moves along the
+# bar to "Monitors", whose "Registers" a click runs; Alt+F opens a File
+# pull-down and Esc closes it; the keypad's Enter runs "Call stack".
+# Screenshots of each step go to OUT.
+# dbgui_menu_click.sh DBGUI DEBUGGEE OUT
+set -u
+dbgui=$1 debuggee=$2 out=$3
+for tool in xvfb-run xdotool xwininfo import; do
+  if ! command -v $tool >/dev/null 2>&1; then
+    echo "missing $tool (Debian packages xvfb, xdotool, x11-utils, imagemagick)"
+    exit 1
+  fi
+done
+rm -rf "$out"
+mkdir -p "$out/config" "$out/home"
+if [ -z "${IN_XVFB:-}" ]; then
+  IN_XVFB=1 exec xvfb-run -a -s '-screen 0 1280x800x24' "$0" "$@"
+fi
+
+fail() {
+  echo "FAILED: $*"
+  xwininfo -root -tree > "$out/windows_at_failure.txt" 2>&1
+  kill "$pid" 2>/dev/null
+  exit 1
+}
+windows() { xwininfo -root -tree 2>/dev/null; }
+# Waits up to 20 s for a window line matching PATTERN.
+wait_for() {
+  i=0
+  while ! windows | grep -q "$1"; do
+    i=$((i + 1))
+    [ $i -gt 100 ] && return 1
+    sleep 0.2
+  done
+}
+# The screen position "X Y" of the window whose line matches PATTERN.
+place_of() {
+  windows | grep "$1" | head -1 | sed 's/.* \([0-9]*\)x\([0-9]*\)+\(-*[0-9]*\)+\(-*[0-9]*\) .*/\3 \4/'
+}
+# The open menu: a top-level window without a title of its own (Qt names
+# it after the program).
+menu_place() {
+  windows | grep '^ *0x[0-9a-f]* "orx": ("orx" "orx") ' | head -1 |
+    sed 's/.* \([0-9]*\)x\([0-9]*\)+\(-*[0-9]*\)+\(-*[0-9]*\) .*/\3 \4/'
+}
+wait_for_menu() {
+  i=0
+  while [ -z "$(menu_place)" ]; do
+    i=$((i + 1))
+    [ $i -gt 50 ] && return 1
+    sleep 0.2
+  done
+}
+wait_no_menu() {
+  i=0
+  while [ -n "$(menu_place)" ]; do
+    i=$((i + 1))
+    [ $i -gt 50 ] && return 1
+    sleep 0.2
+  done
+}
+shot() { import -window root "$out/$1.png"; }
+# A click on the view's File, then Right three times along the bar to
+# Monitors (the open pull-down moves).
+open_monitors() {
+  xdotool mousemove $((vx + 14)) $bar_y click 1
+  wait_for_menu || fail "a click on File opened no pull-down"
+  file_menu=$(menu_place)
+  xdotool key Right Right Right
+  i=0
+  while [ "$(menu_place)" = "$file_menu" ]; do
+    i=$((i + 1))
+    [ $i -gt 50 ] && fail "Right did not move along the bar"
+    sleep 0.2
+  done
+}
+
+cd "$out"
+HOME="$out/home" ORX_CONFIG_DIR="$out/config" QT_QPA_PLATFORM=xcb "$dbgui" "$debuggee" \
+  > "$out/dbgui.log" 2>&1 &
+pid=$!
+
+wait_for '"Debug session control"' || fail "no session control window"
+# The first stop's message box waits for the person: a click on its OK
+# (one button 75 wide, centred at the bottom with a margin of 12).
+wait_for '"Debug engine"' || fail "no message box for the first stop"
+shot 00_first_stop
+set -- $(windows | grep '"Debug engine"' | head -1 |
+  sed 's/.* \([0-9]*\)x\([0-9]*\)+\(-*[0-9]*\)+\(-*[0-9]*\) .*/\1 \2 \3 \4/')
+xdotool mousemove $(($3 + $1 / 2)) $(($4 + $2 - 12 - 11)) click 1
+view='"Source: \|"Disassembly: '
+wait_for "$view" || fail "no program view"
+sleep 0.5
+windows > "$out/01_windows.txt"
+shot 01_started
+set -- $(place_of "$view")
+vx=$1 vy=$2
+# "File" is the bar's first item, below the title bar.
+bar_y=$((vy + 31))
+
+xdotool mousemove $((vx + 14)) $bar_y click 1
+wait_for_menu || fail "a click on File opened no pull-down"
+shot 02_file_open
+xdotool key Escape
+wait_no_menu || fail "Esc left the pull-down open"
+shot 03_file_closed
+
+open_monitors
+shot 04_monitors_open
+set -- $(menu_place)
+# "Registers" is the third row (rows 19 high below a 2-pixel edge).
+xdotool mousemove $(($1 + 30)) $(($2 + 2 + 19 * 2 + 9)) click 1
+wait_for '"Registers' || fail "a click on Registers opened no registers window"
+wait_no_menu || fail "the pull-down stayed open after its item ran"
+shot 05_registers
+
+# Alt with a mnemonic opens the File pull-down of the window with the focus.
+xdotool mousemove $((vx + 300)) $((vy + 200))
+xdotool keydown alt key f keyup alt
+wait_for_menu || fail "Alt+F opened no pull-down"
+shot 06_alt_f
+xdotool key Escape
+wait_no_menu || fail "Esc left the Alt+F pull-down open"
+
+# The keypad's Enter runs "Call stack" of the view's Monitors.
+open_monitors
+xdotool key Down Down KP_Enter
+wait_for '"Call Stack' || fail "the keypad's Enter did not run Call stack"
+shot 07_call_stack
+windows > "$out/07_windows.txt"
+
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+echo "passed"
+exit 0

@@ -1,0 +1,224 @@
+// Open menus as a person works them: the pull-down is a window of its own
+// below its bar item; arrows move past separators, Enter chooses (not a
+// disabled item), Esc and a press outside leave, a click chooses, Right
+// opens a cascade and Left leaves it, Left and Right on a pull-down open the
+// bar's neighbours; a pop-up menu opens at its point. The pull-down and the
+// cascade are drawn as their references.
+#include "idll.hpp"
+#include "imenu.hpp"
+#include "imenu_handler.hpp"
+#include "pixel_support.hpp"
+#include "window_test_support.hpp"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string menu_fixture() { return std::string(std::getenv("ORX_BIN_DIR")) + "/ClassLibRes"; }
+
+struct MenuWindowCommands : ICommandHandler {
+  bool command(ICommandEvent &event) override {
+    ids.push_back(event.commandId());
+    return true;
+  }
+  std::vector<unsigned long> ids;
+};
+
+// What each open menu gets, in order; each step is given the menu window.
+using Step = std::function<void(HWND)>;
+std::vector<Step> &steps() {
+  static std::vector<Step> list;
+  return list;
+}
+std::vector<HWND> &menu_windows() {
+  static std::vector<HWND> list;
+  return list;
+}
+
+int run_steps(const ORX_MODAL_INFO *info, void *) {
+  menu_windows().push_back(info->window);
+  if (steps().empty())
+    return 0;
+  Step step = steps().front();
+  steps().erase(steps().begin());
+  step(info->window);
+  return ORX_MODAL_PENDING;
+}
+
+// Input queued for the open menu's loop, not dispatched here.
+void queue_input(DWORD type, HWND window, long x, long y, UINT key = 0) {
+  ORX_INPUT in{};
+  in.type = type;
+  in.window = window;
+  in.x = static_cast<LONG>(x);
+  in.y = static_cast<LONG>(y);
+  in.button = ORX_BUTTON_LEFT;
+  in.key = key;
+  OrxSendInput(1, &in);
+}
+
+void keys(HWND window, std::initializer_list<UINT> list) {
+  for (UINT key : list) {
+    queue_input(ORX_INPUT_KEY_DOWN, window, 0, 0, key);
+    queue_input(ORX_INPUT_KEY_UP, window, 0, 0, key);
+  }
+}
+
+void click(HWND window, long x, long y) {
+  queue_input(ORX_INPUT_MOUSE_MOVE, window, x, y);
+  queue_input(ORX_INPUT_BUTTON_DOWN, window, x, y);
+  queue_input(ORX_INPUT_BUTTON_UP, window, x, y);
+}
+
+// The middle of row N (separators 9 high) of an open menu of ROWS.
+long row_middle(const std::vector<bool> &separators, size_t n) {
+  long top = 2;
+  for (size_t i = 0; i < n; ++i)
+    top += separators[i] ? 9 : GetSystemMetrics(SM_CYMENU);
+  return top + GetSystemMetrics(SM_CYMENU) / 2;
+}
+
+// Compares PNG with reference NAME beside this file (remade with
+// ORX_CLASSLIB_REGENERATE), glyphs from x 16 on within a tolerance.
+std::string compare_reference(HWND window, const std::string &name) {
+  const std::string png = temp_png(name);
+  if (!saveWindowImage(window, png.c_str()))
+    return "not saved";
+  const std::string reference = std::string(ORX_CLASSLIB_TEST_DIR) + "/images/" + name + ".png";
+  if (std::getenv("ORX_CLASSLIB_REGENERATE"))
+    std::system(("cp '" + png + "' '" + reference + "'").c_str());
+  RECT r{};
+  GetClientRect(window, &r);
+  const std::string box = "16,0," + std::to_string(r.right - 1) + "," + std::to_string(r.bottom);
+  const std::string command = "/usr/bin/python3 '" + std::string(ORX_SOURCE_DIR) +
+                              "/platform/win32/tests/gdi/compare_png.py' compare '" + png + "' '" +
+                              reference + "' " + box + " 2>&1";
+  std::string out;
+  if (FILE *pipe = ::popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+      out += buffer;
+    ::pclose(pipe);
+  }
+  return out;
+}
+
+class MenuWindows : public ::testing::Test {
+protected:
+  void SetUp() override {
+    steps().clear();
+    menu_windows().clear();
+    OrxSetModalScript(run_steps, nullptr);
+    commands.handleEventsFor(&frame);
+  }
+  void TearDown() override {
+    OrxSetModalScript(nullptr, nullptr);
+    steps().clear();
+  }
+  void openFile() {
+    frame.openMenuBarItem(0);
+    dispatch_all();
+  }
+
+  IDynamicLinkLibrary resources{menu_fixture().c_str()};
+  IFrameWindow frame{1, nullptr, nullptr, IRectangle(IPoint(20, 10), IPoint(320, 210)),
+                     IFrameWindow::defaultStyle | IFrameWindow::visible};
+  IMenuBar bar{1000, &frame, &resources};
+  MenuWindowCommands commands;
+  // "&File": Open, Save (disabled), a separator, Exit.
+  const std::vector<bool> fileRows{false, false, true, false};
+};
+
+TEST_F(MenuWindows, ArrowsMovePastTheSeparatorAndEnterChooses) {
+  RECT placed{};
+  steps().push_back([&](HWND menu) {
+    GetWindowRect(menu, &placed);
+    keys(menu, {VK_DOWN, VK_DOWN, VK_DOWN, VK_RETURN});
+  });
+  openFile();
+  EXPECT_EQ(commands.ids, std::vector<unsigned long>{2103});
+  // Below "&File" on the bar, on the screen.
+  const long barBottom = GetSystemMetrics(SM_CYDLGFRAME) + GetSystemMetrics(SM_CYCAPTION) +
+                         GetSystemMetrics(SM_CYMENU);
+  EXPECT_EQ(placed.left, 20 + GetSystemMetrics(SM_CXDLGFRAME));
+  EXPECT_EQ(placed.top, 10 + barBottom);
+  ASSERT_EQ(menu_windows().size(), 1u);
+  EXPECT_FALSE(IsWindow(menu_windows()[0])) << "the menu window goes with the menu";
+}
+
+TEST_F(MenuWindows, EnterOnADisabledItemDoesNothingAndEscLeaves) {
+  steps().push_back([](HWND menu) { keys(menu, {VK_DOWN, VK_DOWN, VK_RETURN, VK_ESCAPE}); });
+  openFile();
+  EXPECT_TRUE(commands.ids.empty());
+}
+
+TEST_F(MenuWindows, AClickChoosesAndAPressOutsideLeaves) {
+  steps().push_back([&](HWND menu) { click(menu, 30, row_middle(fileRows, 3)); });
+  openFile();
+  steps().push_back([](HWND menu) { click(menu, -20, 5); });
+  openFile();
+  // A click on the disabled item leaves the menu open; its mnemonic then.
+  steps().push_back([&](HWND menu) {
+    click(menu, 30, row_middle(fileRows, 1));
+    keys(menu, {'O'});
+  });
+  openFile();
+  EXPECT_EQ(commands.ids, (std::vector<unsigned long>{2103, 2101}));
+}
+
+TEST_F(MenuWindows, MnemonicsChooseAndLeftRightMoveAlongTheBar) {
+  steps().push_back([](HWND menu) { keys(menu, {'X'}); });
+  openFile();
+  // Right from File opens Windows, whose Cascade item is chosen by Enter.
+  steps().push_back([](HWND menu) { keys(menu, {VK_RIGHT}); });
+  steps().push_back([](HWND menu) { keys(menu, {VK_DOWN, VK_RETURN}); });
+  openFile();
+  EXPECT_EQ(commands.ids, (std::vector<unsigned long>{2103, 1601}));
+}
+
+TEST_F(MenuWindows, RightOpensACascadeAndItsChoiceEndsBoth) {
+  IPopUpMenu popup(&frame);
+  popup.addText(700, "&Plain").addSeparator().addSubmenu(710, "&Tools");
+  popup.addText(711, "&Alpha\tCtrl+A", 710).addText(712, "&Beta", 710);
+  popup.checkItem(700);
+  std::string pullDown, cascade;
+  RECT placed{};
+  steps().push_back([](HWND menu) { keys(menu, {VK_DOWN, VK_DOWN, VK_RIGHT}); });
+  steps().push_back([&](HWND menu) {
+    // Both open: the pop-up with Tools highlighted, the cascade beside it.
+    UpdateWindow(menu_windows()[0]);
+    UpdateWindow(menu);
+    pullDown = compare_reference(menu_windows()[0], "menu_popup_open");
+    cascade = compare_reference(menu, "menu_cascade_open");
+    // Left leaves the cascade; the Esc after it reaches the pop-up.
+    keys(menu, {VK_DOWN, VK_LEFT, VK_ESCAPE});
+  });
+  ASSERT_TRUE(popup.show(IPoint(40, 30)));
+  dispatch_all();
+  EXPECT_EQ(pullDown, "");
+  EXPECT_EQ(cascade, "");
+  EXPECT_TRUE(commands.ids.empty());
+  // Enter on Tools opens it too; Beta is chosen.
+  steps().push_back([&](HWND menu) {
+    GetWindowRect(menu, &placed);
+    keys(menu, {VK_DOWN, VK_DOWN, VK_RETURN});
+  });
+  steps().push_back([](HWND menu) { keys(menu, {VK_DOWN, VK_DOWN, VK_RETURN}); });
+  ASSERT_TRUE(popup.show(IPoint(40, 30)));
+  dispatch_all();
+  EXPECT_EQ(commands.ids, std::vector<unsigned long>{712});
+  // At the owner's point.
+  RECT owner{};
+  GetWindowRect(frame.handle(), &owner);
+  EXPECT_EQ(placed.left, owner.left + 40);
+  EXPECT_EQ(placed.top, owner.top + 30);
+}
+
+} // namespace

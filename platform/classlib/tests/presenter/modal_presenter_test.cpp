@@ -1,0 +1,200 @@
+// Modal loops on a display (a virtual X server) with no script: a dialog of
+// a template and message boxes are screen windows of their own, and their
+// loops wait until the keys and clicks given to those windows answer them.
+#include "presenter.h"
+
+#include <win32/window_controls.h>
+#include <windows.h>
+
+#include <QGuiApplication>
+#include <QTest>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using win32::gdi::presenter_call;
+
+bool on_display() {
+  const char *display = std::getenv("DISPLAY");
+  return display && *display && win32::gdi::presenting_now();
+}
+
+// On a helper thread: the screen window titled TITLE, waited for up to five
+// seconds; null when it does not come.
+QWindow *screen_titled(const char *title) {
+  for (int round = 0; round < 100; ++round) {
+    QWindow *found = nullptr;
+    presenter_call([&] {
+      for (QWindow *window : QGuiApplication::topLevelWindows())
+        if (window->isVisible() && window->title() == title && window->isExposed())
+          found = window;
+    });
+    if (found)
+      return found;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return nullptr;
+}
+
+// Gives INPUT to the screen window TITLE once it is shown and the loop has
+// waited a while unanswered (DONE still false); records what it saw.
+struct Person {
+  Person(const char *title, std::function<void(QWindow *)> input, const std::atomic<bool> &done)
+      : thread([this, title, input = std::move(input), &done] {
+          QWindow *screen = screen_titled(title);
+          shown = screen != nullptr;
+          if (!screen)
+            return;
+          std::this_thread::sleep_for(std::chrono::milliseconds(300));
+          waited = !done;
+          presenter_call([&] { input(screen); });
+        }) {}
+  ~Person() { thread.join(); }
+  bool shown = false;
+  bool waited = false;
+  std::thread thread;
+};
+
+#define REQUIRE_DISPLAY()                                                                          \
+  if (!on_display()) {                                                                             \
+    if (std::getenv("ORX_PRESENTER_REQUIRED"))                                                     \
+      FAIL() << "no display under xvfb-run";                                                       \
+    GTEST_SKIP()                                                                                   \
+        << "no display: the ctest classlib_presenter_xvfb runs this on a virtual X server";        \
+  }
+
+HINSTANCE fixture() {
+  static HINSTANCE library =
+      LoadLibraryA((std::string(std::getenv("ORX_BIN_DIR")) + "/ClassLibRes").c_str());
+  return library;
+}
+
+int focusAtOk = 0;
+
+INT_PTR CALLBACK dialog_procedure(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
+  if (message == WM_INITDIALOG)
+    return TRUE;
+  if (message != WM_COMMAND)
+    return FALSE;
+  if (LOWORD(wparam) == IDOK) {
+    focusAtOk = GetDlgCtrlID(GetFocus());
+    EndDialog(dialog, 11);
+  } else if (LOWORD(wparam) == IDCANCEL) {
+    EndDialog(dialog, 20);
+  }
+  return TRUE;
+}
+
+struct DialogCase {
+  const char *name;
+  std::vector<Qt::Key> keys;
+  INT_PTR result;
+  int focusAtOk;
+};
+
+TEST(ModalPresenter, TemplateDialogWaitsForTheKeys) {
+  REQUIRE_DISPLAY();
+  const DialogCase cases[] = {
+      // The focus starts on the check box; Tab moves it to the field and
+      // Enter presses the default button there.
+      {"tab and enter", {Qt::Key_Tab, Qt::Key_Return}, 11, 7102},
+      {"escape", {Qt::Key_Escape}, 20, 0},
+  };
+  for (const DialogCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    focusAtOk = 0;
+    std::atomic<bool> done{false};
+    INT_PTR result = 0;
+    {
+      Person person(
+          "System controls",
+          [&c](QWindow *screen) {
+            for (Qt::Key key : c.keys) {
+              QTest::keyClick(screen, key);
+              std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            }
+          },
+          done);
+      result = DialogBoxParamA(fixture(), MAKEINTRESOURCEA(7100), nullptr, dialog_procedure, 0);
+      done = true;
+      EXPECT_TRUE(person.shown);
+      EXPECT_TRUE(person.waited) << "the dialog was answered before the person";
+    }
+    EXPECT_EQ(result, c.result);
+    EXPECT_EQ(focusAtOk, c.focusAtOk);
+  }
+}
+
+struct BoxCase {
+  const char *name;
+  UINT type;
+  std::function<void(QWindow *)> input;
+  int answer;
+};
+
+// The centre of button INDEX of COUNT (75 by 23, 6 apart, centred at the
+// bottom with a margin of 12).
+QPoint button_centre(QWindow *box, int index, int count) {
+  const int row = count * 75 + (count - 1) * 6;
+  return QPoint((box->width() - row) / 2 + index * 81 + 37, box->height() - 12 - 11);
+}
+
+TEST(ModalPresenter, MessageBoxesWaitForTheirButton) {
+  REQUIRE_DISPLAY();
+  const auto click = [](int index, int count) {
+    return [=](QWindow *box) {
+      QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, button_centre(box, index, count));
+    };
+  };
+  // Keys are routed to the focus when they are given: the box takes each one
+  // before the next comes.
+  const auto keys = [](std::vector<Qt::Key> list) {
+    return [=](QWindow *box) {
+      for (Qt::Key key : list) {
+        QTest::keyClick(box, key);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      }
+    };
+  };
+  const BoxCase cases[] = {
+      {"click on Cancel", MB_OKCANCEL, click(1, 2), IDCANCEL},
+      {"enter on the default button", MB_YESNOCANCEL | MB_DEFBUTTON2, keys({Qt::Key_Return}), IDNO},
+      {"tab then space", MB_YESNO, keys({Qt::Key_Tab, Qt::Key_Space}), IDNO},
+      {"escape", MB_RETRYCANCEL, keys({Qt::Key_Escape}), IDCANCEL},
+      {"escape on OK alone", MB_OK, keys({Qt::Key_Escape}), IDOK},
+      {"mnemonic", MB_ABORTRETRYIGNORE, keys({Qt::Key_I}), IDIGNORE},
+  };
+  for (const BoxCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::atomic<bool> done{false};
+    int answer = 0;
+    {
+      Person person("Question", c.input, done);
+      answer = MessageBoxA(nullptr, "Go on?", "Question", c.type);
+      done = true;
+      EXPECT_TRUE(person.shown);
+      EXPECT_TRUE(person.waited) << "the box was answered before the person";
+    }
+    EXPECT_EQ(answer, c.answer);
+  }
+}
+
+// A script answers at once on a display too (else this would wait).
+TEST(ModalPresenter, AScriptStillAnswersOnADisplay) {
+  REQUIRE_DISPLAY();
+  OrxSetModalScript([](const ORX_MODAL_INFO *, void *) { return IDNO; }, nullptr);
+  EXPECT_EQ(MessageBoxA(nullptr, "Go on?", "Scripted", MB_YESNO), IDNO);
+  OrxSetModalScript(nullptr, nullptr);
+}
+
+} // namespace

@@ -1,0 +1,50 @@
+# Steps of the display tests, sourced by their scripts: a virtual X display
+# (the script runs itself again under xvfb-run), waits for windows and lines,
+# the window tree and screenshots. The script sets out (the folder of the
+# screenshots), log (the program's output) and pid (the program).
+
+# Runs the calling script again on a virtual X display, once.
+on_xvfb() {
+  [ -n "${ORX_ON_XVFB:-}" ] && return 0
+  for tool in xvfb-run xdotool xwininfo import; do
+    if ! command -v $tool >/dev/null 2>&1; then
+      echo "missing $tool (Debian packages xvfb, xdotool, x11-utils, imagemagick)"
+      exit 1
+    fi
+  done
+  exec xvfb-run -a -s '-screen 0 1024x768x24' env ORX_ON_XVFB=1 sh "$@"
+}
+
+fail() {
+  echo "FAILED: $*"
+  echo "--- program output:"
+  cat "$log"
+  xwininfo -root -tree >"$out/windows-at-failure.txt" 2>&1
+  import -window root "$out/at-failure.png"
+  kill "$pid" 2>/dev/null
+  exit 1
+}
+
+# Waits up to five seconds for a line LINE in FILE (the log without one).
+said() {
+  n=0
+  while ! grep -qx "$1" "${2:-$log}"; do
+    n=$((n + 1))
+    [ $n -gt 50 ] && return 1
+    sleep 0.1
+  done
+}
+
+# The id of the top-level window titled TITLE, waiting up to five seconds.
+window() {
+  timeout 5 xdotool search --sync --name "^$1\$" 2>/dev/null | head -1
+}
+
+# Whether the window tree lists a window titled TITLE.
+listed() { xwininfo -root -tree | grep -q "\"$1\""; }
+
+shot() { import -window root "$out/$1.png"; }
+
+# A window's width or height.
+width_of() { xwininfo -id "$1" | awk '/Width:/ {print $2}'; }
+height_of() { xwininfo -id "$1" | awk '/Height:/ {print $2}'; }
