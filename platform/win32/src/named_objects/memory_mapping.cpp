@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <mutex>
 
 using namespace win32;
 
@@ -71,7 +72,7 @@ HANDLE open_named(const char *name, uint64_t create_size, DWORD protect, bool wa
   std::shared_ptr<MappingObject> object;
   bool existed = false;
   {
-    AdoptedLock guard(*table);
+    std::lock_guard<Domain> guard(*table, std::adopt_lock);
     NamedEntry *entry = table->find(name);
     existed = entry != nullptr;
     if (entry && entry->state.kind != SyncKind::Mapping) {

@@ -1,6 +1,8 @@
 // Named events, mutexes and semaphores in the shared table.
 #include "named_table.h"
 
+#include <mutex>
+
 namespace win32 {
 
 namespace {
@@ -22,7 +24,7 @@ HANDLE create_named_sync_object(const char *name, const SyncState &initial) {
   std::shared_ptr<SyncObject> object;
   bool existed = false;
   {
-    AdoptedLock guard(*table);
+    std::lock_guard<Domain> guard(*table, std::adopt_lock);
     NamedEntry *entry = table->find(name);
     existed = entry != nullptr;
     if (existed && entry->state.kind != initial.kind) {
@@ -62,7 +64,7 @@ HANDLE open_named_sync_object(const char *name, SyncKind kind) {
     return nullptr;
   std::shared_ptr<SyncObject> object;
   {
-    AdoptedLock guard(*table);
+    std::lock_guard<Domain> guard(*table, std::adopt_lock);
     NamedEntry *entry = table->find(name);
     if (!entry) {
       SetLastError(ERROR_FILE_NOT_FOUND);

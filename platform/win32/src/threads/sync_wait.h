@@ -67,18 +67,6 @@ private:
   Domain &domain_;
 };
 
-// Unlocks, at the end of a scope, a domain locked before it.
-class AdoptedLock {
-public:
-  explicit AdoptedLock(Domain &domain) : domain_(domain) {}
-  ~AdoptedLock() { domain_.unlock(); }
-  AdoptedLock(const AdoptedLock &) = delete;
-  AdoptedLock &operator=(const AdoptedLock &) = delete;
-
-private:
-  Domain &domain_;
-};
-
 class Waitable : public KernelObject {
 public:
   // Threads of this process asleep in a wait on the object (OrxWaitingThreads).
