@@ -82,7 +82,7 @@ char mnemonic(HMENU menu, int position) {
 
 void end(HWND window, OpenMenu &open, MenuExit exit) {
   open.exit = exit;
-  BOOL ok = OrxEndModal(window, exit == MenuExit::Chosen ? open.chosen : 0);
+  OrxEndModal(window, exit == MenuExit::Chosen ? open.chosen : 0);
 }
 
 void highlight(HWND window, OpenMenu &open, int position) {
