@@ -169,8 +169,7 @@ TEST_F(ProjectWindowImages, TreeIconViewWithBitmapButtons) {
   EXPECT_EQ(container.rowHeight(), 34);
   EXPECT_EQ(buttonItems(window.projectToolBar()),
             (std::vector<std::string>{"bitmap 3", "bitmap 2"}));
-  const std::string png = std::string(std::getenv("TMPDIR")) + "/pm_tree_" +
-                          std::to_string(GetCurrentProcessId()) + ".png";
+  const std::string png = fixture.dir + "/pm_tree.png";
   ASSERT_TRUE(saveWindowImage(window.handle(), png.c_str()));
   const RECT at = placeIn(window, container);
   auto pixel = [&](IContainerObject *object, long x) {
