@@ -102,6 +102,31 @@ void draw_text(HDC dc, const IRectangle &r, const std::string &shown, const IFon
   });
 }
 
+std::string plain_text(const std::string &text, size_t *mnemonic) {
+  std::string out(text.size() + 1, '\0');
+  const int at = OrxStripMnemonic(text.c_str(), out.data(), static_cast<int>(out.size()));
+  out.resize(std::strlen(out.c_str()));
+  *mnemonic = at < 0 ? std::string::npos : static_cast<size_t>(at);
+  return out;
+}
+
+void draw_mnemonic_text(HDC dc, const IRectangle &r, const std::string &text, const IFont &font,
+                        uint32_t colour, unsigned format) {
+  size_t mnemonic;
+  const std::string plain = plain_text(text, &mnemonic);
+  draw_text(dc, r, plain, font, colour, format | DT_VCENTER);
+  if (mnemonic == std::string::npos)
+    return;
+  const long height = font_height(font);
+  long x = r.minPoint().x() + text_width(font, plain.substr(0, mnemonic));
+  if (format & DT_CENTER)
+    x += (r.maxPoint().x() - r.minPoint().x() - text_width(font, plain)) / 2;
+  const long width = text_width(font, plain.substr(mnemonic, 1));
+  const long top = r.minPoint().y() + (r.maxPoint().y() - r.minPoint().y() - height) / 2;
+  const long y = top + height - 1;
+  fill(dc, IRectangle(IPoint(x, y), IPoint(x + width, y + 1)), colour);
+}
+
 long font_height(const IFont &font) {
   TEXTMETRICA metrics{};
   measure(font, [&](HDC dc) { GetTextMetricsA(dc, &metrics); });

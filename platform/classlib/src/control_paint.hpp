@@ -24,6 +24,13 @@ void outline(HDC dc, const IRectangle &r, uint32_t colour);
 // TEXT in R with FONT and COLOUR (DT_ flags of FORMAT), transparent.
 void draw_text(HDC dc, const IRectangle &r, const std::string &text, const IFont &font,
                uint32_t colour, unsigned format);
+// The text without its "&" marks ("&&" is one "&"), and the index of the
+// mnemonic in it (npos without one).
+std::string plain_text(const std::string &text, size_t *mnemonic);
+// TEXT with its marks in R (DT_LEFT or DT_CENTER, vertically centred): the
+// mnemonic underlined.
+void draw_mnemonic_text(HDC dc, const IRectangle &r, const std::string &text, const IFont &font,
+                        uint32_t colour, unsigned format);
 // The line height of FONT.
 long font_height(const IFont &font);
 // The width of TEXT in FONT.

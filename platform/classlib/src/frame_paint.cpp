@@ -14,6 +14,7 @@ namespace classlib::frame {
 namespace {
 
 using paint::fill;
+using paint::plain_text;
 using paint::system_colour;
 
 constexpr long itemPadding = 6;
@@ -43,16 +44,6 @@ void edge(HDC dc, const Box &r, bool sunken) {
   fill_rect(dc, Box{r.left, r.top, r.left + 1, r.bottom}, topLeft);
   fill_rect(dc, Box{r.left, r.bottom - 1, r.right, r.bottom}, bottomRight);
   fill_rect(dc, Box{r.right - 1, r.top, r.right, r.bottom}, bottomRight);
-}
-
-// The text without its "&" marks, and the index of the mnemonic in it (or
-// npos).
-std::string plain_text(const std::string &text, size_t *mnemonic) {
-  std::string out(text.size() + 1, '\0');
-  const int at = OrxStripMnemonic(text.c_str(), out.data(), static_cast<int>(out.size()));
-  out.resize(std::strlen(out.c_str()));
-  *mnemonic = at < 0 ? std::string::npos : static_cast<size_t>(at);
-  return out;
 }
 
 // The item's text before any tab (the accelerator's text follows it).
@@ -141,18 +132,7 @@ int mnemonic_item(HMENU bar, char key) {
 }
 
 void paint_mnemonic_text(HDC dc, const RECT &r, const std::string &text, uint32_t colour) {
-  size_t mnemonic;
-  const std::string plain = plain_text(text, &mnemonic);
-  const IFont &font = menu_font();
-  paint::draw_text(dc, irect(r), plain, font, colour, DT_LEFT | DT_VCENTER);
-  if (mnemonic == std::string::npos)
-    return;
-  const long height = paint::font_height(font);
-  const long x = r.left + paint::text_width(font, plain.substr(0, mnemonic));
-  const long width = paint::text_width(font, plain.substr(mnemonic, 1));
-  const long top = r.top + (r.bottom - r.top - height) / 2;
-  const long y = top + height - 1;
-  fill_rect(dc, Box{x, y, x + width, y + 1}, colour);
+  paint::draw_mnemonic_text(dc, irect(r), text, menu_font(), colour, DT_LEFT);
 }
 
 void paint_frame(HDC dc, HWND frame, const Look &look, long width, long height) {

@@ -281,11 +281,13 @@ void IPushButton::paintWindow(HDC dc) {
   if (pressed_)
     flags |= ORX_PART_PRESSED;
   part(dc, all, ORX_PART_PUSH_BUTTON, flags);
-  draw_text(dc, all, text(), font(), foregroundColor().asRGBLong(), DT_CENTER | DT_VCENTER);
+  const uint32_t ink = isEnabled() ? foregroundColor().asRGBLong() : system_colour(COLOR_GRAYTEXT);
+  draw_mnemonic_text(dc, all, text(), font(), ink, DT_CENTER);
 }
 
 ISize IPushButton::calcMinimumSize() const {
-  const std::string label = text();
+  size_t mnemonic;
+  const std::string label = classlib::paint::plain_text(text(), &mnemonic);
   if (label.empty())
     return ISize();
   const IFont shown = font();

@@ -2,9 +2,12 @@
 
 #include "iwindow.hpp"
 
+#include <win32/window_controls.h>
 #include <windows.h>
 
+#include <iterator>
 #include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -12,14 +15,85 @@ namespace {
 constexpr int okAnswer = 1;
 constexpr int cancelAnswer = 2;
 
+constexpr int faceField = 101;
+constexpr int sizeField = 102;
+constexpr int boldBox = 103; // then italic, underscore, strikeout
+
+std::string item_text(HWND dialog, int id) {
+  char text[4096] = {};
+  GetWindowTextA(GetDlgItem(dialog, id), text, sizeof text);
+  return text;
+}
+
+constexpr const char *startProperty = "OrxFontAtStart";
+
+// The font as the fields show it; the outline, which is not offered, as it
+// came in START.
+std::string font_reply(HWND dialog, const std::string &start) {
+  std::ostringstream out;
+  out << item_text(dialog, faceField) << '\t' << item_text(dialog, sizeField);
+  for (int box = boldBox; box < boldBox + 4; ++box)
+    out << '\t' << (IsDlgButtonChecked(dialog, box) == BST_CHECKED ? 1 : 0);
+  out << '\t' << start.substr(start.rfind('\t') + 1);
+  return out.str();
+}
+
+// OK hands the font to the loop as its text; OK and Cancel end it.
+INT_PTR CALLBACK font_procedure(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_INITDIALOG) {
+    SetPropA(dialog, startProperty, reinterpret_cast<HANDLE>(lparam));
+    return TRUE;
+  }
+  if (message != WM_COMMAND || HIWORD(wparam) != BN_CLICKED)
+    return FALSE;
+  const int id = LOWORD(wparam);
+  if (id != okAnswer && id != cancelAnswer)
+    return FALSE;
+  if (id == okAnswer) {
+    const auto *start = static_cast<const std::string *>(GetPropA(dialog, startProperty));
+    OrxSetModalText(font_reply(dialog, *start).c_str());
+  }
+  EndDialog(dialog, id);
+  return TRUE;
+}
+
+const DWORD buttonStyle = WS_VISIBLE | WS_TABSTOP;
+
+// The font dialog a person answers: START describes FONT.
+HWND font_dialog(HWND owner, const std::string &title, const IFont &font,
+                 const std::string &start) {
+  const std::string points = std::to_string(font.pointSize());
+  const DWORD box = WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
+  const ORX_DIALOG_ITEM items[] = {
+      {"STATIC", "Font:", WS_VISIBLE, 98, 7, 9, 30, 10},
+      {"EDIT", font.name().c_str(), WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, faceField, 40, 7, 120,
+       13},
+      {"STATIC", "Size:", WS_VISIBLE, 99, 7, 27, 30, 10},
+      {"EDIT", points.c_str(), WS_VISIBLE | WS_TABSTOP, sizeField, 40, 25, 30, 13},
+      {"BUTTON", "Bold", box, boldBox, 7, 45, 70, 10},
+      {"BUTTON", "Italic", box, boldBox + 1, 85, 45, 70, 10},
+      {"BUTTON", "Underscore", box, boldBox + 2, 7, 59, 70, 10},
+      {"BUTTON", "Strikeout", box, boldBox + 3, 85, 59, 70, 10},
+      {"BUTTON", "OK", buttonStyle | BS_DEFPUSHBUTTON, okAnswer, 51, 78, 50, 14},
+      {"BUTTON", "Cancel", buttonStyle, cancelAnswer, 109, 78, 50, 14},
+  };
+  HWND dialog = OrxCreateDialog(owner, title.c_str(), 166, 100, items, std::size(items),
+                                font_procedure, reinterpret_cast<LPARAM>(&start));
+  const bool marks[] = {font.isBold(), font.isItalic(), font.isUnderscore(), font.isStrikeout()};
+  for (int i = 0; dialog && i < 4; ++i)
+    CheckDlgButton(dialog, boldBox + i, marks[i] ? BST_CHECKED : BST_UNCHECKED);
+  return dialog;
+}
+
 // Runs the modal loop of a standard dialog; answers whether OK came, with
-// the script's text.
+// the script's text, or the text of the fields of DIALOG the person filled
+// in.
 bool run(DWORD kind, IWindow *owner, unsigned long style, const std::string &caption,
-         const std::string &text, std::string *reply) {
+         const std::string &text, std::string *reply, HWND dialog = nullptr) {
   ORX_MODAL_INFO info{};
   info.kind = kind;
   info.owner = owner ? owner->handle() : nullptr;
-  info.window = info.owner;
+  info.window = dialog ? dialog : info.owner;
   info.style = static_cast<UINT>(style);
   info.caption = caption.c_str();
   info.text = text.c_str();
@@ -27,6 +101,8 @@ bool run(DWORD kind, IWindow *owner, unsigned long style, const std::string &cap
   std::string chosen(static_cast<size_t>(OrxGetModalText(nullptr, 0)) + 1, '\0');
   chosen.resize(OrxGetModalText(chosen.data(), static_cast<DWORD>(chosen.size())));
   *reply = chosen;
+  if (dialog)
+    DestroyWindow(dialog);
   return ok;
 }
 
@@ -68,8 +144,15 @@ IFileDialog::IFileDialog(IWindow *, IWindow *owner, const Settings &settings)
     : fileName_(settings.fileName()) {
   const bool multiple = settings.multipleSelection();
   std::string chosen;
+  const std::string &title = settings.title();
+  HWND dialog = OrxPersonAnswers(ORX_MODAL_FILE_DIALOG, title.c_str())
+                    ? OrxCreateFileDialog(owner ? owner->handle() : nullptr,
+                                          title.empty() ? "Open" : title.c_str(), nullptr,
+                                          settings.fileName().c_str(), FALSE)
+                    : nullptr;
+  const bool typed = dialog != nullptr;
   if (!run(ORX_MODAL_FILE_DIALOG, owner, multiple ? multipleSelectionStyle : 0, settings.title(),
-           settings.fileName(), &chosen))
+           settings.fileName(), &chosen, dialog))
     return;
   std::vector<std::string> names;
   if (multiple) {
@@ -79,6 +162,13 @@ IFileDialog::IFileDialog(IWindow *, IWindow *owner, const Settings &settings)
         names.push_back(line);
   } else if (!chosen.empty()) {
     names.push_back(chosen);
+  }
+  // The names a person typed are taken from the current folder.
+  for (std::string &name : names) {
+    char full[4096];
+    const DWORD length = typed ? GetFullPathNameA(name.c_str(), sizeof full, full, nullptr) : 0;
+    if (length > 0 && length < sizeof full)
+      name.assign(full, length);
   }
   if (names.empty())
     return;
@@ -94,7 +184,13 @@ IFontDialog::IFontDialog(IWindow *, IWindow *owner, IFont &font, const char *tit
                          unsigned long style) {
   std::string chosen;
   IFont result = font;
-  ok_ = run(ORX_MODAL_FONT_DIALOG, owner, style, title ? title : "", describe(font), &chosen) &&
+  const std::string caption = title ? title : "";
+  const std::string start = describe(font);
+  HWND dialog = OrxPersonAnswers(ORX_MODAL_FONT_DIALOG, caption.c_str())
+                    ? font_dialog(owner ? owner->handle() : nullptr,
+                                  caption.empty() ? "Font" : caption, font, start)
+                    : nullptr;
+  ok_ = run(ORX_MODAL_FONT_DIALOG, owner, style, caption, start, &chosen, dialog) &&
         parse(chosen, result);
   if (ok_)
     font = result;

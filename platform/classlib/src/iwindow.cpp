@@ -104,6 +104,10 @@ LRESULT CALLBACK window_procedure(HWND window, UINT message, WPARAM wparam, LPAR
   IEvent event(owner, id, p1, p2);
   if (message == WM_MOUSEMOVE)
     note_pointer(window, owner);
+  // A control draws whether it has the focus.
+  if ((message == WM_SETFOCUS || message == WM_KILLFOCUS) &&
+      (GetWindowLongA(window, GWL_STYLE) & WS_CHILD))
+    InvalidateRect(window, nullptr, TRUE);
   try {
     if (owner->dispatchHandlers(event))
       return event.result();

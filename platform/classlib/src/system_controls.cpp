@@ -212,6 +212,13 @@ public:
     case WM_LBUTTONDOWN:
       SetFocus(window_);
       return true;
+    case EM_SETSEL: {
+      const auto end = static_cast<long>(event.parameter2());
+      selectRange(event.parameter1(), end < 0 ? static_cast<unsigned long>(text().size())
+                                              : static_cast<unsigned long>(end));
+      event.setResult(0);
+      return true;
+    }
     default:
       return IEntryField::handleDefault(event);
     }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -209,6 +210,54 @@ TEST(TemplateDialogs, EscapeAndCloseAreCancelAndScriptAnswersAreClicks) {
                          return IDCANCEL;
                        }),
             20);
+}
+
+std::string text_of(HWND window) {
+  char text[64] = {};
+  GetWindowTextA(window, text, sizeof text);
+  return text;
+}
+
+// A dialog made in memory: centred over the screen, the focus on its first
+// tab stop; an edit field that gets the focus has its text selected, so
+// typing replaces it; Enter presses the default button.
+TEST(MemoryDialogs, FocusSelectsTheFieldAndEnterPressesTheDefault) {
+  OrxSetDialogBaseUnits(8, 16);
+  DialogRun run;
+  current = &run;
+  const ORX_DIALOG_ITEM items[] = {
+      {"EDIT", "old", WS_VISIBLE | WS_TABSTOP, 7102, 10, 10, 60, 12},
+      {"EDIT", "size", WS_VISIBLE | WS_TABSTOP, 7103, 10, 30, 60, 12},
+      {"BUTTON", "OK", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, IDOK, 10, 50, 40, 14},
+  };
+  HWND dialog = OrxCreateDialog(nullptr, "In memory", 100, 80, items, 3, dialog_procedure, 7);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(run.initParam, 7);
+  EXPECT_TRUE(IsWindowVisible(dialog));
+  RECT r{};
+  GetWindowRect(dialog, &r);
+  EXPECT_EQ(r.left, (GetSystemMetrics(SM_CXSCREEN) - 200) / 2);
+  EXPECT_EQ(r.bottom - r.top, 80 * 16 / 8);
+  HWND first = GetDlgItem(dialog, 7102), second = GetDlgItem(dialog, 7103);
+  EXPECT_EQ(GetFocus(), first);
+  pressKey(first, 'N');
+  pump();
+  EXPECT_EQ(text_of(first), "n");
+  pressKey(first, VK_TAB);
+  pump();
+  EXPECT_EQ(GetFocus(), second);
+  pressKey(second, '9');
+  pressKey(second, VK_RETURN);
+  pump();
+  EXPECT_EQ(text_of(second), "9");
+  // The fields' notifications, then OK.
+  ASSERT_FALSE(run.commands.empty());
+  EXPECT_EQ(run.commands.back(), static_cast<UINT>(IDOK));
+  EXPECT_EQ(std::count(run.commands.begin(), run.commands.end(), IDOK), 1);
+  DestroyWindow(dialog);
+  // Headless, nobody at a display answers a dialog.
+  EXPECT_FALSE(OrxPersonAnswers(ORX_MODAL_FILE_DIALOG, "Open"));
+  EXPECT_EQ(OrxCreateDialog(nullptr, "Bad", 0, 80, items, 3, dialog_procedure, 0), nullptr);
 }
 
 TEST(TemplateDialogs, MissingTemplateFails) {

@@ -4,7 +4,10 @@
 # listed with their titles; a click on "File" of the program view opens its
 # pull-down (a window of its own) and Esc closes it; Right moves along the
 # bar to "Monitors", whose "Registers" a click runs; Alt+F opens a File
-# pull-down and Esc closes it; the keypad's Enter runs "Call stack".
+# pull-down and Esc closes it; the keypad's Enter runs "Call stack". Keys
+# open dialogs as windows of their own: F in the view's View pull-down its
+# "Find" (MOV typed, Tab moves its focus, Enter presses Find, the text is
+# found and it goes), V and F in Options the font dialog (Esc leaves it).
 # Screenshots of each step go to OUT.
 # dbgui_menu_click.sh DBGUI DEBUGGEE OUT
 set -u
@@ -132,6 +135,45 @@ xdotool key Down Down KP_Enter
 wait_for '"Call Stack' || fail "the keypad's Enter did not run Call stack"
 shot 07_call_stack
 windows > "$out/07_windows.txt"
+
+gone() {
+  i=0
+  while windows | grep -q "$1"; do
+    i=$((i + 1))
+    [ $i -gt 50 ] && return 1
+    sleep 0.2
+  done
+}
+# A click on the view's "View", then F runs "Find...".
+xdotool mousemove $((vx + 53)) $bar_y click 1
+wait_for_menu || fail "a click on View opened no pull-down"
+xdotool key f
+wait_for '"Find"' || fail "F opened no window Find"
+wait_no_menu || fail "the pull-down stayed open under the dialog"
+windows > "$out/08_windows.txt"
+shot 08_find
+dialog=$(xdotool search --name '^Find$' | head -1)
+xdotool windowfocus --sync "$dialog" type MOV
+sleep 0.3
+import -window "$dialog" "$out/09_typed.png"
+xdotool key Tab
+sleep 0.3
+import -window "$dialog" "$out/10_after_tab.png"
+[ "$(compare -metric AE "$out/09_typed.png" "$out/10_after_tab.png" null: 2>&1)" = 0 ] &&
+  fail "Tab did not move the focus: the dialog looks the same"
+xdotool key Return
+gone '"Find"' || fail "Enter did not press Find: the dialog is still shown"
+shot 11_find_gone
+
+# A click on "Options", then V and F run "View options", "Font...".
+xdotool mousemove $((vx + 273)) $bar_y click 1
+wait_for_menu || fail "a click on Options opened no pull-down"
+xdotool key v f
+wait_for '"Font"' || fail "V and F opened no window Font"
+shot 12_font_dialog
+xdotool key Escape
+gone '"Font"' || fail "Esc did not close the font dialog"
+shot 13_font_gone
 
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null

@@ -1,6 +1,7 @@
 // Modal loops on a display (a virtual X server) with no script: a dialog of
 // a template and message boxes are screen windows of their own, and their
 // loops wait until the keys and clicks given to those windows answer them.
+#include "istddlg.hpp"
 #include "presenter.h"
 
 #include <win32/window_controls.h>
@@ -189,11 +190,127 @@ TEST(ModalPresenter, MessageBoxesWaitForTheirButton) {
   }
 }
 
+// Keys BEFORE, the characters of TEXT and keys AFTER to the screen window.
+std::function<void(QWindow *)> typed(std::vector<Qt::Key> before, std::string text,
+                                     std::vector<Qt::Key> after) {
+  return [=](QWindow *screen) {
+    const auto key = [screen](Qt::Key k) {
+      QTest::keyClick(screen, k);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    };
+    for (Qt::Key k : before)
+      key(k);
+    for (char c : text) {
+      QTest::keyClick(screen, c);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    for (Qt::Key k : after)
+      key(k);
+  };
+}
+
+struct FileCase {
+  const char *name;
+  std::function<void(QWindow *)> input;
+  bool ok;
+  std::string chosen; // below the current folder
+};
+
+// The file dialogs (the class library's and the common one) are windows of
+// their own on a display: the person types a name and presses Enter, or
+// leaves with Escape.
+TEST(ModalPresenter, FileDialogsWaitForTheName) {
+  REQUIRE_DISPLAY();
+  char folder[4096] = {};
+  GetCurrentDirectoryA(sizeof folder, folder);
+  const FileCase cases[] = {
+      {"typed name and enter", typed({}, "new.dat", {Qt::Key_Return}), true, "/new.dat"},
+      {"tab to cancel and space", typed({Qt::Key_Tab, Qt::Key_Tab}, "", {Qt::Key_Space}), false,
+       ""},
+      {"escape", typed({}, "", {Qt::Key_Escape}), false, ""},
+  };
+  for (const FileCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      std::atomic<bool> done{false};
+      Person person("Choose a file", c.input, done);
+      const IFileDialog dialog(
+          nullptr, nullptr, IFileDialog::Settings().setTitle("Choose a file").setFileName("*.DLL"));
+      done = true;
+      EXPECT_TRUE(person.shown);
+      EXPECT_TRUE(person.waited) << "the dialog was answered before the person";
+      EXPECT_EQ(dialog.pressedOK(), c.ok);
+      if (c.ok) {
+        EXPECT_EQ(dialog.fileName(), folder + c.chosen);
+      }
+    }
+    {
+      std::atomic<bool> done{false};
+      Person person("Open", c.input, done);
+      char file[4096] = "a.txt";
+      OPENFILENAMEA ofn{};
+      ofn.lStructSize = sizeof ofn;
+      ofn.lpstrFilter = "Texts\0*.txt\0";
+      ofn.lpstrFile = file;
+      ofn.nMaxFile = sizeof file;
+      ofn.Flags = OFN_NOCHANGEDIR;
+      const BOOL ok = GetOpenFileNameA(&ofn);
+      done = true;
+      EXPECT_TRUE(person.shown);
+      EXPECT_TRUE(person.waited) << "the dialog was answered before the person";
+      EXPECT_EQ(ok != FALSE, c.ok);
+      if (c.ok) {
+        EXPECT_EQ(std::string(file), folder + c.chosen);
+      }
+    }
+  }
+}
+
+// The font dialog: the face and size fields and the check boxes of the
+// marks; Enter answers the font as chosen.
+TEST(ModalPresenter, FontDialogWaitsForTheChoice) {
+  REQUIRE_DISPLAY();
+  IFont font("Courier", 10);
+  {
+    std::atomic<bool> done{false};
+    // Tab to the size (its text selected), type 12, Tab to Bold and Space
+    // marks it, Enter takes the font.
+    Person person(
+        "Font",
+        [](QWindow *screen) {
+          typed({Qt::Key_Tab}, "", {})(screen);
+          typed({}, "12", {Qt::Key_Tab, Qt::Key_Space, Qt::Key_Return})(screen);
+        },
+        done);
+    const IFontDialog dialog(nullptr, nullptr, font);
+    done = true;
+    EXPECT_TRUE(person.shown);
+    EXPECT_TRUE(person.waited) << "the dialog was answered before the person";
+    EXPECT_TRUE(dialog.pressedOK());
+  }
+  EXPECT_EQ(font.name(), "Courier");
+  EXPECT_EQ(font.pointSize(), 12);
+  EXPECT_TRUE(font.isBold());
+  EXPECT_FALSE(font.isItalic());
+  {
+    std::atomic<bool> done{false};
+    Person person("Font", typed({}, "", {Qt::Key_Escape}), done);
+    const IFontDialog dialog(nullptr, nullptr, font);
+    done = true;
+    EXPECT_TRUE(person.shown);
+    EXPECT_FALSE(dialog.pressedOK());
+  }
+  EXPECT_EQ(font.pointSize(), 12);
+}
+
 // A script answers at once on a display too (else this would wait).
 TEST(ModalPresenter, AScriptStillAnswersOnADisplay) {
   REQUIRE_DISPLAY();
   OrxSetModalScript([](const ORX_MODAL_INFO *, void *) { return IDNO; }, nullptr);
   EXPECT_EQ(MessageBoxA(nullptr, "Go on?", "Scripted", MB_YESNO), IDNO);
+  IFont font("Courier", 10);
+  EXPECT_FALSE(IFontDialog(nullptr, nullptr, font).pressedOK());
+  EXPECT_FALSE(IFileDialog(nullptr, nullptr, IFileDialog::Settings()).pressedOK());
   OrxSetModalScript(nullptr, nullptr);
 }
 

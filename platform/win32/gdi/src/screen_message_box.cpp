@@ -5,6 +5,7 @@
 // request) answer Cancel where the box has one (OK alone: OK), and a
 // button's mnemonic letter presses it. A pressed button answers the box's
 // modal loop.
+#include "gdi_state.h"
 #include "presenter.h"
 
 #include "win32/gdi.h"
@@ -105,50 +106,104 @@ HWND button_of_mnemonic(HWND box, char character) {
   return nullptr;
 }
 
-// A one-pixel frame INSET pixels inside R, in the selected pen.
-void frame_inside(HDC dc, const RECT &r, int inset) {
-  MoveToEx(dc, inset, inset, nullptr);
-  LineTo(dc, r.right - 1 - inset, inset);
-  LineTo(dc, r.right - 1 - inset, r.bottom - 1 - inset);
-  LineTo(dc, inset, r.bottom - 1 - inset);
-  LineTo(dc, inset, inset);
+void fill(HDC dc, int left, int top, int right, int bottom, COLORREF colour) {
+  HBRUSH brush = CreateSolidBrush(colour);
+  const RECT r{left, top, right, bottom};
+  FillRect(dc, &r, brush);
+  DeleteObject(brush);
 }
 
+// The box's frame: a border, and a title bar with the caption and a close
+// button.
+struct Frame {
+  int border;
+  RECT caption;
+  RECT close;
+};
+
+Frame frame_of(int width) {
+  Frame f;
+  f.border = GetSystemMetrics(SM_CXDLGFRAME);
+  f.caption = RECT{f.border, f.border, width - f.border, f.border + GetSystemMetrics(SM_CYCAPTION)};
+  const int size = f.caption.bottom - f.caption.top - 4;
+  f.close = RECT{f.caption.right - 2 - size, f.caption.top + 2, f.caption.right - 2,
+                 f.caption.top + 2 + size};
+  return f;
+}
+
+HFONT caption_font() {
+  static HFONT font = CreateFontA(-11, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, "Helv");
+  return font;
+}
+
+void paint_frame(HDC dc, HWND box, int width, int height) {
+  const Frame f = frame_of(width);
+  const COLORREF face = GetSysColor(COLOR_BTNFACE), edge = GetSysColor(COLOR_WINDOWFRAME);
+  fill(dc, 0, 0, width, f.border, face);
+  fill(dc, 0, height - f.border, width, height, face);
+  fill(dc, 0, 0, f.border, height, face);
+  fill(dc, width - f.border, 0, width, height, face);
+  fill(dc, 0, 0, width, 1, edge);
+  fill(dc, 0, height - 1, width, height, edge);
+  fill(dc, 0, 0, 1, height, edge);
+  fill(dc, width - 1, 0, width, height, edge);
+  fill(dc, f.caption.left, f.caption.top, f.caption.right, f.caption.bottom,
+       GetSysColor(COLOR_ACTIVECAPTION));
+  OrxDrawControlPart(dc, &f.close, ORX_PART_PUSH_BUTTON, 0);
+  // The close button's cross: two diagonals, two pixels thick.
+  const COLORREF ink = GetSysColor(COLOR_BTNTEXT);
+  const int w = f.close.right - f.close.left, x = f.close.left, y = f.close.top;
+  for (int i = 0; i < w - 8; ++i) {
+    fill(dc, x + 4 + i, y + 4 + i, x + 6 + i, y + 5 + i, ink);
+    fill(dc, x + w - 6 - i, y + 4 + i, x + w - 4 - i, y + 5 + i, ink);
+  }
+  char title[256] = {};
+  GetWindowTextA(box, title, sizeof title);
+  RECT text{f.caption.left + 4, f.caption.top, f.close.left - 4, f.caption.bottom};
+  HGDIOBJ old = SelectObject(dc, caption_font());
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, GetSysColor(COLOR_CAPTIONTEXT));
+  DrawTextA(dc, title, -1, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+  SelectObject(dc, old);
+}
+
+// The button's face in the style of push buttons, its text with the
+// mnemonic underlined.
 void paint_button(HWND button) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(button, &ps);
   RECT r;
   GetClientRect(button, &r);
   FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
-  const bool focused = GetFocus() == button;
-  const bool isDefault = GetPropA(button, kDefaultMark) != nullptr || focused;
-  HPEN dark = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_WINDOWFRAME));
-  HPEN shadow = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
-  HPEN light = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNHIGHLIGHT));
-  HGDIOBJ old = SelectObject(dc, isDefault ? dark : shadow);
-  frame_inside(dc, r, 0);
-  SelectObject(dc, light);
-  MoveToEx(dc, 1, r.bottom - 2, nullptr);
-  LineTo(dc, 1, 1);
-  LineTo(dc, r.right - 2, 1);
-  SelectObject(dc, shadow);
-  LineTo(dc, r.right - 2, r.bottom - 2);
-  LineTo(dc, 1, r.bottom - 2);
-  if (focused) {
-    // The focus mark: a line inside the edge.
-    SelectObject(dc, dark);
-    frame_inside(dc, r, 3);
-  }
-  SelectObject(dc, old);
-  DeleteObject(dark);
-  DeleteObject(shadow);
-  DeleteObject(light);
+  UINT flags = 0;
+  if (GetFocus() == button)
+    flags |= ORX_PART_FOCUSED;
+  if (GetPropA(button, kDefaultMark) || GetFocus() == button)
+    flags |= ORX_PART_DEFAULT;
+  if (GetCapture() == button)
+    flags |= ORX_PART_PRESSED;
+  OrxDrawControlPart(dc, &r, ORX_PART_PUSH_BUTTON, flags);
   char text[64] = {};
   GetWindowTextA(button, text, sizeof text);
   SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
   SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+  const COLORREF ink = GetSysColor(COLOR_BTNTEXT);
+  SetTextColor(dc, ink);
   DrawTextA(dc, text, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  size_t mnemonic;
+  const std::string shown =
+      win32::gdi::shown_text(text, static_cast<int>(std::strlen(text)), 0, &mnemonic);
+  if (mnemonic != std::string::npos) {
+    SIZE all{}, before{}, letter{};
+    GetTextExtentPoint32A(dc, shown.c_str(), static_cast<int>(shown.size()), &all);
+    GetTextExtentPoint32A(dc, shown.c_str(), static_cast<int>(mnemonic), &before);
+    GetTextExtentPoint32A(dc, shown.c_str() + mnemonic, 1, &letter);
+    TEXTMETRICA metrics{};
+    GetTextMetricsA(dc, &metrics);
+    const int x = r.left + (r.right - r.left - all.cx) / 2 + before.cx;
+    const int y = r.top + (r.bottom - r.top - metrics.tmHeight) / 2 + metrics.tmHeight - 1;
+    fill(dc, x, y, x + letter.cx, y + 1, ink);
+  }
   EndPaint(button, &ps);
 }
 
@@ -164,9 +219,13 @@ LRESULT CALLBACK button_procedure(HWND button, UINT message, WPARAM wparam, LPAR
   case WM_LBUTTONDOWN:
     SetFocus(button);
     SetCapture(button);
+    InvalidateRect(button, nullptr, TRUE);
     return 0;
   case WM_LBUTTONUP: {
+    if (GetCapture() != button)
+      return 0;
     ReleaseCapture();
+    InvalidateRect(button, nullptr, TRUE);
     RECT r;
     GetClientRect(button, &r);
     const POINT at{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
@@ -215,8 +274,9 @@ LRESULT CALLBACK box_procedure(HWND box, UINT message, WPARAM wparam, LPARAM lpa
     HDC dc = BeginPaint(box, &ps);
     RECT r;
     GetClientRect(box, &r);
+    paint_frame(dc, box, r.right, r.bottom);
     r.left += kMargin;
-    r.top += kMargin;
+    r.top = frame_of(r.right).caption.bottom + kMargin;
     r.right -= kMargin;
     r.bottom -= 2 * kMargin + kButtonHeight;
     const auto *text = reinterpret_cast<const std::string *>(GetPropA(box, kTextProperty));
@@ -233,6 +293,15 @@ LRESULT CALLBACK box_procedure(HWND box, UINT message, WPARAM wparam, LPARAM lpa
     if (const std::vector<HWND> list = buttons(box); !list.empty())
       SetFocus(list.front());
     return 0;
+  case WM_LBUTTONUP: {
+    RECT r;
+    GetClientRect(box, &r);
+    const RECT close = frame_of(r.right).close;
+    const POINT at{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+    if (at.x >= close.left && at.x < close.right && at.y >= close.top && at.y < close.bottom)
+      PostMessageA(box, WM_CLOSE, 0, 0);
+    return 0;
+  }
   case WM_CLOSE:
     if (const int answer = cancel_answer(box))
       OrxEndModal(box, answer);
@@ -281,7 +350,8 @@ HWND make_box(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
   const int count = static_cast<int>(row.size());
   const int rowWidth = count * kButtonWidth + (count - 1) * kButtonGap;
   const int width = std::max({kMinimumWidth, static_cast<int>(extent.cx), rowWidth}) + 2 * kMargin;
-  const int height = static_cast<int>(extent.cy) + 3 * kMargin + kButtonHeight;
+  const int height =
+      static_cast<int>(frame_of(width).caption.bottom + extent.cy) + 3 * kMargin + kButtonHeight;
   RECT over{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   if (owner && IsWindowVisible(owner))
     GetWindowRect(owner, &over);

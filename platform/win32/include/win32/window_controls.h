@@ -94,6 +94,9 @@ WINBASEAPI void WINAPI OrxSetDialogBaseUnits(int horizontal, int vertical);
 #define BM_SETCHECK 0x00F1
 #define BST_UNCHECKED 0x0000
 #define BST_CHECKED 0x0001
+// An edit field's selection: wParam its start, lParam its end (-1: the end
+// of the text).
+#define EM_SETSEL 0x00B1
 #define STM_SETICON 0x0170
 #define STM_GETICON 0x0171
 
@@ -124,7 +127,8 @@ extern "C" {
 // the owner's coordinates), sends WM_INITDIALOG (lParam PARAM) and runs a
 // modal loop (kind ORX_MODAL_DIALOG, text the template id) until EndDialog.
 // Enter presses the default push button (IDOK when there is none), Escape
-// gives WM_COMMAND IDCANCEL, Tab moves between tab stops. A script answer
+// gives WM_COMMAND IDCANCEL, Tab moves between tab stops (an edit field
+// that gets the focus so, or as the first tab stop, has its text selected). A script answer
 // other than ORX_MODAL_PENDING is sent to the dialog as WM_COMMAND of that
 // id, as a click. Answers EndDialog's result; -1 when the dialog cannot be
 // made.
@@ -139,6 +143,29 @@ WINBASEAPI BOOL WINAPI CheckDlgButton(HWND dialog, int id, UINT check);
 WINBASEAPI UINT WINAPI IsDlgButtonChecked(HWND dialog, int id);
 WINBASEAPI LRESULT WINAPI SendDlgItemMessageA(HWND dialog, int id, UINT message, WPARAM wparam,
                                               LPARAM lparam);
+
+// A control of a dialog made in memory: a system class, its text, style, id
+// and place in dialog units.
+typedef struct {
+  LPCSTR className;
+  LPCSTR text;
+  DWORD style;
+  int id;
+  int x, y, cx, cy;
+} ORX_DIALOG_ITEM;
+
+// Makes and shows a dialog of COUNT ITEMS (WS_VISIBLE ones shown), titled
+// TITLE, CX by CY dialog units, centred over OWNER (the screen without
+// one), with PROCEDURE as DialogBoxParamA's and its keys; the focus on the
+// first tab stop. The caller runs its modal loop, and destroys it; null
+// when it cannot be made.
+WINBASEAPI HWND WINAPI OrxCreateDialog(HWND owner, LPCSTR title, int cx, int cy,
+                                       const ORX_DIALOG_ITEM *items, int count, DLGPROC procedure,
+                                       LPARAM param);
+// Whether a modal loop of KIND (ORX_MODAL_) with CAPTION that starts now is
+// answered by the person at the display: no script and no scripted answer
+// takes it. Such a dialog is made and shown before its loop runs.
+WINBASEAPI BOOL WINAPI OrxPersonAnswers(DWORD kind, LPCSTR caption);
 }
 
 // ---- File-open common dialog ----
@@ -197,5 +224,11 @@ extern "C" {
 // not fit its buffer (CommDlgExtendedError FNERR_BUFFERTOOSMALL), a folder
 // does not exist (OFN_PATHMUSTEXIST) or the file does not (OFN_FILEMUSTEXIST).
 WINBASEAPI BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA settings);
+// The file dialog a person answers on a display: FOLDER (the current one
+// when null or empty), the entry field with NAME, OK, Cancel and, with HELP,
+// Help. Made and shown (OrxCreateDialog); OK sets the modal text to the name
+// typed and ends its loop with IDOK, Cancel and Help with their ids.
+WINBASEAPI HWND WINAPI OrxCreateFileDialog(HWND owner, LPCSTR title, LPCSTR folder, LPCSTR name,
+                                           BOOL help);
 WINBASEAPI DWORD WINAPI CommDlgExtendedError(void);
 }

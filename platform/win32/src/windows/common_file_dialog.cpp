@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -58,6 +60,27 @@ HWND make_dialog_window(HWND owner) {
                          nullptr);
 }
 
+constexpr int kNameField = 1152; // the file name's entry field
+constexpr int kFolderText = 1091;
+
+// The person's dialog: OK hands the entry field's name to the loop as the
+// modal text, Cancel and Help end the loop with their ids.
+INT_PTR CALLBACK person_procedure(HWND dialog, UINT message, WPARAM wparam, LPARAM) {
+  if (message != WM_COMMAND || HIWORD(wparam) != BN_CLICKED)
+    return FALSE;
+  const int id = LOWORD(wparam);
+  if (id == IDOK) {
+    char name[4096] = {};
+    GetWindowTextA(GetDlgItem(dialog, kNameField), name, sizeof name);
+    OrxSetModalText(name);
+  }
+  if (id == IDOK || id == IDCANCEL || id == pshHelp) {
+    EndDialog(dialog, id);
+    return TRUE;
+  }
+  return FALSE;
+}
+
 } // namespace
 
 extern "C" DWORD WINAPI CommDlgExtendedError(void) { return extended_error.load(); }
@@ -68,7 +91,17 @@ extern "C" BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA ofn) {
     extended_error = 1; // CDERR_STRUCTSIZE
     return FALSE;
   }
-  HWND dialog = make_dialog_window(ofn->hwndOwner);
+  const char *title = ofn->lpstrTitle ? ofn->lpstrTitle : "Open";
+  // On a display with no script, the person chooses in a dialog of their own.
+  std::string name = ofn->lpstrFile ? ofn->lpstrFile : "";
+  if (name.empty() && ofn->lpstrFilter && *ofn->lpstrFilter)
+    name = ofn->lpstrFilter + std::strlen(ofn->lpstrFilter) + 1; // the first pattern
+  HWND dialog = OrxPersonAnswers(ORX_MODAL_FILE_DIALOG, title)
+                    ? OrxCreateFileDialog(ofn->hwndOwner, title, ofn->lpstrInitialDir, name.c_str(),
+                                          (ofn->Flags & OFN_SHOWHELP) != 0)
+                    : nullptr;
+  if (!dialog)
+    dialog = make_dialog_window(ofn->hwndOwner);
   if ((ofn->Flags & OFN_ENABLEHOOK) && ofn->lpfnHook)
     ofn->lpfnHook(dialog, WM_INITDIALOG, 0, reinterpret_cast<LPARAM>(ofn));
   const std::string filters = filter_lines(ofn->lpstrFilter);
@@ -80,7 +113,7 @@ extern "C" BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA ofn) {
     info.window = dialog;
     info.owner = ofn->hwndOwner;
     info.style = ofn->Flags;
-    info.caption = ofn->lpstrTitle ? ofn->lpstrTitle : "Open";
+    info.caption = title;
     info.text = filters.c_str();
     const int answer = OrxRunModalLoop(&info, IDCANCEL);
     if (answer == pshHelp) {
@@ -134,4 +167,27 @@ extern "C" BOOL WINAPI GetOpenFileNameA(LPOPENFILENAMEA ofn) {
   if (dialog)
     DestroyWindow(dialog);
   return ok;
+}
+
+extern "C" HWND WINAPI OrxCreateFileDialog(HWND owner, LPCSTR title, LPCSTR folder, LPCSTR name,
+                                           BOOL help) {
+  char current[4096] = {};
+  if (folder && *folder)
+    std::snprintf(current, sizeof current, "%s", folder);
+  else
+    GetCurrentDirectoryA(sizeof current, current);
+  const std::string where = std::string("Folder: ") + current;
+  const DWORD button = WS_VISIBLE | WS_TABSTOP;
+  std::vector<ORX_DIALOG_ITEM> items = {
+      {"STATIC", where.c_str(), WS_VISIBLE | SS_NOPREFIX, kFolderText, 7, 7, 226, 10},
+      {"STATIC", "File name:", WS_VISIBLE, -1, 7, 24, 50, 10},
+      {"EDIT", name ? name : "", WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, kNameField, 58, 22, 175,
+       13},
+      {"BUTTON", "OK", button | BS_DEFPUSHBUTTON, IDOK, help ? 65 : 123, 44, 50, 14},
+      {"BUTTON", "Cancel", button, IDCANCEL, help ? 123 : 181, 44, 50, 14},
+  };
+  if (help)
+    items.push_back({"BUTTON", "Help", button, pshHelp, 181, 44, 50, 14});
+  return OrxCreateDialog(owner, title ? title : "Open", 240, 66, items.data(),
+                         static_cast<int>(items.size()), person_procedure, 0);
 }

@@ -3,6 +3,8 @@
 #include "resource_file.h"
 #include "win32/window_controls.h"
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
@@ -163,6 +165,16 @@ std::vector<HWND> tab_stops(HWND dialog) {
   return stops;
 }
 
+// The focus to a tab stop; an edit field's text selected, so that typing
+// replaces it.
+void focus_stop(HWND stop) {
+  SetFocus(stop);
+  char name[16] = {};
+  GetClassNameA(stop, name, sizeof name);
+  if (std::strcmp(name, "EDIT") == 0)
+    SendMessageA(stop, EM_SETSEL, 0, -1);
+}
+
 void move_focus(HWND dialog, bool backwards) {
   const std::vector<HWND> stops = tab_stops(dialog);
   if (stops.empty())
@@ -177,7 +189,7 @@ void move_focus(HWND dialog, bool backwards) {
     next = 0;
   else
     next = backwards ? (at + stops.size() - 1) % stops.size() : (at + 1) % stops.size();
-  SetFocus(stops[next]);
+  focus_stop(stops[next]);
 }
 
 void command(HWND dialog, int id) {
@@ -250,23 +262,13 @@ bool dialog_ended(HWND dialog, INT_PTR &result) {
   return d->ended;
 }
 
-} // namespace
-
-extern "C" INT_PTR WINAPI DialogBoxParamA(HINSTANCE module, LPCSTR name, HWND owner,
-                                          DLGPROC procedure, LPARAM param) {
-  const win32::res::Entry *entry = win32::res::find(module, kDialogType, name);
-  Template t;
-  if (!entry || !parse_template(entry->data, t)) {
-    if (entry)
-      SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
-    return -1;
-  }
+// Makes the dialog of T at ORIGIN (screen pixels), its controls, sends
+// WM_INITDIALOG and shows it; null when it cannot be made.
+HWND create_dialog(const Template &t, POINT origin, HWND owner, HINSTANCE module, DLGPROC procedure,
+                   LPARAM param) {
   register_dialog_class();
   const LONG units = GetDialogBaseUnits();
   const int bx = LOWORD(units), by = HIWORD(units);
-  POINT origin{t.x * bx / 4, t.y * by / 8};
-  if (owner)
-    ClientToScreen(owner, &origin);
   creating = procedure;
   HWND dialog =
       CreateWindowExA(t.exStyle, kDialogClass, t.title.c_str(),
@@ -274,7 +276,7 @@ extern "C" INT_PTR WINAPI DialogBoxParamA(HINSTANCE module, LPCSTR name, HWND ow
                       t.cx * bx / 4, t.cy * by / 8, owner, nullptr, module, nullptr);
   creating = nullptr;
   if (!dialog)
-    return -1;
+    return nullptr;
   SetPropA(dialog, kDialogMark, reinterpret_cast<HANDLE>(1));
   for (const Item &item : t.items) {
     HWND control = CreateWindowExA(
@@ -299,8 +301,28 @@ extern "C" INT_PTR WINAPI DialogBoxParamA(HINSTANCE module, LPCSTR name, HWND ow
   if (focus_by_system) {
     const std::vector<HWND> stops = tab_stops(dialog);
     if (!stops.empty())
-      SetFocus(stops.front());
+      focus_stop(stops.front());
   }
+  return dialog;
+}
+
+} // namespace
+
+extern "C" INT_PTR WINAPI DialogBoxParamA(HINSTANCE module, LPCSTR name, HWND owner,
+                                          DLGPROC procedure, LPARAM param) {
+  const win32::res::Entry *entry = win32::res::find(module, kDialogType, name);
+  Template t;
+  if (!entry || !parse_template(entry->data, t)) {
+    if (entry)
+      SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+    return -1;
+  }
+  POINT origin{t.x * LOWORD(GetDialogBaseUnits()) / 4, t.y * HIWORD(GetDialogBaseUnits()) / 8};
+  if (owner)
+    ClientToScreen(owner, &origin);
+  HWND dialog = create_dialog(t, origin, owner, module, procedure, param);
+  if (!dialog)
+    return -1;
   INT_PTR result = 0;
   const std::string text = std::to_string(
       reinterpret_cast<uintptr_t>(name) < 0x10000 ? reinterpret_cast<uintptr_t>(name) : 0);
@@ -359,4 +381,41 @@ extern "C" BOOL WINAPI CheckDlgButton(HWND dialog, int id, UINT check) {
 
 extern "C" UINT WINAPI IsDlgButtonChecked(HWND dialog, int id) {
   return static_cast<UINT>(SendDlgItemMessageA(dialog, id, BM_GETCHECK, 0, 0));
+}
+
+extern "C" HWND WINAPI OrxCreateDialog(HWND owner, LPCSTR title, int cx, int cy,
+                                       const ORX_DIALOG_ITEM *items, int count, DLGPROC procedure,
+                                       LPARAM param) {
+  if ((!items && count > 0) || count < 0 || cx <= 0 || cy <= 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  Template t;
+  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+  t.cx = cx;
+  t.cy = cy;
+  t.title = title ? title : "";
+  for (int i = 0; i < count; ++i) {
+    Item item;
+    item.className = items[i].className ? items[i].className : "STATIC";
+    item.text = items[i].text ? items[i].text : "";
+    item.style = items[i].style;
+    item.id = items[i].id;
+    item.x = items[i].x;
+    item.y = items[i].y;
+    item.cx = items[i].cx;
+    item.cy = items[i].cy;
+    t.items.push_back(item);
+  }
+  const LONG units = GetDialogBaseUnits();
+  const int width = cx * LOWORD(units) / 4, height = cy * HIWORD(units) / 8;
+  RECT over{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+  if (owner && IsWindowVisible(owner))
+    GetWindowRect(owner, &over);
+  const POINT origin{std::max<LONG>(0, over.left + (over.right - over.left - width) / 2),
+                     std::max<LONG>(0, over.top + (over.bottom - over.top - height) / 2)};
+  HWND dialog = create_dialog(t, origin, owner, nullptr, procedure, param);
+  if (dialog)
+    SetActiveWindow(dialog);
+  return dialog;
 }

@@ -197,6 +197,11 @@ extern "C" BOOL WINAPI ShowWindow(HWND handle, int command) {
       forget_window_locked(handle);
   }
   SendMessageA(handle, WM_SHOWWINDOW, after ? TRUE : FALSE, 0);
+  // The focus leaves a hidden window's children: keys then go to the window
+  // they are given to, not to a control nobody sees.
+  if (!after)
+    if (HWND focus = GetFocus(); focus && IsChild(handle, focus))
+      SetFocus(nullptr);
   if (after) {
     if (topLevel && command != SW_SHOWNA && command != SW_SHOWNOACTIVATE &&
         command != SW_SHOWMINIMIZED && command != SW_MINIMIZE)

@@ -2,6 +2,7 @@
 // are answered, and the log of what was shown (with beeps, in order).
 #include "window_modal.h"
 
+#include "win32/window_controls.h"
 #include "window_state.h"
 
 #include <algorithm>
@@ -127,17 +128,21 @@ void echo_modal(const ORX_MODAL_INFO &info) {
   std::fflush(stderr);
 }
 
-// A shown box or dialog is a window a person can answer; the file and font
-// dialogs and menus are not shown.
+// Boxes and dialogs are windows a person can answer; menus run their own
+// loops.
+bool answerable(DWORD kind) {
+  return kind == ORX_MODAL_MESSAGE_BOX || kind == ORX_MODAL_DIALOG ||
+         kind == ORX_MODAL_FILE_DIALOG || kind == ORX_MODAL_FONT_DIALOG;
+}
+
 bool shown_to_person(const ORX_MODAL_INFO &info) {
-  return (info.kind == ORX_MODAL_MESSAGE_BOX || info.kind == ORX_MODAL_DIALOG) &&
-         IsWindowVisible(info.window) && screen_present();
+  return answerable(info.kind) && IsWindowVisible(info.window) && screen_present();
 }
 
 } // namespace
 
 bool person_answers(DWORD kind, const char *caption) {
-  if (kind != ORX_MODAL_MESSAGE_BOX && kind != ORX_MODAL_DIALOG)
+  if (!answerable(kind))
     return false;
   {
     ModalRecorder &r = recorder();
@@ -213,6 +218,10 @@ void log_modal_locked(const ORX_MODAL_INFO &info, int answer) {
 } // namespace win32::window
 
 using namespace win32::window;
+
+extern "C" BOOL WINAPI OrxPersonAnswers(DWORD kind, LPCSTR caption) {
+  return person_answers(kind, caption) ? TRUE : FALSE;
+}
 
 extern "C" void WINAPI OrxEchoModalText(BOOL on) { echo_on() = on != FALSE; }
 

@@ -1,0 +1,131 @@
+#!/bin/sh
+# A person at the project window on a virtual X display: phprep opens the
+# example project; the window tree lists "Project - Hello"; a click on
+# "Help" of its menu bar opens the pull-down and Esc closes it; a click on
+# "View" then one on "Details" runs it (the view changes); Alt+E then O
+# opens the file dialog "Open project" as a window of its own, Tab moves its
+# focus, Enter presses OK and the dialog goes. Screenshots of each step go
+# to OUTDIR.
+# Usage: project_window_on_display.sh PHPREP EXAMPLE OUTDIR
+set -u
+phprep=$1
+example=$2
+out=$3
+. "$(dirname "$0")/../../../platform/win32/tests/presenter/display_steps.sh"
+on_xvfb "$0" "$@"
+
+rm -rf "$out"
+mkdir -p "$out/home"
+cp -r "$example" "$out/project"
+sed -i "s|@SRC@|$out/project/Src|" "$out/project/hello.pxp"
+log=$out/phprep.log
+pid=
+
+# The open pull-down: a top-level window without a title of its own (Qt
+# names it after the program).
+menu_place() {
+  xwininfo -root -tree | grep '^ *0x[0-9a-f]* "orx": ("orx" "orx") ' | head -1 |
+    sed 's/.* \([0-9]*\)x\([0-9]*\)+\(-*[0-9]*\)+\(-*[0-9]*\) .*/\3 \4/'
+}
+wait_menu() {
+  n=0
+  while [ -z "$(menu_place)" ]; do
+    n=$((n + 1))
+    [ $n -gt 50 ] && return 1
+    sleep 0.1
+  done
+}
+wait_no_menu() {
+  n=0
+  while [ -n "$(menu_place)" ]; do
+    n=$((n + 1))
+    [ $n -gt 50 ] && return 1
+    sleep 0.1
+  done
+}
+# Waits up to twenty seconds for the window titled TITLE.
+long_wait() {
+  n=0
+  until listed "$1"; do
+    n=$((n + 1))
+    [ $n -gt 200 ] && return 1
+    sleep 0.1
+  done
+}
+gone() {
+  n=0
+  while listed "$1"; do
+    n=$((n + 1))
+    [ $n -gt 50 ] && return 1
+    sleep 0.1
+  done
+}
+
+cd "$out/project"
+HOME=$out/home ORX_CONFIG_DIR=$out/project CONFIG_PATH=$out/project/Config QT_QPA_PLATFORM=xcb \
+  "$phprep" hello.pxp >"$log" 2>&1 &
+pid=$!
+long_wait "Project - Hello" || fail "no window Project - Hello"
+main=$(window "Project - Hello")
+sleep 0.5
+xwininfo -root -tree >"$out/01-windows.txt"
+shot 01-project-window
+set -- $(xwininfo -id "$main" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} END {print x, y}')
+wx=$1 wy=$2
+# The menu bar lies below the title bar (a border of 3, a caption of 19);
+# "View" is its fourth item, "Help" its sixth.
+bar_y=$((wy + 31))
+help_x=$((wx + 259))
+view_x=$((wx + 166))
+
+xdotool mousemove $help_x $bar_y click 1
+wait_menu || fail "a click on Help opened no pull-down"
+shot 02-help-open
+xdotool key Escape
+wait_no_menu || fail "Esc left the pull-down open"
+shot 03-help-closed
+
+# A click on "View", then on its "Details": the files are shown in
+# columns.
+import -window "$main" "$out/04-before-details.png"
+xdotool mousemove $view_x $bar_y click 1
+wait_menu || fail "a click on View opened no pull-down"
+shot 04-view-open
+set -- $(menu_place)
+# "Details" is the third row (rows 19 high below an edge of 2).
+xdotool mousemove $(($1 + 30)) $(($2 + 2 + 19 * 2 + 9)) click 1
+wait_no_menu || fail "the pull-down stayed open after its item ran"
+sleep 0.5
+import -window "$main" "$out/05-details.png"
+[ "$(compare -metric AE "$out/04-before-details.png" "$out/05-details.png" null: 2>&1)" = 0 ] &&
+  fail "a click on Details did not change the view"
+shot 05-details
+
+# Alt+E opens Edit; O runs "Open project...".
+xdotool windowfocus --sync "$main" keydown alt key e keyup alt
+wait_menu || fail "Alt+E opened no pull-down"
+shot 06-edit-open
+xdotool key o
+dialog=$(window "Open project")
+[ -n "$dialog" ] || fail "O opened no window Open project"
+listed "Open project" || fail "Open project is not a top-level window"
+xwininfo -root -tree >"$out/07-windows.txt"
+shot 07-open-project
+# The name field has the focus, its text selected: typing replaces it.
+xdotool windowfocus --sync "$dialog" type hello.pxp
+sleep 0.3
+import -window "$dialog" "$out/08-typed.png"
+xdotool key Tab
+sleep 0.3
+import -window "$dialog" "$out/09-after-tab.png"
+[ "$(compare -metric AE "$out/08-typed.png" "$out/09-after-tab.png" null: 2>&1)" = 0 ] &&
+  fail "Tab did not move the focus: the dialog looks the same"
+shot 09-after-tab-screen
+xdotool key Return
+gone "Open project" || fail "Enter did not press OK: the dialog is still shown"
+shot 10-dialog-gone
+listed "Project - Hello" || fail "the project window went"
+
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+echo "passed; screenshots in $out"
