@@ -286,8 +286,7 @@ void IPushButton::paintWindow(HDC dc) {
 }
 
 ISize IPushButton::calcMinimumSize() const {
-  size_t mnemonic;
-  const std::string label = classlib::paint::plain_text(text(), &mnemonic);
+  const std::string label = text();
   if (label.empty())
     return ISize();
   const IFont shown = font();

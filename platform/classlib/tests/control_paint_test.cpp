@@ -14,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -80,6 +82,55 @@ TEST_F(ControlPaint, ButtonFaceCheckMarkFieldTextAndHiddenControls) {
   EXPECT_EQ(lines[4], rgb(255, 255, 255)); // the hidden button leaves the background
   EXPECT_GT(std::stoi(lines[5]), 20);      // the field's glyphs in its text colour
   EXPECT_EQ(lines[6], "0");
+}
+
+// A push button's text: "&" marks the mnemonic, drawn underlined, "&&" is
+// one "&"; a disabled button's text is grey.
+TEST_F(ControlPaint, PushButtonMnemonicsAndDisabledText) {
+  struct Case {
+    const char *text;
+    bool enabled;
+    long top;
+  };
+  const Case cases[] = {{"&Save", true, 10},
+                        {"Save", true, 40},
+                        {"A&&B", true, 70},
+                        {"A&B", true, 100},
+                        {"Gone", false, 130}};
+  std::vector<std::unique_ptr<IPushButton>> buttons;
+  for (const Case &c : cases) {
+    buttons.push_back(std::make_unique<IPushButton>(buttons.size() + 1, &frame, &frame,
+                                                    rect(10, c.top, 110, c.top + 24)));
+    buttons.back()->setText(c.text);
+    if (!c.enabled)
+      buttons.back()->disable();
+  }
+  // "A&B" the way a label shows it, without marks.
+  IStaticText label(9, &frame, &frame, rect(150, 70, 250, 94));
+  label.setText("A&B");
+  dispatch_all();
+  const std::string png = temp_png("button_texts");
+  ASSERT_TRUE(saveWindowImage(frame.handle(), png.c_str()));
+  const COLORREF grey = GetSysColor(COLOR_GRAYTEXT);
+  const std::string greyInk = rgb(GetRValue(grey), GetGValue(grey), GetBValue(grey));
+  std::vector<std::string> counts;
+  for (const Case &c : cases)
+    counts.push_back(count_near(rgb(0, 0, 0), 12, c.top + 3, 108, c.top + 21, 60));
+  counts.push_back(count_near(rgb(0, 0, 0), 150, 70, 250, 94, 60));
+  counts.push_back(count_near(greyInk, 12, 133, 108, 151, 30));
+  const auto lines = pillow(png, counts);
+  ASSERT_EQ(lines.size(), 7u);
+  const auto ink = [&lines](size_t i) { return std::stoi(lines[i]); };
+  // The underline under S adds a short row of ink (an "&" shown would add
+  // more).
+  EXPECT_GE(ink(0) - ink(1), 4);
+  EXPECT_LE(ink(0) - ink(1), 12);
+  // "A&&B" shows the label's "A&B"; "A&B" shows "AB", B underlined.
+  EXPECT_NEAR(ink(2), ink(5), 2);
+  EXPECT_LT(ink(3), ink(2));
+  // The disabled text: grey, no black.
+  EXPECT_EQ(ink(4), 0);
+  EXPECT_GT(std::stoi(lines[6]), 10);
 }
 
 } // namespace
