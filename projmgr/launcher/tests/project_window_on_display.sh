@@ -21,51 +21,11 @@ sed -i "s|@SRC@|$out/project/Src|" "$out/project/hello.pxp"
 log=$out/phprep.log
 pid=
 
-# The open pull-down: a top-level window without a title of its own (Qt
-# names it after the program).
-menu_place() {
-  xwininfo -root -tree | grep '^ *0x[0-9a-f]* "orx": ("orx" "orx") ' | head -1 |
-    sed 's/.* \([0-9]*\)x\([0-9]*\)+\(-*[0-9]*\)+\(-*[0-9]*\) .*/\3 \4/'
-}
-wait_menu() {
-  n=0
-  while [ -z "$(menu_place)" ]; do
-    n=$((n + 1))
-    [ $n -gt 50 ] && return 1
-    sleep 0.1
-  done
-}
-wait_no_menu() {
-  n=0
-  while [ -n "$(menu_place)" ]; do
-    n=$((n + 1))
-    [ $n -gt 50 ] && return 1
-    sleep 0.1
-  done
-}
-# Waits up to twenty seconds for the window titled TITLE.
-long_wait() {
-  n=0
-  until listed "$1"; do
-    n=$((n + 1))
-    [ $n -gt 200 ] && return 1
-    sleep 0.1
-  done
-}
-gone() {
-  n=0
-  while listed "$1"; do
-    n=$((n + 1))
-    [ $n -gt 50 ] && return 1
-    sleep 0.1
-  done
-}
-
 cd "$out/project"
 HOME=$out/home ORX_CONFIG_DIR=$out/project CONFIG_PATH=$out/project/Config QT_QPA_PLATFORM=xcb \
   "$phprep" hello.pxp >"$log" 2>&1 &
 pid=$!
-long_wait "Project - Hello" || fail "no window Project - Hello"
+await 200 listed "Project - Hello" || fail "no window Project - Hello"
 main=$(window "Project - Hello")
 sleep 0.5
 xwininfo -root -tree >"$out/01-windows.txt"
@@ -79,22 +39,22 @@ help_x=$((wx + 259))
 view_x=$((wx + 166))
 
 xdotool mousemove $help_x $bar_y click 1
-wait_menu || fail "a click on Help opened no pull-down"
+await 50 menu_open || fail "a click on Help opened no pull-down"
 shot 02-help-open
 xdotool key Escape
-wait_no_menu || fail "Esc left the pull-down open"
+await 50 no_menu || fail "Esc left the pull-down open"
 shot 03-help-closed
 
 # A click on "View", then on its "Details": the files are shown in
 # columns.
 import -window "$main" "$out/04-before-details.png"
 xdotool mousemove $view_x $bar_y click 1
-wait_menu || fail "a click on View opened no pull-down"
+await 50 menu_open || fail "a click on View opened no pull-down"
 shot 04-view-open
 set -- $(menu_place)
 # "Details" is the third row (rows 19 high below an edge of 2).
 xdotool mousemove $(($1 + 30)) $(($2 + 2 + 19 * 2 + 9)) click 1
-wait_no_menu || fail "the pull-down stayed open after its item ran"
+await 50 no_menu || fail "the pull-down stayed open after its item ran"
 sleep 0.5
 import -window "$main" "$out/05-details.png"
 [ "$(compare -metric AE "$out/04-before-details.png" "$out/05-details.png" null: 2>&1)" = 0 ] &&
@@ -103,7 +63,7 @@ shot 05-details
 
 # Alt+E opens Edit; O runs "Open project...".
 xdotool windowfocus --sync "$main" keydown alt key e keyup alt
-wait_menu || fail "Alt+E opened no pull-down"
+await 50 menu_open || fail "Alt+E opened no pull-down"
 shot 06-edit-open
 xdotool key o
 dialog=$(window "Open project")
@@ -122,7 +82,7 @@ import -window "$dialog" "$out/09-after-tab.png"
   fail "Tab did not move the focus: the dialog looks the same"
 shot 09-after-tab-screen
 xdotool key Return
-gone "Open project" || fail "Enter did not press OK: the dialog is still shown"
+await 50 unlisted "Open project" || fail "Enter did not press OK: the dialog is still shown"
 shot 10-dialog-gone
 listed "Project - Hello" || fail "the project window went"
 

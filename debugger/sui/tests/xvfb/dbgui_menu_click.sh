@@ -20,6 +20,7 @@ for tool in xvfb-run xdotool xwininfo import; do
 done
 rm -rf "$out"
 mkdir -p "$out/config" "$out/home"
+. "$(dirname "$0")/../../../../platform/win32/tests/presenter/display_steps.sh"
 if [ -z "${IN_XVFB:-}" ]; then
   IN_XVFB=1 exec xvfb-run -a -s '-screen 0 1280x800x24' "$0" "$@"
 fi
@@ -44,34 +45,12 @@ wait_for() {
 place_of() {
   windows | grep "$1" | head -1 | sed 's/.* \([0-9]*\)x\([0-9]*\)+\(-*[0-9]*\)+\(-*[0-9]*\) .*/\3 \4/'
 }
-# The open menu: a top-level window without a title of its own (Qt names
-# it after the program).
-menu_place() {
-  windows | grep '^ *0x[0-9a-f]* "orx": ("orx" "orx") ' | head -1 |
-    sed 's/.* \([0-9]*\)x\([0-9]*\)+\(-*[0-9]*\)+\(-*[0-9]*\) .*/\3 \4/'
-}
-wait_for_menu() {
-  i=0
-  while [ -z "$(menu_place)" ]; do
-    i=$((i + 1))
-    [ $i -gt 50 ] && return 1
-    sleep 0.2
-  done
-}
-wait_no_menu() {
-  i=0
-  while [ -n "$(menu_place)" ]; do
-    i=$((i + 1))
-    [ $i -gt 50 ] && return 1
-    sleep 0.2
-  done
-}
 shot() { import -window root "$out/$1.png"; }
 # A click on the view's File, then Right three times along the bar to
 # Monitors (the open pull-down moves).
 open_monitors() {
   xdotool mousemove $((vx + 14)) $bar_y click 1
-  wait_for_menu || fail "a click on File opened no pull-down"
+  await 50 menu_open || fail "a click on File opened no pull-down"
   file_menu=$(menu_place)
   xdotool key Right Right Right
   i=0
@@ -106,10 +85,10 @@ vx=$1 vy=$2
 bar_y=$((vy + 31))
 
 xdotool mousemove $((vx + 14)) $bar_y click 1
-wait_for_menu || fail "a click on File opened no pull-down"
+await 50 menu_open || fail "a click on File opened no pull-down"
 shot 02_file_open
 xdotool key Escape
-wait_no_menu || fail "Esc left the pull-down open"
+await 50 no_menu || fail "Esc left the pull-down open"
 shot 03_file_closed
 
 open_monitors
@@ -118,16 +97,16 @@ set -- $(menu_place)
 # "Registers" is the third row (rows 19 high below a 2-pixel edge).
 xdotool mousemove $(($1 + 30)) $(($2 + 2 + 19 * 2 + 9)) click 1
 wait_for '"Registers' || fail "a click on Registers opened no registers window"
-wait_no_menu || fail "the pull-down stayed open after its item ran"
+await 50 no_menu || fail "the pull-down stayed open after its item ran"
 shot 05_registers
 
 # Alt with a mnemonic opens the File pull-down of the window with the focus.
 xdotool mousemove $((vx + 300)) $((vy + 200))
 xdotool keydown alt key f keyup alt
-wait_for_menu || fail "Alt+F opened no pull-down"
+await 50 menu_open || fail "Alt+F opened no pull-down"
 shot 06_alt_f
 xdotool key Escape
-wait_no_menu || fail "Esc left the Alt+F pull-down open"
+await 50 no_menu || fail "Esc left the Alt+F pull-down open"
 
 # The keypad's Enter runs "Call stack" of the view's Monitors.
 open_monitors
@@ -136,20 +115,12 @@ wait_for '"Call Stack' || fail "the keypad's Enter did not run Call stack"
 shot 07_call_stack
 windows > "$out/07_windows.txt"
 
-gone() {
-  i=0
-  while windows | grep -q "$1"; do
-    i=$((i + 1))
-    [ $i -gt 50 ] && return 1
-    sleep 0.2
-  done
-}
 # A click on the view's "View", then F runs "Find...".
 xdotool mousemove $((vx + 53)) $bar_y click 1
-wait_for_menu || fail "a click on View opened no pull-down"
+await 50 menu_open || fail "a click on View opened no pull-down"
 xdotool key f
 wait_for '"Find"' || fail "F opened no window Find"
-wait_no_menu || fail "the pull-down stayed open under the dialog"
+await 50 no_menu || fail "the pull-down stayed open under the dialog"
 windows > "$out/08_windows.txt"
 shot 08_find
 dialog=$(xdotool search --name '^Find$' | head -1)
@@ -162,17 +133,17 @@ import -window "$dialog" "$out/10_after_tab.png"
 [ "$(compare -metric AE "$out/09_typed.png" "$out/10_after_tab.png" null: 2>&1)" = 0 ] &&
   fail "Tab did not move the focus: the dialog looks the same"
 xdotool key Return
-gone '"Find"' || fail "Enter did not press Find: the dialog is still shown"
+await 50 unlisted Find || fail "Enter did not press Find: the dialog is still shown"
 shot 11_find_gone
 
 # A click on "Options", then V and F run "View options", "Font...".
 xdotool mousemove $((vx + 273)) $bar_y click 1
-wait_for_menu || fail "a click on Options opened no pull-down"
+await 50 menu_open || fail "a click on Options opened no pull-down"
 xdotool key v f
 wait_for '"Font"' || fail "V and F opened no window Font"
 shot 12_font_dialog
 xdotool key Escape
-gone '"Font"' || fail "Esc did not close the font dialog"
+await 50 unlisted Font || fail "Esc did not close the font dialog"
 shot 13_font_gone
 
 kill "$pid" 2>/dev/null

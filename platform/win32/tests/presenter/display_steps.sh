@@ -48,3 +48,27 @@ shot() { import -window root "$out/$1.png"; }
 # A window's width or height.
 width_of() { xwininfo -id "$1" | awk '/Width:/ {print $2}'; }
 height_of() { xwininfo -id "$1" | awk '/Height:/ {print $2}'; }
+
+# Waits up to TENTHS tenths of a second for the command that follows to
+# succeed.
+await() {
+  tenths=$1
+  shift
+  n=0
+  until "$@"; do
+    n=$((n + 1))
+    [ $n -gt "$tenths" ] && return 1
+    sleep 0.1
+  done
+}
+
+unlisted() { ! listed "$1"; }
+
+# The place "X Y" of the open pull-down menu, a top-level window without a
+# title of its own (Qt names it after the program); empty when none is open.
+menu_place() {
+  xwininfo -root -tree | grep '^ *0x[0-9a-f]* "orx": ("orx" "orx") ' | head -1 |
+    sed 's/.* \([0-9]*\)x\([0-9]*\)+\(-*[0-9]*\)+\(-*[0-9]*\) .*/\3 \4/'
+}
+menu_open() { [ -n "$(menu_place)" ]; }
+no_menu() { [ -z "$(menu_place)" ]; }
