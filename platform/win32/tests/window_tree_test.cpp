@@ -2,6 +2,8 @@
 // window text, the desktop and help.
 #include "window_test_support.h"
 
+#include <algorithm>
+
 using namespace window_test;
 
 namespace {
@@ -180,6 +182,14 @@ TEST(WindowTree, FocusAndActivation) {
                                {second, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(first)},
                                {b, WM_KILLFOCUS, reinterpret_cast<WPARAM>(c), 0},
                                {c, WM_SETFOCUS, reinterpret_cast<WPARAM>(b), 0}}));
+
+  // A hidden window's child loses the focus, with its message.
+  ShowWindow(second, SW_SHOW);
+  seen.clear();
+  ShowWindow(second, SW_HIDE);
+  EXPECT_EQ(GetFocus(), nullptr);
+  EXPECT_NE(std::find(seen.begin(), seen.end(), Seen{c, WM_KILLFOCUS, 0, 0}), seen.end());
+  SetFocus(c); // back, for what follows
 
   // A disabled window takes no focus and loses it when disabled.
   EnableWindow(a, FALSE);
