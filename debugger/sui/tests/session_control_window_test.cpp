@@ -581,4 +581,70 @@ TEST_F(SessionWindow, TheWindowAfterAStartWithTwoProcessesMatchesItsImage) {
     std::remove(png.c_str());
 }
 
+TEST_F(SessionWindow, TheOptionsPullDownOpenOverTheWindowWithItsToolBarMatchesItsImage) {
+  constexpr uint32_t all = 0xFFFFFFFFu;
+  engine({{"cms_fct_general_functions", all & ~(1u << 20) & ~controlFunction30},
+          {"cms_fct_file_options", all},
+          {"cms_fct_breakpoint_options", all},
+          {"cms_fct_windows_options", all},
+          {"cms_fct_run_options", all}},
+         "once dbs_process_activelist_info 0 0 0 \"PROG.EXE\"\n"
+         "answer dbs_process_activelist_sync 0 0\n"
+         "once dbs_thrd_get_next_changed 0 1 2\n"
+         "once dbs_thrd_get_next_changed 0 0 0\n"
+         "once dbs_thrd_get_info 0 0 0 0 1\n"
+         "once dbs_mod_get_next_module 0 1 5\n"
+         "once dbs_mod_get_next_module 0 0 0\n"
+         "once dbs_mod_get_module_location 0 \"/bin/PROG.EXE\"\n");
+  general().setSplitPercent(50);
+  SessionControlFrame &frame = make(application_.get(), 0x16D);
+  frame.moveSizeTo(IRectangle(IPoint(0, 0), IPoint(360, 300)));
+  frame.threads().ensureProcessRow(3);
+  frame.updateThreadsContainer();
+  frame.components().fillModules();
+  frame.showToolBar(0);
+  frame.IWindow::show(true);
+  pumpMessages();
+  // The session tool bar: windows, storage, registers, stack, then Run
+  // with its partner Halt (disabled while nothing runs).
+  ASSERT_NE(frame.toolBar(), nullptr);
+  std::vector<unsigned long> commands;
+  for (IToolBarButton *button : frame.toolBar()->buttons())
+    commands.push_back(button->commandId());
+  EXPECT_EQ(commands, (std::vector<unsigned long>{1206, 1303, 1302, 1301, 1402, 1401}));
+  EXPECT_FALSE(frame.toolBar()->buttonWithId(1402)->isEnabled());
+  std::vector<HWND> opened;
+  const std::string png = ::testing::TempDir() + "sui_session_options_" +
+                          std::to_string(GetCurrentProcessId()) + ".png";
+  ASSERT_FALSE(frame.threads().rows().empty());
+  std::vector<RECT> boxes;
+  RECT outer{}, client{};
+  GetWindowRect(frame.handle(), &outer);
+  GetWindowRect(frame.splitCanvas().handle(), &client);
+  boxes.push_back(RECT{0, 0, outer.right - outer.left, client.top - outer.top});
+  for (IContainerObject *row : frame.threads().rows())
+    boxes.push_back(boxIn(frame, frame.threads(), frame.threads().objectRect(row)));
+  boxes.push_back(boxIn(frame, *frame.statusLine(),
+                        IRectangle(IPoint(0, 0), IPoint(frame.statusLine()->size().width(),
+                                                        frame.statusLine()->size().height()))));
+  for (IContainerObject *row : frame.components().rows())
+    boxes.push_back(boxIn(frame, frame.components(), frame.components().objectRect(row)));
+  // Options, right of the tool bar's buttons: its Tool bar item checked.
+  HMENU bar = GetMenu(frame.handle());
+  int options = -1;
+  for (int i = 0; i < GetMenuItemCount(bar); ++i) {
+    char text[64] = {};
+    GetMenuStringA(bar, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+    options = std::string(text) == "&Options" ? i : options;
+  }
+  ASSERT_GE(options, 0);
+  EXPECT_EQ(saveOpenMenus(frame, options, {}, png, boxes, opened), "");
+  EXPECT_TRUE(frame.menuBar().isItemChecked(1514));
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_FALSE(IsWindow(opened[0]));
+  EXPECT_EQ(compareWithReference(png, "session_window_options_open.png", boxes), "");
+  if (!HasFailure())
+    std::remove(png.c_str());
+}
+
 } // namespace
