@@ -546,7 +546,8 @@ extern "C" BOOL WINAPI OrxOpenMenuBarItem(HWND window, int position) {
     win32::window::MenuExit exit;
     HiliteMenuItem(window, bar, static_cast<UINT>(position), MF_BYPOSITION | MF_HILITE);
     const BOOL result = track(popup, 0, window, at.x, at.y, position, exit);
-    if (IsWindow(window))
+    // A command may have closed the window or replaced its bar.
+    if (GetMenu(window) == bar)
       HiliteMenuItem(window, bar, static_cast<UINT>(position), MF_BYPOSITION | MF_UNHILITE);
     if (exit != win32::window::MenuExit::Left && exit != win32::window::MenuExit::Right)
       return result;
