@@ -88,6 +88,47 @@ TEST(PixelsTest, IconsOverWhiteFramesBorderAndBackground) {
   EXPECT_EQ(checks.judge(session.main(), "items"), "");
 }
 
+// The main window's image against its reference in images/ (written
+// instead with ORX_IMGCONV_REGENERATE): exact but in the glyph BOXES.
+std::string compareWithReference(HWND window, const std::string &name,
+                                 const std::vector<LayoutRect> &boxes) {
+  const fs::path png = tempDir() / (name + ".png");
+  const fs::path reference = sourceDir() / "tests" / "images" / (name + ".png");
+  if (!saveWindowImage(window, png.c_str()))
+    return "saveWindowImage failed";
+  if (std::getenv("ORX_IMGCONV_REGENERATE") != nullptr) {
+    fs::copy_file(png, reference, fs::copy_options::overwrite_existing);
+    return "";
+  }
+  std::string command =
+      "/usr/bin/python3 " +
+      quoted(sourceDir() / ".." / ".." / "platform/win32/tests/gdi/compare_png.py") + " compare " +
+      quoted(png) + " " + quoted(reference);
+  for (const LayoutRect &b : boxes)
+    command += " " + std::to_string(b.left) + "," + std::to_string(b.top) + "," +
+               std::to_string(b.right) + "," + std::to_string(b.bottom);
+  int status = -1;
+  const std::string out = runCommand(command + " 2>&1", &status);
+  if (status == 0)
+    fs::remove(png);
+  return status == 0 ? "" : out + " (image kept in " + png.string() + ")";
+}
+
+TEST(PixelsTest, TheMainWindowWithThreeIconsMatchesItsImage) {
+  const fs::path in = makeInputs();
+  ImgconvSession session;
+  ConvertWindowState &s = session.state();
+  session.run([&] { MoveWindow(session.main(), 0, 0, 600, 400, TRUE); });
+  session.open(in / "three.ico");
+  session.run([] { ImgconvSession::menuCommand(41); });
+  ASSERT_EQ(s.imageCount, 3);
+  // Glyphs: the headings, the size texts and the save-to field.
+  std::vector<LayoutRect> boxes{s.imageHeadingRect, s.sizeHeadingRect, s.saveToRect};
+  for (int i = 0; i < s.imageCount; ++i)
+    boxes.push_back(s.extras[static_cast<size_t>(i)].sizeTextRect);
+  EXPECT_EQ(compareWithReference(session.main(), "main_window_items", boxes), "");
+}
+
 TEST(PixelsTest, HeadingsOnlyAtTheFirstRow) {
   const fs::path in = makeInputs();
   ImgconvSession session;

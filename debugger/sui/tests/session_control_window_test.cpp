@@ -66,6 +66,8 @@ protected:
       *first = m.wParam;
     return true;
   }
+  SessionControlFrame &started(const std::map<std::string, uint32_t> &words, bool two);
+  static std::vector<RECT> glyphBoxes(SessionControlFrame &frame);
   std::unique_ptr<SessionControlFrame> frame_;
 };
 
@@ -529,24 +531,50 @@ TEST_F(SessionWindow, AChangeListOfManyThreadsRepaintsTheTreeOnce) {
   EXPECT_EQ(order, (std::vector<uint32_t>{1, 2, 4, 7, 9, 12, 30}));
 }
 
-TEST_F(SessionWindow, TheWindowAfterAStartWithTwoProcessesMatchesItsImage) {
-  engine({{"cms_fct_run_options", 1u << 31}},
-         "once dbs_process_activelist_info 0 0 0 \"PROG.EXE\"\n"
-         "once dbs_process_activelist_info 0 0 1 \"OTHER.EXE\"\n"
-         "answer dbs_process_activelist_sync 0 0\n"
-         "once dbs_thrd_get_next_changed 0 1 2\n"
-         "once dbs_thrd_get_next_changed 0 0 0\n"
-         "once dbs_thrd_get_info 0 0 0 0 1\n"
-         "once dbs_mod_get_next_module 0 1 5\n"
-         "once dbs_mod_get_next_module 0 0 0\n"
-         "once dbs_mod_get_module_location 0 \"/bin/PROG.EXE\"\n");
+// The window 360 by 300 after a start: PROG.EXE with thread 1 and its
+// module, OTHER.EXE too when TWO; the engine answers WORDS.
+SessionControlFrame &SessionWindow::started(const std::map<std::string, uint32_t> &words,
+                                            bool two) {
+  engine(words, std::string("once dbs_process_activelist_info 0 0 0 \"PROG.EXE\"\n") +
+                    (two ? "once dbs_process_activelist_info 0 0 1 \"OTHER.EXE\"\n" : "") +
+                    "answer dbs_process_activelist_sync 0 0\n"
+                    "once dbs_thrd_get_next_changed 0 1 2\n"
+                    "once dbs_thrd_get_next_changed 0 0 0\n"
+                    "once dbs_thrd_get_info 0 0 0 0 1\n"
+                    "once dbs_mod_get_next_module 0 1 5\n"
+                    "once dbs_mod_get_next_module 0 0 0\n"
+                    "once dbs_mod_get_module_location 0 \"/bin/PROG.EXE\"\n");
   general().setSplitPercent(50);
   SessionControlFrame &frame = make(application_.get(), 0x16D);
   frame.moveSizeTo(IRectangle(IPoint(0, 0), IPoint(360, 300)));
   frame.threads().ensureProcessRow(3);
-  frame.threads().ensureProcessRow(7);
+  if (two)
+    frame.threads().ensureProcessRow(7);
   frame.updateThreadsContainer();
   frame.components().fillModules();
+  return frame;
+}
+
+// Glyphs: the title, menu and tool bars, every row, the status line.
+std::vector<RECT> SessionWindow::glyphBoxes(SessionControlFrame &frame) {
+  std::vector<RECT> boxes;
+  RECT outer{}, client{};
+  GetWindowRect(frame.handle(), &outer);
+  GetWindowRect(frame.splitCanvas().handle(), &client);
+  boxes.push_back(RECT{0, 0, outer.right - outer.left, client.top - outer.top});
+  for (IContainerControl *list : {static_cast<IContainerControl *>(&frame.threads()),
+                                  static_cast<IContainerControl *>(&frame.components())})
+    for (IContainerObject *row : list->rows())
+      boxes.push_back(boxIn(frame, *list, list->objectRect(row)));
+  if (frame.statusLine() != nullptr)
+    boxes.push_back(boxIn(frame, *frame.statusLine(),
+                          IRectangle(IPoint(0, 0), IPoint(frame.statusLine()->size().width(),
+                                                          frame.statusLine()->size().height()))));
+  return boxes;
+}
+
+TEST_F(SessionWindow, TheWindowAfterAStartWithTwoProcessesMatchesItsImage) {
+  SessionControlFrame &frame = started({{"cms_fct_run_options", 1u << 31}}, true);
   frame.IWindow::show(true);
   pumpMessages();
   const std::string tree = OrxDumpWindowTree(frame.handle(), true);
@@ -559,24 +587,52 @@ TEST_F(SessionWindow, TheWindowAfterAStartWithTwoProcessesMatchesItsImage) {
   const std::string png =
       ::testing::TempDir() + "sui_session_window_" + std::to_string(GetCurrentProcessId()) + ".png";
   ASSERT_TRUE(saveWindowImage(frame.handle(), png.c_str()));
-  // Glyphs: the title and menu bar, every row, the status line.
-  std::vector<RECT> boxes;
-  RECT outer{};
-  GetWindowRect(frame.handle(), &outer);
-  RECT client{};
-  GetWindowRect(frame.splitCanvas().handle(), &client);
-  boxes.push_back(RECT{0, 0, outer.right - outer.left, client.top - outer.top});
-  for (IContainerControl *list : {static_cast<IContainerControl *>(&frame.threads()),
-                                  static_cast<IContainerControl *>(&frame.components())})
-    for (IContainerObject *row : list->rows())
-      boxes.push_back(boxIn(frame, *list, list->objectRect(row)));
-  ASSERT_NE(frame.statusLine(), nullptr);
-  boxes.push_back(boxIn(frame, *frame.statusLine(),
-                        IRectangle(IPoint(0, 0), IPoint(frame.statusLine()->size().width(),
-                                                        frame.statusLine()->size().height()))));
-  EXPECT_EQ(compareWithReference(png, "session_window.png", boxes), "");
+  EXPECT_EQ(compareWithReference(png, "session_window.png", glyphBoxes(frame)), "");
   for (const std::string &call : tkfake::calls())
     EXPECT_EQ(call.rfind("UNSCRIPTED", 0), std::string::npos) << call;
+  if (!HasFailure())
+    std::remove(png.c_str());
+}
+
+TEST_F(SessionWindow, TheOptionsPullDownOpenOverTheWindowWithItsToolBarMatchesItsImage) {
+  constexpr uint32_t all = 0xFFFFFFFFu;
+  SessionControlFrame &frame =
+      started({{"cms_fct_general_functions", all & ~(1u << 20) & ~controlFunction30},
+               {"cms_fct_file_options", all},
+               {"cms_fct_breakpoint_options", all},
+               {"cms_fct_windows_options", all},
+               {"cms_fct_run_options", all}},
+              false);
+  frame.showToolBar(0);
+  frame.IWindow::show(true);
+  pumpMessages();
+  ASSERT_FALSE(frame.threads().rows().empty());
+  // The session tool bar: windows, storage, registers, stack, then Run
+  // with its partner Halt (disabled while nothing runs).
+  ASSERT_NE(frame.toolBar(), nullptr);
+  std::vector<unsigned long> commands;
+  for (IToolBarButton *button : frame.toolBar()->buttons())
+    commands.push_back(button->commandId());
+  EXPECT_EQ(commands, (std::vector<unsigned long>{1206, 1303, 1302, 1301, 1402, 1401}));
+  EXPECT_FALSE(frame.toolBar()->buttonWithId(1402)->isEnabled());
+  // Options opens right of the tool bar, which stays in sight.
+  HMENU bar = GetMenu(frame.handle());
+  int options = -1;
+  for (int i = 0; i < GetMenuItemCount(bar); ++i) {
+    char text[64] = {};
+    GetMenuStringA(bar, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+    options = std::string(text) == "&Options" ? i : options;
+  }
+  ASSERT_GE(options, 0);
+  const std::string png = ::testing::TempDir() + "sui_session_options_" +
+                          std::to_string(GetCurrentProcessId()) + ".png";
+  std::vector<RECT> boxes = glyphBoxes(frame);
+  std::vector<HWND> opened;
+  EXPECT_EQ(saveOpenMenus(frame, options, {}, png, boxes, opened), "");
+  EXPECT_TRUE(frame.menuBar().isItemChecked(1514));
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_FALSE(IsWindow(opened[0]));
+  EXPECT_EQ(compareWithReference(png, "session_window_options_open.png", boxes), "");
   if (!HasFailure())
     std::remove(png.c_str());
 }

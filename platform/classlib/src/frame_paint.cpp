@@ -185,11 +185,17 @@ void paint_frame(HDC dc, HWND frame, const Look &look, long width, long height) 
   const std::vector<RECT> items = menu_bar_items(bar, d.menuBar);
   for (size_t i = 0; i < items.size(); ++i) {
     const UINT state = GetMenuState(bar, static_cast<UINT>(i), MF_BYPOSITION);
-    const bool disabled = state != static_cast<UINT>(-1) && (state & (MF_GRAYED | MF_DISABLED));
+    const bool known = state != static_cast<UINT>(-1);
+    const bool disabled = known && (state & (MF_GRAYED | MF_DISABLED));
+    // The item whose pull-down is open.
+    const bool open = known && (state & MF_HILITE);
+    if (open)
+      fill_rect(dc, Box{items[i].left, items[i].top, items[i].right, items[i].bottom - 1},
+                system_colour(COLOR_HIGHLIGHT));
     RECT text = items[i];
     text.left += itemPadding;
-    paint_mnemonic_text(dc, text, item_text(bar, static_cast<int>(i)),
-                        system_colour(disabled ? COLOR_GRAYTEXT : COLOR_MENUTEXT));
+    const int ink = disabled ? COLOR_GRAYTEXT : open ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT;
+    paint_mnemonic_text(dc, text, item_text(bar, static_cast<int>(i)), system_colour(ink));
   }
 }
 

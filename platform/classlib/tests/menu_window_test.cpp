@@ -173,6 +173,55 @@ TEST_F(MenuWindows, AClickChoosesAndAPressOutsideLeaves) {
   EXPECT_EQ(commands.ids, (std::vector<unsigned long>{2103, 2101}));
 }
 
+TEST_F(MenuWindows, TheOpenBarItemIsDrawnHighlightedUntilItsPullDownCloses) {
+  HMENU menu = GetMenu(frame.handle());
+  // A point inside "&File" on the bar, left of its text.
+  const long x = GetSystemMetrics(SM_CXDLGFRAME) + 2;
+  const long y = GetSystemMetrics(SM_CYDLGFRAME) + GetSystemMetrics(SM_CYCAPTION) + 2;
+  const std::string open = temp_png("bar_open"), closed = temp_png("bar_closed");
+  UINT state = 0;
+  bool saved = false;
+  steps().push_back([&](HWND pullDown) {
+    state = GetMenuState(menu, 0, MF_BYPOSITION);
+    saved = saveWindowImage(frame.handle(), open.c_str());
+    keys(pullDown, {VK_ESCAPE});
+  });
+  openFile();
+  ASSERT_TRUE(saved);
+  EXPECT_TRUE(state & MF_HILITE);
+  EXPECT_FALSE(GetMenuState(menu, 0, MF_BYPOSITION) & MF_HILITE);
+  ASSERT_TRUE(saveWindowImage(frame.handle(), closed.c_str()));
+  EXPECT_EQ(pillow(open, {pixel(x, y)}),
+            std::vector<std::string>{rgb_of(GetSysColor(COLOR_HIGHLIGHT))});
+  EXPECT_EQ(pillow(closed, {pixel(x, y)}),
+            std::vector<std::string>{rgb_of(GetSysColor(COLOR_MENU))});
+  // Only one item at a time: moving right leaves File unhighlighted.
+  UINT fileWhileRight = 0;
+  steps().push_back([](HWND pullDown) { keys(pullDown, {VK_RIGHT}); });
+  steps().push_back([&](HWND pullDown) {
+    fileWhileRight = GetMenuState(menu, 0, MF_BYPOSITION);
+    keys(pullDown, {VK_ESCAPE});
+  });
+  openFile();
+  EXPECT_FALSE(fileWhileRight & MF_HILITE);
+  for (const std::string &png : {open, closed}) {
+    std::remove(png.c_str());
+    std::remove((png + ".py").c_str());
+  }
+}
+
+TEST(HiliteMenuItem, AnItemThatIsNotThereIsRefused) {
+  HMENU menu = CreateMenu();
+  ASSERT_TRUE(AppendMenuA(menu, MF_STRING, 5, "&Five"));
+  EXPECT_TRUE(HiliteMenuItem(nullptr, menu, 5, MF_BYCOMMAND | MF_HILITE));
+  EXPECT_EQ(GetMenuState(menu, 5, MF_BYCOMMAND), static_cast<UINT>(MF_HILITE));
+  EXPECT_TRUE(HiliteMenuItem(nullptr, menu, 0, MF_BYPOSITION | MF_UNHILITE));
+  EXPECT_EQ(GetMenuState(menu, 5, MF_BYCOMMAND), 0u);
+  EXPECT_FALSE(HiliteMenuItem(nullptr, menu, 6, MF_BYCOMMAND | MF_HILITE));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MENU_ITEM_NOT_FOUND));
+  DestroyMenu(menu);
+}
+
 TEST_F(MenuWindows, MnemonicsChooseAndLeftRightMoveAlongTheBar) {
   steps().push_back([](HWND menu) { keys(menu, {'X'}); });
   openFile();

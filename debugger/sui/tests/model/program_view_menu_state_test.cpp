@@ -2,6 +2,7 @@
 // submenus as they open, its step buttons and its tool bar, info area and
 // fly-over help with the monitors it owns.
 #include "model/program_view_fixture.hpp"
+#include "reference_image.hpp"
 #include "settings/general_settings.hpp"
 #include "view_monitors.hpp"
 
@@ -9,6 +10,7 @@
 #include <itoolbar.hpp>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -414,6 +416,87 @@ TEST_F(ViewMenus, AStyleChangeBuildsTheShownToolBarAgainInTheNewStyle) {
   view_->changeToolBarStyle(0);
   ASSERT_NE(view_->toolBar(), nullptr);
   EXPECT_EQ(buttonCommands().size(), buttons);
+}
+
+// The place of the bar item or menu item whose text is TEXT in MENU, or -1;
+// ROWS gets the number of rows before it that Down stops at (all but the
+// separators).
+int itemPlace(HMENU menu, const std::string &text, int *rows = nullptr) {
+  int stops = 0;
+  for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+    char shown[256] = {};
+    GetMenuStringA(menu, static_cast<UINT>(i), shown, sizeof shown, MF_BYPOSITION);
+    if (text == shown) {
+      if (rows != nullptr)
+        *rows = stops;
+      return i;
+    }
+    const UINT state = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+    stops += (state & MF_SEPARATOR) && GetSubMenu(menu, i) == nullptr ? 0 : 1;
+  }
+  return -1;
+}
+
+class ViewImages : public ViewMenus {
+protected:
+  // A view of the full engine, stopped in its part, 520 by 340 with its
+  // tool bar; BOXES get its glyphs: the title, menu and tool bars, the
+  // text and the info area.
+  ProgramViewWindow &shown(std::vector<RECT> &boxes) {
+    EXPECT_NE(open(kFullEngine), nullptr);
+    view_->moveSizeTo(IRectangle(IPoint(0, 0), IPoint(520, 340)));
+    view_->IWindow::show(true);
+    deliver();
+    EXPECT_NE(view_->toolBar(), nullptr);
+    RECT outer{}, client{};
+    GetWindowRect(view_->handle(), &outer);
+    GetWindowRect(view_->client()->handle(), &client);
+    boxes.push_back(RECT{0, 0, outer.right - outer.left, client.top - outer.top});
+    boxes.push_back(RECT{client.left - outer.left, client.top - outer.top,
+                         client.right - outer.left, client.bottom - outer.top});
+    return *view_;
+  }
+  std::string png(const std::string &name) const {
+    return ::testing::TempDir() + "sui_" + name + "_" + std::to_string(GetCurrentProcessId()) +
+           ".png";
+  }
+};
+
+TEST_F(ViewImages, TheRunPullDownOpenOverTheViewWithItsToolBarMatchesItsImage) {
+  std::vector<RECT> boxes;
+  ProgramViewWindow &view = shown(boxes);
+  const int run = itemPlace(GetMenu(view.handle()), "&Run");
+  ASSERT_GE(run, 0);
+  // Nothing runs: Halt is disabled on the bar and in the menu.
+  EXPECT_FALSE(buttonEnabled(2506));
+  std::vector<HWND> opened;
+  const std::string file = png("run_menu");
+  EXPECT_EQ(saveOpenMenus(view, run, {}, file, boxes, opened), "");
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_FALSE(bar().isItemEnabled(2506));
+  EXPECT_TRUE(bar().isItemEnabled(2505));
+  EXPECT_EQ(compareWithReference(file, "program_view_run_open.png", boxes), "");
+  if (!HasFailure())
+    std::remove(file.c_str());
+}
+
+TEST_F(ViewImages, TheViewOptionsCascadeOpenFromOptionsMatchesItsImage) {
+  std::vector<RECT> boxes;
+  ProgramViewWindow &view = shown(boxes);
+  HMENU menu = GetMenu(view.handle());
+  const int options = itemPlace(menu, "&Options");
+  ASSERT_GE(options, 0);
+  int rows = 0;
+  ASSERT_GE(itemPlace(GetSubMenu(menu, options), "&View options", &rows), 0);
+  // The tool bar is shown: its item in the cascade is checked.
+  EXPECT_TRUE(bar().isItemChecked(2615));
+  std::vector<HWND> opened;
+  const std::string file = png("view_options_cascade");
+  EXPECT_EQ(saveOpenMenus(view, options, {rows + 1}, file, boxes, opened), "");
+  EXPECT_EQ(opened.size(), 2u) << "Options and its View options cascade";
+  EXPECT_EQ(compareWithReference(file, "program_view_options_cascade.png", boxes), "");
+  if (!HasFailure())
+    std::remove(file.c_str());
 }
 
 } // namespace

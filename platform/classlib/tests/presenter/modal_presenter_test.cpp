@@ -4,6 +4,7 @@
 #include "istddlg.hpp"
 #include "presenter.h"
 
+#include <win32/gdi.h>
 #include <win32/window_controls.h>
 #include <windows.h>
 
@@ -15,7 +16,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -312,6 +315,80 @@ TEST(ModalPresenter, AScriptStillAnswersOnADisplay) {
   EXPECT_FALSE(IFontDialog(nullptr, nullptr, font).pressedOK());
   EXPECT_FALSE(IFileDialog(nullptr, nullptr, IFileDialog::Settings()).pressedOK());
   OrxSetModalScript(nullptr, nullptr);
+}
+
+// The message box window titled TITLE, or null.
+HWND box_titled(const char *title) {
+  struct Search {
+    const char *title;
+    HWND found = nullptr;
+  } search{title};
+  EnumWindows(
+      [](HWND window, LPARAM context) -> BOOL {
+        auto &s = *reinterpret_cast<Search *>(context);
+        char name[64] = {}, text[64] = {};
+        GetClassNameA(window, name, sizeof name);
+        GetWindowTextA(window, text, sizeof text);
+        if (std::strcmp(name, "OrxScreenMessageBox") == 0 && std::strcmp(text, s.title) == 0)
+          s.found = window;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+std::string run_command(const std::string &command) {
+  std::string out;
+  if (FILE *pipe = ::popen(command.c_str(), "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+      out += buffer;
+    if (::pclose(pipe) != 0)
+      out += "failed: " + command;
+  }
+  return out;
+}
+
+// The box as the person sees it, against its reference (remade with
+// ORX_CLASSLIB_REGENERATE): exact but over the text and the buttons' texts.
+TEST(ModalPresenter, AMessageBoxMatchesItsImage) {
+  REQUIRE_DISPLAY();
+  const std::string png = ::testing::TempDir() + "classlib_box_on_display.png";
+  const std::string reference = std::string(std::getenv("ORX_SOURCE_DIR")) +
+                                "/platform/classlib/tests/images/message_box.png";
+  std::atomic<bool> done{false};
+  bool saved = false;
+  RECT size{};
+  int answer = 0;
+  {
+    Person person(
+        "Save",
+        [&](QWindow *screen) {
+          HWND box = box_titled("Save");
+          GetClientRect(box, &size);
+          saved = box != nullptr && saveWindowImage(box, png.c_str());
+          QTest::mouseClick(screen, Qt::LeftButton, Qt::NoModifier, button_centre(screen, 2, 3));
+        },
+        done);
+    answer =
+        MessageBoxA(nullptr, "Save the changes to the project PAYROLL?", "Save", MB_YESNOCANCEL);
+    done = true;
+    EXPECT_TRUE(person.shown);
+  }
+  EXPECT_EQ(answer, IDCANCEL);
+  ASSERT_TRUE(saved);
+  if (std::getenv("ORX_CLASSLIB_REGENERATE"))
+    run_command("cp '" + png + "' '" + reference + "'");
+  // The text's line, and the row of buttons' labels.
+  const long w = size.right, h = size.bottom;
+  const std::string boxes = " 10,10," + std::to_string(w - 10) + ",30 10," +
+                            std::to_string(h - 31) + "," + std::to_string(w - 10) + "," +
+                            std::to_string(h - 16);
+  EXPECT_EQ(run_command("/usr/bin/python3 '" + std::string(std::getenv("ORX_SOURCE_DIR")) +
+                        "/platform/win32/tests/gdi/compare_png.py' compare '" + png + "' '" +
+                        reference + "'" + boxes + " 2>&1"),
+            "");
+  std::remove(png.c_str());
 }
 
 } // namespace

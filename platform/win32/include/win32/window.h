@@ -836,6 +836,12 @@ WINBASEAPI UINT WINAPI EnableMenuItem(HMENU menu, UINT item, UINT enable);
 // CHECK MF_CHECKED or MF_UNCHECKED; answers the previous state, -1 for no
 // such item.
 WINBASEAPI DWORD WINAPI CheckMenuItem(HMENU menu, UINT item, UINT check);
+// HILITE MF_HILITE or MF_UNHILITE (with MF_BYPOSITION or MF_BYCOMMAND): an
+// item of WINDOW's menu bar drawn as open; the bar is drawn again. FALSE for
+// no such item.
+#define MF_UNHILITE 0x0000
+#define MF_HILITE 0x0080
+WINBASEAPI BOOL WINAPI HiliteMenuItem(HWND window, HMENU menu, UINT item, UINT hilite);
 // The window's menu bar; SetMenu does not destroy the one it replaces.
 WINBASEAPI BOOL WINAPI SetMenu(HWND window, HMENU menu);
 WINBASEAPI HMENU WINAPI GetMenu(HWND window);

@@ -400,6 +400,19 @@ extern "C" DWORD WINAPI CheckMenuItem(HMENU menu, UINT item, UINT check) {
   return change_flags(menu, item, check & MF_BYPOSITION, MF_CHECKED, check);
 }
 
+extern "C" BOOL WINAPI HiliteMenuItem(HWND window, HMENU menu, UINT item, UINT hilite) {
+  if (change_flags(menu, item, hilite & MF_BYPOSITION, MF_HILITE, hilite) ==
+      static_cast<UINT>(-1)) {
+    SetLastError(ERROR_MENU_ITEM_NOT_FOUND);
+    return FALSE;
+  }
+  if (IsWindow(window) && GetMenu(window) == menu) {
+    InvalidateRect(window, nullptr, FALSE);
+    UpdateWindow(window);
+  }
+  return TRUE;
+}
+
 extern "C" BOOL WINAPI SetMenu(HWND window, HMENU menu) {
   if (!IsWindow(window))
     return FALSE;
@@ -527,11 +540,15 @@ extern "C" BOOL WINAPI OrxOpenMenuBarItem(HWND window, int position) {
   }
   SendMessageA(window, WM_ENTERMENULOOP, FALSE, 0);
   SendMessageA(window, WM_INITMENU, reinterpret_cast<WPARAM>(bar), 0);
-  // Left and right move along the bar.
+  // Left and right move along the bar; the open item is drawn highlighted.
   for (;;) {
     const POINT at = pull_down_place(window, position);
     win32::window::MenuExit exit;
+    HiliteMenuItem(window, bar, static_cast<UINT>(position), MF_BYPOSITION | MF_HILITE);
     const BOOL result = track(popup, 0, window, at.x, at.y, position, exit);
+    // A command may have closed the window or replaced its bar.
+    if (GetMenu(window) == bar)
+      HiliteMenuItem(window, bar, static_cast<UINT>(position), MF_BYPOSITION | MF_UNHILITE);
     if (exit != win32::window::MenuExit::Left && exit != win32::window::MenuExit::Right)
       return result;
     const int next = next_pull_down(bar, position, exit == win32::window::MenuExit::Left ? -1 : 1);

@@ -7,9 +7,11 @@
 #include <iph3dlgs.hpp>
 #include <iphprj.hpp>
 #include <iphpwin.hpp>
+#include <iphsetdlg.hpp>
 
 #include <icnrctl.hpp>
 #include <icontrol.hpp>
+#include <inotebk.hpp>
 #include <itoolbar.hpp>
 #include <iwindow_dump.hpp>
 
@@ -188,6 +190,50 @@ TEST_F(ProjectWindowImages, TreeIconViewWithBitmapButtons) {
   // The tool bar shows its bitmaps only: as high as a bitmap needs.
   EXPECT_EQ(window.projectToolBar().buttons()[0]->size(), ISize(24, 24));
   std::remove(png.c_str());
+}
+
+// Every window below WINDOW that shows a text, as it lies in FRAME's image.
+void textBoxes(const IWindow &frame, IWindow &window, std::vector<RECT> &boxes) {
+  for (IWindow *child : window.children()) {
+    if (!child->isVisible())
+      continue;
+    if (GetWindowTextLengthA(child->handle()) > 0 || dynamic_cast<IEntryField *>(child) != nullptr)
+      boxes.push_back(placeIn(frame, *child));
+    textBoxes(frame, *child, boxes);
+  }
+}
+
+TEST_F(ProjectWindowImages, TheSettingsNotebookOpensOnItsTargetPage) {
+  IPHProjectWindow &window = open({{"view", "icon"}}, {"main.cbl"});
+  std::string dump, compared = "not shown";
+  DialogScript script;
+  script.then([&](const ORX_MODAL_INFO &, IWindow *shown) {
+    auto &dialog = dynamic_cast<IPHSettingsDialog &>(*shown);
+    INotebook &notebook = dialog.notebook();
+    EXPECT_EQ(notebook.topPage(), dialog.targetPage().pageHandle());
+    pump();
+    dump = pm_images::stableDump(dialog.handle());
+    RECT outer{};
+    GetWindowRect(dialog.handle(), &outer);
+    const RECT book = placeIn(dialog, notebook);
+    // The title, every tab and every text of the page.
+    std::vector<RECT> boxes{RECT{0, 0, outer.right - outer.left, book.top}};
+    for (unsigned long page = notebook.firstPage(); page != INotebook::noPage;
+         page = notebook.nextPage(page)) {
+      const IRectangle tab = notebook.tabRect(page);
+      boxes.push_back(RECT{static_cast<LONG>(book.left + tab.minPoint().x()),
+                           static_cast<LONG>(book.top + tab.minPoint().y()),
+                           static_cast<LONG>(book.left + tab.maxPoint().x()),
+                           static_cast<LONG>(book.top + tab.maxPoint().y())});
+    }
+    textBoxes(dialog, dialog, boxes);
+    compared = compareImage(dialog.handle(), "settings_target_page.png", boxes);
+    return IDCANCEL;
+  });
+  window.command(20006);
+  EXPECT_EQ(script.pending(), 0u);
+  EXPECT_EQ(dump, referenceDump("settings_target_page.txt", dump));
+  EXPECT_EQ(compared, "");
 }
 
 TEST(DeleteQuestion, ShowsTheQuestionIconBesideItsText) {
