@@ -2,9 +2,9 @@
 #pragma once
 
 #include "il/il.h"
-#include <cstdint>
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 // The first real statement after `statement`, or null.
