@@ -11,7 +11,7 @@
 #include <cstring>
 
 IlSymbol *il_float_zero = nullptr;
-int16_t opt_pass_number = 0;
+int32_t opt_pass_number = 0;
 
 namespace {
 

@@ -907,9 +907,8 @@ int sweep_block(IlBlock *block, int depth) {
   return depth;
 }
 
-void collect_indirect(IlNode *n, std::unordered_set<const IlNode *> &seen,
-                      std::vector<IlNode *> &out) {
-  if (!seen.insert(n).second)
+void collect_indirect(IlNode *n, IlNodeSet &seen, std::vector<IlNode *> &out) {
+  if (!seen.insert(n))
     return;
   if ((n->opcode == 6 && n->operand_count >= 1 && n->operands[0]->opcode == 29) ||
       (n->opcode == 26 && n->operand_count >= 2 && n->operands[1]->opcode == 29))
@@ -924,7 +923,7 @@ void collect_indirect(IlNode *n, std::unordered_set<const IlNode *> &seen,
 bool fold_indirect(IlBlock *block) {
   if (opt_state.level < 3)
     return false;
-  std::unordered_set<const IlNode *> seen;
+  IlNodeSet seen;
   std::vector<IlNode *> found;
   for (IlNode *s = block->first; s != nullptr; s = s->next)
     if (!(il_attr_table[s->opcode].attributes & IL_TRANSPARENT))

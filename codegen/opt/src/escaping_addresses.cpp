@@ -3,6 +3,7 @@
 // their storage, and they become register candidates.
 #include "il/il.h"
 #include "il/transform1.h"
+#include "opt/tree_utils.h"
 #include "opt/walk.h"
 #include "symbols/symbol.h"
 
@@ -41,7 +42,7 @@ bool nested_in(const IlSymbol *s, const IlSymbol *proc) {
 struct Scan {
   const IlSymbol *proc;
   std::unordered_set<const IlSymbol *> escaped;
-  std::unordered_set<const IlNode *> visited;
+  IlNodeSet visited;
   std::vector<IlNode *> parents;
   std::vector<int> slots;
   bool give_up = false;
@@ -68,7 +69,7 @@ void visit(Scan &scan, IlNode *n) {
   // Members are reached by their own names: the base item keeps its flag.
   if (n->symbol != nullptr && n->symbol != storage_of(n->symbol))
     scan.escaped.insert(storage_of(n->symbol));
-  if (n->use_count > 1 && !scan.visited.insert(n).second)
+  if (n->use_count > 1 && !scan.visited.insert(n))
     return;
   for (int i = 0; i < n->operand_count; ++i) {
     if (n->operands[i] == nullptr)
@@ -88,8 +89,8 @@ bool candidate(const IlSymbol *s, const IlSymbol *proc) {
 }
 
 void collect(IlNode *n, const IlSymbol *proc, std::unordered_set<IlSymbol *> &out,
-             std::unordered_set<const IlNode *> &seen) {
-  if (n->use_count > 1 && !seen.insert(n).second)
+             IlNodeSet &seen) {
+  if (n->use_count > 1 && !seen.insert(n))
     return;
   if (n->symbol != nullptr && candidate(n->symbol, proc))
     out.insert(n->symbol);
@@ -108,7 +109,7 @@ void walk_release_unescaped_addresses(IlBlock *first) {
       p == nullptr || (proc_flag_word(p) & (PF_CALLS_DEEPER | PF_SETJMP)))
     return;
   std::unordered_set<IlSymbol *> locals;
-  std::unordered_set<const IlNode *> seen;
+  IlNodeSet seen;
   Scan scan{proc, {}, {}, {}, {}, false};
   for (IlBlock *b = first; b != nullptr; b = b->next)
     for (IlNode *s = b->first; s != nullptr; s = s->next) {

@@ -7,6 +7,7 @@
 #include "opt/flow_rules.h"
 #include "opt/label_table.h"
 #include "opt/lists.h"
+#include "opt/tree_utils.h"
 #include "opt/walk.h"
 #include "symbols/symbol.h"
 
@@ -22,12 +23,16 @@ struct Cleaner {
   // Labels named other than by label statements, branches and switches.
   std::unordered_set<const IlSymbol *> pinned;
 
+  IlSharedVisits pinned_visits;
+
   void collect_pinned(const IlNode *n, bool counted) {
     if (!counted && n->symbol != nullptr && n->symbol->label() != nullptr)
       pinned.insert(n->symbol);
-    for (int i = 0; i < n->operand_count; ++i)
-      if (n->operands[i] != nullptr)
-        collect_pinned(n->operands[i], false);
+    for (int i = 0; i < n->operand_count; ++i) {
+      const IlNode *op = n->operands[i];
+      if (op != nullptr && pinned_visits.enter(op))
+        collect_pinned(op, false);
+    }
   }
 
   IlBlock *first() const { return opt_state.current_proc; }

@@ -4,11 +4,11 @@
 #include "opt/driver.h"
 
 #include "il/il.h"
+#include "opt/tree_utils.h"
 #include "symbols/symbol.h"
 
 #include <cstddef>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -20,9 +20,8 @@ int32_t use_weight_at(int16_t loop_depth) {
   return 1 << (3 * depth);
 }
 
-void weigh_tree(IlNode *n, const IlSymbol *proc, int32_t weight,
-                std::unordered_set<const IlNode *> &seen) {
-  if (n == nullptr || !seen.insert(n).second)
+void weigh_tree(IlNode *n, const IlSymbol *proc, int32_t weight, IlNodeSet &seen) {
+  if (n == nullptr || !seen.insert(n))
     return;
   IlSymbol *s = n->symbol;
   if (s != nullptr && s->storage_class == 1 && s->automatic() != nullptr && s->parent == proc)
@@ -77,7 +76,7 @@ void opt_weigh_frame_items(IlBlock *first, const IlSymbol *proc) {
   for (IlBlock *b = first; b != nullptr; b = b == first->prev ? nullptr : b->next)
     blocks.push_back(b);
   std::vector<int16_t> depth = loop_depths(blocks);
-  std::unordered_set<const IlNode *> seen; // a shared subtree is one use
+  IlNodeSet seen; // a shared subtree is one use
   for (std::size_t i = 0; i < blocks.size(); ++i)
     for (IlNode *stmt = blocks[i]->first; stmt != nullptr; stmt = stmt->next)
       weigh_tree(stmt, proc, use_weight_at(depth[i]), seen);

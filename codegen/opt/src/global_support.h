@@ -3,6 +3,7 @@
 
 #include "il/il.h"
 #include "opt/lists.h"
+#include "opt/tree_utils.h"
 #include "opt/walk.h"
 #include "symbols/symbol.h"
 
@@ -108,26 +109,41 @@ inline void insert_before(IlBlock *block, IlNode *node, IlNode *existing) {
     block->first = node;
 }
 
-inline void count_label_refs(const IlNode *n, bool root,
-                             std::unordered_map<const IlSymbol *, int> &refs) {
+// Counts the references below `n`; true when there was one. A shared
+// operand is counted on every way to it, but one known to name no label is
+// passed over (`label_free`; short trees are not remembered).
+inline bool count_label_refs(const IlNode *n, bool root,
+                             std::unordered_map<const IlSymbol *, int> &refs,
+                             IlNodeSet &label_free) {
+  bool named = false;
   if (!root || !(n->opcode == 33 || n->opcode == 63))
-    if (n->symbol != nullptr && n->symbol->label() != nullptr)
+    if (n->symbol != nullptr && n->symbol->label() != nullptr) {
       ++refs[n->symbol];
+      named = true;
+    }
   if (n->opcode == 118 && n->attach_kind == ATTACH_CASE_LIST)
     for (auto *c = static_cast<const CaseRecord *>(n->attach); c != nullptr; c = c->link)
-      if (c->label != nullptr)
+      if (c->label != nullptr) {
         ++refs[c->label];
-  for (int i = 0; i < n->operand_count; ++i)
-    if (n->operands[i] != nullptr)
-      count_label_refs(n->operands[i], false, refs);
+        named = true;
+      }
+  for (int i = 0; i < n->operand_count; ++i) {
+    const IlNode *op = n->operands[i];
+    if (op != nullptr && !(IlSharedVisits::remembered(op) && label_free.contains(op)))
+      named = count_label_refs(op, false, refs, label_free) || named;
+  }
+  if (!named && !root && IlSharedVisits::remembered(n))
+    label_free.insert(n);
+  return named;
 }
 
 // References to each label from every statement but its own label statement.
 inline std::unordered_map<const IlSymbol *, int> label_references(IlBlock *first) {
   std::unordered_map<const IlSymbol *, int> refs;
+  IlNodeSet label_free;
   for (IlBlock *b = first; b != nullptr; b = b->next)
     for (IlNode *s = b->first; s != nullptr; s = s->next)
-      count_label_refs(s, true, refs);
+      count_label_refs(s, true, refs, label_free);
   return refs;
 }
 

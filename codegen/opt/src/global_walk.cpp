@@ -10,6 +10,7 @@
 #include "opt/register_bindings.h"
 #include "opt/register_parms.h"
 #include "opt/rules.h"
+#include "opt/tree_utils.h"
 #include "opt/walk.h"
 
 #include <algorithm>
@@ -90,9 +91,12 @@ private:
   void block_all() { all_blocked_ = true; }
 
   void visit(IlNode *n, bool root) {
-    for (int i = 0; i < n->operand_count; ++i)
-      if (n->operands[i] != nullptr)
-        visit(n->operands[i], false);
+    for (int i = 0; i < n->operand_count; ++i) {
+      IlNode *op = n->operands[i];
+      // What a shared operand adds to the table, it added the first time.
+      if (op != nullptr && visited_.enter(op))
+        visit(op, false);
+    }
     IlSymbol *s = n->symbol;
     bool local = s != nullptr && gw::plain_local(s);
     bool plain = local && ((n->opcode == 30 && !root && n->operand_count == 0) ||
@@ -140,13 +144,18 @@ private:
   RefTable &table_;
   bool all_blocked_ = false;
   std::vector<IlSymbol *> seen_in_lists_;
+  IlSharedVisits visited_;
 };
 
+// Locals in the order of their first use; a shared operand's are known the
+// second time it is reached.
 void collect_locals(IlNode *n, std::vector<IlSymbol *> &locals,
-                    std::unordered_set<const IlSymbol *> &seen) {
-  for (int i = 0; i < n->operand_count; ++i)
-    if (n->operands[i] != nullptr)
-      collect_locals(n->operands[i], locals, seen);
+                    std::unordered_set<const IlSymbol *> &seen, IlSharedVisits &visited) {
+  for (int i = 0; i < n->operand_count; ++i) {
+    IlNode *op = n->operands[i];
+    if (op != nullptr && visited.enter(op))
+      collect_locals(op, locals, seen, visited);
+  }
   if (n->symbol != nullptr && gw::plain_local(n->symbol) && seen.insert(n->symbol).second)
     locals.push_back(n->symbol);
 }
@@ -393,10 +402,11 @@ void walk_global(IlBlock *first) {
     table.mark_changed(first);
   std::vector<IlSymbol *> locals;
   std::unordered_set<const IlSymbol *> seen;
+  IlSharedVisits visited;
   BlockScan scan(table);
   for (IlBlock *b = first; b != nullptr; b = b->next)
     for (IlNode *s = b->first; s != nullptr; s = s->next) {
-      collect_locals(s, locals, seen);
+      collect_locals(s, locals, seen, visited);
       scan.statement(s);
     }
   scan.finish(locals);

@@ -4,13 +4,13 @@
 
 #include "il/il.h"
 #include "opt/register_bindings.h"
+#include "opt/tree_utils.h"
 #include "symbols/symbol.h"
 
 #include <map>
 #include <set>
 #include <tuple>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -40,7 +40,7 @@ struct Event {
 struct BlockScan {
   std::vector<Event> events;
   std::unordered_map<IlNode *, std::vector<Edge>> edges; // register load -> its parents
-  std::unordered_set<IlNode *> seen;
+  IlNodeSet seen;
 };
 
 void scan_tree(BlockScan &scan, IlNode *parent, int slot, IlNode *n, IlNode *statement) {
@@ -51,7 +51,7 @@ void scan_tree(BlockScan &scan, IlNode *parent, int slot, IlNode *n, IlNode *sta
     list.push_back({parent, slot, statement});
     return;
   }
-  if (!scan.seen.insert(n).second)
+  if (!scan.seen.insert(n))
     return;
   for (int i = 0; i < n->operand_count; ++i)
     if (n->operands[i] != nullptr)

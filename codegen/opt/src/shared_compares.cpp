@@ -110,7 +110,7 @@ struct LabelJumps {
 
 struct JumpIndex {
   const IlBlock *proc = nullptr;
-  int16_t pass = 0;
+  int32_t pass = 0;
   std::unordered_map<const IlSymbol *, LabelJumps> jumps;
   std::unordered_map<const IlBlock *, int> order;
   bool valid = false;

@@ -122,13 +122,57 @@ bool il_trees_equal(const IlNode *a, const IlNode *b) {
   return true;
 }
 
-bool il_tree_has_call(const IlNode *tree) {
+size_t IlNodeSet::slot_of(const IlNode *n) const {
+  size_t mask = slots_.size() - 1;
+  size_t i =
+      static_cast<size_t>((reinterpret_cast<uintptr_t>(n) >> 4) * 0x9E3779B97F4A7C15ull >> 32);
+  for (i &= mask; slots_[i] != nullptr && slots_[i] != n; i = (i + 1) & mask) {
+  }
+  return i;
+}
+
+bool IlNodeSet::insert(const IlNode *n) {
+  if (2 * (count_ + 1) > slots_.size()) {
+    std::vector<const IlNode *> old(slots_.empty() ? 64 : 2 * slots_.size(), nullptr);
+    old.swap(slots_);
+    for (const IlNode *m : old)
+      if (m != nullptr)
+        slots_[slot_of(m)] = m;
+  }
+  size_t i = slot_of(n);
+  if (slots_[i] == n)
+    return false;
+  slots_[i] = n;
+  ++count_;
+  return true;
+}
+
+bool IlNodeSet::contains(const IlNode *n) const {
+  return !slots_.empty() && slots_[slot_of(n)] == n;
+}
+
+namespace {
+
+// Below a shared operand entered before there is no call, or the walk would
+// have ended there.
+bool has_call_below(const IlNode *tree, IlSharedVisits &visits, int64_t *count) {
+  if (count != nullptr)
+    ++*count;
   if (tree->opcode == 39 || tree->opcode == 41)
     return true;
-  for (int i = 0; i < tree->operand_count; ++i)
-    if (tree->operands[i] != nullptr && il_tree_has_call(tree->operands[i]))
+  for (int i = 0; i < tree->operand_count; ++i) {
+    const IlNode *op = tree->operands[i];
+    if (op != nullptr && visits.enter(op) && has_call_below(op, visits, count))
       return true;
+  }
   return false;
+}
+
+} // namespace
+
+bool il_tree_has_call(const IlNode *tree, int64_t *visits) {
+  IlSharedVisits shared;
+  return has_call_below(tree, shared, visits);
 }
 
 bool il_tree_contains(const IlNode *tree, const IlNode *node, bool prune, LinkCell **visited) {

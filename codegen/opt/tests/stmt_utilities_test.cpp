@@ -56,6 +56,33 @@ TEST_F(StmtUtilities, TreesEqual) {
   EXPECT_FALSE(il_trees_equal(k(1, 5, 4), k(1, 6, 4)));
 }
 
+// add(n, n) sixty deep: 2^60 ways down to the bottom, 61 nodes.
+TEST_F(StmtUtilities, HasCallEntersASharedOperandOnce) {
+  struct Row {
+    const char *what;
+    bool call_at_bottom;
+    bool call_beside_top;
+  };
+  const Row rows[] = {
+      {"no call", false, false},
+      {"a call at the bottom", true, false},
+      {"a call beside the top", false, true},
+  };
+  constexpr int kDepth = 60;
+  for (const Row &row : rows) {
+    IlNode *n = row.call_at_bottom
+                    ? cgtest::il_node(39, 5, 4, {}, cgtest::declare_procedure("f", 0))
+                    : load("x");
+    for (int i = 0; i < kDepth; ++i)
+      n = op(13, n, n);
+    if (row.call_beside_top)
+      n = op(13, n, cgtest::il_node(39, 5, 4, {}, cgtest::declare_procedure("g", 0)));
+    int64_t visits = 0;
+    EXPECT_EQ(il_tree_has_call(n, &visits), row.call_at_bottom || row.call_beside_top) << row.what;
+    EXPECT_LE(visits, 2 * kDepth) << row.what;
+  }
+}
+
 TEST_F(StmtUtilities, ContainsFindAndReplaceUses) {
   IlNode *x = load("x");
   IlNode *s1 = store("a", op(13, x, k(1)));

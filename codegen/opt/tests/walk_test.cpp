@@ -91,7 +91,7 @@ TEST_F(Walk, AdditionsOfNegationsBecomeSubtractions) {
 TEST_F(Walk, NodesAreStampedAndTheCounterMoves) {
   IlNode *x = load("x");
   IlBlock *b = block({store("y", op(13, x, k(1)))});
-  int16_t before = opt_pass_number;
+  int32_t before = opt_pass_number;
   pass_walk(b);
   EXPECT_EQ(opt_pass_number, before + 1);
   EXPECT_EQ(x->pass_stamp, opt_pass_number);

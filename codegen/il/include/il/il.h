@@ -26,8 +26,10 @@ struct IlNode {
   uint16_t result_stamp;
   uint16_t line;
   uint16_t operand_count;
-  int16_t pass_stamp;
   int16_t height;
+  // The pass that last went over the node: as wide as the pass counter, which
+  // a long procedure takes past 16 bits.
+  int32_t pass_stamp;
   uint8_t opcode;
   uint8_t sym_class;
   uint8_t data_type;
@@ -187,4 +189,4 @@ bool il_tree_uses_symbols(IlNode *tree, ListCell *symbols);
 // the zero tests and il_new_compare_zero.
 extern IlSymbol *il_float_zero;
 // The optimizer's current pass number (stamped on nodes it makes).
-extern int16_t opt_pass_number;
+extern int32_t opt_pass_number;

@@ -1,11 +1,11 @@
 // IL tree and statement utilities shared by the transforms and the optimizer.
 #pragma once
 
-#include <cstdint>
+#include "il/il.h"
 
-struct IlNode;
-struct IlSymbol;
-struct IlBlock;
+#include <cstddef>
+#include <cstdint>
+#include <vector>
 
 // The first real statement after `statement`, or null.
 IlNode *il_next_real_stmt(IlNode *statement);
@@ -31,10 +31,41 @@ IlNode *il_skip_transparent(IlNode *statement);
 // the block whose first statement is `statement`; null when the chain ends.
 IlNode *il_nth_block_first_stmt(IlNode *statement, IlBlock *blocks, int n);
 
+// A set of nodes by address (open addressing): a walk may remember every
+// node of a procedure.
+class IlNodeSet {
+public:
+  // False when `n` was there already.
+  bool insert(const IlNode *n);
+  bool contains(const IlNode *n) const;
+
+private:
+  size_t slot_of(const IlNode *n) const;
+
+  std::vector<const IlNode *> slots_;
+  size_t count_ = 0;
+};
+
+// A walk over trees that share operands enters a shared node (use count
+// above one) the first time it is reached only. Short trees are entered
+// again: that costs less than remembering them, and no more than a few
+// nodes each time.
+class IlSharedVisits {
+public:
+  static constexpr int kShortHeight = 3;
+  static bool remembered(const IlNode *n) { return n->use_count > 1 && n->height >= kShortHeight; }
+  // True when `n` is to be entered.
+  bool enter(const IlNode *n) { return !remembered(n) || seen_.insert(n); }
+
+private:
+  IlNodeSet seen_;
+};
+
 // Tree comparison, search and replacement.
 bool il_trees_equal(const IlNode *a, const IlNode *b);
-// Whether the tree holds a call (IL 39 or 41).
-bool il_tree_has_call(const IlNode *tree);
+// Whether the tree holds a call (IL 39 or 41). Shared operands are entered
+// once; `visits`, when given, counts the nodes entered.
+bool il_tree_has_call(const IlNode *tree, int64_t *visits = nullptr);
 struct LinkCell;
 // Whether `node` is an operand anywhere below `tree`; with `prune` only
 // operands taller than `node` are entered; shared operands once (`visited`).

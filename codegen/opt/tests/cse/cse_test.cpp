@@ -98,6 +98,20 @@ TEST_F(Cse, ExchangedOperandsShareOnlyCommutativeOperators) {
   }
 }
 
+// A long procedure takes the pass counter past 16 bits.
+TEST_F(Cse, ValuesAreSharedAtEveryPassNumber) {
+  for (int32_t pass : {1, 32767, 65535, 100000}) {
+    first_ = nullptr;
+    opt_pass_number = pass;
+    IlSymbol *x = var("x");
+    IlSymbol *y = var("y");
+    IlBlock *b = block({st(var("a"), bin(13, ld(x), ld(y))), st(var("b"), bin(13, ld(x), ld(y)))});
+    run(b);
+    EXPECT_EQ(value_of(b, 1), value_of(b, 0)) << pass;
+    EXPECT_GT(opt_pass_number, pass);
+  }
+}
+
 TEST_F(Cse, AStoreToAnOperandEndsTheValue) {
   IlSymbol *x = var("x");
   IlSymbol *y = var("y");
