@@ -150,6 +150,14 @@ void part(HDC dc, const IRectangle &r, unsigned part, unsigned flags) {
   OrxDrawControlPart(dc, &area, part, flags);
 }
 
+IRectangle part_content(const IRectangle &r, unsigned part) {
+  const RECT area = to_rect(r);
+  RECT inner{};
+  if (!OrxControlPartContent(&area, part, &inner))
+    return r;
+  return IRectangle(IPoint(inner.left, inner.top), IPoint(inner.right, inner.bottom));
+}
+
 unsigned part_flags(const IWindow &control) {
   unsigned flags = 0;
   if (!control.isEnabled())

@@ -40,5 +40,8 @@ uint32_t system_colour(int index);
 void part(HDC dc, const IRectangle &r, unsigned part, unsigned flags);
 // The part flags of CONTROL's enabled and focus state.
 unsigned part_flags(const IWindow &control);
+// The area inside PART over R where its control shows its text; R itself
+// for a part without one.
+IRectangle part_content(const IRectangle &r, unsigned part);
 
 } // namespace classlib::paint

@@ -500,13 +500,16 @@ std::string IEntryField::dumpSelection() const {
          std::to_string(std::max(anchor_, cursor_));
 }
 
-void IEntryField::paintWindow(HDC dc) {
+void IEntryField::paintWindow(HDC dc) { paintField(dc, ORX_PART_ENTRY_FIELD, 0); }
+
+void IEntryField::paintField(HDC dc, unsigned kind, unsigned flags) {
   using namespace classlib::paint;
   const IRectangle all = at_origin(size_);
   fill(dc, all, backgroundColor().asRGBLong());
-  part(dc, all, ORX_PART_ENTRY_FIELD, part_flags(*this));
-  draw_text(dc, IRectangle(IPoint(textIndent, 0), all.maxPoint()), shownText(), font(),
-            foregroundColor().asRGBLong(), DT_LEFT | DT_VCENTER);
+  part(dc, all, kind, part_flags(*this) | flags);
+  const long right = part_content(all, kind).maxPoint().x();
+  draw_text(dc, IRectangle(IPoint(textIndent, 0), IPoint(right, all.maxPoint().y())), shownText(),
+            font(), foregroundColor().asRGBLong(), DT_LEFT | DT_VCENTER);
 }
 
 IBitmapControl::IBitmapControl(unsigned long id, IWindow *parent, IWindow *owner,

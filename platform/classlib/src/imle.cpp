@@ -122,7 +122,7 @@ void IMultiLineEdit::paintWindow(HDC dc) {
   using namespace classlib::paint;
   const IRectangle all = at_origin(size_);
   fill(dc, all, backgroundColor().asRGBLong());
-  outline(dc, all, system_colour(COLOR_WINDOWFRAME));
+  part(dc, all, ORX_PART_PANEL, part_flags(*this));
   const long height = std::max(1L, font_height(font()));
   const unsigned long lines = numberOfLines();
   for (unsigned long at = top_; at < lines; ++at) {
