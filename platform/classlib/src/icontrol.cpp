@@ -217,6 +217,10 @@ bool IControl::handleDefault(IEvent &event) {
     }
     return true;
   }
+  // The focus and the disabled state show in the drawing.
+  if (event.eventId() == WM_SETFOCUS || event.eventId() == WM_KILLFOCUS ||
+      event.eventId() == WM_ENABLE)
+    refresh();
   if (pressed_key(event, VK_TAB)) {
     moveFocus(GetKeyState(VK_SHIFT) < 0);
     return true;
@@ -509,7 +513,8 @@ void IEntryField::paintField(HDC dc, unsigned kind, unsigned flags) {
   part(dc, all, kind, part_flags(*this) | flags);
   const long right = part_content(all, kind).maxPoint().x();
   draw_text(dc, IRectangle(IPoint(textIndent, 0), IPoint(right, all.maxPoint().y())), shownText(),
-            font(), foregroundColor().asRGBLong(), DT_LEFT | DT_VCENTER);
+            font(), isEnabled() ? foregroundColor().asRGBLong() : system_colour(COLOR_GRAYTEXT),
+            DT_LEFT | DT_VCENTER);
 }
 
 IBitmapControl::IBitmapControl(unsigned long id, IWindow *parent, IWindow *owner,

@@ -1,7 +1,8 @@
 // The list, field and page controls drawn by the style engine, read back
 // from the frame's saved image: frames, the selection and the focus of a
 // list, the drop-down and spin buttons (an arrow disabled at the end of
-// the range), notebook tabs and page, column headings, disabled states,
+// the range), notebook tabs and page, column headings, disabled states
+// (a grey selection, grey text),
 // and the same image each time.
 #include "icnrctl.hpp"
 #include "icontrol.hpp"
@@ -55,6 +56,8 @@ struct LookControls {
       rows[count++] = container.addObject(std::move(object));
     }
     container.setSelected(rows[1]);
+    off.setText("off");
+    off.disable();
     list.setFocus();
   }
 
@@ -64,6 +67,7 @@ struct LookControls {
   IListBox idle{2, &frame, &frame, rect(10, 95, 130, 115)};
   IMultiLineEdit edit{3, &frame, &frame, rect(140, 10, 260, 90)};
   IComboBox combo{4, &frame, &frame, rect(270, 10, 390, 32)};
+  IEntryField off{9, &frame, &frame, rect(270, 100, 390, 122)};
   ITextSpinButton words{5, &frame, &frame, rect(270, 40, 390, 62)};
   INumericSpinButton number{6, &frame, &frame, rect(270, 70, 390, 92)};
   INotebook book{7, &frame, &frame, rect(10, 130, 200, 290)};
@@ -95,8 +99,10 @@ TEST(ControlLooks, ListsFieldsSpinButtonsTabsAndHeadings) {
       png, {pixel(10, 50), pixel(140, 50), pixel(60, 33), pixel(11, 26), pixel(60, 104),
             dark(370, 12, 390, 30), dark(375, 41, 390, 51), dark(375, 51, 390, 61),
             dark(375, 71, 390, 81), dark(375, 81, 390, 91), pixel(50, 150), pixel(130, 150),
-            pixel(100, 200), pixel(10, 200), pixel(300, 140), pixel(300, 160), pixel(210, 200)});
-  ASSERT_EQ(lines.size(), 17u);
+            pixel(100, 200), pixel(10, 200), pixel(300, 140), pixel(300, 160), pixel(210, 200),
+            count_near(rgb_of(GetSysColor(COLOR_GRAYTEXT)), 272, 102, 388, 120, 20),
+            count_near(rgb(0, 0, 0), 272, 102, 388, 120, 60)});
+  ASSERT_EQ(lines.size(), 19u);
   const std::string frame = rgb(148, 148, 148);
   EXPECT_EQ(lines[0], frame);  // the list box's frame
   EXPECT_EQ(lines[1], frame);  // the multi-line entry's
@@ -121,6 +127,26 @@ TEST(ControlLooks, ListsFieldsSpinButtonsTabsAndHeadings) {
   // The heading section shaded, the rows on the window colour.
   EXPECT_EQ(lines[14], rgb(194, 194, 194));
   EXPECT_EQ(lines[15], rgb(255, 255, 255));
+  // A disabled field's text in the grey text colour.
+  EXPECT_GT(std::stoi(lines[17]), 5);
+  EXPECT_EQ(lines[18], "0");
+}
+
+TEST(ControlLooks, TheDrawingFollowsTheFocusAndTheDisabledState) {
+  LookControls controls;
+  dispatch_all();
+  controls.book.setFocus();
+  controls.list.disable();
+  dispatch_all();
+  const std::string png = temp_png("looks_moved");
+  ASSERT_TRUE(saveWindowImage(controls.frame.handle(), png.c_str()));
+  const auto lines = pillow(png, {pixel(60, 33), pixel(11, 26), pixel(50, 150)});
+  ASSERT_EQ(lines.size(), 3u);
+  // The list, disabled and without the focus, shows its selection in grey,
+  // without the focus rectangle; the top tab shows the focus.
+  EXPECT_EQ(lines[0], rgb_of(GetSysColor(COLOR_BTNSHADOW)));
+  EXPECT_EQ(lines[1], rgb_of(GetSysColor(COLOR_BTNSHADOW)));
+  EXPECT_EQ(lines[2], rgb(170, 170, 182));
 }
 
 TEST(ControlLooks, TheSameControlsMakeTheSameImage) {
