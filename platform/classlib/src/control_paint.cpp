@@ -150,6 +150,11 @@ void part(HDC dc, const IRectangle &r, unsigned part, unsigned flags) {
   OrxDrawControlPart(dc, &area, part, flags);
 }
 
+uint32_t text_colour(const IControl &control) {
+  return control.isEnabled() ? control.foregroundColor().asRGBLong()
+                             : system_colour(COLOR_GRAYTEXT);
+}
+
 IRectangle part_content(const IRectangle &r, unsigned part) {
   const RECT area = to_rect(r);
   RECT inner{};

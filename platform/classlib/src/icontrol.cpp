@@ -513,8 +513,7 @@ void IEntryField::paintField(HDC dc, unsigned kind, unsigned flags) {
   part(dc, all, kind, part_flags(*this) | flags);
   const long right = part_content(all, kind).maxPoint().x();
   draw_text(dc, IRectangle(IPoint(textIndent, 0), IPoint(right, all.maxPoint().y())), shownText(),
-            font(), isEnabled() ? foregroundColor().asRGBLong() : system_colour(COLOR_GRAYTEXT),
-            DT_LEFT | DT_VCENTER);
+            font(), text_colour(*this), DT_LEFT | DT_VCENTER);
 }
 
 IBitmapControl::IBitmapControl(unsigned long id, IWindow *parent, IWindow *owner,

@@ -134,7 +134,7 @@ void IListBox::paintWindow(HDC dc) {
   using namespace classlib::paint;
   fill(dc, at_origin(size_), backgroundColor().asRGBLong());
   const unsigned flags = part_flags(*this);
-  const uint32_t ink = isEnabled() ? foregroundColor().asRGBLong() : system_colour(COLOR_GRAYTEXT);
+  const uint32_t ink = text_colour(*this);
   for (size_t i = top_;
        i < items_.size() && static_cast<long>(i - top_) * itemHeight < size_.height(); ++i) {
     const long y = static_cast<long>(i - top_) * itemHeight;
@@ -256,9 +256,7 @@ void INumericSpinButton::paintWindow(HDC dc) {
   part(dc, all, ORX_PART_SPIN_BOX, flags);
   const long right = part_content(all, ORX_PART_SPIN_BOX).maxPoint().x();
   draw_text(dc, IRectangle(IPoint(IEntryField::textIndent, 0), IPoint(right, all.maxPoint().y())),
-            text(), font(),
-            isEnabled() ? foregroundColor().asRGBLong() : system_colour(COLOR_GRAYTEXT),
-            DT_LEFT | DT_VCENTER);
+            text(), font(), text_colour(*this), DT_LEFT | DT_VCENTER);
 }
 
 bool INumericSpinButton::handleDefault(IEvent &event) {

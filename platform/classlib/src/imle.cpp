@@ -125,7 +125,7 @@ void IMultiLineEdit::paintWindow(HDC dc) {
   part(dc, all, ORX_PART_PANEL, part_flags(*this));
   const long height = std::max(1L, font_height(font()));
   const unsigned long lines = numberOfLines();
-  const uint32_t ink = isEnabled() ? foregroundColor().asRGBLong() : system_colour(COLOR_GRAYTEXT);
+  const uint32_t ink = text_colour(*this);
   for (unsigned long at = top_; at < lines; ++at) {
     const long y = static_cast<long>(at - top_) * height + 1;
     if (y >= all.maxPoint().y())

@@ -198,7 +198,7 @@ void INotebook::paintWindow(HDC dc) {
   fill(dc, at_origin(size_), backgroundColor().asRGBLong());
   const unsigned flags = part_flags(*this);
   part(dc, pageRect(), ORX_PART_TAB_PAGE, flags & ~ORX_PART_FOCUSED);
-  const uint32_t ink = isEnabled() ? foregroundColor().asRGBLong() : system_colour(COLOR_GRAYTEXT);
+  const uint32_t ink = text_colour(*this);
   for (const Page &page : pages_) {
     const IRectangle tab = tabRect(page.id);
     const bool top = page.id == top_;

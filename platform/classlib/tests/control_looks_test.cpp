@@ -1,9 +1,9 @@
 // The list, field and page controls drawn by the style engine, read back
 // from the frame's saved image: frames, the selection and the focus of a
-// list, the drop-down and spin buttons (an arrow disabled at the end of
-// the range), notebook tabs and page, column headings, disabled states
-// (a grey selection, grey text),
-// and the same image each time.
+// list, the drop-down and spin buttons (an arrow disabled at the end of the
+// range), notebook tabs and page, column headings, disabled states (a grey
+// selection, grey text), the drawing following the focus, and the same
+// image each time.
 #include "icnrctl.hpp"
 #include "icontrol.hpp"
 #include "iframe.hpp"
