@@ -268,6 +268,8 @@ private:
   void notifyEmphasis(IContainerObject *object, unsigned long emphasis);
   long columnLeft(IContainerColumn *column) const;
   void paintRow(HDC__ *dc, IContainerObject *object, const IRectangle &row);
+  // The column headings of the details view, as heading sections.
+  void paintHeadings(HDC__ *dc);
   // The icon views (icnrviews.cpp).
   bool isIconLayout() const { return view_ >= iconView; }
   // Top to bottom first (flowed, or the name and text views not flowed).

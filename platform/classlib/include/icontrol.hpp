@@ -217,6 +217,9 @@ public:
 
 protected:
   void paintWindow(HDC__ *dc) override;
+  // The field drawn as PART (ORX_PART_ value) in the state FLAGS added to
+  // its own, its text in the part's text area.
+  void paintField(HDC__ *dc, unsigned part, unsigned flags);
 
 private:
   void type(char character);

@@ -55,8 +55,8 @@ public:
   std::vector<std::string> dumpItems() const override { return items_; }
 
 protected:
-  // Rows of itemHeight from the top; the selected one in the highlight
-  // colours.
+  // Rows of itemHeight from the top in a frame; the selected ones in the
+  // highlight colours, the focus on the cursored one.
   void paintWindow(HDC__ *dc) override;
 
 private:
@@ -99,6 +99,10 @@ public:
   bool handleDefault(IEvent &event) override;
   std::vector<std::string> dumpItems() const override { return items_; }
 
+protected:
+  // The field with its drop-down button.
+  void paintWindow(HDC__ *dc) override;
+
 private:
   // Sends the selection-changed event when the selection differs from
   // SELECTION and SELECTED.
@@ -127,6 +131,10 @@ public:
   // The up key moves to the next item, the down key to the previous one.
   bool handleDefault(IEvent &event) override;
 
+protected:
+  // The field with its up and down buttons, each disabled at its end.
+  void paintWindow(HDC__ *dc) override;
+
 private:
   std::vector<std::string> items_;
   unsigned long index_ = 0;
@@ -146,6 +154,11 @@ public:
   INumericSpinButton &spinTo(long value);
   long value() const { return value_; }
   bool handleDefault(IEvent &event) override;
+
+protected:
+  // The value with up and down buttons, each disabled at its end of the
+  // range.
+  void paintWindow(HDC__ *dc) override;
 
 private:
   long lower_ = 0, upper_ = 100, value_ = 0;

@@ -175,6 +175,19 @@ void part(HDC dc, const IRectangle &r, unsigned part, unsigned flags) {
   OrxDrawControlPart(dc, &area, part, flags);
 }
 
+uint32_t text_colour(const IControl &control) {
+  return control.isEnabled() ? control.foregroundColor().asRGBLong()
+                             : system_colour(COLOR_GRAYTEXT);
+}
+
+IRectangle part_content(const IRectangle &r, unsigned part) {
+  const RECT area = to_rect(r);
+  RECT inner{};
+  if (!OrxControlPartContent(&area, part, &inner))
+    return r;
+  return IRectangle(IPoint(inner.left, inner.top), IPoint(inner.right, inner.bottom));
+}
+
 unsigned part_flags(const IWindow &control) {
   unsigned flags = 0;
   if (!control.isEnabled())

@@ -3,6 +3,7 @@
 // control's coordinates, y from the top.
 #pragma once
 
+#include "icontrol.hpp"
 #include "ifont.hpp"
 #include "ihandle.hpp"
 #include "iwindow.hpp"
@@ -47,5 +48,10 @@ uint32_t system_colour(int index);
 void part(HDC dc, const IRectangle &r, unsigned part, unsigned flags);
 // The part flags of CONTROL's enabled and focus state.
 unsigned part_flags(const IWindow &control);
+// CONTROL's text colour: its foreground, grey while it is disabled.
+uint32_t text_colour(const IControl &control);
+// The area inside PART over R where its control shows its text; R itself
+// for a part without one.
+IRectangle part_content(const IRectangle &r, unsigned part);
 
 } // namespace classlib::paint

@@ -865,10 +865,13 @@ void IContainerControl::paintRow(HDC dc, IContainerObject *object, const IRectan
   using namespace classlib::paint;
   const Node &node = nodes_.at(object);
   const bool selected = node.selected;
-  fill(dc, row, selected ? system_colour(COLOR_HIGHLIGHT) : backgroundColor().asRGBLong());
-  const uint32_t ink = selected                 ? system_colour(COLOR_HIGHLIGHTTEXT)
-                       : object->showsNoValue() ? system_colour(COLOR_GRAYTEXT)
-                                                : foregroundColor().asRGBLong();
+  const unsigned flags = part_flags(*this);
+  fill(dc, row, backgroundColor().asRGBLong());
+  if (selected)
+    part(dc, row, ORX_PART_ITEM, flags | ORX_PART_CHECKED);
+  const uint32_t ink = selected                                 ? system_colour(COLOR_HIGHLIGHTTEXT)
+                       : object->showsNoValue() || !isEnabled() ? system_colour(COLOR_GRAYTEXT)
+                                                                : foregroundColor().asRGBLong();
   if (!details_) {
     long left = node.depth * treeIndent + cellPad;
     if (const long edge = iconSize()) {
@@ -894,8 +897,8 @@ void IContainerControl::paintRow(HDC dc, IContainerObject *object, const IRectan
              system_colour(COLOR_WINDOWFRAME));
     }
   }
-  if (object == cursor_)
-    outline(dc, row, foregroundColor().asRGBLong());
+  if (object == cursor_ && (flags & ORX_PART_FOCUSED))
+    part(dc, row, ORX_PART_FOCUS, flags);
 }
 
 void IContainerControl::paintWindow(HDC dc) {
@@ -904,6 +907,7 @@ void IContainerControl::paintWindow(HDC dc) {
   fill(dc, area, backgroundColor().asRGBLong());
   if (isIconLayout()) {
     paintCells(dc, area);
+    part(dc, at_origin(size_), ORX_PART_PANEL, part_flags(*this));
     return;
   }
   const auto &list = rows();
@@ -924,16 +928,25 @@ void IContainerControl::paintWindow(HDC dc) {
          IRectangle(IPoint(splitPosition_, 0),
                     IPoint(splitPosition_ + splitBarWidth, size_.height())),
          system_colour(COLOR_BTNSHADOW));
-  if (!details_ || area.minPoint().y() >= top)
-    return;
-  // The headings, over any partly scrolled row.
+  if (details_ && area.minPoint().y() < top)
+    paintHeadings(dc);
+  part(dc, at_origin(size_), ORX_PART_PANEL, part_flags(*this));
+}
+
+void IContainerControl::paintHeadings(HDC dc) {
+  using namespace classlib::paint;
+  const long top = headingHeight();
+  const unsigned flags = part_flags(*this) & ~ORX_PART_FOCUSED;
+  // The headings, over any partly scrolled row; past the last column an
+  // empty section.
   fill(dc, IRectangle(IPoint(0, 0), IPoint(size_.width(), top)), system_colour(COLOR_BTNFACE));
-  fill(dc, IRectangle(IPoint(0, top - 1), IPoint(size_.width(), top)),
-       system_colour(COLOR_WINDOWFRAME));
+  part(dc, IRectangle(IPoint(0, 0), IPoint(size_.width(), top)), ORX_PART_HEADER, flags);
   for (IContainerColumn *column : columns_) {
     const long left = columnLeft(column);
     if (left < 0)
       continue;
+    part(dc, IRectangle(IPoint(left, 0), IPoint(left + column->displayWidth(), top)),
+         ORX_PART_HEADER, flags);
     draw_text(
         dc,
         IRectangle(IPoint(left + cellPad, 0), IPoint(left + column->displayWidth() - cellPad, top)),

@@ -166,9 +166,10 @@ void IContainerControl::paintCells(HDC dc, const IRectangle &area) {
 void IContainerControl::paintCell(HDC dc, IContainerObject *object, const IRectangle &cell) {
   using namespace classlib::paint;
   const bool selected = nodes_.at(object).selected;
-  const uint32_t ink = selected                 ? system_colour(COLOR_HIGHLIGHTTEXT)
-                       : object->showsNoValue() ? system_colour(COLOR_GRAYTEXT)
-                                                : foregroundColor().asRGBLong();
+  const unsigned flags = part_flags(*this);
+  const uint32_t ink = selected                                 ? system_colour(COLOR_HIGHLIGHTTEXT)
+                       : object->showsNoValue() || !isEnabled() ? system_colour(COLOR_GRAYTEXT)
+                                                                : foregroundColor().asRGBLong();
   const long icon = iconSize(), line = rowHeight();
   const long x = cell.minPoint().x(), y = cell.minPoint().y();
   const long text = std::min(text_width(font(), object->iconText()), widestText) + 2 * cellPad;
@@ -191,11 +192,11 @@ void IContainerControl::paintCell(HDC dc, IContainerObject *object, const IRecta
     label = IRectangle(IPoint(left, top), IPoint(left + text, top + line));
   }
   if (selected)
-    fill(dc, label, system_colour(COLOR_HIGHLIGHT));
+    part(dc, label, ORX_PART_ITEM, flags | ORX_PART_CHECKED);
   draw_text(dc,
             IRectangle(IPoint(label.minPoint().x() + cellPad, label.minPoint().y()),
                        IPoint(label.maxPoint().x() - cellPad, label.maxPoint().y())),
             object->iconText(), font(), ink, format);
-  if (object == cursor_)
-    outline(dc, label, foregroundColor().asRGBLong());
+  if (object == cursor_ && (flags & ORX_PART_FOCUSED))
+    part(dc, label, ORX_PART_FOCUS, flags);
 }

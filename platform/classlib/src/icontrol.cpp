@@ -217,6 +217,10 @@ bool IControl::handleDefault(IEvent &event) {
     }
     return true;
   }
+  // The focus and the disabled state show in the drawing.
+  if (event.eventId() == WM_SETFOCUS || event.eventId() == WM_KILLFOCUS ||
+      event.eventId() == WM_ENABLE)
+    refresh();
   if (pressed_key(event, VK_TAB)) {
     moveFocus(GetKeyState(VK_SHIFT) < 0);
     return true;
@@ -501,13 +505,16 @@ std::string IEntryField::dumpSelection() const {
          std::to_string(std::max(anchor_, cursor_));
 }
 
-void IEntryField::paintWindow(HDC dc) {
+void IEntryField::paintWindow(HDC dc) { paintField(dc, ORX_PART_ENTRY_FIELD, 0); }
+
+void IEntryField::paintField(HDC dc, unsigned kind, unsigned flags) {
   using namespace classlib::paint;
   const IRectangle all = at_origin(size_);
   fill(dc, all, backgroundColor().asRGBLong());
-  part(dc, all, ORX_PART_ENTRY_FIELD, part_flags(*this));
-  draw_text(dc, IRectangle(IPoint(textIndent, 0), all.maxPoint()), shownText(), font(),
-            foregroundColor().asRGBLong(), DT_LEFT | DT_VCENTER);
+  part(dc, all, kind, part_flags(*this) | flags);
+  const long right = part_content(all, kind).maxPoint().x();
+  draw_text(dc, IRectangle(IPoint(textIndent, 0), IPoint(right, all.maxPoint().y())), shownText(),
+            font(), text_colour(*this), DT_LEFT | DT_VCENTER);
 }
 
 IBitmapControl::IBitmapControl(unsigned long id, IWindow *parent, IWindow *owner,

@@ -133,18 +133,21 @@ unsigned long IListBox::numberOfSelections() const {
 void IListBox::paintWindow(HDC dc) {
   using namespace classlib::paint;
   fill(dc, at_origin(size_), backgroundColor().asRGBLong());
+  const unsigned flags = part_flags(*this);
+  const uint32_t ink = text_colour(*this);
   for (size_t i = top_;
        i < items_.size() && static_cast<long>(i - top_) * itemHeight < size_.height(); ++i) {
     const long y = static_cast<long>(i - top_) * itemHeight;
     const IRectangle row(IPoint(0, y), IPoint(size_.width(), y + itemHeight));
     const bool selected = isSelected(static_cast<unsigned long>(i));
     if (selected)
-      fill(dc, row, system_colour(COLOR_HIGHLIGHT));
+      part(dc, row, ORX_PART_ITEM, flags | ORX_PART_CHECKED);
+    if (static_cast<long>(i) == selection_ && (flags & ORX_PART_FOCUSED))
+      part(dc, row, ORX_PART_FOCUS, flags);
     draw_text(dc, IRectangle(IPoint(2, row.minPoint().y()), row.maxPoint()), items_[i], font(),
-              selected ? system_colour(COLOR_HIGHLIGHTTEXT) : foregroundColor().asRGBLong(),
-              DT_LEFT | DT_VCENTER);
+              selected ? system_colour(COLOR_HIGHLIGHTTEXT) : ink, DT_LEFT | DT_VCENTER);
   }
-  outline(dc, at_origin(size_), system_colour(COLOR_WINDOWFRAME));
+  part(dc, at_origin(size_), ORX_PART_PANEL, flags);
 }
 
 bool IListBox::handleDefault(IEvent &event) {
@@ -215,6 +218,8 @@ bool IComboBox::handleDefault(IEvent &event) {
   return IEntryField::handleDefault(event);
 }
 
+void IComboBox::paintWindow(HDC dc) { paintField(dc, ORX_PART_COMBO_BOX, 0); }
+
 IComboBox &IComboBox::select(unsigned long index) {
   if (index >= items_.size())
     return *this;
@@ -240,6 +245,18 @@ INumericSpinButton &INumericSpinButton::spinTo(long value) {
   value_ = std::clamp(value, lower_, upper_);
   setText(std::to_string(value_).c_str());
   return *this;
+}
+
+void INumericSpinButton::paintWindow(HDC dc) {
+  using namespace classlib::paint;
+  const IRectangle all = at_origin(size_);
+  fill(dc, all, backgroundColor().asRGBLong());
+  const unsigned flags = part_flags(*this) | (value_ >= upper_ ? ORX_PART_NO_UP : 0) |
+                         (value_ <= lower_ ? ORX_PART_NO_DOWN : 0);
+  part(dc, all, ORX_PART_SPIN_BOX, flags);
+  const long right = part_content(all, ORX_PART_SPIN_BOX).maxPoint().x();
+  draw_text(dc, IRectangle(IPoint(IEntryField::textIndent, 0), IPoint(right, all.maxPoint().y())),
+            text(), font(), text_colour(*this), DT_LEFT | DT_VCENTER);
 }
 
 bool INumericSpinButton::handleDefault(IEvent &event) {
@@ -277,6 +294,12 @@ ITextSpinButton &ITextSpinButton::spinTo(unsigned long index) {
   setText(items_[index_].c_str());
   sendEvent(changedEvent, id());
   return *this;
+}
+
+void ITextSpinButton::paintWindow(HDC dc) {
+  paintField(dc, ORX_PART_SPIN_BOX,
+             (index_ + 1 >= items_.size() ? ORX_PART_NO_UP : 0) |
+                 (index_ == 0 ? ORX_PART_NO_DOWN : 0));
 }
 
 bool ITextSpinButton::handleDefault(IEvent &event) {

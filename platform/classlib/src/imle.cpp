@@ -122,14 +122,15 @@ void IMultiLineEdit::paintWindow(HDC dc) {
   using namespace classlib::paint;
   const IRectangle all = at_origin(size_);
   fill(dc, all, backgroundColor().asRGBLong());
-  outline(dc, all, system_colour(COLOR_WINDOWFRAME));
+  part(dc, all, ORX_PART_PANEL, part_flags(*this));
   const long height = std::max(1L, font_height(font()));
   const unsigned long lines = numberOfLines();
+  const uint32_t ink = text_colour(*this);
   for (unsigned long at = top_; at < lines; ++at) {
     const long y = static_cast<long>(at - top_) * height + 1;
     if (y >= all.maxPoint().y())
       break;
     draw_text(dc, IRectangle(IPoint(textIndent, y), IPoint(all.maxPoint().x(), y + height)),
-              line(at), font(), foregroundColor().asRGBLong(), DT_LEFT | DT_TOP);
+              line(at), font(), ink, DT_LEFT | DT_TOP);
   }
 }

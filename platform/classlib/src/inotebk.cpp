@@ -196,13 +196,20 @@ bool INotebook::handleDefault(IEvent &event) {
 void INotebook::paintWindow(HDC dc) {
   using namespace classlib::paint;
   fill(dc, at_origin(size_), backgroundColor().asRGBLong());
+  const unsigned flags = part_flags(*this);
+  part(dc, pageRect(), ORX_PART_TAB_PAGE, flags & ~ORX_PART_FOCUSED);
+  const uint32_t ink = text_colour(*this);
   for (const Page &page : pages_) {
     const IRectangle tab = tabRect(page.id);
-    fill(dc, tab, page.id == top_ ? backgroundColor().asRGBLong() : system_colour(COLOR_BTNFACE));
-    outline(dc, tab, system_colour(COLOR_WINDOWFRAME));
-    draw_text(dc, tab, page.tabText, font(), foregroundColor().asRGBLong(), DT_CENTER | DT_VCENTER);
+    const bool top = page.id == top_;
+    part(dc, tab, ORX_PART_TAB, (flags & ~ORX_PART_FOCUSED) | (top ? ORX_PART_CHECKED : 0));
+    if (top && (flags & ORX_PART_FOCUSED))
+      part(dc,
+           IRectangle(IPoint(tab.minPoint().x() + 3, tab.minPoint().y() + 3),
+                      IPoint(tab.maxPoint().x() - 3, tab.maxPoint().y() - 2)),
+           ORX_PART_FOCUS, flags);
+    draw_text(dc, tab, page.tabText, font(), ink, DT_CENTER | DT_VCENTER);
   }
-  outline(dc, pageRect(), system_colour(COLOR_WINDOWFRAME));
 }
 
 bool IPageHandler::dispatchHandlerEvent(IEvent &event) {

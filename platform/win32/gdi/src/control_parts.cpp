@@ -1,13 +1,16 @@
 // The standard controls' parts drawn by Qt Widgets' style engine (Fusion)
-// in the system colours. The part is drawn into an image of its own on Qt's
+// in the system colours: buttons, boxes, fields, frames, list items, focus,
+// tabs and headings. The part is drawn into an image of its own on Qt's
 // thread (the presenter's when it runs), then laid over the window's image.
 #include "gdi_state.h"
 
+#include <QAbstractSpinBox>
 #include <QPainter>
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QTabBar>
 
 namespace win32::gdi {
 
@@ -37,6 +40,7 @@ QPalette system_palette() {
   p.setColor(QPalette::Disabled, QPalette::Text, colour_of(GetSysColor(COLOR_GRAYTEXT)));
   p.setColor(QPalette::Disabled, QPalette::WindowText, colour_of(GetSysColor(COLOR_GRAYTEXT)));
   p.setColor(QPalette::Disabled, QPalette::ButtonText, colour_of(GetSysColor(COLOR_GRAYTEXT)));
+  p.setColor(QPalette::Disabled, QPalette::Highlight, colour_of(GetSysColor(COLOR_BTNSHADOW)));
   return p;
 }
 
@@ -51,6 +55,29 @@ QStyle::State state_of(UINT flags) {
   return state;
 }
 
+QStyleOptionComboBox combo_option(const QStyleOption &base) {
+  QStyleOptionComboBox combo;
+  static_cast<QStyleOption &>(combo) = base;
+  combo.editable = true;
+  combo.frame = true;
+  combo.subControls = QStyle::SC_All;
+  return combo;
+}
+
+QStyleOptionSpinBox spin_option(const QStyleOption &base, UINT flags) {
+  QStyleOptionSpinBox spin;
+  static_cast<QStyleOption &>(spin) = base;
+  spin.frame = true;
+  spin.buttonSymbols = QAbstractSpinBox::UpDownArrows;
+  spin.subControls = QStyle::SC_All;
+  spin.stepEnabled = QAbstractSpinBox::StepNone;
+  if (!(flags & ORX_PART_NO_UP))
+    spin.stepEnabled |= QAbstractSpinBox::StepUpEnabled;
+  if (!(flags & ORX_PART_NO_DOWN))
+    spin.stepEnabled |= QAbstractSpinBox::StepDownEnabled;
+  return spin;
+}
+
 // The part on a transparent image of SIZE; a null image for an unknown part.
 QImage draw_part(QSize size, UINT part, UINT flags) {
   QImage image(size, QImage::Format_ARGB32_Premultiplied);
@@ -60,6 +87,7 @@ QImage draw_part(QSize size, UINT part, UINT flags) {
   button.rect = QRect(QPoint(0, 0), size);
   button.palette = system_palette();
   button.state = state_of(flags);
+  const QStyle::State flat = button.state & ~QStyle::State_Raised;
   switch (part) {
   case ORX_PART_PUSH_BUTTON:
     if (flags & ORX_PART_DEFAULT)
@@ -72,13 +100,14 @@ QImage draw_part(QSize size, UINT part, UINT flags) {
                                                       : QStyle::PE_IndicatorRadioButton,
                            &button, &painter, nullptr);
     return image;
-  case ORX_PART_ENTRY_FIELD: {
+  case ORX_PART_ENTRY_FIELD:
+  case ORX_PART_PANEL: {
     QStyleOptionFrame frame;
-    frame.rect = button.rect;
-    frame.palette = button.palette;
-    frame.state = button.state & ~QStyle::State_Raised;
+    static_cast<QStyleOption &>(frame) = button;
+    frame.state = flat | QStyle::State_Sunken;
     frame.lineWidth = 1;
-    fusion().drawPrimitive(QStyle::PE_FrameLineEdit, &frame, &painter, nullptr);
+    fusion().drawPrimitive(part == ORX_PART_PANEL ? QStyle::PE_Frame : QStyle::PE_FrameLineEdit,
+                           &frame, &painter, nullptr);
     return image;
   }
   case ORX_PART_SCROLL_BOX:
@@ -94,8 +123,91 @@ QImage draw_part(QSize size, UINT part, UINT flags) {
       fusion().drawPrimitive(arrows[part - ORX_PART_ARROW_UP], &button, &painter, nullptr);
     return image;
   }
+  case ORX_PART_ITEM: {
+    QStyleOptionViewItem item;
+    static_cast<QStyleOption &>(item) = button;
+    item.state = flat;
+    if (flags & ORX_PART_CHECKED)
+      item.state |= QStyle::State_Selected;
+    item.showDecorationSelected = true;
+    fusion().drawPrimitive(QStyle::PE_PanelItemViewItem, &item, &painter, nullptr);
+    return image;
+  }
+  case ORX_PART_FOCUS: {
+    QStyleOptionFocusRect focus;
+    static_cast<QStyleOption &>(focus) = button;
+    // The style draws the focus of a control reached by the keyboard.
+    focus.state = flat | QStyle::State_HasFocus | QStyle::State_KeyboardFocusChange;
+    fusion().drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, nullptr);
+    return image;
+  }
+  case ORX_PART_COMBO_BOX: {
+    const QStyleOptionComboBox combo = combo_option(button);
+    fusion().drawComplexControl(QStyle::CC_ComboBox, &combo, &painter, nullptr);
+    return image;
+  }
+  case ORX_PART_SPIN_BOX: {
+    const QStyleOptionSpinBox spin = spin_option(button, flags);
+    fusion().drawComplexControl(QStyle::CC_SpinBox, &spin, &painter, nullptr);
+    return image;
+  }
+  case ORX_PART_TAB: {
+    QStyleOptionTab tab;
+    static_cast<QStyleOption &>(tab) = button;
+    tab.state = flat;
+    if (flags & ORX_PART_CHECKED)
+      tab.state |= QStyle::State_Selected;
+    tab.shape = QTabBar::RoundedNorth;
+    tab.position = QStyleOptionTab::Middle;
+    fusion().drawControl(QStyle::CE_TabBarTabShape, &tab, &painter, nullptr);
+    return image;
+  }
+  case ORX_PART_TAB_PAGE: {
+    QStyleOptionTabWidgetFrame page;
+    static_cast<QStyleOption &>(page) = button;
+    page.state = flat;
+    page.shape = QTabBar::RoundedNorth;
+    page.lineWidth = 1;
+    fusion().drawPrimitive(QStyle::PE_FrameTabWidget, &page, &painter, nullptr);
+    return image;
+  }
+  case ORX_PART_HEADER: {
+    QStyleOptionHeader header;
+    static_cast<QStyleOption &>(header) = button;
+    header.orientation = Qt::Horizontal;
+    header.position = QStyleOptionHeader::Middle;
+    fusion().drawControl(QStyle::CE_HeaderSection, &header, &painter, nullptr);
+    return image;
+  }
   default:
     return QImage();
+  }
+}
+
+// The text area of PART over a rectangle of SIZE at the origin; an empty
+// rectangle for a part without one.
+QRect content_of(QSize size, UINT part) {
+  QStyleOption base;
+  base.rect = QRect(QPoint(0, 0), size);
+  base.palette = system_palette();
+  base.state = QStyle::State_Enabled;
+  switch (part) {
+  case ORX_PART_COMBO_BOX: {
+    const QStyleOptionComboBox combo = combo_option(base);
+    return fusion().subControlRect(QStyle::CC_ComboBox, &combo, QStyle::SC_ComboBoxEditField,
+                                   nullptr);
+  }
+  case ORX_PART_SPIN_BOX: {
+    const QStyleOptionSpinBox spin = spin_option(base, 0);
+    return fusion().subControlRect(QStyle::CC_SpinBox, &spin, QStyle::SC_SpinBoxEditField, nullptr);
+  }
+  case ORX_PART_ENTRY_FIELD:
+  case ORX_PART_PANEL: {
+    const int edge = fusion().pixelMetric(QStyle::PM_DefaultFrameWidth, &base, nullptr);
+    return base.rect.adjusted(edge, edge, -edge, -edge);
+  }
+  default:
+    return QRect();
   }
 }
 
@@ -139,5 +251,26 @@ extern "C" BOOL WINAPI OrxDrawControlPart(HDC handle, const RECT *rect, UINT par
       QRect(QPoint(dc->clip.left, dc->clip.top), QPoint(dc->clip.right - 1, dc->clip.bottom - 1))
           .intersected(image.rect()));
   painter.drawImage(QPoint(rect->left, rect->top), picture);
+  return TRUE;
+}
+
+extern "C" BOOL WINAPI OrxControlPartContent(const RECT *rect, UINT part, RECT *content) {
+  ensure_qt();
+  if (!rect || !content || rect->right <= rect->left || rect->bottom <= rect->top) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  QRect inner;
+  const auto measure = [&] {
+    inner = content_of(QSize(rect->right - rect->left, rect->bottom - rect->top), part);
+  };
+  if (!presenter_call(measure))
+    measure();
+  if (inner.isEmpty()) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  *content = RECT{rect->left + inner.left(), rect->top + inner.top(),
+                  rect->left + inner.right() + 1, rect->top + inner.bottom() + 1};
   return TRUE;
 }

@@ -206,14 +206,28 @@ WINBASEAPI BOOL WINAPI DrawIconEx(HDC dc, int x, int y, HICON icon, int width, i
 #define ORX_PART_ARROW_DOWN 7
 #define ORX_PART_ARROW_LEFT 8
 #define ORX_PART_ARROW_RIGHT 9
+#define ORX_PART_PANEL 10     // the frame of a list box, multi-line entry or container
+#define ORX_PART_ITEM 11      // a list item's background, selected with ORX_PART_CHECKED
+#define ORX_PART_FOCUS 12     // the focus rectangle of the cursored item
+#define ORX_PART_COMBO_BOX 13 // a combination box's frame and drop-down button
+#define ORX_PART_SPIN_BOX 14  // a spin field's frame and its up and down buttons
+#define ORX_PART_TAB 15       // a notebook's tab, the top page's with ORX_PART_CHECKED
+#define ORX_PART_TAB_PAGE 16  // the frame round a notebook's page
+#define ORX_PART_HEADER 17    // a column heading's section
 #define ORX_PART_DISABLED 0x01
 #define ORX_PART_FOCUSED 0x02
 #define ORX_PART_PRESSED 0x04
 #define ORX_PART_CHECKED 0x08
 #define ORX_PART_DEFAULT 0x10
+#define ORX_PART_NO_UP 0x20   // a spin field at the top of its range
+#define ORX_PART_NO_DOWN 0x40 // a spin field at the bottom of its range
 // Draws PART in the state FLAGS over RECT, clipped to the context; FALSE for
 // a context that does not exist or an unknown part.
 WINBASEAPI BOOL WINAPI OrxDrawControlPart(HDC dc, const RECT *rect, UINT part, UINT flags);
+// The area inside PART drawn over RECT where its control shows its text (the
+// part less its frame and buttons) into CONTENT; FALSE for an unknown part
+// or an empty RECT.
+WINBASEAPI BOOL WINAPI OrxControlPartContent(const RECT *rect, UINT part, RECT *content);
 
 // 0 for an unknown index.
 WINBASEAPI DWORD WINAPI GetSysColor(int index);
