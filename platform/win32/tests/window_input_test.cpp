@@ -147,6 +147,27 @@ TEST_F(Input, KeysGoToTheFocusWithCharactersAndSystemKeys) {
   EXPECT_EQ(GetKeyState(VK_MENU) & 0x8000, 0);
 }
 
+// Keys typed ahead reach the window that has the focus when they are taken:
+// a Tab the program has not yet taken may move the focus for the keys after it.
+TEST_F(Input, KeysTypedAheadGoToTheFocusWhenTheyAreTaken) {
+  HWND second = make_window("", WS_CHILD | WS_VISIBLE, 100, 20, 40, 30, frame, 8, true);
+  SetFocus(child);
+  pump();
+  seen.clear();
+  const ORX_INPUT events[] = {key(ORX_INPUT_KEY_DOWN, frame, 'A'),
+                              key(ORX_INPUT_KEY_UP, frame, 'A')};
+  EXPECT_EQ(OrxSendInput(2, events), 2u);
+  SetFocus(second);
+  const LPARAM up = static_cast<LPARAM>(0xC0000001u);
+  std::vector<Seen> keys;
+  for (const Seen &s : pump())
+    if (s.message == WM_KEYDOWN || s.message == WM_CHAR || s.message == WM_KEYUP)
+      keys.push_back(s);
+  EXPECT_EQ(keys, (std::vector<Seen>{{second, WM_KEYDOWN, 'A', 1},
+                                     {second, WM_CHAR, 'a', 1},
+                                     {second, WM_KEYUP, 'A', up}}));
+}
+
 TEST_F(Input, AcceleratorTurnsCtrlOIntoACommand) {
   ACCEL entries[] = {{FVIRTKEY | FCONTROL, 'O', 101}, {FVIRTKEY, VK_F1, 102}};
   HACCEL table = CreateAcceleratorTableA(entries, 2);

@@ -76,12 +76,15 @@ bool take_posted_locked(MessageQueue &queue, HWND filter, UINT first, UINT last,
                         bool remove, MSG *message) {
   if (take_from_locked(queue.posted, filter, first, last, excluded, remove, message))
     return true;
-  // Keys go to the menu open when they are taken: one a cascade left passes
-  // to the menu it came from.
-  if (queue.menu)
+  // Keys go to the window that takes the keys when they are taken, not when
+  // they were given: the open menu (one a cascade left passes to the menu it
+  // came from), else the focus, else the active window. A key typed ahead
+  // reaches the control the keys before it moved the focus to.
+  const HWND keys = queue.menu ? queue.menu : queue.focus ? queue.focus : queue.active;
+  if (keys)
     for (MSG &input : queue.input)
       if (input.message >= WM_KEYDOWN && input.message <= WM_SYSKEYUP)
-        input.hwnd = queue.menu;
+        input.hwnd = keys;
   return take_from_locked(queue.input, filter, first, last, excluded, remove, message);
 }
 
