@@ -217,9 +217,8 @@ bool IControl::handleDefault(IEvent &event) {
     }
     return true;
   }
-  // The focus and the disabled state show in the drawing.
-  if (event.eventId() == WM_SETFOCUS || event.eventId() == WM_KILLFOCUS ||
-      event.eventId() == WM_ENABLE)
+  // The disabled state shows in the drawing (the window procedure repaints on focus changes).
+  if (event.eventId() == WM_ENABLE)
     refresh();
   if (pressed_key(event, VK_TAB)) {
     moveFocus(GetKeyState(VK_SHIFT) < 0);
