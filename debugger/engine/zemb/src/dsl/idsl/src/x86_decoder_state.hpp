@@ -20,9 +20,6 @@ struct Disassembly_Request {
 
 namespace x86 {
 
-// Thrown inside a decode to abandon it; the entry renders the instruction invalid.
-struct Decode_Abandoned {};
-
 // Bounded writer into a caller's text buffer (inactive without one).
 class Text_Cursor {
 public:
@@ -34,6 +31,13 @@ public:
   void put(char c) {
     if (pos_ && pos_ < end_)
       *pos_++ = c;
+  }
+  void put(char a, char b) {
+    if (pos_ && end_ - pos_ >= 2) {
+      pos_[0] = a;
+      pos_[1] = b;
+      pos_ += 2;
+    }
   }
   void put(const char *text) {
     if (!pos_)
@@ -82,7 +86,7 @@ struct Decoder {
 
   Disassembly_Request &rq;
   const std::uint8_t *start;
-  const std::uint8_t *end;
+  const std::uint8_t *end; // past the last byte a fetch may read: at most x86_max_length on
 
   bool opsize_prefix = false;
   bool addrsize_prefix = false;
@@ -92,6 +96,9 @@ struct Decoder {
   bool addr32 = true;
   bool more_prefix = false;
   bool wait_seen = false;
+  // Set by abandon(): the entry renders the instruction invalid. A form that abandons returns
+  // at once or goes on harmlessly: fetches then read nothing and return 0.
+  bool failed = false;
 
   bool full_size = false;
   bool mmx = false;
@@ -107,7 +114,7 @@ struct Decoder {
 
   Text_Cursor hex, mnemonic, operands;
 
-  [[noreturn]] static void abandon() { throw Decode_Abandoned{}; }
+  void abandon() { failed = true; }
   void run();
 
   // Fetching (hex text follows every byte).
