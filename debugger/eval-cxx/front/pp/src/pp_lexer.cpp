@@ -39,9 +39,22 @@ char trigraphValue(char c) {
   }
 }
 
-const char *const kPunct3[] = {"...", "<<=", ">>="};
-const char *const kPunct2[] = {"->", "++", "--", "<<", ">>", "<=", ">=", "==", "!=", "&&",
-                               "||", "*=", "/=", "%=", "+=", "-=", "&=", "^=", "|=", "##"};
+// Length of the punctuator of two or three characters at the start of TEXT (1 when none):
+// ... <<= >>=, then -> ++ -- << >> <= >= == != && || *= /= %= += -= &= ^= |= ##.
+size_t punctLength(std::string_view text) {
+  char a = text[0];
+  char b = text.size() > 1 ? text[1] : '\0';
+  char c = text.size() > 2 ? text[2] : '\0';
+  if ((a == '.' && b == '.' && c == '.') || ((a == '<' || a == '>') && b == a && c == '='))
+    return 3;
+  if (a == '\0' || b == '\0') // strchr finds the terminator
+    return 1;
+  if ((a == '-' && b == '>') || (b == '=' && std::strchr("<>=!*/%+-&^|", a)) ||
+      (b == a && std::strchr("+-<>&|#", a)))
+    return 2;
+  return 1;
+}
+
 struct Digraph {
   const char *spelling;
   const char *canonical;
@@ -436,19 +449,10 @@ void PpLexer::lexPunct(PpTok &t) {
       }
     }
   }
-  for (const char *p : kPunct3) {
-    if (rest.substr(0, 3) == p) {
-      t.text = p;
-      pos_ += 3;
-      return;
-    }
-  }
-  for (const char *p : kPunct2) {
-    if (rest.substr(0, 2) == p) {
-      t.text = p;
-      pos_ += 2;
-      return;
-    }
+  if (size_t n = punctLength(rest); n > 1) {
+    t.text.assign(rest.data(), n);
+    pos_ += n;
+    return;
   }
   char c = rest[0];
   if (std::strchr("[](){}<>.,;:?!~+-*/%^&|=#", c)) {
