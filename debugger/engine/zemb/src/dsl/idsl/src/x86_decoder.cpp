@@ -49,7 +49,6 @@ const char *repeat_prefix_for(int repeat, const char *text) {
 Decoder::Decoder(Disassembly_Request &request)
     : rq(request), start(request.bytes),
       end(request.bytes + std::min(request.available, x86_max_length)) {
-  hex.open(request.hex_text, x86_hex_text_size);
   mnemonic.open(request.mnemonic_text, x86_mnemonic_text_size);
   operands.open(request.operand_text, x86_operand_text_size);
   rq.kind = kind_plain;
@@ -62,9 +61,7 @@ std::uint8_t Decoder::fetch8() {
     abandon();
     return 0;
   }
-  std::uint8_t b = *rq.bytes++;
-  hex.put(hex_digits[b >> 4], hex_digits[b & 15]);
-  return b;
+  return *rq.bytes++;
 }
 
 std::uint16_t Decoder::fetch16() {
@@ -206,23 +203,28 @@ void decode_instruction(Disassembly_Request &request) {
     // Length 1 so a caller moves on by one byte (0 when there was nothing to read).
     request.bytes = start + (request.available > 0 ? 1 : 0);
     if (request.mnemonic_text && request.available > 0) {
-      static const char digits[] = "0123456789ABCDEF";
       char *m = request.mnemonic_text;
       m[0] = '0';
       m[1] = 'x';
-      m[2] = digits[start[0] >> 4];
-      m[3] = digits[start[0] & 15];
+      m[2] = x86::hex_digits[start[0] >> 4];
+      m[3] = x86::hex_digits[start[0] & 15];
       m[4] = '\0';
     } else if (request.mnemonic_text) {
       std::strcpy(request.mnemonic_text, "0x");
     }
-    d.hex.rewind(request.available > 0 ? 2 : 0);
     d.operands.rewind(0);
     request.kind = kind_invalid;
     request.value = 0;
   }
   request.length = static_cast<std::uint8_t>(request.bytes - start);
-  d.hex.terminate();
+  // The bytes taken, in hexadecimal (the first alone when the encoding is invalid).
+  if (char *h = request.hex_text) {
+    for (const std::uint8_t *b = start; b < request.bytes; ++b) {
+      *h++ = x86::hex_digits[*b >> 4];
+      *h++ = x86::hex_digits[*b & 15];
+    }
+    *h = '\0';
+  }
   d.operands.terminate();
 }
 

@@ -32,13 +32,6 @@ public:
     if (pos_ && pos_ < end_)
       *pos_++ = c;
   }
-  void put(char a, char b) {
-    if (pos_ && end_ - pos_ >= 2) {
-      pos_[0] = a;
-      pos_[1] = b;
-      pos_ += 2;
-    }
-  }
   void put(const char *text) {
     if (!pos_)
       return;
@@ -112,12 +105,12 @@ struct Decoder {
   int base = 0, index = 0, scale = 0;
   std::int32_t disp = 0;
 
-  Text_Cursor hex, mnemonic, operands;
+  Text_Cursor mnemonic, operands;
 
   void abandon() { failed = true; }
   void run();
 
-  // Fetching (hex text follows every byte).
+  // Fetching.
   std::uint8_t fetch8();
   std::uint16_t fetch16();
   std::uint32_t fetch32();
