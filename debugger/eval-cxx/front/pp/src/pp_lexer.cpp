@@ -62,6 +62,25 @@ struct Digraph {
 const Digraph kDigraphs[] = {{"%:%:", "##"}, {"<:", "["}, {":>", "]"},
                              {"<%", "{"},    {"%>", "}"}, {"%:", "#"}};
 
+// Characters that feed copies as they are and that move the literal state only as its
+// previous character.
+bool plainInFeed(char c) {
+  switch (c) {
+  case '?':
+  case '\r':
+  case '\x1a':
+  case '\\':
+  case '\n':
+  case '"':
+  case '\'':
+  case '/':
+  case '*':
+    return false;
+  default:
+    return true;
+  }
+}
+
 } // namespace
 
 PpLexer::PpLexer(std::string_view raw, uint32_t file, const PpLexOptions &options, Report report)
@@ -220,6 +239,20 @@ void PpLexer::feed(std::string_view chunk, bool last) {
     carry_.assign(raw.substr(from));
   };
   while (i < n) {
+    // A run of characters that nothing below treats specially is taken whole; outside a
+    // literal's escape, the literal state only remembers the last of them.
+    size_t k = i;
+    while (k < n && plainInFeed(raw[k]))
+      ++k;
+    if (k > i) {
+      text_.append(raw.data() + i, k - i);
+      if (watchLiterals) {
+        litEscape_ = false;
+        litPrev_ = raw[k - 1];
+      }
+      i = k;
+      continue;
+    }
     char c = raw[i];
     size_t after = i + 1; // behind the character's spelling
     if (c == '?' && options_.trigraphs) {
