@@ -35,8 +35,12 @@ public:
   void put(const char *text) {
     if (!pos_)
       return;
-    while (*text && pos_ < end_)
-      *pos_++ = *text++;
+    // In locals: a store through a char pointer could otherwise change the members.
+    char *at = pos_;
+    char *const stop = end_;
+    while (*text && at < stop)
+      *at++ = *text++;
+    pos_ = at;
   }
   void rewind(std::uint32_t keep) {
     if (begin_)
