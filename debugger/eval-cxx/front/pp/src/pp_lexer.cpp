@@ -39,15 +39,47 @@ char trigraphValue(char c) {
   }
 }
 
-const char *const kPunct3[] = {"...", "<<=", ">>="};
-const char *const kPunct2[] = {"->", "++", "--", "<<", ">>", "<=", ">=", "==", "!=", "&&",
-                               "||", "*=", "/=", "%=", "+=", "-=", "&=", "^=", "|=", "##"};
+// Length of the punctuator of two or three characters at the start of TEXT (1 when none):
+// ... <<= >>=, then -> ++ -- << >> <= >= == != && || *= /= %= += -= &= ^= |= ##.
+size_t punctLength(std::string_view text) {
+  char a = text[0];
+  char b = text.size() > 1 ? text[1] : '\0';
+  char c = text.size() > 2 ? text[2] : '\0';
+  if ((a == '.' && b == '.' && c == '.') || ((a == '<' || a == '>') && b == a && c == '='))
+    return 3;
+  if (a == '\0' || b == '\0') // strchr finds the terminator
+    return 1;
+  if ((a == '-' && b == '>') || (b == '=' && std::strchr("<>=!*/%+-&^|", a)) ||
+      (b == a && std::strchr("+-<>&|#", a)))
+    return 2;
+  return 1;
+}
+
 struct Digraph {
   const char *spelling;
   const char *canonical;
 };
 const Digraph kDigraphs[] = {{"%:%:", "##"}, {"<:", "["}, {":>", "]"},
                              {"<%", "{"},    {"%>", "}"}, {"%:", "#"}};
+
+// Characters that feed copies as they are and that move the literal state only as its
+// previous character.
+bool plainInFeed(char c) {
+  switch (c) {
+  case '?':
+  case '\r':
+  case '\x1a':
+  case '\\':
+  case '\n':
+  case '"':
+  case '\'':
+  case '/':
+  case '*':
+    return false;
+  default:
+    return true;
+  }
+}
 
 } // namespace
 
@@ -207,6 +239,20 @@ void PpLexer::feed(std::string_view chunk, bool last) {
     carry_.assign(raw.substr(from));
   };
   while (i < n) {
+    // A run of characters that nothing below treats specially is taken whole; outside a
+    // literal's escape, the literal state only remembers the last of them.
+    size_t k = i;
+    while (k < n && plainInFeed(raw[k]))
+      ++k;
+    if (k > i) {
+      text_.append(raw.data() + i, k - i);
+      if (watchLiterals) {
+        litEscape_ = false;
+        litPrev_ = raw[k - 1];
+      }
+      i = k;
+      continue;
+    }
     char c = raw[i];
     size_t after = i + 1; // behind the character's spelling
     if (c == '?' && options_.trigraphs) {
@@ -436,19 +482,10 @@ void PpLexer::lexPunct(PpTok &t) {
       }
     }
   }
-  for (const char *p : kPunct3) {
-    if (rest.substr(0, 3) == p) {
-      t.text = p;
-      pos_ += 3;
-      return;
-    }
-  }
-  for (const char *p : kPunct2) {
-    if (rest.substr(0, 2) == p) {
-      t.text = p;
-      pos_ += 2;
-      return;
-    }
+  if (size_t n = punctLength(rest); n > 1) {
+    t.text.assign(rest.data(), n);
+    pos_ += n;
+    return;
   }
   char c = rest[0];
   if (std::strchr("[](){}<>.,;:?!~+-*/%^&|=#", c)) {

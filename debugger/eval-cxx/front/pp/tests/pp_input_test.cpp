@@ -56,6 +56,25 @@ TEST(PpInputTest, SpecialCharacters) {
   EXPECT_EQ(pptest::runText("\"abc\nx\n").numbers(), std::vector<int>{118});
 }
 
+// The longest punctuator is taken, written without spaces between them too.
+TEST(PpInputTest, PunctuatorsWithoutSpaces) {
+  struct Case {
+    const char *source;
+    const char *tokens;
+  } cases[] = {
+      {"a...b<<=c>>=d->e++f--g\n", "a ... b <<= c >>= d -> e ++ f -- g"},
+      {"a<<b>>c<=d>=e==f!=g&&h||i\n", "a << b >> c <= d >= e == f != g && h || i"},
+      {"a*=b/=c%=d+=e-=f&=g^=h|=i##j\n", "a *= b /= c %= d += e -= f &= g ^= h |= i ## j"},
+      {"a..b<<<=c>>>=d-->e+++f===g\n", "a . . b << <= c >> >= d -- > e ++ + f == = g"},
+      {"a!b~c?d:e;f,g[h]i{j}k(l)m^n#o<p>q%r/s\n",
+       "a ! b ~ c ? d : e ; f , g [ h ] i { j } k ( l ) m ^ n # o < p > q % r / s"},
+      {"a<\n", "a <"},
+      {"a..\n", "a . ."},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(pptest::runText(c.source).spelled(), c.tokens) << c.source;
+}
+
 TEST(PpInputTest, FileEndingInCrLfAtAChunkBoundary) {
   std::string text(4094, ' ');
   text[0] = 'a';

@@ -206,6 +206,7 @@ const std::vector<TrigraphCase> &trigraphCases() {
       {"/* \"?\?=\" */ y\n", false, "y", {}}, // a comment holds no literal
       {"// it's\n\"?\?!\"\n", false, "\"|\"", {{109, 2, 2}}},
       {"\"q\\\"?\?>\" z\n", false, "\"q\\\"}\" z", {{109, 1, 5}}}, // escaped quote
+      {"\"\\ab\" ?\?(\n", false, "\"\\ab\" [", {}}, // an escaped letter, then the closing quote
       {"\"ab\" ?\?< 'c'\n", false, "\"ab\" { 'c'", {}},
       {"\"ab\\\ncd?\?'\"\n", false, "\"abcd^\"", {{109, 2, 3}}}, // after a splice
       {"\t\"?\?=\" \"?\?=\"\n", false, "\"#\" \"#\"", {{109, 1, 3}, {109, 1, 9}}},

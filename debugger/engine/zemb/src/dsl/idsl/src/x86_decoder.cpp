@@ -18,7 +18,10 @@ bool listed(std::string_view name, std::initializer_list<std::string_view> names
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-const char *repeat_prefix_for(int repeat, std::string_view name) {
+const char *repeat_prefix_for(int repeat, const char *text) {
+  if (repeat == repeat_none)
+    return "";
+  std::string_view name(text);
   switch (repeat) {
   case repeat_f3:
     if (listed(name, {"CMPSB", "CMPSW", "CMPSD", "SCASB", "SCASW", "SCASD"}))
@@ -44,8 +47,8 @@ const char *repeat_prefix_for(int repeat, std::string_view name) {
 } // namespace
 
 Decoder::Decoder(Disassembly_Request &request)
-    : rq(request), start(request.bytes), end(request.bytes + request.available) {
-  hex.open(request.hex_text, x86_hex_text_size);
+    : rq(request), start(request.bytes),
+      end(request.bytes + std::min(request.available, x86_max_length)) {
   mnemonic.open(request.mnemonic_text, x86_mnemonic_text_size);
   operands.open(request.operand_text, x86_operand_text_size);
   rq.kind = kind_plain;
@@ -54,14 +57,11 @@ Decoder::Decoder(Disassembly_Request &request)
 }
 
 std::uint8_t Decoder::fetch8() {
-  if (rq.bytes >= end || consumed() >= x86_max_length)
+  if (failed || rq.bytes >= end) {
     abandon();
-  std::uint8_t b = *rq.bytes++;
-  if (hex.active()) {
-    hex.put(hex_digits[b >> 4]);
-    hex.put(hex_digits[b & 15]);
+    return 0;
   }
-  return b;
+  return *rq.bytes++;
 }
 
 std::uint16_t Decoder::fetch16() {
@@ -95,7 +95,7 @@ void Decoder::emit_mnemonic(const char *text) {
     repeat = repeat_none;
   const char *prefix = repeat_prefix_for(repeat, text);
   if (!prefix)
-    abandon();
+    return abandon();
   if (!mnemonic.active())
     return;
   mnemonic.rewind(0);
@@ -112,54 +112,52 @@ void Decoder::run() {
     opcode = fetch8();
     emit_mnemonic(one_byte_map.mnemonic[op32][opcode]);
     one_byte_map.form[opcode](*this);
-    if (!more_prefix)
+    if (!more_prefix || failed)
       break;
   }
   // An override nothing consumed, or an address-size prefix nothing used.
-  if (seg_override != seg_none)
-    abandon();
-  if (addrsize_prefix && !address_size_used)
+  if (seg_override != seg_none || (addrsize_prefix && !address_size_used))
     abandon();
 }
 
 void form_prefix_f3(Decoder &d) {
   if (d.repeat != repeat_none)
-    Decoder::abandon();
+    return d.abandon();
   d.repeat = repeat_f3;
   d.more_prefix = true;
 }
 
 void form_prefix_f2(Decoder &d) {
   if (d.repeat != repeat_none)
-    Decoder::abandon();
+    return d.abandon();
   d.repeat = repeat_f2;
   d.more_prefix = true;
 }
 
 void form_prefix_lock(Decoder &d) {
   if (d.repeat != repeat_none)
-    Decoder::abandon();
+    return d.abandon();
   d.repeat = repeat_lock;
   d.more_prefix = true;
 }
 
 void form_prefix_opsize(Decoder &d) {
   if (d.opsize_prefix)
-    Decoder::abandon();
+    return d.abandon();
   d.opsize_prefix = true;
   d.more_prefix = true;
 }
 
 void form_prefix_addrsize(Decoder &d) {
   if (d.addrsize_prefix)
-    Decoder::abandon();
+    return d.abandon();
   d.addrsize_prefix = true;
   d.more_prefix = true;
 }
 
 void form_prefix_segment(Decoder &d) {
   if (d.seg_override != seg_none)
-    Decoder::abandon();
+    return d.abandon();
   switch (d.opcode) {
   case 0x26:
     d.seg_override = seg_es;
@@ -200,29 +198,33 @@ using x86::Decoder;
 void decode_instruction(Disassembly_Request &request) {
   const std::uint8_t *start = request.bytes;
   Decoder d(request);
-  try {
-    d.run();
-  } catch (const x86::Decode_Abandoned &) {
+  d.run();
+  if (d.failed) {
     // Length 1 so a caller moves on by one byte (0 when there was nothing to read).
     request.bytes = start + (request.available > 0 ? 1 : 0);
     if (request.mnemonic_text && request.available > 0) {
-      static const char digits[] = "0123456789ABCDEF";
       char *m = request.mnemonic_text;
       m[0] = '0';
       m[1] = 'x';
-      m[2] = digits[start[0] >> 4];
-      m[3] = digits[start[0] & 15];
+      m[2] = x86::hex_digits[start[0] >> 4];
+      m[3] = x86::hex_digits[start[0] & 15];
       m[4] = '\0';
     } else if (request.mnemonic_text) {
       std::strcpy(request.mnemonic_text, "0x");
     }
-    d.hex.rewind(request.available > 0 ? 2 : 0);
     d.operands.rewind(0);
     request.kind = kind_invalid;
     request.value = 0;
   }
   request.length = static_cast<std::uint8_t>(request.bytes - start);
-  d.hex.terminate();
+  // The bytes taken, in hexadecimal (the first alone when the encoding is invalid).
+  if (char *h = request.hex_text) {
+    for (const std::uint8_t *b = start; b < request.bytes; ++b) {
+      *h++ = x86::hex_digits[*b >> 4];
+      *h++ = x86::hex_digits[*b & 15];
+    }
+    *h = '\0';
+  }
   d.operands.terminate();
 }
 

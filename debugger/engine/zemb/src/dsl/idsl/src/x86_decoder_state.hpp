@@ -20,9 +20,6 @@ struct Disassembly_Request {
 
 namespace x86 {
 
-// Thrown inside a decode to abandon it; the entry renders the instruction invalid.
-struct Decode_Abandoned {};
-
 // Bounded writer into a caller's text buffer (inactive without one).
 class Text_Cursor {
 public:
@@ -38,8 +35,12 @@ public:
   void put(const char *text) {
     if (!pos_)
       return;
-    while (*text && pos_ < end_)
-      *pos_++ = *text++;
+    // In locals: a store through a char pointer could otherwise change the members.
+    char *at = pos_;
+    char *const stop = end_;
+    while (*text && at < stop)
+      *at++ = *text++;
+    pos_ = at;
   }
   void rewind(std::uint32_t keep) {
     if (begin_)
@@ -82,7 +83,7 @@ struct Decoder {
 
   Disassembly_Request &rq;
   const std::uint8_t *start;
-  const std::uint8_t *end;
+  const std::uint8_t *end; // past the last byte a fetch may read: at most x86_max_length on
 
   bool opsize_prefix = false;
   bool addrsize_prefix = false;
@@ -92,6 +93,9 @@ struct Decoder {
   bool addr32 = true;
   bool more_prefix = false;
   bool wait_seen = false;
+  // Set by abandon(): the entry renders the instruction invalid. A form that abandons returns
+  // at once or goes on harmlessly: fetches then read nothing and return 0.
+  bool failed = false;
 
   bool full_size = false;
   bool mmx = false;
@@ -105,12 +109,12 @@ struct Decoder {
   int base = 0, index = 0, scale = 0;
   std::int32_t disp = 0;
 
-  Text_Cursor hex, mnemonic, operands;
+  Text_Cursor mnemonic, operands;
 
-  [[noreturn]] static void abandon() { throw Decode_Abandoned{}; }
+  void abandon() { failed = true; }
   void run();
 
-  // Fetching (hex text follows every byte).
+  // Fetching.
   std::uint8_t fetch8();
   std::uint16_t fetch16();
   std::uint32_t fetch32();

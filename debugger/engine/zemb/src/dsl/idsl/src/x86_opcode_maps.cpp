@@ -32,23 +32,23 @@ const char *const test_registers[8] = {"TR0", "TR1", "TR2", "TR3", "TR4", "TR5",
 // A group member: decoded ModRM first, then the member's mnemonic (or invalid).
 void emit_member(D &d, const char *const *names) {
   if (!names[d.reg])
-    D::abandon();
+    return d.abandon();
   d.emit_mnemonic(names[d.reg]);
 }
 
 void reject_lock(D &d) {
   if (d.repeat == repeat_lock)
-    D::abandon();
+    return d.abandon();
 }
 
 void reject_opsize(D &d) {
   if (d.opsize_prefix)
-    D::abandon();
+    return d.abandon();
 }
 
 void reject_register_rm(D &d) {
   if (d.mod == 3)
-    D::abandon();
+    return d.abandon();
 }
 
 std::uint32_t fetch_rel(D &d) {
@@ -61,7 +61,7 @@ void branch(D &d, std::uint32_t displacement, std::uint8_t kind) {
   d.format_relative_target(displacement);
 }
 
-void form_invalid(D &) { D::abandon(); }
+void form_invalid(D &d) { d.abandon(); }
 void form_none(D &) {}
 void form_none_no_opsize(D &d) { reject_opsize(d); }
 
@@ -172,7 +172,7 @@ void form_mov_segment(D &d) {
   bool to_segment = d.opcode == 0x8E;
   d.decode_modrm(true, to_segment ? layout_reg_rm : layout_rm_reg);
   if (d.reg >= 6)
-    D::abandon();
+    return d.abandon();
   if (to_segment)
     d.format_name(segment_registers, d.reg, ",");
   d.format_rm_operand();
@@ -192,7 +192,7 @@ void form_load_address(D &d) {
 void form_pop_rm(D &d) {
   d.decode_modrm(true, layout_rm);
   if (d.reg != 0)
-    D::abandon();
+    return d.abandon();
   d.format_modrm_operands();
 }
 
@@ -272,7 +272,7 @@ void form_les_lds(D &d) {
 void form_mov_rm_imm(D &d) {
   d.decode_modrm((d.opcode & 1) != 0, layout_rm);
   if (d.reg != 0)
-    D::abandon();
+    return d.abandon();
   d.format_rm_operand();
   d.text(",");
   d.format_hex(d.fetch_immediate_unsigned());
@@ -308,7 +308,7 @@ void form_iret(D &d) { d.rq.kind = kind_interrupt_return; }
 
 void form_aam_aad(D &d) {
   if (d.fetch8() != 0x0A)
-    D::abandon();
+    return d.abandon();
 }
 
 void form_xlat(D &d) { d.rq.kind = kind_xlat; }
@@ -361,7 +361,7 @@ void form_group45(D &d) {
   bool ff = d.opcode == 0xFF;
   d.decode_modrm(ff, layout_rm);
   if (!ff && d.reg > 1)
-    D::abandon();
+    return d.abandon();
   switch (d.reg) {
   case 2:
     d.rq.kind = d.mod == 0 ? kind_indirect_call_mod0 : kind_indirect_call;
@@ -439,7 +439,7 @@ void form_mov_special(D &d, const char *const *names, bool to_special) {
   reject_opsize(d);
   d.decode_modrm(true, layout_rm);
   if (d.mod != 3)
-    D::abandon();
+    return d.abandon();
   if (to_special) {
     d.format_name(names, d.reg, ",");
     d.format_name(dword_registers, d.rm);
@@ -452,13 +452,13 @@ void form_mov_special(D &d, const char *const *names, bool to_special) {
 void form_mov_from_cr(D &d) {
   form_mov_special(d, control_registers, false);
   if (d.reg == 1 || d.reg >= 5)
-    D::abandon();
+    return d.abandon();
 }
 
 void form_mov_to_cr(D &d) {
   form_mov_special(d, control_registers, true);
   if (d.reg == 1 || d.reg >= 5)
-    D::abandon();
+    return d.abandon();
 }
 
 void form_mov_from_dr(D &d) { form_mov_special(d, debug_registers, false); }
@@ -467,13 +467,13 @@ void form_mov_to_dr(D &d) { form_mov_special(d, debug_registers, true); }
 void form_mov_from_tr(D &d) {
   form_mov_special(d, test_registers, false);
   if (d.reg >= 6)
-    D::abandon();
+    return d.abandon();
 }
 
 void form_mov_to_tr(D &d) {
   form_mov_special(d, test_registers, true);
   if (d.reg == 7)
-    D::abandon();
+    return d.abandon();
 }
 
 // MMX forms. With an operand-size prefix these are SSE2 instructions on XMM registers,
@@ -510,7 +510,7 @@ void form_mmx_shift(D &d) {
   reject_opsize(d);
   d.decode_modrm(true, layout_rm);
   if (d.mod != 3)
-    D::abandon();
+    return d.abandon();
   emit_member(d, d.opcode == 0x71   ? shift71_names
                  : d.opcode == 0x72 ? shift72_names
                                     : shift73_names);
@@ -575,7 +575,7 @@ void form_group8(D &d) {
 void form_cmpxchg8b(D &d) {
   d.decode_modrm(true, layout_rm);
   if (d.reg != 1)
-    D::abandon();
+    return d.abandon();
   reject_register_rm(d);
   d.mem_size = size_qword;
   d.format_rm_operand();
@@ -584,7 +584,7 @@ void form_cmpxchg8b(D &d) {
 // BSWAP of a 16-bit register is undefined: only the 32-bit operand size is accepted.
 void form_bswap(D &d) {
   if (!d.op32)
-    D::abandon();
+    return d.abandon();
   d.format_name(dword_registers, d.opcode & 7);
 }
 

@@ -1,8 +1,6 @@
 // ModRM/SIB decoding, immediates and operand text.
 #include "x86_decoder_state.hpp"
 
-#include <cstdio>
-
 namespace x86 {
 
 const char *const byte_registers[8] = {"AL", "CL", "DL", "BL", "AH", "CH", "DH", "BH"};
@@ -53,7 +51,7 @@ void Decoder::decode_modrm(bool full, int layout_code) {
       base = sib_base + 1;
       if (sib_index == reg_esp) {
         if (scale != 0)
-          abandon();
+          return abandon();
       } else {
         index = sib_index + 1;
       }
@@ -109,7 +107,7 @@ void Decoder::format_rm_operand() {
     return;
   }
   if (repeat == repeat_lock)
-    abandon();
+    return abandon();
   if (mmx)
     format_name(mmx_registers, rm);
   else
@@ -195,17 +193,19 @@ std::uint32_t Decoder::operand_mask() const {
 void Decoder::format_hex(std::uint32_t value, const char *suffix) {
   if (!operands.active())
     return;
-  if (value == 0) {
-    text("0");
-  } else {
-    char digits[12];
-    int n = std::snprintf(digits, sizeof digits, "%X", value);
-    if (digits[0] >= 'A')
-      text("0");
-    text(digits);
-    if (n > 0 && value >= 10)
-      text("H");
-  }
+  // Upper-case digits; a leading letter gets a 0, and a value past 9 the H suffix.
+  char digits[12];
+  char *p = digits + sizeof digits;
+  *--p = '\0';
+  if (value >= 10)
+    *--p = 'H';
+  do {
+    *--p = "0123456789ABCDEF"[value & 15];
+    value >>= 4;
+  } while (value != 0);
+  if (*p >= 'A')
+    *--p = '0';
+  text(p);
   if (suffix)
     text(suffix);
 }
@@ -225,9 +225,18 @@ void Decoder::format_signed_hex(std::uint32_t value, const char *suffix) {
 void Decoder::format_decimal(std::int32_t value, const char *suffix) {
   if (!operands.active())
     return;
-  char digits[16];
-  std::snprintf(digits, sizeof digits, "%d", value);
-  text(digits);
+  char digits[12];
+  char *p = digits + sizeof digits;
+  *--p = '\0';
+  std::uint32_t magnitude =
+      value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+  do {
+    *--p = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0)
+    *--p = '-';
+  text(p);
   if (suffix)
     text(suffix);
 }

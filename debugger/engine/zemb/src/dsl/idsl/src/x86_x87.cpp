@@ -198,7 +198,7 @@ void x87_register_form(Decoder &d, int row) {
   const Register_Form &f = register_forms[row];
   switch (f.pattern) {
   case invalid_row:
-    Decoder::abandon();
+    return d.abandon();
   case st_sti:
     d.emit_mnemonic(f.name);
     write_stack_register(d, "ST,ST(", ")");
@@ -214,19 +214,19 @@ void x87_register_form(Decoder &d, int row) {
   case only_r0:
   case only_r1:
     if (d.rm != (f.pattern == only_r0 ? 0 : 1))
-      Decoder::abandon();
+      return d.abandon();
     d.emit_mnemonic(f.name);
     break;
   case special: {
     const char *name = special_name(d, row);
     if (!name)
-      Decoder::abandon();
+      return d.abandon();
     d.emit_mnemonic(name);
     break;
   }
   case fnstsw_ax:
     if (d.rm != 0)
-      Decoder::abandon();
+      return d.abandon();
     d.emit_mnemonic(d.wait_seen ? "FSTSW" : "FNSTSW");
     d.text("AX");
     break;
@@ -237,7 +237,7 @@ void x87_register_form(Decoder &d, int row) {
 
 void form_x87(Decoder &d) {
   if (d.opsize_prefix)
-    Decoder::abandon();
+    return d.abandon();
   d.decode_modrm(true, layout_rm);
   int row = (d.opcode - 0xD8) * 8 + d.reg;
   if (d.mod == 3) {
@@ -247,7 +247,7 @@ void form_x87(Decoder &d) {
   const Memory_Form &f = memory_forms[row];
   const char *name = d.wait_seen ? f.waiting : f.plain;
   if (!name)
-    Decoder::abandon();
+    return d.abandon();
   d.emit_mnemonic(name);
   d.rq.kind = kind_x87_memory;
   d.mem_size = f.size;
