@@ -9,9 +9,10 @@ This runs the tests CTest lists (ctest --show-only=json-v1, with -R and -L as
 for ctest), each as CTest would (its command, folder and environment), JOBS at
 a time, and writes one line per test to FILE (default BUILD_DIR/test-cpu.txt):
 wall seconds, CPU seconds (user + system of the test and every process it
-waited for), exit status, name. A test whose wall time is far above its CPU
-time waits: on two cores it keeps one of CTest's two slots idle. Then it prints the totals, the CPU by test
-program and the tests of most CPU. See tools/ci-budget.md.
+waited for), exit status, name. Then it prints the totals, the CPU by test
+program, the tests of most CPU and the tests that wait most (wall time far above
+CPU time: on two cores such a test keeps a core idle unless CTest runs more
+tests than cores). See tools/ci-budget.md.
 """
 import argparse
 import collections
@@ -131,6 +132,12 @@ def main():
     print("tests of most CPU (CPU-s, wall s):")
     for name, w, cpu, _ in results[:args.top]:
         print(f"  {cpu:8.1f} {w:7.1f} {name}")
+    waiting = sorted(results, key=lambda r: r[2] - r[1])
+    print("tests that wait most (idle s, wall s, CPU-s):")
+    for name, w, cpu, _ in waiting[:args.top]:
+        if w - cpu < 1:
+            break
+        print(f"  {w - cpu:8.1f} {w:7.1f} {cpu:7.1f} {name}")
     print(f"written to {out}")
 
 
