@@ -91,7 +91,9 @@ run_tests() {
     mkdir -p "$(dirname "$costs")"
     cp tools/ci/test-costs.txt "$costs"
   fi
-  phase "$dir" test ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 600
+  # Two tests more than cores: some wait (locks with timeouts, displays, child
+  # programs, the disk), and their cores would be idle (tools/ci-budget.md).
+  phase "$dir" test ctest --test-dir "$dir" -j "$((jobs + 2))" --output-on-failure --timeout 600
 }
 
 # The second tree: what compiled i386 programs link with (the run time and

@@ -235,6 +235,15 @@ function(orx_apply_build_speed_to target)
     set_property(GLOBAL APPEND PROPERTY ORX_TEST_TARGETS ${target})
   endif()
   if(NOT is_test OR keep OR NOT ORX_FAST_TESTS)
+    # Test code that keeps the product's optimisation still needs no debug
+    # information (the code is the same without it), and its sources batch.
+    # Its options then differ from the product's precompiled header's.
+    if(is_test AND keep AND ORX_FAST_TESTS AND NOT target MATCHES "_bench$")
+      target_compile_options(${target} PRIVATE -g0)
+      if(ORX_TEST_UNITY)
+        orx_compile_in_batches(${target} ${ORX_TEST_UNITY_BATCH})
+      endif()
+    endif()
     if(ORX_PCH)
       orx_reuse_pch(${target} ${type} FALSE)
     endif()

@@ -7,10 +7,12 @@
 #include "parse_common.h"
 #include "pliscan.h"
 #include "tessel_driver.h"
+#include "test_files.h"
 
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -106,13 +108,24 @@ inline DataFile testVocabulary() {
 }
 
 // A document and a parser instance opened through LScompCall in this process.
+// A sweep of many sessions passes one folder for all (FOLDER): making and
+// removing a folder each time costs milliseconds on ext4; the data file is then
+// written again in place.
 class Session {
 public:
   explicit Session(const std::vector<std::string> &lines, const DataFile &data = testVocabulary(),
-                   const std::string &options = "langlvl(kub)") {
+                   const std::string &options = "langlvl(kub)", const TempDir *folder = nullptr) {
     tessel::reset();
-    data.write(dir_.file("qzkpprs.dat"));
-    tessel::setSearchPath({dir_.path().string()});
+    if (folder == nullptr) {
+      own_.emplace();
+      folder = &*own_;
+    }
+    dir_ = folder;
+    if (own_)
+      data.write(dir_->file("qzkpprs.dat"));
+    else
+      EXPECT_TRUE(rewrite_file(dir_->file("qzkpprs.dat"), data.text()));
+    tessel::setSearchPath({dir_->path().string()});
     tessel::setParameter(nullptr, "GLOBAL.OPTIONS.PLI", options);
     tessel::setParameter(&scope_, "CLASSES",
                          "SPACE COMMENT CODE ERROR FLOW COMMENTONLY PROC INCLUDE PERCENT "
@@ -137,11 +150,12 @@ public:
   std::string styles(int n) { return tessel::lineStyles(line(n)); }
   uint32_t classWord(int n) { return tessel::lineClass(line(n)); }
   int initResult() const { return initResult_; }
-  const TempDir &dir() const { return dir_; }
+  const TempDir &dir() const { return *dir_; }
   const void *scope() const { return &scope_; }
 
 private:
-  TempDir dir_;
+  std::optional<TempDir> own_;
+  const TempDir *dir_ = nullptr;
   int scope_ = 0;
   EDIT_HANDLE *h_ = nullptr;
   void *instance_ = nullptr;

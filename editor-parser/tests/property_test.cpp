@@ -90,10 +90,11 @@ std::string mutateLine(const std::string &line, PliGenerator &g) {
 }
 
 TEST(Property, CurrentAfterAnEditEqualsAllOnTheEditedDocument) {
+  TempDir edited_folder, fresh_folder;
   for (unsigned seed = 1; seed <= 1000; ++seed) {
     PliGenerator g(seed);
     std::vector<std::string> lines = g.document(25);
-    Session s(lines, testVocabulary(), "langlvl(kub2)");
+    Session s(lines, testVocabulary(), "langlvl(kub2)", &edited_folder);
     ASSERT_EQ(s.command("ALL"), 0);
     int k = 1 + g.pick(static_cast<int>(lines.size()));
     lines[static_cast<size_t>(k - 1)] = mutateLine(lines[static_cast<size_t>(k - 1)], g);
@@ -104,7 +105,7 @@ TEST(Property, CurrentAfterAnEditEqualsAllOnTheEditedDocument) {
     for (int n = 1; n <= static_cast<int>(lines.size()); ++n)
       incremental.emplace_back(s.styles(n), s.classWord(n));
 
-    Session fresh(lines, testVocabulary(), "langlvl(kub2)");
+    Session fresh(lines, testVocabulary(), "langlvl(kub2)", &fresh_folder);
     ASSERT_EQ(fresh.command("ALL"), 0);
     for (int n = 1; n <= static_cast<int>(lines.size()); ++n) {
       ASSERT_EQ(incremental[static_cast<size_t>(n - 1)].first, fresh.styles(n))

@@ -58,6 +58,7 @@ void checkStyles(Session &s) {
 }
 
 TEST(Robustness, MutatedDocumentsOptionsAndDataFiles) {
+  TempDir folder;
   for (unsigned seed = 1; seed <= 10000; ++seed) {
     PliGenerator g(seed);
     std::vector<std::string> lines = g.document(6);
@@ -68,7 +69,7 @@ TEST(Robustness, MutatedDocumentsOptionsAndDataFiles) {
     bool mutatedData = g.pick(10) == 0;
     if (mutatedData)
       data = DataFile().line(mutate(data.text(), g));
-    Session s(lines, data, options(g));
+    Session s(lines, data, options(g), &folder);
     if (mutatedData)
       ASSERT_TRUE(s.initResult() == 0 || s.initResult() == 1) << s.initResult();
     else

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 
 using namespace mref;
 
@@ -112,14 +114,20 @@ private:
     std::memcpy(best_, path_, sizeof best_);
   }
 
+  // Names are short (a letter and at most two digits): written by hand, as
+  // the search names every node it visits.
   void step(uint32_t from, const char *name, int cost, int depth) {
-    std::snprintf(path_[depth], sizeof path_[depth], "%s", name);
+    std::strcpy(path_[depth], name);
     explore(from, cost, depth + 1);
   }
   void step_n(uint32_t from, char kind, int n, int cost, int depth) {
-    char name[12];
-    std::snprintf(name, sizeof name, "%c%d", kind, n);
-    step(from, name, cost, depth);
+    char *name = path_[depth];
+    *name++ = kind;
+    if (n >= 10)
+      *name++ = static_cast<char>('0' + n / 10);
+    *name++ = static_cast<char>('0' + n % 10);
+    *name = '\0';
+    explore(from, cost, depth + 1);
   }
 
   // The value register holds x * a once the steps path_[depth-1..0] run.
@@ -390,7 +398,9 @@ MachInsn *expand(MachInsn *imul, const CmulPlan &plan, bool negate) {
 
 } // namespace
 
-bool cmul_plan(int32_t k, uint8_t processor, bool small_code, CmulPlan &plan) {
+namespace {
+
+bool plan_for(int32_t k, uint8_t processor, bool small_code, CmulPlan &plan) {
   plan = CmulPlan{};
   bool negative = k < 0;
   uint32_t a = negative ? 0u - static_cast<uint32_t>(k) : static_cast<uint32_t>(k);
@@ -413,6 +423,33 @@ bool cmul_plan(int32_t k, uint8_t processor, bool small_code, CmulPlan &plan) {
   }
   Search search(costs, budget + 1);
   return search.run(a, plan);
+}
+
+} // namespace
+
+// The search visits up to 100,000 nodes for a constant; a unit multiplies by
+// the same constants again and again, so each answer is kept.
+bool cmul_plan(int32_t k, uint8_t processor, bool small_code, CmulPlan &plan) {
+  struct Kept {
+    bool found;
+    CmulPlan plan;
+  };
+  static std::mutex lock;
+  static std::unordered_map<uint64_t, Kept> kept;
+  uint64_t key = static_cast<uint64_t>(static_cast<uint32_t>(k)) << 16 |
+                 static_cast<uint64_t>(processor) << 1 | (small_code ? 1 : 0);
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    auto found = kept.find(key);
+    if (found != kept.end()) {
+      plan = found->second.plan;
+      return found->second.found;
+    }
+  }
+  bool found = plan_for(k, processor, small_code, plan);
+  std::lock_guard<std::mutex> hold(lock);
+  kept.emplace(key, Kept{found, plan});
+  return found;
 }
 
 MachInsn *ra_regcmul(MachInsn *m) {

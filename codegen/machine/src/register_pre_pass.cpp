@@ -459,17 +459,23 @@ void ra_close_range(PseudoReg *v) {
   }
   if (g.open_count < 6 && g.open_bytes < 4)
     return;
+  // The open ranges by last use; the positions sit beside the ranges, as
+  // comparing them is the whole of the work.
   std::vector<LiveRange *> order;
-  for (LiveRange *r = g.head; r != nullptr; r = r->next)
+  std::vector<int32_t> last;
+  for (LiveRange *r = g.head; r != nullptr; r = r->next) {
     order.push_back(r);
+    last.push_back(r->last_pos);
+  }
   int far = 0;
   for (size_t i = 0; i < order.size(); ++i)
     for (size_t j = i + 1; j < order.size(); ++j)
-      if (order[j]->last_pos < order[i]->last_pos) {
-        if (g.pos - order[j]->last_pos >= kFarAway)
+      if (last[j] < last[i]) {
+        if (g.pos - last[j] >= kFarAway)
           ++far;
-        std::rotate(order.begin() + static_cast<long>(i), order.begin() + static_cast<long>(j),
-                    order.begin() + static_cast<long>(j) + 1);
+        auto at = static_cast<long>(i), to = static_cast<long>(j);
+        std::rotate(order.begin() + at, order.begin() + to, order.begin() + to + 1);
+        std::rotate(last.begin() + at, last.begin() + to, last.begin() + to + 1);
       }
   MachInsn *m = mi_new(g.current, kRegspil);
   m->kind2 = K_REG;

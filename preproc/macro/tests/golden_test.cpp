@@ -59,6 +59,10 @@ GoldenRun runDriver(const std::string &command, const fs::path &work) {
   const std::string full = command + " --messages " + shellQuoted((work / "messages").string()) +
                            " --log " + shellQuoted((work / "log").string()) + " > " +
                            shellQuoted((work / "stdout").string()) + " 2>&1";
+  // Removed first: a run writing over the last run's files would truncate them, which
+  // costs ext4 milliseconds each.
+  for (const char *name : {"stdout", "messages", "log"})
+    fs::remove(work / name);
   GoldenRun out;
   out.status = std::system(full.c_str());
   out.run = slurp(work / "stdout");

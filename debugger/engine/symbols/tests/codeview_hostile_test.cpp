@@ -5,6 +5,7 @@
 #include "reader_queries.hpp"
 #include "record_holder.hpp"
 #include "symbol_node.hpp"
+#include "test_files.h"
 
 #include <random>
 
@@ -92,7 +93,7 @@ protected:
   // Every query of the reader and the unit, walking every scope and type.
   void exercise(const Bytes &bytes) {
     std::string file_name = path("hostile.exe");
-    ASSERT_TRUE(pefix::write_file(file_name, bytes));
+    ASSERT_TRUE(rewrite_file(file_name, bytes.data(), bytes.size()));
     std::unique_ptr<Image_File> file = factory_.make_owned_file(IString(file_name), nullptr);
     Module_Image *module = file->module_image();
     if (module == nullptr)

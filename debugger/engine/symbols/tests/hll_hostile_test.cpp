@@ -7,6 +7,7 @@
 #include "reader_queries.hpp"
 #include "source_position.hpp"
 #include "symbol_node.hpp"
+#include "test_files.h"
 
 #include <fstream>
 #include <random>
@@ -92,7 +93,7 @@ protected:
   }
   // Every query of the reader and the unit, walking every scope.
   void exercise(const Bytes &bytes) {
-    ASSERT_TRUE(pefix::write_file(file_, bytes));
+    ASSERT_TRUE(rewrite_file(file_, bytes.data(), bytes.size()));
     std::unique_ptr<Image_File> file = factory_.make_owned_file(IString(file_), nullptr);
     Module_Image *module = file->module_image();
     if (module == nullptr)

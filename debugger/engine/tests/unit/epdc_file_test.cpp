@@ -9,6 +9,7 @@
 #include "epdc_file.hpp"
 
 #include "source_file_fakes.hpp"
+#include "test_files.h"
 #include "tool_output.h"
 
 #include <gtest/gtest.h>
@@ -290,7 +291,7 @@ TEST_F(EPDC_File_Test, hostile_files_give_lines_without_faults) {
     }
     if (kind == 1 && !text.empty())
       text.back() = static_cast<char>(0x82); // a lead-byte value last, no newline
-    write("src/prog.c", text);
+    ASSERT_TRUE(rewrite_file(path, text));
     facts.expected = random() % 4 == 0 ? random() % 20 : 0;
     facts.code = {1, 3, 7};
     file->set_names(IString(path), "prog.c");
