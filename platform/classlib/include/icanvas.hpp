@@ -121,8 +121,16 @@ private:
   std::vector<long> paneSizes(const std::vector<IWindow *> &panes) const;
   long available(size_t count) const;
 
+  // A pane's percentage with the handle it was set for: a window made later
+  // at a destroyed pane's address does not take the pane's share.
+  struct Share {
+    HWND__ *handle;
+    unsigned long percentage;
+  };
+  void forgetGonePanes();
+
   Orientation orientation_;
-  std::map<IWindow *, unsigned long> percentages_;
+  std::map<IWindow *, Share> percentages_;
   long dragBar_ = -1;
   long dragFrom_ = 0;
 };

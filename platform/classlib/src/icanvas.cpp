@@ -273,14 +273,23 @@ std::vector<IWindow *> ISplitCanvas::panes() const {
 }
 
 ISplitCanvas &ISplitCanvas::setSplitWindowPercentage(IWindow *pane, unsigned long percentage) {
-  percentages_[pane] = percentage;
+  percentages_[pane] = {pane->handle(), percentage};
   layout();
   return *this;
 }
 
 unsigned long ISplitCanvas::splitWindowPercentage(IWindow *pane) const {
   auto it = percentages_.find(pane);
-  return it == percentages_.end() ? 0 : it->second;
+  return it == percentages_.end() || it->second.handle != pane->handle() ? 0
+                                                                         : it->second.percentage;
+}
+
+void ISplitCanvas::forgetGonePanes() {
+  const std::vector<IWindow *> list = children();
+  std::erase_if(percentages_, [&](const auto &entry) {
+    return std::find(list.begin(), list.end(), entry.first) == list.end() ||
+           entry.first->handle() != entry.second.handle;
+  });
 }
 
 long ISplitCanvas::available(size_t count) const {
@@ -314,6 +323,7 @@ std::vector<long> ISplitCanvas::paneSizes(const std::vector<IWindow *> &list) co
 void ISplitCanvas::layout() {
   if (!handle_)
     return;
+  forgetGonePanes();
   const std::vector<IWindow *> list = panes();
   const std::vector<long> sizes = paneSizes(list);
   const ISize size = extent();
@@ -338,8 +348,8 @@ ISplitCanvas &ISplitCanvas::moveSplitBar(unsigned long index, long delta) {
       pair == 0 ? together / 2
                 : static_cast<unsigned long>((static_cast<long long>(first) * together * 2 + pair) /
                                              (2 * pair));
-  percentages_[list[index]] = share;
-  percentages_[list[index + 1]] = together - share;
+  percentages_[list[index]] = {list[index]->handle(), share};
+  percentages_[list[index + 1]] = {list[index + 1]->handle(), together - share};
   layout();
   return *this;
 }

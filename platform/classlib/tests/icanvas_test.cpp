@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include <memory>
 #include <vector>
 
@@ -143,6 +145,23 @@ TEST_F(Canvases, SplitPanesByPercentageResizeAndDrag) {
   split.moveSplitBar(0, 1000);
   EXPECT_EQ(split.splitWindowPercentage(&threads), 100u);
   EXPECT_EQ(split.splitWindowPercentage(&components), 0u);
+}
+
+// A pane destroyed and a new one made at its address (as the allocator
+// often gives it back): the new pane does not take the old one's share.
+TEST_F(Canvases, ANewPaneAtADestroyedPanesAddressHasNoShare) {
+  ISplitCanvas split(6001, &frame, &frame, ISplitCanvas::verticalSplit, rect(0, 0, 50, 204));
+  alignas(IMultiCellCanvas) unsigned char place[sizeof(IMultiCellCanvas)];
+  auto *old = new (place) IMultiCellCanvas(1, &split, &split);
+  split.setSplitWindowPercentage(old, 100);
+  old->~IMultiCellCanvas();
+  auto *first = new (place) IMultiCellCanvas(2, &split, &split);
+  IMultiCellCanvas second(3, &split, &split);
+  split.layout();
+  EXPECT_EQ(split.splitWindowPercentage(first), 0u);
+  EXPECT_EQ(placed(*first), rect(0, 0, 50, 100)); // equal shares
+  EXPECT_EQ(placed(second), rect(0, 104, 50, 204));
+  first->~IMultiCellCanvas();
 }
 
 TEST_F(Canvases, SplitWindowOfUpToTenPanes) {

@@ -62,6 +62,10 @@ public:
   void forget_process(Debuggee_Program *process);
   // Drops the tables and has the process release the debuggee.
   void reset();
+  // SPACE is about to go with its process: when it is the model's, the
+  // storage monitors end their watches while it is still there and the
+  // model forgets it.
+  void address_space_ending(Address_Space *space);
   void halt();
   // 1 without a debuggee.
   uint16_t resume();

@@ -178,6 +178,14 @@ void EPDC_Model::forget_process(Debuggee_Program *process) {
   loaded_parts_.clear();
 }
 
+void EPDC_Model::address_space_ending(Address_Space *space) {
+  if (space == nullptr || space != default_address_space_)
+    return;
+  for (auto it = storage_.rbegin(); it != storage_.rend(); ++it)
+    (*it)->stop();
+  default_address_space_ = nullptr;
+}
+
 void EPDC_Model::reset() {
   drop_tables(Teardown::reset);
   loaded_parts_.clear();

@@ -364,6 +364,14 @@ void Program_Loader::process_ended(Process *object) {
   uint32_t request = request_under_way();
   bool keeps_process = is_request(request, {45, 30});
   Loader_Process_Record *record = record_for(object);
+  // The process and its memory are deleted after this: a model kept past
+  // it (a retired one) must hold no watch over that memory.
+  if (object != nullptr) {
+    if (record != nullptr && record->model() != nullptr)
+      record->model()->address_space_ending(object->address_space());
+    if (EPDC_Model *model = session_->model())
+      model->address_space_ending(object->address_space());
+  }
   if (record == nullptr) {
     busy_ = 0;
     return;

@@ -32,6 +32,9 @@ protected:
   void open(int32_t first, int32_t last, uint32_t base) {
     monitor = std::make_unique<Memory_Storage_Monitor>(
         1, std::make_unique<Model_Storage_Services>(model));
+    open_on(*monitor, first, last, base);
+  }
+  void open_on(EPDC_Storage &opened, int32_t first, int32_t last, uint32_t base) {
     // Set-range moves an opened monitor to its base.
     std::vector<uint8_t> r(8, 0);
     auto u32 = [&](uint32_t v) {
@@ -52,7 +55,7 @@ protected:
     EPDC_Wire_Stream s(EPDC_PACKET_REQUEST, uint32_t(r.size()), r.data(), EPDC_TEXT_AS_IS);
     s.seek(8);
     IString error;
-    ASSERT_EQ(monitor->open(s, error), 0u);
+    ASSERT_EQ(opened.open(s, error), 0u);
     r.assign(8, 0);
     char text[16];
     std::snprintf(text, sizeof text, "%X", unsigned(base));
@@ -67,7 +70,7 @@ protected:
     r.insert(r.end(), text, text + std::strlen(text));
     EPDC_Wire_Stream a(EPDC_PACKET_REQUEST, uint32_t(r.size()), r.data(), EPDC_TEXT_AS_IS);
     a.seek(8);
-    ASSERT_EQ(monitor->change_style(a), 0u);
+    ASSERT_EQ(opened.change_style(a), 0u);
   }
   EPDC_Change_List &storage_list() {
     return *session->dispatcher()->change_list(EPDC_LIST_STORAGE);
@@ -218,6 +221,37 @@ TEST_F(Model_Storage_Test, AddressExpressionThroughTheMonitorTable) {
   EXPECT_EQ(m->line_text(1, 3).str().substr(0, 2), hex);
   m.reset();
   EXPECT_TRUE(space.storage_monitor_table()->monitors().empty());
+}
+
+} // namespace
+
+namespace {
+
+// The debuggee's process goes (its address space and the snapshots with it,
+// telling nobody) while a retired model keeps its monitor: told first, the
+// model ends the watch, so the model's end touches no freed memory.
+TEST_F(Model_Storage_Test, AMonitorOutlivesTheAddressSpaceItsModelWasToldOf) {
+  auto doomed = std::make_unique<Paged_Address_Space>();
+  doomed->make_readable(1);
+  model->set_default_address_space(doomed.get());
+  model_fakes().storage = true;
+  model_fakes().storage_maker = [](EPDC_Model *owner, uint32_t identifier) {
+    return std::make_unique<Memory_Storage_Monitor>(
+        identifier, std::make_unique<Model_Storage_Services>(owner));
+  };
+  EPDC_Storage *opened = model->open_storage();
+  ASSERT_NE(opened, nullptr);
+  open_on(*opened, 0, 0, 0x1800);
+  ASSERT_EQ(doomed->storage_monitor_table()->monitors().size(), 1u);
+  model->address_space_ending(&space); // another space: nothing ends
+  ASSERT_EQ(doomed->storage_monitor_table()->monitors().size(), 1u);
+  model->address_space_ending(doomed.get());
+  EXPECT_TRUE(doomed->storage_monitor_table()->monitors().empty());
+  EXPECT_EQ(model->default_address_space(), nullptr);
+  doomed.reset();
+  ASSERT_EQ(model->storage_monitors().size(), 1u);
+  // The fixture's teardown destroys the model with the monitor: ASan sees a
+  // use after free there when the watch outlived the space.
 }
 
 } // namespace

@@ -106,4 +106,23 @@ TEST_F(Process_End_Test, EndsThatAreNotTheWaitingDebuggeesAnswerNothing) {
   EXPECT_EQ(posted, 0u);
 }
 
+// The model a run's end retires keeps its storage monitors past the
+// process: they end their watches while the process's memory is there, and
+// the model forgets that memory; another process's end touches neither.
+TEST_F(Process_End_Test, TheEndingProcesssMemoryLeavesTheModelsStorageMonitors) {
+  stopped();
+  EPDC_Model *running = session->model();
+  running->set_default_address_space(reported->address_space());
+  ASSERT_NE(running->open_storage(), nullptr);
+  starter.process_added(&eight, 0, 0);
+  starter.process_ended(&eight, 0);
+  EXPECT_FALSE(logged("storage 1 stop"));
+  EXPECT_EQ(running->default_address_space(), reported->address_space());
+  dispatch(run_request());
+  process_ends();
+  EXPECT_TRUE(logged("storage 1 stop"));
+  EXPECT_EQ(running->default_address_space(), nullptr);
+  session->dispatcher()->take_current_command().reset();
+}
+
 } // namespace
