@@ -121,7 +121,8 @@ case $mode in
   asan)
     install_packages
     configure_and_build build-asan -DORX_SANITIZE=ON
-    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests build-asan
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+      LSAN_OPTIONS=suppressions=$root/tools/sanitize/lsan.supp:print_suppressions=0 run_tests build-asan
     ;;
   *)
     echo "usage: $0 [test|asan]" >&2

@@ -20,9 +20,6 @@
 #include <string>
 #include <thread>
 
-// Fontconfig keeps a cache for the life of the process once text is drawn.
-extern "C" const char *__lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-
 namespace {
 std::atomic<HWND> modalWindow{nullptr};
 

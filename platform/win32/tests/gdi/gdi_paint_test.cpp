@@ -12,9 +12,6 @@
 #include <string>
 #include <unistd.h>
 
-// Qt's font database keeps fontconfig's start-up allocations to the end.
-extern "C" const char *__lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-
 namespace {
 
 std::string source_dir() {

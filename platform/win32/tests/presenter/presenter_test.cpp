@@ -19,12 +19,6 @@
 #include <string>
 #include <vector>
 
-// Qt's font database and its session-bus link keep start-up allocations to
-// the end.
-extern "C" const char *__lsan_default_suppressions() {
-  return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
-}
-
 namespace {
 
 using win32::gdi::presenter_call;
