@@ -81,16 +81,9 @@ protected:
       const std::string entry = *e;
       if (entry.rfind("LD_LIBRARY_PATH=", 0) != 0 && entry.rfind("TKUIFAKE_", 0) != 0 &&
           entry.rfind("ORX_MODAL_", 0) != 0 && entry.rfind("SUIDUMP=", 0) != 0 &&
-          entry.rfind("ORX_CONFIG_DIR=", 0) != 0 && entry.rfind("LSAN_OPTIONS=", 0) != 0)
+          entry.rfind("ORX_CONFIG_DIR=", 0) != 0)
         env.push_back(entry);
     }
-    // Under the leak checker, the font library's own caches are not the
-    // program's leaks (the test processes ignore them the same way).
-    const std::filesystem::path suppressions = dir_ / "lsan.supp";
-    std::ofstream(suppressions) << "leak:libfontconfig.so\n";
-    const char *lsan = std::getenv("LSAN_OPTIONS");
-    env.push_back(std::string("LSAN_OPTIONS=") + (lsan != nullptr ? std::string(lsan) + ":" : "") +
-                  "suppressions=" + suppressions.string());
     if (fakeToolkit)
       env.push_back(std::string("LD_LIBRARY_PATH=") + std::getenv("TKFAKE_DIR"));
     env.push_back("TKUIFAKE_LOG=" + log.string());
