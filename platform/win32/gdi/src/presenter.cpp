@@ -133,6 +133,8 @@ UINT button_of(Qt::MouseButton button) {
   }
 }
 
+void stop_before_qt_ends();
+
 // A top-level window on the screen. Lives on the presenter's thread.
 class ScreenWindow : public QWindow {
 public:
@@ -158,6 +160,10 @@ public:
     }
     store_.endPaint();
     store_.flush(area);
+    if (!shown_) {
+      shown_ = true;
+      stop_before_qt_ends();
+    }
   }
 
 protected:
@@ -210,6 +216,7 @@ private:
 
   HWND window_;
   QBackingStore store_;
+  bool shown_ = false;
 };
 
 // Screen windows by window handle; touched on the presenter's thread only.
@@ -297,6 +304,17 @@ void stop_presenter() {
         Qt::QueuedConnection);
     presenterThread.join();
   });
+}
+
+// Qt registers the ends of what it makes on first use (a painter's defaults,
+// the platform's timers) when it first shows and paints a window, after the
+// presenter started. The presenter must stop before they end, or a window
+// drawn while the process exits paints with what is gone: stop_presenter is
+// registered again once each of the first screen windows has been painted.
+void stop_before_qt_ends() {
+  static std::atomic<int> registered{0};
+  if (registered.fetch_add(1) < 8)
+    std::atexit(stop_presenter);
 }
 
 void start_presenter() {
