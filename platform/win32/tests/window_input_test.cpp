@@ -209,4 +209,77 @@ TEST_F(Input, AcceleratorTurnsCtrlOIntoACommand) {
   DestroyWindow(object);
 }
 
+// A press on a window of an inactive top-level window activates it as the
+// thread takes the press, and the focus goes back to the window within it
+// that last had it; a second press on the active window activates nothing.
+TEST_F(Input, PressOnAnInactiveWindowActivatesItAndItsFocus) {
+  HWND other = make_window("", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 400, 100, 200, 100);
+  HWND field = make_window("", WS_CHILD | WS_VISIBLE, 0, 0, 40, 30, other, 9);
+  SetFocus(child);
+  SetFocus(field);
+  ASSERT_EQ(GetActiveWindow(), other);
+  pump();
+  seen.clear();
+  const ORX_INPUT press[] = {mouse(ORX_INPUT_BUTTON_DOWN, frame, 10, 90),
+                             mouse(ORX_INPUT_BUTTON_UP, frame, 10, 90)};
+  ASSERT_EQ(OrxSendInput(2, press), 2u);
+  EXPECT_EQ(GetActiveWindow(), other); // not before the thread takes it
+  pump();
+  EXPECT_EQ(GetActiveWindow(), frame);
+  EXPECT_EQ(GetFocus(), child);
+  const LPARAM how = MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN);
+  const std::vector<Seen> expected = {
+      {frame, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(frame), how},
+      {other, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(frame)},
+      {frame, WM_ACTIVATE, WA_CLICKACTIVE, reinterpret_cast<LPARAM>(other)},
+      {field, WM_KILLFOCUS, reinterpret_cast<WPARAM>(child), 0},
+      {child, WM_SETFOCUS, reinterpret_cast<WPARAM>(field), 0},
+      {frame, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 90)},
+      {frame, WM_LBUTTONUP, 0, MAKELPARAM(10, 90)}};
+  EXPECT_EQ(seen, expected);
+  seen.clear();
+  OrxClockAdvance(1000); // no double click
+  OrxSendInput(2, press);
+  pump();
+  EXPECT_EQ(messages_of(frame), (std::vector<UINT>{WM_LBUTTONDOWN, WM_LBUTTONUP}));
+  DestroyWindow(other);
+}
+
+// The screen's focus activates a window as a press does, but not a window
+// disabled under a modal dialog, one that is never activated (a menu), or
+// any while the mouse is held by a window (an open menu).
+TEST_F(Input, ScreenFocusActivatesButNotADisabledOrMenuWindow) {
+  HWND other = make_window("", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 400, 100, 200, 100);
+  HWND menu = CreateWindowExA(WS_EX_NOACTIVATE, recording_class(), "", WS_POPUP | WS_VISIBLE, 0, 0,
+                              50, 50, frame, nullptr, nullptr, nullptr);
+  SetActiveWindow(other);
+  const ORX_INPUT toFrame{ORX_INPUT_ACTIVATE, frame, 0, 0, 0, 0};
+  const ORX_INPUT toMenu{ORX_INPUT_ACTIVATE, menu, 0, 0, 0, 0};
+  const ORX_INPUT toOther{ORX_INPUT_ACTIVATE, other, 0, 0, 0, 0};
+  EnableWindow(frame, FALSE);
+  OrxSendInput(1, &toFrame);
+  EXPECT_TRUE(pump().empty()); // the request is never handed out
+  EXPECT_EQ(GetActiveWindow(), other);
+  EnableWindow(frame, TRUE);
+  OrxSendInput(1, &toMenu);
+  pump();
+  EXPECT_EQ(GetActiveWindow(), other);
+  SetCapture(menu);
+  OrxSendInput(1, &toFrame);
+  pump();
+  EXPECT_EQ(GetActiveWindow(), other);
+  ReleaseCapture();
+  seen.clear();
+  OrxSendInput(1, &toFrame);
+  pump();
+  EXPECT_EQ(GetActiveWindow(), frame);
+  EXPECT_EQ(GetFocus(), frame); // nothing within it had the focus
+  EXPECT_EQ(messages_of(frame), (std::vector<UINT>{WM_ACTIVATE, WM_SETFOCUS}));
+  OrxSendInput(1, &toOther);
+  pump();
+  EXPECT_EQ(GetActiveWindow(), other);
+  DestroyWindow(menu);
+  DestroyWindow(other);
+}
+
 } // namespace

@@ -4,7 +4,8 @@
 # listed with their titles; a click on "File" of the program view opens its
 # pull-down (a window of its own) and Esc closes it; Right moves along the
 # bar to "Monitors", whose "Registers" a click runs; Alt+F opens a File
-# pull-down and Esc closes it; the keypad's Enter runs "Call stack". Keys
+# pull-down and Esc closes it; the keypad's Enter runs "Call stack"; a click
+# on the view makes it active again, so that Alt+V opens its View. Keys
 # open dialogs as windows of their own: F in the view's View pull-down its
 # "Find" (MOV typed, Tab moves its focus, Enter presses Find, the text is
 # found and it goes), V and F in Options the font dialog (Esc leaves it).
@@ -115,9 +116,22 @@ wait_for '"Call Stack' || fail "the keypad's Enter did not run Call stack"
 shot 07_call_stack
 windows > "$out/07_windows.txt"
 
+# A click on the program view while the call stack window is active makes
+# the view active: Alt+V opens its View pull-down (the one a click on View
+# opens below).
+xdotool mousemove $((vx + 300)) $((vy + 200)) click 1
+xdotool keydown alt key v keyup alt
+await 50 menu_open || fail "Alt+V after a click on the view opened no pull-down"
+alt_v_menu=$(menu_place)
+shot 07_alt_v
+xdotool key Escape
+await 50 no_menu || fail "Esc left the Alt+V pull-down open"
+
 # A click on the view's "View", then F runs "Find...".
 xdotool mousemove $((vx + 53)) $bar_y click 1
 await 50 menu_open || fail "a click on View opened no pull-down"
+[ "$(menu_place)" = "$alt_v_menu" ] ||
+  fail "Alt+V opened the pull-down at $alt_v_menu, not the view's View at $(menu_place)"
 xdotool key f
 wait_for '"Find"' || fail "F opened no window Find"
 await 50 no_menu || fail "the pull-down stayed open under the dialog"

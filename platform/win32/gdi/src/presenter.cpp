@@ -2,7 +2,8 @@
 // offscreen on the first drawing thread and nothing is shown. With one, Qt
 // runs on a thread of its own: each visible top-level window becomes a
 // screen window of its size and title, showing its image, and the mouse and
-// keys given to it reach the window core through OrxSendInput.
+// keys given to it, and the focus the window manager gives it, reach the
+// window core through OrxSendInput.
 #include "presenter.h"
 #include "gdi_state.h"
 #include "window_state.h"
@@ -188,6 +189,13 @@ protected:
   }
   // The core makes double clicks from the presses and its own clock.
   void mouseDoubleClickEvent(QMouseEvent *) override {}
+  // The window manager gave the window the focus: the core activates it.
+  void focusInEvent(QFocusEvent *) override {
+    ORX_INPUT input{};
+    input.type = ORX_INPUT_ACTIVATE;
+    input.window = window_;
+    OrxSendInput(1, &input);
+  }
   void keyPressEvent(QKeyEvent *event) override { key(ORX_INPUT_KEY_DOWN, event); }
   void keyReleaseEvent(QKeyEvent *event) override { key(ORX_INPUT_KEY_UP, event); }
 

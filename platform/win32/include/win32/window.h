@@ -198,6 +198,19 @@ struct CREATESTRUCTA {
 #define WM_RBUTTONDBLCLK 0x0206
 #define WM_MOUSELAST 0x0209
 #define WM_CAPTURECHANGED 0x0215
+// Sent to a window of an inactive top-level window that a button press
+// reaches (wParam the top-level window, lParam MAKELPARAM(HTCLIENT, the
+// button message)); the answer says whether to activate and whether the
+// press is dropped. DefWindowProcA asks the parent of a child first.
+#define WM_MOUSEACTIVATE 0x0021
+#define MA_ACTIVATE 1
+#define MA_ACTIVATEANDEAT 2
+#define MA_NOACTIVATE 3
+#define MA_NOACTIVATEANDEAT 4
+#define HTCLIENT 1
+// A top-level window that the user's clicks and the screen's focus never
+// activate (menu windows).
+#define WS_EX_NOACTIVATE 0x08000000L
 #define WM_USER 0x0400
 #define WM_APP 0x8000
 // The class library's deferred event (IWindow::postEvent).
@@ -370,8 +383,7 @@ WINBASEAPI BOOL WINAPI KillTimer(HWND window, UINT_PTR id);
 // script, else the next scripted answer, else, headless, its default button.
 // On a display (the presenter runs) a box no script answers is shown as a
 // window of its own and waits for the person's button.
-WINBASEAPI int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption,
-                                  UINT type);
+WINBASEAPI int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 // Recorded in the modal log, never sounded.
 WINBASEAPI BOOL WINAPI MessageBeep(UINT type);
 
@@ -524,6 +536,11 @@ WINBASEAPI HWND WINAPI GetDesktopWindow(void);
 // other window) and activates the new window's top-level window (WM_ACTIVATE
 // to the window losing and to the one gaining activation). Answers the old
 // focus; NULL for a disabled or foreign window.
+// A button press on a window of an inactive, enabled top-level window
+// activates it when the thread takes the press (WM_MOUSEACTIVATE, then
+// WM_ACTIVATE with WA_CLICKACTIVE) unless a menu is open or the mouse is
+// captured, and gives the focus back to the window within it that last had
+// it (else to the top-level window).
 WINBASEAPI HWND WINAPI SetFocus(HWND window);
 WINBASEAPI HWND WINAPI GetFocus(void);
 WINBASEAPI HWND WINAPI SetActiveWindow(HWND window);
@@ -560,6 +577,9 @@ WINBASEAPI BOOL WINAPI SetDoubleClickTime(UINT milliseconds);
 #define ORX_INPUT_BUTTON_UP 3
 #define ORX_INPUT_KEY_DOWN 4
 #define ORX_INPUT_KEY_UP 5
+// The screen gave WINDOW's screen window the focus: its thread activates it
+// as a click would (not while a menu is open or the window is disabled).
+#define ORX_INPUT_ACTIVATE 6
 
 #define ORX_BUTTON_LEFT 1
 #define ORX_BUTTON_RIGHT 2

@@ -271,8 +271,8 @@ int menu_separator_height() { return 9; }
 int run_menu(HMENU menu, HWND owner, int x, int y, UINT flags, int position, MenuExit &exit) {
   SendMessageA(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(position, 0));
   const SIZE size = measure_menu(menu);
-  HWND window = CreateWindowExA(0, menu_class(), "", WS_POPUP, x, y, size.cx, size.cy, owner,
-                                nullptr, nullptr, nullptr);
+  HWND window = CreateWindowExA(WS_EX_NOACTIVATE, menu_class(), "", WS_POPUP, x, y, size.cx,
+                                size.cy, owner, nullptr, nullptr, nullptr);
   OpenMenu open{menu, owner, flags};
   std::pair<HWND, HWND> before{};
   if (window) {

@@ -58,7 +58,8 @@ constexpr int64_t kNoneExcluded = -1;
 bool take_from_locked(std::deque<MSG> &list, HWND filter, UINT first, UINT last, int64_t excluded,
                       bool remove, MSG *message) {
   for (auto it = list.begin(); it != list.end(); ++it) {
-    if (!passes_filter(*it, filter, first, last) || it->message == excluded)
+    if (!passes_filter(*it, filter, first, last) || it->message == excluded ||
+        it->message == kActivateInput)
       continue;
     *message = *it;
     if (remove) {
@@ -73,9 +74,11 @@ bool take_from_locked(std::deque<MSG> &list, HWND filter, UINT first, UINT last,
 // Posted messages come before input, so a character that TranslateMessage
 // posts comes before the next key.
 bool take_posted_locked(MessageQueue &queue, HWND filter, UINT first, UINT last, int64_t excluded,
-                        bool remove, MSG *message) {
+                        bool remove, MSG *message, bool &input) {
+  input = false;
   if (take_from_locked(queue.posted, filter, first, last, excluded, remove, message))
     return true;
+  input = true;
   // Keys go to the window that takes the keys when they are taken, not when
   // they were given: the open menu (one a cascade left passes to the menu it
   // came from), else the focus, else the active window. A key typed ahead
@@ -115,8 +118,32 @@ bool retrieve(MSG *message, HWND filter, UINT first, UINT last, bool remove, boo
   for (;;) {
     if (run_one_sent(lock, *queue))
       continue;
-    if (take_posted_locked(*queue, filter, first, last, excluded, remove, message))
+    // The screen's focus given to a window activates it, in the order of
+    // the input around it.
+    if (!queue->input.empty() && queue->input.front().message == kActivateInput) {
+      const HWND window = queue->input.front().hwnd;
+      queue->input.pop_front();
+      lock.unlock();
+      activate_by_user(window, 0);
+      lock.lock();
+      continue;
+    }
+    bool input = false;
+    if (take_posted_locked(*queue, filter, first, last, excluded, remove, message, input)) {
+      // A press taken activates its inactive top-level window; it may be
+      // dropped then.
+      const UINT m = message->message;
+      if (input && remove &&
+          (m == WM_LBUTTONDOWN || m == WM_RBUTTONDOWN || m == WM_LBUTTONDBLCLK ||
+           m == WM_RBUTTONDBLCLK)) {
+        lock.unlock();
+        const bool eaten = activate_by_user(message->hwnd, m);
+        lock.lock();
+        if (eaten)
+          continue;
+      }
       return true;
+    }
     if (take_quit_locked(*queue, remove && !keep_quit, message))
       return true;
     if (excluded != WM_PAINT && take_paint_locked(*queue, filter, first, last, message))

@@ -254,6 +254,14 @@ extern "C" LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wpara
     if (wparam == VK_F1)
       send_help(window);
     return 0;
+  case WM_MOUSEACTIVATE: {
+    // A child lets its parent answer first.
+    HWND parent = GetParent(window);
+    if (parent && (GetWindowLongA(window, GWL_STYLE) & WS_CHILD))
+      if (LRESULT answer = SendMessageA(parent, WM_MOUSEACTIVATE, wparam, lparam))
+        return answer;
+    return MA_ACTIVATE;
+  }
   case WM_HELP: {
     // A child hands help on to its parent.
     HWND parent = GetParent(window);

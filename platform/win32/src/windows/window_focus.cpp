@@ -53,7 +53,9 @@ std::shared_ptr<Window> own_window_locked(HWND handle) {
 
 } // namespace
 
-extern "C" HWND WINAPI SetActiveWindow(HWND handle) {
+namespace {
+
+HWND set_active(HWND handle, WPARAM how) {
   auto queue = current_queue();
   HWND old;
   {
@@ -75,9 +77,65 @@ extern "C" HWND WINAPI SetActiveWindow(HWND handle) {
   if (old && IsWindow(old))
     SendMessageA(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(handle));
   if (handle)
-    SendMessageA(handle, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(old));
+    SendMessageA(handle, WM_ACTIVATE, how, reinterpret_cast<LPARAM>(old));
   return old;
 }
+
+} // namespace
+
+namespace win32::window {
+
+bool activate_by_user(HWND handle, UINT button_message) {
+  HWND top;
+  {
+    std::lock_guard lock(state().mutex);
+    auto queue = current_queue();
+    // An open menu keeps the input (a press outside it closes it), as does
+    // a window that holds the mouse.
+    if (queue->menu || queue->capture)
+      return false;
+    auto window = own_window_locked(handle);
+    if (!window)
+      return false;
+    window = top_level_locked(window);
+    if (window->handle == queue->active || window->messageOnly || !window->enabled ||
+        !window->visible || (window->exStyle & WS_EX_NOACTIVATE))
+      return false;
+    top = window->handle;
+  }
+  LRESULT answer = MA_ACTIVATE;
+  if (button_message)
+    answer = SendMessageA(handle, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top),
+                          MAKELPARAM(HTCLIENT, button_message));
+  const bool eat = answer == MA_ACTIVATEANDEAT || answer == MA_NOACTIVATEANDEAT;
+  if (answer == MA_NOACTIVATE || answer == MA_NOACTIVATEANDEAT)
+    return eat;
+  if (!IsWindow(top))
+    return eat;
+  set_active(top, button_message ? WA_CLICKACTIVE : WA_ACTIVE);
+  HWND focus = top;
+  {
+    std::lock_guard lock(state().mutex);
+    auto window = find_window_locked(top);
+    if (!window || current_queue()->active != top)
+      return eat;
+    // The focus is already within the window (moved there by WM_ACTIVATE).
+    for (auto w = find_window_locked(current_queue()->focus); w;
+         w = w->parent ? find_window_locked(w->parent) : nullptr)
+      if (w->handle == top)
+        return eat;
+    auto last = find_window_locked(window->lastFocus);
+    if (last && top_level_locked(last) == window && visible_locked(*last))
+      focus = last->handle;
+  }
+  if (!SetFocus(focus) && focus != top)
+    SetFocus(top);
+  return eat;
+}
+
+} // namespace win32::window
+
+extern "C" HWND WINAPI SetActiveWindow(HWND handle) { return set_active(handle, WA_ACTIVE); }
 
 extern "C" HWND WINAPI GetActiveWindow(void) {
   auto queue = current_queue();
@@ -112,6 +170,9 @@ extern "C" HWND WINAPI SetFocus(HWND handle) {
       return old;
     old = queue->focus;
     queue->focus = handle;
+    if (handle)
+      if (auto window = find_window_locked(handle))
+        top_level_locked(window)->lastFocus = handle;
   }
   if (old && IsWindow(old))
     SendMessageA(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(handle), 0);

@@ -332,6 +332,12 @@ extern "C" UINT WINAPI OrxSendInput(UINT count, const ORX_INPUT *inputs) {
     case ORX_INPUT_KEY_UP:
       done = key_event_locked(input);
       break;
+    case ORX_INPUT_ACTIVATE:
+      if (auto window = find_window_locked(input.window)) {
+        post_locked(window, kActivateInput, 0, 0);
+        done = true;
+      }
+      break;
     default:
       break;
     }

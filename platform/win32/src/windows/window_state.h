@@ -50,8 +50,9 @@ struct Window {
   bool visible = false;
   bool enabled = true;
   DWORD helpId = 0;
-  uint64_t serial = 0; // creation order
-  RECT invalid{};      // bounding rectangle of the invalid area, client coordinates
+  HWND lastFocus = nullptr; // top level: the window within it that last had the focus
+  uint64_t serial = 0;      // creation order
+  RECT invalid{};           // bounding rectangle of the invalid area, client coordinates
   bool erase = false;
   // Placement: the show state and, while it is not SW_SHOWNORMAL, the
   // rectangle the window gets back.
@@ -174,6 +175,13 @@ std::vector<std::shared_ptr<Window>> children_locked(HWND parent);
 LRESULT send_now(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 // Clears focus, activation and capture that name WINDOW (under the mutex).
 void forget_window_locked(HWND window);
+// The queued input that asks the thread to activate the window's top-level
+// window (ORX_INPUT_ACTIVATE); never handed to the program.
+constexpr UINT kActivateInput = 0x03FD;
+// On the window's thread, the lock not held: activates WINDOW's top-level
+// window as the user does, by a press of BUTTON_MESSAGE (0: the screen's
+// focus) on WINDOW. Answers whether the press is dropped.
+bool activate_by_user(HWND window, UINT button_message);
 // Default handling of WM_KEYDOWN F1: WM_HELP for the window.
 void send_help(HWND window);
 // Follows the key and button state of a message taken from the queue.
