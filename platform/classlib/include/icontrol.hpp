@@ -170,6 +170,10 @@ public:
   IStaticText(Adopt adopted, unsigned long style) : IControl(adopted, style) {}
   IStaticText(unsigned long id, IWindow *parent, IWindow *owner,
               const IRectangle &rectangle = IRectangle(), unsigned long style = noStyle);
+
+protected:
+  // Its text in its font; 0 by 0 without a text.
+  ISize calcMinimumSize() const override;
 };
 
 class IGroupBox : public IControl {
@@ -217,6 +221,8 @@ public:
 
 protected:
   void paintWindow(HDC__ *dc) override;
+  // Its text and a line of its font, with the indent on every side.
+  ISize calcMinimumSize() const override;
 
 private:
   void type(char character);
