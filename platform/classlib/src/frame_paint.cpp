@@ -4,9 +4,6 @@
 
 #include <win32/gdi.h>
 
-#include <cctype>
-#include <cstring>
-
 namespace classlib::frame {
 
 namespace {
@@ -31,26 +28,6 @@ void sunken_edge(HDC dc, const Box &r) {
   fill_rect(dc, Box{r.left, r.top, r.left + 1, r.bottom}, dark);
   fill_rect(dc, Box{r.left, r.bottom - 1, r.right, r.bottom}, light);
   fill_rect(dc, Box{r.right - 1, r.top, r.right, r.bottom}, light);
-}
-
-// The text without its "&" marks, and the index of the mnemonic in it (or
-// npos).
-std::string plain_text(const std::string &text, size_t *mnemonic) {
-  std::string out(text.size() + 1, '\0');
-  const int at = OrxStripMnemonic(text.c_str(), out.data(), static_cast<int>(out.size()));
-  out.resize(std::strlen(out.c_str()));
-  *mnemonic = at < 0 ? std::string::npos : static_cast<size_t>(at);
-  return out;
-}
-
-// The item's text before any tab (the accelerator's text follows it).
-std::string item_text(HMENU menu, int position) {
-  char text[256] = {};
-  GetMenuStringA(menu, static_cast<UINT>(position), text, sizeof text, MF_BYPOSITION);
-  std::string shown = text;
-  if (const size_t tab = shown.find('\t'); tab != std::string::npos)
-    shown.resize(tab);
-  return shown;
 }
 
 ORX_FRAME_LOOK core_look(const Look &look) {
@@ -80,18 +57,7 @@ std::vector<RECT> menu_bar_items(HMENU bar, const RECT &strip) {
   return items;
 }
 
-int mnemonic_item(HMENU bar, char key) {
-  const int count = bar ? GetMenuItemCount(bar) : 0;
-  const int wanted = std::toupper(static_cast<unsigned char>(key));
-  for (int i = 0; i < count; ++i) {
-    size_t mnemonic;
-    const std::string plain = plain_text(item_text(bar, i), &mnemonic);
-    if (mnemonic != std::string::npos &&
-        std::toupper(static_cast<unsigned char>(plain[mnemonic])) == wanted)
-      return i;
-  }
-  return -1;
-}
+int mnemonic_item(HMENU bar, char key) { return OrxMenuBarMnemonicItem(bar, key); }
 
 void paint_mnemonic_text(HDC dc, const RECT &r, const std::string &text, uint32_t colour) {
   OrxDrawMnemonicText(dc, &r, text.c_str(), colour);

@@ -3,6 +3,7 @@
 #include "gdi_state.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -157,6 +158,19 @@ extern "C" int WINAPI OrxMenuBarItems(HMENU bar, const RECT *strip, LPRECT items
     x += width;
   }
   return std::max(total, 0);
+}
+
+extern "C" int WINAPI OrxMenuBarMnemonicItem(HMENU bar, char key) {
+  const int count = bar ? GetMenuItemCount(bar) : 0;
+  const int wanted = std::toupper(static_cast<unsigned char>(key));
+  for (int i = 0; i < count; ++i) {
+    size_t mnemonic;
+    const std::string plain = plain_text(item_text(bar, i), &mnemonic);
+    if (mnemonic != std::string::npos &&
+        std::toupper(static_cast<unsigned char>(plain[mnemonic])) == wanted)
+      return i;
+  }
+  return -1;
 }
 
 extern "C" void WINAPI OrxDrawMnemonicText(HDC dc, const RECT *r, LPCSTR text, COLORREF colour) {

@@ -256,6 +256,9 @@ WINBASEAPI void WINAPI OrxPaintFrame(HDC dc, HWND window, const struct ORX_FRAME
 // The rectangles of the items of the menu bar BAR laid out in STRIP, into
 // ITEMS (COUNT of them at most); answers the number of items.
 WINBASEAPI int WINAPI OrxMenuBarItems(HMENU bar, const RECT *strip, LPRECT items, int count);
+// The position of the item of BAR whose mnemonic is KEY (a letter or digit,
+// either case), or -1.
+WINBASEAPI int WINAPI OrxMenuBarMnemonicItem(HMENU bar, char key);
 // TEXT with "&x" marks in R in the menu font, left aligned and centred
 // vertically, the mnemonic underlined.
 WINBASEAPI void WINAPI OrxDrawMnemonicText(HDC dc, const RECT *r, LPCSTR text, COLORREF colour);
