@@ -170,6 +170,10 @@ public:
   IStaticText(Adopt adopted, unsigned long style) : IControl(adopted, style) {}
   IStaticText(unsigned long id, IWindow *parent, IWindow *owner,
               const IRectangle &rectangle = IRectangle(), unsigned long style = noStyle);
+
+protected:
+  // Its text in its font; 0 by 0 without a text.
+  ISize calcMinimumSize() const override;
 };
 
 class IGroupBox : public IControl {
@@ -220,6 +224,8 @@ protected:
   // The field drawn as PART (ORX_PART_ value) in the state FLAGS added to
   // its own, its text in the part's text area.
   void paintField(HDC__ *dc, unsigned part, unsigned flags);
+  // Its text and a line of its font, with the indent on every side.
+  ISize calcMinimumSize() const override;
 
 private:
   void type(char character);

@@ -389,6 +389,14 @@ IStaticText::IStaticText(unsigned long id, IWindow *parent, IWindow *owner,
                          const IRectangle &rectangle, unsigned long style)
     : IControl(id, parent, owner, rectangle, style) {}
 
+ISize IStaticText::calcMinimumSize() const {
+  const std::string label = text();
+  if (label.empty())
+    return ISize();
+  const IFont shown = font();
+  return ISize(shown.textWidth(label), shown.charHeight());
+}
+
 IGroupBox::IGroupBox(unsigned long id, IWindow *parent, IWindow *owner, const IRectangle &rectangle,
                      unsigned long style)
     : IControl(id, parent, owner, rectangle, style) {}
@@ -502,6 +510,11 @@ bool IEntryField::handleDefault(IEvent &event) {
 std::string IEntryField::dumpSelection() const {
   return std::to_string(std::min(anchor_, cursor_)) + "-" +
          std::to_string(std::max(anchor_, cursor_));
+}
+
+ISize IEntryField::calcMinimumSize() const {
+  const IFont shown = font();
+  return ISize(shown.textWidth(shownText()) + 2 * textIndent, shown.charHeight() + 2 * textIndent);
 }
 
 void IEntryField::paintWindow(HDC dc) { paintField(dc, ORX_PART_ENTRY_FIELD, 0); }

@@ -3,6 +3,7 @@
 // minimum-size calculation), the set canvas's row with margin and pad, and
 // the split canvas's panes by percentage after a resize and a drag.
 #include "icanvas.hpp"
+#include "icontrol.hpp"
 #include "iframe.hpp"
 #include "window_test_support.hpp"
 
@@ -90,6 +91,33 @@ TEST_F(Canvases, ASetCanvasWithATextKeepsItsRowBelowTheText) {
   group.setText("");
   EXPECT_EQ(group.minimumSize(), plain);
   EXPECT_EQ(placed(first), rect(5, 4, 85, 24));
+}
+
+// A label takes its text's width and a line's height; an entry field its
+// text and a line with the indent round them; their cells widen to fit.
+TEST_F(Canvases, LabelsAndEntryFieldsWidenTheirCells) {
+  IMultiCellCanvas client(16040, &frame, &frame);
+  frame.setClient(&client);
+  IStaticText label(16041, &client, &client), empty(16042, &client, &client);
+  IEntryField field(16043, &client, &client);
+  label.setText("Run options:");
+  field.setText("pay.exe");
+  const IFont font = label.font();
+  const long line = font.charHeight();
+  ASSERT_GT(line, 10);
+  EXPECT_EQ(label.minimumSize(), ISize(font.textWidth("Run options:"), line));
+  EXPECT_EQ(empty.minimumSize(), ISize());
+  const long indent = IEntryField::textIndent;
+  EXPECT_EQ(field.minimumSize(), ISize(field.font().textWidth("pay.exe") + 2 * indent,
+                                       field.font().charHeight() + 2 * indent));
+  client.addToCell(&label, 2, 2).addToCell(&field, 4, 2).addToCell(&empty, 2, 4);
+  client.layout();
+  const long labelWidth = font.textWidth("Run options:");
+  EXPECT_EQ(placed(label), rect(10, 10, 10 + labelWidth, 10 + field.minimumSize().height()));
+  EXPECT_EQ(placed(field).minPoint().x(), 10 + labelWidth + 10);
+  EXPECT_EQ(placed(field).size(), field.minimumSize());
+  // The empty label keeps the default cell.
+  EXPECT_EQ(placed(empty).size(), ISize(labelWidth, 10));
 }
 
 TEST_F(Canvases, SpansExpandableAndFixedLines) {

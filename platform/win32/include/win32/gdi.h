@@ -253,6 +253,29 @@ WINBASEAPI int WINAPI DrawTextA(HDC dc, LPCSTR text, int length, LPRECT rect, UI
 // "&") into PLAIN (SIZE bytes with its end); answers the index in PLAIN of the
 // first mnemonic, -1 when there is none.
 WINBASEAPI int WINAPI OrxStripMnemonic(LPCSTR text, LPSTR plain, int size);
+
+// What a top-level window shows round its client: a title bar with its text
+// and system buttons, a border (a sizing one), and the menu bar of its menu.
+struct ORX_FRAME_LOOK {
+  BOOL caption, framed, sizing, systemMenu, minimize, maximize;
+};
+// Where they lie in a window WIDTH wide, with a menu bar when MENU is set:
+// the border's thickness, the title bar and the menu bar (empty when absent).
+WINBASEAPI void WINAPI OrxFrameParts(const struct ORX_FRAME_LOOK *look, int width, BOOL menu,
+                                     int *border, LPRECT caption, LPRECT menuBar);
+// Paints the border, title bar and menu bar (GetMenu) of WINDOW, WIDTH by
+// HEIGHT, into DC at its origin.
+WINBASEAPI void WINAPI OrxPaintFrame(HDC dc, HWND window, const struct ORX_FRAME_LOOK *look,
+                                     int width, int height);
+// The rectangles of the items of the menu bar BAR laid out in STRIP, into
+// ITEMS (COUNT of them at most); answers the number of items.
+WINBASEAPI int WINAPI OrxMenuBarItems(HMENU bar, const RECT *strip, LPRECT items, int count);
+// The position of the item of BAR whose mnemonic is KEY (a letter or digit,
+// either case), or -1.
+WINBASEAPI int WINAPI OrxMenuBarMnemonicItem(HMENU bar, char key);
+// TEXT with "&x" marks in R in the menu font, left aligned and centred
+// vertically, the mnemonic underlined.
+WINBASEAPI void WINAPI OrxDrawMnemonicText(HDC dc, const RECT *r, LPCSTR text, COLORREF colour);
 WINBASEAPI BOOL WINAPI GetTextMetricsA(HDC dc, LPTEXTMETRICA metrics);
 WINBASEAPI BOOL WINAPI GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, LPSIZE size);
 // The face of the selected font: the name asked for when the table knows
