@@ -9,7 +9,6 @@ namespace classlib::frame {
 namespace {
 
 using paint::fill;
-using paint::plain_text;
 using paint::system_colour;
 
 // A rectangle of longs, for the sums of the painting code.
