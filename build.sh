@@ -99,9 +99,9 @@ run_tests() {
 # The second tree: what compiled i386 programs link with (the run time and
 # the helper routines), built with -m32 and tested under qemu-i386.
 i386_tree=build/i386
-configure_i386() {
+configure_i386() { # [HOST_BUILD_DIR]: the tree whose tools it builds with (build)
   configure_and_build "$i386_tree" --toolchain "$root/cmake/i386-toolchain.cmake" \
-    -DORX_HOST_BIN_DIR="$root/build/bin"
+    -DORX_HOST_BIN_DIR="$root/${1:-build}/bin"
 }
 
 case $mode in
@@ -121,6 +121,8 @@ case $mode in
   asan)
     install_packages
     configure_and_build build-asan -DORX_SANITIZE=ON
+    # The debugger's road tests link their i386 programs with this tree.
+    configure_i386 build-asan
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
       LSAN_OPTIONS=suppressions=$root/tools/sanitize/lsan.supp:print_suppressions=0 run_tests build-asan
     ;;
