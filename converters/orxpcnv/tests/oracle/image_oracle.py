@@ -471,10 +471,19 @@ def writers(lib, source):
         same_pixels(decode_file_bytes(kavos.rewrap(data, 14)), Image.open(name),
                     f'SaveKavosBitmap {name} re-wrapped')
         fmt = identify('-format', '%w %h\n', kout + '[0]')
-        # ImageMagick takes the array header's size field for the file size and says so,
-        # but reads the entry.
-        check(fmt.stdout.split() == [str(r.width), str(r.height)],
+        # ImageMagick takes the array header's size field for the file size: older
+        # releases say so and read the entry, newer ones refuse the file for it alone.
+        size_refused = (fmt.stdout == '' and fmt.stderr.count('\n') == 1 and
+                        'length and filesize do not match' in fmt.stderr)
+        check(fmt.stdout.split() == [str(r.width), str(r.height)] or size_refused,
               f'identify reads {kout}: {fmt.stdout!r} {fmt.stderr!r}')
+        # The entry on its own, as a plain bitmap file.
+        entry = 'e_' + name
+        with open(entry, 'wb') as f:
+            f.write(kavos.rewrap(data, 14))
+        fmt = identify('-format', '%w %h\n', entry)
+        check(fmt.stdout.split() == [str(r.width), str(r.height)] and fmt.stderr == '',
+              f'identify reads the entry of {kout}: {fmt.stdout!r} {fmt.stderr!r}')
     buf, recs = source['rgb24.bmp']
     r = recs[0]
     rc = so.SaveKavosBitmap(b'k0.bmp', ctypes.c_void_p(r.colourBits), r.colourBitsSize, r.width,
