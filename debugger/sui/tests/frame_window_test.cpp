@@ -9,6 +9,7 @@
 #include "profile/profile_manager.hpp"
 #include "profile/session_profile_record.hpp"
 #include "profile_stream.hpp"
+#include "reference_image.hpp"
 #include "session_parts.hpp"
 #include "settings/engine_option_settings.hpp"
 #include "settings/general_settings.hpp"
@@ -16,6 +17,7 @@
 #include "sui_fixture.hpp"
 
 #include <helpmgr.hpp>
+#include <idll.hpp>
 #include <iflyover.hpp>
 #include <iinfoarea.hpp>
 #include <imenu.hpp>
@@ -163,6 +165,77 @@ TEST_F(Frames, BitmapIds) {
       {26035, 26135}, {26029, 26029}, {26036, 26036}, {5, 5}};
   for (const auto &[id, expected] : rows)
     EXPECT_EQ(DebuggerFrameWindow::toolBarBitmapId(id), expected) << id;
+}
+
+// The bitmaps the windows' tool bars ask for: program views, the session
+// control window, the stack, registers and storage windows and the monitors.
+// Each loads in its tool-bar form (16 by 16) from every resource library, and
+// an id whose buttons load id + 100 holds its pictogram at 32 by 32 as well.
+TEST_F(Frames, EveryToolBarBitmapLoadsFromTheResourceLibraries) {
+  const unsigned long asked[] = {26000, 26002, 26004, 26006, 26008, 26010, 26011, 26012, 26013,
+                                 26014, 26015, 26017, 26020, 26021, 26022, 26023, 26024, 26025,
+                                 26026, 26027, 26028, 26030, 26031, 26035, 26136};
+  const auto edge = [](const IDynamicLinkLibrary &library, unsigned long id) -> long {
+    HBITMAP bitmap = LoadBitmapA(library.handle(), MAKEINTRESOURCEA(id));
+    if (bitmap == nullptr)
+      return 0;
+    BITMAP picture{};
+    GetObjectA(bitmap, sizeof picture, &picture);
+    DeleteObject(bitmap);
+    return picture.bmWidth == picture.bmHeight ? picture.bmWidth : -1;
+  };
+  for (const char *name : {"ORXdrx1", "ORXdrp1", "ORXdrb1", "ORXdrj1", "ORXdrw1"}) {
+    const IDynamicLinkLibrary library(name);
+    for (unsigned long id : asked) {
+      const unsigned long shown = DebuggerFrameWindow::toolBarBitmapId(id);
+      EXPECT_EQ(edge(library, shown), 16) << name << " " << shown;
+      if (shown != id) {
+        EXPECT_EQ(edge(library, id), 32) << name << " " << id;
+      }
+    }
+  }
+}
+
+// The buttons show their bitmaps; the halt button, disabled, every other
+// pixel of its bitmap in the face colour.
+TEST_F(Frames, ButtonsDrawTheirBitmapsAndADisabledOneGrey) {
+  TestFrame frame(cascade);
+  frame.show();
+  frame.addToolBarButton(2950, 0, 3000, DebuggerFrameWindow::runBitmap, 3001,
+                         DebuggerFrameWindow::haltBitmap);
+  frame.addToolBarButton(2950, 0, 3002, 26004);
+  for (IToolBarButton *button : frame.toolBar()->buttons())
+    EXPECT_NE(button->bitmap(), nullptr) << button->bitmapId();
+  UpdateWindow(frame.handle());
+  pumpMessages();
+  const std::string png = testPath("tool_bar").string() + ".png";
+  ASSERT_TRUE(saveWindowImage(frame.handle(), png.c_str()));
+  const auto count = [&frame](IToolBarButton *button, const char *colour) {
+    const RECT r = boxIn(
+        frame, *button,
+        IRectangle(IPoint(2, 2), IPoint(button->size().width() - 2, button->size().height() - 2)));
+    return "sum(1 for x in range(" + std::to_string(r.left) + ", " + std::to_string(r.right) +
+           ") for y in range(" + std::to_string(r.top) + ", " + std::to_string(r.bottom) +
+           ") if im.getpixel((x, y)) == " + colour + ")";
+  };
+  const std::vector<std::string> values =
+      pillow(png, {count(frame.runButton, "(0, 255, 0)"), count(frame.haltButton, "(255, 0, 0)"),
+                   count(frame.toolBarButtons[0], "(0, 0, 128)")});
+  ASSERT_EQ(values.size(), 3u);
+  EXPECT_GT(std::stol(values[0]), 20) << "run: a green triangle";
+  // Halt's red octagon, 16 wide, half of its pixels left.
+  EXPECT_GT(std::stol(values[1]), 40);
+  EXPECT_LT(std::stol(values[1]), 90) << "halt drawn disabled";
+  EXPECT_GT(std::stol(values[2]), 20) << "step over: its arrow";
+  frame.setToolBarRunning(1);
+  UpdateWindow(frame.handle());
+  pumpMessages();
+  ASSERT_TRUE(saveWindowImage(frame.handle(), png.c_str()));
+  const std::vector<std::string> running =
+      pillow(png, {count(frame.runButton, "(0, 255, 0)"), count(frame.haltButton, "(255, 0, 0)")});
+  ASSERT_EQ(running.size(), 2u);
+  EXPECT_LT(std::stol(running[0]), std::stol(values[0])) << "run drawn disabled";
+  EXPECT_GT(std::stol(running[1]), 2 * std::stol(values[1]) - 10) << "halt drawn whole";
 }
 
 TEST_F(Frames, AToolBarStyleBuildsAndRemovesNothing) {
