@@ -166,7 +166,10 @@ TEST(TemplateDialogs, ControlsInDialogUnitsAndEnterPressesTheDefault) {
     GetWindowRect(info.window, &r);
     EXPECT_EQ(r.left, 10 * 8 / 4);
     EXPECT_EQ(r.top, 20 * 16 / 8);
-    EXPECT_EQ(r.right - r.left, 100 * 8 / 4);
+    // The template gives the client's size; the frame goes round it.
+    EXPECT_EQ(r.right - r.left, 100 * 8 / 4 + 2 * GetSystemMetrics(SM_CXDLGFRAME));
+    GetClientRect(info.window, &r);
+    EXPECT_EQ(r.right, 100 * 8 / 4);
     HWND edit = GetDlgItem(info.window, 7102);
     GetWindowRect(edit, &r);
     EXPECT_EQ(r.right - r.left, 60 * 8 / 4);
@@ -236,8 +239,12 @@ TEST(MemoryDialogs, FocusSelectsTheFieldAndEnterPressesTheDefault) {
   EXPECT_TRUE(IsWindowVisible(dialog));
   RECT r{};
   GetWindowRect(dialog, &r);
-  EXPECT_EQ(r.left, (GetSystemMetrics(SM_CXSCREEN) - 200) / 2);
-  EXPECT_EQ(r.bottom - r.top, 80 * 16 / 8);
+  // Centred with its frame; the client is the size asked for.
+  const int frame = GetSystemMetrics(SM_CXDLGFRAME);
+  EXPECT_EQ(r.left, (GetSystemMetrics(SM_CXSCREEN) - 200 - 2 * frame) / 2);
+  EXPECT_EQ(r.bottom - r.top, 80 * 16 / 8 + 2 * frame + GetSystemMetrics(SM_CYCAPTION));
+  GetClientRect(dialog, &r);
+  EXPECT_EQ(r.bottom, 80 * 16 / 8);
   HWND first = GetDlgItem(dialog, 7102), second = GetDlgItem(dialog, 7103);
   EXPECT_EQ(GetFocus(), first);
   pressKey(first, 'N');
