@@ -34,8 +34,9 @@ bool frame_look_locked(const Window &window, ORX_FRAME_LOOK &look) {
   look.systemMenu = look.caption && (style & WS_SYSMENU);
   look.minimize = look.systemMenu && (style & WS_MINIMIZEBOX);
   look.maximize = look.systemMenu && (style & WS_MAXIMIZEBOX);
+  // Inactive while another window of its thread is the active one.
   auto queue = queue_of_locked(window.thread);
-  look.inactive = !queue || queue->active != window.handle;
+  look.inactive = queue && queue->active && queue->active != window.handle;
   return true;
 }
 
@@ -154,15 +155,14 @@ bool has_frame(HWND handle) {
   return window && frame_look_locked(*window, look);
 }
 
-UINT frame_hit_locked(const Window &shown, POINT p) {
-  const Window *window = &shown;
-  const RECT whole = screen_rect_locked(*window);
+UINT frame_hit_locked(const Window &window, POINT p) {
+  const RECT whole = screen_rect_locked(window);
   if (p.x < whole.left || p.x >= whole.right || p.y < whole.top || p.y >= whole.bottom)
     return HTNOWHERE;
   ORX_FRAME_LOOK look;
-  if (!frame_look_locked(*window, look))
+  if (!frame_look_locked(window, look))
     return HTCLIENT;
-  const RECT insets = insets_of(look, window->menuBar);
+  const RECT insets = insets_of(look, window.menuBar);
   const int x = p.x - whole.left, y = p.y - whole.top;
   const int width = whole.right - whole.left, height = whole.bottom - whole.top;
   const int edge = insets.left;
