@@ -32,7 +32,7 @@ void sunken_edge(HDC dc, const Box &r) {
 
 ORX_FRAME_LOOK core_look(const Look &look) {
   return ORX_FRAME_LOOK{look.caption,  look.framed,   look.sizing, look.systemMenu,
-                        look.minimize, look.maximize, FALSE};
+                        look.minimize, look.maximize, FALSE,       FALSE};
 }
 
 } // namespace

@@ -61,6 +61,7 @@ TEST(WindowFrame, WindowClientAndMappingByStyleAndMenu) {
        false,
        {dialogEdge, dialogEdge + caption, dialogEdge, dialogEdge}},
       {"plain pop-up", WS_POPUP, false, false, {0, 0, 0, 0}},
+      {"thin border", WS_POPUP | WS_BORDER, false, false, {1, 1, 1, 1}},
       {"pop-up with a menu", WS_POPUP, true, false, {0, bar, 0, 0}},
       {"own frame", WS_OVERLAPPEDWINDOW, true, true, {0, 0, 0, 0}},
   };

@@ -137,7 +137,9 @@ void system_button(HDC dc, const RECT &r, int sign) {
 
 extern "C" void WINAPI OrxFrameParts(const ORX_FRAME_LOOK *look, int width, BOOL menu, int *border,
                                      LPRECT caption, LPRECT menuBar) {
-  const int edge = !look->framed ? 0 : GetSystemMetrics(look->sizing ? SM_CXFRAME : SM_CXDLGFRAME);
+  const int edge = !look->framed ? 0
+                   : look->thin  ? GetSystemMetrics(SM_CXBORDER)
+                                 : GetSystemMetrics(look->sizing ? SM_CXFRAME : SM_CXDLGFRAME);
   const int title = look->caption ? GetSystemMetrics(SM_CYCAPTION) : 0;
   const int bar = menu ? GetSystemMetrics(SM_CYMENU) : 0;
   if (border)

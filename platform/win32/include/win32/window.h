@@ -781,7 +781,10 @@ WINBASEAPI BOOL WINAPI OrxGetModalLogLine(DWORD index, LPSTR buffer, DWORD size)
 #define SM_CYVSCROLL 20
 #define SM_CXDOUBLECLK 36
 #define SM_CYDOUBLECLK 37
-// The sizing border (WS_THICKFRAME); the fixed one is SM_CXDLGFRAME.
+// The sizing border (WS_THICKFRAME); the fixed one is SM_CXDLGFRAME, the
+// thin one (WS_BORDER alone) SM_CXBORDER.
+#define SM_CXBORDER 5
+#define SM_CYBORDER 6
 #define SM_CXFRAME 32
 #define SM_CYFRAME 33
 #define SM_CMETRICS 100

@@ -35,9 +35,9 @@ WINBASEAPI void WINAPI OrxSetDrawingHooks(const ORX_DRAWING_HOOKS *hooks);
 // What a top-level window shows round its client: a title bar with its text
 // and system buttons, a border (a sizing one), and the menu bar of its menu.
 // INACTIVE draws the title bar in the colours of a window that is not the
-// active one.
+// active one; THIN makes the border one pixel (SM_CXBORDER, WS_BORDER alone).
 struct ORX_FRAME_LOOK {
-  BOOL caption, framed, sizing, systemMenu, minimize, maximize, inactive;
+  BOOL caption, framed, sizing, systemMenu, minimize, maximize, inactive, thin;
 };
 // The look of the non-client area the core gives WINDOW (a top-level window
 // of the styles that ask for one); FALSE when it has none.

@@ -26,10 +26,12 @@ bool frame_look_locked(const Window &window, ORX_FRAME_LOOK &look) {
     return false;
   const DWORD style = window.style;
   const bool bordered = (style & (WS_DLGFRAME | WS_THICKFRAME)) != 0;
-  if (!bordered && !window.menuBar)
+  const bool thin = !bordered && (style & WS_BORDER);
+  if (!bordered && !thin && !window.menuBar)
     return false;
   look.caption = (style & WS_CAPTION) == WS_CAPTION;
-  look.framed = bordered || (style & WS_BORDER);
+  look.framed = bordered || thin;
+  look.thin = thin;
   look.sizing = (style & WS_THICKFRAME) != 0;
   look.systemMenu = look.caption && (style & WS_SYSMENU);
   look.minimize = look.systemMenu && (style & WS_MINIMIZEBOX);
@@ -43,7 +45,9 @@ bool frame_look_locked(const Window &window, ORX_FRAME_LOOK &look) {
 namespace {
 
 RECT insets_of(const ORX_FRAME_LOOK &look, bool menu) {
-  const int edge = !look.framed ? 0 : metric(look.sizing ? SM_CXFRAME : SM_CXDLGFRAME);
+  const int edge = !look.framed ? 0
+                   : look.thin  ? metric(SM_CXBORDER)
+                                : metric(look.sizing ? SM_CXFRAME : SM_CXDLGFRAME);
   const int top = edge + (look.caption ? metric(SM_CYCAPTION) : 0) + (menu ? metric(SM_CYMENU) : 0);
   return RECT{edge, top, edge, edge};
 }
