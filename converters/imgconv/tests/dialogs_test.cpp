@@ -122,10 +122,15 @@ TEST(ProductInfoTest, CentredClosesOnEnterOnly) {
       dialog = info.window;
       RECT r{};
       GetWindowRect(dialog, &r);
-      EXPECT_EQ(r.right - r.left, 225 * 8 / 4);
-      EXPECT_EQ(r.bottom - r.top, 100 * 16 / 8);
-      EXPECT_EQ(r.left, (width - 225 * 8 / 4) / 2);
-      EXPECT_EQ(r.top, (height - 100 * 16 / 8) / 2);
+      // The template's size is the client's, in a one-pixel border.
+      const int border = GetSystemMetrics(SM_CXBORDER);
+      EXPECT_EQ(r.right - r.left, 225 * 8 / 4 + 2 * border);
+      EXPECT_EQ(r.bottom - r.top, 100 * 16 / 8 + 2 * border);
+      EXPECT_EQ(r.left, (width - 225 * 8 / 4 - 2 * border) / 2);
+      EXPECT_EQ(r.top, (height - 100 * 16 / 8 - 2 * border) / 2);
+      GetClientRect(dialog, &r);
+      EXPECT_EQ(r.right, 225 * 8 / 4);
+      EXPECT_EQ(r.bottom, 100 * 16 / 8);
       HWND ok = GetDlgItem(dialog, 1);
       EXPECT_EQ(GetFocus(), ok);
       ImgconvSession::key(VK_ESCAPE);

@@ -181,6 +181,15 @@ public:
   // A menu command as the core delivers it: the user opens the pull-down
   // that holds it (its initialisation comes first) and chooses the item;
   // a grayed item gives no command.
+  // Sizes the main window so that its client is WIDTH x HEIGHT (the title
+  // bar, border and menu bar round it).
+  static void sizeClient(int width, int height) {
+    HWND window = convertWindowState().mainWindow;
+    RECT r{0, 0, width, height};
+    AdjustWindowRect(&r, static_cast<DWORD>(GetWindowLongA(window, GWL_STYLE)), TRUE);
+    MoveWindow(window, 0, 0, r.right - r.left, r.bottom - r.top, TRUE);
+  }
+
   static void menuCommand(UINT id) {
     int position = 0;
     if (!popupHolding(id, position))

@@ -8,6 +8,8 @@ CHECKS holds one check a line:
   point X Y R G B            the window image's pixel at X, Y
   any X0 Y0 X1 Y1 R G B      some pixel of [X0, X1) x [Y0, Y1) has that colour
   none X0 Y0 X1 Y1 R G B     no pixel there has it
+  client X0 Y0 X1 Y1         the checks after it are in the client, [X0, X1) x
+                             [Y0, Y1) of the image
 Prints every difference and exits non-zero when there is one.
 """
 import io
@@ -40,11 +42,16 @@ def window_area(window, left, top, size):
 def main():
     with Image.open(sys.argv[1]) as im:
         window = im.convert('RGB')
+    whole = window
     failures = []
     with open(sys.argv[2], encoding='utf-8') as f:
         checks = [line.split('\t') for line in f.read().splitlines() if line]
     for check in checks:
         kind = check[0]
+        if kind == 'client':
+            x0, y0, x1, y1 = map(int, check[1:])
+            window = whole.crop((x0, y0, x1, y1))
+            continue
         if kind == 'point':
             x, y, r, g, b = map(int, check[1:])
             got = window.getpixel((x, y))

@@ -7,6 +7,18 @@
 namespace imgconv::test {
 namespace {
 
+// Where the client lies in the window's image (the title bar, border and
+// menu bar round it).
+LayoutRect clientInImage(HWND window) {
+  RECT whole{}, client{};
+  POINT origin{0, 0};
+  GetWindowRect(window, &whole);
+  GetClientRect(window, &client);
+  ClientToScreen(window, &origin);
+  const int left = origin.x - whole.left, top = origin.y - whole.top;
+  return LayoutRect{left, top, left + client.right, top + client.bottom};
+}
+
 class Checks {
 public:
   void icon(const fs::path &source, const ImageRecord &r, const ImageExtras &e) {
@@ -54,7 +66,11 @@ public:
     const fs::path png = tempDir() / (name + ".png"), list = tempDir() / (name + ".txt");
     if (!saveWindowImage(window, png.c_str()))
       return "saveWindowImage failed";
-    std::ofstream(list) << out_.str();
+    // The checks are in client coordinates.
+    const LayoutRect client = clientInImage(window);
+    std::ofstream(list) << "client\t" << client.left << "\t" << client.top << "\t" << client.right
+                        << "\t" << client.bottom << "\n"
+                        << out_.str();
     out_.str("");
     int status = -1;
     const std::string out = runCommand("/usr/bin/python3 -W error " +
@@ -104,7 +120,14 @@ std::string compareWithReference(HWND window, const std::string &name,
       "/usr/bin/python3 " +
       quoted(sourceDir() / ".." / ".." / "platform/win32/tests/gdi/compare_png.py") + " compare " +
       quoted(png) + " " + quoted(reference);
+  // The boxes are in client coordinates; the title's and the menu bar's texts
+  // are glyphs too.
+  const LayoutRect client = clientInImage(window);
+  std::vector<LayoutRect> shifted{{0, 0, client.right + client.left, client.top}};
   for (const LayoutRect &b : boxes)
+    shifted.push_back(LayoutRect{b.left + client.left, b.top + client.top, b.right + client.left,
+                                 b.bottom + client.top});
+  for (const LayoutRect &b : shifted)
     command += " " + std::to_string(b.left) + "," + std::to_string(b.top) + "," +
                std::to_string(b.right) + "," + std::to_string(b.bottom);
   int status = -1;
@@ -136,7 +159,7 @@ TEST(PixelsTest, HeadingsOnlyAtTheFirstRow) {
   session.open(in / "lib" / "m.ico"); // 8 x 8 and 16 x 16
   session.run([] { ImgconvSession::menuCommand(41); });
   // One row of 2 x textHeight + 10 visible, and room below the headings.
-  session.run([&] { MoveWindow(session.main(), 0, 0, 400, 2 * s.textHeight + 40, TRUE); });
+  session.run([&] { ImgconvSession::sizeClient(400, 2 * s.textHeight + 40); });
   ASSERT_EQ(s.scrollPos, 0);
   ASSERT_EQ(s.visibleRows, 1);
   // The upper part of the "Image" heading's text cell, above every row.

@@ -211,7 +211,7 @@ TEST(LayoutE2eTest, GroupItemsSwitchKeepsFieldPlaceAndNames) {
   });
   EXPECT_EQ(session.text(first), "a.ico");
   // A size change moves the controls without making new ones.
-  session.run([&] { MoveWindow(session.main(), 0, 0, 500, 130, TRUE); });
+  session.run([] { ImgconvSession::sizeClient(500, 130); });
   EXPECT_EQ(s.extras[0].control, first);
   EXPECT_EQ(session.text(first), "a.ico");
   EXPECT_EQ(s.clientHeight, 130);
@@ -227,7 +227,7 @@ TEST(LayoutE2eTest, KeysScrollWithinTheList) {
   const fs::path in = makeInputs();
   ImgconvSession session;
   ConvertWindowState &s = session.state();
-  session.run([&] { MoveWindow(session.main(), 0, 0, 500, 120, TRUE); });
+  session.run([] { ImgconvSession::sizeClient(500, 120); });
   session.open(in / "three.ico");
   // Group: four rows of 58 in 120 pixels, two visible.
   EXPECT_EQ(s.visibleRows, 2);
@@ -244,7 +244,7 @@ TEST(LayoutE2eTest, KeysScrollWithinTheList) {
   session.run([] { ImgconvSession::key(VK_HOME); });
   EXPECT_EQ(s.scrollPos, 0);
   // A list that fits: Down changes nothing and asks for no paint.
-  session.run([&] { MoveWindow(session.main(), 0, 0, 500, 600, TRUE); });
+  session.run([] { ImgconvSession::sizeClient(500, 600); });
   session.run([] {});
   session.run([&] {
     ImgconvSession::key(VK_DOWN);

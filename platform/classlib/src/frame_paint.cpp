@@ -31,8 +31,8 @@ void sunken_edge(HDC dc, const Box &r) {
 }
 
 ORX_FRAME_LOOK core_look(const Look &look) {
-  return ORX_FRAME_LOOK{look.caption,    look.framed,   look.sizing,
-                        look.systemMenu, look.minimize, look.maximize};
+  return ORX_FRAME_LOOK{look.caption,  look.framed,   look.sizing, look.systemMenu,
+                        look.minimize, look.maximize, FALSE,       FALSE};
 }
 
 } // namespace
@@ -64,7 +64,13 @@ void paint_mnemonic_text(HDC dc, const RECT &r, const std::string &text, uint32_
 }
 
 void paint_frame(HDC dc, HWND frame, const Look &look, long width, long height) {
-  const ORX_FRAME_LOOK core = core_look(look);
+  ORX_FRAME_LOOK core = core_look(look);
+  // Drawn inactive while another window of the thread is the active one.
+  HWND top = frame;
+  while ((GetWindowLongA(top, GWL_STYLE) & WS_CHILD) && GetParent(top))
+    top = GetParent(top);
+  const HWND active = GetActiveWindow();
+  core.inactive = active && active != top;
   OrxPaintFrame(dc, frame, &core, static_cast<int>(width), static_cast<int>(height));
 }
 

@@ -34,6 +34,8 @@ const char *frameClass() {
     WNDCLASSA frame{};
     frame.lpfnWndProc = classlib::window_procedure;
     frame.lpszClassName = "OrxFrameWindow";
+    // The frame draws its title bar, border and menu bar in its client.
+    frame.style = ORX_CS_OWNFRAME;
     RegisterClassA(&frame);
   });
   return "OrxFrameWindow";
@@ -443,6 +445,13 @@ bool IFrameWindow::handleDefault(IEvent &event) {
   case WM_SIZE:
     layout();
     return false;
+  case WM_ACTIVATE: {
+    // The title bar shows whether the frame is active.
+    const auto d = classlib::frame::decorations(look(), size().width(), false);
+    if (d.caption.bottom > d.caption.top)
+      InvalidateRect(handle_, &d.caption, FALSE);
+    return false;
+  }
   case WM_LBUTTONDOWN: {
     // A click on a menu bar item opens its pull-down.
     HMENU bar = GetMenu(handle_);

@@ -145,3 +145,28 @@ TEST_F(FramePaint, AClickOnABarItemAltWithItsMnemonicAndF10OpenItsPullDown) {
 }
 
 } // namespace
+
+namespace {
+
+// The title bar shows whether the frame is active: another frame shown and
+// active draws it in the inactive caption colour, activating it again in the
+// active one.
+TEST_F(FramePaint, TheTitleBarIsDrawnInactiveWhileAnotherWindowIsActive) {
+  const auto title_colour = [this] {
+    dispatch_all();
+    const std::string png = temp_png("frame_activation");
+    EXPECT_TRUE(saveWindowImage(frame.handle(), png.c_str()));
+    return pillow(png, {pixel(150, border() + 2)});
+  };
+  EXPECT_EQ(title_colour(), std::vector<std::string>{rgb_of(GetSysColor(COLOR_ACTIVECAPTION))});
+  {
+    IFrameWindow other{2, nullptr, nullptr, IRectangle(IPoint(400, 0), IPoint(500, 100)),
+                       IFrameWindow::defaultStyle | IFrameWindow::visible};
+    ASSERT_EQ(GetActiveWindow(), other.handle());
+    EXPECT_EQ(title_colour(), std::vector<std::string>{rgb_of(GetSysColor(COLOR_INACTIVECAPTION))});
+    SetActiveWindow(frame.handle());
+    EXPECT_EQ(title_colour(), std::vector<std::string>{rgb_of(GetSysColor(COLOR_ACTIVECAPTION))});
+  }
+}
+
+} // namespace

@@ -1,5 +1,7 @@
 // The system control classes made by CreateWindowExA and dialog templates:
 // their messages, notifications and keys, over the class library's models.
+#include "pixel_support.hpp"
+
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -166,7 +168,10 @@ TEST(TemplateDialogs, ControlsInDialogUnitsAndEnterPressesTheDefault) {
     GetWindowRect(info.window, &r);
     EXPECT_EQ(r.left, 10 * 8 / 4);
     EXPECT_EQ(r.top, 20 * 16 / 8);
-    EXPECT_EQ(r.right - r.left, 100 * 8 / 4);
+    // The template gives the client's size; the frame goes round it.
+    EXPECT_EQ(r.right - r.left, 100 * 8 / 4 + 2 * GetSystemMetrics(SM_CXDLGFRAME));
+    GetClientRect(info.window, &r);
+    EXPECT_EQ(r.right, 100 * 8 / 4);
     HWND edit = GetDlgItem(info.window, 7102);
     GetWindowRect(edit, &r);
     EXPECT_EQ(r.right - r.left, 60 * 8 / 4);
@@ -179,6 +184,63 @@ TEST(TemplateDialogs, ControlsInDialogUnitsAndEnterPressesTheDefault) {
   EXPECT_EQ(run.initParam, 42);
   EXPECT_EQ(run.commands, std::vector<UINT>{IDOK});
   EXPECT_FALSE(IsWindow(seenDialog));
+}
+
+// The dialog as shown: its title bar with the template's caption and the
+// close button, the frame round a client of the template's size, and its
+// controls; against images/template_dialog.png (ORX_CLASSLIB_REGENERATE
+// writes it), glyphs within a small tolerance.
+TEST(TemplateDialogs, TheDialogShowsItsTitleBarAndFrameRoundItsControls) {
+  OrxSetDialogBaseUnits(8, 16);
+  DialogRun run;
+  std::string compared = "not run";
+  run_dialog(run, [&](const ORX_MODAL_INFO &info) {
+    // The dialog and its controls paint first.
+    MSG m;
+    while (PeekMessageA(&m, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE))
+      DispatchMessageA(&m);
+    const std::string png = temp_png("template_dialog");
+    if (!saveWindowImage(info.window, png.c_str())) {
+      compared = "not saved";
+      return IDCANCEL;
+    }
+    const std::string reference =
+        std::string(ORX_CLASSLIB_TEST_DIR) + "/images/template_dialog.png";
+    if (std::getenv("ORX_CLASSLIB_REGENERATE"))
+      std::system(("cp '" + png + "' '" + reference + "'").c_str());
+    RECT whole{}, client{};
+    POINT origin{0, 0};
+    GetWindowRect(info.window, &whole);
+    GetClientRect(info.window, &client);
+    ClientToScreen(info.window, &origin);
+    // The glyphs: the title's text and the client's controls.
+    const int top = origin.y - whole.top, left = origin.x - whole.left;
+    const std::string boxes = "22,0," + std::to_string(whole.right - whole.left - 22) + "," +
+                              std::to_string(top) + " " + std::to_string(left) + "," +
+                              std::to_string(top) + "," + std::to_string(left + client.right) +
+                              "," + std::to_string(top + client.bottom);
+    compared = "";
+    const std::string command = "/usr/bin/python3 '" + std::string(ORX_SOURCE_DIR) +
+                                "/platform/win32/tests/gdi/compare_png.py' compare '" + png +
+                                "' '" + reference + "' " + boxes + " 2>&1";
+    if (FILE *pipe = ::popen(command.c_str(), "r")) {
+      char buffer[256];
+      while (std::fgets(buffer, sizeof buffer, pipe))
+        compared += buffer;
+      ::pclose(pipe);
+    }
+    const std::vector<std::string> seen =
+        pillow(png, {"im.size",
+                     "im.getpixel((" + std::to_string(whole.right - whole.left - 30) + ", 10))"});
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{
+                  "(" + std::to_string(client.right + 6) + ", " +
+                      std::to_string(client.bottom + 6 + GetSystemMetrics(SM_CYCAPTION)) + ")",
+                  "(0, 0, 128)"}))
+        << "the window's size and its active title bar";
+    return IDCANCEL;
+  });
+  EXPECT_EQ(compared, "");
 }
 
 TEST(TemplateDialogs, EscapeAndCloseAreCancelAndScriptAnswersAreClicks) {
@@ -236,8 +298,12 @@ TEST(MemoryDialogs, FocusSelectsTheFieldAndEnterPressesTheDefault) {
   EXPECT_TRUE(IsWindowVisible(dialog));
   RECT r{};
   GetWindowRect(dialog, &r);
-  EXPECT_EQ(r.left, (GetSystemMetrics(SM_CXSCREEN) - 200) / 2);
-  EXPECT_EQ(r.bottom - r.top, 80 * 16 / 8);
+  // Centred with its frame; the client is the size asked for.
+  const int frame = GetSystemMetrics(SM_CXDLGFRAME);
+  EXPECT_EQ(r.left, (GetSystemMetrics(SM_CXSCREEN) - 200 - 2 * frame) / 2);
+  EXPECT_EQ(r.bottom - r.top, 80 * 16 / 8 + 2 * frame + GetSystemMetrics(SM_CYCAPTION));
+  GetClientRect(dialog, &r);
+  EXPECT_EQ(r.bottom, 80 * 16 / 8);
   HWND first = GetDlgItem(dialog, 7102), second = GetDlgItem(dialog, 7103);
   EXPECT_EQ(GetFocus(), first);
   pressKey(first, 'N');

@@ -36,16 +36,16 @@ TEST_F(Input, ButtonsGoToTheChildUnderThePointInItsCoordinates) {
       mouse(ORX_INPUT_MOUSE_MOVE, frame, 5, 6),
       mouse(ORX_INPUT_BUTTON_DOWN, frame, 55, 25),
       mouse(ORX_INPUT_BUTTON_UP, frame, 55, 25),
-      mouse(ORX_INPUT_BUTTON_DOWN, frame, 10, 90, ORX_BUTTON_RIGHT),
-      mouse(ORX_INPUT_BUTTON_UP, frame, 10, 90, ORX_BUTTON_RIGHT),
+      mouse(ORX_INPUT_BUTTON_DOWN, frame, 10, 60, ORX_BUTTON_RIGHT),
+      mouse(ORX_INPUT_BUTTON_UP, frame, 10, 60, ORX_BUTTON_RIGHT),
   };
   EXPECT_EQ(OrxSendInput(5, events), 5u);
   EXPECT_EQ(pump(), (std::vector<Seen>{
                         {frame, WM_MOUSEMOVE, 0, MAKELPARAM(5, 6)},
                         {child, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5)},
                         {child, WM_LBUTTONUP, 0, MAKELPARAM(5, 5)},
-                        {frame, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(10, 90)},
-                        {frame, WM_RBUTTONUP, 0, MAKELPARAM(10, 90)},
+                        {frame, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(10, 60)},
+                        {frame, WM_RBUTTONUP, 0, MAKELPARAM(10, 60)},
                     }));
 }
 
@@ -220,8 +220,8 @@ TEST_F(Input, PressOnAnInactiveWindowActivatesItAndItsFocus) {
   ASSERT_EQ(GetActiveWindow(), other);
   pump();
   seen.clear();
-  const ORX_INPUT press[] = {mouse(ORX_INPUT_BUTTON_DOWN, frame, 10, 90),
-                             mouse(ORX_INPUT_BUTTON_UP, frame, 10, 90)};
+  const ORX_INPUT press[] = {mouse(ORX_INPUT_BUTTON_DOWN, frame, 10, 60),
+                             mouse(ORX_INPUT_BUTTON_UP, frame, 10, 60)};
   ASSERT_EQ(OrxSendInput(2, press), 2u);
   EXPECT_EQ(GetActiveWindow(), other); // not before the thread takes it
   pump();
@@ -234,8 +234,8 @@ TEST_F(Input, PressOnAnInactiveWindowActivatesItAndItsFocus) {
       {frame, WM_ACTIVATE, WA_CLICKACTIVE, reinterpret_cast<LPARAM>(other)},
       {field, WM_KILLFOCUS, reinterpret_cast<WPARAM>(child), 0},
       {child, WM_SETFOCUS, reinterpret_cast<WPARAM>(field), 0},
-      {frame, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 90)},
-      {frame, WM_LBUTTONUP, 0, MAKELPARAM(10, 90)}};
+      {frame, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 60)},
+      {frame, WM_LBUTTONUP, 0, MAKELPARAM(10, 60)}};
   EXPECT_EQ(seen, expected);
   seen.clear();
   OrxClockAdvance(1000); // no double click

@@ -57,7 +57,8 @@ TEST(WindowTree, SetParentMovesAChildAndItsChildrenUnderAnotherParent) {
   EXPECT_EQ(GetDlgItem(a, 3), nullptr);
   RECT r;
   ASSERT_TRUE(GetWindowRect(inner, &r));
-  EXPECT_TRUE(same(r, 161, 122, 164, 126)) << "its place is kept in the new parent";
+  // The frame's client starts inside its sizing border and title bar.
+  EXPECT_TRUE(same(r, 164, 144, 167, 148)) << "its place is kept in the new parent";
   // Never under itself or its own child, never a top-level window.
   struct Refused {
     HWND child, parent;
@@ -89,14 +90,17 @@ TEST(WindowTree, RectanglesMovesAndSizes) {
   RECT r;
   ASSERT_TRUE(GetWindowRect(frame, &r));
   EXPECT_TRUE(same(r, 100, 50, 400, 250));
+  // Its client lies inside the sizing border (3) and the title bar (19).
+  ASSERT_TRUE(GetClientRect(frame, &r));
+  EXPECT_TRUE(same(r, 0, 0, 294, 175));
   ASSERT_TRUE(GetWindowRect(child, &r));
-  EXPECT_TRUE(same(r, 110, 70, 160, 100));
+  EXPECT_TRUE(same(r, 113, 92, 163, 122));
   ASSERT_TRUE(GetClientRect(child, &r));
   EXPECT_TRUE(same(r, 0, 0, 50, 30));
   POINT p{5, 6};
   ASSERT_TRUE(ClientToScreen(child, &p));
-  EXPECT_EQ(p.x, 115);
-  EXPECT_EQ(p.y, 76);
+  EXPECT_EQ(p.x, 118);
+  EXPECT_EQ(p.y, 98);
   ASSERT_TRUE(ScreenToClient(frame, &p));
   EXPECT_EQ(p.x, 15);
   EXPECT_EQ(p.y, 26);
@@ -116,7 +120,7 @@ TEST(WindowTree, RectanglesMovesAndSizes) {
   ASSERT_TRUE(SetWindowPos(child, nullptr, 1, 1, 0, 0, SWP_NOSIZE | SWP_NOZORDER));
   EXPECT_EQ(messages_of(child), (std::vector<UINT>{WM_MOVE}));
   ASSERT_TRUE(GetWindowRect(child, &r));
-  EXPECT_TRUE(same(r, 101, 51, 171, 86));
+  EXPECT_TRUE(same(r, 104, 73, 174, 108));
   seen.clear();
   ASSERT_TRUE(MoveWindow(child, 1, 1, 70, 35, TRUE)); // nothing changes: no messages
   EXPECT_TRUE(messages_of(child).empty());

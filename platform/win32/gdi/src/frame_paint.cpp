@@ -1,6 +1,8 @@
 // What a top-level window draws round its client: border, title bar with
 // its text and system buttons, and the menu bar with its items.
 #include "gdi_state.h"
+#include "win32/gdi_memory.h"
+#include "win32/process.h"
 
 #include <algorithm>
 #include <cctype>
@@ -135,7 +137,9 @@ void system_button(HDC dc, const RECT &r, int sign) {
 
 extern "C" void WINAPI OrxFrameParts(const ORX_FRAME_LOOK *look, int width, BOOL menu, int *border,
                                      LPRECT caption, LPRECT menuBar) {
-  const int edge = look->framed ? GetSystemMetrics(SM_CXDLGFRAME) : 0;
+  const int edge = !look->framed ? 0
+                   : look->thin  ? GetSystemMetrics(SM_CXBORDER)
+                                 : GetSystemMetrics(look->sizing ? SM_CXFRAME : SM_CXDLGFRAME);
   const int title = look->caption ? GetSystemMetrics(SM_CYCAPTION) : 0;
   const int bar = menu ? GetSystemMetrics(SM_CYMENU) : 0;
   if (border)
@@ -197,7 +201,9 @@ extern "C" void WINAPI OrxPaintFrame(HDC dc, HWND window, const ORX_FRAME_LOOK *
   RECT caption{}, menuBar{};
   OrxFrameParts(look, width, bar != nullptr, &border, &caption, &menuBar);
   if (border > 0) {
-    const COLORREF face = GetSysColor(look->sizing ? COLOR_ACTIVEBORDER : COLOR_BTNFACE);
+    const COLORREF face = GetSysColor(!look->sizing    ? COLOR_BTNFACE
+                                      : look->inactive ? COLOR_INACTIVEBORDER
+                                                       : COLOR_ACTIVEBORDER);
     fill(dc, 0, 0, width, border, face);
     fill(dc, 0, height - border, width, height, face);
     fill(dc, 0, 0, border, height, face);
@@ -205,7 +211,7 @@ extern "C" void WINAPI OrxPaintFrame(HDC dc, HWND window, const ORX_FRAME_LOOK *
     outline(dc, 0, 0, width, height, GetSysColor(COLOR_WINDOWFRAME));
   }
   if (look->caption && caption.bottom > caption.top) {
-    fill(dc, caption, GetSysColor(COLOR_ACTIVECAPTION));
+    fill(dc, caption, GetSysColor(look->inactive ? COLOR_INACTIVECAPTION : COLOR_ACTIVECAPTION));
     const int size = std::max(0, static_cast<int>(caption.bottom - caption.top) - 4);
     const int top = caption.top + 2;
     int left = caption.left + buttonGap;
@@ -231,7 +237,7 @@ extern "C" void WINAPI OrxPaintFrame(HDC dc, HWND window, const ORX_FRAME_LOOK *
         static_cast<size_t>(GetWindowTextA(window, title.data(), static_cast<int>(title.size()))));
     draw_text(
         dc, RECT{left + buttonGap, caption.top, std::max(left, right - buttonGap), caption.bottom},
-        title, true, GetSysColor(COLOR_CAPTIONTEXT));
+        title, true, GetSysColor(look->inactive ? COLOR_INACTIVECAPTIONTEXT : COLOR_CAPTIONTEXT));
   }
   if (!bar)
     return;
@@ -256,3 +262,54 @@ extern "C" void WINAPI OrxPaintFrame(HDC dc, HWND window, const ORX_FRAME_LOOK *
     OrxDrawMnemonicText(dc, &text, item_text(bar, i).c_str(), GetSysColor(ink));
   }
 }
+
+namespace win32::gdi {
+
+void paint_window_frame(HWND window) {
+  ORX_FRAME_LOOK look;
+  if (!OrxWindowFrameLook(window, &look)) {
+    std::lock_guard lock(state().mutex);
+    state().frames.erase(key(window));
+    return;
+  }
+  // The painting asks the window for its text.
+  if (GetWindowThreadProcessId(window, nullptr) != GetCurrentThreadId())
+    return;
+  RECT whole{};
+  POINT client{0, 0};
+  GetWindowRect(window, &whole);
+  ClientToScreen(window, &client);
+  const int width = std::max<LONG>(1, whole.right - whole.left);
+  const int height = std::max<LONG>(1, whole.bottom - whole.top);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = CreateCompatibleBitmap(dc, width, height);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  OrxPaintFrame(dc, window, &look, width, height);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  // Where the bar's items lie, for the core's clicks and pull-downs.
+  if (HMENU bar = GetMenu(window)) {
+    RECT strip{};
+    OrxFrameParts(&look, width, TRUE, nullptr, nullptr, &strip);
+    std::vector<RECT> items(static_cast<size_t>(OrxMenuBarItems(bar, &strip, nullptr, 0)));
+    OrxMenuBarItems(bar, &strip, items.data(), static_cast<int>(items.size()));
+    const LONG dx = whole.left - client.x, dy = whole.top - client.y;
+    for (RECT &item : items)
+      item = RECT{item.left + dx, item.top + dy, item.right + dx, item.bottom + dy};
+    OrxSetMenuBarPlaces(window, items.data(), static_cast<int>(items.size()));
+  }
+  {
+    std::lock_guard lock(state().mutex);
+    if (auto object = object_locked(bitmap))
+      state().frames[key(window)] = object->bitmap.copy();
+  }
+  DeleteObject(bitmap);
+  presenter_repaint(window);
+}
+
+void hook_frames(ORX_DRAWING_HOOKS &hooks) {
+  hooks.paint_frame = paint_window_frame;
+  hooks.menu_mnemonic = OrxMenuBarMnemonicItem;
+}
+
+} // namespace win32::gdi

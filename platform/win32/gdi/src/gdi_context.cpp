@@ -43,6 +43,8 @@ namespace {
 void sweep_locked() {
   for (auto it = state().images.begin(); it != state().images.end();)
     it = IsWindow(reinterpret_cast<HWND>(it->first)) ? std::next(it) : state().images.erase(it);
+  for (auto it = state().frames.begin(); it != state().frames.end();)
+    it = IsWindow(reinterpret_cast<HWND>(it->first)) ? std::next(it) : state().frames.erase(it);
 }
 
 HDC open_context(HWND window, bool painting, const RECT &clip) {

@@ -17,11 +17,6 @@ namespace {
 
 QRect qrect(const RECT &r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
 
-RECT intersect(const RECT &a, const RECT &b) {
-  return RECT{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-              std::min(a.bottom, b.bottom)};
-}
-
 // A painter on DC's image clipped to CLIP (and the context's own clip).
 struct Canvas {
   DeviceContext *dc;
@@ -31,7 +26,19 @@ struct Canvas {
 
 bool canvas_locked(HDC handle, Canvas &canvas) {
   DeviceContext *dc = context_locked(handle);
-  if (!dc || !IsWindow(dc->window))
+  if (!dc)
+    return false;
+  // A memory context draws into its bitmap.
+  if (dc->memory) {
+    auto object = object_locked(dc->bitmap);
+    if (!object || object->kind != Kind::Bitmap)
+      return false;
+    canvas.dc = dc;
+    canvas.image = &object->bitmap;
+    canvas.clip = object->bitmap.rect();
+    return true;
+  }
+  if (!IsWindow(dc->window))
     return false;
   canvas.dc = dc;
   canvas.image = &image_locked(dc->window);
@@ -260,7 +267,7 @@ extern "C" int WINAPI DrawTextA(HDC handle, LPCSTR text, int length, LPRECT rect
     else if (format & DT_BOTTOM)
       y = rect->bottom - lineHeight;
   }
-  const QRect clip = (format & DT_NOCLIP) ? canvas.clip : qrect(intersect(*rect, canvas.dc->clip));
+  const QRect clip = (format & DT_NOCLIP) ? canvas.clip : qrect(*rect).intersected(canvas.clip);
   for (const auto &line : lines) {
     const int width = text_width(*font, line.data(), static_cast<int>(line.size()));
     int x = rect->left;

@@ -61,6 +61,8 @@ struct State {
   std::map<uintptr_t, std::shared_ptr<Object>> objects;
   std::map<uintptr_t, DeviceContext> contexts;
   std::map<uintptr_t, QImage> images;
+  // The non-client areas the core gives top-level windows, window sized.
+  std::map<uintptr_t, QImage> frames;
   uintptr_t next = 0x50001;
 };
 
@@ -96,6 +98,10 @@ QImage composed_image_locked(HWND window);
 void hook_background_erase(ORX_DRAWING_HOOKS &hooks);
 void hook_presenter(ORX_DRAWING_HOOKS &hooks);
 void hook_menus(ORX_DRAWING_HOOKS &hooks);
+void hook_frames(ORX_DRAWING_HOOKS &hooks);
+// No lock held, on the window's thread: paints the window's non-client area
+// into its frame image (and drops the image of a window without one).
+void paint_window_frame(HWND window);
 
 inline QColor colour_of(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 

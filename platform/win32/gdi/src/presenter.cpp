@@ -204,9 +204,15 @@ private:
     ORX_INPUT input{};
     input.type = type;
     input.window = window_;
+    // The screen window shows the whole window; input is in client
+    // coordinates (outside the client: its non-client area).
     const QPoint at = event->position().toPoint();
-    input.x = at.x();
-    input.y = at.y();
+    RECT whole{};
+    POINT client{0, 0};
+    GetWindowRect(window_, &whole);
+    ClientToScreen(window_, &client);
+    input.x = at.x() - (client.x - whole.left);
+    input.y = at.y() - (client.y - whole.top);
     input.button = button_of(event->button());
     if (type != ORX_INPUT_MOUSE_MOVE && input.button == 0)
       return;
@@ -427,6 +433,7 @@ struct InstallHooks {
     hook_background_erase(hooks);
     hook_presenter(hooks);
     hook_menus(hooks);
+    hook_frames(hooks);
     OrxSetDrawingHooks(&hooks);
   }
 } installHooks;

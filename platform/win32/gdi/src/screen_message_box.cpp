@@ -323,6 +323,8 @@ void register_classes() {
     WNDCLASSA box{};
     box.lpfnWndProc = box_procedure;
     box.lpszClassName = kBoxClass;
+    // The box draws its own title bar.
+    box.style = ORX_CS_OWNFRAME;
     box.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     RegisterClassA(&box);
     WNDCLASSA button{};

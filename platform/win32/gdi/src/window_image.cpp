@@ -48,7 +48,22 @@ namespace win32::gdi {
 QImage composed_image_locked(HWND window) {
   QImage picture = image_locked(window).copy();
   compose_children_locked(window, picture, QPoint(0, 0));
-  return picture;
+  auto frame = state().frames.find(key(window));
+  if (frame == state().frames.end() || !OrxWindowFrameLook(window, nullptr))
+    return picture;
+  // The non-client area round the client.
+  RECT whole{};
+  POINT client{0, 0};
+  GetWindowRect(window, &whole);
+  ClientToScreen(window, &client);
+  QImage framed(std::max<LONG>(1, whole.right - whole.left),
+                std::max<LONG>(1, whole.bottom - whole.top), QImage::Format_RGB32);
+  framed.fill(colour_of(GetSysColor(COLOR_BTNFACE)));
+  QPainter painter(&framed);
+  painter.drawImage(0, 0, frame->second);
+  painter.drawImage(client.x - whole.left, client.y - whole.top, picture);
+  painter.end();
+  return framed;
 }
 
 } // namespace win32::gdi
@@ -111,6 +126,7 @@ extern "C" BOOL WINAPI saveWindowImage(HWND window, LPCSTR path) {
     return FALSE;
   }
   ensure_qt();
+  paint_window_frame(window);
   std::lock_guard lock(state().mutex);
   const QImage picture = composed_image_locked(window);
   if (!picture.save(QString::fromLocal8Bit(path), "PNG")) {

@@ -254,11 +254,7 @@ WINBASEAPI int WINAPI DrawTextA(HDC dc, LPCSTR text, int length, LPRECT rect, UI
 // first mnemonic, -1 when there is none.
 WINBASEAPI int WINAPI OrxStripMnemonic(LPCSTR text, LPSTR plain, int size);
 
-// What a top-level window shows round its client: a title bar with its text
-// and system buttons, a border (a sizing one), and the menu bar of its menu.
-struct ORX_FRAME_LOOK {
-  BOOL caption, framed, sizing, systemMenu, minimize, maximize;
-};
+// ORX_FRAME_LOOK and OrxWindowFrameLook: win32/window_hooks.h.
 // Where they lie in a window WIDTH wide, with a menu bar when MENU is set:
 // the border's thickness, the title bar and the menu bar (empty when absent).
 WINBASEAPI void WINAPI OrxFrameParts(const struct ORX_FRAME_LOOK *look, int width, BOOL menu,

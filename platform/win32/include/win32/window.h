@@ -144,8 +144,15 @@ struct CREATESTRUCTA {
 #define WS_DISABLED 0x08000000L
 #define WS_CAPTION 0x00C00000L
 #define WS_OVERLAPPEDWINDOW 0x00CF0000L
+#define WS_DLGFRAME 0x00400000L
+#define WS_THICKFRAME 0x00040000L
+#define WS_MINIMIZEBOX 0x00020000L
+#define WS_MAXIMIZEBOX 0x00010000L
 
 #define CS_DBLCLKS 0x0008
+// The class's windows draw their own frame in their client: the core gives
+// them no non-client area (the class library's frames).
+#define ORX_CS_OWNFRAME 0x01000000
 
 #define GWLP_WNDPROC (-4)
 #define GWLP_HINSTANCE (-6)
@@ -207,7 +214,33 @@ struct CREATESTRUCTA {
 #define MA_ACTIVATEANDEAT 2
 #define MA_NOACTIVATE 3
 #define MA_NOACTIVATEANDEAT 4
+#define HTNOWHERE 0
 #define HTCLIENT 1
+#define HTCAPTION 2
+#define HTSYSMENU 3
+#define HTMENU 5
+#define HTMINBUTTON 8
+#define HTMAXBUTTON 9
+#define HTBORDER 18
+#define HTCLOSE 20
+// The non-client area of a top-level window: title bar, border and menu bar.
+// WM_NCHITTEST answers the part under a screen point (lParam); a press and a
+// release there are WM_NCLBUTTONDOWN and WM_NCLBUTTONUP (wParam the part,
+// lParam the screen point). DefWindowProcA opens the menu bar's pull-down on a
+// press on its item and sends WM_SYSCOMMAND for the system buttons.
+#define WM_NCHITTEST 0x0084
+#define WM_NCLBUTTONDOWN 0x00A1
+#define WM_NCLBUTTONUP 0x00A2
+// DefWindowProcA: SC_CLOSE sends WM_CLOSE, SC_MINIMIZE and SC_MAXIMIZE show
+// the window so (SC_MAXIMIZE restores a maximised one), SC_KEYMENU (lParam
+// the mnemonic, 0 for F10) opens the menu bar's pull-down. DefWindowProcA
+// sends SC_KEYMENU to the top-level window for WM_SYSCHAR and for F10's
+// WM_SYSKEYUP.
+#define WM_SYSCOMMAND 0x0112
+#define SC_MINIMIZE 0xF020
+#define SC_MAXIMIZE 0xF030
+#define SC_CLOSE 0xF060
+#define SC_KEYMENU 0xF100
 // A top-level window that the user's clicks and the screen's focus never
 // activate (menu windows).
 #define WS_EX_NOACTIVATE 0x08000000L
@@ -463,8 +496,14 @@ extern "C" {
 
 // A window without a frame: its client area is the whole window. Places of
 // child windows are relative to their parent's client area.
+// The whole window on the screen, with its non-client area.
 WINBASEAPI BOOL WINAPI GetWindowRect(HWND window, LPRECT rect);
+// The client area, at 0, 0.
 WINBASEAPI BOOL WINAPI GetClientRect(HWND window, LPRECT rect);
+// The window rectangle whose client is RECT, for a top-level window of STYLE
+// (with a menu bar when MENU is set), from the metrics the frame is drawn by.
+WINBASEAPI BOOL WINAPI AdjustWindowRect(LPRECT rect, DWORD style, BOOL menu);
+WINBASEAPI BOOL WINAPI AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD ex_style);
 WINBASEAPI BOOL WINAPI ClientToScreen(HWND window, LPPOINT point);
 WINBASEAPI BOOL WINAPI ScreenToClient(HWND window, LPPOINT point);
 // Both send WM_MOVE and WM_SIZE when the place or the size changes.
@@ -742,6 +781,12 @@ WINBASEAPI BOOL WINAPI OrxGetModalLogLine(DWORD index, LPSTR buffer, DWORD size)
 #define SM_CYVSCROLL 20
 #define SM_CXDOUBLECLK 36
 #define SM_CYDOUBLECLK 37
+// The sizing border (WS_THICKFRAME); the fixed one is SM_CXDLGFRAME, the
+// thin one (WS_BORDER alone) SM_CXBORDER.
+#define SM_CXBORDER 5
+#define SM_CYBORDER 6
+#define SM_CXFRAME 32
+#define SM_CYFRAME 33
 #define SM_CMETRICS 100
 // Sets metric INDEX for the process (the screen: SM_CXSCREEN, SM_CYSCREEN);
 // FALSE for an unknown index.
@@ -864,6 +909,8 @@ WINBASEAPI DWORD WINAPI CheckMenuItem(HMENU menu, UINT item, UINT check);
 WINBASEAPI BOOL WINAPI HiliteMenuItem(HWND window, HMENU menu, UINT item, UINT hilite);
 // The window's menu bar; SetMenu does not destroy the one it replaces.
 WINBASEAPI BOOL WINAPI SetMenu(HWND window, HMENU menu);
+// Draws the window's menu bar again (after its items changed).
+WINBASEAPI BOOL WINAPI DrawMenuBar(HWND window);
 WINBASEAPI HMENU WINAPI GetMenu(HWND window);
 
 #define WM_INITMENU 0x0116

@@ -24,8 +24,24 @@ struct ORX_DRAWING_HOOKS {
   // caption and the buttons of TYPE; a button answers the box's modal loop
   // (OrxEndModal). NULL when it cannot.
   HWND (*message_box)(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
+  // Paints the non-client area of WINDOW (OrxWindowFrameLook) again: its
+  // text, menu bar or activation changed, or it was shown or sized.
+  void (*paint_frame)(HWND window);
+  // The position of the item of the menu bar BAR whose mnemonic is KEY, or -1.
+  int (*menu_mnemonic)(HMENU bar, char key);
 };
 WINBASEAPI void WINAPI OrxSetDrawingHooks(const ORX_DRAWING_HOOKS *hooks);
+
+// What a top-level window shows round its client: a title bar with its text
+// and system buttons, a border (a sizing one), and the menu bar of its menu.
+// INACTIVE draws the title bar in the colours of a window that is not the
+// active one; THIN makes the border one pixel (SM_CXBORDER, WS_BORDER alone).
+struct ORX_FRAME_LOOK {
+  BOOL caption, framed, sizing, systemMenu, minimize, maximize, inactive, thin;
+};
+// The look of the non-client area the core gives WINDOW (a top-level window
+// of the styles that ask for one); FALSE when it has none.
+WINBASEAPI BOOL WINAPI OrxWindowFrameLook(HWND window, struct ORX_FRAME_LOOK *look);
 
 #define GCLP_HBRBACKGROUND (-10)
 // The class brush of the window's class (GCLP_HBRBACKGROUND); 0 with

@@ -270,10 +270,13 @@ HWND create_dialog(const Template &t, POINT origin, HWND owner, HINSTANCE module
   const LONG units = GetDialogBaseUnits();
   const int bx = LOWORD(units), by = HIWORD(units);
   creating = procedure;
-  HWND dialog =
-      CreateWindowExA(t.exStyle, kDialogClass, t.title.c_str(),
-                      t.style & ~static_cast<DWORD>(WS_VISIBLE | WS_CHILD), origin.x, origin.y,
-                      t.cx * bx / 4, t.cy * by / 8, owner, nullptr, module, nullptr);
+  // The template's size is the client's; the frame goes round it.
+  const DWORD style = t.style & ~static_cast<DWORD>(WS_VISIBLE | WS_CHILD);
+  RECT whole{0, 0, t.cx * bx / 4, t.cy * by / 8};
+  AdjustWindowRectEx(&whole, style, FALSE, t.exStyle);
+  HWND dialog = CreateWindowExA(t.exStyle, kDialogClass, t.title.c_str(), style, origin.x, origin.y,
+                                whole.right - whole.left, whole.bottom - whole.top, owner, nullptr,
+                                module, nullptr);
   creating = nullptr;
   if (!dialog)
     return nullptr;
@@ -408,7 +411,9 @@ extern "C" HWND WINAPI OrxCreateDialog(HWND owner, LPCSTR title, int cx, int cy,
     t.items.push_back(item);
   }
   const LONG units = GetDialogBaseUnits();
-  const int width = cx * LOWORD(units) / 4, height = cy * HIWORD(units) / 8;
+  RECT whole{0, 0, cx * LOWORD(units) / 4, cy * HIWORD(units) / 8};
+  AdjustWindowRectEx(&whole, t.style, FALSE, 0);
+  const int width = whole.right - whole.left, height = whole.bottom - whole.top;
   RECT over{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
   if (owner && IsWindowVisible(owner))
     GetWindowRect(owner, &over);

@@ -135,7 +135,7 @@ bool retrieve(MSG *message, HWND filter, UINT first, UINT last, bool remove, boo
       const UINT m = message->message;
       if (input && remove &&
           (m == WM_LBUTTONDOWN || m == WM_RBUTTONDOWN || m == WM_LBUTTONDBLCLK ||
-           m == WM_RBUTTONDBLCLK)) {
+           m == WM_RBUTTONDBLCLK || m == WM_NCLBUTTONDOWN)) {
         lock.unlock();
         const bool eaten = activate_by_user(message->hwnd, m);
         lock.lock();

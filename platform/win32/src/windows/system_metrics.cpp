@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr std::array<std::pair<int, int>, 11> kDefaults{{
+constexpr std::array<std::pair<int, int>, 15> kDefaults{{
     {SM_CXSCREEN, 1024},
     {SM_CYSCREEN, 768},
     {SM_CXVSCROLL, 16},
@@ -16,6 +16,10 @@ constexpr std::array<std::pair<int, int>, 11> kDefaults{{
     {SM_CYMENU, 19},
     {SM_CXDLGFRAME, 3},
     {SM_CYDLGFRAME, 3},
+    {SM_CXBORDER, 1},
+    {SM_CYBORDER, 1},
+    {SM_CXFRAME, 3},
+    {SM_CYFRAME, 3},
     {SM_CYVSCROLL, 16},
     {SM_CXDOUBLECLK, 4},
     {SM_CYDOUBLECLK, 4},

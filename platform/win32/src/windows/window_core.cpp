@@ -3,6 +3,7 @@
 #include "window_state.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <unistd.h>
 
@@ -98,6 +99,8 @@ extern "C" HWND WINAPI CreateWindowExA(DWORD ex_style, LPCSTR class_name, LPCSTR
                      cls->menuId ? MAKEINTRESOURCEA(cls->menuId) : cls->menuName.c_str());
     if (menu)
       SetMenu(handle, menu);
+  } else if (!child && !window->messageOnly && menu) {
+    SetMenu(handle, menu);
   }
   CREATESTRUCTA create{};
   create.lpCreateParams = param;
@@ -207,8 +210,10 @@ LRESULT set_text(HWND handle, LPCSTR text) {
 
 LRESULT set_text_and_notify(HWND handle, LPCSTR text) {
   const LRESULT done = set_text(handle, text);
-  if (done)
+  if (done) {
+    paint_frame(handle);
     notify_changed(handle);
+  }
   return done;
 }
 
@@ -228,6 +233,80 @@ LRESULT text_length(HWND handle) {
   std::lock_guard lock(state().mutex);
   auto window = find_window_locked(handle);
   return window ? static_cast<LRESULT>(window->text.size()) : 0;
+}
+
+// The top-level window holding HANDLE.
+HWND top_level_of(HWND handle) {
+  while (handle && (GetWindowLongA(handle, GWL_STYLE) & WS_CHILD) && GetParent(handle))
+    handle = GetParent(handle);
+  return handle;
+}
+
+// The part of the non-client area the last press went to, for the buttons
+// that act when the release comes on the same part.
+thread_local UINT pressedPart = HTNOWHERE;
+
+// A press on the menu bar opens the pull-down of the item under it.
+void press_frame(HWND window, UINT part, LPARAM where) {
+  pressedPart = part;
+  if (part != HTMENU)
+    return;
+  POINT p{GET_X_LPARAM(where), GET_Y_LPARAM(where)};
+  ScreenToClient(window, &p);
+  const int item = menu_bar_item_at(window, p);
+  if (item >= 0 && GetSubMenu(GetMenu(window), item))
+    OrxOpenMenuBarItem(window, item);
+}
+
+void release_frame(HWND window, UINT part, LPARAM where) {
+  const UINT pressed = pressedPart;
+  pressedPart = HTNOWHERE;
+  if (pressed != part)
+    return;
+  const WPARAM command = part == HTCLOSE       ? SC_CLOSE
+                         : part == HTMINBUTTON ? SC_MINIMIZE
+                         : part == HTMAXBUTTON ? SC_MAXIMIZE
+                                               : 0;
+  if (command)
+    SendMessageA(window, WM_SYSCOMMAND, command, where);
+}
+
+// SC_KEYMENU: the pull-down of the bar item whose mnemonic is KEY, the
+// first one for 0 (F10).
+void key_menu(HWND window, LPARAM key) {
+  HMENU bar = GetMenu(window);
+  if (!bar || !has_frame(window))
+    return;
+  const int item = key ? menu_mnemonic(bar, static_cast<char>(key)) : 0;
+  if (item >= 0 && GetSubMenu(bar, item))
+    OrxOpenMenuBarItem(window, item);
+}
+
+LRESULT system_command(HWND window, WPARAM command, LPARAM lparam) {
+  switch (command & 0xFFF0) {
+  case SC_CLOSE:
+    SendMessageA(window, WM_CLOSE, 0, 0);
+    break;
+  case SC_MINIMIZE:
+    ShowWindow(window, SW_MINIMIZE);
+    break;
+  case SC_MAXIMIZE:
+    ShowWindow(window, IsZoomed(window) ? SW_RESTORE : SW_MAXIMIZE);
+    break;
+  case SC_KEYMENU:
+    key_menu(window, lparam);
+    break;
+  default:
+    break;
+  }
+  return 0;
+}
+
+// Alt with a letter and F10 go to the top-level window's menu bar.
+void menu_key(HWND window, LPARAM key) {
+  HWND top = top_level_of(window);
+  if (top && GetMenu(top) && has_frame(top))
+    SendMessageA(top, WM_SYSCOMMAND, SC_KEYMENU, key);
 }
 
 } // namespace
@@ -253,6 +332,24 @@ extern "C" LRESULT WINAPI DefWindowProcA(HWND window, UINT message, WPARAM wpara
   case WM_KEYDOWN:
     if (wparam == VK_F1)
       send_help(window);
+    return 0;
+  case WM_NCHITTEST:
+    return frame_hit(window, POINT{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)});
+  case WM_NCLBUTTONDOWN:
+    press_frame(window, static_cast<UINT>(wparam), lparam);
+    return 0;
+  case WM_NCLBUTTONUP:
+    release_frame(window, static_cast<UINT>(wparam), lparam);
+    return 0;
+  case WM_SYSCOMMAND:
+    return system_command(window, wparam, lparam);
+  case WM_SYSCHAR:
+    if (std::isalnum(static_cast<unsigned char>(wparam)))
+      menu_key(window, static_cast<LPARAM>(wparam));
+    return 0;
+  case WM_SYSKEYUP:
+    if (wparam == VK_F10)
+      menu_key(window, 0);
     return 0;
   case WM_MOUSEACTIVATE: {
     // A child lets its parent answer first.

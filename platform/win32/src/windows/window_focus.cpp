@@ -78,6 +78,11 @@ HWND set_active(HWND handle, WPARAM how) {
     SendMessageA(old, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(handle));
   if (handle)
     SendMessageA(handle, WM_ACTIVATE, how, reinterpret_cast<LPARAM>(old));
+  // The title bars show which window is active.
+  if (old && IsWindow(old))
+    paint_frame(old);
+  if (handle)
+    paint_frame(handle);
   return old;
 }
 

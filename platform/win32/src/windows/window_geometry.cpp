@@ -1,4 +1,5 @@
 // The window tree, places and sizes, visibility, enabling and window text.
+#include "win32/window_controls.h"
 #include "window_state.h"
 
 #include <algorithm>
@@ -15,15 +16,62 @@ std::shared_ptr<Window> top_level_locked(std::shared_ptr<Window> window) {
   return window;
 }
 
+bool frame_look_locked(const Window &window, ORX_FRAME_LOOK &look) {
+  look = ORX_FRAME_LOOK{};
+  if (window.parent || window.messageOnly || (window.style & WS_CHILD))
+    return false;
+  if (state().desktop && window.handle == state().desktop->handle)
+    return false;
+  if (window.windowClass && (window.windowClass->style & ORX_CS_OWNFRAME))
+    return false;
+  const DWORD style = window.style;
+  const bool bordered = (style & (WS_DLGFRAME | WS_THICKFRAME)) != 0;
+  const bool thin = !bordered && (style & WS_BORDER);
+  if (!bordered && !thin && !window.menuBar)
+    return false;
+  look.caption = (style & WS_CAPTION) == WS_CAPTION;
+  look.framed = bordered || thin;
+  look.thin = thin;
+  look.sizing = (style & WS_THICKFRAME) != 0;
+  look.systemMenu = look.caption && (style & WS_SYSMENU);
+  look.minimize = look.systemMenu && (style & WS_MINIMIZEBOX);
+  look.maximize = look.systemMenu && (style & WS_MAXIMIZEBOX);
+  // Inactive while another window of its thread is the active one.
+  auto queue = queue_of_locked(window.thread);
+  look.inactive = queue && queue->active && queue->active != window.handle;
+  return true;
+}
+
+namespace {
+
+RECT insets_of(const ORX_FRAME_LOOK &look, bool menu) {
+  const int edge = !look.framed ? 0
+                   : look.thin  ? metric(SM_CXBORDER)
+                                : metric(look.sizing ? SM_CXFRAME : SM_CXDLGFRAME);
+  const int top = edge + (look.caption ? metric(SM_CYCAPTION) : 0) + (menu ? metric(SM_CYMENU) : 0);
+  return RECT{edge, top, edge, edge};
+}
+
+} // namespace
+
+RECT frame_insets_locked(const Window &window) {
+  ORX_FRAME_LOOK look;
+  if (!frame_look_locked(window, look))
+    return RECT{};
+  return insets_of(look, window.menuBar);
+}
+
 POINT client_origin_locked(const Window &window) {
-  POINT origin{window.rect.left, window.rect.top};
+  const RECT own = frame_insets_locked(window);
+  POINT origin{window.rect.left + own.left, window.rect.top + own.top};
   HWND parent = window.parent;
   while (parent) {
     auto up = find_window_locked(parent);
     if (!up)
       break;
-    origin.x += up->rect.left;
-    origin.y += up->rect.top;
+    const RECT insets = frame_insets_locked(*up);
+    origin.x += up->rect.left + insets.left;
+    origin.y += up->rect.top + insets.top;
     parent = up->parent;
   }
   return origin;
@@ -79,12 +127,82 @@ std::shared_ptr<Window> desktop_locked() {
 RECT screen_rect_locked(const Window &window) {
   if (state().desktop && window.handle == state().desktop->handle)
     return RECT{0, 0, metric(SM_CXSCREEN), metric(SM_CYSCREEN)};
-  POINT origin = client_origin_locked(window);
-  return RECT{origin.x, origin.y, origin.x + (window.rect.right - window.rect.left),
-              origin.y + (window.rect.bottom - window.rect.top)};
+  const POINT origin = client_origin_locked(window);
+  const RECT insets = frame_insets_locked(window);
+  const LONG left = origin.x - insets.left, top = origin.y - insets.top;
+  return RECT{left, top, left + (window.rect.right - window.rect.left),
+              top + (window.rect.bottom - window.rect.top)};
+}
+
+// The client's extent: the window's less its non-client area.
+SIZE client_size_locked(const Window &window) {
+  const RECT insets = frame_insets_locked(window);
+  const RECT screen = screen_rect_locked(window);
+  return SIZE{std::max<LONG>(0, screen.right - screen.left - insets.left - insets.right),
+              std::max<LONG>(0, screen.bottom - screen.top - insets.top - insets.bottom)};
 }
 
 } // namespace
+
+namespace win32::window {
+
+UINT frame_hit(HWND handle, POINT p) {
+  std::lock_guard lock(state().mutex);
+  auto window = find_window_locked(handle);
+  return window ? frame_hit_locked(*window, p) : HTNOWHERE;
+}
+
+bool has_frame(HWND handle) {
+  std::lock_guard lock(state().mutex);
+  auto window = find_window_locked(handle);
+  ORX_FRAME_LOOK look;
+  return window && frame_look_locked(*window, look);
+}
+
+UINT frame_hit_locked(const Window &window, POINT p) {
+  const RECT whole = screen_rect_locked(window);
+  if (p.x < whole.left || p.x >= whole.right || p.y < whole.top || p.y >= whole.bottom)
+    return HTNOWHERE;
+  ORX_FRAME_LOOK look;
+  if (!frame_look_locked(window, look))
+    return HTCLIENT;
+  const RECT insets = insets_of(look, window.menuBar);
+  const int x = p.x - whole.left, y = p.y - whole.top;
+  const int width = whole.right - whole.left, height = whole.bottom - whole.top;
+  const int edge = insets.left;
+  if (x < edge || x >= width - edge || y < edge || y >= height - edge)
+    return HTBORDER;
+  const int captionBottom = edge + (look.caption ? metric(SM_CYCAPTION) : 0);
+  if (y < captionBottom) {
+    // The system buttons as the frame painter lays them out: squares of the
+    // bar's height less 4, 2 pixels from its top and ends.
+    const int size = std::max(0, metric(SM_CYCAPTION) - 4);
+    const int top = edge + 2;
+    if (y < top || y >= top + size)
+      return HTCAPTION;
+    if (look.systemMenu && x >= edge + 2 && x < edge + 2 + size)
+      return HTSYSMENU;
+    int right = width - edge - 2;
+    if (look.systemMenu) {
+      if (x >= right - size && x < right)
+        return HTCLOSE;
+      right -= size + 2;
+    }
+    if (look.maximize) {
+      if (x >= right - size && x < right)
+        return HTMAXBUTTON;
+      right -= size;
+    }
+    if (look.minimize && x >= right - size && x < right)
+      return HTMINBUTTON;
+    return HTCAPTION;
+  }
+  if (y < insets.top)
+    return HTMENU;
+  return HTCLIENT;
+}
+
+} // namespace win32::window
 
 extern "C" BOOL WINAPI GetWindowRect(HWND handle, LPRECT rect) {
   std::lock_guard lock(state().mutex);
@@ -106,8 +224,8 @@ extern "C" BOOL WINAPI GetClientRect(HWND handle, LPRECT rect) {
       SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  RECT screen = screen_rect_locked(*window);
-  *rect = RECT{0, 0, screen.right - screen.left, screen.bottom - screen.top};
+  const SIZE client = client_size_locked(*window);
+  *rect = RECT{0, 0, client.cx, client.cy};
   return TRUE;
 }
 
@@ -119,9 +237,11 @@ BOOL shift_point(HWND handle, LPPOINT point, LONG sign) {
   auto window = find_window_locked(handle);
   if (!window || !point)
     return FALSE;
-  RECT screen = screen_rect_locked(*window);
-  point->x += sign * screen.left;
-  point->y += sign * screen.top;
+  const POINT origin = state().desktop && handle == state().desktop->handle
+                           ? POINT{0, 0}
+                           : client_origin_locked(*window);
+  point->x += sign * origin.x;
+  point->y += sign * origin.y;
   return TRUE;
 }
 
@@ -139,6 +259,7 @@ extern "C" BOOL WINAPI SetWindowPos(HWND handle, HWND, int x, int y, int width, 
                                     UINT flags) {
   bool moved = false, sized = false;
   RECT now{};
+  SIZE client{};
   {
     std::lock_guard lock(state().mutex);
     auto window = find_window_locked(handle);
@@ -159,21 +280,60 @@ extern "C" BOOL WINAPI SetWindowPos(HWND handle, HWND, int x, int y, int width, 
     sized = width != r.right - r.left || height != r.bottom - r.top;
     r = RECT{x, y, x + width, y + height};
     now = r;
+    client = client_size_locked(*window);
   }
   if (moved)
     SendMessageA(handle, WM_MOVE, 0, MAKELPARAM(now.left, now.top));
   if (sized)
-    SendMessageA(handle, WM_SIZE, SIZE_RESTORED,
-                 MAKELPARAM(now.right - now.left, now.bottom - now.top));
+    SendMessageA(handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.cx, client.cy));
   if (flags & SWP_SHOWWINDOW)
     ShowWindow(handle, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
   if (flags & SWP_HIDEWINDOW)
     ShowWindow(handle, SW_HIDE);
   if (sized || moved) {
+    if (sized)
+      paint_frame(handle);
     InvalidateRect(handle, nullptr, TRUE);
     notify_changed(handle);
   }
   return TRUE;
+}
+
+extern "C" BOOL WINAPI AdjustWindowRectEx(LPRECT rect, DWORD style, BOOL menu, DWORD ex_style) {
+  if (!rect) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  Window probe;
+  probe.style = style;
+  probe.exStyle = ex_style;
+  probe.menuBar = menu != FALSE;
+  ORX_FRAME_LOOK look;
+  RECT insets{};
+  {
+    std::lock_guard lock(state().mutex);
+    if (frame_look_locked(probe, look))
+      insets = insets_of(look, probe.menuBar);
+  }
+  rect->left -= insets.left;
+  rect->top -= insets.top;
+  rect->right += insets.right;
+  rect->bottom += insets.bottom;
+  return TRUE;
+}
+
+extern "C" BOOL WINAPI AdjustWindowRect(LPRECT rect, DWORD style, BOOL menu) {
+  return AdjustWindowRectEx(rect, style, menu, 0);
+}
+
+extern "C" BOOL WINAPI OrxWindowFrameLook(HWND handle, ORX_FRAME_LOOK *look) {
+  std::lock_guard lock(state().mutex);
+  auto window = find_window_locked(handle);
+  ORX_FRAME_LOOK found;
+  const bool framed = window && frame_look_locked(*window, found);
+  if (look)
+    *look = found;
+  return framed ? TRUE : FALSE;
 }
 
 extern "C" BOOL WINAPI MoveWindow(HWND handle, int x, int y, int width, int height, BOOL) {
@@ -206,6 +366,7 @@ extern "C" BOOL WINAPI ShowWindow(HWND handle, int command) {
     if (topLevel && command != SW_SHOWNA && command != SW_SHOWNOACTIVATE &&
         command != SW_SHOWMINIMIZED && command != SW_MINIMIZE)
       SetActiveWindow(handle);
+    paint_frame(handle);
     InvalidateRect(handle, nullptr, TRUE);
   }
   notify_changed(handle);

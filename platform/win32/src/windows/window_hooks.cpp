@@ -15,6 +15,8 @@ std::atomic<SIZE (*)(HMENU)> measureMenuHook{nullptr};
 std::atomic<void (*)(HWND, HMENU, int)> paintMenuHook{nullptr};
 std::atomic<BOOL (*)()> presentingHook{nullptr};
 std::atomic<HWND (*)(HWND, LPCSTR, LPCSTR, UINT)> messageBoxHook{nullptr};
+std::atomic<void (*)(HWND)> paintFrameHook{nullptr};
+std::atomic<int (*)(HMENU, char)> menuMnemonicHook{nullptr};
 
 } // namespace
 
@@ -26,6 +28,16 @@ LRESULT erase_background(HWND window, WPARAM dc) {
 void notify_changed(HWND window) {
   if (auto changed = changedHook.load())
     changed(window);
+}
+
+void paint_frame(HWND window) {
+  if (auto paint = paintFrameHook.load())
+    paint(window);
+}
+
+int menu_mnemonic(HMENU bar, char key) {
+  auto find = menuMnemonicHook.load();
+  return find ? find(bar, key) : -1;
 }
 
 SIZE measure_menu(HMENU menu) {
@@ -62,6 +74,8 @@ extern "C" void WINAPI OrxSetDrawingHooks(const ORX_DRAWING_HOOKS *hooks) {
   paintMenuHook = hooks ? hooks->paint_menu : nullptr;
   presentingHook = hooks ? hooks->presenting : nullptr;
   messageBoxHook = hooks ? hooks->message_box : nullptr;
+  paintFrameHook = hooks ? hooks->paint_frame : nullptr;
+  menuMnemonicHook = hooks ? hooks->menu_mnemonic : nullptr;
 }
 
 extern "C" ULONG_PTR WINAPI GetClassLongPtrA(HWND handle, int index) {

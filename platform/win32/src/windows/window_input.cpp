@@ -111,12 +111,37 @@ bool event_window_locked(const ORX_INPUT &input, std::shared_ptr<Window> &given,
   return queue != nullptr;
 }
 
+// A press or release outside the client of a window with a non-client area:
+// WM_NCLBUTTONDOWN or WM_NCLBUTTONUP with the part under it. False when P is
+// in the client.
+bool frame_button_locked(const ORX_INPUT &input, const std::shared_ptr<Window> &given, POINT p) {
+  const RECT insets = frame_insets_locked(*given);
+  const LONG width = given->rect.right - given->rect.left - insets.left - insets.right;
+  const LONG height = given->rect.bottom - given->rect.top - insets.top - insets.bottom;
+  if (insets.left == 0 && insets.top == 0 && insets.right == 0 && insets.bottom == 0)
+    return false;
+  if (p.x >= 0 && p.y >= 0 && p.x < width && p.y < height)
+    return false;
+  const POINT origin = client_origin_locked(*given);
+  const POINT screen{origin.x + p.x, origin.y + p.y};
+  const UINT part = frame_hit_locked(*given, screen);
+  if (part == HTNOWHERE || input.button != ORX_BUTTON_LEFT)
+    return true;
+  const bool down = input.type == ORX_INPUT_BUTTON_DOWN;
+  set_key(VK_LBUTTON, down);
+  post_locked(given, down ? WM_NCLBUTTONDOWN : WM_NCLBUTTONUP, part,
+              MAKELPARAM(screen.x, screen.y));
+  return true;
+}
+
 bool mouse_event_locked(const ORX_INPUT &input) {
   std::shared_ptr<Window> given;
   std::shared_ptr<MessageQueue> queue;
   if (!event_window_locked(input, given, queue))
     return false;
   POINT p{input.x, input.y};
+  if (!queue->capture && input.type != ORX_INPUT_MOUSE_MOVE && frame_button_locked(input, given, p))
+    return true;
   std::shared_ptr<Window> target;
   if (queue->capture) {
     target = find_window_locked(queue->capture);

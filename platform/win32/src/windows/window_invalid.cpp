@@ -17,7 +17,10 @@ RECT unite(const RECT &a, const RECT &b) {
 }
 
 RECT client_of(const Window &window) {
-  return RECT{0, 0, window.rect.right - window.rect.left, window.rect.bottom - window.rect.top};
+  const RECT insets = frame_insets_locked(window);
+  return RECT{0, 0,
+              std::max<LONG>(0, window.rect.right - window.rect.left - insets.left - insets.right),
+              std::max<LONG>(0, window.rect.bottom - window.rect.top - insets.top - insets.bottom)};
 }
 
 RECT intersect(const RECT &a, const RECT &b) {

@@ -407,6 +407,7 @@ extern "C" BOOL WINAPI HiliteMenuItem(HWND window, HMENU menu, UINT item, UINT h
     return FALSE;
   }
   if (IsWindow(window) && GetMenu(window) == menu) {
+    win32::window::paint_frame(window);
     InvalidateRect(window, nullptr, FALSE);
     UpdateWindow(window);
   }
@@ -416,13 +417,45 @@ extern "C" BOOL WINAPI HiliteMenuItem(HWND window, HMENU menu, UINT item, UINT h
 extern "C" BOOL WINAPI SetMenu(HWND window, HMENU menu) {
   if (!IsWindow(window))
     return FALSE;
-  std::lock_guard lock(menus_lock);
-  if (menu && !menu_locked(menu))
+  {
+    std::lock_guard lock(menus_lock);
+    if (menu && !menu_locked(menu))
+      return FALSE;
+    if (menu)
+      bars()[reinterpret_cast<uintptr_t>(window)] = menu;
+    else
+      bars().erase(reinterpret_cast<uintptr_t>(window));
+  }
+  // A menu bar in the non-client area takes from the client.
+  bool resized = false;
+  SIZE client{};
+  {
+    using namespace win32::window;
+    std::lock_guard lock(state().mutex);
+    auto shown = find_window_locked(window);
+    if (!shown)
+      return FALSE;
+    const RECT before = frame_insets_locked(*shown);
+    shown->menuBar = menu != nullptr;
+    const RECT after = frame_insets_locked(*shown);
+    // Before it is first shown (while it is made) nobody needs to hear.
+    resized = before.top != after.top && shown->visible;
+    client =
+        SIZE{std::max<LONG>(0, shown->rect.right - shown->rect.left - after.left - after.right),
+             std::max<LONG>(0, shown->rect.bottom - shown->rect.top - after.top - after.bottom)};
+  }
+  if (resized) {
+    SendMessageA(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.cx, client.cy));
+    InvalidateRect(window, nullptr, TRUE);
+  }
+  win32::window::paint_frame(window);
+  return TRUE;
+}
+
+extern "C" BOOL WINAPI DrawMenuBar(HWND window) {
+  if (!IsWindow(window))
     return FALSE;
-  if (menu)
-    bars()[reinterpret_cast<uintptr_t>(window)] = menu;
-  else
-    bars().erase(reinterpret_cast<uintptr_t>(window));
+  win32::window::paint_frame(window);
   return TRUE;
 }
 
@@ -498,6 +531,19 @@ extern "C" BOOL WINAPI OrxSetMenuBarPlaces(HWND window, const RECT *places, int 
   std::lock_guard lock(menus_lock);
   bar_places()[reinterpret_cast<uintptr_t>(window)].assign(places, places + count);
   return TRUE;
+}
+
+int win32::window::menu_bar_item_at(HWND window, POINT p) {
+  std::lock_guard lock(menus_lock);
+  auto it = bar_places().find(reinterpret_cast<uintptr_t>(window));
+  if (it == bar_places().end())
+    return -1;
+  for (size_t i = 0; i < it->second.size(); ++i) {
+    const RECT &r = it->second[i];
+    if (p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom)
+      return static_cast<int>(i);
+  }
+  return -1;
 }
 
 namespace {

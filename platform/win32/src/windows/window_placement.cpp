@@ -32,8 +32,9 @@ RECT rect_for_locked(const Window &window, UINT state) {
   if (state == SW_SHOWMAXIMIZED) {
     LONG width = metric(SM_CXSCREEN), height = metric(SM_CYSCREEN);
     if (auto parent = window.parent ? find_window_locked(window.parent) : nullptr) {
-      width = parent->rect.right - parent->rect.left;
-      height = parent->rect.bottom - parent->rect.top;
+      const RECT insets = frame_insets_locked(*parent);
+      width = parent->rect.right - parent->rect.left - insets.left - insets.right;
+      height = parent->rect.bottom - parent->rect.top - insets.top - insets.bottom;
     }
     const POINT origin = unset(window.maxPosition) ? POINT{0, 0} : window.maxPosition;
     return RECT{origin.x, origin.y, beyond(origin.x, width), beyond(origin.y, height)};

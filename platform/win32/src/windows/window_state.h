@@ -61,6 +61,7 @@ struct Window {
   RECT normalRect{};
   POINT minPosition{-1, -1};
   POINT maxPosition{-1, -1};
+  bool menuBar = false; // SetMenu gave it a menu
 };
 
 inline bool rect_empty(const RECT &r) { return r.left >= r.right || r.top >= r.bottom; }
@@ -167,6 +168,18 @@ HWND new_window_handle();
 std::shared_ptr<Window> top_level_locked(std::shared_ptr<Window> window);
 // Under the mutex: the window's client origin on the screen.
 POINT client_origin_locked(const Window &window);
+// Under the mutex: whether the core draws a non-client area round the
+// window's client, and its look.
+bool frame_look_locked(const Window &window, ORX_FRAME_LOOK &look);
+// Under the mutex: the thickness of the non-client area on each side (all 0
+// without one).
+RECT frame_insets_locked(const Window &window);
+// The part of WINDOW's non-client area under the screen point P (HTCLIENT
+// inside the client, HTNOWHERE outside the window).
+UINT frame_hit(HWND window, POINT p);
+UINT frame_hit_locked(const Window &window, POINT p);
+// Whether the window has a non-client area.
+bool has_frame(HWND window);
 // Under the mutex: visible with every ancestor.
 bool visible_locked(const Window &window);
 // Under the mutex: the children of PARENT in creation order.
@@ -194,6 +207,13 @@ int metric(int index);
 // The drawing library's hooks (no lock held).
 LRESULT erase_background(HWND window, WPARAM dc);
 void notify_changed(HWND window);
+// Paints the window's non-client area again (none: nothing).
+void paint_frame(HWND window);
+// The position of the item of WINDOW's menu bar whose place holds P (client
+// coordinates), or -1.
+int menu_bar_item_at(HWND window, POINT p);
+// The position of the item of BAR whose mnemonic is KEY, or -1.
+int menu_mnemonic(HMENU bar, char key);
 // The drawing library's menu windows: their size and painting (false
 // without the library).
 SIZE measure_menu(HMENU menu);

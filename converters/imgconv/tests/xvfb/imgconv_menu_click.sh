@@ -1,0 +1,78 @@
+#!/bin/sh
+# A person's clicks and keys on imgconv on a virtual X display: its main
+# window is listed with its title and shows a title bar and a menu bar; a
+# click on "File" of the bar opens its pull-down (a window of its own) and Esc
+# closes it; Alt+F opens it again; a click on the title bar's close button
+# ends the program. Screenshots of each step go to OUT.
+# imgconv_menu_click.sh IMGCONV OUT
+set -u
+imgconv=$1 out=$2
+. "$(dirname "$0")/../../../../platform/win32/tests/presenter/display_steps.sh"
+if [ -z "${ORX_ON_XVFB:-}" ]; then
+  for tool in xvfb-run xdotool xwininfo import; do
+    if ! command -v $tool >/dev/null 2>&1; then
+      echo "missing $tool (Debian packages xvfb, xdotool, x11-utils, imagemagick)"
+      exit 1
+    fi
+  done
+  exec xvfb-run -a -s '-screen 0 1280x800x24' env ORX_ON_XVFB=1 sh "$0" "$@"
+fi
+
+rm -rf "$out"
+mkdir -p "$out/config" "$out/home"
+log=$out/imgconv.log
+pid=
+title='Resource Image Conversion Utility'
+
+# The pixel of the screen at X, Y as "R,G,B".
+pixel() {
+  import -window root -crop "1x1+$1+$2" -depth 8 txt:- |
+    sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p' | head -1
+}
+
+cd "$out"
+HOME="$out/home" ORX_CONFIG_DIR="$out/config" QT_QPA_PLATFORM=xcb "$imgconv" >"$log" 2>&1 &
+pid=$!
+
+await 100 listed "$title" || fail "no window titled $title"
+xwininfo -root -tree >"$out/windows.txt"
+sleep 0.5
+shot 01_main
+set -- $(xwininfo -root -tree | grep "\"$title\"" | head -1 |
+  sed 's/.* \([0-9]*\)x\([0-9]*\)+\(-*[0-9]*\)+\(-*[0-9]*\) .*/\1 \2 \3 \4/')
+width=$1 x=$3 y=$4
+# Border 3, title bar 19, menu bar 19 (the default metrics).
+caption_y=$((y + 3 + 9)) bar_y=$((y + 3 + 19 + 9))
+[ "$(pixel $((x + width / 2)) $caption_y)" = "0,0,128" ] ||
+  fail "no active title bar at the window's top: $(pixel $((x + width / 2)) $caption_y)"
+[ "$(pixel $((x + width - 40)) $bar_y)" = "192,192,192" ] ||
+  fail "no menu bar below the title bar: $(pixel $((x + width - 40)) $bar_y)"
+
+no_menu || fail "a pull-down is open before any click"
+xdotool mousemove $((x + 3 + 12)) $bar_y click 1
+await 50 menu_open || fail "a click on File opened no pull-down"
+sleep 0.3
+shot 02_file_open
+set -- $(menu_place)
+[ "$1" -ge "$x" ] && [ "$1" -lt $((x + 40)) ] && [ "$2" -eq $((y + 3 + 19 + 19)) ] ||
+  fail "the pull-down is not below File: at $1 $2, the window at $x $y"
+xdotool key Escape
+await 50 no_menu || fail "Esc left the pull-down open"
+shot 03_file_closed
+
+xdotool keydown alt key f keyup alt
+await 50 menu_open || fail "Alt+F opened no pull-down"
+shot 04_alt_f_open
+xdotool key Escape
+await 50 no_menu || fail "Esc left the Alt+F pull-down open"
+
+# The close button: the last square of the title bar, 2 from its end.
+xdotool mousemove $((x + width - 3 - 2 - 8)) $caption_y click 1
+n=0
+while kill -0 "$pid" 2>/dev/null; do
+  n=$((n + 1))
+  [ $n -gt 50 ] && fail "a click on the close button did not end imgconv"
+  sleep 0.1
+done
+shot 05_closed
+echo "imgconv on the display: title bar, menu bar, pull-down, close button"
