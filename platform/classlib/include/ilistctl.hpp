@@ -75,7 +75,8 @@ private:
 // The list part opens below the field (a click on the drop-down button, or
 // anywhere on a read-only box, the drop-down list; Alt+Down or F4): on a
 // display a pop-up window of its own, headless a child window of the
-// field's top-level window. While it is open the Up and Down keys move its
+// field's top-level window. It opens with the selection highlighted (else
+// the item the field shows); while it is open the Up and Down keys move its
 // highlight, Enter or a click on an item chooses the item (as select), and
 // Escape or a press outside it closes it unchanged.
 class IComboBox : public IEntryField {

@@ -359,7 +359,15 @@ void IComboBox::openList() {
   list_ = window;
   listTop_ = 0;
   highlight_ = IListBox::noSelection;
-  highlight(selection_);
+  // The selection, or else the item the field shows (a list refilled as it
+  // opens has lost its selection).
+  long shown = selection_;
+  if (shown == IListBox::noSelection) {
+    const auto found = std::find(items_.begin(), items_.end(), text());
+    if (found != items_.end())
+      shown = static_cast<long>(found - items_.begin());
+  }
+  highlight(shown);
   ShowWindow(window, SW_SHOWNOACTIVATE);
   SetCapture(window);
   refresh();

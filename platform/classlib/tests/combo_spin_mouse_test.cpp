@@ -231,6 +231,30 @@ TEST_F(Combo, AltDownOpensAndEscapeClosesUnchanged) {
   EXPECT_EQ(events.seen, std::vector<std::string>{"shown"});
 }
 
+// A list refilled as it opens (its selection gone) highlights the item the
+// field shows.
+TEST_F(Combo, AListRefilledAsItOpensHighlightsTheShownItem) {
+  struct Refill : IHandler {
+    bool dispatchHandlerEvent(IEvent &event) override {
+      if (event.eventId() == IComboBox::listShownEvent)
+        box->removeAll().addAsLast("one").addAsLast("two").addAsLast("three");
+      return false;
+    }
+    IComboBox *box = nullptr;
+  } refill;
+  refill.box = &box;
+  refill.handleEventsFor(&box);
+  box.select(1);
+  box.showList();
+  EXPECT_EQ(box.selection(), IListBox::noSelection);
+  EXPECT_EQ(box.listHighlight(), 1);
+  box.hideList();
+  box.setText("nothing listed");
+  box.showList();
+  EXPECT_EQ(box.listHighlight(), IListBox::noSelection);
+  refill.stopHandlingEventsFor(&box);
+}
+
 TEST_F(Combo, AClickOnAnItemChoosesItAndAPressOutsideCloses) {
   clickButton();
   ASSERT_TRUE(box.isListShown());
