@@ -77,15 +77,17 @@ private:
 // display a pop-up window of its own, headless a child window of the
 // field's top-level window. It opens with the selection highlighted (else
 // the item the field shows); while it is open the Up and Down keys move its
-// highlight, Enter or a click on an item chooses the item (as select), and
-// Escape or a press outside it closes it unchanged.
+// highlight, Enter (F4, Alt+Down or Alt+Up) or a click on an item chooses
+// the item (as select), and Escape or a press outside it closes it
+// unchanged.
 class IComboBox : public IEntryField {
 public:
   IComboBox(unsigned long id, IWindow *parent, IWindow *owner,
             const IRectangle &rectangle = IRectangle(), unsigned long style = tabStop);
   ~IComboBox() override;
   // Parameter 1: the box's id; sent to the handlers each time the list part
-  // is about to be shown (showList, or Alt+Down and F4 in the box).
+  // is about to be shown (showList, a click that opens it, or Alt+Down and
+  // F4 in the box).
   static constexpr unsigned long listShownEvent = 0xFFEC;
   // The most rows the open list shows at once.
   static constexpr unsigned long listRows = 8;

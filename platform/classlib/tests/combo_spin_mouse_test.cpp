@@ -210,6 +210,14 @@ TEST_F(Combo, ArrowsMoveTheHighlightAndEnterChooses) {
   EXPECT_EQ(box.selection(), 1);
   EXPECT_EQ(box.text(), "two");
   EXPECT_EQ(events.seen, (std::vector<std::string>{"shown", "selection"}));
+  // F4 again closes it with the highlighted item chosen.
+  key(frame.handle(), VK_F4);
+  ASSERT_TRUE(box.isListShown());
+  EXPECT_EQ(box.listHighlight(), 1);
+  key(frame.handle(), VK_UP);
+  key(frame.handle(), VK_F4);
+  EXPECT_FALSE(box.isListShown());
+  EXPECT_EQ(box.text(), "one");
 }
 
 TEST_F(Combo, AltDownOpensAndEscapeClosesUnchanged) {
