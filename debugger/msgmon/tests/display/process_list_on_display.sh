@@ -3,8 +3,9 @@
 # the drop-down button opens the list as a window of its own below the
 # field; Down twice and Enter choose another process (the field changes)
 # and close it; F4 opens it again and Esc closes it, the field unchanged;
-# a press on the frame outside the open list closes it. Screenshots of each
-# step go to OUTDIR.
+# a press on the frame outside the open list closes it, and so does one on
+# the screen beside the program's windows. Screenshots of each step go to
+# OUTDIR.
 # Usage: process_list_on_display.sh MSGMON OUTDIR
 set -u
 msgmon=$1
@@ -61,6 +62,12 @@ await 50 menu_open || fail "the second click opened no list"
 xdotool mousemove $((wx + 100)) $((wy + 45)) click 1
 await 50 no_menu || fail "a press outside the list left it open"
 shot 06-closed-by-press
+# A press on the screen beside every window of the program closes it too.
+xdotool mousemove $button_x $button_y click 1
+await 50 menu_open || fail "the third click opened no list"
+xdotool mousemove 900 700 click 1
+await 50 no_menu || fail "a press beside the program's windows left the list open"
+listed "Window Message Monitor" || fail "the monitor went"
 
 kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
